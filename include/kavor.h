@@ -28,37 +28,745 @@ typedef struct KXmodelRec *KXmodel;
 
 /* ==== Error codes (KXERR_*) ============================================== */
 /* @section errors */
-#define KXERR_NOT_ENOUGH_MEMORY 2001
-#define KXERR_ILLEGAL_NULL_POINTER 2010
-#define KXERR_INFORMATION_NOT_AVAILABLE 2009
-#define KXERR_PARAMETER_CANNOT_BE_SET 2011
-#define KXERR_INDEX_OUT_OF_RANGE 2012
-#define KXERR_INTERNAL_ERROR 2015
-#define KXERR_PARAMETER_OUT_OF_RANGE 2024
+/* 0 is success; every other code has a message text (KXgetErrorMessage) unless
+   marked otherwise. */
+#define KXERR_NO_ERRORS                                      0
+#define KXERR_NOT_ENOUGH_MEMORY                              2001
+#define KXERR_COULD_NOT_OPEN_FILE                            2002
+#define KXERR_ERROR_IN_MPS_FILE                              2003
+#define KXERR_INVALID_CONSTRAINT_TYPE                        2004
+#define KXERR_MODEL_DATA_INCONSISTENT                        2005
+#define KXERR_SOLVER_TYPE_NOT_KNOWN                          2006
+#define KXERR_INVALID_OBJECTIVE_SENSE                        2007
+#define KXERR_ERROR_IN_MPI_FILE                              2008
+#define KXERR_INFORMATION_NOT_AVAILABLE                      2009
+#define KXERR_ILLEGAL_NULL_POINTER                           2010
+#define KXERR_PARAMETER_CANNOT_BE_SET                        2011
+#define KXERR_INDEX_OUT_OF_RANGE                             2012
+#define KXERR_ERROR_MESSAGE_FILE_NOT_FOUND                   2013
+#define KXERR_VARIABLE_NOT_FOUND                             2014
+#define KXERR_INTERNAL_ERROR                                 2015
+#define KXERR_ITERATION_LIMIT_REACHED                        2016
+#define KXERR_TIME_LIMIT_REACHED                             2017
+#define KXERR_MODEL_NOT_CONVEX                               2018
+#define KXERR_NUMERICAL_INSTABILITY                          2019
+#define KXERR_NO_IMPROVEMENT_IN_STEP_SIZE                    2021
+#define KXERR_USER_INTERRUPT                                 2023
+#define KXERR_PARAMETER_OUT_OF_RANGE                         2024
+#define KXERR_ERROR_IN_INPUT                                 2025
+#define KXERR_FEATURE_NOT_YET_SUPPORTED                      2029
+#define KXERR_MODEL_ALREADY_LOADED                           2030
+#define KXERR_MODEL_DATA_NOT_LOADED                          2031
+#define KXERR_INDEX_HAS_DUPLICATES                           2032
+#define KXERR_INSTRUCTION_LIST_NOT_LOADED                    2033
+#define KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND               2037
+#define KXERR_UNSUPPORTED_FUNCTION_FOR_GLOBAL_SOLVER         2038
+#define KXERR_BRANCH_LIMIT_IN_GLOBAL_SOLVER                  2039
+#define KXERR_INVALID_DECOMPOSITION_TYPE                     2040
+#define KXERR_INVALID_VARIABLE_TYPE                          2041
+#define KXERR_BASIS_STATUS_DOES_NOT_MATCH_BOUND              2042
+#define KXERR_INVALID_COLUMN_BASIS_STATUS                    2043
+#define KXERR_INVALID_BASIS                                  2044
+#define KXERR_INVALID_SLACK_BASIS_STATUS                     2045
+#define KXERR_MODEL_ALREADY_A_BLOCK                          2046
+#define KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE                   2047
+#define KXERR_INVALID_COLUMN_BEGINNING_INDEX_VECTOR          2048
+#define KXERR_COLUMN_INDEX_OUT_OF_RANGE                      2049
+#define KXERR_INVALID_COLUMN_NONZEROES                       2050
+#define KXERR_INVALID_ERROR_CODE                             2051
+#define KXERR_ROW_INDEX_OUT_OF_RANGE                         2052
+#define KXERR_INVALID_TOTAL_NONZEROES                        2053
+#define KXERR_MODEL_NOT_LINEAR                               2054
+#define KXERR_USER_FUNCTION_NOT_SUPPLIED                     2056
+#define KXERR_ILLEGAL_STRING_OPERATION                       2058
+#define KXERR_STRING_LIST_ALREADY_LOADED                     2059
+#define KXERR_STRING_LIST_NOT_LOADED                         2060
+#define KXERR_INSTRUCTION_LIST_INCORRECT_ELEMENTS            2064
+#define KXERR_INSTRUCTION_LIST_TOO_SHORT                     2065
+#define KXERR_INSTRUCTION_LIST_CONFLICTED_BOUNDS             2066
+#define KXERR_INSTRUCTION_LIST_SYNTAX_ERROR                  2067
+#define KXERR_COLUMN_TOKEN_NOT_FOUND                         2068
+#define KXERR_ROW_TOKEN_NOT_FOUND                            2069
+#define KXERR_NAME_TOKEN_NOT_FOUND                           2070
+#define KXERR_NOT_LSQ                                        2071 /* no message text */
+#define KXERR_DECOMPOSITION_STRUCTURE_NOT_COMPATIBLE         2072
+#define KXERR_CORE_MPS_ERROR                                 2301
+#define KXERR_TIME_FILE_ERROR                                2302
+#define KXERR_STOC_FILE_ERROR                                2303
+#define KXERR_CORE_MPI_ERROR                                 2304
+#define KXERR_CORE_MPI_STOC_FILE_ERROR                       2305
+#define KXERR_UNABLE_TO_OPEN_CORE_FILE                       2306
+#define KXERR_UNABLE_TO_OPEN_TIME_FILE                       2307
+#define KXERR_UNABLE_TO_OPEN_STOC_FILE                       2308
+#define KXERR_STOCHASTIC_DATA_NOT_LOADED                     2309
+#define KXERR_STOC_FILE_PARAMETER_NOT_FOUND                  2310
+#define KXERR_TIME_FILE_PARAMETER_NOT_FOUND                  2311
+#define KXERR_SCENARIO_INDEX_OUT_OF_SEQUENCE                 2312
+#define KXERR_STOCHASTIC_DATA_ALREADY_LOADED                 2313
+#define KXERR_INVALID_SCENARIO_CDF                           2314
+#define KXERR_NO_STOCHASTIC_PARAMETERS_IN_CORE_FILE          2315
+#define KXERR_PARAMETER_NUMBER_CORE_TIME_NOT_MATCH           2316
+#define KXERR_INVALID_STOCHASTIC_PARAMETER_INDEX             2317
+#define KXERR_STOCHASTIC_PARAMETER_NOT_EXPECTED_IN_TIME_FILE 2318
+#define KXERR_PARAMETER_NUMBER_TIME_STOC_NOT_MATCH           2319
+#define KXERR_NO_VALID_OUTCOME_VALUE                         2320
+#define KXERR_INFORMATION_UNAVAILABLE                        2321
+#define KXERR_CORE_FILE_BOUND_NAME_TAG                       2322
+#define KXERR_CORE_FILE_OBJECTIVE_NAME_TAG                   2323
+#define KXERR_CORE_FILE_RIGHT_HAND_SIDE_NAME_TAG             2324
+#define KXERR_CORE_FILE_RANGE_NAME_TAG                       2325
+#define KXERR_STOC_FILE_EXPECTED_TOKEN_NAME                  2326
+#define KXERR_STOC_FILE_ROOT_TOKEN                           2327
+#define KXERR_NODE_MODEL_UNBOUNDED                           2328
+#define KXERR_NODE_MODEL_INFEASIBLE                          2329
+#define KXERR_TOO_MANY_SCENARIOS_FOR_SOLVER                  2330
+#define KXERR_NODE_MODEL_NUMERICAL_PROBLEMS                  2331
+#define KXERR_AGGREGATION_STRUCTURE_NOT_COMPATIBLE           2332
+#define KXERR_EVENT_TREE_NOT_INITIALIZED                     2333
+#define KXERR_INVALID_STAGE_INDEX                            2334
+#define KXERR_INVALID_ALGORITHM                              2335
+#define KXERR_INVALID_CORE_STAGE_NUMBER                      2336
+#define KXERR_INVALID_TEMPORAL_ORDER                         2337
+#define KXERR_INVALID_TIME_STAGE_NUMBER                      2338
+#define KXERR_CORE_TIME_INCONSISTENT                         2339
+#define KXERR_STOCHASTIC_STRUCTURE_INVALID_CDF               2340
+#define KXERR_INVALID_DISTRIBUTION_TYPE                      2341
+#define KXERR_SCALE_PARAMETER_OUT_OF_RANGE                   2342
+#define KXERR_SHAPE_PARAMETER_OUT_OF_RANGE                   2343
+#define KXERR_INVALID_PROBABILITY_VALUE                      2344
+#define KXERR_DERIVATIVE_UNAVAILABLE                         2345
+#define KXERR_INVALID_STANDARD_DEVIATION                     2346
+#define KXERR_INVALID_VALUE                                  2347
+#define KXERR_INVALID_DISTRIBUTION_PARAMETERS                2348
+#define KXERR_ROOT_FINDING_ITERATION_LIMIT                   2349
+#define KXERR_ARRAY_OUT_OF_BOUNDS                            2350
+#define KXERR_NO_LIMITING_PDF                                2351
+#define KXERR_RANDOM_GENERATOR_NOT_SET                       2352
+#define KXERR_DISTRIBUTION_VALUE_TRUNCATED                   2353
+#define KXERR_STOC_FILE_PARAMETER_VALUE_MISSING              2354
+#define KXERR_INVALID_DISTRIBUTION_PARAMETER_NUMBER          2355
+#define KXERR_CORE_NOT_IN_TEMPORAL_ORDER                     2357
+#define KXERR_INVALID_SAMPLE_SIZE                            2358
+#define KXERR_NODE_PROBABILITY_CANNOT_BE_COMPUTED            2359
+#define KXERR_EVENT_TREE_EXCEEDS_MAXIMUM_SCENARIOS           2360
+#define KXERR_INVALID_CORRELATION_TYPE                       2361
+#define KXERR_STAGE_NUMBER_NOT_SET                           2362
+#define KXERR_MODEL_ALREADY_CONTAINS_SAMPLED_TREE            2363
+#define KXERR_STOCHASTIC_EVENTS_NOT_LOADED                   2364
+#define KXERR_STOCHASTIC_TREE_ALREADY_INITIALIZED            2365
+#define KXERR_RANDOM_SEED_NOT_INITIALIZED                    2366
+#define KXERR_ALL_SAMPLE_POINTS_USED                         2367
+#define KXERR_SAMPLING_NOT_SUPPORTED_EXPLICIT_SCENARIOS      2368
+#define KXERR_SAMPLE_POINTS_NOT_GENERATED                    2369
+#define KXERR_SAMPLE_POINTS_ALREADY_GENERATED                2370
+#define KXERR_SAMPLE_SIZES_TOO_SMALL                         2371
+#define KXERR_RANDOM_GENERATOR_ALREADY_SET                   2372
+#define KXERR_SAMPLING_NOT_ALLOWED_BLOCK_DISTRIBUTIONS       2373
+#define KXERR_NO_STOCHASTIC_PARAMETERS_ASSIGNED_TO_STAGE     2374
+#define KXERR_NO_ROWS_ASSIGNED_TO_STAGE                      2375
+#define KXERR_NO_COLUMNS_ASSIGNED_TO_STAGE                   2376
+#define KXERR_DEFAULT_SAMPLE_SIZES_IN_CONFLICT               2377
+#define KXERR_EMPTY_SCENARIO_DATA                            2378
+#define KXERR_CORRELATION_NOT_INDUCED                        2379
+#define KXERR_DISCRETE_PDF_TABLE_NOT_LOADED                  2380
+#define KXERR_NO_CONTINUOUSLY_DISTRIBUTED_PARAMETERS         2381
+#define KXERR_ROWS_BELONG_TO_ANOTHER_CHANCE_CONSTRAINT       2382
+#define KXERR_NO_CHANCE_CONSTRAINTS_LOADED                   2383
+#define KXERR_CUT_LIMIT_REACHED                              2384
+#define KXERR_GA_INSTANCE_NOT_INITIALIZED                    2385
+#define KXERR_STOCHASTIC_ROWS_NOT_IN_CHANCE_CONSTRAINTS      2386
+#define KXERR_MPS_MISSING_ROWS_TAG                           2577
+#define KXERR_MPS_MISSING_COLUMNS_TAG                        2578
+#define KXERR_MPS_MISSING_RHS_TAG                            2579
+#define KXERR_MPS_MISSING_ENDATA_TAG                         2580
+#define KXERR_MPS_MISSING_VALUE_ROW_SECTION                  2581
+#define KXERR_MPS_EXTRA_VALUE_ROW_SECTION                    2582
+#define KXERR_MPS_MISSING_VALUE_COLUMNS_SECTION              2583
+#define KXERR_MPS_EXTRA_VALUE_COLUMNS_SECTION                2584
+#define KXERR_MPS_MISSING_VALUE_RHS_SECTION                  2585
+#define KXERR_MPS_EXTRA_VALUE_RHS_SECTION                    2586
+#define KXERR_MPS_MISSING_VALUE_BOUNDS_SECTION               2587
+#define KXERR_MPS_EXTRA_VALUE_BOUNDS_SECTION                 2588
+#define KXERR_MPS_INTEGER_VARIABLES                          2589
+#define KXERR_MPS_BINARY_VARIABLES                           2590
+#define KXERR_MPS_SEMI_CONTINUOUS_VARIABLES                  2591
+#define KXERR_MPS_UNKNOWN_BOUNDS_TAG                         2592
+#define KXERR_MPS_MULTIPLE_OBJECTIVE_ROWS                    2593
+#define KXERR_COULD_NOT_SOLVE_SUBPROBLEM                     2594
+#define KXERR_COULD_NOT_WRITE_BINARY_SOLUTION_FILE           2595
+#define KXERR_COULD_NOT_READ_BINARY_SOLUTION_FILE            2596
+#define KXERR_READ_PAST_END_OF_FILE                          2597
 /* @end errors */
 
 /* ==== General constants ================================================== */
 /* @section constants */
 #define KX_MIN 1
 #define KX_MAX -1
+
+/* Model and solution status codes. */
+#define KX_STATUS_OPTIMAL 1
+#define KX_STATUS_BASIC_OPTIMAL 2
+#define KX_STATUS_INFEASIBLE 3
+#define KX_STATUS_UNBOUNDED 4
+#define KX_STATUS_FEASIBLE 5
+#define KX_STATUS_INFORUNB 6
+#define KX_STATUS_LOCAL_OPTIMAL 8
+#define KX_STATUS_LOCAL_INFEASIBLE 9
+#define KX_STATUS_CUTOFF 10
+#define KX_STATUS_NUMERICAL_ERROR 11
+#define KX_STATUS_UNKNOWN 12
+#define KX_STATUS_UNLOADED 13
+#define KX_STATUS_LOADED 14
 /* @end constants */
 
 /* ==== Parameter identifiers (KX_IPARAM_*, KX_DPARAM_*) =================== */
 /* @section params */
+/* One record of the parameter table: identifier, name, description ("None" when the
+   parameter has none) and value size (4 for an int parameter, 8 for a double one).
+   Tables end with a record whose id is 0 and whose name is null. */
+typedef struct ParamInfo {
+  int id;
+  const char *name;
+  const char *description;
+  int size;
+} ParamInfo;
+
+/* Parameter identifiers: KX_IPARAM_* take an int value, KX_DPARAM_* a double. */
+#define KX_IPARAM_OBJSENSE                       22
+#define KX_DPARAM_CALLBACKFREQ                   23
+#define KX_DPARAM_OBJPRINTMUL                    24
+#define KX_IPARAM_CHECK_FOR_ERRORS               25
+#define KX_IPARAM_ALLOW_CNTRLBREAK               26
+#define KX_IPARAM_DECOMPOSITION_TYPE             27
+#define KX_IPARAM_LP_SCALE                       29
+#define KX_IPARAM_LP_ITRLMT                      30
+#define KX_IPARAM_SPLEX_PPRICING                 31
+#define KX_IPARAM_SPLEX_REFACFRQ                 32
+#define KX_IPARAM_BARRIER_SOLVER                 33
+#define KX_IPARAM_PROB_TO_SOLVE                  34
+#define KX_IPARAM_LP_PRINTLEVEL                  35
+#define KX_IPARAM_MPS_OBJ_WRITESTYLE             36
+#define KX_IPARAM_SPLEX_DPRICING                 37
+#define KX_IPARAM_SOL_REPORT_STYLE               38
+#define KX_IPARAM_INSTRUCT_LOADTYPE              39
+#define KX_IPARAM_SPLEX_DUAL_PHASE               40
+#define KX_IPARAM_LP_PRELEVEL                    41
+#define KX_IPARAM_STRING_LENLMT                  42
+#define KX_IPARAM_USE_NAMEDATA                   43
+#define KX_IPARAM_SPLEX_USE_EXTERNAL             44
+#define KX_DPARAM_LP_ITRLMT                      45
+#define KX_IPARAM_SOLVER_IUSOL                   51
+#define KX_IPARAM_SOLVER_TIMLMT                  52
+#define KX_DPARAM_SOLVER_CUTOFFVAL               53
+#define KX_DPARAM_SOLVER_FEASTOL                 54
+#define KX_IPARAM_SOLVER_RESTART                 55
+#define KX_IPARAM_SOLVER_IPMSOL                  56
+#define KX_DPARAM_SOLVER_OPTTOL                  57
+#define KX_IPARAM_SOLVER_USECUTOFFVAL            58
+#define KX_IPARAM_SOLVER_PRE_ELIM_FILL           59
+#define KX_DPARAM_SOLVER_TIMLMT                  60
+#define KX_IPARAM_SOLVER_CONCURRENT_OPTMODE      61
+#define KX_DPARAM_SOLVER_PERT_FEASTOL            62
+#define KX_DPARAM_LP_MIN_FEASTOL                 4060
+#define KX_DPARAM_LP_MAX_FEASTOL                 4061
+#define KX_DPARAM_LP_MIN_OPTTOL                  4062
+#define KX_DPARAM_LP_MAX_OPTTOL                  4063
+#define KX_DPARAM_LP_AIJ_ZEROTOL                 4066
+#define KX_DPARAM_LP_PIV_ZEROTOL                 4067
+#define KX_DPARAM_LP_PIV_BIGTOL                  4068
+#define KX_DPARAM_LP_BIGM                        4069
+#define KX_DPARAM_LP_BNDINF                      4070
+#define KX_DPARAM_LP_INFINITY                    4071
+#define KX_IPARAM_LP_PPARTIAL                    4072
+#define KX_IPARAM_LP_DRATIO                      4074
+#define KX_IPARAM_LP_RATRANGE                    4076
+#define KX_IPARAM_LP_DPSWITCH                    4077
+#define KX_IPARAM_LP_PALLOC                      4078
+#define KX_IPARAM_LP_PRTFG                       4079
+#define KX_IPARAM_LP_OPRFREE                     4080
+#define KX_IPARAM_LU_NUM_CANDITS                 4800
+#define KX_IPARAM_LU_MAX_UPDATES                 4801
+#define KX_IPARAM_LU_PRINT_LEVEL                 4802
+#define KX_IPARAM_LU_UPDATE_TYPE                 4803
+#define KX_IPARAM_LU_USE_PIVCOL                  4804
+#define KX_IPARAM_LU_PIVMOD                      4806
+#define KX_DPARAM_LU_EPS_DIAG                    4900
+#define KX_DPARAM_LU_EPS_NONZ                    4901
+#define KX_DPARAM_LU_EPS_PIVABS                  4902
+#define KX_DPARAM_LU_EPS_PIVREL                  4903
+#define KX_DPARAM_LU_INI_RCOND                   4904
+#define KX_DPARAM_LU_SPVTOL_UPDATE               4905
+#define KX_DPARAM_LU_SPVTOL_FTRAN                4906
+#define KX_DPARAM_LU_SPVTOL_BTRAN                4907
+#define KX_DPARAM_IPM_TOL_INFEAS                 150
+#define KX_DPARAM_IPM_TOL_PATH                   151
+#define KX_DPARAM_IPM_TOL_PFEAS                  152
+#define KX_DPARAM_IPM_TOL_REL_STEP               153
+#define KX_DPARAM_IPM_TOL_PSAFE                  154
+#define KX_DPARAM_IPM_TOL_DFEAS                  155
+#define KX_DPARAM_IPM_TOL_DSAFE                  156
+#define KX_DPARAM_IPM_TOL_MU_RED                 157
+#define KX_DPARAM_IPM_BASIS_REL_TOL_S            158
+#define KX_DPARAM_IPM_BASIS_TOL_S                159
+#define KX_DPARAM_IPM_BASIS_TOL_X                160
+#define KX_DPARAM_IPM_BI_LU_TOL_REL_PIV          161
+#define KX_DPARAM_IPM_CO_TOL_INFEAS              162
+#define KX_DPARAM_IPM_CO_TOL_PFEAS               163
+#define KX_DPARAM_IPM_CO_TOL_DFEAS               164
+#define KX_DPARAM_IPM_CO_TOL_MU_RED              165
+#define KX_IPARAM_IPM_MAX_ITERATIONS             166
+#define KX_IPARAM_IPM_OFF_COL_TRH                167
+#define KX_IPARAM_IPM_NUM_THREADS                168
+#define KX_IPARAM_IPM_CHECK_CONVEXITY            169
+#define KX_IPARAM_NLP_SOLVE_AS_LP                200
+#define KX_IPARAM_NLP_SOLVER                     201
+#define KX_IPARAM_NLP_SUBSOLVER                  202
+#define KX_IPARAM_NLP_PRINTLEVEL                 203
+#define KX_DPARAM_NLP_PSTEP_FINITEDIFF           204
+#define KX_IPARAM_NLP_DERIV_DIFFTYPE             205
+#define KX_DPARAM_NLP_FEASTOL                    206
+#define KX_DPARAM_NLP_REDGTOL                    207
+#define KX_IPARAM_NLP_USE_CRASH                  208
+#define KX_IPARAM_NLP_USE_STEEPEDGE              209
+#define KX_IPARAM_NLP_USE_SLP                    210
+#define KX_IPARAM_NLP_USE_SELCONEVAL             211
+#define KX_IPARAM_NLP_PRELEVEL                   212
+#define KX_IPARAM_NLP_ITRLMT                     213
+#define KX_IPARAM_NLP_LINEARZ                    214
+#define KX_IPARAM_NLP_LINEARITY                  215
+#define KX_IPARAM_NLP_STARTPOINT                 216
+#define KX_IPARAM_NLP_CONVEXRELAX                217
+#define KX_IPARAM_NLP_CR_ALG_REFORM              218
+#define KX_IPARAM_NLP_QUADCHK                    219
+#define KX_IPARAM_NLP_AUTODERIV                  220
+#define KX_IPARAM_NLP_MAXLOCALSEARCH             221
+#define KX_IPARAM_NLP_CONVEX                     222
+#define KX_IPARAM_NLP_CONOPT_VER                 223
+#define KX_IPARAM_NLP_USE_KAVOR_CRASH            224
+#define KX_IPARAM_NLP_STALL_ITRLMT               225
+#define KX_IPARAM_NLP_AUTOHESS                   226
+#define KX_IPARAM_NLP_FEASCHK                    227
+#define KX_DPARAM_NLP_ITRLMT                     228
+#define KX_IPARAM_NLP_MAXSUP                     229
+#define KX_IPARAM_MIP_TIMLIM                     300
+#define KX_IPARAM_MIP_AOPTTIMLIM                 301
+#define KX_IPARAM_MIP_LSOLTIMLIM                 302
+#define KX_IPARAM_MIP_PRELEVEL                   303
+#define KX_IPARAM_MIP_NODESELRULE                304
+#define KX_DPARAM_MIP_INTTOL                     305
+#define KX_DPARAM_MIP_RELINTTOL                  306
+#define KX_DPARAM_MIP_RELOPTTOL                  307
+#define KX_DPARAM_MIP_PEROPTTOL                  308
+#define KX_IPARAM_MIP_MAXCUTPASS_TOP             309
+#define KX_IPARAM_MIP_MAXCUTPASS_TREE            310
+#define KX_DPARAM_MIP_ADDCUTPER                  311
+#define KX_DPARAM_MIP_ADDCUTPER_TREE             312
+#define KX_IPARAM_MIP_MAXNONIMP_CUTPASS          313
+#define KX_IPARAM_MIP_CUTLEVEL_TOP               314
+#define KX_IPARAM_MIP_CUTLEVEL_TREE              315
+#define KX_IPARAM_MIP_CUTTIMLIM                  316
+#define KX_IPARAM_MIP_CUTDEPTH                   317
+#define KX_IPARAM_MIP_CUTFREQ                    318
+#define KX_IPARAM_MIP_HEULEVEL                   319
+#define KX_IPARAM_MIP_PRINTLEVEL                 320
+#define KX_IPARAM_MIP_PREPRINTLEVEL              321
+#define KX_IPARAM_MIP_USECUTOFFOBJ               323
+#define KX_IPARAM_MIP_STRONGBRANCHLEVEL          324
+#define KX_IPARAM_MIP_TREEREORDERLEVEL           325
+#define KX_IPARAM_MIP_BRANCHDIR                  326
+#define KX_IPARAM_MIP_TOPOPT                     327
+#define KX_IPARAM_MIP_REOPT                      328
+#define KX_IPARAM_MIP_SOLVERTYPE                 329
+#define KX_IPARAM_MIP_KEEPINMEM                  330
+#define KX_IPARAM_MIP_BRANCHRULE                 331
+#define KX_DPARAM_MIP_REDCOSTFIX_CUTOFF          332
+#define KX_DPARAM_MIP_ADDCUTOBJTOL               333
+#define KX_IPARAM_MIP_HEUMINTIMLIM               334
+#define KX_IPARAM_MIP_BRANCH_PRIO                335
+#define KX_IPARAM_MIP_SCALING_BOUND              336
+#define KX_DPARAM_MIP_PSEUDOCOST_WEIGT           337
+#define KX_DPARAM_MIP_LBIGM                      338
+#define KX_DPARAM_MIP_DELTA                      339
+#define KX_IPARAM_MIP_DUAL_SOLUTION              340
+#define KX_IPARAM_MIP_BRANCH_LIMIT               341
+#define KX_DPARAM_MIP_ITRLIM                     342
+#define KX_IPARAM_MIP_AGGCUTLIM_TOP              343
+#define KX_IPARAM_MIP_AGGCUTLIM_TREE             344
+#define KX_DPARAM_MIP_SWITCHFAC_SIM_IPM_ITER     345
+#define KX_IPARAM_MIP_ANODES_SWITCH_DF           346
+#define KX_DPARAM_MIP_ABSOPTTOL                  347
+#define KX_DPARAM_MIP_MINABSOBJSTEP              348
+#define KX_IPARAM_MIP_PSEUDOCOST_RULE            349
+#define KX_IPARAM_MIP_ENUM_HEUMODE               350
+#define KX_IPARAM_MIP_PRELEVEL_TREE              351
+#define KX_DPARAM_MIP_REDCOSTFIX_CUTOFF_TREE     352
+#define KX_IPARAM_MIP_USE_INT_ZERO_TOL           353
+#define KX_IPARAM_MIP_USE_CUTS_HEU               354
+#define KX_DPARAM_MIP_BIGM_FOR_INTTOL            355
+#define KX_IPARAM_MIP_STRONGBRANCHDONUM          366
+#define KX_IPARAM_MIP_MAKECUT_INACTIVE_COUNT     367
+#define KX_IPARAM_MIP_PRE_ELIM_FILL              368
+#define KX_IPARAM_MIP_HEU_MODE                   369
+#define KX_DPARAM_MIP_TIMLIM                     370
+#define KX_DPARAM_MIP_AOPTTIMLIM                 371
+#define KX_DPARAM_MIP_LSOLTIMLIM                 372
+#define KX_DPARAM_MIP_CUTTIMLIM                  373
+#define KX_DPARAM_MIP_HEUMINTIMLIM               374
+#define KX_IPARAM_MIP_FP_MODE                    375
+#define KX_DPARAM_MIP_FP_WEIGTH                  376
+#define KX_IPARAM_MIP_FP_OPT_METHOD              377
+#define KX_DPARAM_MIP_FP_TIMLIM                  378
+#define KX_IPARAM_MIP_FP_ITRLIM                  379
+#define KX_IPARAM_MIP_FP_HEU_MODE                380
+#define KX_DPARAM_MIP_OBJ_THRESHOLD              381
+#define KX_IPARAM_MIP_LOCALBRANCHNUM             382
+#define KX_DPARAM_MIP_SWITCHFAC_SIM_IPM_TIME     383
+#define KX_DPARAM_MIP_ITRLIM_SIM                 384
+#define KX_DPARAM_MIP_ITRLIM_NLP                 385
+#define KX_DPARAM_MIP_ITRLIM_IPM                 386
+#define KX_IPARAM_MIP_MAXNUM_MIP_SOL_STORAGE     387
+#define KX_IPARAM_MIP_CONCURRENT_TOPOPTMODE      388
+#define KX_IPARAM_MIP_CONCURRENT_REOPTMODE       389
+#define KX_IPARAM_MIP_PREHEU_LEVEL               390
+#define KX_IPARAM_MIP_PREHEU_PRE_LEVEL           391
+#define KX_IPARAM_MIP_PREHEU_PRINT_LEVEL         392
+#define KX_IPARAM_MIP_PREHEU_TC_ITERLIM          393
+#define KX_IPARAM_MIP_PREHEU_DFE_VSTLIM          394
+#define KX_IPARAM_MIP_PREHEU_VAR_SEQ             395
+#define KX_DPARAM_GOP_OPTTOL                     400
+#define KX_DPARAM_GOP_FLTTOL                     401
+#define KX_DPARAM_GOP_BOXTOL                     402
+#define KX_DPARAM_GOP_WIDTOL                     403
+#define KX_DPARAM_GOP_DELTATOL                   404
+#define KX_DPARAM_GOP_BNDLIM                     405
+#define KX_IPARAM_GOP_TIMLIM                     406
+#define KX_IPARAM_GOP_OPTCHKMD                   407
+#define KX_IPARAM_GOP_BRANCHMD                   408
+#define KX_IPARAM_GOP_MAXWIDMD                   409
+#define KX_IPARAM_GOP_PRELEVEL                   410
+#define KX_IPARAM_GOP_POSTLEVEL                  411
+#define KX_IPARAM_GOP_BBSRCHMD                   412
+#define KX_IPARAM_GOP_DECOMPPTMD                 413
+#define KX_IPARAM_GOP_ALGREFORMMD                414
+#define KX_IPARAM_GOP_RELBRNDMD                  415
+#define KX_IPARAM_GOP_PRINTLEVEL                 416
+#define KX_IPARAM_GOP_BNDLIM_MODE                417
+#define KX_IPARAM_GOP_BRANCH_LIMIT               418
+#define KX_IPARAM_GOP_CORELEVEL                  419
+#define KX_IPARAM_GOP_OPT_MODE                   420
+#define KX_IPARAM_GOP_HEU_MODE                   421
+#define KX_IPARAM_GOP_SUBOUT_MODE                422
+#define KX_IPARAM_GOP_USE_NLPSOLVE               423
+#define KX_IPARAM_GOP_LSOLBRANLIM                424
+#define KX_IPARAM_GOP_LPSOPT                     425
+#define KX_DPARAM_GOP_TIMLIM                     426
+#define KX_DPARAM_GOP_BRANCH_LIMIT               427
+#define KX_IPARAM_GOP_QUADMD                     428
+#define KX_IPARAM_GOP_LIM_MODE                   429
+#define KX_DPARAM_GOP_ITRLIM                     430
+#define KX_DPARAM_GOP_ITRLIM_SIM                 431
+#define KX_DPARAM_GOP_ITRLIM_IPM                 432
+#define KX_DPARAM_GOP_ITRLIM_NLP                 433
+#define KX_IPARAM_IIS_ANALYZE_LEVEL              550
+#define KX_IPARAM_IUS_ANALYZE_LEVEL              551
+#define KX_IPARAM_IIS_TOPOPT                     552
+#define KX_IPARAM_IIS_REOPT                      553
+#define KX_IPARAM_IIS_USE_SFILTER                554
+#define KX_IPARAM_IIS_PRINT_LEVEL                555
+#define KX_IPARAM_IIS_INFEAS_NORM                556
+#define KX_IPARAM_IIS_ITER_LIMIT                 557
+#define KX_DPARAM_IIS_ITER_LIMIT                 558
+#define KX_IPARAM_IIS_TIME_LIMIT                 559
+#define KX_IPARAM_IIS_METHOD                     560
+#define KX_IPARAM_IIS_USE_EFILTER                561
+#define KX_IPARAM_IIS_USE_GOP                    562
+#define KX_IPARAM_FMT_ISSQL                      590
+#define KX_IPARAM_STOC_NSAMPLE_SPAR              600
+#define KX_IPARAM_STOC_NSAMPLE_STAGE             601
+#define KX_IPARAM_STOC_RG_SEED                   602
+#define KX_IPARAM_STOC_METHOD                    603
+#define KX_IPARAM_STOC_REOPT                     604
+#define KX_IPARAM_STOC_TOPOPT                    605
+#define KX_IPARAM_STOC_ITER_LIM                  606
+#define KX_IPARAM_STOC_PRINT_LEVEL               607
+#define KX_IPARAM_STOC_DETEQ_TYPE                608
+#define KX_IPARAM_STOC_CALC_EVPI                 609
+#define KX_IPARAM_STOC_DEBUG_LEVEL               610
+#define KX_IPARAM_STOC_SAMP_CONT_ONLY            611
+#define KX_IPARAM_STOC_BUCKET_SIZE               612
+#define KX_IPARAM_STOC_MAX_NUMSCENS              613
+#define KX_IPARAM_STOC_SHARE_BEGSTAGE            614
+#define KX_IPARAM_STOC_NODELP_PRELEVEL           615
+#define KX_DPARAM_STOC_TIME_LIM                  616
+#define KX_DPARAM_STOC_RELOPTTOL                 617
+#define KX_DPARAM_STOC_ABSOPTTOL                 618
+#define KX_IPARAM_STOC_DEBUG_MASK                619
+#define KX_IPARAM_STOC_VARCONTROL_METHOD         620
+#define KX_IPARAM_STOC_CORRELATION_TYPE          621
+#define KX_IPARAM_STOC_WSBAS                     622
+#define KX_IPARAM_STOC_ALD_OUTER_ITER_LIM        623
+#define KX_IPARAM_STOC_ALD_INNER_ITER_LIM        624
+#define KX_DPARAM_STOC_ALD_DUAL_FEASTOL          625
+#define KX_DPARAM_STOC_ALD_PRIMAL_FEASTOL        626
+#define KX_DPARAM_STOC_ALD_DUAL_STEPLEN          627
+#define KX_DPARAM_STOC_ALD_PRIMAL_STEPLEN        628
+#define KX_IPARAM_CORE_ORDER_BY_STAGE            629
+#define KX_IPARAM_STOC_MAP_MPI2LP                632
+#define KX_IPARAM_STOC_AUTOAGGR                  633
+#define KX_IPARAM_STOC_BENCHMARK_SCEN            634
+#define KX_DPARAM_STOC_INFBND                    635
+#define KX_IPARAM_STOC_ADD_MPI                   636
+#define KX_IPARAM_STOC_ELIM_FXVAR                637
+#define KX_DPARAM_STOC_SBD_OBJCUTVAL             638
+#define KX_IPARAM_STOC_SBD_OBJCUTFLAG            639
+#define KX_IPARAM_STOC_SBD_NUMCANDID             640
+#define KX_DPARAM_STOC_BIGM                      641
+#define KX_IPARAM_STOC_NAMEDATA_LEVEL            642
+#define KX_IPARAM_STOC_SBD_MAXCUTS               643
+#define KX_IPARAM_VER_MAJOR                      990
+#define KX_IPARAM_VER_MINOR                      991
+#define KX_IPARAM_VER_BUILD                      992
+#define KX_IPARAM_VER_REVISION                   993
+#define KX_IPARAM_VER_NUMBER                     999
+#define KX_DPARAM_MIP_CUTOFFOBJ                  322
+#define KX_IPARAM_CORRIND_701                    701
+#define KX_DPARAM_CORRIND_702                    702
+#define KX_IPARAM_CORRIND_703                    703
+#define KX_DPARAM_CORRIND_704                    704
+#define KX_IPARAM_CORRIND_705                    705
+#define KX_IPARAM_CORRIND_706                    706
+#define KX_DPARAM_CORRIND_707                    707
 /* @end params */
 
 /* ==== Environment, errors, version ======================================= */
 /* @section env */
 KXAPI KXenv KXcreateEnv(int *pnErrorcode);
 KXAPI int KXdeleteEnv(KXenv *pEnv);
+KXAPI KXmodel KXcreateModel(KXenv pEnv, int *pnErrorcode);
+KXAPI int KXdeleteModel(KXmodel *pModel);
+/* Error messages, version and path names.  Message buffers need 140 bytes (the
+   longest text and its zero); the version buffer 16 bytes and the build text 256. */
+KXAPI int KXgetErrorMessage(KXenv pEnv, int nErrorCode, char *pachMessage);
+KXAPI void KXgetVersionInfo(char *pachVernum, char *pachBuildDate);
+/* Splits a path of up to 255 characters into the name of its directory (the last
+   component before the file name, "." when there is none) and the file name, both
+   lower-cased. */
+KXAPI void KXbreakPathName(const char *pszPath, char *pachDirName, char *pachFileName);
 /* @end env */
 
 /* ==== Parameters ========================================================= */
 /* @section paramfuncs */
+/* Parameters by identifier.  The generic functions pass the value through a pointer
+   to an int or a double according to the identifier's kind.  Environment values are
+   the defaults that models created afterwards copy. */
+KXAPI int KXsetEnvParameter(KXenv pEnv, int nParameter, void *pvValue);
+KXAPI int KXgetEnvParameter(KXenv pEnv, int nParameter, void *pvValue);
+KXAPI int KXsetEnvIntParameter(KXenv pEnv, int nParameter, int nValue);
+KXAPI int KXsetEnvDouParameter(KXenv pEnv, int nParameter, double dValue);
+KXAPI int KXgetEnvIntParameter(KXenv pEnv, int nParameter, int *pnValue);
+KXAPI int KXgetEnvDouParameter(KXenv pEnv, int nParameter, double *pdValue);
+/* Accepted bounds of a parameter; the handle (an environment or a model) is only
+   tested for null.  Identifiers of the other kind, or unknown, return 0. */
+KXAPI int KXgetIntParameterRange(void *pHandle, int nParameter, int *pnValMin, int *pnValMax);
+KXAPI int KXgetDouParameterRange(void *pHandle, int nParameter, double *pdValMin,
+                                 double *pdValMax);
 /* @end paramfuncs */
+
+/* ==== Solutions, solver memory, log functions, binding handles ========== */
+/* @section solution */
+/* Basis status of a column or row: a value of 0 or more marks it basic. */
+#define KX_BASTYPE_BAS 0
+#define KX_BASTYPE_ATLO -1
+#define KX_BASTYPE_ATUP -2
+#define KX_BASTYPE_FNUL -3
+#define KX_BASTYPE_SBAS -4
+
+/* Arrays that KXgetSolution selects. */
+#define KX_SOLUTION_PRIMAL 11
+#define KX_SOLUTION_DUAL 12
+#define KX_SOLUTION_SLACK 13
+#define KX_SOLUTION_REDCOST 14
+#define KX_SOLUTION_PRIMAL_IPM 15
+#define KX_SOLUTION_DUAL_IPM 16
+#define KX_SOLUTION_SLACK_IPM 17
+#define KX_SOLUTION_REDCOST_IPM 18
+
+/* Log functions: each receives one message line and the user data given with it. */
+typedef void (*KXlogFunc_t)(KXmodel pModel, const char *pszLine, void *pvUserData);
+typedef void (*KXenvLogFunc_t)(KXenv pEnv, const char *pszLine, void *pvUserData);
+KXAPI int KXsetModelLogfunc(KXmodel pModel, KXlogFunc_t pfLogfunc, void *pvUserData);
+KXAPI int KXsetEnvLogfunc(KXenv pEnv, KXenvLogFunc_t pfLogfunc, void *pvUserData);
+
+/* Release of derived solver data, solution records and name tables. */
+KXAPI void KXfreeSolverMemory(KXmodel pModel);
+KXAPI void KXfreeHashMemory(KXmodel pModel);
+KXAPI void KXfreeSolutionMemory(KXmodel pModel);
+KXAPI void KXfreeMIPSolutionMemory(KXmodel pModel);
+KXAPI void KXfreeGOPSolutionMemory(KXmodel pModel);
+
+/* Handles of a language binding.  Kind 0 environment, 1 model, 2 sample, 3 random
+   generator; index 0 to 99. */
+KXAPI int KXgetJavaHandle(void *pOwner, int nKind, int nIndex, void **ppvHandle);
+KXAPI int KXsetJavaHandle(void *pOwner, int nKind, int nIndex, void **ppvHandle);
+KXAPI int KXsetModelJavaHandles(KXmodel pModel, void **ppv1, void **ppv2, void **ppv3,
+                                void **ppv4, void **ppv5, void **ppv6, void **ppv7,
+                                void **ppv8, void **ppv9, void **ppv10, void **ppv11,
+                                void **ppv12);
+KXAPI int KXgetModelJavaHandles(KXmodel pModel, void **ppv1, void **ppv2, void **ppv3,
+                                void **ppv4, void **ppv5, void **ppv6, void **ppv7,
+                                void **ppv8, void **ppv9, void **ppv10, void **ppv11,
+                                void **ppv12);
+
+/* LP/NLP solution.  Row arrays hold the model's rows (plus the cut rows of a
+   branch-and-bound working model, except for the slacks). */
+KXAPI int KXgetObjective(KXmodel pModel, double *pdObjval);
+KXAPI int KXgetPrimalSolution(KXmodel pModel, double *padPrimal);
+KXAPI int KXgetDualSolution(KXmodel pModel, double *padDual);
+KXAPI int KXgetSlacks(KXmodel pModel, double *padSlack);
+KXAPI int KXgetReducedCosts(KXmodel pModel, double *padReducedCost);
+KXAPI int KXgetReducedCostsCone(KXmodel pModel, double *padReducedCost);
+KXAPI int KXgetSolution(KXmodel pModel, int nWhich, double *padValues);
+KXAPI int KXgetSolutionStatus(KXmodel pModel, int *pnStatus);
+KXAPI int KXgetBasis(KXmodel pModel, int *panCstatus, int *panRstatus);
+KXAPI int KXgetErrorRowIndex(KXmodel pModel, int *piRow);
+
+/* Integer solution; the duals, reduced costs and basis at the incumbent are computed
+   on the first request and kept. */
+KXAPI int KXgetMIPSolution(KXmodel pModel, double *pdObjval, double *padPrimal);
+KXAPI int KXgetMIPPrimalSolution(KXmodel pModel, double *padPrimal);
+KXAPI int KXgetMIPSolutionStatus(KXmodel pModel, int *pnStatus);
+KXAPI int KXgetMIPDualSolution(KXmodel pModel, double *padDual);
+KXAPI int KXgetMIPReducedCosts(KXmodel pModel, double *padReducedCost);
+KXAPI int KXgetMIPBasis(KXmodel pModel, int *panCstatus, int *panRstatus);
+
+/* Block structure, irreducible infeasible and unbounded sets, environment links. */
+KXAPI int KXgetBlockStructure(KXmodel pModel, int *pnBlock, int *panRblock, int *panCblock,
+                              int *pnType);
+KXAPI int KXgetIIS(KXmodel pModel, int *pnSuf_r, int *pnIIS_r, int *paiCons, int *pnSuf_c,
+                   int *pnIIS_c, int *paiVars, int *panBnds);
+KXAPI int KXgetIUS(KXmodel pModel, int *pnSuf, int *pnIUS, int *paiVars);
+KXAPI int KXgetModelEnv(KXmodel pModel, KXenv *pEnv);
+KXAPI int KXgetEnvModelList(KXenv pEnv, KXmodel *paModels);
+KXAPI int KXgetEnvModelCount(KXenv pEnv, int *pnCount);
+/* @end solution */
+
+/* ==== Model data: loading, queries, statistics =========================== */
+/* @section modeldata */
+/* Matrices are passed column by column with 0-based indices: nVars+1 column starts,
+   optional column lengths (a column then uses only its first lengths[j] positions,
+   leaving free room up to the next start), row indices and values.  Entries of one
+   column with the same row are summed.  The model copies every array it is given. */
+KXAPI int KXloadLPData(KXmodel pModel, int nCons, int nVars, int nObjSense, double dObjConst,
+                       const double *padC, const double *padB, const char *pszConTypes,
+                       int nAnnz, const int *paiAcols, const int *panAcols,
+                       const double *padAcoef, const int *paiArows, const double *padL,
+                       const double *padU);
+
+/* Queries.  A null output means that item is not wanted; outputs are caller buffers
+   of the sizes the model's dimensions give (KXgetDimensions).  Output matrices are
+   packed column by column. */
+KXAPI int KXgetDimensions(KXmodel pModel, int *pnVars, int *pnCons, int *pnCones, int *pnAnnz,
+                          int *pnQCnnz, int *pnConennz, int *pnNLPnnz, int *pnNLPobjnnz,
+                          int *pnVarNamelen, int *pnConNamelen, int *pnConeNamelen);
+KXAPI int KXgetLPData(KXmodel pModel, int *pnObjSense, double *pdObjConst, double *padC,
+                      double *padB, char *pachConTypes, int *paiAcols, int *panAcols,
+                      double *padAcoef, int *paiArows, double *padL, double *padU);
+KXAPI int KXgetConstraintDatai(KXmodel pModel, int iCon, char *pchConType, char *pchIsNlp,
+                               double *pdB);
+KXAPI int KXgetLPConstraintDatai(KXmodel pModel, int iCon, char *pchConType, double *pdB,
+                                 int *pnNnz, int *paiVar, double *padAcoef);
+KXAPI int KXgetLPVariableDataj(KXmodel pModel, int iVar, char *pchVarType, double *pdC,
+                               double *pdL, double *pdU, int *pnAnnz, int *paiArows,
+                               double *padAcoef);
+KXAPI int KXgetVarType(KXmodel pModel, char *pachVarTypes);
+/* Names.  Name buffers must hold the longest name; the text buffers of KXgetNameData
+   the name-text sizes that KXgetDimensions reports. */
+KXAPI int KXgetNameData(KXmodel pModel, char *pszTitle, char *pszObjName, char *pszRhsName,
+                        char *pszRngName, char *pszBndName, char **paszConNames,
+                        char *pachConNames, char **paszVarNames, char *pachVarNames);
+KXAPI int KXgetVariableNamej(KXmodel pModel, int iVar, char *pachVarName);
+KXAPI int KXgetConstraintNamei(KXmodel pModel, int iCon, char *pachConName);
+KXAPI int KXgetConeNamei(KXmodel pModel, int iCone, char *pachConeName);
+KXAPI int KXgetVariableIndex(KXmodel pModel, const char *pszVarName, int *piVar);
+KXAPI int KXgetConstraintIndex(KXmodel pModel, const char *pszConName, int *piCon);
+KXAPI int KXgetConeIndex(KXmodel pModel, const char *pszConeName, int *piCone);
+KXAPI int KXfreeNameData(KXmodel pModel);
+/* Sets, semicontinuous columns, quadratic terms (row -1 is the objective), cones. */
+KXAPI int KXgetSETSData(KXmodel pModel, int *piNsets, int *piNtnz, char *pachSETtype,
+                        int *piCardnum, int *piNnz, int *piBegset, int *piVarndx);
+KXAPI int KXgetSETSDatai(KXmodel pModel, int iSet, char *pachSETType, int *piCardnum,
+                         int *piNnz, int *piVarndx);
+KXAPI int KXgetSemiContData(KXmodel pModel, int *piNvars, int *piVarndx, double *padC1,
+                            double *padC2);
+KXAPI int KXgetQCData(KXmodel pModel, int *paiQCrows, int *paiQCcols1, int *paiQCcols2,
+                      double *padQCcoef);
+KXAPI int KXgetQCDatai(KXmodel pModel, int iCon, int *pnQCnnz, int *paiQCcols1,
+                       int *paiQCcols2, double *padQCcoef);
+KXAPI int KXgetConeDatai(KXmodel pModel, int iCone, char *pachConeType, int *piNnz,
+                         int *piCols);
+/* Nonlinear pattern and instruction lists. */
+KXAPI int KXgetNLPData(KXmodel pModel, int *paiNLPcols, int *panNLPcols, double *padNLPcoef,
+                       int *paiNLProws, int *pnNLPobj, int *paiNLPobj, double *padNLPobjCoef,
+                       char *pachNLPConTypes);
+KXAPI int KXgetNLPConstraintDatai(KXmodel pModel, int iCon, int *pnNnz, int *paiVar,
+                                  double *padAcoef);
+KXAPI int KXgetNLPVariableDataj(KXmodel pModel, int iVar, int *pnNnz, int *paiRow,
+                                double *padAcoef);
+KXAPI int KXgetNLPObjectiveData(KXmodel pModel, int *pnObj, int *paiObj, double *padObjCoef);
+KXAPI int KXgetInstruct(KXmodel pModel, int *pnObjSense, char *pachConType, char *pachVarType,
+                        int *panCode, double *padNumVal, double *padVarVal, int *panObjBeg,
+                        int *panObjLen, int *paiConBeg, int *panConLen, double *padLB,
+                        double *padUB);
+KXAPI int KXgetConstraintProperty(KXmodel pModel, int iCon, int *pnProperty);
+
+/* Information items on the model's size and data (KXgetInfo). */
+#define KX_IINFO_NUM_CONS 1200
+#define KX_IINFO_NUM_VARS 1201
+#define KX_IINFO_NUM_NONZ 1202
+#define KX_IINFO_NUM_BIN 1203
+#define KX_IINFO_NUM_INT 1204
+#define KX_IINFO_NUM_CONT 1205
+#define KX_IINFO_NUM_QC_NONZ 1206
+#define KX_IINFO_NUM_NLP_NONZ 1207
+#define KX_IINFO_NUM_NLPOBJ_NONZ 1208
+#define KX_IINFO_LEN_VARNAMES 1213
+#define KX_IINFO_LEN_CONNAMES 1214
+#define KX_IINFO_NUM_NLP_CONS 1215
+#define KX_IINFO_NUM_NLP_VARS 1216
+#define KX_IINFO_NUM_CONES 1223
+#define KX_IINFO_NUM_CONE_NONZ 1224
+#define KX_IINFO_LEN_CONENAMES 1225
+#define KX_IINFO_MODEL_STATUS 1255
+/* @end modeldata */
 
 /* ==== Runtime services (callbacks, location codes) ======================= */
 /* @section runtime */
+/* Callback location codes: the solver stage that polls the dispatcher. */
+#define KX_LOC_PRIMAL 0
+#define KX_LOC_DUAL 1
+#define KX_LOC_BARRIER 2
+#define KX_LOC_CROSSOVER 3
+#define KX_LOC_LOCAL_NLP 4
+#define KX_LOC_MIP 5
+#define KX_LOC_MULTISTART 6
+#define KX_LOC_INSTR_LOAD_BEGIN 7
+#define KX_LOC_LRW_BUILD 8
+#define KX_LOC_INSTR_LOAD_END 9
+#define KX_LOC_GOP 10
+#define KX_LOC_SOLVE_END 11
+#define KX_LOC_PRESOLVE 12
+#define KX_LOC_NLP_DRIVER 13
+#define KX_LOC_NLP_EVAL 14
+#define KX_LOC_IIS 15
+#define KX_LOC_SP 16
+#define KX_LOC_SP_DETEQ 17
+#define KX_LOC_SP_BUILD 18
+#define KX_LOC_SP_CHANCE 19
+#define KX_LOC_SP_BENCHMARK 20
+
+/* The host's exit function: user data, source-file name, line and message text. */
+typedef void (*KXexitFunc_t)(void *pvUserData, const char *pszFile, int nLine, const char *pszMessage);
+KXAPI int KXsetEnvExitFunc(KXenv pEnv, KXexitFunc_t pfExit, void *pvUserData);
 /* @end runtime */
 
 #ifdef __cplusplus

@@ -36,7 +36,7 @@ struct CorrInductionOptions {
 };
 
 typedef void (*KXenvLogFunc)(KXenv env, const char *line, void *userData);
-typedef void (*KXexitFunc)(void *userData, const char *file, int line, const char *message);
+typedef KXexitFunc_t KXexitFunc;
 
 struct KXenvRec {
   MessagePool messages;

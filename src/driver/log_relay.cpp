@@ -1,0 +1,27 @@
+// Log routing of models and environments.
+#include "driver/log_relay.h"
+
+#include "env/env.h"
+#include "model/model.h"
+
+void opt_log_relay(KXmodel model, const char *text, void *userData) {
+  if (!model || !model->pfLogFunc) return;
+  model->nCbLocation = model->nSolverLocation;
+  model->pfLogFunc(model, text, userData);
+  model->nCbLocation = 0;
+}
+
+KXAPI int KXsetModelLogfunc(KXmodel pModel, KXlogFunc_t pfLogfunc, void *pvUserData) {
+  if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
+  pModel->pfLogRelay = pfLogfunc ? opt_log_relay : nullptr;
+  pModel->pfLogFunc = pfLogfunc;
+  pModel->pvLogData = pvUserData;
+  return 0;
+}
+
+KXAPI int KXsetEnvLogfunc(KXenv pEnv, KXenvLogFunc_t pfLogfunc, void *pvUserData) {
+  if (!pEnv) return KXERR_ILLEGAL_NULL_POINTER;
+  pEnv->logFunc = pfLogfunc;
+  pEnv->logData = pvUserData;
+  return 0;
+}

@@ -1,0 +1,160 @@
+// Inner storage of the basis LU factor and the internal routines that share it.
+//
+// Positions: the k-th pivot pairs pivot row prow[k] with basis position pcol[k];
+// pos_of_row / pos_of_col are the inverse maps (negative marks for rows and columns
+// without a pivot during factorization).  U is upper triangular in position order:
+// row r of the row file holds the off-diagonal entries of U row r, the column file
+// the off-diagonal entries of U by basis position; the diagonal is kept only as its
+// inverse dinv[row].  The eta file holds the columns of L (factorization etas) and
+// then the etas of updates.
+#pragma once
+
+#include <vector>
+
+#include "factor/lu.h"
+
+// Marks in pos_of_row / pos_of_col for rows and columns without a pivot.
+enum {
+  LU_MARK_ACTIVE = -5,
+  LU_MARK_SHARED_ROW = -2,  // singleton column whose row was already taken
+  LU_MARK_EMPTY = -3,       // empty, or an expected entry was missing
+  LU_MARK_REJECTED = -4     // rejected at the start of the nucleus / emptied row
+};
+
+// Stored instead of an exact zero inside a sparse pattern, so that "nonzero" and
+// "in the pattern" stay the same thing.
+constexpr double LU_TINY = 1e-100;
+
+struct LuCore {
+  // Sizes and results.
+  int m = 0;
+  int status = LU_NOROWS;
+  bool bad_input = false;  // the last load met malformed columns
+  int npiv = 0;
+  int u_nnz = 0;       // U entries including the diagonal
+  int l_nnz = 0;       // L entries
+  double bmax = 1.0;   // largest |entry| of B
+  double umax = 1.0;   // largest off-diagonal |entry| of U
+
+  // Pivot sequence.
+  std::vector<int> prow, pos_of_row, pcol, pos_of_col;
+  std::vector<int> frozen_prow, frozen_pos_of_row;  // as the last factorization left them
+  std::vector<double> dinv;                         // 1 / diagonal, by row
+
+  // Row file.
+  std::vector<int> rstart, rcount, rcap, rind;
+  std::vector<double> rval;
+  int rfile_cap = 500, rused = 0;
+  std::vector<int> rnext, rprev;  // storage order, head m
+
+  // Column file.
+  std::vector<int> cstart, clen, ccap, cind, cactive;
+  std::vector<double> cval;
+  int cfile_cap = 500, cused = 0;
+  std::vector<int> cnext, cprev;  // storage order, head m
+
+  // Eta file.
+  std::vector<int> eta_start;  // eta_cap + 1 starts
+  std::vector<int> eta_prow;   // eta_cap pivot rows (basis positions for type-0 etas)
+  std::vector<int> eta_ind;
+  std::vector<double> eta_val;
+  int eta_cap = 0, eta_entry_cap = 500;
+  int n_fact_etas = 0, n_etas = 0, eta_used = 0;
+  std::vector<int> eta_of_row;  // factorization eta whose pivot row is r, or -1
+
+  // Row-wise copy of L: row i holds (pivot row p, l) for every L entry (i, l) of the
+  // eta with pivot row p.
+  std::vector<int> lr_start, lr_prow;
+  std::vector<double> lr_val;
+
+  // Nucleus work: count buckets (nodes 0..m-1, list heads m+k for count k).
+  std::vector<int> rb_next, rb_prev, cb_next, cb_prev;
+  std::vector<double> rmax;   // cached row maxima, -1 = unknown
+  std::vector<double> pw;     // pivot-row values by column
+  std::vector<int> cmark;     // 1 = in the pivot row and not yet met
+
+  // Singular results.
+  std::vector<int> unpiv_pos, unpiv_row;
+  int n_unpiv = 0;
+  int n_rej_cols = 0, n_rej_rows = 0;
+
+  // Options copied from the factor.
+  double eps_nonz = 0, eps_diag = 0, piv_tol = 0, eps_pivabs = 0;
+  double spvtol_update = 0, spvtol_ftran = 0, spvtol_btran = 0;
+  int num_candits = 0, print_level = 0, mem_exp = 0, update_type = 1, max_updates = 0;
+  double pivcol_value = 0.0;  // item 2001
+  int pivcol_sign = 0;        // item 1003
+  int grow_row = 5, grow_col = 5, grow_eta = 1;
+  void *context = nullptr;
+  LuColumnFn column_fn = nullptr;
+  const int *header = nullptr;
+
+  // Scratch (m+1 each).
+  std::vector<int> iwork, heap;
+};
+
+// Storage.
+int lu_core_alloc(LuCore *c);
+void lu_core_free(LuCore **c);
+int lu_size_files(LuCore *c, long long nnz);
+int lu_new_eta(LuCore *c, int need, int pivot_row);
+int lu_grow_row(LuCore *c, int row, int new_cap);
+int lu_grow_pattern_column(LuCore *c, int col, int new_cap);
+int lu_grow_column(LuCore *c, int col, int new_cap);
+int lu_alloc_l_rows(LuCore *c, int entries);
+int lu_alloc_u_values(LuCore *c);
+void lu_clear_work(LuCore *c, double *dense, const int *map, int count, const int *list, int row);
+
+// Factorization.
+void lu_factor_pass(LuCore *c);
+void lu_load_basis(LuCore *c);
+void lu_col_singletons(LuCore *c);
+void lu_row_singletons(LuCore *c);
+void lu_nucleus(LuCore *c);
+void lu_list_unpivoted(LuCore *c);
+double lu_stability(const LuCore *c);
+
+// Heaps over an int array (root at index 0).
+void lu_heap_push_max(int *h, int *n, int v);
+int lu_heap_pop_max(int *h, int *n);
+void lu_heap_push_min(int *h, int *n, int v);
+int lu_heap_pop_min(int *h, int *n);
+
+// Solves on the core (see lu_solve.cpp).
+void lu_ftran_dense(LuCore *c, double *x, double *b);
+void lu_btran_dense(LuCore *c, double *y, double *cv);
+int lu_ftran_sparse(LuCore *c, double eps, double *x, int *out_list, double *w, int *list,
+                    int count, LuWorkVector *keep);
+int lu_usolve_sparse(LuCore *c, double *x, int *out_list, double *w, int *heap, int heap_count,
+                     double eps);
+int lu_btran_sparse(LuCore *c, double eps, double *y, int *out_list, double *cv, int *list,
+                    int count);
+
+// Updates.
+int lu_update_pfi(LuCore *c, int r, double *kept_values, int *kept_list, int count);
+int lu_update_pfi_pivcol(LuCore *c, int r, double *kept_values, int *kept_list, int count);
+int lu_update_ft(LuCore *c, int r, double *spike, int count, int *spike_list);
+int lu_ft_eliminate(LuCore *c, int t, int s, double *w, int *heap);
+
+// Doubly linked circular lists over int arrays; an unlinked node points at itself.
+inline void lu_dl_unlink(int *nx, int *pv, int i) {
+  int a = pv[i], b = nx[i];
+  nx[a] = b;
+  pv[b] = a;
+  nx[i] = i;
+  pv[i] = i;
+}
+inline void lu_dl_push_front(int *nx, int *pv, int head, int i) {
+  int b = nx[head];
+  nx[i] = b;
+  pv[i] = head;
+  nx[head] = i;
+  pv[b] = i;
+}
+inline void lu_dl_push_back(int *nx, int *pv, int head, int i) {
+  int a = pv[head];
+  nx[i] = head;
+  pv[i] = a;
+  nx[a] = i;
+  pv[head] = i;
+}

@@ -1,0 +1,508 @@
+// Factorization driver of the basis LU factor: the pivot-tolerance schedule with the
+// stability test, one factorization pass (loading, the two singleton cascades, the
+// nucleus, the row-wise copy of L and the column file of U), and the phases that
+// pivot singletons.  Most simplex bases are largely triangular, so loading and the
+// cascades pivot most columns in time proportional to the entries touched.
+#include <cmath>
+#include <new>
+
+#include "factor/lu_core.h"
+
+namespace {
+
+// Next member of the pivot-tolerance schedule: 0.01, 0.1, 0.55, 0.775, ..., 0.99999.
+double next_tolerance(double u) {
+  if (u < 0.1) return 10.0 * u;
+  if (u < 0.9) return (1.0 + u) / 2.0;
+  if (u < 0.999) return 0.99999;
+  return u;
+}
+
+void record_pivot(LuCore *c, int row, int col, double value) {
+  int k = c->npiv++;
+  c->prow[k] = row;
+  c->pcol[k] = col;
+  c->pos_of_row[row] = k;
+  c->pos_of_col[col] = k;
+  c->dinv[row] = 1.0 / value;
+}
+
+// Finds col in row's segment, searching from its end; -1 when missing.
+int find_in_row(const LuCore *c, int row, int col) {
+  const int *ri = c->rind.data() + c->rstart[row];
+  for (int q = c->rcount[row] - 1; q >= 0; --q)
+    if (ri[q] == col) return q;
+  return -1;
+}
+
+// Removes slot q of a row (its last entry takes the slot).
+void remove_row_slot(LuCore *c, int row, int q) {
+  int st = c->rstart[row];
+  int last = st + --c->rcount[row];
+  c->rind[st + q] = c->rind[last];
+  c->rval[st + q] = c->rval[last];
+}
+
+// Moves row r out of the active part of column j into its part of rows pivoted
+// earlier.  Returns false when r is not among the active entries.
+bool deactivate_in_column(LuCore *c, int j, int r) {
+  int a = c->cactive[j];
+  int first = c->cstart[j] + c->clen[j] - a;
+  int *ci = c->cind.data();
+  for (int q = first; q < first + a; ++q) {
+    if (ci[q] == r) {
+      ci[q] = ci[first];
+      ci[first] = r;
+      c->cactive[j] = a - 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+double lu_stability(const LuCore *c) {
+  if (c->status != LU_OK) return 0.0;
+  if (c->bmax >= c->umax) return 1.0;
+  return c->bmax / c->umax;
+}
+
+int lu_factor(LuFactor *f, const int *header) {
+  const int m = f->m;
+  if (!f->core) {
+    LuCore *c = new (std::nothrow) LuCore;
+    if (!c) return LU_NOMEM;
+    c->m = m;
+    c->eps_nonz = f->eps_nonz;
+    c->eps_diag = f->eps_diag;
+    c->piv_tol = f->piv_tol;
+    c->eps_pivabs = f->eps_pivabs;
+    c->spvtol_update = f->spvtol_update;
+    c->spvtol_ftran = f->spvtol_ftran;
+    c->spvtol_btran = f->spvtol_btran;
+    c->num_candits = f->num_candits;
+    c->print_level = f->print_level;
+    c->mem_exp = f->mem_exp;
+    c->update_type = f->update_type;
+    c->max_updates = f->max_updates;
+    c->column_fn = f->column_fn;
+    c->context = f->context;
+    c->grow_row = 5;
+    c->grow_col = 5;
+    c->grow_eta = 1;
+    c->rfile_cap = 500;
+    c->cfile_cap = 500;
+    c->eta_entry_cap = 500;
+    c->eta_cap = f->max_updates + m;
+    c->bmax = 1.0;
+    c->umax = 1.0;
+    c->status = LU_NOROWS;
+    if (lu_core_alloc(c)) {
+      delete c;
+      return LU_NOMEM;
+    }
+    f->core = c;
+  } else if (m < 1) {
+    f->core->status = LU_NOROWS;
+    return LU_NOROWS;
+  }
+  LuCore *c = f->core;
+  c->header = header;
+  c->update_type = f->update_type;
+  c->rnext[m] = c->rprev[m] = m;
+  c->cnext[m] = c->cprev[m] = m;
+  c->rstart[m] = c->rcount[m] = c->rcap[m] = 0;
+  c->cstart[m] = c->clen[m] = c->ccap[m] = 0;
+  f->n_passes_last = 0;
+  // A column kept before this factorization no longer fits the factor.
+  lu_clear_work(c, f->kept.values.data(), nullptr, f->kept.count, f->kept.indices.data(), 0);
+  f->kept.count = 0;
+
+  // Relax the tolerance again after a comfortably stable factor.
+  if (lu_stability(c) > 2.0 * f->stab_target) {
+    double best = f->eps_pivrel;
+    for (double v = f->eps_pivrel; v < f->piv_tol;) {
+      best = v;
+      double nv = next_tolerance(v);
+      if (nv == v) break;
+      v = nv;
+    }
+    f->piv_tol = best;
+    f->stab_target = 2.0 * f->ini_rcond;
+  }
+
+  if (m > 0 && (!header || !c->column_fn)) {
+    c->status = LU_FAILED;
+    c->header = nullptr;
+    return LU_FAILED;
+  }
+  for (;;) {
+    c->status = LU_OK;
+    c->piv_tol = f->piv_tol;
+    lu_factor_pass(c);
+    ++f->n_passes;
+    ++f->n_passes_last;
+    if (c->status == LU_NOMEM) break;
+    ++f->n_passes_ok;
+    // Columns that the callback delivered malformed fail every pass alike.
+    if (c->bad_input) break;
+    if (c->n_rej_rows > 0 || c->n_rej_cols > 0) break;
+    if (lu_stability(c) >= f->stab_target) {
+      ++f->n_stable;
+      break;
+    }
+    double nu = next_tolerance(f->piv_tol);
+    if (nu == f->piv_tol) break;
+    f->piv_tol = nu;
+    f->stab_target /= 2.0;
+  }
+  c->header = nullptr;
+  if (c->status == LU_OK) {
+    f->n_updates = 0;
+    f->fill = 0;
+  }
+  return c->status;
+}
+
+void lu_factor_pass(LuCore *c) {
+  const int m = c->m;
+  lu_load_basis(c);
+  if (c->status == LU_NOMEM || c->status == LU_FAILED) return;
+  lu_col_singletons(c);
+  if (c->status == LU_NOMEM) return;
+  lu_row_singletons(c);
+  if (c->status == LU_NOMEM) return;
+  if (c->npiv < m) lu_nucleus(c);
+  else if (c->status == LU_SINGULAR) lu_list_unpivoted(c);
+  if (c->status != LU_OK) return;
+
+  // Freeze the pivot sequence that the row-wise L is indexed through.
+  c->n_fact_etas = c->n_etas;
+  for (int k = 0; k < m; ++k) {
+    c->frozen_prow[k] = c->prow[k];
+    c->frozen_pos_of_row[c->prow[k]] = k;
+  }
+  for (int r = 0; r < m; ++r) c->eta_of_row[r] = -1;
+  for (int e = 0; e < c->n_fact_etas; ++e) c->eta_of_row[c->eta_prow[e]] = e;
+
+  // Row-wise copy of L.
+  const int lcount = c->eta_start[c->n_fact_etas];
+  if (lu_alloc_l_rows(c, lcount)) return;
+  int *ls = c->lr_start.data();
+  for (int i = 0; i <= m; ++i) ls[i] = 0;
+  const int *ei = c->eta_ind.data();
+  const double *ev = c->eta_val.data();
+  for (int q = 0; q < lcount; ++q) {
+    if (ei[q] < 0 || ei[q] >= m) {
+      c->status = LU_FAILED;
+      return;
+    }
+    ++ls[ei[q] + 1];
+  }
+  for (int i = 0; i < m; ++i) ls[i + 1] += ls[i];
+  if (ls[0] != 0 || ls[m] != lcount) {
+    c->status = LU_FAILED;
+    return;
+  }
+  int *fillp = c->iwork.data();
+  for (int i = 0; i < m; ++i) fillp[i] = ls[i];
+  for (int e = 0; e < c->n_fact_etas; ++e) {
+    int p = c->eta_prow[e];
+    for (int q = c->eta_start[e]; q < c->eta_start[e + 1]; ++q) {
+      int at = fillp[ei[q]]++;
+      c->lr_prow[at] = p;
+      c->lr_val[at] = ev[q];
+    }
+  }
+  c->l_nnz = lcount;
+
+  // Column file of U by transposing the row file.
+  if (lu_alloc_u_values(c)) return;
+  c->umax = 0.0;
+  long long unnz = m;
+  for (int i = m - 1; i >= 0; --i) {
+    const int st = c->rstart[i], n = c->rcount[i];
+    for (int q = st; q < st + n; ++q) {
+      int col = c->rind[q];
+      double v = c->rval[q];
+      if (c->clen[col] >= c->ccap[col]) {
+        c->status = LU_FAILED;
+        return;
+      }
+      int at = c->cstart[col] + c->clen[col]++;
+      c->cind[at] = i;
+      c->cval[at] = v;
+      double av = std::fabs(v);
+      if (av > c->umax) c->umax = av;
+    }
+    unnz += n;
+  }
+  c->u_nnz = static_cast<int>(unnz);
+}
+
+void lu_load_basis(LuCore *c) {
+  const int m = c->m;
+  c->npiv = 0;
+  c->status = LU_OK;
+  c->bad_input = false;
+  c->n_etas = 0;
+  c->n_fact_etas = 0;
+  c->eta_used = 0;
+  c->eta_start[0] = 0;
+  c->n_unpiv = 0;
+  c->n_rej_cols = c->n_rej_rows = 0;
+  c->l_nnz = 0;
+  for (int i = 0; i < m; ++i) {
+    c->prow[i] = c->pcol[i] = c->pos_of_row[i] = c->pos_of_col[i] = LU_MARK_ACTIVE;
+    c->rcount[i] = 0;
+    c->rcap[i] = 0;
+  }
+
+  // First sweep: sizes, and the checks that keep the structures consistent (row
+  // numbers in range, no row twice in a column).  Entries of value zero are left out:
+  // they carry no information and must never become pivots.
+  int *stamp = c->iwork.data();
+  for (int i = 0; i < m; ++i) stamp[i] = -1;
+  long long nnz = 0;
+  for (int k = 0; k < m; ++k) {
+    const int *rows = nullptr;
+    const double *vals = nullptr;
+    int n = c->column_fn(c->context, c->header[k], &rows, &vals);
+    if (n < 0 || (n > 0 && (!rows || !vals))) {
+      c->status = LU_FAILED;
+      c->bad_input = true;
+      return;
+    }
+    int nz = 0;
+    for (int q = 0; q < n; ++q) {
+      int i = rows[q];
+      if (i < 0 || i >= m || stamp[i] == k) {
+        c->status = LU_FAILED;
+        c->bad_input = true;
+        return;
+      }
+      stamp[i] = k;
+      if (vals[q] != 0.0) ++nz;
+    }
+    c->clen[k] = nz;  // remembered for the second sweep
+    if (nz > 1) {
+      nnz += nz;
+      for (int q = 0; q < n; ++q)
+        if (vals[q] != 0.0) ++c->rcap[rows[q]];
+    } else if (nz == 0) {
+      c->status = LU_SINGULAR;
+    }
+  }
+  if (lu_size_files(c, nnz)) return;
+  int pos = 0;
+  for (int i = 0; i < m; ++i) {
+    c->rstart[i] = pos;
+    pos += c->rcap[i];
+    c->rnext[i] = i + 1;
+    c->rprev[i] = i - 1;
+    c->cnext[i] = i + 1;
+    c->cprev[i] = i - 1;
+  }
+  if (m > 0) {
+    c->rprev[0] = m;
+    c->cprev[0] = m;
+    c->rnext[m] = 0;
+    c->cnext[m] = 0;
+    c->rprev[m] = m - 1;
+    c->cprev[m] = m - 1;
+  }
+  c->rused = static_cast<int>(nnz);
+
+  // Second sweep: fill the row and column files and pivot the singleton columns.
+  int cpos = 0;
+  for (int k = 0; k < m; ++k) {
+    const int *rows = nullptr;
+    const double *vals = nullptr;
+    int n = c->column_fn(c->context, c->header[k], &rows, &vals);
+    if (n < 0 || (n > 0 && (!rows || !vals))) {
+      c->status = LU_FAILED;
+      c->bad_input = true;
+      return;
+    }
+    int nz = 0;
+    for (int q = 0; q < n; ++q) {
+      if (rows[q] < 0 || rows[q] >= m) {
+        c->status = LU_FAILED;
+        c->bad_input = true;
+        return;
+      }
+      if (vals[q] != 0.0) ++nz;
+    }
+    if (nz != c->clen[k]) {  // the callback must return the same column twice
+      c->status = LU_FAILED;
+      c->bad_input = true;
+      return;
+    }
+    c->cstart[k] = cpos;
+    if (nz > 1) {
+      if (cpos + static_cast<long long>(nz) > c->cfile_cap) {
+        c->status = LU_FAILED;
+        return;
+      }
+      c->ccap[k] = c->clen[k] = c->cactive[k] = nz;
+      for (int q = 0; q < n; ++q) {
+        double v = vals[q];
+        if (v == 0.0) continue;
+        int i = rows[q];
+        if (c->rcount[i] >= c->rcap[i]) {
+          c->status = LU_FAILED;
+          c->bad_input = true;
+          return;
+        }
+        c->cind[cpos++] = i;
+        int at = c->rstart[i] + c->rcount[i]++;
+        c->rind[at] = k;
+        c->rval[at] = v;
+        double av = std::fabs(v);
+        if (av > c->bmax) c->bmax = av;
+      }
+    } else {
+      c->ccap[k] = c->clen[k] = c->cactive[k] = 0;
+      if (nz == 1) {
+        int i = -1;
+        double v = 0.0;
+        for (int q = 0; q < n; ++q)
+          if (vals[q] != 0.0) {
+            i = rows[q];
+            v = vals[q];
+          }
+        if (c->pos_of_row[i] < 0) {
+          record_pivot(c, i, k, v);
+          double av = std::fabs(v);
+          if (av > c->bmax) c->bmax = av;
+        } else {
+          c->status = LU_SINGULAR;
+          c->pos_of_col[k] = LU_MARK_SHARED_ROW;
+        }
+      } else {
+        c->status = LU_SINGULAR;
+        c->pos_of_col[k] = LU_MARK_EMPTY;
+      }
+    }
+  }
+  c->cused = cpos;
+}
+
+void lu_col_singletons(LuCore *c) {
+  for (int k = 0; k < c->npiv; ++k) {
+    const int r = c->prow[k];
+    for (int q = 0; q < c->rcount[r]; ++q) {
+      const int j = c->rind[c->rstart[r] + q];
+      if (c->pos_of_col[j] >= 0) {  // a pivoted column cannot hold an active row
+        c->status = LU_FAILED;
+        return;
+      }
+      if (!deactivate_in_column(c, j, r)) {
+        c->status = LU_SINGULAR;
+        c->pos_of_col[j] = LU_MARK_EMPTY;
+        continue;
+      }
+      int a = c->cactive[j];
+      if (a == 0) {
+        c->status = LU_SINGULAR;
+        c->pos_of_col[j] = LU_MARK_EMPTY;
+      } else if (a == 1) {
+        int last = c->cstart[j] + c->clen[j] - 1;
+        int r2 = c->cind[last];
+        --c->clen[j];
+        c->cactive[j] = 0;
+        if (c->pos_of_row[r2] < 0) {
+          int q2 = find_in_row(c, r2, j);
+          if (q2 < 0) {
+            c->status = LU_SINGULAR;
+            c->pos_of_row[r2] = LU_MARK_EMPTY;
+            continue;
+          }
+          double v = c->rval[c->rstart[r2] + q2];
+          record_pivot(c, r2, j, v);
+          remove_row_slot(c, r2, q2);
+        } else {
+          c->status = LU_SINGULAR;
+          c->pos_of_col[j] = LU_MARK_SHARED_ROW;
+        }
+      }
+    }
+  }
+}
+
+void lu_row_singletons(LuCore *c) {
+  const int m = c->m;
+  int qend = c->npiv;
+  for (int r = 0; r < m; ++r)
+    if (c->pos_of_row[r] < 0 && c->rcount[r] == 1) c->prow[qend++] = r;
+  int k = c->npiv;
+  while (k < qend) {
+    const int r = c->prow[k];
+    if (c->rcount[r] != 1 || c->pos_of_row[r] != LU_MARK_ACTIVE) {
+      // Emptied while it waited, or already marked: it leaves the queue.
+      c->prow[k] = c->prow[--qend];
+      c->prow[qend] = LU_MARK_ACTIVE;
+      continue;
+    }
+    const int j = c->rind[c->rstart[r]];
+    const double v = c->rval[c->rstart[r]];
+    c->rcount[r] = 0;
+    if (c->pos_of_col[j] >= 0) {
+      c->prow[k] = c->prow[--qend];
+      c->prow[qend] = LU_MARK_ACTIVE;
+      continue;
+    }
+    // Pivot (r, j) at position k.
+    c->prow[k] = r;
+    c->pcol[k] = j;
+    c->pos_of_row[r] = k;
+    c->pos_of_col[j] = k;
+    c->dinv[r] = 1.0 / v;
+    c->npiv = k + 1;
+    const int a = c->cactive[j];
+    const int first = c->cstart[j] + c->clen[j] - a;
+    c->clen[j] -= a;
+    c->cactive[j] = 0;
+    int est = -1, ecount = 0;
+    if (a > 1) {
+      est = lu_new_eta(c, a - 1, r);
+      if (est < 0) return;
+    }
+    for (int q = first; q < first + a; ++q) {
+      const int i = c->cind[q];
+      if (i == r) continue;
+      int qi = find_in_row(c, i, j);
+      if (qi < 0) {
+        c->status = LU_SINGULAR;
+        c->pos_of_row[i] = LU_MARK_EMPTY;
+        continue;
+      }
+      if (ecount >= a - 1) {  // the active part held r twice, or not at all
+        c->status = LU_FAILED;
+        return;
+      }
+      c->eta_ind[est + ecount] = i;
+      c->eta_val[est + ecount] = c->rval[c->rstart[i] + qi] / v;
+      ++ecount;
+      remove_row_slot(c, i, qi);
+      if (c->rcount[i] == 1) {
+        c->prow[qend++] = i;
+      } else if (c->rcount[i] == 0) {
+        c->status = LU_SINGULAR;
+        c->pos_of_row[i] = LU_MARK_REJECTED;
+      }
+    }
+    if (est >= 0) {
+      if (ecount == 0) {
+        --c->n_etas;
+        c->eta_used = est;
+      } else {
+        c->eta_start[c->n_etas] = est + ecount;
+        c->eta_used = est + ecount;
+      }
+    }
+    ++k;
+  }
+  for (int q = k; q < qend; ++q) c->prow[q] = LU_MARK_ACTIVE;
+}

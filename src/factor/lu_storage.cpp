@@ -1,0 +1,282 @@
+// Storage of the basis LU factor: allocation of the core, the row and column files of
+// variable-length segments that grow and compact in place, and the eta file.
+//
+// A segment that must grow is moved to the free tail of its file instead of shifting
+// its neighbours; the file is compacted only when the tail is too small, and after a
+// compaction it is enlarged to growth x used + requested, so repeated fill-in costs
+// amortised linear time.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "factor/lu_core.h"
+
+namespace {
+
+// One file of segments: row file (count = rcount, values always) or column file
+// (count = clen, values only when the column file holds U).
+struct SegFile {
+  std::vector<int> &start, &count, &cap, &next, &prev, &ind;
+  std::vector<double> *val;
+  int &file_cap, &used;
+  int growth;
+  int m;
+};
+
+SegFile row_file(LuCore *c) {
+  return SegFile{c->rstart, c->rcount, c->rcap, c->rnext, c->rprev, c->rind,
+                 &c->rval,  c->rfile_cap, c->rused, c->grow_row, c->m};
+}
+
+SegFile col_file(LuCore *c, bool with_values) {
+  return SegFile{c->cstart, c->clen, c->ccap, c->cnext, c->cprev, c->cind,
+                 with_values ? &c->cval : nullptr, c->cfile_cap, c->cused, c->grow_col, c->m};
+}
+
+template <typename T> bool resize_vec(std::vector<T> &v, size_t n) {
+  try {
+    v.resize(n);
+  } catch (const std::bad_alloc &) {
+    return false;
+  } catch (const std::length_error &) {
+    return false;
+  }
+  return true;
+}
+
+// Moves every segment down to close the gaps, in storage order; capacities become
+// the counts.
+void seg_compact(SegFile &f) {
+  int run = 0;
+  int *ind = f.ind.data();
+  double *val = f.val ? f.val->data() : nullptr;
+  for (int s = f.next[f.m]; s != f.m; s = f.next[s]) {
+    int st = f.start[s], n = f.count[s];
+    if (st != run && n > 0) {
+      std::memmove(ind + run, ind + st, sizeof(int) * static_cast<size_t>(n));
+      if (val) std::memmove(val + run, val + st, sizeof(double) * static_cast<size_t>(n));
+    }
+    f.start[s] = run;
+    f.cap[s] = n;
+    run += n;
+  }
+  f.used = run;
+}
+
+// After a compaction: make the file hold growth x used + new_cap entries when it is
+// smaller than that.
+int seg_ensure(SegFile &f, int new_cap) {
+  long long want = static_cast<long long>(f.growth) * f.used + new_cap;
+  if (want <= f.file_cap) return 0;
+  if (want > INT_MAX) return LU_NOMEM;
+  if (!resize_vec(f.ind, static_cast<size_t>(want))) return LU_NOMEM;
+  if (f.val && !resize_vec(*f.val, static_cast<size_t>(want))) return LU_NOMEM;
+  f.file_cap = static_cast<int>(want);
+  return 0;
+}
+
+int seg_grow(SegFile &f, int s, int new_cap) {
+  if (new_cap <= f.cap[s]) return 0;
+  if (f.val && f.val->size() < static_cast<size_t>(f.file_cap) &&
+      !resize_vec(*f.val, static_cast<size_t>(f.file_cap)))
+    return LU_NOMEM;
+  const int m = f.m;
+  if (f.next[s] == m) {  // last in storage order: extend in place when the tail allows
+    long long extra = static_cast<long long>(new_cap) - f.cap[s];
+    if (f.used + extra <= f.file_cap) {
+      f.cap[s] = new_cap;
+      f.used += static_cast<int>(extra);
+      return 0;
+    }
+    seg_compact(f);
+    if (seg_ensure(f, new_cap)) return LU_NOMEM;
+    f.cap[s] = new_cap;
+    f.used = f.start[s] + new_cap;
+    return 0;
+  }
+  if (new_cap > f.file_cap - f.used) {
+    seg_compact(f);
+    if (seg_ensure(f, new_cap)) return LU_NOMEM;
+  }
+  int old = f.start[s], n = f.count[s], dst = f.used;
+  if (n > 0) {
+    std::memcpy(f.ind.data() + dst, f.ind.data() + old, sizeof(int) * static_cast<size_t>(n));
+    if (f.val)
+      std::memcpy(f.val->data() + dst, f.val->data() + old, sizeof(double) * static_cast<size_t>(n));
+  }
+  int p = f.prev[s];
+  if (p != m) f.cap[p] += f.cap[s];
+  f.start[s] = dst;
+  f.cap[s] = new_cap;
+  f.used = dst + new_cap;
+  lu_dl_unlink(f.next.data(), f.prev.data(), s);
+  lu_dl_push_back(f.next.data(), f.prev.data(), m, s);
+  return 0;
+}
+
+}  // namespace
+
+int lu_core_alloc(LuCore *c) {
+  const size_t n1 = static_cast<size_t>(c->m) + 1;
+  const size_t nodes = 2 * static_cast<size_t>(c->m) + 1;
+  try {
+    for (std::vector<int> *v : {&c->prow, &c->pos_of_row, &c->pcol, &c->pos_of_col,
+                                &c->frozen_prow, &c->frozen_pos_of_row, &c->rstart, &c->rcount,
+                                &c->rcap, &c->rnext, &c->rprev, &c->cstart, &c->clen, &c->ccap,
+                                &c->cnext, &c->cprev, &c->eta_of_row, &c->lr_start,
+                                &c->unpiv_pos, &c->unpiv_row, &c->iwork, &c->heap})
+      v->assign(n1, 0);
+    c->cactive.assign(n1, 0);
+    c->cmark.assign(n1, 0);
+    for (std::vector<double> *v : {&c->dinv, &c->rmax, &c->pw}) v->assign(n1, 0.0);
+    for (std::vector<int> *v : {&c->rb_next, &c->rb_prev, &c->cb_next, &c->cb_prev})
+      v->assign(nodes, 0);
+    c->eta_start.assign(static_cast<size_t>(c->eta_cap) + 1, 0);
+    c->eta_prow.assign(static_cast<size_t>(c->eta_cap) + 1, 0);
+    c->eta_ind.assign(static_cast<size_t>(c->eta_entry_cap), 0);
+    c->eta_val.assign(static_cast<size_t>(c->eta_entry_cap), 0.0);
+    c->rind.assign(static_cast<size_t>(c->rfile_cap), 0);
+    c->rval.assign(static_cast<size_t>(c->rfile_cap), 0.0);
+    c->cind.assign(static_cast<size_t>(c->cfile_cap), 0);
+    c->cval.assign(static_cast<size_t>(c->cfile_cap), 0.0);
+  } catch (const std::exception &) {
+    c->status = LU_NOMEM;
+    return LU_NOMEM;
+  }
+  return 0;
+}
+
+void lu_core_free(LuCore **c) {
+  if (!c || !*c) return;
+  delete *c;
+  *c = nullptr;
+}
+
+int lu_size_files(LuCore *c, long long nnz) {
+  long long rwant = static_cast<long long>(c->grow_row) * nnz;
+  long long cwant = static_cast<long long>(c->grow_col) * nnz;
+  long long ewant = static_cast<long long>(c->grow_eta) * nnz;
+  if (rwant > INT_MAX || cwant > INT_MAX) {
+    c->status = LU_NOMEM;
+    return LU_NOMEM;
+  }
+  if (rwant > c->rfile_cap) {
+    if (!resize_vec(c->rind, static_cast<size_t>(rwant)) ||
+        !resize_vec(c->rval, static_cast<size_t>(rwant))) {
+      c->status = LU_NOMEM;
+      return LU_NOMEM;
+    }
+    c->rfile_cap = static_cast<int>(rwant);
+  }
+  if (cwant > c->cfile_cap) {
+    if (!resize_vec(c->cind, static_cast<size_t>(cwant))) {
+      c->status = LU_NOMEM;
+      return LU_NOMEM;
+    }
+    c->cfile_cap = static_cast<int>(cwant);
+  }
+  if (c->eta_entry_cap < ewant) {
+    long long ncap = static_cast<long long>(0.2 * c->eta_entry_cap) + nnz;
+    if (ncap > INT_MAX || !resize_vec(c->eta_ind, static_cast<size_t>(ncap)) ||
+        !resize_vec(c->eta_val, static_cast<size_t>(ncap))) {
+      c->status = LU_NOMEM;
+      return LU_NOMEM;
+    }
+    c->eta_entry_cap = static_cast<int>(ncap);
+  }
+  return 0;
+}
+
+// Opens eta number n_etas with room for `need` entries; returns its start, or -1 with
+// status 2.  The writer sets the final end (eta_start[n+1] and eta_used).
+int lu_new_eta(LuCore *c, int need, int pivot_row) {
+  if (c->n_etas >= c->eta_cap) {
+    long long ncap = static_cast<long long>(c->eta_cap) + 100;
+    if (ncap >= INT_MAX || !resize_vec(c->eta_start, static_cast<size_t>(ncap) + 1) ||
+        !resize_vec(c->eta_prow, static_cast<size_t>(ncap) + 1)) {
+      c->status = LU_NOMEM;
+      return -1;
+    }
+    c->eta_cap = static_cast<int>(ncap);
+  }
+  if (need > c->eta_entry_cap - c->eta_used) {
+    long long ncap = static_cast<long long>(c->eta_used) + need +
+                     static_cast<long long>(0.2 * c->eta_entry_cap);
+    if (ncap > INT_MAX || !resize_vec(c->eta_ind, static_cast<size_t>(ncap)) ||
+        !resize_vec(c->eta_val, static_cast<size_t>(ncap))) {
+      c->status = LU_NOMEM;
+      return -1;
+    }
+    c->eta_entry_cap = static_cast<int>(ncap);
+  }
+  int e = c->n_etas;
+  int st = c->eta_used;
+  c->eta_prow[e] = pivot_row;
+  c->eta_start[e] = st;
+  c->eta_start[e + 1] = st + need;
+  c->eta_used = st + need;
+  c->n_etas = e + 1;
+  return st;
+}
+
+int lu_grow_row(LuCore *c, int row, int new_cap) {
+  SegFile f = row_file(c);
+  if (seg_grow(f, row, new_cap)) {
+    c->status = LU_NOMEM;
+    return LU_NOMEM;
+  }
+  return 0;
+}
+
+int lu_grow_pattern_column(LuCore *c, int col, int new_cap) {
+  SegFile f = col_file(c, false);
+  if (seg_grow(f, col, new_cap)) {
+    c->status = LU_NOMEM;
+    return LU_NOMEM;
+  }
+  return 0;
+}
+
+int lu_grow_column(LuCore *c, int col, int new_cap) {
+  SegFile f = col_file(c, true);
+  if (seg_grow(f, col, new_cap)) {
+    c->status = LU_NOMEM;
+    return LU_NOMEM;
+  }
+  return 0;
+}
+
+int lu_alloc_l_rows(LuCore *c, int entries) {
+  size_t n = static_cast<size_t>(std::max(entries, 1));
+  if (!resize_vec(c->lr_prow, n) || !resize_vec(c->lr_val, n)) {
+    c->status = LU_NOMEM;
+    return LU_NOMEM;
+  }
+  return 0;
+}
+
+int lu_alloc_u_values(LuCore *c) {
+  if (!resize_vec(c->cval, static_cast<size_t>(c->cfile_cap))) {
+    c->status = LU_NOMEM;
+    return LU_NOMEM;
+  }
+  std::fill(c->clen.begin(), c->clen.begin() + c->m, 0);
+  return 0;
+}
+
+// Zeroes a dense work array: count >= 0 over the listed entries (through map when
+// given), count -1 over all m entries, count -2 over the columns of the given row of
+// the row file.
+void lu_clear_work(LuCore *c, double *dense, const int *map, int count, const int *list,
+                   int row) {
+  if (count >= 0) {
+    for (int k = 0; k < count; ++k) dense[map ? map[list[k]] : list[k]] = 0.0;
+  } else if (count == -1) {
+    std::fill(dense, dense + c->m, 0.0);
+  } else if (count == -2) {
+    const int *ri = c->rind.data() + c->rstart[row];
+    for (int k = 0; k < c->rcount[row]; ++k) dense[ri[k]] = 0.0;
+  }
+}

@@ -1,0 +1,249 @@
+// The model record: owner, callbacks, column-wise model data, names, quadratic, cone,
+// set, semicontinuous and nonlinear data, the model's copies of the option blocks, and
+// every record that solvers and analyses leave behind.
+#pragma once
+
+#include "env/env.h"
+#include "io/name_hash.h"
+#include "kavor.h"
+#include "runtime/timestamp.h"
+
+struct LpNlpSolution;
+struct MipSolution;
+struct GopSolution;
+struct BlockStructure;
+struct IisResult;
+struct IusResult;
+struct ModelStats;
+struct CutPool;
+struct InstructionList;
+struct StocData;
+struct SimplexWork;
+struct PresolveRecord;
+struct LMatrix;
+struct MskTask;
+
+struct ModelListNode {
+  KXmodel pModel;
+  ModelListNode *pNext;
+};
+
+// Host callbacks as the model stores them; the public typedefs live in kavor.h.
+typedef int (*KXmdlCallbackFn)(KXmodel model, int loc, void *data);
+typedef void (*KXmdlLogFn)(KXmodel model, const char *line, void *data);
+typedef void (*KXmdlAnyFn)(void);
+
+struct KXmodelRec {
+  // Owner and callbacks
+  KXenv pEnv;
+  KXmdlCallbackFn pfCallback;
+  void *pvCbData;
+  KXmdlAnyFn pfFuncEval;
+  void *pvFuncEvalData;
+  KXmdlAnyFn pfGradcalc;
+  KXmdlAnyFn pfGradcalcFP;
+  void *pvGradData;
+  KXmdlAnyFn pfFuncalc;
+  void *pvFuncalcData;
+  KXmdlAnyFn pfHessdc;
+  void *pvHessData;
+  KXmdlAnyFn pfUsercalc;
+  void *pvUsercalcData;
+  KXmdlLogFn pfLogRelay;
+  KXmdlLogFn pfLogFunc;
+  void *pvLogData;
+  KXmdlAnyFn pfMIPCallback;
+  void *pvMIPCbData;
+  KXmdlAnyFn pfGOPCallback;
+  void *pvGOPCbData;
+  int nLastError;
+  int nLoadState;
+
+  // Owned records, option copies and solver state
+  LpNlpSolution *pSolution;
+  MipSolution *pMipSolution;
+  GopSolution *pGopSolution;
+  double *pdTimeLimit;
+  LpOptions *pLpOptions;
+  MipOptions *pMipOptions;
+  NlpOptions *pNlpOptions;
+  GopOptions *pGopOptions;
+  IisOptions *pIisOptions;
+  KXmodel pPresolvedModel;
+  PresolveRecord *pPresolveRecord;
+  SimplexWork *pSimplexWork;
+  MskTask *pIpmTask;
+  void *pExtSolverData;
+
+  // Dimensions, capacities and scalar settings
+  char *pszTitle;
+  int nCons;
+  int nVars;
+  int nStages;
+  int nNonzAlloc;
+  int nConsAlloc;
+  int nVarsAlloc;
+  int nConNamesAlloc;
+  int nVarNamesAlloc;
+  int nQCRowsAlloc;
+  int nQCnnzAlloc;
+  int nNLPnnzAlloc;
+  int nObjSense;
+
+  // Names
+  char *pszObjName;
+  char *pszRhsName;
+  char *pszRngName;
+  char *pszBndName;
+  int *paiConNameOfs;
+  char *pachConNames;
+  int *paiVarNameOfs;
+  char *pachVarNames;
+  int *paiConeNameOfs;
+  char *pachConeNames;
+  NameHash varHash;
+  NameHash conHash;
+  NameHash coneHash;
+  int nVarHashBuilt;   // 1 once the table above has been filled by an index lookup
+  int nConHashBuilt;
+  int nConeHashBuilt;
+  char *pachStageNames;
+  int *paiStageNameOfs;
+  int *paiStageNameCode;
+
+  // Sets and semicontinuous columns
+  int nSets;
+  int nSetsAlloc;
+  char *pachSETtype;
+  int *paiCardnum;
+  int *paiSETbegcol;
+  int *paiSETvarndx;
+  int *panSETlen;
+  int nSETnnz;
+  int nSETnnzAlloc;
+  int nSCLoading;
+  int nSCVars;
+  int nSCVarsAlloc;
+  int *paiSCvarndx;
+  int *paiSCpos;
+  double *padSClower;
+
+  // Matrix, vectors and types
+  int nSortedCols;
+  int nNonz;
+  double *padAcoef;
+  int *paiAcols;
+  int *panAcols;
+  int *paiArows;
+  int *paiColScanPos;  // nVars scan positions followed by nCons row counts
+  int *panRowNnz;      // points into paiColScanPos after its column part
+  double *padB;
+  double *padR;
+  double *padC;
+  double dObjConst;
+  double *padL;
+  double *padU;
+  char *pachConTypes;
+  int *panPriority;
+  char *pachVarTypes;
+  int *paiWork3;
+  int nWork3Alloc;
+  CutPool *pCutPool;
+  int nCutPoolMerged;
+  int nCutPoolMergeCurrent;
+  int nFileErrLine;
+  char *pszFileErrText;
+
+  // Cones
+  int nCones;
+  int nConennzAlloc;
+  int nConennz;
+  char *pachConeTypes;
+  int *paiConebegcone;
+  int *paiConecols;
+  int *panConeLen;
+  unsigned char *pachVarConeCount;
+
+  // Quadratic data
+  int nQCRowCursor;
+  int nQCRows;
+  int nQCCompactPending;
+  int *panQCBlockLen;
+  int *paiQCBlockRow;
+  int *paiQCRowBlock;
+  int *paiQCBlockBeg;
+  int *panQCConeClass;
+  int nQCConeRows;
+  int nQCnnz;
+  int *paiQCrows;
+  int *paiQCcols1;
+  int *paiQCcols2;
+  double *padQCcoef;
+  double *padQCdiag;
+
+  // Nonlinear data
+  int nNLPnnz;
+  int nNLPobj;
+  int *paiNLPobj;
+  int *paiNLPobjPos;
+  int *paiNLPcols;
+  int *panNLPcols;
+  int *paiNLPpos;
+  int *panNLPRowLen;
+  unsigned char *pachGradRows;
+  int nNLPVars;
+  int nNLPCons;
+  int nGradWorkLen;
+  int *paiGradWork;
+  double *padGradWork;
+
+  // Instruction list and settings
+  InstructionList *pInstructList;
+  int nInstructLoaded;
+  int nInstructAnalysed;
+  int nInstructLoading;
+  int nStringLenLimit;
+  int nUseNameData;
+  double dInstMinCoef;
+  int nInstMinCoefVar;
+  int nInstMinCoefCon;
+  double dInstMaxCoef;
+  int nInstMaxCoefVar;
+  int nInstMaxCoefCon;
+
+  // Time stamps, start points, links and results
+  TimeStamp tsStart;
+  TimeStamp tsLastCallback;
+  double dObjPrintMul;
+  double *padVarStartPoint;
+  double *padMIPStartPoint;
+  LMatrix *pNlpMat1;
+  LMatrix *pNlpMat2;
+  LMatrix *pNlpMat3;
+  int nIpmState;
+  int nCbLocation;
+  int nSolverLocation;
+  int nInMultistart;
+  int nBlockOfParent;
+  BlockStructure *pBlockStructure;
+  IisResult *pIisResult;
+  IusResult *pIusResult;
+  void **pBindingHandles;
+  void **pBindingTable;
+  double *pIterCounters;
+  ModelStats *pModelStats;
+  int nSolReportStyle;
+  int nInstructLoadType;
+  KXmodel pParentModel;
+  char szModelFileName[255];
+  char szModelPath[255];
+  char aszNumText[4][32];
+  StocData *pStocData;
+  int nGopInfoCache;
+
+  // Ratios of the optimize dispatch, 1.0 at creation
+  double adDispatchRatio[3];
+  // Work fields of other subsystems that start at -1
+  int nInstructWorkStart;
+  int nSetWorkStart;
+};

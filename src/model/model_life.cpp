@@ -1,0 +1,290 @@
+// Model creation, clearing and deletion, and the environment's model list.
+#include <cstring>
+
+#include "mip/cut_pool.h"
+#include "model/model_life.h"
+#include "model/solution.h"
+#include "nlp/instruct.h"
+#include "runtime/lock.h"
+#include "runtime/mem.h"
+#include "stoch/stoc_free.h"
+#include "driver/ext_solver.h"
+#include "global/gop_options.h"
+#include "iis/iis_options.h"
+#include "mip/mip_options.h"
+#include "nlp/nlp_options.h"
+#include "simplex/lp_options.h"
+#include "driver/model_stats.h"
+#include "runtime/lmatrix.h"
+
+namespace {
+
+// Pushes or unlinks under the environment's lock when it was initialised; without a
+// lock object the list is used unguarded.
+struct ModelListGuard {
+  explicit ModelListGuard(KXenv env) : lock(env->modelLockReady ? env->modelLock : nullptr) {
+    locked = lock && thr_lock(lock) == 0;
+  }
+  ~ModelListGuard() {
+    if (locked) thr_unlock(lock);
+  }
+  Lock *lock;
+  bool locked = false;
+};
+
+// Removes the model's node from its environment's list; returns the node or null when
+// the list does not hold the model.
+ModelListNode *unlink_model(KXmodel model) {
+  KXenv env = model->pEnv;
+  if (!env) return nullptr;
+  ModelListGuard guard(env);
+  ModelListNode **link = &env->models;
+  while (*link) {
+    if ((*link)->pModel == model) {
+      ModelListNode *node = *link;
+      *link = node->pNext;
+      return node;
+    }
+    link = &(*link)->pNext;
+  }
+  return nullptr;
+}
+
+template <typename T> int copy_block(T **dst, const T *src) {
+  *dst = nullptr;
+  if (!src) return 0;
+  char *raw = nullptr;
+  if (mem_malloc_chars(&raw, sizeof(T), MEM_HERE) != 0) return KXERR_NOT_ENOUGH_MEMORY;
+  std::memcpy(raw, src, sizeof(T));
+  *dst = reinterpret_cast<T *>(raw);
+  return 0;
+}
+
+void free_options_and_record(KXmodel model) {
+  mem_free(&model->pdTimeLimit);
+  mem_free(&model->pLpOptions);
+  mem_free(&model->pMipOptions);
+  mem_free(&model->pNlpOptions);
+  mem_free(&model->pGopOptions);
+  mem_free(&model->pIisOptions);
+  mem_free(&model);
+}
+
+}  // namespace
+
+void mdl_reset_fields(KXmodel model) {
+  model->nLoadState = KX_STATUS_UNLOADED;
+  model->nStringLenLimit = 20;
+  model->nUseNameData = 1;
+  model->nObjSense = KX_MIN;
+  model->dObjPrintMul = 1.0;
+  for (double &r : model->adDispatchRatio) r = 1.0;
+  model->dInstMinCoef = 1e30;
+  model->dInstMaxCoef = 0.0;
+  model->nInstMinCoefVar = model->nInstMinCoefCon = -2;
+  model->nInstMaxCoefVar = model->nInstMaxCoefCon = -2;
+  model->nGopInfoCache = -1;
+  model->nSetWorkStart = -1;
+  model->nInstructWorkStart = -1;
+  model->tsStart = tim_now();
+  model->tsLastCallback = tim_clock_now();
+  model->pCutPool = pool_create();
+  model->nCutPoolMergeCurrent = 1;
+  io_hash_clear(&model->varHash);
+  io_hash_clear(&model->conHash);
+  io_hash_clear(&model->coneHash);
+}
+
+int mdl_free_contents(KXmodel m) {
+  if (!m) return 0;
+  m->nLoadState = KX_STATUS_UNLOADED;
+  m->pfCallback = nullptr;
+  m->pvCbData = nullptr;
+
+  mdl_free_lp_solution(&m->pSolution);
+  mdl_free_mip_solution(&m->pMipSolution);
+  mdl_free_gop_solution(&m->pGopSolution);
+  mdl_free_block_structure(&m->pBlockStructure);
+  mdl_free_iis_record(&m->pIisResult);
+  mdl_free_ius_record(&m->pIusResult);
+  mem_free(&m->pBindingHandles);
+  mem_free(&m->pBindingTable);
+  mem_free(&m->panPriority);
+
+  KXfreeSolverMemory(m);
+  KXfreeHashMemory(m);
+  KXfreeCutpool(m);
+  KXfreeStocMemory(m);
+
+  mem_free(&m->pszTitle);
+  mem_free(&m->pszObjName);
+  mem_free(&m->pszRhsName);
+  mem_free(&m->pszRngName);
+  mem_free(&m->pszBndName);
+  mem_free(&m->paiConNameOfs);
+  mem_free(&m->pachConNames);
+  mem_free(&m->paiVarNameOfs);
+  mem_free(&m->pachVarNames);
+  mem_free(&m->pachStageNames);
+  mem_free(&m->paiStageNameOfs);
+  mem_free(&m->paiStageNameCode);
+  mem_free(&m->paiConeNameOfs);
+  mem_free(&m->pachConeNames);
+
+  mem_free(&m->padAcoef);
+  mem_free(&m->paiAcols);
+  mem_free(&m->panAcols);
+  mem_free(&m->paiArows);
+  mem_free(&m->paiColScanPos);
+  m->panRowNnz = nullptr;
+  mem_free(&m->padB);
+  mem_free(&m->padR);
+  mem_free(&m->padC);
+  mem_free(&m->padL);
+  mem_free(&m->padU);
+  mem_free(&m->pachConTypes);
+  mem_free(&m->pachVarTypes);
+  mem_free(&m->paiWork3);
+  mem_free(&m->pszFileErrText);
+
+  mem_free(&m->panQCBlockLen);
+  mem_free(&m->paiQCBlockRow);
+  mem_free(&m->paiQCRowBlock);
+  mem_free(&m->paiQCBlockBeg);
+  mem_free(&m->panQCConeClass);
+  mem_free(&m->paiQCrows);
+  mem_free(&m->paiQCcols1);
+  mem_free(&m->paiQCcols2);
+  mem_free(&m->padQCcoef);
+  mem_free(&m->padQCdiag);
+  mem_free(&m->pachSETtype);
+  mem_free(&m->paiCardnum);
+  mem_free(&m->paiSETbegcol);
+  mem_free(&m->paiSETvarndx);
+  mem_free(&m->panSETlen);
+  mem_free(&m->pachConeTypes);
+  mem_free(&m->paiConebegcone);
+  mem_free(&m->paiConecols);
+  mem_free(&m->panConeLen);
+  mem_free(&m->pachVarConeCount);
+  mem_free(&m->paiSCvarndx);
+  mem_free(&m->paiSCpos);
+  mem_free(&m->padSClower);
+
+  inl_free_nlp_record(&m->pInstructList);
+  mem_free(&m->paiNLPobj);
+  mem_free(&m->paiNLPobjPos);
+  mem_free(&m->paiNLPcols);
+  mem_free(&m->panNLPcols);
+  mem_free(&m->paiNLPpos);
+  mem_free(&m->panNLPRowLen);
+  mem_free(&m->pachGradRows);
+  mem_free(&m->paiGradWork);
+  mem_free(&m->padGradWork);
+  mem_free(&m->padVarStartPoint);
+  mem_free(&m->padMIPStartPoint);
+  mem_free(&m->pIterCounters);
+  mem_free(&m->pModelStats);
+  util_lmat_free(&m->pNlpMat1);
+  util_lmat_free(&m->pNlpMat2);
+  util_lmat_free(&m->pNlpMat3);
+
+  if (m->pExtSolverData) {
+    ExtSolverRecord *ext = m->pEnv ? m->pEnv->extSolver : nullptr;
+    if (ext && ext->releaseTask) ext->releaseTask(&m->pExtSolverData, ext);
+    m->pExtSolverData = nullptr;
+  }
+
+  // Every field back to zero except the environment link, the option copies and
+  // the time-limit copy.
+  KXenv env = m->pEnv;
+  double *timeLimit = m->pdTimeLimit;
+  LpOptions *lp = m->pLpOptions;
+  MipOptions *mip = m->pMipOptions;
+  NlpOptions *nlp = m->pNlpOptions;
+  GopOptions *gop = m->pGopOptions;
+  IisOptions *iis = m->pIisOptions;
+  std::memset(static_cast<void *>(m), 0, sizeof(*m));
+  m->pEnv = env;
+  m->pdTimeLimit = timeLimit;
+  m->pLpOptions = lp;
+  m->pMipOptions = mip;
+  m->pNlpOptions = nlp;
+  m->pGopOptions = gop;
+  m->pIisOptions = iis;
+  m->nObjSense = KX_MIN;
+  m->nLoadState = KX_STATUS_UNLOADED;
+  m->dObjPrintMul = 1.0;
+  m->dInstMinCoef = 1e30;
+  m->dInstMaxCoef = -1e30;
+  m->nInstMinCoefVar = m->nInstMinCoefCon = -1;
+  m->nInstMaxCoefVar = m->nInstMaxCoefCon = -1;
+  m->nGopInfoCache = -1;
+  return 0;
+}
+
+KXAPI KXmodel KXcreateModel(KXenv env, int *pnErrorcode) {
+  int dummy = 0;
+  int *err = pnErrorcode ? pnErrorcode : &dummy;
+  if (!env) {
+    *err = KXERR_ILLEGAL_NULL_POINTER;
+    return nullptr;
+  }
+  *err = 0;
+  char *raw = nullptr;
+  if (mem_calloc_chars(&raw, sizeof(KXmodelRec), MEM_HERE) != 0) {
+    *err = KXERR_NOT_ENOUGH_MEMORY;
+    return nullptr;
+  }
+  KXmodel model = reinterpret_cast<KXmodel>(raw);
+  mdl_reset_fields(model);
+
+  ModelListNode *node = nullptr;
+  if (mem_calloc_chars(reinterpret_cast<char **>(&node), sizeof(ModelListNode), MEM_HERE) != 0) {
+    KXfreeCutpool(model);
+    mem_free(&model);
+    *err = KXERR_NOT_ENOUGH_MEMORY;
+    return nullptr;
+  }
+  node->pModel = model;
+  {
+    ModelListGuard guard(env);
+    node->pNext = env->models;
+    env->models = node;
+  }
+  model->pEnv = env;
+
+  int rc = 0;
+  if (mem_malloc_doubles(&model->pdTimeLimit, 1, MEM_HERE) != 0) rc = KXERR_NOT_ENOUGH_MEMORY;
+  if (!rc) *model->pdTimeLimit = env->timeLimit ? *env->timeLimit : -1.0;
+  if (!rc) rc = copy_block(&model->pLpOptions, env->lpOptions);
+  if (!rc) rc = copy_block(&model->pMipOptions, env->mipOptions);
+  if (!rc) rc = copy_block(&model->pNlpOptions, env->nlpOptions);
+  if (!rc) rc = copy_block(&model->pGopOptions, env->gopOptions);
+  if (!rc) rc = copy_block(&model->pIisOptions, env->iisOptions);
+  if (!rc) rc = mem_calloc_doubles(&model->pIterCounters, 7, MEM_HERE);
+  if (!rc) {
+    char *stats = nullptr;
+    rc = mem_calloc_chars(&stats, sizeof(ModelStats), MEM_HERE);
+    model->pModelStats = reinterpret_cast<ModelStats *>(stats);
+  }
+  if (!rc && !model->pCutPool) rc = KXERR_NOT_ENOUGH_MEMORY;
+  if (rc) {
+    *err = KXERR_NOT_ENOUGH_MEMORY;
+    KXdeleteModel(&model);
+    return nullptr;
+  }
+  return model;
+}
+
+KXAPI int KXdeleteModel(KXmodel *pModel) {
+  if (!pModel || !*pModel) return 0;
+  KXmodel model = *pModel;
+  ModelListNode *node = unlink_model(model);
+  if (!node) return KXERR_INTERNAL_ERROR;
+  mdl_free_contents(model);
+  free_options_and_record(model);
+  *pModel = nullptr;
+  mem_free(&node);
+  return 0;
+}

@@ -1,0 +1,26 @@
+// Internal helpers of the model data getters.
+#pragma once
+
+#include "model/model.h"
+
+// Bound of column j into *value (required).  0, 2010, 2009 (not loaded or a negative
+// callback location) or 2012.
+int mdl_get_lower_bound_j(KXmodel model, int j, double *value);
+int mdl_get_upper_bound_j(KXmodel model, int j, double *value);
+
+// The common refusal of the getters: 2010 for a null model, 2009 when the model is not
+// loaded or a callback forbids data queries (negative nCbLocation), else 0.
+int mdl_query_check(KXmodel model);
+
+// Size of a name text as the getters define it: the start of the last name plus its
+// length plus 1; 0 when there are no members or no names.
+int mdl_name_text_size(const int *offsets, const char *text, int count);
+
+// Makes the per-column scan positions and per-row entry counts used by the row
+// queries when they do not exist yet.  0 or 2001.
+int mdl_make_row_scan_block(KXmodel model);
+
+// Finds row i among column j's entries, starting from and updating the column's
+// scan position; returns the position inside the column, or -1 when the row has no
+// entry there.  The column's row indices must be ascending.
+int mdl_scan_column_for_row(KXmodel model, int j, int i);

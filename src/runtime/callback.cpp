@@ -1,0 +1,67 @@
+#include "runtime/callback.h"
+
+#include <csignal>
+#include <cstdlib>
+
+#include "model/model.h"
+#include "simplex/lp_options.h"
+
+namespace {
+
+// Written by the signal handler, read and cleared by the solver threads.
+volatile std::sig_atomic_t g_userBreak = 0;
+
+void install_for_break_signals() {
+  std::signal(SIGINT, env_break_handler);
+#ifdef SIGBREAK
+  std::signal(SIGBREAK, env_break_handler);
+#endif
+}
+
+}  // namespace
+
+void env_break_handler(int) {
+  g_userBreak = 1;
+  // An installation may last for one delivery only.
+  install_for_break_signals();
+}
+
+void env_install_break_handler(void) {
+  g_userBreak = 0;
+  install_for_break_signals();
+}
+
+int env_user_break_flag(void) { return g_userBreak; }
+
+int env_callback_dispatch(KXmodel model, TimeStamp start, double timeLimit, int location,
+                          int force) {
+  const LpOptions *opts = model->pLpOptions;
+  bool timeUp = false;
+  if (timeLimit >= 0.0) {
+    double elapsed = tim_to_seconds(tim_diff(tim_now(), start));
+    timeUp = timeLimit <= elapsed;
+  }
+
+  const double freq = opts ? opts->dCallbackFreq : -1.0;
+  if (freq >= 0.0 || force) {
+    const bool bnbMode = opts && opts->nBnbMode != 0;
+    if (!(location == KX_LOC_SOLVE_END && bnbMode)) {
+      double since = tim_to_seconds(tim_diff(tim_clock_now(), model->tsLastCallback));
+      if (since >= freq || force) {
+        model->nCbLocation = model->nSolverLocation;
+        int r = model->pfCallback ? model->pfCallback(model, location, model->pvCbData) : 0;
+        model->nCbLocation = 0;
+        if (r > 0) r = -r;
+        model->tsLastCallback = tim_clock_now();
+        if (r != 0) return r;
+      }
+    }
+  }
+  if (timeUp) return 1;
+  if (!opts || opts->nAllowCtrlBreak == 0) return 0;
+  if (g_userBreak == 0) return 0;
+  int flag = g_userBreak;
+  g_userBreak = 0;
+  install_for_break_signals();
+  return -std::abs(flag);
+}
