@@ -45,8 +45,7 @@ struct LpInput {
     return KXloadLPData(m, nCons, nVars, sense, objConst, c.empty() ? nullptr : c.data(),
                         b.empty() ? nullptr : b.data(), types.empty() ? nullptr : types.c_str(),
                         nAnnz, starts.empty() ? nullptr : starts.data(),
-                        useLengths ? lengths.data() : nullptr,
-                        coef.empty() ? nullptr : coef.data(),
+                        useLengths ? lengths.data() : nullptr, coef.empty() ? nullptr : coef.data(),
                         rows.empty() ? nullptr : rows.data(), useBounds ? lower.data() : nullptr,
                         useBounds ? upper.data() : nullptr);
   }
@@ -62,8 +61,8 @@ struct Packed {
 
 Packed read_lp(KXmodel m) {
   int nVars = 0, nCons = 0, nNonz = 0;
-  EXPECT_EQ(KXgetDimensions(m, &nVars, &nCons, nullptr, &nNonz, nullptr, nullptr, nullptr,
-                            nullptr, nullptr, nullptr, nullptr),
+  EXPECT_EQ(KXgetDimensions(m, &nVars, &nCons, nullptr, &nNonz, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr),
             0);
   Packed p;
   p.c.resize(nVars);
@@ -75,10 +74,10 @@ Packed read_lp(KXmodel m) {
   p.rows.resize(nNonz);
   p.l.resize(nVars);
   p.u.resize(nVars);
-  EXPECT_EQ(KXgetLPData(m, &p.sense, &p.objConst, p.c.data(), p.b.data(), p.types.data(),
-                        p.starts.data(), p.lengths.data(), p.coef.data(), p.rows.data(),
-                        p.l.data(), p.u.data()),
-            0);
+  EXPECT_EQ(
+      KXgetLPData(m, &p.sense, &p.objConst, p.c.data(), p.b.data(), p.types.data(), p.starts.data(),
+                  p.lengths.data(), p.coef.data(), p.rows.data(), p.l.data(), p.u.data()),
+      0);
   return p;
 }
 
@@ -187,17 +186,27 @@ TEST(LoadLP, MalformedInputIsRejectedAndTheModelIsLeftAsItWas) {
        KXERR_INVALID_TOTAL_NONZEROES},
       {"objective sense 0", [](LpInput &i) { i.sense = 0; }, KXERR_INVALID_OBJECTIVE_SENSE},
       {"row type X", [](LpInput &i) { i.types = "LXE"; }, KXERR_INVALID_CONSTRAINT_TYPE},
-      {"length beyond its span", [](LpInput &i) { i.lengths = {2, 3}; },
+      {"length beyond its span",
+       [](LpInput &i) {
+         i.lengths = {2, 3};
+       },
        KXERR_INVALID_COLUMN_NONZEROES},
-      {"negative length", [](LpInput &i) { i.lengths = {-1, 2}; },
+      {"negative length",
+       [](LpInput &i) {
+         i.lengths = {-1, 2};
+       },
        KXERR_INVALID_COLUMN_NONZEROES},
-      {"decreasing starts", [](LpInput &i) {
+      {"decreasing starts",
+       [](LpInput &i) {
          i.useLengths = false;
          i.starts = {0, 3, 2};
          i.nAnnz = 2;
        },
        KXERR_INVALID_COLUMN_BEGINNING_INDEX_VECTOR},
-      {"negative first start", [](LpInput &i) { i.starts = {-1, 3, 5}; },
+      {"negative first start",
+       [](LpInput &i) {
+         i.starts = {-1, 3, 5};
+       },
        KXERR_INVALID_COLUMN_BEGINNING_INDEX_VECTOR},
       {"lengths not adding up", [](LpInput &i) { i.nAnnz = 3; }, KXERR_INVALID_TOTAL_NONZEROES},
       {"row index past the rows", [](LpInput &i) { i.rows[3] = 3; }, KXERR_INDEX_OUT_OF_RANGE},

@@ -52,8 +52,8 @@ const double kL[4] = {0, -1e30, 1, 2};
 const double kU[4] = {1e30, 5, 1, 8};
 
 int load_model(KXmodel m) {
-  return KXloadLPData(m, 3, 4, KX_MAX, 2.5, kC, kB, "LGE", 7, kStarts, kLengths, kCoef, kRows,
-                      kL, kU);
+  return KXloadLPData(m, 3, 4, KX_MAX, 2.5, kC, kB, "LGE", 7, kStarts, kLengths, kCoef, kRows, kL,
+                      kU);
 }
 
 struct Row {
@@ -81,8 +81,7 @@ TEST(ModelQueries, WholeModelComesBackPacked) {
   double objConst = 0, c[4], b[3], l[4], u[4], coef[7];
   char types[3];
   int starts[5], lengths[4], rows[7];
-  ASSERT_EQ(KXgetLPData(f.model, &sense, &objConst, c, b, types, starts, lengths, coef, rows, l,
-                        u),
+  ASSERT_EQ(KXgetLPData(f.model, &sense, &objConst, c, b, types, starts, lengths, coef, rows, l, u),
             0);
   EXPECT_EQ(sense, KX_MAX);
   EXPECT_EQ(objConst, 2.5);
@@ -98,8 +97,8 @@ TEST(ModelQueries, WholeModelComesBackPacked) {
 
   // Starts alone are the running sums of the lengths as well.
   int onlyStarts[5] = {};
-  ASSERT_EQ(KXgetLPData(f.model, nullptr, nullptr, nullptr, nullptr, nullptr, onlyStarts,
-                        nullptr, nullptr, nullptr, nullptr, nullptr),
+  ASSERT_EQ(KXgetLPData(f.model, nullptr, nullptr, nullptr, nullptr, nullptr, onlyStarts, nullptr,
+                        nullptr, nullptr, nullptr, nullptr),
             0);
   EXPECT_EQ(std::vector<int>(onlyStarts, onlyStarts + 5), (std::vector<int>{0, 2, 4, 6, 7}));
 
@@ -113,9 +112,8 @@ TEST(ModelQueries, WholeModelComesBackPacked) {
 TEST(ModelQueries, RowsAndColumnsOneByOne) {
   Fixture f;
   ASSERT_EQ(load_model(f.model), 0);
-  const Row expect[3] = {{'L', 10, {0, 2}, {1, 4}},
-                         {'G', 20, {1, 3}, {2, -1}},
-                         {'E', 30, {0, 1, 2}, {3, 5, 6}}};
+  const Row expect[3] = {
+      {'L', 10, {0, 2}, {1, 4}}, {'G', 20, {1, 3}, {2, -1}}, {'E', 30, {0, 1, 2}, {3, 5, 6}}};
   // Ascending sweep, then a step back to row 0, then descending: the kept scan
   // positions must not change the answers.
   for (int i : {0, 1, 2, 0, 2, 1, 0}) {
@@ -214,8 +212,8 @@ TEST(ModelQueries, RefusalsInTheirOrder) {
   char ch;
   int n;
   // Unloaded model.
-  EXPECT_EQ(KXgetLPData(f.model, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                        nullptr, nullptr, nullptr, nullptr),
+  EXPECT_EQ(KXgetLPData(f.model, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        nullptr, nullptr, nullptr),
             KXERR_INFORMATION_NOT_AVAILABLE);
   EXPECT_EQ(KXgetLPConstraintDatai(f.model, 0, &ch, &d, &n, nullptr, nullptr),
             KXERR_INFORMATION_NOT_AVAILABLE);
@@ -286,9 +284,8 @@ TEST(ModelQueries, LoadWritesTheStatisticsReport) {
   const double coef[4] = {1, 2, 3, 4};
   const double c[3] = {1, 1, 1}, b[2] = {1, 2};
   const double l[3] = {-1e30, 0, 2}, u[3] = {1e30, 4, 2};
-  ASSERT_EQ(KXloadLPData(f.model, 2, 3, KX_MIN, 0, c, b, "LG", 4, starts, nullptr, coef, rows, l,
-                         u),
-            0);
+  ASSERT_EQ(
+      KXloadLPData(f.model, 2, 3, KX_MIN, 0, c, b, "LG", 4, starts, nullptr, coef, rows, l, u), 0);
   ASSERT_EQ(f.lines.size(), 3u);
   EXPECT_EQ(f.lines[0],
             "\nNumber of constraints:       2    le:       1, ge:       1, eq:       0, rn:"

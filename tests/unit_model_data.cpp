@@ -23,8 +23,7 @@ template <typename T>
 T *copy_of(const std::vector<T> &v) {
   T *p = nullptr;
   void *raw = nullptr;
-  EXPECT_EQ(mem_calloc_chars(reinterpret_cast<char **>(&raw), sizeof(T) * (v.size() + 1),
-                             MEM_HERE),
+  EXPECT_EQ(mem_calloc_chars(reinterpret_cast<char **>(&raw), sizeof(T) * (v.size() + 1), MEM_HERE),
             0);
   p = static_cast<T *>(raw);
   if (!v.empty()) std::memcpy(p, v.data(), sizeof(T) * v.size());
@@ -333,8 +332,7 @@ TEST_F(ModelData, NonlinearPattern) {
   int starts[5], counts[4], nlpRows[3], objCount = 0, objCols[2];
   double coefs[3], objCoef[2];
   char flags[3];
-  ASSERT_EQ(KXgetNLPData(m, starts, counts, coefs, nlpRows, &objCount, objCols, objCoef, flags),
-            0);
+  ASSERT_EQ(KXgetNLPData(m, starts, counts, coefs, nlpRows, &objCount, objCols, objCoef, flags), 0);
   EXPECT_EQ(std::vector<int>(starts, starts + 5), (std::vector<int>{0, 0, 2, 2, 3}));
   EXPECT_EQ(std::vector<int>(counts, counts + 4), (std::vector<int>{0, 2, 0, 1}));
   EXPECT_EQ(std::vector<int>(nlpRows, nlpRows + 3), (std::vector<int>{0, 1, 1}));
@@ -364,10 +362,10 @@ TEST_F(ModelData, InstructionListsAndProperties) {
   std::vector<int> rowBeg{0, 3}, rowLen{3, 1}, rowCode{1, 2, 3, 4}, rowProp{9, 10};
   std::vector<char> objType{'G'}, rowType{'L', 'E'}, varType{'C', 'I'};
   std::vector<double> nums{3.5}, lo{0, 1}, up{4, 5}, vals{1, 2};
-  il.objective = {1, 2, objBeg.data(), objCode.data(), objLen.data(), nullptr, objType.data(),
-                  objProp.data()};
-  il.rows = {2, 4, rowBeg.data(), rowCode.data(), rowLen.data(), nullptr, rowType.data(),
-             rowProp.data()};
+  il.objective = {
+      1, 2, objBeg.data(), objCode.data(), objLen.data(), nullptr, objType.data(), objProp.data()};
+  il.rows = {
+      2, 4, rowBeg.data(), rowCode.data(), rowLen.data(), nullptr, rowType.data(), rowProp.data()};
   il.numbers = {1, nums.data()};
   il.vars = {2, lo.data(), up.data(), vals.data(), varType.data()};
   m->pInstructList = &il;
@@ -433,6 +431,27 @@ TEST_F(ModelData, SizeAndStatisticsItems) {
   EXPECT_EQ(m->pModelStats->dAMax, 7.0);
   EXPECT_EQ(m->pModelStats->nBadScale, 0);
   EXPECT_EQ(m->pModelStats->dUMax, 5.0);
+}
+
+TEST(LoadLPUndo, FailedReportLeavesTheModelAsItWas) {
+  int err = 0;
+  KXenv env = KXcreateEnv(&err);
+  KXmodel m = KXcreateModel(env, &err);
+  ASSERT_NE(m, nullptr);
+  // Without ModelStats the report refuses; the load is then undone.
+  mem_free(&m->pModelStats);
+  const int starts[2] = {0, 1}, rows[1] = {0};
+  const double coef[1] = {2.0}, c[1] = {1.0}, b[1] = {3.0};
+  EXPECT_EQ(KXloadLPData(m, 1, 1, KX_MIN, 0, c, b, "E", 1, starts, nullptr, coef, rows, nullptr,
+                         nullptr),
+            KXERR_INFORMATION_NOT_AVAILABLE);
+  EXPECT_EQ(m->nLoadState, KX_STATUS_UNLOADED);
+  EXPECT_EQ(m->nVars, 0);
+  EXPECT_EQ(m->nCons, 0);
+  EXPECT_EQ(m->padC, nullptr);
+  EXPECT_EQ(m->paiArows, nullptr);
+  KXdeleteModel(&m);
+  KXdeleteEnv(&env);
 }
 
 TEST(StatsFormat, NumberFormsAndRanges) {

@@ -12,8 +12,20 @@ namespace {
 constexpr double kObjCoefTol = 2.220446049250313e-16;
 
 // Which of the KXgetDimensions outputs an item reports; -1 for other items.
-enum DimSlot { kDimVars, kDimCons, kDimCones, kDimNonz, kDimQC, kDimConeNz, kDimNlp, kDimNlpObj,
-               kDimVarNames, kDimConNames, kDimConeNames, kDimCount };
+enum DimSlot {
+  kDimVars,
+  kDimCons,
+  kDimCones,
+  kDimNonz,
+  kDimQC,
+  kDimConeNz,
+  kDimNlp,
+  kDimNlpObj,
+  kDimVarNames,
+  kDimConNames,
+  kDimConeNames,
+  kDimCount
+};
 
 int dimension_slot(int item) {
   switch (item) {
@@ -58,10 +70,8 @@ int opt_is_size_info_item(int item) {
     case KX_IINFO_NUM_QC_ROWS:
     case KX_IINFO_NUM_QC_VARS:
     case KX_IINFO_NUM_OBJ_VARS:
-    case KX_IINFO_LEN_STAGENAMES:
-      return 1;
-    default:
-      return 0;
+    case KX_IINFO_LEN_STAGENAMES: return 1;
+    default: return 0;
   }
 }
 
@@ -93,17 +103,31 @@ int opt_get_size_info(KXmodel model, int item, int *result) {
 
 int opt_is_stats_info_item(int item) {
   switch (item) {
-    case KX_IINFO_NUM_BIN: case KX_IINFO_NUM_INT: case KX_IINFO_NUM_CONT:
-    case KX_IINFO_NUM_CONT_CONS: case KX_IINFO_NUM_INT_CONS: case KX_IINFO_NUM_BIN_CONS:
-    case KX_IINFO_NUM_SETS: case KX_IINFO_NUM_SET_NONZ: case KX_IINFO_NUM_VARS_CARD:
-    case KX_IINFO_NUM_VARS_SOS1: case KX_IINFO_NUM_VARS_SOS2: case KX_IINFO_NUM_VARS_SOS3:
-    case KX_IINFO_NUM_SEMICONT: case KX_IINFO_NUM_VARS_SCONT: case KX_IINFO_NUM_CONS_L:
-    case KX_IINFO_NUM_CONS_E: case KX_IINFO_NUM_CONS_G: case KX_IINFO_NUM_CONS_R:
-    case KX_IINFO_NUM_CONS_N: case KX_IINFO_NUM_VARS_LB: case KX_IINFO_NUM_VARS_UB:
-    case KX_IINFO_NUM_VARS_LUB: case KX_IINFO_NUM_VARS_FR: case KX_IINFO_NUM_VARS_FX:
-      return 1;
-    default:
-      return 0;
+    case KX_IINFO_NUM_BIN:
+    case KX_IINFO_NUM_INT:
+    case KX_IINFO_NUM_CONT:
+    case KX_IINFO_NUM_CONT_CONS:
+    case KX_IINFO_NUM_INT_CONS:
+    case KX_IINFO_NUM_BIN_CONS:
+    case KX_IINFO_NUM_SETS:
+    case KX_IINFO_NUM_SET_NONZ:
+    case KX_IINFO_NUM_VARS_CARD:
+    case KX_IINFO_NUM_VARS_SOS1:
+    case KX_IINFO_NUM_VARS_SOS2:
+    case KX_IINFO_NUM_VARS_SOS3:
+    case KX_IINFO_NUM_SEMICONT:
+    case KX_IINFO_NUM_VARS_SCONT:
+    case KX_IINFO_NUM_CONS_L:
+    case KX_IINFO_NUM_CONS_E:
+    case KX_IINFO_NUM_CONS_G:
+    case KX_IINFO_NUM_CONS_R:
+    case KX_IINFO_NUM_CONS_N:
+    case KX_IINFO_NUM_VARS_LB:
+    case KX_IINFO_NUM_VARS_UB:
+    case KX_IINFO_NUM_VARS_LUB:
+    case KX_IINFO_NUM_VARS_FR:
+    case KX_IINFO_NUM_VARS_FX: return 1;
+    default: return 0;
   }
 }
 

@@ -218,13 +218,12 @@ int opt_report_integer_stats(KXmodel model) {
   if (!counting_gate(model, true, &rc)) return rc;
   ModelStats *s = model->pModelStats;
   rc = util_count_column_types(model, &s->nCont, &s->nBin, &s->nInt);
-  if (!rc) rc = util_count_row_column_types(model, &s->nConsWithCont, &s->nConsWithBin,
-                                            &s->nConsWithInt);
+  if (!rc)
+    rc = util_count_row_column_types(model, &s->nConsWithCont, &s->nConsWithBin, &s->nConsWithInt);
   if (rc) return rc;
   if (s->nBin + s->nInt > 0 && can_print(model, 1)) {
     log_line(model, "\nBinary variables     :%8d (in %d constraints)", s->nBin, s->nConsWithBin);
-    log_line(model, "\nInteger variables    :%8d (in %d constraints)\n", s->nInt,
-             s->nConsWithInt);
+    log_line(model, "\nInteger variables    :%8d (in %d constraints)\n", s->nInt, s->nConsWithInt);
   }
   return 0;
 }

@@ -10,6 +10,7 @@
 // leaves the model exactly as it was.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "driver/model_stats.h"
@@ -59,8 +60,7 @@ void swap_arrays(KXmodel m, LpArrays &a) {
 
 // The scalar fields that a load sets, kept so that a failed report can undo the load.
 struct LpScalars {
-  int nCons, nVars, nNonz, nConsAlloc, nVarsAlloc, nNonzAlloc, nSortedCols, nObjSense,
-      nLoadState;
+  int nCons, nVars, nNonz, nConsAlloc, nVarsAlloc, nNonzAlloc, nSortedCols, nObjSense, nLoadState;
   double dObjConst;
 };
 
@@ -230,10 +230,9 @@ int load_lp(KXmodel pModel, int nCons, int nVars, int nObjSense, double dObjCons
 }  // namespace
 
 KXAPI int KXloadLPData(KXmodel pModel, int nCons, int nVars, int nObjSense, double dObjConst,
-                       const double *padC, const double *padB, const char *pszConTypes,
-                       int nAnnz, const int *paiAcols, const int *panAcols,
-                       const double *padAcoef, const int *paiArows, const double *padL,
-                       const double *padU) {
+                       const double *padC, const double *padB, const char *pszConTypes, int nAnnz,
+                       const int *paiAcols, const int *panAcols, const double *padAcoef,
+                       const int *paiArows, const double *padL, const double *padU) {
   try {
     return load_lp(pModel, nCons, nVars, nObjSense, dObjConst, padC, padB, pszConTypes, nAnnz,
                    paiAcols, panAcols, padAcoef, paiArows, padL, padU);

@@ -117,9 +117,8 @@ KXAPI int KXgetConstraintDatai(KXmodel pModel, int iCon, char *pchConType, char 
   return 0;
 }
 
-KXAPI int KXgetLPVariableDataj(KXmodel pModel, int iVar, char *pchVarType, double *pdC,
-                               double *pdL, double *pdU, int *pnAnnz, int *paiArows,
-                               double *padAcoef) {
+KXAPI int KXgetLPVariableDataj(KXmodel pModel, int iVar, char *pchVarType, double *pdC, double *pdL,
+                               double *pdU, int *pnAnnz, int *paiArows, double *padAcoef) {
   int rc = mdl_query_check(pModel);
   if (rc) return rc;
   const KXmodel m = pModel;

@@ -86,8 +86,8 @@ int index_by_name(KXmodel m, const char *name, int *index, NameHash *table, int 
 }  // namespace
 
 KXAPI int KXgetNameData(KXmodel pModel, char *pszTitle, char *pszObjName, char *pszRhsName,
-                        char *pszRngName, char *pszBndName, char **paszConNames,
-                        char *pachConNames, char **paszVarNames, char *pachVarNames) {
+                        char *pszRngName, char *pszBndName, char **paszConNames, char *pachConNames,
+                        char **paszVarNames, char *pachVarNames) {
   int rc = mdl_query_check(pModel);
   if (rc) return rc;
   const KXmodel m = pModel;
@@ -98,8 +98,7 @@ KXAPI int KXgetNameData(KXmodel pModel, char *pszTitle, char *pszObjName, char *
   copy_or_empty(pszBndName, m->pszBndName);
   rc = copy_name_block(paszConNames, pachConNames, m->paiConNameOfs, m->pachConNames, m->nCons);
   if (rc) return rc;
-  return copy_name_block(paszVarNames, pachVarNames, m->paiVarNameOfs, m->pachVarNames,
-                         m->nVars);
+  return copy_name_block(paszVarNames, pachVarNames, m->paiVarNameOfs, m->pachVarNames, m->nVars);
 }
 
 KXAPI int KXgetVariableNamej(KXmodel pModel, int iVar, char *pachVarName) {
@@ -122,8 +121,8 @@ KXAPI int KXgetConeNamei(KXmodel pModel, int iCone, char *pachConeName) {
   if (!pachConeName) return KXERR_ILLEGAL_NULL_POINTER;
   pachConeName[0] = '\0';
   if (!pModel) return KXERR_INFORMATION_NOT_AVAILABLE;
-  return name_by_index(pModel, iCone, pachConeName, pModel->paiConeNameOfs,
-                       pModel->pachConeNames, pModel->nCones);
+  return name_by_index(pModel, iCone, pachConeName, pModel->paiConeNameOfs, pModel->pachConeNames,
+                       pModel->nCones);
 }
 
 KXAPI int KXgetVariableIndex(KXmodel pModel, const char *pszVarName, int *piVar) {

@@ -51,8 +51,8 @@ KXAPI int KXgetSETSData(KXmodel pModel, int *piNsets, int *piNtnz, char *pachSET
   return 0;
 }
 
-KXAPI int KXgetSETSDatai(KXmodel pModel, int iSet, char *pachSETType, int *piCardnum,
-                         int *piNnz, int *piVarndx) {
+KXAPI int KXgetSETSDatai(KXmodel pModel, int iSet, char *pachSETType, int *piCardnum, int *piNnz,
+                         int *piVarndx) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   const KXmodel m = pModel;
   if (iSet < 0 || iSet >= m->nSets) return KXERR_INDEX_OUT_OF_RANGE;
@@ -99,8 +99,8 @@ KXAPI int KXgetQCData(KXmodel pModel, int *paiQCrows, int *paiQCcols1, int *paiQ
   return 0;
 }
 
-KXAPI int KXgetQCDatai(KXmodel pModel, int iCon, int *pnQCnnz, int *paiQCcols1,
-                       int *paiQCcols2, double *padQCcoef) {
+KXAPI int KXgetQCDatai(KXmodel pModel, int iCon, int *pnQCnnz, int *paiQCcols1, int *paiQCcols2,
+                       double *padQCcoef) {
   int rc = mdl_query_check(pModel);
   if (rc) return rc;
   const KXmodel m = pModel;
@@ -122,8 +122,7 @@ KXAPI int KXgetQCDatai(KXmodel pModel, int iCon, int *pnQCnnz, int *paiQCcols1,
   return 0;
 }
 
-KXAPI int KXgetConeDatai(KXmodel pModel, int iCone, char *pachConeType, int *piNnz,
-                         int *piCols) {
+KXAPI int KXgetConeDatai(KXmodel pModel, int iCone, char *pachConeType, int *piNnz, int *piCols) {
   int rc = mdl_query_check(pModel);
   if (rc) return rc;
   const KXmodel m = pModel;

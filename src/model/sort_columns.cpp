@@ -10,8 +10,8 @@ int mdl_sort_column_entries(KXmodel model) {
   const int nCons = model->nCons, nVars = model->nVars;
   if (nCons == 0 || nVars == 0) return 0;
 
-  int *rowBeg = nullptr;   // nCons+1 starts, then nCons fill positions
-  int *entCol = nullptr;   // column of each entry, in row order
+  int *rowBeg = nullptr;  // nCons+1 starts, then nCons fill positions
+  int *entCol = nullptr;  // column of each entry, in row order
   double *entVal = nullptr;
   mem_count_t total = 0;
   for (int j = 0; j < nVars; ++j) total += static_cast<mem_count_t>(model->panAcols[j]);

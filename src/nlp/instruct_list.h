@@ -4,13 +4,13 @@
 
 // One group of programs: the objectives or the rows.
 struct CodeBlock {
-  int nFuncs;      // programs in the block
-  int nWords;      // code words in use
-  int *paiBegin;   // first word of each program
-  int *paiCode;    // the code words
-  int *panLength;  // words of each program
-  int *paiEnd;     // end of each program
-  char *pachType;  // rows: row type; objective: 'G' marks maximisation
+  int nFuncs;        // programs in the block
+  int nWords;        // code words in use
+  int *paiBegin;     // first word of each program
+  int *paiCode;      // the code words
+  int *panLength;    // words of each program
+  int *paiEnd;       // end of each program
+  char *pachType;    // rows: row type; objective: 'G' marks maximisation
   int *panProperty;  // property code of each program (KXsetConstraintProperty)
 };
 

@@ -1,11 +1,12 @@
 #include "runtime/lmatrix_model.h"
 
+#include <new>
 #include <vector>
 
 LMatrix *util_lmat_nlp_rows(KXmodel model, int withValues) {
   int nVars = 0, nCons = 0, nNonz = 0;
-  if (KXgetDimensions(model, &nVars, &nCons, nullptr, &nNonz, nullptr, nullptr, nullptr,
-                      nullptr, nullptr, nullptr, nullptr) != 0 ||
+  if (KXgetDimensions(model, &nVars, &nCons, nullptr, &nNonz, nullptr, nullptr, nullptr, nullptr,
+                      nullptr, nullptr, nullptr) != 0 ||
       nCons <= 0)
     return nullptr;
   try {
