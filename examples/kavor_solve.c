@@ -5,12 +5,15 @@
 
 int main(void) {
   int err = 0;
+  char version[64];
+  char build[512];
   KXenv env = KXcreateEnv(&err);
   if (!env) {
     fprintf(stderr, "KXcreateEnv failed with error %d\n", err);
     return 1;
   }
-  printf("KAVOR environment created\n");
+  KXgetVersionInfo(version, build);
+  printf("KAVOR %s\n%s\n", version, build);
   KXdeleteEnv(&env);
   return 0;
 }

@@ -570,6 +570,34 @@ KXAPI int KXgetEnvDouParameter(KXenv pEnv, int nParameter, double *pdValue);
 KXAPI int KXgetIntParameterRange(void *pHandle, int nParameter, int *pnValMin, int *pnValMax);
 KXAPI int KXgetDouParameterRange(void *pHandle, int nParameter, double *pdValMin,
                                  double *pdValMax);
+/* Model parameters: each model starts with a copy of its environment's values, and
+   later changes on either side do not reach the other.  The typed setters also pass
+   the stochastic parameters to the model's stochastic data and hand the values of
+   some LP parameters to an installed external solver.  KX_DPARAM_SOLVER_FEASTOL and
+   KX_DPARAM_SOLVER_OPTTOL set through KXsetModelParameter on a model that keeps a
+   simplex work context are clamped to [1e-11, 1e-4], and the value used is written
+   back through pvValue. */
+KXAPI int KXsetModelParameter(KXmodel pModel, int nParameter, void *pvValue);
+KXAPI int KXgetModelParameter(KXmodel pModel, int nParameter, void *pvValue);
+KXAPI int KXsetModelIntParameter(KXmodel pModel, int nParameter, int nValue);
+KXAPI int KXsetModelDouParameter(KXmodel pModel, int nParameter, double dValue);
+KXAPI int KXgetModelIntParameter(KXmodel pModel, int nParameter, int *pnValue);
+KXAPI int KXgetModelDouParameter(KXmodel pModel, int nParameter, double *pdValue);
+/* Parameter files: one "name = value" line per parameter.  The writer also creates a
+   companion file of comma-separated names and values, named after the parameter
+   file with "_param.csv" in place of its extension (run.par: run._param.csv) or
+   appended when it has none.  The loaders apply every parameter of the table that
+   they find in the file (null file name: "kavor.par"), echo the applied values to
+   the log function, and return the result of the last set they made; a file that
+   cannot be opened applies nothing.  File names may have 255 characters for reading
+   and 1013 for writing. */
+KXAPI int KXreadEnvParameter(KXenv pEnv, const char *pszFname);
+KXAPI int KXreadModelParameter(KXmodel pModel, const char *pszFname);
+KXAPI int KXloadEnvParameter(KXenv pEnv, const char *pszFname, int nRecords,
+                             ParamInfo *paParams);
+KXAPI int KXloadModelParameter(KXmodel pModel, const char *pszFname, int nRecords,
+                               ParamInfo *paParams);
+KXAPI int KXwriteModelParameter(KXmodel pModel, const char *pszFname);
 /* @end paramfuncs */
 
 /* ==== Solutions, solver memory, log functions, binding handles ========== */
@@ -738,6 +766,484 @@ KXAPI int KXgetConstraintProperty(KXmodel pModel, int iCon, int *pnProperty);
 #define KX_IINFO_LEN_CONENAMES 1225
 #define KX_IINFO_MODEL_STATUS 1255
 /* @end modeldata */
+
+/* ==== Information items, callbacks, external solver, formatted information */
+/* @section info */
+/* Information items (KXgetInfo).  KX_IINFO_* items write an int, KX_DINFO_* items a
+   double, KX_SINFO_* items a text of at most 255 characters and its zero (the caller's
+   buffer needs 256 bytes).  An item whose source is missing gives
+   KXERR_INFORMATION_NOT_AVAILABLE and, for most items, still writes a default. */
+#define KX_IINFO_OBJSENSE                    22
+#define KX_IINFO_VER_MAJOR                   990
+#define KX_IINFO_VER_MINOR                   991
+#define KX_IINFO_VER_BUILD                   992
+#define KX_IINFO_VER_REVISION                993
+#define KX_IINFO_NUM_RDCONS                  1209
+#define KX_IINFO_NUM_RDVARS                  1210
+#define KX_IINFO_NUM_RDNONZ                  1211
+#define KX_IINFO_NUM_RDINT                   1212
+#define KX_IINFO_NUM_SUF_ROWS                1217
+#define KX_IINFO_NUM_IIS_ROWS                1218
+#define KX_IINFO_NUM_SUF_BNDS                1219
+#define KX_IINFO_NUM_IIS_BNDS                1220
+#define KX_IINFO_NUM_SUF_COLS                1221
+#define KX_IINFO_NUM_IUS_COLS                1222
+#define KX_DINFO_INST_VAL_MIN_COEF           1226
+#define KX_IINFO_INST_VARNDX_MIN_COEF        1227
+#define KX_IINFO_INST_CONNDX_MIN_COEF        1228
+#define KX_DINFO_INST_VAL_MAX_COEF           1229
+#define KX_IINFO_INST_VARNDX_MAX_COEF        1230
+#define KX_IINFO_INST_CONNDX_MAX_COEF        1231
+#define KX_IINFO_NUM_SPARS                   1249
+#define KX_IINFO_METHOD                      1250
+#define KX_DINFO_POBJ                        1251
+#define KX_DINFO_DOBJ                        1252
+#define KX_DINFO_PINFEAS                     1253
+#define KX_DINFO_DINFEAS                     1254
+#define KX_IINFO_PRIMAL_STATUS               1256
+#define KX_IINFO_DUAL_STATUS                 1257
+#define KX_IINFO_BASIC_STATUS                1258
+#define KX_IINFO_BAR_ITER                    1259
+#define KX_IINFO_SIM_ITER                    1260
+#define KX_IINFO_NLP_ITER                    1261
+#define KX_IINFO_ELAPSED_TIME                1262
+#define KX_DINFO_MSW_POBJ                    1263
+#define KX_IINFO_MSW_PASS                    1264
+#define KX_IINFO_MSW_NSOL                    1265
+#define KX_IINFO_IPM_STATUS                  1266
+#define KX_DINFO_IPM_POBJ                    1267
+#define KX_DINFO_IPM_DOBJ                    1268
+#define KX_DINFO_IPM_PINFEAS                 1269
+#define KX_DINFO_IPM_DINFEAS                 1270
+#define KX_IINFO_NLP_CALL_FUN                1271
+#define KX_IINFO_NLP_CALL_DEV                1272
+#define KX_IINFO_NLP_CALL_HES                1273
+#define KX_IINFO_MIP_STATUS                  1300
+#define KX_DINFO_MIP_OBJ                     1301
+#define KX_DINFO_MIP_BESTBOUND               1302
+#define KX_IINFO_MIP_SIM_ITER                1303
+#define KX_IINFO_MIP_BAR_ITER                1304
+#define KX_IINFO_MIP_NLP_ITER                1305
+#define KX_IINFO_MIP_BRANCHCOUNT             1306
+#define KX_IINFO_MIP_NEWIPSOL                1307
+#define KX_IINFO_MIP_LPCOUNT                 1308
+#define KX_IINFO_MIP_ACTIVENODES             1309
+#define KX_IINFO_MIP_LTYPE                   1310
+#define KX_IINFO_MIP_AOPTTIMETOSTOP          1311
+#define KX_IINFO_MIP_NUM_TOTAL_CUTS          1312
+#define KX_IINFO_MIP_GUB_COVER_CUTS          1313
+#define KX_IINFO_MIP_FLOW_COVER_CUTS         1314
+#define KX_IINFO_MIP_LIFT_CUTS               1315
+#define KX_IINFO_MIP_PLAN_LOC_CUTS           1316
+#define KX_IINFO_MIP_DISAGG_CUTS             1317
+#define KX_IINFO_MIP_KNAPSUR_COVER_CUTS      1318
+#define KX_IINFO_MIP_LATTICE_CUTS            1319
+#define KX_IINFO_MIP_GOMORY_CUTS             1320
+#define KX_IINFO_MIP_COEF_REDC_CUTS          1321
+#define KX_IINFO_MIP_GCD_CUTS                1322
+#define KX_IINFO_MIP_OBJ_CUT                 1323
+#define KX_IINFO_MIP_BASIS_CUTS              1324
+#define KX_IINFO_MIP_CARDGUB_CUTS            1325
+#define KX_IINFO_MIP_CLIQUE_CUTS             1326
+#define KX_IINFO_MIP_CONTRA_CUTS             1327
+#define KX_IINFO_MIP_GUB_CONS                1328
+#define KX_IINFO_MIP_GLB_CONS                1329
+#define KX_IINFO_MIP_PLANTLOC_CONS           1330
+#define KX_IINFO_MIP_DISAGG_CONS             1331
+#define KX_IINFO_MIP_SB_CONS                 1332
+#define KX_IINFO_MIP_IKNAP_CONS              1333
+#define KX_IINFO_MIP_KNAP_CONS               1334
+#define KX_IINFO_MIP_NLP_CONS                1335
+#define KX_IINFO_MIP_CONT_CONS               1336
+#define KX_DINFO_MIP_TOT_TIME                1347
+#define KX_DINFO_MIP_OPT_TIME                1348
+#define KX_DINFO_MIP_HEU_TIME                1349
+#define KX_IINFO_MIP_SOLSTATUS_LAST_BRANCH   1350
+#define KX_DINFO_MIP_SOLOBJVAL_LAST_BRANCH   1351
+#define KX_IINFO_MIP_HEU_LEVEL               1352
+#define KX_DINFO_MIP_PFEAS                   1353
+#define KX_DINFO_MIP_INTPFEAS                1354
+#define KX_DINFO_GOP_OBJ                     1650
+#define KX_IINFO_GOP_SIM_ITER                1651
+#define KX_IINFO_GOP_BAR_ITER                1652
+#define KX_IINFO_GOP_NLP_ITER                1653
+#define KX_DINFO_GOP_BESTBOUND               1654
+#define KX_IINFO_GOP_STATUS                  1655
+#define KX_IINFO_GOP_LPCOUNT                 1656
+#define KX_IINFO_GOP_NLPCOUNT                1657
+#define KX_IINFO_GOP_MIPCOUNT                1658
+#define KX_IINFO_GOP_NEWSOL                  1659
+#define KX_IINFO_GOP_BOX                     1660
+#define KX_IINFO_GOP_BBITER                  1661
+#define KX_IINFO_GOP_SUBITER                 1662
+#define KX_IINFO_GOP_MIPBRANCH               1663
+#define KX_IINFO_GOP_ACTIVEBOXES             1664
+#define KX_IINFO_GOP_TOT_TIME                1665
+#define KX_IINFO_GOP_MAXDEPTH                1666
+#define KX_DINFO_GOP_SIM_ITER                1669
+#define KX_DINFO_GOP_BAR_ITER                1670
+#define KX_DINFO_GOP_NLP_ITER                1671
+#define KX_DINFO_GOP_LPCOUNT                 1672
+#define KX_DINFO_GOP_NLPCOUNT                1673
+#define KX_DINFO_GOP_MIPCOUNT                1674
+#define KX_DINFO_GOP_BBITER                  1675
+#define KX_DINFO_GOP_SUBITER                 1676
+#define KX_DINFO_GOP_MIPBRANCH               1677
+#define KX_DINFO_GOP_FIRST_TIME              1678
+#define KX_DINFO_GOP_BEST_TIME               1679
+#define KX_DINFO_SUB_OBJ                     1700
+#define KX_DINFO_SUB_PINF                    1701
+#define KX_DINFO_CUR_OBJ                     1702
+#define KX_IINFO_CUR_ITER                    1703
+#define KX_DINFO_CUR_BEST_BOUND              1704
+#define KX_IINFO_CUR_STATUS                  1705
+#define KX_IINFO_CUR_LP_COUNT                1706
+#define KX_IINFO_CUR_BRANCH_COUNT            1707
+#define KX_IINFO_CUR_ACTIVE_COUNT            1708
+#define KX_IINFO_CUR_NLP_COUNT               1709
+#define KX_IINFO_CUR_MIP_COUNT               1710
+#define KX_IINFO_CUR_CUT_COUNT               1711
+#define KX_DINFO_GEN_PERCENT                 1800
+#define KX_IINFO_GEN_NONZ_TTL                1801
+#define KX_IINFO_GEN_NONZ_NL                 1802
+#define KX_IINFO_GEN_ROW_NL                  1803
+#define KX_IINFO_GEN_VAR_NL                  1804
+#define KX_IINFO_IIS_BAR_ITER                1850
+#define KX_IINFO_IIS_SIM_ITER                1851
+#define KX_IINFO_IIS_TOT_TIME                1856
+#define KX_IINFO_IIS_ACT_NODE                1857
+#define KX_IINFO_IIS_LPCOUNT                 1858
+#define KX_IINFO_IIS_NLPCOUNT                1859
+#define KX_IINFO_IIS_MIPCOUNT                1860
+#define KX_IINFO_IUS_BAR_ITER                1861
+#define KX_IINFO_IUS_SIM_ITER                1862
+#define KX_IINFO_IUS_TOT_TIME                1867
+#define KX_IINFO_IUS_ACT_NODE                1868
+#define KX_IINFO_IUS_LPCOUNT                 1869
+#define KX_IINFO_IUS_NLPCOUNT                1870
+#define KX_IINFO_IUS_MIPCOUNT                1871
+#define KX_IINFO_ERR_OPTIM                   1999
+#define KX_DINFO_STOC_EVOBJ                  2201
+#define KX_DINFO_STOC_EVPI                   2202
+#define KX_DINFO_STOC_NUM_SCENARIOS          2221
+#define KX_IINFO_STOC_NUM_STAGES             2222
+#define KX_DINFO_STOC_NUM_COLS_DETEQI        2231
+#define KX_DINFO_STOC_NUM_ROWS_DETEQI        2233
+#define KX_SINFO_STOC_FILENAME               2004
+/* Progress of presolve, for KXgetCallbackInfo at KX_LOC_PRESOLVE. */
+#define KX_IINFO_PRE_PASS                    1900
+#define KX_IINFO_PRE_PASS_CODE               1901
+#define KX_IINFO_PRE_NUM_CONS                1902
+#define KX_IINFO_PRE_NUM_VARS                1903
+#define KX_IINFO_PRE_NUM_NONZ                1904
+#define KX_IINFO_PRE_NUM_AUX                 1905
+
+KXAPI int KXgetInfo(KXmodel pModel, int nQuery, void *pvResult);
+KXAPI int KXgetSolutionInfo(KXmodel pModel, int *pnMethod, int *pnElapsed, int *pnSimIter,
+                            int *pnBarIter, int *pnNlpIter, int *pnPrimStatus,
+                            int *pnDualStatus, int *pnBasStatus, double *pdPobj,
+                            double *pdDobj, double *pdPinf, double *pdDinf);
+/* The twelve cut counts are the total and the objective, GUB cover, lifted, flow
+   cover, Gomory, GCD, clique, disaggregation, plant-location, lattice and coefficient
+   reduction cuts. */
+KXAPI int KXgetCurrentMIPSolutionInfo(KXmodel pModel, int *pnMIPstatus, double *pdObjval,
+                                      double *pdBestBound, double *pdSpxIter,
+                                      double *pdBarIter, double *pdNlpIter, int *pnLPcnt,
+                                      int *pnBranchCnt, int *pnActivecnt, int *pnCons,
+                                      int *pnVars, int *pnAnnz, int *pnInt, int *pnCuts,
+                                      int *pnCutsObj, int *pnCutsGub, int *pnCutsLift,
+                                      int *pnCutsFlow, int *pnCutsGomory, int *pnCutsGcd,
+                                      int *pnCutsClique, int *pnCutsDisagg, int *pnCutsPlanLoc,
+                                      int *pnCutsLatice, int *pnCutsCoef);
+
+/* Callbacks.  Each setter stores one function and its user data in the model; a null
+   function unregisters.  A row number of -1 is the objective. */
+typedef int (*KXcallbackFunc_t)(KXmodel pModel, int nLocation, void *pvUserData);
+typedef int (*KXmipCallbackFunc_t)(KXmodel pModel, void *pvUserData, double dObjval,
+                                   double *padPrimal);
+typedef int (*KXgopCallbackFunc_t)(KXmodel pModel, void *pvUserData, double dObjval,
+                                   double *padPrimal);
+typedef int (*KXfuncalcFunc_t)(KXmodel pModel, void *pvUserData, int nRow, double *padX,
+                               int nJDiff, double dXJBase, double *pdFuncVal,
+                               void *pvReserved);
+typedef int (*KXgradcalcFunc_t)(KXmodel pModel, void *pvUserData, int nRow, double *padX,
+                                double *padL, double *padU, int nNewPnt, int nNPar,
+                                int *paiPartial, double *padPartial);
+typedef int (*KXhessdcFunc_t)(KXmodel pModel, void *pvUserData, int nRow, double *padX,
+                              double *padDir, double *padL, double *padU, int nNewPnt,
+                              int nNPar, int *paiPartial, double *padValues);
+typedef int (*KXfuncEvalFunc_t)(KXmodel pModel, void *pvUserData, int nBase, int nRow,
+                                int nMode, double *padX, int nNewPnt, int *paiJcols,
+                                int nJcols, double *pdFuncVal, double *padJacobian,
+                                int *pnErrors);
+typedef int (*KXusercalcFunc_t)(KXmodel pModel, int nArgs, double *padArgs,
+                                void *pvUserData, double *pdResult);
+KXAPI int KXsetCallback(KXmodel pModel, KXcallbackFunc_t pfCallback, void *pvUserData);
+KXAPI int KXsetMIPCallback(KXmodel pModel, KXmipCallbackFunc_t pfMIPCallback,
+                           void *pvUserData);
+KXAPI int KXsetGOPCallback(KXmodel pModel, KXgopCallbackFunc_t pfGOPCallback,
+                           void *pvUserData);
+KXAPI int KXsetFuncalc(KXmodel pModel, KXfuncalcFunc_t pfFuncalc, void *pvUserData);
+/* The two gradient setters share one user-data pointer and one row list: nRows rows
+   (-1 the objective) whose partials the callback computes; a null list (or a negative
+   count for KXsetGradcalc, zero for KXsetGradcalcFullPartial) means every row. */
+KXAPI int KXsetGradcalc(KXmodel pModel, KXgradcalcFunc_t pfGradcalc, void *pvUserData,
+                        int nRows, int *paiRows);
+KXAPI int KXsetGradcalcFullPartial(KXmodel pModel, KXgradcalcFunc_t pfGradcalc,
+                                   void *pvUserData, int nRows, int *paiRows);
+KXAPI int KXsetHessdccalc(KXmodel pModel, KXhessdcFunc_t pfHessdc, void *pvUserData);
+KXAPI int KXsetFDECallback(KXmodel pModel, KXfuncEvalFunc_t pfFuncEval, void *pvUserData);
+KXAPI int KXsetUsercalc(KXmodel pModel, KXusercalcFunc_t pfUsercalc, void *pvUserData);
+/* Progress from inside a callback: the items of KXgetInfo corrected for the work that
+   runs at the callback's location, and the current-progress items KX_*_CUR_* and
+   KX_*_SUB_* of whichever solver runs. */
+KXAPI int KXgetCallbackInfo(KXmodel pModel, int nLocation, int nQuery, void *pvResult);
+KXAPI int KXgetMIPCallbackInfo(KXmodel pModel, int nQuery, void *pvResult);
+KXAPI int KXgetQuickbackInfo(KXmodel pModel, int nLocation, int nQuery, void *pvResult);
+KXAPI int KXgetProgressInfo(KXmodel pModel, int nLocation, int nQuery, void *pvResult);
+
+/* External LP solver: a table of operations that the library calls instead of its own
+   simplex code for models that set KX_IPARAM_SPLEX_USE_EXTERNAL.  pvData is the
+   per-model data that pfCreateTask made; every operation returns 0 or an error code.
+   Only the operations marked (optional) may be null. */
+struct ExtSolverRecord;
+typedef void (*KXextReleaseSolverFunc_t)(void **ppvSolverData);
+typedef void *(*KXextCreateTaskFunc_t)(KXmodel pModel, void *pvSolverData, int *pnError);
+typedef void (*KXextReleaseTaskFunc_t)(void **ppvData, struct ExtSolverRecord *pRecord);
+typedef int (*KXextLoadDataFunc_t)(KXmodel pModel, void *pvData, int nCons, int nVars,
+                                   int nObjSense, double dObjConst, const double *padC,
+                                   const double *padB, const char *pszConTypes, int nAnnz,
+                                   const int *paiAcols, const int *panAcols,
+                                   const double *padAcoef, const int *paiArows,
+                                   const double *padL, const double *padU);
+typedef int (*KXextSetBoundsFunc_t)(KXmodel pModel, void *pvData, int nVars,
+                                    const int *paiVars, const double *padVals);
+typedef int (*KXextSetRhsFunc_t)(KXmodel pModel, void *pvData, int nCons,
+                                 const int *paiCons, const double *padVals);
+typedef int (*KXextSetColumnCoefsFunc_t)(KXmodel pModel, void *pvData, int iVar, int nCons,
+                                         const int *paiCons, const double *padVals);
+typedef int (*KXextDeleteColumnCoefsFunc_t)(KXmodel pModel, void *pvData, int iVar,
+                                            int nCons, const int *paiCons);
+typedef int (*KXextSetCostsFunc_t)(KXmodel pModel, void *pvData, int nVars,
+                                   const int *paiVars, const double *padVals);
+typedef int (*KXextSetObjConstFunc_t)(KXmodel pModel, void *pvData, double dObjConst);
+typedef int (*KXextSetRowTypesFunc_t)(KXmodel pModel, void *pvData, int nCons,
+                                      const int *paiCons, const char *pachConTypes);
+typedef int (*KXextAddRowsFunc_t)(KXmodel pModel, void *pvData, int nCons,
+                                  const char *pszConTypes, const int *paiArows,
+                                  const double *padAcoef, const int *paiAcols,
+                                  const double *padB);
+typedef int (*KXextAddColumnsFunc_t)(KXmodel pModel, void *pvData, int nVars,
+                                     const int *paiAcols, const int *panAcols,
+                                     const double *padAcoef, const int *paiArows,
+                                     const double *padC, const double *padL,
+                                     const double *padU);
+typedef int (*KXextDeleteFunc_t)(KXmodel pModel, void *pvData, int n, const int *paiIndex);
+typedef int (*KXextLoadBasisFunc_t)(KXmodel pModel, void *pvData, const int *panCstatus,
+                                    const int *panRstatus);
+typedef int (*KXextSetIntParamFunc_t)(KXmodel pModel, void *pvData, int nParameter,
+                                      int nValue);
+typedef int (*KXextSetDouParamFunc_t)(KXmodel pModel, void *pvData, int nParameter,
+                                      double dValue);
+typedef int (*KXextOptimizeFunc_t)(KXmodel pModel, void *pvData, int nMethod, int *pnFlag);
+typedef int (*KXextSparseSolveFunc_t)(KXmodel pModel, void *pvData, int *pnInLen,
+                                      const int *paiInIndex, const double *padInValue,
+                                      int *pnOutLen, int *paiOutIndex, double *padOutValue);
+typedef int (*KXextDenseSolveFunc_t)(KXmodel pModel, void *pvData, const double *padIn,
+                                     double *padOut);
+typedef int (*KXextSetExitFuncFunc_t)(KXenv pEnv, void *pvSolverData,
+                                      void (*pfExit)(void *pvUserData, const char *pszFile,
+                                                     int nLine, const char *pszMessage),
+                                      void *pvExitData);
+typedef int (*KXextProgressFunc_t)(KXmodel pModel, int nLocation, void *pvData,
+                                   void *pvSolverTask);
+typedef int (*KXextSetCallbackFunc_t)(KXmodel pModel, void *pvData,
+                                      KXextProgressFunc_t pfProgress, void *pvProgressData);
+typedef void (*KXextStreamFunc_t)(void *pvHandle, const char *pszText);
+typedef int (*KXextSetLogFuncFunc_t)(KXmodel pModel, void *pvData, KXextStreamFunc_t pfStream,
+                                     void *pvHandle);
+typedef int (*KXextGetSolutionFunc_t)(KXmodel pModel, void *pvData, int nWhich,
+                                      int *pnModelStatus, int *pnPrimalStatus,
+                                      int *pnDualStatus, int *pnBasisStatus, int *panCstatus,
+                                      int *panRstatus, double *padX, double *padS,
+                                      double *padY, double *padDj, double *pdPobj,
+                                      double *pdDobj, double *pdPinf, double *pdDinf);
+typedef int (*KXextGetInfoFunc_t)(KXmodel pModel, void *pvData, int nQuery, void *pvResult);
+/* Installs the operations as the environment's external solver, replacing (and
+   releasing) one installed before; every model's per-model data of the old solver is
+   released and its KX_IPARAM_SPLEX_USE_EXTERNAL set to 0.  Optional operations:
+   pfReleaseSolver and the edit, BTRAN/FTRAN, spare and exit-function operations. */
+KXAPI int KXinstalExternalSolver(
+    KXenv pEnv, void *pvSolverData, KXextReleaseSolverFunc_t pfReleaseSolver,
+    KXextCreateTaskFunc_t pfCreateTask, KXextReleaseTaskFunc_t pfReleaseTask,
+    KXextLoadDataFunc_t pfLoadData, KXextSetBoundsFunc_t pfSetLowerBounds,
+    KXextSetBoundsFunc_t pfSetUpperBounds, KXextSetRhsFunc_t pfSetRhs,
+    KXextSetColumnCoefsFunc_t pfSetColumnCoefs,
+    KXextDeleteColumnCoefsFunc_t pfDeleteColumnCoefs, KXextSetCostsFunc_t pfSetCosts,
+    KXextSetObjConstFunc_t pfSetObjConst, KXextSetRowTypesFunc_t pfSetRowTypes,
+    KXextAddRowsFunc_t pfAddRows, KXextAddColumnsFunc_t pfAddColumns,
+    KXextDeleteFunc_t pfDeleteRows, KXextDeleteFunc_t pfDeleteColumns,
+    KXextLoadBasisFunc_t pfLoadBasis, KXextSetIntParamFunc_t pfSetIntParam,
+    KXextSetDouParamFunc_t pfSetDouParam, KXextOptimizeFunc_t pfOptimize,
+    KXextGetInfoFunc_t pfGetInfo, KXextGetSolutionFunc_t pfGetSolution,
+    KXextSparseSolveFunc_t pfBtranSparse, KXextDenseSolveFunc_t pfBtranDense,
+    KXextSparseSolveFunc_t pfFtranSparse, KXextDenseSolveFunc_t pfFtranDense, void *pvSpare5,
+    void *pvSpare6, KXextSetExitFuncFunc_t pfSetExitFunc, KXextSetCallbackFunc_t pfSetCallback,
+    KXextSetLogFuncFunc_t pfSetLogFunc);
+KXAPI int KXdeleteExternalSolver(KXenv pEnv);
+
+/* Formatted information: a header line of column labels and a line of values laid out
+   by a report template, either built in (index 0 to 15; 10 lists the model
+   parameters) or read from a template file of lines "label format item-name".  Each
+   line is at most KX_FORMATTED_INFO_BUFLEN - 1 characters, so buffers of
+   KX_FORMATTED_INFO_BUFLEN bytes always suffice; a template file whose lines could be
+   longer, or whose formats hold anything but one conversion fitting its item, is
+   refused with KXERR_ERROR_IN_INPUT. */
+#define KX_FORMATTED_INFO_BUFLEN 8192
+KXAPI int KXgetFormattedInfo(KXmodel pModel, const char *pszFname, char *pachHeader,
+                             char *pachValues, int nIndex);
+/* The description of a parameter ("NULL" when it has none); the longest description
+   has 79 characters, so 80 bytes suffice.  The handle (an environment or a model) is
+   only tested for null. */
+KXAPI int KXgetParamDescription(void *pHandle, int nParameter, char *pachDescription);
+/* @end info */
+
+/* ==== Model files: MPS, bases, priorities, start points ================= */
+/* @section files */
+/* MPS files.  Format values of the readers: 0 free form, 1 fixed form, 2 free form and
+   3 fixed form with integer-marked columns binary by default; any other value reads
+   the fixed form.  The writers write the free form for 0 and 2 and the fixed form
+   otherwise.  A read needs a model without rows and columns; a failed read leaves the
+   model as it was, and a fault of the file (2003) records the line number and text
+   that KXgetFileError returns (buffer of 256 bytes).  KXreadMPSFileFR takes the
+   nObjOrdinal-th free row (from 0) as the objective and, with nKeepFreeRows set,
+   keeps the other free rows as rows of type 'N' instead of dropping them. */
+KXAPI int KXreadMPSFile(KXmodel pModel, const char *pszFname, int nFormat);
+KXAPI int KXreadMPSFileFR(KXmodel pModel, const char *pszFname, int nFormat, int nObjOrdinal,
+                          int nKeepFreeRows);
+KXAPI int KXwriteMPSFile(KXmodel pModel, const char *pszFname, int nFormat);
+/* The explicit dual of a linear model, in the fixed form when nFixed is set; its costs
+   are negated for nObjSense KX_MIN. */
+KXAPI int KXwriteDualMPSFile(KXmodel pModel, const char *pszFname, int nFixed, int nObjSense);
+/* Part of the interface only: writes nothing and returns KXERR_ERROR_IN_INPUT. */
+KXAPI int KXwriteReducedMPSFile(KXmodel pModel, const char *pszFname, int nFormat);
+KXAPI int KXgetFileError(KXmodel pModel, int *pnLinenum, char *pachLinetxt);
+
+/* Bases (KX_BASTYPE_* per column and per row).  Basis files: format 1 binary (one
+   32-bit little-endian status per column, then per row), 2 the basis matrix as a
+   fixed-form MPS file, 3 text; a negative format first takes the basis of a kept
+   simplex context.  Only the binary file can be read back. */
+KXAPI int KXloadBasis(KXmodel pModel, const int *panCstatus, const int *panRstatus);
+KXAPI int KXreadBasis(KXmodel pModel, const char *pszFname, int nFormat);
+KXAPI int KXwriteBasis(KXmodel pModel, const char *pszFname, int nFormat);
+/* Branching priorities (null releases them) and priority files of "name priority"
+   lines. */
+KXAPI int KXloadVarPriorities(KXmodel pModel, const int *panCprior);
+KXAPI int KXreadVarPriorities(KXmodel pModel, const char *pszFname);
+/* Start points (null releases them).  A start-point file holds lines of a name, a
+   value, an unused token and optionally a KX_BASTYPE_* token, columns first, then
+   rows; the tokens, when given, are loaded as a basis. */
+KXAPI int KXloadVarStartPoint(KXmodel pModel, const double *padPrimal);
+KXAPI int KXgetVarStartPoint(KXmodel pModel, double *padPrimal);
+KXAPI int KXreadVarStartPoint(KXmodel pModel, const char *pszFname);
+KXAPI int KXloadMIPVarStartPoint(KXmodel pModel, const double *padPrimal);
+/* @end files */
+
+/* ==== Model data: types, names, quadratic, cone, set, nonlinear data ===== */
+/* @section modelload */
+/* Column types 'C', 'I', 'B', one per column (null: all continuous); a binary column's
+   bounds are tightened to [0, 1].  A rejected load leaves the model as it was. */
+KXAPI int KXloadVarType(KXmodel pModel, const char *pachVarTypes);
+/* Title and vector names, and the names of the rows, columns and cones; every
+   argument may be null (that kind is then kept), and a null entry of a name array is
+   an empty name. */
+KXAPI int KXloadNameData(KXmodel pModel, const char *pszTitle, const char *pszObjName,
+                         const char *pszRhsName, const char *pszRngName, const char *pszBndName,
+                         char **paszConNames, char **paszVarNames, char **paszConeNames);
+/* Quadratic terms (row, column i, column j, value); row -1 is the objective.  A term
+   (i, j, q) with i != j stands for the symmetric pair: terms of one row naming the
+   same column pair in either order are stored as one term holding the mean of their
+   values, with the smaller column first.  The value of a row's terms is 1/2 x'Qx. */
+KXAPI int KXloadQCData(KXmodel pModel, int nQCnnz, const int *paiQCrows, const int *paiQCcols1,
+                       const int *paiQCcols2, const double *padQCcoef);
+/* Cones of type 'Q' (at least one member) and 'R' (at least two); nCone+1 starts into
+   the member columns.  A column belongs to at most one cone. */
+KXAPI int KXloadConeData(KXmodel pModel, int nCone, const char *pszConeTypes,
+                         const int *paiConebegcone, const int *paiConecols);
+/* Sets, types given as the bytes 1, 2, 3 (special ordered sets of that type) or 4
+   (cardinality set, whose cardinality paiCARDnum gives; may be null without such a
+   set); nSETS+1 starts into the member columns.  Sets load once. */
+KXAPI int KXloadSETSData(KXmodel pModel, int nSETS, const char *pszSETStype,
+                         const int *paiCARDnum, const int *paiSETSbegcol,
+                         const int *paiSETSvarndx);
+/* Semicontinuous columns: each is 0 or lies in [padL[k], padU[k]]; the column's upper
+   bound becomes padU[k] and its lower bound 0.  Loads once. */
+KXAPI int KXloadSemiContData(KXmodel pModel, int nSCVars, const int *paiVars, const double *padL,
+                             const double *padU);
+/* Nonlinear pattern of a model whose functions callbacks evaluate: per column its
+   nonlinear rows (nVars starts and lengths into paiNLProws, optional coefficients),
+   and the columns nonlinear in the objective (optional objective coefficients).
+   Every nonlinear position becomes a matrix entry (value 0 when it was none). */
+KXAPI int KXloadNLPData(KXmodel pModel, const int *paiNLPcols, const int *panNLPcols,
+                        const double *padNLPcoef, const int *paiNLProws, int nNLPobj,
+                        const int *paiNLPobj, const double *padNLPobjCoef);
+/* Additions to a loaded model: quadratic terms for rows that have none yet (2062 for
+   a row that has), cones, and sets.  A refused call leaves the model as it was. */
+KXAPI int KXaddQCterms(KXmodel pModel, int nQCnnz, const int *paiQCrows, const int *paiQCcols1,
+                       const int *paiQCcols2, const double *padQCcoef);
+KXAPI int KXaddCones(KXmodel pModel, int nCone, const char *pszConeTypes, char **paszConeNames,
+                     const int *paiConebegcol, const int *paiConecols);
+KXAPI int KXaddSETS(KXmodel pModel, int nSETS, const char *pszSETStype, const int *paiCARDnum,
+                    const int *paiSETSbegcol, const int *paiSETSvarndx);
+/* The row ranges read from a model file (nCons values). */
+KXAPI int KXgetRangeData(KXmodel pModel, double *padR);
+
+/* Solutions computed elsewhere.  Statuses are KX_STATUS_* values; 13 stores "no
+   solution".  Without slacks the primal loader computes them at the point, without an
+   objective value it evaluates the objective, without an infeasibility it sums the row
+   violations beyond KX_DPARAM_NLP_FEASTOL. */
+KXAPI int KXloadModelStatus(KXmodel pModel, int *pnStatus, int *pnErrorCode);
+KXAPI int KXloadPrimalSolution(KXmodel pModel, int *pnPrimalStatus, double *pdObjval,
+                               const double *padPrimal, const double *padSlack,
+                               double *pdPinfeas);
+KXAPI int KXloadDualSolution(KXmodel pModel, int *pnDualStatus, double *pdDobjval,
+                             const double *padDual, const double *padRedcosts,
+                             double *pdDinfeas);
+/* Each address may be null; pnUnused is not read.  The method is a KX_METHOD_* code. */
+KXAPI int KXloadSolutionInfo(KXmodel pModel, int *pnMethod, int *pnUnused, int *pnSimIter,
+                             int *pnBarIter, int *pnNlpIter, int *pnPrimalStatus,
+                             int *pnDualStatus, int *pnBasisStatus, double *pdPobj,
+                             double *pdDobj, double *pdPinfeas, double *pdDinfeas);
+/* Block structures: the block of every row and column (0 .. nBlock-1, block 0 holding
+   the linking rows and columns) and a linking type 0 to 6; or, for models in temporal
+   order, the first row and first column of each block (nBlock+1 entries each). */
+KXAPI int KXloadBlockStructure(KXmodel pModel, int nBlock, const int *panRblock,
+                               const int *panCblock, int nType);
+KXAPI int KXloadTemporalBlockStructure(KXmodel pModel, int nBlock, const int *paiRowBegin,
+                                       const int *paiColBegin, int nType);
+
+/* Convexity of the quadratic terms of listed rows (-1 the objective): 0 no terms,
+   1 neither convex nor concave, 2 convex (positive definite), 3 concave (negative
+   definite), 4 convex with zero pivots (positive semidefinite), 5 concave with zero
+   pivots (negative semidefinite). */
+KXAPI int KXcheckQterms(KXmodel pModel, int nCons, const int *paiCons, int *paiType);
+/* @end modelload */
+
+/* ==== Solving continuous models ========================================= */
+/* @section optimize */
+/* Methods of KXoptimize. */
+#define KX_METHOD_AUTO 0
+#define KX_METHOD_PRIMAL_SIMPLEX 1
+#define KX_METHOD_DUAL_SIMPLEX 2
+#define KX_METHOD_BARRIER 3
+#define KX_METHOD_NLP 4
+
+/* Solves a loaded continuous model (linear, quadratic, conic or nonlinear) by the
+   given method.  pnStatus may be null; otherwise it receives the model status
+   (KX_STATUS_*) at the end, KX_STATUS_UNKNOWN when the solve ended without one.  The
+   solution is read with the solution getters and KXgetInfo. */
+KXAPI int KXoptimize(KXmodel pModel, int nMethod, int *pnStatus);
+/* @end optimize */
 
 /* ==== Runtime services (callbacks, location codes) ======================= */
 /* @section runtime */

@@ -118,4 +118,97 @@ TEST(LuRandom, UpdateRunsWithRefactorization) {
   }
 }
 
+// Small bases under random operations and option settings: singular bases, dependent
+// entering columns, every update type.  Whatever happens the factor either solves
+// accurately or says it must be rebuilt.
+TEST(LuRandom, RandomOperationsKeepTheFactorConsistent) {
+  int total_failures = 0, total_updates = 0;
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    const int m = std::uniform_int_distribution<int>(2, 40)(rng);
+    ColumnPool pool;
+    std::vector<int> header;
+    lutest::random_basis(&pool, &header, m, 0.15, 0.3, seed + 7);
+    // Make some bases singular: a repeated column, or an empty one.
+    if (seed % 3 == 0) header[m - 1] = header[0];
+    if (seed % 7 == 0) header[m / 2] = pool.add({}, {});
+    int st;
+    LuFactor *f = lu_create(m, &pool, ColumnPool::callback, &st);
+    const int type = static_cast<int>(seed % 3);
+    lu_set_int_param(f, SLU_IPAR_UPDATE_TYPE, type);
+    lu_set_int_param(f, SLU_IPAR_NUM_CANDITS, 1 + static_cast<int>(seed % 5));
+    lu_set_int_param(f, SLU_IPAR_USE_PIVCOL, static_cast<int>(seed % 2));
+    lu_set_dou_param(f, SLU_DPAR_SPVTOL_UPDATE, seed % 4 == 0 ? 1e9 : 0.001);
+    lu_set_dou_param(f, SLU_DPAR_SPVTOL_FTRAN, (seed % 5) * 0.25);
+    auto refactor = [&]() {
+      int rc = lu_factor(f, header.data());
+      for (int round = 0; rc == LU_SINGULAR && round < 5; ++round) {
+        int n = 0;
+        lu_get_num_rejected(f, &n);
+        EXPECT_GT(n, 0);
+        for (int k = 0; k < n; ++k) {
+          int p, r;
+          EXPECT_EQ(lu_get_rejected(f, &p, &r, k), LU_OK);
+          header[p] = pool.add_unit(r);
+        }
+        rc = lu_factor(f, header.data());
+      }
+      return rc;
+    };
+    ASSERT_EQ(refactor(), LU_OK);
+    int failures = 0;
+    for (int it = 0; it < 60; ++it) {
+      // Entering: a random column, or a copy of a basic one (a dependent exchange).
+      int col;
+      if (it % 9 == 4) {
+        col = header[std::uniform_int_distribution<int>(0, m - 1)(rng)];
+      } else {
+        col = lutest::random_column(&pool, rng, 1 + static_cast<int>(rng() % 4));
+      }
+      std::vector<double> a(m, 0.0), alpha;
+      for (size_t q = 0; q < pool.rows[col].size(); ++q) a[pool.rows[col][q]] = pool.vals[col][q];
+      int rc = lutest::ftran_sparse(f, a, &alpha, 1);
+      ASSERT_TRUE(rc == LU_OK || rc == LU_EMPTY_RESULT);
+      // Leaving: usually a well-sized entry, now and then any position at all.
+      int r = std::uniform_int_distribution<int>(0, m - 1)(rng);
+      if (it % 5 != 0) {
+        for (int k = 0; k < m; ++k)
+          if (std::fabs(alpha[k]) > std::fabs(alpha[r])) r = k;
+      }
+      const double ar = alpha[r];
+      const double amax = lutest::max_abs(alpha);
+      lu_set_dou_info(f, LU_INFO_PIVCOL_VALUE, ar);
+      lu_set_int_info(f, LU_INFO_PIVCOL_SIGN, 0);
+      const int old = header[r];
+      header[r] = col;
+      rc = lu_update(f, r);
+      const bool well_posed = std::fabs(ar) >= 0.1 * amax && std::fabs(ar) > 1e-9;
+      if (rc != LU_OK) {
+        ASSERT_EQ(rc, LU_FAILED);
+        ++failures;
+        if (ar == 0.0) header[r] = old;  // the exchange made the basis singular
+        ASSERT_EQ(refactor(), LU_OK);
+      } else if (type != 2 && well_posed) {
+        std::vector<double> x;
+        ASSERT_EQ(lutest::ftran_dense(f, a, &x), LU_OK);
+        EXPECT_LT(lutest::ftran_residual(pool, header, x, a), 1e-9) << it;
+      }
+      if (type == 2 || !well_posed || lu_refactor_test(f, 20, 5) != 0) {
+        ASSERT_EQ(refactor(), LU_OK);
+      }
+      std::vector<double> e(m, 0.0), y;
+      e[it % m] = 1.0;
+      ASSERT_EQ(lutest::btran_sparse(f, e, &y), LU_OK);
+      EXPECT_LT(lutest::btran_residual(pool, header, y, e), 1e-9) << it;
+    }
+    total_failures += failures;
+    total_updates += 60;
+    lu_free(&f);
+  }
+  // Both outcomes occur: exchanges that work and exchanges refused as singular.
+  EXPECT_GT(total_failures, 0);
+  EXPECT_LT(total_failures, total_updates / 4);
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 // nucleus, the row-wise copy of L and the column file of U), and the phases that
 // pivot singletons.  Most simplex bases are largely triangular, so loading and the
 // cascades pivot most columns in time proportional to the entries touched.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
 
@@ -94,7 +96,7 @@ int lu_factor(LuFactor *f, const int *header) {
     c->rfile_cap = 500;
     c->cfile_cap = 500;
     c->eta_entry_cap = 500;
-    c->eta_cap = f->max_updates + m;
+    c->eta_cap = static_cast<int>(std::min<long long>(static_cast<long long>(f->max_updates) + m, INT_MAX / 2));
     c->bmax = 1.0;
     c->umax = 1.0;
     c->status = LU_NOROWS;

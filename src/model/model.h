@@ -246,4 +246,11 @@ struct KXmodelRec {
   // Work fields of other subsystems that start at -1
   int nInstructWorkStart;
   int nSetWorkStart;
+
+  // Columns as a model file gave them, before the slack columns of its ranged rows
+  int nVarsRead;
+  // Set while the sets, or the semicontinuous columns, are reformulated into ordinary
+  // rows and columns (the MPS writer then writes no set markers or SC bounds)
+  int nSetsReformulated;
+  int nSCReformulated;
 };

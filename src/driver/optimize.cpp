@@ -1,0 +1,524 @@
+// The solve entry point for continuous models.  KXoptimize checks the model, resets
+// the solution record, seeds the random generator and picks one road: the explicit
+// dual, a decomposed solve, the evaluation of models without rows or columns, the LP
+// road, the quadratic and nonlinear path, or the interior-point bridge for conic
+// models.  Every road ends in one place that settles the cut pool, the error, the
+// elapsed time and the status, makes the last progress call and writes the solution
+// statistics.
+#include "driver/optimize.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "driver/ext_solver_task.h"
+#include "driver/host_level.h"
+#include "driver/lp_driver.h"
+#include "driver/optimize_pending.h"
+#include "driver/qc_compact.h"
+#include "global/gop_options.h"
+#include "model/model.h"
+#include "model/solution.h"
+#include "model/solver_memory.h"
+#include "nlp/nlp_options.h"
+#include "presolve/presolve_lp.h"
+#include "presolve/presolve_record.h"
+#include "runtime/callback.h"
+#include "runtime/mem.h"
+#include "simplex/lp_options.h"
+#include "simplex/simplex_work.h"
+
+namespace {
+
+bool has_nonlinear(KXmodel m) { return m->nNLPnnz + m->nNLPobj > 0; }
+
+int solve_as_lp(KXmodel m) { return m->pNlpOptions ? m->pNlpOptions->nSolveAsLp : 0; }
+
+int lp_print_level(KXmodel m) { return m->pLpOptions ? m->pLpOptions->nPrintLevel : 0; }
+
+double time_limit(KXmodel m) { return m->pdTimeLimit ? *m->pdTimeLimit : -1.0; }
+
+// Driver messages go out only at print level 1 and above with a log relay.
+void log_text(KXmodel m, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void log_text(KXmodel m, const char *fmt, ...) {
+  if (!m->pfLogRelay || lp_print_level(m) <= 0) return;
+  char buf[256];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  m->pfLogRelay(m, buf, m->pvLogData);
+}
+
+// Statuses and counts of the solution record at the start of a solve.  While a
+// post-solve re-optimisation runs (nNlpIterMode -1) the counts accumulate.
+void reset_solution(KXmodel m) {
+  LpNlpSolution *s = m->pSolution;
+  const LpOptions *lp = m->pLpOptions;
+  s->nModelStatus = KX_STATUS_UNKNOWN;
+  s->nConcurrentWinner = 0;
+  s->tsSolveStart = tim_now();
+  if (lp->nNlpIterMode >= 0) {
+    s->nMethodPlus1 = 0;
+    s->dBarIter = s->dSimIter = 0.0;
+    s->anSpxCount[0] = s->anSpxCount[1] = s->anSpxCount[2] = 0;
+    if (lp->nNlpIterMode == 0 && lp->nDualSolveMode == 0) {
+      s->dNlpIter = 0.0;
+      s->dNlpIterSum = s->dBarIterSum = s->dSimIterSum = 0.0;
+      s->anSpxCountSum[0] = s->anSpxCountSum[1] = s->anSpxCountSum[2] = 0;
+    }
+  }
+  s->nIpmStatus = KX_STATUS_UNLOADED;
+  if (s->nPrimalStatus != KX_STATUS_UNLOADED) {
+    // The arrays still hold an earlier solve's values.
+    s->nPrimalStatus = KX_STATUS_LOADED;
+    s->nDualStatus = KX_STATUS_LOADED;
+  }
+}
+
+// A model with columns but no rows: every column goes to the bound its cost points
+// to, or to the bound of smaller magnitude when it has no cost.
+int eval_columns_only(KXmodel m, LpNlpSolution *s) {
+  const int n = m->nVars;
+  for (int j = 0; j < n; ++j) s->padDj[j] = m->padC[j];
+  const int sense = m->nObjSense;
+  if (sense != KX_MIN && sense != KX_MAX) return KXERR_INVALID_OBJECTIVE_SENSE;
+  const double inf = m->pEnv ? m->pEnv->infinity : 1e30;
+  for (int j = 0; j < n; ++j) {
+    const double c = m->padC[j], l = m->padL[j], u = m->padU[j];
+    const double dir = c * sense;  // > 0: towards the lower bound
+    double x;
+    int status;
+    bool unbounded = false;
+    if (dir > 0.0) {
+      x = l;
+      status = KX_BASTYPE_ATLO;
+      unbounded = l <= -inf;
+    } else if (dir < 0.0) {
+      x = u;
+      status = KX_BASTYPE_ATUP;
+      unbounded = u >= inf;
+    } else if (l <= -inf && u >= inf) {
+      x = 0.0;
+      status = KX_BASTYPE_FNUL;
+    } else if (std::fabs(u) <= std::fabs(l)) {
+      x = u;
+      status = KX_BASTYPE_ATUP;
+    } else {
+      x = l;
+      status = KX_BASTYPE_ATLO;
+    }
+    s->padX[j] = x;
+    s->panCstatus[j] = status;
+    if (unbounded) {
+      s->nModelStatus = KX_STATUS_UNBOUNDED;
+      s->nPrimalStatus = KX_STATUS_UNBOUNDED;
+      s->nDualStatus = KX_STATUS_INFEASIBLE;
+      s->dPobj = sense == KX_MIN ? -inf : inf;
+    }
+    if (s->nModelStatus != KX_STATUS_UNBOUNDED) s->dPobj += c * x;
+    s->dDobj = s->dPobj;
+    s->dPinfeas = 0.0;
+    s->dDinfeas = 0.0;
+  }
+  return 0;
+}
+
+// A model with rows but no columns: every slack is basic and equals the right-hand
+// side; a row that 0 cannot satisfy makes the model infeasible.
+void eval_rows_only(KXmodel m, LpNlpSolution *s) {
+  const double tol = m->pLpOptions->dFeasTol;
+  double worst = 0.0;
+  s->nModelStatus = KX_STATUS_BASIC_OPTIMAL;
+  for (int i = 0; i < m->nCons; ++i) {
+    const double b = m->padB[i];
+    s->panRstatus[i] = i;
+    s->padS[i] = b;
+    s->padY[i] = 0.0;
+    const char t = m->pachConTypes[i];
+    const bool violated = (t == 'E' && std::fabs(b) > tol) || (t == 'G' && b > tol) ||
+                          (t == 'L' && b < -tol);
+    if (!violated) continue;
+    s->nDualStatus = KX_STATUS_UNBOUNDED;
+    s->nModelStatus = KX_STATUS_INFEASIBLE;
+    s->nPrimalStatus = KX_STATUS_INFEASIBLE;
+    s->nBasisStatus = KX_STATUS_INFEASIBLE;
+    if (std::fabs(b) > worst) worst = std::fabs(b);
+  }
+  s->dDobj = s->dPobj;
+  s->dPinfeas = worst;
+  s->dDinfeas = 0.0;
+}
+
+// The road by which KXoptimize ends, and what it must still do there.
+struct SolveState {
+  KXmodel model;
+  int host;
+  int keptMerged;
+  CutPool *keptPool;
+  int keptSeed;
+  bool stopAsked;  // the end-of-barrier progress call answered nonzero
+};
+
+void restore_cut_pool(SolveState &st) {
+  KXmodel m = st.model;
+  m->pCutPool = st.keptPool;
+  if (m->nCutPoolMerged != st.keptMerged) pool_unmerge_from_model(m);
+}
+
+int finish(SolveState &st, int r, int *pnStatus, TimeStamp t0) {
+  KXmodel m = st.model;
+  restore_cut_pool(st);
+  if (st.stopAsked || m->nLastError == KXERR_USER_INTERRUPT) {
+    m->nLastError = KXERR_USER_INTERRUPT;
+    r = KXERR_USER_INTERRUPT;
+  } else if (r) {
+    m->nLastError = r;
+  }
+  LpNlpSolution *s = m->pSolution;
+  if (s) {
+    s->tsElapsed = tim_diff(tim_now(), t0);
+    if (pnStatus) *pnStatus = s->nModelStatus;
+  }
+  if (m->pfCallback && s && !m->pIisResult && !m->pIusResult) {
+    s->nFinalCallback = 1;
+    if (env_callback_dispatch(m, s->tsSolveStart, -1.0, KX_LOC_SOLVE_END, st.host) < 0)
+      r = KXERR_USER_INTERRUPT;
+    s->nFinalCallback = 0;
+  }
+  const int nlpPrint = m->pNlpOptions ? m->pNlpOptions->nPrintLevel : 0;
+  if ((lp_print_level(m) > 0 || nlpPrint > 0) && m->pfLogRelay && opt_is_host_level(m)) {
+    m->pfLogRelay(m, "\n", m->pvLogData);
+    (void)opt_report_solution_stats(m);
+  }
+  m->pLpOptions->nRandSeeded = st.keptSeed;
+  return r;
+}
+
+// Cones only: the interior-point bridge, with its own end-of-stage progress call.
+int solve_conic(SolveState &st, int method) {
+  KXmodel m = st.model;
+  if (m->nQCCompactPending) opt_compact_qc_terms(m);
+  if (method != KX_METHOD_AUTO && method != KX_METHOD_BARRIER) return KXERR_SOLVER_TYPE_NOT_KNOWN;
+  m->pSolution->nMethodPlus1 = KX_METHOD_BARRIER + 1;
+  const int r = opt_mosek_optimize(m, m->pLpOptions->nPrintLevel, m->pLpOptions->nPreLevel);
+  if (r == KXERR_MODEL_NOT_CONVEX) {
+    (void)KXsetModelIntParameter(m, KX_IPARAM_NLP_CONVEX, 0);
+    if (m->pSolution) m->pSolution->nModelStatus = KX_STATUS_NUMERICAL_ERROR;
+  }
+  if (r == 0 && m->pfCallback && m->pSolution) {
+    LpNlpSolution *s = m->pSolution;
+    s->nFinalCallback = 1;
+    if (env_callback_dispatch(m, s->tsSolveStart, -1.0, KX_LOC_BARRIER, st.host) != 0)
+      st.stopAsked = true;
+    s->nFinalCallback = 0;
+  }
+  return r;
+}
+
+int optimize(KXmodel m, int method, int *pnStatus) {
+  const TimeStamp t0 = tim_now();
+  if (!m) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!m->pLpOptions) return KXERR_INTERNAL_ERROR;
+
+  SolveState st{m, opt_is_host_level(m), m->nCutPoolMerged, m->pCutPool,
+                m->pLpOptions->nRandSeeded, false};
+  LpOptions *lp = m->pLpOptions;
+
+  if (m->paiWork3) {
+    mem_free(&m->paiWork3);
+    m->nWork3Alloc = 0;
+  }
+  if (m->nLoadState == KX_STATUS_UNLOADED) {
+    m->nLastError = KXERR_MODEL_DATA_NOT_LOADED;
+    return KXERR_MODEL_DATA_NOT_LOADED;
+  }
+  m->nLastError = 0;
+
+  if (st.keptMerged == 0 && lp->nBnbMode) {
+    const int r = pool_merge_into_model(m);
+    m->nLastError = r;
+    if (r) return finish(st, r, pnStatus, t0);
+    // The merged rows count as plain rows for the rest of the call.
+    m->pCutPool = nullptr;
+  }
+  if (pnStatus) *pnStatus = KX_STATUS_UNKNOWN;
+
+  const int rc = m->pSolution ? mdl_resize_lp_solution(m) : mdl_init_lp_solution(m);
+  if (rc) {
+    m->nLastError = rc;
+    return finish(st, rc, pnStatus, t0);
+  }
+  reset_solution(m);
+
+  if (lp->nRandSeeded == 0) {
+    lp->nRandSeeded = 1;
+    std::srand(1);
+  }
+
+  const bool quad = m->nQCnnz > 0, cones = m->nConennz > 0, nonlin = has_nonlinear(m);
+  const int asLp = solve_as_lp(m);
+
+  // Explicit dual.
+  if (lp->nProbToSolve == 2 && method != KX_METHOD_BARRIER) {
+    if ((quad || nonlin) && asLp == 0) {
+      m->nLastError = KXERR_SOLVER_TYPE_NOT_KNOWN;
+      lp->nRandSeeded = st.keptSeed;
+      restore_cut_pool(st);
+      return KXERR_SOLVER_TYPE_NOT_KNOWN;
+    }
+    const int r = opt_solve_explicit_dual(m, method, pnStatus);
+    lp->nRandSeeded = st.keptSeed;
+    return finish(st, r, pnStatus, t0);
+  }
+
+  // Decomposed solve, only for models that are not themselves part of one.
+  if (lp->nNlpIterMode == 0 && lp->nBnbMode == 0 && m->nBlockOfParent == 0) {
+    int type = 0;
+    if (KXgetModelIntParameter(m, KX_IPARAM_DECOMPOSITION_TYPE, &type) != 0) type = 0;
+    if (type == 2) {
+      const int r = opt_solve_decomposed(m, method, 2);
+      if (r) return finish(st, r, pnStatus, t0);
+      const LpNlpSolution *s = m->pSolution;
+      const int ps = s ? s->nPrimalStatus : KX_STATUS_UNLOADED;
+      if (ps != KX_STATUS_UNKNOWN && ps != KX_STATUS_UNLOADED && ps != KX_STATUS_LOADED)
+        return finish(st, 0, pnStatus, t0);
+      if (!m->pSolution) {
+        const int e = mdl_init_lp_solution(m);
+        if (e) return finish(st, e, pnStatus, t0);
+      }
+    }
+  }
+
+  int r;
+  if (m->nVars == 0 || (m->nCons == 0 && !quad && !cones && (!nonlin || asLp)))
+    r = opt_eval_trivial(m);
+  else if ((!cones && !quad && !nonlin) || asLp)
+    r = opt_solve_lp(m, method);
+  else if (quad)
+    r = opt_solve_qp_nlp(m, method);
+  else if (nonlin) {
+    const int solver = m->pNlpOptions ? m->pNlpOptions->nSolver : 0;
+    if ((method == KX_METHOD_AUTO || method == KX_METHOD_NLP) &&
+        (solver == 4 || solver == 7 || solver == 9))
+      r = opt_solve_qp_nlp(m, solver);
+    else
+      r = KXERR_SOLVER_TYPE_NOT_KNOWN;
+  } else {
+    r = solve_conic(st, method);
+  }
+  return finish(st, r, pnStatus, t0);
+}
+
+// Reduced solve: the LP driver on the presolved model R (none when presolve solved the
+// whole model), then postsolve into the model's record.  *resolve is set when the
+// full model has to be solved again.
+int reduced_solve(KXmodel m, KXmodel R, PresolveRecord *rec, int method, bool *resolve) {
+  *resolve = false;
+  LpNlpSolution *s = m->pSolution;
+  int sres = 0;
+  if (R) {
+    if (!R->pSolution) {
+      const int e = mdl_init_lp_solution(R);
+      if (e) return e;
+    }
+    LpNlpSolution *rs = R->pSolution;
+    rs->nIpmStatus = KX_STATUS_UNLOADED;
+    rs->dSimIterSum = s->dSimIterSum;
+    rs->dBarIterSum = s->dBarIterSum;
+    for (int k = 0; k < 3; ++k) rs->anSpxCountSum[k] = s->anSpxCountSum[k];
+    rs->tsSolveStart = s->tsSolveStart;
+    rs->nPrimalStatus = s->nPrimalStatus;
+    rs->nModelStatus = s->nModelStatus;
+    R->nLastError = 0;
+  }
+  // Re-optimisation from kept work happens only on models solved without presolve.
+  if (m->pSimplexWork) {
+    spx_free_work(m->pSimplexWork);
+    m->pSimplexWork = nullptr;
+  }
+  opt_ext_release_task(m);
+
+  if (R) {
+    GopSolution *ownGop = R->pGopSolution;
+    IisResult *ownIis = R->pIisResult;
+    R->pGopSolution = m->pGopSolution;
+    R->pIisResult = m->pIisResult;
+    if (R->pGopOptions && m->pGopOptions) R->pGopOptions->flg_in_gop = m->pGopOptions->flg_in_gop;
+    R->pSolution->tsSolveStart = s->tsSolveStart;
+    sres = opt_lp_driver(R, method);
+    R->pGopSolution = ownGop;
+    R->pIisResult = ownIis;
+    if (R->pSolution) {
+      s->dSimIterSum = R->pSolution->dSimIterSum;
+      s->dBarIterSum = R->pSolution->dBarIterSum;
+      for (int k = 0; k < 3; ++k) s->anSpxCountSum[k] = R->pSolution->anSpxCountSum[k];
+    }
+  }
+
+  const int p = pre_postsolve_lp(R, m, rec, sres);
+
+  int primal = 0;
+  if (KXgetInfo(m, KX_IINFO_PRIMAL_STATUS, &primal) == 0 &&
+      (primal == 1 || primal == 2 || primal == 5)) {
+    const bool basisKnown =
+        !R || (R->pSolution && R->pSolution->nBasisStatus != KX_STATUS_UNLOADED &&
+               (!m->pPresolveRecord || pre_record_basis_flag(m->pPresolveRecord)));
+    if (basisKnown) {
+      const double tol = m->pLpOptions->dFeasTol;
+      double pinf = 0.0, dinf = 0.0;
+      if (KXgetInfo(m, KX_DINFO_PINFEAS, &pinf) == 0 && pinf > tol) {
+        log_text(m, "\nPostsolve leads to primal infeasibility (%.8e)", pinf);
+        *resolve = true;
+      }
+      if (KXgetInfo(m, KX_DINFO_DINFEAS, &dinf) == 0 && dinf > tol) {
+        log_text(m, "\nPostsolve leads to dual infeasibility (%.8e)", dinf);
+        *resolve = true;
+      }
+    }
+  }
+  if (!*resolve) {
+    if (m->pLpOptions->nIuSol == 0 || p != 0) return p;
+    *resolve = true;
+  }
+  log_text(m, "%s", "\nPerforming postsolve reoptimization ...");
+  return 0;
+}
+
+// The full model once more by primal simplex; the counts of the run before are carried
+// into the new run's totals.
+int resolve_full(KXmodel m) {
+  LpNlpSolution *s = m->pSolution;
+  const int keptMethod = s->nMethodPlus1;
+  s->dSimIterSum += s->dSimIter;
+  s->dBarIterSum += s->dBarIter;
+  for (int k = 0; k < 3; ++k) s->anSpxCountSum[k] += s->anSpxCount[k];
+  const int r = opt_lp_driver(m, KX_METHOD_PRIMAL_SIMPLEX);
+  if (m->pSolution) {
+    s = m->pSolution;
+    s->nMethodPlus1 = keptMethod;
+    s->dSimIterSum = s->dBarIterSum = 0.0;
+    for (int k = 0; k < 3; ++k) s->anSpxCountSum[k] = 0;
+  }
+  return r;
+}
+
+int direct_solve(KXmodel m, int method) {
+  const int r = opt_lp_driver(m, method);
+  if (r != 0 || !m->pSolution || m->pSolution->nModelStatus != KX_STATUS_INFORUNB ||
+      m->pLpOptions->nIuSol == 0)
+    return r;
+  // Tell infeasible from unbounded.
+  log_text(m, "%s", "\nEnforcing reoptimization ...");
+  return resolve_full(m);
+}
+
+void drop_record(PresolveRecord **rec) {
+  pre_record_free(*rec);
+  mem_free(rec);
+}
+
+int solve_lp(KXmodel m, int method) {
+  if ((m->nQCnnz > 0 || m->nConennz > 0 || has_nonlinear(m)) && solve_as_lp(m) == 0) return 0;
+  if (!m->pSolution) {
+    const int e = mdl_init_lp_solution(m);
+    if (e) return e;
+  }
+  LpOptions *lp = m->pLpOptions;
+
+  // A kept record serves only the same presolve level on the same road.
+  if (m->pPresolveRecord &&
+      (pre_record_level(m->pPresolveRecord) != lp->nPreLevel || pre_record_path(m->pPresolveRecord) != 0))
+    opt_discard_presolved_model(m);
+
+  bool resolve = false;
+  if (m->pPresolveRecord) {
+    const int p = reduced_solve(m, m->pPresolvedModel, m->pPresolveRecord, method, &resolve);
+    return resolve ? resolve_full(m) : p;
+  }
+  if (m->pPresolvedModel || lp->nPreLevel < 1) return direct_solve(m, method);
+
+  PresolveRecord *rec = nullptr;
+  if (pre_record_alloc(&rec) != 0) return KXERR_NOT_ENOUGH_MEMORY;
+  KXmodel R = nullptr;
+  int status = 0;
+  const int r = pre_presolve_lp(m, &R, rec, lp->nPreLevel, lp->nPreElimFill, lp->nPrintLevel,
+                                time_limit(m), &status, lp->nRestart ? 2 : 0, 1, 1, lp->nIuSol, 1);
+  if (R) (void)KXsetModelIntParameter(R, KX_IPARAM_SOLVER_RESTART, 0);
+  if (r != 0 || status > PRE_STATUS_SOLVED) {
+    if (R) KXdeleteModel(&R);
+    drop_record(&rec);
+    return r ? r : KXERR_INTERNAL_ERROR;
+  }
+  if (status < 0 || status == PRE_STATUS_NO_REDUCTION) {
+    if (R) KXdeleteModel(&R);
+    drop_record(&rec);
+    if (status < 0 && lp->nIuSol == 0) {
+      m->pSolution->nModelStatus =
+          status == PRE_STATUS_INFEASIBLE ? KX_STATUS_INFEASIBLE : KX_STATUS_UNBOUNDED;
+      m->pSolution->nMethodPlus1 = -1;
+      return 0;
+    }
+    return direct_solve(m, method);
+  }
+  m->pPresolvedModel = R;
+  m->pPresolveRecord = rec;
+  const int p = reduced_solve(m, R, rec, method, &resolve);
+  return resolve ? resolve_full(m) : p;
+}
+
+}  // namespace
+
+int opt_eval_trivial(KXmodel m) {
+  if (!m || !m->pLpOptions) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!m->pSolution) {
+    const int e = mdl_init_lp_solution(m);
+    if (e) return e;
+  }
+  const int host = opt_is_host_level(m);
+  LpNlpSolution *s = m->pSolution;
+  s->dBarIter = s->dSimIter = 0.0;
+  s->anSpxCount[0] = s->anSpxCount[1] = s->anSpxCount[2] = 0;
+  s->dPobj = m->dObjConst;
+  if (m->nVars > 0) {
+    const int e = eval_columns_only(m, s);
+    if (e) return e;
+  } else {
+    eval_rows_only(m, s);
+  }
+  if (s->nModelStatus != KX_STATUS_INFEASIBLE && s->nModelStatus != KX_STATUS_UNBOUNDED) {
+    s->nModelStatus = KX_STATUS_BASIC_OPTIMAL;
+    s->nDualStatus = KX_STATUS_OPTIMAL;
+    s->nPrimalStatus = KX_STATUS_BASIC_OPTIMAL;
+    s->nBasisStatus = KX_STATUS_BASIC_OPTIMAL;
+  }
+  int r = 0;
+  s->nFinalCallback = 1;
+  if (m->pfCallback) {
+    int a = env_callback_dispatch(m, s->tsSolveStart, -1.0, KX_LOC_PRIMAL, host);
+    if (a == 0 && m->pfCallback)
+      a = env_callback_dispatch(m, s->tsSolveStart, -1.0, KX_LOC_PRIMAL, host);
+    if (a != 0) r = KXERR_USER_INTERRUPT;
+  }
+  s->nFinalCallback = 0;
+  return r;
+}
+
+int opt_solve_lp(KXmodel m, int method) {
+  if (!m || !m->pLpOptions) return KXERR_ILLEGAL_NULL_POINTER;
+  return solve_lp(m, method);
+}
+
+KXAPI int KXoptimize(KXmodel pModel, int nMethod, int *pnStatus) {
+  try {
+    return optimize(pModel, nMethod, pnStatus);
+  } catch (const std::bad_alloc &) {
+    if (pModel) pModel->nLastError = KXERR_NOT_ENOUGH_MEMORY;
+    return KXERR_NOT_ENOUGH_MEMORY;
+  } catch (...) {
+    if (pModel) pModel->nLastError = KXERR_INTERNAL_ERROR;
+    return KXERR_INTERNAL_ERROR;
+  }
+}

@@ -1,0 +1,18 @@
+// The continuous solve entry point's own roads: the evaluation of models without rows
+// or columns, and the LP road with presolve, postsolve and the re-solve of the full
+// model.
+#pragma once
+
+#include "kavor.h"
+
+// Solves a model that has no columns, or columns but no rows, without a solver, and
+// makes the end-of-stage progress call.  Returns 0, 2007 (objective sense neither
+// KX_MIN nor KX_MAX), 2023 (the progress callback asked to stop) or the error of making
+// the solution record.
+int opt_eval_trivial(KXmodel model);
+
+// The LP road: presolve when KX_IPARAM_LP_PRELEVEL asks for it (or reuse of a kept
+// reduced model), the LP driver on the reduced or the full model, postsolve, and a
+// re-solve of the full model by primal simplex when the postsolved solution is not
+// feasible or KX_IPARAM_SOLVER_IUSOL asks for one.  Returns 0 or an error code.
+int opt_solve_lp(KXmodel model, int method);

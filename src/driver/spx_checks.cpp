@@ -1,0 +1,252 @@
+// Judging a finished run of the library's simplex and recovering from a bad one.  A
+// singular starting basis, numerical instability, or a solution whose feasibility
+// changes when it is descaled each call for another run with other scaling, start
+// and method; at most four such runs follow the first.
+#include "driver/spx_checks.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "driver/lp_driver.h"
+#include "model/model.h"
+#include "model/solution.h"
+#include "simplex/simplex.h"
+
+namespace {
+
+// The warning text goes into the buffer only at print level 1 and above.
+template <typename... Args>
+void warn(KXmodel m, char *text, const char *fmt, Args... args) {
+  if (m->pLpOptions->nPrintLevel > 0)
+    std::snprintf(text, SPX_CHECK_TEXT_LEN, fmt, args...);
+  else
+    text[0] = '\0';
+}
+
+int check(KXmodel m, int r, char *text) {
+  text[0] = '\0';
+  const SimplexWork *w = m->pSimplexWork;
+  if (!w) return SPX_ACT_NONE;
+  const LpOptions *lp = m->pLpOptions;
+  const double ppfeas = w->dMaxPinf, ddfeas = w->dMaxDinf;
+  const double ftol = lp->dFeasTol, otol = lp->dOptTol;
+  const int scale = lp->nScale;
+  const int ps = m->pSolution ? m->pSolution->nPrimalStatus : KX_STATUS_UNKNOWN;
+
+  if (w->dPivots == 0.0 && r == KXERR_NUMERICAL_INSTABILITY) {
+    warn(m, text, "%s", "\nWarning: initial basis singular,\nWarning: crashing a new basis...");
+    return SPX_ACT_SINGULAR_START;
+  }
+  if (scale < 1) {
+    if (r == KXERR_NUMERICAL_INSTABILITY) {
+      warn(m, text, "%s",
+           "\nWarning: numerical instability,\nWarning: optimizing model using another method...");
+      return SPX_ACT_UNSTABLE_UNSCALED;
+    }
+    if (scale == 0 && ps == KX_STATUS_BASIC_OPTIMAL && ppfeas > 10.0 * ftol) {
+      warn(m, text,
+           "\nSevere: descaled solution is not primal feasible (ppfeas=%12.6e),\nWarning: "
+           "optimizing unscaled model with cold start...\n",
+           ppfeas);
+      return SPX_ACT_NOT_PRIMAL_FEAS;
+    }
+    if (scale == 0 && ps == KX_STATUS_BASIC_OPTIMAL && ddfeas > 10.0 * otol) {
+      warn(m, text,
+           "\nSevere: descaled solution is not dual feasible (ddfeas=%12.6e),\nWarning: "
+           "optimizing unscaled model with cold start...",
+           ddfeas);
+      return SPX_ACT_NOT_DUAL_FEAS;
+    }
+    return SPX_ACT_NONE;
+  }
+  if (r == KXERR_NUMERICAL_INSTABILITY) {
+    warn(m, text, "%s", "\nWarning: numerical instability,\nWarning: optimizing unscaled model...");
+    return SPX_ACT_UNSTABLE_SCALED;
+  }
+  if (ps == KX_STATUS_BASIC_OPTIMAL && ppfeas > 10.0 * ftol) {
+    warn(m, text,
+         "\nWarning: descaled solution is not primal feasible (ppfeas=%12.6e),\nWarning: "
+         "optimizing unscaled model...\n",
+         ppfeas);
+    return SPX_ACT_NOT_PRIMAL_FEAS;
+  }
+  if (ps == KX_STATUS_BASIC_OPTIMAL && ddfeas > 10.0 * otol) {
+    warn(m, text,
+         "\nWarning: descaled solution is not dual feasible (ddfeas=%12.6e),\nWarning: "
+         "optimizing unscaled model...",
+         ddfeas);
+    return SPX_ACT_NOT_DUAL_FEAS;
+  }
+  if (ps == KX_STATUS_CUTOFF && ddfeas > 10.0 * otol) {
+    warn(m, text,
+         "\nWarning: descaled cutoff solution is not dual feasible (ddfeas=%12.6e),\nWarning: "
+         "optimizing unscaled model...",
+         ddfeas);
+    return SPX_ACT_CUTOFF_NOT_DUAL;
+  }
+  if (ps == KX_STATUS_INFEASIBLE && ppfeas < ftol) {
+    warn(m, text,
+         "\nWarning: descaled solution is primal feasible (ppfeas=%12.6e, ddfeas=%12.6e),\n"
+         "Warning: optimizing unscaled model...\n",
+         ppfeas, ddfeas);
+    return SPX_ACT_FEAS_BUT_INFEAS;
+  }
+  if (ps == KX_STATUS_INFEASIBLE && ppfeas < std::sqrt(w->dUnscaledRatio) * ftol) {
+    warn(m, text,
+         "\nWarning: scaled solution is near (primal) feasible (ppfeas=%12.6e, ddfeas=%12.6e),\n"
+         "Warning: optimizing unscaled model...\n",
+         ppfeas, ddfeas);
+    return SPX_ACT_FEAS_BUT_INFEAS;
+  }
+  return SPX_ACT_NONE;
+}
+
+bool column_agrees(const SimplexWork *w, int j, int s) {
+  const int b = w->panStatus[j];
+  const bool flipped = w->paiFlipped && w->paiFlipped[j];
+  switch (s) {
+    case KX_BASTYPE_ATLO: return b == (flipped ? SPX_ATUP : SPX_ATLO);
+    case KX_BASTYPE_ATUP: return b == (flipped ? SPX_ATLO : SPX_ATUP);
+    case KX_BASTYPE_FNUL: return b == SPX_FREE;
+    case KX_BASTYPE_SBAS: {
+      const double inf = w->dInf, l = w->padLower[j], u = w->padUpper[j];
+      if (l <= -inf && u >= inf) return b == SPX_FREE;
+      if (inf > u && std::fabs(l) > std::fabs(u)) return b == SPX_ATUP;
+      return true;
+    }
+    default: return false;
+  }
+}
+
+int agrees(KXmodel m) {
+  const SimplexWork *w = m->pSimplexWork;
+  if (!w) return 1;
+  const LpNlpSolution *s = m->pSolution;
+  const int n = m->nVars, rows = m->nCons;
+  if (!s || w->n != n || w->m != rows || (n > 0 && !s->panCstatus) ||
+      (rows > 0 && !s->panRstatus))
+    return 0;
+  int c = 0;
+  for (int j = 0; j < n; ++j) {
+    const int st = s->panCstatus[j];
+    if (st >= 0) {
+      if (c >= rows || w->panStatus[j] < 0) return 0;
+      ++c;
+    } else if (!column_agrees(w, j, st)) {
+      return 0;
+    }
+  }
+  for (int i = 0; i < rows; ++i) {
+    const int st = s->panRstatus[i];
+    const int b = w->panStatus[n + i];
+    if (st >= 0) {
+      if (c >= rows) return 0;
+      ++c;
+    } else if (st == KX_BASTYPE_ATLO) {
+      const bool eq = m->pachConTypes && m->pachConTypes[i] == 'E';
+      if (!(b == SPX_ATLO || b == SPX_FIXED || (b == SPX_ATUP && eq))) return 0;
+    } else {
+      return 0;
+    }
+  }
+  return c == rows ? 1 : 0;
+}
+
+void log_warning(KXmodel m, const char *text) {
+  if (m->pLpOptions->nPrintLevel > 0 && m->pfLogRelay) m->pfLogRelay(m, text, m->pvLogData);
+}
+
+// Counts of a failed run go into the record's totals before the next run.
+void carry_counts(KXmodel m) {
+  LpNlpSolution *s = m->pSolution;
+  if (!s) return;
+  if (SimplexWork *w = m->pSimplexWork) {
+    s->dSimIterSum += w->dPivots;
+    static const int kItems[3] = {21500, 21501, 21502};
+    for (int k = 0; k < 3; ++k) {
+      int v = 0;
+      if (spx_get_lu_stat(w, kItems[k], &v) == 0) {
+        s->anSpxCount[k] += v;
+        s->anSpxCountSum[k] += v;
+      }
+    }
+  }
+  s->nPrimalStatus = KX_STATUS_UNKNOWN;
+  s->nModelStatus = KX_STATUS_UNKNOWN;
+}
+
+void set_int(KXmodel m, int id, int value) { (void)KXsetModelIntParameter(m, id, value); }
+
+int passes(KXmodel m, int r) {
+  char text[SPX_CHECK_TEXT_LEN];
+  int a = check(m, r, text);
+  int k = 0;
+  while (a != SPX_ACT_NONE && k < 4) {
+    log_warning(m, text);
+    carry_counts(m);
+    set_int(m, KX_IPARAM_LP_SCALE, 1);
+    set_int(m, KX_IPARAM_SOLVER_RESTART, 0);
+
+    int scale, restart, method;
+    if (a == SPX_ACT_SINGULAR_START || a == SPX_ACT_UNSTABLE_UNSCALED) {
+      scale = 1, restart = 1, method = KX_METHOD_DUAL_SIMPLEX;
+      if (a == SPX_ACT_UNSTABLE_UNSCALED) k = 4;
+    } else if (k == 0) {
+      scale = 0, restart = 0;
+      method = a == SPX_ACT_CUTOFF_NOT_DUAL ? KX_METHOD_DUAL_SIMPLEX : KX_METHOD_PRIMAL_SIMPLEX;
+    } else if (k == 1) {
+      scale = 1, restart = 0, method = KX_METHOD_DUAL_SIMPLEX;
+    } else if (k == 2) {
+      scale = 1, restart = 1, method = KX_METHOD_PRIMAL_SIMPLEX;
+    } else {
+      scale = 0, restart = 1, method = KX_METHOD_DUAL_SIMPLEX;
+    }
+
+    double cutoff = 0.0;
+    const bool keepCutoff = a == SPX_ACT_CUTOFF_NOT_DUAL && k == 0;
+    if (keepCutoff) (void)KXgetModelDouParameter(m, KX_DPARAM_SOLVER_CUTOFFVAL, &cutoff);
+    KXfreeSolverMemory(m);
+    if (keepCutoff) (void)KXsetModelDouParameter(m, KX_DPARAM_SOLVER_CUTOFFVAL, cutoff);
+    set_int(m, KX_IPARAM_LP_SCALE, scale);
+    set_int(m, KX_IPARAM_SOLVER_RESTART, restart);
+
+    (void)opt_prepare_start(m, 0);
+    m->pLpOptions->nRestart = 0;
+
+    r = opt_spx_run(m, method);
+    if (r != 0) {
+      if (m->pLpOptions->nSpxNoResult || !agrees(m)) {
+        if (m->pSimplexWork) {
+          spx_free_work(m->pSimplexWork);
+          m->pSimplexWork = nullptr;
+        }
+        m->pLpOptions->nSpxNoResult = 0;
+      }
+      if (r == KXERR_NOT_ENOUGH_MEMORY) return r;
+    }
+    a = check(m, r, text);
+    ++k;
+  }
+  return r;
+}
+
+}  // namespace
+
+int opt_check_lp_result(KXmodel model, int r, char *text) {
+  char scratch[SPX_CHECK_TEXT_LEN];
+  if (!model || !model->pLpOptions) {
+    if (text) text[0] = '\0';
+    return SPX_ACT_NONE;
+  }
+  return check(model, r, text ? text : scratch);
+}
+
+int opt_basis_agrees(KXmodel model) {
+  if (!model) return 0;
+  return agrees(model);
+}
+
+int opt_spx_recovery_passes(KXmodel model, int r) {
+  if (!model || !model->pLpOptions) return r;
+  return passes(model, r);
+}

@@ -1,0 +1,34 @@
+// Checks of a finished simplex run and the recovery passes that the LP driver runs on
+// their verdicts (another run with changed scaling, start and method).
+#pragma once
+
+#include "kavor.h"
+
+// Recovery actions of opt_check_lp_result.
+enum {
+  SPX_ACT_NONE = 0,
+  SPX_ACT_UNSTABLE_SCALED = 1,    // numerical instability in a scaled run
+  SPX_ACT_UNSTABLE_UNSCALED = 2,  // numerical instability in an unscaled run
+  SPX_ACT_NOT_PRIMAL_FEAS = 3,    // descaled solution not primal feasible
+  SPX_ACT_NOT_DUAL_FEAS = 4,      // descaled solution not dual feasible
+  SPX_ACT_FEAS_BUT_INFEAS = 5,    // (nearly) primal feasible although reported infeasible
+  SPX_ACT_SINGULAR_START = 6,     // 2019 before the first iteration
+  SPX_ACT_CUTOFF_NOT_DUAL = 7     // cutoff solution not dual feasible after descaling
+};
+
+// Size of the warning buffer of opt_check_lp_result.
+enum { SPX_CHECK_TEXT_LEN = 512 };
+
+// Verdict on the last simplex run with result code r; the buffer (SPX_CHECK_TEXT_LEN
+// bytes) receives the warning when KX_IPARAM_LP_PRINTLEVEL > 0, else the empty text.
+int opt_check_lp_result(KXmodel model, int r, char *text);
+
+// 1 when the solution record's basis matches the kept simplex work's basis header (or
+// the model keeps no work), else 0.
+int opt_basis_agrees(KXmodel model);
+
+// Runs the recovery passes after a first simplex run that returned r; returns the
+// result of the last run (2001 at once when a run runs out of memory).  The passes
+// change KX_IPARAM_LP_SCALE (the caller restores it) and leave
+// KX_IPARAM_SOLVER_RESTART at 0.
+int opt_spx_recovery_passes(KXmodel model, int r);

@@ -1,0 +1,152 @@
+// Basis files written from the model's solution record: the basis matrix as a
+// fixed-form MPS file, and the text file of one KX_BASTYPE_* token per column and row.
+// (The binary basis file is read and written by the model interface itself.)
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "driver/info_size.h"
+#include "io/mps_format.h"
+#include "model/model.h"
+#include "model/solution.h"
+
+namespace {
+
+bool has_text(const char *s) { return s && s[0]; }
+
+const char *status_token(int status) {
+  switch (status) {
+    case KX_BASTYPE_ATLO: return "KX_BASTYPE_ATLO";
+    case KX_BASTYPE_ATUP: return "KX_BASTYPE_ATUP";
+    case KX_BASTYPE_FNUL: return "KX_BASTYPE_FNUL";
+    case KX_BASTYPE_SBAS: return "KX_BASTYPE_SBAS";
+    default: return status >= 0 ? "KX_BASTYPE_BAS " : "KX_BASTYPE_UNKN";
+  }
+}
+
+bool has_basis(const LpNlpSolution *s) {
+  return s && s->nBasisStatus != KX_STATUS_UNLOADED && s->panCstatus;
+}
+
+int close_checked(std::FILE *fp, int rc) {
+  const bool bad = std::fflush(fp) != 0 || std::ferror(fp);
+  if (std::fclose(fp) != 0 || bad) return rc ? rc : KXERR_COULD_NOT_OPEN_FILE;
+  return rc;
+}
+
+}  // namespace
+
+int mps_write_basis_matrix(KXmodel m, const char *fileName) {
+  if (!m || !fileName) return KXERR_ILLEGAL_NULL_POINTER;
+  std::FILE *fp = std::fopen(fileName, "w");
+  if (!fp) return KXERR_COULD_NOT_OPEN_FILE;
+  char nb[3][MPS_NUMBER_TEXT], num[2][MPS_NUMBER_TEXT];
+  const char *obj = has_text(m->pszObjName) ? m->pszObjName : "OBJ";
+  std::fprintf(fp, "NAME          %8s\n", has_text(m->pszTitle) ? m->pszTitle : "NO_TITLE");
+  std::fputs("ROWS\n", fp);
+  std::fprintf(fp, " N  %8s\n", obj);
+  for (int i = 0; i < m->nCons; ++i) {
+    const char t = m->pachConTypes[i];
+    if (t != 'E' && t != 'G' && t != 'L' && t != 'R')
+      return close_checked(fp, KXERR_MODEL_DATA_INCONSISTENT);
+    std::fprintf(fp, " E  %8s\n", mps_row_name(m, i, nb[0]));
+  }
+  const LpNlpSolution *s = m->pSolution;
+  if (!has_basis(s) || (m->nCons > 0 && !s->panRstatus))
+    return close_checked(fp, KXERR_MODEL_DATA_INCONSISTENT);
+
+  std::fputs("COLUMNS\n", fp);
+  for (int j = 0; j < m->nVars; ++j) {
+    if (s->panCstatus[j] < 0) continue;
+    const char *name = mps_col_name(m, j, nb[0]);
+    const int beg = m->paiAcols[j], len = m->panAcols[j];
+    const double c = m->padC[j];
+    if (c == 0.0 && len == 0) std::fprintf(fp, "    %8s\n", name);
+    if (c != 0.0)
+      std::fprintf(fp, "    %8s  %8s  %12s\n", name, obj, mps_format_fixed_number(c, num[0]));
+    for (int p = 0; p < len; ++p) {
+      const char *r1 = mps_row_name(m, m->paiArows[beg + p], nb[1]);
+      const char *v1 = mps_format_fixed_number(m->padAcoef[beg + p], num[0]);
+      if (p + 1 < len) {
+        std::fprintf(fp, "    %8s  %8s  %12s   %8s  %12s\n", name, r1, v1,
+                     mps_row_name(m, m->paiArows[beg + p + 1], nb[2]),
+                     mps_format_fixed_number(m->padAcoef[beg + p + 1], num[1]));
+        ++p;
+      } else {
+        std::fprintf(fp, "    %8s  %8s  %12s\n", name, r1, v1);
+      }
+    }
+  }
+  char slack[MPS_NUMBER_TEXT];
+  for (int i = 0; i < m->nCons; ++i) {
+    if (s->panRstatus[i] < 0) continue;
+    std::snprintf(slack, sizeof slack, "A%07d", i);
+    std::fprintf(fp, "    %8s  %8s  %12s\n", slack, mps_row_name(m, i, nb[1]),
+                 mps_format_fixed_number(1.0, num[0]));
+  }
+  std::fputs("RHS\n", fp);
+  std::fputs("BOUNDS\n", fp);
+  // Names keep the "%8s" of COLUMNS, so that each bound names the column it frees.
+  for (int j = 0; j < m->nVars; ++j)
+    if (s->panCstatus[j] >= 0) std::fprintf(fp, " FR BND1      %8s\n", mps_col_name(m, j, nb[0]));
+  for (int i = 0; i < m->nCons; ++i)
+    if (s->panRstatus[i] >= 0) {
+      std::snprintf(slack, sizeof slack, "A%07d", i);
+      std::fprintf(fp, " FR BND1      %8s\n", slack);
+    }
+  std::fputs("ENDATA\n", fp);
+  return close_checked(fp, 0);
+}
+
+int io_write_basis_file(KXmodel m, const char *fileName) {
+  if (!m) return KXERR_ILLEGAL_NULL_POINTER;
+  const LpNlpSolution *s = m->pSolution;
+  if (!s) return KXERR_INFORMATION_NOT_AVAILABLE;
+  int n = 0, rows = 0, qc = 0, conennz = 0, nlp = 0, nlpobj = 0;
+  if (KXgetDimensions(m, &n, &rows, nullptr, nullptr, &qc, &conennz, &nlp, &nlpobj, nullptr,
+                      nullptr, nullptr))
+    return KXERR_INTERNAL_ERROR;
+  int counts[3] = {0, 0, 0};
+  if (opt_get_stats_info(m, KX_IINFO_NUM_CONT, &counts[0]) ||
+      opt_get_stats_info(m, KX_IINFO_NUM_BIN, &counts[1]) ||
+      opt_get_stats_info(m, KX_IINFO_NUM_INT, &counts[2]))
+    return KXERR_INTERNAL_ERROR;
+  if (qc > 0 || conennz > 0 || nlp > 0 || nlpobj > 0) return KXERR_INTERNAL_ERROR;
+  if ((n > 0 && !s->panCstatus) || (rows > 0 && !s->panRstatus)) return KXERR_INFORMATION_NOT_AVAILABLE;
+  if (!fileName) return KXERR_ILLEGAL_NULL_POINTER;
+
+  // Name of each column and row as written: its own, or the fallback text.
+  auto col_name = [m](int j) {
+    std::string name(256, '\0');
+    if (KXgetVariableNamej(m, j, &name[0]) || name[0] == '\0') {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "  C%-7d", j + 1);
+      return std::string(buf);
+    }
+    return std::string(name.c_str());
+  };
+  auto row_name = [m](int i) {
+    std::string name(256, '\0');
+    if (KXgetConstraintNamei(m, i, &name[0]) || name[0] == '\0') {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "R%-7d", i + 2);
+      return std::string(buf);
+    }
+    return std::string(name.c_str());
+  };
+  std::size_t longest = 8;
+  std::string buf(256, '\0');
+  for (int j = 0; j < n; ++j)
+    if (!KXgetVariableNamej(m, j, &buf[0])) longest = std::max(longest, std::strlen(buf.c_str()));
+  for (int i = 0; i < rows; ++i)
+    if (!KXgetConstraintNamei(m, i, &buf[0])) longest = std::max(longest, std::strlen(buf.c_str()));
+  const int width = static_cast<int>(longest) + 5;
+
+  std::FILE *fp = std::fopen(fileName, "w");
+  if (!fp) return KXERR_COULD_NOT_OPEN_FILE;
+  for (int j = 0; j < n; ++j)
+    std::fprintf(fp, "  %-*s    %22s\n", width, col_name(j).c_str(), status_token(s->panCstatus[j]));
+  for (int i = 0; i < rows; ++i)
+    std::fprintf(fp, "  %-*s    %22s\n", width, row_name(i).c_str(), status_token(s->panRstatus[i]));
+  return close_checked(fp, 0);
+}

@@ -1,0 +1,25 @@
+// The kept simplex context's side of loading and writing a basis.
+#pragma once
+
+#include "kavor.h"
+
+struct SimplexWork;
+
+// 1 when the context cannot take patches (a basis load then releases it instead of
+// installing the basis into it), else 0.
+int spx_work_cannot_patch(const SimplexWork *work);
+
+// Installs column statuses cs (nVars entries) and row statuses rs (m entries) into
+// the context: basis header and list (basic codes take the next position below m),
+// nonbasic positions by code (-1 lower, -2 upper, swapped for flipped columns; -3 and
+// -4 free), the preferred nonbasic positions, and the changed flags.  Returns 0;
+// 2043 for an invalid column code or 2045 for an invalid row code (the basis-invalid
+// flag is then set); 2044 when the number of basic codes differs from m.
+int spx_work_load_basis(SimplexWork *work, int nVars, int m, const int *cs, const int *rs);
+
+// Marks the context's basis as invalid, so that the next solve starts afresh.
+void spx_work_mark_basis_invalid(SimplexWork *work);
+
+// Copies the kept context's current solution (values, duals, basis) into the model's
+// LP/NLP solution record.  Returns 0 or an error code.
+int spx_put_solution(KXmodel model);

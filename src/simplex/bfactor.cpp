@@ -1,0 +1,166 @@
+// The simplex side of the basis LU factor: creation with the model's LU options,
+// factorisation of the basis heading, counted solves, updates and the queries the
+// main loops and the trace need.  Nothing else in the solver calls the LU package.
+#include "model/model.h"
+#include "simplex/simplex.h"
+
+LuColumnFn spx_lu_column_fn();
+
+namespace {
+
+// LU status -> status of this layer: 0 success, 1 singular or unusable, 4, 2 others.
+int map_status(int st) {
+  switch (st) {
+    case LU_OK: return 0;
+    case LU_SINGULAR:
+    case LU_FAILED: return 1;
+    case 4: return 4;
+    default: return 2;
+  }
+}
+
+void count_solve(SpxVector *out) {
+  if (out->count < 0)
+    ++out->nDenseSolves;
+  else
+    ++out->nSparseSolves;
+}
+
+bool solvable(const SimplexWork *w) {
+  return w && w->pLu && w->nStat >= SPX_STAT_OPTIMAL && w->nStat <= SPX_STAT_UNBOUNDED;
+}
+
+}  // namespace
+
+int spx_lu_create(SimplexWork *w) {
+  int st = 0;
+  w->pLu = lu_create(w->m, w, spx_lu_column_fn(), &st);
+  if (!w->pLu) return st == LU_NOMEM ? KXERR_NOT_ENOUGH_MEMORY : KXERR_INTERNAL_ERROR;
+  if (st != 0) return st == LU_NOMEM ? KXERR_NOT_ENOUGH_MEMORY : KXERR_INTERNAL_ERROR;
+  if (const LpOptions *o = w->pModel ? w->pModel->pLpOptions : nullptr) {
+    LuFactor *f = w->pLu;
+    lu_set_int_param(f, SLU_IPAR_NUM_CANDITS, o->nLuNumCandidates);
+    lu_set_int_param(f, SLU_IPAR_MAX_UPDATES, o->nLuMaxUpdates);
+    lu_set_int_param(f, SLU_IPAR_PRINT_LEVEL, o->nLuPrintLevel);
+    lu_set_int_param(f, SLU_IPAR_UPDATE_TYPE, o->nLuUpdateType);
+    lu_set_int_param(f, SLU_IPAR_USE_PIVCOL, o->nLuUsePivCol);
+    lu_set_int_param(f, SLU_IPAR_MAX_UPDATES, o->nLuMaxUpdates);
+    lu_set_dou_param(f, SLU_DPAR_EPS_DIAG, o->dLuEpsDiag);
+    lu_set_dou_param(f, SLU_DPAR_EPS_NONZ, o->dLuEpsNonz);
+    lu_set_dou_param(f, SLU_DPAR_EPS_PIVABS, o->dLuEpsPivAbs);
+    lu_set_dou_param(f, SLU_DPAR_EPS_PIVREL, o->dLuEpsPivRel);
+    lu_set_dou_param(f, SLU_DPAR_INI_RCOND, o->dLuIniRcond);
+    lu_set_dou_param(f, SLU_DPAR_SPVTOL_UPDATE, o->dLuSpvTolUpdate);
+    lu_set_dou_param(f, SLU_DPAR_SPVTOL_FTRAN, o->dLuSpvTolFtran);
+    lu_set_dou_param(f, SLU_DPAR_SPVTOL_BTRAN, o->dLuSpvTolBtran);
+  }
+  lu_print_options(w->pLu);
+  return 0;
+}
+
+int spx_factor_basis(SimplexWork *w) {
+  if (w->m == 0) return 0;
+  int iter = 0, lps = 0;
+  if (w->pModel) {
+    if (KXgetQuickbackInfo(w->pModel, 1, KX_IINFO_CUR_ITER, &iter) != 0) iter = 0;
+    if (KXgetQuickbackInfo(w->pModel, 1, KX_IINFO_CUR_LP_COUNT, &lps) != 0) lps = 0;
+  }
+  lu_set_int_info(w->pLu, LU_INFO_CALLER_1, iter);
+  lu_set_int_info(w->pLu, LU_INFO_CALLER_2, lps);
+  return map_status(lu_factor(w->pLu, w->paiHead));
+}
+
+int spx_ftran(SimplexWork *w, LuVector *in, SpxVector *out, int keep) {
+  if (w->m == 0) {
+    out->count = in->count < 0 ? -1 : 0;
+    count_solve(out);
+    return 0;
+  }
+  const int st = lu_ftran(w->pLu, in, out, keep);
+  count_solve(out);
+  return st == LU_FAILED ? 1 : 0;
+}
+
+int spx_btran(SimplexWork *w, LuVector *in, SpxVector *out) {
+  if (w->m == 0) {
+    out->count = in->count < 0 ? -1 : 0;
+    count_solve(out);
+    return 0;
+  }
+  const int st = lu_btran(w->pLu, in, out);
+  count_solve(out);
+  return st == LU_FAILED ? 1 : 0;
+}
+
+int spx_btran_auto(SimplexWork *w, LuVector *in, SpxVector *out) {
+  const int m = w->m;
+  if (m == 0 || in->count < 0 || w->dBtranDensity <= 0.1) {
+    const int r = spx_btran(w, in, out);
+    const int cnt = out->count < 0 ? m : out->count;
+    w->dBtranDensity = 0.9 * w->dBtranDensity + 0.1 * (m > 0 ? static_cast<double>(cnt) / m : 0.0);
+    return r;
+  }
+  // Dense results are expected: a dense solve avoids the ordering work of the sparse
+  // one.  The scratch accumulator is zero between uses and the solve clears it again.
+  double *dense = w->padAccum;
+  for (int k = 0; k < in->count; ++k) dense[in->indices[k]] += in->values[k];
+  LuVector d{-1, nullptr, dense};
+  const int r = spx_btran(w, &d, out);
+  int nz = 0;
+  for (int i = 0; i < m; ++i) nz += out->values[i] != 0.0;
+  w->dBtranDensity = 0.9 * w->dBtranDensity + 0.1 * static_cast<double>(nz) / m;
+  return r;
+}
+
+int spx_ftran_current(SimplexWork *w, LuVector *in, LuVector *out) {
+  if (!solvable(w) || !in || !out) return 1;
+  if (w->m == 0) {
+    out->count = in->count < 0 ? -1 : 0;
+    return 0;
+  }
+  return lu_ftran(w->pLu, in, out, 0) == LU_FAILED ? 1 : 0;
+}
+
+int spx_btran_current(SimplexWork *w, LuVector *in, LuVector *out) {
+  if (!solvable(w) || !in || !out) return 1;
+  if (w->m == 0) {
+    out->count = in->count < 0 ? -1 : 0;
+    return 0;
+  }
+  return lu_btran(w->pLu, in, out) == LU_FAILED ? 1 : 0;
+}
+
+int spx_basis_update(SimplexWork *w) {
+  if (w->m == 0) return 0;
+  lu_set_dou_info(w->pLu, LU_INFO_PIVCOL_VALUE, w->dPivot);
+  lu_set_int_info(w->pLu, LU_INFO_PIVCOL_SIGN, w->nEnterDir);
+  return map_status(lu_update(w->pLu, w->pivi));
+}
+
+int spx_refactor_test(SimplexWork *w) {
+  if (w->m == 0) return 0;
+  return lu_refactor_test(w->pLu, w->nPsize, 50);
+}
+
+int spx_lu_update_count(const SimplexWork *w) { return w->m == 0 ? 0 : lu_num_updates(w->pLu); }
+int spx_lu_u_nonzeros(const SimplexWork *w) { return w->m == 0 ? 0 : lu_get_u_nonzeros(w->pLu); }
+int spx_lu_l_nonzeros(const SimplexWork *w) { return w->m == 0 ? 0 : lu_get_l_nonzeros(w->pLu); }
+int spx_lu_fill(const SimplexWork *w) { return w->m == 0 ? 0 : lu_get_fill(w->pLu); }
+int spx_lu_status(const SimplexWork *w) {
+  return w->m == 0 ? 0 : map_status(lu_get_status(w->pLu));
+}
+
+int spx_get_lu_stat(SimplexWork *w, int item, int *value) {
+  int id;
+  switch (item) {
+    case 21500: id = LU_INFO_PASSES_DONE; break;
+    case 21501: id = LU_INFO_STABLE; break;
+    case 21502: id = LU_INFO_PASSES_ALL; break;
+    default: return KXERR_INFORMATION_NOT_AVAILABLE;
+  }
+  if (!w || !w->pLu || !value) return KXERR_INFORMATION_NOT_AVAILABLE;
+  int v = 0;
+  if (lu_get_int_info(w->pLu, id, &v) != 0) return KXERR_INFORMATION_NOT_AVAILABLE;
+  *value = v;
+  return 0;
+}

@@ -1,0 +1,491 @@
+// Ratio tests of the dual simplex: given the leaving row, its direction and the pivot
+// row, they choose the entering column, the dual step and the pivot element, and the
+// long-step (bound-flipping) tests also decide which boxed columns flip to their other
+// bound on the way.  KX_IPARAM_LP_DRATIO 1 and 2 select the long step of the current
+// mode, any other value the two-pass textbook test.
+//
+// Conventions.  In mode 3 the pivot row already carries that mode's signs (a reduced
+// cost d' >= 0 moves as d' + t alpha' for a step t >= 0, so only alpha' < 0 limits the
+// step).  In the other modes a = -alpha when the leaving column goes to its lower
+// bound and a = alpha when it goes to its upper bound, and a reduced cost moves as
+// d - t a.
+//
+// Breakpoint heap: pops move the root to the end of the array, so that after k pops
+// the last k slots hold the popped breakpoints, the most recent one in front.
+#include <algorithm>
+#include <cmath>
+
+#include "model/model.h"
+#include "simplex/dual_internal.h"
+
+namespace {
+
+// ---- Heap of breakpoints: a min-heap by ratio, or a max-heap in mode 3. ----------------
+
+inline bool above(double a, double b, bool maxHeap) { return maxHeap ? a > b : a < b; }
+
+void heap_push(SpxBreakpoint *heap, int *count, SpxBreakpoint e, bool maxHeap) {
+  int i = (*count)++;
+  while (i > 0) {
+    const int parent = (i - 1) / 2;
+    if (!above(e.ratio, heap[parent].ratio, maxHeap)) break;
+    heap[i] = heap[parent];
+    i = parent;
+  }
+  heap[i] = e;
+}
+
+// Removes the root into the slot that the last entry leaves.
+SpxBreakpoint heap_pop(SpxBreakpoint *heap, int *count, bool maxHeap) {
+  const SpxBreakpoint root = heap[0];
+  const int n = --(*count);
+  const SpxBreakpoint last = heap[n];
+  if (n > 0) {
+    int i = 0;
+    for (;;) {
+      const int l = 2 * i + 1, r = l + 1;
+      if (l >= n) break;
+      if (r < n) {
+        const bool rightBetter = heap[r].ratio == heap[l].ratio || above(heap[r].ratio, heap[l].ratio, maxHeap);
+        const int c = rightBetter ? r : l;
+        if (!above(heap[c].ratio, last.ratio, maxHeap)) break;
+        heap[i] = heap[c];
+        i = c;
+      } else {
+        if (!above(heap[l].ratio, last.ratio, maxHeap)) break;
+        heap[i] = heap[l];
+        i = l;
+      }
+    }
+    heap[i] = last;
+  }
+  heap[n] = root;
+  return root;
+}
+
+// Calls f(index, column, alpha) for every entry of the pivot row.
+template <typename F> void for_each_entry(const SimplexWork *w, int dense, F f) {
+  const SpxVector &row = w->vecPivRow;
+  if (dense) {
+    const int nm = w->n + w->m;
+    for (int j = 0; j < nm; ++j)
+      if (row.values[j] != 0.0) f(j, j, row.values[j]);
+  } else {
+    for (int k = 0; k < row.count; ++k) f(k, row.indices[k], row.values[k]);
+  }
+}
+
+inline double entry_alpha(const SimplexWork *w, int index, int) {
+  return w->vecPivRow.values[index];
+}
+
+// Breakpoints of the fixed logicals, when the row gave none: the leaving column is a
+// fixed structural and some fixed logicals have an entry in the pivot row.
+void fixed_logical_fallback(SimplexWork *w, int nFixedLogicals, int dense, double t, int *count,
+                            bool maxHeap) {
+  if (*count > 0 || nFixedLogicals <= 0) return;
+  const int leave = w->paiHead[w->pivi];
+  if (leave >= w->n || w->padLower[leave] != w->padUpper[leave]) return;
+  double largest = -1e300;
+  for_each_entry(w, dense, [&](int, int, double a) { largest = std::max(largest, a); });
+  if (!(largest > 1e-10)) return;
+  for_each_entry(w, dense, [&](int idx, int j, double a) {
+    if (j < w->n || w->panStatus[j] != SPX_FIXED || std::fabs(a) <= w->dPivTol) return;
+    heap_push(w->pHeap, count, SpxBreakpoint{idx, (std::fabs(w->padDj[j]) + t) / std::fabs(a)},
+              maxHeap);
+  });
+}
+
+// Sign of a for the natural modes.
+inline double dir_sign(const SimplexWork *w) { return w->nLeaveDir == 0 ? -1.0 : 1.0; }
+
+// No breakpoint: the row proves primal infeasibility, accepted on a fresh factor only.
+int no_breakpoint(SimplexWork *w, bool withPert, bool phase1) {
+  const int psize = spx_lu_update_count(w);
+  if (psize == 0 && !(withPert && w->nPert)) {
+    w->nStat = SPX_STAT_INFEASIBLE;
+  } else if (psize == 0) {
+    w->nWfact = 5;
+    if (w->nTrace != 0) {
+      if (phase1)
+        dual_print("\nEnding perturbation. psize_=%d, wfact=%d, stat=%d, npinf=%d, ncinf=%d", 0, 5,
+                   w->nStat, w->nPinfCount, w->nCandCount);
+      else
+        dual_print("\nEnding perturbation. psize_=%d, wfact=%d, stat=%d, npinf=%d", 0, 5, w->nStat,
+                   w->nPinfCount);
+    }
+    w->nDphase = 0;
+    w->nPert = 0;
+  } else {
+    w->nWfact = 5;
+  }
+  w->pivj = -1;
+  return 2;
+}
+
+// Pivot-size safeguard of the long steps of the natural modes: a tiny pivot element is
+// replaced by an earlier popped breakpoint with a larger one.
+void pivot_safeguard(SimplexWork *w, int total, int dense) {
+  const double limit = w->dPivBigTol / 10.0;
+  const double prevPiv = w->dPivCoeMax, prevStep = std::fabs(w->dDstep);
+  bool changed = false;
+  for (int i = w->nSwing - 1; i >= 1 && std::fabs(w->dPivCoeMax) <= limit; --i) {
+    const SpxBreakpoint &b = w->pHeap[total - i];
+    const double a = entry_alpha(w, b.index, dense);
+    if (std::fabs(a) > std::fabs(w->dPivCoeMax)) {
+      w->pivj = dual_break_column(w, b.index, dense);
+      w->dPivCoeMax = a;
+      w->dDstep = w->nLeaveDir == 0 ? -b.ratio : b.ratio;
+      w->nSwing = i;
+      changed = true;
+    }
+  }
+  if (changed && w->nTrace != 0)
+    dual_print("\n@iter=%6g: New pivj=%d, smax=%e (%e), mrat=%e (%e)", w->dPivots, w->pivj,
+               w->dPivCoeMax, prevPiv, std::fabs(w->dDstep), prevStep);
+}
+
+// Sign-adjusted pivot-row entry and reduced cost of a column for the textbook test:
+// d' + t alpha' for a step t >= 0, d' >= 0 when dual feasible.  Returns false when the
+// column cannot enter.
+bool textbook_entry(const SimplexWork *w, int j, double alpha, double *ap, double *dp, bool *freeCol) {
+  const int s = w->panStatus[j];
+  if (!dual_movable(s)) return false;
+  const double d = w->padDj[j];
+  *freeCol = false;
+  if (w->nDphase == 3) {
+    *ap = alpha;
+    *dp = d;
+    *freeCol = s == SPX_FREE;
+    return true;
+  }
+  const double a = dir_sign(w) * alpha;
+  int es = s;
+  if (w->nDphase != 2) {
+    // Dual phase 1: an infeasible column stands at the bound of the auxiliary problem
+    // that its reduced cost suits.
+    const double ceps = w->dOptTol;
+    if (s == SPX_ATLO && d < -ceps) es = SPX_ATUP;
+    if (s == SPX_FREE && d > ceps) es = SPX_ATLO;
+    if (s == SPX_FREE && d < -ceps) es = SPX_ATUP;
+  }
+  if (es == SPX_ATLO) {
+    *ap = -a;
+    *dp = d;
+  } else if (es == SPX_ATUP) {
+    *ap = a;
+    *dp = -d;
+  } else {
+    *ap = -std::fabs(a);
+    *dp = d;
+    *freeCol = true;
+  }
+  return true;
+}
+
+}  // namespace
+
+void dual_breakpoint_push(SpxBreakpoint *heap, int *count, SpxBreakpoint entry) {
+  heap_push(heap, count, entry, false);
+}
+
+// ---- Textbook test -----------------------------------------------------------------------
+
+int dual_min_ratio1(SimplexWork *w, int dense, double *theta, int *ncand) {
+  const double inf = w->dInf, pv = w->dPivTol, ceps = w->dOptTol;
+  double th = -inf;
+  int k = 0;
+  int *cand = w->paiWork2;
+  for_each_entry(w, dense, [&](int idx, int j, double alpha) {
+    double a, d;
+    bool freeCol;
+    if (!textbook_entry(w, j, alpha, &a, &d, &freeCol) || !(a < -pv)) return;
+    if (freeCol) {
+      if (-std::fabs(d) < th * a) {
+        cand[k++] = idx;
+        th = std::max(th, (ceps - std::fabs(d)) / a);
+      }
+    } else if (d < th * a) {
+      cand[k++] = idx;
+      th = std::max(th, (d + ceps) / a);
+    }
+  });
+  *theta = th;
+  *ncand = k;
+  if (th <= -inf) {
+    if (spx_lu_update_count(w) == 0)
+      w->nStat = SPX_STAT_INFEASIBLE;
+    else
+      w->nWfact = 5;
+    w->pivj = -1;
+    return 2;
+  }
+  return 0;
+}
+
+int dual_min_ratio2(SimplexWork *w, int dense, double theta, int ncand) {
+  w->pivj = -1;
+  w->dPivCoeMax = 0.0;
+  const int *cand = w->paiWork2;
+  double best = 0.0;
+  int bestIdx = -1;
+  for (int q = 0; q < ncand; ++q) {
+    const int idx = cand[q];
+    const int j = dual_break_column(w, idx, dense);
+    const double alpha = entry_alpha(w, idx, dense);
+    double a, d;
+    bool freeCol;
+    if (!textbook_entry(w, j, alpha, &a, &d, &freeCol)) continue;
+    const double dd = freeCol ? -std::fabs(d) : d;
+    if (dd / a > theta && (bestIdx < 0 || a < best)) {
+      best = a;
+      bestIdx = idx;
+    }
+  }
+  if (bestIdx < 0) {
+    if (w->nTrace > 0) {
+      dual_print("\nDual min-ratio2 failed (ifixed=%d,l=%d)", 0, ncand);
+      dual_print("\nReturning numeric error. Try rejecting pivi=%d", w->pivi);
+    }
+    return 1;
+  }
+  const int q = dual_break_column(w, bestIdx, dense);
+  const double alpha = entry_alpha(w, bestIdx, dense);
+  w->pivj = q;
+  w->dPivCoeMax = alpha;
+  w->dDstep = w->padDj[q] / alpha;
+  w->nSwing = 1;
+  w->nBreakCount = 0;
+  return 0;
+}
+
+// ---- Long step, mode 3 ------------------------------------------------------------------
+
+int dual_long_step_artificial(SimplexWork *w, int nFixedLogicals, int dense) {
+  SpxBreakpoint *heap = w->pHeap;
+  const double pv = w->dPivTol, inf = w->dInf, tb = w->dBndInf;
+  const double t = std::max(w->dOptTol, 1e-8);
+  int count = 0;
+  for_each_entry(w, dense, [&](int idx, int j, double a) {
+    if (!(a < -pv) || !dual_movable(w->panStatus[j])) return;
+    const double d = w->padDj[j];
+    const double ratio = w->panStatus[j] == SPX_FREE ? (t - std::fabs(d)) / a : (d + t) / a;
+    heap_push(heap, &count, SpxBreakpoint{idx, ratio}, true);
+  });
+  fixed_logical_fallback(w, nFixedLogicals, dense, t, &count, true);
+  const int total = count;
+
+  w->dDstep = -inf;
+  const int leave = w->paiHead[w->pivi];
+  const double xr = w->padXB[w->pivi];
+  double delta = w->nLeaveDir == 0 ? xr - w->padLower[leave] : w->padUpper[leave] - xr;
+  int popped = 0;
+  while (count > 0) {
+    const SpxBreakpoint b = heap_pop(heap, &count, true);
+    ++popped;
+    const int j = dual_break_column(w, b.index, dense);
+    const double a = entry_alpha(w, b.index, dense);
+    const double range = w->padUpper[j] - w->padLower[j];
+    const double x = std::fabs(delta / a);
+    if (count == 0 || (x != range && (x < range || x >= tb / 100.0))) {
+      w->pivj = j;
+      w->dPivCoeMax = a;
+      w->dDstep = b.ratio;
+      break;
+    }
+    // The column flips to its other bound; the infeasibility left shrinks.
+    delta -= a * range;
+  }
+  w->nBreakCount = total;
+  w->nSwing = popped;
+  if (w->dDstep <= -inf) {
+    if (spx_lu_update_count(w) == 0)
+      w->nStat = SPX_STAT_INFEASIBLE;
+    else
+      w->nWfact = 5;
+    w->pivj = -1;
+    return 2;
+  }
+  return 0;
+}
+
+// ---- Long step, dual phase 2 ---------------------------------------------------------------
+
+int dual_long_step_phase2(SimplexWork *w, int nFixedLogicals, int dense) {
+  SpxBreakpoint *heap = w->pHeap;
+  const double pv = w->dPivTol, inf = w->dInf, ceps = w->dOptTol, reps = w->dFeasTol;
+  const double t = 0.995 * ceps;
+  const double sg = dir_sign(w);
+  int count = 0;
+  for_each_entry(w, dense, [&](int idx, int j, double alpha) {
+    const int s = w->panStatus[j];
+    if (!dual_movable(s)) return;
+    const double a = sg * alpha;
+    if (std::fabs(a) <= pv) return;
+    const double d = w->padDj[j];
+    double ratio;
+    if (s == SPX_ATLO) {
+      if (a > 0.0)
+        ratio = d >= -ceps ? (d + t) / a : 0.0;
+      else if (d < -ceps)
+        ratio = 0.0;
+      else
+        return;
+    } else if (s == SPX_ATUP) {
+      if (a > 0.0) {
+        if (d > ceps)
+          ratio = 0.0;
+        else
+          return;
+      } else {
+        ratio = d <= ceps ? (d - t) / a : 0.0;
+      }
+    } else {
+      if (std::fabs(d) > ceps)
+        ratio = 0.0;
+      else
+        ratio = a > 0.0 ? (d + t) / a : (d - t) / a;
+    }
+    heap_push(heap, &count, SpxBreakpoint{idx, ratio}, false);
+  });
+  fixed_logical_fallback(w, nFixedLogicals, dense, t, &count, false);
+  const int total = count;
+
+  w->nSwing = 0;
+  w->nBreakCount = 0;
+  w->dDstep = -inf;
+  if (total > 0) {
+    const int leave = w->paiHead[w->pivi];
+    const double xr = w->padXB[w->pivi];
+    double delta = w->nLeaveDir == 1 ? xr - w->padUpper[leave] : w->padLower[leave] - xr;
+    int popped = 0;
+    SpxBreakpoint last{};
+    do {
+      last = heap_pop(heap, &count, false);
+      ++popped;
+      const int j = dual_break_column(w, last.index, dense);
+      const double a = entry_alpha(w, last.index, dense);
+      const double range = w->padUpper[j] - w->padLower[j];
+      const double x = std::fabs(delta / a);
+      if (x <= range && (x != range || count == 0)) break;
+      delta -= std::fabs(a) * range;
+    } while (delta > reps && count > 0);
+    w->pivj = dual_break_column(w, last.index, dense);
+    w->dDstep = w->nLeaveDir == 0 ? -last.ratio : last.ratio;
+    w->nBreakCount = total;
+    w->nSwing = popped;
+    w->dPivCoeMax = entry_alpha(w, last.index, dense);
+    pivot_safeguard(w, total, dense);
+  }
+  if (w->dDstep <= -inf) return no_breakpoint(w, true, false);
+  return 0;
+}
+
+// ---- Long step, dual phase 1 -----------------------------------------------------------------
+
+int dual_long_step_phase1(SimplexWork *w, int nFixedLogicals, int dense) {
+  SpxBreakpoint *heap = w->pHeap;
+  const double pv = w->dPivTol, inf = w->dInf, ceps = w->dOptTol;
+  const double t = 0.995 * ceps;
+  const double sg = dir_sign(w);
+  int count = 0;
+  for_each_entry(w, dense, [&](int idx, int j, double alpha) {
+    const int s = w->panStatus[j];
+    if (!dual_movable(s)) return;
+    const double a = sg * alpha;
+    if (std::fabs(a) <= pv) return;
+    const double d = w->padDj[j];
+    double ratio;
+    if (s == SPX_ATLO) {
+      if (a > 0.0 ? d >= -ceps : d < -ceps)
+        ratio = (d + t) / a;
+      else
+        return;
+    } else if (s == SPX_ATUP) {
+      if (a < 0.0 && d <= ceps)
+        ratio = (d - t) / a;
+      else
+        return;
+    } else {
+      if (a > 0.0) {
+        if (d > ceps)
+          ratio = (d - t) / a;
+        else if (d >= -ceps)
+          ratio = (d + t) / a;
+        else
+          return;
+      } else {
+        if (d < -ceps)
+          ratio = (d + t) / a;
+        else if (d <= ceps)
+          ratio = (d - t) / a;
+        else
+          return;
+      }
+    }
+    heap_push(heap, &count, SpxBreakpoint{idx, ratio}, false);
+  });
+  fixed_logical_fallback(w, nFixedLogicals, dense, t, &count, false);
+  const int total = count;
+
+  double s = -std::fabs(w->padPhase1[w->pivi]);
+  w->nSwing = 0;
+  w->nBreakCount = 0;
+  w->dDstep = -inf;
+  if (total > 0) {
+    int popped = 0;
+    SpxBreakpoint last{};
+    int lastPop = 0;
+    // The free column met last, its |alpha|, |ratio| and pop number.
+    int remIdx = -1, remPop = 0;
+    double remAlpha = 0.0, remRatio = 0.0, remBreak = 0.0;
+    bool remPassed = false, chosenRem = false;
+    do {
+      const SpxBreakpoint b = heap_pop(heap, &count, false);
+      ++popped;
+      if (remIdx >= 0 && !remPassed && std::fabs(b.ratio) > remRatio) {
+        s += remAlpha;
+        if (s >= -ceps) {
+          chosenRem = true;
+          break;
+        }
+        remPassed = true;
+      }
+      last = b;
+      lastPop = popped;
+      const int j = dual_break_column(w, b.index, dense);
+      const double a = std::fabs(entry_alpha(w, b.index, dense));
+      const int st = w->panStatus[j];
+      if (st == SPX_ATLO) {
+        if (w->padUpper[j] >= inf) s += a;
+      } else if (st == SPX_ATUP) {
+        // no change of the slope
+      } else if (st == SPX_FREE) {
+        s += a;
+        remIdx = b.index;
+        remAlpha = a;
+        remRatio = std::fabs(b.ratio);
+        remBreak = b.ratio;
+        remPop = popped;
+        remPassed = false;
+      } else {
+        s += a;
+      }
+    } while (s < -ceps && count > 0);
+    int idx = last.index, pops = lastPop;
+    double ratio = last.ratio;
+    if (chosenRem || (remIdx >= 0 && remPassed)) {
+      idx = remIdx;
+      pops = remPop;
+      ratio = remBreak;
+    }
+    w->pivj = dual_break_column(w, idx, dense);
+    w->dDstep = w->nLeaveDir == 0 ? -ratio : ratio;
+    w->nBreakCount = total;
+    w->nSwing = pops;
+    w->dPivCoeMax = entry_alpha(w, idx, dense);
+    pivot_safeguard(w, total, dense);
+  }
+  if (w->dDstep <= -inf) return no_breakpoint(w, true, true);
+  return 0;
+}

@@ -1,0 +1,130 @@
+// Choice of the leaving row of the dual simplex: from the candidate-row list (dpickrow
+// 0) or by pricing every row by its squared infeasibility over its dual pricing weight
+// (dpickrow nonzero), among the primal-infeasible rows (phase 2, mode 3) or the rows
+// infeasible for the auxiliary problem of dual phase 1.  Rows rejected for an
+// unreliable pivot carry state '3' and are never chosen until they are released.
+#include <cmath>
+
+#include "simplex/dual_internal.h"
+
+namespace {
+
+// Full pricing: the row with the largest score delta^2 / w; the first one on ties.
+int full_pricing(const SimplexWork *w) {
+  int best = -1;
+  double bestScore = -w->dInf;
+  for (int i = 0; i < w->m; ++i) {
+    if (w->pachCode[i] == '3') continue;
+    const double delta = dual_row_measure(w, i);
+    if (delta <= 0.0) continue;
+    const double wt = w->padDualWeight[i];
+    const double score = delta * delta / (wt > 0.0 ? wt : 1.0);
+    if (score > bestScore) {
+      bestScore = score;
+      best = i;
+    }
+  }
+  return best;
+}
+
+// The next listed row in state '0' (and phase-1 infeasible in modes 0 and 1), moving
+// the cursor past every row looked at; -1 at the end of the list.
+int scan_from_cursor(SimplexWork *w) {
+  const bool phase1 = w->nDphase != 2 && w->nDphase != 3;
+  while (w->nCandCursor < w->nCandCount) {
+    const int i = w->paiCandRows[w->nCandCursor++];
+    if (w->pachCode[i] != '0') continue;
+    if (phase1 && !dual_phase1_infeasible(w, i)) continue;
+    return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int spx_dual_scan_list(SimplexWork *w) {
+  int i = scan_from_cursor(w);
+  if (i >= 0) return i;
+  w->nCandCursor = 0;
+  --w->nCandBudget;
+  if (w->nCandBudget < 0) return -1;
+  w->nCandCounter = w->nPsize;
+  spx_dual_list_refresh(w);
+  return scan_from_cursor(w);
+}
+
+void spx_reset_rejected_rows(SimplexWork *w) {
+  SpxVector &rej = w->vecCol3;
+  if (rej.count == 0) return;
+  if (w->nTrace != 0) dual_print("\nWarning:  reseting %d rejected pivot row(s) .", rej.count);
+  for (int k = 0; k < rej.count; ++k) {
+    const int i = rej.indices[k];
+    if (w->nDpickrow != 0) {
+      w->pachCode[i] = '0';
+    } else if (dual_row_measure(w, i) > 0.0) {
+      w->pachCode[i] = '2';
+      --w->nCandCounter;
+    } else {
+      w->pachCode[i] = '1';
+    }
+  }
+  rej.count = 0;
+}
+
+int spx_dual_select_row_artificial(SimplexWork *w) {
+  w->pivi = -1;
+  w->nLeaveDir = -1;
+  int row = -1;
+  if (w->nDpickrow == 0) {
+    row = scan_from_cursor(w);
+    if (row < 0) {
+      w->nCandCursor = 0;
+      --w->nCandBudget;
+      if (w->nCandBudget < 0) {
+        w->nWfact = 3;
+        return 3;
+      }
+      w->nCandCounter = w->nPsize;
+      spx_dual_list_refresh(w);
+      if (w->nCandCount == 0) {
+        w->nWfact = 4;
+        return 3;
+      }
+      row = scan_from_cursor(w);
+      if (row < 0) {
+        w->nWfact = 4;
+        return 3;
+      }
+    }
+  } else {
+    row = full_pricing(w);
+  }
+  if (row < 0) {
+    if (w->vecCol3.count > 0) {
+      spx_reset_rejected_rows(w);
+      w->nWfact = 5;
+    } else if (spx_lu_update_count(w) == 0) {
+      w->nStat = w->nPert ? SPX_STAT_NUMERIC : SPX_STAT_OPTIMAL;
+    } else {
+      w->nWfact = 4;
+    }
+    return 3;
+  }
+  w->pivi = row;
+  const int j = w->paiHead[row];
+  const double x = w->padXB[row];
+  if (x >= w->padUpper[j] + w->dFeasTol) {
+    w->nLeaveDir = 1;
+  } else if (x <= w->padLower[j] - w->dFeasTol) {
+    w->nLeaveDir = 0;
+  } else {
+    return 2;
+  }
+  return 0;
+}
+
+void spx_dual_select_row_phase2(SimplexWork *w) { w->pivi = full_pricing(w); }
+
+void spx_dual_select_row_phase1(SimplexWork *w) { w->pivi = full_pricing(w); }
+
+void spx_dual_select_row_list(SimplexWork *w) { w->pivi = spx_dual_scan_list(w); }

@@ -1,0 +1,258 @@
+// Termination checks of the dual simplex, once per turn of its loop: iteration limit,
+// time limit and host stop (the only place where the dual polls the host during its
+// iterations), objective cutoff, the end of a perturbation, and the verdict when no
+// candidate row is left.
+#include <cmath>
+
+#include "model/model.h"
+#include "runtime/callback.h"
+#include "simplex/dual_internal.h"
+
+namespace {
+
+bool iteration_limit_hit(const SimplexWork *w) {
+  return w->nIterLimit >= 0 && w->dPivots + w->dIterOffset > w->nIterLimit;
+}
+
+void record_terminal(SimplexWork *w) {
+  w->dLastPertObj = w->dPertObj;
+  w->dLastPinf = w->dPinf;
+  w->nLastNpinf = w->nPinfCount;
+  w->nLastNdinf = w->nDinfCount;
+  w->dLastDinf = w->dDinf;
+}
+
+void closing_line(const SimplexWork *w, int psize) {
+  if (w->nTrace >= 2 && (w->nStat != SPX_STAT_RUNNING || w->nWfact != 0))
+    dual_print("\n@check_terminate: psize_=%d, wfact=%d, stat=%d, npinf=%d", psize, w->nWfact,
+               w->nStat, w->nPinfCount);
+}
+
+// Cutoff test shared by both checks.  art: reduced costs at upper bound are stored
+// reversed (mode 3).  Returns 1 when the cutoff stands (the status or the request is
+// then set), 0 when it does not.
+int cutoff_test(SimplexWork *w, int *rescaled, double *savedScale, double eps0, bool art,
+                int psize) {
+  const int n = w->n, nm = n + w->m;
+  int *st = w->panStatus;
+  double *d = w->padDj;
+  const double *amount = w->padPertAmount;
+  if (w->nPert && w->nGinf2 != 0) return 0;
+  if (!(w->nWfact == 0 && (w->nStat == SPX_STAT_NUMERIC || w->nStat == SPX_STAT_RUNNING))) return 0;
+  if (psize > 0) {
+    w->nWfact = 5;
+    return 1;
+  }
+  auto take_out = [&](double sign) {
+    for (int j = 0; j < nm; ++j) {
+      if (st[j] == SPX_ATLO)
+        d[j] -= sign * amount[j];
+      else if (st[j] == SPX_ATUP)
+        d[j] += (art ? 1.0 : -1.0) * sign * amount[j];
+    }
+  };
+  const bool pert = w->nPert != 0;
+  if (pert) take_out(1.0);
+  bool stands = true;
+  if (*rescaled == 0) {
+    const double s = w->dCostScale;
+    if (s < 1.0) {
+      int count = 0;
+      for (int j = 0; j < n; ++j) {
+        const double u = d[j] / s;
+        const int sj = st[j];
+        if (sj == SPX_ATLO ? u < -eps0
+            : sj == SPX_ATUP ? (art ? u < -eps0 : u > eps0)
+            : sj == SPX_FREE ? std::fabs(u) > eps0
+                             : false)
+          ++count;
+      }
+      if (count > 0) {
+        w->nWfact = 4;
+        w->dOptTol = eps0;
+        w->nDinfCount = count;
+        w->nStat = SPX_STAT_RUNNING;
+        *rescaled = 1;
+        *savedScale = s;
+        for (int j = 0; j < n; ++j) w->padCost[j] /= s;
+        w->dCostScale = 1.0;
+      }
+    }
+  } else if (w->dOptTol > eps0) {
+    for (int j = 0; j < nm; ++j) {
+      const int sj = st[j];
+      if (sj >= 0 || w->padLower[j] == w->padUpper[j]) continue;
+      const bool infeas = sj == SPX_FREE ? std::fabs(d[j]) > eps0
+                          : sj == SPX_ATUP ? (art ? d[j] < -eps0 : d[j] > eps0)
+                          : sj == SPX_ATLO ? d[j] < -eps0
+                                           : false;
+      if (infeas) {
+        stands = false;
+        break;
+      }
+    }
+    if (!stands && pert) take_out(-1.0);
+  }
+  if (!stands) return 0;
+  if (w->nTrace >= 2) dual_print("\n stop on a cutoff=%e ", w->dDualObjDual);
+  if (w->nWfact != 4) w->nStat = SPX_STAT_CUTOFF;
+  return 1;
+}
+
+}  // namespace
+
+int check_terminate(SimplexWork *w, int *rescaled, double *savedScale, double eps0) {
+  if (!(w->nWfact == 0 && w->nStat == SPX_STAT_RUNNING)) return 0;
+  const int psize = spx_lu_update_count(w);
+  int r = 0;
+  if (psize > 0 && w->nDphase == 1 && w->nDinfCount == 0) {
+    w->nWfact = 8;
+    return 0;
+  }
+  if (iteration_limit_hit(w)) {
+    w->nStat = SPX_STAT_ITERLIMIT;
+    if (w->nTrace >= 2) dual_print("\nWarning: iteration limit (stat = %d).", SPX_STAT_ITERLIMIT);
+    closing_line(w, psize);
+    return 0;
+  }
+  r = env_callback_dispatch(w->pModel, w->tsStart, w->dTimeLimit, KX_LOC_DUAL, 0);
+  if (r < 0) {
+    if (w->nTrace >= 2) dual_print("\nWarning: user break (stat = %d).", w->nStat);
+    closing_line(w, psize);
+    return r;
+  }
+  if (r >= 1) {
+    w->nStat = SPX_STAT_TIMELIMIT;
+    if (w->nTrace >= 2) dual_print("\nWarning: time limit (stat = %d).", SPX_STAT_TIMELIMIT);
+    closing_line(w, psize);
+    return r;
+  }
+
+  // No candidate row left.
+  if (w->nCandCount == 0) {
+    if (psize > 0) {
+      w->nWfact = 5;
+    } else if (!w->nPert) {
+      w->nStat = w->nDinfCount > 0   ? SPX_STAT_INF_OR_UNB
+                 : w->nPinfCount > 0 ? SPX_STAT_INFEASIBLE
+                                     : SPX_STAT_OPTIMAL;
+    } else {
+      w->nWfact = w->nDinfCount > 0 ? 7 : w->nPinfCount > 0 ? 5 : 4;
+      w->nPert = 0;
+      w->nDphase = 0;
+    }
+    record_terminal(w);
+  }
+
+  // Cutoff.
+  if (w->nUseCutoff && w->nDinfCount == 0 &&
+      w->dDualObjDual > w->nSense * w->dCutoff) {
+    if (cutoff_test(w, rescaled, savedScale, eps0, false, psize)) {
+      closing_line(w, psize);
+      return 0;
+    }
+  }
+
+  // End of the perturbation.
+  if (w->nPert && (w->nStat == SPX_STAT_OPTIMAL || w->nStat == SPX_STAT_INFEASIBLE) && psize == 0 &&
+      w->nWfact == 0) {
+    if (w->nBasicPert != 0) {
+      w->nPert = 0;
+      w->nStat = SPX_STAT_RUNNING;
+      w->nWfact = 4;
+    } else {
+      w->nPert = 0;
+      const int nm = w->n + w->m;
+      for (int j = 0; j < nm; ++j) {
+        w->padDj[j] -= w->padPertAmount[j];
+        w->padPertAmount[j] = 0.0;
+      }
+      if (w->nStat == SPX_STAT_OPTIMAL) {
+        w->nStat = SPX_STAT_NUMERIC;
+        ++w->nSwitch;
+      }
+    }
+  }
+  closing_line(w, psize);
+  return r;
+}
+
+int check_terminate_artificial(SimplexWork *w, int *rescaled, double *savedScale, double eps0) {
+  if (!(w->nWfact == 0 && (w->nStat == SPX_STAT_RUNNING || w->nStat == SPX_STAT_NUMERIC))) return 0;
+  const int psize = spx_lu_update_count(w);
+  if (iteration_limit_hit(w)) {
+    w->nStat = SPX_STAT_ITERLIMIT;
+    if (w->nTrace >= 2) dual_print("\nstat==6 iter limit");
+    return 0;
+  }
+  const int r = env_callback_dispatch(w->pModel, w->tsStart, w->dTimeLimit, KX_LOC_DUAL, 0);
+  if (r < 0) return r;
+  if (r >= 1) {
+    w->nStat = SPX_STAT_TIMELIMIT;
+    return 0;
+  }
+
+  if (w->nUseCutoff && w->nDinfCount == 0 && w->dDualObjDual > w->nSense * w->dCutoff) {
+    if (cutoff_test(w, rescaled, savedScale, eps0, true, psize)) return 0;
+  }
+
+  const int n = w->n, nm = n + w->m;
+  int *st = w->panStatus;
+  double *d = w->padDj;
+  double *amount = w->padPertAmount;
+  if (w->nDpickrow == 0 && w->nCandCount == 0) {
+    if (psize > 0) {
+      w->nWfact = 5;
+    } else if (!w->nPert) {
+      w->nStat = w->nDinfCount > 0   ? SPX_STAT_NUMERIC
+                 : w->nPinfCount > 0 ? SPX_STAT_INFEASIBLE
+                                     : SPX_STAT_OPTIMAL;
+    } else if (w->nDinfCount == 0) {
+      w->nStat = SPX_STAT_NUMERIC;
+    } else {
+      const double ceps = w->dOptTol, tb = w->dBndInf;
+      for (int j = 0; j < n; ++j) {
+        if (d[j] != 0.0 || w->padUpper[j] >= tb) continue;
+        if (st[j] == SPX_ATUP && amount[j] < -ceps) {
+          d[j] = -amount[j];
+          amount[j] = 0.0;
+          st[j] = SPX_ATLO;
+          w->nWfact = 4;
+        } else if (st[j] == SPX_ATLO && amount[j] > ceps) {
+          d[j] = amount[j];
+          amount[j] = 0.0;
+          st[j] = SPX_ATUP;
+          w->nWfact = 4;
+        }
+      }
+      if (w->nWfact != 4) {
+        if (w->dBigM < 1e20) w->dBigM *= 10.0;
+        w->nStat = SPX_STAT_NUMERIC;
+      }
+    }
+    record_terminal(w);
+  }
+
+  if (w->nPert && (w->nStat == SPX_STAT_OPTIMAL || w->nStat == SPX_STAT_INFEASIBLE) && psize == 0 &&
+      w->nWfact == 0) {
+    if (w->nBasicPert != 0) {
+      w->nPert = 0;
+      w->nStat = SPX_STAT_RUNNING;
+      w->nWfact = 4;
+    } else {
+      w->nPert = 0;
+      for (int j = 0; j < nm; ++j) {
+        if (st[j] == SPX_ATLO)
+          d[j] -= amount[j];
+        else if (st[j] == SPX_ATUP)
+          d[j] += amount[j];
+        amount[j] = 0.0;
+      }
+      if (w->nStat == SPX_STAT_OPTIMAL && w->nGinf2 != 0) {
+        w->nStat = SPX_STAT_NUMERIC;
+        ++w->nSwitch;
+      }
+    }
+  }
+  return 0;
+}

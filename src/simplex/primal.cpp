@@ -1,0 +1,497 @@
+// The composite primal simplex method: the outer loop of factorisation, value update,
+// stall control, pricing and iteration, with the cycling guards, the reaction to lost
+// feasibility, restarts, limits and the final checks.
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "model/model.h"
+#include "runtime/callback.h"
+#include "simplex/primal.h"
+
+namespace {
+
+void say(const SimplexWork *w, int level, const char *text) {
+  if (w->nTrace >= level) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+  }
+}
+
+bool internal_model(const SimplexWork *w) {
+  return w->pModel && w->pModel->pLpOptions && w->pModel->pLpOptions->nBnbMode != 0;
+}
+
+}  // namespace
+
+void spx_primal_use_partial(SimplexWork *w) {
+  const int nm = w->n + w->m;
+  w->nPricingInForce = 0;
+  if (w->paiCand)
+    for (int j = 0; j < nm; ++j) w->paiCand[j] = j;
+  for (int b = 0; b < 101; ++b) w->aiBucketHead[b] = w->aiBucketTail[b] = -1;
+  w->nWinStart = 0;
+  w->nWinEnd = nm;
+  w->nPartialPass = 0;
+  if (w->nPartialMode < 1 || w->nPartialMode > 3) w->nPartialMode = 2;
+}
+
+int spx_primal_refactor(SimplexWork *w, int *reason) {
+  if (w->nWfact == 0) w->nWfact = spx_refactor_test(w);
+  *reason = w->nWfact;
+  int r;
+  do {
+    r = bupdate(w);
+    if (r == 1 || r == 4) *reason = w->nWfact;
+  } while (r == 1 || r == 4);
+  if (r == 2 || r == 3) {
+    if (w->nTrace > 1) {
+      std::printf("Out of memory or numeric difficulty (%d).\n", r);
+      std::fflush(stdout);
+    }
+    return r;
+  }
+  if (w->nDualState == 1) w->nDualState = 2;
+  return 0;
+}
+
+void spx_primal_pricing_switch(SimplexWork *w, int reason, double entryPivots) {
+  if (reason == 0 || (reason >= 3 && reason <= 8)) return;
+  if (w->dPivots < 1.0 || w->dPivots - entryPivots < 1.0) return;
+  const int m = w->m, nm = w->n + m;
+  const double F = spx_lu_u_nonzeros(w) + spx_lu_l_nonzeros(w);
+  const double Z = w->nNonzAll > 0 ? w->nNonzAll : 1;
+  const double D = w->nDegit - w->nDegCheck;
+  const double K = w->dPivots - entryPivots;
+  const double g = F - 1.5 * m;
+  const double measure = D / K + (m > 0 ? (g * g / Z) / m : 0.0);
+  if (w->nPricingInForce == 0) {
+    if (measure > 1.2 || w->dPivots > nm) {
+      say(w, 1, "Switch to devex\n");
+      spx_devex_reset_weights(w);
+      w->nPricingInForce = 2;
+      w->nBandCount = 0;
+      w->nDevexLevel = 0;
+      w->nDevexWork = 0;
+      w->nPricingSwitch = 2;
+      if (w->pModel && w->pModel->pLpOptions) w->pModel->pLpOptions->nPricingSwitch = 2;
+    }
+  } else if (w->nDevexCheck == 1 && w->nPinfCount == 0) {
+    w->nDevexCheck = 2;
+    if (measure < 1.0 && w->dPivots < nm) {
+      say(w, 1, "Switch to partial\n");
+      spx_primal_use_partial(w);
+    }
+  }
+}
+
+int spx_primal_simplex(SimplexWork *w) {
+  const int n = w->n, m = w->m, nm = n + m;
+  const double saveReps = w->dFeasTol, saveCeps = w->dOptTol, savePiv = w->dPivTol;
+  const double saveM = w->dBigM, savePt = w->dPtval;
+  const int entryRefac = w->nRefacFreq;
+  w->nRefacFreqEntry = entryRefac;
+  ++w->nPrimalRuns;
+  const bool startBasis = w->nColdStart == 0;
+  w->dDelta = w->dFeasTol;
+  w->nLeastNpinf = 0;
+  w->dLeastP = -1.0;
+  w->nDegit = 0;
+  w->nDegCheck = 0;
+  w->dIterCheck = w->dPivots;
+  w->nMethod = 0;
+  w->nRestartCount = 0;
+  w->nRestarts = 0;
+  w->nLossEvents = 0;
+  w->nRandomTie = 0;
+  w->nPert = 0;
+  w->nCycPos = -1;
+  w->nCycLen = 0;
+  w->nCycRep = 0;
+  w->aiCycSlot[0] = w->aiCycSlot[1] = -1;
+  w->nCycRef = -1;
+  if (plpini(w, startBasis ? w->panStatus : nullptr) != 0) return SPX_RC_NOMEM;
+  if (w->dOptTol > w->dCepsScaled) w->dOptTol /= 10.0;
+
+  std::vector<int> fixedBasic;
+  try {
+    for (int j = 0; j < n; ++j)
+      if (w->panStatus[j] >= 0 && w->padLower[j] == w->padUpper[j]) fixedBasic.push_back(j);
+  } catch (const std::bad_alloc &) {
+    spx_primal_free_arrays(w);
+    return SPX_RC_NOMEM;
+  }
+
+  w->pivi = 0;
+  w->pivj = -1;
+  if (w->nTrace >= 1) {
+    std::printf("\nEntering primal simplex.  (LP=%d, m=%d, n=%d, nonz=%d, stat = %d),",
+                w->nPrimalRuns, m, n, w->nNonzAll, w->nStat);
+    std::printf("\nFeasibility tolerances. (Reps=%e, Ceps=%e),", w->dFeasTol, w->dOptTol);
+    std::fflush(stdout);
+  }
+  spx_trace_primal_header(w);
+  const double entryPivots = w->dPivots;
+  if (w->nFct & 1) ++w->nFct;
+
+  int rc = SPX_RC_OK;
+  int exitStep = 1;  // 1: full exit, 2: from the infeasibility check, 3, 4: direct exits
+  int prevNpinf = w->nPinfCount < 0 ? 1 : w->nPinfCount;
+  bool prevIterated = false;
+  int lastPivi = 0, lastPivj = -1;
+  const bool devexVar = false;
+  (void)devexVar;
+
+  while (w->nStat == SPX_STAT_RUNNING) {
+    // 1. Factor.
+    const bool skipAll = w->pivi == -2 && w->nWfact == 0;
+    const bool skipFact = skipAll || (w->pivi == -1 && w->nWfact == 0);
+    int reason = 0;
+    if (!skipFact) {
+      const int r = spx_primal_refactor(w, &reason);
+      if (r != 0) {
+        if (w->nSwitch < 3 && !internal_model(w)) {
+          w->nStat = SPX_STAT_NUMERIC;
+          ++w->nSwitch;
+          exitStep = 4;
+          break;
+        }
+        w->dBigM = saveM;
+        w->dOptTol = saveCeps;
+        w->dPtval = savePt;
+        w->dFeasTol = saveReps;
+        w->dPivTol = savePiv;
+        spx_primal_free_arrays(w);
+        return r;
+      }
+    }
+    bool verifyInfeas = false;
+    if (!skipAll) {
+      // 2, 3. Pricing switch and values.
+      if (w->nPrimalPricing == -1 && !skipFact) spx_primal_pricing_switch(w, reason, entryPivots);
+      int vr = 1;
+      if (w->nPricingInForce == 2)
+        spx_primal_value_update_devex(w, &vr);
+      else
+        spx_primal_value_update(w, &vr);
+      verifyInfeas = vr == 3;
+      // 4.
+      if (w->nPinfCount == 0) w->nDevexCheck = 2;
+      // 5. A poor warm start of a working model goes to the dual method.
+      if (startBasis && w->dPivots <= 1.0 && w->nPinfCount > 100 && w->nDinfCount == 0 &&
+          internal_model(w) && w->nSwitch <= 1) {
+        w->nStat = SPX_STAT_NUMERIC;
+        ++w->nSwitch;
+        exitStep = 4;
+        break;
+      }
+      // 6. Stall control.
+      const int sc = spx_primal_stall_control(w);
+      if (sc == 1) {
+        w->nStat = SPX_STAT_INFEASIBLE;
+        rc = SPX_RC_NUMERIC;
+        exitStep = 4;
+        break;
+      }
+      if (sc == 2) {
+        ++w->nSwitch;
+        exitStep = 4;
+        break;
+      }
+      // 7. Full pricing on a fresh factor.
+      if (w->nPivSinceFactor == 0) {
+        w->nDataChanged = 0;
+        const int pr = spx_primal_price(w);
+        spx_trace_primal_line(w);
+        if (pr != 0) break;
+        if (verifyInfeas && w->nDinfCount == 0 && w->nStat == SPX_STAT_RUNNING) {
+          w->nStat = SPX_STAT_INFEASIBLE;
+          exitStep = 2;
+          break;
+        }
+      }
+    }
+    // 8. One iteration.
+    const double pivotsBefore = w->dPivots;
+    if (w->nWfact == 0 && w->nStat == SPX_STAT_RUNNING) {
+      const int ir = spx_primal_iterate(w);
+      if (ir == 3) {
+        rc = SPX_RC_NUMERIC;
+        exitStep = 4;
+        break;
+      }
+    } else if (w->nStat == SPX_STAT_RUNNING) {
+      w->pivi = -2;
+      w->pivj = -1;
+    }
+    const bool iterated = w->dPivots > pivotsBefore;
+    // 9. Random tie-breaks while the stall counters run.
+    if (w->nNoImp != 0 || w->nWorse != 0) {
+      w->nRandomTie = 1;
+    } else if (w->nPivSinceFactor > 10 * entryRefac) {
+      w->nStat = SPX_STAT_NUMERIC;
+      ++w->nSwitch;
+    } else {
+      w->nRandomTie = 0;
+    }
+    // 10. Cycling bookkeeping.
+    const int u = spx_lu_update_count(w);
+    if (w->pivi >= 0) {
+      if (w->pivi != w->nCycPos) {
+        w->nCycPos = w->pivi;
+        w->dCycPinf = w->dPinf;
+        w->nCycLen = 1;
+        w->nCycRep = 0;
+      } else {
+        ++w->nCycLen;
+      }
+      const int slot = w->nCycLen & 1;
+      bool rep = w->pivj == w->aiCycSlot[slot];
+      if (w->nCycRep > 0 && w->pivj == w->nCycRef) rep = true;
+      if (rep) ++w->nCycRep;
+      w->aiCycSlot[slot] = w->pivj;
+      if (w->nCycRep == 0) w->nCycRef = w->pivj;
+    } else {
+      w->nCycRep = 0;
+    }
+    // Verdict rules.
+    if (w->nStat == SPX_STAT_RUNNING && (w->pivi == -1 || w->pivi == -2) && w->pivi == lastPivi &&
+        w->pivj == lastPivj && w->pivj >= 0) {
+      if (w->nWfact != 0 || u > 0) {
+        if (u > 0 && (w->nWfact != 0 || w->pivi == -2)) w->nWfact = 5;
+      } else {
+        w->nDataChanged = 1;
+        if (w->nPinfCount == 0) {
+          if (w->nSwitch >= 3 || std::fabs(w->dEnterRc) >= 100.0 * w->dOptTol) {
+            w->nStat = SPX_STAT_UNBOUNDED;
+          } else {
+            w->nStat = SPX_STAT_NUMERIC;
+            ++w->nSwitch;
+          }
+        } else if (w->nSwitch >= 3 || w->dPinf >= 100.0 * w->dFeasTol) {
+          w->nStat = SPX_STAT_INFEASIBLE;
+        } else {
+          w->nStat = SPX_STAT_NUMERIC;
+          ++w->nSwitch;
+        }
+      }
+    }
+    if (w->nStat == SPX_STAT_RUNNING && w->pivi == -2 && u > 0 && w->nWfact == 0) w->nWfact = 5;
+    // Loss of feasibility.
+    if (prevNpinf == 0 && prevIterated && w->nPinfCount > 0 && w->nStat != SPX_STAT_UNBOUNDED) {
+      if (w->nPinfCount > 1 && w->dPivTol < 1e-7) w->dPivTol *= 2.0;
+      w->nDataChanged = 1;
+      if (w->dDelta > 1e-10) w->dDelta /= 2.0;
+      ++w->nLossEvents;
+      if (w->nRefacFreq > 50) w->nRefacFreq -= 5;
+      w->nRatioType = 3;
+      const double M = w->dBigM;
+      bool toFive = false;
+      if (w->nLossEvents <= 10) {
+        if (100.0 * w->dFeasTol > w->dPinf && M < 1e20 && w->dCostMax > w->dOptTol * M / 10.0) {
+          w->dBigM = M < 1e15 ? 100.0 * M : 10.0 * M;
+          toFive = true;
+        }
+      } else {
+        if (M < 1e15)
+          w->dBigM = 100.0 * M;
+        else if (M < 1e20)
+          w->dBigM = 10.0 * M;
+        toFive = true;
+      }
+      if (toFive) {
+        w->nStat = SPX_STAT_UNBOUNDED;
+        w->nLossEvents = 0;
+      }
+    }
+    // Restart after a raised penalty weight.
+    if ((w->nStat == SPX_STAT_UNBOUNDED && w->nPinfCount > 0) ||
+        (w->nStat == SPX_STAT_RUNNING && w->pivj == -1 && w->pivi == -2 && u == 0 &&
+         w->nWfact == 0 && w->nPinfCount > 0)) {
+      ++w->nRestarts;
+      if (w->nStat != SPX_STAT_UNBOUNDED) {
+        const double M = w->dBigM;
+        if (w->dCostMax > w->dOptTol * M / 10.0) {
+          if (M < 1e15)
+            w->dBigM = 100.0 * M;
+          else if (M < 1e20)
+            w->dBigM = 10.0 * M;
+        }
+      }
+      if (w->nRestarts > 10) {
+        if (w->nSwitch < 7 && !internal_model(w)) {
+          w->nStat = SPX_STAT_NUMERIC;
+          ++w->nSwitch;
+        } else {
+          w->nStat = SPX_STAT_INFEASIBLE;
+          rc = SPX_RC_NUMERIC;
+          exitStep = 2;
+          break;
+        }
+      } else {
+        if (w->nTrace >= 1) say(w, 1, "\nInitializing plpini() \n");
+        if (plpini(w, w->panStatus) != 0) {
+          w->dBigM = saveM;
+          w->dOptTol = saveCeps;
+          w->dPtval = savePt;
+          w->dFeasTol = saveReps;
+          w->dPivTol = savePiv;
+          spx_primal_free_arrays(w);
+          return SPX_RC_NOMEM;
+        }
+        w->nWfact = 5;
+        w->nDataChanged = 1;
+        w->pivi = -1;
+        w->pivj = -1;
+        w->nStat = SPX_STAT_RUNNING;
+      }
+    }
+    // End of the perturbation before a verdict of infeasibility or unboundedness.
+    if (w->nPert && (w->nStat == SPX_STAT_INFEASIBLE ||
+                     (w->nStat == SPX_STAT_UNBOUNDED && w->nPinfCount == 0))) {
+      w->nRatioType = 3;
+      w->nPert = 0;
+      w->nDataChanged = 1;
+      w->nWfact = 9;
+      w->nStat = SPX_STAT_RUNNING;
+    }
+    // 11. A verdict needs a fresh factor.
+    if ((w->nStat == SPX_STAT_OPTIMAL || w->nStat == SPX_STAT_INFEASIBLE ||
+         w->nStat == SPX_STAT_UNBOUNDED) &&
+        (w->nWfact != 0 || spx_lu_update_count(w) > 0)) {
+      w->nWfact = 5;
+      if (w->nStat != SPX_STAT_OPTIMAL) w->nRatioType = 3;
+      w->nDataChanged = 1;
+      w->nStat = SPX_STAT_RUNNING;
+    }
+    if (w->nStat == SPX_STAT_RUNNING && w->nIterLimit >= 0 &&
+        w->dPivots + w->dIterOffset >= w->nIterLimit)
+      w->nStat = SPX_STAT_ITERLIMIT;
+    if (w->pModel) {
+      const int d = env_callback_dispatch(w->pModel, w->tsStart, w->dTimeLimit, KX_LOC_PRIMAL, 0);
+      if (d < 0) {
+        rc = SPX_RC_INTERRUPT;
+        exitStep = 4;
+        break;
+      }
+      if (d > 0 && w->nStat == SPX_STAT_RUNNING) w->nStat = SPX_STAT_TIMELIMIT;
+    }
+    // 12. Stalls on one leaving position.
+    if (w->nStat == SPX_STAT_RUNNING && (w->nCycLen > 1000 || w->nCycRep > 10) &&
+        w->nPinfCount > 0 &&
+        (std::fabs(w->dPinf - w->dCycPinf) < w->dFeasTol / 10.0 || w->nCycRep >= 1)) {
+      if (w->nSwitch == 1 || w->nSwitch == 2) {
+        w->nStat = SPX_STAT_NUMERIC;
+        exitStep = 4;
+        break;
+      }
+      rc = SPX_RC_NUMERIC;
+      exitStep = 3;
+      break;
+    }
+    prevNpinf = w->nPinfCount;
+    prevIterated = iterated;
+    lastPivi = w->pivi;
+    lastPivj = w->pivj;
+  }
+
+  // Exit.
+  if (exitStep <= 1 && w->nStat == SPX_STAT_OPTIMAL) {
+    w->dObjValue = w->nSense * spx_primal_objective(w);
+    w->dPrimalObj = w->dObjValue;
+    if (w->nTrace >= 1) {
+      std::printf("\n#pivot = %g, optimal value = %f", w->dPivots, w->dObjValue);
+      std::fflush(stdout);
+    }
+  }
+  if (exitStep <= 2 && w->nStat == SPX_STAT_INFEASIBLE && rc == SPX_RC_OK && w->nLeastNpinf == 0) {
+    w->nStat = SPX_STAT_NUMERIC;
+    ++w->nSwitch;
+    if (w->nTrace >= 1) {
+      std::printf("\nSolver found a BFS in earlier iterations. stat=%d", w->nStat);
+      std::fflush(stdout);
+    }
+  }
+  if (exitStep <= 3 && w->nStat != SPX_STAT_NUMERIC && w->padY) {
+    if (w->nDualState != 1) spx_primal_duals(w, w->nPricingInForce == 2);
+    for (int i = 0; i < m; ++i) w->padDj[n + i] = w->padY[i];
+  }
+  if (w->nTrace != 0) {
+    std::printf("\n#pivot = %g, pinf = %.8e (%d), dinf ? %.8e (%d)", w->dPivots, w->dPinf,
+                w->nPinfCount, w->dDinf, w->nDinfCount);
+    std::fflush(stdout);
+  }
+  spx_trace_primal_line(w);
+  if ((w->nStat == SPX_STAT_OPTIMAL || w->nStat == SPX_STAT_INFEASIBLE) && rc != SPX_RC_NUMERIC) {
+    for (int j : fixedBasic) {
+      const int p = w->panStatus[j];
+      if (p >= 0 && std::fabs(w->padXB[p]) >= w->dFeasTol / 10.0) {
+        w->nStat = SPX_STAT_NUMERIC;
+        ++w->nSwitch;
+        break;
+      }
+    }
+  }
+  if (rc != SPX_RC_INTERRUPT && w->pModel &&
+      env_callback_dispatch(w->pModel, w->tsStart, -1.0, KX_LOC_PRIMAL, 1) < 0)
+    rc = SPX_RC_INTERRUPT;
+  w->nOptRefactor = (w->nStat == SPX_STAT_OPTIMAL && w->nWfact != 0) ? 1 : 0;
+  const double cmax = w->dCostMax, M = w->dBigM;
+  if (w->nStat == SPX_STAT_NUMERIC && w->nPinfCount > 0 && cmax != 0.0) {
+    if (M < 1e10 && cmax > w->dOptTol * M / 100.0)
+      w->dBigM = std::min(1e10, 100.0 * cmax / w->dOptTol);
+    else if (M > 1e9)
+      w->dBigM = 1e10;
+  } else {
+    w->dBigM = saveM;
+  }
+  w->dFeasTol = saveReps;
+  w->dOptTol = saveCeps;
+  w->dPivTol = savePiv;
+  w->dPtval = savePt;
+  (void)nm;
+  spx_primal_free_arrays(w);
+  return rc;
+}
+
+int spx_primal_two_phase(SimplexWork *w) {
+  const int n = w->n;
+  std::vector<double> save;
+  try {
+    save.assign(w->padCost, w->padCost + n);
+  } catch (const std::bad_alloc &) {
+    return SPX_RC_NOMEM;
+  }
+  for (int j = 0; j < n; ++j) w->padCost[j] = 0.0;
+  const double M0 = w->dBigM, cmax = w->dCostMax;
+  w->dBigM = 1.0;
+  w->dCostMax = 0.0;
+  int r = spx_primal_simplex(w);
+  for (int j = 0; j < n; ++j) w->padCost[j] = save[j];
+  w->dBigM = M0;
+  w->dCostMax = cmax;
+  if (r != 0) return r;
+  if (w->nPinfCount == 0) {
+    w->dObjValue = w->nSense * spx_primal_objective(w);
+    if (w->nTrace >= 1) {
+      std::printf("\n#pivot = %g, optimal value = %f", w->dPivots, w->dObjValue);
+      std::fflush(stdout);
+    }
+  }
+  if (w->nStat == SPX_STAT_OPTIMAL) {
+    w->nStat = SPX_STAT_RUNNING;
+    w->nDualState = 1;
+    return spx_primal_simplex(w);
+  }
+  if (w->nStat == SPX_STAT_INFEASIBLE && w->nIuSol) {
+    if (M0 < 1e10 && cmax > M0 * w->dOptTol / 100.0)
+      w->dBigM = std::min(1e10, 100.0 * cmax / w->dOptTol);
+    else
+      w->dBigM = M0 > 1e9 ? 1e10 : M0;
+    w->nStat = SPX_STAT_RUNNING;
+    w->nDualState = 1;
+    return spx_primal_simplex(w);
+  }
+  return r;
+}

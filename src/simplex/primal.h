@@ -1,0 +1,94 @@
+// The parts of the composite (big-M) primal simplex method.
+//
+// Conventions of the primal run:
+// - padXB[p] holds the value of the basic variable at position p measured from its
+//   lower bound when that bound is finite (nXBRelative = 1), else its value; a basic
+//   variable is feasible when its value lies in [0, padRange[p]].
+// - pachCode[p]: 'F' no finite lower bound, 'B' below the lower bound by more than
+//   Reps, 'X' at the lower bound with zero range, 'L' at the lower bound, 'N' inside,
+//   'U' at the upper bound, 'A' above the upper bound by Reps or more.
+// - The composite cost of a basic variable is its cost, minus M when coded 'B' and
+//   plus M when coded 'A'; padY holds the duals of these costs and padDj the reduced
+//   costs c_j - y^T a_j of the nonbasic variables.
+// - vecPivCol holds B^-1 a_q of the entering variable, negated when the entering
+//   variable decreases (nEnterDir = 1), so that a step theta >= 0 changes basic value
+//   i by -theta alpha_i.
+#pragma once
+
+#include "simplex/simplex.h"
+
+// Method arrays of one run (plpini allocates them).
+void spx_primal_free_arrays(SimplexWork *work);
+
+// Devex weights 1.0 for nonbasic and 0.0 for basic variables.
+void spx_devex_reset_weights(SimplexWork *work);
+
+// Full pricing: duals, reduced costs, candidates, or the verdict.  1 when a verdict was
+// reached (the status says which), 0 to go on.
+int spx_primal_price(SimplexWork *work);
+// Duals of the composite costs, brought up to date (recomputed or updated).
+void spx_primal_duals(SimplexWork *work, bool devex);
+// Reduced cost c_j - y^T a_j of one column.
+double spx_primal_reduced_cost(const SimplexWork *work, int j);
+
+// Partial-pricing choosers; they set pivj (or leave it at -1) and return the entering
+// variable's reduced cost in the attractive sense (negative).
+double spx_partial_choose_window(SimplexWork *work, int *fullPass);
+double spx_partial_choose_list(SimplexWork *work, int *fullPass);
+double spx_partial_choose_buckets(SimplexWork *work);
+// Files a nonbasic variable in the bucket of a value (mode 3).
+void spx_partial_file(SimplexWork *work, int j, int bucket);
+int spx_bucket_of_rc(double d);
+
+// Devex pricing.
+void spx_devex_choose(SimplexWork *work);
+void spx_devex_update_choose(SimplexWork *work);
+void spx_devex_update_weights(SimplexWork *work);
+// Product v^T A over all n + m columns through the row-wise copy, into vecPivRow (held
+// dense when v is dense or the product is expected to be dense).
+void spx_row_product(SimplexWork *work, const LuVector *v);
+
+// Ratio tests; the result is the chosen entry of alpha (position in the packed list,
+// or the row of a dense column), or -1 (phase 2) / -2 (phase 1) when nothing blocks.
+int spx_primal_ratio_phase2(int m, const LuVector *alpha, const double *x, const double *range,
+                            const char *code, double delta, double tau, double inf,
+                            int *indexBuf, double *ratioBuf, double *theta, int randomTie);
+int spx_primal_ratio_phase1(int m, const LuVector *alpha, const double *x, const double *range,
+                            const char *code, double delta, double tau, double inf,
+                            int *indexBuf, double *ratioBuf, double *theta, int randomTie);
+
+// One iteration: 0 normal (outcome in pivi, pivj, wfact), 1 or 5 a verdict in nStat,
+// 3 numerical failure.
+int spx_primal_iterate(SimplexWork *work);
+int spx_primal_no_candidate(SimplexWork *work);
+void spx_ftran_entering(SimplexWork *work, int q);
+
+// Value update (recomputation after a factorisation, else incremental); the result
+// is 1 normally and 3 when a verification factorisation still leaves primal
+// infeasibilities without a perturbation.
+void spx_primal_value_update(SimplexWork *work, int *result);
+void spx_primal_value_update_devex(SimplexWork *work, int *result);
+void spx_primal_perturb(SimplexWork *work);
+int spx_primal_stall_control(SimplexWork *work);
+
+// Structural objective of the current point in the model's terms.
+double spx_primal_objective(const SimplexWork *work);
+
+// Factorisation or update of the last pivot: 0, 2 memory, 3 numerical failure.
+// *reason receives the refactorisation code that was carried out (0: an update).
+int spx_primal_refactor(SimplexWork *work, int *reason);
+// Switches to partial pricing with a fresh candidate list.
+void spx_primal_use_partial(SimplexWork *work);
+// Automatic switch between partial and devex pricing after a factorisation made for
+// the given reason.
+void spx_primal_pricing_switch(SimplexWork *work, int reason, double entryPivots);
+
+// Position code of a basic value x with range r, for a variable with a finite lower
+// bound.
+inline char spx_primal_code(double x, double range, double reps) {
+  if (x < -reps) return 'B';
+  if (x < reps) return range == 0.0 ? 'X' : 'L';
+  if (x - range >= reps) return 'A';
+  if (x - range >= -reps) return 'U';
+  return 'N';
+}

@@ -1,0 +1,335 @@
+// Full pricing of the primal method: dual values of the composite costs, reduced
+// costs, candidate ordering by power-of-two buckets, and the verdict when no column
+// can enter.
+#include <cmath>
+#include <cstdio>
+
+#include "simplex/primal.h"
+
+namespace {
+
+bool priced(int st) { return st == SPX_ATLO || st == SPX_ATUP || st == SPX_FREE; }
+
+bool dual_infeasible(int st, double d, double ceps) {
+  switch (st) {
+    case SPX_ATLO: return d < -ceps;
+    case SPX_ATUP: return d > ceps;
+    case SPX_FREE: return std::fabs(d) > ceps;
+    default: return false;
+  }
+}
+
+// Bucket of a reduced cost (modes 1 and 2): 0 .. 100, higher is more attractive.
+int bucket12(int st, double d, double ceps) {
+  if (!priced(st)) return 0;
+  if (st == SPX_FREE) return std::fabs(d) > ceps ? 100 : 99;
+  if (st == SPX_ATUP) d = -d;
+  const double a = std::fabs(d);
+  int e;
+  if (a < 2.98023223876953125e-08)  // 2^-25
+    e = -25;
+  else if (a >= 33554432.0)
+    e = 25;
+  else
+    std::frexp(a, &e);
+  return d < 0.0 ? e + 75 : 25 - e;
+}
+
+// Bucket of mode 3.
+int bucket3(int st, double d) {
+  if (!priced(st)) return 0;
+  if (st == SPX_FREE) return std::fabs(d) >= 3.051758e-06 ? 100 : 99;
+  if (st == SPX_ATUP) d = -d;
+  const double a = std::fabs(d);
+  int e;
+  if (a < 3.051758e-06)
+    e = -15;
+  else if (a >= 17179500000.0)
+    e = 34;
+  else
+    std::frexp(a, &e);
+  return d < 0.0 ? e + 65 : 35 - e;
+}
+
+// Orders the variables of cand[0 .. len) by bucket, highest first.  A full list
+// takes the higher variable number first within a bucket; a walked prefix keeps its
+// stored order reversed within a bucket.
+void order_by_bucket(SimplexWork *w, int len, const int *bucketOf) {
+  int count[101] = {0};
+  for (int k = 0; k < len; ++k) ++count[bucketOf[w->paiCand[k]]];
+  int start[101];
+  int at = 0;
+  for (int b = 100; b >= 0; --b) {
+    start[b] = at;
+    at += count[b];
+  }
+  int *tmp = w->paiWork2;  // the first n + m entries; bucketOf lies behind them
+  const int nm = w->n + w->m;
+  int out = 0;
+  if (len == nm) {
+    for (int j = nm - 1; j >= 0; --j) tmp[out++] = j;
+  } else {
+    for (int k = len - 1; k >= 0; --k) tmp[out++] = w->paiCand[k];
+  }
+  for (int k = 0; k < len; ++k) {
+    const int j = tmp[k];
+    w->paiCand[start[bucketOf[j]]++] = j;
+  }
+}
+
+// Count of the listed variables in the seven buckets from the best non-empty one.
+int best_seven(const SimplexWork *w, int len, const int *bucketOf) {
+  int count[101] = {0};
+  for (int k = 0; k < len; ++k) ++count[bucketOf[w->paiCand[k]]];
+  int b = 100;
+  while (b > 0 && count[b] == 0) --b;
+  int total = 0;
+  for (int k = 0; k < 7 && b - k >= 0; ++k) total += count[b - k];
+  return total;
+}
+
+}  // namespace
+
+int spx_bucket_of_rc(double d) {
+  const double a = std::fabs(d);
+  int e;
+  if (a < 3.051758e-06)
+    e = -15;
+  else if (a >= 17179500000.0)
+    e = 34;
+  else
+    std::frexp(a, &e);
+  const int b = (d >= 0.0 ? 35 - e : 65 + e) - 2;
+  return b < 1 ? 1 : (b > 100 ? 100 : b);
+}
+
+double spx_primal_reduced_cost(const SimplexWork *w, int j) {
+  double d = w->padCost[j];
+  const double *y = w->padY;
+  for (int q = w->paiColStart[j], e = q + w->panColCount[j]; q < e; ++q)
+    d -= w->padColValue[q] * y[w->paiColIndex[q]];
+  return d;
+}
+
+void spx_primal_duals(SimplexWork *w, bool devex) {
+  const int m = w->m;
+  double *y = w->padY;
+  if (w->nDualState == 2) {
+    SpxVector *chg = devex ? &w->vecRow2 : &w->vecRow1;
+    if (devex) {
+      // The value update left the dual change itself.
+      if (chg->count < 0) {
+        for (int i = 0; i < m; ++i) y[i] += chg->values[i];
+      } else {
+        for (int k = 0; k < chg->count; ++k) y[chg->indices[k]] += chg->values[k];
+      }
+    } else if (chg->count != 0) {
+      SpxVector *out = &w->vecRow3;
+      spx_btran_auto(w, chg, out);
+      if (out->count < 0) {
+        for (int i = 0; i < m; ++i)
+          if (std::fabs(out->values[i]) > w->dAijZeroTol) y[i] += out->values[i];
+      } else {
+        for (int k = 0; k < out->count; ++k) y[out->indices[k]] += out->values[k];
+      }
+    }
+    chg->count = 0;
+  } else if (w->nDualState != 1) {
+    SpxVector *rhs = &w->vecRow1;
+    for (int i = 0; i < m; ++i) {
+      double c = w->padCost[w->paiHead[i]];
+      if (w->pachCode[i] == 'B')
+        c -= w->dBigM;
+      else if (w->pachCode[i] == 'A')
+        c += w->dBigM;
+      rhs->values[i] = c;
+    }
+    rhs->count = -1;
+    SpxVector *out = &w->vecRow3;
+    spx_btran(w, rhs, out);
+    rhs->count = 0;
+    for (int i = 0; i < m; ++i) y[i] = out->values[i];
+    out->count = 0;
+  }
+  w->nDualState = 1;
+}
+
+namespace {
+
+// Full pass: reduced costs of every nonbasic variable, count of dual infeasibilities,
+// buckets.  Returns the count.
+int price_all(SimplexWork *w, int *bucketOf, int mode) {
+  const int nm = w->n + w->m;
+  const double ceps = w->dOptTol;
+  int count = 0;
+  for (int j = 0; j < nm; ++j) {
+    const int st = w->panStatus[j];
+    if (priced(st)) {
+      const double d = spx_primal_reduced_cost(w, j);
+      w->padDj[j] = d;
+      if (dual_infeasible(st, d, ceps)) ++count;
+      bucketOf[j] = mode == 3 ? bucket3(st, d) : bucket12(st, d, ceps);
+    } else {
+      if (st >= 0 || st == SPX_FIXED || st == SPX_FREE2) w->padDj[j] = 0.0;
+      bucketOf[j] = 0;
+    }
+  }
+  return count;
+}
+
+void rebuild_buckets(SimplexWork *w, const int *bucketOf) {
+  const int nm = w->n + w->m;
+  for (int b = 0; b < 101; ++b) w->aiBucketHead[b] = w->aiBucketTail[b] = -1;
+  for (int j = 0; j < nm; ++j) {
+    const int b = bucketOf[j];
+    if (b == 0) continue;
+    w->paiCand[j] = -1;
+    if (w->aiBucketTail[b] < 0)
+      w->aiBucketHead[b] = j;
+    else
+      w->paiCand[w->aiBucketTail[b]] = j;
+    w->aiBucketTail[b] = j;
+  }
+}
+
+// One pricing pass of the partial variant; returns the dual-infeasibility count.
+int partial_pass(SimplexWork *w, bool forceFull) {
+  const int nm = w->n + w->m, m = w->m;
+  int *bucketOf = w->paiWork2 + nm + 1;  // second half of the scratch array
+  const int mode = w->nPartialMode;
+  if (mode == 3) {
+    const int count = price_all(w, bucketOf, 3);
+    rebuild_buckets(w, bucketOf);
+    if (count > 0) {
+      w->nWinStart = 0;
+      w->nWinEnd = count;
+    }
+    return count;
+  }
+  if (mode != 1 && mode != 2) return 0;
+  int k = 0;
+  if (mode == 2 && !forceFull) {
+    const int s = w->nWinStart;
+    k = s;
+    if (s != 0 && s <= m) k = m;
+    k = (3 * w->nPartialPass + 3) * k;
+    if (k > nm) {
+      w->nPartialPass = 1;
+      k = 0;
+    } else if (k == 0) {
+      w->nPartialPass = 1;
+    } else {
+      ++w->nPartialPass;
+    }
+  }
+  if (k == 0) {
+    const int count = price_all(w, bucketOf, 1);
+    order_by_bucket(w, nm, bucketOf);
+    w->nWinStart = 0;
+    w->nWinEnd = std::max(m, best_seven(w, nm, bucketOf));
+    if (w->nWinEnd > nm) w->nWinEnd = nm;
+    w->nDinfCount = count;
+    return count;
+  }
+  // Walk the list from its head until k dual infeasibilities are seen.
+  const double ceps = w->dOptTol;
+  int count = 0, len = 0;
+  while (len < nm && count < k) {
+    const int j = w->paiCand[len++];
+    const int st = w->panStatus[j];
+    if (priced(st)) {
+      const double d = spx_primal_reduced_cost(w, j);
+      w->padDj[j] = d;
+      if (dual_infeasible(st, d, ceps)) ++count;
+      bucketOf[j] = bucket12(st, d, ceps);
+    } else {
+      bucketOf[j] = 0;
+    }
+  }
+  order_by_bucket(w, len, bucketOf);
+  if (count > 0) {
+    w->nWinStart = 0;
+    w->nWinEnd = std::min(nm, std::max(m, best_seven(w, len, bucketOf)));
+  }
+  return count;
+}
+
+bool any_dual_infeasible(const SimplexWork *w) {
+  const int nm = w->n + w->m;
+  for (int j = 0; j < nm; ++j)
+    if (dual_infeasible(w->panStatus[j], w->padDj[j], w->dOptTol)) return true;
+  return false;
+}
+
+}  // namespace
+
+// Raises M when the costs would dominate the penalty; false when M is already large
+// enough (the infeasibility stands).
+static bool raise_big_m(SimplexWork *w) {
+  const double cmax = w->dCostMax, M = w->dBigM, ceps = w->dOptTol;
+  if (cmax > ceps * M / 10.0 || (M < 1e10 && cmax > ceps * M / 100.0)) {
+    if (M < 1e8) {
+      w->dBigM = 1000.0 * M;
+      return true;
+    }
+    if (M < 1e15) {
+      w->dBigM = 100.0 * M;
+      return true;
+    }
+  }
+  return false;
+}
+
+int spx_primal_price(SimplexWork *w) {
+  const int u = spx_lu_update_count(w);
+  w->nDualState = 0;
+  int count = 0;
+  if (w->nPricingInForce == 0) {
+    spx_primal_duals(w, false);
+    count = partial_pass(w, false);
+    if (count == 0 && w->nPinfCount != 0 && any_dual_infeasible(w)) {
+      w->nWinStart = 0;
+      count = partial_pass(w, true);
+    }
+  } else {
+    spx_primal_duals(w, true);
+    const int nm = w->n + w->m;
+    for (int j = 0; j < nm; ++j) {
+      const int st = w->panStatus[j];
+      if (priced(st)) {
+        const double d = spx_primal_reduced_cost(w, j);
+        w->padDj[j] = d;
+        if (dual_infeasible(st, d, w->dOptTol)) ++count;
+      } else {
+        w->padDj[j] = 0.0;
+      }
+    }
+  }
+  w->nDinfCount = count;
+  if (count > 0) return 0;
+
+  // No candidate: the verdict.
+  if (w->nPert) {
+    if (w->nTrace > 0) {
+      std::fputs("Ending primal perturbation\n", stdout);
+      std::fflush(stdout);
+    }
+    w->nWfact = 9;
+    w->nPert = 0;
+    return 0;
+  }
+  if (u > 0) {
+    w->nWfact = w->nPinfCount != 0 ? 5 : 4;
+    return 0;
+  }
+  if (w->nPinfCount == 0) {
+    w->nStat = SPX_STAT_OPTIMAL;
+    return 1;
+  }
+  w->nStat = SPX_STAT_INFEASIBLE;
+  if (raise_big_m(w)) {
+    w->nStat = SPX_STAT_UNBOUNDED;
+    return 0;
+  }
+  return 1;
+}

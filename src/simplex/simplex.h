@@ -1,0 +1,102 @@
+// Entry points of the simplex LP solver and the services its parts share.
+#pragma once
+
+#include "simplex/lp_options.h"
+#include "simplex/simplex_work.h"
+
+// ---- Entry points used by the LP driver and the model interface ---------------------
+
+// Builds the simplex work of a model from its data (internal form, flipped, scaled);
+// null when memory runs out, the model has no option block, or the data is
+// inconsistent.
+SimplexWork *spx_setup_work(KXmodel model, int sense, int m, int n, const double *cost,
+                            double objConst, const int *colStart, const int *colLen,
+                            const int *rowIdx, const double *values, const double *rhs,
+                            const double *lower, const double *upper, const char *rowTypes);
+
+// Stores the current wall time as the start time of the model's work context (when it
+// has one) and in the model's own solve-start field.
+void spx_stamp_start_time(KXmodel model);
+
+// Solves the model's LP from scratch (method 2: dual simplex, otherwise primal),
+// keeping the work context in the model.  Returns 0 or an error code (2001, 2015,
+// 2016, 2017, 2019, 2023).  The model's kept work context must be empty.
+int spx_solve(KXmodel model, int method);
+
+// Re-optimises from the model's kept work context (method 1: primal, otherwise dual).
+int spx_reoptimize(KXmodel model, int method);
+
+// Copies the kept work context's current solution into the model's LpNlpSolution.
+// Returns 0, 2015 for an impossible basis, or the error of creating the record.
+int spx_put_solution(KXmodel model);
+
+// Refactorisation counters of the work's factor: items 21500, 21501, 21502; any other
+// item returns 2009 and writes nothing.
+int spx_get_lu_stat(SimplexWork *work, int item, int *value);
+
+// Solves with the work's current factor when its status is 2 to 5 (else returns 1):
+// B x = in (in by row, out by basis position) and y B = in (in by basis position,
+// out by row).  A negative result count means a dense result (m values).
+int spx_ftran_current(SimplexWork *work, LuVector *in, LuVector *out);
+int spx_btran_current(SimplexWork *work, LuVector *in, LuVector *out);
+
+// Primal values of all n + m columns from the basis statuses, unscaled and unflipped.
+void spx_compute_primal_values(SimplexWork *work);
+
+// After a dual run: the duals of logical columns at lower bound or fixed change sign.
+void spx_dual_sign_fix(SimplexWork *work);
+
+// ---- The two methods ----------------------------------------------------------------
+// Each returns SPX_RC_OK (the verdict is in nStat), SPX_RC_NOMEM, SPX_RC_NUMERIC or
+// SPX_RC_INTERRUPT.
+int spx_primal_simplex(SimplexWork *work);
+int spx_primal_two_phase(SimplexWork *work);
+int spx_dual_simplex(SimplexWork *work);
+
+// ---- Basis factor interface (the only callers of the LU package) ------------------
+// Status codes: 0 success; 1 singular or unusable; 2 memory and others; 4 LU status 4.
+int spx_lu_create(SimplexWork *work);   // 0, 2001 or 2015
+int spx_factor_basis(SimplexWork *work);
+int spx_ftran(SimplexWork *work, LuVector *in, SpxVector *out, int keep);
+int spx_btran(SimplexWork *work, LuVector *in, SpxVector *out);
+// BTRAN that switches to a dense solve (dense result) while recent results were dense.
+int spx_btran_auto(SimplexWork *work, LuVector *in, SpxVector *out);
+int spx_basis_update(SimplexWork *work);
+int spx_refactor_test(SimplexWork *work);
+int spx_lu_update_count(const SimplexWork *work);
+int spx_lu_u_nonzeros(const SimplexWork *work);
+int spx_lu_l_nonzeros(const SimplexWork *work);
+int spx_lu_fill(const SimplexWork *work);
+int spx_lu_status(const SimplexWork *work);
+// Carries out the refactorisation request of the main loops or applies the last
+// pivot as an update; repairs a singular basis with logical columns.
+// 0 success, 1 update failed (refactorisation requested), 2 memory, 3 numerical
+// failure, 4 update limit reached (refactorisation requested).
+int bupdate(SimplexWork *work);
+// Orders every row of the row-wise copy so that nonbasic, non-fixed entries come first.
+void spx_partition_rows(SimplexWork *work);
+
+// ---- Row-wise copy and initial basis ------------------------------------------------
+// Builds (or re-links) the row-wise copy of the n + m columns with cross-links in both
+// directions.  0, or 1 when memory runs out.
+int spx_build_row_copy(SimplexWork *work);
+// Transposes nSrc flat records into nDst flat records (see transpose.cpp).
+// 0 done, 1 the destination pool was enlarged (call again), 2 memory.
+int spx_transpose(int nSrc, int nDst, const int *srcStart, const int *srcCount,
+                  const int *srcIndex, const double *srcValue, const int *order,
+                  int *dstStart, int *dstCount, int **dstIndex, int **dstCross,
+                  double **dstValue, int *poolUsed, int *poolCap);
+int spx_compare_keys(const void *a, const void *b);
+// Prepares a primal run: 0, or 1 when an allocation fails.
+int plpini(SimplexWork *work, const int *basis);
+void spx_crash_basis(SimplexWork *work, const int *basis);
+
+// ---- Iteration trace ------------------------------------------------------------------
+void spx_trace_dual_header(SimplexWork *work);
+void spx_trace_dual_line(SimplexWork *work);
+void spx_trace_primal_header(SimplexWork *work);
+void spx_trace_primal_line(SimplexWork *work);
+
+// ---- Pseudo-random integers 0 .. 32767 (state per thread, starting at 1) ------------
+int spx_rand(void);
+void spx_srand(unsigned int seed);

@@ -1,0 +1,199 @@
+// Helpers of the MPS file tests: an environment with a model, temporary files, and a
+// snapshot of everything a model holds, read through the public getters.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kavor.h"
+
+namespace mpstest {
+
+inline std::string data_path(const std::string &name) {
+  return std::string(KAVOR_TEST_DATA) + "/" + name;
+}
+
+struct EnvModel {
+  KXenv env = nullptr;
+  KXmodel model = nullptr;
+  EnvModel() {
+    int err = -1;
+    env = KXcreateEnv(&err);
+    model = env ? KXcreateModel(env, &err) : nullptr;
+  }
+  ~EnvModel() {
+    if (model) KXdeleteModel(&model);
+    if (env) KXdeleteEnv(&env);
+  }
+  KXmodel fresh() {
+    int err = 0;
+    KXmodel m = KXcreateModel(env, &err);
+    extra.push_back(m);
+    return m;
+  }
+  std::vector<KXmodel> extra;
+  EnvModel(const EnvModel &) = delete;
+  EnvModel &operator=(const EnvModel &) = delete;
+};
+
+// A file in the temporary folder, removed at the end of the test.
+struct TempFile {
+  std::string path;
+  explicit TempFile(const std::string &tag) {
+    static int counter = 0;
+    path = "/tmp/kavor_mps_test_" + std::to_string(getpid()) + "_" + std::to_string(++counter) +
+           "_" + tag;
+  }
+  TempFile(const std::string &tag, const std::string &content) : TempFile(tag) { write(content); }
+  ~TempFile() { std::remove(path.c_str()); }
+  void write(const std::string &content) const {
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+  }
+  std::string read() const {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  const char *c_str() const { return path.c_str(); }
+};
+
+inline std::string rtrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// Everything a loaded model holds, as the getters report it.
+struct Snapshot {
+  int rc = -1;
+  int n = 0, m = 0, cones = 0, nnz = 0, qcnnz = 0, conennz = 0;
+  int sense = 0;
+  double objConst = 0;
+  std::vector<double> c, b, coef, l, u;
+  std::vector<char> rowTypes, colTypes;
+  std::vector<int> starts, rows;
+  std::string title, obj, rhs, rng, bnd;
+  std::vector<std::string> rowNames, colNames, coneNames;
+  std::vector<int> qrows, qc1, qc2;
+  std::vector<double> qv;
+  std::vector<char> setTypes;
+  std::vector<std::vector<int>> setMembers;
+  std::vector<int> scCols;
+  std::vector<double> scLower, scUpper;
+  std::vector<char> coneTypes;
+  std::vector<std::vector<int>> coneMembers;
+
+  // Names with their trailing blanks removed (fixed-form names keep them).
+  void trim_names() {
+    for (std::string *s : {&title, &obj, &rhs, &rng, &bnd}) *s = rtrim(*s);
+    for (auto *v : {&rowNames, &colNames, &coneNames})
+      for (std::string &s : *v) s = rtrim(s);
+  }
+};
+
+inline Snapshot take(KXmodel m) {
+  Snapshot s;
+  s.rc = KXgetDimensions(m, &s.n, &s.m, &s.cones, &s.nnz, &s.qcnnz, &s.conennz, nullptr, nullptr,
+                         nullptr, nullptr, nullptr);
+  if (s.rc) return s;
+  s.c.resize(s.n);
+  s.b.resize(s.m);
+  s.rowTypes.resize(s.m + 1);
+  s.starts.resize(s.n + 1);
+  s.coef.resize(s.nnz + 1);
+  s.rows.resize(s.nnz + 1);
+  s.l.resize(s.n);
+  s.u.resize(s.n);
+  s.colTypes.resize(s.n + 1);
+  EXPECT_EQ(0, KXgetLPData(m, &s.sense, &s.objConst, s.c.data(), s.b.data(), s.rowTypes.data(),
+                           s.starts.data(), nullptr, s.coef.data(), s.rows.data(), s.l.data(),
+                           s.u.data()));
+  s.rowTypes.resize(s.m);
+  s.coef.resize(s.nnz);
+  s.rows.resize(s.nnz);
+  EXPECT_EQ(0, KXgetVarType(m, s.colTypes.data()));
+  s.colTypes.resize(s.n);
+  char t[5][300] = {};
+  EXPECT_EQ(0, KXgetNameData(m, t[0], t[1], t[2], t[3], t[4], nullptr, nullptr, nullptr, nullptr));
+  s.title = t[0], s.obj = t[1], s.rhs = t[2], s.rng = t[3], s.bnd = t[4];
+  char name[300];
+  for (int i = 0; i < s.m; ++i) {
+    name[0] = '\0';
+    KXgetConstraintNamei(m, i, name);
+    s.rowNames.push_back(name);
+  }
+  for (int j = 0; j < s.n; ++j) {
+    name[0] = '\0';
+    KXgetVariableNamej(m, j, name);
+    s.colNames.push_back(name);
+  }
+  for (int k = 0; k < s.cones; ++k) {
+    name[0] = '\0';
+    KXgetConeNamei(m, k, name);
+    s.coneNames.push_back(name);
+    char type = 0;
+    int len = 0;
+    std::vector<int> cols(s.n + 1);
+    EXPECT_EQ(0, KXgetConeDatai(m, k, &type, &len, cols.data()));
+    cols.resize(len);
+    s.coneTypes.push_back(type);
+    s.coneMembers.push_back(cols);
+  }
+  if (s.qcnnz > 0) {
+    s.qrows.resize(s.qcnnz);
+    s.qc1.resize(s.qcnnz);
+    s.qc2.resize(s.qcnnz);
+    s.qv.resize(s.qcnnz);
+    EXPECT_EQ(0, KXgetQCData(m, s.qrows.data(), s.qc1.data(), s.qc2.data(), s.qv.data()));
+  }
+  int nSets = 0, nSetNz = 0;
+  EXPECT_EQ(0, KXgetSETSData(m, &nSets, &nSetNz, nullptr, nullptr, nullptr, nullptr, nullptr));
+  if (nSets > 0) {
+    std::vector<char> types(nSets);
+    std::vector<int> card(nSets), len(nSets), beg(nSets), members(nSetNz + 1);
+    EXPECT_EQ(0, KXgetSETSData(m, &nSets, &nSetNz, types.data(), card.data(), len.data(),
+                               beg.data(), members.data()));
+    s.setTypes = types;
+    for (int k = 0; k < nSets; ++k)
+      s.setMembers.emplace_back(members.begin() + beg[k], members.begin() + beg[k] + len[k]);
+  }
+  int nSC = 0;
+  EXPECT_EQ(0, KXgetSemiContData(m, &nSC, nullptr, nullptr, nullptr));
+  if (nSC > 0) {
+    s.scCols.resize(nSC);
+    s.scLower.resize(nSC);
+    s.scUpper.resize(nSC);
+    EXPECT_EQ(0, KXgetSemiContData(m, &nSC, s.scCols.data(), s.scLower.data(), s.scUpper.data()));
+  }
+  return s;
+}
+
+// Entries of column j as (row, value) pairs in stored order.
+inline std::vector<std::pair<int, double>> column(const Snapshot &s, int j) {
+  std::vector<std::pair<int, double>> out;
+  for (int p = s.starts[j]; p < s.starts[j + 1]; ++p) out.emplace_back(s.rows[p], s.coef[p]);
+  return out;
+}
+
+// Reads text (written to a temporary file) into the model.
+inline int read_text(KXmodel m, const std::string &text, int format, int ordinal = 0,
+                     int keepFree = 0) {
+  TempFile f("in.mps", text);
+  return KXreadMPSFileFR(m, f.c_str(), format, ordinal, keepFree);
+}
+
+inline std::pair<int, std::string> file_error(KXmodel m) {
+  int line = -1;
+  char text[300] = "?";
+  EXPECT_EQ(0, KXgetFileError(m, &line, text));
+  return {line, text};
+}
+
+}  // namespace mpstest
