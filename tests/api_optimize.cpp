@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -671,6 +672,31 @@ TEST_F(Optimize, ArgumentAndStateErrors) {
   // A null status pointer is allowed.
   EXPECT_EQ(KXoptimize(model, KX_METHOD_PRIMAL_SIMPLEX, nullptr), 0);
   EXPECT_EQ(info_int(KX_IINFO_MODEL_STATUS), KX_STATUS_BASIC_OPTIMAL);
+}
+
+TEST_F(Optimize, EveryHostSolveStartsFromTheSameRandomState) {
+  // The simplex draws from its own generator, re-seeded by every host-level solve: the
+  // same model solves along the same path whatever ran before, and the host's own
+  // std::rand sequence is left alone.
+  const Lp lp = medium_lp();
+  int iters[2] = {-1, -2};
+  std::vector<double> x[2];
+  for (int run = 0; run < 2; ++run) {
+    int err = 0;
+    KXmodel m = KXcreateModel(env, &err);
+    ASSERT_EQ(load(m, lp), 0);
+    std::srand(run == 0 ? 12345 : 777);
+    const int hostNext = std::rand();
+    std::srand(run == 0 ? 12345 : 777);
+    ASSERT_EQ(KXoptimize(m, KX_METHOD_DUAL_SIMPLEX, nullptr), 0);
+    EXPECT_EQ(std::rand(), hostNext);
+    ASSERT_EQ(KXgetInfo(m, KX_IINFO_SIM_ITER, &iters[run]), 0);
+    x[run].resize(lp.cols());
+    ASSERT_EQ(KXgetPrimalSolution(m, x[run].data()), 0);
+    KXdeleteModel(&m);
+  }
+  EXPECT_EQ(iters[0], iters[1]);
+  EXPECT_EQ(x[0], x[1]);
 }
 
 TEST_F(Optimize, PresolveLevelWithoutReductionsSolvesTheFullModel) {

@@ -3,6 +3,8 @@
 // columns, degenerate vertices), infeasible and unbounded models, the dual pricing
 // and ratio options, and random LPs whose solutions must satisfy the optimality
 // conditions.
+#include <thread>
+
 #include "unit_dual_support.h"
 
 namespace {
@@ -214,6 +216,94 @@ TEST_F(DualKnown, RandomLpsUnderOptions) {
       expect_optimal(lp, d);
       EXPECT_NEAR(d.obj, ref.obj, 1e-6 * (1.0 + std::fabs(ref.obj)));
     }
+}
+
+}  // namespace
+
+namespace {
+
+int stop_at_dual(KXmodel, int location, void *data) {
+  int *calls = static_cast<int *>(data);
+  ++*calls;
+  return location == KX_LOC_DUAL ? 1 : 0;
+}
+
+// The host reaches a running dual only through the dispatcher: a cutoff ends the run
+// with status 10 and is in force for one solve only, a time limit gives 2017, the
+// progress callback stops it with 2023.
+TEST_F(DualKnown, CutoffTimeLimitAndInterrupt) {
+  // min x + 2y + 3z, x + y + z = 6, y - z >= 1: optimum 7.
+  const Lp lp{KX_MIN, 0.0, {1, 2, 3}, {0, 0, 0}, {kInf, kInf, kInf}, {6, 1}, "EG",
+              {{1, 1, 1}, {0, 1, -1}}};
+  fresh_model();
+  ASSERT_EQ(dualtest::load(model, lp), 0);
+  ASSERT_EQ(KXsetModelDouParameter(model, KX_DPARAM_SOLVER_CUTOFFVAL, 5.0), 0);
+  EXPECT_EQ(model->pLpOptions->nUseCutoff, 1);
+  EXPECT_EQ(spx_solve(model, KX_METHOD_DUAL_SIMPLEX), 0);
+  EXPECT_EQ(model->pSolution->nModelStatus, KX_STATUS_CUTOFF);
+  EXPECT_EQ(model->pLpOptions->nUseCutoff, 0);
+  // The next solve runs without the cutoff.
+  EXPECT_EQ(spx_solve(model, KX_METHOD_DUAL_SIMPLEX), 0);
+  EXPECT_EQ(model->pSolution->nModelStatus, KX_STATUS_BASIC_OPTIMAL);
+  EXPECT_NEAR(model->pSolution->dPobj, 7.0, 1e-9);
+
+  // A cutoff beyond the optimum does not stop the run.
+  ASSERT_EQ(KXsetModelDouParameter(model, KX_DPARAM_SOLVER_CUTOFFVAL, 8.0), 0);
+  EXPECT_EQ(spx_solve(model, KX_METHOD_DUAL_SIMPLEX), 0);
+  EXPECT_EQ(model->pSolution->nModelStatus, KX_STATUS_BASIC_OPTIMAL);
+
+  // Time limit 0: the first check stops the run.
+  const Lp big = dualtest::random_lp(77u, 40, 60, 0.12);
+  fresh_model();
+  ASSERT_EQ(dualtest::load(model, big), 0);
+  ASSERT_EQ(KXsetModelDouParameter(model, KX_DPARAM_SOLVER_TIMLMT, 0.0), 0);
+  EXPECT_EQ(spx_solve(model, KX_METHOD_DUAL_SIMPLEX), KXERR_TIME_LIMIT_REACHED);
+  EXPECT_EQ(model->pSolution->nModelStatus, KX_STATUS_LOADED);
+
+  // The progress callback asks to stop.
+  fresh_model();
+  ASSERT_EQ(dualtest::load(model, big), 0);
+  int calls = 0;
+  ASSERT_EQ(KXsetCallback(model, stop_at_dual, &calls), 0);
+  ASSERT_EQ(KXsetModelDouParameter(model, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
+  EXPECT_EQ(spx_solve(model, KX_METHOD_DUAL_SIMPLEX), KXERR_USER_INTERRUPT);
+  EXPECT_GT(calls, 0);
+}
+
+// Two models solved at the same time on two threads give the results of one thread.
+TEST_F(DualKnown, TwoThreads) {
+  const Lp a = dualtest::random_lp(901u, 60, 90, 0.08), b = dualtest::random_lp(902u, 60, 90, 0.08);
+  // Each solve starts the thread's random generator afresh, as a first KXoptimize does.
+  spx_srand(1);
+  const Result ra = solve(a);
+  spx_srand(1);
+  const Result rb = solve(b);
+  expect_optimal(a, ra);
+  expect_optimal(b, rb);
+  Result ta, tb;
+  auto run = [this](const Lp *lp, Result *out) {
+    int rc = -1;
+    KXmodel m = KXcreateModel(env, &rc);
+    if (!m) return;
+    for (int k = 0; k < 5; ++k) {
+      if (dualtest::load(m, *lp) != 0) break;
+      spx_srand(1);
+      *out = dualtest::collect(m, spx_solve(m, KX_METHOD_DUAL_SIMPLEX));
+      KXdeleteModel(&m);
+      m = KXcreateModel(env, &rc);
+      if (!m) return;
+    }
+    KXdeleteModel(&m);
+  };
+  std::thread t1(run, &a, &ta), t2(run, &b, &tb);
+  t1.join();
+  t2.join();
+  expect_optimal(a, ta);
+  expect_optimal(b, tb);
+  EXPECT_EQ(ta.pivots, ra.pivots);
+  EXPECT_EQ(tb.pivots, rb.pivots);
+  EXPECT_NEAR(ta.obj, ra.obj, 1e-9 * (1.0 + std::fabs(ra.obj)));
+  EXPECT_NEAR(tb.obj, rb.obj, 1e-9 * (1.0 + std::fabs(rb.obj)));
 }
 
 }  // namespace

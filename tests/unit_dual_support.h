@@ -125,8 +125,12 @@ inline void expect_optimal(const Lp &lp, const Result &r, double tol = 1e-7) {
   EXPECT_NEAR(r.obj, obj, tol * (1.0 + std::fabs(obj)));
   for (int j = 0; j < n; ++j) {
     const double x = r.x[j], sc = 1.0 + std::fabs(x);
-    if (lp.l[j] > -kInf) EXPECT_GE(x, lp.l[j] - tol * sc) << "column " << j;
-    if (lp.u[j] < kInf) EXPECT_LE(x, lp.u[j] + tol * sc) << "column " << j;
+    if (lp.l[j] > -kInf) {
+      EXPECT_GE(x, lp.l[j] - tol * sc) << "column " << j;
+    }
+    if (lp.u[j] < kInf) {
+      EXPECT_LE(x, lp.u[j] + tol * sc) << "column " << j;
+    }
     // Reduced cost in the minimisation form, recomputed from the duals.
     double d = sg * lp.c[j];
     double scale = 1.0 + std::fabs(lp.c[j]);
@@ -138,8 +142,12 @@ inline void expect_optimal(const Lp &lp, const Result &r, double tol = 1e-7) {
     const double dt = tol * scale;
     const bool atLo = lp.l[j] > -kInf && std::fabs(x - lp.l[j]) <= 1e-6 * sc;
     const bool atUp = lp.u[j] < kInf && std::fabs(x - lp.u[j]) <= 1e-6 * sc;
-    if (!atLo) EXPECT_LE(d, dt) << "column " << j << " above its lower bound";
-    if (!atUp) EXPECT_GE(d, -dt) << "column " << j << " below its upper bound";
+    if (!atLo) {
+      EXPECT_LE(d, dt) << "column " << j << " above its lower bound";
+    }
+    if (!atUp) {
+      EXPECT_GE(d, -dt) << "column " << j << " below its upper bound";
+    }
   }
   for (int i = 0; i < m; ++i) {
     double act = 0.0, sc = 1.0 + std::fabs(lp.b[i]);
@@ -148,15 +156,29 @@ inline void expect_optimal(const Lp &lp, const Result &r, double tol = 1e-7) {
       sc += std::fabs(lp.a[i][j] * r.x[j]);
     }
     const char t = lp.types[i];
-    if (t == 'L') EXPECT_LE(act, lp.b[i] + tol * sc) << "row " << i;
-    if (t == 'G') EXPECT_GE(act, lp.b[i] - tol * sc) << "row " << i;
-    if (t == 'E') EXPECT_NEAR(act, lp.b[i], tol * sc) << "row " << i;
+    if (t == 'L') {
+      EXPECT_LE(act, lp.b[i] + tol * sc) << "row " << i;
+    }
+    if (t == 'G') {
+      EXPECT_GE(act, lp.b[i] - tol * sc) << "row " << i;
+    }
+    if (t == 'E') {
+      EXPECT_NEAR(act, lp.b[i], tol * sc) << "row " << i;
+    }
     const double y = sg * r.y[i];  // dual of the minimisation form
     const bool tight = std::fabs(act - lp.b[i]) <= 1e-6 * sc;
-    if (t == 'L') EXPECT_LE(y, tol) << "row " << i;
-    if (t == 'G') EXPECT_GE(y, -tol) << "row " << i;
-    if (t == 'N') EXPECT_NEAR(y, 0.0, tol) << "row " << i;
-    if (!tight && t != 'E') EXPECT_NEAR(y, 0.0, tol) << "row " << i << " is slack";
+    if (t == 'L') {
+      EXPECT_LE(y, tol) << "row " << i;
+    }
+    if (t == 'G') {
+      EXPECT_GE(y, -tol) << "row " << i;
+    }
+    if (t == 'N') {
+      EXPECT_NEAR(y, 0.0, tol) << "row " << i;
+    }
+    if (!tight && t != 'E') {
+      EXPECT_NEAR(y, 0.0, tol) << "row " << i << " is slack";
+    }
   }
 }
 

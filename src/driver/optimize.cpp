@@ -28,6 +28,7 @@
 #include "runtime/callback.h"
 #include "runtime/mem.h"
 #include "simplex/lp_options.h"
+#include "simplex/simplex.h"
 #include "simplex/simplex_work.h"
 
 namespace {
@@ -255,7 +256,7 @@ int optimize(KXmodel m, int method, int *pnStatus) {
 
   if (lp->nRandSeeded == 0) {
     lp->nRandSeeded = 1;
-    std::srand(1);
+    spx_srand(1);  // the simplex draws its perturbations and tie-breaks from this generator
   }
 
   const bool quad = m->nQCnnz > 0, cones = m->nConennz > 0, nonlin = has_nonlinear(m);

@@ -41,7 +41,11 @@ struct MpsLine {
 class MpsLineSource {
  public:
   explicit MpsLineSource(std::FILE *fp) : fp_(fp) {}
-  // Allocates the block; false when memory runs out.
+  ~MpsLineSource();
+  MpsLineSource(const MpsLineSource &) = delete;
+  MpsLineSource &operator=(const MpsLineSource &) = delete;
+  // Allocates the block (no larger than a regular file needs); false when memory
+  // runs out.
   bool init();
   // Next physical line into line.text (at most MPS_LINE_MAX characters kept).  Returns
   // 1 for a line, 0 at the end of the file, -1 for a read error.
@@ -53,7 +57,8 @@ class MpsLineSource {
  private:
   bool fill();
   std::FILE *fp_;
-  std::vector<char> block_;
+  char *block_ = nullptr;
+  std::size_t blockSize_ = 0;
   std::size_t pos_ = 0, end_ = 0;
   bool eof_ = false, error_ = false;
   long long lineNo_ = 0;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <sys/stat.h>
+
 #include <new>
 
 #include "io/mps_read.h"
@@ -53,17 +55,19 @@ bool token_is(const char *tok, const char *word) { return std::strcmp(tok, word)
 // ---- Line source -------------------------------------------------------------
 
 bool MpsLineSource::init() {
-  try {
-    block_.assign(MPS_BLOCK_SIZE + 1, '\0');
-  } catch (const std::bad_alloc &) {
-    return false;
-  }
-  return true;
+  blockSize_ = MPS_BLOCK_SIZE;
+  struct stat st;
+  if (fstat(fileno(fp_), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+      static_cast<unsigned long long>(st.st_size) < MPS_BLOCK_SIZE)
+    blockSize_ = static_cast<std::size_t>(st.st_size) + 1;
+  return mem_malloc_chars(&block_, blockSize_ + 1, MEM_HERE) == 0;
 }
+
+MpsLineSource::~MpsLineSource() { mem_free(&block_); }
 
 bool MpsLineSource::fill() {
   if (eof_) return false;
-  const std::size_t n = std::fread(block_.data(), 1, MPS_BLOCK_SIZE, fp_);
+  const std::size_t n = std::fread(block_, 1, blockSize_, fp_);
   if (n == 0) {
     if (std::ferror(fp_)) error_ = true;
     eof_ = true;
@@ -86,7 +90,7 @@ int MpsLineSource::next(MpsLine &line) {
       if (error_) return -1;
       break;
     }
-    const char *b = block_.data() + pos_;
+    const char *b = block_ + pos_;
     const std::size_t avail = end_ - pos_;
     const char *nl = static_cast<const char *>(std::memchr(b, '\n', avail));
     const std::size_t take = nl ? static_cast<std::size_t>(nl - b) : avail;
