@@ -1,7 +1,7 @@
 // Netlib LPs read from MPS files and solved by the dual simplex against their
-// published optima: the two small models of tests/data always, and every model of
-// $KAVOR_DATA_DIR/lp (with its optima.tsv) when that setting is given, once with the
-// default options and once with the textbook ratio test.
+// published optima: the two small models of tests/data always, and every model
+// of $KAVOR_DATA_DIR/lp (with its optima.tsv) when that setting is given, once
+// with the default options and once with the textbook ratio test.
 #include <sys/stat.h>
 
 #include <chrono>
@@ -98,8 +98,10 @@ TEST_F(DualNetlib, EveryModelOfTheDataFolder) {
       ++count;
     }
     EXPECT_GT(count, 0);
-    std::printf("[ timing   ] %d netlib models by the dual simplex (dratio %d): %.3f s\n", count,
-                ratio, total);
+    std::printf(
+        "[ timing   ] %d netlib models by the dual simplex (dratio "
+        "%d): %.3f s\n",
+        count, ratio, total);
   }
 }
 

@@ -1,8 +1,9 @@
 // Re-optimisation from a kept work context (spx_reoptimize): after an edit of
-// right-hand sides, bounds or costs that is written into the model and into the kept
-// context, the next solve starts from the old basis, needs fewer iterations than a
-// cold start and reaches the same optimum.  Also: an iteration-limit stop continues
-// with the method that stopped, and fixed columns start again at their lower bound.
+// right-hand sides, bounds or costs that is written into the model and into the
+// kept context, the next solve starts from the old basis, needs fewer
+// iterations than a cold start and reaches the same optimum.  Also: an
+// iteration-limit stop continues with the method that stopped, and fixed
+// columns start again at their lower bound.
 #include "unit_dual_support.h"
 
 namespace {
@@ -14,7 +15,7 @@ using dualtest::Lp;
 using dualtest::Result;
 
 class DualReopt : public DualFixture {
- protected:
+protected:
   // Edits of the model and of its kept context, in the context's internal form
   // (scaled, flipped, minimising), as the model-editing functions keep it.
   SimplexWork *work() { return model->pSimplexWork; }
@@ -51,7 +52,8 @@ class DualReopt : public DualFixture {
     model->padC[j] = c;
     SimplexWork *w = work();
     const double s = w->padColScale ? w->padColScale[j] : 1.0;
-    const double sign = (w->nSense == -1 ? -1.0 : 1.0) * (w->paiFlipped[j] ? -1.0 : 1.0);
+    const double sign =
+        (w->nSense == -1 ? -1.0 : 1.0) * (w->paiFlipped[j] ? -1.0 : 1.0);
     w->padCost[j] = sign * w->dCostScale * s * c;
     mark_changed();
   }
@@ -75,11 +77,14 @@ TEST_F(DualReopt, RightHandSides) {
     Lp lp = dualtest::random_lp(seed * 977u, 40, 60, 0.12);
     const Result first = solve(lp);
     expect_optimal(lp, first);
-    // Loosen every inequality a little and shift one equality along its activity.
+    // Loosen every inequality a little and shift one equality along its
+    // activity.
     std::mt19937 gen(seed);
     for (int i = 0; i < lp.rows(); ++i) {
-      if (lp.types[i] == 'L') set_rhs(lp, i, lp.b[i] + 0.5 * (gen() % 3));
-      if (lp.types[i] == 'G') set_rhs(lp, i, lp.b[i] - 0.5 * (gen() % 3));
+      if (lp.types[i] == 'L')
+        set_rhs(lp, i, lp.b[i] + 0.5 * (gen() % 3));
+      if (lp.types[i] == 'G')
+        set_rhs(lp, i, lp.b[i] - 0.5 * (gen() % 3));
     }
     const Result again = reoptimize();
     expect_optimal(lp, again);
@@ -90,7 +95,8 @@ TEST_F(DualReopt, RightHandSides) {
   }
 }
 
-// Bounds of columns that are basic at the optimum are tightened around their values.
+// Bounds of columns that are basic at the optimum are tightened around their
+// values.
 TEST_F(DualReopt, Bounds) {
   for (unsigned seed = 1; seed <= 8; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -101,7 +107,8 @@ TEST_F(DualReopt, Bounds) {
     for (int j = 0; j < lp.cols() && edits < 4; ++j) {
       const double x = first.x[j];
       const bool inside = x > lp.l[j] + 0.5 && x < lp.u[j] - 0.5;
-      if (!inside || work()->paiFlipped[j]) continue;
+      if (!inside || work()->paiFlipped[j])
+        continue;
       set_bounds(lp, j, lp.l[j] > -kInf ? lp.l[j] : x - 10.0, x - 0.25);
       ++edits;
     }
@@ -118,11 +125,13 @@ TEST_F(DualReopt, Bounds) {
   }
 }
 
-// Costs change: the old basis stays primal feasible; both methods re-optimise from it.
+// Costs change: the old basis stays primal feasible; both methods re-optimise
+// from it.
 TEST_F(DualReopt, Costs) {
   for (int method : {KX_METHOD_DUAL_SIMPLEX, KX_METHOD_PRIMAL_SIMPLEX})
     for (unsigned seed = 1; seed <= 6; ++seed) {
-      SCOPED_TRACE("method " + std::to_string(method) + " seed " + std::to_string(seed));
+      SCOPED_TRACE("method " + std::to_string(method) + " seed " +
+                   std::to_string(seed));
       Lp lp = dualtest::random_lp(seed * 131u + 2, 40, 60, 0.12);
       const Result first = solve(lp);
       expect_optimal(lp, first);
@@ -143,7 +152,8 @@ TEST_F(DualReopt, Costs) {
     }
 }
 
-// A model whose edit makes it infeasible is reported infeasible from the kept basis.
+// A model whose edit makes it infeasible is reported infeasible from the kept
+// basis.
 TEST_F(DualReopt, EditToInfeasible) {
   // x + y <= 4, x + y >= 1, x, y in [0, 3]; then the lower row asks for 7.
   Lp lp{KX_MAX, 0.0, {1, 2}, {0, 0}, {3, 3}, {4, 1}, "LG", {{1, 1}, {1, 1}}};
@@ -159,11 +169,12 @@ TEST_F(DualReopt, EditToInfeasible) {
   EXPECT_NEAR(back.obj, 7.0, 1e-9);
 }
 
-// An iteration-limit stop continues with the method that stopped, whatever method the
-// next call asks for; fixed columns start at their lower bound.
+// An iteration-limit stop continues with the method that stopped, whatever
+// method the next call asks for; fixed columns start at their lower bound.
 TEST_F(DualReopt, IterationLimitContinuesAndFixedColumns) {
   Lp lp = dualtest::random_lp(4242u, 40, 60, 0.12);
-  for (int j = 0; j < lp.cols(); j += 7) lp.l[j] = lp.u[j] = lp.l[j] > -kInf ? lp.l[j] : 0.0;
+  for (int j = 0; j < lp.cols(); j += 7)
+    lp.l[j] = lp.u[j] = lp.l[j] > -kInf ? lp.l[j] : 0.0;
   const Result full = solve(lp);
   expect_optimal(lp, full);
   ASSERT_GT(full.pivots, 3.0);
@@ -182,11 +193,13 @@ TEST_F(DualReopt, IterationLimitContinuesAndFixedColumns) {
   EXPECT_NEAR(cont.obj, full.obj, 1e-7 * (1.0 + std::fabs(full.obj)));
   EXPECT_EQ(work()->nMethod, 1);
 
-  // Fixed columns: after the solve some are nonbasic fixed (-4); re-optimisation
-  // starts them at their lower bound and the dual set-up fixes them again.
+  // Fixed columns: after the solve some are nonbasic fixed (-4);
+  // re-optimisation starts them at their lower bound and the dual set-up fixes
+  // them again.
   int fixedNonbasic = 0;
   for (int j = 0; j < lp.cols(); ++j)
-    if (work()->panStatus[j] == SPX_FIXED) ++fixedNonbasic;
+    if (work()->panStatus[j] == SPX_FIXED)
+      ++fixedNonbasic;
   EXPECT_GT(fixedNonbasic, 0);
   const Result same = reoptimize();
   expect_optimal(lp, same);
@@ -194,4 +207,4 @@ TEST_F(DualReopt, IterationLimitContinuesAndFixedColumns) {
   EXPECT_LE(same.pivots, 1.0);
 }
 
-}  // namespace
+} // namespace

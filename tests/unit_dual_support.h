@@ -1,6 +1,6 @@
-// Shared pieces of the dual simplex tests: dense test LPs loaded through KXloadLPData,
-// solves through spx_solve / spx_reoptimize, random LPs, and a check of the optimality
-// conditions of a returned solution.
+// Shared pieces of the dual simplex tests: dense test LPs loaded through
+// KXloadLPData, solves through spx_solve / spx_reoptimize, random LPs, and a
+// check of the optimality conditions of a returned solution.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,16 +25,16 @@ struct Lp {
   double objConst = 0.0;
   std::vector<double> c, l, u, b;
   std::string types;
-  std::vector<std::vector<double>> a;  // a[row][column]
+  std::vector<std::vector<double>> a; // a[row][column]
   int rows() const { return static_cast<int>(b.size()); }
   int cols() const { return static_cast<int>(c.size()); }
 };
 
 struct Result {
   int rc = -1;
-  int status = -1;      // model status
+  int status = -1; // model status
   double obj = 0.0;
-  double pivots = 0.0;  // pivots of the last run
+  double pivots = 0.0; // pivots of the last run
   std::vector<double> x, y, s, dj;
 };
 
@@ -49,9 +49,10 @@ inline int load(KXmodel model, const Lp &lp) {
       }
     starts.push_back(static_cast<int>(idx.size()));
   }
-  return KXloadLPData(model, lp.rows(), lp.cols(), lp.sense, lp.objConst, lp.c.data(),
-                      lp.b.data(), lp.types.c_str(), static_cast<int>(idx.size()),
-                      starts.data(), nullptr, vals.data(), idx.data(), lp.l.data(), lp.u.data());
+  return KXloadLPData(model, lp.rows(), lp.cols(), lp.sense, lp.objConst,
+                      lp.c.data(), lp.b.data(), lp.types.c_str(),
+                      static_cast<int>(idx.size()), starts.data(), nullptr,
+                      vals.data(), idx.data(), lp.l.data(), lp.u.data());
 }
 
 inline Result collect(KXmodel model, int rc) {
@@ -62,18 +63,23 @@ inline Result collect(KXmodel model, int rc) {
     r.status = s->nModelStatus;
     r.obj = s->dPobj;
     const int n = model->nVars, m = model->nCons;
-    if (s->padX) r.x.assign(s->padX, s->padX + n);
-    if (s->padDj) r.dj.assign(s->padDj, s->padDj + n);
-    if (s->padY) r.y.assign(s->padY, s->padY + m);
-    if (s->padS) r.s.assign(s->padS, s->padS + m);
+    if (s->padX)
+      r.x.assign(s->padX, s->padX + n);
+    if (s->padDj)
+      r.dj.assign(s->padDj, s->padDj + n);
+    if (s->padY)
+      r.y.assign(s->padY, s->padY + m);
+    if (s->padS)
+      r.s.assign(s->padS, s->padS + m);
   }
-  if (model->pSimplexWork) r.pivots = model->pSimplexWork->dPivots;
+  if (model->pSimplexWork)
+    r.pivots = model->pSimplexWork->dPivots;
   return r;
 }
 
 // An environment and one model, torn down at the end of the test.
 class DualFixture : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     int rc = -1;
     env = KXcreateEnv(&rc);
@@ -82,7 +88,8 @@ class DualFixture : public ::testing::Test {
     ASSERT_EQ(rc, 0);
   }
   void TearDown() override {
-    if (model) KXdeleteModel(&model);
+    if (model)
+      KXdeleteModel(&model);
     KXdeleteEnv(&env);
   }
   void fresh_model() {
@@ -93,7 +100,8 @@ class DualFixture : public ::testing::Test {
   }
   Result solve(const Lp &lp, int method = KX_METHOD_DUAL_SIMPLEX) {
     fresh_model();
-    for (const auto &p : intParams) KXsetModelIntParameter(model, p.first, p.second);
+    for (const auto &p : intParams)
+      KXsetModelIntParameter(model, p.first, p.second);
     EXPECT_EQ(load(model, lp), 0);
     return collect(model, spx_solve(model, method));
   }
@@ -110,9 +118,10 @@ class DualFixture : public ::testing::Test {
   std::vector<std::pair<int, int>> intParams;
 };
 
-// The optimality conditions of an optimal solution: primal feasibility of bounds and
-// rows, dual feasibility of the reduced costs and row duals by the position of each
-// column and row, complementary slackness, reduced costs c - A^T y, and the objective.
+// The optimality conditions of an optimal solution: primal feasibility of
+// bounds and rows, dual feasibility of the reduced costs and row duals by the
+// position of each column and row, complementary slackness, reduced costs c -
+// A^T y, and the objective.
 inline void expect_optimal(const Lp &lp, const Result &r, double tol = 1e-7) {
   ASSERT_EQ(r.rc, 0);
   ASSERT_EQ(r.status, KX_STATUS_BASIC_OPTIMAL);
@@ -121,7 +130,8 @@ inline void expect_optimal(const Lp &lp, const Result &r, double tol = 1e-7) {
   ASSERT_EQ(static_cast<int>(r.y.size()), m);
   const double sg = lp.sense == KX_MAX ? -1.0 : 1.0;
   double obj = lp.objConst;
-  for (int j = 0; j < n; ++j) obj += lp.c[j] * r.x[j];
+  for (int j = 0; j < n; ++j)
+    obj += lp.c[j] * r.x[j];
   EXPECT_NEAR(r.obj, obj, tol * (1.0 + std::fabs(obj)));
   for (int j = 0; j < n; ++j) {
     const double x = r.x[j], sc = 1.0 + std::fabs(x);
@@ -165,7 +175,7 @@ inline void expect_optimal(const Lp &lp, const Result &r, double tol = 1e-7) {
     if (t == 'E') {
       EXPECT_NEAR(act, lp.b[i], tol * sc) << "row " << i;
     }
-    const double y = sg * r.y[i];  // dual of the minimisation form
+    const double y = sg * r.y[i]; // dual of the minimisation form
     const bool tight = std::fabs(act - lp.b[i]) <= 1e-6 * sc;
     if (t == 'L') {
       EXPECT_LE(y, tol) << "row " << i;
@@ -182,10 +192,11 @@ inline void expect_optimal(const Lp &lp, const Result &r, double tol = 1e-7) {
   }
 }
 
-// A feasible random LP: sparse matrix, a known interior-ish point x0 from which the
-// right-hand sides are made, mixed bounds (boxed, lower only, upper only, free, fixed)
-// and row types.  Costs make it bounded when every column with an infinite side is
-// pushed towards its finite one by a dual-feasible price vector.
+// A feasible random LP: sparse matrix, a known interior-ish point x0 from which
+// the right-hand sides are made, mixed bounds (boxed, lower only, upper only,
+// free, fixed) and row types.  Costs make it bounded when every column with an
+// infinite side is pushed towards its finite one by a dual-feasible price
+// vector.
 inline Lp random_lp(unsigned seed, int m, int n, double density) {
   std::mt19937 gen(seed);
   std::uniform_real_distribution<double> uni(-1.0, 1.0);
@@ -198,9 +209,11 @@ inline Lp random_lp(unsigned seed, int m, int n, double density) {
     for (int i = 0; i < m; ++i)
       if (pos(gen) < density) {
         lp.a[i][j] = std::round(uni(gen) * 100.0) / 10.0;
-        if (lp.a[i][j] != 0.0) ++count;
+        if (lp.a[i][j] != 0.0)
+          ++count;
       }
-    if (count == 0 && m > 0) lp.a[gen() % m][j] = 1.0 + pos(gen);
+    if (count == 0 && m > 0)
+      lp.a[gen() % m][j] = 1.0 + pos(gen);
   }
   std::vector<double> x0(n);
   lp.l.resize(n);
@@ -209,19 +222,19 @@ inline Lp random_lp(unsigned seed, int m, int n, double density) {
   for (int j = 0; j < n; ++j) {
     const int kind = static_cast<int>(gen() % 10);
     x0[j] = std::round(uni(gen) * 50.0) / 10.0;
-    if (kind < 5) {  // boxed
+    if (kind < 5) { // boxed
       lp.l[j] = x0[j] - std::round(pos(gen) * 40.0) / 10.0;
       lp.u[j] = x0[j] + std::round(pos(gen) * 40.0) / 10.0;
-    } else if (kind < 7) {  // lower only
+    } else if (kind < 7) { // lower only
       lp.l[j] = x0[j] - std::round(pos(gen) * 40.0) / 10.0;
       lp.u[j] = kInf;
-    } else if (kind < 8) {  // upper only
+    } else if (kind < 8) { // upper only
       lp.l[j] = -kInf;
       lp.u[j] = x0[j] + std::round(pos(gen) * 40.0) / 10.0;
-    } else if (kind < 9) {  // free
+    } else if (kind < 9) { // free
       lp.l[j] = -kInf;
       lp.u[j] = kInf;
-    } else {  // fixed
+    } else { // fixed
       lp.l[j] = lp.u[j] = x0[j];
     }
   }
@@ -230,7 +243,8 @@ inline Lp random_lp(unsigned seed, int m, int n, double density) {
   std::vector<double> y0(m);
   for (int i = 0; i < m; ++i) {
     double act = 0.0;
-    for (int j = 0; j < n; ++j) act += lp.a[i][j] * x0[j];
+    for (int j = 0; j < n; ++j)
+      act += lp.a[i][j] * x0[j];
     const int kind = static_cast<int>(gen() % 4);
     const double slack = std::round(pos(gen) * 30.0) / 10.0;
     if (kind == 0) {
@@ -247,20 +261,24 @@ inline Lp random_lp(unsigned seed, int m, int n, double density) {
       y0[i] = pos(gen);
     }
   }
-  // Costs c = A^T y0 + d0 with d0 >= 0 where only the lower bound is finite, <= 0
-  // where only the upper bound is, 0 for free columns: the dual is feasible, so the
-  // LP has an optimum (in its minimisation form).
+  // Costs c = A^T y0 + d0 with d0 >= 0 where only the lower bound is finite, <=
+  // 0 where only the upper bound is, 0 for free columns: the dual is feasible,
+  // so the LP has an optimum (in its minimisation form).
   const double sg = lp.sense == KX_MAX ? -1.0 : 1.0;
   for (int j = 0; j < n; ++j) {
     double c = 0.0;
-    for (int i = 0; i < m; ++i) c += lp.a[i][j] * y0[i];
+    for (int i = 0; i < m; ++i)
+      c += lp.a[i][j] * y0[i];
     const bool lo = lp.l[j] > -kInf, up = lp.u[j] < kInf;
-    if (lo && !up) c += pos(gen) * 2.0;
-    if (!lo && up) c -= pos(gen) * 2.0;
-    if (lo && up) c += uni(gen) * 2.0;
+    if (lo && !up)
+      c += pos(gen) * 2.0;
+    if (!lo && up)
+      c -= pos(gen) * 2.0;
+    if (lo && up)
+      c += uni(gen) * 2.0;
     lp.c[j] = sg * c;
   }
   return lp;
 }
 
-}  // namespace dualtest
+} // namespace dualtest

@@ -1,6 +1,7 @@
-// Duals and reduced costs from scratch after a fresh factor of the dual simplex.  A
-// factor made to confirm a conclusion (request 4: optimum, 5: infeasibility) ends the
-// perturbation first, so that the confirming pass runs on the true costs.
+// Duals and reduced costs from scratch after a fresh factor of the dual
+// simplex.  A factor made to confirm a conclusion (request 4: optimum, 5:
+// infeasibility) ends the perturbation first, so that the confirming pass runs
+// on the true costs.
 #include <cmath>
 #include <cstring>
 
@@ -10,8 +11,10 @@ void spx_final_check(SimplexWork *w) {
   const int n = w->n, m = w->m, nm = n + m;
   if (w->nWfact == 4 || w->nWfact == 5) {
     if (w->nTrace != 0) {
-      dual_print(w->nWfact == 4 ? "\nFinal optimality check: iter=%g, wfact=%d, stat=%d, npinf=%d."
-                                : "\nFinal infeasibility check: iter=%g, wfact=%d, stat=%d, npinf=%d.",
+      dual_print(w->nWfact == 4 ? "\nFinal optimality check: iter=%g, "
+                                  "wfact=%d, stat=%d, npinf=%d."
+                                : "\nFinal infeasibility check: iter=%g, "
+                                  "wfact=%d, stat=%d, npinf=%d.",
                  w->dPivots, w->nWfact, w->nStat, w->nPinfCount);
       if (w->nPert) dual_print(" (Ending perturbation)");
     }

@@ -2,19 +2,22 @@
 //
 // The dual runs in one of two modes, kept in SimplexWork::nDphase:
 //   3      the artificial-bound mode: every infinite bound is replaced by the
-//          truncation bound for the whole run, and the reduced cost of a column at its
-//          upper bound is stored with its sign reversed;
-//   0 1 2  the two-phase mode: 0 undecided, 1 dual phase 1 (an auxiliary problem
+//          truncation bound for the whole run, and the reduced cost of a column
+//          at its upper bound is stored with its sign reversed;
+//   0 1 2  the two-phase mode: 0 undecided, 1 dual phase 1 (an auxiliary
+//   problem
 //          whose basic solution is SimplexWork::padPhase1), 2 dual phase 2.
-// The row pricing state of basis position i lives in pachCode[i]: '0' listed in the
-// candidate-row list, '1' feasible, '2' infeasible and not yet listed, '3' rejected.
+// The row pricing state of basis position i lives in pachCode[i]: '0' listed in
+// the candidate-row list, '1' feasible, '2' infeasible and not yet listed, '3'
+// rejected.
 #pragma once
 
 #include <cmath>
 
 #include "simplex/simplex.h"
 
-// ---- Small helpers -------------------------------------------------------------------
+// ---- Small helpers
+// -------------------------------------------------------------------
 
 // printf to standard output followed by a flush (the simplex trace).
 void dual_print(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -23,7 +26,8 @@ inline bool dual_movable(int status) {
   return status == SPX_ATLO || status == SPX_ATUP || status == SPX_FREE;
 }
 
-// Primal infeasibility of basis position i (0 when inside its bounds within Reps).
+// Primal infeasibility of basis position i (0 when inside its bounds within
+// Reps).
 inline double dual_row_infeas(const SimplexWork *w, int i) {
   const int j = w->paiHead[i];
   const double x = w->padXB[i];
@@ -33,7 +37,8 @@ inline double dual_row_infeas(const SimplexWork *w, int i) {
   return 0.0;
 }
 
-// True when basis position i is infeasible for the auxiliary problem of dual phase 1.
+// True when basis position i is infeasible for the auxiliary problem of dual
+// phase 1.
 inline bool dual_phase1_infeasible(const SimplexWork *w, int i) {
   const int j = w->paiHead[i];
   const double v = w->padPhase1[i];
@@ -51,24 +56,28 @@ inline double dual_row_measure(const SimplexWork *w, int i) {
   return dual_phase1_infeasible(w, i) ? std::fabs(w->padPhase1[i]) : 0.0;
 }
 
-// ---- Set-up and initial basis --------------------------------------------------------
+// ---- Set-up and initial basis
+// --------------------------------------------------------
 int spx_dual_setup(SimplexWork *w, const int *statuses);
 void spx_dual_initial_basis(SimplexWork *w, const int *statuses);
 
-// ---- Pricing state -------------------------------------------------------------------
+// ---- Pricing state
+// -------------------------------------------------------------------
 void spx_dual_pricing_init(SimplexWork *w);
 void spx_dual_pricing_step(SimplexWork *w);
 void spx_dual_pricing_update(SimplexWork *w);
-// Candidate-row list: full build or incremental refresh under the rule of the mode
-// (primal infeasibilities in modes 2 and 3, phase-1 values otherwise).  Return the
-// new list length, also stored in nCandCount.
+// Candidate-row list: full build or incremental refresh under the rule of the
+// mode (primal infeasibilities in modes 2 and 3, phase-1 values otherwise).
+// Return the new list length, also stored in nCandCount.
 int spx_dual_list_build(SimplexWork *w);
 int spx_dual_list_refresh(SimplexWork *w);
 
-// ---- Duals after a fresh factor ------------------------------------------------------
+// ---- Duals after a fresh factor
+// ------------------------------------------------------
 void spx_final_check(SimplexWork *w);
 
-// ---- Perturbation and progress -------------------------------------------------------
+// ---- Perturbation and progress
+// -------------------------------------------------------
 void spx_dual_perturb(SimplexWork *w);
 void spx_dual_degeneracy_check(SimplexWork *w);
 void check_progress_artificial(SimplexWork *w, double eps0);
@@ -77,18 +86,21 @@ void check_progress_phase1(SimplexWork *w);
 // Copies the current figures into the progress records (the record step).
 void spx_dual_record_progress(SimplexWork *w);
 
-// ---- Dual infeasibility and phases ---------------------------------------------------
+// ---- Dual infeasibility and phases
+// ---------------------------------------------------
 void spx_dual_phase1_step(SimplexWork *w);
 void spx_dual_phase_switch(SimplexWork *w);
 void spx_compute_basic_values(SimplexWork *w);
 // Number of basic primal infeasibilities (tolerance Reps); also sets dPinf.
 int spx_dual_count_pinf(SimplexWork *w);
 
-// ---- Termination ---------------------------------------------------------------------
+// ---- Termination
+// ---------------------------------------------------------------------
 int check_terminate(SimplexWork *w, int *rescaled, double *savedScale, double eps0);
 int check_terminate_artificial(SimplexWork *w, int *rescaled, double *savedScale, double eps0);
 
-// ---- Ratio tests ---------------------------------------------------------------------
+// ---- Ratio tests
+// ---------------------------------------------------------------------
 int dual_min_ratio1(SimplexWork *w, int dense, double *theta, int *ncand);
 int dual_min_ratio2(SimplexWork *w, int dense, double theta, int ncand);
 int dual_long_step_artificial(SimplexWork *w, int nFixedLogicals, int dense);
@@ -100,24 +112,27 @@ inline int dual_break_column(const SimplexWork *w, int index, int dense) {
   return dense ? index : w->vecPivRow.indices[index];
 }
 
-// ---- Value updates -------------------------------------------------------------------
+// ---- Value updates
+// -------------------------------------------------------------------
 int spx_dual_apply_flips(SimplexWork *w);
 void spx_dual_update_duals(SimplexWork *w);
 void spx_dual_update_duals_phase1(SimplexWork *w);
 
-// ---- Leaving-row selection -----------------------------------------------------------
+// ---- Leaving-row selection
+// -----------------------------------------------------------
 int spx_dual_select_row_artificial(SimplexWork *w);
 void spx_dual_select_row_phase2(SimplexWork *w);
 void spx_dual_select_row_list(SimplexWork *w);
 void spx_dual_select_row_phase1(SimplexWork *w);
 void spx_reset_rejected_rows(SimplexWork *w);
-// Candidate-list scan of modes 0 to 2: the next listed row in state '0' from the
-// cursor; at the end of the list one refresh (while the pass budget lasts) and one
-// more scan.  -1 when nothing qualifies.
+// Candidate-list scan of modes 0 to 2: the next listed row in state '0' from
+// the cursor; at the end of the list one refresh (while the pass budget lasts)
+// and one more scan.  -1 when nothing qualifies.
 int spx_dual_scan_list(SimplexWork *w);
 
-// ---- One iteration -------------------------------------------------------------------
-// The list of fixed basic structural columns that the main loop keeps.
+// ---- One iteration
+// ------------------------------------------------------------------- The list
+// of fixed basic structural columns that the main loop keeps.
 struct DualFixList {
   int *cols;
   int count;

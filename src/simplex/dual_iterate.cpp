@@ -1,7 +1,8 @@
-// One iteration of the dual simplex: the leaving row and its direction, the pivot row
-// of the tableau from the row-wise copy (only the entries of columns that may enter),
-// the ratio test, the pivot column with its reliability check, and the basis change.
-// A row whose pivot proves unreliable is rejected and another row is tried.
+// One iteration of the dual simplex: the leaving row and its direction, the
+// pivot row of the tableau from the row-wise copy (only the entries of columns
+// that may enter), the ratio test, the pivot column with its reliability check,
+// and the basis change. A row whose pivot proves unreliable is rejected and
+// another row is tried.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -11,8 +12,8 @@
 
 namespace {
 
-// Exchanges the entries at offsets a and b of row i and re-points their column-side
-// cross-links.
+// Exchanges the entries at offsets a and b of row i and re-points their
+// column-side cross-links.
 void swap_row_entries(SimplexWork *w, int i, int a, int b) {
   if (a == b) return;
   const int beg = w->paiRowStart[i];
@@ -56,8 +57,10 @@ int select_phase2(SimplexWork *w, int psize) {
       } else {
         w->nWfact = 5;
         if (w->nTrace != 0)
-          dual_print("\nEnding perturbation. psize_=%d, wfact=%d, stat=%d, npinf=%d, ncinf=%d", 0, 5,
-                     w->nStat, w->nPinfCount, w->nCandCount);
+          dual_print(
+              "\nEnding perturbation. psize_=%d, wfact=%d, stat=%d, "
+              "npinf=%d, ncinf=%d",
+              0, 5, w->nStat, w->nPinfCount, w->nCandCount);
         w->nDphase = 0;
         w->nPert = 0;
       }
@@ -96,8 +99,10 @@ int select_phase1(SimplexWork *w, int psize) {
     } else if (w->nCandCount == 0) {
       w->nWfact = 8;
       if (w->nTrace != 0 && w->nPert)
-        dual_print("\nEnding perturbation. psize_=%d, wfact=%d, stat=%d, npinf=%d, ncinf=%d", psize,
-                   8, w->nStat, w->nPinfCount, 0);
+        dual_print(
+            "\nEnding perturbation. psize_=%d, wfact=%d, stat=%d, "
+            "npinf=%d, ncinf=%d",
+            psize, 8, w->nStat, w->nPinfCount, 0);
       w->nPert = 0;
     } else if (psize == 0) {
       if (!w->nPert) {
@@ -105,8 +110,10 @@ int select_phase1(SimplexWork *w, int psize) {
       } else {
         w->nWfact = 5;
         if (w->nTrace != 0)
-          dual_print("\nEnding perturbation. psize_=%d, wfact=%d, stat=%d, npinf=%d, ncinf=%d", 0, 5,
-                     w->nStat, w->nPinfCount, w->nCandCount);
+          dual_print(
+              "\nEnding perturbation. psize_=%d, wfact=%d, stat=%d, "
+              "npinf=%d, ncinf=%d",
+              0, 5, w->nStat, w->nPinfCount, w->nCandCount);
         w->nPert = 0;
         w->nDphase = 0;
       }
@@ -267,9 +274,19 @@ int spx_dual_pivot_column(SimplexWork *w) {
   spx_ftran(w, &in, &col, 1);
   in.count = 0;
   if (w->nDualRuleInUse == 1) {
-    // tau = B^-1 rho for the steepest-edge update; rho moves to the row work vector.
+    // tau = B^-1 rho for the steepest-edge update; rho moves to the row work
+    // vector.
     spx_swap_vectors(&w->vecBinvi, &w->vecRow1);
-    spx_ftran(w, &w->vecRow1, &w->vecBinvi, 0);
+    SpxVector &rho = w->vecRow1;
+    if (rho.count > m / 10) {
+      // A dense rho is solved on the dense path (the zeroed accumulator holds
+      // it and is left zero by the solve).
+      LuVector dense{-1, nullptr, w->padAccum};
+      for (int k = 0; k < rho.count; ++k) w->padAccum[rho.indices[k]] = rho.values[k];
+      spx_ftran(w, &dense, &w->vecBinvi, 0);
+    } else {
+      spx_ftran(w, &rho, &w->vecBinvi, 0);
+    }
   }
   const double tol = w->dAijZeroTol;
   double piv = 0.0;

@@ -1,9 +1,9 @@
-// Perturbation of near-zero reduced costs against dual degeneracy, and the progress
-// checks after each fresh factor of the dual simplex: they count stalled and
-// worsening factorisation periods, start or restart the perturbation, loosen
-// tolerances, and after too many failures hand over to the primal method (status 7).
-// In mode 3 the progress check also takes the final decision between optimal and a
-// hand-over once the basis is primal feasible.
+// Perturbation of near-zero reduced costs against dual degeneracy, and the
+// progress checks after each fresh factor of the dual simplex: they count
+// stalled and worsening factorisation periods, start or restart the
+// perturbation, loosen tolerances, and after too many failures hand over to the
+// primal method (status 7). In mode 3 the progress check also takes the final
+// decision between optimal and a hand-over once the basis is primal feasible.
 #include <algorithm>
 #include <cmath>
 
@@ -34,12 +34,16 @@ void start_from_progress(SimplexWork *w, Reason why) {
   const double its = w->dPivots - w->dIterCheckD;
   if (w->nTrace >= 2) {
     if (why == kStalling)
-      dual_print(w->nPert ? "\nRestarting dual perturbation due to stalling... (nnoimp=%d,nworse=%d,badnum=%d)"
-                          : "\nStarting dual perturbation due to stalling... (nnoimp=%d,nworse=%d,badnum=%d)",
+      dual_print(w->nPert ? "\nRestarting dual perturbation due to stalling... "
+                            "(nnoimp=%d,nworse=%d,badnum=%d)"
+                          : "\nStarting dual perturbation due to stalling... "
+                            "(nnoimp=%d,nworse=%d,badnum=%d)",
                  w->nNoImp, w->nWorse, w->nBadNum);
     else
-      dual_print(w->nPert ? "\nRestarting dual perturbation due to degeneracy... (toldeg-olddeg=%d, iter-olditer=%g)"
-                          : "\nStarting dual perturbation due to degeneracy... (toldeg-olddeg=%d, iter-olditer=%g)",
+      dual_print(w->nPert ? "\nRestarting dual perturbation due to "
+                            "degeneracy... (toldeg-olddeg=%d, iter-olditer=%g)"
+                          : "\nStarting dual perturbation due to degeneracy... "
+                            "(toldeg-olddeg=%d, iter-olditer=%g)",
                  degs, its);
   }
   w->nPert = 1;
@@ -79,8 +83,8 @@ bool made_progress(const SimplexWork *w, bool phase2) {
     moved = ad >= 1e-7 * std::fabs(obj) && ad >= 1e-7;
   if (moved) return true;
   const bool pfell = w->dLastPinf - w->dPinf >= 1e-7 || w->nPinfCount < w->nLastNpinf;
-  const bool pbest = w->dBestPinf < 0.0 || w->nPinfCount < w->nLeastNpinfD ||
-                     w->dPinf + 1e-7 <= w->dBestPinf;
+  const bool pbest =
+      w->dBestPinf < 0.0 || w->nPinfCount < w->nLeastNpinfD || w->dPinf + 1e-7 <= w->dBestPinf;
   if (pfell && pbest) return true;
   return w->dLastDinf - w->dDinf >= 1e-7;
 }
@@ -90,14 +94,13 @@ void report_status(const SimplexWork *w) {
     dual_print("\ncheck progress have set stat=%u.", static_cast<unsigned>(w->nStat));
 }
 
-// Without progress: the counter of periods without improvement, and the reaction
-// every tenth period.  Returns true when it handled the case.
+// Without progress: the counter of periods without improvement, and the
+// reaction every tenth period.  Returns true when it handled the case.
 bool no_progress_tenth(SimplexWork *w, int mode) {
   const int v = ++w->nNoImp;
   if (!(v % 10 == 1 && v > 10)) return false;
   Reason why = kDegeneracy;
-  const bool lowShare =
-      (w->nDegit - w->nDegCheckD) < 0.95 * (w->dPivots - w->dIterCheckD);
+  const bool lowShare = (w->nDegit - w->nDegCheckD) < 0.95 * (w->dPivots - w->dIterCheckD);
   if (lowShare || v > 100) {
     why = kStalling;
     ++w->nBadNum;
@@ -225,7 +228,8 @@ void check_progress_artificial(SimplexWork *w, double eps0) {
       }
     }
   }
-  if (w->nTrace != 0) dual_print("\ncheck progress have set stat=%u.", static_cast<unsigned>(w->nStat));
+  if (w->nTrace != 0)
+    dual_print("\ncheck progress have set stat=%u.", static_cast<unsigned>(w->nStat));
 }
 
 void check_progress_phase2(SimplexWork *w) {

@@ -1,15 +1,20 @@
 // Dual infeasibility after each fresh factor of the dual simplex, and the moves
 // between its phases.
 //
-//   mode 3     moves a column to its other (possibly artificial) bound at the start of
-//              the run, later replaces an offending reduced cost by a small random
-//              value of the right sign and records the change as a perturbation;
-//   mode 2     always replaces offending reduced costs by random values of the right
+//   mode 3     moves a column to its other (possibly artificial) bound at the
+//   start of
+//              the run, later replaces an offending reduced cost by a small
+//              random value of the right sign and records the change as a
+//              perturbation;
+//   mode 2     always replaces offending reduced costs by random values of the
+//   right
 //              sign, so dual phase 2 never sees dual infeasibility;
-//   modes 0/1  move boxed columns to the bound that suits the sign of their reduced
-//              cost and collect the other infeasible columns (free ones, and those
-//              whose opposite bound is infinite) in the negative and positive lists
-//              from which the pricing forms the auxiliary problem of dual phase 1.
+//   modes 0/1  move boxed columns to the bound that suits the sign of their
+//   reduced
+//              cost and collect the other infeasible columns (free ones, and
+//              those whose opposite bound is infinite) in the negative and
+//              positive lists from which the pricing forms the auxiliary
+//              problem of dual phase 1.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -20,7 +25,8 @@ namespace {
 
 // The optimality tolerance follows the size of the duals.
 void adapt_ceps(SimplexWork *w) {
-  w->dOptTol = std::min(w->dMaxOptTol, std::max(w->dMinOptTol, w->dNdual * w->dCepsScaled / 1000.0));
+  w->dOptTol =
+      std::min(w->dMaxOptTol, std::max(w->dMinOptTol, w->dNdual * w->dCepsScaled / 1000.0));
 }
 
 void note_basic_error(SimplexWork *w, double dj) {
@@ -247,9 +253,15 @@ int spx_dual_count_pinf(SimplexWork *w) {
 
 void spx_dual_phase1_step(SimplexWork *w) {
   switch (w->nDphase) {
-    case 3: compute_dinfeas_artificial(w); break;
-    case 2: compute_dinfeas_phase2(w); break;
-    default: compute_dinfeas_phase1(w); break;
+    case 3:
+      compute_dinfeas_artificial(w);
+      break;
+    case 2:
+      compute_dinfeas_phase2(w);
+      break;
+    default:
+      compute_dinfeas_phase1(w);
+      break;
   }
   if (w->nStat != SPX_STAT_NUMERIC) spx_dual_degeneracy_check(w);
 }

@@ -1,12 +1,13 @@
-// The pricing state of the dual simplex: row pricing states, the candidate-row list
-// sorted by score, the dual pricing weights (dual steepest edge or a cheaper rule),
-// the basic values the scores come from, and the objectives and infeasibility counts
-// after each fresh factor.
+// The pricing state of the dual simplex: row pricing states, the candidate-row
+// list sorted by score, the dual pricing weights (dual steepest edge or a
+// cheaper rule), the basic values the scores come from, and the objectives and
+// infeasibility counts after each fresh factor.
 //
-// The score of an infeasible row is delta^2 / w.  The candidate list is kept sorted
-// by score, largest first; a pivot reclassifies only the rows it touches (a touched
-// infeasible row leaves the list as state '2' until the next refresh), so one pivot
-// costs time in the entries of the pivot column, not in m.
+// The score of an infeasible row is delta^2 / w.  The candidate list is kept
+// sorted by score, largest first; a pivot reclassifies only the rows it touches
+// (a touched infeasible row leaves the list as state '2' until the next
+// refresh), so one pivot costs time in the entries of the pivot column, not in
+// m.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,8 +16,8 @@
 
 namespace {
 
-// Heap sort of list[0 .. k) by score, largest first: a min-heap is built and its root
-// is repeatedly swapped to the end.
+// Heap sort of list[0 .. k) by score, largest first: a min-heap is built and
+// its root is repeatedly swapped to the end.
 void sift_down(int *list, int k, int at, const double *score) {
   const int item = list[at];
   const double s = score[item];
@@ -54,8 +55,8 @@ void to_dense(const SpxVector &v, double *dst, int m) {
   }
 }
 
-// Phase-1 values v = B^-1 (sum of the columns of the negative list minus those of the
-// positive list), one dense FTRAN.
+// Phase-1 values v = B^-1 (sum of the columns of the negative list minus those
+// of the positive list), one dense FTRAN.
 void compute_phase1_values(SimplexWork *w) {
   const int m = w->m;
   double *r = w->vecWork.values;
@@ -212,8 +213,8 @@ void spx_dual_pricing_init(SimplexWork *w) {
   w->nCandCounter = w->nPsize;
   w->nCandBudget = 40;
 
-  // 4. Weights.  After a switch from phase 1 (request 8) the weights kept up to date by
-  // the pivots stay as they are.
+  // 4. Weights.  After a switch from phase 1 (request 8) the weights kept up to
+  // date by the pivots stay as they are.
   const bool reset = w->nWfact == 1 || (mode == 2 && w->nWfact == 8);
   if (reset && !(mode == 2 && w->nWfact == 8 && w->nDualRuleInUse == 1)) {
     if (w->nColdStart) {
@@ -260,9 +261,9 @@ void spx_dual_pricing_step(SimplexWork *w) {
     const double bound = w->nLeaveDir == 1 ? w->padUpper[leave] : w->padLower[leave];
     const double theta = (w->padXB[r] - bound) / ar;
     const int prev = w->nEnterPrevStatus;
-    const double eb = prev == SPX_ATUP ? w->padUpper[q]
+    const double eb = prev == SPX_ATUP                          ? w->padUpper[q]
                       : (prev == SPX_ATLO || prev == SPX_FIXED) ? w->padLower[q]
-                                                                 : 0.0;
+                                                                : 0.0;
     w->padXB[r] = eb + theta;
     if (denseCol) {
       for (int i = 0; i < m; ++i) {
@@ -280,8 +281,9 @@ void spx_dual_pricing_step(SimplexWork *w) {
     }
     reclassify(w, r);
   } else {
-    // v := E (v + B^-1 delta), delta the change of the auxiliary right-hand side made
-    // by the columns whose dual infeasibility changed, E the eta of the pivot.
+    // v := E (v + B^-1 delta), delta the change of the auxiliary right-hand
+    // side made by the columns whose dual infeasibility changed, E the eta of
+    // the pivot.
     double *v = w->padPhase1;
     int *mark = w->paiMark;
     int *touched = w->paiRowWork;
@@ -390,8 +392,8 @@ void spx_dual_pricing_step(SimplexWork *w) {
     const bool tauDense = t.count < 0;
     if (rule == 1 && !tauDense)
       for (int k = 0; k < t.count; ++k) tau[t.indices[k]] = t.values[k];
-    // A lower bound of the new exact weight: the new row i of the inverse meets the
-    // leaving column a_p in -rho_i, so ||row||^2 >= rho_i^2 / ||a_p||^2.
+    // A lower bound of the new exact weight: the new row i of the inverse meets
+    // the leaving column a_p in -rho_i, so ||row||^2 >= rho_i^2 / ||a_p||^2.
     double apNorm2 = 0.0;
     if (rule == 1) {
       const int leave = w->nLeaving;
@@ -508,7 +510,8 @@ void spx_dual_pricing_update(SimplexWork *w) {
       if (s == SPX_ATLO) {
         if (d[j] - p[j] < -ceps) ++w->nGinf2;
       } else if (s == SPX_ATUP) {
-        // Mode 3 holds the reduced cost of a column at its upper bound reversed.
+        // Mode 3 holds the reduced cost of a column at its upper bound
+        // reversed.
         if (mode == 3 ? (d[j] + p[j] < -ceps) : (d[j] - p[j] > ceps)) ++w->nGinf2;
       } else if (s == SPX_FREE) {
         const double v = mode == 3 ? d[j] : d[j] - p[j];

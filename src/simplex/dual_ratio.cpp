@@ -1,17 +1,19 @@
-// Ratio tests of the dual simplex: given the leaving row, its direction and the pivot
-// row, they choose the entering column, the dual step and the pivot element, and the
-// long-step (bound-flipping) tests also decide which boxed columns flip to their other
-// bound on the way.  KX_IPARAM_LP_DRATIO 1 and 2 select the long step of the current
-// mode, any other value the two-pass textbook test.
+// Ratio tests of the dual simplex: given the leaving row, its direction and the
+// pivot row, they choose the entering column, the dual step and the pivot
+// element, and the long-step (bound-flipping) tests also decide which boxed
+// columns flip to their other bound on the way.  KX_IPARAM_LP_DRATIO 1 and 2
+// select the long step of the current mode, any other value the two-pass
+// textbook test.
 //
-// Conventions.  In mode 3 the pivot row already carries that mode's signs (a reduced
-// cost d' >= 0 moves as d' + t alpha' for a step t >= 0, so only alpha' < 0 limits the
-// step).  In the other modes a = -alpha when the leaving column goes to its lower
-// bound and a = alpha when it goes to its upper bound, and a reduced cost moves as
-// d - t a.
+// Conventions.  In mode 3 the pivot row already carries that mode's signs (a
+// reduced cost d' >= 0 moves as d' + t alpha' for a step t >= 0, so only alpha'
+// < 0 limits the step).  In the other modes a = -alpha when the leaving column
+// goes to its lower bound and a = alpha when it goes to its upper bound, and a
+// reduced cost moves as d - t a.
 //
-// Breakpoint heap: pops move the root to the end of the array, so that after k pops
-// the last k slots hold the popped breakpoints, the most recent one in front.
+// Breakpoint heap: pops move the root to the end of the array, so that after k
+// pops the last k slots hold the popped breakpoints, the most recent one in
+// front.
 #include <algorithm>
 #include <cmath>
 
@@ -20,7 +22,8 @@
 
 namespace {
 
-// ---- Heap of breakpoints: a min-heap by ratio, or a max-heap in mode 3. ----------------
+// ---- Heap of breakpoints: a min-heap by ratio, or a max-heap in mode 3.
+// ----------------
 
 inline bool above(double a, double b, bool maxHeap) { return maxHeap ? a > b : a < b; }
 
@@ -46,7 +49,8 @@ SpxBreakpoint heap_pop(SpxBreakpoint *heap, int *count, bool maxHeap) {
       const int l = 2 * i + 1, r = l + 1;
       if (l >= n) break;
       if (r < n) {
-        const bool rightBetter = heap[r].ratio == heap[l].ratio || above(heap[r].ratio, heap[l].ratio, maxHeap);
+        const bool rightBetter =
+            heap[r].ratio == heap[l].ratio || above(heap[r].ratio, heap[l].ratio, maxHeap);
         const int c = rightBetter ? r : l;
         if (!above(heap[c].ratio, last.ratio, maxHeap)) break;
         heap[i] = heap[c];
@@ -64,7 +68,8 @@ SpxBreakpoint heap_pop(SpxBreakpoint *heap, int *count, bool maxHeap) {
 }
 
 // Calls f(index, column, alpha) for every entry of the pivot row.
-template <typename F> void for_each_entry(const SimplexWork *w, int dense, F f) {
+template <typename F>
+void for_each_entry(const SimplexWork *w, int dense, F f) {
   const SpxVector &row = w->vecPivRow;
   if (dense) {
     const int nm = w->n + w->m;
@@ -79,8 +84,8 @@ inline double entry_alpha(const SimplexWork *w, int index, int) {
   return w->vecPivRow.values[index];
 }
 
-// Breakpoints of the fixed logicals, when the row gave none: the leaving column is a
-// fixed structural and some fixed logicals have an entry in the pivot row.
+// Breakpoints of the fixed logicals, when the row gave none: the leaving column
+// is a fixed structural and some fixed logicals have an entry in the pivot row.
 void fixed_logical_fallback(SimplexWork *w, int nFixedLogicals, int dense, double t, int *count,
                             bool maxHeap) {
   if (*count > 0 || nFixedLogicals <= 0) return;
@@ -99,7 +104,8 @@ void fixed_logical_fallback(SimplexWork *w, int nFixedLogicals, int dense, doubl
 // Sign of a for the natural modes.
 inline double dir_sign(const SimplexWork *w) { return w->nLeaveDir == 0 ? -1.0 : 1.0; }
 
-// No breakpoint: the row proves primal infeasibility, accepted on a fresh factor only.
+// No breakpoint: the row proves primal infeasibility, accepted on a fresh
+// factor only.
 int no_breakpoint(SimplexWork *w, bool withPert, bool phase1) {
   const int psize = spx_lu_update_count(w);
   if (psize == 0 && !(withPert && w->nPert)) {
@@ -108,8 +114,10 @@ int no_breakpoint(SimplexWork *w, bool withPert, bool phase1) {
     w->nWfact = 5;
     if (w->nTrace != 0) {
       if (phase1)
-        dual_print("\nEnding perturbation. psize_=%d, wfact=%d, stat=%d, npinf=%d, ncinf=%d", 0, 5,
-                   w->nStat, w->nPinfCount, w->nCandCount);
+        dual_print(
+            "\nEnding perturbation. psize_=%d, wfact=%d, stat=%d, "
+            "npinf=%d, ncinf=%d",
+            0, 5, w->nStat, w->nPinfCount, w->nCandCount);
       else
         dual_print("\nEnding perturbation. psize_=%d, wfact=%d, stat=%d, npinf=%d", 0, 5, w->nStat,
                    w->nPinfCount);
@@ -123,8 +131,8 @@ int no_breakpoint(SimplexWork *w, bool withPert, bool phase1) {
   return 2;
 }
 
-// Pivot-size safeguard of the long steps of the natural modes: a tiny pivot element is
-// replaced by an earlier popped breakpoint with a larger one.
+// Pivot-size safeguard of the long steps of the natural modes: a tiny pivot
+// element is replaced by an earlier popped breakpoint with a larger one.
 void pivot_safeguard(SimplexWork *w, int total, int dense) {
   const double limit = w->dPivBigTol / 10.0;
   const double prevPiv = w->dPivCoeMax, prevStep = std::fabs(w->dDstep);
@@ -145,10 +153,11 @@ void pivot_safeguard(SimplexWork *w, int total, int dense) {
                w->dPivCoeMax, prevPiv, std::fabs(w->dDstep), prevStep);
 }
 
-// Sign-adjusted pivot-row entry and reduced cost of a column for the textbook test:
-// d' + t alpha' for a step t >= 0, d' >= 0 when dual feasible.  Returns false when the
-// column cannot enter.
-bool textbook_entry(const SimplexWork *w, int j, double alpha, double *ap, double *dp, bool *freeCol) {
+// Sign-adjusted pivot-row entry and reduced cost of a column for the textbook
+// test: d' + t alpha' for a step t >= 0, d' >= 0 when dual feasible.  Returns
+// false when the column cannot enter.
+bool textbook_entry(const SimplexWork *w, int j, double alpha, double *ap, double *dp,
+                    bool *freeCol) {
   const int s = w->panStatus[j];
   if (!dual_movable(s)) return false;
   const double d = w->padDj[j];
@@ -162,8 +171,8 @@ bool textbook_entry(const SimplexWork *w, int j, double alpha, double *ap, doubl
   const double a = dir_sign(w) * alpha;
   int es = s;
   if (w->nDphase != 2) {
-    // Dual phase 1: an infeasible column stands at the bound of the auxiliary problem
-    // that its reduced cost suits.
+    // Dual phase 1: an infeasible column stands at the bound of the auxiliary
+    // problem that its reduced cost suits.
     const double ceps = w->dOptTol;
     if (s == SPX_ATLO && d < -ceps) es = SPX_ATUP;
     if (s == SPX_FREE && d > ceps) es = SPX_ATLO;
@@ -189,7 +198,8 @@ void dual_breakpoint_push(SpxBreakpoint *heap, int *count, SpxBreakpoint entry) 
   heap_push(heap, count, entry, false);
 }
 
-// ---- Textbook test -----------------------------------------------------------------------
+// ---- Textbook test
+// -----------------------------------------------------------------------
 
 int dual_min_ratio1(SimplexWork *w, int dense, double *theta, int *ncand) {
   const double inf = w->dInf, pv = w->dPivTol, ceps = w->dOptTol;
@@ -259,7 +269,8 @@ int dual_min_ratio2(SimplexWork *w, int dense, double theta, int ncand) {
   return 0;
 }
 
-// ---- Long step, mode 3 ------------------------------------------------------------------
+// ---- Long step, mode 3
+// ------------------------------------------------------------------
 
 int dual_long_step_artificial(SimplexWork *w, int nFixedLogicals, int dense) {
   SpxBreakpoint *heap = w->pHeap;
@@ -309,7 +320,8 @@ int dual_long_step_artificial(SimplexWork *w, int nFixedLogicals, int dense) {
   return 0;
 }
 
-// ---- Long step, dual phase 2 ---------------------------------------------------------------
+// ---- Long step, dual phase 2
+// ---------------------------------------------------------------
 
 int dual_long_step_phase2(SimplexWork *w, int nFixedLogicals, int dense) {
   SpxBreakpoint *heap = w->pHeap;
@@ -381,7 +393,8 @@ int dual_long_step_phase2(SimplexWork *w, int nFixedLogicals, int dense) {
   return 0;
 }
 
-// ---- Long step, dual phase 1 -----------------------------------------------------------------
+// ---- Long step, dual phase 1
+// -----------------------------------------------------------------
 
 int dual_long_step_phase1(SimplexWork *w, int nFixedLogicals, int dense) {
   SpxBreakpoint *heap = w->pHeap;

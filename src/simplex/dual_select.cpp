@@ -1,15 +1,17 @@
-// Choice of the leaving row of the dual simplex: from the candidate-row list (dpickrow
-// 0) or by pricing every row by its squared infeasibility over its dual pricing weight
-// (dpickrow nonzero), among the primal-infeasible rows (phase 2, mode 3) or the rows
-// infeasible for the auxiliary problem of dual phase 1.  Rows rejected for an
-// unreliable pivot carry state '3' and are never chosen until they are released.
+// Choice of the leaving row of the dual simplex: from the candidate-row list
+// (dpickrow 0) or by pricing every row by its squared infeasibility over its
+// dual pricing weight (dpickrow nonzero), among the primal-infeasible rows
+// (phase 2, mode 3) or the rows infeasible for the auxiliary problem of dual
+// phase 1.  Rows rejected for an unreliable pivot carry state '3' and are never
+// chosen until they are released.
 #include <cmath>
 
 #include "simplex/dual_internal.h"
 
 namespace {
 
-// Full pricing: the row with the largest score delta^2 / w; the first one on ties.
+// Full pricing: the row with the largest score delta^2 / w; the first one on
+// ties.
 int full_pricing(const SimplexWork *w) {
   int best = -1;
   double bestScore = -w->dInf;
@@ -27,8 +29,8 @@ int full_pricing(const SimplexWork *w) {
   return best;
 }
 
-// The next listed row in state '0' (and phase-1 infeasible in modes 0 and 1), moving
-// the cursor past every row looked at; -1 at the end of the list.
+// The next listed row in state '0' (and phase-1 infeasible in modes 0 and 1),
+// moving the cursor past every row looked at; -1 at the end of the list.
 int scan_from_cursor(SimplexWork *w) {
   const bool phase1 = w->nDphase != 2 && w->nDphase != 3;
   while (w->nCandCursor < w->nCandCount) {

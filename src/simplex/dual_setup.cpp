@@ -1,6 +1,7 @@
-// Start of one call of the dual simplex: the per-call state and arrays, the artificial
-// bounds of mode 3, the row-wise copy with its cross-links, the initial basis and the
-// row partition that puts the entries of columns that may enter first.
+// Start of one call of the dual simplex: the per-call state and arrays, the
+// artificial bounds of mode 3, the row-wise copy with its cross-links, the
+// initial basis and the row partition that puts the entries of columns that may
+// enter first.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -23,11 +24,12 @@ namespace {
 // Gives a work vector room for at least cap entries (contents dropped).
 bool ensure_vector(SpxVector *v, int cap) {
   if (v->capacity >= cap && v->indices && v->values) return true;
-  int *idx = static_cast<int *>(std::realloc(v->indices, sizeof(int) * static_cast<std::size_t>(cap)));
+  int *idx =
+      static_cast<int *>(std::realloc(v->indices, sizeof(int) * static_cast<std::size_t>(cap)));
   if (!idx) return false;
   v->indices = idx;
-  double *val =
-      static_cast<double *>(std::realloc(v->values, sizeof(double) * static_cast<std::size_t>(cap)));
+  double *val = static_cast<double *>(
+      std::realloc(v->values, sizeof(double) * static_cast<std::size_t>(cap)));
   if (!val) return false;
   v->values = val;
   std::memset(val, 0, sizeof(double) * static_cast<std::size_t>(cap));
@@ -36,9 +38,9 @@ bool ensure_vector(SpxVector *v, int cap) {
   return true;
 }
 
-// The singleton crash of a slack basis: an equality row whose logical is basic takes
-// a column singleton that is unbounded above when doing so removes more dual
-// infeasibility in the row than it creates.
+// The singleton crash of a slack basis: an equality row whose logical is basic
+// takes a column singleton that is unbounded above when doing so removes more
+// dual infeasibility in the row than it creates.
 void singleton_crash(SimplexWork *w) {
   const int n = w->n, m = w->m;
   const double tb = w->dBndInf;
@@ -92,8 +94,8 @@ void spx_dual_initial_basis(SimplexWork *w, const int *given) {
   int *st = w->panStatus;
   if (given) {
     w->nSlackBasis = 0;
-    // The work's own basis keeps its positions when they are consistent, so that a
-    // factor kept from an earlier call still describes it.
+    // The work's own basis keeps its positions when they are consistent, so
+    // that a factor kept from an earlier call still describes it.
     if (given == st) {
       int basic = 0;
       bool same = true;
@@ -146,8 +148,8 @@ void spx_dual_initial_basis(SimplexWork *w, const int *given) {
       st[j] = s;
     }
     if (k < m) {
-      // Too few basic columns: fill the open positions with nonbasic logicals; the
-      // factorisation repairs a basis that comes out singular.
+      // Too few basic columns: fill the open positions with nonbasic logicals;
+      // the factorisation repairs a basis that comes out singular.
       for (int j = nm - 1; j >= n && k < m; --j) {
         if (st[j] < 0) {
           st[j] = k;
@@ -214,14 +216,21 @@ int spx_dual_setup(SimplexWork *w, const int *statuses) {
 
   // 2. Dual pricing rule in use.
   switch (w->nDualPricing) {
-    case 0: w->nDualRuleInUse = 0; break;
-    case 3: w->nDualRuleInUse = 3; break;
-    case 4: w->nDualRuleInUse = 4; break;
-    default: w->nDualRuleInUse = 1; break;
+    case 0:
+      w->nDualRuleInUse = 0;
+      break;
+    case 3:
+      w->nDualRuleInUse = 3;
+      break;
+    case 4:
+      w->nDualRuleInUse = 4;
+      break;
+    default:
+      w->nDualRuleInUse = 1;
+      break;
   }
   if (o && o->nBnbMode) w->nDualRuleInUse = 3;
-  if (w->nDualRuleInUse != 0 && !w->padDualWeight2 && !spx_alloc(&w->padDualWeight2, m))
-    return 1;
+  if (w->nDualRuleInUse != 0 && !w->padDualWeight2 && !spx_alloc(&w->padDualWeight2, m)) return 1;
 
   // 3. Arrays of this call, and those that persist once made.
   spx_release(&w->padDualWeight);

@@ -1,11 +1,11 @@
-// The dual simplex main loop: basis factor maintenance, duals after each fresh factor,
-// phase and perturbation control, termination tests and one dual iteration per turn,
-// then the exit processing that turns the run's end into a status for the driver (a
-// status 7 hands the basis to the primal method).
+// The dual simplex main loop: basis factor maintenance, duals after each fresh
+// factor, phase and perturbation control, termination tests and one dual
+// iteration per turn, then the exit processing that turns the run's end into a
+// status for the driver (a status 7 hands the basis to the primal method).
 //
-// The two log counters (dual entries, shown as "LP=%d", and completed pivots) are
-// kept in the work context, so that solves of different models on different threads
-// share nothing.
+// The two log counters (dual entries, shown as "LP=%d", and completed pivots)
+// are kept in the work context, so that solves of different models on different
+// threads share nothing.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +18,8 @@
 
 namespace {
 
-// Statuses to start from: the work's own basis unless it is still the slack basis of
-// a fresh set-up.
+// Statuses to start from: the work's own basis unless it is still the slack
+// basis of a fresh set-up.
 const int *start_statuses(const SimplexWork *w) {
   if (w->nSlackBasis == 0) return w->panStatus;
   for (int j = 0; j < w->n; ++j)
@@ -61,8 +61,8 @@ int spx_dual_simplex(SimplexWork *w) {
   bool setupDone = false;
   bool unreversed = false;
   auto unreverse = [&]() {
-    // Mode 3 holds the reduced costs of columns at their upper bound reversed; the
-    // caller gets them with their natural sign.
+    // Mode 3 holds the reduced costs of columns at their upper bound reversed;
+    // the caller gets them with their natural sign.
     if (!art || !setupDone || unreversed) return;
     unreversed = true;
     for (int j = 0; j < nm; ++j)
@@ -121,8 +121,10 @@ int spx_dual_simplex(SimplexWork *w) {
     if (w->nTrace > 0) {
       dual_print("\nEntering dual simplex.  (LP=%d, m=%d, n=%d, nonz=%d, stat = %d),", w->nDualRuns,
                  m, n, w->nNonzAll, w->nStat);
-      dual_print("\nFeasibility tolerances. (Reps=%e, Ceps=%e, dphase=%d, dsim_ratio_type=%d),",
-                 w->dFeasTol, w->dOptTol, w->nDphase, opts ? opts->nDualRatio : 1);
+      dual_print(
+          "\nFeasibility tolerances. (Reps=%e, Ceps=%e, dphase=%d, "
+          "dsim_ratio_type=%d),",
+          w->dFeasTol, w->dOptTol, w->nDphase, opts ? opts->nDualRatio : 1);
     }
     spx_trace_dual_header(w);
     w->dIterCheckD = w->dPivots;
@@ -144,14 +146,20 @@ int spx_dual_simplex(SimplexWork *w) {
         w->pivi = -1;
         if (r == 2) {
           if (w->nTrace > 1)
-            dual_print("\nbupdate() returned %d. Out of memory or numeric problem in bupdate().", r);
+            dual_print(
+                "\nbupdate() returned %d. Out of memory or numeric "
+                "problem in bupdate().",
+                r);
           code = SPX_RC_NOMEM;
           break;
         }
         if (r == 3) {
           if (w->nSwitch > 4) {
             if (w->nTrace > 1)
-              dual_print("\nbupdate() returned %d. Out of memory or numeric problem in bupdate().", r);
+              dual_print(
+                  "\nbupdate() returned %d. Out of memory or numeric "
+                  "problem in bupdate().",
+                  r);
             code = SPX_RC_NUMERIC;
             break;
           }

@@ -1,7 +1,7 @@
-// Termination checks of the dual simplex, once per turn of its loop: iteration limit,
-// time limit and host stop (the only place where the dual polls the host during its
-// iterations), objective cutoff, the end of a perturbation, and the verdict when no
-// candidate row is left.
+// Termination checks of the dual simplex, once per turn of its loop: iteration
+// limit, time limit and host stop (the only place where the dual polls the host
+// during its iterations), objective cutoff, the end of a perturbation, and the
+// verdict when no candidate row is left.
 #include <cmath>
 
 #include "model/model.h"
@@ -28,9 +28,9 @@ void closing_line(const SimplexWork *w, int psize) {
                w->nStat, w->nPinfCount);
 }
 
-// Cutoff test shared by both checks.  art: reduced costs at upper bound are stored
-// reversed (mode 3).  Returns 1 when the cutoff stands (the status or the request is
-// then set), 0 when it does not.
+// Cutoff test shared by both checks.  art: reduced costs at upper bound are
+// stored reversed (mode 3).  Returns 1 when the cutoff stands (the status or
+// the request is then set), 0 when it does not.
 int cutoff_test(SimplexWork *w, int *rescaled, double *savedScale, double eps0, bool art,
                 int psize) {
   const int n = w->n, nm = n + w->m;
@@ -61,7 +61,7 @@ int cutoff_test(SimplexWork *w, int *rescaled, double *savedScale, double eps0, 
       for (int j = 0; j < n; ++j) {
         const double u = d[j] / s;
         const int sj = st[j];
-        if (sj == SPX_ATLO ? u < -eps0
+        if (sj == SPX_ATLO   ? u < -eps0
             : sj == SPX_ATUP ? (art ? u < -eps0 : u > eps0)
             : sj == SPX_FREE ? std::fabs(u) > eps0
                              : false)
@@ -82,7 +82,7 @@ int cutoff_test(SimplexWork *w, int *rescaled, double *savedScale, double eps0, 
     for (int j = 0; j < nm; ++j) {
       const int sj = st[j];
       if (sj >= 0 || w->padLower[j] == w->padUpper[j]) continue;
-      const bool infeas = sj == SPX_FREE ? std::fabs(d[j]) > eps0
+      const bool infeas = sj == SPX_FREE   ? std::fabs(d[j]) > eps0
                           : sj == SPX_ATUP ? (art ? d[j] < -eps0 : d[j] > eps0)
                           : sj == SPX_ATLO ? d[j] < -eps0
                                            : false;
@@ -145,8 +145,7 @@ int check_terminate(SimplexWork *w, int *rescaled, double *savedScale, double ep
   }
 
   // Cutoff.
-  if (w->nUseCutoff && w->nDinfCount == 0 &&
-      w->dDualObjDual > w->nSense * w->dCutoff) {
+  if (w->nUseCutoff && w->nDinfCount == 0 && w->dDualObjDual > w->nSense * w->dCutoff) {
     if (cutoff_test(w, rescaled, savedScale, eps0, false, psize)) {
       closing_line(w, psize);
       return 0;

@@ -1,17 +1,19 @@
-// After the ratio test of the dual simplex: the bound flips of a long step move the
-// basic values, and after the basis change the reduced costs move along the pivot
-// row.  In dual phase 1 the update also keeps the dual infeasibility count and sum
-// current and records in the two change lists which columns became or stopped being
-// dual infeasible (j, or -1 - j), for the pricing of the auxiliary problem.
+// After the ratio test of the dual simplex: the bound flips of a long step move
+// the basic values, and after the basis change the reduced costs move along the
+// pivot row.  In dual phase 1 the update also keeps the dual infeasibility
+// count and sum current and records in the two change lists which columns
+// became or stopped being dual infeasible (j, or -1 - j), for the pricing of
+// the auxiliary problem.
 #include <cmath>
 
 #include "simplex/dual_internal.h"
 
 namespace {
 
-// Calls f(column) for every column that the last long step flipped: the breakpoints
-// popped before the entering one.
-template <typename F> void for_each_flip(const SimplexWork *w, int dense, F f) {
+// Calls f(column) for every column that the last long step flipped: the
+// breakpoints popped before the entering one.
+template <typename F>
+void for_each_flip(const SimplexWork *w, int dense, F f) {
   const int total = w->nBreakCount, k = w->nSwing;
   for (int slot = total - 1; slot >= total - k + 1 && slot >= 0; --slot)
     f(dual_break_column(w, w->pHeap[slot].index, dense));
@@ -54,24 +56,31 @@ int spx_dual_apply_flips(SimplexWork *w) {
       acc[i] += delta * w->padColValue[q];
     }
   });
-  int kept = 0;
-  double *val = w->vecWork.values;
-  for (int q = 0; q < np; ++q) {
-    const int i = pat[q];
-    const double v = acc[i];
-    acc[i] = 0.0;
-    mark[i] = 0;
-    if (v != 0.0) {
-      pat[kept] = i;
-      val[kept] = v;
-      ++kept;
-    }
-  }
-  if (kept == 0) return 0;
-  w->vecWork.count = kept;
   SpxVector &res = w->vecRow2;
-  spx_ftran(w, &w->vecWork, &res, 0);
-  w->vecWork.count = 0;
+  if (np > m / 10) {
+    // Many rows: the dense solve on the accumulator (which it leaves zero).
+    for (int q = 0; q < np; ++q) mark[pat[q]] = 0;
+    LuVector dense{-1, nullptr, acc};
+    spx_ftran(w, &dense, &res, 0);
+  } else {
+    int kept = 0;
+    double *val = w->vecWork.values;
+    for (int q = 0; q < np; ++q) {
+      const int i = pat[q];
+      const double v = acc[i];
+      acc[i] = 0.0;
+      mark[i] = 0;
+      if (v != 0.0) {
+        pat[kept] = i;
+        val[kept] = v;
+        ++kept;
+      }
+    }
+    if (kept == 0) return 0;
+    w->vecWork.count = kept;
+    spx_ftran(w, &w->vecWork, &res, 0);
+    w->vecWork.count = 0;
+  }
   auto move = [&](int i, double v) {
     w->padXB[i] += v;
     if (dual_row_infeas(w, i) > 0.0) {
@@ -155,8 +164,8 @@ void spx_dual_update_duals_phase1(SimplexWork *w) {
     const double dold = d[j];
     const double dnew = dold - step * alpha;
     d[j] = dnew;
-    const bool oldNeg = dold < -ceps, oldPos = dold > ceps;
-    const bool newNeg = dnew < -ceps, newPos = dnew > ceps;
+    const bool oldNeg = dold<-ceps, oldPos = dold> ceps;
+    const bool newNeg = dnew<-ceps, newPos = dnew> ceps;
     const int s = st[j];
     if (s == SPX_ATUP) {
       if (newPos) st[j] = SPX_ATLO;

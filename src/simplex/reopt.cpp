@@ -1,8 +1,9 @@
-// Re-optimisation from the work context a model keeps from an earlier simplex solve:
-// edits that keep the context (right-hand sides, bounds, costs) are solved from the
-// old basis.  The per-solve state is reset, the chosen method runs, numerical trouble
-// is answered by alternating the two methods, a failed basis factor rebuilds the whole
-// context from the model, and the result is mapped as the simplex driver maps it.
+// Re-optimisation from the work context a model keeps from an earlier simplex
+// solve: edits that keep the context (right-hand sides, bounds, costs) are
+// solved from the old basis.  The per-solve state is reset, the chosen method
+// runs, numerical trouble is answered by alternating the two methods, a failed
+// basis factor rebuilds the whole context from the model, and the result is
+// mapped as the simplex driver maps it.
 #include <cstdio>
 
 #include "model/model.h"
@@ -56,7 +57,8 @@ int spx_reoptimize(KXmodel model, int method) {
     std::printf("\nEntering reopt ... ");
     std::fflush(stdout);
   }
-  // 4. Fixed columns start at their lower bound (their bounds may have changed).
+  // 4. Fixed columns start at their lower bound (their bounds may have
+  // changed).
   for (int j = 0; j < w->n; ++j)
     if (w->panStatus[j] == SPX_FIXED) w->panStatus[j] = SPX_ATLO;
   // 5. An iteration-limit stop continues with the method that stopped.
@@ -169,11 +171,22 @@ int spx_reoptimize(KXmodel model, int method) {
   if (exitKind == kNone && !skipSolution) {
     bool write = true;
     switch (w->nStat) {
-      case SPX_STAT_RUNNING: set_model_status(model, KX_STATUS_LOADED); write = false; break;
-      case SPX_STAT_OPTIMAL: set_model_status(model, KX_STATUS_BASIC_OPTIMAL); break;
-      case SPX_STAT_INFEASIBLE: set_model_status(model, KX_STATUS_INFEASIBLE); break;
-      case SPX_STAT_INF_OR_UNB: set_model_status(model, KX_STATUS_INFORUNB); break;
-      case SPX_STAT_UNBOUNDED: set_model_status(model, KX_STATUS_UNBOUNDED); break;
+      case SPX_STAT_RUNNING:
+        set_model_status(model, KX_STATUS_LOADED);
+        write = false;
+        break;
+      case SPX_STAT_OPTIMAL:
+        set_model_status(model, KX_STATUS_BASIC_OPTIMAL);
+        break;
+      case SPX_STAT_INFEASIBLE:
+        set_model_status(model, KX_STATUS_INFEASIBLE);
+        break;
+      case SPX_STAT_INF_OR_UNB:
+        set_model_status(model, KX_STATUS_INFORUNB);
+        break;
+      case SPX_STAT_UNBOUNDED:
+        set_model_status(model, KX_STATUS_UNBOUNDED);
+        break;
       case SPX_STAT_ITERLIMIT:
         set_model_status(model, KX_STATUS_LOADED);
         result = KXERR_ITERATION_LIMIT_REACHED;
@@ -187,7 +200,9 @@ int spx_reoptimize(KXmodel model, int method) {
         result = KXERR_USER_INTERRUPT;
         write = false;
         break;
-      case SPX_STAT_CUTOFF: set_model_status(model, KX_STATUS_CUTOFF); break;
+      case SPX_STAT_CUTOFF:
+        set_model_status(model, KX_STATUS_CUTOFF);
+        break;
       default:
         result = KXERR_INTERNAL_ERROR;
         write = false;
