@@ -15,7 +15,7 @@ using dualtest::Lp;
 using dualtest::Result;
 
 class DualReopt : public DualFixture {
-protected:
+ protected:
   // Edits of the model and of its kept context, in the context's internal form
   // (scaled, flipped, minimising), as the model-editing functions keep it.
   SimplexWork *work() { return model->pSimplexWork; }
@@ -52,8 +52,7 @@ protected:
     model->padC[j] = c;
     SimplexWork *w = work();
     const double s = w->padColScale ? w->padColScale[j] : 1.0;
-    const double sign =
-        (w->nSense == -1 ? -1.0 : 1.0) * (w->paiFlipped[j] ? -1.0 : 1.0);
+    const double sign = (w->nSense == -1 ? -1.0 : 1.0) * (w->paiFlipped[j] ? -1.0 : 1.0);
     w->padCost[j] = sign * w->dCostScale * s * c;
     mark_changed();
   }
@@ -81,10 +80,8 @@ TEST_F(DualReopt, RightHandSides) {
     // activity.
     std::mt19937 gen(seed);
     for (int i = 0; i < lp.rows(); ++i) {
-      if (lp.types[i] == 'L')
-        set_rhs(lp, i, lp.b[i] + 0.5 * (gen() % 3));
-      if (lp.types[i] == 'G')
-        set_rhs(lp, i, lp.b[i] - 0.5 * (gen() % 3));
+      if (lp.types[i] == 'L') set_rhs(lp, i, lp.b[i] + 0.5 * (gen() % 3));
+      if (lp.types[i] == 'G') set_rhs(lp, i, lp.b[i] - 0.5 * (gen() % 3));
     }
     const Result again = reoptimize();
     expect_optimal(lp, again);
@@ -107,8 +104,7 @@ TEST_F(DualReopt, Bounds) {
     for (int j = 0; j < lp.cols() && edits < 4; ++j) {
       const double x = first.x[j];
       const bool inside = x > lp.l[j] + 0.5 && x < lp.u[j] - 0.5;
-      if (!inside || work()->paiFlipped[j])
-        continue;
+      if (!inside || work()->paiFlipped[j]) continue;
       set_bounds(lp, j, lp.l[j] > -kInf ? lp.l[j] : x - 10.0, x - 0.25);
       ++edits;
     }
@@ -130,8 +126,7 @@ TEST_F(DualReopt, Bounds) {
 TEST_F(DualReopt, Costs) {
   for (int method : {KX_METHOD_DUAL_SIMPLEX, KX_METHOD_PRIMAL_SIMPLEX})
     for (unsigned seed = 1; seed <= 6; ++seed) {
-      SCOPED_TRACE("method " + std::to_string(method) + " seed " +
-                   std::to_string(seed));
+      SCOPED_TRACE("method " + std::to_string(method) + " seed " + std::to_string(seed));
       Lp lp = dualtest::random_lp(seed * 131u + 2, 40, 60, 0.12);
       const Result first = solve(lp);
       expect_optimal(lp, first);
@@ -173,8 +168,7 @@ TEST_F(DualReopt, EditToInfeasible) {
 // method the next call asks for; fixed columns start at their lower bound.
 TEST_F(DualReopt, IterationLimitContinuesAndFixedColumns) {
   Lp lp = dualtest::random_lp(4242u, 40, 60, 0.12);
-  for (int j = 0; j < lp.cols(); j += 7)
-    lp.l[j] = lp.u[j] = lp.l[j] > -kInf ? lp.l[j] : 0.0;
+  for (int j = 0; j < lp.cols(); j += 7) lp.l[j] = lp.u[j] = lp.l[j] > -kInf ? lp.l[j] : 0.0;
   const Result full = solve(lp);
   expect_optimal(lp, full);
   ASSERT_GT(full.pivots, 3.0);
@@ -198,8 +192,7 @@ TEST_F(DualReopt, IterationLimitContinuesAndFixedColumns) {
   // them again.
   int fixedNonbasic = 0;
   for (int j = 0; j < lp.cols(); ++j)
-    if (work()->panStatus[j] == SPX_FIXED)
-      ++fixedNonbasic;
+    if (work()->panStatus[j] == SPX_FIXED) ++fixedNonbasic;
   EXPECT_GT(fixedNonbasic, 0);
   const Result same = reoptimize();
   expect_optimal(lp, same);
@@ -207,4 +200,4 @@ TEST_F(DualReopt, IterationLimitContinuesAndFixedColumns) {
   EXPECT_LE(same.pivots, 1.0);
 }
 
-} // namespace
+}  // namespace

@@ -19,27 +19,19 @@ struct Known {
   const char *name;
   Lp lp;
   double obj;
-  std::vector<double> x; // expected point when it is unique (empty otherwise)
+  std::vector<double> x;  // expected point when it is unique (empty otherwise)
 };
 
 std::vector<Known> known_table() {
   std::vector<Known> t;
   // min -x - y, x + y <= 4, x + 3y <= 6, 0 <= x, y <= 3: (3, 1).
-  t.push_back(
-      {"min_boxed",
-       {KX_MIN, 0.0, {-1, -1}, {0, 0}, {3, 3}, {4, 6}, "LL", {{1, 1}, {1, 3}}},
-       -4.0,
-       {3, 1}});
+  t.push_back({"min_boxed",
+               {KX_MIN, 0.0, {-1, -1}, {0, 0}, {3, 3}, {4, 6}, "LL", {{1, 1}, {1, 3}}},
+               -4.0,
+               {3, 1}});
   // max 3x + 2y, x + y <= 4, x + 3y <= 6, x, y >= 0: (4, 0).
   t.push_back({"max_basic",
-               {KX_MAX,
-                0.0,
-                {3, 2},
-                {0, 0},
-                {kInf, kInf},
-                {4, 6},
-                "LL",
-                {{1, 1}, {1, 3}}},
+               {KX_MAX, 0.0, {3, 2}, {0, 0}, {kInf, kInf}, {4, 6}, "LL", {{1, 1}, {1, 3}}},
                12.0,
                {4, 0}});
   // min x + 2y + 3z, x + y + z = 6, y - z >= 1: (5, 1, 0).
@@ -57,65 +49,33 @@ std::vector<Known> known_table() {
   // A ranged row 2 <= x + y <= 5 held as x + y - r = 0, r in [2, 5]; max 2x + y
   // with x <= 3: x = 3, y = 2, r = 5.
   t.push_back({"ranged",
-               {KX_MAX,
-                0.0,
-                {2, 1, 0},
-                {0, 0, 2},
-                {3, kInf, 5},
-                {0},
-                "E",
-                {{1, 1, -1}}},
+               {KX_MAX, 0.0, {2, 1, 0}, {0, 0, 2}, {3, kInf, 5}, {0}, "E", {{1, 1, -1}}},
                8.0,
                {3, 2, 5}});
   // The same range from below: min x + y, x + y - r = 0, r in [2, 5]:
   // objective 2.
   t.push_back({"ranged_low",
-               {KX_MIN,
-                1.5,
-                {1, 1, 0},
-                {0, 0, 2},
-                {3, kInf, 5},
-                {0},
-                "E",
-                {{1, 1, -1}}},
+               {KX_MIN, 1.5, {1, 1, 0}, {0, 0, 2}, {3, kInf, 5}, {0}, "E", {{1, 1, -1}}},
                3.5,
                {}});
   // A free column: min x, x - y >= -2, 0 <= y <= 1: x = -2, y = 0.
   t.push_back(
-      {"free",
-       {KX_MIN, 0.0, {1, 0}, {-kInf, 0}, {kInf, 1}, {-2}, "G", {{1, -1}}},
-       -2.0,
-       {-2, 0}});
+      {"free", {KX_MIN, 0.0, {1, 0}, {-kInf, 0}, {kInf, 1}, {-2}, "G", {{1, -1}}}, -2.0, {-2, 0}});
   // Free columns in an equality system: min x1 + x2, x1 - x2 = 1, x1 + x2 >= 3,
   // x1, x2 free: x1 + x2 = 3 -> (2, 1).
   t.push_back({"free_equalities",
-               {KX_MIN,
-                0.0,
-                {1, 1},
-                {-kInf, -kInf},
-                {kInf, kInf},
-                {1, 3},
-                "EG",
-                {{1, -1}, {1, 1}}},
+               {KX_MIN, 0.0, {1, 1}, {-kInf, -kInf}, {kInf, kInf}, {1, 3}, "EG", {{1, -1}, {1, 1}}},
                3.0,
                {2, 1}});
   // A fixed column: min x + y with x = 2 fixed, x + y >= 5: y = 3.
-  t.push_back({"fixed",
-               {KX_MIN, 0.0, {1, 1}, {2, 0}, {2, kInf}, {5}, "G", {{1, 1}}},
-               5.0,
-               {2, 3}});
+  t.push_back({"fixed", {KX_MIN, 0.0, {1, 1}, {2, 0}, {2, kInf}, {5}, "G", {{1, 1}}}, 5.0, {2, 3}});
   // An upper-only column: max x, x + y <= 10, x <= 5, y >= 0: objective 5.
   t.push_back(
-      {"upper_only",
-       {KX_MAX, 0.0, {1, 0}, {-kInf, 0}, {5, kInf}, {10}, "L", {{1, 1}}},
-       5.0,
-       {}});
+      {"upper_only", {KX_MAX, 0.0, {1, 0}, {-kInf, 0}, {5, kInf}, {10}, "L", {{1, 1}}}, 5.0, {}});
   // An upper-only column pushed down: min -x... max -x + y, y - x <= 3, x <= 5,
   // y <= 1: y = 1, x = -2 (x >= y - 3): objective 3.
-  t.push_back({"upper_only_low",
-               {KX_MAX, 0.0, {-1, 1}, {-kInf, 0}, {5, 1}, {3}, "L", {{-1, 1}}},
-               3.0,
-               {}});
+  t.push_back(
+      {"upper_only_low", {KX_MAX, 0.0, {-1, 1}, {-kInf, 0}, {5, 1}, {3}, "L", {{-1, 1}}}, 3.0, {}});
   // A degenerate vertex: max x + y, x <= 1, y <= 1, x + y <= 2, x + 2y <= 3.
   t.push_back({"degenerate",
                {KX_MAX,
@@ -130,14 +90,7 @@ std::vector<Known> known_table() {
                {1, 1}});
   // A free row ('N') beside the constraints.
   t.push_back({"n_row",
-               {KX_MIN,
-                0.0,
-                {2, 3},
-                {0, 0},
-                {kInf, kInf},
-                {0, 4},
-                "NG",
-                {{1, 1}, {1, 2}}},
+               {KX_MIN, 0.0, {2, 3}, {0, 0}, {kInf, kInf}, {0, 4}, "NG", {{1, 1}, {1, 2}}},
                6.0,
                {0, 2}});
   // Negative lower bounds and a cost constant: min x - y + 10, -5 <= x <= 5, -5
@@ -176,8 +129,7 @@ TEST_F(DualKnown, ReproducesKnownOptima) {
     const Result r = solve(k.lp);
     expect_optimal(k.lp, r);
     EXPECT_NEAR(r.obj, k.obj, 1e-7 * (1.0 + std::fabs(k.obj)));
-    for (size_t j = 0; j < k.x.size(); ++j)
-      EXPECT_NEAR(r.x[j], k.x[j], 1e-7) << "column " << j;
+    for (size_t j = 0; j < k.x.size(); ++j) EXPECT_NEAR(r.x[j], k.x[j], 1e-7) << "column " << j;
   }
 }
 
@@ -190,8 +142,8 @@ TEST_F(DualKnown, PricingAndRatioOptions) {
     for (int q : ratio) {
       intParams = {{KX_IPARAM_SPLEX_DPRICING, p}, {KX_IPARAM_LP_DRATIO, q}};
       for (const Known &k : table) {
-        SCOPED_TRACE(std::string(k.name) + " dpricing " + std::to_string(p) +
-                     " dratio " + std::to_string(q));
+        SCOPED_TRACE(std::string(k.name) + " dpricing " + std::to_string(p) + " dratio " +
+                     std::to_string(q));
         const Result r = solve(k.lp);
         expect_optimal(k.lp, r);
         EXPECT_NEAR(r.obj, k.obj, 1e-7 * (1.0 + std::fabs(k.obj)));
@@ -221,17 +173,13 @@ TEST_F(DualKnown, ArtificialBoundModeAndNoScaling) {
 
 TEST_F(DualKnown, InfeasibleAndUnboundedStatuses) {
   // x + y <= 1 and x + y >= 3.
-  const Lp infeasible{KX_MIN,       0.0,    {1, 1}, {0, 0},
-                      {kInf, kInf}, {1, 3}, "LG",   {{1, 1}, {1, 1}}};
+  const Lp infeasible{KX_MIN, 0.0, {1, 1}, {0, 0}, {kInf, kInf}, {1, 3}, "LG", {{1, 1}, {1, 1}}};
   // Bounds that contradict an equality: x + y = 5 with x, y in [0, 2].
-  const Lp boxInfeasible{KX_MAX, 0.0, {1, 2}, {0, 0},
-                         {2, 2}, {5}, "E",    {{1, 1}}};
+  const Lp boxInfeasible{KX_MAX, 0.0, {1, 2}, {0, 0}, {2, 2}, {5}, "E", {{1, 1}}};
   // min -x with x - y <= 1 and x, y >= 0: unbounded along x = y.
-  const Lp unbounded{KX_MIN,       0.0, {-1, 0}, {0, 0},
-                     {kInf, kInf}, {1}, "L",     {{1, -1}}};
+  const Lp unbounded{KX_MIN, 0.0, {-1, 0}, {0, 0}, {kInf, kInf}, {1}, "L", {{1, -1}}};
   // max x + y with a free column: unbounded.
-  const Lp unboundedFree{KX_MAX,    0.0, {1, 1}, {-kInf, 0},
-                         {kInf, 1}, {0}, "G",    {{1, -1}}};
+  const Lp unboundedFree{KX_MAX, 0.0, {1, 1}, {-kInf, 0}, {kInf, 1}, {0}, "G", {{1, -1}}};
   for (int ratio : {1, 0}) {
     intParams = {{KX_IPARAM_LP_DRATIO, ratio}};
     Result r = solve(infeasible);
@@ -243,8 +191,7 @@ TEST_F(DualKnown, InfeasibleAndUnboundedStatuses) {
     for (const Lp *lp : {&unbounded, &unboundedFree}) {
       r = solve(*lp);
       EXPECT_EQ(r.rc, 0);
-      EXPECT_TRUE(r.status == KX_STATUS_UNBOUNDED ||
-                  r.status == KX_STATUS_INFORUNB)
+      EXPECT_TRUE(r.status == KX_STATUS_UNBOUNDED || r.status == KX_STATUS_INFORUNB)
           << "status " << r.status;
     }
   }
@@ -258,18 +205,13 @@ TEST_F(DualKnown, RandomLps) {
     int m, n;
     double density;
   };
-  const Size sizes[] = {{5, 8, 0.5},
-                        {12, 20, 0.3},
-                        {30, 45, 0.15},
-                        {60, 90, 0.08},
-                        {40, 25, 0.2}};
+  const Size sizes[] = {{5, 8, 0.5}, {12, 20, 0.3}, {30, 45, 0.15}, {60, 90, 0.08}, {40, 25, 0.2}};
   int count = 0;
   for (const Size &sz : sizes)
     for (unsigned seed = 1; seed <= 12; ++seed) {
-      const Lp lp =
-          dualtest::random_lp(seed * 7919u + sz.m, sz.m, sz.n, sz.density);
-      SCOPED_TRACE("m " + std::to_string(sz.m) + " n " + std::to_string(sz.n) +
-                   " seed " + std::to_string(seed));
+      const Lp lp = dualtest::random_lp(seed * 7919u + sz.m, sz.m, sz.n, sz.density);
+      SCOPED_TRACE("m " + std::to_string(sz.m) + " n " + std::to_string(sz.n) + " seed " +
+                   std::to_string(seed));
       intParams.clear();
       const Result d = solve(lp);
       expect_optimal(lp, d);
@@ -293,8 +235,7 @@ TEST_F(DualKnown, RandomLpsUnderOptions) {
   for (size_t s = 0; s < settings.size(); ++s)
     for (unsigned seed = 1; seed <= 6; ++seed) {
       const Lp lp = dualtest::random_lp(seed * 104729u, 25, 40, 0.2);
-      SCOPED_TRACE("setting " + std::to_string(s) + " seed " +
-                   std::to_string(seed));
+      SCOPED_TRACE("setting " + std::to_string(s) + " seed " + std::to_string(seed));
       intParams.clear();
       const Result ref = solve(lp, KX_METHOD_PRIMAL_SIMPLEX);
       ASSERT_EQ(ref.status, KX_STATUS_BASIC_OPTIMAL);
@@ -305,7 +246,7 @@ TEST_F(DualKnown, RandomLpsUnderOptions) {
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -320,14 +261,8 @@ int stop_at_dual(KXmodel, int location, void *data) {
 // 2017, the progress callback stops it with 2023.
 TEST_F(DualKnown, CutoffTimeLimitAndInterrupt) {
   // min x + 2y + 3z, x + y + z = 6, y - z >= 1: optimum 7.
-  const Lp lp{KX_MIN,
-              0.0,
-              {1, 2, 3},
-              {0, 0, 0},
-              {kInf, kInf, kInf},
-              {6, 1},
-              "EG",
-              {{1, 1, 1}, {0, 1, -1}}};
+  const Lp lp{
+      KX_MIN, 0.0, {1, 2, 3}, {0, 0, 0}, {kInf, kInf, kInf}, {6, 1}, "EG", {{1, 1, 1}, {0, 1, -1}}};
   fresh_model();
   ASSERT_EQ(dualtest::load(model, lp), 0);
   ASSERT_EQ(KXsetModelDouParameter(model, KX_DPARAM_SOLVER_CUTOFFVAL, 5.0), 0);
@@ -366,8 +301,7 @@ TEST_F(DualKnown, CutoffTimeLimitAndInterrupt) {
 // Two models solved at the same time on two threads give the results of one
 // thread.
 TEST_F(DualKnown, TwoThreads) {
-  const Lp a = dualtest::random_lp(901u, 60, 90, 0.08),
-           b = dualtest::random_lp(902u, 60, 90, 0.08);
+  const Lp a = dualtest::random_lp(901u, 60, 90, 0.08), b = dualtest::random_lp(902u, 60, 90, 0.08);
   // Each solve starts the thread's random generator afresh, as a first
   // KXoptimize does.
   spx_srand(1);
@@ -380,17 +314,14 @@ TEST_F(DualKnown, TwoThreads) {
   auto run = [this](const Lp *lp, Result *out) {
     int rc = -1;
     KXmodel m = KXcreateModel(env, &rc);
-    if (!m)
-      return;
+    if (!m) return;
     for (int k = 0; k < 5; ++k) {
-      if (dualtest::load(m, *lp) != 0)
-        break;
+      if (dualtest::load(m, *lp) != 0) break;
       spx_srand(1);
       *out = dualtest::collect(m, spx_solve(m, KX_METHOD_DUAL_SIMPLEX));
       KXdeleteModel(&m);
       m = KXcreateModel(env, &rc);
-      if (!m)
-        return;
+      if (!m) return;
     }
     KXdeleteModel(&m);
   };
@@ -405,4 +336,4 @@ TEST_F(DualKnown, TwoThreads) {
   EXPECT_NEAR(tb.obj, rb.obj, 1e-9 * (1.0 + std::fabs(rb.obj)));
 }
 
-} // namespace
+}  // namespace

@@ -25,16 +25,16 @@ struct Lp {
   double objConst = 0.0;
   std::vector<double> c, l, u, b;
   std::string types;
-  std::vector<std::vector<double>> a; // a[row][column]
+  std::vector<std::vector<double>> a;  // a[row][column]
   int rows() const { return static_cast<int>(b.size()); }
   int cols() const { return static_cast<int>(c.size()); }
 };
 
 struct Result {
   int rc = -1;
-  int status = -1; // model status
+  int status = -1;  // model status
   double obj = 0.0;
-  double pivots = 0.0; // pivots of the last run
+  double pivots = 0.0;  // pivots of the last run
   std::vector<double> x, y, s, dj;
 };
 
@@ -49,9 +49,8 @@ inline int load(KXmodel model, const Lp &lp) {
       }
     starts.push_back(static_cast<int>(idx.size()));
   }
-  return KXloadLPData(model, lp.rows(), lp.cols(), lp.sense, lp.objConst,
-                      lp.c.data(), lp.b.data(), lp.types.c_str(),
-                      static_cast<int>(idx.size()), starts.data(), nullptr,
+  return KXloadLPData(model, lp.rows(), lp.cols(), lp.sense, lp.objConst, lp.c.data(), lp.b.data(),
+                      lp.types.c_str(), static_cast<int>(idx.size()), starts.data(), nullptr,
                       vals.data(), idx.data(), lp.l.data(), lp.u.data());
 }
 
@@ -63,23 +62,18 @@ inline Result collect(KXmodel model, int rc) {
     r.status = s->nModelStatus;
     r.obj = s->dPobj;
     const int n = model->nVars, m = model->nCons;
-    if (s->padX)
-      r.x.assign(s->padX, s->padX + n);
-    if (s->padDj)
-      r.dj.assign(s->padDj, s->padDj + n);
-    if (s->padY)
-      r.y.assign(s->padY, s->padY + m);
-    if (s->padS)
-      r.s.assign(s->padS, s->padS + m);
+    if (s->padX) r.x.assign(s->padX, s->padX + n);
+    if (s->padDj) r.dj.assign(s->padDj, s->padDj + n);
+    if (s->padY) r.y.assign(s->padY, s->padY + m);
+    if (s->padS) r.s.assign(s->padS, s->padS + m);
   }
-  if (model->pSimplexWork)
-    r.pivots = model->pSimplexWork->dPivots;
+  if (model->pSimplexWork) r.pivots = model->pSimplexWork->dPivots;
   return r;
 }
 
 // An environment and one model, torn down at the end of the test.
 class DualFixture : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     int rc = -1;
     env = KXcreateEnv(&rc);
@@ -88,8 +82,7 @@ protected:
     ASSERT_EQ(rc, 0);
   }
   void TearDown() override {
-    if (model)
-      KXdeleteModel(&model);
+    if (model) KXdeleteModel(&model);
     KXdeleteEnv(&env);
   }
   void fresh_model() {
@@ -100,8 +93,7 @@ protected:
   }
   Result solve(const Lp &lp, int method = KX_METHOD_DUAL_SIMPLEX) {
     fresh_model();
-    for (const auto &p : intParams)
-      KXsetModelIntParameter(model, p.first, p.second);
+    for (const auto &p : intParams) KXsetModelIntParameter(model, p.first, p.second);
     EXPECT_EQ(load(model, lp), 0);
     return collect(model, spx_solve(model, method));
   }
@@ -130,8 +122,7 @@ inline void expect_optimal(const Lp &lp, const Result &r, double tol = 1e-7) {
   ASSERT_EQ(static_cast<int>(r.y.size()), m);
   const double sg = lp.sense == KX_MAX ? -1.0 : 1.0;
   double obj = lp.objConst;
-  for (int j = 0; j < n; ++j)
-    obj += lp.c[j] * r.x[j];
+  for (int j = 0; j < n; ++j) obj += lp.c[j] * r.x[j];
   EXPECT_NEAR(r.obj, obj, tol * (1.0 + std::fabs(obj)));
   for (int j = 0; j < n; ++j) {
     const double x = r.x[j], sc = 1.0 + std::fabs(x);
@@ -175,7 +166,7 @@ inline void expect_optimal(const Lp &lp, const Result &r, double tol = 1e-7) {
     if (t == 'E') {
       EXPECT_NEAR(act, lp.b[i], tol * sc) << "row " << i;
     }
-    const double y = sg * r.y[i]; // dual of the minimisation form
+    const double y = sg * r.y[i];  // dual of the minimisation form
     const bool tight = std::fabs(act - lp.b[i]) <= 1e-6 * sc;
     if (t == 'L') {
       EXPECT_LE(y, tol) << "row " << i;
@@ -209,11 +200,9 @@ inline Lp random_lp(unsigned seed, int m, int n, double density) {
     for (int i = 0; i < m; ++i)
       if (pos(gen) < density) {
         lp.a[i][j] = std::round(uni(gen) * 100.0) / 10.0;
-        if (lp.a[i][j] != 0.0)
-          ++count;
+        if (lp.a[i][j] != 0.0) ++count;
       }
-    if (count == 0 && m > 0)
-      lp.a[gen() % m][j] = 1.0 + pos(gen);
+    if (count == 0 && m > 0) lp.a[gen() % m][j] = 1.0 + pos(gen);
   }
   std::vector<double> x0(n);
   lp.l.resize(n);
@@ -222,19 +211,19 @@ inline Lp random_lp(unsigned seed, int m, int n, double density) {
   for (int j = 0; j < n; ++j) {
     const int kind = static_cast<int>(gen() % 10);
     x0[j] = std::round(uni(gen) * 50.0) / 10.0;
-    if (kind < 5) { // boxed
+    if (kind < 5) {  // boxed
       lp.l[j] = x0[j] - std::round(pos(gen) * 40.0) / 10.0;
       lp.u[j] = x0[j] + std::round(pos(gen) * 40.0) / 10.0;
-    } else if (kind < 7) { // lower only
+    } else if (kind < 7) {  // lower only
       lp.l[j] = x0[j] - std::round(pos(gen) * 40.0) / 10.0;
       lp.u[j] = kInf;
-    } else if (kind < 8) { // upper only
+    } else if (kind < 8) {  // upper only
       lp.l[j] = -kInf;
       lp.u[j] = x0[j] + std::round(pos(gen) * 40.0) / 10.0;
-    } else if (kind < 9) { // free
+    } else if (kind < 9) {  // free
       lp.l[j] = -kInf;
       lp.u[j] = kInf;
-    } else { // fixed
+    } else {  // fixed
       lp.l[j] = lp.u[j] = x0[j];
     }
   }
@@ -243,8 +232,7 @@ inline Lp random_lp(unsigned seed, int m, int n, double density) {
   std::vector<double> y0(m);
   for (int i = 0; i < m; ++i) {
     double act = 0.0;
-    for (int j = 0; j < n; ++j)
-      act += lp.a[i][j] * x0[j];
+    for (int j = 0; j < n; ++j) act += lp.a[i][j] * x0[j];
     const int kind = static_cast<int>(gen() % 4);
     const double slack = std::round(pos(gen) * 30.0) / 10.0;
     if (kind == 0) {
@@ -267,18 +255,14 @@ inline Lp random_lp(unsigned seed, int m, int n, double density) {
   const double sg = lp.sense == KX_MAX ? -1.0 : 1.0;
   for (int j = 0; j < n; ++j) {
     double c = 0.0;
-    for (int i = 0; i < m; ++i)
-      c += lp.a[i][j] * y0[i];
+    for (int i = 0; i < m; ++i) c += lp.a[i][j] * y0[i];
     const bool lo = lp.l[j] > -kInf, up = lp.u[j] < kInf;
-    if (lo && !up)
-      c += pos(gen) * 2.0;
-    if (!lo && up)
-      c -= pos(gen) * 2.0;
-    if (lo && up)
-      c += uni(gen) * 2.0;
+    if (lo && !up) c += pos(gen) * 2.0;
+    if (!lo && up) c -= pos(gen) * 2.0;
+    if (lo && up) c += uni(gen) * 2.0;
     lp.c[j] = sg * c;
   }
   return lp;
 }
 
-} // namespace dualtest
+}  // namespace dualtest
