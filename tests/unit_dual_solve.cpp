@@ -99,6 +99,10 @@ std::vector<Known> known_table() {
                {KX_MIN, 10.0, {1, -1}, {-5, -5}, {5, 5}, {-4}, "G", {{1, -1}}},
                6.0,
                {}});
+  // No rows at all: every column goes to the bound its cost prefers.
+  t.push_back({"no_rows", {KX_MIN, 0.0, {1, -1}, {0, 1}, {2, 3}, {}, "", {}}, -3.0, {0, 3}});
+  // An empty column beside a row.
+  t.push_back({"empty_column", {KX_MAX, 0.0, {1, 0}, {0, 0}, {4, kInf}, {3}, "L", {{0, 1}}}, 4.0, {4}});
   // Transportation: 2 supplies (5, 7), 3 demands (4, 4, 4), costs 1 4 5 / 3
   // 2 1.
   {
@@ -178,6 +182,8 @@ TEST_F(DualKnown, InfeasibleAndUnboundedStatuses) {
   const Lp boxInfeasible{KX_MAX, 0.0, {1, 2}, {0, 0}, {2, 2}, {5}, "E", {{1, 1}}};
   // min -x with x - y <= 1 and x, y >= 0: unbounded along x = y.
   const Lp unbounded{KX_MIN, 0.0, {-1, 0}, {0, 0}, {kInf, kInf}, {1}, "L", {{1, -1}}};
+  // No rows and a column unbounded below in its cost direction.
+  const Lp noRows{KX_MIN, 0.0, {-1}, {0}, {kInf}, {}, "", {}};
   // max x + y with a free column: unbounded.
   const Lp unboundedFree{KX_MAX, 0.0, {1, 1}, {-kInf, 0}, {kInf, 1}, {0}, "G", {{1, -1}}};
   for (int ratio : {1, 0}) {
@@ -188,7 +194,7 @@ TEST_F(DualKnown, InfeasibleAndUnboundedStatuses) {
     r = solve(boxInfeasible);
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(r.status, KX_STATUS_INFEASIBLE);
-    for (const Lp *lp : {&unbounded, &unboundedFree}) {
+    for (const Lp *lp : {&unbounded, &unboundedFree, &noRows}) {
       r = solve(*lp);
       EXPECT_EQ(r.rc, 0);
       EXPECT_TRUE(r.status == KX_STATUS_UNBOUNDED || r.status == KX_STATUS_INFORUNB)

@@ -25,6 +25,7 @@
 #include "nlp/nlp_options.h"
 #include "runtime/mem.h"
 #include "simplex/basis_install.h"
+#include "simplex/simplex.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The kept simplex context's side of loading and writing a basis.
+// The kept simplex context's side of loading a basis.
 #pragma once
 
 #include "kavor.h"
@@ -19,7 +19,3 @@ int spx_work_load_basis(SimplexWork *work, int nVars, int m, const int *cs, cons
 
 // Marks the context's basis as invalid, so that the next solve starts afresh.
 void spx_work_mark_basis_invalid(SimplexWork *work);
-
-// Copies the kept context's current solution (values, duals, basis) into the model's
-// LP/NLP solution record.  Returns 0 or an error code.
-int spx_put_solution(KXmodel model);

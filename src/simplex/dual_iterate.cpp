@@ -277,16 +277,7 @@ int spx_dual_pivot_column(SimplexWork *w) {
     // tau = B^-1 rho for the steepest-edge update; rho moves to the row work
     // vector.
     spx_swap_vectors(&w->vecBinvi, &w->vecRow1);
-    SpxVector &rho = w->vecRow1;
-    if (rho.count > m / 10) {
-      // A dense rho is solved on the dense path (the zeroed accumulator holds
-      // it and is left zero by the solve).
-      LuVector dense{-1, nullptr, w->padAccum};
-      for (int k = 0; k < rho.count; ++k) w->padAccum[rho.indices[k]] = rho.values[k];
-      spx_ftran(w, &dense, &w->vecBinvi, 0);
-    } else {
-      spx_ftran(w, &rho, &w->vecBinvi, 0);
-    }
+    spx_ftran(w, &w->vecRow1, &w->vecBinvi, 0);
   }
   const double tol = w->dAijZeroTol;
   double piv = 0.0;

@@ -56,31 +56,24 @@ int spx_dual_apply_flips(SimplexWork *w) {
       acc[i] += delta * w->padColValue[q];
     }
   });
-  SpxVector &res = w->vecRow2;
-  if (np > m / 10) {
-    // Many rows: the dense solve on the accumulator (which it leaves zero).
-    for (int q = 0; q < np; ++q) mark[pat[q]] = 0;
-    LuVector dense{-1, nullptr, acc};
-    spx_ftran(w, &dense, &res, 0);
-  } else {
-    int kept = 0;
-    double *val = w->vecWork.values;
-    for (int q = 0; q < np; ++q) {
-      const int i = pat[q];
-      const double v = acc[i];
-      acc[i] = 0.0;
-      mark[i] = 0;
-      if (v != 0.0) {
-        pat[kept] = i;
-        val[kept] = v;
-        ++kept;
-      }
+  int kept = 0;
+  double *val = w->vecWork.values;
+  for (int q = 0; q < np; ++q) {
+    const int i = pat[q];
+    const double v = acc[i];
+    acc[i] = 0.0;
+    mark[i] = 0;
+    if (v != 0.0) {
+      pat[kept] = i;
+      val[kept] = v;
+      ++kept;
     }
-    if (kept == 0) return 0;
-    w->vecWork.count = kept;
-    spx_ftran(w, &w->vecWork, &res, 0);
-    w->vecWork.count = 0;
   }
+  if (kept == 0) return 0;
+  w->vecWork.count = kept;
+  SpxVector &res = w->vecRow2;
+  spx_ftran(w, &w->vecWork, &res, 0);
+  w->vecWork.count = 0;
   auto move = [&](int i, double v) {
     w->padXB[i] += v;
     if (dual_row_infeas(w, i) > 0.0) {
