@@ -1,0 +1,15 @@
+NAME m
+ROWS
+ N obj
+ L r
+COLUMNS
+ S1 s 'MARKER' 'SOSORG'
+ S2 s 'MARKER' 'SOSORG'
+ x r 1
+ m 'MARKER' 'INTORG'
+ m 'MARKER' 'INTORG'
+ y r 1
+ s 'MARKER' 'SOSEND'
+ s 'MARKER' 'SOSEND'
+RHS
+ENDATA
