@@ -4,23 +4,10 @@
 
 #include <string>
 
+#include "api_support.h"
 #include "kavor.h"
 
 namespace {
-
-struct EnvModel {
-  KXenv env = nullptr;
-  KXmodel model = nullptr;
-  EnvModel() {
-    int err = -1;
-    env = KXcreateEnv(&err);
-    model = env ? KXcreateModel(env, &err) : nullptr;
-  }
-  ~EnvModel() {
-    if (model) KXdeleteModel(&model);
-    if (env) KXdeleteEnv(&env);
-  }
-};
 
 int load_small_lp(KXmodel m) {
   const double c[] = {1.0, 2.0};

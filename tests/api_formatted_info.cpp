@@ -9,23 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "api_support.h"
 #include "kavor.h"
 
 namespace {
-
-struct EnvModel {
-  KXenv env = nullptr;
-  KXmodel model = nullptr;
-  EnvModel() {
-    int err = -1;
-    env = KXcreateEnv(&err);
-    model = env ? KXcreateModel(env, &err) : nullptr;
-  }
-  ~EnvModel() {
-    if (model) KXdeleteModel(&model);
-    if (env) KXdeleteEnv(&env);
-  }
-};
 
 // 3 rows, 4 columns, 6 nonzeros, minimised; never solved.
 int load_small_lp(KXmodel m) {

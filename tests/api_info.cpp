@@ -7,23 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "api_support.h"
 #include "kavor.h"
 
 namespace {
-
-struct EnvModel {
-  KXenv env = nullptr;
-  KXmodel model = nullptr;
-  EnvModel() {
-    int err = -1;
-    env = KXcreateEnv(&err);
-    model = env ? KXcreateModel(env, &err) : nullptr;
-  }
-  ~EnvModel() {
-    if (model) KXdeleteModel(&model);
-    if (env) KXdeleteEnv(&env);
-  }
-};
 
 // A maximisation model with 3 rows (L, G, E), 4 columns and 6 nonzeros.  Column 0 has
 // both bounds, column 1 only an upper bound, column 2 only a lower bound, column 3 is

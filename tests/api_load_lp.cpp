@@ -6,23 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "api_support.h"
 #include "kavor.h"
 
 namespace {
-
-struct EnvModel {
-  KXenv env = nullptr;
-  KXmodel model = nullptr;
-  EnvModel() {
-    int err = -1;
-    env = KXcreateEnv(&err);
-    model = env ? KXcreateModel(env, &err) : nullptr;
-  }
-  ~EnvModel() {
-    if (model) KXdeleteModel(&model);
-    if (env) KXdeleteEnv(&env);
-  }
-};
 
 // Arguments of one KXloadLPData call, held so that a test can break one of them.
 struct LpInput {

@@ -158,3 +158,37 @@ inline void lu_dl_push_back(int *nx, int *pv, int head, int i) {
   nx[a] = i;
   pv[head] = i;
 }
+
+// Row and column segment edits shared by the singleton phases and the nucleus.
+// Finds col in row's segment, searching from its end; -1 when missing.
+inline int lu_find_in_row(const LuCore *c, int row, int col) {
+  const int *ri = c->rind.data() + c->rstart[row];
+  for (int q = c->rcount[row] - 1; q >= 0; --q)
+    if (ri[q] == col) return q;
+  return -1;
+}
+
+// Removes slot q of a row (its last entry takes the slot).
+inline void lu_remove_row_slot(LuCore *c, int row, int q) {
+  int st = c->rstart[row];
+  int last = st + --c->rcount[row];
+  c->rind[st + q] = c->rind[last];
+  c->rval[st + q] = c->rval[last];
+}
+
+// Moves row r out of the active part of column j into its part of rows pivoted
+// earlier.  Returns false when r is not among the active entries.
+inline bool lu_deactivate_in_column(LuCore *c, int j, int r) {
+  int a = c->cactive[j];
+  int first = c->cstart[j] + c->clen[j] - a;
+  int *ci = c->cind.data();
+  for (int q = first; q < first + a; ++q) {
+    if (ci[q] == r) {
+      ci[q] = ci[first];
+      ci[first] = r;
+      c->cactive[j] = a - 1;
+      return true;
+    }
+  }
+  return false;
+}

@@ -29,38 +29,6 @@ void record_pivot(LuCore *c, int row, int col, double value) {
   c->dinv[row] = 1.0 / value;
 }
 
-// Finds col in row's segment, searching from its end; -1 when missing.
-int find_in_row(const LuCore *c, int row, int col) {
-  const int *ri = c->rind.data() + c->rstart[row];
-  for (int q = c->rcount[row] - 1; q >= 0; --q)
-    if (ri[q] == col) return q;
-  return -1;
-}
-
-// Removes slot q of a row (its last entry takes the slot).
-void remove_row_slot(LuCore *c, int row, int q) {
-  int st = c->rstart[row];
-  int last = st + --c->rcount[row];
-  c->rind[st + q] = c->rind[last];
-  c->rval[st + q] = c->rval[last];
-}
-
-// Moves row r out of the active part of column j into its part of rows pivoted
-// earlier.  Returns false when r is not among the active entries.
-bool deactivate_in_column(LuCore *c, int j, int r) {
-  int a = c->cactive[j];
-  int first = c->cstart[j] + c->clen[j] - a;
-  int *ci = c->cind.data();
-  for (int q = first; q < first + a; ++q) {
-    if (ci[q] == r) {
-      ci[q] = ci[first];
-      ci[first] = r;
-      c->cactive[j] = a - 1;
-      return true;
-    }
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -400,7 +368,7 @@ void lu_col_singletons(LuCore *c) {
         c->status = LU_FAILED;
         return;
       }
-      if (!deactivate_in_column(c, j, r)) {
+      if (!lu_deactivate_in_column(c, j, r)) {
         c->status = LU_SINGULAR;
         c->pos_of_col[j] = LU_MARK_EMPTY;
         continue;
@@ -415,7 +383,7 @@ void lu_col_singletons(LuCore *c) {
         --c->clen[j];
         c->cactive[j] = 0;
         if (c->pos_of_row[r2] < 0) {
-          int q2 = find_in_row(c, r2, j);
+          int q2 = lu_find_in_row(c, r2, j);
           if (q2 < 0) {
             c->status = LU_SINGULAR;
             c->pos_of_row[r2] = LU_MARK_EMPTY;
@@ -423,7 +391,7 @@ void lu_col_singletons(LuCore *c) {
           }
           double v = c->rval[c->rstart[r2] + q2];
           record_pivot(c, r2, j, v);
-          remove_row_slot(c, r2, q2);
+          lu_remove_row_slot(c, r2, q2);
         } else {
           c->status = LU_SINGULAR;
           c->pos_of_col[j] = LU_MARK_SHARED_ROW;
@@ -474,7 +442,7 @@ void lu_row_singletons(LuCore *c) {
     for (int q = first; q < first + a; ++q) {
       const int i = c->cind[q];
       if (i == r) continue;
-      int qi = find_in_row(c, i, j);
+      int qi = lu_find_in_row(c, i, j);
       if (qi < 0) {
         c->status = LU_SINGULAR;
         c->pos_of_row[i] = LU_MARK_EMPTY;
@@ -487,7 +455,7 @@ void lu_row_singletons(LuCore *c) {
       c->eta_ind[est + ecount] = i;
       c->eta_val[est + ecount] = c->rval[c->rstart[i] + qi] / v;
       ++ecount;
-      remove_row_slot(c, i, qi);
+      lu_remove_row_slot(c, i, qi);
       if (c->rcount[i] == 1) {
         c->prow[qend++] = i;
       } else if (c->rcount[i] == 0) {

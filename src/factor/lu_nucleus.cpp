@@ -57,34 +57,6 @@ void record_pivot(LuCore *c, int row, int col, double value) {
   if (a > c->umax) c->umax = a;
 }
 
-int find_in_row(const LuCore *c, int row, int col) {
-  const int *ri = c->rind.data() + c->rstart[row];
-  for (int q = c->rcount[row] - 1; q >= 0; --q)
-    if (ri[q] == col) return q;
-  return -1;
-}
-
-void remove_row_slot(LuCore *c, int row, int q) {
-  int st = c->rstart[row];
-  int last = st + --c->rcount[row];
-  c->rind[st + q] = c->rind[last];
-  c->rval[st + q] = c->rval[last];
-}
-
-bool deactivate_in_column(LuCore *c, int j, int r) {
-  int a = c->cactive[j];
-  int first = c->cstart[j] + c->clen[j] - a;
-  int *ci = c->cind.data();
-  for (int q = first; q < first + a; ++q) {
-    if (ci[q] == r) {
-      ci[q] = ci[first];
-      ci[first] = r;
-      c->cactive[j] = a - 1;
-      return true;
-    }
-  }
-  return false;
-}
 
 // Removes active row i from column j's segment (the segment's last entry takes its
 // slot).
@@ -183,7 +155,7 @@ void nucleus_row_singletons(LuCore *c) {
           rfound = true;
           continue;
         }
-        int qi = find_in_row(c, i, j);
+        int qi = lu_find_in_row(c, i, j);
         if (qi < 0 || ecount >= a - 1) {
           c->status = LU_SINGULAR;
           continue;
@@ -191,7 +163,7 @@ void nucleus_row_singletons(LuCore *c) {
         c->eta_ind[est + ecount] = i;
         c->eta_val[est + ecount] = c->rval[c->rstart[i] + qi] / v;
         ++ecount;
-        remove_row_slot(c, i, qi);
+        lu_remove_row_slot(c, i, qi);
         if (c->pos_of_row[i] == LU_MARK_ACTIVE) row_to_bucket(c, i);
         c->rmax[i] = -1.0;
       }
@@ -237,7 +209,7 @@ void nucleus_col_singletons(LuCore *c) {
         --n;
         continue;
       }
-      if (!deactivate_in_column(c, col, r)) {
+      if (!lu_deactivate_in_column(c, col, r)) {
         c->status = LU_SINGULAR;
         continue;
       }
@@ -364,7 +336,7 @@ void markowitz_search(LuCore *c, std::vector<Candidate> &list) {
 // Eliminates column c from row i with the pivot row r (values in pw, columns marked
 // in cmark), storing the multiplier at eta slot `slot`.
 void eliminate_row(LuCore *c, int i, int slot, int r, int col, double v) {
-  int q = find_in_row(c, i, col);
+  int q = lu_find_in_row(c, i, col);
   if (q < 0) {
     c->status = LU_FAILED;
     return;
@@ -372,7 +344,7 @@ void eliminate_row(LuCore *c, int i, int slot, int r, int col, double v) {
   const double l = c->rval[c->rstart[i] + q] / v;
   c->eta_ind[slot] = i;
   c->eta_val[slot] = l;
-  remove_row_slot(c, i, q);
+  lu_remove_row_slot(c, i, q);
   const double eps = c->eps_nonz;
   int fill = c->rcount[r];
   {
@@ -427,7 +399,7 @@ void pivot(LuCore *c, int r, int p) {
   const int st = c->rstart[r];
   const int col = c->rind[st + p];
   const double v = c->rval[st + p];
-  remove_row_slot(c, r, p);
+  lu_remove_row_slot(c, r, p);
   row_leave(c, r);
   col_leave(c, col);
   record_pivot(c, r, col, v);
@@ -444,7 +416,7 @@ void pivot(LuCore *c, int r, int p) {
       c->cmark[cc] = 1;
       c->pw[cc] = c->rval[rst + q];
       col_leave(c, cc);
-      if (!deactivate_in_column(c, cc, r)) {
+      if (!lu_deactivate_in_column(c, cc, r)) {
         c->status = LU_FAILED;
         return;
       }
@@ -496,7 +468,7 @@ void pivot_candidates(LuCore *c, const std::vector<Candidate> &list) {
     bool ok = c->pos_of_row[cd.row] == LU_MARK_ACTIVE && c->pos_of_col[cd.col] == LU_MARK_ACTIVE;
     int slot = cd.slot;
     if (ok && (slot >= c->rcount[cd.row] || c->rind[c->rstart[cd.row] + slot] != cd.col)) {
-      slot = find_in_row(c, cd.row, cd.col);
+      slot = lu_find_in_row(c, cd.row, cd.col);
       ok = slot >= 0;
     }
     if (ok) ok = std::fabs(c->rval[c->rstart[cd.row] + slot]) >= u * row_max(c, cd.row);

@@ -78,18 +78,21 @@ void ftran_l_sparse(LuCore *c, double eps, double *w, int *list, int *count) {
 
 }  // namespace
 
-void lu_heap_push_max(int *h, int *n, int v) {
+namespace {
+
+// Binary heap of ints in h[0..*n); before(a, b) holds when a belongs above b.
+template <typename Before> inline void heap_push(int *h, int *n, int v, Before before) {
   int i = (*n)++;
   while (i > 0) {
     int p = (i - 1) / 2;
-    if (h[p] >= v) break;
+    if (!before(v, h[p])) break;
     h[i] = h[p];
     i = p;
   }
   h[i] = v;
 }
 
-int lu_heap_pop_max(int *h, int *n) {
+template <typename Before> inline int heap_pop(int *h, int *n, Before before) {
   const int top = h[0];
   const int cnt = --*n;
   const int v = h[cnt];
@@ -97,8 +100,8 @@ int lu_heap_pop_max(int *h, int *n) {
   for (;;) {
     int l = 2 * i + 1;
     if (l >= cnt) break;
-    int b = (l + 1 < cnt && h[l + 1] > h[l]) ? l + 1 : l;
-    if (h[b] <= v) break;
+    int b = (l + 1 < cnt && before(h[l + 1], h[l])) ? l + 1 : l;
+    if (!before(h[b], v)) break;
     h[i] = h[b];
     i = b;
   }
@@ -106,33 +109,15 @@ int lu_heap_pop_max(int *h, int *n) {
   return top;
 }
 
-void lu_heap_push_min(int *h, int *n, int v) {
-  int i = (*n)++;
-  while (i > 0) {
-    int p = (i - 1) / 2;
-    if (h[p] <= v) break;
-    h[i] = h[p];
-    i = p;
-  }
-  h[i] = v;
-}
+inline bool larger(int a, int b) { return a > b; }
+inline bool smaller(int a, int b) { return a < b; }
 
-int lu_heap_pop_min(int *h, int *n) {
-  const int top = h[0];
-  const int cnt = --*n;
-  const int v = h[cnt];
-  int i = 0;
-  for (;;) {
-    int l = 2 * i + 1;
-    if (l >= cnt) break;
-    int b = (l + 1 < cnt && h[l + 1] < h[l]) ? l + 1 : l;
-    if (h[b] >= v) break;
-    h[i] = h[b];
-    i = b;
-  }
-  if (cnt > 0) h[i] = v;
-  return top;
-}
+}  // namespace
+
+void lu_heap_push_max(int *h, int *n, int v) { heap_push(h, n, v, larger); }
+int lu_heap_pop_max(int *h, int *n) { return heap_pop(h, n, larger); }
+void lu_heap_push_min(int *h, int *n, int v) { heap_push(h, n, v, smaller); }
+int lu_heap_pop_min(int *h, int *n) { return heap_pop(h, n, smaller); }
 
 // x (by basis position) := B^-1 b; b (by row) is consumed and left zero.
 void lu_ftran_dense(LuCore *c, double *x, double *b) {
@@ -441,6 +426,17 @@ int scatter_input(const LuVector *in, int m, double *w, int *list) {
   return cnt;
 }
 
+// Moves a dense right-hand side into the factor's scatter buffer, leaving the input
+// zero, and returns the buffer.
+double *move_dense_input(LuFactor *f, LuVector *in) {
+  double *w = f->scatter.values.data();
+  for (int i = 0; i < f->m; ++i) {
+    w[i] = in->values[i];
+    in->values[i] = 0.0;
+  }
+  return w;
+}
+
 }  // namespace
 
 int lu_ftran(LuFactor *f, LuVector *in, LuVector *out, int keep) {
@@ -452,12 +448,7 @@ int lu_ftran(LuFactor *f, LuVector *in, LuVector *out, int keep) {
   LuCore *c = f->core;
   const int m = f->m;
   if (in->count < 0) {
-    double *w = f->scatter.values.data();
-    for (int i = 0; i < m; ++i) {
-      w[i] = in->values[i];
-      in->values[i] = 0.0;
-    }
-    lu_ftran_dense(c, out->values, w);
+    lu_ftran_dense(c, out->values, move_dense_input(f, in));
     out->count = -1;
     return LU_OK;
   }
@@ -500,11 +491,7 @@ int lu_btran(LuFactor *f, LuVector *in, LuVector *out) {
   LuCore *c = f->core;
   const int m = f->m;
   if (in->count < 0) {
-    double *cv = f->scatter.values.data();
-    for (int i = 0; i < m; ++i) {
-      cv[i] = in->values[i];
-      in->values[i] = 0.0;
-    }
+    double *cv = move_dense_input(f, in);
     for (int i = 0; i < m; ++i) out->values[i] = 0.0;
     lu_btran_dense(c, out->values, cv);
     out->count = -1;

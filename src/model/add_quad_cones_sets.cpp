@@ -255,29 +255,10 @@ int add_sets(KXmodel m, int n, const char *types, const int *card, const int *st
     mem_free(&newCols);
     return KXERR_NOT_ENOUGH_MEMORY;
   }
-  int end = used;
-  for (int i = 0; i < n; ++i) {
-    const int s = nOld + i;
-    const int len = starts[i + 1] - starts[i];
-    newTypes[s] = types[i];
-    newCard[s] = card ? card[i] : 0;
-    newLen[s] = len;
-    newBeg[s] = end;
-    if (len > 0) std::memcpy(newCols + end, members + starts[i], sizeof(int) * len);
-    end += len;
-  }
+  const int end = mdl_copy_sets(n, nOld, used, types, card, starts, members, newTypes, newCard,
+                                newBeg, newLen, newCols);
   newBeg[nNew] = end;
-
-  mem_free(&m->pachSETtype);
-  mem_free(&m->paiCardnum);
-  mem_free(&m->paiSETbegcol);
-  mem_free(&m->panSETlen);
-  mem_free(&m->paiSETvarndx);
-  m->pachSETtype = newTypes;
-  m->paiCardnum = newCard;
-  m->paiSETbegcol = newBeg;
-  m->panSETlen = newLen;
-  m->paiSETvarndx = newCols;
+  mdl_install_set_arrays(m, newTypes, newCard, newBeg, newLen, newCols);
   m->nSets = nNew;
   m->nSetsAlloc = std::max(m->nSetsAlloc, nNew);
   m->nSETnnzAlloc = static_cast<int>(memberCap);

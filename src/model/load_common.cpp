@@ -1,4 +1,7 @@
 // Closing steps shared by the model data loaders.
+#include <cstring>
+
+#include "runtime/mem.h"
 #include "model/load_common.h"
 
 #include "mip/mip_options.h"
@@ -27,4 +30,33 @@ int mdl_load_closing(KXmodel m) {
 
 void mdl_set_nlp_convex(KXmodel m, int value) {
   if (m->pMipOptions) m->pMipOptions->nNlpConvex = value;
+}
+
+int mdl_copy_sets(int n, int first, int pos, const char *types, const int *card,
+                  const int *starts, const int *members, char *newTypes, int *newCard,
+                  int *newBeg, int *newLen, int *newCols) {
+  for (int i = 0; i < n; ++i) {
+    const int s = first + i;
+    const int len = starts[i + 1] - starts[i];
+    newTypes[s] = types[i];
+    if (newCard) newCard[s] = card ? card[i] : 0;
+    newLen[s] = len;
+    newBeg[s] = pos;
+    if (len > 0) std::memcpy(newCols + pos, members + starts[i], sizeof(int) * len);
+    pos += len;
+  }
+  return pos;
+}
+
+void mdl_install_set_arrays(KXmodel m, char *types, int *card, int *beg, int *len, int *cols) {
+  mem_free(&m->pachSETtype);
+  mem_free(&m->paiCardnum);
+  mem_free(&m->paiSETbegcol);
+  mem_free(&m->panSETlen);
+  mem_free(&m->paiSETvarndx);
+  m->pachSETtype = types;
+  m->paiCardnum = card;
+  m->paiSETbegcol = beg;
+  m->panSETlen = len;
+  m->paiSETvarndx = cols;
 }

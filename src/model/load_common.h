@@ -33,3 +33,14 @@ inline int mdl_cap(int alloc, int count) {
   const int c = alloc > count ? alloc : count;
   return c > 0 ? c : 1;
 }
+
+// Copies n sets (types, optional cardinalities, members between consecutive starts)
+// into the new set arrays from set index `first` and member position `pos`; returns
+// the member position after the last one copied.
+int mdl_copy_sets(int n, int first, int pos, const char *types, const int *card,
+                  const int *starts, const int *members, char *newTypes, int *newCard,
+                  int *newBeg, int *newLen, int *newCols);
+
+// Frees the model's set arrays and puts the new ones in their place (counts are the
+// caller's).
+void mdl_install_set_arrays(KXmodel m, char *types, int *card, int *beg, int *len, int *cols);

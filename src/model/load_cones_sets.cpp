@@ -146,28 +146,10 @@ int load_sets(KXmodel m, int n, const char *types, const int *card, const int *s
     mem_free(&newCols);
     return KXERR_NOT_ENOUGH_MEMORY;
   }
-  int pos = 0;
-  for (int i = 0; i < n; ++i) {
-    const int len = starts[i + 1] - starts[i];
-    newTypes[i] = types[i];
-    if (newCard) newCard[i] = card ? card[i] : 0;
-    newLen[i] = len;
-    newBeg[i] = pos;
-    if (len > 0) std::memcpy(newCols + pos, members + starts[i], sizeof(int) * len);
-    pos += len;
-  }
+  const int pos = mdl_copy_sets(n, 0, 0, types, card, starts, members, newTypes, newCard, newBeg,
+                                newLen, newCols);
   newBeg[n] = pos;
-
-  mem_free(&m->pachSETtype);
-  mem_free(&m->paiCardnum);
-  mem_free(&m->paiSETbegcol);
-  mem_free(&m->panSETlen);
-  mem_free(&m->paiSETvarndx);
-  m->pachSETtype = newTypes;
-  m->paiCardnum = newCard;
-  m->paiSETbegcol = newBeg;
-  m->panSETlen = newLen;
-  m->paiSETvarndx = newCols;
+  mdl_install_set_arrays(m, newTypes, newCard, newBeg, newLen, newCols);
   m->nSets = m->nSetsAlloc = n;
   m->nSETnnz = m->nSETnnzAlloc = pos;
 

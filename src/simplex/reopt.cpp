@@ -19,10 +19,6 @@ SimplexWork *rebuild_work(KXmodel model) {
                         model->pachConTypes);
 }
 
-void set_model_status(KXmodel model, int status) {
-  if (model->pSolution) model->pSolution->nModelStatus = status;
-}
-
 void print_counts(const SimplexWork *w) {
   std::printf("\npivrow (s//d) = %d//%d", w->vecPivRow.nSparseSolves, w->vecPivRow.nDenseSolves);
   std::printf("\npivcol (s//d) = %d//%d", w->vecPivCol.nSparseSolves, w->vecPivCol.nDenseSolves);
@@ -99,7 +95,7 @@ int spx_reoptimize(KXmodel model, int method) {
       w->dPivots = pivots;
       w->dIterOffset = carried;
       if (methodFlag == 0) {
-        set_model_status(model, KX_STATUS_LOADED);
+        spx_set_model_status(model, KX_STATUS_LOADED);
         model->nLastError = KXERR_NUMERICAL_INSTABILITY;
         result = KXERR_NUMERICAL_INSTABILITY;
         w->nMethod = 0;
@@ -125,7 +121,7 @@ int spx_reoptimize(KXmodel model, int method) {
       if (pass >= 1 && w->nSwitch == switchBefore) ++w->nSwitch;
       ++pass;
       if (pass > 10) {
-        set_model_status(model, KX_STATUS_UNKNOWN);
+        spx_set_model_status(model, KX_STATUS_UNKNOWN);
         result = KXERR_NUMERICAL_INSTABILITY;
         model->nLastError = result;
         skipSolution = true;
@@ -170,45 +166,7 @@ int spx_reoptimize(KXmodel model, int method) {
   // 10 and 11. Map the status and write the solution.
   if (exitKind == kNone && !skipSolution) {
     bool write = true;
-    switch (w->nStat) {
-      case SPX_STAT_RUNNING:
-        set_model_status(model, KX_STATUS_LOADED);
-        write = false;
-        break;
-      case SPX_STAT_OPTIMAL:
-        set_model_status(model, KX_STATUS_BASIC_OPTIMAL);
-        break;
-      case SPX_STAT_INFEASIBLE:
-        set_model_status(model, KX_STATUS_INFEASIBLE);
-        break;
-      case SPX_STAT_INF_OR_UNB:
-        set_model_status(model, KX_STATUS_INFORUNB);
-        break;
-      case SPX_STAT_UNBOUNDED:
-        set_model_status(model, KX_STATUS_UNBOUNDED);
-        break;
-      case SPX_STAT_ITERLIMIT:
-        set_model_status(model, KX_STATUS_LOADED);
-        result = KXERR_ITERATION_LIMIT_REACHED;
-        break;
-      case SPX_STAT_TIMELIMIT:
-        set_model_status(model, KX_STATUS_LOADED);
-        result = KXERR_TIME_LIMIT_REACHED;
-        break;
-      case SPX_STAT_INTERRUPT:
-        set_model_status(model, KX_STATUS_LOADED);
-        result = KXERR_USER_INTERRUPT;
-        write = false;
-        break;
-      case SPX_STAT_CUTOFF:
-        set_model_status(model, KX_STATUS_CUTOFF);
-        break;
-      default:
-        result = KXERR_INTERNAL_ERROR;
-        write = false;
-        skipSolution = true;
-        break;
-    }
+    if (!spx_map_final_status(model, w->nStat, &result, &write)) skipSolution = true;
     if (!skipSolution) {
       spx_compute_primal_values(w);
       if (write) {
@@ -223,13 +181,13 @@ int spx_reoptimize(KXmodel model, int method) {
 
   // Exits.
   if (exitKind == kMemory) {
-    set_model_status(model, KX_STATUS_LOADED);
+    spx_set_model_status(model, KX_STATUS_LOADED);
     model->nLastError = result = KXERR_NOT_ENOUGH_MEMORY;
   } else if (exitKind == kFailure) {
-    set_model_status(model, KX_STATUS_LOADED);
+    spx_set_model_status(model, KX_STATUS_LOADED);
     model->nLastError = result = KXERR_NUMERICAL_INSTABILITY;
   } else if (exitKind == kInterrupt) {
-    set_model_status(model, KX_STATUS_LOADED);
+    spx_set_model_status(model, KX_STATUS_LOADED);
     model->nLastError = result = KXERR_USER_INTERRUPT;
   }
 

@@ -100,3 +100,10 @@ void spx_trace_primal_line(SimplexWork *work);
 // ---- Pseudo-random integers 0 .. 32767 (state per thread, starting at 1) ------------
 int spx_rand(void);
 void spx_srand(unsigned int seed);
+
+// Sets the model status in the solution record (when there is one).
+void spx_set_model_status(KXmodel model, int status);
+// Maps a finished run's internal status to the model status, a result code (left as
+// it is for statuses without one) and whether the solution is written back; false for
+// an unknown status (result 2015, nothing written).
+bool spx_map_final_status(KXmodel model, int stat, int *result, bool *write);

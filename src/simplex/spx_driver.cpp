@@ -47,10 +47,6 @@ void spx_dual_sign_fix(SimplexWork *w) {
 
 namespace {
 
-void set_model_status(KXmodel model, int status) {
-  if (model->pSolution) model->pSolution->nModelStatus = status;
-}
-
 void exit_lines(const SimplexWork *w) {
   if (!w || w->nTrace <= 0) return;
   std::printf("\npivrow (s/d) = %d/%d", w->vecPivRow.nSparseSolves, w->vecPivRow.nDenseSolves);
@@ -124,46 +120,22 @@ int spx_solve(KXmodel model, int method) {
   }
 
   if (exitKind == MEMORY) {
-    set_model_status(model, KX_STATUS_LOADED);
+    spx_set_model_status(model, KX_STATUS_LOADED);
     spx_free_work(model->pSimplexWork);
     model->pSimplexWork = nullptr;
     result = KXERR_NOT_ENOUGH_MEMORY;
   } else if (exitKind == FAILURE) {
-    set_model_status(model, KX_STATUS_LOADED);
+    spx_set_model_status(model, KX_STATUS_LOADED);
     result = KXERR_NUMERICAL_INSTABILITY;
     exit_lines(w);
   } else if (exitKind == INTERRUPT) {
-    set_model_status(model, KX_STATUS_LOADED);
+    spx_set_model_status(model, KX_STATUS_LOADED);
     result = KXERR_USER_INTERRUPT;
     if (model->pLpOptions) model->pLpOptions->nSpxNoResult = 1;
     exit_lines(w);
   } else {
     bool write = true;
-    switch (w->nStat) {
-      case SPX_STAT_RUNNING: set_model_status(model, KX_STATUS_LOADED); write = false; break;
-      case SPX_STAT_OPTIMAL: set_model_status(model, KX_STATUS_BASIC_OPTIMAL); break;
-      case SPX_STAT_INFEASIBLE: set_model_status(model, KX_STATUS_INFEASIBLE); break;
-      case SPX_STAT_INF_OR_UNB: set_model_status(model, KX_STATUS_INFORUNB); break;
-      case SPX_STAT_UNBOUNDED: set_model_status(model, KX_STATUS_UNBOUNDED); break;
-      case SPX_STAT_ITERLIMIT:
-        set_model_status(model, KX_STATUS_LOADED);
-        result = KXERR_ITERATION_LIMIT_REACHED;
-        break;
-      case SPX_STAT_TIMELIMIT:
-        set_model_status(model, KX_STATUS_LOADED);
-        result = KXERR_TIME_LIMIT_REACHED;
-        break;
-      case SPX_STAT_INTERRUPT:
-        set_model_status(model, KX_STATUS_LOADED);
-        result = KXERR_USER_INTERRUPT;
-        write = false;
-        break;
-      case SPX_STAT_CUTOFF: set_model_status(model, KX_STATUS_CUTOFF); break;
-      default:
-        result = KXERR_INTERNAL_ERROR;
-        write = false;
-        break;
-    }
+    spx_map_final_status(model, w->nStat, &result, &write);
     if (result != KXERR_INTERNAL_ERROR) {
       if (w->padX) spx_compute_primal_values(w);
       if (write) {
