@@ -50,20 +50,16 @@ bool Cones::scaling(const std::vector<double> &s, const std::vector<double> &z,
     for (int i = 1; i < d; ++i) w[i] = (sb[i] / rs - zb[i] / rz) / (2.0 * gamma);
     const double eta = std::sqrt(rs / rz);
     nt.eta[b] = eta;
-    // H = eta^2 (4 |w|^2 ww' - 2 (w (Jw)' + (Jw) w') + I)
-    double ww = 0.0;
-    for (int i = 0; i < d; ++i) ww += w[i] * w[i];
+    // H = eta^2 (2 ww' - J) maps z to s; W = eta (2 vv' - J) with v = (w + e) /
+    // sqrt(2 (w0 + 1)) is its square root.
     std::vector<double> &H = nt.hsoc[b];
     H.assign((size_t)d * d, 0.0);
-    for (int r = 0; r < d; ++r) {
-      const double jr = r == 0 ? w[0] : -w[r];
-      for (int c = 0; c < d; ++c) {
-        const double jc = c == 0 ? w[0] : -w[c];
-        double v = 4.0 * ww * w[r] * w[c] - 2.0 * (w[r] * jc + jr * w[c]);
-        if (r == c) v += 1.0;
-        H[(size_t)r * d + c] = eta * eta * v;
-      }
-    }
+    for (int r = 0; r < d; ++r)
+      for (int c = 0; c < d; ++c)
+        H[(size_t)r * d + c] = eta * eta * (2.0 * w[r] * w[c] - (r == c ? (r == 0 ? 1.0 : -1.0) : 0.0));
+    const double f = 1.0 / std::sqrt(2.0 * (w[0] + 1.0));
+    w[0] += 1.0;
+    for (int i = 0; i < d; ++i) w[i] *= f;
   }
   std::vector<double> lam(cf_.rows);
   apply_w(nt, z, lam);

@@ -10,7 +10,7 @@ namespace ipm {
 
 struct NtScaling {
   std::vector<double> w;                   // orthant: sqrt(s/z)
-  std::vector<std::vector<double>> wbar;   // per SOC block
+  std::vector<std::vector<double>> wbar;   // per SOC block: v of W = eta (2vv' - J)
   std::vector<double> eta;                 // per SOC block
   std::vector<double> hdiag;               // orthant H = s/z
   std::vector<std::vector<double>> hsoc;   // per SOC block, dense row major

@@ -121,6 +121,7 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
   const int nu = K.degree();
   double bestScore = INFINITY;
   int stall = 0;
+  bool bestMeets = false;
   out.status = kIterationLimit;
   char line[256];
   emit(opt, 2, "ITE  PFEAS     DFEAS     GFEAS     PRSTATUS  POBJ              DOBJ              MU        TIME");
@@ -183,8 +184,11 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
       }
     }
 
-    // Termination.
-    if (relP <= opt.tolPfeas && relD <= opt.tolDfeas && gap <= opt.tolRelGap) {
+    // Termination.  Quadratic rows read their duals off the cone's, which match the
+    // row gradients only as complementarity vanishes: they aim at a smaller gap.
+    const bool meets = relP <= opt.tolPfeas && relD <= opt.tolDfeas && gap <= opt.tolRelGap;
+    const double gapAim = cf.qrowBlock.empty() ? opt.tolRelGap : opt.tolRelGap * 1e-3;
+    if (meets && gap <= gapAim) {
       out.status = kOptimal;
       break;
     }
@@ -217,6 +221,7 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
       stall = 0;
       out.x = x; out.s = s; out.z = z;
       atau = tau;
+      bestMeets = meets;
     } else if (++stall >= 8) {
       out.status = kNearOptimal;
       break;
@@ -313,6 +318,7 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
   }
   (void)akappa;
   (void)ax; (void)az; (void)as;
+  if (out.status == kNearOptimal && bestMeets) out.status = kOptimal;
   // Solutions are divided by tau; certificates are returned as rays.
   const bool cert = out.status == kPrimalInfeasible || out.status == kDualInfeasible;
   if (out.status == kOptimal || cert || out.status == kStopped) {
