@@ -509,3 +509,81 @@ TEST(IpmEngineCones, InvalidInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// An LP with the cases a presolve would remove: a free column, a fixed column, an empty
+// row, a ranged row, a column without entries and a column in every row.
+//   min x1 + 2 x2 - x3 + 10 x6   (x5 has no entries and no cost)
+//   r0: x1 + x2 + x3 + x6 in [1, 3],  r1: empty, in [-1, 1],  r2: x3 - x4 + x6 = 0
+//   x1 free, x2 >= 0, x3 >= 0, x4 = 1, x5 free, x6 >= 0
+// x3 = 1 - x6, so x1 + x2 >= 0 and the objective is x1 + 2 x2 + 11 x6 - 1 with
+// x1 >= -x2: x1 = -x2 leaves x2 + 11 x6 - 1, minimal -1 at x2 = x6 = 0.
+Dense presolve_free_lp() {
+  Dense d;
+  d.c = {1, 2, -1, 0, 0, 10};
+  d.a = {{1, 1, 1, 0, 0, 1}, {0, 0, 0, 0, 0, 0}, {0, 0, 1, -1, 0, 1}};
+  d.rt = {ipm::kRanged, ipm::kRanged, X};
+  d.blc = {1, -1, 0};
+  d.buc = {3, 1, 0};
+  d.ct = {F, L, L, X, F, L};
+  d.blx = {0, 0, 0, 1, 0, 0};
+  d.bux = {0, 0, 0, 1, 0, 0};
+  return d;
+}
+
+TEST(IpmEngineLp, FreeFixedEmptyAndRangedParts) {
+  const ipm::Problem p = make(presolve_free_lp());
+  ipm::Options opt;
+  opt.crossover = true;
+  ipm::Result r;
+  ASSERT_EQ(ipm::solve(p, opt, r), 0);
+  ASSERT_EQ(r.status, ipm::kOptimal);
+  EXPECT_NEAR(r.primalObj, -1.0, 1e-8);
+  EXPECT_NEAR(r.x[2], 1.0, 1e-7);
+  EXPECT_NEAR(r.x[3], 1.0, 1e-9);
+  ASSERT_TRUE(r.hasBasis);
+  int basic = 0;
+  for (auto s : r.colStatus) basic += s == ipm::kBasic;
+  for (auto s : r.rowStatus) basic += s == ipm::kBasic;
+  EXPECT_EQ(basic, p.m);
+  // The empty row with 0 outside its range makes the problem infeasible.
+  Dense d = presolve_free_lp();
+  d.blc[1] = 0.5;
+  ASSERT_EQ(ipm::solve(make(d), ipm::Options(), r), 0);
+  EXPECT_EQ(r.status, ipm::kPrimalInfeasible);
+}
+
+int stop_at_two(const ipm::Progress &pg, void *user) {
+  ++*static_cast<int *>(user);
+  return pg.iteration >= 2;
+}
+void count_lines(const char *line, void *user) {
+  EXPECT_NE(line, nullptr);
+  ++*static_cast<int *>(user);
+}
+
+// The progress callback sees every iteration and can stop the solve; the log sink
+// receives the iteration log.
+TEST(IpmEngineLp, ProgressCallbackStopsAndLogLines) {
+  const ipm::Problem p = make(cone_cases()[2].build());
+  int calls = 0, lines = 0;
+  ipm::Options opt;
+  opt.progress = stop_at_two;
+  opt.progressUser = &calls;
+  opt.verbosity = 2;
+  opt.log = count_lines;
+  opt.logUser = &lines;
+  ipm::Result r;
+  ASSERT_EQ(ipm::solve(p, opt, r), 0);
+  EXPECT_EQ(r.status, ipm::kStopped);
+  EXPECT_EQ(calls, 3);
+  EXPECT_GE(lines, 4);
+  // Without the callback the same problem is solved, with iteration limit 1 it is not.
+  opt.progress = nullptr;
+  opt.maxIterations = 1;
+  ASSERT_EQ(ipm::solve(p, opt, r), 0);
+  EXPECT_EQ(r.status, ipm::kIterationLimit);
+}
+
+}  // namespace
