@@ -99,7 +99,7 @@ struct Options {
   double tolPfeas = 1e-8;   // relative primal feasibility
   double tolDfeas = 1e-8;   // relative dual feasibility
   double tolRelGap = 1e-8;  // relative gap
-  double tolInfeas = 1e-8;  // certificate acceptance (relative)
+  double tolInfeas = 1e-10; // certificate acceptance (relative)
   double tolNearRel = 1e3;  // stall: accept as near optimal within tol * tolNearRel
   int maxIterations = 400;
   double maxTime = -1.0;    // seconds; < 0: no limit
