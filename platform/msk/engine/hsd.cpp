@@ -121,7 +121,7 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
   const int nu = K.degree();
   double bestScore = INFINITY;
   int stall = 0;
-  bool bestMeets = false;
+  bool bestMeets = false, bestNear = false;
   out.status = kIterationLimit;
   char line[256];
   emit(opt, 2, "ITE  PFEAS     DFEAS     GFEAS     PRSTATUS  POBJ              DOBJ              MU        TIME");
@@ -222,6 +222,8 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
       out.x = x; out.s = s; out.z = z;
       atau = tau;
       bestMeets = meets;
+      bestNear = relP <= opt.tolPfeas * opt.tolNearRel && relD <= opt.tolDfeas * opt.tolNearRel &&
+                 gap <= opt.tolRelGap * opt.tolNearRel;
     } else if (++stall >= 8) {
       out.status = kNearOptimal;
       break;
@@ -318,7 +320,10 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
   }
   (void)akappa;
   (void)ax; (void)az; (void)as;
-  if (out.status == kNearOptimal && bestMeets) out.status = kOptimal;
+  // A stall keeps the best point: optimal when it met the tolerances, near optimal
+  // within tolNearRel times them, a numerical failure otherwise.
+  if (out.status == kNearOptimal)
+    out.status = bestMeets ? kOptimal : bestNear ? kNearOptimal : kNumericalFailure;
   // Solutions are divided by tau; certificates are returned as rays.
   const bool cert = out.status == kPrimalInfeasible || out.status == kDualInfeasible;
   if (out.status == kOptimal || cert || out.status == kStopped) {
