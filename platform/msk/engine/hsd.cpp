@@ -116,8 +116,7 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
   std::vector<double> Px(n), Gtz(n), Gx(rows), rx(n), rz(rows);
   std::vector<double> x2(n), z2(rows), sol(N), dx(n), dz(rows), ds(rows), dsp(rows), tmp(rows),
       tmp2(rows), lamds(rows), Hdz(rows);
-  std::vector<double> ax(n), az(rows), as(rows);
-  double atau = 0.0, akappa = 0.0;
+  double atau = 0.0;  // tau of the kept point
   const int nu = K.degree();
   double bestScore = INFINITY;
   int stall = 0;
@@ -250,7 +249,7 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     // Constant system: K [x2; z2] = [-q; h].
     for (int j = 0; j < n; ++j) sol[j] = -cf.q[j];
     for (int i = 0; i < rows; ++i) sol[n + i] = cf.h[i];
-    kkt.solve(sol);
+    bool solveFailed = !std::isfinite(kkt.solve(sol));
     for (int j = 0; j < n; ++j) x2[j] = sol[j];
     for (int i = 0; i < rows; ++i) z2[i] = sol[n + i];
     std::vector<double> xi(n);
@@ -265,7 +264,7 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
       K.apply_w(nt, lamds, dsp);  // ds' = W (lambda \ ds)
       for (int j = 0; j < n; ++j) sol[j] = -f * rx[j];
       for (int i = 0; i < rows; ++i) sol[n + i] = -f * rz[i] + dsp[i];
-      kkt.solve(sol);
+      if (!std::isfinite(kkt.solve(sol))) solveFailed = true;
       double num = -f * rtau + dk / tau;
       for (int j = 0; j < n; ++j) num -= xi[j] * sol[j];
       for (int i = 0; i < rows; ++i) num -= cf.h[i] * sol[n + i];
@@ -301,7 +300,7 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     direction(1.0 - sigma, target, tau * kappa + dtauA * dkapA - sigma * mu, dtau, dkap);
     double alpha = step(dtau, dkap);
     alpha = std::min(1.0, 0.99 * alpha);
-    if (alpha < 1e-10) {
+    if (solveFailed || !std::isfinite(alpha) || alpha < 1e-10) {
       out.status = kNearOptimal;
       break;
     }
@@ -318,8 +317,6 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
       break;
     }
   }
-  (void)akappa;
-  (void)ax; (void)az; (void)as;
   // A stall keeps the best point: optimal when it met the tolerances, near optimal
   // within tolNearRel times them, a numerical failure otherwise.
   if (out.status == kNearOptimal)
