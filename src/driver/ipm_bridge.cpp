@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "env/env.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "runtime/callback.h"
@@ -57,13 +58,6 @@ void row_key(char type, double b, int *key, double *lo, double *up) {
     case 'E': *key = 2, *lo = b, *up = b; break;
     default: *key = 3, *lo = -kInf, *up = kInf; break;
   }
-}
-
-// The fatal-error handler of the environment, put back after each solve so that a
-// late fatal report never reaches a model that may be gone.
-void env_fatal_notice(void *, const char *file, int line, const char *message) {
-  std::fprintf(stderr, "\nFatal error in BARRIER method \n file=%s \n line=%d \n msg=%s ",
-               file ? file : "", line, message ? message : "");
 }
 
 }  // namespace
@@ -654,7 +648,7 @@ int opt_mosek_optimize(KXmodel m, int printLevel, int presolveLevel) {
   if (task) {
     (void)MSK_deletetask(&task);
     // The environment's own handler again: no later fatal report names this model.
-    (void)MSK_putexitfunc(env, env_fatal_notice, nullptr);
+    (void)MSK_putexitfunc(env, env_barrier_fatal_exit, m->pEnv);
   }
   int result = run.result;
   LpNlpSolution *s = m->pSolution;
