@@ -286,13 +286,13 @@ void solve_task(KXmodel m, MSKtask_t task, int printLevel, int presolve, Progres
     return;
 
   // Presolve of the layer.
-  if (o->nIuSol <= 0 && presolve != 0) {
-    // sub-steps 2 to 5 below
-  } else if (o->nNlpIterMode != 0 || (!Q && !K && o->nBnbMode == 0)) {
+  bool presolveOff = false;
+  if (!(o->nIuSol <= 0 && presolve != 0) &&
+      (o->nNlpIterMode != 0 || (!Q && !K && o->nBnbMode == 0))) {
     if (!run.check(MSK_putnaintparam(task, "MSK_IPAR_PRESOLVE_USE", 0))) return;
-    presolve = -1;
+    presolveOff = true;
   }
-  if (presolve != -1 && !(presolve & 1024) && !((Q || K) && (presolve & 16)) &&
+  if (!presolveOff && !(presolve & 1024) && !((Q || K) && (presolve & 16)) &&
       !(o->nBnbMode != 0 && o->nNlpIterMode == 0)) {
     if (!run.check(MSK_putnaintparam(task, "MSK_IPAR_PRESOLVE_ELIMINATOR_USE", 0))) return;
   }
