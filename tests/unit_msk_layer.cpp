@@ -124,7 +124,8 @@ TEST(MskLayer, BasisSolvesAgreeWithTheBasis) {
   for (int transp : {0, 1}) {
     for (int e = 0; e < 3; ++e) {
       std::vector<double> val(3, 0.0);
-      std::vector<int> sub{e};
+      std::vector<int> sub(3, 0);  // room for the result's nonzeros
+      sub[0] = e;
       val[e] = 2.0;
       int nz = 1;
       ASSERT_EQ(MSK_solvewithbasis(l.task, transp, &nz, sub.data(), val.data()), MSK_RES_OK);
@@ -140,7 +141,7 @@ TEST(MskLayer, BasisSolvesAgreeWithTheBasis) {
   }
   // A coefficient change drops the factor.
   ASSERT_EQ(MSK_putaij(l.task, 0, 0, 5.0), MSK_RES_OK);
-  int nz = 1, sub[] = {0};
+  int nz = 1, sub[] = {0, 0, 0};
   double val[] = {1, 0, 0};
   EXPECT_EQ(MSK_solvewithbasis(l.task, 0, &nz, sub, val), MSK_RES_ERR_NO_BASIS_SOL);
 }

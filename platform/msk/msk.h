@@ -137,7 +137,7 @@ MSKrescodee MSK_putsolution(MSKtask_t task, int whichsol, const int *skc, const 
 MSKrescodee MSK_initbasissolve(MSKtask_t task, int *basis);
 // transp 0: B x = b, b given by row at sub[0 .. *numnz-1] of the dense val, x by basis
 // position; transp 1: B' x = b with b by basis position and x by row.  On return sub and
-// *numnz list the nonzeros of the result in val.
+// *numnz list the nonzeros of the result in val; sub and val hold numcon entries.
 MSKrescodee MSK_solvewithbasis(MSKtask_t task, int transp, int *numnz, int *sub, double *val);
 
 // Raises a fatal error in the engine: the installed exit function is called.  The
