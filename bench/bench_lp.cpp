@@ -7,7 +7,8 @@
 //
 // DIR defaults to $KAVOR_DATA_DIR/lp.  Known optima come from DIR/optima.tsv; the
 // relative error is |obj - opt| / max(1, |opt|), and a model counts as solved when
-// KXoptimize returned 0 and the error is at most 1e-6.  --presolve sets
+// KXoptimize returned 0 and the error is at most 1e-6.  After an error of KXoptimize
+// the line shows the error instead of an objective.  --presolve sets
 // KX_IPARAM_LP_PRELEVEL (0 turns presolve off; without the option the library's own
 // default stays).  --time-limit sets KX_DPARAM_SOLVER_TIMLMT for each model (default
 // 600 s).
@@ -317,7 +318,7 @@ int main(int argc, char **argv) {
     const auto opt = optima.find(name);
     char objText[32] = "-", errText[16] = "-";
     double relErr = INFINITY;
-    if (r.readRc == 0 && r.haveObj) {
+    if (r.readRc == 0 && r.optRc == 0 && r.haveObj) {
       std::snprintf(objText, sizeof objText, "%.10e", r.obj);
       if (opt != optima.end()) {
         relErr = std::fabs(r.obj - opt->second) / std::max(1.0, std::fabs(opt->second));

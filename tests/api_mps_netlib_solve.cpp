@@ -32,12 +32,16 @@ double rel_error(double value, double optimum) {
   return std::fabs(value - optimum) / std::max(1.0, std::fabs(optimum));
 }
 
-// The data folder's lp/ with its optima, or an empty map when KAVOR_DATA_DIR is not
-// set; a setting that names a folder without lp/ or optima.tsv fails the test.
+bool have_data_dir() {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  return root && *root;
+}
+
+// The optima of the data folder's lp/ (KAVOR_DATA_DIR set); a setting that names a
+// folder without lp/ or optima.tsv fails the test.
 std::map<std::string, double> data_optima(std::string *dir) {
   std::map<std::string, double> optima;
   const char *root = std::getenv("KAVOR_DATA_DIR");
-  if (!root || !*root) return optima;
   *dir = std::string(root) + "/lp";
   struct stat st;
   EXPECT_TRUE(stat(dir->c_str(), &st) == 0 && S_ISDIR(st.st_mode))
@@ -91,9 +95,10 @@ TEST(MpsNetlibSolve, DefaultMethodReachesTheKnownOptima) {
     EnvModel em;
     expect_optimum(em.model, data_path("sc50b.mps"), -7.0e+01);
   }
+  if (!have_data_dir()) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
   std::string dir;
   const std::map<std::string, double> optima = data_optima(&dir);
-  if (optima.empty()) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  ASSERT_FALSE(optima.empty());
   for (const char *name : kSmallModels) {
     SCOPED_TRACE(name);
     const auto it = optima.find(name);
@@ -149,13 +154,15 @@ TEST(MpsNetlibSolve, WrittenBasisRestartsAFreshCopyAtTheOptimum) {
     SCOPED_TRACE("sc50b");
     expect_basis_restart(data_path("sc50b.mps"), -7.0e+01);
   }
+  if (!have_data_dir()) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
   std::string dir;
   const std::map<std::string, double> optima = data_optima(&dir);
-  if (optima.empty()) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  ASSERT_FALSE(optima.empty());
   // Ranged rows (boeing2), fixed and upper-bounded columns (etamacro), free columns
   // (capri).
   for (const char *name : {"boeing2", "etamacro", "capri"}) {
     SCOPED_TRACE(name);
+    ASSERT_TRUE(optima.count(name)) << "no optimum listed for " << name;
     expect_basis_restart(dir + "/" + name + ".mps", optima.at(name));
   }
 }
