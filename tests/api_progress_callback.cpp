@@ -17,8 +17,8 @@ std::string data_path(const char *name) { return std::string(KAVOR_TEST_DATA) + 
 struct Sample {
   int location;
   int iterRc, objRc, pinfRc, dinfRc, timeRc;
-  int iter;
-  double pobj, dobj, pinf, dinf;
+  int iter, curIter, curIterRc;
+  double pobj, dobj, pinf, dinf, subObj;
   int elapsed;
 };
 
@@ -38,6 +38,9 @@ int record(KXmodel model, int location, void *data) {
   s.pinfRc = KXgetCallbackInfo(model, location, KX_DINFO_PINFEAS, &s.pinf);
   s.dinfRc = KXgetCallbackInfo(model, location, KX_DINFO_DINFEAS, &s.dinf);
   s.timeRc = KXgetCallbackInfo(model, location, KX_IINFO_ELAPSED_TIME, &s.elapsed);
+  // The current-progress view of the running solve.
+  s.curIterRc = KXgetQuickbackInfo(model, location, KX_IINFO_CUR_ITER, &s.curIter);
+  (void)KXgetQuickbackInfo(model, location, KX_DINFO_SUB_OBJ, &s.subObj);
   rec->samples.push_back(s);
   if (location == KX_LOC_PRIMAL || location == KX_LOC_DUAL) ++rec->inLoop;
   return rec->stopAfter >= 0 && rec->inLoop >= rec->stopAfter ? 1 : 0;
@@ -112,6 +115,9 @@ TEST(ProgressCallback, IterationsReportRunningFigures) {
       EXPECT_GE(s.pinf, 0.0);
       EXPECT_GE(s.dinf, 0.0);
       EXPECT_DOUBLE_EQ(s.pobj, s.dobj);
+      EXPECT_EQ(0, s.curIterRc);
+      EXPECT_EQ(s.iter, s.curIter);
+      EXPECT_DOUBLE_EQ(s.pobj, s.subObj);
       prev = s.iter;
       if (std::fabs(s.pobj - loop.front().pobj) > 1e-6) objectiveMoved = true;
       if (s.pinf > 0.0 || s.dinf > 0.0) infeasibleSeen = true;
@@ -136,7 +142,7 @@ TEST(ProgressCallback, StopAnswerEndsTheSolveWithUserInterrupt) {
     ASSERT_EQ(0, KXsetCallback(t.model, record, &rec));
     int status = 0;
     EXPECT_EQ(KXERR_USER_INTERRUPT, KXoptimize(t.model, c.method, &status));
-    EXPECT_NE(KX_STATUS_BASIC_OPTIMAL, status);
+    EXPECT_EQ(KX_STATUS_LOADED, status);  // stopped before a result
     int err = 0;
     ASSERT_EQ(0, KXgetInfo(t.model, KX_IINFO_ERR_OPTIM, &err));
     EXPECT_EQ(KXERR_USER_INTERRUPT, err);
