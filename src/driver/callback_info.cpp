@@ -17,6 +17,7 @@
 #include "global/gop_options.h"
 #include "model/model.h"
 #include "model/solution.h"
+#include "runtime/timestamp.h"
 #include "simplex/lp_options.h"
 
 namespace {
@@ -300,6 +301,12 @@ int correct_solver_stage(KXmodel m, int loc, Group g, const Flags &f, int item, 
         if (f.L) return 0;
         if (!f.X) return KXgetInfo(m, KX_DINFO_SPX_POBJ + (item - KX_DINFO_POBJ), result);
         return ext_info(m, item, result);
+      }
+      if (item == KX_IINFO_ELAPSED_TIME && !f.L && m->pSolution) {
+        // The record's elapsed time is written when the solve ends; while it runs the
+        // time since its start is the elapsed time.
+        info_put_int(result, tim_seconds(tim_diff(tim_now(), m->pSolution->tsSolveStart)));
+        return 0;
       }
       return 0;
     case kBarrier:

@@ -18,6 +18,7 @@
 #include "driver/lp_driver.h"
 #include "driver/optimize_pending.h"
 #include "driver/qc_compact.h"
+#include "driver/solution_report.h"
 #include "global/gop_options.h"
 #include "model/model.h"
 #include "model/solution.h"

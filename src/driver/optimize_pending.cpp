@@ -37,5 +37,3 @@ int opt_mosek_optimize(KXmodel model, int, int) {
 int pool_merge_into_model(KXmodel) { return 0; }
 
 void pool_unmerge_from_model(KXmodel) {}
-
-int opt_report_solution_stats(KXmodel) { return 0; }

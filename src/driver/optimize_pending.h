@@ -19,5 +19,3 @@ int opt_mosek_optimize(KXmodel model, int printLevel, int presolveLevel);
 // Cut pool merge: the pool holds no cut rows yet, so there is nothing to merge; 0.
 int pool_merge_into_model(KXmodel model);
 void pool_unmerge_from_model(KXmodel model);
-// Solution statistics after a host-level solve: not written yet; 0.
-int opt_report_solution_stats(KXmodel model);
