@@ -1275,6 +1275,77 @@ typedef void (*KXexitFunc_t)(void *pvUserData, const char *pszFile, int nLine, c
 KXAPI int KXsetEnvExitFunc(KXenv pEnv, KXexitFunc_t pfExit, void *pvUserData);
 /* @end runtime */
 
+/* ==== Model edits: modifying, adding, deleting, copying ================= */
+/* @section modeledit */
+/* Edits of a loaded model.  Every call checks all of its input before it changes
+   anything, so a refused call leaves the model as it was.  Edits of right-hand
+   sides, row types, bounds and costs keep a solved model's simplex basis, so that
+   the next simplex solve re-optimises from it; other edits release the solver
+   memory. */
+KXAPI int KXmodifyRHS(KXmodel pModel, int nCons, const int *paiCons, const double *padB);
+KXAPI int KXmodifyConstraintType(KXmodel pModel, int nCons, const int *paiCons,
+                                 const char *pszConTypes);
+KXAPI int KXmodifyVariableType(KXmodel pModel, int nVars, const int *paiVars,
+                               const char *pszVarTypes);
+KXAPI int KXmodifyLowerBounds(KXmodel pModel, int nVars, const int *paiVars, const double *padL);
+KXAPI int KXmodifyUpperBounds(KXmodel pModel, int nVars, const int *paiVars, const double *padU);
+KXAPI int KXmodifyObjective(KXmodel pModel, int nVars, const int *paiVars, const double *padC);
+KXAPI int KXmodifyObjConstant(KXmodel pModel, double dObjConst);
+/* Coefficients of one column in the listed rows (null values: zeros); entries not
+   present are inserted. */
+KXAPI int KXmodifyAj(KXmodel pModel, int iVar1, int nRows, const int *paiRows,
+                     const double *padAj);
+KXAPI int KXdeleteAj(KXmodel pModel, int iVar1, int nRows, const int *paiRows);
+KXAPI int KXmodifyCone(KXmodel pModel, char cConeType, int iCone, int nConeNz,
+                       const int *paiConeCols);
+KXAPI int KXmodifySET(KXmodel pModel, char cSETtype, int iSET, int nSETnnz,
+                      const int *paiSETcols);
+KXAPI int KXmodifySemiContVars(KXmodel pModel, int nSCVars, const int *paiVars,
+                               const double *padL, const double *padU);
+
+/* Appending rows (row-wise: nCons+1 starts into column indices and values) and
+   columns (column-wise, optional lengths); null types give 'E' rows and continuous
+   columns, null right-hand sides and costs 0, null bounds [0, 1e30]. */
+KXAPI int KXaddConstraints(KXmodel pModel, int nCons, const char *pszConTypes,
+                           char **paszConNames, const int *paiArows, const double *padAcoef,
+                           const int *paiAcols, const double *padB);
+KXAPI int KXaddVariables(KXmodel pModel, int nVars, const char *pszVarTypes, char **paszVarNames,
+                         const int *paiAcols, const int *panAcols, const double *padAcoef,
+                         const int *paiArows, const double *padC, const double *padL,
+                         const double *padU);
+KXAPI int KXaddEmptySpacesAcolumns(KXmodel pModel, const int *paiColnnz);
+KXAPI int KXsetProbAllocSizes(KXmodel pModel, int n_vars_alloc, int n_cons_alloc,
+                              int n_QC_alloc, int n_Annz_alloc, int n_Qnnz_alloc,
+                              int n_NLPnnz_alloc);
+KXAPI int KXsetProbNameAllocSizes(KXmodel pModel, int n_varname_alloc, int n_conname_alloc);
+
+/* Deletions; every stored reference is renumbered.  KXdeleteConstraints refuses an
+   index out of range (2012) or a repeated one (2032); the others skip such entries.
+   KXdeleteSemiContVars takes positions in the semicontinuous list. */
+KXAPI int KXdeleteConstraints(KXmodel pModel, int nCons, const int *paiCons);
+KXAPI int KXdeleteVariables(KXmodel pModel, int nVars, const int *paiVars);
+KXAPI int KXdeleteQCterms(KXmodel pModel, int nCons, const int *paiCons);
+KXAPI int KXdeleteSemiContVars(KXmodel pModel, int nSCVars, const int *paiSCpos);
+KXAPI int KXdeleteCones(KXmodel pModel, int nCones, const int *paiCones);
+KXAPI int KXdeleteSETS(KXmodel pModel, int nSETS, const int *paiSETS);
+KXAPI int KXdeleteNLPobj(KXmodel pModel, int nVars, const int *paiVars);
+
+/* Squeezes the free room out of the column storage and trims the row arrays. */
+KXAPI void KXcompressModel(KXmodel pModel);
+/* Integrality and feasibility measures of a point (null: the incumbent). */
+KXAPI int KXcalinfeasMIPsolution(KXmodel pModel, double *pdIntPfeas, double *pdConsPfeas,
+                                 const double *padPrimalMipsol);
+/* A direction of unboundedness from the basis of an unbounded LP: the index of the
+   entering column (j) or row (-1-i), its column part and row part. */
+KXAPI int KXgetExtremeRay(KXmodel pModel, int *pnIndex, double *padVarRay, double *padConRay);
+
+/* Copies in the same environment; a permuted copy takes row i from source row
+   paiRowPerm[i] and column j from source column paiColPerm[j]. */
+KXAPI KXmodel KXcopyModel(KXmodel pModel, int *pnErrorcode);
+KXAPI KXmodel KXcopyPermutedModel(KXmodel pModel, int nCopyStoc, const int *paiRowPerm,
+                                  const int *paiColPerm, int *pnErrorcode, void *pChanges);
+/* @end modeledit */
+
 #ifdef __cplusplus
 }
 #endif
