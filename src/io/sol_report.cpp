@@ -24,12 +24,11 @@ namespace {
 
 constexpr int kNotAvailable = KXERR_INFORMATION_NOT_AVAILABLE;
 
-// Number text: fixed with 9 decimals, exponent form from 1e11 on and for a nonzero
-// value that the fixed form would show as zero.
+// Number text: fixed with 9 decimals, exponent form from 1e11 on.
 std::string num(double v) {
   char buf[400];
   const double a = std::fabs(v);
-  const bool expo = (a > 1.0 && std::log10(a) >= 11.0) || (v != 0.0 && a < 5e-10) || !std::isfinite(v);
+  const bool expo = (a > 1.0 && std::log10(a) >= 11.0) || !std::isfinite(v);
   std::snprintf(buf, sizeof buf, expo ? "%22.14e" : "%22.9f", v);
   return buf;
 }
