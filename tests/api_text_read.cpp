@@ -216,6 +216,10 @@ TEST(TextRead, LpFormatSections) {
   s = lp("max\n ~r_1 + J&,1 + a.b\ns.t.\n r: ~r_1 + J&,1 + a.b <= 4\nint\n a.b\nend\n");
   EXPECT_EQ((std::vector<std::string>{"~r_1", "J&,1", "a.b"}), s.colNames);
   EXPECT_EQ('I', s.colTypes[2]);
+  // A blank before a name that begins with "!" separates two names.
+  s = lp("min x1 + !x2\nst\nx1 + !x2 >= 1\nbinary\nx1 !x2\n");
+  EXPECT_EQ((std::vector<std::string>{"x1", "!x2"}), s.colNames);
+  EXPECT_EQ("BB", std::string(s.colTypes.begin(), s.colTypes.end()));
 }
 
 TEST(TextRead, LpFormatFaults) {

@@ -143,6 +143,33 @@ TEST(TextWrite, KavorRoundTrips) {
   }
 }
 
+// Names that the reader would split or take as numbers are written so that every
+// column reads back as one column of its own.
+TEST(TextWrite, KavorNamesReadBackAsOneName) {
+  ModelData d;
+  d.c = {1, 2, 3, 4, 5};
+  d.b = {1};
+  d.rowTypes = "G";
+  d.cols = {{{0, 1}}, {{0, 1}}, {{0, 1}}, {{0, 1}}, {{0, 1}}};
+  d.l = {0, 0, 0, 0, 0};
+  d.u = {kInf, kInf, kInf, kInf, kInf};
+  d.colNames = {"1X", "a+b", "x!y", "a_b", "my col"};
+  d.rowNames = {"r)1"};
+  EnvModel e;
+  ASSERT_EQ(0, d.load(e.model));
+  TempFile f("names.kmf");
+  ASSERT_EQ(0, KXwriteKAVORFile(e.model, f.c_str()));
+  EnvModel back;
+  ASSERT_EQ(0, KXreadKAVORFile(back.model, f.c_str())) << f.read();
+  const Snapshot s = take(back.model);
+  ASSERT_EQ(5, s.n);
+  EXPECT_EQ((std::vector<double>{1, 2, 3, 4, 5}), s.c);
+  EXPECT_EQ("_1X", s.colNames[0]);
+  EXPECT_EQ("a_b", s.colNames[3]);  // the name that needed no change keeps it
+  EXPECT_EQ("my_col", s.colNames[4]);
+  EXPECT_EQ("r_1", s.rowNames[0]);
+}
+
 TEST(TextWrite, KavorFaults) {
   EnvModel e;
   TempFile f("x.kmf");

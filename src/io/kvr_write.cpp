@@ -23,7 +23,8 @@ int write_body(KXmodel m, std::FILE *fp) {
   std::vector<char> rowNamed(static_cast<std::size_t>(rows), 0);
   char buf[32];
   // Names must read back as one name each: trailing blanks (the padding of fixed-form
-  // names) are dropped and inner blanks become "_"; rewritten names are kept distinct.
+  // names) are dropped, characters that would end a name become "_", and rewritten
+  // names are kept distinct from every other.
   std::vector<char> colRewritten(static_cast<std::size_t>(n), 0), rowRewritten(static_cast<std::size_t>(rows), 0);
   for (int j = 0; j < n; ++j) {
     std::string name = text_column_name(m, j);
@@ -32,8 +33,7 @@ int write_body(KXmodel m, std::FILE *fp) {
       std::snprintf(buf, sizeof buf, "C%07d", j);
       name = buf;
     }
-    for (char &c : name)
-      if (c == ' ') c = '_';
+    name = text_kavor_safe_name(name);
     colRewritten[j] = name != text_column_name(m, j);
     colNames[j] = name;
   }
@@ -45,8 +45,7 @@ int write_body(KXmodel m, std::FILE *fp) {
       std::snprintf(buf, sizeof buf, "R%07d", i);
       name = buf;
     }
-    for (char &c : name)
-      if (c == ' ') c = '_';
+    name = text_kavor_safe_name(name);
     rowRewritten[i] = name != text_row_name(m, i);
     rowNames[i] = name;
   }
@@ -61,7 +60,10 @@ int write_body(KXmodel m, std::FILE *fp) {
   if (m->dObjConst != 0.0) std::fprintf(fp, "   %s\n", text_kavor_number(m->dObjConst).c_str());
   std::fputs("\nSUBJECT TO\n", fp);
   for (int i = 0; i < rows; ++i) {
-    std::fprintf(fp, rowNamed[i] ? "%s)" : "%s)\n", rowNames[i].c_str());
+    // A long label takes a line of its own so that the line of its first term stays
+    // within the reader's line length.
+    const bool ownLine = !rowNamed[i] || rowNames[i].size() > 512;
+    std::fprintf(fp, ownLine ? "%s)\n" : "%s)", rowNames[i].c_str());
     for (int p = idx.start[i]; p < idx.start[i + 1]; ++p)
       std::fprintf(fp, "   %s %s\n", text_kavor_number(m->padAcoef[idx.pos[p]]).c_str(),
                    colNames[idx.col[p]].c_str());

@@ -191,7 +191,9 @@ int handle_line(TextReadContext &ctx, TextLineState &st, const char *p) {
   const int s = st.state;
   if (s == 9) return 0;
   std::string rest;
-  if (!kxi_normalise(p, rest, true, true)) return kFault;
+  // Blanks are kept before every character that can begin an LP name, so that the
+  // name list x1 !x2 holds two names.
+  if (!kxi_normalise(p, rest, true, true, LPF_NAME_GOODCHARS)) return kFault;
   if (rest.empty()) return 0;
   switch (s) {
     case 1:

@@ -128,7 +128,10 @@ int kxi_readRowLabel(const char **p, std::string &label, char delim);
 // the text is copied unchanged (after leading blanks).  With strictNumbers set, two
 // numbers separated only by blanks are refused (returns false) instead of being
 // joined into one.
-bool kxi_normalise(const char *in, std::string &out, bool compact, bool strictNumbers);
+// A blank is kept only before a letter or a character of compactSet (the format's
+// name-start characters).
+bool kxi_normalise(const char *in, std::string &out, bool compact, bool strictNumbers,
+                   const char *compactSet);
 
 // Relation at *p: 'L', 'G' or 'E'; *p moves past it and one following blank.
 char kxi_readRelation(const char **p);

@@ -166,7 +166,8 @@ int kxi_readRowLabel(const char **p, std::string &label, char delim) {
   return 1;
 }
 
-bool kxi_normalise(const char *in, std::string &out, bool compact, bool strictNumbers) {
+bool kxi_normalise(const char *in, std::string &out, bool compact, bool strictNumbers,
+                   const char *compactSet) {
   out.clear();
   while (kxi_isBlank(*in)) ++in;
   if (!compact) {
@@ -186,7 +187,7 @@ bool kxi_normalise(const char *in, std::string &out, bool compact, bool strictNu
       if (*nx == '\0') break;
       const bool nextValue = is_digit(*nx) || (*nx == '.' && is_digit(nx[1]));
       if (strictNumbers && (tok == 2 || tok == 3 || tok == 4) && nextValue) return false;
-      const bool keep = (kxi_isLetter(*nx) || in_set(*nx, KMF_NAME_GOODCHARS)) &&
+      const bool keep = (kxi_isLetter(*nx) || in_set(*nx, compactSet)) &&
                         !(*nx == '.' && kxi_isValue(nx[1]));
       if (keep) packed.push_back(' ');
       c = nx - 1;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "model/model.h"
@@ -15,7 +16,8 @@ std::string text_kavor_number(double v) {
   if (s.find('.') != std::string::npos) {
     while (!s.empty() && s.back() == '0') s.pop_back();
   }
-  if (std::isnan(v) || std::strtod(s.c_str(), nullptr) == v) return s;
+  // Long digit strings of huge values would crowd the line: those take exponent form.
+  if (std::isnan(v) || (s.size() <= 64 && std::strtod(s.c_str(), nullptr) == v)) return s;
   for (int p = 0; p <= 17; ++p) {
     std::snprintf(buf, sizeof buf, "%+.*e", p, v);
     if (std::strtod(buf, nullptr) == v) break;
@@ -32,6 +34,17 @@ std::string text_fixed_number(double v, bool plus) {
     if (std::strtod(buf, nullptr) == v) break;
   }
   return buf;
+}
+
+std::string text_kavor_safe_name(std::string name) {
+  static const char kDelims[] = " \t\r\n+-<>=!)";
+  for (char &c : name)
+    if (c == '\0' || std::strchr(kDelims, c)) c = '_';
+  static const char kStart[] = "\"#$%&(:,;?@_'`{}~";  // a period would start a number
+  const char f = name.empty() ? '\0' : name[0];
+  const bool letter = (f >= 'A' && f <= 'Z') || (f >= 'a' && f <= 'z');
+  if (!letter && !(f != '\0' && std::strchr(kStart, f))) name.insert(0, "_");
+  return name;
 }
 
 namespace {

@@ -19,6 +19,11 @@ std::string text_kavor_number(double v);
 // value, the shortest exponent form that does.
 std::string text_fixed_number(double v, bool plus);
 
+// A name as the KAVOR reader reads it back as one name: blanks, signs, relations, "!"
+// and ")" become "_", and a name that would not begin a name (a digit, a period, ...)
+// gets a leading "_".
+std::string text_kavor_safe_name(std::string name);
+
 // The model's name of column j or row i ("" when the model holds none).
 std::string text_column_name(KXmodel m, int j);
 std::string text_row_name(KXmodel m, int i);
