@@ -1149,6 +1149,35 @@ KXAPI int KXreadVarStartPoint(KXmodel pModel, const char *pszFname);
 KXAPI int KXloadMIPVarStartPoint(KXmodel pModel, const double *padPrimal);
 /* @end files */
 
+/* ==== Text model files, BRAXE model text, solution files ================= */
+/* @section textfiles */
+/* KAVOR-format (".kmf") and LP-format texts, read from a file or from nStreamLen bytes
+   in memory into a model without rows and columns.  A failed read leaves the model as
+   it was and records "Error at line %d." with the line number for KXgetFileError:
+   2025 for a token out of place, 2003 for a line of more than 1024 characters, a text
+   that is too short or two rows of the same name, 2002 for a file that cannot be
+   opened.  Unnamed rows are named R%07d by their 0-based index. */
+KXAPI int KXreadKAVORFile(KXmodel pModel, const char *pszFname);
+KXAPI int KXreadKAVORStream(KXmodel pModel, const char *pszStream, int nStreamLen);
+KXAPI int KXreadLPFile(KXmodel pModel, const char *pszFname);
+KXAPI int KXreadLPStream(KXmodel pModel, const char *pszStream, int nStreamLen);
+/* The linear and integer part of a model as a KAVOR-format file; the dual writer
+   writes the explicit dual, its costs negated for nObjSense KX_MIN.  A stream that
+   cannot be written completely gives 2002. */
+KXAPI int KXwriteKAVORFile(KXmodel pModel, const char *pszFname);
+KXAPI int KXwriteDualKAVORFile(KXmodel pModel, const char *pszFname, int nObjSense);
+/* The linear and quadratic part of a model as BRAXE model text. */
+KXAPI int KXwriteBRAXEFile(KXmodel pModel, const char *pszFname);
+/* Solutions.  KXwriteSolution writes the solution report (KX_IPARAM_SOL_REPORT_STYLE 0
+   or 2; 2 adds the sensitivity ranges) or the short solution file (style 1) of the
+   integer solution when the model holds one, else of the LP/NLP solution.
+   KXwriteSolutionOfType: 0 report of the LP/NLP solution, 1 of the integer solution,
+   2 of the barrier solution, 3 short file of the LP/NLP solution, 4 of the integer
+   solution; other types write nothing. */
+KXAPI int KXwriteSolution(KXmodel pModel, const char *pszFname);
+KXAPI int KXwriteSolutionOfType(KXmodel pModel, const char *pszFname, int nType);
+/* @end textfiles */
+
 /* ==== Model data: types, names, quadratic, cone, set, nonlinear data ===== */
 /* @section modelload */
 /* Column types 'C', 'I', 'B', one per column (null: all continuous); a binary column's
