@@ -239,6 +239,10 @@ TEST_F(BasisOps, PivotijExchangesOneBasicForOneNonbasic) {
     }
   }
 
+  // The pivoted basis is no longer known to be optimal: no ranges from it.
+  std::vector<double> dec(m), inc(m);
+  EXPECT_EQ(KXgetConstraintRanges(s.model, dec.data(), inc.data()), KXERR_INFORMATION_NOT_AVAILABLE);
+
   // A solve from the pivoted basis reaches the same optimum.
   int status = 0;
   ASSERT_EQ(KXoptimize(s.model, KX_METHOD_PRIMAL_SIMPLEX, &status), 0);

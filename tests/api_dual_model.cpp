@@ -192,6 +192,24 @@ TEST_P(DualOptimum, DualAndDualRoadReachThePrimalOptimum) {
   ASSERT_EQ(KXgetInfo(d, KX_IINFO_SIM_ITER, &dualIters), 0);
   KXdeleteModel(&d);
 
+  // After a primal solve the dual starts from the basis made from the primal's,
+  // which is optimal already.
+  ASSERT_EQ(KXoptimize(s.model, KX_METHOD_DUAL_SIMPLEX, &status), 0);
+  ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+  for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}) {
+    KXmodel w = s.fresh();
+    ASSERT_EQ(KXgetDualModel(s.model, w), 0);
+    ASSERT_EQ(KXoptimize(w, method, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+    double warm = 0.0;
+    ASSERT_EQ(KXgetObjective(w, &warm), 0);
+    EXPECT_NEAR(warm, primal, 1e-7 * (1.0 + std::fabs(primal)));
+    int iters = -1;
+    ASSERT_EQ(KXgetInfo(w, KX_IINFO_SIM_ITER, &iters), 0);
+    EXPECT_EQ(iters, 0) << "method " << method;
+    KXdeleteModel(&w);
+  }
+
   // The road through the dual, with each simplex method.
   for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}) {
     KXmodel r = s.fresh();
@@ -287,6 +305,27 @@ TEST(DualModel, DualMpsFileReadsBackAsTheDual) {
   EXPECT_NEAR(obj, -primal, 1e-7 * (1.0 + std::fabs(primal)));
   KXdeleteModel(&r);
   if (!::testing::Test::HasFailure()) std::remove(file.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DualModel, RoadFailsWhenTheDualEndsInAStatusWithoutPrimalMeaning) {
+  // The dual model inherits the cutoff; it stops there (status 10, no error), which
+  // says nothing about the primal: the road reports an error, not a success.
+  basis_test::Session s;
+  Lp p = basis_test::random_lp(108, "GLGLG", 11, KX_MAX, 0.0, 4);
+  ASSERT_EQ(basis_test::load(s.model, p), 0);
+  ASSERT_EQ(KXsetModelIntParameter(s.model, KX_IPARAM_PROB_TO_SOLVE, 2), 0);
+  ASSERT_EQ(KXsetModelIntParameter(s.model, KX_IPARAM_SOLVER_USECUTOFFVAL, 1), 0);
+  ASSERT_EQ(KXsetModelDouParameter(s.model, KX_DPARAM_SOLVER_CUTOFFVAL, -1e6), 0);
+  int status = 0;
+  EXPECT_EQ(KXoptimize(s.model, KX_METHOD_DUAL_SIMPLEX, &status), KXERR_NUMERICAL_INSTABILITY);
+  EXPECT_EQ(status, KX_STATUS_UNKNOWN);
+  int prob = 0;
+  ASSERT_EQ(KXgetModelIntParameter(s.model, KX_IPARAM_PROB_TO_SOLVE, &prob), 0);
+  EXPECT_EQ(prob, 2);
 }
 
 }  // namespace

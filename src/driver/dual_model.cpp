@@ -270,7 +270,9 @@ int opt_dual_basis_from_primal(KXmodel P, KXmodel D) {
       } else if (l0 && u0) {
         if (s == -1 || s == -2 || s == -4) {
           row = -1;
-          const double dj = ps->padDj ? ps->padDj[j] : 0.0;
+          // The reduced cost says which bound of the fixed column is the active one;
+          // its sign means the opposite for a maximising primal.
+          const double dj = (ps->padDj ? ps->padDj[j] : 0.0) * (P->nObjSense == KX_MAX ? -1.0 : 1.0);
           if (dj > -tol) {
             set(yl, 0);
             set(yu, -2);
