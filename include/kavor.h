@@ -1274,6 +1274,50 @@ KXAPI int KXcheckQterms(KXmodel pModel, int nCons, const int *paiCons, int *paiT
 KXAPI int KXoptimize(KXmodel pModel, int nMethod, int *pnStatus);
 /* @end optimize */
 
+/* ==== Basis operations, explicit dual, sensitivity ranges =============== */
+/* @section basisops */
+/* Work with the basis that a simplex solve leaves in the model.  Variables are
+   numbered 0 .. nVars-1 for the columns, then nVars+i for the logical of row i; the
+   basis matrix B holds the model's column j for a basic column and, for a basic
+   logical of row i, the unit column e_i (-e_i for a row of type 'G').  Basic
+   statuses in the solution record are basis positions 0 .. nCons-1.
+   KXdoPivotij exchanges the basic variable nLeave (which becomes nonbasic with the
+   status nLeaveStatus, KX_BASTYPE_ATLO .. KX_BASTYPE_SBAS) for the nonbasic nEnter.
+   KXdoPivotIn brings the logicals of the listed rows into the basis, each replacing
+   the column basic at the position of that row's number; KXdoPivotOut moves the
+   listed columns out, each replaced by a nonbasic logical.  Pivots change the basis
+   only; the next solve starts from it.  KXdoPivotIn stops at the first error;
+   KXdoPivotOut handles every listed column and returns the first error met.
+   KXdoBTRAN solves y'B = c for a sparse c given by basis position, KXdoFTRAN solves
+   B x = a for a sparse a given by row; the output is by row (BTRAN) or by basis
+   position (FTRAN), and the output arrays hold nCons entries.  An input count outside
+   0 .. nCons or an index outside 0 .. nCons-1 gives KXERR_INDEX_OUT_OF_RANGE. */
+KXAPI int KXdoPivotij(KXmodel pModel, int nEnter, int nLeave, int nLeaveStatus);
+KXAPI int KXdoPivotIn(KXmodel pModel, const int *paiRows, int nCount);
+KXAPI int KXdoPivotOut(KXmodel pModel, const int *paiCols, int nCount);
+KXAPI int KXdoBTRAN(KXmodel pModel, int *pnInCount, int *paiInIndex, double *padInValue,
+                    int *pnOutCount, int *paiOutIndex, double *padOutValue);
+KXAPI int KXdoFTRAN(KXmodel pModel, int *pnInCount, int *paiInIndex, double *padInValue,
+                    int *pnOutCount, int *paiOutIndex, double *padOutValue);
+
+/* The explicit dual of a loaded linear model, built into pDualModel (created in the
+   same environment, not loaded yet): one column per primal row, one column per
+   finite nonzero bound ("YL_" and "YU_" columns), one row per primal column, and the
+   opposite objective sense.  With KX_IPARAM_PROB_TO_SOLVE 2, KXoptimize solves a
+   linear model through this dual and finishes from the primal basis it yields. */
+KXAPI int KXgetDualModel(KXmodel pModel, KXmodel pDualModel);
+
+/* Sensitivity ranges of a basic optimal solution of a linear model: how far each
+   row's right-hand side, each column's cost and each column's active bound may move
+   down (padDec) and up (padInc) while the basis stays feasible (right-hand sides and
+   bounds) or optimal (costs).  Values are non-negative; 1e30 means no limit.  Arrays
+   hold nCons (constraint ranges) or nVars entries.  Quadratic and conic models give
+   KXERR_INFORMATION_NOT_AVAILABLE. */
+KXAPI int KXgetConstraintRanges(KXmodel pModel, double *padDec, double *padInc);
+KXAPI int KXgetObjectiveRanges(KXmodel pModel, double *padDec, double *padInc);
+KXAPI int KXgetBoundRanges(KXmodel pModel, double *padDec, double *padInc);
+/* @end basisops */
+
 /* ==== Runtime services (callbacks, location codes) ======================= */
 /* @section runtime */
 /* Callback location codes: the solver stage that polls the dispatcher. */

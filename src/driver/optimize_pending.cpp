@@ -7,11 +7,6 @@
 #include "model/model.h"
 #include "model/solution.h"
 
-int opt_solve_explicit_dual(KXmodel model, int, int *) {
-  if (!model) return KXERR_ILLEGAL_NULL_POINTER;
-  return KXERR_SOLVER_TYPE_NOT_KNOWN;
-}
-
 int opt_solve_decomposed(KXmodel model, int, int decompositionType) {
   if (!model) return KXERR_ILLEGAL_NULL_POINTER;
   if (decompositionType != 2) return KXERR_INVALID_DECOMPOSITION_TYPE;

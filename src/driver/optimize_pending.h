@@ -5,8 +5,6 @@
 
 #include "kavor.h"
 
-// Explicit dual road: not available; 2006.
-int opt_solve_explicit_dual(KXmodel model, int method, int *status);
 // Decomposed solve: 2010 for a null model, 2040 for a type other than 2, otherwise 0
 // with nothing done (no block structure is found, the ordinary roads follow).
 int opt_solve_decomposed(KXmodel model, int method, int decompositionType);
