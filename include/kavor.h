@@ -1272,6 +1272,11 @@ KXAPI int KXcheckQterms(KXmodel pModel, int nCons, const int *paiCons, int *paiT
    (KX_STATUS_*) at the end, KX_STATUS_UNKNOWN when the solve ended without one.  The
    solution is read with the solution getters and KXgetInfo. */
 KXAPI int KXoptimize(KXmodel pModel, int nMethod, int *pnStatus);
+/* Interior point: whether a loaded model is convex before it is solved.  0 for a
+   convex model and for linear and conic models (which need no check), 2018 when the
+   quadratic terms are not convex, 2029 for a model with nonlinear parts, 2031 for a
+   model without data; the code is also the model's last error. */
+KXAPI int KXcheckConvexity(KXmodel pModel);
 /* @end optimize */
 
 /* ==== Basis operations, explicit dual, sensitivity ranges =============== */

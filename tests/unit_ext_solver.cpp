@@ -88,6 +88,8 @@ class ExtTasks : public ::testing::Test {
 
 TEST_F(ExtTasks, TaskIsMadeOnceAndKeptInTheModel) {
   int err = -1;
+  // Environment creation installs the interior-point layer's simplex engine.
+  ASSERT_EQ(KXdeleteExternalSolver(env), 0);
   EXPECT_EQ(opt_ext_task(models[0], &err), nullptr);
   EXPECT_EQ(err, KXERR_INFORMATION_NOT_AVAILABLE);  // no solver installed
   ASSERT_EQ(install(env), 0);

@@ -13,22 +13,6 @@ int opt_solve_decomposed(KXmodel model, int, int decompositionType) {
   return 0;
 }
 
-int opt_solve_qp_nlp(KXmodel model, int) {
-  if (!model) return KXERR_ILLEGAL_NULL_POINTER;
-  return KXERR_SOLVER_TYPE_NOT_KNOWN;
-}
-
-int opt_mosek_optimize(KXmodel model, int, int) {
-  if (!model) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!model->pSolution) {
-    const int rc = mdl_init_lp_solution(model);
-    if (rc) return rc;
-  }
-  model->pSolution->nConcurrentWinner = 0;
-  model->nLastError = KXERR_COULD_NOT_OPEN_FILE;
-  return KXERR_COULD_NOT_OPEN_FILE;
-}
-
 int pool_merge_into_model(KXmodel) { return 0; }
 
 void pool_unmerge_from_model(KXmodel) {}

@@ -1,0 +1,115 @@
+// Crossover of the barrier engine through Clp (see crossover.h).
+#include "platform/msk/crossover.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include <ClpSimplex.hpp>
+#include <CoinFinite.hpp>
+
+#include "platform/msk/engine/conic.h"
+
+namespace ipm {
+
+namespace {
+
+void bounds_of(BoundType t, double lo, double up, double &l, double &u) {
+  l = -COIN_DBL_MAX;
+  u = COIN_DBL_MAX;
+  switch (t) {
+    case kFree: break;
+    case kLower: l = lo; break;
+    case kUpper: u = up; break;
+    case kRanged: l = lo; u = up; break;
+    case kFixed: l = u = lo; break;
+  }
+}
+
+BasisStatus nonbasic_status(double v, double l, double u) {
+  if (l == u) return kFixedAt;
+  const bool hasL = l > -COIN_DBL_MAX, hasU = u < COIN_DBL_MAX;
+  if (hasL && hasU) return std::fabs(v - l) <= std::fabs(v - u) ? kAtLower : kAtUpper;
+  if (hasL && std::fabs(v - l) <= 1e-7 * (1.0 + std::fabs(l))) return kAtLower;
+  if (hasU && std::fabs(v - u) <= 1e-7 * (1.0 + std::fabs(u))) return kAtUpper;
+  return kSuperbasic;
+}
+
+}  // namespace
+
+int crossover(const Problem &p, const Options &opt, Result &res) {
+  try {
+    const double t0 = now_seconds();
+    const int n = p.n, m = p.m;
+    std::vector<double> cl(n), cu(n), rl(m), ru(m);
+    for (int j = 0; j < n; ++j) bounds_of(p.colType[j], p.blx[j], p.bux[j], cl[j], cu[j]);
+    for (int i = 0; i < m; ++i) bounds_of(p.rowType[i], p.blc[i], p.buc[i], rl[i], ru[i]);
+    std::vector<int> start(n + 1, 0);
+    if (!p.a.colStart.empty()) start = p.a.colStart;
+    const int *idx = p.a.rowIndex.empty() ? nullptr : p.a.rowIndex.data();
+    const double *val = p.a.value.empty() ? nullptr : p.a.value.data();
+    std::vector<int> dummyI(1, 0);
+    std::vector<double> dummyV(1, 0.0);
+    ClpSimplex model;
+    model.setLogLevel(opt.verbosity >= 2 ? 1 : 0);
+    model.loadProblem(n, m, start.data(), idx ? idx : dummyI.data(), val ? val : dummyV.data(),
+                      cl.data(), cu.data(), p.c.data(), rl.data(), ru.data());
+    model.setObjectiveOffset(-p.cfix);
+    // Interior point as the start of the values pass; the primal values are moved
+    // inside their bounds first.
+    std::vector<double> x = res.x;
+    for (int j = 0; j < n; ++j) x[j] = std::min(cu[j], std::max(cl[j], x[j]));
+    std::copy(x.begin(), x.end(), model.primalColumnSolution());
+    std::copy(res.y.begin(), res.y.end(), model.dualRowSolution());
+    model.setPrimalTolerance(1e-9);
+    model.setDualTolerance(1e-9);
+    model.primal(1);
+    if (model.status() != 0) model.dual();  // finish from whatever basis is left
+    if (model.status() != 0) model.primal();
+    res.crossoverIterations = model.numberIterations();
+    res.crossoverTime = now_seconds() - t0;
+    if (model.status() != 0) return 0;
+    const double *xs = model.primalColumnSolution();
+    const double *rs = model.primalRowSolution();
+    const double *ys = model.dualRowSolution();
+    const double *dj = model.dualColumnSolution();
+    res.x.assign(xs, xs + n);
+    res.xc.assign(rs, rs + m);
+    res.y.assign(ys, ys + m);
+    res.colStatus.assign(n, kBasic);
+    res.rowStatus.assign(m, kBasic);
+    for (int j = 0; j < n; ++j) {
+      res.slx[j] = std::max(dj[j], 0.0);
+      res.sux[j] = std::max(-dj[j], 0.0);
+      if (model.getColumnStatus(j) != ClpSimplex::basic)
+        res.colStatus[j] = nonbasic_status(xs[j], cl[j], cu[j]);
+    }
+    for (int i = 0; i < m; ++i) {
+      res.slc[i] = std::max(ys[i], 0.0);
+      res.suc[i] = std::max(-ys[i], 0.0);
+      if (model.getRowStatus(i) != ClpSimplex::basic)
+        res.rowStatus[i] = nonbasic_status(rs[i], rl[i], ru[i]);
+    }
+    std::fill(res.snx.begin(), res.snx.end(), 0.0);
+    double po = p.cfix, dob = p.cfix;
+    for (int j = 0; j < n; ++j) {
+      po += p.c[j] * xs[j];
+      if (cl[j] > -COIN_DBL_MAX) dob += cl[j] * res.slx[j];
+      if (cu[j] < COIN_DBL_MAX) dob -= cu[j] * res.sux[j];
+    }
+    for (int i = 0; i < m; ++i) {
+      if (rl[i] > -COIN_DBL_MAX) dob += rl[i] * res.slc[i];
+      if (ru[i] < COIN_DBL_MAX) dob -= ru[i] * res.suc[i];
+    }
+    res.primalObj = po;
+    res.dualObj = dob;
+    res.hasBasis = true;
+    res.status = kOptimal;
+    return 0;
+  } catch (const std::bad_alloc &) {
+    return 2001;
+  }
+}
+
+}  // namespace ipm

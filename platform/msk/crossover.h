@@ -1,0 +1,15 @@
+// Crossover from an interior solution of an LP to an optimal basis, done by the
+// external simplex engine (COIN-OR Clp) started from the interior point in its
+// values pass.
+#pragma once
+
+#include "platform/msk/engine/ipm.h"
+
+namespace ipm {
+
+// Replaces res's solution by the basic one and fills the basis statuses (exactly m
+// basic) when the simplex finishes optimal; otherwise leaves the interior solution
+// and hasBasis false.  Returns 0, or 2001 when memory ran out.
+int crossover(const Problem &prob, const Options &opt, Result &res);
+
+}  // namespace ipm

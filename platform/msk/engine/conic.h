@@ -1,0 +1,70 @@
+// Internal conic form of the barrier engine:
+//
+//   minimise 1/2 x'Px + q'x   subject to  Gx + s = h,  s in K = {0}^nz x R+^nl x SOC...
+//
+// with x free.  Rows are grouped: the zero-cone rows (equalities) first, then the
+// orthant rows, then the second-order cone blocks (first member the cone's axis).
+// Every row keeps where it came from so the solution maps back to the user's problem.
+#pragma once
+
+#include <vector>
+
+#include "platform/msk/engine/ipm.h"
+
+namespace ipm {
+
+enum RowOrigin : int {
+  kRowLower,    // -a_i'x + s = -blc_i
+  kRowUpper,    //  a_i'x + s =  buc_i
+  kRowFix,      //  a_i'x + s =  b_i, s = 0
+  kColLower,    // -x_j + s = -blx_j
+  kColUpper,    //  x_j + s =  bux_j
+  kColFix,      //  x_j + s =  blx_j, s = 0
+  kConeMember,  // member `aux` of cone `index`
+  kQRowPart     // member `aux` of the rotated cone built for quadratic row `index`
+};
+
+struct ConicRow {
+  RowOrigin origin;
+  int index;  // user row, column, cone or quadratic row
+  int aux;    // position inside the cone
+};
+
+struct ConicForm {
+  int n = 0, rows = 0;
+  int nzero = 0, nlin = 0;          // rows [0, nzero) zero cone, [nzero, nzero+nlin) orthant
+  std::vector<int> socStart;        // start row of every SOC block, plus the end (rows)
+  std::vector<bool> socRotated;     // block came from a rotated cone (first two rows mixed)
+  CscMatrix G;                      // rows x n
+  CscMatrix P;                      // n x n lower triangle
+  std::vector<double> q, h;
+  double cfix = 0.0;
+  std::vector<ConicRow> origin;     // per row
+  std::vector<int> qrowBlock;       // per quadratic row: its SOC block
+  std::vector<int> coneBlock;       // per user cone: its SOC block
+};
+
+// Builds the conic form; returns 0, kInvalidInput (with *why), or 2001.
+int build_conic(const Problem &prob, ConicForm &cf, const char **why);
+
+// Scaling of the conic data: x = D xs, rows scaled by E (uniform in each SOC block),
+// objective by cscale.
+struct Scaling {
+  std::vector<double> D, E;
+  double cscale = 1.0;
+};
+void scale_conic(ConicForm &cf, Scaling &sc, bool enabled);
+
+// Result of the homogeneous algorithm on the (scaled) conic form, unscaled back.
+struct ConicResult {
+  Status status = kNumericalFailure;
+  std::vector<double> x, s, z;  // x/tau etc. for solutions, raw rays for certificates
+  int iterations = 0;
+};
+
+int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double t0,
+              ConicResult &out, Result &res);
+
+double now_seconds();
+
+}  // namespace ipm

@@ -1,0 +1,318 @@
+// Conversion of the user's problem to the internal conic form (see conic.h), and the
+// check of its data.
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "factor/lapack_blas.h"
+#include "platform/msk/engine/conic.h"
+
+namespace ipm {
+
+namespace {
+
+bool csc_ok(const CscMatrix &a, int rows, int cols) {
+  if (a.colStart.empty() && a.rowIndex.empty()) return true;  // empty matrix
+  if (a.rows != rows || a.cols != cols || (int)a.colStart.size() != cols + 1) return false;
+  if (a.colStart[0] != 0) return false;
+  for (int j = 0; j < cols; ++j)
+    if (a.colStart[j + 1] < a.colStart[j]) return false;
+  const size_t nz = (size_t)a.colStart[cols];
+  if (a.rowIndex.size() < nz || a.value.size() < nz) return false;
+  for (size_t k = 0; k < nz; ++k) {
+    if (a.rowIndex[k] < 0 || a.rowIndex[k] >= rows) return false;
+    if (!std::isfinite(a.value[k])) return false;
+  }
+  return true;
+}
+
+bool bounds_ok(const std::vector<BoundType> &t, const std::vector<double> &lo,
+               const std::vector<double> &up, int count) {
+  if ((int)t.size() != count || (int)lo.size() != count || (int)up.size() != count) return false;
+  for (int i = 0; i < count; ++i) {
+    switch (t[i]) {
+      case kFree: break;
+      case kLower: if (!std::isfinite(lo[i])) return false; break;
+      case kUpper: if (!std::isfinite(up[i])) return false; break;
+      case kRanged:
+        if (!std::isfinite(lo[i]) || !std::isfinite(up[i]) || lo[i] > up[i]) return false;
+        break;
+      case kFixed: if (!std::isfinite(lo[i])) return false; break;
+      default: return false;
+    }
+  }
+  return true;
+}
+
+// Dense symmetric matrix of the entries of the lower triangle q restricted to `idx`.
+// Returns F (k x idx.size(), row major) with Q = F'F, dropping null directions.
+bool factor_psd(const CscMatrix &q, int n, std::vector<int> &idx, std::vector<double> &F,
+                int &k) {
+  std::vector<int> pos(n, -1);
+  idx.clear();
+  for (int j = 0; j < n; ++j)
+    for (int p = q.colStart[j]; p < q.colStart[j + 1]; ++p) {
+      const int i = q.rowIndex[p];
+      if (pos[i] < 0) { pos[i] = (int)idx.size(); idx.push_back(i); }
+      if (pos[j] < 0) { pos[j] = (int)idx.size(); idx.push_back(j); }
+    }
+  const int d = (int)idx.size();
+  k = 0;
+  F.clear();
+  if (d == 0) return true;
+  std::vector<double> a((size_t)d * d, 0.0);
+  for (int j = 0; j < n; ++j)
+    for (int p = q.colStart[j]; p < q.colStart[j + 1]; ++p) {
+      const int i = q.rowIndex[p];
+      if (i < j) return false;  // not a lower triangle
+      a[(size_t)pos[i] + (size_t)pos[j] * d] = q.value[p];
+      a[(size_t)pos[j] + (size_t)pos[i] * d] = q.value[p];
+    }
+  double amax = 0.0;
+  for (double v : a) amax = std::max(amax, std::fabs(v));
+  std::vector<double> w(d), z((size_t)d * d);
+  std::vector<int> isuppz(2 * d);
+  int m = 0, info = 0, lwork = -1, liwork = -1, iwq = 0;
+  double wq = 0.0, vl = 0.0, vu = 0.0, abstol = 0.0;
+  int il = 1, iu = d;
+  dsyevr_("V", "A", "L", &d, a.data(), &d, &vl, &vu, &il, &iu, &abstol, &m, w.data(), z.data(),
+          &d, isuppz.data(), &wq, &lwork, &iwq, &liwork, &info, 1, 1, 1);
+  if (info != 0) return false;
+  lwork = (int)wq;
+  liwork = iwq;
+  std::vector<double> work(lwork);
+  std::vector<int> iwork(liwork);
+  dsyevr_("V", "A", "L", &d, a.data(), &d, &vl, &vu, &il, &iu, &abstol, &m, w.data(), z.data(),
+          &d, isuppz.data(), work.data(), &lwork, iwork.data(), &liwork, &info, 1, 1, 1);
+  if (info != 0 || m != d) return false;
+  const double tol = 1e-12 * std::max(1.0, amax) * d;
+  for (int e = 0; e < d; ++e)
+    if (w[e] < -std::sqrt(tol) * std::max(1.0, amax)) return false;  // clearly not convex
+  for (int e = 0; e < d; ++e) {
+    if (w[e] <= tol) continue;
+    const double r = std::sqrt(w[e]);
+    for (int t = 0; t < d; ++t) F.push_back(r * z[(size_t)t + (size_t)e * d]);
+    ++k;
+  }
+  return true;
+}
+
+struct RowBuilder {
+  std::vector<std::vector<std::pair<int, double>>> g;
+  std::vector<double> h;
+  std::vector<ConicRow> origin;
+  void add(std::vector<std::pair<int, double>> row, double rhs, ConicRow o) {
+    g.push_back(std::move(row));
+    h.push_back(rhs);
+    origin.push_back(o);
+  }
+};
+
+}  // namespace
+
+int validate(const Problem &p, const char **why) {
+  const char *dummy;
+  if (!why) why = &dummy;
+  *why = nullptr;
+  if (p.n < 0 || p.m < 0) { *why = "negative size"; return kInvalidInput; }
+  if (!csc_ok(p.a, p.m, p.n)) { *why = "malformed constraint matrix"; return kInvalidInput; }
+  if ((int)p.c.size() != p.n) { *why = "objective size"; return kInvalidInput; }
+  for (double v : p.c)
+    if (!std::isfinite(v)) { *why = "objective not finite"; return kInvalidInput; }
+  if (!csc_ok(p.q, p.n, p.n)) { *why = "malformed objective quadratic"; return kInvalidInput; }
+  if (!bounds_ok(p.rowType, p.blc, p.buc, p.m)) { *why = "row bounds"; return kInvalidInput; }
+  if (!bounds_ok(p.colType, p.blx, p.bux, p.n)) { *why = "column bounds"; return kInvalidInput; }
+  std::vector<char> seen(p.m, 0);
+  for (const QuadRow &r : p.qrows) {
+    if (r.row < 0 || r.row >= p.m || seen[r.row]) { *why = "quadratic row index"; return kInvalidInput; }
+    seen[r.row] = 1;
+    if (!csc_ok(r.q, p.n, p.n)) { *why = "malformed row quadratic"; return kInvalidInput; }
+    if (p.rowType[r.row] != kUpper) { *why = "quadratic row not of type upper"; return kInvalidInput; }
+  }
+  std::vector<char> inCone(p.n, 0);
+  for (const Cone &c : p.cones) {
+    const size_t need = c.type == kRotatedCone ? 2 : 1;
+    if ((c.type != kQuadraticCone && c.type != kRotatedCone) || c.members.size() < need) {
+      *why = "cone type or size";
+      return kInvalidInput;
+    }
+    for (int j : c.members) {
+      if (j < 0 || j >= p.n || inCone[j]) { *why = "cone member"; return kInvalidInput; }
+      inCone[j] = 1;
+    }
+  }
+  return 0;
+}
+
+int build_conic(const Problem &p, ConicForm &cf, const char **why) {
+  try {
+    if (int rc = validate(p, why)) return rc;
+    const int n = p.n;
+    cf = ConicForm();
+    cf.n = n;
+    cf.q = p.c;
+    cf.cfix = p.cfix;
+    // Objective quadratic, lower triangle, sorted, duplicates summed.
+    {
+      std::vector<std::vector<std::pair<int, double>>> cols(n);
+      if (!p.q.colStart.empty())
+        for (int j = 0; j < n; ++j)
+          for (int k = p.q.colStart[j]; k < p.q.colStart[j + 1]; ++k) {
+            int i = p.q.rowIndex[k], jj = j;
+            if (i < jj) std::swap(i, jj);
+            cols[jj].push_back({i, p.q.value[k]});
+          }
+      cf.P.rows = cf.P.cols = n;
+      cf.P.colStart.assign(1, 0);
+      for (int j = 0; j < n; ++j) {
+        std::sort(cols[j].begin(), cols[j].end());
+        for (size_t t = 0; t < cols[j].size(); ++t) {
+          if (t > 0 && cols[j][t].first == cols[j][t - 1].first) {
+            cf.P.value.back() += cols[j][t].second;
+            continue;
+          }
+          cf.P.rowIndex.push_back(cols[j][t].first);
+          cf.P.value.push_back(cols[j][t].second);
+        }
+        cf.P.colStart.push_back((int)cf.P.rowIndex.size());
+      }
+    }
+    // Rows of A.
+    std::vector<std::vector<std::pair<int, double>>> arow(p.m);
+    if (!p.a.colStart.empty())
+      for (int j = 0; j < n; ++j)
+        for (int k = p.a.colStart[j]; k < p.a.colStart[j + 1]; ++k)
+          if (p.a.value[k] != 0.0) {
+            auto &r = arow[p.a.rowIndex[k]];
+            if (!r.empty() && r.back().first == j)
+              r.back().second += p.a.value[k];  // repeated entry: summed
+            else
+              r.push_back({j, p.a.value[k]});
+          }
+    std::vector<char> isQ(p.m, 0);
+    for (const QuadRow &r : p.qrows) isQ[r.row] = 1;
+    auto neg = [](std::vector<std::pair<int, double>> v) {
+      for (auto &e : v) e.second = -e.second;
+      return v;
+    };
+    RowBuilder zero, lin;
+    for (int i = 0; i < p.m; ++i) {
+      if (isQ[i]) continue;
+      switch (p.rowType[i]) {
+        case kFree: break;
+        case kLower: lin.add(neg(arow[i]), -p.blc[i], {kRowLower, i, 0}); break;
+        case kUpper: lin.add(arow[i], p.buc[i], {kRowUpper, i, 0}); break;
+        case kRanged:
+          if (p.blc[i] == p.buc[i]) { zero.add(arow[i], p.blc[i], {kRowFix, i, 0}); break; }
+          lin.add(neg(arow[i]), -p.blc[i], {kRowLower, i, 0});
+          lin.add(arow[i], p.buc[i], {kRowUpper, i, 0});
+          break;
+        case kFixed: zero.add(arow[i], p.blc[i], {kRowFix, i, 0}); break;
+      }
+    }
+    for (int j = 0; j < n; ++j) {
+      switch (p.colType[j]) {
+        case kFree: break;
+        case kLower: lin.add({{j, -1.0}}, -p.blx[j], {kColLower, j, 0}); break;
+        case kUpper: lin.add({{j, 1.0}}, p.bux[j], {kColUpper, j, 0}); break;
+        case kRanged:
+          if (p.blx[j] == p.bux[j]) { zero.add({{j, 1.0}}, p.blx[j], {kColFix, j, 0}); break; }
+          lin.add({{j, -1.0}}, -p.blx[j], {kColLower, j, 0});
+          lin.add({{j, 1.0}}, p.bux[j], {kColUpper, j, 0});
+          break;
+        case kFixed: zero.add({{j, 1.0}}, p.blx[j], {kColFix, j, 0}); break;
+      }
+    }
+    // Cone blocks: s = T x_K (T mixes the first two members of a rotated cone).
+    const double r2 = std::sqrt(0.5);
+    RowBuilder soc;
+    std::vector<int> blockStart;
+    std::vector<bool> blockRot;
+    cf.coneBlock.resize(p.cones.size());
+    for (size_t c = 0; c < p.cones.size(); ++c) {
+      const Cone &k = p.cones[c];
+      cf.coneBlock[c] = (int)blockStart.size();
+      blockStart.push_back((int)soc.h.size());
+      const bool rot = k.type == kRotatedCone;
+      blockRot.push_back(rot);
+      for (size_t t = 0; t < k.members.size(); ++t) {
+        std::vector<std::pair<int, double>> row;
+        if (rot && t < 2) {
+          const int a = k.members[0], b = k.members[1];
+          row = {{a, -r2}, {b, t == 0 ? -r2 : r2}};
+          if (a > b) std::swap(row[0], row[1]);
+        } else {
+          row = {{k.members[t], -1.0}};
+        }
+        soc.add(row, 0.0, {kConeMember, (int)c, (int)t});
+      }
+    }
+    // Quadratic rows: u - a'x >= 1/2 |Fx|^2 as (t1, t2, w) = (u - a'x, 1, Fx) in the
+    // rotated cone, mixed by T into a standard one.
+    cf.qrowBlock.resize(p.qrows.size());
+    for (size_t r = 0; r < p.qrows.size(); ++r) {
+      const QuadRow &qr = p.qrows[r];
+      std::vector<int> idx;
+      std::vector<double> F;
+      int k = 0;
+      if (!factor_psd(qr.q, n, idx, F, k)) {
+        if (why) *why = "row quadratic not positive semidefinite";
+        return kInvalidInput;
+      }
+      cf.qrowBlock[r] = (int)blockStart.size();
+      blockStart.push_back((int)soc.h.size());
+      blockRot.push_back(true);
+      const double u = p.buc[qr.row];
+      std::vector<std::pair<int, double>> a = arow[qr.row];
+      for (auto &e : a) e.second *= r2;
+      soc.add(a, (u + 1.0) * r2, {kQRowPart, (int)r, 0});
+      soc.add(a, (u - 1.0) * r2, {kQRowPart, (int)r, 1});
+      const int d = (int)idx.size();
+      for (int e = 0; e < k; ++e) {
+        std::vector<std::pair<int, double>> row;
+        for (int t = 0; t < d; ++t)
+          if (F[(size_t)e * d + t] != 0.0) row.push_back({idx[t], -F[(size_t)e * d + t]});
+        std::sort(row.begin(), row.end());
+        soc.add(row, 0.0, {kQRowPart, (int)r, 2 + e});
+      }
+    }
+    // Assemble G row-wise into CSC.
+    cf.nzero = (int)zero.h.size();
+    cf.nlin = (int)lin.h.size();
+    const int rows = cf.nzero + cf.nlin + (int)soc.h.size();
+    cf.rows = rows;
+    std::vector<const std::vector<std::pair<int, double>> *> all;
+    all.reserve(rows);
+    for (auto *b : {&zero, &lin, &soc}) {
+      for (size_t i = 0; i < b->h.size(); ++i) {
+        all.push_back(&b->g[i]);
+        cf.h.push_back(b->h[i]);
+        cf.origin.push_back(b->origin[i]);
+      }
+    }
+    const int socBase = cf.nzero + cf.nlin;
+    for (size_t b = 0; b < blockStart.size(); ++b) cf.socStart.push_back(socBase + blockStart[b]);
+    cf.socStart.push_back(rows);
+    cf.socRotated = blockRot;
+    std::vector<int> cnt(n + 1, 0);
+    for (int i = 0; i < rows; ++i)
+      for (auto &e : *all[i]) cnt[e.first + 1]++;
+    for (int j = 0; j < n; ++j) cnt[j + 1] += cnt[j];
+    cf.G.rows = rows;
+    cf.G.cols = n;
+    cf.G.colStart = cnt;
+    cf.G.rowIndex.resize(cnt[n]);
+    cf.G.value.resize(cnt[n]);
+    std::vector<int> fill(cnt.begin(), cnt.end() - 1);
+    for (int i = 0; i < rows; ++i)
+      for (auto &e : *all[i]) {
+        cf.G.rowIndex[fill[e.first]] = i;
+        cf.G.value[fill[e.first]++] = e.second;
+      }
+    return 0;
+  } catch (const std::bad_alloc &) {
+    return 2001;
+  }
+}
+
+}  // namespace ipm

@@ -1,0 +1,351 @@
+// Homogeneous self-dual interior-point iterations on the conic form:
+//
+//   Px + G'z + q tau = 0,  Gx + s - h tau = 0,  kappa + q'x + h'z + x'Px / tau = 0,
+//   (s, z) in K x K, tau, kappa >= 0,
+//
+// Nesterov-Todd scaled Newton steps with Mehrotra's predictor-corrector.  The solution
+// is (x, s, z) / tau when tau stays positive; as tau -> 0 the iterates turn into a
+// certificate: h'z < 0 with G'z = 0 (primal infeasible) or q'x < 0 with Px = 0,
+// Gx + s = 0 (dual infeasible).
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+#include "platform/msk/engine/cones.h"
+#include "platform/msk/engine/kkt.h"
+
+namespace ipm {
+
+namespace {
+
+double inf_norm(const std::vector<double> &v) {
+  double m = 0.0;
+  for (double x : v) m = std::max(m, std::fabs(x));
+  return m;
+}
+double dot(const std::vector<double> &a, const std::vector<double> &b) {
+  double s = 0.0;
+  for (size_t i = 0; i < a.size(); ++i) s += a[i] * b[i];
+  return s;
+}
+
+struct Ops {
+  const ConicForm &cf;
+  void gx(const std::vector<double> &x, std::vector<double> &y) const {
+    std::fill(y.begin(), y.end(), 0.0);
+    for (int j = 0; j < cf.n; ++j)
+      for (int k = cf.G.colStart[j]; k < cf.G.colStart[j + 1]; ++k)
+        y[cf.G.rowIndex[k]] += cf.G.value[k] * x[j];
+  }
+  void gtz(const std::vector<double> &z, std::vector<double> &y) const {
+    for (int j = 0; j < cf.n; ++j) {
+      double s = 0.0;
+      for (int k = cf.G.colStart[j]; k < cf.G.colStart[j + 1]; ++k)
+        s += cf.G.value[k] * z[cf.G.rowIndex[k]];
+      y[j] = s;
+    }
+  }
+  void px(const std::vector<double> &x, std::vector<double> &y) const {
+    std::fill(y.begin(), y.end(), 0.0);
+    for (int j = 0; j < cf.n; ++j)
+      for (int k = cf.P.colStart[j]; k < cf.P.colStart[j + 1]; ++k) {
+        const int i = cf.P.rowIndex[k];
+        y[i] += cf.P.value[k] * x[j];
+        if (i != j) y[j] += cf.P.value[k] * x[i];
+      }
+  }
+};
+
+void emit(const Options &opt, int level, const char *line) {
+  if (opt.log && opt.verbosity >= level) opt.log(line, opt.logUser);
+}
+
+}  // namespace
+
+int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double t0,
+              ConicResult &out, Result &res) {
+  const int n = cf.n, rows = cf.rows, N = n + rows;
+  Ops op{cf};
+  Cones K(cf);
+  Kkt kkt;
+  if (int rc = kkt.init(cf)) {
+    out.status = kNumericalFailure;
+    return rc == 2001 ? 2001 : 0;
+  }
+  NtScaling nt;
+  std::vector<double> x(n, 0.0), s(rows, 0.0), z(rows, 0.0);
+  double tau = 1.0, kappa = 1.0;
+
+  // Starting point: least-squares primal and dual estimates with H = I, moved into the cone.
+  {
+    std::vector<double> hd(cf.nlin, 1.0);
+    std::vector<std::vector<double>> hs;
+    for (size_t b = 0; b + 1 < cf.socStart.size(); ++b) {
+      const int d = cf.socStart[b + 1] - cf.socStart[b];
+      std::vector<double> I((size_t)d * d, 0.0);
+      for (int i = 0; i < d; ++i) I[(size_t)i * d + i] = 1.0;
+      hs.push_back(I);
+    }
+    kkt.set_scaling(hd, hs);
+    if (kkt.factor()) {
+      out.status = kNumericalFailure;
+      return 0;
+    }
+    std::vector<double> r(N, 0.0);
+    for (int i = 0; i < rows; ++i) r[n + i] = cf.h[i];
+    kkt.solve(r);
+    for (int j = 0; j < n; ++j) x[j] = r[j];
+    for (int i = cf.nzero; i < rows; ++i) s[i] = -r[n + i];
+    std::fill(r.begin(), r.end(), 0.0);
+    for (int j = 0; j < n; ++j) r[j] = -cf.q[j];
+    kkt.solve(r);
+    for (int i = 0; i < rows; ++i) z[i] = r[n + i];
+    for (std::vector<double> *v : {&s, &z}) {
+      const double a = -K.min_eig(*v);
+      if (a >= 0.0) K.add_identity(*v, 1.0 + a);
+    }
+  }
+
+  // Norms of the unscaled data for the relative residuals.
+  std::vector<double> hu(rows), qu(n);
+  for (int i = 0; i < rows; ++i) hu[i] = cf.h[i] / sc.E[i];
+  for (int j = 0; j < n; ++j) qu[j] = cf.q[j] / (sc.D[j] * sc.cscale);
+  const double hnorm = inf_norm(hu), qnorm = inf_norm(qu);
+
+  std::vector<double> Px(n), Gtz(n), Gx(rows), rx(n), rz(rows);
+  std::vector<double> x2(n), z2(rows), sol(N), dx(n), dz(rows), ds(rows), dsp(rows), tmp(rows),
+      tmp2(rows), lamds(rows), Hdz(rows);
+  double atau = 0.0;  // tau of the kept point
+  const int nu = K.degree();
+  double bestScore = INFINITY;
+  int stall = 0;
+  bool bestMeets = false, bestNear = false;
+  out.status = kIterationLimit;
+  char line[256];
+  emit(opt, 2, "ITE  PFEAS     DFEAS     GFEAS     PRSTATUS  POBJ              DOBJ              MU        TIME");
+
+  for (int it = 0;; ++it) {
+    // Residuals.
+    op.px(x, Px);
+    op.gtz(z, Gtz);
+    op.gx(x, Gx);
+    const double xPx = dot(x, Px);
+    for (int j = 0; j < n; ++j) rx[j] = Px[j] + Gtz[j] + cf.q[j] * tau;
+    for (int i = 0; i < rows; ++i) rz[i] = Gx[i] + s[i] - cf.h[i] * tau;
+    const double qx = dot(cf.q, x), hz = dot(cf.h, z);
+    const double rtau = kappa + qx + hz + xPx / tau;
+    const double mu = (dot(s, z) + tau * kappa) / (nu + 1);
+
+    // Unscaled measures of the current point.
+    double pres = 0.0, dres = 0.0, gxn = 0.0, pxn = 0.0, gzn = 0.0, sn = 0.0;
+    for (int i = 0; i < rows; ++i) {
+      pres = std::max(pres, std::fabs(rz[i] / sc.E[i]));
+      gxn = std::max(gxn, std::fabs(Gx[i] / sc.E[i]));
+      sn = std::max(sn, std::fabs(s[i] / sc.E[i]));
+    }
+    for (int j = 0; j < n; ++j) {
+      const double f = 1.0 / (sc.D[j] * sc.cscale);
+      dres = std::max(dres, std::fabs(rx[j] * f));
+      pxn = std::max(pxn, std::fabs(Px[j] * f));
+      gzn = std::max(gzn, std::fabs(Gtz[j] * f));
+    }
+    pres /= tau;
+    dres /= tau;
+    const double relP = pres / (1.0 + std::max({hnorm, gxn / tau, sn / tau}));
+    const double relD = dres / (1.0 + std::max({qnorm, pxn / tau, gzn / tau}));
+    const double pobj = (0.5 * xPx / (tau * tau) + qx / tau) / sc.cscale + cf.cfix;
+    const double dobj = (-0.5 * xPx / (tau * tau) - hz / tau) / sc.cscale + cf.cfix;
+    const double gap = std::fabs(pobj - dobj) / std::max(1.0, std::min(std::fabs(pobj), std::fabs(dobj)));
+    const double elapsed = now_seconds() - t0;
+    std::snprintf(line, sizeof line, "%-4d %-9.1e %-9.1e %-9.1e %-9.1e %-17.10e %-17.10e %-9.1e %.2f",
+                  it, relP, relD, gap, tau / std::max(kappa, 1e-300), pobj, dobj, mu, elapsed);
+    emit(opt, 2, line);
+    res.iterations = it;
+    res.primalObj = pobj;
+    res.dualObj = dobj;
+    res.primalInf = relP;
+    res.dualInf = relD;
+    if (opt.progress) {
+      Progress pg;
+      pg.iteration = it;
+      pg.primalObj = pobj;
+      pg.dualObj = dobj;
+      pg.primalInf = relP;
+      pg.dualInf = relD;
+      pg.mu = mu;
+      pg.tau = tau;
+      pg.kappa = kappa;
+      pg.elapsed = elapsed;
+      if (opt.progress(pg, opt.progressUser)) {
+        out.status = kStopped;
+        break;
+      }
+    }
+
+    // Termination.  Quadratic rows read their duals off the cone's, which match the
+    // row gradients only as complementarity vanishes: they aim at a smaller gap.
+    const bool meets = relP <= opt.tolPfeas && relD <= opt.tolDfeas && gap <= opt.tolRelGap;
+    const double gapAim = cf.qrowBlock.empty() ? opt.tolRelGap : opt.tolRelGap * 1e-3;
+    if (meets && gap <= gapAim) {
+      out.status = kOptimal;
+      break;
+    }
+    {
+      // Primal infeasibility: G'z = 0, h'z < 0 (unscaled G'z = D^-1 G~'z~ / c).
+      double gz = 0.0;
+      for (int j = 0; j < n; ++j) gz = std::max(gz, std::fabs(Gtz[j] / sc.D[j]));
+      double zu = 0.0;
+      for (int i = 0; i < rows; ++i) zu = std::max(zu, std::fabs(z[i] * sc.E[i]));
+      if (hz < 0.0 && -hz > 1e-12 * zu && gz <= opt.tolInfeas * -hz) {
+        out.status = kPrimalInfeasible;
+        break;
+      }
+      // Dual infeasibility: q'x < 0, Px = 0, Gx + s = 0.
+      double px = 0.0, gs = 0.0, xu = 0.0;
+      for (int j = 0; j < n; ++j) {
+        px = std::max(px, std::fabs(Px[j] / sc.D[j]));
+        xu = std::max(xu, std::fabs(x[j] * sc.D[j]));
+      }
+      for (int i = 0; i < rows; ++i) gs = std::max(gs, std::fabs((Gx[i] + s[i]) / sc.E[i]));
+      if (qx < 0.0 && -qx > 1e-12 * xu && px <= opt.tolInfeas * -qx &&
+          gs <= opt.tolInfeas * -qx / std::max(sc.cscale, 1e-300)) {
+        out.status = kDualInfeasible;
+        break;
+      }
+    }
+    const double score = std::max({relP, relD, gap});
+    if (score < bestScore * 0.999) {
+      bestScore = score;
+      stall = 0;
+      out.x = x; out.s = s; out.z = z;
+      atau = tau;
+      bestMeets = meets;
+      bestNear = relP <= opt.tolPfeas * opt.tolNearRel && relD <= opt.tolDfeas * opt.tolNearRel &&
+                 gap <= opt.tolRelGap * opt.tolNearRel;
+    } else if (++stall >= 8) {
+      out.status = kNearOptimal;
+      break;
+    }
+    if (it >= opt.maxIterations) {
+      out.status = kIterationLimit;
+      break;
+    }
+    if (opt.maxTime >= 0.0 && elapsed > opt.maxTime) {
+      out.status = kTimeLimit;
+      break;
+    }
+
+    // Scaling and factorization.
+    if (!K.scaling(s, z, nt)) {
+      out.status = kNearOptimal;
+      break;
+    }
+    kkt.set_scaling(nt.hdiag, nt.hsoc);
+    if (kkt.factor()) {
+      out.status = kNearOptimal;
+      break;
+    }
+    // Constant system: K [x2; z2] = [-q; h].
+    for (int j = 0; j < n; ++j) sol[j] = -cf.q[j];
+    for (int i = 0; i < rows; ++i) sol[n + i] = cf.h[i];
+    bool solveFailed = !std::isfinite(kkt.solve(sol));
+    for (int j = 0; j < n; ++j) x2[j] = sol[j];
+    for (int i = 0; i < rows; ++i) z2[i] = sol[n + i];
+    std::vector<double> xi(n);
+    for (int j = 0; j < n; ++j) xi[j] = cf.q[j] + 2.0 * Px[j] / tau;
+    const double den = -kappa / tau + dot(xi, x2) + dot(cf.h, z2) - xPx / (tau * tau);
+
+    // One Newton direction for residual factors (d1 = f rx, ...) and the
+    // complementarity target ds (in lambda space), dk.
+    auto direction = [&](double f, const std::vector<double> &dsl, double dk, double &dtau,
+                         double &dkap) {
+      K.divide(nt.lambda, dsl, lamds);
+      K.apply_w(nt, lamds, dsp);  // ds' = W (lambda \ ds)
+      for (int j = 0; j < n; ++j) sol[j] = -f * rx[j];
+      for (int i = 0; i < rows; ++i) sol[n + i] = -f * rz[i] + dsp[i];
+      if (!std::isfinite(kkt.solve(sol))) solveFailed = true;
+      double num = -f * rtau + dk / tau;
+      for (int j = 0; j < n; ++j) num -= xi[j] * sol[j];
+      for (int i = 0; i < rows; ++i) num -= cf.h[i] * sol[n + i];
+      dtau = num / den;
+      for (int j = 0; j < n; ++j) dx[j] = sol[j] + dtau * x2[j];
+      for (int i = 0; i < rows; ++i) dz[i] = sol[n + i] + dtau * z2[i];
+      K.apply_w(nt, dz, tmp);
+      K.apply_w(nt, tmp, Hdz);
+      for (int i = 0; i < rows; ++i) ds[i] = i < cf.nzero ? 0.0 : -dsp[i] - Hdz[i];
+      dkap = -(dk + kappa * dtau) / tau;
+    };
+    auto step = [&](double dtau, double dkap) {
+      double a = std::min(K.max_step(s, ds, 1.0), K.max_step(z, dz, 1.0));
+      if (dtau < 0.0) a = std::min(a, -tau / dtau);
+      if (dkap < 0.0) a = std::min(a, -kappa / dkap);
+      return a;
+    };
+    // Predictor.
+    std::vector<double> target(rows);
+    K.product(nt.lambda, nt.lambda, target);
+    double dtauA, dkapA;
+    direction(1.0, target, tau * kappa, dtauA, dkapA);
+    const double aAff = step(dtauA, dkapA);
+    const double sigma = std::pow(1.0 - aAff, 3.0);
+    // Corrector: lambda o lambda + (W^-1 ds_a) o (W dz_a) - sigma mu e.
+    K.apply_winv(nt, ds, tmp);
+    K.apply_w(nt, dz, tmp2);
+    std::vector<double> corr(rows);
+    K.product(tmp, tmp2, corr);
+    for (int i = 0; i < rows; ++i) target[i] += corr[i];
+    K.add_identity(target, -sigma * mu);
+    double dtau, dkap;
+    direction(1.0 - sigma, target, tau * kappa + dtauA * dkapA - sigma * mu, dtau, dkap);
+    double alpha = step(dtau, dkap);
+    alpha = std::min(1.0, 0.99 * alpha);
+    if (solveFailed || !std::isfinite(alpha) || alpha < 1e-10) {
+      out.status = kNearOptimal;
+      break;
+    }
+    for (int j = 0; j < n; ++j) x[j] += alpha * dx[j];
+    for (int i = 0; i < rows; ++i) {
+      s[i] += alpha * ds[i];
+      z[i] += alpha * dz[i];
+    }
+    tau += alpha * dtau;
+    kappa += alpha * dkap;
+    // Keep the iterates strictly interior.
+    if (!(K.min_eig(s) > 0.0) || !(K.min_eig(z) > 0.0) || !(tau > 0.0) || !(kappa > 0.0)) {
+      out.status = kNearOptimal;
+      break;
+    }
+  }
+  // A stall keeps the best point: optimal when it met the tolerances, near optimal
+  // within tolNearRel times them, a numerical failure otherwise.
+  if (out.status == kNearOptimal)
+    out.status = bestMeets ? kOptimal : bestNear ? kNearOptimal : kNumericalFailure;
+  // Solutions are divided by tau; certificates are returned as rays.
+  const bool cert = out.status == kPrimalInfeasible || out.status == kDualInfeasible;
+  if (out.status == kOptimal || cert || out.status == kStopped) {
+    out.x = x; out.s = s; out.z = z;
+    atau = tau;
+  }
+  if (out.x.empty()) { out.x = x; out.s = s; out.z = z; atau = tau; }
+  const double div = cert ? 1.0 : atau;
+  // Unscale: x = D x~, s = s~ / E, z = E z~ / c.
+  for (int j = 0; j < n; ++j) out.x[j] *= sc.D[j] / div;
+  for (int i = 0; i < rows; ++i) {
+    out.s[i] /= sc.E[i] * div;
+    out.z[i] *= sc.E[i] / (sc.cscale * div);
+  }
+  if (cert) {
+    // Normalise the ray.
+    std::vector<double> &v = out.status == kPrimalInfeasible ? out.z : out.x;
+    const double m = inf_norm(v);
+    if (m > 0.0) {
+      for (double &e : out.x) e /= m;
+      for (double &e : out.s) e /= m;
+      for (double &e : out.z) e /= m;
+    }
+  }
+  return 0;
+}
+
+}  // namespace ipm

@@ -1,0 +1,49 @@
+// The quasi-definite augmented system of the barrier iterations,
+//
+//   [ P + dp I    G'          ] [dx]   [rx]
+//   [ G          -(H + dd I)  ] [dz] = [rz]
+//
+// (H the Nesterov-Todd scaling: diagonal on the orthant rows, one dense block per
+// second-order cone, 0 on the zero-cone rows), held in CHOLMOD's lower-triangle form.
+// AMD ordering and the symbolic factorization happen once; every iteration refactors
+// the numbers (LDL', no pivoting: any order is stable enough for a quasi-definite
+// matrix) and solves with iterative refinement against the matrix without dp, dd.
+#pragma once
+
+#include <vector>
+
+#include "platform/msk/engine/conic.h"
+
+namespace ipm {
+
+class Kkt {
+ public:
+  Kkt();
+  ~Kkt();
+  Kkt(const Kkt &) = delete;
+  Kkt &operator=(const Kkt &) = delete;
+
+  // Pattern and symbolic analysis; returns 0, 2001, or -1 when CHOLMOD fails.
+  int init(const ConicForm &cf);
+  // Scaling values: hdiag for rows [nzero, nzero+nlin), hsoc per block (dense, row major).
+  void set_scaling(const std::vector<double> &hdiag, const std::vector<std::vector<double>> &hsoc);
+  // Numeric factorization; raises the regularisation until it succeeds. Returns 0 or -1.
+  int factor();
+  // Solves in place (size n + rows); returns the final relative residual.
+  double solve(std::vector<double> &rhs);
+  double reg() const { return dp_; }
+
+ private:
+  void multiply(const std::vector<double> &x, std::vector<double> &y) const;
+  const ConicForm *cf_ = nullptr;
+  int N_ = 0;
+  void *common_ = nullptr;  // cholmod_common
+  void *A_ = nullptr;       // cholmod_sparse
+  void *L_ = nullptr;       // cholmod_factor
+  std::vector<int> diag_;   // position of every diagonal entry
+  std::vector<std::vector<int>> socPos_;  // per block, lower entries (a >= b) row major
+  std::vector<double> base_;              // diagonal without scaling and regularisation
+  double dp_ = 1e-8, dd_ = 1e-8;
+};
+
+}  // namespace ipm

@@ -1,0 +1,191 @@
+// Entry point of the barrier engine: conversion, scaling, the homogeneous iterations,
+// the map back to the user's variables and duals, and the crossover for LPs.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+#include "platform/msk/crossover.h"
+#include "platform/msk/engine/conic.h"
+
+namespace ipm {
+
+double now_seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+namespace {
+
+// y += A x (rows of the user's problem).
+void times_a(const Problem &p, const std::vector<double> &x, std::vector<double> &y) {
+  if (p.a.colStart.empty()) return;
+  for (int j = 0; j < p.n; ++j)
+    for (int k = p.a.colStart[j]; k < p.a.colStart[j + 1]; ++k)
+      y[p.a.rowIndex[k]] += p.a.value[k] * x[j];
+}
+
+// y += Q x for a lower-triangle Q; returns nothing.
+void times_q(const CscMatrix &q, int n, const std::vector<double> &x, std::vector<double> &y) {
+  if (q.colStart.empty()) return;
+  for (int j = 0; j < n; ++j)
+    for (int k = q.colStart[j]; k < q.colStart[j + 1]; ++k) {
+      const int i = q.rowIndex[k];
+      y[i] += q.value[k] * x[j];
+      if (i != j) y[j] += q.value[k] * x[i];
+    }
+}
+
+void map_back(const Problem &p, const ConicForm &cf, const std::vector<double> &hu,
+              const ConicResult &cr, Result &res) {
+  const int n = p.n, m = p.m;
+  res.x = cr.x;
+  res.xc.assign(m, 0.0);
+  res.y.assign(m, 0.0);
+  res.slc.assign(m, 0.0);
+  res.suc.assign(m, 0.0);
+  res.slx.assign(n, 0.0);
+  res.sux.assign(n, 0.0);
+  res.snx.assign(n, 0.0);
+  times_a(p, res.x, res.xc);
+  const bool ray = res.status == kDualInfeasible;
+  if (!ray)
+    for (const QuadRow &r : p.qrows) {
+      std::vector<double> qx(n, 0.0);
+      times_q(r.q, n, res.x, qx);
+      double v = 0.0;
+      for (int j = 0; j < n; ++j) v += res.x[j] * qx[j];
+      res.xc[r.row] += 0.5 * v;
+    }
+  const double r2 = std::sqrt(0.5);
+  for (int i = 0; i < cf.rows; ++i) {
+    const ConicRow &o = cf.origin[i];
+    const double zi = cr.z[i];
+    switch (o.origin) {
+      case kRowLower: res.slc[o.index] += zi; break;
+      case kRowUpper: res.suc[o.index] += zi; break;
+      case kRowFix: (zi > 0.0 ? res.suc[o.index] : res.slc[o.index]) += std::fabs(zi); break;
+      case kColLower: res.slx[o.index] += zi; break;
+      case kColUpper: res.sux[o.index] += zi; break;
+      case kColFix: (zi > 0.0 ? res.sux[o.index] : res.slx[o.index]) += std::fabs(zi); break;
+      case kConeMember: {
+        const Cone &c = p.cones[o.index];
+        double v = zi;
+        if (c.type == kRotatedCone && o.aux < 2) {
+          const int a = cf.socStart[cf.coneBlock[o.index]];
+          v = o.aux == 0 ? r2 * (cr.z[a] + cr.z[a + 1]) : r2 * (cr.z[a] - cr.z[a + 1]);
+        }
+        res.snx[c.members[o.aux]] = v;
+        break;
+      }
+      case kQRowPart:
+        if (o.aux == 0) {
+          const int a = cf.socStart[cf.qrowBlock[o.index]];
+          res.suc[p.qrows[o.index].row] += r2 * (cr.z[a] + cr.z[a + 1]);
+        }
+        break;
+    }
+  }
+  for (int i = 0; i < m; ++i) res.y[i] = res.slc[i] - res.suc[i];
+  if (res.certificate) return;
+  // Objectives and residuals of the returned point.
+  std::vector<double> qx(n, 0.0);
+  times_q(p.q, n, res.x, qx);
+  double po = p.cfix, xqx = 0.0;
+  for (int j = 0; j < n; ++j) {
+    po += p.c[j] * res.x[j];
+    xqx += res.x[j] * qx[j];
+  }
+  res.primalObj = po + 0.5 * xqx;
+  double dob = p.cfix - 0.5 * xqx;
+  for (int i = 0; i < cf.rows; ++i) dob -= hu[i] * cr.z[i];
+  res.dualObj = dob;
+  double pinf = 0.0;
+  for (int i = 0; i < m; ++i) {
+    const BoundType t = p.rowType[i];
+    if (t == kLower || t == kRanged || t == kFixed) pinf = std::max(pinf, p.blc[i] - res.xc[i]);
+    if (t == kUpper || t == kRanged) pinf = std::max(pinf, res.xc[i] - p.buc[i]);
+    if (t == kFixed) pinf = std::max(pinf, res.xc[i] - p.blc[i]);
+  }
+  for (int j = 0; j < n; ++j) {
+    const BoundType t = p.colType[j];
+    if (t == kLower || t == kRanged || t == kFixed) pinf = std::max(pinf, p.blx[j] - res.x[j]);
+    if (t == kUpper || t == kRanged) pinf = std::max(pinf, res.x[j] - p.bux[j]);
+    if (t == kFixed) pinf = std::max(pinf, res.x[j] - p.blx[j]);
+  }
+  res.primalInf = pinf;
+  // c + Qx - sum_i y_i (a_i + Q_i x) - slx + sux - snx
+  std::vector<double> r(n);
+  for (int j = 0; j < n; ++j) r[j] = p.c[j] + qx[j] - res.slx[j] + res.sux[j] - res.snx[j];
+  if (!p.a.colStart.empty())
+    for (int j = 0; j < n; ++j)
+      for (int k = p.a.colStart[j]; k < p.a.colStart[j + 1]; ++k)
+        r[j] -= p.a.value[k] * res.y[p.a.rowIndex[k]];
+  for (const QuadRow &qr : p.qrows) {
+    std::vector<double> g(n, 0.0);
+    times_q(qr.q, n, res.x, g);
+    for (int j = 0; j < n; ++j) r[j] -= res.y[qr.row] * g[j];
+  }
+  double dinf = 0.0;
+  for (double v : r) dinf = std::max(dinf, std::fabs(v));
+  res.dualInf = dinf;
+}
+
+}  // namespace
+
+int solve(const Problem &prob, const Options &opt, Result &res) {
+  try {
+    const double t0 = now_seconds();
+    res = Result();
+    ConicForm cf;
+    const char *why = nullptr;
+    int rc = build_conic(prob, cf, &why);
+    if (rc == 2001) return 2001;
+    if (rc) {
+      res.status = kInvalidInput;
+      if (opt.log && why) {
+        char line[160];
+        std::snprintf(line, sizeof line, "Invalid problem: %s.", why);
+        opt.log(line, opt.logUser);
+      }
+      return 0;
+    }
+    if (opt.log && opt.verbosity >= 1) {
+      char line[200];
+      std::snprintf(line, sizeof line,
+                    "Barrier: %d columns, %d rows; conic form %d x %d (%d equalities, %d "
+                    "inequalities, %d cones).",
+                    prob.n, prob.m, cf.rows, cf.n, cf.nzero, cf.nlin,
+                    (int)(cf.socStart.empty() ? 0 : cf.socStart.size() - 1));
+      opt.log(line, opt.logUser);
+    }
+    const std::vector<double> hu = cf.h;
+    Scaling sc;
+    scale_conic(cf, sc, opt.scale);
+    ConicResult cr;
+    rc = hsd_solve(cf, sc, opt, t0, cr, res);
+    if (rc) return rc;
+    res.status = cr.status;
+    res.certificate = cr.status == kPrimalInfeasible || cr.status == kDualInfeasible;
+    if (cr.x.size() == (size_t)cf.n) map_back(prob, cf, hu, cr, res);
+    res.time = now_seconds() - t0;
+    const bool lp = prob.q.rowIndex.empty() && prob.qrows.empty() && prob.cones.empty();
+    if (opt.crossover && lp && (res.status == kOptimal || res.status == kNearOptimal)) {
+      rc = crossover(prob, opt, res);
+      if (rc) return rc;
+    }
+    if (opt.log && opt.verbosity >= 1) {
+      char line[200];
+      std::snprintf(line, sizeof line,
+                    "Barrier status %d after %d iterations, %.2f s; primal %.10e dual %.10e.",
+                    (int)res.status, res.iterations, res.time, res.primalObj, res.dualObj);
+      opt.log(line, opt.logUser);
+    }
+    return 0;
+  } catch (const std::bad_alloc &) {
+    res.status = kNumericalFailure;
+    return 2001;
+  }
+}
+
+}  // namespace ipm

@@ -1,0 +1,48 @@
+// KXcheckConvexity: linear and conic models are convex without a check; quadratic
+// models go to the interior-point bridge in its check-only mode.
+#include "driver/ipm_bridge.h"
+#include "driver/qc_compact.h"
+#include "model/model.h"
+#include "nlp/nlp_options.h"
+#include "runtime/mem.h"
+#include "simplex/lp_options.h"
+
+KXAPI int KXcheckConvexity(KXmodel m) {
+  if (!m) return KXERR_ILLEGAL_NULL_POINTER;
+  try {
+    if (m->paiWork3) {
+      mem_free(&m->paiWork3);
+      m->nWork3Alloc = 0;
+    }
+    if (m->nLoadState == KX_STATUS_UNLOADED) {
+      m->nLastError = KXERR_MODEL_DATA_NOT_LOADED;
+      return KXERR_MODEL_DATA_NOT_LOADED;
+    }
+    m->nLastError = 0;
+    const bool quad = m->nQCnnz > 0, cones = m->nConennz > 0;
+    const bool nonlin = m->nNLPnnz + m->nNLPobj > 0;
+    const bool asLp = m->pNlpOptions && m->pNlpOptions->nSolveAsLp;
+    int r = 0;
+    if (m->nVars == 0 || asLp || (!quad && !cones && !nonlin)) {
+      r = 0;
+    } else if (nonlin) {
+      r = KXERR_FEATURE_NOT_YET_SUPPORTED;
+    } else if (cones) {
+      r = 0;
+    } else {
+      if (m->nQCCompactPending) opt_compact_qc_terms(m);
+      LpOptions *lp = m->pLpOptions;
+      const int kept = lp->nIpmCheckConvexity;
+      lp->nIpmCheckConvexity = -1;
+      r = opt_mosek_optimize(m, lp->nPrintLevel, lp->nPreLevel);
+      lp->nIpmCheckConvexity = kept;
+    }
+    if (m->nLastError == KXERR_USER_INTERRUPT) return KXERR_USER_INTERRUPT;
+    if (r == 0) return 0;
+    m->nLastError = r;
+    return r;
+  } catch (...) {
+    m->nLastError = KXERR_NOT_ENOUGH_MEMORY;
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+}

@@ -1,0 +1,674 @@
+// Interior-point bridge: builds one task of the interior-point layer for a model,
+// hands over its data and options, optimises, and reads solutions, statuses and (for
+// linear models) the optimal basis back into the model.
+#include "driver/ipm_bridge.h"
+
+#include <thread>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "model/model.h"
+#include "model/solution.h"
+#include "runtime/callback.h"
+#include "simplex/lp_options.h"
+
+namespace {
+
+constexpr double kInf = 1e30;
+
+struct ProgressContext {
+  KXmodel model;
+  int stop;  // 0 none, 1 time limit reached, -1 stop requested
+};
+
+// Outcome of the response rule: go on, or stop with the result.
+struct Run {
+  KXmodel m;
+  int result = 0;
+  bool stopped = false;
+  // Returns true when the solve goes on.
+  bool check(int r) {
+    if (r == 0 || r >= 5000 || r == 4006) return true;
+    if (r == 4007) {
+      m->nLastError = KXERR_USER_INTERRUPT;
+      result = KXERR_USER_INTERRUPT;
+    } else {
+      result = opt_mosek_result_code(r);
+    }
+    stopped = true;
+    return false;
+  }
+};
+
+int col_key(double l, double u) {
+  if (l > -kInf && u < kInf) return u == l ? 2 : 4;
+  if (l > -kInf) return 0;
+  if (u < kInf) return 1;
+  return 3;
+}
+
+void row_key(char type, double b, int *key, double *lo, double *up) {
+  switch (type) {
+    case 'L': *key = 1, *lo = -kInf, *up = b; break;
+    case 'G': *key = 0, *lo = b, *up = kInf; break;
+    case 'E': *key = 2, *lo = b, *up = b; break;
+    default: *key = 3, *lo = -kInf, *up = kInf; break;
+  }
+}
+
+// The fatal-error handler of the environment, put back after each solve so that a
+// late fatal report never reaches a model that may be gone.
+void env_fatal_notice(void *, const char *file, int line, const char *message) {
+  std::fprintf(stderr, "\nFatal error in BARRIER method \n file=%s \n line=%d \n msg=%s ",
+               file ? file : "", line, message ? message : "");
+}
+
+}  // namespace
+
+int opt_mosek_result_code(int response) {
+  switch (response) {
+    case 1266: return KXERR_INVALID_BASIS;
+    case 4001: return KXERR_TIME_LIMIT_REACHED;
+    case 4006: case 4020: case 4025: return KXERR_NUMERICAL_INSTABILITY;
+    case 1259: case 1290: case 1291: case 1292: case 1293: case 1294: case 1295: case 1296:
+    case 1500: return KXERR_MODEL_NOT_CONVEX;
+    case 4000: return KXERR_ITERATION_LIMIT_REACHED;
+    case 1051: return KXERR_NOT_ENOUGH_MEMORY;
+    case 1415: case 1417: case 3000: return KXERR_INTERNAL_ERROR;
+    default: return 0;
+  }
+}
+
+void opt_mosek_log_relay(void *handle, const char *text) {
+  KXmodel m = static_cast<KXmodel>(handle);
+  if (m && m->pfLogRelay) m->pfLogRelay(m, text, m->pvLogData);
+}
+
+int opt_mosek_progress_relay(MSKtask_t, void *context, int code) {
+  ProgressContext *c = static_cast<ProgressContext *>(context);
+  if (!c || !c->model) return 0;
+  KXmodel m = c->model;
+  if (!m->pSolution) return 0;
+  static const int kCrossover[] = {0,  3,  5,  6,  19, 23, 24, 28, 29,  34,  37, 39,
+                                   40, 53, 57, 66, 68, 85, 91, 104, 106, 111, 115};
+  int loc = KX_LOC_BARRIER;
+  for (int k : kCrossover)
+    if (k == code) loc = KX_LOC_CROSSOVER;
+  const double t = m->pdTimeLimit ? *m->pdTimeLimit : -1.0;
+  const int a = env_callback_dispatch(m, m->pSolution->tsSolveStart, t, loc, 0);
+  if (a >= 1) c->stop = 1;
+  if (a < 0) c->stop = -1;
+  return a;
+}
+
+// The library never ends the host's process: the model is written to "ejunk1.mps"
+// for diagnosis and the notice printed; the failing call then returns an error code.
+void opt_mosek_fatal_exit(void *handle, const char *file, int line, const char *message) {
+  KXmodel m = static_cast<KXmodel>(handle);
+  if (m) (void)KXwriteMPSFile(m, "ejunk1.mps", 0);
+  std::printf("\nFatal error in BARRIER method ");
+  std::printf("\nContact Kavor Systems ");
+  std::printf("\n file=%s ", file ? file : "");
+  std::printf("\n line=%u ", static_cast<unsigned>(line));
+  std::printf("\n msg=%s ", message ? message : "");
+  if (m) m->nLastError = KXERR_INTERNAL_ERROR;
+}
+
+int opt_mosek_put_start_basis(KXmodel m, MSKtask_t task, const int *cs, const int *rs,
+                              int *work) {
+  const int nc = m->nCons, nv = m->nVars;
+  for (int j = 0; j < nv; ++j) {
+    const int b = cs[j];
+    work[nc + j] = b >= 0 ? 1 : b == -2 ? 4 : (b == -3 || b == -4) ? 2 : 3;
+  }
+  for (int i = 0; i < nc; ++i) {
+    const int r = rs[i];
+    int k;
+    if (r >= 0) k = 1;
+    else if (r == -3 || r == -4) k = 2;
+    else {
+      const char t = m->pachConTypes[i];
+      k = t == 'N' ? 2 : t == 'E' ? 5 : t == 'L' ? 4 : 3;
+    }
+    work[i] = k;
+  }
+  const int r = MSK_putsolution(task, 1, work, work + nc, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, nullptr, nullptr, nullptr, nullptr);
+  if (r == 0) {
+    (void)MSK_putnaintparam(task, "MSK_IPAR_SIM_HOTSTART", 2);
+    return 0;
+  }
+  if (r == 4007) {
+    m->nLastError = KXERR_USER_INTERRUPT;
+    return 0;
+  }
+  if (r >= 5000) return 0;
+  const int e = opt_mosek_result_code(r);
+  if (e == KXERR_NOT_ENOUGH_MEMORY) m->nLastError = e;
+  return e;
+}
+
+int opt_mosek_callback_info(KXmodel m, int location, int item, void *result) {
+  if (!m || !result) return KXERR_ILLEGAL_NULL_POINTER;
+  LpNlpSolution *s = m->pSolution;
+  MSKtask_t task = m->pIpmTask;
+  auto putI = [&](int v) { *static_cast<int *>(result) = v; };
+  auto putD = [&](double v) { *static_cast<double *>(result) = v; };
+  auto inf_i = [&](const char *n) {
+    int v = 0;
+    if (task) (void)MSK_getnaintinf(task, n, &v);
+    return v;
+  };
+  auto inf_d = [&](const char *n) {
+    double v = 0.0;
+    if (task) (void)MSK_getnadouinf(task, n, &v);
+    return v;
+  };
+  auto sim_iter = [&]() {
+    int a = 0, b = 0;
+    if (task) (void)MSK_getnaintinf(task, "MSK_IINF_SIM_PRIMAL_ITER", &a);
+    if (task && MSK_getnaintinf(task, "MSK_IINF_SIM_DUAL_ITER", &b) == 0) a += b;
+    return a;
+  };
+  if (s && s->nConcurrentWinner < 0 && (location == KX_LOC_PRIMAL || location == KX_LOC_DUAL)) {
+    switch (item) {
+      case 1259: putI(inf_i("MSK_IINF_INTPNT_ITER") + static_cast<int>(s->dBarIterSum)); break;
+      case 1365: putD(inf_i("MSK_IINF_INTPNT_ITER") + s->dBarIterSum); break;
+      case 1260: putI(sim_iter() + static_cast<int>(s->dSimIterSum)); break;
+      case 1366: putD(sim_iter() + s->dSimIterSum); break;
+      case 1251: putD(inf_d("MSK_DINF_SOL_BAS_PRIMAL_OBJ")); break;
+      case 1252: putD(inf_d("MSK_DINF_SOL_BAS_DUAL_OBJ")); break;
+      case 1253: putD(inf_d("MSK_DINF_SOL_BAS_MAX_PBI")); break;
+      case 1254: putD(inf_d("MSK_DINF_SOL_BAS_MAX_DPI")); break;
+      default: break;
+    }
+    return 0;
+  }
+  if (m->nIpmState == 0) return KXgetInfo(m, item, result);
+  if (m->nIpmState == 2 && s) {
+    switch (item) {
+      case 1251: putD(s->dPobj); return 0;
+      case 1252: putD(s->dDobj); return 0;
+      case 1253: putD(s->dPinfeas); return 0;
+      case 1254: putD(s->dDinfeas); return 0;
+      case 1259: putI(static_cast<int>(s->dBarIter + s->dBarIterSum)); return 0;
+      case 1365: putD(s->dBarIter + s->dBarIterSum); return 0;
+      default: return KXgetInfo(m, item, result);
+    }
+  }
+  if (location == KX_LOC_BARRIER) {
+    switch (item) {
+      case 1251: putD(inf_d("MSK_DINF_INTPNT_PRIMAL_OBJ")); return 0;
+      case 1252: putD(inf_d("MSK_DINF_INTPNT_DUAL_OBJ")); return 0;
+      case 1253: putD(inf_d("MSK_DINF_INTPNT_PRIMAL_FEAS")); return 0;
+      case 1254: putD(inf_d("MSK_DINF_INTPNT_DUAL_FEAS")); return 0;
+      case 1259: putI(inf_i("MSK_IINF_INTPNT_ITER") + (s ? static_cast<int>(s->dBarIterSum) : 0)); return 0;
+      case 1365:
+        if (s) putD(inf_i("MSK_IINF_INTPNT_ITER") + s->dBarIterSum);
+        return 0;
+      default: return KXgetInfo(m, item, result);
+    }
+  }
+  if (location == KX_LOC_CROSSOVER) {
+    switch (item) {
+      case 1259: putI(inf_i("MSK_IINF_INTPNT_ITER")); return 0;
+      case 1260: putI(inf_i("MSK_IINF_BI_ITER")); return 0;
+      case 1365: putD(inf_i("MSK_IINF_INTPNT_ITER")); return 0;
+      case 1366: putD(inf_i("MSK_IINF_BI_ITER")); return 0;
+      default: return KXgetInfo(m, item, result);
+    }
+  }
+  return 0;
+}
+
+namespace {
+
+// Steps after the task exists; the finishing steps are in opt_mosek_optimize.
+void solve_task(KXmodel m, MSKtask_t task, int printLevel, int presolve, ProgressContext &ctx,
+                Run &run, std::vector<int> &keys, std::vector<double> &real) {
+  LpOptions *o = m->pLpOptions;
+  LpNlpSolution *s = m->pSolution;
+  const bool Q = m->nQCnnz > 0, K = m->nConennz > 0, I = o->nIpmSol != 0;
+  const bool LP = !Q && !K && !I;
+  const int nc = m->nCons, nv = m->nVars;
+
+  if (!run.check(MSK_putnaintparam(task, "MSK_IPAR_LOG_INTPNT", 0))) return;
+  if (!run.check(MSK_putnaintparam(task, "MSK_IPAR_LOG_SIM", 0))) return;
+  const struct {
+    const char *n;
+    double v;
+  } dpar[] = {{"MSK_DPAR_INTPNT_TOL_INFEAS", o->dIpmTolInfeas},
+              {"MSK_DPAR_INTPNT_CO_TOL_INFEAS", o->dIpmCoTolInfeas},
+              {"MSK_DPAR_INTPNT_TOL_PATH", o->dIpmTolPath},
+              {"MSK_DPAR_INTPNT_TOL_PFEAS", o->dIpmTolPfeas},
+              {"MSK_DPAR_INTPNT_CO_TOL_PFEAS", o->dIpmCoTolPfeas},
+              {"MSK_DPAR_INTPNT_TOL_REL_STEP", o->dIpmTolRelStep},
+              {"MSK_DPAR_INTPNT_TOL_PSAFE", o->dIpmTolPsafe},
+              {"MSK_DPAR_INTPNT_TOL_DFEAS", o->dIpmTolDfeas},
+              {"MSK_DPAR_INTPNT_CO_TOL_DFEAS", o->dIpmCoTolDfeas},
+              {"MSK_DPAR_INTPNT_TOL_DSAFE", o->dIpmTolDsafe},
+              {"MSK_DPAR_INTPNT_TOL_MU_RED", o->dIpmTolMuRed},
+              {"MSK_DPAR_INTPNT_CO_TOL_MU_RED", o->dIpmCoTolMuRed},
+              {"MSK_DPAR_BASIS_REL_TOL_S", o->dIpmBasisRelTolS},
+              {"MSK_DPAR_BASIS_TOL_S", o->dIpmBasisTolS},
+              {"MSK_DPAR_BASIS_TOL_X", o->dIpmBasisTolX},
+              {"MSK_DPAR_SIM_LU_TOL_REL_PIV", o->dIpmBiLuTolRelPiv}};
+  for (const auto &d : dpar) (void)MSK_putnadouparam(task, d.n, d.v);
+  (void)MSK_putnaintparam(task, "MSK_IPAR_INTPNT_OFF_COL_TRH", o->nIpmOffColTrh);
+
+  const bool checkOnly = o->nIpmCheckConvexity < 0;
+  if (o->nIpmCheckConvexity == 0)
+    (void)MSK_putnaintparam(task, "MSK_IPAR_CHECK_CONVEXITY", 0);
+  else if (o->nIpmCheckConvexity > 0 || Q)
+    (void)MSK_putnaintparam(task, "MSK_IPAR_CHECK_CONVEXITY", 2);
+  if (checkOnly && !Q) return;
+
+  if (I) {
+    if (o->dIpmTolPfeas < 1e-10)
+      (void)MSK_putnadouparam(task, "MSK_DPAR_INTPNT_TOL_PFEAS", 10.0 * o->dIpmTolPfeas);
+    if (o->dIpmTolDfeas < 1e-10)
+      (void)MSK_putnadouparam(task, "MSK_DPAR_INTPNT_TOL_DFEAS", 10.0 * o->dIpmTolDfeas);
+  }
+  if (!run.check(MSK_putcallbackfunc(task, opt_mosek_progress_relay, &ctx))) return;
+  if (!run.check(MSK_putnaintparam(task, "MSK_IPAR_INTPNT_MAX_ITERATIONS",
+                                   o->nIpmMaxIterations < 0 ? INT_MAX : o->nIpmMaxIterations)))
+    return;
+  const int simLimit = o->dIterLimit < 0.0 ? INT_MAX
+                       : o->dIterLimit >= static_cast<double>(INT_MAX)
+                           ? INT_MAX
+                           : static_cast<int>(o->dIterLimit);
+  if (!run.check(MSK_putnaintparam(task, "MSK_IPAR_BI_MAX_ITERATIONS", simLimit))) return;
+  if (!run.check(MSK_putnaintparam(task, "MSK_IPAR_SIM_MAX_ITERATIONS", simLimit))) return;
+  const double g = o->dOptTol / 10.0;
+  if (!run.check(MSK_putnadouparam(task, "MSK_DPAR_INTPNT_TOL_REL_GAP", g))) return;
+  int r = MSK_putnadouparam(task, "MSK_DPAR_INTPNT_CO_TOL_REL_GAP", g);
+  if (g >= 1e-8) r = MSK_putnadouparam(task, "MSK_DPAR_INTPNT_CO_TOL_NEAR_REL", 1000.0);
+  if (!run.check(r)) return;
+  if (o->nNlpIterMode != 0 &&
+      !run.check(MSK_putnadouparam(task, "MSK_DPAR_BASIS_TOL_S", 10.0 * o->dIpmBasisTolS)))
+    return;
+
+  // Presolve of the layer.
+  if (o->nIuSol <= 0 && presolve != 0) {
+    // sub-steps 2 to 5 below
+  } else if (o->nNlpIterMode != 0 || (!Q && !K && o->nBnbMode == 0)) {
+    if (!run.check(MSK_putnaintparam(task, "MSK_IPAR_PRESOLVE_USE", 0))) return;
+    presolve = -1;
+  }
+  if (presolve != -1 && !(presolve & 1024) && !((Q || K) && (presolve & 16)) &&
+      !(o->nBnbMode != 0 && o->nNlpIterMode == 0)) {
+    if (!run.check(MSK_putnaintparam(task, "MSK_IPAR_PRESOLVE_ELIMINATOR_USE", 0))) return;
+  }
+  const int form = (o->nProbToSolve == 1 || o->nProbToSolve == 2) ? o->nProbToSolve : 0;
+  if (!run.check(MSK_putnaintparam(task, "MSK_IPAR_INTPNT_SOLVE_FORM", form))) return;
+
+  MSKenv_t env = m->pEnv->ipmEnv;
+  (void)MSK_putexitfunc(env, opt_mosek_fatal_exit, m);
+  const int logv = printLevel >= 1 ? 10 : 0;
+  if (printLevel >= 1) {
+    (void)MSK_linkfunctotaskstream(task, 1, m, opt_mosek_log_relay);
+    (void)MSK_linkfunctotaskstream(task, 2, m, opt_mosek_log_relay);
+  }
+  (void)MSK_putnaintparam(task, "MSK_IPAR_LOG_INTPNT", logv);
+  (void)MSK_putnaintparam(task, "MSK_IPAR_LOG_BI", logv);
+  (void)MSK_putnaintparam(task, "MSK_IPAR_LOG_SIM", logv);
+
+  const double T = m->pdTimeLimit ? *m->pdTimeLimit : -1.0;
+  if (T > -1.0 || o->dCallbackFreq >= 0.0) {
+    double f = T > 3000.0 ? 60.0 : T > 100.0 ? 10.0 : T > 10.0 ? 3.0 : 1.0;
+    if (m->pfCallback) f = std::fmin(f, std::fmax(1.0, o->dCallbackFreq));
+    (void)MSK_putnadouparam(task, "MSK_DPAR_CALLBACK_FREQ", f);
+  }
+
+  try {
+    keys.assign(static_cast<size_t>(nc + nv), 0);
+    real.assign(static_cast<size_t>(nv + (nv > 2 * nc ? nv : 2 * nc)), 0.0);
+  } catch (...) {
+    run.result = KXERR_NOT_ENOUGH_MEMORY;
+    run.stopped = true;
+    return;
+  }
+  std::vector<int> end(static_cast<size_t>(nv), 0);
+  for (int j = 0; j < nv; ++j) {
+    end[j] = m->paiAcols[j] + m->panAcols[j];
+    keys[j] = col_key(m->padL[j], m->padU[j]);
+  }
+  int *rkeys = keys.data() + nv;
+  for (int i = 0; i < nc; ++i) row_key(m->pachConTypes[i], m->padB[i], &rkeys[i], &real[i], &real[nc + i]);
+  if (!run.check(MSK_inputdata(task, nc, nv, nc, nv, m->padC, m->dObjConst, m->paiAcols,
+                               end.data(), m->paiArows, m->padAcoef, rkeys, real.data(),
+                               real.data() + nc, keys.data(), m->padL, m->padU)))
+    return;
+
+  if (K) {
+    if (!run.check(MSK_putmaxnumcone(task, m->nCones))) return;
+    for (int k = 0; k < m->nCones; ++k) {
+      const int type = m->pachConeTypes[k] == 'Q' ? 0 : 1;
+      if (!run.check(MSK_appendcone(task, type, 0.0, m->panConeLen[k],
+                                    m->paiConecols + m->paiConebegcone[k])))
+        return;
+    }
+  } else if (Q) {
+    if (!run.check(MSK_putmaxnumqnz(task, m->nQCnnz))) return;
+    int q0 = 0;
+    if (m->nQCRows > 0 && m->paiQCBlockRow[0] == -1) {
+      q0 = m->panQCBlockLen[0];
+      if (!run.check(MSK_putqobj(task, q0, m->paiQCcols2, m->paiQCcols1, m->padQCcoef))) return;
+    }
+    const bool objBlock = m->nQCRows > 0 && m->paiQCBlockRow[0] == -1;
+    const bool more = objBlock ? m->nQCRows > 1 : m->nQCRows > 0;
+    if (more && !run.check(MSK_putqcon(task, m->nQCnnz - q0, m->paiQCrows + q0,
+                                       m->paiQCcols2 + q0, m->paiQCcols1 + q0,
+                                       m->padQCcoef + q0)))
+      return;
+  }
+  if (!Q && !run.check(MSK_putnaintparam(task, "MSK_IPAR_INTPNT_BASIS", 1))) return;
+  if (!run.check(MSK_putobjsense(task, m->nObjSense == -1 ? 2 : 1))) return;
+
+  if (checkOnly) {
+    r = MSK_checkconvexity(task);
+    if (r == 0) return;
+    if (run.check(r)) run.result = KXERR_MODEL_NOT_CONVEX;
+    run.stopped = true;
+    return;
+  }
+
+  // Optimizer choice.
+  int k = 0;
+  if (K) k = 2;
+  else if (o->nBarrierSolver == 5) k = 1;
+  else if (o->nBarrierSolver == 6 || o->nBarrierSolver == 7) k = (I || Q) ? 3 : 0;
+  bool concurrent = false;
+  if (o->nIpmNumThreads > 1) {
+    if (!run.check(MSK_putnaintparam(task, "MSK_IPAR_INTPNT_NUM_THREADS", o->nIpmNumThreads)))
+      return;
+  } else if (!Q && !K) {
+    const int M = o->nConcurrentMode;
+    const int p = (M == 1 || M >= 2) ? static_cast<int>(std::thread::hardware_concurrency()) : 1;
+    if (M >= 2 || (M == 1 && p >= 2)) {
+      concurrent = true;
+      if (!run.check(MSK_putnaintparam(task, "MSK_IPAR_OPTIMIZER", 10))) return;
+      if (!run.check(MSK_putnaintparam(task, "MSK_IPAR_CONCURRENT_NUM_OPTIMIZERS",
+                                       (M >= 2 && p >= 3) ? 3 : 2)))
+        return;
+      if (o->nRestart == 0 && (s->nBasisStatus == 2 || s->nBasisStatus == 14))
+        (void)opt_mosek_put_start_basis(m, task, s->panCstatus, s->panRstatus,
+                                        reinterpret_cast<int *>(real.data()));
+    } else if (!run.check(MSK_putnaintparam(task, "MSK_IPAR_OPTIMIZER", k))) {
+      return;
+    }
+  }
+  if (I && !run.check(MSK_putnaintparam(task, "MSK_IPAR_INTPNT_BASIS", 0))) return;
+
+  if (concurrent) s->nConcurrentWinner = -1;
+  r = MSK_optimize(task);
+  int it = 0;
+  if (MSK_getnaintinf(task, "MSK_IINF_INTPNT_ITER", &it) == 0) s->dBarIter += it;
+  if (LP) {
+    long long v = 0, w = 0;
+    (void)MSK_getlintinf(task, 7, &v);
+    (void)MSK_getlintinf(task, 8, &w);
+    s->dSimIter += static_cast<double>(v + w);
+  }
+  if (concurrent) s->nConcurrentWinner = 0;
+  if (r == 4006) run.result = KXERR_NUMERICAL_INSTABILITY;
+  else if (!run.check(r)) return;
+
+  if (k == 3 && o->nBnbMode != 0) {
+    int ps = 0, ss = 0;
+    (void)MSK_getsolution(task, 0, &ps, &ss, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (ss == 2 || ss == 3 || (ss == 0 && ps != 4 && ps != 5 && ps != 6)) {
+      (void)MSK_putnaintparam(task, "MSK_IPAR_OPTIMIZER", 0);
+      r = MSK_optimize(task);
+      if (r == 4006) run.result = KXERR_NUMERICAL_INSTABILITY;
+      else if (!run.check(r)) return;
+    }
+  }
+
+  // Solutions.
+  int ps = 0, ss = 0, ps2 = 0, ss2 = 0;
+  bool both = false, basic = false;
+  double *slx = real.data();
+  if (LP) {
+    if (!s->padIpmDj) {
+      const int e = mdl_alloc_ipm_solution_arrays(m);
+      if (e) {
+        run.result = e;
+        run.stopped = true;
+        return;
+      }
+    }
+    basic = MSK_getsolution(task, 1, &ps, &ss, rkeys, keys.data(), nullptr, s->padS, s->padX,
+                            s->padY, nullptr, nullptr, slx, s->padDj, nullptr) == 0;
+    if (!run.check(MSK_getsolution(task, 0, &ps2, &ss2, nullptr, nullptr, nullptr, s->padIpmS,
+                                   s->padIpmX, s->padIpmY, nullptr, nullptr, slx + nv,
+                                   s->padIpmDj, nullptr)))
+      return;
+    both = true;
+    if (!basic) {
+      // No basis was identified: the interior solution stands in for the basic one.
+      ps = ps2, ss = ss2;
+      for (int j = 0; j < nv; ++j) {
+        s->padX[j] = s->padIpmX[j];
+        s->padDj[j] = s->padIpmDj[j];
+        slx[j] = slx[nv + j];
+      }
+      for (int i = 0; i < nc; ++i) {
+        s->padS[i] = s->padIpmS[i];
+        s->padY[i] = s->padIpmY[i];
+      }
+    }
+  } else if (!Q && !K) {
+    if (!run.check(MSK_getsolution(task, 0, &ps, &ss, nullptr, nullptr, nullptr, s->padS,
+                                   s->padX, s->padY, nullptr, nullptr, slx, s->padDj, nullptr)))
+      return;
+  } else {
+    if (!run.check(MSK_getsolution(task, 0, &ps, &ss, rkeys, keys.data(), nullptr, s->padS,
+                                   s->padX, s->padY, nullptr, nullptr, slx, s->padDj,
+                                   s->padDjCone)))
+      return;
+  }
+  const bool lpBasic = LP && basic;
+
+  s->nBasisStatus = s->nIpmStatus = (!Q && !I) ? 14 : 13;
+  if (concurrent) {
+    int f = 0;
+    if (MSK_getnaintinf(task, "MSK_IINF_CONCURRENT_FASTEST_OPTIMIZER", &f) == 0)
+      s->nConcurrentWinner = f == 4 ? 1 : f == 5 ? 2 : 3;
+  }
+  const int which = lpBasic ? 1 : 0;
+  if (!run.check(MSK_getprimalobj(task, which, &s->dPobj))) return;
+  (void)MSK_getdualobj(task, which, &s->dDobj);
+  (void)MSK_getnadouinf(task, lpBasic ? "MSK_DINF_SOL_BAS_MAX_PBI" : "MSK_DINF_INTPNT_PRIMAL_FEAS",
+                        &s->dPinfeas);
+  (void)MSK_getnadouinf(task, lpBasic ? "MSK_DINF_SOL_BAS_MAX_DBI" : "MSK_DINF_INTPNT_DUAL_FEAS",
+                        &s->dDinfeas);
+  if (LP && both) {
+    if (!run.check(MSK_getprimalobj(task, 0, &s->dIpmPobj))) return;
+    (void)MSK_getdualobj(task, 0, &s->dIpmDobj);
+    (void)MSK_getnadouinf(task, "MSK_DINF_INTPNT_PRIMAL_FEAS", &s->dIpmPinfeas);
+    (void)MSK_getnadouinf(task, "MSK_DINF_INTPNT_DUAL_FEAS", &s->dIpmDinfeas);
+  }
+  auto optimal = [&]() {
+    if (!Q && !I && lpBasic) {
+      s->nModelStatus = s->nPrimalStatus = KX_STATUS_BASIC_OPTIMAL;
+      s->nDualStatus = KX_STATUS_OPTIMAL;
+      s->nBasisStatus = 2;
+      s->nIpmStatus = 1;
+    } else {
+      s->nModelStatus = s->nPrimalStatus = s->nDualStatus = KX_STATUS_OPTIMAL;
+    }
+    run.result = 0;
+  };
+  switch (ss) {
+    case 0: case 2: case 3: case 9: case 10: case 11:
+      if (ss == 0 && (ps == 4 || ps == 6)) {
+        s->nModelStatus = KX_STATUS_INFEASIBLE;
+        s->nPrimalStatus = s->nDualStatus = KX_STATUS_UNKNOWN;
+      } else if (ss == 0 && ps == 5) {
+        s->nModelStatus = KX_STATUS_UNBOUNDED;
+        s->nPrimalStatus = s->nDualStatus = KX_STATUS_UNKNOWN;
+      } else {
+        s->nModelStatus = KX_STATUS_UNKNOWN;
+        s->nPrimalStatus = ss == 2 ? KX_STATUS_FEASIBLE : KX_STATUS_UNKNOWN;
+        s->nDualStatus = ss == 3 ? KX_STATUS_FEASIBLE : KX_STATUS_UNKNOWN;
+        m->nLastError = KXERR_NUMERICAL_INSTABILITY;
+        const double t = 10.0 * o->dFeasTol;
+        const double gap = std::fabs(s->dPobj - s->dDobj) / (std::fabs(s->dPobj) + 1.0);
+        if ((!Q || ss == 2) && I && o->nBnbMode != 0 && o->nNlpIterMode == 0 && gap != 0.0 &&
+            ((s->dPinfeas <= t && s->dDinfeas <= t) ||
+             (s->dPinfeas <= std::fmax(t, 1e-4) && s->dDinfeas <= o->dFeasTol))) {
+          optimal();
+        }
+      }
+      break;
+    case 1: case 4: case 8: optimal(); break;
+    case 5: case 12:
+      s->nModelStatus = s->nPrimalStatus = s->nDualStatus = KX_STATUS_INFEASIBLE;
+      if (s->dPinfeas <= o->dFeasTol) s->dPinfeas = 1.0;
+      break;
+    case 6:
+      s->nModelStatus = s->nPrimalStatus = KX_STATUS_UNBOUNDED;
+      s->nDualStatus = KX_STATUS_INFEASIBLE;
+      if (s->dDinfeas <= o->dOptTol) s->dDinfeas = 1.0;
+      break;
+    case 13:
+      s->nModelStatus = s->nPrimalStatus = s->nDualStatus = KX_STATUS_UNKNOWN;
+      m->nLastError = KXERR_NUMERICAL_INSTABILITY;
+      break;
+    default:
+      run.result = KXERR_INTERNAL_ERROR;
+      run.stopped = true;
+      return;
+  }
+  if (LP && both && basic) {
+    switch (ss2) {
+      case 1: case 4: case 8: s->nIpmStatus = 1; break;
+      case 2: s->nIpmStatus = 5; break;
+      case 5: s->nIpmStatus = 3; break;
+      case 6: s->nIpmStatus = 4; break;
+      case 0: case 3: case 9: case 10: case 11: case 12: case 13: s->nIpmStatus = 12; break;
+      default:
+        run.result = KXERR_INTERNAL_ERROR;
+        run.stopped = true;
+        return;
+    }
+  }
+
+  // Slacks and reduced costs.
+  for (int j = 0; j < nv; ++j) s->padDj[j] = slx[j] - s->padDj[j];
+  for (int i = 0; i < nc; ++i) s->padS[i] = m->padB[i] - s->padS[i];
+  if (s->padIpmS && both) {
+    for (int j = 0; j < nv; ++j) s->padIpmDj[j] = slx[nv + j] - s->padIpmDj[j];
+    for (int i = 0; i < nc; ++i) s->padIpmS[i] = m->padB[i] - s->padIpmS[i];
+  }
+
+  if (!lpBasic || ss == 0) return;
+  // Basis from the status keys, built in the real array's storage.
+  int *cst = reinterpret_cast<int *>(real.data());
+  int *rst = cst + nv;
+  int pos = 0;
+  bool ok = true;
+  const double ft = o->dFeasTol;
+  for (int j = 0; j < nv && ok; ++j) {
+    switch (keys[j]) {
+      case 1: cst[j] = pos++; break;
+      case 2:
+        cst[j] = (std::fabs(s->padX[j]) <= 10.0 * ft && m->padL[j] <= -kInf && m->padU[j] >= kInf)
+                     ? KX_BASTYPE_FNUL
+                     : KX_BASTYPE_SBAS;
+        break;
+      case 3: cst[j] = KX_BASTYPE_ATLO, s->padX[j] = m->padL[j]; break;
+      case 4: cst[j] = KX_BASTYPE_ATUP, s->padX[j] = m->padU[j]; break;
+      case 5: cst[j] = KX_BASTYPE_ATLO; break;
+      default: ok = false;
+    }
+  }
+  for (int i = 0; i < nc && ok; ++i) {
+    switch (rkeys[i]) {
+      case 1: rst[i] = pos++; break;
+      case 2: rst[i] = std::fabs(s->padS[i]) < ft ? -3 : -4; break;
+      case 3: case 4: case 5: rst[i] = -1; break;
+      default: ok = false;
+    }
+  }
+  if (!ok) {
+    const int ms = s->nModelStatus;
+    if (ms == 1 || ms == 2 || ms == 5) {
+      run.result = KXERR_INTERNAL_ERROR;
+      run.stopped = true;
+    }
+    s->nBasisStatus = 13;
+    return;
+  }
+  if (pos != nc) {
+    s->nBasisStatus = 13;
+    return;
+  }
+  const int bs = s->nBasisStatus, ms = s->nModelStatus, pst = s->nPrimalStatus;
+  const int e = KXloadBasis(m, cst, rst);
+  if (e == 0) {
+    if (bs == 2) s->nBasisStatus = 2;
+    s->nModelStatus = ms;
+    s->nPrimalStatus = pst;
+  } else {
+    s->nBasisStatus = 13;
+    run.result = e;
+  }
+}
+
+}  // namespace
+
+int opt_mosek_optimize(KXmodel m, int printLevel, int presolveLevel) {
+  if (!m) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!m->pSolution) {
+    const int rc = mdl_init_lp_solution(m);
+    if (rc) return rc;
+  }
+  m->pSolution->nConcurrentWinner = 0;
+  MSKenv_t env = m->pEnv ? m->pEnv->ipmEnv : nullptr;
+  if (!env) {
+    m->nLastError = KXERR_COULD_NOT_OPEN_FILE;
+    return KXERR_COULD_NOT_OPEN_FILE;
+  }
+  m->nIpmState = 1;
+  Run run{m};
+  ProgressContext ctx{m, 0};
+  MSKtask_t task = nullptr;
+  std::vector<int> keys;
+  std::vector<double> real;
+  if (run.check(MSK_maketask(env, m->nCons, m->nVars, &task))) {
+    (void)MSK_puttaskname(task, "kavorapi");
+    m->pIpmTask = task;
+    try {
+      solve_task(m, task, printLevel, presolveLevel, ctx, run, keys, real);
+    } catch (...) {
+      run.result = KXERR_NOT_ENOUGH_MEMORY;
+    }
+  }
+  m->nIpmState = 0;
+  if (task) {
+    (void)MSK_deletetask(&task);
+    // The environment's own handler again: no later fatal report names this model.
+    (void)MSK_putexitfunc(env, env_fatal_notice, nullptr);
+  }
+  int result = run.result;
+  LpNlpSolution *s = m->pSolution;
+  if (result == 0 && ctx.stop == 0 && s) {
+    const int a = env_callback_dispatch(m, s->tsSolveStart, -1.0, KX_LOC_BARRIER, 1);
+    if (a < 0) result = m->nLastError = KXERR_USER_INTERRUPT;
+    else if (a > 0) result = m->nLastError = KXERR_TIME_LIMIT_REACHED;
+  }
+  if (ctx.stop != 0) {
+    result = m->nLastError = ctx.stop == 1 ? KXERR_TIME_LIMIT_REACHED : KXERR_USER_INTERRUPT;
+    if (s && s->nPrimalStatus != KX_STATUS_UNLOADED) s->nPrimalStatus = KX_STATUS_LOADED;
+  }
+  m->pIpmTask = nullptr;
+  if (result) m->nLastError = result;
+  else result = m->nLastError;
+  return result;
+}

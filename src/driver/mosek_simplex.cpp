@@ -1,0 +1,737 @@
+// The interior-point layer's simplex optimizers behind the external-solver record: the
+// model lives in a layer task between solves, edits are passed on to that task, and
+// the final basis is factored for solves with the basis.
+#include "driver/mosek_simplex.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "driver/ext_solver.h"
+#include "driver/ipm_bridge.h"
+#include "env/env.h"
+#include "model/model.h"
+#include "runtime/mem.h"
+
+namespace {
+
+constexpr double kInf = 1e30;
+
+// Response handling shared by every operation: 0 or >= 5000 go on; 4007 records a user
+// stop and ends the operation with its result so far; 4006 makes the result 2019 and
+// goes on; anything else ends it with its mapped code.
+struct Rule {
+  KXmodel m;
+  int result = 0;
+  bool done = false;
+  bool go(int r) {
+    if (r == 0 || r >= 5000) return true;
+    if (r == 4007) {
+      if (m) m->nLastError = KXERR_USER_INTERRUPT;
+      done = true;
+      return false;
+    }
+    if (r == 4006) {
+      result = KXERR_NUMERICAL_INSTABILITY;
+      return true;
+    }
+    result = opt_mosek_result_code(r);
+    if (result == KXERR_NOT_ENOUGH_MEMORY && m) m->nLastError = result;
+    done = true;
+    return false;
+  }
+};
+
+MskSimplexTask *rec(void *data) { return static_cast<MskSimplexTask *>(data); }
+
+int bound_key(double l, double u) {
+  if (l > -kInf && u < kInf) return l == u ? 2 : 4;
+  if (l > -kInf) return 0;
+  if (u < kInf) return 1;
+  return 3;
+}
+
+void row_bounds(char type, double b, int *key, double *lo, double *up) {
+  switch (type) {
+    case 'L': *key = 1, *lo = -kInf, *up = b; break;
+    case 'G': *key = 0, *lo = b, *up = kInf; break;
+    case 'E': *key = 2, *lo = b, *up = b; break;
+    default: *key = 3, *lo = -kInf, *up = kInf; break;
+  }
+}
+
+// Grows paiWork / padWork to at least n entries; false (capacity 0) on failure.
+bool grow_ints(MskSimplexTask *t, int n) {
+  if (t->nIWorkCap >= n && t->paiWork) return true;
+  mem_free(&t->paiWork);
+  t->nIWorkCap = 0;
+  if (mem_malloc_ints(&t->paiWork, n + 1, __FILE__, __LINE__) != 0) return false;
+  t->nIWorkCap = n;
+  return true;
+}
+
+bool grow_doubles(MskSimplexTask *t, int n) {
+  if (t->nWorkCap >= n && t->padWork) return true;
+  mem_free(&t->padWork);
+  t->nWorkCap = 0;
+  if (mem_malloc_doubles(&t->padWork, n + 1, __FILE__, __LINE__) != 0) return false;
+  t->nWorkCap = n;
+  return true;
+}
+
+void opt_msksim_release_solver(void **solverData) {
+  if (!solverData) return;
+  char *p = static_cast<char *>(*solverData);
+  mem_free(&p);
+  *solverData = nullptr;
+}
+
+void *opt_msksim_create_task(KXmodel model, void *solverData, int *error) {
+  *error = 0;
+  char *raw = nullptr;
+  if (mem_calloc_chars(&raw, sizeof(MskSimplexTask), __FILE__, __LINE__) != 0) {
+    *error = KXERR_NOT_ENOUGH_MEMORY;
+    return nullptr;
+  }
+  MskSimplexTask *t = reinterpret_cast<MskSimplexTask *>(raw);
+  t->nBasisStale = 1;
+  int nv = 0, nc = 0;
+  (void)KXgetDimensions(model, &nv, &nc, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        nullptr, nullptr, nullptr);
+  MskSolverData *sd = static_cast<MskSolverData *>(solverData);
+  Rule rule{model};
+  if (!rule.go(MSK_maketask(sd ? sd->mskEnv : nullptr, nc, nv, &t->mskTask)))
+    *error = rule.result ? rule.result : KXERR_INTERNAL_ERROR;
+  if (t->mskTask) (void)MSK_puttaskname(t->mskTask, "kavorapi");
+  if (*error == 0) {
+    (void)MSK_putnaintparam(t->mskTask, "MSK_IPAR_SIM_HOTSTART", 2);
+    (void)MSK_putnaintparam(t->mskTask, "MSK_IPAR_BASIS_SOLVE_USE_PLUS_ONE", 1);
+  }
+  return t;
+}
+
+void opt_msksim_release_task(void **data, ExtSolverRecord *) {
+  if (!data || !*data) return;
+  MskSimplexTask *t = rec(*data);
+  if (t->mskTask) MSK_deletetask(&t->mskTask);
+  mem_free(&t->paiBasisHead);
+  mem_free(&t->padWork);
+  mem_free(&t->paiWork);
+  char *raw = reinterpret_cast<char *>(t);
+  mem_free(&raw);
+  *data = nullptr;
+}
+
+int opt_msksim_load_data(KXmodel model, void *data, int nCons, int nVars, int objSense,
+                         double objConst, const double *c, const double *rhs,
+                         const char *rowTypes, int, const int *colBeg, const int *colLen,
+                         const double *values, const int *rowIndex, const double *lower,
+                         const double *upper) {
+  if (!model || !data) return KXERR_ILLEGAL_NULL_POINTER;
+  MskSimplexTask *t = rec(data);
+  mem_free(&t->paiWork);
+  mem_free(&t->padWork);
+  t->nIWorkCap = t->nWorkCap = 0;
+  t->nBasisStale = 1;
+  t->nCutoffHit = 0;
+  const int wcap = std::max(2 * nCons, nVars) + nVars;
+  int *end = nullptr;
+  if (mem_malloc_ints(&t->paiWork, nVars + nCons + 1, __FILE__, __LINE__) != 0 ||
+      mem_malloc_ints(&end, nVars + 1, __FILE__, __LINE__) != 0 ||
+      mem_malloc_doubles(&t->padWork, wcap + 1, __FILE__, __LINE__) != 0) {
+    mem_free(&end);
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  t->nIWorkCap = nCons + nVars;
+  t->nWorkCap = wcap;
+  int *ckeys = t->paiWork, *rkeys = t->paiWork + nVars;
+  double *rlo = t->padWork, *rup = t->padWork + nCons;
+  for (int j = 0; j < nVars; ++j) {
+    end[j] = colBeg[j] + colLen[j];
+    ckeys[j] = bound_key(lower[j], upper[j]);
+  }
+  for (int i = 0; i < nCons; ++i) row_bounds(rowTypes[i], rhs[i], &rkeys[i], &rlo[i], &rup[i]);
+  Rule rule{model};
+  if (rule.go(MSK_inputdata(t->mskTask, nCons, nVars, nCons, nVars, c, objConst, colBeg, end,
+                            rowIndex, values, rkeys, rlo, rup, ckeys, lower, upper)))
+    (void)rule.go(MSK_putobjsense(t->mskTask, objSense == -1 ? 2 : 1));
+  mem_free(&end);
+  return rule.result;
+}
+
+int set_bounds(KXmodel model, void *data, int n, const int *cols, const double *vals, bool low) {
+  if (!model || !data || !rec(data)->mskTask) return KXERR_ILLEGAL_NULL_POINTER;
+  MskSimplexTask *t = rec(data);
+  if (!low) t->nCutoffHit = 0;
+  Rule rule{model};
+  const int nv = model->nVars;
+  const int blk = std::min(n, nv);
+  if (n > 2 && blk <= t->nIWorkCap && blk <= t->nWorkCap && blk > 0) {
+    std::vector<double> lo(static_cast<size_t>(blk)), up(static_cast<size_t>(blk));
+    for (int s = 0; s < n; s += blk) {
+      const int k = std::min(blk, n - s);
+      for (int q = 0; q < k; ++q) {
+        const int j = cols[s + q];
+        const double other = low ? model->padU[j] : model->padL[j];
+        t->padWork[q] = other;
+        lo[q] = low ? vals[s + q] : other;
+        up[q] = low ? other : vals[s + q];
+        t->paiWork[q] = bound_key(lo[q], up[q]);
+      }
+      if (!rule.go(MSK_putboundlist(t->mskTask, 0, k, cols + s, t->paiWork, lo.data(), up.data())))
+        return rule.result;
+    }
+    return rule.result;
+  }
+  for (int q = 0; q < n; ++q) {
+    const double v = vals[q];
+    const bool finite = low ? v > -kInf : v < kInf;
+    if (!rule.go(MSK_chgbound(t->mskTask, 0, cols[q], low ? 1 : 0, finite ? 1 : 0,
+                              finite ? v : (low ? -kInf : kInf))))
+      return rule.result;
+  }
+  return rule.result;
+}
+
+int opt_msksim_set_lower_bounds(KXmodel model, void *data, int n, const int *c, const double *v) {
+  return set_bounds(model, data, n, c, v, true);
+}
+
+int opt_msksim_set_upper_bounds(KXmodel model, void *data, int n, const int *c, const double *v) {
+  return set_bounds(model, data, n, c, v, false);
+}
+
+int set_rows(KXmodel model, void *data, int n, const int *rows, const double *vals,
+             const char *types) {
+  if (!model || !data || !rec(data)->mskTask) return KXERR_ILLEGAL_NULL_POINTER;
+  if (n < 1) return 0;
+  MskSimplexTask *t = rec(data);
+  Rule rule{model};
+  const int blk = std::min(n, model->nCons);
+  auto bounds = [&](int q, int *k, double *lo, double *up) {
+    const int i = rows[q];
+    const char ty = types ? types[q] : model->pachConTypes[i];
+    const double b = vals ? vals[q] : model->padB[i];
+    row_bounds(ty, b, k, lo, up);
+  };
+  if (blk > 0 && blk <= t->nIWorkCap && 2 * blk <= t->nWorkCap) {
+    for (int s = 0; s < n; s += blk) {
+      const int k = std::min(blk, n - s);
+      for (int q = 0; q < k; ++q)
+        bounds(s + q, &t->paiWork[q], &t->padWork[q], &t->padWork[blk + q]);
+      if (!rule.go(MSK_putboundlist(t->mskTask, 1, k, rows + s, t->paiWork, t->padWork,
+                                    t->padWork + blk)))
+        return rule.result;
+    }
+    return rule.result;
+  }
+  for (int q = 0; q < n; ++q) {
+    int k;
+    double lo, up;
+    bounds(q, &k, &lo, &up);
+    if (!rule.go(MSK_putbound(t->mskTask, 1, rows[q], k, lo, up))) return rule.result;
+  }
+  return rule.result;
+}
+
+int opt_msksim_set_rhs(KXmodel model, void *data, int n, const int *rows, const double *v) {
+  return set_rows(model, data, n, rows, v, nullptr);
+}
+
+int opt_msksim_set_row_types(KXmodel model, void *data, int n, const int *rows, const char *ty) {
+  return set_rows(model, data, n, rows, nullptr, ty);
+}
+
+int column_coefs(KXmodel model, void *data, int j, int n, const int *rows, const double *vals) {
+  if (!model || !data) return KXERR_ILLEGAL_NULL_POINTER;
+  MskSimplexTask *t = rec(data);
+  Rule rule{model};
+  int def = 0;
+  (void)MSK_solutiondef(t->mskTask, 1, &def);
+  if (def) {
+    int sk = 0;
+    if (!rule.go(MSK_getsolutioni(t->mskTask, 0, j, 1, &sk, nullptr, nullptr, nullptr, nullptr)))
+      return rule.result;
+    if (sk == 1) t->nBasisStale = 1;
+  }
+  const bool zeros = vals == nullptr;
+  if (n == 1 || n > t->nIWorkCap || (zeros && n > t->nWorkCap)) {
+    for (int k = 0; k < n; ++k)
+      if (!rule.go(MSK_putaij(t->mskTask, rows[k], j, zeros ? 0.0 : vals[k]))) return rule.result;
+    return rule.result;
+  }
+  for (int k = 0; k < n; ++k) t->paiWork[k] = j;
+  if (zeros)
+    for (int k = 0; k < n; ++k) t->padWork[k] = 0.0;
+  (void)rule.go(MSK_putaijlist(t->mskTask, n, rows, t->paiWork, zeros ? t->padWork : vals));
+  return rule.result;
+}
+
+int opt_msksim_set_column_coefs(KXmodel model, void *data, int j, int n, const int *rows,
+                                const double *vals) {
+  if (!vals && n > 0) return KXERR_ILLEGAL_NULL_POINTER;
+  return column_coefs(model, data, j, n, rows, vals);
+}
+
+int opt_msksim_delete_column_coefs(KXmodel model, void *data, int j, int n, const int *rows) {
+  return column_coefs(model, data, j, n, rows, nullptr);
+}
+
+int opt_msksim_set_costs(KXmodel model, void *data, int n, const int *cols, const double *vals) {
+  if (!data) return KXERR_ILLEGAL_NULL_POINTER;
+  Rule rule{model};
+  (void)rule.go(MSK_putclist(rec(data)->mskTask, n, cols, vals));
+  return rule.result;
+}
+
+int opt_msksim_set_obj_const(KXmodel model, void *data, double value) {
+  if (!data) return KXERR_ILLEGAL_NULL_POINTER;
+  Rule rule{model};
+  (void)rule.go(MSK_putcfix(rec(data)->mskTask, value));
+  return rule.result;
+}
+
+int opt_msksim_load_basis(KXmodel model, void *data, const int *cs, const int *rs) {
+  if (!model || !data) return KXERR_ILLEGAL_NULL_POINTER;
+  MskSimplexTask *t = rec(data);
+  const int nc = model->nCons, nv = model->nVars;
+  if (!grow_ints(t, nc + nv)) return KXERR_NOT_ENOUGH_MEMORY;
+  t->nBasisStale = 1;
+  t->nLastResponse = 0;
+  t->nCutoffHit = 0;
+  int *rk = t->paiWork, *ck = t->paiWork + nc;
+  for (int j = 0; j < nv; ++j) {
+    const int b = cs[j];
+    int bk = 3;
+    (void)MSK_getbound(t->mskTask, 0, j, &bk, nullptr, nullptr);
+    ck[j] = b >= 0 ? 1 : bk == 2 ? 5 : b == -2 ? 4 : (b == -3 || b == -4) ? 2 : 3;
+  }
+  for (int i = 0; i < nc; ++i) {
+    const int r = rs[i];
+    const char ty = model->pachConTypes[i];
+    rk[i] = r >= 0 ? 1 : (r == -3 || r == -4 || ty == 'N') ? 2 : ty == 'E' ? 5 : ty == 'L' ? 4 : 3;
+  }
+  Rule rule{model};
+  int r = MSK_putsolution(t->mskTask, 1, rk, ck, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nullptr);
+  if (r == 0) r = MSK_putnaintparam(t->mskTask, "MSK_IPAR_SIM_HOTSTART", 2);
+  (void)rule.go(r);
+  return rule.result;
+}
+
+int opt_msksim_set_int_param(KXmodel model, void *data, int id, int v) {
+  if (!data) return 0;
+  MskSimplexTask *t = rec(data);
+  MSKtask_t k = t->mskTask;
+  int r = 0;
+  switch (id) {
+    case KX_IPARAM_OBJSENSE: r = MSK_putobjsense(k, v == -1 ? 2 : 1); break;
+    case KX_IPARAM_LP_SCALE:
+      r = MSK_putnaintparam(k, "MSK_IPAR_SIM_SCALING", v <= 0 ? 1 : v == 1 ? 0 : 2);
+      break;
+    case KX_IPARAM_LP_ITRLMT:
+      r = MSK_putnaintparam(k, "MSK_IPAR_SIM_MAX_ITERATIONS", v < 0 ? 2147483645 : v);
+      break;
+    case KX_IPARAM_SPLEX_PPRICING:
+      r = MSK_putnaintparam(k, "MSK_IPAR_SIM_PRIMAL_SELECTION", 0);
+      if (v == 0) r = MSK_putnaintparam(k, "MSK_IPAR_SIM_PRIMAL_SELECTION", 5);
+      else if (v == 1) r = MSK_putnaintparam(k, "MSK_IPAR_SIM_PRIMAL_SELECTION", 3);
+      break;
+    case KX_IPARAM_PROB_TO_SOLVE:
+      r = MSK_putnaintparam(k, "MSK_IPAR_SIM_SOLVE_FORM", (v == 1 || v == 2) ? v : 0);
+      break;
+    case KX_IPARAM_LP_PRINTLEVEL:
+      (void)MSK_putnaintparam(k, "MSK_IPAR_LOG_INTPNT", v > 0 ? 10 : 0);
+      (void)MSK_putnaintparam(k, "MSK_IPAR_LOG_BI", v > 0 ? 10 : 0);
+      (void)MSK_putnaintparam(k, "MSK_IPAR_LOG_SIM", v > 0 ? 10 : 0);
+      return 0;
+    case KX_IPARAM_SPLEX_DPRICING:
+      r = MSK_putnaintparam(k, "MSK_IPAR_SIM_DUAL_SELECTION", 0);
+      if (v == 0) r = MSK_putnaintparam(k, "MSK_IPAR_SIM_DUAL_SELECTION", 2);
+      else if (v == 2) r = MSK_putnaintparam(k, "MSK_IPAR_SIM_DUAL_SELECTION", 4);
+      break;
+    case KX_IPARAM_LP_PRELEVEL:
+      if (v == 0) {
+        r = MSK_putnaintparam(k, "MSK_IPAR_PRESOLVE_USE", 0);
+      } else {
+        (void)MSK_putnaintparam(k, "MSK_IPAR_PRESOLVE_USE", 1);
+        (void)MSK_putnaintparam(k, "MSK_IPAR_PRESOLVE_ELIMINATOR_USE", (v & 16) ? 1 : 0);
+        r = MSK_putnaintparam(k, "MSK_IPAR_PRESOLVE_LINDEP_USE", (v & 64) ? 1 : 0);
+      }
+      break;
+    case KX_IPARAM_SOLVER_TIMLMT:
+      r = MSK_putnadouparam(k, "MSK_DPAR_OPTIMIZER_MAX_TIME", static_cast<double>(v));
+      break;
+    case KX_IPARAM_SOLVER_RESTART:
+      r = MSK_putnaintparam(k, "MSK_IPAR_SIM_HOTSTART", v > 0 ? 0 : 2);
+      break;
+    case KX_IPARAM_SOLVER_USECUTOFFVAL:
+      if (v == 0) {
+        (void)MSK_putnadouparam(k, "MSK_DPAR_LOWER_OBJ_CUT", -1e30);
+        r = MSK_putnadouparam(k, "MSK_DPAR_UPPER_OBJ_CUT", 1e30);
+      }
+      break;
+    case KX_IPARAM_SOLVER_CONCURRENT_OPTMODE: t->nConcurrentMode = v; return 0;
+    default: return 0;
+  }
+  Rule rule{model};
+  (void)rule.go(r);
+  return rule.result;
+}
+
+int opt_msksim_set_dou_param(KXmodel model, void *data, int id, double d) {
+  if (!data) return 0;
+  MSKtask_t k = rec(data)->mskTask;
+  int r = 0;
+  switch (id) {
+    case KX_DPARAM_CALLBACKFREQ: r = MSK_putnadouparam(k, "MSK_DPAR_CALLBACK_FREQ", d); break;
+    case KX_DPARAM_SOLVER_CUTOFFVAL: {
+      int sense = 1;
+      (void)KXgetModelIntParameter(model, KX_IPARAM_OBJSENSE, &sense);
+      if (sense == -1) {
+        (void)MSK_putnadouparam(k, "MSK_DPAR_UPPER_OBJ_CUT", d);
+        r = MSK_putnadouparam(k, "MSK_DPAR_LOWER_OBJ_CUT", -1e30);
+      } else {
+        (void)MSK_putnadouparam(k, "MSK_DPAR_LOWER_OBJ_CUT", d);
+        r = MSK_putnadouparam(k, "MSK_DPAR_UPPER_OBJ_CUT", 1e30);
+      }
+      break;
+    }
+    case KX_DPARAM_SOLVER_FEASTOL:
+      (void)MSK_putnadouparam(k, "MSK_DPAR_BASIS_TOL_X", std::max(d, 1e-9));
+      r = MSK_putnadouparam(k, "MSK_DPAR_PRESOLVE_TOL_X", std::max(d / 10.0, 1e-14));
+      break;
+    case KX_DPARAM_SOLVER_OPTTOL:
+      (void)MSK_putnadouparam(k, "MSK_DPAR_BASIS_TOL_S", std::max(d, 1e-9));
+      r = MSK_putnadouparam(k, "MSK_DPAR_PRESOLVE_TOL_S", std::max(d / 10.0, 1e-16));
+      break;
+    case KX_DPARAM_SOLVER_TIMLMT: r = MSK_putnadouparam(k, "MSK_DPAR_OPTIMIZER_MAX_TIME", d); break;
+    default: return 0;
+  }
+  Rule rule{model};
+  (void)rule.go(r);
+  return rule.result;
+}
+
+int opt_msksim_optimize(KXmodel model, void *data, int method, int *) {
+  if (!data) return KXERR_ILLEGAL_NULL_POINTER;
+  MskSimplexTask *t = rec(data);
+  t->nCutoffHit = 0;
+  const int code = method == KX_METHOD_PRIMAL_SIMPLEX ? 4 : method == KX_METHOD_DUAL_SIMPLEX ? 5 : 7;
+  Rule rule{model};
+  const int M = t->nConcurrentMode;
+  const int p = (M >= 1) ? static_cast<int>(std::thread::hardware_concurrency()) : 1;
+  if (M >= 2 || (M == 1 && p >= 2)) {
+    if (!rule.go(MSK_putnaintparam(t->mskTask, "MSK_IPAR_OPTIMIZER", 10))) return rule.result;
+    if (!rule.go(MSK_putnaintparam(t->mskTask, "MSK_IPAR_CONCURRENT_NUM_OPTIMIZERS",
+                                   (M >= 2 && p >= 3) ? 3 : 2)))
+      return rule.result;
+  } else if (!rule.go(MSK_putnaintparam(t->mskTask, "MSK_IPAR_OPTIMIZER", code))) {
+    return rule.result;
+  }
+  const int r = MSK_optimize(t->mskTask);
+  t->nBasisStale = 1;
+  if (r == 4002) {
+    t->nLastResponse = 0;
+    t->nCutoffHit = 1;
+    return rule.result;
+  }
+  t->nLastResponse = r;
+  (void)rule.go(r);
+  return rule.result;
+}
+
+int opt_msksim_get_solution(KXmodel model, void *data, int, int *pms, int *pps, int *pds,
+                            int *pbs, int *cs, int *rs, double *x, double *slacks, double *duals,
+                            double *dj, double *pobj, double *dobj, double *pinf, double *dinf) {
+  if (!model || !data) return KXERR_ILLEGAL_NULL_POINTER;
+  MskSimplexTask *t = rec(data);
+  const int nc = model->nCons, nv = model->nVars;
+  if (!grow_ints(t, nc + nv) || !grow_doubles(t, std::max(2 * nc, nv) + nv))
+    return KXERR_NOT_ENOUGH_MEMORY;
+  Rule rule{model};
+  int def = 0, ps = 0, ss = 0;
+  (void)MSK_solutiondef(t->mskTask, 1, &def);
+  int *rk = t->paiWork, *ck = t->paiWork + nc;
+  if (def) {
+    const int r = MSK_getsolution(t->mskTask, 1, &ps, &ss, rk, ck, nullptr, slacks, x, duals,
+                                  nullptr, nullptr, t->padWork, dj, nullptr);
+    if (!pobj && !dobj && !pinf && !dinf && !rule.go(r)) return rule.result;
+    if (pobj && !rule.go(MSK_getprimalobj(t->mskTask, 1, pobj))) return rule.result;
+    if (dobj && !rule.go(MSK_getdualobj(t->mskTask, 1, dobj))) return rule.result;
+    if (pinf && !rule.go(MSK_getnadouinf(t->mskTask, "MSK_DINF_SOL_BAS_MAX_PBI", pinf)))
+      return rule.result;
+    if (dinf && !rule.go(MSK_getnadouinf(t->mskTask, "MSK_DINF_SOL_BAS_MAX_DBI", dinf)))
+      return rule.result;
+  } else {
+    const int r = MSK_getsolution(t->mskTask, 1, &ps, &ss, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    // Without any solution (the optimisation stopped early) the statuses stay unknown.
+    if (r != MSK_RES_ERR_NO_SOLUTION && !rule.go(r)) return rule.result;
+  }
+  int ms, pst, dst, bst = 12, res = rule.result;
+  switch (ss) {
+    case 1: case 4: case 8: ms = 2, pst = 2, dst = 1, bst = 2; break;
+    case 5: ms = 3, pst = 3, dst = 3; break;
+    case 6: ms = 4, pst = 4, dst = 3; break;
+    case 0:
+      if (ps == 4 || ps == 6) { ms = 3, pst = 12, dst = 12; break; }
+      if (ps == 5) { ms = 4, pst = 12, dst = 12; break; }
+      ms = 12, pst = 12, dst = 12, res = KXERR_NUMERICAL_INSTABILITY;
+      break;
+    case 2: case 3: case 9: case 10: case 11:
+      ms = 12, pst = ss == 2 ? 5 : 12, dst = ss == 3 ? 5 : 12, res = KXERR_NUMERICAL_INSTABILITY;
+      break;
+    default: return KXERR_INTERNAL_ERROR;
+  }
+  if (!def) {
+    if (t->nCutoffHit == 1) ms = pst = KX_STATUS_CUTOFF;
+    else if (pst == 5) pst = 13;
+    *pms = ms, *pps = pst, *pds = 13, *pbs = 13;
+    return res;
+  }
+  if (t->nCutoffHit == 1 && dst == 5) ms = pst = dst = KX_STATUS_CUTOFF;
+  for (int j = 0; j < nv; ++j) dj[j] = t->padWork[j] - dj[j];
+  int pos = 0;
+  for (int j = 0; j < nv; ++j) {
+    switch (ck[j]) {
+      case 1: cs[j] = pos++; break;
+      case 2: cs[j] = -4; break;
+      case 3: case 5: cs[j] = -1; break;
+      case 4: cs[j] = -2; break;
+      default:
+        if (ms == 1 || ms == 2 || ms == 5) return KXERR_INTERNAL_ERROR;
+        bst = 12;
+    }
+  }
+  for (int i = 0; i < nc; ++i) {
+    slacks[i] = model->padB[i] - slacks[i];
+    switch (rk[i]) {
+      case 1: rs[i] = pos++; break;
+      case 2: rs[i] = -4; break;
+      case 3: case 4: case 5: rs[i] = -1; break;
+      default:
+        if (ms == 1 || ms == 2 || ms == 5) return KXERR_INTERNAL_ERROR;
+        bst = 12;
+    }
+  }
+  if (pos != nc) {
+    *pms = ms, *pps = pst, *pds = dst, *pbs = 13;
+    return res;
+  }
+  (void)MSK_putnaintparam(t->mskTask, "MSK_IPAR_SIM_HOTSTART", 2);
+  *pms = ms, *pps = pst, *pbs = bst, *pds = dst;
+  if (!t->paiBasisHead || t->nBasisHeadCap < nc) {
+    mem_free(&t->paiBasisHead);
+    t->nBasisHeadCap = 0;
+    if (mem_malloc_ints(&t->paiBasisHead, nc + 1000, __FILE__, __LINE__) != 0)
+      return KXERR_NOT_ENOUGH_MEMORY;
+    t->nBasisHeadCap = nc;
+  }
+  if (MSK_initbasissolve(t->mskTask, t->paiBasisHead) == 0) {
+    t->nBasisStale = 0;
+    for (int k = 0; k < nc; ++k) {
+      const int h = t->paiBasisHead[k];
+      if (h < nc) {
+        if (rs[h] >= 0) rs[h] = k;
+      } else if (cs[h - nc] >= 0) {
+        cs[h - nc] = k;
+      }
+    }
+  }
+  return res;
+}
+
+int opt_msksim_get_info(KXmodel model, void *data, int item, void *result) {
+  if (!data || !result) return KXERR_ILLEGAL_NULL_POINTER;
+  MSKtask_t k = rec(data)->mskTask;
+  Rule rule{model};
+  const char *name = nullptr;
+  switch (item) {
+    case KX_DINFO_POBJ: name = "MSK_DINF_SOL_BAS_PRIMAL_OBJ"; break;
+    case KX_DINFO_DOBJ: name = "MSK_DINF_SOL_BAS_DUAL_OBJ"; break;
+    case KX_DINFO_PINFEAS: name = "MSK_DINF_SOL_BAS_MAX_PBI"; break;
+    case KX_DINFO_DINFEAS: name = "MSK_DINF_SOL_BAS_MAX_DPI"; break;
+    case KX_IINFO_SIM_ITER: case 1366: {
+      int a = 0, b = 0;
+      if (!rule.go(MSK_getnaintinf(k, "MSK_IINF_SIM_PRIMAL_ITER", &a))) return rule.result;
+      if (MSK_getnaintinf(k, "MSK_IINF_SIM_DUAL_ITER", &b) == 0) a += b;
+      if (item == KX_IINFO_SIM_ITER) *static_cast<int *>(result) = a;
+      else *static_cast<double *>(result) = a;
+      return rule.result;
+    }
+    default: return KXERR_INFORMATION_NOT_AVAILABLE;
+  }
+  double *out = static_cast<double *>(result);
+  *out = 0.0;
+  (void)rule.go(MSK_getnadouinf(k, name, out));
+  return rule.result;
+}
+
+// Shared set-up of the four basis solves: m rows, work vectors of the given size.
+bool solve_setup(KXmodel model, MskSimplexTask *t, int dbl, int *m, int *err) {
+  if (t->nBasisStale) {
+    *err = KXERR_INVALID_BASIS;
+    return false;
+  }
+  Rule rule{model};
+  if (!rule.go(MSK_getnumcon(t->mskTask, m))) {
+    *err = rule.result;
+    return false;
+  }
+  const int nc = model->nCons, nv = model->nVars;
+  if (!grow_ints(t, 2 * nc + nv) || !grow_doubles(t, dbl * nc + nv)) {
+    *err = KXERR_NOT_ENOUGH_MEMORY;
+    return false;
+  }
+  return true;
+}
+
+bool slack_of_g_row(MskSimplexTask *t, int pos, int m) {
+  const int h = t->paiBasisHead[pos];
+  if (h >= m) return false;
+  int bk = -1;
+  (void)MSK_getbound(t->mskTask, 1, h, &bk, nullptr, nullptr);
+  return bk == 0;
+}
+
+int sparse_solve(KXmodel model, void *data, int *inCount, const int *inIndex,
+                 const double *inValue, int *outCount, int *outIndex, double *outValue,
+                 int transp) {
+  if (!model || !data || !inCount || !outCount) return KXERR_ILLEGAL_NULL_POINTER;
+  MskSimplexTask *t = rec(data);
+  int m = 0, err = 0;
+  if (!solve_setup(model, t, 3, &m, &err)) return err;
+  if (*inCount == 0) {
+    *outCount = 0;
+    return 0;
+  }
+  double *w = t->padWork;
+  for (int i = 0; i < m; ++i) w[i] = 0.0;
+  *outCount = *inCount;
+  for (int k = 0; k < *inCount; ++k) {
+    const int i = inIndex[k];
+    outIndex[k] = i;
+    w[i] = (transp && slack_of_g_row(t, i, m)) ? -inValue[k] : inValue[k];
+  }
+  Rule rule{model};
+  if (!rule.go(MSK_solvewithbasis(t->mskTask, transp, outCount, outIndex, w))) return rule.result;
+  for (int k = 0; k < *outCount; ++k) outValue[k] = w[outIndex[k]];
+  return rule.result;
+}
+
+int dense_solve(KXmodel model, void *data, const double *in, double *out, int transp) {
+  if (!model || !data || !in || !out) return KXERR_ILLEGAL_NULL_POINTER;
+  MskSimplexTask *t = rec(data);
+  int m = 0, err = 0;
+  if (!solve_setup(model, t, 2, &m, &err)) return err;
+  double *w = t->padWork;
+  int *list = t->paiWork, count = 0;
+  for (int i = 0; i < m; ++i) {
+    w[i] = 0.0;
+    out[i] = 0.0;
+    if (in[i] != 0.0) {
+      list[count++] = i;
+      w[i] = (transp && slack_of_g_row(t, i, m)) ? -in[i] : in[i];
+    }
+  }
+  Rule rule{model};
+  if (!rule.go(MSK_solvewithbasis(t->mskTask, transp, &count, list, w))) return rule.result;
+  for (int i = 0; i < model->nCons; ++i) out[i] = 0.0;
+  for (int k = 0; k < count; ++k) out[list[k]] = w[list[k]];
+  return rule.result;
+}
+
+int opt_msksim_btran_sparse(KXmodel m, void *d, int *ic, const int *ii, const double *iv, int *oc,
+                            int *oi, double *ov) {
+  return sparse_solve(m, d, ic, ii, iv, oc, oi, ov, 1);
+}
+int opt_msksim_ftran_sparse(KXmodel m, void *d, int *ic, const int *ii, const double *iv, int *oc,
+                            int *oi, double *ov) {
+  return sparse_solve(m, d, ic, ii, iv, oc, oi, ov, 0);
+}
+int opt_msksim_btran_dense(KXmodel m, void *d, const double *in, double *out) {
+  return dense_solve(m, d, in, out, 1);
+}
+int opt_msksim_ftran_dense(KXmodel m, void *d, const double *in, double *out) {
+  return dense_solve(m, d, in, out, 0);
+}
+
+int opt_msksim_progress_relay(MSKtask_t, void *handle, int c) {
+  MskSimplexTask *t = static_cast<MskSimplexTask *>(handle);
+  if (!t || !t->pfProgress) return 0;
+  int loc = KX_LOC_PRIMAL;
+  for (int k : {6, 13, 33, 40, 47, 70, 80, 105, 107})
+    if (c == k) loc = KX_LOC_DUAL;
+  for (int k : {18, 52, 84, 110})
+    if (c == k) loc = KX_LOC_PRESOLVE;
+  return t->pfProgress(t->pModel, loc, t->pvProgressData, t);
+}
+
+int opt_msksim_set_callback(KXmodel model, void *data, KXextProgressFunc_t fn, void *fnData) {
+  if (!data) return KXERR_ILLEGAL_NULL_POINTER;
+  MskSimplexTask *t = rec(data);
+  t->pfProgress = fn;
+  t->pvProgressData = fnData;
+  t->pModel = model;
+  Rule rule{model};
+  (void)rule.go(MSK_putcallbackfunc(t->mskTask, opt_msksim_progress_relay, t));
+  return rule.result;
+}
+
+int opt_msksim_set_log_func(KXmodel, void *data, KXextStreamFunc_t fn, void *handle) {
+  if (!data) return KXERR_ILLEGAL_NULL_POINTER;
+  MSKtask_t k = rec(data)->mskTask;
+  (void)MSK_linkfunctotaskstream(k, 1, handle, fn);
+  return MSK_linkfunctotaskstream(k, 2, handle, fn);
+}
+
+// A fatal report of the layer: the host's exit function when one is set, else a
+// notice on standard error.  The process is never ended; the failing call returns
+// an error code.
+void opt_msksim_fatal_exit(void *solverData, const char *file, int line, const char *message) {
+  MskSolverData *sd = static_cast<MskSolverData *>(solverData);
+  if (sd && sd->pfExit) {
+    sd->pfExit(sd->pvExitData, file, line, message);
+    return;
+  }
+  std::fputs("\nFatal error in simplex method ", stderr);
+  std::fputs("\nContact your system provider ", stderr);
+  std::fputs("\nProvide the following info:", stderr);
+  if (file) std::fprintf(stderr, "\n  file: %s ", file);
+  std::fprintf(stderr, "\n  line: %d ", line);
+  if (message) std::fprintf(stderr, "\n msg=%s ", message);
+}
+
+int opt_msksim_set_exit_func(KXenv, void *solverData,
+                             void (*fn)(void *, const char *, int, const char *), void *fnData) {
+  MskSolverData *sd = static_cast<MskSolverData *>(solverData);
+  if (!sd) return KXERR_ILLEGAL_NULL_POINTER;
+  sd->pfExit = fn;
+  sd->pvExitData = fnData;
+  return opt_mosek_result_code(MSK_putexitfunc(sd->mskEnv, opt_msksim_fatal_exit, sd));
+}
+
+}  // namespace
+
+int opt_install_mosek_simplex(KXenv env) {
+  if (!env) return KXERR_ILLEGAL_NULL_POINTER;
+  char *raw = nullptr;
+  if (mem_calloc_chars(&raw, sizeof(MskSolverData), __FILE__, __LINE__) != 0)
+    return KXERR_NOT_ENOUGH_MEMORY;
+  MskSolverData *sd = reinterpret_cast<MskSolverData *>(raw);
+  sd->mskEnv = env->ipmEnv;
+  const int r = KXinstalExternalSolver(
+      env, sd, opt_msksim_release_solver, opt_msksim_create_task, opt_msksim_release_task,
+      opt_msksim_load_data, opt_msksim_set_lower_bounds, opt_msksim_set_upper_bounds,
+      opt_msksim_set_rhs, opt_msksim_set_column_coefs, opt_msksim_delete_column_coefs,
+      opt_msksim_set_costs, opt_msksim_set_obj_const, opt_msksim_set_row_types, nullptr, nullptr,
+      nullptr, nullptr, opt_msksim_load_basis, opt_msksim_set_int_param, opt_msksim_set_dou_param,
+      opt_msksim_optimize, opt_msksim_get_info, opt_msksim_get_solution, opt_msksim_btran_sparse,
+      opt_msksim_btran_dense, opt_msksim_ftran_sparse, opt_msksim_ftran_dense, nullptr, nullptr,
+      opt_msksim_set_exit_func, opt_msksim_set_callback, opt_msksim_set_log_func);
+  if (r != 0) mem_free(&raw);
+  return r;
+}

@@ -1,0 +1,223 @@
+// Quadratic and nonlinear path.  The local nonlinear solver and the multistart search
+// are not part of the library yet: their roads answer 2006 as for a solver that is not
+// available.
+#include "driver/qp_path.h"
+
+#include "driver/ext_solver.h"
+#include "driver/host_level.h"
+#include "driver/ipm_bridge.h"
+#include "driver/lp_driver.h"
+#include "driver/qc_compact.h"
+#include "env/env.h"
+#include "global/gop_options.h"
+#include "model/model.h"
+#include "model/solution.h"
+#include "model/solver_memory.h"
+#include "nlp/nlp_options.h"
+#include "presolve/presolve_lp.h"
+#include "presolve/presolve_record.h"
+#include "runtime/callback.h"
+#include "runtime/mem.h"
+#include "simplex/lp_options.h"
+#include "simplex/simplex_work.h"
+
+namespace {
+
+bool has_nonlinear(KXmodel m) { return m->nNLPnnz + m->nNLPobj > 0; }
+
+int nlp_int(KXmodel m, int id, int dflt) {
+  int v = dflt;
+  return KXgetModelIntParameter(m, id, &v) == 0 ? v : dflt;
+}
+
+// The external nonlinear solver and the multistart search are not available.
+int nonlinear_solver(KXmodel m, int method) {
+  if (m->pSolution) m->pSolution->nMethodPlus1 = method + 1;
+  return KXERR_SOLVER_TYPE_NOT_KNOWN;
+}
+
+void free_record(PresolveRecord **rec) {
+  if (!*rec) return;
+  pre_record_free(*rec);
+  mem_free(rec);
+}
+
+}  // namespace
+
+int opt_dispatch_nlp_solver(KXmodel m, int code, int L) {
+  if (!m) return KXERR_ILLEGAL_NULL_POINTER;
+  const bool cones = m->nConennz > 0;
+  if (!cones && m->nQCnnz <= 0) {
+    if (code == 4 || code == 7) return nonlinear_solver(m, 7);
+    if (code == 9) {
+      const int ls = nlp_int(m, KX_IPARAM_NLP_MAXLOCALSEARCH, 5);
+      if (ls == 1) return nonlinear_solver(m, 7);
+      if (ls > 1) return nonlinear_solver(m, 9);
+    }
+    return KXERR_SOLVER_TYPE_NOT_KNOWN;
+  }
+  if (m->nQCCompactPending) opt_compact_qc_terms(m);
+  for (;;) {
+    if (code == 0 || code == 3) {
+      if (!m->pSolution) {
+        const int e = mdl_init_lp_solution(m);
+        if (e) return e;
+      }
+      m->pSolution->nMethodPlus1 = KX_METHOD_BARRIER + 1;
+      int r = opt_mosek_optimize(m, m->pLpOptions->nPrintLevel, L);
+      if (r == KXERR_MODEL_NOT_CONVEX) {
+        (void)KXsetModelIntParameter(m, KX_IPARAM_NLP_CONVEX, 0);
+        if (code == 0 && m->pLpOptions->nBnbMode == 0) {
+          code = 4;
+          continue;
+        }
+        if (m->pSolution) m->pSolution->nModelStatus = KX_STATUS_NUMERICAL_ERROR;
+        return r;
+      }
+      if (r == 0 && m->pfCallback && m->pSolution) {
+        LpNlpSolution *s = m->pSolution;
+        s->nFinalCallback = 1;
+        m->nCbLocation = m->nSolverLocation;
+        if (env_callback_dispatch(m, s->tsSolveStart, -1.0, KX_LOC_BARRIER,
+                                  opt_is_host_level(m)) < 0)
+          r = KXERR_USER_INTERRUPT;
+        m->nCbLocation = 0;
+        s->nFinalCallback = 0;
+      }
+      return r;
+    }
+    if (code == 4 || code == 7) {
+      if (cones) return KXERR_SOLVER_TYPE_NOT_KNOWN;
+      if (has_nonlinear(m)) return KXERR_SOLVER_TYPE_NOT_KNOWN;
+      return nonlinear_solver(m, 7);
+    }
+    return KXERR_SOLVER_TYPE_NOT_KNOWN;
+  }
+}
+
+int opt_solve_qp_nlp(KXmodel m, int code) {
+  if (!m) return KXERR_ILLEGAL_NULL_POINTER;
+  LpOptions *lp = m->pLpOptions;
+  const bool quadOrCone = m->nConennz > 0 || m->nQCnnz > 0;
+  const int L = quadOrCone ? lp->nPreLevel : nlp_int(m, KX_IPARAM_NLP_PRELEVEL, 126);
+
+  if (m->pPresolveRecord) {
+    if (!(pre_record_level(m->pPresolveRecord) == L && pre_record_path(m->pPresolveRecord) == 1))
+      opt_discard_presolved_model(m);
+  }
+  if (!m->pPresolveRecord) {
+    if (L <= 0 || lp->nBnbMode) return opt_dispatch_nlp_solver(m, code, L);
+    PresolveRecord *rec = nullptr;
+    if (pre_record_alloc(&rec)) return KXERR_NOT_ENOUGH_MEMORY;
+    pre_record_set_path(rec, 1);
+    KXmodel R = nullptr;
+    int status = 0;
+    const double T = m->pdTimeLimit ? *m->pdTimeLimit : -1.0;
+    const int e = pre_presolve_lp(m, &R, rec, L, lp->nPreElimFill,
+                                  nlp_int(m, KX_IPARAM_NLP_PRINTLEVEL, 0), T, &status, 1, 1, 1,
+                                  0, 0);
+    if (e) {
+      if (R) KXdeleteModel(&R);
+      free_record(&rec);
+      return e;
+    }
+    if (status < 0 && lp->nIuSol == 0) {
+      if (R) KXdeleteModel(&R);
+      free_record(&rec);
+      m->pSolution->nModelStatus = status == -1 ? KX_STATUS_INFEASIBLE : KX_STATUS_UNBOUNDED;
+      m->pSolution->nMethodPlus1 = -1;
+      return 0;
+    }
+    if (status <= 0) {
+      if (R) KXdeleteModel(&R);
+      free_record(&rec);
+      return opt_dispatch_nlp_solver(m, code, L);
+    }
+    m->pPresolvedModel = R;
+    m->pPresolveRecord = rec;
+  }
+
+  LpNlpSolution *s = m->pSolution;
+  KXmodel R = m->pPresolvedModel;
+  if (R) {
+    if (!R->pSolution) {
+      const int e = mdl_init_lp_solution(R);
+      if (e) return e;
+    }
+    LpNlpSolution *rs = R->pSolution;
+    rs->dNlpIterSum = s->dNlpIterSum;
+    rs->dSimIterSum = s->dSimIterSum;
+    rs->dBarIterSum = s->dBarIterSum;
+    for (int k = 0; k < 3; ++k) rs->anSpxCountSum[k] = s->anSpxCountSum[k];
+    rs->tsSolveStart = s->tsSolveStart;
+    rs->nPrimalStatus = s->nPrimalStatus;
+    rs->nModelStatus = s->nModelStatus;
+    R->nLastError = 0;
+  }
+  if (m->pSimplexWork) {
+    spx_free_work(m->pSimplexWork);
+    m->pSimplexWork = nullptr;
+  }
+  if (m->pExtSolverData && m->pEnv && m->pEnv->extSolver && m->pEnv->extSolver->releaseTask)
+    m->pEnv->extSolver->releaseTask(&m->pExtSolverData, m->pEnv->extSolver);
+
+  int r = 0;
+  if (R) {
+    R->pGopSolution = m->pGopSolution;
+    R->pIisResult = m->pIisResult;
+    int keptGop = 0;
+    if (R->pGopOptions && m->pGopOptions) {
+      keptGop = R->pGopOptions->flg_in_gop;
+      R->pGopOptions->flg_in_gop = m->pGopOptions->flg_in_gop;
+    }
+    R->pSolution->tsSolveStart = s->tsSolveStart;
+    if ((code == 0 || code == 3) && R->nQCnnz <= 0 && m->nConennz <= 0 && !has_nonlinear(m))
+      r = opt_lp_driver(R, KX_METHOD_BARRIER);
+    else
+      r = opt_dispatch_nlp_solver(R, code, L);
+    R->pGopSolution = nullptr;
+    R->pIisResult = nullptr;
+    if (R->pGopOptions && m->pGopOptions) R->pGopOptions->flg_in_gop = keptGop;
+    LpNlpSolution *rs = R->pSolution;
+    s->dNlpIterSum = rs->dNlpIterSum;
+    s->dSimIterSum = rs->dSimIterSum;
+    s->dBarIterSum = rs->dBarIterSum;
+    for (int k = 0; k < 3; ++k) s->anSpxCountSum[k] = rs->anSpxCountSum[k];
+    s->nMswGlobalEst = rs->nMswGlobalEst;
+  }
+  const int p = pre_postsolve_lp(m->pPresolvedModel, m, m->pPresolveRecord, r);
+  if (lp->nIuSol == 0 || p != 0 || m->nQCnnz > 0) return p;
+
+  // Post-solve optimisation of a nonlinear model from the mapped point.
+  if (nlp_int(m, KX_IPARAM_NLP_PRINTLEVEL, 0) > 0 && m->pfLogRelay)
+    m->pfLogRelay(m, "\nPost solve optimization:", m->pvLogData);
+  s->dNlpIterSum += s->dNlpIter;
+  s->dSimIterSum += s->dSimIter;
+  s->dBarIterSum += s->dBarIter;
+  for (int k = 0; k < 3; ++k) s->anSpxCountSum[k] += s->anSpxCount[k];
+  const int keptMethod = s->nMethodPlus1;
+  int result = 0;
+  double *x0 = nullptr;
+  if (mem_malloc_doubles(&x0, m->nVars > 0 ? m->nVars : 1, __FILE__, __LINE__) != 0) {
+    result = KXERR_NOT_ENOUGH_MEMORY;
+  } else {
+    const int ps = s->nPrimalStatus;
+    if (ps == 1 || ps == 2 || ps == 3 || ps == 5 || ps == 8 || ps == 9 ||
+        s->nModelStatus == KX_STATUS_NUMERICAL_ERROR || ps == 12) {
+      const int h = KXgetVarStartPoint(m, x0);
+      if (s->nModelStatus != KX_STATUS_NUMERICAL_ERROR) (void)KXloadVarStartPoint(m, s->padX);
+      lp->nNlpIterMode = -1;
+      const int crash = nlp_int(m, KX_IPARAM_NLP_USE_KAVOR_CRASH, 0);
+      (void)KXsetModelIntParameter(m, KX_IPARAM_NLP_USE_KAVOR_CRASH, 0);
+      result = opt_dispatch_nlp_solver(m, code, 0);
+      lp->nNlpIterMode = 0;
+      (void)KXsetModelIntParameter(m, KX_IPARAM_NLP_USE_KAVOR_CRASH, crash);
+      (void)KXloadVarStartPoint(m, h == 0 ? x0 : nullptr);
+    }
+    mem_free(&x0);
+  }
+  s->dNlpIterSum = s->dSimIterSum = s->dBarIterSum = 0.0;
+  for (int k = 0; k < 3; ++k) s->anSpxCountSum[k] = 0;
+  s->nMethodPlus1 = keptMethod;
+  return result;
+}

@@ -1,0 +1,347 @@
+// KXoptimize with KX_METHOD_BARRIER: linear models end with a basis of exactly m basic
+// entries, quadratic and conic models with their optima and optimality conditions,
+// infeasible and unbounded models with the statuses their certificates give.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "api_support.h"
+
+namespace {
+
+int info_int(KXmodel m, int item) {
+  int v = -99;
+  EXPECT_EQ(KXgetInfo(m, item, &v), 0);
+  return v;
+}
+
+double objective(KXmodel m) {
+  double v = 0.0;
+  EXPECT_EQ(KXgetObjective(m, &v), 0);
+  return v;
+}
+
+// Loads min/max c'x s.t. rows, bounds, from dense rows.
+void load_dense(KXmodel m, int sense, const std::vector<double> &c,
+                const std::vector<std::vector<double>> &A, const std::string &types,
+                const std::vector<double> &b, const std::vector<double> &l,
+                const std::vector<double> &u) {
+  const int nc = static_cast<int>(A.size()), nv = static_cast<int>(c.size());
+  std::vector<int> beg{0}, rows;
+  std::vector<double> vals;
+  for (int j = 0; j < nv; ++j) {
+    for (int i = 0; i < nc; ++i)
+      if (A[i][j] != 0.0) rows.push_back(i), vals.push_back(A[i][j]);
+    beg.push_back(static_cast<int>(rows.size()));
+  }
+  ASSERT_EQ(KXloadLPData(m, nc, nv, sense, 0.0, c.data(), b.data(), types.c_str(),
+                         static_cast<int>(rows.size()), beg.data(), nullptr, vals.data(),
+                         rows.data(), l.data(), u.data()),
+            0);
+}
+
+int count_basic(KXmodel m, int nv, int nc) {
+  std::vector<int> cs(nv), rs(nc);
+  EXPECT_EQ(KXgetBasis(m, cs.data(), rs.data()), 0);
+  int k = 0;
+  for (int v : cs) k += v >= 0;
+  for (int v : rs) k += v >= 0;
+  return k;
+}
+
+TEST(Barrier, SmallLpBasicOptimalWithDuals) {
+  // max 3x + 2y  s.t. x + y <= 4, x + 3y <= 6, x <= 3.5, x, y >= 0: optimum 11.5 at
+  // (3.5, 0.5) with row duals (2, 0) and reduced costs (1, 0).
+  for (int sense : {1, -1}) {
+    EnvModel f;
+    const double s = sense == -1 ? 1.0 : -1.0;
+    load_dense(f.model, sense, {3 * s, 2 * s}, {{1, 1}, {1, 3}}, "LL", {4, 6}, {0, 0}, {3.5, 1e30});
+    int status = 0;
+    ASSERT_EQ(KXoptimize(f.model, KX_METHOD_BARRIER, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+    EXPECT_NEAR(objective(f.model), 11.5 * (sense == -1 ? 1 : -1), 1e-7);
+    std::vector<double> x(2), y(2), dj(2);
+    ASSERT_EQ(KXgetPrimalSolution(f.model, x.data()), 0);
+    EXPECT_NEAR(x[0], 3.5, 1e-7);
+    EXPECT_NEAR(x[1], 0.5, 1e-7);
+    ASSERT_EQ(KXgetDualSolution(f.model, y.data()), 0);
+    ASSERT_EQ(KXgetReducedCosts(f.model, dj.data()), 0);
+    // c = A'y + dj in the model's own sense.
+    EXPECT_NEAR(3 * s, y[0] + y[1] + dj[0], 1e-7);
+    EXPECT_NEAR(2 * s, y[0] + 3 * y[1] + dj[1], 1e-7);
+    EXPECT_NEAR(std::fabs(y[0]), 2.0, 1e-7);
+    EXPECT_EQ(count_basic(f.model, 2, 2), 2);
+    EXPECT_EQ(info_int(f.model, KX_IINFO_BASIC_STATUS), KX_STATUS_BASIC_OPTIMAL);
+  }
+}
+
+TEST(Barrier, InfeasibleAndUnboundedLp) {
+  {
+    EnvModel f;  // x + y >= 5, x + y <= 3
+    load_dense(f.model, 1, {1, 1}, {{1, 1}, {1, 1}}, "GL", {5, 3}, {0, 0}, {1e30, 1e30});
+    int status = 0;
+    EXPECT_EQ(KXoptimize(f.model, KX_METHOD_BARRIER, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+  }
+  {
+    EnvModel f;  // min -x - y, x - y <= 1
+    load_dense(f.model, 1, {-1, -1}, {{1, -1}}, "L", {1}, {0, 0}, {1e30, 1e30});
+    int status = 0;
+    EXPECT_EQ(KXoptimize(f.model, KX_METHOD_BARRIER, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_UNBOUNDED);
+  }
+}
+
+
+constexpr double kInf = 1e30;
+
+void load_cones(KXmodel m, const std::string &types, const std::vector<int> &beg,
+                const std::vector<int> &cols) {
+  ASSERT_EQ(KXloadConeData(m, static_cast<int>(types.size()), types.c_str(), beg.data(),
+                           cols.data()),
+            0);
+}
+
+// Checks c - A'y - dj - snx = 0, snx in the cone of the members and x'snx = 0.
+void check_cone_duals(KXmodel m, const std::vector<double> &c,
+                      const std::vector<std::vector<double>> &A, bool rotated,
+                      const std::vector<int> &members) {
+  const size_t nv = c.size(), nc = A.size();
+  std::vector<double> x(nv), y(nc), dj(nv), sn(nv);
+  ASSERT_EQ(KXgetPrimalSolution(m, x.data()), 0);
+  ASSERT_EQ(KXgetDualSolution(m, y.data()), 0);
+  ASSERT_EQ(KXgetReducedCosts(m, dj.data()), 0);
+  ASSERT_EQ(KXgetReducedCostsCone(m, sn.data()), 0);
+  for (size_t j = 0; j < nv; ++j) {
+    double r = c[j] - dj[j] - sn[j];
+    for (size_t i = 0; i < nc; ++i) r -= A[i][j] * y[i];
+    EXPECT_NEAR(r, 0.0, 1e-6) << "column " << j;
+  }
+  double tail = 0.0, comp = 0.0;
+  for (size_t k = rotated ? 2 : 1; k < members.size(); ++k) tail += sn[members[k]] * sn[members[k]];
+  for (int j : members) comp += x[j] * sn[j];
+  if (rotated)
+    EXPECT_GE(2 * sn[members[0]] * sn[members[1]] - tail, -1e-6);
+  else
+    EXPECT_GE(sn[members[0]] - std::sqrt(tail), -1e-6);
+  EXPECT_NEAR(comp, 0.0, 1e-6);
+}
+
+TEST(Barrier, SecondOrderConeWithDuals) {
+  // min x0 s.t. x1 = 3, x2 = 4, x0 >= ||(x1, x2)||: optimum 5, duals y = (0.6, 0.8),
+  // cone duals (1, -0.6, -0.8).
+  EnvModel f;
+  const std::vector<double> c{1, 0, 0};
+  const std::vector<std::vector<double>> A{{0, 1, 0}, {0, 0, 1}};
+  load_dense(f.model, 1, c, A, "EE", {3, 4}, {-kInf, -kInf, -kInf}, {kInf, kInf, kInf});
+  load_cones(f.model, "Q", {0, 3}, {0, 1, 2});
+  int status = 0;
+  ASSERT_EQ(KXoptimize(f.model, KX_METHOD_BARRIER, &status), 0);
+  EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+  EXPECT_NEAR(objective(f.model), 5.0, 1e-6);
+  std::vector<double> y(2);
+  ASSERT_EQ(KXgetDualSolution(f.model, y.data()), 0);
+  EXPECT_NEAR(y[0], 0.6, 1e-6);
+  EXPECT_NEAR(y[1], 0.8, 1e-6);
+  check_cone_duals(f.model, c, A, false, {0, 1, 2});
+}
+
+TEST(Barrier, RotatedConeWithDuals) {
+  // min x1 + x2 s.t. x3 = 2, 2 x1 x2 >= x3^2: optimum 2 sqrt(2) at x1 = x2 = sqrt(2);
+  // the row dual is sqrt(2).  The same model as a maximisation of -(x1 + x2).
+  for (int sense : {1, -1}) {
+    EnvModel f;
+    const double sg = sense;
+    const std::vector<double> c{sg, sg, 0};
+    const std::vector<std::vector<double>> A{{0, 0, 1}};
+    load_dense(f.model, sense, c, A, "E", {2}, {0, 0, -kInf}, {kInf, kInf, kInf});
+    load_cones(f.model, "R", {0, 3}, {0, 1, 2});
+    int status = 0;
+    ASSERT_EQ(KXoptimize(f.model, KX_METHOD_BARRIER, &status), 0);
+    EXPECT_NEAR(objective(f.model), sg * 2 * std::sqrt(2.0), 1e-6);
+    std::vector<double> x(3), y(1);
+    ASSERT_EQ(KXgetPrimalSolution(f.model, x.data()), 0);
+    EXPECT_NEAR(x[0], std::sqrt(2.0), 1e-5);
+    EXPECT_NEAR(x[1], std::sqrt(2.0), 1e-5);
+    ASSERT_EQ(KXgetDualSolution(f.model, y.data()), 0);
+    EXPECT_NEAR(y[0], sg * std::sqrt(2.0), 1e-6);
+    check_cone_duals(f.model, c, A, true, {0, 1, 2});
+  }
+}
+
+TEST(Barrier, InfeasibleAndUnboundedCones) {
+  {
+    EnvModel f;  // x0 >= |x1|, x0 <= 1, x1 = 2
+    load_dense(f.model, 1, {1, 0}, {{1, 0}, {0, 1}}, "LE", {1, 2}, {-kInf, -kInf}, {kInf, kInf});
+    load_cones(f.model, "Q", {0, 2}, {0, 1});
+    int status = 0;
+    EXPECT_EQ(KXoptimize(f.model, KX_METHOD_BARRIER, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+  }
+  {
+    EnvModel f;  // min x1 + 0 x0, x0 >= |x1|, x0 - x2 = 0 with x2 free
+    load_dense(f.model, 1, {0, 1, 0}, {{1, 0, -1}}, "E", {0}, {-kInf, -kInf, -kInf},
+               {kInf, kInf, kInf});
+    load_cones(f.model, "Q", {0, 2}, {0, 1});
+    int status = 0;
+    EXPECT_EQ(KXoptimize(f.model, KX_METHOD_BARRIER, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_UNBOUNDED);
+  }
+}
+
+// min x^2 + y^2 - 2x - 4y s.t. x + y <= 1: optimum -3 at (0, 1), row dual -2.
+void load_small_qp(KXmodel m) {
+  load_dense(m, 1, {-2, -4}, {{1, 1}}, "L", {1}, {-kInf, -kInf}, {kInf, kInf});
+  const int rows[] = {-1, -1}, c1[] = {0, 1}, c2[] = {0, 1};
+  const double q[] = {2, 2};
+  ASSERT_EQ(KXloadQCData(m, 2, rows, c1, c2, q), 0);
+}
+
+TEST(Barrier, ConvexQpAndItsDuals) {
+  EnvModel f;
+  load_small_qp(f.model);
+  int status = 0;
+  ASSERT_EQ(KXoptimize(f.model, KX_METHOD_BARRIER, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+  EXPECT_NEAR(objective(f.model), -3.0, 1e-7);
+  std::vector<double> x(2), y(1), dj(2);
+  ASSERT_EQ(KXgetPrimalSolution(f.model, x.data()), 0);
+  EXPECT_NEAR(x[0], 0.0, 1e-6);
+  EXPECT_NEAR(x[1], 1.0, 1e-6);
+  ASSERT_EQ(KXgetDualSolution(f.model, y.data()), 0);
+  EXPECT_NEAR(y[0], -2.0, 1e-6);
+  EXPECT_EQ(KXcheckConvexity(f.model), 0);
+}
+
+TEST(Barrier, QuadraticConstraintRows) {
+  // max x + y s.t. x^2 + y^2 <= 2 (row 0, 'L') and -(x^2) - y^2 >= -8 (row 1, 'G'):
+  // optimum 2 at (1, 1); the 'G' row is slack.
+  EnvModel f;
+  load_dense(f.model, -1, {1, 1}, {{0, 0}, {0, 0}}, "LG", {2, -8}, {-kInf, -kInf},
+             {kInf, kInf});
+  const int rows[] = {0, 0, 1, 1}, c1[] = {0, 1, 0, 1}, c2[] = {0, 1, 0, 1};
+  const double q[] = {2, 2, -2, -2};
+  ASSERT_EQ(KXloadQCData(f.model, 4, rows, c1, c2, q), 0);
+  int status = 0;
+  ASSERT_EQ(KXoptimize(f.model, KX_METHOD_BARRIER, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+  EXPECT_NEAR(objective(f.model), 2.0, 1e-6);
+  std::vector<double> x(2), s(2);
+  ASSERT_EQ(KXgetPrimalSolution(f.model, x.data()), 0);
+  EXPECT_NEAR(x[0], 1.0, 1e-5);
+  EXPECT_NEAR(x[1], 1.0, 1e-5);
+  ASSERT_EQ(KXgetSlacks(f.model, s.data()), 0);
+  EXPECT_NEAR(s[0], 0.0, 1e-6);  // b - (x^2 + y^2)
+  EXPECT_NEAR(s[1], -6.0, 1e-5);  // -8 - (-(x^2 + y^2))
+  EXPECT_EQ(KXcheckConvexity(f.model), 0);
+}
+
+TEST(Barrier, InfeasibleAndUnboundedQp) {
+  {
+    EnvModel f;  // min x^2 s.t. x >= 2, x <= 1
+    load_dense(f.model, 1, {0}, {{1}, {1}}, "GL", {2, 1}, {-kInf}, {kInf});
+    const int rows[] = {-1}, c1[] = {0}, c2[] = {0};
+    const double q[] = {2};
+    ASSERT_EQ(KXloadQCData(f.model, 1, rows, c1, c2, q), 0);
+    int status = 0;
+    EXPECT_EQ(KXoptimize(f.model, KX_METHOD_BARRIER, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+  }
+  {
+    EnvModel f;  // min x^2 - y s.t. x + y >= 0
+    load_dense(f.model, 1, {0, -1}, {{1, 1}}, "G", {0}, {-kInf, -kInf}, {kInf, kInf});
+    const int rows[] = {-1}, c1[] = {0}, c2[] = {0};
+    const double q[] = {2};
+    ASSERT_EQ(KXloadQCData(f.model, 1, rows, c1, c2, q), 0);
+    int status = 0;
+    EXPECT_EQ(KXoptimize(f.model, KX_METHOD_BARRIER, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_UNBOUNDED);
+  }
+}
+
+TEST(Barrier, NonConvexQuadraticTerms) {
+  // min -x^2 + y on [0, 1]^2 with x + y >= 0: not convex.
+  auto load = [](KXmodel m, int sense, double q0) {
+    load_dense(m, sense, {0, 1}, {{1, 1}}, "G", {0}, {0, 0}, {1, 1});
+    const int rows[] = {-1}, c1[] = {0}, c2[] = {0};
+    const double q[] = {q0};
+    ASSERT_EQ(KXloadQCData(m, 1, rows, c1, c2, q), 0);
+  };
+  {
+    EnvModel f;
+    load(f.model, 1, -2);
+    int before = 0, after = 0;
+    ASSERT_EQ(KXgetModelIntParameter(f.model, KX_IPARAM_IPM_CHECK_CONVEXITY, &before), 0);
+    EXPECT_EQ(KXcheckConvexity(f.model), KXERR_MODEL_NOT_CONVEX);
+    ASSERT_EQ(KXgetModelIntParameter(f.model, KX_IPARAM_IPM_CHECK_CONVEXITY, &after), 0);
+    EXPECT_EQ(after, before);
+    int status = 0;
+    EXPECT_EQ(KXoptimize(f.model, KX_METHOD_BARRIER, &status), KXERR_MODEL_NOT_CONVEX);
+    EXPECT_EQ(info_int(f.model, KX_IINFO_MODEL_STATUS), KX_STATUS_NUMERICAL_ERROR);
+    int convex = -1;
+    ASSERT_EQ(KXgetModelIntParameter(f.model, KX_IPARAM_NLP_CONVEX, &convex), 0);
+    EXPECT_EQ(convex, 0);
+    // The automatic method hands the model to the nonlinear solver, not available yet.
+    EXPECT_EQ(KXoptimize(f.model, KX_METHOD_AUTO, &status), KXERR_SOLVER_TYPE_NOT_KNOWN);
+  }
+  {
+    EnvModel f;  // the same terms maximised are concave, so convex in the model's sense
+    load(f.model, -1, -2);
+    EXPECT_EQ(KXcheckConvexity(f.model), 0);
+    int status = 0;
+    ASSERT_EQ(KXoptimize(f.model, KX_METHOD_BARRIER, &status), 0);
+    // max -x^2 + y: x = 0, y = 1.
+    EXPECT_NEAR(objective(f.model), 1.0, 1e-6);
+  }
+}
+
+TEST(Barrier, ConvexityCheckWithoutQuadraticTerms) {
+  EnvModel f;
+  EXPECT_EQ(KXcheckConvexity(f.model), KXERR_MODEL_DATA_NOT_LOADED);
+  load_dense(f.model, 1, {1, 1}, {{1, 1}}, "G", {1}, {0, 0}, {kInf, kInf});
+  EXPECT_EQ(KXcheckConvexity(f.model), 0);
+  load_cones(f.model, "Q", {0, 2}, {0, 1});
+  EXPECT_EQ(KXcheckConvexity(f.model), 0);
+}
+
+TEST(Barrier, IpmSolutionKeepsTheInteriorPoint) {
+  EnvModel f;
+  load_dense(f.model, 1, {-3, -2}, {{1, 1}, {1, 3}}, "LL", {4, 6}, {0, 0}, {3.5, kInf});
+  ASSERT_EQ(KXsetModelIntParameter(f.model, KX_IPARAM_SOLVER_IPMSOL, 1), 0);
+  int status = 0;
+  ASSERT_EQ(KXoptimize(f.model, KX_METHOD_BARRIER, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+  EXPECT_NEAR(objective(f.model), -11.5, 1e-6);
+  EXPECT_EQ(info_int(f.model, KX_IINFO_BASIC_STATUS), KX_STATUS_UNLOADED);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BarrierExternalSimplex, InstalledEngineSolvesWithABasis) {
+  for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}) {
+    EnvModel f;
+    load_dense(f.model, -1, {3, 2}, {{1, 1}, {1, 3}}, "LL", {4, 6}, {0, 0}, {3.5, 1e30});
+    ASSERT_EQ(KXsetModelIntParameter(f.model, KX_IPARAM_SPLEX_USE_EXTERNAL, 1), 0);
+    int status = 0;
+    ASSERT_EQ(KXoptimize(f.model, method, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+    EXPECT_NEAR(objective(f.model), 11.5, 1e-7);
+    EXPECT_EQ(count_basic(f.model, 2, 2), 2);
+    std::vector<double> y(2), s(2);
+    ASSERT_EQ(KXgetDualSolution(f.model, y.data()), 0);
+    EXPECT_NEAR(y[0], 2.0, 1e-7);
+    EXPECT_NEAR(y[1], 0.0, 1e-7);
+    ASSERT_EQ(KXgetSlacks(f.model, s.data()), 0);
+    EXPECT_NEAR(s[1], 1.0, 1e-7);  // 6 - (3.5 + 1.5)
+  }
+}
+
+}  // namespace
