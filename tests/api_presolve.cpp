@@ -164,3 +164,43 @@ TEST(Presolve, InterruptedPresolveLeavesTheModelAsLoaded) {
   const Kkt kkt = check_solution(em.model);
   EXPECT_EQ(kkt.basic, 3);
 }
+
+// A basis loaded into the model is carried through presolve into the reduced model:
+// starting from the optimal basis of an earlier solve takes (almost) no iterations,
+// and solving the same model twice reuses the kept reduced model.
+TEST(Presolve, LoadedBasisIsCarriedThroughPresolve) {
+  for (const char *file : {"afiro.mps", "sc50b.mps"}) {
+    SCOPED_TRACE(file);
+    const std::string path = std::string(KAVOR_TEST_DATA) + "/" + file;
+    EnvModel a;
+    ASSERT_EQ(KXreadMPSFile(a.model, path.c_str(), 1), 0);
+    int status = -1, iters = -1;
+    ASSERT_EQ(KXoptimize(a.model, KX_METHOD_AUTO, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+    double obj = 0, obj2 = 0;
+    ASSERT_EQ(KXgetObjective(a.model, &obj), 0);
+    int n = 0, m = 0;
+    ASSERT_EQ(KXgetDimensions(a.model, &n, &m, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, nullptr), 0);
+    std::vector<int> cs(n), rs(m);
+    ASSERT_EQ(KXgetBasis(a.model, cs.data(), rs.data()), 0);
+
+    ASSERT_EQ(KXoptimize(a.model, KX_METHOD_AUTO, &status), 0);
+    ASSERT_EQ(KXgetObjective(a.model, &obj2), 0);
+    EXPECT_NEAR(obj2, obj, 1e-9 * (1 + std::fabs(obj)));
+
+    EnvModel b;
+    ASSERT_EQ(KXreadMPSFile(b.model, path.c_str(), 1), 0);
+    ASSERT_EQ(KXloadBasis(b.model, cs.data(), rs.data()), 0);
+    ASSERT_EQ(KXoptimize(b.model, KX_METHOD_AUTO, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+    ASSERT_EQ(KXgetObjective(b.model, &obj2), 0);
+    EXPECT_NEAR(obj2, obj, 1e-9 * (1 + std::fabs(obj)));
+    ASSERT_EQ(KXgetInfo(b.model, KX_IINFO_SIM_ITER, &iters), 0);
+    EXPECT_LE(iters, 2);
+    const Kkt k = check_solution(b.model);
+    EXPECT_LE(k.pinf, 1e-7);
+    EXPECT_LE(k.dinf, 1e-7);
+    EXPECT_EQ(k.basic, m);
+  }
+}

@@ -64,6 +64,19 @@ int run(KXmodel model, KXmodel *pReduced, PresolveRecord *record, int level, int
   ctx.startTime = model->pSolution ? model->pSolution->tsSolveStart : tim_now();
   (void)linear;
 
+  // Basis mode 0 carries the model's basis through presolve; a model without one is
+  // presolved without a start basis.
+  if (basisMode == 0 && model->pSolution &&
+      (model->pSolution->nBasisStatus == KX_STATUS_BASIC_OPTIMAL ||
+       model->pSolution->nBasisStatus == KX_STATUS_LOADED)) {
+    ctx.colBasis.assign(cap, -1);
+    ctx.rowBasis.assign(nRows > 0 ? nRows : 1, -1);
+    if (KXgetBasis(model, ctx.colBasis.data(), ctx.rowBasis.data()) != 0) {
+      ctx.colBasis.clear();
+      ctx.rowBasis.clear();
+    }
+  }
+
   for (int j = 0; j < nCols; ++j) ctx.colCount[j] = static_cast<int>(work.cols[j].size());
   pre_compact_matrices(&ctx);
   if (prop_activity_compute(&work, ctx.rhs.data(), ctx.colCount) != 0) return KXERR_INTERNAL_ERROR;

@@ -107,5 +107,24 @@ int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *
                              begin.data(), nullptr, vals.data(), rows.data(), lb.data(), ub.data());
   if (r) return r;
   record->nReducedCols = newCols;
+
+  // The start basis on the kept rows and columns, when it still counts one basic
+  // entry per row; otherwise the reduced model starts cold.
+  if (pre_has_basis(ctx)) {
+    std::vector<int> cs(newCols), rs(newRows > 0 ? newRows : 1);
+    int basic = 0;
+    for (int t = 0; t < newCols; ++t) {
+      const int st = ctx->colBasis[colMap[t]];
+      cs[t] = st >= 0 ? 0 : st;
+      basic += st >= 0;
+    }
+    for (int i = 0; i < w->nRows; ++i) {
+      if (rowMap[i] < 0) continue;
+      const int st = ctx->rowBasis[i];
+      rs[rowMap[i]] = st >= 0 ? 0 : st;
+      basic += st >= 0;
+    }
+    if (basic == newRows) (void)KXloadBasis(R, cs.data(), rs.data());
+  }
   return 0;
 }

@@ -27,6 +27,11 @@ int pre_add_slacks(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *c
     ip[1] = i;
     ip[2] = s;
     ip[3] = LPU_SLACK_ADDED;
+    if (pre_has_basis(ctx)) {
+      // A basic row hands its status to its slack.
+      ctx->colBasis[s] = ctx->rowBasis[i] >= 0 ? ctx->rowBasis[i] : -1;
+      if (ctx->rowBasis[i] >= 0) ctx->rowBasis[i] = -1;
+    }
     w->cols.push_back({{i, t == 'L' ? 1.0 : -1.0}});
     ctx->colCount[s] = 1;
     ctx->cost[s] = 0.0;
@@ -89,6 +94,7 @@ int pre_end_pass(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *cou
     ip[1] = r;
     ip[2] = s;
     ip[3] = LPU_SLACK_REMOVED;
+    if (pre_has_basis(ctx)) ctx->rowBasis[r] = ctx->colBasis[s] >= 0 ? 0 : -1;
     rp[0] = a;
     rp[1] = v;
     ctx->rhs[r] -= a * v;
