@@ -87,14 +87,14 @@ struct Outcome {
   double obj = 0;
 };
 
-Outcome run(const Case &k, int level, Kkt *kkt) {
+Outcome run(const Case &k, int level, Kkt *kkt, int method = KX_METHOD_AUTO) {
   EnvModel em;
   Outcome o;
   EXPECT_EQ(load(em.model, k), 0);
   if (level >= 0) {
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, level), 0);
   }
-  o.rc = KXoptimize(em.model, KX_METHOD_AUTO, &o.status);
+  o.rc = KXoptimize(em.model, method, &o.status);
   if (o.status == KX_STATUS_BASIC_OPTIMAL) {
     EXPECT_EQ(KXgetObjective(em.model, &o.obj), 0);
     if (kkt) *kkt = check_solution(em.model);
@@ -105,10 +105,11 @@ Outcome run(const Case &k, int level, Kkt *kkt) {
 }  // namespace
 
 TEST(Presolve, SmallModelsMatchTheSolveWithoutPresolve) {
+  for (const int method : {KX_METHOD_AUTO, KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX})
   for (const Case &k : cases()) {
-    SCOPED_TRACE(k.name);
+    SCOPED_TRACE(std::string(k.name) + " method " + std::to_string(method));
     Kkt kkt;
-    const Outcome on = run(k, -1, &kkt);  // default level
+    const Outcome on = run(k, -1, &kkt, method);  // default level
     const Outcome off = run(k, 0, nullptr);
     ASSERT_EQ(on.rc, 0);
     ASSERT_EQ(off.rc, 0);

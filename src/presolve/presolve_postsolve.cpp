@@ -264,15 +264,18 @@ int pre_unwind_stack(PresolveRecord *rec, KXmodel model, double *x, double *s, d
   return ok ? 1 : 0;
 }
 
-// Primal and dual infeasibility of the model's main solution (statuses classified
-// from the values when classify is set).
-void pre_solution_infeas(KXmodel model, int wantDual, int classify, double *pinf, double *dinf) {
+namespace {
+
+// Primal and dual infeasibility of one solution set (x, s, y, d) of the model; with
+// classify the main set's statuses are classified from the values.
+void measure_set(KXmodel model, const double *x, const double *sl, const double *y,
+                 const double *d, int wantDual, int classify, double *pinf, double *dinf) {
   LpNlpSolution *sol = model->pSolution;
   const int n = model->nVars, m = model->nCons;
   const double sg = model->nObjSense == KX_MAX ? -1.0 : 1.0;
   double P = 0.0, D = 0.0;
   for (int j = 0; j < n; ++j) {
-    const double xj = sol->padX[j], l = model->padL[j], u = model->padU[j];
+    const double xj = x[j], l = model->padL[j], u = model->padU[j];
     if (classify) {
       sol->panCstatus[j] = (l > -kInf && std::fabs(xj - l) < 1e-10)   ? -1
                            : (u < kInf && std::fabs(xj - u) < 1e-10) ? -2
@@ -281,7 +284,7 @@ void pre_solution_infeas(KXmodel model, int wantDual, int classify, double *pinf
     if (xj < l) P = std::fmax(P, l - xj);
     else if (xj > u) P = std::fmax(P, xj - u);
     if (wantDual) {
-      const double dj = sol->padDj[j];
+      const double dj = d[j];
       const bool fl = l > -kInf, fu = u < kInf;
       if (!fl && !fu) D = std::fmax(D, std::fabs(dj));
       else if (!fl && fu && sg * dj > 0.0) D = std::fmax(D, std::fabs(dj));
@@ -290,10 +293,10 @@ void pre_solution_infeas(KXmodel model, int wantDual, int classify, double *pinf
   }
   for (int i = 0; i < m; ++i) {
     const char t = model->pachConTypes[i];
-    const double si = sol->padS[i];
+    const double si = sl[i];
     if ((t == 'G' && si > 0.0) || (t == 'L' && si < 0.0) || t == 'E') P = std::fmax(P, std::fabs(si));
     if (wantDual) {
-      const double yi = sol->padY[i];
+      const double yi = y[i];
       if ((t == 'L' && sg * yi > 0.0) || (t == 'G' && sg * yi < 0.0)) D = std::fmax(D, std::fabs(yi));
     }
     if (classify) sol->panRstatus[i] = t == 'N' ? -3 : std::fabs(si) >= 1e-10 ? -4 : -1;
@@ -301,6 +304,15 @@ void pre_solution_infeas(KXmodel model, int wantDual, int classify, double *pinf
   if (classify) sol->nBasisStatus = KX_STATUS_LOADED;
   *pinf = P;
   *dinf = wantDual ? D : 0.0;
+}
+
+}  // namespace
+
+// Primal and dual infeasibility of the model's main solution (statuses classified
+// from the values when classify is set).
+void pre_solution_infeas(KXmodel model, int wantDual, int classify, double *pinf, double *dinf) {
+  const LpNlpSolution *s = model->pSolution;
+  measure_set(model, s->padX, s->padS, s->padY, s->padDj, wantDual, classify, pinf, dinf);
 }
 
 // Measures a basic solution of the model and checks that its statuses form a basis.
@@ -501,12 +513,16 @@ int pre_postsolve_lp(KXmodel reduced, KXmodel model, PresolveRecord *record, int
 
   // The interior-point solution set, when the reduced solve left one.
   if (rs && rs->nIpmStatus != KX_STATUS_UNLOADED && rs->nIpmStatus != KX_STATUS_LOADED &&
-      s->padIpmX && rs->padIpmX) {
+      s->padIpmX && s->padIpmS && s->padIpmY && s->padIpmDj && rs->padIpmX) {
     s->nIpmStatus = rs->nIpmStatus;
     if (!pre_unwind_stack(record, model, s->padIpmX, s->padIpmS, s->padIpmY, s->padIpmDj, nullptr,
                           nullptr, rs->padIpmX, rs->padIpmS, rs->padIpmY, rs->padIpmDj, nullptr,
                           nullptr))
       return KXERR_INTERNAL_ERROR;
+    double pinf = 0.0, dinf = 0.0;
+    measure_set(model, s->padIpmX, s->padIpmS, s->padIpmY, s->padIpmDj, 1, 0, &pinf, &dinf);
+    s->dIpmPinfeas = pinf;
+    s->dIpmDinfeas = dinf;
     s->dIpmPobj = objective_at(model, s->padIpmX);
     s->dIpmDobj = dual_objective_at(model, s->padIpmX, s->padIpmY, s->padIpmDj);
   }
