@@ -50,6 +50,7 @@ struct BbLpData {
   std::vector<double> rowMinResidual, rowMaxResidual;
   std::vector<unsigned> rowFlags, colFlags;
   std::vector<unsigned char> rowClass;
+  int inexactRows = 0;  // rows flagged inexact by the counter updates
 };
 
 // Builds the copy of model's linear data with room for spareCols further columns,

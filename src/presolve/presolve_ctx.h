@@ -92,6 +92,17 @@ inline bool pre_row_live(const LpPresolveCtx *c, int i) {
   return !(c->work->rowFlags[i] & BB_ROW_REMOVED);
 }
 
+// Row activity counters: constant-time updates when one entry of a row changes, and
+// the classification of a row from its counters (-1 cannot be satisfied, 1 redundant,
+// 0 neither or not decidable).  loFinite/hiFinite say which bounds count.
+void pre_row_activity_remove(BbLpData *lp, int row, double a, double lo, double hi, int loFinite,
+                             int hiFinite);
+void pre_row_activity_add(BbLpData *lp, int row, double a, double lo, double hi, int loFinite,
+                          int hiFinite);
+void pre_row_activity_update(BbLpData *lp, int row, double aOld, double aNew, double lo,
+                             double hi, int loFinite, int hiFinite);
+int pre_row_is_redundant(const BbLpData *lp, int row, double feasTol, double fixTol);
+
 // Working matrices.
 // Drops entries of removed rows and columns and zero coefficients from the column-wise
 // matrix and rebuilds the row-wise copy.
