@@ -123,6 +123,8 @@ int run(KXmodel model, KXmodel *pReduced, PresolveRecord *record, int level, int
     *pStatus = status;
   }
   record->presolveStatus = *pStatus;
+  // Nothing removed: the record keeps no reductions to undo.
+  if (*pStatus == PRE_STATUS_NO_REDUCTION) record->intTop = record->realTop = 0;
   return 0;
 }
 
