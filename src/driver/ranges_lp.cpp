@@ -283,7 +283,7 @@ int objective_ranges(KXmodel m, double *dec, double *inc) {
   const int basisRows = opt_basis_row_count(m);
   std::vector<int> oi(static_cast<std::size_t>(basisRows) + 1);
   std::vector<double> ov(static_cast<std::size_t>(basisRows) + 1);
-  std::vector<double> rho(static_cast<std::size_t>(basisRows) + 1, 0.0);
+  std::vector<double> rho(static_cast<std::size_t>(std::max(basisRows, rows)) + 1, 0.0);
   std::vector<double> alpha(static_cast<std::size_t>(n) + 1, 0.0);
 
   for (int j = 0; j < n; ++j) {
