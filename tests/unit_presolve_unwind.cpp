@@ -101,3 +101,73 @@ TEST(PresolveUnwind, PartneredDroppedRowAndUnknownType) {
   EXPECT_EQ(pre_unwind_stack(&f.rec, f.model, x.data(), s.data(), y.data(), d.data(), nullptr,
                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
 }
+
+namespace {
+
+// A presolve context around the working copy of the fixture's model.
+struct Work {
+  BbLpData lp;
+  LpPresolveCtx ctx{};
+  explicit Work(KXmodel model) {
+    EXPECT_EQ(prop_lpdata_build(model, &lp, 0, 1e-12, &ctx.rhs, &ctx.cost), 0);
+    ctx.lb = lp.lb.data();
+    ctx.ub = lp.ub.data();
+    ctx.work = &lp;
+    ctx.colCount.assign(lp.nCols, 0);
+    for (int j = 0; j < lp.nCols; ++j) ctx.colCount[j] = static_cast<int>(lp.cols[j].size());
+    pre_compact_matrices(&ctx);
+  }
+};
+
+}  // namespace
+
+// The writers' records read back by the walk: x1 substituted out of x0 + 2 x1 = 4
+// (record 5, then the row removed), and the same through the nonlinear substitution
+// record, whose dual adds gamma * x_k.
+TEST(PresolveUnwind, WrittenRecordsReadBack) {
+  for (int type : {LPU_COL_FROM_ROW, LPU_NL_SUBST}) {
+    SCOPED_TRACE(type);
+    Fixture f(1, 2, {0, 1, 2}, {0, 0}, {1, 2}, {1, 3}, {4}, "E", {0, 0}, {10, 10});
+    Work w(f.model);
+    PresolveCounts counts{1, 2, 0, 0, 0, 2, f.model};
+    if (type == LPU_COL_FROM_ROW) ASSERT_EQ(pre_push_col_from_row(&w.ctx, &f.rec, 0, 1, -1), 1);
+    else ASSERT_EQ(pre_push_nl_subst(&w.ctx, &f.rec, 0, 1, 0, 2.0), 1);
+    ASSERT_EQ(pre_remove_row_lp(0, &w.ctx, &f.rec, &counts, 1), 1);
+    EXPECT_EQ(counts.rows, 0);
+    f.ints({0, 1, LPU_COL_MAP, 0, LPU_ROW_MAP});
+    std::vector<double> x(2), s(1), y(1), d(2);
+    std::vector<int> cs(2), rs(1);
+    const double rx[] = {1.0}, rd[] = {0.0};
+    const int rcs[] = {-4};
+    // Substitutions in nonlinear models rebuild no statuses.
+    const bool st = type == LPU_COL_FROM_ROW;
+    ASSERT_EQ(pre_unwind_stack(&f.rec, f.model, x.data(), s.data(), y.data(), d.data(),
+                               st ? cs.data() : nullptr, st ? rs.data() : nullptr, rx, nullptr,
+                               nullptr, rd, st ? rcs : nullptr, nullptr), 1);
+    EXPECT_DOUBLE_EQ(x[1], 1.5);
+    EXPECT_DOUBLE_EQ(y[0], type == LPU_COL_FROM_ROW ? 1.5 : (2.0 * 1.0 + 3.0) / 2.0);
+    EXPECT_DOUBLE_EQ(s[0], 0.0);
+    if (st) {
+      EXPECT_EQ(cs[1], 0);
+      EXPECT_EQ(rs[0], -1);
+    }
+  }
+}
+
+// A dropped row without partner: its one superbasic column becomes basic in place of
+// the row.
+TEST(PresolveUnwind, DroppedRowHandsItsBasicStatusToASuperbasicColumn) {
+  Fixture f(1, 2, {0, 1, 2}, {0, 0}, {1, 1}, {1, 1}, {4}, "L", {0, 0}, {10, 10});
+  Work w(f.model);
+  ASSERT_EQ(pre_push_dropped_row(&w.ctx, &f.rec, 0, -1), 1);
+  f.ints({0, 1, 2, LPU_COL_MAP, 0, 1, LPU_ROW_MAP});
+  std::vector<double> x(2), s(1), y(1), d(2);
+  std::vector<int> cs(2), rs(1);
+  const double rx[] = {0.0, 2.5}, rd[] = {1.0, 0.0}, ry[] = {0.0}, rsl[] = {1.5};
+  const int rcs[] = {-1, -4}, rrs[] = {-1};
+  ASSERT_EQ(pre_unwind_stack(&f.rec, f.model, x.data(), s.data(), y.data(), d.data(), cs.data(),
+                             rs.data(), rx, rsl, ry, rd, rcs, rrs), 1);
+  EXPECT_EQ(cs[1], 0);
+  EXPECT_EQ(rs[0], -1);
+  EXPECT_DOUBLE_EQ(s[0], 1.5);
+}

@@ -122,6 +122,18 @@ int pre_fix_col_lp(LpPresolveCtx *ctx, PresolveRecord *record, int j, PresolveCo
 int pre_remove_row_lp(int r, LpPresolveCtx *ctx, PresolveRecord *record,
                       PresolveCounts *counts, int updateColumns);
 
+// Column j computed from equality row r (record 5), with partner column k (-1 for
+// none); built from the working matrix, changes nothing else.
+int pre_push_col_from_row(LpPresolveCtx *ctx, PresolveRecord *record, int r, int j, int k);
+// Row r dropped with its coefficients (record 12), with partner row r2 (-1 for none).
+int pre_push_dropped_row(LpPresolveCtx *ctx, PresolveRecord *record, int r, int r2);
+// Rows r1, r2 merged with factor rho (record 13); list holds n columns.
+int pre_push_merged_rows(LpPresolveCtx *ctx, PresolveRecord *record, int r1, int r2, int u,
+                         double rho, int n, const int *list);
+// Column j substituted through row r of a nonlinear model (record 16).
+int pre_push_nl_subst(LpPresolveCtx *ctx, PresolveRecord *record, int r, int j, int k,
+                      double gamma);
+
 // Passes.
 int pre_add_slacks(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts);
 int pre_end_pass(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts);
