@@ -171,3 +171,22 @@ TEST(PresolveUnwind, DroppedRowHandsItsBasicStatusToASuperbasicColumn) {
   EXPECT_EQ(rs[0], -1);
   EXPECT_DOUBLE_EQ(s[0], 1.5);
 }
+
+// Fixing a column with one row kept aside: the kept row keeps its right-hand side and
+// comes last in the record; the other rows absorb the fixed value.
+TEST(PresolveUnwind, FixedColumnWithAKeptRow) {
+  Fixture f(2, 1, {0, 2}, {0, 1}, {2, 3}, {5}, {4, 9}, "EE", {1}, {1});
+  Work w(f.model);
+  PresolveCounts counts{2, 1, 0, 0, 0, 2, f.model};
+  ASSERT_EQ(pre_fix_col_keep_row(&w.ctx, &f.rec, 0, &counts, -1, -1, 1, 1, 0, -1, 0, 2.0), 1);
+  EXPECT_DOUBLE_EQ(w.ctx.rhs[0], 4.0);
+  EXPECT_DOUBLE_EQ(w.ctx.rhs[1], 6.0);
+  EXPECT_DOUBLE_EQ(w.lp.objConstant, 5.0);
+  EXPECT_EQ(counts.cols, 0);
+  EXPECT_EQ(counts.nnz, 0);
+  ASSERT_EQ(f.rec.intTop, 8);
+  EXPECT_EQ(f.rec.intStack[0], 1);
+  EXPECT_EQ(f.rec.intStack[1], 0);
+  EXPECT_EQ(f.rec.intStack[7], LPU_COL_FIXED);
+  EXPECT_EQ(w.ctx.colCount[0], -1);
+}

@@ -118,6 +118,15 @@ int pre_row_live_entries(const LpPresolveCtx *ctx, int i);
 // stored reduced cost and the bounds L, U before presolve fixed it.
 int pre_fix_col_lp(LpPresolveCtx *ctx, PresolveRecord *record, int j, PresolveCounts *counts,
                    int R2, int R1, double L, double U, int allowBasic, int R3);
+// As pre_fix_col_lp, but row rKeep (coefficient aKeep) is listed last and keeps its
+// right-hand side; the caller deals with that row.
+int pre_fix_col_keep_row(LpPresolveCtx *ctx, PresolveRecord *record, int j,
+                         PresolveCounts *counts, int R2, int R1, double L, double U,
+                         int allowBasic, int R3, int rKeep, double aKeep);
+// As pre_fix_col_lp, with j's entries from the caller's list.
+int pre_fix_col_list(LpPresolveCtx *ctx, PresolveRecord *record, int j,
+                     const std::vector<BbEntry> &entries, PresolveCounts *counts, int R2, int R1,
+                     double L, double U, int allowBasic, int R3);
 // Row r removed (record 2); with updateColumns the live counts of its columns drop.
 int pre_remove_row_lp(int r, LpPresolveCtx *ctx, PresolveRecord *record,
                       PresolveCounts *counts, int updateColumns);
