@@ -112,14 +112,36 @@ int prop_activity_compute(BbLpData *d, const double *rhs, const std::vector<int>
   return 0;
 }
 
-// A bound move changes the shares of the column in all its rows; the rows are marked
-// for a rebuild, which the reductions do before they read the counters.
-void prop_lb_changed(BbLpData *d, int j, double) {
-  for (const BbEntry &e : d->cols[j]) d->rowFlags[e.index] |= BB_ROW_INEXACT;
+namespace {
+
+// Moves one side's share of an entry from the old to the new bound: the finite count
+// and the residual follow; a large share that may cancel flags the row inexact.
+void move_share(BbLpData *d, int i, bool minSide, double a, double oldB, double newB) {
+  const bool oldF = finite_bound(oldB), newF = finite_bound(newB);
+  int &cnt = minSide ? d->rowFiniteMin[i] : d->rowFiniteMax[i];
+  double &res = minSide ? d->rowMinResidual[i] : d->rowMaxResidual[i];
+  if (oldF) { --cnt; res += a * oldB; }
+  if (newF) { ++cnt; res -= a * newB; }
+  const double big = std::fmax(oldF ? std::fabs(a * oldB) : 0.0, newF ? std::fabs(a * newB) : 0.0);
+  if (big > 1e8 && std::fabs(res) < 1e-8 * big) d->rowFlags[i] |= BB_ROW_INEXACT;
 }
 
-void prop_ub_changed(BbLpData *d, int j, double) {
-  for (const BbEntry &e : d->cols[j]) d->rowFlags[e.index] |= BB_ROW_INEXACT;
+}  // namespace
+
+// The lower bound of a column carries the minimum share of its positive entries and
+// the maximum share of its negative ones; the upper bound the other way round.
+void prop_lb_changed(BbLpData *d, int j, double oldLower, double newLower) {
+  for (const BbEntry &e : d->cols[j]) {
+    if (e.value == 0.0 || (d->rowFlags[e.index] & BB_ROW_REMOVED)) continue;
+    move_share(d, e.index, e.value > 0.0, e.value, oldLower, newLower);
+  }
+}
+
+void prop_ub_changed(BbLpData *d, int j, double oldUpper, double newUpper) {
+  for (const BbEntry &e : d->cols[j]) {
+    if (e.value == 0.0 || (d->rowFlags[e.index] & BB_ROW_REMOVED)) continue;
+    move_share(d, e.index, e.value < 0.0, e.value, oldUpper, newUpper);
+  }
 }
 
 BbRowRest prop_row_activity_remove(const BbLpData *d, int i, double a, double l, double u) {

@@ -70,10 +70,9 @@ void prop_activity_reset_row(BbLpData *data, int i, const double *rhs,
 // Every live row.  0, or 2015 when a row's entry names no column.
 int prop_activity_compute(BbLpData *data, const double *rhs, const std::vector<int> &colCount);
 
-// Counter updates after the lower (upper) bound of column j moved from oldBound to
-// the current one.
-void prop_lb_changed(BbLpData *data, int j, double oldBound);
-void prop_ub_changed(BbLpData *data, int j, double oldBound);
+// Counter updates of column j's rows after its lower (upper) bound moved.
+void prop_lb_changed(BbLpData *data, int j, double oldLower, double newLower);
+void prop_ub_changed(BbLpData *data, int j, double oldUpper, double newUpper);
 
 // Counters of row i with column j's share taken out: whether each side of the rest is
 // complete and its residual.  Used by the implied-bound tests.

@@ -26,8 +26,8 @@ int pre_column_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCo
     if (ub < lb) {
       const double oldL = lb, oldU = ub;
       lb = ub = 0.5 * (oldL + oldU);
-      prop_ub_changed(w, j, oldU);
-      prop_lb_changed(w, j, oldL);
+      prop_ub_changed(w, j, oldU, ub);
+      prop_lb_changed(w, j, oldL, lb);
     }
     if (ctx->colCount[j] == 0 && eligible(ctx, j)) {
       const double c = ctx->cost[j], L = lb, U = ub;
@@ -64,7 +64,7 @@ int pre_column_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCo
       }
       const double L = lb, U = ub;
       ub = lb;
-      if (U != lb) prop_ub_changed(w, j, U);
+      if (U != lb) prop_ub_changed(w, j, U, lb);
       if (!pre_fix_col_lp(ctx, record, j, counts, -1, -1, L, U, 0, -1)) return PRE_R_NOMEM;
       substituted = 1;
     }

@@ -75,9 +75,9 @@ int pre_core_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCoun
       if (x < L - tol || x > U + tol) return PRE_R_INFEASIBLE;
       x = std::fmin(std::fmax(x, L), U);
       ctx->lb[j] = x;
-      if (x != L) prop_lb_changed(w, j, L);
+      if (x != L) prop_lb_changed(w, j, L, x);
       ctx->ub[j] = x;
-      if (x != U) prop_ub_changed(w, j, U);
+      if (x != U) prop_ub_changed(w, j, U, x);
       if (!pre_fix_col_lp(ctx, record, j, counts, i, i, L, U, 0, -1)) return PRE_R_NOMEM;
       if (!pre_remove_row_lp(i, ctx, record, counts, 1)) return PRE_R_NOMEM;
       fixed = 1;

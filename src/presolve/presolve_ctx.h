@@ -118,9 +118,30 @@ int pre_row_live_entries(const LpPresolveCtx *ctx, int i);
 // stored reduced cost and the bounds L, U before presolve fixed it.
 int pre_fix_col_lp(LpPresolveCtx *ctx, PresolveRecord *record, int j, PresolveCounts *counts,
                    int R2, int R1, double L, double U, int allowBasic, int R3);
+// As pre_fix_col_lp, but row rKeep (coefficient aKeep) is listed last and keeps its
+// right-hand side; the caller deals with that row.
+int pre_fix_col_keep_row(LpPresolveCtx *ctx, PresolveRecord *record, int j,
+                         PresolveCounts *counts, int R2, int R1, double L, double U,
+                         int allowBasic, int R3, int rKeep, double aKeep);
+// As pre_fix_col_lp, with j's entries from the caller's list.
+int pre_fix_col_list(LpPresolveCtx *ctx, PresolveRecord *record, int j,
+                     const std::vector<BbEntry> &entries, PresolveCounts *counts, int R2, int R1,
+                     double L, double U, int allowBasic, int R3);
 // Row r removed (record 2); with updateColumns the live counts of its columns drop.
 int pre_remove_row_lp(int r, LpPresolveCtx *ctx, PresolveRecord *record,
                       PresolveCounts *counts, int updateColumns);
+
+// Column j computed from equality row r (record 5), with partner column k (-1 for
+// none); built from the working matrix, changes nothing else.
+int pre_push_col_from_row(LpPresolveCtx *ctx, PresolveRecord *record, int r, int j, int k);
+// Row r dropped with its coefficients (record 12), with partner row r2 (-1 for none).
+int pre_push_dropped_row(LpPresolveCtx *ctx, PresolveRecord *record, int r, int r2);
+// Rows r1, r2 merged with factor rho (record 13); list holds n columns.
+int pre_push_merged_rows(LpPresolveCtx *ctx, PresolveRecord *record, int r1, int r2, int u,
+                         double rho, int n, const int *list);
+// Column j substituted through row r of a nonlinear model (record 16).
+int pre_push_nl_subst(LpPresolveCtx *ctx, PresolveRecord *record, int r, int j, int k,
+                      double gamma);
 
 // Passes.
 int pre_add_slacks(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts);

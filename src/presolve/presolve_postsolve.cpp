@@ -8,6 +8,7 @@
 #include "model/solution.h"
 #include "presolve/presolve_ctx.h"
 #include "presolve/presolve_lp.h"
+#include "presolve/presolve_unwind.h"
 #include "simplex/lp_options.h"
 
 namespace {
@@ -128,6 +129,8 @@ int pre_unwind_stack(PresolveRecord *rec, KXmodel model, double *x, double *s, d
   const double tolP = opt->dFeasTol, tolD = opt->dOptTol;
   ColView cv{rec, x, d, cs};
   Arrays a{x, s, y, d, cs, status ? rs : nullptr};
+  UnwindState us{rec, n, m, x, s, y, d, status ? cs : nullptr, status ? rs : nullptr,
+                 rec->objSense, tolP, tolD};
   const int *ints = rec->intStack;
   const double *reals = rec->realStack;
   int pos = rec->intTop, rpos = rec->realTop;
@@ -232,6 +235,29 @@ int pre_unwind_stack(PresolveRecord *rec, KXmodel model, double *x, double *s, d
           rpos -= 2;
         }
         pos -= 4;
+        break;
+      }
+      case LPU_COL_FROM_ROW:
+      case LPU_ROW_DROPPED:
+      case LPU_NL_SUBST: {
+        int il = 0, rl = 0;
+        if (type == LPU_COL_FROM_ROW) ok = unwind_col_from_row(us, ints, pos, reals, rpos, &il, &rl);
+        else if (type == LPU_ROW_DROPPED) ok = unwind_dropped_row(us, ints, pos, reals, rpos, &il, &rl);
+        else ok = unwind_nl_subst(us, ints, pos, reals, rpos, &il, &rl);
+        pos -= il;
+        rpos -= rl;
+        break;
+      }
+      case LPU_COLS_MERGED:
+        ok = unwind_merged_cols(us, ints, pos, reals, rpos);
+        pos -= 3;
+        rpos -= 6;
+        break;
+      case LPU_ROWS_MERGED: {
+        int il = 0;
+        ok = unwind_merged_rows(us, ints, pos, reals, rpos, &il);
+        pos -= il;
+        rpos -= 1;
         break;
       }
       default:
