@@ -1396,6 +1396,13 @@ KXAPI int KXsetProbAllocSizes(KXmodel pModel, int n_vars_alloc, int n_cons_alloc
                               int n_QC_alloc, int n_Annz_alloc, int n_Qnnz_alloc,
                               int n_NLPnnz_alloc);
 KXAPI int KXsetProbNameAllocSizes(KXmodel pModel, int n_varname_alloc, int n_conname_alloc);
+/* Nonlinear entries of one column (rows strictly ascending; they become matrix
+   entries with the given values), columns nonlinear in the objective (strictly
+   ascending; optional objective coefficients), and room in the nonlinear lists. */
+KXAPI int KXaddNLPAj(KXmodel pModel, int iVar1, int nRows, const int *paiRows,
+                     const double *padAj);
+KXAPI int KXaddNLPobj(KXmodel pModel, int nCols, const int *paiCols, const double *padColj);
+KXAPI int KXaddEmptySpacesNLPAcolumns(KXmodel pModel, const int *paiColnnz);
 
 /* Deletions; every stored reference is renumbered.  KXdeleteConstraints refuses an
    index out of range (2012) or a repeated one (2032); the others skip such entries.

@@ -384,3 +384,71 @@ TEST(ModelEdit, BoundTypeAndConstantEditsFollowTheRules) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<int> nlp_rows(KXmodel m, int j) {
+  int nnz = 0;
+  std::vector<int> rows(16);
+  std::vector<double> v(16);
+  EXPECT_EQ(KXgetNLPVariableDataj(m, j, &nnz, rows.data(), v.data()), 0);
+  rows.resize(nnz);
+  return rows;
+}
+
+TEST(ModelEdit, NonlinearEntriesAndObjectiveColumnsAreAdded) {
+  EnvModel f;
+  load_base(f.model);
+  // Column 2 has entries in rows 2 and 3; rows 0 and 3 become nonlinear (row 0 is
+  // inserted as a matrix entry with the given value).
+  const int rows[2] = {0, 3};
+  const double vals[2] = {4.5, 6.5};
+  ASSERT_EQ(KXaddNLPAj(f.model, 2, 2, rows, vals), 0);
+  EXPECT_EQ(nlp_rows(f.model, 2), (std::vector<int>{0, 3}));
+  Snapshot s = snap(f.model);
+  EXPECT_EQ(column(s, 2), (std::vector<std::pair<int, double>>{{0, 4.5}, {2, 22}, {3, 6.5}}));
+  // A later coefficient insertion above a nonlinear entry moves its position along.
+  const int r1 = 1;
+  const double v1 = 9;
+  ASSERT_EQ(KXmodifyAj(f.model, 2, 1, &r1, &v1), 0);
+  EXPECT_EQ(nlp_rows(f.model, 2), (std::vector<int>{0, 3}));
+  // Removing a nonlinear entry's coefficient drops it from the pattern.
+  ASSERT_EQ(KXdeleteAj(f.model, 2, 1, &rows[0]), 0);
+  EXPECT_EQ(nlp_rows(f.model, 2), (std::vector<int>{3}));
+  // Deleting row 1 renumbers the nonlinear row 3 to 2.
+  ASSERT_EQ(KXdeleteConstraints(f.model, 1, &r1), 0);
+  EXPECT_EQ(nlp_rows(f.model, 2), (std::vector<int>{2}));
+  const int twice[2] = {1, 1}, down[2] = {2, 1};
+  EXPECT_EQ(KXaddNLPAj(f.model, 2, 2, twice, vals), KXERR_INDEX_HAS_DUPLICATES);
+  EXPECT_EQ(KXaddNLPAj(f.model, 2, 2, down, vals), 2063);
+  // Objective columns: merged in ascending order; a listed column is skipped but its
+  // coefficient written.
+  const int oc[2] = {1, 5};
+  const double ov[2] = {7, 8};
+  ASSERT_EQ(KXaddNLPobj(f.model, 2, oc, ov), 0);
+  const int oc2[2] = {0, 5};
+  ASSERT_EQ(KXaddNLPobj(f.model, 2, oc2, ov), 0);
+  int nobj = 0, objCols[8];
+  double objCoef[8];
+  ASSERT_EQ(KXgetNLPObjectiveData(f.model, &nobj, objCols, objCoef), 0);
+  ASSERT_EQ(nobj, 3);
+  EXPECT_EQ(std::vector<int>(objCols, objCols + 3), (std::vector<int>{0, 1, 5}));
+  s = snap(f.model);
+  EXPECT_EQ(s.c[5], 8);
+  EXPECT_EQ(s.c[0], 7);
+  // Deleting column 1 renumbers the objective list.
+  ASSERT_EQ(KXdeleteNLPobj(f.model, 1, &oc[0]), 0);
+  ASSERT_EQ(KXgetNLPObjectiveData(f.model, &nobj, objCols, objCoef), 0);
+  EXPECT_EQ(std::vector<int>(objCols, objCols + nobj), (std::vector<int>{0, 5}));
+  const int c0 = 0;
+  ASSERT_EQ(KXdeleteVariables(f.model, 1, &c0), 0);
+  ASSERT_EQ(KXgetNLPObjectiveData(f.model, &nobj, objCols, objCoef), 0);
+  EXPECT_EQ(std::vector<int>(objCols, objCols + nobj), (std::vector<int>{4}));
+  EXPECT_EQ(nlp_rows(f.model, 1), (std::vector<int>{2}));
+  // Room in the nonlinear lists changes no entry.
+  std::vector<int> want(5, 3);
+  ASSERT_EQ(KXaddEmptySpacesNLPAcolumns(f.model, want.data()), 0);
+  EXPECT_EQ(nlp_rows(f.model, 1), (std::vector<int>{2}));
+}
+
+}  // namespace

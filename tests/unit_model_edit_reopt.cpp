@@ -235,6 +235,26 @@ TEST_F(EditReopt, FlippedColumnsAndReleases) {
   solve(m);
   ASSERT_EQ(KXdeleteConstraints(m, 1, &row), 0);
   EXPECT_EQ(m->pSimplexWork, nullptr);
+  solve(m);
+  ASSERT_EQ(KXaddVariables(m, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, nullptr),
+            0);
+  EXPECT_EQ(m->pSimplexWork, nullptr);
+  solve(m);
+  const int rbeg[2] = {0, 1}, rcol[1] = {0};
+  const double one = 1, big = 1e6;
+  ASSERT_EQ(KXaddConstraints(m, 1, "L", nullptr, rbeg, &one, rcol, &big), 0);
+  EXPECT_EQ(m->pSimplexWork, nullptr);
+  solve(m);
+  ASSERT_EQ(KXmodifyObjConstant(m, 3.0), 0);
+  EXPECT_EQ(m->pSimplexWork, nullptr);
+  // Column types leave the context alone.
+  solve(m);
+  SimplexWork *kept = m->pSimplexWork;
+  ASSERT_NE(kept, nullptr);
+  const int col = 3;
+  ASSERT_EQ(KXmodifyVariableType(m, 1, &col, "I"), 0);
+  EXPECT_EQ(m->pSimplexWork, kept);
   KXdeleteModel(&m);
 }
 

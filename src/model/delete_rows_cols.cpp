@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "driver/model_stats.h"
 #include "driver/qc_compact.h"
 #include "model/edit_steps.h"
 #include "model/load_common.h"
@@ -186,7 +187,7 @@ int delete_cones(KXmodel m, int n, const int *idx) {
     mdl_drop_presolve(m);
   }
   opt_free_cone_name_hash(m);
-  return 0;
+  return opt_report_qc_stats(m);
 }
 
 int delete_sets(KXmodel m, int n, const int *idx) {
@@ -201,7 +202,7 @@ int delete_sets(KXmodel m, int n, const int *idx) {
     mdl_drop_mip_solution(m);
     mdl_drop_presolve(m);
   }
-  return 0;
+  return opt_report_sets_stats(m);
 }
 
 int delete_constraints(KXmodel m, int n, const int *rows) {
@@ -496,7 +497,7 @@ int delete_sc_vars(KXmodel m, int n, const int *pos) {
   std::vector<int> map;
   int marked = 0;
   build_map(n, pos, m->nSCVars, false, map, &marked);
-  if (marked == 0) return 0;
+  if (marked == 0) return opt_report_semicont_stats(m);
   for (int k = 0; k < m->nSCVars; ++k)
     if (m->paiSCpos) m->paiSCpos[m->paiSCvarndx[k]] = 0;
   compact(m->paiSCvarndx, map);
@@ -513,13 +514,13 @@ int delete_sc_vars(KXmodel m, int n, const int *pos) {
   m->nLoadState = KX_STATUS_LOADED;
   mdl_drop_mip_solution(m);
   mdl_drop_presolve(m);
-  return 0;
+  return opt_report_semicont_stats(m);
 }
 
 int delete_qc_terms(KXmodel m, int n, const int *rows) {
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
   if (n > 0 && !rows) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!m->paiQCRowBlock || m->nQCRows == 0) return 0;
+  if (!m->paiQCRowBlock || m->nQCRows == 0) return opt_report_qc_stats(m);
   bool any = false;
   for (int k = 0; k < n; ++k) {
     const int r = rows[k];
@@ -532,14 +533,15 @@ int delete_qc_terms(KXmodel m, int n, const int *rows) {
     m->nQCCompactPending = 1;
     any = true;
   }
-  if (!any) return 0;
-  m->nLoadState = KX_STATUS_LOADED;
-  mdl_reset_solution_partial(m);
-  opt_free_row_names(m);
-  opt_free_matrix_copies(m);
-  mdl_drop_mip_solution(m);
-  mdl_drop_presolve(m);
-  return 0;
+  if (any) {
+    m->nLoadState = KX_STATUS_LOADED;
+    mdl_reset_solution_partial(m);
+    opt_free_row_names(m);
+    opt_free_matrix_copies(m);
+    mdl_drop_mip_solution(m);
+    mdl_drop_presolve(m);
+  }
+  return opt_report_qc_stats(m);
 }
 
 int delete_nlp_obj(KXmodel m, int n, const int *cols) {

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "driver/model_stats.h"
 #include "model/edit_steps.h"
 #include "model/load_common.h"
 #include "model/solver_memory.h"
@@ -112,7 +113,7 @@ int modify_set(KXmodel m, char type, int k, int n, const int *cols) {
   mdl_reset_solution_partial(m);
   mdl_drop_mip_solution(m);
   mdl_drop_presolve(m);
-  return 0;
+  return opt_report_sets_stats(m);
 }
 
 int modify_sc(KXmodel m, int n, const int *cols, const double *lo, const double *up) {
@@ -165,7 +166,8 @@ int modify_sc(KXmodel m, int n, const int *cols, const double *lo, const double 
   mdl_reset_solution_partial(m);
   mdl_drop_mip_solution(m);
   mdl_drop_presolve(m);
-  return rc;
+  const int report = opt_report_semicont_stats(m);
+  return rc ? rc : report;
 }
 
 template <typename F>
