@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kavor.h"
 
@@ -29,6 +30,23 @@ void fail(const char *what) {
 int dims(KXmodel m, int *n, int *rows, int *nnz) {
   return KXgetDimensions(m, n, rows, nullptr, nnz, nullptr, nullptr, nullptr, nullptr, nullptr,
                          nullptr, nullptr);
+}
+
+// Entries of the matrix whose value is not 0 (a row may keep a column whose
+// coefficients summed to 0; the written file then holds a 0 term, which reads back as
+// no entry).
+int nonzero_entries(KXmodel m, int n, int rows, int nnz) {
+  std::vector<double> c(n + 1), b(rows + 1), a(nnz + 1), l(n + 1), u(n + 1);
+  std::vector<char> t(rows + 1);
+  std::vector<int> starts(n + 1), idx(nnz + 1);
+  int sense = 0;
+  double k = 0;
+  if (KXgetLPData(m, &sense, &k, c.data(), b.data(), t.data(), starts.data(), nullptr, a.data(),
+                  idx.data(), l.data(), u.data()) != 0)
+    fail("no LP data");
+  int count = 0;
+  for (int p = 0; p < nnz; ++p) count += a[p] != 0.0;
+  return count;
 }
 
 bool has_long_line(const char *path) {
@@ -94,7 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       fail("written file does not read back");
     int n2 = 0, m2 = 0, nnz2 = 0;
     dims(back, &n2, &m2, &nnz2);
-    if (n != n2 || m != m2 || nnz != nnz2) fail("round trip changed the dimensions");
+    if (rc2 == 0 && (n != n2 || m != m2 ||
+                     nonzero_entries(model, n, m, nnz) != nonzero_entries(back, n2, m2, nnz2)))
+      fail("round trip changed the dimensions");
     KXdeleteModel(&back);
   }
   KXdeleteModel(&model);

@@ -284,3 +284,45 @@ TEST(TextWrite, BraxeSmallNumbersKeepTheirValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// Inputs kept from the text fuzz target: both readers end with a code, and a model
+// they read is written and read back with the same columns, rows and nonzero entries.
+TEST(TextWrite, FuzzRegressionInputs) {
+  const std::string dir = data_path("fuzz/text");
+  for (const char *name : {"lp_zero_sum_entry.lp"}) {
+    std::ifstream in(dir + "/" + name, std::ios::binary);
+    ASSERT_TRUE(in) << name;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    for (int lpFormat = 0; lpFormat < 2; ++lpFormat) {
+      EnvModel e;
+      const int rc = lpFormat ? KXreadLPStream(e.model, text.data(), static_cast<int>(text.size()))
+                              : KXreadKAVORStream(e.model, text.data(), static_cast<int>(text.size()));
+      if (rc != 0) {
+        EXPECT_TRUE(rc == KXERR_ERROR_IN_INPUT || rc == KXERR_ERROR_IN_MPS_FILE) << rc;
+        continue;
+      }
+      const Snapshot a = take(e.model);
+      TempFile f("fz.kmf");
+      ASSERT_EQ(0, KXwriteKAVORFile(e.model, f.c_str()));
+      EnvModel back;
+      ASSERT_EQ(0, KXreadKAVORFile(back.model, f.c_str()));
+      const Snapshot b = take(back.model);
+      EXPECT_EQ(a.n, b.n);
+      EXPECT_EQ(a.m, b.m);
+      auto nonzeros = [](const Snapshot &s) {
+        int k = 0;
+        for (double v : s.coef) k += v != 0.0;
+        return k;
+      };
+      EXPECT_EQ(nonzeros(a), nonzeros(b));
+      EXPECT_EQ(a.c, b.c);
+      EXPECT_EQ(a.b, b.b);
+    }
+  }
+}
+
+}  // namespace
