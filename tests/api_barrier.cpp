@@ -345,3 +345,37 @@ TEST(BarrierExternalSimplex, InstalledEngineSolvesWithABasis) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Calls {
+  int barrier = 0, other = 0, answer = 0;
+};
+
+int on_progress(KXmodel, int location, void *data) {
+  Calls *c = static_cast<Calls *>(data);
+  if (location == KX_LOC_BARRIER) ++c->barrier;
+  else ++c->other;
+  return c->answer;
+}
+
+TEST(BarrierProgress, EndOfStageCallAndStopRequest) {
+  for (int answer : {0, -1}) {
+    EnvModel f;
+    load_dense(f.model, 1, {-3, -2}, {{1, 1}, {1, 3}}, "LL", {4, 6}, {0, 0}, {3.5, 1e30});
+    Calls calls;
+    calls.answer = answer;
+    ASSERT_EQ(KXsetCallback(f.model, on_progress, &calls), 0);
+    int status = 0;
+    const int rc = KXoptimize(f.model, KX_METHOD_BARRIER, &status);
+    EXPECT_GE(calls.barrier, 1);
+    if (answer == 0) {
+      EXPECT_EQ(rc, 0);
+      EXPECT_NEAR(objective(f.model), -11.5, 1e-7);
+    } else {
+      EXPECT_EQ(rc, KXERR_USER_INTERRUPT);
+    }
+  }
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "env/env.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "runtime/callback.h"
@@ -57,13 +58,6 @@ void row_key(char type, double b, int *key, double *lo, double *up) {
     case 'E': *key = 2, *lo = b, *up = b; break;
     default: *key = 3, *lo = -kInf, *up = kInf; break;
   }
-}
-
-// The fatal-error handler of the environment, put back after each solve so that a
-// late fatal report never reaches a model that may be gone.
-void env_fatal_notice(void *, const char *file, int line, const char *message) {
-  std::fprintf(stderr, "\nFatal error in BARRIER method \n file=%s \n line=%d \n msg=%s ",
-               file ? file : "", line, message ? message : "");
 }
 
 }  // namespace
@@ -292,13 +286,13 @@ void solve_task(KXmodel m, MSKtask_t task, int printLevel, int presolve, Progres
     return;
 
   // Presolve of the layer.
-  if (o->nIuSol <= 0 && presolve != 0) {
-    // sub-steps 2 to 5 below
-  } else if (o->nNlpIterMode != 0 || (!Q && !K && o->nBnbMode == 0)) {
+  bool presolveOff = false;
+  if (!(o->nIuSol <= 0 && presolve != 0) &&
+      (o->nNlpIterMode != 0 || (!Q && !K && o->nBnbMode == 0))) {
     if (!run.check(MSK_putnaintparam(task, "MSK_IPAR_PRESOLVE_USE", 0))) return;
-    presolve = -1;
+    presolveOff = true;
   }
-  if (presolve != -1 && !(presolve & 1024) && !((Q || K) && (presolve & 16)) &&
+  if (!presolveOff && !(presolve & 1024) && !((Q || K) && (presolve & 16)) &&
       !(o->nBnbMode != 0 && o->nNlpIterMode == 0)) {
     if (!run.check(MSK_putnaintparam(task, "MSK_IPAR_PRESOLVE_ELIMINATOR_USE", 0))) return;
   }
@@ -654,7 +648,7 @@ int opt_mosek_optimize(KXmodel m, int printLevel, int presolveLevel) {
   if (task) {
     (void)MSK_deletetask(&task);
     // The environment's own handler again: no later fatal report names this model.
-    (void)MSK_putexitfunc(env, env_fatal_notice, nullptr);
+    (void)MSK_putexitfunc(env, env_barrier_fatal_exit, m->pEnv);
   }
   int result = run.result;
   LpNlpSolution *s = m->pSolution;

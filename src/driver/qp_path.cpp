@@ -8,6 +8,7 @@
 #include "driver/ipm_bridge.h"
 #include "driver/lp_driver.h"
 #include "driver/qc_compact.h"
+#include "driver/qp_path_eval.h"
 #include "env/env.h"
 #include "global/gop_options.h"
 #include "model/model.h"
@@ -89,7 +90,15 @@ int opt_dispatch_nlp_solver(KXmodel m, int code, int L) {
     if (code == 4 || code == 7) {
       if (cones) return KXERR_SOLVER_TYPE_NOT_KNOWN;
       if (has_nonlinear(m)) return KXERR_SOLVER_TYPE_NOT_KNOWN;
-      return nonlinear_solver(m, 7);
+      // The nonlinear solver evaluates the quadratic model through the evaluators.
+      int e = opt_qp_build_structures(m);
+      if (e) return e;
+      e = KXsetFuncalc(m, opt_qp_funcalc, nullptr);
+      if (!e) e = KXsetGradcalcFullPartial(m, opt_qp_gradcalc, nullptr, 0, nullptr);
+      const int r = e ? e : nonlinear_solver(m, 7);
+      (void)KXsetFuncalc(m, nullptr, nullptr);
+      (void)KXsetGradcalcFullPartial(m, nullptr, nullptr, 0, nullptr);
+      return r;
     }
     return KXERR_SOLVER_TYPE_NOT_KNOWN;
   }
