@@ -123,8 +123,7 @@ int opt_solve_qp_nlp(KXmodel m, int code) {
     int status = 0;
     const double T = m->pdTimeLimit ? *m->pdTimeLimit : -1.0;
     const int e = pre_presolve_lp(m, &R, rec, L, lp->nPreElimFill,
-                                  nlp_int(m, KX_IPARAM_NLP_PRINTLEVEL, 0), T, &status, 1, 1, 1,
-                                  0, 0);
+                                  nlp_int(m, KX_IPARAM_NLP_PRINTLEVEL, 0), T, &status, 1, 0, 0);
     if (e) {
       if (R) KXdeleteModel(&R);
       free_record(&rec);
