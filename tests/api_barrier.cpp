@@ -366,6 +366,7 @@ TEST(BarrierProgress, EndOfStageCallAndStopRequest) {
     Calls calls;
     calls.answer = answer;
     ASSERT_EQ(KXsetCallback(f.model, on_progress, &calls), 0);
+    ASSERT_EQ(KXsetModelIntParameter(f.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
     int status = 0;
     const int rc = KXoptimize(f.model, KX_METHOD_BARRIER, &status);
     EXPECT_GE(calls.barrier, 1);

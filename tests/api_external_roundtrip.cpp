@@ -245,6 +245,8 @@ TEST_F(ExternalRoundTrip, ProgressCarriesTheEngineFiguresAndStops) {
   HostProgress h;
   ASSERT_EQ(KXsetModelDouParameter(model, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
   ASSERT_EQ(KXsetCallback(model, host_progress, &h), 0);
+  // The engine's own figures, without the calls of a presolve stage around them.
+  ASSERT_EQ(KXsetModelIntParameter(model, KX_IPARAM_LP_PRELEVEL, 0), 0);
   int status = -1;
   ASSERT_EQ(KXoptimize(model, KX_METHOD_PRIMAL_SIMPLEX, &status), 0);
   int iters = -1;

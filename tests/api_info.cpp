@@ -215,6 +215,9 @@ std::vector<Case> solved_cases(int iters) {
 TEST(InfoItems, EveryItemOfASolvedModel) {
   EnvModel em;
   ASSERT_EQ(load_small_lp(em.model), 0);
+  // Solved directly, so that the reduced-model counts are zero and the simplex work is
+  // kept on the model itself.
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
   int status = 0;
   ASSERT_EQ(KXoptimize(em.model, KX_METHOD_AUTO, &status), 0);
   ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);

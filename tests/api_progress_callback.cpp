@@ -71,6 +71,7 @@ TEST(ProgressCallback, IterationsReportRunningFigures) {
     SCOPED_TRACE(std::string(c.file) + " method " + std::to_string(c.method));
     Netlib t;
     t.load(c.file);
+    ASSERT_EQ(0, KXsetModelIntParameter(t.model, KX_IPARAM_LP_PRELEVEL, 0));
     Recorder rec;
     ASSERT_EQ(0, KXsetModelDouParameter(t.model, KX_DPARAM_CALLBACKFREQ, 0.0));
     ASSERT_EQ(0, KXsetCallback(t.model, record, &rec));
@@ -136,6 +137,7 @@ TEST(ProgressCallback, StopAnswerEndsTheSolveWithUserInterrupt) {
     SCOPED_TRACE(std::string(c.file) + " method " + std::to_string(c.method));
     Netlib t;
     t.load(c.file);
+    ASSERT_EQ(0, KXsetModelIntParameter(t.model, KX_IPARAM_LP_PRELEVEL, 0));
     Recorder rec;
     rec.stopAfter = 3;
     ASSERT_EQ(0, KXsetModelDouParameter(t.model, KX_DPARAM_CALLBACKFREQ, 0.0));
@@ -166,6 +168,7 @@ TEST(ProgressCallback, FrequencyLimitsTheIterationCalls) {
   // run, the LP driver's and KXoptimize's.
   Netlib t;
   t.load("sc50b.mps");
+  ASSERT_EQ(0, KXsetModelIntParameter(t.model, KX_IPARAM_LP_PRELEVEL, 0));
   Recorder rec;
   ASSERT_EQ(0, KXsetModelDouParameter(t.model, KX_DPARAM_CALLBACKFREQ, -1.0));
   ASSERT_EQ(0, KXsetCallback(t.model, record, &rec));

@@ -74,6 +74,9 @@ class EditReopt : public ::testing::Test {
                            static_cast<int>(lp.a.size()), lp.beg.data(), nullptr, lp.a.data(),
                            lp.rows.data(), lp.l.data(), lp.u.data()),
               0);
+    // These tests follow the simplex work kept on the model itself, which a solve
+    // through presolve keeps on the reduced model instead.
+    EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
     return m;
   }
   // Solves and returns (objective, iterations).

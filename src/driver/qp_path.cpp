@@ -115,7 +115,10 @@ int opt_solve_qp_nlp(KXmodel m, int code) {
       opt_discard_presolved_model(m);
   }
   if (!m->pPresolveRecord) {
-    if (L <= 0 || lp->nBnbMode) return opt_dispatch_nlp_solver(m, code, L);
+    // Presolve reduces linear data only: quadratic objectives, quadratic rows and cones
+    // go to the solver as loaded.
+    if (L <= 0 || lp->nBnbMode || quadOrCone)
+      return opt_dispatch_nlp_solver(m, code, L);
     PresolveRecord *rec = nullptr;
     if (pre_record_alloc(&rec)) return KXERR_NOT_ENOUGH_MEMORY;
     pre_record_set_path(rec, 1);
