@@ -39,20 +39,16 @@ TEST(TextSolution, ReportOfASolvedLp) {
   EXPECT_FALSE(has(t, "RANGES"));
   EXPECT_EQ(t.size() - 17, t.rfind("\n* END OF REPORT\n"));
 
-  // Report style 2 adds the ranges sections.  While the range computation is not
-  // available the objective ranges are left out and the right-hand-side ranges end
-  // the report with their error.
+  // Report style 2 adds the ranges sections.
   ASSERT_EQ(0, KXsetModelIntParameter(a.model, KX_IPARAM_SOL_REPORT_STYLE, 2));
   TempFile g("afiro2.rep");
-  const int rc = KXwriteSolution(a.model, g.c_str());
+  ASSERT_EQ(0, KXwriteSolution(a.model, g.c_str()));
   const std::string u = g.read();
-  if (rc == 0) {
-    EXPECT_TRUE(has(u, "\n*\n* OBJECTIVE COEFFICIENT RANGES ("));
-    EXPECT_TRUE(has(u, "\n*\n* RIGHTHAND SIDE RANGES ("));
-  } else {
-    EXPECT_EQ(KXERR_FEATURE_NOT_YET_SUPPORTED, rc);
-    EXPECT_TRUE(has(u, "\n*  Error 2029 occured while writing solution report.\n*  Error Message: "));
-  }
+  EXPECT_TRUE(has(u, "\n*\n* OBJECTIVE COEFFICIENT RANGES ("));
+  EXPECT_TRUE(has(u, "\n*\n* RIGHTHAND SIDE RANGES ("));
+  // One line per column and per row: X01 (cost 0) and the first row R09 (rhs 0).
+  EXPECT_TRUE(has(u, "\n  X01      "));
+  EXPECT_TRUE(has(u, "\n  R09      "));
   EXPECT_TRUE(has(u, "\n* END OF REPORT\n"));
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "driver/callbacks.h"
+#include "driver/ipm_bridge.h"
 #include "driver/ext_solver.h"
 #include "driver/info_items.h"
 #include "driver/info_names.h"
@@ -173,9 +174,10 @@ int pos_in(const int (&triple)[3], int item) {
   return -1;
 }
 
-// Live values of the interior-point bridge; the bridge does not publish them yet, so
-// they are unavailable.
-int ipm_live_info(KXmodel, int, int, void *) { return KXERR_INFORMATION_NOT_AVAILABLE; }
+// Live values of the interior-point bridge: the running task's figures.
+int ipm_live_info(KXmodel m, int loc, int item, void *result) {
+  return opt_mosek_callback_info(m, loc, item, result);
+}
 
 // The external engine's value of an item.
 int ext_info(KXmodel m, int item, void *result) {

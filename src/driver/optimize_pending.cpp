@@ -1,7 +1,5 @@
-// Stand-ins for the roads of the continuous solve that the library does not provide
-// yet (explicit dual, decomposed solve, quadratic and nonlinear path, interior-point
-// bridge), for the cut-pool merge and for the solution statistics report.  They are
-// not exported; the real subsystems replace this file.
+// Stand-ins for the decomposed solve and the cut-pool merge, which the library does
+// not provide yet.  They are not exported; the real subsystems replace this file.
 #include "driver/optimize_pending.h"
 
 #include "model/model.h"

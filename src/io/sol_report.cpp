@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "io/sol_ranges.h"
 #include "io/sol_report.h"
 #include "io/text_write.h"
 #include "mip/mip_dual.h"
@@ -132,7 +131,7 @@ void banner(Report &r) {
 int write_ranges(Report &r, int n, int m) {
   std::vector<double> dec(static_cast<std::size_t>(n > m ? n : m) + 1), inc(dec.size());
   std::clock_t t0 = std::clock();
-  int rc = sol_get_objective_ranges(r.m, dec.data(), inc.data());
+  int rc = KXgetObjectiveRanges(r.m, dec.data(), inc.data());
   double secs = static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
   if (!rc) {
     r.put("\n*\n* OBJECTIVE COEFFICIENT RANGES (%g secs)\n*\n", secs);
@@ -146,7 +145,7 @@ int write_ranges(Report &r, int n, int m) {
     }
   }
   t0 = std::clock();
-  rc = sol_get_constraint_ranges(r.m, dec.data(), inc.data());
+  rc = KXgetConstraintRanges(r.m, dec.data(), inc.data());
   secs = static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
   if (rc) return rc;
   r.put("\n*\n* RIGHTHAND SIDE RANGES (%g secs)\n*\n", secs);
