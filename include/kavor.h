@@ -1149,6 +1149,35 @@ KXAPI int KXreadVarStartPoint(KXmodel pModel, const char *pszFname);
 KXAPI int KXloadMIPVarStartPoint(KXmodel pModel, const double *padPrimal);
 /* @end files */
 
+/* ==== Text model files, BRAXE model text, solution files ================= */
+/* @section textfiles */
+/* KAVOR-format (".kmf") and LP-format texts, read from a file or from nStreamLen bytes
+   in memory into a model without rows and columns.  A failed read leaves the model as
+   it was and records "Error at line %d." with the line number for KXgetFileError:
+   2025 for a token out of place, 2003 for a line of more than 1024 characters, a text
+   that is too short or two rows of the same name, 2002 for a file that cannot be
+   opened.  Unnamed rows are named R%07d by their 0-based index. */
+KXAPI int KXreadKAVORFile(KXmodel pModel, const char *pszFname);
+KXAPI int KXreadKAVORStream(KXmodel pModel, const char *pszStream, int nStreamLen);
+KXAPI int KXreadLPFile(KXmodel pModel, const char *pszFname);
+KXAPI int KXreadLPStream(KXmodel pModel, const char *pszStream, int nStreamLen);
+/* The linear and integer part of a model as a KAVOR-format file; the dual writer
+   writes the explicit dual, its costs negated for nObjSense KX_MIN.  A stream that
+   cannot be written completely gives 2002. */
+KXAPI int KXwriteKAVORFile(KXmodel pModel, const char *pszFname);
+KXAPI int KXwriteDualKAVORFile(KXmodel pModel, const char *pszFname, int nObjSense);
+/* The linear and quadratic part of a model as BRAXE model text. */
+KXAPI int KXwriteBRAXEFile(KXmodel pModel, const char *pszFname);
+/* Solutions.  KXwriteSolution writes the solution report (KX_IPARAM_SOL_REPORT_STYLE 0
+   or 2; 2 adds the sensitivity ranges) or the short solution file (style 1) of the
+   integer solution when the model holds one, else of the LP/NLP solution.
+   KXwriteSolutionOfType: 0 report of the LP/NLP solution, 1 of the integer solution,
+   2 of the barrier solution, 3 short file of the LP/NLP solution, 4 of the integer
+   solution; other types write nothing. */
+KXAPI int KXwriteSolution(KXmodel pModel, const char *pszFname);
+KXAPI int KXwriteSolutionOfType(KXmodel pModel, const char *pszFname, int nType);
+/* @end textfiles */
+
 /* ==== Model data: types, names, quadratic, cone, set, nonlinear data ===== */
 /* @section modelload */
 /* Column types 'C', 'I', 'B', one per column (null: all continuous); a binary column's
@@ -1250,6 +1279,50 @@ KXAPI int KXoptimize(KXmodel pModel, int nMethod, int *pnStatus);
 KXAPI int KXcheckConvexity(KXmodel pModel);
 /* @end optimize */
 
+/* ==== Basis operations, explicit dual, sensitivity ranges =============== */
+/* @section basisops */
+/* Work with the basis that a simplex solve leaves in the model.  Variables are
+   numbered 0 .. nVars-1 for the columns, then nVars+i for the logical of row i; the
+   basis matrix B holds the model's column j for a basic column and, for a basic
+   logical of row i, the unit column e_i (-e_i for a row of type 'G').  Basic
+   statuses in the solution record are basis positions 0 .. nCons-1.
+   KXdoPivotij exchanges the basic variable nLeave (which becomes nonbasic with the
+   status nLeaveStatus, KX_BASTYPE_ATLO .. KX_BASTYPE_SBAS) for the nonbasic nEnter.
+   KXdoPivotIn brings the logicals of the listed rows into the basis, each replacing
+   the column basic at the position of that row's number; KXdoPivotOut moves the
+   listed columns out, each replaced by a nonbasic logical.  Pivots change the basis
+   only; the next solve starts from it.  KXdoPivotIn stops at the first error;
+   KXdoPivotOut handles every listed column and returns the first error met.
+   KXdoBTRAN solves y'B = c for a sparse c given by basis position, KXdoFTRAN solves
+   B x = a for a sparse a given by row; the output is by row (BTRAN) or by basis
+   position (FTRAN), and the output arrays hold nCons entries.  An input count outside
+   0 .. nCons or an index outside 0 .. nCons-1 gives KXERR_INDEX_OUT_OF_RANGE. */
+KXAPI int KXdoPivotij(KXmodel pModel, int nEnter, int nLeave, int nLeaveStatus);
+KXAPI int KXdoPivotIn(KXmodel pModel, const int *paiRows, int nCount);
+KXAPI int KXdoPivotOut(KXmodel pModel, const int *paiCols, int nCount);
+KXAPI int KXdoBTRAN(KXmodel pModel, int *pnInCount, int *paiInIndex, double *padInValue,
+                    int *pnOutCount, int *paiOutIndex, double *padOutValue);
+KXAPI int KXdoFTRAN(KXmodel pModel, int *pnInCount, int *paiInIndex, double *padInValue,
+                    int *pnOutCount, int *paiOutIndex, double *padOutValue);
+
+/* The explicit dual of a loaded linear model, built into pDualModel (created in the
+   same environment, not loaded yet): one column per primal row, one column per
+   finite nonzero bound ("YL_" and "YU_" columns), one row per primal column, and the
+   opposite objective sense.  With KX_IPARAM_PROB_TO_SOLVE 2, KXoptimize solves a
+   linear model through this dual and finishes from the primal basis it yields. */
+KXAPI int KXgetDualModel(KXmodel pModel, KXmodel pDualModel);
+
+/* Sensitivity ranges of a basic optimal solution of a linear model: how far each
+   row's right-hand side, each column's cost and each column's active bound may move
+   down (padDec) and up (padInc) while the basis stays feasible (right-hand sides and
+   bounds) or optimal (costs).  Values are non-negative; 1e30 means no limit.  Arrays
+   hold nCons (constraint ranges) or nVars entries.  Quadratic and conic models give
+   KXERR_INFORMATION_NOT_AVAILABLE. */
+KXAPI int KXgetConstraintRanges(KXmodel pModel, double *padDec, double *padInc);
+KXAPI int KXgetObjectiveRanges(KXmodel pModel, double *padDec, double *padInc);
+KXAPI int KXgetBoundRanges(KXmodel pModel, double *padDec, double *padInc);
+/* @end basisops */
+
 /* ==== Runtime services (callbacks, location codes) ======================= */
 /* @section runtime */
 /* Callback location codes: the solver stage that polls the dispatcher. */
@@ -1279,6 +1352,84 @@ KXAPI int KXcheckConvexity(KXmodel pModel);
 typedef void (*KXexitFunc_t)(void *pvUserData, const char *pszFile, int nLine, const char *pszMessage);
 KXAPI int KXsetEnvExitFunc(KXenv pEnv, KXexitFunc_t pfExit, void *pvUserData);
 /* @end runtime */
+
+/* ==== Model edits: modifying, adding, deleting, copying ================= */
+/* @section modeledit */
+/* Edits of a loaded model.  Every call checks all of its input before it changes
+   anything, so a refused call leaves the model as it was.  Edits of right-hand
+   sides, row types, bounds and costs keep a solved model's simplex basis, so that
+   the next simplex solve re-optimises from it; other edits release the solver
+   memory. */
+KXAPI int KXmodifyRHS(KXmodel pModel, int nCons, const int *paiCons, const double *padB);
+KXAPI int KXmodifyConstraintType(KXmodel pModel, int nCons, const int *paiCons,
+                                 const char *pszConTypes);
+KXAPI int KXmodifyVariableType(KXmodel pModel, int nVars, const int *paiVars,
+                               const char *pszVarTypes);
+KXAPI int KXmodifyLowerBounds(KXmodel pModel, int nVars, const int *paiVars, const double *padL);
+KXAPI int KXmodifyUpperBounds(KXmodel pModel, int nVars, const int *paiVars, const double *padU);
+KXAPI int KXmodifyObjective(KXmodel pModel, int nVars, const int *paiVars, const double *padC);
+KXAPI int KXmodifyObjConstant(KXmodel pModel, double dObjConst);
+/* Coefficients of one column in the listed rows (null values: zeros); entries not
+   present are inserted. */
+KXAPI int KXmodifyAj(KXmodel pModel, int iVar1, int nRows, const int *paiRows,
+                     const double *padAj);
+KXAPI int KXdeleteAj(KXmodel pModel, int iVar1, int nRows, const int *paiRows);
+KXAPI int KXmodifyCone(KXmodel pModel, char cConeType, int iCone, int nConeNz,
+                       const int *paiConeCols);
+KXAPI int KXmodifySET(KXmodel pModel, char cSETtype, int iSET, int nSETnnz,
+                      const int *paiSETcols);
+KXAPI int KXmodifySemiContVars(KXmodel pModel, int nSCVars, const int *paiVars,
+                               const double *padL, const double *padU);
+
+/* Appending rows (row-wise: nCons+1 starts into column indices and values) and
+   columns (column-wise, optional lengths); null types give 'E' rows and continuous
+   columns, null right-hand sides and costs 0, null bounds [0, 1e30]. */
+KXAPI int KXaddConstraints(KXmodel pModel, int nCons, const char *pszConTypes,
+                           char **paszConNames, const int *paiArows, const double *padAcoef,
+                           const int *paiAcols, const double *padB);
+KXAPI int KXaddVariables(KXmodel pModel, int nVars, const char *pszVarTypes, char **paszVarNames,
+                         const int *paiAcols, const int *panAcols, const double *padAcoef,
+                         const int *paiArows, const double *padC, const double *padL,
+                         const double *padU);
+KXAPI int KXaddEmptySpacesAcolumns(KXmodel pModel, const int *paiColnnz);
+KXAPI int KXsetProbAllocSizes(KXmodel pModel, int n_vars_alloc, int n_cons_alloc,
+                              int n_QC_alloc, int n_Annz_alloc, int n_Qnnz_alloc,
+                              int n_NLPnnz_alloc);
+KXAPI int KXsetProbNameAllocSizes(KXmodel pModel, int n_varname_alloc, int n_conname_alloc);
+/* Nonlinear entries of one column (rows strictly ascending; they become matrix
+   entries with the given values), columns nonlinear in the objective (strictly
+   ascending; optional objective coefficients), and room in the nonlinear lists. */
+KXAPI int KXaddNLPAj(KXmodel pModel, int iVar1, int nRows, const int *paiRows,
+                     const double *padAj);
+KXAPI int KXaddNLPobj(KXmodel pModel, int nCols, const int *paiCols, const double *padColj);
+KXAPI int KXaddEmptySpacesNLPAcolumns(KXmodel pModel, const int *paiColnnz);
+
+/* Deletions; every stored reference is renumbered.  KXdeleteConstraints refuses an
+   index out of range (2012) or a repeated one (2032); the others skip such entries.
+   KXdeleteSemiContVars takes positions in the semicontinuous list. */
+KXAPI int KXdeleteConstraints(KXmodel pModel, int nCons, const int *paiCons);
+KXAPI int KXdeleteVariables(KXmodel pModel, int nVars, const int *paiVars);
+KXAPI int KXdeleteQCterms(KXmodel pModel, int nCons, const int *paiCons);
+KXAPI int KXdeleteSemiContVars(KXmodel pModel, int nSCVars, const int *paiSCpos);
+KXAPI int KXdeleteCones(KXmodel pModel, int nCones, const int *paiCones);
+KXAPI int KXdeleteSETS(KXmodel pModel, int nSETS, const int *paiSETS);
+KXAPI int KXdeleteNLPobj(KXmodel pModel, int nVars, const int *paiVars);
+
+/* Squeezes the free room out of the column storage and trims the row arrays. */
+KXAPI void KXcompressModel(KXmodel pModel);
+/* Integrality and feasibility measures of a point (null: the incumbent). */
+KXAPI int KXcalinfeasMIPsolution(KXmodel pModel, double *pdIntPfeas, double *pdConsPfeas,
+                                 const double *padPrimalMipsol);
+/* A direction of unboundedness from the basis of an unbounded LP: the index of the
+   entering column (j) or row (-1-i), its column part and row part. */
+KXAPI int KXgetExtremeRay(KXmodel pModel, int *pnIndex, double *padVarRay, double *padConRay);
+
+/* Copies in the same environment; a permuted copy takes row i from source row
+   paiRowPerm[i] and column j from source column paiColPerm[j]. */
+KXAPI KXmodel KXcopyModel(KXmodel pModel, int *pnErrorcode);
+KXAPI KXmodel KXcopyPermutedModel(KXmodel pModel, int nCopyStoc, const int *paiRowPerm,
+                                  const int *paiColPerm, int *pnErrorcode, void *pChanges);
+/* @end modeledit */
 
 #ifdef __cplusplus
 }

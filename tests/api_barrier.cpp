@@ -349,13 +349,18 @@ TEST(BarrierExternalSimplex, InstalledEngineSolvesWithABasis) {
 namespace {
 
 struct Calls {
-  int barrier = 0, other = 0, answer = 0;
+  int barrier = 0, other = 0, answer = 0, liveIter = -1;
 };
 
-int on_progress(KXmodel, int location, void *data) {
+int on_progress(KXmodel model, int location, void *data) {
   Calls *c = static_cast<Calls *>(data);
-  if (location == KX_LOC_BARRIER) ++c->barrier;
-  else ++c->other;
+  if (location == KX_LOC_BARRIER) {
+    ++c->barrier;
+    int it = -1;
+    if (KXgetCallbackInfo(model, location, KX_IINFO_BAR_ITER, &it) == 0) c->liveIter = it;
+  } else {
+    ++c->other;
+  }
   return c->answer;
 }
 
@@ -366,9 +371,11 @@ TEST(BarrierProgress, EndOfStageCallAndStopRequest) {
     Calls calls;
     calls.answer = answer;
     ASSERT_EQ(KXsetCallback(f.model, on_progress, &calls), 0);
+    ASSERT_EQ(KXsetModelIntParameter(f.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
     int status = 0;
     const int rc = KXoptimize(f.model, KX_METHOD_BARRIER, &status);
     EXPECT_GE(calls.barrier, 1);
+    EXPECT_GT(calls.liveIter, 0);  // the running task's iteration count
     if (answer == 0) {
       EXPECT_EQ(rc, 0);
       EXPECT_NEAR(objective(f.model), -11.5, 1e-7);

@@ -51,7 +51,11 @@ struct Outcome {
 Outcome solve(const std::string &path) {
   Outcome o;
   EnvModel f;
-  if (KXreadMPSFile(f.model, path.c_str(), 1) != 0) {
+  // Some files of the QP folder are free-form only (numbers with trailing blanks in
+  // their fields), so a fixed-form fault is retried in free form.
+  int rd = KXreadMPSFile(f.model, path.c_str(), 1);
+  if (rd == KXERR_ERROR_IN_MPS_FILE) rd = KXreadMPSFile(f.model, path.c_str(), 0);
+  if (rd != 0) {
     o.rc = -2;
     return o;
   }

@@ -59,6 +59,42 @@ TEST(FormattedInfo, LinearSummaryOfAnUnsolvedModel) {
             "         -1,         -1,   -1,   14,    0 ");
 }
 
+TEST(FormattedInfo, LinearSummariesOfASolvedModel) {
+  EnvModel em;
+  ASSERT_EQ(load_small_lp(em.model), 0);
+  int status = 0;
+  ASSERT_EQ(KXoptimize(em.model, KX_METHOD_PRIMAL_SIMPLEX, &status), 0);
+  ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+  int iters = -1;
+  double pobj = 0.0, pinf = -1.0;
+  ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_SIM_ITER, &iters), 0);
+  ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &pobj), 0);
+  ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_PINFEAS, &pinf), 0);
+  EXPECT_EQ(pobj, 0.0);  // every cost is non-negative and x = 0 is feasible
+  char want[512];
+  Lines l;
+  EXPECT_EQ(KXgetFormattedInfo(em.model, nullptr, l.header.data(), l.values.data(), 0), 0);
+  std::snprintf(want, sizeof want,
+                "       3,       4,       6,%22.12g,%11d,          0,          0,          0,"
+                "    1,    2,    0 ",
+                pobj, iters);
+  EXPECT_EQ(l.v(), want);
+  // The nonlinear summary adds the infeasibility and the evaluation counts, which
+  // are not available without an instruction list (-1, and the status 2009 of the
+  // last of them does not stop the line).
+  Lines n;
+  EXPECT_EQ(KXgetFormattedInfo(em.model, nullptr, n.header.data(), n.values.data(), 1), 0);
+  EXPECT_EQ(n.h(),
+            "  n_cons,  n_vars,    nonz,                  pobj,                  pinf,"
+            "   sim_iter,   bar_iter,   nlp_iter,    ncalfun,    ncaldev,    ncalhes,"
+            "      etime,method,status, nerr ");
+  std::snprintf(want, sizeof want,
+                "       3,       4,       6,%22.12g,%22.12g,%11d,          0,          0,"
+                "         -1,         -1,         -1,          0,    1,    2,    0 ",
+                pobj, pinf, iters);
+  EXPECT_EQ(n.v(), want);
+}
+
 TEST(FormattedInfo, BuiltInTemplatesPrintEveryRow) {
   EnvModel em;
   ASSERT_EQ(load_small_lp(em.model), 0);

@@ -167,6 +167,96 @@ TEST(InfoItems, EveryItemOfAnUnsolvedModel) {
   }
 }
 
+// The same model after a dual simplex solve to its optimum 4 (x0 + 2 x2 <= 4 binds).
+// The solution record and the kept simplex work now answer; the items of the other
+// records keep the answers of the unsolved model.  Simplex iterations come from the
+// one-call summary; the refactorisation counts are checked on their own.
+constexpr int kAnyValue = -1;
+std::vector<Case> solved_cases(int iters) {
+  const double pb = -1e30, db = 1e30, huge = 1e30;
+  const std::vector<Case> solved = {
+      // Reduced model: the record of the LP solve holds no presolved sizes.
+      val(KX_IINFO_NUM_RDCONS, I, 0), val(KX_IINFO_NUM_RDVARS, I, 0),
+      val(KX_IINFO_NUM_RDNONZ, I, 0), val(KX_IINFO_NUM_RDINT, I, 0),
+      // LP/NLP solution.
+      val(KX_IINFO_METHOD, I, KX_METHOD_DUAL_SIMPLEX), val(KX_DINFO_POBJ, D, 4.0),
+      val(KX_DINFO_DOBJ, D, 4.0), val(KX_DINFO_PINFEAS, D, 0.0), val(KX_DINFO_DINFEAS, D, 0.0),
+      val(KX_IINFO_MODEL_STATUS, I, KX_STATUS_BASIC_OPTIMAL),
+      val(KX_IINFO_PRIMAL_STATUS, I, KX_STATUS_BASIC_OPTIMAL),
+      val(KX_IINFO_DUAL_STATUS, I, KX_STATUS_OPTIMAL),
+      val(KX_IINFO_BASIC_STATUS, I, KX_STATUS_BASIC_OPTIMAL), val(KX_IINFO_BAR_ITER, I, 0),
+      val(KX_IINFO_SIM_ITER, I, iters), val(KX_IINFO_NLP_ITER, I, 0), val(1365, D, 0),
+      val(1366, D, iters), val(1367, D, 0), val(KX_IINFO_ELAPSED_TIME, I, 0),
+      val(KX_DINFO_MSW_POBJ, D, 0), val(KX_IINFO_MSW_PASS, I, 0), val(KX_IINFO_MSW_NSOL, I, 0),
+      // The interior-point items stay unavailable after a simplex solve.
+      na(KX_IINFO_IPM_STATUS, I), na_default(KX_DINFO_IPM_POBJ, D, pb),
+      na_default(KX_DINFO_IPM_DOBJ, D, db), na_default(KX_DINFO_IPM_PINFEAS, D, huge),
+      na_default(KX_DINFO_IPM_DINFEAS, D, huge), na(1274, I),
+      val(22001, I, 0), val(22002, I, 0), val(22003, I, 0), val(22005, I, KX_STATUS_UNKNOWN),
+      val(22006, D, 0), val(22007, D, 0), val(22008, D, 0), val(21500, I, kAnyValue),
+      val(21501, I, kAnyValue), val(21502, I, kAnyValue),
+      // Live simplex values of the kept work: the run's counters were handed to the
+      // record, the basis is the optimal one.
+      val(21001, I, 0), val(21002, D, 0), val(21003, D, 4.0), val(21004, D, 4.0),
+      val(21005, D, 0.0), val(21006, D, 0.0)};
+  std::vector<Case> t = unsolved_cases();
+  for (const Case &c : solved) {
+    bool replaced = false;
+    for (Case &u : t)
+      if (u.item == c.item) {
+        u = c;
+        replaced = true;
+      }
+    EXPECT_TRUE(replaced) << c.item;
+  }
+  return t;
+}
+
+TEST(InfoItems, EveryItemOfASolvedModel) {
+  EnvModel em;
+  ASSERT_EQ(load_small_lp(em.model), 0);
+  // Solved directly, so that the reduced-model counts are zero and the simplex work is
+  // kept on the model itself.
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+  int status = 0;
+  ASSERT_EQ(KXoptimize(em.model, KX_METHOD_AUTO, &status), 0);
+  ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+  int iters = -1;
+  ASSERT_EQ(KXgetSolutionInfo(em.model, nullptr, nullptr, &iters, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+            0);
+  ASSERT_GT(iters, 0);
+  for (const Case &c : solved_cases(iters)) {
+    SCOPED_TRACE("item " + std::to_string(c.item));
+    if (c.kind == I) {
+      int v = kUnchangedInt;
+      EXPECT_EQ(KXgetInfo(em.model, c.item, &v), c.code);
+      if (!c.written) {
+        EXPECT_EQ(v, kUnchangedInt);
+      } else if (c.value != kAnyValue) {
+        EXPECT_EQ(v, static_cast<int>(c.value));
+      }
+    } else {
+      double v = kUnchangedDouble;
+      EXPECT_EQ(KXgetInfo(em.model, c.item, &v), c.code);
+      if (c.written)
+        EXPECT_NEAR(v, c.value, 1e-9 * (1.0 + std::fabs(c.value)));
+      else
+        EXPECT_EQ(v, kUnchangedDouble);
+    }
+  }
+  // Refactorisations: at least the one of the start, none of them beyond the total.
+  int ok = -1, stable = -1, total = -1;
+  ASSERT_EQ(KXgetInfo(em.model, 21500, &ok), 0);
+  ASSERT_EQ(KXgetInfo(em.model, 21501, &stable), 0);
+  ASSERT_EQ(KXgetInfo(em.model, 21502, &total), 0);
+  EXPECT_GE(total, 1);
+  EXPECT_GE(ok, 0);
+  EXPECT_LE(ok, total);
+  EXPECT_GE(stable, 0);
+  EXPECT_LE(stable, total);
+}
+
 TEST(InfoItems, DimensionItemsMatchTheDimensionQuery) {
   EnvModel em;
   ASSERT_EQ(load_small_lp(em.model), 0);

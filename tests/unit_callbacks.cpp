@@ -168,6 +168,33 @@ TEST_F(CallbackModel, RemovingOneGradientCallbackKeepsTheOthersUserData) {
   EXPECT_EQ(model->pachGradRows, nullptr);
 }
 
+// Removing the gradient callbacks touches no other callback's function or user data.
+int any_progress(KXmodel, int, void *) { return 0; }
+int any_hess(KXmodel, void *, int, double *, double *, double *, double *, int, int, int *,
+             double *) {
+  return 0;
+}
+int any_user(KXmodel, int, double *, void *, double *) { return 0; }
+
+TEST_F(CallbackModel, RemovingGradientCallbacksLeavesTheOtherSlotsAlone) {
+  int progress = 0, funcalc = 0, hess = 0, user = 0, grad = 0;
+  ASSERT_EQ(KXsetCallback(model, any_progress, &progress), 0);
+  ASSERT_EQ(KXsetFuncalc(model, count_funcalc, &funcalc), 0);
+  ASSERT_EQ(KXsetHessdccalc(model, any_hess, &hess), 0);
+  ASSERT_EQ(KXsetUsercalc(model, any_user, &user), 0);
+  ASSERT_EQ(KXsetGradcalc(model, count_grad, &grad, -1, nullptr), 0);
+  const auto evaluator = model->pfFuncEval;
+  ASSERT_EQ(KXsetGradcalc(model, nullptr, &grad, 0, nullptr), 0);
+  ASSERT_EQ(KXsetGradcalcFullPartial(model, nullptr, nullptr, 0, nullptr), 0);
+  EXPECT_EQ(model->pvGradData, nullptr);
+  EXPECT_EQ(model->pvCbData, &progress);
+  EXPECT_EQ(model->pvFuncalcData, &funcalc);
+  EXPECT_EQ(model->pvFuncEvalData, &funcalc);
+  EXPECT_EQ(model->pfFuncEval, evaluator);
+  EXPECT_EQ(model->pvHessData, &hess);
+  EXPECT_EQ(model->pvUsercalcData, &user);
+}
+
 TEST_F(CallbackModel, AdapterCallsValueThenGradient) {
   int data = 0;
   ASSERT_EQ(KXsetFuncalc(model, count_funcalc, &data), 0);

@@ -35,6 +35,8 @@ inline int read_problem(KXenv env, const std::string &path, ipm::Problem &p, dou
   KXmodel model = KXcreateModel(env, &rc);
   if (rc) return rc;
   rc = KXreadMPSFile(model, path.c_str(), 1);
+  // Free-form-only files (numbers with trailing blanks in their fields) read in free form.
+  if (rc == KXERR_ERROR_IN_MPS_FILE) rc = KXreadMPSFile(model, path.c_str(), 0);
   if (rc) {
     KXdeleteModel(&model);
     return rc;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "driver/callbacks.h"
+#include "driver/ipm_bridge.h"
 #include "driver/ext_solver.h"
 #include "driver/info_items.h"
 #include "driver/info_names.h"
@@ -17,6 +18,7 @@
 #include "global/gop_options.h"
 #include "model/model.h"
 #include "model/solution.h"
+#include "runtime/timestamp.h"
 #include "simplex/lp_options.h"
 
 namespace {
@@ -172,9 +174,10 @@ int pos_in(const int (&triple)[3], int item) {
   return -1;
 }
 
-// Live values of the interior-point bridge; the bridge does not publish them yet, so
-// they are unavailable.
-int ipm_live_info(KXmodel, int, int, void *) { return KXERR_INFORMATION_NOT_AVAILABLE; }
+// Live values of the interior-point bridge: the running task's figures.
+int ipm_live_info(KXmodel m, int loc, int item, void *result) {
+  return opt_mosek_callback_info(m, loc, item, result);
+}
 
 // The external engine's value of an item.
 int ext_info(KXmodel m, int item, void *result) {
@@ -300,6 +303,12 @@ int correct_solver_stage(KXmodel m, int loc, Group g, const Flags &f, int item, 
         if (f.L) return 0;
         if (!f.X) return KXgetInfo(m, KX_DINFO_SPX_POBJ + (item - KX_DINFO_POBJ), result);
         return ext_info(m, item, result);
+      }
+      if (item == KX_IINFO_ELAPSED_TIME && !f.L && m->pSolution) {
+        // The record's elapsed time is written when the solve ends; while it runs the
+        // time since its start is the elapsed time.
+        info_put_int(result, tim_seconds(tim_diff(tim_now(), m->pSolution->tsSolveStart)));
+        return 0;
       }
       return 0;
     case kBarrier:

@@ -1,8 +1,30 @@
-// The explicit dual of a linear model (KXgetDualModel), built into a second, empty
-// model in the same environment.  Exported; its public declaration belongs with the
-// optimisation driver's section of kavor.h.
+// The explicit dual of a linear model (KXgetDualModel, declared in kavor.h), the dual
+// basis made from a primal basis, the transposition it builds on, and the solve road
+// that goes through the dual (KX_IPARAM_PROB_TO_SOLVE 2).
 #pragma once
 
 #include "kavor.h"
 
-extern "C" KXAPI int KXgetDualModel(KXmodel pModel, KXmodel pDualModel);
+// Bound columns of the dual that primal column j brings: a lower-bound column when
+// its lower bound is finite and nonzero or both bounds are 0, an upper-bound column
+// likewise for its upper bound; and the type of dual row j.
+struct DualColumnPlan {
+  bool lower;
+  bool upper;
+  char rowType;
+};
+DualColumnPlan opt_dual_column_plan(double l, double u);
+
+// Transposes the column-wise m x n matrix (n+1 contiguous starts) into its row-wise
+// form: outStart (m+1), outIndex and outValue (starts[n] entries); within a row the
+// column indices ascend.  0, or 2001 when the count array cannot be had.
+int opt_transpose_matrix(int m, int n, const int *colStart, const int *rowIndex,
+                         const double *value, int *outStart, int *outIndex, double *outValue);
+
+// Starting basis of the dual model from the primal's basis (a solution record whose
+// basis status is 2, 3, 4, 5 or 14).  0, 2009 (no usable primal basis) or 2001.
+int opt_dual_basis_from_primal(KXmodel primal, KXmodel dual);
+
+// Solves a linear model through its explicit dual and finishes with a primal solve
+// from the basis the dual yields.  *status (may be null) receives the model status.
+int opt_solve_explicit_dual(KXmodel model, int method, int *status);

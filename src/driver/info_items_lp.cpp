@@ -1,10 +1,13 @@
 // Information items of the LP/NLP solution record, the live simplex figures, the
 // reduced model of presolve and the instruction lists, with KXgetSolutionInfo.
+#include <cmath>
+
 #include "driver/info_items.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "nlp/instruct_list.h"
 #include "simplex/lp_options.h"
+#include "simplex/simplex_work.h"
 
 namespace {
 
@@ -116,9 +119,58 @@ struct SimplexLive {
   double dinf;
 };
 
-// The simplex work record does not publish its running figures yet, so a model is
-// answered as one without a work record.
-bool simplex_live_values(KXmodel, SimplexLive *) { return false; }
+// The running figures of the simplex work, read from its current basis when they are
+// asked for (a progress callback queries them; the iteration loops pay nothing).  Values
+// are in the work's scaled space; the objective is the model's (sense and constant
+// applied), the infeasibilities are sums over the violated bounds of the basic
+// variables and over the reduced costs of the nonbasic columns of the wrong sign.
+// At a basis the primal and the dual objective coincide: c'x with the nonbasic columns
+// at their bounds equals y'b plus the bound terms of the reduced costs.
+bool simplex_live_values(KXmodel m, SimplexLive *out) {
+  const SimplexWork *w = m->pSimplexWork;
+  if (!w || !w->panStatus || !w->padLower || !w->padUpper || !w->padCost) return false;
+  const int n = w->n, nm = n + w->m;
+  const double inf = w->dInf;
+  double obj = 0.0, pinf = 0.0, dinf = 0.0;
+  for (int j = 0; j < nm; ++j) {
+    const int st = w->panStatus[j];
+    const double lo = w->padLower[j], up = w->padUpper[j];
+    double x;
+    if (st >= 0) {
+      if (!w->padXB || st >= w->m) return false;
+      x = w->padXB[st];
+      if (w->nXBRelative && lo > -inf) x += lo;
+      if (x < lo - w->dFeasTol) pinf += lo - x;
+      else if (x > up + w->dFeasTol) pinf += x - up;
+    } else {
+      if (st == SPX_ATLO)
+        x = lo;
+      else if (st == SPX_ATUP || st == SPX_FIXED)
+        x = up;
+      else
+        x = 0.0;
+      // Only the structural columns: when a run ends the entries of the logicals are
+      // overwritten with the row duals, whose sign convention differs.
+      if (w->padDj && j < n && st != SPX_FIXED) {
+        const double d = w->padDj[j];
+        if (st == SPX_ATLO && d < -w->dOptTol) dinf -= d;
+        else if (st == SPX_ATUP && d > w->dOptTol) dinf += d;
+        else if ((st == SPX_FREE || st == SPX_FREE2) && std::fabs(d) > w->dOptTol)
+          dinf += std::fabs(d);
+      }
+    }
+    if (j < n && x != 0.0) obj += w->padCost[j] * x;
+  }
+  const double costScale = w->dCostScale != 0.0 ? w->dCostScale : 1.0;
+  const double value = w->nSense * (obj / costScale + w->dObjConst);
+  out->iterLast = w->dPivots;
+  out->iterTotal = w->dIterOffset;
+  out->pobj = value;
+  out->dobj = value;
+  out->pinf = pinf;
+  out->dinf = dinf;
+  return true;
+}
 
 int simplex_item(KXmodel m, int item, void *result) {
   SimplexLive live{};

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "driver/dual_model.h"
 #include "driver/ext_solver_task.h"
 #include "driver/host_level.h"
 #include "driver/lp_driver.h"
@@ -20,6 +21,7 @@
 #include "driver/optimize_pending.h"
 #include "driver/qp_path.h"
 #include "driver/qc_compact.h"
+#include "driver/solution_report.h"
 #include "global/gop_options.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -448,19 +450,23 @@ int solve_lp(KXmodel m, int method) {
   KXmodel R = nullptr;
   int status = 0;
   const int r = pre_presolve_lp(m, &R, rec, lp->nPreLevel, lp->nPreElimFill, lp->nPrintLevel,
-                                time_limit(m), &status, lp->nRestart ? 2 : 0, 1, 1, lp->nIuSol, 1);
+                                time_limit(m), &status, lp->nRestart ? 2 : 0, lp->nIuSol, 1);
   if (R) (void)KXsetModelIntParameter(R, KX_IPARAM_SOLVER_RESTART, 0);
   if (r != 0 || status > PRE_STATUS_SOLVED) {
     if (R) KXdeleteModel(&R);
     drop_record(&rec);
-    return r ? r : KXERR_INTERNAL_ERROR;
+    // Presolve works on its own copy: after a failure the model is as loaded and is
+    // solved without presolve, unless the host asked to stop.
+    if (r == KXERR_TIME_LIMIT_REACHED || r == KXERR_USER_INTERRUPT) return r;
+    return direct_solve(m, method);
   }
   if (status < 0 || status == PRE_STATUS_NO_REDUCTION) {
     if (R) KXdeleteModel(&R);
     drop_record(&rec);
-    if (status < 0 && lp->nIuSol == 0) {
+    if ((status == PRE_STATUS_INFEASIBLE || status == PRE_STATUS_UNBOUNDED) && lp->nIuSol == 0) {
+      // A reduction that proves the dual infeasible says nothing of primal feasibility.
       m->pSolution->nModelStatus =
-          status == PRE_STATUS_INFEASIBLE ? KX_STATUS_INFEASIBLE : KX_STATUS_UNBOUNDED;
+          status == PRE_STATUS_INFEASIBLE ? KX_STATUS_INFEASIBLE : KX_STATUS_INFORUNB;
       m->pSolution->nMethodPlus1 = -1;
       return 0;
     }

@@ -1,16 +1,9 @@
-// Stand-ins for the roads of the continuous solve that the library does not provide
-// yet (explicit dual, decomposed solve, quadratic and nonlinear path, interior-point
-// bridge), for the cut-pool merge and for the solution statistics report.  They are
-// not exported; the real subsystems replace this file.
+// Stand-ins for the decomposed solve and the cut-pool merge, which the library does
+// not provide yet.  They are not exported; the real subsystems replace this file.
 #include "driver/optimize_pending.h"
 
 #include "model/model.h"
 #include "model/solution.h"
-
-int opt_solve_explicit_dual(KXmodel model, int, int *) {
-  if (!model) return KXERR_ILLEGAL_NULL_POINTER;
-  return KXERR_SOLVER_TYPE_NOT_KNOWN;
-}
 
 int opt_solve_decomposed(KXmodel model, int, int decompositionType) {
   if (!model) return KXERR_ILLEGAL_NULL_POINTER;
@@ -21,5 +14,3 @@ int opt_solve_decomposed(KXmodel model, int, int decompositionType) {
 int pool_merge_into_model(KXmodel) { return 0; }
 
 void pool_unmerge_from_model(KXmodel) {}
-
-int opt_report_solution_stats(KXmodel) { return 0; }

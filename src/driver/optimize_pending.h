@@ -5,13 +5,9 @@
 
 #include "kavor.h"
 
-// Explicit dual road: not available; 2006.
-int opt_solve_explicit_dual(KXmodel model, int method, int *status);
 // Decomposed solve: 2010 for a null model, 2040 for a type other than 2, otherwise 0
 // with nothing done (no block structure is found, the ordinary roads follow).
 int opt_solve_decomposed(KXmodel model, int method, int decompositionType);
 // Cut pool merge: the pool holds no cut rows yet, so there is nothing to merge; 0.
 int pool_merge_into_model(KXmodel model);
 void pool_unmerge_from_model(KXmodel model);
-// Solution statistics after a host-level solve: not written yet; 0.
-int opt_report_solution_stats(KXmodel model);

@@ -115,7 +115,10 @@ int opt_solve_qp_nlp(KXmodel m, int code) {
       opt_discard_presolved_model(m);
   }
   if (!m->pPresolveRecord) {
-    if (L <= 0 || lp->nBnbMode) return opt_dispatch_nlp_solver(m, code, L);
+    // Presolve reduces linear data only: quadratic objectives, quadratic rows and cones
+    // go to the solver as loaded.
+    if (L <= 0 || lp->nBnbMode || quadOrCone)
+      return opt_dispatch_nlp_solver(m, code, L);
     PresolveRecord *rec = nullptr;
     if (pre_record_alloc(&rec)) return KXERR_NOT_ENOUGH_MEMORY;
     pre_record_set_path(rec, 1);
@@ -123,8 +126,7 @@ int opt_solve_qp_nlp(KXmodel m, int code) {
     int status = 0;
     const double T = m->pdTimeLimit ? *m->pdTimeLimit : -1.0;
     const int e = pre_presolve_lp(m, &R, rec, L, lp->nPreElimFill,
-                                  nlp_int(m, KX_IPARAM_NLP_PRINTLEVEL, 0), T, &status, 1, 1, 1,
-                                  0, 0);
+                                  nlp_int(m, KX_IPARAM_NLP_PRINTLEVEL, 0), T, &status, 1, 0, 0);
     if (e) {
       if (R) KXdeleteModel(&R);
       free_record(&rec);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "driver/model_stats.h"
-#include "model/edits_pending.h"
+#include "kavor.h"
 #include "model/load_common.h"
 #include "model/solution.h"
 #include "model/solver_memory.h"

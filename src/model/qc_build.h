@@ -54,3 +54,7 @@ void qc_release(KXmodel m);
 
 // Number of distinct columns that occur in the model's quadratic terms.
 int qc_distinct_columns(KXmodel m);
+
+// Releases the quadratic storage when a deletion leaves no quadratic term (the
+// counts are zeroed too).
+void opt_free_qc_terms(KXmodel m);

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "driver/model_stats.h"
-#include "model/edits_pending.h"
+#include "kavor.h"
 #include "model/queries.h"
 
 namespace {

@@ -9,26 +9,26 @@ struct PresolveRecord;
 
 // Presolve status written by pre_presolve_lp.
 enum {
-  PRE_STATUS_INFEASIBLE = -1,  // other negative values: unbounded
+  PRE_STATUS_OBJ_FAILED = -3,  // the objective failed to evaluate at the fixed values
+  PRE_STATUS_UNBOUNDED = -2,   // the dual is infeasible (infeasible or unbounded)
+  PRE_STATUS_INFEASIBLE = -1,
   PRE_STATUS_NO_REDUCTION = 0,
   PRE_STATUS_REDUCED = 1,
   PRE_STATUS_SOLVED = 2
 };
 
-// Presolves model into a new reduced model (*pReduced) and fills the record.
-// Returns 0 or an error code (on an error the caller deletes a reduced model that was
-// made).  *pStatus: -1 infeasible, other negative values unbounded, 0 nothing
-// removed (no reduced model to keep), 1 reduced model made, 2 solved in presolve.
-// restartFlag is 2 when KX_IPARAM_SOLVER_RESTART is set, else 0; iuSol is the value of
-// KX_IPARAM_SOLVER_IUSOL; lpRoad is 1 from the LP road, 0 from the quadratic path.
+// Presolves model into a new reduced model (*pReduced) and fills the zeroed record.
+// Returns 0 or an error code; on an error the caller deletes a reduced model that was
+// made and releases the record, and the model itself is left as loaded.
+// basisMode: 0 carry the model's basis, 2 no start basis but postsolve rebuilds basis
+// statuses, 1 no basis.  iuSol: KX_IPARAM_SOLVER_IUSOL.  linear: 1 on the LP road.
 int pre_presolve_lp(KXmodel model, KXmodel *pReduced, PresolveRecord *record, int level,
                     int elimFill, int printLevel, double timeLimit, int *pStatus,
-                    int restartFlag, int flagA, int flagB, int iuSol, int lpRoad);
+                    int basisMode, int iuSol, int linear);
 
 // Maps the reduced model's solution (reduced may be null when presolve solved the whole
-// model) back into model's LP solution record.  Returns 0, the reduced solve's result
-// unchanged when it is nonzero and nothing can be mapped back, or 2015 when the
-// mapping fails.
+// model) back into model's LP solution record.  Returns 0, the reduced solve's error
+// when nothing usable can be mapped back, or 2015 when the record cannot be read.
 int pre_postsolve_lp(KXmodel reduced, KXmodel model, PresolveRecord *record, int reducedResult);
 
 // A zeroed record made through the allocation helpers (freed with pre_record_free and

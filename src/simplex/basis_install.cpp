@@ -1,11 +1,84 @@
-// The kept simplex context's side of basis loads.  Until the simplex solver installs
-// a basis into its context itself, every context counts as one that cannot be
-// patched, so that a basis load releases it and the next solve starts from the basis
-// in the solution record.
+// The kept simplex context's side of basis loads: the given statuses become the
+// context's basis header and list, so that the next re-optimisation factors that
+// basis and starts from it.
 #include "simplex/basis_install.h"
 
-int spx_work_cannot_patch(const SimplexWork *) { return 1; }
+#include <cmath>
 
-int spx_work_load_basis(SimplexWork *, int, int, const int *, const int *) { return 0; }
+#include "simplex/simplex_work.h"
 
-void spx_work_mark_basis_invalid(SimplexWork *) {}
+int spx_work_cannot_patch(const SimplexWork *work) { return work && work->nCannotPatch ? 1 : 0; }
+
+int spx_work_load_basis(SimplexWork *w, int nVars, int m, const int *cs, const int *rs) {
+  if (!w || nVars != w->n) return KXERR_INVALID_BASIS;
+  const int n = w->n;
+  int basic = 0;
+  // Statuses are checked and counted before the header changes, so that a refused
+  // basis leaves the context's own basis in place (it is marked invalid instead).
+  for (int j = 0; j < n; ++j) {
+    const int c = cs[j];
+    if (c < 0 && c != KX_BASTYPE_ATLO && c != KX_BASTYPE_ATUP && c != KX_BASTYPE_FNUL &&
+        c != KX_BASTYPE_SBAS) {
+      w->nBasisInvalid = 1;
+      return KXERR_INVALID_COLUMN_BASIS_STATUS;
+    }
+    if (c >= 0) ++basic;
+  }
+  const int rows = m < w->m ? m : w->m;
+  for (int i = 0; i < rows; ++i) {
+    const int c = rs[i];
+    if (c < 0 && c != KX_BASTYPE_ATLO && c != KX_BASTYPE_FNUL && c != KX_BASTYPE_SBAS) {
+      w->nBasisInvalid = 1;
+      return KXERR_INVALID_SLACK_BASIS_STATUS;
+    }
+    if (c >= 0) ++basic;
+  }
+  if (basic != w->m) return KXERR_INVALID_BASIS;
+
+  int pos = 0;
+  for (int j = 0; j < n; ++j) {
+    const bool flipped = w->paiFlipped && w->paiFlipped[j];
+    switch (cs[j]) {
+      case KX_BASTYPE_ATLO: w->panStatus[j] = flipped ? SPX_ATUP : SPX_ATLO; break;
+      case KX_BASTYPE_ATUP: w->panStatus[j] = flipped ? SPX_ATLO : SPX_ATUP; break;
+      case KX_BASTYPE_FNUL:
+      case KX_BASTYPE_SBAS: w->panStatus[j] = SPX_FREE; break;
+      default:
+        w->panStatus[j] = pos;
+        w->paiHead[pos++] = j;
+    }
+  }
+  for (int i = 0; i < w->m; ++i) {
+    const int s = n + i;
+    const int c = i < rows ? rs[i] : 0;
+    if (c >= 0) {
+      w->panStatus[s] = pos;
+      w->paiHead[pos++] = s;
+    } else {
+      w->panStatus[s] = c == KX_BASTYPE_ATLO ? SPX_ATLO : SPX_FREE;
+    }
+  }
+  w->nBasisInvalid = 0;
+  w->nBasisFlag = 0;
+  w->nBoundsChanged = 1;
+  w->nRhsChanged = 1;
+  w->nDataChanged = 1;
+  w->nColdStart = 0;
+  w->nSlackBasis = 0;
+  w->nOptRefactor = 0;
+  w->nStat = SPX_STAT_RUNNING;
+  const double inf = w->dInf;
+  for (int j = 0; j < n; ++j) {
+    const double l = w->padLower[j], u = w->padUpper[j];
+    if (l <= -inf && u >= inf)
+      w->paiPrefPos[j] = SPX_FREE;
+    else
+      w->paiPrefPos[j] = std::fabs(u) > std::fabs(l) ? SPX_ATLO : SPX_ATUP;
+  }
+  for (int i = 0; i < w->m; ++i) w->paiPrefPos[n + i] = i;
+  return 0;
+}
+
+void spx_work_mark_basis_invalid(SimplexWork *work) {
+  if (work) work->nBasisInvalid = 1;
+}

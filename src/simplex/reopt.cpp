@@ -31,6 +31,22 @@ int spx_reoptimize(KXmodel model, int method) {
   if (!model) return KXERR_ILLEGAL_NULL_POINTER;
   SimplexWork *w = model->pSimplexWork;
   if (!w) return KXERR_INTERNAL_ERROR;
+  // A context whose basis load failed, or that no longer has the model's shape,
+  // cannot be re-optimised: the solve starts afresh from the model.
+  if (w->nBasisInvalid || w->n != model->nVars || w->m != model->nCons) {
+    spx_free_work(w);
+    model->pSimplexWork = nullptr;
+    return spx_solve(model, method == KX_METHOD_PRIMAL_SIMPLEX ? KX_METHOD_PRIMAL_SIMPLEX
+                                                               : KX_METHOD_DUAL_SIMPLEX);
+  }
+  // Edits of bounds, costs, right-hand sides and row types patched the context; the
+  // factor and every value derived from the old data are recomputed.
+  if (w->nBoundsChanged || w->nRhsChanged) {
+    w->nDataChanged = 1;
+    w->nOptRefactor = 0;
+    w->nBoundsChanged = 0;
+    w->nRhsChanged = 0;
+  }
   LpOptions *opts = model->pLpOptions;
 
   // 1.

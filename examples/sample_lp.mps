@@ -1,0 +1,22 @@
+* A small production plan: chairs and tables share labour and machine hours, at
+* least half a table is made, and at most three chairs can be sold.
+* Optimum: 3 chairs, 1 table, profit 11.
+NAME          SAMPLE
+OBJSENSE
+    MAX
+ROWS
+ N  PROFIT
+ L  LABOUR
+ L  MACHINE
+ G  DEMAND
+COLUMNS
+    CHAIRS    PROFIT               3   LABOUR               1
+    CHAIRS    MACHINE              1
+    TABLES    PROFIT               2   LABOUR               1
+    TABLES    MACHINE              3   DEMAND               1
+RHS
+    RHS       LABOUR               4   MACHINE              6
+    RHS       DEMAND             0.5
+BOUNDS
+ UP BND       CHAIRS               3
+ENDATA

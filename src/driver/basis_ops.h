@@ -1,0 +1,29 @@
+// Solves with the basis a simplex solve keeps in the model, in the model's own
+// (unscaled, unflipped) terms, for the library's own callers.  The exported forms
+// are KXdoBTRAN and KXdoFTRAN (basis_solves.cpp); the pivots are in pivots.cpp.
+#pragma once
+
+#include "kavor.h"
+
+// B x = a with a given sparsely by row: count entries (rows, values), every row in
+// 0 .. m-1 and count in 0 .. m.  The result goes by basis position into the caller's
+// arrays of m entries each: *outCount entries (outIndex, outValue).  With the
+// external simplex engine the engine's sparse FTRAN is used.  0, 2010, 2009 (no
+// usable basis or a failed solve), 2012 (a count or index out of range), 2001.
+int opt_ftran_sparse(KXmodel model, int count, const int *index, const double *value,
+                     int *outCount, int *outIndex, double *outValue);
+// y'B = c with c given sparsely by basis position; the result goes by row.  Same
+// results as opt_ftran_sparse.
+int opt_btran_sparse(KXmodel model, int count, const int *index, const double *value,
+                     int *outCount, int *outIndex, double *outValue);
+
+// Dense forms: in has m entries (by basis position for BTRAN, by row for FTRAN) and
+// is scaled in place for the solve and scaled back before the return, also when the
+// solve fails; out has m entries (by row for BTRAN, by basis position for FTRAN).
+// 0, 2010 or 2009.
+int opt_btran_dense_scaled(KXmodel model, double *in, double *out);
+int opt_ftran_dense_scaled(KXmodel model, double *in, double *out);
+
+// The row count that the basis solves work with: the model's rows, plus the cut-pool
+// rows of a branch-and-bound working model that holds them apart.
+int opt_basis_row_count(KXmodel model);

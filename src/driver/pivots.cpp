@@ -1,0 +1,140 @@
+// Pivots on the basis that a simplex solve keeps in the model: one exchange of a
+// basic and a nonbasic variable (KXdoPivotij), logicals brought into the basis
+// (KXdoPivotIn) and columns moved out of it (KXdoPivotOut).
+//
+// A pivot changes the work's basis header and basis list and the solution record's
+// basis arrays; the factor is left as it is.  The record keeps the work's own
+// convention (a basic column or logical holds its basis position, a nonbasic logical
+// KX_BASTYPE_ATLO), so the record reads as the write-back of the work would write it.
+// The work is marked as running with changed data, so the next solve refactors the
+// new basis before it iterates, and the record no longer claims an optimal basis.
+#include "kavor.h"
+#include "model/model.h"
+#include "model/solution.h"
+#include "simplex/simplex_work.h"
+
+namespace {
+
+constexpr double kInf = 1e30;
+
+bool record_ready(KXmodel m) {
+  const LpNlpSolution *s = m->pSolution;
+  return s && s->panCstatus && s->panRstatus;
+}
+
+// Work status of a nonbasic column from a status in the model's terms.
+int work_status_of(int st, bool flipped) {
+  switch (st) {
+    case KX_BASTYPE_ATLO: return flipped ? SPX_ATUP : SPX_ATLO;
+    case KX_BASTYPE_ATUP: return flipped ? SPX_ATLO : SPX_ATUP;
+    default: return SPX_FREE;  // free at zero, or superbasic
+  }
+}
+
+// Exchanges e (entering) and l (leaving); s is the requested status of l.
+int pivot_core(KXmodel m, int e, int l, int s, bool checkStatus) {
+  SimplexWork *w = m->pSimplexWork;
+  if (!w || w->n != m->nVars || !w->panStatus || !w->paiHead) return KXERR_INVALID_BASIS;
+  const int n = w->n, rows = w->m, total = n + rows;
+  if (e < 0 || e >= total || l < 0 || l >= total) return KXERR_COLUMN_INDEX_OUT_OF_RANGE;
+  if (w->panStatus[l] < 0 || w->panStatus[e] >= 0) return KXERR_INVALID_COLUMN_BASIS_STATUS;
+  if (checkStatus && (s > KX_BASTYPE_ATLO || s < KX_BASTYPE_SBAS)) return KXERR_ERROR_IN_INPUT;
+  const int p = w->panStatus[l];
+  if (p >= rows || w->paiHead[p] != l) return KXERR_INVALID_BASIS;
+
+  // Status of the leaving variable in the model's terms: a logical goes to its bound;
+  // a column cannot rest at an infinite bound, so it is put at its finite one.
+  int t = KX_BASTYPE_ATLO;
+  if (l < n) {
+    const double lo = m->padL[l], up = m->padU[l];
+    t = s;
+    if (t == KX_BASTYPE_ATUP && up >= kInf && lo > -kInf) t = KX_BASTYPE_ATLO;
+    if (t == KX_BASTYPE_ATLO && lo <= -kInf && up < kInf) t = KX_BASTYPE_ATUP;
+    if ((t == KX_BASTYPE_ATLO || t == KX_BASTYPE_ATUP) && lo <= -kInf && up >= kInf)
+      t = KX_BASTYPE_FNUL;
+  }
+  const bool flipped = l < n && w->paiFlipped && w->paiFlipped[l];
+
+  w->paiHead[p] = e;
+  w->panStatus[e] = p;
+  w->panStatus[l] = l < n ? work_status_of(t, flipped) : SPX_ATLO;
+
+  LpNlpSolution *sol = m->pSolution;
+  if (e < n)
+    sol->panCstatus[e] = p;
+  else if (e - n < m->nCons)
+    sol->panRstatus[e - n] = p;
+  if (l < n)
+    sol->panCstatus[l] = t;
+  else if (l - n < m->nCons)
+    sol->panRstatus[l - n] = KX_BASTYPE_ATLO;
+  if (sol->nBasisStatus == KX_STATUS_BASIC_OPTIMAL) sol->nBasisStatus = KX_STATUS_LOADED;
+
+  w->nStat = SPX_STAT_RUNNING;
+  w->nDataChanged = 1;
+  return 0;
+}
+
+}  // namespace
+
+KXAPI int KXdoPivotij(KXmodel pModel, int nEnter, int nLeave, int nLeaveStatus) {
+  if (!pModel || !record_ready(pModel)) return KXERR_ILLEGAL_NULL_POINTER;
+  return pivot_core(pModel, nEnter, nLeave, nLeaveStatus, true);
+}
+
+KXAPI int KXdoPivotIn(KXmodel pModel, const int *paiRows, int nCount) {
+  if (!pModel || !paiRows) return KXERR_ILLEGAL_NULL_POINTER;
+  if (nCount < 0 || nCount >= pModel->nCons) return KXERR_ERROR_IN_INPUT;
+  if (!record_ready(pModel)) return KXERR_ILLEGAL_NULL_POINTER;
+  if (nCount == 0) return 0;
+  const LpNlpSolution *s = pModel->pSolution;
+  const int n = pModel->nVars;
+  for (int k = 0; k < nCount; ++k) {
+    const int r = paiRows[k];
+    if (r < 0 || r >= pModel->nCons) return KXERR_ROW_INDEX_OUT_OF_RANGE;
+    if (s->panRstatus[r] >= 0) continue;  // the logical is basic already
+    int leaving = -1;
+    for (int j = 0; j < n; ++j)
+      if (s->panCstatus[j] == r) {
+        leaving = j;
+        break;
+      }
+    if (leaving < 0) return KXERR_INVALID_BASIS;
+    const int rc = pivot_core(pModel, n + r, leaving, KX_BASTYPE_ATLO, false);
+    if (rc) return rc;
+  }
+  return 0;
+}
+
+KXAPI int KXdoPivotOut(KXmodel pModel, const int *paiCols, int nCount) {
+  if (!pModel || !paiCols) return KXERR_ILLEGAL_NULL_POINTER;
+  if (nCount < 0 || nCount >= pModel->nVars) return KXERR_ERROR_IN_INPUT;
+  if (!record_ready(pModel)) return KXERR_ILLEGAL_NULL_POINTER;
+  if (nCount == 0) return 0;
+  const LpNlpSolution *s = pModel->pSolution;
+  const int n = pModel->nVars, rows = pModel->nCons;
+  // Every listed column is handled; the first error met is the result, so a failure
+  // is not hidden by later columns that pivot well.
+  int result = 0;
+  for (int k = 0; k < nCount; ++k) {
+    const int j = paiCols[k];
+    if (j < 0 || j >= n) return result ? result : KXERR_COLUMN_INDEX_OUT_OF_RANGE;
+    const int p = s->panCstatus[j];
+    if (p < 0) continue;  // not basic
+    int row = -1;
+    if (p < rows && s->panRstatus[p] < 0) {
+      row = p;
+    } else {
+      for (int i = 0; i < rows; ++i)
+        if (s->panRstatus[i] < 0) {
+          row = i;
+          break;
+        }
+      if (row < 0) row = p < rows ? p : 0;
+    }
+    const int rc = rows > 0 ? pivot_core(pModel, n + row, j, KX_BASTYPE_ATLO, false)
+                            : KXERR_INVALID_BASIS;
+    if (rc && !result) result = rc;
+  }
+  return result;
+}

@@ -1,0 +1,426 @@
+// Sensitivity ranges of a basic optimal solution of a linear model: right-hand-side
+// ranges (KXgetConstraintRanges), cost ranges (KXgetObjectiveRanges) and bound
+// ranges (KXgetBoundRanges), all from the basis the model keeps.
+//
+// Right-hand sides and bounds: moving the right-hand side of row i (or the active
+// bound of a nonbasic column j) by t moves the basic variables by -t B^-1 a, with a
+// = -e_i (or the column a_j); the ratio test over the basic variables' bounds gives
+// how far t may go either way.  Costs: moving the cost of the basic column at basis
+// position p by t changes every nonbasic reduced cost by -t alpha_k, alpha being row
+// p of the tableau (rho' a_k with B' rho = e_p); the ratio test over the reduced
+// costs gives the limits.  A nonbasic column's own cost may move towards entering
+// until its reduced cost reaches 0.
+//
+// Quadratic and conic models have no ranges of their own here: the answer is
+// KXERR_INFORMATION_NOT_AVAILABLE, and the ranges never hand the model on to another
+// range computation that could come back to them.
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "driver/basis_ops.h"
+#include "mip/mip_options.h"
+#include "model/model.h"
+#include "model/solution.h"
+#include "nlp/nlp_options.h"
+#include "runtime/lmatrix.h"
+#include "runtime/lmatrix_model.h"
+#include "simplex/lp_options.h"
+
+namespace {
+
+constexpr double kInf = 1e30;
+constexpr double kSnap = 1e-6;
+
+enum class Kind { Constraint, Objective, Bound };
+
+double snap(double v) { return std::fabs(v) < kSnap ? 0.0 : v; }
+
+int int_param(KXmodel m, int id) {
+  int v = 0;
+  return KXgetModelIntParameter(m, id, &v) == 0 ? v : 0;
+}
+
+bool uses_external(KXmodel m) {
+  return m->pLpOptions && m->pLpOptions->nUseExternal && m->pEnv && m->pEnv->extSolver;
+}
+
+bool has_nlp_data(KXmodel m) { return m->nNLPnnz + m->nNLPobj > 0; }
+
+bool column_nonlinear(KXmodel m, int j) {
+  if (m->panNLPcols && m->panNLPcols[j] > 0) return true;
+  if (m->paiNLPobj)
+    for (int k = 0; k < m->nNLPobj; ++k)
+      if (m->paiNLPobj[k] == j) return true;
+  return false;
+}
+
+bool row_nonlinear(KXmodel m, int i) { return m->panNLPRowLen && m->panNLPRowLen[i] > 0; }
+
+// Preamble shared by the three operations: 0 when the ranges can be computed.
+int preamble(KXmodel m, Kind kind) {
+  if (m->nQCnnz != 0 || m->nConennz != 0) return KXERR_INFORMATION_NOT_AVAILABLE;
+  if (has_nlp_data(m) && !(m->pNlpOptions && m->pNlpOptions->nSolveAsLp))
+    return KXERR_INFORMATION_NOT_AVAILABLE;
+  const LpNlpSolution *s = m->pSolution;
+  if (!s || s->nModelStatus != KX_STATUS_BASIC_OPTIMAL ||
+      s->nBasisStatus != KX_STATUS_BASIC_OPTIMAL || !s->panCstatus || !s->panRstatus)
+    return KXERR_INFORMATION_NOT_AVAILABLE;
+  const bool kept = uses_external(m) ? m->pExtSolverData != nullptr : m->pSimplexWork != nullptr;
+  if (kept) return 0;
+  // No kept basis factor: rebuild it by a quiet primal solve.
+  const int pre = int_param(m, KX_IPARAM_LP_PRELEVEL);
+  const int print = int_param(m, KX_IPARAM_LP_PRINTLEVEL);
+  (void)KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0);
+  (void)KXsetModelIntParameter(m, KX_IPARAM_LP_PRINTLEVEL, 0);
+  const int r = KXoptimize(m, KX_METHOD_PRIMAL_SIMPLEX, nullptr);
+  (void)KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, pre);
+  (void)KXsetModelIntParameter(m, KX_IPARAM_LP_PRINTLEVEL, print);
+  const bool optimal = m->pSolution && m->pSolution->nModelStatus == KX_STATUS_BASIC_OPTIMAL &&
+                       m->pSolution->nBasisStatus == KX_STATUS_BASIC_OPTIMAL;
+  const bool accepted =
+      optimal && (r == 0 || (kind == Kind::Constraint && r == KXERR_NUMERICAL_INSTABILITY));
+  if (!accepted) {
+    m->nLastError = KXERR_NUMERICAL_INSTABILITY;
+    return KXERR_NUMERICAL_INSTABILITY;
+  }
+  if (kind == Kind::Constraint) m->nLastError = 0;
+  return 0;
+}
+
+double pivot_tol(KXmodel m) { return m->pMipOptions ? m->pMipOptions->dPivotTol : 1e-7; }
+
+// Entry p holds the variable basic at position p plus one, 0 when none claims it.
+std::vector<int> position_map(KXmodel m, int rows) {
+  const LpNlpSolution *s = m->pSolution;
+  const int n = m->nVars;
+  std::vector<int> map(static_cast<std::size_t>(rows) + 1, 0);
+  bool clash = false;
+  for (int j = 0; j < n && !clash; ++j) {
+    const int p = s->panCstatus[j];
+    if (p < 0) continue;
+    if (p >= rows || map[p]) clash = true;
+    else map[p] = j + 1;
+  }
+  for (int i = 0; i < m->nCons && !clash; ++i) {
+    const int p = s->panRstatus[i];
+    if (p < 0) continue;
+    if (p >= rows || map[p]) clash = true;
+    else map[p] = n + i + 1;
+  }
+  if (clash) {
+    std::fill(map.begin(), map.end(), 0);
+    int p = 0;
+    for (int j = 0; j < n && p < rows; ++j)
+      if (s->panCstatus[j] >= 0) map[p++] = j + 1;
+    for (int i = 0; i < m->nCons && p < rows; ++i)
+      if (s->panRstatus[i] >= 0) map[p++] = n + i + 1;
+  }
+  return map;
+}
+
+struct Scratch {
+  std::vector<int> outIndex;
+  std::vector<double> outValue;
+  explicit Scratch(int rows)
+      : outIndex(static_cast<std::size_t>(rows) + 1), outValue(static_cast<std::size_t>(rows) + 1) {}
+};
+
+// One right-hand-side range (index i >= 0) or bound range (index -1-j).
+int ratio_test(KXmodel m, int index, double *dec, double *inc, const std::vector<int> &map,
+               Scratch &w, double tau) {
+  const LpNlpSolution *s = m->pSolution;
+  const double *x = s->padX, *slack = s->padS;
+  const int n = m->nVars;
+  double up = kInf, down = kInf;
+  std::vector<int> ri;
+  std::vector<double> rv;
+  *dec = *inc = 0.0;
+  if (index >= 0) {
+    ri.push_back(index);
+    rv.push_back(-1.0);
+  } else {
+    const int j = -1 - index;
+    const double l = m->padL[j], u = m->padU[j];
+    const int st = s->panCstatus[j];
+    if (st >= 0 || st == KX_BASTYPE_FNUL) {
+      *inc = l <= -kInf ? kInf : x[j] - l;
+      *dec = u >= kInf ? kInf : u - x[j];
+      return 0;
+    }
+    if (st == KX_BASTYPE_ATLO) {
+      up = u >= kInf ? kInf : u - l;
+    } else if (st == KX_BASTYPE_ATUP) {
+      down = l <= -kInf ? kInf : u - l;
+    }
+    const int b = m->paiAcols[j];
+    const int len = m->panAcols ? m->panAcols[j] : m->paiAcols[j + 1] - b;
+    for (int q = b; q < b + len; ++q) {
+      ri.push_back(m->paiArows[q]);
+      rv.push_back(m->padAcoef[q]);
+    }
+  }
+  int cnt = 0;
+  const int rc = opt_ftran_sparse(m, static_cast<int>(ri.size()), ri.data(), rv.data(), &cnt,
+                                  w.outIndex.data(), w.outValue.data());
+  if (rc) {
+    *inc = up;
+    *dec = down;
+    return rc;
+  }
+  const int rows = static_cast<int>(map.size()) - 1;
+  for (int k = 0; k < cnt; ++k) {
+    const int p = w.outIndex[k];
+    double d = w.outValue[k];
+    if (std::fabs(d) <= tau || p < 0 || p >= rows || map[p] == 0) continue;
+    const int v = map[p] - 1;
+    double lo, hi, value;
+    if (v < n) {
+      if (column_nonlinear(m, v)) {
+        up = down = 0.0;
+        break;
+      }
+      lo = m->padL[v];
+      hi = m->padU[v];
+      value = x[v];
+    } else {
+      const int r = v - n;
+      if (row_nonlinear(m, r)) {
+        up = down = 0.0;
+        break;
+      }
+      switch (m->pachConTypes[r]) {
+        case 'L': lo = 0.0; hi = kInf; break;
+        case 'G': lo = -kInf; hi = 0.0; d = -d; break;
+        case 'N': lo = -kInf; hi = kInf; break;
+        default: up = down = 0.0; continue;  // a basic logical of an equality row
+      }
+      value = slack[r];
+    }
+    if (lo <= -kInf && hi >= kInf) continue;
+    const double t1 = lo > -kInf ? (value - lo) / std::fabs(d) : kInf;
+    const double t2 = hi < kInf ? (hi - value) / std::fabs(d) : kInf;
+    if (d > 0.0) {
+      up = std::min(up, t1);
+      down = std::min(down, t2);
+    } else {
+      down = std::min(down, t1);
+      up = std::min(up, t2);
+    }
+  }
+  *inc = up;
+  *dec = down;
+  return 0;
+}
+
+int ratio_ranges(KXmodel m, Kind kind, double *dec, double *inc) {
+  const int count = kind == Kind::Constraint ? m->nCons : m->nVars;
+  const int rows = opt_basis_row_count(m);
+  const std::vector<int> map = position_map(m, rows);
+  Scratch w(rows);
+  const double tau = pivot_tol(m);
+  for (int k = 0; k < count; ++k) {
+    dec[k] = inc[k] = 0.0;
+    const int rc = ratio_test(m, kind == Kind::Constraint ? k : -1 - k, &dec[k], &inc[k], map, w, tau);
+    if (rc) return rc;
+    dec[k] = snap(dec[k]);
+    inc[k] = snap(inc[k]);
+  }
+  return 0;
+}
+
+int objective_ranges(KXmodel m, double *dec, double *inc) {
+  const LpNlpSolution *sol = m->pSolution;
+  const int n = m->nVars, rows = m->nCons;
+  const double s = int_param(m, KX_IPARAM_OBJSENSE) == KX_MAX ? -1.0 : 1.0;
+  const double tau = pivot_tol(m);
+  const double *y = sol->padY;
+  const int *cs = sol->panCstatus, *rs = sol->panRstatus;
+
+  double zeroTol = 0.0;
+  (void)KXgetModelDouParameter(m, KX_DPARAM_LP_AIJ_ZEROTOL, &zeroTol);
+  LMatrix *rowCopy = rows > 0 ? util_lmat_rows_from_model(m, 0, 0, 1, zeroTol, 1) : nullptr;
+  struct Release {
+    LMatrix **p;
+    ~Release() { util_lmat_free(p); }
+  } release{&rowCopy};
+
+  // Reduced costs of the nonbasic columns: the full column sums for a column's own
+  // range, and the sums over the row copy (rows with a vanishing dual left out) for
+  // the scans.
+  std::vector<double> d(static_cast<std::size_t>(n) + 1, 0.0), dScan;
+  for (int j = 0; j < n; ++j) {
+    if (cs[j] >= 0) continue;
+    double v = m->padC[j];
+    const int b = m->paiAcols[j];
+    const int len = m->panAcols ? m->panAcols[j] : m->paiAcols[j + 1] - b;
+    for (int q = b; q < b + len; ++q) v -= m->padAcoef[q] * y[m->paiArows[q]];
+    d[j] = v;
+  }
+  if (rowCopy) {
+    dScan.assign(static_cast<std::size_t>(n) + 1, 0.0);
+    for (int j = 0; j < n; ++j)
+      if (cs[j] < 0) dScan[j] = m->padC[j];
+    for (int i = 0; i < rows; ++i) {
+      if (std::fabs(y[i]) <= 1e-14) continue;
+      for (int q = rowCopy->begin[i]; q < rowCopy->begin[i + 1]; ++q) {
+        const int j = rowCopy->index[q];
+        if (j >= 0 && j < n && cs[j] < 0) dScan[j] -= rowCopy->value[q] * y[i];
+      }
+    }
+  } else {
+    dScan = d;
+  }
+
+  // Nonbasic list: columns, then logicals (as n + i).
+  std::vector<int> L;
+  for (int j = 0; j < n; ++j)
+    if (cs[j] < 0) L.push_back(j);
+  for (int i = 0; i < rows; ++i)
+    if (rs[i] < 0) L.push_back(n + i);
+
+  const int basisRows = opt_basis_row_count(m);
+  std::vector<int> oi(static_cast<std::size_t>(basisRows) + 1);
+  std::vector<double> ov(static_cast<std::size_t>(basisRows) + 1);
+  std::vector<double> rho(static_cast<std::size_t>(std::max(basisRows, rows)) + 1, 0.0);
+  std::vector<double> alpha(static_cast<std::size_t>(n) + 1, 0.0);
+
+  for (int j = 0; j < n; ++j) {
+    dec[j] = inc[j] = 0.0;
+    const int st = cs[j];
+    if (st == KX_BASTYPE_SBAS) continue;
+    if (st < 0) {
+      const double r = s * d[j];
+      double v = st == KX_BASTYPE_ATLO ? r : -r;
+      if (m->padL[j] == m->padU[j]) v = std::fabs(v);
+      if ((s < 0 && st == KX_BASTYPE_ATLO) || (s > 0 && st <= KX_BASTYPE_ATUP)) {
+        inc[j] = v;
+        dec[j] = kInf;
+      } else {
+        inc[j] = kInf;
+        dec[j] = v;
+      }
+    } else {
+      if (basisRows <= 0) return KXERR_INDEX_OUT_OF_RANGE;
+      int pos = st, cnt = 0;
+      const double one = 1.0;
+      const int rc = opt_btran_sparse(m, 1, &pos, &one, &cnt, oi.data(), ov.data());
+      if (rc) return rc;
+      for (int k = 0; k < cnt; ++k)
+        if (oi[k] >= 0 && oi[k] < basisRows) rho[oi[k]] = ov[k];
+      // Tableau row entries of the columns.
+      if (rowCopy) {
+        for (int k = 0; k < cnt; ++k) {
+          const int i = oi[k];
+          if (i < 0 || i >= rows || rho[i] == 0.0) continue;
+          for (int q = rowCopy->begin[i]; q < rowCopy->begin[i + 1]; ++q) {
+            const int c = rowCopy->index[q];
+            if (c >= 0 && c < n) alpha[c] += rowCopy->value[q] * rho[i];
+          }
+        }
+      } else {
+        for (int c = 0; c < n; ++c) {
+          if (cs[c] >= 0) continue;
+          double a = 0.0;
+          const int b = m->paiAcols[c];
+          const int len = m->panAcols ? m->panAcols[c] : m->paiAcols[c + 1] - b;
+          for (int q = b; q < b + len; ++q) a += m->padAcoef[q] * rho[m->paiArows[q]];
+          alpha[c] = a;
+        }
+      }
+      double down = -kInf, up = kInf;
+      bool zero = false;
+      for (const int v : L) {
+        double a, r;
+        if (v < n) {
+          const int sk = cs[v];
+          a = alpha[v];
+          r = s * dScan[v];
+          if (sk == KX_BASTYPE_SBAS) {
+            if (std::fabs(a) >= tau) {
+              zero = true;
+              break;
+            }
+            a = r = 0.0;
+          } else if (sk == KX_BASTYPE_ATUP) {
+            a = -a;
+            r = -r;
+          } else if (m->padL[v] == m->padU[v] && r < 0.0) {
+            a = -a;
+            r = -r;
+          }
+        } else {
+          const int i = v - n;
+          const char t = m->pachConTypes[i];
+          const int si = rs[i];
+          const double f = t == 'E' ? 0.0 : 1.0;
+          a = rho[i] * f;
+          r = -s * y[i] * f;
+          if (t == 'G' && si == KX_BASTYPE_ATLO) {
+            a = -a;
+            r = -r;
+          } else if (t == 'E' && si == KX_BASTYPE_ATLO) {
+            if (r <= 0.0) {
+              a = -a;
+              r = -r;
+            }
+          } else if (si == KX_BASTYPE_SBAS) {
+            if (std::fabs(rho[i]) >= tau) {
+              zero = true;
+              break;
+            }
+            a = r = 0.0;
+          }
+        }
+        if (a > tau) up = std::min(up, r / a);
+        else if (a < -tau) down = std::max(down, r / a);
+        if (down > -kSnap && up < kSnap) break;
+      }
+      // Clear the scratch for the next basic column.
+      for (int k = 0; k < cnt; ++k)
+        if (oi[k] >= 0 && oi[k] < basisRows) rho[oi[k]] = 0.0;
+      std::fill(alpha.begin(), alpha.end(), 0.0);
+      if (zero) continue;
+      down = -down;
+      if (up >= -1e-4 && up < 0.0) up = 0.0;
+      if (down >= -1e-4 && down < 0.0) down = 0.0;
+      if (s > 0) {
+        inc[j] = up;
+        dec[j] = down;
+      } else {
+        inc[j] = down;
+        dec[j] = up;
+      }
+    }
+    dec[j] = snap(dec[j]);
+    inc[j] = snap(inc[j]);
+  }
+  return 0;
+}
+
+int ranges(KXmodel m, Kind kind, double *dec, double *inc) {
+  if (!m || !dec || !inc) return KXERR_ILLEGAL_NULL_POINTER;
+  try {
+    int rc = preamble(m, kind);
+    if (rc) return rc;
+    if (kind == Kind::Objective) return objective_ranges(m, dec, inc);
+    return ratio_ranges(m, kind, dec, inc);
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+}
+
+}  // namespace
+
+KXAPI int KXgetConstraintRanges(KXmodel pModel, double *padDec, double *padInc) {
+  return ranges(pModel, Kind::Constraint, padDec, padInc);
+}
+
+KXAPI int KXgetObjectiveRanges(KXmodel pModel, double *padDec, double *padInc) {
+  return ranges(pModel, Kind::Objective, padDec, padInc);
+}
+
+KXAPI int KXgetBoundRanges(KXmodel pModel, double *padDec, double *padInc) {
+  return ranges(pModel, Kind::Bound, padDec, padInc);
+}

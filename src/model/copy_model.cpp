@@ -1,0 +1,273 @@
+// Copies of a model in the same environment, plain or with rows and columns
+// reordered.  A copy is built only through the public loaders, so that it passes the
+// same checks as a model that a host loads; it takes over the option blocks, the
+// model data, start points, names and the evaluation and log callbacks, but no
+// solutions, bases, priorities, sets or semicontinuous columns.
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "env/env.h"
+#include "global/gop_options.h"
+#include "iis/iis_options.h"
+#include "mip/mip_options.h"
+#include "model/model.h"
+#include "model/qc_build.h"
+#include "model/queries.h"
+#include "nlp/nlp_options.h"
+#include "runtime/mem.h"
+#include "simplex/lp_options.h"
+
+namespace {
+
+void copy_options(KXmodel dst, KXmodel src) {
+  if (dst->pLpOptions && src->pLpOptions) *dst->pLpOptions = *src->pLpOptions;
+  if (dst->pMipOptions && src->pMipOptions) *dst->pMipOptions = *src->pMipOptions;
+  if (dst->pNlpOptions && src->pNlpOptions) *dst->pNlpOptions = *src->pNlpOptions;
+  if (dst->pGopOptions && src->pGopOptions) *dst->pGopOptions = *src->pGopOptions;
+  if (dst->pIisOptions && src->pIisOptions) *dst->pIisOptions = *src->pIisOptions;
+}
+
+void copy_callbacks(KXmodel dst, KXmodel src) {
+  dst->pfCallback = src->pfCallback;
+  dst->pvCbData = src->pvCbData;
+  dst->pvFuncEvalData = src->pvFuncEvalData;
+  dst->pfGradcalc = src->pfGradcalc;
+  dst->pfGradcalcFP = src->pfGradcalcFP;
+  dst->pvGradData = src->pvGradData;
+  dst->pfFuncalc = src->pfFuncalc;
+  dst->pfHessdc = src->pfHessdc;
+  dst->pvHessData = src->pvHessData;
+  dst->pfUsercalc = src->pfUsercalc;
+  dst->pvUsercalcData = src->pvUsercalcData;
+  dst->pfLogFunc = src->pfLogFunc;
+  dst->pfLogRelay = src->pfLogRelay;
+  dst->pvLogData = src->pvLogData;
+}
+
+// Name pointers into a model's name text, in the order given by perm (identity when
+// null); empty when the model has no such names.
+std::vector<char *> name_list(const int *ofs, char *text, int count, const int *perm) {
+  std::vector<char *> out;
+  if (!ofs || !text || count < 1) return out;
+  out.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) out[i] = text + ofs[perm ? perm[i] : i];
+  return out;
+}
+
+char **or_null(std::vector<char *> &v) { return v.empty() ? nullptr : v.data(); }
+
+int load_names(KXmodel dst, KXmodel src, const int *rowPerm, const int *colPerm) {
+  std::vector<char *> rows = name_list(src->paiConNameOfs, src->pachConNames, src->nCons, rowPerm);
+  std::vector<char *> cols = name_list(src->paiVarNameOfs, src->pachVarNames, src->nVars, colPerm);
+  std::vector<char *> cones = name_list(src->paiConeNameOfs, src->pachConeNames, src->nCones, nullptr);
+  int rc = KXloadNameData(dst, src->pszTitle, src->pszObjName, src->pszRhsName, src->pszRngName,
+                          src->pszBndName, or_null(rows), or_null(cols), or_null(cones));
+  if (rc) return rc;
+  // Stage names are copied as they stand.
+  if (src->pachStageNames && src->paiStageNameOfs && src->nStages > 0) {
+    const int len = mdl_name_text_size(src->paiStageNameOfs, src->pachStageNames, src->nStages);
+    if (mem_calloc_chars(&dst->pachStageNames, len + 1, MEM_HERE) ||
+        mem_calloc_ints(&dst->paiStageNameOfs, src->nStages + 1, MEM_HERE))
+      return KXERR_NOT_ENOUGH_MEMORY;
+    std::memcpy(dst->pachStageNames, src->pachStageNames, static_cast<size_t>(len));
+    std::memcpy(dst->paiStageNameOfs, src->paiStageNameOfs, sizeof(int) * static_cast<size_t>(src->nStages));
+    dst->nStages = src->nStages;
+  }
+  return 0;
+}
+
+// Quadratic terms with rows and columns renumbered through the inverse arrays (null:
+// unchanged); the objective keeps row -1.
+int load_quadratic(KXmodel dst, KXmodel src, const std::vector<int> *rowInv,
+                   const std::vector<int> *colInv) {
+  if (src->nQCnnz <= 0) return 0;
+  std::vector<QcBlock> blocks;
+  std::vector<QcTerm> terms;
+  qc_read_model(src, blocks, terms);
+  std::vector<int> r, c1, c2;
+  std::vector<double> v;
+  for (const QcBlock &b : blocks)
+    for (int t = b.beg; t < b.beg + b.len; ++t) {
+      const QcTerm &q = terms[t];
+      r.push_back(q.row < 0 || !rowInv ? q.row : (*rowInv)[q.row]);
+      c1.push_back(colInv ? (*colInv)[q.c1] : q.c1);
+      c2.push_back(colInv ? (*colInv)[q.c2] : q.c2);
+      v.push_back(q.v);
+    }
+  if (r.empty()) return 0;
+  return KXloadQCData(dst, static_cast<int>(r.size()), r.data(), c1.data(), c2.data(), v.data());
+}
+
+int load_cones(KXmodel dst, KXmodel src, const std::vector<int> *colInv) {
+  if (src->nCones <= 0 || !src->paiConebegcone) return 0;
+  std::vector<int> beg(static_cast<size_t>(src->nCones) + 1, 0), cols;
+  for (int k = 0; k < src->nCones; ++k) {
+    beg[k] = static_cast<int>(cols.size());
+    for (int t = src->paiConebegcone[k]; t < src->paiConebegcone[k] + src->panConeLen[k]; ++t)
+      cols.push_back(colInv ? (*colInv)[src->paiConecols[t]] : src->paiConecols[t]);
+  }
+  beg[src->nCones] = static_cast<int>(cols.size());
+  return KXloadConeData(dst, src->nCones, src->pachConeTypes, beg.data(), cols.data());
+}
+
+int load_nonlinear(KXmodel dst, KXmodel src) {
+  if (src->nNLPnnz <= 0 && src->nNLPobj <= 0) return 0;
+  const int n = src->nVars;
+  std::vector<int> starts(static_cast<size_t>(n) + 1, 0), lens(static_cast<size_t>(n), 0), rows;
+  for (int j = 0; j < n; ++j) {
+    starts[j] = static_cast<int>(rows.size());
+    if (!src->panNLPcols || !src->paiNLPcols) continue;
+    for (int q = src->paiNLPcols[j]; q < src->paiNLPcols[j] + src->panNLPcols[j]; ++q)
+      rows.push_back(src->paiArows[src->paiAcols[j] + src->paiNLPpos[q]]);
+    lens[j] = src->panNLPcols[j];
+  }
+  starts[n] = static_cast<int>(rows.size());
+  if (rows.empty()) rows.push_back(0);
+  return KXloadNLPData(dst, starts.data(), lens.data(), nullptr, rows.data(), src->nNLPobj,
+                       src->nNLPobj > 0 ? src->paiNLPobj : nullptr, nullptr);
+}
+
+int fill_plain(KXmodel dst, KXmodel src) {
+  if (src->nInstructLoaded) return KXERR_FEATURE_NOT_YET_SUPPORTED;
+  int rc = KXloadLPData(dst, src->nCons, src->nVars, src->nObjSense, src->dObjConst, src->padC,
+                        src->padB, src->pachConTypes, src->nNonz, src->paiAcols, src->panAcols,
+                        src->padAcoef, src->paiArows, src->padL, src->padU);
+  if (!rc && src->pachVarTypes) rc = KXloadVarType(dst, src->pachVarTypes);
+  if (!rc) rc = load_nonlinear(dst, src);
+  if (!rc) rc = load_quadratic(dst, src, nullptr, nullptr);
+  if (!rc) rc = load_cones(dst, src, nullptr);
+  if (!rc && src->padVarStartPoint) rc = KXloadVarStartPoint(dst, src->padVarStartPoint);
+  if (!rc && src->padMIPStartPoint) rc = KXloadMIPVarStartPoint(dst, src->padMIPStartPoint);
+  if (!rc) rc = load_names(dst, src, nullptr, nullptr);
+  return rc;
+}
+
+// Checks that perm maps [0, count) onto itself.
+bool is_permutation(const int *perm, int count) {
+  std::vector<char> seen(static_cast<size_t>(count), 0);
+  for (int i = 0; i < count; ++i) {
+    const int p = perm[i];
+    if (p < 0 || p >= count || seen[p]) return false;
+    seen[p] = 1;
+  }
+  return true;
+}
+
+int fill_permuted(KXmodel dst, KXmodel src, const int *rowPerm, const int *colPerm) {
+  const int m = src->nCons, n = src->nVars;
+  if (!src->paiAcols) return KXERR_ILLEGAL_NULL_POINTER;
+  std::vector<int> rowInv(static_cast<size_t>(m)), colInv(static_cast<size_t>(n));
+  for (int i = 0; i < m; ++i) rowInv[rowPerm[i]] = i;
+  for (int j = 0; j < n; ++j) colInv[colPerm[j]] = j;
+  std::vector<double> b(static_cast<size_t>(std::max(m, 1))), c(static_cast<size_t>(std::max(n, 1))),
+      l(c.size()), u(c.size()), coef;
+  std::vector<char> rt(static_cast<size_t>(m) + 1, 0), vt(static_cast<size_t>(n) + 1, 0);
+  std::vector<int> starts(static_cast<size_t>(n) + 1, 0), rows;
+  for (int i = 0; i < m; ++i) {
+    b[i] = src->padB[rowPerm[i]];
+    rt[i] = src->pachConTypes[rowPerm[i]];
+  }
+  for (int j = 0; j < n; ++j) {
+    const int s = colPerm[j];
+    c[j] = src->padC[s];
+    l[j] = src->padL[s];
+    u[j] = src->padU[s];
+    vt[j] = src->pachVarTypes ? src->pachVarTypes[s] : 'C';
+    starts[j] = static_cast<int>(rows.size());
+    std::vector<std::pair<int, double>> e;
+    for (int k = src->paiAcols[s]; k < src->paiAcols[s] + src->panAcols[s]; ++k)
+      e.emplace_back(rowInv[src->paiArows[k]], src->padAcoef[k]);
+    std::sort(e.begin(), e.end());
+    for (auto &p : e) {
+      rows.push_back(p.first);
+      coef.push_back(p.second);
+    }
+  }
+  starts[n] = static_cast<int>(rows.size());
+  if (starts[n] != src->nNonz) return KXERR_INTERNAL_ERROR;
+  if (rows.empty()) {
+    rows.push_back(0);
+    coef.push_back(0.0);
+  }
+  int rc = KXloadLPData(dst, m, n, src->nObjSense, src->dObjConst, c.data(), b.data(), rt.data(),
+                        starts[n], starts.data(), nullptr, coef.data(), rows.data(), l.data(), u.data());
+  if (!rc) rc = load_names(dst, src, rowPerm, colPerm);
+  if (!rc) rc = KXloadVarType(dst, vt.data());
+  auto permuted = [&](const double *x) {
+    std::vector<double> out(static_cast<size_t>(std::max(n, 1)));
+    for (int j = 0; j < n; ++j) out[j] = x[colPerm[j]];
+    return out;
+  };
+  if (!rc && src->padVarStartPoint) rc = KXloadVarStartPoint(dst, permuted(src->padVarStartPoint).data());
+  if (!rc && src->padMIPStartPoint)
+    rc = KXloadMIPVarStartPoint(dst, permuted(src->padMIPStartPoint).data());
+  if (!rc) rc = load_quadratic(dst, src, &rowInv, &colInv);
+  if (!rc) rc = load_cones(dst, src, &colInv);
+  return rc;
+}
+
+template <typename Fill>
+KXmodel make_copy(KXmodel src, int *err, Fill fill) {
+  int dummy = 0;
+  int &rc = err ? *err : dummy;
+  rc = 0;
+  if (!src || !src->pEnv) {
+    rc = KXERR_ILLEGAL_NULL_POINTER;
+    return nullptr;
+  }
+  KXmodel dst = KXcreateModel(src->pEnv, &rc);
+  if (!dst) return nullptr;
+  try {
+    copy_options(dst, src);
+    rc = fill(dst);
+  } catch (const std::bad_alloc &) {
+    rc = KXERR_NOT_ENOUGH_MEMORY;
+  }
+  if (rc) {
+    KXdeleteModel(&dst);
+    return nullptr;
+  }
+  copy_callbacks(dst, src);
+  return dst;
+}
+
+}  // namespace
+
+KXAPI KXmodel KXcopyModel(KXmodel pModel, int *pnErrorcode) {
+  return make_copy(pModel, pnErrorcode, [&](KXmodel dst) { return fill_plain(dst, pModel); });
+}
+
+KXAPI KXmodel KXcopyPermutedModel(KXmodel pModel, int nCopyStoc, const int *paiRowPerm,
+                                  const int *paiColPerm, int *pnErrorcode, void *pChanges) {
+  int dummy = 0;
+  int &rc = pnErrorcode ? *pnErrorcode : dummy;
+  if (!pModel || !pModel->pEnv) {
+    rc = KXERR_ILLEGAL_NULL_POINTER;
+    return nullptr;
+  }
+  // Everything is checked before a model is made, so that a refused copy leaves the
+  // environment's model list as it was.
+  if ((pModel->nCons > 0 && !paiRowPerm) || (pModel->nVars > 0 && !paiColPerm)) {
+    rc = KXERR_ILLEGAL_NULL_POINTER;
+    return nullptr;
+  }
+  if (!is_permutation(paiRowPerm, pModel->nCons)) {
+    rc = KXERR_ROW_INDEX_OUT_OF_RANGE;
+    return nullptr;
+  }
+  if (!is_permutation(paiColPerm, pModel->nVars)) {
+    rc = KXERR_COLUMN_INDEX_OUT_OF_RANGE;
+    return nullptr;
+  }
+  // Stochastic data and change records are not held by this build's models.
+  if (pChanges || (nCopyStoc && pModel->pStocData)) {
+    rc = KXERR_FEATURE_NOT_YET_SUPPORTED;
+    return nullptr;
+  }
+  return make_copy(pModel, pnErrorcode,
+                   [&](KXmodel dst) { return fill_permuted(dst, pModel, paiRowPerm, paiColPerm); });
+}

@@ -1,0 +1,113 @@
+// Core row reductions: from each row's activity counters, rows that are free, empty,
+// redundant or of fixed activity are removed, infeasibility is proven, and the column
+// of a singleton equality is fixed.  Doubleton rows and rows with several column
+// singletons go to their own reductions.
+#include <cmath>
+
+#include "presolve/presolve_ctx.h"
+
+namespace {
+
+enum RowAction { KEEP, REMOVE, INFEASIBLE };
+
+RowAction test_row(const LpPresolveCtx *ctx, int i) {
+  const BbLpData *w = ctx->work;
+  const double tol = ctx->feasTol, z = w->zeroTol, b = ctx->rhs[i];
+  const int n = w->rowNnz[i], fmin = w->rowFiniteMin[i], fmax = w->rowFiniteMax[i];
+  const double Rmin = w->rowMinResidual[i], Rmax = w->rowMaxResidual[i];
+  const char t = w->rowSense[i];
+  if (t == 'N') return REMOVE;
+  const bool empty = (t == 'E' && n == 0) || ((t == 'L' || t == 'G') && n == 1);
+  if (empty) {
+    if ((t == 'E' && std::fabs(b) > tol) || (t == 'L' && b < -tol) || (t == 'G' && b > tol))
+      return INFEASIBLE;
+    return REMOVE;
+  }
+  if (t == 'E' && fmin == n && fmax == n) {
+    if (Rmin < Rmax - tol || Rmin < -tol || Rmax > tol) return INFEASIBLE;
+    if (std::fabs(Rmin - Rmax) < z && (!pre_has_basis(ctx) || ctx->rowBasis[i] >= 0))
+      return REMOVE;
+  }
+  if (t == 'L') {
+    if (fmin == n && (Rmin < -tol || (fmax == n - 1 && Rmin < Rmax - tol))) return INFEASIBLE;
+    if (fmax == n - 1 && (Rmax > -tol || (fmin == n && std::fabs(Rmin - Rmax) < z)))
+      return REMOVE;
+  }
+  if (t == 'G') {
+    if (fmax == n && (Rmax > tol || (fmin == n - 1 && Rmin < Rmax - tol))) return INFEASIBLE;
+    if (fmin == n - 1 && (Rmin < tol || (fmax == n && std::fabs(Rmin - Rmax) < z)))
+      return REMOVE;
+  }
+  return KEEP;
+}
+
+}  // namespace
+
+int pre_core_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts,
+                        int first, int final, int eliDone, int *rowsRewritten) {
+  BbLpData *w = ctx->work;
+  int changed = 0, fixed = 0;
+  std::vector<int> singletons;
+  for (int i = 0; i < w->nRows; ++i) {
+    if (!pre_row_live(ctx, i) || (w->rowFlags[i] & BB_ROW_NONLINEAR)) continue;
+    prop_activity_reset_row(w, i, ctx->rhs.data(), ctx->colCount);
+    const RowAction act = test_row(ctx, i);
+    if (act == INFEASIBLE) return PRE_R_INFEASIBLE;
+    if (act == REMOVE) {
+      if (!pre_remove_row_lp(i, ctx, record, counts, 1)) return PRE_R_NOMEM;
+      changed = 1;
+      continue;
+    }
+    const int n = w->rowNnz[i];
+    if (!final && n == 1 && w->rowSense[i] == 'E') {
+      int j = -1;
+      double a = 0.0;
+      for (const BbEntry &e : w->rows[i])
+        if (e.value != 0.0 && ctx->colCount[e.index] >= 0) {
+          j = e.index;
+          a = e.value;
+          break;
+        }
+      if (j < 0) continue;
+      const double tol = ctx->feasTol;
+      double x = ctx->rhs[i] / a;
+      const double L = ctx->lb[j], U = ctx->ub[j];
+      if (x < L - tol || x > U + tol) return PRE_R_INFEASIBLE;
+      x = std::fmin(std::fmax(x, L), U);
+      ctx->lb[j] = x;
+      if (x != L) prop_lb_changed(w, j, L, x);
+      ctx->ub[j] = x;
+      if (x != U) prop_ub_changed(w, j, U, x);
+      if (!pre_fix_col_lp(ctx, record, j, counts, i, i, L, U, 0, -1)) return PRE_R_NOMEM;
+      if (!pre_remove_row_lp(i, ctx, record, counts, 1)) return PRE_R_NOMEM;
+      fixed = 1;
+      continue;
+    }
+    if (first || final) continue;
+    if (n == 2 && eliDone && (ctx->level & PRE_PASS_ELI)) {
+      const int r = pre_doubleton_eq_lp(ctx, i);
+      if (r < 0 || r > 2) return r;
+      if (r > 0) {
+        *rowsRewritten = 1;
+        changed = fixed = 1;
+        continue;
+      }
+    }
+    if (n >= 2) {
+      singletons.clear();
+      for (const BbEntry &e : w->rows[i]) {
+        const int j = e.index;
+        if (e.value == 0.0 || ctx->colCount[j] != 1) continue;
+        if (std::fabs(ctx->lb[j] - ctx->ub[j]) <= w->zeroTol) continue;
+        if ((w->colFlags[j] & BB_ROW_NONLINEAR) || (ctx->isInt && ctx->isInt[j])) continue;
+        singletons.push_back(j);
+      }
+      if (singletons.size() >= 2) {
+        const int r = pre_row_singleton_cols_lp(ctx, i, singletons);
+        if (r < 0 || r > 2) return r;
+        if (r > 0) changed = fixed = 1;
+      }
+    }
+  }
+  return changed + fixed;
+}

@@ -1,0 +1,171 @@
+// The working context of LP/NLP presolve, handed to every pass and undo writer, and
+// the declarations that the passes share.
+#pragma once
+
+#include <vector>
+
+#include "kavor.h"
+#include "mip/bb_lpdata.h"
+#include "presolve/presolve_record.h"
+#include "runtime/timestamp.h"
+
+struct LpOptions;
+
+// Size counters that every reduction keeps up to date.
+struct PresolveCounts {
+  int rows;
+  int cols;
+  int unused;
+  int intCols;
+  int binCols;
+  int nnz;
+  KXmodel model;
+};
+
+// Undo record types of LP/NLP presolve (the last int of each record).
+enum LpUndoType {
+  LPU_ROW_REMOVED = 2,
+  LPU_COL_FIXED = 3,
+  LPU_COL_FROM_ROW = 5,
+  LPU_COL_MAP = 6,
+  LPU_COLS_MERGED = 8,
+  LPU_ROW_MAP = 11,
+  LPU_ROW_DROPPED = 12,
+  LPU_ROWS_MERGED = 13,
+  LPU_SLACK_ADDED = 14,
+  LPU_SLACK_REMOVED = 15,
+  LPU_NL_SUBST = 16
+};
+
+// Bits of the presolve level word.
+enum LpPresolvePass {
+  PRE_PASS_SP1 = 2,
+  PRE_PASS_SPB = 4,
+  PRE_PASS_SDB = 8,
+  PRE_PASS_ELI = 16,
+  PRE_PASS_DCP = 32,
+  PRE_PASS_DRP = 64
+};
+
+// Pass and toolkit results.
+enum {
+  PRE_R_NONE = 0,
+  PRE_R_CHANGED = 1,
+  PRE_R_REMOVED = 2,
+  PRE_R_NOMEM = 3,
+  PRE_R_INTERRUPT = 4,
+  PRE_R_TIMELIMIT = 5,
+  PRE_R_INFEASIBLE = -1,
+  PRE_R_UNBOUNDED = -2
+};
+
+struct LpPresolveCtx {
+  double *lb;
+  double *ub;
+  std::vector<double> rhs;
+  std::vector<double> cost;
+  std::vector<int> colCount;   // live entries per working column; -1 once removed
+  BbLpData *work;
+  signed char *isInt;          // never filled on the continuous paths
+  std::vector<int> colBasis;   // start basis (columns incl. slack slots), empty if none
+  std::vector<int> rowBasis;
+  std::vector<int> rowSlack;   // 1 + slack column of a row, 0 for none
+  std::vector<int> slackRow;   // 1 + row of a slack column, 0 for other columns
+  PresolveRecord *record;
+  const LpOptions *options;
+  int keepBasis;
+  int protectNonlinear;
+  int level;
+  double feasTol;
+  double optTol;
+  // Logging and polling
+  KXmodel model;
+  int printLevel;
+  double timeLimit;
+  TimeStamp startTime;
+  int passes;
+  PresolveCounts counts;
+};
+
+inline bool pre_has_basis(const LpPresolveCtx *c) { return !c->colBasis.empty(); }
+inline bool pre_row_live(const LpPresolveCtx *c, int i) {
+  return !(c->work->rowFlags[i] & BB_ROW_REMOVED);
+}
+
+// Row activity counters: constant-time updates when one entry of a row changes, and
+// the classification of a row from its counters (-1 cannot be satisfied, 1 redundant,
+// 0 neither or not decidable).  loFinite/hiFinite say which bounds count.
+void pre_row_activity_remove(BbLpData *lp, int row, double a, double lo, double hi, int loFinite,
+                             int hiFinite);
+void pre_row_activity_add(BbLpData *lp, int row, double a, double lo, double hi, int loFinite,
+                          int hiFinite);
+void pre_row_activity_update(BbLpData *lp, int row, double aOld, double aNew, double lo,
+                             double hi, int loFinite, int hiFinite);
+int pre_row_is_redundant(const BbLpData *lp, int row, double feasTol, double fixTol);
+
+// Working matrices.
+// Drops entries of removed rows and columns and zero coefficients from the column-wise
+// matrix and rebuilds the row-wise copy.
+void pre_compact_matrices(LpPresolveCtx *ctx);
+// Rebuilds the row-wise copy from the column-wise matrix.
+void pre_rebuild_rows(LpPresolveCtx *ctx);
+// Live entries of row i (live column, nonzero coefficient).
+int pre_row_live_entries(const LpPresolveCtx *ctx, int i);
+
+// Undo writers.  1 on success, 0 when the undo push failed.
+// Column j fixed at its lower bound lb[j] (== ub[j]) and removed from its rows: record
+// 3 with the source rows R1, R2 of its bounds, the row R3 whose dual stays out of the
+// stored reduced cost and the bounds L, U before presolve fixed it.
+int pre_fix_col_lp(LpPresolveCtx *ctx, PresolveRecord *record, int j, PresolveCounts *counts,
+                   int R2, int R1, double L, double U, int allowBasic, int R3);
+// As pre_fix_col_lp, but row rKeep (coefficient aKeep) is listed last and keeps its
+// right-hand side; the caller deals with that row.
+int pre_fix_col_keep_row(LpPresolveCtx *ctx, PresolveRecord *record, int j,
+                         PresolveCounts *counts, int R2, int R1, double L, double U,
+                         int allowBasic, int R3, int rKeep, double aKeep);
+// As pre_fix_col_lp, with j's entries from the caller's list.
+int pre_fix_col_list(LpPresolveCtx *ctx, PresolveRecord *record, int j,
+                     const std::vector<BbEntry> &entries, PresolveCounts *counts, int R2, int R1,
+                     double L, double U, int allowBasic, int R3);
+// Row r removed (record 2); with updateColumns the live counts of its columns drop.
+int pre_remove_row_lp(int r, LpPresolveCtx *ctx, PresolveRecord *record,
+                      PresolveCounts *counts, int updateColumns);
+
+// Column j computed from equality row r (record 5), with partner column k (-1 for
+// none); built from the working matrix, changes nothing else.
+int pre_push_col_from_row(LpPresolveCtx *ctx, PresolveRecord *record, int r, int j, int k);
+// Row r dropped with its coefficients (record 12), with partner row r2 (-1 for none).
+int pre_push_dropped_row(LpPresolveCtx *ctx, PresolveRecord *record, int r, int r2);
+// Rows r1, r2 merged with factor rho (record 13); list holds n columns.
+int pre_push_merged_rows(LpPresolveCtx *ctx, PresolveRecord *record, int r1, int r2, int u,
+                         double rho, int n, const int *list);
+// Column j substituted through row r of a nonlinear model (record 16).
+int pre_push_nl_subst(LpPresolveCtx *ctx, PresolveRecord *record, int r, int j, int k,
+                      double gamma);
+
+// Passes.
+int pre_add_slacks(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts);
+int pre_end_pass(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts);
+int pre_core_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts,
+                        int first, int final, int eliDone, int *rowsRewritten);
+int pre_column_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts,
+                          int first);
+int pre_pass_loop(LpPresolveCtx *ctx, int level, int elimFill, int *changedOut);
+
+// Passes of the later reductions; each reports that it reduced nothing.
+int pre_doubleton_eq_lp(LpPresolveCtx *ctx, int row);
+int pre_row_singleton_cols_lp(LpPresolveCtx *ctx, int row, const std::vector<int> &cols);
+int pre_forcing_rows(LpPresolveCtx *ctx);
+int pre_implied_fix_cols(LpPresolveCtx *ctx);
+int pre_dual_bounds(LpPresolveCtx *ctx);
+int pre_dup_rows(LpPresolveCtx *ctx);
+int pre_dup_columns(LpPresolveCtx *ctx);
+int pre_eliminate(LpPresolveCtx *ctx, int fillLimit, int firstMode, int *infeasible);
+
+// Logs a pass line and polls the dispatcher; 0, 4 (interrupt) or 5 (time limit).
+int pre_log_pass(LpPresolveCtx *ctx, const char *tag, int code, int force);
+
+// Reduced model.  *result: 0 nothing removed, 1 built (in *reducedOut), 2 every column
+// removed.  Returns 0 or an error code.
+int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *record,
+                            LpPresolveCtx *ctx, int *result);

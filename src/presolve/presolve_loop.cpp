@@ -1,0 +1,237 @@
+// The presolve pass loop and its simple pass group: the passes selected by the level
+// word run in a fixed order and repeat until none of them changes the working model.
+#include <cstdio>
+
+#include "model/model.h"
+#include "presolve/presolve_ctx.h"
+#include "runtime/callback.h"
+
+int pre_log_pass(LpPresolveCtx *ctx, const char *tag, int, int force) {
+  ctx->passes += 1;
+  KXmodel m = ctx->model;
+  if (ctx->printLevel != 0 && m->pfLogRelay) {
+    char buf[160];
+    const TimeStamp now = tim_now();
+    const TimeStamp d = tim_diff(&now, &ctx->startTime);
+    const double secs = static_cast<double>(d.seconds) + d.milliseconds / 10 / 100.0;
+    std::snprintf(buf, sizeof buf, "\n %s      %6u     %6u     %8u      %.2f", tag,
+                  static_cast<unsigned>(ctx->counts.rows), static_cast<unsigned>(ctx->counts.cols),
+                  static_cast<unsigned>(ctx->counts.nnz), secs);
+    m->pfLogRelay(m, buf, m->pvLogData);
+  }
+  const int a = env_callback_dispatch(m, ctx->startTime, ctx->timeLimit, KX_LOC_PRESOLVE, force);
+  if (a > 0) return PRE_R_TIMELIMIT;
+  if (a < 0) return PRE_R_INTERRUPT;
+  return 0;
+}
+
+namespace {
+
+struct GroupOut {
+  int changed = 0, stop = 0, rowsRewritten = 0;
+};
+
+// Unbounded column codes of the column reductions lie below -nCols.
+int column_code(const LpPresolveCtx *ctx, int r) {
+  if (r < -ctx->work->nCols) return PRE_R_UNBOUNDED;
+  return r < 0 ? PRE_R_INFEASIBLE : r;
+}
+
+int implied_bound_pass(LpPresolveCtx *ctx) {
+  return (pre_has_basis(ctx) || ctx->keepBasis) ? pre_forcing_rows(ctx) : pre_implied_fix_cols(ctx);
+}
+
+int simple_passes(LpPresolveCtx *ctx, int eliDone, int coreOnly, GroupOut *out) {
+  PresolveRecord *rec = ctx->record;
+  PresolveCounts *counts = &ctx->counts;
+  const bool spb = (ctx->level & PRE_PASS_SPB) != 0;
+  *out = GroupOut();
+  pre_compact_matrices(ctx);
+  bool anyIteration = false;
+  for (;;) {
+    int changed = 0, fixed = 0, first = 1, cycles = 0;
+    int r1 = 0, r2 = 0;
+    do {
+      r1 = pre_core_reductions(ctx, rec, counts, first, 0, eliDone, &out->rowsRewritten);
+      if (r1 == PRE_R_UNBOUNDED) {
+        if (!spb) return PRE_R_UNBOUNDED;
+        const int rb = implied_bound_pass(ctx);
+        if (rb >= 0 && rb <= 2) return PRE_R_UNBOUNDED;
+        r1 = rb;
+      }
+      if (r1 < 0) return r1;
+      if (r1 == PRE_R_NOMEM) return PRE_R_NOMEM;
+      if (r1 == 1) changed = 1;
+      if (r1 == 2) changed = fixed = 1;
+      r2 = 0;
+      if (!coreOnly) {
+        r2 = column_code(ctx, pre_column_reductions(ctx, rec, counts, first));
+        if (r2 == PRE_R_UNBOUNDED) {
+          if (!spb) return PRE_R_UNBOUNDED;
+          const int rb = implied_bound_pass(ctx);
+          return (rb >= 0 && rb <= 2) ? PRE_R_UNBOUNDED : rb;
+        }
+        if (r2 < 0) return PRE_R_INFEASIBLE;
+        if (r2 == PRE_R_NOMEM) return PRE_R_NOMEM;
+        if (r2 == 1) changed = 1;
+        if (r2 == 2) changed = fixed = 1;
+      }
+      ++cycles;
+      first = 0;
+    } while (r1 == 2 || r2 == 2 || cycles < 2);
+    if (changed) {
+      anyIteration = true;
+      out->changed = 1;
+      const int st = pre_log_pass(ctx, "sp1", PRE_PASS_SP1, 1);
+      if (st) {
+        out->stop = st;
+        pre_compact_matrices(ctx);
+        return 0;
+      }
+    }
+    int rb = 0;
+    if (!coreOnly && spb) rb = implied_bound_pass(ctx);
+    if (rb == PRE_R_NOMEM) return PRE_R_NOMEM;
+    if (rb < 0) return PRE_R_INFEASIBLE;
+    if (rb >= 1) {
+      anyIteration = true;
+      out->changed = 1;
+      const int st = pre_log_pass(ctx, "spb", PRE_PASS_SPB, 1);
+      if (st) {
+        out->stop = st;
+        return 0;
+      }
+      continue;
+    }
+    if (changed || fixed) out->changed = 1;
+    if (anyIteration) pre_compact_matrices(ctx);
+    return 0;
+  }
+}
+
+}  // namespace
+
+int pre_pass_loop(LpPresolveCtx *ctx, int level, int elimFill, int *changedOut) {
+  BbLpData *w = ctx->work;
+  PresolveRecord *rec = ctx->record;
+  const int fill = elimFill;
+  int anything = 0, drpCount = 0, drpLimit = 2, eliDone = 0, eliFirstMode = 1;
+  *changedOut = 0;
+  pre_compact_matrices(ctx);
+
+  // Free rows.
+  bool freed = false;
+  for (int i = 0; i < w->nRows; ++i) {
+    if (!pre_row_live(ctx, i) || w->rowSense[i] != 'N' || (w->rowFlags[i] & BB_ROW_NONLINEAR))
+      continue;
+    if (!pre_remove_row_lp(i, ctx, rec, &ctx->counts, 1)) return PRE_R_NOMEM;
+    freed = true;
+  }
+  if (freed) {
+    pre_compact_matrices(ctx);
+    anything = 1;
+    *changedOut = 1;
+  }
+
+  GroupOut g;
+  auto run_group = [&](int coreOnly) -> int {
+    const int r = simple_passes(ctx, eliDone, coreOnly, &g);
+    if (r > 2 || r < 0) return r;
+    if (g.rowsRewritten && drpCount > drpLimit) drpLimit = drpCount;
+    if (g.changed) *changedOut = 1;
+    return g.stop;
+  };
+  if (level & PRE_PASS_SP1) {
+    const int r = run_group(0);
+    if (r) return r;
+    if (g.changed) anything = 1;
+  }
+  for (;;) {
+    bool cycleChanged = false;
+    if (level & PRE_PASS_SDB) {
+      const int r = pre_dual_bounds(ctx);
+      if (r < 0 || r == PRE_R_NOMEM) return r;
+      if (r) {
+        cycleChanged = true;
+        const int st = pre_log_pass(ctx, "sdb", PRE_PASS_SDB, 1);
+        if (st) return st;
+      }
+    }
+    if (!cycleChanged && (level & PRE_PASS_DRP) && drpCount <= drpLimit) {
+      const int r = pre_dup_rows(ctx);
+      ++drpCount;
+      if (r < 0) return PRE_R_INFEASIBLE;
+      if (r == PRE_R_NOMEM) return r;
+      if (r) {
+        cycleChanged = true;
+        const int st = pre_log_pass(ctx, "drp", PRE_PASS_DRP, 1);
+        if (st) return st;
+      }
+    }
+    if (!cycleChanged && (level & PRE_PASS_DCP)) {
+      const int r = pre_dup_columns(ctx);
+      if (r < 0 || r == PRE_R_NOMEM) return r;
+      if (r) {
+        cycleChanged = true;
+        pre_compact_matrices(ctx);
+        const int st = pre_log_pass(ctx, "dcp", PRE_PASS_DCP, 1);
+        if (st) return st;
+      }
+    }
+    if (!cycleChanged && (level & PRE_PASS_ELI)) {
+      bool groupActed = false;
+      if (!eliDone) {
+        eliDone = 1;
+        if (level & PRE_PASS_SP1) {
+          const int r = run_group(1);
+          if (r) return r;
+          groupActed = g.changed != 0;
+        }
+      }
+      if (groupActed) {
+        cycleChanged = true;
+      } else {
+        int infeasible = 0;
+        int r = pre_eliminate(ctx, fill, eliFirstMode, &infeasible);
+        if (eliFirstMode && r == 0 && !infeasible) {
+          eliFirstMode = 0;
+          r = pre_eliminate(ctx, fill, 0, &infeasible);
+        }
+        if (infeasible || r < 0) return PRE_R_INFEASIBLE;
+        if (r == PRE_R_NOMEM) return r;
+        if (r) {
+          if (drpCount > drpLimit) drpLimit = drpCount;
+          cycleChanged = true;
+          const int st = pre_log_pass(ctx, "eli", PRE_PASS_ELI, 1);
+          if (st) return st;
+        }
+      }
+    }
+    if (!cycleChanged) {
+      if (g.changed) {
+        *changedOut = 1;
+        anything = 1;
+      }
+      if (g.stop) return g.stop;
+      int rw = 0;
+      const int r = pre_core_reductions(ctx, rec, &ctx->counts, 1, 1, 0, &rw);
+      if (r == PRE_R_NOMEM) return r;
+      if (r < 0) return r;
+      if (r > 0) {
+        anything = 1;
+        *changedOut = 1;
+        const int st = pre_log_pass(ctx, "sp1", PRE_PASS_SP1, 1);
+        if (st) return st;
+      }
+      return anything;
+    }
+    *changedOut = 1;
+    anything = 1;
+    if (level & PRE_PASS_SP1) {
+      const int r = run_group(0);
+      if (r) return r;
+    } else {
+      pre_compact_matrices(ctx);
+    }
+  }
+}

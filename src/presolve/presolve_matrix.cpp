@@ -1,0 +1,40 @@
+// Working matrices of presolve: compaction of the column-wise matrix and the row-wise
+// copy built from it.
+#include "presolve/presolve_ctx.h"
+
+void pre_rebuild_rows(LpPresolveCtx *ctx) {
+  BbLpData *w = ctx->work;
+  std::vector<int> len(w->nRows, 0);
+  for (int j = 0; j < w->nCols; ++j)
+    for (const BbEntry &e : w->cols[j]) ++len[e.index];
+  for (int i = 0; i < w->nRows; ++i) {
+    w->rows[i].clear();
+    w->rows[i].reserve(len[i]);
+  }
+  for (int j = 0; j < w->nCols; ++j)
+    for (const BbEntry &e : w->cols[j]) w->rows[e.index].push_back({j, e.value});
+}
+
+void pre_compact_matrices(LpPresolveCtx *ctx) {
+  BbLpData *w = ctx->work;
+  for (int j = 0; j < w->nCols; ++j) {
+    auto &c = w->cols[j];
+    if (ctx->colCount[j] < 0) {
+      c.clear();
+      continue;
+    }
+    size_t t = 0;
+    for (const BbEntry &e : c)
+      if (e.value != 0.0 && pre_row_live(ctx, e.index)) c[t++] = e;
+    c.resize(t);
+    ctx->colCount[j] = static_cast<int>(t);
+  }
+  pre_rebuild_rows(ctx);
+}
+
+int pre_row_live_entries(const LpPresolveCtx *ctx, int i) {
+  int n = 0;
+  for (const BbEntry &e : ctx->work->rows[i])
+    if (e.value != 0.0 && ctx->colCount[e.index] >= 0) ++n;
+  return n;
+}

@@ -1,0 +1,130 @@
+// The reduced model: live rows and columns of the working copy renumbered and loaded
+// into a new model of the same environment; the column and row maps go on the undo
+// stack last, so that postsolve meets them first.
+#include <new>
+
+#include "model/model.h"
+#include "presolve/presolve_ctx.h"
+#include "runtime/mem.h"
+#include "simplex/lp_options.h"
+
+int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *record,
+                            LpPresolveCtx *ctx, int *result) {
+  BbLpData *w = ctx->work;
+  *result = 0;
+  *reducedOut = nullptr;
+  std::vector<int> rowMap(w->nRows, -1), colMap;
+  int newRows = 0;
+  for (int i = 0; i < w->nRows; ++i)
+    if (pre_row_live(ctx, i)) rowMap[i] = newRows++;
+  colMap.reserve(w->nCols);
+  bool inPlace = newRows == w->nRows;
+  for (int j = 0; j < w->nCols; ++j) {
+    if (ctx->colCount[j] < 0) {
+      if (j < w->nModelCols) inPlace = false;
+      continue;
+    }
+    if (j >= w->nModelCols) inPlace = false;
+    colMap.push_back(j);
+  }
+  const int newCols = static_cast<int>(colMap.size());
+  if (inPlace) return 0;
+
+  if (w->addedCols > 0) {
+    if (mem_calloc_doubles(&record->slackValues, 2 * static_cast<mem_count_t>(w->addedCols),
+                           MEM_HERE) != 0 ||
+        mem_calloc_ints(&record->slackBasis, static_cast<mem_count_t>(w->addedCols), MEM_HERE) != 0)
+      return KXERR_NOT_ENOUGH_MEMORY;
+    record->slackCount = w->addedCols;
+  }
+
+  if (newCols == 0) {
+    for (int i = 0; i < w->nRows; ++i)
+      if (pre_row_live(ctx, i) && !pre_remove_row_lp(i, ctx, record, &ctx->counts, 0))
+        return KXERR_NOT_ENOUGH_MEMORY;
+    *result = 2;
+    return 0;
+  }
+
+  // Matrix, costs and bounds of the kept columns in the new numbering.
+  std::vector<int> begin(newCols + 1, 0), rows;
+  std::vector<double> vals, cost(newCols), lb(newCols), ub(newCols), rhs(newRows);
+  std::vector<char> types(newRows + 1, 0);
+  for (int t = 0; t < newCols; ++t) {
+    const int j = colMap[t];
+    begin[t] = static_cast<int>(rows.size());
+    for (const BbEntry &e : w->cols[j]) {
+      if (e.value == 0.0 || rowMap[e.index] < 0) continue;
+      rows.push_back(rowMap[e.index]);
+      vals.push_back(e.value);
+    }
+    cost[t] = ctx->cost[j];
+    lb[t] = ctx->lb[j];
+    ub[t] = ctx->ub[j];
+  }
+  begin[newCols] = static_cast<int>(rows.size());
+  for (int i = 0; i < w->nRows; ++i) {
+    if (rowMap[i] < 0) continue;
+    rhs[rowMap[i]] = ctx->rhs[i];
+    types[rowMap[i]] = w->rowSense[i];
+  }
+
+  int err = 0;
+  KXmodel R = KXcreateModel(model->pEnv, &err);
+  if (!R) return err ? err : KXERR_NOT_ENOUGH_MEMORY;
+  R->pParentModel = model->pParentModel ? model->pParentModel : model;
+  R->pfCallback = model->pfCallback;
+  R->pvCbData = model->pvCbData;
+  R->pfLogRelay = model->pfLogRelay;
+  R->pfLogFunc = model->pfLogFunc;
+  R->pvLogData = model->pvLogData;
+  R->pfMIPCallback = model->pfMIPCallback;
+  R->pvMIPCbData = model->pvMIPCbData;
+  if (R->pLpOptions && model->pLpOptions) *R->pLpOptions = *model->pLpOptions;
+  if (model->pdTimeLimit) (void)KXsetModelDouParameter(R, KX_DPARAM_SOLVER_TIMLMT, *model->pdTimeLimit);
+  *reducedOut = R;
+  *result = 1;
+
+  // Column map (type 6) then row map (type 11), in one reservation.
+  int *ip = pre_stack_push_ints(record, newCols + newRows + 4);
+  if (!ip) return KXERR_NOT_ENOUGH_MEMORY;
+  for (int t = 0; t < newCols; ++t) ip[t] = colMap[t];
+  ip[newCols] = newCols;
+  ip[newCols + 1] = LPU_COL_MAP;
+  int *rp = ip + newCols + 2;
+  for (int i = 0; i < w->nRows; ++i)
+    if (rowMap[i] >= 0) rp[rowMap[i]] = i;
+  rp[newRows] = newRows;
+  rp[newRows + 1] = LPU_ROW_MAP;
+
+  const int nnz = begin[newCols];
+  if (rows.empty()) {
+    rows.push_back(0);
+    vals.push_back(0.0);
+  }
+  const int r = KXloadLPData(R, newRows, newCols, w->objSign < 0.0 ? KX_MAX : KX_MIN,
+                             w->objConstant, cost.data(), rhs.data(), types.data(), nnz,
+                             begin.data(), nullptr, vals.data(), rows.data(), lb.data(), ub.data());
+  if (r) return r;
+  record->nReducedCols = newCols;
+
+  // The start basis on the kept rows and columns, when it still counts one basic
+  // entry per row; otherwise the reduced model starts cold.
+  if (pre_has_basis(ctx)) {
+    std::vector<int> cs(newCols), rs(newRows > 0 ? newRows : 1);
+    int basic = 0;
+    for (int t = 0; t < newCols; ++t) {
+      const int st = ctx->colBasis[colMap[t]];
+      cs[t] = st >= 0 ? 0 : st;
+      basic += st >= 0;
+    }
+    for (int i = 0; i < w->nRows; ++i) {
+      if (rowMap[i] < 0) continue;
+      const int st = ctx->rowBasis[i];
+      rs[rowMap[i]] = st >= 0 ? 0 : st;
+      basic += st >= 0;
+    }
+    if (basic == newRows) (void)KXloadBasis(R, cs.data(), rs.data());
+  }
+  return 0;
+}

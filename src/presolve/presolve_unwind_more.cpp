@@ -1,0 +1,388 @@
+// Postsolve rules of the undo records that the column-substitution, parallel-column,
+// row-dropping and row-merging reductions write: a column computed from an equality
+// row (with an optional partner column), two merged parallel columns, a dropped row,
+// two merged rows, and a column substituted through a row of a nonlinear model.
+#include <cmath>
+
+#include "presolve/presolve_unwind.h"
+
+namespace {
+
+constexpr double kInf = 1e30;
+
+bool at_bound_rel(double x, double L, double U, double tolP) {
+  return (L > -kInf && x < L + std::fmax(1.0, std::fabs(L)) * tolP) ||
+         (U < kInf && x > U - std::fmax(1.0, std::fabs(U)) * tolP);
+}
+
+bool at_bound_abs(double x, double L, double U, double tolP) {
+  return (L > -kInf && x < L + tolP) || (U < kInf && x > U - tolP);
+}
+
+// The bound term of a reduced cost delta for a column with bounds L, U in the dual
+// objective; *inf receives the dual infeasibility met instead of a term.
+double bound_term(double delta, double L, double U, double *inf) {
+  *inf = 0.0;
+  if (delta > 0.0) {
+    if (L > -kInf) return delta * L;
+    if (U < kInf) *inf = delta;
+    return 0.0;
+  }
+  if (U < kInf) return delta * U;
+  if (L > -kInf) *inf = -delta;
+  return 0.0;
+}
+
+int nonbasic_status(double x, double L, double U, double tolP) {
+  return (L <= -kInf && U >= kInf && std::fabs(x) < tolP) ? -3 : -4;
+}
+
+}  // namespace
+
+bool unwind_col_from_row(UnwindState &u, const int *ints, int pos, const double *reals, int rpos,
+                         int *intLen, int *realLen) {
+  if (pos < 6) return false;
+  const int r = ints[pos - 2], k = ints[pos - 3], j = ints[pos - 4];
+  const int nj = ints[pos - 5], nr = ints[pos - 6];
+  int nk = 0;
+  if (nr < 0 || nj < 1 || r < 0 || r >= u.m || !u.col_ok(j) || (k >= 0 && !u.col_ok(k)))
+    return false;
+  int ip = pos - 6, rp = rpos - 4;
+  if (rp < 0) return false;
+  const double cj = reals[rpos - 4], br = reals[rpos - 3], Uj = reals[rpos - 2], Lj = reals[rpos - 1];
+  const int *p = nullptr;
+  const double *g = nullptr;
+  double ck = 0, Uk = 0, Lk = 0;
+  if (k >= 0) {
+    if (pos < 7) return false;
+    nk = ints[pos - 7];
+    if (nk < 1) return false;
+    ip = pos - 7 - (nk - 1);
+    rp = rpos - 7 - (nk - 1);
+    if (ip < 0 || rp < 0) return false;
+    p = ints + ip;
+    g = reals + rp;
+    ck = reals[rpos - 7];
+    Uk = reals[rpos - 6];
+    Lk = reals[rpos - 5];
+  }
+  ip -= (nj - 1) + nr;
+  rp -= (nj - 1) + nr;
+  if (ip < 0 || rp < 0) return false;
+  const int *q = ints + ip, *i = q + nr;
+  const double *e = reals + rp, *a = e + nr;
+  for (int t = 0; t < nr; ++t)
+    if (!u.col_ok(q[t])) return false;
+  for (int t = 0; t < nj - 1; ++t)
+    if (i[t] < 0 || i[t] >= u.m) return false;
+  for (int t = 0; k >= 0 && t < nk - 1; ++t)
+    if (p[t] < 0 || p[t] >= u.m) return false;
+
+  double dj = cj, rest = br, aj = 0.0, ak = 0.0;
+  for (int t = 0; t < nj - 1; ++t) dj -= a[t] * u.y[i[t]];
+  for (int t = 0; t < nr; ++t) {
+    if (q[t] == j) aj = e[t];
+    else rest -= e[t] * u.X(q[t]);
+  }
+  if (k >= 0 && nr >= 2) ak = q[0] == j ? e[1] : e[0];
+  if (aj == 0.0) return false;
+  const double yj = dj / aj;
+  double &xj = u.X(j);
+  xj = std::fmax(Lj, std::fmin(rest / aj, Uj));
+  u.D(j) = 0.0;
+  const bool status = u.status();
+  *intLen = pos - ip;
+  *realLen = rpos - rp;
+  if (k < 0) {
+    u.y[r] = yj;
+    if (status) {
+      if (u.rs) u.rs[r] = -1;
+      *u.CS(j) = 0;
+    }
+    return true;
+  }
+  if (status && u.rs) u.rs[r] = -1;
+  double dk = ck;
+  for (int t = 0; t < nk - 1; ++t) dk -= g[t] * u.y[p[t]];
+  if (ak == 0.0) {
+    u.y[r] = yj;
+    if (status) *u.CS(j) = 0;
+    return true;
+  }
+  const double yk = dk / ak, xk = u.X(k), sigma = u.sigma;
+  const double dJ = -aj * (yk - yj), dK = ak * (yk - yj);
+  auto choose_yj = [&] {
+    u.y[r] = yj;
+    u.D(j) = 0.0;
+    u.D(k) = dK;
+  };
+  auto choose_yk = [&] {
+    u.y[r] = yk;
+    u.D(k) = 0.0;
+    u.D(j) = dJ;
+  };
+  // Dual-objective comparison of the two choices.
+  auto case3_prefers_yj = [&] {
+    double Ij = 0, Ik = 0;
+    const double Pj = sigma * br * yj + bound_term(dK, Lk, Uk, &Ij);
+    const double Pk = sigma * br * yk + bound_term(dJ, Lj, Uj, &Ik);
+    return (Pj > Pk && Ij < 1e-10 && Ik < 1e-10) || (Ik > Ij && Ik > 1e-10);
+  };
+  const double tolP = u.tolP, tolD = u.tolD;
+  if (!status) {
+    const bool Aj = at_bound_rel(xj, Lj, Uj, tolP), Ak = at_bound_rel(xk, Lk, Uk, tolP);
+    const bool kFree = Lk <= -kInf && Uk >= kInf, jFree = Lj <= -kInf && Uj >= kInf;
+    auto near_lo = [](double x, double L) { return L > -kInf && x < L + 1e-4 * std::fmax(1.0, std::fabs(L)); };
+    auto near_up = [](double x, double U) { return U < kInf && x > U - 1e-4 * std::fmax(1.0, std::fabs(U)); };
+    if ((Aj && !Ak) || (!Aj && kFree)) {
+      bool pickJ = false;
+      if (sigma * dJ < 0.0 && Uj >= kInf) {
+        pickJ = ((sigma * dK > 0.0 || std::fabs(dK) < 10.0 * std::fabs(dJ)) && near_lo(xk, Lk)) ||
+                ((sigma * dK < 0.0 || std::fabs(dK) < 10.0 * std::fabs(dJ)) && near_up(xk, Uk));
+      }
+      if (pickJ) choose_yj(); else choose_yk();
+    } else if ((Ak && !Aj) || (!Aj && !Ak && !kFree && jFree)) {
+      bool pickK = false;
+      if (sigma * dK < 0.0 && Uk >= kInf) {
+        pickK = ((sigma * dJ > 0.0 || std::fabs(dJ) < 10.0 * std::fabs(dK)) && near_lo(xj, Lj)) ||
+                ((sigma * dJ < 0.0 || std::fabs(dJ) < 10.0 * std::fabs(dK)) && near_up(xj, Uj));
+      }
+      if (pickK) choose_yk(); else choose_yj();
+    } else if (case3_prefers_yj()) {
+      choose_yj();
+    } else {
+      choose_yk();
+    }
+    return true;
+  }
+  int *csj = u.CS(j), *csk = u.CS(k);
+  const int c = *csk;
+  if (c == -3 || c == -4) {
+    const bool Bj = at_bound_abs(xj, Lj, Uj, tolP), Bk = at_bound_abs(xk, Lk, Uk, tolP);
+    if (Bj && !Bk) {
+      u.y[r] = yk;
+      u.D(k) = 0.0;
+      u.D(j) = aj * (yj - yk);
+      *csk = 0;
+      *csj = (Lj > -kInf && xj < Lj + 1e-10) ? -1 : -2;
+    } else if (Bk && !Bj) {
+      u.y[r] = yj;
+      u.D(j) = 0.0;
+      u.D(k) = ak * (yk - yj);
+      *csj = 0;
+      *csk = (Lk > -kInf && xk < Lk + 1e-10) ? -1 : -2;
+    } else if (case3_prefers_yj()) {
+      choose_yj();
+      *csj = 0;
+      *csk = nonbasic_status(xk, Lk, Uk, tolP);
+    } else {
+      choose_yk();
+      *csk = 0;
+      *csj = nonbasic_status(xj, Lj, Uj, tolP);
+    }
+  } else if (c >= 0) {
+    u.y[r] = yk;
+    *csj = 0;
+    u.D(j) = 0.0;
+    u.D(k) = 0.0;
+  } else if ((c == -1 && xk <= Lk + tolP) || (c == -2 && xk >= Uk - tolP) || (c != -1 && c != -2)) {
+    choose_yj();
+    *csj = 0;
+  } else {
+    const int tj = ((c == -1 && ak / aj > 0.0) || (c == -2 && ak / aj < 0.0)) ? -2 : -1;
+    const bool W = (tj == -1 && sigma * dJ < 0.0) || (tj == -2 && sigma * dJ > 0.0);
+    if (xk <= Lk + (std::fabs(Lk) + 1.0) * tolP / 10.0) {
+      if ((W && (sigma * dK >= 0.0 || std::fabs(dJ) > std::fabs(dK))) || (!W && sigma * dK >= tolD)) {
+        choose_yj();
+        *csj = 0;
+        *csk = -1;
+      } else {
+        choose_yk();
+        *csk = 0;
+        *csj = tj;
+      }
+    } else if (xk >= Uk - (std::fabs(Uk) + 1.0) * tolP / 10.0) {
+      if ((W && (sigma * dK <= 0.0 || std::fabs(dJ) > std::fabs(dK))) || (!W && sigma * dK <= tolD)) {
+        choose_yj();
+        *csj = 0;
+        *csk = -2;
+      } else {
+        choose_yk();
+        *csk = 0;
+        *csj = tj;
+      }
+    } else {
+      choose_yk();
+      *csk = 0;
+      *csj = tj;
+    }
+  }
+  return true;
+}
+
+bool unwind_merged_cols(UnwindState &u, const int *ints, int pos, const double *reals, int rpos) {
+  if (pos < 3 || rpos < 6) return false;
+  const int j1 = ints[pos - 3], j2 = ints[pos - 2];
+  if (!u.col_ok(j1) || !u.col_ok(j2)) return false;
+  const double L1 = reals[rpos - 5], U1 = reals[rpos - 4], L2 = reals[rpos - 3],
+               U2 = reals[rpos - 2], alpha = reals[rpos - 1];
+  if (alpha == 0.0) return false;
+  const double X = u.X(j2), D = u.D(j2);
+  double lo, hi;
+  if (alpha > 0.0) {
+    lo = U1 >= 1e28 ? -kInf : X - alpha * U1;
+    hi = L1 <= -1e28 ? kInf : X - alpha * L1;
+  } else {
+    lo = L1 <= -1e28 ? -kInf : X - alpha * L1;
+    hi = U1 >= 1e28 ? kInf : X - alpha * U1;
+  }
+  double v;
+  if (std::fabs(U2 - L2) < 1e-9 && lo < L2 && hi <= L2 + 1e-9 && L2 > -1e28) v = L2;
+  else if (hi <= U2 + 1e-6 && hi < 1e28) v = hi;
+  else if (lo > L2) v = lo;
+  else if (L2 > -1e28) v = L2;
+  else if (U2 > hi) v = hi;
+  else if (U2 < 1e28) v = U2;
+  else v = 0.0;
+  const double x1 = (X - v) / alpha;
+  u.X(j1) = x1;
+  u.D(j1) = alpha * D;
+  u.X(j2) = v;
+  if (!u.status()) return true;
+  const double tolP = u.tolP;
+  auto classify = [&](double x, double L, double U) {
+    if (x >= U - tolP && x != L) return -2;
+    if (x <= L + tolP) return -1;
+    if (std::fabs(x) <= tolP && U >= kInf && L <= -kInf) return -3;
+    return -4;
+  };
+  int *cs1 = u.CS(j1), *cs2 = u.CS(j2);
+  const int s2 = classify(v, L2, U2), c = *cs2;
+  if (c >= 0 && s2 == -4) {
+    const int s1 = classify(x1, L1, U1);
+    if (s1 != -4) {
+      *cs1 = s1;
+      *cs2 = 0;
+    } else {
+      *cs1 = c;
+      *cs2 = -4;
+    }
+  } else if (c >= 0) {
+    *cs1 = c;
+    *cs2 = s2;
+  } else {
+    int t = c;
+    if (c == -4) t = x1 > U1 - tolP ? -2 : x1 < L1 + tolP ? -1 : -4;
+    else if (c == -1 && x1 > L1 + tolP) t = x1 > U1 - tolP ? -2 : -4;
+    else if (c == -2 && x1 < U1 - tolP) t = x1 < L1 + tolP ? -1 : -4;
+    *cs1 = t;
+    *cs2 = s2;
+  }
+  return true;
+}
+
+bool unwind_dropped_row(UnwindState &u, const int *ints, int pos, const double *reals, int rpos,
+                        int *intLen, int *realLen) {
+  if (pos < 4) return false;
+  const int r = ints[pos - 2], r2 = ints[pos - 3], k1 = ints[pos - 4];
+  if (k1 < 0 || r < 0 || r >= u.m || r2 >= u.m) return false;
+  int k2 = 0;
+  if (r2 >= 0) {
+    if (pos < 5) return false;
+    k2 = ints[pos - 5];
+    if (k2 < 0) return false;
+  }
+  *intLen = k1 + (r2 >= 0 ? k2 + 1 : 0) + 4;
+  *realLen = k1 + (r2 >= 0 ? k2 : 0);
+  if (pos < *intLen || rpos < *realLen) return false;
+  if (r2 >= 0) return true;  // a record with a partner row changes nothing
+  if (!u.status()) return true;
+  const int *q = ints + pos - *intLen;
+  const double *e = reals + rpos - *realLen;
+  for (int t = 0; t < k1; ++t)
+    if (!u.col_ok(q[t])) return false;
+  const double yh = u.y[r];
+  int S = 0, B = 0, super = -1;
+  for (int t = 0; t < k1; ++t) {
+    u.D(q[t]) -= e[t] * yh;
+    const int st = *u.CS(q[t]);
+    if (st == -4) {
+      ++S;
+      super = q[t];
+    } else if (st >= 0) {
+      ++B;
+    }
+  }
+  if (S == 1 && B == 0) {
+    *u.CS(super) = 0;
+    if (u.rs) u.rs[r] = -1;
+  } else if (S == 0 && B == 0 && std::fabs(yh) > u.tolD) {
+    int best = -1;
+    double bestD = std::fabs(yh);
+    for (int t = 0; t < k1; ++t) {
+      const double dd = std::fabs(u.D(q[t]));
+      if (dd < bestD) {
+        bestD = dd;
+        best = q[t];
+      }
+    }
+    if (best >= 0) {
+      *u.CS(best) = 0;
+      if (u.rs) u.rs[r] = -1;
+    }
+  }
+  return true;
+}
+
+bool unwind_merged_rows(UnwindState &u, const int *ints, int pos, const double *reals, int rpos,
+                        int *intLen) {
+  if (pos < 5 || rpos < 1) return false;
+  const int r2 = ints[pos - 3], r1 = ints[pos - 4], n = ints[pos - 5];
+  if (n < 0 || pos < n + 5 || r1 < 0 || r1 >= u.m || r2 < 0 || r2 >= u.m) return false;
+  *intLen = n + 5;
+  const double rho = reals[rpos - 1];
+  const double y1 = u.y[r1], y2 = u.y[r2];
+  u.y[r1] = y1 + y2;
+  u.y[r2] = -rho * y2;
+  if (u.rec->basisWanted && u.rs) {
+    const int *t = ints + pos - n - 5;
+    bool anyBasic = false;
+    for (int s = 0; s < n; ++s)
+      if (u.col_ok(t[s]) && u.CS(t[s]) && *u.CS(t[s]) >= 0) anyBasic = true;
+    if (anyBasic && u.rs[r1] >= 0 && u.rs[r2] < 0) {
+      u.rs[r2] = u.rs[r1];
+      u.rs[r1] = -1;
+    }
+  }
+  return true;
+}
+
+bool unwind_nl_subst(UnwindState &u, const int *ints, int pos, const double *reals, int rpos,
+                     int *intLen, int *realLen) {
+  if (pos < 6 || rpos < 5) return false;
+  const int r = ints[pos - 2], k = ints[pos - 3], j = ints[pos - 4];
+  const int kc = ints[pos - 5], kr = ints[pos - 6];
+  if (kr < 0 || kc < 1 || r < 0 || r >= u.m || !u.col_ok(j) || !u.col_ok(k)) return false;
+  *intLen = kr + (kc - 1) + 6;
+  *realLen = kr + (kc - 1) + 5;
+  if (pos < *intLen || rpos < *realLen) return false;
+  const int *q = ints + pos - *intLen, *i = q + kr;
+  const double *e = reals + rpos - *realLen, *a = e + kr;
+  const double gamma = reals[rpos - 5], cj = reals[rpos - 4], br = reals[rpos - 3],
+               Uj = reals[rpos - 2], Lj = reals[rpos - 1];
+  for (int t = 0; t < kr; ++t)
+    if (!u.col_ok(q[t])) return false;
+  for (int t = 0; t < kc - 1; ++t)
+    if (i[t] < 0 || i[t] >= u.m) return false;
+  double d = cj, rest = br, aj = 0.0;
+  for (int t = 0; t < kc - 1; ++t) d -= a[t] * u.y[i[t]];
+  for (int t = 0; t < kr; ++t) {
+    if (q[t] == j) aj = e[t];
+    else rest -= e[t] * u.X(q[t]);
+  }
+  if (aj == 0.0) return false;
+  u.X(j) = std::fmax(Lj, std::fmin(rest / aj, Uj));
+  u.D(j) = 0.0;
+  u.y[r] = (gamma * u.X(k) + d) / aj;
+  return true;
+}

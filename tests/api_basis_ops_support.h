@@ -1,0 +1,156 @@
+// Small dense linear models for the basis-operation, dual-model and range tests: a
+// model record, loading it, and random models that are feasible and bounded by
+// construction (a feasible point x0 and a dual-feasible pair (y0, d0) fix b and c).
+#pragma once
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kavor.h"
+
+namespace basis_test {
+
+constexpr double kInf = 1e30;
+
+struct Lp {
+  int sense = KX_MIN;
+  double objConst = 0.0;
+  std::vector<double> c, l, u, b;
+  std::string types;
+  std::vector<std::vector<double>> a;  // a[row][column]
+  int rows() const { return static_cast<int>(b.size()); }
+  int cols() const { return static_cast<int>(c.size()); }
+};
+
+inline int load(KXmodel model, const Lp &lp) {
+  std::vector<int> starts(1, 0), idx;
+  std::vector<double> vals;
+  for (int j = 0; j < lp.cols(); ++j) {
+    for (int i = 0; i < lp.rows(); ++i)
+      if (lp.a[i][j] != 0.0) {
+        idx.push_back(i);
+        vals.push_back(lp.a[i][j]);
+      }
+    starts.push_back(static_cast<int>(idx.size()));
+  }
+  idx.push_back(0);
+  vals.push_back(0.0);
+  return KXloadLPData(model, lp.rows(), lp.cols(), lp.sense, lp.objConst, lp.c.data(),
+                      lp.b.data(), lp.types.c_str(), static_cast<int>(idx.size()) - 1,
+                      starts.data(), nullptr, vals.data(), idx.data(), lp.l.data(), lp.u.data());
+}
+
+// Bound pairs of every kind: [0, inf], [0, 0], [0, 5], free, [-inf, 0], [-inf, 4],
+// [2, inf], [-3, 0], [-2, 6], fixed at 3, [-5, inf].
+inline const std::vector<std::pair<double, double>> &bound_kinds() {
+  static const std::vector<std::pair<double, double>> k = {
+      {0, kInf}, {0, 0},     {0, 5},   {-kInf, kInf}, {-kInf, 0}, {-kInf, 4},
+      {2, kInf}, {-3, 0},    {-2, 6},  {3, 3},        {-5, kInf}};
+  return k;
+}
+
+// A random LP with the given row types and column bound kinds (indices into
+// bound_kinds, cycled); coefficients spread over `spread` decades.
+inline Lp random_lp(unsigned seed, const std::string &types, int n, int sense, double spread = 0.0,
+                    int kindOffset = 0) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  Lp lp;
+  lp.sense = sense;
+  lp.types = types;
+  const int m = static_cast<int>(types.size());
+  const auto &kinds = bound_kinds();
+  lp.a.assign(m, std::vector<double>(n, 0.0));
+  for (int i = 0; i < m; ++i)
+    for (int j = 0; j < n; ++j)
+      if (unit(gen) < 0.6) {
+        double v = std::round((unit(gen) * 8.0 - 4.0) * 4.0) / 4.0;
+        if (v == 0.0) v = 1.0;
+        lp.a[i][j] = v * std::pow(10.0, spread * (unit(gen) - 0.5));
+      }
+  std::vector<double> x0(n);
+  for (int j = 0; j < n; ++j) {
+    const auto kd = kinds[(j + kindOffset) % kinds.size()];
+    lp.l.push_back(kd.first);
+    lp.u.push_back(kd.second);
+    const double lo = kd.first > -kInf ? kd.first : (kd.second < kInf ? kd.second - 6.0 : -3.0);
+    const double hi = kd.second < kInf ? kd.second : lo + 6.0;
+    x0[j] = lo + (hi - lo) * unit(gen);
+  }
+  // Dual-feasible (y0, d0) in the sense of the model, so that c = A'y0 + d0 keeps the
+  // model bounded.
+  const double s = sense == KX_MAX ? -1.0 : 1.0;
+  std::vector<double> y0(m, 0.0), d0(n, 0.0);
+  for (int i = 0; i < m; ++i) {
+    const double v = 0.5 + 2.0 * unit(gen);
+    switch (types[i]) {
+      case 'L': y0[i] = -s * v; break;
+      case 'G': y0[i] = s * v; break;
+      case 'E': y0[i] = unit(gen) < 0.5 ? v : -v; break;
+      default: y0[i] = 0.0; break;
+    }
+  }
+  for (int j = 0; j < n; ++j) {
+    const bool lf = lp.l[j] > -kInf, uf = lp.u[j] < kInf;
+    const double v = 0.5 + 2.0 * unit(gen);
+    if (lf && uf) d0[j] = unit(gen) < 0.5 ? v : -v;
+    else if (lf) d0[j] = s * v;
+    else if (uf) d0[j] = -s * v;
+  }
+  for (int j = 0; j < n; ++j) {
+    double v = d0[j];
+    for (int i = 0; i < m; ++i) v += lp.a[i][j] * y0[i];
+    lp.c.push_back(v);
+  }
+  for (int i = 0; i < m; ++i) {
+    double act = 0.0;
+    for (int j = 0; j < n; ++j) act += lp.a[i][j] * x0[j];
+    const double gap = 0.5 + 2.0 * unit(gen);
+    switch (types[i]) {
+      case 'L': lp.b.push_back(act + gap); break;
+      case 'G': lp.b.push_back(act - gap); break;
+      default: lp.b.push_back(act); break;
+    }
+  }
+  return lp;
+}
+
+// Environment and one model with presolve off (the basis belongs to the full model).
+struct Session {
+  KXenv env = nullptr;
+  KXmodel model = nullptr;
+  Session() {
+    int rc = 0;
+    env = KXcreateEnv(&rc);
+    if (env) model = KXcreateModel(env, &rc);
+    if (model) KXsetModelIntParameter(model, KX_IPARAM_LP_PRELEVEL, 0);
+  }
+  ~Session() {
+    if (model) KXdeleteModel(&model);
+    if (env) KXdeleteEnv(&env);
+  }
+  KXmodel fresh() {
+    int rc = 0;
+    KXmodel m = KXcreateModel(env, &rc);
+    if (m) KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0);
+    return m;
+  }
+  Session(const Session &) = delete;
+  Session &operator=(const Session &) = delete;
+};
+
+// Solves lp in a fresh model of s; the objective, or NaN when it is not optimal.
+inline double optimum(Session &s, const Lp &lp, int method = KX_METHOD_DUAL_SIMPLEX) {
+  KXmodel m = s.fresh();
+  double obj = std::nan("");
+  int status = 0;
+  if (m && load(m, lp) == 0 && KXoptimize(m, method, &status) == 0 &&
+      (status == KX_STATUS_BASIC_OPTIMAL || status == KX_STATUS_OPTIMAL))
+    KXgetObjective(m, &obj);
+  if (m) KXdeleteModel(&m);
+  return obj;
+}
+
+}  // namespace basis_test

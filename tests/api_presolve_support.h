@@ -1,0 +1,80 @@
+// Shared checks of the presolve tests: optimality conditions of the solution that a
+// model reports, read through the public interface only.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "kavor.h"
+
+namespace presolvetest {
+
+struct Kkt {
+  double pinf = 0, dinf = 0, comp = 0;
+  int basic = 0;
+  bool basisOk = false;
+};
+
+// Primal and dual feasibility and complementary slackness of the reported x, y, s, d
+// (d = c - A'y, s = b - Ax), scaled by 1 + |value| where a bound is large, and the
+// number of basic entries of the reported basis.
+inline Kkt check_solution(KXmodel m) {
+  Kkt k;
+  int n = 0, rows = 0, nnz = 0;
+  EXPECT_EQ(KXgetDimensions(m, &n, &rows, nullptr, &nnz, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr), 0);
+  int sense = 0;
+  double c0 = 0;
+  std::vector<double> c(n), b(rows), a(std::max(nnz, 1)), l(n), u(n);
+  std::vector<int> beg(n + 1), len(n), idx(std::max(nnz, 1));
+  std::vector<char> t(rows + 1);
+  EXPECT_EQ(KXgetLPData(m, &sense, &c0, c.data(), b.data(), t.data(), beg.data(), len.data(),
+                        a.data(), idx.data(), l.data(), u.data()), 0);
+  std::vector<double> x(n), y(rows), s(rows), d(n);
+  std::vector<int> cs(n), rs(rows);
+  EXPECT_EQ(KXgetPrimalSolution(m, x.data()), 0);
+  EXPECT_EQ(KXgetDualSolution(m, y.data()), 0);
+  EXPECT_EQ(KXgetSlacks(m, s.data()), 0);
+  EXPECT_EQ(KXgetReducedCosts(m, d.data()), 0);
+  k.basisOk = KXgetBasis(m, cs.data(), rs.data()) == 0;
+  const double sg = sense == KX_MAX ? -1.0 : 1.0;
+  std::vector<double> act(rows, 0.0);
+  for (int j = 0; j < n; ++j) {
+    double dj = c[j];
+    for (int q = beg[j]; q < beg[j] + len[j]; ++q) {
+      act[idx[q]] += a[q] * x[j];
+      dj -= a[q] * y[idx[q]];
+    }
+    const double sc = 1.0 + std::fabs(x[j]);
+    k.pinf = std::max({k.pinf, (l[j] - x[j]) / sc, (x[j] - u[j]) / sc});
+    const double dd = sg * dj;
+    k.dinf = std::max(k.dinf, std::fabs(dj - d[j]) / (1.0 + std::fabs(c[j])));
+    const bool atL = l[j] > -1e30 && std::fabs(x[j] - l[j]) <= 1e-7 * (1 + std::fabs(l[j]));
+    const bool atU = u[j] < 1e30 && std::fabs(x[j] - u[j]) <= 1e-7 * (1 + std::fabs(u[j]));
+    double viol = 0;
+    if (dd > 0 && !atL) viol = dd;
+    if (dd < 0 && !atU) viol = -dd;
+    k.comp = std::max(k.comp, viol * std::min(1.0, std::min(std::fabs(x[j] - l[j]), std::fabs(u[j] - x[j]))));
+    k.dinf = std::max(k.dinf, (atL || atU) ? 0.0 : std::fabs(dd) / (1.0 + std::fabs(c[j])));
+    if (k.basisOk && cs[j] >= 0) ++k.basic;
+  }
+  for (int i = 0; i < rows; ++i) {
+    const double sc = 1.0 + std::fabs(b[i]);
+    const double slack = b[i] - act[i];
+    k.pinf = std::max(k.pinf, std::fabs(slack - s[i]) / sc);
+    if (t[i] == 'E') k.pinf = std::max(k.pinf, std::fabs(slack) / sc);
+    if (t[i] == 'L') k.pinf = std::max(k.pinf, -slack / sc);
+    if (t[i] == 'G') k.pinf = std::max(k.pinf, slack / sc);
+    const double yy = sg * y[i];
+    if ((t[i] == 'L' && yy > 0) || (t[i] == 'G' && yy < 0)) k.dinf = std::max(k.dinf, std::fabs(yy));
+    if (t[i] != 'E' && t[i] != 'N') k.comp = std::max(k.comp, std::fabs(yy) * std::min(1.0, std::fabs(slack)));
+    if (k.basisOk && rs[i] >= 0) ++k.basic;
+  }
+  return k;
+}
+
+}  // namespace presolvetest
