@@ -119,6 +119,7 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
   double atau = 0.0;  // tau of the kept point
   const int nu = K.degree();
   double bestScore = INFINITY;
+  double muRef = INFINITY;  // mu when the iterations last made progress
   int stall = 0;
   bool bestMeets = false, bestNear = false;
   out.status = kIterationLimit;
@@ -214,15 +215,27 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
         break;
       }
     }
+    // The kept point is the one of the best score.  Progress is either a better score
+    // or a halved complementarity: the relative gap and residuals need not fall in the
+    // first iterations (the gap often grows while the objectives move towards each
+    // other from far apart), while mu falls steadily as long as the steps are sound.
     const double score = std::max({relP, relD, gap});
+    bool progress = false;
     if (score < bestScore * 0.999) {
       bestScore = score;
-      stall = 0;
+      progress = true;
       out.x = x; out.s = s; out.z = z;
       atau = tau;
       bestMeets = meets;
       bestNear = relP <= opt.tolPfeas * opt.tolNearRel && relD <= opt.tolDfeas * opt.tolNearRel &&
                  gap <= opt.tolRelGap * opt.tolNearRel;
+    }
+    if (mu < 0.5 * muRef || !std::isfinite(muRef)) {
+      muRef = mu;
+      progress = true;
+    }
+    if (progress) {
+      stall = 0;
     } else if (++stall >= 8) {
       out.status = kNearOptimal;
       break;
