@@ -452,3 +452,32 @@ TEST(ModelEdit, NonlinearEntriesAndObjectiveColumnsAreAdded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ModelEdit, CapacityRequestsKeepTheData) {
+  EnvModel f;
+  load_base(f.model);
+  const Snapshot before = snap(f.model);
+  ASSERT_EQ(KXsetProbAllocSizes(f.model, -1, -1, -1, -1, -1, -1), 0);
+  EXPECT_TRUE(snap(f.model) == before);
+  ASSERT_EQ(KXsetProbAllocSizes(f.model, 500, 400, -1, 3000, -1, -1), 0);
+  EXPECT_TRUE(snap(f.model) == before);
+  ASSERT_EQ(KXsetProbAllocSizes(f.model, 1, 1, -1, 1, -1, -1), 0);  // shrink to the data
+  EXPECT_TRUE(snap(f.model) == before);
+  ASSERT_EQ(KXsetProbNameAllocSizes(f.model, 1000, 1000), 0);
+  EXPECT_TRUE(snap(f.model) == before);
+  // The model still grows after shrinking.
+  const double rhs = 1;
+  ASSERT_EQ(KXaddConstraints(f.model, 1, "L", nullptr, nullptr, nullptr, nullptr, &rhs), 0);
+  ASSERT_EQ(KXaddVariables(f.model, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, nullptr),
+            0);
+  const Snapshot s = snap(f.model);
+  EXPECT_EQ(s.m, 5);
+  EXPECT_EQ(s.n, 7);
+  EXPECT_EQ(s.cn[3], "x3");
+  EXPECT_EQ(s.rn[3], "r3");
+}
+
+}  // namespace

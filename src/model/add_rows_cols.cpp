@@ -394,17 +394,29 @@ int add_constraints(KXmodel m, int n, const char *types, char **names, const int
 
 int set_alloc_sizes(KXmodel m, int c, int r, int q, int z, int t, int w) {
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
-  if (c > m->nVarsAlloc && grow_column_capacity(m, c)) return KXERR_NOT_ENOUGH_MEMORY;
-  if (r > m->nConsAlloc && grow_row_capacity(m, r)) return KXERR_NOT_ENOUGH_MEMORY;
-  if (z > m->nNonzAlloc) {
-    const mem_count_t old = static_cast<mem_count_t>(m->nNonzAlloc) + 1;
-    if (regrow(&m->paiArows, old, static_cast<mem_count_t>(z) + 1, true) ||
-        regrow(&m->padAcoef, old, static_cast<mem_count_t>(z) + 1, true))
-      return KXERR_NOT_ENOUGH_MEMORY;
-    m->nNonzAlloc = z;
+  // Columns and rows grow to the request, or shrink to it while the model's own
+  // columns and rows still fit.
+  if (c > m->nVarsAlloc) {
+    if (grow_column_capacity(m, c)) return KXERR_NOT_ENOUGH_MEMORY;
+  } else if (c >= 1 && std::max(m->nVars, c) < m->nVarsAlloc) {
+    if (grow_column_capacity(m, std::max(m->nVars, c))) return KXERR_NOT_ENOUGH_MEMORY;
   }
-  // Capacities of the quadratic and nonlinear storage grow with their own loaders;
-  // a request here is accepted and left to them.
+  if (r > m->nConsAlloc) {
+    if (grow_row_capacity(m, r)) return KXERR_NOT_ENOUGH_MEMORY;
+  } else if (r >= 1 && std::max(m->nCons, r) < m->nConsAlloc) {
+    if (grow_row_capacity(m, std::max(m->nCons, r))) return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  if (z > m->nNonzAlloc || (z > 0 && z < m->nNonzAlloc)) {
+    const int usedEnd = m->nVars > 0 && m->paiAcols ? m->paiAcols[m->nVars] : 0;
+    const int target = z > m->nNonzAlloc ? z : (m->nVars > 0 ? std::max(usedEnd, z) : 0);
+    const mem_count_t old = static_cast<mem_count_t>(m->nNonzAlloc) + 1;
+    if (regrow(&m->paiArows, old, static_cast<mem_count_t>(target) + 1, true) ||
+        regrow(&m->padAcoef, old, static_cast<mem_count_t>(target) + 1, true))
+      return KXERR_NOT_ENOUGH_MEMORY;
+    m->nNonzAlloc = target;
+  }
+  // Capacities of the quadratic and nonlinear storage are made by their own loaders
+  // and additions when they need them; a request here is accepted and left to them.
   (void)q;
   (void)t;
   (void)w;
