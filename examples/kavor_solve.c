@@ -1,10 +1,11 @@
-/* Sample host: reads a model from an MPS file, solves it with KXoptimize and prints
- * the status, the objective value and the nonzero primal values with their names.
+/* Sample host: reads a model from a file, solves it with KXoptimize and prints the
+ * status, the objective value and the nonzero primal values with their names.
  *
- *   kavor_solve [--fixed | --free] [FILE]
+ *   kavor_solve [--fixed | --free | --lp | --kavor] [FILE]
  *
- * Without --fixed or --free the file is read in the fixed form and, when that finds
- * a fault in the file, again in the free form.  Without a file the small model
+ * --lp reads an LP-format file (also chosen by the ending .lp), --kavor a KAVOR text
+ * file.  Otherwise the file is MPS: without --fixed or --free it is read in the fixed
+ * form and, when that finds a fault in the file, again in the free form.  Without a file the small model
  * bundled with this program (KAVOR_SAMPLE_MODEL) is solved.  The exit code is 0 when
  * the model was read and solved, 1 otherwise. */
 #include <stdio.h>
@@ -17,7 +18,7 @@
 #define KAVOR_SAMPLE_MODEL "sample_lp.mps"
 #endif
 
-enum { FORM_TRY_BOTH, FORM_FIXED, FORM_FREE };
+enum { FORM_TRY_BOTH, FORM_FIXED, FORM_FREE, FORM_LP, FORM_KAVOR };
 
 static const char *status_name(int status) {
   switch (status) {
@@ -51,14 +52,23 @@ static KXmodel read_model(KXenv env, const char *path, int form, int quietOnFaul
     print_error(env, "KXcreateModel", *err);
     return NULL;
   }
-  *err = KXreadMPSFile(model, path, form == FORM_FREE ? 0 : 1);
+  const char *what = "Reading the fixed-form MPS file";
+  if (form == FORM_LP) {
+    what = "Reading the LP file";
+    *err = KXreadLPFile(model, path);
+  } else if (form == FORM_KAVOR) {
+    what = "Reading the KAVOR file";
+    *err = KXreadKAVORFile(model, path);
+  } else {
+    if (form == FORM_FREE) what = "Reading the free-form MPS file";
+    *err = KXreadMPSFile(model, path, form == FORM_FREE ? 0 : 1);
+  }
   if (*err == 0) return model;
   if (!(quietOnFault && *err == KXERR_ERROR_IN_MPS_FILE)) {
     int line = 0;
     char text[256] = "";
-    print_error(env, form == FORM_FREE ? "Reading the free-form MPS file" : "Reading the fixed-form MPS file",
-                *err);
-    if (*err == KXERR_ERROR_IN_MPS_FILE && KXgetFileError(model, &line, text) == 0)
+    print_error(env, what, *err);
+    if (KXgetFileError(model, &line, text) == 0 && line > 0)
       fprintf(stderr, "%s:%d: %s\n", path, line, text);
   }
   KXdeleteModel(&model);
@@ -108,14 +118,20 @@ int main(int argc, char **argv) {
       form = FORM_FIXED;
     } else if (strcmp(argv[a], "--free") == 0) {
       form = FORM_FREE;
+    } else if (strcmp(argv[a], "--lp") == 0) {
+      form = FORM_LP;
+    } else if (strcmp(argv[a], "--kavor") == 0) {
+      form = FORM_KAVOR;
     } else if (argv[a][0] != '-' && !path) {
       path = argv[a];
     } else {
-      fprintf(stderr, "usage: %s [--fixed | --free] [FILE]\n", argv[0]);
+      fprintf(stderr, "usage: %s [--fixed | --free | --lp | --kavor] [FILE]\n", argv[0]);
       return 1;
     }
   }
   if (!path) path = KAVOR_SAMPLE_MODEL;
+  if (form == FORM_TRY_BOTH && strlen(path) > 3 && strcmp(path + strlen(path) - 3, ".lp") == 0)
+    form = FORM_LP;
 
   env = KXcreateEnv(&err);
   if (!env) {
