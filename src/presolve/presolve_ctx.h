@@ -165,6 +165,22 @@ int pre_eliminate(LpPresolveCtx *ctx, int fillLimit, int firstMode, int *infeasi
 // Logs a pass line and polls the dispatcher; 0, 4 (interrupt) or 5 (time limit).
 int pre_log_pass(LpPresolveCtx *ctx, const char *tag, int code, int force);
 
+// Quadratic terms of the reduced model.  Terms whose columns are both kept stay (rows
+// and columns renumbered; -1 for the objective); a fixed column (at lb) moves its share
+// into costs, row coefficients (linear, by new column, new rows), right-hand sides and
+// the objective constant.  Terms of removed rows are dropped.
+struct QuadSplit {
+  std::vector<int> rows, cols1, cols2;
+  std::vector<double> values;
+  std::vector<int> linearStart;   // newCols + 1 starts into linear, empty for none
+  std::vector<BbEntry> linear;    // (new row, coefficient) per new column
+};
+// rowMap / newIndex: old row / working column to new index, -1 when removed.
+// 0, 2001 or 2015 when the model's terms cannot be read.
+int pre_split_quad_terms(KXmodel model, const LpPresolveCtx *ctx, const std::vector<int> &rowMap,
+                         const std::vector<int> &newIndex, std::vector<double> *rhs,
+                         std::vector<double> *cost, double *objConstant, QuadSplit *out);
+
 // Reduced model.  *result: 0 nothing removed, 1 built (in *reducedOut), 2 every column
 // removed.  Returns 0 or an error code.
 int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *record,

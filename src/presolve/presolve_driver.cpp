@@ -37,6 +37,20 @@ int run(KXmodel model, KXmodel *pReduced, PresolveRecord *record, int level, int
   if (r) return r;
   work.zeroTol = zeroTol;
   record->objSense = work.objSign;
+  // Off the LP road the quadratic terms are kept: their columns and rows are marked so
+  // that no pass removes them.  Cone and nonlinear models are not reduced.
+  bool reducible = true;
+  if (!linear) {
+    int nCone = 0, nNl = 0, nNlObj = 0;
+    r = KXgetDimensions(model, nullptr, nullptr, nullptr, nullptr, nullptr, &nCone, &nNl, &nNlObj,
+                        nullptr, nullptr, nullptr);
+    if (r) return r;
+    if (nCone > 0 || nNl > 0 || nNlObj > 0) reducible = false;
+    r = prop_lpdata_mark_quadratic(model, &work);
+    if (r) return r;
+  } else {
+    prop_lpdata_clear_nonlinear(&work);
+  }
 
   if (!pre_record_init(record, 3 * (nCols + nIneq + nRows))) return KXERR_NOT_ENOUGH_MEMORY;
   record->nCols = nCols;
@@ -62,7 +76,6 @@ int run(KXmodel model, KXmodel *pReduced, PresolveRecord *record, int level, int
   ctx.printLevel = printLevel;
   ctx.timeLimit = timeLimit;
   ctx.startTime = model->pSolution ? model->pSolution->tsSolveStart : tim_now();
-  (void)linear;
 
   // Basis mode 0 carries the model's basis through presolve; a model without one is
   // presolved without a start basis.
@@ -83,7 +96,7 @@ int run(KXmodel model, KXmodel *pReduced, PresolveRecord *record, int level, int
   ctx.counts = {nRows, nCols, 0, 0, 0, 0, model};
   for (int j = 0; j < nCols; ++j) ctx.counts.nnz += ctx.colCount[j];
 
-  if (level == 0) return 0;
+  if (level == 0 || !reducible) return 0;
   if (printLevel > 0) log_line(model, printLevel, "\n\ntpre       ncons      nvars         nnzA      time");
 
   if (pre_add_slacks(&ctx, record, &ctx.counts) == PRE_R_NOMEM) return KXERR_NOT_ENOUGH_MEMORY;
