@@ -97,6 +97,11 @@ int run(KXmodel model, KXmodel *pReduced, PresolveRecord *record, int level, int
   for (int j = 0; j < nCols; ++j) ctx.counts.nnz += ctx.colCount[j];
 
   if (level == 0 || !reducible) return 0;
+  model->nPreActive = 1;
+  for (int &v : model->anPreProgress) v = 0;
+  model->anPreProgress[2] = ctx.counts.rows;
+  model->anPreProgress[3] = ctx.counts.cols;
+  model->anPreProgress[4] = ctx.counts.nnz;
   if (printLevel > 0) log_line(model, printLevel, "\n\ntpre       ncons      nvars         nnzA      time");
 
   if (pre_add_slacks(&ctx, record, &ctx.counts) == PRE_R_NOMEM) return KXERR_NOT_ENOUGH_MEMORY;
@@ -162,6 +167,7 @@ int pre_presolve_lp(KXmodel model, KXmodel *pReduced, PresolveRecord *record, in
   } catch (const std::bad_alloc &) {
     r = KXERR_NOT_ENOUGH_MEMORY;
   }
+  model->nPreActive = 0;
   if (printLevel > 0 && model->pfLogRelay) model->pfLogRelay(model, "\n\n", model->pvLogData);
   (void)pre_stack_trim_ints(record, record->intTop + 1);
   (void)pre_stack_trim_reals(record, record->realTop + 1);
