@@ -288,3 +288,88 @@ TEST(PresolveQuad, ReducedModelCopiesTheOptionBlocks) {
   mem_free(&rec);
   KXdeleteModel(&m);
 }
+
+// 'spq': min -x0 x1 with 2 x0 + x1 + x2 = 4 (x0 free, alone there) substitutes x0 out:
+// the reduced objective is -2 x1 + x1^2/2 + x1 x2/2 and agrees with the full one on the
+// row; postsolve of the optimum x1 = 2, x2 = 0 gives x0 = 1, the row's dual -1 and
+// reduced costs (0, 0, 1).
+TEST(PresolveQuad, ProductColumnSubstitutedThroughItsRow) {
+  Env e;
+  Qp p;
+  p.c = {0, 0, 0};
+  p.b = {4, 3};
+  p.types = "EL";
+  p.l = {-1e30, 0, 0};
+  p.u = {1e30, 10, 10};
+  p.beg = {0, 1, 3, 5};
+  p.idx = {0, 0, 1, 0, 1};
+  p.val = {2, 1, 1, 1, 1};
+  p.qr = {-1};
+  p.q1 = {0};
+  p.q2 = {1};
+  p.qv = {-1};
+  KXmodel m = p.load(e.env);
+  PresolveRecord *rec = nullptr;
+  ASSERT_EQ(pre_record_alloc(&rec), 0);
+  KXmodel R = nullptr;
+  int status = 0;
+  ASSERT_EQ(pre_presolve_lp(m, &R, rec, 126, 1000, 0, -1.0, &status, 1, 0, 0), 0);
+  ASSERT_EQ(status, PRE_STATUS_REDUCED);
+  ASSERT_NE(R, nullptr);
+  int n = 0, rows = 0;
+  ASSERT_EQ(KXgetDimensions(R, &n, &rows, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr),
+            0);
+  std::vector<int> colMap, rowMap;
+  maps(rec, n, rows, &colMap, &rowMap);
+  for (int j : colMap) EXPECT_NE(j, 0);
+  for (int i : rowMap) EXPECT_NE(i, 0);
+
+  // Reduced point from a full point on row 0; slack columns take their rows' rest.
+  auto reduced_point = [&](const std::vector<double> &full) {
+    std::vector<double> rx(n, 0.0);
+    int slack = -1;
+    for (int t = 0; t < n; ++t) {
+      if (colMap[t] < 3) rx[t] = full[colMap[t]];
+      else slack = t;
+    }
+    if (slack >= 0) {
+      const Eval ev = evaluate(R, rx);
+      for (int i = 0; i < rows; ++i) {
+        double b = 0.0, a = 0.0;
+        int nz = 0;
+        std::vector<int> cols(n);
+        std::vector<double> vals(n);
+        EXPECT_EQ(KXgetLPConstraintDatai(R, i, nullptr, &b, &nz, cols.data(), vals.data()), 0);
+        for (int q = 0; q < nz; ++q)
+          if (cols[q] == slack) a = vals[q];
+        if (a != 0.0) rx[slack] = (b - ev.act[i]) / a;
+      }
+    }
+    return rx;
+  };
+  std::vector<double> rx;
+  for (const std::vector<double> &pt :
+       {std::vector<double>{1, 2, 0}, std::vector<double>{-1.5, 0.5, 6.5}}) {
+    rx = reduced_point(pt);
+    EXPECT_NEAR(evaluate(m, pt).obj, evaluate(R, rx).obj, 1e-12);
+  }
+
+  rx = reduced_point({1, 2, 0});
+  std::vector<double> ry(rows, 0.0), rs(rows, 0.0), rd(n, 0.0);
+  std::vector<double> x(3), s(2), y(2), d(3);
+  ASSERT_EQ(pre_unwind_stack(rec, m, x.data(), s.data(), y.data(), d.data(), nullptr, nullptr,
+                             rx.data(), rs.data(), ry.data(), rd.data(), nullptr, nullptr),
+            1);
+  EXPECT_NEAR(x[0], 1.0, 1e-12);
+  EXPECT_NEAR(x[1], 2.0, 1e-12);
+  EXPECT_NEAR(y[0], -1.0, 1e-12);
+  EXPECT_NEAR(d[0], 0.0, 1e-12);
+  EXPECT_NEAR(d[1], 0.0, 1e-12);
+  EXPECT_NEAR(d[2], 1.0, 1e-12);
+  EXPECT_NEAR(s[0], 0.0, 1e-12);
+  KXdeleteModel(&R);
+  pre_record_free(rec);
+  mem_free(&rec);
+  KXdeleteModel(&m);
+}

@@ -59,6 +59,16 @@ enum {
   PRE_R_UNBOUNDED = -2
 };
 
+// Quadratic objective terms made by the 'spq' substitutions, in working columns and
+// the model's convention (an off-diagonal pair once: value x_i x_j; a diagonal term:
+// value x_i^2 / 2), with the columns substituted out.
+struct QuadAddTerms {
+  std::vector<int> substituted;  // per working column, 1 once substituted by 'spq'
+  std::vector<int> col1, col2;   // col1 <= col2
+  std::vector<double> value;
+  int count() const { return static_cast<int>(value.size()); }
+};
+
 struct LpPresolveCtx {
   double *lb;
   double *ub;
@@ -85,6 +95,7 @@ struct LpPresolveCtx {
   TimeStamp startTime;
   int passes;
   PresolveCounts counts;
+  QuadAddTerms quadAdd;
 };
 
 inline bool pre_has_basis(const LpPresolveCtx *c) { return !c->colBasis.empty(); }
@@ -146,6 +157,12 @@ int pre_push_nl_subst(LpPresolveCtx *ctx, PresolveRecord *record, int r, int j, 
 // Passes.
 int pre_add_slacks(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts);
 int pre_end_pass(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts);
+// 'spq': a column with one entry, in a linear equality row where it is implied free,
+// and in exactly one product term of the objective is substituted out through the row;
+// the product turns into a cost and new terms (ctx->quadAdd).  1 something substituted,
+// 0 nothing, 3 an undo push failed.
+int pre_nonlinear_pass(LpPresolveCtx *ctx, KXmodel model, PresolveCounts *counts,
+                       PresolveRecord *record);
 int pre_core_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts,
                         int first, int final, int eliDone, int *rowsRewritten);
 int pre_column_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts,

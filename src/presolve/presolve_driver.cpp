@@ -117,6 +117,16 @@ int run(KXmodel model, KXmodel *pReduced, PresolveRecord *record, int level, int
   if (lr == PRE_R_UNBOUNDED) status = PRE_STATUS_UNBOUNDED;
   else if (lr < 0) status = PRE_STATUS_INFEASIBLE;
   else changed = lr > 0;
+  if (status >= 0 && work.nQuadTerms > 0 && (level & PRE_PASS_ELI)) {
+    const int sr = pre_nonlinear_pass(&ctx, model, &ctx.counts, record);
+    if (sr == PRE_R_NOMEM) return KXERR_NOT_ENOUGH_MEMORY;
+    if (sr == 1) {
+      changed = 1;
+      st = pre_log_pass(&ctx, "spq", PRE_PASS_SP1, 1);
+      if (st == PRE_R_TIMELIMIT) return KXERR_TIME_LIMIT_REACHED;
+      if (st == PRE_R_INTERRUPT) return KXERR_USER_INTERRUPT;
+    }
+  }
   *pStatus = status;
 
   if (changed || (loopChanged && status < 0 && iuSol)) {
