@@ -65,6 +65,13 @@ int prop_lpdata_mark_quadratic(KXmodel model, BbLpData *data);
 // Clears every quadratic mark and count.
 void prop_lpdata_clear_nonlinear(BbLpData *data);
 
+// Sense code of row i as propagation and MIP presolve read it: 1 for 'L', -1 for 'G',
+// -2 for 'N', 0 for every other type ('E').
+inline int prop_row_sense_code(const BbLpData *data, int i) {
+  const char t = data->rowSense[i];
+  return t == 'L' ? 1 : t == 'G' ? -1 : t == 'N' ? -2 : 0;
+}
+
 // Builds the copy of model's linear data with room for spareCols further columns,
 // dropping coefficients whose magnitude is below dropTol.  rhs and cost receive the
 // right-hand sides and costs (resized).  0, 2001, or the error of the data query.
