@@ -58,11 +58,12 @@ struct FourthRec {
 TEST(BbWork, AreasGrowOnlyWithCutsInThePool) {
   Ctx t;
   t.ctx.nIntCols = 2;
-  EXPECT_EQ(prop_work_grow(&t.ctx), 0);  // no pool: nothing changes
+  if (!t.m->pCutPool) t.m->pCutPool = pool_create();
+  ASSERT_NE(t.m->pCutPool, nullptr);
+  t.m->pCutPool->nCutRows = 0;
+  EXPECT_EQ(prop_work_grow(&t.ctx), 0);  // empty pool: nothing changes
   EXPECT_EQ(t.ctx.intWork, nullptr);
   EXPECT_EQ(prop_work_fits(&t.ctx), 0);
-  t.m->pCutPool = pool_create();
-  ASSERT_NE(t.m->pCutPool, nullptr);
   t.m->pCutPool->nCutRows = 3;
   ASSERT_EQ(prop_work_grow(&t.ctx), 0);
   // R = 5: ints max(2,2) + max(2,5) + 4 + 8 + 2*(5+0+2) = 33; doubles 15+2+4+0+2+10 = 33.
@@ -86,7 +87,7 @@ TEST(BbWork, AreasGrowOnlyWithCutsInThePool) {
   EXPECT_EQ(prop_work_fits(&t.ctx), 0);
   t.ctx.intWorkSize = ints;
   t.ctx.dblWorkSize = dbls;
-  KXfreeCutpool(t.m);
+  t.m->pCutPool->nCutRows = 0;
 }
 
 TEST(BbWork, RowResidualsFromTheMatrixOrTheModel) {

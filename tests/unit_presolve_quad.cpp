@@ -258,6 +258,14 @@ TEST(PresolveQuad, PostsolveAddsTheQuadraticGradient) {
   EXPECT_DOUBLE_EQ(d[0], 1 + 2 + 1.5 + 0.25);
   EXPECT_DOUBLE_EQ(d[1], 2 + 3 + 0.25 * 3);
   EXPECT_DOUBLE_EQ(s[0], 4 - (1 + 0.5) - 0.5 * 4 * 0.25);
+  // The LP road solves the model as an LP: the terms take no part.
+  rec.linearPath = 1;
+  ASSERT_EQ(pre_unwind_stack(&rec, m, x.data(), s.data(), y.data(), d.data(), nullptr, nullptr,
+                             rx, rs, ry, rd, nullptr, nullptr),
+            1);
+  EXPECT_DOUBLE_EQ(d[0], 1 + 0.25);
+  EXPECT_DOUBLE_EQ(d[1], 2 + 0.25);
+  EXPECT_DOUBLE_EQ(s[0], 4 - (1 + 0.5));
   pre_record_free(&rec);
   KXdeleteModel(&m);
 }

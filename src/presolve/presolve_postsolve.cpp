@@ -2,6 +2,7 @@
 // by record from the top, into the full model's solution record; slacks and reduced
 // costs are then recomputed from the full model's data and the result is measured.
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "model/model.h"
@@ -290,12 +291,22 @@ int pre_unwind_stack(PresolveRecord *rec, KXmodel model, double *x, double *s, d
   // Quadratic terms: the objective's add their gradient to the reduced costs, a row's
   // add to its activity and, weighted by its dual, take from the reduced costs.  A term
   // (i, i) stands for q x_i^2 / 2, a term (i, j) for q x_i x_j.
+  // On the LP road the model is solved as an LP: its terms take no part.
   int nq = 0;
-  if (KXgetDimensions(model, nullptr, nullptr, nullptr, nullptr, &nq, nullptr, nullptr, nullptr,
+  if (rec->linearPath ||
+      KXgetDimensions(model, nullptr, nullptr, nullptr, nullptr, &nq, nullptr, nullptr, nullptr,
                       nullptr, nullptr, nullptr) != 0)
     nq = 0;
-  std::vector<int> qk(nq > 0 ? nq : 1), q1(qk.size()), q2(qk.size());
-  std::vector<double> qv(qk.size());
+  std::vector<int> qk, q1, q2;
+  std::vector<double> qv;
+  try {
+    qk.resize(nq > 0 ? nq : 1);
+    q1.resize(qk.size());
+    q2.resize(qk.size());
+    qv.resize(qk.size());
+  } catch (const std::bad_alloc &) {
+    return 0;
+  }
   if (nq > 0 && KXgetQCData(model, qk.data(), q1.data(), q2.data(), qv.data()) != 0) {
     nq = 0;
     ok = false;
