@@ -381,3 +381,64 @@ TEST(PresolveQuad, ProductColumnSubstitutedThroughItsRow) {
   mem_free(&rec);
   KXdeleteModel(&m);
 }
+
+// Cases 'spq' refuses: a second product or a square term of the column, a partner
+// outside the row, a sign that would make the objective nonconvex; of two candidates
+// that are each other's partner only the first is substituted.
+TEST(PresolveQuad, SubstitutionRefusals) {
+  struct Case {
+    const char *name;
+    std::vector<int> q1, q2;
+    std::vector<double> qv;
+    std::vector<double> row0;  // coefficients of x0, x1, x2 in 'E' row 0
+    int substituted;           // columns 'spq' takes out
+  };
+  const std::vector<Case> cases = {
+      {"accepted", {0}, {1}, {-1}, {2, 1, 1}, 1},
+      {"second_product", {0, 0}, {1, 2}, {-1, -1}, {2, 1, 1}, 0},
+      {"own_square", {0, 0}, {0, 1}, {1, -1}, {2, 1, 1}, 0},
+      {"partner_outside", {0}, {1}, {-1}, {2, 0, 1}, 0},
+      {"nonconvex_sign", {0}, {1}, {1}, {2, 1, 1}, 0},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    Env e;
+    Qp p;
+    p.c = {0, 0, 0};
+    p.b = {4, 3};
+    p.types = "EL";
+    p.l = {-1e30, 0, 0};
+    p.u = {1e30, 10, 10};
+    p.beg = {0};
+    p.idx.clear();
+    p.val.clear();
+    for (int j = 0; j < 3; ++j) {
+      if (k.row0[j] != 0.0) {
+        p.idx.push_back(0);
+        p.val.push_back(k.row0[j]);
+      }
+      if (j > 0) {
+        p.idx.push_back(1);
+        p.val.push_back(1.0);
+      }
+      p.beg.push_back(static_cast<int>(p.idx.size()));
+    }
+    p.qr.assign(k.qv.size(), -1);
+    p.q1 = k.q1;
+    p.q2 = k.q2;
+    p.qv = k.qv;
+    KXmodel m = p.load(e.env);
+    PresolveRecord *rec = nullptr;
+    ASSERT_EQ(pre_record_alloc(&rec), 0);
+    KXmodel R = nullptr;
+    int status = 0;
+    ASSERT_EQ(pre_presolve_lp(m, &R, rec, 126, 1000, 0, -1.0, &status, 1, 0, 0), 0);
+    int subst = 0;
+    for (int t = rec->intTop - 1; t >= 0; --t) subst += rec->intStack[t] == LPU_NL_SUBST;
+    EXPECT_EQ(subst, k.substituted);
+    if (R) KXdeleteModel(&R);
+    pre_record_free(rec);
+    mem_free(&rec);
+    KXdeleteModel(&m);
+  }
+}
