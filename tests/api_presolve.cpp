@@ -205,3 +205,50 @@ TEST(Presolve, LoadedBasisIsCarriedThroughPresolve) {
     EXPECT_EQ(k.basic, m);
   }
 }
+
+// While presolve runs the callback sees its progress: one more pass per report, a
+// known pass code, the sizes after the pass; outside presolve the items are not there.
+TEST(Presolve, ProgressItemsAtThePresolveLocation) {
+  struct Seen {
+    std::vector<std::vector<int>> items;
+    int rc = 0;
+  } seen;
+  auto cb = [](KXmodel m, int loc, void *data) -> int {
+    if (loc != KX_LOC_PRESOLVE) return 0;
+    Seen *s = static_cast<Seen *>(data);
+    std::vector<int> v(6, -1);
+    for (int q = 0; q < 6; ++q) s->rc |= KXgetCallbackInfo(m, loc, KX_IINFO_PRE_PASS + q, &v[q]);
+    s->items.push_back(v);
+    return 0;
+  };
+  EnvModel em;
+  const std::string path = std::string(KAVOR_TEST_DATA) + "/afiro.mps";
+  ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 1), 0);
+  int n = 0, rows = 0;
+  ASSERT_EQ(KXgetDimensions(em.model, &n, &rows, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(KXsetCallback(em.model, cb, &seen), 0);
+  int status = -1;
+  ASSERT_EQ(KXoptimize(em.model, KX_METHOD_AUTO, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+  EXPECT_EQ(seen.rc, 0);
+  ASSERT_GE(seen.items.size(), 1u);
+  EXPECT_EQ(seen.items[0][0], 1);  // "ini"
+  EXPECT_EQ(seen.items[0][1], 0);
+  EXPECT_EQ(seen.items[0][2], rows);
+  EXPECT_GE(seen.items[0][3], n);  // slack columns added
+  for (size_t t = 0; t < seen.items.size(); ++t) {
+    const std::vector<int> &v = seen.items[t];
+    EXPECT_EQ(v[0], static_cast<int>(t) + 1);
+    EXPECT_TRUE(v[1] == 0 || v[1] == 2 || v[1] == 4 || v[1] == 8 || v[1] == 16 || v[1] == 32 ||
+                v[1] == 64);
+    EXPECT_GT(v[4], 0);
+    EXPECT_EQ(v[5], 0);
+    if (t > 0) {
+      EXPECT_LE(v[2], seen.items[t - 1][2]);
+    }
+  }
+  int v = 0;
+  EXPECT_EQ(KXgetCallbackInfo(em.model, KX_LOC_PRESOLVE, KX_IINFO_PRE_PASS, &v),
+            KXERR_INFORMATION_NOT_AVAILABLE);
+}

@@ -85,3 +85,40 @@ TEST(BbLpData, ImpliedBoundsFromAnEqualityRow) {
   EXPECT_DOUBLE_EQ(lo, -1.0);
   EXPECT_DOUBLE_EQ(up, 3.0);
 }
+
+// Row sense codes, and the quadratic marks: columns of terms, rows holding terms and
+// the objective's count; the LP road clears them.
+TEST(BbLpData, SenseCodesAndQuadraticMarks) {
+  int err = 0;
+  KXenv env = KXcreateEnv(&err);
+  KXmodel m = KXcreateModel(env, &err);
+  const double c[] = {0, 0, 0}, b[] = {1, 1, 1, 0}, l[] = {0, 0, 0}, u[] = {1, 1, 1};
+  const double a[] = {1, 1, 1, 1};
+  const int beg[] = {0, 2, 3, 4}, idx[] = {0, 1, 2, 3};
+  ASSERT_EQ(KXloadLPData(m, 4, 3, KX_MIN, 0.0, c, b, "LGEN", 4, beg, nullptr, a, idx, l, u), 0);
+  const int qr[] = {-1, 1}, q1[] = {0, 2}, q2[] = {0, 2};
+  const double qv[] = {1, 1};
+  ASSERT_EQ(KXloadQCData(m, 2, qr, q1, q2, qv), 0);
+  BbLpData d;
+  std::vector<double> rhs, cost;
+  ASSERT_EQ(prop_lpdata_build(m, &d, 0, 0.0, &rhs, &cost), 0);
+  EXPECT_EQ(prop_row_sense_code(&d, 0), 1);
+  EXPECT_EQ(prop_row_sense_code(&d, 1), -1);
+  EXPECT_EQ(prop_row_sense_code(&d, 2), 0);
+  EXPECT_EQ(prop_row_sense_code(&d, 3), -2);
+  ASSERT_EQ(prop_lpdata_mark_quadratic(m, &d), 0);
+  EXPECT_EQ(d.nQuadTerms, 2);
+  EXPECT_EQ(d.nonlinearObjTerms, 1);
+  EXPECT_EQ(d.nNonlinearRows, 1);
+  EXPECT_TRUE(d.colFlags[0] & BB_ROW_NONLINEAR);
+  EXPECT_FALSE(d.colFlags[1] & BB_ROW_NONLINEAR);
+  EXPECT_TRUE(d.colFlags[2] & BB_ROW_NONLINEAR);
+  EXPECT_TRUE(d.rowFlags[1] & BB_ROW_NONLINEAR);
+  EXPECT_FALSE(d.rowFlags[0] & BB_ROW_NONLINEAR);
+  prop_lpdata_clear_nonlinear(&d);
+  EXPECT_EQ(d.nQuadTerms, 0);
+  EXPECT_FALSE(d.colFlags[0] & BB_ROW_NONLINEAR);
+  EXPECT_FALSE(d.rowFlags[1] & BB_ROW_NONLINEAR);
+  KXdeleteModel(&m);
+  KXdeleteEnv(&env);
+}

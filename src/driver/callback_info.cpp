@@ -371,7 +371,13 @@ int loading_item(KXmodel m, int item, void *result) {
 
 // The presolver's progress: presolve keeps no progress figures in the model yet, so
 // no presolve counts as running.
-int presolve_item(KXmodel, int, void *) { return KXERR_INFORMATION_NOT_AVAILABLE; }
+// Presolve progress, only while presolve runs.
+int presolve_item(KXmodel m, int item, void *result) {
+  if (m->nPreActive != 1 || item < KX_IINFO_PRE_PASS || item > KX_IINFO_PRE_NUM_AUX)
+    return KXERR_INFORMATION_NOT_AVAILABLE;
+  *static_cast<int *>(result) = m->anPreProgress[item - KX_IINFO_PRE_PASS];
+  return 0;
+}
 
 // ---------------------------------------------------------------------------------
 // Current-progress mappings.

@@ -364,6 +364,15 @@ int reduced_solve(KXmodel m, KXmodel R, PresolveRecord *rec, int method, bool *r
   }
 
   const int p = pre_postsolve_lp(R, m, rec, sres);
+  if (p == KXERR_INTERNAL_ERROR) {
+    // The record could not be mapped back: the full model is solved without presolve
+    // (the record and the reduced model are dropped, the next solve presolves again).
+    log_text(m, "%s", "\nPostsolve failed; solving the model without presolve ...");
+    if (m->pPresolveRecord == rec) opt_discard_presolved_model(m);
+    if (m->pSolution) m->pSolution->nBasisStatus = KX_STATUS_UNLOADED;
+    *resolve = true;
+    return 0;
+  }
 
   int primal = 0;
   if (KXgetInfo(m, KX_IINFO_PRIMAL_STATUS, &primal) == 0 &&

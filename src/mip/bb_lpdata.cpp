@@ -177,3 +177,43 @@ void prop_implied_col_bounds(const BbLpData *d, int i, int j, double a, double *
     if (useMin && r.maxComplete) *impUp = r.maxResidual / a;
   }
 }
+
+int prop_lpdata_mark_quadratic(KXmodel model, BbLpData *d) {
+  if (!model || !d) return KXERR_ILLEGAL_NULL_POINTER;
+  int nq = 0;
+  if (KXgetDimensions(model, nullptr, nullptr, nullptr, nullptr, &nq, nullptr, nullptr, nullptr,
+                      nullptr, nullptr, nullptr) != 0)
+    return KXERR_INTERNAL_ERROR;
+  if (nq <= 0) return 0;
+  try {
+    std::vector<int> rows(nq), c1(nq), c2(nq);
+    std::vector<double> q(nq);
+    if (KXgetQCData(model, rows.data(), c1.data(), c2.data(), q.data()) != 0)
+      return KXERR_INTERNAL_ERROR;
+    if (d->colFlags.size() < static_cast<size_t>(d->nCols)) d->colFlags.resize(d->nCols, 0u);
+    if (d->rowFlags.size() < static_cast<size_t>(d->nRows)) d->rowFlags.resize(d->nRows, 0u);
+    for (int t = 0; t < nq; ++t) {
+      if (c1[t] < 0 || c1[t] >= d->nModelCols || c2[t] < 0 || c2[t] >= d->nModelCols ||
+          rows[t] < -1 || rows[t] >= d->nRows)
+        return KXERR_INTERNAL_ERROR;
+      if (rows[t] < 0) d->nonlinearObjTerms += 1;
+      else d->rowFlags[rows[t]] |= BB_ROW_NONLINEAR;
+      d->colFlags[c1[t]] |= BB_ROW_NONLINEAR;
+      d->colFlags[c2[t]] |= BB_ROW_NONLINEAR;
+    }
+    d->nQuadTerms += nq;
+    d->nNonlinearRows = 0;
+    for (int i = 0; i < d->nRows; ++i)
+      if (d->rowFlags[i] & BB_ROW_NONLINEAR) d->nNonlinearRows += 1;
+    d->nonlinearMarked = 1;
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  return 0;
+}
+
+void prop_lpdata_clear_nonlinear(BbLpData *d) {
+  for (unsigned &f : d->colFlags) f &= ~static_cast<unsigned>(BB_ROW_NONLINEAR);
+  for (unsigned &f : d->rowFlags) f &= ~static_cast<unsigned>(BB_ROW_NONLINEAR);
+  d->nQuadTerms = d->nonlinearObjTerms = d->nNonlinearRows = d->nonlinearMarked = 0;
+}

@@ -51,7 +51,26 @@ struct BbLpData {
   std::vector<unsigned> rowFlags, colFlags;
   std::vector<unsigned char> rowClass;
   int inexactRows = 0;  // rows flagged inexact by the counter updates
+  // Quadratic marks: terms of the model, objective terms among them, rows with terms.
+  int nQuadTerms = 0;
+  int nonlinearObjTerms = 0;
+  int nNonlinearRows = 0;
+  int nonlinearMarked = 0;
 };
+
+// Marks the columns of model's quadratic terms (colFlags bit BB_ROW_NONLINEAR) and the
+// rows that hold such terms (rowFlags bit BB_ROW_NONLINEAR), and counts the terms.
+// 0, 2001, or 2015 when the terms cannot be read.
+int prop_lpdata_mark_quadratic(KXmodel model, BbLpData *data);
+// Clears every quadratic mark and count.
+void prop_lpdata_clear_nonlinear(BbLpData *data);
+
+// Sense code of row i as propagation and MIP presolve read it: 1 for 'L', -1 for 'G',
+// -2 for 'N', 0 for every other type ('E').
+inline int prop_row_sense_code(const BbLpData *data, int i) {
+  const char t = data->rowSense[i];
+  return t == 'L' ? 1 : t == 'G' ? -1 : t == 'N' ? -2 : 0;
+}
 
 // Builds the copy of model's linear data with room for spareCols further columns,
 // dropping coefficients whose magnitude is below dropTol.  rhs and cost receive the

@@ -253,4 +253,10 @@ struct KXmodelRec {
   // rows and columns (the MPS writer then writes no set markers or SC bounds)
   int nSetsReformulated;
   int nSCReformulated;
+
+  // Presolve progress, answered by the callback information query while nPreActive
+  // is 1: passes completed, code of the last pass, rows, columns, nonzeros and
+  // integer columns after it
+  int nPreActive;
+  int anPreProgress[6];
 };

@@ -55,7 +55,8 @@ int pre_column_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCo
       changed = 1;
       continue;
     }
-    if (std::fabs(lb - ub) < z && (!pre_has_basis(ctx) || ctx->colBasis[j] < 0)) {
+    if (std::fabs(lb - ub) < z && (!pre_has_basis(ctx) || ctx->colBasis[j] < 0) &&
+        !(w->colFlags[j] & BB_ROW_NONLINEAR)) {
       if (lb < ub - z / 1000.0) {
         bool matters = false;
         for (const BbEntry &e : w->cols[j])

@@ -68,7 +68,8 @@ int pre_core_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCoun
           a = e.value;
           break;
         }
-      if (j < 0) continue;
+      // A column of quadratic terms stays: its fixed value would move into the terms.
+      if (j < 0 || (w->colFlags[j] & BB_ROW_NONLINEAR)) continue;
       const double tol = ctx->feasTol;
       double x = ctx->rhs[i] / a;
       const double L = ctx->lb[j], U = ctx->ub[j];

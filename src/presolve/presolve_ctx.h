@@ -59,6 +59,16 @@ enum {
   PRE_R_UNBOUNDED = -2
 };
 
+// Quadratic objective terms made by the 'spq' substitutions, in working columns and
+// the model's convention (an off-diagonal pair once: value x_i x_j; a diagonal term:
+// value x_i^2 / 2), with the columns substituted out.
+struct QuadAddTerms {
+  std::vector<int> substituted;  // per working column, 1 once substituted by 'spq'
+  std::vector<int> col1, col2;   // col1 <= col2
+  std::vector<double> value;
+  int count() const { return static_cast<int>(value.size()); }
+};
+
 struct LpPresolveCtx {
   double *lb;
   double *ub;
@@ -85,6 +95,7 @@ struct LpPresolveCtx {
   TimeStamp startTime;
   int passes;
   PresolveCounts counts;
+  QuadAddTerms quadAdd;
 };
 
 inline bool pre_has_basis(const LpPresolveCtx *c) { return !c->colBasis.empty(); }
@@ -146,6 +157,12 @@ int pre_push_nl_subst(LpPresolveCtx *ctx, PresolveRecord *record, int r, int j, 
 // Passes.
 int pre_add_slacks(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts);
 int pre_end_pass(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts);
+// 'spq': a column with one entry, in a linear equality row where it is implied free,
+// and in exactly one product term of the objective is substituted out through the row;
+// the product turns into a cost and new terms (ctx->quadAdd).  1 something substituted,
+// 0 nothing, 3 an undo push failed.
+int pre_nonlinear_pass(LpPresolveCtx *ctx, KXmodel model, PresolveCounts *counts,
+                       PresolveRecord *record);
 int pre_core_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts,
                         int first, int final, int eliDone, int *rowsRewritten);
 int pre_column_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts,
@@ -164,6 +181,22 @@ int pre_eliminate(LpPresolveCtx *ctx, int fillLimit, int firstMode, int *infeasi
 
 // Logs a pass line and polls the dispatcher; 0, 4 (interrupt) or 5 (time limit).
 int pre_log_pass(LpPresolveCtx *ctx, const char *tag, int code, int force);
+
+// Quadratic terms of the reduced model.  Terms whose columns are both kept stay (rows
+// and columns renumbered; -1 for the objective); a fixed column (at lb) moves its share
+// into costs, row coefficients (linear, by new column, new rows), right-hand sides and
+// the objective constant.  Terms of removed rows are dropped.
+struct QuadSplit {
+  std::vector<int> rows, cols1, cols2;
+  std::vector<double> values;
+  std::vector<int> linearStart;   // newCols + 1 starts into linear, empty for none
+  std::vector<BbEntry> linear;    // (new row, coefficient) per new column
+};
+// rowMap / newIndex: old row / working column to new index, -1 when removed.
+// 0, 2001 or 2015 when the model's terms cannot be read.
+int pre_split_quad_terms(KXmodel model, const LpPresolveCtx *ctx, const std::vector<int> &rowMap,
+                         const std::vector<int> &newIndex, std::vector<double> *rhs,
+                         std::vector<double> *cost, double *objConstant, QuadSplit *out);
 
 // Reduced model.  *result: 0 nothing removed, 1 built (in *reducedOut), 2 every column
 // removed.  Returns 0 or an error code.

@@ -37,6 +37,20 @@ int run(KXmodel model, KXmodel *pReduced, PresolveRecord *record, int level, int
   if (r) return r;
   work.zeroTol = zeroTol;
   record->objSense = work.objSign;
+  // Off the LP road the quadratic terms are kept: their columns and rows are marked so
+  // that no pass removes them.  Cone and nonlinear models are not reduced.
+  bool reducible = true;
+  if (!linear) {
+    int nCone = 0, nNl = 0, nNlObj = 0;
+    r = KXgetDimensions(model, nullptr, nullptr, nullptr, nullptr, nullptr, &nCone, &nNl, &nNlObj,
+                        nullptr, nullptr, nullptr);
+    if (r) return r;
+    if (nCone > 0 || nNl > 0 || nNlObj > 0) reducible = false;
+    r = prop_lpdata_mark_quadratic(model, &work);
+    if (r) return r;
+  } else {
+    prop_lpdata_clear_nonlinear(&work);
+  }
 
   if (!pre_record_init(record, 3 * (nCols + nIneq + nRows))) return KXERR_NOT_ENOUGH_MEMORY;
   record->nCols = nCols;
@@ -62,7 +76,6 @@ int run(KXmodel model, KXmodel *pReduced, PresolveRecord *record, int level, int
   ctx.printLevel = printLevel;
   ctx.timeLimit = timeLimit;
   ctx.startTime = model->pSolution ? model->pSolution->tsSolveStart : tim_now();
-  (void)linear;
 
   // Basis mode 0 carries the model's basis through presolve; a model without one is
   // presolved without a start basis.
@@ -83,7 +96,12 @@ int run(KXmodel model, KXmodel *pReduced, PresolveRecord *record, int level, int
   ctx.counts = {nRows, nCols, 0, 0, 0, 0, model};
   for (int j = 0; j < nCols; ++j) ctx.counts.nnz += ctx.colCount[j];
 
-  if (level == 0) return 0;
+  if (level == 0 || !reducible) return 0;
+  model->nPreActive = 1;
+  for (int &v : model->anPreProgress) v = 0;
+  model->anPreProgress[2] = ctx.counts.rows;
+  model->anPreProgress[3] = ctx.counts.cols;
+  model->anPreProgress[4] = ctx.counts.nnz;
   if (printLevel > 0) log_line(model, printLevel, "\n\ntpre       ncons      nvars         nnzA      time");
 
   if (pre_add_slacks(&ctx, record, &ctx.counts) == PRE_R_NOMEM) return KXERR_NOT_ENOUGH_MEMORY;
@@ -99,6 +117,16 @@ int run(KXmodel model, KXmodel *pReduced, PresolveRecord *record, int level, int
   if (lr == PRE_R_UNBOUNDED) status = PRE_STATUS_UNBOUNDED;
   else if (lr < 0) status = PRE_STATUS_INFEASIBLE;
   else changed = lr > 0;
+  if (status >= 0 && work.nQuadTerms > 0 && (level & PRE_PASS_ELI)) {
+    const int sr = pre_nonlinear_pass(&ctx, model, &ctx.counts, record);
+    if (sr == PRE_R_NOMEM) return KXERR_NOT_ENOUGH_MEMORY;
+    if (sr == 1) {
+      changed = 1;
+      st = pre_log_pass(&ctx, "spq", PRE_PASS_SP1, 1);
+      if (st == PRE_R_TIMELIMIT) return KXERR_TIME_LIMIT_REACHED;
+      if (st == PRE_R_INTERRUPT) return KXERR_USER_INTERRUPT;
+    }
+  }
   *pStatus = status;
 
   if (changed || (loopChanged && status < 0 && iuSol)) {
@@ -149,6 +177,7 @@ int pre_presolve_lp(KXmodel model, KXmodel *pReduced, PresolveRecord *record, in
   } catch (const std::bad_alloc &) {
     r = KXERR_NOT_ENOUGH_MEMORY;
   }
+  model->nPreActive = 0;
   if (printLevel > 0 && model->pfLogRelay) model->pfLogRelay(model, "\n\n", model->pvLogData);
   (void)pre_stack_trim_ints(record, record->intTop + 1);
   (void)pre_stack_trim_reals(record, record->realTop + 1);

@@ -6,9 +6,15 @@
 #include "presolve/presolve_ctx.h"
 #include "runtime/callback.h"
 
-int pre_log_pass(LpPresolveCtx *ctx, const char *tag, int, int force) {
+int pre_log_pass(LpPresolveCtx *ctx, const char *tag, int code, int force) {
   ctx->passes += 1;
   KXmodel m = ctx->model;
+  m->anPreProgress[0] = ctx->passes;
+  m->anPreProgress[1] = code;
+  m->anPreProgress[2] = ctx->counts.rows;
+  m->anPreProgress[3] = ctx->counts.cols;
+  m->anPreProgress[4] = ctx->counts.nnz;
+  m->anPreProgress[5] = ctx->counts.intCols;
   if (ctx->printLevel != 0 && m->pfLogRelay) {
     char buf[160];
     const TimeStamp now = tim_now();

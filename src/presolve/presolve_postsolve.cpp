@@ -2,6 +2,7 @@
 // by record from the top, into the full model's solution record; slacks and reduced
 // costs are then recomputed from the full model's data and the result is measured.
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "model/model.h"
@@ -286,6 +287,43 @@ int pre_unwind_stack(PresolveRecord *rec, KXmodel model, double *x, double *s, d
       if (s) s[i] -= model->padAcoef[q] * x[j];
     }
     d[j] = dj;
+  }
+  // Quadratic terms: the objective's add their gradient to the reduced costs, a row's
+  // add to its activity and, weighted by its dual, take from the reduced costs.  A term
+  // (i, i) stands for q x_i^2 / 2, a term (i, j) for q x_i x_j.
+  // On the LP road the model is solved as an LP: its terms take no part.
+  int nq = 0;
+  if (rec->linearPath ||
+      KXgetDimensions(model, nullptr, nullptr, nullptr, nullptr, &nq, nullptr, nullptr, nullptr,
+                      nullptr, nullptr, nullptr) != 0)
+    nq = 0;
+  std::vector<int> qk, q1, q2;
+  std::vector<double> qv;
+  try {
+    qk.resize(nq > 0 ? nq : 1);
+    q1.resize(qk.size());
+    q2.resize(qk.size());
+    qv.resize(qk.size());
+  } catch (const std::bad_alloc &) {
+    return 0;
+  }
+  if (nq > 0 && KXgetQCData(model, qk.data(), q1.data(), q2.data(), qv.data()) != 0) {
+    nq = 0;
+    ok = false;
+  }
+  for (int t = 0; t < nq; ++t) {
+    const int k = qk[t], i = q1[t], j = q2[t];
+    const double q = qv[t];
+    if (i < 0 || j < 0 || i >= n || j >= n || k >= m) continue;
+    const double w = k < 0 ? 1.0 : -y[k];
+    if (i == j) {
+      d[i] += w * q * x[i];
+      if (s && k >= 0) s[k] -= 0.5 * q * x[i] * x[i];
+    } else {
+      d[i] += w * q * x[j];
+      d[j] += w * q * x[i];
+      if (s && k >= 0) s[k] -= q * x[i] * x[j];
+    }
   }
   return ok ? 1 : 0;
 }

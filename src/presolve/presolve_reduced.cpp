@@ -1,11 +1,16 @@
 // The reduced model: live rows and columns of the working copy renumbered and loaded
 // into a new model of the same environment; the column and row maps go on the undo
 // stack last, so that postsolve meets them first.
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "model/model.h"
 #include "presolve/presolve_ctx.h"
 #include "runtime/mem.h"
+#include "global/gop_options.h"
+#include "mip/mip_options.h"
+#include "nlp/nlp_options.h"
 #include "simplex/lp_options.h"
 
 int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *record,
@@ -46,26 +51,61 @@ int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *
     return 0;
   }
 
-  // Matrix, costs and bounds of the kept columns in the new numbering.
+  std::vector<int> newIndex(w->nCols, -1);
+  for (int t = 0; t < newCols; ++t) newIndex[colMap[t]] = t;
+  std::vector<double> rhsW(ctx->rhs), costW(ctx->cost);
+  double objConstant = w->objConstant;
+  QuadSplit quad;
+  if (w->nQuadTerms > 0) {
+    const int qr = pre_split_quad_terms(model, ctx, rowMap, newIndex, &rhsW, &costW, &objConstant,
+                                        &quad);
+    if (qr) return qr;
+  }
+
+  // Matrix, costs and bounds of the kept columns in the new numbering; the linear
+  // entries that quadratic terms with one fixed column left are merged in.
   std::vector<int> begin(newCols + 1, 0), rows;
   std::vector<double> vals, cost(newCols), lb(newCols), ub(newCols), rhs(newRows);
   std::vector<char> types(newRows + 1, 0);
+  std::vector<double> dense(newRows, 0.0);
+  std::vector<int> touched;
   for (int t = 0; t < newCols; ++t) {
     const int j = colMap[t];
     begin[t] = static_cast<int>(rows.size());
-    for (const BbEntry &e : w->cols[j]) {
-      if (e.value == 0.0 || rowMap[e.index] < 0) continue;
-      rows.push_back(rowMap[e.index]);
-      vals.push_back(e.value);
+    if (quad.linear.empty() || quad.linearStart[t] == quad.linearStart[t + 1]) {
+      for (const BbEntry &e : w->cols[j]) {
+        if (e.value == 0.0 || rowMap[e.index] < 0) continue;
+        rows.push_back(rowMap[e.index]);
+        vals.push_back(e.value);
+      }
+    } else {
+      touched.clear();
+      auto add = [&](int i, double v) {
+        if (dense[i] == 0.0) touched.push_back(i);
+        dense[i] += v;
+        if (dense[i] == 0.0) dense[i] = 1e-300;  // keeps the slot; dropped below
+      };
+      for (const BbEntry &e : w->cols[j])
+        if (e.value != 0.0 && rowMap[e.index] >= 0) add(rowMap[e.index], e.value);
+      for (int q = quad.linearStart[t]; q < quad.linearStart[t + 1]; ++q)
+        add(quad.linear[q].index, quad.linear[q].value);
+      std::sort(touched.begin(), touched.end());
+      for (int i : touched) {
+        if (std::fabs(dense[i]) > 1e-299) {
+          rows.push_back(i);
+          vals.push_back(dense[i]);
+        }
+        dense[i] = 0.0;
+      }
     }
-    cost[t] = ctx->cost[j];
+    cost[t] = costW[j];
     lb[t] = ctx->lb[j];
     ub[t] = ctx->ub[j];
   }
   begin[newCols] = static_cast<int>(rows.size());
   for (int i = 0; i < w->nRows; ++i) {
     if (rowMap[i] < 0) continue;
-    rhs[rowMap[i]] = ctx->rhs[i];
+    rhs[rowMap[i]] = rhsW[i];
     types[rowMap[i]] = w->rowSense[i];
   }
 
@@ -80,7 +120,11 @@ int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *
   R->pvLogData = model->pvLogData;
   R->pfMIPCallback = model->pfMIPCallback;
   R->pvMIPCbData = model->pvMIPCbData;
+  R->dObjPrintMul = model->dObjPrintMul;
   if (R->pLpOptions && model->pLpOptions) *R->pLpOptions = *model->pLpOptions;
+  if (R->pMipOptions && model->pMipOptions) *R->pMipOptions = *model->pMipOptions;
+  if (R->pNlpOptions && model->pNlpOptions) *R->pNlpOptions = *model->pNlpOptions;
+  if (R->pGopOptions && model->pGopOptions) *R->pGopOptions = *model->pGopOptions;
   if (model->pdTimeLimit) (void)KXsetModelDouParameter(R, KX_DPARAM_SOLVER_TIMLMT, *model->pdTimeLimit);
   *reducedOut = R;
   *result = 1;
@@ -102,10 +146,15 @@ int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *
     rows.push_back(0);
     vals.push_back(0.0);
   }
-  const int r = KXloadLPData(R, newRows, newCols, w->objSign < 0.0 ? KX_MAX : KX_MIN,
-                             w->objConstant, cost.data(), rhs.data(), types.data(), nnz,
+  int r = KXloadLPData(R, newRows, newCols, w->objSign < 0.0 ? KX_MAX : KX_MIN,
+                             objConstant, cost.data(), rhs.data(), types.data(), nnz,
                              begin.data(), nullptr, vals.data(), rows.data(), lb.data(), ub.data());
   if (r) return r;
+  if (!quad.rows.empty()) {
+    r = KXloadQCData(R, static_cast<int>(quad.rows.size()), quad.rows.data(), quad.cols1.data(),
+                     quad.cols2.data(), quad.values.data());
+    if (r) return r;
+  }
   record->nReducedCols = newCols;
 
   // The start basis on the kept rows and columns, when it still counts one basic

@@ -1,0 +1,48 @@
+// A kept presolve record that postsolve cannot read: the solve maps nothing back from
+// it, drops it and solves the full model without presolve.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "model/model.h"
+#include "presolve/presolve_record.h"
+
+TEST(PresolveFallback, UnreadableRecordResolvesTheFullModel) {
+  int err = 0;
+  KXenv env = KXcreateEnv(&err);
+  KXmodel m = KXcreateModel(env, &err);
+  // min x0 + 2 x1 + x2  s.t.  x0 + x1 + x2 >= 2,  x0 - x1 <= 1,  x2 fixed at 1.
+  const double c[] = {1, 2, 1}, b[] = {2, 1}, l[] = {0, 0, 1}, u[] = {10, 10, 1};
+  const double a[] = {1, 1, 1, -1, 1};
+  const int beg[] = {0, 2, 4, 5}, idx[] = {0, 1, 0, 1, 0};
+  ASSERT_EQ(KXloadLPData(m, 2, 3, KX_MIN, 0.0, c, b, "GL", 5, beg, nullptr, a, idx, l, u), 0);
+  int status = -1;
+  ASSERT_EQ(KXoptimize(m, KX_METHOD_AUTO, &status), 0);
+  ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+  double obj = 0.0;
+  ASSERT_EQ(KXgetObjective(m, &obj), 0);
+  EXPECT_NEAR(obj, 2.0, 1e-9);
+  ASSERT_NE(m->pPresolveRecord, nullptr);
+  ASSERT_NE(m->pPresolvedModel, nullptr);
+
+  // Fault injection: the newest record gets a type no postsolve rule knows.
+  PresolveRecord *rec = m->pPresolveRecord;
+  ASSERT_GT(rec->intTop, 0);
+  rec->intStack[rec->intTop - 1] = 99;
+
+  status = -1;
+  ASSERT_EQ(KXoptimize(m, KX_METHOD_AUTO, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+  double obj2 = 0.0;
+  ASSERT_EQ(KXgetObjective(m, &obj2), 0);
+  EXPECT_NEAR(obj2, obj, 1e-7 * (1 + std::fabs(obj)));
+  EXPECT_EQ(m->pPresolveRecord, nullptr);  // the broken record is gone
+
+  // The next solve presolves afresh.
+  ASSERT_EQ(KXoptimize(m, KX_METHOD_AUTO, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+  ASSERT_EQ(KXgetObjective(m, &obj2), 0);
+  EXPECT_NEAR(obj2, obj, 1e-7 * (1 + std::fabs(obj)));
+  KXdeleteModel(&m);
+  KXdeleteEnv(&env);
+}
