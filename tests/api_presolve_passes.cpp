@@ -2,7 +2,8 @@
 // on them are solved with that reduction's level bit alone, with every bit, and with
 // presolve off.  All must reach the same optimum, the reduction's log line must appear,
 // and the postsolved solution must satisfy the optimality conditions with a basis of
-// exactly one basic entry per row.  Random bounded LPs from a fixed seed check the
+// exactly one basic entry per row.  At the full level a doubleton equality is taken by
+// the core row reductions of the simple pass group (log line "sp1").  Random bounded LPs from a fixed seed check the
 // full level against presolve off.
 #include <gtest/gtest.h>
 
@@ -23,8 +24,9 @@ constexpr int kFull = 126;
 
 struct Case {
   const char *name;
-  const char *tag;  // log line the reduction writes
-  int bit;          // level bit of the reduction
+  const char *tag;     // log line the reduction writes with its bit alone
+  const char *allTag;  // log line of the reduction at the full level
+  int bit;             // level bit of the reduction
   int sense;
   std::vector<std::vector<double>> a;  // dense rows
   std::string types;
@@ -57,14 +59,22 @@ int load(KXmodel m, int sense, const std::vector<std::vector<double>> &a, const 
 std::vector<Case> cases() {
   return {
       // y is free and appears only in the equality: it and the row are substituted out.
-      {"free_column_in_equality", "sp1", 2, KX_MIN,
+      {"free_column_in_equality", "sp1", "sp1", 2, KX_MIN,
        {{1, 1, 2}, {1, 0, 1}, {0, 0, 1}}, "EGG", {4, 1, 0.5}, {1, 3, 1}, {0, -INF, 0},
        {3, INF, 2}},
       // z in [0, 10] appears only in x + y - z = -1 with x in [0, 3], y in [0, 4]: the
       // row keeps z in [1, 8], so z is implied free.
-      {"implied_free_singleton", "sp1", 2, KX_MAX,
+      {"implied_free_singleton", "sp1", "sp1", 2, KX_MAX,
        {{1, 1, -1}, {1, -1, 0}, {2, 1, 0}}, "ELL", {-1, 1, 6}, {2, 1, -1}, {0, 0, 0},
        {3, 4, 10}},
+      // x - y = 1 is a doubleton equality: x goes, its bounds [0, 5] move onto y.
+      {"doubleton_equality", "eli", "sp1", 16, KX_MIN,
+       {{1, -1, 0}, {1, 1, 1}, {0, 1, 2}}, "EGL", {1, 4, 6}, {1, 2, 1}, {0, 0, 0},
+       {5, 3, INF}},
+      // The free column x of x + y + 2z = 3 also appears in two inequalities.
+      {"free_column_elimination", "eli", "eli", 16, KX_MAX,
+       {{1, 1, 2}, {1, -1, 0}, {1, 0, 1}}, "EGL", {3, -2, 2}, {1, 1, 3}, {-INF, 0, 0},
+       {INF, 4, 4}},
   };
 }
 
@@ -118,7 +128,7 @@ TEST(PresolvePasses, EachReductionAloneAndAllTogetherMatchNoPresolve) {
     EXPECT_NE(alone.log.find(std::string(" ") + k.tag + " "), std::string::npos) << alone.log;
     const Outcome all = run(k, kFull);
     expect_optimal(all, off, rows);
-    EXPECT_NE(all.log.find(std::string(" ") + k.tag + " "), std::string::npos) << all.log;
+    EXPECT_NE(all.log.find(std::string(" ") + k.allTag + " "), std::string::npos) << all.log;
   }
 }
 
@@ -161,7 +171,7 @@ TEST(PresolvePasses, RandomBoundedLpsAgreeWithNoPresolve) {
       types += s == 0 ? 'E' : s == 1 ? 'L' : 'G';
       b[i] = act + (s == 0 ? 0.0 : s == 1 ? std::round(3 * std::fabs(U(gen))) : -std::round(3 * std::fabs(U(gen))));
     }
-    const Case k{"random", "", 0, gen() % 2 ? KX_MIN : KX_MAX, a, types, b, c, l, u};
+    const Case k{"random", "", "", 0, gen() % 2 ? KX_MIN : KX_MAX, a, types, b, c, l, u};
     const Outcome off = run(k, 0);
     const Outcome on = run(k, kFull);
     ASSERT_EQ(on.rc, 0);
