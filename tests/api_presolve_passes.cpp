@@ -75,6 +75,13 @@ std::vector<Case> cases() {
       {"free_column_elimination", "eli", "eli", 16, KX_MAX,
        {{1, 1, 2}, {1, -1, 0}, {1, 0, 1}}, "EGL", {3, -2, 2}, {1, 1, 3}, {-INF, 0, 0},
        {INF, 4, 4}},
+      // z costs and only tightens the two <= rows it meets: it is fixed at 0.
+      {"dominated_column", "sdb", "sdb", 8, KX_MIN,
+       {{1, 1, 0}, {1, -1, 2}, {0, 1, 1}}, "GLL", {2, 1, 4}, {2, 1, 3}, {0, 0, 0},
+       {INF, INF, INF}},
+      // Maximising y, which only loosens the >= row it meets: y goes to its upper bound.
+      {"dominated_column_max", "sdb", "sdb", 8, KX_MAX,
+       {{1, 1, 1}, {1, 0, -1}}, "GE", {1, 0}, {-1, 1, -2}, {0, -1, 0}, {4, 3, 4}},
   };
 }
 
