@@ -164,8 +164,9 @@ TEST(PresolvePasses, RandomBoundedLpsAgreeWithNoPresolve) {
       if (kind == 0) u[j] = INF;
     }
     if (n > 2 && gen() % 4 == 0) {
-      for (int i = 0; i < m; ++i) a[i][n - 1] = 2 * a[i][0];
-      c[n - 1] = 2 * c[0];
+      const double f = gen() % 2 ? 2.0 : -1.5;
+      for (int i = 0; i < m; ++i) a[i][n - 1] = f * a[i][0];
+      c[n - 1] = f * c[0];
     }
     // Right-hand sides from a point inside the bounds keep most models feasible.
     std::vector<double> x0(n);
