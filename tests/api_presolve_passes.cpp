@@ -80,6 +80,14 @@ std::vector<Case> cases() {
        {{1, 1, 0}, {1, -1, 2}, {0, 1, 1}}, "GLL", {2, 1, 4}, {2, 1, 3}, {0, 0, 0},
        {INF, INF, INF}},
       // Maximising y, which only loosens the >= row it meets: y goes to its upper bound.
+      // Three multiples of x + 2y: <= 4, <= 10 / 2 and >= -3 / -1; only x + 2y <= 3
+      // stays.  Then a duplicated equality.
+      {"parallel_rows", "drp", "drp", 64, KX_MIN,
+       {{1, 2, 0}, {2, 4, 0}, {-1, -2, 0}, {1, 1, 1}}, "LLGG", {4, 10, -3, 1}, {-1, -1, 1},
+       {0, 0, 0}, {INF, INF, INF}},
+      {"parallel_equalities", "drp", "drp", 64, KX_MAX,
+       {{1, 1, 1}, {-2, -2, -2}, {1, -1, 0}}, "EEL", {3, -6, 1}, {1, 2, 3}, {0, 0, 0},
+       {2, 2, 2}},
       {"dominated_column_max", "sdb", "sdb", 8, KX_MAX,
        {{1, 1, 1}, {1, 0, -1}}, "GE", {1, 0}, {-1, 1, -2}, {0, -1, 0}, {4, 3, 4}},
   };

@@ -1,5 +1,5 @@
 // Reductions that the pass loop calls but that do not reduce yet: column singletons
-// of one row, implied-bound fixing and forcing rows, and parallel rows.
+// of one row, and implied-bound fixing and forcing rows.
 // Each reports that it changed nothing, so the loop runs its other passes as usual.
 #include "presolve/presolve_ctx.h"
 
@@ -8,4 +8,3 @@ int pre_row_singleton_cols_lp(LpPresolveCtx *, int, const std::vector<int> &) {
 }
 int pre_forcing_rows(LpPresolveCtx *) { return PRE_R_NONE; }
 int pre_implied_fix_cols(LpPresolveCtx *) { return PRE_R_NONE; }
-int pre_dup_rows(LpPresolveCtx *) { return PRE_R_NONE; }
