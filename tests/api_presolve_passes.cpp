@@ -4,7 +4,7 @@
 // and the postsolved solution must satisfy the optimality conditions with a basis of
 // exactly one basic entry per row.  At the full level a doubleton equality is taken by
 // the core row reductions of the simple pass group (log line "sp1").  Random bounded LPs from a fixed seed check the
-// full level against presolve off.
+// full level and each bit alone against presolve off.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -148,8 +148,8 @@ TEST(PresolvePasses, EachReductionAloneAndAllTogetherMatchNoPresolve) {
 }
 
 // Random bounded LPs (mixed row senses, some free and fixed columns, duplicated rows
-// and columns now and then) give the same optimum with the full level and without
-// presolve.
+// and columns now and then) give the same optimum with the full level, with each pass
+// bit alone, and without presolve.
 TEST(PresolvePasses, RandomBoundedLpsAgreeWithNoPresolve) {
   std::mt19937 gen(20261217u);
   std::uniform_real_distribution<double> U(-1.0, 1.0);
@@ -189,15 +189,18 @@ TEST(PresolvePasses, RandomBoundedLpsAgreeWithNoPresolve) {
     }
     const Case k{"random", "", "", 0, gen() % 2 ? KX_MIN : KX_MAX, a, types, b, c, l, u};
     const Outcome off = run(k, 0);
-    const Outcome on = run(k, kFull);
-    ASSERT_EQ(on.rc, 0);
     ASSERT_EQ(off.rc, 0);
-    if (off.status != KX_STATUS_BASIC_OPTIMAL) {
-      EXPECT_NE(on.status, KX_STATUS_BASIC_OPTIMAL);
-      continue;
+    for (const int level : {kFull, 2, 8, 16, 32, 64}) {
+      SCOPED_TRACE("level " + std::to_string(level));
+      const Outcome on = run(k, level);
+      ASSERT_EQ(on.rc, 0);
+      if (off.status != KX_STATUS_BASIC_OPTIMAL) {
+        EXPECT_NE(on.status, KX_STATUS_BASIC_OPTIMAL);
+        continue;
+      }
+      expect_optimal(on, off, m);
     }
-    expect_optimal(on, off, m);
-    ++solved;
+    if (off.status == KX_STATUS_BASIC_OPTIMAL) ++solved;
   }
   EXPECT_GE(solved, 150);
 }
