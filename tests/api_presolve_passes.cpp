@@ -67,6 +67,10 @@ std::vector<Case> cases() {
       {"implied_free_singleton", "sp1", "sp1", 2, KX_MAX,
        {{1, 1, -1}, {1, -1, 0}, {2, 1, 0}}, "ELL", {-1, 1, 6}, {2, 1, -1}, {0, 0, 0},
        {3, 4, 10}},
+      // y and z appear only in the equality, with costs in the ratio of their
+      // coefficients (4 / 2 = 2 / 1): they merge into one column.
+      {"row_singleton_columns", "sp1", "sp1", 2, KX_MIN,
+       {{1, 2, 1, 0}, {1, 0, 0, 1}}, "EG", {6, 3}, {1, 4, 2, 1}, {0, 0, 0, 0}, {5, 1, 1, 5}},
       // x - y = 1 is a doubleton equality: x goes, its bounds [0, 5] move onto y.
       {"doubleton_equality", "eli", "sp1", 16, KX_MIN,
        {{1, -1, 0}, {1, 1, 1}, {0, 1, 2}}, "EGL", {1, 4, 6}, {1, 2, 1}, {0, 0, 0},

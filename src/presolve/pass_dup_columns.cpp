@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "presolve/presolve_ctx.h"
+#include "presolve/pass_merge_cols.h"
 #include "runtime/dupvec.h"
 
 namespace {
@@ -36,6 +36,47 @@ double ratio(const std::vector<BbEntry> &c1, const std::vector<BbEntry> &c2) {
 }
 
 }  // namespace
+
+int pre_merge_parallel_cols(LpPresolveCtx *ctx, int j1, int j2, double alpha) {
+  BbLpData *w = ctx->work;
+  const double L1 = ctx->lb[j1], U1 = ctx->ub[j1], L2 = ctx->lb[j2], U2 = ctx->ub[j2];
+  int *ip = pre_stack_push_ints(ctx->record, 3);
+  if (!ip) return PRE_R_NOMEM;
+  double *rp = pre_stack_push_reals(ctx->record, 6);
+  if (!rp) {
+    ctx->record->intTop -= 3;
+    return PRE_R_NOMEM;
+  }
+  ip[0] = j1;
+  ip[1] = j2;
+  ip[2] = LPU_COLS_MERGED;
+  rp[0] = ctx->cost[j1];
+  rp[1] = L1;
+  rp[2] = U1;
+  rp[3] = L2;
+  rp[4] = U2;
+  rp[5] = alpha;
+  // Range of alpha x_1 over [L1, U1].
+  double lo, hi;
+  if (alpha > 0.0) {
+    lo = L1 <= -BB_INF ? -BB_INF : alpha * L1;
+    hi = U1 >= BB_INF ? BB_INF : alpha * U1;
+  } else {
+    lo = U1 >= BB_INF ? -BB_INF : alpha * U1;
+    hi = L1 <= -BB_INF ? BB_INF : alpha * L1;
+  }
+  ctx->lb[j2] = add_bound(L2, lo);
+  ctx->ub[j2] = add_bound(U2, hi);
+  ctx->counts.nnz -= ctx->colCount[j1];
+  ctx->counts.cols -= 1;
+  ctx->colCount[j1] = -1;
+  for (const BbEntry &e : w->cols[j2])
+    if (e.value != 0.0 && pre_row_live(ctx, e.index)) {
+      w->rowFlags[e.index] |= BB_ROW_INEXACT;
+      prop_activity_reset_row(w, e.index, ctx->rhs.data(), ctx->colCount);
+    }
+  return PRE_R_REMOVED;
+}
 
 int pre_dup_columns(LpPresolveCtx *ctx) {
   BbLpData *w = ctx->work;
@@ -81,34 +122,8 @@ int pre_dup_columns(LpPresolveCtx *ctx) {
       if (alpha == 0.0 || !std::isfinite(alpha)) continue;
       const double c1 = ctx->cost[j1], c2 = ctx->cost[j2];
       if (std::fabs(c1 - alpha * c2) > 1e-12 * (1.0 + std::fabs(c1))) continue;
-      const double L1 = ctx->lb[j1], U1 = ctx->ub[j1], L2 = ctx->lb[j2], U2 = ctx->ub[j2];
-      int *ip = pre_stack_push_ints(ctx->record, 3);
-      if (!ip) return PRE_R_NOMEM;
-      double *rp = pre_stack_push_reals(ctx->record, 6);
-      if (!rp) {
-        ctx->record->intTop -= 3;
-        return PRE_R_NOMEM;
-      }
-      ip[0] = j1;
-      ip[1] = j2;
-      ip[2] = LPU_COLS_MERGED;
-      rp[0] = c1;
-      rp[1] = L1;
-      rp[2] = U1;
-      rp[3] = L2;
-      rp[4] = U2;
-      rp[5] = alpha;
-      const double lo = alpha > 0.0 ? alpha * L1 : (U1 >= BB_INF ? -BB_INF : alpha * U1);
-      const double hi = alpha > 0.0 ? alpha * U1 : (L1 <= -BB_INF ? BB_INF : alpha * L1);
-      ctx->lb[j2] = add_bound(L2, L1 <= -BB_INF && alpha > 0.0 ? -BB_INF : lo);
-      ctx->ub[j2] = add_bound(U2, U1 >= BB_INF && alpha > 0.0 ? BB_INF : hi);
-      ctx->counts.nnz -= ctx->colCount[j1];
-      ctx->counts.cols -= 1;
-      ctx->colCount[j1] = -1;
-      for (const BbEntry &e : cols[j2]) {
-        w->rowFlags[e.index] |= BB_ROW_INEXACT;
-        prop_activity_reset_row(w, e.index, ctx->rhs.data(), ctx->colCount);
-      }
+      const int st = pre_merge_parallel_cols(ctx, j1, j2, alpha);
+      if (st == PRE_R_NOMEM) return st;
       ++merged;
     }
   }
