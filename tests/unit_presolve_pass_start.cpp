@@ -1,4 +1,4 @@
-// Start-point mapping through hand-made undo stacks: slack columns take their rows'
+// Start-point mapping and point expansion through hand-made undo stacks: slack columns take their rows
 // slack values, merged parallel columns fold together, the column map picks the
 // reduced columns, and a short work list is reported.
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "presolve/presolve_ctx.h"
+#include "presolve/presolve_nl_forward.h"
 #include "presolve/presolve_start_point.h"
 
 namespace {
@@ -74,4 +75,28 @@ TEST(PresolveStartPoint, WithoutColumnMapThePointStays) {
   EXPECT_EQ(count, 1);
   EXPECT_DOUBLE_EQ(out[0], 1.5);
   EXPECT_DOUBLE_EQ(out[1], -2.0);
+}
+
+// The reduced point of a model whose x1 was computed from row 0 (x0 + 2 x1 = 4, x1 in
+// [0, 10]) and whose x2 was fixed at 3 expands back: x1 = (4 - x0) / 2, the removed
+// row's value is 0 and the other row takes the reduced row's value.
+TEST(PresolveExpandPoint, ColumnFromRowFixedColumnAndMaps) {
+  Stack st(3, 2, 0, 1);
+  st.ints({1, -1, -1, 1, -1, 2, LPU_COL_FIXED});
+  st.reals({7.0, 0.0, 5.0, 1.0, 3.0});
+  st.ints({0, 1, 2, 1, 1, -1, 0, LPU_COL_FROM_ROW});
+  st.reals({1, 2, 0.0, 4.0, 10.0, 0.0});
+  st.ints({0, LPU_ROW_REMOVED});
+  st.ints({0, 1, LPU_COL_MAP, 1, 1, LPU_ROW_MAP});
+  const double red[1] = {1.0}, redRow[1] = {-0.5};
+  double full[3] = {9, 9, 9}, rows[2] = {9, 9};
+  ASSERT_EQ(pre_expand_point(&st.rec, nullptr, full, rows, red, redRow), 1);
+  EXPECT_DOUBLE_EQ(full[0], 1.0);
+  EXPECT_DOUBLE_EQ(full[1], 1.5);
+  EXPECT_DOUBLE_EQ(full[2], 3.0);
+  EXPECT_DOUBLE_EQ(rows[0], 0.0);
+  EXPECT_DOUBLE_EQ(rows[1], -0.5);
+  // A record type of MIP presolve stops the walk.
+  st.ints({0, 4});
+  EXPECT_EQ(pre_expand_point(&st.rec, nullptr, full, rows, red, redRow), 0);
 }

@@ -8,11 +8,7 @@
 
 #include "presolve/presolve_ctx.h"
 
-namespace {
-
-// Int and real lengths of the record ending at pos; false when it cannot be read or
-// its type is not one of LP/NLP presolve.
-bool record_lengths(const int *s, int pos, int *ni, int *nr) {
+bool pre_record_lengths(const int *s, int pos, int *ni, int *nr) {
   if (pos < 1) return false;
   const int type = s[pos - 1];
   auto at = [&](int back) { return pos - back >= 0 ? s[pos - back] : -1; };
@@ -77,8 +73,6 @@ bool record_lengths(const int *s, int pos, int *ni, int *nr) {
   return *ni <= pos;
 }
 
-}  // namespace
-
 int pre_map_start_point(const PresolveRecord *rec, double *xOut, const double *x0,
                         const double *rowSlack, int *intWork, int intWorkLen, double *realWork,
                         int *countOut) {
@@ -90,7 +84,7 @@ int pre_map_start_point(const PresolveRecord *rec, double *xOut, const double *x
   int count = 0, pos = rec->intTop, realsBelow = rec->realTop;
   while (pos > 0) {
     int ni = 0, nr = 0;
-    if (!record_lengths(rec->intStack, pos, &ni, &nr)) break;
+    if (!pre_record_lengths(rec->intStack, pos, &ni, &nr)) break;
     if (count >= intWorkLen) {
       *countOut = count;
       return 0;
@@ -109,7 +103,7 @@ int pre_map_start_point(const PresolveRecord *rec, double *xOut, const double *x
   for (int t = count - 1; t >= 0; --t) {
     const int end = intWork[t], type = s[end - 1];
     int ni = 0, nr = 0;
-    if (!record_lengths(s, end, &ni, &nr)) {
+    if (!pre_record_lengths(s, end, &ni, &nr)) {
       std::printf("\n 333 fault in genpre stack stack_num=%d ostack_num=%d ", type, prevType);
       std::printf("\n nidata=%d nrdata=%d", end, rpos);
       prevType = type;

@@ -14,3 +14,7 @@
 int pre_map_start_point(const PresolveRecord *record, double *xOut, const double *x0,
                         const double *rowSlack, int *intWork, int intWorkLen, double *realWork,
                         int *countOut);
+
+// Int and real lengths of the LP/NLP undo record whose last int sits at pos - 1 on the
+// int stack s; false when it cannot be read or its type is not one of LP/NLP presolve.
+bool pre_record_lengths(const int *s, int pos, int *ni, int *nr);
