@@ -1,6 +1,7 @@
-// Start-point mapping and point expansion through hand-made undo stacks: slack columns take their rows
-// slack values, merged parallel columns fold together, the column map picks the
-// reduced columns, and a short work list is reported.
+// Start-point mapping and point expansion through hand-made undo stacks: slack columns
+// take their rows' slack values, merged parallel columns fold together, the column map
+// picks the reduced columns, a short work list is reported, and a reduced point is
+// expanded back through computed and fixed columns.
 #include <gtest/gtest.h>
 
 #include <cstring>
