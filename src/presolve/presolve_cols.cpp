@@ -1,6 +1,6 @@
 // Column reductions of the simple pass group: crossed bounds, empty columns fixed at
-// the bound their cost prefers, and columns whose bounds have met.  Implied-free
-// column singletons are substituted by the later reductions (see pre_doubleton_eq_lp).
+// the bound their cost prefers, columns whose bounds have met, and implied-free column
+// singletons of an equality row, which are substituted out together with their row.
 #include <cmath>
 
 #include "presolve/presolve_ctx.h"
@@ -10,6 +10,53 @@ namespace {
 bool eligible(const LpPresolveCtx *ctx, int j) {
   return ctx->colCount[j] >= 0 && !(ctx->work->colFlags[j] & BB_ROW_NONLINEAR) &&
          !(ctx->isInt && ctx->isInt[j]);
+}
+
+// Column j appears only in equality row r (coefficient a) and the rest of the row
+// keeps it within its bounds: j is computed from the row in postsolve, the row goes,
+// and j's cost moves onto the other columns of the row (c_q -= c_j a_q / a).  The
+// duals follow from y_r = c_j / a with j basic and the row's slack nonbasic.
+bool implied_free_singleton(LpPresolveCtx *ctx, int j, int *row, double *coef) {
+  BbLpData *w = ctx->work;
+  if (j >= w->nModelCols || pre_has_basis(ctx)) return false;
+  int r = -1;
+  double a = 0.0;
+  for (const BbEntry &e : w->cols[j])
+    if (e.value != 0.0 && pre_row_live(ctx, e.index)) {
+      r = e.index;
+      a = e.value;
+      break;
+    }
+  if (r < 0 || w->rowSense[r] != 'E' || (w->rowFlags[r] & BB_ROW_NONLINEAR)) return false;
+  if (std::fabs(a) < 1e-7 || pre_row_live_entries(ctx, r) < 2) return false;
+  prop_activity_reset_row(w, r, ctx->rhs.data(), ctx->colCount);
+  double lo, up;
+  prop_implied_col_bounds(w, r, j, a, &lo, &up);
+  const double L = ctx->lb[j], U = ctx->ub[j];
+  const bool loOk = L <= -BB_INF || (lo > -BB_INF && lo >= L - 1e-12 * (1.0 + std::fabs(L)));
+  const bool upOk = U >= BB_INF || (up < BB_INF && up <= U + 1e-12 * (1.0 + std::fabs(U)));
+  if (!loOk || !upOk) return false;
+  *row = r;
+  *coef = a;
+  return true;
+}
+
+int substitute_singleton(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts,
+                         int j, int r, double a) {
+  BbLpData *w = ctx->work;
+  if (!pre_push_col_from_row(ctx, record, r, j, -1)) return PRE_R_NOMEM;
+  const double cj = ctx->cost[j];
+  if (cj != 0.0) {
+    for (const BbEntry &e : w->rows[r])
+      if (e.index != j && e.value != 0.0 && ctx->colCount[e.index] >= 0)
+        ctx->cost[e.index] -= cj * e.value / a;
+    w->objConstant += cj * ctx->rhs[r] / a;
+  }
+  ctx->colCount[j] = -1;
+  counts->cols -= 1;
+  counts->nnz -= 1;
+  if (!pre_remove_row_lp(r, ctx, record, counts, 1)) return PRE_R_NOMEM;
+  return PRE_R_REMOVED;
 }
 
 }  // namespace
@@ -67,6 +114,14 @@ int pre_column_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCo
       ub = lb;
       if (U != lb) prop_ub_changed(w, j, U, lb);
       if (!pre_fix_col_lp(ctx, record, j, counts, -1, -1, L, U, 0, -1)) return PRE_R_NOMEM;
+      substituted = 1;
+      continue;
+    }
+    int r = -1;
+    double a = 0.0;
+    if (ctx->colCount[j] == 1 && eligible(ctx, j) && implied_free_singleton(ctx, j, &r, &a)) {
+      const int st = substitute_singleton(ctx, record, counts, j, r, a);
+      if (st == PRE_R_NOMEM) return PRE_R_NOMEM;
       substituted = 1;
     }
   }

@@ -1,19 +1,8 @@
-// Reductions that the pass loop calls but that do not reduce yet: doubleton
-// equalities, column singletons of one row, implied-bound fixing and forcing rows,
-// dual bounds, parallel rows and columns, and elimination through equality rows.
+// Reductions that the pass loop calls but that do not reduce yet: implied-bound fixing
+// and forcing rows.  Their postsolve needs the dual of the forcing row chosen from all
+// of its columns' reduced costs, which no undo record provides yet.
 // Each reports that it changed nothing, so the loop runs its other passes as usual.
 #include "presolve/presolve_ctx.h"
 
-int pre_doubleton_eq_lp(LpPresolveCtx *, int) { return PRE_R_NONE; }
-int pre_row_singleton_cols_lp(LpPresolveCtx *, int, const std::vector<int> &) {
-  return PRE_R_NONE;
-}
 int pre_forcing_rows(LpPresolveCtx *) { return PRE_R_NONE; }
 int pre_implied_fix_cols(LpPresolveCtx *) { return PRE_R_NONE; }
-int pre_dual_bounds(LpPresolveCtx *) { return PRE_R_NONE; }
-int pre_dup_rows(LpPresolveCtx *) { return PRE_R_NONE; }
-int pre_dup_columns(LpPresolveCtx *) { return PRE_R_NONE; }
-int pre_eliminate(LpPresolveCtx *, int, int, int *infeasible) {
-  if (infeasible) *infeasible = 0;
-  return PRE_R_NONE;
-}

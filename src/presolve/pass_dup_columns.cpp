@@ -1,0 +1,131 @@
+// The 'dcp' pass, parallel columns: two columns whose coefficients and costs are the
+// same multiple of each other (a_1 = alpha a_2, c_1 = alpha c_2) act only through
+// x_2 + alpha x_1.  Column 1 is merged into column 2, whose bounds widen to the range
+// of that sum; postsolve splits the value back (merged-column record).
+#include <algorithm>
+#include <cmath>
+
+#include "presolve/pass_merge_cols.h"
+#include "runtime/dupvec.h"
+
+namespace {
+
+bool mergeable(const LpPresolveCtx *ctx, int j) {
+  const BbLpData *w = ctx->work;
+  return ctx->colCount[j] >= 1 && !(w->colFlags[j] & BB_ROW_NONLINEAR) &&
+         !(ctx->isInt && ctx->isInt[j]) && ctx->lb[j] < ctx->ub[j];
+}
+
+double add_bound(double a, double b) {
+  if (a <= -BB_INF || b <= -BB_INF) return -BB_INF;
+  if (a >= BB_INF || b >= BB_INF) return BB_INF;
+  return a + b;
+}
+
+// The ratio alpha with a_1 = alpha a_2 over the sorted live entries, 0 when the
+// columns are not parallel.
+double ratio(const std::vector<BbEntry> &c1, const std::vector<BbEntry> &c2) {
+  if (c1.size() != c2.size() || c1.empty()) return 0.0;
+  const double alpha = c1[0].value / c2[0].value;
+  for (size_t t = 0; t < c1.size(); ++t) {
+    if (c1[t].index != c2[t].index) return 0.0;
+    const double want = alpha * c2[t].value;
+    if (std::fabs(c1[t].value - want) > 1e-12 * (1.0 + std::fabs(c1[t].value))) return 0.0;
+  }
+  return alpha;
+}
+
+}  // namespace
+
+int pre_merge_parallel_cols(LpPresolveCtx *ctx, int j1, int j2, double alpha) {
+  BbLpData *w = ctx->work;
+  const double L1 = ctx->lb[j1], U1 = ctx->ub[j1], L2 = ctx->lb[j2], U2 = ctx->ub[j2];
+  int *ip = pre_stack_push_ints(ctx->record, 3);
+  if (!ip) return PRE_R_NOMEM;
+  double *rp = pre_stack_push_reals(ctx->record, 6);
+  if (!rp) {
+    ctx->record->intTop -= 3;
+    return PRE_R_NOMEM;
+  }
+  ip[0] = j1;
+  ip[1] = j2;
+  ip[2] = LPU_COLS_MERGED;
+  rp[0] = ctx->cost[j1];
+  rp[1] = L1;
+  rp[2] = U1;
+  rp[3] = L2;
+  rp[4] = U2;
+  rp[5] = alpha;
+  // Range of alpha x_1 over [L1, U1].
+  double lo, hi;
+  if (alpha > 0.0) {
+    lo = L1 <= -BB_INF ? -BB_INF : alpha * L1;
+    hi = U1 >= BB_INF ? BB_INF : alpha * U1;
+  } else {
+    lo = U1 >= BB_INF ? -BB_INF : alpha * U1;
+    hi = L1 <= -BB_INF ? BB_INF : alpha * L1;
+  }
+  ctx->lb[j2] = add_bound(L2, lo);
+  ctx->ub[j2] = add_bound(U2, hi);
+  ctx->counts.nnz -= ctx->colCount[j1];
+  ctx->counts.cols -= 1;
+  ctx->colCount[j1] = -1;
+  for (const BbEntry &e : w->cols[j2])
+    if (e.value != 0.0 && pre_row_live(ctx, e.index)) {
+      w->rowFlags[e.index] |= BB_ROW_INEXACT;
+      prop_activity_reset_row(w, e.index, ctx->rhs.data(), ctx->colCount);
+    }
+  return PRE_R_REMOVED;
+}
+
+int pre_dup_columns(LpPresolveCtx *ctx) {
+  BbLpData *w = ctx->work;
+  if (pre_has_basis(ctx) || w->nRows == 0) return PRE_R_NONE;
+  const int n = w->nModelCols, m = w->nRows;
+  std::vector<std::vector<BbEntry>> cols(n);
+  std::vector<int> begin(n + 1, 0), index;
+  std::vector<double> value;
+  for (int j = 0; j < n; ++j) {
+    begin[j] = static_cast<int>(index.size());
+    if (!mergeable(ctx, j)) continue;
+    for (const BbEntry &e : w->cols[j])
+      if (e.value != 0.0 && pre_row_live(ctx, e.index)) cols[j].push_back(e);
+    std::sort(cols[j].begin(), cols[j].end(),
+              [](const BbEntry &a, const BbEntry &b) { return a.index < b.index; });
+    for (const BbEntry &e : cols[j]) {
+      index.push_back(e.index);
+      value.push_back(e.value);
+    }
+  }
+  begin[n] = static_cast<int>(index.size());
+  if (index.empty()) return PRE_R_NONE;
+  std::vector<int> work(2 * static_cast<size_t>(m) + 5 * static_cast<size_t>(n) + 1), link(n);
+  const DupVectorView view{n, begin.data(), nullptr, index.data(), value.data()};
+  if (dup_find_duplicates(&view, m, work.data(), link.data(), nullptr, 1, 1e-9) <= 1)
+    return PRE_R_NONE;
+
+  int merged = 0;
+  std::vector<int> group;
+  for (int h = 0; h < n; ++h) {
+    if (link[h] >= 0 || link[h] == -h - 1) continue;
+    group.clear();
+    group.push_back(h);
+    for (int k = -link[h] - 1; k >= 0 && group.size() <= static_cast<size_t>(n);) {
+      group.push_back(k);
+      k = link[k] > 0 ? link[k] - 1 : -1;
+    }
+    const int j2 = group[0];
+    for (size_t t = 1; t < group.size(); ++t) {
+      const int j1 = group[t];
+      if (!mergeable(ctx, j1) || !mergeable(ctx, j2)) continue;
+      const double alpha = ratio(cols[j1], cols[j2]);
+      if (alpha == 0.0 || !std::isfinite(alpha)) continue;
+      const double c1 = ctx->cost[j1], c2 = ctx->cost[j2];
+      if (std::fabs(c1 - alpha * c2) > 1e-12 * (1.0 + std::fabs(c1))) continue;
+      const int st = pre_merge_parallel_cols(ctx, j1, j2, alpha);
+      if (st == PRE_R_NOMEM) return st;
+      ++merged;
+    }
+  }
+  return merged ? PRE_R_REMOVED : PRE_R_NONE;
+}

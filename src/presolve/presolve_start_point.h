@@ -1,0 +1,20 @@
+// Start points through presolve: a point of the full model carried forward through the
+// undo stack into a point of the reduced model.
+#pragma once
+
+#include "presolve/presolve_record.h"
+
+// Maps the full model's start point x0 (nCols values) into xOut (nReducedCols values):
+// appended slack columns take the values their rows imply (rowSlack: per row, b minus
+// the row's activity at x0), merged parallel columns are folded together and the
+// column map picks the reduced model's columns.  intWork holds intWorkLen record end
+// positions ((intTop + 2) / 2 always suffice); realWork nCols + slackCount doubles.
+// *countOut receives the number of records walked.  1 on success, 0 when intWork is
+// too short or the stack cannot be read (xOut undefined).
+int pre_map_start_point(const PresolveRecord *record, double *xOut, const double *x0,
+                        const double *rowSlack, int *intWork, int intWorkLen, double *realWork,
+                        int *countOut);
+
+// Int and real lengths of the LP/NLP undo record whose last int sits at pos - 1 on the
+// int stack s; false when it cannot be read or its type is not one of LP/NLP presolve.
+bool pre_record_lengths(const int *s, int pos, int *ni, int *nr);

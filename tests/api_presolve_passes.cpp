@@ -1,0 +1,210 @@
+// The reductions of LP presolve one by one: small LPs built so that one reduction acts
+// on them are solved with that reduction's level bit alone, with every bit, and with
+// presolve off.  All must reach the same optimum, the reduction's log line must appear,
+// and the postsolved solution must satisfy the optimality conditions with a basis of
+// exactly one basic entry per row.  At the full level a doubleton equality is taken by
+// the core row reductions of the simple pass group (log line "sp1").  Random bounded LPs from a fixed seed check the
+// full level and each bit alone against presolve off.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "api_presolve_support.h"
+#include "api_support.h"
+
+using namespace presolvetest;
+
+namespace {
+
+constexpr double INF = 1e30;
+constexpr int kFull = 126;
+
+struct Case {
+  const char *name;
+  const char *tag;     // log line the reduction writes with its bit alone
+  const char *allTag;  // log line of the reduction at the full level
+  int bit;             // level bit of the reduction
+  int sense;
+  std::vector<std::vector<double>> a;  // dense rows
+  std::string types;
+  std::vector<double> b, c, l, u;
+};
+
+int load(KXmodel m, int sense, const std::vector<std::vector<double>> &a, const std::string &t,
+         const std::vector<double> &b, const std::vector<double> &c, const std::vector<double> &l,
+         const std::vector<double> &u) {
+  const int rows = static_cast<int>(b.size()), n = static_cast<int>(c.size());
+  std::vector<int> beg(n + 1, 0), idx;
+  std::vector<double> val;
+  for (int j = 0; j < n; ++j) {
+    beg[j] = static_cast<int>(idx.size());
+    for (int i = 0; i < rows; ++i)
+      if (a[i][j] != 0.0) {
+        idx.push_back(i);
+        val.push_back(a[i][j]);
+      }
+  }
+  beg[n] = static_cast<int>(idx.size());
+  if (idx.empty()) {
+    idx.push_back(0);
+    val.push_back(0.0);
+  }
+  return KXloadLPData(m, rows, n, sense, 0.0, c.data(), b.data(), t.c_str(), beg[n], beg.data(),
+                      nullptr, val.data(), idx.data(), l.data(), u.data());
+}
+
+std::vector<Case> cases() {
+  return {
+      // y is free and appears only in the equality: it and the row are substituted out.
+      {"free_column_in_equality", "sp1", "sp1", 2, KX_MIN,
+       {{1, 1, 2}, {1, 0, 1}, {0, 0, 1}}, "EGG", {4, 1, 0.5}, {1, 3, 1}, {0, -INF, 0},
+       {3, INF, 2}},
+      // z in [0, 10] appears only in x + y - z = -1 with x in [0, 3], y in [0, 4]: the
+      // row keeps z in [1, 8], so z is implied free.
+      {"implied_free_singleton", "sp1", "sp1", 2, KX_MAX,
+       {{1, 1, -1}, {1, -1, 0}, {2, 1, 0}}, "ELL", {-1, 1, 6}, {2, 1, -1}, {0, 0, 0},
+       {3, 4, 10}},
+      // y and z appear only in the equality, with costs in the ratio of their
+      // coefficients (4 / 2 = 2 / 1): they merge into one column.
+      {"row_singleton_columns", "sp1", "sp1", 2, KX_MIN,
+       {{1, 2, 1, 0}, {1, 0, 0, 1}}, "EG", {6, 3}, {1, 4, 2, 1}, {0, 0, 0, 0}, {5, 1, 1, 5}},
+      // x - y = 1 is a doubleton equality: x goes, its bounds [0, 5] move onto y.
+      {"doubleton_equality", "eli", "sp1", 16, KX_MIN,
+       {{1, -1, 0}, {1, 1, 1}, {0, 1, 2}}, "EGL", {1, 4, 6}, {1, 2, 1}, {0, 0, 0},
+       {5, 3, INF}},
+      // The free column x of x + y + 2z = 3 also appears in two inequalities.
+      {"free_column_elimination", "eli", "eli", 16, KX_MAX,
+       {{1, 1, 2}, {1, -1, 0}, {1, 0, 1}}, "EGL", {3, -2, 2}, {1, 1, 3}, {-INF, 0, 0},
+       {INF, 4, 4}},
+      // z costs and only tightens the two <= rows it meets: it is fixed at 0.
+      {"dominated_column", "sdb", "sdb", 8, KX_MIN,
+       {{1, 1, 0}, {1, -1, 2}, {0, 1, 1}}, "GLL", {2, 1, 4}, {2, 1, 3}, {0, 0, 0},
+       {INF, INF, INF}},
+      // Maximising y, which only loosens the >= row it meets: y goes to its upper bound.
+      // Three multiples of x + 2y: <= 4, <= 10 / 2 and >= -3 / -1; only x + 2y <= 3
+      // stays.  Then a duplicated equality.
+      {"parallel_rows", "drp", "drp", 64, KX_MIN,
+       {{1, 2, 0}, {2, 4, 0}, {-1, -2, 0}, {1, 1, 1}}, "LLGG", {4, 10, -3, 1}, {-1, -1, 1},
+       {0, 0, 0}, {INF, INF, INF}},
+      {"parallel_equalities", "drp", "drp", 64, KX_MAX,
+       {{1, 1, 1}, {-2, -2, -2}, {1, -1, 0}}, "EEL", {3, -6, 1}, {1, 2, 3}, {0, 0, 0},
+       {2, 2, 2}},
+      {"dominated_column_max", "sdb", "sdb", 8, KX_MAX,
+       {{1, 1, 1}, {1, 0, -1}}, "GE", {1, 0}, {-1, 1, -2}, {0, -1, 0}, {4, 3, 4}},
+  };
+}
+
+struct Outcome {
+  int rc = -1, status = -1;
+  double obj = 0;
+  std::string log;
+  Kkt kkt;
+};
+
+void collect(KXmodel, const char *line, void *data) {
+  static_cast<std::string *>(data)->append(line);
+}
+
+Outcome run(const Case &k, int level) {
+  EnvModel em;
+  Outcome o;
+  EXPECT_EQ(load(em.model, k.sense, k.a, k.types, k.b, k.c, k.l, k.u), 0);
+  EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, level), 0);
+  EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRINTLEVEL, 1), 0);
+  EXPECT_EQ(KXsetModelLogfunc(em.model, collect, &o.log), 0);
+  o.rc = KXoptimize(em.model, KX_METHOD_AUTO, &o.status);
+  if (o.status == KX_STATUS_BASIC_OPTIMAL) {
+    EXPECT_EQ(KXgetObjective(em.model, &o.obj), 0);
+    o.kkt = check_solution(em.model);
+  }
+  return o;
+}
+
+void expect_optimal(const Outcome &o, const Outcome &ref, int rows) {
+  ASSERT_EQ(o.rc, 0);
+  ASSERT_EQ(o.status, KX_STATUS_BASIC_OPTIMAL);
+  EXPECT_NEAR(o.obj, ref.obj, 1e-7 * (1 + std::fabs(ref.obj)));
+  EXPECT_LE(o.kkt.pinf, 1e-7);
+  EXPECT_LE(o.kkt.dinf, 1e-7);
+  EXPECT_LE(o.kkt.comp, 1e-7);
+  EXPECT_TRUE(o.kkt.basisOk);
+  EXPECT_EQ(o.kkt.basic, rows);
+}
+
+}  // namespace
+
+TEST(PresolvePasses, EachReductionAloneAndAllTogetherMatchNoPresolve) {
+  for (const Case &k : cases()) {
+    SCOPED_TRACE(k.name);
+    const int rows = static_cast<int>(k.b.size());
+    const Outcome off = run(k, 0);
+    ASSERT_EQ(off.status, KX_STATUS_BASIC_OPTIMAL);
+    const Outcome alone = run(k, k.bit);
+    expect_optimal(alone, off, rows);
+    EXPECT_NE(alone.log.find(std::string(" ") + k.tag + " "), std::string::npos) << alone.log;
+    const Outcome all = run(k, kFull);
+    expect_optimal(all, off, rows);
+    EXPECT_NE(all.log.find(std::string(" ") + k.allTag + " "), std::string::npos) << all.log;
+  }
+}
+
+// Random bounded LPs (mixed row senses, some free and fixed columns, duplicated rows
+// and columns now and then) give the same optimum with the full level, with each pass
+// bit alone, and without presolve.
+TEST(PresolvePasses, RandomBoundedLpsAgreeWithNoPresolve) {
+  std::mt19937 gen(20261217u);
+  std::uniform_real_distribution<double> U(-1.0, 1.0);
+  int solved = 0;
+  for (int t = 0; t < 300; ++t) {
+    SCOPED_TRACE("model " + std::to_string(t));
+    const int m = 2 + static_cast<int>(gen() % 6), n = 2 + static_cast<int>(gen() % 8);
+    std::vector<std::vector<double>> a(m, std::vector<double>(n, 0.0));
+    std::string types;
+    std::vector<double> b(m), c(n), l(n), u(n);
+    for (int i = 0; i < m; ++i)
+      for (int j = 0; j < n; ++j)
+        if (gen() % 100 < 45) a[i][j] = std::round(8 * U(gen)) / 2;
+    if (m > 2 && gen() % 4 == 0) a[m - 1] = a[0];
+    for (int j = 0; j < n; ++j) {
+      c[j] = std::round(10 * U(gen));
+      const int kind = static_cast<int>(gen() % 10);
+      l[j] = kind == 0 ? -INF : std::round(4 * U(gen)) - 2;
+      u[j] = kind == 1 ? INF : l[j] <= -INF ? 5 : kind == 2 ? l[j] : l[j] + 1 + (gen() % 5);
+      if (kind == 0) u[j] = INF;
+    }
+    if (n > 2 && gen() % 4 == 0) {
+      const double f = gen() % 2 ? 2.0 : -1.5;
+      for (int i = 0; i < m; ++i) a[i][n - 1] = f * a[i][0];
+      c[n - 1] = f * c[0];
+    }
+    // Right-hand sides from a point inside the bounds keep most models feasible.
+    std::vector<double> x0(n);
+    for (int j = 0; j < n; ++j)
+      x0[j] = l[j] <= -INF ? (u[j] >= INF ? 0.0 : u[j] - 1) : u[j] >= INF ? l[j] + 1 : 0.5 * (l[j] + u[j]);
+    for (int i = 0; i < m; ++i) {
+      double act = 0;
+      for (int j = 0; j < n; ++j) act += a[i][j] * x0[j];
+      const int s = static_cast<int>(gen() % 3);
+      types += s == 0 ? 'E' : s == 1 ? 'L' : 'G';
+      b[i] = act + (s == 0 ? 0.0 : s == 1 ? std::round(3 * std::fabs(U(gen))) : -std::round(3 * std::fabs(U(gen))));
+    }
+    const Case k{"random", "", "", 0, gen() % 2 ? KX_MIN : KX_MAX, a, types, b, c, l, u};
+    const Outcome off = run(k, 0);
+    ASSERT_EQ(off.rc, 0);
+    for (const int level : {kFull, 2, 8, 16, 32, 64}) {
+      SCOPED_TRACE("level " + std::to_string(level));
+      const Outcome on = run(k, level);
+      ASSERT_EQ(on.rc, 0);
+      if (off.status != KX_STATUS_BASIC_OPTIMAL) {
+        EXPECT_NE(on.status, KX_STATUS_BASIC_OPTIMAL);
+        continue;
+      }
+      expect_optimal(on, off, m);
+    }
+    if (off.status == KX_STATUS_BASIC_OPTIMAL) ++solved;
+  }
+  EXPECT_GE(solved, 150);
+}

@@ -1,0 +1,103 @@
+// Start-point mapping and point expansion through hand-made undo stacks: slack columns
+// take their rows' slack values, merged parallel columns fold together, the column map
+// picks the reduced columns, a short work list is reported, and a reduced point is
+// expanded back through computed and fixed columns.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "presolve/presolve_ctx.h"
+#include "presolve/presolve_nl_forward.h"
+#include "presolve/presolve_start_point.h"
+
+namespace {
+
+struct Stack {
+  PresolveRecord rec;
+  Stack(int cols, int rows, int slacks, int reduced) {
+    std::memset(&rec, 0, sizeof rec);
+    EXPECT_EQ(pre_record_init(&rec, 16), 1);
+    rec.nCols = cols;
+    rec.nRows = rows;
+    rec.slackCount = slacks;
+    rec.nReducedCols = reduced;
+  }
+  ~Stack() { pre_record_free(&rec); }
+  void ints(std::vector<int> v) {
+    int *p = pre_stack_push_ints(&rec, static_cast<int>(v.size()));
+    std::copy(v.begin(), v.end(), p);
+  }
+  void reals(std::vector<double> v) {
+    double *p = pre_stack_push_reals(&rec, static_cast<int>(v.size()));
+    std::copy(v.begin(), v.end(), p);
+  }
+};
+
+}  // namespace
+
+TEST(PresolveStartPoint, SlacksMergedColumnsAndColumnMap) {
+  // Row 0 'L' gets slack column 2, row 1 'G' slack column 3; a fixed column record with
+  // reals sits between them; column 0 merges into column 1 with ratio 2; the reduced
+  // model keeps columns 1, 2 and 3.
+  Stack st(2, 2, 2, 3);
+  st.ints({1, 0, 2, LPU_SLACK_ADDED});
+  st.ints({-1, 1, 3, LPU_SLACK_ADDED});
+  st.ints({1, -1, -1, 1, -1, 7, LPU_COL_FIXED});  // one entry, column 7 (not replayed)
+  st.reals({4.0, 0.0, 1.0, 2.0, 0.5});
+  st.ints({0, 1, LPU_COLS_MERGED});
+  st.reals({9.0, 0.0, 1.0, 0.0, 2.0, 2.0});
+  st.ints({1, 2, 3, 3, LPU_COL_MAP});
+  const double x0[2] = {1.0, 3.0}, rowSlack[2] = {5.0, -4.0};
+  std::vector<int> work(8);
+  std::vector<double> real(4), out(3, -1.0);
+  int count = 0;
+  ASSERT_EQ(pre_map_start_point(&st.rec, out.data(), x0, rowSlack, work.data(), 8, real.data(),
+                                &count), 1);
+  EXPECT_EQ(count, 5);
+  EXPECT_DOUBLE_EQ(out[0], 3.0 + 2.0 * 1.0);
+  EXPECT_DOUBLE_EQ(out[1], 5.0);
+  EXPECT_DOUBLE_EQ(out[2], 4.0);
+  // A work list of two entries is too short.
+  EXPECT_EQ(pre_map_start_point(&st.rec, out.data(), x0, rowSlack, work.data(), 2, real.data(),
+                                &count), 0);
+  EXPECT_EQ(count, 2);
+}
+
+TEST(PresolveStartPoint, WithoutColumnMapThePointStays) {
+  Stack st(2, 1, 1, 2);
+  st.ints({1, 0, 2, LPU_SLACK_ADDED});
+  const double x0[2] = {1.5, -2.0}, rowSlack[1] = {3.0};
+  std::vector<int> work(2);
+  std::vector<double> real(3), out(2);
+  int count = 0;
+  ASSERT_EQ(pre_map_start_point(&st.rec, out.data(), x0, rowSlack, work.data(), 2, real.data(),
+                                &count), 1);
+  EXPECT_EQ(count, 1);
+  EXPECT_DOUBLE_EQ(out[0], 1.5);
+  EXPECT_DOUBLE_EQ(out[1], -2.0);
+}
+
+// The reduced point of a model whose x1 was computed from row 0 (x0 + 2 x1 = 4, x1 in
+// [0, 10]) and whose x2 was fixed at 3 expands back: x1 = (4 - x0) / 2, the removed
+// row's value is 0 and the other row takes the reduced row's value.
+TEST(PresolveExpandPoint, ColumnFromRowFixedColumnAndMaps) {
+  Stack st(3, 2, 0, 1);
+  st.ints({1, -1, -1, 1, -1, 2, LPU_COL_FIXED});
+  st.reals({7.0, 0.0, 5.0, 1.0, 3.0});
+  st.ints({0, 1, 2, 1, 1, -1, 0, LPU_COL_FROM_ROW});
+  st.reals({1, 2, 0.0, 4.0, 10.0, 0.0});
+  st.ints({0, LPU_ROW_REMOVED});
+  st.ints({0, 1, LPU_COL_MAP, 1, 1, LPU_ROW_MAP});
+  const double red[1] = {1.0}, redRow[1] = {-0.5};
+  double full[3] = {9, 9, 9}, rows[2] = {9, 9};
+  ASSERT_EQ(pre_expand_point(&st.rec, nullptr, full, rows, red, redRow), 1);
+  EXPECT_DOUBLE_EQ(full[0], 1.0);
+  EXPECT_DOUBLE_EQ(full[1], 1.5);
+  EXPECT_DOUBLE_EQ(full[2], 3.0);
+  EXPECT_DOUBLE_EQ(rows[0], 0.0);
+  EXPECT_DOUBLE_EQ(rows[1], -0.5);
+  // A record type of MIP presolve stops the walk.
+  st.ints({0, 4});
+  EXPECT_EQ(pre_expand_point(&st.rec, nullptr, full, rows, red, redRow), 0);
+}
