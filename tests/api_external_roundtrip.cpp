@@ -166,8 +166,12 @@ class ExternalRoundTrip : public ::testing::Test {
     ASSERT_EQ(rc, 0);
     direct = KXcreateModel(host.env, &rc);
     ASSERT_EQ(rc, 0);
-    for (KXmodel m : {model, direct})
+    // Solved without presolve, so that the engine's task holds the model as loaded and
+    // a second solve re-optimises it.
+    for (KXmodel m : {model, direct}) {
       ASSERT_EQ(KXreadMPSFile(m, data_path("afiro.mps").c_str(), 1), 0);
+      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
+    }
     ASSERT_EQ(KXsetModelIntParameter(model, KX_IPARAM_SPLEX_USE_EXTERNAL, 1), 0);
   }
   void TearDown() override {

@@ -80,6 +80,8 @@ TEST(ModelEditBasis, ExtremeRayOfAnUnboundedLp) {
   const int beg[3] = {0, 2, 4}, rows[4] = {0, 1, 0, 1};
   const double a[4] = {1, -1, -1, 1};
   ASSERT_EQ(KXloadLPData(f.model, 2, 2, KX_MAX, 0, c, b, "LL", 4, beg, nullptr, a, rows, l, u), 0);
+  // The ray comes from the simplex's last basis, so presolve must not settle the model.
+  ASSERT_EQ(KXsetModelIntParameter(f.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
   int st = 0;
   KXoptimize(f.model, KX_METHOD_PRIMAL_SIMPLEX, &st);
   ASSERT_EQ(st, KX_STATUS_UNBOUNDED);
@@ -134,6 +136,7 @@ TEST(ModelEditBasis, ExtremeRayOfAScaledUnboundedLp) {
                          static_cast<int>(a.size()), beg.data(), nullptr, a.data(), rows.data(),
                          l.data(), u.data()),
             0);
+  ASSERT_EQ(KXsetModelIntParameter(f.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
   int st = 0;
   KXoptimize(f.model, KX_METHOD_PRIMAL_SIMPLEX, &st);
   ASSERT_EQ(st, KX_STATUS_UNBOUNDED);

@@ -33,6 +33,8 @@ struct Small {
     const double c[] = {1, 1}, b[] = {1}, l[] = {0, 0}, u[] = {1e30, 1e30}, v[] = {1, 1};
     const int beg[] = {0, 1, 2}, rows[] = {0, 0};
     EXPECT_EQ(KXloadLPData(m, 1, 2, 1, 0.0, c, b, "G", 2, beg, nullptr, v, rows, l, u), 0);
+    // Presolve would solve this model by itself; the tests follow the bridge.
+    EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
   }
   ~Small() {
     KXdeleteModel(&m);
