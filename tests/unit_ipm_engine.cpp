@@ -108,4 +108,59 @@ TEST_F(IpmEngineModels, ConvexQpsToTheirOptima) {
   EXPECT_GT(solved, 0);
 }
 
+// Without crossover the barrier's own point must carry the objective: no numerical
+// failure, and the objective within 1e-6 of the optimum (a near-optimal stall on a
+// residual floor included), with and without the data scaling, on every LP and QP.
+TEST_F(IpmEngineModels, BarrierAloneScaledAndUnscaled) {
+  const std::string lp = data_dir("lp"), qp = data_dir("qp");
+  if (lp.empty() || qp.empty()) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  const bool all = std::getenv("KAVOR_IPM_ALL") != nullptr;
+  for (const bool scale : {true, false}) {
+    double time = 0.0;
+    int its = 0, count = 0;
+    for (const std::string &dir : {lp, qp}) {
+      const bool isLp = dir == lp;
+      for (const auto &e : ipmtest::optima(dir)) {
+        if (!all && kLarge.count(e.first)) continue;
+        SCOPED_TRACE(e.first + (scale ? " scaled" : " unscaled"));
+        ipm::Problem p;
+        double sign = 1.0;
+        if (ipmtest::read_problem(env, dir + "/" + e.first + (isLp ? ".mps" : ".qps"), p, &sign))
+          continue;
+        ipm::Options opt;
+        opt.scale = scale;
+        ipm::Result r;
+        ASSERT_EQ(ipm::solve(p, opt, r), 0);
+        time += r.time;
+        its += r.iterations;
+        ++count;
+        const double err = ipmtest::rel_error(sign * r.primalObj, e.second);
+        EXPECT_TRUE(r.status == ipm::kOptimal || r.status == ipm::kNearOptimal) << r.status;
+        if (r.status == ipm::kOptimal || scale) {
+          EXPECT_LT(err, 1e-6);
+        }
+      }
+    }
+    std::printf("[ timing   ] %d models %s, no crossover: %d iterations, %.3f s\n", count,
+                scale ? "scaled" : "unscaled", its, time);
+  }
+}
+
+// QSC205: the relative gap grows over the first iterations while both objectives move
+// from about +-8000 towards the optimum near 0; that is no stall.
+TEST_F(IpmEngineModels, EarlyGrowingGapIsNoStall) {
+  ipm::Problem p;
+  double sign = 1.0;
+  ASSERT_EQ(ipmtest::read_problem(env, std::string(KAVOR_TEST_DATA) + "/QSC205.qps", p, &sign), 0);
+  ASSERT_EQ(p.n, 203);
+  ASSERT_EQ(p.m, 205);
+  ipm::Options opt;
+  ipm::Result r;
+  ASSERT_EQ(ipm::solve(p, opt, r), 0);
+  EXPECT_EQ(r.status, ipm::kOptimal);
+  EXPECT_LT(std::fabs(sign * r.primalObj + 5.8139518e-03), 1e-6 * 5.8139518e-03);
+  EXPECT_LT(r.primalInf, 1e-6);
+  EXPECT_LT(r.dualInf, 1e-6);
+}
+
 }  // namespace

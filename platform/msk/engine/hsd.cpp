@@ -119,9 +119,30 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
   double atau = 0.0;  // tau of the kept point
   const int nu = K.degree();
   double bestScore = INFINITY;
-  double muRef = INFINITY;  // mu when the iterations last made progress
+  double meritRef = INFINITY;  // merit when the iterations last made progress
+  double muRef = INFINITY;
+  double mu0 = 0.0;
   int stall = 0;
   bool bestMeets = false, bestNear = false;
+  double bkappa = 1.0;  // kappa of the kept point
+  // Trouble (a stall, a failed factorization or solve, a vanishing step) short of the
+  // tolerances restarts from the kept point with a hundredfold regularisation, twice at
+  // most (once when the kept point is near optimal already): the weakly regularised system is accurate until the scaling gets extreme,
+  // and then a stronger one still gives usable directions.
+  int retries = 0;
+  auto retry = [&]() {
+    if (bestMeets || retries >= (bestNear ? 1 : 2) || out.x.empty() || kkt.reg() >= 1e-4)
+      return false;
+    ++retries;
+    x = out.x; s = out.s; z = out.z;
+    tau = atau;
+    kappa = bkappa;
+    kkt.raise_reg(100.0);
+    stall = 0;
+    meritRef = INFINITY;
+    muRef = INFINITY;
+    return true;
+  };
   out.status = kIterationLimit;
   char line[256];
   emit(opt, 2, "ITE  PFEAS     DFEAS     GFEAS     PRSTATUS  POBJ              DOBJ              MU        TIME");
@@ -184,11 +205,14 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
       }
     }
 
-    // Termination.  Quadratic rows read their duals off the cone's, which match the
-    // row gradients only as complementarity vanishes: they aim at a smaller gap.
+    // Termination.  The iterations aim at a tenth of the tolerances, since residuals
+    // within the tolerances can still move the objective by more than they allow on
+    // badly scaled models; a stall keeps the best point, optimal when it met the
+    // tolerances themselves.  Quadratic rows read their duals off the cone's, which match
+    // the row gradients only as complementarity vanishes: they aim at a smaller gap.
     const bool meets = relP <= opt.tolPfeas && relD <= opt.tolDfeas && gap <= opt.tolRelGap;
-    const double gapAim = cf.qrowBlock.empty() ? opt.tolRelGap : opt.tolRelGap * 1e-3;
-    if (meets && gap <= gapAim) {
+    const double gapAim = cf.qrowBlock.empty() ? opt.tolRelGap * 0.1 : opt.tolRelGap * 1e-3;
+    if (meets && gap <= gapAim && relP <= opt.tolPfeas * 0.1 && relD <= opt.tolDfeas * 0.1) {
       out.status = kOptimal;
       break;
     }
@@ -215,28 +239,38 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
         break;
       }
     }
-    // The kept point is the one of the best score.  Progress is either a better score
-    // or a halved complementarity: the relative gap and residuals need not fall in the
-    // first iterations (the gap often grows while the objectives move towards each
-    // other from far apart), while mu falls steadily as long as the steps are sound.
+    // The kept point is the one of the best score.  Progress is a better score, a halved
+    // merit max(relP, relD, mu / mu0), or, while far from optimal, a halved mu: there
+    // the relative gap and residuals need not fall for many iterations (the gap often
+    // grows while the objectives move towards each other from far apart), while the
+    // complementarity falls steadily as long as the steps are sound.  Close to optimal a
+    // falling mu alone is no progress: the residuals have reached their floor.
     const double score = std::max({relP, relD, gap});
+    if (it == 0 || !(mu0 > 0.0)) mu0 = mu;
+    const double merit = std::max({relP, relD, mu0 > 0.0 ? mu / mu0 : 0.0});
     bool progress = false;
     if (score < bestScore * 0.999) {
       bestScore = score;
       progress = true;
       out.x = x; out.s = s; out.z = z;
       atau = tau;
+      bkappa = kappa;
       bestMeets = meets;
       bestNear = relP <= opt.tolPfeas * opt.tolNearRel && relD <= opt.tolDfeas * opt.tolNearRel &&
                  gap <= opt.tolRelGap * opt.tolNearRel;
     }
-    if (mu < 0.5 * muRef || !std::isfinite(muRef)) {
-      muRef = mu;
+    if (merit < 0.5 * meritRef) {
+      meritRef = merit;
       progress = true;
+    }
+    if (mu < 0.5 * muRef) {
+      muRef = mu;
+      progress = progress || bestScore > 1e-4;
     }
     if (progress) {
       stall = 0;
-    } else if (++stall >= 8) {
+    } else if (++stall >= (bestMeets ? 3 : 8)) {
+      if (retry()) continue;
       out.status = kNearOptimal;
       break;
     }
@@ -251,11 +285,13 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
 
     // Scaling and factorization.
     if (!K.scaling(s, z, nt)) {
+      if (retry()) continue;
       out.status = kNearOptimal;
       break;
     }
     kkt.set_scaling(nt.hdiag, nt.hsoc);
     if (kkt.factor()) {
+      if (retry()) continue;
       out.status = kNearOptimal;
       break;
     }
@@ -314,6 +350,7 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     double alpha = step(dtau, dkap);
     alpha = std::min(1.0, 0.99 * alpha);
     if (solveFailed || !std::isfinite(alpha) || alpha < 1e-10) {
+      if (retry()) continue;
       out.status = kNearOptimal;
       break;
     }
@@ -326,17 +363,20 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     kappa += alpha * dkap;
     // Keep the iterates strictly interior.
     if (!(K.min_eig(s) > 0.0) || !(K.min_eig(z) > 0.0) || !(tau > 0.0) || !(kappa > 0.0)) {
+      if (retry()) continue;
       out.status = kNearOptimal;
       break;
     }
   }
   // A stall keeps the best point: optimal when it met the tolerances, near optimal
   // within tolNearRel times them, a numerical failure otherwise.
-  if (out.status == kNearOptimal)
+  const bool stalled = out.status == kNearOptimal;
+  if (stalled)
     out.status = bestMeets ? kOptimal : bestNear ? kNearOptimal : kNumericalFailure;
-  // Solutions are divided by tau; certificates are returned as rays.
+  // Solutions are divided by tau; certificates are returned as rays.  A stall returns
+  // the kept point, whatever status it earned.
   const bool cert = out.status == kPrimalInfeasible || out.status == kDualInfeasible;
-  if (out.status == kOptimal || cert || out.status == kStopped) {
+  if (!stalled && (out.status == kOptimal || cert || out.status == kStopped)) {
     out.x = x; out.s = s; out.z = z;
     atau = tau;
   }

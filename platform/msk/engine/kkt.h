@@ -32,6 +32,8 @@ class Kkt {
   // Solves in place (size n + rows); returns the final relative residual.
   double solve(std::vector<double> &rhs);
   double reg() const { return dp_; }
+  // Multiplies the regularisation of both blocks (applied at the next set_scaling).
+  void raise_reg(double f) { dp_ *= f; dd_ *= f; }
 
  private:
   void multiply(const std::vector<double> &x, std::vector<double> &y) const;
