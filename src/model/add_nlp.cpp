@@ -11,6 +11,7 @@
 #include "model/load_common.h"
 #include "model/solver_memory.h"
 #include "model/sort_columns.h"
+#include "runtime/guard.h"
 #include "runtime/mem.h"
 
 namespace {
@@ -187,26 +188,17 @@ int add_nlp_space(KXmodel m, const int *want) {
   return 0;
 }
 
-template <typename F>
-int guarded(F f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc &) {
-    return KXERR_NOT_ENOUGH_MEMORY;
-  }
-}
-
 }  // namespace
 
 KXAPI int KXaddNLPAj(KXmodel pModel, int iVar1, int nRows, const int *paiRows,
                      const double *padAj) {
-  return guarded([&] { return add_nlp_aj(pModel, iVar1, nRows, paiRows, padAj); });
+  return run_guarded([&] { return add_nlp_aj(pModel, iVar1, nRows, paiRows, padAj); });
 }
 
 KXAPI int KXaddNLPobj(KXmodel pModel, int nCols, const int *paiCols, const double *padColj) {
-  return guarded([&] { return add_nlp_obj(pModel, nCols, paiCols, padColj); });
+  return run_guarded([&] { return add_nlp_obj(pModel, nCols, paiCols, padColj); });
 }
 
 KXAPI int KXaddEmptySpacesNLPAcolumns(KXmodel pModel, const int *paiColnnz) {
-  return guarded([&] { return add_nlp_space(pModel, paiColnnz); });
+  return run_guarded([&] { return add_nlp_space(pModel, paiColnnz); });
 }
