@@ -1,5 +1,12 @@
-// Shared fixture of the public-interface tests: an environment with one model.
+// Shared pieces of the public-interface tests: an environment with one model, a test
+// fixture whose model holds a one-row LP, and small linear models with a dense matrix
+// loaded column-wise.
 #pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "kavor.h"
 
@@ -18,3 +25,63 @@ struct EnvModel {
   EnvModel(const EnvModel &) = delete;
   EnvModel &operator=(const EnvModel &) = delete;
 };
+
+// An environment and one model holding  min x + 2y  s.t.  x + y <= 4,  x, y >= 0
+// (loaded, not solved).
+class OneRowLpFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    int rc = -1;
+    env = KXcreateEnv(&rc);
+    ASSERT_EQ(rc, 0);
+    model = KXcreateModel(env, &rc);
+    ASSERT_EQ(rc, 0);
+    const double c[] = {1.0, 2.0};
+    const double b[] = {4.0};
+    const int starts[] = {0, 1, 2};
+    const int rows[] = {0, 0};
+    const double coef[] = {1.0, 1.0};
+    ASSERT_EQ(KXloadLPData(model, 1, 2, KX_MIN, 0.0, c, b, "L", 2, starts, nullptr, coef, rows,
+                           nullptr, nullptr),
+              0);
+  }
+  void TearDown() override {
+    if (model) KXdeleteModel(&model);
+    if (env) KXdeleteEnv(&env);
+  }
+  KXenv env = nullptr;
+  KXmodel model = nullptr;
+};
+
+namespace kxtest {
+
+// A linear model with a dense matrix.
+struct DenseLp {
+  int sense = KX_MIN;
+  double objConst = 0.0;
+  std::vector<double> c, l, u, b;
+  std::string types;
+  std::vector<std::vector<double>> a;  // a[row][column]
+  int rows() const { return static_cast<int>(b.size()); }
+  int cols() const { return static_cast<int>(c.size()); }
+};
+
+// Loads lp through KXloadLPData, the nonzeros of a column by ascending row.
+inline int load(KXmodel model, const DenseLp &lp) {
+  std::vector<int> starts(1, 0), idx;
+  std::vector<double> vals;
+  for (int j = 0; j < lp.cols(); ++j) {
+    for (int i = 0; i < lp.rows(); ++i)
+      if (lp.a[i][j] != 0.0) {
+        idx.push_back(i);
+        vals.push_back(lp.a[i][j]);
+      }
+    starts.push_back(static_cast<int>(idx.size()));
+  }
+  return KXloadLPData(model, lp.rows(), lp.cols(), lp.sense, lp.objConst, lp.c.data(),
+                      lp.b.data(), lp.types.c_str(), static_cast<int>(idx.size()),
+                      starts.data(), nullptr, vals.data(), idx.data(), lp.l.data(),
+                      lp.u.data());
+}
+
+}  // namespace kxtest
