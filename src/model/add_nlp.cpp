@@ -151,14 +151,7 @@ int add_nlp_obj(KXmodel m, int n, const int *cols, const double *coef) {
   }
   m->nNLPobj = static_cast<int>(merged.size());
   if (wasEmpty && m->nNLPobj > 0) ++m->nNLPCons;
-  mdl_cut_pool_stale(m);
-  m->nLoadState = KX_STATUS_LOADED;
-  mdl_reset_solution(m);
-  mdl_drop_presolve(m);
-  mdl_release_solver(m);
-  opt_free_matrix_copies(m);
-  mdl_mip_status_unknown(m);
-  mdl_release_analyses(m);
+  mdl_nlp_objective_changed(m);
   if (coef)
     for (int k = 0; k < n; ++k) m->padC[cols[k]] = coef[k];
   return 0;

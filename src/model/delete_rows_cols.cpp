@@ -572,14 +572,7 @@ int delete_nlp_obj(KXmodel m, int n, const int *cols) {
     m->paiNLPobjPos[c] = w;
   }
   m->nNLPobj = w;
-  mdl_cut_pool_stale(m);
-  m->nLoadState = KX_STATUS_LOADED;
-  mdl_reset_solution(m);
-  mdl_drop_presolve(m);
-  mdl_release_solver(m);
-  opt_free_matrix_copies(m);
-  mdl_mip_status_unknown(m);
-  mdl_release_analyses(m);
+  mdl_nlp_objective_changed(m);
   return 0;
 }
 
