@@ -31,11 +31,7 @@ struct EnvModel {
 class OneRowLpFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    int rc = -1;
-    env = KXcreateEnv(&rc);
-    ASSERT_EQ(rc, 0);
-    model = KXcreateModel(env, &rc);
-    ASSERT_EQ(rc, 0);
+    ASSERT_NE(model, nullptr);
     const double c[] = {1.0, 2.0};
     const double b[] = {4.0};
     const int starts[] = {0, 1, 2};
@@ -45,12 +41,9 @@ class OneRowLpFixture : public ::testing::Test {
                            nullptr, nullptr),
               0);
   }
-  void TearDown() override {
-    if (model) KXdeleteModel(&model);
-    if (env) KXdeleteEnv(&env);
-  }
-  KXenv env = nullptr;
-  KXmodel model = nullptr;
+  EnvModel em;
+  KXenv &env = em.env;
+  KXmodel &model = em.model;
 };
 
 namespace kxtest {
