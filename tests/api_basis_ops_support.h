@@ -93,6 +93,15 @@ inline Lp random_lp(unsigned seed, const std::string &types, int n, int sense, d
   return lp;
 }
 
+// Parameters of a random_lp instance for parameterised tests.
+struct RandomLpCase {
+  unsigned seed;
+  const char *types;
+  int n;
+  int sense;
+  int kindOffset;
+};
+
 // Environment and one model with presolve off (the basis belongs to the full model).
 struct Session {
   KXenv env = nullptr;

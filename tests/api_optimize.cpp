@@ -58,30 +58,8 @@ class Optimize : public ::testing::Test {
   KXmodel model = nullptr;
 };
 
-struct Solution {
-  double obj = 0.0;
-  std::vector<double> x, y, s, dj;
-  std::vector<int> cs, rs;
-};
-
-Solution read_solution(KXmodel model, const Lp &lp) {
-  Solution sol;
-  sol.x.resize(lp.cols());
-  sol.dj.resize(lp.cols());
-  sol.y.resize(lp.rows());
-  sol.s.resize(lp.rows());
-  sol.cs.resize(lp.cols());
-  sol.rs.resize(lp.rows());
-  EXPECT_EQ(KXgetObjective(model, &sol.obj), 0);
-  EXPECT_EQ(KXgetPrimalSolution(model, sol.x.data()), 0);
-  EXPECT_EQ(KXgetReducedCosts(model, sol.dj.data()), 0);
-  if (lp.rows() > 0) {
-    EXPECT_EQ(KXgetDualSolution(model, sol.y.data()), 0);
-    EXPECT_EQ(KXgetSlacks(model, sol.s.data()), 0);
-  }
-  EXPECT_EQ(KXgetBasis(model, sol.cs.data(), sol.rs.data()), 0);
-  return sol;
-}
+using Solution = kxtest::LpSolution;
+using kxtest::read_solution;
 
 // Optimality conditions, with duals y = d(objective)/d(b), reduced costs
 // d = c - A'y and slacks s = b - Ax: primal feasibility, dual feasibility by the

@@ -77,4 +77,31 @@ inline int load(KXmodel model, const DenseLp &lp) {
                       lp.u.data());
 }
 
+// The solution and basis of a solved model, read through the public queries (row
+// values only when the model has rows).
+struct LpSolution {
+  double obj = 0.0;
+  std::vector<double> x, y, s, dj;
+  std::vector<int> cs, rs;
+};
+
+inline LpSolution read_solution(KXmodel model, const DenseLp &lp) {
+  LpSolution sol;
+  sol.x.resize(lp.cols());
+  sol.dj.resize(lp.cols());
+  sol.y.resize(lp.rows());
+  sol.s.resize(lp.rows());
+  sol.cs.resize(lp.cols());
+  sol.rs.resize(lp.rows());
+  EXPECT_EQ(KXgetObjective(model, &sol.obj), 0);
+  EXPECT_EQ(KXgetPrimalSolution(model, sol.x.data()), 0);
+  EXPECT_EQ(KXgetReducedCosts(model, sol.dj.data()), 0);
+  if (lp.rows() > 0) {
+    EXPECT_EQ(KXgetDualSolution(model, sol.y.data()), 0);
+    EXPECT_EQ(KXgetSlacks(model, sol.s.data()), 0);
+  }
+  EXPECT_EQ(KXgetBasis(model, sol.cs.data(), sol.rs.data()), 0);
+  return sol;
+}
+
 }  // namespace kxtest
