@@ -105,3 +105,27 @@ inline LpSolution read_solution(KXmodel model, const DenseLp &lp) {
 }
 
 }  // namespace kxtest
+
+// External-solver operations that do nothing and report success, for tests that
+// install a solver and care only about some of its operations.
+namespace ext_stub {
+
+inline int load_data(KXmodel, void *, int, int, int, double, const double *, const double *,
+                     const char *, int, const int *, const int *, const double *, const int *,
+                     const double *, const double *) {
+  return 0;
+}
+inline int load_basis(KXmodel, void *, const int *, const int *) { return 0; }
+inline int set_int(KXmodel, void *, int, int) { return 0; }
+inline int set_dou(KXmodel, void *, int, double) { return 0; }
+inline int optimize(KXmodel, void *, int, int *) { return 0; }
+inline int get_info(KXmodel, void *, int, void *) { return 0; }
+inline int get_solution(KXmodel, void *, int, int *, int *, int *, int *, int *, int *,
+                        double *, double *, double *, double *, double *, double *, double *,
+                        double *) {
+  return 0;
+}
+inline int set_callback(KXmodel, void *, KXextProgressFunc_t, void *) { return 0; }
+inline int set_log(KXmodel, void *, KXextStreamFunc_t, void *) { return 0; }
+
+}  // namespace ext_stub
