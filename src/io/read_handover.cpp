@@ -3,6 +3,7 @@
 
 #include "driver/host_level.h"
 #include "driver/model_stats.h"
+#include "model/model.h"
 #include "model/solution.h"
 #include "model/solver_memory.h"
 

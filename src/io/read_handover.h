@@ -9,7 +9,6 @@
 #include <new>
 
 #include "kavor.h"
-#include "model/model.h"
 #include "runtime/mem.h"
 
 // Zeroed arrays of at least one element; throw std::bad_alloc so that a builder reads
