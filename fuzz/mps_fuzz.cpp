@@ -5,13 +5,12 @@
 // the read ends with a code and never harms memory; a failed read leaves the model
 // without data; a successful one can be written in both forms, and a model read from
 // the free form reads back from its own free-form file with the same dimensions.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz/fuzz_support.h"
 #include "kavor.h"
 
 namespace {
@@ -48,14 +47,12 @@ bool has_marker_row(KXmodel m, int rows) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  int err = 0;
-  g_env = KXcreateEnv(&err);
+  g_env = fuzz_make_env();
   if (!g_env) fail("no environment");
-  const char *dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  std::snprintf(g_in, sizeof g_in, "%s/kavor_fuzz_%d.mps", dir, static_cast<int>(getpid()));
-  std::snprintf(g_free, sizeof g_free, "%s/kavor_fuzz_%d_free.mps", dir, static_cast<int>(getpid()));
-  std::snprintf(g_fixed, sizeof g_fixed, "%s/kavor_fuzz_%d_fixed.mps", dir, static_cast<int>(getpid()));
-  std::snprintf(g_valid, sizeof g_valid, "%s/kavor_fuzz_%d_valid.mps", dir, static_cast<int>(getpid()));
+  fuzz_scratch_path(g_in, sizeof g_in, "kavor_fuzz", ".mps");
+  fuzz_scratch_path(g_free, sizeof g_free, "kavor_fuzz", "_free.mps");
+  fuzz_scratch_path(g_fixed, sizeof g_fixed, "kavor_fuzz", "_fixed.mps");
+  fuzz_scratch_path(g_valid, sizeof g_valid, "kavor_fuzz", "_valid.mps");
   std::FILE *fp = std::fopen(g_valid, "w");
   if (!fp) fail("cannot write the valid file");
   std::fputs("NAME T\nROWS\n N obj\n L r1\nCOLUMNS\n x obj 1 r1 2\nRHS\n rhs r1 4\nENDATA\n", fp);

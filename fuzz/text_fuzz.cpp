@@ -5,8 +5,6 @@
 // never harms memory; a failed read leaves the model without data and records a line
 // no larger than the number of lines; the model then takes a valid text; a model that
 // was read is written in the KAVOR format and reads back with the same dimensions.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "kavor.h"
 
 namespace {
@@ -65,11 +64,9 @@ bool has_long_line(const char *path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  int err = 0;
-  g_env = KXcreateEnv(&err);
+  g_env = fuzz_make_env();
   if (!g_env) fail("no environment");
-  const char *dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  std::snprintf(g_out, sizeof g_out, "%s/kavor_text_fuzz_%d.kmf", dir, static_cast<int>(getpid()));
+  fuzz_scratch_path(g_out, sizeof g_out, "kavor_text_fuzz", ".kmf");
   return 0;
 }
 

@@ -8,39 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "api_support.h"
 #include "kavor.h"
 
 namespace basis_test {
 
 constexpr double kInf = 1e30;
 
-struct Lp {
-  int sense = KX_MIN;
-  double objConst = 0.0;
-  std::vector<double> c, l, u, b;
-  std::string types;
-  std::vector<std::vector<double>> a;  // a[row][column]
-  int rows() const { return static_cast<int>(b.size()); }
-  int cols() const { return static_cast<int>(c.size()); }
-};
-
-inline int load(KXmodel model, const Lp &lp) {
-  std::vector<int> starts(1, 0), idx;
-  std::vector<double> vals;
-  for (int j = 0; j < lp.cols(); ++j) {
-    for (int i = 0; i < lp.rows(); ++i)
-      if (lp.a[i][j] != 0.0) {
-        idx.push_back(i);
-        vals.push_back(lp.a[i][j]);
-      }
-    starts.push_back(static_cast<int>(idx.size()));
-  }
-  idx.push_back(0);
-  vals.push_back(0.0);
-  return KXloadLPData(model, lp.rows(), lp.cols(), lp.sense, lp.objConst, lp.c.data(),
-                      lp.b.data(), lp.types.c_str(), static_cast<int>(idx.size()) - 1,
-                      starts.data(), nullptr, vals.data(), idx.data(), lp.l.data(), lp.u.data());
-}
+using Lp = kxtest::DenseLp;
+using kxtest::load;
 
 // Bound pairs of every kind: [0, inf], [0, 0], [0, 5], free, [-inf, 0], [-inf, 4],
 // [2, inf], [-3, 0], [-2, 6], fixed at 3, [-5, inf].
@@ -116,6 +92,15 @@ inline Lp random_lp(unsigned seed, const std::string &types, int n, int sense, d
   }
   return lp;
 }
+
+// Parameters of a random_lp instance for parameterised tests.
+struct RandomLpCase {
+  unsigned seed;
+  const char *types;
+  int n;
+  int sense;
+  int kindOffset;
+};
 
 // Environment and one model with presolve off (the basis belongs to the full model).
 struct Session {

@@ -161,13 +161,7 @@ TEST(DualModel, NamesAreTakenWhole) {
   KXdeleteModel(&d);
 }
 
-struct Case {
-  unsigned seed;
-  const char *types;
-  int n;
-  int sense;
-  int kindOffset;
-};
+using Case = RandomLpCase;
 
 class DualOptimum : public ::testing::TestWithParam<Case> {};
 

@@ -2,6 +2,7 @@
 // the release of the solver's data, and the exit function handed on at installation.
 #include <gtest/gtest.h>
 
+#include "api_support.h"
 #include "kavor.h"
 
 namespace {
@@ -29,22 +30,14 @@ void release_task(void **data, ExtSolverRecord *) {
   ++g.releaseTask;
   *data = nullptr;
 }
-int load_data(KXmodel, void *, int, int, int, double, const double *, const double *,
-              const char *, int, const int *, const int *, const double *, const int *,
-              const double *, const double *) {
-  return 0;
-}
-int load_basis(KXmodel, void *, const int *, const int *) { return 0; }
-int set_int(KXmodel, void *, int, int) { return 0; }
-int set_dou(KXmodel, void *, int, double) { return 0; }
-int do_optimize(KXmodel, void *, int, int *) { return 0; }
-int get_info(KXmodel, void *, int, void *) { return 0; }
-int get_solution(KXmodel, void *, int, int *, int *, int *, int *, int *, int *, double *,
-                 double *, double *, double *, double *, double *, double *, double *) {
-  return 0;
-}
-int set_callback(KXmodel, void *, KXextProgressFunc_t, void *) { return 0; }
-int set_log(KXmodel, void *, KXextStreamFunc_t, void *) { return 0; }
+using ext_stub::get_info;
+using ext_stub::get_solution;
+using ext_stub::load_basis;
+using ext_stub::load_data;
+using ext_stub::set_callback;
+using ext_stub::set_dou;
+using ext_stub::set_int;
+using ext_stub::set_log;
 int set_exit(KXenv, void *, void (*f)(void *, const char *, int, const char *), void *data) {
   ++g.setExitFunc;
   g.exitFunc = f;
@@ -62,7 +55,7 @@ struct Ops {
   KXextLoadBasisFunc_t loadBasis = load_basis;
   KXextSetIntParamFunc_t setInt = set_int;
   KXextSetDouParamFunc_t setDou = set_dou;
-  KXextOptimizeFunc_t optimize = do_optimize;
+  KXextOptimizeFunc_t optimize = ext_stub::optimize;
   KXextGetInfoFunc_t getInfo = get_info;
   KXextGetSolutionFunc_t getSolution = get_solution;
   KXextSetCallbackFunc_t setCallback = set_callback;

@@ -11,40 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "api_support.h"
 #include "kavor.h"
 
 namespace {
 
 constexpr double kInf = 1e30;
 
-// A linear model with a dense matrix, loaded column-wise.
-struct Lp {
-  int sense = KX_MIN;
-  double objConst = 0.0;
-  std::vector<double> c, l, u, b;
-  std::string types;
-  std::vector<std::vector<double>> a;  // a[row][column]
-
-  int rows() const { return static_cast<int>(b.size()); }
-  int cols() const { return static_cast<int>(c.size()); }
-};
-
-int load(KXmodel model, const Lp &lp) {
-  std::vector<int> starts(1, 0), idx;
-  std::vector<double> vals;
-  for (int j = 0; j < lp.cols(); ++j) {
-    for (int i = 0; i < lp.rows(); ++i)
-      if (lp.a[i][j] != 0.0) {
-        idx.push_back(i);
-        vals.push_back(lp.a[i][j]);
-      }
-    starts.push_back(static_cast<int>(idx.size()));
-  }
-  return KXloadLPData(model, lp.rows(), lp.cols(), lp.sense, lp.objConst, lp.c.data(),
-                      lp.b.data(), lp.types.c_str(), static_cast<int>(idx.size()),
-                      starts.data(), nullptr, vals.data(), idx.data(), lp.l.data(),
-                      lp.u.data());
-}
+using Lp = kxtest::DenseLp;
+using kxtest::load;
 
 class Optimize : public ::testing::Test {
  protected:
@@ -83,30 +58,8 @@ class Optimize : public ::testing::Test {
   KXmodel model = nullptr;
 };
 
-struct Solution {
-  double obj = 0.0;
-  std::vector<double> x, y, s, dj;
-  std::vector<int> cs, rs;
-};
-
-Solution read_solution(KXmodel model, const Lp &lp) {
-  Solution sol;
-  sol.x.resize(lp.cols());
-  sol.dj.resize(lp.cols());
-  sol.y.resize(lp.rows());
-  sol.s.resize(lp.rows());
-  sol.cs.resize(lp.cols());
-  sol.rs.resize(lp.rows());
-  EXPECT_EQ(KXgetObjective(model, &sol.obj), 0);
-  EXPECT_EQ(KXgetPrimalSolution(model, sol.x.data()), 0);
-  EXPECT_EQ(KXgetReducedCosts(model, sol.dj.data()), 0);
-  if (lp.rows() > 0) {
-    EXPECT_EQ(KXgetDualSolution(model, sol.y.data()), 0);
-    EXPECT_EQ(KXgetSlacks(model, sol.s.data()), 0);
-  }
-  EXPECT_EQ(KXgetBasis(model, sol.cs.data(), sol.rs.data()), 0);
-  return sol;
-}
+using Solution = kxtest::LpSolution;
+using kxtest::read_solution;
 
 // Optimality conditions, with duals y = d(objective)/d(b), reduced costs
 // d = c - A'y and slacks s = b - Ax: primal feasibility, dual feasibility by the

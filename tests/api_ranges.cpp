@@ -15,28 +15,7 @@ namespace {
 
 using namespace basis_test;
 
-struct Solution {
-  double obj = 0.0;
-  std::vector<double> x, y, d, slack;
-  std::vector<int> cs, rs;
-};
-
-Solution solution_of(KXmodel m, const Lp &lp) {
-  Solution s;
-  s.x.resize(lp.cols());
-  s.d.resize(lp.cols());
-  s.cs.resize(lp.cols());
-  s.y.resize(lp.rows());
-  s.slack.resize(lp.rows());
-  s.rs.resize(lp.rows());
-  EXPECT_EQ(KXgetObjective(m, &s.obj), 0);
-  EXPECT_EQ(KXgetPrimalSolution(m, s.x.data()), 0);
-  EXPECT_EQ(KXgetDualSolution(m, s.y.data()), 0);
-  EXPECT_EQ(KXgetReducedCosts(m, s.d.data()), 0);
-  EXPECT_EQ(KXgetSlacks(m, s.slack.data()), 0);
-  EXPECT_EQ(KXgetBasis(m, s.cs.data(), s.rs.data()), 0);
-  return s;
-}
+using Solution = kxtest::LpSolution;
 
 // Primal and dual nondegenerate at the optimum, so that every range is exact and the
 // optimal value bends at its ends.
@@ -46,13 +25,13 @@ bool nondegenerate(const Lp &lp, const Solution &s) {
     if (s.cs[j] >= 0) {
       if ((lp.l[j] > -kInf && s.x[j] - lp.l[j] < t) || (lp.u[j] < kInf && lp.u[j] - s.x[j] < t))
         return false;
-    } else if (std::fabs(s.d[j]) < t) {
+    } else if (std::fabs(s.dj[j]) < t) {
       return false;
     }
   }
   for (int i = 0; i < lp.rows(); ++i) {
     if (s.rs[i] >= 0) {
-      if (lp.types[i] == 'E' || std::fabs(s.slack[i]) < t) return false;
+      if (lp.types[i] == 'E' || std::fabs(s.s[i]) < t) return false;
     } else if (std::fabs(s.y[i]) < t) {
       return false;
     }
@@ -101,13 +80,7 @@ void check_range(Session &ses, const Lp &lp, Kind kind, int k, double f0, double
   }
 }
 
-struct Case {
-  unsigned seed;
-  const char *types;
-  int n;
-  int sense;
-  int kindOffset;
-};
+using Case = RandomLpCase;
 
 class Ranges : public ::testing::TestWithParam<Case> {};
 
@@ -128,7 +101,7 @@ TEST_P(Ranges, AgreeWithPerturbedResolves) {
     int status = 0;
     if (load(m, lp) == 0 && KXoptimize(m, KX_METHOD_DUAL_SIMPLEX, &status) == 0 &&
         status == KX_STATUS_BASIC_OPTIMAL) {
-      sol = solution_of(m, lp);
+      sol = kxtest::read_solution(m, lp);
       found = nondegenerate(lp, sol);
     }
     KXdeleteModel(&m);
@@ -138,7 +111,7 @@ TEST_P(Ranges, AgreeWithPerturbedResolves) {
   int status = 0;
   ASSERT_EQ(KXoptimize(ses.model, KX_METHOD_PRIMAL_SIMPLEX, &status), 0);
   ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
-  sol = solution_of(ses.model, lp);
+  sol = kxtest::read_solution(ses.model, lp);
   const int m = lp.rows(), n = lp.cols();
 
   std::vector<double> dec(m), inc(m);
@@ -179,10 +152,10 @@ TEST_P(Ranges, AgreeWithPerturbedResolves) {
       }
     } else if (sol.cs[j] == KX_BASTYPE_ATLO && l < u) {
       // The active lower bound: slope d_j; it can rise at most to u.
-      check_range(ses, lp, Lower, j, sol.obj, sol.d[j], dec[j], inc[j], what,
+      check_range(ses, lp, Lower, j, sol.obj, sol.dj[j], dec[j], inc[j], what,
                   u < kInf ? u - l : -1.0);
     } else if (sol.cs[j] == KX_BASTYPE_ATUP && l < u) {
-      check_range(ses, lp, Upper, j, sol.obj, sol.d[j], dec[j], inc[j], what, -1.0,
+      check_range(ses, lp, Upper, j, sol.obj, sol.dj[j], dec[j], inc[j], what, -1.0,
                   l > -kInf ? u - l : -1.0);
     }
   }

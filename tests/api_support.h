@@ -1,5 +1,12 @@
-// Shared fixture of the public-interface tests: an environment with one model.
+// Shared pieces of the public-interface tests: an environment with one model, a test
+// fixture whose model holds a one-row LP, and small linear models with a dense matrix
+// loaded column-wise.
 #pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "kavor.h"
 
@@ -18,3 +25,107 @@ struct EnvModel {
   EnvModel(const EnvModel &) = delete;
   EnvModel &operator=(const EnvModel &) = delete;
 };
+
+// An environment and one model holding  min x + 2y  s.t.  x + y <= 4,  x, y >= 0
+// (loaded, not solved).
+class OneRowLpFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(model, nullptr);
+    const double c[] = {1.0, 2.0};
+    const double b[] = {4.0};
+    const int starts[] = {0, 1, 2};
+    const int rows[] = {0, 0};
+    const double coef[] = {1.0, 1.0};
+    ASSERT_EQ(KXloadLPData(model, 1, 2, KX_MIN, 0.0, c, b, "L", 2, starts, nullptr, coef, rows,
+                           nullptr, nullptr),
+              0);
+  }
+  EnvModel em;
+  KXenv &env = em.env;
+  KXmodel &model = em.model;
+};
+
+namespace kxtest {
+
+// A linear model with a dense matrix.
+struct DenseLp {
+  int sense = KX_MIN;
+  double objConst = 0.0;
+  std::vector<double> c, l, u, b;
+  std::string types;
+  std::vector<std::vector<double>> a;  // a[row][column]
+  int rows() const { return static_cast<int>(b.size()); }
+  int cols() const { return static_cast<int>(c.size()); }
+};
+
+// Loads lp through KXloadLPData, the nonzeros of a column by ascending row.
+inline int load(KXmodel model, const DenseLp &lp) {
+  std::vector<int> starts(1, 0), idx;
+  std::vector<double> vals;
+  for (int j = 0; j < lp.cols(); ++j) {
+    for (int i = 0; i < lp.rows(); ++i)
+      if (lp.a[i][j] != 0.0) {
+        idx.push_back(i);
+        vals.push_back(lp.a[i][j]);
+      }
+    starts.push_back(static_cast<int>(idx.size()));
+  }
+  return KXloadLPData(model, lp.rows(), lp.cols(), lp.sense, lp.objConst, lp.c.data(),
+                      lp.b.data(), lp.types.c_str(), static_cast<int>(idx.size()),
+                      starts.data(), nullptr, vals.data(), idx.data(), lp.l.data(),
+                      lp.u.data());
+}
+
+// The solution and basis of a solved model, read through the public queries (row
+// values only when the model has rows).
+struct LpSolution {
+  double obj = 0.0;
+  std::vector<double> x, y, s, dj;
+  std::vector<int> cs, rs;
+};
+
+inline LpSolution read_solution(KXmodel model, const DenseLp &lp) {
+  LpSolution sol;
+  sol.x.resize(lp.cols());
+  sol.dj.resize(lp.cols());
+  sol.y.resize(lp.rows());
+  sol.s.resize(lp.rows());
+  sol.cs.resize(lp.cols());
+  sol.rs.resize(lp.rows());
+  EXPECT_EQ(KXgetObjective(model, &sol.obj), 0);
+  EXPECT_EQ(KXgetPrimalSolution(model, sol.x.data()), 0);
+  EXPECT_EQ(KXgetReducedCosts(model, sol.dj.data()), 0);
+  if (lp.rows() > 0) {
+    EXPECT_EQ(KXgetDualSolution(model, sol.y.data()), 0);
+    EXPECT_EQ(KXgetSlacks(model, sol.s.data()), 0);
+  }
+  EXPECT_EQ(KXgetBasis(model, sol.cs.data(), sol.rs.data()), 0);
+  return sol;
+}
+
+}  // namespace kxtest
+
+// External-solver operations that do nothing and report success, for tests that
+// install a solver and care only about some of its operations.
+namespace ext_stub {
+
+inline int load_data(KXmodel, void *, int, int, int, double, const double *, const double *,
+                     const char *, int, const int *, const int *, const double *, const int *,
+                     const double *, const double *) {
+  return 0;
+}
+inline int load_basis(KXmodel, void *, const int *, const int *) { return 0; }
+inline int set_int(KXmodel, void *, int, int) { return 0; }
+inline int set_dou(KXmodel, void *, int, double) { return 0; }
+inline int optimize(KXmodel, void *, int, int *) { return 0; }
+inline int get_info(KXmodel, void *, int, void *) { return 0; }
+inline int get_solution(KXmodel, void *, int, int *, int *, int *, int *, int *, int *,
+                        double *, double *, double *, double *, double *, double *, double *,
+                        double *) {
+  return 0;
+}
+inline int set_callback(KXmodel, void *, KXextProgressFunc_t, void *) { return 0; }
+inline int set_log(KXmodel, void *, KXextStreamFunc_t, void *) { return 0; }
+
+}  // namespace ext_stub

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "api_support.h"
 #include "kavor.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -20,15 +21,8 @@ namespace dualtest {
 
 constexpr double kInf = 1e30;
 
-struct Lp {
-  int sense = KX_MIN;
-  double objConst = 0.0;
-  std::vector<double> c, l, u, b;
-  std::string types;
-  std::vector<std::vector<double>> a;  // a[row][column]
-  int rows() const { return static_cast<int>(b.size()); }
-  int cols() const { return static_cast<int>(c.size()); }
-};
+using Lp = kxtest::DenseLp;
+using kxtest::load;
 
 struct Result {
   int rc = -1;
@@ -37,22 +31,6 @@ struct Result {
   double pivots = 0.0;  // pivots of the last run
   std::vector<double> x, y, s, dj;
 };
-
-inline int load(KXmodel model, const Lp &lp) {
-  std::vector<int> starts(1, 0), idx;
-  std::vector<double> vals;
-  for (int j = 0; j < lp.cols(); ++j) {
-    for (int i = 0; i < lp.rows(); ++i)
-      if (lp.a[i][j] != 0.0) {
-        idx.push_back(i);
-        vals.push_back(lp.a[i][j]);
-      }
-    starts.push_back(static_cast<int>(idx.size()));
-  }
-  return KXloadLPData(model, lp.rows(), lp.cols(), lp.sense, lp.objConst, lp.c.data(), lp.b.data(),
-                      lp.types.c_str(), static_cast<int>(idx.size()), starts.data(), nullptr,
-                      vals.data(), idx.data(), lp.l.data(), lp.u.data());
-}
 
 inline Result collect(KXmodel model, int rc) {
   Result r;

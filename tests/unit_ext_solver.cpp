@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "api_support.h"
 #include "driver/ext_solver.h"
 #include "driver/ext_solver_task.h"
 #include "env/env.h"
@@ -36,22 +37,15 @@ void release_task(void **data, ExtSolverRecord *) {
   g.live.erase(*data);
   *data = nullptr;
 }
-int load_data(KXmodel, void *, int, int, int, double, const double *, const double *,
-              const char *, int, const int *, const int *, const double *, const int *,
-              const double *, const double *) {
-  return 0;
-}
-int load_basis(KXmodel, void *, const int *, const int *) { return 0; }
-int set_int(KXmodel, void *, int, int) { return 0; }
-int set_dou(KXmodel, void *, int, double) { return 0; }
-int optimize(KXmodel, void *, int, int *) { return 0; }
-int get_info(KXmodel, void *, int, void *) { return 0; }
-int get_solution(KXmodel, void *, int, int *, int *, int *, int *, int *, int *, double *,
-                 double *, double *, double *, double *, double *, double *, double *) {
-  return 0;
-}
-int set_callback(KXmodel, void *, KXextProgressFunc_t, void *) { return 0; }
-int set_log(KXmodel, void *, KXextStreamFunc_t, void *) { return 0; }
+using ext_stub::get_info;
+using ext_stub::get_solution;
+using ext_stub::load_basis;
+using ext_stub::load_data;
+using ext_stub::set_callback;
+using ext_stub::set_dou;
+using ext_stub::set_int;
+using ext_stub::set_log;
+using ext_stub::optimize;
 
 int solver_data = 0;
 

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "api_support.h"
 #include "driver/info_items.h"
 #include "driver/info_names.h"
 #include "global/gop_options.h"
@@ -20,27 +21,8 @@
 
 namespace {
 
-class InfoRecords : public ::testing::Test {
+class InfoRecords : public OneRowLpFixture {
  protected:
-  void SetUp() override {
-    int rc = -1;
-    env = KXcreateEnv(&rc);
-    ASSERT_EQ(rc, 0);
-    model = KXcreateModel(env, &rc);
-    ASSERT_EQ(rc, 0);
-    const double c[] = {1.0, 2.0};
-    const double b[] = {4.0};
-    const int starts[] = {0, 1, 2};
-    const int rows[] = {0, 0};
-    const double coef[] = {1.0, 1.0};
-    ASSERT_EQ(KXloadLPData(model, 1, 2, KX_MIN, 0.0, c, b, "L", 2, starts, nullptr, coef, rows,
-                           nullptr, nullptr),
-              0);
-  }
-  void TearDown() override {
-    if (model) KXdeleteModel(&model);
-    if (env) KXdeleteEnv(&env);
-  }
   int geti(int item, int *code = nullptr) {
     int v = 0x5A5A5A5A;
     const int rc = KXgetInfo(model, item, &v);
@@ -53,8 +35,6 @@ class InfoRecords : public ::testing::Test {
     if (code) *code = rc;
     return v;
   }
-  KXenv env = nullptr;
-  KXmodel model = nullptr;
 };
 
 TEST_F(InfoRecords, NameTableHoldsEveryPublicItemOnce) {

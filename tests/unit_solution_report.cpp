@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "api_support.h"
 #include "driver/solution_report.h"
 #include "kavor.h"
 #include "model/model.h"
@@ -18,26 +19,12 @@ void collect(KXmodel, const char *line, void *data) {
   static_cast<std::vector<std::string> *>(data)->push_back(line);
 }
 
-class SolveSummary : public ::testing::Test {
+class SolveSummary : public OneRowLpFixture {
  protected:
   void SetUp() override {
-    int rc = -1;
-    env = KXcreateEnv(&rc);
-    ASSERT_EQ(rc, 0);
-    model = KXcreateModel(env, &rc);
-    ASSERT_EQ(rc, 0);
-    const double c[] = {1.0, 2.0};
-    const double b[] = {4.0};
-    const int starts[] = {0, 1, 2};
-    const int rows[] = {0, 0};
-    const double coef[] = {1.0, 1.0};
-    ASSERT_EQ(0, KXloadLPData(model, 1, 2, KX_MIN, 0.0, c, b, "L", 2, starts, nullptr, coef,
-                              rows, nullptr, nullptr));
+    OneRowLpFixture::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(0, KXsetModelLogfunc(model, collect, &lines));
-  }
-  void TearDown() override {
-    if (model) KXdeleteModel(&model);
-    if (env) KXdeleteEnv(&env);
   }
   MipSolution *mip() {
     if (!model->pMipSolution) {
@@ -45,8 +32,6 @@ class SolveSummary : public ::testing::Test {
     }
     return model->pMipSolution;
   }
-  KXenv env = nullptr;
-  KXmodel model = nullptr;
   std::vector<std::string> lines;
 };
 

@@ -82,12 +82,8 @@ MSKrescodee semidefinite(const std::vector<MskQuadTerm> &terms, double sign, boo
       }
   }
   M->begin[n] = pos;
-  CholFactor f;
-  int rc = la_chol_init(&f);
   int cls = CHOL_POSITIVE_DEFINITE;
-  if (!rc) rc = chol_sparse_psd_check(0, &f, M, n, &cls);
-  la_chol_free(&f);
-  util_lmat_free(&M);
+  const int rc = chol_psd_class_of(&M, n, &cls);
   if (rc) return rc == 2001 ? MSK_RES_ERR_SPACE : MSK_RES_ERR_INTERNAL;
   *ok = cls != CHOL_NOT_PSD;
   return MSK_RES_OK;

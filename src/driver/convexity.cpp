@@ -1,6 +1,7 @@
 // KXcheckConvexity: linear and conic models are convex without a check; quadratic
 // models go to the interior-point bridge in its check-only mode.
 #include "driver/ipm_bridge.h"
+#include "driver/optimize.h"
 #include "driver/qc_compact.h"
 #include "model/model.h"
 #include "nlp/nlp_options.h"
@@ -10,15 +11,7 @@
 KXAPI int KXcheckConvexity(KXmodel m) {
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
   try {
-    if (m->paiWork3) {
-      mem_free(&m->paiWork3);
-      m->nWork3Alloc = 0;
-    }
-    if (m->nLoadState == KX_STATUS_UNLOADED) {
-      m->nLastError = KXERR_MODEL_DATA_NOT_LOADED;
-      return KXERR_MODEL_DATA_NOT_LOADED;
-    }
-    m->nLastError = 0;
+    if (const int e = opt_begin_solve_call(m)) return e;
     const bool quad = m->nQCnnz > 0, cones = m->nConennz > 0;
     const bool nonlin = m->nNLPnnz + m->nNLPobj > 0;
     const bool asLp = m->pNlpOptions && m->pNlpOptions->nSolveAsLp;

@@ -236,6 +236,17 @@ int opt_transpose_matrix(int m, int n, const int *colStart, const int *rowIndex,
   }
 }
 
+std::vector<DualBoundColumns> opt_dual_bound_columns(KXmodel P) {
+  std::vector<DualBoundColumns> cols(static_cast<std::size_t>(P->nVars));
+  int col = P->nCons;
+  for (int j = 0; j < P->nVars; ++j) {
+    const DualColumnPlan plan = opt_dual_column_plan(P->padL[j], P->padU[j]);
+    cols[j].lower = plan.lower ? col++ : -1;
+    cols[j].upper = plan.upper ? col++ : -1;
+  }
+  return cols;
+}
+
 int opt_dual_basis_from_primal(KXmodel P, KXmodel D) {
   if (!P || !D) return KXERR_ILLEGAL_NULL_POINTER;
   const LpNlpSolution *ps = P->pSolution;
@@ -250,12 +261,10 @@ int opt_dual_basis_from_primal(KXmodel P, KXmodel D) {
     std::vector<int> dc(static_cast<std::size_t>(D->nVars) + 1, -5);
     std::vector<int> dr(static_cast<std::size_t>(n) + 1, -5);
     const double tol = (P->pLpOptions ? P->pLpOptions->dOptTol : 1e-7) / 10.0;
-    int col = m;
+    const std::vector<DualBoundColumns> bound = opt_dual_bound_columns(P);
     for (int j = 0; j < n; ++j) {
       const double l = P->padL[j], u = P->padU[j];
-      const DualColumnPlan plan = opt_dual_column_plan(l, u);
-      const int yl = plan.lower ? col++ : -1;
-      const int yu = plan.upper ? col++ : -1;
+      const int yl = bound[j].lower, yu = bound[j].upper;
       const int s = ps->panCstatus[j];
       const bool basic = s >= 0;
       const bool lInf = l <= -kInf, uInf = u >= kInf;

@@ -3,6 +3,8 @@
 // that goes through the dual (KX_IPARAM_PROB_TO_SOLVE 2).
 #pragma once
 
+#include <vector>
+
 #include "kavor.h"
 
 // Bound columns of the dual that primal column j brings: a lower-bound column when
@@ -14,6 +16,14 @@ struct DualColumnPlan {
   char rowType;
 };
 DualColumnPlan opt_dual_column_plan(double l, double u);
+
+// Dual columns of primal column j's lower- and upper-bound columns (-1: none).  The
+// dual lays them out after its m row columns, column by column, lower before upper.
+struct DualBoundColumns {
+  int lower;
+  int upper;
+};
+std::vector<DualBoundColumns> opt_dual_bound_columns(KXmodel primal);
 
 // Transposes the column-wise m x n matrix (n+1 contiguous starts) into its row-wise
 // form: outStart (m+1), outIndex and outValue (starts[n] entries); within a row the

@@ -54,12 +54,10 @@ bool primal_basis(KXmodel P, KXmodel D, double tol, std::vector<int> *pc, std::v
   pc->assign(static_cast<std::size_t>(n) + 1, KX_BASTYPE_ATLO);
   pr->assign(static_cast<std::size_t>(m) + 1, KX_BASTYPE_ATLO);
   for (int i = 0; i < m; ++i) (*pr)[i] = dc[i] < 0 ? KX_BASTYPE_BAS : KX_BASTYPE_ATLO;
-  int col = m;
+  const std::vector<DualBoundColumns> bound = opt_dual_bound_columns(P);
   for (int j = 0; j < n; ++j) {
     const double l = P->padL[j], u = P->padU[j];
-    const DualColumnPlan plan = opt_dual_column_plan(l, u);
-    const int yl = plan.lower ? col++ : -1;
-    const int yu = plan.upper ? col++ : -1;
+    const int yl = bound[j].lower, yu = bound[j].upper;
     const double xj = sign * x[j];
     int st = KX_BASTYPE_BAS;
     if (yl >= 0 && dc[yl] >= 0)

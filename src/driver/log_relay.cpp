@@ -1,6 +1,8 @@
 // Log routing of models and environments.
 #include "driver/log_relay.h"
 
+#include <cstdio>
+
 #include "env/env.h"
 #include "model/model.h"
 
@@ -24,4 +26,17 @@ KXAPI int KXsetEnvLogfunc(KXenv pEnv, KXenvLogFunc_t pfLogfunc, void *pvUserData
   pEnv->logFunc = pfLogfunc;
   pEnv->logData = pvUserData;
   return 0;
+}
+
+void opt_log_vformat(KXmodel m, const char *fmt, va_list ap) {
+  char buf[512];
+  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  m->pfLogRelay(m, buf, m->pvLogData);
+}
+
+void opt_log_format(KXmodel m, const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  opt_log_vformat(m, fmt, ap);
+  va_end(ap);
 }

@@ -20,6 +20,7 @@
 #include "model/solution.h"
 #include "model/solver_memory.h"
 #include "runtime/callback.h"
+#include "simplex/basis_install.h"
 #include "simplex/simplex.h"
 
 namespace {
@@ -165,17 +166,7 @@ int warm_start(KXmodel m) {
   // The header now holds a given basis: neither method may start from the slack basis.
   w->nColdStart = 0;
   w->nSlackBasis = 0;
-  if (w->paiPrefPos) {
-    const double inf = w->dInf;
-    for (int j = 0; j < n; ++j) {
-      const double l = w->padLower[j], u = w->padUpper[j];
-      if (l <= -inf && u >= inf)
-        w->paiPrefPos[j] = SPX_FREE;
-      else
-        w->paiPrefPos[j] = std::fabs(u) > std::fabs(l) ? SPX_ATLO : SPX_ATUP;
-    }
-    for (int i = 0; i < rows; ++i) w->paiPrefPos[n + i] = i;
-  }
+  spx_work_set_preferred_positions(w);
   return 0;
 }
 

@@ -14,6 +14,7 @@
 
 #include "driver/host_level.h"
 #include "driver/info_size.h"
+#include "driver/log_relay.h"
 #include "model/model.h"
 #include "model/name_release.h"
 #include "simplex/lp_options.h"
@@ -31,16 +32,6 @@ bool can_print(KXmodel m, int level) {
   if (!m->pfLogRelay || print_level(m) < level) return false;
   const LpOptions *lp = m->pLpOptions;
   return !(lp && (lp->nNoStats || lp->nNoStats2));
-}
-
-void log_line(KXmodel m, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-void log_line(KXmodel m, const char *fmt, ...) {
-  char buf[512];
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
-  va_end(ap);
-  m->pfLogRelay(m, buf, m->pvLogData);
 }
 
 // Gate of the counting routines.  Returns 1 when the routine should go on; otherwise
@@ -77,7 +68,7 @@ void range_vector(int n, const double *x, double limit, double *mx, double *mn, 
 
 void range_row(KXmodel m, const char *fmt, double mn, double mx, double tol) {
   const double ratio = mx / mn;
-  log_line(m, fmt, opt_number_format(m, 0, mn, 12, 5), opt_number_format(m, 1, mx, 12, 5),
+  opt_log_format(m, fmt, opt_number_format(m, 0, mn, 12, 5), opt_number_format(m, 1, mx, 12, 5),
            opt_number_format(m, 2, ratio, 12, 5), opt_bad_scale_text(m, 3, ratio, tol));
 }
 
@@ -185,11 +176,11 @@ int opt_report_lp_stats(KXmodel model) {
   if (can_print(m, 1)) {
     const double cells = static_cast<double>(m->nCons) * m->nVars;
     const double density = cells > 0 ? 100.0 * s->nNonzStat / cells : 0.0;
-    log_line(m, "\nNumber of constraints:%8d    le:%8d, ge:%8d, eq:%8d, rn:%8d (ne:%d)", m->nCons,
+    opt_log_format(m, "\nNumber of constraints:%8d    le:%8d, ge:%8d, eq:%8d, rn:%8d (ne:%d)", m->nCons,
              s->nConsL, s->nConsG, s->nConsE, s->nConsR, s->nConsN);
-    log_line(m, "\nNumber of variables  :%8d    lb:%8d, ub:%8d, fr:%8d, bx:%8d (fx:%d)", m->nVars,
+    opt_log_format(m, "\nNumber of variables  :%8d    lb:%8d, ub:%8d, fr:%8d, bx:%8d (fx:%d)", m->nVars,
              s->nVarsLb, s->nVarsUb, s->nVarsFr, s->nVarsBx, s->nVarsFx);
-    log_line(m, "\nNumber of nonzeroes  :%8d    density=%.2g(%%)\n", s->nNonzStat, density);
+    opt_log_format(m, "\nNumber of nonzeroes  :%8d    density=%.2g(%%)\n", s->nNonzStat, density);
   }
 
   int bits = 0;
@@ -201,14 +192,14 @@ int opt_report_lp_stats(KXmodel model) {
   s->nBadScale = s->nBadScaleSc = bits;
 
   if (can_print(m, 2)) {
-    log_line(m, "\nAbs. Ranges     : %12s  %12s  %12s", "Min.", "Max.", "Condition.");
+    opt_log_format(m, "\nAbs. Ranges     : %12s  %12s  %12s", "Min.", "Max.", "Condition.");
     range_row(m, "\nMatrix Coef. (A): %s  %s  %s %s", s->dAMin, s->dAMax, kMatrixTol);
     range_row(m, "\nObj. Vector  (c): %s  %s  %s %s", s->dCMin, s->dCMax, kVectorTol);
     range_row(m, "\nRHS Vector   (b): %s  %s  %s %s", s->dBMin, s->dBMax, kVectorTol);
     range_row(m, "\nLower Bounds (l): %s  %s  %s %s", s->dLMin, s->dLMax, kVectorTol);
     range_row(m, "\nUpper Bounds (u): %s  %s  %s %s", s->dUMin, s->dUMax, kVectorTol);
-    log_line(m, "\nBadScale Measure: %d\n", s->nBadScale);
-    log_line(m, "%s", "\n");
+    opt_log_format(m, "\nBadScale Measure: %d\n", s->nBadScale);
+    opt_log_format(m, "%s", "\n");
   }
   return 0;
 }
@@ -222,8 +213,8 @@ int opt_report_integer_stats(KXmodel model) {
     rc = util_count_row_column_types(model, &s->nConsWithCont, &s->nConsWithBin, &s->nConsWithInt);
   if (rc) return rc;
   if (s->nBin + s->nInt > 0 && can_print(model, 1)) {
-    log_line(model, "\nBinary variables     :%8d (in %d constraints)", s->nBin, s->nConsWithBin);
-    log_line(model, "\nInteger variables    :%8d (in %d constraints)\n", s->nInt, s->nConsWithInt);
+    opt_log_format(model, "\nBinary variables     :%8d (in %d constraints)", s->nBin, s->nConsWithBin);
+    opt_log_format(model, "\nInteger variables    :%8d (in %d constraints)\n", s->nInt, s->nConsWithInt);
   }
   return 0;
 }
@@ -234,7 +225,7 @@ int opt_report_semicont_stats(KXmodel model) {
   ModelStats *s = model->pModelStats;
   s->nSemicont = model->nSCVars;
   if (s->nSemicont > 0 && can_print(model, 1))
-    log_line(model, "\nSemicont variables   :%8d\n", s->nSemicont);
+    opt_log_format(model, "\nSemicont variables   :%8d\n", s->nSemicont);
   return 0;
 }
 
@@ -256,9 +247,9 @@ int opt_report_sets_stats(KXmodel model) {
   }
   if (can_print(model, 1)) {
     if (s->nSos1Members || s->nSos2Members || s->nSos3Members)
-      log_line(model, "\nSOS variables        : type-1:%d, type-2:%d, type-3:%d", s->nSos1Members,
+      opt_log_format(model, "\nSOS variables        : type-1:%d, type-2:%d, type-3:%d", s->nSos1Members,
                s->nSos2Members, s->nSos3Members);
-    if (s->nCardMembers > 0) log_line(model, "\nCardinality variables: %8d\n", s->nCardMembers);
+    if (s->nCardMembers > 0) opt_log_format(model, "\nCardinality variables: %8d\n", s->nCardMembers);
   }
   return 0;
 }
@@ -273,9 +264,9 @@ int opt_report_qc_stats(KXmodel model) {
       (rc = opt_get_size_info(model, KX_IINFO_NUM_CONE_NONZ, &s->nConeNonzStat)))
     return rc;
   if ((s->nQCNonzStat || s->nConeNonzStat) && can_print(model, 1)) {
-    log_line(model, "\nQuadratic variables  :%8d\nQuadratic constraints:%8d", s->nQCVarsStat,
+    opt_log_format(model, "\nQuadratic variables  :%8d\nQuadratic constraints:%8d", s->nQCVarsStat,
              s->nQCConsStat);
-    log_line(model, "\nQuadratic nonzeroes  :%8d\nConic nonzeroes      :%8d\n", s->nQCNonzStat,
+    opt_log_format(model, "\nQuadratic nonzeroes  :%8d\nConic nonzeroes      :%8d\n", s->nQCNonzStat,
              s->nConeNonzStat);
   }
   return 0;
@@ -291,9 +282,9 @@ int opt_report_nlp_stats(KXmodel model) {
       (rc = opt_get_size_info(model, KX_IINFO_NUM_NLPOBJ_NONZ, &s->nNlpObjNonz)))
     return rc;
   if (s->nNlpVars && can_print(model, 1)) {
-    log_line(model, "\nNonlinear variables  :%8d\nNonlinear constraints:%8d", s->nNlpVars,
+    opt_log_format(model, "\nNonlinear variables  :%8d\nNonlinear constraints:%8d", s->nNlpVars,
              s->nNlpCons);
-    log_line(model, "\nNonlinear nonzeroes  :%8d+%d\n", s->nNlpNonz, s->nNlpObjNonz);
+    opt_log_format(model, "\nNonlinear nonzeroes  :%8d+%d\n", s->nNlpNonz, s->nNlpObjNonz);
   }
   return 0;
 }

@@ -232,15 +232,7 @@ int optimize(KXmodel m, int method, int *pnStatus) {
                 m->pLpOptions->nRandSeeded, false};
   LpOptions *lp = m->pLpOptions;
 
-  if (m->paiWork3) {
-    mem_free(&m->paiWork3);
-    m->nWork3Alloc = 0;
-  }
-  if (m->nLoadState == KX_STATUS_UNLOADED) {
-    m->nLastError = KXERR_MODEL_DATA_NOT_LOADED;
-    return KXERR_MODEL_DATA_NOT_LOADED;
-  }
-  m->nLastError = 0;
+  if (const int e = opt_begin_solve_call(m)) return e;
 
   if (st.keptMerged == 0 && lp->nBnbMode) {
     const int r = pool_merge_into_model(m);
@@ -324,27 +316,8 @@ int reduced_solve(KXmodel m, KXmodel R, PresolveRecord *rec, int method, bool *r
   *resolve = false;
   LpNlpSolution *s = m->pSolution;
   int sres = 0;
-  if (R) {
-    if (!R->pSolution) {
-      const int e = mdl_init_lp_solution(R);
-      if (e) return e;
-    }
-    LpNlpSolution *rs = R->pSolution;
-    rs->nIpmStatus = KX_STATUS_UNLOADED;
-    rs->dSimIterSum = s->dSimIterSum;
-    rs->dBarIterSum = s->dBarIterSum;
-    for (int k = 0; k < 3; ++k) rs->anSpxCountSum[k] = s->anSpxCountSum[k];
-    rs->tsSolveStart = s->tsSolveStart;
-    rs->nPrimalStatus = s->nPrimalStatus;
-    rs->nModelStatus = s->nModelStatus;
-    R->nLastError = 0;
-  }
-  // Re-optimisation from kept work happens only on models solved without presolve.
-  if (m->pSimplexWork) {
-    spx_free_work(m->pSimplexWork);
-    m->pSimplexWork = nullptr;
-  }
-  opt_ext_release_task(m);
+  if (const int e = opt_hand_to_reduced(m, R)) return e;
+  if (R) R->pSolution->nIpmStatus = KX_STATUS_UNLOADED;
 
   if (R) {
     GopSolution *ownGop = R->pGopSolution;
@@ -488,6 +461,44 @@ int solve_lp(KXmodel m, int method) {
 }
 
 }  // namespace
+
+int opt_begin_solve_call(KXmodel m) {
+  if (m->paiWork3) {
+    mem_free(&m->paiWork3);
+    m->nWork3Alloc = 0;
+  }
+  if (m->nLoadState == KX_STATUS_UNLOADED) {
+    m->nLastError = KXERR_MODEL_DATA_NOT_LOADED;
+    return KXERR_MODEL_DATA_NOT_LOADED;
+  }
+  m->nLastError = 0;
+  return 0;
+}
+
+int opt_hand_to_reduced(KXmodel m, KXmodel R) {
+  if (R) {
+    if (!R->pSolution) {
+      const int e = mdl_init_lp_solution(R);
+      if (e) return e;
+    }
+    const LpNlpSolution *s = m->pSolution;
+    LpNlpSolution *rs = R->pSolution;
+    rs->dSimIterSum = s->dSimIterSum;
+    rs->dBarIterSum = s->dBarIterSum;
+    for (int k = 0; k < 3; ++k) rs->anSpxCountSum[k] = s->anSpxCountSum[k];
+    rs->tsSolveStart = s->tsSolveStart;
+    rs->nPrimalStatus = s->nPrimalStatus;
+    rs->nModelStatus = s->nModelStatus;
+    R->nLastError = 0;
+  }
+  // Re-optimisation from kept work happens only on models solved without presolve.
+  if (m->pSimplexWork) {
+    spx_free_work(m->pSimplexWork);
+    m->pSimplexWork = nullptr;
+  }
+  opt_ext_release_task(m);
+  return 0;
+}
 
 int opt_eval_trivial(KXmodel m) {
   if (!m || !m->pLpOptions) return KXERR_ILLEGAL_NULL_POINTER;

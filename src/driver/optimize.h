@@ -16,3 +16,14 @@ int opt_eval_trivial(KXmodel model);
 // re-solve of the full model by primal simplex when the postsolved solution is not
 // feasible or KX_IPARAM_SOLVER_IUSOL asks for one.  Returns 0 or an error code.
 int opt_solve_lp(KXmodel model, int method);
+
+// Hands the model's solve state to its presolved model R (none: presolve solved the
+// whole model) before R is solved: R gets a solution record when it has none, the
+// iteration sums, solve start and statuses of the model's record, and a cleared last
+// error.  The model's kept simplex work and external-solver task go, since a reduced
+// solve does not re-optimise from them.  0 or the error of making R's record.
+int opt_hand_to_reduced(KXmodel model, KXmodel R);
+
+// Start of a solve-type call: the edit scratch (paiWork3) goes, and the model must
+// hold data.  0 with the last error cleared, or 2002 recorded as the last error.
+int opt_begin_solve_call(KXmodel model);

@@ -7,6 +7,7 @@
 #include "driver/host_level.h"
 #include "driver/ipm_bridge.h"
 #include "driver/lp_driver.h"
+#include "driver/optimize.h"
 #include "driver/qc_compact.h"
 #include "driver/qp_path_eval.h"
 #include "env/env.h"
@@ -150,27 +151,8 @@ int opt_solve_qp_nlp(KXmodel m, int code) {
 
   LpNlpSolution *s = m->pSolution;
   KXmodel R = m->pPresolvedModel;
-  if (R) {
-    if (!R->pSolution) {
-      const int e = mdl_init_lp_solution(R);
-      if (e) return e;
-    }
-    LpNlpSolution *rs = R->pSolution;
-    rs->dNlpIterSum = s->dNlpIterSum;
-    rs->dSimIterSum = s->dSimIterSum;
-    rs->dBarIterSum = s->dBarIterSum;
-    for (int k = 0; k < 3; ++k) rs->anSpxCountSum[k] = s->anSpxCountSum[k];
-    rs->tsSolveStart = s->tsSolveStart;
-    rs->nPrimalStatus = s->nPrimalStatus;
-    rs->nModelStatus = s->nModelStatus;
-    R->nLastError = 0;
-  }
-  if (m->pSimplexWork) {
-    spx_free_work(m->pSimplexWork);
-    m->pSimplexWork = nullptr;
-  }
-  if (m->pExtSolverData && m->pEnv && m->pEnv->extSolver && m->pEnv->extSolver->releaseTask)
-    m->pEnv->extSolver->releaseTask(&m->pExtSolverData, m->pEnv->extSolver);
+  if (const int e = opt_hand_to_reduced(m, R)) return e;
+  if (R) R->pSolution->dNlpIterSum = s->dNlpIterSum;
 
   int r = 0;
   if (R) {

@@ -9,21 +9,12 @@
 
 #include "driver/host_level.h"
 #include "driver/info_items.h"
+#include "driver/log_relay.h"
 #include "model/model.h"
 #include "nlp/nlp_options.h"
 #include "simplex/lp_options.h"
 
 namespace {
-
-void log_line(KXmodel m, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-void log_line(KXmodel m, const char *fmt, ...) {
-  char buf[512];
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
-  va_end(ap);
-  m->pfLogRelay(m, buf, m->pvLogData);
-}
 
 void log_text(KXmodel m, const char *text) { m->pfLogRelay(m, text, m->pvLogData); }
 
@@ -108,26 +99,26 @@ int opt_report_solution_stats(KXmodel model) {
   rd.get(KX_IINFO_MODEL_STATUS, &status, KX_STATUS_UNKNOWN);
 
   log_text(model, "\n");
-  log_line(model, "\nUsed Method        = %d ", method);
-  log_line(model, "\nUsed Time          = %u ", static_cast<unsigned>(elapsed));
-  log_line(model, "\nRefactors (ok,stb) = %u (%.2f,%.2f) ", static_cast<unsigned>(nRefac), okPct,
+  opt_log_format(model, "\nUsed Method        = %d ", method);
+  opt_log_format(model, "\nUsed Time          = %u ", static_cast<unsigned>(elapsed));
+  opt_log_format(model, "\nRefactors (ok,stb) = %u (%.2f,%.2f) ", static_cast<unsigned>(nRefac), okPct,
            stbPct);
-  log_line(model, "\nSimplex   Iters    = %u ", static_cast<unsigned>(simIter));
-  log_line(model, "\nBarrier   Iters    = %u ", static_cast<unsigned>(barIter));
-  log_line(model, "\nNonlinear Iters    = %u ", static_cast<unsigned>(nlpIter));
-  log_line(model, "\nPrimal Status      = %u ", static_cast<unsigned>(primal));
-  log_line(model, "\nDual   Status      = %u ", static_cast<unsigned>(dual));
-  log_line(model, "\nBasis  Status      = %u ", static_cast<unsigned>(basis));
-  log_line(model, "\nPrimal Objective   = %.22g ", pobj);
-  log_line(model, "\nDual   Objective   = %.22g ", dobj);
-  log_line(model, "\nDuality Gap        = %e ", std::fabs(pobj - dobj));
-  log_line(model, "\nPrimal Infeas      = %e ", pinf);
-  log_line(model, "\nDual   Infeas      = %e ", dinf);
+  opt_log_format(model, "\nSimplex   Iters    = %u ", static_cast<unsigned>(simIter));
+  opt_log_format(model, "\nBarrier   Iters    = %u ", static_cast<unsigned>(barIter));
+  opt_log_format(model, "\nNonlinear Iters    = %u ", static_cast<unsigned>(nlpIter));
+  opt_log_format(model, "\nPrimal Status      = %u ", static_cast<unsigned>(primal));
+  opt_log_format(model, "\nDual   Status      = %u ", static_cast<unsigned>(dual));
+  opt_log_format(model, "\nBasis  Status      = %u ", static_cast<unsigned>(basis));
+  opt_log_format(model, "\nPrimal Objective   = %.22g ", pobj);
+  opt_log_format(model, "\nDual   Objective   = %.22g ", dobj);
+  opt_log_format(model, "\nDuality Gap        = %e ", std::fabs(pobj - dobj));
+  opt_log_format(model, "\nPrimal Infeas      = %e ", pinf);
+  opt_log_format(model, "\nDual   Infeas      = %e ", dinf);
   log_text(model, "\n\n");
   if (const char *line = model_status_line(status))
     log_text(model, line);
   else
-    log_line(model, "\nModel status is unknown (%d).\n", status);
+    opt_log_format(model, "\nModel status is unknown (%d).\n", status);
   if (rd.failed) {
     log_text(model, "\nError in retrieving solution stats.\n");
     return KXERR_INTERNAL_ERROR;
@@ -178,16 +169,16 @@ int opt_report_solve_summary(KXmodel model) {
     log_text(model, "\nError in retrieving solution stats.\n");
     return KXERR_INTERNAL_ERROR;
   }
-  log_line(model, "\nObjective value              : %22.12g\n", obj);
-  log_line(model, "Best Bound                   : %22.12g\n", bound);
-  log_line(model, "Primal Infeasibility         : %22e\n", pfeas);
-  log_line(model, "Integer Infeasibility        : %22e\n", intPfeas);
-  log_line(model, "Simplex iterations           : %22d\n", simIter);
-  log_line(model, "Barrier iterations           : %22d\n", barIter);
-  log_line(model, "Nonlinear iterations         : %22d\n", nlpIter);
-  log_line(model, "Total LPs solved             : %22d\n", lps);
-  log_line(model, "Total branches               : %22d\n", branches);
-  log_line(model, "Total time (sec.)            : %22g\n", totTime);
+  opt_log_format(model, "\nObjective value              : %22.12g\n", obj);
+  opt_log_format(model, "Best Bound                   : %22.12g\n", bound);
+  opt_log_format(model, "Primal Infeasibility         : %22e\n", pfeas);
+  opt_log_format(model, "Integer Infeasibility        : %22e\n", intPfeas);
+  opt_log_format(model, "Simplex iterations           : %22d\n", simIter);
+  opt_log_format(model, "Barrier iterations           : %22d\n", barIter);
+  opt_log_format(model, "Nonlinear iterations         : %22d\n", nlpIter);
+  opt_log_format(model, "Total LPs solved             : %22d\n", lps);
+  opt_log_format(model, "Total branches               : %22d\n", branches);
+  opt_log_format(model, "Total time (sec.)            : %22g\n", totTime);
   log_text(model, " \n\n");
   return 0;
 }

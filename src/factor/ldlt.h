@@ -23,6 +23,10 @@
 // after an error the class is meaningless.
 int chol_sparse_psd_check(int reserved, CholFactor *factor, LMatrix *A, int n, int *psdClass);
 
+// chol_sparse_psd_check on a factor of its own, which it frees; the matrix is freed
+// too (*A is null afterwards).  Same returns.
+int chol_psd_class_of(LMatrix **A, int n, int *psdClass);
+
 // Numeric factorization of a factor whose pattern (from chol_mindeg_order) and
 // values are filled.  *negative becomes 1 when a clearly negative (or not-a-number)
 // pivot stops it; *replaced counts the replaced pivots (also after a stop).

@@ -118,3 +118,12 @@ int chol_sparse_psd_check(int /*reserved*/, CholFactor *factor, LMatrix *A, int 
     return KXERR_NOT_ENOUGH_MEMORY;
   }
 }
+
+int chol_psd_class_of(LMatrix **A, int n, int *psdClass) {
+  CholFactor f;
+  int rc = la_chol_init(&f);
+  if (!rc) rc = chol_sparse_psd_check(0, &f, *A, n, psdClass);
+  la_chol_free(&f);
+  util_lmat_free(A);
+  return rc;
+}

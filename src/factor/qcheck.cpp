@@ -44,12 +44,8 @@ int test_block(KXmodel m, int beg, int len, int n, const int *map, double sign, 
     M->index[fill[col]] = row;
     M->value[fill[col]++] = sign * q[t];
   }
-  CholFactor f;
-  int rc = la_chol_init(&f);
   int cls = CHOL_POSITIVE_DEFINITE;
-  if (!rc) rc = chol_sparse_psd_check(0, &f, M, n, &cls);
-  la_chol_free(&f);
-  util_lmat_free(&M);
+  const int rc = chol_psd_class_of(&M, n, &cls);
   if (rc) return rc;
   if (cls == CHOL_NOT_PSD)
     *type = kIndefinite;

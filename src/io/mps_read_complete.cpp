@@ -20,6 +20,7 @@
 #include "driver/host_level.h"
 #include "driver/model_stats.h"
 #include "io/mps_read.h"
+#include "io/read_handover.h"
 #include "mip/mip_options.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -76,33 +77,12 @@ struct MpsModelArrays {
 
 namespace {
 
-constexpr int kNoMemory = KXERR_NOT_ENOUGH_MEMORY;
-
-// Allocation helpers that throw, so that the builder reads as one sequence; the
-// caller turns std::bad_alloc into 2001.
-template <typename T> T *alloc_zeroed(std::size_t n);
-template <> int *alloc_zeroed<int>(std::size_t n) {
-  int *p = nullptr;
-  if (mem_calloc_ints(&p, n ? n : 1, MEM_HERE)) throw std::bad_alloc();
-  return p;
-}
-template <> double *alloc_zeroed<double>(std::size_t n) {
-  double *p = nullptr;
-  if (mem_calloc_doubles(&p, n ? n : 1, MEM_HERE)) throw std::bad_alloc();
-  return p;
-}
-template <> char *alloc_zeroed<char>(std::size_t n) {
-  char *p = nullptr;
-  if (mem_calloc_chars(&p, n ? n : 1, MEM_HERE)) throw std::bad_alloc();
-  return p;
-}
-
 unsigned char *alloc_bytes(std::size_t n) {
-  return reinterpret_cast<unsigned char *>(alloc_zeroed<char>(n));
+  return reinterpret_cast<unsigned char *>(read_alloc_zeroed<char>(n));
 }
 
 char *copy_string(const std::string &s) {
-  char *p = alloc_zeroed<char>(s.size() + 1);
+  char *p = read_alloc_zeroed<char>(s.size() + 1);
   std::memcpy(p, s.data(), s.size());
   return p;
 }
@@ -113,8 +93,8 @@ void build_names(const MpsNameTable &t, const std::vector<std::string> &extra, i
   const int n = t.count() + static_cast<int>(extra.size());
   std::size_t size = t.hash.text_used;
   for (const std::string &e : extra) size += e.size() + 1;
-  *offsets = alloc_zeroed<int>(static_cast<std::size_t>(n) + 1);
-  *text = alloc_zeroed<char>(size + 1);
+  *offsets = read_alloc_zeroed<int>(static_cast<std::size_t>(n) + 1);
+  *text = read_alloc_zeroed<char>(size + 1);
   if (t.count() > 0) std::memcpy(*text, t.text, t.hash.text_used);
   for (int i = 0; i < t.count(); ++i) (*offsets)[i] = static_cast<int>(t.names[i] - t.text);
   std::size_t at = t.hash.text_used;
@@ -240,26 +220,26 @@ void build_quadratic(MpsReader &r, MpsModelArrays &a, int nCols) {
   const int blocks = static_cast<int>(outBlockRow.size());
   const int terms = static_cast<int>(keep1.size());
   if (terms == 0) return;
-  a.panQCBlockLen = alloc_zeroed<int>(blocks);
-  a.paiQCBlockRow = alloc_zeroed<int>(blocks);
-  a.paiQCBlockBeg = alloc_zeroed<int>(blocks);
-  a.panQCConeClass = alloc_zeroed<int>(blocks);
-  a.paiQCRowBlock = alloc_zeroed<int>(static_cast<std::size_t>(m) + 1);
+  a.panQCBlockLen = read_alloc_zeroed<int>(blocks);
+  a.paiQCBlockRow = read_alloc_zeroed<int>(blocks);
+  a.paiQCBlockBeg = read_alloc_zeroed<int>(blocks);
+  a.panQCConeClass = read_alloc_zeroed<int>(blocks);
+  a.paiQCRowBlock = read_alloc_zeroed<int>(static_cast<std::size_t>(m) + 1);
   for (int b = 0; b < blocks; ++b) {
     a.panQCBlockLen[b] = outLen[b];
     a.paiQCBlockRow[b] = outBlockRow[b];
     a.paiQCBlockBeg[b] = outBeg[b];
     a.paiQCRowBlock[outBlockRow[b] + 1] = b + 1;
   }
-  a.paiQCrows = alloc_zeroed<int>(terms);
-  a.paiQCcols1 = alloc_zeroed<int>(terms);
-  a.paiQCcols2 = alloc_zeroed<int>(terms);
-  a.padQCcoef = alloc_zeroed<double>(terms);
+  a.paiQCrows = read_alloc_zeroed<int>(terms);
+  a.paiQCcols1 = read_alloc_zeroed<int>(terms);
+  a.paiQCcols2 = read_alloc_zeroed<int>(terms);
+  a.padQCcoef = read_alloc_zeroed<double>(terms);
   std::copy(keepRow.begin(), keepRow.end(), a.paiQCrows);
   std::copy(keep1.begin(), keep1.end(), a.paiQCcols1);
   std::copy(keep2.begin(), keep2.end(), a.paiQCcols2);
   std::copy(keepVal.begin(), keepVal.end(), a.padQCcoef);
-  a.padQCdiag = alloc_zeroed<double>(2 * static_cast<std::size_t>(nCols));
+  a.padQCdiag = read_alloc_zeroed<double>(2 * static_cast<std::size_t>(nCols));
   a.nQCRows = a.nQCRowsAlloc = blocks;
   a.nQCnnz = a.nQCnnzAlloc = terms;
   std::vector<char> seen(static_cast<std::size_t>(nCols), 0);
@@ -356,20 +336,20 @@ int build(MpsReader &r, MpsModelArrays &a) {
   a.nVars = a.nVarsAlloc = n;
   a.nNonz = a.nNonzAlloc = static_cast<int>(kept);
   a.nVarsRead = nRead;
-  a.paiAcols = alloc_zeroed<int>(nArr + 1);
-  a.panAcols = alloc_zeroed<int>(nArr);
-  a.paiArows = alloc_zeroed<int>(kept + 1);
-  a.padAcoef = alloc_zeroed<double>(kept + 1);
+  a.paiAcols = read_alloc_zeroed<int>(nArr + 1);
+  a.panAcols = read_alloc_zeroed<int>(nArr);
+  a.paiArows = read_alloc_zeroed<int>(kept + 1);
+  a.padAcoef = read_alloc_zeroed<double>(kept + 1);
   std::copy(start.begin(), start.end(), a.paiAcols);
   for (int j = 0; j < n; ++j) a.panAcols[j] = start[j + 1] - start[j];
   std::copy(rowsOut.begin(), rowsOut.end(), a.paiArows);
   std::copy(valsOut.begin(), valsOut.end(), a.padAcoef);
 
   // Columns.
-  a.padC = alloc_zeroed<double>(nArr);
-  a.padL = alloc_zeroed<double>(nArr);
-  a.padU = alloc_zeroed<double>(nArr);
-  a.pachVarTypes = alloc_zeroed<char>(nArr);
+  a.padC = read_alloc_zeroed<double>(nArr);
+  a.padL = read_alloc_zeroed<double>(nArr);
+  a.padU = read_alloc_zeroed<double>(nArr);
+  a.pachVarTypes = read_alloc_zeroed<char>(nArr);
   for (int j = 0; j < nRead; ++j) {
     a.padC[j] = r.cost[j];
     a.padL[j] = r.lower[j];
@@ -384,9 +364,9 @@ int build(MpsReader &r, MpsModelArrays &a) {
   }
 
   // Rows.
-  a.padB = alloc_zeroed<double>(static_cast<std::size_t>(m) + 1);
-  a.padR = alloc_zeroed<double>(static_cast<std::size_t>(m) + 1);
-  a.pachConTypes = alloc_zeroed<char>(static_cast<std::size_t>(m) + 1);
+  a.padB = read_alloc_zeroed<double>(static_cast<std::size_t>(m) + 1);
+  a.padR = read_alloc_zeroed<double>(static_cast<std::size_t>(m) + 1);
+  a.pachConTypes = read_alloc_zeroed<char>(static_cast<std::size_t>(m) + 1);
   for (int i = 0; i < m; ++i) {
     a.padB[i] = r.rhs[i];
     a.padR[i] = r.range[i];
@@ -404,10 +384,10 @@ int build(MpsReader &r, MpsModelArrays &a) {
     const int members = static_cast<int>(r.coneMember.size());
     a.nCones = nCones;
     a.nConennz = a.nConennzAlloc = members;
-    a.pachConeTypes = alloc_zeroed<char>(nCones);
-    a.paiConebegcone = alloc_zeroed<int>(static_cast<std::size_t>(nCones) + 1);
-    a.panConeLen = alloc_zeroed<int>(nCones);
-    a.paiConecols = alloc_zeroed<int>(members);
+    a.pachConeTypes = read_alloc_zeroed<char>(nCones);
+    a.paiConebegcone = read_alloc_zeroed<int>(static_cast<std::size_t>(nCones) + 1);
+    a.panConeLen = read_alloc_zeroed<int>(nCones);
+    a.paiConecols = read_alloc_zeroed<int>(members);
     for (int c = 0; c < nCones; ++c) {
       a.pachConeTypes[c] = r.coneType[c];
       a.paiConebegcone[c] = r.coneStart[c];
@@ -428,10 +408,10 @@ int build(MpsReader &r, MpsModelArrays &a) {
     const int members = static_cast<int>(r.memberCol.size());
     a.nSets = a.nSetsAlloc = nSets;
     a.nSETnnz = a.nSETnnzAlloc = members;
-    a.pachSETtype = alloc_zeroed<char>(nSets);
-    a.paiSETbegcol = alloc_zeroed<int>(static_cast<std::size_t>(nSets) + 1);
-    a.panSETlen = alloc_zeroed<int>(nSets);
-    a.paiSETvarndx = alloc_zeroed<int>(members);
+    a.pachSETtype = read_alloc_zeroed<char>(nSets);
+    a.paiSETbegcol = read_alloc_zeroed<int>(static_cast<std::size_t>(nSets) + 1);
+    a.panSETlen = read_alloc_zeroed<int>(nSets);
+    a.paiSETvarndx = read_alloc_zeroed<int>(members);
     for (int s = 0; s < nSets; ++s) a.pachSETtype[s] = static_cast<char>(r.setType[s]);
     for (int s : r.memberSet) ++a.panSETlen[s];
     for (int s = 0; s < nSets; ++s) a.paiSETbegcol[s + 1] = a.paiSETbegcol[s] + a.panSETlen[s];
@@ -447,9 +427,9 @@ int build(MpsReader &r, MpsModelArrays &a) {
     std::sort(sc.begin(), sc.end());
     const int nSC = static_cast<int>(sc.size());
     a.nSCVars = a.nSCVarsAlloc = nSC;
-    a.paiSCvarndx = alloc_zeroed<int>(nSC);
-    a.padSClower = alloc_zeroed<double>(nSC);
-    a.paiSCpos = alloc_zeroed<int>(nArr);
+    a.paiSCvarndx = read_alloc_zeroed<int>(nSC);
+    a.padSClower = read_alloc_zeroed<double>(nSC);
+    a.paiSCpos = read_alloc_zeroed<int>(nArr);
     for (int p = 0; p < nSC; ++p) {
       const int j = sc[p].second;
       a.paiSCvarndx[p] = j;
@@ -485,41 +465,10 @@ int build(MpsReader &r, MpsModelArrays &a) {
 MpsReader::~MpsReader() { mps_accept_model(*this); }
 
 int mps_complete_model(MpsReader &r) {
-  MpsModelArrays *fresh = nullptr;
-  try {
-    fresh = new MpsModelArrays();
-    const int rc = build(r, *fresh);
-    if (rc) {
-      delete fresh;
-      return rc;
-    }
-  } catch (const std::bad_alloc &) {
-    delete fresh;
-    return kNoMemory;
-  }
-  KXmodel m = r.model;
-  fresh->exchange(m);  // fresh now holds what the model had
-  r.previous = fresh;
-  // Derived data of the (empty) model that was there before no longer fits it.
-  KXfreeSolverMemory(m);
-  KXfreeHashMemory(m);
-  mdl_free_lp_solution(&m->pSolution);
-  mdl_free_mip_solution(&m->pMipSolution);
-  mdl_free_gop_solution(&m->pGopSolution);
-  if (m->pModelStats) m->pModelStats->nStatsValid = 0;
-  return 0;
+  return read_install_model(r.model, r.previous,
+                            [&r](MpsModelArrays &fresh) { return build(r, fresh); });
 }
 
-void mps_rollback_model(MpsReader &r) {
-  if (!r.previous) return;
-  r.previous->exchange(r.model);
-  delete r.previous;
-  r.previous = nullptr;
-}
+void mps_rollback_model(MpsReader &r) { read_rollback_model(r.model, r.previous); }
 
-void mps_accept_model(MpsReader &r) {
-  if (!r.previous) return;
-  if (r.model->pModelStats && opt_is_host_level(r.model)) r.model->pModelStats->nStatsValid = 1;
-  delete r.previous;
-  r.previous = nullptr;
-}
+void mps_accept_model(MpsReader &r) { read_accept_model(r.model, r.previous); }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/log_relay.h"
 #include "io/sol_report.h"
 #include "io/text_write.h"
 #include "mip/mip_dual.h"
@@ -53,12 +54,10 @@ struct Report {
 
   void log(const char *fmt, ...) __attribute__((format(printf, 2, 3))) {
     if (!logOn || !m->pfLogRelay) return;
-    char buf[512];
     va_list ap;
     va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    opt_log_vformat(m, fmt, ap);
     va_end(ap);
-    m->pfLogRelay(m, buf, m->pvLogData);
   }
   void put(const char *fmt, ...) __attribute__((format(printf, 2, 3))) {
     va_list ap;

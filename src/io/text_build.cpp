@@ -10,6 +10,7 @@
 
 #include "driver/host_level.h"
 #include "driver/model_stats.h"
+#include "io/read_handover.h"
 #include "io/text_read.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -53,23 +54,6 @@ namespace {
 // Rows, entries and name texts are addressed by int in the model.
 constexpr std::size_t kMaxCount = static_cast<std::size_t>(INT_MAX) - 16;
 
-template <typename T> T *alloc_zeroed(std::size_t n);
-template <> int *alloc_zeroed<int>(std::size_t n) {
-  int *p = nullptr;
-  if (mem_calloc_ints(&p, n ? n : 1, MEM_HERE)) throw std::bad_alloc();
-  return p;
-}
-template <> double *alloc_zeroed<double>(std::size_t n) {
-  double *p = nullptr;
-  if (mem_calloc_doubles(&p, n ? n : 1, MEM_HERE)) throw std::bad_alloc();
-  return p;
-}
-template <> char *alloc_zeroed<char>(std::size_t n) {
-  char *p = nullptr;
-  if (mem_calloc_chars(&p, n ? n : 1, MEM_HERE)) throw std::bad_alloc();
-  return p;
-}
-
 // Sums the coefficients of a column repeated among the collected terms into its first
 // term, keeping the order of first appearance.
 void merge_terms(TextReadContext &ctx) {
@@ -109,8 +93,8 @@ void build_names(const std::vector<const char *> &names, int **offsets, char **t
   std::size_t total = 0;
   for (const char *s : names) total += std::strlen(s) + 1;
   if (total > kMaxCount) throw std::bad_alloc();
-  *offsets = alloc_zeroed<int>(names.size() + 1);
-  *text = alloc_zeroed<char>(total + 1);
+  *offsets = read_alloc_zeroed<int>(names.size() + 1);
+  *text = read_alloc_zeroed<char>(total + 1);
   std::size_t at = 0;
   for (std::size_t k = 0; k < names.size(); ++k) {
     (*offsets)[k] = static_cast<int>(at);
@@ -141,12 +125,12 @@ int build(TextReadContext &ctx, TextModelArrays &a) {
   // Column-wise matrix from the rows 1 .. m (row 0 is the objective).
   const int objEnd = ctx.rowStart[1];
   const std::size_t nnz = ctx.entryCol.size() - static_cast<std::size_t>(objEnd);
-  a.padC = alloc_zeroed<double>(nArr);
+  a.padC = read_alloc_zeroed<double>(nArr);
   for (int p = 0; p < objEnd; ++p) a.padC[ctx.entryCol[p]] = ctx.entryValue[p];
-  a.paiAcols = alloc_zeroed<int>(nArr + 1);
-  a.panAcols = alloc_zeroed<int>(nArr);
-  a.paiArows = alloc_zeroed<int>(nnz + 1);
-  a.padAcoef = alloc_zeroed<double>(nnz + 1);
+  a.paiAcols = read_alloc_zeroed<int>(nArr + 1);
+  a.panAcols = read_alloc_zeroed<int>(nArr);
+  a.paiArows = read_alloc_zeroed<int>(nnz + 1);
+  a.padAcoef = read_alloc_zeroed<double>(nnz + 1);
   for (std::size_t p = static_cast<std::size_t>(objEnd); p < ctx.entryCol.size(); ++p)
     ++a.panAcols[ctx.entryCol[p]];
   for (int j = 0; j < n; ++j) a.paiAcols[j + 1] = a.paiAcols[j] + a.panAcols[j];
@@ -158,18 +142,18 @@ int build(TextReadContext &ctx, TextModelArrays &a) {
       a.padAcoef[at] = ctx.entryValue[p];
     }
 
-  a.padL = alloc_zeroed<double>(nArr);
-  a.padU = alloc_zeroed<double>(nArr);
-  a.pachVarTypes = alloc_zeroed<char>(nArr);
+  a.padL = read_alloc_zeroed<double>(nArr);
+  a.padU = read_alloc_zeroed<double>(nArr);
+  a.pachVarTypes = read_alloc_zeroed<char>(nArr);
   for (int j = 0; j < n; ++j) {
     a.padL[j] = ctx.lower[j];
     a.padU[j] = ctx.upper[j];
     a.pachVarTypes[j] = ctx.colType[j];
   }
   const std::size_t mArr = static_cast<std::size_t>(m) + 1;
-  a.padB = alloc_zeroed<double>(mArr);
-  a.padR = alloc_zeroed<double>(mArr);
-  a.pachConTypes = alloc_zeroed<char>(mArr);
+  a.padB = read_alloc_zeroed<double>(mArr);
+  a.padR = read_alloc_zeroed<double>(mArr);
+  a.pachConTypes = read_alloc_zeroed<char>(mArr);
   for (int i = 0; i < m; ++i) {
     a.padB[i] = ctx.rhs[i];
     a.pachConTypes[i] = ctx.rowType[i];
@@ -188,7 +172,7 @@ int build(TextReadContext &ctx, TextModelArrays &a) {
   if (title && title[0]) ownTitle = title;
   else if (ctx.hasTitle) ownTitle = ctx.title;
   if (!ownTitle.empty() || title) {
-    a.pszTitle = alloc_zeroed<char>(ownTitle.size() + 1);
+    a.pszTitle = read_alloc_zeroed<char>(ownTitle.size() + 1);
     std::memcpy(a.pszTitle, ownTitle.c_str(), ownTitle.size() + 1);
   }
 
@@ -259,42 +243,10 @@ int kxi_setVarType(TextReadContext &ctx, int col, char type) {
 }
 
 int kxi_finishModel(TextReadContext &ctx) {
-  TextModelArrays *fresh = nullptr;
-  try {
-    fresh = new TextModelArrays();
-    const int rc = build(ctx, *fresh);
-    if (rc) {
-      delete fresh;
-      return rc;
-    }
-  } catch (const std::bad_alloc &) {
-    delete fresh;
-    return KXERR_NOT_ENOUGH_MEMORY;
-  }
-  KXmodel m = ctx.model;
-  fresh->exchange(m);  // fresh now holds what the model had
-  ctx.previous = fresh;
-  // Derived data of the (empty) model that was there before no longer fits it.
-  KXfreeSolverMemory(m);
-  KXfreeHashMemory(m);
-  mdl_free_lp_solution(&m->pSolution);
-  mdl_free_mip_solution(&m->pMipSolution);
-  mdl_free_gop_solution(&m->pGopSolution);
-  if (m->pModelStats) m->pModelStats->nStatsValid = 0;
-  return 0;
+  return read_install_model(ctx.model, ctx.previous,
+                            [&ctx](TextModelArrays &fresh) { return build(ctx, fresh); });
 }
 
-void kxi_rollbackModel(TextReadContext &ctx) {
-  if (!ctx.previous) return;
-  ctx.previous->exchange(ctx.model);
-  delete ctx.previous;
-  ctx.previous = nullptr;
-}
+void kxi_rollbackModel(TextReadContext &ctx) { read_rollback_model(ctx.model, ctx.previous); }
 
-void kxi_acceptModel(TextReadContext &ctx) {
-  if (!ctx.previous) return;
-  if (ctx.model->pModelStats && opt_is_host_level(ctx.model))
-    ctx.model->pModelStats->nStatsValid = 1;
-  delete ctx.previous;
-  ctx.previous = nullptr;
-}
+void kxi_acceptModel(TextReadContext &ctx) { read_accept_model(ctx.model, ctx.previous); }

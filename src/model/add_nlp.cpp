@@ -11,6 +11,7 @@
 #include "model/load_common.h"
 #include "model/solver_memory.h"
 #include "model/sort_columns.h"
+#include "runtime/guard.h"
 #include "runtime/mem.h"
 
 namespace {
@@ -150,14 +151,7 @@ int add_nlp_obj(KXmodel m, int n, const int *cols, const double *coef) {
   }
   m->nNLPobj = static_cast<int>(merged.size());
   if (wasEmpty && m->nNLPobj > 0) ++m->nNLPCons;
-  mdl_cut_pool_stale(m);
-  m->nLoadState = KX_STATUS_LOADED;
-  mdl_reset_solution(m);
-  mdl_drop_presolve(m);
-  mdl_release_solver(m);
-  opt_free_matrix_copies(m);
-  mdl_mip_status_unknown(m);
-  mdl_release_analyses(m);
+  mdl_nlp_objective_changed(m);
   if (coef)
     for (int k = 0; k < n; ++k) m->padC[cols[k]] = coef[k];
   return 0;
@@ -187,26 +181,17 @@ int add_nlp_space(KXmodel m, const int *want) {
   return 0;
 }
 
-template <typename F>
-int guarded(F f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc &) {
-    return KXERR_NOT_ENOUGH_MEMORY;
-  }
-}
-
 }  // namespace
 
 KXAPI int KXaddNLPAj(KXmodel pModel, int iVar1, int nRows, const int *paiRows,
                      const double *padAj) {
-  return guarded([&] { return add_nlp_aj(pModel, iVar1, nRows, paiRows, padAj); });
+  return run_guarded([&] { return add_nlp_aj(pModel, iVar1, nRows, paiRows, padAj); });
 }
 
 KXAPI int KXaddNLPobj(KXmodel pModel, int nCols, const int *paiCols, const double *padColj) {
-  return guarded([&] { return add_nlp_obj(pModel, nCols, paiCols, padColj); });
+  return run_guarded([&] { return add_nlp_obj(pModel, nCols, paiCols, padColj); });
 }
 
 KXAPI int KXaddEmptySpacesNLPAcolumns(KXmodel pModel, const int *paiColnnz) {
-  return guarded([&] { return add_nlp_space(pModel, paiColnnz); });
+  return run_guarded([&] { return add_nlp_space(pModel, paiColnnz); });
 }

@@ -47,6 +47,27 @@ int regrow(T **p, mem_count_t oldCount, mem_count_t newCount, bool make = false)
                       make);
 }
 
+// Bytes the name texts of n new rows or columns take, each with its ending zero
+// (null names: none).
+long long names_text_length(int n, char **names) {
+  long long T = 0;
+  if (names)
+    for (int i = 0; i < n; ++i) T += (names[i] ? std::strlen(names[i]) : 0) + 1;
+  return T;
+}
+
+// Writes the names of n new entries (null: empty names) into text from pos on and
+// points their offsets, after the nOld existing ones, at them.
+void write_names(int *offsets, char *text, int nOld, int n, char **names, int pos) {
+  for (int i = 0; i < n; ++i) {
+    const char *name = (names && names[i]) ? names[i] : "";
+    const size_t len = std::strlen(name);
+    offsets[nOld + i] = pos;
+    std::memcpy(text + pos, name, len + 1);
+    pos += static_cast<int>(len) + 1;
+  }
+}
+
 // Column capacity c (> the current one) for every per-column array that exists; the
 // five arrays of the linear model are made when absent.
 int grow_column_capacity(KXmodel m, int c) {
@@ -123,9 +144,7 @@ int add_variables(KXmodel m, int n, const char *types, char **names, const int *
 
   // Names: offsets for every new column whenever the model keeps column names.
   if (names || m->paiVarNameOfs) {
-    long long T = 0;
-    if (names)
-      for (int i = 0; i < n; ++i) T += (names[i] ? std::strlen(names[i]) : 0) + 1;
+    const long long T = names_text_length(n, names);
     const long long X = T > 0 ? T : n + 1;
     if (!m->paiVarNameOfs) {
       rc = mem_calloc_ints(&m->paiVarNameOfs, cap, MEM_HERE);
@@ -150,14 +169,8 @@ int add_variables(KXmodel m, int n, const char *types, char **names, const int *
       // Columns that had no name text get the empty name at offset 0.
       for (int j = 0; j < nOld; ++j) m->paiVarNameOfs[j] = 0;
     }
-    int pos = nOld > 0 ? mdl_name_text_size(m->paiVarNameOfs, m->pachVarNames, nOld) : 0;
-    for (int i = 0; i < n; ++i) {
-      const char *name = (names && names[i]) ? names[i] : "";
-      const size_t len = std::strlen(name);
-      m->paiVarNameOfs[nOld + i] = pos;
-      std::memcpy(m->pachVarNames + pos, name, len + 1);
-      pos += static_cast<int>(len) + 1;
-    }
+    const int pos = nOld > 0 ? mdl_name_text_size(m->paiVarNameOfs, m->pachVarNames, nOld) : 0;
+    write_names(m->paiVarNameOfs, m->pachVarNames, nOld, n, names, pos);
   }
 
   if (nOld == 0) m->paiAcols[0] = 0;
@@ -276,9 +289,7 @@ int grow_row_capacity(KXmodel m, int r) {
 // Appends the names of n new rows (null: empty names) after the nOld existing ones.
 int append_row_names(KXmodel m, int nOld, int n, char **names) {
   if (!names && !m->paiConNameOfs) return 0;
-  long long T = 0;
-  if (names)
-    for (int i = 0; i < n; ++i) T += (names[i] ? std::strlen(names[i]) : 0) + 1;
+  const long long T = names_text_length(n, names);
   const long long X = T > 0 ? T : n + 1;
   const int cap = std::max(m->nConsAlloc, nOld + n) + 1;
   bool fresh = false;
@@ -300,14 +311,8 @@ int append_row_names(KXmodel m, int nOld, int n, char **names) {
       for (int i = 0; i < nOld; ++i) m->paiConNameOfs[i] = i;
     }
   }
-  int pos = mdl_name_text_size(m->paiConNameOfs, m->pachConNames, nOld);
-  for (int i = 0; i < n; ++i) {
-    const char *name = (names && names[i]) ? names[i] : "";
-    const size_t len = std::strlen(name);
-    m->paiConNameOfs[nOld + i] = pos;
-    std::memcpy(m->pachConNames + pos, name, len + 1);
-    pos += static_cast<int>(len) + 1;
-  }
+  const int pos = mdl_name_text_size(m->paiConNameOfs, m->pachConNames, nOld);
+  write_names(m->paiConNameOfs, m->pachConNames, nOld, n, names, pos);
   return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "model/qc_build.h"
 #include "model/solution.h"
 #include "model/solver_memory.h"
+#include "runtime/guard.h"
 #include "runtime/mem.h"
 
 namespace {
@@ -571,46 +572,30 @@ int delete_nlp_obj(KXmodel m, int n, const int *cols) {
     m->paiNLPobjPos[c] = w;
   }
   m->nNLPobj = w;
-  mdl_cut_pool_stale(m);
-  m->nLoadState = KX_STATUS_LOADED;
-  mdl_reset_solution(m);
-  mdl_drop_presolve(m);
-  mdl_release_solver(m);
-  opt_free_matrix_copies(m);
-  mdl_mip_status_unknown(m);
-  mdl_release_analyses(m);
+  mdl_nlp_objective_changed(m);
   return 0;
-}
-
-template <typename F>
-int guarded(F f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc &) {
-    return KXERR_NOT_ENOUGH_MEMORY;
-  }
 }
 
 }  // namespace
 
 KXAPI int KXdeleteConstraints(KXmodel pModel, int nCons, const int *paiCons) {
-  return guarded([&] { return delete_constraints(pModel, nCons, paiCons); });
+  return run_guarded([&] { return delete_constraints(pModel, nCons, paiCons); });
 }
 KXAPI int KXdeleteVariables(KXmodel pModel, int nVars, const int *paiVars) {
-  return guarded([&] { return delete_variables(pModel, nVars, paiVars); });
+  return run_guarded([&] { return delete_variables(pModel, nVars, paiVars); });
 }
 KXAPI int KXdeleteQCterms(KXmodel pModel, int nCons, const int *paiCons) {
-  return guarded([&] { return delete_qc_terms(pModel, nCons, paiCons); });
+  return run_guarded([&] { return delete_qc_terms(pModel, nCons, paiCons); });
 }
 KXAPI int KXdeleteSemiContVars(KXmodel pModel, int nSCVars, const int *paiSCpos) {
-  return guarded([&] { return delete_sc_vars(pModel, nSCVars, paiSCpos); });
+  return run_guarded([&] { return delete_sc_vars(pModel, nSCVars, paiSCpos); });
 }
 KXAPI int KXdeleteCones(KXmodel pModel, int nCones, const int *paiCones) {
-  return guarded([&] { return delete_cones(pModel, nCones, paiCones); });
+  return run_guarded([&] { return delete_cones(pModel, nCones, paiCones); });
 }
 KXAPI int KXdeleteSETS(KXmodel pModel, int nSETS, const int *paiSETS) {
-  return guarded([&] { return delete_sets(pModel, nSETS, paiSETS); });
+  return run_guarded([&] { return delete_sets(pModel, nSETS, paiSETS); });
 }
 KXAPI int KXdeleteNLPobj(KXmodel pModel, int nVars, const int *paiVars) {
-  return guarded([&] { return delete_nlp_obj(pModel, nVars, paiVars); });
+  return run_guarded([&] { return delete_nlp_obj(pModel, nVars, paiVars); });
 }

@@ -60,3 +60,14 @@ SimplexWork *mdl_patchable_work(KXmodel m) {
   }
   return w;
 }
+
+void mdl_nlp_objective_changed(KXmodel m) {
+  mdl_cut_pool_stale(m);
+  m->nLoadState = KX_STATUS_LOADED;
+  mdl_reset_solution(m);
+  mdl_drop_presolve(m);
+  mdl_release_solver(m);
+  opt_free_matrix_copies(m);
+  mdl_mip_status_unknown(m);
+  mdl_release_analyses(m);
+}

@@ -61,6 +61,10 @@ void mdl_reset_solution_partial(KXmodel m);
 void mdl_mip_status_unknown(KXmodel m);
 // MIP solution released (not on a working copy).
 void mdl_drop_mip_solution(KXmodel m);
+// The steps after the set of nonlinear objective columns changed: cut pool stale,
+// model loaded, solution reset, presolve and solver released, matrix copies freed,
+// MIP status unknown, analyses released.
+void mdl_nlp_objective_changed(KXmodel m);
 
 // The column's simplex-context arrays when a context is kept and can be patched.
 struct SimplexWork;

@@ -11,6 +11,7 @@
 #include "model/edit_steps.h"
 #include "model/load_common.h"
 #include "model/solver_memory.h"
+#include "runtime/guard.h"
 #include "runtime/mem.h"
 
 namespace {
@@ -170,27 +171,18 @@ int modify_sc(KXmodel m, int n, const int *cols, const double *lo, const double 
   return rc ? rc : report;
 }
 
-template <typename F>
-int guarded(F f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc &) {
-    return KXERR_NOT_ENOUGH_MEMORY;
-  }
-}
-
 }  // namespace
 
 KXAPI int KXmodifyCone(KXmodel pModel, char cConeType, int iCone, int nConeNz,
                        const int *paiConeCols) {
-  return guarded([&] { return modify_cone(pModel, cConeType, iCone, nConeNz, paiConeCols); });
+  return run_guarded([&] { return modify_cone(pModel, cConeType, iCone, nConeNz, paiConeCols); });
 }
 
 KXAPI int KXmodifySET(KXmodel pModel, char cSETtype, int iSET, int nSETnnz, const int *paiSETcols) {
-  return guarded([&] { return modify_set(pModel, cSETtype, iSET, nSETnnz, paiSETcols); });
+  return run_guarded([&] { return modify_set(pModel, cSETtype, iSET, nSETnnz, paiSETcols); });
 }
 
 KXAPI int KXmodifySemiContVars(KXmodel pModel, int nSCVars, const int *paiVars, const double *padL,
                                const double *padU) {
-  return guarded([&] { return modify_sc(pModel, nSCVars, paiVars, padL, padU); });
+  return run_guarded([&] { return modify_sc(pModel, nSCVars, paiVars, padL, padU); });
 }

@@ -67,6 +67,13 @@ int spx_work_load_basis(SimplexWork *w, int nVars, int m, const int *cs, const i
   w->nSlackBasis = 0;
   w->nOptRefactor = 0;
   w->nStat = SPX_STAT_RUNNING;
+  spx_work_set_preferred_positions(w);
+  return 0;
+}
+
+void spx_work_set_preferred_positions(SimplexWork *w) {
+  if (!w->paiPrefPos) return;
+  const int n = w->n;
   const double inf = w->dInf;
   for (int j = 0; j < n; ++j) {
     const double l = w->padLower[j], u = w->padUpper[j];
@@ -76,7 +83,6 @@ int spx_work_load_basis(SimplexWork *w, int nVars, int m, const int *cs, const i
       w->paiPrefPos[j] = std::fabs(u) > std::fabs(l) ? SPX_ATLO : SPX_ATUP;
   }
   for (int i = 0; i < w->m; ++i) w->paiPrefPos[n + i] = i;
-  return 0;
 }
 
 void spx_work_mark_basis_invalid(SimplexWork *work) {
