@@ -442,3 +442,58 @@ TEST(PresolveQuad, SubstitutionRefusals) {
     KXdeleteModel(&m);
   }
 }
+
+// The quadratic road keeps the record for the next solve; when postsolve cannot map it
+// back (here a broken record type on top of the stack), the model is solved again
+// without presolve and the record is dropped.
+TEST(PresolveQuad, QuadraticRoadSolvesUnreducedWhenPostsolveFails) {
+  Env e;
+  // min x0 - 2 x1 + x2 + x0^2 + x0 x1 / 2 + x1^2,  x0 + x1 + x2 >= 3,  x0 - x1 <= 1,
+  // x0, x1 in [0, 10], x2 fixed at 1 (linear, removed by presolve).
+  Qp p;
+  p.c = {1, -2, 1};
+  p.b = {3, 1};
+  p.types = "GL";
+  p.l = {0, 0, 1};
+  p.u = {10, 10, 1};
+  p.beg = {0, 2, 4, 5};
+  p.idx = {0, 1, 0, 1, 0};
+  p.val = {1, 1, 1, -1, 1};
+  p.qr = {-1, -1, -1};
+  p.q1 = {0, 0, 1};
+  p.q2 = {0, 1, 1};
+  p.qv = {2, 0.5, 2};
+  KXmodel ref = p.load(e.env);
+  ASSERT_EQ(KXsetModelIntParameter(ref, KX_IPARAM_LP_PRELEVEL, 0), 0);
+  int status = 0;
+  ASSERT_EQ(KXoptimize(ref, KX_METHOD_BARRIER, &status), 0);
+  ASSERT_EQ(status, KX_STATUS_OPTIMAL);
+  double want = 0.0;
+  ASSERT_EQ(KXgetObjective(ref, &want), 0);
+
+  KXmodel m = p.load(e.env);
+  ASSERT_EQ(KXoptimize(m, KX_METHOD_BARRIER, &status), 0);
+  ASSERT_EQ(status, KX_STATUS_OPTIMAL);
+  double obj = 0.0;
+  ASSERT_EQ(KXgetObjective(m, &obj), 0);
+  EXPECT_NEAR(obj, want, 1e-6);
+  ASSERT_NE(m->pPresolveRecord, nullptr);
+  ASSERT_NE(m->pPresolvedModel, nullptr);
+  PresolveRecord *rec = m->pPresolveRecord;
+  ASSERT_GT(rec->intTop, 0);
+  rec->intStack[rec->intTop - 1] = -12345;
+
+  status = -1;
+  ASSERT_EQ(KXoptimize(m, KX_METHOD_BARRIER, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+  EXPECT_EQ(m->pPresolveRecord, nullptr);
+  obj = 0.0;
+  ASSERT_EQ(KXgetObjective(m, &obj), 0);
+  EXPECT_NEAR(obj, want, 1e-6);
+  std::vector<double> x(3), xr(3);
+  ASSERT_EQ(KXgetPrimalSolution(m, x.data()), 0);
+  ASSERT_EQ(KXgetPrimalSolution(ref, xr.data()), 0);
+  for (int j = 0; j < 3; ++j) EXPECT_NEAR(x[j], xr[j], 1e-6) << j;
+  KXdeleteModel(&m);
+  KXdeleteModel(&ref);
+}

@@ -116,9 +116,10 @@ int opt_solve_qp_nlp(KXmodel m, int code) {
       opt_discard_presolved_model(m);
   }
   if (!m->pPresolveRecord) {
-    // Presolve reduces linear data only: quadratic objectives, quadratic rows and cones
-    // go to the solver as loaded.
-    if (L <= 0 || lp->nBnbMode || quadOrCone)
+    // Quadratic objectives and rows go through presolve (their columns and rows are
+    // kept, the shares of fixed columns move into the linear data); cone models go to
+    // the solver as loaded.
+    if (L <= 0 || lp->nBnbMode || m->nConennz > 0)
       return opt_dispatch_nlp_solver(m, code, L);
     PresolveRecord *rec = nullptr;
     if (pre_record_alloc(&rec)) return KXERR_NOT_ENOUGH_MEMORY;
@@ -179,6 +180,15 @@ int opt_solve_qp_nlp(KXmodel m, int code) {
     s->nMswGlobalEst = rs->nMswGlobalEst;
   }
   const int p = pre_postsolve_lp(m->pPresolvedModel, m, m->pPresolveRecord, r);
+  if (p == KXERR_INTERNAL_ERROR) {
+    // The record could not be mapped back: the full model is solved without presolve
+    // (the record and the reduced model are dropped, the next solve presolves again).
+    if (m->pfLogRelay && lp->nPrintLevel > 0)
+      m->pfLogRelay(m, "\nPostsolve failed; solving the model without presolve ...", m->pvLogData);
+    opt_discard_presolved_model(m);
+    if (m->pSolution) m->pSolution->nBasisStatus = KX_STATUS_UNLOADED;
+    return opt_dispatch_nlp_solver(m, code, L);
+  }
   if (lp->nIuSol == 0 || p != 0 || m->nQCnnz > 0) return p;
 
   // Post-solve optimisation of a nonlinear model from the mapped point.

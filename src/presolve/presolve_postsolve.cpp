@@ -442,21 +442,51 @@ int pre_check_basic_solution(KXmodel model) {
 
 namespace {
 
-// Objective of the full model at its main solution (linear meaning of the model's
-// objective evaluation).
-double objective_at(KXmodel model, const double *x) {
-  double v = model->dObjConst;
-  for (int j = 0; j < model->nVars; ++j) v += model->padC[j] * x[j];
-  return v;
+// Quadratic parts at x: the objective's 1/2 x'Q0x into *obj and, weighted by the row
+// duals, the rows' sum of y_k 1/2 x'Qkx into *rows.  A term (i, i) stands for q x_i^2 / 2,
+// a term (i, j) for q x_i x_j.  On the LP road the model is solved as an LP and its
+// terms take no part.
+void quad_parts_at(KXmodel model, const PresolveRecord *rec, const double *x, const double *y,
+                   double *obj, double *rows) {
+  *obj = 0.0;
+  *rows = 0.0;
+  if (rec->linearPath || model->nQCnnz <= 0 || !model->paiQCBlockBeg) return;
+  for (int b = 0; b < model->nQCRows; ++b) {
+    const int k = model->paiQCBlockRow[b], beg = model->paiQCBlockBeg[b];
+    if (k >= model->nCons) continue;
+    double v = 0.0;
+    for (int t = beg; t < beg + model->panQCBlockLen[b]; ++t) {
+      const int i = model->paiQCcols1[t], j = model->paiQCcols2[t];
+      if (i < 0 || j < 0 || i >= model->nVars || j >= model->nVars) continue;
+      const double q = model->padQCcoef[t];
+      v += i == j ? 0.5 * q * x[i] * x[i] : q * x[i] * x[j];
+    }
+    if (k < 0) *obj += v;
+    else if (y) *rows += y[k] * v;
+  }
 }
 
-// Dual objective of the full model from duals and reduced costs (linear meaning of the
-// model's dual objective evaluation): constant + b'y + sum of d_j x_j.
-double dual_objective_at(KXmodel model, const double *x, const double *y, const double *d) {
+// Objective of the full model at x: constant, linear and quadratic parts.
+double objective_at(KXmodel model, const PresolveRecord *rec, const double *x) {
+  double v = model->dObjConst;
+  for (int j = 0; j < model->nVars; ++j) v += model->padC[j] * x[j];
+  double qo = 0.0, qr = 0.0;
+  quad_parts_at(model, rec, x, nullptr, &qo, &qr);
+  return v + qo;
+}
+
+// Dual objective of the full model from duals and reduced costs: constant + b'y + sum
+// of d_j x_j, less the quadratic objective 1/2 x'Q0x and plus sum y_k 1/2 x'Qkx of the
+// quadratic rows (the reduced costs hold their gradients), so that it equals the
+// primal objective at a complementary point.
+double dual_objective_at(KXmodel model, const PresolveRecord *rec, const double *x,
+                         const double *y, const double *d) {
   double v = model->dObjConst;
   for (int i = 0; i < model->nCons; ++i) v += model->padB[i] * y[i];
   for (int j = 0; j < model->nVars; ++j) v += d[j] * x[j];
-  return v;
+  double qo = 0.0, qr = 0.0;
+  quad_parts_at(model, rec, x, y, &qo, &qr);
+  return v - qo + qr;
 }
 
 bool usable_primal(int st, int iusol) {
@@ -514,7 +544,7 @@ int pre_postsolve_lp(KXmodel reduced, KXmodel model, PresolveRecord *record, int
       if (!pre_unwind_stack(record, model, s->padX, s->padS, s->padY, s->padDj, nullptr, nullptr,
                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
         return KXERR_INTERNAL_ERROR;
-      s->dDobj = dual_objective_at(model, s->padX, s->padY, s->padDj);
+      s->dDobj = dual_objective_at(model, record, s->padX, s->padY, s->padDj);
       pre_solution_infeas(model, 1, 1, &pinf, &dinf);
       s->dPinfeas = pinf;
       s->dDinfeas = dinf;
@@ -528,7 +558,7 @@ int pre_postsolve_lp(KXmodel reduced, KXmodel model, PresolveRecord *record, int
       pinf = s->dPinfeas;
       dinf = s->dDinfeas;
     }
-    s->dPobj = objective_at(model, s->padX);
+    s->dPobj = objective_at(model, record, s->padX);
     const int st = s->nBasisStatus == KX_STATUS_BASIC_OPTIMAL ? 2 : 1;
     s->nModelStatus = s->nPrimalStatus = s->nDualStatus = st;
     if (pinf > tolP) s->nPrimalStatus = KX_STATUS_UNKNOWN;
@@ -545,7 +575,7 @@ int pre_postsolve_lp(KXmodel reduced, KXmodel model, PresolveRecord *record, int
       pre_solution_infeas(model, 1, rs->nBasisStatus != KX_STATUS_UNLOADED, &pinf, &dinf);
       s->dPinfeas = pinf;
       s->dDinfeas = dinf;
-      s->dDobj = dual_objective_at(model, s->padX, s->padY, s->padDj);
+      s->dDobj = dual_objective_at(model, record, s->padX, s->padY, s->padDj);
       if (rs->nBasisStatus == KX_STATUS_UNLOADED) s->nBasisStatus = KX_STATUS_UNLOADED;
     } else {
       s->nBasisStatus = rs->nPrimalStatus;
@@ -555,7 +585,7 @@ int pre_postsolve_lp(KXmodel reduced, KXmodel model, PresolveRecord *record, int
         return KXERR_INTERNAL_ERROR;
       if (pre_check_basic_solution(model) != 0) s->nBasisStatus = KX_STATUS_UNLOADED;
     }
-    s->dPobj = objective_at(model, s->padX);
+    s->dPobj = objective_at(model, record, s->padX);
     s->nPrimalStatus = rs->nPrimalStatus;
     s->nDualStatus = rs->nDualStatus;
   } else if (rs) {
@@ -564,7 +594,7 @@ int pre_postsolve_lp(KXmodel reduced, KXmodel model, PresolveRecord *record, int
       if (!pre_unwind_stack(record, model, s->padX, s->padS, s->padY, s->padDj, nullptr, nullptr,
                             rs->padX, rs->padS, rs->padY, rs->padDj, nullptr, nullptr))
         return KXERR_INTERNAL_ERROR;
-      s->dPobj = objective_at(model, s->padX);
+      s->dPobj = objective_at(model, record, s->padX);
       double pinf = 0.0, dinf = 0.0;
       pre_solution_infeas(model, 0, 0, &pinf, &dinf);
       s->dPinfeas = pinf;
@@ -587,8 +617,8 @@ int pre_postsolve_lp(KXmodel reduced, KXmodel model, PresolveRecord *record, int
     measure_set(model, s->padIpmX, s->padIpmS, s->padIpmY, s->padIpmDj, 1, 0, &pinf, &dinf);
     s->dIpmPinfeas = pinf;
     s->dIpmDinfeas = dinf;
-    s->dIpmPobj = objective_at(model, s->padIpmX);
-    s->dIpmDobj = dual_objective_at(model, s->padIpmX, s->padIpmY, s->padIpmDj);
+    s->dIpmPobj = objective_at(model, record, s->padIpmX);
+    s->dIpmDobj = dual_objective_at(model, record, s->padIpmX, s->padIpmY, s->padIpmDj);
   }
   return r;
 }

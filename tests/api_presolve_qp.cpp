@@ -1,0 +1,174 @@
+// Presolve on the quadratic road: small QPs with a fixed column inside the quadratic
+// terms and a singleton row, solved by the barrier with presolve on and off.  The
+// presolved solve must reduce the model and report the same objective, x, duals,
+// slacks and reduced costs as the unreduced one; the reduced costs must hold the
+// quadratic gradient (d = c + Q0 x - A'y - sum y_k Qk x) and the objective its
+// quadratic part.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api_support.h"
+
+namespace {
+
+constexpr double INF = 1e30;
+
+struct Term {
+  int row, i, j;
+  double q;  // (i, i) stands for q x_i^2 / 2, (i, j) for q x_i x_j
+};
+
+struct Case {
+  const char *name;
+  int sense;
+  std::vector<std::vector<double>> a;  // dense rows
+  std::string types;
+  std::vector<double> b, c, l, u;
+  std::vector<Term> quad;
+};
+
+struct Result {
+  int rc = -1, status = -1, rdVars = -1;
+  double obj = 0.0, dobj = 0.0;
+  std::vector<double> x, y, s, d;
+};
+
+Result solve(const Case &k, int level) {
+  Result r;
+  EnvModel f;
+  const int rows = static_cast<int>(k.b.size()), n = static_cast<int>(k.c.size());
+  std::vector<int> beg(n + 1, 0), idx;
+  std::vector<double> val;
+  for (int j = 0; j < n; ++j) {
+    beg[j] = static_cast<int>(idx.size());
+    for (int i = 0; i < rows; ++i)
+      if (k.a[i][j] != 0.0) {
+        idx.push_back(i);
+        val.push_back(k.a[i][j]);
+      }
+  }
+  beg[n] = static_cast<int>(idx.size());
+  EXPECT_EQ(KXloadLPData(f.model, rows, n, k.sense, 0.25, k.c.data(), k.b.data(), k.types.c_str(),
+                         beg[n], beg.data(), nullptr, val.data(), idx.data(), k.l.data(),
+                         k.u.data()),
+            0);
+  std::vector<int> qr, q1, q2;
+  std::vector<double> qv;
+  for (const Term &t : k.quad) {
+    qr.push_back(t.row);
+    q1.push_back(t.i);
+    q2.push_back(t.j);
+    qv.push_back(t.q);
+  }
+  EXPECT_EQ(KXloadQCData(f.model, static_cast<int>(qr.size()), qr.data(), q1.data(), q2.data(),
+                         qv.data()),
+            0);
+  EXPECT_EQ(KXsetModelIntParameter(f.model, KX_IPARAM_LP_PRELEVEL, level), 0);
+  r.rc = KXoptimize(f.model, KX_METHOD_BARRIER, &r.status);
+  EXPECT_EQ(KXgetInfo(f.model, KX_DINFO_POBJ, &r.obj), 0);
+  EXPECT_EQ(KXgetInfo(f.model, KX_DINFO_DOBJ, &r.dobj), 0);
+  EXPECT_EQ(KXgetInfo(f.model, KX_IINFO_NUM_RDVARS, &r.rdVars), 0);
+  r.x.resize(n);
+  r.d.resize(n);
+  r.y.resize(rows);
+  r.s.resize(rows);
+  EXPECT_EQ(KXgetPrimalSolution(f.model, r.x.data()), 0);
+  EXPECT_EQ(KXgetDualSolution(f.model, r.y.data()), 0);
+  EXPECT_EQ(KXgetSlacks(f.model, r.s.data()), 0);
+  EXPECT_EQ(KXgetReducedCosts(f.model, r.d.data()), 0);
+  return r;
+}
+
+std::vector<Case> cases() {
+  // Columns x0, x1 carry the quadratic form; x2 is fixed at 1.5 and coupled to x1 by a
+  // product term (a quadratic column stays, fixed or not); x3 is linear and bounded by
+  // the singleton row 2 x3 <= 4; x4 is a linear column fixed at 0.5 and x5 a linear
+  // column pinned by the singleton equality 3 x5 = 1.5.
+  const Case base{"objective",
+                  KX_MIN,
+                  {{1, 1, 1, 1, 2, 1}, {1, -1, 0, 0, -1, 0}, {0, 0, 0, 2, 0, 0}, {0, 0, 0, 0, 0, 3}},
+                  "GLLE",
+                  {6, 1, 4, 1.5},
+                  {-1, -2, 3, -1, 2, -1},
+                  {0, -INF, 1.5, 0, 0.5, -INF},
+                  {INF, INF, 1.5, 10, 0.5, INF},
+                  {{-1, 0, 0, 2.0}, {-1, 0, 1, 0.5}, {-1, 1, 1, 4.0}, {-1, 1, 2, 1.0},
+                   {-1, 2, 2, 3.0}}};
+  Case maximise = base;
+  maximise.name = "maximise";
+  maximise.sense = KX_MAX;
+  for (double &v : maximise.c) v = -v;
+  for (Term &t : maximise.quad) t.q = -t.q;
+  // A convex quadratic row in which the fixed column's square moves into the rhs.
+  Case qrow = base;
+  qrow.name = "quadratic_row";
+  qrow.a.push_back({1, 0, 1, 0, 0, 0});
+  qrow.types += "L";
+  qrow.b.push_back(5.0);
+  const int qk = static_cast<int>(qrow.b.size()) - 1;
+  qrow.quad.push_back({qk, 0, 0, 2.0});
+  qrow.quad.push_back({qk, 1, 1, 2.0});
+  qrow.quad.push_back({qk, 2, 2, 2.0});
+  return {base, maximise, qrow};
+}
+
+// Reduced costs and slacks from the case's data at the reported point.
+void expect_conditions(const Case &k, const Result &r) {
+  const int rows = static_cast<int>(k.b.size()), n = static_cast<int>(k.c.size());
+  std::vector<double> d(k.c), act(rows, 0.0);
+  double obj = 0.25;
+  for (int j = 0; j < n; ++j) {
+    obj += k.c[j] * r.x[j];
+    for (int i = 0; i < rows; ++i) {
+      act[i] += k.a[i][j] * r.x[j];
+      d[j] -= k.a[i][j] * r.y[i];
+    }
+  }
+  for (const Term &t : k.quad) {
+    const double w = t.row < 0 ? 1.0 : -r.y[t.row];
+    const double v = t.i == t.j ? 0.5 * t.q * r.x[t.i] * r.x[t.i] : t.q * r.x[t.i] * r.x[t.j];
+    if (t.row < 0) obj += v;
+    else act[t.row] += v;
+    if (t.i == t.j) {
+      d[t.i] += w * t.q * r.x[t.i];
+    } else {
+      d[t.i] += w * t.q * r.x[t.j];
+      d[t.j] += w * t.q * r.x[t.i];
+    }
+  }
+  EXPECT_NEAR(r.obj, obj, 1e-6) << k.name;
+  for (int j = 0; j < n; ++j) EXPECT_NEAR(r.d[j], d[j], 1e-6) << k.name << " column " << j;
+  for (int i = 0; i < rows; ++i)
+    EXPECT_NEAR(r.s[i], k.b[i] - act[i], 1e-6) << k.name << " row " << i;
+}
+
+TEST(PresolveQp, PresolvedSolveMatchesUnreduced) {
+  for (const Case &k : cases()) {
+    const Result full = solve(k, 0), pre = solve(k, 126);
+    ASSERT_EQ(full.rc, 0) << k.name;
+    ASSERT_EQ(pre.rc, 0) << k.name;
+    EXPECT_EQ(full.status, KX_STATUS_OPTIMAL) << k.name;
+    EXPECT_EQ(pre.status, KX_STATUS_OPTIMAL) << k.name;
+    // The fixed linear column and the singleton rows' columns leave the model.
+    EXPECT_LT(pre.rdVars, static_cast<int>(k.c.size())) << k.name;
+    EXPECT_NEAR(pre.obj, full.obj, 1e-6) << k.name;
+    // The dual objective of the mapped-back solution closes the gap.
+    EXPECT_NEAR(pre.dobj, pre.obj, 1e-6) << k.name;
+    for (size_t j = 0; j < k.c.size(); ++j) {
+      EXPECT_NEAR(pre.x[j], full.x[j], 1e-6) << k.name << " x" << j;
+      EXPECT_NEAR(pre.d[j], full.d[j], 1e-6) << k.name << " d" << j;
+    }
+    for (size_t i = 0; i < k.b.size(); ++i) {
+      EXPECT_NEAR(pre.y[i], full.y[i], 1e-6) << k.name << " y" << i;
+      EXPECT_NEAR(pre.s[i], full.s[i], 1e-6) << k.name << " s" << i;
+    }
+    expect_conditions(k, full);
+    expect_conditions(k, pre);
+  }
+}
+
+}  // namespace
