@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "presolve/presolve_ctx.h"
+#include "presolve/presolve_unwind.h"
 
 bool pre_record_lengths(const int *s, int pos, int *ni, int *nr) {
   if (pos < 1) return false;
@@ -47,6 +48,11 @@ bool pre_record_lengths(const int *s, int pos, int *ni, int *nr) {
       const int k1 = s[pos - 4], r2 = s[pos - 3];
       int k2 = 0;
       if (k1 < 0 || (r2 >= 0 && (k2 = at(5)) < 0)) return false;
+      if (forcing_marker(r2)) {
+        *ni = k1 + 4;
+        *nr = 2 * k1;
+        break;
+      }
       *ni = k1 + (r2 >= 0 ? k2 + 1 : 0) + 4;
       *nr = k1 + (r2 >= 0 ? k2 : 0);
       break;
