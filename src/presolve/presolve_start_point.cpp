@@ -90,7 +90,12 @@ int pre_map_start_point(const PresolveRecord *rec, double *xOut, const double *x
   int count = 0, pos = rec->intTop, realsBelow = rec->realTop;
   while (pos > 0) {
     int ni = 0, nr = 0;
-    if (!pre_record_lengths(rec->intStack, pos, &ni, &nr)) break;
+    // A record that cannot be read leaves the point unmapped: stepping over it would
+    // replay the wrong records.
+    if (!pre_record_lengths(rec->intStack, pos, &ni, &nr)) {
+      *countOut = count;
+      return 0;
+    }
     if (count >= intWorkLen) {
       *countOut = count;
       return 0;
@@ -132,7 +137,10 @@ int pre_map_start_point(const PresolveRecord *rec, double *xOut, const double *x
     }
     prevType = type;
   }
-  if (!mapped)
+  if (!mapped) {
+    // Without a column map the reduced model has the full model's columns.
+    if (rec->nReducedCols != n) return 0;
     for (int j = 0; j < n; ++j) xOut[j] = x[j];
+  }
   return 1;
 }
