@@ -95,6 +95,14 @@ std::vector<Case> cases() {
        {2, 2, 2}},
       {"dominated_column_max", "sdb", "sdb", 8, KX_MAX,
        {{1, 1, 1}, {1, 0, -1}}, "GE", {1, 0}, {-1, 1, -2}, {0, -1, 0}, {4, 3, 4}},
+      // s is a singleton of the equality with a lower bound only, so the equality's dual
+      // is at most s's cost 1; with the <= row's dual at most 0, y's reduced cost is at
+      // least 3 - 2 * 1 - 0 = 1 > 0: y is dominated and fixed at its lower bound.
+      {"dominated_by_dual_bounds", "sdb", "sdb", 8, KX_MIN,
+       {{1, 2, 1}, {1, 1, 0}}, "EL", {4, 5}, {-1, 3, 1}, {0, 0, 0}, {10, INF, INF}},
+      // The same reasoning in a maximisation, with y raised to its upper bound.
+      {"dominated_by_dual_bounds_max", "sdb", "sdb", 8, KX_MAX,
+       {{1, -2, 1}, {1, 1, 0}}, "EG", {4, -6}, {1, 3, -1}, {0, -2, 0}, {10, 3, INF}},
       // x1 + x2 - x3 <= -3 with x1 in [0, 2], x2 in [1, 3], x3 in [0, 4] can only hold
       // at its lowest activity: x1, x2 at their lower bounds, x3 at its upper one.  x1
       // and x3 would rather move, so the row's dual is not zero.
@@ -265,7 +273,7 @@ TEST(PresolvePasses, RandomForcingRowsAgreeWithNoPresolve) {
     const Case k{"forcing", "", "", 0, gen() % 2 ? KX_MIN : KX_MAX, a, types, b, c, l, u};
     const Outcome off = run(k, 0);
     ASSERT_EQ(off.rc, 0);
-    for (const int level : {kFull, 4, 6}) {
+    for (const int level : {kFull, 4, 6, 8}) {
       SCOPED_TRACE("level " + std::to_string(level));
       const Outcome on = run(k, level);
       ASSERT_EQ(on.rc, 0);
