@@ -11,6 +11,7 @@
 #include "presolve/presolve_ctx.h"
 #include "presolve/presolve_nl_forward.h"
 #include "presolve/presolve_start_point.h"
+#include "presolve/presolve_unwind.h"
 
 namespace {
 
@@ -157,4 +158,29 @@ TEST(PresolveStartPoint, LoadedPointReachesTheKeptReducedModel) {
   }
   KXdeleteModel(&m);
   KXdeleteEnv(&env);
+}
+
+// A forcing-row record (a dropped-row record with a marker and per-column sides) is
+// stepped over whole: the merge above it is replayed on the right reals.
+TEST(PresolveStartPoint, ForcingRowRecordIsSteppedOver) {
+  Stack st(3, 1, 0, 2);
+  const int cols[2] = {0, 2};
+  const double coefs[2] = {1.0, -2.0}, sides[2] = {1.0, -1.0};
+  ASSERT_EQ(pre_push_forcing_row(&st.rec, 0, FORCING_DUAL_NONPOS, cols, coefs, sides, 2), 1);
+  int ni = 0, nr = 0;
+  ASSERT_TRUE(pre_record_lengths(st.rec.intStack, st.rec.intTop, &ni, &nr));
+  EXPECT_EQ(ni, 6);
+  EXPECT_EQ(nr, 4);
+  st.ints({0, 1, LPU_COLS_MERGED});
+  st.reals({9.0, 0.0, 1.0, 0.0, 2.0, 3.0});
+  st.ints({1, 2, 2, LPU_COL_MAP});
+  const double x0[3] = {1.0, 2.0, 5.0}, rowSlack[1] = {0.0};
+  std::vector<int> work(8);
+  std::vector<double> real(3), out(2, -1.0);
+  int count = 0;
+  ASSERT_EQ(pre_map_start_point(&st.rec, out.data(), x0, rowSlack, work.data(), 8, real.data(),
+                                &count), 1);
+  EXPECT_EQ(count, 3);
+  EXPECT_DOUBLE_EQ(out[0], 2.0 + 3.0 * 1.0);
+  EXPECT_DOUBLE_EQ(out[1], 5.0);
 }
