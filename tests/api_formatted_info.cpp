@@ -62,6 +62,9 @@ TEST(FormattedInfo, LinearSummaryOfAnUnsolvedModel) {
 TEST(FormattedInfo, LinearSummariesOfASolvedModel) {
   EnvModel em;
   ASSERT_EQ(load_small_lp(em.model), 0);
+  // Presolve removes this model entirely (its columns are dominated), so it is off
+  // here: the summary is that of a simplex solve.
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
   int status = 0;
   ASSERT_EQ(KXoptimize(em.model, KX_METHOD_PRIMAL_SIMPLEX, &status), 0);
   ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);

@@ -7,6 +7,7 @@
 // full level and each bit alone against presolve off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -94,6 +95,33 @@ std::vector<Case> cases() {
        {2, 2, 2}},
       {"dominated_column_max", "sdb", "sdb", 8, KX_MAX,
        {{1, 1, 1}, {1, 0, -1}}, "GE", {1, 0}, {-1, 1, -2}, {0, -1, 0}, {4, 3, 4}},
+      // s is a singleton of the equality with a lower bound only, so the equality's dual
+      // is at most s's cost 1; with the <= row's dual at most 0, y's reduced cost is at
+      // least 3 - 2 * 1 - 0 = 1 > 0: y is dominated and fixed at its lower bound.
+      {"dominated_by_dual_bounds", "sdb", "sdb", 8, KX_MIN,
+       {{1, 2, 1}, {1, 1, 0}}, "EL", {4, 5}, {-1, 3, 1}, {0, 0, 0}, {10, INF, INF}},
+      // The same reasoning in a maximisation, with y raised to its upper bound.
+      {"dominated_by_dual_bounds_max", "sdb", "sdb", 8, KX_MAX,
+       {{1, -2, 1}, {1, 1, 0}}, "EG", {4, -6}, {1, 3, -1}, {0, -2, 0}, {10, 3, INF}},
+      // x1 + x2 - x3 <= -3 with x1 in [0, 2], x2 in [1, 3], x3 in [0, 4] can only hold
+      // at its lowest activity: x1, x2 at their lower bounds, x3 at its upper one.  x1
+      // and x3 would rather move, so the row's dual is not zero.
+      {"forcing_row_at_lower_limit", "spb", "spb", 6, KX_MIN,
+       {{1, 1, -1, 0}, {1, 1, 0, 1}, {0, 0, 1, 1}}, "LGL", {-3, 2, 8}, {-1, 2, -3, 1},
+       {0, 1, 0, 0}, {2, 3, 4, INF}},
+      // 2 x1 - x2 + x3 >= 6 at its highest activity: x1, x3 at their upper bounds, x2 at
+      // its lower bound, with a fixed column in the row.
+      {"forcing_row_at_upper_limit", "spb", "spb", 6, KX_MAX,
+       {{2, -1, 1, 1, 0}, {1, 1, 0, 0, 1}, {0, 1, 1, 0, -1}}, "GLG", {7, 4, -2},
+       {-2, 3, -1, 1, 1}, {0, -1, 0, 1, 0}, {1, 2, 3, 1, INF}},
+      // x1 + x2 + x3 = 3 with every column in [0, 1] forces all three to 1.
+      {"forcing_equality", "spb", "spb", 6, KX_MIN,
+       {{1, 1, 1, 0}, {1, 0, 1, 1}}, "EL", {3, 5}, {2, -1, 3, -1}, {0, 0, 0, 0},
+       {1, 1, 1, 4}},
+      // x - y >= 2 with x in [0, 2], y in [0, 3] implies x = 2 and y = 0 (an equality row
+      // at its lower limit with a minimised negative-cost column).
+      {"implied_fixing", "spb", "spb", 6, KX_MIN,
+       {{-1, 1, 0}, {1, 1, 1}}, "EL", {-2, 6}, {-1, -2, 1}, {0, 0, 0}, {2, 3, 5}},
   };
 }
 
@@ -194,7 +222,7 @@ TEST(PresolvePasses, RandomBoundedLpsAgreeWithNoPresolve) {
     const Case k{"random", "", "", 0, gen() % 2 ? KX_MIN : KX_MAX, a, types, b, c, l, u};
     const Outcome off = run(k, 0);
     ASSERT_EQ(off.rc, 0);
-    for (const int level : {kFull, 2, 8, 16, 32, 64}) {
+    for (const int level : {kFull, 2, 4, 8, 16, 32, 64}) {
       SCOPED_TRACE("level " + std::to_string(level));
       const Outcome on = run(k, level);
       ASSERT_EQ(on.rc, 0);
@@ -207,4 +235,57 @@ TEST(PresolvePasses, RandomBoundedLpsAgreeWithNoPresolve) {
     if (off.status == KX_STATUS_BASIC_OPTIMAL) ++solved;
   }
   EXPECT_GE(solved, 150);
+}
+
+// Random bounded LPs in which every third row sits at one of its activity limits, so
+// that the forcing-row reduction acts (often with mixed bounds and at both limits),
+// against presolve off.
+TEST(PresolvePasses, RandomForcingRowsAgreeWithNoPresolve) {
+  std::mt19937 gen(20261218u);
+  std::uniform_real_distribution<double> U(-1.0, 1.0);
+  int solved = 0, forced = 0;
+  for (int t = 0; t < 150; ++t) {
+    SCOPED_TRACE("model " + std::to_string(t));
+    const int m = 2 + static_cast<int>(gen() % 5), n = 2 + static_cast<int>(gen() % 7);
+    std::vector<std::vector<double>> a(m, std::vector<double>(n, 0.0));
+    std::string types;
+    std::vector<double> b(m), c(n), l(n), u(n);
+    for (int i = 0; i < m; ++i)
+      for (int j = 0; j < n; ++j)
+        if (gen() % 100 < 50) a[i][j] = std::round(8 * U(gen)) / 2;
+    for (int j = 0; j < n; ++j) {
+      c[j] = std::round(10 * U(gen));
+      l[j] = std::round(4 * U(gen)) - 1;
+      u[j] = l[j] + 1 + (gen() % 4);
+    }
+    for (int i = 0; i < m; ++i) {
+      double lo = 0, hi = 0, mid = 0;
+      for (int j = 0; j < n; ++j) {
+        lo += std::min(a[i][j] * l[j], a[i][j] * u[j]);
+        hi += std::max(a[i][j] * l[j], a[i][j] * u[j]);
+        mid += a[i][j] * 0.5 * (l[j] + u[j]);
+      }
+      const int s = static_cast<int>(gen() % 3);
+      types += s == 0 ? 'E' : s == 1 ? 'L' : 'G';
+      if (gen() % 3 == 0) b[i] = s == 1 ? lo : s == 2 ? hi : gen() % 2 ? lo : hi;
+      else b[i] = mid + (s == 1 ? 1.0 : s == 2 ? -1.0 : 0.0);
+    }
+    const Case k{"forcing", "", "", 0, gen() % 2 ? KX_MIN : KX_MAX, a, types, b, c, l, u};
+    const Outcome off = run(k, 0);
+    ASSERT_EQ(off.rc, 0);
+    for (const int level : {kFull, 4, 6, 8}) {
+      SCOPED_TRACE("level " + std::to_string(level));
+      const Outcome on = run(k, level);
+      ASSERT_EQ(on.rc, 0);
+      if (off.status != KX_STATUS_BASIC_OPTIMAL) {
+        EXPECT_NE(on.status, KX_STATUS_BASIC_OPTIMAL);
+        continue;
+      }
+      expect_optimal(on, off, m);
+      if (level == 6 && on.log.find(" spb ") != std::string::npos) ++forced;
+    }
+    if (off.status == KX_STATUS_BASIC_OPTIMAL) ++solved;
+  }
+  EXPECT_GE(solved, 75);
+  EXPECT_GE(forced, 30) << solved;
 }

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <vector>
 
+#include "model/model.h"
 #include "presolve/presolve_ctx.h"
 #include "presolve/presolve_nl_forward.h"
 #include "presolve/presolve_start_point.h"
+#include "presolve/presolve_unwind.h"
 
 namespace {
 
@@ -100,4 +102,85 @@ TEST(PresolveExpandPoint, ColumnFromRowFixedColumnAndMaps) {
   // A record type of MIP presolve stops the walk.
   st.ints({0, 4});
   EXPECT_EQ(pre_expand_point(&st.rec, nullptr, full, rows, red, redRow), 0);
+}
+
+// A start point loaded into a model that keeps a reduced model from presolve is mapped
+// through the undo stack and loaded into the reduced model; when the stack cannot be
+// walked, the reduced model and its record are dropped instead.
+TEST(PresolveStartPoint, LoadedPointReachesTheKeptReducedModel) {
+  int err = 0;
+  KXenv env = KXcreateEnv(&err);
+  KXmodel m = KXcreateModel(env, &err);
+  // min x0 + 2 x1 + x2  s.t.  x0 + x1 + x2 >= 2,  x0 - x1 <= 1,  x2 fixed at 1.
+  const double c[] = {1, 2, 1}, b[] = {2, 1}, l[] = {0, 0, 1}, u[] = {10, 10, 1};
+  const double a[] = {1, 1, 1, -1, 1};
+  const int beg[] = {0, 2, 4, 5}, idx[] = {0, 1, 0, 1, 0};
+  ASSERT_EQ(KXloadLPData(m, 2, 3, KX_MIN, 0.0, c, b, "GL", 5, beg, nullptr, a, idx, l, u), 0);
+  int status = -1;
+  ASSERT_EQ(KXoptimize(m, KX_METHOD_AUTO, &status), 0);
+  ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+  ASSERT_NE(m->pPresolveRecord, nullptr);
+  ASSERT_NE(m->pPresolvedModel, nullptr);
+  const PresolveRecord *rec = m->pPresolveRecord;
+  const double x0[] = {1.5, 0.25, 1};
+  // The point the mapping gives, from the rows' slacks at x0 (b - a x0).
+  const double slack[] = {2 - (1.5 + 0.25 + 1), 1 - (1.5 - 0.25)};
+  std::vector<int> ends((rec->intTop + 2) / 2 + 1);
+  std::vector<double> work(rec->nCols + rec->slackCount), want(rec->nReducedCols);
+  int count = 0;
+  ASSERT_EQ(pre_map_start_point(rec, want.data(), x0, slack, ends.data(),
+                                static_cast<int>(ends.size()), work.data(), &count), 1);
+  ASSERT_EQ(KXloadVarStartPoint(m, x0), 0);
+  ASSERT_NE(m->pPresolveRecord, nullptr);
+  KXmodel red = m->pPresolvedModel;
+  ASSERT_NE(red, nullptr);
+  ASSERT_EQ(red->nVars, rec->nReducedCols);
+  std::vector<double> got(red->nVars);
+  ASSERT_EQ(KXgetVarStartPoint(red, got.data()), 0);
+  for (int k = 0; k < red->nVars; ++k) EXPECT_DOUBLE_EQ(got[k], want[k]) << k;
+  // The full model keeps the point as given, and the next solve reaches the optimum.
+  std::vector<double> full(3);
+  ASSERT_EQ(KXgetVarStartPoint(m, full.data()), 0);
+  EXPECT_EQ(full[0], 1.5);
+  ASSERT_EQ(KXoptimize(m, KX_METHOD_AUTO, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+  double obj = 0;
+  ASSERT_EQ(KXgetObjective(m, &obj), 0);
+  EXPECT_NEAR(obj, 2.0, 1e-9);
+
+  // An unreadable stack: the reduced model goes, the point stays on the full model.
+  if (m->pPresolveRecord) {
+    PresolveRecord *r = m->pPresolveRecord;
+    r->intStack[r->intTop - 1] = 99;
+    ASSERT_EQ(KXloadVarStartPoint(m, x0), 0);
+    EXPECT_EQ(m->pPresolveRecord, nullptr);
+    EXPECT_EQ(m->pPresolvedModel, nullptr);
+  }
+  KXdeleteModel(&m);
+  KXdeleteEnv(&env);
+}
+
+// A forcing-row record (a dropped-row record with a marker and per-column sides) is
+// stepped over whole: the merge above it is replayed on the right reals.
+TEST(PresolveStartPoint, ForcingRowRecordIsSteppedOver) {
+  Stack st(3, 1, 0, 2);
+  const int cols[2] = {0, 2};
+  const double coefs[2] = {1.0, -2.0}, sides[2] = {1.0, -1.0};
+  ASSERT_EQ(pre_push_forcing_row(&st.rec, 0, FORCING_DUAL_NONPOS, cols, coefs, sides, 2), 1);
+  int ni = 0, nr = 0;
+  ASSERT_TRUE(pre_record_lengths(st.rec.intStack, st.rec.intTop, &ni, &nr));
+  EXPECT_EQ(ni, 6);
+  EXPECT_EQ(nr, 4);
+  st.ints({0, 1, LPU_COLS_MERGED});
+  st.reals({9.0, 0.0, 1.0, 0.0, 2.0, 3.0});
+  st.ints({1, 2, 2, LPU_COL_MAP});
+  const double x0[3] = {1.0, 2.0, 5.0}, rowSlack[1] = {0.0};
+  std::vector<int> work(8);
+  std::vector<double> real(3), out(2, -1.0);
+  int count = 0;
+  ASSERT_EQ(pre_map_start_point(&st.rec, out.data(), x0, rowSlack, work.data(), 8, real.data(),
+                                &count), 1);
+  EXPECT_EQ(count, 3);
+  EXPECT_DOUBLE_EQ(out[0], 2.0 + 3.0 * 1.0);
+  EXPECT_DOUBLE_EQ(out[1], 5.0);
 }

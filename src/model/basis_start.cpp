@@ -22,7 +22,10 @@
 #include "model/model.h"
 #include "model/solution.h"
 #include "model/solver_memory.h"
+#include "nlp/nlp_eval.h"
 #include "nlp/nlp_options.h"
+#include "presolve/presolve_record.h"
+#include "presolve/presolve_start_point.h"
 #include "runtime/mem.h"
 #include "simplex/basis_install.h"
 #include "simplex/simplex.h"
@@ -406,6 +409,32 @@ KXAPI int KXreadVarPriorities(KXmodel pModel, const char *pszFname) {
   return rc;
 }
 
+namespace {
+
+// Maps a start point of the full model into the reduced model that presolve kept and
+// loads it there; false when the mapping or the load fails.
+bool load_mapped_start_point(KXmodel model, const double *x0) {
+  const PresolveRecord *rec = model->pPresolveRecord;
+  try {
+    std::vector<double> rowSlack(static_cast<std::size_t>(std::max(model->nCons, 1)));
+    int failures = 0;
+    if (nlp_constraint_values(model, x0, rowSlack.data(), &failures, 0, 0) != 0) return false;
+    const int walk = (rec->intTop + 2) / 2 + 1;
+    std::vector<int> ends(static_cast<std::size_t>(walk));
+    std::vector<double> work(static_cast<std::size_t>(std::max(rec->nCols + rec->slackCount, 1)));
+    std::vector<double> out(static_cast<std::size_t>(std::max(rec->nReducedCols, 1)));
+    int count = 0;
+    if (!pre_map_start_point(rec, out.data(), x0, rowSlack.data(), ends.data(), walk,
+                             work.data(), &count))
+      return false;
+    return KXloadVarStartPoint(model->pPresolvedModel, out.data()) == 0;
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+}
+
+}  // namespace
+
 KXAPI int KXloadVarStartPoint(KXmodel pModel, const double *padPrimal) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (!padPrimal) {
@@ -418,9 +447,12 @@ KXAPI int KXloadVarStartPoint(KXmodel pModel, const double *padPrimal) {
   if (pModel->nVars > 0)
     std::memcpy(pModel->padVarStartPoint, padPrimal,
                 sizeof(double) * static_cast<std::size_t>(pModel->nVars));
-  // A reduced model kept from presolve cannot take the point; it is dropped so that
-  // the next solve presolves again from the full model.
-  if (pModel->pPresolveRecord) opt_discard_presolved_model(pModel);
+  // A reduced model kept from presolve takes the point carried through the undo stack;
+  // when that fails the reduced model is dropped and the next solve presolves again.
+  if (pModel->pPresolveRecord) {
+    if (!pModel->pPresolvedModel || !load_mapped_start_point(pModel, padPrimal))
+      opt_discard_presolved_model(pModel);
+  }
   return 0;
 }
 

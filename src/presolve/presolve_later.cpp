@@ -1,8 +1,94 @@
-// Reductions that the pass loop calls but that do not reduce yet: implied-bound fixing
-// and forcing rows.  Their postsolve needs the dual of the forcing row chosen from all
-// of its columns' reduced costs, which no undo record provides yet.
-// Each reports that it changed nothing, so the loop runs its other passes as usual.
-#include "presolve/presolve_ctx.h"
+// Implied-bound fixing: a row whose activity limit equals its right-hand side forces
+// every one of its columns to the bound that attains that limit (a forcing row).  The
+// row goes and its columns are fixed.  Postsolve picks the row's dual from all of its
+// columns' reduced costs (the forcing-row record), so that each fixed column's reduced
+// cost has the sign of the bound it sits at and exactly one of the row and its columns
+// becomes basic.  Both variants of the pass share the reduction; with a start basis a
+// row is only taken when the row and its columns hold exactly one basic entry, so the
+// reduced basis keeps one basic entry per row.
+#include <cmath>
 
-int pre_forcing_rows(LpPresolveCtx *) { return PRE_R_NONE; }
-int pre_implied_fix_cols(LpPresolveCtx *) { return PRE_R_NONE; }
+#include "presolve/presolve_ctx.h"
+#include "presolve/presolve_unwind.h"
+
+namespace {
+
+struct Forced {
+  std::vector<int> cols;
+  std::vector<double> coefs, sides, values;
+  void clear() {
+    cols.clear();
+    coefs.clear();
+    sides.clear();
+    values.clear();
+  }
+};
+
+// Fills f with row r's live columns and the bound each is forced to; false when the
+// row is not forcing or one of its columns may not be fixed.
+bool forcing_row(const LpPresolveCtx *ctx, int r, double z, int *marker, Forced *f) {
+  const BbLpData *w = ctx->work;
+  const char t = w->rowSense[r];
+  if (t != 'L' && t != 'G' && t != 'E') return false;
+  const int n = w->rowNnz[r];
+  const double tol = z * (1.0 + std::fabs(ctx->rhs[r]));
+  const bool atLo = (t == 'L' || t == 'E') && w->rowFiniteMin[r] == n &&
+                    std::fabs(w->rowMinResidual[r]) <= tol;
+  const bool atHi = !atLo && (t == 'G' || t == 'E') && w->rowFiniteMax[r] == n &&
+                    std::fabs(w->rowMaxResidual[r]) <= tol;
+  if (!atLo && !atHi) return false;
+  *marker = t == 'E' ? FORCING_DUAL_FREE : t == 'L' ? FORCING_DUAL_NONPOS : FORCING_DUAL_NONNEG;
+  f->clear();
+  int basic = pre_has_basis(ctx) && ctx->rowBasis[r] >= 0 ? 1 : 0;
+  for (const BbEntry &e : w->rows[r]) {
+    const int j = e.index;
+    if (e.value == 0.0 || ctx->colCount[j] < 0) continue;
+    if (std::fabs(e.value) < 1e-8 || (w->colFlags[j] & BB_ROW_NONLINEAR) ||
+        (ctx->isInt && j < w->nModelCols && ctx->isInt[j]))
+      return false;
+    const bool toLower = (e.value > 0.0) == atLo;
+    const double L = ctx->lb[j], U = ctx->ub[j], v = toLower ? L : U;
+    if (!(std::fabs(v) < BB_ACT_INF)) return false;
+    if (pre_has_basis(ctx) && ctx->colBasis[j] >= 0) ++basic;
+    f->cols.push_back(j);
+    f->coefs.push_back(e.value);
+    f->sides.push_back(U - L <= z * (1.0 + std::fabs(v)) ? 0.0 : toLower ? 1.0 : -1.0);
+    f->values.push_back(v);
+  }
+  if (f->cols.empty()) return false;
+  return !pre_has_basis(ctx) || basic == 1;
+}
+
+int forcing_pass(LpPresolveCtx *ctx) {
+  BbLpData *w = ctx->work;
+  PresolveRecord *rec = ctx->record;
+  const double z = std::fmax(1e-10, w->zeroTol);
+  Forced f;
+  int changed = 0;
+  for (int r = 0; r < w->nRows; ++r) {
+    if (!pre_row_live(ctx, r) || (w->rowFlags[r] & BB_ROW_NONLINEAR)) continue;
+    prop_activity_reset_row(w, r, ctx->rhs.data(), ctx->colCount);
+    int marker = 0;
+    if (!forcing_row(ctx, r, z, &marker, &f)) continue;
+    const int k = static_cast<int>(f.cols.size());
+    if (!pre_push_forcing_row(rec, r, marker, f.cols.data(), f.coefs.data(), f.sides.data(), k))
+      return PRE_R_NOMEM;
+    for (int t = 0; t < k; ++t) {
+      const int j = f.cols[t];
+      const double L = ctx->lb[j], U = ctx->ub[j], v = f.values[t];
+      ctx->lb[j] = ctx->ub[j] = v;
+      if (v != L) prop_lb_changed(w, j, L, v);
+      if (v != U) prop_ub_changed(w, j, U, v);
+      // The row's dual is chosen by the forcing-row record, so no row is named here.
+      if (!pre_fix_col_lp(ctx, rec, j, &ctx->counts, -1, -1, L, U, 0, -1)) return PRE_R_NOMEM;
+    }
+    if (!pre_remove_row_lp(r, ctx, rec, &ctx->counts, 1)) return PRE_R_NOMEM;
+    changed = 1;
+  }
+  return changed ? PRE_R_CHANGED : PRE_R_NONE;
+}
+
+}  // namespace
+
+int pre_forcing_rows(LpPresolveCtx *ctx) { return forcing_pass(ctx); }
+int pre_implied_fix_cols(LpPresolveCtx *ctx) { return forcing_pass(ctx); }

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "presolve/presolve_ctx.h"
+#include "presolve/presolve_unwind.h"
 
 bool pre_record_lengths(const int *s, int pos, int *ni, int *nr) {
   if (pos < 1) return false;
@@ -47,6 +48,11 @@ bool pre_record_lengths(const int *s, int pos, int *ni, int *nr) {
       const int k1 = s[pos - 4], r2 = s[pos - 3];
       int k2 = 0;
       if (k1 < 0 || (r2 >= 0 && (k2 = at(5)) < 0)) return false;
+      if (forcing_marker(r2)) {
+        *ni = k1 + 4;
+        *nr = 2 * k1;
+        break;
+      }
       *ni = k1 + (r2 >= 0 ? k2 + 1 : 0) + 4;
       *nr = k1 + (r2 >= 0 ? k2 : 0);
       break;
@@ -84,7 +90,12 @@ int pre_map_start_point(const PresolveRecord *rec, double *xOut, const double *x
   int count = 0, pos = rec->intTop, realsBelow = rec->realTop;
   while (pos > 0) {
     int ni = 0, nr = 0;
-    if (!pre_record_lengths(rec->intStack, pos, &ni, &nr)) break;
+    // A record that cannot be read leaves the point unmapped: stepping over it would
+    // replay the wrong records.
+    if (!pre_record_lengths(rec->intStack, pos, &ni, &nr)) {
+      *countOut = count;
+      return 0;
+    }
     if (count >= intWorkLen) {
       *countOut = count;
       return 0;
@@ -126,7 +137,10 @@ int pre_map_start_point(const PresolveRecord *rec, double *xOut, const double *x
     }
     prevType = type;
   }
-  if (!mapped)
+  if (!mapped) {
+    // Without a column map the reduced model has the full model's columns.
+    if (rec->nReducedCols != n) return 0;
     for (int j = 0; j < n; ++j) xOut[j] = x[j];
+  }
   return 1;
 }

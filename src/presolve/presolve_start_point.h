@@ -10,7 +10,8 @@
 // column map picks the reduced model's columns.  intWork holds intWorkLen record end
 // positions ((intTop + 2) / 2 always suffice); realWork nCols + slackCount doubles.
 // *countOut receives the number of records walked.  1 on success, 0 when intWork is
-// too short or the stack cannot be read (xOut undefined).
+// too short, the stack cannot be read, or it holds no column map while the
+// reduced model's column count differs (xOut undefined).
 int pre_map_start_point(const PresolveRecord *record, double *xOut, const double *x0,
                         const double *rowSlack, int *intWork, int intWorkLen, double *realWork,
                         int *countOut);

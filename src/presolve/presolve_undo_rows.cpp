@@ -1,6 +1,7 @@
 // Undo writers built from the working matrix: a column computed from an equality row,
 // a dropped row, two merged rows and a column substituted through a row.
 #include "presolve/presolve_ctx.h"
+#include "presolve/presolve_unwind.h"
 
 namespace {
 
@@ -102,5 +103,19 @@ int pre_push_nl_subst(LpPresolveCtx *ctx, PresolveRecord *rec, int r, int j, int
   for (const BbEntry &e : cj) { *ip++ = e.index; *rp++ = e.value; }
   *ip++ = kr; *ip++ = kc; *ip++ = j; *ip++ = k; *ip++ = r; *ip = LPU_NL_SUBST;
   *rp++ = gamma; *rp++ = ctx->cost[j]; *rp++ = ctx->rhs[r]; *rp++ = ctx->ub[j]; *rp = ctx->lb[j];
+  return 1;
+}
+
+int pre_push_forcing_row(PresolveRecord *rec, int r, int marker, const int *cols,
+                         const double *coefs, const double *sides, int k) {
+  int *ip;
+  double *rp;
+  if (k < 0 || !forcing_marker(marker) || !reserve(rec, k + 4, 2 * k, &ip, &rp)) return 0;
+  for (int t = 0; t < k; ++t) {
+    ip[t] = cols[t];
+    rp[t] = coefs[t];
+    rp[k + t] = sides[t];
+  }
+  ip[k] = k; ip[k + 1] = marker; ip[k + 2] = r; ip[k + 3] = LPU_ROW_DROPPED;
   return 1;
 }

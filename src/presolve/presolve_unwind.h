@@ -40,6 +40,28 @@ bool unwind_merged_rows(UnwindState &u, const int *ints, int pos, const double *
 bool unwind_nl_subst(UnwindState &u, const int *ints, int pos, const double *reals, int rpos,
                      int *intLen, int *realLen);
 
+// A forcing row is dropped with a record 12 whose partner-row slot holds one of these
+// markers (a plain dropped row has -1 there, a merged one its partner row).  The record
+// lists the row's k columns and coefficients, then per column its side: +1 fixed at
+// its lower bound, -1 at its upper bound, 0 when its bounds met (no sign condition).
+// Ints: columns[k], k, marker, r, 12; reals: coefficients[k], sides[k].
+enum ForcingRowMarker {
+  FORCING_DUAL_FREE = -2,   // equality row: the dual has any sign
+  FORCING_DUAL_NONPOS = -3, // <= row: sigma * y <= 0
+  FORCING_DUAL_NONNEG = -4  // >= row: sigma * y >= 0
+};
+inline bool forcing_marker(int r2) { return r2 <= FORCING_DUAL_FREE && r2 >= FORCING_DUAL_NONNEG; }
+struct LpPresolveCtx;
+// Pushes the forcing-row record of row r over the given columns, coefficients and
+// sides.  1, or 0 when the push failed (nothing reserved).
+int pre_push_forcing_row(PresolveRecord *record, int r, int marker, const int *cols,
+                         const double *coefs, const double *sides, int k);
+// Its rule: the row's dual is picked so that every listed column's reduced cost has the
+// sign of the bound it sits at, and either the row or the column that limits the dual
+// becomes basic.
+bool unwind_forcing_row(UnwindState &u, const int *ints, int pos, const double *reals, int rpos,
+                        int *intLen, int *realLen);
+
 // Walks the undo stack from the top into the full model's arrays (x, s, y, d and,
 // when given, the statuses cs, rs) from the reduced model's arrays (all null when
 // there is no reduced model), then recomputes slacks and reduced costs from the full

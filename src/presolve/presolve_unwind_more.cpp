@@ -286,6 +286,7 @@ bool unwind_dropped_row(UnwindState &u, const int *ints, int pos, const double *
   if (pos < 4) return false;
   const int r = ints[pos - 2], r2 = ints[pos - 3], k1 = ints[pos - 4];
   if (k1 < 0 || r < 0 || r >= u.m || r2 >= u.m) return false;
+  if (forcing_marker(r2)) return unwind_forcing_row(u, ints, pos, reals, rpos, intLen, realLen);
   int k2 = 0;
   if (r2 >= 0) {
     if (pos < 5) return false;
@@ -384,5 +385,64 @@ bool unwind_nl_subst(UnwindState &u, const int *ints, int pos, const double *rea
   u.X(j) = std::fmax(Lj, std::fmin(rest / aj, Uj));
   u.D(j) = 0.0;
   u.y[r] = (gamma * u.X(k) + d) / aj;
+  return true;
+}
+
+// The columns of a forcing row were fixed with reduced costs that leave the row out
+// (its dual was 0 when their records were undone).  With yh = sigma * y_r and
+// dh = sigma * d_q, a column at its lower bound needs dh - a yh >= 0, one at its upper
+// bound dh - a yh <= 0: each bounds yh from one side by dh / a, and the row's sense may
+// add the bound 0.  At a forcing row every bound falls on the same side, so the
+// tightest one is feasible for all; the column (or the row) that gives it becomes
+// basic, all other columns stay nonbasic at their bounds.
+bool unwind_forcing_row(UnwindState &u, const int *ints, int pos, const double *reals, int rpos,
+                        int *intLen, int *realLen) {
+  const int r = ints[pos - 2], marker = ints[pos - 3], k = ints[pos - 4];
+  if (k < 0 || r < 0 || r >= u.m || pos < k + 4 || rpos < 2 * k) return false;
+  *intLen = k + 4;
+  *realLen = 2 * k;
+  const int *q = ints + pos - *intLen;
+  const double *a = reals + rpos - *realLen, *side = a + k;
+  for (int t = 0; t < k; ++t)
+    if (!u.col_ok(q[t])) return false;
+  const double sigma = u.sigma;
+  double hi = kInf, lo = -kInf;
+  int hiCol = -1, loCol = -1;  // -1: the row's own bound 0 (or none)
+  if (marker == FORCING_DUAL_NONPOS) hi = 0.0;
+  if (marker == FORCING_DUAL_NONNEG) lo = 0.0;
+  for (int t = 0; t < k; ++t) {
+    if (side[t] == 0.0 || a[t] == 0.0) continue;
+    const double v = sigma * u.D(q[t]) / a[t];
+    if (side[t] * a[t] > 0.0) {
+      if (v < hi) { hi = v; hiCol = t; }
+    } else if (v > lo) {
+      lo = v;
+      loCol = t;
+    }
+  }
+  double yh = 0.0;
+  int basic = -1;
+  if (hi < kInf) {
+    yh = hi;
+    basic = hiCol;
+  } else if (lo > -kInf) {
+    yh = lo;
+    basic = loCol;
+  }
+  const double yr = sigma * yh;
+  u.y[r] = yr;
+  for (int t = 0; t < k; ++t) u.D(q[t]) -= a[t] * yr;
+  if (basic >= 0) u.D(q[basic]) = 0.0;
+  if (!u.status()) return true;
+  for (int t = 0; t < k; ++t) {
+    if (side[t] > 0.0) *u.CS(q[t]) = -1;
+    else if (side[t] < 0.0) *u.CS(q[t]) = -2;
+  }
+  if (basic >= 0) {
+    *u.CS(q[basic]) = 0;
+    if (u.rs) u.rs[r] = -1;
+  } else if (u.rs) {
+    u.rs[r] = 0;
+  }
   return true;
 }
