@@ -135,6 +135,24 @@ TEST(Presolve, DualInfeasibleColumnGivesInfeasibleOrUnbounded) {
   EXPECT_EQ(on.status, KX_STATUS_INFORUNB);
 }
 
+// Every column is fixed and the rows left over are empty, one of them with a
+// right-hand side that activity 0 cannot meet: the model is infeasible, at the level
+// of the slack passes alone and at the full level, as without presolve.
+TEST(Presolve, RowsLeftEmptyWithUnmetRhsAreInfeasible) {
+  const Case k{"empty_rows_unmet", KX_MAX,
+               {{-2, -1.5, 1.5, 3.5}, {0, -2.5, -3, -0.5}, {-1.5, 0, 0, 0.5},
+                {-2, -1.5, -2.5, -1}, {0, 0, -0.5, 0}, {2.5, 0, -2.5, 1.5}},
+               "LGGLGE", {13.5, 7, -2.5, -1, -0.5, 7}, {8, 4, -7, 10},
+               {1, -5, 1, 3}, {3, -5, 1, 3}, KX_STATUS_INFEASIBLE};
+  EXPECT_EQ(run(k, 0, nullptr).status, KX_STATUS_INFEASIBLE);
+  for (int level : {2, -1}) {
+    SCOPED_TRACE(level);
+    const Outcome on = run(k, level, nullptr);
+    ASSERT_EQ(on.rc, 0);
+    EXPECT_EQ(on.status, KX_STATUS_INFEASIBLE);
+  }
+}
+
 // A presolve stopped by the host leaves the model as loaded and keeps no record: the
 // next solve presolves afresh and reaches the optimum.
 TEST(Presolve, InterruptedPresolveLeavesTheModelAsLoaded) {

@@ -139,6 +139,8 @@ int run(KXmodel model, KXmodel *pReduced, PresolveRecord *record, int level, int
     if (r) return r;
     if (result < -1) {
       status = PRE_STATUS_OBJ_FAILED;
+    } else if (result == -1) {
+      status = PRE_STATUS_INFEASIBLE;
     } else if (result == 0) {
       status = status < 0 ? status : PRE_STATUS_NO_REDUCTION;
       record->intTop = record->realTop = 0;

@@ -44,6 +44,17 @@ int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *
   }
 
   if (newCols == 0) {
+    // Every column is gone: the rows left have activity 0, and one whose right-hand
+    // side 0 cannot meet makes the model infeasible.
+    for (int i = 0; i < w->nRows; ++i) {
+      if (!pre_row_live(ctx, i)) continue;
+      const double b = ctx->rhs[i], tol = ctx->feasTol;
+      const char t = w->rowSense[i];
+      if ((t == 'E' && std::fabs(b) > tol) || (t == 'L' && b < -tol) || (t == 'G' && b > tol)) {
+        *result = -1;
+        return 0;
+      }
+    }
     for (int i = 0; i < w->nRows; ++i)
       if (pre_row_live(ctx, i) && !pre_remove_row_lp(i, ctx, record, &ctx->counts, 0))
         return KXERR_NOT_ENOUGH_MEMORY;
