@@ -52,12 +52,7 @@ int pre_dual_bounds(LpPresolveCtx *ctx) {
     kind[j] = 1;
     int r = -1;
     double a = 0.0;
-    for (const BbEntry &e : w->cols[j])
-      if (e.value != 0.0 && pre_row_live(ctx, e.index)) {
-        r = e.index;
-        a = e.value;
-        break;
-      }
+    pre_col_first_live_entry(ctx, j, &r, &a);
     if (r < 0 || (w->rowFlags[r] & BB_ROW_NONLINEAR)) {
       kind[j] = 0;
       continue;

@@ -21,12 +21,7 @@ bool implied_free_singleton(LpPresolveCtx *ctx, int j, int *row, double *coef) {
   if (j >= w->nModelCols || pre_has_basis(ctx)) return false;
   int r = -1;
   double a = 0.0;
-  for (const BbEntry &e : w->cols[j])
-    if (e.value != 0.0 && pre_row_live(ctx, e.index)) {
-      r = e.index;
-      a = e.value;
-      break;
-    }
+  pre_col_first_live_entry(ctx, j, &r, &a);
   if (r < 0 || w->rowSense[r] != 'E' || (w->rowFlags[r] & BB_ROW_NONLINEAR)) return false;
   if (std::fabs(a) < 1e-7 || pre_row_live_entries(ctx, r) < 2) return false;
   prop_activity_reset_row(w, r, ctx->rhs.data(), ctx->colCount);

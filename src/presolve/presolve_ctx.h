@@ -102,6 +102,18 @@ inline bool pre_has_basis(const LpPresolveCtx *c) { return !c->colBasis.empty();
 inline bool pre_row_live(const LpPresolveCtx *c, int i) {
   return !(c->work->rowFlags[i] & BB_ROW_REMOVED);
 }
+// The first entry of column j in a live row with a nonzero coefficient: its row in *row
+// and value in *coef, or *row = -1 when there is none.
+inline void pre_col_first_live_entry(const LpPresolveCtx *c, int j, int *row, double *coef) {
+  *row = -1;
+  *coef = 0.0;
+  for (const BbEntry &e : c->work->cols[j])
+    if (e.value != 0.0 && pre_row_live(c, e.index)) {
+      *row = e.index;
+      *coef = e.value;
+      return;
+    }
+}
 
 // Row activity counters: constant-time updates when one entry of a row changes, and
 // the classification of a row from its counters (-1 cannot be satisfied, 1 redundant,

@@ -62,12 +62,7 @@ int pre_nonlinear_pass(LpPresolveCtx *ctx, KXmodel model, PresolveCounts *counts
       if (ctx->colCount[j] != 1 || !(w->colFlags[j] & BB_ROW_NONLINEAR)) continue;
       int r = -1;
       double a = 0.0;
-      for (const BbEntry &e : w->cols[j])
-        if (e.value != 0.0 && pre_row_live(ctx, e.index)) {
-          r = e.index;
-          a = e.value;
-          break;
-        }
+      pre_col_first_live_entry(ctx, j, &r, &a);
       if (r < 0 || w->rowSense[r] != 'E' || (w->rowFlags[r] & BB_ROW_NONLINEAR) ||
           std::fabs(a) <= z)
         continue;
