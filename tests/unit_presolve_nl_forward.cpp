@@ -162,6 +162,15 @@ TEST(PresolveNlForward, ValuesAndPartialsThroughTheFullModel) {
   t.R->dObjConst = 0.0;
   ASSERT_EQ(t.fde()(t.R, &t.host, 0, -1, 1, x, 0, nullptr, 0, &v, nullptr, &errs), 0);
   EXPECT_DOUBLE_EQ(v, 1.5 * 1.5 - 4.0 + 6.0);
+  // A row the reduced model does not have is refused before the host is asked.
+  const int calls = t.host.calls;
+  EXPECT_EQ(t.fde()(t.R, &t.host, 0, 2, 1, x, 0, nullptr, 0, &v, nullptr, &errs),
+            KXERR_ROW_INDEX_OUT_OF_RANGE);
+  double out[1];
+  EXPECT_EQ(t.hess()(t.R, &t.host, 2, x, x, nullptr, nullptr, 0, 1, cols, out),
+            KXERR_ROW_INDEX_OUT_OF_RANGE);
+  EXPECT_EQ(t.host.calls, calls);
+  EXPECT_EQ(t.host.hessCalls, 0);
 }
 
 TEST(PresolveNlForward, LinearRowsAndThePointCache) {

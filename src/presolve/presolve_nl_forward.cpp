@@ -174,6 +174,8 @@ int pre_fde_forward(KXmodel R, void *data, int base, int row, int mode, double *
   if (!F || !F->pfFuncEval || !x) return KXERR_ILLEGAL_NULL_POINTER;
   PresolveRecord *rec = F->pPresolveRecord;
   const bool derivs = mode > 1 && cols && count > 0 && jac;
+  // The work list has one slot per reduced column.
+  if (derivs && count > rec->nReducedCols) return KXERR_INDEX_OUT_OF_RANGE;
   // Appended slack columns have no counterpart in the full model's functions: they are
   // left out of the list handed over and their partials are 0.
   int passed = 0;
@@ -185,7 +187,7 @@ int pre_fde_forward(KXmodel R, void *data, int base, int row, int mode, double *
   }
   int r = row;
   if (r >= 0 && base) --r;
-  if (r >= R->nCons) return KXERR_ILLEGAL_NULL_POINTER;
+  if (r < -1 || r >= R->nCons) return KXERR_ROW_INDEX_OUT_OF_RANGE;
   const int fullRow = r < 0 ? -1 : rec->nlRowMap[r];
 
   if (!newPoint && differs(x, rec->nlLastPoint, rec->nReducedCols)) newPoint = 1;
@@ -234,9 +236,13 @@ int pre_hess_forward(KXmodel R, void *data, int row, double *x, double *dir, dou
   (void)arg1;
   (void)arg2;
   KXmodel F = full_model_of(R);
-  if (!F || !F->pfHessdc || !x || !dir || !F->pPresolveRecord->nlHessDir) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!F || !F->pfHessdc || !x || !dir || !F->pPresolveRecord->nlHessDir)
+    return KXERR_ILLEGAL_NULL_POINTER;
   PresolveRecord *rec = F->pPresolveRecord;
   const int nr = rec->nReducedCols;
+  if (row < -1 || row >= R->nCons) return KXERR_ROW_INDEX_OUT_OF_RANGE;
+  // The work list has one slot per reduced column.
+  if (count > nr) return KXERR_INDEX_OUT_OF_RANGE;
   int passed = 0;
   for (int k = 0; k < count && cols; ++k) {
     const int j = full_col(rec, cols[k]);
@@ -256,7 +262,7 @@ int pre_hess_forward(KXmodel R, void *data, int row, double *x, double *dir, dou
       if (j >= 0) rec->nlHessDir[j] = dir[t];
     }
   }
-  const int fullRow = row < 0 || row >= R->nCons ? -1 : rec->nlRowMap[row];
+  const int fullRow = row < 0 ? -1 : rec->nlRowMap[row];
   const KXhessdcFunc_t h = reinterpret_cast<KXhessdcFunc_t>(F->pfHessdc);
   LpNlpSolution *sol = F->pSolution;
   F->pSolution = nullptr;
