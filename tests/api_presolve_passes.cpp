@@ -80,6 +80,14 @@ std::vector<Case> cases() {
       {"free_column_elimination", "eli", "eli", 16, KX_MAX,
        {{1, 1, 2}, {1, -1, 0}, {1, 0, 1}}, "EGL", {3, -2, 2}, {1, 1, 3}, {-INF, 0, 0},
        {INF, 4, 4}},
+      // The free column x meets eight rows: only the widened limits of the full mode
+      // reach it, and x = 3 - y1 - z puts z into the seven inequalities.
+      {"long_free_column", "eli", "eli", 16, KX_MAX,
+       {{1, 1, 0, 0, 0, 0, 0, 0, 1}, {1, 1, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 1, 0, 0, 0, 0, 0, 0},
+        {1, 0, 0, 1, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 1, 0, 0, 0},
+        {1, 0, 0, 0, 0, 0, 1, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 1, 0}},
+       "ELLLLLLL", {3, 6, 7, 8, 9, 10, 11, 12}, {1, 1, 1, 1, 1, 1, 1, 1, 1},
+       {-INF, 0, 0, 0, 0, 0, 0, 0, 0}, {INF, 4, 4, 4, 4, 4, 4, 4, 4}},
       // z costs and only tightens the two <= rows it meets: it is fixed at 0.
       {"dominated_column", "sdb", "sdb", 8, KX_MIN,
        {{1, 1, 0}, {1, -1, 2}, {0, 1, 1}}, "GLL", {2, 1, 4}, {2, 1, 3}, {0, 0, 0},

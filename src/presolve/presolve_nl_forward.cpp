@@ -4,8 +4,13 @@
 #include "presolve/presolve_nl_forward.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
+#include "model/model.h"
+#include "nlp/nlp_eval.h"
 #include "presolve/presolve_ctx.h"
+#include "runtime/mem.h"
 #include "presolve/presolve_start_point.h"
 
 namespace {
@@ -115,4 +120,200 @@ int pre_expand_point(PresolveRecord *rec, KXmodel, double *fullPoint, double *fu
     rpos -= nr;
   }
   return 1;
+}
+
+namespace {
+
+// The full model whose presolve produced R, or null when R is not such a model.
+KXmodel full_model_of(KXmodel R) {
+  KXmodel F = R ? R->pParentModel : nullptr;
+  if (!F || F->pPresolvedModel != R || !F->pPresolveRecord) return nullptr;
+  PresolveRecord *rec = F->pPresolveRecord;
+  if (!rec->nlFullPoint || !rec->nlRowMap) return nullptr;
+  return F;
+}
+
+// Reduced row values of the last expanded point: the tail of the full-point block.
+double *reduced_rows(PresolveRecord *rec) {
+  return rec->nlLastDir + rec->nReducedCols;
+}
+
+bool differs(const double *a, const double *b, int n) {
+  for (int k = 0; k < n; ++k)
+    if (!(a[k] == b[k])) return true;  // NaN (nothing stored yet) always differs
+  return false;
+}
+
+// Full column of reduced column t, or -1 for an appended slack column or a bad index.
+int full_col(const PresolveRecord *rec, int t) {
+  if (t < 0 || t >= rec->nReducedCols) return -1;
+  const int j = rec->nlColMap[t];
+  return j >= 0 && j < rec->nCols ? j : -1;
+}
+
+// Takes the reduced point x: stores it, computes R's row values there and expands both.
+void expand_at(PresolveRecord *rec, KXmodel F, KXmodel R, const double *x) {
+  std::memcpy(rec->nlLastPoint, x, sizeof(double) * static_cast<std::size_t>(rec->nReducedCols));
+  double *rows = reduced_rows(rec);
+  int failures = 0;
+  // R's callback is this forwarder: kept out of the row evaluation so that it cannot
+  // re-enter itself; only the linear and quadratic parts of R's rows are needed here.
+  const KXmdlAnyFn self = R->pfFuncEval;
+  R->pfFuncEval = nullptr;
+  (void)nlp_constraint_values(R, x, rows, &failures, 0, 0);
+  R->pfFuncEval = self;
+  (void)pre_expand_point(rec, F, rec->nlFullPoint, rec->nlFullPoint + rec->nCols, x, rows);
+}
+
+}  // namespace
+
+int pre_fde_forward(KXmodel R, void *data, int base, int row, int mode, double *x,
+                    int newPoint, int *cols, int count, double *value, double *jac,
+                    int *errors) {
+  KXmodel F = full_model_of(R);
+  if (!F || !F->pfFuncEval || !x) return KXERR_ILLEGAL_NULL_POINTER;
+  PresolveRecord *rec = F->pPresolveRecord;
+  const bool derivs = mode > 1 && cols && count > 0 && jac;
+  // The work list has one slot per reduced column.
+  if (derivs && count > rec->nReducedCols) return KXERR_INDEX_OUT_OF_RANGE;
+  // Appended slack columns have no counterpart in the full model's functions: they are
+  // left out of the list handed over and their partials are 0.
+  int passed = 0;
+  if (derivs) {
+    for (int k = 0; k < count; ++k) {
+      const int j = full_col(rec, cols[k] - base);
+      if (j >= 0) rec->nlColList[passed++] = j;
+    }
+  }
+  int r = row;
+  if (r >= 0 && base) --r;
+  if (r < -1 || r >= R->nCons) return KXERR_ROW_INDEX_OUT_OF_RANGE;
+  const int fullRow = r < 0 ? -1 : rec->nlRowMap[r];
+
+  if (!newPoint && differs(x, rec->nlLastPoint, rec->nReducedCols)) newPoint = 1;
+  if (newPoint) expand_at(rec, F, R, x);
+
+  const bool nonlinear = r < 0 ? R->nNLPobj > 0 : (R->panNLPRowLen && R->panNLPRowLen[r] > 0);
+  if (!nonlinear) {
+    // Linear in the reduced model: evaluated from R's own data.
+    if (mode == 2) return 0;
+    if (value) {
+      if (r < 0) {
+        double obj = 0.0;
+        (void)KXcalcObjFunc(R, x, &obj);
+        *value = obj;
+      } else {
+        *value = -reduced_rows(rec)[r];
+      }
+    }
+    return 0;
+  }
+
+  if (derivs)
+    for (int k = 0; k < passed; ++k) rec->nlDeriv[rec->nlColList[k]] = 0.0;
+  const KXfuncEvalFunc_t f = reinterpret_cast<KXfuncEvalFunc_t>(F->pfFuncEval);
+  LpNlpSolution *sol = F->pSolution;
+  F->pSolution = nullptr;
+  const int rc = f(F, data, 0, fullRow, mode, rec->nlFullPoint, newPoint,
+                   derivs ? rec->nlColList : nullptr, derivs ? passed : 0, value,
+                   rec->nlDeriv, errors);
+  F->pSolution = sol;
+
+  if (derivs) {
+    for (int k = 0; k < count; ++k) {
+      const int t = cols[k] - base;
+      const int j = full_col(rec, t);
+      if (t >= 0 && t < rec->nReducedCols) jac[t] = j >= 0 ? rec->nlDeriv[j] : 0.0;
+    }
+  }
+  if ((mode == 1 || mode == 3) && r < 0 && value && R->dObjConst != F->dObjConst)
+    *value = *value - R->dObjConst + F->dObjConst;
+  return rc;
+}
+
+int pre_hess_forward(KXmodel R, void *data, int row, double *x, double *dir, double *arg1,
+                     double *arg2, int newPoint, int count, int *cols, double *out) {
+  (void)arg1;
+  (void)arg2;
+  KXmodel F = full_model_of(R);
+  if (!F || !F->pfHessdc || !x || !dir || !F->pPresolveRecord->nlHessDir)
+    return KXERR_ILLEGAL_NULL_POINTER;
+  PresolveRecord *rec = F->pPresolveRecord;
+  const int nr = rec->nReducedCols;
+  if (row < -1 || row >= R->nCons) return KXERR_ROW_INDEX_OUT_OF_RANGE;
+  // The work list has one slot per reduced column.
+  if (count > nr) return KXERR_INDEX_OUT_OF_RANGE;
+  int passed = 0;
+  for (int k = 0; k < count && cols; ++k) {
+    const int j = full_col(rec, cols[k]);
+    if (j >= 0) rec->nlColList[passed++] = j;
+  }
+  // The point cache is the one the function forwarder keeps: a point it has not seen
+  // is expanded with R's row values at that point, so the cached full point, row
+  // values and reduced point always belong together.
+  const bool pointNew = newPoint || differs(x, rec->nlLastPoint, nr);
+  if (pointNew) expand_at(rec, F, R, x);
+  if (pointNew || differs(dir, rec->nlLastDir, nr)) {
+    newPoint = 1;
+    std::memcpy(rec->nlLastDir, dir, sizeof(double) * static_cast<std::size_t>(nr));
+    for (int j = 0; j < rec->nCols; ++j) rec->nlHessDir[j] = 0.0;
+    for (int t = 0; t < nr; ++t) {
+      const int j = full_col(rec, t);
+      if (j >= 0) rec->nlHessDir[j] = dir[t];
+    }
+  }
+  const int fullRow = row < 0 ? -1 : rec->nlRowMap[row];
+  const KXhessdcFunc_t h = reinterpret_cast<KXhessdcFunc_t>(F->pfHessdc);
+  LpNlpSolution *sol = F->pSolution;
+  F->pSolution = nullptr;
+  const int rc = h(F, data, fullRow, rec->nlFullPoint, rec->nlHessDir,
+                   static_cast<double *>(rec->nlHessArg1), static_cast<double *>(rec->nlHessArg2),
+                   newPoint, passed, rec->nlColList, out);
+  F->pSolution = sol;
+  return rc;
+}
+
+int pre_nl_forward_install(PresolveRecord *rec, KXmodel model, KXmodel R, const int *colMap,
+                           int newCols, const int *rowMap, int nRows) {
+  if (!rec || !model || !R) return 0;
+  if ((model->nNLPnnz <= 0 && model->nNLPobj <= 0) || !model->pfFuncEval) return 0;
+  if (R->nNLPnnz <= 0 && R->nNLPobj <= 0) return 0;
+  const int n = rec->nCols, m = rec->nRows, newRows = R->nCons;
+  const bool hess = model->pfHessdc != nullptr;
+  mem_free(&rec->nlFullPoint);
+  mem_free(&rec->nlRowMap);
+  // Full point, full row values, derivatives, last point; with second derivatives the
+  // direction in full columns and the last direction; then R's row values (+1).  The
+  // direction has its own area: sharing it with the derivatives would let a function
+  // evaluation between two second-derivative calls at one point spoil the direction.
+  const long long nd = static_cast<long long>(n) + m + n + newCols + (hess ? n + newCols : 0) +
+                       newRows + 1 + (hess ? 0 : newCols);
+  const long long ni = static_cast<long long>(newRows) + 2LL * newCols + 1;
+  if (mem_calloc_doubles(&rec->nlFullPoint, static_cast<mem_count_t>(nd), MEM_HERE) != 0 ||
+      mem_calloc_ints(&rec->nlRowMap, static_cast<mem_count_t>(ni), MEM_HERE) != 0) {
+    mem_free(&rec->nlFullPoint);
+    mem_free(&rec->nlRowMap);
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  double *d = rec->nlFullPoint + n + m;
+  rec->nlDeriv = d;
+  d += n;
+  rec->nlLastPoint = d;
+  d += newCols;
+  rec->nlHessDir = hess ? d : nullptr;
+  d += hess ? n : 0;
+  rec->nlLastDir = d;  // without second derivatives only the row values follow it
+  d += newCols;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (int t = 0; t < newCols; ++t) rec->nlLastPoint[t] = rec->nlLastDir[t] = nan;
+  rec->nlColMap = rec->nlRowMap + newRows;
+  rec->nlColList = rec->nlColMap + newCols;
+  rec->nlHessArg1 = rec->nlHessArg2 = nullptr;
+  for (int i = 0; i < nRows; ++i)
+    if (rowMap[i] >= 0 && rowMap[i] < newRows) rec->nlRowMap[rowMap[i]] = i;
+  for (int t = 0; t < newCols; ++t) rec->nlColMap[t] = colMap[t];
+  rec->nReducedCols = newCols;
+  (void)KXsetFDECallback(R, pre_fde_forward, model->pvFuncEvalData);
+  if (hess) (void)KXsetHessdccalc(R, pre_hess_forward, model->pvHessData);
+  return 0;
 }

@@ -13,3 +13,22 @@
 int pre_expand_point(PresolveRecord *record, KXmodel fullModel, double *fullPoint,
                      double *fullRowValues, const double *reducedPoint,
                      const double *reducedRowValues);
+
+// Function and first-derivative callback of a reduced nonlinear model: the reduced
+// point is expanded into a point of the full model and the full model's own function
+// callback evaluates there; rows and columns are mapped both ways.  Arguments as the
+// combined evaluator of KXsetFDECallback.
+int pre_fde_forward(KXmodel R, void *data, int base, int row, int mode, double *x,
+                    int newPoint, int *cols, int count, double *value, double *jac,
+                    int *errors);
+// Second-derivative callback of a reduced nonlinear model, forwarded the same way:
+// the point and the direction are carried into full columns.
+int pre_hess_forward(KXmodel R, void *data, int row, double *x, double *dir, double *arg1,
+                     double *arg2, int newPoint, int count, int *cols, double *out);
+
+// Sets up forwarding on R, the reduced model of `model`: the work blocks and maps of
+// the record (colMap: reduced column -> full column, rowMap: full row -> reduced row or
+// -1) and the two callbacks.  Does nothing unless the model has nonlinear data and a
+// function callback and R has a nonlinear pattern.  0, or 2001 when memory runs out.
+int pre_nl_forward_install(PresolveRecord *record, KXmodel model, KXmodel R,
+                           const int *colMap, int newCols, const int *rowMap, int nRows);

@@ -11,6 +11,7 @@
 #include "global/gop_options.h"
 #include "mip/mip_options.h"
 #include "nlp/nlp_options.h"
+#include "presolve/presolve_nl_forward.h"
 #include "simplex/lp_options.h"
 
 int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *record,
@@ -167,6 +168,8 @@ int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *
     if (r) return r;
   }
   record->nReducedCols = newCols;
+  r = pre_nl_forward_install(record, model, R, colMap.data(), newCols, rowMap.data(), w->nRows);
+  if (r) return r;
 
   // The start basis on the kept rows and columns, when it still counts one basic
   // entry per row; otherwise the reduced model starts cold.
