@@ -1,4 +1,5 @@
 // Building the row-activity record from a model and keeping its activity counters.
+#include "model/queries.h"
 #include "mip/bb_lpdata.h"
 
 #include <cmath>
@@ -180,16 +181,12 @@ void prop_implied_col_bounds(const BbLpData *d, int i, int j, double a, double *
 
 int prop_lpdata_mark_quadratic(KXmodel model, BbLpData *d) {
   if (!model || !d) return KXERR_ILLEGAL_NULL_POINTER;
-  int nq = 0;
-  if (KXgetDimensions(model, nullptr, nullptr, nullptr, nullptr, &nq, nullptr, nullptr, nullptr,
-                      nullptr, nullptr, nullptr) != 0)
-    return KXERR_INTERNAL_ERROR;
+  QcTermList qt;
+  if (mdl_read_qc_terms(model, &qt) != 0) return KXERR_INTERNAL_ERROR;
+  const int nq = static_cast<int>(qt.row.size());
   if (nq <= 0) return 0;
   try {
-    std::vector<int> rows(nq), c1(nq), c2(nq);
-    std::vector<double> q(nq);
-    if (KXgetQCData(model, rows.data(), c1.data(), c2.data(), q.data()) != 0)
-      return KXERR_INTERNAL_ERROR;
+    const std::vector<int> &rows = qt.row, &c1 = qt.col1, &c2 = qt.col2;
     if (d->colFlags.size() < static_cast<size_t>(d->nCols)) d->colFlags.resize(d->nCols, 0u);
     if (d->rowFlags.size() < static_cast<size_t>(d->nRows)) d->rowFlags.resize(d->nRows, 0u);
     for (int t = 0; t < nq; ++t) {

@@ -1,6 +1,8 @@
 // Internal helpers of the model data getters.
 #pragma once
 
+#include <vector>
+
 #include "model/model.h"
 
 // Bound of column j into *value (required).  0, 2010, 2009 (not loaded or a negative
@@ -24,3 +26,11 @@ int mdl_make_row_scan_block(KXmodel model);
 // scan position; returns the position inside the column, or -1 when the row has no
 // entry there.  The column's row indices must be ascending.
 int mdl_scan_column_for_row(KXmodel model, int j, int i);
+
+// The model's quadratic terms as the getters give them (row -1 is the objective).
+struct QcTermList {
+  std::vector<int> row, col1, col2;
+  std::vector<double> value;
+};
+// Fills out (empty lists when the model has no terms); 0, 2001, or the getters' error.
+int mdl_read_qc_terms(KXmodel model, QcTermList *out);

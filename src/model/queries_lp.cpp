@@ -6,6 +6,7 @@
 // scan positions kept in the model, so that a sweep over the rows in ascending order
 // costs about one pass over the matrix.
 #include <cstring>
+#include <new>
 
 #include "model/model.h"
 #include "model/queries.h"
@@ -199,4 +200,25 @@ KXAPI int KXgetDimensions(KXmodel pModel, int *pnVars, int *pnCons, int *pnCones
   if (pnConeNamelen)
     *pnConeNamelen = mdl_name_text_size(m->paiConeNameOfs, m->pachConeNames, m->nCones);
   return 0;
+}
+
+int mdl_read_qc_terms(KXmodel model, QcTermList *out) {
+  if (!out) return KXERR_ILLEGAL_NULL_POINTER;
+  *out = QcTermList();
+  int nq = 0;
+  int rc = KXgetDimensions(model, nullptr, nullptr, nullptr, nullptr, &nq, nullptr, nullptr,
+                           nullptr, nullptr, nullptr, nullptr);
+  if (rc || nq <= 0) return rc;
+  try {
+    out->row.resize(nq);
+    out->col1.resize(nq);
+    out->col2.resize(nq);
+    out->value.resize(nq);
+  } catch (const std::bad_alloc &) {
+    *out = QcTermList();
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  rc = KXgetQCData(model, out->row.data(), out->col1.data(), out->col2.data(), out->value.data());
+  if (rc) *out = QcTermList();
+  return rc;
 }

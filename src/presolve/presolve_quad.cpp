@@ -4,23 +4,21 @@
 #include <cmath>
 #include <new>
 
+#include "model/queries.h"
 #include "presolve/presolve_ctx.h"
 
 int pre_split_quad_terms(KXmodel model, const LpPresolveCtx *ctx, const std::vector<int> &rowMap,
                          const std::vector<int> &newIndex, std::vector<double> *rhs,
                          std::vector<double> *cost, double *objConstant, QuadSplit *out) {
   const BbLpData *w = ctx->work;
-  int nq = 0;
-  if (KXgetDimensions(model, nullptr, nullptr, nullptr, nullptr, &nq, nullptr, nullptr, nullptr,
-                      nullptr, nullptr, nullptr) != 0)
-    return KXERR_INTERNAL_ERROR;
   *out = QuadSplit();
+  QcTermList qt;
+  if (mdl_read_qc_terms(model, &qt) != 0) return KXERR_INTERNAL_ERROR;
+  const int nq = static_cast<int>(qt.row.size());
   if (nq <= 0) return 0;
   try {
-    std::vector<int> kr(nq), c1(nq), c2(nq);
-    std::vector<double> q(nq);
-    if (KXgetQCData(model, kr.data(), c1.data(), c2.data(), q.data()) != 0)
-      return KXERR_INTERNAL_ERROR;
+    const std::vector<int> &kr = qt.row, &c1 = qt.col1, &c2 = qt.col2;
+    const std::vector<double> &q = qt.value;
     const std::vector<int> &subst = ctx->quadAdd.substituted;
     const int newCols = static_cast<int>(std::count_if(newIndex.begin(), newIndex.end(),
                                                        [](int t) { return t >= 0; }));

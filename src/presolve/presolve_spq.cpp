@@ -6,6 +6,7 @@
 #include <cmath>
 #include <new>
 
+#include "model/queries.h"
 #include "presolve/presolve_ctx.h"
 #include "simplex/lp_options.h"
 
@@ -71,13 +72,11 @@ int pre_nonlinear_pass(LpPresolveCtx *ctx, KXmodel model, PresolveCounts *counts
     }
     if (cand.empty()) return 0;
 
-    int nq = 0;
-    if (KXgetDimensions(model, nullptr, nullptr, nullptr, nullptr, &nq, nullptr, nullptr, nullptr,
-                        nullptr, nullptr, nullptr) != 0 || nq <= 0)
-      return 0;
-    std::vector<int> kr(nq), c1(nq), c2(nq);
-    std::vector<double> qv(nq);
-    if (KXgetQCData(model, kr.data(), c1.data(), c2.data(), qv.data()) != 0) return 0;
+    QcTermList qt;
+    if (mdl_read_qc_terms(model, &qt) != 0 || qt.row.empty()) return 0;
+    const int nq = static_cast<int>(qt.row.size());
+    const std::vector<int> &kr = qt.row, &c1 = qt.col1, &c2 = qt.col2;
+    const std::vector<double> &qv = qt.value;
     const int n = w->nCols;
     termCount.assign(n, 0);
     partner.assign(n, -1);
