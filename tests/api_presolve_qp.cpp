@@ -41,20 +41,7 @@ Result solve(const Case &k, int level) {
   Result r;
   EnvModel f;
   const int rows = static_cast<int>(k.b.size()), n = static_cast<int>(k.c.size());
-  std::vector<int> beg(n + 1, 0), idx;
-  std::vector<double> val;
-  for (int j = 0; j < n; ++j) {
-    beg[j] = static_cast<int>(idx.size());
-    for (int i = 0; i < rows; ++i)
-      if (k.a[i][j] != 0.0) {
-        idx.push_back(i);
-        val.push_back(k.a[i][j]);
-      }
-  }
-  beg[n] = static_cast<int>(idx.size());
-  EXPECT_EQ(KXloadLPData(f.model, rows, n, k.sense, 0.25, k.c.data(), k.b.data(), k.types.c_str(),
-                         beg[n], beg.data(), nullptr, val.data(), idx.data(), k.l.data(),
-                         k.u.data()),
+  EXPECT_EQ(kxtest::load(f.model, kxtest::DenseLp{k.sense, 0.25, k.c, k.l, k.u, k.b, k.types, k.a}),
             0);
   std::vector<int> qr, q1, q2;
   std::vector<double> qv;

@@ -13,6 +13,15 @@
 
 namespace presolvetest {
 
+// min x0 + 2 x1 + x2  s.t.  x0 + x1 + x2 >= 2,  x0 - x1 <= 1,  x2 fixed at 1 (optimum 2):
+// presolve removes the fixed column and keeps a reduced model.
+inline int load_fixed_column_lp(KXmodel m) {
+  const double c[] = {1, 2, 1}, b[] = {2, 1}, l[] = {0, 0, 1}, u[] = {10, 10, 1};
+  const double a[] = {1, 1, 1, -1, 1};
+  const int beg[] = {0, 2, 4, 5}, idx[] = {0, 1, 0, 1, 0};
+  return KXloadLPData(m, 2, 3, KX_MIN, 0.0, c, b, "GL", 5, beg, nullptr, a, idx, l, u);
+}
+
 struct Kkt {
   double pinf = 0, dinf = 0, comp = 0;
   int basic = 0;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "api_presolve_support.h"
 #include "model/model.h"
 #include "presolve/presolve_record.h"
 
@@ -11,11 +12,7 @@ TEST(PresolveFallback, UnreadableRecordResolvesTheFullModel) {
   int err = 0;
   KXenv env = KXcreateEnv(&err);
   KXmodel m = KXcreateModel(env, &err);
-  // min x0 + 2 x1 + x2  s.t.  x0 + x1 + x2 >= 2,  x0 - x1 <= 1,  x2 fixed at 1.
-  const double c[] = {1, 2, 1}, b[] = {2, 1}, l[] = {0, 0, 1}, u[] = {10, 10, 1};
-  const double a[] = {1, 1, 1, -1, 1};
-  const int beg[] = {0, 2, 4, 5}, idx[] = {0, 1, 0, 1, 0};
-  ASSERT_EQ(KXloadLPData(m, 2, 3, KX_MIN, 0.0, c, b, "GL", 5, beg, nullptr, a, idx, l, u), 0);
+  ASSERT_EQ(presolvetest::load_fixed_column_lp(m), 0);
   int status = -1;
   ASSERT_EQ(KXoptimize(m, KX_METHOD_AUTO, &status), 0);
   ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
