@@ -311,32 +311,23 @@ void expect_primal_certificate(const ipm::Problem &p, const ipm::Result &r) {
       res[j] += p.a.value[k] * r.y[p.a.rowIndex[k]];
   }
   double scale = 0.0, side = 0.0;
-  for (int i = 0; i < p.m; ++i) {
-    scale = std::max({scale, std::fabs(r.slc[i]), std::fabs(r.suc[i])});
-    if (has_lo(p.rowType[i])) {
-      side += p.blc[i] * r.slc[i];
+  // One bound pair (a row's or a column's): its duals add to the bound side, and a
+  // missing bound carries no dual.
+  auto bound_pair = [&](BoundType type, double lo, double up, double sl, double su) {
+    scale = std::max({scale, std::fabs(sl), std::fabs(su)});
+    if (has_lo(type)) {
+      side += lo * sl;
     } else {
-      EXPECT_NEAR(r.slc[i], 0.0, 1e-9);
+      EXPECT_NEAR(sl, 0.0, 1e-9);
     }
-    if (has_up(p.rowType[i])) {
-      side -= (p.rowType[i] == ipm::kFixed ? p.blc[i] : p.buc[i]) * r.suc[i];
+    if (has_up(type)) {
+      side -= (type == ipm::kFixed ? lo : up) * su;
     } else {
-      EXPECT_NEAR(r.suc[i], 0.0, 1e-9);
+      EXPECT_NEAR(su, 0.0, 1e-9);
     }
-  }
-  for (int j = 0; j < p.n; ++j) {
-    scale = std::max({scale, std::fabs(r.slx[j]), std::fabs(r.sux[j])});
-    if (has_lo(p.colType[j])) {
-      side += p.blx[j] * r.slx[j];
-    } else {
-      EXPECT_NEAR(r.slx[j], 0.0, 1e-9);
-    }
-    if (has_up(p.colType[j])) {
-      side -= (p.colType[j] == ipm::kFixed ? p.blx[j] : p.bux[j]) * r.sux[j];
-    } else {
-      EXPECT_NEAR(r.sux[j], 0.0, 1e-9);
-    }
-  }
+  };
+  for (int i = 0; i < p.m; ++i) bound_pair(p.rowType[i], p.blc[i], p.buc[i], r.slc[i], r.suc[i]);
+  for (int j = 0; j < p.n; ++j) bound_pair(p.colType[j], p.blx[j], p.bux[j], r.slx[j], r.sux[j]);
   for (const ipm::Cone &k : p.cones) EXPECT_TRUE(in_cone(k, r.snx, 1e-9));
   EXPECT_GT(scale, 0.0);
   for (double v : res) EXPECT_LT(std::fabs(v), 1e-7 * scale);
