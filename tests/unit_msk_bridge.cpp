@@ -61,6 +61,9 @@ TEST(MskBridge, CheckOnlyModeOptimisesNothing) {
   EXPECT_EQ(opt_mosek_optimize(s.m, 0, 0), 0);
   EXPECT_EQ(s.m->pSolution->nModelStatus, KX_STATUS_BASIC_OPTIMAL);
   EXPECT_EQ(s.m->pSolution->nIpmStatus, KX_STATUS_OPTIMAL);
+  double obj = 0.0;
+  ASSERT_EQ(KXgetObjective(s.m, &obj), 0);
+  EXPECT_NEAR(obj, 1.0, 1e-7);  // min x1 + x2 with x1 + x2 >= 1
   EXPECT_EQ(s.m->nIpmState, 0);
   EXPECT_EQ(s.m->pIpmTask, nullptr);
 }
