@@ -39,6 +39,19 @@ double int_distance(double v) {
   return std::fmin(f, 1.0 - f);
 }
 
+// Distance of slot k's value v (column j) from integrality; below the semicontinuous
+// lower bound sc > 1 of a semicontinuous integer column it is measured in units of sc.
+double slot_distance(const BbIpData *ip, int k, int j, double v) {
+  if (ip->semicontLower && ip->intColFlags && !(ip->intColFlags[j] & BB_COLF_NO_SEMICONT)) {
+    const double sc = ip->semicontLower[k];
+    if (sc > 1.0 && v < sc) {
+      const double f = (sc - v) / sc;
+      return std::fmin(f, 1.0 - f);
+    }
+  }
+  return int_distance(v);
+}
+
 double tight_threshold(double absTol) {
   return std::fmax(std::fmin(absTol * absTol, 1e-10), 1e-16);
 }
@@ -240,14 +253,7 @@ int prop_int_infeas_count(const BbIpData *ip, const double *x, int *list, int *n
   for (int k = 0; k < ip->nIntCols; ++k) {
     const int j = ip->intCols[k];
     const double v = x[j];
-    double d = int_distance(v);
-    if (ip->semicontLower && ip->intColFlags && !(ip->intColFlags[j] & BB_COLF_NO_SEMICONT)) {
-      const double sc = ip->semicontLower[k];
-      if (sc > 1.0 && v < sc) {
-        const double f = (sc - v) / sc;
-        d = std::fmin(f, 1.0 - f);
-      }
-    }
+    const double d = slot_distance(ip, k, j, v);
     if (!fractional(ip, j, v, d, absTol, relTol)) continue;
     if (ip->intLower[k] == ip->intUpper[k]) {
       ++fixedFrac;
@@ -278,14 +284,7 @@ int prop_int_infeas_split(const BbIpData *ip, const int *colStatus, const double
       if (fractional(ip, j, v, int_distance(v), absTol, relTol)) ++fixedFrac;
       continue;
     }
-    double d = int_distance(v);
-    if (ip->semicontLower && ip->intColFlags && !(ip->intColFlags[j] & BB_COLF_NO_SEMICONT)) {
-      const double sc = ip->semicontLower[k];
-      if (sc > 1.0 && v < sc) {
-        const double f = (sc - v) / sc;
-        d = std::fmin(f, 1.0 - f);
-      }
-    }
+    double d = slot_distance(ip, k, j, v);
     const double slack = std::fmax(std::fmax(absTol, 1e-5), relTol);
     if ((lower_finite(lo) && v < lo - (std::fabs(static_cast<double>(lo)) + 1.0) * slack) ||
         (upper_finite(up) && v > up + (std::fabs(static_cast<double>(up)) + 1.0) * slack))
