@@ -44,14 +44,16 @@ struct Run {
   }
 };
 
-int col_key(double l, double u) {
+}  // namespace
+
+int opt_mosek_bound_key(double l, double u) {
   if (l > -kInf && u < kInf) return u == l ? 2 : 4;
   if (l > -kInf) return 0;
   if (u < kInf) return 1;
   return 3;
 }
 
-void row_key(char type, double b, int *key, double *lo, double *up) {
+void opt_mosek_row_bounds(char type, double b, int *key, double *lo, double *up) {
   switch (type) {
     case 'L': *key = 1, *lo = -kInf, *up = b; break;
     case 'G': *key = 0, *lo = b, *up = kInf; break;
@@ -59,8 +61,6 @@ void row_key(char type, double b, int *key, double *lo, double *up) {
     default: *key = 3, *lo = -kInf, *up = kInf; break;
   }
 }
-
-}  // namespace
 
 int opt_mosek_result_code(int response) {
   switch (response) {
@@ -328,10 +328,10 @@ void solve_task(KXmodel m, MSKtask_t task, int printLevel, int presolve, Progres
   std::vector<int> end(static_cast<size_t>(nv), 0);
   for (int j = 0; j < nv; ++j) {
     end[j] = m->paiAcols[j] + m->panAcols[j];
-    keys[j] = col_key(m->padL[j], m->padU[j]);
+    keys[j] = opt_mosek_bound_key(m->padL[j], m->padU[j]);
   }
   int *rkeys = keys.data() + nv;
-  for (int i = 0; i < nc; ++i) row_key(m->pachConTypes[i], m->padB[i], &rkeys[i], &real[i], &real[nc + i]);
+  for (int i = 0; i < nc; ++i) opt_mosek_row_bounds(m->pachConTypes[i], m->padB[i], &rkeys[i], &real[i], &real[nc + i]);
   if (!run.check(MSK_inputdata(task, nc, nv, nc, nv, m->padC, m->dObjConst, m->paiAcols,
                                end.data(), m->paiArows, m->padAcoef, rkeys, real.data(),
                                real.data() + nc, keys.data(), m->padL, m->padU)))

@@ -17,6 +17,10 @@ int opt_mosek_result_code(int response);
 // Hands a basis to a task as its starting basis; work holds nCons + nVars ints.
 int opt_mosek_put_start_basis(KXmodel model, MSKtask_t task, const int *colStatus,
                               const int *rowStatus, int *work);
+// Layer bound key of a column with bounds l, u (1e30 is infinite).
+int opt_mosek_bound_key(double l, double u);
+// Layer bound key and bounds of a row of the given type ('L', 'G', 'E', else free).
+void opt_mosek_row_bounds(char type, double b, int *key, double *lo, double *up);
 // Functions registered with the layer.
 void opt_mosek_log_relay(void *model, const char *text);
 int opt_mosek_progress_relay(MSKtask_t task, void *context, int callbackCode);

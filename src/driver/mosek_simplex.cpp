@@ -46,22 +46,6 @@ struct Rule {
 
 MskSimplexTask *rec(void *data) { return static_cast<MskSimplexTask *>(data); }
 
-int bound_key(double l, double u) {
-  if (l > -kInf && u < kInf) return l == u ? 2 : 4;
-  if (l > -kInf) return 0;
-  if (u < kInf) return 1;
-  return 3;
-}
-
-void row_bounds(char type, double b, int *key, double *lo, double *up) {
-  switch (type) {
-    case 'L': *key = 1, *lo = -kInf, *up = b; break;
-    case 'G': *key = 0, *lo = b, *up = kInf; break;
-    case 'E': *key = 2, *lo = b, *up = b; break;
-    default: *key = 3, *lo = -kInf, *up = kInf; break;
-  }
-}
-
 // Grows paiWork / padWork to at least n entries; false (capacity 0) on failure.
 bool grow_ints(MskSimplexTask *t, int n) {
   if (t->nIWorkCap >= n && t->paiWork) return true;
@@ -150,9 +134,9 @@ int opt_msksim_load_data(KXmodel model, void *data, int nCons, int nVars, int ob
   double *rlo = t->padWork, *rup = t->padWork + nCons;
   for (int j = 0; j < nVars; ++j) {
     end[j] = colBeg[j] + colLen[j];
-    ckeys[j] = bound_key(lower[j], upper[j]);
+    ckeys[j] = opt_mosek_bound_key(lower[j], upper[j]);
   }
-  for (int i = 0; i < nCons; ++i) row_bounds(rowTypes[i], rhs[i], &rkeys[i], &rlo[i], &rup[i]);
+  for (int i = 0; i < nCons; ++i) opt_mosek_row_bounds(rowTypes[i], rhs[i], &rkeys[i], &rlo[i], &rup[i]);
   Rule rule{model};
   if (rule.go(MSK_inputdata(t->mskTask, nCons, nVars, nCons, nVars, c, objConst, colBeg, end,
                             rowIndex, values, rkeys, rlo, rup, ckeys, lower, upper)))
@@ -178,7 +162,7 @@ int set_bounds(KXmodel model, void *data, int n, const int *cols, const double *
         t->padWork[q] = other;
         lo[q] = low ? vals[s + q] : other;
         up[q] = low ? other : vals[s + q];
-        t->paiWork[q] = bound_key(lo[q], up[q]);
+        t->paiWork[q] = opt_mosek_bound_key(lo[q], up[q]);
       }
       if (!rule.go(MSK_putboundlist(t->mskTask, 0, k, cols + s, t->paiWork, lo.data(), up.data())))
         return rule.result;
@@ -214,7 +198,7 @@ int set_rows(KXmodel model, void *data, int n, const int *rows, const double *va
     const int i = rows[q];
     const char ty = types ? types[q] : model->pachConTypes[i];
     const double b = vals ? vals[q] : model->padB[i];
-    row_bounds(ty, b, k, lo, up);
+    opt_mosek_row_bounds(ty, b, k, lo, up);
   };
   if (blk > 0 && blk <= t->nIWorkCap && 2 * blk <= t->nWorkCap) {
     for (int s = 0; s < n; s += blk) {

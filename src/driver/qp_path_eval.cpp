@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/model.h"
+#include "model/nlp_pattern.h"
 #include "model/sort_columns.h"
 #include "runtime/lmatrix.h"
 #include "runtime/lmatrix_model.h"
@@ -69,11 +70,6 @@ void block_product(KXmodel m, int b, const double *x, Scratch &s) {
 }
 
 }  // namespace
-
-int opt_cmp_int(const void *a, const void *b) {
-  const int x = *static_cast<const int *>(a), y = *static_cast<const int *>(b);
-  return x < y ? -1 : x > y ? 1 : 0;
-}
 
 int opt_qp_funcalc(KXmodel m, void *, int r, double *x, int, double, double *value, void *) {
   const int b = find_block(m, r);
@@ -171,7 +167,7 @@ int opt_qp_build_structures(KXmodel m) {
     columns_of(b);
     if (list.size() < 1000 && static_cast<int>(list.size()) < n / 10) {
       for (int c : list) mark[c] = 0;
-      std::qsort(list.data(), list.size(), sizeof(int), opt_cmp_int);
+      std::qsort(list.data(), list.size(), sizeof(int), mdl_cmp_int);
     } else {
       list.clear();
       for (int c = 0; c < n; ++c)

@@ -11,8 +11,6 @@ int opt_qp_funcalc(KXmodel model, void *userData, int row, double *x, int change
 // columns (equal bounds) get 0.
 int opt_qp_gradcalc(KXmodel model, void *userData, int row, double *x, double *lower,
                     double *upper, int newPoint, int count, int *columns, double *partial);
-// Ascending comparison of two ints (for qsort).
-int opt_cmp_int(const void *a, const void *b);
 // Builds pNlpMat2, pNlpMat3 and (when a constraint row has quadratic terms) pNlpMat1
 // unless pNlpMat2 exists.  0, 2001, or the error of sorting the column entries.
 int opt_qp_build_structures(KXmodel model);

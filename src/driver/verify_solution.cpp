@@ -31,26 +31,18 @@ int verify(KXmodel m, const double *x, const double *y, const double *s, const d
   if (sol->nModelStatus != KX_STATUS_BASIC_OPTIMAL) return KXERR_INFORMATION_NOT_AVAILABLE;
   const int n = m->nVars, rows = m->nCons;
   std::vector<double> xv, yv, sv, dv;
-  if (!x) {
-    xv.assign(static_cast<std::size_t>(n) + 1, 0.0);
-    if (n > 0 && KXgetPrimalSolution(m, xv.data()) != 0) return KXERR_INFORMATION_NOT_AVAILABLE;
-    x = xv.data();
-  }
-  if (!y) {
-    yv.assign(static_cast<std::size_t>(rows) + 1, 0.0);
-    if (rows > 0 && KXgetDualSolution(m, yv.data()) != 0) return KXERR_INFORMATION_NOT_AVAILABLE;
-    y = yv.data();
-  }
-  if (!s) {
-    sv.assign(static_cast<std::size_t>(rows) + 1, 0.0);
-    if (rows > 0 && KXgetSlacks(m, sv.data()) != 0) return KXERR_INFORMATION_NOT_AVAILABLE;
-    s = sv.data();
-  }
-  if (!d) {
-    dv.assign(static_cast<std::size_t>(n) + 1, 0.0);
-    if (n > 0 && KXgetReducedCosts(m, dv.data()) != 0) return KXERR_INFORMATION_NOT_AVAILABLE;
-    d = dv.data();
-  }
+  // A vector the caller did not pass is read from the model's solution.
+  auto fetch = [m](const double *&p, std::vector<double> &v, int len,
+                   int (*get)(KXmodel, double *)) {
+    if (p) return true;
+    v.assign(static_cast<std::size_t>(len) + 1, 0.0);
+    if (len > 0 && get(m, v.data()) != 0) return false;
+    p = v.data();
+    return true;
+  };
+  if (!fetch(x, xv, n, KXgetPrimalSolution) || !fetch(y, yv, rows, KXgetDualSolution) ||
+      !fetch(s, sv, rows, KXgetSlacks) || !fetch(d, dv, n, KXgetReducedCosts))
+    return KXERR_INFORMATION_NOT_AVAILABLE;
   std::vector<double> w(static_cast<std::size_t>(std::max(n, rows)) + 1, 0.0);
   const double inf = m->pEnv ? m->pEnv->infinity : 1e30;
   const char *types = m->pachConTypes;
