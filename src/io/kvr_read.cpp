@@ -25,12 +25,11 @@ void invalid(const TextLineState &st) {
 }
 
 // Statement keywords, recognised from the subject-to line on.
-bool statement_keyword(TextReadContext &ctx, TextLineState &st, const char **p, int *rc) {
+bool statement_keyword(TextLineState &st, const char **p, int *rc) {
   static const struct {
     const char *word;
     int state;
   } table[] = {{"free", 9}, {"int", 5}, {"gin", 6}, {"slb", 7}, {"sub", 8}, {"end", 10}};
-  (void)ctx;
   for (const auto &k : table) {
     if (!kxi_matchKeyword(p, k.word)) continue;
     // A row whose right-hand side was never read cannot be completed any more.
@@ -126,7 +125,7 @@ int handle_line(TextReadContext &ctx, TextLineState &st, const char *p) {
       }
       break;
     default:
-      if (statement_keyword(ctx, st, &p, &rc)) {
+      if (statement_keyword(st, &p, &rc)) {
         if (rc) return rc;
       } else if (st.state == 4) {
         rowLabel = true;

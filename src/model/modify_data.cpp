@@ -175,12 +175,9 @@ int modify_bounds(KXmodel m, int n, const int *cols, const double *vals, bool lo
     return lower ? e->setLowerBounds(m, m->pExtSolverData, n, cols, vals)
                  : e->setUpperBounds(m, m->pExtSolverData, n, cols, vals);
   });
-  if (rc) {
-    // The task no longer matches the data; nothing derived is kept.
-    mdl_release_solver(m);
-  } else if (SimplexWork *w = mdl_patchable_work(m)) {
+  // A refused edit has already released the solver memory (mdl_ext_op).
+  if (SimplexWork *w = rc ? nullptr : mdl_patchable_work(m))
     if (!patch_bounds(w, n, cols, vals, lower)) mdl_release_solver(m);
-  }
   if (!lower) mdl_mip_status_unknown(m);
   return rc;
 }
@@ -240,10 +237,7 @@ KXAPI int KXmodifyRHS(KXmodel m, int n, const int *rows, const double *vals) {
   const int rc = mdl_ext_op(m, ext && ext->setRhs, [&](ExtSolverRecord *e) {
     return e->setRhs(m, m->pExtSolverData, n, rows, vals);
   });
-  if (rc)
-    mdl_release_solver(m);
-  else if (m->pSimplexWork)
-    mark_changed(m->pSimplexWork, true);
+  if (!rc && m->pSimplexWork) mark_changed(m->pSimplexWork, true);
   m->nLoadState = KX_STATUS_LOADED;
   mdl_reset_solution(m);
   mdl_mip_status_unknown(m);
@@ -270,10 +264,7 @@ KXAPI int KXmodifyConstraintType(KXmodel m, int n, const int *rows, const char *
   const int rc = mdl_ext_op(m, ext && ext->setRowTypes, [&](ExtSolverRecord *e) {
     return e->setRowTypes(m, m->pExtSolverData, n, rows, types);
   });
-  if (rc)
-    mdl_release_solver(m);
-  else if (m->pSimplexWork)
-    mark_changed(m->pSimplexWork, true);
+  if (!rc && m->pSimplexWork) mark_changed(m->pSimplexWork, true);
   m->nLoadState = KX_STATUS_LOADED;
   if (LpNlpSolution *s = m->pSolution) {
     s->nModelStatus = KX_STATUS_LOADED;
@@ -297,9 +288,7 @@ KXAPI int KXmodifyObjective(KXmodel m, int n, const int *cols, const double *val
   const int rc = mdl_ext_op(m, ext && ext->setCosts, [&](ExtSolverRecord *e) {
     return e->setCosts(m, m->pExtSolverData, n, cols, vals);
   });
-  if (rc) {
-    mdl_release_solver(m);
-  } else if (SimplexWork *w = mdl_patchable_work(m)) {
+  if (SimplexWork *w = rc ? nullptr : mdl_patchable_work(m)) {
     for (int k = 0; k < n; ++k) {
       const int j = cols[k];
       double c = w->dCostScale * vals[k] * col_scale(w, j);
@@ -337,7 +326,6 @@ KXAPI int KXmodifyObjConstant(KXmodel m, double d1) {
   const int rc = mdl_ext_op(m, ext && ext->setObjConst, [&](ExtSolverRecord *e) {
     return e->setObjConst(m, m->pExtSolverData, d1);
   });
-  if (rc) mdl_release_solver(m);
   return rc;
 }
 
