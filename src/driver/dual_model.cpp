@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "model/model.h"
+#include "model/queries.h"
 #include "model/solution.h"
 #include "nlp/nlp_options.h"
 #include "iis/iis_options.h"
@@ -70,7 +71,7 @@ int build(KXmodel P, KXmodel D) {
   pVal.reserve(static_cast<std::size_t>(nnz) + 1);
   for (int j = 0; j < n; ++j) {
     const int b = P->paiAcols[j];
-    const int len = P->panAcols ? P->panAcols[j] : P->paiAcols[j + 1] - b;
+    const int len = mdl_col_length(P, j);
     for (int q = b; q < b + len; ++q) {
       pRow.push_back(P->paiArows[q]);
       pVal.push_back(P->padAcoef[q]);

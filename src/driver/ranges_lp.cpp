@@ -22,6 +22,7 @@
 #include "driver/basis_ops.h"
 #include "mip/mip_options.h"
 #include "model/model.h"
+#include "model/queries.h"
 #include "model/solution.h"
 #include "nlp/nlp_options.h"
 #include "runtime/lmatrix.h"
@@ -155,7 +156,7 @@ int ratio_test(KXmodel m, int index, double *dec, double *inc, const std::vector
       down = l <= -kInf ? kInf : u - l;
     }
     const int b = m->paiAcols[j];
-    const int len = m->panAcols ? m->panAcols[j] : m->paiAcols[j + 1] - b;
+    const int len = mdl_col_length(m, j);
     for (int q = b; q < b + len; ++q) {
       ri.push_back(m->paiArows[q]);
       rv.push_back(m->padAcoef[q]);
@@ -254,7 +255,7 @@ int objective_ranges(KXmodel m, double *dec, double *inc) {
     if (cs[j] >= 0) continue;
     double v = m->padC[j];
     const int b = m->paiAcols[j];
-    const int len = m->panAcols ? m->panAcols[j] : m->paiAcols[j + 1] - b;
+    const int len = mdl_col_length(m, j);
     for (int q = b; q < b + len; ++q) v -= m->padAcoef[q] * y[m->paiArows[q]];
     d[j] = v;
   }
@@ -324,7 +325,7 @@ int objective_ranges(KXmodel m, double *dec, double *inc) {
           if (cs[c] >= 0) continue;
           double a = 0.0;
           const int b = m->paiAcols[c];
-          const int len = m->panAcols ? m->panAcols[c] : m->paiAcols[c + 1] - b;
+          const int len = mdl_col_length(m, c);
           for (int q = b; q < b + len; ++q) a += m->padAcoef[q] * rho[m->paiArows[q]];
           alpha[c] = a;
         }

@@ -10,14 +10,11 @@
 #include <vector>
 
 #include "model/model.h"
+#include "model/queries.h"
 #include "model/solution.h"
 #include "simplex/simplex_work.h"
 
 namespace {
-
-int column_len(KXmodel m, int j) {
-  return m->panAcols ? m->panAcols[j] : m->paiAcols[j + 1] - m->paiAcols[j];
-}
 
 // Two numbers differ when they are unequal or either is not a number.
 bool differ(double a, double b) { return !(a == b); }
@@ -54,7 +51,7 @@ int verify(KXmodel m, const double *x, const double *y, const double *s, const d
     else if (x[j] > m->padU[j]) p2 += (x[j] - m->padU[j]) * (x[j] - m->padU[j]);
   }
   for (int j = 0; j < n; ++j)
-    for (int q = m->paiAcols[j], e = q + column_len(m, j); q < e; ++q)
+    for (int q = m->paiAcols[j], e = q + mdl_col_length(m, j); q < e; ++q)
       w[m->paiArows[q]] += m->padAcoef[q] * x[j];
   for (int i = 0; i < rows; ++i) {
     if ((types[i] == 'L' && s[i] < 0.0) || (types[i] == 'G' && s[i] > 0.0)) p2 += s[i] * s[i];
@@ -68,7 +65,7 @@ int verify(KXmodel m, const double *x, const double *y, const double *s, const d
   double d2 = 0.0;
   for (int j = 0; j < n; ++j) {
     double r = m->padC[j] - d[j];
-    for (int q = m->paiAcols[j], e = q + column_len(m, j); q < e; ++q)
+    for (int q = m->paiAcols[j], e = q + mdl_col_length(m, j); q < e; ++q)
       r -= m->padAcoef[q] * y[m->paiArows[q]];
     d2 += r * r;
   }
@@ -167,7 +164,7 @@ void compare(KXmodel a, KXmodel b) {
   if (a->nVars != b->nVars) return say("Error: Number of variables do not match\n", 0);
   const int n = a->nVars, rows = a->nCons;
   for (int j = 0; j < n; ++j) {
-    const int la = column_len(a, j), lb = column_len(b, j);
+    const int la = mdl_col_length(a, j), lb = mdl_col_length(b, j);
     if (la != lb) return say("Error: Number of nonzeros in column %d do not match\n", j);
     for (int k = 0; k < la; ++k) {
       const int qa = a->paiAcols[j] + k, qb = b->paiAcols[j] + k;

@@ -17,6 +17,7 @@
 #include "io/text_write.h"
 #include "mip/mip_dual.h"
 #include "model/model.h"
+#include "model/queries.h"
 #include "model/solution.h"
 #include "runtime/errors.h"
 
@@ -435,7 +436,7 @@ int sol_get_mip_slacks(KXmodel m, double *padSlack) {
   for (int i = 0; i < m->nCons; ++i) padSlack[i] = m->padB ? m->padB[i] : 0.0;
   for (int j = 0; j < m->nVars; ++j) {
     const int beg = m->paiAcols[j];
-    const int len = m->panAcols ? m->panAcols[j] : m->paiAcols[j + 1] - beg;
+    const int len = mdl_col_length(m, j);
     for (int p = beg; p < beg + len; ++p) padSlack[m->paiArows[p]] -= m->padAcoef[p] * s->padX[j];
   }
   return 0;

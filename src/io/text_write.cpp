@@ -7,6 +7,7 @@
 #include <set>
 
 #include "model/model.h"
+#include "model/queries.h"
 
 std::string text_kavor_number(double v) {
   if (std::isinf(v)) v = v > 0 ? 1e30 : -1e30;
@@ -89,7 +90,7 @@ void TextRowIndex::build(KXmodel m) {
   std::vector<int> count(static_cast<std::size_t>(rows), 0);
   for (int j = 0; j < n; ++j) {
     const int beg = m->paiAcols[j];
-    const int len = m->panAcols ? m->panAcols[j] : m->paiAcols[j + 1] - beg;
+    const int len = mdl_col_length(m, j);
     for (int p = beg; p < beg + len; ++p) ++count[m->paiArows[p]];
   }
   for (int i = 0; i < rows; ++i) start[i + 1] = start[i] + count[i];
@@ -98,7 +99,7 @@ void TextRowIndex::build(KXmodel m) {
   std::vector<int> fill(start.begin(), start.end() - 1);
   for (int j = 0; j < n; ++j) {
     const int beg = m->paiAcols[j];
-    const int len = m->panAcols ? m->panAcols[j] : m->paiAcols[j + 1] - beg;
+    const int len = mdl_col_length(m, j);
     for (int p = beg; p < beg + len; ++p) {
       const int at = fill[m->paiArows[p]]++;
       col[at] = j;

@@ -12,6 +12,7 @@
 
 #include "driver/log_relay.h"
 #include "model/load_common.h"
+#include "model/queries.h"
 #include "model/solution.h"
 #include "nlp/nlp_eval.h"
 #include "nlp/nlp_options.h"
@@ -166,7 +167,7 @@ int build_blocks(KXmodel m, int nBlocks, const int *rowBlock, const int *colBloc
     const int k = colBlock[j];
     ++b->panBlockCols[k];
     b->panBlockNnz[k] +=
-        m->panAcols ? m->panAcols[j] : m->paiAcols[j + 1] - m->paiAcols[j];
+        mdl_col_length(m, j);
   }
   for (int i = 0; i < nc; ++i) ++b->panBlockRows[rowBlock[i]];
   for (int k = 0; !rc && k < nBlocks; ++k) {

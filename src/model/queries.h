@@ -34,3 +34,9 @@ struct QcTermList {
 };
 // Fills out (empty lists when the model has no terms); 0, 2001, or the getters' error.
 int mdl_read_qc_terms(KXmodel model, QcTermList *out);
+
+// Entries of column j: its stored length, or the distance to the next column's start
+// when the model keeps no lengths.
+inline int mdl_col_length(KXmodel m, int j) {
+  return m->panAcols ? m->panAcols[j] : m->paiAcols[j + 1] - m->paiAcols[j];
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/model.h"
+#include "model/queries.h"
 #include "model/solution.h"
 #include "presolve/presolve_ctx.h"
 #include "presolve/presolve_lp.h"
@@ -280,7 +281,7 @@ int pre_unwind_stack(PresolveRecord *rec, KXmodel model, double *x, double *s, d
   for (int j = 0; j < n; ++j) {
     double dj = model->padC[j];
     const int b = model->paiAcols[j];
-    const int e = b + (model->panAcols ? model->panAcols[j] : model->paiAcols[j + 1] - b);
+    const int e = b + (mdl_col_length(model, j));
     for (int q = b; q < e; ++q) {
       const int i = model->paiArows[q];
       dj -= model->padAcoef[q] * y[i];
