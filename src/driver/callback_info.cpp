@@ -174,11 +174,6 @@ int pos_in(const int (&triple)[3], int item) {
   return -1;
 }
 
-// Live values of the interior-point bridge: the running task's figures.
-int ipm_live_info(KXmodel m, int loc, int item, void *result) {
-  return opt_mosek_callback_info(m, loc, item, result);
-}
-
 // The external engine's value of an item.
 int ext_info(KXmodel m, int item, void *result) {
   const ExtSolverRecord *rec = m->pEnv ? m->pEnv->extSolver : nullptr;
@@ -197,7 +192,7 @@ int read_item(KXmodel m, int loc, Source src, int item, Num *out) {
   switch (src) {
     case kLive: rc = KXgetCallbackInfo(m, loc, item, buf.bytes); break;
     case kStored: rc = KXgetInfo(m, item, buf.bytes); break;
-    default: rc = ipm_live_info(m, loc, item, buf.bytes); break;
+    default: rc = opt_mosek_callback_info(m, loc, item, buf.bytes); break;
   }
   out->isDouble = item_is_double(item);
   if (out->isDouble)
@@ -312,10 +307,10 @@ int correct_solver_stage(KXmodel m, int loc, Group g, const Flags &f, int item, 
       }
       return 0;
     case kBarrier:
-      if (item == KX_IINFO_BAR_ITER || objItem) return ipm_live_info(m, loc, item, result);
+      if (item == KX_IINFO_BAR_ITER || objItem) return opt_mosek_callback_info(m, loc, item, result);
       return 0;
     case kCrossover:
-      if (item == KX_IINFO_SIM_ITER || objItem) return ipm_live_info(m, loc, item, result);
+      if (item == KX_IINFO_SIM_ITER || objItem) return opt_mosek_callback_info(m, loc, item, result);
       return 0;
     case kLocalNlp:
       if ((p = pos_in(kOwnLp, item)) >= 0 && m->pSolution && f.N) {
