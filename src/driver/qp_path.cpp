@@ -116,9 +116,8 @@ int opt_solve_qp_nlp(KXmodel m, int code) {
       opt_discard_presolved_model(m);
   }
   if (!m->pPresolveRecord) {
-    // Quadratic objectives and rows go through presolve (their columns and rows are
-    // kept, the shares of fixed columns move into the linear data); cone models go to
-    // the solver as loaded.
+    // Quadratic objectives and rows go through presolve, which keeps their columns
+    // and rows; cone models go to the solver as loaded.
     if (L <= 0 || lp->nBnbMode || m->nConennz > 0)
       return opt_dispatch_nlp_solver(m, code, L);
     PresolveRecord *rec = nullptr;
