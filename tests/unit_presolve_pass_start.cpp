@@ -181,3 +181,50 @@ TEST(PresolveStartPoint, ForcingRowRecordIsSteppedOver) {
   EXPECT_DOUBLE_EQ(out[0], 2.0 + 3.0 * 1.0);
   EXPECT_DOUBLE_EQ(out[1], 5.0);
 }
+
+// A quadratic model with a stored start point: the reduced model that presolve builds
+// gets the point carried through the undo stack (kept columns their values, the slack
+// of an inequality row its row's slack at the point).
+TEST(PresolveStartPoint, ReducedQuadraticModelTakesTheMappedStartPoint) {
+  int err = 0;
+  KXenv env = KXcreateEnv(&err);
+  KXmodel m = KXcreateModel(env, &err);
+  // min x0^2 + x1^2 - x0 - x1 + x2  s.t.  x0 + x1 + x2 <= 4,  x2 = 1,  x in [0, 10].
+  const double cost[] = {-1, -1, 1}, rhs[] = {4, 1}, lb[] = {0, 0, 0}, ub[] = {10, 10, 10};
+  const char types[] = "LE";
+  const int beg[] = {0, 1, 2, 4}, idx[] = {0, 0, 0, 1};
+  const double val[] = {1, 1, 1, 1};
+  ASSERT_EQ(KXloadLPData(m, 2, 3, KX_MIN, 0.0, cost, rhs, types, 4, beg, nullptr, val, idx, lb, ub), 0);
+  const int qr[] = {-1, -1}, q1[] = {0, 1}, q2[] = {0, 1};
+  const double qv[] = {2, 2};
+  ASSERT_EQ(KXloadQCData(m, 2, qr, q1, q2, qv), 0);
+  const double x0[] = {0.5, 0.25, 1};
+  ASSERT_EQ(KXloadVarStartPoint(m, x0), 0);
+  int status = -1;
+  ASSERT_EQ(KXoptimize(m, KX_METHOD_AUTO, &status), 0);
+  double obj = 0;
+  ASSERT_EQ(KXgetObjective(m, &obj), 0);
+  EXPECT_NEAR(obj, 0.5, 1e-6);  // x0 = x1 = 0.5, x2 = 1
+  const PresolveRecord *rec = m->pPresolveRecord;
+  ASSERT_NE(rec, nullptr);
+  KXmodel red = m->pPresolvedModel;
+  ASSERT_NE(red, nullptr);
+  ASSERT_EQ(red->nVars, rec->nReducedCols);
+  // The column map sits below the row map at the top of the stack.
+  const int *s = rec->intStack;
+  int top = rec->intTop;
+  ASSERT_EQ(s[top - 1], LPU_ROW_MAP);
+  top -= s[top - 2] + 2;
+  ASSERT_EQ(s[top - 1], LPU_COL_MAP);
+  const int cnt = s[top - 2];
+  ASSERT_EQ(cnt, red->nVars);
+  const int *map = s + top - 2 - cnt;
+  std::vector<double> got(red->nVars);
+  ASSERT_EQ(KXgetVarStartPoint(red, got.data()), 0);
+  for (int k = 0; k < cnt; ++k) {
+    const double want = map[k] < 3 ? x0[map[k]] : 4 - (0.5 + 0.25 + 1);
+    EXPECT_DOUBLE_EQ(got[k], want) << k;
+  }
+  KXdeleteModel(&m);
+  KXdeleteEnv(&env);
+}

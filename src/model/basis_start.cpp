@@ -22,7 +22,6 @@
 #include "model/model.h"
 #include "model/solution.h"
 #include "model/solver_memory.h"
-#include "nlp/nlp_eval.h"
 #include "nlp/nlp_options.h"
 #include "presolve/presolve_record.h"
 #include "presolve/presolve_start_point.h"
@@ -416,17 +415,8 @@ namespace {
 bool load_mapped_start_point(KXmodel model, const double *x0) {
   const PresolveRecord *rec = model->pPresolveRecord;
   try {
-    std::vector<double> rowSlack(static_cast<std::size_t>(std::max(model->nCons, 1)));
-    int failures = 0;
-    if (nlp_constraint_values(model, x0, rowSlack.data(), &failures, 0, 0) != 0) return false;
-    const int walk = (rec->intTop + 2) / 2 + 1;
-    std::vector<int> ends(static_cast<std::size_t>(walk));
-    std::vector<double> work(static_cast<std::size_t>(std::max(rec->nCols + rec->slackCount, 1)));
     std::vector<double> out(static_cast<std::size_t>(std::max(rec->nReducedCols, 1)));
-    int count = 0;
-    if (!pre_map_start_point(rec, out.data(), x0, rowSlack.data(), ends.data(), walk,
-                             work.data(), &count))
-      return false;
+    if (!pre_map_model_start_point(model, rec, x0, out.data())) return false;
     return KXloadVarStartPoint(model->pPresolvedModel, out.data()) == 0;
   } catch (const std::bad_alloc &) {
     return false;

@@ -12,6 +12,7 @@
 #include "mip/mip_options.h"
 #include "nlp/nlp_options.h"
 #include "presolve/presolve_nl_forward.h"
+#include "presolve/presolve_start_point.h"
 #include "simplex/lp_options.h"
 
 int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *record,
@@ -168,6 +169,18 @@ int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *
     if (r) return r;
   }
   record->nReducedCols = newCols;
+
+  // A start point of a quadratic model is carried onto the reduced model; when the
+  // mapping fails the kept columns take their own start values (slack columns 0).
+  if (model->padVarStartPoint && (model->nQCnnz > 0 || model->nCones > 0 ||
+                                  model->nNLPnnz > 0 || model->nNLPobj > 0)) {
+    std::vector<double> x(static_cast<std::size_t>(newCols), 0.0);
+    if (!pre_map_model_start_point(model, record, model->padVarStartPoint, x.data()))
+      for (int t = 0; t < newCols; ++t)
+        x[t] = colMap[t] < w->nModelCols ? model->padVarStartPoint[colMap[t]] : 0.0;
+    r = KXloadVarStartPoint(R, x.data());
+    if (r) return r;
+  }
   r = pre_nl_forward_install(record, model, R, colMap.data(), newCols, rowMap.data(), w->nRows);
   if (r) return r;
 

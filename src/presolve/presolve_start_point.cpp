@@ -4,7 +4,13 @@
 // renumbered).
 #include "presolve/presolve_start_point.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
+#include <vector>
+
+#include "model/model.h"
+#include "nlp/nlp_eval.h"
 
 #include "presolve/presolve_ctx.h"
 #include "presolve/presolve_unwind.h"
@@ -143,4 +149,21 @@ int pre_map_start_point(const PresolveRecord *rec, double *xOut, const double *x
     for (int j = 0; j < n; ++j) xOut[j] = x[j];
   }
   return 1;
+}
+
+bool pre_map_model_start_point(KXmodel model, const PresolveRecord *rec, const double *x0,
+                               double *xOut) {
+  try {
+    std::vector<double> rowSlack(static_cast<std::size_t>(std::max(model->nCons, 1)));
+    int failures = 0;
+    if (nlp_constraint_values(model, x0, rowSlack.data(), &failures, 0, 0) != 0) return false;
+    const int walk = (rec->intTop + 2) / 2 + 1;
+    std::vector<int> ends(static_cast<std::size_t>(walk));
+    std::vector<double> work(static_cast<std::size_t>(std::max(rec->nCols + rec->slackCount, 1)));
+    int count = 0;
+    return pre_map_start_point(rec, xOut, x0, rowSlack.data(), ends.data(), walk, work.data(),
+                               &count) != 0;
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
 }

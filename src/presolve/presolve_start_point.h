@@ -2,6 +2,7 @@
 // undo stack into a point of the reduced model.
 #pragma once
 
+#include "kavor.h"
 #include "presolve/presolve_record.h"
 
 // Maps the full model's start point x0 (nCols values) into xOut (nReducedCols values):
@@ -19,3 +20,9 @@ int pre_map_start_point(const PresolveRecord *record, double *xOut, const double
 // Int and real lengths of the LP/NLP undo record whose last int sits at pos - 1 on the
 // int stack s; false when it cannot be read or its type is not one of LP/NLP presolve.
 bool pre_record_lengths(const int *s, int pos, int *ni, int *nr);
+
+// Maps model's start point x0 into xOut (record->nReducedCols values) through the
+// model's presolve record: the row slacks at x0 are computed here.  False when the
+// rows cannot be evaluated, the record cannot be read or memory runs out.
+bool pre_map_model_start_point(KXmodel model, const PresolveRecord *record, const double *x0,
+                               double *xOut);
