@@ -58,28 +58,29 @@ struct Outcome {
   double obj = 0;
   std::string log;
   Kkt kkt;
-  std::vector<double> x;
-  int rowsLeft = -1, colsLeft = -1;  // sizes of the last pass line, -1 when none
+  int rowsLeft = -1;  // rows of the last pass line, -1 when there is none
 };
 
 void collect(KXmodel, const char *line, void *data) {
   static_cast<std::string *>(data)->append(line);
 }
 
-// Sizes printed by the last pass line of the log ("\n tag rows cols nnz time").
-void last_sizes(const std::string &log, int *rows, int *cols) {
-  *rows = *cols = -1;
+// Rows printed by the pass lines of the log ("\n tag rows cols nnz time"): those of the
+// first line with the given tag, or of the last pass line when tag is null.
+int logged_rows(const std::string &log, const char *tag) {
+  int rows = -1;
   size_t pos = 0;
   while ((pos = log.find("\n ", pos)) != std::string::npos) {
-    char tag[8] = {0};
+    char t[8] = {0};
     int r = 0, c = 0, z = 0;
-    if (std::sscanf(log.c_str() + pos + 2, "%7s %d %d %d", tag, &r, &c, &z) == 4 &&
-        std::string(tag).size() == 3) {
-      *rows = r;
-      *cols = c;
+    if (std::sscanf(log.c_str() + pos + 2, "%7s %d %d %d", t, &r, &c, &z) == 4 &&
+        std::string(t).size() == 3) {
+      if (tag && std::string(t) == tag) return r;
+      if (!tag) rows = r;
     }
     pos += 2;
   }
+  return tag ? -1 : rows;
 }
 
 Outcome run(const Lp &p, int level) {
@@ -93,10 +94,8 @@ Outcome run(const Lp &p, int level) {
   if (o.status == KX_STATUS_BASIC_OPTIMAL) {
     EXPECT_EQ(KXgetObjective(em.model, &o.obj), 0);
     o.kkt = check_solution(em.model);
-    o.x.resize(p.c.size());
-    EXPECT_EQ(KXgetPrimalSolution(em.model, o.x.data()), 0);
   }
-  last_sizes(o.log, &o.rowsLeft, &o.colsLeft);
+  o.rowsLeft = logged_rows(o.log, nullptr);
   return o;
 }
 
@@ -114,68 +113,85 @@ void expect_optimal(const Outcome &o, const Outcome &ref, int rows) {
 struct Case {
   const char *name;
   Lp lp;
-  int level;      // the level bits that reach the reduction
-  int rowsLeft;   // rows of the last pass line at that level (-1: not checked)
+  int level;        // the level bits that reach the reduction
+  const char *tag;  // pass line whose row count shows the reduction (null: the last)
+  int rows;         // rows on that line
 };
 
-// Each model is built so that the named reduction acts at the given level (or, for the
-// guards, is refused; the sizes left show which).
 std::vector<Case> cases() {
   return {
-      // x0 + x1 <= 0 forces x0 = x1 = 0; x1 + x2 = 3 is then a singleton equality that
-      // fixes x2 = 3, and x1 + x2 + x3 + x4 = 5 is left as the doubleton x2 + x3 + x4
-      // ... with x2 fixed: x3 + x4 = 2, x4 a singleton, substituted onto x3.
+      // x0 + x1 <= 0 forces x0 = x1 = 0 ('spb').  Its columns' rows follow at once:
+      // x1 + x2 = 3 fixes x2 = 3; x1 + x3 + x4 = 2 becomes the doubleton x3 + x4 = 2,
+      // whose singleton x4 goes onto x3 (now in [0, 2]); x0 + x2 + x5 <= 9 becomes
+      // x5 + s = 6 and its slack goes onto x5.  Only x3 + x5 >= 1 is left.
       {"forcing_row_then_singleton_and_doubleton_rows",
-       {KX_MIN, {{1, 1, 0, 0, 0, 0}, {0, 1, 1, 0, 0, 0}, {0, 1, 0, 1, 1, 0}, {0, 0, 0, 1, 0, 1}, {1, 0, 1, 0, 0, 1}},
+       {KX_MIN, {{1, 1, 0, 0, 0, 0}, {0, 1, 1, 0, 0, 0}, {0, 1, 0, 1, 1, 0},
+                 {0, 0, 0, 1, 0, 1}, {1, 0, 1, 0, 0, 1}},
         "LEEGL", {0, 3, 2, 1, 9}, {1, 2, -1, 1, 3, 2}, {0, 0, 0, 0, 0, 0}, {4, 4, 4, 4, 4, 4}},
-       6, -1},
-      // The same at the level of the simple passes alone: the core reductions find the
-      // singleton row and the column reductions the doubleton with a column singleton.
-      {"singleton_equality_row",
-       {KX_MAX, {{1, 1, 0}, {0, 1, 0}, {1, 0, 1}}, "LEL", {6, 2, 5}, {1, 1, 1},
-        {0, 0, 0}, {10, 10, 10}},
-       2, 0},
+       6, "spb", 1},
       // x2 only in the equality x0 + x1 - x2 = -1 with x0 in [0, 3], x1 in [0, 4]: the row
       // keeps x2 in [1, 8] inside its bounds [0, 10], so x2 is implied free and goes
       // with the row, its cost moving onto x0 and x1.
       {"implied_free_singleton",
        {KX_MAX, {{1, 1, -1}, {1, -1, 0}, {2, 1, 0}}, "ELL", {-1, 1, 6}, {2, 1, -1},
         {0, 0, 0}, {3, 4, 10}},
-       2, -1},
+       2, "sp1", 2},
       // x1 is a singleton of the doubleton x0 + 2 x1 = 4 but not implied free (x0 in
       // [0, 6] lets x1 reach -1): it is substituted onto x0, whose bounds become [0, 4].
       {"doubleton_with_column_singleton",
        {KX_MIN, {{1, 2, 0}, {1, 0, 1}, {1, 0, -1}}, "EGL", {4, 3, 1}, {1, -3, 2},
         {0, 0, 0}, {6, 10, 5}},
-       2, -1},
-      // x0 + x1 = 3 with x0 also in row 1 and x1 in row 2 (no column singleton): x0 is
-      // substituted out through the row and row 1 gets x1 in its place.  With the
-      // elimination bit the core reductions take doubletons.
+       2, "sp1", 2},
+      // x0 + 10 x1 = 5 with the singleton x0 in [0, 1]: x1 would get coefficient 10
+      // against a pivot of 1, which the stability test refuses; nothing else applies.
+      {"doubleton_refused_by_stability",
+       {KX_MIN, {{1, 10, 0}, {0, 1, 1}}, "EL", {5, 8}, {1, -1, -1}, {0, 0, 0}, {1, 10, 5}},
+       2, nullptr, 2},
+      // The same with coefficient 5 (at most 5 |a_c| + 1): x0 goes onto x1, and the
+      // rest follows.
+      {"doubleton_accepted_by_stability",
+       {KX_MIN, {{1, 5, 0}, {0, 1, 1}}, "EL", {5, 8}, {1, -1, -1}, {0, 0, 0}, {1, 10, 5}},
+       2, nullptr, 0},
+      // x0 + x1 = 3 with x0 also in row 1 and x1 also in row 2 (no column singleton): x0
+      // goes out through the row and row 1 gets x1 in its place.  The core reductions
+      // take such doubletons once the elimination bit is on.
       {"doubleton_with_second_row",
        {KX_MIN, {{1, 1, 0, 0}, {2, 0, 1, 0}, {0, 1, 0, 1}, {0, 0, 1, 1}}, "ELGL",
         {3, 8, 1, 6}, {-1, 2, 1, -2}, {0, 0, 0, 0}, {3, 3, 5, 5}},
-       18, -1},
+       18, "sp1", 3},
       // The same with row 1 = 2 x0 + 2 x1 + x2 <= 10: x1's new coefficient there is
-      // 2 - 1 * 2 / 1 = 0 and is dropped; row 1 keeps x2 alone.
+      // 2 - 1 * 2 / 1 = 0 and is dropped, leaving x2 <= 4, a bound.
       {"doubleton_second_row_coefficient_cancels",
        {KX_MAX, {{1, 1, 0, 0}, {2, 2, 1, 0}, {0, 1, 0, 1}, {0, 0, 1, 1}}, "ELGL",
         {3, 10, 1, 6}, {1, 2, 1, 1}, {0, 0, 0, 0}, {3, 3, 5, 5}},
-       18, -1},
+       18, "sp1", 2},
+      // x1 = -1e9 - x0 - x2 with x0, x2 in [0, 0.5]: the row implies x1 >= -1e9 - 1,
+      // beyond 1e8, while x1's own bound -1e10 is not farther out by a factor 1e8: x1
+      // is not taken as implied free.  Its row has three entries, so it stays.
+      {"implied_bound_beyond_1e8",
+       {KX_MIN, {{1, 1, 1}, {1, 0, 1}}, "EG", {-1e9, 0.5}, {1, -1, 2}, {0, -1e10, 0},
+        {0.5, INF, 0.5}},
+       2, nullptr, 2},
+      // The same with x1 >= -1e18, 1e8 times farther out than -1e9 - 1: implied free.
+      {"implied_bound_beyond_1e8_far_own_bound",
+       {KX_MIN, {{1, 1, 1}, {1, 0, 1}}, "EG", {-1e9, 0.5}, {1, -1, 2}, {0, -1e18, 0},
+        {0.5, INF, 0.5}},
+       2, "sp1", 1},
       // Empty columns: x2 appears in no row, with a cost of each sign and zero.
       {"empty_column_positive_cost",
-       {KX_MIN, {{1, 1, 0}}, "G", {2}, {1, 1, 3}, {0, 0, -5}, {4, 4, 3}}, 2, -1},
+       {KX_MIN, {{1, 1, 0}}, "G", {2}, {1, 1, 3}, {0, 0, -5}, {4, 4, 3}}, 2, nullptr, 0},
       {"empty_column_negative_cost",
-       {KX_MIN, {{1, 1, 0}}, "G", {2}, {1, 1, -3}, {0, 0, -5}, {4, 4, 3}}, 2, -1},
+       {KX_MIN, {{1, 1, 0}}, "G", {2}, {1, 1, -3}, {0, 0, -5}, {4, 4, 3}}, 2, nullptr, 0},
       {"empty_column_zero_cost",
-       {KX_MAX, {{1, 1, 0}}, "L", {2}, {1, 1, 0}, {0, 0, -5}, {4, 4, 3}}, 2, -1},
+       {KX_MAX, {{1, 1, 0}}, "L", {2}, {1, 1, 0}, {0, 0, -5}, {4, 4, 3}}, 2, nullptr, 0},
       {"empty_free_column_zero_cost",
-       {KX_MIN, {{1, -1, 0}}, "G", {-2}, {1, 1, 0}, {0, 0, -INF}, {4, 4, INF}}, 2, -1},
+       {KX_MIN, {{1, -1, 0}}, "G", {-2}, {1, 1, 0}, {0, 0, -INF}, {4, 4, INF}}, 2, "sp1", 1},
       // x0 in [2, 2 - 5e-8]: crossed by less than the feasibility tolerance, merged at the
       // midpoint and fixed.
       {"crossed_bounds_within_tolerance",
        {KX_MIN, {{1, 1, 1}, {1, -1, 0}}, "GL", {3, 1}, {1, 2, 3}, {2, 0, 0},
         {2 - 5e-8, 5, 5}},
-       2, -1},
+       2, "sp1", 1},
   };
 }
 
@@ -189,14 +205,105 @@ TEST(PresolveReductions, EachReductionMatchesNoPresolve) {
     ASSERT_EQ(off.status, KX_STATUS_BASIC_OPTIMAL);
     const Outcome alone = run(k.lp, k.level);
     expect_optimal(alone, off, rows);
-    if (k.rowsLeft >= 0) {
-      EXPECT_EQ(alone.rowsLeft, k.rowsLeft) << alone.log;
-    }
+    EXPECT_EQ(k.tag ? logged_rows(alone.log, k.tag) : alone.rowsLeft, k.rows) << alone.log;
     const Outcome all = run(k.lp, kFull);
     expect_optimal(all, off, rows);
-    auto passes = [](const std::string &l) { return l.substr(0, l.find("Number of") < l.find("Used") ? l.find("Number of") : l.find("Used")); };
-    std::printf("%s: %s\n---\n%s\n", k.name, passes(alone.log).c_str(), passes(all.log).c_str());
   }
+}
+
+// x0 + x1 <= 0 forces x1 = 0, after which x1 + x2 = 7 asks x2 in [0, 4] for 7: the
+// model is infeasible with every level that reaches the reductions behind the forcing
+// row.
+TEST(PresolveReductions, SingletonRowLeftByAForcingRowIsInfeasible) {
+  const Lp p{KX_MIN, {{1, 1, 0}, {0, 1, 1}, {1, 0, 1}}, "LEL", {0, 7, 9}, {1, 1, 1},
+             {0, 0, 0}, {4, 4, 4}};
+  const Outcome off = run(p, 0);
+  ASSERT_EQ(off.rc, 0);
+  EXPECT_EQ(off.status, KX_STATUS_INFEASIBLE);
+  for (const int level : {2, 6, kFull}) {
+    SCOPED_TRACE(level);
+    const Outcome on = run(p, level);
+    ASSERT_EQ(on.rc, 0);
+    EXPECT_EQ(on.status, KX_STATUS_INFEASIBLE);
+  }
+}
+
+// A random bounded LP built around short rows (see the test below).
+Lp random_lp(std::mt19937 &gen) {
+  std::uniform_real_distribution<double> U(-1.0, 1.0);
+  const int m = 3 + static_cast<int>(gen() % 6), n = 3 + static_cast<int>(gen() % 7);
+  Lp p;
+  p.sense = gen() % 2 ? KX_MIN : KX_MAX;
+  p.a.assign(m, std::vector<double>(n, 0.0));
+  auto coef = [&] {
+    double v = std::round(8 * U(gen)) / 2;
+    return v == 0.0 ? 1.0 : v;
+  };
+  for (int i = 0; i < m; ++i) {
+    const int kind = static_cast<int>(gen() % 4);
+    if (kind <= 1) {
+      // A short row: one or two entries.
+      const int len = 1 + kind, j0 = static_cast<int>(gen() % n);
+      p.a[i][j0] = coef();
+      if (len == 2) p.a[i][(j0 + 1 + gen() % (n - 1)) % n] = coef();
+    } else {
+      for (int j = 0; j < n; ++j)
+        if (gen() % 100 < 40) p.a[i][j] = coef();
+    }
+  }
+  // Columns that should be singletons lose all but one of their entries.
+  for (int j = 0; j < n; ++j) {
+    if (gen() % 3 != 0) continue;
+    int keep = -1;
+    for (int i = 0; i < m; ++i)
+      if (p.a[i][j] != 0.0 && (keep < 0 || gen() % 2)) keep = i;
+    for (int i = 0; i < m; ++i)
+      if (i != keep) p.a[i][j] = 0.0;
+  }
+  p.c.resize(n);
+  p.l.resize(n);
+  p.u.resize(n);
+  std::vector<double> x0(n);
+  for (int j = 0; j < n; ++j) {
+    p.c[j] = std::round(6 * U(gen));
+    const int kind = static_cast<int>(gen() % 12);
+    p.l[j] = std::round(3 * U(gen)) - 1;
+    p.u[j] = p.l[j] + 1 + static_cast<double>(gen() % 4);
+    if (kind == 0) p.l[j] = -INF;
+    if (kind == 1) p.u[j] = INF;
+    if (kind == 2) {
+      p.l[j] = -INF;
+      p.u[j] = INF;
+    }
+    if (kind == 3) p.u[j] = p.l[j];
+    x0[j] = p.l[j] <= -INF ? (p.u[j] >= INF ? 0.5 : p.u[j] - 0.5)
+                           : p.u[j] >= INF ? p.l[j] + 0.5 : 0.5 * (p.l[j] + p.u[j]);
+  }
+  for (int i = 0; i < m; ++i) {
+    double act = 0;
+    int len = 0;
+    for (int j = 0; j < n; ++j) {
+      act += p.a[i][j] * x0[j];
+      len += p.a[i][j] != 0.0;
+    }
+    const int s = len <= 2 ? (gen() % 4 ? 0 : 1 + static_cast<int>(gen() % 2))
+                           : static_cast<int>(gen() % 3);
+    p.types += s == 0 ? 'E' : s == 1 ? 'L' : 'G';
+    p.b.push_back(act + (s == 0 ? 0.0 : s == 1 ? std::round(2 * std::fabs(U(gen)))
+                                                 : -std::round(2 * std::fabs(U(gen)))));
+    // Now and then a row of boxed columns sits at one of its activity limits, so that
+    // it forces its columns and leaves short rows behind.
+    double lo = 0, hi = 0;
+    bool boxed = len > 0;
+    for (int j = 0; j < n; ++j) {
+      if (p.a[i][j] == 0.0) continue;
+      if (p.l[j] <= -INF || p.u[j] >= INF) boxed = false;
+      lo += std::min(p.a[i][j] * p.l[j], p.a[i][j] * p.u[j]);
+      hi += std::max(p.a[i][j] * p.l[j], p.a[i][j] * p.u[j]);
+    }
+    if (boxed && len >= 2 && gen() % 2 == 0) p.b[i] = s == 1 ? lo : s == 2 ? hi : gen() % 2 ? lo : hi;
+  }
+  return p;
 }
 
 // Random bounded LPs built around short rows: equality rows of one or two entries,
@@ -205,82 +312,11 @@ TEST(PresolveReductions, EachReductionMatchesNoPresolve) {
 // level, must agree with the solve without presolve.
 TEST(PresolveReductions, RandomShortRowsAndSingletonsAgreeWithNoPresolve) {
   std::mt19937 gen(20261219u);
-  std::uniform_real_distribution<double> U(-1.0, 1.0);
   int solved = 0, reducedAway = 0;
   for (int t = 0; t < 400; ++t) {
     SCOPED_TRACE("model " + std::to_string(t));
-    const int m = 3 + static_cast<int>(gen() % 6), n = 3 + static_cast<int>(gen() % 7);
-    Lp p;
-    p.sense = gen() % 2 ? KX_MIN : KX_MAX;
-    p.a.assign(m, std::vector<double>(n, 0.0));
-    auto coef = [&] {
-      double v = std::round(8 * U(gen)) / 2;
-      return v == 0.0 ? 1.0 : v;
-    };
-    for (int i = 0; i < m; ++i) {
-      const int kind = static_cast<int>(gen() % 4);
-      if (kind <= 1) {
-        // A short row: one or two entries.
-        const int len = 1 + kind, j0 = static_cast<int>(gen() % n);
-        p.a[i][j0] = coef();
-        if (len == 2) p.a[i][(j0 + 1 + gen() % (n - 1)) % n] = coef();
-      } else {
-        for (int j = 0; j < n; ++j)
-          if (gen() % 100 < 40) p.a[i][j] = coef();
-      }
-    }
-    // Columns that should be singletons lose all but one of their entries.
-    for (int j = 0; j < n; ++j) {
-      if (gen() % 3 != 0) continue;
-      int keep = -1;
-      for (int i = 0; i < m; ++i)
-        if (p.a[i][j] != 0.0 && (keep < 0 || gen() % 2)) keep = i;
-      for (int i = 0; i < m; ++i)
-        if (i != keep) p.a[i][j] = 0.0;
-    }
-    p.c.resize(n);
-    p.l.resize(n);
-    p.u.resize(n);
-    std::vector<double> x0(n);
-    for (int j = 0; j < n; ++j) {
-      p.c[j] = std::round(6 * U(gen));
-      const int kind = static_cast<int>(gen() % 12);
-      p.l[j] = std::round(3 * U(gen)) - 1;
-      p.u[j] = p.l[j] + 1 + static_cast<double>(gen() % 4);
-      if (kind == 0) p.l[j] = -INF;
-      if (kind == 1) p.u[j] = INF;
-      if (kind == 2) {
-        p.l[j] = -INF;
-        p.u[j] = INF;
-      }
-      if (kind == 3) p.u[j] = p.l[j];
-      x0[j] = p.l[j] <= -INF ? (p.u[j] >= INF ? 0.5 : p.u[j] - 0.5)
-                             : p.u[j] >= INF ? p.l[j] + 0.5 : 0.5 * (p.l[j] + p.u[j]);
-    }
-    for (int i = 0; i < m; ++i) {
-      double act = 0;
-      int len = 0;
-      for (int j = 0; j < n; ++j) {
-        act += p.a[i][j] * x0[j];
-        len += p.a[i][j] != 0.0;
-      }
-      const int s = len <= 2 ? (gen() % 4 ? 0 : 1 + static_cast<int>(gen() % 2))
-                             : static_cast<int>(gen() % 3);
-      p.types += s == 0 ? 'E' : s == 1 ? 'L' : 'G';
-      p.b.push_back(act + (s == 0 ? 0.0 : s == 1 ? std::round(2 * std::fabs(U(gen)))
-                                                   : -std::round(2 * std::fabs(U(gen)))));
-      // Now and then a row of boxed columns sits at one of its activity limits, so that
-      // it forces its columns and leaves short rows behind.
-      double lo = 0, hi = 0;
-      bool boxed = len > 0;
-      for (int j = 0; j < n; ++j) {
-        if (p.a[i][j] == 0.0) continue;
-        if (p.l[j] <= -INF || p.u[j] >= INF) boxed = false;
-        lo += std::min(p.a[i][j] * p.l[j], p.a[i][j] * p.u[j]);
-        hi += std::max(p.a[i][j] * p.l[j], p.a[i][j] * p.u[j]);
-      }
-      if (boxed && len >= 2 && gen() % 2 == 0) p.b[i] = s == 1 ? lo : s == 2 ? hi : gen() % 2 ? lo : hi;
-    }
+    const Lp p = random_lp(gen);
+    const int m = static_cast<int>(p.b.size());
     const Outcome off = run(p, 0);
     ASSERT_EQ(off.rc, 0);
     for (const int level : {kFull, 2, 6, 8, 18, 32, 40}) {
@@ -298,4 +334,37 @@ TEST(PresolveReductions, RandomShortRowsAndSingletonsAgreeWithNoPresolve) {
   }
   EXPECT_GE(solved, 180);
   EXPECT_GE(reducedAway, 40) << solved;
+}
+
+// The same kind of models solved first without presolve and then again with it: the
+// second presolve starts from the basis of the first solve (the substitutions and
+// fixings carry the start statuses), and the postsolved result must still satisfy the
+// optimality conditions with one basic entry per row.
+TEST(PresolveReductions, RandomResolvesFromAStartBasis) {
+  std::mt19937 gen(20261220u);
+  int solved = 0;
+  for (int t = 0; t < 200; ++t) {
+    SCOPED_TRACE("model " + std::to_string(t));
+    const Lp p = random_lp(gen);
+    const int m = static_cast<int>(p.b.size());
+    for (const int level : {kFull, 6}) {
+      SCOPED_TRACE("level " + std::to_string(level));
+      EnvModel em;
+      Outcome off, on;
+      ASSERT_EQ(load(em.model, p), 0);
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+      ASSERT_EQ(KXoptimize(em.model, KX_METHOD_AUTO, &off.status), 0);
+      if (off.status != KX_STATUS_BASIC_OPTIMAL) break;
+      ASSERT_EQ(KXgetObjective(em.model, &off.obj), 0);
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, level), 0);
+      on.rc = KXoptimize(em.model, KX_METHOD_AUTO, &on.status);
+      if (on.status == KX_STATUS_BASIC_OPTIMAL) {
+        EXPECT_EQ(KXgetObjective(em.model, &on.obj), 0);
+        on.kkt = check_solution(em.model);
+      }
+      expect_optimal(on, off, m);
+      if (level == kFull) ++solved;
+    }
+  }
+  EXPECT_GE(solved, 90);
 }
