@@ -368,3 +368,39 @@ TEST(PresolveReductions, RandomResolvesFromAStartBasis) {
   }
   EXPECT_GE(solved, 90);
 }
+
+// A quadratic equality x0^2 + x1^2 - x2 + x3 = 1 (x3 fixed at 1) whose linear
+// singleton x2 (no lower bound) the objective pushes down: at an optimum the row holds
+// with equality anyway, so presolve relaxes it to x0^2 + x1^2 - x2 <= 0, a convex row
+// the barrier accepts.  The optimum of min x0 + x1 + x2 + x3 is x0 = x1 = -1/2,
+// x2 = 1/2, objective 1/2.
+TEST(PresolveReductions, QuadraticEqualityRelaxedByItsPushedSingleton) {
+  EnvModel em;
+  const double c[] = {1, 1, 1, 1}, b[] = {1}, l[] = {-5, -5, -INF, 1}, u[] = {5, 5, 100, 1};
+  const double a[] = {-1, 1};
+  const int beg[] = {0, 0, 0, 1, 2}, idx[] = {0, 0};
+  ASSERT_EQ(KXloadLPData(em.model, 1, 4, KX_MIN, 0.0, c, b, "E", 2, beg, nullptr, a, idx, l, u),
+            0);
+  const int qr[] = {0, 0}, q1[] = {0, 1}, q2[] = {0, 1};
+  const double qv[] = {2, 2};
+  ASSERT_EQ(KXloadQCData(em.model, 2, qr, q1, q2, qv), 0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 2), 0);
+  int status = 0;
+  ASSERT_EQ(KXoptimize(em.model, KX_METHOD_BARRIER, &status), 0);
+  ASSERT_EQ(status, KX_STATUS_OPTIMAL);
+  double x[4], obj = 0;
+  ASSERT_EQ(KXgetPrimalSolution(em.model, x), 0);
+  ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
+  EXPECT_NEAR(obj, 0.5, 1e-6);
+  EXPECT_NEAR(x[0], -0.5, 1e-5);
+  EXPECT_NEAR(x[1], -0.5, 1e-5);
+  EXPECT_NEAR(x[2], 0.5, 1e-5);
+  EXPECT_NEAR(x[0] * x[0] + x[1] * x[1] - x[2] + x[3], 1.0, 1e-6);
+  // Without presolve the equality is not convex.
+  EnvModel off;
+  ASSERT_EQ(KXloadLPData(off.model, 1, 4, KX_MIN, 0.0, c, b, "E", 2, beg, nullptr, a, idx, l, u),
+            0);
+  ASSERT_EQ(KXloadQCData(off.model, 2, qr, q1, q2, qv), 0);
+  ASSERT_EQ(KXsetModelIntParameter(off.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+  EXPECT_EQ(KXoptimize(off.model, KX_METHOD_BARRIER, &status), KXERR_MODEL_NOT_CONVEX);
+}
