@@ -109,13 +109,15 @@ TEST(Presolve, SmallModelsMatchTheSolveWithoutPresolve) {
 }
 
 // An empty column whose cost improves without limit proves only that the dual is
-// infeasible; here the rows are infeasible as well, so "unbounded" would be wrong.
+// infeasible; here the rows are infeasible as well, so "unbounded" would be wrong.  The
+// forcing row x0 <= 0 leaves x0 >= 1 a singleton row that presolve may also prove
+// infeasible.
 TEST(Presolve, DualInfeasibleColumnGivesInfeasibleOrUnbounded) {
   const Case k{"dual_infeasible", KX_MIN, {{1, 0}, {1, 0}}, "GL", {1, 0}, {1, -1},
                {0, 0}, {INF, INF}, KX_STATUS_INFORUNB};
   const Outcome on = run(k, -1, nullptr);
   ASSERT_EQ(on.rc, 0);
-  EXPECT_EQ(on.status, KX_STATUS_INFORUNB);
+  EXPECT_TRUE(on.status == KX_STATUS_INFORUNB || on.status == KX_STATUS_INFEASIBLE) << on.status;
 }
 
 // Every column is fixed and the rows left over are empty, one of them with a

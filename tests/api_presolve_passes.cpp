@@ -295,5 +295,7 @@ TEST(PresolvePasses, RandomForcingRowsAgreeWithNoPresolve) {
     if (off.status == KX_STATUS_BASIC_OPTIMAL) ++solved;
   }
   EXPECT_GE(solved, 75);
-  EXPECT_GE(forced, 30) << solved;
+  // The column reductions take many of these rows first (doubletons with a column
+  // singleton), so the forcing pass acts in fewer models than it meets.
+  EXPECT_GE(forced, 20) << solved;
 }

@@ -7,10 +7,12 @@
 // (yh = sigma * y, reduced cost sigma * c - a yh).
 // Conflicting dual bounds or a column that would have to move to an infinite bound show
 // a dual infeasibility; the pass then changes nothing and leaves the verdict
-// (unbounded or infeasible) to the solver.
+// (unbounded or infeasible) to the solver.  A fixed column that leaves a row with one
+// entry hands that entry's column to the single-column reductions, whose verdicts
+// (infeasible, unbounded) are passed on.
 #include <cmath>
 
-#include "presolve/presolve_ctx.h"
+#include "presolve/pass_col_reduce.h"
 
 namespace {
 
@@ -133,9 +135,35 @@ int pre_dual_bounds(LpPresolveCtx *ctx) {
     } else {
       continue;
     }
-    if (!pre_fix_col_lp(ctx, ctx->record, j, &ctx->counts, -1, -1, L, U, 0, -1))
+    // A row that holds j alone takes j's reduced cost into its dual.
+    int R = -1;
+    for (const BbEntry &e : w->cols[j]) {
+      if (e.value == 0.0 || !pre_row_live(ctx, e.index)) continue;
+      pre_row_sync(ctx, e.index);
+      if (w->rowNnz[e.index] == 1) {
+        R = e.index;
+        break;
+      }
+    }
+    if (!pre_fix_col_lp(ctx, ctx->record, j, &ctx->counts, R, R, L, U, 0, -1))
       return PRE_R_NOMEM;
     ++fixed;
+    // Rows left with one entry hand that entry's column to the single-column reductions.
+    for (const BbEntry &e : w->cols[j]) {
+      const int i = e.index;
+      if (e.value == 0.0 || !pre_row_live(ctx, i) || (w->rowFlags[i] & BB_ROW_NONLINEAR)) continue;
+      pre_row_sync(ctx, i);
+      if (w->rowNnz[i] != 1) continue;
+      int k = -1;
+      for (const BbEntry &q : w->rows[i])
+        if (q.value != 0.0 && ctx->colCount[q.index] >= 0) {
+          k = q.index;
+          break;
+        }
+      if (k < 0) continue;
+      const int st = pre_col_reduce_lp(k, ctx);
+      if (st < 0 || st > 2) return st;
+    }
   }
   return fixed ? PRE_R_REMOVED : PRE_R_NONE;
 }

@@ -1,10 +1,12 @@
 // The 'dcp' pass, parallel columns: two columns whose coefficients and costs are the
 // same multiple of each other (a_1 = alpha a_2, c_1 = alpha c_2) act only through
 // x_2 + alpha x_1.  Column 1 is merged into column 2, whose bounds widen to the range
-// of that sum; postsolve splits the value back (merged-column record).
+// of that sum; postsolve splits the value back (merged-column record).  When one or two
+// columns of a group are left, they go through the single-column reductions.
 #include <algorithm>
 #include <cmath>
 
+#include "presolve/pass_col_reduce.h"
 #include "presolve/pass_merge_cols.h"
 #include "runtime/dupvec.h"
 
@@ -104,8 +106,17 @@ int pre_dup_columns(LpPresolveCtx *ctx) {
   if (dup_find_duplicates(&view, m, work.data(), link.data(), nullptr, 1, 1e-9) <= 1)
     return PRE_R_NONE;
 
-  int merged = 0;
-  std::vector<int> group;
+  int merged = 0, reduced = 0;
+  std::vector<int> group, order;
+  // The live entries of a column as they stand now: the single-column reductions of
+  // an earlier group may have changed columns of a later one.
+  auto live_sorted = [&](int j) {
+    std::vector<BbEntry> v;
+    for (const BbEntry &e : w->cols[j])
+      if (e.value != 0.0 && pre_row_live(ctx, e.index)) v.push_back(e);
+    std::sort(v.begin(), v.end(), [](const BbEntry &a, const BbEntry &b) { return a.index < b.index; });
+    return v;
+  };
   for (int h = 0; h < n; ++h) {
     if (link[h] >= 0 || link[h] == -h - 1) continue;
     group.clear();
@@ -118,7 +129,7 @@ int pre_dup_columns(LpPresolveCtx *ctx) {
     for (size_t t = 1; t < group.size(); ++t) {
       const int j1 = group[t];
       if (!mergeable(ctx, j1) || !mergeable(ctx, j2)) continue;
-      const double alpha = ratio(cols[j1], cols[j2]);
+      const double alpha = ratio(live_sorted(j1), live_sorted(j2));
       if (alpha == 0.0 || !std::isfinite(alpha)) continue;
       const double c1 = ctx->cost[j1], c2 = ctx->cost[j2];
       if (std::fabs(c1 - alpha * c2) > 1e-12 * (1.0 + std::fabs(c1))) continue;
@@ -126,6 +137,20 @@ int pre_dup_columns(LpPresolveCtx *ctx) {
       if (st == PRE_R_NOMEM) return st;
       ++merged;
     }
+    // One or two columns of the group left: the single-column reductions, taking the
+    // group's first two columns and then the others from the back.
+    order.clear();
+    for (size_t t = 0; t < group.size() && t < 2; ++t) order.push_back(group[t]);
+    for (size_t t = group.size(); t > 2; --t) order.push_back(group[t - 1]);
+    int live = 0;
+    for (const int j : order) live += ctx->colCount[j] >= 0;
+    if (live < 1 || live > 2) continue;
+    for (const int j : order) {
+      if (ctx->colCount[j] < 0) continue;
+      const int st = pre_col_reduce_lp(j, ctx);
+      if (st < 0 || st > 2) return st;
+      if (st) ++reduced;
+    }
   }
-  return merged ? PRE_R_REMOVED : PRE_R_NONE;
+  return merged ? PRE_R_REMOVED : reduced ? PRE_R_CHANGED : PRE_R_NONE;
 }

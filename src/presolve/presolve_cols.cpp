@@ -1,9 +1,12 @@
 // Column reductions of the simple pass group: crossed bounds, empty columns fixed at
-// the bound their cost prefers, columns whose bounds have met, and implied-free column
-// singletons of an equality row, which are substituted out together with their row.
+// the bound their cost prefers, implied-free column singletons of an equality row
+// (substituted out together with their row, or through a doubleton row onto its other
+// column), nonlinear equality rows relaxed by a column singleton that the objective
+// pushes, and columns whose bounds have met.
 #include <cmath>
 
-#include "presolve/presolve_ctx.h"
+#include "presolve/pass_col_reduce.h"
+#include "simplex/lp_options.h"
 
 namespace {
 
@@ -12,52 +15,72 @@ bool eligible(const LpPresolveCtx *ctx, int j) {
          !(ctx->isInt && ctx->isInt[j]);
 }
 
-// Column j appears only in equality row r (coefficient a) and the rest of the row
-// keeps it within its bounds: j is computed from the row in postsolve, the row goes,
-// and j's cost moves onto the other columns of the row (c_q -= c_j a_q / a).  The
-// duals follow from y_r = c_j / a with j basic and the row's slack nonbasic.
-bool implied_free_singleton(LpPresolveCtx *ctx, int j, int *row, double *coef) {
+// Whether row r (an equality holding column j with coefficient a) implies j's bounds.
+// The rest of the row keeps a x_j within [maxResidual', minResidual'] when the sides
+// are complete.  A bound beyond +-1e28 counts as implied only when it is no bound at
+// all; an implied bound beyond 1e8 in magnitude only when the column's own bound is
+// farther out by a factor of 1e8.
+void implied_bounds(LpPresolveCtx *ctx, int j, int r, double a, bool *impL, bool *impU) {
   BbLpData *w = ctx->work;
-  if (j >= w->nModelCols || pre_has_basis(ctx)) return false;
-  int r = -1;
-  double a = 0.0;
-  pre_col_first_live_entry(ctx, j, &r, &a);
-  if (r < 0 || w->rowSense[r] != 'E' || (w->rowFlags[r] & BB_ROW_NONLINEAR)) return false;
-  if (std::fabs(a) < 1e-7 || pre_row_live_entries(ctx, r) < 2) return false;
-  prop_activity_reset_row(w, r, ctx->rhs.data(), ctx->colCount);
-  double lo, up;
-  prop_implied_col_bounds(w, r, j, a, &lo, &up);
+  if (w->rowFlags[r] & BB_ROW_INEXACT) prop_activity_reset_row(w, r, ctx->rhs.data(), ctx->colCount);
   const double L = ctx->lb[j], U = ctx->ub[j];
-  const bool loOk = L <= -BB_INF || (lo > -BB_INF && lo >= L - 1e-12 * (1.0 + std::fabs(L)));
-  const bool upOk = U >= BB_INF || (up < BB_INF && up <= U + 1e-12 * (1.0 + std::fabs(U)));
-  if (!loOk || !upOk) return false;
-  *row = r;
-  *coef = a;
-  return true;
+  const BbRowRest rest = prop_row_activity_remove(w, r, a, L, U);
+  if (L <= -BB_ACT_INF) {
+    *impL = L <= -BB_INF;
+  } else {
+    const bool from = a > 0.0 ? rest.maxComplete : rest.minComplete;
+    const double t = from ? (a > 0.0 ? rest.maxResidual : rest.minResidual) / a : -BB_INF;
+    *impL = from && t >= L && (t >= -1e8 || t >= L / 1e8);
+  }
+  if (U >= BB_ACT_INF) {
+    *impU = U >= BB_INF;
+  } else {
+    const bool from = a > 0.0 ? rest.minComplete : rest.maxComplete;
+    const double t = from ? (a > 0.0 ? rest.minResidual : rest.maxResidual) / a : BB_INF;
+    *impU = from && t <= U && (t <= 1e8 || t <= U / 1e8);
+  }
 }
 
+// Column j appears only in equality row r (coefficient a) and the row implies its
+// bounds: j is computed from the row in postsolve, the row goes, and j's cost moves
+// onto the other columns of the row (c_q -= c_j a_q / a).  The duals follow from
+// y_r = c_j / a with j basic and the row's slack nonbasic.
 int substitute_singleton(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts,
                          int j, int r, double a) {
   BbLpData *w = ctx->work;
   if (!pre_push_col_from_row(ctx, record, r, j, -1)) return PRE_R_NOMEM;
-  const double cj = ctx->cost[j];
-  if (cj != 0.0) {
-    for (const BbEntry &e : w->rows[r])
-      if (e.index != j && e.value != 0.0 && ctx->colCount[e.index] >= 0)
-        ctx->cost[e.index] -= cj * e.value / a;
-    w->objConstant += cj * ctx->rhs[r] / a;
-  }
-  ctx->colCount[j] = -1;
-  counts->cols -= 1;
-  counts->nnz -= 1;
+  const double y = -ctx->cost[j] / a;
+  for (const BbEntry &e : w->rows[r])
+    if (e.index != j && e.value != 0.0 && ctx->colCount[e.index] >= 0)
+      ctx->cost[e.index] += e.value * y;
   if (!pre_remove_row_lp(r, ctx, record, counts, 1)) return PRE_R_NOMEM;
+  counts->cols -= 1;
+  ctx->colCount[j] = -1;
+  w->objConstant -= ctx->rhs[r] * y;
   return PRE_R_REMOVED;
+}
+
+// A nonlinear equality row holding the linear column singleton j (coefficient a) whose
+// cost drives it towards a missing bound: the row holds with equality at an optimum
+// anyway, so it becomes the inequality that the move of j would tighten.
+bool relax_nonlinear_row(LpPresolveCtx *ctx, int j, int r, double a) {
+  BbLpData *w = ctx->work;
+  const double c = ctx->cost[j], sc = w->objSign * c;
+  if (w->rowSense[r] != 'E' || !(std::fabs(c) > ctx->options->dAijZeroTol)) return false;
+  char t = 0;
+  if (sc >= 0.0 && ctx->lb[j] <= -BB_INF) t = a <= 0.0 ? 'L' : 'G';
+  else if (sc < 0.0 && ctx->ub[j] >= BB_INF) t = a <= 0.0 ? 'G' : 'L';
+  if (!t) return false;
+  w->rowSense[r] = t;
+  w->rowNnz[r] += 1;
+  w->rowFlags[r] |= BB_ROW_INEXACT;
+  return true;
 }
 
 }  // namespace
 
 int pre_column_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts,
-                          int) {
+                          int first) {
   BbLpData *w = ctx->work;
   const double tol = ctx->feasTol, z = w->zeroTol, sigma = w->objSign;
   int changed = 0, substituted = 0;
@@ -97,26 +120,50 @@ int pre_column_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCo
       changed = 1;
       continue;
     }
-    if (std::fabs(lb - ub) < z && (!pre_has_basis(ctx) || ctx->colBasis[j] < 0) &&
-        !(w->colFlags[j] & BB_ROW_NONLINEAR)) {
+    if (!first && ctx->colCount[j] == 1 && lb != ub && eligible(ctx, j)) {
+      int r = -1;
+      double a = 0.0;
+      pre_col_first_live_entry(ctx, j, &r, &a);
+      if (r >= 0 && !(w->rowFlags[r] & BB_ROW_NONLINEAR)) {
+        if (std::fabs(a) > z && w->rowSense[r] == 'E') {
+          bool impL = false, impU = false;
+          implied_bounds(ctx, j, r, a, &impL, &impU);
+          const bool basisAllows = !pre_has_basis(ctx) || ctx->colBasis[j] >= 0 ||
+                                   ctx->rowBasis[r] >= 0;
+          // On the quadratic road an inequality keeps its slack column here: the solve
+          // of a reduced quadratic model reports its verdicts (non-convexity) on that
+          // model only, so its rows are not dropped merely for being redundant.
+          const bool slackKept = w->nQuadTerms > 0 && j >= w->nModelCols;
+          if (impL && impU && basisAllows && !slackKept) {
+            if (substitute_singleton(ctx, record, counts, j, r, a) == PRE_R_NOMEM)
+              return PRE_R_NOMEM;
+            substituted = 1;
+            continue;
+          }
+          if (w->rowNnz[r] == 2) {
+            const int st = pre_doubleton_eq_lp(ctx, r);
+            if (st < 0 || st > 2) return st;
+            if (st > 0) substituted = 1;
+          }
+        }
+      } else if (r >= 0 && relax_nonlinear_row(ctx, j, r, a)) {
+        changed = 1;
+      }
+    }
+    // Bounds that met: the column leaves the model at that value.
+    if (ctx->colCount[j] >= 0 && std::fabs(lb - ub) < z &&
+        (!pre_has_basis(ctx) || ctx->colBasis[j] < 0) && !(w->colFlags[j] & BB_ROW_NONLINEAR)) {
       if (lb < ub - z / 1000.0) {
         bool matters = false;
         for (const BbEntry &e : w->cols[j])
-          if (pre_row_live(ctx, e.index) && std::fabs(e.value * (ub - lb)) > tol) matters = true;
+          if (e.value != 0.0 && pre_row_live(ctx, e.index) && std::fabs(e.value * (ub - lb)) > tol)
+            matters = true;
         if (matters) continue;
       }
       const double L = lb, U = ub;
       ub = lb;
       if (U != lb) prop_ub_changed(w, j, U, lb);
       if (!pre_fix_col_lp(ctx, record, j, counts, -1, -1, L, U, 0, -1)) return PRE_R_NOMEM;
-      substituted = 1;
-      continue;
-    }
-    int r = -1;
-    double a = 0.0;
-    if (ctx->colCount[j] == 1 && eligible(ctx, j) && implied_free_singleton(ctx, j, &r, &a)) {
-      const int st = substitute_singleton(ctx, record, counts, j, r, a);
-      if (st == PRE_R_NOMEM) return PRE_R_NOMEM;
       substituted = 1;
     }
   }

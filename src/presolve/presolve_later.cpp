@@ -5,10 +5,12 @@
 // cost has the sign of the bound it sits at and exactly one of the row and its columns
 // becomes basic.  Both variants of the pass share the reduction; with a start basis a
 // row is only taken when the row and its columns hold exactly one basic entry, so the
-// reduced basis keeps one basic entry per row.
+// reduced basis keeps one basic entry per row.  On the linear path the rows of the
+// fixed columns then go through the equality-row reductions: a row left with one or
+// two entries fixes or substitutes its columns, and so on for the columns fixed there.
 #include <cmath>
 
-#include "presolve/presolve_ctx.h"
+#include "presolve/pass_col_reduce.h"
 #include "presolve/presolve_unwind.h"
 
 namespace {
@@ -59,11 +61,31 @@ bool forcing_row(const LpPresolveCtx *ctx, int r, double z, int *marker, Forced 
   return !pre_has_basis(ctx) || basic == 1;
 }
 
-int forcing_pass(LpPresolveCtx *ctx) {
+// The rows of the fixed columns in *fixed (which grows while they are treated) through
+// the equality-row reductions.  0, or a failure code of those reductions.
+int follow_fixed_columns(LpPresolveCtx *ctx, std::vector<int> *fixed, std::vector<char> *marked,
+                         std::vector<int> *touched) {
+  BbLpData *w = ctx->work;
+  std::vector<int> rows;
+  for (size_t q = 0; q < fixed->size(); ++q) {
+    rows.clear();
+    for (const BbEntry &e : w->cols[(*fixed)[q]])
+      if (e.value != 0.0 && pre_row_live(ctx, e.index)) rows.push_back(e.index);
+    if (rows.empty()) continue;
+    const int st = pre_eq_row_pass(ctx, static_cast<int>(rows.size()), rows.data(), fixed, marked,
+                                   touched);
+    if (st < 0 || st > 2) return st;
+  }
+  return 0;
+}
+
+int forcing_pass(LpPresolveCtx *ctx, bool followRows) {
   BbLpData *w = ctx->work;
   PresolveRecord *rec = ctx->record;
   const double z = std::fmax(1e-10, w->zeroTol);
   Forced f;
+  std::vector<int> fixed, touched;
+  std::vector<char> marked;
   int changed = 0;
   for (int r = 0; r < w->nRows; ++r) {
     if (!pre_row_live(ctx, r) || (w->rowFlags[r] & BB_ROW_NONLINEAR)) continue;
@@ -84,11 +106,19 @@ int forcing_pass(LpPresolveCtx *ctx) {
     }
     if (!pre_remove_row_lp(r, ctx, rec, &ctx->counts, 1)) return PRE_R_NOMEM;
     changed = 1;
+    if (followRows) {
+      if (marked.empty()) marked.assign(w->nCols, 0);
+      fixed = f.cols;
+      touched.clear();
+      const int st = follow_fixed_columns(ctx, &fixed, &marked, &touched);
+      if (st) return st;
+      for (const int j : touched) marked[j] = 0;
+    }
   }
   return changed ? PRE_R_CHANGED : PRE_R_NONE;
 }
 
 }  // namespace
 
-int pre_forcing_rows(LpPresolveCtx *ctx) { return forcing_pass(ctx); }
-int pre_implied_fix_cols(LpPresolveCtx *ctx) { return forcing_pass(ctx); }
+int pre_forcing_rows(LpPresolveCtx *ctx) { return forcing_pass(ctx, true); }
+int pre_implied_fix_cols(LpPresolveCtx *ctx) { return forcing_pass(ctx, false); }
