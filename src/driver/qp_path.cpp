@@ -179,6 +179,15 @@ int opt_solve_qp_nlp(KXmodel m, int code) {
     s->nMswGlobalEst = rs->nMswGlobalEst;
   }
   const int p = pre_postsolve_lp(m->pPresolvedModel, m, m->pPresolveRecord, r);
+  // The convexity verdict on the reduced model holds for the full model: its terms
+  // are the full model's, less those of fixed columns.
+  if (R) {
+    int convex = 1;
+    if (KXgetModelIntParameter(R, KX_IPARAM_NLP_CONVEX, &convex) == 0 && convex == 0)
+      (void)KXsetModelIntParameter(m, KX_IPARAM_NLP_CONVEX, 0);
+    if (r == KXERR_MODEL_NOT_CONVEX && m->pSolution)
+      m->pSolution->nModelStatus = KX_STATUS_NUMERICAL_ERROR;
+  }
   if (p == KXERR_INTERNAL_ERROR) {
     // The record could not be mapped back: the full model is solved without presolve
     // (the record and the reduced model are dropped, the next solve presolves again).

@@ -130,11 +130,7 @@ int pre_column_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCo
           implied_bounds(ctx, j, r, a, &impL, &impU);
           const bool basisAllows = !pre_has_basis(ctx) || ctx->colBasis[j] >= 0 ||
                                    ctx->rowBasis[r] >= 0;
-          // On the quadratic road an inequality keeps its slack column here: the solve
-          // of a reduced quadratic model reports its verdicts (non-convexity) on that
-          // model only, so its rows are not dropped merely for being redundant.
-          const bool slackKept = w->nQuadTerms > 0 && j >= w->nModelCols;
-          if (impL && impU && basisAllows && !slackKept) {
+          if (impL && impU && basisAllows) {
             if (substitute_singleton(ctx, record, counts, j, r, a) == PRE_R_NOMEM)
               return PRE_R_NOMEM;
             substituted = 1;
