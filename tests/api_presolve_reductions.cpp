@@ -404,3 +404,29 @@ TEST(PresolveReductions, QuadraticEqualityRelaxedByItsPushedSingleton) {
   ASSERT_EQ(KXsetModelIntParameter(off.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
   EXPECT_EQ(KXoptimize(off.model, KX_METHOD_BARRIER, &status), KXERR_MODEL_NOT_CONVEX);
 }
+
+// The same row without the fixed column: relaxing the equality is the only change
+// presolve makes, and it must still reach the solver.  min x0 + x1 + x2 with
+// x2 >= x0^2 + x1^2 - 1: x0 = x1 = -1/2, x2 = -1/2, objective -3/2.
+TEST(PresolveReductions, RelaxedQuadraticEqualityAloneStillBuildsTheReducedModel) {
+  EnvModel em;
+  const double c[] = {1, 1, 1}, b[] = {1}, l[] = {-5, -5, -INF}, u[] = {5, 5, 100};
+  const double a[] = {-1};
+  const int beg[] = {0, 0, 0, 1}, idx[] = {0};
+  ASSERT_EQ(KXloadLPData(em.model, 1, 3, KX_MIN, 0.0, c, b, "E", 1, beg, nullptr, a, idx, l, u),
+            0);
+  const int qr[] = {0, 0}, q1[] = {0, 1}, q2[] = {0, 1};
+  const double qv[] = {2, 2};
+  ASSERT_EQ(KXloadQCData(em.model, 2, qr, q1, q2, qv), 0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 2), 0);
+  int status = 0;
+  ASSERT_EQ(KXoptimize(em.model, KX_METHOD_BARRIER, &status), 0);
+  ASSERT_EQ(status, KX_STATUS_OPTIMAL);
+  double x[3], obj = 0;
+  ASSERT_EQ(KXgetPrimalSolution(em.model, x), 0);
+  ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
+  EXPECT_NEAR(obj, -1.5, 1e-6);
+  EXPECT_NEAR(x[0], -0.5, 1e-5);
+  EXPECT_NEAR(x[1], -0.5, 1e-5);
+  EXPECT_NEAR(x[0] * x[0] + x[1] * x[1] - x[2], 1.0, 1e-6);
+}

@@ -35,6 +35,13 @@ int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *
     colMap.push_back(j);
   }
   const int newCols = static_cast<int>(colMap.size());
+  // An equality with quadratic terms that the column reductions relaxed to an
+  // inequality changes the model even when every row and column kept its place.
+  if (inPlace && w->nQuadTerms > 0)
+    for (int i = 0; i < w->nRows && inPlace; ++i)
+      if ((w->rowFlags[i] & BB_ROW_NONLINEAR) && model->pachConTypes[i] == 'E' &&
+          (w->rowSense[i] == 'L' || w->rowSense[i] == 'G'))
+        inPlace = false;
   if (inPlace) return 0;
 
   if (w->addedCols > 0) {
