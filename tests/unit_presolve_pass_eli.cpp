@@ -484,6 +484,42 @@ TEST(PresolveEliPass, FirstModeTakesOnlySingletonColumns) {
   expect_consistent(k);
 }
 
+// Columns of nonlinear terms, integer columns and fixed columns are never the column
+// that goes: the free singleton x0 stays when marked; a fixed x0 in a doubleton row
+// lets the other column go through the row instead.
+TEST(PresolveEliPass, MarkedAndFixedColumnsStay) {
+  for (const int mark : {0, 1, 2}) {
+    SCOPED_TRACE(mark);
+    Work k({{1, 1, 1}, {0, 1, -1}}, "EL", {3, 1}, {1, 1, 1}, {-INF, 0, 0}, {INF, 5, 5});
+    signed char isInt[3] = {1, 0, 0};
+    if (mark == 0) k.w.colFlags[0] |= BB_ROW_NONLINEAR;
+    if (mark == 1) k.ctx.isInt = isInt;
+    int inf = 0;
+    EXPECT_EQ(pre_eliminate(&k.ctx, mark == 2 ? 1 : 0, 0, 1000, &inf), mark == 2 ? 1 : 0);
+    EXPECT_EQ(k.ctx.colCount[0] < 0, mark == 2);
+    expect_clean(k);
+  }
+  Work k({{1, 1}, {1, 2}}, "EL", {3, 8}, {1, 1}, {1, 0}, {1, 5});
+  int inf = 0;
+  EXPECT_EQ(pre_eliminate(&k.ctx, 0, 0, 1000, &inf), 1);
+  EXPECT_EQ(k.ctx.colCount[1], -1);
+  // x1 = 3 - x0 goes with x0 as partner; the bounds it leaves on x0 are a point, so x0
+  // is taken out too (record 3 on top of the removed row and record 5).
+  EXPECT_EQ(k.ctx.colCount[0], -1);
+  const int *top = k.rec.intStack + k.rec.intTop;
+  EXPECT_EQ(top[-1], LPU_COL_FIXED);
+  EXPECT_EQ(top[-2], 0);
+  EXPECT_EQ(top[-8], LPU_ROW_REMOVED);
+  EXPECT_EQ(top[-10], LPU_COL_FROM_ROW);
+  EXPECT_EQ(top[-12], 0);  // partner
+  EXPECT_EQ(top[-13], 1);  // the substituted column
+  EXPECT_DOUBLE_EQ(k.ctx.lb[0], 1.0);
+  // x0 + 2 (3 - x0) <= 8 is -x0 <= 2, and x0 = 1 leaves 0 <= 3.
+  EXPECT_DOUBLE_EQ(k.ctx.rhs[1], 3.0);
+  expect_consistent(k);
+  expect_clean(k);
+}
+
 // Without equality rows nothing changes; the matrices come back as the transpose of
 // each other, and nothing is pushed.
 TEST(PresolveEliPass, NoEqualityRowsChangeNothing) {
@@ -503,6 +539,17 @@ TEST(PresolveEliPass, NoEqualityRowsChangeNothing) {
   }
   expect_clean(k);
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(k.w.rowFlags[i] & (ELI_ROW_LISTED | ELI_ROW_DROPPED));
+  // With compactFirst, stale entries (here of a removed row) go and each column lists
+  // its rows in ascending order.
+  k.w.rowFlags[1] |= BB_ROW_REMOVED;
+  std::reverse(k.w.cols[2].begin(), k.w.cols[2].end());
+  EXPECT_EQ(pre_eliminate(&k.ctx, 0, 1, 1000, &inf), 0);
+  expect_clean(k);
+  EXPECT_EQ(k.ctx.colCount[1], 1);
+  ASSERT_EQ(k.w.cols[2].size(), 1u);
+  EXPECT_EQ(k.w.cols[2][0].index, 2);
+  EXPECT_EQ(k.w.cols[0][0].index, 0);
+  EXPECT_EQ(k.w.cols[0][1].index, 2);
 }
 
 // Random sparse models with many equality rows: after the pass both copies agree, the

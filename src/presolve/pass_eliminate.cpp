@@ -294,7 +294,8 @@ int pre_eliminate(LpPresolveCtx *ctx, int firstMode, int compactFirst, int fillP
   BbLpData *w = ctx->work;
   int infeasible = 0;
   if (infeasibleOut) *infeasibleOut = 0;
-  if (compactFirst) pre_compact_matrices(ctx);
+  // Compacted, with both copies listing ascending indices.
+  if (compactFirst) pre_eli_merge(ctx);
 
   EliPass s;
   s.ctx = ctx;
