@@ -222,7 +222,7 @@ TEST(PresolveEliKernel, UnsafePivotsAreRefused) {
   for (const bool tinyFirst : {true, false}) {
     SCOPED_TRACE(tinyFirst);
     const double a0 = tinyFirst ? 1e-9 : 1.0, a1 = tinyFirst ? 1.0 : 1e-9;
-    Work k({{a0, 1}, {a1, 0, 1}}, "EE", {1, 2}, {1, 1, 1}, {-INF, 0, 0}, {INF, 5, 5});
+    Work k({{a0, 1, 0}, {a1, 0, 1}}, "EE", {1, 2}, {1, 1, 1}, {-INF, 0, 0}, {INF, 5, 5});
     EXPECT_EQ(k.attempt(0).ok, 0);
   }
   Work k({{1, 1, 1}}, "E", {2}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1});
