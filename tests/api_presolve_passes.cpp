@@ -76,9 +76,13 @@ std::vector<Case> cases() {
       {"doubleton_equality", "eli", "sp1", 16, KX_MIN,
        {{1, -1, 0}, {1, 1, 1}, {0, 1, 2}}, "EGL", {1, 4, 6}, {1, 2, 1}, {0, 0, 0},
        {5, 3, INF}},
-      // The free column x of x + y + 2z = 3 also appears in two inequalities.
+      // The free column x of x + y + 2z = 3 also appears in two inequalities.  Nine
+      // loose rows y + z <= 50 + t make the model large enough (12 rows) for the
+      // elimination to reach columns of three entries.
       {"free_column_elimination", "eli", "eli", 16, KX_MAX,
-       {{1, 1, 2}, {1, -1, 0}, {1, 0, 1}}, "EGL", {3, -2, 2}, {1, 1, 3}, {-INF, 0, 0},
+       {{1, 1, 2}, {1, -1, 0}, {1, 0, 1}, {0, 1, 1}, {0, 1, 1}, {0, 1, 1}, {0, 1, 1},
+        {0, 1, 1}, {0, 1, 1}, {0, 1, 1}, {0, 1, 1}, {0, 1, 1}},
+       "EGLLLLLLLLLL", {3, -2, 2, 50, 51, 52, 53, 54, 55, 56, 57, 58}, {1, 1, 3}, {-INF, 0, 0},
        {INF, 4, 4}},
       // The free column x meets eight rows: only the widened limits of the full mode
       // reach it, and x = 3 - y1 - z puts z into the seven inequalities.

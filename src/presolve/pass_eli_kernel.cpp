@@ -1,255 +1,505 @@
 // Elimination kernels: pivot choice, acceptance check and substitution of a column
 // through an equality row.  x_j = (b_p - sum_q a_pq x_q) / a_pj goes into every other
-// row of j (fill-in included), into the objective, and, for a doubleton row with a
+// row of j (fill-in included) and into the objective; for a doubleton row with a
 // bounded x_j, j's bounds move onto the other column.
 #include "presolve/pass_eli_kernel.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "model/queries.h"
 
 namespace {
 
-constexpr double kBig = 1e28;
+constexpr double kBig = 1e28;   // a bound at or beyond this magnitude is infinite
+constexpr double kNone = 1e30;  // no bound at all
 
-double zero_tol(const LpPresolveCtx *ctx) { return std::max(ctx->work->zeroTol, 1e-10); }
+bool row_dead(const BbLpData *w, int i) { return (w->rowFlags[i] & BB_ROW_REMOVED) != 0; }
 
-bool col_usable(const LpPresolveCtx *ctx, int j) {
+bool finite_lo(double v) { return v > -kBig; }
+bool finite_hi(double v) { return v < kBig; }
+
+// Entry t of column k leaves the column: its row keeps a zero in its place and the
+// column's last entry moves into the slot.
+void drop_entry(BbLpData *w, EliWork *wk, int k, size_t t) {
+  std::vector<BbEntry> &c = w->cols[k];
+  std::vector<int> &pos = wk->rowPos[k];
+  w->rows[c[t].index][pos[t]].value = 0.0;
+  c[t] = c.back();
+  pos[t] = pos.back();
+  c.pop_back();
+  pos.pop_back();
+}
+
+// Thresholds for a new coefficient of row r.
+struct Limits {
+  double tiny, small, large;
+  bool shortRow;
+};
+
+Limits limits(const LpPresolveCtx *ctx, const EliWork *wk, int r) {
   const BbLpData *w = ctx->work;
-  return ctx->colCount[j] >= 0 && !(w->colFlags[j] & BB_ROW_NONLINEAR) &&
-         !(ctx->isInt && ctx->isInt[j]);
+  const double rm = wk->rowMax[r], zt = wk->zt;
+  Limits l;
+  l.tiny = std::min(std::sqrt(zt) * rm, 1.0) * zt;
+  l.small = std::min(rm, 1.0) * 1000.0 * zt;
+  l.large = std::max(rm, 10.0) * 100.0;
+  l.shortRow = w->rowNnz[r] - std::abs(prop_row_sense_code(w, r)) <= 3;
+  return l;
 }
 
-bool is_slack(const LpPresolveCtx *ctx, int j) { return j >= ctx->work->nModelCols; }
-
-// Live entries of column j (live rows, nonzero values).
-std::vector<BbEntry> col_live(const LpPresolveCtx *ctx, int j) {
-  std::vector<BbEntry> out;
-  for (const BbEntry &e : ctx->work->cols[j])
-    if (e.value != 0.0 && pre_row_live(ctx, e.index)) out.push_back(e);
-  return out;
-}
-
-// Live entries of row i (live columns, nonzero values).
-std::vector<BbEntry> row_live(const LpPresolveCtx *ctx, int i) {
-  std::vector<BbEntry> out;
-  for (const BbEntry &e : ctx->work->rows[i])
-    if (e.value != 0.0 && ctx->colCount[e.index] >= 0) out.push_back(e);
-  return out;
-}
-
-double row_max(const LpPresolveCtx *ctx, int i) {
-  double m = 0.0;
-  for (const BbEntry &e : ctx->work->rows[i])
-    if (e.value != 0.0 && ctx->colCount[e.index] >= 0) m = std::max(m, std::fabs(e.value));
-  return m;
-}
-
-// Coefficient of column q in row r (0 when absent).
-double coef_of(const LpPresolveCtx *ctx, int q, int r) {
-  for (const BbEntry &e : ctx->work->cols[q])
-    if (e.index == r) return e.value;
-  return 0.0;
-}
-
-// Sets the coefficient of column q in row r in both copies of the matrix.
-void set_coef(LpPresolveCtx *ctx, int q, int r, double v) {
-  BbLpData *w = ctx->work;
-  bool found = false;
-  for (BbEntry &e : w->cols[q])
-    if (e.index == r) {
-      e.value = v;
-      found = true;
-      break;
-    }
-  if (!found && v != 0.0) w->cols[q].push_back({r, v});
-  found = false;
-  for (BbEntry &e : w->rows[r])
-    if (e.index == q) {
-      e.value = v;
-      found = true;
-      break;
-    }
-  if (!found && v != 0.0) w->rows[r].push_back({q, v});
-}
-
-// Bounds that x_j in [lj, uj] implies on x_k through a_j x_j + a_k x_k = b.
-void transfer_bounds(double b, double aj, double ak, double lj, double uj, double *lo,
-                     double *hi) {
-  *lo = -BB_INF;
-  *hi = BB_INF;
-  const bool same = aj * ak > 0.0;
-  if (lj > -kBig) {
-    const double v = (b - aj * lj) / ak;
-    if (same) *hi = v; else *lo = v;
-  }
-  if (uj < kBig) {
-    const double v = (b - aj * uj) / ak;
-    if (same) *lo = v; else *hi = v;
-  }
-}
-
-// Whether a new coefficient d of row r (largest magnitude rm, n live entries) is safe.
-bool acceptable(double d, double rm, int n, double zt) {
-  const double small = std::min(rm, 1.0) * 1000.0 * zt, large = std::max(rm, 10.0) * 100.0;
+bool acceptable(const Limits &l, double d) {
   const double ad = std::fabs(d);
-  return small <= ad && (ad < large || (n <= 3 && ad <= 1e8));
+  return l.small <= ad && (ad < l.large || (l.shortRow && ad <= 1e8));
+}
+
+// Bounds that x_j in [lj, uj] implies on x_k through a_pj x_j + a_pk x_k = b.
+struct Transfer {
+  bool hasLo = false, hasHi = false;
+  double lo = -kNone, hi = kNone;
+};
+
+Transfer transfer_bounds(double b, double apj, double apk, double lj, double uj) {
+  Transfer t;
+  const bool same = apj * apk > 0.0;
+  if (finite_lo(lj)) {
+    const double v = (b - apj * lj) / apk;
+    if (same) { t.hasHi = true; t.hi = v; } else { t.hasLo = true; t.lo = v; }
+  }
+  if (finite_hi(uj)) {
+    const double v = (b - apj * uj) / apk;
+    if (same) { t.hasLo = true; t.lo = v; } else { t.hasHi = true; t.hi = v; }
+  }
+  return t;
+}
+
+bool nl_row_of(const EliWork *wk, int k, int r) {
+  return std::binary_search(wk->nlColRows.begin(), wk->nlColRows.end(), std::make_pair(k, r));
+}
+
+// The row-wise copy rebuilt from the column-wise one, with the position map.
+void rebuild_rows_with_positions(BbLpData *w, EliWork *wk) {
+  std::vector<int> len(w->nRows, 0);
+  for (int j = 0; j < w->nCols; ++j)
+    for (const BbEntry &e : w->cols[j]) ++len[e.index];
+  for (int i = 0; i < w->nRows; ++i) {
+    w->rows[i].clear();
+    w->rows[i].reserve(len[i]);
+  }
+  wk->rowPos.assign(w->nCols, {});
+  for (int j = 0; j < w->nCols; ++j) {
+    std::vector<int> &pos = wk->rowPos[j];
+    pos.resize(w->cols[j].size());
+    for (size_t t = 0; t < w->cols[j].size(); ++t) {
+      const BbEntry &e = w->cols[j][t];
+      pos[t] = static_cast<int>(w->rows[e.index].size());
+      w->rows[e.index].push_back({j, e.value});
+    }
+  }
 }
 
 }  // namespace
 
-bool pre_eli_choose_pivot(LpPresolveCtx *ctx, int j, int maxRowLen, double threshold,
-                          EliPivot *out) {
+void pre_eli_work_init(LpPresolveCtx *ctx, EliWork *wk) {
   BbLpData *w = ctx->work;
-  *out = EliPivot();
-  if (!col_usable(ctx, j) || is_slack(ctx, j)) return false;
-  const auto col = col_live(ctx, j);
-  if (col.empty()) return false;
-  double colMax = 0.0, minAbs = BB_INF;
-  for (const BbEntry &e : col) {
-    if (w->rowFlags[e.index] & BB_ROW_NONLINEAR) return false;
-    colMax = std::max(colMax, std::fabs(e.value));
-    if (std::fabs(e.value) > 1e-10) minAbs = std::min(minAbs, std::fabs(e.value));
-  }
-  const double lj = ctx->lb[j], uj = ctx->ub[j];
-  bool loCovered = lj <= -kBig, upCovered = uj >= kBig;
-  int bestLen = 0;
-  for (const BbEntry &e : col) {
-    const int i = e.index;
-    const double a = e.value;
-    const int r = pre_row_live_entries(ctx, i);
-    if (!loCovered || !upCovered) {
-      prop_activity_reset_row(w, i, ctx->rhs.data(), ctx->colCount);
-      double lo, hi;
-      prop_implied_col_bounds(w, i, j, a, &lo, &hi);
-      if (lo > -kBig && lo >= lj - 1e-12 * (1.0 + std::fabs(lj))) loCovered = true;
-      if (hi < kBig && hi <= uj + 1e-12 * (1.0 + std::fabs(uj))) upCovered = true;
-    }
-    if (w->rowSense[i] != 'E' || r < 2 || r > maxRowLen || std::fabs(ctx->rhs[i]) >= 1e8) continue;
-    if (!(minAbs > 1e-8 * std::fabs(a)) || !(std::fabs(a) * 1e8 > colMax)) continue;
-    const double rm = row_max(ctx, i);
-    if (!(std::fabs(a) >= threshold * rm || r == 2 || (std::fabs(a) >= threshold * rm / 100 && r <= 4)))
+  const int n = w->nCols, m = w->nRows;
+  wk->zt = std::max(w->zeroTol, 1e-10);
+  wk->ft = ctx->feasTol;
+  wk->colMark.assign(n, 0);
+  wk->fillNeed.assign(n, 0);
+  wk->rowMax.assign(m, 0.0);
+  wk->colPos.assign(m, 0);
+  wk->visit.assign(m, 0);
+  wk->rowList.clear();
+  wk->objNonlinear.clear();
+  wk->nlColRows.clear();
+  wk->nlUnknown = false;
+
+  // Only live entries of live columns stay; then the row-wise copy with positions.
+  for (int j = 0; j < n; ++j) {
+    std::vector<BbEntry> &c = w->cols[j];
+    if (ctx->colCount[j] < 0) {
+      c.clear();
       continue;
-    if (pre_has_basis(ctx) && ctx->rowBasis[i] >= 0) continue;
-    if (out->row < 0 || r < bestLen || (r == bestLen && std::fabs(a) > std::fabs(out->coef))) {
-      out->row = i;
-      out->coef = a;
-      bestLen = r;
+    }
+    size_t t = 0;
+    for (const BbEntry &e : c)
+      if (e.value != 0.0 && !row_dead(w, e.index)) c[t++] = e;
+    c.resize(t);
+    ctx->colCount[j] = static_cast<int>(t);
+  }
+  rebuild_rows_with_positions(w, wk);
+
+  for (int i = 0; i < m; ++i) {
+    if (row_dead(w, i)) continue;
+    if (w->rowFlags[i] & BB_ROW_INEXACT) prop_activity_reset_row(w, i, ctx->rhs.data(), ctx->colCount);
+    if (w->rowFlags[i] & BB_ROW_NONLINEAR) continue;
+    double mx = 0.0;
+    for (const BbEntry &e : w->rows[i]) mx = std::max(mx, std::fabs(e.value));
+    wk->rowMax[i] = mx;
+  }
+
+  if (w->nQuadTerms > 0) {
+    QcTermList qt;
+    KXmodel model = ctx->record && ctx->record->model ? ctx->record->model : ctx->model;
+    if (!model || mdl_read_qc_terms(model, &qt) != 0) {
+      wk->nlUnknown = true;
+    } else {
+      wk->objNonlinear.assign(n, 0);
+      for (size_t t = 0; t < qt.row.size(); ++t) {
+        const int c1 = qt.col1[t], c2 = qt.col2[t];
+        if (c1 < 0 || c1 >= n || c2 < 0 || c2 >= n) continue;
+        if (qt.row[t] < 0) {
+          wk->objNonlinear[c1] = wk->objNonlinear[c2] = 1;
+        } else {
+          wk->nlColRows.push_back({c1, qt.row[t]});
+          wk->nlColRows.push_back({c2, qt.row[t]});
+        }
+      }
+      std::sort(wk->nlColRows.begin(), wk->nlColRows.end());
+      wk->nlColRows.erase(std::unique(wk->nlColRows.begin(), wk->nlColRows.end()),
+                          wk->nlColRows.end());
     }
   }
-  out->isFree = loCovered && upCovered;
-  if (out->row < 0) return false;
-  if (pre_has_basis(ctx) && ctx->colBasis[j] < 0) return false;
-  return out->isFree || bestLen == 2;
 }
 
-bool pre_eli_check(LpPresolveCtx *ctx, int p, int j, double apj, bool isFree, int *fill) {
+void pre_eli_gather_col(const LpPresolveCtx *ctx, EliWork *wk, int c, EliVec *out, bool withMap) {
   const BbLpData *w = ctx->work;
-  const double zt = zero_tol(ctx);
-  const auto col = col_live(ctx, j), row = row_live(ctx, p);
-  *fill = 1 - static_cast<int>(col.size()) - static_cast<int>(row.size());
-  for (const BbEntry &q : row) {
-    if (q.index == j) continue;
-    const int k = q.index;
-    if (w->colFlags[k] & BB_ROW_NONLINEAR) return false;
-    // A slack column belongs to its row: it must not spread into other rows.
-    if (is_slack(ctx, k) && col.size() > 1) return false;
-    const double rho = q.value / apj;
-    for (const BbEntry &e : col) {
-      if (e.index == p) continue;
-      const int r = e.index;
-      const double old = coef_of(ctx, k, r), d = old - e.value * rho;
-      const double rm = row_max(ctx, r), tiny = std::min(std::sqrt(zt) * rm, 1.0) * zt;
-      if (std::fabs(d) < tiny) {
-        if (old != 0.0) *fill -= 1;
-      } else if (acceptable(d, rm, pre_row_live_entries(ctx, r), zt)) {
-        if (old == 0.0) *fill += 1;
+  out->clear();
+  for (const BbEntry &e : w->cols[c]) {
+    if (e.value == 0.0 || row_dead(w, e.index)) continue;
+    out->push(e.index, e.value);
+    if (withMap) wk->colPos[e.index] = out->size();
+  }
+}
+
+void pre_eli_clear_map(EliWork *wk, const EliVec &col) {
+  for (const int r : col.index) wk->colPos[r] = 0;
+}
+
+void pre_eli_gather_row(const LpPresolveCtx *ctx, EliWork *wk, int i, EliVec *out) {
+  const BbLpData *w = ctx->work;
+  out->clear();
+  double mx = 0.0;
+  for (const BbEntry &e : w->rows[i]) {
+    if (e.value == 0.0 || ctx->colCount[e.index] < 0) continue;
+    out->push(e.index, e.value);
+    mx = std::max(mx, std::fabs(e.value));
+  }
+  wk->rowMax[i] = mx;
+}
+
+int pre_eli_choose_pivot(const LpPresolveCtx *ctx, EliWork *wk, int j, const EliVec &colVec,
+                         int maxRowLen, int fillBase, double threshold, int countLimit,
+                         int *isFreeOut, int *pivotRowOut) {
+  const BbLpData *w = ctx->work;
+  const long long budget =
+      static_cast<long long>(fillBase) * (1 + std::min(countLimit / 16, 2));
+  const long long c = colVec.size();
+  const double lj = ctx->lb[j], uj = ctx->ub[j], ft = wk->ft;
+  bool isFree = lj <= -kBig && uj >= kBig;
+  double U = uj, L = lj;
+  bool foundU = false, foundL = false;
+  double colMax = 0.0, minAbs = std::numeric_limits<double>::infinity();
+  int piv = -1, pivLen = 0;
+  double pivAbs = 0.0;
+  for (int t = 0; t < colVec.size(); ++t) {
+    const int i = colVec.index[t];
+    const double a = colVec.value[t], aa = std::fabs(a);
+    if (w->rowFlags[i] & (BB_ROW_REMOVED | BB_ROW_NONLINEAR)) continue;
+    colMax = std::max(colMax, aa);
+    if (aa > 1e-10) minAbs = std::min(minAbs, aa);
+    const int r = w->rowNnz[i];
+    const double rm = wk->rowMax[i];
+    if (r <= maxRowLen && w->rowSense[i] == 'E' && std::fabs(ctx->rhs[i]) < 1e8 &&
+        (c - 1) * r - 2 * c - r + 2 <= budget && minAbs > 1e-8 * aa && aa * 1e8 > colMax &&
+        (piv < 0 || r < pivLen || (r == pivLen && aa > pivAbs)) &&
+        (aa >= threshold * rm || r == 2 || (aa >= threshold * rm / 100.0 && r <= 4))) {
+      piv = i;
+      pivLen = r;
+      pivAbs = aa;
+    }
+    // Bounds on x_j implied by the row's counters with j's own share taken out.
+    if (!(w->rowFlags[i] & BB_ROW_INEXACT) && aa > 1e-4) {
+      int fmin = w->rowFiniteMin[i], fmax = w->rowFiniteMax[i];
+      double rmin = w->rowMinResidual[i], rmax = w->rowMaxResidual[i];
+      const bool lf = finite_lo(lj), uf = finite_hi(uj);
+      if (a > 0.0) {
+        if (lf) { rmin += a * lj; --fmin; }
+        if (uf) { rmax += a * uj; --fmax; }
       } else {
-        return false;
+        if (uf) { rmin += a * uj; --fmin; }
+        if (lf) { rmax += a * lj; --fmax; }
+      }
+      bool hasU = false, hasL = false;
+      double u = 0.0, l = 0.0;
+      if (a > 0.0) {
+        if (fmin == r - 1) { u = rmin / a; hasU = true; }
+        if (fmax == r - 1) { l = rmax / a; hasL = true; }
+      } else {
+        if (fmax == r - 1) { u = rmax / a; hasU = true; }
+        if (fmin == r - 1) { l = rmin / a; hasL = true; }
+      }
+      if (hasU && ((!foundU && u <= U + 1e-10) || (foundU && u <= U)) &&
+          (U <= 1e8 || u / 1e8 >= U)) {
+        U = u;
+        foundU = true;
+      }
+      if (hasL && ((!foundL && l >= L - 1e-10) || (foundL && l >= L)) &&
+          (L >= -1e8 || L >= l / 1e8)) {
+        L = l;
+        foundL = true;
       }
     }
   }
-  if (row.size() == 2 && !isFree) {
-    const BbEntry &q = row[0].index == j ? row[1] : row[0];
-    const int k = q.index;
-    double lo, hi;
-    transfer_bounds(ctx->rhs[p], apj, q.value, ctx->lb[j], ctx->ub[j], &lo, &hi);
-    const double lk = ctx->lb[k], uk = ctx->ub[k];
-    const bool hasLo = lo > -kBig || lk > -kBig, hasUp = hi < kBig || uk < kBig;
-    if (hasLo && hasUp) {
-      const double nl = std::max(lk, lo), nh = std::min(uk, hi);
-      if (!(nl - zt <= nh)) return false;
-      if (nh - nl > 1000 && !(nl >= std::max(lk, 10 * ctx->lb[j]) &&
-                              nh <= std::min(uk, 10 * ctx->ub[j]) && nh - nl <= 1e6))
-        return false;
-    } else if (!hasUp && lk <= -kBig && lo > -kBig && lo < -1000) {
-      return false;
-    }
-  }
-  return true;
+  const bool loCovered = lj <= -kNone || foundL, upCovered = uj >= kNone || foundU;
+  if (loCovered && upCovered && !(U <= L + ft))
+    isFree = isFree || lj <= -kBig || uj >= kBig || uj - lj > 100.0 * ft;
+  wk->colMark[j] |= ELI_COL_EXAMINED;
+  if (isFree) wk->colMark[j] |= ELI_COL_FREE;
+  else wk->colMark[j] &= static_cast<unsigned char>(~ELI_COL_FREE);
+  *pivotRowOut = piv;
+  *isFreeOut = isFree ? 1 : 0;
+  return piv >= 0 && (isFree || pivLen == 2) && minAbs > 1e-8 * pivAbs && colMax < 1e8 * pivAbs;
 }
 
-int pre_eli_substitute(LpPresolveCtx *ctx, int p, int j, double apj, bool isFree) {
-  BbLpData *w = ctx->work;
-  PresolveRecord *rec = ctx->record;
-  PresolveCounts *counts = &ctx->counts;
-  const double zt = zero_tol(ctx), drop = 10.0 * zt;
-  const auto col = col_live(ctx, j), row = row_live(ctx, p);
-  int k = -1;
-  double apk = 0.0;
-  if (row.size() == 2 && !isFree) {
-    const BbEntry &q = row[0].index == j ? row[1] : row[0];
-    k = q.index;
-    apk = q.value;
-  }
-  if (!pre_push_col_from_row(ctx, rec, p, j, k)) return PRE_R_NOMEM;
-  const double sigma = ctx->rhs[p] / apj, cj = ctx->cost[j];
-  w->objConstant += cj * sigma;
-  for (const BbEntry &q : row) {
-    if (q.index == j) continue;
-    ctx->cost[q.index] -= cj * q.value / apj;
-  }
-  std::vector<int> touched;
-  for (const BbEntry &e : col) {
-    if (e.index == p) continue;
-    const int r = e.index;
-    ctx->rhs[r] -= sigma * e.value;
-    for (const BbEntry &q : row) {
-      if (q.index == j) continue;
-      const double old = coef_of(ctx, q.index, r);
-      double d = old - e.value * q.value / apj;
-      if (std::fabs(d) < drop) d = 0.0;
-      set_coef(ctx, q.index, r, d);
+int pre_eli_check(const LpPresolveCtx *ctx, EliWork *wk, int p, int j, int *fillOut,
+                  int *needOut, const EliVec &colVec, const EliVec &rowVec, double apj,
+                  int isFree) {
+  const BbLpData *w = ctx->work;
+  const double zt = wk->zt;
+  int fill = 1 - colVec.size() - rowVec.size(), need = 0;
+  *fillOut = fill;
+  *needOut = 0;
+  // A column of the objective's quadratic part keeps its cost as it is.
+  if (w->nQuadTerms > 0) {
+    for (const int k : rowVec.index) {
+      if (k == j) continue;
+      if (wk->nlUnknown ? (w->colFlags[k] & BB_ROW_NONLINEAR) != 0
+                        : (!wk->objNonlinear.empty() && wk->objNonlinear[k]))
+        return 0;
     }
-    touched.push_back(r);
+  }
+  bool ok = true;
+  for (int q = 0; q < rowVec.size() && ok; ++q) {
+    const int k = rowVec.index[q];
+    if (k == j) continue;
+    const double rho = rowVec.value[q] / apj;
+    const bool kNl = (w->colFlags[k] & BB_ROW_NONLINEAR) != 0;
+    for (const BbEntry &e : w->cols[k]) {
+      const int r = e.index;
+      if (r == p || e.value == 0.0 || row_dead(w, r)) continue;
+      if (kNl && (w->rowFlags[r] & BB_ROW_NONLINEAR) && (wk->nlUnknown || nl_row_of(wk, k, r))) {
+        ok = false;
+        break;
+      }
+      const int pos = wk->colPos[r];
+      if (!pos) continue;
+      const double d = e.value - colVec.value[pos - 1] * rho;
+      const Limits l = limits(ctx, wk, r);
+      wk->visit[r] = 1;
+      if (std::fabs(d) < l.tiny) {
+        --fill;  // the entry cancels
+      } else if (!acceptable(l, d)) {
+        ok = false;
+        break;
+      }
+    }
+    for (int t = 0; t < colVec.size() && ok; ++t) {
+      const int r = colVec.index[t];
+      if (r == p || wk->visit[r]) continue;
+      const double d = -rho * colVec.value[t];
+      if (std::fabs(d) > zt) ++need;
+      const Limits l = limits(ctx, wk, r);
+      if (std::fabs(d) >= l.tiny) {
+        if (!acceptable(l, d)) ok = false;
+        else ++fill;
+      }
+    }
+    for (const int r : colVec.index) wk->visit[r] = 0;
+  }
+  // Bounds of a bounded j that move onto the other column of a doubleton row must leave
+  // that column a range.
+  const double lj = ctx->lb[j], uj = ctx->ub[j];
+  if (ok && rowVec.size() == 2 && !isFree && !(lj <= -kNone && uj >= kNone)) {
+    const int q = rowVec.index[0] == j ? 1 : 0;
+    const int k = rowVec.index[q];
+    const double apk = rowVec.value[q], lk = ctx->lb[k], uk = ctx->ub[k];
+    if ((w->colFlags[k] & BB_ROW_NONLINEAR) && ctx->protectNonlinear) {
+      ok = false;
+    } else {
+      const Transfer t = transfer_bounds(ctx->rhs[p], apj, apk, lj, uj);
+      const bool loSide = t.hasLo || finite_lo(lk), hiSide = t.hasHi || finite_hi(uk);
+      if (loSide && hiSide) {
+        const double newLo = t.hasLo ? std::max(lk, t.lo) : lk;
+        const double newHi = t.hasHi ? std::min(uk, t.hi) : uk;
+        if (!(newLo - zt <= newHi)) ok = false;
+        else if (newHi - newLo > 1000.0 &&
+                 !(newLo >= std::max(lk, 10.0 * lj) && newHi <= std::min(uk, 10.0 * uj) &&
+                   newHi - newLo <= 1e6))
+          ok = false;
+      } else if (!hiSide) {
+        if (!finite_lo(lk) && t.hasLo && !(t.lo >= -1000.0)) ok = false;
+      } else {
+        // No lower side: an implied upper bound far out on an otherwise free column is
+        // as unsafe as a far implied lower bound on one without an upper side.
+        if (!finite_hi(uk) && t.hasHi && !(t.hi <= 1000.0)) ok = false;
+      }
+    }
+  }
+  // With a start basis only a basic column goes, through a row whose slack is nonbasic.
+  if (ok && pre_has_basis(ctx)) {
+    const bool colBasic = j < static_cast<int>(ctx->colBasis.size()) && ctx->colBasis[j] >= 0;
+    const bool rowNonbasic = p < static_cast<int>(ctx->rowBasis.size()) && ctx->rowBasis[p] < 0;
+    if (!colBasic || !rowNonbasic) ok = false;
+  }
+  *fillOut = fill;
+  *needOut = need;
+  return ok ? 1 : 0;
+}
+
+void pre_eli_substitute(LpPresolveCtx *ctx, EliWork *wk, int p, int j, const EliVec &colVec,
+                        const EliVec &rowVec, double apj, int isFree, int *fixCandidateOut) {
+  BbLpData *w = ctx->work;
+  const double zt = wk->zt, drop = 10.0 * zt, ft = wk->ft;
+  const double sigma = ctx->rhs[p] / apj, cj = ctx->cost[j];
+  *fixCandidateOut = -1;
+  w->objConstant += cj * sigma;
+
+  for (int q = 0; q < rowVec.size(); ++q) {
+    const int k = rowVec.index[q];
+    if (k == j) continue;
+    const double rho = rowVec.value[q] / apj;
+    wk->colMark[k] &= static_cast<unsigned char>(
+        ~(ELI_COL_FREE | ELI_COL_EXAMINED | ELI_COL_FILL | ELI_COL_REFUSED));
+    ctx->cost[k] -= cj * rho;
+    int cnt = ctx->colCount[k] - 1;  // the entry of row p goes
+    const double lo = ctx->lb[k], hi = ctx->ub[k];
+    const int lf = finite_lo(lo), hf = finite_hi(hi);
+    std::vector<BbEntry> &ck = w->cols[k];
+    size_t t = 0;
+    while (t < ck.size()) {
+      const int r = ck[t].index;
+      if (r == p || row_dead(w, r)) {
+        drop_entry(w, wk, k, t);
+        continue;
+      }
+      const int pos = wk->colPos[r];
+      if (pos) {
+        const double a = ck[t].value, d = a - colVec.value[pos - 1] * rho;
+        wk->visit[r] = 1;
+        if (std::fabs(d) >= drop) {
+          ck[t].value = d;
+          w->rows[r][wk->rowPos[k][t]].value = d;
+          wk->rowMax[r] = std::max(wk->rowMax[r], std::fabs(d));
+          pre_row_activity_update(w, r, a, d, lo, hi, lf, hf);
+        } else {
+          --cnt;
+          w->rowFlags[r] |= ELI_ROW_DROPPED;
+          pre_row_activity_remove(w, r, a, lo, hi, lf, hf);
+          drop_entry(w, wk, k, t);
+          continue;
+        }
+      }
+      ++t;
+    }
+    // Fill-in: rows of j that k did not meet.
+    for (int s = 0; s < colVec.size(); ++s) {
+      const int r = colVec.index[s];
+      if (r == p) continue;
+      if (wk->visit[r]) {
+        wk->visit[r] = 0;
+        continue;
+      }
+      const double d = -rho * colVec.value[s];
+      if (!(std::fabs(d) > drop)) continue;
+      pre_row_activity_add(w, r, d, lo, hi, lf, hf);
+      wk->rowPos[k].push_back(static_cast<int>(w->rows[r].size()));
+      ck.push_back({r, d});
+      w->rows[r].push_back({k, d});
+      ++cnt;
+      wk->rowMax[r] = std::max(wk->rowMax[r], std::fabs(d));
+    }
+    ctx->colCount[k] = cnt;
+  }
+
+  // Right-hand sides and the shares of j leave j's other rows.
+  const double lj = ctx->lb[j], uj = ctx->ub[j];
+  for (int s = 0; s < colVec.size(); ++s) {
+    const int r = colVec.index[s];
+    if (r == p) continue;
+    const double a = colVec.value[s], t = sigma * a;
+    ctx->rhs[r] -= t;
+    w->rowMinResidual[r] -= t;
+    w->rowMaxResidual[r] -= t;
+    pre_row_activity_remove(w, r, a, lj, uj, finite_lo(lj), finite_hi(uj));
+    const int nz = w->rowNnz[r];
+    if ((nz == 1 || nz == 2) && w->rowSense[r] == 'E' &&
+        !(w->rowFlags[r] & (ELI_ROW_LISTED | BB_ROW_NONLINEAR))) {
+      w->rowFlags[r] |= ELI_ROW_LISTED;
+      wk->rowList.push_back(r);
+    }
   }
   ctx->colCount[j] = -1;
-  counts->cols -= 1;
-  counts->nnz -= static_cast<int>(col.size());
-  if (!pre_remove_row_lp(p, ctx, rec, counts, 1)) return PRE_R_NOMEM;
-  for (const BbEntry &q : row) {
-    if (q.index == j) continue;
-    int n = 0;
-    for (const BbEntry &e : w->cols[q.index])
-      if (e.value != 0.0 && pre_row_live(ctx, e.index)) {
-        ++n;
-        touched.push_back(e.index);
-      }
-    counts->nnz += n - ctx->colCount[q.index];
-    ctx->colCount[q.index] = n;
+
+  // Doubleton pivot row with a bounded j: x_k takes over what j's bounds implied.
+  if (rowVec.size() != 2 || isFree) return;
+  const int q = rowVec.index[0] == j ? 1 : 0;
+  const int k = rowVec.index[q];
+  const double apk = rowVec.value[q], oldLo = ctx->lb[k], oldHi = ctx->ub[k];
+  const Transfer tr = transfer_bounds(ctx->rhs[p], apj, apk, lj, uj);
+  double newLo = (tr.hasLo && tr.lo > oldLo) ? tr.lo : oldLo;
+  double newHi = (tr.hasHi && tr.hi < oldHi) ? tr.hi : oldHi;
+  if (w->colFlags[k] & BB_ROW_NONLINEAR) {
+    // Bounds of a column in nonlinear terms are widened a little.
+    if (newLo != oldLo) {
+      newLo -= std::fabs(newLo) * ft / 10.0;
+      if (newLo != 0.0 && std::fabs(newLo) < 1.0) newLo -= ft;
+    }
+    if (newHi != oldHi) {
+      newHi += std::fabs(newHi) * ft / 10.0;
+      if (std::fabs(newHi) < 1.0) newHi += ft;
+    }
   }
-  if (k >= 0) {
-    double lo, hi;
-    transfer_bounds(ctx->rhs[p], apj, apk, ctx->lb[j], ctx->ub[j], &lo, &hi);
-    double nl = ctx->lb[k], nh = ctx->ub[k];
-    if (lo > -kBig && lo > nl) nl = lo;
-    if (hi < kBig && hi < nh) nh = hi;
-    if (nl > nh) nl = nh = 0.5 * (nl + nh);
-    ctx->lb[k] = nl;
-    ctx->ub[k] = nh;
+  if (newLo != oldLo || newHi != oldHi) {
+    const int olf = finite_lo(oldLo), ohf = finite_hi(oldHi);
+    const int nlf = finite_lo(newLo), nhf = finite_hi(newHi);
+    for (const BbEntry &e : w->cols[k]) {
+      if (e.index == p || e.value == 0.0 || row_dead(w, e.index)) continue;
+      pre_row_activity_remove(w, e.index, e.value, oldLo, oldHi, olf, ohf);
+      pre_row_activity_add(w, e.index, e.value, newLo, newHi, nlf, nhf);
+    }
+    ctx->lb[k] = newLo;
+    ctx->ub[k] = newHi;
   }
-  std::sort(touched.begin(), touched.end());
-  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-  for (const int r : touched)
-    if (pre_row_live(ctx, r)) prop_activity_reset_row(w, r, ctx->rhs.data(), ctx->colCount);
-  return PRE_R_REMOVED;
+  if (std::fabs(ctx->lb[k] - ctx->ub[k]) < zt) *fixCandidateOut = k;
+}
+
+void pre_eli_merge(LpPresolveCtx *ctx) {
+  BbLpData *w = ctx->work;
+  for (int j = 0; j < w->nCols; ++j) {
+    std::vector<BbEntry> &c = w->cols[j];
+    if (ctx->colCount[j] < 0) {
+      c.clear();
+      c.shrink_to_fit();
+      continue;
+    }
+    size_t t = 0;
+    for (const BbEntry &e : c)
+      if (e.value != 0.0 && !row_dead(w, e.index)) c[t++] = e;
+    c.resize(t);
+    ctx->colCount[j] = static_cast<int>(t);
+  }
+  // Column-wise to row-wise and back: both copies list ascending indices.
+  pre_rebuild_rows(ctx);
+  std::vector<int> len(w->nCols, 0);
+  for (int i = 0; i < w->nRows; ++i)
+    for (const BbEntry &e : w->rows[i]) ++len[e.index];
+  for (int j = 0; j < w->nCols; ++j) {
+    w->cols[j].clear();
+    w->cols[j].reserve(len[j]);
+  }
+  for (int i = 0; i < w->nRows; ++i)
+    for (const BbEntry &e : w->rows[i]) w->cols[e.index].push_back({i, e.value});
 }

@@ -189,7 +189,8 @@ int pre_implied_fix_cols(LpPresolveCtx *ctx);
 int pre_dual_bounds(LpPresolveCtx *ctx);
 int pre_dup_rows(LpPresolveCtx *ctx);
 int pre_dup_columns(LpPresolveCtx *ctx);
-int pre_eliminate(LpPresolveCtx *ctx, int fillLimit, int firstMode, int *infeasible);
+int pre_eliminate(LpPresolveCtx *ctx, int firstMode, int compactFirst, int fillParam,
+                  int *infeasibleOut);
 
 // Logs a pass line and polls the dispatcher; 0, 4 (interrupt) or 5 (time limit).
 int pre_log_pass(LpPresolveCtx *ctx, const char *tag, int code, int force);

@@ -198,10 +198,10 @@ int pre_pass_loop(LpPresolveCtx *ctx, int level, int elimFill, int *changedOut) 
         cycleChanged = true;
       } else {
         int infeasible = 0;
-        int r = pre_eliminate(ctx, fill, eliFirstMode, &infeasible);
+        int r = pre_eliminate(ctx, eliFirstMode, 0, fill, &infeasible);
         if (eliFirstMode && r == 0 && !infeasible) {
           eliFirstMode = 0;
-          r = pre_eliminate(ctx, fill, 0, &infeasible);
+          r = pre_eliminate(ctx, 0, 0, fill, &infeasible);
         }
         if (infeasible || r < 0) return PRE_R_INFEASIBLE;
         if (r == PRE_R_NOMEM) return r;
