@@ -1,5 +1,6 @@
 // The presolve pass loop and its simple pass group: the passes selected by the level
 // word run in a fixed order and repeat until none of them changes the working model.
+#include <algorithm>
 #include <cstdio>
 
 #include "model/model.h"
@@ -120,7 +121,9 @@ int simple_passes(LpPresolveCtx *ctx, int eliDone, int coreOnly, GroupOut *out) 
 int pre_pass_loop(LpPresolveCtx *ctx, int level, int elimFill, int *changedOut) {
   BbLpData *w = ctx->work;
   PresolveRecord *rec = ctx->record;
-  const int fill = elimFill;
+  // Eliminations in a model with quadratic or nonlinear terms spread those terms'
+  // columns through more rows: their fill limit is a tenth (but at least 100).
+  const int fill = w->nonlinearMarked && elimFill > 100 ? std::max(100, elimFill / 10) : elimFill;
   int anything = 0, drpCount = 0, drpLimit = 2, eliDone = 0, eliFirstMode = 1;
   *changedOut = 0;
   pre_compact_matrices(ctx);
