@@ -136,12 +136,26 @@ void expect_basis_restart(const std::string &path, double optimum) {
     // Basic entries may carry any position; only which are basic must agree.
     for (int j = 0; j < n; ++j) EXPECT_EQ(cs[j] >= 0 ? 0 : cs[j], cs2[j] >= 0 ? 0 : cs2[j]) << j;
     for (int i = 0; i < m; ++i) EXPECT_EQ(rs[i] >= 0 ? 0 : rs[i], rs2[i] >= 0 ? 0 : rs2[i]) << i;
+    // Without presolve the restart works on the very model the basis was written
+    // from: an optimal basis needs no pivot; allow a few for ties in the final checks.
+    ASSERT_EQ(0, KXsetModelIntParameter(warm, KX_IPARAM_LP_PRELEVEL, 0));
     const Solved s = optimize(warm, method);
     EXPECT_EQ(0, s.rc);
     EXPECT_EQ(KX_STATUS_BASIC_OPTIMAL, s.status);
-    // An optimal basis needs no pivot; allow a few for ties in the final checks.
     EXPECT_LE(s.iterations, 3) << "cold start took " << cold.iterations;
     EXPECT_LT(rel_error(s.obj, cold.obj), 1e-9);
+
+    // Through presolve the basis is carried onto the reduced model, which the simplex
+    // scales anew: reduced costs that sat just inside the tolerance may come out just
+    // outside it, so a few cleaning pivots are allowed, far fewer than a cold start.
+    KXmodel pre = em.fresh();
+    ASSERT_EQ(0, KXreadMPSFile(pre, path.c_str(), 1));
+    ASSERT_EQ(0, KXreadBasis(pre, basis.c_str(), 1));
+    const Solved p = optimize(pre, method);
+    EXPECT_EQ(0, p.rc);
+    EXPECT_EQ(KX_STATUS_BASIC_OPTIMAL, p.status);
+    EXPECT_LE(p.iterations, 3 + cold.iterations / 20) << "cold start took " << cold.iterations;
+    EXPECT_LT(rel_error(p.obj, cold.obj), 1e-9);
   }
 }
 

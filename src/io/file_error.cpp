@@ -1,10 +1,12 @@
-// The file-error record of a model and KXgetFileError.
+// The file-error record of a model and KXgetFileError, and the path of the file read.
 #include "io/file_error.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "model/model.h"
 #include "runtime/mem.h"
+#include "runtime/util.h"
 
 void io_clear_file_error(KXmodel model) {
   if (!model) return;
@@ -33,4 +35,13 @@ KXAPI int KXgetFileError(KXmodel pModel, int *pnLinenum, char *pachLinetxt) {
       pachLinetxt[0] = '\0';
   }
   return 0;
+}
+
+void io_record_model_path(KXmodel model, const char *fileName) {
+  char dir[UTIL_PATH_MAX + 2] = {0}, base[UTIL_PATH_MAX + 2] = {0};
+  KXbreakPathName(fileName, dir, base);
+  std::snprintf(model->szModelPath, sizeof model->szModelPath, "%.*s",
+                static_cast<int>(sizeof model->szModelPath - 1), dir);
+  std::snprintf(model->szModelFileName, sizeof model->szModelFileName, "%.*s",
+                static_cast<int>(sizeof model->szModelFileName - 1), base);
 }

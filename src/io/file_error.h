@@ -1,5 +1,5 @@
-// Where the last read of a model file stopped: the line number and the text of that
-// line, kept in the model for KXgetFileError.
+// What the model keeps of the last model file read: where the read stopped (the line
+// number and the text of that line, for KXgetFileError) and the file's folder and name.
 #pragma once
 
 #include "kavor.h"
@@ -10,3 +10,7 @@ void io_clear_file_error(KXmodel model);
 // Records line number `line` with a copy of `text` (null: the empty text).  Returns 0
 // or 2001; without memory the number is kept and the text stays empty.
 int io_record_file_error(KXmodel model, int line, const char *text);
+
+// Records the folder and the name of the file read into the model (cut to the
+// model's fields when longer).
+void io_record_model_path(KXmodel model, const char *fileName);

@@ -124,13 +124,6 @@ int read_body(MpsReader &r, MpsLineSource &src) {
   return second_pass(r, src);
 }
 
-void record_path(KXmodel model, const char *fileName) {
-  char dir[UTIL_PATH_MAX + 2] = {0}, base[UTIL_PATH_MAX + 2] = {0};
-  KXbreakPathName(fileName, dir, base);
-  std::snprintf(model->szModelPath, sizeof model->szModelPath, "%s", dir);
-  std::snprintf(model->szModelFileName, sizeof model->szModelFileName, "%s", base);
-}
-
 int run_reports(KXmodel model) {
   int rc = opt_report_lp_stats(model);
   if (!rc) rc = opt_report_integer_stats(model);
@@ -153,7 +146,7 @@ int read_mps(KXmodel model, const char *fileName, int format, int objOrdinal, in
   r.keepFreeRows = keepFree != 0;
   r.printLevel = model->pLpOptions ? model->pLpOptions->nPrintLevel : 0;
   if (model->pEnv) r.infinity = model->pEnv->infinity;
-  record_path(model, fileName);
+  io_record_model_path(model, fileName);
   io_clear_file_error(model);
 
   std::FILE *fp = std::fopen(fileName, "rb");

@@ -397,13 +397,6 @@ int print_level(KXmodel model, int *level) {
   return rc;
 }
 
-void record_path(KXmodel model, const char *fileName) {
-  char dir[UTIL_PATH_MAX + 2] = {0}, base[UTIL_PATH_MAX + 2] = {0};
-  KXbreakPathName(fileName, dir, base);
-  std::snprintf(model->szModelPath, sizeof model->szModelPath, "%s", dir);
-  std::snprintf(model->szModelFileName, sizeof model->szModelFileName, "%s", base);
-}
-
 // Reads a whole file; 0, 2002 (cannot open or read) or 2001.
 int slurp(const char *fileName, std::string &text) {
   std::FILE *fp = std::fopen(fileName, "rb");
@@ -470,7 +463,7 @@ int kxi_readText(KXmodel model, int mode, const char *source, std::size_t length
   // taken as a text in memory.
   if (!rc && mode != 1) {
     rc = slurp(source, fileText);
-    if (!rc && mode == 0) record_path(model, source);
+    if (!rc && mode == 0) io_record_model_path(model, source);
     length = fileText.size();
     source = mode == 2 ? fileText.data() : source;
   }
