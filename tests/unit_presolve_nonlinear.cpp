@@ -540,3 +540,41 @@ TEST(PresolveNonlinear, RowWithALiveNonlinearColumnStaysNonlinear) {
   EXPECT_EQ(k.w.rowSense[0], 'L');
   EXPECT_DOUBLE_EQ(k.ctx.rhs[0], 12.0);
 }
+
+// A nonlinear equality holding a free column singleton whose cost pushes it down is
+// relaxed to an inequality; the reduced model is built although every row and column
+// keeps its place, and it still evaluates through the full model.
+//   r0 (nonlinear, E): f(x) + x2 = 1;   r1: x0 + x1 <= 3
+// objective g(x) + 2 x2; x0, x1 in [-5, 5], x2 free.
+TEST(PresolveNonlinear, RelaxedNonlinearEqualityInAReducedModel) {
+  Model mdl(dense_lp({{0, 0, 1}, {1, 1, 0}}, "EL", {1, 3}, {0, 0, 2}, {-5, -5, -INF},
+                     {5, 5, INF}, {{0, 0}, {0, 1}}),
+            false);
+  PresolveRecord *rec = nullptr;
+  ASSERT_EQ(pre_record_alloc(&rec), 0);
+  pre_record_set_path(rec, 1);
+  KXmodel R = nullptr;
+  int status = 0;
+  ASSERT_EQ(pre_presolve_lp(mdl.m, &R, rec, 126, 1000, 0, -1.0, &status, 1, 0, 0), 0);
+  ASSERT_EQ(status, PRE_STATUS_REDUCED);
+  ASSERT_NE(R, nullptr);
+  mdl.m->pPresolvedModel = R;
+  mdl.m->pPresolveRecord = rec;
+  int n = 0, m = 0;
+  ASSERT_EQ(KXgetDimensions(R, &n, &m, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr),
+            0);
+  ASSERT_EQ(n, 3);
+  ASSERT_EQ(m, 2);
+  EXPECT_EQ(R->pachConTypes[0], 'G');
+  EXPECT_EQ(R->pachConTypes[1], 'L');
+  EXPECT_EQ(R->nNLPnnz, 2);
+  EXPECT_EQ(R->nNLPobj, 2);
+  double x[3] = {1.5, -0.5, 4.0}, v = 0;
+  int errs = 0;
+  auto fde = reinterpret_cast<KXfuncEvalFunc_t>(R->pfFuncEval);
+  ASSERT_NE(fde, nullptr);
+  ASSERT_EQ(fde(R, R->pvFuncEvalData, 0, 0, 1, x, 1, nullptr, 0, &v, nullptr, &errs), 0);
+  EXPECT_DOUBLE_EQ(v, host_value(0, x));
+  EXPECT_EQ(mdl.host.lastX, (std::vector<double>{1.5, -0.5, 4.0}));
+}
