@@ -133,6 +133,13 @@ int opt_solve_qp_nlp(KXmodel m, int code) {
       free_record(&rec);
       return e;
     }
+    if (status == -3) {
+      // The reduced model was abandoned (the nonlinear objective could not be evaluated
+      // at the fixed values): the model is solved as loaded.
+      if (R) KXdeleteModel(&R);
+      free_record(&rec);
+      return opt_dispatch_nlp_solver(m, code, L);
+    }
     if (status < 0 && lp->nIuSol == 0) {
       if (R) KXdeleteModel(&R);
       free_record(&rec);

@@ -209,8 +209,57 @@ int prop_lpdata_mark_quadratic(KXmodel model, BbLpData *d) {
   return 0;
 }
 
+int prop_lpdata_mark_nlp(KXmodel model, BbLpData *d) {
+  if (!model || !d) return KXERR_ILLEGAL_NULL_POINTER;
+  int nNl = 0, nObj = 0;
+  if (KXgetDimensions(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &nNl, &nObj,
+                      nullptr, nullptr, nullptr) != 0)
+    return KXERR_INTERNAL_ERROR;
+  if (nNl <= 0 && nObj <= 0) return 0;
+  try {
+    if (d->colFlags.size() < static_cast<size_t>(d->nCols)) d->colFlags.resize(d->nCols, 0u);
+    if (d->rowFlags.size() < static_cast<size_t>(d->nRows)) d->rowFlags.resize(d->nRows, 0u);
+    std::vector<int> rows(static_cast<size_t>(d->nRows > 0 ? d->nRows : 1));
+    for (int j = 0; j < d->nModelCols && nNl > 0; ++j) {
+      int cnt = 0;
+      if (KXgetNLPVariableDataj(model, j, &cnt, nullptr, nullptr) != 0 || cnt < 0 ||
+          cnt > d->nRows)
+        return KXERR_INTERNAL_ERROR;
+      if (cnt == 0) continue;
+      if (KXgetNLPVariableDataj(model, j, &cnt, rows.data(), nullptr) != 0)
+        return KXERR_INTERNAL_ERROR;
+      d->colFlags[j] |= BB_ROW_NONLINEAR;
+      for (int k = 0; k < cnt; ++k) {
+        if (rows[k] < 0 || rows[k] >= d->nRows) return KXERR_INTERNAL_ERROR;
+        d->rowFlags[rows[k]] |= BB_ROW_NONLINEAR;
+      }
+    }
+    if (nObj > 0) {
+      std::vector<int> objCols(static_cast<size_t>(nObj));
+      int cnt = 0;
+      if (KXgetNLPObjectiveData(model, &cnt, nullptr, nullptr) != 0 || cnt != nObj ||
+          KXgetNLPObjectiveData(model, &cnt, objCols.data(), nullptr) != 0)
+        return KXERR_INTERNAL_ERROR;
+      for (int k = 0; k < cnt; ++k) {
+        if (objCols[k] < 0 || objCols[k] >= d->nModelCols) return KXERR_INTERNAL_ERROR;
+        d->colFlags[objCols[k]] |= BB_ROW_NONLINEAR;
+      }
+      d->nlpObjective = 1;
+    }
+    d->nNonlinearRows = 0;
+    for (int i = 0; i < d->nRows; ++i)
+      if (d->rowFlags[i] & BB_ROW_NONLINEAR) d->nNonlinearRows += 1;
+    d->nlpData = 1;
+    d->nonlinearMarked = 1;
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  return 0;
+}
+
 void prop_lpdata_clear_nonlinear(BbLpData *d) {
   for (unsigned &f : d->colFlags) f &= ~static_cast<unsigned>(BB_ROW_NONLINEAR);
   for (unsigned &f : d->rowFlags) f &= ~static_cast<unsigned>(BB_ROW_NONLINEAR);
   d->nQuadTerms = d->nonlinearObjTerms = d->nNonlinearRows = d->nonlinearMarked = 0;
+  d->nlpData = d->nlpObjective = 0;
 }

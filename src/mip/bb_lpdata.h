@@ -56,13 +56,22 @@ struct BbLpData {
   int nonlinearObjTerms = 0;
   int nNonlinearRows = 0;
   int nonlinearMarked = 0;
+  // Marks of a model whose nonlinear rows and objective the host evaluates through
+  // callbacks: set when such a pattern was marked, and when the objective has a
+  // nonlinear part.
+  int nlpData = 0;
+  int nlpObjective = 0;
 };
 
 // Marks the columns of model's quadratic terms (colFlags bit BB_ROW_NONLINEAR) and the
 // rows that hold such terms (rowFlags bit BB_ROW_NONLINEAR), and counts the terms.
 // 0, 2001, or 2015 when the terms cannot be read.
 int prop_lpdata_mark_quadratic(KXmodel model, BbLpData *data);
-// Clears every quadratic mark and count.
+// Marks the columns of model's nonlinear pattern (rows and objective) and the rows
+// that hold nonlinear entries, as prop_lpdata_mark_quadratic does for quadratic terms.
+// 0, 2001, or 2015 when the pattern cannot be read.
+int prop_lpdata_mark_nlp(KXmodel model, BbLpData *data);
+// Clears every quadratic and nonlinear mark and count.
 void prop_lpdata_clear_nonlinear(BbLpData *data);
 
 // Sense code of row i as propagation and MIP presolve read it: 1 for 'L', -1 for 'G',

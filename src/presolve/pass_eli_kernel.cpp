@@ -162,6 +162,39 @@ void pre_eli_work_init(LpPresolveCtx *ctx, EliWork *wk) {
                           wk->nlColRows.end());
     }
   }
+  // The nonlinear pattern of a callback-evaluated model: the objective's nonlinear
+  // columns and each column's nonlinear rows, read from the full model.
+  if (w->nlpData && !wk->nlUnknown) {
+    KXmodel model = ctx->record && ctx->record->model ? ctx->record->model : ctx->model;
+    const int nModel = w->nModelCols;
+    bool ok = model != nullptr;
+    int nObj = 0;
+    std::vector<int> list;
+    if (ok) ok = KXgetNLPObjectiveData(model, &nObj, nullptr, nullptr) == 0 && nObj >= 0;
+    if (ok && nObj > 0) {
+      list.assign(static_cast<size_t>(nObj), 0);
+      ok = KXgetNLPObjectiveData(model, &nObj, list.data(), nullptr) == 0;
+    }
+    if (ok) {
+      if (wk->objNonlinear.size() < static_cast<size_t>(n)) wk->objNonlinear.resize(n, 0);
+      for (int k = 0; k < nObj; ++k)
+        if (list[k] >= 0 && list[k] < n) wk->objNonlinear[list[k]] = 1;
+      list.assign(static_cast<size_t>(m) + 1, 0);
+      for (int j = 0; j < nModel && j < n && ok; ++j) {
+        if (!(w->colFlags[j] & BB_ROW_NONLINEAR)) continue;
+        int cnt = 0;
+        ok = KXgetNLPVariableDataj(model, j, &cnt, list.data(), nullptr) == 0;
+        for (int k = 0; ok && k < cnt; ++k) wk->nlColRows.push_back({j, list[k]});
+      }
+    }
+    if (!ok) {
+      wk->nlUnknown = true;
+    } else {
+      std::sort(wk->nlColRows.begin(), wk->nlColRows.end());
+      wk->nlColRows.erase(std::unique(wk->nlColRows.begin(), wk->nlColRows.end()),
+                          wk->nlColRows.end());
+    }
+  }
 }
 
 void pre_eli_gather_col(const LpPresolveCtx *ctx, EliWork *wk, int c, EliVec *out, bool withMap) {
@@ -272,8 +305,8 @@ int pre_eli_check(const LpPresolveCtx *ctx, EliWork *wk, int p, int j, int *fill
   int fill = 1 - colVec.size() - rowVec.size(), need = 0;
   *fillOut = fill;
   *needOut = 0;
-  // A column of the objective's quadratic part keeps its cost as it is.
-  if (w->nQuadTerms > 0) {
+  // A column of the objective's quadratic or nonlinear part keeps its cost as it is.
+  if (w->nQuadTerms > 0 || w->nlpData) {
     for (const int k : rowVec.index) {
       if (k == j) continue;
       if (wk->nlUnknown ? (w->colFlags[k] & BB_ROW_NONLINEAR) != 0

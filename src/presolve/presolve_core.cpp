@@ -3,6 +3,9 @@
 // of a singleton equality is fixed.  Doubleton rows and rows with several column
 // singletons go to their own reductions.
 #include <cmath>
+#include <vector>
+
+#include "model/model.h"
 
 #include "presolve/presolve_ctx.h"
 
@@ -41,14 +44,102 @@ RowAction test_row(const LpPresolveCtx *ctx, int i) {
   return KEEP;
 }
 
+// Slack column of inequality row i (coefficient +1 for 'L', -1 for 'G'), as the 'ini'
+// pass makes it; the row becomes an equality.  False when the push failed (the row
+// keeps its sense).
+bool add_row_slack(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts, int i) {
+  BbLpData *w = ctx->work;
+  const char t = w->rowSense[i];
+  const int s = w->nCols;
+  int *ip = pre_stack_push_ints(record, 4);
+  if (!ip) return false;
+  ip[0] = t == 'L' ? 1 : -1;
+  ip[1] = i;
+  ip[2] = s;
+  ip[3] = LPU_SLACK_ADDED;
+  if (pre_has_basis(ctx)) {
+    ctx->colBasis[s] = ctx->rowBasis[i] >= 0 ? ctx->rowBasis[i] : -1;
+    if (ctx->rowBasis[i] >= 0) ctx->rowBasis[i] = -1;
+  }
+  w->cols.push_back({{i, t == 'L' ? 1.0 : -1.0}});
+  ctx->colCount[s] = 1;
+  ctx->cost[s] = 0.0;
+  ctx->lb[s] = 0.0;
+  ctx->ub[s] = BB_INF;
+  ctx->rowSlack[i] = s + 1;
+  ctx->slackRow[s] = i + 1;
+  w->rowSense[i] = 'E';
+  w->rowFlags[i] |= BB_ROW_INEXACT;
+  w->nCols += 1;
+  w->addedCols += 1;
+  counts->cols += 1;
+  counts->nnz += 1;
+  return true;
+}
+
+// A nonlinear row whose nonlinear columns have all left the model: its nonlinear part
+// is a constant, which the full model's function callback gives at the fixed values;
+// the row goes on as a linear row with that value taken off its right-hand side.
+// 0 row left as it is, 1 row turned linear, -1 the callback failed, 3 no memory.
+int linearise_row(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts, int i,
+                  std::vector<int> *pattern, std::vector<double> *point) {
+  BbLpData *w = ctx->work;
+  KXmodel model = record->model;
+  if (!model || !model->pfFuncEval || w->rowSense[i] == 'N') return 0;
+  int cnt = 0;
+  if (KXgetNLPConstraintDatai(model, i, &cnt, nullptr, nullptr) != 0 || cnt < 0)
+    return PRE_R_NOMEM;
+  pattern->assign(static_cast<size_t>(cnt) + 1, 0);
+  if (cnt > 0 && KXgetNLPConstraintDatai(model, i, &cnt, pattern->data(), nullptr) != 0)
+    return PRE_R_NOMEM;
+  int live = 0;
+  for (int k = 0; k < cnt; ++k) {
+    const int j = (*pattern)[k];
+    if (j < 0 || j >= w->nModelCols) return PRE_R_NOMEM;
+    if (ctx->colCount[j] >= 0) ++live;
+  }
+  record->nlRowCount[i] = live;
+  if (live > 0) return 0;
+
+  if (w->rowSense[i] != 'E') {
+    if (w->addedCols >= w->spareCols) return 0;
+    pre_compact_matrices(ctx);
+    (void)add_row_slack(ctx, record, counts, i);
+    pre_rebuild_rows(ctx);
+  }
+  // The point: every column of the row's pattern at its fixed value, the rest at 0.
+  point->assign(static_cast<size_t>(w->nModelCols > 0 ? w->nModelCols : 1), 0.0);
+  for (int k = 0; k < cnt; ++k) {
+    const int j = (*pattern)[k];
+    if (ctx->colCount[j] < 0) (*point)[j] = ctx->lb[j];
+  }
+  const KXfuncEvalFunc_t f = reinterpret_cast<KXfuncEvalFunc_t>(model->pfFuncEval);
+  double value = 0.0;
+  int errors = 0;
+  const int rc = f(model, model->pvFuncEvalData, 0, i, 1, point->data(), 1, nullptr, 0, &value,
+                   nullptr, &errors);
+  if (rc != 0 || errors != 0 || !std::isfinite(value)) return PRE_R_INFEASIBLE;
+  ctx->rhs[i] -= value;
+  w->rowFlags[i] &= ~static_cast<unsigned>(BB_ROW_NONLINEAR);
+  if (w->nNonlinearRows > 0) w->nNonlinearRows -= 1;
+  prop_activity_reset_row(w, i, ctx->rhs.data(), ctx->colCount);
+  return 1;
+}
+
 }  // namespace
 
 int pre_core_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts,
                         int first, int final, int eliDone, int *rowsRewritten) {
   BbLpData *w = ctx->work;
   int changed = 0, fixed = 0;
-  std::vector<int> singletons;
+  std::vector<int> singletons, pattern;
+  std::vector<double> point;
   for (int i = 0; i < w->nRows; ++i) {
+    if (pre_row_live(ctx, i) && (w->rowFlags[i] & BB_ROW_NONLINEAR) && record->nlRowCount) {
+      const int lr = linearise_row(ctx, record, counts, i, &pattern, &point);
+      if (lr == PRE_R_NOMEM || lr == PRE_R_INFEASIBLE) return lr;
+      if (lr == 1) changed = 1;
+    }
     if (!pre_row_live(ctx, i) || (w->rowFlags[i] & BB_ROW_NONLINEAR)) continue;
     prop_activity_reset_row(w, i, ctx->rhs.data(), ctx->colCount);
     const RowAction act = test_row(ctx, i);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "model/model.h"
 #include "model/solution.h"
@@ -37,17 +38,37 @@ int run(KXmodel model, KXmodel *pReduced, PresolveRecord *record, int level, int
   if (r) return r;
   work.zeroTol = zeroTol;
   record->objSense = work.objSign;
-  // Off the LP road the quadratic terms are kept: their columns and rows are marked so
-  // that no pass removes them.  Cone and nonlinear models are not reduced.
+  // Off the LP road the quadratic terms and the nonlinear pattern are kept: their
+  // columns and rows are marked so that no pass removes them.  Cone models are not
+  // reduced.
   bool reducible = true;
+  // Per row, the nonlinear columns still live, and a scratch list beside it; the record
+  // points into them while presolve runs.
+  std::vector<int> nlRowCount, nlScratch;
   if (!linear) {
     int nCone = 0, nNl = 0, nNlObj = 0;
     r = KXgetDimensions(model, nullptr, nullptr, nullptr, nullptr, nullptr, &nCone, &nNl, &nNlObj,
                         nullptr, nullptr, nullptr);
     if (r) return r;
-    if (nCone > 0 || nNl > 0 || nNlObj > 0) reducible = false;
+    if (nCone > 0) reducible = false;
     r = prop_lpdata_mark_quadratic(model, &work);
     if (r) return r;
+    if (nNl > 0 || nNlObj > 0) {
+      r = prop_lpdata_mark_nlp(model, &work);
+      if (r) return r;
+    }
+    if (nNl > 0) {
+      nlRowCount.assign(static_cast<size_t>(nRows) + 1, 0);
+      nlScratch.assign(static_cast<size_t>(nRows) + 1, 0);
+      for (int j = 0; j < nCols; ++j) {
+        int cnt = 0;
+        r = KXgetNLPVariableDataj(model, j, &cnt, nlScratch.data(), nullptr);
+        if (r) return r;
+        for (int k = 0; k < cnt; ++k) nlRowCount[nlScratch[k]] += 1;
+      }
+      record->nlRowCount = nlRowCount.data();
+      record->nlScratch = nlScratch.data();
+    }
   } else {
     prop_lpdata_clear_nonlinear(&work);
   }
@@ -109,6 +130,8 @@ int run(KXmodel model, KXmodel *pReduced, PresolveRecord *record, int level, int
   if (st == PRE_R_TIMELIMIT) return KXERR_TIME_LIMIT_REACHED;
   if (st == PRE_R_INTERRUPT) return KXERR_USER_INTERRUPT;
 
+  // Substitutions in a model with nonlinear parts are kept smaller.
+  if (work.nlpData && elimFill > 100) elimFill = std::max(100, elimFill / 10);
   int loopChanged = 0, status = 0, changed = 0;
   const int lr = pre_pass_loop(&ctx, level, elimFill, &loopChanged);
   if (lr == PRE_R_INTERRUPT) return KXERR_USER_INTERRUPT;
@@ -180,6 +203,9 @@ int pre_presolve_lp(KXmodel model, KXmodel *pReduced, PresolveRecord *record, in
     r = KXERR_NOT_ENOUGH_MEMORY;
   }
   model->nPreActive = 0;
+  // The per-row nonlinear counts lived in the run's workspace.
+  record->nlRowCount = nullptr;
+  record->nlScratch = nullptr;
   if (printLevel > 0 && model->pfLogRelay) model->pfLogRelay(model, "\n\n", model->pvLogData);
   (void)pre_stack_trim_ints(record, record->intTop + 1);
   (void)pre_stack_trim_reals(record, record->realTop + 1);

@@ -559,7 +559,10 @@ int pre_postsolve_lp(KXmodel reduced, KXmodel model, PresolveRecord *record, int
       pinf = s->dPinfeas;
       dinf = s->dDinfeas;
     }
-    s->dPobj = objective_at(model, record, s->padX);
+    // A nonlinear objective is evaluated by the host: presolve kept its value at the
+    // fixed point.
+    s->dPobj = (!record->linearPath && model->nNLPobj > 0) ? record->presolvedObj
+                                                            : objective_at(model, record, s->padX);
     const int st = s->nBasisStatus == KX_STATUS_BASIC_OPTIMAL ? 2 : 1;
     s->nModelStatus = s->nPrimalStatus = s->nDualStatus = st;
     if (pinf > tolP) s->nPrimalStatus = KX_STATUS_UNKNOWN;

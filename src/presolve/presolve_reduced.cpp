@@ -15,6 +15,55 @@
 #include "presolve/presolve_start_point.h"
 #include "simplex/lp_options.h"
 
+namespace {
+
+// The full model's nonlinear pattern: per column its nonlinear rows with the matrix
+// coefficient at each position, and the objective's nonlinear columns.
+struct NlPattern {
+  std::vector<int> begin, len, rows, obj;
+  std::vector<double> coef;
+};
+
+int read_nl_pattern(KXmodel model, NlPattern *nl) {
+  const int n = model->nVars;
+  const int total = model->nNLPnnz > 0 ? model->nNLPnnz : 0;
+  nl->begin.assign(static_cast<std::size_t>(n) + 1, 0);
+  nl->len.assign(static_cast<std::size_t>(n > 0 ? n : 1), 0);
+  nl->rows.assign(static_cast<std::size_t>(total) + 1, 0);
+  nl->coef.assign(static_cast<std::size_t>(total) + 1, 0.0);
+  nl->obj.assign(static_cast<std::size_t>(n > 0 ? n : 1), 0);
+  int nObj = 0;
+  const int r = KXgetNLPData(model, nl->begin.data(), nl->len.data(), nl->coef.data(),
+                             nl->rows.data(), &nObj, nl->obj.data(), nullptr, nullptr);
+  if (r) return r;
+  nl->obj.resize(static_cast<std::size_t>(nObj > 0 ? nObj : 0));
+  for (int j = 0; j < n; ++j)
+    if (nl->len[j] < 0 || nl->begin[j] < 0 || nl->begin[j] + nl->len[j] > total)
+      return KXERR_INTERNAL_ERROR;
+  for (int e = 0; e < total; ++e)
+    if (nl->rows[e] < 0 || nl->rows[e] >= model->nCons) return KXERR_INTERNAL_ERROR;
+  return 0;
+}
+
+// The nonlinear part of the objective at the point where every removed column takes
+// its fixed value (the others 0), through the full model's function callback.  False
+// when there is no callback or it reports a failure.
+bool fixed_objective_value(KXmodel model, const LpPresolveCtx *ctx, double *value) {
+  const BbLpData *w = ctx->work;
+  *value = 0.0;
+  if (!model->pfFuncEval) return false;
+  std::vector<double> x(static_cast<std::size_t>(w->nModelCols > 0 ? w->nModelCols : 1), 0.0);
+  for (int j = 0; j < w->nModelCols; ++j)
+    if (ctx->colCount[j] < 0) x[j] = ctx->lb[j];
+  const KXfuncEvalFunc_t f = reinterpret_cast<KXfuncEvalFunc_t>(model->pfFuncEval);
+  int errors = 0;
+  const int rc = f(model, model->pvFuncEvalData, 0, -1, 1, x.data(), 1, nullptr, 0, value,
+                   nullptr, &errors);
+  return rc == 0 && errors == 0 && std::isfinite(*value);
+}
+
+}  // namespace
+
 int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *record,
                             LpPresolveCtx *ctx, int *result) {
   BbLpData *w = ctx->work;
@@ -42,7 +91,10 @@ int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *
       if ((w->rowFlags[i] & BB_ROW_NONLINEAR) && model->pachConTypes[i] == 'E' &&
           (w->rowSense[i] == 'L' || w->rowSense[i] == 'G'))
         inPlace = false;
-  if (inPlace) return 0;
+  // A model with a nonlinear pattern always gets its own reduced model: its evaluation
+  // goes through the forwarders whatever changed.
+  const bool nlp = w->nlpData != 0 && (model->nNLPnnz > 0 || model->nNLPobj > 0);
+  if (inPlace && !nlp) return 0;
 
   if (w->addedCols > 0) {
     if (mem_calloc_doubles(&record->slackValues, 2 * static_cast<mem_count_t>(w->addedCols),
@@ -64,6 +116,15 @@ int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *
         return 0;
       }
     }
+    // A nonlinear objective is a constant now: its value joins the objective constant.
+    if (nlp && model->nNLPobj > 0) {
+      double value = 0.0;
+      if (!fixed_objective_value(model, ctx, &value)) {
+        *result = -2;
+        return 0;
+      }
+      w->objConstant += value;
+    }
     for (int i = 0; i < w->nRows; ++i)
       if (pre_row_live(ctx, i) && !pre_remove_row_lp(i, ctx, record, &ctx->counts, 0))
         return KXERR_NOT_ENOUGH_MEMORY;
@@ -82,9 +143,23 @@ int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *
     if (qr) return qr;
   }
 
+  // The nonlinear pattern of the full model, with the coefficients at its positions.
+  NlPattern nl;
+  if (nlp) {
+    const int rn = read_nl_pattern(model, &nl);
+    if (rn) return rn;
+  }
+
   // Matrix, costs and bounds of the kept columns in the new numbering; the linear
-  // entries that quadratic terms with one fixed column left are merged in.
+  // entries that quadratic terms with one fixed column left are merged in.  A column
+  // of the nonlinear pattern has an entry in each of its live nonlinear rows, with the
+  // full model's coefficient there; these rows form the reduced pattern.
   std::vector<int> begin(newCols + 1, 0), rows;
+  std::vector<int> nlBegin, nlLen, nlRows, nlObj;
+  if (nlp) {
+    nlBegin.assign(newCols + 1, 0);
+    nlLen.assign(newCols, 0);
+  }
   std::vector<double> vals, cost(newCols), lb(newCols), ub(newCols), rhs(newRows);
   std::vector<char> types(newRows + 1, 0);
   std::vector<double> dense(newRows, 0.0);
@@ -92,7 +167,33 @@ int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *
   for (int t = 0; t < newCols; ++t) {
     const int j = colMap[t];
     begin[t] = static_cast<int>(rows.size());
-    if (quad.linear.empty() || quad.linearStart[t] == quad.linearStart[t + 1]) {
+    if (nlp) nlBegin[t] = static_cast<int>(nlRows.size());
+    if (nlp && j < w->nModelCols && nl.len[j] > 0) {
+      touched.clear();
+      // The nonlinear rows first (marked in dense), then the working entries of the
+      // column's other rows.
+      std::vector<std::pair<int, double>> merged;
+      for (int e = nl.begin[j]; e < nl.begin[j] + nl.len[j]; ++e) {
+        const int i = rowMap[nl.rows[e]];
+        if (i < 0) continue;
+        merged.push_back({i, nl.coef[e]});
+        dense[i] = 1.0;  // this row's entry is the nonlinear one
+        touched.push_back(i);
+        nlRows.push_back(i);
+        nlLen[t] += 1;
+      }
+      for (const BbEntry &e : w->cols[j]) {
+        if (e.value == 0.0 || rowMap[e.index] < 0 || dense[rowMap[e.index]] != 0.0) continue;
+        merged.push_back({rowMap[e.index], e.value});
+      }
+      for (int i : touched) dense[i] = 0.0;
+      std::sort(merged.begin(), merged.end());
+      std::sort(nlRows.begin() + nlBegin[t], nlRows.end());
+      for (const auto &pr : merged) {
+        rows.push_back(pr.first);
+        vals.push_back(pr.second);
+      }
+    } else if (quad.linear.empty() || quad.linearStart[t] == quad.linearStart[t + 1]) {
       for (const BbEntry &e : w->cols[j]) {
         if (e.value == 0.0 || rowMap[e.index] < 0) continue;
         rows.push_back(rowMap[e.index]);
@@ -127,6 +228,25 @@ int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *
     if (rowMap[i] < 0) continue;
     rhs[rowMap[i]] = rhsW[i];
     types[rowMap[i]] = w->rowSense[i];
+  }
+  if (nlp) {
+    nlBegin[newCols] = static_cast<int>(nlRows.size());
+    // A row with nonlinear entries has its whole value from the forwarded function.
+    for (int r : nlRows) rhs[r] = 0.0;
+    // The objective keeps its live nonlinear columns; when none is left its nonlinear
+    // part is a constant, the full model's function at the fixed values.
+    for (int k : nl.obj)
+      if (k >= 0 && k < w->nModelCols && newIndex[k] >= 0) nlObj.push_back(newIndex[k]);
+    std::sort(nlObj.begin(), nlObj.end());
+    if (!nl.obj.empty() && nlObj.empty()) {
+      double value = 0.0;
+      if (!fixed_objective_value(model, ctx, &value)) {
+        // The reduced model cannot be built: nothing of it is returned.
+        *result = -2;
+        return 0;
+      }
+      objConstant += value;
+    }
   }
 
   int err = 0;
@@ -170,6 +290,12 @@ int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *
                              objConstant, cost.data(), rhs.data(), types.data(), nnz,
                              begin.data(), nullptr, vals.data(), rows.data(), lb.data(), ub.data());
   if (r) return r;
+  if (nlp && (!nlRows.empty() || !nlObj.empty())) {
+    r = KXloadNLPData(R, nlBegin.data(), nlLen.data(), nullptr, nlRows.empty() ? nlBegin.data() : nlRows.data(),
+                      static_cast<int>(nlObj.size()), nlObj.empty() ? nullptr : nlObj.data(),
+                      nullptr);
+    if (r) return r;
+  }
   if (!quad.rows.empty()) {
     r = KXloadQCData(R, static_cast<int>(quad.rows.size()), quad.rows.data(), quad.cols1.data(),
                      quad.cols2.data(), quad.values.data());

@@ -1,0 +1,580 @@
+// Presolve of models whose nonlinear rows and objective the host evaluates through
+// callbacks: the linear part is reduced around the protected nonlinear columns, the
+// reduced model carries the full pattern renumbered, and its forwarded callbacks give
+// the full model's values at the expanded point.  A nonlinear row (objective) whose
+// nonlinear columns have all left the model becomes linear (a constant) through one
+// evaluation of the host's function.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "model/model.h"
+#include "model/solution.h"
+#include "presolve/presolve_ctx.h"
+#include "presolve/presolve_lp.h"
+#include "presolve/presolve_nl_forward.h"
+#include "presolve/presolve_record.h"
+#include "runtime/mem.h"
+#include "simplex/lp_options.h"
+
+namespace {
+
+constexpr double INF = 1e30;
+
+// Host functions of both sample models.  Only x0 and x1 are nonlinear:
+//   row 0:      f(x) = x0^2 + x0 x1
+//   objective:  g(x) = (x0 - 1)^2 + x1^2 + x0 x1
+struct Host {
+  KXmodel full = nullptr;
+  int calls = 0, hessCalls = 0;
+  int failRow = -9;  // the host reports a failure for this row (-1 objective)
+  std::vector<double> lastX;
+  int nCols = 0;
+};
+
+double host_value(int row, const double *x) {
+  return row < 0 ? (x[0] - 1) * (x[0] - 1) + x[1] * x[1] + x[0] * x[1]
+                 : x[0] * x[0] + x[0] * x[1];
+}
+
+double host_partial(int row, const double *x, int j) {
+  if (row < 0) return j == 0 ? 2 * (x[0] - 1) + x[1] : j == 1 ? 2 * x[1] + x[0] : 0.0;
+  return j == 0 ? 2 * x[0] + x[1] : j == 1 ? x[0] : 0.0;
+}
+
+int host_fde(KXmodel m, void *data, int base, int row, int mode, double *x, int, int *cols,
+             int count, double *value, double *jac, int *errors) {
+  Host *h = static_cast<Host *>(data);
+  EXPECT_EQ(m, h->full);
+  EXPECT_EQ(base, 0);
+  ++h->calls;
+  h->lastX.assign(x, x + h->nCols);
+  if (row == h->failRow) {
+    if (errors) ++*errors;
+    return 0;
+  }
+  if (mode != 2 && value) *value = host_value(row, x);
+  if (mode > 1)
+    for (int k = 0; k < count; ++k) jac[cols[k]] = host_partial(row, x, cols[k]);
+  return 0;
+}
+
+// Hessian of the row (objective) times dir, at the listed columns.
+int host_hess(KXmodel m, void *data, int row, double *, double *dir, double *, double *, int,
+              int count, int *cols, double *out) {
+  Host *h = static_cast<Host *>(data);
+  EXPECT_EQ(m, h->full);
+  ++h->hessCalls;
+  for (int k = 0; k < count; ++k) {
+    const int j = cols[k];
+    double v = 0.0;
+    if (row < 0) v = j == 0 ? 2 * dir[0] + dir[1] : j == 1 ? dir[0] + 2 * dir[1] : 0.0;
+    else v = j == 0 ? 2 * dir[0] + dir[1] : j == 1 ? dir[0] : 0.0;
+    out[k] = v;
+  }
+  return 0;
+}
+
+struct Lp {
+  int m = 0, n = 0;
+  std::vector<double> c, b, l, u, val;
+  std::vector<int> beg, idx;
+  std::string types;
+};
+
+Lp dense_lp(const std::vector<std::vector<double>> &a, const char *types,
+            const std::vector<double> &b, const std::vector<double> &c,
+            const std::vector<double> &l, const std::vector<double> &u,
+            const std::vector<std::pair<int, int>> &nlPositions) {
+  Lp p;
+  p.m = static_cast<int>(b.size());
+  p.n = static_cast<int>(c.size());
+  p.b = b;
+  p.c = c;
+  p.l = l;
+  p.u = u;
+  p.types = types;
+  p.beg.assign(p.n + 1, 0);
+  for (int j = 0; j < p.n; ++j) {
+    p.beg[j] = static_cast<int>(p.idx.size());
+    for (int i = 0; i < p.m; ++i) {
+      bool nl = false;
+      for (const auto &q : nlPositions) nl = nl || (q.first == i && q.second == j);
+      if (a[i][j] != 0.0 || nl) {
+        p.idx.push_back(i);
+        p.val.push_back(a[i][j]);
+      }
+    }
+  }
+  p.beg[p.n] = static_cast<int>(p.idx.size());
+  return p;
+}
+
+struct Model {
+  KXenv env = nullptr;
+  KXmodel m = nullptr;
+  Host host;
+  Model(const Lp &p, bool hessian) {
+    int err = 0;
+    env = KXcreateEnv(&err);
+    m = KXcreateModel(env, &err);
+    host.full = m;
+    host.nCols = p.n;
+    EXPECT_EQ(KXloadLPData(m, p.m, p.n, KX_MIN, 0.0, p.c.data(), p.b.data(), p.types.c_str(),
+                           p.beg[p.n], p.beg.data(), nullptr, p.val.data(), p.idx.data(),
+                           p.l.data(), p.u.data()),
+              0);
+    // x0 and x1 are nonlinear in row 0 and in the objective.
+    std::vector<int> nb(p.n + 1, 0), nl(p.n, 0), nr = {0, 0};
+    nl[0] = nl[1] = 1;
+    for (int j = 0; j < p.n; ++j) nb[j + 1] = nb[j] + nl[j];
+    const int obj[] = {0, 1};
+    EXPECT_EQ(KXloadNLPData(m, nb.data(), nl.data(), nullptr, nr.data(), 2, obj, nullptr), 0);
+    EXPECT_EQ(KXsetFDECallback(m, host_fde, &host), 0);
+    if (hessian) {
+      EXPECT_EQ(KXsetHessdccalc(m, host_hess, &host), 0);
+    }
+  }
+  ~Model() {
+    KXdeleteModel(&m);
+    KXdeleteEnv(&env);
+  }
+};
+
+// Reads the column and row maps that the reduced-model builder pushed last.
+void maps(const PresolveRecord *rec, int newCols, int newRows, std::vector<int> *cols,
+          std::vector<int> *rows) {
+  const int T = rec->intTop;
+  ASSERT_EQ(rec->intStack[T - 1], LPU_ROW_MAP);
+  ASSERT_EQ(rec->intStack[T - 2], newRows);
+  ASSERT_EQ(rec->intStack[T - 3 - newRows], LPU_COL_MAP);
+  ASSERT_EQ(rec->intStack[T - 4 - newRows], newCols);
+  rows->assign(rec->intStack + T - 2 - newRows, rec->intStack + T - 2);
+  cols->assign(rec->intStack + T - 4 - newRows - newCols, rec->intStack + T - 4 - newRows);
+}
+
+// Columns x0 .. x5:
+//   r0 (nonlinear, L): f(x) + 2 x2 + x4            <= 8
+//   r1:                2 x5                         = 6      (singleton row: x5 = 3)
+//   r2:                x3 + x4 + x5                 = 7      (x3 free column singleton)
+//   r3:                x4 + x5                     <= 100    (redundant)
+//   r4:                x0 + x1                     >= -50    (redundant)
+// objective g(x) + x4; x0, x1 in [-5, 5]; x2 fixed at 1; x3 free; x4, x5 in [0, 10].
+Lp linear_part() {
+  return dense_lp({{0, 0, 2, 0, 1, 0},
+                   {0, 0, 0, 0, 0, 2},
+                   {0, 0, 0, 1, 1, 1},
+                   {0, 0, 0, 0, 1, 1},
+                   {1, 1, 0, 0, 0, 0}},
+                  "LEELG", {8, 6, 7, 100, -50}, {0, 0, 0, 0, 1, 0},
+                  {-5, -5, 1, -INF, 0, 0}, {5, 5, 1, INF, 10, 10}, {{0, 0}, {0, 1}});
+}
+
+struct Presolved {
+  Model model;
+  KXmodel R = nullptr;
+  PresolveRecord *rec = nullptr;
+  int status = 0;
+  std::vector<int> colMap, rowMap;
+  int n = 0, rows = 0;
+  explicit Presolved(bool hessian) : model(linear_part(), hessian) {
+    EXPECT_EQ(pre_record_alloc(&rec), 0);
+    pre_record_set_path(rec, 1);
+    EXPECT_EQ(pre_presolve_lp(model.m, &R, rec, 126, 1000, 0, -1.0, &status, 1, 0, 0), 0);
+    if (!R) return;
+    EXPECT_EQ(KXgetDimensions(R, &n, &rows, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, nullptr),
+              0);
+    maps(rec, n, rows, &colMap, &rowMap);
+    // The model keeps the record and the reduced model, as the solve path leaves them.
+    model.m->pPresolvedModel = R;
+    model.m->pPresolveRecord = rec;
+  }
+  // With a reduced model the full model owns the record and frees both.
+  ~Presolved() {
+    if (!R && rec) {
+      pre_record_free(rec);
+      mem_free(&rec);
+    }
+  }
+  int reduced_col(int full) const {
+    for (int t = 0; t < n; ++t)
+      if (colMap[t] == full) return t;
+    return -1;
+  }
+  int reduced_row(int full) const {
+    for (int t = 0; t < rows; ++t)
+      if (rowMap[t] == full) return t;
+    return -1;
+  }
+  // The full point that a reduced point stands for: x2 and x5 fixed, x3 from r2.
+  std::vector<double> expanded(const std::vector<double> &xr) const {
+    std::vector<double> x(6, 0.0);
+    for (int t = 0; t < n; ++t)
+      if (colMap[t] < 6) x[colMap[t]] = xr[t];
+    x[2] = 1.0;
+    x[5] = 3.0;
+    x[3] = 7.0 - x[4] - x[5];
+    return x;
+  }
+};
+
+}  // namespace
+
+// The linear part is reduced (fixed column, singleton row, free column singleton,
+// redundant slack rows); the nonlinear columns and row stay, and the reduced pattern is
+// the full one renumbered.
+TEST(PresolveNonlinear, LinearPartReducedPatternRenumbered) {
+  Presolved p(true);
+  ASSERT_EQ(p.status, PRE_STATUS_REDUCED);
+  ASSERT_NE(p.R, nullptr);
+  const int t0 = p.reduced_col(0), t1 = p.reduced_col(1), t4 = p.reduced_col(4);
+  ASSERT_GE(t0, 0);
+  ASSERT_GE(t1, 0);
+  ASSERT_GE(t4, 0);
+  for (int full : {2, 3, 5}) EXPECT_LT(p.reduced_col(full), 0) << full;
+  const int r0 = p.reduced_row(0);
+  ASSERT_GE(r0, 0);
+  for (int full : {1, 2, 3, 4}) EXPECT_LT(p.reduced_row(full), 0) << full;
+
+  // Nonlinear pattern: x0 and x1 in the row that was r0, and in the objective.
+  std::vector<int> nb(p.n + 1), nl(p.n), nr(p.n + 4), obj(p.n);
+  int nObj = 0;
+  ASSERT_EQ(KXgetNLPData(p.R, nb.data(), nl.data(), nullptr, nr.data(), &nObj, obj.data(),
+                         nullptr, nullptr),
+            0);
+  for (int t = 0; t < p.n; ++t) {
+    const bool nonlinear = t == t0 || t == t1;
+    ASSERT_EQ(nl[t], nonlinear ? 1 : 0) << t;
+    if (nonlinear) {
+      EXPECT_EQ(nr[nb[t]], r0);
+    }
+  }
+  ASSERT_EQ(nObj, 2);
+  EXPECT_EQ(std::vector<int>(obj.begin(), obj.begin() + 2), (std::vector<int>{t0, t1}));
+
+  // The nonlinear row: x4 keeps its linear coefficient, its right-hand side is 0, and its
+  // type is the full row's.
+  char type = 0;
+  double b = -1;
+  int cnt = 0;
+  std::vector<int> cols(p.n);
+  std::vector<double> vals(p.n);
+  ASSERT_EQ(KXgetLPConstraintDatai(p.R, r0, &type, &b, &cnt, cols.data(), vals.data()), 0);
+  EXPECT_EQ(type, 'L');
+  EXPECT_EQ(b, 0.0);
+  bool x4Seen = false;
+  for (int k = 0; k < cnt; ++k)
+    if (cols[k] == t4) {
+      x4Seen = true;
+      EXPECT_DOUBLE_EQ(vals[k], 1.0);
+    }
+  EXPECT_TRUE(x4Seen);
+
+  // Forwarding installed, with the full model's user data.
+  EXPECT_EQ(p.R->pfFuncEval, reinterpret_cast<KXmdlAnyFn>(pre_fde_forward));
+  EXPECT_EQ(p.R->pvFuncEvalData, &p.model.host);
+  EXPECT_EQ(p.R->pfHessdc, reinterpret_cast<KXmdlAnyFn>(pre_hess_forward));
+  EXPECT_EQ(p.R->pvHessData, &p.model.host);
+}
+
+// Values, partials and Hessian-vector products of the reduced model's callbacks are the
+// full model's at the expanded point, for the row and the objective.
+TEST(PresolveNonlinear, ForwardedCallbacksGiveTheFullValues) {
+  Presolved p(true);
+  ASSERT_NE(p.R, nullptr);
+  const int r0 = p.reduced_row(0), t0 = p.reduced_col(0), t1 = p.reduced_col(1),
+            t4 = p.reduced_col(4);
+  auto fde = reinterpret_cast<KXfuncEvalFunc_t>(p.R->pfFuncEval);
+  auto hess = reinterpret_cast<KXhessdcFunc_t>(p.R->pfHessdc);
+  ASSERT_NE(fde, nullptr);
+  ASSERT_NE(hess, nullptr);
+  const std::vector<std::vector<double>> points = {{0.5, -2.0, 3.0}, {-4.0, 1.25, 0.0}};
+  for (const auto &pt : points) {
+    std::vector<double> xr(p.n, 0.0);
+    xr[t0] = pt[0];
+    xr[t1] = pt[1];
+    xr[t4] = pt[2];
+    const std::vector<double> x = p.expanded(xr);
+    std::vector<int> list(p.n);
+    for (int t = 0; t < p.n; ++t) list[t] = t;
+    for (int row : {r0, -1}) {
+      const int fullRow = row < 0 ? -1 : 0;
+      double v = 0;
+      int errs = 0;
+      std::vector<double> jac(p.n, -7.0);
+      ASSERT_EQ(fde(p.R, p.R->pvFuncEvalData, 0, row, 3, xr.data(), 1, list.data(), p.n, &v,
+                    jac.data(), &errs),
+                0);
+      EXPECT_EQ(errs, 0);
+      // The host saw the expanded point.
+      ASSERT_EQ(p.model.host.lastX.size(), 6u);
+      for (int j = 0; j < 6; ++j) EXPECT_DOUBLE_EQ(p.model.host.lastX[j], x[j]) << j;
+      double expect = host_value(fullRow, x.data());
+      // The objective constants of the two models differ; the forwarder hands over the
+      // value the reduced model's own constant completes to the full objective.
+      if (row < 0) expect = expect - p.R->dObjConst + p.model.m->dObjConst;
+      EXPECT_DOUBLE_EQ(v, expect);
+      EXPECT_DOUBLE_EQ(jac[t0], host_partial(fullRow, x.data(), 0));
+      EXPECT_DOUBLE_EQ(jac[t1], host_partial(fullRow, x.data(), 1));
+      EXPECT_DOUBLE_EQ(jac[t4], host_partial(fullRow, x.data(), 4));
+
+      // Hessian along a direction over the reduced columns.
+      std::vector<double> dir(p.n, 0.0), out(p.n, -7.0);
+      dir[t0] = 1.5;
+      dir[t1] = -0.5;
+      dir[t4] = 2.0;
+      std::vector<double> fullDir(6, 0.0);
+      fullDir[0] = 1.5;
+      fullDir[1] = -0.5;
+      fullDir[4] = 2.0;
+      int hcols[2] = {t0, t1};
+      hess(p.R, p.R->pvHessData, row, xr.data(), dir.data(), nullptr, nullptr, 0, 2, hcols,
+           out.data());
+      int fcols[2] = {0, 1};
+      double want[2];
+      std::vector<double> xf = x;
+      host_hess(p.model.m, &p.model.host, fullRow, xf.data(), fullDir.data(), nullptr, nullptr,
+                1, 2, fcols, want);
+      EXPECT_DOUBLE_EQ(out[0], want[0]);
+      EXPECT_DOUBLE_EQ(out[1], want[1]);
+    }
+  }
+}
+
+// Without a second-derivative callback on the full model the reduced model gets none.
+TEST(PresolveNonlinear, NoHessianCallbackNoHessianForwarder) {
+  Presolved p(false);
+  ASSERT_NE(p.R, nullptr);
+  EXPECT_EQ(p.R->pfFuncEval, reinterpret_cast<KXmdlAnyFn>(pre_fde_forward));
+  EXPECT_EQ(p.R->pfHessdc, nullptr);
+}
+
+// Through the solve path: the nonlinear solver is not available (2006), but the model
+// keeps its record and reduced model, reuses them on the next solve, and releases
+// everything when deleted.
+TEST(PresolveNonlinear, SolvePathKeepsTheReducedModel) {
+  Model mdl(linear_part(), true);
+  int status = 0;
+  EXPECT_EQ(KXoptimize(mdl.m, KX_METHOD_NLP, &status), KXERR_SOLVER_TYPE_NOT_KNOWN);
+  ASSERT_NE(mdl.m->pPresolvedModel, nullptr);
+  ASSERT_NE(mdl.m->pPresolveRecord, nullptr);
+  EXPECT_EQ(mdl.m->pPresolveRecord->presolveStatus, PRE_STATUS_REDUCED);
+  EXPECT_EQ(mdl.m->pPresolveRecord->nlRowCount, nullptr);
+  const KXmodel R = mdl.m->pPresolvedModel;
+  EXPECT_EQ(KXoptimize(mdl.m, KX_METHOD_NLP, &status), KXERR_SOLVER_TYPE_NOT_KNOWN);
+  EXPECT_EQ(mdl.m->pPresolvedModel, R);
+  // The host's functions were not asked for anything by presolve itself, and the full
+  // model reports no solution of its own.
+  EXPECT_EQ(mdl.host.calls, 0);
+  ASSERT_NE(mdl.m->pSolution, nullptr);
+  EXPECT_EQ(mdl.m->pSolution->nModelStatus, KX_STATUS_LOADED);
+  // An edit of the data drops the reduced model and the record.
+  const int col = 4;
+  const double u = 9.0;
+  ASSERT_EQ(KXmodifyUpperBounds(mdl.m, 1, &col, &u), 0);
+  EXPECT_EQ(mdl.m->pPresolvedModel, nullptr);
+  EXPECT_EQ(mdl.m->pPresolveRecord, nullptr);
+  EXPECT_EQ(KXoptimize(mdl.m, KX_METHOD_NLP, &status), KXERR_SOLVER_TYPE_NOT_KNOWN);
+  EXPECT_NE(mdl.m->pPresolvedModel, nullptr);
+}
+
+namespace {
+
+// A working context over a model, set up as the presolve driver does it, for the
+// reductions that act once nonlinear columns have left the model.
+struct Work {
+  Model model;
+  BbLpData w;
+  PresolveRecord rec;
+  LpPresolveCtx ctx{};
+  std::vector<int> nlRowCount;
+  int nIneq = 0;
+  explicit Work(const Lp &p) : model(p, false) {
+    KXmodel m = model.m;
+    for (char t : p.types) nIneq += t != 'E';
+    EXPECT_EQ(prop_lpdata_build(m, &w, nIneq, 0.0, &ctx.rhs, &ctx.cost), 0);
+    EXPECT_EQ(prop_lpdata_mark_nlp(m, &w), 0);
+    std::memset(&rec, 0, sizeof rec);
+    EXPECT_EQ(pre_record_init(&rec, 64), 1);
+    rec.model = m;
+    rec.nCols = p.n;
+    rec.nRows = p.m;
+    nlRowCount.assign(p.m, 0);
+    nlRowCount[0] = 2;
+    rec.nlRowCount = nlRowCount.data();
+    const int cap = p.n + nIneq;
+    ctx.lb = w.lb.data();
+    ctx.ub = w.ub.data();
+    ctx.work = &w;
+    ctx.colCount.assign(cap, -1);
+    for (int j = 0; j < p.n; ++j) ctx.colCount[j] = static_cast<int>(w.cols[j].size());
+    ctx.rowSlack.assign(p.m, 0);
+    ctx.slackRow.assign(cap, 0);
+    ctx.record = &rec;
+    ctx.options = m->pLpOptions;
+    ctx.protectNonlinear = 1;
+    ctx.level = 126;
+    ctx.feasTol = 1e-7;
+    ctx.optTol = 1e-7;
+    ctx.model = m;
+    ctx.timeLimit = -1.0;
+    ctx.counts = {p.m, p.n, 0, 0, 0, p.beg[p.n], m};
+    pre_compact_matrices(&ctx);
+    EXPECT_EQ(prop_activity_compute(&w, ctx.rhs.data(), ctx.colCount), 0);
+  }
+  ~Work() { pre_record_free(&rec); }
+  // Column j fixed at v and taken out, as a pass does it.
+  void fix(int j, double v) {
+    const double L = ctx.lb[j], U = ctx.ub[j];
+    ctx.lb[j] = ctx.ub[j] = v;
+    prop_lb_changed(&w, j, L, v);
+    prop_ub_changed(&w, j, U, v);
+    ASSERT_EQ(pre_fix_col_lp(&ctx, &rec, j, &ctx.counts, -1, -1, L, U, 0, -1), 1);
+  }
+};
+
+// Columns x0 .. x2:
+//   r0 (nonlinear, L): f(x) + 3 x2 <= 12
+//   r1:                x0 + x2     >= -20
+// objective g(x) + 5 x2; x0, x1 in [-5, 5], x2 in [0, 10].
+Lp small_model() {
+  return dense_lp({{0, 0, 3}, {1, 0, 1}}, "LG", {12, -20}, {0, 0, 5}, {-5, -5, 0},
+                  {5, 5, 10}, {{0, 0}, {0, 1}});
+}
+
+}  // namespace
+
+// With x0 and x1 fixed the nonlinear row is linear: it gets a slack, becomes an
+// equality, and its right-hand side loses f at the fixed values; the host is called
+// once, at the fixed point.  The nonlinear objective is then a constant of the reduced
+// model, which has no nonlinear data and no forwarders.
+TEST(PresolveNonlinear, FixedNonlinearColumnsTurnRowAndObjectiveLinear) {
+  Work k(small_model());
+  k.fix(0, 2.0);
+  k.fix(1, 3.0);
+  int rewritten = 0;
+  const int r = pre_core_reductions(&k.ctx, &k.rec, &k.ctx.counts, 1, 0, 0, &rewritten);
+  ASSERT_GE(r, 1);
+  EXPECT_EQ(k.model.host.calls, 1);
+  EXPECT_EQ(k.model.host.lastX, (std::vector<double>{2.0, 3.0, 0.0}));
+  EXPECT_EQ(k.nlRowCount[0], 0);
+  EXPECT_FALSE(k.w.rowFlags[0] & BB_ROW_NONLINEAR);
+  EXPECT_EQ(k.w.rowSense[0], 'E');
+  ASSERT_EQ(k.w.addedCols, 1);
+  EXPECT_EQ(k.ctx.rowSlack[0], 3 + 1);
+  EXPECT_DOUBLE_EQ(k.ctx.rhs[0], 12.0 - (4.0 + 6.0));
+
+  int result = -9;
+  KXmodel R = nullptr;
+  ASSERT_EQ(pre_build_reduced_model(&R, k.model.m, &k.rec, &k.ctx, &result), 0);
+  ASSERT_EQ(result, 1);
+  ASSERT_NE(R, nullptr);
+  EXPECT_EQ(k.model.host.calls, 2);
+  EXPECT_EQ(k.model.host.lastX, (std::vector<double>{2.0, 3.0, 0.0}));
+  EXPECT_EQ(R->nNLPnnz, 0);
+  EXPECT_EQ(R->nNLPobj, 0);
+  EXPECT_EQ(R->pfFuncEval, nullptr);
+  // g(2, 3) = 1 + 9 + 6 joins the objective constant; x2 keeps its cost.
+  EXPECT_DOUBLE_EQ(R->dObjConst, 16.0);
+  int n = 0, m = 0;
+  ASSERT_EQ(KXgetDimensions(R, &n, &m, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr),
+            0);
+  std::vector<int> colMap, rowMap;
+  maps(&k.rec, n, m, &colMap, &rowMap);
+  int t2 = -1;
+  for (int t = 0; t < n; ++t)
+    if (colMap[t] == 2) t2 = t;
+  ASSERT_GE(t2, 0);
+  EXPECT_DOUBLE_EQ(R->padC[t2], 5.0);
+  // The former nonlinear row is an ordinary equality with its lowered right-hand side.
+  int i0 = -1;
+  for (int t = 0; t < m; ++t)
+    if (rowMap[t] == 0) i0 = t;
+  ASSERT_GE(i0, 0);
+  EXPECT_EQ(R->pachConTypes[i0], 'E');
+  EXPECT_DOUBLE_EQ(R->padB[i0], 2.0);
+  KXdeleteModel(&R);
+}
+
+// A failing host evaluation: of the row, the core reductions report infeasibility; of
+// the objective, the reduced model is abandoned and none is returned.
+TEST(PresolveNonlinear, HostFailuresWhileFixing) {
+  {
+    Work k(small_model());
+    k.model.host.failRow = 0;
+    k.fix(0, 2.0);
+    k.fix(1, 3.0);
+    int rewritten = 0;
+    EXPECT_EQ(pre_core_reductions(&k.ctx, &k.rec, &k.ctx.counts, 1, 0, 0, &rewritten),
+              PRE_R_INFEASIBLE);
+  }
+  {
+    Work k(small_model());
+    k.model.host.failRow = -1;
+    k.fix(0, 2.0);
+    k.fix(1, 3.0);
+    int rewritten = 0;
+    ASSERT_GE(pre_core_reductions(&k.ctx, &k.rec, &k.ctx.counts, 1, 0, 0, &rewritten), 1);
+    int result = -9;
+    KXmodel R = nullptr;
+    ASSERT_EQ(pre_build_reduced_model(&R, k.model.m, &k.rec, &k.ctx, &result), 0);
+    EXPECT_EQ(result, -2);
+    EXPECT_EQ(R, nullptr);
+  }
+}
+
+// A row keeps its nonlinear part while one of its nonlinear columns is live: no host
+// call, no change of its right-hand side.
+TEST(PresolveNonlinear, RowWithALiveNonlinearColumnStaysNonlinear) {
+  Work k(small_model());
+  k.fix(0, 2.0);
+  int rewritten = 0;
+  (void)pre_core_reductions(&k.ctx, &k.rec, &k.ctx.counts, 1, 0, 0, &rewritten);
+  EXPECT_EQ(k.model.host.calls, 0);
+  EXPECT_EQ(k.nlRowCount[0], 1);
+  EXPECT_TRUE(k.w.rowFlags[0] & BB_ROW_NONLINEAR);
+  EXPECT_EQ(k.w.rowSense[0], 'L');
+  EXPECT_DOUBLE_EQ(k.ctx.rhs[0], 12.0);
+}
+
+// A nonlinear equality holding a free column singleton whose cost pushes it down is
+// relaxed to an inequality; the reduced model is built although every row and column
+// keeps its place, and it still evaluates through the full model.
+//   r0 (nonlinear, E): f(x) + x2 = 1;   r1: x0 + x1 <= 3
+// objective g(x) + 2 x2; x0, x1 in [-5, 5], x2 free.
+TEST(PresolveNonlinear, RelaxedNonlinearEqualityInAReducedModel) {
+  Model mdl(dense_lp({{0, 0, 1}, {1, 1, 0}}, "EL", {1, 3}, {0, 0, 2}, {-5, -5, -INF},
+                     {5, 5, INF}, {{0, 0}, {0, 1}}),
+            false);
+  PresolveRecord *rec = nullptr;
+  ASSERT_EQ(pre_record_alloc(&rec), 0);
+  pre_record_set_path(rec, 1);
+  KXmodel R = nullptr;
+  int status = 0;
+  ASSERT_EQ(pre_presolve_lp(mdl.m, &R, rec, 126, 1000, 0, -1.0, &status, 1, 0, 0), 0);
+  ASSERT_EQ(status, PRE_STATUS_REDUCED);
+  ASSERT_NE(R, nullptr);
+  mdl.m->pPresolvedModel = R;
+  mdl.m->pPresolveRecord = rec;
+  int n = 0, m = 0;
+  ASSERT_EQ(KXgetDimensions(R, &n, &m, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr),
+            0);
+  ASSERT_EQ(n, 3);
+  ASSERT_EQ(m, 2);
+  EXPECT_EQ(R->pachConTypes[0], 'G');
+  EXPECT_EQ(R->pachConTypes[1], 'L');
+  EXPECT_EQ(R->nNLPnnz, 2);
+  EXPECT_EQ(R->nNLPobj, 2);
+  double x[3] = {1.5, -0.5, 4.0}, v = 0;
+  int errs = 0;
+  auto fde = reinterpret_cast<KXfuncEvalFunc_t>(R->pfFuncEval);
+  ASSERT_NE(fde, nullptr);
+  ASSERT_EQ(fde(R, R->pvFuncEvalData, 0, 0, 1, x, 1, nullptr, 0, &v, nullptr, &errs), 0);
+  EXPECT_DOUBLE_EQ(v, host_value(0, x));
+  EXPECT_EQ(mdl.host.lastX, (std::vector<double>{1.5, -0.5, 4.0}));
+}
