@@ -130,8 +130,6 @@ int run(KXmodel model, KXmodel *pReduced, PresolveRecord *record, int level, int
   if (st == PRE_R_TIMELIMIT) return KXERR_TIME_LIMIT_REACHED;
   if (st == PRE_R_INTERRUPT) return KXERR_USER_INTERRUPT;
 
-  // Substitutions in a model with nonlinear parts are kept smaller.
-  if (work.nlpData && elimFill > 100) elimFill = std::max(100, elimFill / 10);
   int loopChanged = 0, status = 0, changed = 0;
   const int lr = pre_pass_loop(&ctx, level, elimFill, &loopChanged);
   if (lr == PRE_R_INTERRUPT) return KXERR_USER_INTERRUPT;
