@@ -35,24 +35,7 @@ struct Lp {
 };
 
 int load(KXmodel m, const Lp &k) {
-  const int rows = static_cast<int>(k.b.size()), n = static_cast<int>(k.c.size());
-  std::vector<int> beg(n + 1, 0), idx;
-  std::vector<double> val;
-  for (int j = 0; j < n; ++j) {
-    beg[j] = static_cast<int>(idx.size());
-    for (int i = 0; i < rows; ++i)
-      if (k.a[i][j] != 0.0) {
-        idx.push_back(i);
-        val.push_back(k.a[i][j]);
-      }
-  }
-  beg[n] = static_cast<int>(idx.size());
-  if (idx.empty()) {
-    idx.push_back(0);
-    val.push_back(0.0);
-  }
-  return KXloadLPData(m, rows, n, k.sense, 0.0, k.c.data(), k.b.data(), k.types.c_str(), beg[n],
-                      beg.data(), nullptr, val.data(), idx.data(), k.l.data(), k.u.data());
+  return presolvetest::load_dense_lp(m, k.sense, k.a, k.types, k.b, k.c, k.l, k.u);
 }
 
 struct Outcome {

@@ -37,24 +37,7 @@ struct Case {
 int load(KXmodel m, int sense, const std::vector<std::vector<double>> &a, const std::string &t,
          const std::vector<double> &b, const std::vector<double> &c, const std::vector<double> &l,
          const std::vector<double> &u) {
-  const int rows = static_cast<int>(b.size()), n = static_cast<int>(c.size());
-  std::vector<int> beg(n + 1, 0), idx;
-  std::vector<double> val;
-  for (int j = 0; j < n; ++j) {
-    beg[j] = static_cast<int>(idx.size());
-    for (int i = 0; i < rows; ++i)
-      if (a[i][j] != 0.0) {
-        idx.push_back(i);
-        val.push_back(a[i][j]);
-      }
-  }
-  beg[n] = static_cast<int>(idx.size());
-  if (idx.empty()) {
-    idx.push_back(0);
-    val.push_back(0.0);
-  }
-  return KXloadLPData(m, rows, n, sense, 0.0, c.data(), b.data(), t.c_str(), beg[n], beg.data(),
-                      nullptr, val.data(), idx.data(), l.data(), u.data());
+  return presolvetest::load_dense_lp(m, sense, a, t, b, c, l, u);
 }
 
 std::vector<Case> cases() {

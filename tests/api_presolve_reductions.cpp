@@ -33,24 +33,7 @@ struct Lp {
 };
 
 int load(KXmodel m, const Lp &p) {
-  const int rows = static_cast<int>(p.b.size()), n = static_cast<int>(p.c.size());
-  std::vector<int> beg(n + 1, 0), idx;
-  std::vector<double> val;
-  for (int j = 0; j < n; ++j) {
-    beg[j] = static_cast<int>(idx.size());
-    for (int i = 0; i < rows; ++i)
-      if (p.a[i][j] != 0.0) {
-        idx.push_back(i);
-        val.push_back(p.a[i][j]);
-      }
-  }
-  beg[n] = static_cast<int>(idx.size());
-  if (idx.empty()) {
-    idx.push_back(0);
-    val.push_back(0.0);
-  }
-  return KXloadLPData(m, rows, n, p.sense, 0.0, p.c.data(), p.b.data(), p.types.c_str(), beg[n],
-                      beg.data(), nullptr, val.data(), idx.data(), p.l.data(), p.u.data());
+  return presolvetest::load_dense_lp(m, p.sense, p.a, p.types, p.b, p.c, p.l, p.u);
 }
 
 struct Outcome {

@@ -22,6 +22,32 @@ inline int load_fixed_column_lp(KXmodel m) {
   return KXloadLPData(m, 2, 3, KX_MIN, 0.0, c, b, "GL", 5, beg, nullptr, a, idx, l, u);
 }
 
+// Loads a model given by dense rows a (one vector per row), row types, right-hand
+// sides, costs and bounds.
+inline int load_dense_lp(KXmodel m, int sense, const std::vector<std::vector<double>> &a,
+                         const std::string &types, const std::vector<double> &b,
+                         const std::vector<double> &c, const std::vector<double> &l,
+                         const std::vector<double> &u) {
+  const int rows = static_cast<int>(b.size()), n = static_cast<int>(c.size());
+  std::vector<int> beg(n + 1, 0), idx;
+  std::vector<double> val;
+  for (int j = 0; j < n; ++j) {
+    beg[j] = static_cast<int>(idx.size());
+    for (int i = 0; i < rows; ++i)
+      if (a[i][j] != 0.0) {
+        idx.push_back(i);
+        val.push_back(a[i][j]);
+      }
+  }
+  beg[n] = static_cast<int>(idx.size());
+  if (idx.empty()) {
+    idx.push_back(0);
+    val.push_back(0.0);
+  }
+  return KXloadLPData(m, rows, n, sense, 0.0, c.data(), b.data(), types.c_str(), beg[n],
+                      beg.data(), nullptr, val.data(), idx.data(), l.data(), u.data());
+}
+
 struct Kkt {
   double pinf = 0, dinf = 0, comp = 0;
   int basic = 0;

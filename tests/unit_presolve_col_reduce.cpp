@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "api_presolve_support.h"
 #include "model/model.h"
 #include "presolve/pass_col_reduce.h"
 #include "simplex/lp_options.h"
@@ -28,23 +29,10 @@ struct Work {
     env = KXcreateEnv(&err);
     model = KXcreateModel(env, &err);
     const int m = static_cast<int>(b.size()), n = static_cast<int>(c.size());
-    std::vector<int> beg(n + 1, 0), idx;
-    std::vector<double> val;
-    for (int j = 0; j < n; ++j) {
-      beg[j] = static_cast<int>(idx.size());
-      for (int i = 0; i < m; ++i)
-        if (a[i][j] != 0.0) {
-          idx.push_back(i);
-          val.push_back(a[i][j]);
-        }
-    }
-    beg[n] = static_cast<int>(idx.size());
-    if (idx.empty()) {
-      idx.push_back(0);
-      val.push_back(0.0);
-    }
-    EXPECT_EQ(KXloadLPData(model, m, n, sense, 0.0, c.data(), b.data(), types, beg[n],
-                           beg.data(), nullptr, val.data(), idx.data(), l.data(), u.data()), 0);
+    int nnz = 0;
+    for (const auto &row : a)
+      for (double v : row) nnz += v != 0.0;
+    EXPECT_EQ(presolvetest::load_dense_lp(model, sense, a, types, b, c, l, u), 0);
     EXPECT_EQ(prop_lpdata_build(model, &w, 0, 0.0, &ctx.rhs, &ctx.cost), 0);
     std::memset(&rec, 0, sizeof rec);
     EXPECT_EQ(pre_record_init(&rec, 64), 1);
@@ -60,7 +48,7 @@ struct Work {
     ctx.protectNonlinear = 1;
     ctx.feasTol = 1e-7;
     ctx.optTol = 1e-7;
-    ctx.counts = {m, n, 0, 0, 0, beg[n], model};
+    ctx.counts = {m, n, 0, 0, 0, nnz, model};
     ctx.model = model;
     pre_compact_matrices(&ctx);
     EXPECT_EQ(prop_activity_compute(&w, ctx.rhs.data(), ctx.colCount), 0);

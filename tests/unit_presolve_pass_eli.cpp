@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "api_presolve_support.h"
 #include "presolve/pass_eli_kernel.h"
 
 namespace {
@@ -33,23 +34,10 @@ struct Work {
     env = KXcreateEnv(&err);
     model = KXcreateModel(env, &err);
     const int m = static_cast<int>(b.size()), n = static_cast<int>(c.size());
-    std::vector<int> beg(n + 1, 0), idx;
-    std::vector<double> val;
-    for (int j = 0; j < n; ++j) {
-      beg[j] = static_cast<int>(idx.size());
-      for (int i = 0; i < m; ++i)
-        if (a[i][j] != 0.0) {
-          idx.push_back(i);
-          val.push_back(a[i][j]);
-        }
-    }
-    beg[n] = static_cast<int>(idx.size());
-    if (idx.empty()) {
-      idx.push_back(0);
-      val.push_back(0.0);
-    }
-    EXPECT_EQ(KXloadLPData(model, m, n, KX_MIN, 0.0, c.data(), b.data(), types, beg[n],
-                           beg.data(), nullptr, val.data(), idx.data(), l.data(), u.data()), 0);
+    int nnz = 0;
+    for (const auto &row : a)
+      for (double v : row) nnz += v != 0.0;
+    EXPECT_EQ(presolvetest::load_dense_lp(model, KX_MIN, a, types, b, c, l, u), 0);
     EXPECT_EQ(prop_lpdata_build(model, &w, 0, 0.0, &ctx.rhs, &ctx.cost), 0);
     w.zeroTol = 1e-10;
     std::memset(&rec, 0, sizeof rec);
@@ -65,7 +53,7 @@ struct Work {
     ctx.record = &rec;
     ctx.feasTol = 1e-7;
     ctx.protectNonlinear = 1;
-    ctx.counts = {m, n, 0, 0, 0, beg[n], model};
+    ctx.counts = {m, n, 0, 0, 0, nnz, model};
     ctx.model = model;
     pre_compact_matrices(&ctx);
     EXPECT_EQ(prop_activity_compute(&w, ctx.rhs.data(), ctx.colCount), 0);

@@ -117,18 +117,7 @@ void pre_eli_work_init(LpPresolveCtx *ctx, EliWork *wk) {
   wk->nlUnknown = false;
 
   // Only live entries of live columns stay; then the row-wise copy with positions.
-  for (int j = 0; j < n; ++j) {
-    std::vector<BbEntry> &c = w->cols[j];
-    if (ctx->colCount[j] < 0) {
-      c.clear();
-      continue;
-    }
-    size_t t = 0;
-    for (const BbEntry &e : c)
-      if (e.value != 0.0 && !row_dead(w, e.index)) c[t++] = e;
-    c.resize(t);
-    ctx->colCount[j] = static_cast<int>(t);
-  }
+  pre_compact_columns(ctx);
   rebuild_rows_with_positions(w, wk);
 
   for (int i = 0; i < m; ++i) {
@@ -510,29 +499,8 @@ void pre_eli_substitute(LpPresolveCtx *ctx, EliWork *wk, int p, int j, const Eli
 }
 
 void pre_eli_merge(LpPresolveCtx *ctx) {
-  BbLpData *w = ctx->work;
-  for (int j = 0; j < w->nCols; ++j) {
-    std::vector<BbEntry> &c = w->cols[j];
-    if (ctx->colCount[j] < 0) {
-      c.clear();
-      c.shrink_to_fit();
-      continue;
-    }
-    size_t t = 0;
-    for (const BbEntry &e : c)
-      if (e.value != 0.0 && !row_dead(w, e.index)) c[t++] = e;
-    c.resize(t);
-    ctx->colCount[j] = static_cast<int>(t);
-  }
   // Column-wise to row-wise and back: both copies list ascending indices.
+  pre_compact_columns(ctx);
   pre_rebuild_rows(ctx);
-  std::vector<int> len(w->nCols, 0);
-  for (int i = 0; i < w->nRows; ++i)
-    for (const BbEntry &e : w->rows[i]) ++len[e.index];
-  for (int j = 0; j < w->nCols; ++j) {
-    w->cols[j].clear();
-    w->cols[j].reserve(len[j]);
-  }
-  for (int i = 0; i < w->nRows; ++i)
-    for (const BbEntry &e : w->rows[i]) w->cols[e.index].push_back({i, e.value});
+  pre_rebuild_cols(ctx);
 }

@@ -132,6 +132,12 @@ int pre_row_is_redundant(const BbLpData *lp, int row, double feasTol, double fix
 void pre_compact_matrices(LpPresolveCtx *ctx);
 // Rebuilds the row-wise copy from the column-wise matrix.
 void pre_rebuild_rows(LpPresolveCtx *ctx);
+// Rebuilds the column-wise matrix from the row-wise copy (each column then lists its
+// rows in ascending order).
+void pre_rebuild_cols(LpPresolveCtx *ctx);
+// Drops entries of removed rows and columns and zero coefficients from the column-wise
+// matrix and sets each live column's count; the row-wise copy is left as it is.
+void pre_compact_columns(LpPresolveCtx *ctx);
 // Live entries of row i (live column, nonzero coefficient).
 int pre_row_live_entries(const LpPresolveCtx *ctx, int i);
 

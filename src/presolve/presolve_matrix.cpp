@@ -15,7 +15,20 @@ void pre_rebuild_rows(LpPresolveCtx *ctx) {
     for (const BbEntry &e : w->cols[j]) w->rows[e.index].push_back({j, e.value});
 }
 
-void pre_compact_matrices(LpPresolveCtx *ctx) {
+void pre_rebuild_cols(LpPresolveCtx *ctx) {
+  BbLpData *w = ctx->work;
+  std::vector<int> len(w->nCols, 0);
+  for (int i = 0; i < w->nRows; ++i)
+    for (const BbEntry &e : w->rows[i]) ++len[e.index];
+  for (int j = 0; j < w->nCols; ++j) {
+    w->cols[j].clear();
+    w->cols[j].reserve(len[j]);
+  }
+  for (int i = 0; i < w->nRows; ++i)
+    for (const BbEntry &e : w->rows[i]) w->cols[e.index].push_back({i, e.value});
+}
+
+void pre_compact_columns(LpPresolveCtx *ctx) {
   BbLpData *w = ctx->work;
   for (int j = 0; j < w->nCols; ++j) {
     auto &c = w->cols[j];
@@ -29,6 +42,10 @@ void pre_compact_matrices(LpPresolveCtx *ctx) {
     c.resize(t);
     ctx->colCount[j] = static_cast<int>(t);
   }
+}
+
+void pre_compact_matrices(LpPresolveCtx *ctx) {
+  pre_compact_columns(ctx);
   pre_rebuild_rows(ctx);
 }
 
