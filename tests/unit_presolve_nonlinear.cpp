@@ -1,6 +1,7 @@
 // Presolve of models whose nonlinear rows and objective the host evaluates through
-// callbacks: the linear part is reduced around the protected nonlinear columns, the
-// reduced model carries the full pattern renumbered, and its forwarded callbacks give
+// callbacks: the linear part is reduced around the nonlinear columns, which leave only
+// when fixed (bounds met, singleton equality) and are then evaluated at their fixed
+// values; the reduced model carries the full pattern renumbered, and its forwarded callbacks give
 // the full model's values at the expanded point.  A nonlinear row (objective) whose
 // nonlinear columns have all left the model becomes linear (a constant) through one
 // evaluation of the host's function.
@@ -659,4 +660,60 @@ TEST(PresolveNonlinear, FixedColumnWriterOnANonlinearColumn) {
   k.fix(1, -1.0);
   EXPECT_EQ(k.nlRowCount[0], 0);
   EXPECT_DOUBLE_EQ(k.ctx.rhs[0], 9.0);
+}
+
+// A nonlinear column fixed by its bounds while the other one stays: the row keeps its
+// nonlinear part, the reduced pattern holds x1 alone, and the forwarded callbacks
+// evaluate the host at the fixed value of x0.
+//   r0 (nonlinear, L): f(x) + 3 x2 <= 12;   r1: x1 + x2 >= -20
+// objective g(x) + 7 x0 + 5 x2; x0 fixed at 2, x1 in [-5, 5], x2 in [0, 10].
+TEST(PresolveNonlinear, ForwardedEvaluationAtTheFixedValue) {
+  Model mdl(dense_lp({{0, 0, 3}, {0, 1, 1}}, "LG", {12, -20}, {7, 0, 5}, {2, -5, 0},
+                     {2, 5, 10}, {{0, 0}, {0, 1}}),
+            false);
+  PresolveRecord *rec = nullptr;
+  ASSERT_EQ(pre_record_alloc(&rec), 0);
+  pre_record_set_path(rec, 1);
+  KXmodel R = nullptr;
+  int status = 0;
+  ASSERT_EQ(pre_presolve_lp(mdl.m, &R, rec, 126, 1000, 0, -1.0, &status, 1, 0, 0), 0);
+  ASSERT_EQ(status, PRE_STATUS_REDUCED);
+  ASSERT_NE(R, nullptr);
+  mdl.m->pPresolvedModel = R;
+  mdl.m->pPresolveRecord = rec;
+  EXPECT_EQ(mdl.host.calls, 0);
+  int n = 0, m = 0;
+  ASSERT_EQ(KXgetDimensions(R, &n, &m, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr),
+            0);
+  std::vector<int> colMap, rowMap;
+  maps(rec, n, m, &colMap, &rowMap);
+  int t1 = -1;
+  for (int t = 0; t < n; ++t) {
+    EXPECT_NE(colMap[t], 0);
+    if (colMap[t] == 1) t1 = t;
+  }
+  ASSERT_GE(t1, 0);
+  EXPECT_EQ(R->nNLPnnz, 1);
+  EXPECT_EQ(R->nNLPobj, 1);
+  int i0 = -1;
+  for (int t = 0; t < m; ++t)
+    if (rowMap[t] == 0) i0 = t;
+  ASSERT_GE(i0, 0);
+  std::vector<double> xr(n, 0.0);
+  xr[t1] = 0.5;
+  for (int t = 0; t < n; ++t)
+    if (colMap[t] == 2) xr[t] = 1.25;
+  const double full[3] = {2.0, 0.5, 1.25};
+  auto fde = reinterpret_cast<KXfuncEvalFunc_t>(R->pfFuncEval);
+  ASSERT_NE(fde, nullptr);
+  double v = 0.0;
+  int errs = 0;
+  ASSERT_EQ(fde(R, R->pvFuncEvalData, 0, i0, 1, xr.data(), 1, nullptr, 0, &v, nullptr, &errs), 0);
+  EXPECT_DOUBLE_EQ(v, host_value(0, full));
+  ASSERT_EQ(mdl.host.lastX.size(), 3u);
+  EXPECT_DOUBLE_EQ(mdl.host.lastX[0], 2.0);
+  EXPECT_DOUBLE_EQ(mdl.host.lastX[1], 0.5);
+  ASSERT_EQ(fde(R, R->pvFuncEvalData, 0, -1, 1, xr.data(), 0, nullptr, 0, &v, nullptr, &errs), 0);
+  EXPECT_DOUBLE_EQ(v, host_value(-1, full));
 }
