@@ -1,10 +1,10 @@
 // Presolve of models whose nonlinear rows and objective the host evaluates through
 // callbacks: the linear part is reduced around the nonlinear columns, which leave only
 // when fixed (bounds met, singleton equality) and are then evaluated at their fixed
-// values; the reduced model carries the full pattern renumbered, and its forwarded callbacks give
-// the full model's values at the expanded point.  A nonlinear row (objective) whose
-// nonlinear columns have all left the model becomes linear (a constant) through one
-// evaluation of the host's function.
+// values; the reduced model carries the full pattern renumbered, and its forwarded
+// callbacks give the full model's values at the expanded point.  A nonlinear row
+// (objective) whose nonlinear columns have all left the model becomes linear (a
+// constant) through one evaluation of the host's function.
 #include <gtest/gtest.h>
 
 #include <cmath>
