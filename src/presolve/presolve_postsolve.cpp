@@ -380,6 +380,7 @@ int pre_unwind_stack(PresolveRecord *rec, KXmodel model, double *x, double *s, d
   return unwind_once(rec, model, x, s, y, d, cs, rs, redX, redS, redY, redD, redCs, redRs,
                      grad.data(), nullptr);
 }
+
 namespace {
 
 // Primal and dual infeasibility of one solution set (x, s, y, d) of the model; with
