@@ -72,7 +72,8 @@ Result solve(const Case &k, int level) {
 
 std::vector<Case> cases() {
   // Columns x0, x1 carry the quadratic form; x2 is fixed at 1.5 and coupled to x1 by a
-  // product term (a quadratic column stays, fixed or not); x3 is linear and bounded by
+  // product term (presolve fixes it and moves its products into x1's cost and the
+  // objective constant); x3 is linear and bounded by
   // the singleton row 2 x3 <= 4; x4 is a linear column fixed at 0.5 and x5 a linear
   // column pinned by the singleton equality 3 x5 = 1.5.
   const Case base{"objective",
@@ -100,7 +101,45 @@ std::vector<Case> cases() {
   qrow.quad.push_back({qk, 0, 0, 2.0});
   qrow.quad.push_back({qk, 1, 1, 2.0});
   qrow.quad.push_back({qk, 2, 2, 2.0});
-  return {base, maximise, qrow};
+  // A quadratic column pinned by a singleton equality: x1 (free, in rows 0 and 1 and in
+  // three products) must be 0.7.  Its row's dual has to absorb the quadratic gradient.
+  Case single = base;
+  single.name = "singleton_objective";
+  single.a.push_back({0, 1, 0, 0, 0, 0});
+  single.types += "E";
+  single.b.push_back(0.7);
+  Case singleMax = single;
+  singleMax.name = "singleton_maximise";
+  singleMax.sense = KX_MAX;
+  for (double &v : singleMax.c) v = -v;
+  for (Term &t : singleMax.quad) t.q = -t.q;
+  // The same in a quadratic row: x0 (in the objective's square and in the row's) is
+  // pinned at 0.3 by 2.5 x0 = 0.75; the row keeps x1's square and loses x0's and x2's.
+  Case singleRow = qrow;
+  singleRow.name = "singleton_quadratic_row";
+  singleRow.a.push_back({2.5, 0, 0, 0, 0, 0});
+  singleRow.types += "E";
+  singleRow.b.push_back(0.75);
+  // A product of two fixed columns in a quadratic row, one fixed by its bounds and one
+  // by a singleton row: x0 pinned at 0.2, x2 fixed at 1.5, the row's term
+  // x0 x2 moves into its right-hand side and x0 x1 into x1's coefficient there.
+  Case pair = qrow;
+  pair.name = "fixed_pair_in_row";
+  pair.quad.push_back({qk, 0, 2, 0.5});
+  pair.quad.push_back({qk, 0, 1, 0.25});
+  pair.a.push_back({1, 0, 0, 0, 0, 0});
+  pair.types += "E";
+  pair.b.push_back(0.2);
+  return {base, maximise, qrow, single, singleMax, singleRow, pair};
+}
+
+// Columns of quadratic terms that presolve must take out: x2 (bounds met) in every
+// case, and the column of the singleton equality in the cases that have one.
+std::vector<int> fixed_quadratic_columns(const Case &k) {
+  const std::string name = k.name;
+  if (name.rfind("singleton_objective", 0) == 0 || name == "singleton_maximise") return {1, 2};
+  if (name == "singleton_quadratic_row" || name == "fixed_pair_in_row") return {0, 2};
+  return {2};
 }
 
 // Reduced costs and slacks from the case's data at the reported point.
@@ -140,8 +179,14 @@ TEST(PresolveQp, PresolvedSolveMatchesUnreduced) {
     ASSERT_EQ(pre.rc, 0) << k.name;
     EXPECT_EQ(full.status, KX_STATUS_OPTIMAL) << k.name;
     EXPECT_EQ(pre.status, KX_STATUS_OPTIMAL) << k.name;
-    // The fixed linear column and the singleton rows' columns leave the model.
-    EXPECT_LT(pre.rdVars, static_cast<int>(k.c.size())) << k.name;
+    // The fixed linear column x4, the singleton row's column x5 and the fixed columns
+    // of quadratic terms leave the model.
+    const int removed = 2 + static_cast<int>(fixed_quadratic_columns(k).size());
+    EXPECT_LE(pre.rdVars, static_cast<int>(k.c.size()) - removed) << k.name;
+    for (int j : fixed_quadratic_columns(k)) {
+      EXPECT_GE(pre.x[j], k.l[j] - 1e-9) << k.name << " x" << j;
+      EXPECT_LE(pre.x[j], k.u[j] + 1e-9) << k.name << " x" << j;
+    }
     EXPECT_NEAR(pre.obj, full.obj, 1e-6) << k.name;
     // The dual objective of the mapped-back solution closes the gap.
     EXPECT_NEAR(pre.dobj, pre.obj, 1e-6) << k.name;

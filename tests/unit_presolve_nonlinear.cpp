@@ -1,9 +1,10 @@
 // Presolve of models whose nonlinear rows and objective the host evaluates through
-// callbacks: the linear part is reduced around the protected nonlinear columns, the
-// reduced model carries the full pattern renumbered, and its forwarded callbacks give
-// the full model's values at the expanded point.  A nonlinear row (objective) whose
-// nonlinear columns have all left the model becomes linear (a constant) through one
-// evaluation of the host's function.
+// callbacks: the linear part is reduced around the nonlinear columns, which leave only
+// when fixed (bounds met, singleton equality) and are then evaluated at their fixed
+// values; the reduced model carries the full pattern renumbered, and its forwarded
+// callbacks give the full model's values at the expanded point.  A nonlinear row
+// (objective) whose nonlinear columns have all left the model becomes linear (a
+// constant) through one evaluation of the host's function.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -577,4 +578,142 @@ TEST(PresolveNonlinear, RelaxedNonlinearEqualityInAReducedModel) {
   ASSERT_EQ(fde(R, R->pvFuncEvalData, 0, 0, 1, x, 1, nullptr, 0, &v, nullptr, &errs), 0);
   EXPECT_DOUBLE_EQ(v, host_value(0, x));
   EXPECT_EQ(mdl.host.lastX, (std::vector<double>{1.5, -0.5, 4.0}));
+}
+
+// A full presolve run in which the nonlinear columns leave the model: x0 by its met
+// bounds, x1 by the singleton equality r1.  The nonlinear row then turns linear with
+// f(2, 3) = 10 off its right-hand side (x0's entry there only holds the place of the
+// nonlinear part and moves nothing), and the objective, whose nonlinear columns are
+// all fixed, becomes the constant g(2, 3) = 16 (x0's own cost is part of what the host
+// gives).  The reduced model is linear and has no forwarders.
+//   r0 (nonlinear, L): f(x) + x0 + 3 x2 + x3 <= 12
+//   r1:                2 x1                   = 6
+//   r2:                x2 + x3               >= 1
+// objective g(x) + 7 x0 + 5 x2 + 4 x3; x0 fixed at 2, x1 in [-5, 5], x2, x3 in [0, 10].
+TEST(PresolveNonlinear, PresolveRunFixesNonlinearColumns) {
+  Model mdl(dense_lp({{1, 0, 3, 1}, {0, 2, 0, 0}, {0, 0, 1, 1}}, "LEG", {12, 6, 1},
+                     {7, 0, 5, 4}, {2, -5, 0, 0}, {2, 5, 10, 10}, {{0, 0}, {0, 1}}),
+            false);
+  PresolveRecord *rec = nullptr;
+  ASSERT_EQ(pre_record_alloc(&rec), 0);
+  pre_record_set_path(rec, 1);
+  KXmodel R = nullptr;
+  int status = 0;
+  ASSERT_EQ(pre_presolve_lp(mdl.m, &R, rec, 126, 1000, 0, -1.0, &status, 1, 0, 0), 0);
+  // The host was asked for the row and the objective, both at the fixed point.
+  EXPECT_EQ(mdl.host.calls, 2);
+  ASSERT_EQ(mdl.host.lastX.size(), 4u);
+  EXPECT_DOUBLE_EQ(mdl.host.lastX[0], 2.0);
+  EXPECT_DOUBLE_EQ(mdl.host.lastX[1], 3.0);
+  ASSERT_EQ(status, PRE_STATUS_REDUCED);
+  ASSERT_NE(R, nullptr);
+  mdl.m->pPresolvedModel = R;
+  mdl.m->pPresolveRecord = rec;
+  EXPECT_EQ(R->nNLPnnz, 0);
+  EXPECT_EQ(R->nNLPobj, 0);
+  EXPECT_EQ(R->pfFuncEval, nullptr);
+  EXPECT_DOUBLE_EQ(R->dObjConst, 16.0);
+  int n = 0, m = 0;
+  ASSERT_EQ(KXgetDimensions(R, &n, &m, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr),
+            0);
+  std::vector<int> colMap, rowMap;
+  maps(rec, n, m, &colMap, &rowMap);
+  for (int j : colMap) EXPECT_TRUE(j == 2 || j == 3 || j >= 4) << "column " << j;
+  int i0 = -1;
+  for (int t = 0; t < m; ++t)
+    if (rowMap[t] == 0) i0 = t;
+  ASSERT_GE(i0, 0);
+  EXPECT_DOUBLE_EQ(R->padB[i0], 2.0);
+  // The linear columns keep their costs and their coefficients in the former
+  // nonlinear row.
+  for (int t = 0; t < n; ++t) {
+    if (colMap[t] != 2 && colMap[t] != 3) continue;
+    EXPECT_DOUBLE_EQ(R->padC[t], colMap[t] == 2 ? 5.0 : 4.0);
+    double a = 0.0;
+    for (int q = R->paiAcols[t]; q < R->paiAcols[t + 1]; ++q)
+      if (R->paiArows[q] == i0) a = R->padAcoef[q];
+    EXPECT_DOUBLE_EQ(a, colMap[t] == 2 ? 3.0 : 1.0);
+  }
+}
+
+// The fixed-column writer on a nonlinear column: its nonlinear row counts one live
+// nonlinear column less and keeps its right-hand side (the entry 1.5 x0 there holds the
+// place of the nonlinear part), a linear row takes the column's share, and the
+// objective constant does not take its cost.  A linear column fixed afterwards moves
+// its shares as usual, in the nonlinear row too.
+TEST(PresolveNonlinear, FixedColumnWriterOnANonlinearColumn) {
+  Work k(dense_lp({{1.5, 0, 3}, {1, 0, 1}}, "LG", {12, -20}, {7, 0, 5}, {-5, -5, 0},
+                  {5, 5, 10}, {{0, 0}, {0, 1}}));
+  std::vector<int> scratch(3, 0);
+  k.rec.nlScratch = scratch.data();
+  k.fix(0, 2.0);
+  EXPECT_EQ(k.nlRowCount[0], 1);
+  EXPECT_DOUBLE_EQ(k.ctx.rhs[0], 12.0);
+  EXPECT_DOUBLE_EQ(k.ctx.rhs[1], -22.0);
+  EXPECT_DOUBLE_EQ(k.w.objConstant, 0.0);
+  k.fix(2, 1.0);
+  EXPECT_EQ(k.nlRowCount[0], 1);
+  EXPECT_DOUBLE_EQ(k.ctx.rhs[0], 9.0);
+  EXPECT_DOUBLE_EQ(k.ctx.rhs[1], -23.0);
+  EXPECT_DOUBLE_EQ(k.w.objConstant, 5.0);
+  k.fix(1, -1.0);
+  EXPECT_EQ(k.nlRowCount[0], 0);
+  EXPECT_DOUBLE_EQ(k.ctx.rhs[0], 9.0);
+}
+
+// A nonlinear column fixed by its bounds while the other one stays: the row keeps its
+// nonlinear part, the reduced pattern holds x1 alone, and the forwarded callbacks
+// evaluate the host at the fixed value of x0.
+//   r0 (nonlinear, L): f(x) + 3 x2 <= 12;   r1: x1 + x2 >= -20
+// objective g(x) + 7 x0 + 5 x2; x0 fixed at 2, x1 in [-5, 5], x2 in [0, 10].
+TEST(PresolveNonlinear, ForwardedEvaluationAtTheFixedValue) {
+  Model mdl(dense_lp({{0, 0, 3}, {0, 1, 1}}, "LG", {12, -20}, {7, 0, 5}, {2, -5, 0},
+                     {2, 5, 10}, {{0, 0}, {0, 1}}),
+            false);
+  PresolveRecord *rec = nullptr;
+  ASSERT_EQ(pre_record_alloc(&rec), 0);
+  pre_record_set_path(rec, 1);
+  KXmodel R = nullptr;
+  int status = 0;
+  ASSERT_EQ(pre_presolve_lp(mdl.m, &R, rec, 126, 1000, 0, -1.0, &status, 1, 0, 0), 0);
+  ASSERT_EQ(status, PRE_STATUS_REDUCED);
+  ASSERT_NE(R, nullptr);
+  mdl.m->pPresolvedModel = R;
+  mdl.m->pPresolveRecord = rec;
+  EXPECT_EQ(mdl.host.calls, 0);
+  int n = 0, m = 0;
+  ASSERT_EQ(KXgetDimensions(R, &n, &m, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr),
+            0);
+  std::vector<int> colMap, rowMap;
+  maps(rec, n, m, &colMap, &rowMap);
+  int t1 = -1;
+  for (int t = 0; t < n; ++t) {
+    EXPECT_NE(colMap[t], 0);
+    if (colMap[t] == 1) t1 = t;
+  }
+  ASSERT_GE(t1, 0);
+  EXPECT_EQ(R->nNLPnnz, 1);
+  EXPECT_EQ(R->nNLPobj, 1);
+  int i0 = -1;
+  for (int t = 0; t < m; ++t)
+    if (rowMap[t] == 0) i0 = t;
+  ASSERT_GE(i0, 0);
+  std::vector<double> xr(n, 0.0);
+  xr[t1] = 0.5;
+  for (int t = 0; t < n; ++t)
+    if (colMap[t] == 2) xr[t] = 1.25;
+  const double full[3] = {2.0, 0.5, 1.25};
+  auto fde = reinterpret_cast<KXfuncEvalFunc_t>(R->pfFuncEval);
+  ASSERT_NE(fde, nullptr);
+  double v = 0.0;
+  int errs = 0;
+  ASSERT_EQ(fde(R, R->pvFuncEvalData, 0, i0, 1, xr.data(), 1, nullptr, 0, &v, nullptr, &errs), 0);
+  EXPECT_DOUBLE_EQ(v, host_value(0, full));
+  ASSERT_EQ(mdl.host.lastX.size(), 3u);
+  EXPECT_DOUBLE_EQ(mdl.host.lastX[0], 2.0);
+  EXPECT_DOUBLE_EQ(mdl.host.lastX[1], 0.5);
+  ASSERT_EQ(fde(R, R->pvFuncEvalData, 0, -1, 1, xr.data(), 0, nullptr, 0, &v, nullptr, &errs), 0);
+  EXPECT_DOUBLE_EQ(v, host_value(-1, full));
 }

@@ -1,5 +1,6 @@
-// Presolve of models with quadratic terms: the columns of quadratic terms stay, the
-// reduced model carries the terms in its own numbering, the shares of fixed columns
+// Presolve of models with quadratic terms: columns of quadratic terms leave the model
+// only when fixed (bounds met, singleton equality), the reduced model carries the terms
+// in its own numbering, the shares of fixed columns
 // move into the linear data, postsolve adds the quadratic gradient to the reduced
 // costs, and the reduced model inherits the option blocks.
 #include <gtest/gtest.h>
@@ -120,9 +121,10 @@ Qp sample() {
 
 }  // namespace
 
-// The linear fixed column and the redundant row go; the quadratic columns stay even
-// when fixed or pinned by a singleton equality, and the reduced model agrees with the
-// full model at every point of the fixings.
+// The linear fixed column, the redundant row, the fixed quadratic column x4 and the
+// quadratic column x3 pinned by a singleton equality go; their products become the
+// costs of x0 and x2 and a share of the quadratic row's right-hand side, and the
+// reduced model agrees with the full model at every point of the fixings.
 TEST(PresolveQuad, QuadraticColumnsStayAndTermsFollowTheNumbering) {
   Env e;
   KXmodel m = sample().load(e.env);
@@ -139,20 +141,21 @@ TEST(PresolveQuad, QuadraticColumnsStayAndTermsFollowTheNumbering) {
             0);
   std::vector<int> colMap, rowMap;
   maps(rec, n, rows, &colMap, &rowMap);
-  // Columns 0, 2, 3, 4 hold quadratic terms; only x1 may go.
+  // Columns 0, 2, 3, 4 hold quadratic terms; the fixed x1, x3 and x4 go, and of the
+  // terms only x0^2 / 2 is left.
   std::vector<bool> kept(5, false);
   for (int j : colMap)
     if (j < 5) kept[j] = true;
-  EXPECT_FALSE(kept[1]);
-  EXPECT_TRUE(kept[0] && kept[2] && kept[3] && kept[4]);
-  EXPECT_EQ(nq, 4);
+  EXPECT_FALSE(kept[1] || kept[3] || kept[4]);
+  EXPECT_TRUE(kept[0] && kept[2]);
+  EXPECT_EQ(nq, 1);
   // The quadratic row keeps its place in the reduced rows.
   bool quadRowKept = false;
   for (int i : rowMap) quadRowKept |= i == 2;
   EXPECT_TRUE(quadRowKept);
 
   for (const std::vector<double> &pt :
-       {std::vector<double>{0.5, 3, 2, 2, 4}, std::vector<double>{7, 3, 0.25, 1, 4}}) {
+       {std::vector<double>{0.5, 3, 2, 2, 4}, std::vector<double>{7, 3, 0.25, 2, 4}}) {
     std::vector<double> rx(n, 0.0);
     for (int t = 0; t < n; ++t)
       if (colMap[t] < 5) rx[t] = pt[colMap[t]];

@@ -147,8 +147,8 @@ int pre_col_reduce_lp(int j, LpPresolveCtx *ctx) {
         }
       }
     }
-  } else if (ctx->colCount[j] >= 2 && pre_col_reducible(ctx, j)) {
-    // A singleton equality row fixes the column.
+  } else if (ctx->colCount[j] >= 2) {
+    // A singleton equality row fixes the column, whatever its terms.
     for (const BbEntry &e : w->cols[j]) {
       const int i = e.index;
       if (e.value == 0.0 || !pre_row_live(ctx, i) || (w->rowFlags[i] & BB_ROW_NONLINEAR) ||
@@ -164,7 +164,7 @@ int pre_col_reduce_lp(int j, LpPresolveCtx *ctx) {
   }
 
   if (ctx->colCount[j] >= 0 && std::fabs(ctx->ub[j] - ctx->lb[j]) < ztol &&
-      !basic_in_start(ctx, j) && pre_col_reducible(ctx, j)) {
+      !basic_in_start(ctx, j)) {
     if (!pre_fix_col_lp(ctx, rec, j, counts, -1, -1, ctx->lb[j], ctx->ub[j], 0, -1))
       return PRE_R_NOMEM;
     return PRE_R_REMOVED;
@@ -184,7 +184,7 @@ int pre_eq_row_pass(LpPresolveCtx *ctx, int n, const int *rows, std::vector<int>
     pre_row_sync(ctx, r);
     if (w->rowNnz[r] == 1) {
       BbEntry e[1];
-      if (row_live(ctx, r, e, 1) != 1 || !pre_col_reducible(ctx, e[0].index)) continue;
+      if (row_live(ctx, r, e, 1) != 1) continue;
       const int st = fix_from_singleton_row(ctx, e[0].index, r, e[0].value);
       if (st != 1) return st;
       if (fixedList) fixedList->push_back(e[0].index);

@@ -146,9 +146,9 @@ int pre_column_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCo
         changed = 1;
       }
     }
-    // Bounds that met: the column leaves the model at that value.
+    // Bounds that met: the column leaves the model at that value, whatever its terms.
     if (ctx->colCount[j] >= 0 && std::fabs(lb - ub) < z &&
-        (!pre_has_basis(ctx) || ctx->colBasis[j] < 0) && !(w->colFlags[j] & BB_ROW_NONLINEAR)) {
+        (!pre_has_basis(ctx) || ctx->colBasis[j] < 0)) {
       if (lb < ub - z / 1000.0) {
         bool matters = false;
         for (const BbEntry &e : w->cols[j])

@@ -159,8 +159,9 @@ int pre_core_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCoun
           a = e.value;
           break;
         }
-      // A column of quadratic terms stays: its fixed value would move into the terms.
-      if (j < 0 || (w->colFlags[j] & BB_ROW_NONLINEAR)) continue;
+      // A column of quadratic or nonlinear terms is fixed too: the reduced model takes
+      // its products at the fixed value, the host evaluates it at that value.
+      if (j < 0) continue;
       const double tol = ctx->feasTol;
       double x = ctx->rhs[i] / a;
       const double L = ctx->lb[j], U = ctx->ub[j];

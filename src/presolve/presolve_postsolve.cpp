@@ -10,6 +10,7 @@
 #include "model/solution.h"
 #include "presolve/presolve_ctx.h"
 #include "presolve/presolve_lp.h"
+#include "presolve/presolve_start_point.h"
 #include "presolve/presolve_unwind.h"
 #include "simplex/lp_options.h"
 
@@ -43,11 +44,15 @@ bool in_slack_range(const PresolveRecord *rec, int j) {
 }
 
 // Type 3: column j fixed at v.
+// grad, when given, holds the gradient of the model's quadratic terms at the solution:
+// a fixed column of quadratic terms has c_j + grad_j as its cost at that point, which
+// its source rows' duals must absorb.
 void undo_fixed(PresolveRecord *rec, ColView &cv, const Arrays &a, const int *ip, int k, int R1,
                 int R2, int kp, int R3, int j, const double *rp, bool status, double tolP,
-                double tolD) {
+                double tolD, const double *grad) {
   const double sigma = rec->objSense;
-  const double L = rp[k], U = rp[k + 1], c = rp[k + 2], v = rp[k + 3];
+  const double L = rp[k], U = rp[k + 1], v = rp[k + 3];
+  const double c = rp[k + 2] + (grad && j < rec->nCols ? grad[j] : 0.0);
   cv.X(j) = v;
   double aR1 = 0.0, aR2 = 0.0, aR3 = 0.0, dd = c;
   for (int t = 0; t < k; ++t) {
@@ -113,11 +118,26 @@ void undo_fixed(PresolveRecord *rec, ColView &cv, const Arrays &a, const int *ip
   *cs = t;
 }
 
-}  // namespace
+// Whether the stack holds a fixed-column record.
+bool has_fixed_columns(const PresolveRecord *rec) {
+  int pos = rec->intTop, rpos = rec->realTop;
+  while (pos > 0) {
+    int ni = 0, nr = 0;
+    if (!pre_record_lengths(rec->intStack, pos, &ni, &nr) || rpos < nr || ni <= 0) return true;
+    if (rec->intStack[pos - 1] == LPU_COL_FIXED) return true;
+    pos -= ni;
+    rpos -= nr;
+  }
+  return false;
+}
 
-int pre_unwind_stack(PresolveRecord *rec, KXmodel model, double *x, double *s, double *y,
-                     double *d, int *cs, int *rs, const double *redX, const double *redS,
-                     const double *redY, const double *redD, const int *redCs, const int *redRs) {
+// One walk down the stack followed by the slacks and reduced costs from the full
+// model's data; grad as for undo_fixed (null: no quadratic share in the fixed columns'
+// costs).
+int unwind_once(PresolveRecord *rec, KXmodel model, double *x, double *s, double *y, double *d,
+                int *cs, int *rs, const double *redX, const double *redS, const double *redY,
+                const double *redD, const int *redCs, const int *redRs, const double *grad,
+                std::vector<double> *gradOut) {
   const int n = rec->nCols, m = rec->nRows;
   const bool both = cs && rs;
   if (both) {
@@ -165,7 +185,7 @@ int pre_unwind_stack(PresolveRecord *rec, KXmodel model, double *x, double *s, d
         for (int t = 0; t < k; ++t)
           if (ip[t] < 0 || ip[t] >= m) ok = false;
         if (!ok) break;
-        undo_fixed(rec, cv, a, ip, k, R1, R2, kp, R3, j, rp, status, tolP, tolD);
+        undo_fixed(rec, cv, a, ip, k, R1, R2, kp, R3, j, rp, status, tolP, tolD, grad);
         pos -= k + 6;
         rpos -= k + 4;
         break;
@@ -312,6 +332,14 @@ int pre_unwind_stack(PresolveRecord *rec, KXmodel model, double *x, double *s, d
     nq = 0;
     ok = false;
   }
+  if (gradOut) {
+    try {
+      gradOut->assign(nq > 0 ? n : 0, 0.0);
+    } catch (const std::bad_alloc &) {
+      gradOut->clear();
+    }
+  }
+  double *g = gradOut && !gradOut->empty() ? gradOut->data() : nullptr;
   for (int t = 0; t < nq; ++t) {
     const int k = qk[t], i = q1[t], j = q2[t];
     const double q = qv[t];
@@ -319,14 +347,38 @@ int pre_unwind_stack(PresolveRecord *rec, KXmodel model, double *x, double *s, d
     const double w = k < 0 ? 1.0 : -y[k];
     if (i == j) {
       d[i] += w * q * x[i];
+      if (g) g[i] += w * q * x[i];
       if (s && k >= 0) s[k] -= 0.5 * q * x[i] * x[i];
     } else {
       d[i] += w * q * x[j];
       d[j] += w * q * x[i];
+      if (g) {
+        g[i] += w * q * x[j];
+        g[j] += w * q * x[i];
+      }
       if (s && k >= 0) s[k] -= q * x[i] * x[j];
     }
   }
   return ok ? 1 : 0;
+}
+
+}  // namespace
+
+int pre_unwind_stack(PresolveRecord *rec, KXmodel model, double *x, double *s, double *y,
+                     double *d, int *cs, int *rs, const double *redX, const double *redS,
+                     const double *redY, const double *redD, const int *redCs, const int *redRs) {
+  // The walk takes a fixed column's cost as its reduced cost to be absorbed by its
+  // source rows.  With quadratic terms that cost is c_j plus the terms' gradient at the
+  // solution, which needs every column's value: a first walk gives the values (they do
+  // not depend on the duals), a second one the duals with the gradient in the costs.
+  // The rows with quadratic terms stay in the reduced model, so the duals that weigh
+  // their gradients come from the reduced solution in both walks.
+  std::vector<double> grad;
+  const int r = unwind_once(rec, model, x, s, y, d, cs, rs, redX, redS, redY, redD, redCs, redRs,
+                            nullptr, &grad);
+  if (!r || grad.empty() || !has_fixed_columns(rec)) return r;
+  return unwind_once(rec, model, x, s, y, d, cs, rs, redX, redS, redY, redD, redCs, redRs,
+                     grad.data(), nullptr);
 }
 
 namespace {

@@ -21,12 +21,41 @@ int fix_col(LpPresolveCtx *ctx, PresolveRecord *record, int j, const std::vector
   }
   const double v = ctx->lb[j];
   const bool singleLive = R1 >= 0 && R1 == R2 && pre_row_live_entries(ctx, R2) == 1;
+  // A column of the host's nonlinear pattern: each of its nonlinear rows has one live
+  // nonlinear column less.  Without quadratic terms its entry in such a row only holds
+  // the place of the nonlinear part, whose value at the fixed point the row takes off
+  // its right-hand side once all its nonlinear columns are fixed; so the row's
+  // right-hand side stays.  A quadratic column's linear entries are real coefficients
+  // and move as usual (its products are split off when the reduced model is built).
+  const bool nonlinear = (w->colFlags[j] & BB_ROW_NONLINEAR) != 0;
+  const bool nlCol = nonlinear && record->nlRowCount && record->nlScratch && record->model &&
+                     j < w->nModelCols;
+  const bool placeholders = nlCol && w->nQuadTerms == 0;
+  int nNl = 0;
+  if (nlCol) {
+    int cnt = 0;
+    if (KXgetNLPVariableDataj(record->model, j, &cnt, nullptr, nullptr) == 0 && cnt > 0 &&
+        cnt <= w->nRows &&
+        KXgetNLPVariableDataj(record->model, j, &cnt, record->nlScratch, nullptr) == 0) {
+      nNl = cnt;
+      for (int q = 0; q < nNl; ++q) {
+        const int i = record->nlScratch[q];
+        if (i >= 0 && i < w->nRows && record->nlRowCount[i] > 0) record->nlRowCount[i] -= 1;
+      }
+    }
+  }
+  auto nonlinear_entry = [&](int i) {
+    if (!placeholders || !(w->rowFlags[i] & BB_ROW_NONLINEAR)) return false;
+    for (int q = 0; q < nNl; ++q)
+      if (record->nlScratch[q] == i) return true;
+    return false;
+  };
   int t = 0;
   for (const BbEntry &e : live) {
     ip[t] = e.index;
     rp[t] = e.value;
     ++t;
-    ctx->rhs[e.index] -= e.value * v;
+    if (!nonlinear_entry(e.index)) ctx->rhs[e.index] -= e.value * v;
     w->rowFlags[e.index] |= BB_ROW_INEXACT;
   }
   if (keepRow >= 0) {
@@ -45,7 +74,9 @@ int fix_col(LpPresolveCtx *ctx, PresolveRecord *record, int j, const std::vector
   rp[k + 1] = U;
   rp[k + 2] = ctx->cost[j];
   rp[k + 3] = v;
-  w->objConstant += ctx->cost[j] * v;
+  // The cost of a nonlinear column of a nonlinear objective is part of what the host's
+  // objective function gives at the fixed point.
+  if (!(nonlinear && w->nlpObjective && w->nQuadTerms == 0)) w->objConstant += ctx->cost[j] * v;
   ctx->colCount[j] = -1;
   counts->cols -= 1;
   counts->nnz -= static_cast<int>(live.size());
