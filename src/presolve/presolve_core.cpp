@@ -44,39 +44,6 @@ RowAction test_row(const LpPresolveCtx *ctx, int i) {
   return KEEP;
 }
 
-// Slack column of inequality row i (coefficient +1 for 'L', -1 for 'G'), as the 'ini'
-// pass makes it; the row becomes an equality.  False when the push failed (the row
-// keeps its sense).
-bool add_row_slack(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts, int i) {
-  BbLpData *w = ctx->work;
-  const char t = w->rowSense[i];
-  const int s = w->nCols;
-  int *ip = pre_stack_push_ints(record, 4);
-  if (!ip) return false;
-  ip[0] = t == 'L' ? 1 : -1;
-  ip[1] = i;
-  ip[2] = s;
-  ip[3] = LPU_SLACK_ADDED;
-  if (pre_has_basis(ctx)) {
-    ctx->colBasis[s] = ctx->rowBasis[i] >= 0 ? ctx->rowBasis[i] : -1;
-    if (ctx->rowBasis[i] >= 0) ctx->rowBasis[i] = -1;
-  }
-  w->cols.push_back({{i, t == 'L' ? 1.0 : -1.0}});
-  ctx->colCount[s] = 1;
-  ctx->cost[s] = 0.0;
-  ctx->lb[s] = 0.0;
-  ctx->ub[s] = BB_INF;
-  ctx->rowSlack[i] = s + 1;
-  ctx->slackRow[s] = i + 1;
-  w->rowSense[i] = 'E';
-  w->rowFlags[i] |= BB_ROW_INEXACT;
-  w->nCols += 1;
-  w->addedCols += 1;
-  counts->cols += 1;
-  counts->nnz += 1;
-  return true;
-}
-
 // A nonlinear row whose nonlinear columns have all left the model: its nonlinear part
 // is a constant, which the full model's function callback gives at the fixed values;
 // the row goes on as a linear row with that value taken off its right-hand side.
@@ -104,7 +71,7 @@ int linearise_row(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *co
   if (w->rowSense[i] != 'E') {
     if (w->addedCols >= w->spareCols) return 0;
     pre_compact_matrices(ctx);
-    (void)add_row_slack(ctx, record, counts, i);
+    (void)pre_add_row_slack(ctx, record, counts, i);
     pre_rebuild_rows(ctx);
   }
   // The point: every column of the row's pattern at its fixed value, the rest at 0.

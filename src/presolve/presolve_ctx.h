@@ -174,6 +174,12 @@ int pre_push_nl_subst(LpPresolveCtx *ctx, PresolveRecord *record, int r, int j, 
 
 // Passes.
 int pre_add_slacks(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts);
+// Gives inequality row i a slack column (coefficient +1 for 'L', -1 for 'G'; bounds
+// [0, inf); a basic row hands its status to it) and makes the row an equality.  The
+// caller checks that a spare column slot is left.  False when the undo push failed (the
+// row keeps its sense).
+bool pre_add_row_slack(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts,
+                       int i);
 int pre_end_pass(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts);
 // 'spq': a column with one entry, in a linear equality row where it is implied free,
 // and in exactly one product term of the objective is substituted out through the row;

@@ -11,6 +11,38 @@ constexpr int kSenseL = 1, kSenseG = -1;
 
 }  // namespace
 
+bool pre_add_row_slack(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts,
+                       int i) {
+  BbLpData *w = ctx->work;
+  const char t = w->rowSense[i];
+  const int s = w->nCols;
+  int *ip = pre_stack_push_ints(record, 4);
+  if (!ip) return false;
+  ip[0] = t == 'L' ? kSenseL : kSenseG;
+  ip[1] = i;
+  ip[2] = s;
+  ip[3] = LPU_SLACK_ADDED;
+  if (pre_has_basis(ctx)) {
+    // A basic row hands its status to its slack.
+    ctx->colBasis[s] = ctx->rowBasis[i] >= 0 ? ctx->rowBasis[i] : -1;
+    if (ctx->rowBasis[i] >= 0) ctx->rowBasis[i] = -1;
+  }
+  w->cols.push_back({{i, t == 'L' ? 1.0 : -1.0}});
+  ctx->colCount[s] = 1;
+  ctx->cost[s] = 0.0;
+  ctx->lb[s] = 0.0;
+  ctx->ub[s] = BB_INF;
+  ctx->rowSlack[i] = s + 1;
+  ctx->slackRow[s] = i + 1;
+  w->rowSense[i] = 'E';
+  w->rowFlags[i] |= BB_ROW_INEXACT;
+  w->nCols += 1;
+  w->addedCols += 1;
+  counts->cols += 1;
+  counts->nnz += 1;
+  return true;
+}
+
 int pre_add_slacks(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts) {
   BbLpData *w = ctx->work;
   pre_compact_matrices(ctx);
@@ -20,31 +52,7 @@ int pre_add_slacks(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *c
     const char t = w->rowSense[i];
     if (t != 'L' && t != 'G') continue;
     if (w->addedCols >= w->spareCols) break;
-    const int s = w->nCols;
-    int *ip = pre_stack_push_ints(record, 4);
-    if (!ip) return PRE_R_NOMEM;
-    ip[0] = t == 'L' ? kSenseL : kSenseG;
-    ip[1] = i;
-    ip[2] = s;
-    ip[3] = LPU_SLACK_ADDED;
-    if (pre_has_basis(ctx)) {
-      // A basic row hands its status to its slack.
-      ctx->colBasis[s] = ctx->rowBasis[i] >= 0 ? ctx->rowBasis[i] : -1;
-      if (ctx->rowBasis[i] >= 0) ctx->rowBasis[i] = -1;
-    }
-    w->cols.push_back({{i, t == 'L' ? 1.0 : -1.0}});
-    ctx->colCount[s] = 1;
-    ctx->cost[s] = 0.0;
-    ctx->lb[s] = 0.0;
-    ctx->ub[s] = BB_INF;
-    ctx->rowSlack[i] = s + 1;
-    ctx->slackRow[s] = i + 1;
-    w->rowSense[i] = 'E';
-    w->rowFlags[i] |= BB_ROW_INEXACT;
-    w->nCols += 1;
-    w->addedCols += 1;
-    counts->cols += 1;
-    counts->nnz += 1;
+    if (!pre_add_row_slack(ctx, record, counts, i)) return PRE_R_NOMEM;
     ++made;
   }
   pre_rebuild_rows(ctx);
