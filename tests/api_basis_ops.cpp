@@ -244,12 +244,7 @@ TEST_F(BasisOps, PivotijExchangesOneBasicForOneNonbasic) {
   EXPECT_EQ(KXgetConstraintRanges(s.model, dec.data(), inc.data()), KXERR_INFORMATION_NOT_AVAILABLE);
 
   // A solve from the pivoted basis reaches the same optimum.
-  int status = 0;
-  ASSERT_EQ(KXoptimize(s.model, KX_METHOD_PRIMAL_SIMPLEX, &status), 0);
-  ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
-  double obj = 0.0;
-  ASSERT_EQ(KXgetObjective(s.model, &obj), 0);
-  EXPECT_NEAR(obj, obj0, 1e-8 * (1.0 + std::fabs(obj0)));
+  ASSERT_NO_FATAL_FAILURE(expect_basic_optimum(s.model, KX_METHOD_PRIMAL_SIMPLEX, obj0, 1e-8));
 }
 
 TEST_F(BasisOps, FlippedColumnLeavesAtItsFiniteBound) {
@@ -331,12 +326,7 @@ TEST_F(BasisOps, PivotInAndOut) {
   EXPECT_LE(basicCols, 1);
 
   // The pivoted basis is a start like any other.
-  int status = 0;
-  ASSERT_EQ(KXoptimize(s.model, KX_METHOD_DUAL_SIMPLEX, &status), 0);
-  ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
-  double obj = 0.0;
-  ASSERT_EQ(KXgetObjective(s.model, &obj), 0);
-  EXPECT_NEAR(obj, obj0, 1e-8 * (1.0 + std::fabs(obj0)));
+  ASSERT_NO_FATAL_FAILURE(expect_basic_optimum(s.model, KX_METHOD_DUAL_SIMPLEX, obj0, 1e-8));
 }
 
 }  // namespace

@@ -138,4 +138,16 @@ inline double optimum(Session &s, const Lp &lp, int method = KX_METHOD_DUAL_SIMP
   return obj;
 }
 
+// Solves m with method and expects a basic optimal status (fatal in the helper; wrap
+// the call in ASSERT_NO_FATAL_FAILURE) and an objective within rel * (1 + |want|) of
+// want.
+inline void expect_basic_optimum(KXmodel m, int method, double want, double rel) {
+  int status = 0;
+  ASSERT_EQ(KXoptimize(m, method, &status), 0);
+  ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+  double obj = 0.0;
+  ASSERT_EQ(KXgetObjective(m, &obj), 0);
+  EXPECT_NEAR(obj, want, rel * (1.0 + std::fabs(want)));
+}
+
 }  // namespace basis_test

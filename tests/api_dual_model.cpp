@@ -176,28 +176,20 @@ TEST_P(DualOptimum, DualAndDualRoadReachThePrimalOptimum) {
   ASSERT_EQ(load(s.model, p), 0);
   KXmodel d = s.fresh();
   ASSERT_EQ(KXgetDualModel(s.model, d), 0);
-  int status = 0;
-  ASSERT_EQ(KXoptimize(d, KX_METHOD_PRIMAL_SIMPLEX, &status), 0);
-  ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
-  double dual = 0.0;
-  ASSERT_EQ(KXgetObjective(d, &dual), 0);
-  EXPECT_NEAR(dual, primal, 1e-7 * (1.0 + std::fabs(primal)));
+  ASSERT_NO_FATAL_FAILURE(expect_basic_optimum(d, KX_METHOD_PRIMAL_SIMPLEX, primal, 1e-7));
   int dualIters = -1;
   ASSERT_EQ(KXgetInfo(d, KX_IINFO_SIM_ITER, &dualIters), 0);
   KXdeleteModel(&d);
 
   // After a primal solve the dual starts from the basis made from the primal's,
   // which is optimal already.
+  int status = 0;
   ASSERT_EQ(KXoptimize(s.model, KX_METHOD_DUAL_SIMPLEX, &status), 0);
   ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
   for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}) {
     KXmodel w = s.fresh();
     ASSERT_EQ(KXgetDualModel(s.model, w), 0);
-    ASSERT_EQ(KXoptimize(w, method, &status), 0);
-    ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
-    double warm = 0.0;
-    ASSERT_EQ(KXgetObjective(w, &warm), 0);
-    EXPECT_NEAR(warm, primal, 1e-7 * (1.0 + std::fabs(primal)));
+    ASSERT_NO_FATAL_FAILURE(expect_basic_optimum(w, method, primal, 1e-7));
     int iters = -1;
     ASSERT_EQ(KXgetInfo(w, KX_IINFO_SIM_ITER, &iters), 0);
     EXPECT_EQ(iters, 0) << "method " << method;
@@ -291,12 +283,7 @@ TEST(DualModel, DualMpsFileReadsBackAsTheDual) {
   ASSERT_EQ(KXwriteDualMPSFile(s.model, file.c_str(), 0, KX_MAX), 0);
   KXmodel r = s.fresh();
   ASSERT_EQ(KXreadMPSFile(r, file.c_str(), 0), 0);
-  int status = 0;
-  ASSERT_EQ(KXoptimize(r, KX_METHOD_DUAL_SIMPLEX, &status), 0);
-  ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
-  double obj = 0.0;
-  ASSERT_EQ(KXgetObjective(r, &obj), 0);
-  EXPECT_NEAR(obj, -primal, 1e-7 * (1.0 + std::fabs(primal)));
+  ASSERT_NO_FATAL_FAILURE(expect_basic_optimum(r, KX_METHOD_DUAL_SIMPLEX, -primal, 1e-7));
   KXdeleteModel(&r);
   if (!::testing::Test::HasFailure()) std::remove(file.c_str());
 }
