@@ -22,18 +22,9 @@ void log_text(KXmodel m, const char *text) { m->pfLogRelay(m, text, m->pvLogData
 struct Reader {
   KXmodel m;
   bool failed = false;
-  bool get(int item, int *v, int dflt) {
-    int x = dflt;
-    if (KXgetInfo(m, item, &x) != 0) {
-      *v = dflt;
-      failed = true;
-      return false;
-    }
-    *v = x;
-    return true;
-  }
-  bool get(int item, double *v, double dflt) {
-    double x = dflt;
+  template <typename T>
+  bool get(int item, T *v, T dflt) {
+    T x = dflt;
     if (KXgetInfo(m, item, &x) != 0) {
       *v = dflt;
       failed = true;
