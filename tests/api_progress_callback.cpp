@@ -46,10 +46,15 @@ int record(KXmodel model, int location, void *data) {
   return rec->stopAfter >= 0 && rec->inLoop >= rec->stopAfter ? 1 : 0;
 }
 
+// A netlib model read unpresolved, with rec's recorder as its progress callback at the
+// given frequency.
 struct Netlib : EnvModel {
-  void load(const char *name) {
+  void watch(const char *name, Recorder *rec, double freq) {
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(0, KXreadMPSFile(model, data_path(name).c_str(), 1));
+    ASSERT_EQ(0, KXsetModelIntParameter(model, KX_IPARAM_LP_PRELEVEL, 0));
+    ASSERT_EQ(0, KXsetModelDouParameter(model, KX_DPARAM_CALLBACKFREQ, freq));
+    ASSERT_EQ(0, KXsetCallback(model, record, rec));
   }
 };
 
@@ -70,11 +75,8 @@ TEST(ProgressCallback, IterationsReportRunningFigures) {
   for (const Case &c : kCases) {
     SCOPED_TRACE(std::string(c.file) + " method " + std::to_string(c.method));
     Netlib t;
-    t.load(c.file);
-    ASSERT_EQ(0, KXsetModelIntParameter(t.model, KX_IPARAM_LP_PRELEVEL, 0));
     Recorder rec;
-    ASSERT_EQ(0, KXsetModelDouParameter(t.model, KX_DPARAM_CALLBACKFREQ, 0.0));
-    ASSERT_EQ(0, KXsetCallback(t.model, record, &rec));
+    ASSERT_NO_FATAL_FAILURE(t.watch(c.file, &rec, 0.0));
     int status = 0;
     ASSERT_EQ(0, KXoptimize(t.model, c.method, &status));
     EXPECT_EQ(KX_STATUS_BASIC_OPTIMAL, status);
@@ -136,12 +138,9 @@ TEST(ProgressCallback, StopAnswerEndsTheSolveWithUserInterrupt) {
   for (const Case &c : kCases) {
     SCOPED_TRACE(std::string(c.file) + " method " + std::to_string(c.method));
     Netlib t;
-    t.load(c.file);
-    ASSERT_EQ(0, KXsetModelIntParameter(t.model, KX_IPARAM_LP_PRELEVEL, 0));
     Recorder rec;
     rec.stopAfter = 3;
-    ASSERT_EQ(0, KXsetModelDouParameter(t.model, KX_DPARAM_CALLBACKFREQ, 0.0));
-    ASSERT_EQ(0, KXsetCallback(t.model, record, &rec));
+    ASSERT_NO_FATAL_FAILURE(t.watch(c.file, &rec, 0.0));
     int status = 0;
     EXPECT_EQ(KXERR_USER_INTERRUPT, KXoptimize(t.model, c.method, &status));
     EXPECT_EQ(KX_STATUS_LOADED, status);  // stopped before a result
@@ -167,13 +166,14 @@ TEST(ProgressCallback, FrequencyLimitsTheIterationCalls) {
   // With a negative frequency only the forced calls happen: the end of the simplex
   // run, the LP driver's and KXoptimize's.
   Netlib t;
-  t.load("sc50b.mps");
-  ASSERT_EQ(0, KXsetModelIntParameter(t.model, KX_IPARAM_LP_PRELEVEL, 0));
   Recorder rec;
-  ASSERT_EQ(0, KXsetModelDouParameter(t.model, KX_DPARAM_CALLBACKFREQ, -1.0));
-  ASSERT_EQ(0, KXsetCallback(t.model, record, &rec));
+  ASSERT_NO_FATAL_FAILURE(t.watch("sc50b.mps", &rec, -1.0));
   int status = 0;
   ASSERT_EQ(0, KXoptimize(t.model, KX_METHOD_DUAL_SIMPLEX, &status));
+  EXPECT_EQ(KX_STATUS_BASIC_OPTIMAL, status);
+  double obj = 0.0;
+  ASSERT_EQ(0, KXgetObjective(t.model, &obj));
+  EXPECT_NEAR(-70.0, obj, 1e-6 * 70.0);  // sc50b's known optimum
   int iters = 0;
   ASSERT_EQ(0, KXgetInfo(t.model, KX_IINFO_SIM_ITER, &iters));
   ASSERT_GT(iters, 5);
