@@ -253,6 +253,10 @@ TEST_F(ExternalRoundTrip, ProgressCarriesTheEngineFiguresAndStops) {
   ASSERT_EQ(KXsetModelIntParameter(model, KX_IPARAM_LP_PRELEVEL, 0), 0);
   int status = -1;
   ASSERT_EQ(KXoptimize(model, KX_METHOD_PRIMAL_SIMPLEX, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+  double obj = 0.0;
+  ASSERT_EQ(KXgetObjective(model, &obj), 0);
+  EXPECT_NEAR(obj, -464.7531428571, 1e-6);
   int iters = -1;
   ASSERT_EQ(KXgetInfo(model, KX_IINFO_SIM_ITER, &iters), 0);
   ASSERT_GT(iters, 5);
