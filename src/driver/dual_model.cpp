@@ -21,6 +21,7 @@
 #include "model/queries.h"
 #include "model/solution.h"
 #include "nlp/nlp_options.h"
+#include "runtime/lmatrix.h"
 #include "iis/iis_options.h"
 #include "simplex/lp_options.h"
 
@@ -85,8 +86,11 @@ int build(KXmodel P, KXmodel D) {
   for (int j = 0; j < n; ++j) rhs[j] = P->padC[j];
 
   // First m columns: the rows of the primal matrix.
-  int rc = opt_transpose_matrix(m, n, pStart.data(), pRow.data(), pVal.data(), start.data(),
-                                rowIdx.data(), val.data());
+  const LMatrix primalCols{n, n, static_cast<int>(pRow.size()), pStart.data(), pRow.data(),
+                           pVal.data()};
+  LMatrix dualRows{m, m, static_cast<int>(rowIdx.size()), start.data(), rowIdx.data(),
+                   val.data()};
+  int rc = util_lmat_transpose(&primalCols, &dualRows);
   if (rc) return rc;
 
   // Bound columns and the types of the dual rows.
@@ -215,26 +219,6 @@ DualColumnPlan opt_dual_column_plan(double l, double u) {
     }
   }
   return p;
-}
-
-int opt_transpose_matrix(int m, int n, const int *colStart, const int *rowIndex,
-                         const double *value, int *outStart, int *outIndex, double *outValue) {
-  try {
-    std::vector<int> count(static_cast<std::size_t>(m) + 1, 0);
-    for (int q = colStart[0]; q < colStart[n]; ++q) ++count[rowIndex[q]];
-    outStart[0] = 0;
-    for (int i = 0; i < m; ++i) outStart[i + 1] = outStart[i] + count[i];
-    for (int i = 0; i < m; ++i) count[i] = outStart[i];
-    for (int j = 0; j < n; ++j)
-      for (int q = colStart[j]; q < colStart[j + 1]; ++q) {
-        const int at = count[rowIndex[q]]++;
-        outIndex[at] = j;
-        outValue[at] = value[q];
-      }
-    return 0;
-  } catch (const std::bad_alloc &) {
-    return KXERR_NOT_ENOUGH_MEMORY;
-  }
 }
 
 std::vector<DualBoundColumns> opt_dual_bound_columns(KXmodel P) {

@@ -1,6 +1,6 @@
 // The explicit dual of a linear model (KXgetDualModel, declared in kavor.h), the dual
-// basis made from a primal basis, the transposition it builds on, and the solve road
-// that goes through the dual (KX_IPARAM_PROB_TO_SOLVE 2).
+// basis made from a primal basis, and the solve road that goes through the dual
+// (KX_IPARAM_PROB_TO_SOLVE 2).
 #pragma once
 
 #include <vector>
@@ -24,12 +24,6 @@ struct DualBoundColumns {
   int upper;
 };
 std::vector<DualBoundColumns> opt_dual_bound_columns(KXmodel primal);
-
-// Transposes the column-wise m x n matrix (n+1 contiguous starts) into its row-wise
-// form: outStart (m+1), outIndex and outValue (starts[n] entries); within a row the
-// column indices ascend.  0, or 2001 when the count array cannot be had.
-int opt_transpose_matrix(int m, int n, const int *colStart, const int *rowIndex,
-                         const double *value, int *outStart, int *outIndex, double *outValue);
 
 // Starting basis of the dual model from the primal's basis (a solution record whose
 // basis status is 2, 3, 4, 5 or 14).  0, 2009 (no usable primal basis) or 2001.
