@@ -367,14 +367,13 @@ int opt_dual_basis_from_primal(KXmodel P, KXmodel D) {
   } catch (const std::bad_alloc &) {
     rc = KXERR_NOT_ENOUGH_MEMORY;
   }
-  if (P->pLpOptions && P->pLpOptions->nPrintLevel > 0 && P->pfLogRelay) {
+  if (rc == 0) {
+    log_text(P, "\nComputed a dual basis from the primal basis...\n");
+  } else {
     char line[96];
-    if (rc == 0)
-      std::snprintf(line, sizeof line, "\nComputed a dual basis from the primal basis...\n");
-    else
-      std::snprintf(line, sizeof line,
-                    "\nComputing of a dual basis from the primal basis failed (error=%d)...\n", rc);
-    P->pfLogRelay(P, line, P->pvLogData);
+    std::snprintf(line, sizeof line,
+                  "\nComputing of a dual basis from the primal basis failed (error=%d)...\n", rc);
+    log_text(P, line);
   }
   return rc;
 }
