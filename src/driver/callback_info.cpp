@@ -364,8 +364,6 @@ int loading_item(KXmodel m, int item, void *result) {
   }
 }
 
-// The presolver's progress: presolve keeps no progress figures in the model yet, so
-// no presolve counts as running.
 // Presolve progress, only while presolve runs.
 int presolve_item(KXmodel m, int item, void *result) {
   if (m->nPreActive != 1 || item < KX_IINFO_PRE_PASS || item > KX_IINFO_PRE_NUM_AUX)
