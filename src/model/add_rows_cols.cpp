@@ -389,9 +389,7 @@ int add_constraints(KXmodel m, int n, const char *types, char **names, const int
     return e->addRows(m, m->pExtSolverData, n, types, starts, values, cols, rhs);
   });
   if (!rc) rc = rx;
-  mdl_free_block_structure(&m->pBlockStructure);
-  if (m->pIisResult && !m->pIisResult->nDone) mdl_free_iis_record(&m->pIisResult);
-  if (m->pIusResult && !m->pIusResult->nDone) mdl_free_ius_record(&m->pIusResult);
+  mdl_release_unfinished_analyses(m);
   m->nCutPoolMergeCurrent = 0;
   mdl_stats_stale(m);
   return rc;
