@@ -39,9 +39,9 @@ using ext_stub::set_log;
 using ext_stub::optimize;
 
 TEST(ModelEditExternal, TasksFollowTheSolversOperations) {
-  int rc = 0;
-  KXenv env = KXcreateEnv(&rc);
-  KXmodel m = KXcreateModel(env, &rc);
+  EnvModel f;
+  KXenv env = f.env;
+  KXmodel m = f.model;
   const double c[2] = {1, 1}, b[1] = {1}, l[2] = {0, 0}, u[2] = {5, 5}, a[2] = {1, 1};
   const int beg[3] = {0, 1, 2}, rows[2] = {0, 0};
   ASSERT_EQ(KXloadLPData(m, 1, 2, KX_MIN, 0, c, b, "G", 2, beg, nullptr, a, rows, l, u), 0);
@@ -83,8 +83,6 @@ TEST(ModelEditExternal, TasksFollowTheSolversOperations) {
   ASSERT_EQ(KXmodifyLowerBounds(m, 1, &j, &v), 0);
   EXPECT_EQ(m->pExtSolverData, nullptr);
   EXPECT_EQ(releases, before + 1);
-  KXdeleteModel(&m);
-  KXdeleteEnv(&env);
 }
 
 }  // namespace

@@ -1,33 +1,25 @@
 // Solution report and short file of an integer solution record, and the report of a
 // model without linear, quadratic, cone or nonlinear part.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "api_mps_support.h"
 #include "kavor.h"
 #include "model/model.h"
 #include "model/solution.h"
 
 namespace {
 
-std::string slurp(const std::string &path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using mpstest::TempFile;
 
 struct MipFixture {
-  KXenv env = nullptr;
-  KXmodel m = nullptr;
-  std::string path = "/tmp/kavor_text_mip_" + std::to_string(getpid());
+  mpstest::EnvModel em;
+  KXenv &env = em.env;
+  KXmodel &m = em.model;
+  TempFile file{"text_mip"};
+  const char *path = file.c_str();
   MipFixture() {
-    int err = 0;
-    env = KXcreateEnv(&err);
-    m = KXcreateModel(env, &err);
     // max x + 2 y, x + y <= 3.5 (unnamed), x integer in [0, 10], y continuous.
     const double c[] = {1, 2}, b[] = {3.5}, a[] = {1, 1}, l[] = {0, 0}, u[] = {10, 2};
     const int starts[] = {0, 1, 2}, rows[] = {0, 0};
@@ -40,17 +32,12 @@ struct MipFixture {
     s->padX[0] = 1;
     s->padX[1] = 2;
   }
-  ~MipFixture() {
-    std::remove(path.c_str());
-    KXdeleteModel(&m);
-    KXdeleteEnv(&env);
-  }
 };
 
 TEST(TextMipSolution, ReportAndShortFile) {
   MipFixture f;
-  ASSERT_EQ(0, KXwriteSolutionOfType(f.m, f.path.c_str(), 1));
-  const std::string t = slurp(f.path);
+  ASSERT_EQ(0, KXwriteSolutionOfType(f.m, f.path, 1));
+  const std::string t = f.file.read();
   EXPECT_NE(std::string::npos, t.find("*  PROBLEM NAME\n* \n*   MILP GLOBAL OPTIMUM FOUND\n* \n"));
   EXPECT_NE(std::string::npos, t.find("*   TOTAL NUMBER OF CUTS GENERATED  = "));
   EXPECT_NE(std::string::npos, t.find("*    1)                 5.500000000\n"));
@@ -61,21 +48,21 @@ TEST(TextMipSolution, ReportAndShortFile) {
 
   // KXwriteSolution takes the integer record when there is one; style 1 its short file.
   ASSERT_EQ(0, KXsetModelIntParameter(f.m, KX_IPARAM_SOL_REPORT_STYLE, 1));
-  ASSERT_EQ(0, KXwriteSolution(f.m, f.path.c_str()));
-  const std::string s = slurp(f.path);
+  ASSERT_EQ(0, KXwriteSolution(f.m, f.path));
+  const std::string s = f.file.read();
   EXPECT_EQ(0u, s.find("SOLUTION LP (OPTIMAL)\nPROBLEM NAME        \nOBJECTIVE VALUE     5.5000000000e+00\n"));
   EXPECT_NE(std::string::npos, s.find("\n     1                      EQ   1.0000000000e+00\n"));
   EXPECT_NE(std::string::npos, s.find("\n     2                      UL   2.0000000000e+00\n"));
 
   // Status 5 is written under the plain banner; status 3 is refused.
   f.m->pMipSolution->nMipStatus = KX_STATUS_FEASIBLE;
-  ASSERT_EQ(0, KXwriteSolutionOfType(f.m, f.path.c_str(), 4));
-  EXPECT_EQ(0u, slurp(f.path).find("SOLUTION LP \n"));
+  ASSERT_EQ(0, KXwriteSolutionOfType(f.m, f.path, 4));
+  EXPECT_EQ(0u, f.file.read().find("SOLUTION LP \n"));
   f.m->pMipSolution->nMipStatus = KX_STATUS_INFEASIBLE;
-  EXPECT_EQ(KXERR_INFORMATION_NOT_AVAILABLE, KXwriteSolutionOfType(f.m, f.path.c_str(), 4));
+  EXPECT_EQ(KXERR_INFORMATION_NOT_AVAILABLE, KXwriteSolutionOfType(f.m, f.path, 4));
   // The report of an infeasible record has no iteration block and no row values.
-  ASSERT_EQ(0, KXwriteSolutionOfType(f.m, f.path.c_str(), 1));
-  const std::string r = slurp(f.path);
+  ASSERT_EQ(0, KXwriteSolutionOfType(f.m, f.path, 1));
+  const std::string r = f.file.read();
   EXPECT_NE(std::string::npos, r.find("*   MILP SOLUTION INFEASIBLE\n* \n*   OBJECTIVE"));
   EXPECT_EQ(std::string::npos, r.find("\n  R2 "));
 }
@@ -92,8 +79,8 @@ TEST(TextMipSolution, UnknownModel) {
                             nullptr, l, u));
   int status = 0;
   ASSERT_EQ(0, KXoptimize(e, KX_METHOD_AUTO, &status));
-  EXPECT_EQ(KXERR_INFORMATION_NOT_AVAILABLE, KXwriteSolutionOfType(e, f.path.c_str(), 0));
-  const std::string t = slurp(f.path);
+  EXPECT_EQ(KXERR_INFORMATION_NOT_AVAILABLE, KXwriteSolutionOfType(e, f.path, 0));
+  const std::string t = f.file.read();
   EXPECT_NE(std::string::npos, t.find("\n*  UNKNOWN MODEL\n\n*  Error 2009 occured while writing solution report.\n"));
   EXPECT_NE(std::string::npos, t.find("\n* END OF REPORT\n"));
   KXdeleteModel(&e);

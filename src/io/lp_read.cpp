@@ -179,14 +179,8 @@ int handle_line(TextReadContext &ctx, TextLineState &st, const char *p) {
       break;
   }
   if (rowLabel || dropLabel) {
-    std::string label;
-    const int got = kxi_readRowLabel(&p, label, ':');
-    if (got < 0) return kFault;
-    if (got > 0 && rowLabel) {
-      if (st.labelHeld) return kFault;
-      st.label = label;
-      st.labelHeld = true;
-    }
+    rc = kxi_takeRowLabel(st, &p, ':', rowLabel);
+    if (rc) return rc;
   }
   const int s = st.state;
   if (s == 9) return 0;

@@ -191,7 +191,14 @@ int build(TextReadContext &ctx, TextModelArrays &a) {
 
 TextReadContext::~TextReadContext() { kxi_acceptModel(*this); }
 
-void kxi_addTerm(TextReadContext &ctx, int col, double value) { ctx.terms.emplace_back(col, value); }
+int kxi_addTerm(TextReadContext &ctx, int col, double value) {
+  try {
+    ctx.terms.emplace_back(col, value);
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  return 0;
+}
 
 int kxi_addRow(TextReadContext &ctx, char type, double rhs, const std::string &name) {
   try {

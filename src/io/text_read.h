@@ -80,8 +80,8 @@ int kxi_closeObjective(TextReadContext &ctx, int sense);
 int kxi_setBound(TextReadContext &ctx, int col, double value, int kind);
 // 2014 for an unknown column.
 int kxi_setVarType(TextReadContext &ctx, int col, char type);
-// Adds a term (column, coefficient) to the objective or row being read.
-void kxi_addTerm(TextReadContext &ctx, int col, double value);
+// Adds a term (column, coefficient) to the objective or row being read.  0 or 2001.
+int kxi_addTerm(TextReadContext &ctx, int col, double value);
 // Turns what was read into the model's arrays and hands them to the model, keeping
 // its previous contents.  0, 2003 (two rows of the same name) or 2001; on failure the
 // model is unchanged.
@@ -175,6 +175,11 @@ struct TextLineState {
   bool labelHeld = false;
   std::string label;
 };
+
+// Reads the label standing before `delim` at *p (see kxi_readRowLabel).  With keep set
+// a label read is held for the current row, which may have only one; without it the
+// label is dropped.  0, or 2025 for text before the label or a second label.
+int kxi_takeRowLabel(TextLineState &st, const char **p, char delim, bool keep);
 
 // Row and objective tokens shared by the two formats.
 int kxi_objectiveTokens(TextReadContext &ctx, TextLineState &st, const char *p,

@@ -303,6 +303,18 @@ bool read_number(TextLineState &st, const char **p, double *value) {
 
 }  // namespace
 
+int kxi_takeRowLabel(TextLineState &st, const char **p, char delim, bool keep) {
+  std::string label;
+  const int got = kxi_readRowLabel(p, label, delim);
+  if (got < 0) return KXERR_ERROR_IN_INPUT;
+  if (got > 0 && keep) {
+    if (st.labelHeld) return KXERR_ERROR_IN_INPUT;  // two labels for one row
+    st.label = label;
+    st.labelHeld = true;
+  }
+  return 0;
+}
+
 int kxi_objectiveTokens(TextReadContext &ctx, TextLineState &st, const char *p,
                         const char *goodChars, const char *delims) {
   while (*p) {
@@ -316,11 +328,8 @@ int kxi_objectiveTokens(TextReadContext &ctx, TextLineState &st, const char *p,
     if (!st.pending || !kxi_isColname(*p, goodChars)) return KXERR_ERROR_IN_INPUT;
     const int col = kxi_readColname(ctx, &p, true, delims, nullptr);
     if (col < 0) return -col;
-    try {
-      kxi_addTerm(ctx, col, st.coef);
-    } catch (const std::bad_alloc &) {
-      return KXERR_NOT_ENOUGH_MEMORY;
-    }
+    const int rc = kxi_addTerm(ctx, col, st.coef);
+    if (rc) return rc;
     st.pending = false;
     st.pendingDigits = false;
   }
@@ -357,11 +366,8 @@ int kxi_rowTokens(TextReadContext &ctx, TextLineState &st, const char *p, const 
       const int col = kxi_readColname(ctx, &p, true, delims, nullptr);
       if (col < 0) return -col;
       if (st.coef != 0.0) {
-        try {
-          kxi_addTerm(ctx, col, st.coef);
-        } catch (const std::bad_alloc &) {
-          return KXERR_NOT_ENOUGH_MEMORY;
-        }
+        const int rc = kxi_addTerm(ctx, col, st.coef);
+        if (rc) return rc;
       }
       st.pending = false;
       st.pendingDigits = false;

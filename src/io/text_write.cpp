@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "io/mps_format.h"
 #include "model/model.h"
 #include "model/queries.h"
 
@@ -48,18 +49,18 @@ std::string text_kavor_safe_name(std::string name) {
   return name;
 }
 
-namespace {
-bool usable(KXmodel m, const int *ofs, const char *text) { return ofs && text && !m->nCutPoolMerged; }
-}  // namespace
-
+// The MPS writers' accessors fall back to a generated name (written into buf) exactly
+// when the model has no usable name of its own.
 std::string text_column_name(KXmodel m, int j) {
-  if (!usable(m, m->paiVarNameOfs, m->pachVarNames)) return std::string();
-  return m->pachVarNames + m->paiVarNameOfs[j];
+  char buf[MPS_NUMBER_TEXT];
+  const char *name = mps_col_name(m, j, buf);
+  return name == buf ? std::string() : std::string(name);
 }
 
 std::string text_row_name(KXmodel m, int i) {
-  if (!usable(m, m->paiConNameOfs, m->pachConNames)) return std::string();
-  return m->pachConNames + m->paiConNameOfs[i];
+  char buf[MPS_NUMBER_TEXT];
+  const char *name = mps_row_name(m, i, buf);
+  return name == buf ? std::string() : std::string(name);
 }
 
 void text_unique_names(std::vector<std::string> &names, const std::vector<char> &rewritten,

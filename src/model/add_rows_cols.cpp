@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "driver/host_level.h"
@@ -20,6 +19,7 @@
 #include "model/queries.h"
 #include "model/solution.h"
 #include "model/solver_memory.h"
+#include "runtime/guard.h"
 #include "runtime/mem.h"
 
 namespace {
@@ -259,12 +259,10 @@ KXAPI int KXaddVariables(KXmodel pModel, int nVars, const char *pszVarTypes, cha
                    const int *paiAcols, const int *panAcols, const double *padAcoef,
                    const int *paiArows, const double *padC, const double *padL,
                    const double *padU) {
-  try {
+  return run_guarded([&] {
     return add_variables(pModel, nVars, pszVarTypes, paszVarNames, paiAcols, panAcols, padAcoef,
                          paiArows, padC, padL, padU);
-  } catch (const std::bad_alloc &) {
-    return KXERR_NOT_ENOUGH_MEMORY;
-  }
+  });
 }
 
 namespace {
@@ -389,9 +387,7 @@ int add_constraints(KXmodel m, int n, const char *types, char **names, const int
     return e->addRows(m, m->pExtSolverData, n, types, starts, values, cols, rhs);
   });
   if (!rc) rc = rx;
-  mdl_free_block_structure(&m->pBlockStructure);
-  if (m->pIisResult && !m->pIisResult->nDone) mdl_free_iis_record(&m->pIisResult);
-  if (m->pIusResult && !m->pIusResult->nDone) mdl_free_ius_record(&m->pIusResult);
+  mdl_release_unfinished_analyses(m);
   m->nCutPoolMergeCurrent = 0;
   mdl_stats_stale(m);
   return rc;
@@ -433,25 +429,19 @@ int set_alloc_sizes(KXmodel m, int c, int r, int q, int z, int t, int w) {
 KXAPI int KXaddConstraints(KXmodel pModel, int nCons, const char *pszConTypes,
                            char **paszConNames, const int *paiArows, const double *padAcoef,
                            const int *paiAcols, const double *padB) {
-  try {
+  return run_guarded([&] {
     const int rc = add_constraints(pModel, nCons, pszConTypes, paszConNames, paiArows, padAcoef,
                                    paiAcols, padB);
     if (rc && pModel) mem_free(&pModel->paiWork3);
     if (rc && pModel) pModel->nWork3Alloc = 0;
     return rc;
-  } catch (const std::bad_alloc &) {
-    return KXERR_NOT_ENOUGH_MEMORY;
-  }
+  });
 }
 
 KXAPI int KXaddEmptySpacesAcolumns(KXmodel pModel, const int *paiColnnz) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (pModel->nVars < 1) return 0;
-  try {
-    return mdl_reserve_column_space(pModel, paiColnnz);
-  } catch (const std::bad_alloc &) {
-    return KXERR_NOT_ENOUGH_MEMORY;
-  }
+  return run_guarded([&] { return mdl_reserve_column_space(pModel, paiColnnz); });
 }
 
 KXAPI int KXsetProbAllocSizes(KXmodel pModel, int n_vars_alloc, int n_cons_alloc,

@@ -12,6 +12,7 @@
 #include "model/solver_memory.h"
 #include "nlp/nlp_eval.h"
 #include "runtime/mem.h"
+#include "runtime/guard.h"
 #include "simplex/lp_options.h"
 #include "simplex/simplex.h"
 #include "simplex/simplex_work.h"
@@ -197,9 +198,5 @@ KXAPI int KXcalinfeasMIPsolution(KXmodel m, double *pdInt, double *pdFeas, const
 }
 
 KXAPI int KXgetExtremeRay(KXmodel pModel, int *pnIndex, double *padVarRay, double *padConRay) {
-  try {
-    return extreme_ray(pModel, pnIndex, padVarRay, padConRay);
-  } catch (const std::bad_alloc &) {
-    return KXERR_NOT_ENOUGH_MEMORY;
-  }
+  return run_guarded([&] { return extreme_ray(pModel, pnIndex, padVarRay, padConRay); });
 }

@@ -285,9 +285,7 @@ int delete_constraints(KXmodel m, int n, const int *rows) {
     m->pMipSolution->nMipStatus = KX_STATUS_FEASIBLE;
   mdl_drop_presolve(m);
   opt_free_row_names(m);
-  mdl_free_block_structure(&m->pBlockStructure);
-  if (m->pIisResult && !m->pIisResult->nDone) mdl_free_iis_record(&m->pIisResult);
-  if (m->pIusResult && !m->pIusResult->nDone) mdl_free_ius_record(&m->pIusResult);
+  mdl_release_unfinished_analyses(m);
   m->nCutPoolMergeCurrent = 0;
   mdl_stats_stale(m);
   return rx;

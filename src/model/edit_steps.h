@@ -49,6 +49,8 @@ int mdl_ext_op(KXmodel m, bool hasOp, Op op) {
 
 // Block structure, IIS and IUS results released.
 void mdl_release_analyses(KXmodel m);
+// As mdl_release_analyses, but IIS and IUS results that were completed are kept.
+void mdl_release_unfinished_analyses(KXmodel m);
 // Cut pool rows no longer merged into the model's LP.
 void mdl_cut_pool_stale(KXmodel m);
 // Statistics no longer valid (host-level models only).

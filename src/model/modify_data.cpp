@@ -13,6 +13,7 @@
 #include "model/load_common.h"
 #include "model/solution.h"
 #include "runtime/mem.h"
+#include "simplex/basis_install.h"
 #include "simplex/lp_options.h"
 #include "simplex/simplex_work.h"
 
@@ -30,14 +31,10 @@ void mark_changed(SimplexWork *w, bool rhs) {
 }
 
 // Preferred nonbasic position of a structural column from its scaled bounds.
+// A free column that is nonbasic is held free.
 void set_preferred(SimplexWork *w, int j) {
-  const double lo = w->padLower[j], up = w->padUpper[j], inf = w->dInf;
-  if (lo <= -inf && up >= inf) {
-    w->paiPrefPos[j] = SPX_FREE;
-    if (w->panStatus[j] < 0) w->panStatus[j] = SPX_FREE;
-  } else {
-    w->paiPrefPos[j] = std::fabs(up) > std::fabs(lo) ? SPX_ATLO : SPX_ATUP;
-  }
+  w->paiPrefPos[j] = spx_work_preferred_position(w, j);
+  if (w->paiPrefPos[j] == SPX_FREE && w->panStatus[j] < 0) w->panStatus[j] = SPX_FREE;
 }
 
 // Nonbasic header of a column whose scaled bounds changed: it stays at the bound it

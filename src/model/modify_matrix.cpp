@@ -3,7 +3,6 @@
 // entries when they move.  Both edits release the solver memory (an external task
 // that takes the edit survives).
 #include <algorithm>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "model/solution.h"
 #include "model/solver_memory.h"
 #include "model/sort_columns.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -166,17 +166,9 @@ int delete_aj(KXmodel m, int j, int n, const int *rows) {
 
 KXAPI int KXmodifyAj(KXmodel pModel, int iVar1, int nRows, const int *paiRows,
                      const double *padAj) {
-  try {
-    return modify_aj(pModel, iVar1, nRows, paiRows, padAj);
-  } catch (const std::bad_alloc &) {
-    return KXERR_NOT_ENOUGH_MEMORY;
-  }
+  return run_guarded([&] { return modify_aj(pModel, iVar1, nRows, paiRows, padAj); });
 }
 
 KXAPI int KXdeleteAj(KXmodel pModel, int iVar1, int nRows, const int *paiRows) {
-  try {
-    return delete_aj(pModel, iVar1, nRows, paiRows);
-  } catch (const std::bad_alloc &) {
-    return KXERR_NOT_ENOUGH_MEMORY;
-  }
+  return run_guarded([&] { return delete_aj(pModel, iVar1, nRows, paiRows); });
 }

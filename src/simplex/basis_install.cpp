@@ -71,17 +71,16 @@ int spx_work_load_basis(SimplexWork *w, int nVars, int m, const int *cs, const i
   return 0;
 }
 
+int spx_work_preferred_position(const SimplexWork *w, int j) {
+  const double l = w->padLower[j], u = w->padUpper[j], inf = w->dInf;
+  if (l <= -inf && u >= inf) return SPX_FREE;
+  return std::fabs(u) > std::fabs(l) ? SPX_ATLO : SPX_ATUP;
+}
+
 void spx_work_set_preferred_positions(SimplexWork *w) {
   if (!w->paiPrefPos) return;
   const int n = w->n;
-  const double inf = w->dInf;
-  for (int j = 0; j < n; ++j) {
-    const double l = w->padLower[j], u = w->padUpper[j];
-    if (l <= -inf && u >= inf)
-      w->paiPrefPos[j] = SPX_FREE;
-    else
-      w->paiPrefPos[j] = std::fabs(u) > std::fabs(l) ? SPX_ATLO : SPX_ATUP;
-  }
+  for (int j = 0; j < n; ++j) w->paiPrefPos[j] = spx_work_preferred_position(w, j);
   for (int i = 0; i < w->m; ++i) w->paiPrefPos[n + i] = i;
 }
 

@@ -17,9 +17,12 @@ int spx_work_cannot_patch(const SimplexWork *work);
 // flag is then set); 2044 when the number of basic codes differs from m.
 int spx_work_load_basis(SimplexWork *work, int nVars, int m, const int *cs, const int *rs);
 
-// Preferred nonbasic positions of the context's columns from their bounds: free for a
-// free column, else the bound of smaller magnitude (lower on a tie); each row's
-// logical keeps its row.  Nothing when the context has no such array.
+// Preferred nonbasic position of structural column j from its bounds in the context:
+// free for a free column, else the bound of smaller magnitude (upper on a tie).
+int spx_work_preferred_position(const SimplexWork *work, int j);
+
+// spx_work_preferred_position for every structural column; each row's logical keeps
+// its row.  Nothing when the context has no such array.
 void spx_work_set_preferred_positions(SimplexWork *work);
 
 // Marks the context's basis as invalid, so that the next solve starts afresh.
