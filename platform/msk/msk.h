@@ -108,7 +108,6 @@ MSKrescodee MSK_chgbound(MSKtask_t task, int accmode, int i, int lower, int fini
                          double value);
 MSKrescodee MSK_getbound(MSKtask_t task, int accmode, int i, int *bk, double *bl, double *bu);
 MSKrescodee MSK_getnumcon(MSKtask_t task, int *numcon);
-MSKrescodee MSK_getnumvar(MSKtask_t task, int *numvar);
 // Checks that the quadratic parts are convex in the task's sense and for the rows'
 // bounds: 0, or MSK_RES_ERR_QOBJ_NOT_CONVEX, MSK_RES_ERR_QCON_NOT_CONVEX,
 // MSK_RES_ERR_QCON_TWO_SIDED.
