@@ -467,18 +467,12 @@ MSKrescodee MSK_getdualobj(MSKtask_t task, int whichsol, double *value) {
   return MSK_RES_OK;
 }
 
-MSKrescodee MSK_putsolution(MSKtask_t task, int whichsol, const int *skc, const int *skx,
-                            const int *, const double *, const double *, const double *,
+// The engine starts from its own point, so a starting point is checked and not kept.
+MSKrescodee MSK_putsolution(MSKtask_t task, int whichsol, const int *, const int *, const int *,
                             const double *, const double *, const double *, const double *,
-                            const double *) {
+                            const double *, const double *, const double *, const double *) {
   if (!on_task(task)) return MSK_RES_ERR_NULL_TASK;
   if (whichsol != 0 && whichsol != 1) return MSK_RES_ERR_INDEX;
-  try {
-    if (skc) task->startSkc.assign(skc, skc + task->numCon);
-    if (skx) task->startSkx.assign(skx, skx + task->numVar);
-  } catch (...) {
-    return MSK_RES_ERR_SPACE;
-  }
   return MSK_RES_OK;
 }
 
