@@ -218,14 +218,12 @@ int build_conic(const Problem &p, ConicForm &cf, const char **why) {
     const double r2 = std::sqrt(0.5);
     RowBuilder soc;
     std::vector<int> blockStart;
-    std::vector<bool> blockRot;
     cf.coneBlock.resize(p.cones.size());
     for (size_t c = 0; c < p.cones.size(); ++c) {
       const Cone &k = p.cones[c];
       cf.coneBlock[c] = (int)blockStart.size();
       blockStart.push_back((int)soc.h.size());
       const bool rot = k.type == kRotatedCone;
-      blockRot.push_back(rot);
       for (size_t t = 0; t < k.members.size(); ++t) {
         std::vector<std::pair<int, double>> row;
         if (rot && t < 2) {
@@ -252,7 +250,6 @@ int build_conic(const Problem &p, ConicForm &cf, const char **why) {
       }
       cf.qrowBlock[r] = (int)blockStart.size();
       blockStart.push_back((int)soc.h.size());
-      blockRot.push_back(true);
       const double u = p.buc[qr.row];
       std::vector<std::pair<int, double>> a = arow[qr.row];
       for (auto &e : a) e.second *= r2;
@@ -284,7 +281,6 @@ int build_conic(const Problem &p, ConicForm &cf, const char **why) {
     const int socBase = cf.nzero + cf.nlin;
     for (size_t b = 0; b < blockStart.size(); ++b) cf.socStart.push_back(socBase + blockStart[b]);
     cf.socStart.push_back(rows);
-    cf.socRotated = blockRot;
     std::vector<int> cnt(n + 1, 0);
     for (int i = 0; i < rows; ++i)
       for (auto &e : *all[i]) cnt[e.first + 1]++;
