@@ -46,6 +46,20 @@ void load_dense(KXmodel m, int sense, const std::vector<double> &c,
             0);
 }
 
+// Solves with the barrier and checks the status it ends with.
+void expect_barrier_status(KXmodel m, int expected) {
+  int status = 0;
+  EXPECT_EQ(KXoptimize(m, KX_METHOD_BARRIER, &status), 0);
+  EXPECT_EQ(status, expected);
+}
+
+// Adds x0^2 (the term 2 of 1/2 x'Qx) to the objective.
+void load_x0_squared(KXmodel m) {
+  const int rows[] = {-1}, c1[] = {0}, c2[] = {0};
+  const double q[] = {2};
+  ASSERT_EQ(KXloadQCData(m, 1, rows, c1, c2, q), 0);
+}
+
 int count_basic(KXmodel m, int nv, int nc) {
   std::vector<int> cs(nv), rs(nc);
   EXPECT_EQ(KXgetBasis(m, cs.data(), rs.data()), 0);
@@ -85,16 +99,12 @@ TEST(Barrier, InfeasibleAndUnboundedLp) {
   {
     EnvModel f;  // x + y >= 5, x + y <= 3
     load_dense(f.model, 1, {1, 1}, {{1, 1}, {1, 1}}, "GL", {5, 3}, {0, 0}, {1e30, 1e30});
-    int status = 0;
-    EXPECT_EQ(KXoptimize(f.model, KX_METHOD_BARRIER, &status), 0);
-    EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+    expect_barrier_status(f.model, KX_STATUS_INFEASIBLE);
   }
   {
     EnvModel f;  // min -x - y, x - y <= 1
     load_dense(f.model, 1, {-1, -1}, {{1, -1}}, "L", {1}, {0, 0}, {1e30, 1e30});
-    int status = 0;
-    EXPECT_EQ(KXoptimize(f.model, KX_METHOD_BARRIER, &status), 0);
-    EXPECT_EQ(status, KX_STATUS_UNBOUNDED);
+    expect_barrier_status(f.model, KX_STATUS_UNBOUNDED);
   }
 }
 
@@ -180,18 +190,14 @@ TEST(Barrier, InfeasibleAndUnboundedCones) {
     EnvModel f;  // x0 >= |x1|, x0 <= 1, x1 = 2
     load_dense(f.model, 1, {1, 0}, {{1, 0}, {0, 1}}, "LE", {1, 2}, {-kInf, -kInf}, {kInf, kInf});
     load_cones(f.model, "Q", {0, 2}, {0, 1});
-    int status = 0;
-    EXPECT_EQ(KXoptimize(f.model, KX_METHOD_BARRIER, &status), 0);
-    EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+    expect_barrier_status(f.model, KX_STATUS_INFEASIBLE);
   }
   {
     EnvModel f;  // min x1 + 0 x0, x0 >= |x1|, x0 - x2 = 0 with x2 free
     load_dense(f.model, 1, {0, 1, 0}, {{1, 0, -1}}, "E", {0}, {-kInf, -kInf, -kInf},
                {kInf, kInf, kInf});
     load_cones(f.model, "Q", {0, 2}, {0, 1});
-    int status = 0;
-    EXPECT_EQ(KXoptimize(f.model, KX_METHOD_BARRIER, &status), 0);
-    EXPECT_EQ(status, KX_STATUS_UNBOUNDED);
+    expect_barrier_status(f.model, KX_STATUS_UNBOUNDED);
   }
 }
 
@@ -246,22 +252,14 @@ TEST(Barrier, InfeasibleAndUnboundedQp) {
   {
     EnvModel f;  // min x^2 s.t. x >= 2, x <= 1
     load_dense(f.model, 1, {0}, {{1}, {1}}, "GL", {2, 1}, {-kInf}, {kInf});
-    const int rows[] = {-1}, c1[] = {0}, c2[] = {0};
-    const double q[] = {2};
-    ASSERT_EQ(KXloadQCData(f.model, 1, rows, c1, c2, q), 0);
-    int status = 0;
-    EXPECT_EQ(KXoptimize(f.model, KX_METHOD_BARRIER, &status), 0);
-    EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+    load_x0_squared(f.model);
+    expect_barrier_status(f.model, KX_STATUS_INFEASIBLE);
   }
   {
     EnvModel f;  // min x^2 - y s.t. x + y >= 0
     load_dense(f.model, 1, {0, -1}, {{1, 1}}, "G", {0}, {-kInf, -kInf}, {kInf, kInf});
-    const int rows[] = {-1}, c1[] = {0}, c2[] = {0};
-    const double q[] = {2};
-    ASSERT_EQ(KXloadQCData(f.model, 1, rows, c1, c2, q), 0);
-    int status = 0;
-    EXPECT_EQ(KXoptimize(f.model, KX_METHOD_BARRIER, &status), 0);
-    EXPECT_EQ(status, KX_STATUS_UNBOUNDED);
+    load_x0_squared(f.model);
+    expect_barrier_status(f.model, KX_STATUS_UNBOUNDED);
   }
 }
 

@@ -370,6 +370,14 @@ void expect_dual_certificate(const ipm::Problem &p, const ipm::Result &r) {
   for (const ipm::Cone &k : p.cones) EXPECT_TRUE(in_cone(k, r.x, tol));
 }
 
+// Solves d with the default options and hands the problem and result to check.
+void solve_and_check(const Dense &d, void (*check)(const ipm::Problem &, const ipm::Result &)) {
+  const ipm::Problem p = make(d);
+  ipm::Result r;
+  ASSERT_EQ(ipm::solve(p, ipm::Options(), r), 0);
+  check(p, r);
+}
+
 TEST(IpmEngineCones, InfeasibilityCertificates) {
   // LP: x1 + x2 <= 1 and x1 + x2 >= 2, x >= 0.
   {
@@ -382,15 +390,10 @@ TEST(IpmEngineCones, InfeasibilityCertificates) {
     d.ct = {L, L};
     d.blx = {0, 0};
     d.bux = {0, 0};
-    ipm::Result r;
-    const ipm::Problem p = make(d);
-    ASSERT_EQ(ipm::solve(p, ipm::Options(), r), 0);
-    expect_primal_certificate(p, r);
+    solve_and_check(d, expect_primal_certificate);
     // The same with a quadratic objective.
     d.q = {{2, 0}, {0, 1}};
-    const ipm::Problem pq = make(d);
-    ASSERT_EQ(ipm::solve(pq, ipm::Options(), r), 0);
-    expect_primal_certificate(pq, r);
+    solve_and_check(d, expect_primal_certificate);
   }
   // LP with column bounds only in conflict with an equality: x1 + x2 = 5, 0 <= x <= 2.
   {
@@ -402,10 +405,7 @@ TEST(IpmEngineCones, InfeasibilityCertificates) {
     d.ct = {ipm::kRanged, ipm::kRanged};
     d.blx = {0, 0};
     d.bux = {2, 2};
-    ipm::Result r;
-    const ipm::Problem p = make(d);
-    ASSERT_EQ(ipm::solve(p, ipm::Options(), r), 0);
-    expect_primal_certificate(p, r);
+    solve_and_check(d, expect_primal_certificate);
   }
   // SOCP: t >= |x|, x = 3, t <= 2.
   {
@@ -418,10 +418,7 @@ TEST(IpmEngineCones, InfeasibilityCertificates) {
     d.blx = {0, 0};
     d.bux = {2, 0};
     d.cones = {{ipm::kQuadraticCone, {0, 1}}};
-    ipm::Result r;
-    const ipm::Problem p = make(d);
-    ASSERT_EQ(ipm::solve(p, ipm::Options(), r), 0);
-    expect_primal_certificate(p, r);
+    solve_and_check(d, expect_primal_certificate);
   }
 }
 
@@ -437,10 +434,7 @@ TEST(IpmEngineCones, UnboundednessCertificates) {
     d.ct = {L, L};
     d.blx = {0, 0};
     d.bux = {0, 0};
-    ipm::Result r;
-    const ipm::Problem p = make(d);
-    ASSERT_EQ(ipm::solve(p, ipm::Options(), r), 0);
-    expect_dual_certificate(p, r);
+    solve_and_check(d, expect_dual_certificate);
   }
   // QP: min x1^2 - x2 with x1 + x2 >= 0, x2 free.
   {
@@ -453,10 +447,7 @@ TEST(IpmEngineCones, UnboundednessCertificates) {
     d.ct = {F, F};
     d.blx = d.bux = {0, 0};
     d.q = {{2, 0}, {0, 0}};
-    ipm::Result r;
-    const ipm::Problem p = make(d);
-    ASSERT_EQ(ipm::solve(p, ipm::Options(), r), 0);
-    expect_dual_certificate(p, r);
+    solve_and_check(d, expect_dual_certificate);
   }
   // SOCP: min x s.t. t >= |x|, t free: x -> -inf along (t, x) = (1, -1).
   {
@@ -467,10 +458,7 @@ TEST(IpmEngineCones, UnboundednessCertificates) {
     d.ct = {F, F};
     d.blx = d.bux = {0, 0};
     d.cones = {{ipm::kQuadraticCone, {0, 1}}};
-    ipm::Result r;
-    const ipm::Problem p = make(d);
-    ASSERT_EQ(ipm::solve(p, ipm::Options(), r), 0);
-    expect_dual_certificate(p, r);
+    solve_and_check(d, expect_dual_certificate);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kavor.h"
+#include "model/queries.h"
 #include "platform/msk/engine/ipm.h"
 
 namespace ipmtest {
@@ -41,8 +42,8 @@ inline int read_problem(KXenv env, const std::string &path, ipm::Problem &p, dou
     KXdeleteModel(&model);
     return rc;
   }
-  int n = 0, m = 0, cones = 0, annz = 0, qnnz = 0;
-  KXgetDimensions(model, &n, &m, &cones, &annz, &qnnz, nullptr, nullptr, nullptr, nullptr,
+  int n = 0, m = 0, cones = 0, annz = 0;
+  KXgetDimensions(model, &n, &m, &cones, &annz, nullptr, nullptr, nullptr, nullptr, nullptr,
                   nullptr, nullptr);
   int sense = 1;
   double cfix = 0.0;
@@ -53,9 +54,8 @@ inline int read_problem(KXenv env, const std::string &path, ipm::Problem &p, dou
                    a.data(), rows.data(), l.data(), u.data());
   // The reader turns RANGES into bounded slack columns of equality rows, so the row
   // types and right-hand sides already say everything (r stays 0).
-  std::vector<int> qr(std::max(qnnz, 1)), q1(std::max(qnnz, 1)), q2(std::max(qnnz, 1));
-  std::vector<double> qc(std::max(qnnz, 1));
-  if (rc == 0 && qnnz > 0) rc = KXgetQCData(model, qr.data(), q1.data(), q2.data(), qc.data());
+  QcTermList qt;
+  if (rc == 0) rc = mdl_read_qc_terms(model, &qt);
   KXdeleteModel(&model);
   if (rc) return rc;
   *sign = sense == KX_MAX ? -1.0 : 1.0;
@@ -105,11 +105,11 @@ inline int read_problem(KXenv env, const std::string &path, ipm::Problem &p, dou
   }
   // Objective terms (row -1): lower triangle, objective 1/2 x'Qx.
   std::map<std::pair<int, int>, double> q;
-  for (int k = 0; k < qnnz; ++k) {
-    if (qr[k] != -1) continue;
-    int i = q1[k], j = q2[k];
+  for (size_t k = 0; k < qt.row.size(); ++k) {
+    if (qt.row[k] != -1) continue;
+    int i = qt.col1[k], j = qt.col2[k];
     if (i < j) std::swap(i, j);
-    q[{j, i}] += *sign * qc[k];
+    q[{j, i}] += *sign * qt.value[k];
   }
   if (!q.empty()) {
     p.q.rows = p.q.cols = n;

@@ -110,6 +110,10 @@ TEST(MskLayer, BasisSolvesAgreeWithTheBasis) {
                             nullptr),
             MSK_RES_OK);
   EXPECT_EQ(solsta, 1);
+  // All three rows are tight at the optimum x = (10, 9, 12) / 7.
+  double pobj = 0.0;
+  ASSERT_EQ(MSK_getprimalobj(l.task, 1, &pobj), MSK_RES_OK);
+  EXPECT_NEAR(pobj, -31.0 / 7.0, 1e-9);
   ASSERT_EQ(MSK_initbasissolve(l.task, head.data()), MSK_RES_OK);
   // Dense B from the heads: a row slack is +e_i, a column its matrix column.
   double B[3][3] = {};

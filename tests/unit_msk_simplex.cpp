@@ -51,6 +51,9 @@ TEST(MskSimplex, SolvesThroughTheTaskAndTakesEdits) {
   Lp own(10.0, false), own1(1.0, false), ext;
   ASSERT_NE(ext.env->extSolver, nullptr);
   const double ref = own.solve(), ref1 = own1.solve();
+  // All rows tight at x = (10, 9, 12) / 7; with x0 <= 1, x0 = 1 and x1 + x2 = 3.
+  EXPECT_NEAR(ref, -31.0 / 7.0, 1e-9);
+  EXPECT_NEAR(ref1, -4.0, 1e-9);
   EXPECT_NEAR(ext.solve(), ref, 1e-9);
   ASSERT_NE(ext.m->pExtSolverData, nullptr);
   ExtSolverRecord *rec = ext.env->extSolver;

@@ -108,7 +108,6 @@ MSKrescodee MSK_chgbound(MSKtask_t task, int accmode, int i, int lower, int fini
                          double value);
 MSKrescodee MSK_getbound(MSKtask_t task, int accmode, int i, int *bk, double *bl, double *bu);
 MSKrescodee MSK_getnumcon(MSKtask_t task, int *numcon);
-MSKrescodee MSK_getnumvar(MSKtask_t task, int *numvar);
 // Checks that the quadratic parts are convex in the task's sense and for the rows'
 // bounds: 0, or MSK_RES_ERR_QOBJ_NOT_CONVEX, MSK_RES_ERR_QCON_NOT_CONVEX,
 // MSK_RES_ERR_QCON_TWO_SIDED.
@@ -127,7 +126,7 @@ MSKrescodee MSK_getsolutioni(MSKtask_t task, int accmode, int i, int whichsol, i
                              double *x, double *sl, double *su, double *sn);
 MSKrescodee MSK_getprimalobj(MSKtask_t task, int whichsol, double *value);
 MSKrescodee MSK_getdualobj(MSKtask_t task, int whichsol, double *value);
-// Stores a starting point (keys only are kept by the engine); null arrays are ignored.
+// Accepts a starting point; the engine starts from its own point and does not keep it.
 MSKrescodee MSK_putsolution(MSKtask_t task, int whichsol, const int *skc, const int *skx,
                             const int *skn, const double *xc, const double *xx,
                             const double *y, const double *slc, const double *suc,

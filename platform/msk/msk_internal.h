@@ -67,7 +67,6 @@ struct MskTask {
   int fastestOptimizer = 0;
   bool inOptimize = false;
   double liveObj[2] = {0.0, 0.0}, liveInf[2] = {0.0, 0.0};
-  std::vector<int> startSkc, startSkx;  // starting basis handed in by MSK_putsolution
 
   std::shared_ptr<MskBasisFactor> basis;
 

@@ -18,70 +18,76 @@ namespace {
 
 constexpr double kInf = 1e30;
 
+// Q of the terms as the engine takes it: lower triangle by columns, repeated entries
+// added up, every value times sign.
+void lower_triangle(const std::vector<MskQuadTerm> &terms, int n, double sign,
+                    ipm::CscMatrix &q) {
+  q.rows = q.cols = n;
+  std::vector<MskQuadTerm> t(terms);
+  std::sort(t.begin(), t.end(), [](const MskQuadTerm &a, const MskQuadTerm &b) {
+    return a.j != b.j ? a.j < b.j : a.i < b.i;
+  });
+  q.colStart.assign(static_cast<size_t>(n) + 1, 0);
+  for (size_t k = 0; k < t.size(); ++k) {
+    if (!q.rowIndex.empty() && k > 0 && t[k - 1].i == t[k].i && t[k - 1].j == t[k].j) {
+      q.value.back() += sign * t[k].v;
+      continue;
+    }
+    q.rowIndex.push_back(t[k].i);
+    q.value.push_back(sign * t[k].v);
+    q.colStart[t[k].j + 1]++;
+  }
+  for (int j = 0; j < n; ++j) q.colStart[j + 1] += q.colStart[j];
+}
+
 // Whether sign * Q is positive semidefinite, Q given by lower-triangle terms (repeated
 // entries add up).  *ok is false when Q is not; the result is a response code.
 MSKrescodee semidefinite(const std::vector<MskQuadTerm> &terms, double sign, bool *ok) {
   *ok = true;
   if (terms.empty()) return MSK_RES_OK;
+  // The test runs on the columns the terms use, numbered locally.
   std::vector<int> local;
-  std::vector<MskQuadTerm> t(terms);
-  {
-    std::vector<int> cols;
-    for (const auto &e : t) {
-      cols.push_back(e.i);
-      cols.push_back(e.j);
-    }
-    std::sort(cols.begin(), cols.end());
-    cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
-    local.swap(cols);
+  for (const auto &e : terms) {
+    local.push_back(e.i);
+    local.push_back(e.j);
   }
+  std::sort(local.begin(), local.end());
+  local.erase(std::unique(local.begin(), local.end()), local.end());
   const int n = static_cast<int>(local.size());
   auto num = [&](int c) {
     return static_cast<int>(std::lower_bound(local.begin(), local.end(), c) - local.begin());
   };
+  std::vector<MskQuadTerm> t(terms);
   for (auto &e : t) {
     e.i = num(e.i);
     e.j = num(e.j);
-    e.v *= sign;
   }
-  std::sort(t.begin(), t.end(), [](const MskQuadTerm &a, const MskQuadTerm &b) {
-    return a.j != b.j ? a.j < b.j : a.i < b.i;
-  });
-  // Merge repeated entries; a column with no positive diagonal but an off-diagonal
-  // entry cannot belong to a semidefinite matrix.
-  std::vector<MskQuadTerm> u;
-  for (const auto &e : t) {
-    if (!u.empty() && u.back().i == e.i && u.back().j == e.j)
-      u.back().v += e.v;
-    else
-      u.push_back(e);
-  }
+  ipm::CscMatrix q;
+  lower_triangle(t, n, sign, q);
+  // A column with no positive diagonal but an off-diagonal entry cannot belong to a
+  // semidefinite matrix.
   std::vector<double> diag(static_cast<size_t>(n), 0.0);
   std::vector<char> offd(static_cast<size_t>(n), 0);
-  for (const auto &e : u) {
-    if (e.i == e.j)
-      diag[e.i] = e.v;
-    else if (e.v != 0.0)
-      offd[e.i] = offd[e.j] = 1;
-  }
+  for (int j = 0; j < n; ++j)
+    for (int p = q.colStart[j]; p < q.colStart[j + 1]; ++p) {
+      const int i = q.rowIndex[p];
+      if (i == j)
+        diag[i] = q.value[p];
+      else if (q.value[p] != 0.0)
+        offd[i] = offd[j] = 1;
+    }
   for (int k = 0; k < n; ++k) {
     if (diag[k] < 0.0 || (diag[k] == 0.0 && offd[k])) {
       *ok = false;
       return MSK_RES_OK;
     }
   }
-  LMatrix *M = util_lmat_create(n, n, static_cast<int>(u.size()));
+  const int nnz = q.colStart[n];
+  LMatrix *M = util_lmat_create(n, n, nnz);
   if (!M) return MSK_RES_ERR_SPACE;
-  int pos = 0;
-  for (int c = 0; c < n; ++c) {
-    M->begin[c] = pos;
-    for (const auto &e : u)
-      if (e.j == c) {
-        M->index[pos] = e.i;
-        M->value[pos++] = e.v;
-      }
-  }
-  M->begin[n] = pos;
+  std::copy(q.colStart.begin(), q.colStart.end(), M->begin);
+  std::copy(q.rowIndex.begin(), q.rowIndex.end(), M->index);
+  std::copy(q.value.begin(), q.value.end(), M->value);
   int cls = CHOL_POSITIVE_DEFINITE;
   const int rc = chol_psd_class_of(&M, n, &cls);
   if (rc) return rc == 2001 ? MSK_RES_ERR_SPACE : MSK_RES_ERR_INTERNAL;
@@ -102,24 +108,10 @@ ipm::BoundType engine_type(int bk, double l, double u) {
   }
 }
 
-void lower_triangle(const std::vector<MskQuadTerm> &terms, int n, double sign,
-                    ipm::CscMatrix &q) {
-  q.rows = q.cols = n;
-  std::vector<MskQuadTerm> t(terms);
-  std::sort(t.begin(), t.end(), [](const MskQuadTerm &a, const MskQuadTerm &b) {
-    return a.j != b.j ? a.j < b.j : a.i < b.i;
-  });
-  q.colStart.assign(static_cast<size_t>(n) + 1, 0);
-  for (size_t k = 0; k < t.size(); ++k) {
-    if (!q.rowIndex.empty() && k > 0 && t[k - 1].i == t[k].i && t[k - 1].j == t[k].j) {
-      q.value.back() += sign * t[k].v;
-      continue;
-    }
-    q.rowIndex.push_back(t[k].i);
-    q.value.push_back(sign * t[k].v);
-    q.colStart[t[k].j + 1]++;
-  }
-  for (int j = 0; j < n; ++j) q.colStart[j + 1] += q.colStart[j];
+bool all_zero(const std::vector<MskQuadTerm> &terms) {
+  for (const auto &e : terms)
+    if (e.v != 0.0) return false;
+  return true;
 }
 
 double quad_value(const std::vector<MskQuadTerm> &terms, const std::vector<double> &x) {
@@ -180,9 +172,7 @@ MSKrescodee MSK_checkconvexity(MSKtask_t task) {
     const int bk = task->bkc[i];
     if (bk == 3) continue;  // a free row constrains nothing
     if (bk == 2 || bk == 4) {
-      bool zero = true;
-      for (const auto &e : q) zero = zero && e.v == 0.0;
-      if (!zero) return MSK_RES_ERR_QCON_TWO_SIDED;
+      if (!all_zero(q)) return MSK_RES_ERR_QCON_TWO_SIDED;
       continue;
     }
     r = semidefinite(q, bk == 1 ? 1.0 : -1.0, &ok);
@@ -264,9 +254,7 @@ MSKrescodee MSK_optimize(MSKtask_t task) {
     if (!task->qobj.empty()) lower_triangle(task->qobj, n, sgn, p.q);
     for (int i = 0; i < m; ++i) {
       if (task->qcon[i].empty() || task->bkc[i] == 3) continue;
-      bool zero = true;
-      for (const auto &e : task->qcon[i]) zero = zero && e.v == 0.0;
-      if (zero) continue;
+      if (all_zero(task->qcon[i])) continue;
       ipm::QuadRow qr;
       qr.row = i;
       lower_triangle(task->qcon[i], n, flipped[i] ? -1.0 : 1.0, qr.q);

@@ -27,18 +27,39 @@ void add_term(std::vector<MskQuadTerm> &terms, int a, int b, double v) {
   terms.push_back({i, j, v});
 }
 
+// The stored value of a parameter by name (a task's intParams or douParams), or null.
+template <class List>
+auto find_param(List &list, const char *name) -> decltype(&list.front().second) {
+  for (auto &p : list)
+    if (p.first == name) return &p.second;
+  return nullptr;
+}
+
+// Sets a parameter, adding the name when it is not stored yet.
+template <class T>
+MSKrescodee store_param(std::vector<std::pair<std::string, T>> &list, const char *name,
+                        T value) {
+  try {
+    if (T *v = find_param(list, name))
+      *v = value;
+    else
+      list.emplace_back(name, value);
+  } catch (...) {
+    return MSK_RES_ERR_SPACE;
+  }
+  return MSK_RES_OK;
+}
+
 }  // namespace
 
 int MskTask::int_param(const char *n, int dflt) const {
-  for (const auto &p : intParams)
-    if (p.first == n) return p.second;
-  return dflt;
+  const int *v = find_param(intParams, n);
+  return v ? *v : dflt;
 }
 
 double MskTask::dou_param(const char *n, double dflt) const {
-  for (const auto &p : douParams)
-    if (p.first == n) return p.second;
-  return dflt;
+  const double *v = find_param(douParams, n);
+  return v ? *v : dflt;
 }
 
 void MskTask::drop_results() {
@@ -72,44 +93,22 @@ MSKrescodee MSK_puttaskname(MSKtask_t task, const char *name) {
 MSKrescodee MSK_putnaintparam(MSKtask_t task, const char *name, int value) {
   if (!on_task(task)) return MSK_RES_ERR_NULL_TASK;
   if (!name) return MSK_RES_ERR_PARAM_NAME;
-  try {
-    for (auto &p : task->intParams)
-      if (p.first == name) {
-        p.second = value;
-        return MSK_RES_OK;
-      }
-    task->intParams.emplace_back(name, value);
-  } catch (...) {
-    return MSK_RES_ERR_SPACE;
-  }
-  return MSK_RES_OK;
+  return store_param(task->intParams, name, value);
 }
 
 MSKrescodee MSK_putnadouparam(MSKtask_t task, const char *name, double value) {
   if (!on_task(task)) return MSK_RES_ERR_NULL_TASK;
   if (!name) return MSK_RES_ERR_PARAM_NAME;
-  try {
-    for (auto &p : task->douParams)
-      if (p.first == name) {
-        p.second = value;
-        return MSK_RES_OK;
-      }
-    task->douParams.emplace_back(name, value);
-  } catch (...) {
-    return MSK_RES_ERR_SPACE;
-  }
-  return MSK_RES_OK;
+  return store_param(task->douParams, name, value);
 }
 
 MSKrescodee MSK_getnaintparam(MSKtask_t task, const char *name, int *value) {
   if (!on_task(task)) return MSK_RES_ERR_NULL_TASK;
   if (!name || !value) return MSK_RES_ERR_PARAM_NAME;
-  for (const auto &p : task->intParams)
-    if (p.first == name) {
-      *value = p.second;
-      return MSK_RES_OK;
-    }
-  return MSK_RES_ERR_PARAM_NAME;
+  const int *v = find_param(task->intParams, name);
+  if (!v) return MSK_RES_ERR_PARAM_NAME;
+  *value = *v;
+  return MSK_RES_OK;
 }
 
 MSKrescodee MSK_putcallbackfunc(MSKtask_t task, MSKcallbackfunc func, void *handle) {
@@ -389,12 +388,6 @@ MSKrescodee MSK_getnumcon(MSKtask_t task, int *numcon) {
   return MSK_RES_OK;
 }
 
-MSKrescodee MSK_getnumvar(MSKtask_t task, int *numvar) {
-  if (!on_task(task)) return MSK_RES_ERR_NULL_TASK;
-  if (numvar) *numvar = task->numVar;
-  return MSK_RES_OK;
-}
-
 MSKrescodee MSK_solutiondef(MSKtask_t task, int whichsol, int *isdef) {
   if (!on_task(task)) return MSK_RES_ERR_NULL_TASK;
   if (whichsol != 0 && whichsol != 1) return MSK_RES_ERR_INDEX;
@@ -474,18 +467,12 @@ MSKrescodee MSK_getdualobj(MSKtask_t task, int whichsol, double *value) {
   return MSK_RES_OK;
 }
 
-MSKrescodee MSK_putsolution(MSKtask_t task, int whichsol, const int *skc, const int *skx,
-                            const int *, const double *, const double *, const double *,
+// The engine starts from its own point, so a starting point is checked and not kept.
+MSKrescodee MSK_putsolution(MSKtask_t task, int whichsol, const int *, const int *, const int *,
                             const double *, const double *, const double *, const double *,
-                            const double *) {
+                            const double *, const double *, const double *, const double *) {
   if (!on_task(task)) return MSK_RES_ERR_NULL_TASK;
   if (whichsol != 0 && whichsol != 1) return MSK_RES_ERR_INDEX;
-  try {
-    if (skc) task->startSkc.assign(skc, skc + task->numCon);
-    if (skx) task->startSkx.assign(skx, skx + task->numVar);
-  } catch (...) {
-    return MSK_RES_ERR_SPACE;
-  }
   return MSK_RES_OK;
 }
 

@@ -159,7 +159,6 @@ int set_bounds(KXmodel model, void *data, int n, const int *cols, const double *
       for (int q = 0; q < k; ++q) {
         const int j = cols[s + q];
         const double other = low ? model->padU[j] : model->padL[j];
-        t->padWork[q] = other;
         lo[q] = low ? vals[s + q] : other;
         up[q] = low ? other : vals[s + q];
         t->paiWork[q] = opt_mosek_bound_key(lo[q], up[q]);

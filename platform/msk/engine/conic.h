@@ -34,7 +34,6 @@ struct ConicForm {
   int n = 0, rows = 0;
   int nzero = 0, nlin = 0;          // rows [0, nzero) zero cone, [nzero, nzero+nlin) orthant
   std::vector<int> socStart;        // start row of every SOC block, plus the end (rows)
-  std::vector<bool> socRotated;     // block came from a rotated cone (first two rows mixed)
   CscMatrix G;                      // rows x n
   CscMatrix P;                      // n x n lower triangle
   std::vector<double> q, h;

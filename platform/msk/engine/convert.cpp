@@ -4,7 +4,8 @@
 #include <cmath>
 #include <new>
 
-#include "factor/lapack_blas.h"
+#include "factor/dense.h"
+#include "kavor.h"
 #include "platform/msk/engine/conic.h"
 
 namespace ipm {
@@ -70,21 +71,11 @@ bool factor_psd(const CscMatrix &q, int n, std::vector<int> &idx, std::vector<do
     }
   double amax = 0.0;
   for (double v : a) amax = std::max(amax, std::fabs(v));
+  // a is symmetric, so its row-major upper triangle is the column-major lower one.
   std::vector<double> w(d), z((size_t)d * d);
-  std::vector<int> isuppz(2 * d);
-  int m = 0, info = 0, lwork = -1, liwork = -1, iwq = 0;
-  double wq = 0.0, vl = 0.0, vu = 0.0, abstol = 0.0;
-  int il = 1, iu = d;
-  dsyevr_("V", "A", "L", &d, a.data(), &d, &vl, &vu, &il, &iu, &abstol, &m, w.data(), z.data(),
-          &d, isuppz.data(), &wq, &lwork, &iwq, &liwork, &info, 1, 1, 1);
+  const int info = la_dense_sym_eigen(d, 'U', a.data(), w.data(), z.data());
+  if (info == KXERR_NOT_ENOUGH_MEMORY) throw std::bad_alloc();
   if (info != 0) return false;
-  lwork = (int)wq;
-  liwork = iwq;
-  std::vector<double> work(lwork);
-  std::vector<int> iwork(liwork);
-  dsyevr_("V", "A", "L", &d, a.data(), &d, &vl, &vu, &il, &iu, &abstol, &m, w.data(), z.data(),
-          &d, isuppz.data(), work.data(), &lwork, iwork.data(), &liwork, &info, 1, 1, 1);
-  if (info != 0 || m != d) return false;
   const double tol = 1e-12 * std::max(1.0, amax) * d;
   for (int e = 0; e < d; ++e)
     if (w[e] < -std::sqrt(tol) * std::max(1.0, amax)) return false;  // clearly not convex
@@ -227,14 +218,12 @@ int build_conic(const Problem &p, ConicForm &cf, const char **why) {
     const double r2 = std::sqrt(0.5);
     RowBuilder soc;
     std::vector<int> blockStart;
-    std::vector<bool> blockRot;
     cf.coneBlock.resize(p.cones.size());
     for (size_t c = 0; c < p.cones.size(); ++c) {
       const Cone &k = p.cones[c];
       cf.coneBlock[c] = (int)blockStart.size();
       blockStart.push_back((int)soc.h.size());
       const bool rot = k.type == kRotatedCone;
-      blockRot.push_back(rot);
       for (size_t t = 0; t < k.members.size(); ++t) {
         std::vector<std::pair<int, double>> row;
         if (rot && t < 2) {
@@ -261,7 +250,6 @@ int build_conic(const Problem &p, ConicForm &cf, const char **why) {
       }
       cf.qrowBlock[r] = (int)blockStart.size();
       blockStart.push_back((int)soc.h.size());
-      blockRot.push_back(true);
       const double u = p.buc[qr.row];
       std::vector<std::pair<int, double>> a = arow[qr.row];
       for (auto &e : a) e.second *= r2;
@@ -293,7 +281,6 @@ int build_conic(const Problem &p, ConicForm &cf, const char **why) {
     const int socBase = cf.nzero + cf.nlin;
     for (size_t b = 0; b < blockStart.size(); ++b) cf.socStart.push_back(socBase + blockStart[b]);
     cf.socStart.push_back(rows);
-    cf.socRotated = blockRot;
     std::vector<int> cnt(n + 1, 0);
     for (int i = 0; i < rows; ++i)
       for (auto &e : *all[i]) cnt[e.first + 1]++;
