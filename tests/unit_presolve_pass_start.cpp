@@ -4,10 +4,9 @@
 // expanded back through computed and fixed columns.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
-#include "api_presolve_support.h"
+#include "unit_presolve_support.h"
 #include "model/model.h"
 #include "presolve/presolve_ctx.h"
 #include "presolve/presolve_nl_forward.h"
@@ -16,24 +15,12 @@
 
 namespace {
 
-struct Stack {
-  PresolveRecord rec;
+struct Stack : presolvetest::HandStack {
   Stack(int cols, int rows, int slacks, int reduced) {
-    std::memset(&rec, 0, sizeof rec);
-    EXPECT_EQ(pre_record_init(&rec, 16), 1);
     rec.nCols = cols;
     rec.nRows = rows;
     rec.slackCount = slacks;
     rec.nReducedCols = reduced;
-  }
-  ~Stack() { pre_record_free(&rec); }
-  void ints(std::vector<int> v) {
-    int *p = pre_stack_push_ints(&rec, static_cast<int>(v.size()));
-    std::copy(v.begin(), v.end(), p);
-  }
-  void reals(std::vector<double> v) {
-    double *p = pre_stack_push_reals(&rec, static_cast<int>(v.size()));
-    std::copy(v.begin(), v.end(), p);
   }
 };
 

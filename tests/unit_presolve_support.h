@@ -1,0 +1,84 @@
+// Shared set-ups of the presolve unit tests: an undo stack filled by hand, and a small
+// model with the presolve context around its working copy.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "api_presolve_support.h"
+#include "presolve/presolve_ctx.h"
+#include "presolve/presolve_record.h"
+
+namespace presolvetest {
+
+// An undo stack whose records the test pushes itself, ints and reals separately.
+struct HandStack {
+  PresolveRecord rec;
+  HandStack() {
+    std::memset(&rec, 0, sizeof rec);
+    EXPECT_EQ(pre_record_init(&rec, 16), 1);
+  }
+  ~HandStack() { pre_record_free(&rec); }
+  HandStack(const HandStack &) = delete;
+  HandStack &operator=(const HandStack &) = delete;
+  void ints(std::vector<int> v) {
+    int *p = pre_stack_push_ints(&rec, static_cast<int>(v.size()));
+    std::copy(v.begin(), v.end(), p);
+  }
+  void reals(std::vector<double> v) {
+    double *p = pre_stack_push_reals(&rec, static_cast<int>(v.size()));
+    std::copy(v.begin(), v.end(), p);
+  }
+};
+
+// A model loaded from dense rows (types gives each row's sense) and the presolve
+// context around its working copy as the passes find it: live column counts, no
+// slacks, an empty undo stack, compacted matrices and exact row activities.
+struct PresolveWork {
+  KXenv env = nullptr;
+  KXmodel model = nullptr;
+  BbLpData w;
+  PresolveRecord rec;
+  LpPresolveCtx ctx{};
+  PresolveWork(const std::vector<std::vector<double>> &a, const char *types,
+               const std::vector<double> &b, const std::vector<double> &c,
+               const std::vector<double> &l, const std::vector<double> &u, int sense) {
+    int err = 0;
+    env = KXcreateEnv(&err);
+    model = KXcreateModel(env, &err);
+    const int m = static_cast<int>(b.size()), n = static_cast<int>(c.size());
+    int nnz = 0;
+    for (const auto &row : a)
+      for (double v : row) nnz += v != 0.0;
+    EXPECT_EQ(load_dense_lp(model, sense, a, types, b, c, l, u), 0);
+    EXPECT_EQ(prop_lpdata_build(model, &w, 0, 0.0, &ctx.rhs, &ctx.cost), 0);
+    std::memset(&rec, 0, sizeof rec);
+    EXPECT_EQ(pre_record_init(&rec, 64), 1);
+    ctx.lb = w.lb.data();
+    ctx.ub = w.ub.data();
+    ctx.work = &w;
+    ctx.colCount.assign(n, 0);
+    for (int j = 0; j < n; ++j) ctx.colCount[j] = static_cast<int>(w.cols[j].size());
+    ctx.rowSlack.assign(m, 0);
+    ctx.slackRow.assign(n, 0);
+    ctx.record = &rec;
+    ctx.protectNonlinear = 1;
+    ctx.feasTol = 1e-7;
+    ctx.counts = {m, n, 0, 0, 0, nnz, model};
+    ctx.model = model;
+    pre_compact_matrices(&ctx);
+    EXPECT_EQ(prop_activity_compute(&w, ctx.rhs.data(), ctx.colCount), 0);
+  }
+  ~PresolveWork() {
+    pre_record_free(&rec);
+    KXdeleteModel(&model);
+    KXdeleteEnv(&env);
+  }
+  PresolveWork(const PresolveWork &) = delete;
+  PresolveWork &operator=(const PresolveWork &) = delete;
+};
+
+}  // namespace presolvetest
