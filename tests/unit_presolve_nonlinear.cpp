@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "unit_presolve_support.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "presolve/presolve_ctx.h"
@@ -144,18 +145,6 @@ struct Model {
   }
 };
 
-// Reads the column and row maps that the reduced-model builder pushed last.
-void maps(const PresolveRecord *rec, int newCols, int newRows, std::vector<int> *cols,
-          std::vector<int> *rows) {
-  const int T = rec->intTop;
-  ASSERT_EQ(rec->intStack[T - 1], LPU_ROW_MAP);
-  ASSERT_EQ(rec->intStack[T - 2], newRows);
-  ASSERT_EQ(rec->intStack[T - 3 - newRows], LPU_COL_MAP);
-  ASSERT_EQ(rec->intStack[T - 4 - newRows], newCols);
-  rows->assign(rec->intStack + T - 2 - newRows, rec->intStack + T - 2);
-  cols->assign(rec->intStack + T - 4 - newRows - newCols, rec->intStack + T - 4 - newRows);
-}
-
 // Columns x0 .. x5:
 //   r0 (nonlinear, L): f(x) + 2 x2 + x4            <= 8
 //   r1:                2 x5                         = 6      (singleton row: x5 = 3)
@@ -190,7 +179,7 @@ struct Presolved {
     EXPECT_EQ(KXgetDimensions(R, &n, &rows, nullptr, nullptr, nullptr, nullptr, nullptr,
                               nullptr, nullptr, nullptr, nullptr),
               0);
-    maps(rec, n, rows, &colMap, &rowMap);
+    presolvetest::record_maps(rec, n, rows, &colMap, &rowMap);
     // The model keeps the record and the reduced model, as the solve path leaves them.
     model.m->pPresolvedModel = R;
     model.m->pPresolveRecord = rec;
@@ -488,7 +477,7 @@ TEST(PresolveNonlinear, FixedNonlinearColumnsTurnRowAndObjectiveLinear) {
                             nullptr, nullptr, nullptr),
             0);
   std::vector<int> colMap, rowMap;
-  maps(&k.rec, n, m, &colMap, &rowMap);
+  presolvetest::record_maps(&k.rec, n, m, &colMap, &rowMap);
   int t2 = -1;
   for (int t = 0; t < n; ++t)
     if (colMap[t] == 2) t2 = t;
@@ -612,7 +601,7 @@ TEST(PresolveNonlinear, PresolveRunFixesNonlinearColumns) {
                             nullptr, nullptr, nullptr),
             0);
   std::vector<int> colMap, rowMap;
-  maps(rec, n, m, &colMap, &rowMap);
+  presolvetest::record_maps(rec, n, m, &colMap, &rowMap);
   for (int j : colMap) EXPECT_TRUE(j == 2 || j == 3 || j >= 4) << "column " << j;
   int i0 = -1;
   for (int t = 0; t < m; ++t)

@@ -1,5 +1,6 @@
-// Shared set-ups of the presolve unit tests: an undo stack filled by hand, and a small
-// model with the presolve context around its working copy.
+// Shared set-ups of the presolve unit tests: an undo stack filled by hand, a small
+// model with the presolve context around its working copy, and the maps a reduced
+// model leaves on the record.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -80,5 +81,18 @@ struct PresolveWork {
   PresolveWork(const PresolveWork &) = delete;
   PresolveWork &operator=(const PresolveWork &) = delete;
 };
+
+// The column map (new column -> full column) and row map that the reduced-model
+// builder pushed last, on top of the record.
+inline void record_maps(const PresolveRecord *rec, int newCols, int newRows,
+                        std::vector<int> *cols, std::vector<int> *rows) {
+  const int T = rec->intTop;
+  ASSERT_EQ(rec->intStack[T - 1], LPU_ROW_MAP);
+  ASSERT_EQ(rec->intStack[T - 2], newRows);
+  ASSERT_EQ(rec->intStack[T - 3 - newRows], LPU_COL_MAP);
+  ASSERT_EQ(rec->intStack[T - 4 - newRows], newCols);
+  rows->assign(rec->intStack + T - 2 - newRows, rec->intStack + T - 2);
+  cols->assign(rec->intStack + T - 4 - newRows - newCols, rec->intStack + T - 4 - newRows);
+}
 
 }  // namespace presolvetest
