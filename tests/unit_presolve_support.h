@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "api_presolve_support.h"
+#include "model/model.h"
 #include "presolve/presolve_ctx.h"
 #include "presolve/presolve_record.h"
 
@@ -93,6 +94,17 @@ inline void record_maps(const PresolveRecord *rec, int newCols, int newRows,
   ASSERT_EQ(rec->intStack[T - 4 - newRows], newCols);
   rows->assign(rec->intStack + T - 2 - newRows, rec->intStack + T - 2);
   cols->assign(rec->intStack + T - 4 - newRows - newCols, rec->intStack + T - 4 - newRows);
+}
+
+// Loads the fixed-column LP into m and solves it with presolve, which leaves the
+// reduced model and its record on m.
+inline void solve_keeping_reduced(KXmodel m) {
+  ASSERT_EQ(load_fixed_column_lp(m), 0);
+  int status = -1;
+  ASSERT_EQ(KXoptimize(m, KX_METHOD_AUTO, &status), 0);
+  ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+  ASSERT_NE(m->pPresolveRecord, nullptr);
+  ASSERT_NE(m->pPresolvedModel, nullptr);
 }
 
 }  // namespace presolvetest
