@@ -34,42 +34,11 @@ struct Lp {
   std::vector<double> b, c, l, u;
 };
 
-int load(KXmodel m, const Lp &k) {
-  return presolvetest::load_dense_lp(m, k.sense, k.a, k.types, k.b, k.c, k.l, k.u);
-}
-
-struct Outcome {
-  int rc = -1, status = -1;
-  double obj = 0;
-  std::string log;
-  Kkt kkt;
-  std::vector<int> cs, rs;
-};
-
-void collect(KXmodel, const char *line, void *data) {
-  static_cast<std::string *>(data)->append(line);
-}
+using Outcome = LevelRun;
 
 // Solves k at the given level; with start, the basis is loaded before the solve.
 Outcome run(const Lp &k, int level, const Outcome *start = nullptr) {
-  EnvModel em;
-  Outcome o;
-  EXPECT_EQ(load(em.model, k), 0);
-  EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, level), 0);
-  EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRINTLEVEL, 1), 0);
-  EXPECT_EQ(KXsetModelLogfunc(em.model, collect, &o.log), 0);
-  if (start) {
-    EXPECT_EQ(KXloadBasis(em.model, start->cs.data(), start->rs.data()), 0);
-  }
-  o.rc = KXoptimize(em.model, KX_METHOD_AUTO, &o.status);
-  if (o.status == KX_STATUS_BASIC_OPTIMAL) {
-    EXPECT_EQ(KXgetObjective(em.model, &o.obj), 0);
-    o.kkt = check_solution(em.model);
-    o.cs.resize(k.c.size());
-    o.rs.resize(k.b.size());
-    EXPECT_EQ(KXgetBasis(em.model, o.cs.data(), o.rs.data()), 0);
-  }
-  return o;
+  return run_at_level(k, level, start);
 }
 
 bool resolved(const Outcome &o) {
@@ -78,15 +47,9 @@ bool resolved(const Outcome &o) {
          o.log.find("reoptimization") != std::string::npos;
 }
 
-void expect_optimal(const Outcome &o, const Outcome &ref, int rows) {
-  ASSERT_EQ(o.rc, 0);
-  ASSERT_EQ(o.status, KX_STATUS_BASIC_OPTIMAL) << o.log;
-  EXPECT_NEAR(o.obj, ref.obj, 1e-7 * (1 + std::fabs(ref.obj)));
-  EXPECT_LE(o.kkt.pinf, 1e-7);
-  EXPECT_LE(o.kkt.dinf, 1e-7);
-  EXPECT_LE(o.kkt.comp, 1e-7);
-  EXPECT_TRUE(o.kkt.basisOk);
-  EXPECT_EQ(o.kkt.basic, rows);
+// The shared optimality checks, and postsolve delivered the optimum by itself.
+void expect_optimal_unresolved(const Outcome &o, const Outcome &ref, int rows) {
+  ASSERT_NO_FATAL_FAILURE(expect_optimal(o, ref, rows));
   EXPECT_FALSE(resolved(o)) << o.log;
 }
 
@@ -174,13 +137,13 @@ TEST(PresolveEli, CraftedLpsAloneAndAtTheFullLevelMatchNoPresolve) {
     const Outcome off = run(k, 0);
     ASSERT_EQ(off.status, KX_STATUS_BASIC_OPTIMAL);
     const Outcome alone = run(k, kEli);
-    expect_optimal(alone, off, rows);
+    expect_optimal_unresolved(alone, off, rows);
     EXPECT_TRUE(has_line(alone, "eli")) << alone.log;
     const Outcome all = run(k, kFull);
-    expect_optimal(all, off, rows);
+    expect_optimal_unresolved(all, off, rows);
     // With the optimal basis as start basis the rules for a basis apply.
     const Outcome warm = run(k, kEli, &off);
-    expect_optimal(warm, off, rows);
+    expect_optimal_unresolved(warm, off, rows);
   }
 }
 
@@ -237,13 +200,13 @@ TEST(PresolveEli, RandomLpsWithManyEqualitiesAgreeWithNoPresolve) {
         EXPECT_NE(on.status, KX_STATUS_BASIC_OPTIMAL);
         continue;
       }
-      expect_optimal(on, off, m);
+      expect_optimal_unresolved(on, off, m);
       if (level == kEli && has_line(on, "eli")) ++eliminated;
     }
     if (off.status != KX_STATUS_BASIC_OPTIMAL) continue;
     ++solved;
     const Outcome warm = run(k, kEli, &off);
-    expect_optimal(warm, off, m);
+    expect_optimal_unresolved(warm, off, m);
   }
   EXPECT_GE(solved, 130);
   EXPECT_GE(eliminated, 120);

@@ -34,12 +34,6 @@ struct Case {
   std::vector<double> b, c, l, u;
 };
 
-int load(KXmodel m, int sense, const std::vector<std::vector<double>> &a, const std::string &t,
-         const std::vector<double> &b, const std::vector<double> &c, const std::vector<double> &l,
-         const std::vector<double> &u) {
-  return presolvetest::load_dense_lp(m, sense, a, t, b, c, l, u);
-}
-
 std::vector<Case> cases() {
   return {
       // y is free and appears only in the equality: it and the row are substituted out.
@@ -120,42 +114,9 @@ std::vector<Case> cases() {
   };
 }
 
-struct Outcome {
-  int rc = -1, status = -1;
-  double obj = 0;
-  std::string log;
-  Kkt kkt;
-};
+using Outcome = LevelRun;
 
-void collect(KXmodel, const char *line, void *data) {
-  static_cast<std::string *>(data)->append(line);
-}
-
-Outcome run(const Case &k, int level) {
-  EnvModel em;
-  Outcome o;
-  EXPECT_EQ(load(em.model, k.sense, k.a, k.types, k.b, k.c, k.l, k.u), 0);
-  EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, level), 0);
-  EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRINTLEVEL, 1), 0);
-  EXPECT_EQ(KXsetModelLogfunc(em.model, collect, &o.log), 0);
-  o.rc = KXoptimize(em.model, KX_METHOD_AUTO, &o.status);
-  if (o.status == KX_STATUS_BASIC_OPTIMAL) {
-    EXPECT_EQ(KXgetObjective(em.model, &o.obj), 0);
-    o.kkt = check_solution(em.model);
-  }
-  return o;
-}
-
-void expect_optimal(const Outcome &o, const Outcome &ref, int rows) {
-  ASSERT_EQ(o.rc, 0);
-  ASSERT_EQ(o.status, KX_STATUS_BASIC_OPTIMAL);
-  EXPECT_NEAR(o.obj, ref.obj, 1e-7 * (1 + std::fabs(ref.obj)));
-  EXPECT_LE(o.kkt.pinf, 1e-7);
-  EXPECT_LE(o.kkt.dinf, 1e-7);
-  EXPECT_LE(o.kkt.comp, 1e-7);
-  EXPECT_TRUE(o.kkt.basisOk);
-  EXPECT_EQ(o.kkt.basic, rows);
-}
+Outcome run(const Case &k, int level) { return run_at_level(k, level); }
 
 }  // namespace
 

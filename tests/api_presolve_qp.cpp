@@ -86,11 +86,15 @@ std::vector<Case> cases() {
                   {INF, INF, 1.5, 10, 0.5, INF},
                   {{-1, 0, 0, 2.0}, {-1, 0, 1, 0.5}, {-1, 1, 1, 4.0}, {-1, 1, 2, 1.0},
                    {-1, 2, 2, 3.0}}};
-  Case maximise = base;
-  maximise.name = "maximise";
-  maximise.sense = KX_MAX;
-  for (double &v : maximise.c) v = -v;
-  for (Term &t : maximise.quad) t.q = -t.q;
+  // The same model as a maximisation of the negated objective.
+  const auto maximised = [](Case k, const char *name) {
+    k.name = name;
+    k.sense = KX_MAX;
+    for (double &v : k.c) v = -v;
+    for (Term &t : k.quad) t.q = -t.q;
+    return k;
+  };
+  const Case maximise = maximised(base, "maximise");
   // A convex quadratic row in which the fixed column's square moves into the rhs.
   Case qrow = base;
   qrow.name = "quadratic_row";
@@ -108,11 +112,7 @@ std::vector<Case> cases() {
   single.a.push_back({0, 1, 0, 0, 0, 0});
   single.types += "E";
   single.b.push_back(0.7);
-  Case singleMax = single;
-  singleMax.name = "singleton_maximise";
-  singleMax.sense = KX_MAX;
-  for (double &v : singleMax.c) v = -v;
-  for (Term &t : singleMax.quad) t.q = -t.q;
+  const Case singleMax = maximised(single, "singleton_maximise");
   // The same in a quadratic row: x0 (in the objective's square and in the row's) is
   // pinned at 0.3 by 2.5 x0 = 0.75; the row keeps x1's square and loses x0's and x2's.
   Case singleRow = qrow;

@@ -36,17 +36,7 @@ int load(KXmodel m, const Lp &p) {
   return presolvetest::load_dense_lp(m, p.sense, p.a, p.types, p.b, p.c, p.l, p.u);
 }
 
-struct Outcome {
-  int rc = -1, status = -1;
-  double obj = 0;
-  std::string log;
-  Kkt kkt;
-  int rowsLeft = -1;  // rows of the last pass line, -1 when there is none
-};
-
-void collect(KXmodel, const char *line, void *data) {
-  static_cast<std::string *>(data)->append(line);
-}
+using Outcome = LevelRun;
 
 // Rows printed by the pass lines of the log ("\n tag rows cols nnz time"): those of the
 // first line with the given tag, or of the last pass line when tag is null.
@@ -66,32 +56,10 @@ int logged_rows(const std::string &log, const char *tag) {
   return tag ? -1 : rows;
 }
 
-Outcome run(const Lp &p, int level) {
-  EnvModel em;
-  Outcome o;
-  EXPECT_EQ(load(em.model, p), 0);
-  EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, level), 0);
-  EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRINTLEVEL, 1), 0);
-  EXPECT_EQ(KXsetModelLogfunc(em.model, collect, &o.log), 0);
-  o.rc = KXoptimize(em.model, KX_METHOD_AUTO, &o.status);
-  if (o.status == KX_STATUS_BASIC_OPTIMAL) {
-    EXPECT_EQ(KXgetObjective(em.model, &o.obj), 0);
-    o.kkt = check_solution(em.model);
-  }
-  o.rowsLeft = logged_rows(o.log, nullptr);
-  return o;
-}
+Outcome run(const Lp &p, int level) { return run_at_level(p, level); }
 
-void expect_optimal(const Outcome &o, const Outcome &ref, int rows) {
-  ASSERT_EQ(o.rc, 0);
-  ASSERT_EQ(o.status, KX_STATUS_BASIC_OPTIMAL) << o.log;
-  EXPECT_NEAR(o.obj, ref.obj, 1e-7 * (1 + std::fabs(ref.obj)));
-  EXPECT_LE(o.kkt.pinf, 1e-7);
-  EXPECT_LE(o.kkt.dinf, 1e-7);
-  EXPECT_LE(o.kkt.comp, 1e-7);
-  EXPECT_TRUE(o.kkt.basisOk);
-  EXPECT_EQ(o.kkt.basic, rows);
-}
+// Rows of the last pass line of o's log, -1 when there is none.
+int rows_left(const Outcome &o) { return logged_rows(o.log, nullptr); }
 
 struct Case {
   const char *name;
@@ -188,7 +156,7 @@ TEST(PresolveReductions, EachReductionMatchesNoPresolve) {
     ASSERT_EQ(off.status, KX_STATUS_BASIC_OPTIMAL);
     const Outcome alone = run(k.lp, k.level);
     expect_optimal(alone, off, rows);
-    EXPECT_EQ(k.tag ? logged_rows(alone.log, k.tag) : alone.rowsLeft, k.rows) << alone.log;
+    EXPECT_EQ(k.tag ? logged_rows(alone.log, k.tag) : rows_left(alone), k.rows) << alone.log;
     const Outcome all = run(k.lp, kFull);
     expect_optimal(all, off, rows);
   }
@@ -311,7 +279,7 @@ TEST(PresolveReductions, RandomShortRowsAndSingletonsAgreeWithNoPresolve) {
         continue;
       }
       expect_optimal(on, off, m);
-      if (level == kFull && on.rowsLeft == 0) ++reducedAway;
+      if (level == kFull && rows_left(on) == 0) ++reducedAway;
     }
     if (off.status == KX_STATUS_BASIC_OPTIMAL) ++solved;
   }

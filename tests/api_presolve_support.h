@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "api_support.h"
 #include "kavor.h"
 
 namespace presolvetest {
@@ -110,6 +111,57 @@ inline Kkt check_solution(KXmodel m) {
     if (k.basisOk && rs[i] >= 0) ++k.basic;
   }
   return k;
+}
+
+// One solve of a small LP at a presolve level: return code, status, objective, the log
+// it wrote, the optimality conditions of its solution and its basis.
+struct LevelRun {
+  int rc = -1, status = -1;
+  double obj = 0;
+  std::string log;
+  Kkt kkt;
+  std::vector<int> cs, rs;
+};
+
+inline void collect_log(KXmodel, const char *line, void *data) {
+  static_cast<std::string *>(data)->append(line);
+}
+
+// Solves the dense LP k (fields sense, a, types, b, c, l, u as load_dense_lp takes them)
+// at the given presolve level; with start, that basis is loaded before the solve.
+template <class DenseLp>
+LevelRun run_at_level(const DenseLp &k, int level, const LevelRun *start = nullptr) {
+  EnvModel em;
+  LevelRun o;
+  EXPECT_EQ(load_dense_lp(em.model, k.sense, k.a, k.types, k.b, k.c, k.l, k.u), 0);
+  EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, level), 0);
+  EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRINTLEVEL, 1), 0);
+  EXPECT_EQ(KXsetModelLogfunc(em.model, collect_log, &o.log), 0);
+  if (start) {
+    EXPECT_EQ(KXloadBasis(em.model, start->cs.data(), start->rs.data()), 0);
+  }
+  o.rc = KXoptimize(em.model, KX_METHOD_AUTO, &o.status);
+  if (o.status == KX_STATUS_BASIC_OPTIMAL) {
+    EXPECT_EQ(KXgetObjective(em.model, &o.obj), 0);
+    o.kkt = check_solution(em.model);
+    o.cs.resize(k.c.size());
+    o.rs.resize(k.b.size());
+    EXPECT_EQ(KXgetBasis(em.model, o.cs.data(), o.rs.data()), 0);
+  }
+  return o;
+}
+
+// o is a basic optimum with ref's objective, satisfies the optimality conditions and
+// holds exactly one basic entry per row.
+inline void expect_optimal(const LevelRun &o, const LevelRun &ref, int rows) {
+  ASSERT_EQ(o.rc, 0);
+  ASSERT_EQ(o.status, KX_STATUS_BASIC_OPTIMAL) << o.log;
+  EXPECT_NEAR(o.obj, ref.obj, 1e-7 * (1 + std::fabs(ref.obj)));
+  EXPECT_LE(o.kkt.pinf, 1e-7);
+  EXPECT_LE(o.kkt.dinf, 1e-7);
+  EXPECT_LE(o.kkt.comp, 1e-7);
+  EXPECT_TRUE(o.kkt.basisOk);
+  EXPECT_EQ(o.kkt.basic, rows);
 }
 
 }  // namespace presolvetest

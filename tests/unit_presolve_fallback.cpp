@@ -4,30 +4,24 @@
 
 #include <cmath>
 
-#include "api_presolve_support.h"
+#include "unit_presolve_support.h"
 #include "model/model.h"
 #include "presolve/presolve_record.h"
 
 TEST(PresolveFallback, UnreadableRecordResolvesTheFullModel) {
-  int err = 0;
-  KXenv env = KXcreateEnv(&err);
-  KXmodel m = KXcreateModel(env, &err);
-  ASSERT_EQ(presolvetest::load_fixed_column_lp(m), 0);
-  int status = -1;
-  ASSERT_EQ(KXoptimize(m, KX_METHOD_AUTO, &status), 0);
-  ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+  EnvModel em;
+  KXmodel m = em.model;
+  ASSERT_NO_FATAL_FAILURE(presolvetest::solve_keeping_reduced(m));
   double obj = 0.0;
   ASSERT_EQ(KXgetObjective(m, &obj), 0);
   EXPECT_NEAR(obj, 2.0, 1e-9);
-  ASSERT_NE(m->pPresolveRecord, nullptr);
-  ASSERT_NE(m->pPresolvedModel, nullptr);
 
   // Fault injection: the newest record gets a type no postsolve rule knows.
   PresolveRecord *rec = m->pPresolveRecord;
   ASSERT_GT(rec->intTop, 0);
   rec->intStack[rec->intTop - 1] = 99;
 
-  status = -1;
+  int status = -1;
   ASSERT_EQ(KXoptimize(m, KX_METHOD_AUTO, &status), 0);
   EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
   double obj2 = 0.0;
@@ -40,6 +34,4 @@ TEST(PresolveFallback, UnreadableRecordResolvesTheFullModel) {
   EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
   ASSERT_EQ(KXgetObjective(m, &obj2), 0);
   EXPECT_NEAR(obj2, obj, 1e-7 * (1 + std::fabs(obj)));
-  KXdeleteModel(&m);
-  KXdeleteEnv(&env);
 }

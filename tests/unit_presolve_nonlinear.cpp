@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "unit_presolve_support.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "presolve/presolve_ctx.h"
@@ -144,18 +145,6 @@ struct Model {
   }
 };
 
-// Reads the column and row maps that the reduced-model builder pushed last.
-void maps(const PresolveRecord *rec, int newCols, int newRows, std::vector<int> *cols,
-          std::vector<int> *rows) {
-  const int T = rec->intTop;
-  ASSERT_EQ(rec->intStack[T - 1], LPU_ROW_MAP);
-  ASSERT_EQ(rec->intStack[T - 2], newRows);
-  ASSERT_EQ(rec->intStack[T - 3 - newRows], LPU_COL_MAP);
-  ASSERT_EQ(rec->intStack[T - 4 - newRows], newCols);
-  rows->assign(rec->intStack + T - 2 - newRows, rec->intStack + T - 2);
-  cols->assign(rec->intStack + T - 4 - newRows - newCols, rec->intStack + T - 4 - newRows);
-}
-
 // Columns x0 .. x5:
 //   r0 (nonlinear, L): f(x) + 2 x2 + x4            <= 8
 //   r1:                2 x5                         = 6      (singleton row: x5 = 3)
@@ -180,7 +169,9 @@ struct Presolved {
   int status = 0;
   std::vector<int> colMap, rowMap;
   int n = 0, rows = 0;
-  explicit Presolved(bool hessian) : model(linear_part(), hessian) {
+  explicit Presolved(bool hessian) : Presolved(linear_part(), hessian) {}
+  // Presolves p at the full level along the solve path.
+  Presolved(const Lp &p, bool hessian) : model(p, hessian) {
     EXPECT_EQ(pre_record_alloc(&rec), 0);
     pre_record_set_path(rec, 1);
     EXPECT_EQ(pre_presolve_lp(model.m, &R, rec, 126, 1000, 0, -1.0, &status, 1, 0, 0), 0);
@@ -188,7 +179,7 @@ struct Presolved {
     EXPECT_EQ(KXgetDimensions(R, &n, &rows, nullptr, nullptr, nullptr, nullptr, nullptr,
                               nullptr, nullptr, nullptr, nullptr),
               0);
-    maps(rec, n, rows, &colMap, &rowMap);
+    presolvetest::record_maps(rec, n, rows, &colMap, &rowMap);
     // The model keeps the record and the reduced model, as the solve path leaves them.
     model.m->pPresolvedModel = R;
     model.m->pPresolveRecord = rec;
@@ -210,7 +201,8 @@ struct Presolved {
       if (rowMap[t] == full) return t;
     return -1;
   }
-  // The full point that a reduced point stands for: x2 and x5 fixed, x3 from r2.
+  // For the linear part: the full point that a reduced point stands for, x2 and x5
+  // fixed, x3 from r2.
   std::vector<double> expanded(const std::vector<double> &xr) const {
     std::vector<double> x(6, 0.0);
     for (int t = 0; t < n; ++t)
@@ -485,7 +477,7 @@ TEST(PresolveNonlinear, FixedNonlinearColumnsTurnRowAndObjectiveLinear) {
                             nullptr, nullptr, nullptr),
             0);
   std::vector<int> colMap, rowMap;
-  maps(&k.rec, n, m, &colMap, &rowMap);
+  presolvetest::record_maps(&k.rec, n, m, &colMap, &rowMap);
   int t2 = -1;
   for (int t = 0; t < n; ++t)
     if (colMap[t] == 2) t2 = t;
@@ -548,23 +540,14 @@ TEST(PresolveNonlinear, RowWithALiveNonlinearColumnStaysNonlinear) {
 //   r0 (nonlinear, E): f(x) + x2 = 1;   r1: x0 + x1 <= 3
 // objective g(x) + 2 x2; x0, x1 in [-5, 5], x2 free.
 TEST(PresolveNonlinear, RelaxedNonlinearEqualityInAReducedModel) {
-  Model mdl(dense_lp({{0, 0, 1}, {1, 1, 0}}, "EL", {1, 3}, {0, 0, 2}, {-5, -5, -INF},
-                     {5, 5, INF}, {{0, 0}, {0, 1}}),
-            false);
-  PresolveRecord *rec = nullptr;
-  ASSERT_EQ(pre_record_alloc(&rec), 0);
-  pre_record_set_path(rec, 1);
-  KXmodel R = nullptr;
-  int status = 0;
-  ASSERT_EQ(pre_presolve_lp(mdl.m, &R, rec, 126, 1000, 0, -1.0, &status, 1, 0, 0), 0);
-  ASSERT_EQ(status, PRE_STATUS_REDUCED);
-  ASSERT_NE(R, nullptr);
-  mdl.m->pPresolvedModel = R;
-  mdl.m->pPresolveRecord = rec;
-  int n = 0, m = 0;
-  ASSERT_EQ(KXgetDimensions(R, &n, &m, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                            nullptr, nullptr, nullptr),
-            0);
+  Presolved pr(dense_lp({{0, 0, 1}, {1, 1, 0}}, "EL", {1, 3}, {0, 0, 2}, {-5, -5, -INF},
+                         {5, 5, INF}, {{0, 0}, {0, 1}}),
+                false);
+  ASSERT_EQ(pr.status, PRE_STATUS_REDUCED);
+  ASSERT_NE(pr.R, nullptr);
+  Model &mdl = pr.model;
+  KXmodel R = pr.R;
+  const int n = pr.n, m = pr.rows;
   ASSERT_EQ(n, 3);
   ASSERT_EQ(m, 2);
   EXPECT_EQ(R->pachConTypes[0], 'G');
@@ -618,7 +601,7 @@ TEST(PresolveNonlinear, PresolveRunFixesNonlinearColumns) {
                             nullptr, nullptr, nullptr),
             0);
   std::vector<int> colMap, rowMap;
-  maps(rec, n, m, &colMap, &rowMap);
+  presolvetest::record_maps(rec, n, m, &colMap, &rowMap);
   for (int j : colMap) EXPECT_TRUE(j == 2 || j == 3 || j >= 4) << "column " << j;
   int i0 = -1;
   for (int t = 0; t < m; ++t)
@@ -668,26 +651,16 @@ TEST(PresolveNonlinear, FixedColumnWriterOnANonlinearColumn) {
 //   r0 (nonlinear, L): f(x) + 3 x2 <= 12;   r1: x1 + x2 >= -20
 // objective g(x) + 7 x0 + 5 x2; x0 fixed at 2, x1 in [-5, 5], x2 in [0, 10].
 TEST(PresolveNonlinear, ForwardedEvaluationAtTheFixedValue) {
-  Model mdl(dense_lp({{0, 0, 3}, {0, 1, 1}}, "LG", {12, -20}, {7, 0, 5}, {2, -5, 0},
-                     {2, 5, 10}, {{0, 0}, {0, 1}}),
-            false);
-  PresolveRecord *rec = nullptr;
-  ASSERT_EQ(pre_record_alloc(&rec), 0);
-  pre_record_set_path(rec, 1);
-  KXmodel R = nullptr;
-  int status = 0;
-  ASSERT_EQ(pre_presolve_lp(mdl.m, &R, rec, 126, 1000, 0, -1.0, &status, 1, 0, 0), 0);
-  ASSERT_EQ(status, PRE_STATUS_REDUCED);
-  ASSERT_NE(R, nullptr);
-  mdl.m->pPresolvedModel = R;
-  mdl.m->pPresolveRecord = rec;
+  Presolved pr(dense_lp({{0, 0, 3}, {0, 1, 1}}, "LG", {12, -20}, {7, 0, 5}, {2, -5, 0},
+                         {2, 5, 10}, {{0, 0}, {0, 1}}),
+                false);
+  ASSERT_EQ(pr.status, PRE_STATUS_REDUCED);
+  ASSERT_NE(pr.R, nullptr);
+  Model &mdl = pr.model;
+  KXmodel R = pr.R;
   EXPECT_EQ(mdl.host.calls, 0);
-  int n = 0, m = 0;
-  ASSERT_EQ(KXgetDimensions(R, &n, &m, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                            nullptr, nullptr, nullptr),
-            0);
-  std::vector<int> colMap, rowMap;
-  maps(rec, n, m, &colMap, &rowMap);
+  const int n = pr.n, m = pr.rows;
+  const std::vector<int> &colMap = pr.colMap, &rowMap = pr.rowMap;
   int t1 = -1;
   for (int t = 0; t < n; ++t) {
     EXPECT_NE(colMap[t], 0);

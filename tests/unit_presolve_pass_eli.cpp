@@ -8,61 +8,26 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <random>
 #include <vector>
 
-#include "api_presolve_support.h"
+#include "unit_presolve_support.h"
 #include "presolve/pass_eli_kernel.h"
 
 namespace {
 
 constexpr double INF = 1e30;
 
-struct Work {
-  KXenv env = nullptr;
-  KXmodel model = nullptr;
-  BbLpData w;
-  PresolveRecord rec;
-  LpPresolveCtx ctx{};
+struct Work : presolvetest::PresolveWork {
   EliWork wk;
   // Dense rows; types gives each row's sense.
   Work(const std::vector<std::vector<double>> &a, const char *types, const std::vector<double> &b,
-       const std::vector<double> &c, const std::vector<double> &l, const std::vector<double> &u) {
-    int err = 0;
-    env = KXcreateEnv(&err);
-    model = KXcreateModel(env, &err);
-    const int m = static_cast<int>(b.size()), n = static_cast<int>(c.size());
-    int nnz = 0;
-    for (const auto &row : a)
-      for (double v : row) nnz += v != 0.0;
-    EXPECT_EQ(presolvetest::load_dense_lp(model, KX_MIN, a, types, b, c, l, u), 0);
-    EXPECT_EQ(prop_lpdata_build(model, &w, 0, 0.0, &ctx.rhs, &ctx.cost), 0);
+       const std::vector<double> &c, const std::vector<double> &l, const std::vector<double> &u)
+      : PresolveWork(a, types, b, c, l, u, KX_MIN) {
     w.zeroTol = 1e-10;
-    std::memset(&rec, 0, sizeof rec);
-    EXPECT_EQ(pre_record_init(&rec, 64), 1);
     rec.model = model;
-    ctx.lb = w.lb.data();
-    ctx.ub = w.ub.data();
-    ctx.work = &w;
-    ctx.colCount.assign(n, 0);
-    for (int j = 0; j < n; ++j) ctx.colCount[j] = static_cast<int>(w.cols[j].size());
-    ctx.rowSlack.assign(m, 0);
-    ctx.slackRow.assign(n, 0);
-    ctx.record = &rec;
-    ctx.feasTol = 1e-7;
-    ctx.protectNonlinear = 1;
-    ctx.counts = {m, n, 0, 0, 0, nnz, model};
-    ctx.model = model;
-    pre_compact_matrices(&ctx);
-    EXPECT_EQ(prop_activity_compute(&w, ctx.rhs.data(), ctx.colCount), 0);
     pre_eli_work_init(&ctx, &wk);
-  }
-  ~Work() {
-    pre_record_free(&rec);
-    KXdeleteModel(&model);
-    KXdeleteEnv(&env);
   }
   // Live coefficient of column j in row i read from the column-wise copy.
   double col_coef(int i, int j) const {

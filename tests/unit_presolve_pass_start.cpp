@@ -4,10 +4,9 @@
 // expanded back through computed and fixed columns.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
-#include "api_presolve_support.h"
+#include "unit_presolve_support.h"
 #include "model/model.h"
 #include "presolve/presolve_ctx.h"
 #include "presolve/presolve_nl_forward.h"
@@ -16,24 +15,12 @@
 
 namespace {
 
-struct Stack {
-  PresolveRecord rec;
+struct Stack : presolvetest::HandStack {
   Stack(int cols, int rows, int slacks, int reduced) {
-    std::memset(&rec, 0, sizeof rec);
-    EXPECT_EQ(pre_record_init(&rec, 16), 1);
     rec.nCols = cols;
     rec.nRows = rows;
     rec.slackCount = slacks;
     rec.nReducedCols = reduced;
-  }
-  ~Stack() { pre_record_free(&rec); }
-  void ints(std::vector<int> v) {
-    int *p = pre_stack_push_ints(&rec, static_cast<int>(v.size()));
-    std::copy(v.begin(), v.end(), p);
-  }
-  void reals(std::vector<double> v) {
-    double *p = pre_stack_push_reals(&rec, static_cast<int>(v.size()));
-    std::copy(v.begin(), v.end(), p);
   }
 };
 
@@ -109,15 +96,9 @@ TEST(PresolveExpandPoint, ColumnFromRowFixedColumnAndMaps) {
 // through the undo stack and loaded into the reduced model; when the stack cannot be
 // walked, the reduced model and its record are dropped instead.
 TEST(PresolveStartPoint, LoadedPointReachesTheKeptReducedModel) {
-  int err = 0;
-  KXenv env = KXcreateEnv(&err);
-  KXmodel m = KXcreateModel(env, &err);
-  ASSERT_EQ(presolvetest::load_fixed_column_lp(m), 0);
-  int status = -1;
-  ASSERT_EQ(KXoptimize(m, KX_METHOD_AUTO, &status), 0);
-  ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
-  ASSERT_NE(m->pPresolveRecord, nullptr);
-  ASSERT_NE(m->pPresolvedModel, nullptr);
+  EnvModel em;
+  KXmodel m = em.model;
+  ASSERT_NO_FATAL_FAILURE(presolvetest::solve_keeping_reduced(m));
   const PresolveRecord *rec = m->pPresolveRecord;
   const double x0[] = {1.5, 0.25, 1};
   // The point the mapping gives, from the rows' slacks at x0 (b - a x0).
@@ -139,6 +120,7 @@ TEST(PresolveStartPoint, LoadedPointReachesTheKeptReducedModel) {
   std::vector<double> full(3);
   ASSERT_EQ(KXgetVarStartPoint(m, full.data()), 0);
   EXPECT_EQ(full[0], 1.5);
+  int status = -1;
   ASSERT_EQ(KXoptimize(m, KX_METHOD_AUTO, &status), 0);
   EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
   double obj = 0;
@@ -153,8 +135,6 @@ TEST(PresolveStartPoint, LoadedPointReachesTheKeptReducedModel) {
     EXPECT_EQ(m->pPresolveRecord, nullptr);
     EXPECT_EQ(m->pPresolvedModel, nullptr);
   }
-  KXdeleteModel(&m);
-  KXdeleteEnv(&env);
 }
 
 // A forcing-row record (a dropped-row record with a marker and per-column sides) is

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "unit_presolve_support.h"
 #include "mip/mip_options.h"
 #include "model/model.h"
 #include "nlp/nlp_options.h"
@@ -84,18 +85,6 @@ Eval evaluate(KXmodel m, const std::vector<double> &x) {
   return e;
 }
 
-// The column map (new column -> full column) and row map on top of the record.
-void maps(const PresolveRecord *rec, int newCols, int newRows, std::vector<int> *cols,
-          std::vector<int> *rows) {
-  const int T = rec->intTop;
-  ASSERT_EQ(rec->intStack[T - 1], LPU_ROW_MAP);
-  ASSERT_EQ(rec->intStack[T - 2], newRows);
-  ASSERT_EQ(rec->intStack[T - 3 - newRows], LPU_COL_MAP);
-  ASSERT_EQ(rec->intStack[T - 4 - newRows], newCols);
-  rows->assign(rec->intStack + T - 2 - newRows, rec->intStack + T - 2);
-  cols->assign(rec->intStack + T - 4 - newRows - newCols, rec->intStack + T - 4 - newRows);
-}
-
 // min 1.5 + x0 + x1 - x2 + x3 + x0^2/2 + x2 x3 + x0 x4
 //   r0: x0 + x1 + x2 >= 1
 //   r1: x3 = 2               (singleton equality of a quadratic column)
@@ -140,7 +129,7 @@ TEST(PresolveQuad, QuadraticColumnsStayAndTermsFollowTheNumbering) {
                             nullptr, nullptr, nullptr),
             0);
   std::vector<int> colMap, rowMap;
-  maps(rec, n, rows, &colMap, &rowMap);
+  presolvetest::record_maps(rec, n, rows, &colMap, &rowMap);
   // Columns 0, 2, 3, 4 hold quadratic terms; the fixed x1, x3 and x4 go, and of the
   // terms only x0^2 / 2 is left.
   std::vector<bool> kept(5, false);
@@ -332,7 +321,7 @@ TEST(PresolveQuad, ProductColumnSubstitutedThroughItsRow) {
                             nullptr, nullptr, nullptr),
             0);
   std::vector<int> colMap, rowMap;
-  maps(rec, n, rows, &colMap, &rowMap);
+  presolvetest::record_maps(rec, n, rows, &colMap, &rowMap);
   for (int j : colMap) EXPECT_NE(j, 0);
   for (int i : rowMap) EXPECT_NE(i, 0);
 

@@ -1,18 +1,17 @@
 // Postsolve rules of single undo records, on hand-made stacks over a small model.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
+#include "unit_presolve_support.h"
 #include "presolve/presolve_ctx.h"
 #include "presolve/presolve_unwind.h"
 
 namespace {
 
-struct Fixture {
+struct Fixture : presolvetest::HandStack {
   KXenv env = nullptr;
   KXmodel model = nullptr;
-  PresolveRecord rec;
   Fixture(int rows, int cols, const std::vector<int> &beg, const std::vector<int> &idx,
           const std::vector<double> &val, const std::vector<double> &c,
           const std::vector<double> &b, const char *types, const std::vector<double> &l,
@@ -23,25 +22,14 @@ struct Fixture {
     EXPECT_EQ(KXloadLPData(model, rows, cols, KX_MIN, 0.0, c.data(), b.data(), types,
                            beg[cols], beg.data(), nullptr, val.data(), idx.data(), l.data(),
                            u.data()), 0);
-    std::memset(&rec, 0, sizeof rec);
-    EXPECT_EQ(pre_record_init(&rec, 16), 1);
     rec.nCols = cols;
     rec.nRows = rows;
     rec.objSense = 1.0;
     rec.basisWanted = 1;
   }
   ~Fixture() {
-    pre_record_free(&rec);
     KXdeleteModel(&model);
     KXdeleteEnv(&env);
-  }
-  void ints(std::vector<int> v) {
-    int *p = pre_stack_push_ints(&rec, static_cast<int>(v.size()));
-    std::copy(v.begin(), v.end(), p);
-  }
-  void reals(std::vector<double> v) {
-    double *p = pre_stack_push_reals(&rec, static_cast<int>(v.size()));
-    std::copy(v.begin(), v.end(), p);
   }
 };
 

@@ -109,15 +109,8 @@ int pre_col_reduce_lp(int j, LpPresolveCtx *ctx) {
       if (impL && impU) {
         // Free column singleton: x_j follows from the row, whose dual makes j's reduced
         // cost zero; j's cost moves onto the row's other columns.
-        if (!pre_push_col_from_row(ctx, rec, i, j, -1)) return PRE_R_NOMEM;
-        const double t = -ctx->cost[j] / a;
-        for (const BbEntry &e : w->rows[i])
-          if (e.index != j && e.value != 0.0 && ctx->colCount[e.index] >= 0)
-            ctx->cost[e.index] += e.value * t;
-        if (!pre_remove_row_lp(i, ctx, rec, counts, 1)) return PRE_R_NOMEM;
-        counts->cols -= 1;
-        ctx->colCount[j] = -1;
-        w->objConstant -= t * ctx->rhs[i];
+        if (pre_substitute_col_singleton(ctx, rec, counts, j, i, a) == PRE_R_NOMEM)
+          return PRE_R_NOMEM;
         substituted = true;
       } else if (nLive == 2) {
         const BbEntry &ek = two[0].index == j ? two[1] : two[0];

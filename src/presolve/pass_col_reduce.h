@@ -43,6 +43,13 @@ void pre_doubleton_start_basis(LpPresolveCtx *ctx, int r, int c, int o, double a
 // bound moved.
 bool pre_tighten_to_implied(LpPresolveCtx *ctx, int o, const PreImpliedBounds &imp);
 
+// Column j appears only in equality row r (coefficient a) and the row implies its
+// bounds: j is computed from the row in postsolve, the row goes, and j's cost moves
+// onto the other columns of the row (c_q -= c_j a_q / a).  PRE_R_REMOVED, or
+// PRE_R_NOMEM when an undo push failed.
+int pre_substitute_col_singleton(LpPresolveCtx *ctx, PresolveRecord *record,
+                                 PresolveCounts *counts, int j, int r, double a);
+
 // Rebuilds row r's activity counters when they are flagged inexact.
 void pre_row_sync(LpPresolveCtx *ctx, int r);
 

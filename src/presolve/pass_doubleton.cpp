@@ -35,6 +35,22 @@ void reposition(std::vector<BbEntry> &v, int t) {
   }
 }
 
+// Writes entry e into list v: over v's entry of the same index at slot same, else over
+// the freed slot spare, else at the end, keeping v in index order.
+void place_entry(std::vector<BbEntry> &v, int same, int spare, BbEntry e) {
+  if (same >= 0) {
+    v[same].value = e.value;
+    return;
+  }
+  if (spare >= 0) {
+    v[spare] = e;
+    reposition(v, spare);
+  } else {
+    v.push_back(e);
+    reposition(v, static_cast<int>(v.size()) - 1);
+  }
+}
+
 // Whether the bounds that move onto o leave it a reasonable range (only checked when c
 // also sits in a second row, where the substitution changes that row).
 bool range_ok(const LpPresolveCtx *ctx, int c, int o, const PreImpliedBounds &imp) {
@@ -211,25 +227,8 @@ int pre_doubleton_eq_lp(LpPresolveCtx *ctx, int r) {
       if (ako == 0.0) {
         // A new entry of o in row k: it takes the place of c's entry in the row list
         // and of o's entry of the removed row r in the column list.
-        if (sro >= 0) {
-          rowK[sro].value = anew;
-        } else if (src >= 0) {
-          rowK[src] = {o, anew};
-          reposition(rowK, src);
-        } else {
-          rowK.push_back({o, anew});
-          reposition(rowK, static_cast<int>(rowK.size()) - 1);
-        }
-        const int sor = slot_of(colO, r);
-        if (sko >= 0) {
-          colO[sko].value = anew;
-        } else if (sor >= 0) {
-          colO[sor] = {k, anew};
-          reposition(colO, sor);
-        } else {
-          colO.push_back({k, anew});
-          reposition(colO, static_cast<int>(colO.size()) - 1);
-        }
+        place_entry(rowK, sro, src, {o, anew});
+        place_entry(colO, sko, slot_of(colO, r), {k, anew});
         ctx->colCount[o] += 1;
         counts->nnz += 1;
       } else {

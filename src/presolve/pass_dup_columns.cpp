@@ -8,7 +8,6 @@
 
 #include "presolve/pass_col_reduce.h"
 #include "presolve/pass_merge_cols.h"
-#include "runtime/dupvec.h"
 
 namespace {
 
@@ -85,26 +84,17 @@ int pre_dup_columns(LpPresolveCtx *ctx) {
   if (pre_has_basis(ctx) || w->nRows == 0) return PRE_R_NONE;
   const int n = w->nModelCols, m = w->nRows;
   std::vector<std::vector<BbEntry>> cols(n);
-  std::vector<int> begin(n + 1, 0), index;
-  std::vector<double> value;
+  std::vector<const std::vector<BbEntry> *> lists(n);
   for (int j = 0; j < n; ++j) {
-    begin[j] = static_cast<int>(index.size());
+    lists[j] = &cols[j];
     if (!mergeable(ctx, j)) continue;
     for (const BbEntry &e : w->cols[j])
       if (e.value != 0.0 && pre_row_live(ctx, e.index)) cols[j].push_back(e);
     std::sort(cols[j].begin(), cols[j].end(),
               [](const BbEntry &a, const BbEntry &b) { return a.index < b.index; });
-    for (const BbEntry &e : cols[j]) {
-      index.push_back(e.index);
-      value.push_back(e.value);
-    }
   }
-  begin[n] = static_cast<int>(index.size());
-  if (index.empty()) return PRE_R_NONE;
-  std::vector<int> work(2 * static_cast<size_t>(m) + 5 * static_cast<size_t>(n) + 1), link(n);
-  const DupVectorView view{n, begin.data(), nullptr, index.data(), value.data()};
-  if (dup_find_duplicates(&view, m, work.data(), link.data(), nullptr, 1, 1e-9) <= 1)
-    return PRE_R_NONE;
+  std::vector<int> link;
+  if (!pre_find_parallel(lists, m, &link)) return PRE_R_NONE;
 
   int merged = 0, reduced = 0;
   std::vector<int> group, order;

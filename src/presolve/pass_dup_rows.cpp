@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "presolve/presolve_ctx.h"
-#include "runtime/dupvec.h"
 
 namespace {
 
@@ -29,7 +28,6 @@ int own_slack(const LpPresolveCtx *ctx, int i, double *coef) {
 struct RowInfo {
   std::vector<BbEntry> cols;  // structural entries, sorted by column
   double lo = -BB_INF, hi = BB_INF;
-  bool usable = false;
 };
 
 // Interval of the structural activity of row i.
@@ -53,10 +51,9 @@ int pre_dup_rows(LpPresolveCtx *ctx) {
   if (pre_has_basis(ctx) || w->nRows < 2) return PRE_R_NONE;
   const int m = w->nRows, n = w->nCols;
   std::vector<RowInfo> info(m);
-  std::vector<int> begin(m + 1, 0), index;
-  std::vector<double> value;
+  std::vector<const std::vector<BbEntry> *> lists(m);
   for (int i = 0; i < m; ++i) {
-    begin[i] = static_cast<int>(index.size());
+    lists[i] = &info[i].cols;
     if (!pre_row_live(ctx, i) || (w->rowFlags[i] & BB_ROW_NONLINEAR)) continue;
     RowInfo &r = info[i];
     double sc = 0.0;
@@ -73,18 +70,9 @@ int pre_dup_rows(LpPresolveCtx *ctx) {
     }
     std::sort(r.cols.begin(), r.cols.end(),
               [](const BbEntry &a, const BbEntry &b) { return a.index < b.index; });
-    r.usable = true;
-    for (const BbEntry &e : r.cols) {
-      index.push_back(e.index);
-      value.push_back(e.value);
-    }
   }
-  begin[m] = static_cast<int>(index.size());
-  if (index.empty()) return PRE_R_NONE;
-  std::vector<int> work(2 * static_cast<size_t>(n) + 5 * static_cast<size_t>(m) + 1), link(m);
-  const DupVectorView view{m, begin.data(), nullptr, index.data(), value.data()};
-  if (dup_find_duplicates(&view, n, work.data(), link.data(), nullptr, 1, 1e-9) <= 1)
-    return PRE_R_NONE;
+  std::vector<int> link;
+  if (!pre_find_parallel(lists, n, &link)) return PRE_R_NONE;
 
   const double tol = ctx->feasTol;
   int removed = 0;

@@ -24,29 +24,20 @@ void shift(BbLpData *lp, int row, double a, double lo, double hi, int loFinite, 
            int sign) {
   if (a == 0.0) return;
   lp->rowNnz[row] -= sign;
-  double &rmin = lp->rowMinResidual[row], &rmax = lp->rowMaxResidual[row];
-  if (a > 0.0) {
-    if (loFinite) {
-      lp->rowFiniteMin[row] -= sign;
-      rmin += sign * a * lo;
-      precision_test(lp, row, a * lo, lo, rmin);
-    }
-    if (hiFinite) {
-      lp->rowFiniteMax[row] -= sign;
-      rmax += sign * a * hi;
-      precision_test(lp, row, a * hi, hi, rmax);
-    }
-  } else {
-    if (loFinite) {
-      lp->rowFiniteMax[row] -= sign;
-      rmax += sign * a * lo;
-      precision_test(lp, row, a * lo, lo, rmax);
-    }
-    if (hiFinite) {
-      lp->rowFiniteMin[row] -= sign;
-      rmin += sign * a * hi;
-      precision_test(lp, row, a * hi, hi, rmin);
-    }
+  // A positive coefficient takes its lower bound into the minimum, a negative one into
+  // the maximum.
+  const bool pos = a > 0.0;
+  double &resLo = pos ? lp->rowMinResidual[row] : lp->rowMaxResidual[row];
+  double &resHi = pos ? lp->rowMaxResidual[row] : lp->rowMinResidual[row];
+  if (loFinite) {
+    (pos ? lp->rowFiniteMin[row] : lp->rowFiniteMax[row]) -= sign;
+    resLo += sign * a * lo;
+    precision_test(lp, row, a * lo, lo, resLo);
+  }
+  if (hiFinite) {
+    (pos ? lp->rowFiniteMax[row] : lp->rowFiniteMin[row]) -= sign;
+    resHi += sign * a * hi;
+    precision_test(lp, row, a * hi, hi, resHi);
   }
 }
 

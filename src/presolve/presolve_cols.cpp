@@ -41,25 +41,6 @@ void implied_bounds(LpPresolveCtx *ctx, int j, int r, double a, bool *impL, bool
   }
 }
 
-// Column j appears only in equality row r (coefficient a) and the row implies its
-// bounds: j is computed from the row in postsolve, the row goes, and j's cost moves
-// onto the other columns of the row (c_q -= c_j a_q / a).  The duals follow from
-// y_r = c_j / a with j basic and the row's slack nonbasic.
-int substitute_singleton(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts,
-                         int j, int r, double a) {
-  BbLpData *w = ctx->work;
-  if (!pre_push_col_from_row(ctx, record, r, j, -1)) return PRE_R_NOMEM;
-  const double y = -ctx->cost[j] / a;
-  for (const BbEntry &e : w->rows[r])
-    if (e.index != j && e.value != 0.0 && ctx->colCount[e.index] >= 0)
-      ctx->cost[e.index] += e.value * y;
-  if (!pre_remove_row_lp(r, ctx, record, counts, 1)) return PRE_R_NOMEM;
-  counts->cols -= 1;
-  ctx->colCount[j] = -1;
-  w->objConstant -= ctx->rhs[r] * y;
-  return PRE_R_REMOVED;
-}
-
 // A nonlinear equality row holding the linear column singleton j (coefficient a) whose
 // cost drives it towards a missing bound: the row holds with equality at an optimum
 // anyway, so it becomes the inequality that the move of j would tighten.
@@ -78,6 +59,25 @@ bool relax_nonlinear_row(LpPresolveCtx *ctx, int j, int r, double a) {
 }
 
 }  // namespace
+
+// Column j appears only in equality row r (coefficient a) and the row implies its
+// bounds: j is computed from the row in postsolve, the row goes, and j's cost moves
+// onto the other columns of the row (c_q -= c_j a_q / a).  The duals follow from
+// y_r = c_j / a with j basic and the row's slack nonbasic.
+int pre_substitute_col_singleton(LpPresolveCtx *ctx, PresolveRecord *record,
+                                 PresolveCounts *counts, int j, int r, double a) {
+  BbLpData *w = ctx->work;
+  if (!pre_push_col_from_row(ctx, record, r, j, -1)) return PRE_R_NOMEM;
+  const double y = -ctx->cost[j] / a;
+  for (const BbEntry &e : w->rows[r])
+    if (e.index != j && e.value != 0.0 && ctx->colCount[e.index] >= 0)
+      ctx->cost[e.index] += e.value * y;
+  if (!pre_remove_row_lp(r, ctx, record, counts, 1)) return PRE_R_NOMEM;
+  counts->cols -= 1;
+  ctx->colCount[j] = -1;
+  w->objConstant -= ctx->rhs[r] * y;
+  return PRE_R_REMOVED;
+}
 
 int pre_column_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts,
                           int first) {
@@ -131,7 +131,7 @@ int pre_column_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCo
           const bool basisAllows = !pre_has_basis(ctx) || ctx->colBasis[j] >= 0 ||
                                    ctx->rowBasis[r] >= 0;
           if (impL && impU && basisAllows) {
-            if (substitute_singleton(ctx, record, counts, j, r, a) == PRE_R_NOMEM)
+            if (pre_substitute_col_singleton(ctx, record, counts, j, r, a) == PRE_R_NOMEM)
               return PRE_R_NOMEM;
             substituted = 1;
             continue;

@@ -138,6 +138,11 @@ void pre_rebuild_cols(LpPresolveCtx *ctx);
 // Drops entries of removed rows and columns and zero coefficients from the column-wise
 // matrix and sets each live column's count; the row-wise copy is left as it is.
 void pre_compact_columns(LpPresolveCtx *ctx);
+// Finds the lists among lists (entries in index order, indices below dim; an empty
+// list takes no part) that are scalar multiples of one another; link receives the
+// groups as dup_find_duplicates leaves them.  False when no two lists match.
+bool pre_find_parallel(const std::vector<const std::vector<BbEntry> *> &lists, int dim,
+                       std::vector<int> *link);
 // Live entries of row i (live column, nonzero coefficient).
 int pre_row_live_entries(const LpPresolveCtx *ctx, int i);
 

@@ -1,6 +1,7 @@
 // Working matrices of presolve: compaction of the column-wise matrix and the row-wise
 // copy built from it.
 #include "presolve/presolve_ctx.h"
+#include "runtime/dupvec.h"
 
 void pre_rebuild_rows(LpPresolveCtx *ctx) {
   BbLpData *w = ctx->work;
@@ -54,4 +55,24 @@ int pre_row_live_entries(const LpPresolveCtx *ctx, int i) {
   for (const BbEntry &e : ctx->work->rows[i])
     if (e.value != 0.0 && ctx->colCount[e.index] >= 0) ++n;
   return n;
+}
+
+bool pre_find_parallel(const std::vector<const std::vector<BbEntry> *> &lists, int dim,
+                       std::vector<int> *link) {
+  const int count = static_cast<int>(lists.size());
+  std::vector<int> begin(count + 1, 0), index;
+  std::vector<double> value;
+  for (int t = 0; t < count; ++t) {
+    begin[t] = static_cast<int>(index.size());
+    for (const BbEntry &e : *lists[t]) {
+      index.push_back(e.index);
+      value.push_back(e.value);
+    }
+  }
+  begin[count] = static_cast<int>(index.size());
+  if (index.empty()) return false;
+  std::vector<int> work(2 * static_cast<size_t>(dim) + 5 * static_cast<size_t>(count) + 1);
+  link->assign(count, 0);
+  const DupVectorView view{count, begin.data(), nullptr, index.data(), value.data()};
+  return dup_find_duplicates(&view, dim, work.data(), link->data(), nullptr, 1, 1e-9) > 1;
 }
