@@ -7,11 +7,11 @@
 
 #include "driver/callbacks.h"
 #include "driver/info_items.h"
-#include "global/gop_options.h"
+#include "env/options/gop_options.h"
 #include "kavor.h"
 #include "model/model.h"
 #include "model/solution.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

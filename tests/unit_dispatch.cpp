@@ -6,7 +6,7 @@
 
 #include "model/model.h"
 #include "runtime/callback.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "env/env.h"
 #include "kavor.h"
 #include "model/model.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include "api_support.h"
 #include "driver/info_items.h"
 #include "driver/info_names.h"
-#include "global/gop_options.h"
+#include "env/options/gop_options.h"
 #include "kavor.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "driver/model_stats.h"
 #include "runtime/mem.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "driver/lp_scaling.h"
 #include "driver/model_stats.h"
 #include "kavor.h"
-#include "mip/mip_options.h"
+#include "env/options/mip_options.h"
 #include "model/model.h"
 #include "runtime/mem.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "model/ranged_rows.h"
 #include "model/solution.h"
 #include "runtime/mem.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "kavor.h"
 #include "model/model.h"
 #include "model/solution.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

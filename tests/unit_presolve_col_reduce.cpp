@@ -9,7 +9,7 @@
 #include "unit_presolve_support.h"
 #include "model/model.h"
 #include "presolve/pass_col_reduce.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "presolve/presolve_nl_forward.h"
 #include "presolve/presolve_record.h"
 #include "runtime/mem.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "unit_presolve_support.h"
-#include "mip/mip_options.h"
+#include "env/options/mip_options.h"
 #include "model/model.h"
-#include "nlp/nlp_options.h"
+#include "env/options/nlp_options.h"
 #include "presolve/presolve_ctx.h"
 #include "presolve/presolve_lp.h"
 #include "presolve/presolve_unwind.h"

@@ -11,7 +11,7 @@
 #include "model/model.h"
 #include "model/solution.h"
 #include "runtime/mem.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "model/solver_memory.h"
 #include "runtime/lmatrix.h"
 #include "runtime/mem.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

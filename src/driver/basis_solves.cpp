@@ -15,7 +15,7 @@
 #include "driver/ext_solver.h"
 #include "mip/cut_pool.h"
 #include "model/model.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 #include "simplex/simplex_work.h"
 
 namespace {

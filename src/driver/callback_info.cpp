@@ -15,11 +15,11 @@
 #include "driver/info_items.h"
 #include "driver/info_names.h"
 #include "env/env.h"
-#include "global/gop_options.h"
+#include "env/options/gop_options.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "runtime/timestamp.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "driver/optimize.h"
 #include "driver/qc_compact.h"
 #include "model/model.h"
-#include "nlp/nlp_options.h"
+#include "env/options/nlp_options.h"
 #include "runtime/mem.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 KXAPI int KXcheckConvexity(KXmodel m) {
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;

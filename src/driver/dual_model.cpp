@@ -20,10 +20,10 @@
 #include "model/model.h"
 #include "model/queries.h"
 #include "model/solution.h"
-#include "nlp/nlp_options.h"
+#include "env/options/nlp_options.h"
 #include "runtime/lmatrix.h"
-#include "iis/iis_options.h"
-#include "simplex/lp_options.h"
+#include "env/options/iis_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "model/solution.h"
 #include "runtime/callback.h"
 #include "runtime/timestamp.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

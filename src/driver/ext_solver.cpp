@@ -7,7 +7,7 @@
 #include "env/env.h"
 #include "model/model.h"
 #include "runtime/mem.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

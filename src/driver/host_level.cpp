@@ -1,8 +1,8 @@
 #include "driver/host_level.h"
 
-#include "global/gop_options.h"
+#include "env/options/gop_options.h"
 #include "model/model.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 int opt_is_host_level(KXmodel model) {
   if (!model) return 0;

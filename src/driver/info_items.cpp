@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "driver/info_items.h"
-#include "global/gop_options.h"
+#include "env/options/gop_options.h"
 #include "model/model.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "model/model.h"
 #include "model/solution.h"
 #include "nlp/instruct_list.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 #include "simplex/simplex_work.h"
 
 namespace {

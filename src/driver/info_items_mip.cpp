@@ -5,7 +5,7 @@
 #include "driver/info_items.h"
 #include "model/model.h"
 #include "model/solution.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "model/model.h"
 #include "model/solution.h"
 #include "runtime/callback.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "driver/model_stats.h"
-#include "mip/mip_options.h"
+#include "env/options/mip_options.h"
 #include "model/model.h"
 #include "runtime/mem.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

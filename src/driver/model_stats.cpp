@@ -17,7 +17,7 @@
 #include "driver/log_relay.h"
 #include "model/model.h"
 #include "model/name_release.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

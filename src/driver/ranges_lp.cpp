@@ -20,14 +20,14 @@
 #include <vector>
 
 #include "driver/basis_ops.h"
-#include "mip/mip_options.h"
+#include "env/options/mip_options.h"
 #include "model/model.h"
 #include "model/queries.h"
 #include "model/solution.h"
-#include "nlp/nlp_options.h"
+#include "env/options/nlp_options.h"
 #include "runtime/lmatrix.h"
 #include "runtime/lmatrix_model.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

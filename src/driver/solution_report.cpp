@@ -11,8 +11,8 @@
 #include "driver/info_items.h"
 #include "driver/log_relay.h"
 #include "model/model.h"
-#include "nlp/nlp_options.h"
-#include "simplex/lp_options.h"
+#include "env/options/nlp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

@@ -5,16 +5,16 @@
 
 #include "driver/ext_solver.h"
 #include "env/env.h"
-#include "global/gop_options.h"
-#include "iis/iis_options.h"
-#include "mip/mip_options.h"
+#include "env/options/gop_options.h"
+#include "env/options/iis_options.h"
+#include "env/options/mip_options.h"
 #include "model/model.h"
-#include "nlp/nlp_options.h"
+#include "env/options/nlp_options.h"
 #include "platform/msk/msk.h"
 #include "runtime/errors.h"
 #include "runtime/lock.h"
 #include "runtime/mem.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

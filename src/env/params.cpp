@@ -5,12 +5,12 @@
 #include <cstddef>
 
 #include "env/env.h"
-#include "global/gop_options.h"
-#include "iis/iis_options.h"
-#include "mip/mip_options.h"
-#include "nlp/nlp_options.h"
+#include "env/options/gop_options.h"
+#include "env/options/iis_options.h"
+#include "env/options/mip_options.h"
+#include "env/options/nlp_options.h"
 #include "runtime/callback.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

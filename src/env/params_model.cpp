@@ -11,9 +11,9 @@
 #include "env/params.h"
 #include "model/model.h"
 #include "nlp/instruct_list.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 #include "simplex/simplex_work.h"
-#include "stoch/stoc_params.h"
+#include "env/options/stoc_params.h"
 
 namespace {
 

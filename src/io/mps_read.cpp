@@ -17,7 +17,7 @@
 #include "model/model.h"
 #include "runtime/errors.h"
 #include "runtime/util.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

@@ -21,11 +21,11 @@
 #include "driver/model_stats.h"
 #include "io/mps_read.h"
 #include "io/read_handover.h"
-#include "mip/mip_options.h"
+#include "env/options/mip_options.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "model/solver_memory.h"
-#include "nlp/nlp_options.h"
+#include "env/options/nlp_options.h"
 #include "runtime/mem.h"
 
 // Model fields that a read sets: arrays (owned, freed with the helpers) and scalars.

@@ -13,7 +13,7 @@
 #include "driver/dual_model.h"
 #include "io/mps_format.h"
 #include "model/model.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "io/text_write.h"
 #include "model/model.h"
 #include "model/solution.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 int sol_write_mps_solution(KXmodel m, const char *fileName, const double *values,
                            double objective, int status, const void *, const double *lower,

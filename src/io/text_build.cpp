@@ -15,7 +15,7 @@
 #include "model/model.h"
 #include "model/solution.h"
 #include "model/solver_memory.h"
-#include "nlp/nlp_options.h"
+#include "env/options/nlp_options.h"
 #include "runtime/mem.h"
 
 // Model fields that a text read sets.

@@ -13,10 +13,10 @@
 #include "driver/model_stats.h"
 #include "io/file_error.h"
 #include "io/text_read.h"
-#include "mip/mip_options.h"
+#include "env/options/mip_options.h"
 #include "model/model.h"
 #include "runtime/util.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 const char KMF_NAME_GOODCHARS[] = "\"#$%&(:,.;?@_'`{}~";
 const char LPF_NAME_GOODCHARS[] = "!\"#$%&(),.;?@_'`{}~";

@@ -22,7 +22,7 @@
 #include "model/model.h"
 #include "model/solution.h"
 #include "model/solver_memory.h"
-#include "nlp/nlp_options.h"
+#include "env/options/nlp_options.h"
 #include "presolve/presolve_record.h"
 #include "presolve/presolve_start_point.h"
 #include "runtime/mem.h"

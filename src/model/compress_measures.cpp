@@ -13,7 +13,7 @@
 #include "nlp/nlp_eval.h"
 #include "runtime/mem.h"
 #include "runtime/guard.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 #include "simplex/simplex.h"
 #include "simplex/simplex_work.h"
 

@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "env/env.h"
-#include "global/gop_options.h"
-#include "iis/iis_options.h"
-#include "mip/mip_options.h"
+#include "env/options/gop_options.h"
+#include "env/options/iis_options.h"
+#include "env/options/mip_options.h"
 #include "model/model.h"
 #include "model/qc_build.h"
 #include "model/queries.h"
-#include "nlp/nlp_options.h"
+#include "env/options/nlp_options.h"
 #include "runtime/mem.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "runtime/mem.h"
 #include "model/load_common.h"
 
-#include "mip/mip_options.h"
+#include "env/options/mip_options.h"
 #include "model/solution.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 bool mdl_is_working_copy(KXmodel m) { return m->pLpOptions && m->pLpOptions->nBnbMode != 0; }
 

@@ -15,7 +15,7 @@
 #include "model/queries.h"
 #include "model/solution.h"
 #include "nlp/nlp_eval.h"
-#include "nlp/nlp_options.h"
+#include "env/options/nlp_options.h"
 #include "runtime/mem.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "model/solution.h"
 #include "runtime/mem.h"
 #include "simplex/basis_install.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 #include "simplex/simplex_work.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "mip/cut_pool.h"
 #include "model/model.h"
 #include "runtime/mem.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

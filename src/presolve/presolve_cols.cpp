@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "presolve/pass_col_reduce.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "presolve/presolve_lp.h"
 #include "runtime/callback.h"
 #include "runtime/mem.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "presolve/presolve_lp.h"
 #include "presolve/presolve_start_point.h"
 #include "presolve/presolve_unwind.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "model/model.h"
 #include "presolve/presolve_ctx.h"
 #include "runtime/mem.h"
-#include "global/gop_options.h"
-#include "mip/mip_options.h"
-#include "nlp/nlp_options.h"
+#include "env/options/gop_options.h"
+#include "env/options/mip_options.h"
+#include "env/options/nlp_options.h"
 #include "presolve/presolve_nl_forward.h"
 #include "presolve/presolve_start_point.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "model/queries.h"
 #include "presolve/presolve_ctx.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "model/model.h"
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 namespace {
 

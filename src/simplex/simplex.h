@@ -1,7 +1,7 @@
 // Entry points of the simplex LP solver and the services its parts share.
 #pragma once
 
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 #include "simplex/simplex_work.h"
 
 // ---- Entry points used by the LP driver and the model interface ---------------------

@@ -1,4 +1,4 @@
-#include "mip/mip_options.h"
+#include "env/options/mip_options.h"
 
 #include <cstring>
 

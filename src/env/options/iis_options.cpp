@@ -1,4 +1,4 @@
-#include "iis/iis_options.h"
+#include "env/options/iis_options.h"
 
 #include <cstring>
 

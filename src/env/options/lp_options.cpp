@@ -1,4 +1,4 @@
-#include "simplex/lp_options.h"
+#include "env/options/lp_options.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "nlp/nlp_options.h"
+#include "env/options/nlp_options.h"
 
 #include <cstring>
 

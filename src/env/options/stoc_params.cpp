@@ -1,7 +1,7 @@
 // Stochastic parameters by identifier.  The stochastic record cannot be made yet, so
 // no model holds stochastic data: sets answer that the value cannot be kept, reads
 // that no value is available.
-#include "stoch/stoc_params.h"
+#include "env/options/stoc_params.h"
 
 #include "model/model.h"
 

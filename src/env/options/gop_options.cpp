@@ -1,4 +1,4 @@
-#include "global/gop_options.h"
+#include "env/options/gop_options.h"
 
 #include <cstring>
 
