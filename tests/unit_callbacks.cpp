@@ -5,8 +5,8 @@
 #include <climits>
 #include <vector>
 
-#include "driver/callbacks.h"
-#include "driver/info_items.h"
+#include "driver/info/callbacks.h"
+#include "driver/info/items.h"
 #include "env/options/gop_options.h"
 #include "kavor.h"
 #include "model/model.h"

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "api_support.h"
-#include "driver/info_items.h"
-#include "driver/info_names.h"
+#include "driver/info/items.h"
+#include "driver/info/names.h"
 #include "env/options/gop_options.h"
 #include "kavor.h"
 #include "model/model.h"
 #include "model/solution.h"
-#include "driver/model_stats.h"
+#include "driver/info/model_stats.h"
 #include "runtime/mem.h"
 #include "env/options/lp_options.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "driver/lp_scaling.h"
-#include "driver/model_stats.h"
+#include "driver/info/model_stats.h"
 #include "kavor.h"
 #include "env/options/mip_options.h"
 #include "model/model.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/info_size.h"
-#include "driver/model_stats.h"
+#include "driver/info/size.h"
+#include "driver/info/model_stats.h"
 #include "kavor.h"
 #include "model/model.h"
 #include "model/name_release.h"

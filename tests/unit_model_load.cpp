@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/model_stats.h"
+#include "driver/info/model_stats.h"
 #include "driver/qc_compact.h"
 #include "kavor.h"
 #include "model/model.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "api_support.h"
-#include "driver/solution_report.h"
+#include "driver/info/solution_report.h"
 #include "kavor.h"
 #include "model/model.h"
 #include "model/solution.h"

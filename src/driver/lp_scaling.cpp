@@ -11,7 +11,7 @@
 #include <new>
 #include <vector>
 
-#include "driver/model_stats.h"
+#include "driver/info/model_stats.h"
 #include "env/options/mip_options.h"
 #include "model/model.h"
 #include "runtime/mem.h"

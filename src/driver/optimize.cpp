@@ -21,7 +21,7 @@
 #include "driver/optimize_pending.h"
 #include "driver/qp_path.h"
 #include "driver/qc_compact.h"
-#include "driver/solution_report.h"
+#include "driver/info/solution_report.h"
 #include "env/options/gop_options.h"
 #include "model/model.h"
 #include "model/solution.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/info_names.h"
+#include "driver/info/names.h"
 #include "env/formatted_info.h"
 #include "runtime/mem.h"
 

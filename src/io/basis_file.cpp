@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/info_size.h"
+#include "driver/info/size.h"
 #include "io/mps_format.h"
 #include "model/model.h"
 #include "model/solution.h"

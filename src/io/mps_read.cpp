@@ -11,7 +11,7 @@
 #include <cstring>
 #include <new>
 
-#include "driver/model_stats.h"
+#include "driver/info/model_stats.h"
 #include "io/file_error.h"
 #include "io/mps_read.h"
 #include "model/model.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "driver/host_level.h"
-#include "driver/model_stats.h"
+#include "driver/info/model_stats.h"
 #include "io/mps_read.h"
 #include "io/read_handover.h"
 #include "env/options/mip_options.h"

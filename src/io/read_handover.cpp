@@ -2,7 +2,7 @@
 #include "io/read_handover.h"
 
 #include "driver/host_level.h"
-#include "driver/model_stats.h"
+#include "driver/info/model_stats.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "model/solver_memory.h"

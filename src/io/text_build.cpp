@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "driver/host_level.h"
-#include "driver/model_stats.h"
+#include "driver/info/model_stats.h"
 #include "io/read_handover.h"
 #include "io/text_read.h"
 #include "model/model.h"

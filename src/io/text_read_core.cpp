@@ -10,7 +10,7 @@
 #include <cstring>
 #include <new>
 
-#include "driver/model_stats.h"
+#include "driver/info/model_stats.h"
 #include "io/file_error.h"
 #include "io/text_read.h"
 #include "env/options/mip_options.h"

@@ -11,7 +11,7 @@
 #include <new>
 #include <vector>
 
-#include "driver/model_stats.h"
+#include "driver/info/model_stats.h"
 #include "driver/qc_compact.h"
 #include "model/load_common.h"
 #include "model/qc_build.h"

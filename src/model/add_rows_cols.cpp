@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "driver/host_level.h"
-#include "driver/model_stats.h"
+#include "driver/info/model_stats.h"
 #include "model/column_space.h"
 #include "model/edit_steps.h"
 #include "model/load_common.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driver/host_level.h"
-#include "driver/model_stats.h"
+#include "driver/info/model_stats.h"
 #include "runtime/mem.h"
 
 int mdl_reserve_column_space(KXmodel m, const int *want) {

@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "driver/model_stats.h"
+#include "driver/info/model_stats.h"
 #include "driver/qc_compact.h"
 #include "model/edit_steps.h"
 #include "model/load_common.h"

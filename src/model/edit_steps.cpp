@@ -2,7 +2,7 @@
 #include "model/edit_steps.h"
 
 #include "driver/host_level.h"
-#include "driver/model_stats.h"
+#include "driver/info/model_stats.h"
 #include "model/load_common.h"
 #include "model/solution.h"
 #include "model/solver_memory.h"

@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "driver/model_stats.h"
+#include "driver/info/model_stats.h"
 #include "model/load_common.h"
 #include "model/solver_memory.h"
 #include "runtime/mem.h"

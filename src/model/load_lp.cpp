@@ -13,7 +13,7 @@
 #include <new>
 #include <vector>
 
-#include "driver/model_stats.h"
+#include "driver/info/model_stats.h"
 #include "model/model.h"
 #include "runtime/mem.h"
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/model_stats.h"
+#include "driver/info/model_stats.h"
 #include "model/column_space.h"
 #include "model/load_common.h"
 #include "model/nlp_pattern.h"

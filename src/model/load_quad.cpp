@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "driver/model_stats.h"
+#include "driver/info/model_stats.h"
 #include "model/load_common.h"
 #include "model/qc_build.h"
 #include "model/solver_memory.h"

@@ -10,7 +10,7 @@
 #include <new>
 #include <vector>
 
-#include "driver/model_stats.h"
+#include "driver/info/model_stats.h"
 #include "kavor.h"
 #include "model/load_common.h"
 #include "model/solution.h"

@@ -14,7 +14,7 @@
 #include "env/options/mip_options.h"
 #include "env/options/nlp_options.h"
 #include "env/options/lp_options.h"
-#include "driver/model_stats.h"
+#include "driver/info/model_stats.h"
 #include "runtime/lmatrix.h"
 
 namespace {

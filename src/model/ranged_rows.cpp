@@ -16,7 +16,7 @@
 #include <new>
 #include <vector>
 
-#include "driver/model_stats.h"
+#include "driver/info/model_stats.h"
 #include "kavor.h"
 #include "model/queries.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "driver/model_stats.h"
+#include "driver/info/model_stats.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "simplex/simplex.h"

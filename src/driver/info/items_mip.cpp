@@ -2,7 +2,7 @@
 // and row classes), with KXgetCurrentMIPSolutionInfo.
 #include <cmath>
 
-#include "driver/info_items.h"
+#include "driver/info/items.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "env/options/lp_options.h"

@@ -1,4 +1,4 @@
-#include "driver/info_names.h"
+#include "driver/info/names.h"
 
 #include <cstring>
 

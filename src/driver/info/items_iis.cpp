@@ -1,6 +1,6 @@
 // Information items of the irreducible infeasible and unbounded set analyses.  A
 // model without its own result record reports that of its parent model.
-#include "driver/info_items.h"
+#include "driver/info/items.h"
 #include "model/model.h"
 #include "model/solution.h"
 

@@ -6,14 +6,14 @@
 // Reports run only on models that a host drives (not on the library's own working
 // models) and print only when the LP print level is at least 1 and a log function is
 // registered; every line is one call of the log relay.
-#include "driver/model_stats.h"
+#include "driver/info/model_stats.h"
 
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
 #include "driver/host_level.h"
-#include "driver/info_size.h"
+#include "driver/info/size.h"
 #include "driver/log_relay.h"
 #include "model/model.h"
 #include "model/name_release.h"

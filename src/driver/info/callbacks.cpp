@@ -1,7 +1,7 @@
 // Registration of the host's callbacks in the model, and the function-evaluation
 // adapter that turns per-row function and gradient callbacks into the combined
 // evaluator that the nonlinear code calls.
-#include "driver/callbacks.h"
+#include "driver/info/callbacks.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Information items of the global optimiser's result record.
-#include "driver/info_items.h"
+#include "driver/info/items.h"
 #include "model/model.h"
 #include "model/solution.h"
 

@@ -8,7 +8,7 @@
 #include <climits>
 #include <cmath>
 
-#include "driver/info_size.h"
+#include "driver/info/size.h"
 #include "kavor.h"
 #include "runtime/timestamp.h"
 

@@ -9,11 +9,11 @@
 #include <climits>
 #include <cstring>
 
-#include "driver/callbacks.h"
+#include "driver/info/callbacks.h"
 #include "driver/ipm_bridge.h"
 #include "driver/ext_solver.h"
-#include "driver/info_items.h"
-#include "driver/info_names.h"
+#include "driver/info/items.h"
+#include "driver/info/names.h"
 #include "env/env.h"
 #include "env/options/gop_options.h"
 #include "model/model.h"

@@ -1,9 +1,9 @@
-#include "driver/info_size.h"
+#include "driver/info/size.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "driver/model_stats.h"
+#include "driver/info/model_stats.h"
 #include "model/model.h"
 #include "model/solution.h"
 

@@ -3,7 +3,7 @@
 // parameter items, the descriptive strings, the model class and the last error.
 #include <cstring>
 
-#include "driver/info_items.h"
+#include "driver/info/items.h"
 #include "env/options/gop_options.h"
 #include "model/model.h"
 

@@ -2,7 +2,7 @@
 // reduced model of presolve and the instruction lists, with KXgetSolutionInfo.
 #include <cmath>
 
-#include "driver/info_items.h"
+#include "driver/info/items.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "nlp/instruct_list.h"

@@ -1,14 +1,14 @@
 // Post-solve reports.  Every line is one call of the model's log relay; figures come
 // from the information items, each with a default of its own when its query fails, so
 // that a partial record still prints a complete block (and the error line after it).
-#include "driver/solution_report.h"
+#include "driver/info/solution_report.h"
 
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
 #include "driver/host_level.h"
-#include "driver/info_items.h"
+#include "driver/info/items.h"
 #include "driver/log_relay.h"
 #include "model/model.h"
 #include "env/options/nlp_options.h"
