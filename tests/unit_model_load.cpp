@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "driver/info/model_stats.h"
-#include "driver/qc_compact.h"
+#include "driver/ipm/qc_compact.h"
 #include "kavor.h"
 #include "model/model.h"
 #include "model/nlp_pattern.h"

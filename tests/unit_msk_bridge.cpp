@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "driver/ipm_bridge.h"
+#include "driver/ipm/bridge.h"
 #include "env/env.h"
 #include "kavor.h"
 #include "model/model.h"

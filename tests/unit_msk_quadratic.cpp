@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/cone_recog.h"
-#include "driver/qp_path_eval.h"
+#include "driver/ipm/cone_recog.h"
+#include "driver/ipm/qp_path_eval.h"
 #include "kavor.h"
 #include "model/model.h"
 #include "runtime/lmatrix.h"

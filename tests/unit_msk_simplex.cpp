@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driver/ext_solver.h"
-#include "driver/mosek_simplex.h"
+#include "driver/ipm/mosek_simplex.h"
 #include "env/env.h"
 #include "kavor.h"
 #include "model/model.h"

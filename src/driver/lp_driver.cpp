@@ -13,7 +13,7 @@
 #include "driver/ext_solver_task.h"
 #include "driver/host_level.h"
 #include "driver/optimize.h"
-#include "driver/ipm_bridge.h"
+#include "driver/ipm/bridge.h"
 #include "driver/optimize_pending.h"
 #include "driver/spx_checks.h"
 #include "model/model.h"

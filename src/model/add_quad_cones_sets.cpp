@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "driver/info/model_stats.h"
-#include "driver/qc_compact.h"
+#include "driver/ipm/qc_compact.h"
 #include "model/load_common.h"
 #include "model/qc_build.h"
 #include "model/solution.h"

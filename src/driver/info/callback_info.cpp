@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "driver/info/callbacks.h"
-#include "driver/ipm_bridge.h"
+#include "driver/ipm/bridge.h"
 #include "driver/ext_solver.h"
 #include "driver/info/items.h"
 #include "driver/info/names.h"

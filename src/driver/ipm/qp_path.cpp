@@ -1,15 +1,15 @@
 // Quadratic and nonlinear path.  The local nonlinear solver and the multistart search
 // are not part of the library yet: their roads answer 2006 as for a solver that is not
 // available.
-#include "driver/qp_path.h"
+#include "driver/ipm/qp_path.h"
 
 #include "driver/ext_solver.h"
 #include "driver/host_level.h"
-#include "driver/ipm_bridge.h"
+#include "driver/ipm/bridge.h"
 #include "driver/lp_driver.h"
 #include "driver/optimize.h"
-#include "driver/qc_compact.h"
-#include "driver/qp_path_eval.h"
+#include "driver/ipm/qc_compact.h"
+#include "driver/ipm/qp_path_eval.h"
 #include "env/env.h"
 #include "env/options/gop_options.h"
 #include "model/model.h"

@@ -1,7 +1,7 @@
 // Interior-point bridge: builds one task of the interior-point layer for a model,
 // hands over its data and options, optimises, and reads solutions, statuses and (for
 // linear models) the optimal basis back into the model.
-#include "driver/ipm_bridge.h"
+#include "driver/ipm/bridge.h"
 
 #include <thread>
 

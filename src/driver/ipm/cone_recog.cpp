@@ -2,7 +2,7 @@
 // in a row without linear entries, 2 positive squares in a row with linear entries,
 // 4 positive squares and one negative square (second-order cone row), 5 positive
 // squares and one negative cross product (rotated cone row); 0 anything else.
-#include "driver/cone_recog.h"
+#include "driver/ipm/cone_recog.h"
 
 #include <cmath>
 

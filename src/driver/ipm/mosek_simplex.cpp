@@ -1,7 +1,7 @@
 // The interior-point layer's simplex optimizers behind the external-solver record: the
 // model lives in a layer task between solves, edits are passed on to that task, and
 // the final basis is factored for solves with the basis.
-#include "driver/mosek_simplex.h"
+#include "driver/ipm/mosek_simplex.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "driver/ext_solver.h"
-#include "driver/ipm_bridge.h"
+#include "driver/ipm/bridge.h"
 #include "env/env.h"
 #include "model/model.h"
 #include "runtime/mem.h"

@@ -1,7 +1,7 @@
 // Compaction of the quadratic terms in one forward pass.  Blocks lie in the term
 // arrays in block order, so moving each block's terms down to the write position
 // never overwrites a term that is still to be moved.
-#include "driver/qc_compact.h"
+#include "driver/ipm/qc_compact.h"
 
 #include "model/model.h"
 

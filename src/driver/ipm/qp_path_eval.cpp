@@ -1,6 +1,6 @@
 // Quadratic evaluators over the model's quadratic blocks.  A term (i, j, q) with i != j
 // stands for q x_i x_j counted from both sides, so a block's value is 1/2 x'Qx.
-#include "driver/qp_path_eval.h"
+#include "driver/ipm/qp_path_eval.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // KXcheckConvexity: linear and conic models are convex without a check; quadratic
 // models go to the interior-point bridge in its check-only mode.
-#include "driver/ipm_bridge.h"
+#include "driver/ipm/bridge.h"
 #include "driver/optimize.h"
-#include "driver/qc_compact.h"
+#include "driver/ipm/qc_compact.h"
 #include "model/model.h"
 #include "env/options/nlp_options.h"
 #include "runtime/mem.h"
