@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "api_basis_ops_support.h"
-#include "driver/basis_ops.h"
-#include "driver/verify_solution.h"
+#include "driver/analysis/basis_ops.h"
+#include "driver/analysis/verify_solution.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "simplex/simplex_work.h"

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "driver/dual_model.h"
+#include "driver/analysis/dual_model.h"
 #include "driver/ext_solver_task.h"
 #include "driver/host_level.h"
 #include "driver/lp_driver.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/dual_model.h"
+#include "driver/analysis/dual_model.h"
 #include "io/text_write.h"
 #include "model/model.h"
 

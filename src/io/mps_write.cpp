@@ -10,7 +10,7 @@
 #include <new>
 #include <vector>
 
-#include "driver/dual_model.h"
+#include "driver/analysis/dual_model.h"
 #include "io/mps_format.h"
 #include "model/model.h"
 #include "env/options/lp_options.h"

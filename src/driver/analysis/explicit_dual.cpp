@@ -11,7 +11,7 @@
 #include <new>
 #include <vector>
 
-#include "driver/dual_model.h"
+#include "driver/analysis/dual_model.h"
 #include "driver/host_level.h"
 #include "model/model.h"
 #include "model/solution.h"

@@ -9,7 +9,7 @@
 // column, whose type absorbs the bounds at 0 and the infinite ones.  A maximising
 // primal gives a minimising dual with 'L' and 'G' exchanged and every column's bounds
 // mirrored.  Only the linear part is dualised.
-#include "driver/dual_model.h"
+#include "driver/analysis/dual_model.h"
 
 #include <cstdio>
 #include <cstring>

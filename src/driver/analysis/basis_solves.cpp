@@ -11,7 +11,7 @@
 #include <new>
 #include <vector>
 
-#include "driver/basis_ops.h"
+#include "driver/analysis/basis_ops.h"
 #include "driver/ext_solver.h"
 #include "mip/cut_pool.h"
 #include "model/model.h"

@@ -1,7 +1,7 @@
 // Developer diagnostics: opt_verify_lp_solution checks an optimal basic solution
 // against the model data, opt_compare_models prints the first difference between
 // two models.  No solve road calls them; they write to standard output.
-#include "driver/verify_solution.h"
+#include "driver/analysis/verify_solution.h"
 
 #include <algorithm>
 #include <cmath>

@@ -19,7 +19,7 @@
 #include <new>
 #include <vector>
 
-#include "driver/basis_ops.h"
+#include "driver/analysis/basis_ops.h"
 #include "env/options/mip_options.h"
 #include "model/model.h"
 #include "model/queries.h"
