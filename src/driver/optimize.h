@@ -1,3 +1,6 @@
+// Room: the solve driver: KXoptimize and its roads, scaling, checks, external LP
+// solvers and the log relay (information, interior point and analysis have rooms below).
+//
 // The continuous solve entry point's own roads: the evaluation of models without rows
 // or columns, and the LP road with presolve, postsolve and the re-solve of the full
 // model.

@@ -1,3 +1,6 @@
+// Room: solution analysis: sensitivity ranges, the explicit dual, verification,
+// basis solves and pivots.
+//
 // Solves with the basis a simplex solve keeps in the model, in the model's own
 // (unscaled, unflipped) terms, for the library's own callers.  The exported forms
 // are KXdoBTRAN and KXdoFTRAN (basis_solves.cpp); the pivots are in pivots.cpp.

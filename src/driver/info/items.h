@@ -1,3 +1,6 @@
+// Room: information and callbacks: information items, callback setters and live
+// figures, model statistics and solution reports.
+//
 // Information items (KXgetInfo): identifiers without a public name, the value
 // conversions the items share, and the item groups the query is assembled from.
 // Each group routine answers the items of its group: it returns 1 and stores the

@@ -1,3 +1,6 @@
+// Room: the interior-point road: the bridge to the interior-point layer, its simplex
+// engine, cone recognition, the convexity check and the quadratic path.
+//
 // The bridge between models and the interior-point layer (platform/msk): one task per
 // solve, the model's data and options handed over, solutions and statuses read back.
 #pragma once

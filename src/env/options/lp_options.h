@@ -1,3 +1,6 @@
+// Room: the option blocks of the environment (LP, MIP, NLP, global, IIS, stochastic),
+// one file each; the environment holds the defaults and every model its own copy.
+//
 // The LP option block: LP, simplex, interior-point, basis-factor (LU) and general
 // solver options.  The environment holds the defaults for new models; every model
 // holds its own copy, copied byte for byte.  The block holds no pointers.
