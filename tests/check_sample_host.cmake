@@ -1,17 +1,47 @@
-# Runs the sample host without arguments (it solves its bundled model) and checks its
-# exit code and what it prints: the status, the objective and the nonzero primal
-# values with their names.
-# With MODEL set it solves that file instead and checks the lines given in EXPECTED
-# (a list).
-if(NOT DEFINED EXPECTED)
-  set(EXPECTED "Status: basic optimal\n" "Objective: 11\n" "  CHAIRS +3\n" "  TABLES +1\n")
+# Runs the sample host and checks its exit code and what it prints.
+#   PARAMS    a file that sets the variables below (they may also be given with -D)
+#   PROGRAM   the host
+#   ARGS      its arguments (a list; none: it solves its bundled model)
+#   EXIT      the expected exit code (default 0)
+#   EXPECTED  patterns (a list) that standard output must match; without ARGS they
+#             default to the bundled model's status, objective and values
+#   ERRORS    patterns that standard error must match
+#   ONCE      patterns that must match exactly once in standard output and error
+#   ABSENT    patterns that must match neither output
+if(DEFINED PARAMS)
+  include(${PARAMS})
 endif()
-execute_process(COMMAND ${PROGRAM} ${MODEL} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "kavor_solve exited with ${rc}:\n${out}${err}")
+if(NOT DEFINED EXIT)
+  set(EXIT 0)
 endif()
-foreach(expected ${EXPECTED})
-  if(NOT out MATCHES "${expected}")
-    message(FATAL_ERROR "kavor_solve output lacks '${expected}':\n${out}")
+if(NOT DEFINED ARGS AND NOT DEFINED EXPECTED)
+  set(EXPECTED "Size: 3 rows, 2 columns \\(0 integer\\), 5 nonzeros\n" "Status: basic optimal\n"
+               "Objective: 11\n" "  CHAIRS +3\n" "  TABLES +1\n")
+endif()
+execute_process(COMMAND ${PROGRAM} ${ARGS} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(shown "standard output:\n${out}\nstandard error:\n${err}")
+if(NOT rc STREQUAL "${EXIT}")
+  message(FATAL_ERROR "kavor_solve ${ARGS} exited with ${rc}, not ${EXIT}:\n${shown}")
+endif()
+foreach(pattern ${EXPECTED})
+  if(NOT out MATCHES "${pattern}")
+    message(FATAL_ERROR "standard output lacks '${pattern}':\n${shown}")
+  endif()
+endforeach()
+foreach(pattern ${ERRORS})
+  if(NOT err MATCHES "${pattern}")
+    message(FATAL_ERROR "standard error lacks '${pattern}':\n${shown}")
+  endif()
+endforeach()
+foreach(pattern ${ONCE})
+  string(REGEX MATCHALL "${pattern}" found "${out}${err}")
+  list(LENGTH found count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "'${pattern}' is printed ${count} times, not once:\n${shown}")
+  endif()
+endforeach()
+foreach(pattern ${ABSENT})
+  if("${out}${err}" MATCHES "${pattern}")
+    message(FATAL_ERROR "the output holds '${pattern}':\n${shown}")
   endif()
 endforeach()

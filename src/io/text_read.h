@@ -139,6 +139,10 @@ char kxi_readRelation(const char **p);
 // Printing of the readers' messages on standard output.
 struct TextPrinter {
   int level = 0;
+  // Set once a message was written.  The messages begin with a line feed and end
+  // without one; the read ends the last line, so the caller's next output starts on a
+  // line of its own.
+  mutable bool printed = false;
   void print(const char *fmt, ...) const __attribute__((format(printf, 2, 3)));
 };
 

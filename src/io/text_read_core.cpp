@@ -46,6 +46,7 @@ void TextPrinter::print(const char *fmt, ...) const {
   va_start(ap, fmt);
   std::vprintf(fmt, ap);
   va_end(ap);
+  printed = true;
 }
 
 int kxi_getStreamLine(const char *text, std::size_t length, std::size_t *pos, std::string &line) {
@@ -518,6 +519,7 @@ int kxi_readText(KXmodel model, int mode, const char *source, std::size_t length
   } else {
     kxi_acceptModel(ctx);
   }
+  if (st.out.printed) std::fputc('\n', stdout);
   std::fflush(stdout);
   return rc;
 }
