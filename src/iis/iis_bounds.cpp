@@ -36,14 +36,14 @@ void set_column_status(KXmodel model, int j, int status) {
   if (s && s->panCstatus && j < s->nVarsHeld) s->panCstatus[j] = status;
 }
 
-// Bounds whose reduced cost is zero at the current solution are not needed: both are
-// dropped without a solve.  0, or 2015 when an upper bound could not be dropped.
+// Bounds whose reduced cost is zero at the current optimal solution are not needed:
+// both are dropped without a solve.  Reduced costs of an infeasible end prove nothing.  0, or 2015 when an upper bound could not be dropped.
 int bound_sensitivity_pass(KXmodel model, IisWork *w, IisResult *r) {
   double optTol = 0.0;
   (void)KXgetModelDouParameter(model, KX_DPARAM_SOLVER_OPTTOL, &optTol);
   const double tol = optTol / 100.0;
   const LpNlpSolution *s = model->pSolution;
-  if (!s || !s->padDj) return 0;
+  if (!s || !s->padDj || !iis_solution_is_optimal(w)) return 0;
   int dropped = 0, rc = 0;
   for (int k = w->col_pos; k < w->n_cols; ++k) {
     IisRankEntry &e = w->col_list[k];

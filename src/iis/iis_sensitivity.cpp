@@ -1,6 +1,6 @@
 // The sensitivity filter of the deletion filter: rows whose dual price at the current
-// infeasible solution of the working model is zero do not take part in the
-// infeasibility and are dropped without a solve.  Under the largest violation norm a
+// optimal solution of the (still infeasible) working model is zero do not take part
+// in the infeasibility and are dropped without a solve.  Under the largest violation norm a
 // first pass also drops rows whose violation lies clearly below the largest one.
 #include <cmath>
 #include <vector>
@@ -22,6 +22,10 @@ int iis_sensitivity_filter(KXmodel model, IisWork *w, int start, int *n_dropped)
   const int m = w->n_rows, n = w->n_cols;
   const int rowsNeeded = w->norm == IIS_NORM_INF_OBJ ? m + w->n_added_rows : m;
   if (!r || !solution_covers(s, rowsNeeded, n + w->n_added_cols)) return 0;
+  // Zero prices prove a row free only at an optimal solution of the working model; the
+  // prices a solver leaves at an infeasible end (the original-row and bound norms)
+  // prove nothing, and dropping by them could leave a feasible set.
+  if (!iis_solution_is_optimal(w)) return 0;
   double tol = 0.0;
   (void)KXgetModelDouParameter(model, KX_DPARAM_SOLVER_FEASTOL, &tol);
   int dropped = 0;

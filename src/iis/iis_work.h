@@ -191,3 +191,8 @@ int iis_filter_deletion(KXmodel model, int *n_suf_rows, int *n_iis_rows, int *ro
 int iis_deletion_step(KXmodel model, IisWork *w, int *n_suf_rows, int *n_iis_rows, int *rows,
                       int *n_suf_bounds, int *n_iis_bounds, int *eq_rows, int n_eq_rows);
 int iis_sensitivity_filter(KXmodel model, IisWork *w, int start, int *n_dropped);
+// True when the latest sub-solve ended at an optimal point, whose prices the
+// sensitivity passes may use.
+inline bool iis_solution_is_optimal(const IisWork *w) {
+  return w->last_status == KX_STATUS_OPTIMAL || w->last_status == KX_STATUS_BASIC_OPTIMAL;
+}

@@ -97,6 +97,8 @@ int order(KXmodel model, int *colOrder, int *rowOrder, int *colPos, int *rowPos)
   int rc = KXgetDimensions(model, &n, &m, nullptr, &nnz, nullptr, nullptr, nullptr, nullptr,
                            nullptr, nullptr, nullptr);
   if (rc) return rc;
+  if ((n > 0 && (!colOrder || !colPos)) || (m > 0 && (!rowOrder || !rowPos)))
+    return KXERR_ILLEGAL_NULL_POINTER;
   int notEq = 0;
   for (int i = 0; i < m; ++i) {
     char t = 'N';
@@ -193,7 +195,5 @@ int order(KXmodel model, int *colOrder, int *rowOrder, int *colPos, int *rowPos)
 
 KXAPI int KXLtf(KXmodel pModel, int *paiColOrder, int *paiRowOrder, int *paiColPos,
                 int *paiRowPos) {
-  if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!paiColOrder || !paiRowOrder || !paiColPos || !paiRowPos) return KXERR_ILLEGAL_NULL_POINTER;
   return run_guarded([&] { return order(pModel, paiColOrder, paiRowOrder, paiColPos, paiRowPos); });
 }
