@@ -283,6 +283,34 @@ TEST(IisFind, RefusalsAndLimitsLeaveModelAndSettings) {
   }
 }
 
+// The methods whose filters the library does not have yet answer 2029 after the basis
+// step, and leave model and settings as they were; so does the unbounded-set finder.
+TEST(IisFind, PendingMethodsAnswer2029) {
+  const struct {
+    int method, useEFilter;
+  } cases[] = {{3, 0}, {4, 0}, {5, 0}, {6, 0}, {1, 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.method);
+    Session s;
+    const kxtest::DenseLp lp = model_a();
+    ASSERT_EQ(load_and_solve(s.m(), lp), KX_STATUS_INFEASIBLE);
+    ASSERT_EQ(KXsetModelIntParameter(s.m(), KX_IPARAM_IIS_METHOD, c.method), 0);
+    ASSERT_EQ(KXsetModelIntParameter(s.m(), KX_IPARAM_IIS_USE_EFILTER, c.useEFilter), 0);
+    const Settings before = read_settings(s.m());
+    EXPECT_EQ(KXfindIIS(s.m(), 3), KXERR_FEATURE_NOT_YET_SUPPORTED);
+    EXPECT_TRUE(read_settings(s.m()) == before);
+    const kxtest::DenseLp after = read_lp(s.m());
+    EXPECT_EQ(after.c, lp.c);
+    EXPECT_EQ(after.u, lp.u);
+    EXPECT_EQ(get_iis(s.m()).rowsN, 0);
+  }
+  Session s;
+  ASSERT_EQ(load_and_solve(s.m(), model_a()), KX_STATUS_INFEASIBLE);
+  EXPECT_EQ(KXfindIUS(s.m(), 2), KXERR_FEATURE_NOT_YET_SUPPORTED);
+  EXPECT_EQ(KXfindIUS(nullptr, 2), KXERR_ILLEGAL_NULL_POINTER);
+  EXPECT_EQ(KXfindIIS(nullptr, 1), KXERR_ILLEGAL_NULL_POINTER);
+}
+
 // A maximisation keeps its sense and its costs; the IIS is that of the feasible set.
 TEST(IisFind, MaximisationKeepsSenseAndCosts) {
   Session s;
