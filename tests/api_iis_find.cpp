@@ -311,6 +311,36 @@ TEST(IisFind, PendingMethodsAnswer2029) {
   EXPECT_EQ(KXfindIIS(nullptr, 1), KXERR_ILLEGAL_NULL_POINTER);
 }
 
+// A nonlinear objective: over linear rows the run solves it as an LP and puts the
+// setting back; over nonlinear rows its linear form waits for the instruction-list
+// loader, and the run ends before the callback frequency is read, which must then be
+// left alone.
+TEST(IisFind, NonlinearObjective) {
+  for (bool nonlinearRows : {false, true}) {
+    SCOPED_TRACE(nonlinearRows);
+    Session s;
+    ASSERT_EQ(kxtest::load(s.m(), model_a()), 0);
+    const int row = 0, col = 0;
+    const double one = 1.0;
+    if (nonlinearRows) {
+      ASSERT_EQ(KXaddNLPAj(s.m(), 0, 1, &row, &one), 0);
+    }
+    ASSERT_EQ(KXaddNLPobj(s.m(), 1, &col, &one), 0);
+    int status = KX_STATUS_INFEASIBLE, err = 0;
+    ASSERT_EQ(KXloadModelStatus(s.m(), &status, &err), 0);
+    ASSERT_EQ(KXsetModelDouParameter(s.m(), KX_DPARAM_CALLBACKFREQ, 0.3), 0);
+    const Settings before = read_settings(s.m());
+    const int rc = KXfindIIS(s.m(), 1);
+    EXPECT_TRUE(read_settings(s.m()) == before);
+    if (nonlinearRows) {
+      EXPECT_EQ(rc, KXERR_ILLEGAL_NULL_POINTER);
+    } else {
+      EXPECT_EQ(rc, 0);
+      EXPECT_EQ(get_iis(s.m()).sorted_rows(), std::vector<int>({1, 3}));
+    }
+  }
+}
+
 // A maximisation keeps its sense and its costs; the IIS is that of the feasible set.
 TEST(IisFind, MaximisationKeepsSenseAndCosts) {
   Session s;
