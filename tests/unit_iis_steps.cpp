@@ -10,6 +10,7 @@
 #include "kavor.h"
 #include "model/model.h"
 #include "model/solution.h"
+#include "runtime/callback.h"
 #include "runtime/timestamp.h"
 
 namespace {
@@ -192,6 +193,37 @@ TEST(IisSteps, RefusedRestoreGives2015) {
             KXERR_INTERNAL_ERROR);
   EXPECT_EQ(r->pFilterState, nullptr);
   r->nDone = 0;
+}
+
+// The dispatcher calls the internal progress slot after the host's callback, that of
+// the parent model for a sub-model, and the slot's answer does not stop the solver.
+std::vector<std::string> g_calls;
+int host_poll(KXmodel, int loc, void *) {
+  g_calls.push_back("host " + std::to_string(loc));
+  return 0;
+}
+int slot_poll(KXmodel, int loc, void *) {
+  g_calls.push_back("slot " + std::to_string(loc));
+  return -1;
+}
+
+TEST(IisSteps, DispatcherCallsTheSlotAfterTheHost) {
+  Session s;
+  int rc = 0;
+  KXmodel child = KXcreateModel(s.env, &rc);
+  ASSERT_EQ(KXsetCallback(child, host_poll, nullptr), 0);
+  child->pParentModel = s.model;
+  s.model->pfProgressSlot = slot_poll;
+  g_calls.clear();
+  EXPECT_EQ(env_callback_dispatch(child, tim_now(), -1.0, KX_LOC_PRIMAL, 1), 0);
+  EXPECT_EQ(g_calls, std::vector<std::string>({"host 0", "slot 0"}));
+  // Without a parent the model's own slot, which is empty by default.
+  child->pParentModel = nullptr;
+  g_calls.clear();
+  EXPECT_EQ(env_callback_dispatch(child, tim_now(), -1.0, KX_LOC_DUAL, 1), 0);
+  EXPECT_EQ(g_calls, std::vector<std::string>({"host 1"}));
+  s.model->pfProgressSlot = nullptr;
+  KXdeleteModel(&child);
 }
 
 }  // namespace
