@@ -32,6 +32,18 @@ const Case kCases[] = {
     {"B", model_b, {0}, {0, 1}, {1, 1}, 1, 2},
 };
 
+// The host's log, while a test listens.
+std::vector<std::string> *g_log = nullptr;
+void keep_log(KXmodel, const char *line, void *) {
+  if (g_log) g_log->push_back(line);
+}
+
+bool logged(const std::vector<std::string> &log, const std::string &text) {
+  for (const std::string &l : log)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
 void expect_bounds(const Iis &iis, const Case &c) {
   std::vector<std::pair<int, int>> got;
   for (size_t k = 0; k < iis.cols.size(); ++k) got.push_back({iis.cols[k], iis.types[k]});
@@ -196,6 +208,7 @@ const Refusal kRefusals[] = {
     {"method 2", Prep::Infeasible, 1, 2, -2, -2, KXERR_FEATURE_NOT_YET_SUPPORTED, false},
     {"iteration limit 0", Prep::Infeasible, 1, 0, 0, -2, KXERR_ITERATION_LIMIT_REACHED, false},
     {"time limit 0", Prep::Infeasible, 1, 0, -2, 0, KXERR_TIME_LIMIT_REACHED, false},
+    // 2019 with a basis at hand (below), 2015 when the re-solve finds it feasible.
     {"edited feasible", Prep::EditedFeasible, 1, 0, -2, -2, -1, false},
 };
 
@@ -245,10 +258,11 @@ TEST(IisFind, RefusalsAndLimitsLeaveModelAndSettings) {
       const kxtest::DenseLp data = read_lp(s.m());
 
       const int rc = KXfindIIS(s.m(), t.level);
-      if (t.expect >= 0)
+      if (t.expect >= 0) {
         EXPECT_EQ(rc, t.expect);
-      else
+      } else {
         EXPECT_NE(rc, 0);
+      }
       EXPECT_TRUE(read_settings(s.m()) == before);
       int level = -1;
       EXPECT_EQ(KXgetModelIntParameter(s.m(), KX_IPARAM_IIS_ANALYZE_LEVEL, &level), 0);
@@ -341,6 +355,35 @@ TEST(IisFind, NonlinearObjective) {
   }
 }
 
+// A model that an edit made feasible after its infeasible solve: the augmented model
+// needs no elastic help, which ends the run with 2019 at every print level; at print
+// level 2 with a log callback the message tells so and the working model is written
+// to "erraug.mps".
+TEST(IisFind, FeasibleAugmentedModelAtEveryPrintLevel) {
+  for (int printLevel : {0, 1, 2}) {
+    SCOPED_TRACE(printLevel);
+    std::remove("erraug.mps");
+    Session s;
+    ASSERT_EQ(load_and_solve(s.m(), model_a()), KX_STATUS_INFEASIBLE);
+    const int row = 3;
+    const double b = 10.0;
+    ASSERT_EQ(KXmodifyRHS(s.m(), 1, &row, &b), 0);
+    std::vector<std::string> log;
+    g_log = &log;
+    ASSERT_EQ(KXsetModelLogfunc(s.m(), keep_log, nullptr), 0);
+    ASSERT_EQ(KXsetModelIntParameter(s.m(), KX_IPARAM_IIS_PRINT_LEVEL, printLevel), 0);
+    EXPECT_EQ(KXfindIIS(s.m(), 1), KXERR_NUMERICAL_INSTABILITY);
+    g_log = nullptr;
+    EXPECT_EQ(get_iis(s.m()).rowsN, 0);
+    std::FILE *f = std::fopen("erraug.mps", "r");
+    EXPECT_EQ(f != nullptr, printLevel >= 2);
+    if (f) std::fclose(f);
+    std::remove("erraug.mps");
+    EXPECT_EQ(logged(log, "Augmented model is not infeasible (status = 2.)"), printLevel >= 2);
+    EXPECT_EQ(logged(log, "IIS (partial) results"), printLevel >= 1);
+  }
+}
+
 // A maximisation keeps its sense and its costs; the IIS is that of the feasible set.
 TEST(IisFind, MaximisationKeepsSenseAndCosts) {
   Session s;
@@ -356,19 +399,8 @@ TEST(IisFind, MaximisationKeepsSenseAndCosts) {
   EXPECT_EQ(read_lp(s.m()).c, lp.c);
 }
 
-// A model whose last solve left no basis (presolve on) is solved once more with
-// presolve off, which the log tells at print level 1.
-std::vector<std::string> *g_log = nullptr;
-void keep_log(KXmodel, const char *line, void *) {
-  if (g_log) g_log->push_back(line);
-}
-
-bool logged(const std::vector<std::string> &log, const std::string &text) {
-  for (const std::string &l : log)
-    if (l.find(text) != std::string::npos) return true;
-  return false;
-}
-
+// A model whose last solve left no basis is solved once more with presolve off, which
+// the log tells at print level 1.
 TEST(IisFind, LogAndReSolveWithoutBasis) {
   for (int printLevel : {0, 1, 3}) {
     SCOPED_TRACE(printLevel);

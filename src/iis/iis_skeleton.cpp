@@ -277,7 +277,7 @@ int iis_run_filter(KXmodel model, const IisFilterPlan &plan, int *n_suf_rows, in
                    int *rows, int *n_suf_bounds, int *n_iis_bounds, int *cols,
                    int *bound_types) {
   if (!n_iis_rows && !rows) return KXERR_ILLEGAL_NULL_POINTER;
-  IisWork w;
+  IisWork w{};
   RestoreGuard guard(model, &w);
   int rc;
   try {
