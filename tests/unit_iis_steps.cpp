@@ -3,6 +3,7 @@
 // the restore of a filter run that the model refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,45 @@ TEST(IisSteps, ScalingRowOfTheDualModel) {
     }
   EXPECT_EQ(col, 1);
   EXPECT_EQ(a, -1.0);
+}
+
+// The bounds of B (min x0 + x1, x0 + x1 >= 3, x0 + 2 x1 <= 10, 0 <= x <= 1) read off
+// the solved dual of its zero-cost form: the upper bounds of both columns.
+TEST(IisSteps, BoundsFromTheDualSolution) {
+  Session s;
+  const double c[] = {0, 0}, b[] = {3, 10}, l[] = {0, 0}, u[] = {1, 1};
+  const int starts[] = {0, 2, 4}, rows[] = {0, 1, 0, 1};
+  const double vals[] = {1, 1, 1, 2};
+  ASSERT_EQ(KXloadLPData(s.model, 2, 2, KX_MIN, 0.0, c, b, "GL", 4, starts, nullptr, vals, rows,
+                         l, u),
+            0);
+  ASSERT_EQ(mdl_alloc_iis_record(s.model), 0);
+  int rc = 0;
+  KXmodel dual = KXcreateModel(s.env, &rc);
+  ASSERT_EQ(KXgetDualModel(s.model, dual), 0);
+  IisWork w{};
+  w.n_rows = 2;
+  w.n_cols = 2;
+  ASSERT_EQ(iis_add_cone_slice_row(dual, &w), 0);
+  int dn = 0;
+  ASSERT_EQ(KXgetInfo(dual, KX_IINFO_NUM_VARS, &dn), 0);
+  std::vector<double> dualCosts(dn);
+  ASSERT_EQ(KXgetLPData(dual, nullptr, nullptr, dualCosts.data(), nullptr, nullptr, nullptr,
+                        nullptr, nullptr, nullptr, nullptr, nullptr),
+            0);
+  int status = 0;
+  ASSERT_EQ(KXoptimize(dual, 0, &status), 0);
+  ASSERT_TRUE(status == KX_STATUS_BASIC_OPTIMAL || status == KX_STATUS_OPTIMAL) << status;
+  IisResult *r = s.model->pIisResult;
+  ASSERT_EQ(iis_bounds_from_dual(dual, s.model, &w, &r->nSufBnds, &r->nIisBnds, r->paiCols,
+                                 r->panBndTypes, dualCosts.data()),
+            0);
+  std::vector<std::pair<int, int>> got;
+  for (int k = 0; k < r->nIisBnds; ++k) got.push_back({r->paiCols[k], r->panBndTypes[k]});
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{0, 1}, {1, 1}}));
+  EXPECT_EQ(w.phase, 2);
+  KXdeleteModel(&dual);
 }
 
 // A model with integers, as the sub-solve sees it, with an IIS record of a run.
