@@ -384,14 +384,18 @@ TEST(IisFind, FeasibleAugmentedModelAtEveryPrintLevel) {
   }
 }
 
-// A maximisation keeps its sense and its costs; the IIS is that of the feasible set.
+// A maximisation keeps its sense and its costs, and a successful run every setting it
+// overrides; the IIS is that of the feasible set.
 TEST(IisFind, MaximisationKeepsSenseAndCosts) {
   Session s;
   kxtest::DenseLp lp = model_a();
   lp.sense = KX_MAX;
   lp.c = {3, -2, 5};
   ASSERT_EQ(load_and_solve(s.m(), lp), KX_STATUS_INFEASIBLE);
+  ASSERT_EQ(KXsetModelDouParameter(s.m(), KX_DPARAM_LP_ITRLMT, 777.25), 0);
+  const Settings before = read_settings(s.m());
   ASSERT_EQ(KXfindIIS(s.m(), 3), 0);
+  EXPECT_TRUE(read_settings(s.m()) == before);
   EXPECT_EQ(get_iis(s.m()).sorted_rows(), std::vector<int>({1, 3}));
   int sense = 0;
   EXPECT_EQ(KXgetModelIntParameter(s.m(), KX_IPARAM_OBJSENSE, &sense), 0);
