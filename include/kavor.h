@@ -1431,6 +1431,29 @@ KXAPI KXmodel KXcopyPermutedModel(KXmodel pModel, int nCopyStoc, const int *paiR
                                   const int *paiColPerm, int *pnErrorcode, void *pChanges);
 /* @end modeledit */
 
+/* ==== Infeasibility and unboundedness analysis ========================== */
+/* @section analysis */
+/* The irreducible infeasible set (IIS) of a model whose last solve ended infeasible:
+   rows and column bounds that are infeasible together and feasible without any one
+   of them.  nLevel becomes KX_IPARAM_IIS_ANALYZE_LEVEL: bits 1 necessary rows,
+   2 necessary bounds, 4 sufficient rows, 8 sufficient bounds; 16 and 32 choose the
+   order in which rows are tested.  The model is changed during the run and restored
+   at its end; the result stays in the model (KXgetIIS, KX_IINFO_NUM_IIS_ROWS and
+   companions), also the members found so far when the run fails. */
+KXAPI int KXfindIIS(KXmodel pModel, int nLevel);
+/* The irreducible unbounded set of a model whose last solve ended unbounded. */
+KXAPI int KXfindIUS(KXmodel pModel, int nLevel);
+/* The last IIS as a text model (pure LPs) or as an MPS file with every row outside
+   the IIS free; the last IUS as a text model of its columns. */
+KXAPI int KXwriteIIS(KXmodel pModel, const char *pszFname);
+KXAPI int KXwriteIUS(KXmodel pModel, const char *pszFname);
+/* Rows and columns ordered so that the constraint matrix comes close to
+   lower-triangular form; paiColPos is -1 for a column that no row reaches.  The
+   caller passes all four arrays (nVars, nCons, nVars and nCons entries). */
+KXAPI int KXLtf(KXmodel pModel, int *paiColOrder, int *paiRowOrder, int *paiColPos,
+                int *paiRowPos);
+/* @end analysis */
+
 #ifdef __cplusplus
 }
 #endif

@@ -370,7 +370,7 @@ TEST_F(InfoRecords, IisItemsFallBackToTheParent) {
   r->nIisRows = 2;
   r->nActiveNodes = 6;
   r->dSimIter = 99.9;
-  r->tsStart = TimeStamp{8, 10};
+  r->tsElapsed = TimeStamp{8, 10};  // the duration of the run
   child->pParentModel = model;
   int v = -1;
   EXPECT_EQ(KXgetInfo(child, KX_IINFO_NUM_IIS_ROWS, &v), 0);

@@ -56,6 +56,9 @@ struct KXmodelRec {
   void *pvMIPCbData;
   KXmdlAnyFn pfGOPCallback;
   void *pvGOPCbData;
+  // Internal progress slot: an analysis fills it for the length of its run, and the
+  // callback dispatcher calls it after the host's progress callback.
+  KXmdlCallbackFn pfProgressSlot;
   int nLastError;
   int nLoadState;
 

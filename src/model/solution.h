@@ -183,26 +183,36 @@ struct BlockStructure {
   char *pszTitle;
 };
 
-// Result of the last IIS search (model field pIisResult).
+// Result of the last IIS search (model field pIisResult).  The search keeps the
+// members found so far when it fails.
 struct IisResult {
-  int nAnalysisMode;
-  int nAnalysisLevel;
+  int nStatus;         // error code of the last search, 0 for success
+  int nAnalysisLevel;  // analysis level of the last successful search
   int nDone;           // set while the search runs
   int nSufRows;
   int nIisRows;
-  int *paiRows;        // nRowsCap entries
+  int *paiRows;        // nRowsCap entries, sufficient rows first
   int nSufBnds;
   int nIisBnds;
-  int *paiCols;        // nColsCap entries
-  int *panBndTypes;    // nColsCap entries
+  int *paiCols;        // nColsCap entries: column of each IIS bound
+  int *panBndTypes;    // nColsCap entries: -1 lower bound, +1 upper bound
+  int nDroppedRows;    // rows the filters dropped from consideration
+  int nDroppedBnds;    // bounds the filters dropped from consideration
   double dSimIter;
   double dBarIter;
   double dNlpIter;
   TimeStamp tsStart;
+  TimeStamp tsElapsed; // duration of the search
+  void *pFilterState;  // the running filter's working state, null otherwise
   int nLpCount;
   int nNlpCount;
   int nMipCount;
-  int nActiveNodes;
+  int nActiveNodes;    // members still under test
+  int nIsLp;           // model kind at the start of the search
+  int nHasInt;
+  int nHasQuad;
+  int nHasNonlinear;
+  int nHasCone;
   int nRowsCap;
   int nColsCap;
 };

@@ -52,6 +52,10 @@ int env_callback_dispatch(KXmodel model, TimeStamp start, double timeLimit, int 
         int r = model->pfCallback ? model->pfCallback(model, location, model->pvCbData) : 0;
         model->nCbLocation = 0;
         if (r > 0) r = -r;
+        // The internal slot (of the parent model for a sub-model) follows the host's
+        // callback; its answer does not stop the solver.
+        KXmodel owner = model->pParentModel ? model->pParentModel : model;
+        if (owner->pfProgressSlot) (void)owner->pfProgressSlot(owner, location, model->pvCbData);
         model->tsLastCallback = tim_clock_now();
         if (r != 0) return r;
       }

@@ -38,7 +38,7 @@ int iis_item(const IisResult *r, int item, void *result) {
     case KX_DINFO_IIS_BAR_ITER: info_put_double(result, r->dBarIter); break;
     case KX_DINFO_IIS_SIM_ITER: info_put_double(result, r->dSimIter); break;
     case KX_DINFO_IIS_NLP_ITER: info_put_double(result, r->dNlpIter); break;
-    case KX_IINFO_IIS_TOT_TIME: info_put_int(result, tim_seconds(r->tsStart)); break;
+    case KX_IINFO_IIS_TOT_TIME: info_put_int(result, tim_seconds(r->tsElapsed)); break;
     case KX_IINFO_IIS_ACT_NODE: info_put_int(result, r->nDone ? r->nActiveNodes : 0); break;
     case KX_IINFO_IIS_LPCOUNT: info_put_int(result, r->nLpCount); break;
     case KX_IINFO_IIS_NLPCOUNT: info_put_int(result, r->nNlpCount); break;

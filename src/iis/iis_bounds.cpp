@@ -1,0 +1,211 @@
+// The necessary-bound search of the IIS filters, and the reset of the working model
+// to its full form before the sufficiency searches.
+//
+// The bound search drops one column bound at a time and re-solves: a bound without
+// which the working model becomes feasible belongs to the IIS and is put back (the
+// column's other bound is then dropped for the rest of the run: an IIS never holds
+// both bounds of one column); a bound that is not needed stays dropped.
+#include <cmath>
+#include <cstdio>
+
+#include "iis/iis_work.h"
+#include "model/solution.h"
+
+namespace {
+
+constexpr double kInf = 1e30;
+
+int set_lower(KXmodel model, int j, double v) { return KXmodifyLowerBounds(model, 1, &j, &v); }
+int set_upper(KXmodel model, int j, double v) { return KXmodifyUpperBounds(model, 1, &j, &v); }
+
+int drop_bound(KXmodel model, int j, int type) {
+  return type < 0 ? set_lower(model, j, -kInf) : set_upper(model, j, kInf);
+}
+
+// Column status in the model's current solution, or 1 (basic) when there is none.
+int column_status(KXmodel model, int j) {
+  const LpNlpSolution *s = model->pSolution;
+  if (!s || !s->panCstatus || j >= s->nVarsHeld) return 1;
+  return s->panCstatus[j];
+}
+
+// A pure LP's nonbasic column whose bound is dropped moves to the status of its other
+// side (free at zero when none is left).
+void set_column_status(KXmodel model, int j, int status) {
+  LpNlpSolution *s = model->pSolution;
+  if (s && s->panCstatus && j < s->nVarsHeld) s->panCstatus[j] = status;
+}
+
+// Bounds whose reduced cost is zero at the current optimal solution are not needed:
+// both are dropped without a solve.  Reduced costs of an infeasible end prove nothing.  0, or 2015 when an upper bound could not be dropped.
+int bound_sensitivity_pass(KXmodel model, IisWork *w, IisResult *r) {
+  double optTol = 0.0;
+  (void)KXgetModelDouParameter(model, KX_DPARAM_SOLVER_OPTTOL, &optTol);
+  const double tol = optTol / 100.0;
+  const LpNlpSolution *s = model->pSolution;
+  if (!s || !s->padDj || !iis_solution_is_optimal(w)) return 0;
+  int dropped = 0, rc = 0;
+  for (int k = w->col_pos; k < w->n_cols; ++k) {
+    IisRankEntry &e = w->col_list[k];
+    if (e.state != -1 || e.index >= s->nVarsHeld) continue;
+    if (std::fabs(s->padDj[e.index]) > tol) continue;
+    e.state = 0;
+    (void)set_lower(model, e.index, -kInf);
+    if (set_upper(model, e.index, kInf)) {
+      rc = KXERR_INTERNAL_ERROR;
+      ++dropped;
+      --r->nActiveNodes;
+      break;
+    }
+    if (iis_logs_at(model, w, 3)) iis_log(model, "\nSF-DELE_C(%7d)", e.index);
+    ++dropped;
+    --r->nActiveNodes;
+  }
+  r->nDroppedBnds += dropped;
+  return rc;
+}
+
+}  // namespace
+
+int iis_bound_step(KXmodel model, IisWork *w, int *, int *, int *, int *, int *n_iis_bounds,
+                   int *cols, int *bound_types, const double *saved_lower,
+                   const double *saved_upper, int *, int) {
+  if (!n_iis_bounds) return KXERR_ILLEGAL_NULL_POINTER;
+  IisResult *r = iis_result_of(model);
+  if (!r) return KXERR_USER_INTERRUPT;
+  *n_iis_bounds = 0;
+  w->phase = 2;
+  w->row_pos = w->col_pos = 0;
+  if (iis_logs_at(model, w, 1)) w->trace_rows = 0;
+  std::snprintf(w->tag, sizeof w->tag, "%s", "-");
+  bool bfilterPending = false;
+  int lastChange = 0;
+  if (iis_trace_now(model, w, 1) < 0) return KXERR_USER_INTERRUPT;
+  const int n = w->n_cols;
+  for (;;) {
+    if (iis_trace_now(model, w, 0) < 0) return KXERR_USER_INTERRUPT;
+    if (bfilterPending && w->use_sfilter) {
+      lastChange = bound_sensitivity_pass(model, w, r);
+      if (iis_trace_now(model, w, 0) < 0) return KXERR_USER_INTERRUPT;
+    }
+    while (w->col_pos < n && w->col_list[w->col_pos].state != -1) ++w->col_pos;
+    if (w->col_pos >= n) {
+      (void)iis_trace_now(model, w, 1);
+      return lastChange;
+    }
+    IisRankEntry &e = w->col_list[w->col_pos];
+    const int j = e.index;
+    const double L = model->padL[j], U = model->padU[j];
+    auto finite = [](double v) { return v > -kInf && v < kInf; };
+    int type = 0, tries = 1;
+    if (U >= kInf && L <= -kInf) {
+      ++r->nDroppedBnds;
+      e.state = 0;
+      iis_set_tag(model, w, "\nFR-SKIP_N(%7d)", j);
+      if (iis_logs_at(model, w, 3)) iis_log(model, "%s", w->tag);
+      ++w->col_pos;
+      --r->nActiveNodes;
+      continue;
+    }
+    const int status = column_status(model, j);
+    if (U >= kInf && finite(L)) {
+      type = -1;
+      if (w->is_pure_lp && status < 0) set_column_status(model, j, KX_BASTYPE_FNUL);
+    } else if (finite(U) && L <= -kInf) {
+      type = 1;
+      if (w->is_pure_lp && status < 0) set_column_status(model, j, KX_BASTYPE_FNUL);
+    } else if (finite(U) && finite(L)) {
+      tries = 2;
+      type = 1;
+      if (w->is_pure_lp) {
+        if (status == KX_BASTYPE_ATLO || status == KX_BASTYPE_SBAS) {
+          type = -1;
+          set_column_status(model, j, KX_BASTYPE_ATUP);
+        } else if (status == KX_BASTYPE_ATUP) {
+          set_column_status(model, j, KX_BASTYPE_ATLO);
+        }
+      }
+    } else {
+      // Bounds that are not numbers pass none of the tests above; the column is
+      // passed over undecided.
+      std::printf("** warning for bound range (4)\n");
+      ++w->col_pos;
+      continue;
+    }
+    for (int t = 0; t < tries; ++t) {
+      if (t == 1) type = -type;
+      if (drop_bound(model, j, type)) return KXERR_INTERNAL_ERROR;
+      int verdict = -1;
+      const int rc = iis_solve_subproblem(model, w, &verdict);
+      if (rc) return rc;
+      lastChange = 0;
+      if (verdict == 1) {
+        cols[*n_iis_bounds] = j;
+        bound_types[*n_iis_bounds] = type;
+        ++*n_iis_bounds;
+        e.state = 1;
+        const int back = type < 0 ? set_lower(model, j, saved_lower[j]) : set_upper(model, j, saved_upper[j]);
+        const int other = type < 0 ? set_upper(model, j, kInf) : set_lower(model, j, -kInf);
+        if (other) return KXERR_INTERNAL_ERROR;
+        lastChange = back;
+        iis_set_tag(model, w, type < 0 ? "\nLB-KEEP_N(%7d)" : "\nUB-KEEP_N(%7d)", j);
+        if (iis_logs_at(model, w, 3)) iis_log(model, "%s", w->tag);
+        bfilterPending = false;
+        break;
+      }
+      if (verdict == 0) {
+        iis_set_tag(model, w, type < 0 ? "\nLB-DELE_N(%7d)" : "\nUB-DELE_N(%7d)", j);
+        if (iis_logs_at(model, w, 3)) iis_log(model, "%s", w->tag);
+        lastChange = drop_bound(model, j, type) ? KXERR_INTERNAL_ERROR : 0;
+        if (t == tries - 1) {
+          e.state = 0;
+          ++r->nDroppedBnds;
+        }
+        bfilterPending = true;
+        continue;
+      }
+      // No verdict: what was found stays, the search stops undecided.
+      std::printf("** warning for bound range (7)\n");
+      return KXERR_NUMERICAL_INSTABILITY;
+    }
+    ++w->col_pos;
+    --r->nActiveNodes;
+  }
+}
+
+int iis_reset_full_model(KXmodel model, IisWork *w, const double *saved_lower,
+                         const double *saved_upper) {
+  const int n = w->n_cols, m = w->n_rows, ne = w->n_elastic;
+  int rc = 0;
+  auto check = [&rc](int c) {
+    if (c && !rc) rc = c;
+  };
+  const bool boundsBack = w->norm == IIS_NORM_ONE_OBJ || w->norm == IIS_NORM_ONE_BND;
+  if (w->n_added_cols > 0) {
+    for (int k = 0; k < ne; ++k) {
+      const int j = n + k;
+      if (w->norm == IIS_NORM_ONE_BND) {
+        check(set_upper(model, j, 0.0));
+      } else if (w->norm == IIS_NORM_ONE_OBJ) {
+        check(KXmodifyObjective(model, 1, &j, &w->elastic_weight));
+        check(set_upper(model, j, kInf));
+      }
+    }
+  }
+  if (w->norm == IIS_NORM_INF_OBJ && w->n_added_rows > 0) {
+    for (int k = 0; k < w->n_added_rows; ++k) {
+      const int i = m + k;
+      const char t = 'L';
+      check(KXmodifyConstraintType(model, 1, &i, &t));
+    }
+  }
+  if (boundsBack && n > 0) {
+    check(KXmodifyLowerBounds(model, n, w->col_index, saved_lower));
+    check(KXmodifyUpperBounds(model, n, w->col_index, saved_upper));
+  }
+  if (w->saved_row_types && m > 0 && w->saved_row_types[0] != '\0')
+    check(KXmodifyConstraintType(model, m, w->row_index, w->saved_row_types));
+  if (w->saved_col_types && model->pachVarTypes && n > 0)
+    for (int j = 0; j < n; ++j) model->pachVarTypes[j] = w->saved_col_types[j];
+  return rc;
+}

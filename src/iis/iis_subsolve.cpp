@@ -1,0 +1,319 @@
+// One solve of the working model of an IIS filter: the solver by model kind, the
+// run's iteration and time budget, the counts in the IIS record, repeats of failed or
+// undecided solves, and the verdict feasible, infeasible or undecided.
+#include <cmath>
+
+#include "iis/iis_pending.h"
+#include "iis/iis_work.h"
+#include "env/options/iis_options.h"
+#include "model/solution.h"
+#include "runtime/timestamp.h"
+
+namespace {
+
+constexpr int kMaxAttempts = 5;
+
+// One double parameter as it was before the solve; only a value that could be read
+// is written back, and it is written back exactly.
+struct SavedDouble {
+  int id = 0;
+  double value = 0.0;
+  bool read = false;
+  void save(KXmodel model, int param) {
+    id = param;
+    read = KXgetModelDouParameter(model, param, &value) == 0;
+  }
+  int restore(KXmodel model) const { return read ? KXsetModelDouParameter(model, id, value) : 0; }
+};
+
+struct SavedInt {
+  int id = 0;
+  int value = 0;
+  bool read = false;
+  void save(KXmodel model, int param) {
+    id = param;
+    read = KXgetModelIntParameter(model, param, &value) == 0;
+  }
+  int restore(KXmodel model) const { return read ? KXsetModelIntParameter(model, id, value) : 0; }
+};
+
+// The iteration and time limits of the solver that the model kind uses, read and
+// restored through their double views; the budgets are written through the views
+// the solvers are configured by.
+struct KindLimits {
+  SavedDouble iter, time;
+  int iterBudgetId = 0, timeBudgetId = 0;
+  void save(KXmodel model, const IisWork *w) {
+    if (w->has_integers) {
+      iter.save(model, KX_DPARAM_MIP_ITRLIM);
+      time.save(model, KX_DPARAM_MIP_TIMLIM);
+      iterBudgetId = KX_DPARAM_MIP_ITRLIM;
+      timeBudgetId = KX_IPARAM_MIP_TIMLIM;
+    } else if (w->has_nonlinear) {
+      iter.save(model, KX_DPARAM_NLP_ITRLMT);
+      time.save(model, KX_DPARAM_SOLVER_TIMLMT);
+      iterBudgetId = KX_DPARAM_NLP_ITRLMT;
+      timeBudgetId = KX_IPARAM_SOLVER_TIMLMT;
+    } else {
+      iter.save(model, KX_DPARAM_LP_ITRLMT);
+      time.save(model, KX_DPARAM_SOLVER_TIMLMT);
+      iterBudgetId = KX_DPARAM_LP_ITRLMT;
+      timeBudgetId = KX_IPARAM_SOLVER_TIMLMT;
+    }
+  }
+  // 0, or the code of the first write that failed.
+  int restore(KXmodel model) const {
+    const int a = iter.restore(model);
+    const int b = time.restore(model);
+    return a ? a : b;
+  }
+};
+
+struct KindTolerances {
+  SavedDouble feas, opt;
+  void save(KXmodel model, const IisWork *w) {
+    if (w->has_nonlinear) {
+      feas.save(model, KX_DPARAM_NLP_FEASTOL);
+      opt.save(model, KX_DPARAM_NLP_REDGTOL);
+    } else {
+      feas.save(model, KX_DPARAM_SOLVER_FEASTOL);
+      opt.save(model, KX_DPARAM_SOLVER_OPTTOL);
+    }
+  }
+  void restore(KXmodel model) const {
+    (void)feas.restore(model);
+    (void)opt.restore(model);
+  }
+};
+
+// Spends the run's iteration and time budget on the next solve: 0, or 2016 / 2017
+// when the budget is spent.
+int apply_budget(KXmodel model, const IisWork *w, const IisResult *r, const KindLimits &lim) {
+  const IisOptions *o = model->pIisOptions;
+  if (!o) return 0;
+  if (o->dIterLimit >= 0.0) {
+    const double used = w->has_nonlinear ? r->dNlpIter : r->dSimIter + r->dBarIter;
+    const double remaining = o->dIterLimit - used;
+    if (remaining <= 0.0) return KXERR_ITERATION_LIMIT_REACHED;
+    (void)KXsetModelDouParameter(model, lim.iterBudgetId, remaining);
+  }
+  if (o->nTimeLimit >= 0) {
+    const int spent = tim_seconds(tim_diff(tim_now(), r->tsStart));
+    const int remaining = o->nTimeLimit - spent;
+    if (remaining <= 0) return KXERR_TIME_LIMIT_REACHED;
+    (void)KXsetModelIntParameter(model, lim.timeBudgetId, remaining);
+  }
+  return 0;
+}
+
+// One solve by the solver of the model kind, counted in the IIS record.
+int solve_once(KXmodel model, const IisWork *w, IisResult *r, int method, int *status) {
+  *status = 0;
+  int rc;
+  if (w->has_integers) {
+    rc = iis_solve_mip(model, status);
+    if (const MipSolution *s = model->pMipSolution) {
+      r->dSimIter += s->dSimIter;
+      r->dBarIter += s->dBarIter;
+      r->dNlpIter += s->dNlpIter;
+    }
+    ++r->nMipCount;
+    return rc;
+  }
+  if (LpNlpSolution *s = model->pSolution) s->dSimIterSum = s->dBarIterSum = s->dNlpIterSum = 0.0;
+  if (w->has_nonlinear && w->use_gop) {
+    rc = iis_solve_gop(model, status);
+    if (const GopSolution *g = model->pGopSolution) {
+      r->dSimIter += g->dSimIter;
+      r->dBarIter += g->dBarIter;
+      r->dNlpIter += g->dNlpIter;
+    }
+  } else {
+    rc = KXoptimize(model, method, status);
+    if (const LpNlpSolution *s = model->pSolution) {
+      r->dSimIter += s->dSimIter;
+      r->dBarIter += s->dBarIter;
+      r->dNlpIter += s->dNlpIter;
+    }
+  }
+  if (w->has_nonlinear)
+    ++r->nNlpCount;
+  else
+    ++r->nLpCount;
+  return rc;
+}
+
+// Status, objective, primal infeasibility and primal values of the last solve.
+struct Outcome {
+  int status = 0;
+  double obj = 0.0;
+  double pinf = 0.0;
+  const double *x = nullptr;
+  int xLen = 0;
+};
+
+bool read_outcome(KXmodel model, const IisWork *w, Outcome *o) {
+  int objId, pinfId, statId;
+  if (w->has_nonlinear && w->use_gop) {
+    objId = KX_DINFO_GOP_OBJ;
+    pinfId = KX_DINFO_PINFEAS;
+    statId = KX_IINFO_GOP_STATUS;
+    if (const GopSolution *g = model->pGopSolution) {
+      o->x = g->padX;
+      o->xLen = g->nXLen;
+    }
+  } else if (w->has_integers) {
+    objId = KX_DINFO_MIP_OBJ;
+    pinfId = KX_DINFO_MIP_PFEAS;
+    statId = KX_IINFO_MIP_STATUS;
+    if (const MipSolution *s = model->pMipSolution) {
+      o->x = s->padX;
+      o->xLen = s->nXLen;
+    }
+  } else {
+    objId = KX_DINFO_POBJ;
+    pinfId = KX_DINFO_PINFEAS;
+    statId = KX_IINFO_MODEL_STATUS;
+    if (const LpNlpSolution *s = model->pSolution) {
+      o->x = s->padX;
+      o->xLen = s->nVarsHeld;
+    }
+  }
+  if (KXgetInfo(model, statId, &o->status) != 0) return false;
+  (void)KXgetInfo(model, objId, &o->obj);
+  (void)KXgetInfo(model, pinfId, &o->pinf);
+  return true;
+}
+
+// The largest value (absolute or signed) over the elastic columns that carry a cost;
+// -1e30 when there are none.
+double largest_elastic(KXmodel model, const IisWork *w, const Outcome &o, bool absolute) {
+  double best = -1e30;
+  if (!o.x || !model->padC) return best;
+  for (int k = 0; k < w->n_elastic; ++k) {
+    const int j = w->n_cols + k;
+    if (j >= o.xLen || j >= model->nVars || model->padC[j] == 0.0) continue;
+    const double v = absolute ? std::fabs(o.x[j]) : o.x[j];
+    if (v > best) best = v;
+  }
+  return best;
+}
+
+}  // namespace
+
+int iis_classify_solution(KXmodel model, IisWork *w) {
+  Outcome o;
+  if (!read_outcome(model, w, &o)) return -1;
+  const int s = o.status;
+  const bool pointFound = s == KX_STATUS_OPTIMAL || s == KX_STATUS_BASIC_OPTIMAL ||
+                          s == KX_STATUS_UNBOUNDED || s == KX_STATUS_FEASIBLE ||
+                          s == KX_STATUS_LOCAL_OPTIMAL;
+  const bool infeasible = s == KX_STATUS_INFEASIBLE || s == KX_STATUS_LOCAL_INFEASIBLE;
+  if (!pointFound && !infeasible) return -1;
+  const double tol = w->feas_tol;
+  switch (w->norm) {
+    case IIS_NORM_INF_OBJ:
+      if (pointFound) return o.obj < tol ? 1 : 0;
+      return o.pinf <= tol ? 1 : 0;
+    case IIS_NORM_ONE_OBJ:
+      if (pointFound) {
+        if (std::fabs(o.obj) <= tol) return 1;
+        return largest_elastic(model, w, o, true) <= tol ? 1 : 0;
+      }
+      return largest_elastic(model, w, o, false) <= tol ? 1 : 0;
+    default: return pointFound ? 1 : 0;
+  }
+}
+
+int iis_solve_subproblem(KXmodel model, IisWork *w, int *verdict) {
+  *verdict = -1;
+  IisResult *r = iis_result_of(model);
+  if (!r) return KXERR_INFORMATION_NOT_AVAILABLE;
+  SavedInt mipPre;
+  mipPre.save(model, KX_IPARAM_MIP_PRELEVEL);
+
+  int method, fallback;
+  if (w->first_solve) {
+    method = w->top_method;
+    fallback = w->top_fallback;
+    w->first_solve = 0;
+  } else {
+    method = w->reopt_method;
+    fallback = w->reopt_fallback;
+  }
+  // A nonlinear model under the L-one objective norm starts cold.
+  if (w->has_nonlinear && w->norm == IIS_NORM_ONE_OBJ) KXfreeSolverMemory(model);
+
+  KindLimits limits;
+  limits.save(model, w);
+  int code = KXsetModelIntParameter(model, KX_IPARAM_SOLVER_USECUTOFFVAL, 0);
+  if (code) {
+    (void)limits.restore(model);
+    (void)mipPre.restore(model);
+    return code;
+  }
+  KindTolerances tols;
+  tols.save(model, w);
+
+  int attempt = 1;
+  int status = 0;
+  bool settle = false;  // the loop gave up: an undecided verdict may be settled below
+  for (;;) {
+    code = apply_budget(model, w, r, limits);
+    if (code) break;
+    code = solve_once(model, w, r, method, &status);
+    if (code && code != KXERR_NUMERICAL_INSTABILITY) break;
+    if (!code) {
+      *verdict = iis_classify_solution(model, w);
+      if (*verdict >= 0) break;
+      if (w->has_nonlinear) {
+        settle = true;
+        break;
+      }
+    }
+    // Repeat after numerical trouble or without a verdict.
+    if (!w->has_integers) {
+      if (status == KX_STATUS_INFORUNB) {
+        if (method == KX_METHOD_DUAL_SIMPLEX)
+          method = KX_METHOD_PRIMAL_SIMPLEX;
+        else if (method == KX_METHOD_PRIMAL_SIMPLEX)
+          KXfreeSolutionMemory(model);
+      } else {
+        KXfreeSolutionMemory(model);
+        method = fallback;
+      }
+      ++attempt;
+      if (tols.feas.read) (void)KXsetModelDouParameter(model, tols.feas.id, tols.feas.value / attempt);
+    } else {
+      if (status == KX_STATUS_UNBOUNDED || status == KX_STATUS_INFORUNB) {
+        int pre = 0;
+        if (KXgetModelIntParameter(model, KX_IPARAM_MIP_PRELEVEL, &pre) == 0 && pre == 0) {
+          settle = true;
+          break;
+        }
+        (void)KXsetModelIntParameter(model, KX_IPARAM_MIP_PRELEVEL, 0);
+      }
+      ++attempt;
+    }
+    if (attempt > kMaxAttempts) {
+      settle = true;
+      break;
+    }
+  }
+  if (settle && *verdict < 0) {
+    const bool softKind = !w->has_nonlinear && (w->has_quadratic || w->has_cones);
+    const bool nlpGiveUp = w->has_nonlinear && (status == KX_STATUS_NUMERICAL_ERROR ||
+                                                status == KX_STATUS_UNKNOWN);
+    if (softKind || nlpGiveUp) {
+      *verdict = 0;
+      code = 0;
+    }
+  }
+  const int limitRc = limits.restore(model);
+  if (limitRc) code = limitRc;
+  (void)mipPre.restore(model);
+  tols.restore(model);
+  ++w->n_solves;
+  w->last_status = status;
+  return code;
+}
