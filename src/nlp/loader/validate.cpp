@@ -410,7 +410,9 @@ int inl_operator_pops(int code) {
 
 int inl_check_function(const int *code, int *rewrite, int begin, int end, int nVars,
                        int nNumbers, InlCheckStack *stack, int offset, int *outClass) {
-  if (!code || !stack) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!stack) return KXERR_ILLEGAL_NULL_POINTER;
+  if (begin >= end) return KXERR_INSTRUCTION_LIST_SYNTAX_ERROR;
+  if (!code) return KXERR_ILLEGAL_NULL_POINTER;
   Checker c(code, rewrite, end, nVars, nNumbers, stack, offset);
   return c.run(begin, outClass);
 }

@@ -182,8 +182,12 @@ int compact_block(CodeBlock *b, unsigned flags, char fillType, bool alwaysOne) {
 
 int lin_add_variable(NlpVarData *v, double lower, double upper, char type, int *index) {
   if (!v) return KXERR_ILLEGAL_NULL_POINTER;
-  if (v->nCap <= v->nCount + 2) {
-    const long long cap = std::max(2LL * v->nCap, static_cast<long long>(v->nCount) + 3);
+  const bool missing = !v->paiMap || !v->padLower || !v->padUpper || !v->padStart || !v->pachType;
+  if (v->nCap <= v->nCount + 2 || missing) {
+    // Arrays that were never made get the room the record states.
+    const long long cap = missing && v->nCap > v->nCount + 2
+                              ? v->nCap
+                              : std::max(2LL * v->nCap, static_cast<long long>(v->nCount) + 3);
     const long long used = v->nCount;
     // Copies of every array first, so that a failure changes nothing.
     int *map = nullptr;
