@@ -75,6 +75,8 @@ TEST(InstructLoad, KeptCodeReadsBackAsLoaded) {
   std::vector<double> x(2);
   EXPECT_EQ(KXgetVarStartPoint(e.model, x.data()), 0);
   EXPECT_EQ(x, im.start);
+  // The model still solves as the LP it is (x1 integer-typed, its LP relaxation).
+  EXPECT_NEAR(kxinst::solve(e.model, nullptr), 9.0, 1e-9);
 }
 
 // x*y + z - 4 <= 0 over x, y, z in [0, 10], objective x + y + z.

@@ -29,6 +29,12 @@ TEST(InstructStrings, LoadedAtOnceAreNumberedInByteOrder) {
   EXPECT_EQ(KXloadString(e.model, "d"), KXERR_STRING_LIST_ALREADY_LOADED);
   EXPECT_EQ(KXloadStringData(e.model, 4, s), KXERR_STRING_LIST_ALREADY_LOADED);
 
+  // An empty list is built too.
+  EnvModel g;
+  ASSERT_EQ(KXloadStringData(g.model, 0, s), 0);
+  EXPECT_EQ(KXgetStringValue(g.model, 0, &v), KXERR_INFORMATION_NOT_AVAILABLE);
+  EXPECT_EQ(KXloadString(g.model, "a"), KXERR_STRING_LIST_ALREADY_LOADED);
+
   // Byte order: "B" before "a", a proper prefix first.
   EnvModel f;
   const char *t[] = {"abc", "a", "B", "ab"};

@@ -6,6 +6,7 @@
 
 #include "kavor.h"
 #include "model/model.h"
+#include "nlp/loader/loader.h"
 #include "nlp/loader/records.h"
 #include "nlp/reform/builders.h"
 #include "nlp/reform/transpose.h"
@@ -164,6 +165,24 @@ TEST_F(InstructRecords, CompactionDropsBlankWords) {
   EXPECT_EQ(rows->nFuncs, 2);
   EXPECT_EQ(rows->pachType[1], 'E');
   model->nInstructLoaded = 0;
+}
+
+TEST_F(InstructRecords, StringKindsAndCopiedValues) {
+  EXPECT_EQ(inl_string_operands_ok(1, 1, EP_PLUS), -1);
+  EXPECT_EQ(inl_string_operands_ok(1, 1, EP_LTOREQ), 0);
+  EXPECT_EQ(inl_string_operands_ok(0, 1, EP_EQUAL), -1);
+  EXPECT_EQ(inl_string_operands_ok(0, 0, EP_MULTIPLY), 0);
+  EXPECT_EQ(inl_string_operands_ok(-1, 0, EP_PLUS), -1);
+  // A derived model takes its parent's values, in the parent's load order.
+  const double parent[] = {2.0, 1.0, 2.0};
+  EXPECT_EQ(inl_copy_string_values(model, 3, nullptr), 0);
+  ASSERT_EQ(inl_copy_string_values(model, 3, parent), 0);
+  double v = 0.0;
+  ASSERT_EQ(KXgetStringValue(model, 2, &v), 0);
+  EXPECT_EQ(v, 2.0);
+  EXPECT_EQ(KXdeleteStringData(model), 0);
+  ASSERT_EQ(KXgetStringValue(model, 1, &v), 0);
+  EXPECT_EQ(v, 1.0);
 }
 
 TEST(InstructTranspose, RowsBecomeColumnsInOrder) {

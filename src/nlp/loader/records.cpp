@@ -282,15 +282,18 @@ int inl_alloc_code_block(CodeBlock **pBlock, int n) {
   b->nCap = n;
   b->nCodeCap = 10 * n;
   b->nFuncs = b->nAdded = b->nCodeUsed = b->nBlanked = 0;
+  // Every per-function array has one entry more than the capacity: begin[count] is the
+  // start of the next function, and growth copies capacity + 1 entries.
+  const mem_count_t f = static_cast<mem_count_t>(n) + 1;
   int rc = mem_calloc_ints(&b->paiCode, static_cast<mem_count_t>(10) * n, MEM_HERE);
-  rc = rc ? rc : mem_calloc_ints(&b->paiBegin, n, MEM_HERE);
-  rc = rc ? rc : mem_calloc_ints(&b->paiEnd, n, MEM_HERE);
-  rc = rc ? rc : mem_calloc_ints(&b->panLength, n, MEM_HERE);
-  rc = rc ? rc : mem_calloc_chars(&b->pachType, n, MEM_HERE);
-  rc = rc ? rc : mem_calloc_ints(&b->panProperty, n, MEM_HERE);
-  rc = rc ? rc : mem_calloc_ints(&b->panNonlinear, n, MEM_HERE);
-  rc = rc ? rc : mem_calloc_ints(&b->panMark, n, MEM_HERE);
-  rc = rc ? rc : mem_calloc_ints(&b->panLink, n, MEM_HERE);
+  rc = rc ? rc : mem_calloc_ints(&b->paiBegin, f, MEM_HERE);
+  rc = rc ? rc : mem_calloc_ints(&b->paiEnd, f, MEM_HERE);
+  rc = rc ? rc : mem_calloc_ints(&b->panLength, f, MEM_HERE);
+  rc = rc ? rc : mem_calloc_chars(&b->pachType, f, MEM_HERE);
+  rc = rc ? rc : mem_calloc_ints(&b->panProperty, f, MEM_HERE);
+  rc = rc ? rc : mem_calloc_ints(&b->panNonlinear, f, MEM_HERE);
+  rc = rc ? rc : mem_calloc_ints(&b->panMark, f, MEM_HERE);
+  rc = rc ? rc : mem_calloc_ints(&b->panLink, f, MEM_HERE);
   if (rc) {
     inl_free_code_block(pBlock);
     return KXERR_NOT_ENOUGH_MEMORY;
