@@ -203,6 +203,24 @@ TEST_F(InstructAppend, NamesStayAndNewRowsAndColumnsHaveNone) {
   EXPECT_STREQ(name, "");
 }
 
+int stop_at(KXmodel, int loc, void *data) { return loc == *static_cast<int *>(data) ? 1 : 0; }
+
+TEST_F(InstructAppend, AStopBeforeTheRebuildKeepsTheModelALaterOneCostsItsData) {
+  const kxinst::LpData before = kxinst::lp_data(e.model);
+  int stop = KX_LOC_INSTR_LOAD_BEGIN;
+  ASSERT_EQ(KXsetCallback(e.model, stop_at, &stop), 0);
+  Append a = third_column();
+  EXPECT_EQ(a.run(e.model), KXERR_USER_INTERRUPT);
+  kxinst::expect_same_lp(kxinst::lp_data(e.model), before);
+  // Stopped while the lists are analysed, the model is left without data.
+  stop = KX_LOC_LRW_BUILD;
+  EXPECT_EQ(a.run(e.model), KXERR_USER_INTERRUPT);
+  EXPECT_EQ(kxinst::columns(e.model), 0);
+  ASSERT_EQ(KXsetCallback(e.model, nullptr, nullptr), 0);
+  ASSERT_EQ(kxtest::load(e.model, kxinst::small_lp_data()), 0);
+  EXPECT_NEAR(kxinst::solve(e.model, nullptr), 9.0, 1e-9);
+}
+
 TEST(InstructRewrite, LinearDataBecomesInstructionLists) {
   EnvModel e;
   kxtest::DenseLp lp;
