@@ -1454,6 +1454,226 @@ KXAPI int KXLtf(KXmodel pModel, int *paiColOrder, int *paiRowOrder, int *paiColP
                 int *paiRowPos);
 /* @end analysis */
 
+/* ==== Instruction lists: operator codes, loading, appending, strings ==== */
+/* @section instruct */
+/* Operator words of the postfix instruction lists.  Operand words follow their
+   operator: one for EP_PUSH_NUM (a number index; -1 to -8 name the constants
+   big-M, delta, 1e30, 1e15, 5e-15, 1.0, -1.0, 0.0), EP_PUSH_VAR (a variable),
+   EP_PUSH_STR (a string), EP_PUSH_SPAR (a stochastic parameter), EP_USRCOD and the
+   counted operators; two for EP_SUMPROD and EP_VLOOKUP; a count and that many
+   words for the vector pushes. */
+#define EP_NO_OP             0
+#define EP_PLUS              1001
+#define EP_MINUS             1002
+#define EP_MULTIPLY          1003
+#define EP_DIVIDE            1004
+#define EP_POWER             1005
+#define EP_EQUAL             1006
+#define EP_NOT_EQUAL         1007
+#define EP_LTOREQ            1008
+#define EP_GTOREQ            1009
+#define EP_LTHAN             1010
+#define EP_GTHAN             1011
+#define EP_AND               1012
+#define EP_OR                1013
+#define EP_NOT               1014
+#define EP_PERCENT           1015
+#define EP_POSATE            1016
+#define EP_NEGATE            1017
+#define EP_ABS               1018
+#define EP_SQRT              1019
+#define EP_LOG               1020
+#define EP_LN                1021
+#define EP_PI                1022
+#define EP_SIN               1023
+#define EP_COS               1024
+#define EP_TAN               1025
+#define EP_ATAN2             1026
+#define EP_ATAN              1027
+#define EP_ASIN              1028
+#define EP_ACOS              1029
+#define EP_EXP               1030
+#define EP_MOD               1031
+#define EP_FALSE             1032
+#define EP_TRUE              1033
+#define EP_IF                1034
+#define EP_PSN               1035
+#define EP_PSL               1036
+#define EP_LGM               1037
+#define EP_SIGN              1038
+#define EP_FLOOR             1039
+#define EP_FPA               1040
+#define EP_FPL               1041
+#define EP_PEL               1042
+#define EP_PEB               1043
+#define EP_PPS               1044
+#define EP_PPL               1045
+#define EP_PTD               1046
+#define EP_PCX               1047
+#define EP_WRAP              1048
+#define EP_PBN               1049
+#define EP_PFS               1050
+#define EP_PFD               1051
+#define EP_PHG               1052
+#define EP_RAND              1053
+#define EP_USER              1054
+#define EP_SUM               1055
+#define EP_AVG               1056
+#define EP_MIN               1057
+#define EP_MAX               1058
+#define EP_NPV               1059
+#define EP_VAND              1060
+#define EP_VOR               1061
+#define EP_PUSH_NUM          1062
+#define EP_PUSH_VAR          1063
+#define EP_NORMDENS          1064
+#define EP_NORMINV           1065
+#define EP_TRIAINV           1066
+#define EP_EXPOINV           1067
+#define EP_UNIFINV           1068
+#define EP_MULTINV           1069
+#define EP_USRCOD            1070
+#define EP_SUMPROD           1071
+#define EP_SUMIF             1072
+#define EP_VLOOKUP           1073
+#define EP_VPUSH_NUM         1074
+#define EP_VPUSH_VAR         1075
+#define EP_VMULT             1076
+#define EP_SQR               1077
+#define EP_SINH              1078
+#define EP_COSH              1079
+#define EP_TANH              1080
+#define EP_ASINH             1081
+#define EP_ACOSH             1082
+#define EP_ATANH             1083
+#define EP_LOGB              1084
+#define EP_LOGX              1085
+#define EP_LNX               1086
+#define EP_TRUNC             1087
+#define EP_NORMSINV          1088
+#define EP_INT               1089
+#define EP_PUSH_STR          1090
+#define EP_VPUSH_STR         1091
+#define EP_PUSH_SPAR         1092
+#define EP_NORMPDF           1093
+#define EP_NORMCDF           1094
+#define EP_LSQ               1095
+#define EP_LNPSNX            1096
+#define EP_LNCPSN            1097
+#define EP_XEXPNAX           1098
+#define EP_PBT               1100
+#define EP_PBTINV            1101
+#define EP_PBNINV            1102
+#define EP_PCC               1103
+#define EP_PCCINV            1104
+#define EP_PCXINV            1105
+#define EP_EXPN              1106
+#define EP_PFDINV            1107
+#define EP_PGA               1108
+#define EP_PGAINV            1109
+#define EP_PGE               1110
+#define EP_PGEINV            1111
+#define EP_PGU               1112
+#define EP_PGUINV            1113
+#define EP_PHGINV            1114
+#define EP_PLA               1115
+#define EP_PLAINV            1116
+#define EP_PLG               1117
+#define EP_PLGINV            1118
+#define EP_LGT               1119
+#define EP_LGTINV            1120
+#define EP_LGNM              1121
+#define EP_LGNMINV           1122
+#define EP_NGBN              1123
+#define EP_NGBNINV           1124
+#define EP_NRM               1125
+#define EP_PPT               1126
+#define EP_PPTINV            1127
+#define EP_PPSINV            1128
+#define EP_PTDINV            1129
+#define EP_TRIAN             1130
+#define EP_UNIFM             1131
+#define EP_PWB               1132
+#define EP_PWBINV            1133
+#define EP_NRMINV            1134
+#define EP_TRIANINV          1135
+#define EP_EXPNINV           1136
+#define EP_UNIFMINV          1137
+#define EP_MLTNMINV          1138
+#define EP_BTDENS            1139
+#define EP_BNDENS            1140
+#define EP_CCDENS            1141
+#define EP_CXDENS            1142
+#define EP_EXPDENS           1143
+#define EP_FDENS             1144
+#define EP_GADENS            1145
+#define EP_GEDENS            1146
+#define EP_GUDENS            1147
+#define EP_HGDENS            1148
+#define EP_LADENS            1149
+#define EP_LGDENS            1150
+#define EP_LGTDENS           1151
+#define EP_LGNMDENS          1152
+#define EP_NGBNDENS          1153
+#define EP_NRMDENS           1154
+#define EP_PTDENS            1155
+#define EP_PSDENS            1156
+#define EP_TDENS             1157
+#define EP_TRIADENS          1158
+#define EP_UNIFDENS          1159
+#define EP_WBDENS            1160
+#define EP_RADIANS           1161
+#define EP_DEGREES           1162
+#define EP_ROUND             1163
+#define EP_ROUNDUP           1164
+#define EP_ROUNDDOWN         1165
+#define EP_ERF               1166
+#define EP_PUSH_SVAR         EP_PUSH_SPAR
+
+/* Loads a whole model as instruction lists into an empty model: the objective's code
+   from panInstruct[paiObjBeg[0]], each row's from panInstruct[paiConBeg[i]], with
+   nNumbers numbers, the variables' types, bounds and start values.  Every function is
+   checked first (2067 and KXgetErrorRowIndex the function, -1 the objective); the
+   caller's arrays are only read.  KXloadNLPCode is the same call. */
+KXAPI int KXloadInstruct(KXmodel pModel, int nCons, int nObjs, int nVars, int nNumbers,
+                         const int *panObjSense, const char *pszConType, const char *pszVarType,
+                         const int *panInstruct, int nInstruct, const int *paiVars,
+                         const double *padNumVal, const double *padVarVal,
+                         const int *paiObjBeg, const int *panObjLen, const int *paiConBeg,
+                         const int *panConLen, const double *padLB, const double *padUB);
+KXAPI int KXloadNLPCode(KXmodel pModel, int nCons, int nObjs, int nVars, int nNumbers,
+                        const int *panObjSense, const char *pszConType, const char *pszVarType,
+                        const int *panInstruct, int nInstruct, const int *paiVars,
+                        const double *padNumVal, const double *padVarVal, const int *paiObjBeg,
+                        const int *panObjLen, const int *paiConBeg, const int *panConLen,
+                        const double *padLB, const double *padUB);
+/* Appends to a loaded model: nVars variables, nNumbers numbers (appended code names
+   them 0 to nNumbers-1), a term of the objective, terms of existing rows
+   (paiConRows[k] the row, -1 a new row) and new rows.  A model in linear form is
+   rewritten as instruction lists first.  Arguments and appended functions are checked
+   before the model changes; a refused call leaves it as it was. */
+KXAPI int KXaddInstruct(KXmodel pModel, int nCons, int nObjs, int nVars, int nNumbers,
+                        const int *panObjSense, const char *pszConType, const char *pszVarType,
+                        const int *panInstruct, int nInstruct, const int *paiConRows,
+                        const double *padNumVal, const double *padVarVal, const int *paiObjBeg,
+                        const int *panObjLen, const int *paiConBeg, const int *panConLen,
+                        const double *padLB, const double *padUB);
+/* Rewrites the model's linear and quadratic data as instruction lists (one objective,
+   one function per row: activity minus right-hand side); the linear form stays. */
+KXAPI int KXloadData2Inst(KXmodel pModel);
+
+/* String operands: the strings are loaded before the model has rows or columns, all at
+   once or one by one and then numbered; equal strings share a value, and the values
+   1, 2, ... follow the byte order of the distinct strings. */
+KXAPI int KXloadStringData(KXmodel pModel, int nStrings, const char *const *paszStrings);
+KXAPI int KXloadString(KXmodel pModel, const char *pszString);
+KXAPI int KXbuildStringData(KXmodel pModel);
+KXAPI int KXgetStringValue(KXmodel pModel, int iString, double *pdValue);
+/* Releases the texts (values stay), or the whole string table. */
+KXAPI int KXdeleteStringData(KXmodel pModel);
+KXAPI int KXdeleteString(KXmodel pModel);
+/* @end instruct */
+
 #ifdef __cplusplus
 }
 #endif

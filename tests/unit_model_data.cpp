@@ -14,7 +14,7 @@
 #include "kavor.h"
 #include "model/model.h"
 #include "model/name_release.h"
-#include "nlp/instruct_list.h"
+#include "nlp/loader/records.h"
 #include "runtime/mem.h"
 
 namespace {
@@ -357,17 +357,37 @@ TEST_F(ModelData, NonlinearPattern) {
 }
 
 TEST_F(ModelData, InstructionListsAndProperties) {
-  InstructionList il{};
-  std::vector<int> objBeg{0}, objLen{2}, objCode{7, 8}, objProp{5};
-  std::vector<int> rowBeg{0, 3}, rowLen{3, 1}, rowCode{1, 2, 3, 4}, rowProp{9, 10};
+  std::vector<int> objBeg{0, 2}, objLen{2}, objEnd{2}, objCode{7, 8}, objProp{5};
+  std::vector<int> rowBeg{0, 3, 4}, rowLen{3, 1}, rowEnd{3, 4}, rowCode{1, 2, 3, 4}, rowProp{9, 10};
   std::vector<char> objType{'G'}, rowType{'L', 'E'}, varType{'C', 'I'};
   std::vector<double> nums{3.5}, lo{0, 1}, up{4, 5}, vals{1, 2};
-  il.objective = {
-      1, 2, objBeg.data(), objCode.data(), objLen.data(), nullptr, objType.data(), objProp.data()};
-  il.rows = {
-      2, 4, rowBeg.data(), rowCode.data(), rowLen.data(), nullptr, rowType.data(), rowProp.data()};
-  il.numbers = {1, nums.data()};
-  il.vars = {2, lo.data(), up.data(), vals.data(), varType.data()};
+  CodeBlock objective{}, rows{};
+  objective.nFuncs = 1;
+  objective.paiBegin = objBeg.data();
+  objective.paiEnd = objEnd.data();
+  objective.paiCode = objCode.data();
+  objective.panLength = objLen.data();
+  objective.pachType = objType.data();
+  objective.panProperty = objProp.data();
+  rows.nFuncs = 2;
+  rows.paiBegin = rowBeg.data();
+  rows.paiEnd = rowEnd.data();
+  rows.paiCode = rowCode.data();
+  rows.panLength = rowLen.data();
+  rows.pachType = rowType.data();
+  rows.panProperty = rowProp.data();
+  NumberTable numbers{1, 1, 0, nums.data()};
+  NlpVarData vars{};
+  vars.nCount = 2;
+  vars.padLower = lo.data();
+  vars.padUpper = up.data();
+  vars.padStart = vals.data();
+  vars.pachType = varType.data();
+  InstructionList il{};
+  il.pObjectives = &objective;
+  il.pRows = &rows;
+  il.pNumbers = &numbers;
+  il.pVars = &vars;
   m->pInstructList = &il;
   m->nInstructLoaded = 1;
 
@@ -392,7 +412,7 @@ TEST_F(ModelData, InstructionListsAndProperties) {
   EXPECT_EQ(KXgetConstraintProperty(m, 1, &prop), 0);
   EXPECT_EQ(prop, 10);
   EXPECT_EQ(KXgetConstraintProperty(m, -2, &prop), KXERR_INDEX_OUT_OF_RANGE);
-  il.rows.panProperty = nullptr;
+  rows.panProperty = nullptr;
   EXPECT_EQ(KXgetConstraintProperty(m, 0, &prop), KXERR_ILLEGAL_NULL_POINTER);
 
   // The record belongs to this test, not to the model.

@@ -11,7 +11,7 @@
 #include "env/env.h"
 #include "kavor.h"
 #include "model/model.h"
-#include "nlp/instruct_list.h"
+#include "nlp/loader/records.h"
 #include "simplex/simplex_work.h"
 
 namespace {
@@ -240,9 +240,11 @@ TEST_F(ModelParamEffects, ReducedModelFollowsItsParent) {
 
 TEST_F(ModelParamEffects, SenseSetsTheObjectiveRowOfAnInstructionList) {
   InstructionList list{};
+  CodeBlock objective{};
   char objType[1] = {'L'};
-  list.objective.nFuncs = 1;
-  list.objective.pachType = objType;
+  objective.nFuncs = 1;
+  objective.pachType = objType;
+  list.pObjectives = &objective;
   model->pInstructList = &list;
 
   EXPECT_EQ(KXsetModelIntParameter(model, KX_IPARAM_OBJSENSE, KX_MAX), 0);

@@ -10,7 +10,7 @@
 #include "env/env.h"
 #include "env/params.h"
 #include "model/model.h"
-#include "nlp/instruct_list.h"
+#include "nlp/loader/records.h"
 #include "env/options/lp_options.h"
 #include "simplex/simplex_work.h"
 #include "env/options/stoc_params.h"
@@ -133,8 +133,9 @@ KXAPI int KXsetModelParameter(KXmodel pModel, int nParameter, void *pvValue) {
   // Work that follows from the stored value.
   if (nParameter == KX_IPARAM_OBJSENSE) {
     InstructionList *list = pModel->pInstructList;
-    if (list && list->objective.pachType && list->objective.nFuncs > 0)
-      list->objective.pachType[0] = pModel->nObjSense == KX_MAX ? 'G' : 'L';
+    CodeBlock *objective = list ? list->pObjectives : nullptr;
+    if (objective && objective->pachType && objective->nFuncs > 0)
+      objective->pachType[0] = pModel->nObjSense == KX_MAX ? 'G' : 'L';
   } else if (nParameter == KX_IPARAM_USE_NAMEDATA) {
     // The stochastic data keeps its own copy; whether it could take it does not
     // matter to the model.

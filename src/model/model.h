@@ -213,6 +213,38 @@ struct KXmodelRec {
   double dInstMaxCoef;
   int nInstMaxCoefVar;
   int nInstMaxCoefCon;
+  // Marks and bookkeeping of the instruction-list loads.  nInstructLoaded is set while
+  // the record is the master copy of the model's functions; nInstructAnalysed marks a
+  // model built from instruction lists (its coefficient statistics are valid).
+  int nInstructRowWise;   // between KXloadLPInstRowWise and KXbuildLRWModel
+  int nDeriveDepth;       // 0 for a host's model, the parent's depth + 1 for a derived one
+  int nStringListState;   // 0 no list, -1 pending, 1 built
+  int nOpCodeCount;       // distinct operator codes met while evaluating
+  int nOpCodeCap;
+  int *paiOpCodes;
+  int nLnzRowsBefore;     // linearisation report: counts before and added
+  int nLnzVarsBefore;
+  int nLnzIntsBefore;
+  int nLnzRowsAdded;
+  int nLnzVarsAdded;
+  int nLnzIntsAdded;
+  int nLnzIntsAfter;
+  int nLnzObjCount;       // objectives and rows whose linearisation added something
+  int nLnzObjCap;
+  int *paiLnzObjList;
+  int nLnzRowCount;
+  int nLnzRowCap;
+  int *paiLnzRowList;
+  int nGopFuncCount;      // functions of the global optimiser's model (0 for others)
+  double dGenPercent;     // load progress: percent done, entries and nonlinear entries
+  int nGenNonzTotal;
+  int nGenNonzNl;
+  // Row-wise copy of the matrix made by an instruction-list load, the objective as one
+  // more row: nCons + 2 starts, columns and values, and the length of each row.
+  int *paiInstRowBeg;
+  int *paiInstRowCols;
+  double *padInstRowCoef;
+  int *panInstRowLen;
 
   // Time stamps, start points, links and results
   TimeStamp tsStart;

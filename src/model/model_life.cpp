@@ -4,7 +4,7 @@
 #include "mip/cut_pool.h"
 #include "model/model_life.h"
 #include "model/solution.h"
-#include "nlp/instruct.h"
+#include "nlp/loader/records.h"
 #include "runtime/lock.h"
 #include "runtime/mem.h"
 #include "stoch/stoc_free.h"
@@ -172,6 +172,13 @@ int mdl_free_contents(KXmodel m) {
   mem_free(&m->padSClower);
 
   inl_free_nlp_record(&m->pInstructList);
+  mem_free(&m->paiOpCodes);
+  mem_free(&m->paiLnzObjList);
+  mem_free(&m->paiLnzRowList);
+  mem_free(&m->paiInstRowBeg);
+  mem_free(&m->paiInstRowCols);
+  mem_free(&m->padInstRowCoef);
+  mem_free(&m->panInstRowLen);
   mem_free(&m->paiNLPobj);
   mem_free(&m->paiNLPobjPos);
   mem_free(&m->paiNLPcols);

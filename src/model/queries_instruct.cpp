@@ -3,18 +3,19 @@
 #include <cstring>
 
 #include "model/model.h"
-#include "nlp/instruct_list.h"
+#include "nlp/loader/records.h"
 
 KXAPI int KXgetInstruct(KXmodel pModel, int *pnObjSense, char *pachConType, char *pachVarType,
                         int *panCode, double *padNumVal, double *padVarVal, int *panObjBeg,
                         int *panObjLen, int *paiConBeg, int *panConLen, double *padLB,
                         double *padUB) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!pModel->nInstructLoaded || !pModel->pInstructList) return KXERR_INFORMATION_NOT_AVAILABLE;
   const InstructionList *il = pModel->pInstructList;
-  const CodeBlock &obj = il->objective;
-  const CodeBlock &rows = il->rows;
-  const NlpVarData &vars = il->vars;
+  if (!pModel->nInstructLoaded || !il || !il->pObjectives || !il->pRows || !il->pVars)
+    return KXERR_INFORMATION_NOT_AVAILABLE;
+  const CodeBlock &obj = *il->pObjectives;
+  const CodeBlock &rows = *il->pRows;
+  const NlpVarData &vars = *il->pVars;
 
   const bool haveObj = obj.nFuncs > 0;
   const int objLen = haveObj ? obj.panLength[0] : 0;
@@ -24,7 +25,7 @@ KXAPI int KXgetInstruct(KXmodel pModel, int *pnObjSense, char *pachConType, char
   if (pachVarType && vars.nCount > 0 && vars.pachType)
     std::memcpy(pachVarType, vars.pachType, vars.nCount);
 
-  // Code: the first objective's program, then the rows' programs one after another,
+  // Code: the first objective's function, then the rows' functions one after another,
   // so that the row begins below address them.
   if (panCode) {
     if (objLen > 0) std::memcpy(panCode, obj.paiCode + obj.paiBegin[0], sizeof(int) * objLen);
@@ -35,10 +36,11 @@ KXAPI int KXgetInstruct(KXmodel pModel, int *pnObjSense, char *pachConType, char
       out += len;
     }
   }
-  if (padNumVal && il->numbers.nCount > 0)
-    std::memcpy(padNumVal, il->numbers.padValues, sizeof(double) * il->numbers.nCount);
+  const NumberTable *numbers = il->pNumbers;
+  if (padNumVal && numbers && numbers->nCount > 0)
+    std::memcpy(padNumVal, numbers->padValues, sizeof(double) * numbers->nCount);
   if (vars.nCount > 0) {
-    if (padVarVal) std::memcpy(padVarVal, vars.padValues, sizeof(double) * vars.nCount);
+    if (padVarVal) std::memcpy(padVarVal, vars.padStart, sizeof(double) * vars.nCount);
     if (padLB) std::memcpy(padLB, vars.padLower, sizeof(double) * vars.nCount);
     if (padUB) std::memcpy(padUB, vars.padUpper, sizeof(double) * vars.nCount);
   }
@@ -58,9 +60,9 @@ KXAPI int KXgetConstraintProperty(KXmodel pModel, int iCon, int *pnProperty) {
   const InstructionList *il = pModel->pInstructList;
   if (!il) return KXERR_ILLEGAL_NULL_POINTER;
   if (iCon < -1 || iCon >= pModel->nCons) return KXERR_INDEX_OUT_OF_RANGE;
-  const CodeBlock &block = iCon == -1 ? il->objective : il->rows;
+  const CodeBlock *block = iCon == -1 ? il->pObjectives : il->pRows;
   const int k = iCon == -1 ? 0 : iCon;
-  if (!block.panProperty || k >= block.nFuncs) return KXERR_ILLEGAL_NULL_POINTER;
-  *pnProperty = block.panProperty[k];
+  if (!block || !block->panProperty || k >= block->nFuncs) return KXERR_ILLEGAL_NULL_POINTER;
+  *pnProperty = block->panProperty[k];
   return 0;
 }

@@ -358,6 +358,9 @@ int correct_multistart(KXmodel m, int loc, const Flags &f, int item, void *resul
 // the model yet, so only the nonlinear row and column counts are known.
 int loading_item(KXmodel m, int item, void *result) {
   switch (item) {
+    case KX_DINFO_GEN_PERCENT: info_put_double(result, m->dGenPercent); return 0;
+    case KX_IINFO_GEN_NONZ_TTL: info_put_int(result, m->nGenNonzTotal); return 0;
+    case KX_IINFO_GEN_NONZ_NL: info_put_int(result, m->nGenNonzNl); return 0;
     case KX_IINFO_GEN_ROW_NL: info_put_int(result, m->nNLPCons); return 0;
     case KX_IINFO_GEN_VAR_NL: info_put_int(result, m->nNLPVars); return 0;
     default: return KXERR_INFORMATION_NOT_AVAILABLE;

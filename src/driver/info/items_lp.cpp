@@ -5,7 +5,7 @@
 #include "driver/info/items.h"
 #include "model/model.h"
 #include "model/solution.h"
-#include "nlp/instruct_list.h"
+#include "nlp/loader/records.h"
 #include "env/options/lp_options.h"
 #include "simplex/simplex_work.h"
 
@@ -243,8 +243,11 @@ int instruct_item(KXmodel m, int item, void *result) {
   // The remaining items count what the instruction list holds.
   if (!il) return KXERR_INFORMATION_NOT_AVAILABLE;
   switch (item) {
-    case KX_IINFO_LEN_INSTRUCT: info_put_int(result, il->objective.nWords + il->rows.nWords); break;
-    case KX_IINFO_NUM_NUMBERS: info_put_int(result, il->numbers.nCount); break;
+    case KX_IINFO_LEN_INSTRUCT:
+      info_put_int(result, (il->pObjectives ? il->pObjectives->nCodeUsed : 0) +
+                               (il->pRows ? il->pRows->nCodeUsed : 0));
+      break;
+    case KX_IINFO_NUM_NUMBERS: info_put_int(result, il->pNumbers ? il->pNumbers->nCount : 0); break;
     case KX_IINFO_NLP_CALL_FUN: info_put_int(result, il->nFunEvals); break;
     case KX_IINFO_NLP_CALL_DEV: info_put_int(result, il->nDevEvals); break;
     default: info_put_int(result, il->nHesEvals); break;

@@ -1,0 +1,256 @@
+// The record a model keeps of its instruction lists: the postfix code of the objective
+// and of every row, the numbers and strings the code refers to, the variables, the five
+// built-in constants, the variable-occurrence table, the work arrays of the loader's
+// analysis and of the evaluator, and the records that later stages hang on it.
+#pragma once
+
+#include "kavor.h"
+#include "runtime/mem.h"
+#include "runtime/timestamp.h"
+
+// A growable array held by the record: its capacity (entries allocated, not entries in
+// use) and its data, null when nothing is allocated.
+template <typename T>
+struct WorkArray {
+  int nCap;
+  T *pData;
+};
+
+// A count and that many owned pointers.
+struct PointerList {
+  int nCount;
+  void **ppItems;
+};
+
+// One set of postfix functions: the objectives or the rows.
+struct CodeBlock {
+  int nFuncs;      // functions in the block
+  int nCap;        // function slots; every per-function array holds at least this many
+  int nAdded;      // functions added by linearisation or relaxation after the load
+  int nCodeUsed;   // code words in use
+  int nCodeCap;    // code words allocated
+  int nBlanked;    // words overwritten with EP_NO_OP since the last compaction
+  int nAuxFirst;   // first auxiliary variable of the reformulation code, -1 none
+  int nAuxMark;    // its companion marker, -1 none
+  int *paiBegin;   // first word of each function; for the rows begin[count] = code length
+  int *paiEnd;     // one past the last word of each function
+  int *paiCode;    // the code words (borrowed from the caller while nCodeBorrowed is 1)
+  int *panLength;  // words of each function
+  char *pachType;  // objective: 'L' minimise, 'G' maximise; row: 'E', 'L', 'G' or 'N'
+  int *panNonlinear;    // 1 when the validator found the function nonlinear, else 0
+  double *padConstant;  // the row constant found by the analysis
+  int *panMark;         // mark word of each function (taken over from linearisation)
+  int *panLink;         // origin link of each function (reformulation code)
+  void *apvReform[4];   // arrays of the reformulation code, released with the block
+  int *panProperty;     // property code 0-5 set by KXsetConstraintProperty
+  int nCodeBorrowed;    // 1 while paiCode points into a caller's array (not owned)
+};
+
+// The numbers that number operands refer to.
+struct NumberTable {
+  int nCount;
+  int nCap;
+  int nAdded;  // numbers appended by the builders
+  double *padValues;
+};
+
+// The variables of an instruction-list model.
+struct NlpVarData {
+  int nCount;
+  int nCap;
+  int nIntCount;   // variables typed 'I' or 'B'
+  int nAdded;      // variables appended by lin_add_variable
+  int *paiMap;     // the model's own index, or -(ordinal) for an appended variable
+  double *padLower;
+  double *padUpper;
+  double *padStart;    // start values; the evaluator's current point
+  double *padWork;     // per-variable work of a load that keeps its code
+  char *pachType;      // 'C', 'I' or 'B'
+  double *padLowerCopy;  // copies of the bounds kept by other stages
+  double *padUpperCopy;
+};
+
+// One string of the string table: its place in load order and the table's copy of it.
+struct StringEntry {
+  int nIndex;
+  char *pszText;
+};
+
+// The strings of string operands and their values.
+struct StringTable {
+  int nCount;
+  int nCap;
+  StringEntry *paEntries;  // sorted by text once numbered; entries past count hold no text
+  double *padValues;       // per string in load order
+  int *paiPositions;       // per string in load order: its place among the sorted entries
+};
+
+// Where one variable occurs in the code, as the evaluator keeps it.
+struct VarOccurrence {
+  int nVar;     // -1 in an entry not in use
+  int nSecond;  // -1
+  double dValue;
+  int nObjOcc;
+  int nObjCap;
+  int nRowOcc;
+  int nRowCap;
+  int *paiObjList;
+  int *paiRowList;
+};
+
+struct VarOccurrenceTable {
+  int nCount;
+  int nCap;
+  VarOccurrence *paEntries;
+};
+
+// The columns of one function's row at the time its property changed.
+struct PropertyPattern {
+  int nCols;
+  int *paiCols;
+};
+
+// Changes made by KXsetConstraintProperty.
+struct PropertyChangeList {
+  int nCap;
+  int nCount;
+  int *paiFunc;  // -1 the objective
+  int *panProperty;
+  PropertyPattern *paPattern;  // nCap entries
+};
+
+// One array of an entry of the tangent-cut records.
+struct TangentCutEntry {
+  int nLen;
+  double *padValues;
+};
+
+// Data of the tangent-cut code: created there, released with the record.
+struct TangentCutSamples {
+  int anCounters[3];
+  double *apadArrays[4];
+  void *pvGenerator;  // the random generator of the sampling
+  int nEntries;
+  TangentCutEntry *paEntries;
+};
+
+struct TangentCutRows {
+  int anCounters[2];
+  double *padArray;
+  int nEntries;
+  TangentCutEntry *paEntries;
+};
+
+struct InstructionList {
+  CodeBlock *pObjectives;  // exactly one function after a load
+  CodeBlock *pRows;        // one function per row
+  NumberTable *pNumbers;
+  StringTable *pStrings;
+  VarOccurrenceTable *pOccurrences;
+  double *padConstants;  // [0] big-M, [1] delta, [2] 1e30, [3] 1e15, [4] 5e-15
+  NlpVarData *pVars;
+
+  // Evaluator work stacks (capacity 100 after a load).
+  WorkArray<double> evValueStack;
+  WorkArray<double> evDerivStack;
+  WorkArray<double> evLowerStack;
+  WorkArray<double> evUpperStack;
+  PointerList evLevelLists;
+  PointerList evTapeLists;
+  WorkArray<int> evFaultCount;
+  WorkArray<int> evOperandKind;
+  WorkArray<int> evVarListHead;  // per level: head of its linear-term list
+  WorkArray<int> evLevelLink;    // per level: head of its quadratic-term list
+  // Node pool of the evaluator's term lists.
+  WorkArray<double> evNodeCoef;
+  WorkArray<int> evNodeAux;  // nonlinear mark, or the head of an inner list
+  WorkArray<int> evNodeVar;
+  WorkArray<int> evNodeNext;
+
+  // The loader's analysis: the linear part of the objective and of the rows.
+  WorkArray<int> objEntryCount;    // per objective
+  WorkArray<int> rowEntryCount;    // per row; becomes the row starts
+  WorkArray<int> varCursor;        // per variable, while ordering the objective entries
+  WorkArray<int> varNonlinear;     // per variable: 1 once counted as occurring nonlinearly
+  WorkArray<int> colStarts;        // per variable: start of its row entries
+  WorkArray<int> rowPartVar;       // variable of each row entry; its row after the turn
+  WorkArray<int> rowPartMark;      // 1 for a nonlinear row entry (a zero value after the turn)
+  WorkArray<int> objVarStarts;     // per variable: start of its objective entries
+  WorkArray<int> objPartVar;       // variable of each objective entry
+  WorkArray<int> objPartMark;      // 1 for a nonlinear objective entry
+  WorkArray<double> rowPartCoef;   // linear coefficient of each row entry
+  WorkArray<double> objPartCoef;   // linear coefficient of each objective entry
+  WorkArray<double> objCosts;      // per variable
+  WorkArray<double> rowConstants;  // per row: minus the function's constant term
+  WorkArray<double> objConstants;  // per objective: its constant term
+  // Nonlinear pattern handed to the model.
+  WorkArray<int> nlpColStarts;
+  WorkArray<int> nlpRows;
+  WorkArray<int> nlpColCounts;
+  WorkArray<int> nlpObjCols;
+  // Second-derivative work of the evaluator.
+  WorkArray<int> derHessIndex;
+  WorkArray<int> derHessStarts;
+  WorkArray<int> derHessVars;
+  WorkArray<double> derHessValues;
+  // Quadratic terms found by the analysis.
+  WorkArray<int> quadRows;    // -1 the objective
+  WorkArray<int> quadFirst;   // the larger variable; the linear marker counts as largest
+  WorkArray<int> quadSecond;  // the smaller variable
+  WorkArray<int> quadRowMarks;
+  WorkArray<double> quadCoef;
+  WorkArray<int> evListWork;
+  // Derivative-pattern work of the evaluator.
+  WorkArray<int> derPatStarts;
+  WorkArray<int> derPatVars;
+  WorkArray<int> derPatMarks;
+
+  PropertyChangeList *pPropertyChanges;
+  TangentCutSamples *pTangentSamples;
+  TangentCutRows *pTangentRows;
+
+  int nFreeHead;        // first free node of the pool, -1 none
+  int nQuadTerms;       // entries used in the quadratic-term arrays
+  int nLinearMarker;    // variable index standing for the factor 1, -1 off
+  int nQuadForm;        // 1 while the model is loaded as a quadratic model
+  int nQuadSoFar;       // 1 while every nonlinear part met is quadratic
+  int nObjNlOcc;        // (objective, variable) pairs with a nonlinear occurrence
+  int nRowNlOcc;        // the same over the rows
+  int nObjEntries;      // entries of the objective's linear part
+  int nRowEntries;      // entries of the rows' linear part
+  int nFailingFunc;     // -2 none, -1 the objective, else the row
+  int nFunEvals;
+  int nDevEvals;
+  int nHesEvals;
+  int nReserved;
+  int nEvalState;
+  TimeStamp tsLoadStart;
+};
+
+// Creates the model's record (0 at once when it has one); 2001 leaves none.
+int inl_create_nlp_record(KXmodel model);
+// Releases the record and everything it owns and clears the pointer; null-safe.
+int inl_free_nlp_record(InstructionList **pList);
+// Creates (when null) and sizes a stand-alone block for n functions and 10·n words.
+int inl_alloc_code_block(CodeBlock **pBlock, int n);
+int inl_free_code_block(CodeBlock **pBlock);
+// Grows the occurrence table (variable < 0) or one of a variable's occurrence lists
+// (which 0 the objective list, 1 the row list).  0 or 2001.
+int inl_grow_var_occurrence_table(VarOccurrenceTable *table, int which, int variable);
+int inl_cmp_var_occurrence(const void *a, const void *b);
+int inl_cmp_int_asc(const void *a, const void *b);
+
+// Resets the counters of a block as creation and release do.
+void inl_reset_code_block(CodeBlock *block);
+// Releases the data of a work array and clears its capacity.
+template <typename T>
+inline void inl_free_work(WorkArray<T> *w) {
+  mem_free(&w->pData);
+  w->nCap = 0;
+}
+// Sizes a work array to n zeroed entries (replacing what it held); 0 or 2001.
+int inl_alloc_work(WorkArray<int> *w, int n);
+int inl_alloc_work(WorkArray<double> *w, int n);
+// Grows a work array to at least n entries, keeping its contents (new entries zero).
+int inl_grow_work(WorkArray<int> *w, int n);
+int inl_grow_work(WorkArray<double> *w, int n);

@@ -1,0 +1,168 @@
+// Shared pieces of the instruction-list tests: a builder of postfix code, a whole
+// instruction-list model as the loader takes it, and the small linear model
+//   min 2 x0 + 3 x1  s.t.  x0 + x1 - 4 >= 0,  x0 - x1 - 2 <= 0,  x in [0, 10]
+// both as instruction lists and as linear data (optimum 9 at (3, 1)).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "api_support.h"
+#include "kavor.h"
+
+namespace kxinst {
+
+// Postfix code of one function.
+struct Code {
+  std::vector<int> w;
+  Code &var(int j) { return op(EP_PUSH_VAR, j); }
+  Code &num(int k) { return op(EP_PUSH_NUM, k); }
+  Code &op(int code) {
+    w.push_back(code);
+    return *this;
+  }
+  Code &op(int code, int operand) {
+    w.push_back(code);
+    w.push_back(operand);
+    return *this;
+  }
+};
+
+// A model as KXloadInstruct takes it: one objective, the rows, the variables.
+struct InstModel {
+  int sense = KX_MIN;
+  Code objective;
+  std::vector<Code> rows;
+  std::string rowTypes, varTypes;
+  std::vector<double> numbers, lower, upper, start;
+  int nVars = 0;
+
+  // The joined code and the begins and lengths of every function.
+  std::vector<int> code, objBeg, objLen, conBeg, conLen;
+  void join() {
+    code = objective.w;
+    objBeg = {0};
+    objLen = {static_cast<int>(objective.w.size())};
+    conBeg.clear();
+    conLen.clear();
+    for (const Code &r : rows) {
+      conBeg.push_back(static_cast<int>(code.size()));
+      conLen.push_back(static_cast<int>(r.w.size()));
+      code.insert(code.end(), r.w.begin(), r.w.end());
+    }
+  }
+  int load(KXmodel m) {
+    join();
+    const int senses[1] = {sense};
+    return KXloadInstruct(m, static_cast<int>(rows.size()), 1, nVars,
+                          static_cast<int>(numbers.size()), senses,
+                          rows.empty() ? nullptr : rowTypes.c_str(),
+                          varTypes.empty() ? nullptr : varTypes.c_str(), code.data(),
+                          static_cast<int>(code.size()), nullptr,
+                          numbers.empty() ? nullptr : numbers.data(),
+                          start.empty() ? nullptr : start.data(), objBeg.data(), objLen.data(),
+                          conBeg.empty() ? nullptr : conBeg.data(),
+                          conLen.empty() ? nullptr : conLen.data(),
+                          lower.empty() ? nullptr : lower.data(),
+                          upper.empty() ? nullptr : upper.data());
+  }
+};
+
+// The small linear model as instruction lists; numbers [2, 3, 4, 2].
+inline InstModel small_lp() {
+  InstModel im;
+  im.nVars = 2;
+  im.numbers = {2.0, 3.0, 4.0, 2.0};
+  im.objective.num(0).var(0).op(EP_MULTIPLY).num(1).var(1).op(EP_MULTIPLY).op(EP_PLUS);
+  im.rows.push_back(Code().var(0).var(1).op(EP_PLUS).num(2).op(EP_MINUS));
+  im.rows.push_back(Code().var(0).var(1).op(EP_MINUS).num(3).op(EP_MINUS));
+  im.rowTypes = "GL";
+  im.lower = {0.0, 0.0};
+  im.upper = {10.0, 10.0};
+  return im;
+}
+
+// The same model as linear data.
+inline kxtest::DenseLp small_lp_data() {
+  kxtest::DenseLp lp;
+  lp.c = {2.0, 3.0};
+  lp.l = {0.0, 0.0};
+  lp.u = {10.0, 10.0};
+  lp.b = {4.0, 2.0};
+  lp.types = "GL";
+  lp.a = {{1.0, 1.0}, {1.0, -1.0}};
+  return lp;
+}
+
+// The linear data of a model as KXgetLPData gives it, column by column.
+struct LpData {
+  int sense = 0;
+  double objConst = 0.0;
+  std::vector<double> c, b, l, u;
+  std::string types;
+  std::vector<std::vector<std::pair<int, double>>> cols;
+};
+
+inline LpData lp_data(KXmodel m) {
+  LpData d;
+  int n = 0, rows = 0;
+  EXPECT_EQ(KXgetInfo(m, KX_IINFO_NUM_VARS, &n), 0);
+  EXPECT_EQ(KXgetInfo(m, KX_IINFO_NUM_CONS, &rows), 0);
+  int nnz = 0;
+  EXPECT_EQ(KXgetInfo(m, KX_IINFO_NUM_NONZ, &nnz), 0);
+  d.c.resize(n);
+  d.l.resize(n);
+  d.u.resize(n);
+  d.b.resize(rows);
+  std::vector<char> types(static_cast<size_t>(rows) + 1);
+  std::vector<int> starts(static_cast<size_t>(n) + 1), lens(n), idx(static_cast<size_t>(nnz) + 1);
+  std::vector<double> vals(static_cast<size_t>(nnz) + 1);
+  EXPECT_EQ(KXgetLPData(m, &d.sense, &d.objConst, d.c.data(), d.b.data(), types.data(),
+                        starts.data(), lens.data(), vals.data(), idx.data(), d.l.data(),
+                        d.u.data()),
+            0);
+  d.types.assign(types.data(), static_cast<size_t>(rows));
+  d.cols.resize(n);
+  for (int j = 0; j < n; ++j)
+    for (int k = starts[j]; k < starts[j] + lens[j]; ++k) d.cols[j].emplace_back(idx[k], vals[k]);
+  for (auto &col : d.cols) std::sort(col.begin(), col.end());
+  return d;
+}
+
+inline void expect_same_lp(const LpData &a, const LpData &b) {
+  EXPECT_EQ(a.sense, b.sense);
+  EXPECT_EQ(a.objConst, b.objConst);
+  EXPECT_EQ(a.c, b.c);
+  EXPECT_EQ(a.b, b.b);
+  EXPECT_EQ(a.types, b.types);
+  EXPECT_EQ(a.l, b.l);
+  EXPECT_EQ(a.u, b.u);
+  EXPECT_EQ(a.cols, b.cols);
+}
+
+// Columns of a model; 0 for a model without data.
+inline int columns(KXmodel m) {
+  int n = 0;
+  return KXgetInfo(m, KX_IINFO_NUM_VARS, &n) == 0 ? n : 0;
+}
+
+// Solves and returns the objective and the primal point.
+inline double solve(KXmodel m, std::vector<double> *x) {
+  int status = 0;
+  EXPECT_EQ(KXoptimize(m, KX_METHOD_AUTO, &status), 0);
+  double obj = 0.0;
+  EXPECT_EQ(KXgetObjective(m, &obj), 0);
+  int n = 0;
+  EXPECT_EQ(KXgetInfo(m, KX_IINFO_NUM_VARS, &n), 0);
+  if (x) {
+    x->assign(n, 0.0);
+    EXPECT_EQ(KXgetPrimalSolution(m, x->data()), 0);
+  }
+  return obj;
+}
+
+}  // namespace kxinst
