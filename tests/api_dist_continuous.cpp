@@ -100,8 +100,7 @@ TEST(DistBeta, ErrorCasesInCheckOrder) {
       {"cdf x NaN", [](double *r) { return KXcalcCdfBeta(NAN, 2, 2, r); }, 2347, kUntouched},
       {"inv a=0", [](double *r) { return KXcalcCdfInverseBeta(2, 0, 2, r); }, 2343, kUntouched},
       {"inv p>1", [](double *r) { return KXcalcCdfInverseBeta(1.5, 2, 2, r); }, 2344, kUntouched},
-      {"inv p NaN", [](double *r) { return KXcalcCdfInverseBeta(NAN, 2, 2, r); }, 2344,
-       kUntouched},
+      {"inv p NaN", [](double *r) { return KXcalcCdfInverseBeta(NAN, 2, 2, r); }, 2344, kUntouched},
   });
 }
 
@@ -123,8 +122,9 @@ TEST(DistCauchy, ReferenceValuesAndRoundTrips) {
   ASSERT_EQ(KXcalcFirstPdfDerivativeCauchy(3, 2, 3, &r), 0);
   EXPECT_TRUE(RelNear(r, -6.0 / (100 * pi), 1e-9));
   for (const auto &ms : {std::pair<double, double>{0, 1}, {2, 3}})
-    CheckRoundTrip([&](double p, double *x) { return KXcalcCdfInverseCauchy(p, ms.first, ms.second, x); },
-                   [&](double x, double *f) { return KXcalcCdfCauchy(x, ms.first, ms.second, f); });
+    CheckRoundTrip(
+        [&](double p, double *x) { return KXcalcCdfInverseCauchy(p, ms.first, ms.second, x); },
+        [&](double x, double *f) { return KXcalcCdfCauchy(x, ms.first, ms.second, f); });
 }
 
 TEST(DistCauchy, TruncationBeyondTheStandardLimits) {
@@ -194,8 +194,9 @@ TEST(DistF, ReferenceValues) {
 
 TEST(DistF, QuantileRoundTrips) {
   for (const auto &d : {std::pair<double, double>{5, 10}, {2, 7}, {1, 5}})
-    CheckRoundTrip([&](double p, double *x) { return KXcalcCdfInverseFDist(p, d.first, d.second, x); },
-                   [&](double x, double *f) { return KXcalcCdfFDist(x, d.first, d.second, f); });
+    CheckRoundTrip(
+        [&](double p, double *x) { return KXcalcCdfInverseFDist(p, d.first, d.second, x); },
+        [&](double x, double *f) { return KXcalcCdfFDist(x, d.first, d.second, f); });
 }
 
 TEST(DistF, TailLimitsAndTruncation) {
@@ -241,8 +242,7 @@ TEST(DistF, ErrorCasesInCheckOrder) {
       {"cdf d2<0", [](double *r) { return KXcalcCdfFDist(1, 5, -1, r); }, 2348, kUntouched},
       {"cdf x<0", [](double *r) { return KXcalcCdfFDist(-2, 5, 10, r); }, 2347, kUntouched},
       {"cdf x NaN", [](double *r) { return KXcalcCdfFDist(NAN, 5, 10, r); }, 2347, kUntouched},
-      {"inv d1<0", [](double *r) { return KXcalcCdfInverseFDist(2, -5, 10, r); }, 2348,
-       kUntouched},
+      {"inv d1<0", [](double *r) { return KXcalcCdfInverseFDist(2, -5, 10, r); }, 2348, kUntouched},
       {"inv p>1", [](double *r) { return KXcalcCdfInverseFDist(1.01, 5, 10, r); }, 2344,
        kUntouched},
       {"inv p NaN", [](double *r) { return KXcalcCdfInverseFDist(NAN, 5, 10, r); }, 2344,
@@ -274,8 +274,9 @@ TEST(DistGumbel, ReferenceValuesAndRoundTrips) {
   const double u = std::exp(-1.0);
   EXPECT_TRUE(RelNear(r, 0.25 * u * (u - 1) * std::exp(-u), 1e-12));
   for (const auto &ms : {std::pair<double, double>{0, 1}, {-2, 0.5}})
-    CheckRoundTrip([&](double p, double *x) { return KXcalcCdfInverseGumbel(p, ms.first, ms.second, x); },
-                   [&](double x, double *f) { return KXcalcCdfGumbel(x, ms.first, ms.second, f); });
+    CheckRoundTrip(
+        [&](double p, double *x) { return KXcalcCdfInverseGumbel(p, ms.first, ms.second, x); },
+        [&](double x, double *f) { return KXcalcCdfGumbel(x, ms.first, ms.second, f); });
 }
 
 TEST(DistGumbel, LimitsAreTheRootSearchPoints) {

@@ -145,23 +145,24 @@ TEST(DistBinomial, ErrorCasesInCheckOrder) {
       {"pdf x<0", [](double *r) { return KXcalcPdfBinomial(-1, 5, 0.5, r); }, 2347, 0},
       {"cdf p<0", [](double *r) { return KXcalcCdfBinomial(1, 5, -0.1, r); }, 2348, kUntouched},
       {"cdf x<0", [](double *r) { return KXcalcCdfBinomial(-2, 5, 0.5, r); }, 2347, 0},
-      {"inv p NaN", IntResult([](int *k) { return KXcalcCdfInverseBinomial(2, 5, NAN, k); }),
-       2348, kUntouched},
-      {"inv q>1", IntResult([](int *k) { return KXcalcCdfInverseBinomial(1.5, 5, 0.5, k); }),
-       2344, kUntouched},
+      {"inv p NaN", IntResult([](int *k) { return KXcalcCdfInverseBinomial(2, 5, NAN, k); }), 2348,
+       kUntouched},
+      {"inv q>1", IntResult([](int *k) { return KXcalcCdfInverseBinomial(1.5, 5, 0.5, k); }), 2344,
+       kUntouched},
       {"inv q NaN", IntResult([](int *k) { return KXcalcCdfInverseBinomial(NAN, 5, 0.5, k); }),
        2344, kUntouched},
-      {"mpdf n<0", [tb](double *r) { return KXcalcMultiplePdfBinomial(1, -3, 0.5, tb, r); },
-       2348, kUntouched},
-      {"mpdf x<0", [tb](double *r) { return KXcalcMultiplePdfBinomial(-1, 5, 0.5, tb, r); },
-       2347, 0},
-      {"mcdf x<0", [tb](double *r) { return KXcalcMultipleCdfBinomial(-1, 5, 0.5, tb, r); },
-       2347, 0},
+      {"mpdf n<0", [tb](double *r) { return KXcalcMultiplePdfBinomial(1, -3, 0.5, tb, r); }, 2348,
+       kUntouched},
+      {"mpdf x<0", [tb](double *r) { return KXcalcMultiplePdfBinomial(-1, 5, 0.5, tb, r); }, 2347,
+       0},
+      {"mcdf x<0", [tb](double *r) { return KXcalcMultipleCdfBinomial(-1, 5, 0.5, tb, r); }, 2347,
+       0},
       {"minv q<0",
        IntResult([tb](int *k) { return KXcalcMultipleCdfInverseBinomial(-0.5, 5, 0.5, tb, k); }),
        2344, kUntouched},
-      {"mpdf null table", [](double *r) { return KXcalcMultiplePdfBinomial(1, 5, 0.5, nullptr, r); },
-       2010, kUntouched},
+      {"mpdf null table",
+       [](double *r) { return KXcalcMultiplePdfBinomial(1, 5, 0.5, nullptr, r); }, 2010,
+       kUntouched},
   });
   EXPECT_EQ(KXcalcPdfBinomial(1, 5, 0.5, nullptr), 2010);
 }
@@ -264,7 +265,8 @@ TEST(DistHyperGeometric, QuantileRoundTripsOverTheStoredRange) {
     ASSERT_EQ(KXcalcMultipleCdfHyperGeometric(lo, s[0], s[1], s[2], t.data(), &r), 0);
     std::vector<double> copy = t;
     CheckDiscreteRoundTrip(
-        copy, [&](double q, int *k) { return KXcalcCdfInverseHyperGeometric(q, s[0], s[1], s[2], k); },
+        copy,
+        [&](double q, int *k) { return KXcalcCdfInverseHyperGeometric(q, s[0], s[1], s[2], k); },
         [&](double q, int *k) {
           return KXcalcMultipleCdfInverseHyperGeometric(q, s[0], s[1], s[2], t.data(), k);
         });
@@ -306,8 +308,8 @@ TEST(DistHyperGeometric, ErrorCasesInCheckOrder) {
       {"cdf K<0", [](double *r) { return KXcalcCdfHyperGeometric(0, 5, -2, 2, r); }, 2348,
        kUntouched},
       {"pdf x>hi", [](double *r) { return KXcalcPdfHyperGeometric(4, 10, 3, 4, r); }, 2347, 0},
-      {"mcdf x<lo", [tb](double *r) { return KXcalcMultipleCdfHyperGeometric(4, 50, 10, 45, tb, r); },
-       2347, 0},
+      {"mcdf x<lo",
+       [tb](double *r) { return KXcalcMultipleCdfHyperGeometric(4, 50, 10, 45, tb, r); }, 2347, 0},
       {"inv n<0", IntResult([](int *k) { return KXcalcCdfInverseHyperGeometric(2, 5, 2, -1, k); }),
        2348, kUntouched},
       {"inv q>1", IntResult([](int *k) { return KXcalcCdfInverseHyperGeometric(2, 10, 3, 4, k); }),
@@ -381,8 +383,8 @@ TEST(DistGeometric, ErrorCasesInCheckOrder) {
        kUntouched},
       {"inv q NaN", IntResult([](int *k) { return KXcalcCdfInverseGeometric(NAN, 0.5, k); }), 2344,
        kUntouched},
-      {"inv p=1 q<1", IntResult([](int *k) { return KXcalcCdfInverseGeometric(0.99, 1, k); }),
-       2344, kUntouched},
+      {"inv p=1 q<1", IntResult([](int *k) { return KXcalcCdfInverseGeometric(0.99, 1, k); }), 2344,
+       kUntouched},
   });
 }
 

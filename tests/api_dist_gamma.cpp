@@ -52,8 +52,9 @@ TEST(DistGamma, ReferenceValues) {
 
 TEST(DistGamma, QuantileRoundTrips) {
   for (const auto &ts : {std::pair<double, double>{2, 2.5}, {1, 0.7}})
-    CheckRoundTrip([&](double p, double *x) { return KXcalcCdfInverseGamma(p, ts.first, ts.second, x); },
-                   [&](double x, double *f) { return KXcalcCdfGamma(x, ts.first, ts.second, f); });
+    CheckRoundTrip(
+        [&](double p, double *x) { return KXcalcCdfInverseGamma(p, ts.first, ts.second, x); },
+        [&](double x, double *f) { return KXcalcCdfGamma(x, ts.first, ts.second, f); });
 }
 
 TEST(DistGamma, TailLimitsAndTruncation) {
@@ -128,10 +129,8 @@ TEST(DistGamma, ErrorCasesInCheckOrder) {
       {"cdf x<0", [](double *r) { return KXcalcCdfGamma(-3, 1, 2, r); }, 2347, 0},
       {"cdf x NaN", [](double *r) { return KXcalcCdfGamma(NAN, 1, 2, r); }, 2347, 0},
       {"inv scale", [](double *r) { return KXcalcCdfInverseGamma(2, 0, 2, r); }, 2342, kUntouched},
-      {"inv shape", [](double *r) { return KXcalcCdfInverseGamma(2, 1, -2, r); }, 2343,
-       kUntouched},
-      {"inv p<0", [](double *r) { return KXcalcCdfInverseGamma(-0.5, 1, 2, r); }, 2344,
-       kUntouched},
+      {"inv shape", [](double *r) { return KXcalcCdfInverseGamma(2, 1, -2, r); }, 2343, kUntouched},
+      {"inv p<0", [](double *r) { return KXcalcCdfInverseGamma(-0.5, 1, 2, r); }, 2344, kUntouched},
       {"inv p NaN", [](double *r) { return KXcalcCdfInverseGamma(NAN, 1, 2, r); }, 2344,
        kUntouched},
       {"lim scale", [](double *r) { return KXcalcLimitingXGamma(-1, 2, 1, r); }, 2342, kUntouched},
@@ -201,14 +200,15 @@ TEST(DistChiSquare, ErrorCasesInCheckOrder) {
       {"pdf x=0", [](double *r) { return KXcalcPdfChiSquare(0, 4, r); }, 2347, 0},
       {"pdf k/2 rounds to 0", [](double *r) { return KXcalcPdfChiSquare(1, 5e-324, r); }, 2343,
        kUntouched},
+      {"cdf k=0", [](double *r) { return KXcalcCdfChiSquare(-1, 0, r); }, 2348, kUntouched},
       {"cdf x=0", [](double *r) { return KXcalcCdfChiSquare(0, 4, r); }, 2347, 0},
       {"cdf x NaN", [](double *r) { return KXcalcCdfChiSquare(NAN, 4, r); }, 2347, 0},
-      {"inv k=0", [](double *r) { return KXcalcCdfInverseChiSquare(0.5, 0, r); }, 2348,
-       kUntouched},
+      {"inv k=0", [](double *r) { return KXcalcCdfInverseChiSquare(0.5, 0, r); }, 2348, kUntouched},
       {"inv p>1", [](double *r) { return KXcalcCdfInverseChiSquare(2, 3, r); }, 2344, kUntouched},
       {"inv k/2 rounds to 0", [](double *r) { return KXcalcCdfInverseChiSquare(0.5, 5e-324, r); },
        2343, kUntouched},
       {"lim k<0", [](double *r) { return KXcalcLimitingXChiSquare(-1, 1, r); }, 2348, 0},
+      {"lim k NaN", [](double *r) { return KXcalcLimitingXChiSquare(NAN, 1, r); }, 2348, 0},
       {"lim k/2 rounds to 0", [](double *r) { return KXcalcLimitingXChiSquare(5e-324, 1, r); },
        2343, 0},
   });
@@ -263,8 +263,7 @@ TEST(DistExponential, QuantileRoundTripsAndEnds) {
 TEST(DistExponential, ErrorCasesInCheckOrder) {
   kxdist::RunErrCases({
       {"pdf rate=0", [](double *r) { return KXcalcPdfExponential(-1, 0, r); }, 2348, kUntouched},
-      {"pdf rate NaN", [](double *r) { return KXcalcPdfExponential(1, NAN, r); }, 2348,
-       kUntouched},
+      {"pdf rate NaN", [](double *r) { return KXcalcPdfExponential(1, NAN, r); }, 2348, kUntouched},
       {"pdf x<0", [](double *r) { return KXcalcPdfExponential(-1, 2, r); }, 2347, 0},
       {"pdf x NaN", [](double *r) { return KXcalcPdfExponential(NAN, 2, r); }, 2347, 0},
       {"pdf infinite rate", [](double *r) { return KXcalcPdfExponential(1, INFINITY, r); }, 2342,
@@ -275,8 +274,7 @@ TEST(DistExponential, ErrorCasesInCheckOrder) {
        kUntouched},
       {"inv rate<0", [](double *r) { return KXcalcCdfInverseExponential(0.5, -1, r); }, 2348,
        kUntouched},
-      {"inv p>1", [](double *r) { return KXcalcCdfInverseExponential(3, 1, r); }, 2344,
-       kUntouched},
+      {"inv p>1", [](double *r) { return KXcalcCdfInverseExponential(3, 1, r); }, 2344, kUntouched},
       {"inv infinite rate", [](double *r) { return KXcalcCdfInverseExponential(0.5, INFINITY, r); },
        2342, kUntouched},
       {"lim rate=0", [](double *r) { return KXcalcLimitingXExponential(0, r); }, 2348, kUntouched},

@@ -1,7 +1,6 @@
 // Shared special functions of the distributions, the incomplete beta function, CDF
 // table preparation and the CSV log helper, through the public interface.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <climits>
@@ -21,8 +20,8 @@ namespace {
 TEST(DistSpecial, FactorialFitsAnIntAndSaturatesAbove12) {
   const struct {
     int n, want;
-  } cases[] = {{-3, 1}, {0, 1}, {1, 1}, {5, 120}, {12, 479001600}, {13, INT_MAX},
-               {20, INT_MAX}, {INT_MAX, INT_MAX}};
+  } cases[] = {{-3, 1},         {0, 1},        {1, 1},        {5, 120},
+               {12, 479001600}, {13, INT_MAX}, {20, INT_MAX}, {INT_MAX, INT_MAX}};
   for (const auto &c : cases) EXPECT_EQ(KXI_getFactorial(c.n), c.want) << c.n;
 }
 
@@ -40,8 +39,8 @@ TEST(DistSpecial, LogGammaAndLogBetaAgreeWithExactValuesTo1e10) {
   for (int i = 2; i < 1000; ++i) lg1000 += std::log(static_cast<double>(i));
   const struct {
     double x, want;
-  } cases[] = {{0.5, 0.5723649429247001}, {1, 0}, {2, 0}, {3, std::log(2.0)},
-               {6, std::log(120.0)}, {1000, lg1000}};
+  } cases[] = {{0.5, 0.5723649429247001}, {1, 0},        {2, 0}, {3, std::log(2.0)},
+               {6, std::log(120.0)},      {1000, lg1000}};
   for (const auto &c : cases) {
     double r = kUntouched;
     EXPECT_EQ(KXI_calcLogGama(c.x, &r), 0);
@@ -69,9 +68,8 @@ TEST(DistSpecial, IncompleteBetaChecksShapesFirstThenThePoint) {
   const struct {
     double x, a, b;
     int code;
-  } cases[] = {{0.5, 0, 1, 2348},   {0.5, 1, -1, 2348},  {1.5, 0, 1, 2348},
-               {-0.1, 2, 3, 2347},  {1.5, 2, 3, 2347},   {NAN, 2, 3, 2347},
-               {0.5, NAN, 3, 2348}, {0.5, 2, NAN, 2348}};
+  } cases[] = {{0.5, 0, 1, 2348}, {0.5, 1, -1, 2348}, {1.5, 0, 1, 2348},   {-0.1, 2, 3, 2347},
+               {1.5, 2, 3, 2347}, {NAN, 2, 3, 2347},  {0.5, NAN, 3, 2348}, {0.5, 2, NAN, 2348}};
   for (const auto &c : cases) {
     double r = kUntouched;
     EXPECT_EQ(KXI_calcRegIncompleteBetaFunction(c.x, c.a, c.b, &r), c.code) << c.x;

@@ -24,8 +24,8 @@ constexpr double kLevels[] = {0.001, 0.01, 0.1, 0.3, 0.5, 0.7, 0.9, 0.99, 0.999}
 inline ::testing::AssertionResult RelNear(double got, double want, double tol) {
   const double err = std::fabs(got - want);
   if (err <= tol * std::fabs(want)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got " << got << ", want " << want
-                                       << " (relative error " << err / std::fabs(want) << ")";
+  return ::testing::AssertionFailure() << "got " << got << ", want " << want << " (relative error "
+                                       << err / std::fabs(want) << ")";
 }
 
 // One failing (or warning) call: it receives a result initialised to kUntouched and

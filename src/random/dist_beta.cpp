@@ -14,7 +14,7 @@ bool shapes_ok(double a, double b) { return a > 0 && b > 0; }
 
 }  // namespace
 
-extern "C" KXAPI int KXcalcPdfBeta(double dX, double dA, double dB, double *pdResult) {
+KXAPI int KXcalcPdfBeta(double dX, double dA, double dB, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!shapes_ok(dA, dB)) return KXERR_SHAPE_PARAMETER_OUT_OF_RANGE;
   if (!(dX >= 0 && dX <= 1)) return KXERR_INVALID_VALUE;
@@ -29,7 +29,7 @@ extern "C" KXAPI int KXcalcPdfBeta(double dX, double dA, double dB, double *pdRe
   return 0;
 }
 
-extern "C" KXAPI int KXcalcCdfBeta(double dX, double dA, double dB, double *pdResult) {
+KXAPI int KXcalcCdfBeta(double dX, double dA, double dB, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!shapes_ok(dA, dB)) return KXERR_SHAPE_PARAMETER_OUT_OF_RANGE;
   if (!(dX >= 0 && dX <= 1)) return KXERR_INVALID_VALUE;
@@ -46,7 +46,7 @@ extern "C" KXAPI int KXcalcCdfBeta(double dX, double dA, double dB, double *pdRe
   return 0;
 }
 
-extern "C" KXAPI int KXcalcCdfInverseBeta(double dP, double dA, double dB, double *pdResult) {
+KXAPI int KXcalcCdfInverseBeta(double dP, double dA, double dB, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!shapes_ok(dA, dB)) return KXERR_SHAPE_PARAMETER_OUT_OF_RANGE;
   if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;

@@ -49,7 +49,7 @@ int caller_table(int n, double p, double *t) {
 
 }  // namespace
 
-extern "C" KXAPI int KXcalcPdfBinomial(int nX, int nTrials, double dProb, double *pdResult) {
+KXAPI int KXcalcPdfBinomial(int nX, int nTrials, double dProb, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!params_ok(nTrials, dProb)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (nX < 0) {
@@ -63,7 +63,7 @@ extern "C" KXAPI int KXcalcPdfBinomial(int nX, int nTrials, double dProb, double
   });
 }
 
-extern "C" KXAPI int KXcalcCdfBinomial(int nX, int nTrials, double dProb, double *pdResult) {
+KXAPI int KXcalcCdfBinomial(int nX, int nTrials, double dProb, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!params_ok(nTrials, dProb)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (nX < 0) {
@@ -81,8 +81,7 @@ extern "C" KXAPI int KXcalcCdfBinomial(int nX, int nTrials, double dProb, double
   });
 }
 
-extern "C" KXAPI int KXcalcCdfInverseBinomial(double dP, int nTrials, double dProb,
-                                              int *pnResult) {
+KXAPI int KXcalcCdfInverseBinomial(double dP, int nTrials, double dProb, int *pnResult) {
   if (!pnResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!params_ok(nTrials, dProb)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
@@ -99,8 +98,8 @@ extern "C" KXAPI int KXcalcCdfInverseBinomial(double dP, int nTrials, double dPr
   });
 }
 
-extern "C" KXAPI int KXcalcMultiplePdfBinomial(int nX, int nTrials, double dProb,
-                                               double *padCdfArray, double *pdResult) {
+KXAPI int KXcalcMultiplePdfBinomial(int nX, int nTrials, double dProb, double *padCdfArray,
+                                    double *pdResult) {
   if (!pdResult || !padCdfArray) return KXERR_ILLEGAL_NULL_POINTER;
   if (!params_ok(nTrials, dProb)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (nX < 0) {
@@ -111,8 +110,8 @@ extern "C" KXAPI int KXcalcMultiplePdfBinomial(int nX, int nTrials, double dProb
   return rc ? rc : dist_table_pdf(nX, padCdfArray, pdResult);
 }
 
-extern "C" KXAPI int KXcalcMultipleCdfBinomial(int nX, int nTrials, double dProb,
-                                               double *padCdfArray, double *pdResult) {
+KXAPI int KXcalcMultipleCdfBinomial(int nX, int nTrials, double dProb, double *padCdfArray,
+                                    double *pdResult) {
   if (!pdResult || !padCdfArray) return KXERR_ILLEGAL_NULL_POINTER;
   if (!params_ok(nTrials, dProb)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (nX < 0) {
@@ -123,8 +122,8 @@ extern "C" KXAPI int KXcalcMultipleCdfBinomial(int nX, int nTrials, double dProb
   return rc ? rc : dist_table_cdf(nX, padCdfArray, pdResult);
 }
 
-extern "C" KXAPI int KXcalcMultipleCdfInverseBinomial(double dP, int nTrials, double dProb,
-                                                      double *padCdfArray, int *pnResult) {
+KXAPI int KXcalcMultipleCdfInverseBinomial(double dP, int nTrials, double dProb,
+                                           double *padCdfArray, int *pnResult) {
   if (!pnResult || !padCdfArray) return KXERR_ILLEGAL_NULL_POINTER;
   if (!params_ok(nTrials, dProb)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;

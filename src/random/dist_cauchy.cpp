@@ -13,7 +13,7 @@ constexpr double kZ = 17841241.161529936;
 
 }  // namespace
 
-extern "C" KXAPI int KXcalcPdfCauchy(double dX, double dLoc, double dScale, double *pdResult) {
+KXAPI int KXcalcPdfCauchy(double dX, double dLoc, double dScale, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(dScale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
   if (dScale == 0) {
@@ -30,7 +30,7 @@ extern "C" KXAPI int KXcalcPdfCauchy(double dX, double dLoc, double dScale, doub
   return 0;
 }
 
-extern "C" KXAPI int KXcalcCdfCauchy(double dX, double dLoc, double dScale, double *pdResult) {
+KXAPI int KXcalcCdfCauchy(double dX, double dLoc, double dScale, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(dScale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
   if (dScale == 0) {
@@ -50,8 +50,7 @@ extern "C" KXAPI int KXcalcCdfCauchy(double dX, double dLoc, double dScale, doub
   return 0;
 }
 
-extern "C" KXAPI int KXcalcCdfInverseCauchy(double dP, double dLoc, double dScale,
-                                            double *pdResult) {
+KXAPI int KXcalcCdfInverseCauchy(double dP, double dLoc, double dScale, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(dScale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
   if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
@@ -67,8 +66,7 @@ extern "C" KXAPI int KXcalcCdfInverseCauchy(double dP, double dLoc, double dScal
   return 0;
 }
 
-extern "C" KXAPI int KXcalcFirstPdfDerivativeCauchy(double dX, double dLoc, double dScale,
-                                                    double *pdResult) {
+KXAPI int KXcalcFirstPdfDerivativeCauchy(double dX, double dLoc, double dScale, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(dScale > 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
   const double u = dX - dLoc;
@@ -77,7 +75,7 @@ extern "C" KXAPI int KXcalcFirstPdfDerivativeCauchy(double dX, double dLoc, doub
   return 0;
 }
 
-extern "C" KXAPI int KXcalcLimitingXCauchy(double *pdLower, double *pdUpper) {
+KXAPI int KXcalcLimitingXCauchy(double *pdLower, double *pdUpper) {
   if (!pdLower || !pdUpper) return KXERR_ILLEGAL_NULL_POINTER;
   *pdLower = -kZ;
   *pdUpper = kZ;

@@ -9,7 +9,7 @@ constexpr double kTheta = 2.0;
 
 }  // namespace
 
-extern "C" KXAPI int KXcalcPdfChiSquare(double dX, double dDf, double *pdResult) {
+KXAPI int KXcalcPdfChiSquare(double dX, double dDf, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(dDf > 0)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (!(dX > 0)) {
@@ -26,7 +26,7 @@ extern "C" KXAPI int KXcalcPdfChiSquare(double dX, double dDf, double *pdResult)
   return rc;
 }
 
-extern "C" KXAPI int KXcalcCdfChiSquare(double dX, double dDf, double *pdResult) {
+KXAPI int KXcalcCdfChiSquare(double dX, double dDf, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(dDf > 0)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (!(dX > 0)) {
@@ -43,7 +43,7 @@ extern "C" KXAPI int KXcalcCdfChiSquare(double dX, double dDf, double *pdResult)
   return rc;
 }
 
-extern "C" KXAPI int KXcalcCdfInverseChiSquare(double dP, double dDf, double *pdResult) {
+KXAPI int KXcalcCdfInverseChiSquare(double dP, double dDf, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(dDf > 0)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
@@ -57,7 +57,7 @@ extern "C" KXAPI int KXcalcCdfInverseChiSquare(double dP, double dDf, double *pd
 }
 
 // Unlike the gamma limit, this one always writes its result: 0 on every failure.
-extern "C" KXAPI int KXcalcLimitingXChiSquare(double dDf, double dWhich, double *pdResult) {
+KXAPI int KXcalcLimitingXChiSquare(double dDf, double dWhich, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   *pdResult = 0.0;
   if (!(dDf > 0)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;

@@ -20,12 +20,12 @@ constexpr double DIST_CDF_BAND_LOW = 1.0 - 0.99;  // the double 0.01000000000000
 // CDF table slots.  Slots 5 up to the value offset - 1 hold the parameters the table
 // was built for; the cumulative probabilities begin at the value offset.
 enum DistTableSlot {
-  DIST_SLOT_CODE = 0,      // distribution code, 0 while the table holds nothing
-  DIST_SLOT_LENGTH = 1,    // length of the whole array in doubles
-  DIST_SLOT_LOWEST = 2,    // lowest argument held
-  DIST_SLOT_HIGHEST = 3,   // highest argument held
-  DIST_SLOT_OFFSET = 4,    // slot index of the first cumulative value
-  DIST_SLOT_PARAMS = 5     // first parameter slot
+  DIST_SLOT_CODE = 0,     // distribution code, 0 while the table holds nothing
+  DIST_SLOT_LENGTH = 1,   // length of the whole array in doubles
+  DIST_SLOT_LOWEST = 2,   // lowest argument held
+  DIST_SLOT_HIGHEST = 3,  // highest argument held
+  DIST_SLOT_OFFSET = 4,   // slot index of the first cumulative value
+  DIST_SLOT_PARAMS = 5    // first parameter slot
 };
 // Length of the private table of the single-value discrete functions.
 constexpr int DIST_PRIVATE_TABLE = 20000;
@@ -65,8 +65,8 @@ struct DistTableFamily {
 // length), then the cumulative probabilities of the stored range around the mode m of
 // the support [lo, hi].  0, or 2350 when the range does not fit (code and parameter
 // slots then 0).
-int dist_table_build(double *table, int code, const double *params, int nparams, int m,
-                     int lo, int hi, const DistTableFamily &fam);
+int dist_table_build(double *table, int code, const double *params, int nparams, int m, int lo,
+                     int hi, const DistTableFamily &fam);
 
 // True when the table's capacity can hold a header of `header` slots and two values;
 // the capacity is stored in *capacity.

@@ -26,7 +26,7 @@ int point_checks(double x, double rate, double *theta, double *result) {
 
 }  // namespace
 
-extern "C" KXAPI int KXcalcPdfExponential(double dX, double dRate, double *pdResult) {
+KXAPI int KXcalcPdfExponential(double dX, double dRate, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   double theta = 0.0;
   if (const int rc = point_checks(dX, dRate, &theta, pdResult)) return rc;
@@ -38,7 +38,7 @@ extern "C" KXAPI int KXcalcPdfExponential(double dX, double dRate, double *pdRes
   return rc;
 }
 
-extern "C" KXAPI int KXcalcCdfExponential(double dX, double dRate, double *pdResult) {
+KXAPI int KXcalcCdfExponential(double dX, double dRate, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   double theta = 0.0;
   if (const int rc = point_checks(dX, dRate, &theta, pdResult)) return rc;
@@ -50,7 +50,7 @@ extern "C" KXAPI int KXcalcCdfExponential(double dX, double dRate, double *pdRes
   return rc;
 }
 
-extern "C" KXAPI int KXcalcCdfInverseExponential(double dP, double dRate, double *pdResult) {
+KXAPI int KXcalcCdfInverseExponential(double dP, double dRate, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(dRate > 0)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
@@ -63,7 +63,7 @@ extern "C" KXAPI int KXcalcCdfInverseExponential(double dP, double dRate, double
   return rc;
 }
 
-extern "C" KXAPI int KXcalcLimitingXExponential(double dRate, double *pdResult) {
+KXAPI int KXcalcLimitingXExponential(double dRate, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(dRate > 0)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   *pdResult = -(1.0 / dRate) * std::log(DIST_LIMIT_DENSITY / dRate);

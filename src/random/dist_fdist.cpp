@@ -76,7 +76,7 @@ bool dof_ok(double d1, double d2) { return d1 > 0 && d2 > 0; }
 
 }  // namespace
 
-extern "C" KXAPI int KXcalcPdfFDist(double dX, double dD1, double dD2, double *pdResult) {
+KXAPI int KXcalcPdfFDist(double dX, double dD1, double dD2, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!dof_ok(dD1, dD2)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (!(dX > 0)) return KXERR_INVALID_VALUE;
@@ -98,7 +98,7 @@ extern "C" KXAPI int KXcalcPdfFDist(double dX, double dD1, double dD2, double *p
   return rc;
 }
 
-extern "C" KXAPI int KXcalcCdfFDist(double dX, double dD1, double dD2, double *pdResult) {
+KXAPI int KXcalcCdfFDist(double dX, double dD1, double dD2, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!dof_ok(dD1, dD2)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (!(dX > 0)) return KXERR_INVALID_VALUE;
@@ -108,8 +108,7 @@ extern "C" KXAPI int KXcalcCdfFDist(double dX, double dD1, double dD2, double *p
   return rc;
 }
 
-extern "C" KXAPI int KXcalcCdfInverseFDist(double dP, double dD1, double dD2,
-                                           double *pdResult) {
+KXAPI int KXcalcCdfInverseFDist(double dP, double dD1, double dD2, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!dof_ok(dD1, dD2)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
@@ -148,7 +147,7 @@ extern "C" KXAPI int KXcalcCdfInverseFDist(double dP, double dD1, double dD2,
   return rc ? rc : last;
 }
 
-extern "C" KXAPI int KXcalcLimitingXFDist(double dD1, double dD2, int nSide, double *pdResult) {
+KXAPI int KXcalcLimitingXFDist(double dD1, double dD2, int nSide, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!dof_ok(dD1, dD2)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   const FDist f = make(dD1, dD2);

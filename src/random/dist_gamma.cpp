@@ -13,7 +13,7 @@ int check(double scale, double shape) {
 
 }  // namespace
 
-extern "C" KXAPI int KXcalcPdfGamma(double dX, double dScale, double dShape, double *pdResult) {
+KXAPI int KXcalcPdfGamma(double dX, double dScale, double dShape, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (const int rc = check(dScale, dShape)) return rc;
   if (!(dX > 0)) {
@@ -28,7 +28,7 @@ extern "C" KXAPI int KXcalcPdfGamma(double dX, double dScale, double dShape, dou
   return rc;
 }
 
-extern "C" KXAPI int KXcalcCdfGamma(double dX, double dScale, double dShape, double *pdResult) {
+KXAPI int KXcalcCdfGamma(double dX, double dScale, double dShape, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (const int rc = check(dScale, dShape)) return rc;
   if (!(dX > 0)) {
@@ -43,8 +43,7 @@ extern "C" KXAPI int KXcalcCdfGamma(double dX, double dScale, double dShape, dou
   return rc;
 }
 
-extern "C" KXAPI int KXcalcCdfInverseGamma(double dP, double dScale, double dShape,
-                                           double *pdResult) {
+KXAPI int KXcalcCdfInverseGamma(double dP, double dScale, double dShape, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (const int rc = check(dScale, dShape)) return rc;
   if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
@@ -55,15 +54,13 @@ extern "C" KXAPI int KXcalcCdfInverseGamma(double dP, double dScale, double dSha
   return rc;
 }
 
-extern "C" KXAPI int KXcalcLimitingXGamma(double dScale, double dShape, double dWhich,
-                                          double *pdResult) {
+KXAPI int KXcalcLimitingXGamma(double dScale, double dShape, double dWhich, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (const int rc = check(dScale, dShape)) return rc;
   return dist_gamma_tail_limit(dScale, dShape, dWhich, pdResult);
 }
 
-extern "C" KXAPI int KXI_calcPdfGammaForLimit(double dX, double dScale, double dShape,
-                                              double *pdResult) {
+KXAPI int KXI_calcPdfGammaForLimit(double dX, double dScale, double dShape, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   *pdResult = dist_gamma_density(dX, dScale, dShape, dist_gamma_lngamma(dShape));
   return 0;

@@ -107,8 +107,8 @@ int dist_gamma_truncate(bool cdf, double x, double theta, double alpha, double v
                         bool *written) {
   *out = v;
   *written = true;
-  const bool inside = cdf ? (v >= DIST_CDF_BAND_LOW && v <= DIST_CDF_BAND_HIGH)
-                          : v >= DIST_TRUNC_DENSITY;
+  const bool inside =
+      cdf ? (v >= DIST_CDF_BAND_LOW && v <= DIST_CDF_BAND_HIGH) : v >= DIST_TRUNC_DENSITY;
   if (inside) return 0;
   double r = 0.0;
   const int rr = dist_gamma_tail_limit(theta, alpha, 1.0, &r);

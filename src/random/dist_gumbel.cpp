@@ -33,7 +33,7 @@ int dist_gumbel_limit(double start1, double start2, double lo, double hi, double
 
 }  // namespace
 
-extern "C" KXAPI int KXcalcPdfGumbel(double dX, double dLoc, double dScale, double *pdResult) {
+KXAPI int KXcalcPdfGumbel(double dX, double dLoc, double dScale, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(dScale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
   if (dScale == 0) {
@@ -50,7 +50,7 @@ extern "C" KXAPI int KXcalcPdfGumbel(double dX, double dLoc, double dScale, doub
   return 0;
 }
 
-extern "C" KXAPI int KXcalcCdfGumbel(double dX, double dLoc, double dScale, double *pdResult) {
+KXAPI int KXcalcCdfGumbel(double dX, double dLoc, double dScale, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(dScale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
   if (dScale == 0) {
@@ -70,8 +70,7 @@ extern "C" KXAPI int KXcalcCdfGumbel(double dX, double dLoc, double dScale, doub
   return 0;
 }
 
-extern "C" KXAPI int KXcalcCdfInverseGumbel(double dP, double dLoc, double dScale,
-                                            double *pdResult) {
+KXAPI int KXcalcCdfInverseGumbel(double dP, double dLoc, double dScale, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(dScale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
   if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
@@ -87,8 +86,7 @@ extern "C" KXAPI int KXcalcCdfInverseGumbel(double dP, double dLoc, double dScal
   return 0;
 }
 
-extern "C" KXAPI int KXcalcFirstPdfDerivativeGumbel(double dX, double dLoc, double dScale,
-                                                    double *pdResult) {
+KXAPI int KXcalcFirstPdfDerivativeGumbel(double dX, double dLoc, double dScale, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(dScale > 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
   const double u = std::exp((dLoc - dX) / dScale);
@@ -96,7 +94,7 @@ extern "C" KXAPI int KXcalcFirstPdfDerivativeGumbel(double dX, double dLoc, doub
   return 0;
 }
 
-extern "C" KXAPI int KXcalcLimitingXGumbel(double *pdLower, double *pdUpper) {
+KXAPI int KXcalcLimitingXGumbel(double *pdLower, double *pdUpper) {
   if (!pdLower || !pdUpper) return KXERR_ILLEGAL_NULL_POINTER;
   double upper = 0.0, lower = 0.0;
   int rc = dist_gumbel_limit(0.0, 1.0, 0.0, 9999999.0, &upper);

@@ -46,8 +46,7 @@ int caller_table(int N, int K, int n, double *t) {
 int dist_hypergeometric_table(int N, int K, int n, double *table) {
   const Support s = support(N, K, n);
   const Hyper h{K + 1.0, n + 1.0, static_cast<double>(K) + n - static_cast<double>(N)};
-  const double params[3] = {static_cast<double>(N), static_cast<double>(K),
-                            static_cast<double>(n)};
+  const double params[3] = {static_cast<double>(N), static_cast<double>(K), static_cast<double>(n)};
   // floor((K + 1)(n + 1) / (N + 2)) in 64-bit integers: K n exceeds 32 bits.
   const long long num = static_cast<long long>(K) + static_cast<long long>(K) * n + 1 + n;
   const int mode = static_cast<int>(num / (static_cast<long long>(N) + 2));
@@ -89,30 +88,28 @@ int quantile_checks(double q, int N, int K, int n, int *result) {
 
 }  // namespace
 
-extern "C" KXAPI int KXcalcPdfHyperGeometric(int nX, int nPop, int nSucc, int nDraws,
-                                             double *pdResult) {
+KXAPI int KXcalcPdfHyperGeometric(int nX, int nPop, int nSucc, int nDraws, double *pdResult) {
   return point_value(nX, nPop, nSucc, nDraws, nullptr, pdResult, dist_table_pdf);
 }
 
-extern "C" KXAPI int KXcalcCdfHyperGeometric(int nX, int nPop, int nSucc, int nDraws,
-                                             double *pdResult) {
+KXAPI int KXcalcCdfHyperGeometric(int nX, int nPop, int nSucc, int nDraws, double *pdResult) {
   return point_value(nX, nPop, nSucc, nDraws, nullptr, pdResult, dist_table_cdf);
 }
 
-extern "C" KXAPI int KXcalcMultiplePdfHyperGeometric(int nX, int nPop, int nSucc, int nDraws,
-                                                     double *padCdfArray, double *pdResult) {
+KXAPI int KXcalcMultiplePdfHyperGeometric(int nX, int nPop, int nSucc, int nDraws,
+                                          double *padCdfArray, double *pdResult) {
   if (!padCdfArray) return KXERR_ILLEGAL_NULL_POINTER;
   return point_value(nX, nPop, nSucc, nDraws, padCdfArray, pdResult, dist_table_pdf);
 }
 
-extern "C" KXAPI int KXcalcMultipleCdfHyperGeometric(int nX, int nPop, int nSucc, int nDraws,
-                                                     double *padCdfArray, double *pdResult) {
+KXAPI int KXcalcMultipleCdfHyperGeometric(int nX, int nPop, int nSucc, int nDraws,
+                                          double *padCdfArray, double *pdResult) {
   if (!padCdfArray) return KXERR_ILLEGAL_NULL_POINTER;
   return point_value(nX, nPop, nSucc, nDraws, padCdfArray, pdResult, dist_table_cdf);
 }
 
-extern "C" KXAPI int KXcalcCdfInverseHyperGeometric(double dP, int nPop, int nSucc, int nDraws,
-                                                    int *pnResult) {
+KXAPI int KXcalcCdfInverseHyperGeometric(double dP, int nPop, int nSucc, int nDraws,
+                                         int *pnResult) {
   int rc = quantile_checks(dP, nPop, nSucc, nDraws, pnResult);
   if (rc) return rc;
   const Support s = support(nPop, nSucc, nDraws);
@@ -131,9 +128,8 @@ extern "C" KXAPI int KXcalcCdfInverseHyperGeometric(double dP, int nPop, int nSu
   });
 }
 
-extern "C" KXAPI int KXcalcMultipleCdfInverseHyperGeometric(double dP, int nPop, int nSucc,
-                                                            int nDraws, double *padCdfArray,
-                                                            int *pnResult) {
+KXAPI int KXcalcMultipleCdfInverseHyperGeometric(double dP, int nPop, int nSucc, int nDraws,
+                                                 double *padCdfArray, int *pnResult) {
   if (!padCdfArray) return KXERR_ILLEGAL_NULL_POINTER;
   int rc = quantile_checks(dP, nPop, nSucc, nDraws, pnResult);
   if (rc) return rc;

@@ -20,7 +20,7 @@ constexpr double kAcc = 1e-15;
 // stopped being finite) keeps the accuracy test from ever holding.
 constexpr long long kMaxTerms = 100000000LL;
 // Newton steps of the inverse and step halvings (by thirds) within one step.
-constexpr int kMaxNewton = 1000;
+constexpr int kMaxNewton = 200;
 constexpr int kMaxShrink = 2000;
 
 // The series for 0 < x < 1 and positive a, b.
@@ -153,8 +153,10 @@ double dist_incbeta_inv(double a, double b, double lnB, double alpha, int *fault
       if (!(sq < prev)) continue;
       tx = x - adj;
       if (!(tx >= 0 && tx <= 1)) continue;
-      if (prev <= acu || y * y <= acu) done = true;
-      else if (tx != 0 && tx != 1) accepted = true;
+      if (prev <= acu || y * y <= acu)
+        done = true;
+      else if (tx != 0 && tx != 1)
+        accepted = true;
     }
     // No acceptable step (a Newton step that is not a number, or a start at 1) ends the
     // iteration at x as well.
@@ -165,8 +167,7 @@ double dist_incbeta_inv(double a, double b, double lnB, double alpha, int *fault
   return flip ? 1.0 - x : x;
 }
 
-extern "C" KXAPI int KXI_calcRegIncompleteBetaFunction(double dX, double dA, double dB,
-                                                       double *pdResult) {
+KXAPI int KXI_calcRegIncompleteBetaFunction(double dX, double dA, double dB, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(dA > 0) || !(dB > 0)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (!(dX >= 0 && dX <= 1)) return KXERR_INVALID_VALUE;

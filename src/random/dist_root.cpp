@@ -48,11 +48,15 @@ struct Step {
   // Secant on the bound distances, to bring outside points back towards the box.
   int dsecant() {
     if (D[0] == 0) {
-      if (D[1] > 0) D[0] = kEN;
-      else if (D[1] < 0) D[0] = -kEN;
+      if (D[1] > 0)
+        D[0] = kEN;
+      else if (D[1] < 0)
+        D[0] = -kEN;
     } else if (D[1] == 0) {
-      if (D[0] > 0) D[1] = kEN;
-      else if (D[0] < 0) D[1] = -kEN;
+      if (D[0] > 0)
+        D[1] = kEN;
+      else if (D[0] < 0)
+        D[1] = -kEN;
     }
     const double d = D[0] - D[1];
     if (std::fabs(d) > kEA) {

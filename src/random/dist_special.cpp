@@ -36,13 +36,13 @@ double dist_log_factorial(int n) {
   return s;
 }
 
-extern "C" KXAPI int KXI_calcLogGama(double dX, double *pdResult) {
+KXAPI int KXI_calcLogGama(double dX, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   *pdResult = dist_stirling_lngamma(dX);
   return 0;
 }
 
-extern "C" KXAPI int KXI_calcLogBetaFunction(double dA, double dB, double *pdResult) {
+KXAPI int KXI_calcLogBetaFunction(double dA, double dB, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   *pdResult =
       dist_stirling_lngamma(dA) + dist_stirling_lngamma(dB) - dist_stirling_lngamma(dA + dB);
@@ -51,19 +51,19 @@ extern "C" KXAPI int KXI_calcLogBetaFunction(double dA, double dB, double *pdRes
 
 // n! for n <= 12 (479001600 is the largest that fits an int); larger n would overflow,
 // so they give the largest int.
-extern "C" KXAPI int KXI_getFactorial(int n) {
+KXAPI int KXI_getFactorial(int n) {
   if (n > 12) return INT_MAX;
   int f = 1;
   for (int i = 2; i <= n; ++i) f *= i;
   return f;
 }
 
-extern "C" KXAPI int KXI_isNumberInteger(double dX) {
+KXAPI int KXI_isNumberInteger(double dX) {
   if (dX == std::floor(dX)) return 1;
   return std::fabs(dX - std::floor(dX + 0.5)) < 1e-14 * dX ? 1 : 0;
 }
 
-extern "C" KXAPI int KXI_writeToLogFile(const char *pszText) {
+KXAPI int KXI_writeToLogFile(const char *pszText) {
   if (!pszText) return -1;
   std::FILE *f = std::fopen("LogFile.csv", "a");
   if (!f) return -1;

@@ -1,7 +1,7 @@
 // CDF tables of the discrete distributions: preparing a caller's table, building it
 // from the mode outwards, and the three lookups.
-#include <cmath>
 #include <climits>
+#include <cmath>
 
 #include "random/dist_common.h"
 
@@ -44,7 +44,7 @@ bool dist_table_capacity_ok(const double *table, int header, int *capacity) {
   return dist_slot_int(table[DIST_SLOT_LENGTH], capacity) && *capacity >= header + 2;
 }
 
-extern "C" KXAPI int KXinitializeCdfArray(double *padCdfArray, int nLength) {
+KXAPI int KXinitializeCdfArray(double *padCdfArray, int nLength) {
   if (!padCdfArray) return KXERR_ILLEGAL_NULL_POINTER;
   if (nLength < 6) return KXERR_ARRAY_OUT_OF_BOUNDS;
   padCdfArray[DIST_SLOT_CODE] = 0.0;
@@ -52,8 +52,8 @@ extern "C" KXAPI int KXinitializeCdfArray(double *padCdfArray, int nLength) {
   return 0;
 }
 
-int dist_table_build(double *t, int code, const double *params, int nparams, int m, int lo,
-                     int hi, const DistTableFamily &fam) {
+int dist_table_build(double *t, int code, const double *params, int nparams, int m, int lo, int hi,
+                     const DistTableFamily &fam) {
   int c = 0;
   const int head = DIST_SLOT_PARAMS + nparams;
   if (!dist_table_capacity_ok(t, head, &c)) return KXERR_ARRAY_OUT_OF_BOUNDS;
