@@ -291,6 +291,12 @@ TEST(DistHyperGeometric, EmptySupportEndsEveryFunction) {
       {"inv q=1 K>N",
        IntResult([](int *k) { return KXcalcCdfInverseHyperGeometric(1, 5, 8, 3, k); }), 2348,
        kUntouched},
+      {"pdf K + n - N beyond the int range",
+       [](double *r) { return KXcalcPdfHyperGeometric(0, 0, INT_MAX, INT_MAX, r); }, 2347, 0},
+      {"inv K + n - N beyond the int range", IntResult([](int *k) {
+         return KXcalcCdfInverseHyperGeometric(0.5, 0, INT_MAX, INT_MAX, k);
+       }),
+       2348, kUntouched},
       {"minv K>N", IntResult([tb](int *k) {
          return KXcalcMultipleCdfInverseHyperGeometric(0.3, 5, 8, 3, tb, k);
        }),

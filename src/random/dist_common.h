@@ -49,8 +49,8 @@ int dist_table_pdf(int x, const double *table, double *result);
 int dist_table_cdf(int x, const double *table, double *result);
 int dist_table_quantile(double p, const double *table, int *result);
 
-// Reads a table slot as an int: false when the value is not a whole number inside the
-// int range.
+// Reads a table slot as an int, truncated toward zero: false when the value is not a
+// number or lies outside the int range.
 bool dist_slot_int(double v, int *out);
 
 // Family pieces of a table build: the probability of x - 1 from that of x (walking
@@ -78,6 +78,7 @@ double dist_log_factorial(int n);
 double dist_stirling_lngamma(double x);
 
 // Table builds of the binomial (header of 7: n, p) and hypergeometric (header of 8: N,
-// K, n) distributions into a prepared table; 0 or 2350.
+// K, n) distributions into a prepared table; 0 or 2350 (2348 for an empty
+// hypergeometric support).
 int dist_binomial_table(int n, double p, double *table);
 int dist_hypergeometric_table(int N, int K, int n, double *table);

@@ -10,14 +10,17 @@ struct Hyper {
   double K1, n1, c;  // K + 1, n + 1, K + n - N
 };
 
-// Support of the distribution; lo > hi when K or n exceeds N.
+// Support of the distribution.  It is empty when K or n exceeds N (K + n - N may then
+// lie beyond the int range, so lo is not formed).
 struct Support {
   int lo, hi;
+  bool empty;
 };
 
 Support support(int N, int K, int n) {
-  const long long c = static_cast<long long>(K) + n - N;
-  return Support{c > 0 ? static_cast<int>(c) : 0, K < n ? K : n};
+  if (K > N || n > N) return Support{1, 0, true};
+  const int c = (K - N) + n;  // at most min(K, n) here
+  return Support{c > 0 ? c : 0, K < n ? K : n, false};
 }
 
 double walk_down(double px, int x, const void *ctx) {
@@ -45,6 +48,7 @@ int caller_table(int N, int K, int n, double *t) {
 
 int dist_hypergeometric_table(int N, int K, int n, double *table) {
   const Support s = support(N, K, n);
+  if (s.empty) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   const Hyper h{K + 1.0, n + 1.0, static_cast<double>(K) + n - static_cast<double>(N)};
   const double params[3] = {static_cast<double>(N), static_cast<double>(K), static_cast<double>(n)};
   // floor((K + 1)(n + 1) / (N + 2)) in 64-bit integers: K n exceeds 32 bits.
@@ -62,7 +66,7 @@ int point_value(int x, int N, int K, int n, double *tbl, double *result, Lookup 
   if (!result) return KXERR_ILLEGAL_NULL_POINTER;
   if (!params_ok(N, K, n)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   const Support s = support(N, K, n);
-  if (x < s.lo || x > s.hi) {
+  if (s.empty || x < s.lo || x > s.hi) {
     *result = 0.0;
     return KXERR_INVALID_VALUE;
   }
