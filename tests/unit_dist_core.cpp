@@ -355,3 +355,21 @@ TEST(DistGammaCore, IncompleteGammaBranchesAndUnboundedArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DistSpecialInternal, LogFactorialIsAPlainSum) {
+  EXPECT_EQ(dist_log_factorial(-4), 0);
+  EXPECT_EQ(dist_log_factorial(1), 0);
+  EXPECT_NEAR(dist_log_factorial(5), std::log(120.0), 1e-14);
+  EXPECT_NEAR(dist_log_factorial(20), std::lgamma(21.0), 1e-12);
+}
+
+TEST(DistSpecialInternal, UncheckedGammaDensityTakesAnyShape) {
+  // No checks by design; a shape far below 0 must not reach the factorial shortcut.
+  double r = 0;
+  EXPECT_EQ(KXI_calcPdfGammaForLimit(1, 1, -1e300, &r), 0);
+  EXPECT_EQ(KXI_calcPdfGammaForLimit(1, 1, -3, &r), 0);
+}
+
+}  // namespace

@@ -21,7 +21,7 @@ constexpr double kQuantileHi = 9999999.0;
 }  // namespace
 
 double dist_gamma_lngamma(double alpha) {
-  if (KXI_isNumberInteger(alpha) && alpha <= 12) {
+  if (alpha > 0 && alpha <= 12 && KXI_isNumberInteger(alpha)) {
     const int n = static_cast<int>(std::floor(alpha + 0.5)) - 1;
     return std::log(static_cast<double>(KXI_getFactorial(n)));
   }

@@ -32,7 +32,7 @@ double dist_stirling_lngamma(double x) {
 
 double dist_log_factorial(int n) {
   double s = 0.0;
-  for (int i = 2; i <= n; ++i) s += std::log(static_cast<double>(i));
+  for (long long i = 2; i <= n; ++i) s += std::log(static_cast<double>(i));
   return s;
 }
 
