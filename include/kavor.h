@@ -1674,6 +1674,137 @@ KXAPI int KXdeleteStringData(KXmodel pModel);
 KXAPI int KXdeleteString(KXmodel pModel);
 /* @end instruct */
 
+/* ==== Probability distributions ========================================== */
+/* @section distributions */
+/* Distribution codes: 701 to 711 discrete and block kinds, 801 to 818 continuous. */
+#define KX_DIST_BINOMIAL           701
+#define KX_DIST_DISCRETE           702
+#define KX_DIST_DISCRETE_BLOCK     703
+#define KX_DIST_NEGATIVE_BINOMIAL  704
+#define KX_DIST_GEOMETRIC          705
+#define KX_DIST_POISSON            706
+#define KX_DIST_LOGARITHMIC        707
+#define KX_DIST_HYPER_GEOMETRIC    708
+#define KX_DIST_BLOCK_OTHER        709
+#define KX_DIST_LINTRAN            710
+#define KX_DIST_UNKNOWN            711
+#define KX_DIST_BETA               801
+#define KX_DIST_CAUCHY             802
+#define KX_DIST_CHI_SQUARE         803
+#define KX_DIST_EXPONENTIAL        804
+#define KX_DIST_F_DISTRIBUTION     805
+#define KX_DIST_GAMMA              806
+#define KX_DIST_GUMBEL             807
+#define KX_DIST_LAPLACE            808
+#define KX_DIST_LOGNORMAL          809
+#define KX_DIST_LOGISTIC           810
+#define KX_DIST_NORMAL             811
+#define KX_DIST_PARETO             812
+#define KX_DIST_STABLE_PARETIAN    813
+#define KX_DIST_STUDENTS_T         814
+#define KX_DIST_TRIANGULAR         815
+#define KX_DIST_UNIFORM            816
+#define KX_DIST_WEIBULL            817
+#define KX_DIST_WILCOXON           818
+
+/* Every function returns 0 or an error code and writes its result through its last
+   argument: the argument (x, or the level p of a quantile), the parameters, for the
+   KXcalcMultiple* forms the caller's CDF table, then the result.  Parameter and level
+   errors write nothing; 2353 (a value beyond a tail limit, replaced by its limiting
+   value) and 2349 (a root search at its 2000 steps) come with a usable result.  A
+   discrete function's point and quantile are ints; a null result pointer or table
+   gives 2010.  A CDF table is an array of doubles
+   that the caller owns: prepare it once with KXinitializeCdfArray; the table forms then
+   build it and rebuild it whenever they are called with other parameters. */
+KXAPI int KXinitializeCdfArray(double *padCdfArray, int nLength);
+
+/* Shared special functions: ln Gamma by the Stirling series, ln B(a, b), n! (n > 12
+   gives 2147483647), the integer test, and I_x(a, b), the regularized incomplete beta
+   function (2348 for a or b <= 0, 2347 for x outside [0, 1]).  KXI_writeToLogFile
+   appends one line to "LogFile.csv" in the working directory (0, or -1 on failure). */
+KXAPI int KXI_calcLogGama(double dX, double *pdResult);
+KXAPI int KXI_calcLogBetaFunction(double dA, double dB, double *pdResult);
+KXAPI int KXI_getFactorial(int n);
+KXAPI int KXI_isNumberInteger(double dX);
+KXAPI int KXI_calcRegIncompleteBetaFunction(double dX, double dA, double dB,
+                                            double *pdResult);
+KXAPI int KXI_writeToLogFile(const char *pszText);
+
+/* Beta with shapes a (exponent of x) and b (exponent of 1 - x). */
+KXAPI int KXcalcPdfBeta(double dX, double dA, double dB, double *pdResult);
+KXAPI int KXcalcCdfBeta(double dX, double dA, double dB, double *pdResult);
+KXAPI int KXcalcCdfInverseBeta(double dP, double dA, double dB, double *pdResult);
+
+/* Binomial: n trials, success probability p.  Tables hold the distribution from its
+   mode out to where probabilities fall to 1e-15. */
+KXAPI int KXcalcPdfBinomial(int nX, int nTrials, double dProb, double *pdResult);
+KXAPI int KXcalcCdfBinomial(int nX, int nTrials, double dProb, double *pdResult);
+KXAPI int KXcalcCdfInverseBinomial(double dP, int nTrials, double dProb, int *pnResult);
+KXAPI int KXcalcMultiplePdfBinomial(int nX, int nTrials, double dProb, double *padCdfArray,
+                                    double *pdResult);
+KXAPI int KXcalcMultipleCdfBinomial(int nX, int nTrials, double dProb, double *padCdfArray,
+                                    double *pdResult);
+KXAPI int KXcalcMultipleCdfInverseBinomial(double dP, int nTrials, double dProb,
+                                           double *padCdfArray, int *pnResult);
+
+/* Cauchy with location and scale; the limits are those of the standard form. */
+KXAPI int KXcalcPdfCauchy(double dX, double dLoc, double dScale, double *pdResult);
+KXAPI int KXcalcCdfCauchy(double dX, double dLoc, double dScale, double *pdResult);
+KXAPI int KXcalcCdfInverseCauchy(double dP, double dLoc, double dScale, double *pdResult);
+KXAPI int KXcalcFirstPdfDerivativeCauchy(double dX, double dLoc, double dScale,
+                                         double *pdResult);
+KXAPI int KXcalcLimitingXCauchy(double *pdLower, double *pdUpper);
+
+/* F with d1 numerator and d2 denominator degrees of freedom; side 1 the upper tail
+   limit, 2 the lower. */
+KXAPI int KXcalcPdfFDist(double dX, double dD1, double dD2, double *pdResult);
+KXAPI int KXcalcCdfFDist(double dX, double dD1, double dD2, double *pdResult);
+KXAPI int KXcalcCdfInverseFDist(double dP, double dD1, double dD2, double *pdResult);
+KXAPI int KXcalcLimitingXFDist(double dD1, double dD2, int nSide, double *pdResult);
+
+/* Geometric: failures before the first success.  The quantile is the largest x with
+   P(X <= x) <= q, defined for p <= q <= 1. */
+KXAPI int KXcalcPdfGeometric(int nX, double dProb, double *pdResult);
+KXAPI int KXcalcCdfGeometric(int nX, double dProb, double *pdResult);
+KXAPI int KXcalcCdfInverseGeometric(double dP, double dProb, int *pnResult);
+
+/* Gumbel (maxima) with location and scale; the limits are those of the standard form. */
+KXAPI int KXcalcPdfGumbel(double dX, double dLoc, double dScale, double *pdResult);
+KXAPI int KXcalcCdfGumbel(double dX, double dLoc, double dScale, double *pdResult);
+KXAPI int KXcalcCdfInverseGumbel(double dP, double dLoc, double dScale, double *pdResult);
+KXAPI int KXcalcFirstPdfDerivativeGumbel(double dX, double dLoc, double dScale,
+                                         double *pdResult);
+KXAPI int KXcalcLimitingXGumbel(double *pdLower, double *pdUpper);
+
+/* Hypergeometric: population N, K successes in it, n draws (K and n symmetric). */
+KXAPI int KXcalcPdfHyperGeometric(int nX, int nPop, int nSucc, int nDraws, double *pdResult);
+KXAPI int KXcalcCdfHyperGeometric(int nX, int nPop, int nSucc, int nDraws, double *pdResult);
+KXAPI int KXcalcCdfInverseHyperGeometric(double dP, int nPop, int nSucc, int nDraws,
+                                         int *pnResult);
+KXAPI int KXcalcMultiplePdfHyperGeometric(int nX, int nPop, int nSucc, int nDraws,
+                                          double *padCdfArray, double *pdResult);
+KXAPI int KXcalcMultipleCdfHyperGeometric(int nX, int nPop, int nSucc, int nDraws,
+                                          double *padCdfArray, double *pdResult);
+KXAPI int KXcalcMultipleCdfInverseHyperGeometric(double dP, int nPop, int nSucc, int nDraws,
+                                                 double *padCdfArray, int *pnResult);
+
+/* Gamma with scale and shape, chi-square with k degrees of freedom, exponential with
+   rate lambda.  dWhich 1 selects the right tail limit, 2 the left. */
+KXAPI int KXcalcPdfGamma(double dX, double dScale, double dShape, double *pdResult);
+KXAPI int KXcalcCdfGamma(double dX, double dScale, double dShape, double *pdResult);
+KXAPI int KXcalcCdfInverseGamma(double dP, double dScale, double dShape, double *pdResult);
+KXAPI int KXcalcLimitingXGamma(double dScale, double dShape, double dWhich, double *pdResult);
+KXAPI int KXI_calcPdfGammaForLimit(double dX, double dScale, double dShape, double *pdResult);
+KXAPI int KXcalcPdfChiSquare(double dX, double dDf, double *pdResult);
+KXAPI int KXcalcCdfChiSquare(double dX, double dDf, double *pdResult);
+KXAPI int KXcalcCdfInverseChiSquare(double dP, double dDf, double *pdResult);
+KXAPI int KXcalcLimitingXChiSquare(double dDf, double dWhich, double *pdResult);
+KXAPI int KXcalcPdfExponential(double dX, double dRate, double *pdResult);
+KXAPI int KXcalcCdfExponential(double dX, double dRate, double *pdResult);
+KXAPI int KXcalcCdfInverseExponential(double dP, double dRate, double *pdResult);
+KXAPI int KXcalcLimitingXExponential(double dRate, double *pdResult);
+/* @end distributions */
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,83 @@
+// Cauchy distribution with location m and scale s, truncated at the standard points
+// where the standard density falls to 1e-15.
+#include <cmath>
+
+#include "random/dist_common.h"
+
+namespace {
+
+// The family's pi, 1/pi and standard tail limit sqrt(1/(pi 1e-15) - 1).
+constexpr double kPi = 3.141592653589;
+constexpr double kInvPi = 0.31830988618387107;
+constexpr double kZ = 17841241.161529936;
+
+}  // namespace
+
+KXAPI int KXcalcPdfCauchy(double dX, double dLoc, double dScale, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!(dScale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (dScale == 0) {
+    *pdResult = dX == dLoc ? DIST_SPIKE : 0.0;
+    return 0;
+  }
+  const double z = (dX - dLoc) / dScale;
+  if (z < -kZ || z > kZ) {
+    *pdResult = 0.0;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  const double u = dX - dLoc;
+  *pdResult = dScale / ((u * u + dScale * dScale) * kPi);
+  return 0;
+}
+
+KXAPI int KXcalcCdfCauchy(double dX, double dLoc, double dScale, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!(dScale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (dScale == 0) {
+    *pdResult = dX >= dLoc ? 1.0 : 0.0;
+    return 0;
+  }
+  const double z = (dX - dLoc) / dScale;
+  if (z < -kZ) {
+    *pdResult = 0.0;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  if (z > kZ) {
+    *pdResult = 1.0;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  *pdResult = std::atan(z) * kInvPi + 0.5;
+  return 0;
+}
+
+KXAPI int KXcalcCdfInverseCauchy(double dP, double dLoc, double dScale, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!(dScale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
+  if (dScale == 0) {
+    *pdResult = dLoc;
+    return 0;
+  }
+  if (dP == 0 || dP == 1) {
+    *pdResult = dLoc + dScale * (dP == 0 ? -kZ : kZ);
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  *pdResult = dLoc + dScale * std::tan((dP - 0.5) * kPi);
+  return 0;
+}
+
+KXAPI int KXcalcFirstPdfDerivativeCauchy(double dX, double dLoc, double dScale, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!(dScale > 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  const double u = dX - dLoc;
+  const double q = u * u + dScale * dScale;
+  *pdResult = dScale * (-2.0) * u / (q * q * kPi);
+  return 0;
+}
+
+KXAPI int KXcalcLimitingXCauchy(double *pdLower, double *pdUpper) {
+  if (!pdLower || !pdUpper) return KXERR_ILLEGAL_NULL_POINTER;
+  *pdLower = -kZ;
+  *pdUpper = kZ;
+  return 0;
+}

@@ -1,0 +1,84 @@
+// What every distribution function shares: the density threshold of the tail limits,
+// the layout of the caller's CDF table, the parameter check by distribution code, the
+// table build and lookups, and the special functions behind the log densities.
+#pragma once
+
+#include <memory>
+
+#include "kavor.h"
+
+// A density below this value counts as zero; tail limits are where it is reached.
+constexpr double DIST_LIMIT_DENSITY = 1e-15;
+// Density reported at the single point of a degenerate distribution (scale 0).
+constexpr double DIST_SPIKE = 1e30;
+// Families whose limits depend on their shapes search a limit only for a density below
+// this value or a CDF outside [1 - 0.99, 0.99].
+constexpr double DIST_TRUNC_DENSITY = 1e-13;
+constexpr double DIST_CDF_BAND_HIGH = 0.99;
+constexpr double DIST_CDF_BAND_LOW = 1.0 - 0.99;  // the double 0.010000000000000009
+
+// CDF table slots.  Slots 5 up to the value offset - 1 hold the parameters the table
+// was built for; the cumulative probabilities begin at the value offset.
+enum DistTableSlot {
+  DIST_SLOT_CODE = 0,     // distribution code, 0 while the table holds nothing
+  DIST_SLOT_LENGTH = 1,   // length of the whole array in doubles
+  DIST_SLOT_LOWEST = 2,   // lowest argument held
+  DIST_SLOT_HIGHEST = 3,  // highest argument held
+  DIST_SLOT_OFFSET = 4,   // slot index of the first cumulative value
+  DIST_SLOT_PARAMS = 5    // first parameter slot
+};
+// Length of the private table of the single-value discrete functions.
+constexpr int DIST_PRIVATE_TABLE = 20000;
+
+// A prepared, empty private table (heap scratch: 160,000 bytes is too much for a stack).
+// The build writes every slot before it reads it, so the array is left uninitialised.
+inline std::unique_ptr<double[]> dist_private_table() {
+  std::unique_ptr<double[]> t(new double[DIST_PRIVATE_TABLE]);
+  t[DIST_SLOT_CODE] = 0.0;
+  t[DIST_SLOT_LENGTH] = DIST_PRIVATE_TABLE;
+  return t;
+}
+
+// 0 when the parameters suit the distribution, else 2355 (count), 2348 (value) or 2341
+// (a code without a rule).  Reads at most the first three parameters.
+int dist_check_params(int code, const double *params, int count);
+
+// Lookups in a table of CDF-table layout (the family tables and the samples' discrete
+// tables).  2350 when the stored range does not fit the length in slot 1.
+int dist_table_pdf(int x, const double *table, double *result);
+int dist_table_cdf(int x, const double *table, double *result);
+int dist_table_quantile(double p, const double *table, int *result);
+
+// Reads a table slot as an int, truncated toward zero: false when the value is not a
+// number or lies outside the int range.
+bool dist_slot_int(double v, int *out);
+
+// Family pieces of a table build: the probability of x - 1 from that of x (walking
+// down) and of x from that of x - 1 (walking up), both relative to any common weight.
+struct DistTableFamily {
+  double (*down)(double px, int x, const void *ctx);
+  double (*up)(double pxm1, int x, const void *ctx);
+  const void *ctx;
+};
+
+// Fills `table` for one discrete distribution: header (code, the parameters, header
+// length), then the cumulative probabilities of the stored range around the mode m of
+// the support [lo, hi].  0, or 2350 when the range does not fit (code and parameter
+// slots then 0).
+int dist_table_build(double *table, int code, const double *params, int nparams, int m, int lo,
+                     int hi, const DistTableFamily &fam);
+
+// True when the table's capacity can hold a header of `header` slots and two values;
+// the capacity is stored in *capacity.
+bool dist_table_capacity_ok(const double *table, int header, int *capacity);
+
+// ln n! as a plain sum of logarithms; 0 for n <= 1.
+double dist_log_factorial(int n);
+// ln Gamma(x) by the Stirling series after an upward shift of the argument to 7 or more.
+double dist_stirling_lngamma(double x);
+
+// Table builds of the binomial (header of 7: n, p) and hypergeometric (header of 8: N,
+// K, n) distributions into a prepared table; 0 or 2350 (2348 for an empty
+// hypergeometric support).
+int dist_binomial_table(int n, double p, double *table);
+int dist_hypergeometric_table(int N, int K, int n, double *table);

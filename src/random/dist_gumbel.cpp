@@ -1,0 +1,107 @@
+// Gumbel distribution of maxima with location m and scale s: density
+// (1/s) e^(-z) exp(-e^(-z)) with z = (x - m)/s, truncated at two fixed standard points.
+#include <cmath>
+
+#include "random/dist_common.h"
+#include "random/dist_root.h"
+
+namespace {
+
+// The standard tail limits, as the root search finds them for the standard density
+// less 1e-15 (KXcalcLimitingXGumbel recomputes them).
+constexpr double kZL = -3.643261368614092;
+constexpr double kZU = 34.35820154965546;
+
+// Standard density with the family's truncation.
+double standard_density(double z, int *status) {
+  if (z < kZL || z > kZU) {
+    *status = KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+    return 0.0;
+  }
+  *status = 0;
+  return std::exp(-z) * std::exp(-std::exp(-z));
+}
+
+// One standard tail limit: where the standard density falls to 1e-15 inside [lo, hi].
+// 2349 at the search's cap, else the status of its last density evaluation.
+int dist_gumbel_limit(double start1, double start2, double lo, double hi, double *result) {
+  auto g = [](double z, int *st) { return standard_density(z, st) - DIST_LIMIT_DENSITY; };
+  int last = 0;
+  const int rc = dist_root_search(g, lo, hi, start1, start2, result, &last);
+  return rc ? rc : last;
+}
+
+}  // namespace
+
+KXAPI int KXcalcPdfGumbel(double dX, double dLoc, double dScale, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!(dScale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (dScale == 0) {
+    *pdResult = dX == dLoc ? DIST_SPIKE : 0.0;
+    return 0;
+  }
+  const double z = (dX - dLoc) / dScale;
+  if (z < kZL || z > kZU) {
+    *pdResult = 0.0;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  const double u = std::exp(-z);
+  *pdResult = (1.0 / dScale) * u * std::exp(-u);
+  return 0;
+}
+
+KXAPI int KXcalcCdfGumbel(double dX, double dLoc, double dScale, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!(dScale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (dScale == 0) {
+    *pdResult = dX >= dLoc ? 1.0 : 0.0;
+    return 0;
+  }
+  const double z = (dX - dLoc) / dScale;
+  if (z < kZL) {
+    *pdResult = 0.0;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  if (z > kZU) {
+    *pdResult = 1.0;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  *pdResult = std::exp(-std::exp(-z));
+  return 0;
+}
+
+KXAPI int KXcalcCdfInverseGumbel(double dP, double dLoc, double dScale, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!(dScale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
+  if (dScale == 0) {
+    *pdResult = dLoc;
+    return 0;
+  }
+  if (dP == 0 || dP == 1) {
+    *pdResult = dLoc + dScale * (dP == 0 ? kZL : kZU);
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  *pdResult = dLoc - dScale * std::log(-std::log(dP));
+  return 0;
+}
+
+KXAPI int KXcalcFirstPdfDerivativeGumbel(double dX, double dLoc, double dScale, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!(dScale > 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  const double u = std::exp((dLoc - dX) / dScale);
+  *pdResult = (1.0 / (dScale * dScale)) * u * (u - 1.0) * std::exp(-u);
+  return 0;
+}
+
+KXAPI int KXcalcLimitingXGumbel(double *pdLower, double *pdUpper) {
+  if (!pdLower || !pdUpper) return KXERR_ILLEGAL_NULL_POINTER;
+  double upper = 0.0, lower = 0.0;
+  int rc = dist_gumbel_limit(0.0, 1.0, 0.0, 9999999.0, &upper);
+  if (rc) return rc;
+  *pdUpper = upper;
+  rc = dist_gumbel_limit(0.0, -1.0, -9999999.0, 0.0, &lower);
+  if (rc) return rc;
+  *pdLower = lower;
+  return 0;
+}

@@ -1,0 +1,177 @@
+// The regularized incomplete beta function and its inverse.
+//
+// I_x(a, b) is summed by the series of AS 63: the tail with the faster series is
+// chosen, Soper's reduction gives a finite part of about qq + (1 - x)(a + b) terms, and a
+// continuation follows when qq is not whole.  The inverse is the Newton iteration of
+// AS 109 from its approximate start, with the accuracy exponent of remark R83 and a
+// start clamped into [1e-30, 1].
+#include "random/dist_incbeta.h"
+
+#include <cmath>
+
+#include "kavor.h"
+#include "random/dist_common.h"
+
+namespace {
+
+constexpr double kAcc = 1e-15;
+// Passes of the series.  The terms fall at least geometrically once the finite part is
+// done, at the rate xx; only an xx within a few rounding steps of 1 (or a sum that has
+// stopped being finite) keeps the accuracy test from ever holding.
+constexpr long long kMaxTerms = 100000000LL;
+// Newton steps of the inverse and step halvings (by thirds) within one step.
+constexpr int kMaxNewton = 200;
+constexpr int kMaxShrink = 2000;
+
+// The series for 0 < x < 1 and positive a, b.
+double as63(double x, double a, double b, double lnB) {
+  double psq = a + b;
+  double cx = 1.0 - x;
+  double xx, pp, qq;
+  const bool flip = x * psq > a;
+  if (flip) {
+    xx = cx;
+    cx = x;
+    pp = b;
+    qq = a;
+  } else {
+    xx = x;
+    pp = a;
+    qq = b;
+  }
+  double term = 1.0, ai = 1.0, sum = 1.0;
+  // Length of the finite part, kept in 64 bits: for large shapes it exceeds the int
+  // range (the series then meets its accuracy test long before the count runs out).
+  const double nsd = std::trunc(qq + cx * psq);
+  long long ns = nsd < 4e18 ? static_cast<long long>(nsd) : 4000000000000000000LL;
+  double rx = ns == 0 ? xx : xx / cx;
+  double temp = qq - ai;
+  for (long long pass = 0; pass < kMaxTerms; ++pass) {
+    term = term * temp * rx / (pp + ai);
+    sum += term;
+    const double at = std::fabs(term);
+    if (at <= kAcc && at <= kAcc * sum) break;
+    if (!std::isfinite(sum)) break;
+    ai += 1.0;
+    --ns;
+    if (ns >= 0) {
+      temp = qq - ai;
+      if (ns == 0) rx = xx;
+    } else {
+      temp = psq;
+      psq += 1.0;
+    }
+  }
+  const double r = sum * std::exp(pp * std::log(xx) + (qq - 1.0) * std::log(cx) - lnB) / pp;
+  return flip ? 1.0 - r : r;
+}
+
+}  // namespace
+
+double dist_log_beta(double a, double b) {
+  return dist_stirling_lngamma(a) + dist_stirling_lngamma(b) - dist_stirling_lngamma(a + b);
+}
+
+double dist_incbeta(double x, double a, double b, double lnB, int *fault) {
+  *fault = 0;
+  if (!(a > 0) || !(b > 0)) {
+    *fault = 1;
+    return x;
+  }
+  if (!(x >= 0 && x <= 1)) {
+    *fault = 2;
+    return x;
+  }
+  if (x == 0 || x == 1) return x;
+  return as63(x, a, b, lnB);
+}
+
+double dist_incbeta_inv(double a, double b, double lnB, double alpha, int *fault) {
+  *fault = 0;
+  if (!(a > 0) || !(b > 0)) {
+    *fault = 1;
+    return alpha;
+  }
+  if (!(alpha >= 0 && alpha <= 1)) {
+    *fault = 2;
+    return alpha;
+  }
+  if (alpha == 0 || alpha == 1) return alpha;
+
+  const bool flip = alpha > 0.5;
+  const double ap = flip ? 1.0 - alpha : alpha;
+  const double pp = flip ? b : a;
+  const double qq = flip ? a : b;
+
+  // Approximate start.
+  double r = std::sqrt(-std::log(ap * ap));
+  double y = r - (2.30753 + 0.27061 * r) / (1.0 + (0.99229 + 0.04481 * r) * r);
+  double x;
+  if (pp > 1 && qq > 1) {
+    r = (y * y - 3.0) / 6.0;
+    const double s = 1.0 / (2.0 * pp - 1.0);
+    const double t = 1.0 / (2.0 * qq - 1.0);
+    const double h = 2.0 / (s + t);
+    const double w = y * std::sqrt(h + r) / h - (t - s) * (5.0 / 6.0 - 2.0 / (3.0 * h) + r);
+    x = pp / (pp + qq * std::exp(w + w));
+  } else {
+    double t = 1.0 / (9.0 * qq);
+    const double c = 1.0 - t + y * std::sqrt(t);
+    t = 2.0 * qq * c * c * c;
+    if (t <= 0) {
+      x = 1.0 - std::exp((std::log((1.0 - ap) * qq) + lnB) / qq);
+    } else {
+      t = (4.0 * pp + 2.0 * qq - 2.0) / t;
+      x = t > 1 ? 1.0 - 2.0 / (t + 1.0) : std::exp((std::log(ap * pp) + lnB) / pp);
+    }
+  }
+
+  const double rr = 1.0 - pp;
+  const double tt = 1.0 - qq;
+  double yprev = 0.0, sq = 1.0, prev = 1.0;
+  if (!(x >= 1e-30)) x = 1e-30;
+  if (x > 1.0) x = 1.0;
+  const double e = -5.0 / (pp * pp) - 1.0 / std::pow(ap, 0.2) - 13.0;
+  const int iex = static_cast<int>(e > -37.0 ? e : -37.0);
+  const double acu = std::pow(10.0, iex);
+
+  // Newton steps, each shortened by thirds until it stays inside [0, 1] and shrinks.
+  for (int it = 0; it < kMaxNewton; ++it) {
+    int f = 0;
+    y = dist_incbeta(x, pp, qq, lnB, &f);
+    if (f) {
+      *fault = 3;
+      break;
+    }
+    y = (y - ap) * std::exp(lnB + rr * std::log(x) + tt * std::log(1.0 - x));
+    if (y * yprev <= 0) prev = sq > 1e-37 ? sq : 1e-37;
+    double g = 1.0, tx = x;
+    bool accepted = false, done = false;
+    for (int k = 0; k < kMaxShrink && !accepted && !done; ++k, g /= 3.0) {
+      const double adj = g * y;
+      sq = adj * adj;
+      if (!(sq < prev)) continue;
+      tx = x - adj;
+      if (!(tx >= 0 && tx <= 1)) continue;
+      if (prev <= acu || y * y <= acu)
+        done = true;
+      else if (tx != 0 && tx != 1)
+        accepted = true;
+    }
+    // No acceptable step (a Newton step that is not a number, or a start at 1) ends the
+    // iteration at x as well.
+    if (done || !accepted || tx == x) break;
+    x = tx;
+    yprev = y;
+  }
+  return flip ? 1.0 - x : x;
+}
+
+KXAPI int KXI_calcRegIncompleteBetaFunction(double dX, double dA, double dB, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!(dA > 0) || !(dB > 0)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (!(dX >= 0 && dX <= 1)) return KXERR_INVALID_VALUE;
+  const double lnB = dist_log_beta(dA, dB);
+  *pdResult = (dX == 0 || dX == 1) ? dX : as63(dX, dA, dB, lnB);
+  return 0;
+}

@@ -1,0 +1,326 @@
+// Beta, Cauchy, F and Gumbel functions: reference values, quantile round trips, tail
+// truncation and limits, and error cases.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "api_dist_support.h"
+#include "kavor.h"
+
+using kxdist::ErrCase;
+using kxdist::kLevels;
+using kxdist::kUntouched;
+using kxdist::RelNear;
+
+namespace {
+
+using Fn = std::function<int(double, double *)>;
+
+// cdf(quantile(p)) = p to 1e-10 relative at every level.
+void CheckRoundTrip(const Fn &quantile, const Fn &cdf) {
+  for (double p : kLevels) {
+    double x = 0, f = 0;
+    ASSERT_EQ(quantile(p, &x), 0) << p;
+    ASSERT_EQ(cdf(x, &f), 0) << p;
+    EXPECT_TRUE(RelNear(f, p, 1e-10)) << "level " << p;
+  }
+}
+
+// ---- Beta ----
+
+TEST(DistBeta, ReferenceValues) {
+  double r = 0;
+  ASSERT_EQ(KXcalcPdfBeta(0.4, 2.5, 3.5, &r), 0);
+  EXPECT_TRUE(RelNear(r, 1.916182858711882, 1e-9));
+  ASSERT_EQ(KXcalcCdfBeta(0.4, 2.5, 3.5, &r), 0);
+  EXPECT_TRUE(RelNear(r, 0.4869041915261174, 1e-9));
+  ASSERT_EQ(KXcalcCdfInverseBeta(0.3, 2.5, 3.5, &r), 0);
+  EXPECT_TRUE(RelNear(r, 0.3017723232475054, 1e-9));
+  ASSERT_EQ(KXcalcPdfBeta(0.5, 2, 2, &r), 0);
+  EXPECT_NEAR(r, 1.5, 1e-10);
+  ASSERT_EQ(KXcalcPdfBeta(0.5, 1, 1, &r), 0);
+  EXPECT_NEAR(r, 1, 1e-10);
+  ASSERT_EQ(KXcalcCdfBeta(0.3, 2, 3, &r), 0);  // the series ends before its second part
+  EXPECT_NEAR(r, 0.3483, 1e-10);
+  ASSERT_EQ(KXcalcCdfBeta(0.5, 0.5, 0.5, &r), 0);  // arcsine: through the second part
+  EXPECT_NEAR(r, 0.5, 1e-10);
+  ASSERT_EQ(KXcalcCdfBeta(0.9, 5, 0.5, &r), 0);  // some 230 terms of the second part
+  EXPECT_NEAR(r, 0.31664, 5e-6);
+  ASSERT_EQ(KXcalcCdfInverseBeta(0.5, 2, 2, &r), 0);
+  EXPECT_NEAR(r, 0.5, 1e-10);
+}
+
+TEST(DistBeta, EndsOfTheSupport) {
+  double r = 0;
+  ASSERT_EQ(KXcalcPdfBeta(1e-16, 0.5, 0.5, &r), 0);
+  EXPECT_EQ(r, 1e30);
+  ASSERT_EQ(KXcalcPdfBeta(1 - 1e-16, 0.5, 0.5, &r), 0);
+  EXPECT_EQ(r, 1e30);
+  ASSERT_EQ(KXcalcPdfBeta(1e-16, 0.3, 2, &r), 0);
+  EXPECT_EQ(r, 0);
+  ASSERT_EQ(KXcalcPdfBeta(0, 1, 1, &r), 0);
+  EXPECT_EQ(r, 0);
+  ASSERT_EQ(KXcalcCdfBeta(1e-16, 2, 3, &r), 0);
+  EXPECT_EQ(r, 0);
+  ASSERT_EQ(KXcalcCdfBeta(0.9999999999999995, 2, 3, &r), 0);
+  EXPECT_EQ(r, 1);
+  ASSERT_EQ(KXcalcCdfInverseBeta(0, 2, 3, &r), 0);
+  EXPECT_EQ(r, 0);
+  ASSERT_EQ(KXcalcCdfInverseBeta(1, 2, 3, &r), 0);
+  EXPECT_EQ(r, 1);
+}
+
+TEST(DistBeta, QuantilesMatchIndependentReferences) {
+  // Beta(2, 3) by bisection on its polynomial CDF; Beta(0.5, 0.5) is sin^2(pi p / 2).
+  const double ref23[] = {0.013022947370814272, 0.04199863562170071, 0.14255931671003075,
+                          0.2723839420751053,   0.3857275681323895,  0.5084047548725843,
+                          0.6795394162781816,   0.8591324573054535,  0.9359618608971663};
+  int i = 0;
+  for (double p : kLevels) {
+    double x = 0;
+    ASSERT_EQ(KXcalcCdfInverseBeta(p, 2, 3, &x), 0);
+    EXPECT_NEAR(x, ref23[i], 2e-7) << p;
+    ASSERT_EQ(KXcalcCdfInverseBeta(p, 0.5, 0.5, &x), 0);
+    const double s = std::sin(3.14159265358979323846 * p / 2);
+    EXPECT_NEAR(x, s * s, 2e-7) << p;
+    ++i;
+  }
+}
+
+TEST(DistBeta, ErrorCasesInCheckOrder) {
+  kxdist::RunErrCases({
+      {"pdf a=0", [](double *r) { return KXcalcPdfBeta(1.5, 0, 2, r); }, 2343, kUntouched},
+      {"pdf b NaN", [](double *r) { return KXcalcPdfBeta(0.5, 2, NAN, r); }, 2343, kUntouched},
+      {"pdf x>1", [](double *r) { return KXcalcPdfBeta(1.5, 2, 2, r); }, 2347, kUntouched},
+      {"pdf x NaN", [](double *r) { return KXcalcPdfBeta(NAN, 2, 2, r); }, 2347, kUntouched},
+      {"cdf a<0", [](double *r) { return KXcalcCdfBeta(0.5, -1, 2, r); }, 2343, kUntouched},
+      {"cdf x<0", [](double *r) { return KXcalcCdfBeta(-0.1, 2, 2, r); }, 2347, kUntouched},
+      {"cdf x NaN", [](double *r) { return KXcalcCdfBeta(NAN, 2, 2, r); }, 2347, kUntouched},
+      {"inv a=0", [](double *r) { return KXcalcCdfInverseBeta(2, 0, 2, r); }, 2343, kUntouched},
+      {"inv p>1", [](double *r) { return KXcalcCdfInverseBeta(1.5, 2, 2, r); }, 2344, kUntouched},
+      {"inv p NaN", [](double *r) { return KXcalcCdfInverseBeta(NAN, 2, 2, r); }, 2344, kUntouched},
+  });
+}
+
+// ---- Cauchy ----
+
+constexpr double kCauchyZ = 17841241.161529936;
+
+TEST(DistCauchy, ReferenceValuesAndRoundTrips) {
+  double r = 0;
+  ASSERT_EQ(KXcalcCdfInverseCauchy(0.9, 2, 3, &r), 0);
+  EXPECT_TRUE(RelNear(r, 11.23305061151579, 1e-9));
+  ASSERT_EQ(KXcalcCdfCauchy(2, 2, 3, &r), 0);
+  EXPECT_EQ(r, 0.5);
+  ASSERT_EQ(KXcalcCdfInverseCauchy(0.5, 2, 3, &r), 0);
+  EXPECT_EQ(r, 2);
+  const double pi = 3.14159265358979323846;
+  ASSERT_EQ(KXcalcPdfCauchy(3, 2, 3, &r), 0);
+  EXPECT_TRUE(RelNear(r, 3 / (pi * 10), 1e-9));
+  ASSERT_EQ(KXcalcFirstPdfDerivativeCauchy(3, 2, 3, &r), 0);
+  EXPECT_TRUE(RelNear(r, -6.0 / (100 * pi), 1e-9));
+  for (const auto &ms : {std::pair<double, double>{0, 1}, {2, 3}})
+    CheckRoundTrip(
+        [&](double p, double *x) { return KXcalcCdfInverseCauchy(p, ms.first, ms.second, x); },
+        [&](double x, double *f) { return KXcalcCdfCauchy(x, ms.first, ms.second, f); });
+}
+
+TEST(DistCauchy, TruncationBeyondTheStandardLimits) {
+  double lo = 0, hi = 0, r = 0;
+  ASSERT_EQ(KXcalcLimitingXCauchy(&lo, &hi), 0);
+  EXPECT_EQ(lo, -kCauchyZ);
+  EXPECT_EQ(hi, kCauchyZ);
+  ASSERT_EQ(KXcalcPdfCauchy(kCauchyZ, 0, 1, &r), 0);  // computed at the limit
+  EXPECT_NEAR(r, 1e-15, 1e-18);
+  EXPECT_EQ(KXcalcPdfCauchy(std::nextafter(kCauchyZ, 1e300), 0, 1, &r), 2353);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(KXcalcCdfCauchy(2 - 3 * 2e7, 2, 3, &r), 2353);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(KXcalcCdfCauchy(2 + 3 * 2e7, 2, 3, &r), 2353);
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(KXcalcCdfInverseCauchy(1, 2, 3, &r), 2353);
+  EXPECT_EQ(r, 2 + 3 * kCauchyZ);
+  EXPECT_EQ(KXcalcCdfInverseCauchy(0, 2, 3, &r), 2353);
+  EXPECT_EQ(r, 2 - 3 * kCauchyZ);
+}
+
+TEST(DistCauchy, ZeroScaleIsASpike) {
+  double r = 0;
+  ASSERT_EQ(KXcalcPdfCauchy(2, 2, 0, &r), 0);
+  EXPECT_EQ(r, 1e30);
+  ASSERT_EQ(KXcalcPdfCauchy(2.5, 2, 0, &r), 0);
+  EXPECT_EQ(r, 0);
+  ASSERT_EQ(KXcalcCdfCauchy(2, 2, 0, &r), 0);
+  EXPECT_EQ(r, 1);
+  ASSERT_EQ(KXcalcCdfCauchy(1.9, 2, 0, &r), 0);
+  EXPECT_EQ(r, 0);
+  ASSERT_EQ(KXcalcCdfInverseCauchy(0.3, 2, 0, &r), 0);
+  EXPECT_EQ(r, 2);
+}
+
+TEST(DistCauchy, ErrorCasesInCheckOrder) {
+  kxdist::RunErrCases({
+      {"pdf s<0", [](double *r) { return KXcalcPdfCauchy(0, 0, -1, r); }, 2342, kUntouched},
+      {"pdf s NaN", [](double *r) { return KXcalcPdfCauchy(0, 0, NAN, r); }, 2342, kUntouched},
+      {"cdf s<0", [](double *r) { return KXcalcCdfCauchy(0, 0, -1, r); }, 2342, kUntouched},
+      {"inv s<0", [](double *r) { return KXcalcCdfInverseCauchy(2, 0, -1, r); }, 2342, kUntouched},
+      {"inv p<0", [](double *r) { return KXcalcCdfInverseCauchy(-0.1, 0, 1, r); }, 2344,
+       kUntouched},
+      {"inv p NaN", [](double *r) { return KXcalcCdfInverseCauchy(NAN, 0, 1, r); }, 2344,
+       kUntouched},
+      {"deriv s=0", [](double *r) { return KXcalcFirstPdfDerivativeCauchy(0, 0, 0, r); }, 2342,
+       kUntouched},
+  });
+  double r = 0;
+  EXPECT_EQ(KXcalcLimitingXCauchy(&r, nullptr), 2010);
+}
+
+// ---- F ----
+
+TEST(DistF, ReferenceValues) {
+  double r = 0;
+  ASSERT_EQ(KXcalcPdfFDist(1, 5, 10, &r), 0);
+  EXPECT_TRUE(RelNear(r, 0.4954797834866387, 1e-9));
+  ASSERT_EQ(KXcalcCdfFDist(2, 5, 10, &r), 0);
+  EXPECT_TRUE(RelNear(r, 0.8358050491002612, 1e-9));
+  ASSERT_EQ(KXcalcCdfInverseFDist(0.95, 5, 10, &r), 0);
+  EXPECT_TRUE(RelNear(r, 3.325834530413012, 1e-9));
+  // d1 = 2 has a closed-form CDF: 1 - (d2 / (d2 + 2x))^(d2 / 2).
+  ASSERT_EQ(KXcalcCdfFDist(1.5, 2, 4, &r), 0);
+  EXPECT_TRUE(RelNear(r, 1 - std::pow(4.0 / 7, 2), 1e-9));
+}
+
+TEST(DistF, QuantileRoundTrips) {
+  for (const auto &d : {std::pair<double, double>{5, 10}, {2, 7}, {1, 5}})
+    CheckRoundTrip(
+        [&](double p, double *x) { return KXcalcCdfInverseFDist(p, d.first, d.second, x); },
+        [&](double x, double *f) { return KXcalcCdfFDist(x, d.first, d.second, f); });
+}
+
+TEST(DistF, TailLimitsAndTruncation) {
+  double r = kUntouched;
+  ASSERT_EQ(KXcalcLimitingXFDist(5, 10, 2, &r), 0);
+  EXPECT_EQ(r, 0);
+  r = kUntouched;
+  EXPECT_EQ(KXcalcLimitingXFDist(1, 5, 2, &r), 2351);
+  EXPECT_EQ(r, kUntouched);
+  double up = 0;
+  ASSERT_EQ(KXcalcLimitingXFDist(5, 10, 1, &up), 0);
+  EXPECT_NEAR(up, 821.32, 0.01);
+  double d = 0;
+  ASSERT_EQ(KXcalcPdfFDist(up, 5, 10, &d), 0);  // the search stops where |g| <= 1e-17 (x + 1)
+  EXPECT_GT(d, 1e-15);
+  EXPECT_LT(d, 1e-14);
+  EXPECT_EQ(KXcalcPdfFDist(1000, 5, 10, &r), 2353);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(KXcalcCdfFDist(1000, 5, 10, &r), 2353);
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(KXcalcCdfFDist(INFINITY, 5, 10, &r), 2353);
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(KXcalcPdfFDist(INFINITY, 5, 10, &r), 2353);
+  EXPECT_EQ(r, 0);
+  // Quantile ends: 0 (a truncation only where a lower limit exists), R.
+  ASSERT_EQ(KXcalcCdfInverseFDist(0, 2, 7, &r), 0);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(KXcalcCdfInverseFDist(0, 5, 10, &r), 2353);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(KXcalcCdfInverseFDist(1, 5, 10, &r), 2353);
+  EXPECT_EQ(r, up);
+  // Near 0 the CDF is small but computed: no lower truncation.
+  ASSERT_EQ(KXcalcCdfFDist(1e-3, 5, 10, &r), 0);
+  EXPECT_GT(r, 0);
+}
+
+TEST(DistF, ErrorCasesInCheckOrder) {
+  kxdist::RunErrCases({
+      {"pdf d1=0", [](double *r) { return KXcalcPdfFDist(-1, 0, 10, r); }, 2348, kUntouched},
+      {"pdf d2 NaN", [](double *r) { return KXcalcPdfFDist(1, 5, NAN, r); }, 2348, kUntouched},
+      {"pdf x=0", [](double *r) { return KXcalcPdfFDist(0, 5, 10, r); }, 2347, kUntouched},
+      {"pdf x NaN", [](double *r) { return KXcalcPdfFDist(NAN, 1, 10, r); }, 2347, kUntouched},
+      {"cdf d2<0", [](double *r) { return KXcalcCdfFDist(1, 5, -1, r); }, 2348, kUntouched},
+      {"cdf x<0", [](double *r) { return KXcalcCdfFDist(-2, 5, 10, r); }, 2347, kUntouched},
+      {"cdf x NaN", [](double *r) { return KXcalcCdfFDist(NAN, 5, 10, r); }, 2347, kUntouched},
+      {"inv d1<0", [](double *r) { return KXcalcCdfInverseFDist(2, -5, 10, r); }, 2348, kUntouched},
+      {"inv p>1", [](double *r) { return KXcalcCdfInverseFDist(1.01, 5, 10, r); }, 2344,
+       kUntouched},
+      {"inv p NaN", [](double *r) { return KXcalcCdfInverseFDist(NAN, 5, 10, r); }, 2344,
+       kUntouched},
+      {"lim d1=0", [](double *r) { return KXcalcLimitingXFDist(0, 10, 1, r); }, 2348, kUntouched},
+  });
+}
+
+// ---- Gumbel ----
+
+constexpr double kZL = -3.643261368614092;
+constexpr double kZU = 34.35820154965546;
+
+TEST(DistGumbel, ReferenceValuesAndRoundTrips) {
+  double r = 0;
+  ASSERT_EQ(KXcalcCdfGumbel(1, 0, 1, &r), 0);
+  EXPECT_TRUE(RelNear(r, 0.6922006275553464, 1e-9));
+  ASSERT_EQ(KXcalcCdfInverseGumbel(0.5, 0, 1, &r), 0);
+  EXPECT_TRUE(RelNear(r, 0.3665129205816643, 1e-9));
+  ASSERT_EQ(KXcalcCdfGumbel(3, 3, 2, &r), 0);
+  EXPECT_TRUE(RelNear(r, std::exp(-1.0), 1e-12));
+  ASSERT_EQ(KXcalcCdfInverseGumbel(std::exp(-1.0), 3, 2, &r), 0);
+  EXPECT_NEAR(r, 3, 1e-12);
+  ASSERT_EQ(KXcalcPdfGumbel(3, 3, 2, &r), 0);
+  EXPECT_TRUE(RelNear(r, 0.5 * std::exp(-1.0), 1e-12));
+  ASSERT_EQ(KXcalcFirstPdfDerivativeGumbel(3, 3, 2, &r), 0);
+  EXPECT_EQ(r, 0);
+  ASSERT_EQ(KXcalcFirstPdfDerivativeGumbel(5, 3, 2, &r), 0);  // z = 1
+  const double u = std::exp(-1.0);
+  EXPECT_TRUE(RelNear(r, 0.25 * u * (u - 1) * std::exp(-u), 1e-12));
+  for (const auto &ms : {std::pair<double, double>{0, 1}, {-2, 0.5}})
+    CheckRoundTrip(
+        [&](double p, double *x) { return KXcalcCdfInverseGumbel(p, ms.first, ms.second, x); },
+        [&](double x, double *f) { return KXcalcCdfGumbel(x, ms.first, ms.second, f); });
+}
+
+TEST(DistGumbel, LimitsAreTheRootSearchPoints) {
+  double lo = 0, hi = 0, r = 0;
+  ASSERT_EQ(KXcalcLimitingXGumbel(&lo, &hi), 0);
+  EXPECT_EQ(lo, kZL);
+  EXPECT_EQ(hi, kZU);
+  ASSERT_EQ(KXcalcPdfGumbel(kZU, 0, 1, &r), 0);
+  EXPECT_NEAR(r, 1.2e-15, 0.1e-15);
+  EXPECT_EQ(KXcalcPdfGumbel(std::nextafter(kZU, 100.0), 0, 1, &r), 2353);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(KXcalcCdfGumbel(1 + 2 * (kZL - 0.01), 1, 2, &r), 2353);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(KXcalcCdfGumbel(1 + 2 * (kZU + 0.01), 1, 2, &r), 2353);
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(KXcalcCdfInverseGumbel(0, 1, 2, &r), 2353);
+  EXPECT_EQ(r, 1 + 2 * kZL);
+  EXPECT_EQ(KXcalcCdfInverseGumbel(1, 1, 2, &r), 2353);
+  EXPECT_EQ(r, 1 + 2 * kZU);
+}
+
+TEST(DistGumbel, ZeroScaleIsASpike) {
+  double r = 0;
+  ASSERT_EQ(KXcalcPdfGumbel(1, 1, 0, &r), 0);
+  EXPECT_EQ(r, 1e30);
+  ASSERT_EQ(KXcalcCdfGumbel(1, 1, 0, &r), 0);
+  EXPECT_EQ(r, 1);
+  ASSERT_EQ(KXcalcCdfGumbel(std::nextafter(1.0, 0.0), 1, 0, &r), 0);
+  EXPECT_EQ(r, 0);
+  for (double p : {0.0, 0.4, 1.0}) {
+    ASSERT_EQ(KXcalcCdfInverseGumbel(p, 1, 0, &r), 0);
+    EXPECT_EQ(r, 1);
+  }
+}
+
+TEST(DistGumbel, ErrorCasesInCheckOrder) {
+  kxdist::RunErrCases({
+      {"pdf s<0", [](double *r) { return KXcalcPdfGumbel(0, 0, -1, r); }, 2342, kUntouched},
+      {"cdf s NaN", [](double *r) { return KXcalcCdfGumbel(0, 0, NAN, r); }, 2342, kUntouched},
+      {"inv s<0", [](double *r) { return KXcalcCdfInverseGumbel(2, 0, -1, r); }, 2342, kUntouched},
+      {"inv p>1", [](double *r) { return KXcalcCdfInverseGumbel(2, 0, 1, r); }, 2344, kUntouched},
+      {"deriv s=0", [](double *r) { return KXcalcFirstPdfDerivativeGumbel(0, 0, 0, r); }, 2342,
+       kUntouched},
+  });
+}
+
+}  // namespace

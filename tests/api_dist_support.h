@@ -1,0 +1,59 @@
+// Shared pieces of the distribution-function tests: relative comparison, the levels of
+// the quantile round trips, and a runner for tables of error cases that also checks
+// what each failing call wrote.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kavor.h"
+
+namespace kxdist {
+
+// Written into results before a call, to see whether the call wrote them.
+constexpr double kUntouched = -12345.0;
+constexpr int kUntouchedInt = INT_MIN + 7;
+
+constexpr double kLevels[] = {0.001, 0.01, 0.1, 0.3, 0.5, 0.7, 0.9, 0.99, 0.999};
+
+inline ::testing::AssertionResult RelNear(double got, double want, double tol) {
+  const double err = std::fabs(got - want);
+  if (err <= tol * std::fabs(want)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "got " << got << ", want " << want << " (relative error "
+                                       << err / std::fabs(want) << ")";
+}
+
+// One failing (or warning) call: it receives a result initialised to kUntouched and
+// returns the code; `written` is the value the call must leave in the result
+// (kUntouched when it must write nothing).
+struct ErrCase {
+  std::string name;
+  std::function<int(double *)> call;
+  int code;
+  double written;
+};
+
+// Adapts a call with an int result: kUntouchedInt left in place reads as kUntouched.
+inline std::function<int(double *)> IntResult(std::function<int(int *)> f) {
+  return [f](double *r) {
+    int k = kUntouchedInt;
+    const int rc = f(&k);
+    *r = k == kUntouchedInt ? kUntouched : static_cast<double>(k);
+    return rc;
+  };
+}
+
+inline void RunErrCases(const std::vector<ErrCase> &cases) {
+  for (const ErrCase &c : cases) {
+    double r = kUntouched;
+    EXPECT_EQ(c.call(&r), c.code) << c.name;
+    EXPECT_EQ(r, c.written) << c.name;
+  }
+}
+
+}  // namespace kxdist
