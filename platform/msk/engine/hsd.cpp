@@ -57,6 +57,9 @@ struct Ops {
   }
 };
 
+// Centrality correctors per iteration at most.
+constexpr int kCorrectors = 2;
+
 void emit(const Options &opt, int level, const char *line) {
   if (opt.log && opt.verbosity >= level) opt.log(line, opt.logUser);
 }
@@ -64,15 +67,27 @@ void emit(const Options &opt, int level, const char *line) {
 }  // namespace
 
 int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double t0,
-              ConicResult &out, Result &res) {
+              ConicResult &out, Result &res, double reg0) {
   const int n = cf.n, rows = cf.rows, N = n + rows;
   Ops op{cf};
   Cones K(cf);
   Kkt kkt;
+  kkt.set_reg(reg0);
   if (int rc = kkt.init(cf)) {
     out.status = kNumericalFailure;
     return rc == 2001 ? 2001 : 0;
   }
+  char line[256];
+  if (kkt.normal())
+    std::snprintf(line, sizeof line,
+                  "Barrier: normal equations (%s Cholesky), %d dense columns, factor "
+                  "%.0f entries, %.3g flops.",
+                  kkt.normal_eq()->supernodal() ? "supernodal" : "simplicial",
+                  kkt.dense_columns(), kkt.normal_eq()->factor_entries(),
+                  kkt.normal_eq()->factor_flops());
+  else
+    std::snprintf(line, sizeof line, "Barrier: augmented system (LDL').");
+  emit(opt, 1, line);
   NtScaling nt;
   std::vector<double> x(n, 0.0), s(rows, 0.0), z(rows, 0.0);
   double tau = 1.0, kappa = 1.0;
@@ -101,9 +116,34 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     for (int j = 0; j < n; ++j) r[j] = -cf.q[j];
     kkt.solve(r);
     for (int i = 0; i < rows; ++i) z[i] = r[n + i];
+    // Into the interior (Mehrotra's shifts): first by one and a half times the most
+    // negative entry, then by half the average complementarity over the other vector's
+    // mass, so that no product starts far from the others.  Rows the least-squares
+    // estimate makes large do not pull the rest: the second shift weighs each vector by
+    // the other's total.
+    // Forms with second-order cones keep the plain shift into the cone.
+    const bool orthant = cf.socStart.size() <= 1;
+    double es = 0.0, ez = 0.0, sz = 0.0;
     for (std::vector<double> *v : {&s, &z}) {
       const double a = -K.min_eig(*v);
-      if (a >= 0.0) K.add_identity(*v, 1.0 + a);
+      if (!orthant) {
+        if (a >= 0.0) K.add_identity(*v, 1.0 + a);
+        continue;
+      }
+      K.add_identity(*v, std::max(0.0, 1.5 * a) + (a >= 0.0 ? 1e-2 : 0.0));
+    }
+    std::vector<double> e(rows, 0.0);
+    K.add_identity(e, 1.0);
+    es = dot(e, s);
+    ez = dot(e, z);
+    sz = dot(s, z);
+    if (!orthant) {
+    } else if (es > 0.0 && ez > 0.0 && sz > 0.0) {
+      K.add_identity(s, 0.5 * sz / ez);
+      K.add_identity(z, 0.5 * sz / es);
+    } else {
+      K.add_identity(s, 1.0);
+      K.add_identity(z, 1.0);
     }
   }
 
@@ -144,7 +184,6 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     return true;
   };
   out.status = kIterationLimit;
-  char line[256];
   emit(opt, 2, "ITE  PFEAS     DFEAS     GFEAS     PRSTATUS  POBJ              DOBJ              MU        TIME");
 
   for (int it = 0;; ++it) {
@@ -346,8 +385,46 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     for (int i = 0; i < rows; ++i) target[i] += corr[i];
     K.add_identity(target, -sigma * mu);
     double dtau, dkap;
-    direction(1.0 - sigma, target, tau * kappa + dtauA * dkapA - sigma * mu, dtau, dkap);
+    const double dkT = tau * kappa + dtauA * dkapA - sigma * mu;
+    direction(1.0 - sigma, target, dkT, dtau, dkap);
     double alpha = step(dtau, dkap);
+    // Gondzio's centrality correctors (orthant only): products of the trial point a bit
+    // beyond the step that fall outside [0.1, 10] sigma mu are pushed back into that
+    // band by a corrector added to the target; kept while it lengthens the step.
+    if (cf.socStart.size() <= 1 && std::isfinite(alpha) && alpha < 0.999) {
+      const double muT = sigma * mu, lo = 0.1 * muT, hi = 10.0 * muT;
+      std::vector<double> tgt = target, bx = dx, bs = ds, bz = dz;
+      double btau = dtau, bkap = dkap;
+      for (int k = 0; k < kCorrectors && alpha < 0.999; ++k) {
+        const double at = std::min(1.0, 1.5 * alpha + 0.1);
+        std::vector<double> t2 = tgt;
+        for (int i = cf.nzero; i < cf.nzero + cf.nlin; ++i) {
+          const double v = (s[i] + at * ds[i]) * (z[i] + at * dz[i]);
+          double t = 0.0;
+          if (v < lo) t = lo - v;
+          else if (v > hi) t = std::max(hi - v, -hi);
+          t2[i] -= t;
+        }
+        const double vt = (tau + at * dtau) * (kappa + at * dkap);
+        double tt = 0.0;
+        if (vt < lo) tt = lo - vt;
+        else if (vt > hi) tt = std::max(hi - vt, -hi);
+        double ntau, nkap;
+        direction(1.0 - sigma, t2, dkT - tt, ntau, nkap);
+        const double a2 = step(ntau, nkap);
+        if (!(a2 >= 1.01 * alpha)) break;
+        alpha = a2;
+        tgt.swap(t2);
+        bx = dx; bs = ds; bz = dz;
+        btau = dtau = ntau;
+        bkap = dkap = nkap;
+      }
+      dx.swap(bx);
+      ds.swap(bs);
+      dz.swap(bz);
+      dtau = btau;
+      dkap = bkap;
+    }
     alpha = std::min(1.0, 0.99 * alpha);
     if (solveFailed || !std::isfinite(alpha) || alpha < 1e-10) {
       if (retry()) continue;
@@ -381,6 +458,11 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     atau = tau;
   }
   if (out.x.empty()) { out.x = x; out.s = s; out.z = z; atau = tau; }
+  res.factorTime = kkt.factor_time();
+  if (kkt.normal()) {
+    std::snprintf(line, sizeof line, "Barrier: %d factorizations.", kkt.normal_eq()->factorizations());
+    emit(opt, 1, line);
+  }
   const double div = cert ? 1.0 : atau;
   // Unscale: x = D x~, s = s~ / E, z = E z~ / c.
   for (int j = 0; j < n; ++j) out.x[j] *= sc.D[j] / div;
