@@ -57,8 +57,12 @@ struct Ops {
   }
 };
 
-// Centrality correctors per iteration at most.
-constexpr int kCorrectors = 2;
+// Centrality correctors per iteration: more when a factorization costs many solves
+// (each corrector is one more solve with the factor).
+int correctors(double factorSeconds, double solveSeconds) {
+  const double r = solveSeconds > 0.0 ? factorSeconds / solveSeconds : 0.0;
+  return r < 2.0 ? 2 : r < 4.0 ? 3 : r < 8.0 ? 4 : 6;
+}
 
 void emit(const Options &opt, int level, const char *line) {
   if (opt.log && opt.verbosity >= level) opt.log(line, opt.logUser);
@@ -328,6 +332,7 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
       out.status = kNearOptimal;
       break;
     }
+    const double f0 = kkt.factor_time();
     kkt.set_scaling(nt.hdiag, nt.hsoc);
     if (kkt.factor()) {
       if (retry()) continue;
@@ -337,7 +342,9 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     // Constant system: K [x2; z2] = [-q; h].
     for (int j = 0; j < n; ++j) sol[j] = -cf.q[j];
     for (int i = 0; i < rows; ++i) sol[n + i] = cf.h[i];
+    const double s0 = now_seconds();
     bool solveFailed = !std::isfinite(kkt.solve(sol));
+    const int maxCorr = correctors(kkt.factor_time() - f0, now_seconds() - s0);
     for (int j = 0; j < n; ++j) x2[j] = sol[j];
     for (int i = 0; i < rows; ++i) z2[i] = sol[n + i];
     std::vector<double> xi(n);
@@ -395,7 +402,7 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
       const double muT = sigma * mu, lo = 0.1 * muT, hi = 10.0 * muT;
       std::vector<double> tgt = target, bx = dx, bs = ds, bz = dz;
       double btau = dtau, bkap = dkap;
-      for (int k = 0; k < kCorrectors && alpha < 0.999; ++k) {
+      for (int k = 0; k < maxCorr && alpha < 0.999; ++k) {
         const double at = std::min(1.0, 1.5 * alpha + 0.1);
         std::vector<double> t2 = tgt;
         for (int i = cf.nzero; i < cf.nzero + cf.nlin; ++i) {

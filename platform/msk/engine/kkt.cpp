@@ -10,6 +10,8 @@
 namespace ipm {
 // Refinement stops once the relative residual of the unregularised system is below this.
 constexpr double kRefineTol = 1e-13;
+// Primal regularisation of the normal equations relative to the augmented system's.
+constexpr double kNormalPrimalReg = 1e-4;
 
 namespace {
 cholmod_common *C(void *p) { return static_cast<cholmod_common *>(p); }
@@ -43,7 +45,12 @@ int Kkt::init(const ConicForm &cf) {
     ne_.reset(new (std::nothrow) NormalEq);
     if (!ne_) return 2001;
     const int rc = ne_->init(cf);
-    if (rc == 0) return 0;
+    if (rc == 0) {
+      // The primal regularisation only shifts the diagonal D here, where it matters
+      // for columns without active bounds: kept small, it costs the refinement little.
+      dp_ *= kNormalPrimalReg;
+      return 0;
+    }
     ne_.reset();
     if (rc == 2001) return 2001;
     // Otherwise the augmented system below.
@@ -127,8 +134,11 @@ int Kkt::init(const ConicForm &cf) {
 void Kkt::set_scaling(const std::vector<double> &hdiag,
                       const std::vector<std::vector<double>> &hsoc) {
   if (ne_) {
+    // Forming M is part of the factorization's work: timed with it.
+    const double t0 = now_seconds();
     hdiag_ = hdiag;
     ne_->set_scaling(hdiag_, dp_, dd_);
+    factorTime_ += now_seconds() - t0;
     return;
   }
   const ConicForm &cf = *cf_;

@@ -20,6 +20,8 @@ cholmod_factor *F(void *p) { return static_cast<cholmod_factor *>(p); }
 constexpr double kDenseShare = 0.1;
 constexpr int kDenseMin = 40;
 constexpr int kDenseMax = 50;
+// Product terms of the assembled M at most (one position each); beyond, CHOLMOD forms M.
+constexpr double kMaxTerms = 3e7;
 // Flops per factor entry above which the factorization is supernodal.
 constexpr double kSupernodalSwitch = 300.0;
 
@@ -106,6 +108,74 @@ bool NormalEq::applies(const ConicForm &cf) {
   return true;
 }
 
+int NormalEq::assemble_pattern(void **out) {
+  *out = nullptr;
+  cholmod_common *c = C(common_);
+  // Rows of G_R over the sparse columns: (column, position in the column).
+  std::vector<int> rowStart(nR_ + 1, 0);
+  double terms = 0.0;
+  for (int j = 0; j < n_; ++j) {
+    if (sparseCol_[j] < 0) continue;
+    const double cj = grStart_[j + 1] - grStart_[j];
+    terms += cj * (cj + 1.0) / 2.0;
+    for (int k = grStart_[j]; k < grStart_[j + 1]; ++k) rowStart[grIndex_[k] + 1]++;
+  }
+  if (terms > kMaxTerms) return 0;
+  for (int r = 0; r < nR_; ++r) rowStart[r + 1] += rowStart[r];
+  std::vector<int> rowCol(rowStart[nR_]), rowK(rowStart[nR_]), fill(rowStart.begin(), rowStart.end() - 1);
+  for (int j = 0; j < n_; ++j) {
+    if (sparseCol_[j] < 0) continue;
+    for (int k = grStart_[j]; k < grStart_[j + 1]; ++k) {
+      const int r = grIndex_[k];
+      rowCol[fill[r]] = j;
+      rowK[fill[r]++] = k;
+    }
+  }
+  // Column a of the lower triangle holds the rows b >= a sharing a column with row a.
+  std::vector<int> mp(nR_ + 1, 0), mi, mark(nR_, -1), where(nR_, 0), list;
+  termPos_.clear();
+  termPos_.reserve((size_t)terms);
+  mdiag_.assign(nR_, 0);
+  for (int a = 0; a < nR_; ++a) {
+    list.clear();
+    list.push_back(a);
+    mark[a] = a;
+    for (int t = rowStart[a]; t < rowStart[a + 1]; ++t) {
+      const int j = rowCol[t];
+      for (int k = rowK[t]; k < grStart_[j + 1]; ++k) {
+        const int b = grIndex_[k];
+        if (mark[b] != a) {
+          mark[b] = a;
+          list.push_back(b);
+        }
+      }
+    }
+    std::sort(list.begin() + 1, list.end());
+    mp[a] = (int)mi.size();
+    mdiag_[a] = (int)mi.size();
+    for (int b : list) {
+      where[b] = (int)mi.size();
+      mi.push_back(b);
+    }
+    for (int t = rowStart[a]; t < rowStart[a + 1]; ++t) {
+      const int j = rowCol[t];
+      for (int k = rowK[t]; k < grStart_[j + 1]; ++k) termPos_.push_back(where[grIndex_[k]]);
+    }
+  }
+  mp[nR_] = (int)mi.size();
+  termRowStart_.swap(rowStart);
+  termRowCol_.swap(rowCol);
+  termRowK_.swap(rowK);
+  cholmod_sparse *M = cholmod_allocate_sparse(nR_, nR_, mi.size(), 1, 1, -1, CHOLMOD_REAL, c);
+  if (!M) return c->status == CHOLMOD_OUT_OF_MEMORY ? 2001 : -1;
+  std::copy(mp.begin(), mp.end(), static_cast<int *>(M->p));
+  std::copy(mi.begin(), mi.end(), static_cast<int *>(M->i));
+  std::fill(static_cast<double *>(M->x), static_cast<double *>(M->x) + mi.size(), 0.0);
+  assembled_ = true;
+  *out = M;
+  return 0;
+}
+
 int NormalEq::init(const ConicForm &cf) {
   cf_ = &cf;
   n_ = cf.n;
@@ -137,6 +207,19 @@ int NormalEq::init(const ConicForm &cf) {
         singleVal_.push_back(G.value[k]);
       }
     }
+  // G restricted to the rows R, numbered in R.
+  grStart_.assign(n_ + 1, 0);
+  grIndex_.clear();
+  grValue_.clear();
+  for (int j = 0; j < n_; ++j) {
+    for (int k = G.colStart[j]; k < G.colStart[j + 1]; ++k) {
+      const int r = rIndex_[G.rowIndex[k]];
+      if (r < 0) continue;
+      grIndex_.push_back(r);
+      grValue_.push_back(G.value[k]);
+    }
+    grStart_[j + 1] = (int)grIndex_.size();
+  }
   pdiag_.assign(n_, 0.0);
   for (int j = 0; j < n_; ++j)
     for (int k = cf.P.colStart[j]; k < cf.P.colStart[j + 1]; ++k) pdiag_[j] += cf.P.value[k];
@@ -172,29 +255,34 @@ int NormalEq::init(const ConicForm &cf) {
   c->nmethods = 1;
   c->method[0].ordering = CHOLMOD_AMD;
   c->postorder = 1;
-  cholmod_sparse *A =
-      cholmod_allocate_sparse(nR_, ncol + nR_, nnz, 1, 1, 0, CHOLMOD_REAL, c);
-  if (!A) return c->status == CHOLMOD_OUT_OF_MEMORY ? 2001 : -1;
-  A_ = A;
-  int *Ap = static_cast<int *>(A->p), *Ai = static_cast<int *>(A->i);
-  double *Ax = static_cast<double *>(A->x);
-  int pos = 0;
-  for (int j = 0; j < n_; ++j) {
-    if (sparseCol_[j] < 0) continue;
-    Ap[sparseCol_[j]] = pos;
-    for (int k = G.colStart[j]; k < G.colStart[j + 1]; ++k) {
-      const int r = rIndex_[G.rowIndex[k]];
-      if (r < 0) continue;
-      Ai[pos] = r;
-      Ax[pos++] = G.value[k];
+  void *assembled = nullptr;
+  const int rc = assemble_pattern(&assembled);
+  cholmod_sparse *A = static_cast<cholmod_sparse *>(assembled);
+  if (rc == 2001) return 2001;
+  if (!A) {
+    // The assembled matrix would take too many product terms: CHOLMOD forms M from
+    // [G_R D^-1/2, W_R^1/2] itself at every factorization.
+    A = cholmod_allocate_sparse(nR_, ncol + nR_, nnz, 1, 1, 0, CHOLMOD_REAL, c);
+    if (!A) return c->status == CHOLMOD_OUT_OF_MEMORY ? 2001 : -1;
+    int *Ap = static_cast<int *>(A->p), *Ai = static_cast<int *>(A->i);
+    double *Ax = static_cast<double *>(A->x);
+    int pos = 0;
+    for (int j = 0; j < n_; ++j) {
+      if (sparseCol_[j] < 0) continue;
+      Ap[sparseCol_[j]] = pos;
+      for (int k = grStart_[j]; k < grStart_[j + 1]; ++k) {
+        Ai[pos] = grIndex_[k];
+        Ax[pos++] = grValue_[k];
+      }
     }
+    for (int r = 0; r < nR_; ++r) {
+      Ap[ncol + r] = pos;
+      Ai[pos] = r;
+      Ax[pos++] = 1.0;
+    }
+    Ap[ncol + nR_] = pos;
   }
-  for (int r = 0; r < nR_; ++r) {
-    Ap[ncol + r] = pos;
-    Ai[pos] = r;
-    Ax[pos++] = 1.0;
-  }
-  Ap[ncol + nR_] = pos;
+  A_ = A;
   if (nR_ > 0) {  // with every row folded there is nothing to factor
     L_ = cholmod_analyze(A, c);
     if (!L_) return c->status == CHOLMOD_OUT_OF_MEMORY ? 2001 : -1;
@@ -219,15 +307,32 @@ void NormalEq::set_scaling(const std::vector<double> &hdiag, double dp, double d
   for (int j = 0; j < n_; ++j) d_[j] = pdiag_[j] + dp;
   for (size_t t = 0; t < single_.size(); ++t)
     d_[singleCol_[t]] += singleVal_[t] * singleVal_[t] / w_[single_[t]];
+  dinv_.resize(n_);
+  for (int j = 0; j < n_; ++j) dinv_[j] = 1.0 / d_[j];
   double *Ax = static_cast<double *>(S(A_)->x);
-  int pos = 0;
-  for (int j = 0; j < n_; ++j) {
-    if (sparseCol_[j] < 0) continue;
-    const double f = 1.0 / std::sqrt(d_[j]);
-    for (int k = G.colStart[j]; k < G.colStart[j + 1]; ++k)
-      if (rIndex_[G.rowIndex[k]] >= 0) Ax[pos++] = G.value[k] * f;
+  if (assembled_) {
+    // M = G_R D^-1 G_R' + W_R, term by term in the order of the pattern's positions.
+    std::fill(Ax, Ax + static_cast<int *>(S(A_)->p)[nR_], 0.0);
+    const int *tp = termPos_.data(), *gi = grStart_.data();
+    const double *gv = grValue_.data();
+    size_t t = 0;
+    for (int a = 0; a < nR_; ++a) {
+      Ax[mdiag_[a]] += w_[rRow_[a]];
+      for (int e = termRowStart_[a]; e < termRowStart_[a + 1]; ++e) {
+        const int j = termRowCol_[e], k0 = termRowK_[e];
+        const double f = gv[k0] * dinv_[j];
+        for (int k = k0; k < gi[j + 1]; ++k) Ax[tp[t++]] += f * gv[k];
+      }
+    }
+  } else {
+    int pos = 0;
+    for (int j = 0; j < n_; ++j) {
+      if (sparseCol_[j] < 0) continue;
+      const double f = std::sqrt(dinv_[j]);
+      for (int k = grStart_[j]; k < grStart_[j + 1]; ++k) Ax[pos++] = grValue_[k] * f;
+    }
+    for (int r = 0; r < nR_; ++r) Ax[pos++] = std::sqrt(w_[rRow_[r]]);
   }
-  for (int r = 0; r < nR_; ++r) Ax[pos++] = std::sqrt(w_[rRow_[r]]);
   std::fill(U_.begin(), U_.end(), 0.0);
   for (size_t t = 0; t < dense_.size(); ++t) {
     const int j = dense_[t];
@@ -322,7 +427,6 @@ bool NormalEq::solve_m(std::vector<double> &b) {
 }
 
 bool NormalEq::solve(std::vector<double> &rhs) {
-  const CscMatrix &G = cf_->G;
   std::vector<double> &rx = rx_, &b = b_, &out = out_;
   rx.assign(rhs.begin(), rhs.begin() + n_);
   const double *rz = rhs.data() + n_;
@@ -330,31 +434,31 @@ bool NormalEq::solve(std::vector<double> &rhs) {
     rx[singleCol_[t]] += singleVal_[t] * rz[single_[t]] / w_[single_[t]];
   b.resize(nR_);
   for (int r = 0; r < nR_; ++r) b[r] = -rz[rRow_[r]];
+  const int *gp = grStart_.data(), *gi = grIndex_.data();
+  const double *gv = grValue_.data();
   for (int j = 0; j < n_; ++j) {
-    const double v = rx[j] / d_[j];
+    const double v = rx[j] * dinv_[j];
     if (v == 0.0) continue;
-    for (int k = G.colStart[j]; k < G.colStart[j + 1]; ++k) {
-      const int r = rIndex_[G.rowIndex[k]];
-      if (r >= 0) b[r] += G.value[k] * v;
-    }
+    for (int k = gp[j]; k < gp[j + 1]; ++k) b[gi[k]] += gv[k] * v;
   }
   if (!solve_m(b)) return false;
   out.resize(n_ + rows_);
+  bool finite = true;
   for (int j = 0; j < n_; ++j) {
     double v = rx[j];
-    for (int k = G.colStart[j]; k < G.colStart[j + 1]; ++k) {
-      const int r = rIndex_[G.rowIndex[k]];
-      if (r >= 0) v -= G.value[k] * b[r];
-    }
-    out[j] = v / d_[j];
+    for (int k = gp[j]; k < gp[j + 1]; ++k) v -= gv[k] * b[gi[k]];
+    out[j] = v * dinv_[j];
+    finite = finite && std::isfinite(out[j]);
   }
-  for (int r = 0; r < nR_; ++r) out[n_ + rRow_[r]] = b[r];
+  for (int r = 0; r < nR_; ++r) {
+    out[n_ + rRow_[r]] = b[r];
+    finite = finite && std::isfinite(b[r]);
+  }
   for (size_t t = 0; t < single_.size(); ++t) {
     const int i = single_[t];
     out[n_ + i] = (singleVal_[t] * out[singleCol_[t]] - rz[i]) / w_[i];
   }
-  for (double v : out)
-    if (!std::isfinite(v)) return false;
+  if (!finite) return false;
   rhs.swap(out);  // the scratch takes rhs's storage for the next call
   return true;
 }

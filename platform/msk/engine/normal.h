@@ -10,7 +10,9 @@
 //   M dz_R = G_R D^-1 rx' - rz_R,   M = G_R D^-1 G_R' + W_R,
 //
 // a positive definite matrix factored by CHOLMOD's Cholesky (LL'; supernodal, BLAS-3,
-// when the factor is dense enough) from the pattern of [G_R D^-1/2, W_R^1/2] times its transpose: the ordering and the
+// when the factor is dense enough).  M is assembled here on a pattern fixed once, term
+// by term (when the terms are not too many; else CHOLMOD forms it from
+// [G_R D^-1/2, W_R^1/2]); the ordering and the
 // symbolic factorization are done once per solve.  Columns of G_R with more entries than
 // a share of the rows (dense columns) stay out of the factor and come back through a
 // low-rank correction (Sherman-Morrison-Woodbury): M = Ms + U U'.
@@ -51,6 +53,10 @@ class NormalEq {
 
  private:
   bool solve_m(std::vector<double> &b);  // M^-1 b in place (size nR)
+  int assemble_pattern(void **M);        // pattern of M's lower triangle (or none: too big)
+  bool assembled_ = false;               // A_ is M itself (else [G_R D^-1/2, W_R^1/2])
+  std::vector<int> termPos_, mdiag_;     // position of every product term; of the diagonal
+  std::vector<int> termRowStart_, termRowCol_, termRowK_;  // rows of G_R: column, position
   const ConicForm *cf_ = nullptr;
   int n_ = 0, rows_ = 0, nR_ = 0;
   int factorizations_ = 0;
@@ -62,6 +68,9 @@ class NormalEq {
   std::vector<int> single_;         // folded rows
   std::vector<int> singleCol_;      // their column
   std::vector<double> singleVal_;   // their entry
+  std::vector<int> grStart_, grIndex_;  // G restricted to R (CSC, rows numbered in R)
+  std::vector<double> grValue_;
+  std::vector<double> dinv_;            // 1 / D
   std::vector<int> dense_;          // dense columns
   std::vector<int> sparseCol_;      // per column: its column in A_, or -1 when dense
   std::vector<double> pdiag_;       // diagonal of P
