@@ -57,12 +57,14 @@ struct Ops {
   }
 };
 
+// Refinement tolerance of the directions: this share of the relative complementarity,
+// at most kRefineLoose.
+constexpr double kRefineShare = 1e-5;
+constexpr double kRefineLoose = 1e-7;
+
 // Centrality correctors per iteration: more when a factorization costs many solves
-// (each corrector is one more solve with the factor).
-int correctors(double factorSeconds, double solveSeconds) {
-  const double r = solveSeconds > 0.0 ? factorSeconds / solveSeconds : 0.0;
-  return r < 2.0 ? 2 : r < 4.0 ? 3 : r < 8.0 ? 4 : 6;
-}
+// (each corrector is one more solve with the factor); r is that ratio of work.
+int correctors(double r) { return r < 2.0 ? 2 : r < 4.0 ? 3 : r < 8.0 ? 4 : 6; }
 
 void emit(const Options &opt, int level, const char *line) {
   if (opt.log && opt.verbosity >= level) opt.log(line, opt.logUser);
@@ -158,6 +160,8 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
   const double hnorm = inf_norm(hu), qnorm = inf_norm(qu);
 
   std::vector<double> Px(n), Gtz(n), Gx(rows), rx(n), rz(rows);
+  // Scratch of the iterations, kept across them (no allocation per iteration).
+  std::vector<double> xi, target, corr, tgt, bx, bs, bz, t2;
   std::vector<double> x2(n), z2(rows), sol(N), dx(n), dz(rows), ds(rows), dsp(rows), tmp(rows),
       tmp2(rows), lamds(rows), Hdz(rows);
   double atau = 0.0;  // tau of the kept point
@@ -332,7 +336,6 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
       out.status = kNearOptimal;
       break;
     }
-    const double f0 = kkt.factor_time();
     kkt.set_scaling(nt.hdiag, nt.hsoc);
     if (kkt.factor()) {
       if (retry()) continue;
@@ -342,12 +345,14 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     // Constant system: K [x2; z2] = [-q; h].
     for (int j = 0; j < n; ++j) sol[j] = -cf.q[j];
     for (int i = 0; i < rows; ++i) sol[n + i] = cf.h[i];
-    const double s0 = now_seconds();
-    bool solveFailed = !std::isfinite(kkt.solve(sol));
-    const int maxCorr = correctors(kkt.factor_time() - f0, now_seconds() - s0);
+    // Directions need the accuracy of the point they improve: far from optimal the
+    // refinement may stop early, close to it it runs to the floor.
+    const double refTol = std::min(kRefineLoose, kRefineShare * (mu0 > 0.0 ? mu / mu0 : 0.0));
+    bool solveFailed = !std::isfinite(kkt.solve(sol, refTol));
+    const int maxCorr = correctors(kkt.factor_solve_ratio());
     for (int j = 0; j < n; ++j) x2[j] = sol[j];
     for (int i = 0; i < rows; ++i) z2[i] = sol[n + i];
-    std::vector<double> xi(n);
+    xi.resize(n);
     for (int j = 0; j < n; ++j) xi[j] = cf.q[j] + 2.0 * Px[j] / tau;
     const double den = -kappa / tau + dot(xi, x2) + dot(cf.h, z2) - xPx / (tau * tau);
 
@@ -359,7 +364,7 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
       K.apply_w(nt, lamds, dsp);  // ds' = W (lambda \ ds)
       for (int j = 0; j < n; ++j) sol[j] = -f * rx[j];
       for (int i = 0; i < rows; ++i) sol[n + i] = -f * rz[i] + dsp[i];
-      if (!std::isfinite(kkt.solve(sol))) solveFailed = true;
+      if (!std::isfinite(kkt.solve(sol, refTol))) solveFailed = true;
       double num = -f * rtau + dk / tau;
       for (int j = 0; j < n; ++j) num -= xi[j] * sol[j];
       for (int i = 0; i < rows; ++i) num -= cf.h[i] * sol[n + i];
@@ -378,7 +383,7 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
       return a;
     };
     // Predictor.
-    std::vector<double> target(rows);
+    target.resize(rows);
     K.product(nt.lambda, nt.lambda, target);
     double dtauA, dkapA;
     direction(1.0, target, tau * kappa, dtauA, dkapA);
@@ -387,7 +392,7 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     // Corrector: lambda o lambda + (W^-1 ds_a) o (W dz_a) - sigma mu e.
     K.apply_winv(nt, ds, tmp);
     K.apply_w(nt, dz, tmp2);
-    std::vector<double> corr(rows);
+    corr.resize(rows);
     K.product(tmp, tmp2, corr);
     for (int i = 0; i < rows; ++i) target[i] += corr[i];
     K.add_identity(target, -sigma * mu);
@@ -400,11 +405,14 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     // band by a corrector added to the target; kept while it lengthens the step.
     if (cf.socStart.size() <= 1 && std::isfinite(alpha) && alpha < 0.999) {
       const double muT = sigma * mu, lo = 0.1 * muT, hi = 10.0 * muT;
-      std::vector<double> tgt = target, bx = dx, bs = ds, bz = dz;
+      tgt = target;
+      bx = dx;
+      bs = ds;
+      bz = dz;
       double btau = dtau, bkap = dkap;
       for (int k = 0; k < maxCorr && alpha < 0.999; ++k) {
         const double at = std::min(1.0, 1.5 * alpha + 0.1);
-        std::vector<double> t2 = tgt;
+        t2 = tgt;
         for (int i = cf.nzero; i < cf.nzero + cf.nlin; ++i) {
           const double v = (s[i] + at * ds[i]) * (z[i] + at * dz[i]);
           double t = 0.0;

@@ -221,6 +221,19 @@ void Kkt::multiply(const std::vector<double> &x, std::vector<double> &y) const {
   }
 }
 
+double Kkt::factor_solve_ratio() const {
+  const double gnz = (double)cf_->G.rowIndex.size() + (double)cf_->P.rowIndex.size();
+  double fl = 0.0, lnz = 0.0;
+  if (ne_) {
+    fl = ne_->factor_flops();
+    lnz = ne_->factor_entries();
+  } else if (common_) {
+    fl = C(common_)->fl;
+    lnz = C(common_)->lnz;
+  }
+  return fl / (4.0 * lnz + 4.0 * gnz + 1.0);
+}
+
 bool Kkt::base_solve(std::vector<double> &b) {
   if (ne_) return ne_->solve(b);
   cholmod_common *c = C(common_);
@@ -241,7 +254,8 @@ bool Kkt::base_solve(std::vector<double> &b) {
   return true;
 }
 
-double Kkt::solve(std::vector<double> &rhs) {
+double Kkt::solve(std::vector<double> &rhs, double tol) {
+  tol = std::max(tol, kRefineTol);
   // Scratch kept across calls: these solves run several times per iteration.
   std::vector<double> &x = sx_, &r = sr_, &Kx = sk_, &trial = st_;
   x = rhs;
@@ -258,7 +272,7 @@ double Kkt::solve(std::vector<double> &rhs) {
     res = std::max(res, std::fabs(r[i]));
   }
   res /= (1.0 + bn);
-  for (int it = 0; it < 8 && res >= kRefineTol; ++it) {
+  for (int it = 0; it < 8 && res >= tol; ++it) {
     if (!base_solve(r)) break;
     for (int i = 0; i < N_; ++i) trial[i] = x[i] + r[i];
     multiply(trial, Kx);

@@ -34,7 +34,8 @@ class Kkt {
   // Numeric factorization; raises the regularisation until it succeeds. Returns 0 or -1.
   int factor();
   // Solves in place (size n + rows); returns the final relative residual.
-  double solve(std::vector<double> &rhs);
+  // Refinement stops at the relative residual tol (at least the floor kRefineTol).
+  double solve(std::vector<double> &rhs, double tol = 0.0);
   double reg() const { return dp_; }
   // Multiplies the regularisation of both blocks (applied at the next set_scaling).
   void raise_reg(double f) { dp_ *= f; dd_ *= f; }
@@ -44,6 +45,9 @@ class Kkt {
   bool normal() const { return ne_ != nullptr; }
   int dense_columns() const { return ne_ ? ne_->dense_columns() : 0; }
   const NormalEq *normal_eq() const { return ne_.get(); }
+  // Work of one factorization over the work of one solve (from the symbolic analysis;
+  // the same on every run, unlike measured times).
+  double factor_solve_ratio() const;
 
  private:
   void multiply(const std::vector<double> &x, std::vector<double> &y) const;

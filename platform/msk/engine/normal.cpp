@@ -22,6 +22,8 @@ constexpr int kDenseMin = 40;
 constexpr int kDenseMax = 50;
 // Product terms of the assembled M at most (one position each); beyond, CHOLMOD forms M.
 constexpr double kMaxTerms = 3e7;
+// Rows of M from which nested dissection is tried beside minimum degree.
+constexpr int kNestedDissectionRows = 500;
 // Flops per factor entry above which the factorization is supernodal.
 constexpr double kSupernodalSwitch = 300.0;
 
@@ -252,8 +254,12 @@ int NormalEq::init(const ConicForm &cf) {
   c->supernodal = CHOLMOD_AUTO;
   c->supernodal_switch = kSupernodalSwitch;
   c->final_ll = 1;
-  c->nmethods = 1;
+  // Minimum degree, and on larger systems also nested dissection (METIS): CHOLMOD keeps
+  // the ordering with the smaller factor, which saves a third of the flops on some
+  // models and costs one more analysis per solve.
+  c->nmethods = nR_ >= kNestedDissectionRows ? 2 : 1;
   c->method[0].ordering = CHOLMOD_AMD;
+  c->method[1].ordering = CHOLMOD_METIS;
   c->postorder = 1;
   void *assembled = nullptr;
   const int rc = assemble_pattern(&assembled);
