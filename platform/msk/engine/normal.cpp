@@ -6,7 +6,6 @@
 #include <new>
 
 #include <cholmod.h>
-#include <dlfcn.h>
 
 namespace ipm {
 
@@ -57,30 +56,6 @@ void dense_cholesky_solve(const std::vector<double> &l, int k, std::vector<doubl
     b[i] = v / l[(size_t)i * k + i];
   }
 }
-// CHOLMOD's supernodal factorization opens an OpenMP parallel region for every larger
-// supernode.  On a loaded machine waking the team costs far more than the small dense
-// updates it shares, so the calling thread's regions run on one thread while the
-// factorization runs (the setting is restored after it, leaving the host's own OpenMP use
-// untouched).  The OpenMP runtime comes with CHOLMOD; without one this does nothing.
-struct SerialRegions {
-  typedef int (*Get)();
-  typedef void (*Set)(int);
-  Get get = nullptr;
-  Set set = nullptr;
-  int saved = -1;
-  SerialRegions() {
-    get = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "omp_get_max_active_levels"));
-    set = reinterpret_cast<Set>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
-    if (get && set) {
-      saved = get();
-      set(0);
-    }
-  }
-  ~SerialRegions() {
-    if (get && set && saved >= 0) set(saved);
-  }
-};
-
 }  // namespace
 
 NormalEq::~NormalEq() {
@@ -358,10 +333,7 @@ int NormalEq::factor() {
   cholmod_common *c = C(common_);
   ++factorizations_;
   if (nR_ == 0) return 0;
-  {
-    SerialRegions serial;
-    cholmod_factorize(S(A_), F(L_), c);
-  }
+  cholmod_factorize(S(A_), F(L_), c);
   if (c->status == CHOLMOD_OUT_OF_MEMORY) return -1;
   if (c->status == CHOLMOD_NOT_POSDEF || F(L_)->minor < (size_t)nR_) return 1;
   if (c->status != CHOLMOD_OK) return 1;
