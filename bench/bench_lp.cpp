@@ -13,6 +13,10 @@
 // default stays).  --time-limit sets KX_DPARAM_SOLVER_TIMLMT for each model (default
 // 600 s).
 //
+// With --method barrier each line also shows the barrier's iterations, the share of the
+// barrier time spent in numeric factorizations, and the crossover time, read from the
+// barrier's summary line in the log (the log is switched on for that and not printed).
+//
 // Each model is solved in a child process, so a model on which the library fails
 // badly (a crash, or a solve that does not stop at its time limit) is reported and
 // the run goes on with the next one.  Only the public header is used.
@@ -58,8 +62,29 @@ struct Result {
   int haveObj = 0;
   double obj = 0.0;
   double seconds = 0.0;
+  // From the barrier's summary lines (summed over all barrier runs of the solve).
+  int summaries = 0;
+  double barSeconds = 0.0, factorSeconds = 0.0, crossoverSeconds = 0.0;
+  int summaryIter = 0;
   char message[160] = "";
 };
+
+// Reads "Barrier summary: iterations N, barrier B s, factor F s, crossover C s ..." lines.
+void summary_reader(KXmodel, const char *line, void *data) {
+  Result *r = static_cast<Result *>(data);
+  const char *p = line ? std::strstr(line, "Barrier summary:") : nullptr;
+  if (!p) return;
+  int it = 0;
+  double b = 0.0, f = 0.0, c = 0.0;
+  if (std::sscanf(p, "Barrier summary: iterations %d, barrier %lf s, factor %lf s, crossover %lf s",
+                  &it, &b, &f, &c) == 4) {
+    r->summaries++;
+    r->summaryIter += it;
+    r->barSeconds += b;
+    r->factorSeconds += f;
+    r->crossoverSeconds += c;
+  }
+}
 
 const char *status_name(int s) {
   switch (s) {
@@ -192,6 +217,10 @@ Result solve_one(const Options &o, const std::string &path) {
     KXgetDimensions(model, &r.cols, &r.rows, nullptr, &r.nnz, nullptr, nullptr, nullptr, nullptr,
                     nullptr, nullptr, nullptr);
     int rc = KXsetModelDouParameter(model, KX_DPARAM_SOLVER_TIMLMT, o.timeLimit);
+    if (rc == 0 && o.method == KX_METHOD_BARRIER) {
+      rc = KXsetModelIntParameter(model, KX_IPARAM_LP_PRINTLEVEL, 1);
+      if (rc == 0) rc = KXsetModelLogfunc(model, summary_reader, &r);
+    }
     if (rc == 0 && o.setPresolve) rc = KXsetModelIntParameter(model, KX_IPARAM_LP_PRELEVEL, o.presolve);
     if (rc != 0) {
       r.optRc = rc;
@@ -303,12 +332,15 @@ int main(int argc, char **argv) {
   std::printf("KAVOR %s, method %s, presolve %s, time limit %g s per model, %s\n", version,
               o.methodName.c_str(), o.setPresolve ? std::to_string(o.presolve).c_str() : "default",
               o.timeLimit, o.dir.c_str());
-  std::printf("%-10s %7s %7s %8s %-16s %22s %10s %8s %9s\n", "model", "rows", "cols", "nonzeros",
+  const bool barrier = o.method == KX_METHOD_BARRIER;
+  std::printf("%-10s %7s %7s %8s %-16s %22s %10s %8s %9s", "model", "rows", "cols", "nonzeros",
               "status", "objective", "rel.error", "iter", "seconds");
+  if (barrier) std::printf(" %6s %6s %9s", "b.iter", "fact%", "xover.s");
+  std::printf("\n");
 
   int solved = 0, count = 0;
-  double totalSeconds = 0.0;
-  long long totalIter = 0;
+  double totalSeconds = 0.0, totalFactor = 0.0, totalBarrier = 0.0, totalCrossover = 0.0;
+  long long totalIter = 0, totalBarIter = 0;
   for (const std::string &file : files) {
     const std::string name = file.substr(0, file.size() - 4);
     const Result r = solve_isolated(o, o.dir + "/" + file);
@@ -330,12 +362,30 @@ int main(int argc, char **argv) {
     const char *status = r.readRc != 0 ? "READ_FAILED" : status_name(r.status);
     std::printf("%-10s %7d %7d %8d %-16s %22s %10s %8d %9.3f", name.c_str(), r.rows, r.cols, r.nnz,
                 status, objText, errText, r.simIter, r.seconds);
+    if (barrier) {
+      if (r.summaries > 0) {
+        std::printf(" %6d %5.1f%% %9.3f", r.summaryIter,
+                    r.barSeconds > 0.0 ? 100.0 * r.factorSeconds / r.barSeconds : 0.0,
+                    r.crossoverSeconds);
+        totalBarIter += r.summaryIter;
+        totalFactor += r.factorSeconds;
+        totalBarrier += r.barSeconds;
+        totalCrossover += r.crossoverSeconds;
+      } else {
+        std::printf(" %6s %6s %9s", "-", "-", "-");
+      }
+    }
     if (r.message[0]) std::printf("  (%s)", r.message);
     if (opt == optima.end()) std::printf("  (no known optimum)");
     std::printf("\n");
     std::fflush(stdout);
   }
-  std::printf("total: %d of %d models solved to 1e-6, %.3f s, %lld simplex iterations\n", solved,
+  std::printf("total: %d of %d models solved to 1e-6, %.3f s, %lld simplex iterations", solved,
               count, totalSeconds, totalIter);
+  if (barrier)
+    std::printf("; barrier %lld iterations, factor %.1f%% of %.3f s barrier time, crossover %.3f s",
+                totalBarIter, totalBarrier > 0.0 ? 100.0 * totalFactor / totalBarrier : 0.0,
+                totalBarrier, totalCrossover);
+  std::printf("\n");
   return 0;
 }

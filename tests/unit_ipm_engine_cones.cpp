@@ -530,7 +530,7 @@ TEST(IpmEngineLp, FreeFixedEmptyAndRangedParts) {
   Dense d = presolve_free_lp();
   d.blc[1] = 0.5;
   ASSERT_EQ(ipm::solve(make(d), ipm::Options(), r), 0);
-  EXPECT_EQ(r.status, ipm::kPrimalInfeasible);
+  expect_primal_certificate(make(d), r);
 }
 
 int stop_at_two(const ipm::Progress &pg, void *user) {

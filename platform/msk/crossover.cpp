@@ -38,7 +38,7 @@ BasisStatus nonbasic_status(double v, double l, double u) {
 
 }  // namespace
 
-int crossover(const Problem &p, const Options &opt, Result &res) {
+int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
   try {
     const double t0 = now_seconds();
     const int n = p.n, m = p.m;
@@ -52,23 +52,45 @@ int crossover(const Problem &p, const Options &opt, Result &res) {
     std::vector<int> dummyI(1, 0);
     std::vector<double> dummyV(1, 0.0);
     ClpSimplex model;
-    model.setLogLevel(opt.verbosity >= 2 ? 1 : 0);
+    model.setLogLevel(0);  // Clp would print to stdout, past the log function
     model.loadProblem(n, m, start.data(), idx ? idx : dummyI.data(), val ? val : dummyV.data(),
                       cl.data(), cu.data(), p.c.data(), rl.data(), ru.data());
     model.setObjectiveOffset(-p.cfix);
-    // Interior point as the start of the values pass; the primal values are moved
-    // inside their bounds first.
-    std::vector<double> x = res.x;
-    for (int j = 0; j < n; ++j) x[j] = std::min(cu[j], std::max(cl[j], x[j]));
-    std::copy(x.begin(), x.end(), model.primalColumnSolution());
-    std::copy(res.y.begin(), res.y.end(), model.dualRowSolution());
     model.setPrimalTolerance(1e-9);
     model.setDualTolerance(1e-9);
-    model.primal(1);
-    if (model.status() != 0) model.dual();  // finish from whatever basis is left
-    if (model.status() != 0) model.primal();
+    double t1 = t0;
+    if (fromPoint) {
+      // Interior point as the start of the values pass; the primal values are moved
+      // inside their bounds first.
+      std::vector<double> x = res.x;
+      for (int j = 0; j < n; ++j) x[j] = std::min(cu[j], std::max(cl[j], x[j]));
+      std::copy(x.begin(), x.end(), model.primalColumnSolution());
+      std::copy(res.y.begin(), res.y.end(), model.dualRowSolution());
+      // Primal push: the values pass moves the interior point to a vertex, pushing the
+      // superbasic columns to bounds.  Dual push and clean-up: the dual simplex, and the
+      // primal one again, finish from the basis it leaves.
+      model.primal(1);
+      t1 = now_seconds();
+      res.primalPushTime = t1 - t0;
+    }
+    if (!fromPoint || model.status() != 0) model.dual();  // finish from whatever basis is left
+    if (model.status() != 0 && model.status() != 1) model.primal();
+    res.dualPushTime = now_seconds() - t1;
     res.crossoverIterations = model.numberIterations();
     res.crossoverTime = now_seconds() - t0;
+    if (!fromPoint && (model.status() == 1 || model.status() == 2)) {
+      res.status = model.status() == 1 ? kPrimalInfeasible : kDualInfeasible;
+      res.certificate = false;
+      if (model.status() == 2) {
+        double *ray = model.unboundedRay();
+        if (ray) {
+          res.x.assign(ray, ray + n);
+          res.certificate = true;
+          delete[] ray;
+        }
+      }
+      return 0;
+    }
     if (model.status() != 0) return 0;
     const double *xs = model.primalColumnSolution();
     const double *rs = model.primalRowSolution();

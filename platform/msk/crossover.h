@@ -9,7 +9,11 @@ namespace ipm {
 
 // Replaces res's solution by the basic one and fills the basis statuses (exactly m
 // basic) when the simplex finishes optimal; otherwise leaves the interior solution
-// and hasBasis false.  Returns 0, or 2001 when memory ran out.
-int crossover(const Problem &prob, const Options &opt, Result &res);
+// and hasBasis false.  fromPoint: start from res's point (the values pass); otherwise
+// the dual simplex starts from the slack basis.  Without a point, an infeasible or
+// unbounded verdict of the simplex becomes res's status (a ray of unboundedness in x,
+// with res.certificate, when the simplex has one).  Returns 0, or 2001 when memory
+// ran out.
+int crossover(const Problem &prob, const Options &opt, Result &res, bool fromPoint = true);
 
 }  // namespace ipm

@@ -61,7 +61,8 @@ bool Cones::scaling(const std::vector<double> &s, const std::vector<double> &z,
     w[0] += 1.0;
     for (int i = 0; i < d; ++i) w[i] *= f;
   }
-  std::vector<double> lam(cf_.rows);
+  std::vector<double> &lam = scratch_;
+  lam.resize(cf_.rows);
   apply_w(nt, z, lam);
   for (int i = z0 + nl; i < cf_.rows; ++i) nt.lambda[i] = lam[i];
   return true;

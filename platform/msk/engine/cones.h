@@ -41,6 +41,7 @@ class Cones {
  private:
   const ConicForm &cf_;
   int degree_ = 0;
+  mutable std::vector<double> scratch_;  // of scaling
 };
 
 }  // namespace ipm

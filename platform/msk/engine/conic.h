@@ -61,9 +61,30 @@ struct ConicResult {
   int iterations = 0;
 };
 
+// reg0: starting regularisation of the linear systems.
 int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double t0,
-              ConicResult &out, Result &res);
+              ConicResult &out, Result &res, double reg0 = 1e-8);
 
 double now_seconds();
+
+// Certificates hold when their residual is at most this share of their gain (both on the
+// unscaled conic form, the ray of max-norm 1); see verify.cpp.
+constexpr double kCertTol = 1e-8;
+
+struct CertificateCheck {
+  double residual = 0.0;  // ||G'z|| and cone violation, or ||Px|| and recession violation
+  double gain = 0.0;      // -h'z or -q'x
+  bool holds = false;
+};
+
+// Checks the ray of a primal (z) or dual (x) infeasibility verdict on the unscaled cf.
+bool verify_certificate(const ConicForm &cf, Status status, const std::vector<double> &x,
+                        const std::vector<double> &z, CertificateCheck *out);
+
+// What follows the iterations: the certificate check, the map back to the user's
+// variables, the crossover of an LP, and the hand-over of an LP without a verified
+// answer to the simplex.  cf is the unscaled conic form of prob.  Returns 0 or 2001.
+int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, ConicResult &cr,
+             Result &res, double t0);
 
 }  // namespace ipm

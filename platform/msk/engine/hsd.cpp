@@ -57,6 +57,15 @@ struct Ops {
   }
 };
 
+// Refinement tolerance of the directions: this share of the relative complementarity,
+// at most kRefineLoose.
+constexpr double kRefineShare = 1e-5;
+constexpr double kRefineLoose = 1e-7;
+
+// Centrality correctors per iteration: more when a factorization costs many solves
+// (each corrector is one more solve with the factor); r is that ratio of work.
+int correctors(double r) { return r < 2.0 ? 2 : r < 4.0 ? 3 : r < 8.0 ? 4 : 6; }
+
 void emit(const Options &opt, int level, const char *line) {
   if (opt.log && opt.verbosity >= level) opt.log(line, opt.logUser);
 }
@@ -64,15 +73,27 @@ void emit(const Options &opt, int level, const char *line) {
 }  // namespace
 
 int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double t0,
-              ConicResult &out, Result &res) {
+              ConicResult &out, Result &res, double reg0) {
   const int n = cf.n, rows = cf.rows, N = n + rows;
   Ops op{cf};
   Cones K(cf);
   Kkt kkt;
+  kkt.set_reg(reg0);
   if (int rc = kkt.init(cf)) {
     out.status = kNumericalFailure;
     return rc == 2001 ? 2001 : 0;
   }
+  char line[256];
+  if (kkt.normal())
+    std::snprintf(line, sizeof line,
+                  "Barrier: normal equations (%s Cholesky), %d dense columns, factor "
+                  "%.0f entries, %.3g flops.",
+                  kkt.normal_eq()->supernodal() ? "supernodal" : "simplicial",
+                  kkt.dense_columns(), kkt.normal_eq()->factor_entries(),
+                  kkt.normal_eq()->factor_flops());
+  else
+    std::snprintf(line, sizeof line, "Barrier: augmented system (LDL').");
+  emit(opt, 1, line);
   NtScaling nt;
   std::vector<double> x(n, 0.0), s(rows, 0.0), z(rows, 0.0);
   double tau = 1.0, kappa = 1.0;
@@ -101,9 +122,34 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     for (int j = 0; j < n; ++j) r[j] = -cf.q[j];
     kkt.solve(r);
     for (int i = 0; i < rows; ++i) z[i] = r[n + i];
+    // Into the interior (Mehrotra's shifts): first by one and a half times the most
+    // negative entry, then by half the average complementarity over the other vector's
+    // mass, so that no product starts far from the others.  Rows the least-squares
+    // estimate makes large do not pull the rest: the second shift weighs each vector by
+    // the other's total.
+    // Forms with second-order cones keep the plain shift into the cone.
+    const bool orthant = cf.socStart.size() <= 1;
+    double es = 0.0, ez = 0.0, sz = 0.0;
     for (std::vector<double> *v : {&s, &z}) {
       const double a = -K.min_eig(*v);
-      if (a >= 0.0) K.add_identity(*v, 1.0 + a);
+      if (!orthant) {
+        if (a >= 0.0) K.add_identity(*v, 1.0 + a);
+        continue;
+      }
+      K.add_identity(*v, std::max(0.0, 1.5 * a) + (a >= 0.0 ? 1e-2 : 0.0));
+    }
+    std::vector<double> e(rows, 0.0);
+    K.add_identity(e, 1.0);
+    es = dot(e, s);
+    ez = dot(e, z);
+    sz = dot(s, z);
+    if (!orthant) {
+    } else if (es > 0.0 && ez > 0.0 && sz > 0.0) {
+      K.add_identity(s, 0.5 * sz / ez);
+      K.add_identity(z, 0.5 * sz / es);
+    } else {
+      K.add_identity(s, 1.0);
+      K.add_identity(z, 1.0);
     }
   }
 
@@ -114,6 +160,8 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
   const double hnorm = inf_norm(hu), qnorm = inf_norm(qu);
 
   std::vector<double> Px(n), Gtz(n), Gx(rows), rx(n), rz(rows);
+  // Scratch of the iterations, kept across them (no allocation per iteration).
+  std::vector<double> xi, target, corr, tgt, bx, bs, bz, t2;
   std::vector<double> x2(n), z2(rows), sol(N), dx(n), dz(rows), ds(rows), dsp(rows), tmp(rows),
       tmp2(rows), lamds(rows), Hdz(rows);
   double atau = 0.0;  // tau of the kept point
@@ -144,7 +192,6 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     return true;
   };
   out.status = kIterationLimit;
-  char line[256];
   emit(opt, 2, "ITE  PFEAS     DFEAS     GFEAS     PRSTATUS  POBJ              DOBJ              MU        TIME");
 
   for (int it = 0;; ++it) {
@@ -298,10 +345,14 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     // Constant system: K [x2; z2] = [-q; h].
     for (int j = 0; j < n; ++j) sol[j] = -cf.q[j];
     for (int i = 0; i < rows; ++i) sol[n + i] = cf.h[i];
-    bool solveFailed = !std::isfinite(kkt.solve(sol));
+    // Directions need the accuracy of the point they improve: far from optimal the
+    // refinement may stop early, close to it it runs to the floor.
+    const double refTol = std::min(kRefineLoose, kRefineShare * (mu0 > 0.0 ? mu / mu0 : 0.0));
+    bool solveFailed = !std::isfinite(kkt.solve(sol, refTol));
+    const int maxCorr = correctors(kkt.factor_solve_ratio());
     for (int j = 0; j < n; ++j) x2[j] = sol[j];
     for (int i = 0; i < rows; ++i) z2[i] = sol[n + i];
-    std::vector<double> xi(n);
+    xi.resize(n);
     for (int j = 0; j < n; ++j) xi[j] = cf.q[j] + 2.0 * Px[j] / tau;
     const double den = -kappa / tau + dot(xi, x2) + dot(cf.h, z2) - xPx / (tau * tau);
 
@@ -313,7 +364,7 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
       K.apply_w(nt, lamds, dsp);  // ds' = W (lambda \ ds)
       for (int j = 0; j < n; ++j) sol[j] = -f * rx[j];
       for (int i = 0; i < rows; ++i) sol[n + i] = -f * rz[i] + dsp[i];
-      if (!std::isfinite(kkt.solve(sol))) solveFailed = true;
+      if (!std::isfinite(kkt.solve(sol, refTol))) solveFailed = true;
       double num = -f * rtau + dk / tau;
       for (int j = 0; j < n; ++j) num -= xi[j] * sol[j];
       for (int i = 0; i < rows; ++i) num -= cf.h[i] * sol[n + i];
@@ -332,7 +383,7 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
       return a;
     };
     // Predictor.
-    std::vector<double> target(rows);
+    target.resize(rows);
     K.product(nt.lambda, nt.lambda, target);
     double dtauA, dkapA;
     direction(1.0, target, tau * kappa, dtauA, dkapA);
@@ -341,13 +392,54 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     // Corrector: lambda o lambda + (W^-1 ds_a) o (W dz_a) - sigma mu e.
     K.apply_winv(nt, ds, tmp);
     K.apply_w(nt, dz, tmp2);
-    std::vector<double> corr(rows);
+    corr.resize(rows);
     K.product(tmp, tmp2, corr);
     for (int i = 0; i < rows; ++i) target[i] += corr[i];
     K.add_identity(target, -sigma * mu);
     double dtau, dkap;
-    direction(1.0 - sigma, target, tau * kappa + dtauA * dkapA - sigma * mu, dtau, dkap);
+    const double dkT = tau * kappa + dtauA * dkapA - sigma * mu;
+    direction(1.0 - sigma, target, dkT, dtau, dkap);
     double alpha = step(dtau, dkap);
+    // Gondzio's centrality correctors (orthant only): products of the trial point a bit
+    // beyond the step that fall outside [0.1, 10] sigma mu are pushed back into that
+    // band by a corrector added to the target; kept while it lengthens the step.
+    if (cf.socStart.size() <= 1 && std::isfinite(alpha) && alpha < 0.999) {
+      const double muT = sigma * mu, lo = 0.1 * muT, hi = 10.0 * muT;
+      tgt = target;
+      bx = dx;
+      bs = ds;
+      bz = dz;
+      double btau = dtau, bkap = dkap;
+      for (int k = 0; k < maxCorr && alpha < 0.999; ++k) {
+        const double at = std::min(1.0, 1.5 * alpha + 0.1);
+        t2 = tgt;
+        for (int i = cf.nzero; i < cf.nzero + cf.nlin; ++i) {
+          const double v = (s[i] + at * ds[i]) * (z[i] + at * dz[i]);
+          double t = 0.0;
+          if (v < lo) t = lo - v;
+          else if (v > hi) t = std::max(hi - v, -hi);
+          t2[i] -= t;
+        }
+        const double vt = (tau + at * dtau) * (kappa + at * dkap);
+        double tt = 0.0;
+        if (vt < lo) tt = lo - vt;
+        else if (vt > hi) tt = std::max(hi - vt, -hi);
+        double ntau, nkap;
+        direction(1.0 - sigma, t2, dkT - tt, ntau, nkap);
+        const double a2 = step(ntau, nkap);
+        if (!(a2 >= 1.01 * alpha)) break;
+        alpha = a2;
+        tgt.swap(t2);
+        bx = dx; bs = ds; bz = dz;
+        btau = dtau = ntau;
+        bkap = dkap = nkap;
+      }
+      dx.swap(bx);
+      ds.swap(bs);
+      dz.swap(bz);
+      dtau = btau;
+      dkap = bkap;
+    }
     alpha = std::min(1.0, 0.99 * alpha);
     if (solveFailed || !std::isfinite(alpha) || alpha < 1e-10) {
       if (retry()) continue;
@@ -381,6 +473,11 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     atau = tau;
   }
   if (out.x.empty()) { out.x = x; out.s = s; out.z = z; atau = tau; }
+  res.factorTime = kkt.factor_time();
+  if (kkt.normal()) {
+    std::snprintf(line, sizeof line, "Barrier: %d factorizations.", kkt.normal_eq()->factorizations());
+    emit(opt, 1, line);
+  }
   const double div = cert ? 1.0 : atau;
   // Unscale: x = D x~, s = s~ / E, z = E z~ / c.
   for (int j = 0; j < n; ++j) out.x[j] *= sc.D[j] / div;

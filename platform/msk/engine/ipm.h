@@ -146,12 +146,14 @@ struct Result {
   double primalInf = 0.0, dualInf = 0.0;  // max absolute residuals of the returned point
   int iterations = 0;
   double time = 0.0;         // seconds in the barrier
+  double factorTime = 0.0;   // of which in numeric factorizations
   // Crossover (LP, options.crossover): filled when hasBasis.
   bool hasBasis = false;
   std::vector<BasisStatus> colStatus;  // size n
   std::vector<BasisStatus> rowStatus;  // size m; exactly m entries kBasic over both lists
   int crossoverIterations = 0;
   double crossoverTime = 0.0;
+  double primalPushTime = 0.0, dualPushTime = 0.0;  // phases of the crossover
 };
 
 // Solves the problem.  Never throws: returns 0 (the outcome is in res.status), or 2001

@@ -8,6 +8,10 @@
 #include <cholmod.h>
 
 namespace ipm {
+// Refinement stops once the relative residual of the unregularised system is below this.
+constexpr double kRefineTol = 1e-13;
+// Primal regularisation of the normal equations relative to the augmented system's.
+constexpr double kNormalPrimalReg = 1e-4;
 
 namespace {
 cholmod_common *C(void *p) { return static_cast<cholmod_common *>(p); }
@@ -37,6 +41,20 @@ int Kkt::init(const ConicForm &cf) {
   cf_ = &cf;
   const int n = cf.n, rows = cf.rows;
   N_ = n + rows;
+  if (NormalEq::applies(cf)) {
+    ne_.reset(new (std::nothrow) NormalEq);
+    if (!ne_) return 2001;
+    const int rc = ne_->init(cf);
+    if (rc == 0) {
+      // The primal regularisation only shifts the diagonal D here, where it matters
+      // for columns without active bounds: kept small, it costs the refinement little.
+      dp_ *= kNormalPrimalReg;
+      return 0;
+    }
+    ne_.reset();
+    if (rc == 2001) return 2001;
+    // Otherwise the augmented system below.
+  }
   cholmod_common *c = new (std::nothrow) cholmod_common;
   if (!c) return 2001;
   common_ = c;
@@ -115,6 +133,14 @@ int Kkt::init(const ConicForm &cf) {
 
 void Kkt::set_scaling(const std::vector<double> &hdiag,
                       const std::vector<std::vector<double>> &hsoc) {
+  if (ne_) {
+    // Forming M is part of the factorization's work: timed with it.
+    const double t0 = now_seconds();
+    hdiag_ = hdiag;
+    ne_->set_scaling(hdiag_, dp_, dd_);
+    factorTime_ += now_seconds() - t0;
+    return;
+  }
   const ConicForm &cf = *cf_;
   double *Ax = static_cast<double *>(S(A_)->x);
   for (int j = 0; j < cf.n; ++j) Ax[diag_[j]] = base_[j] + dp_;
@@ -132,6 +158,23 @@ void Kkt::set_scaling(const std::vector<double> &hdiag,
 }
 
 int Kkt::factor() {
+  const double t0 = now_seconds();
+  struct Clock {
+    double t0;
+    double &acc;
+    ~Clock() { acc += now_seconds() - t0; }
+  } clock{t0, factorTime_};
+  if (ne_) {
+    for (int attempt = 0; attempt < 6; ++attempt) {
+      const int r = ne_->factor();
+      if (r == 0) return 0;
+      if (r < 0) return -1;
+      dp_ *= 100.0;
+      dd_ *= 100.0;
+      ne_->set_scaling(hdiag_, dp_, dd_);
+    }
+    return -1;
+  }
   cholmod_common *c = C(common_);
   for (int attempt = 0; attempt < 6; ++attempt) {
     cholmod_factorize(S(A_), F(L_), c);
@@ -155,6 +198,10 @@ int Kkt::factor() {
 }
 
 void Kkt::multiply(const std::vector<double> &x, std::vector<double> &y) const {
+  if (ne_) {
+    ne_->multiply(x, y);
+    return;
+  }
   const cholmod_sparse *A = S(A_);
   const int *Ap = static_cast<const int *>(A->p), *Ai = static_cast<const int *>(A->i);
   const double *Ax = static_cast<const double *>(A->x);
@@ -174,7 +221,21 @@ void Kkt::multiply(const std::vector<double> &x, std::vector<double> &y) const {
   }
 }
 
-double Kkt::solve(std::vector<double> &rhs) {
+double Kkt::factor_solve_ratio() const {
+  const double gnz = (double)cf_->G.rowIndex.size() + (double)cf_->P.rowIndex.size();
+  double fl = 0.0, lnz = 0.0;
+  if (ne_) {
+    fl = ne_->factor_flops();
+    lnz = ne_->factor_entries();
+  } else if (common_) {
+    fl = C(common_)->fl;
+    lnz = C(common_)->lnz;
+  }
+  return fl / (4.0 * lnz + 4.0 * gnz + 1.0);
+}
+
+bool Kkt::base_solve(std::vector<double> &b) {
+  if (ne_) return ne_->solve(b);
   cholmod_common *c = C(common_);
   cholmod_dense B;
   B.nrow = N_;
@@ -184,40 +245,48 @@ double Kkt::solve(std::vector<double> &rhs) {
   B.xtype = CHOLMOD_REAL;
   B.dtype = CHOLMOD_DOUBLE;
   B.z = nullptr;
-  std::vector<double> b = rhs, r(N_), Kx(N_);
   B.x = b.data();
   cholmod_dense *X = cholmod_solve(CHOLMOD_A, F(L_), &B, c);
-  if (!X) return INFINITY;
-  std::vector<double> x(static_cast<double *>(X->x), static_cast<double *>(X->x) + N_);
+  if (!X) return false;
+  const double *x = static_cast<const double *>(X->x);
+  std::copy(x, x + N_, b.begin());
   cholmod_free_dense(&X, c);
+  return true;
+}
+
+double Kkt::solve(std::vector<double> &rhs, double tol) {
+  tol = std::max(tol, kRefineTol);
+  // Scratch kept across calls: these solves run several times per iteration.
+  std::vector<double> &x = sx_, &r = sr_, &Kx = sk_, &trial = st_;
+  x = rhs;
+  r.resize(N_);
+  Kx.resize(N_);
+  trial.resize(N_);
+  if (!base_solve(x)) return INFINITY;
   double bn = 0.0;
   for (double v : rhs) bn = std::max(bn, std::fabs(v));
   double res = 0.0;
-  for (int it = 0; it < 8; ++it) {
-    multiply(x, Kx);
-    res = 0.0;
-    for (int i = 0; i < N_; ++i) {
-      r[i] = rhs[i] - Kx[i];
-      res = std::max(res, std::fabs(r[i]));
-    }
-    res /= (1.0 + bn);
-    if (res < 1e-13) break;
-    B.x = r.data();
-    cholmod_dense *D = cholmod_solve(CHOLMOD_A, F(L_), &B, c);
-    if (!D) break;
-    const double *dx = static_cast<const double *>(D->x);
-    std::vector<double> trial(N_);
-    for (int i = 0; i < N_; ++i) trial[i] = x[i] + dx[i];
-    cholmod_free_dense(&D, c);
+  multiply(x, Kx);
+  for (int i = 0; i < N_; ++i) {
+    r[i] = rhs[i] - Kx[i];
+    res = std::max(res, std::fabs(r[i]));
+  }
+  res /= (1.0 + bn);
+  for (int it = 0; it < 8 && res >= tol; ++it) {
+    if (!base_solve(r)) break;
+    for (int i = 0; i < N_; ++i) trial[i] = x[i] + r[i];
     multiply(trial, Kx);
     double res2 = 0.0;
-    for (int i = 0; i < N_; ++i) res2 = std::max(res2, std::fabs(rhs[i] - Kx[i]));
+    for (int i = 0; i < N_; ++i) {
+      r[i] = rhs[i] - Kx[i];
+      res2 = std::max(res2, std::fabs(r[i]));
+    }
     res2 /= (1.0 + bn);
-    if (res2 >= res) break;  // refinement stopped helping
+    if (!(res2 < res)) break;  // refinement stopped helping
     x.swap(trial);
     res = res2;
   }
-  rhs.swap(x);
+  rhs.swap(x);  // x (the scratch) takes rhs's storage for the next call
   return res;
 }
 

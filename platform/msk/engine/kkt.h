@@ -8,11 +8,15 @@
 // AMD ordering and the symbolic factorization happen once; every iteration refactors
 // the numbers (LDL', no pivoting: any order is stable enough for a quasi-definite
 // matrix) and solves with iterative refinement against the matrix without dp, dd.
+// Conic forms without cones and with a diagonal P take the normal equations instead
+// (normal.h): same interface, same refinement.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/msk/engine/conic.h"
+#include "platform/msk/engine/normal.h"
 
 namespace ipm {
 
@@ -30,13 +34,28 @@ class Kkt {
   // Numeric factorization; raises the regularisation until it succeeds. Returns 0 or -1.
   int factor();
   // Solves in place (size n + rows); returns the final relative residual.
-  double solve(std::vector<double> &rhs);
+  // Refinement stops at the relative residual tol (at least the floor kRefineTol).
+  double solve(std::vector<double> &rhs, double tol = 0.0);
   double reg() const { return dp_; }
   // Multiplies the regularisation of both blocks (applied at the next set_scaling).
   void raise_reg(double f) { dp_ *= f; dd_ *= f; }
+  void set_reg(double r) { dp_ = dd_ = r; }
+  // Seconds spent in numeric factorizations so far; whether the normal equations are used.
+  double factor_time() const { return factorTime_; }
+  bool normal() const { return ne_ != nullptr; }
+  int dense_columns() const { return ne_ ? ne_->dense_columns() : 0; }
+  const NormalEq *normal_eq() const { return ne_.get(); }
+  // Work of one factorization over the work of one solve (from the symbolic analysis;
+  // the same on every run, unlike measured times).
+  double factor_solve_ratio() const;
 
  private:
   void multiply(const std::vector<double> &x, std::vector<double> &y) const;
+  bool base_solve(std::vector<double> &b);  // regularised system, in place
+  std::unique_ptr<NormalEq> ne_;
+  std::vector<double> hdiag_;  // orthant scaling kept for refactorizations (normal equations)
+  double factorTime_ = 0.0;
+  std::vector<double> sx_, sr_, sk_, st_;  // scratch of solve
   const ConicForm *cf_ = nullptr;
   int N_ = 0;
   void *common_ = nullptr;  // cholmod_common

@@ -133,13 +133,61 @@ void map_back(const Problem &p, const ConicForm &cf, const std::vector<double> &
 
 }  // namespace
 
+int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, ConicResult &cr,
+             Result &res, double t0) {
+  char line[300];
+  auto log = [&](const char *text) {
+    if (opt.log && opt.verbosity >= 1) opt.log(text, opt.logUser);
+  };
+  res.status = cr.status;
+  bool cert = cr.status == kPrimalInfeasible || cr.status == kDualInfeasible;
+  bool point = true;  // cr holds a point (not a ray) to start a simplex from
+  if (cert) {
+    CertificateCheck chk;
+    const bool holds = verify_certificate(cf, cr.status, cr.x, cr.z, &chk);
+    std::snprintf(line, sizeof line,
+                  "Barrier: %s certificate %s on the unscaled model (residual %.2e, gain %.2e).",
+                  cr.status == kPrimalInfeasible ? "primal infeasibility" : "dual infeasibility",
+                  holds ? "verifies" : "does not verify", chk.residual, chk.gain);
+    log(line);
+    if (!holds) {
+      res.status = kNumericalFailure;
+      cert = false;
+      point = false;
+    }
+  }
+  res.certificate = cert;
+  if (cr.x.size() == (size_t)cf.n) map_back(prob, cf, cf.h, cr, res);
+  res.time = now_seconds() - t0;
+  const bool lp = prob.q.rowIndex.empty() && prob.qrows.empty() && prob.cones.empty();
+  const char *road = "barrier";
+  if (opt.crossover && lp && (res.status == kOptimal || res.status == kNearOptimal)) {
+    if (int rc = crossover(prob, opt, res, true)) return rc;
+    road = "barrier and crossover";
+  }
+  if (lp && res.status == kNumericalFailure) {
+    // No verified answer: the simplex finishes, from the interior point when there is one.
+    log("Barrier: no verified answer; the simplex takes over.");
+    if (int rc = crossover(prob, opt, res, point)) return rc;
+    road = "simplex after the barrier";
+    if (res.status == kDualInfeasible && res.certificate) {
+      // The simplex's ray is checked like the barrier's (same columns as the conic form).
+      res.certificate = verify_certificate(cf, kDualInfeasible, res.x, {}, nullptr);
+    }
+  }
+  std::snprintf(line, sizeof line, "Barrier: answer (status %d) given by the %s.", (int)res.status,
+                road);
+  log(line);
+  return 0;
+}
+
 int solve(const Problem &prob, const Options &opt, Result &res) {
   try {
     const double t0 = now_seconds();
     res = Result();
-    ConicForm cf;
+    ConicForm cfu;
     const char *why = nullptr;
-    int rc = build_conic(prob, cf, &why);
+    int rc = build_conic(prob, cfu, &why);
     if (rc == 2001) return 2001;
     if (rc) {
       res.status = kInvalidInput;
@@ -155,30 +203,48 @@ int solve(const Problem &prob, const Options &opt, Result &res) {
       std::snprintf(line, sizeof line,
                     "Barrier: %d columns, %d rows; conic form %d x %d (%d equalities, %d "
                     "inequalities, %d cones).",
-                    prob.n, prob.m, cf.rows, cf.n, cf.nzero, cf.nlin,
-                    (int)(cf.socStart.empty() ? 0 : cf.socStart.size() - 1));
+                    prob.n, prob.m, cfu.rows, cfu.n, cfu.nzero, cfu.nlin,
+                    (int)(cfu.socStart.empty() ? 0 : cfu.socStart.size() - 1));
       opt.log(line, opt.logUser);
     }
-    const std::vector<double> hu = cf.h;
-    Scaling sc;
-    scale_conic(cf, sc, opt.scale);
     ConicResult cr;
-    rc = hsd_solve(cf, sc, opt, t0, cr, res);
-    if (rc) return rc;
-    res.status = cr.status;
-    res.certificate = cr.status == kPrimalInfeasible || cr.status == kDualInfeasible;
-    if (cr.x.size() == (size_t)cf.n) map_back(prob, cf, hu, cr, res);
-    res.time = now_seconds() - t0;
-    const bool lp = prob.q.rowIndex.empty() && prob.qrows.empty() && prob.cones.empty();
-    if (opt.crossover && lp && (res.status == kOptimal || res.status == kNearOptimal)) {
-      rc = crossover(prob, opt, res);
+    {
+      ConicForm cf = cfu;
+      Scaling sc;
+      scale_conic(cf, sc, opt.scale);
+      rc = hsd_solve(cf, sc, opt, t0, cr, res);
       if (rc) return rc;
     }
+    const bool cert = cr.status == kPrimalInfeasible || cr.status == kDualInfeasible;
+    if (cert && !verify_certificate(cfu, cr.status, cr.x, cr.z, nullptr)) {
+      // Not a verdict: once more with a hundredfold regularisation from the other
+      // scaling of the data, which moves the iterates off the path that collapsed.
+      if (opt.log && opt.verbosity >= 1)
+        opt.log("Barrier: the certificate does not verify; restarting with stronger "
+                "regularisation.", opt.logUser);
+      ConicForm cf = cfu;
+      Scaling sc;
+      scale_conic(cf, sc, !opt.scale);
+      ConicResult again;
+      const int iters = res.iterations;
+      rc = hsd_solve(cf, sc, opt, t0, again, res, 1e-6);
+      if (rc) return rc;
+      res.iterations += iters;
+      cr = std::move(again);
+    }
+    rc = conclude(prob, cfu, opt, cr, res, t0);
+    if (rc) return rc;
     if (opt.log && opt.verbosity >= 1) {
-      char line[200];
+      char line[300];
       std::snprintf(line, sizeof line,
                     "Barrier status %d after %d iterations, %.2f s; primal %.10e dual %.10e.",
                     (int)res.status, res.iterations, res.time, res.primalObj, res.dualObj);
+      opt.log(line, opt.logUser);
+      std::snprintf(line, sizeof line,
+                    "Barrier summary: iterations %d, barrier %.4f s, factor %.4f s, crossover "
+                    "%.4f s (primal push %.4f s, dual push %.4f s), total %.4f s.",
+                    res.iterations, res.time, res.factorTime, res.crossoverTime,
+                    res.primalPushTime, res.dualPushTime, now_seconds() - t0);
       opt.log(line, opt.logUser);
     }
     return 0;

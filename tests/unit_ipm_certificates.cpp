@@ -1,0 +1,113 @@
+// Certificates of the barrier engine are verdicts only when they hold on the unscaled
+// model: forged near-certificates of a feasible, bounded LP fail the check, and the
+// solve still ends at the optimum through the simplex hand-over.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/msk/engine/conic.h"
+
+namespace {
+
+// min -x1  s.t.  x1 - x2 <= 1,  0 <= x1,  0 <= x2 <= 1e6: optimum -(1e6 + 1) at
+// (1e6 + 1, 1e6).  With the bound on x2 taken for infinite, (1, 1) would be a ray.
+ipm::Problem huge_bound_lp(bool bounded = true) {
+  ipm::Problem p;
+  p.n = 2;
+  p.m = 1;
+  p.c = {-1.0, 0.0};
+  p.a.rows = 1;
+  p.a.cols = 2;
+  p.a.colStart = {0, 1, 2};
+  p.a.rowIndex = {0, 0};
+  p.a.value = {1.0, -1.0};
+  p.rowType = {ipm::kUpper};
+  p.blc = {0.0};
+  p.buc = {1.0};
+  p.colType = {ipm::kLower, bounded ? ipm::kRanged : ipm::kLower};
+  p.blx = {0.0, 0.0};
+  p.bux = {0.0, 1e6};
+  return p;
+}
+
+struct Forged {
+  const char *name;
+  bool bounded;            // the bound on x2 is there
+  ipm::Status status;
+  std::vector<double> x;   // dual-infeasibility ray (columns)
+  std::vector<double> zUser;  // primal ray: dual of the user row (its upper side)
+  bool holds;
+};
+
+TEST(IpmCertificates, VerifiedOnTheUnscaledModel) {
+  const Forged cases[] = {
+      // The bound of 1e6 is no infinity: the direction leaves it at once.
+      {"ray through a large bound", true, ipm::kDualInfeasible, {1.0, 1.0}, {}, false},
+      // Without the bound, the same direction is a true ray...
+      {"true ray", false, ipm::kDualInfeasible, {1.0, 1.0}, {}, true},
+      // ... and one violating the row by a millionth of its gain is not.
+      {"ray off by 1e-6", false, ipm::kDualInfeasible, {1.0, 1.0 - 1e-6}, {}, false},
+      // Within the stated tolerance it still holds.
+      {"ray off by 1e-10", false, ipm::kDualInfeasible, {1.0, 1.0 - 1e-10}, {}, true},
+      // A primal ray needs a positive gain: the row's upper side alone gives -1.
+      {"primal ray of a feasible LP", true, ipm::kPrimalInfeasible, {}, {1.0}, false},
+  };
+  for (const Forged &f : cases) {
+    const ipm::Problem p = huge_bound_lp(f.bounded);
+    ipm::ConicForm cf;
+    const char *why = nullptr;
+    ASSERT_EQ(ipm::build_conic(p, cf, &why), 0) << f.name;
+    std::vector<double> z(cf.rows, 0.0);
+    for (int i = 0; i < cf.rows; ++i)
+      if (cf.origin[i].origin == ipm::kRowUpper && !f.zUser.empty()) z[i] = f.zUser[0];
+    ipm::CertificateCheck chk;
+    EXPECT_EQ(ipm::verify_certificate(cf, f.status, f.x, z, &chk), f.holds) << f.name;
+    EXPECT_EQ(chk.holds, f.holds) << f.name;
+    if (f.holds) {
+      EXPECT_GT(chk.gain, 0.0) << f.name;
+      EXPECT_LE(chk.residual, ipm::kCertTol * chk.gain) << f.name;
+    }
+  }
+}
+
+// A forged certificate handed to the end of the solve is no verdict: the LP goes to the
+// simplex and the user gets the optimum with a basis of exactly m basic entries.
+TEST(IpmCertificates, UnverifiedCertificateStillGivesTheOptimum) {
+  const ipm::Problem p = huge_bound_lp();
+  ipm::ConicForm cf;
+  const char *why = nullptr;
+  ASSERT_EQ(ipm::build_conic(p, cf, &why), 0);
+  for (ipm::Status forged : {ipm::kDualInfeasible, ipm::kPrimalInfeasible}) {
+    ipm::ConicResult cr;
+    cr.status = forged;
+    cr.x = {1.0, 1.0};  // the ray through the large bound
+    cr.s.assign(cf.rows, 0.0);
+    cr.z.assign(cf.rows, 0.0);
+    for (int i = 0; i < cf.rows; ++i)
+      if (cf.origin[i].origin == ipm::kRowUpper) cr.z[i] = 1.0;
+    ipm::Options opt;
+    opt.crossover = true;
+    ipm::Result res;
+    ASSERT_EQ(ipm::conclude(p, cf, opt, cr, res, ipm::now_seconds()), 0);
+    ASSERT_EQ(res.status, ipm::kOptimal) << forged;
+    EXPECT_FALSE(res.certificate);
+    EXPECT_NEAR(res.primalObj, -(1e6 + 1.0), 1e-9 * 1e6);
+    EXPECT_NEAR(res.x[0], 1e6 + 1.0, 1e-6);
+    EXPECT_NEAR(res.x[1], 1e6, 1e-6);
+    ASSERT_TRUE(res.hasBasis);
+    int basic = 0;
+    for (auto s : res.colStatus) basic += s == ipm::kBasic;
+    for (auto s : res.rowStatus) basic += s == ipm::kBasic;
+    EXPECT_EQ(basic, p.m);
+  }
+  // The whole solve gives the same.
+  ipm::Options opt;
+  opt.crossover = true;
+  ipm::Result res;
+  ASSERT_EQ(ipm::solve(p, opt, res), 0);
+  ASSERT_EQ(res.status, ipm::kOptimal);
+  EXPECT_NEAR(res.primalObj, -(1e6 + 1.0), 1e-9 * 1e6);
+}
+
+}  // namespace
