@@ -8,11 +8,16 @@
 #include "runtime/timestamp.h"
 
 struct MipOptions;
+struct MipSolution;
 
 // The MIP solve of model: option snapshot, start points, presolve, branch and bound,
 // results, and every temporary change undone.  Stores the final MIP status through
 // pnStatus (may be null).  Returns an error code.
 int mip_solve_driver(KXmodel model, int *pnStatus, TimeStamp callerStart, int checkStartPoints);
+// The values at the incumbent (duals, reduced costs, bases) that the result getters
+// make on demand, and the per-solve scratch array every solve entry discards.
+void mip_free_result_arrays(MipSolution *s);
+void mip_free_scratch(KXmodel model);
 // Removes what the set and semicontinuous reformulation appended to model.
 void mip_undo_reformulation(KXmodel model);
 // Block-decomposed solve when KX_IPARAM_DECOMPOSITION_TYPE asks for one; *solved is 1

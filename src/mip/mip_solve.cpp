@@ -1,8 +1,8 @@
-// The MIP entry point and the one pipeline every top-level MIP solve goes through: the
-// option snapshot and temporary overrides, start points, MIP presolve, the branch-and-
-// bound set-up and run on the (possibly reduced) model, the mapping back, the results
-// and statistics in the model's MIP record, the report, and the undo of every change
-// the solve made to the caller's model.
+// The one pipeline every top-level MIP solve goes through: the option snapshot and
+// temporary overrides, start points, MIP presolve, the branch-and-bound set-up and run
+// on the (possibly reduced) model, the mapping back, the results and statistics in the
+// model's MIP record, the report, and the undo of every change the solve made to the
+// caller's model.
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -23,21 +23,6 @@
 #include "simplex/simplex.h"
 
 namespace {
-
-void free_result_arrays(MipSolution *s) {
-  mem_free(&s->padDj);
-  mem_free(&s->padY);
-  mem_free(&s->panRstatus);
-  mem_free(&s->panCstatus);
-  s->nValuesCons = s->nValuesVars = 0;
-}
-
-void free_scratch(KXmodel m) {
-  if (m->paiWork3) {
-    mem_free(&m->paiWork3);
-    m->nWork3Alloc = 0;
-  }
-}
 
 // The option blocks, the time limit and the flags that the solve changes, as they were
 // at entry.
@@ -482,26 +467,6 @@ int drive(Drive &d, int checkStart) {
 
 }  // namespace
 
-void mip_undo_reformulation(KXmodel model) {
-  // Nothing is appended while sets and semicontinuous columns are refused; the counters
-  // are cleared all the same.
-  model->nSetsReformulated = 0;
-  model->nSCReformulated = 0;
-}
-
-int mip_solve_decomposed(KXmodel model, int *solved) {
-  *solved = 0;
-  int type = 0;
-  if (KXgetModelIntParameter(model, KX_IPARAM_DECOMPOSITION_TYPE, &type) != 0) return 0;
-  int err = 0;
-  if (type == 2) err = dec_solve_mip_blocks(model, 2);
-  else if (type == 3) err = dec_solve_mip_unlinked(model);
-  else return 0;
-  if (err) return err;
-  if (model->pMipSolution && model->pMipSolution->nMipStatus != KX_STATUS_UNKNOWN) *solved = 1;
-  return 0;
-}
-
 int mip_solve_driver(KXmodel model, int *pnStatus, TimeStamp callerStart, int checkStartPoints) {
   if (!model) return KXERR_ILLEGAL_NULL_POINTER;
   if (model->nLoadState == KX_STATUS_UNLOADED) return KXERR_MODEL_DATA_NOT_LOADED;
@@ -524,10 +489,10 @@ int mip_solve_driver(KXmodel model, int *pnStatus, TimeStamp callerStart, int ch
   d.ctx->log_buffer = d.buf;
   d.ctx->best_bound = -1e30;
   d.ctx->lpdata.objSign = sense == KX_MAX ? -1.0 : 1.0;
-  if (model->pMipSolution) free_result_arrays(model->pMipSolution);
+  if (model->pMipSolution) mip_free_result_arrays(model->pMipSolution);
   d.start = tim_now();
   if (pnStatus) *pnStatus = KX_STATUS_UNKNOWN;
-  free_scratch(model);
+  mip_free_scratch(model);
   KXfreeSolverMemory(model);
   Snapshot snap;
   std::memcpy(&snap.lp, model->pLpOptions, sizeof snap.lp);
@@ -574,27 +539,4 @@ int mip_solve_driver(KXmodel model, int *pnStatus, TimeStamp callerStart, int ch
   delete d.ctx;
   model->nLastError = err;
   return err;
-}
-
-KXAPI int KXsolveMIP(KXmodel pModel, int *pnStatus) {
-  const TimeStamp start = tim_now();
-  if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
-  if (pModel->nLoadState == KX_STATUS_UNLOADED) return KXERR_MODEL_DATA_NOT_LOADED;
-  try {
-    if (MipSolution *s = pModel->pMipSolution) {
-      free_result_arrays(s);
-      s->dTimeToStop = 0.0;
-      s->nLpCount = s->nBranchCount = 0;
-      s->dSimIter = s->dBarIter = s->dNlpIter = 0.0;
-      s->anRefactor[0] = s->anRefactor[1] = s->anRefactor[2] = 0;
-      s->nActiveNodes = 0;
-    }
-    if (pnStatus) *pnStatus = KX_STATUS_UNKNOWN;
-    free_scratch(pModel);
-    KXfreeSolverMemory(pModel);
-    return mip_solve_driver(pModel, pnStatus, start, 1);
-  } catch (const std::bad_alloc &) {
-    pModel->nLastError = KXERR_NOT_ENOUGH_MEMORY;
-    return KXERR_NOT_ENOUGH_MEMORY;
-  }
 }
