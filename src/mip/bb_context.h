@@ -288,9 +288,11 @@ struct BnbContext {
   int rowChangeCountB;
   int glbCutCount;
   int vubTightenCount;
-  int root_flag_word;
-  unsigned char root_flag_stall;
-  unsigned char root_flag_round;
+  struct {
+    int word;
+    unsigned char loop;         // read by the root-loop continuation and the stall test
+    unsigned char round;        // read by the rounding heuristics
+  } root_flags;                 // set by the root set-up
   unsigned char stop_root_loop;
   unsigned char enumSuitable;
   int heurLineActive;
