@@ -117,9 +117,12 @@ TEST(ApiMipSolve, InfeasibleAndUnboundedRoots) {
     lp.l = {0, 0};
     lp.u = {5, 5};
     ASSERT_EQ(load_mip(em.model, lp, "II"), 0);
+    g_log.clear();
+    ASSERT_EQ(KXsetModelLogfunc(em.model, collect, nullptr), 0);
     const Result r = solve(em.model);
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(r.status, KX_STATUS_INFEASIBLE);
+    EXPECT_TRUE(logged("The MIP is infeasible."));
   }
   for (int topopt : {0, KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}) {
     EnvModel em;
@@ -133,9 +136,12 @@ TEST(ApiMipSolve, InfeasibleAndUnboundedRoots) {
     lp.u = {1e30, 1e30};
     ASSERT_EQ(load_mip(em.model, lp, "II"), 0);
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_TOPOPT, topopt), 0);
+    g_log.clear();
+    ASSERT_EQ(KXsetModelLogfunc(em.model, collect, nullptr), 0);
     const Result r = solve(em.model);
     EXPECT_EQ(r.rc, 0) << topopt;
     EXPECT_EQ(r.status, KX_STATUS_UNBOUNDED) << topopt;
+    EXPECT_TRUE(logged("Root node LP is unbounded. MIP is likely unbounded.")) << topopt;
   }
 }
 
@@ -160,22 +166,30 @@ TEST(ApiMipSolve, ContinuousModelIsItsRelaxation) {
 TEST(ApiMipSolve, FractionalRootEndsWithTheRootBound) {
   EnvModel em;
   ASSERT_EQ(load_mip(em.model, fractional_root(), "II"), 0);
+  g_log.clear();
+  ASSERT_EQ(KXsetModelLogfunc(em.model, collect, nullptr), 0);
   Result r = solve(em.model);
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.status, KX_STATUS_UNKNOWN);
   EXPECT_NEAR(r.bound, 21.0, 1e-9);
+  EXPECT_TRUE(logged("Could not solve the problem to completion."));
+  EXPECT_TRUE(logged("Global bound = 21.000000"));
+  EXPECT_FALSE(logged("Error"));
   int st = -1;
   EXPECT_EQ(KXgetMIPSolutionStatus(em.model, &st), 0);
   EXPECT_EQ(st, KX_STATUS_UNKNOWN);
   double obj = 0;
   EXPECT_EQ(KXgetMIPSolution(em.model, &obj, nullptr), KXERR_INFORMATION_NOT_AVAILABLE);
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_BRANCH_LIMIT, 0), 0);
+  g_log.clear();
   r = solve(em.model);
   EXPECT_EQ(r.rc, KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND);
+  EXPECT_TRUE(logged("Error 2037"));
   EXPECT_EQ(r.status, KX_STATUS_UNKNOWN);
   EXPECT_NEAR(r.bound, 21.0, 1e-9);
   int err = 0;
   EXPECT_EQ(KXgetInfo(em.model, KX_IINFO_ERR_OPTIM, &err), 0);
+  EXPECT_EQ(err, KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND);
 }
 
 TEST(ApiMipSolve, ArgumentsAndRefusedModels) {
