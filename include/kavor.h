@@ -1279,6 +1279,17 @@ KXAPI int KXoptimize(KXmodel pModel, int nMethod, int *pnStatus);
 KXAPI int KXcheckConvexity(KXmodel pModel);
 /* @end optimize */
 
+/* ==== Solving mixed-integer models ======================================= */
+/* @section mip */
+/* Solves a loaded model with integer columns (a model without any is solved as its
+   continuous relaxation) by branch and bound on the model itself; every temporary
+   change of the model is undone before the call returns.  pnStatus may be null;
+   otherwise it receives KX_STATUS_UNKNOWN at once and the MIP status at the end.  The
+   result is read with KXgetMIPSolution and the KX_*INFO_MIP_* items.  Models with
+   sets or semicontinuous columns give KXERR_FEATURE_NOT_YET_SUPPORTED. */
+KXAPI int KXsolveMIP(KXmodel pModel, int *pnStatus);
+/* @end mip */
+
 /* ==== Basis operations, explicit dual, sensitivity ranges =============== */
 /* @section basisops */
 /* Work with the basis that a simplex solve leaves in the model.  Variables are

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "mip/bb_ipdata.h"
-#include "mip/bb_lpdata.h"
+#include "mip/prop/bb_ipdata.h"
+#include "mip/prop/bb_lpdata.h"
 
 namespace {
 

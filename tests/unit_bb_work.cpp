@@ -16,7 +16,7 @@ namespace {
 struct Ctx {
   KXenv env = nullptr;
   KXmodel m = nullptr;
-  BnbContext ctx;
+  BnbContext ctx{};
   // x0 + 2 x1 <= 4, x0 - x1 = 1; both integer in [0, 7].
   Ctx() {
     int err = 0;
@@ -25,13 +25,13 @@ struct Ctx {
     const double c[] = {1, 1}, b[] = {4, 1}, a[] = {1, 1, 2, -1}, l[] = {0, 0}, u[] = {7, 7};
     const int beg[] = {0, 2, 4}, idx[] = {0, 1, 0, 1};
     EXPECT_EQ(KXloadLPData(m, 2, 2, KX_MIN, 0.0, c, b, "LE", 4, beg, nullptr, a, idx, l, u), 0);
-    ctx.workModel = m;
-    ctx.nCols = 2;
-    ctx.nRows = 2;
+    ctx.work_model = m;
+    ctx.lpdata.nCols = 2;
+    ctx.lpdata.nRows = 2;
   }
   ~Ctx() {
-    mem_free(&ctx.intWork);
-    mem_free(&ctx.dblWork);
+    mem_free(&ctx.iwork);
+    mem_free(&ctx.fwork);
     KXdeleteModel(&m);
     KXdeleteEnv(&env);
   }
@@ -57,36 +57,36 @@ struct FourthRec {
 
 TEST(BbWork, AreasGrowOnlyWithCutsInThePool) {
   Ctx t;
-  t.ctx.nIntCols = 2;
+  t.ctx.ipdata.nIntCols = 2;
   if (!t.m->pCutPool) t.m->pCutPool = pool_create();
   ASSERT_NE(t.m->pCutPool, nullptr);
   t.m->pCutPool->nCutRows = 0;
   EXPECT_EQ(prop_work_grow(&t.ctx), 0);  // empty pool: nothing changes
-  EXPECT_EQ(t.ctx.intWork, nullptr);
+  EXPECT_EQ(t.ctx.iwork, nullptr);
   EXPECT_EQ(prop_work_fits(&t.ctx), 0);
   t.m->pCutPool->nCutRows = 3;
   ASSERT_EQ(prop_work_grow(&t.ctx), 0);
   // R = 5: ints max(2,2) + max(2,5) + 4 + 8 + 2*(5+0+2) = 33; doubles 15+2+4+0+2+10 = 33.
-  EXPECT_EQ(t.ctx.intWorkSize, 33);
-  EXPECT_EQ(t.ctx.dblWorkSize, 33);
-  t.ctx.intWork[32] = 77;
+  EXPECT_EQ(t.ctx.iwork_size, 33);
+  EXPECT_EQ(t.ctx.fwork_size, 33);
+  t.ctx.iwork[32] = 77;
   t.m->pCutPool->nCutRows = 10;
   ASSERT_EQ(prop_work_grow(&t.ctx), 0);
-  EXPECT_EQ(t.ctx.intWork[32], 77);  // contents kept
-  EXPECT_EQ(t.ctx.intWorkSize, 2 + 12 + 4 + 8 + 2 * (12 + 2));
+  EXPECT_EQ(t.ctx.iwork[32], 77);  // contents kept
+  EXPECT_EQ(t.ctx.iwork_size, 2 + 12 + 4 + 8 + 2 * (12 + 2));
   // The fit test has formulas of its own: R1 = 2 + 3 + 1 asks for 36 ints, 34 doubles.
   t.m->pCutPool->nCutRows = 3;
-  const int ints = t.ctx.intWorkSize, dbls = t.ctx.dblWorkSize;
-  t.ctx.intWorkSize = 36;
-  t.ctx.dblWorkSize = 34;
+  const int ints = t.ctx.iwork_size, dbls = t.ctx.fwork_size;
+  t.ctx.iwork_size = 36;
+  t.ctx.fwork_size = 34;
   EXPECT_EQ(prop_work_fits(&t.ctx), 1);
-  t.ctx.intWorkSize = 35;
+  t.ctx.iwork_size = 35;
   EXPECT_EQ(prop_work_fits(&t.ctx), 0);
-  t.ctx.intWorkSize = 36;
-  t.ctx.dblWorkSize = 33;
+  t.ctx.iwork_size = 36;
+  t.ctx.fwork_size = 33;
   EXPECT_EQ(prop_work_fits(&t.ctx), 0);
-  t.ctx.intWorkSize = ints;
-  t.ctx.dblWorkSize = dbls;
+  t.ctx.iwork_size = ints;
+  t.ctx.fwork_size = dbls;
   t.m->pCutPool->nCutRows = 0;
 }
 
@@ -101,12 +101,11 @@ TEST(BbWork, RowResidualsFromTheMatrixOrTheModel) {
   EXPECT_EQ(errs, 0);
   // With cut rows: the working right-hand sides count.
   std::vector<double> rhs = {5, 1}, ord;
-  t.ctx.rowRhs = rhs.data();
+  t.ctx.row_rhs = rhs.data();
   t.ctx.lastCutDepth = 1;
   prop_row_residuals(&t.ctx, x, r.data(), nullptr, 0, 0);
   EXPECT_DOUBLE_EQ(r[0], 2.0);
-  std::vector<double> lrhs, lcost;
-  ASSERT_EQ(prop_lpdata_build(t.m, &t.ctx.lpData, 0, 0.0, &lrhs, &lcost), 0);
+  ASSERT_EQ(prop_lpdata_build(t.m, 1, 1, &t.ctx.lpdata, 0, 0, 0, 0.0, 0, 0), 0);
   r.assign(2, 0.0);
   prop_row_residuals(&t.ctx, x, r.data(), &errs, 0, 0);  // from the column matrix
   EXPECT_DOUBLE_EQ(r[0], 2.0);
@@ -118,13 +117,13 @@ TEST(BbWork, NodeDistanceFromTheIncumbent) {
   Ctx t;
   int cols[] = {0, 1}, lo[] = {5, 0}, up[] = {7, 7};
   double cl[] = {0, 0}, cu[] = {10, 10};
-  t.ctx.nIntCols = 2;
-  t.ctx.intCols = cols;
-  t.ctx.intLower = lo;
-  t.ctx.intUpper = up;
-  t.ctx.colLower = cl;
-  t.ctx.colUpper = cu;
-  t.ctx.intTol = 1e-6;
+  t.ctx.ipdata.nIntCols = 2;
+  t.ctx.ipdata.intCols = cols;
+  t.ctx.ipdata.intLower = lo;
+  t.ctx.ipdata.intUpper = up;
+  t.ctx.col_lb = cl;
+  t.ctx.col_ub = cu;
+  t.ctx.int_tol = 1e-6;
   ASSERT_EQ(mdl_init_mip_solution(t.m), 0);
   ASSERT_NE(t.m->pMipSolution, nullptr);
   if (!t.m->pMipSolution->padX) {
@@ -134,14 +133,14 @@ TEST(BbWork, NodeDistanceFromTheIncumbent) {
   v[0] = 3;
   v[1] = 7.5;
   EXPECT_EQ(prop_int_bound_excess(&t.ctx), 0);  // no incumbent yet
-  t.ctx.mipState = 3;
+  t.ctx.bnb_status = 3;
   EXPECT_EQ(prop_int_bound_excess(&t.ctx), 2);  // 3 below [5, 7]; 7.5 adds 0
   v[1] = 9;
   EXPECT_EQ(prop_int_bound_excess(&t.ctx), 4);  // and 9 above [0, 7]
   int blocks[] = {1, 2};
-  t.ctx.colBlock = blocks;
-  t.ctx.currentBlock = 1;
-  EXPECT_EQ(prop_int_bound_excess_block(&t.ctx), 2);  // only column 1
+  t.ctx.col_tree = blocks;
+  t.ctx.cur_tree = 1;
+  EXPECT_EQ(prop_int_bound_excess_tree(&t.ctx), 2);  // only column 1
 }
 
 TEST(BbWork, Comparators) {

@@ -10,22 +10,22 @@ namespace {
 BbLpData one_row(char sense, double b) {
   BbLpData lp;
   lp.nRows = 1;
-  lp.rowSense = {sense};
-  lp.rowNnz = {sense == 'L' || sense == 'G' ? 1 : 0};
-  lp.rowFiniteMin = {sense == 'L' ? 1 : 0};
-  lp.rowFiniteMax = {sense == 'G' ? 1 : 0};
-  lp.rowMinResidual = {b};
-  lp.rowMaxResidual = {b};
+  lp.rowSense = {prop_sense_of_type(sense)};
+  lp.termCount = {sense == 'L' || sense == 'G' ? 1 : 0};
+  lp.minCount = {sense == 'L' ? 1 : 0};
+  lp.maxCount = {sense == 'G' ? 1 : 0};
+  lp.minResidual = {b};
+  lp.maxResidual = {b};
   lp.rowFlags = {0u};
   return lp;
 }
 
 void expect_same(const BbLpData &a, const BbLpData &b) {
-  EXPECT_EQ(a.rowNnz[0], b.rowNnz[0]);
-  EXPECT_EQ(a.rowFiniteMin[0], b.rowFiniteMin[0]);
-  EXPECT_EQ(a.rowFiniteMax[0], b.rowFiniteMax[0]);
-  EXPECT_DOUBLE_EQ(a.rowMinResidual[0], b.rowMinResidual[0]);
-  EXPECT_DOUBLE_EQ(a.rowMaxResidual[0], b.rowMaxResidual[0]);
+  EXPECT_EQ(a.termCount[0], b.termCount[0]);
+  EXPECT_EQ(a.minCount[0], b.minCount[0]);
+  EXPECT_EQ(a.maxCount[0], b.maxCount[0]);
+  EXPECT_DOUBLE_EQ(a.minResidual[0], b.minResidual[0]);
+  EXPECT_DOUBLE_EQ(a.maxResidual[0], b.maxResidual[0]);
 }
 
 }  // namespace
@@ -34,8 +34,8 @@ TEST(PresolveActivity, UpdatesEqualRemoveAndAdd) {
   BbLpData a = one_row('E', 4), b = one_row('E', 4);
   pre_row_activity_add(&a, 0, 2.0, 1.0, 3.0, 1, 1);
   pre_row_activity_add(&b, 0, 2.0, 1.0, 3.0, 1, 1);
-  EXPECT_DOUBLE_EQ(a.rowMinResidual[0], 2.0);  // b - 2*1
-  EXPECT_DOUBLE_EQ(a.rowMaxResidual[0], -2.0);  // b - 2*3
+  EXPECT_DOUBLE_EQ(a.minResidual[0], 2.0);  // b - 2*1
+  EXPECT_DOUBLE_EQ(a.maxResidual[0], -2.0);  // b - 2*3
   // 2 -> -3 equals removing 2 and adding -3.
   pre_row_activity_update(&a, 0, 2.0, -3.0, 1.0, 3.0, 1, 1);
   pre_row_activity_remove(&b, 0, 2.0, 1.0, 3.0, 1, 1);

@@ -25,27 +25,27 @@ struct Work : presolvetest::PresolveWork {
   }
   double coef(int j, int i) const {
     double v = 0.0;
-    for (const BbEntry &e : w.cols[j])
+    for (const BbEntry &e : w.colMatrix[j])
       if (e.index == i) v = e.value;
     return v;
   }
   double row_coef(int i, int j) const {
     double v = 0.0;
-    for (const BbEntry &e : w.rows[i])
+    for (const BbEntry &e : w.rowMatrix[i])
       if (e.index == j) v = e.value;
     return v;
   }
   int top_type() const { return rec.intTop > 0 ? rec.intStack[rec.intTop - 1] : -1; }
   // The counters of row i as they stand, then rebuilt from scratch: both must agree.
   void expect_counters_exact(int i) {
-    const int n = w.rowNnz[i], fmin = w.rowFiniteMin[i], fmax = w.rowFiniteMax[i];
-    const double rmin = w.rowMinResidual[i], rmax = w.rowMaxResidual[i];
+    const int n = w.termCount[i], fmin = w.minCount[i], fmax = w.maxCount[i];
+    const double rmin = w.minResidual[i], rmax = w.maxResidual[i];
     prop_activity_reset_row(&w, i, ctx.rhs.data(), ctx.colCount);
-    EXPECT_EQ(n, w.rowNnz[i]);
-    EXPECT_EQ(fmin, w.rowFiniteMin[i]);
-    EXPECT_EQ(fmax, w.rowFiniteMax[i]);
-    EXPECT_NEAR(rmin, w.rowMinResidual[i], 1e-12);
-    EXPECT_NEAR(rmax, w.rowMaxResidual[i], 1e-12);
+    EXPECT_EQ(n, w.termCount[i]);
+    EXPECT_EQ(fmin, w.minCount[i]);
+    EXPECT_EQ(fmax, w.maxCount[i]);
+    EXPECT_NEAR(rmin, w.minResidual[i], 1e-12);
+    EXPECT_NEAR(rmax, w.maxResidual[i], 1e-12);
   }
 };
 

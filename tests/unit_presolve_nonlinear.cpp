@@ -388,7 +388,7 @@ struct Work {
   explicit Work(const Lp &p) : model(p, false) {
     KXmodel m = model.m;
     for (char t : p.types) nIneq += t != 'E';
-    EXPECT_EQ(prop_lpdata_build(m, &w, nIneq, 0.0, &ctx.rhs, &ctx.cost), 0);
+    EXPECT_EQ(pre_working_copy(m, &w, nIneq, 0.0, &ctx.rhs, &ctx.cost), 0);
     EXPECT_EQ(prop_lpdata_mark_nlp(m, &w), 0);
     std::memset(&rec, 0, sizeof rec);
     EXPECT_EQ(pre_record_init(&rec, 64), 1);
@@ -399,11 +399,11 @@ struct Work {
     nlRowCount[0] = 2;
     rec.nlRowCount = nlRowCount.data();
     const int cap = p.n + nIneq;
-    ctx.lb = w.lb.data();
-    ctx.ub = w.ub.data();
+    ctx.lb = w.lower.data();
+    ctx.ub = w.upper.data();
     ctx.work = &w;
     ctx.colCount.assign(cap, -1);
-    for (int j = 0; j < p.n; ++j) ctx.colCount[j] = static_cast<int>(w.cols[j].size());
+    for (int j = 0; j < p.n; ++j) ctx.colCount[j] = static_cast<int>(w.colMatrix[j].size());
     ctx.rowSlack.assign(p.m, 0);
     ctx.slackRow.assign(cap, 0);
     ctx.record = &rec;
@@ -455,7 +455,7 @@ TEST(PresolveNonlinear, FixedNonlinearColumnsTurnRowAndObjectiveLinear) {
   EXPECT_EQ(k.model.host.lastX, (std::vector<double>{2.0, 3.0, 0.0}));
   EXPECT_EQ(k.nlRowCount[0], 0);
   EXPECT_FALSE(k.w.rowFlags[0] & BB_ROW_NONLINEAR);
-  EXPECT_EQ(k.w.rowSense[0], 'E');
+  EXPECT_EQ(prop_row_type(&k.w, 0), 'E');
   ASSERT_EQ(k.w.addedCols, 1);
   EXPECT_EQ(k.ctx.rowSlack[0], 3 + 1);
   EXPECT_DOUBLE_EQ(k.ctx.rhs[0], 12.0 - (4.0 + 6.0));
@@ -530,7 +530,7 @@ TEST(PresolveNonlinear, RowWithALiveNonlinearColumnStaysNonlinear) {
   EXPECT_EQ(k.model.host.calls, 0);
   EXPECT_EQ(k.nlRowCount[0], 1);
   EXPECT_TRUE(k.w.rowFlags[0] & BB_ROW_NONLINEAR);
-  EXPECT_EQ(k.w.rowSense[0], 'L');
+  EXPECT_EQ(prop_row_type(&k.w, 0), 'L');
   EXPECT_DOUBLE_EQ(k.ctx.rhs[0], 12.0);
 }
 

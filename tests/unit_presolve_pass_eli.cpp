@@ -25,20 +25,20 @@ struct Work : presolvetest::PresolveWork {
   Work(const std::vector<std::vector<double>> &a, const char *types, const std::vector<double> &b,
        const std::vector<double> &c, const std::vector<double> &l, const std::vector<double> &u)
       : PresolveWork(a, types, b, c, l, u, KX_MIN) {
-    w.zeroTol = 1e-10;
+    w.coefTol = 1e-10;
     rec.model = model;
     pre_eli_work_init(&ctx, &wk);
   }
   // Live coefficient of column j in row i read from the column-wise copy.
   double col_coef(int i, int j) const {
     double v = 0.0;
-    for (const BbEntry &e : w.cols[j])
+    for (const BbEntry &e : w.colMatrix[j])
       if (e.index == i) v += e.value;
     return v;
   }
   double row_coef(int i, int j) const {
     double v = 0.0;
-    for (const BbEntry &e : w.rows[i])
+    for (const BbEntry &e : w.rowMatrix[i])
       if (e.index == j) v += e.value;
     return v;
   }
@@ -91,21 +91,21 @@ void expect_consistent(Work &k) {
   BbLpData &w = k.w;
   for (int i = 0; i < w.nRows; ++i) {
     if (w.rowFlags[i] & (BB_ROW_REMOVED | BB_ROW_INEXACT)) continue;
-    const int nnz = w.rowNnz[i], fmin = w.rowFiniteMin[i], fmax = w.rowFiniteMax[i];
-    const double rmin = w.rowMinResidual[i], rmax = w.rowMaxResidual[i];
+    const int nnz = w.termCount[i], fmin = w.minCount[i], fmax = w.maxCount[i];
+    const double rmin = w.minResidual[i], rmax = w.maxResidual[i];
     prop_activity_reset_row(&w, i, k.ctx.rhs.data(), k.ctx.colCount);
     SCOPED_TRACE("row " + std::to_string(i));
-    EXPECT_EQ(nnz, w.rowNnz[i]);
-    EXPECT_EQ(fmin, w.rowFiniteMin[i]);
-    EXPECT_EQ(fmax, w.rowFiniteMax[i]);
-    EXPECT_NEAR(rmin, w.rowMinResidual[i], 1e-9 * (1 + std::fabs(rmin)));
-    EXPECT_NEAR(rmax, w.rowMaxResidual[i], 1e-9 * (1 + std::fabs(rmax)));
+    EXPECT_EQ(nnz, w.termCount[i]);
+    EXPECT_EQ(fmin, w.minCount[i]);
+    EXPECT_EQ(fmax, w.maxCount[i]);
+    EXPECT_NEAR(rmin, w.minResidual[i], 1e-9 * (1 + std::fabs(rmin)));
+    EXPECT_NEAR(rmax, w.maxResidual[i], 1e-9 * (1 + std::fabs(rmax)));
   }
   std::map<std::pair<int, int>, double> byCol, byRow;
   for (int j = 0; j < w.nCols; ++j) {
     if (k.ctx.colCount[j] < 0) continue;
     int live = 0;
-    for (const BbEntry &e : w.cols[j]) {
+    for (const BbEntry &e : w.colMatrix[j]) {
       if (e.value == 0.0 || (w.rowFlags[e.index] & BB_ROW_REMOVED)) continue;
       ++live;
       EXPECT_TRUE(byCol.emplace(std::make_pair(e.index, j), e.value).second) << "duplicate";
@@ -114,7 +114,7 @@ void expect_consistent(Work &k) {
   }
   for (int i = 0; i < w.nRows; ++i) {
     if (w.rowFlags[i] & BB_ROW_REMOVED) continue;
-    for (const BbEntry &e : w.rows[i]) {
+    for (const BbEntry &e : w.rowMatrix[i]) {
       if (e.value == 0.0 || k.ctx.colCount[e.index] < 0) continue;
       EXPECT_TRUE(byRow.emplace(std::make_pair(i, e.index), e.value).second) << "duplicate";
     }
@@ -129,20 +129,20 @@ void expect_clean(const Work &k) {
   std::vector<std::vector<BbEntry>> t(w.nRows);
   for (int j = 0; j < w.nCols; ++j) {
     if (k.ctx.colCount[j] < 0) {
-      EXPECT_TRUE(w.cols[j].empty());
+      EXPECT_TRUE(w.colMatrix[j].empty());
     }
-    EXPECT_EQ(static_cast<int>(w.cols[j].size()), std::max(k.ctx.colCount[j], 0));
-    for (const BbEntry &e : w.cols[j]) {
+    EXPECT_EQ(static_cast<int>(w.colMatrix[j].size()), std::max(k.ctx.colCount[j], 0));
+    for (const BbEntry &e : w.colMatrix[j]) {
       EXPECT_NE(e.value, 0.0);
       EXPECT_FALSE(w.rowFlags[e.index] & BB_ROW_REMOVED);
       t[e.index].push_back({j, e.value});
     }
   }
   for (int i = 0; i < w.nRows; ++i) {
-    ASSERT_EQ(w.rows[i].size(), t[i].size()) << "row " << i;
+    ASSERT_EQ(w.rowMatrix[i].size(), t[i].size()) << "row " << i;
     for (size_t q = 0; q < t[i].size(); ++q) {
-      EXPECT_EQ(w.rows[i][q].index, t[i][q].index);
-      EXPECT_EQ(w.rows[i][q].value, t[i][q].value);
+      EXPECT_EQ(w.rowMatrix[i][q].index, t[i][q].index);
+      EXPECT_EQ(w.rowMatrix[i][q].value, t[i][q].value);
     }
   }
 }
@@ -320,7 +320,7 @@ TEST(PresolveEliKernel, FillInAtTheDropThresholdIsNotStored) {
   k.substitute(0, 0, 1);
   EXPECT_EQ(k.col_coef(1, 1), 0.0);
   EXPECT_EQ(k.ctx.colCount[1], 0);
-  EXPECT_EQ(k.w.rowNnz[1], 1);
+  EXPECT_EQ(k.w.termCount[1], 1);
   expect_consistent(k);
 }
 
@@ -479,30 +479,30 @@ TEST(PresolveEliPass, NoEqualityRowsChangeNothing) {
   Work k({{1, 2, 0}, {0, 1, 1}, {3, 0, 1}}, "LGL", {4, 1, 6}, {1, -1, 2}, {-INF, 0, 0},
          {INF, 5, 5});
   // Leave the row-wise copy stale on purpose: the pass must rebuild it.
-  k.w.rows[0].clear();
-  const auto cols = k.w.cols;
+  k.w.rowMatrix[0].clear();
+  const auto cols = k.w.colMatrix;
   int inf = 0;
   EXPECT_EQ(pre_eliminate(&k.ctx, 0, 0, 1000, &inf), 0);
   EXPECT_EQ(pre_eliminate(&k.ctx, 1, 0, 1000, &inf), 0);
   EXPECT_EQ(inf, 0);
   EXPECT_EQ(k.rec.intTop, 0);
   for (int j = 0; j < 3; ++j) {
-    ASSERT_EQ(k.w.cols[j].size(), cols[j].size());
-    for (size_t q = 0; q < cols[j].size(); ++q) EXPECT_EQ(k.w.cols[j][q].value, cols[j][q].value);
+    ASSERT_EQ(k.w.colMatrix[j].size(), cols[j].size());
+    for (size_t q = 0; q < cols[j].size(); ++q) EXPECT_EQ(k.w.colMatrix[j][q].value, cols[j][q].value);
   }
   expect_clean(k);
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(k.w.rowFlags[i] & (ELI_ROW_LISTED | ELI_ROW_DROPPED));
   // With compactFirst, stale entries (here of a removed row) go and each column lists
   // its rows in ascending order.
   k.w.rowFlags[1] |= BB_ROW_REMOVED;
-  std::reverse(k.w.cols[2].begin(), k.w.cols[2].end());
+  std::reverse(k.w.colMatrix[2].begin(), k.w.colMatrix[2].end());
   EXPECT_EQ(pre_eliminate(&k.ctx, 0, 1, 1000, &inf), 0);
   expect_clean(k);
   EXPECT_EQ(k.ctx.colCount[1], 1);
-  ASSERT_EQ(k.w.cols[2].size(), 1u);
-  EXPECT_EQ(k.w.cols[2][0].index, 2);
-  EXPECT_EQ(k.w.cols[0][0].index, 0);
-  EXPECT_EQ(k.w.cols[0][1].index, 2);
+  ASSERT_EQ(k.w.colMatrix[2].size(), 1u);
+  EXPECT_EQ(k.w.colMatrix[2][0].index, 2);
+  EXPECT_EQ(k.w.colMatrix[0][0].index, 0);
+  EXPECT_EQ(k.w.colMatrix[0][1].index, 2);
 }
 
 // Random sparse models with many equality rows: after the pass both copies agree, the

@@ -188,7 +188,7 @@ TEST(PresolveQuad, FixedColumnSharesMoveIntoTheLinearData) {
   std::vector<double> lb = p.l;
   w.nModelCols = w.nCols = 4;
   w.nRows = 2;
-  w.zeroTol = 1e-10;
+  w.coefTol = 1e-10;
   ctx.work = &w;
   ctx.lb = lb.data();
   const std::vector<int> rowMap = {0, -1}, newIndex = {-1, 0, -1, 1};

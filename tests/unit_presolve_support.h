@@ -56,14 +56,14 @@ struct PresolveWork {
     for (const auto &row : a)
       for (double v : row) nnz += v != 0.0;
     EXPECT_EQ(load_dense_lp(model, sense, a, types, b, c, l, u), 0);
-    EXPECT_EQ(prop_lpdata_build(model, &w, 0, 0.0, &ctx.rhs, &ctx.cost), 0);
+    EXPECT_EQ(pre_working_copy(model, &w, 0, 0.0, &ctx.rhs, &ctx.cost), 0);
     std::memset(&rec, 0, sizeof rec);
     EXPECT_EQ(pre_record_init(&rec, 64), 1);
-    ctx.lb = w.lb.data();
-    ctx.ub = w.ub.data();
+    ctx.lb = w.lower.data();
+    ctx.ub = w.upper.data();
     ctx.work = &w;
     ctx.colCount.assign(n, 0);
-    for (int j = 0; j < n; ++j) ctx.colCount[j] = static_cast<int>(w.cols[j].size());
+    for (int j = 0; j < n; ++j) ctx.colCount[j] = static_cast<int>(w.colMatrix[j].size());
     ctx.rowSlack.assign(m, 0);
     ctx.slackRow.assign(n, 0);
     ctx.record = &rec;

@@ -97,12 +97,12 @@ struct Work {
   BbLpData lp;
   LpPresolveCtx ctx{};
   explicit Work(KXmodel model) {
-    EXPECT_EQ(prop_lpdata_build(model, &lp, 0, 1e-12, &ctx.rhs, &ctx.cost), 0);
-    ctx.lb = lp.lb.data();
-    ctx.ub = lp.ub.data();
+    EXPECT_EQ(pre_working_copy(model, &lp, 0, 1e-12, &ctx.rhs, &ctx.cost), 0);
+    ctx.lb = lp.lower.data();
+    ctx.ub = lp.upper.data();
     ctx.work = &lp;
     ctx.colCount.assign(lp.nCols, 0);
-    for (int j = 0; j < lp.nCols; ++j) ctx.colCount[j] = static_cast<int>(lp.cols[j].size());
+    for (int j = 0; j < lp.nCols; ++j) ctx.colCount[j] = static_cast<int>(lp.colMatrix[j].size());
     pre_compact_matrices(&ctx);
   }
 };

@@ -1,35 +1,314 @@
-// The part of the branch-and-bound context that the shared services of propagation
-// read: the working model, its sizes, the integer-column view and node bounds, the
-// incumbent state, block numbers of the columns and the shared scratch areas.
+// The branch-and-bound context: the one record that a branch-and-bound run works on.
+// The MIP driver allocates it zeroed, the set-up fills it, the main driver and
+// everything it calls (node management, tree search, propagation, cuts, heuristics)
+// read and update it, and the release frees what it owns.  Two runs never share one.
+//
+// Objective values called internal are the model's value times lpdata.objSign, so
+// every internal comparison is a minimisation; incumbent_obj and cutoff_value are in
+// the model's own sense.  Column and row counts are those of the embedded lpdata,
+// integer counts those of the embedded ipdata.  Pointer fields own their array unless
+// their comment says they point into another one.
 #pragma once
 
 #include "kavor.h"
-#include "mip/bb_ipdata.h"
-#include "mip/bb_lpdata.h"
+#include "mip/mip_pending.h"
+#include "mip/node_lp_solution.h"
+#include "mip/prop/bb_ipdata.h"
+#include "mip/prop/bb_lpdata.h"
+#include "presolve/presolve_record.h"
+#include "runtime/timestamp.h"
+
+typedef int (*BnbNodeCompare)(const void *a, const void *b, void *ctx);
+typedef int (*BnbMipCallback)(KXmodel model, void *data, double obj, double *x);
 
 struct BnbContext {
-  KXmodel workModel = nullptr;
-  int nCols = 0;
-  int nRows = 0;
-  int nIntCols = 0;
-  int nRemovedInts = 0;
-  int *intCols = nullptr;     // slot -> column (views of ipData)
-  int *intLower = nullptr;    // node bounds per slot
-  int *intUpper = nullptr;
-  double *colLower = nullptr; // continuous bounds per column
-  double *colUpper = nullptr;
-  double *rowRhs = nullptr;   // right-hand sides with the cut rows' changes, may be null
-  int mipState = 0;           // 3 once an incumbent exists
-  double intTol = 1e-6;       // KX_DPARAM_MIP_INTTOL
-  int *colBlock = nullptr;    // block number + 1 per column, may be null
-  int currentBlock = 0;
-  int lastCutDepth = 0;
-  BbLpData lpData;
-  BbIpData ipData{};
-  int *intWork = nullptr;     // shared scratch areas (allocation helpers)
-  int intWorkSize = 0;
-  double *dblWork = nullptr;
-  int dblWorkSize = 0;
+  // Search state and models
+  BnbNodeHeap open_heap;
+  double incumbent_obj;         // user sense; +1e30 (min) or -1e30 (max) at set-up
+  double obj_improve_min;       // least improvement a further integer solution brings
+  double obj_step;              // lattice period of integer objective values; 0 unknown
+  double incumbent_val;         // internal: the objective cutoff; +1e30 without one
+  double score_ref;             // estimated optimum of the branching scores
+  double best_bound;            // internal; moved only by mip_set_best_bound
+  double bound_cap;             // upper limit of best_bound
+  double tree_aux_bound;        // bound of a node in hand that sits in no list
+  double root_lp_obj;           // norm of the objective coefficients
+  int solution_count;
+  KXmodel work_model;
+  KXmodel caller_model;         // null when the working model is the caller's model
+  PresolveRecord presolve_record;  // copy of the MIP presolve record (owned by the driver)
+  char *solution_file;
+
+  // Embedded model data
+  BbLpData lpdata;
+  VubList vub_rows;
+  BbIpData ipdata;
+
+  // Pending integer bound changes and node indices
+  int *pend_ub_list;            // owns the block of four arrays of `integers` entries
+  int *pend_lb_list;
+  int *pend_lb_mark;
+  int *pend_ub_mark;
+  int pend_lb_count;
+  int pend_ub_count;
+  int cur_node;
+  int last_node;
+  int root_node;
+  int last_lp_status;
+  int firstMethod;              // method of the run's first relaxation solve (-1 none)
+  int lastMethod;
+
+  // Relaxation solution
+  NodeLpSolution node_lp;
+  double rowDualBound;
+  int rowDualBoundLocal;
+  double lpPrimalObj;
+  double lpDualObj;
+  double lpPrimalInfeas;
+  double lpDualInfeas;
+  int nodeLpPreLevel;           // KX_IPARAM_LP_PRELEVEL of node solves
+  int firstSimplexIters;
+  int firstBarrierIters;
+  int firstNlpIters;
+  int topSolveRows;
+
+  // Option copies (from the MIP options at set-up; later code reads only these)
+  int cut_effort;
+  double int_tol;
+  double rel_int_tol;
+  double rel_opt_tol;
+  double abs_opt_tol;
+  double obj_threshold;
+  double min_abs_obj_step;
+  double per_opt_tol;
+  double zero_tol;
+  double feas_tol;
+  double lp_opt_tol;
+  double cut_tol;
+  double aopt_time_limit;
+  double aopt_aux;              // sub-MIP: gap below which gap_time_limit applies
+  double gap_time_limit;        // sub-MIP: -1 none
+  int cut_row_cap;
+  int extra_nnz;
+  int cut_nnz_cap;
+  int max_cut_pass_top;
+  int max_cut_pass_tree;
+  int max_nonimp_cut_pass;
+  int pool_enlarge_mode;
+  int makecut_inactive_count;
+  int node_sel_rule;
+  int top_opt;
+  int top_opt_aux;
+  int concurrent_topopt_mode;
+  int re_opt;
+  int re_opt_aux;
+  int concurrent_reopt_mode;
+  int cut_level_top;
+  int cut_level_tree;
+  int cut_depth;
+  int cut_freq;
+  int agg_cut_lim_top;
+  int agg_cut_lim_tree;
+  int branch_dir;
+  double bigm_for_inttol;
+  double add_cut_per_tree;
+  double add_cut_per;
+  double branch_score_mix;
+  double half;
+  double redcost_fix_cutoff;
+  double redcost_fix_cutoff_tree;
+  double score_factor;
+  double add_cut_obj_tol;
+  double parent_incumbent;      // sub-MIP: incumbent of the calling search (user sense)
+  double cutoff_value;          // user sense
+  int use_cutoff;
+  int print_level;
+  int heu_level;
+  int heu_mode;
+  int enum_heu_mode;
+  int int_count_at_setup;
+  int fp_mode;
+  int fp_heu_mode;
+  double fp_weight;
+  int fp_opt_method;
+  double fp_time_limit;
+  int fp_iter_limit;
+  int max_sol_storage;
+  int strong_branch_level;
+  int strong_branch_donum;
+  int tree_reorder_level;
+  int branch_rule;
+  int local_branch_num;
+  int is_submip;
+  int submip_tag;
+  double parent_bound;          // sub-MIP: best bound of the calling search, internal
+  int submip_mode;
+  int parent_open_nodes;
+  int solver_type;
+  int keep_in_mem;
+  int submip_limit;
+  int node_pool_cap;
+  int node_solver_state;        // scaling state of node solves (0, 1, 2)
+  double lsol_time_limit;
+  int branch_prio;
+  int branch_limit;
+  double iter_limit;
+  double iter_limit_nlp;
+  double iter_limit_sim;
+  double iter_limit_ipm;
+  double cut_time_limit;
+  double switchfac_sim_ipm_iter;
+  double switchfac_sim_ipm_time;
+  int anodes_switch_df;
+  int tree_mark;
+  unsigned prelevel_tree;
+  int pseudocost_rule;
+  double pc_weight_1;
+  double pc_weight_2;
+  int seven;
+  int use_int_zero_tol;
+  BnbMipCallback mip_callback;
+  void *mip_callback_data;
+
+  // Status, timing and statistics
+  int parent_gap_ref;           // sub-MIP: 0 normal; 2 or more: gaps against parent_incumbent
+  BnbNodeCompare nodeCompare;
+  int bnb_status;
+  int run_state;
+  int stop_request;             // a stop the dispatcher answered that no stop test has
+                                // acted on yet: 2017, 2023, or 0
+  int newIncumbentCount;        // incumbents accepted without a node since the last prune
+  int openAtIncumbent;          // open nodes at the last offer
+  int lpCountAtIncumbent;       // LP count at the last offer
+  int trace_index;
+  int incumbentTimeSet;         // -1 at set-up; 1 once lastIncumbentTime is set
+  int incumbentShift;
+  TimeStamp lastIncumbentTime;
+  TimeStamp start_stamp;
+  int has_time_limit;
+  double time_limit;
+  double time_limit_orig;
+  TimeStamp total_time;
+  TimeStamp relax_stamp;        // wall time spent in relaxation solves
+  TimeStamp root_lp_time;       // reference duration of the first (root) relaxation solve
+  int root_rows;
+  TimeStamp parent_stamp;
+  int relax_count_a;            // relaxations solved, counted beside lp_count
+  int relax_count_b;
+  int relax_count_c;
+  int lp_count;
+  int branch_count;
+  int cutoffPruneCount;
+  double sim_iters;
+  double bar_iters;
+  double nlp_iters;
+  int stat_a;
+  int stat_b;
+  int stat_c;
+  int open_nodes;
+  int lp_solution_valid;        // 0 none, 1 node_lp holds the current relaxation; the node
+                                // code also writes 2, 4 and 5
+
+  // Shared work arrays
+  double *fwork;
+  int *iwork;
+  int fwork_size;
+  int iwork_size;
+  int *iwork2;                  // integers + 2 columns + rows, zero between uses
+  int *iwork2_tail;             // points into iwork2 after its first `columns` entries
+
+  // Node management and cut work
+  BnbNodePool node_pool;
+  BnbBasisStore basis_store;
+  CutWork cut_work;
+  ConflictGraph *conflict_graph;
+  int is_nonlinear;
+  int tree_state_a;
+  int heldNodes1[4];
+  int heldCount1;
+  int heldNodes2[4];
+  int heldCount2;
+  int tree_state_b;
+  void *restart_buffer;
+  int restart_buffer_owned;
+
+  // Scores and per-column data
+  float *down_score;            // owns the score block
+  float *up_score;
+  float *row_score;
+  int *row_work_a;              // points into iwork2
+  int *row_work_b;
+  double *col_score2;
+  int lastCutDepth;
+  double *col_score;
+  int *gen_int_a;               // owns 3 x (integers - binaries)
+  int *gen_int_b;
+  int *gen_int_c;
+  int scores_valid;
+  double *root_redcost;
+  double root_redcost_obj;
+  int root_redcost_valid;
+  int fixed_int_count;
+  double *col_lb;               // owns 2 columns + 3 rows doubles: the root bounds
+  double *col_ub;
+  double *row_rhs;
+  double *row_slack_mark;
+  double *row_max_abs;
+
+  // Decomposition, root analysis and heuristic data
+  int *dup_chain;
+  int prio_count;
+  void *prio_list;
+  int *prio_rank;
+  int tree_count;
+  int comp_mode;
+  int comp_count;
+  int *col_tree;
+  int *tree_cols;
+  int *tree_ends;
+  double *tree_fixed_val;
+  double *tree_target;
+  double *tree_cutoff;
+  int *tree_type;
+  double *tree_bound;
+  double outside_obj;
+  BnbNodeHeap *tree_heaps;
+  int cur_tree;
+  int pool_state;
+  int small_flag;
+  int small_count;
+  int *small_list;
+  int *iwork3_tail;
+  int *iwork3;
+  int cut_class_mark;
+  int rowmat_rows;
+  int boundViolCount;           // relaxation solves that set their bound-violated flag
+  int relaxCallCount;           // relaxation solves that reached their end
+  int rowChangeCountA;
+  int rowChangeCountB;
+  int glbCutCount;
+  int vubTightenCount;
+  struct {
+    int word;
+    unsigned char loop;         // read by the root-loop continuation and the stall test
+    unsigned char round;        // read by the rounding heuristics
+  } root_flags;                 // set by the root set-up
+  unsigned char stop_root_loop;
+  unsigned char enumSuitable;
+  int heurLineActive;
+  // Objective lattice of integer solutions (objective constant + k a + l b).
+  int objLatticeFlag;
+  double objLatticeA;
+  double objLatticeB;
+  double objLatticeOffset;
+  double incumbent_val2;
+  // Solution store
+  int solStoreCap;
+  int solStoreCount;
+  int *solStoreValues;
+  double *solStoreObj;
+  int *solStoreScratch;
+  char *log_buffer;             // the caller's buffer for log lines
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.
@@ -40,11 +319,10 @@ int prop_work_fits(const BnbContext *ctx);
 // linearOnly go to the model's row evaluation.
 void prop_row_residuals(BnbContext *ctx, const double *x, double *residual, int *nErrors,
                         int markErrors, int linearOnly);
-// Integer steps by which the incumbent, clamped into the continuous bounds, lies
-// outside the node's integer box; the block variant counts the columns of the block
-// after currentBlock only.
+// Integer steps by which the incumbent, clamped into the root bounds, lies outside the
+// node's integer box; the tree variant counts the columns of the tree after cur_tree.
 int prop_int_bound_excess(const BnbContext *ctx);
-int prop_int_bound_excess_block(const BnbContext *ctx);
+int prop_int_bound_excess_tree(const BnbContext *ctx);
 
 // Comparators for the library sort (-1: the first record goes first).
 int prop_cmp_key_asc(const void *a, const void *b);            // {int32, float}

@@ -129,6 +129,15 @@ struct MipSolution {
   int nRootInfo;
   int nRelaxSwitch;
   int anRefactor[3];
+  // Kept by the MIP driver and branch and bound.
+  int nPrintLevel;           // MIP print level of the solve
+  int nHeuLevel2;            // twice KX_IPARAM_MIP_HEULEVEL of the working model
+  int nLocalOpt;             // the relaxations were solved to local optimality only
+  double dRelaxBound;        // relaxation bound that goes with nLocalOpt
+  int nRootLpStatus;         // status of the root relaxation solve
+  int nUnproven;             // a relaxation was accepted without proven optimality
+  double dUnprovenGap;       // largest relative primal-dual gap among those
+  int nNonConvexRoot;        // the root relaxation was found not convex
 };
 
 // Global-optimiser result (model field pGopSolution).

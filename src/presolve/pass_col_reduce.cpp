@@ -41,7 +41,7 @@ int fix_from_singleton_row(LpPresolveCtx *ctx, int j, int i, double a) {
 // Live entries of row i, at most max of them (n receives the full count).
 int row_live(const LpPresolveCtx *ctx, int i, BbEntry *out, int max) {
   int n = 0;
-  for (const BbEntry &e : ctx->work->rows[i])
+  for (const BbEntry &e : ctx->work->rowMatrix[i])
     if (e.value != 0.0 && ctx->colCount[e.index] >= 0) {
       if (n < max) out[n] = e;
       ++n;
@@ -55,7 +55,7 @@ int pre_col_reduce_lp(int j, LpPresolveCtx *ctx) {
   BbLpData *w = ctx->work;
   PresolveRecord *rec = ctx->record;
   PresolveCounts *counts = &ctx->counts;
-  const double ztol = w->zeroTol, ftol = ctx->feasTol, sigma = w->objSign;
+  const double ztol = w->coefTol, ftol = ctx->feasTol, sigma = w->objSign;
   if (ctx->colCount[j] < 0) return PRE_R_NONE;
   if (ctx->lb[j] - ftol > ctx->ub[j]) return PRE_R_INFEASIBLE;
   const bool linear = !(w->colFlags[j] & BB_ROW_NONLINEAR);
@@ -88,7 +88,7 @@ int pre_col_reduce_lp(int j, LpPresolveCtx *ctx) {
     double a = 0.0;
     pre_col_first_live_entry(ctx, j, &i, &a);
     if (i >= 0 && !(w->rowFlags[i] & BB_ROW_NONLINEAR) && std::fabs(a) > ztol &&
-        w->rowSense[i] == 'E') {
+        prop_row_type(w, i) == 'E') {
       pre_row_sync(ctx, i);
       const double L = ctx->lb[j], U = ctx->ub[j];
       const BbRowRest rest = prop_row_activity_remove(w, i, a, L, U);
@@ -142,13 +142,13 @@ int pre_col_reduce_lp(int j, LpPresolveCtx *ctx) {
     }
   } else if (ctx->colCount[j] >= 2) {
     // A singleton equality row fixes the column, whatever its terms.
-    for (const BbEntry &e : w->cols[j]) {
+    for (const BbEntry &e : w->colMatrix[j]) {
       const int i = e.index;
       if (e.value == 0.0 || !pre_row_live(ctx, i) || (w->rowFlags[i] & BB_ROW_NONLINEAR) ||
-          w->rowSense[i] != 'E')
+          prop_row_type(w, i) != 'E')
         continue;
       pre_row_sync(ctx, i);
-      if (w->rowNnz[i] != 1) continue;
+      if (w->termCount[i] != 1) continue;
       const int st = fix_from_singleton_row(ctx, j, i, e.value);
       if (st != 1) return st;
       bounds = true;
@@ -172,19 +172,19 @@ int pre_eq_row_pass(LpPresolveCtx *ctx, int n, const int *rows, std::vector<int>
   for (int t = 0; t < n; ++t) {
     const int r = rows[t];
     if (r < 0 || r >= w->nRows || !pre_row_live(ctx, r) || (w->rowFlags[r] & BB_ROW_NONLINEAR) ||
-        w->rowSense[r] != 'E')
+        prop_row_type(w, r) != 'E')
       continue;
     pre_row_sync(ctx, r);
-    if (w->rowNnz[r] == 1) {
+    if (w->termCount[r] == 1) {
       BbEntry e[1];
       if (row_live(ctx, r, e, 1) != 1) continue;
       const int st = fix_from_singleton_row(ctx, e[0].index, r, e[0].value);
       if (st != 1) return st;
       if (fixedList) fixedList->push_back(e[0].index);
       changed = 1;
-    } else if (w->rowNnz[r] == 2) {
+    } else if (w->termCount[r] == 2) {
       int single = -1, other = -1;
-      for (const BbEntry &e : w->rows[r]) {
+      for (const BbEntry &e : w->rowMatrix[r]) {
         const int j = e.index;
         if (e.value == 0.0 || ctx->colCount[j] < 0) continue;
         if (single < 0 && ctx->colCount[j] == 1 && !(w->colFlags[j] & BB_ROW_NONLINEAR)) single = j;

@@ -129,17 +129,17 @@ int pre_doubleton_eq_lp(LpPresolveCtx *ctx, int r) {
   BbLpData *w = ctx->work;
   PresolveRecord *rec = ctx->record;
   PresolveCounts *counts = &ctx->counts;
-  if (!pre_row_live(ctx, r) || (w->rowFlags[r] & BB_ROW_NONLINEAR) || w->rowSense[r] != 'E')
+  if (!pre_row_live(ctx, r) || (w->rowFlags[r] & BB_ROW_NONLINEAR) || prop_row_type(w, r) != 'E')
     return PRE_R_NONE;
   Live e[2];
   int n = 0;
-  for (const BbEntry &q : w->rows[r])
+  for (const BbEntry &q : w->rowMatrix[r])
     if (q.value != 0.0 && ctx->colCount[q.index] >= 0) {
       if (n == 2) return PRE_R_NONE;
       e[n++] = {q.index, q.value};
     }
   if (n != 2) return PRE_R_NONE;
-  const double ztol = w->zeroTol, ftol = ctx->feasTol;
+  const double ztol = w->coefTol, ftol = ctx->feasTol;
   auto linear = [&](int j) { return !(w->colFlags[j] & BB_ROW_NONLINEAR); };
 
   // The column to substitute out: a column singleton first, else a column of two rows;
@@ -166,20 +166,20 @@ int pre_doubleton_eq_lp(LpPresolveCtx *ctx, int r) {
   int k = -1;
   double akc = 0.0, ako = 0.0, anew = 0.0;
   if (ctx->colCount[c] == 2) {
-    for (const BbEntry &q : w->cols[c])
+    for (const BbEntry &q : w->colMatrix[c])
       if (q.index != r && q.value != 0.0 && pre_row_live(ctx, q.index)) {
         k = q.index;
         akc = q.value;
         break;
       }
     if (k < 0 || (w->rowFlags[k] & BB_ROW_NONLINEAR)) return PRE_R_NONE;
-    const int so = slot_of(w->cols[o], k);
-    if (so >= 0) ako = w->cols[o][so].value;
+    const int so = slot_of(w->colMatrix[o], k);
+    if (so >= 0) ako = w->colMatrix[o][so].value;
     anew = ako - ao * akc / ac;
     if (std::fabs(anew) < tol) anew = 0.0;
     double M = 0.0;
     int kLive = 0;
-    for (const BbEntry &q : w->rows[k])
+    for (const BbEntry &q : w->rowMatrix[k])
       if (q.value != 0.0 && ctx->colCount[q.index] > 0) {
         M = std::max(M, std::fabs(q.value));
         ++kLive;
@@ -211,14 +211,14 @@ int pre_doubleton_eq_lp(LpPresolveCtx *ctx, int r) {
     // Fold c's entry of row k into the right-hand side and o's coefficient.
     const double shift = b * akc / ac;
     ctx->rhs[k] -= shift;
-    w->rowMinResidual[k] -= shift;
-    w->rowMaxResidual[k] -= shift;
+    w->minResidual[k] -= shift;
+    w->maxResidual[k] -= shift;
     const double lc = ctx->lb[c], uc = ctx->ub[c], lo = ctx->lb[o], uo = ctx->ub[o];
     pre_row_activity_remove(w, k, akc, lc, uc, lc > -BB_ACT_INF, uc < BB_ACT_INF);
     if (ako != 0.0) pre_row_activity_remove(w, k, ako, lo, uo, lo > -BB_ACT_INF, uo < BB_ACT_INF);
-    std::vector<BbEntry> &rowK = w->rows[k], &colO = w->cols[o];
-    const int sck = slot_of(w->cols[c], k);
-    if (sck >= 0) w->cols[c][sck].value = 0.0;
+    std::vector<BbEntry> &rowK = w->rowMatrix[k], &colO = w->colMatrix[o];
+    const int sck = slot_of(w->colMatrix[c], k);
+    if (sck >= 0) w->colMatrix[c][sck].value = 0.0;
     const int src = slot_of(rowK, c);
     if (src >= 0) rowK[src].value = 0.0;
     counts->nnz -= 1;

@@ -21,8 +21,8 @@ constexpr double kInf = 1e30;
 // The dual bound of an inequality row's own side: a <= row has yh <= 0, a >= row
 // yh >= 0 (rows that kept their sense have no slack column).
 void row_sense_bounds(const BbLpData *w, int r, double *lo, double *hi) {
-  if (w->rowSense[r] == 'L') *hi = 0.0;
-  if (w->rowSense[r] == 'G') *lo = 0.0;
+  if (prop_row_type(w, r) == 'L') *hi = 0.0;
+  if (prop_row_type(w, r) == 'G') *lo = 0.0;
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ int pre_dual_bounds(LpPresolveCtx *ctx) {
     if (L == U) continue;
     double dMin = sigma * ctx->cost[j], dMax = dMin;
     bool minOk = true, maxOk = true;
-    for (const BbEntry &e : w->cols[j]) {
+    for (const BbEntry &e : w->colMatrix[j]) {
       const int r = e.index;
       const double a = e.value;
       if (a == 0.0 || !pre_row_live(ctx, r)) continue;
@@ -137,10 +137,10 @@ int pre_dual_bounds(LpPresolveCtx *ctx) {
     }
     // A row that holds j alone takes j's reduced cost into its dual.
     int R = -1;
-    for (const BbEntry &e : w->cols[j]) {
+    for (const BbEntry &e : w->colMatrix[j]) {
       if (e.value == 0.0 || !pre_row_live(ctx, e.index)) continue;
       pre_row_sync(ctx, e.index);
-      if (w->rowNnz[e.index] == 1) {
+      if (w->termCount[e.index] == 1) {
         R = e.index;
         break;
       }
@@ -149,13 +149,13 @@ int pre_dual_bounds(LpPresolveCtx *ctx) {
       return PRE_R_NOMEM;
     ++fixed;
     // Rows left with one entry hand that entry's column to the single-column reductions.
-    for (const BbEntry &e : w->cols[j]) {
+    for (const BbEntry &e : w->colMatrix[j]) {
       const int i = e.index;
       if (e.value == 0.0 || !pre_row_live(ctx, i) || (w->rowFlags[i] & BB_ROW_NONLINEAR)) continue;
       pre_row_sync(ctx, i);
-      if (w->rowNnz[i] != 1) continue;
+      if (w->termCount[i] != 1) continue;
       int k = -1;
-      for (const BbEntry &q : w->rows[i])
+      for (const BbEntry &q : w->rowMatrix[i])
         if (q.value != 0.0 && ctx->colCount[q.index] >= 0) {
           k = q.index;
           break;

@@ -71,7 +71,7 @@ int pre_merge_parallel_cols(LpPresolveCtx *ctx, int j1, int j2, double alpha) {
   ctx->counts.nnz -= ctx->colCount[j1];
   ctx->counts.cols -= 1;
   ctx->colCount[j1] = -1;
-  for (const BbEntry &e : w->cols[j2])
+  for (const BbEntry &e : w->colMatrix[j2])
     if (e.value != 0.0 && pre_row_live(ctx, e.index)) {
       w->rowFlags[e.index] |= BB_ROW_INEXACT;
       prop_activity_reset_row(w, e.index, ctx->rhs.data(), ctx->colCount);
@@ -88,7 +88,7 @@ int pre_dup_columns(LpPresolveCtx *ctx) {
   for (int j = 0; j < n; ++j) {
     lists[j] = &cols[j];
     if (!mergeable(ctx, j)) continue;
-    for (const BbEntry &e : w->cols[j])
+    for (const BbEntry &e : w->colMatrix[j])
       if (e.value != 0.0 && pre_row_live(ctx, e.index)) cols[j].push_back(e);
     std::sort(cols[j].begin(), cols[j].end(),
               [](const BbEntry &a, const BbEntry &b) { return a.index < b.index; });
@@ -102,7 +102,7 @@ int pre_dup_columns(LpPresolveCtx *ctx) {
   // an earlier group may have changed columns of a later one.
   auto live_sorted = [&](int j) {
     std::vector<BbEntry> v;
-    for (const BbEntry &e : w->cols[j])
+    for (const BbEntry &e : w->colMatrix[j])
       if (e.value != 0.0 && pre_row_live(ctx, e.index)) v.push_back(e);
     std::sort(v.begin(), v.end(), [](const BbEntry &a, const BbEntry &b) { return a.index < b.index; });
     return v;

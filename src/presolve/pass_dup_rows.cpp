@@ -17,7 +17,7 @@ int own_slack(const LpPresolveCtx *ctx, int i, double *coef) {
   if (s < 0 || ctx->colCount[s] != 1 || ctx->cost[s] != 0.0 || ctx->lb[s] != 0.0 ||
       ctx->ub[s] < BB_INF)
     return -1;
-  for (const BbEntry &e : ctx->work->cols[s])
+  for (const BbEntry &e : ctx->work->colMatrix[s])
     if (e.index == i && e.value != 0.0) {
       *coef = e.value;
       return s;
@@ -34,7 +34,7 @@ struct RowInfo {
 bool row_interval(const LpPresolveCtx *ctx, int i, int slackCol, double slackCoef, RowInfo *r) {
   const BbLpData *w = ctx->work;
   const double b = ctx->rhs[i];
-  const char t = w->rowSense[i];
+  const char t = prop_row_type(w, i);
   if (t == 'L') r->hi = b;
   else if (t == 'G') r->lo = b;
   else if (t == 'E' && slackCol < 0) r->lo = r->hi = b;
@@ -59,7 +59,7 @@ int pre_dup_rows(LpPresolveCtx *ctx) {
     double sc = 0.0;
     const int s = own_slack(ctx, i, &sc);
     bool ok = true;
-    for (const BbEntry &e : w->rows[i]) {
+    for (const BbEntry &e : w->rowMatrix[i]) {
       if (e.value == 0.0 || ctx->colCount[e.index] < 0 || e.index == s) continue;
       if (e.index >= w->nModelCols) ok = false;  // a slack that is not this row's own
       r.cols.push_back(e);

@@ -23,9 +23,9 @@ bool finite_hi(double v) { return v < kBig; }
 // Entry t of column k leaves the column: its row keeps a zero in its place and the
 // column's last entry moves into the slot.
 void drop_entry(BbLpData *w, EliWork *wk, int k, size_t t) {
-  std::vector<BbEntry> &c = w->cols[k];
+  std::vector<BbEntry> &c = w->colMatrix[k];
   std::vector<int> &pos = wk->rowPos[k];
-  w->rows[c[t].index][pos[t]].value = 0.0;
+  w->rowMatrix[c[t].index][pos[t]].value = 0.0;
   c[t] = c.back();
   pos[t] = pos.back();
   c.pop_back();
@@ -45,7 +45,7 @@ Limits limits(const LpPresolveCtx *ctx, const EliWork *wk, int r) {
   l.tiny = std::min(std::sqrt(zt) * rm, 1.0) * zt;
   l.small = std::min(rm, 1.0) * 1000.0 * zt;
   l.large = std::max(rm, 10.0) * 100.0;
-  l.shortRow = w->rowNnz[r] - std::abs(prop_row_sense_code(w, r)) <= 3;
+  l.shortRow = w->termCount[r] - std::abs(prop_row_sense_code(w, r)) <= 3;
   return l;
 }
 
@@ -82,19 +82,19 @@ bool nl_row_of(const EliWork *wk, int k, int r) {
 void rebuild_rows_with_positions(BbLpData *w, EliWork *wk) {
   std::vector<int> len(w->nRows, 0);
   for (int j = 0; j < w->nCols; ++j)
-    for (const BbEntry &e : w->cols[j]) ++len[e.index];
+    for (const BbEntry &e : w->colMatrix[j]) ++len[e.index];
   for (int i = 0; i < w->nRows; ++i) {
-    w->rows[i].clear();
-    w->rows[i].reserve(len[i]);
+    w->rowMatrix[i].clear();
+    w->rowMatrix[i].reserve(len[i]);
   }
   wk->rowPos.assign(w->nCols, {});
   for (int j = 0; j < w->nCols; ++j) {
     std::vector<int> &pos = wk->rowPos[j];
-    pos.resize(w->cols[j].size());
-    for (size_t t = 0; t < w->cols[j].size(); ++t) {
-      const BbEntry &e = w->cols[j][t];
-      pos[t] = static_cast<int>(w->rows[e.index].size());
-      w->rows[e.index].push_back({j, e.value});
+    pos.resize(w->colMatrix[j].size());
+    for (size_t t = 0; t < w->colMatrix[j].size(); ++t) {
+      const BbEntry &e = w->colMatrix[j][t];
+      pos[t] = static_cast<int>(w->rowMatrix[e.index].size());
+      w->rowMatrix[e.index].push_back({j, e.value});
     }
   }
 }
@@ -104,7 +104,7 @@ void rebuild_rows_with_positions(BbLpData *w, EliWork *wk) {
 void pre_eli_work_init(LpPresolveCtx *ctx, EliWork *wk) {
   BbLpData *w = ctx->work;
   const int n = w->nCols, m = w->nRows;
-  wk->zt = std::max(w->zeroTol, 1e-10);
+  wk->zt = std::max(w->coefTol, 1e-10);
   wk->ft = ctx->feasTol;
   wk->colMark.assign(n, 0);
   wk->fillNeed.assign(n, 0);
@@ -125,7 +125,7 @@ void pre_eli_work_init(LpPresolveCtx *ctx, EliWork *wk) {
     if (w->rowFlags[i] & BB_ROW_INEXACT) prop_activity_reset_row(w, i, ctx->rhs.data(), ctx->colCount);
     if (w->rowFlags[i] & BB_ROW_NONLINEAR) continue;
     double mx = 0.0;
-    for (const BbEntry &e : w->rows[i]) mx = std::max(mx, std::fabs(e.value));
+    for (const BbEntry &e : w->rowMatrix[i]) mx = std::max(mx, std::fabs(e.value));
     wk->rowMax[i] = mx;
   }
 
@@ -189,7 +189,7 @@ void pre_eli_work_init(LpPresolveCtx *ctx, EliWork *wk) {
 void pre_eli_gather_col(const LpPresolveCtx *ctx, EliWork *wk, int c, EliVec *out, bool withMap) {
   const BbLpData *w = ctx->work;
   out->clear();
-  for (const BbEntry &e : w->cols[c]) {
+  for (const BbEntry &e : w->colMatrix[c]) {
     if (e.value == 0.0 || row_dead(w, e.index)) continue;
     out->push(e.index, e.value);
     if (withMap) wk->colPos[e.index] = out->size();
@@ -204,7 +204,7 @@ void pre_eli_gather_row(const LpPresolveCtx *ctx, EliWork *wk, int i, EliVec *ou
   const BbLpData *w = ctx->work;
   out->clear();
   double mx = 0.0;
-  for (const BbEntry &e : w->rows[i]) {
+  for (const BbEntry &e : w->rowMatrix[i]) {
     if (e.value == 0.0 || ctx->colCount[e.index] < 0) continue;
     out->push(e.index, e.value);
     mx = std::max(mx, std::fabs(e.value));
@@ -232,9 +232,9 @@ int pre_eli_choose_pivot(const LpPresolveCtx *ctx, EliWork *wk, int j, const Eli
     if (w->rowFlags[i] & (BB_ROW_REMOVED | BB_ROW_NONLINEAR)) continue;
     colMax = std::max(colMax, aa);
     if (aa > 1e-10) minAbs = std::min(minAbs, aa);
-    const int r = w->rowNnz[i];
+    const int r = w->termCount[i];
     const double rm = wk->rowMax[i];
-    if (r <= maxRowLen && w->rowSense[i] == 'E' && std::fabs(ctx->rhs[i]) < 1e8 &&
+    if (r <= maxRowLen && prop_row_type(w, i) == 'E' && std::fabs(ctx->rhs[i]) < 1e8 &&
         (c - 1) * r - 2 * c - r + 2 <= budget && minAbs > 1e-8 * aa && aa * 1e8 > colMax &&
         (piv < 0 || r < pivLen || (r == pivLen && aa > pivAbs)) &&
         (aa >= threshold * rm || r == 2 || (aa >= threshold * rm / 100.0 && r <= 4))) {
@@ -244,8 +244,8 @@ int pre_eli_choose_pivot(const LpPresolveCtx *ctx, EliWork *wk, int j, const Eli
     }
     // Bounds on x_j implied by the row's counters with j's own share taken out.
     if (!(w->rowFlags[i] & BB_ROW_INEXACT) && aa > 1e-4) {
-      int fmin = w->rowFiniteMin[i], fmax = w->rowFiniteMax[i];
-      double rmin = w->rowMinResidual[i], rmax = w->rowMaxResidual[i];
+      int fmin = w->minCount[i], fmax = w->maxCount[i];
+      double rmin = w->minResidual[i], rmax = w->maxResidual[i];
       const bool lf = finite_lo(lj), uf = finite_hi(uj);
       if (a > 0.0) {
         if (lf) { rmin += a * lj; --fmin; }
@@ -309,7 +309,7 @@ int pre_eli_check(const LpPresolveCtx *ctx, EliWork *wk, int p, int j, int *fill
     if (k == j) continue;
     const double rho = rowVec.value[q] / apj;
     const bool kNl = (w->colFlags[k] & BB_ROW_NONLINEAR) != 0;
-    for (const BbEntry &e : w->cols[k]) {
+    for (const BbEntry &e : w->colMatrix[k]) {
       const int r = e.index;
       if (r == p || e.value == 0.0 || row_dead(w, r)) continue;
       if (kNl && (w->rowFlags[r] & BB_ROW_NONLINEAR) && (wk->nlUnknown || nl_row_of(wk, k, r))) {
@@ -399,7 +399,7 @@ void pre_eli_substitute(LpPresolveCtx *ctx, EliWork *wk, int p, int j, const Eli
     int cnt = ctx->colCount[k] - 1;  // the entry of row p goes
     const double lo = ctx->lb[k], hi = ctx->ub[k];
     const int lf = finite_lo(lo), hf = finite_hi(hi);
-    std::vector<BbEntry> &ck = w->cols[k];
+    std::vector<BbEntry> &ck = w->colMatrix[k];
     size_t t = 0;
     while (t < ck.size()) {
       const int r = ck[t].index;
@@ -413,7 +413,7 @@ void pre_eli_substitute(LpPresolveCtx *ctx, EliWork *wk, int p, int j, const Eli
         wk->visit[r] = 1;
         if (std::fabs(d) >= drop) {
           ck[t].value = d;
-          w->rows[r][wk->rowPos[k][t]].value = d;
+          w->rowMatrix[r][wk->rowPos[k][t]].value = d;
           wk->rowMax[r] = std::max(wk->rowMax[r], std::fabs(d));
           pre_row_activity_update(w, r, a, d, lo, hi, lf, hf);
         } else {
@@ -437,9 +437,9 @@ void pre_eli_substitute(LpPresolveCtx *ctx, EliWork *wk, int p, int j, const Eli
       const double d = -rho * colVec.value[s];
       if (!(std::fabs(d) > drop)) continue;
       pre_row_activity_add(w, r, d, lo, hi, lf, hf);
-      wk->rowPos[k].push_back(static_cast<int>(w->rows[r].size()));
+      wk->rowPos[k].push_back(static_cast<int>(w->rowMatrix[r].size()));
       ck.push_back({r, d});
-      w->rows[r].push_back({k, d});
+      w->rowMatrix[r].push_back({k, d});
       ++cnt;
       wk->rowMax[r] = std::max(wk->rowMax[r], std::fabs(d));
     }
@@ -453,11 +453,11 @@ void pre_eli_substitute(LpPresolveCtx *ctx, EliWork *wk, int p, int j, const Eli
     if (r == p) continue;
     const double a = colVec.value[s], t = sigma * a;
     ctx->rhs[r] -= t;
-    w->rowMinResidual[r] -= t;
-    w->rowMaxResidual[r] -= t;
+    w->minResidual[r] -= t;
+    w->maxResidual[r] -= t;
     pre_row_activity_remove(w, r, a, lj, uj, finite_lo(lj), finite_hi(uj));
-    const int nz = w->rowNnz[r];
-    if ((nz == 1 || nz == 2) && w->rowSense[r] == 'E' &&
+    const int nz = w->termCount[r];
+    if ((nz == 1 || nz == 2) && prop_row_type(w, r) == 'E' &&
         !(w->rowFlags[r] & (ELI_ROW_LISTED | BB_ROW_NONLINEAR))) {
       w->rowFlags[r] |= ELI_ROW_LISTED;
       wk->rowList.push_back(r);
@@ -487,7 +487,7 @@ void pre_eli_substitute(LpPresolveCtx *ctx, EliWork *wk, int p, int j, const Eli
   if (newLo != oldLo || newHi != oldHi) {
     const int olf = finite_lo(oldLo), ohf = finite_hi(oldHi);
     const int nlf = finite_lo(newLo), nhf = finite_hi(newHi);
-    for (const BbEntry &e : w->cols[k]) {
+    for (const BbEntry &e : w->colMatrix[k]) {
       if (e.index == p || e.value == 0.0 || row_dead(w, e.index)) continue;
       pre_row_activity_remove(w, e.index, e.value, oldLo, oldHi, olf, ohf);
       pre_row_activity_add(w, e.index, e.value, newLo, newHi, nlf, nhf);

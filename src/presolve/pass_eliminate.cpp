@@ -49,8 +49,8 @@ void counters_after_fix(BbLpData *w, const EliVec &col, const std::vector<unsign
                      (flagsBefore[t] & BB_ROW_INEXACT);
     const double a = col.value[t];
     pre_row_activity_remove(w, r, a, lo, hi, lo > -kBig, hi < kBig);
-    w->rowMinResidual[r] -= a * v;
-    w->rowMaxResidual[r] -= a * v;
+    w->minResidual[r] -= a * v;
+    w->maxResidual[r] -= a * v;
   }
 }
 
@@ -199,9 +199,9 @@ int row_phase(EliPass &s, int fillLimit, int countLimit) {
 int markowitz(const LpPresolveCtx *ctx, int j, int cnt, int n, int m) {
   const BbLpData *w = ctx->work;
   int r = n;
-  for (const BbEntry &e : w->cols[j]) {
+  for (const BbEntry &e : w->colMatrix[j]) {
     if (e.value == 0.0 || (w->rowFlags[e.index] & (BB_ROW_REMOVED | BB_ROW_NONLINEAR))) continue;
-    r = std::min(r, w->rowNnz[e.index]);
+    r = std::min(r, w->termCount[e.index]);
   }
   long long score = r >= 4 ? static_cast<long long>(cnt - 1) * (r - 1) : r;
   score = std::min<long long>(score, m);
@@ -219,8 +219,8 @@ int select_columns(EliPass &s, int fillLimit, int countLimit, std::vector<int> *
   for (int i = 0; i < m; ++i) {
     if (!(w->rowFlags[i] & ELI_ROW_DROPPED)) continue;
     w->rowFlags[i] &= ~static_cast<unsigned>(ELI_ROW_DROPPED);
-    if (w->rowNnz[i] > 10) continue;
-    for (const BbEntry &e : w->rows[i])
+    if (w->termCount[i] > 10) continue;
+    for (const BbEntry &e : w->rowMatrix[i])
       if (e.value != 0.0 && ctx->colCount[e.index] >= 0 && wk.fillNeed[e.index] <= 10)
         wk.colMark[e.index] &=
             static_cast<unsigned char>(~(ELI_COL_EXAMINED | ELI_COL_FILL | ELI_COL_REFUSED));
@@ -315,9 +315,9 @@ int pre_eliminate(LpPresolveCtx *ctx, int firstMode, int compactFirst, int fillP
   for (int i = 0; i < m; ++i) {
     if (w->rowFlags[i] & (BB_ROW_REMOVED | BB_ROW_NONLINEAR)) continue;
     int live = 0;
-    for (const BbEntry &e : w->rows[i])
+    for (const BbEntry &e : w->rowMatrix[i])
       if (e.value != 0.0 && ctx->colCount[e.index] >= 0) ++live;
-    if ((live == 1 || live == 2) && w->rowSense[i] == 'E') {
+    if ((live == 1 || live == 2) && prop_row_type(w, i) == 'E') {
       w->rowFlags[i] |= ELI_ROW_LISTED;
       s.wk.rowList.push_back(i);
     }
@@ -421,13 +421,13 @@ int pre_eliminate(LpPresolveCtx *ctx, int firstMode, int compactFirst, int fillP
   if (changed) {
     pre_eli_merge(ctx);
     long long nnz = 0;
-    for (int j = 0; j < w->nCols; ++j) nnz += static_cast<long long>(w->cols[j].size());
+    for (int j = 0; j < w->nCols; ++j) nnz += static_cast<long long>(w->colMatrix[j].size());
     ctx->counts.nnz = static_cast<int>(nnz);
     const int nv = ctx->counts.cols;
     const bool all = !firstMode && s.elimCount > std::min(nv / 10, 100) + 1;
     for (int i = 0; i < m; ++i) {
       if (w->rowFlags[i] & (BB_ROW_REMOVED | BB_ROW_NONLINEAR)) continue;
-      if (all || std::fabs(w->rowMaxResidual[i]) > 1e8 || std::fabs(w->rowMinResidual[i]) > 1e8)
+      if (all || std::fabs(w->maxResidual[i]) > 1e8 || std::fabs(w->minResidual[i]) > 1e8)
         prop_activity_reset_row(w, i, ctx->rhs.data(), ctx->colCount);
     }
   } else {

@@ -9,7 +9,7 @@ int pre_row_singleton_cols_lp(LpPresolveCtx *ctx, int row, const std::vector<int
   BbLpData *w = ctx->work;
   if (pre_has_basis(ctx) || !pre_row_live(ctx, row)) return PRE_R_NONE;
   auto coef = [&](int j) {
-    for (const BbEntry &e : w->cols[j])
+    for (const BbEntry &e : w->colMatrix[j])
       if (e.index == row) return e.value;
     return 0.0;
   };

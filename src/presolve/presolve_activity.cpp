@@ -23,19 +23,19 @@ void precision_test(BbLpData *lp, int row, double share, double bound, double re
 void shift(BbLpData *lp, int row, double a, double lo, double hi, int loFinite, int hiFinite,
            int sign) {
   if (a == 0.0) return;
-  lp->rowNnz[row] -= sign;
+  lp->termCount[row] -= sign;
   // A positive coefficient takes its lower bound into the minimum, a negative one into
   // the maximum.
   const bool pos = a > 0.0;
-  double &resLo = pos ? lp->rowMinResidual[row] : lp->rowMaxResidual[row];
-  double &resHi = pos ? lp->rowMaxResidual[row] : lp->rowMinResidual[row];
+  double &resLo = pos ? lp->minResidual[row] : lp->maxResidual[row];
+  double &resHi = pos ? lp->maxResidual[row] : lp->minResidual[row];
   if (loFinite) {
-    (pos ? lp->rowFiniteMin[row] : lp->rowFiniteMax[row]) -= sign;
+    (pos ? lp->minCount[row] : lp->maxCount[row]) -= sign;
     resLo += sign * a * lo;
     precision_test(lp, row, a * lo, lo, resLo);
   }
   if (hiFinite) {
-    (pos ? lp->rowFiniteMax[row] : lp->rowFiniteMin[row]) -= sign;
+    (pos ? lp->maxCount[row] : lp->minCount[row]) -= sign;
     resHi += sign * a * hi;
     precision_test(lp, row, a * hi, hi, resHi);
   }
@@ -61,30 +61,30 @@ void pre_row_activity_update(BbLpData *lp, int row, double aOld, double aNew, do
     return;
   }
   const int delta = (aNew != 0.0) - (aOld != 0.0);
-  lp->rowNnz[row] += delta;
+  lp->termCount[row] += delta;
   if (aOld == 0.0 && aNew == 0.0) return;
   const double diff = aOld - aNew;
-  double &rmin = lp->rowMinResidual[row], &rmax = lp->rowMaxResidual[row];
+  double &rmin = lp->minResidual[row], &rmax = lp->maxResidual[row];
   const bool negative = !(aOld > 0.0) && !(aNew > 0.0);
   if (negative) {
     if (loFinite) {
-      lp->rowFiniteMax[row] += delta;
+      lp->maxCount[row] += delta;
       rmax += diff * lo;
       precision_test(lp, row, diff * lo, lo, rmax);
     }
     if (hiFinite) {
-      lp->rowFiniteMin[row] += delta;
+      lp->minCount[row] += delta;
       rmin += diff * hi;
       precision_test(lp, row, diff * hi, hi, rmin);
     }
   } else {
     if (loFinite) {
-      lp->rowFiniteMin[row] += delta;
+      lp->minCount[row] += delta;
       rmin += diff * lo;
       precision_test(lp, row, diff * lo, lo, rmin);
     }
     if (hiFinite) {
-      lp->rowFiniteMax[row] += delta;
+      lp->maxCount[row] += delta;
       rmax += diff * hi;
       precision_test(lp, row, diff * hi, hi, rmax);
     }
@@ -93,10 +93,10 @@ void pre_row_activity_update(BbLpData *lp, int row, double aOld, double aNew, do
 
 int pre_row_is_redundant(const BbLpData *lp, int row, double d, double t) {
   const unsigned skip = BB_ROW_INEXACT | BB_ROW_REMOVED | BB_ROW_NONLINEAR;
-  const char sense = lp->rowSense[row];
+  const char sense = prop_row_type(lp, row);
   if (sense == 'N' || (lp->rowFlags[row] & skip)) return 0;
-  const int n = lp->rowNnz[row], fmin = lp->rowFiniteMin[row], fmax = lp->rowFiniteMax[row];
-  const double Rmin = lp->rowMinResidual[row], Rmax = lp->rowMaxResidual[row];
+  const int n = lp->termCount[row], fmin = lp->minCount[row], fmax = lp->maxCount[row];
+  const double Rmin = lp->minResidual[row], Rmax = lp->maxResidual[row];
   const double eps = std::min(1e-8, d / 10.0);
   if (sense == 'E') {
     if (fmin != n || fmax != n) return 0;

@@ -47,13 +47,13 @@ void implied_bounds(LpPresolveCtx *ctx, int j, int r, double a, bool *impL, bool
 bool relax_nonlinear_row(LpPresolveCtx *ctx, int j, int r, double a) {
   BbLpData *w = ctx->work;
   const double c = ctx->cost[j], sc = w->objSign * c;
-  if (w->rowSense[r] != 'E' || !(std::fabs(c) > ctx->options->dAijZeroTol)) return false;
+  if (prop_row_type(w, r) != 'E' || !(std::fabs(c) > ctx->options->dAijZeroTol)) return false;
   char t = 0;
   if (sc >= 0.0 && ctx->lb[j] <= -BB_INF) t = a <= 0.0 ? 'L' : 'G';
   else if (sc < 0.0 && ctx->ub[j] >= BB_INF) t = a <= 0.0 ? 'G' : 'L';
   if (!t) return false;
-  w->rowSense[r] = t;
-  w->rowNnz[r] += 1;
+  prop_set_row_type(w, r, t);
+  w->termCount[r] += 1;
   w->rowFlags[r] |= BB_ROW_INEXACT;
   return true;
 }
@@ -69,7 +69,7 @@ int pre_substitute_col_singleton(LpPresolveCtx *ctx, PresolveRecord *record,
   BbLpData *w = ctx->work;
   if (!pre_push_col_from_row(ctx, record, r, j, -1)) return PRE_R_NOMEM;
   const double y = -ctx->cost[j] / a;
-  for (const BbEntry &e : w->rows[r])
+  for (const BbEntry &e : w->rowMatrix[r])
     if (e.index != j && e.value != 0.0 && ctx->colCount[e.index] >= 0)
       ctx->cost[e.index] += e.value * y;
   if (!pre_remove_row_lp(r, ctx, record, counts, 1)) return PRE_R_NOMEM;
@@ -82,7 +82,7 @@ int pre_substitute_col_singleton(LpPresolveCtx *ctx, PresolveRecord *record,
 int pre_column_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts,
                           int first) {
   BbLpData *w = ctx->work;
-  const double tol = ctx->feasTol, z = w->zeroTol, sigma = w->objSign;
+  const double tol = ctx->feasTol, z = w->coefTol, sigma = w->objSign;
   int changed = 0, substituted = 0;
   for (int j = 0; j < w->nCols; ++j) {
     if (ctx->colCount[j] < 0) continue;
@@ -125,7 +125,7 @@ int pre_column_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCo
       double a = 0.0;
       pre_col_first_live_entry(ctx, j, &r, &a);
       if (r >= 0 && !(w->rowFlags[r] & BB_ROW_NONLINEAR)) {
-        if (std::fabs(a) > z && w->rowSense[r] == 'E') {
+        if (std::fabs(a) > z && prop_row_type(w, r) == 'E') {
           bool impL = false, impU = false;
           implied_bounds(ctx, j, r, a, &impL, &impU);
           const bool basisAllows = !pre_has_basis(ctx) || ctx->colBasis[j] >= 0 ||
@@ -136,7 +136,7 @@ int pre_column_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCo
             substituted = 1;
             continue;
           }
-          if (w->rowNnz[r] == 2) {
+          if (w->termCount[r] == 2) {
             const int st = pre_doubleton_eq_lp(ctx, r);
             if (st < 0 || st > 2) return st;
             if (st > 0) substituted = 1;
@@ -151,7 +151,7 @@ int pre_column_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCo
         (!pre_has_basis(ctx) || ctx->colBasis[j] < 0)) {
       if (lb < ub - z / 1000.0) {
         bool matters = false;
-        for (const BbEntry &e : w->cols[j])
+        for (const BbEntry &e : w->colMatrix[j])
           if (e.value != 0.0 && pre_row_live(ctx, e.index) && std::fabs(e.value * (ub - lb)) > tol)
             matters = true;
         if (matters) continue;

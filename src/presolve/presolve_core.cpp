@@ -15,10 +15,10 @@ enum RowAction { KEEP, REMOVE, INFEASIBLE };
 
 RowAction test_row(const LpPresolveCtx *ctx, int i) {
   const BbLpData *w = ctx->work;
-  const double tol = ctx->feasTol, z = w->zeroTol, b = ctx->rhs[i];
-  const int n = w->rowNnz[i], fmin = w->rowFiniteMin[i], fmax = w->rowFiniteMax[i];
-  const double Rmin = w->rowMinResidual[i], Rmax = w->rowMaxResidual[i];
-  const char t = w->rowSense[i];
+  const double tol = ctx->feasTol, z = w->coefTol, b = ctx->rhs[i];
+  const int n = w->termCount[i], fmin = w->minCount[i], fmax = w->maxCount[i];
+  const double Rmin = w->minResidual[i], Rmax = w->maxResidual[i];
+  const char t = prop_row_type(w, i);
   if (t == 'N') return REMOVE;
   const bool empty = (t == 'E' && n == 0) || ((t == 'L' || t == 'G') && n == 1);
   if (empty) {
@@ -52,7 +52,7 @@ int linearise_row(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *co
                   std::vector<int> *pattern, std::vector<double> *point) {
   BbLpData *w = ctx->work;
   KXmodel model = record->model;
-  if (!model || !model->pfFuncEval || w->rowSense[i] == 'N') return 0;
+  if (!model || !model->pfFuncEval || prop_row_type(w, i) == 'N') return 0;
   int cnt = 0;
   if (KXgetNLPConstraintDatai(model, i, &cnt, nullptr, nullptr) != 0 || cnt < 0)
     return PRE_R_NOMEM;
@@ -68,8 +68,8 @@ int linearise_row(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *co
   record->nlRowCount[i] = live;
   if (live > 0) return 0;
 
-  if (w->rowSense[i] != 'E') {
-    if (w->addedCols >= w->spareCols) return 0;
+  if (prop_row_type(w, i) != 'E') {
+    if (w->addedCols >= w->extraCols) return 0;
     pre_compact_matrices(ctx);
     (void)pre_add_row_slack(ctx, record, counts, i);
     pre_rebuild_rows(ctx);
@@ -88,6 +88,7 @@ int linearise_row(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *co
   if (rc != 0 || errors != 0 || !std::isfinite(value)) return PRE_R_INFEASIBLE;
   ctx->rhs[i] -= value;
   w->rowFlags[i] &= ~static_cast<unsigned>(BB_ROW_NONLINEAR);
+  w->rowFlags2[i] &= ~static_cast<unsigned>(BB_ROW_NONLINEAR);
   if (w->nNonlinearRows > 0) w->nNonlinearRows -= 1;
   prop_activity_reset_row(w, i, ctx->rhs.data(), ctx->colCount);
   return 1;
@@ -116,11 +117,11 @@ int pre_core_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCoun
       changed = 1;
       continue;
     }
-    const int n = w->rowNnz[i];
-    if (!final && n == 1 && w->rowSense[i] == 'E') {
+    const int n = w->termCount[i];
+    if (!final && n == 1 && prop_row_type(w, i) == 'E') {
       int j = -1;
       double a = 0.0;
-      for (const BbEntry &e : w->rows[i])
+      for (const BbEntry &e : w->rowMatrix[i])
         if (e.value != 0.0 && ctx->colCount[e.index] >= 0) {
           j = e.index;
           a = e.value;
@@ -155,10 +156,10 @@ int pre_core_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCoun
     }
     if (n >= 2) {
       singletons.clear();
-      for (const BbEntry &e : w->rows[i]) {
+      for (const BbEntry &e : w->rowMatrix[i]) {
         const int j = e.index;
         if (e.value == 0.0 || ctx->colCount[j] != 1) continue;
-        if (std::fabs(ctx->lb[j] - ctx->ub[j]) <= w->zeroTol) continue;
+        if (std::fabs(ctx->lb[j] - ctx->ub[j]) <= w->coefTol) continue;
         if ((w->colFlags[j] & BB_ROW_NONLINEAR) || (ctx->isInt && ctx->isInt[j])) continue;
         singletons.push_back(j);
       }

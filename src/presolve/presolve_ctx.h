@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kavor.h"
-#include "mip/bb_lpdata.h"
+#include "mip/prop/bb_lpdata.h"
 #include "presolve/presolve_record.h"
 #include "runtime/timestamp.h"
 
@@ -107,7 +107,7 @@ inline bool pre_row_live(const LpPresolveCtx *c, int i) {
 inline void pre_col_first_live_entry(const LpPresolveCtx *c, int j, int *row, double *coef) {
   *row = -1;
   *coef = 0.0;
-  for (const BbEntry &e : c->work->cols[j])
+  for (const BbEntry &e : c->work->colMatrix[j])
     if (e.value != 0.0 && pre_row_live(c, e.index)) {
       *row = e.index;
       *coef = e.value;
@@ -125,6 +125,13 @@ void pre_row_activity_add(BbLpData *lp, int row, double a, double lo, double hi,
 void pre_row_activity_update(BbLpData *lp, int row, double aOld, double aNew, double lo,
                              double hi, int loFinite, int hiFinite);
 int pre_row_is_redundant(const BbLpData *lp, int row, double feasTol, double fixTol);
+
+// The working copy of model: the row-activity record with bound copies and activity
+// arrays, spareCols column slots for slack columns and coefficients below dropTol left
+// out (entries of the nonlinear pattern are kept, with their own value), and the
+// right-hand sides and costs (cost sized for the slack slots).  0 or the build's code.
+int pre_working_copy(KXmodel model, BbLpData *work, int spareCols, double dropTol,
+                     std::vector<double> *rhs, std::vector<double> *cost);
 
 // Working matrices.
 // Drops entries of removed rows and columns and zero coefficients from the column-wise

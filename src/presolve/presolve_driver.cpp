@@ -34,9 +34,9 @@ int run(KXmodel model, KXmodel *pReduced, PresolveRecord *record, int level, int
   const double zeroTol = std::max(1e-10, opt->dAijZeroTol);
   BbLpData work;
   LpPresolveCtx ctx{};
-  r = prop_lpdata_build(model, &work, nIneq, zeroTol / 100.0, &ctx.rhs, &ctx.cost);
+  r = pre_working_copy(model, &work, nIneq, zeroTol / 100.0, &ctx.rhs, &ctx.cost);
   if (r) return r;
-  work.zeroTol = zeroTol;
+  work.coefTol = zeroTol;
   record->objSense = work.objSign;
   // Off the LP road the quadratic terms and the nonlinear pattern are kept: their
   // columns and rows are marked so that no pass removes them.  Cone models are not
@@ -46,17 +46,12 @@ int run(KXmodel model, KXmodel *pReduced, PresolveRecord *record, int level, int
   // points into them while presolve runs.
   std::vector<int> nlRowCount, nlScratch;
   if (!linear) {
-    int nCone = 0, nNl = 0, nNlObj = 0;
-    r = KXgetDimensions(model, nullptr, nullptr, nullptr, nullptr, nullptr, &nCone, &nNl, &nNlObj,
+    int nCone = 0, nNl = 0;
+    r = KXgetDimensions(model, nullptr, nullptr, nullptr, nullptr, nullptr, &nCone, &nNl, nullptr,
                         nullptr, nullptr, nullptr);
     if (r) return r;
     if (nCone > 0) reducible = false;
-    r = prop_lpdata_mark_quadratic(model, &work);
-    if (r) return r;
-    if (nNl > 0 || nNlObj > 0) {
-      r = prop_lpdata_mark_nlp(model, &work);
-      if (r) return r;
-    }
+    // The build has marked the quadratic terms, cones and the nonlinear pattern.
     if (nNl > 0) {
       nlRowCount.assign(static_cast<size_t>(nRows) + 1, 0);
       nlScratch.assign(static_cast<size_t>(nRows) + 1, 0);
@@ -79,8 +74,8 @@ int run(KXmodel model, KXmodel *pReduced, PresolveRecord *record, int level, int
   record->model = model;
 
   const int cap = nCols + nIneq;
-  ctx.lb = work.lb.data();
-  ctx.ub = work.ub.data();
+  ctx.lb = work.lower.data();
+  ctx.ub = work.upper.data();
   ctx.work = &work;
   ctx.isInt = nullptr;
   ctx.colCount.assign(cap, -1);
@@ -111,7 +106,7 @@ int run(KXmodel model, KXmodel *pReduced, PresolveRecord *record, int level, int
     }
   }
 
-  for (int j = 0; j < nCols; ++j) ctx.colCount[j] = static_cast<int>(work.cols[j].size());
+  for (int j = 0; j < nCols; ++j) ctx.colCount[j] = static_cast<int>(work.colMatrix[j].size());
   pre_compact_matrices(&ctx);
   if (prop_activity_compute(&work, ctx.rhs.data(), ctx.colCount) != 0) return KXERR_INTERNAL_ERROR;
   ctx.counts = {nRows, nCols, 0, 0, 0, 0, model};
@@ -180,6 +175,20 @@ int run(KXmodel model, KXmodel *pReduced, PresolveRecord *record, int level, int
 }
 
 }  // namespace
+
+int pre_working_copy(KXmodel model, BbLpData *work, int spareCols, double dropTol,
+                     std::vector<double> *rhs, std::vector<double> *cost) {
+  int r = prop_lpdata_build(model, 1, 1, work, 0, spareCols, 0, dropTol, 0, 0);
+  if (r) return r;
+  // The working tolerance of the reductions; the driver sets its own.
+  work->coefTol = 1e-10;
+  rhs->assign(static_cast<size_t>(work->nRows), 0.0);
+  cost->assign(static_cast<size_t>(work->nCols) + spareCols, 0.0);
+  r = KXgetLPData(model, nullptr, nullptr, cost->data(), rhs->data(), nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, nullptr);
+  if (r) prop_lpdata_free(work);
+  return r;
+}
 
 int pre_presolve_lp(KXmodel model, KXmodel *pReduced, PresolveRecord *record, int level,
                     int elimFill, int printLevel, double timeLimit, int *pStatus,

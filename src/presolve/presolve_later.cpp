@@ -30,19 +30,19 @@ struct Forced {
 // row is not forcing or one of its columns may not be fixed.
 bool forcing_row(const LpPresolveCtx *ctx, int r, double z, int *marker, Forced *f) {
   const BbLpData *w = ctx->work;
-  const char t = w->rowSense[r];
+  const char t = prop_row_type(w, r);
   if (t != 'L' && t != 'G' && t != 'E') return false;
-  const int n = w->rowNnz[r];
+  const int n = w->termCount[r];
   const double tol = z * (1.0 + std::fabs(ctx->rhs[r]));
-  const bool atLo = (t == 'L' || t == 'E') && w->rowFiniteMin[r] == n &&
-                    std::fabs(w->rowMinResidual[r]) <= tol;
-  const bool atHi = !atLo && (t == 'G' || t == 'E') && w->rowFiniteMax[r] == n &&
-                    std::fabs(w->rowMaxResidual[r]) <= tol;
+  const bool atLo = (t == 'L' || t == 'E') && w->minCount[r] == n &&
+                    std::fabs(w->minResidual[r]) <= tol;
+  const bool atHi = !atLo && (t == 'G' || t == 'E') && w->maxCount[r] == n &&
+                    std::fabs(w->maxResidual[r]) <= tol;
   if (!atLo && !atHi) return false;
   *marker = t == 'E' ? FORCING_DUAL_FREE : t == 'L' ? FORCING_DUAL_NONPOS : FORCING_DUAL_NONNEG;
   f->clear();
   int basic = pre_has_basis(ctx) && ctx->rowBasis[r] >= 0 ? 1 : 0;
-  for (const BbEntry &e : w->rows[r]) {
+  for (const BbEntry &e : w->rowMatrix[r]) {
     const int j = e.index;
     if (e.value == 0.0 || ctx->colCount[j] < 0) continue;
     if (std::fabs(e.value) < 1e-8 || (w->colFlags[j] & BB_ROW_NONLINEAR) ||
@@ -69,7 +69,7 @@ int follow_fixed_columns(LpPresolveCtx *ctx, std::vector<int> *fixed, std::vecto
   std::vector<int> rows;
   for (size_t q = 0; q < fixed->size(); ++q) {
     rows.clear();
-    for (const BbEntry &e : w->cols[(*fixed)[q]])
+    for (const BbEntry &e : w->colMatrix[(*fixed)[q]])
       if (e.value != 0.0 && pre_row_live(ctx, e.index)) rows.push_back(e.index);
     if (rows.empty()) continue;
     const int st = pre_eq_row_pass(ctx, static_cast<int>(rows.size()), rows.data(), fixed, marked,
@@ -82,7 +82,7 @@ int follow_fixed_columns(LpPresolveCtx *ctx, std::vector<int> *fixed, std::vecto
 int forcing_pass(LpPresolveCtx *ctx, bool followRows) {
   BbLpData *w = ctx->work;
   PresolveRecord *rec = ctx->record;
-  const double z = std::fmax(1e-10, w->zeroTol);
+  const double z = std::fmax(1e-10, w->coefTol);
   Forced f;
   std::vector<int> fixed, touched;
   std::vector<char> marked;

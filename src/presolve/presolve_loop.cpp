@@ -131,7 +131,7 @@ int pre_pass_loop(LpPresolveCtx *ctx, int level, int elimFill, int *changedOut) 
   // Free rows.
   bool freed = false;
   for (int i = 0; i < w->nRows; ++i) {
-    if (!pre_row_live(ctx, i) || w->rowSense[i] != 'N' || (w->rowFlags[i] & BB_ROW_NONLINEAR))
+    if (!pre_row_live(ctx, i) || prop_row_type(w, i) != 'N' || (w->rowFlags[i] & BB_ROW_NONLINEAR))
       continue;
     if (!pre_remove_row_lp(i, ctx, rec, &ctx->counts, 1)) return PRE_R_NOMEM;
     freed = true;

@@ -7,32 +7,32 @@ void pre_rebuild_rows(LpPresolveCtx *ctx) {
   BbLpData *w = ctx->work;
   std::vector<int> len(w->nRows, 0);
   for (int j = 0; j < w->nCols; ++j)
-    for (const BbEntry &e : w->cols[j]) ++len[e.index];
+    for (const BbEntry &e : w->colMatrix[j]) ++len[e.index];
   for (int i = 0; i < w->nRows; ++i) {
-    w->rows[i].clear();
-    w->rows[i].reserve(len[i]);
+    w->rowMatrix[i].clear();
+    w->rowMatrix[i].reserve(len[i]);
   }
   for (int j = 0; j < w->nCols; ++j)
-    for (const BbEntry &e : w->cols[j]) w->rows[e.index].push_back({j, e.value});
+    for (const BbEntry &e : w->colMatrix[j]) w->rowMatrix[e.index].push_back({j, e.value});
 }
 
 void pre_rebuild_cols(LpPresolveCtx *ctx) {
   BbLpData *w = ctx->work;
   std::vector<int> len(w->nCols, 0);
   for (int i = 0; i < w->nRows; ++i)
-    for (const BbEntry &e : w->rows[i]) ++len[e.index];
+    for (const BbEntry &e : w->rowMatrix[i]) ++len[e.index];
   for (int j = 0; j < w->nCols; ++j) {
-    w->cols[j].clear();
-    w->cols[j].reserve(len[j]);
+    w->colMatrix[j].clear();
+    w->colMatrix[j].reserve(len[j]);
   }
   for (int i = 0; i < w->nRows; ++i)
-    for (const BbEntry &e : w->rows[i]) w->cols[e.index].push_back({i, e.value});
+    for (const BbEntry &e : w->rowMatrix[i]) w->colMatrix[e.index].push_back({i, e.value});
 }
 
 void pre_compact_columns(LpPresolveCtx *ctx) {
   BbLpData *w = ctx->work;
   for (int j = 0; j < w->nCols; ++j) {
-    auto &c = w->cols[j];
+    auto &c = w->colMatrix[j];
     if (ctx->colCount[j] < 0) {
       c.clear();
       continue;
@@ -52,7 +52,7 @@ void pre_compact_matrices(LpPresolveCtx *ctx) {
 
 int pre_row_live_entries(const LpPresolveCtx *ctx, int i) {
   int n = 0;
-  for (const BbEntry &e : ctx->work->rows[i])
+  for (const BbEntry &e : ctx->work->rowMatrix[i])
     if (e.value != 0.0 && ctx->colCount[e.index] >= 0) ++n;
   return n;
 }

@@ -54,7 +54,7 @@ int pre_split_quad_terms(KXmodel model, const LpPresolveCtx *ctx, const std::vec
       const int fixedCol = iLive ? j : i, liveCol = iLive ? i : j;
       const double v = q[t] * ctx->lb[fixedCol];
       if (k < 0) (*cost)[liveCol] += v;
-      else if (std::fabs(v) > w->zeroTol) lin.push_back({newIndex[liveCol], rowMap[k], v});
+      else if (std::fabs(v) > w->coefTol) lin.push_back({newIndex[liveCol], rowMap[k], v});
     }
     // The 'spq' terms join the objective's; equal pairs are summed (a load would take
     // their mean) and pairs that cancel are dropped.

@@ -89,7 +89,7 @@ int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *
   if (inPlace && w->nQuadTerms > 0)
     for (int i = 0; i < w->nRows && inPlace; ++i)
       if ((w->rowFlags[i] & BB_ROW_NONLINEAR) && model->pachConTypes[i] == 'E' &&
-          (w->rowSense[i] == 'L' || w->rowSense[i] == 'G'))
+          (prop_row_type(w, i) == 'L' || prop_row_type(w, i) == 'G'))
         inPlace = false;
   // A model with a nonlinear pattern always gets its own reduced model: its evaluation
   // goes through the forwarders whatever changed.
@@ -110,7 +110,7 @@ int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *
     for (int i = 0; i < w->nRows; ++i) {
       if (!pre_row_live(ctx, i)) continue;
       const double b = ctx->rhs[i], tol = ctx->feasTol;
-      const char t = w->rowSense[i];
+      const char t = prop_row_type(w, i);
       if ((t == 'E' && std::fabs(b) > tol) || (t == 'L' && b < -tol) || (t == 'G' && b > tol)) {
         *result = -1;
         return 0;
@@ -182,7 +182,7 @@ int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *
         nlRows.push_back(i);
         nlLen[t] += 1;
       }
-      for (const BbEntry &e : w->cols[j]) {
+      for (const BbEntry &e : w->colMatrix[j]) {
         if (e.value == 0.0 || rowMap[e.index] < 0 || dense[rowMap[e.index]] != 0.0) continue;
         merged.push_back({rowMap[e.index], e.value});
       }
@@ -194,7 +194,7 @@ int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *
         vals.push_back(pr.second);
       }
     } else if (quad.linear.empty() || quad.linearStart[t] == quad.linearStart[t + 1]) {
-      for (const BbEntry &e : w->cols[j]) {
+      for (const BbEntry &e : w->colMatrix[j]) {
         if (e.value == 0.0 || rowMap[e.index] < 0) continue;
         rows.push_back(rowMap[e.index]);
         vals.push_back(e.value);
@@ -206,7 +206,7 @@ int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *
         dense[i] += v;
         if (dense[i] == 0.0) dense[i] = 1e-300;  // keeps the slot; dropped below
       };
-      for (const BbEntry &e : w->cols[j])
+      for (const BbEntry &e : w->colMatrix[j])
         if (e.value != 0.0 && rowMap[e.index] >= 0) add(rowMap[e.index], e.value);
       for (int q = quad.linearStart[t]; q < quad.linearStart[t + 1]; ++q)
         add(quad.linear[q].index, quad.linear[q].value);
@@ -227,7 +227,7 @@ int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *
   for (int i = 0; i < w->nRows; ++i) {
     if (rowMap[i] < 0) continue;
     rhs[rowMap[i]] = rhsW[i];
-    types[rowMap[i]] = w->rowSense[i];
+    types[rowMap[i]] = prop_row_type(w, i);
   }
   if (nlp) {
     nlBegin[newCols] = static_cast<int>(nlRows.size());

@@ -14,7 +14,7 @@ constexpr int kSenseL = 1, kSenseG = -1;
 bool pre_add_row_slack(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts,
                        int i) {
   BbLpData *w = ctx->work;
-  const char t = w->rowSense[i];
+  const char t = prop_row_type(w, i);
   const int s = w->nCols;
   int *ip = pre_stack_push_ints(record, 4);
   if (!ip) return false;
@@ -27,14 +27,14 @@ bool pre_add_row_slack(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCount
     ctx->colBasis[s] = ctx->rowBasis[i] >= 0 ? ctx->rowBasis[i] : -1;
     if (ctx->rowBasis[i] >= 0) ctx->rowBasis[i] = -1;
   }
-  w->cols.push_back({{i, t == 'L' ? 1.0 : -1.0}});
+  w->colMatrix.push_back({{i, t == 'L' ? 1.0 : -1.0}});
   ctx->colCount[s] = 1;
   ctx->cost[s] = 0.0;
   ctx->lb[s] = 0.0;
   ctx->ub[s] = BB_INF;
   ctx->rowSlack[i] = s + 1;
   ctx->slackRow[s] = i + 1;
-  w->rowSense[i] = 'E';
+  prop_set_row_type(w, i, 'E');
   w->rowFlags[i] |= BB_ROW_INEXACT;
   w->nCols += 1;
   w->addedCols += 1;
@@ -49,9 +49,9 @@ int pre_add_slacks(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *c
   int made = 0;
   for (int i = 0; i < w->nRows; ++i) {
     if (!pre_row_live(ctx, i) || (w->rowFlags[i] & BB_ROW_NONLINEAR)) continue;
-    const char t = w->rowSense[i];
+    const char t = prop_row_type(w, i);
     if (t != 'L' && t != 'G') continue;
-    if (w->addedCols >= w->spareCols) break;
+    if (w->addedCols >= w->extraCols) break;
     if (!pre_add_row_slack(ctx, record, counts, i)) return PRE_R_NOMEM;
     ++made;
   }
@@ -67,13 +67,13 @@ int pre_end_pass(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *cou
     if (ctx->colCount[s] != 1 || ctx->cost[s] != 0.0) continue;
     int r = -1;
     double a = 0.0;
-    for (const BbEntry &e : w->cols[s])
+    for (const BbEntry &e : w->colMatrix[s])
       if (e.value != 0.0 && pre_row_live(ctx, e.index)) {
         r = e.index;
         a = e.value;
         break;
       }
-    if (r < 0 || w->rowSense[r] != 'E' || (w->rowFlags[r] & BB_ROW_NONLINEAR)) continue;
+    if (r < 0 || prop_row_type(w, r) != 'E' || (w->rowFlags[r] & BB_ROW_NONLINEAR)) continue;
     prop_activity_reset_row(w, r, ctx->rhs.data(), ctx->colCount);
     const double ls = ctx->lb[s], us = ctx->ub[s];
     const BbRowRest rest = prop_row_activity_remove(w, r, a, ls, us);
@@ -106,7 +106,7 @@ int pre_end_pass(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *cou
     rp[0] = a;
     rp[1] = v;
     ctx->rhs[r] -= a * v;
-    w->rowSense[r] = sense;
+    prop_set_row_type(w, r, sense);
     w->rowFlags[r] |= BB_ROW_INEXACT;
     ctx->lb[s] = ctx->ub[s] = v;
     ctx->colCount[s] = -1;

@@ -64,7 +64,7 @@ int pre_nonlinear_pass(LpPresolveCtx *ctx, KXmodel model, PresolveCounts *counts
       int r = -1;
       double a = 0.0;
       pre_col_first_live_entry(ctx, j, &r, &a);
-      if (r < 0 || w->rowSense[r] != 'E' || (w->rowFlags[r] & BB_ROW_NONLINEAR) ||
+      if (r < 0 || prop_row_type(w, r) != 'E' || (w->rowFlags[r] & BB_ROW_NONLINEAR) ||
           std::fabs(a) <= z)
         continue;
       if (w->rowFlags[r] & BB_ROW_INEXACT) prop_activity_reset_row(w, r, ctx->rhs.data(), ctx->colCount);
@@ -114,7 +114,7 @@ int pre_nonlinear_pass(LpPresolveCtx *ctx, KXmodel model, PresolveCounts *counts
           rowUsed[c.row])
         continue;
       double ark = 0.0;
-      for (const BbEntry &e : w->rows[c.row])
+      for (const BbEntry &e : w->rowMatrix[c.row])
         if (e.index == k && e.value != 0.0 && ctx->colCount[e.index] >= 0) ark += e.value;
       const double q = prod[j];
       if (ark == 0.0 || !(-sigma * ark * q * c.a > 0.0)) continue;
@@ -130,7 +130,7 @@ int pre_nonlinear_pass(LpPresolveCtx *ctx, KXmodel model, PresolveCounts *counts
       w->colFlags[s.k] |= BB_ROW_NONLINEAR;
       ctx->cost[s.k] += ctx->rhs[s.r] * s.t;
       const double y = -ctx->cost[s.j] / s.a;
-      for (const BbEntry &e : w->rows[s.r]) {
+      for (const BbEntry &e : w->rowMatrix[s.r]) {
         const int m = e.index;
         if (m == s.j || e.value == 0.0 || ctx->colCount[m] < 0) continue;
         qa.col1.push_back(std::min(s.k, m));

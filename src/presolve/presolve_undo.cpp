@@ -96,14 +96,14 @@ std::vector<BbEntry> live_entries(const LpPresolveCtx *ctx, const std::vector<Bb
 
 int pre_fix_col_lp(LpPresolveCtx *ctx, PresolveRecord *record, int j, PresolveCounts *counts,
                    int R2, int R1, double L, double U, int allowBasic, int R3) {
-  return fix_col(ctx, record, j, live_entries(ctx, ctx->work->cols[j], -1), counts, R2, R1, L, U,
+  return fix_col(ctx, record, j, live_entries(ctx, ctx->work->colMatrix[j], -1), counts, R2, R1, L, U,
                  allowBasic, R3, -1, 0.0);
 }
 
 int pre_fix_col_keep_row(LpPresolveCtx *ctx, PresolveRecord *record, int j,
                          PresolveCounts *counts, int R2, int R1, double L, double U,
                          int allowBasic, int R3, int rKeep, double aKeep) {
-  return fix_col(ctx, record, j, live_entries(ctx, ctx->work->cols[j], rKeep), counts, R2, R1, L,
+  return fix_col(ctx, record, j, live_entries(ctx, ctx->work->colMatrix[j], rKeep), counts, R2, R1, L,
                  U, allowBasic, R3, rKeep, aKeep);
 }
 
@@ -124,7 +124,7 @@ int pre_remove_row_lp(int r, LpPresolveCtx *ctx, PresolveRecord *record,
   w->rowClass[r] = BB_ROWCLASS_REMOVED;
   w->rowFlags[r] |= BB_ROW_REMOVED;
   if (updateColumns) {
-    for (const BbEntry &e : w->rows[r]) {
+    for (const BbEntry &e : w->rowMatrix[r]) {
       if (e.value == 0.0 || ctx->colCount[e.index] < 0) continue;
       ctx->colCount[e.index] -= 1;
       counts->nnz -= 1;

@@ -8,7 +8,7 @@ namespace {
 // Live entries of row r (live columns, nonzero coefficients).
 std::vector<BbEntry> row_entries(const LpPresolveCtx *ctx, int r) {
   std::vector<BbEntry> out;
-  for (const BbEntry &e : ctx->work->rows[r])
+  for (const BbEntry &e : ctx->work->rowMatrix[r])
     if (e.value != 0.0 && ctx->colCount[e.index] >= 0) out.push_back(e);
   return out;
 }
@@ -16,7 +16,7 @@ std::vector<BbEntry> row_entries(const LpPresolveCtx *ctx, int r) {
 // Live entries of column j outside row skip.
 std::vector<BbEntry> col_entries(const LpPresolveCtx *ctx, int j, int skip) {
   std::vector<BbEntry> out;
-  for (const BbEntry &e : ctx->work->cols[j])
+  for (const BbEntry &e : ctx->work->colMatrix[j])
     if (e.value != 0.0 && e.index != skip && pre_row_live(ctx, e.index)) out.push_back(e);
   return out;
 }

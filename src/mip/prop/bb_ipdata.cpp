@@ -1,12 +1,12 @@
 // The integer-column record: build, free, and the integrality tests on a point.
-#include "mip/bb_ipdata.h"
+#include "mip/prop/bb_ipdata.h"
 
 #include <cmath>
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "mip/bb_lpdata.h"
+#include "mip/prop/bb_lpdata.h"
 #include "runtime/mem.h"
 
 namespace {

@@ -14,7 +14,7 @@
 namespace {
 
 int pool_cuts(const BnbContext *ctx) {
-  const KXmodel m = ctx->workModel;
+  const KXmodel m = ctx->work_model;
   return m && m->pCutPool ? m->pCutPool->nCutRows : 0;
 }
 
@@ -34,22 +34,23 @@ int grow_area(T **area, int *size, long long need, Alloc alloc) {
 }
 
 int excess(const BnbContext *ctx, bool blockOnly) {
-  if (ctx->mipState != 3 || !ctx->workModel || !ctx->workModel->pMipSolution ||
-      !ctx->workModel->pMipSolution->padX)
+  if (ctx->bnb_status != 3 || !ctx->work_model || !ctx->work_model->pMipSolution ||
+      !ctx->work_model->pMipSolution->padX || !ctx->col_lb)
     return 0;
-  const double *v = ctx->workModel->pMipSolution->padX;
-  const double eps = ctx->intTol;
+  const double *v = ctx->work_model->pMipSolution->padX;
+  const double eps = ctx->int_tol;
+  const BbIpData &ip = ctx->ipdata;
   int sum = 0;
-  for (int k = 0; k < ctx->nIntCols; ++k) {
-    const int j = ctx->intCols[k];
-    if (blockOnly && (!ctx->colBlock || ctx->colBlock[j] != ctx->currentBlock + 1)) continue;
-    const double lo = ctx->intLower[k], up = ctx->intUpper[k];
-    const double a = std::fmax(v[j], ctx->colLower[j]);
+  for (int k = 0; k < ip.nIntCols; ++k) {
+    const int j = ip.intCols[k];
+    if (blockOnly && (!ctx->col_tree || ctx->col_tree[j] != ctx->cur_tree + 1)) continue;
+    const double lo = ip.intLower[k], up = ip.intUpper[k];
+    const double a = std::fmax(v[j], ctx->col_lb[j]);
     if (lo - eps > a) {
       sum += static_cast<int>(std::trunc(lo + eps - a));
       continue;
     }
-    const double b = std::fmin(v[j], ctx->colUpper[j]);
+    const double b = std::fmin(v[j], ctx->col_ub[j]);
     if (b > up + eps) sum += static_cast<int>(std::trunc(b + eps - up));
   }
   return sum;
@@ -68,53 +69,55 @@ int order(double first, double second) { return first < second ? -1 : first > se
 int prop_work_grow(BnbContext *ctx) {
   const int c = pool_cuts(ctx);
   if (c == 0) return 0;
-  const long long R = static_cast<long long>(ctx->nRows) + c;
-  const long long ni = ctx->nIntCols, nc = ctx->nCols, nr = ctx->nRows, rem = ctx->nRemovedInts;
+  const long long R = static_cast<long long>(ctx->lpdata.nRows) + c;
+  const long long ni = ctx->ipdata.nIntCols, nc = ctx->lpdata.nCols, nr = ctx->lpdata.nRows;
+  const long long rem = ctx->ipdata.nRemovedInts;
   const long long intNeed =
       std::max(nr, ni) + std::max(nc, R) + 2 * ni + 8 + 2 * (R + rem + nc);
   const long long dblNeed = 3 * std::max(nc, R) + std::max(nc, nr) + 2 * ni + rem + nc + 10;
-  int r = grow_area(&ctx->intWork, &ctx->intWorkSize, intNeed,
+  int r = grow_area(&ctx->iwork, &ctx->iwork_size, intNeed,
                     [](int **p, mem_count_t n) { return mem_malloc_ints(p, n, MEM_HERE); });
   if (r) return r;
-  return grow_area(&ctx->dblWork, &ctx->dblWorkSize, dblNeed,
+  return grow_area(&ctx->fwork, &ctx->fwork_size, dblNeed,
                    [](double **p, mem_count_t n) { return mem_malloc_doubles(p, n, MEM_HERE); });
 }
 
 int prop_work_fits(const BnbContext *ctx) {
-  const long long R1 = static_cast<long long>(ctx->nRows) + pool_cuts(ctx) + 1;
-  const long long ni = ctx->nIntCols, nc = ctx->nCols, rem = ctx->nRemovedInts;
-  const bool ints = 3 * ni + std::max(nc, R1) + 8 + 2 * (rem + nc + R1) <= ctx->intWorkSize;
-  const bool dbls = rem + 2 * ni + nc + 3 * std::max(nc, R1) + 10 <= ctx->dblWorkSize;
+  const long long R1 = static_cast<long long>(ctx->lpdata.nRows) + pool_cuts(ctx) + 1;
+  const long long ni = ctx->ipdata.nIntCols, nc = ctx->lpdata.nCols;
+  const long long rem = ctx->ipdata.nRemovedInts;
+  const bool ints = 3 * ni + std::max(nc, R1) + 8 + 2 * (rem + nc + R1) <= ctx->iwork_size;
+  const bool dbls = rem + 2 * ni + nc + 3 * std::max(nc, R1) + 10 <= ctx->fwork_size;
   return ints && dbls ? 1 : 0;
 }
 
 void prop_row_residuals(BnbContext *ctx, const double *x, double *residual, int *nErrors,
                         int markErrors, int linearOnly) {
-  const BbLpData &lp = ctx->lpData;
-  const int m = ctx->nRows;
-  if (ctx->lastCutDepth != 0 && !lp.cols.empty() && !lp.nonlinearMarked && ctx->rowRhs) {
+  const BbLpData &lp = ctx->lpdata;
+  const int m = lp.nRows;
+  if (ctx->lastCutDepth != 0 && !lp.colMatrix.empty() && !lp.nonlinearMarked && ctx->row_rhs) {
     if (nErrors) *nErrors = 0;
-    std::copy(ctx->rowRhs, ctx->rowRhs + m, residual);
-    const int n = std::min(ctx->nCols, static_cast<int>(lp.cols.size()));
+    std::copy(ctx->row_rhs, ctx->row_rhs + m, residual);
+    const int n = std::min(lp.nCols, static_cast<int>(lp.colMatrix.size()));
     for (int j = 0; j < n; ++j) {
       if (x[j] == 0.0) continue;
-      for (const BbEntry &e : lp.cols[j])
+      for (const BbEntry &e : lp.colMatrix[j])
         if (e.index >= 0 && e.index < m) residual[e.index] -= e.value * x[j];
     }
     return;
   }
   int failures = 0;
-  (void)nlp_constraint_values(ctx->workModel, x, residual, &failures, markErrors, linearOnly);
+  (void)nlp_constraint_values(ctx->work_model, x, residual, &failures, markErrors, linearOnly);
   if (nErrors) *nErrors = failures;
-  if (ctx->lastCutDepth != 0 && ctx->rowRhs) {
-    const KXmodel w = ctx->workModel;
+  if (ctx->lastCutDepth != 0 && ctx->row_rhs) {
+    const KXmodel w = ctx->work_model;
     for (int i = 0; i < m && i < w->nCons; ++i)
-      if (ctx->rowRhs[i] != w->padB[i]) residual[i] += ctx->rowRhs[i] - w->padB[i];
+      if (ctx->row_rhs[i] != w->padB[i]) residual[i] += ctx->row_rhs[i] - w->padB[i];
   }
 }
 
 int prop_int_bound_excess(const BnbContext *ctx) { return excess(ctx, false); }
-int prop_int_bound_excess_block(const BnbContext *ctx) { return excess(ctx, true); }
+int prop_int_bound_excess_tree(const BnbContext *ctx) { return excess(ctx, true); }
 
 int prop_cmp_key_asc(const void *a, const void *b) {
   return order(field<float>(a, 4), field<float>(b, 4));

@@ -1,0 +1,313 @@
+// Solves every MPS file of a folder of MIP models (the MIPLIB set of the benchmark data)
+// with KXsolveMIP and prints one line per model and a totals line.
+//
+//   bench_mip [--time-limit SEC] [DIR]
+//
+// DIR defaults to $KAVOR_DATA_DIR/mip.  Each model runs with KX_DPARAM_MIP_TIMLIM set to
+// the time limit (default 60 s).  Per model: name, rows, columns, integer columns, MIP
+// status, objective, best bound, relative error |obj - opt| / max(1, |opt|) against
+// DIR/optima.tsv, branches, LPs, simplex iterations and seconds.  A model counts as
+// solved when KXsolveMIP returned 0 with status optimal and the error is at most 1e-6.
+// The totals give the solved count and the shifted geometric mean of the seconds
+// (shift 1 s; an unsolved model counts with the time limit).
+//
+// Each model is solved in a child process, so a model on which the library fails
+// badly (a crash, or a solve that does not stop at its time limit) is reported and the
+// run goes on with the next one.  Only the public header is used.
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kavor.h"
+
+namespace {
+
+struct Options {
+  std::string dir;
+  double timeLimit = 60.0;
+};
+
+// What the child process reports for one model (sent through a pipe as raw bytes).
+struct Result {
+  int readRc = 0;
+  int solveRc = 0;
+  int status = KX_STATUS_UNKNOWN;
+  int rows = 0, cols = 0, ints = 0;
+  int haveObj = 0, haveBound = 0;
+  double obj = 0.0, bound = 0.0;
+  int branches = 0, lps = 0, simIter = 0;
+  double seconds = 0.0;
+  char message[160] = "";
+};
+
+const char *status_name(int s) {
+  switch (s) {
+    case KX_STATUS_OPTIMAL: return "OPTIMAL";
+    case KX_STATUS_INFEASIBLE: return "INFEASIBLE";
+    case KX_STATUS_UNBOUNDED: return "UNBOUNDED";
+    case KX_STATUS_FEASIBLE: return "FEASIBLE";
+    case KX_STATUS_LOCAL_OPTIMAL: return "LOCAL_OPTIMAL";
+    case KX_STATUS_LOCAL_INFEASIBLE: return "LOCAL_INFEASIBLE";
+    case KX_STATUS_NUMERICAL_ERROR: return "NUMERICAL_ERROR";
+    default: return "UNKNOWN";
+  }
+}
+
+void usage(const char *prog) { std::fprintf(stderr, "usage: %s [--time-limit SEC] [DIR]\n", prog); }
+
+bool parse_args(int argc, char **argv, Options *o) {
+  for (int a = 1; a < argc; ++a) {
+    const std::string arg = argv[a];
+    if (arg == "--time-limit" && a + 1 < argc) {
+      char *end = nullptr;
+      const double v = std::strtod(argv[++a], &end);
+      if (end == argv[a] || *end != '\0' || !std::isfinite(v) || v < 0) return false;
+      o->timeLimit = v;
+    } else if (!arg.empty() && arg[0] != '-' && o->dir.empty()) {
+      o->dir = arg;
+    } else {
+      return false;
+    }
+  }
+  if (o->dir.empty()) {
+    const char *root = std::getenv("KAVOR_DATA_DIR");
+    if (!root || !*root) {
+      std::fprintf(stderr, "no folder given and KAVOR_DATA_DIR is not set\n");
+      return false;
+    }
+    o->dir = std::string(root) + "/mip";
+  }
+  return true;
+}
+
+std::map<std::string, double> read_optima(const std::string &dir) {
+  std::map<std::string, double> optima;
+  std::ifstream in(dir + "/optima.tsv");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string name;
+    double opt;
+    if (s >> name >> opt) optima[name] = opt;  // the header line does not parse
+  }
+  return optima;
+}
+
+std::vector<std::string> model_files(const std::string &dir) {
+  std::vector<std::string> files;
+  if (DIR *d = opendir(dir.c_str())) {
+    while (dirent *e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mps") == 0) files.push_back(name);
+    }
+    closedir(d);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+void copy_message(KXenv env, int code, Result *r) {
+  char text[160] = "";
+  if (KXgetErrorMessage(env, code, text) != 0) std::snprintf(text, sizeof text, "error %d", code);
+  std::snprintf(r->message, sizeof r->message, "%d %s", code, text);
+}
+
+int integer_columns(KXmodel model, int n) {
+  std::vector<char> types(static_cast<size_t>(n) + 1, 'C');
+  if (n > 0 && KXgetVarType(model, types.data()) != 0) return 0;
+  return static_cast<int>(std::count_if(types.begin(), types.begin() + n,
+                                        [](char t) { return t != 'C'; }));
+}
+
+// Reads and solves one model; runs in the child process.
+Result solve_one(const Options &o, const std::string &path) {
+  Result r;
+  int err = 0;
+  KXenv env = KXcreateEnv(&err);
+  if (!env) {
+    r.readRc = err ? err : -1;
+    std::snprintf(r.message, sizeof r.message, "KXcreateEnv failed with %d", err);
+    return r;
+  }
+  KXmodel model = KXcreateModel(env, &err);
+  if (!model) {
+    r.readRc = err ? err : -1;
+    copy_message(env, r.readRc, &r);
+    KXdeleteEnv(&env);
+    return r;
+  }
+  r.readRc = KXreadMPSFile(model, path.c_str(), 1);
+  if (r.readRc == KXERR_ERROR_IN_MPS_FILE) {
+    KXdeleteModel(&model);
+    model = KXcreateModel(env, &err);
+    r.readRc = model ? KXreadMPSFile(model, path.c_str(), 0) : err;
+  }
+  if (r.readRc != 0) {
+    copy_message(env, r.readRc, &r);
+  } else {
+    KXgetDimensions(model, &r.cols, &r.rows, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, nullptr, nullptr);
+    r.ints = integer_columns(model, r.cols);
+    const int rc = KXsetModelDouParameter(model, KX_DPARAM_MIP_TIMLIM, o.timeLimit);
+    if (rc != 0) {
+      r.solveRc = rc;
+      copy_message(env, rc, &r);
+    } else {
+      const auto t0 = std::chrono::steady_clock::now();
+      r.solveRc = KXsolveMIP(model, &r.status);
+      r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      if (r.solveRc != 0) copy_message(env, r.solveRc, &r);
+      r.haveObj = KXgetMIPSolution(model, &r.obj, nullptr) == 0;
+      r.haveBound = KXgetInfo(model, KX_DINFO_MIP_BESTBOUND, &r.bound) == 0;
+      if (KXgetInfo(model, KX_IINFO_MIP_BRANCHCOUNT, &r.branches) != 0) r.branches = 0;
+      if (KXgetInfo(model, KX_IINFO_MIP_LPCOUNT, &r.lps) != 0) r.lps = 0;
+      if (KXgetInfo(model, KX_IINFO_MIP_SIM_ITER, &r.simIter) != 0) r.simIter = 0;
+    }
+  }
+  if (model) KXdeleteModel(&model);
+  KXdeleteEnv(&env);
+  return r;
+}
+
+bool write_all(int fd, const void *data, size_t size) {
+  const char *p = static_cast<const char *>(data);
+  while (size > 0) {
+    const ssize_t k = write(fd, p, size);
+    if (k <= 0) return false;
+    p += k;
+    size -= static_cast<size_t>(k);
+  }
+  return true;
+}
+
+// Runs solve_one in a child process; a child that dies or overruns its time limit by
+// far is reported in the result's message.
+Result solve_isolated(const Options &o, const std::string &path) {
+  Result r;
+  int fds[2];
+  if (pipe(fds) != 0) {
+    std::snprintf(r.message, sizeof r.message, "pipe failed");
+    r.readRc = -1;
+    return r;
+  }
+  std::fflush(stdout);
+  const auto t0 = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    std::snprintf(r.message, sizeof r.message, "fork failed");
+    r.readRc = -1;
+    return r;
+  }
+  if (pid == 0) {
+    close(fds[0]);
+    const Result child = solve_one(o, path);
+    _exit(write_all(fds[1], &child, sizeof child) ? 0 : 1);
+  }
+  close(fds[1]);
+  const double hardLimit = 2.0 * o.timeLimit + 60.0;
+  int wstatus = 0;
+  bool killed = false;
+  for (;;) {
+    const pid_t done = waitpid(pid, &wstatus, WNOHANG);
+    if (done == pid) break;
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!killed && elapsed > hardLimit) {
+      kill(pid, SIGKILL);
+      killed = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  Result got;
+  const ssize_t k = read(fds[0], &got, sizeof got);
+  close(fds[0]);
+  if (k == static_cast<ssize_t>(sizeof got)) return got;
+  r.readRc = -1;
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  if (killed)
+    std::snprintf(r.message, sizeof r.message, "killed after %.0f s", r.seconds);
+  else if (WIFSIGNALED(wstatus))
+    std::snprintf(r.message, sizeof r.message, "solver process died of signal %d",
+                  WTERMSIG(wstatus));
+  else
+    std::snprintf(r.message, sizeof r.message, "solver process gave no result");
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  Options o;
+  if (!parse_args(argc, argv, &o)) {
+    usage(argv[0]);
+    return 2;
+  }
+  struct stat st;
+  if (stat(o.dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    std::fprintf(stderr, "no such folder: %s\n", o.dir.c_str());
+    return 2;
+  }
+  const std::map<std::string, double> optima = read_optima(o.dir);
+  const std::vector<std::string> files = model_files(o.dir);
+  if (files.empty()) {
+    std::fprintf(stderr, "no .mps file in %s\n", o.dir.c_str());
+    return 2;
+  }
+  char version[16] = "", build[256] = "";
+  KXgetVersionInfo(version, build);
+  std::printf("KAVOR %s, KXsolveMIP, time limit %g s per model, %s\n", version, o.timeLimit,
+              o.dir.c_str());
+  std::printf("%-10s %6s %6s %6s %-10s %17s %17s %9s %8s %6s %9s %8s\n", "model", "rows", "cols",
+              "ints", "status", "objective", "best bound", "rel.error", "branches", "LPs",
+              "iter", "seconds");
+  int solved = 0, count = 0;
+  double logSum = 0.0;
+  for (const std::string &file : files) {
+    const std::string name = file.substr(0, file.size() - 4);
+    const Result r = solve_isolated(o, o.dir + "/" + file);
+    ++count;
+    const auto opt = optima.find(name);
+    char objText[32] = "-", boundText[32] = "-", errText[16] = "-";
+    double relErr = INFINITY;
+    if (r.readRc == 0 && r.haveObj) {
+      std::snprintf(objText, sizeof objText, "%.9e", r.obj);
+      if (opt != optima.end()) {
+        relErr = std::fabs(r.obj - opt->second) / std::max(1.0, std::fabs(opt->second));
+        std::snprintf(errText, sizeof errText, "%.2e", relErr);
+      }
+    }
+    if (r.readRc == 0 && r.haveBound) std::snprintf(boundText, sizeof boundText, "%.9e", r.bound);
+    const bool ok = r.readRc == 0 && r.solveRc == 0 && r.status == KX_STATUS_OPTIMAL && relErr <= 1e-6;
+    solved += ok;
+    logSum += std::log((ok ? r.seconds : std::max(r.seconds, o.timeLimit)) + 1.0);
+    const char *status = r.readRc != 0 ? "READ_FAIL" : status_name(r.status);
+    std::printf("%-10s %6d %6d %6d %-10s %17s %17s %9s %8d %6d %9d %8.2f", name.c_str(), r.rows,
+                r.cols, r.ints, status, objText, boundText, errText, r.branches, r.lps, r.simIter,
+                r.seconds);
+    if (r.message[0]) std::printf("  (%s)", r.message);
+    if (opt == optima.end()) std::printf("  (no known optimum)");
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+  const double sgm = std::exp(logSum / std::max(count, 1)) - 1.0;
+  std::printf("total: %d of %d models solved to 1e-6, shifted geometric mean %.2f s (shift 1 s)\n",
+              solved, count, sgm);
+  return 0;
+}

@@ -1,0 +1,566 @@
+// The branch-and-bound main driver: root analysis, the root relaxation, root rounding
+// and heuristics, cut rounds, the root improvement loop, the tree start-up, the tree
+// search and the final status.  Every way out passes through the clean-up, which puts
+// the working model back the way the set-up found it.
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "mip/bnb.h"
+#include "mip/tree/tree.h"
+#include "model/model.h"
+#include "model/solution.h"
+
+namespace {
+
+enum Flow { kGoOn, kEnd };
+
+struct Run {
+  BnbContext *ctx;
+  KXmodel w;
+  int err = 0;
+  int nInt = 0;
+  bool linear = true;
+};
+
+double time_limit_of(const BnbContext *ctx) { return ctx->has_time_limit ? ctx->time_limit : -1.0; }
+
+void set_mip_status(Run &r, int status) {
+  if (r.w->pMipSolution) r.w->pMipSolution->nMipStatus = status;
+}
+
+void proven_optimal(Run &r) {
+  r.ctx->bnb_status = 4;
+  set_mip_status(r, KX_STATUS_OPTIMAL);
+}
+
+void proven_infeasible(Run &r) {
+  r.ctx->bnb_status = 2;
+  set_mip_status(r, KX_STATUS_INFEASIBLE);
+}
+
+// The search space is proven empty: the bound closes at the incumbent (or the cutoff).
+void close_at_incumbent(Run &r) {
+  BnbContext *ctx = r.ctx;
+  const double s = ctx->lpdata.objSign;
+  if (ctx->bnb_status == 3)
+    (void)mip_set_best_bound(ctx, ctx->incumbent_obj * s, nullptr, 0, -1.0, 0, 1, 0);
+  else if (ctx->use_cutoff > 0)
+    (void)mip_set_best_bound(ctx, std::max(ctx->best_bound, ctx->cutoff_value * s), nullptr, 0,
+                             -1.0, 0, 1, 0);
+  // The run is over by proof: a stop that arrives now has nothing left to stop.
+  (void)bnb_take_stop(ctx);
+  ctx->run_state = 0;
+}
+
+// Offers a point as an incumbent; a stop or failure it reports becomes the run's error.
+void offer(Run &r, const double *x, double obj, int code) {
+  int status = 0;
+  (void)bnb_new_solution(r.ctx, x, obj, -1, 1, 0, 0, r.ctx->time_limit, &status, code);
+  if (status && r.err == 0) r.err = status;
+  (void)bnb_take_stop(r.ctx);
+}
+
+bool point_integral(const BnbContext *ctx, const double *x) {
+  return ctx->lpPrimalInfeas < ctx->feas_tol &&
+         prop_is_integral(&ctx->ipdata, x, ctx->int_tol, ctx->rel_int_tol) == 0;
+}
+
+// A root point without integers, or integral: it is the solution.
+Flow take_integral_root(Run &r) {
+  BnbContext *ctx = r.ctx;
+  ctx->run_state = 0;
+  offer(r, ctx->node_lp.x, ctx->node_lp.objective, 5);
+  if (ctx->bnb_status == 3) {
+    proven_optimal(r);
+    bnb_publish_bound(ctx, ctx->best_bound * ctx->lpdata.objSign);
+  }
+  return kEnd;
+}
+
+bool root_point_outside_bounds(const BnbContext *ctx) {
+  if (!ctx->col_lb) return false;
+  for (int j = 0; j < ctx->lpdata.nCols; ++j) {
+    const double v = ctx->node_lp.x[j];
+    if (v < ctx->col_lb[j] - ctx->feas_tol || v > ctx->col_ub[j] + ctx->feas_tol) return true;
+  }
+  return false;
+}
+
+// Step 2: root propagation, variable bounds, column locks, implication priorities and
+// node tightening.
+Flow root_analysis(Run &r) {
+  BnbContext *ctx = r.ctx;
+  BbLpData &lp = ctx->lpdata;
+  (void)mip_root_propagate(ctx);
+  (void)mip_relax_vub_bounds(ctx, 1);
+  try {
+    lp.downLockCount.assign(static_cast<size_t>(lp.nCols), 0);
+    lp.upLockCount.assign(static_cast<size_t>(lp.nCols), 0);
+  } catch (const std::bad_alloc &) {
+    r.err = KXERR_NOT_ENOUGH_MEMORY;
+    return kEnd;
+  }
+  for (int i = 0; i < lp.nRows && i < static_cast<int>(lp.rowMatrix.size()); ++i) {
+    const int sense = lp.rowSense[i];
+    const unsigned f = lp.rowFlags[i];
+    if (sense != BB_SENSE_L && sense != BB_SENSE_G && !(f & 0x80u) && !(f & 0x100u)) continue;
+    const double sg = (sense < 0 || (f & 0x80u)) ? -1.0 : 1.0;
+    for (const BbEntry &e : lp.rowMatrix[i]) {
+      if (sg * e.value > 0.0) lp.upLockCount[e.index] += 1;
+      else lp.downLockCount[e.index] += 1;
+    }
+  }
+  (void)mip_build_implication_priority(ctx);
+  if (prop_node_tighten(ctx) < 0) {
+    proven_infeasible(r);
+    return kEnd;
+  }
+  return kGoOn;
+}
+
+// Step 4: presolve rounding, component decomposition, small subproblems, enumeration.
+Flow pre_root(Run &r) {
+  BnbContext *ctx = r.ctx;
+  if (r.linear && !ctx->is_submip && ctx->col_lb) {
+    std::vector<double> point(static_cast<size_t>(ctx->lpdata.nCols) + 1, 0.0);
+    int found = 0;
+    r.err = rnd_presolve_rounding(ctx, point.data(), &found);
+    if (r.err) return kEnd;
+    if (found) {
+      double obj = 0.0;
+      for (int j = 0; j < ctx->lpdata.nCols; ++j) obj += r.w->padC[j] * point[j];
+      offer(r, point.data(), obj + r.w->dObjConst, 4);
+      if (r.err) return kEnd;
+    }
+  }
+  BbMatrix().swap(ctx->lpdata.colMatrix);
+  if (r.linear) {
+    int finished = 1;
+    r.err = dec_root_components(ctx, &finished, ctx->time_limit);
+    if (r.err) return kEnd;
+    if (finished == 0) {
+      ctx->run_state = 0;
+      const double s = ctx->lpdata.objSign;
+      if (ctx->bnb_status == 3) {
+        proven_optimal(r);
+        ctx->best_bound = ctx->incumbent_obj * s;
+        bnb_publish_bound(ctx, ctx->incumbent_obj);
+      } else {
+        proven_infeasible(r);
+        if (ctx->use_cutoff > 1 && r.w->pMipSolution) {
+          ctx->best_bound = r.w->pMipSolution->dMipObj * s;
+          bnb_publish_bound(ctx, ctx->best_bound * s);
+        }
+      }
+      return kEnd;
+    }
+  }
+  if (ctx->tree_count == 0) dec_find_small_subproblem(ctx);
+  if (ctx->solver_type == 2) {
+    int found = 0;
+    r.err = dec_enumerate_ints(ctx, &found);
+    if (r.err) {
+      ctx->run_state = 3;
+      return kEnd;
+    }
+    if (found) {
+      ctx->run_state = 0;
+      if (ctx->bnb_status == 3) {
+        proven_optimal(r);
+        ctx->best_bound = ctx->incumbent_obj * ctx->lpdata.objSign;
+        bnb_publish_bound(ctx, ctx->incumbent_obj);
+      } else {
+        proven_infeasible(r);
+      }
+    } else {
+      ctx->run_state = 3;
+      r.err = KXERR_FEATURE_NOT_YET_SUPPORTED;
+    }
+    return kEnd;
+  }
+  return kGoOn;
+}
+
+// Step 5: the root relaxation.
+Flow root_relaxation(Run &r, bool ipmSolSet) {
+  BnbContext *ctx = r.ctx;
+  KXmodel w = r.w;
+  ctx->lp_solution_valid = 0;
+  prop_lpdata_free_matrices(&ctx->lpdata);
+  const bool trace = !ctx->is_submip && w->pfLogRelay && ctx->print_level > 2;
+  if (trace) {
+    (void)KXsetModelIntParameter(w, KX_IPARAM_LP_PRINTLEVEL, 1);
+    (void)KXsetModelIntParameter(w, KX_IPARAM_NLP_PRINTLEVEL, 1);
+    w->pfLogRelay(w, "\n-------------------------BEGIN ROOT OPTIMIZATION----------------------\n",
+                  w->pvLogData);
+  }
+  int st = 0, violated = 0;
+  const double before = ctx->bar_iters;
+  bnb_solve_relaxation(ctx, &st, time_limit_of(ctx), -1, 2, ctx->fwork, 0, &violated, 1,
+                       mip_best_bound(ctx), 1, 0);
+  if (!ctx->is_submip && ipmSolSet && r.linear &&
+      (st == RELAX_INFEASIBLE || st == RELAX_UNBOUNDED || st == RELAX_NO_ANSWER) &&
+      ctx->bar_iters > before) {
+    (void)KXsetModelIntParameter(w, KX_IPARAM_SOLVER_IPMSOL, 0);
+    bnb_solve_relaxation(ctx, &st, time_limit_of(ctx), -1, 2, ctx->fwork, 0, &violated, 1,
+                         mip_best_bound(ctx), 1, 0);
+  }
+  ctx->last_lp_status = st;
+  for (KXmodel m : {w, ctx->caller_model}) {
+    if (!m || !m->pMipSolution) continue;
+    m->pMipSolution->nRootLpStatus = st;
+    m->pMipSolution->tsRoot = ctx->root_lp_time;
+  }
+  if (trace) {
+    w->pfLogRelay(w, "\n-------------------------END   ROOT OPTIMIZATION----------------------\n",
+                  w->pvLogData);
+    (void)KXsetModelIntParameter(w, KX_IPARAM_LP_PRINTLEVEL, 0);
+    (void)KXsetModelIntParameter(w, KX_IPARAM_NLP_PRINTLEVEL, 0);
+  }
+  r.err = mip_rebuild_row_matrix(ctx);
+  if (r.err) return kEnd;
+  ctx->root_rows = ctx->lpdata.nRows;
+  const int res = mip_root_status(ctx, st, 1, &r.err, ctx->log_buffer);
+  return res == 1 ? kGoOn : kEnd;
+}
+
+// Step 6: root integrality, root rounding and node tightening.
+Flow root_integrality(Run &r) {
+  BnbContext *ctx = r.ctx;
+  const double *x = ctx->node_lp.x;
+  if (r.nInt == 0 || point_integral(ctx, x)) return take_integral_root(r);
+  if (ctx->heu_level > 0 && (ctx->last_lp_status == RELAX_OPTIMAL ||
+                             ctx->last_lp_status == RELAX_BASIC_OPTIMAL)) {
+    const int nFrac = prop_is_integral(&ctx->ipdata, x, ctx->int_tol, ctx->rel_int_tol);
+    if (nFrac > 0) {
+      int found = 0;
+      r.err = rnd_round_heuristic(ctx, x, ctx->node_lp.objective, nFrac, 100, &found);
+      if (r.err) return kEnd;
+      if (found && bnb_gap_satisfied(ctx)) {
+        proven_optimal(r);
+        return kEnd;
+      }
+    }
+  }
+  const int t = prop_node_tighten(ctx);
+  if (t < 0) {
+    ctx->run_state = 0;
+    return kEnd;
+  }
+  if (t > 0 && root_point_outside_bounds(ctx) && bnb_root_rounding(ctx)) return kEnd;
+  return kGoOn;
+}
+
+// Step 8: the root heuristics.
+Flow root_heuristics(Run &r) {
+  BnbContext *ctx = r.ctx;
+  const TimeStamp keptTime = ctx->root_lp_time;
+  const int keptA = ctx->relax_count_a, keptB = ctx->relax_count_b;
+  const int vub = mip_relax_vub_bounds(ctx, 0);
+  bnb_score_candidates(ctx);
+  const bool convexQuad = ctx->lpdata.nQuadTerms > 0 && ctx->lpdata.convex != 0;
+  Flow flow = kGoOn;
+  if ((r.linear || convexQuad) && ctx->fp_mode > 0 && r.nInt > 5) {
+    int found = 0, flag = 0;
+    if (r.linear) {
+      r.err = heu_root_coef_heuristic(ctx, &found, &flag);
+      if (!r.err && !flag) r.err = heu_root_fixing_heuristic(ctx, &found, &flag);
+      if (!r.err && flag) r.err = heu_feaspump(ctx, &found);
+    } else if (ctx->lpdata.nCones > 0) {
+      r.err = heu_feaspump(ctx, &found);
+    }
+    if (r.err) {
+      flow = kEnd;
+    } else if (found) {
+      if (bnb_gap_satisfied(ctx)) {
+        proven_optimal(r);
+        flow = kEnd;
+      } else if (root_point_outside_bounds(ctx) && bnb_root_rounding(ctx)) {
+        flow = kEnd;
+      } else {
+        const unsigned kept = ctx->prelevel_tree;
+        ctx->prelevel_tree &= ~0x200u;
+        if (mip_root_probe_loop(ctx, 0, 0, vub)) flow = kEnd;
+        ctx->prelevel_tree = kept;
+      }
+    }
+  }
+  if (flow == kGoOn && mip_root_probe_loop(ctx, 3, 1, vub)) flow = kEnd;
+  ctx->root_lp_time = keptTime;
+  ctx->relax_count_a = keptA;
+  ctx->relax_count_b = keptB;
+  return flow;
+}
+
+// Step 9: the root bound tests.
+Flow root_bound_tests(Run &r) {
+  BnbContext *ctx = r.ctx;
+  const double s = ctx->lpdata.objSign;
+  double B = ctx->best_bound;
+  if (ctx->submip_mode && ctx->parent_bound > B) B = ctx->parent_bound;
+  if (r.nInt == 0 || point_integral(ctx, ctx->node_lp.x)) return take_integral_root(r);
+  (void)bnb_check_tree_solution(ctx, ctx->node_lp.x);
+  if (ctx->use_cutoff > 0 && ctx->cutoff_value * s < B + (std::fabs(B) + 0.01) * ctx->rel_opt_tol) {
+    if (ctx->bnb_status != 3) proven_infeasible(r);
+    ctx->run_state = 0;
+    return kEnd;
+  }
+  bnb_init_pseudocosts(ctx);
+  if (ctx->use_cutoff == 0 && ctx->bnb_status != 3 && ctx->solver_type == 0 &&
+      bnb_root_quick_enum(ctx) > 0)
+    return kEnd;
+  const NodeLpSolution &nl = ctx->node_lp;
+  if (nl.primal_infeasibility < std::min(1e-6, ctx->feas_tol) && nl.dual_bound_flag == 0 &&
+      ctx->root_redcost && nl.reduced_costs) {
+    std::copy(nl.reduced_costs, nl.reduced_costs + ctx->lpdata.nCols, ctx->root_redcost);
+    ctx->root_redcost_obj = nl.objective;
+    ctx->root_redcost_valid = 1;
+  }
+  if (ctx->branch_limit == 0) {
+    r.err = KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND;
+    return kEnd;
+  }
+  const int nBin = ctx->ipdata.nBinFirst;
+  if (nBin == r.nInt && r.nInt <= 4) ctx->heu_level = 1;
+  if (nBin == r.nInt && r.nInt <= 5) ctx->cut_level_top = ctx->cut_level_tree = 0;
+  return kGoOn;
+}
+
+// Step 10: the root cut phase.
+Flow cut_phase(Run &r, int *removedRows) {
+  BnbContext *ctx = r.ctx;
+  const double s = ctx->lpdata.objSign;
+  const bool cutoffBelow = ctx->use_cutoff && ctx->cutoff_value * s < ctx->best_bound;
+  if (!(ctx->heu_level > 0 || (ctx->cut_level_top != 0 && !cutoffBelow))) return kGoOn;
+  int cuts = 0;
+  pool_get_count(r.w, &cuts, nullptr);
+  const int room = ctx->cut_row_cap - cuts;
+  int found = 0;
+  if (!ctx->is_submip && ctx->heu_level > 10) r.err = heu_root_improve(ctx, room, 0, &found);
+  if (!r.err && !found)
+    r.err = cut_root_cut_driver(ctx, room, ctx->extra_nnz, ctx->max_cut_pass_top,
+                                ctx->cut_level_top, ctx->heu_level, &found);
+  if (found) {
+    close_at_incumbent(r);
+    return kEnd;
+  }
+  pool_get_count(r.w, &ctx->pool_state, nullptr);
+  if (r.err) {
+    if (r.err == KXERR_USER_INTERRUPT) ctx->run_state = 2;
+    else if (r.err == KXERR_ITERATION_LIMIT_REACHED) ctx->run_state = 7;
+    else if (r.err != KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND && ctx->is_submip) {
+      r.err = KXERR_TIME_LIMIT_REACHED;
+      ctx->run_state = 1;
+    }
+    return kEnd;
+  }
+  const int ms = r.w->pMipSolution ? r.w->pMipSolution->nMipStatus : KX_STATUS_UNKNOWN;
+  if (ms == KX_STATUS_INFEASIBLE || ms == KX_STATUS_OPTIMAL) {
+    ctx->run_state = 0;
+    return kEnd;
+  }
+  double gap = 0.0, tts = -1.0;
+  const int g = bnb_current_gap(ctx, &gap, &tts);
+  if (g == 0) {
+    bnb_prepare_rows(ctx);
+    *removedRows = 0;
+    for (int i = 0; i < ctx->lpdata.nRows; ++i)
+      if (ctx->lpdata.rowClass[i] == BB_ROWCLASS_REMOVED) ++*removedRows;
+    return kGoOn;
+  }
+  if (g == 3) {
+    ctx->run_state = 1;
+    r.err = KXERR_TIME_LIMIT_REACHED;
+    ctx->trace_index = 2;
+    return kEnd;
+  }
+  ctx->run_state = 0;
+  if (ctx->print_level > 1 && r.w->pfLogRelay)
+    r.w->pfLogRelay(r.w, "\nUser optimality tolerance satisfied.", r.w->pvLogData);
+  if (!bnb_gap_satisfied(ctx)) ctx->bnb_status = ctx->bnb_status == 3 ? 5 : -5;
+  r.err = 0;
+  return kEnd;
+}
+
+// Step 11: the root improvement loop.
+Flow improvement_loop(Run &r) {
+  BnbContext *ctx = r.ctx;
+  const bool bounded = ctx->bnb_status == 3 || ctx->use_cutoff > 0;
+  if (bounded && bnb_node_propagate(ctx, 0) < 0) {
+    close_at_incumbent(r);
+    return kEnd;
+  }
+  if (!(!ctx->is_submip || ctx->submip_mode > 1)) return kGoOn;
+  for (int round = 0;; ++round) {
+    if (round >= 1 && (ctx->bnb_status == 3 || ctx->use_cutoff > 0) &&
+        bnb_node_propagate(ctx, 0) < 0) {
+      close_at_incumbent(r);
+      return kEnd;
+    }
+    if (mip_root_probe_round(ctx, round)) return kEnd;
+    if ((round >= 1 && ctx->stop_root_loop) || ctx->heu_level < 2 ||
+        (ctx->is_submip && ctx->submip_mode < 2))
+      return kGoOn;
+    const double before = ctx->incumbent_val;
+    int cuts = 0, found = 0;
+    pool_get_count(r.w, &cuts, nullptr);
+    r.err = heu_root_improve(ctx, ctx->cut_row_cap - cuts, round == 1 ? 3 : 1, &found);
+    if (r.err) return kEnd;
+    if (found) {
+      close_at_incumbent(r);
+      return kEnd;
+    }
+    if (!(ctx->incumbent_val < before) || round >= 1) return kGoOn;
+    // Another round only while the gap is not closed.
+    if (bnb_gap_satisfied(ctx)) return kGoOn;
+  }
+}
+
+// Step 12: the tree search.
+Flow tree_search(Run &r, int topLevel, int removedRows) {
+  BnbContext *ctx = r.ctx;
+  const double s = ctx->lpdata.objSign;
+  r.err = bnb_tree_start(ctx, 1);
+  if (r.err) return kEnd;
+  auto closed = [&](bool parentAlways, int cutoffFrom) {
+    if (ctx->bnb_status != 3) return false;
+    double B = ctx->best_bound;
+    if (ctx->submip_mode && (parentAlways || ctx->submip_mode > 1) && ctx->parent_bound > B)
+      B = ctx->parent_bound;
+    B += (std::fabs(B) + 1.0) * ctx->rel_opt_tol;
+    return (ctx->use_cutoff >= cutoffFrom && ctx->cutoff_value * s < B) ||
+           ctx->incumbent_obj * s < B;
+  };
+  if (closed(true, 2)) {
+    ctx->run_state = 0;
+    return kEnd;
+  }
+  pool_get_count(r.w, &ctx->pool_state, nullptr);
+  if (!bnb_stall_check(ctx, removedRows)) {
+    ctx->cur_tree = 0;
+    bnb_set_tree_cutoffs(ctx);
+    bnb_init_pseudocosts(ctx);
+    r.err = bnb_tree_search(ctx, ctx->has_time_limit ? ctx->time_limit : -1.0, topLevel);
+  } else {
+    int found = 0;
+    r.err = heu_restart_bnb(ctx, &found);
+  }
+  if (ctx->open_nodes > 0 && ctx->bnb_status == 3 && ctx->fwork && r.w->pMipSolution) {
+    std::copy(r.w->pMipSolution->padX, r.w->pMipSolution->padX + ctx->lpdata.nCols, ctx->fwork);
+    (void)rnd_fix_and_round(ctx, ctx->fwork);
+  }
+  if (closed(false, 1)) {
+    ctx->run_state = 0;
+    r.err = 0;
+  }
+  return kEnd;
+}
+
+// Step 13: the final status.
+void ending(Run &r, int topLevel) {
+  BnbContext *ctx = r.ctx;
+  const double s = ctx->lpdata.objSign;
+  if (r.err == 0 && (topLevel || ctx->submip_mode > 1)) r.err = bnb_log_progress(ctx, 3, -1.0, 0);
+  if (r.err == KXERR_ITERATION_LIMIT_REACHED || r.err == KXERR_TIME_LIMIT_REACHED ||
+      r.err == KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND) {
+    double gap = 0.0, tts = -1.0;
+    const int g = bnb_current_gap(ctx, &gap, &tts);
+    if (r.w->pMipSolution) r.w->pMipSolution->dTimeToStop = tts;
+    if (g == 1 || g == 2) {
+      ctx->run_state = 0;
+      if (!bnb_gap_satisfied(ctx)) ctx->bnb_status = ctx->bnb_status == 3 ? 5 : -5;
+      r.err = 0;
+    }
+  }
+  if (ctx->run_state == 0 && r.err == 0) {
+    const int b = ctx->bnb_status;
+    if (b == 3) proven_optimal(r);
+    else if (b == 1) set_mip_status(r, KX_STATUS_UNBOUNDED);
+    else if (b != 4 && b != 5 && b != -5 && r.nInt != 0) proven_infeasible(r);
+  }
+  const int b = ctx->bnb_status;
+  if ((b == 3 || b == 4 || b == 5) && r.nInt > 0) {
+    bnb_publish_bound(ctx, ctx->best_bound * s);
+    if (ctx->incumbent_obj * s <= node_round_to_step_fine(ctx, ctx->best_bound + ctx->obj_improve_min)) {
+      bnb_publish_bound(ctx, ctx->incumbent_obj);
+      ctx->best_bound = ctx->incumbent_obj * s;
+    }
+  } else if (b == 2 && ctx->use_cutoff > 1 && r.w->pMipSolution) {
+    ctx->best_bound = r.w->pMipSolution->dMipObj * s;
+    bnb_publish_bound(ctx, ctx->best_bound * s);
+  }
+}
+
+}  // namespace
+
+int mip_bnb_driver(BnbContext *ctx, int topLevel) {
+  Run r;
+  r.ctx = ctx;
+  r.w = ctx->work_model;
+  r.nInt = ctx->ipdata.nIntCols;
+  r.linear = !ctx->is_nonlinear;
+  KXmodel w = r.w;
+  // 1. The working model's start point is put back at the end (also for linear models:
+  // the root loads the relaxation point as start point).
+  std::vector<double> savedStart;
+  bool hadStart = false;
+  if (w->padVarStartPoint && w->nVars > 0) {
+    try {
+      savedStart.assign(static_cast<size_t>(w->nVars), 0.0);
+    } catch (const std::bad_alloc &) {
+      return KXERR_NOT_ENOUGH_MEMORY;
+    }
+    hadStart = KXgetVarStartPoint(w, savedStart.data()) == 0;
+  }
+  Flow flow = kGoOn;
+  bool ipmSolSet = false;
+  int removedRows = 0;
+  if (r.nInt > 0) flow = root_analysis(r);
+  if (flow == kGoOn) {
+    ctx->run_state = 3;
+    if (r.nInt == 0 && ctx->caller_model) {
+      (void)KXsetModelIntParameter(w, KX_IPARAM_SOLVER_IPMSOL, 1);
+      ipmSolSet = true;
+    } else if (r.nInt > 0 && ctx->solver_type != 1) {
+      flow = pre_root(r);
+    }
+  }
+  if (flow == kGoOn) flow = root_relaxation(r, ipmSolSet);
+  if (flow == kGoOn) flow = root_integrality(r);
+  if (flow == kGoOn && r.nInt > 0) {
+    const int c = ctx->small_count;
+    const bool top = !ctx->is_submip || ctx->submip_mode > 1;
+    if (c > 0 && c < 30 &&
+        ((top && (ctx->small_flag || c < 15)) || (!top && c < 10 && (ctx->small_flag || c < 6)))) {
+      int finished = 0;
+      const double limit = ctx->small_flag ? ctx->time_limit : mip_time_budget(ctx, ctx->time_limit, 600.0);
+      r.err = dec_solve_small_subproblem(ctx, limit, &finished);
+      if (r.err) flow = kEnd;
+      else if (finished) {
+        close_at_incumbent(r);
+        flow = kEnd;
+      }
+    }
+  }
+  if (flow == kGoOn && r.nInt > 0) flow = root_heuristics(r);
+  if (flow == kGoOn) flow = root_bound_tests(r);
+  if (flow == kGoOn) flow = cut_phase(r, &removedRows);
+  if (flow == kGoOn) flow = improvement_loop(r);
+  if (flow == kGoOn) flow = tree_search(r, topLevel, removedRows);
+  ending(r, topLevel);
+  // 14. Clean-up, on every way out.
+  ctx->total_time = tim_diff(tim_now(), ctx->start_stamp);
+  cut_release_pool(ctx);
+  (void)node_flush_bounds(ctx, ctx->fwork);
+  const int restored = mip_restore_working_model(ctx);
+  if (r.err == 0) r.err = restored;
+  (void)KXloadVarStartPoint(w, hadStart ? savedStart.data() : nullptr);
+  if (MipSolution *ms = w->pMipSolution) {
+    ms->nActiveNodes = ctx->open_nodes;
+    ms->nLpCount = ctx->lp_count;
+    ms->nBranchCount = ctx->branch_count;
+  }
+  return r.err;
+}

@@ -1,0 +1,66 @@
+// The MIP entry point: it resets the model's previous MIP results and hands over to
+// the driver; and the two steps of the driver that work on the model alone (undoing
+// the set and semicontinuous reformulation, the block-decomposed solve).
+#include "env/options/lp_options.h"
+#include "mip/bnb.h"
+#include "model/model.h"
+#include "model/solution.h"
+#include "runtime/mem.h"
+
+void mip_free_result_arrays(MipSolution *s) {
+  mem_free(&s->padDj);
+  mem_free(&s->padY);
+  mem_free(&s->panRstatus);
+  mem_free(&s->panCstatus);
+  s->nValuesCons = s->nValuesVars = 0;
+}
+
+void mip_free_scratch(KXmodel m) {
+  if (m->paiWork3) {
+    mem_free(&m->paiWork3);
+    m->nWork3Alloc = 0;
+  }
+}
+
+void mip_undo_reformulation(KXmodel model) {
+  // Nothing is appended while sets and semicontinuous columns are refused; the counters
+  // are cleared all the same.
+  model->nSetsReformulated = 0;
+  model->nSCReformulated = 0;
+}
+
+int mip_solve_decomposed(KXmodel model, int *solved) {
+  *solved = 0;
+  int type = 0;
+  if (KXgetModelIntParameter(model, KX_IPARAM_DECOMPOSITION_TYPE, &type) != 0) return 0;
+  int err = 0;
+  if (type == 2) err = dec_solve_mip_blocks(model, 2);
+  else if (type == 3) err = dec_solve_mip_unlinked(model);
+  else return 0;
+  if (err) return err;
+  if (model->pMipSolution && model->pMipSolution->nMipStatus != KX_STATUS_UNKNOWN) *solved = 1;
+  return 0;
+}
+
+KXAPI int KXsolveMIP(KXmodel pModel, int *pnStatus) {
+  const TimeStamp start = tim_now();
+  if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
+  if (pModel->nLoadState == KX_STATUS_UNLOADED) return KXERR_MODEL_DATA_NOT_LOADED;
+  try {
+    if (MipSolution *s = pModel->pMipSolution) {
+      mip_free_result_arrays(s);
+      s->dTimeToStop = 0.0;
+      s->nLpCount = s->nBranchCount = 0;
+      s->dSimIter = s->dBarIter = s->dNlpIter = 0.0;
+      s->anRefactor[0] = s->anRefactor[1] = s->anRefactor[2] = 0;
+      s->nActiveNodes = 0;
+    }
+    if (pnStatus) *pnStatus = KX_STATUS_UNKNOWN;
+    mip_free_scratch(pModel);
+    KXfreeSolverMemory(pModel);
+    return mip_solve_driver(pModel, pnStatus, start, 1);
+  } catch (const std::bad_alloc &) {
+    pModel->nLastError = KXERR_NOT_ENOUGH_MEMORY;
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+}

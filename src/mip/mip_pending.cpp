@@ -1,0 +1,335 @@
+// Stand-ins for the parts of the MIP solver that the library does not provide yet:
+// each does the least its contract allows (nothing is found, nothing is tightened,
+// nothing is reformulated), so that the driver runs the root relaxation and reports
+// it soundly.  Not exported; the real subsystems replace this file.
+#include "mip/mip_pending.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "mip/bb_context.h"
+#include "mip/cut_pool.h"
+#include "model/model.h"
+#include "model/solution.h"
+#include "nlp/nlp_eval.h"
+#include "runtime/mem.h"
+
+// ---- Node management -------------------------------------------------------------
+
+BnbNode *node_ptr(BnbNodePool *pool, int index) {
+  if (!pool || !pool->nodes || index < 0 || index >= pool->count) return nullptr;
+  return &pool->nodes[index];
+}
+
+void node_pool_free(BnbNodePool *pool) {
+  if (!pool) return;
+  mem_free(&pool->nodes);
+  pool->count = pool->capacity = 0;
+}
+
+void node_heap_free(BnbNodeHeap *heap) {
+  if (!heap) return;
+  mem_free(&heap->entries);
+  mem_free(&heap->waiting);
+  heap->count = heap->waitCount = 0;
+}
+
+void node_basis_store_free(BnbBasisStore *store) {
+  if (store) store->slots = 0;
+}
+
+int node_flush_bounds(BnbContext *ctx, double *) {
+  ctx->pend_lb_count = ctx->pend_ub_count = 0;
+  return 0;
+}
+
+int node_modify_lower_bounds(BnbContext *ctx, int n, const int *cols, const double *values) {
+  return KXmodifyLowerBounds(ctx->work_model, n, cols, values);
+}
+
+int node_modify_upper_bounds(BnbContext *ctx, int n, const int *cols, const double *values) {
+  return KXmodifyUpperBounds(ctx->work_model, n, cols, values);
+}
+
+double node_round_objbound(BnbContext *, double value) { return value; }
+double node_round_to_step_fine(BnbContext *, double value) { return value; }
+void node_release_chain(int, BnbContext *) {}
+
+// ---- Tree search -----------------------------------------------------------------
+
+int bnb_tree_start(BnbContext *, int) { return 0; }
+int bnb_tree_search(BnbContext *, double, int) { return 0; }
+
+// The progress line publishes the search counters; no line is written yet.
+int bnb_log_progress(BnbContext *ctx, int, double, int) {
+  for (KXmodel m : {ctx->work_model, ctx->caller_model}) {
+    if (!m || !m->pMipSolution) continue;
+    MipSolution *s = m->pMipSolution;
+    s->nLpCount = ctx->lp_count;
+    s->nBranchCount = ctx->branch_count;
+    s->dSimIter = ctx->sim_iters;
+    s->dBarIter = ctx->bar_iters;
+    s->dNlpIter = ctx->nlp_iters;
+    s->anRefactor[0] = ctx->stat_a;
+    s->anRefactor[1] = ctx->stat_b;
+    s->anRefactor[2] = ctx->stat_c;
+    s->nActiveNodes = ctx->open_nodes + ctx->parent_open_nodes;
+  }
+  return 0;
+}
+
+void bnb_prune_open_nodes(BnbContext *) {}
+int bnb_node_propagate(BnbContext *, int) { return 0; }
+void bnb_score_candidates(BnbContext *) {}
+int bnb_root_rounding(BnbContext *) { return 0; }
+int bnb_root_quick_enum(BnbContext *) { return 0; }
+int bnb_stall_check(BnbContext *, int) { return 0; }
+void bnb_prepare_rows(BnbContext *) {}
+void bnb_set_tree_cutoffs(BnbContext *) {}
+int bnb_check_tree_solution(BnbContext *, const double *) { return 0; }
+
+// ---- Propagation and probing -----------------------------------------------------
+
+int mip_root_propagate(BnbContext *) { return 0; }
+int mip_relax_vub_bounds(BnbContext *, int) { return 0; }
+int mip_build_implication_priority(BnbContext *) { return 0; }
+int mip_root_probe_loop(BnbContext *, int, int, int) { return 0; }
+int mip_root_probe_round(BnbContext *, int) { return 0; }
+int prop_node_tighten(BnbContext *) { return 0; }
+
+// The classification gives every live row class 9 and every free row class 10, and
+// every column class 0; no bound moves.
+int prop_propagate_all(BbLpData *lp) {
+  for (int i = 0; i < lp->nRows && i < static_cast<int>(lp->rowClass.size()); ++i)
+    lp->rowClass[i] = lp->rowSense[i] == BB_SENSE_N ? BB_ROWCLASS_REMOVED : 9;
+  for (short &c : lp->colClass) c = 0;
+  return 0;
+}
+
+void prop_vub_list_free(VubList *list) {
+  if (!list) return;
+  mem_free(&list->indexOf);
+  list->records = nullptr;
+  list->count = list->capacity = 0;
+}
+
+int bnb_root_setup(BnbContext *ctx) { return prop_propagate_all(&ctx->lpdata); }
+
+// ---- Cuts --------------------------------------------------------------------------
+
+void pool_get_count(KXmodel model, int *count, unsigned char *) {
+  if (count) *count = model && model->pCutPool ? model->pCutPool->nCutRows : 0;
+}
+
+void pool_clear_changed_rows(KXmodel) {}
+
+void cut_release_pool(BnbContext *ctx) {
+  if (ctx->work_model) KXfreeCutpool(ctx->work_model);
+}
+
+int cut_root_cut_driver(BnbContext *, int, int, int, int, int, int *found) {
+  if (found) *found = 0;
+  return 0;
+}
+
+int cut_activate_violated(BnbContext *, const double *, int *code, double *, int, double) {
+  if (code) *code = 0;
+  return 0;
+}
+
+void sep_objective_cut(BnbContext *) {}
+double cut_lattice_floor2(double, double, double c) { return c; }
+double cut_lattice_ceil2(double, double, double c) { return c; }
+
+void cgraph_free(ConflictGraph **graph) {
+  if (graph) *graph = nullptr;
+}
+
+void pool_class_rows_free(BnbContext *) {}
+
+// ---- Heuristics --------------------------------------------------------------------
+
+int rnd_presolve_rounding(BnbContext *, double *, int *found) {
+  *found = 0;
+  return 0;
+}
+
+int rnd_round_heuristic(BnbContext *, const double *, double, int, int, int *found) {
+  *found = 0;
+  return 0;
+}
+
+int rnd_fix_and_round(BnbContext *, double *) { return 0; }
+
+int heu_root_coef_heuristic(BnbContext *, int *found, int *flag) {
+  *found = *flag = 0;
+  return 0;
+}
+
+int heu_root_fixing_heuristic(BnbContext *, int *found, int *flag) {
+  *found = *flag = 0;
+  return 0;
+}
+
+int heu_feaspump(BnbContext *, int *found) {
+  *found = 0;
+  return 0;
+}
+
+int heu_root_improve(BnbContext *, int, int, int *found) {
+  *found = 0;
+  return 0;
+}
+
+int heu_restart_bnb(BnbContext *, int *found) {
+  *found = 0;
+  return 0;
+}
+
+// ---- Decomposition ---------------------------------------------------------------
+
+// No block structure is found: the model's MIP status stays unknown.
+int dec_solve_mip_blocks(KXmodel, int) { return 0; }
+int dec_solve_mip_unlinked(KXmodel) { return 0; }
+
+int dec_root_components(BnbContext *ctx, int *finished, double) {
+  *finished = 1;
+  ctx->comp_count = 0;
+  return 0;
+}
+
+void dec_find_small_subproblem(BnbContext *ctx) {
+  ctx->small_flag = 0;
+  ctx->small_count = 0;
+}
+
+int dec_solve_small_subproblem(BnbContext *, double, int *finished) {
+  *finished = 0;
+  return 0;
+}
+
+int dec_enumerate_ints(BnbContext *, int *found) {
+  *found = 0;
+  return 0;
+}
+
+int dec_enum_collect_free(BnbContext *) { return 0; }
+
+// ---- MIP presolve and postsolve --------------------------------------------------
+
+// "Model not changed": no reduced model, no conflict graph.
+int mpre_presolve_mip(KXmodel, KXmodel *reduced, PresolveRecord *, int, int, int, double,
+                      int *status, int, double, ConflictGraph *, ConflictGraph **graph, int, int,
+                      const TimeStamp *, int) {
+  if (reduced) *reduced = nullptr;
+  if (graph) *graph = nullptr;
+  *status = 0;
+  return 0;
+}
+
+// An empty record: the reduced point, when one is given, is the point.
+void mpre_postsolve_mip(PresolveRecord *, KXmodel model, double *out, const double *reduced,
+                        int *error) {
+  if (error) *error = 0;
+  if (out && reduced && reduced != out && model)
+    std::memcpy(out, reduced, sizeof(double) * static_cast<size_t>(model->nVars));
+}
+
+// ---- Sets, start points, pre-relaxation heuristic ----------------------------------
+
+int mip_refuse_sets(KXmodel model) {
+  return model->nSets > 0 || model->nSCVars > 0 ? KXERR_FEATURE_NOT_YET_SUPPORTED : 0;
+}
+
+int mip_reformulate_sets(KXmodel, double *) { return 0; }
+
+// A solution that a previous solve left is not taken over: the record starts afresh
+// (its point and objective stay, every status and counter is reset).
+int mip_check_current_solution(KXmodel model, char *, int *, int) {
+  MipSolution *s = model->pMipSolution;
+  if (!s) return 0;
+  if (mdl_init_mip_solution(model) != 0) return 0;
+  s = model->pMipSolution;
+  if (!s) return 0;
+  s->nSolCount = 0;
+  s->dPfeas = s->dIntPfeas = 0.0;
+  s->nSavedFlag = 0;
+  return 0;
+}
+
+int mip_check_start_point(KXmodel, char *, int *, int, const double *) { return 0; }
+
+int mip_prerelax_heuristic(KXmodel, int, int, int, int *status) {
+  if (status) *status = 2;
+  return 0;
+}
+
+// ---- Solution checks ---------------------------------------------------------------
+
+double mpre_max_row_violation(const double *r, const BbLpData *lp, int) {
+  double worst = 0.0;
+  for (int i = 0; i < lp->nRows; ++i) {
+    double v;
+    switch (lp->rowSense[i]) {
+      case BB_SENSE_E: v = std::fabs(r[i]); break;
+      case BB_SENSE_L: v = -r[i]; break;
+      case BB_SENSE_G: v = r[i]; break;
+      default: continue;
+    }
+    if (v > worst) worst = v;
+  }
+  return worst;
+}
+
+int mpre_solution_violations(KXmodel m, double *pfeas, double *intfeas, int *nerr, int, int) {
+  *pfeas = 1e30;
+  *intfeas = 0.0;
+  if (nerr) *nerr = 0;
+  MipSolution *s = m->pMipSolution;
+  if (!s || !s->padX || s->nXLen < m->nVars) return 0;
+  const double *x = s->padX;
+  const int n = m->nVars, nr = m->nCons;
+  std::vector<double> slack;
+  try {
+    slack.assign(static_cast<size_t>(nr) + 1, 0.0);
+  } catch (const std::bad_alloc &) {
+    return 0;
+  }
+  int failures = 0;
+  double obj = 0.0;
+  if (nlp_constraint_values(m, x, slack.data(), &failures, 0, 0) != 0 || failures > 0 ||
+      KXcalcObjFunc(m, x, &obj) != 0) {
+    if (nerr) *nerr = failures > 0 ? failures : 1;
+    return 0;
+  }
+  double worst = 0.0;
+  for (int i = 0; i < nr; ++i) {
+    const char t = m->pachConTypes[i];
+    const double v = t == 'E' ? std::fabs(slack[i]) : t == 'L' ? -slack[i] : t == 'G' ? slack[i] : 0.0;
+    worst = std::max(worst, v);
+  }
+  double frac = 0.0;
+  for (int j = 0; j < n; ++j) {
+    worst = std::max({worst, m->padL[j] - x[j], x[j] - m->padU[j]});
+    const char t = m->pachVarTypes ? m->pachVarTypes[j] : 'C';
+    if (t != 'C' && std::fabs(x[j]) < 1e8) frac = std::max(frac, std::fabs(x[j] - std::round(x[j])));
+  }
+  // Cones: x0 >= ||x1..|| ('Q'), 2 x0 x1 >= ||x2..||^2 ('R').
+  for (int k = 0; k < m->nCones; ++k) {
+    const int b = m->paiConebegcone[k], len = m->panConeLen ? m->panConeLen[k]
+                                                            : m->paiConebegcone[k + 1] - b;
+    const int *c = m->paiConecols + b;
+    const bool rot = m->pachConeTypes[k] == 'R';
+    double sq = 0.0;
+    for (int p = rot ? 2 : 1; p < len; ++p) sq += x[c[p]] * x[c[p]];
+    const double v = rot ? (len >= 2 ? sq - 2.0 * x[c[0]] * x[c[1]] : 0.0)
+                         : std::sqrt(sq) - x[c[0]];
+    worst = std::max(worst, v);
+  }
+  s->dMipObj = obj;
+  *pfeas = worst;
+  *intfeas = frac;
+  return 1;
+}

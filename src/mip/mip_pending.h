@@ -1,0 +1,166 @@
+// Routines of the MIP solver that the library does not provide yet, and the least
+// records they need: node management, the node loop, propagation beyond the activity
+// record, probing, cut rounds and the cut pool's cuts, heuristics, decomposition, MIP
+// presolve and postsolve, the set and semicontinuous reformulation, start points.
+// Each has the smallest body its contract allows (mip_pending.cpp); the real
+// subsystems replace them.
+#pragma once
+
+#include "kavor.h"
+#include "runtime/timestamp.h"
+
+struct BnbContext;
+struct BbLpData;
+struct PresolveRecord;
+
+// A node of the tree: only its bound (internal sense) is read so far.
+struct BnbNode {
+  double bound;
+};
+// The node pool: nodes addressed by index.
+struct BnbNodePool {
+  BnbNode *nodes;
+  int count;
+  int capacity;
+  int nBinaries;
+  double referenceBound;
+  BnbContext *ctx;
+};
+// A waiting-list entry of the open-node heap: the node and its distance measure.
+struct BnbHeapWait {
+  int node;
+  float measure;
+};
+// The open-node heap: its entries (node indices) and the waiting list of far nodes.
+struct BnbNodeHeap {
+  int count;
+  int *entries;
+  int waitCount;
+  BnbHeapWait *waiting;
+};
+// The compact basis store.
+struct BnbBasisStore {
+  int mode;  // -1 at set-up
+  int slots;
+};
+// The variable-bound records of the root.
+struct VubList {
+  int count;
+  int capacity;
+  void *records;
+  int *indexOf;
+};
+// The work record of the node cut routines.
+struct CutWork {
+  int a, b, c;
+  int *first;
+  int *second;
+  int *third;
+};
+struct ConflictGraph;
+
+// Node management.
+BnbNode *node_ptr(BnbNodePool *pool, int index);
+void node_pool_free(BnbNodePool *pool);
+void node_heap_free(BnbNodeHeap *heap);
+void node_basis_store_free(BnbBasisStore *store);
+// Pending integer bound changes to the working model: none are ever queued yet.
+int node_flush_bounds(BnbContext *ctx, double *work);
+int node_modify_lower_bounds(BnbContext *ctx, int n, const int *cols, const double *values);
+int node_modify_upper_bounds(BnbContext *ctx, int n, const int *cols, const double *values);
+// An objective value raised to the next value an integral objective can reach.
+double node_round_objbound(BnbContext *ctx, double value);
+// The value rounded onto the objective grid when one is known.
+double node_round_to_step_fine(BnbContext *ctx, double value);
+void node_release_chain(int node, BnbContext *ctx);
+
+// Tree search.
+int bnb_tree_start(BnbContext *ctx, int publish);
+int bnb_tree_search(BnbContext *ctx, double timeLimit, int topLevel);
+int bnb_log_progress(BnbContext *ctx, int kind, double value, int code);
+void bnb_prune_open_nodes(BnbContext *ctx);
+int bnb_node_propagate(BnbContext *ctx, int arg);
+void bnb_score_candidates(BnbContext *ctx);
+int bnb_root_rounding(BnbContext *ctx);
+int bnb_root_quick_enum(BnbContext *ctx);
+int bnb_stall_check(BnbContext *ctx, int removedRows);
+void bnb_prepare_rows(BnbContext *ctx);
+void bnb_set_tree_cutoffs(BnbContext *ctx);
+int bnb_check_tree_solution(BnbContext *ctx, const double *x);
+
+// Propagation and probing.
+int mip_root_propagate(BnbContext *ctx);
+int mip_relax_vub_bounds(BnbContext *ctx, int mode);
+int mip_build_implication_priority(BnbContext *ctx);
+int mip_root_probe_loop(BnbContext *ctx, int rounds, int scoring, int vubResult);
+int mip_root_probe_round(BnbContext *ctx, int round);
+int prop_node_tighten(BnbContext *ctx);
+int prop_propagate_all(BbLpData *lp);
+void prop_vub_list_free(VubList *list);
+
+// Root set-up of branch and bound.
+int bnb_root_setup(BnbContext *ctx);
+
+// Cuts.
+void pool_get_count(KXmodel model, int *count, unsigned char *states);
+void pool_clear_changed_rows(KXmodel model);
+void cut_release_pool(BnbContext *ctx);
+int cut_root_cut_driver(BnbContext *ctx, int rowRoom, int nzRoom, int passes, int level,
+                        int heuLevel, int *found);
+int cut_activate_violated(BnbContext *ctx, const double *x, int *code, double *buffer,
+                          int capacity, double tolerance);
+void sep_objective_cut(BnbContext *ctx);
+double cut_lattice_floor2(double a, double b, double c);
+double cut_lattice_ceil2(double a, double b, double c);
+void cgraph_free(ConflictGraph **graph);
+void pool_class_rows_free(BnbContext *ctx);
+
+// Heuristics.
+int rnd_presolve_rounding(BnbContext *ctx, double *point, int *found);
+int rnd_round_heuristic(BnbContext *ctx, const double *x, double objective, int nFrac,
+                        int effort, int *found);
+int rnd_fix_and_round(BnbContext *ctx, double *point);
+int heu_root_coef_heuristic(BnbContext *ctx, int *found, int *flag);
+int heu_root_fixing_heuristic(BnbContext *ctx, int *found, int *flag);
+int heu_feaspump(BnbContext *ctx, int *found);
+int heu_root_improve(BnbContext *ctx, int room, int mode, int *found);
+int heu_restart_bnb(BnbContext *ctx, int *found);
+
+// Decomposition.
+int dec_solve_mip_blocks(KXmodel model, int method);
+int dec_solve_mip_unlinked(KXmodel model);
+int dec_root_components(BnbContext *ctx, int *finished, double timeLimit);
+void dec_find_small_subproblem(BnbContext *ctx);
+int dec_solve_small_subproblem(BnbContext *ctx, double timeLimit, int *finished);
+int dec_enumerate_ints(BnbContext *ctx, int *found);
+int dec_enum_collect_free(BnbContext *ctx);
+
+// MIP presolve and postsolve.
+int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, int level,
+                      int fillLimit, int prePrintLevel, double timeLimit, int *status,
+                      int useCutoff, double cutoff, ConflictGraph *callerGraph,
+                      ConflictGraph **graph, int topLevel, int printLevel, const TimeStamp *start,
+                      int last);
+void mpre_postsolve_mip(PresolveRecord *record, KXmodel model, double *out, const double *reduced,
+                        int *error);
+
+// Sets and semicontinuous columns, start points, the pre-relaxation heuristic.
+// 2029 when the model holds sets or semicontinuous columns (refused before anything
+// changes), else 0.
+int mip_refuse_sets(KXmodel model);
+int mip_reformulate_sets(KXmodel model, double *point);
+int mip_check_current_solution(KXmodel model, char *logBuffer, int *known, int printLevel);
+int mip_check_start_point(KXmodel model, char *logBuffer, int *known, int printLevel,
+                          const double *point);
+int mip_prerelax_heuristic(KXmodel model, int level, int preLevel, int printLevel, int *status);
+
+// Solution checks of MIP presolve.  The largest violation of the residuals r (right-hand
+// side minus activity, one per model row) by the record's sense codes; free rows are
+// skipped; 0 when no row is violated.
+double mpre_max_row_violation(const double *r, const BbLpData *lp, int);
+// Evaluates the point held in model's MIP record: its objective (stored there), the
+// largest row, bound and cone violation (*pfeas), the largest distance of an integer
+// column below 1e8 in magnitude from an integer (*intfeas) and the evaluation errors
+// (*nerr).  1, or 0 when the point cannot be evaluated (then *pfeas is 1e30).
+int mpre_solution_violations(KXmodel model, double *pfeas, double *intfeas, int *nerr, int polish,
+                             int store);

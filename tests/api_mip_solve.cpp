@@ -1,0 +1,332 @@
+// KXsolveMIP through the public header: models whose root relaxation settles them
+// (integral, infeasible, unbounded, no integers), a fractional root that ends with the
+// root bound and an unknown status, argument errors, and the caller's model left as it
+// was after normal solves and after every kind of stop.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api_mps_support.h"
+#include "api_support.h"
+#include "kavor.h"
+
+namespace {
+
+struct Result {
+  int rc = -1;
+  int status = -1;
+  double obj = 0.0, bound = 0.0;
+  std::vector<double> x;
+};
+
+Result solve(KXmodel m) {
+  Result r;
+  r.rc = KXsolveMIP(m, &r.status);
+  int n = 0;
+  KXgetDimensions(m, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr);
+  r.x.assign(n, 0.0);
+  KXgetMIPSolution(m, &r.obj, r.x.data());
+  KXgetInfo(m, KX_DINFO_MIP_BESTBOUND, &r.bound);
+  return r;
+}
+
+int load_mip(KXmodel m, const kxtest::DenseLp &lp, const std::string &types) {
+  const int rc = kxtest::load(m, lp);
+  if (rc) return rc;
+  return KXloadVarType(m, types.c_str());
+}
+
+// min sum c_ij x_ij, every row and every column of the 3x3 matrix assigned once.
+kxtest::DenseLp assignment() {
+  const double cost[3][3] = {{4, 1, 3}, {2, 0, 5}, {3, 2, 2}};
+  kxtest::DenseLp lp;
+  lp.a.assign(6, std::vector<double>(9, 0.0));
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      lp.c.push_back(cost[i][j]);
+      lp.a[i][3 * i + j] = 1.0;
+      lp.a[3 + j][3 * i + j] = 1.0;
+    }
+  lp.b.assign(6, 1.0);
+  lp.types = "EEEEEE";
+  lp.l.assign(9, 0.0);
+  lp.u.assign(9, 1.0);
+  return lp;
+}
+
+// max 5x + 4y, 6x + 4y <= 24, x + 2y <= 6: the relaxation's optimum 21 lies at (3, 1.5).
+kxtest::DenseLp fractional_root() {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MAX;
+  lp.c = {5, 4};
+  lp.a = {{6, 4}, {1, 2}};
+  lp.b = {24, 6};
+  lp.types = "LL";
+  lp.l = {0, 0};
+  lp.u = {1e30, 1e30};
+  return lp;
+}
+
+std::vector<std::string> g_log;
+void collect(KXmodel, const char *line, void *) { g_log.emplace_back(line); }
+bool logged(const std::string &text) {
+  return std::any_of(g_log.begin(), g_log.end(),
+                     [&](const std::string &l) { return l.find(text) != std::string::npos; });
+}
+
+}  // namespace
+
+TEST(ApiMipSolve, AssignmentRootIsIntegral) {
+  EnvModel em;
+  ASSERT_EQ(load_mip(em.model, assignment(), "BBBBBBBBB"), 0);
+  const Result r = solve(em.model);
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+  EXPECT_NEAR(r.obj, 5.0, 1e-9);
+  EXPECT_NEAR(r.bound, 5.0, 1e-9);
+  // Row by row: column 1, column 0, column 2.
+  const double expect[9] = {0, 1, 0, 1, 0, 0, 0, 0, 1};
+  for (int j = 0; j < 9; ++j) EXPECT_NEAR(r.x[j], expect[j], 1e-9) << j;
+  int st = 0;
+  EXPECT_EQ(KXgetMIPSolutionStatus(em.model, &st), 0);
+  EXPECT_EQ(st, KX_STATUS_OPTIMAL);
+  double pfeas = -1, ipfeas = -1;
+  EXPECT_EQ(KXgetInfo(em.model, KX_DINFO_MIP_PFEAS, &pfeas), 0);
+  EXPECT_EQ(KXgetInfo(em.model, KX_DINFO_MIP_INTPFEAS, &ipfeas), 0);
+  EXPECT_LE(pfeas, 1e-9);
+  EXPECT_LE(ipfeas, 1e-9);
+  int lps = 0;
+  EXPECT_EQ(KXgetInfo(em.model, KX_IINFO_MIP_LPCOUNT, &lps), 0);
+  EXPECT_GE(lps, 1);
+}
+
+// Infeasible and unbounded roots: an unbounded MIP is not reported infeasible, also
+// when the dual simplex cannot tell the two apart at the root.
+TEST(ApiMipSolve, InfeasibleAndUnboundedRoots) {
+  {
+    EnvModel em;
+    kxtest::DenseLp lp;
+    lp.c = {1, 1};
+    lp.a = {{1, 1}, {1, 1}};
+    lp.b = {3, 2};
+    lp.types = "GL";
+    lp.l = {0, 0};
+    lp.u = {5, 5};
+    ASSERT_EQ(load_mip(em.model, lp, "II"), 0);
+    g_log.clear();
+    ASSERT_EQ(KXsetModelLogfunc(em.model, collect, nullptr), 0);
+    const Result r = solve(em.model);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_INFEASIBLE);
+    EXPECT_TRUE(logged("The MIP is infeasible."));
+  }
+  for (int topopt : {0, KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}) {
+    EnvModel em;
+    kxtest::DenseLp lp;
+    lp.sense = KX_MAX;
+    lp.c = {1, 1};
+    lp.a = {{1, -1}};
+    lp.b = {1};
+    lp.types = "L";
+    lp.l = {0, 0};
+    lp.u = {1e30, 1e30};
+    ASSERT_EQ(load_mip(em.model, lp, "II"), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_TOPOPT, topopt), 0);
+    g_log.clear();
+    ASSERT_EQ(KXsetModelLogfunc(em.model, collect, nullptr), 0);
+    const Result r = solve(em.model);
+    EXPECT_EQ(r.rc, 0) << topopt;
+    EXPECT_EQ(r.status, KX_STATUS_UNBOUNDED) << topopt;
+    EXPECT_TRUE(logged("Root node LP is unbounded. MIP is likely unbounded.")) << topopt;
+  }
+}
+
+// A model without integer columns is solved as its relaxation.
+TEST(ApiMipSolve, ContinuousModelIsItsRelaxation) {
+  EnvModel em;
+  ASSERT_EQ(KXreadMPSFile(em.model, mpstest::data_path("afiro.mps").c_str(), 1), 0);
+  g_log.clear();
+  ASSERT_EQ(KXsetModelLogfunc(em.model, collect, nullptr), 0);
+  const Result r = solve(em.model);
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+  EXPECT_NEAR(r.obj, -464.75314286, 1e-6);
+  EXPECT_NEAR(r.bound, -464.75314286, 1e-6);
+  EXPECT_TRUE(logged("The problem is an LP."));
+  EXPECT_TRUE(logged("Model not changed."));
+}
+
+// A fractional root ends the run after the root: the root bound is the best bound and
+// the status stays unknown until the tree search lands; a branch limit of 0 stops with
+// 2037.
+TEST(ApiMipSolve, FractionalRootEndsWithTheRootBound) {
+  EnvModel em;
+  ASSERT_EQ(load_mip(em.model, fractional_root(), "II"), 0);
+  g_log.clear();
+  ASSERT_EQ(KXsetModelLogfunc(em.model, collect, nullptr), 0);
+  Result r = solve(em.model);
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.status, KX_STATUS_UNKNOWN);
+  EXPECT_NEAR(r.bound, 21.0, 1e-9);
+  EXPECT_TRUE(logged("Could not solve the problem to completion."));
+  EXPECT_TRUE(logged("Global bound = 21.000000"));
+  EXPECT_FALSE(logged("Error"));
+  int st = -1;
+  EXPECT_EQ(KXgetMIPSolutionStatus(em.model, &st), 0);
+  EXPECT_EQ(st, KX_STATUS_UNKNOWN);
+  double obj = 0;
+  EXPECT_EQ(KXgetMIPSolution(em.model, &obj, nullptr), KXERR_INFORMATION_NOT_AVAILABLE);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_BRANCH_LIMIT, 0), 0);
+  g_log.clear();
+  r = solve(em.model);
+  EXPECT_EQ(r.rc, KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND);
+  EXPECT_TRUE(logged("Error 2037"));
+  EXPECT_EQ(r.status, KX_STATUS_UNKNOWN);
+  EXPECT_NEAR(r.bound, 21.0, 1e-9);
+  int err = 0;
+  EXPECT_EQ(KXgetInfo(em.model, KX_IINFO_ERR_OPTIM, &err), 0);
+  EXPECT_EQ(err, KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND);
+}
+
+TEST(ApiMipSolve, ArgumentsAndRefusedModels) {
+  EXPECT_EQ(KXsolveMIP(nullptr, nullptr), KXERR_ILLEGAL_NULL_POINTER);
+  EnvModel em;
+  int st = -1;
+  EXPECT_EQ(KXsolveMIP(em.model, &st), KXERR_MODEL_DATA_NOT_LOADED);
+  // Sets are refused before anything changes.
+  kxtest::DenseLp lp = fractional_root();
+  ASSERT_EQ(load_mip(em.model, lp, "CC"), 0);
+  const int beg[] = {0, 2}, members[] = {0, 1};
+  const char type[] = {1, 0};
+  ASSERT_EQ(KXloadSETSData(em.model, 1, type, nullptr, beg, members), 0);
+  const mpstest::Snapshot before = mpstest::take(em.model);
+  EXPECT_EQ(KXsolveMIP(em.model, &st), KXERR_FEATURE_NOT_YET_SUPPORTED);
+  const mpstest::Snapshot after = mpstest::take(em.model);
+  EXPECT_EQ(after.n, before.n);
+  EXPECT_EQ(after.setMembers, before.setMembers);
+  // A null status pointer is allowed.
+  EnvModel em2;
+  ASSERT_EQ(load_mip(em2.model, assignment(), "BBBBBBBBB"), 0);
+  EXPECT_EQ(KXsolveMIP(em2.model, nullptr), 0);
+}
+
+namespace {
+
+int stop_at_mip(KXmodel, int location, void *) { return location == KX_LOC_MIP ? 1 : 0; }
+
+// The model's data with every column's entries in row order (the solve may sort the
+// entries of a column; their order is no part of the model).
+struct ModelData {
+  mpstest::Snapshot s;
+  std::vector<std::vector<std::pair<int, double>>> cols;
+};
+
+ModelData data_of(KXmodel m) {
+  ModelData d;
+  d.s = mpstest::take(m);
+  for (int j = 0; j < d.s.n; ++j) {
+    auto c = mpstest::column(d.s, j);
+    std::sort(c.begin(), c.end());
+    d.cols.push_back(c);
+  }
+  return d;
+}
+
+void expect_same(const ModelData &a, const ModelData &b, const std::string &what) {
+  EXPECT_EQ(a.s.n, b.s.n) << what;
+  EXPECT_EQ(a.s.m, b.s.m) << what;
+  EXPECT_EQ(a.s.sense, b.s.sense) << what;
+  EXPECT_EQ(a.s.objConst, b.s.objConst) << what;
+  EXPECT_EQ(a.s.c, b.s.c) << what;
+  EXPECT_EQ(a.s.b, b.s.b) << what;
+  EXPECT_EQ(a.s.rowTypes, b.s.rowTypes) << what;
+  EXPECT_EQ(a.s.colTypes, b.s.colTypes) << what;
+  EXPECT_EQ(a.s.l, b.s.l) << what;
+  EXPECT_EQ(a.s.u, b.s.u) << what;
+  EXPECT_EQ(a.s.rowNames, b.s.rowNames) << what;
+  EXPECT_EQ(a.s.colNames, b.s.colNames) << what;
+  EXPECT_EQ(a.cols, b.cols) << what;
+}
+
+std::string params_of(KXmodel m) {
+  mpstest::TempFile f("mip.par");
+  EXPECT_EQ(KXwriteModelParameter(m, f.c_str()), 0);
+  return f.read();
+}
+
+}  // namespace
+
+// After a normal solve and after every kind of stop, the model's data equal a fresh
+// read of its file, every parameter reads as before and a loaded start point is kept.
+TEST(ApiMipSolve, TheCallersModelIsLeftAsItWas) {
+  mpstest::EnvModel em;
+  const std::string file = mpstest::data_path("mip_restore.mps");
+  KXmodel ref = em.fresh();
+  ASSERT_EQ(KXreadMPSFile(ref, file.c_str(), 0), 0);
+  const ModelData fresh = data_of(ref);
+  ASSERT_EQ(fresh.s.n, 3);
+  struct Case {
+    const char *name;
+    int expect;
+    void (*setup)(KXmodel);
+  };
+  const Case cases[] = {
+      {"normal", 0, [](KXmodel) {}},
+      {"iteration limit", KXERR_ITERATION_LIMIT_REACHED,
+       [](KXmodel m) { ASSERT_EQ(KXsetModelDouParameter(m, KX_DPARAM_MIP_ITRLIM, 0.0), 0); }},
+      {"time limit", KXERR_TIME_LIMIT_REACHED,
+       [](KXmodel m) { ASSERT_EQ(KXsetModelDouParameter(m, KX_DPARAM_MIP_TIMLIM, 0.0), 0); }},
+      {"progress callback", KXERR_USER_INTERRUPT,
+       [](KXmodel m) { ASSERT_EQ(KXsetCallback(m, stop_at_mip, nullptr), 0); }},
+      {"branch limit", KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND,
+       [](KXmodel m) { ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_BRANCH_LIMIT, 0), 0); }},
+  };
+  for (const Case &c : cases) {
+    KXmodel m = em.fresh();
+    ASSERT_EQ(KXreadMPSFile(m, file.c_str(), 0), 0);
+    c.setup(m);
+    const double start[] = {1.0, 0.5, 2.0};
+    ASSERT_EQ(KXloadVarStartPoint(m, start), 0);
+    const std::string params = params_of(m);
+    int st = -1;
+    EXPECT_EQ(KXsolveMIP(m, &st), c.expect) << c.name;
+    if (c.expect == 0) {
+      EXPECT_EQ(st, KX_STATUS_UNKNOWN) << c.name;
+    }
+    expect_same(data_of(m), fresh, c.name);
+    EXPECT_EQ(params_of(m), params) << c.name;
+    double kept[3] = {0, 0, 0};
+    EXPECT_EQ(KXgetVarStartPoint(m, kept), 0) << c.name;
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(kept[j], start[j]) << c.name << " " << j;
+    // The model solves as before afterwards.
+    ASSERT_EQ(KXsetCallback(m, nullptr, nullptr), 0);
+    ASSERT_EQ(KXsetModelDouParameter(m, KX_DPARAM_MIP_ITRLIM, -1.0), 0);
+    ASSERT_EQ(KXsetModelDouParameter(m, KX_DPARAM_MIP_TIMLIM, -1.0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_BRANCH_LIMIT, -1), 0);
+    double bound = 0;
+    EXPECT_EQ(KXsolveMIP(m, &st), 0) << c.name;
+    EXPECT_EQ(KXgetInfo(m, KX_DINFO_MIP_BESTBOUND, &bound), 0);
+    EXPECT_NEAR(bound, -21.0, 1e-9) << c.name;
+  }
+}
+
+// The continuous solution of a model stays what its last KXoptimize left.
+TEST(ApiMipSolve, TheContinuousSolutionIsKept) {
+  EnvModel em;
+  ASSERT_EQ(load_mip(em.model, fractional_root(), "II"), 0);
+  int st = 0;
+  ASSERT_EQ(KXoptimize(em.model, KX_METHOD_PRIMAL_SIMPLEX, &st), 0);
+  double obj = 0, x[2] = {0, 0};
+  ASSERT_EQ(KXgetObjective(em.model, &obj), 0);
+  EXPECT_NEAR(obj, 21.0, 1e-9);
+  EXPECT_EQ(KXsolveMIP(em.model, &st), 0);
+  ASSERT_EQ(KXgetObjective(em.model, &obj), 0);
+  EXPECT_NEAR(obj, 21.0, 1e-9);
+  ASSERT_EQ(KXgetPrimalSolution(em.model, x), 0);
+  EXPECT_NEAR(x[0], 3.0, 1e-9);
+  EXPECT_NEAR(x[1], 1.5, 1e-9);
+}

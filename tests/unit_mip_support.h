@@ -1,0 +1,72 @@
+// Shared pieces of the MIP unit tests: a model loaded from a dense description with
+// column types, and a branch-and-bound context set up on it (released at the end).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "api_support.h"
+#include "env/options/lp_options.h"
+#include "env/options/mip_options.h"
+#include "mip/bnb.h"
+#include "model/model.h"
+#include "model/solution.h"
+
+namespace miptest {
+
+struct MipWork {
+  KXenv env = nullptr;
+  KXmodel m = nullptr;
+  BnbContext *ctx = nullptr;
+  char buf[256] = {0};
+  std::vector<std::string> log;
+
+  MipWork() {
+    int err = 0;
+    env = KXcreateEnv(&err);
+    m = KXcreateModel(env, &err);
+    ctx = new BnbContext();
+  }
+  ~MipWork() {
+    bnb_context_free(ctx);
+    delete ctx;
+    KXdeleteModel(&m);
+    KXdeleteEnv(&env);
+  }
+  MipWork(const MipWork &) = delete;
+  MipWork &operator=(const MipWork &) = delete;
+
+  int load(const kxtest::DenseLp &lp, const std::string &types) {
+    const int rc = kxtest::load(m, lp);
+    if (rc || types.empty()) return rc;
+    return KXloadVarType(m, types.c_str());
+  }
+  void capture_log() { KXsetModelLogfunc(m, collect, this); }
+  static void collect(KXmodel, const char *line, void *self) {
+    static_cast<MipWork *>(self)->log.emplace_back(line);
+  }
+  // The set-up as the MIP driver calls it on the caller's own model.
+  int setup(int printLevel = 0, int isSubmip = 0) {
+    m->pLpOptions->nBnbMode = 1;
+    return mip_bnb_setup(ctx, m, nullptr, m->pMipOptions, m->pMipOptions, tim_now(), printLevel,
+                         isSubmip, tim_now(), nullptr, buf);
+  }
+};
+
+// max 5x + 4y, 6x + 4y <= 24, x + 2y <= 6, x and y integer: the relaxation's optimum 21
+// lies at (3, 1.5).
+inline kxtest::DenseLp two_rows() {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MAX;
+  lp.c = {5, 4};
+  lp.a = {{6, 4}, {1, 2}};
+  lp.b = {24, 6};
+  lp.types = "LL";
+  lp.l = {0, 0};
+  lp.u = {10, 10};
+  return lp;
+}
+
+}  // namespace miptest
