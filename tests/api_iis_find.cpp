@@ -439,3 +439,31 @@ TEST(IisFind, LogAndReSolveWithoutBasis) {
 }
 
 }  // namespace
+
+// An integer model is analysed through the MIP solve: x, y integer in [0, 5],
+// r0: x + y >= 3, r1: x + y <= 2, r2: x <= 4.  The IIS is {r0, r1}, and the column
+// types are the caller's again after the run.
+TEST(IisFind, IntegerModelThroughTheMipSolve) {
+  Session s;
+  kxtest::DenseLp lp;
+  lp.c = {1, 1};
+  lp.l = {0, 0};
+  lp.u = {5, 5};
+  lp.b = {3, 2, 4};
+  lp.types = "GLL";
+  lp.a = {{1, 1}, {1, 1}, {1, 0}};
+  ASSERT_EQ(kxtest::load(s.m(), lp), 0);
+  ASSERT_EQ(KXloadVarType(s.m(), "II"), 0);
+  int status = -1;
+  ASSERT_EQ(KXsolveMIP(s.m(), &status), 0);
+  ASSERT_EQ(status, KX_STATUS_INFEASIBLE);
+  ASSERT_EQ(KXfindIIS(s.m(), 1), 0);
+  EXPECT_EQ(get_iis(s.m()).sorted_rows(), std::vector<int>({0, 1}));
+  char types[3] = {0, 0, 0};
+  ASSERT_EQ(KXgetVarType(s.m(), types), 0);
+  EXPECT_EQ(std::string(types, 2), "II");
+  const kxtest::DenseLp after = read_lp(s.m());
+  EXPECT_EQ(after.b, lp.b);
+  EXPECT_EQ(after.l, lp.l);
+  EXPECT_EQ(after.u, lp.u);
+}

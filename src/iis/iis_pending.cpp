@@ -4,12 +4,6 @@
 // nothing.
 #include "iis/iis_pending.h"
 
-// Becomes a call of KXsolveMIP(model, pnStatus) once the MIP entry point exists.
-int iis_solve_mip(KXmodel, int *pnStatus) {
-  if (pnStatus) *pnStatus = 0;
-  return KXERR_FEATURE_NOT_YET_SUPPORTED;
-}
-
 // Becomes a call of KXsolveGOP(model, pnStatus) once the global optimiser exists.
 int iis_solve_gop(KXmodel, int *pnStatus) {
   if (pnStatus) *pnStatus = 0;

@@ -5,9 +5,6 @@
 
 #include "kavor.h"
 
-// The integer solve of a sub-problem: the model's MipSolution receives the result and
-// *pnStatus its status.  0 or an error code.
-int iis_solve_mip(KXmodel model, int *pnStatus);
 // The global solve of a nonlinear sub-problem: the model's GopSolution receives the
 // result and *pnStatus its status.  0 or an error code.
 int iis_solve_gop(KXmodel model, int *pnStatus);

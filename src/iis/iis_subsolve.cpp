@@ -111,7 +111,7 @@ int solve_once(KXmodel model, const IisWork *w, IisResult *r, int method, int *s
   *status = 0;
   int rc;
   if (w->has_integers) {
-    rc = iis_solve_mip(model, status);
+    rc = KXsolveMIP(model, status);
     if (const MipSolution *s = model->pMipSolution) {
       r->dSimIter += s->dSimIter;
       r->dBarIter += s->dBarIter;
