@@ -174,9 +174,9 @@ TEST(IisSteps, SubSolveRestoresTheLimitsExactly) {
   ASSERT_EQ(KXsetModelIntParameter(run.model, KX_IPARAM_IIS_TIME_LIMIT, 100), 0);
   ASSERT_EQ(KXsetModelDouParameter(run.model, KX_DPARAM_IIS_ITER_LIMIT, 50.0), 0);
   int verdict = 7;
-  // The integer solve waits for the MIP entry point.
-  EXPECT_EQ(iis_solve_subproblem(run.model, &run.w, &verdict), KXERR_FEATURE_NOT_YET_SUPPORTED);
-  EXPECT_EQ(verdict, -1);
+  // The integer solve runs through the MIP entry point: x + y = 1 is feasible.
+  EXPECT_EQ(iis_solve_subproblem(run.model, &run.w, &verdict), 0);
+  EXPECT_EQ(verdict, 1);
   EXPECT_EQ(dou(run.model, KX_DPARAM_MIP_TIMLIM), 12.75);
   EXPECT_EQ(dou(run.model, KX_DPARAM_MIP_ITRLIM), 1234.5);
   EXPECT_EQ(dou(run.model, KX_DPARAM_SOLVER_FEASTOL), 3e-7);
