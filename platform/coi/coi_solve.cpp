@@ -286,6 +286,10 @@ void set_options(Ipopt::IpoptApplication &app, const CoiModel &M, const CoiContr
   o->SetStringValue("sb", "yes");
   o->SetIntegerValue("print_level", 0);
   o->SetStringValue("linear_solver", "mumps");
+  // MUMPS's extra workspace (percent of its estimate): the solver's default of 1000 maps
+  // and frees several megabytes per run even for tiny models; a shortage is met by the
+  // solver itself, which grows the workspace and factorises again.
+  o->SetIntegerValue("mumps_mem_percent", 100);
   o->SetIntegerValue("max_iter", c.itlim);
   o->SetNumericValue("max_cpu_time", c.reslim);
   o->SetNumericValue("tol", s.optTol);
@@ -440,7 +444,7 @@ void report(Ipopt::ApplicationReturnStatus r, CoiModel &M, CoiNlp &nlp) {
   int solsta = 4, modsta = 6;
   outcome(r, M, nlp, feasible, &solsta, &modsta);
   basis_codes(M, nlp, x, yval, &xbas, &ybas);
-  const double objval = yval[M.objRow()] - M.rhs(M.objRow());
+  const double objval = nlp.haveFinal ? s * nlp.fobj : yval[M.objRow()] - M.rhs(M.objRow());
   if (c.status) c.status(modsta, solsta, nlp.lastIter, objval, c.usrmem);
   if (c.solution)
     c.solution(x.data(), xmar.data(), xbas.data(), xsta.data(), yval.data(), ymar.data(),
