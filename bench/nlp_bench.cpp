@@ -8,7 +8,9 @@
 //
 // --repeat sets the number of runs per model (default 5; the median is shown);
 // --chain the number of columns of the chained Rosenbrock model (default 200).  Only
-// the public header is used.
+// the public header is used.  The chained Rosenbrock model has its global optimum 0 at
+// (1, ..., 1) and, from the usual start, a local minimum near 3.9866 that a local solve
+// may end in; its error column is measured against 0.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
