@@ -1290,6 +1290,25 @@ KXAPI int KXcheckConvexity(KXmodel pModel);
 KXAPI int KXsolveMIP(KXmodel pModel, int *pnStatus);
 /* @end mip */
 
+/* ==== Evaluating a model at a point ===================================== */
+/* @section pointeval */
+/* KXcalcObjFunc: the objective value at padPrimal (its nonlinear part through the
+   model's evaluation callbacks); KXERR_NUMERICAL_INSTABILITY when that evaluation
+   failed, the value it left in *pdObjval.  KXcalcConFunc: with iRow -1 the residuals
+   b - (row value) of every row into padSlacks (nCons values; 2019 when a row could not
+   be evaluated); with iRow >= 0 the value of that row from the function callback of
+   KXsetFuncalc into padSlacks[0] (2009 without one; the callback's code otherwise).
+   KXcalcConGrad: the partials of row iRow for the nVars listed columns through the
+   gradient callback (2009 without one, 2049 for a column out of range, 2052 for a row
+   out of range or a count below 1).  KXcalcObjGrad always returns 2052. */
+KXAPI int KXcalcObjFunc(KXmodel pModel, const double *padPrimal, double *pdObjval);
+KXAPI int KXcalcConFunc(KXmodel pModel, int iRow, const double *padPrimal, double *padSlacks);
+KXAPI int KXcalcObjGrad(KXmodel pModel, const double *padPrimal, int nVars, const int *paiVars,
+                        double *padVals);
+KXAPI int KXcalcConGrad(KXmodel pModel, int iRow, const double *padPrimal, int nVars,
+                        const int *paiVars, double *padVals);
+/* @end pointeval */
+
 /* ==== Basis operations, explicit dual, sensitivity ranges =============== */
 /* @section basisops */
 /* Work with the basis that a simplex solve leaves in the model.  Variables are

@@ -285,8 +285,11 @@ TEST(Barrier, NonConvexQuadraticTerms) {
     int convex = -1;
     ASSERT_EQ(KXgetModelIntParameter(f.model, KX_IPARAM_NLP_CONVEX, &convex), 0);
     EXPECT_EQ(convex, 0);
-    // The automatic method hands the model to the nonlinear solver, not available yet.
-    EXPECT_EQ(KXoptimize(f.model, KX_METHOD_AUTO, &status), KXERR_SOLVER_TYPE_NOT_KNOWN);
+    // The automatic method hands the model to the nonlinear solver, which finds the
+    // local minimum at x = 1, y = 0.
+    ASSERT_EQ(KXoptimize(f.model, KX_METHOD_AUTO, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_LOCAL_OPTIMAL);
+    EXPECT_NEAR(objective(f.model), -1.0, 1e-6);
   }
   {
     EnvModel f;  // the same terms maximised are concave, so convex in the model's sense

@@ -80,9 +80,13 @@ TEST(MipGap, PointViolation) {
 TEST(MipGap, UnevaluatedRowsCountAsViolated) {
   MipWork t;
   ASSERT_EQ(t.load(miptest::two_rows(), "II"), 0);
-  // Row 1 has a nonlinear term in x: its value needs the host's evaluator.
+  // Row 1 has a nonlinear term in x: its value needs the host's evaluator, which
+  // fails at every point.
   const int beg[] = {0, 1}, len[] = {1, 0}, rows[] = {1};
   ASSERT_EQ(KXloadNLPData(t.m, beg, len, nullptr, rows, 0, nullptr, nullptr), 0);
+  const KXfuncalcFunc_t failing = [](KXmodel, void *, int, double *, int, double, double *,
+                                     void *) { return 1; };
+  ASSERT_EQ(KXsetFuncalc(t.m, failing, nullptr), 0);
   ASSERT_EQ(t.setup(), 0);
   const double x[] = {1, 1};
   double v = -1, p = -1, i = -1;

@@ -32,6 +32,9 @@ struct Host {
   KXmodel full = nullptr;
   int calls = 0, hessCalls = 0;
   int failRow = -9;  // the host reports a failure for this row (-1 objective)
+  // Whole values: the row's and the objective's linear terms included (2 x2 + x4 in
+  // row 0, x4 in the objective), as the solvers expect of a host.
+  bool whole = false;
   std::vector<double> lastX;
   int nCols = 0;
 };
@@ -57,9 +60,14 @@ int host_fde(KXmodel m, void *data, int base, int row, int mode, double *x, int,
     if (errors) ++*errors;
     return 0;
   }
-  if (mode != 2 && value) *value = host_value(row, x);
+  if (mode != 2 && value)
+    *value = host_value(row, x) + (h->whole ? (row < 0 ? x[4] : 2 * x[2] + x[4]) : 0.0);
   if (mode > 1)
-    for (int k = 0; k < count; ++k) jac[cols[k]] = host_partial(row, x, cols[k]);
+    for (int k = 0; k < count; ++k) {
+      const int j = cols[k];
+      jac[j] = host_partial(row, x, j);
+      if (h->whole && (j == 4 || (j == 2 && row >= 0))) jac[j] += j == 2 ? 2.0 : 1.0;
+    }
   return 0;
 }
 
@@ -309,6 +317,9 @@ TEST(PresolveNonlinear, ForwardedCallbacksGiveTheFullValues) {
       // The objective constants of the two models differ; the forwarder hands over the
       // value the reduced model's own constant completes to the full objective.
       if (row < 0) expect = expect - p.R->dObjConst + p.model.m->dObjConst;
+      // A row keeps right-hand side 0 in the reduced model: it gets the value less the
+      // full row's right-hand side.
+      if (row >= 0) expect -= p.model.m->padB[fullRow];
       EXPECT_DOUBLE_EQ(v, expect);
       EXPECT_DOUBLE_EQ(jac[t0], host_partial(fullRow, x.data(), 0));
       EXPECT_DOUBLE_EQ(jac[t1], host_partial(fullRow, x.data(), 1));
@@ -345,33 +356,45 @@ TEST(PresolveNonlinear, NoHessianCallbackNoHessianForwarder) {
   EXPECT_EQ(p.R->pfHessdc, nullptr);
 }
 
-// Through the solve path: the nonlinear solver is not available (2006), but the model
-// keeps its record and reduced model, reuses them on the next solve, and releases
+// Through the solve path: the reduced model is solved by the local nonlinear solve and
+// its point mapped back (the optimum: x0 = 4/3, x1 = -2/3, x4 = 0, objective -1/3); the
+// model keeps its record and reduced model, reuses them on the next solve, and releases
 // everything when deleted.
 TEST(PresolveNonlinear, SolvePathKeepsTheReducedModel) {
   Model mdl(linear_part(), true);
+  mdl.host.whole = true;
+  auto expect_optimum = [&] {
+    ASSERT_NE(mdl.m->pSolution, nullptr);
+    const LpNlpSolution *s = mdl.m->pSolution;
+    EXPECT_TRUE(s->nModelStatus == KX_STATUS_LOCAL_OPTIMAL || s->nModelStatus == KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(s->dPobj, -1.0 / 3.0, 1e-6);
+    EXPECT_NEAR(s->padX[0], 4.0 / 3.0, 1e-5);
+    EXPECT_NEAR(s->padX[1], -2.0 / 3.0, 1e-5);
+    EXPECT_NEAR(s->padX[4], 0.0, 1e-6);
+    EXPECT_NEAR(s->padX[5], 3.0, 1e-6);
+  };
   int status = 0;
-  EXPECT_EQ(KXoptimize(mdl.m, KX_METHOD_NLP, &status), KXERR_SOLVER_TYPE_NOT_KNOWN);
+  ASSERT_EQ(KXoptimize(mdl.m, KX_METHOD_NLP, &status), 0);
+  expect_optimum();
   ASSERT_NE(mdl.m->pPresolvedModel, nullptr);
   ASSERT_NE(mdl.m->pPresolveRecord, nullptr);
   EXPECT_EQ(mdl.m->pPresolveRecord->presolveStatus, PRE_STATUS_REDUCED);
   EXPECT_EQ(mdl.m->pPresolveRecord->nlRowCount, nullptr);
   const KXmodel R = mdl.m->pPresolvedModel;
-  EXPECT_EQ(KXoptimize(mdl.m, KX_METHOD_NLP, &status), KXERR_SOLVER_TYPE_NOT_KNOWN);
+  // The host's functions were asked through the full model only (host_fde checks it).
+  EXPECT_GT(mdl.host.calls, 0);
+  ASSERT_EQ(KXoptimize(mdl.m, KX_METHOD_NLP, &status), 0);
   EXPECT_EQ(mdl.m->pPresolvedModel, R);
-  // The host's functions were not asked for anything by presolve itself, and the full
-  // model reports no solution of its own.
-  EXPECT_EQ(mdl.host.calls, 0);
-  ASSERT_NE(mdl.m->pSolution, nullptr);
-  EXPECT_EQ(mdl.m->pSolution->nModelStatus, KX_STATUS_LOADED);
+  expect_optimum();
   // An edit of the data drops the reduced model and the record.
   const int col = 4;
   const double u = 9.0;
   ASSERT_EQ(KXmodifyUpperBounds(mdl.m, 1, &col, &u), 0);
   EXPECT_EQ(mdl.m->pPresolvedModel, nullptr);
   EXPECT_EQ(mdl.m->pPresolveRecord, nullptr);
-  EXPECT_EQ(KXoptimize(mdl.m, KX_METHOD_NLP, &status), KXERR_SOLVER_TYPE_NOT_KNOWN);
+  ASSERT_EQ(KXoptimize(mdl.m, KX_METHOD_NLP, &status), 0);
   EXPECT_NE(mdl.m->pPresolvedModel, nullptr);
+  expect_optimum();
 }
 
 namespace {
@@ -559,7 +582,8 @@ TEST(PresolveNonlinear, RelaxedNonlinearEqualityInAReducedModel) {
   auto fde = reinterpret_cast<KXfuncEvalFunc_t>(R->pfFuncEval);
   ASSERT_NE(fde, nullptr);
   ASSERT_EQ(fde(R, R->pvFuncEvalData, 0, 0, 1, x, 1, nullptr, 0, &v, nullptr, &errs), 0);
-  EXPECT_DOUBLE_EQ(v, host_value(0, x));
+  // The row keeps right-hand side 0 in the reduced model: the value less r0's 1.
+  EXPECT_DOUBLE_EQ(v, host_value(0, x) - 1.0);
   EXPECT_EQ(mdl.host.lastX, (std::vector<double>{1.5, -0.5, 4.0}));
 }
 
@@ -683,7 +707,8 @@ TEST(PresolveNonlinear, ForwardedEvaluationAtTheFixedValue) {
   double v = 0.0;
   int errs = 0;
   ASSERT_EQ(fde(R, R->pvFuncEvalData, 0, i0, 1, xr.data(), 1, nullptr, 0, &v, nullptr, &errs), 0);
-  EXPECT_DOUBLE_EQ(v, host_value(0, full));
+  // The value less r0's right-hand side 12, which the reduced row does not keep.
+  EXPECT_DOUBLE_EQ(v, host_value(0, full) - 12.0);
   ASSERT_EQ(mdl.host.lastX.size(), 3u);
   EXPECT_DOUBLE_EQ(mdl.host.lastX[0], 2.0);
   EXPECT_DOUBLE_EQ(mdl.host.lastX[1], 0.5);

@@ -69,6 +69,11 @@ struct LpNlpSolution {
   double dMswNlpIter;
   int anSpxCount[3];
   int anSpxCountSum[3];
+  // Progress of a nonlinear solve: objective, violated rows and sum of violations at the
+  // last iterate.
+  double dProgressObj;
+  int nProgressInfeasRows;
+  double dProgressInfeas;
 };
 
 // Integer solution (model field pMipSolution), written by the MIP solve.

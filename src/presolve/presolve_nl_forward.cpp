@@ -228,6 +228,9 @@ int pre_fde_forward(KXmodel R, void *data, int base, int row, int mode, double *
   }
   if ((mode == 1 || mode == 3) && r < 0 && value && R->dObjConst != F->dObjConst)
     *value = *value - R->dObjConst + F->dObjConst;
+  // The host gives a row's whole left-hand side; the reduced model keeps such a row with
+  // right-hand side 0, so it is handed the value less the full row's right-hand side.
+  if ((mode == 1 || mode == 3) && r >= 0 && value) *value -= F->padB[fullRow];
   return rc;
 }
 

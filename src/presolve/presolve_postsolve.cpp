@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/model.h"
+#include "nlp/nlp_eval.h"
 #include "model/queries.h"
 #include "model/solution.h"
 #include "presolve/presolve_ctx.h"
@@ -521,6 +522,12 @@ void quad_parts_at(KXmodel model, const PresolveRecord *rec, const double *x, co
 
 // Objective of the full model at x: constant, linear and quadratic parts.
 double objective_at(KXmodel model, const PresolveRecord *rec, const double *x) {
+  // A nonlinear objective takes its value from the model's evaluation callbacks.
+  if (model->pfFuncEval && model->nNLPobj > 0) {
+    int errors = 0;
+    const double value = nlp_objective_value(model, x, &errors);
+    if (errors == 0) return value;
+  }
   double v = model->dObjConst;
   for (int j = 0; j < model->nVars; ++j) v += model->padC[j] * x[j];
   double qo = 0.0, qr = 0.0;

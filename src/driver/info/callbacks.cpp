@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "model/model.h"
+#include "nlp/local/nlp_local.h"
 #include "runtime/mem.h"
 
 namespace {
@@ -66,15 +67,6 @@ bool row_in_mask(KXmodel m, int r) {
 int work_capacity(KXmodel m, int count) {
   const long long want = 2LL * count + 1000;
   return static_cast<int>(std::min<long long>(static_cast<long long>(m->nVars) + 1, want));
-}
-
-// The difference routine of the nonlinear solvers fills the listed partials from
-// function values; until it is part of the library every such request counts as one
-// failed evaluation.
-int difference_gradient(KXmodel, int, int, double *, double *, double *, double *, int,
-                        int *, int, int *failures) {
-  *failures = 1;
-  return 0;
 }
 
 }  // namespace
@@ -141,8 +133,8 @@ int nlp_funcalc_adapter(KXmodel model, void *data, int base, int row, int mode, 
   }
 
   int failures = 0;
-  (void)difference_gradient(model, newPoint, base, x, model->padL, model->padU, jac, count, cols,
-                            row + 1, &failures);
+  nlp_fd_gradient(model, newPoint, base, x, model->padL, model->padU, jac, count, cols, row + 1,
+                  &failures);
   *err += failures;
   return 0;
 }

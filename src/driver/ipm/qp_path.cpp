@@ -1,6 +1,5 @@
-// Quadratic and nonlinear path.  The local nonlinear solver and the multistart search
-// are not part of the library yet: their roads answer 2006 as for a solver that is not
-// available.
+// Quadratic and nonlinear path.  The multistart search is not part of the library yet:
+// its road answers 2006 as for a solver that is not available.
 #include "driver/ipm/qp_path.h"
 
 #include "driver/ext_solver.h"
@@ -16,6 +15,7 @@
 #include "model/solution.h"
 #include "model/solver_memory.h"
 #include "env/options/nlp_options.h"
+#include "nlp/local/nlp_local.h"
 #include "presolve/presolve_lp.h"
 #include "presolve/presolve_record.h"
 #include "runtime/callback.h"
@@ -32,10 +32,16 @@ int nlp_int(KXmodel m, int id, int dflt) {
   return KXgetModelIntParameter(m, id, &v) == 0 ? v : dflt;
 }
 
-// The external nonlinear solver and the multistart search are not available.
+// The local solve (method 7) runs with the nonlinear solver of version 3 only; the
+// multistart search (method 9) is not available.
 int nonlinear_solver(KXmodel m, int method) {
+  int r = KXERR_SOLVER_TYPE_NOT_KNOWN;
+  if (method == 7 && nlp_int(m, KX_IPARAM_NLP_CONOPT_VER, 3) == 3) {
+    int status = 0, verdict = 0, errorRow = 0;
+    r = nlp_solve_local(m, 0, 0, &status, &verdict, &errorRow);
+  }
   if (m->pSolution) m->pSolution->nMethodPlus1 = method + 1;
-  return KXERR_SOLVER_TYPE_NOT_KNOWN;
+  return r;
 }
 
 void free_record(PresolveRecord **rec) {
@@ -70,6 +76,8 @@ int opt_dispatch_nlp_solver(KXmodel m, int code, int L) {
       if (r == KXERR_MODEL_NOT_CONVEX) {
         (void)KXsetModelIntParameter(m, KX_IPARAM_NLP_CONVEX, 0);
         if (code == 0 && m->pLpOptions->nBnbMode == 0) {
+          // The refusal is not the outcome: the nonlinear solver takes the model.
+          m->nLastError = 0;
           code = 4;
           continue;
         }

@@ -1,0 +1,154 @@
+// Inside the nonlinear-solver layer: the layout of the control vector, the model as
+// READMATRIX described it with its evaluation through the caller's callbacks, and the
+// journal that turns the solver's output into MESSAGE lines.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/coi/coi.h"
+
+// The definitions kept in the control vector.  The vector is an int array; the record
+// is copied in and out with memcpy, so its alignment does not matter.
+struct CoiControl {
+  std::uint32_t magic;  // COI_MAGIC once COIDEF_INI ran
+  int numvar, numcon, numnz, numnlnz;
+  int base, optdir, objcon;
+  int itlim, errlim;
+  int stdoutFlag, inistat, fvforall, fvinclin;
+  int emptyrow, emptycol, discont, debug2d, debugfv, maxsup, num2d;
+  double reslim;
+  void *usrmem;
+  CoiMessageFn message;
+  CoiErrMsgFn errmsg;
+  CoiStatusFn status;
+  CoiSolutionFn solution;
+  CoiReadMatrixFn readmatrix;
+  CoiFdEvalFn fdeval;
+  Coi2DDirFn dir2d;
+  Coi2DLagrFn lagr2d;
+  CoiOptionFn option;
+  CoiProgressFn progress;
+};
+
+constexpr std::uint32_t COI_MAGIC = 0x434f4933u;
+
+// Reads the record from an initialised vector; false when the vector is null or was
+// not initialised.
+bool coi_load_control(const int *cntvect, CoiControl *out);
+
+// Settings taken from the OPTION callback.
+struct CoiSettings {
+  bool scaling = true;          // LSSCAL
+  double optTol = 1e-7;         // RTREDG
+  double feasTol = 1e-6;        // RTNWMI
+  double acceptFeasTol = 2e-6;  // RTNWMA
+  double objChangeTol = 1e-8;   // RTOBJR
+  int logFrequency = 1;         // LFILOG
+  double maxDerivative = 1e20;  // RTMAXJ
+  double infBound = 1e20;       // RTMAXV (and never above 1e20)
+};
+
+// Asks OPTION for options until a blank name and applies the known ones.
+void coi_read_options(const CoiControl &c, CoiSettings *s);
+
+// Sends lines to MESSAGE; a summary line is counted in the third count too.
+void coi_message_line(const CoiControl &c, const char *text, int length, bool summary);
+
+// The model of one run.  Rows are the layer's rows 0 .. m-1 (the objective among them).
+class CoiModel {
+ public:
+  CoiModel(const CoiControl &c, const CoiSettings &s) : c_(c), s_(s) {}
+
+  // READMATRIX and the checks of what it gave; 0, COI_ERR_DEFINITION, or
+  // COI_ERR_MEMORY_MODEL.  May throw std::bad_alloc only before READMATRIX runs.
+  int read();
+
+  int n() const { return n_; }
+  int m() const { return m_; }
+  int objRow() const { return c_.objcon; }
+  double sense() const { return c_.optdir > 0 ? -1.0 : 1.0; }  // minimised: s * objective
+  const CoiSettings &settings() const { return s_; }
+  const CoiControl &control() const { return c_; }
+
+  double lower(int j) const { return lower_[j]; }
+  double upper(int j) const { return upper_[j]; }
+  double start(int j) const { return curr_[j]; }
+  int type(int i) const { return type_[i]; }
+  double rhs(int i) const { return rhs_[i]; }
+  bool infinite(double b) const { return b <= -s_.infBound || b >= s_.infBound; }
+
+  // Jacobian in the layer's column-wise form.
+  const std::vector<int> &colStart() const { return colsta_; }
+  const std::vector<int> &rowOf() const { return rowno_; }
+  bool entryNonlinear(int e) const { return nlflag_[e] != 0; }
+  double linearValue(int e) const { return value_[e]; }
+  // Columns of every nonlinear entry of row i (ascending), and the entry of each.
+  int nlBegin(int i) const { return nlStart_[i]; }
+  int nlEnd(int i) const { return nlStart_[i + 1]; }
+  const std::vector<int> &nlCols() const { return nlCols_; }
+  const std::vector<int> &nlEntry() const { return nlEntry_; }
+  bool rowNonlinear(int i) const { return nlStart_[i + 1] > nlStart_[i]; }
+  // Columns that occur in a nonlinear entry of some row.
+  const std::vector<int> &nonlinearColumns() const { return nlColumns_; }
+
+  // Nonlinear position (into nlCols()) of Jacobian entry e, -1 for a linear entry.
+  int nlPosOfEntry(int e) const { return entryNl_[e]; }
+
+  // Evaluation.  setPoint makes x (n values) the point of the calls that follow; each
+  // of them returns false when an evaluation failed (the failure was counted and
+  // reported through ERRMSG).
+  void setPoint(const double *x);
+  bool rowValue(int i, double *value);
+  // Derivatives of the nonlinear entries of row i, in the order of nlCols() from
+  // nlBegin(i); *deriv points at the first.
+  bool rowDerivatives(int i, const double **deriv);
+
+  // Second derivatives.  hessianMode(): 0 none (limited memory), 1 by 2DLAGR, 2 by
+  // 2DDIR.  prepareHessian decides it at the point of setPoint and builds the pattern of
+  // the lower triangle (row >= column) without repeats.
+  void prepareHessian();
+  int hessianMode() const { return hessMode_; }
+  const std::vector<int> &hessRows() const { return hRow_; }
+  const std::vector<int> &hessCols() const { return hCol_; }
+  // Values of the pattern at the current point for the row multipliers u (m values);
+  // false when the callback gave none.
+  bool hessianValues(const double *u, double *values);
+
+  int errorCount() const { return errors_; }
+  bool tooManyErrors() const { return c_.errlim >= 0 && errors_ > c_.errlim; }
+  // The point of the last evaluation call (n values); null before the first.
+  const double *lastPoint() const { return haveLast_ ? last_.data() : nullptr; }
+
+ private:
+  int takeNewPointFlag();
+  void evaluationError(int row, const char *text);
+  bool fdeval(int i, int mode, double *value);
+  bool lagrPattern();
+  bool dirPattern();
+
+  const CoiControl &c_;
+  const CoiSettings &s_;
+  int n_ = 0, m_ = 0, nz_ = 0;
+  std::vector<double> lower_, curr_, upper_, rhs_, value_;
+  std::vector<int> type_, colsta_, rowno_, nlflag_, vsta_, esta_;
+  std::vector<int> nlStart_, nlCols_, nlEntry_, nlColumns_, entryNl_;
+  std::vector<int> linStart_, linCols_;
+  std::vector<double> linVals_;
+
+  std::vector<double> x_, last_, jac_, deriv_, rowVal_;
+  std::vector<unsigned> valStamp_, derStamp_;
+  std::vector<char> valOk_, derOk_;
+  unsigned stamp_ = 0;
+  bool haveLast_ = false, newPoint_ = true;
+  int errors_ = 0;
+
+  int hessMode_ = 0;
+  std::vector<int> hRow_, hCol_;
+  // By 2DLAGR: the callback's entries and where each goes.
+  std::vector<int> lRow_, lCol_, lMap_;
+  std::vector<double> lVal_;
+  // By 2DDIR: per row the positions of its pairs; the direction and result buffers.
+  std::vector<int> dStart_, dMap_;
+  std::vector<double> dir_, d2g_;
+};

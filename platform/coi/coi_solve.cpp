@@ -1,0 +1,504 @@
+// COI_SOLVE: the described model handed to Ipopt as a TNLP, run under one process-wide
+// lock (MUMPS keeps state that two runs must not share), and the outcome handed back
+// through STATUS and SOLUTION.
+//
+// Ipopt minimises f = s * objective (s = 1 to minimise, -1 to maximise) subject to the
+// rows other than the objective and the free rows.  Its multipliers satisfy
+// grad f + J' lambda - zL + zU = 0, so the duals in the model's sense are -s * lambda
+// and the reduced costs s * (zL - zU).
+#include <IpIpoptApplication.hpp>
+#include <IpTNLP.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <sstream>
+#include <vector>
+
+#include "platform/coi/coi_internal.h"
+#include "platform/coi/coi_journal.h"
+
+namespace {
+
+using Ipopt::Index;
+using Ipopt::Number;
+
+constexpr double kInf = 1e20;
+
+std::recursive_mutex &solver_lock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+class CoiNlp : public Ipopt::TNLP {
+ public:
+  explicit CoiNlp(CoiModel &model) : M(model) {}
+
+  // Rows that Ipopt sees and the Jacobian entries of those rows and of the objective.
+  void build() {
+    const int m = M.m(), n = M.n();
+    ipRow.assign(m, -1);
+    for (int i = 0; i < m; ++i)
+      if (i != M.objRow() && M.type(i) != 3) {
+        ipRow[i] = static_cast<int>(coiRow.size());
+        coiRow.push_back(i);
+      }
+    const std::vector<int> &cs = M.colStart(), &rows = M.rowOf();
+    for (int j = 0; j < n; ++j)
+      for (int e = cs[j]; e < cs[j + 1]; ++e) {
+        const int r = rows[e];
+        if (r == M.objRow()) {
+          objEntry.push_back(e);
+          objCol.push_back(j);
+        } else if (ipRow[r] >= 0) {
+          jacEntry.push_back(e);
+          jacRow.push_back(ipRow[r]);
+          jacCol.push_back(j);
+        }
+      }
+    g.assign(coiRow.size(), 0.0);
+    lastG.assign(coiRow.size(), 0.0);
+    u.assign(m, 0.0);
+    fx.assign(n, 0.0);
+    fzl.assign(n, 0.0);
+    fzu.assign(n, 0.0);
+    flambda.assign(coiRow.size(), 0.0);
+    fg.assign(coiRow.size(), 0.0);
+  }
+
+  bool get_nlp_info(Index &n, Index &m, Index &nnz_jac, Index &nnz_h,
+                    IndexStyleEnum &style) override {
+    n = M.n();
+    m = static_cast<Index>(coiRow.size());
+    nnz_jac = static_cast<Index>(jacEntry.size());
+    nnz_h = M.hessianMode() ? static_cast<Index>(M.hessRows().size()) : 0;
+    style = C_STYLE;
+    return true;
+  }
+
+  bool get_bounds_info(Index n, Number *xl, Number *xu, Index m, Number *gl,
+                       Number *gu) override {
+    for (Index j = 0; j < n; ++j) {
+      xl[j] = M.lower(j) <= -M.settings().infBound ? -kInf : M.lower(j);
+      xu[j] = M.upper(j) >= M.settings().infBound ? kInf : M.upper(j);
+    }
+    for (Index k = 0; k < m; ++k) {
+      const int i = coiRow[k];
+      const double b = M.rhs(i);
+      const double lo = b <= -M.settings().infBound ? -kInf : b;
+      const double hi = b >= M.settings().infBound ? kInf : b;
+      gl[k] = M.type(i) == 2 ? -kInf : lo;
+      gu[k] = M.type(i) == 1 ? kInf : hi;
+    }
+    return true;
+  }
+
+  bool get_starting_point(Index n, bool initX, Number *x, bool, Number *, Number *, Index, bool,
+                          Number *) override {
+    if (!initX) return true;
+    for (Index j = 0; j < n; ++j) x[j] = std::min(std::max(M.start(j), M.lower(j)), M.upper(j));
+    return true;
+  }
+
+  bool eval_f(Index, const Number *x, bool, Number &f) override {
+    if (M.tooManyErrors()) return false;
+    M.setPoint(x);
+    double v = 0.0;
+    if (!M.rowValue(M.objRow(), &v)) return false;
+    f = M.sense() * (v - M.rhs(M.objRow()));
+    return true;
+  }
+
+  bool eval_grad_f(Index n, const Number *x, bool, Number *grad) override {
+    if (M.tooManyErrors()) return false;
+    M.setPoint(x);
+    std::fill(grad, grad + n, 0.0);
+    const double *d = nullptr;
+    if (!M.rowDerivatives(M.objRow(), &d)) return false;
+    const double s = M.sense();
+    const int base = M.nlBegin(M.objRow());
+    for (size_t k = 0; k < objEntry.size(); ++k) {
+      const int e = objEntry[k], p = M.nlPosOfEntry(e);
+      grad[objCol[k]] = s * (p < 0 ? M.linearValue(e) : d[p - base]);
+    }
+    return true;
+  }
+
+  bool eval_g(Index, const Number *x, bool, Index m, Number *gv) override {
+    if (M.tooManyErrors()) return false;
+    M.setPoint(x);
+    bool ok = true;
+    for (Index k = 0; k < m; ++k) {
+      double v = 0.0;
+      if (!M.rowValue(coiRow[k], &v)) ok = false;
+      gv[k] = v;
+      lastG[k] = v;
+    }
+    haveLastG = ok;
+    return ok;
+  }
+
+  bool eval_jac_g(Index, const Number *x, bool, Index, Index, Index *iRow, Index *jCol,
+                  Number *values) override {
+    if (!values) {
+      for (size_t k = 0; k < jacEntry.size(); ++k) {
+        iRow[k] = jacRow[k];
+        jCol[k] = jacCol[k];
+      }
+      return true;
+    }
+    if (M.tooManyErrors()) return false;
+    M.setPoint(x);
+    bool ok = true;
+    const double *d = nullptr;
+    for (int i : coiRow)
+      if (M.rowNonlinear(i) && !M.rowDerivatives(i, &d)) ok = false;
+    if (!ok) return false;
+    const std::vector<int> &rows = M.rowOf();
+    for (size_t k = 0; k < jacEntry.size(); ++k) {
+      const int e = jacEntry[k], p = M.nlPosOfEntry(e);
+      if (p < 0) {
+        values[k] = M.linearValue(e);
+      } else {
+        const int r = rows[e];
+        M.rowDerivatives(r, &d);
+        values[k] = d[p - M.nlBegin(r)];
+      }
+    }
+    return true;
+  }
+
+  bool eval_h(Index, const Number *x, bool, Number objFactor, Index m, const Number *lambda,
+              bool, Index, Index *iRow, Index *jCol, Number *values) override {
+    if (!values) {
+      const std::vector<int> &r = M.hessRows(), &c = M.hessCols();
+      for (size_t k = 0; k < r.size(); ++k) {
+        iRow[k] = r[k];
+        jCol[k] = c[k];
+      }
+      return true;
+    }
+    if (M.tooManyErrors()) return false;
+    M.setPoint(x);
+    std::fill(u.begin(), u.end(), 0.0);
+    u[M.objRow()] = M.sense() * objFactor;
+    for (Index k = 0; k < m; ++k) u[coiRow[k]] = lambda[k];
+    return M.hessianValues(u.data(), values);
+  }
+
+  void finalize_solution(Ipopt::SolverReturn, Index n, const Number *x, const Number *zL,
+                         const Number *zU, Index m, const Number *gv, const Number *lambda,
+                         Number obj, const Ipopt::IpoptData *,
+                         Ipopt::IpoptCalculatedQuantities *) override {
+    if (!x) return;
+    std::copy(x, x + n, fx.begin());
+    if (zL) std::copy(zL, zL + n, fzl.begin());
+    if (zU) std::copy(zU, zU + n, fzu.begin());
+    if (lambda) std::copy(lambda, lambda + m, flambda.begin());
+    if (gv) std::copy(gv, gv + m, fg.begin());
+    fobj = obj;
+    haveFinal = gv != nullptr;
+  }
+
+  bool intermediate_callback(Ipopt::AlgorithmMode mode, Index iter, Number obj, Number,
+                             Number infDu, Number, Number, Number, Number, Number, Index,
+                             const Ipopt::IpoptData *,
+                             Ipopt::IpoptCalculatedQuantities *) override {
+    lastIter = std::max(lastIter, static_cast<int>(iter));
+    if (M.tooManyErrors()) return false;
+    const CoiControl &c = M.control();
+    if (!c.progress) return true;
+    int count = 0;
+    double sum = 0.0;
+    if (haveLastG) violations(lastG.data(), &count, &sum);
+    const int ints[3] = {static_cast<int>(iter), mode == Ipopt::RestorationPhaseMode ? 1 : 0,
+                         count};
+    const double reals[3] = {sum, M.sense() * obj, infDu};
+    const double *x = M.lastPoint();
+    if (c.progress(3, ints, 3, reals, x ? x : fx.data(), c.usrmem) != 0) {
+      stopAsked = true;
+      return false;
+    }
+    return true;
+  }
+
+  Index get_number_of_nonlinear_variables() override {
+    const size_t k = M.nonlinearColumns().size();
+    return k == 0 || static_cast<int>(k) == M.n() ? -1 : static_cast<Index>(k);
+  }
+
+  bool get_list_of_nonlinear_variables(Index count, Index *pos) override {
+    const std::vector<int> &cols = M.nonlinearColumns();
+    if (static_cast<size_t>(count) != cols.size()) return false;
+    std::copy(cols.begin(), cols.end(), pos);
+    return true;
+  }
+
+  // Violations of Ipopt's rows at row values gv beyond the feasibility tolerance.
+  void violations(const double *gv, int *count, double *sum) const {
+    *count = 0;
+    *sum = 0.0;
+    const double tol = M.settings().feasTol;
+    for (size_t k = 0; k < coiRow.size(); ++k) {
+      const int i = coiRow[k];
+      const double r = gv[k] - M.rhs(i);
+      double v = 0.0;
+      if (M.type(i) == 0) v = std::fabs(r);
+      else if (M.type(i) == 1) v = std::max(0.0, -r);
+      else v = std::max(0.0, r);
+      if (v > tol) {
+        ++*count;
+        *sum += v;
+      }
+    }
+  }
+
+  double largestViolation(const double *gv) const {
+    double worst = 0.0;
+    for (size_t k = 0; k < coiRow.size(); ++k) {
+      const int i = coiRow[k];
+      const double r = gv[k] - M.rhs(i);
+      const double v = M.type(i) == 0 ? std::fabs(r)
+                                      : M.type(i) == 1 ? std::max(0.0, -r) : std::max(0.0, r);
+      worst = std::max(worst, v);
+    }
+    return worst;
+  }
+
+  CoiModel &M;
+  std::vector<int> ipRow, coiRow;
+  std::vector<int> objEntry, objCol, jacEntry, jacRow, jacCol;
+  std::vector<double> g, lastG, u;
+  bool haveLastG = false;
+  // What finalize_solution handed back.
+  std::vector<double> fx, fzl, fzu, flambda, fg;
+  double fobj = 0.0;
+  bool haveFinal = false;
+  int lastIter = 0;
+  bool stopAsked = false;
+};
+
+void set_options(Ipopt::IpoptApplication &app, const CoiModel &M, const CoiControl &c) {
+  const CoiSettings &s = M.settings();
+  Ipopt::SmartPtr<Ipopt::OptionsList> o = app.Options();
+  o->SetStringValue("sb", "yes");
+  o->SetIntegerValue("print_level", 0);
+  o->SetStringValue("linear_solver", "mumps");
+  // MUMPS's extra workspace (percent of its estimate): the solver's default of 1000 maps
+  // and frees several megabytes per run even for tiny models; a shortage is met by the
+  // solver itself, which grows the workspace and factorises again.
+  o->SetIntegerValue("mumps_mem_percent", 100);
+  o->SetIntegerValue("max_iter", c.itlim);
+  o->SetNumericValue("max_cpu_time", c.reslim);
+  o->SetNumericValue("tol", s.optTol);
+  o->SetNumericValue("constr_viol_tol", s.feasTol);
+  // Bounds are relaxed inside the solver and the final point put back within them; the
+  // relaxation stays well below the feasibility tolerance so that the move cannot
+  // violate a row by more.
+  o->SetNumericValue("bound_relax_factor", std::min(1e-8, 0.01 * s.feasTol));
+  o->SetNumericValue("acceptable_constr_viol_tol", s.acceptFeasTol);
+  o->SetNumericValue("acceptable_obj_change_tol", s.objChangeTol);
+  o->SetIntegerValue("print_frequency_iter", s.logFrequency);
+  o->SetStringValue("nlp_scaling_method", s.scaling ? "gradient-based" : "none");
+  o->SetNumericValue("nlp_lower_bound_inf", -kInf);
+  o->SetNumericValue("nlp_upper_bound_inf", kInf);
+  o->SetStringValue("hessian_approximation", M.hessianMode() ? "exact" : "limited-memory");
+}
+
+// The run's outcome as a pair (solver status, model status).
+void outcome(Ipopt::ApplicationReturnStatus r, const CoiModel &M, const CoiNlp &nlp,
+             bool feasible, int *solsta, int *modsta) {
+  const int k = feasible ? 7 : 6;
+  if (M.tooManyErrors()) {
+    *solsta = 5;
+    *modsta = 6;
+    return;
+  }
+  switch (r) {
+    case Ipopt::Solve_Succeeded:
+      *solsta = 1;
+      *modsta = M.control().numnlnz == 0 ? 1 : 2;
+      break;
+    case Ipopt::Solved_To_Acceptable_Level:
+    case Ipopt::Feasible_Point_Found:
+      *solsta = 1;
+      *modsta = 7;
+      break;
+    case Ipopt::Infeasible_Problem_Detected:
+      *solsta = 1;
+      *modsta = 5;
+      break;
+    case Ipopt::Diverging_Iterates:
+      *solsta = 1;
+      *modsta = 3;
+      break;
+    case Ipopt::Maximum_Iterations_Exceeded:
+    case Ipopt::Maximum_CpuTime_Exceeded:
+      *solsta = 2;
+      *modsta = k;
+      break;
+    case Ipopt::User_Requested_Stop:
+      *solsta = nlp.stopAsked ? 8 : 4;
+      *modsta = k;
+      break;
+    case Ipopt::Invalid_Number_Detected:
+      *solsta = 5;
+      *modsta = 6;
+      break;
+    case Ipopt::Insufficient_Memory:
+      *solsta = 3;
+      *modsta = 6;
+      break;
+    default:
+      *solsta = 4;
+      *modsta = k;
+      break;
+  }
+}
+
+// Basis codes of the final point: rows at their bound are nonbasic (0 for G and E rows,
+// 1 for L rows); the objective, free rows and rows off their bounds are basic; columns
+// at a bound are nonbasic; of the columns strictly between their bounds the farthest
+// from them are basic until m basics are reached, the rest superbasic.
+void basis_codes(const CoiModel &M, const CoiNlp &nlp, const std::vector<double> &x,
+                 const std::vector<double> &rowValue, std::vector<int> *xbas,
+                 std::vector<int> *ybas) {
+  const int n = M.n(), m = M.m();
+  const double tol = M.settings().feasTol;
+  int basics = 0;
+  for (int i = 0; i < m; ++i) {
+    int code = 2;
+    if (nlp.ipRow[i] >= 0) {
+      const double b = M.rhs(i), slack = rowValue[i] - b;
+      const double t = tol * std::max(1.0, std::fabs(b));
+      if (M.type(i) == 0) code = 0;
+      else if (M.type(i) == 1 && slack <= t) code = 0;
+      else if (M.type(i) == 2 && -slack <= t) code = 1;
+    }
+    (*ybas)[i] = code;
+    if (code == 2) ++basics;
+  }
+  std::vector<std::pair<double, int>> interior;
+  for (int j = 0; j < n; ++j) {
+    const double l = M.lower(j), u = M.upper(j);
+    const bool hasL = l > -M.settings().infBound, hasU = u < M.settings().infBound;
+    const double dl = hasL ? x[j] - l : 1e300, du = hasU ? u - x[j] : 1e300;
+    if (hasL && dl <= tol * std::max(1.0, std::fabs(l))) {
+      (*xbas)[j] = 0;
+    } else if (hasU && du <= tol * std::max(1.0, std::fabs(u))) {
+      (*xbas)[j] = 1;
+    } else {
+      (*xbas)[j] = 3;
+      interior.emplace_back(std::min(dl, du), j);
+    }
+  }
+  std::stable_sort(interior.begin(), interior.end(),
+                   [](const std::pair<double, int> &a, const std::pair<double, int> &b) {
+                     return a.first > b.first;
+                   });
+  for (const auto &c : interior) {
+    if (basics >= m) break;
+    (*xbas)[c.second] = 2;
+    ++basics;
+  }
+}
+
+// STATUS and SOLUTION for the run's final point (the start point when the solver
+// handed none back).
+void report(Ipopt::ApplicationReturnStatus r, CoiModel &M, CoiNlp &nlp) {
+  const CoiControl &c = M.control();
+  const int n = M.n(), m = M.m();
+  const double s = M.sense();
+  std::vector<double> x(n), xmar(n, 0.0), yval(m, 0.0), ymar(m, 0.0);
+  std::vector<int> xbas(n, 3), ybas(m, 2), xsta(n, 0), ysta(m, 0);
+  std::vector<double> gv(nlp.coiRow.size(), 0.0);
+  if (nlp.haveFinal) {
+    x = nlp.fx;
+    gv = nlp.fg;
+    for (int j = 0; j < n; ++j) xmar[j] = s * (nlp.fzl[j] - nlp.fzu[j]);
+    for (size_t k = 0; k < nlp.coiRow.size(); ++k) ymar[nlp.coiRow[k]] = -s * nlp.flambda[k];
+  } else {
+    for (int j = 0; j < n; ++j) x[j] = std::min(std::max(M.start(j), M.lower(j)), M.upper(j));
+  }
+  // Row values: Ipopt's for its rows; the objective and free rows evaluated here (as
+  // are Ipopt's rows when it handed no point back).
+  M.setPoint(x.data());
+  for (int i = 0; i < m; ++i) {
+    const int k = nlp.ipRow[i];
+    if (k >= 0 && nlp.haveFinal) {
+      yval[i] = gv[k];
+      continue;
+    }
+    double v = 0.0;
+    (void)M.rowValue(i, &v);
+    yval[i] = v;
+    if (k >= 0) gv[k] = v;
+  }
+  ymar[M.objRow()] = 1.0;
+  bool feasible = nlp.largestViolation(gv.data()) <= M.settings().feasTol;
+  for (int j = 0; j < n && feasible; ++j)
+    if (x[j] < M.lower(j) - M.settings().feasTol || x[j] > M.upper(j) + M.settings().feasTol)
+      feasible = false;
+  int solsta = 4, modsta = 6;
+  outcome(r, M, nlp, feasible, &solsta, &modsta);
+  basis_codes(M, nlp, x, yval, &xbas, &ybas);
+  const double objval = nlp.haveFinal ? s * nlp.fobj : yval[M.objRow()] - M.rhs(M.objRow());
+  if (c.status) c.status(modsta, solsta, nlp.lastIter, objval, c.usrmem);
+  if (c.solution)
+    c.solution(x.data(), xmar.data(), xbas.data(), xsta.data(), yval.data(), ymar.data(),
+               ybas.data(), ysta.data(), n, m, c.usrmem);
+}
+
+void banner(const CoiControl &c) {
+  const char *lines[3] = {"    " COI_BANNER_TITLE "   version 3.14K",
+                          "    " COI_BANNER_MAKER, "    " COI_BANNER_PLACE};
+  for (const char *l : lines) coi_message_line(c, l, static_cast<int>(std::strlen(l)), true);
+}
+
+int run(const CoiControl &c) {
+  CoiSettings settings;
+  coi_read_options(c, &settings);
+  CoiModel model(c, settings);
+  const int rc = model.read();
+  if (rc) return rc;
+  banner(c);
+
+  Ipopt::SmartPtr<CoiNlp> nlp = new CoiNlp(model);
+  nlp->build();
+  std::vector<double> x0(model.n());
+  for (int j = 0; j < model.n(); ++j)
+    x0[j] = std::min(std::max(model.start(j), model.lower(j)), model.upper(j));
+  model.setPoint(x0.data());
+  model.prepareHessian();
+
+  std::lock_guard<std::recursive_mutex> hold(solver_lock());
+  Ipopt::SmartPtr<Ipopt::IpoptApplication> app = new Ipopt::IpoptApplication(false, false);
+  coi_attach_journal(*app, c);
+  set_options(*app, model, c);
+  std::istringstream noFile;
+  if (app->Initialize(noFile) != Ipopt::Solve_Succeeded) return COI_ERR_SOLVER;
+  const Ipopt::ApplicationReturnStatus r = app->OptimizeTNLP(Ipopt::SmartPtr<Ipopt::TNLP>(
+      Ipopt::GetRawPtr(nlp)));
+  if (r == Ipopt::Invalid_Problem_Definition || r == Ipopt::Invalid_Option ||
+      r == Ipopt::Internal_Error)
+    return COI_ERR_SOLVER;
+  report(r, model, *nlp);
+  app->Jnlst()->FlushBuffer();
+  return 0;
+}
+
+}  // namespace
+
+int COI_SOLVE(int *cntvect) {
+  CoiControl c;
+  if (!coi_load_control(cntvect, &c)) return COI_ERR_NOT_INITIALISED;
+  try {
+    return run(c);
+  } catch (const std::bad_alloc &) {
+    return COI_ERR_MEMORY_SOLVER;
+  } catch (...) {
+    return COI_ERR_SOLVER;
+  }
+}
