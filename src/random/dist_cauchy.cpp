@@ -31,39 +31,12 @@ KXAPI int KXcalcPdfCauchy(double dX, double dLoc, double dScale, double *pdResul
 }
 
 KXAPI int KXcalcCdfCauchy(double dX, double dLoc, double dScale, double *pdResult) {
-  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!(dScale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
-  if (dScale == 0) {
-    *pdResult = dX >= dLoc ? 1.0 : 0.0;
-    return 0;
-  }
-  const double z = (dX - dLoc) / dScale;
-  if (z < -kZ) {
-    *pdResult = 0.0;
-    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
-  }
-  if (z > kZ) {
-    *pdResult = 1.0;
-    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
-  }
-  *pdResult = std::atan(z) * kInvPi + 0.5;
-  return 0;
+  return dist_loc_scale_cdf(dX, dLoc, dScale, -kZ, kZ, [](double z) { return std::atan(z) * kInvPi + 0.5; }, pdResult);
 }
 
 KXAPI int KXcalcCdfInverseCauchy(double dP, double dLoc, double dScale, double *pdResult) {
-  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!(dScale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
-  if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
-  if (dScale == 0) {
-    *pdResult = dLoc;
-    return 0;
-  }
-  if (dP == 0 || dP == 1) {
-    *pdResult = dLoc + dScale * (dP == 0 ? -kZ : kZ);
-    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
-  }
-  *pdResult = dLoc + dScale * std::tan((dP - 0.5) * kPi);
-  return 0;
+  return dist_loc_scale_inverse(dP, dLoc, dScale, -kZ, kZ, [](double p) { return std::tan((p - 0.5) * kPi); },
+                                pdResult);
 }
 
 KXAPI int KXcalcFirstPdfDerivativeCauchy(double dX, double dLoc, double dScale, double *pdResult) {

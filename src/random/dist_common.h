@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <cmath>
 
 #include "kavor.h"
 
@@ -82,3 +83,47 @@ double dist_stirling_lngamma(double x);
 // hypergeometric support).
 int dist_binomial_table(int n, double p, double *table);
 int dist_hypergeometric_table(int N, int K, int n, double *table);
+
+// The CDF of a location-scale family with the standard CDF `cdf` of z = (x - loc) / scale,
+// truncated to 0 below zLow and to 1 above zHigh (2351 then).  Scale 0 is the step at loc.
+template <class StdCdf>
+int dist_loc_scale_cdf(double x, double loc, double scale, double zLow, double zHigh,
+                       StdCdf cdf, double *result) {
+  if (!result) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!(scale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (scale == 0) {
+    *result = x >= loc ? 1.0 : 0.0;
+    return 0;
+  }
+  const double z = (x - loc) / scale;
+  if (z < zLow) {
+    *result = 0.0;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  if (z > zHigh) {
+    *result = 1.0;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  *result = cdf(z);
+  return 0;
+}
+
+// The inverse CDF of a location-scale family with the standard quantile `quantile`; the
+// probabilities 0 and 1 give loc + scale * zLow or zHigh (truncated).  Scale 0 gives loc.
+template <class StdQuantile>
+int dist_loc_scale_inverse(double p, double loc, double scale, double zLow, double zHigh,
+                           StdQuantile quantile, double *result) {
+  if (!result) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!(scale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (!(p >= 0 && p <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
+  if (scale == 0) {
+    *result = loc;
+    return 0;
+  }
+  if (p == 0 || p == 1) {
+    *result = loc + scale * (p == 0 ? zLow : zHigh);
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  *result = loc + scale * quantile(p);
+  return 0;
+}

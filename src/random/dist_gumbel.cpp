@@ -51,39 +51,12 @@ KXAPI int KXcalcPdfGumbel(double dX, double dLoc, double dScale, double *pdResul
 }
 
 KXAPI int KXcalcCdfGumbel(double dX, double dLoc, double dScale, double *pdResult) {
-  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!(dScale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
-  if (dScale == 0) {
-    *pdResult = dX >= dLoc ? 1.0 : 0.0;
-    return 0;
-  }
-  const double z = (dX - dLoc) / dScale;
-  if (z < kZL) {
-    *pdResult = 0.0;
-    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
-  }
-  if (z > kZU) {
-    *pdResult = 1.0;
-    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
-  }
-  *pdResult = std::exp(-std::exp(-z));
-  return 0;
+  return dist_loc_scale_cdf(dX, dLoc, dScale, kZL, kZU, [](double z) { return std::exp(-std::exp(-z)); }, pdResult);
 }
 
 KXAPI int KXcalcCdfInverseGumbel(double dP, double dLoc, double dScale, double *pdResult) {
-  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!(dScale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
-  if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
-  if (dScale == 0) {
-    *pdResult = dLoc;
-    return 0;
-  }
-  if (dP == 0 || dP == 1) {
-    *pdResult = dLoc + dScale * (dP == 0 ? kZL : kZU);
-    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
-  }
-  *pdResult = dLoc - dScale * std::log(-std::log(dP));
-  return 0;
+  return dist_loc_scale_inverse(dP, dLoc, dScale, kZL, kZU, [](double p) { return -std::log(-std::log(p)); },
+                                pdResult);
 }
 
 KXAPI int KXcalcFirstPdfDerivativeGumbel(double dX, double dLoc, double dScale, double *pdResult) {
