@@ -8,23 +8,15 @@
 #include "api_dist_support.h"
 #include "kavor.h"
 
+using kxdist::CheckRoundTrip;
 using kxdist::ErrCase;
+using kxdist::Fn;
 using kxdist::kLevels;
 using kxdist::kUntouched;
 using kxdist::RelNear;
 
 namespace {
 
-using Fn = std::function<int(double, double *)>;
-
-void CheckRoundTrip(const Fn &quantile, const Fn &cdf) {
-  for (double p : kLevels) {
-    double x = 0, f = 0;
-    ASSERT_EQ(quantile(p, &x), 0) << p;
-    ASSERT_EQ(cdf(x, &f), 0) << p;
-    EXPECT_TRUE(RelNear(f, p, 1e-10)) << "level " << p;
-  }
-}
 
 const double kE1 = std::exp(-1.0);
 

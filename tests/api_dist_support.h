@@ -56,4 +56,16 @@ inline void RunErrCases(const std::vector<ErrCase> &cases) {
   }
 }
 
+using Fn = std::function<int(double, double *)>;
+
+// cdf(quantile(p)) = p to 1e-10 relative at every level.
+inline void CheckRoundTrip(const Fn &quantile, const Fn &cdf) {
+  for (double p : kLevels) {
+    double x = 0, f = 0;
+    ASSERT_EQ(quantile(p, &x), 0) << p;
+    ASSERT_EQ(cdf(x, &f), 0) << p;
+    EXPECT_TRUE(RelNear(f, p, 1e-10)) << "level " << p;
+  }
+}
+
 }  // namespace kxdist
