@@ -5,7 +5,7 @@
 #include <cmath>
 #include <new>
 
-#include <cholmod.h>
+#include "platform/msk/engine/chol.h"
 
 namespace ipm {
 // Refinement stops once the relative residual of the unregularised system is below this.
@@ -13,29 +13,13 @@ constexpr double kRefineTol = 1e-13;
 // Primal regularisation of the normal equations relative to the augmented system's.
 constexpr double kNormalPrimalReg = 1e-4;
 
-namespace {
-cholmod_common *C(void *p) { return static_cast<cholmod_common *>(p); }
-cholmod_sparse *S(void *p) { return static_cast<cholmod_sparse *>(p); }
-cholmod_factor *F(void *p) { return static_cast<cholmod_factor *>(p); }
-}  // namespace
+using chol::C;
+using chol::F;
+using chol::S;
 
 Kkt::Kkt() {}
 
-Kkt::~Kkt() {
-  if (common_) {
-    cholmod_common *c = C(common_);
-    if (L_) {
-      cholmod_factor *l = F(L_);
-      cholmod_free_factor(&l, c);
-    }
-    if (A_) {
-      cholmod_sparse *a = S(A_);
-      cholmod_free_sparse(&a, c);
-    }
-    cholmod_finish(c);
-    delete c;
-  }
-}
+Kkt::~Kkt() { chol::release(common_, L_, A_); }
 
 int Kkt::init(const ConicForm &cf) {
   cf_ = &cf;
@@ -55,12 +39,9 @@ int Kkt::init(const ConicForm &cf) {
     if (rc == 2001) return 2001;
     // Otherwise the augmented system below.
   }
-  cholmod_common *c = new (std::nothrow) cholmod_common;
+  cholmod_common *c = chol::start();
   if (!c) return 2001;
   common_ = c;
-  cholmod_start(c);
-  c->print = 0;
-  c->error_handler = nullptr;
   c->supernodal = CHOLMOD_SIMPLICIAL;
   c->final_ll = 0;
   c->nmethods = 1;
@@ -236,22 +217,7 @@ double Kkt::factor_solve_ratio() const {
 
 bool Kkt::base_solve(std::vector<double> &b) {
   if (ne_) return ne_->solve(b);
-  cholmod_common *c = C(common_);
-  cholmod_dense B;
-  B.nrow = N_;
-  B.ncol = 1;
-  B.nzmax = N_;
-  B.d = N_;
-  B.xtype = CHOLMOD_REAL;
-  B.dtype = CHOLMOD_DOUBLE;
-  B.z = nullptr;
-  B.x = b.data();
-  cholmod_dense *X = cholmod_solve(CHOLMOD_A, F(L_), &B, c);
-  if (!X) return false;
-  const double *x = static_cast<const double *>(X->x);
-  std::copy(x, x + N_, b.begin());
-  cholmod_free_dense(&X, c);
-  return true;
+  return chol::solve_into(common_, L_, b.data(), b.data(), N_, 1);
 }
 
 double Kkt::solve(std::vector<double> &rhs, double tol) {

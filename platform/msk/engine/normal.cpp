@@ -5,14 +5,15 @@
 #include <cmath>
 #include <new>
 
-#include <cholmod.h>
+#include "platform/msk/engine/chol.h"
 
 namespace ipm {
 
+using chol::C;
+using chol::F;
+using chol::S;
+
 namespace {
-cholmod_common *C(void *p) { return static_cast<cholmod_common *>(p); }
-cholmod_sparse *S(void *p) { return static_cast<cholmod_sparse *>(p); }
-cholmod_factor *F(void *p) { return static_cast<cholmod_factor *>(p); }
 
 // A column is dense when it has more entries than this share of the rows (and at least
 // kDenseMin); they are split off when there are at most kDenseMax of them.
@@ -65,16 +66,7 @@ NormalEq::~NormalEq() {
     cholmod_dense *d = static_cast<cholmod_dense *>(p);
     if (d) cholmod_free_dense(&d, c);
   }
-  if (L_) {
-    cholmod_factor *l = F(L_);
-    cholmod_free_factor(&l, c);
-  }
-  if (A_) {
-    cholmod_sparse *a = S(A_);
-    cholmod_free_sparse(&a, c);
-  }
-  cholmod_finish(c);
-  delete c;
+  chol::release(common_, L_, A_);
 }
 
 bool NormalEq::applies(const ConicForm &cf) {
@@ -217,12 +209,9 @@ int NormalEq::init(const ConicForm &cf) {
       sparseCol_[j] = ncol++;
       nnz += rcount[j];
     }
-  cholmod_common *c = new (std::nothrow) cholmod_common;
+  cholmod_common *c = chol::start();
   if (!c) return 2001;
   common_ = c;
-  cholmod_start(c);
-  c->print = 0;
-  c->error_handler = nullptr;
   // Supernodal (BLAS-3) once the factor's columns are long enough for dense blocks to
   // pay: this CHOLMOD build opens an OpenMP region for every supernode, which costs more
   // than it saves on factors with short columns, so those take the simplicial LL'.
@@ -340,20 +329,8 @@ int NormalEq::factor() {
   const int nd = (int)dense_.size();
   if (nd == 0) return 0;
   // X = Ms^-1 U and the Cholesky factor of I + U'X.
-  cholmod_dense B;
-  B.nrow = nR_;
-  B.ncol = nd;
-  B.nzmax = (size_t)nR_ * nd;
-  B.d = nR_;
-  B.xtype = CHOLMOD_REAL;
-  B.dtype = CHOLMOD_DOUBLE;
-  B.z = nullptr;
-  B.x = U_.data();
-  cholmod_dense *X = cholmod_solve(CHOLMOD_A, F(L_), &B, c);
-  if (!X) return c->status == CHOLMOD_OUT_OF_MEMORY ? -1 : 1;
-  const double *xv = static_cast<const double *>(X->x);
-  std::copy(xv, xv + (size_t)nR_ * nd, X_.begin());
-  cholmod_free_dense(&X, c);
+  if (!chol::solve_into(common_, L_, U_.data(), X_.data(), nR_, nd))
+    return c->status == CHOLMOD_OUT_OF_MEMORY ? -1 : 1;
   for (int a = 0; a < nd; ++a)
     for (int b = 0; b <= a; ++b) {
       double v = a == b ? 1.0 : 0.0;
@@ -367,15 +344,7 @@ int NormalEq::factor() {
 bool NormalEq::solve_m(std::vector<double> &b) {
   if (nR_ == 0) return true;
   cholmod_common *c = C(common_);
-  cholmod_dense B;
-  B.nrow = nR_;
-  B.ncol = 1;
-  B.nzmax = nR_;
-  B.d = nR_;
-  B.xtype = CHOLMOD_REAL;
-  B.dtype = CHOLMOD_DOUBLE;
-  B.z = nullptr;
-  B.x = b.data();
+  cholmod_dense B = chol::dense_view(b.data(), nR_, 1);
   cholmod_dense *Xd = static_cast<cholmod_dense *>(X_dense_);
   cholmod_dense *Yd = static_cast<cholmod_dense *>(Y_dense_);
   cholmod_dense *Ed = static_cast<cholmod_dense *>(E_dense_);
