@@ -18,6 +18,7 @@
 #include "runtime/errors.h"
 #include "runtime/util.h"
 #include "env/options/lp_options.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -254,8 +255,8 @@ int mps_first_pass(MpsReader &r, MpsLineSource &src) {
   }
 }
 
-KXAPI int KXreadMPSFileFR(KXmodel pModel, const char *pszFname, int nFormat, int nObjOrdinal,
-                          int nKeepFreeRows) {
+static int read_mps_file_fr(KXmodel pModel, const char *pszFname, int nFormat, int nObjOrdinal,
+                            int nKeepFreeRows) {
   try {
     return read_mps(pModel, pszFname, nFormat, nObjOrdinal, nKeepFreeRows);
   } catch (const std::bad_alloc &) {
@@ -265,6 +266,17 @@ KXAPI int KXreadMPSFileFR(KXmodel pModel, const char *pszFname, int nFormat, int
   }
 }
 
-KXAPI int KXreadMPSFile(KXmodel pModel, const char *pszFname, int nFormat) {
+KXAPI int KXreadMPSFileFR(KXmodel pModel, const char *pszFname, int nFormat, int nObjOrdinal,
+                          int nKeepFreeRows) {
+  return run_model_change(pModel, [&] {
+    return read_mps_file_fr(pModel, pszFname, nFormat, nObjOrdinal, nKeepFreeRows);
+  });
+}
+
+static int read_mps_file(KXmodel pModel, const char *pszFname, int nFormat) {
   return KXreadMPSFileFR(pModel, pszFname, nFormat, 0, 0);
+}
+
+KXAPI int KXreadMPSFile(KXmodel pModel, const char *pszFname, int nFormat) {
+  return run_model_change(pModel, [&] { return read_mps_file(pModel, pszFname, nFormat); });
 }

@@ -185,13 +185,13 @@ int add_nlp_space(KXmodel m, const int *want) {
 
 KXAPI int KXaddNLPAj(KXmodel pModel, int iVar1, int nRows, const int *paiRows,
                      const double *padAj) {
-  return run_guarded([&] { return add_nlp_aj(pModel, iVar1, nRows, paiRows, padAj); });
+  return run_model_change(pModel, [&] { return add_nlp_aj(pModel, iVar1, nRows, paiRows, padAj); });
 }
 
 KXAPI int KXaddNLPobj(KXmodel pModel, int nCols, const int *paiCols, const double *padColj) {
-  return run_guarded([&] { return add_nlp_obj(pModel, nCols, paiCols, padColj); });
+  return run_model_change(pModel, [&] { return add_nlp_obj(pModel, nCols, paiCols, padColj); });
 }
 
 KXAPI int KXaddEmptySpacesNLPAcolumns(KXmodel pModel, const int *paiColnnz) {
-  return run_guarded([&] { return add_nlp_space(pModel, paiColnnz); });
+  return run_model_change(pModel, [&] { return add_nlp_space(pModel, paiColnnz); });
 }

@@ -577,23 +577,23 @@ int delete_nlp_obj(KXmodel m, int n, const int *cols) {
 }  // namespace
 
 KXAPI int KXdeleteConstraints(KXmodel pModel, int nCons, const int *paiCons) {
-  return run_guarded([&] { return delete_constraints(pModel, nCons, paiCons); });
+  return run_model_change(pModel, [&] { return delete_constraints(pModel, nCons, paiCons); });
 }
 KXAPI int KXdeleteVariables(KXmodel pModel, int nVars, const int *paiVars) {
-  return run_guarded([&] { return delete_variables(pModel, nVars, paiVars); });
+  return run_model_change(pModel, [&] { return delete_variables(pModel, nVars, paiVars); });
 }
 KXAPI int KXdeleteQCterms(KXmodel pModel, int nCons, const int *paiCons) {
-  return run_guarded([&] { return delete_qc_terms(pModel, nCons, paiCons); });
+  return run_model_change(pModel, [&] { return delete_qc_terms(pModel, nCons, paiCons); });
 }
 KXAPI int KXdeleteSemiContVars(KXmodel pModel, int nSCVars, const int *paiSCpos) {
-  return run_guarded([&] { return delete_sc_vars(pModel, nSCVars, paiSCpos); });
+  return run_model_change(pModel, [&] { return delete_sc_vars(pModel, nSCVars, paiSCpos); });
 }
 KXAPI int KXdeleteCones(KXmodel pModel, int nCones, const int *paiCones) {
-  return run_guarded([&] { return delete_cones(pModel, nCones, paiCones); });
+  return run_model_change(pModel, [&] { return delete_cones(pModel, nCones, paiCones); });
 }
 KXAPI int KXdeleteSETS(KXmodel pModel, int nSETS, const int *paiSETS) {
-  return run_guarded([&] { return delete_sets(pModel, nSETS, paiSETS); });
+  return run_model_change(pModel, [&] { return delete_sets(pModel, nSETS, paiSETS); });
 }
 KXAPI int KXdeleteNLPobj(KXmodel pModel, int nVars, const int *paiVars) {
-  return run_guarded([&] { return delete_nlp_obj(pModel, nVars, paiVars); });
+  return run_model_change(pModel, [&] { return delete_nlp_obj(pModel, nVars, paiVars); });
 }

@@ -166,9 +166,9 @@ int delete_aj(KXmodel m, int j, int n, const int *rows) {
 
 KXAPI int KXmodifyAj(KXmodel pModel, int iVar1, int nRows, const int *paiRows,
                      const double *padAj) {
-  return run_guarded([&] { return modify_aj(pModel, iVar1, nRows, paiRows, padAj); });
+  return run_model_change(pModel, [&] { return modify_aj(pModel, iVar1, nRows, paiRows, padAj); });
 }
 
 KXAPI int KXdeleteAj(KXmodel pModel, int iVar1, int nRows, const int *paiRows) {
-  return run_guarded([&] { return delete_aj(pModel, iVar1, nRows, paiRows); });
+  return run_model_change(pModel, [&] { return delete_aj(pModel, iVar1, nRows, paiRows); });
 }
