@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "kavor.h"
@@ -51,6 +53,19 @@ inline ModelSnapshot snapshot(KXmodel m) {
   s.lpRc = KXgetLPData(m, &s.sense, &s.objConst, s.c.data(), s.b.data(), s.conTypes.data(),
                        s.starts.data(), s.lengths.data(), s.coef.data(), s.rows.data(),
                        s.l.data(), s.u.data());
+  // A column's entries compare in row order (edits may sort a column in place).
+  if (s.lpRc == 0) {
+    for (int j = 0; j < n; ++j) {
+      std::vector<std::pair<int, double>> col;
+      for (int k = s.starts[j]; k < s.starts[j] + s.lengths[j]; ++k)
+        col.emplace_back(s.rows[k], s.coef[k]);
+      std::sort(col.begin(), col.end());
+      for (size_t k = 0; k < col.size(); ++k) {
+        s.rows[s.starts[j] + k] = col[k].first;
+        s.coef[s.starts[j] + k] = col[k].second;
+      }
+    }
+  }
   s.typeRc = KXgetVarType(m, s.varTypes.data());
   s.x.resize(n);
   s.solRc = KXgetPrimalSolution(m, s.x.data());

@@ -159,6 +159,8 @@ int read_mps(KXmodel model, const char *fileName, int format, int objOrdinal, in
     if (!rc) rc = mps_first_pass(r, src);
     if (!rc && !src.rewind()) rc = KXERR_COULD_NOT_OPEN_FILE;
     if (!rc) rc = read_body(r, src);
+    // An ordinal that names no N row of the file would load a zero objective.
+    if (!rc && !r.hasObj && r.objOrdinal != 0) rc = MPS_FILE_FAULT;
   } catch (const std::bad_alloc &) {
     rc = KXERR_NOT_ENOUGH_MEMORY;
   }

@@ -316,8 +316,8 @@ int append_row_names(KXmodel m, int nOld, int n, char **names) {
 
 int add_constraints(KXmodel m, int n, const char *types, char **names, const int *starts,
                     const double *values, const int *cols, const double *rhs) {
-  if (!m) return KXERR_ILLEGAL_NULL_POINTER;
-  if (n < 1) return 0;
+  if (!m || n < 0) return KXERR_ILLEGAL_NULL_POINTER;
+  if (n == 0) return 0;
   if (m->nInstructLoaded && m->pInstructList) return KXERR_FEATURE_NOT_YET_SUPPORTED;
   const int nv = m->nVars;
   // Everything is checked before the model changes.

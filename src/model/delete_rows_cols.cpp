@@ -176,7 +176,7 @@ int renumber_quadratic(KXmodel m, const std::vector<int> *rowMap, const std::vec
 
 int delete_cones(KXmodel m, int n, const int *idx) {
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
-  if (n > 0 && !idx) return KXERR_ILLEGAL_NULL_POINTER;
+  if (n < 0 || (n > 0 && !idx)) return KXERR_ILLEGAL_NULL_POINTER;
   std::vector<int> map;
   int marked = 0;
   build_map(n, idx, m->nCones, false, map, &marked);
@@ -193,7 +193,7 @@ int delete_cones(KXmodel m, int n, const int *idx) {
 
 int delete_sets(KXmodel m, int n, const int *idx) {
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
-  if (n > 0 && !idx) return KXERR_ILLEGAL_NULL_POINTER;
+  if (n < 0 || (n > 0 && !idx)) return KXERR_ILLEGAL_NULL_POINTER;
   std::vector<int> map;
   int marked = 0;
   build_map(n, idx, m->nSets, false, map, &marked);
@@ -293,7 +293,7 @@ int delete_constraints(KXmodel m, int n, const int *rows) {
 
 int delete_variables(KXmodel m, int n, const int *cols) {
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
-  if (n > 0 && !cols) return KXERR_ILLEGAL_NULL_POINTER;
+  if (n < 0 || (n > 0 && !cols)) return KXERR_ILLEGAL_NULL_POINTER;
   if (m->nInstructLoaded && m->pInstructList) return KXERR_FEATURE_NOT_YET_SUPPORTED;
   std::vector<int> map;
   int marked = 0;
@@ -492,7 +492,7 @@ int delete_variables(KXmodel m, int n, const int *cols) {
 
 int delete_sc_vars(KXmodel m, int n, const int *pos) {
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
-  if (n > 0 && !pos) return KXERR_ILLEGAL_NULL_POINTER;
+  if (n < 0 || (n > 0 && !pos)) return KXERR_ILLEGAL_NULL_POINTER;
   std::vector<int> map;
   int marked = 0;
   build_map(n, pos, m->nSCVars, false, map, &marked);
@@ -518,7 +518,7 @@ int delete_sc_vars(KXmodel m, int n, const int *pos) {
 
 int delete_qc_terms(KXmodel m, int n, const int *rows) {
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
-  if (n > 0 && !rows) return KXERR_ILLEGAL_NULL_POINTER;
+  if (n < 0 || (n > 0 && !rows)) return KXERR_ILLEGAL_NULL_POINTER;
   if (!m->paiQCRowBlock || m->nQCRows == 0) return opt_report_qc_stats(m);
   bool any = false;
   for (int k = 0; k < n; ++k) {

@@ -230,6 +230,14 @@ void derive_blocks(int count, int nBlocks, const int *first, int *block) {
   }
 }
 
+// Block starts must ascend within [0, count]: the stored starts are read as indices.
+int check_starts(int nBlocks, const int *first, int count) {
+  for (int k = 0; k <= nBlocks; ++k)
+    if (first[k] < 0 || first[k] > count || (k > 0 && first[k] < first[k - 1]))
+      return KXERR_INDEX_OUT_OF_RANGE;
+  return 0;
+}
+
 int load_temporal_blocks(KXmodel m, int nBlocks, const int *firstRow, const int *firstCol,
                          int linkType) {
   if (!m || !firstRow || !firstCol) return KXERR_ILLEGAL_NULL_POINTER;
@@ -241,6 +249,8 @@ int load_temporal_blocks(KXmodel m, int nBlocks, const int *firstRow, const int 
 
   int rc = 0;
   if (nBlocks < 1 || linkType < 0 || linkType > 6) rc = KXERR_ERROR_IN_INPUT;
+  if (!rc) rc = check_starts(nBlocks, firstRow, m->nCons);
+  if (!rc) rc = check_starts(nBlocks, firstCol, m->nVars);
   if (!rc) rc = check_blocks(m, nBlocks, rowBlock, colBlock);
   BlockStructure *b = nullptr;
   if (!rc) rc = build_blocks(m, nBlocks, rowBlock, colBlock, linkType, &b);

@@ -79,6 +79,8 @@ int load_semicont(KXmodel m, int n, const int *cols, const double *lower, const 
     const int j = cols[k];
     if (j < 0 || j >= m->nVars) return KXERR_COLUMN_INDEX_OUT_OF_RANGE;
     if (pos[j]) return KXERR_INDEX_HAS_DUPLICATES;
+    // As KXmodifySemiContVars: a semicontinuous range must not be empty.
+    if (lower[k] > upper[k]) return KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE;
     pos[j] = k + 1;
   }
   int *scPos = nullptr, *scCols = nullptr;

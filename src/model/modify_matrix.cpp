@@ -44,7 +44,7 @@ void closing_steps(KXmodel m) {
 }
 
 int modify_aj(KXmodel m, int j, int n, const int *rows, const double *vals) {
-  if (!m || !rows) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!m || !rows || n < 0) return KXERR_ILLEGAL_NULL_POINTER;
   int rc = check_column_rows(m, j, n, rows);
   if (rc) return rc;
   if (!m->nSortedCols && (rc = mdl_sort_column_entries(m)) != 0) return rc;

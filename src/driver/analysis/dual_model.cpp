@@ -383,6 +383,12 @@ static int get_dual_model(KXmodel pModel, KXmodel pDualModel) {
   if (!pModel || !pDualModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (pModel->nLoadState == KX_STATUS_UNLOADED || pModel->nCbLocation < 0)
     return KXERR_INFORMATION_NOT_AVAILABLE;
+  // The dual is built from the linear data alone: of a model with quadratic, conic or
+  // nonlinear terms it would be the dual of another model.
+  if (pModel->nQCnnz > 0 || pModel->nConennz > 0 || pModel->nNLPnnz + pModel->nNLPobj > 0)
+    return KXERR_MODEL_NOT_LINEAR;
+  // The dual model takes over the primal's settings and shares its environment.
+  if (pDualModel->pEnv != pModel->pEnv) return KXERR_ERROR_IN_INPUT;
   try {
     return build(pModel, pDualModel);
   } catch (const std::bad_alloc &) {

@@ -203,6 +203,9 @@ int load_data_to_inst(KXmodel m) {
 }  // namespace
 
 static int load_data2_inst(KXmodel pModel) {
+  // Without columns there is nothing to rewrite, and the model would be marked as an
+  // instruction-list model.
+  if (pModel && pModel->nVars < 1) return KXERR_MODEL_DATA_NOT_LOADED;
   try {
     return load_data_to_inst(pModel);
   } catch (const std::bad_alloc &) {
