@@ -978,6 +978,10 @@ typedef int (*KXfuncEvalFunc_t)(KXmodel pModel, void *pvUserData, int nBase, int
                                 int *pnErrors);
 typedef int (*KXusercalcFunc_t)(KXmodel pModel, int nArgs, double *padArgs,
                                 void *pvUserData, double *pdResult);
+/* While a progress, log or incumbent callback of a model runs, the calls that change,
+   load or read data into that model, release its memory or solve it answer 2015
+   (KXERR_INTERNAL_ERROR) and do nothing, and so does KXdeleteEnv of its environment;
+   queries and calls on other models are served. */
 KXAPI int KXsetCallback(KXmodel pModel, KXcallbackFunc_t pfCallback, void *pvUserData);
 KXAPI int KXsetMIPCallback(KXmodel pModel, KXmipCallbackFunc_t pfMIPCallback,
                            void *pvUserData);

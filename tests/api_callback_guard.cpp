@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -403,6 +404,40 @@ TEST(CallbackGuard, IncumbentCallbackCannotChangeTheRunningModel) {
   after.obj = before.obj;
   after.x = before.x;
   EXPECT_TRUE(after == before);
+}
+
+// The environment's log function, called while a parameter file is read into the
+// environment, cannot delete the environment under the reader's feet.
+struct EnvProbe {
+  int lines = 0;
+  int deleteRc = -1;
+};
+
+void env_probe_log(KXenv env, const char *, void *data) {
+  auto *p = static_cast<EnvProbe *>(data);
+  if (p->lines++ == 0) {
+    KXenv handle = env;
+    p->deleteRc = KXdeleteEnv(&handle);
+  }
+}
+
+TEST(CallbackGuard, EnvironmentLogCannotDeleteItsEnvironment) {
+  const std::string file = testing::TempDir() + "kavor_guard_env.par";
+  std::FILE *f = std::fopen(file.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("KX_IPARAM_LP_SCALE = 1\n", f);
+  std::fclose(f);
+  int err = 0;
+  KXenv env = KXcreateEnv(&err);
+  ASSERT_NE(env, nullptr);
+  EnvProbe probe;
+  ASSERT_EQ(KXsetEnvLogfunc(env, env_probe_log, &probe), 0);
+  EXPECT_EQ(KXreadEnvParameter(env, file.c_str()), 0);
+  EXPECT_GT(probe.lines, 0);
+  EXPECT_EQ(probe.deleteRc, kRefused);
+  // Outside the log call the environment goes as usual.
+  EXPECT_EQ(KXdeleteEnv(&env), 0);
+  std::remove(file.c_str());
 }
 
 }  // namespace

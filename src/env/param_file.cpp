@@ -18,6 +18,7 @@
 #include "env/env.h"
 #include "env/param_table.h"
 #include "model/model.h"
+#include "runtime/guard.h"
 #include "runtime/numfmt.h"
 
 namespace {
@@ -134,6 +135,7 @@ class Target {
     if (model_) {
       if (model_->pfLogRelay) model_->pfLogRelay(model_, text.c_str(), model_->pvLogData);
     } else if (env_->logFunc) {
+      HostCallScope host(env_);
       env_->logFunc(env_, text.c_str(), env_->logData);
     }
   }

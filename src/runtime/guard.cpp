@@ -18,11 +18,17 @@ HostCallScope::HostCallScope(KXmodel model)
   t_innermost = this;
 }
 
+HostCallScope::HostCallScope(KXenv env)
+    : model_(nullptr), env_(env), savedLocation_(0), outer_(t_innermost) {
+  if (env_) t_innermost = this;
+}
+
 HostCallScope::~HostCallScope() {
-  if (!model_) return;
-  for (KXmodel m = model_; m; m = m->pParentModel) --m->nHostCallDepth;
-  model_->nCbLocation = savedLocation_;
-  t_innermost = outer_;
+  if (model_) {
+    for (KXmodel m = model_; m; m = m->pParentModel) --m->nHostCallDepth;
+    model_->nCbLocation = savedLocation_;
+  }
+  if (model_ || env_) t_innermost = outer_;
 }
 
 bool guard_host_call_running(KXmodel model) { return model->nHostCallDepth > 0; }

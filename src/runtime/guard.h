@@ -30,6 +30,9 @@ bool guard_env_host_call_running(KXenv env);
 class HostCallScope {
  public:
   explicit HostCallScope(KXmodel model);
+  // A host call of the environment itself (its log function): only the environment's
+  // own changes are refused meanwhile.
+  explicit HostCallScope(KXenv env);
   ~HostCallScope();
   HostCallScope(const HostCallScope &) = delete;
   HostCallScope &operator=(const HostCallScope &) = delete;
