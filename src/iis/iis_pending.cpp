@@ -10,28 +10,8 @@ int iis_solve_gop(KXmodel, int *pnStatus) {
   return KXERR_FEATURE_NOT_YET_SUPPORTED;
 }
 
-int iis_filter_elastic(KXmodel, int *, int *, int *, int *, int *, int *, int *, void *) {
-  return KXERR_FEATURE_NOT_YET_SUPPORTED;
-}
-
-int iis_filter_fast_scan(KXmodel, int *, int *, int *, int *, int *, int *, int *, void *) {
-  return KXERR_FEATURE_NOT_YET_SUPPORTED;
-}
-
-int iis_filter_dfbs(KXmodel, int *, int *, int *, int *, int *, int *, int *, void *) {
-  return KXERR_FEATURE_NOT_YET_SUPPORTED;
-}
-
-int iis_filter_gbs(KXmodel, int *, int *, int *, int *, int *, int *, int *, void *) {
-  return KXERR_FEATURE_NOT_YET_SUPPORTED;
-}
-
 int inl_objective_to_lp(KXmodel, int) { return KXERR_ILLEGAL_NULL_POINTER; }
 
 int inl_objective_to_lp_reset(KXmodel) { return 0; }
 
 int iis_write_mpi(KXmodel, const char *) { return KXERR_FEATURE_NOT_YET_SUPPORTED; }
-
-KXAPI int KXfindIUS(KXmodel pModel, int) {
-  return pModel ? KXERR_FEATURE_NOT_YET_SUPPORTED : KXERR_ILLEGAL_NULL_POINTER;
-}
