@@ -242,6 +242,52 @@ TEST(IisMethods, ElasticPrefilterGivesTheSameIis) {
     }
 }
 
+// An integer model: x integer in [0, 5], y binary, r0: x + y >= 3, r1: x + y <= 2,
+// r2: x <= 4.
+// Every method but the fast scan (pure LPs only) finds {r0, r1} through the MIP solve,
+// and the column types are the caller's again.
+TEST(IisMethods, IntegerModelByEveryMethod) {
+  for (int method : {1, 3, 4, 5, 6}) {
+    SCOPED_TRACE(method);
+    EnvModel em;
+    kxtest::DenseLp lp;
+    lp.c = {1, 1};
+    lp.l = {0, 0};
+    lp.u = {5, 1};
+    lp.b = {3, 2, 4};
+    lp.types = "GLL";
+    lp.a = {{1, 1}, {1, 1}, {1, 0}};
+    ASSERT_EQ(kxtest::load(em.model, lp), 0);
+    ASSERT_EQ(KXloadVarType(em.model, "IB"), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveMIP(em.model, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_INFEASIBLE);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_METHOD, method), 0);
+    const int rc = KXfindIIS(em.model, 3);
+    char types[3] = {0, 0, 0};
+    ASSERT_EQ(KXgetVarType(em.model, types), 0);
+    EXPECT_EQ(std::string(types, 2), "IB");
+    const kxtest::DenseLp after = read_lp(em.model);
+    EXPECT_EQ(after.b, lp.b);
+    EXPECT_EQ(after.l, lp.l);
+    EXPECT_EQ(after.u, lp.u);
+    EXPECT_EQ(after.c, lp.c);
+    if (method == 5) {
+      EXPECT_EQ(rc, KXERR_FEATURE_NOT_YET_SUPPORTED);
+      continue;
+    }
+    ASSERT_EQ(rc, 0);
+    const Iis iis = get_iis(em.model);
+    EXPECT_EQ(iis.sorted_rows(), std::vector<int>({0, 1}));
+    EXPECT_EQ(iis.bndsN, 0);
+    int v = -1;
+    EXPECT_EQ(KXgetInfo(em.model, KX_IINFO_IIS_MIPCOUNT, &v), 0);
+    EXPECT_GT(v, 0);
+    EXPECT_EQ(KXgetInfo(em.model, KX_IINFO_IIS_LPCOUNT, &v), 0);
+    EXPECT_EQ(v, 0);
+  }
+}
+
 // A run that its iteration or time budget stops leaves the model and the settings it
 // overrides as they were, and keeps what it found.
 TEST(IisMethods, BudgetStopsLeaveModelAndSettings) {

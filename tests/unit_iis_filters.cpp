@@ -176,6 +176,50 @@ TEST(IisFilters, BinarySearchSetCheck) {
   EXPECT_NE(t.find("\nerror: verify failed, total rows 2 don't match 3\n"), std::string::npos);
 }
 
+// Two rows that share a key cannot be ordered by it: the split says so in the log and
+// falls back to the default rule for the rest of the run (every other row from the
+// highest index down is relaxed, starting with the second).
+TEST(IisFilters, SplitFallsBackWhenKeysRepeat) {
+  BinaryFixture f;
+  f.w.rank_mode = 1;
+  f.w.print_level = 1;
+  for (int r : {0, 1, 2}) {
+    IisRowItem it = iis_row_item(&f.w, r);
+    it.key = r == 2 ? 5 : 9;
+    ASSERT_EQ(f.s.groups[0]->insert(it), 0);
+  }
+  f.s.test = f.s.groups[0].get();
+  f.s.test_index = 0;
+  f.s.largest_size = 3;
+  g_log.clear();
+  ASSERT_EQ(iis_gbs_split(f.model, f.s), 0);
+  EXPECT_EQ(f.w.rank_mode, 0);
+  EXPECT_EQ(g_log, std::vector<std::string>({"\nResetting to default selection rule\n"}));
+  std::vector<int> kept, relaxed;
+  for (const IisRowItem &it : f.s.kept.items()) kept.push_back(it.row);
+  for (const IisRowItem &it : f.s.relaxed.items()) relaxed.push_back(it.row);
+  EXPECT_EQ(kept, std::vector<int>({2, 0}));
+  EXPECT_EQ(relaxed, std::vector<int>({1}));
+  // With distinct keys the larger half of the keys is kept.
+  f.w.rank_mode = 1;
+  f.s.groups[0]->clear();
+  for (int r : {0, 1, 2}) {
+    IisRowItem it = iis_row_item(&f.w, r);
+    it.key = 10 - r;
+    ASSERT_EQ(f.s.groups[0]->insert(it), 0);
+  }
+  g_log.clear();
+  ASSERT_EQ(iis_gbs_split(f.model, f.s), 0);
+  EXPECT_TRUE(g_log.empty());
+  EXPECT_EQ(f.w.rank_mode, 1);
+  kept.clear();
+  relaxed.clear();
+  for (const IisRowItem &it : f.s.kept.items()) kept.push_back(it.row);
+  for (const IisRowItem &it : f.s.relaxed.items()) relaxed.push_back(it.row);
+  EXPECT_EQ(kept, std::vector<int>({0}));
+  EXPECT_EQ(relaxed, std::vector<int>({2, 1}));
+}
+
 TEST(IisFilters, EmptiedGroupGivesNoRow) {
   BinaryFixture f;
   ASSERT_EQ(f.s.add_group(), 0);
