@@ -79,9 +79,12 @@ int iis_elastic_step(KXmodel model, IisWork *w, int *, int *n_iis_rows, int *row
     if (rc) return rc;
 
     if (!point_found(status)) {
-      // The hard rows cannot be satisfied together: they hold an IIS.
+      // The hard rows cannot be satisfied together: they hold an IIS.  The other rows
+      // are switched off, so that the bound search that follows judges the bounds by
+      // the hard rows alone and not by the violation left on the others.
       for (int k = 0; k < m; ++k) {
         if (w->row_list[k].state == 1) continue;
+        (void)iis_drop_row(model, w, w->row_list[k].index);
         w->row_list[k].state = 0;
         ++r->nDroppedRows;
         --r->nActiveNodes;

@@ -170,6 +170,16 @@ int iis_gbs_narrow(KXmodel model, IisBinarySearch &s) {
   return 0;
 }
 
+void iis_gbs_write_result(const IisBinarySearch &s, int *n_iis_rows, int *rows) {
+  *n_iis_rows = 0;
+  for (const auto &g : s.groups) {
+    const std::vector<IisRowItem> items = g->items();
+    if (items.empty()) continue;
+    rows[*n_iis_rows] = items.front().row;
+    ++*n_iis_rows;
+  }
+}
+
 int iis_gbs_step(KXmodel model, IisWork *w, int *, int *n_iis_rows, int *rows, int *, int *) {
   if (!n_iis_rows || !rows) return KXERR_ILLEGAL_NULL_POINTER;
   IisResult *r = iis_result_of(model);
@@ -198,13 +208,7 @@ int iis_gbs_step(KXmodel model, IisWork *w, int *, int *n_iis_rows, int *rows, i
       // The pool is empty and every group holds one row; a group that the
       // sensitivity pass emptied holds none and is left out.
       if (iis_trace_now(model, w, 1) < 0) return KXERR_USER_INTERRUPT;
-      *n_iis_rows = 0;
-      for (const auto &g : s.groups) {
-        const std::vector<IisRowItem> items = g->items();
-        if (items.empty()) continue;
-        rows[*n_iis_rows] = items.front().row;
-        ++*n_iis_rows;
-      }
+      iis_gbs_write_result(s, n_iis_rows, rows);
       r->nActiveNodes -= *n_iis_rows;
       return 0;
     }

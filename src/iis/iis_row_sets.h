@@ -81,6 +81,9 @@ int iis_item_set_cost(KXmodel model, const IisRowItem &item, double cost);
 int iis_gbs_split(KXmodel model, IisBinarySearch &s);
 int iis_gbs_narrow(KXmodel model, IisBinarySearch &s);
 int iis_gbs_sensitivity(KXmodel model, IisBinarySearch &s);
+// The result of the search: the row of every group, in group order; a group that the
+// sensitivity pass emptied holds no row and gives none.
+void iis_gbs_write_result(const IisBinarySearch &s, int *n_iis_rows, int *rows);
 // The diagnostic check of the sets: 0, or 2015 (with the findings in the log) when a
 // dropped row is relaxed wrongly or under test, a kept row is not enforced, or the sets
 // do not hold every row once.
