@@ -47,6 +47,12 @@ struct LuCore {
   int rfile_cap = 500, rused = 0;
   std::vector<int> rnext, rprev;  // storage order, head m
 
+  // Cross-links between the two files, kept while the basis is loaded and through the
+  // singleton cascades (nnz entries each): rcross[q] is the column-file slot of row-file
+  // entry q, ccross[q] the row-file slot of column-file entry q.  They let the cascades
+  // find an entry in the other file at once instead of searching a long row or column.
+  std::vector<int> rcross, ccross;
+
   // Column file.
   std::vector<int> cstart, clen, ccap, cind, cactive;
   std::vector<double> cval;
@@ -174,6 +180,18 @@ inline void lu_remove_row_slot(LuCore *c, int row, int q) {
   int last = st + --c->rcount[row];
   c->rind[st + q] = c->rind[last];
   c->rval[st + q] = c->rval[last];
+}
+
+// lu_remove_row_slot that keeps the cross-links of the moved entry (loading and the
+// singleton cascades).
+inline void lu_remove_row_slot_linked(LuCore *c, int row, int q) {
+  const int st = c->rstart[row];
+  const int last = st + --c->rcount[row];
+  c->rind[st + q] = c->rind[last];
+  c->rval[st + q] = c->rval[last];
+  const int cq = c->rcross[last];
+  c->rcross[st + q] = cq;
+  c->ccross[cq] = st + q;
 }
 
 // Moves row r out of the active part of column j into its part of rows pivoted

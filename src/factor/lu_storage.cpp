@@ -177,6 +177,12 @@ int lu_size_files(LuCore *c, long long nnz) {
     }
     c->cfile_cap = static_cast<int>(cwant);
   }
+  if (static_cast<long long>(c->rcross.size()) < nnz &&
+      (!resize_vec(c->rcross, static_cast<size_t>(nnz)) ||
+       !resize_vec(c->ccross, static_cast<size_t>(nnz)))) {
+    c->status = LU_NOMEM;
+    return LU_NOMEM;
+  }
   if (c->eta_entry_cap < ewant) {
     long long ncap = static_cast<long long>(0.2 * c->eta_entry_cap) + nnz;
     if (ncap > INT_MAX || !resize_vec(c->eta_ind, static_cast<size_t>(ncap)) ||
