@@ -18,49 +18,13 @@
 
 // ---- Node management -------------------------------------------------------------
 
-BnbNode *node_ptr(BnbNodePool *pool, int index) {
-  if (!pool || !pool->nodes || index < 0 || index >= pool->count) return nullptr;
-  return &pool->nodes[index];
-}
-
-void node_pool_free(BnbNodePool *pool) {
-  if (!pool) return;
-  mem_free(&pool->nodes);
-  pool->count = pool->capacity = 0;
-}
-
-void node_heap_free(BnbNodeHeap *heap) {
-  if (!heap) return;
-  mem_free(&heap->entries);
-  mem_free(&heap->waiting);
-  heap->count = heap->waitCount = 0;
-}
-
 void node_basis_store_free(BnbBasisStore *store) {
   if (store) store->slots = 0;
 }
 
-int node_flush_bounds(BnbContext *ctx, double *) {
-  ctx->pend_lb_count = ctx->pend_ub_count = 0;
-  return 0;
-}
-
-int node_modify_lower_bounds(BnbContext *ctx, int n, const int *cols, const double *values) {
-  return KXmodifyLowerBounds(ctx->work_model, n, cols, values);
-}
-
-int node_modify_upper_bounds(BnbContext *ctx, int n, const int *cols, const double *values) {
-  return KXmodifyUpperBounds(ctx->work_model, n, cols, values);
-}
-
-double node_round_objbound(BnbContext *, double value) { return value; }
-double node_round_to_step_fine(BnbContext *, double value) { return value; }
-void node_release_chain(int, BnbContext *) {}
-
 // ---- Tree search -----------------------------------------------------------------
 
-int bnb_tree_start(BnbContext *, int) { return 0; }
-int bnb_tree_search(BnbContext *, double, int) { return 0; }
+int bnb_log_header(BnbContext *ctx) { return bnb_log_progress(ctx, 0, -1.0, 0); }
 
 // The progress line publishes the search counters; no line is written yet.
 int bnb_log_progress(BnbContext *ctx, int, double, int) {
@@ -80,8 +44,8 @@ int bnb_log_progress(BnbContext *ctx, int, double, int) {
   return 0;
 }
 
-void bnb_prune_open_nodes(BnbContext *) {}
-int bnb_node_propagate(BnbContext *, int) { return 0; }
+void bnb_prune_by_cutoff(BnbContext *) {}
+int bnb_global_redcost_fix(BnbContext *, int) { return 0; }
 void bnb_score_candidates(BnbContext *) {}
 int bnb_root_rounding(BnbContext *) { return 0; }
 int bnb_root_quick_enum(BnbContext *) { return 0; }
@@ -124,6 +88,14 @@ void pool_get_count(KXmodel model, int *count, unsigned char *) {
 }
 
 void pool_clear_changed_rows(KXmodel) {}
+
+// The pool holds no cuts yet: every cut index lies outside it.
+int pool_activate_cuts(KXmodel, int n, const int *) { return n > 0 ? KXERR_INTERNAL_ERROR : 0; }
+int pool_deactivate_cuts(KXmodel, int n, const int *) { return n > 0 ? KXERR_INTERNAL_ERROR : 0; }
+int pool_set_rhs(KXmodel, int n, const int *, const double *) { return n > 0 ? KXERR_INTERNAL_ERROR : 0; }
+int pool_set_senses(KXmodel, int n, const int *, const char *) {
+  return n > 0 ? KXERR_INTERNAL_ERROR : 0;
+}
 
 void cut_release_pool(BnbContext *ctx) {
   if (ctx->work_model) KXfreeCutpool(ctx->work_model);
