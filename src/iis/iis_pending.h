@@ -24,10 +24,5 @@ int iis_filter_gbs(KXmodel model, int *n_suf_rows, int *n_iis_rows, int *rows,
                    int *n_suf_bounds, int *n_iis_bounds, int *cols, int *bound_types,
                    void *reserved);
 
-// The linear part of a nonlinear objective at the start point as the model's linear
-// objective (mode 1), and its undoing after the analysis.
-int inl_objective_to_lp(KXmodel model, int mode);
-int inl_objective_to_lp_reset(KXmodel model);
-
 // The IIS of a nonlinear model written as an instruction-list file.
 int iis_write_mpi(KXmodel model, const char *pszFname);
