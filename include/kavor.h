@@ -1128,6 +1128,11 @@ KXAPI int KXwriteDualMPSFile(KXmodel pModel, const char *pszFname, int nFixed, i
 /* Part of the interface only: writes nothing and returns KXERR_ERROR_IN_INPUT. */
 KXAPI int KXwriteReducedMPSFile(KXmodel pModel, const char *pszFname, int nFormat);
 KXAPI int KXgetFileError(KXmodel pModel, int *pnLinenum, char *pachLinetxt);
+/* MPI files: a model given as instruction lists.  The reader needs a model without
+   rows and columns; a fault of the file (2008) records the line number and text for
+   KXgetFileError.  The writer needs a model that holds its instruction lists. */
+KXAPI int KXreadMPIFile(KXmodel pModel, const char *pszFname);
+KXAPI int KXwriteMPIFile(KXmodel pModel, const char *pszFname);
 
 /* Bases (KX_BASTYPE_* per column and per row).  Basis files: format 1 binary (one
    32-bit little-endian status per column, then per row), 2 the basis matrix as a
@@ -1691,6 +1696,33 @@ KXAPI int KXaddInstruct(KXmodel pModel, int nCons, int nObjs, int nVars, int nNu
 /* Rewrites the model's linear and quadratic data as instruction lists (one objective,
    one function per row: activity minus right-hand side); the linear form stays. */
 KXAPI int KXloadData2Inst(KXmodel pModel);
+
+/* A linear model loaded one function at a time: the size and the variables first, then
+   numbers (paiNumIndex receives their indices), one objective and nCons rows in any
+   order, each analysed when it is handed over (its code is not kept), then the build,
+   which loads the collected linear data.  A function with a nonlinear part is refused
+   with 2054 and the build then answers 2005. */
+KXAPI int KXloadLPInstRowWise(KXmodel pModel, int nCons, int nObjs, int nVars,
+                              const char *pszVarType, const int *paiVars,
+                              const double *padVarVal, const double *padLB,
+                              const double *padUB);
+KXAPI int KXaddLRWNumbers(KXmodel pModel, int nNumbers, const double *padNumVal,
+                          int *paiNumIndex);
+KXAPI int KXaddLRWobjective(KXmodel pModel, int nObjSense, int nInstruct,
+                            const int *panInstruct, int *piObjIndex);
+KXAPI int KXaddLRWconstraint(KXmodel pModel, char cConType, int nInstruct,
+                             const int *panInstruct, int *piConIndex);
+KXAPI int KXbuildLRWModel(KXmodel pModel);
+/* Shape of the objective (iCon -1) or of a row: 0 none, 1 linear, 2 convex, 3 concave,
+   4 quasi-convex, 5 quasi-concave. */
+KXAPI int KXsetConstraintProperty(KXmodel pModel, int iCon, int nProperty);
+/* What the load's linearisation did: sizes before, what it added, and the objectives
+   and rows it rewrote (lists with room for the reported lengths).  2009 for a model
+   loaded without linearisation. */
+KXAPI int KXgetLnzInfo(KXmodel pModel, int *pnConsBefore, int *pnVarsBefore,
+                       int *pnIntsBefore, int *pnConsAdded, int *pnVarsAdded,
+                       int *pnIntsAdded, int *pnObjList, int *pnConList, int *paiObjList,
+                       int *paiConList);
 
 /* String operands: the strings are loaded before the model has rows or columns, all at
    once or one by one and then numbered; equal strings share a value, and the values

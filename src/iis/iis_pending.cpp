@@ -1,6 +1,5 @@
 // Stand-ins for the parts of the analysis whose solvers the library does not have
-// yet.  Each answers 2029 ("Specified feature is not yet supported.") or, for the
-// instruction-list objective, 2010 (no model has an instruction list), and changes
+// yet.  Each answers 2029 ("Specified feature is not yet supported.") and changes
 // nothing.
 #include "iis/iis_pending.h"
 
@@ -9,9 +8,5 @@ int iis_solve_gop(KXmodel, int *pnStatus) {
   if (pnStatus) *pnStatus = 0;
   return KXERR_FEATURE_NOT_YET_SUPPORTED;
 }
-
-int inl_objective_to_lp(KXmodel, int) { return KXERR_ILLEGAL_NULL_POINTER; }
-
-int inl_objective_to_lp_reset(KXmodel) { return 0; }
 
 int iis_write_mpi(KXmodel, const char *) { return KXERR_FEATURE_NOT_YET_SUPPORTED; }

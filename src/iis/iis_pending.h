@@ -9,10 +9,5 @@
 // result and *pnStatus its status.  0 or an error code.
 int iis_solve_gop(KXmodel model, int *pnStatus);
 
-// The linear part of a nonlinear objective at the start point as the model's linear
-// objective (mode 1), and its undoing after the analysis.
-int inl_objective_to_lp(KXmodel model, int mode);
-int inl_objective_to_lp_reset(KXmodel model);
-
 // The IIS of a nonlinear model written as an instruction-list file.
 int iis_write_mpi(KXmodel model, const char *pszFname);

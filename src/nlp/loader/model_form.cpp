@@ -44,6 +44,7 @@ int build_row_copy(KXmodel m, InstructionList *il) {
     ++at;
   }
   m->paiInstRowBeg[nRows + 1] = at;
+  m->nInstRowCopyRows = nRows;
   for (int i = 0; i < nRows; ++i) m->panInstRowLen[i] = m->paiInstRowBeg[i + 1] - m->paiInstRowBeg[i];
   return 0;
 }
