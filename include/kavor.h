@@ -1734,6 +1734,17 @@ KXAPI int KXgetStringValue(KXmodel pModel, int iString, double *pdValue);
 /* Releases the texts (values stay), or the whole string table. */
 KXAPI int KXdeleteStringData(KXmodel pModel);
 KXAPI int KXdeleteString(KXmodel pModel);
+/* Evaluates one function of the instruction lists (iFunc >= 0 of the objective block,
+   nSet 0, or the row block, nSet 1) or the code words [nFirst, nLast) (iFunc -1).
+   nMode 0: symbolic pass (pdValue receives the constant term); 1, 2, 3: the value, the
+   derivative by variable nDeriv and the interval over [padL, padU], as the outputs ask;
+   -3 as 3; -2: the whole gradient into padDeriv (one entry per variable); 4: Taylor
+   coefficients up to order nDeriv (0 to 3), with the gradient into padDeriv at order 1.
+   11 when the value rests on a domain fault. */
+KXAPI int KXexecuteInstruct(KXmodel pModel, int nMode, int nSet, int iFunc, int nDeriv,
+                            int nFirst, int nLast, const double *padX, const double *padL,
+                            const double *padU, double *pdValue, double *padDeriv,
+                            double *pdLower, double *pdUpper);
 /* @end instruct */
 
 /* ==== Probability distributions ========================================== */
