@@ -1876,6 +1876,107 @@ KXAPI int KXcalcPdfExponential(double dX, double dRate, double *pdResult);
 KXAPI int KXcalcCdfExponential(double dX, double dRate, double *pdResult);
 KXAPI int KXcalcCdfInverseExponential(double dP, double dRate, double *pdResult);
 KXAPI int KXcalcLimitingXExponential(double dRate, double *pdResult);
+/* Laplace and logistic with location mu and scale (0 is the point mass at mu); the
+   limits are those of the standard form, the Laplace upper one first, the logistic
+   lower one first. */
+KXAPI int KXcalcPdfLaplace(double dX, double dMu, double dB, double *pdResult);
+KXAPI int KXcalcCdfLaplace(double dX, double dMu, double dB, double *pdResult);
+KXAPI int KXcalcCdfInverseLaplace(double dP, double dMu, double dB, double *pdResult);
+KXAPI int KXcalcFirstPdfDerivativeLaplace(double dX, double dMu, double dB, double *pdResult);
+KXAPI int KXcalcLimitingXLaplace(double *pdFirst, double *pdSecond);
+KXAPI int KXcalcPdfLogistic(double dX, double dMu, double dS, double *pdResult);
+KXAPI int KXcalcCdfLogistic(double dX, double dMu, double dS, double *pdResult);
+KXAPI int KXcalcCdfInverseLogistic(double dP, double dMu, double dS, double *pdResult);
+KXAPI int KXcalcFirstPdfDerivativeLogistic(double dX, double dMu, double dS, double *pdResult);
+KXAPI int KXcalcLimitingXLogistic(double *pdFirst, double *pdSecond);
+
+/* Normal with mean and standard deviation (0 is the point mass at the mean), cut at
+   8.199980227013494 standard deviations; the limits are those of the standard form.
+   The quantile is Acklam's approximation (relative error below 1.15e-9). */
+KXAPI int KXcalcPdfNormal(double dX, double dMean, double dSd, double *pdResult);
+KXAPI int KXcalcCdfNormal(double dX, double dMean, double dSd, double *pdResult);
+KXAPI int KXcalcCdfInverseNormal(double dP, double dMean, double dSd, double *pdResult);
+KXAPI int KXcalcLimitingXNormal(double *pdLower, double *pdUpper);
+
+/* Lognormal: ln X normal with mean mu and standard deviation sigma > 0. */
+KXAPI int KXcalcPdfLogNormal(double dX, double dMu, double dSigma, double *pdResult);
+KXAPI int KXcalcCdfLogNormal(double dX, double dMu, double dSigma, double *pdResult);
+KXAPI int KXcalcCdfInverseLogNormal(double dP, double dMu, double dSigma, double *pdResult);
+KXAPI int KXcalcFirstPdfDerivativeLogNormal(double dX, double dMu, double dSigma,
+                                            double *pdResult);
+
+/* Logarithmic (log-series) on k = 1, 2, ... with 0 < p < 1; the limit and the quantile
+   take p up to 0.9999, and so does the CDF once its value exceeds 0.9. */
+KXAPI int KXcalcPdfLogarithmic(int nK, double dP, double *pdResult);
+KXAPI int KXcalcCdfLogarithmic(int nK, double dP, double *pdResult);
+KXAPI int KXcalcCdfInverseLogarithmic(double dProb, double dP, int *pnResult);
+KXAPI int KXcalcLimitingXLogarithmic(double dP, int *pnResult);
+KXAPI int KXcalcMultiplePdfLogarithmic(int nK, double dP, double *padCdfArray, double *pdResult);
+KXAPI int KXcalcMultipleCdfLogarithmic(int nK, double dP, double *padCdfArray, double *pdResult);
+KXAPI int KXcalcMultipleCdfInverseLogarithmic(double dProb, double dP, double *padCdfArray,
+                                              int *pnResult);
+
+/* Negative binomial: failures before the r-th success (r > 0), success probability p;
+   the quantile needs r >= 0.1 and p <= 0.9999.  Side 1 the upper tail limit, any other
+   side the lower. */
+KXAPI int KXcalcPdfNegativeBinomial(int nK, double dR, double dP, double *pdResult);
+KXAPI int KXcalcCdfNegativeBinomial(int nK, double dR, double dP, double *pdResult);
+KXAPI int KXcalcCdfInverseNegativeBinomial(double dProb, double dR, double dP, int *pnResult);
+KXAPI int KXcalcLimitingXNegativeBinomial(double dR, double dP, int nSide, int *pnResult);
+KXAPI int KXcalcMultiplePdfNegativeBinomial(int nK, double dR, double dP, double *padCdfArray,
+                                            double *pdResult);
+KXAPI int KXcalcMultipleCdfNegativeBinomial(int nK, double dR, double dP, double *padCdfArray,
+                                            double *pdResult);
+KXAPI int KXcalcMultipleCdfInverseNegativeBinomial(double dProb, double dR, double dP,
+                                                   double *padCdfArray, int *pnResult);
+
+/* Pareto with scale and shape (both > 0); triangular with low a, high b and mode c;
+   uniform on [a, b].  a = c = b and a = b are point masses. */
+KXAPI int KXcalcPdfPareto(double dX, double dScale, double dShape, double *pdResult);
+KXAPI int KXcalcCdfPareto(double dX, double dScale, double dShape, double *pdResult);
+KXAPI int KXcalcCdfInversePareto(double dP, double dScale, double dShape, double *pdResult);
+KXAPI int KXcalcLimitingXPareto(double dScale, double dShape, double *pdResult);
+KXAPI int KXcalcPdfTriangular(double dX, double dA, double dB, double dC, double *pdResult);
+KXAPI int KXcalcCdfTriangular(double dX, double dA, double dB, double dC, double *pdResult);
+KXAPI int KXcalcCdfInverseTriangular(double dP, double dA, double dB, double dC,
+                                     double *pdResult);
+KXAPI int KXcalcFirstPdfDerivativeTriangular(double dX, double dA, double dB, double dC,
+                                             double *pdResult);
+KXAPI int KXcalcPdfUniform(double dX, double dA, double dB, double *pdResult);
+KXAPI int KXcalcCdfUniform(double dX, double dA, double dB, double *pdResult);
+KXAPI int KXcalcCdfInverseUniform(double dP, double dA, double dB, double *pdResult);
+
+/* Poisson with mean lambda (0 is the point mass at 0; means above 2e9 are refused, the
+   quantile also refuses means below 0.01).  nWhich 1 selects the upper tail limit, any
+   other value the lower.  The "UsingLog" and "UsingGamma" forms evaluate by logarithms
+   and by the incomplete gamma function, without truncation. */
+KXAPI int KXcalcPdfPoisson(int nX, double dLambda, double *pdResult);
+KXAPI int KXcalcCdfPoisson(int nX, double dLambda, double *pdResult);
+KXAPI int KXcalcCdfInversePoisson(double dP, double dLambda, int *pnResult);
+KXAPI int KXcalcLimitingXPoisson(double dLambda, int nWhich, int *pnResult);
+KXAPI int KXcalcPdfPoissonUsingLog(int nX, double dLambda, double *pdResult);
+KXAPI int KXcalcCdfPoissonUsingGamma(int nX, double dLambda, double *pdResult);
+KXAPI int KXcalcMultiplePdfPoisson(int nX, double dLambda, double *padCdfArray,
+                                   double *pdResult);
+KXAPI int KXcalcMultipleCdfPoisson(int nX, double dLambda, double *padCdfArray,
+                                   double *pdResult);
+KXAPI int KXcalcMultipleCdfInversePoisson(double dP, double dLambda, double *padCdfArray,
+                                          int *pnResult);
+
+/* Student's t with nu > 0 degrees of freedom. */
+KXAPI int KXcalcPdfStudentsT(double dX, double dNu, double *pdResult);
+KXAPI int KXcalcCdfStudentsT(double dX, double dNu, double *pdResult);
+KXAPI int KXcalcCdfInverseStudentsT(double dP, double dNu, double *pdResult);
+KXAPI int KXcalcLimitingXStudentsT(double dNu, double *pdLower, double *pdUpper);
+
+/* Weibull with scale (0 is the point mass at 0) and shape > 0; below 0 the density and
+   the CDF are 0.  The derivative and the limit need a positive scale. */
+KXAPI int KXcalcPdfWeibull(double dX, double dScale, double dShape, double *pdResult);
+KXAPI int KXcalcCdfWeibull(double dX, double dScale, double dShape, double *pdResult);
+KXAPI int KXcalcCdfInverseWeibull(double dP, double dScale, double dShape, double *pdResult);
+KXAPI int KXcalcFirstPdfDerivativeWeibull(double dX, double dScale, double dShape,
+                                          double *pdResult);
+KXAPI int KXcalcLimitingXWeibull(double dScale, double dShape, double *pdResult);
 /* @end distributions */
 
 #ifdef __cplusplus

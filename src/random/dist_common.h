@@ -69,6 +69,10 @@ struct DistTableFamily {
 int dist_table_build(double *table, int code, const double *params, int nparams, int m, int lo,
                      int hi, const DistTableFamily &fam);
 
+// Writes -1.0 into every slot of a filled table after its stored range, up to its
+// length.
+void dist_table_clear_tail(double *table);
+
 // True when the table's capacity can hold a header of `header` slots and two values;
 // the capacity is stored in *capacity.
 bool dist_table_capacity_ok(const double *table, int header, int *capacity);
