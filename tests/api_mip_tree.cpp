@@ -4,6 +4,7 @@
 // as it was after a stop in mid-tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -154,5 +155,71 @@ TEST(ApiMipTree, EveryNodeRuleGivesTheSameOptimum) {
       for (size_t k = 1; k < g_seen.size(); ++k) EXPECT_GT(g_seen[k], g_seen[k - 1]) << rule;
       EXPECT_NEAR(g_seen.back(), r.obj, 1e-9) << rule << " " << model;
     }
+  }
+}
+
+namespace {
+
+int g_calls = 0;
+int stop_at_fifth(KXmodel, int location, void *) {
+  if (location != KX_LOC_MIP) return 0;
+  return ++g_calls >= 5 ? 1 : 0;
+}
+
+// The model's data as a snapshot with every column's entries in row order.
+struct ModelData {
+  mpstest::Snapshot s;
+  std::vector<std::vector<std::pair<int, double>>> cols;
+};
+
+ModelData data_of(KXmodel m) {
+  ModelData d;
+  d.s = mpstest::take(m);
+  for (int j = 0; j < d.s.n; ++j) {
+    auto c = mpstest::column(d.s, j);
+    std::sort(c.begin(), c.end());
+    d.cols.push_back(c);
+  }
+  return d;
+}
+
+void expect_same(const ModelData &a, const ModelData &b, const std::string &what) {
+  EXPECT_EQ(a.s.c, b.s.c) << what;
+  EXPECT_EQ(a.s.b, b.s.b) << what;
+  EXPECT_EQ(a.s.rowTypes, b.s.rowTypes) << what;
+  EXPECT_EQ(a.s.colTypes, b.s.colTypes) << what;
+  EXPECT_EQ(a.s.l, b.s.l) << what;
+  EXPECT_EQ(a.s.u, b.s.u) << what;
+  EXPECT_EQ(a.cols, b.cols) << what;
+}
+
+}  // namespace
+
+// A stop in mid-tree (a progress callback at its fifth call, a short time limit) leaves
+// the caller's model as it was read, and the model solves to its optimum afterwards.
+TEST(ApiMipTree, AStopInMidTreeLeavesTheModelAsItWas) {
+  mpstest::EnvModel em;
+  const std::string file = mpstest::data_path("p0033.mps");
+  KXmodel ref = em.fresh();
+  ASSERT_EQ(KXreadMPSFile(ref, file.c_str(), 0), 0);
+  const ModelData fresh = data_of(ref);
+  for (int c = 0; c < 2; ++c) {
+    KXmodel m = em.fresh();
+    ASSERT_EQ(KXreadMPSFile(m, file.c_str(), 0), 0);
+    g_calls = 0;
+    if (c == 0) ASSERT_EQ(KXsetCallback(m, stop_at_fifth, nullptr), 0);
+    else ASSERT_EQ(KXsetModelDouParameter(m, KX_DPARAM_MIP_TIMLIM, 0.01), 0);
+    int st = -1;
+    const int rc = KXsolveMIP(m, &st);
+    if (c == 0) EXPECT_EQ(rc, KXERR_USER_INTERRUPT);
+    else EXPECT_TRUE(rc == 0 || rc == KXERR_TIME_LIMIT_REACHED) << rc;
+    expect_same(data_of(m), fresh, c == 0 ? "callback" : "time limit");
+    ASSERT_EQ(KXsetCallback(m, nullptr, nullptr), 0);
+    ASSERT_EQ(KXsetModelDouParameter(m, KX_DPARAM_MIP_TIMLIM, -1.0), 0);
+    EXPECT_EQ(KXsolveMIP(m, &st), 0);
+    EXPECT_EQ(st, KX_STATUS_OPTIMAL);
+    double obj = 0;
+    EXPECT_EQ(KXgetMIPSolution(m, &obj, nullptr), 0);
+    EXPECT_NEAR(obj, 3089.0, 1e-6);
   }
 }
