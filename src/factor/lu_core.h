@@ -97,6 +97,15 @@ struct LuCore {
 
   // Scratch (m+1 each).
   std::vector<int> iwork, heap;
+
+  // Depth-first searches of the sparse solves: visit marks (a node is marked when its
+  // entry equals dfs_stamp), the search stack (node, next and end of its neighbour
+  // range) and the postorder of the nodes reached.
+  std::vector<int> dfs_mark, dfs_node, dfs_pos, dfs_end, dfs_list;
+  int dfs_stamp = 0;
+  // Running means of the result share of the sparse solve parts, which choose between
+  // the depth-first path and the sweep.
+  double dens_l_ftran = 0.0, dens_u_ftran = 0.0, dens_u_btran = 0.0, dens_l_btran = 0.0;
 };
 
 // Storage.
@@ -126,12 +135,12 @@ int lu_heap_pop_max(int *h, int *n);
 void lu_heap_push_min(int *h, int *n, int v);
 int lu_heap_pop_min(int *h, int *n);
 
-// Solves on the core (see lu_solve.cpp).
+// Solves on the core (dense: lu_solve.cpp, sparse: lu_solve_sparse.cpp).
 void lu_ftran_dense(LuCore *c, double *x, double *b);
 void lu_btran_dense(LuCore *c, double *y, double *cv);
 int lu_ftran_sparse(LuCore *c, double eps, double *x, int *out_list, double *w, int *list,
                     int count, LuWorkVector *keep);
-int lu_usolve_sparse(LuCore *c, double *x, int *out_list, double *w, int *heap, int heap_count,
+int lu_usolve_sparse(LuCore *c, double *x, int *out_list, double *w, int *start, int nstart,
                      double eps);
 int lu_btran_sparse(LuCore *c, double eps, double *y, int *out_list, double *cv, int *list,
                     int count);
