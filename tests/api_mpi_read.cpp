@@ -1,14 +1,20 @@
 // Reading MPI files: the worked example of the format, line handling (comments, blank
 // lines, carriage returns, lines that cross a block), stochastic parameter names, and
 // faults reported with their line number and text.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "api_mpi_support.h"
 #include "api_support.h"
 #include "kavor.h"
+
+#ifndef KAVOR_TEST_DATA
+#define KAVOR_TEST_DATA "tests/data"
+#endif
 
 namespace {
 
@@ -268,6 +274,55 @@ TEST(MpiRead, StochasticParameterNames) {
   ASSERT_EQ(KXreadMPIFile(b.model, g.c_str()), 0);
   testing::internal::GetCapturedStdout();
   kxmpi::expect_same_lists(l, kxmpi::lists(b.model, 32, 4));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> files_in(const std::string &dir) {
+  std::vector<std::string> out;
+  if (DIR *d = opendir(dir.c_str())) {
+    while (dirent *e = readdir(d))
+      if (e->d_name[0] != '.' && e->d_type == DT_REG) out.push_back(dir + "/" + e->d_name);
+    closedir(d);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The sample files of the data folder read, write and read back into the same lists;
+// the inputs that once broke the reader under the fuzz target end with a code.
+TEST(MpiRead, DataFolderFiles) {
+  const std::string dir = std::string(KAVOR_TEST_DATA) + "/mpi";
+  const std::vector<std::string> samples = files_in(dir);
+  ASSERT_GE(samples.size(), 2u);
+  for (const std::string &path : samples) {
+    SCOPED_TRACE(path);
+    EnvModel a, b;
+    ScratchFile out("sample.mpi");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(KXreadMPIFile(a.model, path.c_str()), 0);
+    ASSERT_EQ(KXwriteMPIFile(a.model, out.c_str()), 0);
+    ASSERT_EQ(KXreadMPIFile(b.model, out.c_str()), 0);
+    testing::internal::GetCapturedStdout();
+    kxmpi::expect_same_lists(kxmpi::lists(a.model, 256, 64), kxmpi::lists(b.model, 256, 64));
+  }
+  for (const std::string &path : files_in(dir + "/fuzz")) {
+    SCOPED_TRACE(path);
+    EnvModel e;
+    testing::internal::CaptureStdout();
+    const int rc = KXreadMPIFile(e.model, path.c_str());
+    testing::internal::GetCapturedStdout();
+    if (rc == 0) {
+      ScratchFile out("fuzzed.mpi");
+      const int wrc = KXwriteMPIFile(e.model, out.c_str());
+      EXPECT_TRUE(wrc == 0 || wrc == KXERR_ERROR_IN_MPI_FILE || wrc == KXERR_INFORMATION_NOT_AVAILABLE) << wrc;
+    } else {
+      int n = -1;
+      EXPECT_NE(KXgetInfo(e.model, KX_IINFO_NUM_VARS, &n), 0);
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // sizes an array beyond what the file holds.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "io/mpi_format.h"
@@ -247,7 +248,8 @@ int header_line(MpiReader &r, int *state) {
                                                 : nullptr;
   if (declared) {
     if (!w[1]) return MPI_FAULT;
-    *declared = std::atoi(w[1]);
+    const long long v = std::strtoll(w[1], nullptr, 10);
+    *declared = static_cast<int>(std::max(std::min(v, 2147483647LL), -2147483647LL));
     return 0;
   }
   if (mpi_begins(w[0], "VARIABLES")) {
