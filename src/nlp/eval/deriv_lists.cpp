@@ -138,6 +138,12 @@ int der_size_jacobian_arrays(KXmodel m) {
 int der_grow_taylor_work(EvalWorkspace *ws, int rows, int cols) {
   TaylorWork *t = &ws->evTaylorWork;
   const int k = std::max(cols, 10);
+  if (rows <= t->nRows && t->ppRows && k <= t->nCols && ws->evTaylorOut.nLen >= t->nCols &&
+      ws->evTaylorOut.padData) {
+    bool whole = true;
+    for (int r = 0; r < rows && whole; ++r) whole = t->ppRows[r] != nullptr;
+    if (whole) return 0;
+  }
   if (rows > t->nRows || !t->ppRows) {
     const int n = std::max(rows, t->nRows);
     double **fresh = nullptr;
