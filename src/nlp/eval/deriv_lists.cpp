@@ -75,7 +75,9 @@ int der_size_hessian_arrays(KXmodel m) {
   if (k != nObj) return KXERR_INTERNAL_ERROR;
   if (rows == 0) {
     start[0] = k;
-    return il->nRowEntries == 0 && k == nObj + nRow ? 0 : KXERR_INTERNAL_ERROR;
+    if (il->nRowEntries != 0 || k != nObj + nRow) return KXERR_INTERNAL_ERROR;
+    ws->nNlVarsBuilt = 1;
+    return 0;
   }
   const int *count = il->rowEntryCount.pData, *var = il->rowPartVar.pData,
             *mark = il->rowPartMark.pData;

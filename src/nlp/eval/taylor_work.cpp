@@ -120,13 +120,16 @@ int der_taylor_gradient_out(KXmodel m, int set, int index, double *gradient) {
   const int *map = ws->evPatternMap.pData;
   // A pattern variable's derivative is whole in the Taylor vector already.
   auto in_pattern = [&](int j) { return j < ws->evPatternMap.nCap && map[j] >= 0; };
-  for (int e = ws->derLinHead.pData[slot]; e > 0; e = ws->derLinNext.pData[e - 1]) {
-    const int col = ws->derLinCol.pData[e - 1];
+  // Entry number e: the cost of column e - 1 in the objective's list, matrix element
+  // e - 1 (stored after the columns) in a row's.
+  const int base = set == 0 ? 0 : cols;
+  for (int e = ws->derLinHead.pData[slot]; e > 0; e = ws->derLinNext.pData[base + e - 1]) {
+    const int col = ws->derLinCol.pData[base + e - 1];
     if (set == 0) {
       if (!in_pattern(col)) gradient[col] = m->padC[col];
     } else {
-      const int el = e - 1 - cols;
-      if (el < 0 || m->paiArows[el] != index) return KXERR_INTERNAL_ERROR;
+      const int el = e - 1;
+      if (m->paiArows[el] != index) return KXERR_INTERNAL_ERROR;
       if (!in_pattern(col)) gradient[col] = m->padAcoef[el];
     }
   }
