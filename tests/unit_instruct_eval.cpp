@@ -327,4 +327,68 @@ TEST_F(EvalUnit, FunctionCallback) {
   EXPECT_EQ(v, 0.0);
 }
 
+TEST_F(EvalUnit, FailuresAndSpecialValues) {
+  // Rows: x0 / (x1 x2), (x0 x1) / (x1 x2), x0 + 1e30, x0 - x1.
+  const std::vector<Words> rows{cat({var(0), var(1), var(2), {EP_MULTIPLY}, {EP_DIVIDE}}),
+                                cat({var(0), var(1), {EP_MULTIPLY}, var(1), var(2), {EP_MULTIPLY},
+                                     {EP_DIVIDE}}),
+                                cat({var(0), num(-3), {EP_PLUS}}), cat({var(0), var(1), {EP_MINUS}})};
+  ASSERT_EQ(load(var(0), rows, 3), 0);
+  int rc = -1;
+  EXPECT_EQ(value(1, 0, {2.0, 0.0, 1.0}, &rc), 1e30);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(value(1, 0, {-2.0, 0.0, 1.0}, &rc), -1e30);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(value(1, 1, {2.0, 0.0, 1.0}, &rc), 1e30);
+  EXPECT_EQ(rc, 0);
+  value(1, 2, {1.0, 1.0, 1.0}, &rc);
+  EXPECT_EQ(rc, EV_DOMAIN_FAULT);
+  const std::vector<double> lo{0, 0, 0}, up{1, 1, 1}, x{0.5, 0.5, 0.5};
+  double il0 = 0.0, iu0 = 0.0;
+  EXPECT_EQ(KXexecuteInstruct(model, 3, 1, 2, 0, 0, 0, nullptr, lo.data(), up.data(), nullptr,
+                              nullptr, &il0, &iu0),
+            0);
+  EXPECT_GE(iu0, 1e30);
+
+  // Outputs stay untouched on refusals.
+  double v = -7.0, d = -7.0;
+  auto call = [&](int mode, int index, int deriv, int first, int last, const double *px) {
+    return KXexecuteInstruct(model, mode, 1, index, deriv, first, last, px, nullptr, nullptr, &v,
+                             &d, nullptr, nullptr);
+  };
+  const int begin = il()->pRows->paiBegin[3];
+  EXPECT_EQ(call(1, -1, 0, begin, begin, x.data()), KXERR_INSTRUCTION_LIST_SYNTAX_ERROR);
+  EXPECT_EQ(call(1, -1, 0, begin, begin + 4, x.data()), KXERR_INSTRUCTION_LIST_SYNTAX_ERROR);
+  EXPECT_EQ(call(2, 3, 3, 0, 0, x.data()), KXERR_ERROR_IN_INPUT);
+  EXPECT_EQ(call(-2, 3, 3, 0, 0, x.data()), KXERR_ERROR_IN_INPUT);
+  EXPECT_EQ(KXexecuteInstruct(model, 1, 1, 3, 0, 0, 0, x.data(), nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr),
+            KXERR_ILLEGAL_NULL_POINTER);
+  EXPECT_EQ(KXexecuteInstruct(model, -2, 1, 3, 0, 0, 0, x.data(), nullptr, nullptr, &v, nullptr,
+                              nullptr, nullptr),
+            KXERR_ILLEGAL_NULL_POINTER);
+  EXPECT_EQ(call(1, il()->pRows->nCap, 0, 0, 0, x.data()), KXERR_ERROR_IN_INPUT);
+  EXPECT_EQ(call(1, -2, 0, 0, 0, x.data()), KXERR_ERROR_IN_INPUT);
+  // A number word -9 and an operand word that is no operator.
+  int *code = il()->pRows->paiCode;
+  const int kept = code[begin + 1];
+  code[begin] = EP_PUSH_NUM;
+  code[begin + 1] = -9;
+  EXPECT_EQ(call(1, 3, 0, 0, 0, x.data()), KXERR_INSTRUCTION_LIST_SYNTAX_ERROR);
+  code[begin] = EP_PUSH_VAR;
+  code[begin + 1] = kept;
+  code[begin + 4] = 1099;
+  EXPECT_EQ(call(1, 3, 0, 0, 0, x.data()), KXERR_INSTRUCTION_LIST_SYNTAX_ERROR);
+  code[begin + 4] = EP_MINUS;
+  EXPECT_EQ(v, -7.0);
+  EXPECT_EQ(d, -7.0);
+
+  KXmodel bare = KXcreateModel(env, &rc);
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(KXexecuteInstruct(bare, 1, 0, 0, 0, 0, 0, x.data(), nullptr, nullptr, &v, nullptr,
+                              nullptr, nullptr),
+            KXERR_INSTRUCTION_LIST_NOT_LOADED);
+  KXdeleteModel(&bare);
+}
+
 }  // namespace
