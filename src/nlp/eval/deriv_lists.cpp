@@ -75,7 +75,9 @@ int der_size_hessian_arrays(KXmodel m) {
   if (k != nObj) return KXERR_INTERNAL_ERROR;
   if (rows == 0) {
     start[0] = k;
-    return il->nRowEntries == 0 && k == nObj + nRow ? 0 : KXERR_INTERNAL_ERROR;
+    if (il->nRowEntries != 0 || k != nObj + nRow) return KXERR_INTERNAL_ERROR;
+    ws->nNlVarsBuilt = 1;
+    return 0;
   }
   const int *count = il->rowEntryCount.pData, *var = il->rowPartVar.pData,
             *mark = il->rowPartMark.pData;
@@ -138,6 +140,12 @@ int der_size_jacobian_arrays(KXmodel m) {
 int der_grow_taylor_work(EvalWorkspace *ws, int rows, int cols) {
   TaylorWork *t = &ws->evTaylorWork;
   const int k = std::max(cols, 10);
+  if (rows <= t->nRows && t->ppRows && k <= t->nCols && ws->evTaylorOut.nLen >= t->nCols &&
+      ws->evTaylorOut.padData) {
+    bool whole = true;
+    for (int r = 0; r < rows && whole; ++r) whole = t->ppRows[r] != nullptr;
+    if (whole) return 0;
+  }
   if (rows > t->nRows || !t->ppRows) {
     const int n = std::max(rows, t->nRows);
     double **fresh = nullptr;
