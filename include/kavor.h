@@ -25,6 +25,8 @@ extern "C" {
 /* ==== Handles ============================================================ */
 typedef struct KXenvRec *KXenv;
 typedef struct KXmodelRec *KXmodel;
+typedef struct KXrgRec *KXrg;
+typedef struct KXsampRec *KXsamp;
 
 /* ==== Error codes (KXERR_*) ============================================== */
 /* @section errors */
@@ -1978,6 +1980,83 @@ KXAPI int KXcalcFirstPdfDerivativeWeibull(double dX, double dScale, double dShap
                                           double *pdResult);
 KXAPI int KXcalcLimitingXWeibull(double dScale, double dShape, double *pdResult);
 /* @end distributions */
+
+/* ==== Random generators and samples ====================================== */
+/* @section sampling */
+/* Generator types; any other value (1, -1, ...) gives the default, MRG32k3a. */
+#define KX_RG_SYSTEM               0  /* the thread's 15-bit generator: k / 32767 */
+#define KX_RG_MRG32K3A             1  /* L'Ecuyer's combined recursive generator: (0, 1] */
+#define KX_RG_LEHMER               2  /* multiplicative, modulus 2^31 - 1: (0, 1) */
+#define KX_RG_LECUYER_SHUFFLE      3  /* two congruential generators, shuffled */
+#define KX_RG_SUBTRACTIVE          4  /* Knuth's subtractive generator: multiples of 1e-9 */
+#define KX_RG_SUBTRACTIVE_DOUBLE   5  /* subtractive on doubles: [0, 1) */
+#define KX_RG_MT19937              6  /* Mersenne Twister: multiples of 2^-32 in [0, 1) */
+
+/* Function kinds of KXsampEvalDistr. */
+#define KX_FUNC_PDF     1
+#define KX_FUNC_CDF     2
+#define KX_FUNC_CDFINV  3
+#define KX_FUNC_PDFDIFF 4
+
+/* Variance-control methods of KXsampGenerate; any other value acts as 1. */
+#define KX_VARCONTROL_NONE             0
+#define KX_VARCONTROL_LATIN_HYPERCUBE  1
+#define KX_VARCONTROL_ANTITHETIC       2
+#define KX_VARCONTROL_LATIN_ANTITHETIC 3
+
+/* A sample whose distribution is the host's function. */
+#define KX_DIST_USER 712
+
+/* The host's distribution of a KX_DIST_USER sample: the function kind's value at dArg
+   into *pdResult; 0 or an error code. */
+typedef int (*KXsampUserDistrFunc_t)(KXsamp pSample, int nFuncType, double dArg,
+                                     double *pdResult, void *pvUserData);
+
+/* Generators.  A generator never seeded seeds itself with 5489 at its first draw (its
+   initial seed stays 0, so sampling still refuses it); reseeding restarts the stream.
+   Type 0 shares the calling thread's state with the library's own uses.  KXgetInt32RV
+   gives an int in [lo, hi] (lo when lo >= hi, without a draw).  A generator may carry
+   one distribution (a sample it owns), drawn by inversion with KXgetDistrRV. */
+KXAPI KXrg KXcreateRG(KXenv pEnv, int nType);
+KXAPI void KXsetRGSeed(KXrg pRG, unsigned int nSeed);
+KXAPI unsigned int KXgetInitSeed(KXrg pRG);
+KXAPI double KXgetDoubleRV(KXrg pRG);
+KXAPI int KXgetInt32RV(KXrg pRG, int nLow, int nHigh);
+KXAPI int KXsetDistrRG(KXrg pRG, int nDistType);
+KXAPI int KXsetDistrParamRG(KXrg pRG, int nParam, double dValue);
+KXAPI int KXgetDistrRV(KXrg pRG, double *pdResult);
+KXAPI void KXdisposeRG(KXrg *ppRG);
+
+/* Samples.  Parameters 0 to 4 (1e30 while unset) in the order of the distribution's
+   functions.  A discrete table (codes 701 to 708; 702 and 703 are evaluated from it)
+   takes probabilities that sum to 1 within 0.001 (else 2340, the table kept) and
+   optional values; the points of a tabled distribution are entry indices.  The point
+   arrays belong to the sample and stay valid until the next generation or deletion. */
+KXAPI KXsamp KXsampCreate(KXenv pEnv, int nDistType, int *pnError);
+KXAPI int KXsampDelete(KXsamp *ppSample);
+KXAPI int KXsampSetDistrParam(KXsamp pSample, int nIndex, double dValue);
+KXAPI int KXsampGetDistrParam(KXsamp pSample, int nIndex, double *pdValue);
+KXAPI int KXsampSetRG(KXsamp pSample, KXrg pRG);
+KXAPI int KXsampSetUserDistr(KXsamp pSample, KXsampUserDistrFunc_t pfUserDistr,
+                             void *pvUserData);
+KXAPI int KXsampLoadDiscretePdfTable(KXsamp pSample, int nLength, const double *padProbs,
+                                     const double *padValues);
+KXAPI int KXsampGetDiscretePdfTable(KXsamp pSample, int *pnLength, double *padProbs,
+                                    double *padValues);
+KXAPI int KXsampGetPointsPtr(KXsamp pSample, int *pnCount, double **ppPoints);
+KXAPI int KXsampGetCIPointsPtr(KXsamp pSample, int *pnCount, double **ppPoints);
+KXAPI int KXsampGetPoints(KXsamp pSample, int *pnCount, double *padPoints);
+KXAPI int KXsampGetCIPoints(KXsamp pSample, int *pnCount, double *padPoints);
+KXAPI int KXsampDoTest(void *pHandle);
+/* One function of the sample's distribution at dX (the level for KX_FUNC_CDFINV);
+   2029 for a code or kind without an evaluation, 2056 for a user sample without its
+   function.  A discrete point is truncated toward zero. */
+KXAPI int KXsampEvalDistr(KXsamp pSample, int nFuncType, double dX, double *pdResult);
+/* nSize points (n >= 0, else 2358) from the sample's generator (2352 without one, 2366
+   when its initial seed read as an int is not positive); the first failing quantile's
+   code, warnings included, ends the generation. */
+KXAPI int KXsampGenerate(KXsamp pSample, int nMethod, int nSize);
+/* @end sampling */
 
 #ifdef __cplusplus
 }
