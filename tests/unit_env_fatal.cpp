@@ -44,3 +44,33 @@ TEST(EnvFatal, InteriorPointFatalErrorReachesHostAndReturns) {
   EXPECT_NE(text.find("Fatal error in "), std::string::npos);
   EXPECT_EQ(KXdeleteEnv(&env), 0);
 }
+
+// Two tasks of one layer environment each report a fatal error to their own exit
+// function; a task without one falls back to the environment's.
+TEST(EnvFatal, EachTaskReportsToItsOwnExitFunction) {
+  int err = 0;
+  KXenv env = KXcreateEnv(&err);
+  ASSERT_NE(env, nullptr);
+  ExitLog envLog, logA, logB;
+  ASSERT_EQ(KXsetEnvExitFunc(env, on_exit, &envLog), 0);
+  MSKtask_t a = nullptr, b = nullptr, c = nullptr;
+  ASSERT_EQ(MSK_maketask(env->ipmEnv, 1, 1, &a), MSK_RES_OK);
+  ASSERT_EQ(MSK_maketask(env->ipmEnv, 1, 1, &b), MSK_RES_OK);
+  ASSERT_EQ(MSK_maketask(env->ipmEnv, 1, 1, &c), MSK_RES_OK);
+  ASSERT_EQ(MSK_puttaskexitfunc(a, on_exit, &logA), MSK_RES_OK);
+  ASSERT_EQ(MSK_puttaskexitfunc(b, on_exit, &logB), MSK_RES_OK);
+  msk_raise_task_fatal(a, "a.c", 1, "in a");
+  msk_raise_task_fatal(b, "b.c", 2, "in b");
+  msk_raise_task_fatal(c, "c.c", 3, "in c");
+  EXPECT_EQ(logA.calls, 1);
+  EXPECT_EQ(logA.message, "in a");
+  EXPECT_EQ(logB.calls, 1);
+  EXPECT_EQ(logB.message, "in b");
+  EXPECT_EQ(envLog.calls, 1);
+  EXPECT_EQ(envLog.message, "in c");
+  EXPECT_EQ(MSK_puttaskexitfunc(nullptr, on_exit, nullptr), MSK_RES_ERR_NULL_TASK);
+  MSK_deletetask(&a);
+  MSK_deletetask(&b);
+  MSK_deletetask(&c);
+  EXPECT_EQ(KXdeleteEnv(&env), 0);
+}

@@ -25,6 +25,10 @@ MSKrescodee MSK_makeenv(MSKenv_t *env, void *usrptr, void *mallocfunc, void *fre
 MSKrescodee MSK_initenv(MSKenv_t env);
 MSKrescodee MSK_deleteenv(MSKenv_t *env);
 MSKrescodee MSK_putexitfunc(MSKenv_t env, MSKexitfunc exitfunc, void *handle);
+// The exit function of one task: a fatal error inside that task's work reaches it in
+// place of the environment's, so that tasks of one environment on several threads each
+// report to their own model.
+MSKrescodee MSK_puttaskexitfunc(MSKtask_t task, MSKexitfunc exitfunc, void *handle);
 MSKrescodee MSK_linkfunctoenvstream(MSKenv_t env, MSKstreamtypee whichstream, void *handle,
                                     MSKstreamfunc func);
 MSKrescodee MSK_maketask(MSKenv_t env, int maxnumcon, int maxnumvar, MSKtask_t *task);
@@ -142,3 +146,5 @@ MSKrescodee MSK_solvewithbasis(MSKtask_t task, int transp, int *numnz, int *sub,
 // Raises a fatal error in the engine: the installed exit function is called.  The
 // library's handler reports it to the host and never ends the process.
 void msk_raise_fatal(MSKenv_t env, const char *file, int line, const char *msg);
+// The same inside a task's work: the task's exit function when it has one.
+void msk_raise_task_fatal(MSKtask_t task, const char *file, int line, const char *msg);

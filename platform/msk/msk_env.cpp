@@ -107,3 +107,16 @@ MSKrescodee MSK_getversion(int *major, int *minor, int *build, int *revision) {
 void msk_raise_fatal(MSKenv_t env, const char *file, int line, const char *msg) {
   if (env && env->exitFunc) env->exitFunc(env->exitHandle, file, line, msg);
 }
+
+MSKrescodee MSK_puttaskexitfunc(MSKtask_t task, MSKexitfunc exitfunc, void *handle) {
+  if (!task) return MSK_RES_ERR_NULL_TASK;
+  task->exitFunc = exitfunc;
+  task->exitHandle = handle;
+  return MSK_RES_OK;
+}
+
+void msk_raise_task_fatal(MSKtask_t task, const char *file, int line, const char *msg) {
+  if (!task) return;
+  if (task->exitFunc) task->exitFunc(task->exitHandle, file, line, msg);
+  else msk_raise_fatal(task->env, file, line, msg);
+}

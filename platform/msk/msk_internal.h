@@ -55,7 +55,9 @@ struct MskTask {
   std::vector<MskQuadTerm> qobj;
   std::vector<std::vector<MskQuadTerm>> qcon;  // per row (empty when linear)
 
-  // Callback and streams.
+  // Exit function, callback and streams.
+  MSKexitfunc exitFunc = nullptr;
+  void *exitHandle = nullptr;
   MSKcallbackfunc callback = nullptr;
   void *callbackHandle = nullptr;
   MSKstreamfunc streamFunc[MskEnv::kStreams] = {};

@@ -8,6 +8,7 @@
 #include "model/model.h"
 #include "runtime/mem.h"
 #include "env/options/lp_options.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -62,23 +63,32 @@ void remove_record(KXenv env) {
 
 }  // namespace
 
-KXAPI int KXinstalExternalSolver(
-    KXenv pEnv, void *pvSolverData, KXextReleaseSolverFunc_t pfReleaseSolver,
-    KXextCreateTaskFunc_t pfCreateTask, KXextReleaseTaskFunc_t pfReleaseTask,
-    KXextLoadDataFunc_t pfLoadData, KXextSetBoundsFunc_t pfSetLowerBounds,
-    KXextSetBoundsFunc_t pfSetUpperBounds, KXextSetRhsFunc_t pfSetRhs,
-    KXextSetColumnCoefsFunc_t pfSetColumnCoefs,
-    KXextDeleteColumnCoefsFunc_t pfDeleteColumnCoefs, KXextSetCostsFunc_t pfSetCosts,
-    KXextSetObjConstFunc_t pfSetObjConst, KXextSetRowTypesFunc_t pfSetRowTypes,
-    KXextAddRowsFunc_t pfAddRows, KXextAddColumnsFunc_t pfAddColumns,
-    KXextDeleteFunc_t pfDeleteRows, KXextDeleteFunc_t pfDeleteColumns,
-    KXextLoadBasisFunc_t pfLoadBasis, KXextSetIntParamFunc_t pfSetIntParam,
-    KXextSetDouParamFunc_t pfSetDouParam, KXextOptimizeFunc_t pfOptimize,
-    KXextGetInfoFunc_t pfGetInfo, KXextGetSolutionFunc_t pfGetSolution,
-    KXextSparseSolveFunc_t pfBtranSparse, KXextDenseSolveFunc_t pfBtranDense,
-    KXextSparseSolveFunc_t pfFtranSparse, KXextDenseSolveFunc_t pfFtranDense, void *pvSpare5,
-    void *pvSpare6, KXextSetExitFuncFunc_t pfSetExitFunc, KXextSetCallbackFunc_t pfSetCallback,
-    KXextSetLogFuncFunc_t pfSetLogFunc) {
+static int instal_external_solver(KXenv pEnv, void *pvSolverData,
+                                  KXextReleaseSolverFunc_t pfReleaseSolver,
+                                  KXextCreateTaskFunc_t pfCreateTask,
+                                  KXextReleaseTaskFunc_t pfReleaseTask,
+                                  KXextLoadDataFunc_t pfLoadData,
+                                  KXextSetBoundsFunc_t pfSetLowerBounds,
+                                  KXextSetBoundsFunc_t pfSetUpperBounds, KXextSetRhsFunc_t pfSetRhs,
+                                  KXextSetColumnCoefsFunc_t pfSetColumnCoefs,
+                                  KXextDeleteColumnCoefsFunc_t pfDeleteColumnCoefs,
+                                  KXextSetCostsFunc_t pfSetCosts,
+                                  KXextSetObjConstFunc_t pfSetObjConst,
+                                  KXextSetRowTypesFunc_t pfSetRowTypes, KXextAddRowsFunc_t pfAddRows,
+                                  KXextAddColumnsFunc_t pfAddColumns, KXextDeleteFunc_t pfDeleteRows,
+                                  KXextDeleteFunc_t pfDeleteColumns,
+                                  KXextLoadBasisFunc_t pfLoadBasis,
+                                  KXextSetIntParamFunc_t pfSetIntParam,
+                                  KXextSetDouParamFunc_t pfSetDouParam,
+                                  KXextOptimizeFunc_t pfOptimize, KXextGetInfoFunc_t pfGetInfo,
+                                  KXextGetSolutionFunc_t pfGetSolution,
+                                  KXextSparseSolveFunc_t pfBtranSparse,
+                                  KXextDenseSolveFunc_t pfBtranDense,
+                                  KXextSparseSolveFunc_t pfFtranSparse,
+                                  KXextDenseSolveFunc_t pfFtranDense, void *pvSpare5, void *pvSpare6,
+                                  KXextSetExitFuncFunc_t pfSetExitFunc,
+                                  KXextSetCallbackFunc_t pfSetCallback,
+                                  KXextSetLogFuncFunc_t pfSetLogFunc) {
   if (!pEnv || !pvSolverData || !pfCreateTask || !pfReleaseTask || !pfLoadData ||
       !pfLoadBasis || !pfSetIntParam || !pfSetDouParam || !pfOptimize || !pfGetInfo ||
       !pfGetSolution || !pfSetCallback || !pfSetLogFunc)
@@ -129,10 +139,43 @@ KXAPI int KXinstalExternalSolver(
   return 0;
 }
 
-KXAPI int KXdeleteExternalSolver(KXenv pEnv) {
+KXAPI int KXinstalExternalSolver(
+    KXenv pEnv, void *pvSolverData, KXextReleaseSolverFunc_t pfReleaseSolver,
+    KXextCreateTaskFunc_t pfCreateTask, KXextReleaseTaskFunc_t pfReleaseTask,
+    KXextLoadDataFunc_t pfLoadData, KXextSetBoundsFunc_t pfSetLowerBounds,
+    KXextSetBoundsFunc_t pfSetUpperBounds, KXextSetRhsFunc_t pfSetRhs,
+    KXextSetColumnCoefsFunc_t pfSetColumnCoefs,
+    KXextDeleteColumnCoefsFunc_t pfDeleteColumnCoefs, KXextSetCostsFunc_t pfSetCosts,
+    KXextSetObjConstFunc_t pfSetObjConst, KXextSetRowTypesFunc_t pfSetRowTypes,
+    KXextAddRowsFunc_t pfAddRows, KXextAddColumnsFunc_t pfAddColumns,
+    KXextDeleteFunc_t pfDeleteRows, KXextDeleteFunc_t pfDeleteColumns,
+    KXextLoadBasisFunc_t pfLoadBasis, KXextSetIntParamFunc_t pfSetIntParam,
+    KXextSetDouParamFunc_t pfSetDouParam, KXextOptimizeFunc_t pfOptimize,
+    KXextGetInfoFunc_t pfGetInfo, KXextGetSolutionFunc_t pfGetSolution,
+    KXextSparseSolveFunc_t pfBtranSparse, KXextDenseSolveFunc_t pfBtranDense,
+    KXextSparseSolveFunc_t pfFtranSparse, KXextDenseSolveFunc_t pfFtranDense, void *pvSpare5,
+    void *pvSpare6, KXextSetExitFuncFunc_t pfSetExitFunc, KXextSetCallbackFunc_t pfSetCallback,
+    KXextSetLogFuncFunc_t pfSetLogFunc) {
+  return run_env_change(pEnv, [&] {
+    return instal_external_solver(pEnv, pvSolverData, pfReleaseSolver, pfCreateTask, pfReleaseTask,
+                                  pfLoadData, pfSetLowerBounds, pfSetUpperBounds, pfSetRhs,
+                                  pfSetColumnCoefs, pfDeleteColumnCoefs, pfSetCosts, pfSetObjConst,
+                                  pfSetRowTypes, pfAddRows, pfAddColumns, pfDeleteRows,
+                                  pfDeleteColumns, pfLoadBasis, pfSetIntParam, pfSetDouParam,
+                                  pfOptimize, pfGetInfo, pfGetSolution, pfBtranSparse, pfBtranDense,
+                                  pfFtranSparse, pfFtranDense, pvSpare5, pvSpare6, pfSetExitFunc,
+                                  pfSetCallback, pfSetLogFunc);
+  });
+}
+
+static int delete_external_solver(KXenv pEnv) {
   if (!pEnv) return KXERR_ILLEGAL_NULL_POINTER;
   remove_record(pEnv);
   return 0;
+}
+
+KXAPI int KXdeleteExternalSolver(KXenv pEnv) {
+  return run_env_change(pEnv, [&] { return delete_external_solver(pEnv); });
 }
 
 void *opt_ext_task(KXmodel model, int *error) {

@@ -5,12 +5,12 @@
 
 #include "env/env.h"
 #include "model/model.h"
+#include "runtime/guard.h"
 
 void opt_log_relay(KXmodel model, const char *text, void *userData) {
   if (!model || !model->pfLogFunc) return;
-  model->nCbLocation = model->nSolverLocation;
+  HostCallScope host(model);
   model->pfLogFunc(model, text, userData);
-  model->nCbLocation = 0;
 }
 
 KXAPI int KXsetModelLogfunc(KXmodel pModel, KXlogFunc_t pfLogfunc, void *pvUserData) {

@@ -34,6 +34,7 @@
 #include "env/options/lp_options.h"
 #include "simplex/simplex.h"
 #include "simplex/simplex_work.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -540,7 +541,7 @@ int opt_solve_lp(KXmodel m, int method) {
   return solve_lp(m, method);
 }
 
-KXAPI int KXoptimize(KXmodel pModel, int nMethod, int *pnStatus) {
+static int optimize_call(KXmodel pModel, int nMethod, int *pnStatus) {
   try {
     return optimize(pModel, nMethod, pnStatus);
   } catch (const std::bad_alloc &) {
@@ -550,4 +551,8 @@ KXAPI int KXoptimize(KXmodel pModel, int nMethod, int *pnStatus) {
     if (pModel) pModel->nLastError = KXERR_INTERNAL_ERROR;
     return KXERR_INTERNAL_ERROR;
   }
+}
+
+KXAPI int KXoptimize(KXmodel pModel, int nMethod, int *pnStatus) {
+  return run_model_change(pModel, [&] { return optimize_call(pModel, nMethod, pnStatus); });
 }

@@ -15,6 +15,7 @@
 #include "runtime/lock.h"
 #include "runtime/mem.h"
 #include "env/options/lp_options.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ KXAPI KXenv KXcreateEnv(int *pnErrorcode) {
   return env;
 }
 
-KXAPI int KXdeleteEnv(KXenv *pEnv) {
+static int delete_env(KXenv *pEnv) {
   if (!pEnv || !*pEnv) return KXERR_ILLEGAL_NULL_POINTER;
   KXenv env = *pEnv;
   for (ModelListNode *n = env->models; n; n = n->pNext) KXfreeSolverMemory(n->pModel);
@@ -213,6 +214,10 @@ KXAPI int KXdeleteEnv(KXenv *pEnv) {
   mem_free(&env);
   *pEnv = nullptr;
   return 0;
+}
+
+KXAPI int KXdeleteEnv(KXenv *pEnv) {
+  return run_env_change(pEnv ? *pEnv : nullptr, [&] { return delete_env(pEnv); });
 }
 
 KXAPI int KXsetEnvExitFunc(KXenv env, KXexitFunc func, void *userData) {

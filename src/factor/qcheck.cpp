@@ -93,7 +93,8 @@ int classify_block(KXmodel m, int beg, int len, std::vector<int> &map, int *type
 int check_qterms(KXmodel m, int n, const int *rows, int *types) {
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
   if (m->nLoadState == KX_STATUS_UNLOADED) return KXERR_MODEL_DATA_NOT_LOADED;
-  if (n <= 0) return 0;
+  if (n < 0) return KXERR_ILLEGAL_NULL_POINTER;
+  if (n == 0) return 0;
   if (!rows || !types) return KXERR_ILLEGAL_NULL_POINTER;
   std::vector<int> map(static_cast<size_t>(m->nVars) + 1, 0);
   for (int k = 0; k < n; ++k)

@@ -238,9 +238,13 @@ int find_iis(KXmodel model, int nLevel) {
 
 }  // namespace
 
-KXAPI int KXfindIIS(KXmodel pModel, int nLevel) {
+static int find_iis_call(KXmodel pModel, int nLevel) {
   const int rc = run_guarded([&] { return find_iis(pModel, nLevel); });
   // Whatever ended the run, the model keeps no relay behind.
   if (pModel) pModel->pfProgressSlot = nullptr;
   return rc;
+}
+
+KXAPI int KXfindIIS(KXmodel pModel, int nLevel) {
+  return run_model_change(pModel, [&] { return find_iis_call(pModel, nLevel); });
 }

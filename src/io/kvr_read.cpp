@@ -7,6 +7,7 @@
 
 #include "io/text_read.h"
 #include "kavor.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -179,10 +180,18 @@ int read_kavor(KXmodel model, int mode, const char *source, std::size_t length) 
 
 }  // namespace
 
-KXAPI int KXreadKAVORFile(KXmodel pModel, const char *pszFname) {
+static int read_kavor_file(KXmodel pModel, const char *pszFname) {
   return read_kavor(pModel, 0, pszFname, 0);
 }
 
-KXAPI int KXreadKAVORStream(KXmodel pModel, const char *pszStream, int nStreamLen) {
+KXAPI int KXreadKAVORFile(KXmodel pModel, const char *pszFname) {
+  return run_model_change(pModel, [&] { return read_kavor_file(pModel, pszFname); });
+}
+
+static int read_kavor_stream(KXmodel pModel, const char *pszStream, int nStreamLen) {
   return read_kavor(pModel, 1, pszStream, nStreamLen > 0 ? static_cast<std::size_t>(nStreamLen) : 0);
+}
+
+KXAPI int KXreadKAVORStream(KXmodel pModel, const char *pszStream, int nStreamLen) {
+  return run_model_change(pModel, [&] { return read_kavor_stream(pModel, pszStream, nStreamLen); });
 }

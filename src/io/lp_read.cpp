@@ -8,6 +8,7 @@
 
 #include "io/text_read.h"
 #include "kavor.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -227,11 +228,19 @@ int read_lp(KXmodel model, const char *source, std::size_t length, bool file) {
 
 }  // namespace
 
-KXAPI int KXreadLPFile(KXmodel pModel, const char *pszFname) {
+static int read_lp_file(KXmodel pModel, const char *pszFname) {
   return read_lp(pModel, pszFname, 0, true);
 }
 
-KXAPI int KXreadLPStream(KXmodel pModel, const char *pszStream, int nStreamLen) {
+KXAPI int KXreadLPFile(KXmodel pModel, const char *pszFname) {
+  return run_model_change(pModel, [&] { return read_lp_file(pModel, pszFname); });
+}
+
+static int read_lp_stream(KXmodel pModel, const char *pszStream, int nStreamLen) {
   return read_lp(pModel, pszStream, nStreamLen > 0 ? static_cast<std::size_t>(nStreamLen) : 0,
                  false);
+}
+
+KXAPI int KXreadLPStream(KXmodel pModel, const char *pszStream, int nStreamLen) {
+  return run_model_change(pModel, [&] { return read_lp_stream(pModel, pszStream, nStreamLen); });
 }

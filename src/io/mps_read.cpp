@@ -18,6 +18,7 @@
 #include "runtime/errors.h"
 #include "runtime/util.h"
 #include "env/options/lp_options.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -158,6 +159,8 @@ int read_mps(KXmodel model, const char *fileName, int format, int objOrdinal, in
     if (!rc) rc = mps_first_pass(r, src);
     if (!rc && !src.rewind()) rc = KXERR_COULD_NOT_OPEN_FILE;
     if (!rc) rc = read_body(r, src);
+    // An ordinal that names no N row of the file would load a zero objective.
+    if (!rc && !r.hasObj && r.objOrdinal != 0) rc = MPS_FILE_FAULT;
   } catch (const std::bad_alloc &) {
     rc = KXERR_NOT_ENOUGH_MEMORY;
   }
@@ -254,8 +257,8 @@ int mps_first_pass(MpsReader &r, MpsLineSource &src) {
   }
 }
 
-KXAPI int KXreadMPSFileFR(KXmodel pModel, const char *pszFname, int nFormat, int nObjOrdinal,
-                          int nKeepFreeRows) {
+static int read_mps_file_fr(KXmodel pModel, const char *pszFname, int nFormat, int nObjOrdinal,
+                            int nKeepFreeRows) {
   try {
     return read_mps(pModel, pszFname, nFormat, nObjOrdinal, nKeepFreeRows);
   } catch (const std::bad_alloc &) {
@@ -265,6 +268,17 @@ KXAPI int KXreadMPSFileFR(KXmodel pModel, const char *pszFname, int nFormat, int
   }
 }
 
-KXAPI int KXreadMPSFile(KXmodel pModel, const char *pszFname, int nFormat) {
+KXAPI int KXreadMPSFileFR(KXmodel pModel, const char *pszFname, int nFormat, int nObjOrdinal,
+                          int nKeepFreeRows) {
+  return run_model_change(pModel, [&] {
+    return read_mps_file_fr(pModel, pszFname, nFormat, nObjOrdinal, nKeepFreeRows);
+  });
+}
+
+static int read_mps_file(KXmodel pModel, const char *pszFname, int nFormat) {
   return KXreadMPSFileFR(pModel, pszFname, nFormat, 0, 0);
+}
+
+KXAPI int KXreadMPSFile(KXmodel pModel, const char *pszFname, int nFormat) {
+  return run_model_change(pModel, [&] { return read_mps_file(pModel, pszFname, nFormat); });
 }

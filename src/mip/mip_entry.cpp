@@ -6,6 +6,7 @@
 #include "model/model.h"
 #include "model/solution.h"
 #include "runtime/mem.h"
+#include "runtime/guard.h"
 
 void mip_free_result_arrays(MipSolution *s) {
   mem_free(&s->padDj);
@@ -42,7 +43,7 @@ int mip_solve_decomposed(KXmodel model, int *solved) {
   return 0;
 }
 
-KXAPI int KXsolveMIP(KXmodel pModel, int *pnStatus) {
+static int solve_mip(KXmodel pModel, int *pnStatus) {
   const TimeStamp start = tim_now();
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (pModel->nLoadState == KX_STATUS_UNLOADED) return KXERR_MODEL_DATA_NOT_LOADED;
@@ -63,4 +64,8 @@ KXAPI int KXsolveMIP(KXmodel pModel, int *pnStatus) {
     pModel->nLastError = KXERR_NOT_ENOUGH_MEMORY;
     return KXERR_NOT_ENOUGH_MEMORY;
   }
+}
+
+KXAPI int KXsolveMIP(KXmodel pModel, int *pnStatus) {
+  return run_model_change(pModel, [&] { return solve_mip(pModel, pnStatus); });
 }

@@ -74,7 +74,7 @@ std::vector<std::vector<int>> current_lists(KXmodel m) {
 int add_nlp_aj(KXmodel m, int j, int n, const int *rows, const double *vals) {
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
   if (m->nQCnnz > 0 || m->nConennz > 0) return KXERR_MODEL_ALREADY_LOADED;
-  if (!rows) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!rows || n < 0) return KXERR_ILLEGAL_NULL_POINTER;
   if (j < 0 || j >= m->nVars) return KXERR_INDEX_OUT_OF_RANGE;
   int rc = 0;
   if (!m->nSortedCols && (rc = mdl_sort_column_entries(m)) != 0) return rc;
@@ -119,7 +119,7 @@ int add_nlp_obj(KXmodel m, int n, const int *cols, const double *coef) {
   if (n == 0) return 0;
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
   if (m->nQCnnz > 0 || m->nConennz > 0) return KXERR_MODEL_ALREADY_LOADED;
-  if (!cols) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!cols || n < 0) return KXERR_ILLEGAL_NULL_POINTER;
   int rc = check_ascending(n, cols, m->nVars);
   if (rc) return rc;
   const int capV = mdl_cap(m->nVarsAlloc, m->nVars);
@@ -185,13 +185,13 @@ int add_nlp_space(KXmodel m, const int *want) {
 
 KXAPI int KXaddNLPAj(KXmodel pModel, int iVar1, int nRows, const int *paiRows,
                      const double *padAj) {
-  return run_guarded([&] { return add_nlp_aj(pModel, iVar1, nRows, paiRows, padAj); });
+  return run_model_change(pModel, [&] { return add_nlp_aj(pModel, iVar1, nRows, paiRows, padAj); });
 }
 
 KXAPI int KXaddNLPobj(KXmodel pModel, int nCols, const int *paiCols, const double *padColj) {
-  return run_guarded([&] { return add_nlp_obj(pModel, nCols, paiCols, padColj); });
+  return run_model_change(pModel, [&] { return add_nlp_obj(pModel, nCols, paiCols, padColj); });
 }
 
 KXAPI int KXaddEmptySpacesNLPAcolumns(KXmodel pModel, const int *paiColnnz) {
-  return run_guarded([&] { return add_nlp_space(pModel, paiColnnz); });
+  return run_model_change(pModel, [&] { return add_nlp_space(pModel, paiColnnz); });
 }

@@ -18,6 +18,7 @@
 #include "model/solution.h"
 #include "model/solver_memory.h"
 #include "runtime/mem.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -270,8 +271,8 @@ int add_sets(KXmodel m, int n, const char *types, const int *card, const int *st
 
 }  // namespace
 
-KXAPI int KXaddQCterms(KXmodel pModel, int nQCnnz, const int *paiQCrows, const int *paiQCcols1,
-                       const int *paiQCcols2, const double *padQCcoef) {
+static int add_qc_terms_call(KXmodel pModel, int nQCnnz, const int *paiQCrows, const int *paiQCcols1,
+                             const int *paiQCcols2, const double *padQCcoef) {
   try {
     return add_qc_terms(pModel, nQCnnz, paiQCrows, paiQCcols1, paiQCcols2, padQCcoef);
   } catch (const std::bad_alloc &) {
@@ -279,8 +280,15 @@ KXAPI int KXaddQCterms(KXmodel pModel, int nQCnnz, const int *paiQCrows, const i
   }
 }
 
-KXAPI int KXaddCones(KXmodel pModel, int nCone, const char *pszConeTypes, char **paszConeNames,
-                     const int *paiConebegcol, const int *paiConecols) {
+KXAPI int KXaddQCterms(KXmodel pModel, int nQCnnz, const int *paiQCrows, const int *paiQCcols1,
+                       const int *paiQCcols2, const double *padQCcoef) {
+  return run_model_change(pModel, [&] {
+    return add_qc_terms_call(pModel, nQCnnz, paiQCrows, paiQCcols1, paiQCcols2, padQCcoef);
+  });
+}
+
+static int add_cones_call(KXmodel pModel, int nCone, const char *pszConeTypes, char **paszConeNames,
+                          const int *paiConebegcol, const int *paiConecols) {
   try {
     return add_cones(pModel, nCone, pszConeTypes, paszConeNames, paiConebegcol, paiConecols);
   } catch (const std::bad_alloc &) {
@@ -288,11 +296,25 @@ KXAPI int KXaddCones(KXmodel pModel, int nCone, const char *pszConeTypes, char *
   }
 }
 
-KXAPI int KXaddSETS(KXmodel pModel, int nSETS, const char *pszSETStype, const int *paiCARDnum,
-                    const int *paiSETSbegcol, const int *paiSETSvarndx) {
+KXAPI int KXaddCones(KXmodel pModel, int nCone, const char *pszConeTypes, char **paszConeNames,
+                     const int *paiConebegcol, const int *paiConecols) {
+  return run_model_change(pModel, [&] {
+    return add_cones_call(pModel, nCone, pszConeTypes, paszConeNames, paiConebegcol, paiConecols);
+  });
+}
+
+static int add_sets_call(KXmodel pModel, int nSETS, const char *pszSETStype, const int *paiCARDnum,
+                         const int *paiSETSbegcol, const int *paiSETSvarndx) {
   try {
     return add_sets(pModel, nSETS, pszSETStype, paiCARDnum, paiSETSbegcol, paiSETSvarndx);
   } catch (const std::bad_alloc &) {
     return KXERR_NOT_ENOUGH_MEMORY;
   }
+}
+
+KXAPI int KXaddSETS(KXmodel pModel, int nSETS, const char *pszSETStype, const int *paiCARDnum,
+                    const int *paiSETSbegcol, const int *paiSETSvarndx) {
+  return run_model_change(pModel, [&] {
+    return add_sets_call(pModel, nSETS, pszSETStype, paiCARDnum, paiSETSbegcol, paiSETSvarndx);
+  });
 }

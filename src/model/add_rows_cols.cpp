@@ -262,7 +262,7 @@ KXAPI int KXaddVariables(KXmodel pModel, int nVars, const char *pszVarTypes, cha
                    const int *paiAcols, const int *panAcols, const double *padAcoef,
                    const int *paiArows, const double *padC, const double *padL,
                    const double *padU) {
-  return run_guarded([&] {
+  return run_model_change(pModel, [&] {
     return add_variables(pModel, nVars, pszVarTypes, paszVarNames, paiAcols, panAcols, padAcoef,
                          paiArows, padC, padL, padU);
   });
@@ -319,8 +319,8 @@ int append_row_names(KXmodel m, int nOld, int n, char **names) {
 
 int add_constraints(KXmodel m, int n, const char *types, char **names, const int *starts,
                     const double *values, const int *cols, const double *rhs) {
-  if (!m) return KXERR_ILLEGAL_NULL_POINTER;
-  if (n < 1) return 0;
+  if (!m || n < 0) return KXERR_ILLEGAL_NULL_POINTER;
+  if (n == 0) return 0;
   const int nv = m->nVars;
   // Everything is checked before the model changes.
   if (types)
@@ -431,7 +431,7 @@ int set_alloc_sizes(KXmodel m, int c, int r, int q, int z, int t, int w) {
 KXAPI int KXaddConstraints(KXmodel pModel, int nCons, const char *pszConTypes,
                            char **paszConNames, const int *paiArows, const double *padAcoef,
                            const int *paiAcols, const double *padB) {
-  return run_guarded([&] {
+  return run_model_change(pModel, [&] {
     const int rc = add_constraints(pModel, nCons, pszConTypes, paszConNames, paiArows, padAcoef,
                                    paiAcols, padB);
     if (rc && pModel) mem_free(&pModel->paiWork3);
@@ -440,20 +440,32 @@ KXAPI int KXaddConstraints(KXmodel pModel, int nCons, const char *pszConTypes,
   });
 }
 
-KXAPI int KXaddEmptySpacesAcolumns(KXmodel pModel, const int *paiColnnz) {
+static int add_empty_spaces_acolumns(KXmodel pModel, const int *paiColnnz) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (pModel->nVars < 1) return 0;
   return run_guarded([&] { return mdl_reserve_column_space(pModel, paiColnnz); });
 }
 
-KXAPI int KXsetProbAllocSizes(KXmodel pModel, int n_vars_alloc, int n_cons_alloc,
-                              int n_QC_alloc, int n_Annz_alloc, int n_Qnnz_alloc,
-                              int n_NLPnnz_alloc) {
+KXAPI int KXaddEmptySpacesAcolumns(KXmodel pModel, const int *paiColnnz) {
+  return run_model_change(pModel, [&] { return add_empty_spaces_acolumns(pModel, paiColnnz); });
+}
+
+static int set_prob_alloc_sizes(KXmodel pModel, int n_vars_alloc, int n_cons_alloc, int n_QC_alloc,
+                                int n_Annz_alloc, int n_Qnnz_alloc, int n_NLPnnz_alloc) {
   return set_alloc_sizes(pModel, n_vars_alloc, n_cons_alloc, n_QC_alloc, n_Annz_alloc,
                          n_Qnnz_alloc, n_NLPnnz_alloc);
 }
 
-KXAPI int KXsetProbNameAllocSizes(KXmodel pModel, int n_varname_alloc, int n_conname_alloc) {
+KXAPI int KXsetProbAllocSizes(KXmodel pModel, int n_vars_alloc, int n_cons_alloc,
+                              int n_QC_alloc, int n_Annz_alloc, int n_Qnnz_alloc,
+                              int n_NLPnnz_alloc) {
+  return run_model_change(pModel, [&] {
+    return set_prob_alloc_sizes(pModel, n_vars_alloc, n_cons_alloc, n_QC_alloc, n_Annz_alloc,
+                                n_Qnnz_alloc, n_NLPnnz_alloc);
+  });
+}
+
+static int set_prob_name_alloc_sizes(KXmodel pModel, int n_varname_alloc, int n_conname_alloc) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   struct Text {
     char **text;
@@ -471,4 +483,10 @@ KXAPI int KXsetProbNameAllocSizes(KXmodel pModel, int n_varname_alloc, int n_con
     }
   }
   return 0;
+}
+
+KXAPI int KXsetProbNameAllocSizes(KXmodel pModel, int n_varname_alloc, int n_conname_alloc) {
+  return run_model_change(pModel, [&] {
+    return set_prob_name_alloc_sizes(pModel, n_varname_alloc, n_conname_alloc);
+  });
 }

@@ -28,6 +28,7 @@
 #include "runtime/mem.h"
 #include "simplex/basis_install.h"
 #include "simplex/simplex.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -307,11 +308,15 @@ int mdl_get_mip_start_point(KXmodel model, double *x) {
   return 0;
 }
 
-KXAPI int KXloadBasis(KXmodel pModel, const int *panCstatus, const int *panRstatus) {
+static int load_basis(KXmodel pModel, const int *panCstatus, const int *panRstatus) {
   return mdl_load_basis(pModel, panCstatus, panRstatus);
 }
 
-KXAPI int KXreadBasis(KXmodel pModel, const char *pszFname, int nFormat) {
+KXAPI int KXloadBasis(KXmodel pModel, const int *panCstatus, const int *panRstatus) {
+  return run_model_change(pModel, [&] { return load_basis(pModel, panCstatus, panRstatus); });
+}
+
+static int read_basis(KXmodel pModel, const char *pszFname, int nFormat) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (nFormat != 1 && nFormat != -1) return KXERR_PARAMETER_OUT_OF_RANGE;
   if (!pszFname) return KXERR_ILLEGAL_NULL_POINTER;
@@ -326,6 +331,10 @@ KXAPI int KXreadBasis(KXmodel pModel, const char *pszFname, int nFormat) {
   if (!ok) return KXERR_INTERNAL_ERROR;
   // Cut rows beyond the model's own rows are not in the file; their slacks stay basic.
   return mdl_load_basis(pModel, n > 0 ? cs.p : nullptr, rows > 0 ? rs.p : nullptr);
+}
+
+KXAPI int KXreadBasis(KXmodel pModel, const char *pszFname, int nFormat) {
+  return run_model_change(pModel, [&] { return read_basis(pModel, pszFname, nFormat); });
 }
 
 KXAPI int KXwriteBasis(KXmodel pModel, const char *pszFname, int nFormat) {
@@ -364,7 +373,7 @@ KXAPI int KXwriteBasis(KXmodel pModel, const char *pszFname, int nFormat) {
   }
 }
 
-KXAPI int KXloadVarPriorities(KXmodel pModel, const int *panCprior) {
+static int load_var_priorities(KXmodel pModel, const int *panCprior) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (!panCprior) {
     mem_free(&pModel->panPriority);
@@ -383,7 +392,11 @@ KXAPI int KXloadVarPriorities(KXmodel pModel, const int *panCprior) {
   return rc;
 }
 
-KXAPI int KXreadVarPriorities(KXmodel pModel, const char *pszFname) {
+KXAPI int KXloadVarPriorities(KXmodel pModel, const int *panCprior) {
+  return run_model_change(pModel, [&] { return load_var_priorities(pModel, panCprior); });
+}
+
+static int read_var_priorities(KXmodel pModel, const char *pszFname) {
   if (!pModel || !pszFname) return KXERR_ILLEGAL_NULL_POINTER;
   if (pModel->panPriority) {
     if (pModel->nVars > 0)
@@ -408,6 +421,10 @@ KXAPI int KXreadVarPriorities(KXmodel pModel, const char *pszFname) {
   return rc;
 }
 
+KXAPI int KXreadVarPriorities(KXmodel pModel, const char *pszFname) {
+  return run_model_change(pModel, [&] { return read_var_priorities(pModel, pszFname); });
+}
+
 namespace {
 
 // Maps a start point of the full model into the reduced model that presolve kept and
@@ -425,7 +442,7 @@ bool load_mapped_start_point(KXmodel model, const double *x0) {
 
 }  // namespace
 
-KXAPI int KXloadVarStartPoint(KXmodel pModel, const double *padPrimal) {
+static int load_var_start_point(KXmodel pModel, const double *padPrimal) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (!padPrimal) {
     mem_free(&pModel->padVarStartPoint);
@@ -446,6 +463,10 @@ KXAPI int KXloadVarStartPoint(KXmodel pModel, const double *padPrimal) {
   return 0;
 }
 
+KXAPI int KXloadVarStartPoint(KXmodel pModel, const double *padPrimal) {
+  return run_model_change(pModel, [&] { return load_var_start_point(pModel, padPrimal); });
+}
+
 KXAPI int KXgetVarStartPoint(KXmodel pModel, double *padPrimal) {
   if (!pModel || !padPrimal) return KXERR_ILLEGAL_NULL_POINTER;
   if (!pModel->padVarStartPoint) return KXERR_INFORMATION_NOT_AVAILABLE;
@@ -455,7 +476,7 @@ KXAPI int KXgetVarStartPoint(KXmodel pModel, double *padPrimal) {
   return 0;
 }
 
-KXAPI int KXreadVarStartPoint(KXmodel pModel, const char *pszFname) {
+static int read_var_start_point(KXmodel pModel, const char *pszFname) {
   if (!pModel || !pszFname) return KXERR_ILLEGAL_NULL_POINTER;
   try {
     return read_start_point(pModel, pszFname);
@@ -464,7 +485,11 @@ KXAPI int KXreadVarStartPoint(KXmodel pModel, const char *pszFname) {
   }
 }
 
-KXAPI int KXloadMIPVarStartPoint(KXmodel pModel, const double *padPrimal) {
+KXAPI int KXreadVarStartPoint(KXmodel pModel, const char *pszFname) {
+  return run_model_change(pModel, [&] { return read_var_start_point(pModel, pszFname); });
+}
+
+static int load_mip_var_start_point(KXmodel pModel, const double *padPrimal) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (!padPrimal) {
     mem_free(&pModel->padMIPStartPoint);
@@ -477,4 +502,8 @@ KXAPI int KXloadMIPVarStartPoint(KXmodel pModel, const double *padPrimal) {
     std::memcpy(pModel->padMIPStartPoint, padPrimal,
                 sizeof(double) * static_cast<std::size_t>(pModel->nVars));
   return 0;
+}
+
+KXAPI int KXloadMIPVarStartPoint(KXmodel pModel, const double *padPrimal) {
+  return run_model_change(pModel, [&] { return load_mip_var_start_point(pModel, padPrimal); });
 }

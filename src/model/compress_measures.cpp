@@ -114,7 +114,7 @@ void opt_free_qc_terms(KXmodel m) {
   if (m) qc_release(m);
 }
 
-KXAPI void KXcompressModel(KXmodel m) {
+static void compress_model(KXmodel m) {
   if (!m || m->nVars < 1 || !m->panAcols || !m->paiAcols) return;
   opt_free_matrix_copies(m);
   int w = 0;
@@ -141,6 +141,13 @@ KXAPI void KXcompressModel(KXmodel m) {
     shrink(&m->paiQCRowBlock, m->nCons + 1);
     m->nConsAlloc = m->nCons;
   }
+}
+
+KXAPI void KXcompressModel(KXmodel m) {
+  (void)run_model_change(m, [&] {
+    compress_model(m);
+    return 0;
+  });
 }
 
 KXAPI int KXcalinfeasMIPsolution(KXmodel m, double *pdInt, double *pdFeas, const double *point) {

@@ -177,7 +177,7 @@ int renumber_quadratic(KXmodel m, const std::vector<int> *rowMap, const std::vec
 
 int delete_cones(KXmodel m, int n, const int *idx) {
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
-  if (n > 0 && !idx) return KXERR_ILLEGAL_NULL_POINTER;
+  if (n < 0 || (n > 0 && !idx)) return KXERR_ILLEGAL_NULL_POINTER;
   std::vector<int> map;
   int marked = 0;
   build_map(n, idx, m->nCones, false, map, &marked);
@@ -194,7 +194,7 @@ int delete_cones(KXmodel m, int n, const int *idx) {
 
 int delete_sets(KXmodel m, int n, const int *idx) {
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
-  if (n > 0 && !idx) return KXERR_ILLEGAL_NULL_POINTER;
+  if (n < 0 || (n > 0 && !idx)) return KXERR_ILLEGAL_NULL_POINTER;
   std::vector<int> map;
   int marked = 0;
   build_map(n, idx, m->nSets, false, map, &marked);
@@ -294,7 +294,7 @@ int delete_constraints(KXmodel m, int n, const int *rows) {
 
 int delete_variables(KXmodel m, int n, const int *cols) {
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
-  if (n > 0 && !cols) return KXERR_ILLEGAL_NULL_POINTER;
+  if (n < 0 || (n > 0 && !cols)) return KXERR_ILLEGAL_NULL_POINTER;
   std::vector<int> map;
   int marked = 0;
   build_map(n, cols, m->nVars, false, map, &marked);
@@ -494,7 +494,7 @@ int delete_variables(KXmodel m, int n, const int *cols) {
 
 int delete_sc_vars(KXmodel m, int n, const int *pos) {
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
-  if (n > 0 && !pos) return KXERR_ILLEGAL_NULL_POINTER;
+  if (n < 0 || (n > 0 && !pos)) return KXERR_ILLEGAL_NULL_POINTER;
   std::vector<int> map;
   int marked = 0;
   build_map(n, pos, m->nSCVars, false, map, &marked);
@@ -521,17 +521,17 @@ int delete_sc_vars(KXmodel m, int n, const int *pos) {
 }  // namespace
 
 KXAPI int KXdeleteConstraints(KXmodel pModel, int nCons, const int *paiCons) {
-  return run_guarded([&] { return delete_constraints(pModel, nCons, paiCons); });
+  return run_model_change(pModel, [&] { return delete_constraints(pModel, nCons, paiCons); });
 }
 KXAPI int KXdeleteVariables(KXmodel pModel, int nVars, const int *paiVars) {
-  return run_guarded([&] { return delete_variables(pModel, nVars, paiVars); });
+  return run_model_change(pModel, [&] { return delete_variables(pModel, nVars, paiVars); });
 }
 KXAPI int KXdeleteSemiContVars(KXmodel pModel, int nSCVars, const int *paiSCpos) {
-  return run_guarded([&] { return delete_sc_vars(pModel, nSCVars, paiSCpos); });
+  return run_model_change(pModel, [&] { return delete_sc_vars(pModel, nSCVars, paiSCpos); });
 }
 KXAPI int KXdeleteCones(KXmodel pModel, int nCones, const int *paiCones) {
-  return run_guarded([&] { return delete_cones(pModel, nCones, paiCones); });
+  return run_model_change(pModel, [&] { return delete_cones(pModel, nCones, paiCones); });
 }
 KXAPI int KXdeleteSETS(KXmodel pModel, int nSETS, const int *paiSETS) {
-  return run_guarded([&] { return delete_sets(pModel, nSETS, paiSETS); });
+  return run_model_change(pModel, [&] { return delete_sets(pModel, nSETS, paiSETS); });
 }

@@ -12,7 +12,7 @@ namespace {
 
 int delete_qc_terms(KXmodel m, int n, const int *rows) {
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
-  if (n > 0 && !rows) return KXERR_ILLEGAL_NULL_POINTER;
+  if (n < 0 || (n > 0 && !rows)) return KXERR_ILLEGAL_NULL_POINTER;
   if (!m->paiQCRowBlock || m->nQCRows == 0) return opt_report_qc_stats(m);
   bool any = false;
   for (int k = 0; k < n; ++k) {
@@ -71,8 +71,8 @@ int delete_nlp_obj(KXmodel m, int n, const int *cols) {
 }  // namespace
 
 KXAPI int KXdeleteQCterms(KXmodel pModel, int nCons, const int *paiCons) {
-  return run_guarded([&] { return delete_qc_terms(pModel, nCons, paiCons); });
+  return run_model_change(pModel, [&] { return delete_qc_terms(pModel, nCons, paiCons); });
 }
 KXAPI int KXdeleteNLPobj(KXmodel pModel, int nVars, const int *paiVars) {
-  return run_guarded([&] { return delete_nlp_obj(pModel, nVars, paiVars); });
+  return run_model_change(pModel, [&] { return delete_nlp_obj(pModel, nVars, paiVars); });
 }

@@ -11,6 +11,7 @@
 #include "model/load_common.h"
 #include "model/solver_memory.h"
 #include "runtime/mem.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -160,10 +161,26 @@ int load_sets(KXmodel m, int n, const char *types, const int *card, const int *s
 
 }  // namespace
 
-KXAPI int KXloadConeData(KXmodel pModel, int nCone, const char *pszConeTypes,
-                         const int *paiConebegcone, const int *paiConecols) {
+static int load_cone_data(KXmodel pModel, int nCone, const char *pszConeTypes,
+                          const int *paiConebegcone, const int *paiConecols) {
   try {
     return load_cones(pModel, nCone, pszConeTypes, paiConebegcone, paiConecols);
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+}
+
+KXAPI int KXloadConeData(KXmodel pModel, int nCone, const char *pszConeTypes,
+                         const int *paiConebegcone, const int *paiConecols) {
+  return run_model_change(pModel, [&] {
+    return load_cone_data(pModel, nCone, pszConeTypes, paiConebegcone, paiConecols);
+  });
+}
+
+static int load_sets_data(KXmodel pModel, int nSETS, const char *pszSETStype, const int *paiCARDnum,
+                          const int *paiSETSbegcol, const int *paiSETSvarndx) {
+  try {
+    return load_sets(pModel, nSETS, pszSETStype, paiCARDnum, paiSETSbegcol, paiSETSvarndx);
   } catch (const std::bad_alloc &) {
     return KXERR_NOT_ENOUGH_MEMORY;
   }
@@ -172,9 +189,7 @@ KXAPI int KXloadConeData(KXmodel pModel, int nCone, const char *pszConeTypes,
 KXAPI int KXloadSETSData(KXmodel pModel, int nSETS, const char *pszSETStype,
                          const int *paiCARDnum, const int *paiSETSbegcol,
                          const int *paiSETSvarndx) {
-  try {
-    return load_sets(pModel, nSETS, pszSETStype, paiCARDnum, paiSETSbegcol, paiSETSvarndx);
-  } catch (const std::bad_alloc &) {
-    return KXERR_NOT_ENOUGH_MEMORY;
-  }
+  return run_model_change(pModel, [&] {
+    return load_sets_data(pModel, nSETS, pszSETStype, paiCARDnum, paiSETSbegcol, paiSETSvarndx);
+  });
 }

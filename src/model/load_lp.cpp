@@ -16,6 +16,7 @@
 #include "driver/info/model_stats.h"
 #include "model/model.h"
 #include "runtime/mem.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -229,14 +230,24 @@ int load_lp(KXmodel pModel, int nCons, int nVars, int nObjSense, double dObjCons
 
 }  // namespace
 
-KXAPI int KXloadLPData(KXmodel pModel, int nCons, int nVars, int nObjSense, double dObjConst,
-                       const double *padC, const double *padB, const char *pszConTypes, int nAnnz,
-                       const int *paiAcols, const int *panAcols, const double *padAcoef,
-                       const int *paiArows, const double *padL, const double *padU) {
+static int load_lp_data(KXmodel pModel, int nCons, int nVars, int nObjSense, double dObjConst,
+                        const double *padC, const double *padB, const char *pszConTypes, int nAnnz,
+                        const int *paiAcols, const int *panAcols, const double *padAcoef,
+                        const int *paiArows, const double *padL, const double *padU) {
   try {
     return load_lp(pModel, nCons, nVars, nObjSense, dObjConst, padC, padB, pszConTypes, nAnnz,
                    paiAcols, panAcols, padAcoef, paiArows, padL, padU);
   } catch (const std::bad_alloc &) {
     return KXERR_NOT_ENOUGH_MEMORY;
   }
+}
+
+KXAPI int KXloadLPData(KXmodel pModel, int nCons, int nVars, int nObjSense, double dObjConst,
+                       const double *padC, const double *padB, const char *pszConTypes, int nAnnz,
+                       const int *paiAcols, const int *panAcols, const double *padAcoef,
+                       const int *paiArows, const double *padL, const double *padU) {
+  return run_model_change(pModel, [&] {
+    return load_lp_data(pModel, nCons, nVars, nObjSense, dObjConst, padC, padB, pszConTypes, nAnnz,
+                        paiAcols, panAcols, padAcoef, paiArows, padL, padU);
+  });
 }

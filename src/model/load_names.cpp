@@ -12,6 +12,7 @@
 #include "model/load_common.h"
 #include "model/solver_memory.h"
 #include "runtime/mem.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -111,13 +112,22 @@ int load_names(KXmodel m, const char *title, const char *objName, const char *rh
 
 }  // namespace
 
-KXAPI int KXloadNameData(KXmodel pModel, const char *pszTitle, const char *pszObjName,
-                         const char *pszRhsName, const char *pszRngName, const char *pszBndName,
-                         char **paszConNames, char **paszVarNames, char **paszConeNames) {
+static int load_name_data(KXmodel pModel, const char *pszTitle, const char *pszObjName,
+                          const char *pszRhsName, const char *pszRngName, const char *pszBndName,
+                          char **paszConNames, char **paszVarNames, char **paszConeNames) {
   try {
     return load_names(pModel, pszTitle, pszObjName, pszRhsName, pszRngName, pszBndName,
                       paszConNames, paszVarNames, paszConeNames);
   } catch (const std::bad_alloc &) {
     return KXERR_NOT_ENOUGH_MEMORY;
   }
+}
+
+KXAPI int KXloadNameData(KXmodel pModel, const char *pszTitle, const char *pszObjName,
+                         const char *pszRhsName, const char *pszRngName, const char *pszBndName,
+                         char **paszConNames, char **paszVarNames, char **paszConeNames) {
+  return run_model_change(pModel, [&] {
+    return load_name_data(pModel, pszTitle, pszObjName, pszRhsName, pszRngName, pszBndName,
+                          paszConNames, paszVarNames, paszConeNames);
+  });
 }

@@ -20,6 +20,7 @@
 #include "model/solver_memory.h"
 #include "model/sort_columns.h"
 #include "runtime/mem.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -295,13 +296,22 @@ int mdl_cmp_pair_second(const void *a, const void *b) {
   return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-KXAPI int KXloadNLPData(KXmodel pModel, const int *paiNLPcols, const int *panNLPcols,
-                        const double *padNLPcoef, const int *paiNLProws, int nNLPobj,
-                        const int *paiNLPobj, const double *padNLPobjCoef) {
+static int load_nlp_data(KXmodel pModel, const int *paiNLPcols, const int *panNLPcols,
+                         const double *padNLPcoef, const int *paiNLProws, int nNLPobj,
+                         const int *paiNLPobj, const double *padNLPobjCoef) {
   try {
     return load_nlp(pModel, paiNLPcols, panNLPcols, padNLPcoef, paiNLProws, nNLPobj, paiNLPobj,
                     padNLPobjCoef);
   } catch (const std::bad_alloc &) {
     return KXERR_NOT_ENOUGH_MEMORY;
   }
+}
+
+KXAPI int KXloadNLPData(KXmodel pModel, const int *paiNLPcols, const int *panNLPcols,
+                        const double *padNLPcoef, const int *paiNLProws, int nNLPobj,
+                        const int *paiNLPobj, const double *padNLPobjCoef) {
+  return run_model_change(pModel, [&] {
+    return load_nlp_data(pModel, paiNLPcols, panNLPcols, padNLPcoef, paiNLProws, nNLPobj, paiNLPobj,
+                         padNLPobjCoef);
+  });
 }

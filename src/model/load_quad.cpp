@@ -12,6 +12,7 @@
 #include "model/load_common.h"
 #include "model/qc_build.h"
 #include "model/solver_memory.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -49,11 +50,18 @@ int load_qc(KXmodel m, int n, const int *rows, const int *cols1, const int *cols
 
 }  // namespace
 
-KXAPI int KXloadQCData(KXmodel pModel, int nQCnnz, const int *paiQCrows, const int *paiQCcols1,
-                       const int *paiQCcols2, const double *padQCcoef) {
+static int load_qc_data(KXmodel pModel, int nQCnnz, const int *paiQCrows, const int *paiQCcols1,
+                        const int *paiQCcols2, const double *padQCcoef) {
   try {
     return load_qc(pModel, nQCnnz, paiQCrows, paiQCcols1, paiQCcols2, padQCcoef);
   } catch (const std::bad_alloc &) {
     return KXERR_NOT_ENOUGH_MEMORY;
   }
+}
+
+KXAPI int KXloadQCData(KXmodel pModel, int nQCnnz, const int *paiQCrows, const int *paiQCcols1,
+                       const int *paiQCcols2, const double *padQCcoef) {
+  return run_model_change(pModel, [&] {
+    return load_qc_data(pModel, nQCnnz, paiQCrows, paiQCcols1, paiQCcols2, padQCcoef);
+  });
 }

@@ -17,6 +17,7 @@
 #include "nlp/nlp_eval.h"
 #include "env/options/nlp_options.h"
 #include "runtime/mem.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -229,6 +230,14 @@ void derive_blocks(int count, int nBlocks, const int *first, int *block) {
   }
 }
 
+// Block starts must ascend within [0, count]: the stored starts are read as indices.
+int check_starts(int nBlocks, const int *first, int count) {
+  for (int k = 0; k <= nBlocks; ++k)
+    if (first[k] < 0 || first[k] > count || (k > 0 && first[k] < first[k - 1]))
+      return KXERR_INDEX_OUT_OF_RANGE;
+  return 0;
+}
+
 int load_temporal_blocks(KXmodel m, int nBlocks, const int *firstRow, const int *firstCol,
                          int linkType) {
   if (!m || !firstRow || !firstCol) return KXERR_ILLEGAL_NULL_POINTER;
@@ -240,6 +249,8 @@ int load_temporal_blocks(KXmodel m, int nBlocks, const int *firstRow, const int 
 
   int rc = 0;
   if (nBlocks < 1 || linkType < 0 || linkType > 6) rc = KXERR_ERROR_IN_INPUT;
+  if (!rc) rc = check_starts(nBlocks, firstRow, m->nCons);
+  if (!rc) rc = check_starts(nBlocks, firstCol, m->nVars);
   if (!rc) rc = check_blocks(m, nBlocks, rowBlock, colBlock);
   BlockStructure *b = nullptr;
   if (!rc) rc = build_blocks(m, nBlocks, rowBlock, colBlock, linkType, &b);
@@ -264,7 +275,7 @@ int load_temporal_blocks(KXmodel m, int nBlocks, const int *firstRow, const int 
 
 }  // namespace
 
-KXAPI int KXloadModelStatus(KXmodel pModel, int *pnStatus, int *pnErrorCode) {
+static int load_model_status(KXmodel pModel, int *pnStatus, int *pnErrorCode) {
   if (!pModel || !pnStatus || !pnErrorCode) return KXERR_ILLEGAL_NULL_POINTER;
   const int code = *pnErrorCode;
   if (code != 0 && (code < 2001 || code >= 2598)) return KXERR_ERROR_IN_INPUT;
@@ -276,9 +287,12 @@ KXAPI int KXloadModelStatus(KXmodel pModel, int *pnStatus, int *pnErrorCode) {
   return 0;
 }
 
-KXAPI int KXloadPrimalSolution(KXmodel pModel, int *pnPrimalStatus, double *pdObjval,
-                               const double *padPrimal, const double *padSlack,
-                               double *pdPinfeas) {
+KXAPI int KXloadModelStatus(KXmodel pModel, int *pnStatus, int *pnErrorCode) {
+  return run_model_change(pModel, [&] { return load_model_status(pModel, pnStatus, pnErrorCode); });
+}
+
+static int load_primal_solution(KXmodel pModel, int *pnPrimalStatus, double *pdObjval,
+                                const double *padPrimal, const double *padSlack, double *pdPinfeas) {
   try {
     return load_primal(pModel, pnPrimalStatus, pdObjval, padPrimal, padSlack, pdPinfeas);
   } catch (const std::bad_alloc &) {
@@ -286,16 +300,31 @@ KXAPI int KXloadPrimalSolution(KXmodel pModel, int *pnPrimalStatus, double *pdOb
   }
 }
 
-KXAPI int KXloadDualSolution(KXmodel pModel, int *pnDualStatus, double *pdDobjval,
-                             const double *padDual, const double *padRedcosts,
-                             double *pdDinfeas) {
+KXAPI int KXloadPrimalSolution(KXmodel pModel, int *pnPrimalStatus, double *pdObjval,
+                               const double *padPrimal, const double *padSlack,
+                               double *pdPinfeas) {
+  return run_model_change(pModel, [&] {
+    return load_primal_solution(pModel, pnPrimalStatus, pdObjval, padPrimal, padSlack, pdPinfeas);
+  });
+}
+
+static int load_dual_solution(KXmodel pModel, int *pnDualStatus, double *pdDobjval,
+                              const double *padDual, const double *padRedcosts, double *pdDinfeas) {
   return load_dual(pModel, pnDualStatus, pdDobjval, padDual, padRedcosts, pdDinfeas);
 }
 
-KXAPI int KXloadSolutionInfo(KXmodel pModel, int *pnMethod, int *pnUnused, int *pnSimIter,
-                             int *pnBarIter, int *pnNlpIter, int *pnPrimalStatus,
-                             int *pnDualStatus, int *pnBasisStatus, double *pdPobj,
-                             double *pdDobj, double *pdPinfeas, double *pdDinfeas) {
+KXAPI int KXloadDualSolution(KXmodel pModel, int *pnDualStatus, double *pdDobjval,
+                             const double *padDual, const double *padRedcosts,
+                             double *pdDinfeas) {
+  return run_model_change(pModel, [&] {
+    return load_dual_solution(pModel, pnDualStatus, pdDobjval, padDual, padRedcosts, pdDinfeas);
+  });
+}
+
+static int load_solution_info(KXmodel pModel, int *pnMethod, int *pnUnused, int *pnSimIter,
+                              int *pnBarIter, int *pnNlpIter, int *pnPrimalStatus, int *pnDualStatus,
+                              int *pnBasisStatus, double *pdPobj, double *pdDobj, double *pdPinfeas,
+                              double *pdDinfeas) {
   (void)pnUnused;
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (pModel->nCbLocation != 0) return KXERR_INTERNAL_ERROR;
@@ -317,8 +346,19 @@ KXAPI int KXloadSolutionInfo(KXmodel pModel, int *pnMethod, int *pnUnused, int *
   return 0;
 }
 
-KXAPI int KXloadBlockStructure(KXmodel pModel, int nBlock, const int *panRblock,
-                               const int *panCblock, int nType) {
+KXAPI int KXloadSolutionInfo(KXmodel pModel, int *pnMethod, int *pnUnused, int *pnSimIter,
+                             int *pnBarIter, int *pnNlpIter, int *pnPrimalStatus,
+                             int *pnDualStatus, int *pnBasisStatus, double *pdPobj,
+                             double *pdDobj, double *pdPinfeas, double *pdDinfeas) {
+  return run_model_change(pModel, [&] {
+    return load_solution_info(pModel, pnMethod, pnUnused, pnSimIter, pnBarIter, pnNlpIter,
+                              pnPrimalStatus, pnDualStatus, pnBasisStatus, pdPobj, pdDobj,
+                              pdPinfeas, pdDinfeas);
+  });
+}
+
+static int load_block_structure(KXmodel pModel, int nBlock, const int *panRblock,
+                                const int *panCblock, int nType) {
   try {
     return load_blocks(pModel, nBlock, panRblock, panCblock, nType);
   } catch (const std::bad_alloc &) {
@@ -326,11 +366,25 @@ KXAPI int KXloadBlockStructure(KXmodel pModel, int nBlock, const int *panRblock,
   }
 }
 
-KXAPI int KXloadTemporalBlockStructure(KXmodel pModel, int nBlock, const int *paiRowBegin,
-                                       const int *paiColBegin, int nType) {
+KXAPI int KXloadBlockStructure(KXmodel pModel, int nBlock, const int *panRblock,
+                               const int *panCblock, int nType) {
+  return run_model_change(pModel, [&] {
+    return load_block_structure(pModel, nBlock, panRblock, panCblock, nType);
+  });
+}
+
+static int load_temporal_block_structure(KXmodel pModel, int nBlock, const int *paiRowBegin,
+                                         const int *paiColBegin, int nType) {
   try {
     return load_temporal_blocks(pModel, nBlock, paiRowBegin, paiColBegin, nType);
   } catch (const std::bad_alloc &) {
     return KXERR_NOT_ENOUGH_MEMORY;
   }
+}
+
+KXAPI int KXloadTemporalBlockStructure(KXmodel pModel, int nBlock, const int *paiRowBegin,
+                                       const int *paiColBegin, int nType) {
+  return run_model_change(pModel, [&] {
+    return load_temporal_block_structure(pModel, nBlock, paiRowBegin, paiColBegin, nType);
+  });
 }

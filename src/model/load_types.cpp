@@ -16,6 +16,7 @@
 #include "model/solution.h"
 #include "model/solver_memory.h"
 #include "runtime/mem.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -78,6 +79,8 @@ int load_semicont(KXmodel m, int n, const int *cols, const double *lower, const 
     const int j = cols[k];
     if (j < 0 || j >= m->nVars) return KXERR_COLUMN_INDEX_OUT_OF_RANGE;
     if (pos[j]) return KXERR_INDEX_HAS_DUPLICATES;
+    // As KXmodifySemiContVars: a semicontinuous range must not be empty.
+    if (lower[k] > upper[k]) return KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE;
     pos[j] = k + 1;
   }
   int *scPos = nullptr, *scCols = nullptr;
@@ -116,7 +119,7 @@ int load_semicont(KXmodel m, int n, const int *cols, const double *lower, const 
 
 }  // namespace
 
-KXAPI int KXloadVarType(KXmodel pModel, const char *pachVarTypes) {
+static int load_var_type_call(KXmodel pModel, const char *pachVarTypes) {
   try {
     return load_var_type(pModel, pachVarTypes);
   } catch (const std::bad_alloc &) {
@@ -124,11 +127,22 @@ KXAPI int KXloadVarType(KXmodel pModel, const char *pachVarTypes) {
   }
 }
 
-KXAPI int KXloadSemiContData(KXmodel pModel, int nSCVars, const int *paiVars,
-                             const double *padL, const double *padU) {
+KXAPI int KXloadVarType(KXmodel pModel, const char *pachVarTypes) {
+  return run_model_change(pModel, [&] { return load_var_type_call(pModel, pachVarTypes); });
+}
+
+static int load_semi_cont_data(KXmodel pModel, int nSCVars, const int *paiVars, const double *padL,
+                               const double *padU) {
   try {
     return load_semicont(pModel, nSCVars, paiVars, padL, padU);
   } catch (const std::bad_alloc &) {
     return KXERR_NOT_ENOUGH_MEMORY;
   }
+}
+
+KXAPI int KXloadSemiContData(KXmodel pModel, int nSCVars, const int *paiVars,
+                             const double *padL, const double *padU) {
+  return run_model_change(pModel, [&] {
+    return load_semi_cont_data(pModel, nSCVars, paiVars, padL, padU);
+  });
 }

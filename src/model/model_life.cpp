@@ -16,6 +16,7 @@
 #include "env/options/lp_options.h"
 #include "driver/info/model_stats.h"
 #include "runtime/lmatrix.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -284,7 +285,7 @@ KXAPI KXmodel KXcreateModel(KXenv env, int *pnErrorcode) {
   return model;
 }
 
-KXAPI int KXdeleteModel(KXmodel *pModel) {
+static int delete_model(KXmodel *pModel) {
   if (!pModel || !*pModel) return 0;
   KXmodel model = *pModel;
   ModelListNode *node = unlink_model(model);
@@ -294,4 +295,8 @@ KXAPI int KXdeleteModel(KXmodel *pModel) {
   *pModel = nullptr;
   mem_free(&node);
   return 0;
+}
+
+KXAPI int KXdeleteModel(KXmodel *pModel) {
+  return run_model_change(pModel ? *pModel : nullptr, [&] { return delete_model(pModel); });
 }

@@ -17,6 +17,7 @@
 #include "simplex/basis_install.h"
 #include "env/options/lp_options.h"
 #include "simplex/simplex_work.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -211,15 +212,27 @@ void patch_row_type(SimplexWork *w, int r, char old, char nw) {
 
 }  // namespace
 
-KXAPI int KXmodifyLowerBounds(KXmodel pModel, int nVars, const int *paiVars, const double *padL) {
+static int modify_lower_bounds(KXmodel pModel, int nVars, const int *paiVars, const double *padL) {
   return modify_bounds(pModel, nVars, paiVars, padL, true);
 }
 
-KXAPI int KXmodifyUpperBounds(KXmodel pModel, int nVars, const int *paiVars, const double *padU) {
+KXAPI int KXmodifyLowerBounds(KXmodel pModel, int nVars, const int *paiVars, const double *padL) {
+  return run_model_change(pModel, [&] {
+    return modify_lower_bounds(pModel, nVars, paiVars, padL);
+  });
+}
+
+static int modify_upper_bounds(KXmodel pModel, int nVars, const int *paiVars, const double *padU) {
   return modify_bounds(pModel, nVars, paiVars, padU, false);
 }
 
-KXAPI int KXmodifyRHS(KXmodel m, int n, const int *rows, const double *vals) {
+KXAPI int KXmodifyUpperBounds(KXmodel pModel, int nVars, const int *paiVars, const double *padU) {
+  return run_model_change(pModel, [&] {
+    return modify_upper_bounds(pModel, nVars, paiVars, padU);
+  });
+}
+
+static int modify_rhs(KXmodel m, int n, const int *rows, const double *vals) {
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
   if (n == 0) return 0;
   if (!m->padB || n < 0 || !rows || !vals) return KXERR_ILLEGAL_NULL_POINTER;
@@ -243,7 +256,11 @@ KXAPI int KXmodifyRHS(KXmodel m, int n, const int *rows, const double *vals) {
   return rc;
 }
 
-KXAPI int KXmodifyConstraintType(KXmodel m, int n, const int *rows, const char *types) {
+KXAPI int KXmodifyRHS(KXmodel m, int n, const int *rows, const double *vals) {
+  return run_model_change(m, [&] { return modify_rhs(m, n, rows, vals); });
+}
+
+static int modify_constraint_type(KXmodel m, int n, const int *rows, const char *types) {
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
   if (n == 0) return 0;
   if (!m->pachConTypes || n < 0 || !rows || !types) return KXERR_ILLEGAL_NULL_POINTER;
@@ -275,7 +292,11 @@ KXAPI int KXmodifyConstraintType(KXmodel m, int n, const int *rows, const char *
   return rc;
 }
 
-KXAPI int KXmodifyObjective(KXmodel m, int n, const int *cols, const double *vals) {
+KXAPI int KXmodifyConstraintType(KXmodel m, int n, const int *rows, const char *types) {
+  return run_model_change(m, [&] { return modify_constraint_type(m, n, rows, types); });
+}
+
+static int modify_objective(KXmodel m, int n, const int *cols, const double *vals) {
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
   if (!m->padC) return KXERR_ILLEGAL_NULL_POINTER;
   if (n < 0 || (n > 0 && (!cols || !vals))) return KXERR_ILLEGAL_NULL_POINTER;
@@ -305,7 +326,11 @@ KXAPI int KXmodifyObjective(KXmodel m, int n, const int *cols, const double *val
   return rc;
 }
 
-KXAPI int KXmodifyObjConstant(KXmodel m, double d1) {
+KXAPI int KXmodifyObjective(KXmodel m, int n, const int *cols, const double *vals) {
+  return run_model_change(m, [&] { return modify_objective(m, n, cols, vals); });
+}
+
+static int modify_obj_constant(KXmodel m, double d1) {
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
   const double d = d1 - m->dObjConst;
   if (LpNlpSolution *s = m->pSolution) {
@@ -329,7 +354,11 @@ KXAPI int KXmodifyObjConstant(KXmodel m, double d1) {
   return rc;
 }
 
-KXAPI int KXmodifyVariableType(KXmodel m, int n, const int *cols, const char *types) {
+KXAPI int KXmodifyObjConstant(KXmodel m, double d1) {
+  return run_model_change(m, [&] { return modify_obj_constant(m, d1); });
+}
+
+static int modify_variable_type(KXmodel m, int n, const int *cols, const char *types) {
   if (n == 0) return 0;
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
   if (!types || !cols || n < 0) return KXERR_ILLEGAL_NULL_POINTER;
@@ -364,4 +393,8 @@ KXAPI int KXmodifyVariableType(KXmodel m, int n, const int *cols, const char *ty
     mdl_drop_mip_solution(m);
   }
   return 0;
+}
+
+KXAPI int KXmodifyVariableType(KXmodel m, int n, const int *cols, const char *types) {
+  return run_model_change(m, [&] { return modify_variable_type(m, n, cols, types); });
 }

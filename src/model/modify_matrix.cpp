@@ -44,7 +44,7 @@ void closing_steps(KXmodel m) {
 }
 
 int modify_aj(KXmodel m, int j, int n, const int *rows, const double *vals) {
-  if (!m || !rows) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!m || !rows || n < 0) return KXERR_ILLEGAL_NULL_POINTER;
   int rc = check_column_rows(m, j, n, rows);
   if (rc) return rc;
   if (!m->nSortedCols && (rc = mdl_sort_column_entries(m)) != 0) return rc;
@@ -166,9 +166,9 @@ int delete_aj(KXmodel m, int j, int n, const int *rows) {
 
 KXAPI int KXmodifyAj(KXmodel pModel, int iVar1, int nRows, const int *paiRows,
                      const double *padAj) {
-  return run_guarded([&] { return modify_aj(pModel, iVar1, nRows, paiRows, padAj); });
+  return run_model_change(pModel, [&] { return modify_aj(pModel, iVar1, nRows, paiRows, padAj); });
 }
 
 KXAPI int KXdeleteAj(KXmodel pModel, int iVar1, int nRows, const int *paiRows) {
-  return run_guarded([&] { return delete_aj(pModel, iVar1, nRows, paiRows); });
+  return run_model_change(pModel, [&] { return delete_aj(pModel, iVar1, nRows, paiRows); });
 }

@@ -175,14 +175,18 @@ int modify_sc(KXmodel m, int n, const int *cols, const double *lo, const double 
 
 KXAPI int KXmodifyCone(KXmodel pModel, char cConeType, int iCone, int nConeNz,
                        const int *paiConeCols) {
-  return run_guarded([&] { return modify_cone(pModel, cConeType, iCone, nConeNz, paiConeCols); });
+  return run_model_change(pModel, [&] {
+    return modify_cone(pModel, cConeType, iCone, nConeNz, paiConeCols);
+  });
 }
 
 KXAPI int KXmodifySET(KXmodel pModel, char cSETtype, int iSET, int nSETnnz, const int *paiSETcols) {
-  return run_guarded([&] { return modify_set(pModel, cSETtype, iSET, nSETnnz, paiSETcols); });
+  return run_model_change(pModel, [&] {
+    return modify_set(pModel, cSETtype, iSET, nSETnnz, paiSETcols);
+  });
 }
 
 KXAPI int KXmodifySemiContVars(KXmodel pModel, int nSCVars, const int *paiVars, const double *padL,
                                const double *padU) {
-  return run_guarded([&] { return modify_sc(pModel, nSCVars, paiVars, padL, padU); });
+  return run_model_change(pModel, [&] { return modify_sc(pModel, nSCVars, paiVars, padL, padU); });
 }

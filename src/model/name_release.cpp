@@ -2,6 +2,7 @@
 #include "model/name_release.h"
 
 #include "runtime/mem.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ int check_counting(KXmodel m) {
 
 }  // namespace
 
-KXAPI int KXfreeNameData(KXmodel pModel) {
+static int free_name_data(KXmodel pModel) {
   if (!pModel) return 0;
   mem_free(&pModel->pszTitle);
   mem_free(&pModel->pszObjName);
@@ -45,6 +46,10 @@ KXAPI int KXfreeNameData(KXmodel pModel) {
   mem_free(&pModel->paiStageNameOfs);
   mem_free(&pModel->paiStageNameCode);
   return 0;
+}
+
+KXAPI int KXfreeNameData(KXmodel pModel) {
+  return run_model_change(pModel, [&] { return free_name_data(pModel); });
 }
 
 int util_count_column_types(KXmodel model, int *nCont, int *nBin, int *nGen) {

@@ -12,6 +12,7 @@
 #include "runtime/mem.h"
 #include "simplex/simplex_work.h"
 #include "stoch/stoc_free.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ void opt_free_row_names(KXmodel m) {
   free_row_lengths(m);
 }
 
-KXAPI void KXfreeSolverMemory(KXmodel m) {
+static void free_solver_memory(KXmodel m) {
   if (!m) return;
   free_simplex_work(m);
   free_ext_solver_data(m);
@@ -109,7 +110,14 @@ KXAPI void KXfreeSolverMemory(KXmodel m) {
   opt_discard_presolved_model(m);
 }
 
-KXAPI void KXfreeHashMemory(KXmodel m) {
+KXAPI void KXfreeSolverMemory(KXmodel m) {
+  (void)run_model_change(m, [&] {
+    free_solver_memory(m);
+    return 0;
+  });
+}
+
+static void free_hash_memory(KXmodel m) {
   if (!m) return;
   opt_free_col_name_hash(m);
   opt_free_row_name_hash(m);
@@ -117,14 +125,42 @@ KXAPI void KXfreeHashMemory(KXmodel m) {
   KXfreeStocHashMemory(m);
 }
 
-KXAPI void KXfreeSolutionMemory(KXmodel m) {
+KXAPI void KXfreeHashMemory(KXmodel m) {
+  (void)run_model_change(m, [&] {
+    free_hash_memory(m);
+    return 0;
+  });
+}
+
+static void free_solution_memory(KXmodel m) {
   if (m) mdl_free_lp_solution(&m->pSolution);
 }
 
-KXAPI void KXfreeMIPSolutionMemory(KXmodel m) {
+KXAPI void KXfreeSolutionMemory(KXmodel m) {
+  (void)run_model_change(m, [&] {
+    free_solution_memory(m);
+    return 0;
+  });
+}
+
+static void free_mip_solution_memory(KXmodel m) {
   if (m) mdl_free_mip_solution(&m->pMipSolution);
 }
 
-KXAPI void KXfreeGOPSolutionMemory(KXmodel m) {
+KXAPI void KXfreeMIPSolutionMemory(KXmodel m) {
+  (void)run_model_change(m, [&] {
+    free_mip_solution_memory(m);
+    return 0;
+  });
+}
+
+static void free_gop_solution_memory(KXmodel m) {
   if (m) mdl_free_gop_solution(&m->pGopSolution);
+}
+
+KXAPI void KXfreeGOPSolutionMemory(KXmodel m) {
+  (void)run_model_change(m, [&] {
+    free_gop_solution_memory(m);
+    return 0;
+  });
 }

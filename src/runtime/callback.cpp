@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "model/model.h"
+#include "runtime/guard.h"
 #include "env/options/lp_options.h"
 
 namespace {
@@ -48,9 +49,11 @@ int env_callback_dispatch(KXmodel model, TimeStamp start, double timeLimit, int 
     if (!(location == KX_LOC_SOLVE_END && bnbMode)) {
       double since = tim_to_seconds(tim_diff(tim_clock_now(), model->tsLastCallback));
       if (since >= freq || force) {
-        model->nCbLocation = model->nSolverLocation;
-        int r = model->pfCallback ? model->pfCallback(model, location, model->pvCbData) : 0;
-        model->nCbLocation = 0;
+        int r = 0;
+        if (model->pfCallback) {
+          HostCallScope host(model);
+          r = model->pfCallback(model, location, model->pvCbData);
+        }
         if (r > 0) r = -r;
         // The internal slot (of the parent model for a sub-model) follows the host's
         // callback; its answer does not stop the solver.

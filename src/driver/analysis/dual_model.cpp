@@ -24,6 +24,7 @@
 #include "runtime/lmatrix.h"
 #include "env/options/iis_options.h"
 #include "env/options/lp_options.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -378,13 +379,23 @@ int opt_dual_basis_from_primal(KXmodel P, KXmodel D) {
   return rc;
 }
 
-KXAPI int KXgetDualModel(KXmodel pModel, KXmodel pDualModel) {
+static int get_dual_model(KXmodel pModel, KXmodel pDualModel) {
   if (!pModel || !pDualModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (pModel->nLoadState == KX_STATUS_UNLOADED || pModel->nCbLocation < 0)
     return KXERR_INFORMATION_NOT_AVAILABLE;
+  // The dual is built from the linear data alone: of a model with quadratic, conic or
+  // nonlinear terms it would be the dual of another model.
+  if (pModel->nQCnnz > 0 || pModel->nConennz > 0 || pModel->nNLPnnz + pModel->nNLPobj > 0)
+    return KXERR_MODEL_NOT_LINEAR;
+  // The dual model takes over the primal's settings and shares its environment.
+  if (pDualModel->pEnv != pModel->pEnv) return KXERR_ERROR_IN_INPUT;
   try {
     return build(pModel, pDualModel);
   } catch (const std::bad_alloc &) {
     return KXERR_NOT_ENOUGH_MEMORY;
   }
+}
+
+KXAPI int KXgetDualModel(KXmodel pModel, KXmodel pDualModel) {
+  return run_model_change(pDualModel, [&] { return get_dual_model(pModel, pDualModel); });
 }

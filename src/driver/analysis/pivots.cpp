@@ -12,6 +12,7 @@
 #include "model/model.h"
 #include "model/solution.h"
 #include "simplex/simplex_work.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -77,12 +78,16 @@ int pivot_core(KXmodel m, int e, int l, int s, bool checkStatus) {
 
 }  // namespace
 
-KXAPI int KXdoPivotij(KXmodel pModel, int nEnter, int nLeave, int nLeaveStatus) {
+static int do_pivotij(KXmodel pModel, int nEnter, int nLeave, int nLeaveStatus) {
   if (!pModel || !record_ready(pModel)) return KXERR_ILLEGAL_NULL_POINTER;
   return pivot_core(pModel, nEnter, nLeave, nLeaveStatus, true);
 }
 
-KXAPI int KXdoPivotIn(KXmodel pModel, const int *paiRows, int nCount) {
+KXAPI int KXdoPivotij(KXmodel pModel, int nEnter, int nLeave, int nLeaveStatus) {
+  return run_model_change(pModel, [&] { return do_pivotij(pModel, nEnter, nLeave, nLeaveStatus); });
+}
+
+static int do_pivot_in(KXmodel pModel, const int *paiRows, int nCount) {
   if (!pModel || !paiRows) return KXERR_ILLEGAL_NULL_POINTER;
   if (nCount < 0 || nCount >= pModel->nCons) return KXERR_ERROR_IN_INPUT;
   if (!record_ready(pModel)) return KXERR_ILLEGAL_NULL_POINTER;
@@ -106,7 +111,11 @@ KXAPI int KXdoPivotIn(KXmodel pModel, const int *paiRows, int nCount) {
   return 0;
 }
 
-KXAPI int KXdoPivotOut(KXmodel pModel, const int *paiCols, int nCount) {
+KXAPI int KXdoPivotIn(KXmodel pModel, const int *paiRows, int nCount) {
+  return run_model_change(pModel, [&] { return do_pivot_in(pModel, paiRows, nCount); });
+}
+
+static int do_pivot_out(KXmodel pModel, const int *paiCols, int nCount) {
   if (!pModel || !paiCols) return KXERR_ILLEGAL_NULL_POINTER;
   if (nCount < 0 || nCount >= pModel->nVars) return KXERR_ERROR_IN_INPUT;
   if (!record_ready(pModel)) return KXERR_ILLEGAL_NULL_POINTER;
@@ -137,4 +146,8 @@ KXAPI int KXdoPivotOut(KXmodel pModel, const int *paiCols, int nCount) {
     if (rc && !result) result = rc;
   }
   return result;
+}
+
+KXAPI int KXdoPivotOut(KXmodel pModel, const int *paiCols, int nCount) {
+  return run_model_change(pModel, [&] { return do_pivot_out(pModel, paiCols, nCount); });
 }

@@ -8,6 +8,7 @@
 #include "model/model.h"
 #include "nlp/local/nlp_local.h"
 #include "runtime/mem.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -160,28 +161,40 @@ KXAPI int KXsetGOPCallback(KXmodel pModel, KXgopCallbackFunc_t pfGOPCallback, vo
   return 0;
 }
 
-KXAPI int KXsetUsercalc(KXmodel pModel, KXusercalcFunc_t pfUsercalc, void *pvUserData) {
+static int set_usercalc(KXmodel pModel, KXusercalcFunc_t pfUsercalc, void *pvUserData) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   pModel->pfUsercalc = any_fn(pfUsercalc);
   pModel->pvUsercalcData = pvUserData;
   return 0;
 }
 
-KXAPI int KXsetFDECallback(KXmodel pModel, KXfuncEvalFunc_t pfFuncEval, void *pvUserData) {
+KXAPI int KXsetUsercalc(KXmodel pModel, KXusercalcFunc_t pfUsercalc, void *pvUserData) {
+  return run_model_change(pModel, [&] { return set_usercalc(pModel, pfUsercalc, pvUserData); });
+}
+
+static int set_fde_callback(KXmodel pModel, KXfuncEvalFunc_t pfFuncEval, void *pvUserData) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   pModel->pfFuncEval = any_fn(pfFuncEval);
   pModel->pvFuncEvalData = pvUserData;
   return 0;
 }
 
-KXAPI int KXsetHessdccalc(KXmodel pModel, KXhessdcFunc_t pfHessdc, void *pvUserData) {
+KXAPI int KXsetFDECallback(KXmodel pModel, KXfuncEvalFunc_t pfFuncEval, void *pvUserData) {
+  return run_model_change(pModel, [&] { return set_fde_callback(pModel, pfFuncEval, pvUserData); });
+}
+
+static int set_hessdccalc(KXmodel pModel, KXhessdcFunc_t pfHessdc, void *pvUserData) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   pModel->pfHessdc = any_fn(pfHessdc);
   pModel->pvHessData = pfHessdc ? pvUserData : nullptr;
   return 0;
 }
 
-KXAPI int KXsetFuncalc(KXmodel pModel, KXfuncalcFunc_t pfFuncalc, void *pvUserData) {
+KXAPI int KXsetHessdccalc(KXmodel pModel, KXhessdcFunc_t pfHessdc, void *pvUserData) {
+  return run_model_change(pModel, [&] { return set_hessdccalc(pModel, pfHessdc, pvUserData); });
+}
+
+static int set_funcalc(KXmodel pModel, KXfuncalcFunc_t pfFuncalc, void *pvUserData) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   pModel->pfFuncalc = any_fn(pfFuncalc);
   pModel->pvFuncalcData = pvUserData;
@@ -195,14 +208,32 @@ KXAPI int KXsetFuncalc(KXmodel pModel, KXfuncalcFunc_t pfFuncalc, void *pvUserDa
   return 0;
 }
 
-KXAPI int KXsetGradcalc(KXmodel pModel, KXgradcalcFunc_t pfGradcalc, void *pvUserData,
-                        int nRows, int *paiRows) {
+KXAPI int KXsetFuncalc(KXmodel pModel, KXfuncalcFunc_t pfFuncalc, void *pvUserData) {
+  return run_model_change(pModel, [&] { return set_funcalc(pModel, pfFuncalc, pvUserData); });
+}
+
+static int set_gradcalc(KXmodel pModel, KXgradcalcFunc_t pfGradcalc, void *pvUserData, int nRows,
+                        int *paiRows) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   return set_gradient(pModel, any_fn(pfGradcalc), false, pvUserData, nRows, paiRows);
 }
 
-KXAPI int KXsetGradcalcFullPartial(KXmodel pModel, KXgradcalcFunc_t pfGradcalc,
-                                   void *pvUserData, int nRows, int *paiRows) {
+KXAPI int KXsetGradcalc(KXmodel pModel, KXgradcalcFunc_t pfGradcalc, void *pvUserData,
+                        int nRows, int *paiRows) {
+  return run_model_change(pModel, [&] {
+    return set_gradcalc(pModel, pfGradcalc, pvUserData, nRows, paiRows);
+  });
+}
+
+static int set_gradcalc_full_partial(KXmodel pModel, KXgradcalcFunc_t pfGradcalc, void *pvUserData,
+                                     int nRows, int *paiRows) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   return set_gradient(pModel, any_fn(pfGradcalc), true, pvUserData, nRows, paiRows);
+}
+
+KXAPI int KXsetGradcalcFullPartial(KXmodel pModel, KXgradcalcFunc_t pfGradcalc,
+                                   void *pvUserData, int nRows, int *paiRows) {
+  return run_model_change(pModel, [&] {
+    return set_gradcalc_full_partial(pModel, pfGradcalc, pvUserData, nRows, paiRows);
+  });
 }

@@ -299,8 +299,9 @@ void solve_task(KXmodel m, MSKtask_t task, int printLevel, int presolve, Progres
   const int form = (o->nProbToSolve == 1 || o->nProbToSolve == 2) ? o->nProbToSolve : 0;
   if (!run.check(MSK_putnaintparam(task, "MSK_IPAR_INTPNT_SOLVE_FORM", form))) return;
 
-  MSKenv_t env = m->pEnv->ipmEnv;
-  (void)MSK_putexitfunc(env, opt_mosek_fatal_exit, m);
+  // The task's own exit function: another model of the environment may run its own
+  // barrier solve on another thread.
+  (void)MSK_puttaskexitfunc(task, opt_mosek_fatal_exit, m);
   const int logv = printLevel >= 1 ? 10 : 0;
   if (printLevel >= 1) {
     (void)MSK_linkfunctotaskstream(task, 1, m, opt_mosek_log_relay);
@@ -646,9 +647,8 @@ int opt_mosek_optimize(KXmodel m, int printLevel, int presolveLevel) {
   }
   m->nIpmState = 0;
   if (task) {
+    // The task's exit function goes with it: no later fatal report names this model.
     (void)MSK_deletetask(&task);
-    // The environment's own handler again: no later fatal report names this model.
-    (void)MSK_putexitfunc(env, env_barrier_fatal_exit, m->pEnv);
   }
   int result = run.result;
   LpNlpSolution *s = m->pSolution;

@@ -7,8 +7,9 @@
 #include "env/options/nlp_options.h"
 #include "runtime/mem.h"
 #include "env/options/lp_options.h"
+#include "runtime/guard.h"
 
-KXAPI int KXcheckConvexity(KXmodel m) {
+static int check_convexity(KXmodel m) {
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
   try {
     if (const int e = opt_begin_solve_call(m)) return e;
@@ -38,4 +39,8 @@ KXAPI int KXcheckConvexity(KXmodel m) {
     m->nLastError = KXERR_NOT_ENOUGH_MEMORY;
     return KXERR_NOT_ENOUGH_MEMORY;
   }
+}
+
+KXAPI int KXcheckConvexity(KXmodel m) {
+  return run_model_change(m, [&] { return check_convexity(m); });
 }

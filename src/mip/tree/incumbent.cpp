@@ -12,6 +12,7 @@
 #include "model/solution.h"
 #include "nlp/nlp_eval.h"
 #include "runtime/callback.h"
+#include "runtime/guard.h"
 #include "runtime/mem.h"
 
 namespace {
@@ -135,9 +136,8 @@ void accept(BnbContext *ctx, const double *x, double obj, int *status, int *code
       mpre_postsolve_mip(&ctx->presolve_record, w, ws->padX, nullptr, &perr);
       if (perr && *status == 0) *status = perr;
       if (cb) {
-        w->nCbLocation = w->nSolverLocation;
+        HostCallScope host(w);
         cbResult = cb(w, ctx->mip_callback_data, ctx->incumbent_obj, ws->padX);
-        w->nCbLocation = 0;
       }
     }
     ws->nNewIpSol = 1;
@@ -155,9 +155,8 @@ void accept(BnbContext *ctx, const double *x, double obj, int *status, int *code
     cs->dTimeToStop = timeToStop;
     copy_counters(ctx, cs);
     if (mainSearch && cb) {
-      c->nCbLocation = c->nSolverLocation;
+      HostCallScope host(c);
       cbResult = cb(c, ctx->mip_callback_data, ctx->incumbent_obj, cs->padX);
-      c->nCbLocation = 0;
     }
     if (mainSearch) cs->nNewIpSol = 1;
     a = env_callback_dispatch(c, ctx->start_stamp, timeLimit, KX_LOC_MIP, 1);

@@ -18,6 +18,7 @@
 #include "nlp/loader/loader.h"
 #include "nlp/reform/builders.h"
 #include "runtime/mem.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -418,12 +419,12 @@ int add_instruct(const AddArgs &a) {
 
 }  // namespace
 
-KXAPI int KXaddInstruct(KXmodel pModel, int nCons, int nObjs, int nVars, int nNumbers,
-                        const int *panObjSense, const char *pszConType, const char *pszVarType,
-                        const int *panInstruct, int nInstruct, const int *paiConRows,
-                        const double *padNumVal, const double *padVarVal, const int *paiObjBeg,
-                        const int *panObjLen, const int *paiConBeg, const int *panConLen,
-                        const double *padLB, const double *padUB) {
+static int add_instruct_call(KXmodel pModel, int nCons, int nObjs, int nVars, int nNumbers,
+                             const int *panObjSense, const char *pszConType, const char *pszVarType,
+                             const int *panInstruct, int nInstruct, const int *paiConRows,
+                             const double *padNumVal, const double *padVarVal, const int *paiObjBeg,
+                             const int *panObjLen, const int *paiConBeg, const int *panConLen,
+                             const double *padLB, const double *padUB) {
   const AddArgs a{pModel,      nCons,     nObjs,      nVars,     nNumbers,  panObjSense,
                   pszConType,  pszVarType, panInstruct, nInstruct, paiConRows, padNumVal,
                   padVarVal,   paiObjBeg, panObjLen,  paiConBeg, panConLen, padLB,
@@ -434,4 +435,17 @@ KXAPI int KXaddInstruct(KXmodel pModel, int nCons, int nObjs, int nVars, int nNu
     if (pModel) pModel->nInstructLoading = 0;
     return KXERR_NOT_ENOUGH_MEMORY;
   }
+}
+
+KXAPI int KXaddInstruct(KXmodel pModel, int nCons, int nObjs, int nVars, int nNumbers,
+                        const int *panObjSense, const char *pszConType, const char *pszVarType,
+                        const int *panInstruct, int nInstruct, const int *paiConRows,
+                        const double *padNumVal, const double *padVarVal, const int *paiObjBeg,
+                        const int *panObjLen, const int *paiConBeg, const int *panConLen,
+                        const double *padLB, const double *padUB) {
+  return run_model_change(pModel, [&] {
+    return add_instruct_call(pModel, nCons, nObjs, nVars, nNumbers, panObjSense, pszConType,
+                             pszVarType, panInstruct, nInstruct, paiConRows, padNumVal, padVarVal,
+                             paiObjBeg, panObjLen, paiConBeg, panConLen, padLB, padUB);
+  });
 }

@@ -16,6 +16,7 @@
 #include "nlp/reform/builders.h"
 #include "nlp/reform/pending.h"
 #include "runtime/mem.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -438,12 +439,12 @@ int load_nlp_code(const LoadArgs &a) {
 
 }  // namespace
 
-KXAPI int KXloadNLPCode(KXmodel pModel, int nCons, int nObjs, int nVars, int nNumbers,
-                        const int *panObjSense, const char *pszConType, const char *pszVarType,
-                        const int *panInstruct, int nInstruct, const int *paiVars,
-                        const double *padNumVal, const double *padVarVal, const int *paiObjBeg,
-                        const int *panObjLen, const int *paiConBeg, const int *panConLen,
-                        const double *padLB, const double *padUB) {
+static int load_nlp_code_call(KXmodel pModel, int nCons, int nObjs, int nVars, int nNumbers,
+                              const int *panObjSense, const char *pszConType, const char *pszVarType,
+                              const int *panInstruct, int nInstruct, const int *paiVars,
+                              const double *padNumVal, const double *padVarVal, const int *paiObjBeg,
+                              const int *panObjLen, const int *paiConBeg, const int *panConLen,
+                              const double *padLB, const double *padUB) {
   const LoadArgs a{pModel,    nCons,     nObjs,     nVars,     nNumbers,   panObjSense, pszConType,
                    pszVarType, panInstruct, nInstruct, paiVars, padNumVal, padVarVal,   paiObjBeg,
                    panObjLen, paiConBeg, panConLen, padLB,     padUB};
@@ -458,13 +459,39 @@ KXAPI int KXloadNLPCode(KXmodel pModel, int nCons, int nObjs, int nVars, int nNu
   }
 }
 
+KXAPI int KXloadNLPCode(KXmodel pModel, int nCons, int nObjs, int nVars, int nNumbers,
+                        const int *panObjSense, const char *pszConType, const char *pszVarType,
+                        const int *panInstruct, int nInstruct, const int *paiVars,
+                        const double *padNumVal, const double *padVarVal, const int *paiObjBeg,
+                        const int *panObjLen, const int *paiConBeg, const int *panConLen,
+                        const double *padLB, const double *padUB) {
+  return run_model_change(pModel, [&] {
+    return load_nlp_code_call(pModel, nCons, nObjs, nVars, nNumbers, panObjSense, pszConType,
+                              pszVarType, panInstruct, nInstruct, paiVars, padNumVal, padVarVal,
+                              paiObjBeg, panObjLen, paiConBeg, panConLen, padLB, padUB);
+  });
+}
+
+static int load_instruct(KXmodel pModel, int nCons, int nObjs, int nVars, int nNumbers,
+                         const int *panObjSense, const char *pszConType, const char *pszVarType,
+                         const int *panInstruct, int nInstruct, const int *paiVars,
+                         const double *padNumVal, const double *padVarVal, const int *paiObjBeg,
+                         const int *panObjLen, const int *paiConBeg, const int *panConLen,
+                         const double *padLB, const double *padUB) {
+  return KXloadNLPCode(pModel, nCons, nObjs, nVars, nNumbers, panObjSense, pszConType, pszVarType,
+                       panInstruct, nInstruct, paiVars, padNumVal, padVarVal, paiObjBeg, panObjLen,
+                       paiConBeg, panConLen, padLB, padUB);
+}
+
 KXAPI int KXloadInstruct(KXmodel pModel, int nCons, int nObjs, int nVars, int nNumbers,
                          const int *panObjSense, const char *pszConType, const char *pszVarType,
                          const int *panInstruct, int nInstruct, const int *paiVars,
                          const double *padNumVal, const double *padVarVal,
                          const int *paiObjBeg, const int *panObjLen, const int *paiConBeg,
                          const int *panConLen, const double *padLB, const double *padUB) {
-  return KXloadNLPCode(pModel, nCons, nObjs, nVars, nNumbers, panObjSense, pszConType, pszVarType,
-                       panInstruct, nInstruct, paiVars, padNumVal, padVarVal, paiObjBeg, panObjLen,
-                       paiConBeg, panConLen, padLB, padUB);
+  return run_model_change(pModel, [&] {
+    return load_instruct(pModel, nCons, nObjs, nVars, nNumbers, panObjSense, pszConType, pszVarType,
+                         panInstruct, nInstruct, paiVars, padNumVal, padVarVal, paiObjBeg,
+                         panObjLen, paiConBeg, panConLen, padLB, padUB);
+  });
 }

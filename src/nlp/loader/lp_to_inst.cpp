@@ -11,6 +11,7 @@
 #include "nlp/reform/builders.h"
 #include "nlp/reform/transpose.h"
 #include "runtime/mem.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -201,10 +202,17 @@ int load_data_to_inst(KXmodel m) {
 
 }  // namespace
 
-KXAPI int KXloadData2Inst(KXmodel pModel) {
+static int load_data2_inst(KXmodel pModel) {
+  // Without columns there is nothing to rewrite, and the model would be marked as an
+  // instruction-list model.
+  if (pModel && pModel->nVars < 1) return KXERR_MODEL_DATA_NOT_LOADED;
   try {
     return load_data_to_inst(pModel);
   } catch (const std::bad_alloc &) {
     return KXERR_NOT_ENOUGH_MEMORY;
   }
+}
+
+KXAPI int KXloadData2Inst(KXmodel pModel) {
+  return run_model_change(pModel, [&] { return load_data2_inst(pModel); });
 }

@@ -9,6 +9,7 @@
 #include "model/model.h"
 #include "nlp/loader/loader.h"
 #include "runtime/mem.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ int inl_copy_string_values(KXmodel m, int n, const double *values) {
   return 0;
 }
 
-KXAPI int KXloadStringData(KXmodel pModel, int nStrings, const char *const *paszStrings) {
+static int load_string_data(KXmodel pModel, int nStrings, const char *const *paszStrings) {
   if (!pModel || !paszStrings) return KXERR_ILLEGAL_NULL_POINTER;
   if (model_has_data(pModel)) return KXERR_MODEL_ALREADY_LOADED;
   if (pModel->nStringListState != kNoList) return KXERR_STRING_LIST_ALREADY_LOADED;
@@ -137,7 +138,11 @@ KXAPI int KXloadStringData(KXmodel pModel, int nStrings, const char *const *pasz
   return inl_number_strings(pModel);
 }
 
-KXAPI int KXloadString(KXmodel pModel, const char *pszString) {
+KXAPI int KXloadStringData(KXmodel pModel, int nStrings, const char *const *paszStrings) {
+  return run_model_change(pModel, [&] { return load_string_data(pModel, nStrings, paszStrings); });
+}
+
+static int load_string(KXmodel pModel, const char *pszString) {
   if (!pModel || !pszString) return KXERR_ILLEGAL_NULL_POINTER;
   if (model_has_data(pModel)) return KXERR_MODEL_ALREADY_LOADED;
   if (pModel->nStringListState == kBuilt) return KXERR_STRING_LIST_ALREADY_LOADED;
@@ -187,7 +192,11 @@ KXAPI int KXloadString(KXmodel pModel, const char *pszString) {
   return 0;
 }
 
-KXAPI int KXbuildStringData(KXmodel pModel) {
+KXAPI int KXloadString(KXmodel pModel, const char *pszString) {
+  return run_model_change(pModel, [&] { return load_string(pModel, pszString); });
+}
+
+static int build_string_data(KXmodel pModel) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (model_has_data(pModel)) return KXERR_MODEL_ALREADY_LOADED;
   if (pModel->nStringListState == kBuilt) return KXERR_STRING_LIST_ALREADY_LOADED;
@@ -195,6 +204,10 @@ KXAPI int KXbuildStringData(KXmodel pModel) {
   if (!il || !il->pStrings || il->pStrings->nCount < 1) return 0;
   il->pStrings->nCap = il->pStrings->nCount;
   return inl_number_strings(pModel);
+}
+
+KXAPI int KXbuildStringData(KXmodel pModel) {
+  return run_model_change(pModel, [&] { return build_string_data(pModel); });
 }
 
 KXAPI int KXgetStringValue(KXmodel pModel, int iString, double *pdValue) {
@@ -208,7 +221,7 @@ KXAPI int KXgetStringValue(KXmodel pModel, int iString, double *pdValue) {
   return 0;
 }
 
-KXAPI int KXdeleteStringData(KXmodel pModel) {
+static int delete_string_data(KXmodel pModel) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   InstructionList *il = pModel->pInstructList;
   if (pModel->nStringListState != kBuilt || !il || !il->pStrings)
@@ -219,7 +232,11 @@ KXAPI int KXdeleteStringData(KXmodel pModel) {
   return 0;
 }
 
-KXAPI int KXdeleteString(KXmodel pModel) {
+KXAPI int KXdeleteStringData(KXmodel pModel) {
+  return run_model_change(pModel, [&] { return delete_string_data(pModel); });
+}
+
+static int delete_string(KXmodel pModel) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   InstructionList *il = pModel->pInstructList;
   if (pModel->nStringListState != kBuilt || !il || !il->pStrings)
@@ -228,4 +245,8 @@ KXAPI int KXdeleteString(KXmodel pModel) {
   mem_free(&il->pStrings);
   pModel->nStringListState = kNoList;
   return 0;
+}
+
+KXAPI int KXdeleteString(KXmodel pModel) {
+  return run_model_change(pModel, [&] { return delete_string(pModel); });
 }

@@ -1,0 +1,102 @@
+// Two models solved at once on two threads, in one environment and in two, by the
+// primal and dual simplex and the barrier: each ends at its own optimum.  The build
+// with -DKAVOR_TSAN=ON runs these under ThreadSanitizer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <thread>
+
+#include "api_support.h"
+
+namespace {
+
+std::string data_path(const char *name) { return std::string(KAVOR_TEST_DATA) + "/" + name; }
+
+struct Solve {
+  const char *file;
+  double optimum;
+  int rc = -1, status = -1;
+  double obj = 0.0;
+};
+
+// Reads, solves and queries a model; everything the thread touches is its own model.
+void solve(KXmodel m, int method, Solve *s) {
+  s->rc = KXreadMPSFile(m, data_path(s->file).c_str(), 1);
+  if (s->rc) return;
+  // A progress callback and a log function on each, so that the dispatch runs too.
+  (void)KXsetCallback(m, [](KXmodel, int, void *) { return 0; }, nullptr);
+  (void)KXsetModelDouParameter(m, KX_DPARAM_CALLBACKFREQ, 0.0);
+  s->rc = KXoptimize(m, method, &s->status);
+  if (s->rc == 0) s->rc = KXgetObjective(m, &s->obj);
+}
+
+void expect_optimal(const Solve &s) {
+  SCOPED_TRACE(s.file);
+  EXPECT_EQ(s.rc, 0);
+  EXPECT_TRUE(s.status == KX_STATUS_BASIC_OPTIMAL || s.status == KX_STATUS_OPTIMAL) << s.status;
+  EXPECT_NEAR(s.obj, s.optimum, 1e-6 * (1.0 + std::abs(s.optimum)));
+}
+
+const int kMethods[] = {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_BARRIER};
+
+TEST(Threads, TwoModelsOfOneEnvironment) {
+  for (int method : kMethods) {
+    SCOPED_TRACE("method " + std::to_string(method));
+    int err = 0;
+    KXenv env = KXcreateEnv(&err);
+    ASSERT_NE(env, nullptr);
+    KXmodel a = KXcreateModel(env, &err), b = KXcreateModel(env, &err);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    Solve sa{"afiro.mps", -464.7531428571}, sb{"sc50b.mps", -70.0};
+    std::thread ta(solve, a, method, &sa), tb(solve, b, method, &sb);
+    ta.join();
+    tb.join();
+    expect_optimal(sa);
+    expect_optimal(sb);
+    EXPECT_EQ(KXdeleteModel(&a), 0);
+    EXPECT_EQ(KXdeleteModel(&b), 0);
+    EXPECT_EQ(KXdeleteEnv(&env), 0);
+  }
+}
+
+TEST(Threads, TwoModelsOfTwoEnvironments) {
+  for (int method : kMethods) {
+    SCOPED_TRACE("method " + std::to_string(method));
+    EnvModel one, two;
+    ASSERT_NE(one.model, nullptr);
+    ASSERT_NE(two.model, nullptr);
+    Solve sa{"sc50b.mps", -70.0}, sb{"afiro.mps", -464.7531428571};
+    std::thread ta(solve, one.model, method, &sa), tb(solve, two.model, method, &sb);
+    ta.join();
+    tb.join();
+    expect_optimal(sa);
+    expect_optimal(sb);
+  }
+}
+
+// Models created and deleted on several threads at once in one environment: its model
+// list stays whole.
+TEST(Threads, ModelsComeAndGoInOneEnvironment) {
+  int err = 0;
+  KXenv env = KXcreateEnv(&err);
+  ASSERT_NE(env, nullptr);
+  auto churn = [env] {
+    for (int k = 0; k < 50; ++k) {
+      int e = 0;
+      KXmodel m = KXcreateModel(env, &e);
+      if (m) KXdeleteModel(&m);
+    }
+  };
+  std::thread t1(churn), t2(churn), t3(churn);
+  t1.join();
+  t2.join();
+  t3.join();
+  int count = -1;
+  EXPECT_EQ(KXgetEnvModelCount(env, &count), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(KXdeleteEnv(&env), 0);
+}
+
+}  // namespace
