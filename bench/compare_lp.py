@@ -2,7 +2,8 @@
 """Compares two builds of the library on the same LP models in one run.
 
     compare_lp.py BUILD_A BUILD_B [--repeat N] [--method M] [--presolve L]
-                  [--models a,b,c] [--time-limit SEC] DIR [DIR ...]
+                  [--models a,b,c] [--time-limit SEC] [--bench BENCH_LP] [--cpu]
+                  DIR [DIR ...]
 
 BUILD_A and BUILD_B are build folders that hold bench/bench_lp (for example the build
 of the code before a change and the build after it).  Every model of every DIR is
@@ -15,6 +16,12 @@ Per model the line shows the iterations and the best (smallest) time of each bui
 over the rounds, the time ratio B/A and whether each build solved the model to its
 known optimum (1e-6 relative, as bench_lp counts it); the totals give the summed
 times and iterations and their ratios, per folder and over all folders.
+
+--bench runs the given bench_lp program for both builds, each with its build folder
+first on LD_LIBRARY_PATH (bench_lp finds the library through its run path, which that
+overrides), so that an option of a newer bench_lp serves an older build as well.
+--cpu (needs a bench_lp that has it) compares the processor time of the solves
+instead of the elapsed time, which a machine busy with other work disturbs far less.
 """
 import argparse
 import os
@@ -24,14 +31,24 @@ import sys
 import tempfile
 
 
+def bench_program(build, opts):
+    return opts.bench if opts.bench else os.path.join(build, "bench", "bench_lp")
+
+
 def run_one(build, model_dir, opts):
-    cmd = [os.path.join(build, "bench", "bench_lp"), "--method", opts.method,
+    cmd = [bench_program(build, opts), "--method", opts.method,
            "--time-limit", str(opts.time_limit)]
     if opts.presolve is not None:
         cmd += ["--presolve", str(opts.presolve)]
+    if opts.cpu:
+        cmd.append("--cpu")
     cmd.append(model_dir)
+    env = dict(os.environ)
+    if opts.bench:
+        old = env.get("LD_LIBRARY_PATH", "")
+        env["LD_LIBRARY_PATH"] = os.path.abspath(build) + (":" + old if old else "")
     out = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                         universal_newlines=True).stdout
+                         universal_newlines=True, env=env).stdout
     for line in out.splitlines():
         tok = line.split()
         if len(tok) >= 9 and not line.startswith(("KAVOR", "model", "total")):
@@ -57,18 +74,21 @@ def main():
     p.add_argument("--presolve", type=int, default=None)
     p.add_argument("--time-limit", type=float, default=600.0)
     p.add_argument("--models", default="", help="comma-separated model names to keep")
+    p.add_argument("--bench", default="", help="bench_lp program to run for both builds")
+    p.add_argument("--cpu", action="store_true", help="compare processor times")
     opts = p.parse_args()
     keep = set(m for m in opts.models.split(",") if m)
     for b in (opts.build_a, opts.build_b):
-        if not os.access(os.path.join(b, "bench", "bench_lp"), os.X_OK):
-            sys.exit("no bench/bench_lp in %s" % b)
+        if not os.access(bench_program(b, opts), os.X_OK):
+            sys.exit("no bench_lp program for %s" % b)
 
     tmp = tempfile.mkdtemp(prefix="compare_lp.")
     grand = {"a": 0.0, "b": 0.0, "ia": 0, "ib": 0, "n": 0, "fa": 0, "fb": 0}
     try:
-        print("A = %s\nB = %s\nmethod %s, presolve %s, %d round(s), best time per build"
+        print("A = %s\nB = %s\nmethod %s, presolve %s, %d round(s), best %s time per build"
               % (opts.build_a, opts.build_b, opts.method,
-                 "default" if opts.presolve is None else opts.presolve, opts.repeat))
+                 "default" if opts.presolve is None else opts.presolve, opts.repeat,
+                 "processor" if opts.cpu else "elapsed"))
         for d in opts.dirs:
             d = os.path.abspath(d)
             models = sorted(f[:-4] for f in os.listdir(d) if f.endswith(".mps"))

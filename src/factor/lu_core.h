@@ -138,10 +138,12 @@ int lu_heap_pop_min(int *h, int *n);
 // Solves on the core (dense: lu_solve.cpp, sparse: lu_solve_sparse.cpp).
 void lu_ftran_dense(LuCore *c, double *x, double *b);
 void lu_btran_dense(LuCore *c, double *y, double *cv);
+// With update type 1 and a non-null `packed`, the result goes straight to out_list /
+// packed (values[k] belongs to out_list[k]) and x is not touched.
 int lu_ftran_sparse(LuCore *c, double eps, double *x, int *out_list, double *w, int *list,
-                    int count, LuWorkVector *keep);
+                    int count, LuWorkVector *keep, double *packed = nullptr);
 int lu_usolve_sparse(LuCore *c, double *x, int *out_list, double *w, int *start, int nstart,
-                     double eps);
+                     double eps, double *packed = nullptr);
 int lu_btran_sparse(LuCore *c, double eps, double *y, int *out_list, double *cv, int *list,
                     int count);
 

@@ -205,6 +205,12 @@ int lu_ftran(LuFactor *f, LuVector *in, LuVector *out, int keep) {
   LuWorkVector *kt = (keep && c->update_type == 1) ? &f->kept : nullptr;
   double *x = f->result.values.data();
   int *xl = f->result.indices.data();
+  if (c->update_type == 1) {
+    // The U solve is the last step: it writes the packed result itself.
+    const int n = lu_ftran_sparse(c, c->eps_nonz, x, out->indices, w, list, cnt, kt, out->values);
+    out->count = n;
+    return n <= 0 ? LU_EMPTY_RESULT : LU_OK;
+  }
   const int n = lu_ftran_sparse(c, c->eps_nonz, x, xl, w, list, cnt, kt);
   const bool keep_result = keep && c->update_type != 1;
   for (int k = 0; k < n; ++k) {

@@ -180,9 +180,10 @@ int btran_l(LuCore *c, double eps, double *y, int *list, int n, int *out_list) {
 
 // x (by basis position) := U^-1 w for w (by row) with nonzeros at the rows
 // start[0 .. ns); w is left zero.  Writes the positions of the result to out_list and
-// returns their number.
+// returns their number; with a non-null `packed` the values go to packed[k] beside
+// out_list[k] instead of x.
 int lu_usolve_sparse(LuCore *c, double *x, int *out_list, double *w, int *start, int ns,
-                     double eps) {
+                     double eps, double *packed) {
   const int m = c->m;
   const int *prow = c->prow.data(), *pcol = c->pcol.data(), *por = c->pos_of_row.data();
   const double *dinv = c->dinv.data();
@@ -203,7 +204,10 @@ int lu_usolve_sparse(LuCore *c, double *x, int *out_list, double *w, int *start,
     const double v = dinv[r] * w[r];
     w[r] = 0.0;
     if (std::fabs(v) <= eps) return;
-    x[col] = v;
+    if (packed)
+      packed[n] = v;
+    else
+      x[col] = v;
     out_list[n++] = col;
     for (int q = cs[col]; q < cs[col] + cl[col]; ++q) w[ci[q]] -= cv[q] * v;
   };
@@ -223,7 +227,7 @@ int lu_usolve_sparse(LuCore *c, double *x, int *out_list, double *w, int *start,
 }
 
 int lu_ftran_sparse(LuCore *c, double eps, double *x, int *out_list, double *w, int *list,
-                    int count, LuWorkVector *keep) {
+                    int count, LuWorkVector *keep, double *packed) {
   ftran_l(c, eps, w, list, &count);
   const int nfe = c->n_fact_etas, ne = c->n_etas;
   const int *es = c->eta_start.data();
@@ -255,7 +259,8 @@ int lu_ftran_sparse(LuCore *c, double eps, double *x, int *out_list, double *w, 
     }
   }
   if (keep) keep->count = kc;
-  int n = lu_usolve_sparse(c, x, out_list, w, list, ns, eps);
+  int n = lu_usolve_sparse(c, x, out_list, w, list, ns, eps,
+                           c->update_type == 1 ? packed : nullptr);
   if (c->update_type != 1) {
     for (int e = nfe; e < ne; ++e) {
       const double t = x[ep[e]];
