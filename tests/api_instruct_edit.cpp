@@ -152,4 +152,35 @@ TEST(InstructEdit, BoundsRowTypesAndDeletedRowsReachTheLists) {
   kxmpi::expect_same_lists(l, lists(e.model));
 }
 
+// A column named in a vector operand cannot leave the code, so it stays in the model;
+// a copy of a model with string operands names the same strings.
+TEST(InstructEdit, VectorOperandsAndStringsSurviveEdits) {
+  EnvModel e;
+  ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+  const char *strings[2] = {"ab", "cd"};
+  ASSERT_EQ(KXloadStringData(e.model, 2, strings), 0);
+  InstModel im;
+  im.nVars = 3;
+  im.numbers = {1.0};
+  im.objective.op(EP_VPUSH_VAR, 2).op(0).op(1).op(EP_SUM, 2).var(2).op(EP_PLUS);
+  im.rows.push_back(Code().var(2).op(EP_PUSH_STR, 0).op(EP_PUSH_STR, 1).op(EP_LTHAN)
+                        .op(EP_MULTIPLY).num(0).op(EP_MINUS));
+  im.rowTypes = "L";
+  im.lower = {0.0, 0.0, 0.0};
+  im.upper = {1.0, 1.0, 1.0};
+  ASSERT_EQ(im.load(e.model), 0);
+  int err = -1;
+  KXmodel copy = KXcopyModel(e.model, &err);
+  ASSERT_NE(copy, nullptr) << err;
+  kxmpi::expect_same_lists(lists(e.model), lists(copy));
+  KXdeleteModel(&copy);
+
+  const int gone[1] = {1};
+  ASSERT_EQ(KXdeleteVariables(e.model, 1, gone), 0);
+  int n = 0;
+  EXPECT_EQ(KXgetInfo(e.model, KX_IINFO_NUM_VARS, &n), 0);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(objective_words(lists(e.model)), im.objective.w);
+}
+
 }  // namespace

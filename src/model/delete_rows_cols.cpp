@@ -298,7 +298,17 @@ int delete_variables(KXmodel m, int n, const int *cols) {
   std::vector<int> map;
   int marked = 0;
   build_map(n, cols, m->nVars, false, map, &marked);
+  // Columns that an instruction-list model keeps are not passed on as deleted.
+  const int requested = marked;
   mdl_inst_protect_columns(m, map, &marked);
+  std::vector<int> gone;
+  if (marked != requested)
+    for (int j = 0; j < static_cast<int>(map.size()); ++j)
+      if (map[j] < 0) gone.push_back(j);
+  if (marked != requested) {
+    n = static_cast<int>(gone.size());
+    cols = gone.data();
+  }
   const int oldCols = m->nVars;
   int rc = renumber_quadratic(m, nullptr, &map);
   if (rc) return rc;
