@@ -230,66 +230,68 @@ double KsDistance(const Family &f, KXsamp s, std::vector<double> pts) {
   return d;
 }
 
-TEST(SampleGenerate, EveryFamilyFitsItsDistribution) {
-  const double g1 = std::tgamma(1 + 1 / 1.5), g2 = std::tgamma(1 + 2 / 1.5);
-  const double lp = std::log(0.5);  // logarithmic, p = 0.5
-  const std::vector<Family> fams = {
-      {"beta", KX_DIST_BETA, {2.5, 3.5}, false, 2.5 / 6, 2.5 * 3.5 / (36 * 7)},
-      {"cauchy", KX_DIST_CAUCHY, {2, 3}, false, NAN, NAN},
-      {"chi-square", KX_DIST_CHI_SQUARE, {3}, false, 3, 6},
-      {"exponential", KX_DIST_EXPONENTIAL, {2}, false, 0.5, 0.25},
-      {"F", KX_DIST_F_DISTRIBUTION, {5, 20}, false, 20.0 / 18,
-       2 * 400.0 * 23 / (5 * 18 * 18 * 16)},
-      {"gamma", KX_DIST_GAMMA, {2, 2.5}, false, 5, 10},
-      {"gumbel", KX_DIST_GUMBEL, {1, 2}, false, 1 + 2 * 0.5772156649015329,
-       4 * 3.14159265358979323846 * 3.14159265358979323846 / 6},
-      {"laplace", KX_DIST_LAPLACE, {1, 2}, false, 1, 8},
-      {"lognormal", KX_DIST_LOGNORMAL, {0, 0.5}, false, std::exp(0.125),
-       (std::exp(0.25) - 1) * std::exp(0.25)},
-      {"logistic", KX_DIST_LOGISTIC, {1, 2}, false, 1,
-       4 * 3.14159265358979323846 * 3.14159265358979323846 / 3},
-      {"normal", KX_DIST_NORMAL, {1, 2}, false, 1, 4},
-      {"pareto", KX_DIST_PARETO, {1, 10}, false, 10.0 / 9, 10.0 / (81 * 8)},
-      {"students-t", KX_DIST_STUDENTS_T, {10}, false, 0, 1.25},
-      {"triangular", KX_DIST_TRIANGULAR, {0, 2, 0.5}, false, 2.5 / 3,
-       (4 + 0.25 - 1) / 18.0},
-      {"uniform", KX_DIST_UNIFORM, {2, 4}, false, 3, 1.0 / 3},
-      {"weibull", KX_DIST_WEIBULL, {1, 1.5}, false, g1, g2 - g1 * g1},
-      {"binomial", KX_DIST_BINOMIAL, {10, 0.3}, true, 3, 2.1},
-      {"negative binomial", KX_DIST_NEGATIVE_BINOMIAL, {5, 0.5}, true, 5, 10},
-      {"geometric", KX_DIST_GEOMETRIC, {0.3}, true, 0.7 / 0.3, 0.7 / 0.09},
-      {"poisson", KX_DIST_POISSON, {3}, true, 3, 3},
-      {"logarithmic", KX_DIST_LOGARITHMIC, {0.5}, true, -0.5 / (0.5 * lp),
-       -0.5 * (0.5 + lp) / (0.25 * lp * lp)},
-      {"hypergeometric", KX_DIST_HYPER_GEOMETRIC, {50, 10, 20}, true, 4,
-       20 * 0.2 * 0.8 * 30 / 49.0},
-  };
+const double kPi = 3.14159265358979323846;
+const double kG1 = std::tgamma(1 + 1 / 1.5), kG2 = std::tgamma(1 + 2 / 1.5);  // Weibull
+const double kLp = std::log(0.5);                                            // logarithmic
+
+const Family kFamilies[] = {
+    {"beta", KX_DIST_BETA, {2.5, 3.5}, false, 2.5 / 6, 2.5 * 3.5 / (36 * 7)},
+    {"cauchy", KX_DIST_CAUCHY, {2, 3}, false, NAN, NAN},
+    {"chisquare", KX_DIST_CHI_SQUARE, {3}, false, 3, 6},
+    {"exponential", KX_DIST_EXPONENTIAL, {2}, false, 0.5, 0.25},
+    {"F", KX_DIST_F_DISTRIBUTION, {5, 20}, false, 20.0 / 18, 2 * 400.0 * 23 / (5 * 18 * 18 * 16)},
+    {"gamma", KX_DIST_GAMMA, {2, 2.5}, false, 5, 10},
+    {"gumbel", KX_DIST_GUMBEL, {1, 2}, false, 1 + 2 * 0.5772156649015329, 4 * kPi * kPi / 6},
+    {"laplace", KX_DIST_LAPLACE, {1, 2}, false, 1, 8},
+    {"lognormal", KX_DIST_LOGNORMAL, {0, 0.5}, false, std::exp(0.125),
+     (std::exp(0.25) - 1) * std::exp(0.25)},
+    {"logistic", KX_DIST_LOGISTIC, {1, 2}, false, 1, 4 * kPi * kPi / 3},
+    {"normal", KX_DIST_NORMAL, {1, 2}, false, 1, 4},
+    {"pareto", KX_DIST_PARETO, {1, 10}, false, 10.0 / 9, 10.0 / (81 * 8)},
+    {"studentst", KX_DIST_STUDENTS_T, {10}, false, 0, 1.25},
+    {"triangular", KX_DIST_TRIANGULAR, {0, 2, 0.5}, false, 2.5 / 3, (4 + 0.25 - 1) / 18.0},
+    {"uniform", KX_DIST_UNIFORM, {2, 4}, false, 3, 1.0 / 3},
+    {"weibull", KX_DIST_WEIBULL, {1, 1.5}, false, kG1, kG2 - kG1 * kG1},
+    {"binomial", KX_DIST_BINOMIAL, {10, 0.3}, true, 3, 2.1},
+    {"negativebinomial", KX_DIST_NEGATIVE_BINOMIAL, {5, 0.5}, true, 5, 10},
+    {"geometric", KX_DIST_GEOMETRIC, {0.3}, true, 0.7 / 0.3, 0.7 / 0.09},
+    {"poisson", KX_DIST_POISSON, {3}, true, 3, 3},
+    {"logarithmic", KX_DIST_LOGARITHMIC, {0.5}, true, -0.5 / (0.5 * kLp),
+     -0.5 * (0.5 + kLp) / (0.25 * kLp * kLp)},
+    {"hypergeometric", KX_DIST_HYPER_GEOMETRIC, {50, 10, 20}, true, 4, 20 * 0.2 * 0.8 * 30 / 49.0},
+};
+
+class SampleFit : public ::testing::TestWithParam<Family> {};
+
+TEST_P(SampleFit, FitsItsDistribution) {
+  const Family &f = GetParam();
   const int n = 100000;
-  for (const Family &f : fams) {
-    Samp s(f.code, f.params);
-    ASSERT_EQ(KXsampGenerate(s.s, KX_VARCONTROL_NONE, n), 0) << f.name;
-    const std::vector<double> pts = s.Points();
-    ASSERT_EQ(pts.size(), static_cast<size_t>(n));
-    EXPECT_LT(KsDistance(f, s.s, pts) * std::sqrt(static_cast<double>(n)), 1.95) << f.name;
-    if (f.discrete) ChiSquareFit(f, s.s, pts);
-    if (std::isnan(f.mean)) continue;
-    double m = 0;
-    for (double x : pts) m += x;
-    m /= n;
-    double s2 = 0, m4 = 0;
-    for (double x : pts) {
-      const double d = (x - m) * (x - m);
-      s2 += d;
-      m4 += d * d;
-    }
-    s2 /= n - 1;
-    m4 /= n;
-    EXPECT_LT(std::fabs(m - f.mean), 4 * std::sqrt(s2 / n)) << f.name;
-    if (!std::isnan(f.variance)) {
-      EXPECT_LT(std::fabs(s2 - f.variance), 4 * std::sqrt((m4 - s2 * s2) / n)) << f.name;
-    }
+  Samp s(f.code, f.params);
+  ASSERT_EQ(KXsampGenerate(s.s, KX_VARCONTROL_NONE, n), 0);
+  const std::vector<double> pts = s.Points();
+  ASSERT_EQ(pts.size(), static_cast<size_t>(n));
+  EXPECT_LT(KsDistance(f, s.s, pts) * std::sqrt(static_cast<double>(n)), 1.95);
+  if (f.discrete) ChiSquareFit(f, s.s, pts);
+  if (std::isnan(f.mean)) return;
+  double m = 0;
+  for (double x : pts) m += x;
+  m /= n;
+  double s2 = 0, m4 = 0;
+  for (double x : pts) {
+    const double d = (x - m) * (x - m);
+    s2 += d;
+    m4 += d * d;
+  }
+  s2 /= n - 1;
+  m4 /= n;
+  EXPECT_LT(std::fabs(m - f.mean), 4 * std::sqrt(s2 / n));
+  if (!std::isnan(f.variance)) {
+    EXPECT_LT(std::fabs(s2 - f.variance), 4 * std::sqrt((m4 - s2 * s2) / n));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Families, SampleFit, ::testing::ValuesIn(kFamilies),
+                         [](const ::testing::TestParamInfo<Family> &i) { return i.param.name; });
 
 TEST(SampleGenerate, TabledSampleFitsItsTable) {
   Samp d(KX_DIST_DISCRETE, {});

@@ -65,6 +65,10 @@ TEST(SampleRecord, GenerationRaisesTheLargestAbsolutePoint) {
   EXPECT_EQ(s->max_abs_point, 1.0);
   const double probs[] = {0.2, 0.3, 0.5}, values[] = {10, -40, 5};
   ASSERT_EQ(KXsampLoadDiscretePdfTable(s, 3, probs, values), 0);
+  // The discrete CDF table: header code, length, lowest, highest, offset, then the sums.
+  const double table[] = {KX_DIST_DISCRETE, 8, 0, 2, 5, 0.2, 0.5, 1.0};
+  ASSERT_EQ(s->cdf_len, 8);
+  for (int k = 0; k < 8; ++k) EXPECT_DOUBLE_EQ(s->cdf_table[k], table[k]) << k;
   ASSERT_EQ(KXsampGenerate(s, 0, 100), 0);
   EXPECT_EQ(s->max_abs_point, 40);  // the value of entry 1, not the entry
   // Without values nothing is compared; the largest point never falls.

@@ -89,7 +89,7 @@ int dist_binomial_table(int n, double p, double *table);
 int dist_hypergeometric_table(int N, int K, int n, double *table);
 
 // The CDF of a location-scale family with the standard CDF `cdf` of z = (x - loc) / scale,
-// truncated to 0 below zLow and to 1 above zHigh (2351 then).  Scale 0 is the step at loc.
+// truncated to 0 below zLow and to 1 above zHigh (2353 then).  Scale 0 is the step at loc.
 template <class StdCdf>
 int dist_loc_scale_cdf(double x, double loc, double scale, double zLow, double zHigh,
                        StdCdf cdf, double *result) {

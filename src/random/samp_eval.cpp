@@ -57,7 +57,8 @@ int discrete(const KXsampRec *s, int kind, double x, double *result) {
   double v = 0;
   int q = 0, rc = KXERR_FEATURE_NOT_YET_SUPPORTED;
   const bool tabled = s->dist_code == KX_DIST_DISCRETE || s->dist_code == KX_DIST_DISCRETE_BLOCK;
-  if (tabled && !s->cdf_table) return KXERR_INFORMATION_NOT_AVAILABLE;
+  if (kind == KX_FUNC_PDFDIFF) return KXERR_FEATURE_NOT_YET_SUPPORTED;
+  if (tabled && !s->cdf_table) return KXERR_INFORMATION_NOT_AVAILABLE;  // no table loaded
   switch (kind) {
     case KX_FUNC_PDF:
     case KX_FUNC_CDF: {
