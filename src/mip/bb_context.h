@@ -16,6 +16,7 @@
 #include "mip/tree/node.h"
 #include "mip/prop/bb_ipdata.h"
 #include "mip/prop/bb_lpdata.h"
+#include "mip/root_data.h"
 #include "presolve/presolve_record.h"
 #include "runtime/timestamp.h"
 
@@ -336,6 +337,7 @@ struct BnbContext {
   int *solStoreValues;
   double *solStoreObj;
   int *solStoreScratch;
+  BnbRootData root;             // structure found by the root set-up
   char *log_buffer;             // the caller's buffer for log lines
 };
 

@@ -11,6 +11,7 @@
 
 #include "mip/bb_context.h"
 #include "mip/cut_pool.h"
+#include "mip/prop/row_class.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "nlp/nlp_eval.h"
@@ -63,23 +64,27 @@ int mip_root_probe_loop(BnbContext *, int, int, int) { return 0; }
 int mip_root_probe_round(BnbContext *, int) { return 0; }
 int prop_node_tighten(BnbContext *) { return 0; }
 
-// The classification gives every live row class 9 and every free row class 10, and
-// every column class 0; no bound moves.
+// The classification of a record made for a sizing estimate: integer columns come
+// from the model's column types; no bound moves.
 int prop_propagate_all(BbLpData *lp) {
-  for (int i = 0; i < lp->nRows && i < static_cast<int>(lp->rowClass.size()); ++i)
-    lp->rowClass[i] = lp->rowSense[i] == BB_SENSE_N ? BB_ROWCLASS_REMOVED : 9;
+  KXmodel m = lp->model;
+  if (!m) return KXERR_INTERNAL_ERROR;
+  const int n = lp->nCols;
+  std::vector<int> colToInt(static_cast<size_t>(n) + lp->nRows + 1, -1), setRowOf(n + 1, 0);
+  for (int j = 0; j < n; ++j)
+    if (m->pachVarTypes && m->pachVarTypes[j] != 'C') colToInt[j] = j;
+  std::vector<int> ilo(n + 1), iup(n + 1);
+  for (int j = 0; j < n; ++j) {
+    ilo[j] = lp->lower[j] > -2e9 ? static_cast<int>(std::ceil(lp->lower[j] - 1e-9)) : -2147483647 - 1;
+    iup[j] = lp->upper[j] < 2e9 ? static_cast<int>(std::floor(lp->upper[j] + 1e-9)) : 2147483647;
+  }
+  int sets = 0, cover = 0, inf = 0;
   for (short &c : lp->colClass) c = 0;
-  return 0;
+  return prop_classify_all_rows(lp, m, lp->rowClass.data(), &sets, &cover, 1e-7, lp->coefTol, 0,
+                                colToInt.data(), ilo.data(), iup.data(), nullptr, &inf,
+                                lp->lower.data(), lp->upper.data(), lp->rhs.data(), 0, nullptr,
+                                setRowOf.data());
 }
-
-void prop_vub_list_free(VubList *list) {
-  if (!list) return;
-  mem_free(&list->indexOf);
-  list->records = nullptr;
-  list->count = list->capacity = 0;
-}
-
-int bnb_root_setup(BnbContext *ctx) { return prop_propagate_all(&ctx->lpdata); }
 
 // ---- Cuts --------------------------------------------------------------------------
 

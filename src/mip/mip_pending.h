@@ -7,6 +7,7 @@
 #pragma once
 
 #include "kavor.h"
+#include "mip/prop/vub_records.h"
 #include "runtime/timestamp.h"
 
 struct BnbContext;
@@ -17,13 +18,6 @@ struct PresolveRecord;
 struct BnbBasisStore {
   int mode;  // -1 at set-up
   int slots;
-};
-// The variable-bound records of the root.
-struct VubList {
-  int count;
-  int capacity;
-  void *records;
-  int *indexOf;
 };
 // The work record of the node cut routines.
 struct CutWork {
@@ -56,10 +50,11 @@ int mip_root_probe_loop(BnbContext *ctx, int rounds, int scoring, int vubResult)
 int mip_root_probe_round(BnbContext *ctx, int round);
 int prop_node_tighten(BnbContext *ctx);
 int prop_propagate_all(BbLpData *lp);
-void prop_vub_list_free(VubList *list);
 
 // Root set-up of branch and bound.
-int bnb_root_setup(BnbContext *ctx);
+#include "mip/root_setup.h"
+// Classifies the rows for the node bounds; changes no bound; 0 or 2015.
+int prop_propagate_bounds(BnbContext *ctx, int *priority);
 
 // Cuts.
 void pool_get_count(KXmodel model, int *count, unsigned char *states);
