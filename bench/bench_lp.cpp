@@ -3,7 +3,7 @@
 // line, so that methods, presolve levels and versions of the library can be compared.
 //
 //   bench_lp [--method primal|dual|barrier|auto] [--presolve LEVEL] [--time-limit SEC]
-//            [DIR]
+//            [--cpu] [DIR]
 //
 // DIR defaults to $KAVOR_DATA_DIR/lp.  Known optima come from DIR/optima.tsv; the
 // relative error is |obj - opt| / max(1, |opt|), and a model counts as solved when
@@ -11,7 +11,8 @@
 // the line shows the error instead of an objective.  --presolve sets
 // KX_IPARAM_LP_PRELEVEL (0 turns presolve off; without the option the library's own
 // default stays).  --time-limit sets KX_DPARAM_SOLVER_TIMLMT for each model (default
-// 600 s).
+// 600 s).  --cpu shows the processor time of the solve instead of the elapsed time:
+// on a machine shared with other work it varies much less between runs.
 //
 // With --method barrier each line also shows the barrier's iterations, the share of the
 // barrier time spent in numeric factorizations, and the crossover time, read from the
@@ -32,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -50,6 +52,7 @@ struct Options {
   bool setPresolve = false;
   int presolve = 0;
   double timeLimit = 600.0;
+  bool cpu = false;
 };
 
 // What the child process reports for one model (sent through a pipe as raw bytes).
@@ -62,6 +65,7 @@ struct Result {
   int haveObj = 0;
   double obj = 0.0;
   double seconds = 0.0;
+  double cpuSeconds = 0.0;
   // From the barrier's summary lines (summed over all barrier runs of the solve).
   int summaries = 0;
   double barSeconds = 0.0, factorSeconds = 0.0, crossoverSeconds = 0.0;
@@ -107,7 +111,7 @@ const char *status_name(int s) {
 void usage(const char *prog) {
   std::fprintf(stderr,
                "usage: %s [--method primal|dual|barrier|auto] [--presolve LEVEL] "
-               "[--time-limit SEC] [DIR]\n",
+               "[--time-limit SEC] [--cpu] [DIR]\n",
                prog);
 }
 
@@ -138,6 +142,8 @@ bool parse_args(int argc, char **argv, Options *o) {
       o->presolve = static_cast<int>(v);
     } else if (arg == "--time-limit" && hasValue) {
       if (!parse_number(argv[++a], &o->timeLimit) || o->timeLimit < 0) return false;
+    } else if (arg == "--cpu") {
+      o->cpu = true;
     } else if (!arg.empty() && arg[0] != '-' && o->dir.empty()) {
       o->dir = arg;
     } else {
@@ -179,6 +185,12 @@ std::vector<std::string> model_files(const std::string &dir) {
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+double process_cpu_seconds() {
+  timespec ts;
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts) != 0) return 0.0;
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
 }
 
 void copy_message(KXenv env, int code, Result *r) {
@@ -227,7 +239,9 @@ Result solve_one(const Options &o, const std::string &path) {
       copy_message(env, rc, &r);
     } else {
       const auto t0 = std::chrono::steady_clock::now();
+      const double c0 = process_cpu_seconds();
       r.optRc = KXoptimize(model, o.method, &r.status);
+      r.cpuSeconds = process_cpu_seconds() - c0;
       r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       if (r.optRc != 0) copy_message(env, r.optRc, &r);
       r.haveObj = KXgetObjective(model, &r.obj) == 0;
@@ -329,9 +343,9 @@ int main(int argc, char **argv) {
   }
   char version[16] = "", build[256] = "";
   KXgetVersionInfo(version, build);
-  std::printf("KAVOR %s, method %s, presolve %s, time limit %g s per model, %s\n", version,
+  std::printf("KAVOR %s, method %s, presolve %s, time limit %g s per model, %s%s\n", version,
               o.methodName.c_str(), o.setPresolve ? std::to_string(o.presolve).c_str() : "default",
-              o.timeLimit, o.dir.c_str());
+              o.timeLimit, o.dir.c_str(), o.cpu ? ", processor seconds" : "");
   const bool barrier = o.method == KX_METHOD_BARRIER;
   std::printf("%-10s %7s %7s %8s %-16s %22s %10s %8s %9s", "model", "rows", "cols", "nonzeros",
               "status", "objective", "rel.error", "iter", "seconds");
@@ -343,7 +357,8 @@ int main(int argc, char **argv) {
   long long totalIter = 0, totalBarIter = 0;
   for (const std::string &file : files) {
     const std::string name = file.substr(0, file.size() - 4);
-    const Result r = solve_isolated(o, o.dir + "/" + file);
+    Result r = solve_isolated(o, o.dir + "/" + file);
+    if (o.cpu && r.readRc == 0) r.seconds = r.cpuSeconds;
     ++count;
     totalSeconds += r.seconds;
     totalIter += r.simIter;

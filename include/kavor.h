@@ -25,6 +25,8 @@ extern "C" {
 /* ==== Handles ============================================================ */
 typedef struct KXenvRec *KXenv;
 typedef struct KXmodelRec *KXmodel;
+typedef struct KXrgRec *KXrg;
+typedef struct KXsampRec *KXsamp;
 
 /* ==== Error codes (KXERR_*) ============================================== */
 /* @section errors */
@@ -1132,6 +1134,11 @@ KXAPI int KXwriteDualMPSFile(KXmodel pModel, const char *pszFname, int nFixed, i
 /* Part of the interface only: writes nothing and returns KXERR_ERROR_IN_INPUT. */
 KXAPI int KXwriteReducedMPSFile(KXmodel pModel, const char *pszFname, int nFormat);
 KXAPI int KXgetFileError(KXmodel pModel, int *pnLinenum, char *pachLinetxt);
+/* MPI files: a model given as instruction lists.  The reader needs a model without
+   rows and columns; a fault of the file (2008) records the line number and text for
+   KXgetFileError.  The writer needs a model that holds its instruction lists. */
+KXAPI int KXreadMPIFile(KXmodel pModel, const char *pszFname);
+KXAPI int KXwriteMPIFile(KXmodel pModel, const char *pszFname);
 
 /* Bases (KX_BASTYPE_* per column and per row).  Basis files: format 1 binary (one
    32-bit little-endian status per column, then per row), 2 the basis matrix as a
@@ -1696,6 +1703,33 @@ KXAPI int KXaddInstruct(KXmodel pModel, int nCons, int nObjs, int nVars, int nNu
    one function per row: activity minus right-hand side); the linear form stays. */
 KXAPI int KXloadData2Inst(KXmodel pModel);
 
+/* A linear model loaded one function at a time: the size and the variables first, then
+   numbers (paiNumIndex receives their indices), one objective and nCons rows in any
+   order, each analysed when it is handed over (its code is not kept), then the build,
+   which loads the collected linear data.  A function with a nonlinear part is refused
+   with 2054 and the build then answers 2005. */
+KXAPI int KXloadLPInstRowWise(KXmodel pModel, int nCons, int nObjs, int nVars,
+                              const char *pszVarType, const int *paiVars,
+                              const double *padVarVal, const double *padLB,
+                              const double *padUB);
+KXAPI int KXaddLRWNumbers(KXmodel pModel, int nNumbers, const double *padNumVal,
+                          int *paiNumIndex);
+KXAPI int KXaddLRWobjective(KXmodel pModel, int nObjSense, int nInstruct,
+                            const int *panInstruct, int *piObjIndex);
+KXAPI int KXaddLRWconstraint(KXmodel pModel, char cConType, int nInstruct,
+                             const int *panInstruct, int *piConIndex);
+KXAPI int KXbuildLRWModel(KXmodel pModel);
+/* Shape of the objective (iCon -1) or of a row: 0 none, 1 linear, 2 convex, 3 concave,
+   4 quasi-convex, 5 quasi-concave. */
+KXAPI int KXsetConstraintProperty(KXmodel pModel, int iCon, int nProperty);
+/* What the load's linearisation did: sizes before, what it added, and the objectives
+   and rows it rewrote (lists with room for the reported lengths).  2009 for a model
+   loaded without linearisation. */
+KXAPI int KXgetLnzInfo(KXmodel pModel, int *pnConsBefore, int *pnVarsBefore,
+                       int *pnIntsBefore, int *pnConsAdded, int *pnVarsAdded,
+                       int *pnIntsAdded, int *pnObjList, int *pnConList, int *paiObjList,
+                       int *paiConList);
+
 /* String operands: the strings are loaded before the model has rows or columns, all at
    once or one by one and then numbered; equal strings share a value, and the values
    1, 2, ... follow the byte order of the distinct strings. */
@@ -1706,6 +1740,17 @@ KXAPI int KXgetStringValue(KXmodel pModel, int iString, double *pdValue);
 /* Releases the texts (values stay), or the whole string table. */
 KXAPI int KXdeleteStringData(KXmodel pModel);
 KXAPI int KXdeleteString(KXmodel pModel);
+/* Evaluates one function of the instruction lists (iFunc >= 0 of the objective block,
+   nSet 0, or the row block, nSet 1) or the code words [nFirst, nLast) (iFunc -1).
+   nMode 0: symbolic pass (pdValue receives the constant term); 1, 2, 3: the value, the
+   derivative by variable nDeriv and the interval over [padL, padU], as the outputs ask;
+   -3 as 3; -2: the whole gradient into padDeriv (one entry per variable); 4: Taylor
+   coefficients up to order nDeriv (0 to 3), with the gradient into padDeriv at order 1.
+   11 when the value rests on a domain fault. */
+KXAPI int KXexecuteInstruct(KXmodel pModel, int nMode, int nSet, int iFunc, int nDeriv,
+                            int nFirst, int nLast, const double *padX, const double *padL,
+                            const double *padU, double *pdValue, double *padDeriv,
+                            double *pdLower, double *pdUpper);
 /* @end instruct */
 
 /* ==== Probability distributions ========================================== */
@@ -1837,7 +1882,185 @@ KXAPI int KXcalcPdfExponential(double dX, double dRate, double *pdResult);
 KXAPI int KXcalcCdfExponential(double dX, double dRate, double *pdResult);
 KXAPI int KXcalcCdfInverseExponential(double dP, double dRate, double *pdResult);
 KXAPI int KXcalcLimitingXExponential(double dRate, double *pdResult);
+/* Laplace and logistic with location mu and scale (0 is the point mass at mu); the
+   limits are those of the standard form, the Laplace upper one first, the logistic
+   lower one first. */
+KXAPI int KXcalcPdfLaplace(double dX, double dMu, double dB, double *pdResult);
+KXAPI int KXcalcCdfLaplace(double dX, double dMu, double dB, double *pdResult);
+KXAPI int KXcalcCdfInverseLaplace(double dP, double dMu, double dB, double *pdResult);
+KXAPI int KXcalcFirstPdfDerivativeLaplace(double dX, double dMu, double dB, double *pdResult);
+KXAPI int KXcalcLimitingXLaplace(double *pdFirst, double *pdSecond);
+KXAPI int KXcalcPdfLogistic(double dX, double dMu, double dS, double *pdResult);
+KXAPI int KXcalcCdfLogistic(double dX, double dMu, double dS, double *pdResult);
+KXAPI int KXcalcCdfInverseLogistic(double dP, double dMu, double dS, double *pdResult);
+KXAPI int KXcalcFirstPdfDerivativeLogistic(double dX, double dMu, double dS, double *pdResult);
+KXAPI int KXcalcLimitingXLogistic(double *pdFirst, double *pdSecond);
+
+/* Normal with mean and standard deviation (0 is the point mass at the mean), cut at
+   8.199980227013494 standard deviations; the limits are those of the standard form.
+   The quantile is Acklam's approximation (relative error below 1.15e-9). */
+KXAPI int KXcalcPdfNormal(double dX, double dMean, double dSd, double *pdResult);
+KXAPI int KXcalcCdfNormal(double dX, double dMean, double dSd, double *pdResult);
+KXAPI int KXcalcCdfInverseNormal(double dP, double dMean, double dSd, double *pdResult);
+KXAPI int KXcalcLimitingXNormal(double *pdLower, double *pdUpper);
+
+/* Lognormal: ln X normal with mean mu and standard deviation sigma > 0. */
+KXAPI int KXcalcPdfLogNormal(double dX, double dMu, double dSigma, double *pdResult);
+KXAPI int KXcalcCdfLogNormal(double dX, double dMu, double dSigma, double *pdResult);
+KXAPI int KXcalcCdfInverseLogNormal(double dP, double dMu, double dSigma, double *pdResult);
+KXAPI int KXcalcFirstPdfDerivativeLogNormal(double dX, double dMu, double dSigma,
+                                            double *pdResult);
+
+/* Logarithmic (log-series) on k = 1, 2, ... with 0 < p < 1; the limit and the quantile
+   take p up to 0.9999, and so does the CDF once its value exceeds 0.9. */
+KXAPI int KXcalcPdfLogarithmic(int nK, double dP, double *pdResult);
+KXAPI int KXcalcCdfLogarithmic(int nK, double dP, double *pdResult);
+KXAPI int KXcalcCdfInverseLogarithmic(double dProb, double dP, int *pnResult);
+KXAPI int KXcalcLimitingXLogarithmic(double dP, int *pnResult);
+KXAPI int KXcalcMultiplePdfLogarithmic(int nK, double dP, double *padCdfArray, double *pdResult);
+KXAPI int KXcalcMultipleCdfLogarithmic(int nK, double dP, double *padCdfArray, double *pdResult);
+KXAPI int KXcalcMultipleCdfInverseLogarithmic(double dProb, double dP, double *padCdfArray,
+                                              int *pnResult);
+
+/* Negative binomial: failures before the r-th success (r > 0), success probability p;
+   the quantile needs r >= 0.1 and p <= 0.9999.  Side 1 the upper tail limit, any other
+   side the lower. */
+KXAPI int KXcalcPdfNegativeBinomial(int nK, double dR, double dP, double *pdResult);
+KXAPI int KXcalcCdfNegativeBinomial(int nK, double dR, double dP, double *pdResult);
+KXAPI int KXcalcCdfInverseNegativeBinomial(double dProb, double dR, double dP, int *pnResult);
+KXAPI int KXcalcLimitingXNegativeBinomial(double dR, double dP, int nSide, int *pnResult);
+KXAPI int KXcalcMultiplePdfNegativeBinomial(int nK, double dR, double dP, double *padCdfArray,
+                                            double *pdResult);
+KXAPI int KXcalcMultipleCdfNegativeBinomial(int nK, double dR, double dP, double *padCdfArray,
+                                            double *pdResult);
+KXAPI int KXcalcMultipleCdfInverseNegativeBinomial(double dProb, double dR, double dP,
+                                                   double *padCdfArray, int *pnResult);
+
+/* Pareto with scale and shape (both > 0); triangular with low a, high b and mode c;
+   uniform on [a, b].  a = c = b and a = b are point masses. */
+KXAPI int KXcalcPdfPareto(double dX, double dScale, double dShape, double *pdResult);
+KXAPI int KXcalcCdfPareto(double dX, double dScale, double dShape, double *pdResult);
+KXAPI int KXcalcCdfInversePareto(double dP, double dScale, double dShape, double *pdResult);
+KXAPI int KXcalcLimitingXPareto(double dScale, double dShape, double *pdResult);
+KXAPI int KXcalcPdfTriangular(double dX, double dA, double dB, double dC, double *pdResult);
+KXAPI int KXcalcCdfTriangular(double dX, double dA, double dB, double dC, double *pdResult);
+KXAPI int KXcalcCdfInverseTriangular(double dP, double dA, double dB, double dC,
+                                     double *pdResult);
+KXAPI int KXcalcFirstPdfDerivativeTriangular(double dX, double dA, double dB, double dC,
+                                             double *pdResult);
+KXAPI int KXcalcPdfUniform(double dX, double dA, double dB, double *pdResult);
+KXAPI int KXcalcCdfUniform(double dX, double dA, double dB, double *pdResult);
+KXAPI int KXcalcCdfInverseUniform(double dP, double dA, double dB, double *pdResult);
+
+/* Poisson with mean lambda (0 is the point mass at 0; means above 2e9 are refused, the
+   quantile also refuses means below 0.01).  nWhich 1 selects the upper tail limit, any
+   other value the lower.  The "UsingLog" and "UsingGamma" forms evaluate by logarithms
+   and by the incomplete gamma function, without truncation. */
+KXAPI int KXcalcPdfPoisson(int nX, double dLambda, double *pdResult);
+KXAPI int KXcalcCdfPoisson(int nX, double dLambda, double *pdResult);
+KXAPI int KXcalcCdfInversePoisson(double dP, double dLambda, int *pnResult);
+KXAPI int KXcalcLimitingXPoisson(double dLambda, int nWhich, int *pnResult);
+KXAPI int KXcalcPdfPoissonUsingLog(int nX, double dLambda, double *pdResult);
+KXAPI int KXcalcCdfPoissonUsingGamma(int nX, double dLambda, double *pdResult);
+KXAPI int KXcalcMultiplePdfPoisson(int nX, double dLambda, double *padCdfArray,
+                                   double *pdResult);
+KXAPI int KXcalcMultipleCdfPoisson(int nX, double dLambda, double *padCdfArray,
+                                   double *pdResult);
+KXAPI int KXcalcMultipleCdfInversePoisson(double dP, double dLambda, double *padCdfArray,
+                                          int *pnResult);
+
+/* Student's t with nu > 0 degrees of freedom. */
+KXAPI int KXcalcPdfStudentsT(double dX, double dNu, double *pdResult);
+KXAPI int KXcalcCdfStudentsT(double dX, double dNu, double *pdResult);
+KXAPI int KXcalcCdfInverseStudentsT(double dP, double dNu, double *pdResult);
+KXAPI int KXcalcLimitingXStudentsT(double dNu, double *pdLower, double *pdUpper);
+
+/* Weibull with scale (0 is the point mass at 0) and shape > 0; below 0 the density and
+   the CDF are 0.  The derivative and the limit need a positive scale. */
+KXAPI int KXcalcPdfWeibull(double dX, double dScale, double dShape, double *pdResult);
+KXAPI int KXcalcCdfWeibull(double dX, double dScale, double dShape, double *pdResult);
+KXAPI int KXcalcCdfInverseWeibull(double dP, double dScale, double dShape, double *pdResult);
+KXAPI int KXcalcFirstPdfDerivativeWeibull(double dX, double dScale, double dShape,
+                                          double *pdResult);
+KXAPI int KXcalcLimitingXWeibull(double dScale, double dShape, double *pdResult);
 /* @end distributions */
+
+/* ==== Random generators and samples ====================================== */
+/* @section sampling */
+/* Generator types; any other value (1, -1, ...) gives the default, MRG32k3a. */
+#define KX_RG_SYSTEM               0  /* the thread's 15-bit generator: k / 32767 */
+#define KX_RG_MRG32K3A             1  /* L'Ecuyer's combined recursive generator: (0, 1] */
+#define KX_RG_LEHMER               2  /* multiplicative, modulus 2^31 - 1: (0, 1) */
+#define KX_RG_LECUYER_SHUFFLE      3  /* two congruential generators, shuffled */
+#define KX_RG_SUBTRACTIVE          4  /* Knuth's subtractive generator: multiples of 1e-9 */
+#define KX_RG_SUBTRACTIVE_DOUBLE   5  /* subtractive on doubles: [0, 1) */
+#define KX_RG_MT19937              6  /* Mersenne Twister: multiples of 2^-32 in [0, 1) */
+
+/* Function kinds of KXsampEvalDistr. */
+#define KX_FUNC_PDF     1
+#define KX_FUNC_CDF     2
+#define KX_FUNC_CDFINV  3
+#define KX_FUNC_PDFDIFF 4
+
+/* Variance-control methods of KXsampGenerate; any other value acts as 1. */
+#define KX_VARCONTROL_NONE             0
+#define KX_VARCONTROL_LATIN_HYPERCUBE  1
+#define KX_VARCONTROL_ANTITHETIC       2
+#define KX_VARCONTROL_LATIN_ANTITHETIC 3
+
+/* A sample whose distribution is the host's function. */
+#define KX_DIST_USER 712
+
+/* The host's distribution of a KX_DIST_USER sample: the function kind's value at dArg
+   into *pdResult; 0 or an error code. */
+typedef int (*KXsampUserDistrFunc_t)(KXsamp pSample, int nFuncType, double dArg,
+                                     double *pdResult, void *pvUserData);
+
+/* Generators.  A generator never seeded seeds itself with 5489 at its first draw (its
+   initial seed stays 0, so sampling still refuses it); reseeding restarts the stream.
+   Type 0 shares the calling thread's state with the library's own uses.  KXgetInt32RV
+   gives an int in [lo, hi] (lo when lo >= hi, without a draw).  A generator may carry
+   one distribution (a sample it owns), drawn by inversion with KXgetDistrRV. */
+KXAPI KXrg KXcreateRG(KXenv pEnv, int nType);
+KXAPI void KXsetRGSeed(KXrg pRG, unsigned int nSeed);
+KXAPI unsigned int KXgetInitSeed(KXrg pRG);
+KXAPI double KXgetDoubleRV(KXrg pRG);
+KXAPI int KXgetInt32RV(KXrg pRG, int nLow, int nHigh);
+KXAPI int KXsetDistrRG(KXrg pRG, int nDistType);
+KXAPI int KXsetDistrParamRG(KXrg pRG, int nParam, double dValue);
+KXAPI int KXgetDistrRV(KXrg pRG, double *pdResult);
+KXAPI void KXdisposeRG(KXrg *ppRG);
+
+/* Samples.  Parameters 0 to 4 (1e30 while unset) in the order of the distribution's
+   functions.  A discrete table (codes 701 to 708; 702 and 703 are evaluated from it)
+   takes probabilities that sum to 1 within 0.001 (else 2340, the table kept) and
+   optional values; the points of a tabled distribution are entry indices.  The point
+   arrays belong to the sample and stay valid until the next generation or deletion. */
+KXAPI KXsamp KXsampCreate(KXenv pEnv, int nDistType, int *pnError);
+KXAPI int KXsampDelete(KXsamp *ppSample);
+KXAPI int KXsampSetDistrParam(KXsamp pSample, int nIndex, double dValue);
+KXAPI int KXsampGetDistrParam(KXsamp pSample, int nIndex, double *pdValue);
+KXAPI int KXsampSetRG(KXsamp pSample, KXrg pRG);
+KXAPI int KXsampSetUserDistr(KXsamp pSample, KXsampUserDistrFunc_t pfUserDistr,
+                             void *pvUserData);
+KXAPI int KXsampLoadDiscretePdfTable(KXsamp pSample, int nLength, const double *padProbs,
+                                     const double *padValues);
+KXAPI int KXsampGetDiscretePdfTable(KXsamp pSample, int *pnLength, double *padProbs,
+                                    double *padValues);
+KXAPI int KXsampGetPointsPtr(KXsamp pSample, int *pnCount, double **ppPoints);
+KXAPI int KXsampGetCIPointsPtr(KXsamp pSample, int *pnCount, double **ppPoints);
+KXAPI int KXsampGetPoints(KXsamp pSample, int *pnCount, double *padPoints);
+KXAPI int KXsampGetCIPoints(KXsamp pSample, int *pnCount, double *padPoints);
+KXAPI int KXsampDoTest(void *pHandle);
+/* One function of the sample's distribution at dX (the level for KX_FUNC_CDFINV);
+   2029 for a code or kind without an evaluation, 2056 for a user sample without its
+   function.  A discrete point is truncated toward zero. */
+KXAPI int KXsampEvalDistr(KXsamp pSample, int nFuncType, double dX, double *pdResult);
+/* nSize points (n >= 0, else 2358) from the sample's generator (2352 without one, 2366
+   when its initial seed read as an int is not positive); the first failing quantile's
+   code, warnings included, ends the generation. */
+KXAPI int KXsampGenerate(KXsamp pSample, int nMethod, int nSize);
+/* @end sampling */
 
 #ifdef __cplusplus
 }

@@ -10,6 +10,7 @@
 #include "api_dist_support.h"
 #include "kavor.h"
 
+using kxdist::CheckDiscreteRoundTrip;
 using kxdist::ErrCase;
 using kxdist::IntResult;
 using kxdist::kUntouched;
@@ -92,33 +93,6 @@ TEST(DistBinomial, DegenerateAndTruncatedCases) {
   EXPECT_EQ(k, static_cast<int>(t[2]));
   // Too wide for the private table of the single forms.
   EXPECT_EQ(KXcalcCdfInverseBinomial(0.5, 1000000000, 0.5, &k), 2350);
-}
-
-// Every level in (F(k - 1), F(k)] gives k, for each x of the stored range.
-void CheckDiscreteRoundTrip(const std::vector<double> &t,
-                            const std::function<int(double, int *)> &single,
-                            const std::function<int(double, int *)> &multi) {
-  const int lo = static_cast<int>(t[2]), hi = static_cast<int>(t[3]), off = static_cast<int>(t[4]);
-  ASSERT_LE(lo, hi);
-  for (int x = lo; x <= hi; ++x) {
-    const double fk = t[off + x - lo];
-    std::vector<double> levels = {fk};
-    if (x > lo) {
-      const double fkm1 = t[off + x - lo - 1];
-      if (fk > fkm1) levels.push_back(std::nextafter(fkm1, 2.0));
-      levels.push_back((fkm1 + fk) / 2);
-    } else {
-      levels.push_back(fk / 2);
-    }
-    for (double q : levels) {
-      if (q <= 0 || q >= 1) continue;
-      int k1 = -1, k2 = -1;
-      ASSERT_EQ(single(q, &k1), 0) << q;
-      ASSERT_EQ(multi(q, &k2), 0) << q;
-      EXPECT_EQ(k1, x) << "level " << q;
-      EXPECT_EQ(k2, x) << "level " << q;
-    }
-  }
 }
 
 TEST(DistBinomial, QuantileRoundTripsOverTheStoredRange) {

@@ -68,4 +68,49 @@ inline void CheckRoundTrip(const Fn &quantile, const Fn &cdf) {
   }
 }
 
+// Over lo..hi, each level q among F(x), the double just above F(x - 1) and their
+// midpoint gives the smallest x with F(x) >= q (a level in (F(x - 1), F(x)] gives x
+// unless rounding made F flat there); with below_lo, F(lo) / 2 gives lo as well.  `cdf`
+// returns F(x) for lo <= x <= hi.
+inline void CheckQuantileAgainstCdf(int lo, int hi, const std::function<double(int)> &cdf,
+                                    const std::function<int(double, int *)> &quantile,
+                                    bool below_lo = true) {
+  ASSERT_LE(lo, hi);
+  std::vector<double> F;
+  for (int x = lo; x <= hi; ++x) F.push_back(cdf(x));
+  auto smallest = [&](double q) {
+    for (int x = lo; x <= hi; ++x)
+      if (F[x - lo] >= q) return x;
+    return hi;
+  };
+  for (int x = lo; x <= hi; ++x) {
+    const double fk = F[x - lo];
+    std::vector<double> levels = {fk};
+    if (x > lo) {
+      const double fkm1 = F[x - lo - 1];
+      if (fk > fkm1) levels.push_back(std::nextafter(fkm1, 2.0));
+      levels.push_back((fkm1 + fk) / 2);
+    } else if (below_lo) {
+      levels.push_back(fk / 2);
+    }
+    for (double q : levels) {
+      if (q <= 0 || q >= 1) continue;
+      int k = -1;
+      ASSERT_EQ(quantile(q, &k), 0) << q;
+      EXPECT_EQ(k, smallest(q)) << "level " << q << " at " << x;
+    }
+  }
+}
+
+// The same over the stored range of a filled table t (its lowest, highest and offset
+// slots), by both quantile forms.
+inline void CheckDiscreteRoundTrip(const std::vector<double> &t,
+                                   const std::function<int(double, int *)> &single,
+                                   const std::function<int(double, int *)> &multi) {
+  const int lo = static_cast<int>(t[2]), hi = static_cast<int>(t[3]), off = static_cast<int>(t[4]);
+  auto cdf = [&](int x) { return t[off + x - lo]; };
+  CheckQuantileAgainstCdf(lo, hi, cdf, single);
+  CheckQuantileAgainstCdf(lo, hi, cdf, multi);
+}
+
 }  // namespace kxdist

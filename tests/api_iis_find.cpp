@@ -53,10 +53,20 @@ void expect_bounds(const Iis &iis, const Case &c) {
   EXPECT_EQ(got, want);
 }
 
+// The norms each method accepts; the others are refused with 2029.
+bool method_accepts(int method, int norm) {
+  switch (method) {
+    case 3: return norm != 2 && norm != 3;
+    case 4: return norm != 2;
+    case 6: return norm == 0 || norm == 1;
+    default: return true;
+  }
+}
+
 TEST(IisFind, SingleIisOverMethodsNormsFiltersAndOrders) {
   const int levels[] = {1, 3, 15, 1 | 16, 3 | 32, 15 | 16, 15 | 32};
   for (const Case &c : kCases)
-    for (int method : {0, 1})
+    for (int method : {0, 1, 3, 4, 5, 6})
       for (int norm = 0; norm <= 4; ++norm)
         for (int sfilter : {0, 1})
           for (int level : levels) {
@@ -69,7 +79,20 @@ TEST(IisFind, SingleIisOverMethodsNormsFiltersAndOrders) {
             ASSERT_EQ(KXsetModelIntParameter(s.m(), KX_IPARAM_IIS_METHOD, method), 0);
             ASSERT_EQ(KXsetModelIntParameter(s.m(), KX_IPARAM_IIS_INFEAS_NORM, norm), 0);
             ASSERT_EQ(KXsetModelIntParameter(s.m(), KX_IPARAM_IIS_USE_SFILTER, sfilter), 0);
-            ASSERT_EQ(KXfindIIS(s.m(), level), 0);
+            const int rc = KXfindIIS(s.m(), level);
+            const kxtest::DenseLp after = read_lp(s.m());
+            // The caller's model is back: its data, whatever the outcome.
+            EXPECT_EQ(after.c, lp.c);
+            EXPECT_EQ(after.l, lp.l);
+            EXPECT_EQ(after.u, lp.u);
+            EXPECT_EQ(after.b, lp.b);
+            EXPECT_EQ(after.types, lp.types);
+            EXPECT_EQ(after.a, lp.a);
+            if (!method_accepts(method, norm)) {
+              EXPECT_EQ(rc, KXERR_FEATURE_NOT_YET_SUPPORTED);
+              continue;
+            }
+            ASSERT_EQ(rc, 0);
             const Iis iis = get_iis(s.m());
             EXPECT_EQ(iis.sorted_rows(), c.rows);
             const bool bounds = (level & (2 | 8)) != 0;
@@ -80,14 +103,6 @@ TEST(IisFind, SingleIisOverMethodsNormsFiltersAndOrders) {
             EXPECT_EQ(iis.sufRows, (level & 4) ? c.sufRows : 0);
             EXPECT_EQ(iis.sufBnds, (level & 8) ? c.sufBnds : 0);
             expect_irreducible(s.em.env, lp, iis, bounds);
-            // The caller's model is back: its data, and it is still infeasible.
-            const kxtest::DenseLp after = read_lp(s.m());
-            EXPECT_EQ(after.c, lp.c);
-            EXPECT_EQ(after.l, lp.l);
-            EXPECT_EQ(after.u, lp.u);
-            EXPECT_EQ(after.b, lp.b);
-            EXPECT_EQ(after.types, lp.types);
-            EXPECT_EQ(after.a, lp.a);
           }
 }
 
@@ -295,34 +310,6 @@ TEST(IisFind, RefusalsAndLimitsLeaveModelAndSettings) {
       }
     }
   }
-}
-
-// The methods whose filters the library does not have yet answer 2029 after the basis
-// step, and leave model and settings as they were; so does the unbounded-set finder.
-TEST(IisFind, PendingMethodsAnswer2029) {
-  const struct {
-    int method, useEFilter;
-  } cases[] = {{3, 0}, {4, 0}, {5, 0}, {6, 0}, {1, 1}};
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.method);
-    Session s;
-    const kxtest::DenseLp lp = model_a();
-    ASSERT_EQ(load_and_solve(s.m(), lp), KX_STATUS_INFEASIBLE);
-    ASSERT_EQ(KXsetModelIntParameter(s.m(), KX_IPARAM_IIS_METHOD, c.method), 0);
-    ASSERT_EQ(KXsetModelIntParameter(s.m(), KX_IPARAM_IIS_USE_EFILTER, c.useEFilter), 0);
-    const Settings before = read_settings(s.m());
-    EXPECT_EQ(KXfindIIS(s.m(), 3), KXERR_FEATURE_NOT_YET_SUPPORTED);
-    EXPECT_TRUE(read_settings(s.m()) == before);
-    const kxtest::DenseLp after = read_lp(s.m());
-    EXPECT_EQ(after.c, lp.c);
-    EXPECT_EQ(after.u, lp.u);
-    EXPECT_EQ(get_iis(s.m()).rowsN, 0);
-  }
-  Session s;
-  ASSERT_EQ(load_and_solve(s.m(), model_a()), KX_STATUS_INFEASIBLE);
-  EXPECT_EQ(KXfindIUS(s.m(), 2), KXERR_FEATURE_NOT_YET_SUPPORTED);
-  EXPECT_EQ(KXfindIUS(nullptr, 2), KXERR_ILLEGAL_NULL_POINTER);
-  EXPECT_EQ(KXfindIIS(nullptr, 1), KXERR_ILLEGAL_NULL_POINTER);
 }
 
 // A nonlinear objective: over linear rows the run solves it as an LP and puts the

@@ -1,8 +1,9 @@
 // KXfindIIS on two netlib models made infeasible by one row: the right-hand side of an
 // 'L' row is set 1 below the row's least activity over the other rows and the bounds.
-// The IIS holds that row, at least one other, and is irreducible, under the default
-// norm and under the bound norm, whose sub-solves end infeasible (their prices must
-// not drop members).
+// The IIS holds that row, at least one other, and is irreducible: by the deletion
+// filter under the default norm and under the bound norm, whose sub-solves end
+// infeasible (their prices must not drop members), and by the two binary searches and
+// the fast scan.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,10 +63,14 @@ const NetlibCase kNetlib[] = {{"afiro.mps", "X21", -77.375}, {"sc50b.mps", "ROW0
 
 TEST(IisNetlib, RowBelowItsLeastActivity) {
   for (const NetlibCase &c : kNetlib) {
-    for (const auto &run : {std::pair<int, int>{0, 1}, {0, 3}, {4, 1}, {4, 3}}) {
-      const int norm = run.first, level = run.second;
-      SCOPED_TRACE(std::string(c.file) + " norm " + std::to_string(norm) + " level " +
-                   std::to_string(level));
+    const struct {
+      int method, norm, level;
+    } runs[] = {{0, 0, 1}, {0, 0, 3}, {0, 4, 1}, {0, 4, 3}, {3, 0, 1}, {3, 1, 3},
+                {4, 0, 3}, {4, 1, 1}, {4, 3, 3}, {5, 0, 1}, {5, 0, 3}};
+    for (const auto &run : runs) {
+      const int norm = run.norm, level = run.level;
+      SCOPED_TRACE(std::string(c.file) + " method " + std::to_string(run.method) + " norm " +
+                   std::to_string(norm) + " level " + std::to_string(level));
       EnvModel em;
       const std::string path = std::string(KAVOR_TEST_DATA) + "/" + c.file;
       ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 1), 0);
@@ -83,6 +88,7 @@ TEST(IisNetlib, RowBelowItsLeastActivity) {
       ASSERT_EQ(status, KX_STATUS_INFEASIBLE);
       const kxtest::DenseLp lp = read_lp(em.model);
 
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_METHOD, run.method), 0);
       ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_INFEAS_NORM, norm), 0);
       ASSERT_EQ(KXfindIIS(em.model, level), 0);
       const Iis iis = get_iis(em.model);

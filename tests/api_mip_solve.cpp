@@ -1,6 +1,6 @@
 // KXsolveMIP through the public header: models whose root relaxation settles them
-// (integral, infeasible, unbounded, no integers), a fractional root that ends with the
-// root bound and an unknown status, argument errors, and the caller's model left as it
+// (integral, infeasible, unbounded, no integers), a fractional root that the tree
+// search settles, argument errors, and the caller's model left as it
 // was after normal solves and after every kind of stop.
 #include <gtest/gtest.h>
 
@@ -160,32 +160,29 @@ TEST(ApiMipSolve, ContinuousModelIsItsRelaxation) {
   EXPECT_TRUE(logged("Model not changed."));
 }
 
-// A fractional root ends the run after the root: the root bound is the best bound and
-// the status stays unknown until the tree search lands; a branch limit of 0 stops with
-// 2037.
-TEST(ApiMipSolve, FractionalRootEndsWithTheRootBound) {
+// A fractional root is settled by the tree search: the optimum 20 at (4, 0) with the
+// bound closed on it; a branch limit of 0 stops with 2037 before the tree, with the
+// root bound.
+TEST(ApiMipSolve, FractionalRootIsSettledByTheTree) {
   EnvModel em;
   ASSERT_EQ(load_mip(em.model, fractional_root(), "II"), 0);
   g_log.clear();
   ASSERT_EQ(KXsetModelLogfunc(em.model, collect, nullptr), 0);
   Result r = solve(em.model);
   EXPECT_EQ(r.rc, 0);
-  EXPECT_EQ(r.status, KX_STATUS_UNKNOWN);
-  EXPECT_NEAR(r.bound, 21.0, 1e-9);
-  EXPECT_TRUE(logged("Could not solve the problem to completion."));
-  EXPECT_TRUE(logged("Global bound = 21.000000"));
+  EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+  EXPECT_NEAR(r.obj, 20.0, 1e-9);
+  EXPECT_NEAR(r.bound, 20.0, 1e-9);
   EXPECT_FALSE(logged("Error"));
   int st = -1;
   EXPECT_EQ(KXgetMIPSolutionStatus(em.model, &st), 0);
-  EXPECT_EQ(st, KX_STATUS_UNKNOWN);
-  double obj = 0;
-  EXPECT_EQ(KXgetMIPSolution(em.model, &obj, nullptr), KXERR_INFORMATION_NOT_AVAILABLE);
+  EXPECT_EQ(st, KX_STATUS_OPTIMAL);
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_BRANCH_LIMIT, 0), 0);
   g_log.clear();
   r = solve(em.model);
   EXPECT_EQ(r.rc, KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND);
   EXPECT_TRUE(logged("Error 2037"));
-  EXPECT_EQ(r.status, KX_STATUS_UNKNOWN);
+  EXPECT_NE(r.status, KX_STATUS_OPTIMAL);
   EXPECT_NEAR(r.bound, 21.0, 1e-9);
   int err = 0;
   EXPECT_EQ(KXgetInfo(em.model, KX_IINFO_ERR_OPTIM, &err), 0);
@@ -295,7 +292,7 @@ TEST(ApiMipSolve, TheCallersModelIsLeftAsItWas) {
     int st = -1;
     EXPECT_EQ(KXsolveMIP(m, &st), c.expect) << c.name;
     if (c.expect == 0) {
-      EXPECT_EQ(st, KX_STATUS_UNKNOWN) << c.name;
+      EXPECT_EQ(st, KX_STATUS_OPTIMAL) << c.name;
     }
     expect_same(data_of(m), fresh, c.name);
     EXPECT_EQ(params_of(m), params) << c.name;
@@ -310,7 +307,7 @@ TEST(ApiMipSolve, TheCallersModelIsLeftAsItWas) {
     double bound = 0;
     EXPECT_EQ(KXsolveMIP(m, &st), 0) << c.name;
     EXPECT_EQ(KXgetInfo(m, KX_DINFO_MIP_BESTBOUND, &bound), 0);
-    EXPECT_NEAR(bound, -21.0, 1e-9) << c.name;
+    EXPECT_NEAR(bound, -20.0, 1e-9) << c.name;
   }
 }
 

@@ -112,17 +112,21 @@ TEST(InstructExtractTerms, ObjectiveEntriesAreOrderedByVariable) {
 }
 
 TEST_F(InstructExtract, OperatorCodeListHoldsEveryCodeMet) {
-  // One objective applying 36 unary, 41 binary, 47 ternary and 7 four-operand
-  // operators to x0: more distinct codes than the first 100.
-  std::vector<int> obj{EP_PUSH_VAR, 0}, expected{EP_PUSH_VAR, EP_PUSH_NUM};
-  for (int c = 1001; c <= 1166; ++c) {
+  // One objective applying the unary, binary, ternary and four-operand operators to
+  // x0: more distinct codes than the first 100.  The set holds the operators that are
+  // nonlinear in their operands; the linear ones (percent, the sign operators and the
+  // angle conversions) and the pushes are not recorded.
+  std::vector<int> obj{EP_PUSH_VAR, 0}, expected;
+  for (int c = 1001; c <= 1165; ++c) {
     const int pops = inl_operator_pops(c);
     if (pops < 1 || c == EP_LSQ || c == EP_IF || c == EP_PLUS || c == EP_MINUS ||
         c == EP_MULTIPLY || c == EP_DIVIDE)
       continue;
     for (int k = 1; k < pops; ++k) obj.insert(obj.end(), {EP_PUSH_NUM, -6});
     obj.push_back(c);
-    expected.push_back(c);
+    if (c != EP_PERCENT && c != EP_POSATE && c != EP_NEGATE && c != EP_RADIANS &&
+        c != EP_DEGREES)
+      expected.push_back(c);
   }
   std::sort(expected.begin(), expected.end());
   ASSERT_GT(expected.size(), 100u);
@@ -149,11 +153,12 @@ TEST_F(InstructExtract, WhatTheSymbolicPassRefuses) {
   int linearity = -1;
   EXPECT_EQ(KXgetModelIntParameter(model, KX_IPARAM_NLP_LINEARITY, &linearity), 0);
   EXPECT_EQ(linearity, 0);
-  // Value evaluation is not there yet.
+  // The value of an operator whose rule the evaluator does not have yet is refused as
+  // for any code without a rule.
   double v = 0.0, x = 1.0;
   EXPECT_EQ(KXexecuteInstruct(model, 1, 1, 0, 0, 0, 0, &x, nullptr, nullptr, &v, nullptr, nullptr,
                               nullptr),
-            KXERR_FEATURE_NOT_YET_SUPPORTED);
+            KXERR_INSTRUCTION_LIST_SYNTAX_ERROR);
 }
 
 TEST_F(InstructExtract, SymbolicPassGivesConstantLinearAndQuadraticParts) {
@@ -171,7 +176,9 @@ TEST_F(InstructExtract, SymbolicPassGivesConstantLinearAndQuadraticParts) {
   ASSERT_EQ(KXexecuteInstruct(model, EV_MODE_SYMBOLIC, 1, 0, 0, 0, 0, il->pVars->padStart, nullptr,
                               nullptr, &c, nullptr, nullptr, nullptr),
             0);
-  EXPECT_EQ(c, -3.0);
+  // The product of two linear forms is nonlinear: the constant term stays in the
+  // quadratic-term list, and the value output holds 0.
+  EXPECT_EQ(c, 0.0);
   std::vector<std::pair<int, int>> nodes;  // (variable, mark), decreasing variables
   for (int n = il->evVarListHead.pData[0]; n >= 0; n = il->evNodeNext.pData[n])
     nodes.emplace_back(il->evNodeVar.pData[n], il->evNodeAux.pData[n]);
@@ -181,7 +188,7 @@ TEST_F(InstructExtract, SymbolicPassGivesConstantLinearAndQuadraticParts) {
     for (int p = il->evNodeAux.pData[r]; p >= 0; p = il->evNodeNext.pData[p])
       terms.emplace_back(il->evNodeVar.pData[r], il->evNodeVar.pData[p], il->evNodeCoef.pData[p]);
   EXPECT_EQ(terms, (std::vector<std::tuple<int, int, double>>{
-                       {1, 0, 0.5}, {-1, 2, -1.0}, {-1, 1, 1.0}, {-1, 0, -1.5}, {-1, -1, -3.0}}));
+                       {0, 1, 0.5}, {-1, 2, -1.0}, {-1, 1, 1.0}, {-1, 0, -1.5}, {-1, -1, -3.0}}));
   ev_free_node_list(il->evVarListHead.pData[0], &il->nFreeHead, il->evNodeNext.pData);
   ev_free_stack_lists(&il->evLevelLink, 0, &il->nFreeHead, &il->evNodeNext, &il->evNodeAux);
   inl_free_lp_part_work(model);

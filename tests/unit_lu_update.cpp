@@ -129,6 +129,47 @@ TEST(LuUpdate, SequencesMatchAFreshFactor) {
   }
 }
 
+// The sparse solves follow either the reach of the right-hand side (depth-first) or a
+// sweep over all pivots; after updates of both kinds each path must solve B x = a and
+// y B = c, agree with the other and with the dense solve, and leave the work arrays
+// zero.  Thresholds 1e9 force the reach, 0 the sweep.
+TEST(LuUpdate, ReachAndSweepSolvesAgreeAfterUpdates) {
+  for (int type : {1, 0}) {
+    SCOPED_TRACE(testing::Message() << "type " << type);
+    const int m = 300;
+    Updater u(m, 0.006, 0.5, 57 + type, type);
+    ASSERT_EQ(lu_factor(u.f, u.header.data()), LU_OK);
+    for (int k = 0; k < 40; ++k) ASSERT_EQ(u.exchange(3), LU_OK) << "update " << k;
+    LuCore *c = u.f->core;
+    std::mt19937 g(5);
+    for (int nnz : {1, 2, 5, 30, m}) {
+      std::vector<double> a(m, 0.0);
+      for (int q = 0; q < nnz; ++q)
+        a[std::uniform_int_distribution<int>(0, m - 1)(g)] = std::uniform_real_distribution<double>(-1, 1)(g);
+      std::vector<double> xd, yd, x[3], y[3];
+      ASSERT_EQ(lutest::ftran_dense(u.f, a, &xd), LU_OK);
+      ASSERT_EQ(lutest::btran_dense(u.f, a, &yd), LU_OK);
+      const double thresholds[3] = {1e9, 0.0, 0.2};
+      for (int p = 0; p < 3; ++p) {
+        c->spvtol_ftran = c->spvtol_btran = thresholds[p];
+        ASSERT_EQ(lutest::ftran_sparse(u.f, a, &x[p]), LU_OK);
+        ASSERT_EQ(lutest::btran_sparse(u.f, a, &y[p]), LU_OK);
+        EXPECT_LT(lutest::ftran_residual(u.pool, u.header, x[p], a), 1e-10) << nnz << " " << p;
+        EXPECT_LT(lutest::btran_residual(u.pool, u.header, y[p], a), 1e-10) << nnz << " " << p;
+        for (double v : u.f->scatter.values) ASSERT_EQ(v, 0.0);
+        for (double v : u.f->result.values) ASSERT_EQ(v, 0.0);
+      }
+      const double sx = 1.0 + lutest::max_abs(xd), sy = 1.0 + lutest::max_abs(yd);
+      for (int i = 0; i < m; ++i) {
+        for (int p = 0; p < 3; ++p) {
+          EXPECT_NEAR(x[p][i], xd[i], 1e-12 * sx) << nnz << " " << p << " " << i;
+          EXPECT_NEAR(y[p][i], yd[i], 1e-12 * sy) << nnz << " " << p << " " << i;
+        }
+      }
+    }
+  }
+}
+
 // Slack basis: position k holds row k and basis position k.
 struct SlackBasis {
   ColumnPool pool;

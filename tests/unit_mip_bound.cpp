@@ -123,13 +123,13 @@ TEST(MipTreeBound, OpenNodesRaiseTheBoundAndStopsAreKept) {
   ASSERT_EQ(mem_calloc_chars(reinterpret_cast<char **>(&c.node_pool.nodes), 3 * sizeof(BnbNode),
                              MEM_HERE),
             0);
-  c.node_pool.count = 3;
+  c.node_pool.used = 3;
   c.node_pool.nodes[0].bound = 7.0;
   c.node_pool.nodes[1].bound = 4.0;
   c.node_pool.nodes[2].bound = 9.0;
-  ASSERT_EQ(mem_calloc_ints(&c.open_heap.entries, 2, MEM_HERE), 0);
-  c.open_heap.entries[0] = 0;
-  c.open_heap.entries[1] = 2;
+  ASSERT_EQ(mem_calloc_ints(&c.open_heap.slots, 2, MEM_HERE), 0);
+  c.open_heap.slots[0] = 0;
+  c.open_heap.slots[1] = 2;
   c.open_heap.count = 2;
   c.heldNodes1[0] = 1;
   c.heldCount1 = 1;

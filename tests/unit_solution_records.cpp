@@ -297,7 +297,7 @@ TEST_F(SolutionRecords, IisAndIusRecords) {
   EXPECT_EQ(model->pIisResult->paiRows[2], 0);
 
   ASSERT_EQ(mdl_alloc_ius_record(model), 0);
-  EXPECT_EQ(model->pIusResult->nAnalysisCode, 551);
+  EXPECT_EQ(model->pIusResult->nAnalysisLevel, 551);
   EXPECT_EQ(model->pIusResult->nSufCols + model->pIusResult->nIusCols, 0);
   model->pIusResult->paiCols[1] = 1;
   EXPECT_EQ(mdl_free_ius_record(&model->pIusResult), 0);

@@ -10,6 +10,8 @@
 #include "env/env.h"
 #include "env/params.h"
 #include "model/model.h"
+#include "env/options/nlp_options.h"
+#include "nlp/eval/evaluator.h"
 #include "nlp/loader/records.h"
 #include "env/options/lp_options.h"
 #include "simplex/simplex_work.h"
@@ -47,13 +49,21 @@ int work_iteration_limit(double limit) {
 
 // With a loaded instruction list, switching automatic derivatives on installs the
 // instruction-list evaluator's gradient (or Hessian) routine as the model's routine,
-// and switching them off removes it again; a failure keeps the parameter's old value.
-// The evaluator offers no derivative routines to install yet, so only the parameter
-// records the choice.
+// and switching them off removes it again when it is still the evaluator's (a host's
+// own routine stays); a failure keeps the parameter's old value.
 int update_derivative_routine(KXmodel m, int id, int value) {
-  if (!m->pInstructList) return 0;
-  (void)id;
-  (void)value;
+  if (!m->pInstructList || !m->nInstructLoaded || !m->pNlpOptions) return 0;
+  const bool gradient = id == KX_IPARAM_NLP_AUTODERIV;
+  const int previous = gradient ? m->pNlpOptions->nAutoDeriv : m->pNlpOptions->nAutoHess;
+  if (value != 0) {
+    return gradient ? KXsetGradcalc(m, ev_gradcalc_callback, nullptr, -1, nullptr)
+                    : KXsetHessdccalc(m, ev_hessian_callback, nullptr);
+  }
+  if (previous == 0) return 0;
+  if (gradient && m->pfGradcalc == reinterpret_cast<KXmdlAnyFn>(&ev_gradcalc_callback))
+    return KXsetGradcalc(m, nullptr, nullptr, -1, nullptr);
+  if (!gradient && m->pfHessdc == reinterpret_cast<KXmdlAnyFn>(&ev_hessian_callback))
+    return KXsetHessdccalc(m, nullptr, nullptr);
   return 0;
 }
 

@@ -47,6 +47,12 @@ struct LuCore {
   int rfile_cap = 500, rused = 0;
   std::vector<int> rnext, rprev;  // storage order, head m
 
+  // Cross-links between the two files, kept while the basis is loaded and through the
+  // singleton cascades (nnz entries each): rcross[q] is the column-file slot of row-file
+  // entry q, ccross[q] the row-file slot of column-file entry q.  They let the cascades
+  // find an entry in the other file at once instead of searching a long row or column.
+  std::vector<int> rcross, ccross;
+
   // Column file.
   std::vector<int> cstart, clen, ccap, cind, cactive;
   std::vector<double> cval;
@@ -91,6 +97,15 @@ struct LuCore {
 
   // Scratch (m+1 each).
   std::vector<int> iwork, heap;
+
+  // Depth-first searches of the sparse solves: visit marks (a node is marked when its
+  // entry equals dfs_stamp), the search stack (node, next and end of its neighbour
+  // range) and the postorder of the nodes reached.
+  std::vector<int> dfs_mark, dfs_node, dfs_pos, dfs_end, dfs_list;
+  int dfs_stamp = 0;
+  // Running means of the result share of the sparse solve parts, which choose between
+  // the depth-first path and the sweep.
+  double dens_l_ftran = 0.0, dens_u_ftran = 0.0, dens_u_btran = 0.0, dens_l_btran = 0.0;
 };
 
 // Storage.
@@ -120,13 +135,15 @@ int lu_heap_pop_max(int *h, int *n);
 void lu_heap_push_min(int *h, int *n, int v);
 int lu_heap_pop_min(int *h, int *n);
 
-// Solves on the core (see lu_solve.cpp).
+// Solves on the core (dense: lu_solve.cpp, sparse: lu_solve_sparse.cpp).
 void lu_ftran_dense(LuCore *c, double *x, double *b);
 void lu_btran_dense(LuCore *c, double *y, double *cv);
+// With update type 1 and a non-null `packed`, the result goes straight to out_list /
+// packed (values[k] belongs to out_list[k]) and x is not touched.
 int lu_ftran_sparse(LuCore *c, double eps, double *x, int *out_list, double *w, int *list,
-                    int count, LuWorkVector *keep);
-int lu_usolve_sparse(LuCore *c, double *x, int *out_list, double *w, int *heap, int heap_count,
-                     double eps);
+                    int count, LuWorkVector *keep, double *packed = nullptr);
+int lu_usolve_sparse(LuCore *c, double *x, int *out_list, double *w, int *start, int nstart,
+                     double eps, double *packed = nullptr);
 int lu_btran_sparse(LuCore *c, double eps, double *y, int *out_list, double *cv, int *list,
                     int count);
 
@@ -174,6 +191,18 @@ inline void lu_remove_row_slot(LuCore *c, int row, int q) {
   int last = st + --c->rcount[row];
   c->rind[st + q] = c->rind[last];
   c->rval[st + q] = c->rval[last];
+}
+
+// lu_remove_row_slot that keeps the cross-links of the moved entry (loading and the
+// singleton cascades).
+inline void lu_remove_row_slot_linked(LuCore *c, int row, int q) {
+  const int st = c->rstart[row];
+  const int last = st + --c->rcount[row];
+  c->rind[st + q] = c->rind[last];
+  c->rval[st + q] = c->rval[last];
+  const int cq = c->rcross[last];
+  c->rcross[st + q] = cq;
+  c->ccross[cq] = st + q;
 }
 
 // Moves row r out of the active part of column j into its part of rows pivoted

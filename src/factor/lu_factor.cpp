@@ -325,10 +325,12 @@ void lu_load_basis(LuCore *c) {
           c->bad_input = true;
           return;
         }
-        c->cind[cpos++] = i;
         int at = c->rstart[i] + c->rcount[i]++;
         c->rind[at] = k;
         c->rval[at] = v;
+        c->rcross[at] = cpos;
+        c->ccross[cpos] = at;
+        c->cind[cpos++] = i;
         double av = std::fabs(v);
         if (av > c->bmax) c->bmax = av;
       }
@@ -360,38 +362,54 @@ void lu_load_basis(LuCore *c) {
 }
 
 void lu_col_singletons(LuCore *c) {
+  int *rx = c->rcross.data(), *cx = c->ccross.data();
+  int *ci = c->cind.data();
   for (int k = 0; k < c->npiv; ++k) {
     const int r = c->prow[k];
+    const int st = c->rstart[r];
     for (int q = 0; q < c->rcount[r]; ++q) {
-      const int j = c->rind[c->rstart[r] + q];
+      const int at = st + q;
+      const int j = c->rind[at];
       if (c->pos_of_col[j] >= 0) {  // a pivoted column cannot hold an active row
         c->status = LU_FAILED;
         return;
       }
-      if (!lu_deactivate_in_column(c, j, r)) {
+      // Row r leaves the active part of column j: its entry there (found through the
+      // cross-link) changes places with the first active entry.
+      int a = c->cactive[j];
+      const int first = c->cstart[j] + c->clen[j] - a;
+      const int cq = rx[at];
+      if (cq < first || cq >= first + a || ci[cq] != r) {
         c->status = LU_SINGULAR;
         c->pos_of_col[j] = LU_MARK_EMPTY;
         continue;
       }
-      int a = c->cactive[j];
+      const int moved = cx[first];  // row-file slot of the entry now at `first`
+      ci[cq] = ci[first];
+      cx[cq] = moved;
+      rx[moved] = cq;
+      ci[first] = r;
+      cx[first] = at;
+      rx[at] = first;
+      c->cactive[j] = --a;
       if (a == 0) {
         c->status = LU_SINGULAR;
         c->pos_of_col[j] = LU_MARK_EMPTY;
       } else if (a == 1) {
-        int last = c->cstart[j] + c->clen[j] - 1;
-        int r2 = c->cind[last];
+        const int last = c->cstart[j] + c->clen[j] - 1;
+        const int r2 = ci[last];
         --c->clen[j];
         c->cactive[j] = 0;
         if (c->pos_of_row[r2] < 0) {
-          int q2 = lu_find_in_row(c, r2, j);
-          if (q2 < 0) {
+          const int slot = cx[last];
+          const int q2 = slot - c->rstart[r2];
+          if (q2 < 0 || q2 >= c->rcount[r2] || c->rind[slot] != j) {
             c->status = LU_SINGULAR;
             c->pos_of_row[r2] = LU_MARK_EMPTY;
             continue;
           }
-          double v = c->rval[c->rstart[r2] + q2];
-          record_pivot(c, r2, j, v);
-          lu_remove_row_slot(c, r2, q2);
+          record_pivot(c, r2, j, c->rval[slot]);
+          lu_remove_row_slot_linked(c, r2, q2);
         } else {
           c->status = LU_SINGULAR;
           c->pos_of_col[j] = LU_MARK_SHARED_ROW;
@@ -442,7 +460,9 @@ void lu_row_singletons(LuCore *c) {
     for (int q = first; q < first + a; ++q) {
       const int i = c->cind[q];
       if (i == r) continue;
-      int qi = lu_find_in_row(c, i, j);
+      // Row i's entry of column j, through the cross-link.
+      int qi = c->ccross[q] - c->rstart[i];
+      if (qi < 0 || qi >= c->rcount[i] || c->rind[c->ccross[q]] != j) qi = -1;
       if (qi < 0) {
         c->status = LU_SINGULAR;
         c->pos_of_row[i] = LU_MARK_EMPTY;
@@ -455,7 +475,7 @@ void lu_row_singletons(LuCore *c) {
       c->eta_ind[est + ecount] = i;
       c->eta_val[est + ecount] = c->rval[c->rstart[i] + qi] / v;
       ++ecount;
-      lu_remove_row_slot(c, i, qi);
+      lu_remove_row_slot_linked(c, i, qi);
       if (c->rcount[i] == 1) {
         c->prow[qend++] = i;
       } else if (c->rcount[i] == 0) {

@@ -1,20 +1,13 @@
 // Solves with the basis LU factor: B x = a (FTRAN) and y B = c (BTRAN).
 //
-// Each solve has a dense path over full arrays and a sparse path that touches only
-// the pattern of the result: it tracks the pattern in an index list, orders the
-// triangular solves by heaps of pivot positions and drops values of magnitude at most
-// SLU_DPAR_EPS_NONZ.  Inside a sparse pattern an exact zero is stored as LU_TINY, so
-// that being nonzero and being in the pattern stay the same thing.
+// Each solve has a dense path over full arrays (here) and a sparse path that tracks
+// the pattern of the result in an index list (lu_solve_sparse.cpp).  The heaps over
+// int arrays serve the sparse path of the Forrest-Tomlin update.
 #include <cmath>
 
 #include "factor/lu_core.h"
 
 namespace {
-
-// The forward L solve switches between following the pattern (a heap of eta numbers)
-// and a plain sweep over the remaining etas: the heap pays off while the pattern is
-// small against the number of etas left.
-constexpr int kHyperRatio = 10;
 
 inline double nonzero(double v) { return v == 0.0 ? LU_TINY : v; }
 
@@ -25,60 +18,6 @@ void invalidate_kept(LuFactor *f) {
   }
   k.count = 0;
 }
-
-// Applies the factorization etas of L to w (by row), extending the pattern list.
-void ftran_l_sparse(LuCore *c, double eps, double *w, int *list, int *count) {
-  const int nfe = c->n_fact_etas;
-  if (nfe == 0) return;
-  const int *es = c->eta_start.data();
-  const int *ep = c->eta_prow.data();
-  const int *ei = c->eta_ind.data();
-  const double *ev = c->eta_val.data();
-  const int *eor = c->eta_of_row.data();
-  int n = *count;
-  int e0 = 0;
-  if (static_cast<long long>(n) * kHyperRatio < nfe) {
-    int *h = c->heap.data();
-    int hc = 0;
-    for (int q = 0; q < n; ++q) {
-      int e = eor[list[q]];
-      if (e >= 0) lu_heap_push_min(h, &hc, e);
-    }
-    e0 = nfe;
-    while (hc > 0) {
-      const int e = lu_heap_pop_min(h, &hc);
-      const double t = w[ep[e]];
-      if (std::fabs(t) > eps) {
-        for (int q = es[e]; q < es[e + 1]; ++q) {
-          const int i = ei[q];
-          if (w[i] == 0.0) {
-            list[n++] = i;
-            if (eor[i] >= 0) lu_heap_push_min(h, &hc, eor[i]);
-          }
-          w[i] = nonzero(w[i] - ev[q] * t);
-        }
-      }
-      if (static_cast<long long>(hc) * kHyperRatio > nfe - e) {
-        e0 = e + 1;
-        break;
-      }
-    }
-  }
-  for (int e = e0; e < nfe; ++e) {
-    const double t = w[ep[e]];
-    if (std::fabs(t) <= eps) continue;
-    for (int q = es[e]; q < es[e + 1]; ++q) {
-      const int i = ei[q];
-      if (w[i] == 0.0) list[n++] = i;
-      w[i] = nonzero(w[i] - ev[q] * t);
-    }
-  }
-  *count = n;
-}
-
-}  // namespace
-
-namespace {
 
 // Binary heap of ints in h[0..*n); before(a, b) holds when a belongs above b.
 template <typename Before> inline void heap_push(int *h, int *n, int v, Before before) {
@@ -204,206 +143,6 @@ void lu_btran_dense(LuCore *c, double *y, double *cv) {
   }
 }
 
-// Backward U solve driven by a max-heap of pending positions; w (by row) is left zero.
-int lu_usolve_sparse(LuCore *c, double *x, int *out_list, double *w, int *heap, int hc,
-                     double eps) {
-  const int *prow = c->prow.data(), *pcol = c->pcol.data(), *por = c->pos_of_row.data();
-  const double *dinv = c->dinv.data();
-  const int *cs = c->cstart.data(), *cl = c->clen.data(), *ci = c->cind.data();
-  const double *cv = c->cval.data();
-  const double dense_ratio = c->spvtol_ftran;
-  int n = 0;
-  while (hc > 0) {
-    const int k = lu_heap_pop_max(heap, &hc);
-    const int r = prow[k];
-    const double v = dinv[r] * w[r];
-    w[r] = 0.0;
-    if (std::fabs(v) <= eps) continue;
-    const int col = pcol[k];
-    x[col] = v;
-    out_list[n++] = col;
-    for (int q = cs[col]; q < cs[col] + cl[col]; ++q) {
-      const int i = ci[q];
-      if (w[i] != 0.0) {
-        w[i] = nonzero(w[i] - cv[q] * v);
-      } else {
-        const double fv = -cv[q] * v;
-        if (std::fabs(fv) > eps) {
-          w[i] = fv;
-          lu_heap_push_max(heap, &hc, por[i]);
-        }
-      }
-    }
-    if (hc > k * dense_ratio) {
-      // Too much pending work below k: finish over every position densely.
-      for (int k2 = heap[0]; k2 >= 0; --k2) {
-        const int r2 = prow[k2];
-        const double v2 = dinv[r2] * w[r2];
-        w[r2] = 0.0;
-        if (std::fabs(v2) <= eps) continue;
-        const int col2 = pcol[k2];
-        x[col2] = v2;
-        out_list[n++] = col2;
-        for (int q = cs[col2]; q < cs[col2] + cl[col2]; ++q) w[ci[q]] -= cv[q] * v2;
-      }
-      return n;
-    }
-  }
-  return n;
-}
-
-int lu_ftran_sparse(LuCore *c, double eps, double *x, int *out_list, double *w, int *list,
-                    int count, LuWorkVector *keep) {
-  ftran_l_sparse(c, eps, w, list, &count);
-  const int nfe = c->n_fact_etas, ne = c->n_etas;
-  const int *es = c->eta_start.data();
-  const int *ep = c->eta_prow.data();
-  const int *ei = c->eta_ind.data();
-  const double *ev = c->eta_val.data();
-  if (c->update_type == 1) {
-    for (int e = nfe; e < ne; ++e) {
-      double s = 0.0;
-      for (int q = es[e]; q < es[e + 1]; ++q) s += w[ei[q]] * ev[q];
-      if (s == 0.0) continue;
-      const int p = ep[e];
-      if (w[p] == 0.0) list[count++] = p;
-      w[p] = nonzero(w[p] - s);
-    }
-  }
-  int *heap = c->heap.data();
-  const int *por = c->pos_of_row.data();
-  int hc = 0, kc = 0;
-  for (int q = 0; q < count; ++q) {
-    const int i = list[q];
-    if (std::fabs(w[i]) <= eps) {
-      w[i] = 0.0;
-      continue;
-    }
-    lu_heap_push_max(heap, &hc, por[i]);
-    if (keep) {
-      keep->indices[kc++] = i;
-      keep->values[i] = w[i];
-    }
-  }
-  if (keep) keep->count = kc;
-  int n = lu_usolve_sparse(c, x, out_list, w, heap, hc, eps);
-  if (c->update_type != 1) {
-    for (int e = nfe; e < ne; ++e) {
-      const double t = x[ep[e]];
-      if (std::fabs(t) <= eps) continue;
-      for (int q = es[e]; q < es[e + 1]; ++q) {
-        const int i = ei[q];
-        if (x[i] == 0.0) out_list[n++] = i;
-        x[i] = nonzero(x[i] - ev[q] * t);
-      }
-    }
-  }
-  return n;
-}
-
-int lu_btran_sparse(LuCore *c, double eps, double *y, int *out_list, double *cv, int *list,
-                    int count) {
-  const int nfe = c->n_fact_etas, ne = c->n_etas;
-  const int *es = c->eta_start.data();
-  const int *ep = c->eta_prow.data();
-  const int *ei = c->eta_ind.data();
-  const double *ev = c->eta_val.data();
-  if (c->update_type == 0) {
-    for (int e = ne - 1; e >= nfe; --e) {
-      double s = 0.0;
-      for (int q = es[e]; q < es[e + 1]; ++q) s += cv[ei[q]] * ev[q];
-      const int r = ep[e];
-      if (cv[r] == 0.0) {
-        if (std::fabs(s) > eps) {
-          cv[r] = -s;
-          list[count++] = r;
-        }
-      } else {
-        cv[r] = nonzero(cv[r] - s);
-      }
-    }
-  }
-  int *heap = c->heap.data();
-  const int *prow = c->prow.data(), *pcol = c->pcol.data(), *poc = c->pos_of_col.data();
-  const double *dinv = c->dinv.data();
-  const int *rs = c->rstart.data(), *rc = c->rcount.data(), *ri = c->rind.data();
-  const double *rv = c->rval.data();
-  int hc = 0;
-  for (int q = 0; q < count; ++q) lu_heap_push_min(heap, &hc, poc[list[q]]);
-  int n = 0;
-  while (hc > 0) {
-    const int k = lu_heap_pop_min(heap, &hc);
-    const int j = pcol[k];
-    const double t = cv[j];
-    cv[j] = 0.0;
-    if (std::fabs(t) <= eps) continue;
-    const int r = prow[k];
-    const double yr = nonzero(dinv[r] * t);
-    y[r] = yr;
-    out_list[n++] = r;
-    for (int q = rs[r]; q < rs[r] + rc[r]; ++q) {
-      const int j2 = ri[q];
-      if (cv[j2] == 0.0) {
-        const double fv = -rv[q] * yr;
-        if (std::fabs(fv) > eps) {
-          cv[j2] = fv;
-          lu_heap_push_min(heap, &hc, poc[j2]);
-        }
-      } else {
-        cv[j2] = nonzero(cv[j2] - rv[q] * yr);
-      }
-    }
-  }
-  if (c->update_type == 1) {
-    for (int e = ne - 1; e >= nfe; --e) {
-      const double t = y[ep[e]];
-      if (t == 0.0) continue;
-      for (int q = es[e]; q < es[e + 1]; ++q) {
-        const int i = ei[q];
-        if (y[i] == 0.0) {
-          const double fv = -ev[q] * t;
-          if (std::fabs(fv) > eps) {
-            y[i] = fv;
-            out_list[n++] = i;
-          }
-        } else {
-          y[i] = nonzero(y[i] - ev[q] * t);
-        }
-      }
-    }
-  }
-  // L part, pattern-driven through the row-wise copy of L in frozen positions.
-  const int *fp = c->frozen_prow.data(), *fpor = c->frozen_pos_of_row.data();
-  const int *ls = c->lr_start.data(), *lp = c->lr_prow.data();
-  const double *lv = c->lr_val.data();
-  hc = 0;
-  for (int q = 0; q < n; ++q) lu_heap_push_max(heap, &hc, fpor[out_list[q]]);
-  int nrec = 0;
-  while (hc > 0) {
-    const int k = lu_heap_pop_max(heap, &hc);
-    const int r = fp[k];
-    const double t = y[r];
-    if (std::fabs(t) <= eps) {
-      y[r] = 0.0;
-      continue;
-    }
-    out_list[nrec++] = r;
-    for (int q = ls[r]; q < ls[r + 1]; ++q) {
-      const int p = lp[q];
-      if (y[p] == 0.0) {
-        const double fv = -lv[q] * t;
-        if (std::fabs(fv) > eps) {
-          y[p] = fv;
-          lu_heap_push_max(heap, &hc, fpor[p]);
-        }
-      } else {
-        y[p] = nonzero(y[p] - lv[q] * t);
-      }
-    }
-  }
-  return nrec;
-}
-
 namespace {
 
 bool usable(const LuFactor *f) { return f->core && f->core->status == LU_OK; }
@@ -466,6 +205,12 @@ int lu_ftran(LuFactor *f, LuVector *in, LuVector *out, int keep) {
   LuWorkVector *kt = (keep && c->update_type == 1) ? &f->kept : nullptr;
   double *x = f->result.values.data();
   int *xl = f->result.indices.data();
+  if (c->update_type == 1) {
+    // The U solve is the last step: it writes the packed result itself.
+    const int n = lu_ftran_sparse(c, c->eps_nonz, x, out->indices, w, list, cnt, kt, out->values);
+    out->count = n;
+    return n <= 0 ? LU_EMPTY_RESULT : LU_OK;
+  }
   const int n = lu_ftran_sparse(c, c->eps_nonz, x, xl, w, list, cnt, kt);
   const bool keep_result = keep && c->update_type != 1;
   for (int k = 0; k < n; ++k) {

@@ -126,7 +126,8 @@ int lu_core_alloc(LuCore *c) {
                                 &c->frozen_prow, &c->frozen_pos_of_row, &c->rstart, &c->rcount,
                                 &c->rcap, &c->rnext, &c->rprev, &c->cstart, &c->clen, &c->ccap,
                                 &c->cnext, &c->cprev, &c->eta_of_row, &c->lr_start,
-                                &c->unpiv_pos, &c->unpiv_row, &c->iwork, &c->heap})
+                                &c->unpiv_pos, &c->unpiv_row, &c->iwork, &c->heap, &c->dfs_mark,
+                                &c->dfs_node, &c->dfs_pos, &c->dfs_end, &c->dfs_list})
       v->assign(n1, 0);
     c->cactive.assign(n1, 0);
     c->cmark.assign(n1, 0);
@@ -176,6 +177,12 @@ int lu_size_files(LuCore *c, long long nnz) {
       return LU_NOMEM;
     }
     c->cfile_cap = static_cast<int>(cwant);
+  }
+  if (static_cast<long long>(c->rcross.size()) < nnz &&
+      (!resize_vec(c->rcross, static_cast<size_t>(nnz)) ||
+       !resize_vec(c->ccross, static_cast<size_t>(nnz)))) {
+    c->status = LU_NOMEM;
+    return LU_NOMEM;
   }
   if (c->eta_entry_cap < ewant) {
     long long ncap = static_cast<long long>(0.2 * c->eta_entry_cap) + nnz;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <string>
 #include <vector>
 
+#include "driver/analysis/dual_model.h"
 #include "iis/iis_work.h"
 #include "model/solution.h"
 
@@ -102,11 +104,31 @@ int bounds_from_dual(KXmodel dual, KXmodel model, IisWork *w, int *n_iis_bounds,
     ++*n_iis_bounds;
   };
   w->phase = 2;
+  // Which bound of which column each bound column of the dual stands for, from the
+  // layout the dual was built by: the column's cost cannot tell a lower from an upper
+  // bound when the two are opposite (l = -u).
+  std::vector<int> owner(static_cast<size_t>(dn) + 1, -1), side(static_cast<size_t>(dn) + 1, 0);
+  const std::vector<DualBoundColumns> layout = opt_dual_bound_columns(model);
+  for (int k = 0; k < n && k < static_cast<int>(layout.size()); ++k) {
+    if (layout[k].lower >= 0 && layout[k].lower < dn) {
+      owner[layout[k].lower] = k;
+      side[layout[k].lower] = -1;
+    }
+    if (layout[k].upper >= 0 && layout[k].upper < dn) {
+      owner[layout[k].upper] = k;
+      side[layout[k].upper] = 1;
+    }
+  }
   for (int j = w->n_rows; j < dn; ++j) {
     if (x[j] <= tol) {
       ++r->nDroppedBnds;
       continue;
     }
+    if (owner[j] >= 0) {
+      record(owner[j], side[j]);
+      continue;
+    }
+    // A column the layout does not know: judged by its cost.
     int nnz = 0;
     if (KXgetLPVariableDataj(dual, j, nullptr, nullptr, nullptr, nullptr, &nnz, nullptr, nullptr) ||
         nnz <= 0)
@@ -125,9 +147,17 @@ int bounds_from_dual(KXmodel dual, KXmodel model, IisWork *w, int *n_iis_bounds,
     else if (d == -ub[k])
       record(k, 1);
   }
+  // Dual row k stands for column k; its type holds a bound at 0: 'L' the lower bound,
+  // 'G' the upper bound, which the certificate uses when the row's slack is not zero.
+  std::string types(static_cast<size_t>(dm) + 1, '\0');
+  if (dm > 0 && KXgetLPData(dual, nullptr, nullptr, nullptr, nullptr, &types[0], nullptr, nullptr,
+                            nullptr, nullptr, nullptr, nullptr))
+    return KXERR_INTERNAL_ERROR;
   for (int i = 0; i < dm; ++i) {
-    if (slack[i] > tol)
+    if (i < n && types[i] == 'L' && slack[i] > tol)
       record(i, -1);
+    else if (i < n && types[i] == 'G' && slack[i] < -tol)
+      record(i, 1);
     else
       ++r->nDroppedBnds;
   }

@@ -1,6 +1,5 @@
 // Stand-ins for the parts of the analysis whose solvers the library does not have
-// yet.  Each answers 2029 ("Specified feature is not yet supported.") or, for the
-// instruction-list objective, 2010 (no model has an instruction list), and changes
+// yet.  Each answers 2029 ("Specified feature is not yet supported.") and changes
 // nothing.
 #include "iis/iis_pending.h"
 
@@ -10,28 +9,4 @@ int iis_solve_gop(KXmodel, int *pnStatus) {
   return KXERR_FEATURE_NOT_YET_SUPPORTED;
 }
 
-int iis_filter_elastic(KXmodel, int *, int *, int *, int *, int *, int *, int *, void *) {
-  return KXERR_FEATURE_NOT_YET_SUPPORTED;
-}
-
-int iis_filter_fast_scan(KXmodel, int *, int *, int *, int *, int *, int *, int *, void *) {
-  return KXERR_FEATURE_NOT_YET_SUPPORTED;
-}
-
-int iis_filter_dfbs(KXmodel, int *, int *, int *, int *, int *, int *, int *, void *) {
-  return KXERR_FEATURE_NOT_YET_SUPPORTED;
-}
-
-int iis_filter_gbs(KXmodel, int *, int *, int *, int *, int *, int *, int *, void *) {
-  return KXERR_FEATURE_NOT_YET_SUPPORTED;
-}
-
-int inl_objective_to_lp(KXmodel, int) { return KXERR_ILLEGAL_NULL_POINTER; }
-
-int inl_objective_to_lp_reset(KXmodel) { return 0; }
-
 int iis_write_mpi(KXmodel, const char *) { return KXERR_FEATURE_NOT_YET_SUPPORTED; }
-
-KXAPI int KXfindIUS(KXmodel pModel, int) {
-  return pModel ? KXERR_FEATURE_NOT_YET_SUPPORTED : KXERR_ILLEGAL_NULL_POINTER;
-}

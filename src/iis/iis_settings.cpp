@@ -4,6 +4,7 @@
 #include "iis/iis_pending.h"
 #include "model/model.h"
 #include "model/solution.h"
+#include "nlp/loader/loader.h"
 
 namespace {
 

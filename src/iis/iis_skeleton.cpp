@@ -35,53 +35,7 @@ class RestoreGuard {
   }
 
  private:
-  int restore() {
-    KXmodel m = model_;
-    IisWork *w = w_;
-    int bad = 0;
-    auto check = [&bad](int rc) {
-      if (rc) bad = rc;
-    };
-    if (LpNlpSolution *s = m->pSolution) {
-      s->dSimIter += s->dSimIterSum;
-      s->dBarIter += s->dBarIterSum;
-      s->dSimIterSum = s->dBarIterSum = 0.0;
-    }
-    if (!saved_) return 0;
-    const int n = w->n_cols, rows = w->n_rows;
-    check(KXmodifyObjConstant(m, w->objconst0));
-    if (n > 0) {
-      check(KXmodifyObjective(m, n, w->col_index, w->saved_costs));
-      check(KXmodifyLowerBounds(m, n, w->col_index, w->saved_lower));
-      check(KXmodifyUpperBounds(m, n, w->col_index, w->saved_upper));
-    }
-    if (w->n_added_cols > 0) {
-      int *idx = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(w->n_added_cols)));
-      if (!idx) {
-        bad = KXERR_NOT_ENOUGH_MEMORY;
-      } else {
-        for (int k = 0; k < w->n_added_cols; ++k) idx[k] = n + k;
-        check(KXdeleteVariables(m, w->n_added_cols, idx));
-        std::free(idx);
-        w->n_added_cols = 0;
-      }
-    }
-    if (w->n_added_rows > 0) {
-      int *idx = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(w->n_added_rows)));
-      if (!idx) {
-        bad = KXERR_NOT_ENOUGH_MEMORY;
-      } else {
-        for (int k = 0; k < w->n_added_rows; ++k) idx[k] = rows + k;
-        check(KXdeleteConstraints(m, w->n_added_rows, idx));
-        std::free(idx);
-        w->n_added_rows = 0;
-      }
-    }
-    if (types_saved_ && rows > 0) check(KXmodifyConstraintType(m, rows, w->row_index, w->saved_row_types));
-    // Column types go back the way they were changed: straight into the type array.
-    if (m->pachVarTypes && n > 0 && m->nVars >= n) std::memcpy(m->pachVarTypes, w->saved_col_types, n);
-    return bad;
-  }
+  int restore() { return iis_restore_model(model_, saved_ ? w_ : nullptr, types_saved_); }
 
  public:
   bool types_saved_ = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "iis/iis_pending.h"
+#include "iis/iis_solve_params.h"
 #include "iis/iis_work.h"
 #include "env/options/iis_options.h"
 #include "model/solution.h"
@@ -12,99 +13,6 @@
 namespace {
 
 constexpr int kMaxAttempts = 5;
-
-// One double parameter as it was before the solve; only a value that could be read
-// is written back, and it is written back exactly.
-struct SavedDouble {
-  int id = 0;
-  double value = 0.0;
-  bool read = false;
-  void save(KXmodel model, int param) {
-    id = param;
-    read = KXgetModelDouParameter(model, param, &value) == 0;
-  }
-  int restore(KXmodel model) const { return read ? KXsetModelDouParameter(model, id, value) : 0; }
-};
-
-struct SavedInt {
-  int id = 0;
-  int value = 0;
-  bool read = false;
-  void save(KXmodel model, int param) {
-    id = param;
-    read = KXgetModelIntParameter(model, param, &value) == 0;
-  }
-  int restore(KXmodel model) const { return read ? KXsetModelIntParameter(model, id, value) : 0; }
-};
-
-// The iteration and time limits of the solver that the model kind uses, read and
-// restored through their double views; the budgets are written through the views
-// the solvers are configured by.
-struct KindLimits {
-  SavedDouble iter, time;
-  int iterBudgetId = 0, timeBudgetId = 0;
-  void save(KXmodel model, const IisWork *w) {
-    if (w->has_integers) {
-      iter.save(model, KX_DPARAM_MIP_ITRLIM);
-      time.save(model, KX_DPARAM_MIP_TIMLIM);
-      iterBudgetId = KX_DPARAM_MIP_ITRLIM;
-      timeBudgetId = KX_IPARAM_MIP_TIMLIM;
-    } else if (w->has_nonlinear) {
-      iter.save(model, KX_DPARAM_NLP_ITRLMT);
-      time.save(model, KX_DPARAM_SOLVER_TIMLMT);
-      iterBudgetId = KX_DPARAM_NLP_ITRLMT;
-      timeBudgetId = KX_IPARAM_SOLVER_TIMLMT;
-    } else {
-      iter.save(model, KX_DPARAM_LP_ITRLMT);
-      time.save(model, KX_DPARAM_SOLVER_TIMLMT);
-      iterBudgetId = KX_DPARAM_LP_ITRLMT;
-      timeBudgetId = KX_IPARAM_SOLVER_TIMLMT;
-    }
-  }
-  // 0, or the code of the first write that failed.
-  int restore(KXmodel model) const {
-    const int a = iter.restore(model);
-    const int b = time.restore(model);
-    return a ? a : b;
-  }
-};
-
-struct KindTolerances {
-  SavedDouble feas, opt;
-  void save(KXmodel model, const IisWork *w) {
-    if (w->has_nonlinear) {
-      feas.save(model, KX_DPARAM_NLP_FEASTOL);
-      opt.save(model, KX_DPARAM_NLP_REDGTOL);
-    } else {
-      feas.save(model, KX_DPARAM_SOLVER_FEASTOL);
-      opt.save(model, KX_DPARAM_SOLVER_OPTTOL);
-    }
-  }
-  void restore(KXmodel model) const {
-    (void)feas.restore(model);
-    (void)opt.restore(model);
-  }
-};
-
-// Spends the run's iteration and time budget on the next solve: 0, or 2016 / 2017
-// when the budget is spent.
-int apply_budget(KXmodel model, const IisWork *w, const IisResult *r, const KindLimits &lim) {
-  const IisOptions *o = model->pIisOptions;
-  if (!o) return 0;
-  if (o->dIterLimit >= 0.0) {
-    const double used = w->has_nonlinear ? r->dNlpIter : r->dSimIter + r->dBarIter;
-    const double remaining = o->dIterLimit - used;
-    if (remaining <= 0.0) return KXERR_ITERATION_LIMIT_REACHED;
-    (void)KXsetModelDouParameter(model, lim.iterBudgetId, remaining);
-  }
-  if (o->nTimeLimit >= 0) {
-    const int spent = tim_seconds(tim_diff(tim_now(), r->tsStart));
-    const int remaining = o->nTimeLimit - spent;
-    if (remaining <= 0) return KXERR_TIME_LIMIT_REACHED;
-    (void)KXsetModelIntParameter(model, lim.timeBudgetId, remaining);
-  }
-  return 0;
-}
 
 // One solve by the solver of the model kind, counted in the IIS record.
 int solve_once(KXmodel model, const IisWork *w, IisResult *r, int method, int *status) {
@@ -201,6 +109,25 @@ double largest_elastic(KXmodel model, const IisWork *w, const Outcome &o, bool a
 
 }  // namespace
 
+int iis_apply_budget(KXmodel model, const IisWork *w, double usedIters, double usedNlpIters,
+                     TimeStamp start, const IisKindLimits &lim) {
+  const IisOptions *o = model->pIisOptions;
+  if (!o) return 0;
+  if (o->dIterLimit >= 0.0) {
+    const double used = w->has_nonlinear ? usedNlpIters : usedIters;
+    const double remaining = o->dIterLimit - used;
+    if (remaining <= 0.0) return KXERR_ITERATION_LIMIT_REACHED;
+    (void)KXsetModelDouParameter(model, lim.iterBudgetId, remaining);
+  }
+  if (o->nTimeLimit >= 0) {
+    const int spent = tim_seconds(tim_diff(tim_now(), start));
+    const int remaining = o->nTimeLimit - spent;
+    if (remaining <= 0) return KXERR_TIME_LIMIT_REACHED;
+    (void)KXsetModelIntParameter(model, lim.timeBudgetId, remaining);
+  }
+  return 0;
+}
+
 int iis_classify_solution(KXmodel model, IisWork *w) {
   Outcome o;
   if (!read_outcome(model, w, &o)) return -1;
@@ -220,6 +147,11 @@ int iis_classify_solution(KXmodel model, IisWork *w) {
         if (std::fabs(o.obj) <= tol) return 1;
         return largest_elastic(model, w, o, true) <= tol ? 1 : 0;
       }
+      // The infeasibility of a linear (or mixed-integer linear) model is proven by its
+      // solver, whatever values it leaves: rows made hard by fixing their elastic
+      // columns can be infeasible together.  Only a local solver's verdict is weighed
+      // by the violation its point leaves on the elastic columns.
+      if (!w->has_nonlinear && !w->has_quadratic && !w->has_cones) return 0;
       return largest_elastic(model, w, o, false) <= tol ? 1 : 0;
     default: return pointFound ? 1 : 0;
   }
@@ -229,7 +161,7 @@ int iis_solve_subproblem(KXmodel model, IisWork *w, int *verdict) {
   *verdict = -1;
   IisResult *r = iis_result_of(model);
   if (!r) return KXERR_INFORMATION_NOT_AVAILABLE;
-  SavedInt mipPre;
+  IisSavedParamInt mipPre;
   mipPre.save(model, KX_IPARAM_MIP_PRELEVEL);
 
   int method, fallback;
@@ -244,7 +176,7 @@ int iis_solve_subproblem(KXmodel model, IisWork *w, int *verdict) {
   // A nonlinear model under the L-one objective norm starts cold.
   if (w->has_nonlinear && w->norm == IIS_NORM_ONE_OBJ) KXfreeSolverMemory(model);
 
-  KindLimits limits;
+  IisKindLimits limits;
   limits.save(model, w);
   int code = KXsetModelIntParameter(model, KX_IPARAM_SOLVER_USECUTOFFVAL, 0);
   if (code) {
@@ -252,14 +184,14 @@ int iis_solve_subproblem(KXmodel model, IisWork *w, int *verdict) {
     (void)mipPre.restore(model);
     return code;
   }
-  KindTolerances tols;
+  IisKindTolerances tols;
   tols.save(model, w);
 
   int attempt = 1;
   int status = 0;
   bool settle = false;  // the loop gave up: an undecided verdict may be settled below
   for (;;) {
-    code = apply_budget(model, w, r, limits);
+    code = iis_apply_budget(model, w, r->dSimIter + r->dBarIter, r->dNlpIter, r->tsStart, limits);
     if (code) break;
     code = solve_once(model, w, r, method, &status);
     if (code && code != KXERR_NUMERICAL_INSTABILITY) break;

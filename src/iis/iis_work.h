@@ -165,6 +165,13 @@ int iis_run_filter(KXmodel model, const IisFilterPlan &plan, int *n_suf_rows, in
                    int *rows, int *n_suf_bounds, int *n_iis_bounds, int *cols,
                    int *bound_types);
 
+// Puts the caller's model back from the state: objective constant, costs and bounds
+// of the n columns, the columns and rows the augmentation added, the row types (when
+// rowTypesSaved) and the column types; and moves the pending iteration counters of
+// the model's solution into its totals.  A null state moves the counters only.  0, or
+// the code of the last restoring call that failed.
+int iis_restore_model(KXmodel model, IisWork *w, bool rowTypesSaved);
+
 // Polls the dispatcher once, forced, at the IIS location.
 void iis_poll(KXmodel model);
 
@@ -196,3 +203,41 @@ int iis_sensitivity_filter(KXmodel model, IisWork *w, int start, int *n_dropped)
 inline bool iis_solution_is_optimal(const IisWork *w) {
   return w->last_status == KX_STATUS_OPTIMAL || w->last_status == KX_STATUS_BASIC_OPTIMAL;
 }
+
+// ---- Elastic filter (iis_elastic.cpp) ---------------------------------------------
+
+int iis_filter_elastic(KXmodel model, int *n_suf_rows, int *n_iis_rows, int *rows,
+                       int *n_suf_bounds, int *n_iis_bounds, int *cols, int *bound_types,
+                       void *reserved);
+// Fixes the elastic columns that carry violation until the hard rows are infeasible
+// together.  0 (at once under a norm other than L-one), 2023 from the trace printer,
+// the code of a failed sub-solve, or 2019 when a pass finds no violation to fix.
+int iis_elastic_step(KXmodel model, IisWork *w, int *n_suf_rows, int *n_iis_rows, int *rows,
+                     int *n_suf_bounds, int *n_iis_bounds);
+
+// ---- Fast scan filter (iis_fast_scan.cpp) -----------------------------------------
+
+// The row scan: solves the dual model (state D) and appends the caller's rows whose
+// multipliers are not zero to rows.  A dual solution without a nonzero value is solved
+// once more with every dual cost -1.0; a second one ends with 2019.
+int iis_filter_fast_scan(KXmodel model, int *n_suf_rows, int *n_iis_rows, int *rows,
+                         int *n_suf_bounds, int *n_iis_bounds, int *cols, int *bound_types,
+                         void *reserved);
+int iis_fast_scan_rows(KXmodel model, IisWork *S, KXmodel dual, IisWork *D, int *n_iis_rows,
+                       int *rows);
+
+// ---- Binary-search filters (iis_gbs.cpp, iis_dfbs.cpp) -----------------------------
+
+int iis_filter_gbs(KXmodel model, int *n_suf_rows, int *n_iis_rows, int *rows,
+                   int *n_suf_bounds, int *n_iis_bounds, int *cols, int *bound_types,
+                   void *reserved);
+int iis_filter_dfbs(KXmodel model, int *n_suf_rows, int *n_iis_rows, int *rows,
+                    int *n_suf_bounds, int *n_iis_bounds, int *cols, int *bound_types,
+                    void *reserved);
+// The necessary-row searches; each writes the IIS rows into rows and their count into
+// n_iis_rows.  0, 2001, 2015, 2023, 2019 for a sub-solve without verdict, or the
+// code of a failed sub-solve or basis load.
+int iis_gbs_step(KXmodel model, IisWork *w, int *n_suf_rows, int *n_iis_rows, int *rows,
+                 int *n_suf_bounds, int *n_iis_bounds);
+int iis_dfbs_step(KXmodel model, IisWork *w, int *n_suf_rows, int *n_iis_rows, int *rows,
+                  int *n_suf_bounds, int *n_iis_bounds);

@@ -13,12 +13,13 @@
 #include "kavor.h"
 #include "mip/mip_pending.h"
 #include "mip/node_lp_solution.h"
+#include "mip/tree/node.h"
 #include "mip/prop/bb_ipdata.h"
 #include "mip/prop/bb_lpdata.h"
+#include "mip/root_data.h"
 #include "presolve/presolve_record.h"
 #include "runtime/timestamp.h"
 
-typedef int (*BnbNodeCompare)(const void *a, const void *b, void *ctx);
 typedef int (*BnbMipCallback)(KXmodel model, void *data, double obj, double *x);
 
 struct BnbContext {
@@ -228,6 +229,13 @@ struct BnbContext {
   int heldCount1;
   int heldNodes2[4];
   int heldCount2;
+  int dive_length;              // nodes taken from the selected lists in this dive
+  int no_basis_store;           // 1: node bases are not kept
+  int relax_trouble_level;      // 2 once a node was deferred
+  int tree_started;             // 1 once the node loop has started
+  int relax_state_word;
+  int sb_iters_per_lp;          // average iterations of one strong-branching LP
+  double cur_tree_bound;        // best bound of the current tree at branching time
   int tree_state_b;
   void *restart_buffer;
   int restart_buffer_owned;
@@ -248,6 +256,27 @@ struct BnbContext {
   double *root_redcost;
   double root_redcost_obj;
   int root_redcost_valid;
+  double *saved_redcost;        // reduced costs of the last clean cut-off relaxation, or null
+  double saved_redcost_bound;
+  int saved_redcost_valid;
+  double score_ref_obj;         // relaxation objective of the last branching estimates
+  double prop_cutoff_mark;      // cutoff (model sense) of the last full propagation
+  int stored_viol_count;        // stored-point bound violations seen by the propagation
+  double stored_viol_total;
+  unsigned obj_cut_flags;       // bit 2: the objective cut row exists
+  double obj_cut_rhs;
+  int *col_set_row;             // signed 1-based set row per column, or null
+  int *bin_link;                // signed binary literal tied to each column, or null
+  int *col_priority;            // branching priority per column, or null
+  int integral_objective;       // objective values of integer points are integral
+  unsigned char root_structure_flag;
+  int root_fix_count;           // integer fixings made at the root
+  int restart_block;            // nonzero: the branching step never asks for a restart
+  int rows_class34;             // rows of classes 3-4 and 17-18 counted at the root
+  int rows_class1718;
+  int extra_resolve_state;      // node cut loop: extra re-solves made
+  int search_mode_flag;
+  int heur_sol_flag;
   int fixed_int_count;
   double *col_lb;               // owns 2 columns + 3 rows doubles: the root bounds
   double *col_ub;
@@ -308,6 +337,7 @@ struct BnbContext {
   int *solStoreValues;
   double *solStoreObj;
   int *solStoreScratch;
+  BnbRootData root;             // structure found by the root set-up
   char *log_buffer;             // the caller's buffer for log lines
 };
 

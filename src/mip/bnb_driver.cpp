@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mip/bnb.h"
+#include "mip/tree/search.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -388,14 +389,14 @@ Flow cut_phase(Run &r, int *removedRows) {
 Flow improvement_loop(Run &r) {
   BnbContext *ctx = r.ctx;
   const bool bounded = ctx->bnb_status == 3 || ctx->use_cutoff > 0;
-  if (bounded && bnb_node_propagate(ctx, 0) < 0) {
+  if (bounded && bnb_global_redcost_fix(ctx, 0) < 0) {
     close_at_incumbent(r);
     return kEnd;
   }
   if (!(!ctx->is_submip || ctx->submip_mode > 1)) return kGoOn;
   for (int round = 0;; ++round) {
     if (round >= 1 && (ctx->bnb_status == 3 || ctx->use_cutoff > 0) &&
-        bnb_node_propagate(ctx, 0) < 0) {
+        bnb_global_redcost_fix(ctx, 0) < 0) {
       close_at_incumbent(r);
       return kEnd;
     }
@@ -442,7 +443,7 @@ Flow tree_search(Run &r, int topLevel, int removedRows) {
     ctx->cur_tree = 0;
     bnb_set_tree_cutoffs(ctx);
     bnb_init_pseudocosts(ctx);
-    r.err = bnb_tree_search(ctx, ctx->has_time_limit ? ctx->time_limit : -1.0, topLevel);
+    r.err = bnb_node_loop(ctx, ctx->has_time_limit ? ctx->time_limit : -1.0, topLevel);
   } else {
     int found = 0;
     r.err = heu_restart_bnb(ctx, &found);

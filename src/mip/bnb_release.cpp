@@ -69,6 +69,7 @@ void bnb_context_free(BnbContext *ctx) {
   mem_free(&ctx->root_redcost);
   mem_free(&ctx->small_list);
   prop_vub_list_free(&ctx->vub_rows);
+  bnb_root_data_free(ctx);
   mem_free(&ctx->solStoreValues);
   mem_free(&ctx->solStoreObj);
   mem_free(&ctx->solStoreScratch);

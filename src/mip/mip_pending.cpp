@@ -11,6 +11,7 @@
 
 #include "mip/bb_context.h"
 #include "mip/cut_pool.h"
+#include "mip/prop/row_class.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "nlp/nlp_eval.h"
@@ -18,49 +19,13 @@
 
 // ---- Node management -------------------------------------------------------------
 
-BnbNode *node_ptr(BnbNodePool *pool, int index) {
-  if (!pool || !pool->nodes || index < 0 || index >= pool->count) return nullptr;
-  return &pool->nodes[index];
-}
-
-void node_pool_free(BnbNodePool *pool) {
-  if (!pool) return;
-  mem_free(&pool->nodes);
-  pool->count = pool->capacity = 0;
-}
-
-void node_heap_free(BnbNodeHeap *heap) {
-  if (!heap) return;
-  mem_free(&heap->entries);
-  mem_free(&heap->waiting);
-  heap->count = heap->waitCount = 0;
-}
-
 void node_basis_store_free(BnbBasisStore *store) {
   if (store) store->slots = 0;
 }
 
-int node_flush_bounds(BnbContext *ctx, double *) {
-  ctx->pend_lb_count = ctx->pend_ub_count = 0;
-  return 0;
-}
-
-int node_modify_lower_bounds(BnbContext *ctx, int n, const int *cols, const double *values) {
-  return KXmodifyLowerBounds(ctx->work_model, n, cols, values);
-}
-
-int node_modify_upper_bounds(BnbContext *ctx, int n, const int *cols, const double *values) {
-  return KXmodifyUpperBounds(ctx->work_model, n, cols, values);
-}
-
-double node_round_objbound(BnbContext *, double value) { return value; }
-double node_round_to_step_fine(BnbContext *, double value) { return value; }
-void node_release_chain(int, BnbContext *) {}
-
 // ---- Tree search -----------------------------------------------------------------
 
-int bnb_tree_start(BnbContext *, int) { return 0; }
-int bnb_tree_search(BnbContext *, double, int) { return 0; }
+int bnb_log_header(BnbContext *ctx) { return bnb_log_progress(ctx, 0, -1.0, 0); }
 
 // The progress line publishes the search counters; no line is written yet.
 int bnb_log_progress(BnbContext *ctx, int, double, int) {
@@ -80,8 +45,8 @@ int bnb_log_progress(BnbContext *ctx, int, double, int) {
   return 0;
 }
 
-void bnb_prune_open_nodes(BnbContext *) {}
-int bnb_node_propagate(BnbContext *, int) { return 0; }
+void bnb_prune_by_cutoff(BnbContext *) {}
+int bnb_global_redcost_fix(BnbContext *, int) { return 0; }
 void bnb_score_candidates(BnbContext *) {}
 int bnb_root_rounding(BnbContext *) { return 0; }
 int bnb_root_quick_enum(BnbContext *) { return 0; }
@@ -99,23 +64,27 @@ int mip_root_probe_loop(BnbContext *, int, int, int) { return 0; }
 int mip_root_probe_round(BnbContext *, int) { return 0; }
 int prop_node_tighten(BnbContext *) { return 0; }
 
-// The classification gives every live row class 9 and every free row class 10, and
-// every column class 0; no bound moves.
+// The classification of a record made for a sizing estimate: integer columns come
+// from the model's column types; no bound moves.
 int prop_propagate_all(BbLpData *lp) {
-  for (int i = 0; i < lp->nRows && i < static_cast<int>(lp->rowClass.size()); ++i)
-    lp->rowClass[i] = lp->rowSense[i] == BB_SENSE_N ? BB_ROWCLASS_REMOVED : 9;
+  KXmodel m = lp->model;
+  if (!m) return KXERR_INTERNAL_ERROR;
+  const int n = lp->nCols;
+  std::vector<int> colToInt(static_cast<size_t>(n) + lp->nRows + 1, -1), setRowOf(n + 1, 0);
+  for (int j = 0; j < n; ++j)
+    if (m->pachVarTypes && m->pachVarTypes[j] != 'C') colToInt[j] = j;
+  std::vector<int> ilo(n + 1), iup(n + 1);
+  for (int j = 0; j < n; ++j) {
+    ilo[j] = lp->lower[j] > -2e9 ? static_cast<int>(std::ceil(lp->lower[j] - 1e-9)) : -2147483647 - 1;
+    iup[j] = lp->upper[j] < 2e9 ? static_cast<int>(std::floor(lp->upper[j] + 1e-9)) : 2147483647;
+  }
+  int sets = 0, cover = 0, inf = 0;
   for (short &c : lp->colClass) c = 0;
-  return 0;
+  return prop_classify_all_rows(lp, m, lp->rowClass.data(), &sets, &cover, 1e-7, lp->coefTol, 0,
+                                colToInt.data(), ilo.data(), iup.data(), nullptr, &inf,
+                                lp->lower.data(), lp->upper.data(), lp->rhs.data(), 0, nullptr,
+                                setRowOf.data());
 }
-
-void prop_vub_list_free(VubList *list) {
-  if (!list) return;
-  mem_free(&list->indexOf);
-  list->records = nullptr;
-  list->count = list->capacity = 0;
-}
-
-int bnb_root_setup(BnbContext *ctx) { return prop_propagate_all(&ctx->lpdata); }
 
 // ---- Cuts --------------------------------------------------------------------------
 
@@ -124,6 +93,14 @@ void pool_get_count(KXmodel model, int *count, unsigned char *) {
 }
 
 void pool_clear_changed_rows(KXmodel) {}
+
+// The pool holds no cuts yet: every cut index lies outside it.
+int pool_activate_cuts(KXmodel, int n, const int *) { return n > 0 ? KXERR_INTERNAL_ERROR : 0; }
+int pool_deactivate_cuts(KXmodel, int n, const int *) { return n > 0 ? KXERR_INTERNAL_ERROR : 0; }
+int pool_set_rhs(KXmodel, int n, const int *, const double *) { return n > 0 ? KXERR_INTERNAL_ERROR : 0; }
+int pool_set_senses(KXmodel, int n, const int *, const char *) {
+  return n > 0 ? KXERR_INTERNAL_ERROR : 0;
+}
 
 void cut_release_pool(BnbContext *ctx) {
   if (ctx->work_model) KXfreeCutpool(ctx->work_model);

@@ -7,48 +7,17 @@
 #pragma once
 
 #include "kavor.h"
+#include "mip/prop/vub_records.h"
 #include "runtime/timestamp.h"
 
 struct BnbContext;
 struct BbLpData;
 struct PresolveRecord;
 
-// A node of the tree: only its bound (internal sense) is read so far.
-struct BnbNode {
-  double bound;
-};
-// The node pool: nodes addressed by index.
-struct BnbNodePool {
-  BnbNode *nodes;
-  int count;
-  int capacity;
-  int nBinaries;
-  double referenceBound;
-  BnbContext *ctx;
-};
-// A waiting-list entry of the open-node heap: the node and its distance measure.
-struct BnbHeapWait {
-  int node;
-  float measure;
-};
-// The open-node heap: its entries (node indices) and the waiting list of far nodes.
-struct BnbNodeHeap {
-  int count;
-  int *entries;
-  int waitCount;
-  BnbHeapWait *waiting;
-};
 // The compact basis store.
 struct BnbBasisStore {
   int mode;  // -1 at set-up
   int slots;
-};
-// The variable-bound records of the root.
-struct VubList {
-  int count;
-  int capacity;
-  void *records;
-  int *indexOf;
 };
 // The work record of the node cut routines.
 struct CutWork {
@@ -59,27 +28,12 @@ struct CutWork {
 };
 struct ConflictGraph;
 
-// Node management.
-BnbNode *node_ptr(BnbNodePool *pool, int index);
-void node_pool_free(BnbNodePool *pool);
-void node_heap_free(BnbNodeHeap *heap);
 void node_basis_store_free(BnbBasisStore *store);
-// Pending integer bound changes to the working model: none are ever queued yet.
-int node_flush_bounds(BnbContext *ctx, double *work);
-int node_modify_lower_bounds(BnbContext *ctx, int n, const int *cols, const double *values);
-int node_modify_upper_bounds(BnbContext *ctx, int n, const int *cols, const double *values);
-// An objective value raised to the next value an integral objective can reach.
-double node_round_objbound(BnbContext *ctx, double value);
-// The value rounded onto the objective grid when one is known.
-double node_round_to_step_fine(BnbContext *ctx, double value);
-void node_release_chain(int node, BnbContext *ctx);
 
 // Tree search.
-int bnb_tree_start(BnbContext *ctx, int publish);
-int bnb_tree_search(BnbContext *ctx, double timeLimit, int topLevel);
 int bnb_log_progress(BnbContext *ctx, int kind, double value, int code);
-void bnb_prune_open_nodes(BnbContext *ctx);
-int bnb_node_propagate(BnbContext *ctx, int arg);
+void bnb_prune_by_cutoff(BnbContext *ctx);
+int bnb_global_redcost_fix(BnbContext *ctx, int arg);
 void bnb_score_candidates(BnbContext *ctx);
 int bnb_root_rounding(BnbContext *ctx);
 int bnb_root_quick_enum(BnbContext *ctx);
@@ -96,14 +50,21 @@ int mip_root_probe_loop(BnbContext *ctx, int rounds, int scoring, int vubResult)
 int mip_root_probe_round(BnbContext *ctx, int round);
 int prop_node_tighten(BnbContext *ctx);
 int prop_propagate_all(BbLpData *lp);
-void prop_vub_list_free(VubList *list);
 
 // Root set-up of branch and bound.
-int bnb_root_setup(BnbContext *ctx);
+#include "mip/root_setup.h"
+// Classifies the rows for the node bounds; changes no bound; 0 or 2015.
+int prop_propagate_bounds(BnbContext *ctx, int *priority);
 
 // Cuts.
 void pool_get_count(KXmodel model, int *count, unsigned char *states);
 void pool_clear_changed_rows(KXmodel model);
+// Activation, deactivation, right-hand sides and senses of pool cuts: 0, or 2015 when
+// an index lies outside the pool.
+int pool_activate_cuts(KXmodel model, int n, const int *cuts);
+int pool_deactivate_cuts(KXmodel model, int n, const int *cuts);
+int pool_set_rhs(KXmodel model, int n, const int *cuts, const double *rhs);
+int pool_set_senses(KXmodel model, int n, const int *cuts, const char *senses);
 void cut_release_pool(BnbContext *ctx);
 int cut_root_cut_driver(BnbContext *ctx, int rowRoom, int nzRoom, int passes, int level,
                         int heuLevel, int *found);

@@ -15,6 +15,7 @@
 #include "driver/info/model_stats.h"
 #include "model/column_space.h"
 #include "model/edit_steps.h"
+#include "model/instruct_edits.h"
 #include "model/load_common.h"
 #include "model/queries.h"
 #include "model/solution.h"
@@ -100,7 +101,6 @@ int add_variables(KXmodel m, int n, const char *types, char **names, const int *
                   const double *lower, const double *upper) {
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
   if (n < 1) return 0;
-  if (m->nInstructLoaded && m->pInstructList) return KXERR_FEATURE_NOT_YET_SUPPORTED;
   std::vector<int> count(static_cast<size_t>(n), 0);
   long long t = 0;
   if (starts) {
@@ -248,6 +248,9 @@ int add_variables(KXmodel m, int n, const char *types, char **names, const int *
   if (rx) mdl_release_solver(m);
   if (!rc) rc = rx;
   mdl_free_block_structure(&m->pBlockStructure);
+  const int ri = mdl_inst_add_columns(m, nOld, n, types, starts, lengths, values, rows, costs,
+                                      lower, upper);
+  if (ri) return ri;
   m->nCutPoolMergeCurrent = 0;
   mdl_stats_stale(m);
   return rc;
@@ -318,7 +321,6 @@ int add_constraints(KXmodel m, int n, const char *types, char **names, const int
                     const double *values, const int *cols, const double *rhs) {
   if (!m || n < 0) return KXERR_ILLEGAL_NULL_POINTER;
   if (n == 0) return 0;
-  if (m->nInstructLoaded && m->pInstructList) return KXERR_FEATURE_NOT_YET_SUPPORTED;
   const int nv = m->nVars;
   // Everything is checked before the model changes.
   if (types)

@@ -17,6 +17,8 @@
 #include "model/model.h"
 #include "model/qc_build.h"
 #include "model/queries.h"
+#include "nlp/loader/loader.h"
+#include "nlp/loader/records.h"
 #include "env/options/nlp_options.h"
 #include "runtime/mem.h"
 #include "env/options/lp_options.h"
@@ -131,8 +133,62 @@ int load_nonlinear(KXmodel dst, KXmodel src) {
                        src->nNLPobj > 0 ? src->paiNLPobj : nullptr, nullptr);
 }
 
+// The source's strings in load order, so that the copy's string operands name the same
+// texts.
+int copy_strings(KXmodel dst, KXmodel src) {
+  const StringTable *t = src->pInstructList->pStrings;
+  if (!t || t->nCount <= 0 || !t->paEntries || !t->paiPositions) return 0;
+  std::vector<const char *> texts(static_cast<size_t>(t->nCount));
+  for (int k = 0; k < t->nCount; ++k) {
+    texts[k] = t->paEntries[t->paiPositions[k]].pszText;
+    if (!texts[k]) return inl_copy_string_values(dst, t->nCount, t->padValues);
+  }
+  return KXloadStringData(dst, t->nCount, texts.data());
+}
+
+// A source built from instruction lists is copied by loading its lists into the copy:
+// the objective's code and the rows' code joined into one array.
+int fill_instruct(KXmodel dst, KXmodel src) {
+  const InstructionList *il = src->pInstructList;
+  const CodeBlock *obj = il->pObjectives, *rows = il->pRows;
+  const NlpVarData *vars = il->pVars;
+  if (!obj || !rows || !vars || obj->nFuncs < 1) return KXERR_ILLEGAL_NULL_POINTER;
+  int rc = KXsetModelIntParameter(dst, KX_IPARAM_INSTRUCT_LOADTYPE, 1);
+  if (rc) return rc;
+  std::vector<int> code, objBeg, objLen, conBeg, conLen;
+  for (int k = 0; k < obj->nFuncs; ++k) {
+    objBeg.push_back(static_cast<int>(code.size()));
+    objLen.push_back(obj->panLength[k]);
+    code.insert(code.end(), obj->paiCode + obj->paiBegin[k], obj->paiCode + obj->paiEnd[k]);
+  }
+  for (int i = 0; i < rows->nFuncs; ++i) {
+    conBeg.push_back(static_cast<int>(code.size()));
+    conLen.push_back(rows->panLength[i]);
+    code.insert(code.end(), rows->paiCode + rows->paiBegin[i], rows->paiCode + rows->paiEnd[i]);
+  }
+  std::vector<int> senses;
+  for (int k = 0; k < obj->nFuncs; ++k) senses.push_back(obj->pachType[k] == 'G' ? KX_MAX : KX_MIN);
+  std::string conTypes(rows->pachType ? rows->pachType : "", static_cast<size_t>(rows->nFuncs));
+  std::string varTypes(vars->pachType, static_cast<size_t>(vars->nCount));
+  rc = copy_strings(dst, src);
+  if (rc) return rc;
+  const NumberTable *nums = il->pNumbers;
+  const int nNumbers = nums ? nums->nCount : 0;
+  rc = KXloadInstruct(dst, rows->nFuncs, obj->nFuncs, vars->nCount, nNumbers, senses.data(),
+                      conTypes.c_str(), varTypes.c_str(), code.data(),
+                      static_cast<int>(code.size()), nullptr,
+                      nNumbers > 0 ? nums->padValues : nullptr, vars->padStart, objBeg.data(),
+                      objLen.data(), conBeg.empty() ? nullptr : conBeg.data(),
+                      conLen.empty() ? nullptr : conLen.data(), vars->padLower, vars->padUpper);
+  if (!rc) rc = load_cones(dst, src, nullptr);
+  if (!rc && src->padVarStartPoint) rc = KXloadVarStartPoint(dst, src->padVarStartPoint);
+  if (!rc && src->padMIPStartPoint) rc = KXloadMIPVarStartPoint(dst, src->padMIPStartPoint);
+  if (!rc) rc = load_names(dst, src, nullptr, nullptr);
+  return rc;
+}
+
 int fill_plain(KXmodel dst, KXmodel src) {
-  if (src->nInstructLoaded) return KXERR_FEATURE_NOT_YET_SUPPORTED;
+  if (src->nInstructLoaded && src->pInstructList) return fill_instruct(dst, src);
   int rc = KXloadLPData(dst, src->nCons, src->nVars, src->nObjSense, src->dObjConst, src->padC,
                         src->padB, src->pachConTypes, src->nNonz, src->paiAcols, src->panAcols,
                         src->padAcoef, src->paiArows, src->padL, src->padU);

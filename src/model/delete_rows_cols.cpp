@@ -1,5 +1,5 @@
-// Deleting rows, columns, quadratic terms of rows, semicontinuous columns, cones, sets
-// and objective-nonlinear columns.  Each deletion builds a map from old to new
+// Deleting rows, columns, semicontinuous columns, cones and sets, with the functions
+// of an instruction-list model.  Each deletion builds a map from old to new
 // indices (-1 for a deleted object), moves the kept objects' data down and rewrites
 // every stored reference through the map: matrix, names, quadratic blocks, cone and
 // set members, semicontinuous list, nonlinear lists and the stored basis.
@@ -11,6 +11,7 @@
 #include "driver/info/model_stats.h"
 #include "driver/ipm/qc_compact.h"
 #include "model/edit_steps.h"
+#include "model/instruct_edits.h"
 #include "model/load_common.h"
 #include "model/qc_build.h"
 #include "model/solution.h"
@@ -211,7 +212,6 @@ int delete_constraints(KXmodel m, int n, const int *rows) {
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
   if (m->nCons == 0) return 0;
   if (!rows || n < 0) return KXERR_ILLEGAL_NULL_POINTER;
-  if (m->nInstructLoaded && m->pInstructList) return KXERR_FEATURE_NOT_YET_SUPPORTED;
   std::vector<int> map;
   int marked = 0;
   int rc = build_map(n, rows, m->nCons, true, map, &marked);
@@ -225,6 +225,7 @@ int delete_constraints(KXmodel m, int n, const int *rows) {
   compact(m->padR, map);
   compact(m->panNLPRowLen, map);
   compact_names(m->paiConNameOfs, m->pachConNames, map);
+  mdl_inst_delete_rows(m, map);
 
   int nlpKept = 0;
   for (int j = 0; j < m->nVars; ++j) {
@@ -294,10 +295,20 @@ int delete_constraints(KXmodel m, int n, const int *rows) {
 int delete_variables(KXmodel m, int n, const int *cols) {
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
   if (n < 0 || (n > 0 && !cols)) return KXERR_ILLEGAL_NULL_POINTER;
-  if (m->nInstructLoaded && m->pInstructList) return KXERR_FEATURE_NOT_YET_SUPPORTED;
   std::vector<int> map;
   int marked = 0;
   build_map(n, cols, m->nVars, false, map, &marked);
+  // Columns that an instruction-list model keeps are not passed on as deleted.
+  const int requested = marked;
+  mdl_inst_protect_columns(m, map, &marked);
+  std::vector<int> gone;
+  if (marked != requested)
+    for (int j = 0; j < static_cast<int>(map.size()); ++j)
+      if (map[j] < 0) gone.push_back(j);
+  if (marked != requested) {
+    n = static_cast<int>(gone.size());
+    cols = gone.data();
+  }
   const int oldCols = m->nVars;
   int rc = renumber_quadratic(m, nullptr, &map);
   if (rc) return rc;
@@ -485,9 +496,10 @@ int delete_variables(KXmodel m, int n, const int *cols) {
   opt_free_col_name_hash(m);
   mdl_free_block_structure(&m->pBlockStructure);
   mdl_drop_presolve(m);
+  const int ri = mdl_inst_delete_columns(m, map);
   m->nCutPoolMergeCurrent = 0;
   mdl_stats_stale(m);
-  return rx;
+  return rx ? rx : ri;
 }
 
 int delete_sc_vars(KXmodel m, int n, const int *pos) {
@@ -516,64 +528,6 @@ int delete_sc_vars(KXmodel m, int n, const int *pos) {
   return opt_report_semicont_stats(m);
 }
 
-int delete_qc_terms(KXmodel m, int n, const int *rows) {
-  if (!m) return KXERR_ILLEGAL_NULL_POINTER;
-  if (n < 0 || (n > 0 && !rows)) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!m->paiQCRowBlock || m->nQCRows == 0) return opt_report_qc_stats(m);
-  bool any = false;
-  for (int k = 0; k < n; ++k) {
-    const int r = rows[k];
-    if (r < -1 || r >= m->nCons) continue;
-    const int b = m->paiQCRowBlock[r + 1];
-    if (b <= 0 || b > m->nQCRows) continue;
-    m->nQCnnz -= m->panQCBlockLen[b - 1];
-    m->panQCBlockLen[b - 1] = 0;
-    m->paiQCRowBlock[r + 1] = 0;
-    m->nQCCompactPending = 1;
-    any = true;
-  }
-  if (any) {
-    m->nLoadState = KX_STATUS_LOADED;
-    mdl_reset_solution_partial(m);
-    opt_free_row_names(m);
-    opt_free_matrix_copies(m);
-    mdl_drop_mip_solution(m);
-    mdl_drop_presolve(m);
-  }
-  return opt_report_qc_stats(m);
-}
-
-int delete_nlp_obj(KXmodel m, int n, const int *cols) {
-  if (n == 0) return 0;
-  if (!m) return KXERR_ILLEGAL_NULL_POINTER;
-  if (m->nQCnnz > 0 || m->nConennz > 0) return 0;
-  if (!cols || n < 0) return KXERR_ILLEGAL_NULL_POINTER;
-  for (int k = 0; k < n; ++k)
-    if (cols[k] < 0 || cols[k] >= m->nVars) return KXERR_INDEX_OUT_OF_RANGE;
-  if (!m->paiNLPobj || !m->paiNLPobjPos) return 0;
-  bool any = false;
-  for (int k = 0; k < n; ++k) {
-    const int c = cols[k];
-    if (m->paiNLPobjPos[c] <= 0) continue;
-    m->paiNLPobjPos[c] = 0;
-    if (!(m->panNLPcols && m->panNLPcols[c] > 0)) --m->nNLPVars;
-    any = true;
-  }
-  if (!any) return 0;
-  int w = 0;
-  for (int k = 0; k < m->nNLPobj; ++k) {
-    const int c = m->paiNLPobj[k];
-    bool listed = false;
-    for (int q = 0; q < n && !listed; ++q) listed = cols[q] == c;
-    if (listed) continue;
-    m->paiNLPobj[w++] = c;
-    m->paiNLPobjPos[c] = w;
-  }
-  m->nNLPobj = w;
-  mdl_nlp_objective_changed(m);
-  return 0;
-}
-
 }  // namespace
 
 KXAPI int KXdeleteConstraints(KXmodel pModel, int nCons, const int *paiCons) {
@@ -581,9 +535,6 @@ KXAPI int KXdeleteConstraints(KXmodel pModel, int nCons, const int *paiCons) {
 }
 KXAPI int KXdeleteVariables(KXmodel pModel, int nVars, const int *paiVars) {
   return run_model_change(pModel, [&] { return delete_variables(pModel, nVars, paiVars); });
-}
-KXAPI int KXdeleteQCterms(KXmodel pModel, int nCons, const int *paiCons) {
-  return run_model_change(pModel, [&] { return delete_qc_terms(pModel, nCons, paiCons); });
 }
 KXAPI int KXdeleteSemiContVars(KXmodel pModel, int nSCVars, const int *paiSCpos) {
   return run_model_change(pModel, [&] { return delete_sc_vars(pModel, nSCVars, paiSCpos); });
@@ -593,7 +544,4 @@ KXAPI int KXdeleteCones(KXmodel pModel, int nCones, const int *paiCones) {
 }
 KXAPI int KXdeleteSETS(KXmodel pModel, int nSETS, const int *paiSETS) {
   return run_model_change(pModel, [&] { return delete_sets(pModel, nSETS, paiSETS); });
-}
-KXAPI int KXdeleteNLPobj(KXmodel pModel, int nVars, const int *paiVars) {
-  return run_model_change(pModel, [&] { return delete_nlp_obj(pModel, nVars, paiVars); });
 }

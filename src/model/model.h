@@ -216,7 +216,7 @@ struct KXmodelRec {
   // Marks and bookkeeping of the instruction-list loads.  nInstructLoaded is set while
   // the record is the master copy of the model's functions; nInstructAnalysed marks a
   // model built from instruction lists (its coefficient statistics are valid).
-  int nInstructRowWise;   // between KXloadLPInstRowWise and KXbuildLRWModel
+  int nInstructRowWise;   // between KXloadLPInstRowWise and KXbuildLRWModel (2: start values given)
   int nDeriveDepth;       // 0 for a host's model, the parent's depth + 1 for a derived one
   int nStringListState;   // 0 no list, -1 pending, 1 built
   int nOpCodeCount;       // distinct operator codes met while evaluating
@@ -245,6 +245,7 @@ struct KXmodelRec {
   int *paiInstRowCols;
   double *padInstRowCoef;
   int *panInstRowLen;
+  int nInstRowCopyRows;  // rows of the model when the copy was made (the objective after them)
 
   // Time stamps, start points, links and results
   TimeStamp tsStart;
@@ -276,6 +277,7 @@ struct KXmodelRec {
   char szModelPath[255];
   char aszNumText[4][32];
   StocData *pStocData;
+  int nStocParTextLen;  // length of the stochastic parameter name text
   int nGopInfoCache;
 
   // Ratios of the optimize dispatch, 1.0 at creation

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "model/edit_steps.h"
+#include "model/instruct_edits.h"
 #include "model/load_common.h"
 #include "model/solution.h"
 #include "runtime/mem.h"
@@ -165,6 +166,7 @@ int modify_bounds(KXmodel m, int n, const int *cols, const double *vals, bool lo
   }
   for (int k = 0; k < n; ++k)
     bnd[cols[k]] = lower ? std::max(vals[k], -MDL_INF) : std::min(vals[k], MDL_INF);
+  mdl_inst_bounds(m, n, cols, vals, lower);
   if (lower) mdl_mip_status_unknown(m);
   mdl_drop_presolve(m);
   ExtSolverRecord *ext = mdl_ext_record(m);
@@ -273,6 +275,7 @@ static int modify_constraint_type(KXmodel m, int n, const int *rows, const char 
     if (old == types[k]) continue;
     if (SimplexWork *w = mdl_patchable_work(m)) patch_row_type(w, r, old, types[k]);
   }
+  mdl_inst_row_types(m, n, rows, types);
   mdl_drop_presolve(m);
   ExtSolverRecord *ext = mdl_ext_record(m);
   const int rc = mdl_ext_op(m, ext && ext->setRowTypes, [&](ExtSolverRecord *e) {

@@ -124,7 +124,7 @@ int mdl_alloc_ius_record(KXmodel model) {
     return KXERR_NOT_ENOUGH_MEMORY;
   }
   r->nColsCap = n;
-  r->nAnalysisCode = kIusRecordCode;
+  r->nAnalysisLevel = kIusRecordCode;
   model->pIusResult = r;
   return 0;
 }

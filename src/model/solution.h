@@ -233,25 +233,27 @@ struct IisResult {
 
 // Result of the last IUS search (model field pIusResult).
 struct IusResult {
-  int nAnalysisMode;
-  int nAnalysisCode;   // 551 when the record is made
-  int nDone;
+  int nStatus;         // error code of the last search, 0 for success
+  int nAnalysisLevel;  // 551 when the record is made; the IUS level of a successful search
+  int nDone;           // set while the search runs
   int nSufCols;
   int nIusCols;
-  int *paiCols;        // nColsCap entries
+  int *paiCols;        // nColsCap entries, sufficient columns first
   double dSimIter;
   double dBarIter;
   double dNlpIter;
   TimeStamp tsStart;
+  TimeStamp tsElapsed; // duration of the search
+  void *pWorkState;    // never set
   int nLpCount;
   int nNlpCount;
   int nMipCount;
   int nActiveNodes;
-  int nIsLp;
+  int nIsLp;           // model kind at the start of the search
   int nHasInt;
   int nHasQuad;
-  int nHasCone;
   int nHasNonlinear;
+  int nHasCone;
   int nColsCap;
 };
 

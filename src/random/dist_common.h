@@ -69,6 +69,10 @@ struct DistTableFamily {
 int dist_table_build(double *table, int code, const double *params, int nparams, int m, int lo,
                      int hi, const DistTableFamily &fam);
 
+// Writes -1.0 into every slot of a filled table after its stored range, up to its
+// length.
+void dist_table_clear_tail(double *table);
+
 // True when the table's capacity can hold a header of `header` slots and two values;
 // the capacity is stored in *capacity.
 bool dist_table_capacity_ok(const double *table, int header, int *capacity);
@@ -85,7 +89,7 @@ int dist_binomial_table(int n, double p, double *table);
 int dist_hypergeometric_table(int N, int K, int n, double *table);
 
 // The CDF of a location-scale family with the standard CDF `cdf` of z = (x - loc) / scale,
-// truncated to 0 below zLow and to 1 above zHigh (2351 then).  Scale 0 is the step at loc.
+// truncated to 0 below zLow and to 1 above zHigh (2353 then).  Scale 0 is the step at loc.
 template <class StdCdf>
 int dist_loc_scale_cdf(double x, double loc, double scale, double zLow, double zHigh,
                        StdCdf cdf, double *result) {

@@ -114,6 +114,12 @@ int dist_table_build(double *t, int code, const double *params, int nparams, int
   }
 }
 
+void dist_table_clear_tail(double *t) {
+  int lo = 0, hi = 0, off = 0, len = 0;
+  if (!table_layout(t, &lo, &hi, &off) || !dist_slot_int(t[DIST_SLOT_LENGTH], &len)) return;
+  for (long long k = static_cast<long long>(hi) - lo + off + 1; k < len; ++k) t[k] = -1.0;
+}
+
 int dist_table_cdf(int x, const double *t, double *result) {
   int lo = 0, hi = 0, off = 0;
   if (!table_layout(t, &lo, &hi, &off)) return KXERR_ARRAY_OUT_OF_BOUNDS;

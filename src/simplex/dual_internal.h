@@ -27,14 +27,15 @@ inline bool dual_movable(int status) {
 }
 
 // Primal infeasibility of basis position i (0 when inside its bounds within
-// Reps).
+// Reps).  Written without branches: the loops over pivot columns meet feasible
+// and infeasible rows in no predictable order.  The two products give exactly
+// lo - x, x - up or a zero.
 inline double dual_row_infeas(const SimplexWork *w, int i) {
   const int j = w->paiHead[i];
   const double x = w->padXB[i];
   const double lo = w->padLower[j], up = w->padUpper[j];
-  if (x < lo - w->dFeasTol) return lo - x;
-  if (x > up + w->dFeasTol) return x - up;
-  return 0.0;
+  const bool below = x < lo - w->dFeasTol, above = x > up + w->dFeasTol;
+  return static_cast<double>(below) * (lo - x) + static_cast<double>(!below & above) * (x - up);
 }
 
 // True when basis position i is infeasible for the auxiliary problem of dual

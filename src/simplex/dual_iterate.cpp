@@ -166,14 +166,19 @@ int spx_dual_pivot_row(SimplexWork *w, int *nFixedLogicals, int *dense) {
   const bool useDense =
       rhoDense || rho.count == 0 ||
       static_cast<double>(n) * m <= 3.0 * rho.count * (static_cast<double>(w->nNonzStruct) + m);
-  *dense = useDense ? 1 : 0;
   const bool fixedLeave = leave < n && w->padLower[leave] == w->padUpper[leave];
   SpxVector &row = w->vecPivRow;
   double *acc = w->padAccum;
   int *mark = w->paiMark;
 
+  // Both forms accumulate the row-wise product over the active part of the rows that
+  // rho touches, and both hand the result on packed.  The sparse form keeps the
+  // entries above the coefficient zero tolerance in the order first met; the dense
+  // form accumulates straight into the dense accumulator and keeps every nonzero
+  // entry in column order, in one sweep that also clears the accumulator.
+  int *pat = row.indices;
+  int kept = 0;
   if (!useDense) {
-    int *pat = row.indices;
     int np = 0;
     auto add = [&](int j, double v) {
       if (!mark[j]) {
@@ -195,7 +200,6 @@ int spx_dual_pivot_row(SimplexWork *w, int *nFixedLogicals, int *dense) {
     }
     add(leave, 0.0);
     acc[leave] = 1.0;
-    int kept = 0;
     for (int q = 0; q < np; ++q) {
       const int j = pat[q];
       const double v = acc[j];
@@ -207,16 +211,13 @@ int spx_dual_pivot_row(SimplexWork *w, int *nFixedLogicals, int *dense) {
         ++kept;
       }
     }
-    row.count = kept;
   } else {
-    double *val = row.values;
-    std::fill(val, val + nm, 0.0);
     auto add_row = [&](int i, double ri) {
       norm += ri * ri;
       const int beg = w->paiRowStart[i], end = beg + w->panRowActive[i];
-      for (int p = beg; p < end; ++p) val[w->paiRowIndex[p]] += w->padRowValue[p] * ri;
+      for (int p = beg; p < end; ++p) acc[w->paiRowIndex[p]] += w->padRowValue[p] * ri;
       if (fixedLeave && w->panStatus[n + i] == SPX_FIXED) {
-        val[n + i] += ri;
+        acc[n + i] += ri;
         ++*nFixedLogicals;
       }
     };
@@ -226,31 +227,34 @@ int spx_dual_pivot_row(SimplexWork *w, int *nFixedLogicals, int *dense) {
     } else {
       for (int k = 0; k < rho.count; ++k) add_row(rho.indices[k], rho.values[k]);
     }
-    val[leave] = 1.0;
-    row.count = -1;
+    acc[leave] = 1.0;
+    // Mode 3 drops the entries at or below the tolerance of the dense form.
+    const double keepAbove = w->nDphase == 3 ? tol : 0.0;
+    double *val = row.values;
+    for (int j = 0; j < nm; ++j) {
+      const double v = acc[j];
+      if (v == 0.0) continue;
+      acc[j] = 0.0;
+      if (std::fabs(v) > keepAbove) {
+        pat[kept] = j;
+        val[kept] = v;
+        ++kept;
+      }
+    }
   }
+  row.count = kept;
+  *dense = 0;
 
   // Mode 3: the signs under which only negative entries limit the step.
   if (w->nDphase == 3) {
     const int flipSide = w->nLeaveDir == 0 ? SPX_ATUP : SPX_ATLO;
-    auto conv = [&](int j, double &a) {
-      const int s = w->panStatus[j];
+    for (int k = 0; k < row.count; ++k) {
+      const int s = w->panStatus[row.indices[k]];
+      double &a = row.values[k];
       if (s == flipSide)
         a = -a;
       else if (s == SPX_FREE)
         a = -std::fabs(a);
-    };
-    if (useDense) {
-      for (int j = 0; j < nm; ++j) {
-        double &a = row.values[j];
-        if (std::fabs(a) <= tol) {
-          a = 0.0;
-          continue;
-        }
-        conv(j, a);
-      }
-    } else {
-      for (int k = 0; k < row.count; ++k) conv(row.indices[k], row.values[k]);
     }
   }
   if (useDense)

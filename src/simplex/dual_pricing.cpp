@@ -96,14 +96,12 @@ void exact_weights(SimplexWork *w) {
   w->vecWork.count = 0;
 }
 
-// Gives a row touched by a pivot its state anew.
+// Gives a row touched by a pivot its state anew: '2' (and one off the candidate
+// counter) when infeasible, '1' otherwise, without a branch on the outcome.
 inline void reclassify(SimplexWork *w, int i) {
-  if (dual_row_measure(w, i) > 0.0) {
-    w->pachCode[i] = '2';
-    --w->nCandCounter;
-  } else {
-    w->pachCode[i] = '1';
-  }
+  const int infeasible = dual_row_measure(w, i) > 0.0;
+  w->pachCode[i] = static_cast<char>('1' + infeasible);
+  w->nCandCounter -= infeasible;
 }
 
 }  // namespace

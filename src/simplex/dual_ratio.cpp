@@ -27,7 +27,9 @@ namespace {
 
 inline bool above(double a, double b, bool maxHeap) { return maxHeap ? a > b : a < b; }
 
-void heap_push(SpxBreakpoint *heap, int *count, SpxBreakpoint e, bool maxHeap) {
+// Inlined into the breakpoint builders: a push is called for most pivot-row entries.
+inline __attribute__((always_inline)) void heap_push(SpxBreakpoint *heap, int *count,
+                                                      SpxBreakpoint e, bool maxHeap) {
   int i = (*count)++;
   while (i > 0) {
     const int parent = (i - 1) / 2;

@@ -76,12 +76,9 @@ int spx_dual_apply_flips(SimplexWork *w) {
   w->vecWork.count = 0;
   auto move = [&](int i, double v) {
     w->padXB[i] += v;
-    if (dual_row_infeas(w, i) > 0.0) {
-      w->pachCode[i] = '2';
-      --w->nCandCounter;
-    } else {
-      w->pachCode[i] = '1';
-    }
+    const int infeasible = dual_row_infeas(w, i) > 0.0;
+    w->pachCode[i] = static_cast<char>('1' + infeasible);
+    w->nCandCounter -= infeasible;
   };
   if (res.count < 0) {
     for (int i = 0; i < m; ++i)

@@ -190,6 +190,7 @@ int spx_primal_iterate(SimplexWork *w) {
   bool firstChoice = true;
   SpxVector *alpha = &w->vecPivCol;
   int result = 0;
+  w->nRayColumn = -1;
 
   for (;;) {
     w->pivj = -1;
@@ -275,6 +276,7 @@ int spx_primal_iterate(SimplexWork *w) {
     if (w->pivi >= 0) break;
 
     // Nothing blocks and the variable has no upper bound: a ray.
+    w->nRayColumn = q;
     bool reject = false;
     const bool empty = column_empty(alpha, tau);
     if (empty) {

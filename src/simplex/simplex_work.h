@@ -303,6 +303,7 @@ struct SimplexWork {
   double dEnterRc;       // entering reduced cost in the sign of its move
   double dStep;          // step of the ratio test (infinity: nothing blocks)
   int nLeaving;          // the column that left the basis
+  int nRayColumn;        // entering column of the last ray the ratio test found (-1 none)
   int nEnterPrevStatus;  // previous status of the entering column
   int nRandomTie;        // random tie-break flag of the ratio tests
   double dDelta;         // ratio-test tolerance

@@ -58,7 +58,7 @@ int ius_item(const IusResult *r, int item, void *result) {
     case KX_DINFO_IUS_BAR_ITER: info_put_double(result, r->dBarIter); break;
     case KX_DINFO_IUS_SIM_ITER: info_put_double(result, r->dSimIter); break;
     case KX_DINFO_IUS_NLP_ITER: info_put_double(result, r->dNlpIter); break;
-    case KX_IINFO_IUS_TOT_TIME: info_put_int(result, tim_seconds(r->tsStart)); break;
+    case KX_IINFO_IUS_TOT_TIME: info_put_int(result, tim_seconds(r->tsElapsed)); break;
     case KX_IINFO_IUS_ACT_NODE: info_put_int(result, r->nDone ? r->nActiveNodes : 0); break;
     case KX_IINFO_IUS_LPCOUNT: info_put_int(result, r->nLpCount); break;
     case KX_IINFO_IUS_NLPCOUNT: info_put_int(result, r->nNlpCount); break;

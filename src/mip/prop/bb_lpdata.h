@@ -201,3 +201,30 @@ BbRowRest prop_row_activity_remove(const BbLpData *data, int i, double a, double
 // a: *impLo / *impUp, +-BB_INF when the row implies none.
 void prop_implied_col_bounds(const BbLpData *data, int i, int j, double a, double *impLo,
                              double *impUp);
+
+// Counter updates of column j's rows and of the objective after its int32 lower
+// (upper) bound moved; bounds at or beyond -2147483646 / 2147483645 are infinite.
+void prop_int_lb_changed(BbLpData *data, int col, int oldLower, int newLower);
+void prop_int_ub_changed(BbLpData *data, int col, int oldUpper, int newUpper);
+// Every row from firstRow on (and the objective when firstRow is 0) from the given
+// bounds; integer columns (colToInt >= 0) use their int32 bounds.  rowWork (nRows)
+// receives the right-hand sides read from model, then each row's largest |a|.  1, or
+// 0 when the model's right-hand sides cannot be read.
+int prop_activity_recompute(BbLpData *data, KXmodel model, double *rowWork, int firstRow,
+                            const double *lower, const double *upper, const int *colToInt,
+                            const int *intLower, const int *intUpper);
+// One row rebuilt from the bounds (rhs null: the model's right-hand sides).
+void prop_activity_row_recompute(KXmodel model, BbLpData *data, const double *lower,
+                                 const double *upper, const double *rhs, const int *colToInt,
+                                 const int *intLower, const int *intUpper, int row);
+// One row's (the objective's) figures with column skipCol left out; skipCoef receives
+// its coefficient in the row.  Columns with a negative colStatus are left out.
+void prop_row_activity_scan(const BbLpData *data, const double *rhs, const double *lower,
+                            const double *upper, const int *colToInt, const int *intLower,
+                            const int *intUpper, int row, const int *colStatus, int skipCol,
+                            int *termCount, int *maxCount, int *minCount, double *maxResidual,
+                            double *minResidual, double *skipCoef);
+void prop_obj_activity_scan(const BbLpData *data, const double *lower, const double *upper,
+                            const int *colToInt, const int *intLower, const int *intUpper,
+                            const int *colStatus, int skipCol, int *termCount, int *maxCount,
+                            int *minCount, double *maxResidual, double *minResidual);

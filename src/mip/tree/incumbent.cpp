@@ -188,7 +188,7 @@ int bnb_new_solution(BnbContext *ctx, const double *x, double obj, int node, int
   if (!accepted && merge == 0) {
     if (node >= 0) {
       node_release_chain(node, ctx);
-      bnb_prune_open_nodes(ctx);
+      bnb_prune_by_cutoff(ctx);
     }
     snapshots(ctx);
     return 0;
@@ -197,11 +197,11 @@ int bnb_new_solution(BnbContext *ctx, const double *x, double obj, int node, int
   after_offer(ctx, logFlag, status, code);
   if (node >= 0) {
     node_release_chain(node, ctx);
-    bnb_prune_open_nodes(ctx);
+    bnb_prune_by_cutoff(ctx);
   } else {
     ctx->newIncumbentCount += 1;
   }
-  if (propagate && ctx->ipdata.nIntCols > 0) result = bnb_node_propagate(ctx, propArg);
+  if (propagate && ctx->ipdata.nIntCols > 0) result = bnb_global_redcost_fix(ctx, propArg);
   snapshots(ctx);
   if (*status) bnb_keep_stop(ctx, *status);
   return result;

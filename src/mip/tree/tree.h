@@ -6,6 +6,7 @@
 
 #include "kavor.h"
 #include "mip/bb_context.h"
+#include "mip/tree/node.h"
 
 // Relaxation results of bnb_solve_relaxation.
 enum {

@@ -53,7 +53,7 @@ double heap_min_bound(BnbNodeHeap *heap, BnbNodePool *pool) {
   double m = 1e30;
   if (!heap) return m;
   for (int k = 0; k < heap->count; ++k)
-    if (const BnbNode *nd = node_ptr(pool, heap->entries[k])) m = std::min(m, nd->bound);
+    if (const BnbNode *nd = node_ptr(pool, heap->slots[k])) m = std::min(m, nd->bound);
   for (int k = 0; k < heap->waitCount; ++k)
     if (const BnbNode *nd = node_ptr(pool, heap->waiting[k].node)) m = std::min(m, nd->bound);
   return m;

@@ -11,21 +11,9 @@
 constexpr int EV_MODE_SYMBOLIC = 0;
 // Status of an evaluation that met an argument outside an operator's domain.
 constexpr int EV_DOMAIN_FAULT = 11;
-// Room of the model's operator-code list: every code an instruction list can hold
-// (EP_NO_OP and 1001 to 1166 without 1099).
+// First room of the model's operator-code list: every code an instruction list can
+// hold (EP_NO_OP and 1001 to 1166 without 1099); the evaluator doubles it when full.
 constexpr int EV_OPCODE_ROOM = 166;
-
-// Runs one function (index >= 0) or the words [first, last) (index -1) of the
-// objective block (set 0) or the row block (set 1).  In the symbolic pass *value
-// receives the constant term, and level 0 of the evaluator's stacks holds the
-// function's linear-term list (one node per variable: coefficient, nonlinear mark,
-// variable; decreasing variables) and, when the quadratic check is on and the function
-// is a polynomial of degree two, its quadratic-term list.  0, 2033, 2025, 2067, 2058,
-// 2060, 11, 2001, or 2029 for what the evaluator cannot compute yet.
-int KXexecuteInstruct(KXmodel model, int mode, int set, int index, int deriv, int first, int last,
-                      const double *point, const double *lower, const double *upper,
-                      double *value, double *derivative, double *intervalLow,
-                      double *intervalHigh);
 
 // Sizes the node pool to max(variables, 1000) nodes and links them in order.
 int ev_size_work_lists(const NlpVarData *vars, WorkArray<double> *coef, WorkArray<int> *aux,
@@ -35,7 +23,7 @@ void ev_free_stack_lists(WorkArray<int> *levelLink, int top, int *freeHead, Work
                          WorkArray<int> *aux);
 // Returns a simple node list to the free list; a negative head does nothing.
 void ev_free_node_list(int head, int *freeHead, int *next);
-// Adds an operator code to the model's list of codes met, when it has room.
+// Adds an operator code to the model's list of codes met (once), growing the list.
 void ev_note_opcode(KXmodel model, int code);
 
 int der_size_hessian_arrays(KXmodel model);

@@ -156,7 +156,11 @@ void inl_free_lp_part_work(KXmodel m) {
   inl_free_work(&il->quadRowMarks);
 }
 
-int inl_extract_lp_part(KXmodel m, int set) {
+namespace {
+
+// The split of function i of the set; *done counts the words analysed so far of the
+// `total` words of both blocks, for the progress percentage.
+int extract_function(KXmodel m, int set, int i, long long *done, long long total) {
   InstructionList *il = m->pInstructList;
   CodeBlock *b = set == 0 ? il->pObjectives : il->pRows;
   NlpVarData *vars = il->pVars;
@@ -169,11 +173,9 @@ int inl_extract_lp_part(KXmodel m, int set) {
   int *setNl = set == 0 ? &il->nObjNlOcc : &il->nRowNlOcc;
   double *constants = set == 0 ? il->objConstants.pData : il->rowConstants.pData;
   const bool impliedIntegers = m->pNlpOptions && m->pNlpOptions->nConvexRelax == -1;
-  const long long total = function_words(il->pObjectives) + function_words(il->pRows);
   const long long slots = static_cast<long long>(il->pObjectives->nCap) + il->pRows->nCap;
-  long long done = set == 0 ? 0 : function_words(il->pObjectives);
 
-  for (int i = 0; i < b->nFuncs; ++i) {
+  {
     if (inl_poll(m, KX_LOC_LRW_BUILD, 0)) return KXERR_USER_INTERRUPT;
     double c = 0.0;
     int rc = KXexecuteInstruct(m, EV_MODE_SYMBOLIC, set, i, 0, 0, 0, vars->padStart, nullptr,
@@ -257,13 +259,32 @@ int inl_extract_lp_part(KXmodel m, int set) {
     m->nGenNonzNl += nlEntries;
     if (nonlinearPart) ++m->nNLPCons;
 
-    done += std::max(b->panLength[i], 0);
-    m->dGenPercent = total >= 1 ? 100.0 * static_cast<double>(done) / static_cast<double>(total)
+    *done += std::max(b->panLength[i], 0);
+    m->dGenPercent = total >= 1 ? 100.0 * static_cast<double>(*done) / static_cast<double>(total)
                                 : 100.0 * (set == 0 ? 1.0 : i + 1.0) / static_cast<double>(slots);
     if (m->nDeriveDepth == 0 && inl_poll(m, KX_LOC_LRW_BUILD, 1)) return KXERR_USER_INTERRUPT;
   }
+  return 0;
+}
+
+}  // namespace
+
+int inl_extract_lp_part(KXmodel m, int set) {
+  InstructionList *il = m->pInstructList;
+  const CodeBlock *b = set == 0 ? il->pObjectives : il->pRows;
+  const long long total = function_words(il->pObjectives) + function_words(il->pRows);
+  long long done = set == 0 ? 0 : function_words(il->pObjectives);
+  for (int i = 0; i < b->nFuncs; ++i) {
+    const int rc = extract_function(m, set, i, &done, total);
+    if (rc) return rc;
+  }
   if (m->nDeriveDepth == 0 && inl_poll(m, KX_LOC_LRW_BUILD, 1)) return KXERR_USER_INTERRUPT;
   return 0;
+}
+
+int inl_extract_lp_function(KXmodel m, int set, int index) {
+  long long done = 0;
+  return extract_function(m, set, index, &done, 0);
 }
 
 int inl_sort_var_occurrences(int nVars, int nObjs, int *objCounts, int *varStarts, int *entryVar,

@@ -57,6 +57,8 @@ int inl_number_strings(KXmodel model);
 int inl_alloc_lp_part_work(InstructionList *il, int nVars);
 void inl_free_lp_part_work(KXmodel model);
 int inl_extract_lp_part(KXmodel model, int set);
+// The same for the one function `index` of the set (the row-wise loads).
+int inl_extract_lp_function(KXmodel model, int set, int index);
 int inl_sort_var_occurrences(int nVars, int nObjs, int *objCounts, int *varStarts, int *entryVar,
                              int *entryMark, double *entryCoef, int *cursor);
 int inl_lp_part_to_columns(int nVars, int nRows, int *rowCounts, int *entryMark, int *colStarts,
@@ -112,3 +114,12 @@ void inl_report_failing_function(KXmodel model, int function);
 // Polls the progress callback for a load at the given location (the force flag set);
 // 2023 when it asks to stop.
 int inl_poll(KXmodel model, int location, int force);
+
+// --- The objective for the analysis of infeasible models --------------------------
+
+// Replaces the objective by the constant zero (keep set: the replaced code stays in
+// front of it) and reloads the linear objective from it; the reset puts the kept code
+// back and reloads again.  0, 2010, 2015 (the quadratic check is on), 2001, or the
+// extraction's code.
+int inl_objective_to_lp(KXmodel model, int keep);
+int inl_objective_to_lp_reset(KXmodel model);

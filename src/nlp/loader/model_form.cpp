@@ -44,6 +44,7 @@ int build_row_copy(KXmodel m, InstructionList *il) {
     ++at;
   }
   m->paiInstRowBeg[nRows + 1] = at;
+  m->nInstRowCopyRows = nRows;
   for (int i = 0; i < nRows; ++i) m->panInstRowLen[i] = m->paiInstRowBeg[i + 1] - m->paiInstRowBeg[i];
   return 0;
 }
@@ -82,8 +83,8 @@ int inl_analyse_functions(KXmodel m) {
   if (rc) return rc;
   if ((!il->nQuadSoFar && il->nRowNlOcc > 0) || (il->nObjNlOcc == 0 && il->nRowNlOcc == 0))
     il->nQuadForm = 0;
-  if (il->nObjNlOcc + il->nRowNlOcc > 0 && der_size_hessian_arrays(m) != 0)
-    return KXERR_NOT_ENOUGH_MEMORY;
+  rc = der_size_hessian_arrays(m);
+  if (rc) return rc;
 
   rc = inl_lp_part_to_columns(nVars, rows->nFuncs, il->rowEntryCount.pData, il->rowPartMark.pData,
                               il->colStarts.pData, il->rowPartVar.pData, il->rowPartCoef.pData);
@@ -254,6 +255,5 @@ int inl_load_model_form(KXmodel m, InlLoadKind kind) {
                        il->nlpRows.pData, il->nObjNlOcc, il->nlpObjCols.pData, nullptr);
     if (rc) return rc;
   }
-  if (nlOcc > 0 && der_size_jacobian_arrays(m) != 0) return KXERR_NOT_ENOUGH_MEMORY;
-  return 0;
+  return der_size_jacobian_arrays(m);
 }

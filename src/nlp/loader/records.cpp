@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "model/model.h"
+#include "nlp/eval/workspace.h"
 #include "runtime/mem.h"
 
 namespace {
@@ -268,6 +269,7 @@ int inl_free_nlp_record(InstructionList **pList) {
   free_pointer_list(&il->evTapeLists);
   free_property_changes(&il->pPropertyChanges);
   free_tangent_records(il);
+  ev_free_workspace(&il->pEvalWork);
   reset_scalars(il);
   mem_free(pList);
   return 0;

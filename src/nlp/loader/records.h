@@ -141,6 +141,8 @@ struct TangentCutRows {
   TangentCutEntry *paEntries;
 };
 
+struct EvalWorkspace;
+
 struct InstructionList {
   CodeBlock *pObjectives;  // exactly one function after a load
   CodeBlock *pRows;        // one function per row
@@ -225,6 +227,8 @@ struct InstructionList {
   int nReserved;
   int nEvalState;
   TimeStamp tsLoadStart;
+  // The evaluator's Taylor, pattern and derivative storage (created on first use).
+  EvalWorkspace *pEvalWork;
 };
 
 // Creates the model's record (0 at once when it has one); 2001 leaves none.

@@ -1,0 +1,219 @@
+// The depth-first binary search filter: its driver (the shared filter run with this
+// row search) and its necessary-row search.
+//
+// The search follows one candidate set down by halving: it relaxes half of the test
+// set and solves.  When the working model stays infeasible the relaxed half is not
+// needed and stays relaxed, and the search goes on with the kept half; when it becomes
+// feasible a needed row lies in the relaxed half, the kept half is set aside in the
+// pool, and the search goes on with the relaxed half.  A single row left this way is
+// needed and joins the IIS; the search then starts again on the pool.
+//
+// Under the original-row norm a row is relaxed by giving it type 'N'.  A dropped row
+// keeps that type until the necessary searches end, so that the later tests see the
+// model without it; the reset before the sufficiency searches gives every row its
+// type back.
+#include <cmath>
+#include <cstdio>
+
+#include "iis/iis_row_sets.h"
+#include "model/solution.h"
+
+namespace {
+
+constexpr double kInf = 1e30;
+
+int dfbs_rows(KXmodel model, IisWork *w, int *n_suf_rows, int *n_iis_rows, int *rows,
+              int *n_suf_bounds, int *n_iis_bounds, int *, int) {
+  return iis_dfbs_step(model, w, n_suf_rows, n_iis_rows, rows, n_suf_bounds, n_iis_bounds);
+}
+
+int set_type(KXmodel model, int row, char type) {
+  return KXmodifyConstraintType(model, 1, &row, &type);
+}
+
+// Relaxes one row, for a test or for good (under the L-one norms the elastic columns
+// of the objective norm keep their infinite upper bound throughout).
+int relax_row(KXmodel model, const IisWork *w, const IisRowItem &it) {
+  switch (w->norm) {
+    case IIS_NORM_ONE_ORG: return set_type(model, it.row, 'N') ? KXERR_INTERNAL_ERROR : 0;
+    case IIS_NORM_ONE_BND:
+      if (iis_item_set_upper(model, it, kInf) || iis_item_set_cost(model, it, 0.0))
+        return KXERR_INTERNAL_ERROR;
+      return 0;
+    default: return iis_item_set_cost(model, it, 0.0);
+  }
+}
+
+// Enforces a row of the relaxed half again after a feasible test.
+int enforce_row(KXmodel model, const IisWork *w, const IisRowItem &it) {
+  switch (w->norm) {
+    case IIS_NORM_ONE_ORG:
+      return set_type(model, it.row, w->saved_row_types[it.row]) ? KXERR_INTERNAL_ERROR : 0;
+    case IIS_NORM_ONE_BND:
+      if (iis_item_set_upper(model, it, 0.0) || iis_item_set_cost(model, it, 0.0))
+        return KXERR_INTERNAL_ERROR;
+      return 0;
+    default: return iis_item_set_cost(model, it, w->elastic_weight);
+  }
+}
+
+// Moves every row of from into to; 0 or 2001.
+int move_rows(IisRowSet &from, IisRowSet &to) { return from.move_all_to(&to); }
+
+}  // namespace
+
+int iis_filter_dfbs(KXmodel model, int *n_suf_rows, int *n_iis_rows, int *rows,
+                    int *n_suf_bounds, int *n_iis_bounds, int *cols, int *bound_types, void *) {
+  IisFilterPlan plan;
+  plan.use_ltf = 0;
+  plan.zero_counts = 0;
+  plan.rows = dfbs_rows;
+  return iis_run_filter(model, plan, n_suf_rows, n_iis_rows, rows, n_suf_bounds, n_iis_bounds,
+                        cols, bound_types);
+}
+
+int iis_dfbs_advance(KXmodel, IisBinarySearch &s, int *n_iis_rows, bool lastInfeasible,
+                     bool *finished) {
+  *finished = false;
+  IisRowSet &iis = *s.groups[0];
+  s.pool_size = s.pool.size();
+  s.iis_size = iis.size();
+  if (s.test->size() > 1) return 0;
+  // The rows not dropped: those of the test set, the pool and the IIS set.
+  const int left = s.w->n_rows - s.dropped.size();
+  if (left == s.iis_size) {
+    *finished = true;
+    return 0;
+  }
+  // The last undecided row is tested by itself: a test set that only infeasible
+  // outcomes narrowed may hold a row that is not needed.
+  if (left == s.iis_size + 1 && lastInfeasible) return 0;
+  if (move_rows(*s.test, iis) || move_rows(s.pool, *s.test)) return KXERR_NOT_ENOUGH_MEMORY;
+  s.iis_size = iis.size();
+  *n_iis_rows = s.iis_size;
+  // Nothing left to test: the phase ends without a solve of the unchanged model.
+  if (s.test->size() == 0 && left == s.iis_size) *finished = true;
+  return 0;
+}
+
+int iis_dfbs_split(KXmodel, IisBinarySearch &s) {
+  s.relaxed.clear();
+  s.kept.clear();
+  int pos = 0;
+  for (const IisRowItem &it : s.test->items()) {
+    IisRowSet &half = (pos % 2 == 0) ? s.relaxed : s.kept;
+    if (half.insert(it)) return KXERR_NOT_ENOUGH_MEMORY;
+    ++pos;
+  }
+  return 0;
+}
+
+int iis_dfbs_sensitivity(KXmodel model, IisBinarySearch &s) {
+  IisWork *w = s.w;
+  IisResult *r = iis_result_of(model);
+  const LpNlpSolution *sol = model->pSolution;
+  const int m = w->n_rows;
+  if (!r || m == 0 || !iis_solution_is_optimal(w) || !sol || !sol->padY || sol->nConsHeld < m)
+    return 0;
+  int qualifying = 0;
+  for (int i = 0; i < m; ++i)
+    if (std::fabs(sol->padY[i]) <= w->feas_tol) ++qualifying;
+  if (qualifying == m) return 0;
+  IisRowSet &iis = *s.groups[0];
+  for (int i = 0; i < m; ++i) {
+    if (std::fabs(sol->padY[i]) > w->feas_tol) continue;
+    IisRowItem it{};
+    if (!s.pool.find(i, &it) && !s.test->find(i, &it) && !iis.find(i, &it)) {
+      if (!s.dropped.contains(i)) return KXERR_INTERNAL_ERROR;
+      continue;
+    }
+    if (relax_row(model, w, it)) return KXERR_INTERNAL_ERROR;
+    if (s.dropped.insert(it)) return KXERR_NOT_ENOUGH_MEMORY;
+    ++r->nDroppedRows;
+    ++s.sensitivity_drops;
+    --r->nActiveNodes;
+    s.pool.erase(i);
+    iis.erase(i);
+    s.test->erase(i);
+  }
+  return 0;
+}
+
+int iis_dfbs_step(KXmodel model, IisWork *w, int *, int *n_iis_rows, int *rows, int *, int *) {
+  if (!n_iis_rows || !rows) return KXERR_ILLEGAL_NULL_POINTER;
+  IisResult *r = iis_result_of(model);
+  if (!r) return KXERR_USER_INTERRUPT;
+  const int m = w->n_rows;
+  IisBinarySearch s;
+  s.w = w;
+  s.test = &s.own_test;
+  s.test_index = 0;
+  if (s.add_group() || s.check()) return KXERR_NOT_ENOUGH_MEMORY;
+  for (int i = 0; i < m; ++i)
+    if (s.test->insert(iis_row_item(w, i))) return KXERR_NOT_ENOUGH_MEMORY;
+
+  w->phase = 1;
+  if (iis_logs_at(model, w, 1)) w->trace_rows = 0;
+  std::snprintf(w->tag, sizeof w->tag, "%s", "BF");
+  if (iis_trace_now(model, w, 1) < 0) return KXERR_USER_INTERRUPT;
+  *n_iis_rows = 0;
+  bool lastInfeasible = true;
+  for (;;) {
+    if (iis_trace_now(model, w, 0) < 0) return KXERR_USER_INTERRUPT;
+    if (lastInfeasible && w->use_sfilter) {
+      const int rc = iis_dfbs_sensitivity(model, s);
+      if (rc) return rc;
+    }
+    bool finished = false;
+    int rc = iis_dfbs_advance(model, s, n_iis_rows, lastInfeasible, &finished);
+    if (rc) return rc;
+    if (finished) {
+      if (iis_trace_now(model, w, 1) < 0) return KXERR_USER_INTERRUPT;
+      *n_iis_rows = 0;
+      for (const IisRowItem &it : s.groups[0]->items()) {
+        rows[*n_iis_rows] = it.row;
+        ++*n_iis_rows;
+      }
+      r->nActiveNodes -= *n_iis_rows;
+      return 0;
+    }
+    // Every undecided row is in the test set or the pool; an empty test set here
+    // would repeat the same solve.
+    if (s.test->size() == 0) return KXERR_INTERNAL_ERROR;
+    rc = iis_dfbs_split(model, s);
+    if (rc) return rc;
+    for (const IisRowItem &it : s.relaxed.items()) {
+      rc = relax_row(model, w, it);
+      if (rc) return rc;
+    }
+    if (w->norm == IIS_NORM_ONE_BND && w->is_pure_lp) {
+      rc = KXloadBasis(model, w->col_status, w->row_status);
+      if (rc) return rc;
+    }
+    int verdict = -1;
+    rc = iis_solve_subproblem(model, w, &verdict);
+    if (rc) return rc;
+    // A sub-solve without verdict proves nothing either way.
+    if (verdict < 0) return KXERR_NUMERICAL_INSTABILITY;
+    const bool feasible = verdict != 0;
+    if (!feasible) {
+      // The relaxed half is not needed: it stays relaxed.
+      for (const IisRowItem &it : s.relaxed.items()) {
+        if (s.dropped.insert(it)) return KXERR_NOT_ENOUGH_MEMORY;
+        s.test->erase(it.row);
+        ++r->nDroppedRows;
+        --r->nActiveNodes;
+      }
+    } else {
+      for (const IisRowItem &it : s.kept.items()) {
+        if (s.pool.insert(it)) return KXERR_NOT_ENOUGH_MEMORY;
+        s.test->erase(it.row);
+      }
+      for (const IisRowItem &it : s.relaxed.items()) {
+        rc = enforce_row(model, w, it);
+        if (rc) return rc;
+      }
+    }
+    lastInfeasible = !feasible;
+  }
+}

@@ -1,0 +1,244 @@
+// The generalized binary search filter: its driver (the shared filter run with this
+// row search) and its necessary-row search.
+//
+// The search keeps several candidate groups at once.  Each iteration relaxes half of
+// the largest candidate set (a group, or the pool of rows that belong to no group) and
+// solves: when the working model stays infeasible the relaxed rows are not needed and
+// stay relaxed; when it becomes feasible a needed row lies among the relaxed rows that
+// the solution violates, and the set under test narrows to them.  The search ends when
+// the pool is empty and every group holds one row: those rows form the IIS.
+#include <cmath>
+#include <cstdio>
+
+#include "iis/iis_row_sets.h"
+#include "model/solution.h"
+
+namespace {
+
+constexpr double kInf = 1e30;
+
+int gbs_rows(KXmodel model, IisWork *w, int *n_suf_rows, int *n_iis_rows, int *rows,
+             int *n_suf_bounds, int *n_iis_bounds, int *, int) {
+  return iis_gbs_step(model, w, n_suf_rows, n_iis_rows, rows, n_suf_bounds, n_iis_bounds);
+}
+
+// Relaxes the rows of the relaxed half for the test.
+int relax_half(KXmodel model, IisBinarySearch &s) {
+  const IisWork *w = s.w;
+  for (const IisRowItem &it : s.relaxed.items()) {
+    if (w->norm == IIS_NORM_ONE_BND) {
+      if (iis_item_set_upper(model, it, kInf) || iis_item_set_cost(model, it, 0.0))
+        return KXERR_INTERNAL_ERROR;
+    } else if (iis_item_set_cost(model, it, 0.0)) {
+      return KXERR_INTERNAL_ERROR;
+    }
+  }
+  return 0;
+}
+
+// After the test: rows that proved needed are enforced again; dropped rows stay
+// relaxed.
+int restore_half(KXmodel model, IisBinarySearch &s, bool feasible) {
+  const IisWork *w = s.w;
+  for (const IisRowItem &it : s.relaxed.items()) {
+    if (w->norm == IIS_NORM_ONE_BND) {
+      if (feasible && iis_item_set_upper(model, it, 0.0)) return KXERR_INTERNAL_ERROR;
+      if (iis_item_set_cost(model, it, 0.0)) return KXERR_INTERNAL_ERROR;
+    } else if (feasible && iis_item_set_cost(model, it, w->elastic_weight)) {
+      return KXERR_INTERNAL_ERROR;
+    }
+  }
+  return 0;
+}
+
+// The pool when it is not empty, else the largest group of more than one row; the
+// pool wins ties, and the lowest group index among groups.  False when nothing
+// qualifies.
+bool choose_largest(IisBinarySearch &s) {
+  s.pool_size = s.pool.size();
+  s.test_index = -2;
+  s.largest_size = 0;
+  if (s.pool_size > 0) {
+    s.test_index = -1;
+    s.largest_size = s.pool_size;
+  }
+  for (size_t g = 0; g < s.groups.size(); ++g) {
+    const int size = s.groups[g]->size();
+    s.group_sizes[g] = size;
+    if (size > s.largest_size && size > 1) {
+      s.test_index = static_cast<int>(g);
+      s.largest_size = size;
+    }
+  }
+  if (s.test_index == -2) return false;
+  s.test = s.test_index == -1 ? &s.pool : s.groups[static_cast<size_t>(s.test_index)].get();
+  return true;
+}
+
+}  // namespace
+
+int iis_filter_gbs(KXmodel model, int *n_suf_rows, int *n_iis_rows, int *rows,
+                   int *n_suf_bounds, int *n_iis_bounds, int *cols, int *bound_types, void *) {
+  IisFilterPlan plan;
+  plan.use_ltf = 1;
+  plan.zero_counts = 0;
+  plan.rows = gbs_rows;
+  return iis_run_filter(model, plan, n_suf_rows, n_iis_rows, rows, n_suf_bounds, n_iis_bounds,
+                        cols, bound_types);
+}
+
+int iis_gbs_split(KXmodel model, IisBinarySearch &s) {
+  s.relaxed.clear();
+  s.kept.clear();
+  const std::vector<IisRowItem> items = s.test->items();
+  const int k = static_cast<int>(items.size());
+  if (s.test_index == -1 && s.largest_size == 1) {
+    for (const IisRowItem &it : items)
+      if (s.relaxed.insert(it)) return KXERR_NOT_ENOUGH_MEMORY;
+    return 0;
+  }
+  IisWork *w = s.w;
+  if (w->rank_mode == 1 || w->rank_mode == 2) {
+    s.sorted.clear();
+    for (const IisRowItem &it : items)
+      if (s.sorted.insert(it)) return KXERR_NOT_ENOUGH_MEMORY;
+    if (s.sorted.size() == k) {
+      int pos = 0;
+      for (const IisRowItem &it : s.sorted.items()) {
+        IisRowSet &half = pos < k / 2 ? s.kept : s.relaxed;
+        if (half.insert(it)) return KXERR_NOT_ENOUGH_MEMORY;
+        ++pos;
+      }
+      s.sorted.clear();
+      return 0;
+    }
+    // Two rows share a key: the keys cannot order the set.
+    s.sorted.clear();
+    if (iis_logs_at(model, w, 1)) iis_log(model, "%s", "\nResetting to default selection rule\n");
+    w->rank_mode = 0;
+  }
+  int pos = 0;
+  for (const IisRowItem &it : items) {
+    IisRowSet &half = pos % 2 == 0 ? s.kept : s.relaxed;
+    if (half.insert(it)) return KXERR_NOT_ENOUGH_MEMORY;
+    ++pos;
+  }
+  return 0;
+}
+
+int iis_gbs_narrow(KXmodel model, IisBinarySearch &s) {
+  IisWork *w = s.w;
+  s.violated.clear();
+  const double *x = nullptr;
+  int len = 0;
+  if (w->has_integers) {
+    if (const MipSolution *ms = model->pMipSolution) {
+      x = ms->padX;
+      len = ms->nXLen;
+    }
+  } else if (const LpNlpSolution *ls = model->pSolution) {
+    x = ls->padX;
+    len = ls->nVarsHeld;
+  }
+  const std::vector<IisRowItem> relaxed = s.relaxed.items();
+  auto value = [&](int j) { return x && j >= 0 && j < len ? std::fabs(x[j]) : 0.0; };
+  for (const IisRowItem &it : relaxed) {
+    double v = value(it.elastic);
+    if (v < w->feas_tol && it.elastic2 >= 0) v = value(it.elastic2);
+    if (v > w->feas_tol && s.violated.insert(it)) return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  if (s.violated.size() == 0 && !relaxed.empty() && s.violated.insert(relaxed.front()))
+    return KXERR_NOT_ENOUGH_MEMORY;
+
+  if (s.test_index >= 0) {
+    // The group shrinks to its violated rows; the others go to the pool.
+    IisRowSet *group = s.test;
+    for (const IisRowItem &it : group->items()) {
+      if (s.violated.contains(it.row)) continue;
+      if (s.pool.insert(it)) return KXERR_NOT_ENOUGH_MEMORY;
+      group->erase(it.row);
+    }
+    return 0;
+  }
+  // The violated rows of the pool form a new group.
+  if (s.add_group()) return KXERR_NOT_ENOUGH_MEMORY;
+  IisRowSet *group = s.groups.back().get();
+  for (const IisRowItem &it : s.violated.items()) {
+    if (group->insert(it)) return KXERR_NOT_ENOUGH_MEMORY;
+    s.pool.erase(it.row);
+  }
+  return 0;
+}
+
+void iis_gbs_write_result(const IisBinarySearch &s, int *n_iis_rows, int *rows) {
+  *n_iis_rows = 0;
+  for (const auto &g : s.groups) {
+    const std::vector<IisRowItem> items = g->items();
+    if (items.empty()) continue;
+    rows[*n_iis_rows] = items.front().row;
+    ++*n_iis_rows;
+  }
+}
+
+int iis_gbs_step(KXmodel model, IisWork *w, int *, int *n_iis_rows, int *rows, int *, int *) {
+  if (!n_iis_rows || !rows) return KXERR_ILLEGAL_NULL_POINTER;
+  IisResult *r = iis_result_of(model);
+  if (!r) return KXERR_USER_INTERRUPT;
+  const int m = w->n_rows;
+  IisBinarySearch s;
+  s.w = w;
+  s.groups.reserve(static_cast<size_t>(m / 10 > 5 ? m / 10 : 5));
+  if (s.add_group() || s.check()) return KXERR_NOT_ENOUGH_MEMORY;
+  for (int i = 0; i < m; ++i)
+    if (s.groups[0]->insert(iis_row_item(w, i))) return KXERR_NOT_ENOUGH_MEMORY;
+
+  w->phase = 1;
+  if (iis_logs_at(model, w, 1)) w->trace_rows = 0;
+  std::snprintf(w->tag, sizeof w->tag, "%s", "BF");
+  if (iis_trace_now(model, w, 1) < 0) return KXERR_USER_INTERRUPT;
+  *n_iis_rows = 0;
+  bool lastInfeasible = true;
+  for (;;) {
+    if (iis_trace_now(model, w, 0) < 0) return KXERR_USER_INTERRUPT;
+    if (lastInfeasible && w->use_sfilter) {
+      const int rc = iis_gbs_sensitivity(model, s);
+      if (rc) return rc;
+    }
+    if (!choose_largest(s)) {
+      // The pool is empty and every group holds one row; a group that the
+      // sensitivity pass emptied holds none and is left out.
+      if (iis_trace_now(model, w, 1) < 0) return KXERR_USER_INTERRUPT;
+      iis_gbs_write_result(s, n_iis_rows, rows);
+      r->nActiveNodes -= *n_iis_rows;
+      return 0;
+    }
+    *n_iis_rows = static_cast<int>(s.groups.size());
+    int rc = iis_gbs_split(model, s);
+    if (!rc) rc = relax_half(model, s);
+    if (rc) return rc;
+    if (w->norm == IIS_NORM_ONE_BND && w->is_pure_lp) {
+      rc = KXloadBasis(model, w->col_status, w->row_status);
+      if (rc) return rc;
+    }
+    int verdict = -1;
+    rc = iis_solve_subproblem(model, w, &verdict);
+    if (rc) return rc;
+    // A sub-solve without verdict proves nothing either way.
+    if (verdict < 0) return KXERR_NUMERICAL_INSTABILITY;
+    const bool feasible = verdict != 0;
+    if (!feasible) {
+      for (const IisRowItem &it : s.relaxed.items()) {
+        if (s.dropped.insert(it)) return KXERR_NOT_ENOUGH_MEMORY;
+        s.test->erase(it.row);
+        ++r->nDroppedRows;
+        --r->nActiveNodes;
+      }
+    } else {
+      rc = iis_gbs_narrow(model, s);
+      if (rc) return rc;
+    }
+    rc = restore_half(model, s, feasible);
+    if (rc) return rc;
+    lastInfeasible = !feasible;
+  }
+}

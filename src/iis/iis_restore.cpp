@@ -1,0 +1,55 @@
+// The restore at the end of every IIS filter run: the caller's model gets back its
+// objective, bounds, size, and row and column types.
+#include <cstring>
+#include <vector>
+
+#include "iis/iis_work.h"
+#include "model/solution.h"
+
+namespace {
+
+// Deletes count columns (or rows) from first on; 0 or the call's code.
+int delete_trailing(KXmodel model, bool columns, int first, int count) {
+  std::vector<int> idx(static_cast<size_t>(count));
+  for (int k = 0; k < count; ++k) idx[k] = first + k;
+  return columns ? KXdeleteVariables(model, count, idx.data())
+                 : KXdeleteConstraints(model, count, idx.data());
+}
+
+}  // namespace
+
+int iis_restore_model(KXmodel m, IisWork *w, bool rowTypesSaved) {
+  if (LpNlpSolution *s = m->pSolution) {
+    s->dSimIter += s->dSimIterSum;
+    s->dBarIter += s->dBarIterSum;
+    s->dSimIterSum = s->dBarIterSum = 0.0;
+  }
+  if (!w) return 0;
+  int bad = 0;
+  auto check = [&bad](int rc) {
+    if (rc) bad = rc;
+  };
+  const int n = w->n_cols, rows = w->n_rows;
+  check(KXmodifyObjConstant(m, w->objconst0));
+  if (n > 0) {
+    check(KXmodifyObjective(m, n, w->col_index, w->saved_costs));
+    check(KXmodifyLowerBounds(m, n, w->col_index, w->saved_lower));
+    check(KXmodifyUpperBounds(m, n, w->col_index, w->saved_upper));
+  }
+  try {
+    if (w->n_added_cols > 0) {
+      check(delete_trailing(m, true, n, w->n_added_cols));
+      w->n_added_cols = 0;
+    }
+    if (w->n_added_rows > 0) {
+      check(delete_trailing(m, false, rows, w->n_added_rows));
+      w->n_added_rows = 0;
+    }
+  } catch (const std::bad_alloc &) {
+    bad = KXERR_NOT_ENOUGH_MEMORY;
+  }
+  if (rowTypesSaved && rows > 0) check(KXmodifyConstraintType(m, rows, w->row_index, w->saved_row_types));
+  // Column types go back the way they were changed: straight into the type array.
+  if (m->pachVarTypes && n > 0 && m->nVars >= n) std::memcpy(m->pachVarTypes, w->saved_col_types, n);
+  return bad;
+}

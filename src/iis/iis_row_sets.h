@@ -1,0 +1,96 @@
+// The row items and ordered row sets of the two binary-search filters.
+//
+// Every set holds its own copies of the items, ordered by row index (the sort set of
+// the generalized search by key), in a balanced ordered tree, so that membership
+// tests and removals by row take logarithmic time.  Walks go from the highest row
+// index (the largest key) down.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "iis/iis_work.h"
+#include "runtime/avl.h"
+
+struct IisRowItem {
+  int row;       // index of the row in the caller's model
+  int elastic;   // n + row, the row's elastic column in the working model
+  int elastic2;  // for an 'E' row n + m + its position in eq_rows; -1 otherwise
+  int key;       // the key of entry `row` of the ranked row list
+};
+
+class IisRowSet {
+ public:
+  // byKey: ordered by key instead of row (two rows of equal key are one entry).
+  explicit IisRowSet(bool byKey = false);
+  ~IisRowSet();
+  IisRowSet(const IisRowSet &) = delete;
+  IisRowSet &operator=(const IisRowSet &) = delete;
+
+  bool ok() const { return tree_ != nullptr; }
+  // 0, or 2001 when memory runs out; an item whose row (key) is present stays as it is.
+  int insert(const IisRowItem &item);
+  // True when the row was present.
+  bool erase(int row);
+  bool contains(int row) const;
+  bool find(int row, IisRowItem *out) const;
+  int size() const;
+  void clear();
+  // The items from the highest row index (largest key) down.
+  std::vector<IisRowItem> items() const;
+  // Moves every item into target (0 or 2001) and leaves this set empty.
+  int move_all_to(IisRowSet *target);
+
+ private:
+  AvlTree *tree_;
+  bool byKey_;
+};
+
+// The item of row r in the working model of the state.
+IisRowItem iis_row_item(const IisWork *w, int r);
+
+// The sets of one binary-search step.  groups[0] is the IIS set of the depth-first
+// search; test is the set under test (the depth-first search's own set, or a group or
+// the pool of the generalized search).
+struct IisBinarySearch {
+  IisWork *w = nullptr;
+  std::vector<std::unique_ptr<IisRowSet>> groups;
+  std::vector<int> group_sizes;
+  IisRowSet pool, dropped, relaxed, kept, violated, scratch;
+  IisRowSet sorted{true};
+  IisRowSet own_test;
+  IisRowSet *test = nullptr;
+  int test_index = -2;  // -1 the pool, k >= 0 group k, -2 none
+  int pool_size = 0;
+  int iis_size = 0;
+  int largest_size = 0;
+  int sensitivity_drops = 0;
+
+  // 0, or 2001 when a set cannot be made.
+  int check() const;
+  // Appends an empty group; 0 or 2001.
+  int add_group();
+};
+
+// Sets the upper bound, or the cost, of the item's elastic columns (both of an 'E'
+// row); 0, or 2015 when the model refuses the change.
+int iis_item_set_upper(KXmodel model, const IisRowItem &item, double upper);
+int iis_item_set_cost(KXmodel model, const IisRowItem &item, double cost);
+
+// Steps of the generalized binary search (iis_gbs.cpp, iis_gbs_sensitivity.cpp).
+int iis_gbs_split(KXmodel model, IisBinarySearch &s);
+int iis_gbs_narrow(KXmodel model, IisBinarySearch &s);
+int iis_gbs_sensitivity(KXmodel model, IisBinarySearch &s);
+// The result of the search: the row of every group, in group order; a group that the
+// sensitivity pass emptied holds no row and gives none.
+void iis_gbs_write_result(const IisBinarySearch &s, int *n_iis_rows, int *rows);
+// The diagnostic check of the sets: 0, or 2015 (with the findings in the log) when a
+// dropped row is relaxed wrongly or under test, a kept row is not enforced, or the sets
+// do not hold every row once.
+int iis_gbs_verify(KXmodel model, IisBinarySearch &s);
+
+// Steps of the depth-first binary search (iis_dfbs.cpp).
+int iis_dfbs_advance(KXmodel model, IisBinarySearch &s, int *n_iis_rows, bool lastInfeasible,
+                     bool *finished);
+int iis_dfbs_split(KXmodel model, IisBinarySearch &s);
+int iis_dfbs_sensitivity(KXmodel model, IisBinarySearch &s);

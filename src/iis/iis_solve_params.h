@@ -1,0 +1,86 @@
+// Parameters that one sub-solve of the IIS and IUS analyses overrides and puts back:
+// the limits and tolerances of the solver that the model kind uses, and the run's
+// iteration and time budget.
+#pragma once
+
+#include "iis/iis_work.h"
+#include "runtime/timestamp.h"
+
+// One double parameter as it was before the solve; only a value that could be read
+// is written back, and it is written back exactly.
+struct IisSavedParamDouble {
+  int id = 0;
+  double value = 0.0;
+  bool read = false;
+  void save(KXmodel model, int param) {
+    id = param;
+    read = KXgetModelDouParameter(model, param, &value) == 0;
+  }
+  int restore(KXmodel model) const { return read ? KXsetModelDouParameter(model, id, value) : 0; }
+};
+
+struct IisSavedParamInt {
+  int id = 0;
+  int value = 0;
+  bool read = false;
+  void save(KXmodel model, int param) {
+    id = param;
+    read = KXgetModelIntParameter(model, param, &value) == 0;
+  }
+  int restore(KXmodel model) const { return read ? KXsetModelIntParameter(model, id, value) : 0; }
+};
+
+// The iteration and time limits of the solver that the model kind uses, read and
+// restored through their double views; the budgets are written through the views
+// the solvers are configured by.
+struct IisKindLimits {
+  IisSavedParamDouble iter, time;
+  int iterBudgetId = 0, timeBudgetId = 0;
+  void save(KXmodel model, const IisWork *w) {
+    if (w->has_integers) {
+      iter.save(model, KX_DPARAM_MIP_ITRLIM);
+      time.save(model, KX_DPARAM_MIP_TIMLIM);
+      iterBudgetId = KX_DPARAM_MIP_ITRLIM;
+      timeBudgetId = KX_IPARAM_MIP_TIMLIM;
+    } else if (w->has_nonlinear) {
+      iter.save(model, KX_DPARAM_NLP_ITRLMT);
+      time.save(model, KX_DPARAM_SOLVER_TIMLMT);
+      iterBudgetId = KX_DPARAM_NLP_ITRLMT;
+      timeBudgetId = KX_IPARAM_SOLVER_TIMLMT;
+    } else {
+      iter.save(model, KX_DPARAM_LP_ITRLMT);
+      time.save(model, KX_DPARAM_SOLVER_TIMLMT);
+      iterBudgetId = KX_DPARAM_LP_ITRLMT;
+      timeBudgetId = KX_IPARAM_SOLVER_TIMLMT;
+    }
+  }
+  // 0, or the code of the first write that failed.
+  int restore(KXmodel model) const {
+    const int a = iter.restore(model);
+    const int b = time.restore(model);
+    return a ? a : b;
+  }
+};
+
+struct IisKindTolerances {
+  IisSavedParamDouble feas, opt;
+  void save(KXmodel model, const IisWork *w) {
+    if (w->has_nonlinear) {
+      feas.save(model, KX_DPARAM_NLP_FEASTOL);
+      opt.save(model, KX_DPARAM_NLP_REDGTOL);
+    } else {
+      feas.save(model, KX_DPARAM_SOLVER_FEASTOL);
+      opt.save(model, KX_DPARAM_SOLVER_OPTTOL);
+    }
+  }
+  void restore(KXmodel model) const {
+    (void)feas.restore(model);
+    (void)opt.restore(model);
+  }
+};
+
+// Spends the run's iteration and time budget on the next solve, given the iterations
+// used so far (usedNlpIters for nonlinear models) and the run's start: 0, or 2016 /
+// 2017 when the budget is spent.
+int iis_apply_budget(KXmodel model, const IisWork *w, double usedIters, double usedNlpIters,
+                     TimeStamp start, const IisKindLimits &lim);

@@ -1,0 +1,274 @@
+// KXfindIUS: the irreducible unbounded set of a model that its last solve left
+// unbounded, a set of columns with which the model stays unbounded and without any
+// one of which (fixed at zero) it is bounded.
+//
+// A pure LP takes its candidates from the ray of the primal simplex method; other
+// models, and the default otherwise, test the columns one at a time.  A model with
+// integers is first studied through its LP relaxation.  Every setting the run
+// overrides, and the column types, are back when it returns.
+#include <cstdio>
+#include <vector>
+
+#include "iis/ius_find.h"
+#include "model/solution.h"
+#include "runtime/callback.h"
+#include "runtime/guard.h"
+#include "runtime/timestamp.h"
+
+namespace {
+
+struct ModelKind {
+  int nBin = 0, nInt = 0, nQc = 0, nNlp = 0, nNlpObj = 0, nCone = 0, nVars = 0, nCons = 0;
+};
+
+int read_kind(KXmodel model, ModelKind *k) {
+  const struct {
+    int item;
+    int *to;
+  } counts[] = {{KX_IINFO_NUM_BIN, &k->nBin},           {KX_IINFO_NUM_INT, &k->nInt},
+                {KX_IINFO_NUM_QC_NONZ, &k->nQc},        {KX_IINFO_NUM_NLP_NONZ, &k->nNlp},
+                {KX_IINFO_NUM_NLPOBJ_NONZ, &k->nNlpObj}, {KX_IINFO_NUM_CONE_NONZ, &k->nCone},
+                {KX_IINFO_NUM_VARS, &k->nVars},         {KX_IINFO_NUM_CONS, &k->nCons}};
+  for (const auto &c : counts)
+    if (KXgetInfo(model, c.item, c.to)) return KXERR_INTERNAL_ERROR;
+  return 0;
+}
+
+bool refused_status(int s) {
+  return s == KX_STATUS_OPTIMAL || s == KX_STATUS_BASIC_OPTIMAL || s == KX_STATUS_INFEASIBLE ||
+         s == KX_STATUS_FEASIBLE || s == KX_STATUS_INFORUNB || s == KX_STATUS_LOCAL_OPTIMAL;
+}
+
+// The settings a run overrides, put back by the destructor.
+class Settings {
+ public:
+  explicit Settings(KXmodel model) : model_(model) {}
+  ~Settings() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+      (void)KXsetModelIntParameter(model_, it->first, it->second);
+  }
+  Settings(const Settings &) = delete;
+  Settings &operator=(const Settings &) = delete;
+
+  // Reads the setting and sets value; a failed read or write is returned only when
+  // checked.
+  int override_int(int id, int value, bool checked) {
+    int old = 0;
+    int rc = KXgetModelIntParameter(model_, id, &old);
+    if (rc) return checked ? rc : 0;
+    saved_.push_back({id, old});
+    rc = KXsetModelIntParameter(model_, id, value);
+    return checked ? rc : 0;
+  }
+
+ private:
+  KXmodel model_;
+  std::vector<std::pair<int, int>> saved_;
+};
+
+// The column types of a model with integers, removed for the relaxation and put back
+// on every exit.  The caller's integer result is kept aside meanwhile, since a load of
+// column types drops it.
+class RelaxationTypes {
+ public:
+  explicit RelaxationTypes(KXmodel model) : model_(model) {}
+  ~RelaxationTypes() { (void)put_back(); }
+  RelaxationTypes(const RelaxationTypes &) = delete;
+  RelaxationTypes &operator=(const RelaxationTypes &) = delete;
+
+  int remove(int n) {
+    types_.assign(static_cast<size_t>(n) + 1, '\0');
+    int rc = KXgetVarType(model_, types_.data());
+    if (rc) return rc;
+    keptMip_ = model_->pMipSolution;
+    model_->pMipSolution = nullptr;
+    removed_ = true;
+    return KXloadVarType(model_, nullptr);
+  }
+
+  int put_back() {
+    if (!removed_) return 0;
+    removed_ = false;
+    const int rc = KXloadVarType(model_, types_.data());
+    if (keptMip_) {
+      mdl_free_mip_solution(&model_->pMipSolution);
+      model_->pMipSolution = keptMip_;
+      keptMip_ = nullptr;
+    }
+    return rc;
+  }
+
+ private:
+  KXmodel model_;
+  std::vector<char> types_;
+  MipSolution *keptMip_ = nullptr;
+  bool removed_ = false;
+};
+
+void log_text(KXmodel model, const char *text) {
+  int print = 0;
+  (void)KXgetModelIntParameter(model, KX_IPARAM_IIS_PRINT_LEVEL, &print);
+  if (print >= 1 && model->pfLogRelay) model->pfLogRelay(model, text, model->pvLogData);
+}
+
+// The analysis of a model with integers: through its LP relaxation first.
+int integer_model(KXmodel model, IusResult *r, int nLevel, int lpStatus, int n) {
+  RelaxationTypes types(model);
+  int code = types.remove(n);
+  if (code) return code;
+  int status = lpStatus;
+  if (status != KX_STATUS_UNBOUNDED) {
+    log_text(model, "\nSolving the LP relaxation ... ");
+    (void)KXoptimize(model, KX_METHOD_AUTO, &status);
+  }
+  if (status == KX_STATUS_UNBOUNDED) {
+    log_text(model, "\nSearching for an IUS in the unbounded LP relaxation ...");
+    // The analysis adds the counts of this solve to the record.
+    r->nHasInt = 0;
+    (void)ius_run_analysis(model, nLevel);
+    r->nHasInt = 1;
+  }
+  code = types.put_back();
+  if (code) return code;
+  if (r->nIusCols > 0) return 0;
+  return ius_run_analysis(model, nLevel);
+}
+
+int find_ius(KXmodel model, int nLevel) {
+  if (!model) return KXERR_ILLEGAL_NULL_POINTER;
+  mdl_free_ius_record(&model->pIusResult);
+  int code = mdl_alloc_ius_record(model);
+  if (code) return code;
+  IusResult *r = model->pIusResult;
+  ModelKind kind;
+  if (read_kind(model, &kind)) return KXERR_INTERNAL_ERROR;
+  r->nHasInt = kind.nBin + kind.nInt > 0;
+  r->nHasQuad = kind.nQc > 0;
+  r->nHasNonlinear = kind.nNlp > 0;
+  r->nHasCone = kind.nCone > 0;
+  r->nIsLp = !r->nHasInt && !r->nHasQuad && !r->nHasNonlinear && !r->nHasCone;
+  r->tsStart = tim_now();
+
+  int status = 0, lpStatus = 0;
+  if (r->nHasInt) {
+    if (!model->pMipSolution) return KXERR_INFORMATION_NOT_AVAILABLE;
+    if (KXgetInfo(model, KX_IINFO_MODEL_STATUS, &lpStatus)) lpStatus = 0;
+    code = KXgetInfo(model, KX_IINFO_MIP_STATUS, &status);
+  } else {
+    if (!model->pSolution) return KXERR_INFORMATION_NOT_AVAILABLE;
+    code = KXgetInfo(model, KX_IINFO_MODEL_STATUS, &status);
+  }
+  if (code) return code;
+  if (refused_status(status)) return KXERR_INFORMATION_NOT_AVAILABLE;
+
+  Settings settings(model);
+  int print = 0;
+  (void)KXgetModelIntParameter(model, KX_IPARAM_IIS_PRINT_LEVEL, &print);
+  (void)settings.override_int(KX_IPARAM_LP_PRINTLEVEL, print, false);
+  for (int id : {KX_IPARAM_NLP_PRINTLEVEL, KX_IPARAM_MIP_PRINTLEVEL, KX_IPARAM_MIP_PREPRINTLEVEL,
+                 KX_IPARAM_SOLVER_RESTART, KX_IPARAM_GOP_USE_NLPSOLVE, KX_IPARAM_GOP_LSOLBRANLIM})
+    (void)settings.override_int(id, 0, false);
+  code = settings.override_int(KX_IPARAM_SOLVER_IUSOL, 1, true);
+  if (!code) code = settings.override_int(KX_IPARAM_ALLOW_CNTRLBREAK, 1, true);
+  if (!code) code = KXsetModelIntParameter(model, KX_IPARAM_IUS_ANALYZE_LEVEL, nLevel);
+  if (code) return code;
+
+  // The record stays marked running until the end, so that the edits of the run
+  // (column types, bounds) do not release it.
+  r->nDone = 1;
+  if (!r->nHasInt)
+    code = ius_run_analysis(model, nLevel);
+  else
+    code = integer_model(model, r, nLevel, lpStatus, kind.nVars);
+  r->nStatus = code;
+  model->nLastError = code;
+  r->nDone = 0;
+  return code;
+}
+
+}  // namespace
+
+int ius_run_analysis(KXmodel model, int nLevel) {
+  if (!model) return KXERR_ILLEGAL_NULL_POINTER;
+  IusResult *r = model->pIusResult;
+  if (!r) return KXERR_INFORMATION_NOT_AVAILABLE;
+  IisWork w{};
+  const struct {
+    int item;
+    int *to;
+  } counts[] = {{KX_IINFO_NUM_VARS, &w.n_cols},        {KX_IINFO_NUM_CONS, &w.n_rows},
+                {KX_IINFO_NUM_NONZ, &w.nnz},           {KX_IINFO_NUM_QC_NONZ, &w.qc_nnz},
+                {KX_IINFO_NUM_NLP_NONZ, &w.nlp_nnz},   {KX_IINFO_NUM_BIN, &w.n_bin},
+                {KX_IINFO_NUM_INT, &w.n_int},          {KX_IINFO_NUM_NLPOBJ_NONZ, &w.nlpobj_nnz},
+                {KX_IINFO_NUM_CONE_NONZ, &w.cone_nnz}};
+  for (const auto &c : counts)
+    if (KXgetInfo(model, c.item, c.to)) return KXERR_INTERNAL_ERROR;
+  w.is_pure_lp = r->nIsLp;
+  w.has_integers = r->nHasInt;
+  w.has_quadratic = r->nHasQuad;
+  w.has_nonlinear = r->nHasNonlinear;
+  w.has_cones = r->nHasCone;
+  w.saved_callback = model->pfCallback;
+  w.saved_cb_data = model->pvCbData;
+  w.first_solve = 1;
+  w.top_method = KX_METHOD_AUTO;
+  w.reopt_method = w.has_nonlinear ? KX_METHOD_AUTO : KX_METHOD_DUAL_SIMPLEX;
+  w.use_gop = 0;
+  w.level = nLevel;
+
+  if (w.has_integers) {
+    if (const MipSolution *s = model->pMipSolution) {
+      r->dSimIter += s->dSimIter;
+      r->dBarIter += s->dBarIter;
+      r->dNlpIter += s->dNlpIter;
+    }
+  } else {
+    ius_add_solve_counts(model, r);
+  }
+  int code = KXgetModelIntParameter(model, KX_IPARAM_IIS_PRINT_LEVEL, &w.print_level);
+  int modelType = 0, method = 0;
+  if (!code) code = KXgetInfo(model, 2002, &modelType);
+  if (!code) code = KXgetModelIntParameter(model, KX_IPARAM_IIS_METHOD, &method);
+  if (code) return code;
+
+  if ((method == 0 || method == 5) && modelType == 10)
+    code = ius_from_simplex_ray(model, &r->nSufCols, &r->nIusCols, r->paiCols, nullptr);
+  else
+    code = ius_deletion_filter(model, &w, &r->nSufCols, &r->nIusCols, r->paiCols);
+  if (!code) (void)KXgetModelIntParameter(model, KX_IPARAM_IUS_ANALYZE_LEVEL, &r->nAnalysisLevel);
+
+  (void)env_callback_dispatch(model, r->tsStart, -1.0, KX_LOC_SOLVE_END, 1);
+  const char *title = code ? "IUS (partial) results" : " IUS final results   ";
+  r->tsElapsed = tim_diff(tim_now(), r->tsStart);
+  if (w.print_level >= 1 && model->pfLogRelay) {
+    int nodes = r->nLpCount;
+    if (r->nNlpCount > nodes) nodes = r->nNlpCount;
+    if (r->nMipCount > nodes) nodes = r->nMipCount;
+    char text[1024];
+    std::snprintf(text, sizeof text,
+                  "\n\n*** %s ***\n\n"
+                  "Number of necessary  columns = %8d \n"
+                  "Number of sufficient columns = %8d \n"
+                  "Simplex iters                = %8g (%g)\n"
+                  "Barrier iters                = %8g\n"
+                  "Nonlinear iters              = %8g\n"
+                  "Number of nodes              = %8d\n"
+                  "Time (sec.)                  = %8d\n\n",
+                  title, r->nIusCols, r->nSufCols, r->dSimIter, 0.0, r->dBarIter, r->dNlpIter,
+                  nodes, tim_seconds(r->tsElapsed));
+    model->pfLogRelay(model, text, model->pvLogData);
+  }
+  return code;
+}
+
+void ius_add_solve_counts(KXmodel model, IusResult *r) {
+  if (const LpNlpSolution *s = model->pSolution) {
+    r->dSimIter += s->dSimIter;
+    r->dBarIter += s->dBarIter;
+    r->dNlpIter += s->dNlpIter;
+  }
+}
+
+KXAPI int KXfindIUS(KXmodel pModel, int nLevel) {
+  return run_guarded([&] { return find_ius(pModel, nLevel); });
+}

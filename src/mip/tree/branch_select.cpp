@@ -1,0 +1,335 @@
+// The branching variable selection of a fractional node: the candidate list from the
+// node's fractional integer columns, the decision whether strong branching pays at the
+// node, its passes over filtered subsets, the pseudo-cost choice when none was made,
+// and the hand-over of the chosen column to the branching driver.
+#include <algorithm>
+#include <cmath>
+
+#include "mip/bb_context.h"
+#include "mip/bnb.h"
+#include "mip/tree/search.h"
+#include "model/model.h"
+#include "model/solution.h"
+
+namespace {
+
+void swap_cand(int *col, int *floor, double *frac, int a, int b) {
+  std::swap(col[a], col[b]);
+  std::swap(floor[a], floor[b]);
+  std::swap(frac[a], frac[b]);
+}
+
+double mindist(double f) { return std::min(std::fabs(f), 1.0 - std::fabs(f)); }
+
+// Chooses the subset of one strong-branching pass, left as the last *keep candidates.
+void branch_filter_candidates(int n, int *column, double *fraction, int *floor, const int *prio,
+                              int *keep, int *fixed, BnbContext *ctx, int pass) {
+  const BbLpData &lp = ctx->lpdata;
+  const bool special = ctx->branch_prio == 0 || ctx->branch_prio == 1 || ctx->branch_prio == 3;
+  *fixed = 0;
+  int front = 0;
+  if (prio && n > 0) {
+    int same = 0, best = 0, cnt = 0;
+    bool have = false;
+    for (int p = front; p < n; ++p) {
+      const int j = column[p];
+      if (prio[j] == prio[column[0]]) ++same;
+      const bool frac = mindist(fraction[p]) > 1e-4;
+      const bool sp = special && j < static_cast<int>(lp.colClass.size()) && lp.colClass[j] == 16;
+      if (frac && (!have || prio[j] > best)) {
+        have = true;
+        best = prio[j];
+        ++cnt;
+      } else if (sp) {
+        ++cnt;
+      }
+    }
+    if (cnt != 0 && same != n - front) {
+      int k = 0;
+      for (int p = front; p < n - k;) {
+        const int j = column[p];
+        const bool sp = special && j < static_cast<int>(lp.colClass.size()) && lp.colClass[j] == 16;
+        if ((prio[j] == best && mindist(fraction[p]) > 1e-4) || sp) {
+          ++k;
+          swap_cand(column, floor, fraction, p, n - k);
+        } else {
+          ++p;
+        }
+      }
+      *keep = k;
+    } else {
+      *keep = n - front;
+    }
+    if (pass >= 1) {
+      int f = 0;
+      for (int p = n - *keep; p < n - f;) {
+        const int k = ctx->ipdata.colToInt[column[p]];
+        if (k < 0 || ctx->ipdata.intLower[k] == ctx->ipdata.intUpper[k]) {
+          ++f;
+          swap_cand(column, floor, fraction, p, n - f);
+        } else {
+          ++p;
+        }
+      }
+      *fixed = f;
+    }
+    return;
+  }
+  // The structural filters need the set-row and binary-link data of the root, which
+  // is not built yet: every candidate stays.
+  *keep = n - front;
+}
+
+// Strong branching is not made yet: nothing is tested, every candidate stays.
+int branch_strong(int keep, int *remaining, int *dropped) {
+  *remaining = keep;
+  *dropped = 0;
+  return -1;
+}
+
+double total_excess(const BnbContext *ctx, const int *cols, const double *vals, int n) {
+  double S = 0.0;
+  for (int p = 0; p < n; ++p) {
+    const int j = cols[p];
+    const int k = ctx->ipdata.colToInt[j];
+    if (k < 0) {
+      S += std::fabs(vals[p]);
+      continue;
+    }
+    const double lo = ctx->ipdata.intLower[k], up = ctx->ipdata.intUpper[k];
+    if (vals[p] < lo) S += lo - vals[p];
+    else if (vals[p] > up) S += vals[p] - up;
+  }
+  return S;
+}
+
+}  // namespace
+
+int branch_pick_candidate(int n, const int *column, const double *fraction, const int *floor,
+                          BnbContext *ctx, const double *xRef, double zn, int depth) {
+  if (n <= 0) return -1;
+  const BbIpData &ip = ctx->ipdata;
+  const BbLpData &lp = ctx->lpdata;
+  const double s = lp.objSign, zs = ctx->incumbent_val, bb = ctx->best_bound;
+  double G = 1e30, q = 1.0;
+  if (zs < 1e30) {
+    G = std::fabs(s * zn - zs) + ctx->obj_improve_min;
+    q = G / (std::fabs(zs) + 1.0);
+  }
+  const double w1 = ctx->pc_weight_1, w2 = ctx->pc_weight_2, wm = std::max(w1, w2);
+  int best = -1;
+  double bestScore = 0.0, bestR = 0.0, bestLo = 0.0;
+  for (int p = 0; p < n; ++p) {
+    const int j = column[p], k = ip.colToInt[j], b = floor[p];
+    const double f = fraction[p], a = std::fabs(f);
+    double dd = f > 0.0 ? a : 1.0 - a, ud = f > 0.0 ? 1.0 - a : a;
+    if (j < static_cast<int>(lp.colFlags.size()) && (lp.colFlags[j] & 0x800u)) {
+      dd += 0.5;
+      ud += 0.5;
+    }
+    const double D = (ip.costScoreB ? ip.costScoreB[k] : 0.0f) * dd;
+    const double U = (ip.costScoreA ? ip.costScoreA[k] : 0.0f) * ud;
+    double lo = std::min(D, U);
+    const double hi = std::max(D, U), r = std::min(a, 1.0 - a);
+    const short cls = j < static_cast<int>(lp.colClass.size()) ? lp.colClass[j] : 0;
+    if (ctx->branch_rule == 2) {
+      if (cls == 3 || cls == 4) lo *= 0.9995;
+      if (best < 0 || r > 1.05 * bestR || (bestR < 1.05 * r && lo > bestLo)) {
+        best = p;
+        bestR = r;
+        bestLo = lo;
+      }
+      continue;
+    }
+    double R = static_cast<double>(ip.intUpper[k]) - ip.intLower[k];
+    if (R > 1.0 && R / 2.0 <= std::min(static_cast<double>(ip.intUpper[k]) - b,
+                                       static_cast<double>(b) - ip.intLower[k]))
+      R /= 2.0;
+    R = std::max(R, 1.0);
+    const int rule = ctx->pseudocost_rule;
+    double score;
+    if (rule == 1 || rule == 2) {
+      score = w1 * hi + r * wm / (100.0 * std::sqrt(R)) + w2 * lo;
+    } else {
+      score = w1 * hi + (0.48 * wm / std::sqrt(R)) * r + w2 * lo;
+      if (lo > (std::fabs(bb) + 1.0) * 1e-5) score *= 1.0005;
+      if (rule == 0 || rule == 3) {
+        if (q > 1e-5 && G < 1e30 && G / 10.0 < hi) {
+          const double h2 = std::min(hi, G), e = std::max(h2 - lo, 0.0);
+          score += 0.75 * w2 * h2 * e / G - w1 * e;
+        }
+        if (q > 1e-4 && std::fabs(s * zn - bb) < (std::fabs(bb) + 1.0) * 1e-5 && depth < 11) {
+          const double l2 = std::min(lo, G);
+          score += 0.1 * w2 * l2 * l2 / G;
+        }
+      }
+      const double avg = (D + U) / 2.0;
+      if (D > 0.2 * avg && U > 0.2 * avg) score += w2 * avg;
+      if (cls == 3 || cls == 4) score *= 0.9995;
+      if (std::fabs(b + 1.0) * 5e-6 < r) score *= 50.0;
+    }
+    if (xRef) {
+      const double dl = std::fabs(f + b - xRef[j]);
+      if (dl > 0.5) score *= 30.0;
+      else if (dl > 0.25) score *= 8.0;
+      else if (dl > 0.1) score *= 6.0;
+      else if (dl > 0.01) score *= 4.0;
+      else if (dl > 0.001) score *= 2.0;
+      else if (dl > 1e-4) score *= 1.5;
+    }
+    if (best < 0 || score > bestScore || (score == bestScore && k < ip.nBinFirst)) {
+      best = p;
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
+int bnb_select_branch(int node, BnbContext *ctx, int *resolve, int secondaryCount, int *verdict,
+                      int allowFlag) {
+  *resolve = 0;
+  *verdict = 0;
+  (void)secondaryCount;
+  (void)allowFlag;
+  BbIpData &ip = ctx->ipdata;
+  const BbLpData &lp = ctx->lpdata;
+  const int n = lp.nCols, m = lp.nRows, nint = ip.nIntCols;
+  const double s = lp.objSign, z = ctx->node_lp.objective, zs = ctx->incumbent_val;
+  // 1. Entry.
+  ctx->cur_tree_bound = mip_best_bound(ctx);
+  BnbNode *nd = node_ptr(&ctx->node_pool, node);
+  if (!nd) return 0;
+  const int d = nd->depth;
+  const bool full = !ctx->is_submip || ctx->submip_mode > 1;
+  const int SBL = ctx->strong_branch_level;
+  // 3. Strong-branching depth factor.
+  const int L = n > 100LL * m ? 1000 : n > 50LL * m ? 500 : 250;
+  int f;
+  if (ctx->sb_iters_per_lp > L && d > 3) {
+    f = 0;
+    ctx->sb_iters_per_lp /= 2;
+  } else if (full) {
+    f = ctx->open_nodes <= 10000 ? 1 : ctx->open_nodes <= 20000 ? 3 : 5;
+  } else {
+    f = 1;
+  }
+  // 4. Use of strong branching.
+  const int used = ctx->node_pool.used;
+  const bool a = d < f * SBL ||
+                 (ip.fracCount <= 4 && ctx->bnb_status != 3 && ctx->use_cutoff == 0) ||
+                 (used > 100000 && used / (ctx->open_nodes + 1) >= 51 && f <= 1 && d < 3 * SBL);
+  const bool b = SBL >= 1 && (!ctx->is_nonlinear || lp.convex);
+  const bool c = !(n > 2 * nint && ((d > SBL / 2 && 2LL * ctx->branch_count < ctx->lp_count) ||
+                                    (d > SBL / 3 + 1 && 3LL * ctx->branch_count < ctx->lp_count)));
+  const bool useSb = a && b && c;
+  // 5. The candidate list.
+  int *col = ip.fracCols;
+  int *floor = ctx->iwork + nint;
+  double *frac = ctx->fwork + nint;
+  int count = ip.fracCount;
+  const int full0 = count;
+  prop_candidate_rounding(&ip, ctx->node_lp.x, &count, col, floor, frac, useSb ? 1 : 0);
+  if (count == 0) {
+    count = full0;
+    prop_candidate_rounding(&ip, ctx->node_lp.x, &count, col, floor, frac, 1);
+  }
+  const int count0 = count;
+  double infeasSum = 0.0;
+  for (int p = 0; p < count; ++p) {
+    ctx->iwork[p] = col[p];
+    ctx->fwork[p] = ctx->node_lp.x[col[p]];
+    infeasSum += mindist(frac[p]);
+  }
+  // 7. The implication pass removes nothing yet.
+  const bool changed = false;
+  // 8. Early ends.
+  if (count == 0) {
+    *resolve = 1;
+    return 0;
+  }
+  // 10. Strong-branching passes.
+  int chosen = -1, remaining = count;
+  for (int pass = 0;; ++pass) {
+    int keep = 0, fixed = 0;
+    branch_filter_candidates(count, col, frac, floor, ctx->col_priority, &keep, &fixed, ctx, pass);
+    if (keep < count && useSb) {
+      if (keep <= 5 && pass == 0 && count <= 10) keep = count;
+      if (fixed != 0) {
+        *resolve = 1;
+        return 0;
+      }
+    }
+    if (keep == 1) {
+      chosen = count - 1;
+      remaining = 1;
+      break;
+    }
+    int dropped = 0;
+    int pick = -1;
+    if (keep >= 1) pick = branch_strong(keep, &remaining, &dropped);
+    else remaining = 0;
+    if (remaining > 0) {
+      if (pick >= 0) chosen = pick + count - keep;
+      count = count - keep + remaining;
+      break;
+    }
+    count -= keep;
+    if (count <= 0) break;
+  }
+  // 11. Re-solve test.
+  if (count == 0 ||
+      (changed && count < count0 &&
+       ((total_excess(ctx, ctx->iwork, ctx->fwork, count0) >= 0.01 && chosen == -1) ||
+        2 * count <= count0))) {
+    *resolve = 1;
+    return 0;
+  }
+  // 12. Pseudo-cost choice.
+  if (chosen == -1) {
+    const int k = branch_pick_candidate(remaining, col + count - remaining, frac + count - remaining,
+                                        floor + count - remaining, ctx, nullptr, z, d);
+    if (k >= 0) chosen = k - remaining + count;
+    const MipSolution *ms = ctx->work_model->pMipSolution;
+    if (chosen >= 0 && ctx->branch_rule != 2 && ctx->bnb_status == 3 && ms && ms->padX) {
+      const int kk = ip.colToInt[col[chosen]];
+      const double fr = frac[chosen];
+      const double up = ip.costScoreA ? ip.costScoreA[kk] : 0.0f;
+      const double dn = ip.costScoreB ? ip.costScoreB[kk] : 0.0f;
+      if (mindist(fr) < 0.01 ||
+          std::max(std::fabs(up), std::fabs(dn)) < (std::fabs(z - ctx->incumbent_obj) + 1.0) * 1e-6) {
+        const int k2 = branch_pick_candidate(remaining, col + count - remaining,
+                                             frac + count - remaining, floor + count - remaining,
+                                             ctx, ms->padX, z, d);
+        if (k2 >= 0) chosen = k2 - remaining + count;
+      }
+    }
+    if (ctx->bin_link && chosen >= 0) {
+      const int p = std::abs(ctx->bin_link[col[chosen]]);
+      if (p >= 1 && p <= n)
+        for (int t = count - remaining; t < count; ++t)
+          if (col[t] == p - 1) chosen = t;
+    }
+  }
+  (void)zs;
+  (void)s;
+  // 14. No column: the node is left as it is.
+  if (chosen < 0 || col[chosen] < 0) return 0;
+  // 15. Branching.
+  return bnb_global_branch(ctx, count, node, infeasSum, count0, col[chosen], floor[chosen],
+                           frac[chosen], nullptr, resolve, 1);
+}
+
+int bnb_global_branch(BnbContext *ctx, int candCount, int node, double infeasSum, int count0,
+                      int col, int floor, double frac, const SbChildResult *sb, int *resolve,
+                      int driverFlag) {
+  (void)candCount;
+  (void)infeasSum;
+  (void)resolve;
+  (void)driverFlag;
+  // Only the column split is made yet (step 5 of the driver).
+  int implied = 0;
+  if (node_branch_int(ctx, node, count0, col, floor, frac, sb, &implied) != 0)
+    return KXERR_NOT_ENOUGH_MEMORY;
+  if (node != ctx->root_node) ctx->node_pool.nodes[node].basis_slot = -1;
+  return 0;
+}

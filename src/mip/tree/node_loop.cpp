@@ -1,0 +1,534 @@
+// The node loop of the tree search: each turn selects a node, moves the working model
+// to it, solves and cuts its relaxation and hands the outcome to the outcome dispatch,
+// which branches, defers or closes the node.  Between nodes it applies the limits, the
+// tolerance tests and the callbacks.  It ends when the tree is exhausted, a tolerance
+// or limit is reached, the host stops it, or an error occurs.
+#include <algorithm>
+#include <cmath>
+
+#include "mip/bnb.h"
+#include "mip/tree/node_loop.h"
+#include "mip/tree/tree.h"
+#include "model/model.h"
+#include "model/solution.h"
+#include "runtime/callback.h"
+
+namespace {
+
+enum Flow { kNext, kLeave, kEpilogue };
+
+struct Loop {
+  BnbContext *ctx;
+  KXmodel w;
+  double timeLimit;
+  int topLevel;
+  int rule = 0;
+  int logPeriod = 200;
+  int diveEnd = 1;
+  int diveStartFrac = -1;
+  int restart = 0, stop = 0, exhausted = 0, repeat = 0;
+  int iter = 0, block = 0;
+  int enumCount = 0;
+  int heapPicks = 0;
+  int result = 0;
+  double lastIncumbent = 0.0;
+  int lpMark = 0, openMark = 0;
+  double boundMark = 0.0;
+};
+
+double elapsed(const BnbContext *ctx) { return tim_to_seconds(tim_diff(tim_now(), ctx->start_stamp)); }
+
+bool single_tree_empty(BnbContext *ctx) {
+  return node_heap_is_empty(&ctx->open_heap) && ctx->heldCount1 == 0 && ctx->heldCount2 == 0;
+}
+
+bool no_open_node(BnbContext *ctx) {
+  if (ctx->tree_count == 0) return single_tree_empty(ctx);
+  if (ctx->heldCount1 || ctx->heldCount2) return false;
+  for (int t = 0; t < ctx->tree_count; ++t)
+    if (ctx->tree_heaps && !node_heap_is_empty(&ctx->tree_heaps[t])) return false;
+  return true;
+}
+
+MipSolution *record(Loop &L) { return L.w->pMipSolution; }
+
+// A dispatcher answer: positive the time limit, negative a stop by the host.
+Flow dispatch_stop(Loop &L, int a) {
+  if (a == 0) return kNext;
+  L.stop = 1;
+  L.ctx->run_state = a > 0 ? 1 : 2;
+  L.result = a > 0 ? KXERR_TIME_LIMIT_REACHED : KXERR_USER_INTERRUPT;
+  return kEpilogue;
+}
+
+// The search finishes on a tolerance at the end of an iteration.
+Flow finish(Loop &L) {
+  BnbContext *ctx = L.ctx;
+  bnb_prune_by_cutoff(ctx);
+  ctx->run_state = 0;
+  if (ctx->open_nodes != 0) {
+    if (ctx->print_level > 1 && L.w->pfLogRelay)
+      L.w->pfLogRelay(L.w, "\nUser optimality tolerance satisfied.", L.w->pvLogData);
+    if (!bnb_gap_satisfied(ctx)) ctx->bnb_status = ctx->bnb_status == 3 ? 5 : -5;
+  }
+  L.result = 0;
+  return kEpilogue;
+}
+
+Flow tree_exhausted(Loop &L) {
+  BnbContext *ctx = L.ctx;
+  MipSolution *ms = record(L);
+  if (ctx->bnb_status == 3) {
+    ctx->bnb_status = 4;
+    if (ms) {
+      ms->nMipStatus = KX_STATUS_OPTIMAL;
+      bnb_publish_bound(ctx, ms->dMipObj);
+      ctx->best_bound = ms->dMipObj * ctx->lpdata.objSign;
+    }
+  } else if (ctx->bnb_status != 1) {
+    ctx->bnb_status = 2;
+    if (ms) ms->nMipStatus = KX_STATUS_INFEASIBLE;
+  }
+  L.exhausted = 1;
+  ctx->run_state = 0;
+  L.result = 0;
+  return kEpilogue;
+}
+
+// Section 2: the head of an iteration.
+Flow iteration_head(Loop &L) {
+  BnbContext *ctx = L.ctx;
+  if (ctx->tree_count == 0 && single_tree_empty(ctx)) return kLeave;
+  if (ctx->incumbentShift != 0) {
+    if (ctx->tree_count == 0 && node_heap_flush_waiting(&ctx->open_heap, &ctx->node_pool) != 0) {
+      L.result = KXERR_NOT_ENOUGH_MEMORY;
+      return kEpilogue;
+    }
+    ctx->incumbentShift = 0;
+  }
+  if (ctx->bnb_status == 3 && ctx->incumbent_obj != L.lastIncumbent &&
+      (ctx->rows_class34 != 0 || ctx->rows_class1718 != 0)) {
+    L.lastIncumbent = ctx->incumbent_obj;
+    if (MipSolution *ms = record(L)) {
+      std::copy(ms->padX, ms->padX + ctx->lpdata.nCols, ctx->fwork);
+      (void)rnd_fix_and_round(ctx, ctx->fwork);
+    }
+  }
+  if (MipSolution *ms = record(L)) ms->nActiveNodes = ctx->open_nodes + ctx->parent_open_nodes;
+  const MipSolution *ms = record(L);
+  if (ctx->branch_limit >= 0 && ms && ctx->branch_limit <= ms->nBranchCount) {
+    L.result = KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND;
+    return kEpilogue;
+  }
+  L.iter += 1;
+  if ((ctx->heldCount1 == 0 && ctx->heldCount2 == 0) || L.diveEnd) L.diveStartFrac = -1;
+  // The mid-search cut rounds are not made yet: the search goes on.
+  return kNext;
+}
+
+// Sections 5 and 6: selecting, entering and evaluating a node.
+Flow evaluate_node(Loop &L) {
+  BnbContext *ctx = L.ctx;
+  BnbNodePool *pool = &ctx->node_pool;
+  const double s = ctx->lpdata.objSign;
+  if (ctx->tree_count == 0 && single_tree_empty(ctx)) return kLeave;
+  int reload = 0, direction = 2;
+  int r = bnb_select_node(ctx, L.diveEnd, &direction, &reload);
+  if (r) {
+    L.stop = 1;
+    L.result = r;
+    return kEpilogue;
+  }
+  if (ctx->heldCount1 == 0 && ctx->open_nodes > 1) L.heapPicks += 1;
+  L.diveEnd = 0;
+  int node = ctx->cur_node;
+  int moveReport = -1;
+  {
+    const BnbNode *nd = &pool->nodes[node];
+    if (L.diveStartFrac == -1 && !(nd->flags & NODE_DEFERRED) && node != ctx->root_node &&
+        nd->frac_count > 0)
+      L.diveStartFrac = nd->frac_count;
+  }
+  if (pool->nodes[node].flags & NODE_DEFERRED) {
+    // Every open node is deferred: the node is split without a relaxation.
+    direction = -1;
+    const int prev = ctx->last_node;
+    int moved = node_common_ancestor(prev, node, ctx, &moveReport);
+    if (moved == 0) moved = node_split_deferred(node, ctx);
+    if (moved) {
+      if (ctx->print_level > 1 && L.w->pfLogRelay)
+        L.w->pfLogRelay(L.w, "All active nodes are benign-error flagged.\n", L.w->pvLogData);
+      ctx->cur_node = prev;
+      L.stop = 1;
+      L.result = KXERR_INTERNAL_ERROR;
+      return kEpilogue;
+    }
+    ctx->open_nodes -= 1;
+    if (ctx->open_nodes <= 0) {
+      L.stop = 1;
+      L.result = KXERR_NUMERICAL_INSTABILITY;
+      return kEpilogue;
+    }
+    r = bnb_select_node(ctx, L.diveEnd, nullptr, &reload);
+    if (r) {
+      L.stop = 1;
+      L.result = r;
+      return kEpilogue;
+    }
+    node = ctx->cur_node;
+    moveReport = -1;
+  }
+  bnb_trace_node(ctx, node);
+  r = node_common_ancestor(ctx->last_node, node, ctx, &moveReport);
+  if (r) {
+    L.stop = 1;
+    L.result = r;
+    return kEpilogue;
+  }
+  // Node bases are not stored yet: nothing is reloaded.
+  double objStep = 0.0;
+  if (!((ctx->bnb_status == 3 || ctx->use_cutoff) && bnb_node_objective_gcd(ctx, &objStep)))
+    objStep = 0.0;
+  int pass = 0;
+  do {
+    pass += 1;
+    L.repeat = 0;
+    BnbNode *nd = &pool->nodes[node];
+    ctx->tree_aux_bound = nd->bound;
+    int outcome = RELAX_OPTIMAL;
+    if (pass == 1 && direction == 2) {
+      const int k = nd->chg.index >= 0 ? ctx->ipdata.colToInt[nd->chg.index] : -1;
+      if (nd->chg.kind == CHG_INT_LB)
+        direction = nd->chg.index < 0 || (k >= 0 && nd->chg.new_ < ctx->ipdata.intLower[k]) ? -1 : 0;
+      else if (nd->chg.kind == CHG_INT_UB)
+        direction = nd->chg.index < 0 || (k >= 0 && nd->chg.new_ > ctx->ipdata.intUpper[k]) ? -1 : 1;
+      else
+        direction = -1;
+    }
+    // The node tightening pass changes nothing yet; an infeasible move closes the node.
+    const bool infeasible = moveReport >= 0;
+    if (ctx->branch_count > 0 && ctx->branch_count % L.logPeriod == 0) {
+      r = bnb_log_progress(ctx, 0, L.timeLimit, 0);
+      if (r == KXERR_ITERATION_LIMIT_REACHED || r == KXERR_TIME_LIMIT_REACHED ||
+          r == KXERR_USER_INTERRUPT) {
+        L.stop = 1;
+        L.result = r;
+        return kEpilogue;
+      }
+    }
+    if (L.timeLimit != -1.0) {
+      const Flow f = dispatch_stop(L, env_callback_dispatch(L.w, ctx->start_stamp, L.timeLimit, KX_LOC_MIP, 1));
+      if (f != kNext) return f;
+    }
+    double gap = 0.0, tts = -1.0;
+    const int g = bnb_current_gap(ctx, &gap, &tts);
+    if (MipSolution *ms = record(L)) ms->dTimeToStop = tts;
+    if (g == 3) {
+      ctx->run_state = 1;
+      ctx->incumbentTimeSet = 2;
+      L.stop = 1;
+      L.result = KXERR_TIME_LIMIT_REACHED;
+      return kEpilogue;
+    }
+    if (g != 0) {
+      ctx->run_state = 0;
+      if (ctx->print_level > 1 && L.w->pfLogRelay)
+        L.w->pfLogRelay(L.w, "\nUser optimality tolerance satisfied.\n", L.w->pvLogData);
+      if (!bnb_gap_satisfied(ctx)) ctx->bnb_status = ctx->bnb_status == 3 ? 5 : -5;
+      L.result = 0;
+      return kEpilogue;
+    }
+    ctx->branch_count += 1;
+    MipSolution *ms = record(L);
+    if (infeasible) {
+      outcome = RELAX_INFEASIBLE;
+      if (ms) ms->nLastBranchStatus = 3;
+    } else {
+      int violated = 0;
+      bnb_solve_relaxation(ctx, &outcome, L.timeLimit, -1, 4, ctx->fwork, 1, &violated, 1,
+                           pool->nodes[node].bound, 1, 18);
+      for (int check = 0; check < 2 && !ctx->is_nonlinear; ++check) {
+        if (!(outcome == RELAX_OPTIMAL || outcome == RELAX_BASIC_OPTIMAL ||
+              (outcome == RELAX_UNTRUSTED && ctx->feas_tol < ctx->lpPrimalInfeas)))
+          break;
+        double z = 0.0;
+        (void)KXgetObjective(L.w, &z);
+        z = node_round_objbound(ctx, s * z);
+        const double nb = node_round_objbound(ctx, pool->nodes[node].bound);
+        const double wtol = std::max(std::fabs(z), 1e-5) * std::max(ctx->rel_opt_tol + 1e-16, 1e-6);
+        if (nb <= z + wtol) break;
+        r = cut_fetch_lp_solution(&ctx->node_lp, ctx, 1, ctx->iwork);
+        if (r) break;
+        const double t = std::min(1e-6, ctx->feas_tol);
+        if (ctx->node_lp.dual_infeasibility < t && ctx->node_lp.dual_bound_flag == 0 &&
+            ctx->saved_redcost) {
+          std::copy(ctx->node_lp.reduced_costs, ctx->node_lp.reduced_costs + ctx->lpdata.nCols,
+                    ctx->saved_redcost);
+          ctx->saved_redcost_valid = 1;
+          ctx->saved_redcost_bound = ctx->node_lp.dual_bound;
+        }
+        // Propagating again finds nothing yet; a point outside the node's integer
+        // bounds is solved once more.
+        bool outside = false;
+        const BbIpData &ip = ctx->ipdata;
+        for (int k = 0; k < ip.nIntCols && !outside; ++k) {
+          const double v = ctx->node_lp.x[ip.intCols[k]];
+          outside = v < ip.intLower[k] - ctx->feas_tol || v > ip.intUpper[k] + ctx->feas_tol;
+        }
+        if (!outside) break;
+        bnb_solve_relaxation(ctx, &outcome, L.timeLimit, -1, 4, ctx->fwork, 1, &violated, 1,
+                             pool->nodes[node].bound, 1, 188);
+      }
+      ms = record(L);
+      const bool fullSub = !ctx->is_submip || ctx->submip_mode >= 2;
+      if (ms) {
+        if (outcome == RELAX_NOT_CONVEX) {
+          ms->nLastBranchStatus = 11;
+        } else if (fullSub && (outcome == 1 || outcome == 2 || outcome == 3 || outcome == 4 ||
+                               outcome == 10 || outcome == RELAX_UNTRUSTED)) {
+          ms->nLastBranchStatus = outcome == RELAX_UNTRUSTED ? 2 : outcome;
+          if (outcome == 1 || outcome == 2) (void)KXgetObjective(L.w, &ms->dLastBranchObj);
+          else if (outcome == RELAX_UNTRUSTED) ms->dLastBranchObj = ctx->best_bound * s;
+        }
+      }
+    }
+    int A = 0, B = 0, C = 0, D = 0, F = 0, tail = 0, secondary = 0, settled = 0, fetchFailed = 0;
+    if (outcome == RELAX_OPTIMAL || outcome == RELAX_BASIC_OPTIMAL || outcome == RELAX_UNTRUSTED) {
+      r = bnb_node_cut_loop(ctx, L.timeLimit, 0, pass, &outcome, &fetchFailed, &A, &B, &C, &D, &F,
+                            &secondary, &tail, &settled, objStep, pool->nodes[node].chg.index);
+      if (settled) break;
+      if (r) {
+        L.result = r;
+        return kEpilogue;
+      }
+      // Node heuristics: the enumeration and the node sub-MIP find nothing yet.
+      if ((ctx->enum_heu_mode == 2 || ctx->enum_heu_mode == 4) && ctx->ipdata.fracCount > 0)
+        L.enumCount += 0;
+    }
+    BnbNode *cn = node_ptr(pool, ctx->cur_node);
+    if (cn) {
+      cn->outcome = 0;
+      cn->outcome |= (outcome == 1 || outcome == 2 || outcome == RELAX_UNTRUSTED) ? 3 : 4;
+    }
+    NodeTurn turn;
+    turn.tail_count = tail;
+    turn.secondary_count = secondary;
+    turn.allow_restart = L.topLevel;
+    turn.dive_mode = L.rule;
+    turn.solution_arg = L.timeLimit;
+    turn.last_frac = &L.diveStartFrac;
+    turn.restart = &L.restart;
+    turn.lists_empty = &L.diveEnd;
+    turn.resolve = &L.repeat;
+    turn.nodes_since_incumbent = &L.iter;
+    turn.reference_objective = (cn ? cn->bound : 0.0) * s;
+    turn.release_node = moveReport;
+    turn.reorder = 1;
+    turn.heap_pick_count = L.heapPicks;
+    int propFailed = 0;
+    r = bnb_node_outcome(ctx, &outcome, &L.stop, turn, &propFailed);
+    if (propFailed) return tree_exhausted(L);
+    if ((outcome == RELAX_OPTIMAL || outcome == RELAX_BASIC_OPTIMAL) && A + 2 * B < 4) L.diveEnd = 0;
+    if (r || L.stop) {
+      L.result = r;
+      return kEpilogue;
+    }
+    node = ctx->cur_node;
+    moveReport = -1;
+    if (L.repeat && !node_ptr(pool, node)) L.repeat = 0;
+  } while (L.repeat);
+  return kNext;
+}
+
+// Section 7: after the node.
+Flow after_node(Loop &L) {
+  BnbContext *ctx = L.ctx;
+  const double s = ctx->lpdata.objSign;
+  ctx->tree_aux_bound = 1e30;
+  MipSolution *ms = record(L);
+  if (ms) ms->nNewIpSol = 0;
+  if (L.w->pfCallback) {
+    const int a = env_callback_dispatch(L.w, ctx->start_stamp, -1.0, KX_LOC_MIP, 1);
+    if (ms) ms->nNewIpSol = 0;
+    const Flow f = dispatch_stop(L, a);
+    if (f != kNext) return f;
+  }
+  if (L.restart) return kLeave;
+  if ((ctx->obj_cut_flags & 2u) && ctx->best_bound > ctx->obj_improve_min * ctx->int_tol + ctx->obj_cut_rhs)
+    sep_objective_cut(ctx);
+  if (ctx->node_sel_rule == 4 && L.rule == 3) {
+    const double b = ctx->best_bound;
+    const double rel = ctx->rel_opt_tol;
+    if (L.boundMark < b - std::max(1e-4, rel) * (std::fabs(b) + 1.0) &&
+        !(ctx->open_nodes >= 20000 && b - std::max(0.01, rel) * (std::fabs(b) + 1.0) <= L.boundMark)) {
+      L.openMark = ctx->open_nodes;
+      L.boundMark = b;
+      L.lpMark = ctx->lp_count;
+    }
+  }
+  // Dive flushes and the node-rule switch are not made yet.
+  if (ctx->bnb_status == 3) {
+    double T = s * ctx->incumbent_val;
+    if (ctx->use_cutoff) T = s * std::min(ctx->incumbent_val, s * ctx->cutoff_value);
+    if (ctx->prop_cutoff_mark != T && bnb_global_redcost_fix(ctx, 1) < 0) return tree_exhausted(L);
+  }
+  if (ms) ms->dTimeToStop = -1.0;
+  const bool gaps = ctx->bnb_status == 3 || ctx->bnb_status == 4 || ctx->bnb_status == 5 ||
+                    ctx->use_cutoff == 2;
+  if (gaps && ctx->parent_gap_ref != 1) {
+    double gapA = 1e30, gapB = 1e30;
+    bnb_loop_gap_pair(ctx, &gapA, &gapB);
+    bool tested = false;
+    if (ctx->aopt_time_limit < 0.0 && ctx->gap_time_limit < 0.0) {
+      if (bnb_loop_tolerance_met(ctx)) return finish(L);
+      tested = true;
+    }
+    if (!tested) {
+      if (ctx->aopt_time_limit > -1.0 && gapB < ctx->per_opt_tol) {
+        const double left = ctx->aopt_time_limit - elapsed(ctx);
+        if (left <= 0.0) {
+          if (ms) ms->dTimeToStop = 0.0;
+          return finish(L);
+        }
+        if (ms) ms->dTimeToStop = left;
+      }
+      if (bnb_loop_tolerance_met(ctx)) return finish(L);
+      const double b = ctx->best_bound;
+      if (ctx->gap_time_limit >= 0.0 && gapA < ctx->aopt_aux &&
+          (ctx->open_nodes > 500 || (3.0 * ctx->rel_opt_tol > ctx->aopt_aux && ctx->open_nodes > 50)) &&
+          (!ctx->is_nonlinear || ctx->lpdata.convex || ctx->incumbent_val > b - 1e-4 * (std::fabs(b) + 1.0)) &&
+          ctx->gap_time_limit - elapsed(ctx) <= 0.0)
+        return finish(L);
+      if (ctx->obj_threshold > -1e30 && ctx->bnb_status == 3 &&
+          ctx->obj_threshold >= s * ctx->incumbent_obj)
+        return finish(L);
+    }
+  }
+  if (L.timeLimit != -1.0) {
+    const Flow f = dispatch_stop(L, env_callback_dispatch(L.w, ctx->start_stamp, L.timeLimit, KX_LOC_MIP, 0));
+    if (f != kNext) return f;
+    const int lim = ctx->submip_limit;
+    if (ctx->is_submip && ctx->submip_mode <= 1 && lim > 0) {
+      bool over = ctx->open_nodes > lim;
+      if (ctx->bnb_status == 3)
+        over = over || (ctx->open_nodes > lim / 5 && ctx->lp_count - ctx->lpCountAtIncumbent > 1000 &&
+                        s * ctx->incumbent_obj < L.boundMark + 0.1 * (std::fabs(L.boundMark) + 1.0));
+      else
+        over = over || ctx->open_nodes > lim / 2;
+      if (over) {
+        ctx->run_state = 1;
+        L.result = KXERR_TIME_LIMIT_REACHED;
+        return kEpilogue;
+      }
+    }
+  }
+  if (ctx->lsol_time_limit > -1.0 && ctx->incumbentTimeSet > 0 &&
+      tim_to_seconds(tim_diff(tim_now(), ctx->lastIncumbentTime)) >= ctx->lsol_time_limit) {
+    ctx->run_state = 1;
+    ctx->incumbentTimeSet = 2;
+    L.result = KXERR_TIME_LIMIT_REACHED;
+    return kEpilogue;
+  }
+  if (L.iter == 1000) {
+    L.iter = 0;
+    bnb_update_tree_bound(ctx);
+    L.block += 1000;
+    if (L.block >= 10000) {
+      L.block = 0;
+      if (bnb_global_redcost_fix(ctx, 1) < 0) return tree_exhausted(L);
+    }
+  }
+  return kNext;
+}
+
+int epilogue(Loop &L) {
+  BnbContext *ctx = L.ctx;
+  const double s = ctx->lpdata.objSign;
+  ctx->tree_aux_bound = 1e30;
+  if (ctx->run_state != 0 && !L.exhausted && !L.restart && !L.stop && L.result == 0) {
+    bnb_prune_by_cutoff(ctx);
+    if (no_open_node(ctx)) ctx->run_state = L.result = 0;
+  }
+  const int root = ctx->root_node;
+  int moved = 0;
+  if (!L.restart && node_ptr(&ctx->node_pool, root) && node_ptr(&ctx->node_pool, ctx->cur_node) &&
+      root != ctx->cur_node && ctx->ipdata.nIntCols > 0) {
+    moved = node_common_ancestor(ctx->cur_node, root, ctx, nullptr);
+    if (moved == 0) ctx->cur_node = root;
+  } else {
+    moved = node_flush_bounds(ctx, ctx->fwork);
+  }
+  if (L.result == 0 && moved) L.result = moved;
+  if (L.result == 0 && ctx->open_nodes == 0) {
+    double bb = std::max(ctx->incumbent_val, ctx->best_bound);
+    if (ctx->bnb_status == 3) bb = std::max(bb, s * ctx->incumbent_obj);
+    else if (ctx->bnb_status == 0 && ctx->use_cutoff > 0) bb = std::max(bb, s * ctx->cutoff_value);
+    ctx->best_bound = std::min(bb, ctx->bound_cap);
+  }
+  return L.result;
+}
+
+}  // namespace
+
+int bnb_node_loop(BnbContext *ctx, double timeLimit, int topLevel) {
+  Loop L;
+  L.ctx = ctx;
+  L.w = ctx->work_model;
+  L.timeLimit = timeLimit;
+  L.topLevel = topLevel;
+  // 1. Set-up.
+  ctx->tree_started = 1;
+  ctx->relax_state_word = 0;
+  const int sel = ctx->node_sel_rule;
+  L.rule = sel == 6 ? 5 : sel == 4 ? 3 : sel;
+  if ((sel == 6 || sel == 4) && (ctx->bnb_status == 3 || ctx->use_cutoff > 0)) {
+    double bound = 0.0, best = 0.0;
+    bnb_best_pair(ctx, &bound, &best);
+    if (std::fabs(ctx->node_lp.objective - best) / (std::fabs(best) + 1.0) < 1e-5 &&
+        !ctx->is_nonlinear && ctx->tree_count == 0) {
+      if (ctx->open_heap.slots) node_heap_free(&ctx->open_heap);
+      if (node_heap_init(&ctx->open_heap, node_cmp_bound, node_distance_excess,
+                         ctx->local_branch_num) != 0) {
+        L.result = KXERR_NOT_ENOUGH_MEMORY;
+        return epilogue(L);
+      }
+      ctx->nodeCompare = node_cmp_bound;
+      L.rule = 5;
+    }
+  }
+  L.logPeriod = ctx->is_nonlinear ? 50 : 200;
+  L.boundMark = ctx->best_bound;
+  L.lpMark = ctx->lp_count;
+  L.lastIncumbent = ctx->incumbent_obj;
+  if (const int r = bnb_log_header(ctx)) {
+    L.result = r;
+    return epilogue(L);
+  }
+  for (;;) {
+    Flow f = iteration_head(L);
+    if (f == kNext && bnb_loop_tolerance_met(ctx)) {
+      ctx->run_state = 0;
+      f = kLeave;
+    }
+    if (f == kNext) {
+      if (ctx->stored_viol_count > 0 && ctx->stored_viol_total > 0.1) {
+        ctx->stored_viol_count = 0;
+        ctx->stored_viol_total = 0.0;
+        ctx->relax_state_word = 0;
+      }
+      // The objective-lattice re-solve needs a lattice period, which the root does not
+      // find yet.
+      f = evaluate_node(L);
+    }
+    if (f == kNext) f = after_node(L);
+    if (f == kEpilogue) return epilogue(L);
+    if (f == kLeave) break;
+  }
+  // 8. Leaving the loop.
+  bnb_prune_by_cutoff(ctx);
+  if (no_open_node(ctx)) L.restart = 0;
+  // A restart needs the tree contraction, which is not made yet.
+  L.restart = 0;
+  ctx->run_state = 0;
+  return epilogue(L);
+}

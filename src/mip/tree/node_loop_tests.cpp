@@ -1,0 +1,145 @@
+// The node loop's tests between nodes: the optimality-tolerance test, the gap pair,
+// the integral objective step at a node and the trace line of a node.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "mip/bb_context.h"
+#include "mip/tree/node_loop.h"
+#include "model/model.h"
+
+namespace {
+
+bool has_value(int st) { return st == 3 || st == 4 || st == 5; }
+
+}  // namespace
+
+double bnb_loop_gap(double u, double c, double s) {
+  if (c >= s * u) return 0.0;
+  return std::fabs(u - s * c) / std::max({1.0, std::fabs(u), std::fabs(c)});
+}
+
+// u1: the incumbent with the user cutoff folded in (model sense).
+static double value_u1(const BnbContext *ctx) {
+  const double s = ctx->lpdata.objSign;
+  if (has_value(ctx->bnb_status)) {
+    double u = ctx->incumbent_obj;
+    if (ctx->use_cutoff) u = s * std::min(s * ctx->incumbent_obj, s * ctx->cutoff_value);
+    return u;
+  }
+  return ctx->cutoff_value;
+}
+
+static double parent_side_bound(const BnbContext *ctx) {
+  double b = ctx->best_bound;
+  if (ctx->submip_mode == 1) b = ctx->parent_bound;
+  else if (ctx->submip_mode >= 2) b = std::max(b, ctx->parent_bound);
+  return b;
+}
+
+bool bnb_loop_tolerance_met(BnbContext *ctx) {
+  if (ctx->bnb_status != 3 && ctx->use_cutoff == 0) return false;
+  double rel = ctx->rel_opt_tol, abs = ctx->abs_opt_tol;
+  (void)KXgetModelDouParameter(ctx->work_model, KX_DPARAM_MIP_RELOPTTOL, &rel);
+  (void)KXgetModelDouParameter(ctx->work_model, KX_DPARAM_MIP_ABSOPTTOL, &abs);
+  const double s = ctx->lpdata.objSign, b = ctx->best_bound, b2 = parent_side_bound(ctx);
+  const double u1 = value_u1(ctx);
+  double u2;
+  if (ctx->parent_gap_ref >= 2) u2 = ctx->parent_incumbent;
+  else if (has_value(ctx->bnb_status)) u2 = ctx->incumbent_obj;
+  else u2 = s * 1e30;
+  if (bnb_loop_gap(u2, b2, s) <= rel || bnb_loop_gap(u1, b, s) < rel) return true;
+  return abs > 0.0 && ctx->bnb_status == 3 && ctx->incumbent_obj < 1e30 &&
+         std::fabs(b2 - s * ctx->incumbent_obj) < abs;
+}
+
+void bnb_loop_gap_pair(const BnbContext *ctx, double *gapA, double *gapB) {
+  if (!has_value(ctx->bnb_status) && ctx->use_cutoff == 0) {
+    *gapA = *gapB = 1e30;
+    return;
+  }
+  const double s = ctx->lpdata.objSign;
+  const double u1 = value_u1(ctx);
+  const double u2 = ctx->parent_gap_ref >= 2 ? ctx->parent_incumbent : u1;
+  *gapA = bnb_loop_gap(u1, ctx->best_bound, s);
+  *gapB = bnb_loop_gap(u2, parent_side_bound(ctx), s);
+}
+
+int bnb_node_objective_gcd(BnbContext *ctx, double *outStep) {
+  const double p = ctx->obj_step;
+  if (!ctx->integral_objective || p < 1.0 || p != std::floor(p)) return 0;
+  KXmodel w = ctx->work_model;
+  const BbIpData &ip = ctx->ipdata;
+  long long g = -1;
+  const long long stop = static_cast<long long>(ctx->obj_improve_min + 0.001);
+  for (int j = 0; j < ctx->lpdata.nCols; ++j) {
+    const double c = std::fabs(w->padC[j]);
+    const int k = ip.colToInt[j];
+    const bool differ = k >= 0 ? ip.intLower[k] != ip.intUpper[k] : w->padL[j] != w->padU[j];
+    if (!(c > ctx->zero_tol) || !differ) continue;
+    const long long t = c >= 9e18 ? 0 : static_cast<long long>(c);
+    if (g < 0) {
+      g = t;
+    } else {
+      long long a = g, b = t;
+      while (b != 0) {
+        const long long r = a % b;
+        a = b;
+        b = r;
+      }
+      g = a;
+    }
+    if (g <= stop) break;
+  }
+  *outStep = static_cast<double>(std::max(0LL, g));
+  return p < *outStep ? 1 : 0;
+}
+
+void bnb_trace_node(BnbContext *ctx, int node) {
+  KXmodel w = ctx->work_model;
+  if (ctx->print_level <= 10 || !(ctx->is_submip == 0 || ctx->submip_mode > 1) || !w->pfLogRelay)
+    return;
+  const BnbNode *nd = node_ptr(&ctx->node_pool, node);
+  if (!nd) return;
+  char line[200];
+  const int kind = nd->parent < 0 ? static_cast<int>(CHG_NONE) : static_cast<int>(nd->chg.kind);
+  const char d = kind == CHG_INT_UB ? 'U' : 'D';
+  const unsigned nn = static_cast<unsigned>(node);
+  const int m = ctx->lpdata.nRows;
+  switch (kind) {
+    case CHG_INT_UB:
+    case CHG_INT_LB:
+      std::snprintf(line, sizeof line, "\n nnum=%6u pnum=%6d  j=%6u dir=%c bound=%e ninf=%u", nn,
+                    nd->parent, static_cast<unsigned>(nd->chg.index), d, nd->bound,
+                    static_cast<unsigned>(nd->frac_count));
+      break;
+    case CHG_ROW_BRANCH: {
+      const int k = -1 - nd->chg.index;
+      std::snprintf(line, sizeof line, "\n nnum=%6u pnum=%6d  i=%6u dir=%c bound=%e", nn,
+                    nd->parent, static_cast<unsigned>(k >= m ? k - m : k), k >= m ? 'D' : 'U',
+                    nd->bound);
+      break;
+    }
+    case CHG_ROW_TYPE:
+    case CHG_CUT_L:
+    case CHG_CUT_G:
+    case CHG_CUT_E: {
+      const char t = kind == CHG_ROW_TYPE ? ' ' : kind == CHG_CUT_L ? 'L' : kind == CHG_CUT_G ? 'G' : 'E';
+      std::snprintf(line, sizeof line, "\n nnum=%6u pnum=%6d  i=%6u dir=%c%c bound=%e", nn,
+                    nd->parent, static_cast<unsigned>(nd->chg.index), 'C', t, nd->bound);
+      break;
+    }
+    case CHG_COEF_UP:
+    case CHG_COEF_DOWN:
+      std::snprintf(line, sizeof line, "\n nnum=%6u pnum=%6d  i=%6u dir=%s%c bound=%e", nn,
+                    nd->parent, static_cast<unsigned>(nd->chg.index), "COE",
+                    kind == CHG_COEF_UP ? 'G' : 'L', nd->bound);
+      break;
+    default:
+      std::snprintf(line, sizeof line, "\n nnum=%6u pnum=%6d  j=%6d TOP   bound=%e", nn, nd->parent,
+                    -1, ctx->best_bound * ctx->lpdata.objSign);
+      break;
+  }
+  w->pfLogRelay(w, line, w->pvLogData);
+}

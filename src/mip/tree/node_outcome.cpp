@@ -1,0 +1,87 @@
+// The outcome dispatch of a solved node: stop on an error of the relaxation solve,
+// defer an unbounded or unfinished node, branch a node whose relaxation returned a
+// point, or close it (pseudo-costs, release of the node and its childless ancestors).
+#include "mip/bb_context.h"
+#include "mip/bnb.h"
+#include "mip/tree/search.h"
+#include "mip/tree/tree.h"
+
+namespace {
+
+// A closed node's stored basis is dropped with it (no basis store yet).
+void drop_basis(BnbContext *ctx, int node) {
+  if (BnbNode *nd = node_ptr(&ctx->node_pool, node)) nd->basis_slot = -1;
+}
+
+}  // namespace
+
+int bnb_node_outcome(BnbContext *ctx, int *status, int *stop, const NodeTurn &turn,
+                     int *propFailed) {
+  *propFailed = 0;
+  int err = 0;
+  const int cur = ctx->cur_node;
+  // 2. Per-tree offer in decomposition mode.
+  if ((*status == RELAX_OPTIMAL || *status == RELAX_BASIC_OPTIMAL) && ctx->tree_count > 0) {
+    const int r = bnb_store_incumbent(ctx, ctx->node_lp.x, 0.0, 1, 1, &err, ctx->time_limit, 1);
+    if (r == 2 && (*status == RELAX_OPTIMAL || *status == RELAX_BASIC_OPTIMAL)) *status = RELAX_INFEASIBLE;
+    if (err) return err;
+  }
+  // 3. Stop codes.
+  switch (*status) {
+    case KXERR_USER_INTERRUPT: ctx->run_state = 2; *stop = 1; return *status;
+    case KXERR_TIME_LIMIT_REACHED: ctx->run_state = 1; *stop = 1; return *status;
+    case KXERR_ITERATION_LIMIT_REACHED: ctx->run_state = 7; *stop = 1; return *status;
+    case KXERR_NOT_ENOUGH_MEMORY: *stop = 1; return *status;
+    case RELAX_SOLVER_FAILED: *stop = 1; return KXERR_INTERNAL_ERROR;
+    default: break;
+  }
+  // 4. Deferral.
+  if (*status == RELAX_UNBOUNDED || *status == RELAX_NO_ANSWER) {
+    if (node_heap_push_flagged(node_current_heap(ctx), cur, &ctx->node_pool) != 0)
+      return KXERR_NOT_ENOUGH_MEMORY;
+    ctx->relax_trouble_level = 2;
+    drop_basis(ctx, cur);
+    ctx->lp_solution_valid = 0;
+    *status = RELAX_NO_ANSWER;
+    return 0;
+  }
+  // 5. Branching.
+  if (*status == RELAX_OPTIMAL || *status == RELAX_BASIC_OPTIMAL || *status == RELAX_UNTRUSTED)
+    return bnb_branch_node(ctx, turn, stop, status, propFailed);
+  // 6. Closing.
+  ctx->tree_aux_bound = 1e30;
+  if (*status == RELAX_CUTOFF && ctx->open_nodes > 1 && ctx->saved_redcost) {
+    const double t = std::min(ctx->feas_tol, 1e-6);
+    if (t > ctx->lpDualInfeas && cut_fetch_lp_solution(&ctx->node_lp, ctx, 1, ctx->iwork) == 0 &&
+        t > ctx->node_lp.dual_infeasibility && ctx->node_lp.dual_bound_flag == 0) {
+      std::copy(ctx->node_lp.reduced_costs, ctx->node_lp.reduced_costs + ctx->lpdata.nCols,
+                ctx->saved_redcost);
+      ctx->saved_redcost_bound = ctx->node_lp.dual_bound;
+      ctx->saved_redcost_valid = 1;
+    }
+  }
+  ctx->lp_solution_valid = 0;
+  ctx->open_nodes -= 1;
+  if (BnbNode *nd = node_ptr(&ctx->node_pool, cur)) nd->flags |= NODE_SETTLED;
+  node_update_branch_scores(cur, ctx, -1);
+  if (ctx->newIncumbentCount) {
+    ctx->newIncumbentCount = 0;
+    bnb_prune_by_cutoff(ctx);
+  }
+  node_update_branch_scores(cur, ctx, -1);
+  if (turn.release_node != -1) {
+    drop_basis(ctx, cur);
+    err = node_release(turn.release_node, ctx);
+  } else {
+    int top = -1;
+    (void)node_chain_top(ctx, cur, &top);
+    // The tree reorder after a closed node is not made yet.
+    const BnbNode *nd = node_ptr(&ctx->node_pool, cur);
+    if (nd && (nd->flags & NODE_SETTLED)) {
+      drop_basis(ctx, cur);
+      err = node_release_chain(cur, ctx);
+    }
+  }
+  if (err == 0 && ctx->cur_node != -1) node_absorb_single_child(ctx, ctx->cur_node);
+  return err;
+}

@@ -1,0 +1,105 @@
+// Laplace (double exponential) and logistic distributions with location mu and scale
+// b or s.  Scale 0 is the point mass at mu; standardised points beyond a fixed cut are
+// truncated.
+#include <cmath>
+
+#include "random/dist_common.h"
+
+namespace {
+
+// Where the standard Laplace density e^-|z| / 2 and the logistic CDF's tail reach
+// 1e-15: ln(1999999999999999.8) and ln((1 - 2e-15) / 1e-15).
+constexpr double kLaplaceZ = 35.23192357547063;
+constexpr double kLogisticZ = 34.538776394910684;
+
+// Density of a location-scale family with standard density `f` of z.
+template <class StdPdf>
+int loc_scale_pdf(double x, double mu, double scale, double zcut, StdPdf f, double *result) {
+  if (!result) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!(scale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (scale == 0) {
+    *result = x == mu ? DIST_SPIKE : 0.0;
+    return 0;
+  }
+  const double z = (x - mu) / scale;
+  if (z < -zcut || z > zcut) {
+    *result = 0.0;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  *result = f(z, scale);
+  return 0;
+}
+
+}  // namespace
+
+KXAPI int KXcalcPdfLaplace(double dX, double dMu, double dB, double *pdResult) {
+  return loc_scale_pdf(dX, dMu, dB, kLaplaceZ,
+                       [](double z, double b) { return (1.0 / (b + b)) * std::exp(-std::fabs(z)); },
+                       pdResult);
+}
+
+KXAPI int KXcalcCdfLaplace(double dX, double dMu, double dB, double *pdResult) {
+  return dist_loc_scale_cdf(
+      dX, dMu, dB, -kLaplaceZ, kLaplaceZ,
+      [](double z) { return z < 0 ? 0.5 * std::exp(z) : 1.0 - 0.5 * std::exp(-z); }, pdResult);
+}
+
+KXAPI int KXcalcCdfInverseLaplace(double dP, double dMu, double dB, double *pdResult) {
+  return dist_loc_scale_inverse(
+      dP, dMu, dB, -kLaplaceZ, kLaplaceZ,
+      [](double p) { return p < 0.5 ? std::log(2.0 * p) : -std::log(2.0 - 2.0 * p); }, pdResult);
+}
+
+// The density has a kink at mu, where the derivative does not exist.
+KXAPI int KXcalcFirstPdfDerivativeLaplace(double dX, double dMu, double dB, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!(dB > 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (dX == dMu) return KXERR_DERIVATIVE_UNAVAILABLE;
+  const double b2 = 2.0 * dB * dB;
+  *pdResult = dX < dMu ? std::exp((dX - dMu) / dB) / b2 : -std::exp((dMu - dX) / dB) / b2;
+  return 0;
+}
+
+// The standardised limits, the upper one first.
+KXAPI int KXcalcLimitingXLaplace(double *pdFirst, double *pdSecond) {
+  if (!pdFirst || !pdSecond) return KXERR_ILLEGAL_NULL_POINTER;
+  *pdFirst = kLaplaceZ;
+  *pdSecond = -kLaplaceZ;
+  return 0;
+}
+
+KXAPI int KXcalcPdfLogistic(double dX, double dMu, double dS, double *pdResult) {
+  return loc_scale_pdf(dX, dMu, dS, kLogisticZ,
+                       [](double z, double s) {
+                         const double e = std::exp(-z);
+                         return e / (s * (1.0 + e) * (1.0 + e));
+                       },
+                       pdResult);
+}
+
+KXAPI int KXcalcCdfLogistic(double dX, double dMu, double dS, double *pdResult) {
+  return dist_loc_scale_cdf(dX, dMu, dS, -kLogisticZ, kLogisticZ,
+                            [](double z) { return 1.0 / (1.0 + std::exp(-z)); }, pdResult);
+}
+
+KXAPI int KXcalcCdfInverseLogistic(double dP, double dMu, double dS, double *pdResult) {
+  return dist_loc_scale_inverse(dP, dMu, dS, -kLogisticZ, kLogisticZ,
+                                [](double p) { return std::log(p / (1.0 - p)); }, pdResult);
+}
+
+KXAPI int KXcalcFirstPdfDerivativeLogistic(double dX, double dMu, double dS, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!(dS > 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  const double w = std::exp((dMu - dX) / dS);
+  const double d = 1.0 + w;
+  *pdResult = w * (w - 1.0) / (dS * dS * d * d * d);
+  return 0;
+}
+
+// The standardised limits, the lower one first.
+KXAPI int KXcalcLimitingXLogistic(double *pdFirst, double *pdSecond) {
+  if (!pdFirst || !pdSecond) return KXERR_ILLEGAL_NULL_POINTER;
+  *pdFirst = -kLogisticZ;
+  *pdSecond = kLogisticZ;
+  return 0;
+}

@@ -1,0 +1,205 @@
+// Logarithmic (log-series) distribution on k = 1, 2, ... with parameter 0 < p < 1:
+// P(k) = -p^k / (k ln(1 - p)).  Point functions, the upper tail limit, and CDF-table
+// forms that store the running sums of the probabilities once per p.
+#include <cmath>
+
+#include "random/dist_common.h"
+
+namespace {
+
+constexpr double kMaxLimitP = 0.9999;  // limit and quantile take p up to this
+constexpr double kQuantileTop = 0.999999999999999;
+constexpr int kHeader = 6;  // code, length, lowest, highest, offset, p
+
+// 0 < p < 1 with ln(1 - p) not 0: a p so small that 1 - p rounds to 1 would divide
+// every formula by zero.
+bool p_ok(double p) { return p > 0 && p < 1 && 1.0 - p != 1.0; }
+
+double pdf(int k, double p) { return -std::pow(p, k) / (k * std::log(1.0 - p)); }
+
+// P(X <= k) for k >= 1 as the sum of p^i / i in increasing i.  The terms decrease, so
+// once one lies below half a unit in the last place of the sum, no later one changes it.
+double cdf_sum(int k, double p) {
+  const double lp = std::log(p);
+  double s = 0;
+  for (int i = 1; i <= k; ++i) {
+    const double t = std::exp(i * lp - std::log(static_cast<double>(i)));
+    if (t < s * 0x1p-54) break;
+    s += t;
+  }
+  return -s / std::log(1.0 - p);
+}
+
+// The first k above the mean whose probability falls below 1e-15, by bisection over
+// [ceil(m), ceil(201 m)].  The caller has checked p_ok and p <= 0.9999.
+int upper_limit(double p) {
+  const double m = -p / ((1.0 - p) * std::log(1.0 - p));
+  int lo = static_cast<int>(std::ceil(m));
+  int hi = static_cast<int>(std::ceil(m + 200.0 * m));
+  for (;;) {
+    if (lo >= hi) return lo;
+    if (lo == hi - 1) return hi;
+    const int mid = lo + (hi - lo) / 2;
+    const double pm = pdf(mid, p);
+    if (pm < DIST_LIMIT_DENSITY && pdf(mid - 1, p) >= DIST_LIMIT_DENSITY) return mid;
+    if (pm >= DIST_LIMIT_DENSITY)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+}
+
+// Fills the table unless it holds the values of this p: P(1), P(2), ... up to the
+// first probability <= 1e-15, as running sums.  2350 when that value does not fit
+// with one slot to spare (slots 0 and 5 are then cleared).
+int ensure_filled(double p, double *t) {
+  if (t[DIST_SLOT_CODE] == KX_DIST_LOGARITHMIC && t[DIST_SLOT_PARAMS] == p) return 0;
+  int n = 0;
+  if (!dist_table_capacity_ok(t, kHeader + 1, &n)) {
+    t[DIST_SLOT_CODE] = 0.0;
+    return KXERR_ARRAY_OUT_OF_BOUNDS;
+  }
+  t[DIST_SLOT_PARAMS] = p;
+  t[DIST_SLOT_CODE] = KX_DIST_LOGARITHMIC;
+  t[DIST_SLOT_OFFSET] = kHeader;
+  double v = -p / std::log(1.0 - p);
+  t[kHeader] = v;
+  int k = 1, i = kHeader;
+  bool ended = false;
+  while (i < n - 1) {
+    ++k;
+    ++i;
+    v = v * p * (k - 1) / k;
+    t[i] = v;
+    if (v <= DIST_LIMIT_DENSITY) {
+      ended = true;
+      break;
+    }
+  }
+  if (!ended || i > n - 2) {
+    t[DIST_SLOT_CODE] = 0.0;
+    t[DIST_SLOT_PARAMS] = 0.0;
+    return KXERR_ARRAY_OUT_OF_BOUNDS;
+  }
+  t[DIST_SLOT_LOWEST] = 1.0;
+  t[DIST_SLOT_HIGHEST] = k;
+  double run = 0;
+  for (int j = kHeader; j <= i; ++j) {
+    run += t[j];
+    t[j] = run;
+  }
+  return 0;
+}
+
+}  // namespace
+
+KXAPI int KXcalcPdfLogarithmic(int nK, double dP, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!p_ok(dP)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (nK <= 0) {
+    *pdResult = 0.0;
+    return KXERR_INVALID_VALUE;
+  }
+  *pdResult = pdf(nK, dP);
+  return 0;
+}
+
+KXAPI int KXcalcLimitingXLogarithmic(double dP, int *pnResult) {
+  if (!pnResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!p_ok(dP) || dP > kMaxLimitP) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  *pnResult = upper_limit(dP);
+  return 0;
+}
+
+KXAPI int KXcalcCdfLogarithmic(int nK, double dP, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!p_ok(dP)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (nK <= 0) {
+    *pdResult = 0.0;
+    return KXERR_INVALID_VALUE;
+  }
+  const double f = cdf_sum(nK, dP);
+  if (f <= 0.9) {
+    *pdResult = f;
+    return 0;
+  }
+  // Beyond 0.9 the value is truncated above the upper limit, which needs p <= 0.9999.
+  if (dP > kMaxLimitP) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (nK > upper_limit(dP)) {
+    *pdResult = 1.0;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  *pdResult = f;
+  return 0;
+}
+
+// The smallest k with P(X <= k) >= prob, by bisection over [1, K*].
+KXAPI int KXcalcCdfInverseLogarithmic(double dProb, double dP, int *pnResult) {
+  if (!pnResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!p_ok(dP) || dP > kMaxLimitP) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (!(dProb >= 0 && dProb <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
+  if (dProb == 0) {
+    *pnResult = 0;
+    return 0;
+  }
+  const int top = upper_limit(dP);
+  if (dProb >= kQuantileTop) {
+    *pnResult = top;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  if (dProb <= cdf_sum(1, dP)) {
+    *pnResult = 1;
+    return 0;
+  }
+  int lo = 1, hi = top;
+  for (;;) {
+    if (lo >= hi) break;
+    if (lo == hi - 1) {
+      lo = hi;
+      break;
+    }
+    const int mid = lo + (hi - lo) / 2;
+    const double fm1 = cdf_sum(mid - 1, dP);
+    if (dProb <= fm1) {
+      hi = mid - 1;
+    } else if (dProb <= cdf_sum(mid, dP)) {
+      lo = mid;
+      break;
+    } else {
+      lo = mid;
+    }
+  }
+  *pnResult = lo;
+  return 0;
+}
+
+KXAPI int KXcalcMultiplePdfLogarithmic(int nK, double dP, double *padCdfArray, double *pdResult) {
+  if (!pdResult || !padCdfArray) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!p_ok(dP)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (nK <= 0) {
+    *pdResult = 0.0;
+    return KXERR_INVALID_VALUE;
+  }
+  if (const int rc = ensure_filled(dP, padCdfArray)) return rc;
+  return dist_table_pdf(nK, padCdfArray, pdResult);
+}
+
+KXAPI int KXcalcMultipleCdfLogarithmic(int nK, double dP, double *padCdfArray, double *pdResult) {
+  if (!pdResult || !padCdfArray) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!p_ok(dP)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (nK <= 0) {
+    *pdResult = 0.0;
+    return KXERR_INVALID_VALUE;
+  }
+  if (const int rc = ensure_filled(dP, padCdfArray)) return rc;
+  return dist_table_cdf(nK, padCdfArray, pdResult);
+}
+
+KXAPI int KXcalcMultipleCdfInverseLogarithmic(double dProb, double dP, double *padCdfArray,
+                                              int *pnResult) {
+  if (!pnResult || !padCdfArray) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!p_ok(dP)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (!(dProb >= 0 && dProb <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
+  if (const int rc = ensure_filled(dP, padCdfArray)) return rc;
+  return dist_table_quantile(dProb, padCdfArray, pnResult);
+}

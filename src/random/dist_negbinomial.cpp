@@ -1,0 +1,215 @@
+// Negative binomial distribution of the failures k = 0, 1, ... before the r-th success
+// (r > 0 real) in trials with success probability p:
+// P(k) = Gamma(r + k) / (Gamma(r) k!) p^r (1 - p)^k, and F(k) = I_p(r, k + 1).
+// Point functions, the tail limits, and CDF-table forms built from the mode outward.
+#include <climits>
+#include <cmath>
+
+#include "random/dist_common.h"
+
+namespace {
+
+constexpr int kHeader = 7;  // code, length, lowest, highest, offset, r, p
+
+bool params_ok(double r, double p) { return r > 0 && p > 0 && p < 1; }
+
+double mean(double r, double p) { return r * (1.0 - p) / p; }
+
+// Bracket factor of the upper searches.
+double bracket_factor(double r, double p) { return p <= 0.99 && r >= 8 ? 1000.0 : 100000.0; }
+
+// ceil(v) as an int, clamped to the int range (a tiny p puts the bracket beyond it).
+int ceil_int(double v) {
+  const double c = std::ceil(v);
+  return c >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(c);
+}
+
+double pdf(int k, double r, double p) {
+  return std::exp(dist_stirling_lngamma(r + k) - dist_stirling_lngamma(r) + r * std::log(p) +
+                  k * std::log(1.0 - p) - dist_log_factorial(k));
+}
+
+double cdf(int k, double r, double p) {
+  double f = 0;
+  KXI_calcRegIncompleteBetaFunction(p, r, static_cast<double>(k) + 1.0, &f);
+  return f;
+}
+
+// The first k above the mean whose probability falls below 1e-15.
+int upper_limit(double r, double p) {
+  const double mu = mean(r, p);
+  int lo = ceil_int(mu);
+  int hi = ceil_int(mu + bracket_factor(r, p) * mu);
+  for (;;) {
+    if (lo >= hi) return lo;
+    if (lo == hi - 1) return hi;
+    const int mid = lo + (hi - lo) / 2;
+    const double pm = pdf(mid, r, p);
+    if (pm < DIST_LIMIT_DENSITY && pdf(mid - 1, r, p) >= DIST_LIMIT_DENSITY) return mid;
+    if (pm >= DIST_LIMIT_DENSITY)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+}
+
+// The first k (from 0) whose probability reaches 1e-15, searched below the mean where
+// the probabilities rise.
+int lower_limit(double r, double p) {
+  if (pdf(0, r, p) >= DIST_LIMIT_DENSITY) return 0;
+  int lo = 0;  // P(lo) < 1e-15
+  int hi = ceil_int(mean(r, p));
+  while (hi - lo > 1) {
+    const int mid = lo + (hi - lo) / 2;
+    if (pdf(mid, r, p) < DIST_LIMIT_DENSITY)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return hi;
+}
+
+struct Params {
+  double r, p;
+};
+
+// Weights relative to the mode's: down from k to k - 1, and up from k - 1 to k.
+double down(double wk, int k, const void *ctx) {
+  const Params &q = *static_cast<const Params *>(ctx);
+  return wk * k / ((q.r - 1.0 + k) * (1.0 - q.p));
+}
+double up(double wkm1, int k, const void *ctx) {
+  const Params &q = *static_cast<const Params *>(ctx);
+  return wkm1 * (1.0 - q.p) * (q.r - 1.0 + k) / k;
+}
+
+int ensure_filled(double r, double p, double *t) {
+  if (t[DIST_SLOT_CODE] == KX_DIST_NEGATIVE_BINOMIAL && t[DIST_SLOT_PARAMS] == r &&
+      t[DIST_SLOT_PARAMS + 1] == p)
+    return 0;
+  const double md = r > 1 ? std::floor((r - 1.0) * (1.0 - p) / p) : 0.0;
+  const int mode = md >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(md);
+  const Params q{r, p};
+  const double params[2] = {r, p};
+  const int rc = dist_table_build(t, KX_DIST_NEGATIVE_BINOMIAL, params, 2, mode, 0, INT_MAX,
+                                  DistTableFamily{down, up, &q});
+  if (rc) {
+    t[DIST_SLOT_CODE] = 0.0;
+    return rc;
+  }
+  dist_table_clear_tail(t);  // the slots after the stored range read -1.0
+  return 0;
+}
+
+}  // namespace
+
+KXAPI int KXcalcPdfNegativeBinomial(int nK, double dR, double dP, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!params_ok(dR, dP)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (nK < 0) {
+    *pdResult = 0.0;
+    return KXERR_INVALID_VALUE;
+  }
+  *pdResult = pdf(nK, dR, dP);
+  return 0;
+}
+
+KXAPI int KXcalcCdfNegativeBinomial(int nK, double dR, double dP, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!params_ok(dR, dP)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (nK < 0) {
+    *pdResult = 0.0;
+    return KXERR_INVALID_VALUE;
+  }
+  *pdResult = cdf(nK, dR, dP);
+  return 0;
+}
+
+// Side 1 the upper limit, any other side the lower.
+KXAPI int KXcalcLimitingXNegativeBinomial(double dR, double dP, int nSide, int *pnResult) {
+  if (!pnResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!params_ok(dR, dP)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  *pnResult = nSide == 1 ? upper_limit(dR, dP) : lower_limit(dR, dP);
+  return 0;
+}
+
+// The smallest k with F(k) >= prob, by bisection over a bracket on the side of the
+// mean where prob lies.
+KXAPI int KXcalcCdfInverseNegativeBinomial(double dProb, double dR, double dP, int *pnResult) {
+  if (!pnResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!(dR >= 0.1 && dP > 0 && dP <= 0.9999)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (!(dProb >= 0 && dProb <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
+  if (dProb == 0 || dProb == 1) {
+    *pnResult = dProb == 0 ? lower_limit(dR, dP) : upper_limit(dR, dP);
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  const double mu = mean(dR, dP);
+  int lo, hi;
+  if (dProb <= 0.5) {
+    lo = 0;
+    hi = ceil_int(mu);
+  } else {
+    const int f = static_cast<int>(std::floor(mu));  // mu < ceil_int's bound here
+    lo = f > 0 ? f - 1 : 0;
+    hi = ceil_int(mu + bracket_factor(dR, dP) * mu);
+  }
+  if (cdf(lo, dR, dP) >= dProb) {
+    *pnResult = lo;
+    return 0;
+  }
+  if (cdf(hi, dR, dP) <= dProb) {
+    *pnResult = hi;
+    return 0;
+  }
+  for (;;) {
+    if (lo >= hi) break;
+    if (lo == hi - 1) {
+      lo = hi;
+      break;
+    }
+    const int mid = lo + (hi - lo) / 2;
+    if (dProb <= cdf(mid - 1, dR, dP)) {
+      hi = mid - 1;
+    } else if (dProb <= cdf(mid, dR, dP)) {
+      lo = mid;
+      break;
+    } else {
+      lo = mid;
+    }
+  }
+  *pnResult = lo;
+  return 0;
+}
+
+KXAPI int KXcalcMultiplePdfNegativeBinomial(int nK, double dR, double dP, double *padCdfArray,
+                                            double *pdResult) {
+  if (!pdResult || !padCdfArray) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!params_ok(dR, dP)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (nK < 0) {
+    *pdResult = 0.0;
+    return KXERR_INVALID_VALUE;
+  }
+  if (const int rc = ensure_filled(dR, dP, padCdfArray)) return rc;
+  return dist_table_pdf(nK, padCdfArray, pdResult);
+}
+
+KXAPI int KXcalcMultipleCdfNegativeBinomial(int nK, double dR, double dP, double *padCdfArray,
+                                            double *pdResult) {
+  if (!pdResult || !padCdfArray) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!params_ok(dR, dP)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (nK < 0) {
+    *pdResult = 0.0;
+    return KXERR_INVALID_VALUE;
+  }
+  if (const int rc = ensure_filled(dR, dP, padCdfArray)) return rc;
+  return dist_table_cdf(nK, padCdfArray, pdResult);
+}
+
+KXAPI int KXcalcMultipleCdfInverseNegativeBinomial(double dProb, double dR, double dP,
+                                                   double *padCdfArray, int *pnResult) {
+  if (!pnResult || !padCdfArray) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!params_ok(dR, dP)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (!(dProb >= 0 && dProb <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
+  if (const int rc = ensure_filled(dR, dP, padCdfArray)) return rc;
+  return dist_table_quantile(dProb, padCdfArray, pnResult);
+}

@@ -1,0 +1,187 @@
+// Three continuous distributions given by closed formulas: the Pareto distribution
+// (scale s, shape alpha) with a limit for its heavy upper tail, and the triangular
+// (low a, high b, mode c) and uniform (low a, high b) distributions on a bounded
+// interval, whose degenerate forms (a = c = b, a = b) are point masses.
+#include <cmath>
+
+#include "random/dist_common.h"
+
+namespace {
+
+// 2342 or 2343 for a scale or shape that is not positive.
+int pareto_check(double s, double alpha) {
+  if (!(s > 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (!(alpha > 0)) return KXERR_SHAPE_PARAMETER_OUT_OF_RANGE;
+  return 0;
+}
+
+// Where the Pareto density falls to 1e-15.
+double pareto_limit(double s, double alpha) {
+  return std::exp((std::log(alpha) + alpha * std::log(s) - std::log(DIST_LIMIT_DENSITY)) /
+                  (alpha + 1.0));
+}
+
+// 2348 unless a <= c <= b (tested as a <= b, a <= c, c <= b).
+int triangular_check(double a, double b, double c) {
+  return a <= b && a <= c && c <= b ? 0 : KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+}
+
+}  // namespace
+
+KXAPI int KXcalcPdfPareto(double dX, double dScale, double dShape, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (const int rc = pareto_check(dScale, dShape)) return rc;
+  if (dX < dScale) {
+    *pdResult = 0.0;
+    return 0;
+  }
+  const double v =
+      std::exp(std::log(dShape) + dShape * std::log(dScale) - (dShape + 1.0) * std::log(dX));
+  if (v < DIST_TRUNC_DENSITY && dX > pareto_limit(dScale, dShape)) {
+    *pdResult = 0.0;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  *pdResult = v;
+  return 0;
+}
+
+KXAPI int KXcalcCdfPareto(double dX, double dScale, double dShape, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (const int rc = pareto_check(dScale, dShape)) return rc;
+  if (dX < dScale) {
+    *pdResult = 0.0;
+    return 0;
+  }
+  const double f = 1.0 - std::exp(dShape * (std::log(dScale) - std::log(dX)));
+  if (f > DIST_CDF_BAND_HIGH && dX > pareto_limit(dScale, dShape)) {
+    *pdResult = 1.0;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  *pdResult = f;
+  return 0;
+}
+
+KXAPI int KXcalcCdfInversePareto(double dP, double dScale, double dShape, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (const int rc = pareto_check(dScale, dShape)) return rc;
+  if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
+  if (dP == 0) {
+    *pdResult = dScale;
+    return 0;
+  }
+  if (dP == 1) {
+    *pdResult = pareto_limit(dScale, dShape);
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  *pdResult = std::exp(std::log(dScale) - std::log(1.0 - dP) / dShape);
+  return 0;
+}
+
+KXAPI int KXcalcLimitingXPareto(double dScale, double dShape, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (const int rc = pareto_check(dScale, dShape)) return rc;
+  *pdResult = pareto_limit(dScale, dShape);
+  return 0;
+}
+
+KXAPI int KXcalcPdfTriangular(double dX, double dA, double dB, double dC, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (const int rc = triangular_check(dA, dB, dC)) return rc;
+  if (dA == dB) {
+    *pdResult = dX == dC ? DIST_SPIKE : 0.0;
+    return 0;
+  }
+  if (dX > dA && dX <= dC)
+    *pdResult = 2.0 * (dX - dA) / ((dB - dA) * (dC - dA));
+  else if (dX > dC && dX < dB)
+    *pdResult = 2.0 * (dB - dX) / ((dB - dA) * (dB - dC));
+  else
+    *pdResult = 0.0;
+  return 0;
+}
+
+KXAPI int KXcalcCdfTriangular(double dX, double dA, double dB, double dC, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (const int rc = triangular_check(dA, dB, dC)) return rc;
+  if (dA == dB) {
+    *pdResult = dX >= dA ? 1.0 : 0.0;
+    return 0;
+  }
+  if (dX <= dA)
+    *pdResult = 0.0;
+  else if (dX <= dC)
+    *pdResult = (dX - dA) * (dX - dA) / ((dB - dA) * (dC - dA));
+  else if (dX < dB)
+    *pdResult = 1.0 - (dB - dX) * (dB - dX) / ((dB - dA) * (dB - dC));
+  else
+    *pdResult = 1.0;
+  return 0;
+}
+
+KXAPI int KXcalcCdfInverseTriangular(double dP, double dA, double dB, double dC,
+                                     double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (const int rc = triangular_check(dA, dB, dC)) return rc;
+  if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
+  if (dA == dB) {
+    *pdResult = dC;
+    return 0;
+  }
+  if (dP < (dC - dA) / (dB - dA))
+    *pdResult = dA + std::sqrt(dP * (dB - dA) * (dC - dA));
+  else
+    *pdResult = dB - std::sqrt((1.0 - dP) * (dB - dA) * (dB - dC));
+  return 0;
+}
+
+// The density has a kink at the mode, where the derivative does not exist.
+KXAPI int KXcalcFirstPdfDerivativeTriangular(double dX, double dA, double dB, double dC,
+                                             double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (const int rc = triangular_check(dA, dB, dC)) return rc;
+  if (dX == dC) {
+    *pdResult = 0.0;
+    return KXERR_DERIVATIVE_UNAVAILABLE;
+  }
+  if (dA == dB)
+    *pdResult = 0.0;
+  else if (dX > dA && dX < dC)
+    *pdResult = 2.0 / ((dB - dA) * (dC - dA));
+  else if (dX > dC && dX < dB)
+    *pdResult = -2.0 / ((dB - dA) * (dB - dC));
+  else
+    *pdResult = 0.0;
+  return 0;
+}
+
+KXAPI int KXcalcPdfUniform(double dX, double dA, double dB, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!(dA <= dB)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (dA == dB)
+    *pdResult = dX == dA ? DIST_SPIKE : 0.0;
+  else
+    *pdResult = dX >= dA && dX <= dB ? 1.0 / (dB - dA) : 0.0;
+  return 0;
+}
+
+KXAPI int KXcalcCdfUniform(double dX, double dA, double dB, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!(dA <= dB)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (dA == dB)
+    *pdResult = dX >= dA ? 1.0 : 0.0;
+  else if (dX <= dA)
+    *pdResult = 0.0;
+  else if (dX < dB)
+    *pdResult = (dX - dA) / (dB - dA);
+  else
+    *pdResult = 1.0;
+  return 0;
+}
+
+KXAPI int KXcalcCdfInverseUniform(double dP, double dA, double dB, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!(dA <= dB)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
+  *pdResult = dA + dP * (dB - dA);
+  return 0;
+}

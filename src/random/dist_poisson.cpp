@@ -1,0 +1,298 @@
+// Poisson distribution with mean lambda.  The probabilities come from recurrences that
+// walk outward from the mode until they fall below 1e-15 and are normalised by
+// repeating the walk from a rescaled mode term, so that e^-lambda is never formed and
+// large means neither underflow nor overflow.  Two alternative evaluations use
+// logarithms and the incomplete gamma function.
+#include <cmath>
+
+#include "random/dist_common.h"
+#include "random/dist_poisson.h"
+
+namespace {
+
+// A pass is final when the sum of its terms lies in this window.  Rounded sums of
+// successive passes can alternate on both sides of it without ever entering it (some
+// means above 100 do so), so the passes are capped and the last one is taken: its
+// values are within a few units in the last place of normalised.
+constexpr double kSumLow = 0.999999999999998;
+constexpr double kSumHigh = 1.000000000000002;
+constexpr int kMaxPasses = 20;
+
+// What one walk yields: the range reached, and the term and partial sum of x.
+struct Walk {
+  long long klow = 0, khigh = 0;
+  double term = 0;  // t(x)
+  double cdf = 0;   // t(klow) + ... + t(x)
+  bool inside = true;
+};
+
+// One pass with mode term s.  Returns the sum of the terms klow .. khigh - 1; with
+// want_x the term and partial sum of x are recorded.
+double walk_pass(double lambda, double s, bool want_x, long long x, Walk *w) {
+  const long long m = static_cast<long long>(std::floor(lambda));
+  // Down to the lower end.
+  double t = s;
+  long long k = m;
+  while (t >= DIST_LIMIT_DENSITY && k > 0) {
+    t = t * static_cast<double>(k) / lambda;
+    --k;
+  }
+  w->klow = k;
+  // Up to the mode, summing from the small end.
+  double S = t;
+  double L = 0;
+  if (want_x && x == k) w->term = t;
+  if (want_x && x >= k) L = t;
+  long long j = k;
+  for (j = k + 1; j <= m; ++j) {
+    t = t * lambda / static_cast<double>(j);
+    S += t;
+    if (want_x && j == x) w->term = t;
+    if (want_x && j <= x) L += t;
+  }
+  // Beyond the mode without summing, to the upper end.
+  j = m;
+  while (t >= DIST_LIMIT_DENSITY) {
+    ++j;
+    t = t * lambda / static_cast<double>(j);
+  }
+  w->khigh = j;
+  // Back down to the mode, summing from the small end into its own total.
+  double T = 0;
+  double U = 0;
+  if (want_x && x == j) {
+    w->term = t;
+    U = t;
+  }
+  for (long long i = j; i >= m + 2; --i) {
+    t = t * static_cast<double>(i) / lambda;  // the term of i - 1
+    T += t;
+    if (want_x && i - 1 == x) w->term = t;
+    if (want_x && i - 1 > m && i - 1 <= x) U += t;
+  }
+  w->cdf = L + U;
+  return S + T;
+}
+
+// The walk for lambda >= 0.  With want_x it stops at the first pass whose range misses
+// x (w->inside false).
+void poisson_walk(double lambda, bool want_x, long long x, Walk *w) {
+  double s = 1.0;
+  for (int pass = 1;; ++pass) {
+    const double S = walk_pass(lambda, s, want_x, x, w);
+    if (want_x && (x < w->klow || x > w->khigh)) {
+      w->inside = false;
+      return;
+    }
+    if ((S >= kSumLow && S <= kSumHigh) || pass == kMaxPasses) return;
+    s /= S;
+  }
+}
+
+int poisson_cdf(int x, double lambda, double *result) {
+  Walk w;
+  poisson_walk(lambda, true, x, &w);
+  if (!w.inside) {
+    *result = x < w.klow ? 0.0 : 1.0;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  *result = w.cdf;
+  return 0;
+}
+
+// Steps of the incomplete gamma evaluations, which converge long before (a cap keeps
+// a pathological argument from running on).
+constexpr long long kMaxGammaSteps = 100000000;
+
+}  // namespace
+
+int dist_poisson_check(double lambda, double least) {
+  return lambda >= least && lambda <= DIST_POISSON_MAX_MEAN ? 0
+                                                            : KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+}
+
+KXAPI int KXcalcPdfPoisson(int nX, double dLambda, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (const int rc = dist_poisson_check(dLambda, 0)) return rc;
+  if (nX < 0) {
+    *pdResult = 0.0;
+    return KXERR_INVALID_VALUE;
+  }
+  Walk w;
+  poisson_walk(dLambda, true, nX, &w);
+  if (!w.inside) {
+    *pdResult = 0.0;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  *pdResult = w.term;
+  return 0;
+}
+
+KXAPI int KXcalcCdfPoisson(int nX, double dLambda, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (const int rc = dist_poisson_check(dLambda, 0)) return rc;
+  if (nX < 0) {
+    *pdResult = 0.0;
+    return KXERR_INVALID_VALUE;
+  }
+  return poisson_cdf(nX, dLambda, pdResult);
+}
+
+KXAPI int KXcalcLimitingXPoisson(double dLambda, int nWhich, int *pnResult) {
+  if (!pnResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (const int rc = dist_poisson_check(dLambda, 0)) return rc;
+  if (dLambda == 0) {
+    *pnResult = 0;
+    return 0;
+  }
+  Walk w;
+  poisson_walk(dLambda, false, 0, &w);
+  *pnResult = static_cast<int>(nWhich == 1 ? w.khigh : w.klow);
+  return 0;
+}
+
+// The smallest x with F(x) >= p, by bisection over a bracket on the side of the mean
+// where p lies.
+KXAPI int KXcalcCdfInversePoisson(double dP, double dLambda, int *pnResult) {
+  if (!pnResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (const int rc = dist_poisson_check(dLambda, 0.01)) return rc;
+  if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
+  Walk w;
+  poisson_walk(dLambda, false, 0, &w);
+  const int klow = static_cast<int>(w.klow), khigh = static_cast<int>(w.khigh);
+  if (dP == 0 || dP == 1) {
+    *pnResult = dP == 0 ? klow : khigh;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  int lo, hi;
+  double flo = 0, fhi = 0;
+  if (dP <= 0.5) {
+    if (const int rc = poisson_cdf(klow, dLambda, &flo)) return rc;
+    if (flo > dP) {
+      // Below the walk's range only when that range starts above 0; at 0 the bottom of
+      // the support is the exact answer.
+      *pnResult = klow;
+      return klow > 0 ? KXERR_DISTRIBUTION_VALUE_TRUNCATED : 0;
+    }
+    lo = klow;
+    hi = static_cast<int>(std::ceil(dLambda));
+    if (const int rc = poisson_cdf(hi, dLambda, &fhi)) return rc;
+  } else {
+    if (const int rc = poisson_cdf(khigh, dLambda, &fhi)) return rc;
+    if (fhi < dP) {
+      *pnResult = khigh;
+      return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+    }
+    lo = static_cast<int>(std::floor(dLambda));
+    hi = khigh;
+    if (const int rc = poisson_cdf(lo, dLambda, &flo)) return rc;
+  }
+  const int lo0 = lo, hi0 = hi;
+  for (;;) {
+    if (lo >= hi) {
+      *pnResult = lo;
+      return 0;
+    }
+    if (dP == fhi) {
+      *pnResult = hi0;
+      return 0;
+    }
+    if (dP == flo) {
+      *pnResult = lo0;
+      return 0;
+    }
+    double f = 0;
+    if (hi == lo + 1) {
+      if (const int rc = poisson_cdf(lo, dLambda, &f)) return rc;
+      *pnResult = f >= dP ? lo : hi;
+      return 0;
+    }
+    const int mid = lo + (hi - lo) / 2;
+    double fm1 = 0;
+    if (const int rc = poisson_cdf(mid - 1, dLambda, &fm1)) return rc;
+    if (fm1 >= dP) {
+      hi = mid - 1;
+      continue;
+    }
+    if (const int rc = poisson_cdf(mid, dLambda, &f)) return rc;
+    if (dP <= f) {
+      *pnResult = mid;
+      return 0;
+    }
+    lo = mid;
+  }
+}
+
+KXAPI int KXcalcPdfPoissonUsingLog(int nX, double dLambda, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (const int rc = dist_poisson_check(dLambda, 0)) return rc;
+  if (nX < 0) {
+    *pdResult = 0.0;
+    return KXERR_INVALID_VALUE;
+  }
+  if (dLambda == 0) {  // the point mass at 0 (0 ln 0 has no value)
+    *pdResult = nX == 0 ? 1.0 : 0.0;
+    return 0;
+  }
+  *pdResult = std::exp(nX * std::log(dLambda) - dLambda - dist_log_factorial(nX));
+  return 0;
+}
+
+// Q(x + 1, lambda), the regularised upper incomplete gamma function, by algorithm AS 32:
+// a continued fraction for lambda > 1 and lambda >= x + 1, a series otherwise.
+KXAPI int KXcalcCdfPoissonUsingGamma(int nX, double dLambda, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (const int rc = dist_poisson_check(dLambda, 0)) return rc;
+  if (nX < 0) {
+    *pdResult = 0.0;
+    return KXERR_INVALID_VALUE;
+  }
+  if (dLambda == 0) {
+    *pdResult = 1.0;
+    return 0;
+  }
+  const double a0 = static_cast<double>(nX) + 1.0;
+  const double y = dLambda;
+  const double factor = std::exp(a0 * std::log(y) - y - dist_log_factorial(nX));
+  if (y > 1 && y >= a0) {
+    double a = 1.0 - a0, b = a + y + 1.0, term = 0;
+    double pn1 = 1, pn2 = y, pn3 = y + 1, pn4 = y * b;
+    double g = pn3 / pn4;
+    for (long long step = 0; step < kMaxGammaSteps; ++step) {
+      a += 1;
+      b += 2;
+      term += 1;
+      const double an = a * term;
+      const double pn5 = b * pn3 - an * pn1;
+      const double pn6 = b * pn4 - an * pn2;
+      if (pn6 != 0) {
+        const double rn = pn5 / pn6;
+        const double d = std::fabs(g - rn);
+        if (d <= 1e-16 && d <= 1e-16 * rn) break;
+        g = rn;
+      }
+      pn1 = pn3;
+      pn2 = pn4;
+      pn3 = pn5;
+      pn4 = pn6;
+      if (std::fabs(pn5) >= 1e30) {
+        pn1 /= 1e30;
+        pn2 /= 1e30;
+        pn3 /= 1e30;
+        pn4 /= 1e30;
+      }
+    }
+    const double lower = 1.0 - factor * g;
+    *pdResult = 1.0 - lower;
+    return 0;
+  }
+  double g = 1, term = 1, r = a0;
+  for (long long step = 0; step < kMaxGammaSteps; ++step) {
+    r += 1;
+    term = term * y / r;
+    g += term;
+    if (!(term > 1e-16)) break;
+  }
+  *pdResult = 1.0 - g * factor / a0;
+  return 0;
+}

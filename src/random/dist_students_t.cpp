@@ -1,0 +1,113 @@
+// Student's t distribution with nu > 0 degrees of freedom (not necessarily whole).  The
+// CDF is a regularized incomplete beta function; the quantile comes from the root
+// search over [-9999999, 9999999].  Both tails are cut where the density falls to 1e-15.
+#include <cmath>
+
+#include "random/dist_common.h"
+#include "random/dist_root.h"
+
+namespace {
+
+constexpr double kBox = 9999999.0;
+
+struct StudentT {
+  double nu, lnB;
+  // The density without truncation.
+  double density(double x) const {
+    return std::exp(-((nu + 1.0) / 2.0) * std::log(1.0 + x * x / nu) - 0.5 * std::log(nu) - lnB);
+  }
+  // t*, where the density equals 1e-15.
+  double limit() const {
+    const double e = -2.0 / (nu + 1.0) * (std::log(DIST_LIMIT_DENSITY) + 0.5 * std::log(nu) + lnB);
+    return std::sqrt(nu * (std::exp(e) - 1.0));
+  }
+};
+
+StudentT make(double nu) {
+  // ln B(1/2, nu/2), each ln Gamma by the Stirling series.
+  const double lnB = dist_stirling_lngamma(0.5) + dist_stirling_lngamma(nu / 2.0) -
+                     dist_stirling_lngamma(nu / 2.0 + 0.5);
+  return StudentT{nu, lnB};
+}
+
+// The CDF with its truncation outside [-t*, t*].  *f receives the value in every case
+// but a failed incomplete beta evaluation.
+int cdf_eval(double x, const StudentT &t, double *f) {
+  if (std::isinf(x)) {
+    *f = x > 0 ? 1.0 : 0.0;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  // s = sqrt(x^2 + nu) without overflow for a large |x|.
+  const double s = std::hypot(x, std::sqrt(t.nu));
+  const double u = (x + s) / (2.0 * s);
+  double F = 0;
+  if (const int rc = KXI_calcRegIncompleteBetaFunction(u, t.nu / 2.0, t.nu / 2.0, &F)) return rc;
+  if (F >= DIST_CDF_BAND_LOW && F <= DIST_CDF_BAND_HIGH) {
+    *f = F;
+    return 0;
+  }
+  const double lim = t.limit();
+  if (x > lim) {
+    *f = 1.0;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  if (x < -lim) {
+    *f = 0.0;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  *f = F;
+  return 0;
+}
+
+}  // namespace
+
+KXAPI int KXcalcPdfStudentsT(double dX, double dNu, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!(dNu > 0)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  const StudentT t = make(dNu);
+  const double v = t.density(dX);
+  if (v < DIST_TRUNC_DENSITY && std::fabs(dX) > t.limit()) {
+    *pdResult = 0.0;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  *pdResult = v;
+  return 0;
+}
+
+KXAPI int KXcalcCdfStudentsT(double dX, double dNu, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!(dNu > 0)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  double f = 0;
+  const int rc = cdf_eval(dX, make(dNu), &f);
+  if (rc == 0 || rc == KXERR_DISTRIBUTION_VALUE_TRUNCATED) *pdResult = f;
+  return rc;
+}
+
+KXAPI int KXcalcCdfInverseStudentsT(double dP, double dNu, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!(dNu > 0)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
+  const StudentT t = make(dNu);
+  if (dP == 0 || dP == 1) {
+    const double lim = t.limit();
+    *pdResult = dP == 0 ? -lim : lim;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  auto g = [&t, dP](double x, int *st) {
+    double f = 0;
+    *st = cdf_eval(x, t, &f);
+    return f - dP;
+  };
+  int last = 0;
+  const int rc = dist_root_search(g, -kBox, kBox, 0.0, 1.0, pdResult, &last);
+  return rc ? rc : last;
+}
+
+KXAPI int KXcalcLimitingXStudentsT(double dNu, double *pdLower, double *pdUpper) {
+  if (!pdLower || !pdUpper) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!(dNu > 0)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  const double lim = make(dNu).limit();
+  *pdLower = -lim;
+  *pdUpper = lim;
+  return 0;
+}

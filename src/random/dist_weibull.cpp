@@ -1,0 +1,130 @@
+// Weibull distribution with scale lambda and shape k: F(x) = 1 - exp(-(x/lambda)^k) for
+// x >= 0.  lambda = 0 is the point mass at 0.  The upper tail is cut at the point above
+// the mean where the density falls to 1e-15, found by the root search.
+#include <cmath>
+
+#include "random/dist_common.h"
+#include "random/dist_root.h"
+
+namespace {
+
+constexpr double kBoxHigh = 9999999.0;
+
+double density(double x, double lambda, double k) {
+  return (k / lambda) * std::pow(x / lambda, k - 1.0) * std::exp(-std::pow(x / lambda, k));
+}
+
+// x_lim, the root of f - 1e-15 above the mean lambda Gamma(1 + 1/k).  The search box
+// starts at the mean, which keeps it on the upper tail.  0, or 2349 with the last
+// trial point in *x.
+int upper_limit(double lambda, double k, double *x) {
+  const double mu = lambda * std::exp(dist_stirling_lngamma(1.0 + 1.0 / k));
+  auto g = [lambda, k](double t, int *st) {
+    *st = 0;
+    return density(t, lambda, k) - DIST_LIMIT_DENSITY;
+  };
+  return dist_root_search(g, mu, kBoxHigh, mu, mu + 1.0, x, nullptr);
+}
+
+// The checks of the density, CDF and quantile: shape first, then scale (0 allowed).
+int check_shape_scale(double lambda, double k) {
+  if (!(k > 0)) return KXERR_SHAPE_PARAMETER_OUT_OF_RANGE;
+  if (!(lambda >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  return 0;
+}
+
+// The checks of the derivative and the limit: scale first (0 refused), then shape.
+int check_scale_shape(double lambda, double k) {
+  if (!(lambda > 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (!(k > 0)) return KXERR_SHAPE_PARAMETER_OUT_OF_RANGE;
+  return 0;
+}
+
+}  // namespace
+
+// Below the support (x < 0) the density is 0.
+KXAPI int KXcalcPdfWeibull(double dX, double dScale, double dShape, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (const int rc = check_shape_scale(dScale, dShape)) return rc;
+  if (dScale == 0) {
+    *pdResult = dX == 0 ? DIST_SPIKE : 0.0;
+    return 0;
+  }
+  if (dX < 0) {
+    *pdResult = 0.0;
+    return 0;
+  }
+  const double v = density(dX, dScale, dShape);
+  if (!(v < DIST_TRUNC_DENSITY)) {
+    *pdResult = v;
+    return 0;
+  }
+  double lim = 0;
+  if (upper_limit(dScale, dShape, &lim)) return KXERR_ROOT_FINDING_ITERATION_LIMIT;
+  if (dX > lim) {
+    *pdResult = 0.0;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  *pdResult = v;
+  return 0;
+}
+
+KXAPI int KXcalcCdfWeibull(double dX, double dScale, double dShape, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (const int rc = check_shape_scale(dScale, dShape)) return rc;
+  if (dScale == 0 || dX < 0) {
+    *pdResult = dX >= 0 ? 1.0 : 0.0;
+    return 0;
+  }
+  const double f = 1.0 - std::exp(-std::pow(dX / dScale, dShape));
+  if (!(f > DIST_CDF_BAND_HIGH)) {
+    *pdResult = f;
+    return 0;
+  }
+  double lim = 0;
+  if (upper_limit(dScale, dShape, &lim)) return KXERR_ROOT_FINDING_ITERATION_LIMIT;
+  if (dX > lim) {
+    *pdResult = 1.0;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  *pdResult = f;
+  return 0;
+}
+
+KXAPI int KXcalcCdfInverseWeibull(double dP, double dScale, double dShape, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (const int rc = check_shape_scale(dScale, dShape)) return rc;
+  if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
+  if (dScale == 0 || dP == 0) {
+    *pdResult = 0.0;
+    return 0;
+  }
+  if (dP == 1) {
+    double lim = 0;
+    if (upper_limit(dScale, dShape, &lim)) return KXERR_ROOT_FINDING_ITERATION_LIMIT;
+    *pdResult = lim;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  *pdResult = dScale * std::pow(-std::log(1.0 - dP), 1.0 / dShape);
+  return 0;
+}
+
+KXAPI int KXcalcFirstPdfDerivativeWeibull(double dX, double dScale, double dShape,
+                                          double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (const int rc = check_scale_shape(dScale, dShape)) return rc;
+  if (dX < 0) {
+    *pdResult = 0.0;
+    return 0;
+  }
+  const double u = std::pow(dX / dScale, dShape);
+  *pdResult = dShape * std::exp(-u) * std::pow(dX, dShape - 2.0) / std::pow(dScale, dShape) *
+              (dShape - 1.0 - dShape * u);
+  return 0;
+}
+
+KXAPI int KXcalcLimitingXWeibull(double dScale, double dShape, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (const int rc = check_scale_shape(dScale, dShape)) return rc;
+  return upper_limit(dScale, dShape, pdResult);
+}

@@ -1,0 +1,211 @@
+// Student's t and Weibull functions: reference values, round trips, tail limits and
+// truncation, the Weibull point mass and negative arguments, and error cases.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "api_dist_support.h"
+#include "kavor.h"
+
+using kxdist::CheckRoundTrip;
+using kxdist::kUntouched;
+using kxdist::RelNear;
+
+namespace {
+
+const double kE1 = std::exp(-1.0);
+
+// ---- Student's t ----
+
+TEST(DistStudentsT, ReferenceValues) {
+  double r = 0;
+  ASSERT_EQ(KXcalcCdfInverseStudentsT(0.95, 5, &r), 0);
+  EXPECT_TRUE(RelNear(r, 2.015048373333024, 1e-9));
+  ASSERT_EQ(KXcalcCdfStudentsT(1.5, 5, &r), 0);
+  EXPECT_TRUE(RelNear(r, 0.9030481598787633, 1e-9));
+  ASSERT_EQ(KXcalcPdfStudentsT(1.5, 5, &r), 0);
+  EXPECT_TRUE(RelNear(r, 0.1245173446463551, 1e-9));
+  ASSERT_EQ(KXcalcCdfInverseStudentsT(0.975, 30, &r), 0);
+  EXPECT_TRUE(RelNear(r, 2.042272456301238, 1e-9));
+  ASSERT_EQ(KXcalcPdfStudentsT(0, 1, &r), 0);
+  EXPECT_TRUE(RelNear(r, 1 / 3.14159265358979323846, 1e-9));
+  ASSERT_EQ(KXcalcPdfStudentsT(0, 1e6, &r), 0);
+  EXPECT_NEAR(r, 0.3989422804, 1e-6);
+  for (double nu : {0.5, 1.0, 7.3, 40.0}) {
+    ASSERT_EQ(KXcalcCdfStudentsT(0, nu, &r), 0);
+    EXPECT_NEAR(r, 0.5, 1e-10) << nu;
+    ASSERT_EQ(KXcalcCdfInverseStudentsT(0.5, nu, &r), 0);
+    EXPECT_NEAR(r, 0, 1e-9) << nu;
+  }
+  ASSERT_EQ(KXcalcCdfStudentsT(1, 1, &r), 0);
+  EXPECT_NEAR(r, 0.75, 1e-10);
+  ASSERT_EQ(KXcalcCdfStudentsT(-1, 1, &r), 0);
+  EXPECT_NEAR(r, 0.25, 1e-10);
+  ASSERT_EQ(KXcalcCdfInverseStudentsT(0.75, 1, &r), 0);
+  EXPECT_NEAR(r, 1, 1e-9);
+  for (double nu : {5.0, 2.5})
+    CheckRoundTrip([&](double p, double *x) { return KXcalcCdfInverseStudentsT(p, nu, x); },
+                   [&](double x, double *f) { return KXcalcCdfStudentsT(x, nu, f); });
+}
+
+TEST(DistStudentsT, TailLimitsAndTruncation) {
+  const struct {
+    double nu, lim;
+  } lims[] = {{1, 1.78e7}, {2, 1e5}, {30, 15.24}, {1000, 8.34}};
+  for (const auto &c : lims) {
+    double lo = 0, hi = 0;
+    ASSERT_EQ(KXcalcLimitingXStudentsT(c.nu, &lo, &hi), 0);
+    EXPECT_TRUE(RelNear(hi, c.lim, 0.01)) << c.nu;
+    EXPECT_EQ(lo, -hi);
+    double d = 0;  // the density is 1e-15 at the limit
+    ASSERT_EQ(KXcalcPdfStudentsT(hi, c.nu, &d), 0) << c.nu;
+    EXPECT_TRUE(RelNear(d, 1e-15, 1e-6)) << c.nu;
+  }
+  double lo = 0, hi = 0, r = 0;
+  ASSERT_EQ(KXcalcLimitingXStudentsT(30, &lo, &hi), 0);
+  EXPECT_EQ(KXcalcPdfStudentsT(hi * 1.01, 30, &r), 2353);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(KXcalcCdfStudentsT(hi * 1.01, 30, &r), 2353);
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(KXcalcCdfStudentsT(-hi * 1.01, 30, &r), 2353);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(KXcalcCdfStudentsT(-1e300, 30, &r), 2353);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(KXcalcCdfStudentsT(INFINITY, 30, &r), 2353);
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(KXcalcCdfInverseStudentsT(0, 5, &r), 2353);
+  ASSERT_EQ(KXcalcLimitingXStudentsT(5, &lo, &hi), 0);
+  EXPECT_EQ(r, lo);
+  EXPECT_EQ(KXcalcCdfInverseStudentsT(1, 5, &r), 2353);
+  EXPECT_EQ(r, hi);
+}
+
+TEST(DistStudentsT, ErrorCasesInCheckOrder) {
+  kxdist::RunErrCases({
+      {"pdf nu=0", [](double *r) { return KXcalcPdfStudentsT(0, 0, r); }, 2348, kUntouched},
+      {"cdf nu NaN", [](double *r) { return KXcalcCdfStudentsT(0, NAN, r); }, 2348, kUntouched},
+      {"inv nu=0 p bad", [](double *r) { return KXcalcCdfInverseStudentsT(1.2, 0, r); }, 2348,
+       kUntouched},
+      {"inv p>1", [](double *r) { return KXcalcCdfInverseStudentsT(1.2, 5, r); }, 2344,
+       kUntouched},
+      {"cdf x NaN", [](double *r) { return KXcalcCdfStudentsT(NAN, 5, r); }, 2347, kUntouched},
+  });
+  double a = 0, b = 0;
+  EXPECT_EQ(KXcalcLimitingXStudentsT(-1, &a, &b), 2348);
+}
+
+// ---- Weibull ----
+
+TEST(DistWeibull, ReferenceValuesAndRoundTrips) {
+  double r = 0;
+  ASSERT_EQ(KXcalcCdfWeibull(0.8, 1, 1.5, &r), 0);
+  EXPECT_TRUE(RelNear(r, 0.5110728376249136, 1e-9));
+  ASSERT_EQ(KXcalcCdfInverseWeibull(0.3, 1, 1.5, &r), 0);
+  EXPECT_TRUE(RelNear(r, 0.5029387149157184, 1e-9));
+  ASSERT_EQ(KXcalcPdfWeibull(0.8, 1, 1.5, &r), 0);
+  EXPECT_TRUE(RelNear(r, 0.6559646226700624, 1e-9));
+  // Scale 1, shape 1 is the exponential.
+  ASSERT_EQ(KXcalcPdfWeibull(0, 1, 1, &r), 0);
+  EXPECT_EQ(r, 1);
+  ASSERT_EQ(KXcalcPdfWeibull(1, 1, 1, &r), 0);
+  EXPECT_TRUE(RelNear(r, kE1, 1e-14));
+  ASSERT_EQ(KXcalcCdfWeibull(1, 1, 1, &r), 0);
+  EXPECT_TRUE(RelNear(r, 1 - kE1, 1e-14));
+  ASSERT_EQ(KXcalcCdfInverseWeibull(0.5, 1, 1, &r), 0);
+  EXPECT_TRUE(RelNear(r, std::log(2.0), 1e-14));
+  ASSERT_EQ(KXcalcCdfInverseWeibull(0, 1, 1, &r), 0);
+  EXPECT_EQ(r, 0);
+  ASSERT_EQ(KXcalcFirstPdfDerivativeWeibull(1, 1, 1, &r), 0);
+  EXPECT_TRUE(RelNear(r, -kE1, 1e-14));
+  ASSERT_EQ(KXcalcPdfWeibull(2, 2, 2, &r), 0);
+  EXPECT_TRUE(RelNear(r, kE1, 1e-14));
+  ASSERT_EQ(KXcalcCdfInverseWeibull(1 - kE1, 2, 2, &r), 0);
+  EXPECT_TRUE(RelNear(r, 2, 1e-14));
+  // The derivative against a central difference of the density.
+  double a = 0, b = 0;
+  ASSERT_EQ(KXcalcPdfWeibull(0.8 - 1e-6, 1, 1.5, &a), 0);
+  ASSERT_EQ(KXcalcPdfWeibull(0.8 + 1e-6, 1, 1.5, &b), 0);
+  ASSERT_EQ(KXcalcFirstPdfDerivativeWeibull(0.8, 1, 1.5, &r), 0);
+  EXPECT_TRUE(RelNear(r, (b - a) / 2e-6, 1e-6));
+  for (const auto &lk : {std::pair<double, double>{1, 1.5}, {2, 0.7}})
+    CheckRoundTrip(
+        [&](double p, double *x) { return KXcalcCdfInverseWeibull(p, lk.first, lk.second, x); },
+        [&](double x, double *f) { return KXcalcCdfWeibull(x, lk.first, lk.second, f); });
+}
+
+TEST(DistWeibull, UpperLimitAndTruncation) {
+  const struct {
+    double lambda, k, lim;
+  } lims[] = {{1, 1, 34.54}, {2, 2, 12.06}, {1, 2, 6.09}, {1, 4, 2.49}, {1, 5, 2.08}, {1, 10, 1.45}};
+  for (const auto &c : lims) {
+    double x = 0;
+    ASSERT_EQ(KXcalcLimitingXWeibull(c.lambda, c.k, &x), 0);
+    EXPECT_NEAR(x, c.lim, 0.07) << c.lambda << "/" << c.k;
+  }
+  double lim = 0, r = 0;
+  ASSERT_EQ(KXcalcLimitingXWeibull(1, 1, &lim), 0);
+  EXPECT_GT(lim, 34.5);
+  EXPECT_LT(lim, 34.6);
+  EXPECT_EQ(KXcalcPdfWeibull(40, 1, 1, &r), 2353);
+  EXPECT_EQ(r, 0);
+  ASSERT_EQ(KXcalcPdfWeibull(32, 1, 1, &r), 0);
+  EXPECT_TRUE(RelNear(r, std::exp(-32.0), 1e-12));
+  EXPECT_EQ(KXcalcCdfWeibull(40, 1, 1, &r), 2353);
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(KXcalcCdfInverseWeibull(1, 1, 1, &r), 2353);
+  EXPECT_EQ(r, lim);
+}
+
+TEST(DistWeibull, PointMassAndNegativeArguments) {
+  double r = 0;
+  ASSERT_EQ(KXcalcPdfWeibull(0, 0, 2, &r), 0);
+  EXPECT_EQ(r, 1e30);
+  ASSERT_EQ(KXcalcPdfWeibull(1, 0, 2, &r), 0);
+  EXPECT_EQ(r, 0);
+  ASSERT_EQ(KXcalcCdfWeibull(0, 0, 2, &r), 0);
+  EXPECT_EQ(r, 1);
+  ASSERT_EQ(KXcalcCdfWeibull(-1, 0, 2, &r), 0);
+  EXPECT_EQ(r, 0);
+  ASSERT_EQ(KXcalcCdfInverseWeibull(0.3, 0, 2, &r), 0);
+  EXPECT_EQ(r, 0);
+  // Below the support every function gives 0 (the formulas would give NaN for a shape
+  // that is not whole).
+  for (double k : {1.5, 2.0, 0.7}) {
+    r = kUntouched;
+    ASSERT_EQ(KXcalcPdfWeibull(-0.5, 1, k, &r), 0);
+    EXPECT_EQ(r, 0) << k;
+    r = kUntouched;
+    ASSERT_EQ(KXcalcCdfWeibull(-0.5, 1, k, &r), 0);
+    EXPECT_EQ(r, 0) << k;
+    r = kUntouched;
+    ASSERT_EQ(KXcalcFirstPdfDerivativeWeibull(-0.5, 1, k, &r), 0);
+    EXPECT_EQ(r, 0) << k;
+  }
+}
+
+TEST(DistWeibull, ErrorCasesInCheckOrder) {
+  kxdist::RunErrCases({
+      {"pdf k=0", [](double *r) { return KXcalcPdfWeibull(1, 1, 0, r); }, 2343, kUntouched},
+      {"pdf l<0 k=0", [](double *r) { return KXcalcPdfWeibull(1, -1, 0, r); }, 2343, kUntouched},
+      {"pdf l<0", [](double *r) { return KXcalcPdfWeibull(1, -1, 1, r); }, 2342, kUntouched},
+      {"cdf l<0 k=0", [](double *r) { return KXcalcCdfWeibull(1, -1, 0, r); }, 2343, kUntouched},
+      {"cdf k NaN", [](double *r) { return KXcalcCdfWeibull(1, 1, NAN, r); }, 2343, kUntouched},
+      {"inv l<0 k=0", [](double *r) { return KXcalcCdfInverseWeibull(0.5, -1, 0, r); }, 2343,
+       kUntouched},
+      {"inv l<0 p=2", [](double *r) { return KXcalcCdfInverseWeibull(2, -1, 1, r); }, 2342,
+       kUntouched},
+      {"inv p=2", [](double *r) { return KXcalcCdfInverseWeibull(2, 1, 1, r); }, 2344, kUntouched},
+      {"deriv l<0 k=0", [](double *r) { return KXcalcFirstPdfDerivativeWeibull(1, -1, 0, r); },
+       2342, kUntouched},
+      {"deriv l=0", [](double *r) { return KXcalcFirstPdfDerivativeWeibull(1, 0, 2, r); }, 2342,
+       kUntouched},
+      {"deriv k=0", [](double *r) { return KXcalcFirstPdfDerivativeWeibull(1, 1, 0, r); }, 2343,
+       kUntouched},
+      {"lim l<0 k=0", [](double *r) { return KXcalcLimitingXWeibull(-1, 0, r); }, 2342,
+       kUntouched},
+      {"lim l=0", [](double *r) { return KXcalcLimitingXWeibull(0, 2, r); }, 2342, kUntouched},
+      {"lim k=0", [](double *r) { return KXcalcLimitingXWeibull(1, 0, r); }, 2343, kUntouched},
+  });
+}
+
+}  // namespace

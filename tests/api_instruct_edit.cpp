@@ -1,0 +1,186 @@
+// Instruction-list models as ordinary models: copies, added and deleted columns and
+// rows, and bound and row-type edits, each kept in the instruction lists.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "api_instruct_support.h"
+#include "api_mpi_support.h"
+#include "kavor.h"
+
+namespace {
+
+using kxinst::Code;
+using kxinst::InstModel;
+
+// min x0*x1 + 2 x2  s.t.  exp(x0) + x2 - 4 <= 0,  x0 + 3 x1 >= 1 (numbers 2, 4, 3, 1).
+InstModel nonlinear_model() {
+  InstModel im;
+  im.nVars = 3;
+  im.numbers = {2.0, 4.0, 3.0, 1.0};
+  im.objective.var(0).var(1).op(EP_MULTIPLY).num(0).var(2).op(EP_MULTIPLY).op(EP_PLUS);
+  im.rows.push_back(Code().var(0).op(EP_EXP).var(2).op(EP_PLUS).num(1).op(EP_MINUS));
+  im.rows.push_back(Code().var(0).num(2).var(1).op(EP_MULTIPLY).op(EP_PLUS).num(3).op(EP_MINUS));
+  im.rowTypes = "LG";
+  im.lower = {0.0, 0.0, 0.0};
+  im.upper = {1.0, 2.0, 3.0};
+  im.start = {0.5, 0.5, 0.5};
+  return im;
+}
+
+kxmpi::Lists lists(KXmodel m) { return kxmpi::lists(m, 512, 64); }
+
+std::vector<int> objective_words(const kxmpi::Lists &l) {
+  return std::vector<int>(l.code.begin() + l.objBeg, l.code.begin() + l.objBeg + l.objLen);
+}
+std::vector<int> row_words(const kxmpi::Lists &l, int i) {
+  return std::vector<int>(l.code.begin() + l.conBeg[i], l.code.begin() + l.conBeg[i] + l.conLen[i]);
+}
+
+TEST(InstructEdit, CopiesHoldTheSameListsAndOptimum) {
+  EnvModel e;
+  InstModel im = nonlinear_model();
+  ASSERT_EQ(im.load(e.model), 0);
+  int err = -1;
+  KXmodel copy = KXcopyModel(e.model, &err);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(err, 0);
+  kxmpi::expect_same_lists(lists(e.model), lists(copy));
+  KXdeleteModel(&copy);
+
+  // A linear model kept as instruction lists copies into the same LP.
+  EnvModel l;
+  ASSERT_EQ(KXsetModelIntParameter(l.model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+  InstModel lp = kxinst::small_lp();
+  ASSERT_EQ(lp.load(l.model), 0);
+  copy = KXcopyModel(l.model, &err);
+  ASSERT_NE(copy, nullptr);
+  kxmpi::expect_same_lists(lists(l.model), lists(copy));
+  kxinst::expect_same_lp(kxinst::lp_data(l.model), kxinst::lp_data(copy));
+  EXPECT_NEAR(kxinst::solve(copy, nullptr), 9.0, 1e-9);
+  EXPECT_NEAR(kxinst::solve(l.model, nullptr), 9.0, 1e-9);
+  KXdeleteModel(&copy);
+}
+
+TEST(InstructEdit, AddedColumnsBecomeTermsOfTheObjectiveAndRows) {
+  EnvModel e;
+  InstModel im = nonlinear_model();
+  ASSERT_EQ(im.load(e.model), 0);
+  const kxmpi::Lists before = lists(e.model);
+  const double cost = 3.5, coef[1] = {6.0};
+  const int starts[2] = {0, 1}, rows[1] = {1};
+  ASSERT_EQ(KXaddVariables(e.model, 1, nullptr, nullptr, starts, nullptr, coef, rows, &cost,
+                           nullptr, nullptr),
+            0);
+  const kxmpi::Lists after = lists(e.model);
+  ASSERT_EQ(after.rc, 0);
+  const int q = 4;  // the fifth number
+  std::vector<int> obj = objective_words(before);
+  obj.insert(obj.end(), {1062, q, 1063, 3, 1003, 1001});
+  EXPECT_EQ(objective_words(after), obj);
+  EXPECT_EQ(after.numbers[4], 3.5);
+  EXPECT_EQ(after.numbers[5], 6.0);
+  std::vector<int> row1 = row_words(before, 1);
+  row1.insert(row1.end(), {1062, q + 1, 1063, 3, 1003, 1001});
+  EXPECT_EQ(row_words(after, 1), row1);
+  EXPECT_EQ(row_words(after, 0), row_words(before, 0));
+  // The new variable: lower 0, the lists' own infinity above, type 'C'.
+  ASSERT_EQ(after.upper.size(), 4u);
+  EXPECT_EQ(after.lower[3], 0.0);
+  EXPECT_EQ(after.upper[3], 1e31);
+  EXPECT_EQ(after.varTypes, "CCCC");
+  int n = 0;
+  EXPECT_EQ(KXgetInfo(e.model, KX_IINFO_NUM_VARS, &n), 0);
+  EXPECT_EQ(n, 4);
+
+  // Deleting the linear column takes its terms with it; the columns that occur
+  // nonlinearly (x0, x1 in the objective) are kept.
+  const int gone[3] = {0, 1, 3};
+  ASSERT_EQ(KXdeleteVariables(e.model, 3, gone), 0);
+  EXPECT_EQ(KXgetInfo(e.model, KX_IINFO_NUM_VARS, &n), 0);
+  EXPECT_EQ(n, 3);
+  const kxmpi::Lists back = lists(e.model);
+  EXPECT_EQ(objective_words(back), objective_words(before));
+  EXPECT_EQ(row_words(back, 1), row_words(before, 1));
+  EXPECT_EQ(back.upper, before.upper);
+}
+
+TEST(InstructEdit, DeletedLinearColumnsLeaveTheCode) {
+  EnvModel e;
+  InstModel im = nonlinear_model();
+  ASSERT_EQ(im.load(e.model), 0);
+  const int gone[1] = {2};  // x2 occurs linearly only
+  ASSERT_EQ(KXdeleteVariables(e.model, 1, gone), 0);
+  const kxmpi::Lists l = lists(e.model);
+  ASSERT_EQ(l.rc, 0);
+  EXPECT_EQ(l.upper, (std::vector<double>{1.0, 2.0}));
+  // Its pushes became the constant 0; a trailing term (number) x 0 leaves the function.
+  EXPECT_EQ(objective_words(l), (std::vector<int>{1063, 0, 1063, 1, 1003}));
+  EXPECT_EQ(row_words(l, 0), (std::vector<int>{1063, 0, 1030, 1062, -8, 1001, 1062, 1, 1002}));
+}
+
+TEST(InstructEdit, BoundsRowTypesAndDeletedRowsReachTheLists) {
+  EnvModel e;
+  InstModel im = nonlinear_model();
+  ASSERT_EQ(im.load(e.model), 0);
+  const int col = 2, row = 1;
+  const double up = 2.5, lo = -1e35;
+  ASSERT_EQ(KXmodifyUpperBounds(e.model, 1, &col, &up), 0);
+  ASSERT_EQ(KXmodifyLowerBounds(e.model, 1, &col, &lo), 0);
+  const char type = 'E';
+  ASSERT_EQ(KXmodifyConstraintType(e.model, 1, &row, &type), 0);
+  kxmpi::Lists l = lists(e.model);
+  EXPECT_EQ(l.upper[2], 2.5);
+  EXPECT_EQ(l.lower[2], -1e35);  // the lists keep the bound unclamped
+  EXPECT_EQ(l.conTypes, "LE");
+
+  // A deleted row takes its function with it: the other row keeps its own.
+  const kxmpi::Lists before = lists(e.model);
+  const int first = 0;
+  ASSERT_EQ(KXdeleteConstraints(e.model, 1, &first), 0);
+  l = lists(e.model);
+  ASSERT_EQ(l.rc, 0);
+  ASSERT_EQ(l.conBeg.size(), 1u);
+  EXPECT_EQ(l.conTypes, "E");
+  EXPECT_EQ(row_words(l, 0), row_words(before, 1));
+  // Rows added beside the lists (as the infeasibility analysis does) leave them alone.
+  const int starts[2] = {0, 1}, cols[1] = {0};
+  const double val[1] = {1.0}, rhs = 0.5;
+  ASSERT_EQ(KXaddConstraints(e.model, 1, "L", nullptr, starts, val, cols, &rhs), 0);
+  const int added = 1;
+  ASSERT_EQ(KXdeleteConstraints(e.model, 1, &added), 0);
+  kxmpi::expect_same_lists(l, lists(e.model));
+}
+
+// A column named in a vector operand cannot leave the code, so it stays in the model;
+// a copy of a model with string operands names the same strings.
+TEST(InstructEdit, VectorOperandsAndStringsSurviveEdits) {
+  EnvModel e;
+  ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+  const char *strings[2] = {"ab", "cd"};
+  ASSERT_EQ(KXloadStringData(e.model, 2, strings), 0);
+  InstModel im;
+  im.nVars = 3;
+  im.numbers = {1.0};
+  im.objective.op(EP_VPUSH_VAR, 2).op(0).op(1).op(EP_SUM, 2).var(2).op(EP_PLUS);
+  im.rows.push_back(Code().var(2).op(EP_PUSH_STR, 0).op(EP_PUSH_STR, 1).op(EP_LTHAN)
+                        .op(EP_MULTIPLY).num(0).op(EP_MINUS));
+  im.rowTypes = "L";
+  im.lower = {0.0, 0.0, 0.0};
+  im.upper = {1.0, 1.0, 1.0};
+  ASSERT_EQ(im.load(e.model), 0);
+  int err = -1;
+  KXmodel copy = KXcopyModel(e.model, &err);
+  ASSERT_NE(copy, nullptr) << err;
+  kxmpi::expect_same_lists(lists(e.model), lists(copy));
+  KXdeleteModel(&copy);
+
+  const int gone[1] = {1};
+  ASSERT_EQ(KXdeleteVariables(e.model, 1, gone), 0);
+  int n = 0;
+  EXPECT_EQ(KXgetInfo(e.model, KX_IINFO_NUM_VARS, &n), 0);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(objective_words(lists(e.model)), im.objective.w);
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// MIPLIB 3 instances of $KAVOR_DATA_DIR/mip (with its optima.tsv) solved by KXsolveMIP
+// to their known optima: the instances that the benchmark shows finishing in a few
+// seconds (bench_mip, default options); the others are left to the benchmark.
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "api_mps_support.h"
+
+using namespace mpstest;
+
+namespace {
+
+const char *const kFastModels[] = {"flugpl", "gt2", "p0033", "misc03"};
+
+std::map<std::string, double> mip_optima(std::string *dir) {
+  std::map<std::string, double> optima;
+  *dir = std::string(std::getenv("KAVOR_DATA_DIR")) + "/mip";
+  struct stat st;
+  EXPECT_TRUE(stat(dir->c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      << "KAVOR_DATA_DIR names no folder with mip/: " << *dir;
+  std::ifstream in(*dir + "/optima.tsv");
+  EXPECT_TRUE(in.good()) << "no optima.tsv in " << *dir;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string name;
+    double opt;
+    if (s >> name >> opt) optima[name] = opt;  // the header line does not parse
+  }
+  return optima;
+}
+
+}  // namespace
+
+TEST(MipMiplib, FastInstancesReachTheirOptima) {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  std::string dir;
+  const std::map<std::string, double> optima = mip_optima(&dir);
+  ASSERT_FALSE(optima.empty());
+  for (const char *name : kFastModels) {
+    SCOPED_TRACE(name);
+    const auto it = optima.find(name);
+    ASSERT_NE(optima.end(), it) << "no optimum listed for " << name;
+    EnvModel em;
+    ASSERT_EQ(KXreadMPSFile(em.model, (dir + "/" + name + ".mps").c_str(), 0), 0);
+    int st = -1;
+    ASSERT_EQ(KXsolveMIP(em.model, &st), 0);
+    EXPECT_EQ(st, KX_STATUS_OPTIMAL);
+    double obj = 0, bound = 0, relTol = 0;
+    ASSERT_EQ(KXgetMIPSolution(em.model, &obj, nullptr), 0);
+    ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_MIP_BESTBOUND, &bound), 0);
+    ASSERT_EQ(KXgetModelDouParameter(em.model, KX_DPARAM_MIP_RELOPTTOL, &relTol), 0);
+    const double opt = it->second;
+    EXPECT_LE(std::fabs(obj - opt) / std::max(1.0, std::fabs(opt)), 1e-6) << obj;
+    EXPECT_LE(std::fabs(obj - bound) / std::max(1.0, std::fabs(obj)), relTol) << bound;
+  }
+}

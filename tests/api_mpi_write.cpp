@@ -1,0 +1,206 @@
+// Writing MPI files: models loaded as instruction lists written and read back into the
+// same lists, generated names, titles, and the operands that cannot be written.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "api_instruct_support.h"
+#include "api_mpi_support.h"
+#include "kavor.h"
+
+namespace {
+
+using kxinst::Code;
+using kxinst::InstModel;
+using kxmpi::ScratchFile;
+
+struct RoundTrip {
+  const char *name;
+  std::function<InstModel()> make;
+  std::vector<const char *> strings;
+};
+
+InstModel base(int nVars) {
+  InstModel im;
+  im.nVars = nVars;
+  im.lower.assign(nVars, 0.0);
+  im.upper.assign(nVars, 10.0);
+  im.start.assign(nVars, 0.0);
+  for (int j = 0; j < nVars; ++j) im.start[j] = 0.25 * (j + 1);
+  return im;
+}
+
+std::vector<RoundTrip> cases() {
+  std::vector<RoundTrip> t;
+  t.push_back({"linear", [] {
+                 InstModel im = kxinst::small_lp();
+                 im.start = {1.0, 0.5};
+                 return im;
+               }, {}});
+  t.push_back({"product", [] {
+                 InstModel im = base(2);
+                 im.sense = KX_MAX;
+                 im.numbers = {4.0};
+                 im.objective.var(0).var(1).op(EP_MULTIPLY);
+                 im.rows.push_back(Code().var(0).var(1).op(EP_PLUS).num(0).op(EP_MINUS));
+                 im.rowTypes = "L";
+                 return im;
+               }, {}});
+  t.push_back({"exp and reserved numbers", [] {
+                 InstModel im = base(2);
+                 im.numbers = {1.5, -2.25};
+                 im.objective.var(0).op(EP_EXP).var(1).num(0).op(EP_MULTIPLY).op(EP_PLUS);
+                 im.rows.push_back(Code().var(1).op(EP_EXP).num(-6).op(EP_MINUS).num(-8).op(EP_PLUS));
+                 im.rows.push_back(Code().var(0).num(1).op(EP_MULTIPLY).num(-7).op(EP_MINUS));
+                 im.rowTypes = "LG";
+                 return im;
+               }, {}});
+  t.push_back({"string comparison", [] {
+                 InstModel im = base(2);
+                 im.numbers = {1.0};
+                 im.objective.var(0).var(1).op(EP_MULTIPLY);
+                 im.rows.push_back(Code().var(0).op(EP_PUSH_STR, 0).op(EP_PUSH_STR, 1)
+                                       .op(EP_LTHAN).op(EP_MULTIPLY).var(1).op(EP_PLUS).num(0)
+                                       .op(EP_MINUS));
+                 im.rowTypes = "E";
+                 return im;
+               }, {"alpha", "beta"}});
+  t.push_back({"vector pushes and sums", [] {
+                 InstModel im = base(3);
+                 im.numbers = {2.0, 3.0};
+                 im.objective.op(EP_VPUSH_VAR, 3).op(1).op(2).op(0).op(EP_SUM, 3).var(0)
+                     .op(EP_MULTIPLY);
+                 Code r;
+                 r.op(EP_VPUSH_VAR, 2).op(0).op(1).op(EP_VPUSH_NUM, 2).op(0).op(1)
+                     .op(EP_SUMPROD).op(2).op(2).var(2).op(EP_SQR).op(EP_PLUS);
+                 im.rows.push_back(r);
+                 im.rowTypes = "G";
+                 return im;
+               }, {}});
+  t.push_back({"least squares", [] {
+                 InstModel im = base(2);
+                 im.numbers = {0.5, 4.0, -1.0};
+                 im.objective.var(0).op(EP_LSQ).op(1).op(1).op(1).op(0).op(2);
+                 im.rows.push_back(Code().var(0).var(1).op(EP_MULTIPLY).num(1).op(EP_MINUS));
+                 im.rowTypes = "N";
+                 return im;
+               }, {}});
+  t.push_back({"every row type and integer columns", [] {
+                 InstModel im = base(3);
+                 im.varTypes = "CBI";
+                 im.upper = {10.0, 1.0, 5.0};
+                 im.numbers = {3.0};
+                 im.objective.var(0).var(2).op(EP_MULTIPLY).var(1).op(EP_PLUS);
+                 for (int k = 0; k < 4; ++k)
+                   im.rows.push_back(Code().var(k % 3).var((k + 1) % 3).op(EP_MULTIPLY).num(0)
+                                         .op(EP_MINUS));
+                 im.rowTypes = "ELGN";
+                 return im;
+               }, {}});
+  t.push_back({"no constraints", [] {
+                 InstModel im = base(2);
+                 im.objective.var(0).op(EP_SIN).var(1).op(EP_COS).op(EP_PLUS);
+                 return im;
+               }, {}});
+  return t;
+}
+
+int load(KXmodel m, InstModel &im, const std::vector<const char *> &strings) {
+  if (KXsetModelIntParameter(m, KX_IPARAM_INSTRUCT_LOADTYPE, 1)) return -1;
+  if (!strings.empty() &&
+      KXloadStringData(m, static_cast<int>(strings.size()), strings.data()) != 0)
+    return -2;
+  return im.load(m);
+}
+
+TEST(MpiWrite, ModelsReadBackIntoTheSameLists) {
+  for (const RoundTrip &c : cases()) {
+    SCOPED_TRACE(c.name);
+    EnvModel a, b;
+    InstModel im = c.make();
+    ASSERT_EQ(load(a.model, im, c.strings), 0);
+    ScratchFile f("round.mpi");
+    ASSERT_EQ(KXwriteMPIFile(a.model, f.c_str()), 0);
+    ASSERT_EQ(KXsetModelIntParameter(b.model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+    testing::internal::CaptureStdout();
+    const int rc = KXreadMPIFile(b.model, f.c_str());
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(rc, 0) << f.read();
+    const kxmpi::Lists la = kxmpi::lists(a.model, 256, 64), lb = kxmpi::lists(b.model, 256, 64);
+    kxmpi::expect_same_lists(la, lb);
+  }
+}
+
+TEST(MpiWrite, GeneratedNamesWithoutNameData) {
+  EnvModel e;
+  InstModel im = base(4);
+  im.objective.var(3).var(0).op(EP_MULTIPLY);
+  im.rows.push_back(Code().var(1).var(2).op(EP_MULTIPLY));
+  im.rowTypes = "L";
+  ASSERT_EQ(load(e.model, im, {}), 0);
+  char c0[] = "alpha", c1[] = "b", c2[] = "c", c3[] = "delta", r0[] = "row";
+  char *cols[] = {c0, c1, c2, c3}, *rows[] = {r0};
+  ASSERT_EQ(KXloadNameData(e.model, "named", nullptr, nullptr, nullptr, nullptr, rows, cols, nullptr), 0);
+  ScratchFile f("names.mpi");
+  ASSERT_EQ(KXwriteMPIFile(e.model, f.c_str()), 0);
+  std::string text = f.read();
+  EXPECT_NE(text.find("    EP_PUSH_VAR  delta\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  row    L"), std::string::npos) << text;
+  EXPECT_EQ(text.rfind("BEGINMODEL   named", 0), 0u);
+
+  ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_USE_NAMEDATA, 0), 0);
+  ASSERT_EQ(KXwriteMPIFile(e.model, f.c_str()), 0);
+  text = f.read();
+  EXPECT_EQ(text.find("delta"), std::string::npos) << text;
+  EXPECT_NE(text.find("    EP_PUSH_VAR  C0000003    \n"), std::string::npos) << text;
+  EXPECT_NE(text.find("   C0000003     "), std::string::npos) << text;
+  EXPECT_NE(text.find("  R0000000      L"), std::string::npos) << text;
+  EXPECT_NE(text.find("  OBJ00000    MINIMIZE    \n"), std::string::npos) << text;
+}
+
+TEST(MpiWrite, TitleFromTheFileName) {
+  EnvModel e;
+  InstModel im = base(1);
+  im.objective.var(0).op(EP_EXP);
+  ASSERT_EQ(load(e.model, im, {}), 0);
+  ScratchFile f("core.mpi");
+  ASSERT_EQ(KXwriteMPIFile(e.model, f.c_str()), 0);
+  const std::string stem = f.path.substr(f.path.rfind('/') + 1, f.path.rfind(".mpi") - f.path.rfind('/') - 1);
+  EXPECT_EQ(f.read().rfind("BEGINMODEL   " + stem, 0), 0u) << f.read();
+  ScratchFile g("nodot");
+  ASSERT_EQ(KXwriteMPIFile(e.model, g.c_str()), 0);
+  EXPECT_EQ(g.read().rfind("BEGINMODEL   " + g.path.substr(g.path.rfind('/') + 1), 0), 0u);
+  EXPECT_NE(g.read().find("CONSTRAINTS\nENDMODEL\n"), std::string::npos);
+}
+
+TEST(MpiWrite, NumbersAndRefusals) {
+  EnvModel e;
+  InstModel im = base(1);
+  im.numbers = {0.1};
+  im.objective.var(0).op(EP_EXP).num(0).op(EP_PLUS);
+  im.rows.push_back(Code().var(0).op(EP_EXP).num(0).op(EP_MINUS));
+  im.rowTypes = "L";
+  ASSERT_EQ(load(e.model, im, {}), 0);
+  ScratchFile f("nums.mpi");
+  ASSERT_EQ(KXwriteMPIFile(e.model, f.c_str()), 0);
+  const std::string text = f.read();
+  // 16 significant digits in the objective, 20 in the constraints.
+  EXPECT_NE(text.find("    EP_PUSH_NUM       0.1 \n"), std::string::npos) << text;
+  EXPECT_NE(text.find("    EP_PUSH_NUM       0.10000000000000000555 \n"), std::string::npos) << text;
+
+  EXPECT_EQ(KXwriteMPIFile(nullptr, f.c_str()), KXERR_ILLEGAL_NULL_POINTER);
+  EnvModel empty;
+  EXPECT_EQ(KXwriteMPIFile(empty.model, f.c_str()), KXERR_INFORMATION_NOT_AVAILABLE);
+  EXPECT_EQ(KXwriteMPIFile(e.model, "/nonexistent/dir/x.mpi"), KXERR_COULD_NOT_OPEN_FILE);
+
+  // The fourth built-in constant has no value that a file can carry.
+  EnvModel c;
+  InstModel fourth = base(1);
+  fourth.objective.var(0).op(EP_EXP).num(-4).op(EP_PLUS);
+  ASSERT_EQ(load(c.model, fourth, {}), 0);
+  EXPECT_EQ(KXwriteMPIFile(c.model, f.c_str()), KXERR_ERROR_IN_MPI_FILE);
+}
+
+}  // namespace
