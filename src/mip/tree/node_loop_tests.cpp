@@ -103,7 +103,7 @@ void bnb_trace_node(BnbContext *ctx, int node) {
   const BnbNode *nd = node_ptr(&ctx->node_pool, node);
   if (!nd) return;
   char line[200];
-  const int kind = nd->parent < 0 ? CHG_NONE : nd->chg.kind;
+  const int kind = nd->parent < 0 ? static_cast<int>(CHG_NONE) : static_cast<int>(nd->chg.kind);
   const char d = kind == CHG_INT_UB ? 'U' : 'D';
   const unsigned nn = static_cast<unsigned>(node);
   const int m = ctx->lpdata.nRows;
