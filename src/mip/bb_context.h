@@ -249,9 +249,12 @@ struct BnbContext {
   double *col_score2;
   int lastCutDepth;
   double *col_score;
-  int *gen_int_a;               // owns 3 x (integers - binaries)
-  int *gen_int_b;
+  int *gen_int_a;               // owns 3 x (integers - binaries): the watched columns of the
+  int *gen_int_b;               // branching scores, their lower and their upper values
   int *gen_int_c;
+  int watch_count;
+  int *rc_pair_list;            // binaries with large reduced costs against the gap, or null
+  int rc_pair_count;
   int scores_valid;
   double *root_redcost;
   double root_redcost_obj;
@@ -275,6 +278,9 @@ struct BnbContext {
   int rows_class34;             // rows of classes 3-4 and 17-18 counted at the root
   int rows_class1718;
   int extra_resolve_state;      // node cut loop: extra re-solves made
+  int root_cut_count;           // pool cuts when the tree search started
+  int cut_limit_a, cut_used_a;  // cut budgets of the node cut rounds
+  int cut_limit_b, cut_used_b;
   int search_mode_flag;
   int heur_sol_flag;
   int fixed_int_count;
@@ -325,6 +331,11 @@ struct BnbContext {
   unsigned char stop_root_loop;
   unsigned char enumSuitable;
   int heurLineActive;
+  double heur_line_value;       // value the heuristic line of the progress log shows
+  int cut_line_active;          // the progress log writes cut-pass lines
+  int cut_line_count;           // cuts shown in a cut-pass line
+  int solve_mode;               // 0 the search's own incumbent; above 1 external_obj is shown
+  double external_obj;
   // Objective lattice of integer solutions (objective constant + k a + l b).
   int objLatticeFlag;
   double objLatticeA;

@@ -250,7 +250,7 @@ Flow root_integrality(Run &r) {
     ctx->run_state = 0;
     return kEnd;
   }
-  if (t > 0 && root_point_outside_bounds(ctx) && bnb_root_rounding(ctx)) return kEnd;
+  if (t > 0 && root_point_outside_bounds(ctx) && bnb_root_rounding(ctx, &r.err, ctx->log_buffer)) return kEnd;
   return kGoOn;
 }
 
@@ -260,7 +260,7 @@ Flow root_heuristics(Run &r) {
   const TimeStamp keptTime = ctx->root_lp_time;
   const int keptA = ctx->relax_count_a, keptB = ctx->relax_count_b;
   const int vub = mip_relax_vub_bounds(ctx, 0);
-  bnb_score_candidates(ctx);
+  bnb_score_candidates(ctx, ctx->iwork, ctx->fwork, ctx->iwork_size, ctx->fwork_size, 1);
   const bool convexQuad = ctx->lpdata.nQuadTerms > 0 && ctx->lpdata.convex != 0;
   Flow flow = kGoOn;
   if ((r.linear || convexQuad) && ctx->fp_mode > 0 && r.nInt > 5) {
@@ -278,7 +278,7 @@ Flow root_heuristics(Run &r) {
       if (bnb_gap_satisfied(ctx)) {
         proven_optimal(r);
         flow = kEnd;
-      } else if (root_point_outside_bounds(ctx) && bnb_root_rounding(ctx)) {
+      } else if (root_point_outside_bounds(ctx) && bnb_root_rounding(ctx, &r.err, ctx->log_buffer)) {
         flow = kEnd;
       } else {
         const unsigned kept = ctx->prelevel_tree;
@@ -443,6 +443,7 @@ Flow tree_search(Run &r, int topLevel, int removedRows) {
     ctx->cur_tree = 0;
     bnb_set_tree_cutoffs(ctx);
     bnb_init_pseudocosts(ctx);
+    pool_get_count(ctx->work_model, &ctx->root_cut_count, nullptr);
     r.err = bnb_node_loop(ctx, ctx->has_time_limit ? ctx->time_limit : -1.0, topLevel);
   } else {
     int found = 0;

@@ -57,6 +57,7 @@ void bnb_context_free(BnbContext *ctx) {
   ctx->col_ub = ctx->row_rhs = ctx->row_slack_mark = ctx->row_max_abs = nullptr;
   pool_class_rows_free(ctx);
   mem_free(&ctx->gen_int_a);
+  mem_free(&ctx->rc_pair_list);
   ctx->gen_int_b = ctx->gen_int_c = nullptr;
   mem_free(&ctx->iwork2);
   ctx->iwork2_tail = ctx->row_work_a = ctx->row_work_b = nullptr;

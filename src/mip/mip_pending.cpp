@@ -17,40 +17,38 @@
 #include "nlp/nlp_eval.h"
 #include "runtime/mem.h"
 
-// ---- Node management -------------------------------------------------------------
-
-void node_basis_store_free(BnbBasisStore *store) {
-  if (store) store->slots = 0;
-}
-
 // ---- Tree search -----------------------------------------------------------------
 
-int bnb_log_header(BnbContext *ctx) { return bnb_log_progress(ctx, 0, -1.0, 0); }
-
-// The progress line publishes the search counters; no line is written yet.
-int bnb_log_progress(BnbContext *ctx, int, double, int) {
-  for (KXmodel m : {ctx->work_model, ctx->caller_model}) {
-    if (!m || !m->pMipSolution) continue;
-    MipSolution *s = m->pMipSolution;
-    s->nLpCount = ctx->lp_count;
-    s->nBranchCount = ctx->branch_count;
-    s->dSimIter = ctx->sim_iters;
-    s->dBarIter = ctx->bar_iters;
-    s->dNlpIter = ctx->nlp_iters;
-    s->anRefactor[0] = ctx->stat_a;
-    s->anRefactor[1] = ctx->stat_b;
-    s->anRefactor[2] = ctx->stat_c;
-    s->nActiveNodes = ctx->open_nodes + ctx->parent_open_nodes;
-  }
-  return 0;
-}
-
-void bnb_prune_by_cutoff(BnbContext *) {}
 int bnb_global_redcost_fix(BnbContext *, int) { return 0; }
-void bnb_score_candidates(BnbContext *) {}
-int bnb_root_rounding(BnbContext *) { return 0; }
 int bnb_root_quick_enum(BnbContext *) { return 0; }
 int bnb_stall_check(BnbContext *, int) { return 0; }
+int bnb_rows_to_equalities(BnbContext *, const double *) { return 0; }
+int bnb_dual_bound_tightening(BnbContext *, const double *, double, int) { return 0; }
+int bnb_tighten_vub_rows(BnbContext *, const double *, double, int) { return 0; }
+int prop_probe_binaries(BnbContext *, int, int, int, int, int *err) {
+  if (err) *err = 0;
+  return 0;
+}
+int cut_node_cut_driver(BnbContext *, int *, int *, int, int, int, int, int *err, int *, int) {
+  if (err) *err = 0;
+  return 0;
+}
+int cut_tree_rounds(BnbContext *, int *, int *, int, int, int, int, int *err, int *) {
+  if (err) *err = 0;
+  return 0;
+}
+int cut_tree_quick_pass(BnbContext *, int *, int *, int, int, int, int, int *err, int *, int) {
+  if (err) *err = 0;
+  return 0;
+}
+int cut_deactivate_slack_cuts(BnbContext *, const double *, double, int, const int *, int) { return 0; }
+void pool_age_cuts(KXmodel, const int *) {}
+int heu_enum(BnbContext *, int, int *cutCount, int *err, int *verdict) {
+  if (cutCount) *cutCount = 0;
+  if (err) *err = 0;
+  if (verdict) *verdict = 0;
+  return 0;
+}
 void bnb_prepare_rows(BnbContext *) {}
 void bnb_set_tree_cutoffs(BnbContext *) {}
 int bnb_check_tree_solution(BnbContext *, const double *) { return 0; }

@@ -8,17 +8,13 @@
 
 #include "kavor.h"
 #include "mip/prop/vub_records.h"
+#include "mip/tree/basis_store.h"
 #include "runtime/timestamp.h"
 
 struct BnbContext;
 struct BbLpData;
 struct PresolveRecord;
 
-// The compact basis store.
-struct BnbBasisStore {
-  int mode;  // -1 at set-up
-  int slots;
-};
 // The work record of the node cut routines.
 struct CutWork {
   int a, b, c;
@@ -28,16 +24,31 @@ struct CutWork {
 };
 struct ConflictGraph;
 
-void node_basis_store_free(BnbBasisStore *store);
-
 // Tree search.
-int bnb_log_progress(BnbContext *ctx, int kind, double value, int code);
-void bnb_prune_by_cutoff(BnbContext *ctx);
 int bnb_global_redcost_fix(BnbContext *ctx, int arg);
-void bnb_score_candidates(BnbContext *ctx);
-int bnb_root_rounding(BnbContext *ctx);
 int bnb_root_quick_enum(BnbContext *ctx);
 int bnb_stall_check(BnbContext *ctx, int removedRows);
+// Node strengthening of the node cut loop: rows turned into equalities (the count),
+// bounds from row duals and variable-bound rows tightened (error codes; the latter a
+// count, negative when a node cannot be allocated).
+int bnb_rows_to_equalities(BnbContext *ctx, const double *slacks);
+int bnb_dual_bound_tightening(BnbContext *ctx, const double *duals, double gap, int node);
+int bnb_tighten_vub_rows(BnbContext *ctx, const double *x, double threshold, int node);
+// Probing of the binaries at the root: the number of changes, or an error code.
+int prop_probe_binaries(BnbContext *ctx, int doProbe, int repeat, int resolve, int flags, int *err);
+// Cut rounds of the node cut loop: nonzero when cuts were added (the node re-solved).
+int cut_node_cut_driver(BnbContext *ctx, int *countA, int *countB, int budgetA, int budgetB, int passes,
+                        int level, int *err, int *status, int flag);
+int cut_tree_rounds(BnbContext *ctx, int *countA, int *countB, int budgetA, int budgetB, int passes,
+                    int level, int *err, int *status);
+int cut_tree_quick_pass(BnbContext *ctx, int *countA, int *countB, int budgetA, int budgetB, int passes,
+                        int level, int *err, int *status, int cutFlag);
+int cut_deactivate_slack_cuts(BnbContext *ctx, const double *x, double threshold, int which,
+                              const int *list, int age);
+void pool_age_cuts(KXmodel model, const int *rowStatus);
+// The enumeration heuristic at a node: nonzero when it changed the node; *verdict -1
+// gives the node up, 1 prunes it.
+int heu_enum(BnbContext *ctx, int cutLimit, int *cutCount, int *err, int *verdict);
 void bnb_prepare_rows(BnbContext *ctx);
 void bnb_set_tree_cutoffs(BnbContext *ctx);
 int bnb_check_tree_solution(BnbContext *ctx, const double *x);

@@ -60,13 +60,25 @@ int bnb_tree_start(BnbContext *ctx, int publish) {
   // 4. The pool's reference bound.
   pool->reference_bound = ctx->best_bound;
   pool->ctx = ctx;
-  // 5. The basis store.  Its size is computed in 64 bits; node bases are not kept yet.
+  // 5. The basis store (nonlinear models keep no node bases).  Sizes in 64 bits.
   if (ctx->basis_store.mode < 0) {
-    const long long nnz = ctx->lpdata.nNonzeros;
-    const long long den = (m / 8 + n / 4 + 4) / 4;
-    const long long slots = std::max(100LL, 5 * (5 * (n + m) + nnz) / std::max(den, 1LL));
-    if (slots > INT_MAX) return KXERR_NOT_ENOUGH_MEMORY;
-    ctx->no_basis_store = 1;
+    if (ctx->is_nonlinear) {
+      ctx->no_basis_store = 1;
+    } else {
+      const long long nnz = ctx->lpdata.nNonzeros;
+      const long long den = std::max((m / 8 + n / 4 + 4) / 4, 1LL);
+      const long long slots = std::max(100LL, 5 * (5 * (n + m) + nnz) / den);
+      const long long k2 = k, t = m + k2, e = ctx->extra_nnz, q = e / 10;
+      long long d = std::max({t / 1000, k2, 16LL, 400LL});
+      if (e <= 1000) d = std::max(k2 + q, d);
+      else d += std::min(q, 1000LL);
+      if (100 * d < ctx->cut_row_cap && d < 100000) d *= 100;
+      if (slots > INT_MAX || m + k2 > INT_MAX || d > INT_MAX ||
+          node_basis_store_init(&ctx->basis_store, static_cast<int>(slots), static_cast<int>(n),
+                                static_cast<int>(m + k2), static_cast<int>(d)) != 0)
+        return KXERR_NOT_ENOUGH_MEMORY;
+      ctx->no_basis_store = 0;
+    }
   }
   // 6. The root node, selected, and the open-node heap.
   int root = -1;

@@ -143,6 +143,7 @@ struct MipSolution {
   int nUnproven;             // a relaxation was accepted without proven optimality
   double dUnprovenGap;       // largest relative primal-dual gap among those
   int nNonConvexRoot;        // the root relaxation was found not convex
+  int nLogLineCount;         // progress-log calls (the header is repeated every 25)
 };
 
 // Global-optimiser result (model field pGopSolution).

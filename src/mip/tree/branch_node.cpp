@@ -144,7 +144,7 @@ int bnb_branch_node(BnbContext *ctx, const NodeTurn &turn, int *stop, int *statu
     }
     if (count == 0) {
       pool->nodes[cur].flags |= NODE_SETTLED;
-      pool->nodes[cur].basis_slot = -1;
+      bnb_drop_node_basis(ctx, cur);
       ctx->open_nodes -= 1;
       node_update_branch_scores(cur, ctx, 1);
       if (ctx->tree_count == 0 && (ctx->bnb_status == 0 || ctx->incumbent_obj * s > z)) {
@@ -163,13 +163,13 @@ int bnb_branch_node(BnbContext *ctx, const NodeTurn &turn, int *stop, int *statu
   }
   // 4. Start of branching.
   pool->nodes[cur].flags |= NODE_SETTLED;
-  pool->nodes[cur].basis_slot = -1;
+  bnb_drop_node_basis(ctx, cur);
   ctx->open_nodes -= 1;
   // 6. Root scores (the branching estimates are not made yet).
   if ((*status == RELAX_OPTIMAL || *status == RELAX_BASIC_OPTIMAL) && is_root(ctx, cur)) {
     err = node_flush_bounds(ctx, ctx->fwork);
     if (err) return err;
-    bnb_score_candidates(ctx);
+    bnb_score_candidates(ctx, ctx->iwork, ctx->fwork, ctx->iwork_size, ctx->fwork_size, 1);
   }
   // 7. Pseudo-costs from the node.
   node_update_branch_scores(cur, ctx, 0);
@@ -192,7 +192,9 @@ int bnb_branch_node(BnbContext *ctx, const NodeTurn &turn, int *stop, int *statu
   if (err) return err;
   // 13. The fractional count left for the next branching.
   *turn.last_frac = count - turn.tail_count == 0 ? -1 : count - turn.tail_count;
-  // 14. No basis store: the node keeps no basis.
+  // 14. The node's basis for its children; the root keeps a reference of its own.
+  if (!ctx->no_basis_store && bnb_store_node_basis(ctx, cur, ctx->iwork) >= 0 && is_root(ctx, cur))
+    node_basis_ref_inc(&ctx->basis_store, pool->nodes[cur].basis_slot);
   // 15. A long marginal tail joins the secondary list.
   if (count > turn.tail_count && count > 5 && turn.tail_count > 5) {
     count -= turn.tail_count;
@@ -251,6 +253,7 @@ int bnb_branch_node(BnbContext *ctx, const NodeTurn &turn, int *stop, int *statu
       BnbNode *nd = &pool->nodes[node];
       nd->flags &= ~NODE_SETTLED;
       ctx->open_nodes += 1;
+      if (!ctx->no_basis_store) node_basis_ref_inc(&ctx->basis_store, nd->basis_slot);
       err = node_select_append(ctx, node);
       if (err) return err;
     }
@@ -268,6 +271,11 @@ int bnb_branch_node(BnbContext *ctx, const NodeTurn &turn, int *stop, int *statu
     } else {
       ctx->open_nodes += 1;
       ctx->lp_solution_valid = 2;
+      if (!ctx->no_basis_store) {
+        if (is_root(ctx, node)) node_basis_ref_dec(&ctx->basis_store, nd->basis_slot);
+        bnb_node_basis_release(ctx, node);
+      }
+      nd = &pool->nodes[node];
       nd->basis_slot = -1;
       nd->flags &= ~NODE_SETTLED;
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "mip/tree/search.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
 #include "model/solution.h"

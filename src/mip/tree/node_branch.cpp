@@ -216,6 +216,7 @@ int node_branch_int(BnbContext *ctx, int node, int count, int col, int value, do
     c->chg.old = ip.intLower[k];
     c->chg.new_ = ip.intUpper[k];
     ctx->open_nodes += 1;
+    if (!ctx->no_basis_store) node_basis_ref_inc(&ctx->basis_store, c->basis_slot);
     BnbNode *nd = &pool->nodes[node];
     nd->child1 = U;
     nd->flags |= NODE_CHILD1;
@@ -235,6 +236,11 @@ int node_branch_int(BnbContext *ctx, int node, int count, int col, int value, do
     nd->flags |= NODE_CHILD1 | NODE_CHILD2;
   }
   BnbNode *up = &pool->nodes[U], *down = &pool->nodes[D];
+  // 5. Both children start from the node's basis.
+  if (!ctx->no_basis_store) {
+    node_basis_ref_inc(&ctx->basis_store, down->basis_slot);
+    node_basis_ref_inc(&ctx->basis_store, up->basis_slot);
+  }
   // 4. Strong-branching bounds, only against an incumbent.
   const double cut = ctx->incumbent_val;
   if (sb && cut < 1e30 && ctx->tree_count == 0) {

@@ -185,7 +185,17 @@ Flow evaluate_node(Loop &L) {
     L.result = r;
     return kEpilogue;
   }
-  // Node bases are not stored yet: nothing is reloaded.
+  // 9. A jump in the tree starts from the node's stored basis.
+  if (reload && node != ctx->root_node && !ctx->no_basis_store) {
+    int rows = 0;
+    r = bnb_load_node_basis(ctx, node, ctx->iwork, ctx->fwork, &rows, 1);
+    if (r) {
+      L.stop = 1;
+      L.result = r;
+      return kEpilogue;
+    }
+    if (rows != mdl_lp_row_count(L.w)) direction = -1;
+  }
   double objStep = 0.0;
   if (!((ctx->bnb_status == 3 || ctx->use_cutoff) && bnb_node_objective_gcd(ctx, &objStep)))
     objStep = 0.0;

@@ -8,10 +8,8 @@
 
 namespace {
 
-// A closed node's stored basis is dropped with it (no basis store yet).
-void drop_basis(BnbContext *ctx, int node) {
-  if (BnbNode *nd = node_ptr(&ctx->node_pool, node)) nd->basis_slot = -1;
-}
+// A closed or deferred node's reference to its stored basis is dropped.
+void drop_basis(BnbContext *ctx, int node) { bnb_drop_node_basis(ctx, node); }
 
 }  // namespace
 

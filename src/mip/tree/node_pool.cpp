@@ -259,8 +259,8 @@ int node_remove_open(int node, BnbContext *ctx) {
     ctx->open_nodes -= 1;
     listed = true;
   }
-  // No basis store yet: a node's basis reference is dropped with the node.
-  if (listed) nd->basis_slot = -1;
+  // An open node's reference to its stored basis goes with it.
+  if (listed) bnb_drop_node_basis(ctx, node);
   int err = 0;
   if (node == ctx->cur_node) {
     err = node_undo_change(node, ctx, 1, 1, 1);

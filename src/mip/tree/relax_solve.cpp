@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "mip/bnb.h"
+#include "mip/tree/relax_budget.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -152,6 +153,7 @@ void bnb_solve_relaxation(BnbContext *ctx, int *status, double timeLimit, int lp
   const TimeStamp loopStart = tim_now();
   TimeStamp attemptStart = loopStart;
   int pass = 0, reSolveFlag = 0, dualFixed = 0;
+  bool concurrentPass = false;
   const int dualPricing = 1;
   for (;;) {
     // 5. Pass start.
@@ -193,27 +195,28 @@ void bnb_solve_relaxation(BnbContext *ctx, int *status, double timeLimit, int lp
       (void)KXsetModelDouParameter(w, KX_DPARAM_SOLVER_CUTOFFVAL, c);
       cutoffSet = true;
     }
-    // 8. Solve: one plain optimiser call per pass, the caller's simplex limit on
-    // re-solves.
-    if (ctx->firstMethod == -1) ctx->firstMethod = m;
-    attemptStart = tim_now();
-    int itrKind = 0;
-    if (lpIterLimit >= 0 && !firstCall && (m == 1 || m == 2)) {
-      (void)KXsetModelDouParameter(w, KX_DPARAM_LP_ITRLMT, lpIterLimit);
-      itrKind = 3;
-    }
-    int rc = bnb_optimize(ctx, m, timeLimit, 0, 1, 1);
-    if (firstCall && w->pSolution) {
-      const LpNlpSolution *ls = w->pSolution;
-      if (m == 3) {
-        ctx->firstSimplexIters = -1;
-        ctx->firstBarrierIters = static_cast<int>(ls->dBarIter);
-      } else {
-        ctx->firstSimplexIters = static_cast<int>(ls->dSimIter);
-      }
-      ctx->firstNlpIters = static_cast<int>(ls->dNlpIter);
-    }
-    (void)KXsetModelDouParameter(w, KX_DPARAM_SOLVER_TIMLMT, L);
+    // 8. Solve under the budgets of the pass, with the fallbacks.
+    RelaxBudget budget = RelaxBudget();
+    budget.pass = pass;
+    budget.barrierAllowed = barrierAllowed;
+    budget.rowsTotal = mdl_lp_row_count(w);
+    budget.passTimeLimit = L;
+    budget.lpIterLimit = lpIterLimit;
+    budget.callIterLimit = call.lpIterLimit;
+    budget.mode = mode;
+    budget.timeLimit = timeLimit;
+    budget.firstCall = firstCall;
+    budget.m = m;
+    budget.useBarrier = useBarrier;
+    budget.durationPending = durationPending;
+    budget.attemptStart = attemptStart;
+    int rc = bnb_relax_budget_pass(ctx, &budget);
+    m = budget.m;
+    useBarrier = budget.useBarrier;
+    durationPending = budget.durationPending;
+    attemptStart = budget.attemptStart;
+    const int itrKind = budget.itrKind;
+    concurrentPass = budget.concurrent != 0;
     if (rc == KXERR_USER_INTERRUPT) {
       result = KXERR_USER_INTERRUPT;
       break;
@@ -459,7 +462,8 @@ void bnb_solve_relaxation(BnbContext *ctx, int *status, double timeLimit, int lp
         break;
       }
     }
-    // f. Pass logic.
+    // f. Pass logic; a concurrent pass ends the call.
+    if (concurrentPass) break;
     if (useBarrier) barrierAllowed = 0;
     if (cutsActivated) continue;
     if (reSolveFlag != 0 && reSolveFlag != snapshot) {

@@ -65,5 +65,34 @@ int bnb_node_cut_loop(BnbContext *ctx, double timeLimit, int spareArg, int rootP
                       int *fixedBinaries, int *simpleStructure, int *integralCount,
                       int *marginalCount, int *stop, double objStep, int cutFlag);
 
-// Progress-log header: publishes the counters (no lines are written yet).
+// Branching scores from the solved relaxation held in node_lp: down and up estimates
+// per column (kept up to date by later calls), the saved root reduced costs and point,
+// the reduced-cost pair list, the estimated optimum and the objective norm; with
+// report set the relaxation objective is published as the best bound.
+void bnb_score_candidates(BnbContext *ctx, int *iwork, double *fwork, int iworkLen, int fworkLen,
+                          int report);
+// The dual bound r + sum of rc_j times the bound each reduced cost points to.
+double bnb_rc_bound(const BnbContext *ctx, const double *rc, double r);
+// Carries the estimates across relaxations (mode 1 a new relaxation, mode 2 the second
+// point); the row part runs when duals and rowEst are given.
+void bnb_score_update(BnbContext *ctx, const double *rc, const double *duals, float *up, float *down,
+                      float *rowEst, double prevRef, int mode, int *iwork);
+// The root rounding step: re-solves the root, settles a closed or integral root, rounds
+// a fractional point and refreshes the scores.  1 when the search ended at the root.
+int bnb_root_rounding(BnbContext *ctx, int *err, char *message);
+
+// Cutoff pruning: releases every open node whose bound reached the cutoff (or whose
+// bound passes the user cutoff value) and raises the best bound to the least bound
+// left; in decomposition mode the blocks variant runs on the current tree.
+void bnb_prune_by_cutoff(BnbContext *ctx);
+void bnb_prune_by_cutoff_blocks(BnbContext *ctx, int block);
+
+// The progress log: publishes the counters and the best bound, polls the dispatcher
+// (keeping a stop it answers) and, at a positive print level, writes one line of the
+// progress table (kind 0 regular, 1 new incumbent with the source tag, 2 heuristic),
+// with the header before the first line and then every 25 calls.  Returns 0.
+int bnb_log_progress(BnbContext *ctx, int lineKind, double timeLimit, int tag);
+// The heuristic line, only when an incumbent exists.  Returns 0.
+int bnb_log_incumbent_line(BnbContext *ctx);
+// The header and first line of the node loop.
 int bnb_log_header(BnbContext *ctx);
