@@ -182,6 +182,18 @@ std::vector<Edit> model_edits() {
       {"KXdeleteStringData", [](KXmodel m, KXenv) { return KXdeleteStringData(m); }},
       {"KXdeleteString", [](KXmodel m, KXenv) { return KXdeleteString(m); }},
       {"KXloadData2Inst", [](KXmodel m, KXenv) { return KXloadData2Inst(m); }},
+      {"KXsetConstraintProperty", [](KXmodel m, KXenv) { return KXsetConstraintProperty(m, 0, 1); }},
+      {"KXreadMPIFile", [](KXmodel m, KXenv) { return KXreadMPIFile(m, "no_such.mpi"); }},
+      {"KXloadLPInstRowWise",
+       [](KXmodel m, KXenv) {
+         return KXloadLPInstRowWise(m, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr);
+       }},
+      {"KXaddLRWNumbers", [](KXmodel m, KXenv) { return KXaddLRWNumbers(m, 1, d1, nullptr); }},
+      {"KXaddLRWobjective",
+       [](KXmodel m, KXenv) { return KXaddLRWobjective(m, KX_MIN, 1, zero, nullptr); }},
+      {"KXaddLRWconstraint",
+       [](KXmodel m, KXenv) { return KXaddLRWconstraint(m, 'L', 1, zero, nullptr); }},
+      {"KXbuildLRWModel", [](KXmodel m, KXenv) { return KXbuildLRWModel(m); }},
       {"KXloadInstruct",
        [](KXmodel m, KXenv) {
          return KXloadInstruct(m, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, 0, nullptr,

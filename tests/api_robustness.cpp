@@ -140,6 +140,9 @@ TEST(Robustness, NullHandles) {
       {"KXgetIntParameterRange", "an unknown identifier answers 0 before the handle is tested"},
       {"KXgetDouParameterRange", "an unknown identifier answers 0 before the handle is tested"},
       {"KXgetFileError", "answers 0 always: no model reads as no recorded line"},
+      {"KXcreateRG", "a generator needs no environment until it is given a distribution"},
+      {"KXsampCreate", "a sample keeps its environment only for its generator"},
+      {"KXsampDelete", "a null handle is nothing to delete"},
   };
   check_mode(m, true);
 }

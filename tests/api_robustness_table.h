@@ -24,6 +24,8 @@ struct Probe {
   KXenv env = nullptr;
   KXmodel modelSlot = nullptr;  // for the functions that take a KXmodel*
   KXenv envSlot = nullptr;      // for the functions that take a KXenv*
+  KXrg rgSlot = nullptr;        // for the functions that take a KXrg*
+  KXsamp sampSlot = nullptr;    // for the functions that take a KXsamp*
   int i = 0;                    // every int argument
   double d = 0.0;               // every double argument
   char c = 'C';                 // every char argument
@@ -110,10 +112,10 @@ inline const std::vector<Entry> &entries() {
         return KXgetEnvDouParameter(p.env, p.i, p.D());
       }},
       {"KXgetIntParameterRange", false, false, [](Probe &p) -> int {
-        return KXgetIntParameterRange(p.V(), p.i, p.I(), p.I());
+        return KXgetIntParameterRange(nullptr, p.i, p.I(), p.I());
       }},
       {"KXgetDouParameterRange", false, false, [](Probe &p) -> int {
-        return KXgetDouParameterRange(p.V(), p.i, p.D(), p.D());
+        return KXgetDouParameterRange(nullptr, p.i, p.D(), p.D());
       }},
       {"KXsetModelParameter", true, false, [](Probe &p) -> int {
         return KXsetModelParameter(p.model, p.i, p.V());
@@ -399,7 +401,7 @@ inline const std::vector<Entry> &entries() {
         return KXgetFormattedInfo(p.model, p.S(), p.C(), p.C(), p.i);
       }},
       {"KXgetParamDescription", false, false, [](Probe &p) -> int {
-        return KXgetParamDescription(p.V(), p.i, p.C());
+        return KXgetParamDescription(nullptr, p.i, p.C());
       }},
       {"KXreadMPSFile", true, false, [](Probe &p) -> int {
         return KXreadMPSFile(p.model, p.S(), p.i);
@@ -418,6 +420,10 @@ inline const std::vector<Entry> &entries() {
       }},
       {"KXgetFileError", true, false, [](Probe &p) -> int {
         return KXgetFileError(p.model, p.I(), p.C());
+      }},
+      {"KXreadMPIFile", true, false, [](Probe &p) -> int { return KXreadMPIFile(p.model, p.S()); }},
+      {"KXwriteMPIFile", true, false, [](Probe &p) -> int {
+        return KXwriteMPIFile(p.model, p.S());
       }},
       {"KXloadBasis", true, false, [](Probe &p) -> int {
         return KXloadBasis(p.model, p.I(), p.I());
@@ -694,6 +700,26 @@ inline const std::vector<Entry> &entries() {
                              p.D(), p.D(), p.I(), p.I(), p.I(), p.I(), p.D(), p.D());
       }},
       {"KXloadData2Inst", true, false, [](Probe &p) -> int { return KXloadData2Inst(p.model); }},
+      {"KXloadLPInstRowWise", true, false, [](Probe &p) -> int {
+        return KXloadLPInstRowWise(p.model, p.i, p.i, p.i, p.S(), p.I(), p.D(), p.D(), p.D());
+      }},
+      {"KXaddLRWNumbers", true, false, [](Probe &p) -> int {
+        return KXaddLRWNumbers(p.model, p.i, p.D(), p.I());
+      }},
+      {"KXaddLRWobjective", true, false, [](Probe &p) -> int {
+        return KXaddLRWobjective(p.model, p.i, p.i, p.I(), p.I());
+      }},
+      {"KXaddLRWconstraint", true, false, [](Probe &p) -> int {
+        return KXaddLRWconstraint(p.model, p.c, p.i, p.I(), p.I());
+      }},
+      {"KXbuildLRWModel", true, false, [](Probe &p) -> int { return KXbuildLRWModel(p.model); }},
+      {"KXsetConstraintProperty", true, false, [](Probe &p) -> int {
+        return KXsetConstraintProperty(p.model, p.i, p.i);
+      }},
+      {"KXgetLnzInfo", true, false, [](Probe &p) -> int {
+        return KXgetLnzInfo(p.model, p.I(), p.I(), p.I(), p.I(), p.I(), p.I(), p.I(), p.I(), p.I(),
+                            p.I());
+      }},
       {"KXloadStringData", true, false, [](Probe &p) -> int {
         return KXloadStringData(p.model, p.i, p.SS());
       }},
@@ -708,6 +734,10 @@ inline const std::vector<Entry> &entries() {
         return KXdeleteStringData(p.model);
       }},
       {"KXdeleteString", true, false, [](Probe &p) -> int { return KXdeleteString(p.model); }},
+      {"KXexecuteInstruct", true, false, [](Probe &p) -> int {
+        return KXexecuteInstruct(p.model, p.i, p.i, p.i, p.i, p.i, p.i, p.D(), p.D(), p.D(), p.D(),
+                                 p.D(), p.D(), p.D());
+      }},
       {"KXinitializeCdfArray", false, false, [](Probe &p) -> int {
         return KXinitializeCdfArray(p.D(), p.i);
       }},
@@ -859,6 +889,261 @@ inline const std::vector<Entry> &entries() {
       }},
       {"KXcalcLimitingXExponential", false, false, [](Probe &p) -> int {
         return KXcalcLimitingXExponential(p.d, p.D());
+      }},
+      {"KXcalcPdfLaplace", false, false, [](Probe &p) -> int {
+        return KXcalcPdfLaplace(p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcCdfLaplace", false, false, [](Probe &p) -> int {
+        return KXcalcCdfLaplace(p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcCdfInverseLaplace", false, false, [](Probe &p) -> int {
+        return KXcalcCdfInverseLaplace(p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcFirstPdfDerivativeLaplace", false, false, [](Probe &p) -> int {
+        return KXcalcFirstPdfDerivativeLaplace(p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcLimitingXLaplace", false, false, [](Probe &p) -> int {
+        return KXcalcLimitingXLaplace(p.D(), p.D());
+      }},
+      {"KXcalcPdfLogistic", false, false, [](Probe &p) -> int {
+        return KXcalcPdfLogistic(p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcCdfLogistic", false, false, [](Probe &p) -> int {
+        return KXcalcCdfLogistic(p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcCdfInverseLogistic", false, false, [](Probe &p) -> int {
+        return KXcalcCdfInverseLogistic(p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcFirstPdfDerivativeLogistic", false, false, [](Probe &p) -> int {
+        return KXcalcFirstPdfDerivativeLogistic(p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcLimitingXLogistic", false, false, [](Probe &p) -> int {
+        return KXcalcLimitingXLogistic(p.D(), p.D());
+      }},
+      {"KXcalcPdfNormal", false, false, [](Probe &p) -> int {
+        return KXcalcPdfNormal(p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcCdfNormal", false, false, [](Probe &p) -> int {
+        return KXcalcCdfNormal(p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcCdfInverseNormal", false, false, [](Probe &p) -> int {
+        return KXcalcCdfInverseNormal(p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcLimitingXNormal", false, false, [](Probe &p) -> int {
+        return KXcalcLimitingXNormal(p.D(), p.D());
+      }},
+      {"KXcalcPdfLogNormal", false, false, [](Probe &p) -> int {
+        return KXcalcPdfLogNormal(p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcCdfLogNormal", false, false, [](Probe &p) -> int {
+        return KXcalcCdfLogNormal(p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcCdfInverseLogNormal", false, false, [](Probe &p) -> int {
+        return KXcalcCdfInverseLogNormal(p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcFirstPdfDerivativeLogNormal", false, false, [](Probe &p) -> int {
+        return KXcalcFirstPdfDerivativeLogNormal(p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcPdfLogarithmic", false, false, [](Probe &p) -> int {
+        return KXcalcPdfLogarithmic(p.i, p.d, p.D());
+      }},
+      {"KXcalcCdfLogarithmic", false, false, [](Probe &p) -> int {
+        return KXcalcCdfLogarithmic(p.i, p.d, p.D());
+      }},
+      {"KXcalcCdfInverseLogarithmic", false, false, [](Probe &p) -> int {
+        return KXcalcCdfInverseLogarithmic(p.d, p.d, p.I());
+      }},
+      {"KXcalcLimitingXLogarithmic", false, false, [](Probe &p) -> int {
+        return KXcalcLimitingXLogarithmic(p.d, p.I());
+      }},
+      {"KXcalcMultiplePdfLogarithmic", false, false, [](Probe &p) -> int {
+        return KXcalcMultiplePdfLogarithmic(p.i, p.d, p.D(), p.D());
+      }},
+      {"KXcalcMultipleCdfLogarithmic", false, false, [](Probe &p) -> int {
+        return KXcalcMultipleCdfLogarithmic(p.i, p.d, p.D(), p.D());
+      }},
+      {"KXcalcMultipleCdfInverseLogarithmic", false, false, [](Probe &p) -> int {
+        return KXcalcMultipleCdfInverseLogarithmic(p.d, p.d, p.D(), p.I());
+      }},
+      {"KXcalcPdfNegativeBinomial", false, false, [](Probe &p) -> int {
+        return KXcalcPdfNegativeBinomial(p.i, p.d, p.d, p.D());
+      }},
+      {"KXcalcCdfNegativeBinomial", false, false, [](Probe &p) -> int {
+        return KXcalcCdfNegativeBinomial(p.i, p.d, p.d, p.D());
+      }},
+      {"KXcalcCdfInverseNegativeBinomial", false, false, [](Probe &p) -> int {
+        return KXcalcCdfInverseNegativeBinomial(p.d, p.d, p.d, p.I());
+      }},
+      {"KXcalcLimitingXNegativeBinomial", false, false, [](Probe &p) -> int {
+        return KXcalcLimitingXNegativeBinomial(p.d, p.d, p.i, p.I());
+      }},
+      {"KXcalcMultiplePdfNegativeBinomial", false, false, [](Probe &p) -> int {
+        return KXcalcMultiplePdfNegativeBinomial(p.i, p.d, p.d, p.D(), p.D());
+      }},
+      {"KXcalcMultipleCdfNegativeBinomial", false, false, [](Probe &p) -> int {
+        return KXcalcMultipleCdfNegativeBinomial(p.i, p.d, p.d, p.D(), p.D());
+      }},
+      {"KXcalcMultipleCdfInverseNegativeBinomial", false, false, [](Probe &p) -> int {
+        return KXcalcMultipleCdfInverseNegativeBinomial(p.d, p.d, p.d, p.D(), p.I());
+      }},
+      {"KXcalcPdfPareto", false, false, [](Probe &p) -> int {
+        return KXcalcPdfPareto(p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcCdfPareto", false, false, [](Probe &p) -> int {
+        return KXcalcCdfPareto(p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcCdfInversePareto", false, false, [](Probe &p) -> int {
+        return KXcalcCdfInversePareto(p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcLimitingXPareto", false, false, [](Probe &p) -> int {
+        return KXcalcLimitingXPareto(p.d, p.d, p.D());
+      }},
+      {"KXcalcPdfTriangular", false, false, [](Probe &p) -> int {
+        return KXcalcPdfTriangular(p.d, p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcCdfTriangular", false, false, [](Probe &p) -> int {
+        return KXcalcCdfTriangular(p.d, p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcCdfInverseTriangular", false, false, [](Probe &p) -> int {
+        return KXcalcCdfInverseTriangular(p.d, p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcFirstPdfDerivativeTriangular", false, false, [](Probe &p) -> int {
+        return KXcalcFirstPdfDerivativeTriangular(p.d, p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcPdfUniform", false, false, [](Probe &p) -> int {
+        return KXcalcPdfUniform(p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcCdfUniform", false, false, [](Probe &p) -> int {
+        return KXcalcCdfUniform(p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcCdfInverseUniform", false, false, [](Probe &p) -> int {
+        return KXcalcCdfInverseUniform(p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcPdfPoisson", false, false, [](Probe &p) -> int {
+        return KXcalcPdfPoisson(p.i, p.d, p.D());
+      }},
+      {"KXcalcCdfPoisson", false, false, [](Probe &p) -> int {
+        return KXcalcCdfPoisson(p.i, p.d, p.D());
+      }},
+      {"KXcalcCdfInversePoisson", false, false, [](Probe &p) -> int {
+        return KXcalcCdfInversePoisson(p.d, p.d, p.I());
+      }},
+      {"KXcalcLimitingXPoisson", false, false, [](Probe &p) -> int {
+        return KXcalcLimitingXPoisson(p.d, p.i, p.I());
+      }},
+      {"KXcalcPdfPoissonUsingLog", false, false, [](Probe &p) -> int {
+        return KXcalcPdfPoissonUsingLog(p.i, p.d, p.D());
+      }},
+      {"KXcalcCdfPoissonUsingGamma", false, false, [](Probe &p) -> int {
+        return KXcalcCdfPoissonUsingGamma(p.i, p.d, p.D());
+      }},
+      {"KXcalcMultiplePdfPoisson", false, false, [](Probe &p) -> int {
+        return KXcalcMultiplePdfPoisson(p.i, p.d, p.D(), p.D());
+      }},
+      {"KXcalcMultipleCdfPoisson", false, false, [](Probe &p) -> int {
+        return KXcalcMultipleCdfPoisson(p.i, p.d, p.D(), p.D());
+      }},
+      {"KXcalcMultipleCdfInversePoisson", false, false, [](Probe &p) -> int {
+        return KXcalcMultipleCdfInversePoisson(p.d, p.d, p.D(), p.I());
+      }},
+      {"KXcalcPdfStudentsT", false, false, [](Probe &p) -> int {
+        return KXcalcPdfStudentsT(p.d, p.d, p.D());
+      }},
+      {"KXcalcCdfStudentsT", false, false, [](Probe &p) -> int {
+        return KXcalcCdfStudentsT(p.d, p.d, p.D());
+      }},
+      {"KXcalcCdfInverseStudentsT", false, false, [](Probe &p) -> int {
+        return KXcalcCdfInverseStudentsT(p.d, p.d, p.D());
+      }},
+      {"KXcalcLimitingXStudentsT", false, false, [](Probe &p) -> int {
+        return KXcalcLimitingXStudentsT(p.d, p.D(), p.D());
+      }},
+      {"KXcalcPdfWeibull", false, false, [](Probe &p) -> int {
+        return KXcalcPdfWeibull(p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcCdfWeibull", false, false, [](Probe &p) -> int {
+        return KXcalcCdfWeibull(p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcCdfInverseWeibull", false, false, [](Probe &p) -> int {
+        return KXcalcCdfInverseWeibull(p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcFirstPdfDerivativeWeibull", false, false, [](Probe &p) -> int {
+        return KXcalcFirstPdfDerivativeWeibull(p.d, p.d, p.d, p.D());
+      }},
+      {"KXcalcLimitingXWeibull", false, false, [](Probe &p) -> int {
+        return KXcalcLimitingXWeibull(p.d, p.d, p.D());
+      }},
+      {"KXcreateRG", false, false, [](Probe &p) -> int {
+        auto h = KXcreateRG(p.env, p.i);
+        if (!h) return 1;
+        KXdisposeRG(&h);
+        return 0;
+      }},
+      {"KXsetRGSeed", false, true, [](Probe &) -> int {
+        KXsetRGSeed(nullptr, 1u);
+        return 0;
+      }},
+      {"KXgetInitSeed", false, true, [](Probe &) -> int {
+        (void)KXgetInitSeed(nullptr);
+        return 0;
+      }},
+      {"KXgetDoubleRV", false, true, [](Probe &) -> int {
+        (void)KXgetDoubleRV(nullptr);
+        return 0;
+      }},
+      {"KXgetInt32RV", false, false, [](Probe &p) -> int {
+        return KXgetInt32RV(nullptr, p.i, p.i);
+      }},
+      {"KXsetDistrRG", false, false, [](Probe &p) -> int { return KXsetDistrRG(nullptr, p.i); }},
+      {"KXsetDistrParamRG", false, false, [](Probe &p) -> int {
+        return KXsetDistrParamRG(nullptr, p.i, p.d);
+      }},
+      {"KXgetDistrRV", false, false, [](Probe &p) -> int { return KXgetDistrRV(nullptr, p.D()); }},
+      {"KXdisposeRG", false, true, [](Probe &p) -> int {
+        KXdisposeRG(&p.rgSlot);
+        return 0;
+      }},
+      {"KXsampCreate", false, false, [](Probe &p) -> int {
+        auto h = KXsampCreate(p.env, p.i, p.I());
+        if (!h) return 1;
+        KXsampDelete(&h);
+        return 0;
+      }},
+      {"KXsampDelete", false, false, [](Probe &p) -> int { return KXsampDelete(&p.sampSlot); }},
+      {"KXsampSetDistrParam", false, false, [](Probe &p) -> int {
+        return KXsampSetDistrParam(nullptr, p.i, p.d);
+      }},
+      {"KXsampGetDistrParam", false, false, [](Probe &p) -> int {
+        return KXsampGetDistrParam(nullptr, p.i, p.D());
+      }},
+      {"KXsampSetRG", false, false, [](Probe &) -> int { return KXsampSetRG(nullptr, nullptr); }},
+      {"KXsampSetUserDistr", false, false, [](Probe &p) -> int {
+        return KXsampSetUserDistr(nullptr, nullptr, p.V());
+      }},
+      {"KXsampLoadDiscretePdfTable", false, false, [](Probe &p) -> int {
+        return KXsampLoadDiscretePdfTable(nullptr, p.i, p.D(), p.D());
+      }},
+      {"KXsampGetDiscretePdfTable", false, false, [](Probe &p) -> int {
+        return KXsampGetDiscretePdfTable(nullptr, p.I(), p.D(), p.D());
+      }},
+      {"KXsampGetPointsPtr", false, false, [](Probe &p) -> int {
+        return KXsampGetPointsPtr(nullptr, p.I(), nullptr);
+      }},
+      {"KXsampGetCIPointsPtr", false, false, [](Probe &p) -> int {
+        return KXsampGetCIPointsPtr(nullptr, p.I(), nullptr);
+      }},
+      {"KXsampGetPoints", false, false, [](Probe &p) -> int {
+        return KXsampGetPoints(nullptr, p.I(), p.D());
+      }},
+      {"KXsampGetCIPoints", false, false, [](Probe &p) -> int {
+        return KXsampGetCIPoints(nullptr, p.I(), p.D());
+      }},
+      {"KXsampDoTest", false, false, [](Probe &) -> int { return KXsampDoTest(nullptr); }},
+      {"KXsampEvalDistr", false, false, [](Probe &p) -> int {
+        return KXsampEvalDistr(nullptr, p.i, p.d, p.D());
+      }},
+      {"KXsampGenerate", false, false, [](Probe &p) -> int {
+        return KXsampGenerate(nullptr, p.i, p.i);
       }},
   };
   return table;

@@ -22,6 +22,7 @@
 #include "runtime/mem.h"
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_free.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -318,7 +319,7 @@ int mpi_property_of_tag(const char *word) {
   return -1;
 }
 
-KXAPI int KXreadMPIFile(KXmodel pModel, const char *pszFname) {
+static int read_mpi_file(KXmodel pModel, const char *pszFname) {
   try {
     return read_mpi(pModel, pszFname);
   } catch (const std::bad_alloc &) {
@@ -326,4 +327,8 @@ KXAPI int KXreadMPIFile(KXmodel pModel, const char *pszFname) {
   } catch (...) {
     return KXERR_INTERNAL_ERROR;
   }
+}
+
+KXAPI int KXreadMPIFile(KXmodel pModel, const char *pszFname) {
+  return run_model_change(pModel, [&] { return read_mpi_file(pModel, pszFname); });
 }

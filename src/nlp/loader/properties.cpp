@@ -9,6 +9,7 @@
 #include "model/model.h"
 #include "nlp/loader/records.h"
 #include "runtime/mem.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -107,12 +108,16 @@ int set_property(KXmodel m, int index, int property) {
 
 }  // namespace
 
-KXAPI int KXsetConstraintProperty(KXmodel pModel, int iCon, int nProperty) {
+static int set_constraint_property(KXmodel pModel, int iCon, int nProperty) {
   try {
     return set_property(pModel, iCon, nProperty);
   } catch (const std::bad_alloc &) {
     return KXERR_NOT_ENOUGH_MEMORY;
   }
+}
+
+KXAPI int KXsetConstraintProperty(KXmodel pModel, int iCon, int nProperty) {
+  return run_model_change(pModel, [&] { return set_constraint_property(pModel, iCon, nProperty); });
 }
 
 KXAPI int KXgetLnzInfo(KXmodel pModel, int *pnConsBefore, int *pnVarsBefore, int *pnIntsBefore,

@@ -12,6 +12,7 @@
 #include "nlp/eval/evaluator.h"
 #include "nlp/loader/loader.h"
 #include "runtime/mem.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -260,7 +261,7 @@ int guarded(KXmodel m, F f) {
 
 }  // namespace
 
-KXAPI int KXloadLPInstRowWise(KXmodel pModel, int nCons, int nObjs, int nVars,
+static int load_lp_inst_row_wise(KXmodel pModel, int nCons, int nObjs, int nVars,
                               const char *pszVarType, const int *paiVars, const double *padVarVal,
                               const double *padLB, const double *padUB) {
   return guarded(pModel, [&] {
@@ -278,7 +279,16 @@ KXAPI int KXloadLPInstRowWise(KXmodel pModel, int nCons, int nObjs, int nVars,
   });
 }
 
-KXAPI int KXaddLRWNumbers(KXmodel pModel, int nNumbers, const double *padNumVal, int *paiNumIndex) {
+KXAPI int KXloadLPInstRowWise(KXmodel pModel, int nCons, int nObjs, int nVars,
+                              const char *pszVarType, const int *paiVars, const double *padVarVal,
+                              const double *padLB, const double *padUB) {
+  return run_model_change(pModel, [&] {
+    return load_lp_inst_row_wise(pModel, nCons, nObjs, nVars, pszVarType, paiVars, padVarVal, padLB,
+                                 padUB);
+  });
+}
+
+static int add_lrw_numbers(KXmodel pModel, int nNumbers, const double *padNumVal, int *paiNumIndex) {
   int rc = collecting(pModel);
   if (rc) return rc;
   if (nNumbers < 1) return KXERR_INSTRUCTION_LIST_INCORRECT_ELEMENTS;
@@ -298,18 +308,38 @@ KXAPI int KXaddLRWNumbers(KXmodel pModel, int nNumbers, const double *padNumVal,
   return 0;
 }
 
-KXAPI int KXaddLRWobjective(KXmodel pModel, int nObjSense, int nInstruct, const int *panInstruct,
-                            int *piObjIndex) {
+KXAPI int KXaddLRWNumbers(KXmodel pModel, int nNumbers, const double *padNumVal, int *paiNumIndex) {
+  return run_model_change(pModel, [&] {
+    return add_lrw_numbers(pModel, nNumbers, padNumVal, paiNumIndex);
+  });
+}
+
+static int add_lrw_objective(KXmodel pModel, int nObjSense, int nInstruct, const int *panInstruct,
+                             int *piObjIndex) {
   const char type = nObjSense == KX_MAX ? 'G' : (nObjSense == KX_MIN ? 'L' : '?');
   return guarded(pModel, [&] { return add_function(pModel, 0, type, nInstruct, panInstruct, piObjIndex); });
 }
 
-KXAPI int KXaddLRWconstraint(KXmodel pModel, char cConType, int nInstruct, const int *panInstruct,
-                             int *piConIndex) {
+KXAPI int KXaddLRWobjective(KXmodel pModel, int nObjSense, int nInstruct, const int *panInstruct,
+                            int *piObjIndex) {
+  return run_model_change(pModel, [&] {
+    return add_lrw_objective(pModel, nObjSense, nInstruct, panInstruct, piObjIndex);
+  });
+}
+
+static int add_lrw_constraint(KXmodel pModel, char cConType, int nInstruct, const int *panInstruct,
+                              int *piConIndex) {
   return guarded(pModel, [&] { return add_function(pModel, 1, cConType, nInstruct, panInstruct, piConIndex); });
 }
 
-KXAPI int KXbuildLRWModel(KXmodel pModel) {
+KXAPI int KXaddLRWconstraint(KXmodel pModel, char cConType, int nInstruct, const int *panInstruct,
+                             int *piConIndex) {
+  return run_model_change(pModel, [&] {
+    return add_lrw_constraint(pModel, cConType, nInstruct, panInstruct, piConIndex);
+  });
+}
+
+static int build_lrw_model(KXmodel pModel) {
   return guarded(pModel, [&] {
     const int rc = build(pModel);
     if (rc == 0 || rc == KXERR_ILLEGAL_NULL_POINTER || rc == KXERR_MODEL_ALREADY_LOADED ||
@@ -330,4 +360,8 @@ KXAPI int KXbuildLRWModel(KXmodel pModel) {
     pModel->nLoadState = KX_STATUS_UNLOADED;
     return rc;
   });
+}
+
+KXAPI int KXbuildLRWModel(KXmodel pModel) {
+  return run_model_change(pModel, [&] { return build_lrw_model(pModel); });
 }
