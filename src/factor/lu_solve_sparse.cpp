@@ -21,19 +21,9 @@ namespace {
 
 inline double nonzero(double v) { return v == 0.0 ? LU_TINY : v; }
 
-// Weight of the newest result in the running means of the result share.
-constexpr double kMeanWeight = 0.1;
-
-inline void note_density(double *mean, int count, int m) {
-  *mean = (1.0 - kMeanWeight) * *mean + kMeanWeight * static_cast<double>(count) / m;
-}
-
-// Largest reach (in nodes) that the hyper-sparse path takes on, or -1 when the sweep
-// is chosen at once.
-int reach_limit(const LuCore *c, int count, double mean, double threshold) {
-  const double lim = threshold * c->m;
-  if (count > lim || mean > threshold) return -1;
-  return lim >= c->m ? c->m : static_cast<int>(lim) + 1;
+inline void note_density(double *mean, int count, int m) { lu_note_density(mean, count, m); }
+inline int reach_limit(const LuCore *c, int count, double mean, double threshold) {
+  return lu_reach_limit(c, count, mean, threshold);
 }
 
 // Depth-first search over a graph held as adjacency ranges into one index array:
@@ -80,10 +70,12 @@ int reach(LuCore *c, const int *start, int nstart, int limit, const int *adj, in
   return np;
 }
 
+}  // namespace
+
 // ---- L (factorization etas) -------------------------------------------------------
 
 // Applies the factorization etas to w (by row), extending the pattern list.
-void ftran_l(LuCore *c, double eps, double *w, int *list, int *count) {
+void lu_ftran_l(LuCore *c, double eps, double *w, int *list, int *count) {
   const int nfe = c->n_fact_etas;
   if (nfe == 0) return;
   const int *es = c->eta_start.data();
@@ -133,6 +125,8 @@ void ftran_l(LuCore *c, double eps, double *w, int *list, int *count) {
   note_density(&c->dens_l_ftran, n, c->m);
   *count = n;
 }
+
+namespace {
 
 // Applies the transposed factorization etas to y (by row) through the row-wise copy of
 // L, from the pattern list[0 .. n); writes the rows of the result to out_list and
@@ -228,7 +222,7 @@ int lu_usolve_sparse(LuCore *c, double *x, int *out_list, double *w, int *start,
 
 int lu_ftran_sparse(LuCore *c, double eps, double *x, int *out_list, double *w, int *list,
                     int count, LuWorkVector *keep, double *packed) {
-  ftran_l(c, eps, w, list, &count);
+  lu_ftran_l(c, eps, w, list, &count);
   const int nfe = c->n_fact_etas, ne = c->n_etas;
   const int *es = c->eta_start.data();
   const int *ep = c->eta_prow.data();
