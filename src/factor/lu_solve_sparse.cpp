@@ -130,7 +130,8 @@ namespace {
 
 // Applies the transposed factorization etas to y (by row) through the row-wise copy of
 // L, from the pattern list[0 .. n); writes the rows of the result to out_list and
-// returns their number.  y stays zero outside the result.
+// returns their number.  y stays zero outside the result.  Both paths visit every row
+// that may be nonzero, so an entry that cancels to an exact zero needs no stand-in.
 int btran_l(LuCore *c, double eps, double *y, int *list, int n, int *out_list) {
   const int m = c->m;
   const int *fp = c->frozen_prow.data();
@@ -153,10 +154,7 @@ int btran_l(LuCore *c, double eps, double *y, int *list, int n, int *out_list) {
       return;
     }
     out_list[nrec++] = r;
-    for (int q = ls[r]; q < ls[r + 1]; ++q) {
-      const int p = lp[q];
-      y[p] = nonzero(y[p] - lv[q] * t);
-    }
+    for (int q = ls[r]; q < ls[r + 1]; ++q) y[lp[q]] -= lv[q] * t;
   };
   if (np >= 0) {
     for (int q = np - 1; q >= 0; --q) visit(post[q]);
