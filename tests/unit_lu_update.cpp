@@ -170,6 +170,96 @@ TEST(LuUpdate, ReachAndSweepSolvesAgreeAfterUpdates) {
   }
 }
 
+// lu_ftran_multi gives each right-hand side exactly what lu_ftran gives it, also when
+// the parts are swept together, and keeps the first one's spike for the update.
+TEST(LuUpdate, SeveralRightHandSidesSolveAsOneByOne) {
+  const int m = 200;
+  Updater u(m, 0.02, 0.3, 71, 1);
+  ASSERT_EQ(lu_factor(u.f, u.header.data()), LU_OK);
+  for (int k = 0; k < 30; ++k) ASSERT_EQ(u.exchange(4), LU_OK);
+  std::mt19937 g(9);
+  auto random_rhs = [&](int nnz, std::vector<int> *idx, std::vector<double> *val) {
+    idx->assign(m + 1, 0);
+    val->assign(m + 1, 0.0);
+    std::vector<char> used(m, 0);
+    int c = 0;
+    for (int q = 0; q < nnz; ++q) {
+      const int i = std::uniform_int_distribution<int>(0, m - 1)(g);
+      if (used[i]) continue;
+      used[i] = 1;
+      (*idx)[c] = i;
+      (*val)[c++] = std::uniform_real_distribution<double>(-1, 1)(g);
+    }
+    return c;
+  };
+  LuCore *c = u.f->core;
+  for (double thr : {0.0, 0.2, 1e9}) {  // all sweep, the default choice, all by reach
+    for (int k : {2, 3}) {
+      for (int nnz : {1, 6, 60}) {
+        SCOPED_TRACE(testing::Message() << "threshold " << thr << " k " << k << " nnz " << nnz);
+        c->spvtol_ftran = thr;
+        std::vector<int> ii[3], oi[3], si[3];
+        std::vector<double> iv[3], ov[3], sv[3];
+        int cnt[3];
+        for (int v = 0; v < k; ++v) cnt[v] = random_rhs(nnz * (v + 1), &ii[v], &iv[v]);
+        // One by one first (the running means are then set back to where they were);
+        // a dense history lets the forced sweeps run jointly.
+        if (thr == 0.0) c->dens_u_ftran = 1.0;
+        const double means[2] = {c->dens_l_ftran, c->dens_u_ftran};
+        std::vector<double> kept_one;
+        for (int v = 0; v < k; ++v) {
+          si[v].assign(m + 1, 0);
+          sv[v].assign(m + 1, 0.0);
+          LuVector in{cnt[v], ii[v].data(), iv[v].data()}, out{0, si[v].data(), sv[v].data()};
+          ASSERT_EQ(lu_ftran(u.f, &in, &out, v == 0), LU_OK);
+          si[v].resize(out.count);
+          if (v == 0) kept_one = u.f->kept.values;
+        }
+        c->dens_l_ftran = means[0];
+        c->dens_u_ftran = means[1];
+        LuVector ins[3], outs[3];
+        LuVector *pin[3], *pout[3];
+        for (int v = 0; v < k; ++v) {
+          oi[v].assign(m + 1, 0);
+          ov[v].assign(m + 1, 0.0);
+          ins[v] = LuVector{cnt[v], ii[v].data(), iv[v].data()};
+          outs[v] = LuVector{0, oi[v].data(), ov[v].data()};
+          pin[v] = &ins[v];
+          pout[v] = &outs[v];
+        }
+        int st[3];
+        lu_ftran_multi(u.f, k, pin, pout, 1, st);
+        for (int v = 0; v < k; ++v) {
+          ASSERT_EQ(st[v], LU_OK);
+          std::vector<double> a(m, 0.0), b(m, 0.0);
+          for (size_t q = 0; q < si[v].size(); ++q) a[si[v][q]] = sv[v][q];
+          if (thr != 0.2) {
+            ASSERT_EQ(outs[v].count, static_cast<int>(si[v].size())) << v;
+          }
+          for (int q = 0; q < outs[v].count; ++q) b[oi[v][q]] = ov[v][q];
+          // Forced paths give the very same values; under the default choice a vector
+          // may take the other path than alone (the means move between lone solves).
+          for (int i = 0; i < m; ++i) {
+            if (thr == 0.2) {
+              EXPECT_NEAR(a[i], b[i], 1e-12 * (1.0 + std::fabs(a[i]))) << v << " " << i;
+            } else {
+              EXPECT_EQ(a[i], b[i]) << v << " " << i;
+            }
+          }
+        }
+        EXPECT_EQ(u.f->kept.values, kept_one);  // the first vector's L part comes first
+        for (double x : u.f->scatter.values) ASSERT_EQ(x, 0.0);
+        for (const LuWorkVector &sc : u.f->scatter_more)
+          for (double x : sc.values) ASSERT_EQ(x, 0.0);
+      }
+    }
+  }
+  // The kept spike serves the update as after lu_ftran.
+  c->spvtol_ftran = 0.2;
+  ASSERT_EQ(u.exchange(4), LU_OK);
+  EXPECT_LT(u.residual_check(3), 1e-11);
+}
+
 // Slack basis: position k holds row k and basis position k.
 struct SlackBasis {
   ColumnPool pool;

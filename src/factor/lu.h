@@ -117,6 +117,7 @@ struct LuFactor {
   int n_passes = 0;      // item 1006
   int n_passes_last = 0; // item 1007
   LuWorkVector scatter;  // input side of the sparse solves
+  LuWorkVector scatter_more[2];  // input sides of the second and third lu_ftran_multi solve
   LuWorkVector result;   // dense result side of the sparse solves
   LuWorkVector kept;     // column kept by lu_ftran for the next lu_update
   LuCore *core = nullptr;
@@ -151,6 +152,14 @@ int lu_factor(LuFactor *f, const int *header);
 // out by row).  Return 0, LU_EMPTY_RESULT, or LU_FAILED when the factor is not usable
 // or the input names a row or position outside 0 ... m-1.
 int lu_ftran(LuFactor *f, LuVector *in, LuVector *out, int keep);
+// FTRAN of k right-hand sides in[0 .. k) into out[0 .. k) (1 <= k <= 3) with one
+// factor: the same results and return codes (status[v]) as k calls of lu_ftran, the
+// first with the given keep and the others without (an input index outside 0 ...
+// m-1 fails them all); with packed inputs and update type 1 the parts they would all
+// sweep are swept once.  An input vector and an output vector may share arrays only
+// within the same v.
+void lu_ftran_multi(LuFactor *f, int k, LuVector *const *in, LuVector *const *out, int keep,
+                    int *status);
 int lu_btran(LuFactor *f, LuVector *in, LuVector *out);
 
 // Replaces the column at basis position r by the column kept by the last lu_ftran.

@@ -147,6 +147,28 @@ int lu_usolve_sparse(LuCore *c, double *x, int *out_list, double *w, int *start,
 int lu_btran_sparse(LuCore *c, double eps, double *y, int *out_list, double *cv, int *list,
                     int count);
 
+// Pieces of the sparse solves shared with the solves of several right-hand sides
+// (lu_solve_multi.cpp).  The result share of each part is followed by a running mean
+// (weight 0.1 for the newest result); a part takes the depth-first path while the
+// right-hand side and that mean stay below the part's threshold, and lu_reach_limit
+// gives the largest reach it accepts, or -1 for the sweep.
+inline void lu_note_density(double *mean, int count, int m) {
+  *mean = 0.9 * *mean + 0.1 * static_cast<double>(count) / m;
+}
+inline int lu_reach_limit(const LuCore *c, int count, double mean, double threshold) {
+  const double lim = threshold * c->m;
+  if (count > lim || mean > threshold) return -1;
+  return lim >= c->m ? c->m : static_cast<int>(lim) + 1;
+}
+void lu_ftran_l(LuCore *c, double eps, double *w, int *list, int *count);
+// FTRAN of k (2 or 3) scattered right-hand sides w[v] with patterns list[v][0 ..
+// count[v]) under update type 1: the parts that every one of them would sweep are swept
+// once for all, the others are solved one by one.  Results go packed to out_idx[v] /
+// out_val[v] with their counts in n[v]; keep receives the spike of the first.
+void lu_ftran_sparse_multi(LuCore *c, double eps, int k, double *const *w, int *const *list,
+                           int *count, LuWorkVector *keep, int *const *out_idx,
+                           double *const *out_val, int *n);
+
 // Updates.
 int lu_update_pfi(LuCore *c, int r, double *kept_values, int *kept_list, int count);
 int lu_update_pfi_pivcol(LuCore *c, int r, double *kept_values, int *kept_list, int count);

@@ -33,7 +33,8 @@ LuFactor *lu_create(int m, void *context, LuColumnFn column_fn, int *status) {
   f->context = context;
   f->column_fn = column_fn;
   if (!alloc_work_vector(f->scatter, m) || !alloc_work_vector(f->result, m) ||
-      !alloc_work_vector(f->kept, m)) {
+      !alloc_work_vector(f->kept, m) || !alloc_work_vector(f->scatter_more[0], m) ||
+      !alloc_work_vector(f->scatter_more[1], m)) {
     delete f;
     *status = LU_NOMEM;
     return nullptr;

@@ -228,6 +228,45 @@ int lu_ftran(LuFactor *f, LuVector *in, LuVector *out, int keep) {
   return n <= 0 ? LU_EMPTY_RESULT : LU_OK;
 }
 
+void lu_ftran_multi(LuFactor *f, int k, LuVector *const *in, LuVector *const *out, int keep,
+                    int *status) {
+  bool together = k >= 2 && k <= 3 && usable(f) && f->core->update_type == 1;
+  for (int v = 0; together && v < k; ++v)
+    if (in[v]->count <= 0) together = false;
+  if (!together) {
+    for (int v = 0; v < k; ++v) status[v] = lu_ftran(f, in[v], out[v], v == 0 ? keep : 0);
+    return;
+  }
+  if (keep) invalidate_kept(f);
+  LuCore *c = f->core;
+  const int m = f->m;
+  LuWorkVector *sc[3] = {&f->scatter, &f->scatter_more[0], &f->scatter_more[1]};
+  double *w[3];
+  int *list[3], count[3], *oi[3], n[3];
+  double *ov[3];
+  for (int v = 0; v < k; ++v) {
+    w[v] = sc[v]->values.data();
+    list[v] = sc[v]->indices.data();
+    count[v] = scatter_input(in[v], m, w[v], list[v]);
+    if (count[v] < 0) {  // a bad index: clear what was scattered and refuse them all
+      for (int u = 0; u < v; ++u)
+        for (int q = 0; q < count[u]; ++q) w[u][list[u][q]] = 0.0;
+      for (int u = 0; u < k; ++u) {
+        out[u]->count = 0;
+        status[u] = LU_FAILED;
+      }
+      return;
+    }
+    oi[v] = out[v]->indices;
+    ov[v] = out[v]->values;
+  }
+  lu_ftran_sparse_multi(c, c->eps_nonz, k, w, list, count, keep ? &f->kept : nullptr, oi, ov, n);
+  for (int v = 0; v < k; ++v) {
+    out[v]->count = n[v];
+    status[v] = n[v] <= 0 ? LU_EMPTY_RESULT : LU_OK;
+  }
+}
+
 int lu_btran(LuFactor *f, LuVector *in, LuVector *out) {
   if (!usable(f)) {
     if (in->count >= 0) out->count = 0;

@@ -21,19 +21,9 @@ namespace {
 
 inline double nonzero(double v) { return v == 0.0 ? LU_TINY : v; }
 
-// Weight of the newest result in the running means of the result share.
-constexpr double kMeanWeight = 0.1;
-
-inline void note_density(double *mean, int count, int m) {
-  *mean = (1.0 - kMeanWeight) * *mean + kMeanWeight * static_cast<double>(count) / m;
-}
-
-// Largest reach (in nodes) that the hyper-sparse path takes on, or -1 when the sweep
-// is chosen at once.
-int reach_limit(const LuCore *c, int count, double mean, double threshold) {
-  const double lim = threshold * c->m;
-  if (count > lim || mean > threshold) return -1;
-  return lim >= c->m ? c->m : static_cast<int>(lim) + 1;
+inline void note_density(double *mean, int count, int m) { lu_note_density(mean, count, m); }
+inline int reach_limit(const LuCore *c, int count, double mean, double threshold) {
+  return lu_reach_limit(c, count, mean, threshold);
 }
 
 // Depth-first search over a graph held as adjacency ranges into one index array:
@@ -80,10 +70,12 @@ int reach(LuCore *c, const int *start, int nstart, int limit, const int *adj, in
   return np;
 }
 
+}  // namespace
+
 // ---- L (factorization etas) -------------------------------------------------------
 
 // Applies the factorization etas to w (by row), extending the pattern list.
-void ftran_l(LuCore *c, double eps, double *w, int *list, int *count) {
+void lu_ftran_l(LuCore *c, double eps, double *w, int *list, int *count) {
   const int nfe = c->n_fact_etas;
   if (nfe == 0) return;
   const int *es = c->eta_start.data();
@@ -134,9 +126,12 @@ void ftran_l(LuCore *c, double eps, double *w, int *list, int *count) {
   *count = n;
 }
 
+namespace {
+
 // Applies the transposed factorization etas to y (by row) through the row-wise copy of
 // L, from the pattern list[0 .. n); writes the rows of the result to out_list and
-// returns their number.  y stays zero outside the result.
+// returns their number.  y stays zero outside the result.  Both paths visit every row
+// that may be nonzero, so an entry that cancels to an exact zero needs no stand-in.
 int btran_l(LuCore *c, double eps, double *y, int *list, int n, int *out_list) {
   const int m = c->m;
   const int *fp = c->frozen_prow.data();
@@ -159,10 +154,7 @@ int btran_l(LuCore *c, double eps, double *y, int *list, int n, int *out_list) {
       return;
     }
     out_list[nrec++] = r;
-    for (int q = ls[r]; q < ls[r + 1]; ++q) {
-      const int p = lp[q];
-      y[p] = nonzero(y[p] - lv[q] * t);
-    }
+    for (int q = ls[r]; q < ls[r + 1]; ++q) y[lp[q]] -= lv[q] * t;
   };
   if (np >= 0) {
     for (int q = np - 1; q >= 0; --q) visit(post[q]);
@@ -228,7 +220,7 @@ int lu_usolve_sparse(LuCore *c, double *x, int *out_list, double *w, int *start,
 
 int lu_ftran_sparse(LuCore *c, double eps, double *x, int *out_list, double *w, int *list,
                     int count, LuWorkVector *keep, double *packed) {
-  ftran_l(c, eps, w, list, &count);
+  lu_ftran_l(c, eps, w, list, &count);
   const int nfe = c->n_fact_etas, ne = c->n_etas;
   const int *es = c->eta_start.data();
   const int *ep = c->eta_prow.data();

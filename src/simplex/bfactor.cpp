@@ -81,6 +81,25 @@ int spx_ftran(SimplexWork *w, LuVector *in, SpxVector *out, int keep) {
   return st == LU_FAILED ? 1 : 0;
 }
 
+int spx_ftran_multi(SimplexWork *w, int k, LuVector *const *in, SpxVector *const *out,
+                    int keep) {
+  if (w->m == 0 || k < 2) {
+    int r = 0;
+    for (int v = 0; v < k; ++v) r |= spx_ftran(w, in[v], out[v], v == 0 ? keep : 0);
+    return r;
+  }
+  LuVector *outs[3];
+  int st[3];
+  for (int v = 0; v < k; ++v) outs[v] = out[v];
+  lu_ftran_multi(w->pLu, k, in, outs, keep, st);
+  int r = 0;
+  for (int v = 0; v < k; ++v) {
+    count_solve(out[v]);
+    if (st[v] == LU_FAILED) r = 1;
+  }
+  return r;
+}
+
 int spx_btran(SimplexWork *w, LuVector *in, SpxVector *out) {
   if (w->m == 0) {
     out->count = in->count < 0 ? -1 : 0;

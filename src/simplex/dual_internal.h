@@ -116,6 +116,10 @@ inline int dual_break_column(const SimplexWork *w, int index, int dense) {
 // ---- Value updates
 // -------------------------------------------------------------------
 int spx_dual_apply_flips(SimplexWork *w);
+// The bound-flip column of the last long step (the sum over the flipped columns of
+// their range times the column, signed by the side each leaves), packed by row into
+// rhs; statuses are not changed.  Returns its entry count.
+int spx_dual_flip_rhs(SimplexWork *w, SpxVector *rhs);
 void spx_dual_update_duals(SimplexWork *w);
 void spx_dual_update_duals_phase1(SimplexWork *w);
 

@@ -275,13 +275,31 @@ int spx_dual_pivot_column(SimplexWork *w) {
   }
   in.count = cnt;
   SpxVector &col = w->vecPivCol;
-  spx_ftran(w, &in, &col, 1);
-  in.count = 0;
+  LuVector *ins[3] = {&in, nullptr, nullptr};
+  SpxVector *outs[3] = {&col, nullptr, nullptr};
+  int nsolve = 1;
   if (w->nDualRuleInUse == 1) {
     // tau = B^-1 rho for the steepest-edge update; rho moves to the row work
     // vector.
     spx_swap_vectors(&w->vecBinvi, &w->vecRow1);
-    spx_ftran(w, &w->vecRow1, &w->vecBinvi, 0);
+    ins[nsolve] = &w->vecRow1;
+    outs[nsolve++] = &w->vecBinvi;
+  }
+  // The bound flips of a long step are solved with the same factor now; the basis
+  // change applies them (spx_dual_apply_flips).
+  w->nFlipsSolved = 0;
+  const int nflip =
+      (w->nDphase == 2 || w->nDphase == 3) && w->nSwing > 1 ? spx_dual_flip_rhs(w, &w->vecRow3) : 0;
+  if (nflip > 0) {
+    w->vecRow3.count = nflip;
+    ins[nsolve] = &w->vecRow3;
+    outs[nsolve++] = &w->vecRow2;
+  }
+  spx_ftran_multi(w, nsolve, ins, outs, 1);
+  in.count = 0;
+  if (nflip > 0) {
+    w->vecRow3.count = 0;
+    w->nFlipsSolved = 1;
   }
   const double tol = w->dAijZeroTol;
   double piv = 0.0;
@@ -310,6 +328,7 @@ int spx_dual_pivot_column(SimplexWork *w) {
   w->dColPivot = piv;
   const int psize = spx_lu_update_count(w);
   if (std::fabs(piv) < w->dPivTol) {
+    w->nFlipsSolved = 0;  // no basis change follows
     if (psize == 0) return 1;
     w->pivj = -1;
     w->nWfact = 6;
@@ -317,6 +336,7 @@ int spx_dual_pivot_column(SimplexWork *w) {
     return 2;
   }
   if (std::fabs(std::fabs(w->dPivCoeMax) - std::fabs(piv)) > w->dPivBigTol && psize > 0) {
+    w->nFlipsSolved = 0;
     w->pivj = -1;
     w->nWfact = 6;
     w->nRatioType = 3;
@@ -354,6 +374,7 @@ int getrow(SimplexWork *w, DualFixList *nfix) {
     const int psize = spx_lu_update_count(w);
     w->pivj = -1;
     w->pivi = -1;
+    w->nFlipsSolved = 0;
 
     // 2. Leaving row and direction.
     int res;

@@ -23,28 +23,16 @@ inline bool pivrow_dense(const SimplexWork *w) { return w->vecPivRow.count < 0; 
 
 }  // namespace
 
-int spx_dual_apply_flips(SimplexWork *w) {
-  const int m = w->m;
-  const int k = w->nSwing;
-  if (k <= 1) return 0;
+int spx_dual_flip_rhs(SimplexWork *w, SpxVector *rhs) {
   const bool dense = pivrow_dense(w);
   // Sum of range x column over the flipped columns, gathered sparse by row.
   double *acc = w->padAccum;
   int *mark = w->paiMark;
-  int *pat = w->vecWork.indices;
+  int *pat = rhs->indices;
   int np = 0;
   for_each_flip(w, dense, [&](int j) {
     const double range = w->padUpper[j] - w->padLower[j];
-    double delta;
-    if (w->panStatus[j] == SPX_ATLO) {
-      w->panStatus[j] = SPX_ATUP;
-      delta = -range;
-    } else if (w->panStatus[j] == SPX_ATUP) {
-      w->panStatus[j] = SPX_ATLO;
-      delta = range;
-    } else {
-      delta = range;
-    }
+    const double delta = w->panStatus[j] == SPX_ATLO ? -range : range;
     if (delta == 0.0 || !std::isfinite(delta)) return;
     const int beg = w->paiColStart[j], end = beg + w->panColCount[j];
     for (int q = beg; q < end; ++q) {
@@ -57,7 +45,7 @@ int spx_dual_apply_flips(SimplexWork *w) {
     }
   });
   int kept = 0;
-  double *val = w->vecWork.values;
+  double *val = rhs->values;
   for (int q = 0; q < np; ++q) {
     const int i = pat[q];
     const double v = acc[i];
@@ -69,11 +57,31 @@ int spx_dual_apply_flips(SimplexWork *w) {
       ++kept;
     }
   }
+  return kept;
+}
+
+int spx_dual_apply_flips(SimplexWork *w) {
+  const int m = w->m;
+  const int k = w->nSwing;
+  const bool solved = w->nFlipsSolved != 0;
+  w->nFlipsSolved = 0;
+  if (k <= 1) return 0;
+  // The column of the flips (unless it was solved with the pivot column), then the
+  // flipped columns change sides.
+  const int kept = solved ? 1 : spx_dual_flip_rhs(w, &w->vecWork);
+  for_each_flip(w, pivrow_dense(w), [&](int j) {
+    if (w->panStatus[j] == SPX_ATLO)
+      w->panStatus[j] = SPX_ATUP;
+    else if (w->panStatus[j] == SPX_ATUP)
+      w->panStatus[j] = SPX_ATLO;
+  });
   if (kept == 0) return 0;
-  w->vecWork.count = kept;
   SpxVector &res = w->vecRow2;
-  spx_ftran(w, &w->vecWork, &res, 0);
-  w->vecWork.count = 0;
+  if (!solved) {
+    w->vecWork.count = kept;
+    spx_ftran(w, &w->vecWork, &res, 0);
+    w->vecWork.count = 0;
+  }
   auto move = [&](int i, double v) {
     w->padXB[i] += v;
     const int infeasible = dual_row_infeas(w, i) > 0.0;

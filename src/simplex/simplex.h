@@ -58,6 +58,10 @@ int spx_dual_simplex(SimplexWork *work);
 int spx_lu_create(SimplexWork *work);   // 0, 2001 or 2015
 int spx_factor_basis(SimplexWork *work);
 int spx_ftran(SimplexWork *work, LuVector *in, SpxVector *out, int keep);
+// k (1 to 3) FTRANs with the same factor, as k calls of spx_ftran (the first with
+// keep); returns 1 when one of them failed.
+int spx_ftran_multi(SimplexWork *work, int k, LuVector *const *in, SpxVector *const *out,
+                    int keep);
 int spx_btran(SimplexWork *work, LuVector *in, SpxVector *out);
 // BTRAN that switches to a dense solve (dense result) while recent results were dense.
 int spx_btran_auto(SimplexWork *work, LuVector *in, SpxVector *out);

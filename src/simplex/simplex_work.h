@@ -361,6 +361,8 @@ struct SimplexWork {
   int nDualNpinf;        // the dual's own primal-infeasibility count
   int nDualRuns;         // dual entries on this context ("LP=%d", log only)
   int nDualPivots;       // completed dual pivots (log only)
+  int nFlipsSolved;      // 1 while vecRow2 holds B^-1 times the bound-flip column of
+                         // the pending long step (solved with the pivot column)
 };
 
 // Frees the work and everything it owns; a null work does nothing.  The caller clears

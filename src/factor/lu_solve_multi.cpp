@@ -1,0 +1,217 @@
+// FTRAN of two or three right-hand sides at once (the dual simplex solves its entering
+// column, the steepest-edge vector and the bound-flip column with the same factor, one
+// after the other).  The update etas are applied to all of them in one pass; while the
+// results are dense, a part of the solve that all of them would do by a sweep over the
+// pivots is swept once for all: every eta entry or U entry is read once and applied to
+// each vector whose multiplier is nonzero.  Each vector sees exactly the operations, in
+// the same order, that its own solve would apply, so the results are the same; the
+// other parts are solved vector by vector.
+#include <cmath>
+
+#include "factor/lu_core.h"
+
+namespace {
+
+inline double nonzero(double v) { return v == 0.0 ? LU_TINY : v; }
+
+// One L entry (i, a) applied to vector wv with multiplier t, extending its pattern.
+inline void l_apply(double *wv, int *lv, int *cv, int i, double a, double t) {
+  if (wv[i] == 0.0) lv[(*cv)++] = i;
+  wv[i] = nonzero(wv[i] - a * t);
+}
+
+template <int K>
+void l_sweep(const LuCore *c, double eps, double *const *w, int *const *list, int *count) {
+  const int nfe = c->n_fact_etas;
+  const int *es = c->eta_start.data();
+  const int *ep = c->eta_prow.data();
+  const int *ei = c->eta_ind.data();
+  const double *ev = c->eta_val.data();
+  for (int e = 0; e < nfe; ++e) {
+    const int p = ep[e];
+    double t[3];
+    int act[3], na = 0;
+    for (int v = 0; v < K; ++v) {
+      const double tv = w[v][p];
+      if (std::fabs(tv) <= eps) continue;
+      t[na] = tv;
+      act[na++] = v;
+    }
+    if (na == 0) continue;
+    const int b = es[e], end = es[e + 1];
+    if (na == 1) {
+      double *w0 = w[act[0]];
+      int *l0 = list[act[0]], *c0 = &count[act[0]];
+      for (int s = b; s < end; ++s) l_apply(w0, l0, c0, ei[s], ev[s], t[0]);
+    } else if (na == 2) {
+      double *w0 = w[act[0]], *w1 = w[act[1]];
+      int *l0 = list[act[0]], *l1 = list[act[1]], *c0 = &count[act[0]], *c1 = &count[act[1]];
+      for (int s = b; s < end; ++s) {
+        const int i = ei[s];
+        const double a = ev[s];
+        l_apply(w0, l0, c0, i, a, t[0]);
+        l_apply(w1, l1, c1, i, a, t[1]);
+      }
+    } else {
+      for (int s = b; s < end; ++s) {
+        const int i = ei[s];
+        const double a = ev[s];
+        for (int q = 0; q < 3; ++q) l_apply(w[act[q]], list[act[q]], &count[act[q]], i, a, t[q]);
+      }
+    }
+  }
+}
+
+template <int K>
+void row_etas(const LuCore *c, double *const *w, int *const *list, int *count) {
+  const int *es = c->eta_start.data();
+  const int *ep = c->eta_prow.data();
+  const int *ei = c->eta_ind.data();
+  const double *ev = c->eta_val.data();
+  for (int e = c->n_fact_etas; e < c->n_etas; ++e) {
+    double s[K];
+    for (int v = 0; v < K; ++v) s[v] = 0.0;
+    for (int q = es[e]; q < es[e + 1]; ++q) {
+      const int i = ei[q];
+      const double a = ev[q];
+      for (int v = 0; v < K; ++v) s[v] += w[v][i] * a;
+    }
+    const int p = ep[e];
+    for (int v = 0; v < K; ++v) {
+      if (s[v] == 0.0) continue;
+      double *wv = w[v];
+      if (wv[p] == 0.0) list[v][count[v]++] = p;
+      wv[p] = nonzero(wv[p] - s[v]);
+    }
+  }
+}
+
+// Column update of U column entries [b, e) applied to the vectors that have a
+// nonzero multiplier at this position (1 to 3 of them).
+inline void u_update1(const int *ci, const double *cv, int b, int e, double *w0, double x0) {
+  for (int q = b; q < e; ++q) w0[ci[q]] -= cv[q] * x0;
+}
+inline void u_update2(const int *ci, const double *cv, int b, int e, double *w0, double x0,
+                      double *w1, double x1) {
+  for (int q = b; q < e; ++q) {
+    const int i = ci[q];
+    const double a = cv[q];
+    w0[i] -= a * x0;
+    w1[i] -= a * x1;
+  }
+}
+inline void u_update3(const int *ci, const double *cv, int b, int e, double *w0, double x0,
+                      double *w1, double x1, double *w2, double x2) {
+  for (int q = b; q < e; ++q) {
+    const int i = ci[q];
+    const double a = cv[q];
+    w0[i] -= a * x0;
+    w1[i] -= a * x1;
+    w2[i] -= a * x2;
+  }
+}
+
+template <int K>
+void u_sweep(const LuCore *c, double eps, double *const *w, int *const *out_idx,
+             double *const *out_val, int *n) {
+  const int *prow = c->prow.data(), *pcol = c->pcol.data();
+  const double *dinv = c->dinv.data();
+  const int *cs = c->cstart.data(), *cl = c->clen.data(), *ci = c->cind.data();
+  const double *cv = c->cval.data();
+  double *const w0 = w[0], *const w1 = w[1], *const w2 = K > 2 ? w[2] : nullptr;
+  for (int k = c->m - 1; k >= 0; --k) {
+    const int r = prow[k];
+    double x[3];
+    double *wa[3];
+    int na = 0;
+    for (int v = 0; v < K; ++v) {
+      double *wv = v == 0 ? w0 : v == 1 ? w1 : w2;
+      if (wv[r] == 0.0) continue;
+      const double xv = dinv[r] * wv[r];
+      wv[r] = 0.0;
+      if (std::fabs(xv) <= eps) continue;
+      out_idx[v][n[v]] = pcol[k];
+      out_val[v][n[v]] = xv;
+      ++n[v];
+      x[na] = xv;
+      wa[na++] = wv;
+    }
+    if (na == 0) continue;
+    const int col = pcol[k];
+    const int b = cs[col], e = b + cl[col];
+    if (na == 1)
+      u_update1(ci, cv, b, e, wa[0], x[0]);
+    else if (na == 2)
+      u_update2(ci, cv, b, e, wa[0], x[0], wa[1], x[1]);
+    else
+      u_update3(ci, cv, b, e, wa[0], x[0], wa[1], x[1], wa[2], x[2]);
+  }
+}
+
+// Joint sweeps pay off when the results are dense enough for the vectors' patterns to
+// overlap (a running mean share of the U results of at least this much); below it the
+// vectors sweep one by one, which skips each one's zeros more cheaply.
+constexpr double kJointShare = 0.8;
+
+template <int K>
+void solve_k(LuCore *c, double eps, double *const *w, int *const *list, int *count,
+             LuWorkVector *keep, int *const *out_idx, double *const *out_val, int *n) {
+  const int m = c->m;
+  const bool joint = c->dens_u_ftran >= kJointShare;
+  // L: one sweep when none of the vectors would follow its reach.
+  bool sweep = joint;
+  for (int v = 0; v < K; ++v)
+    if (lu_reach_limit(c, count[v], c->dens_l_ftran, c->spvtol_ftran) >= 0) sweep = false;
+  if (sweep) {
+    if (c->n_fact_etas > 0) {
+      l_sweep<K>(c, eps, w, list, count);
+      for (int v = 0; v < K; ++v) lu_note_density(&c->dens_l_ftran, count[v], m);
+    }
+  } else {
+    for (int v = 0; v < K; ++v) lu_ftran_l(c, eps, w[v], list[v], &count[v]);
+  }
+  row_etas<K>(c, w, list, count);
+  // The rows left nonzero start the U solves; the first vector's form the spike.
+  int kc = 0;
+  for (int v = 0; v < K; ++v) {
+    double *wv = w[v];
+    int *lv = list[v];
+    int ns = 0;
+    for (int q = 0; q < count[v]; ++q) {
+      const int i = lv[q];
+      if (std::fabs(wv[i]) <= eps) {
+        wv[i] = 0.0;
+        continue;
+      }
+      lv[ns++] = i;
+      if (keep && v == 0) {
+        keep->indices[kc++] = i;
+        keep->values[i] = wv[i];
+      }
+    }
+    count[v] = ns;
+  }
+  if (keep) keep->count = kc;
+  sweep = joint;
+  for (int v = 0; v < K; ++v)
+    if (lu_reach_limit(c, count[v], c->dens_u_ftran, c->spvtol_ftran) >= 0) sweep = false;
+  if (sweep) {
+    for (int v = 0; v < K; ++v) n[v] = 0;
+    u_sweep<K>(c, eps, w, out_idx, out_val, n);
+    for (int v = 0; v < K; ++v) lu_note_density(&c->dens_u_ftran, n[v], m);
+  } else {
+    for (int v = 0; v < K; ++v)
+      n[v] = lu_usolve_sparse(c, nullptr, out_idx[v], w[v], list[v], count[v], eps, out_val[v]);
+  }
+}
+
+}  // namespace
+
+void lu_ftran_sparse_multi(LuCore *c, double eps, int k, double *const *w, int *const *list,
+                           int *count, LuWorkVector *keep, int *const *out_idx,
+                           double *const *out_val, int *n) {
+  if (k == 3)
+    solve_k<3>(c, eps, w, list, count, keep, out_idx, out_val, n);
+  else
+    solve_k<2>(c, eps, w, list, count, keep, out_idx, out_val, n);
+}
