@@ -1,7 +1,8 @@
 // The progress log of KXsolveMIP through kavor.h: at MIP print level 1 the header comes
 // before the first progress line, the regular lines come at branch counts 200, 400, ...
 // and every new incumbent has its tagged line; at print level 0 no line arrives while
-// the progress items still move in the progress callback.
+// the progress items still move in the progress callback.  The proven optimum reports
+// its objective as the best bound.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -51,6 +52,7 @@ struct Solved {
   mpstest::EnvModel em;
   Seen seen;
   int status = -1, branches = 0;
+  double objective = 0.0, bound = 0.0;
   explicit Solved(int printLevel) {
     EXPECT_EQ(KXreadMPSFile(em.model, mpstest::data_path("p0033.mps").c_str(), 0), 0);
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRINTLEVEL, printLevel), 0);
@@ -59,6 +61,8 @@ struct Solved {
     EXPECT_EQ(KXsetMIPCallback(em.model, on_incumbent, &seen), 0);
     EXPECT_EQ(KXsolveMIP(em.model, &status), 0);
     EXPECT_EQ(KXgetInfo(em.model, KX_IINFO_MIP_BRANCHCOUNT, &branches), 0);
+    EXPECT_EQ(KXgetMIPSolution(em.model, &objective, nullptr), 0);
+    EXPECT_EQ(KXgetInfo(em.model, KX_DINFO_MIP_BESTBOUND, &bound), 0);
   }
 };
 
@@ -67,6 +71,8 @@ struct Solved {
 TEST(MipProgress, PrintLevelOneWritesTheTableWithTaggedIncumbents) {
   Solved r(1);
   ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+  EXPECT_DOUBLE_EQ(r.objective, 3089.0);
+  EXPECT_DOUBLE_EQ(r.bound, r.objective);  // the exhausted tree proves the optimum
   ASSERT_GT(r.branches, 400) << "p0033 should need several hundred branches";
   const auto &L = r.seen.lines;
   const auto header = std::find(L.begin(), L.end(), std::string(kHeader));

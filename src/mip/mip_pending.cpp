@@ -131,6 +131,8 @@ int rnd_presolve_rounding(BnbContext *, double *, int *found) {
   return 0;
 }
 
+int heu_primal_available(const BnbContext *) { return 0; }
+
 int rnd_round_heuristic(BnbContext *, const double *, double, int, int, int *found) {
   *found = 0;
   return 0;

@@ -88,6 +88,9 @@ void cgraph_free(ConflictGraph **graph);
 void pool_class_rows_free(BnbContext *ctx);
 
 // Heuristics.
+// 1 when the rounding and diving heuristics can find incumbents; 0 while they are
+// stand-ins.
+int heu_primal_available(const BnbContext *ctx);
 int rnd_presolve_rounding(BnbContext *ctx, double *point, int *found);
 int rnd_round_heuristic(BnbContext *ctx, const double *x, double objective, int nFrac,
                         int effort, int *found);

@@ -183,7 +183,15 @@ int bnb_branch_node(BnbContext *ctx, const NodeTurn &turn, int *stop, int *statu
   ctx->tree_aux_bound = b;
   int dummy = -1;
   (void)node_propagate_bound(ctx, cur, b, &dummy);
-  // 10. Node reduced-cost fixing is not made yet.
+  // 10. Node reduced-cost fixing.
+  if (*status != RELAX_UNTRUSTED) {
+    int fixed = 0;
+    err = bnb_node_rc_fixing(ctx, &fixed, cur, ctx->iwork, ctx->fwork);
+    if (err) {
+      *stop = 1;
+      return err;
+    }
+  }
   // 11. Freedom and 12. the dive check.
   long long freedom = 0;
   for (int k = 0; k < ip.nIntCols; ++k)

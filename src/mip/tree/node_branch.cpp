@@ -282,7 +282,9 @@ int node_branch_int(BnbContext *ctx, int node, int count, int col, int value, do
   double v = ctx->score_ref;
   if (ctx->use_cutoff) v = std::max(v, ctx->cutoff_value * s);
   const double B = pool->nodes[node].bound;
-  if (B <= v || v <= ctx->best_bound || ctx->bnb_status == 3) {
+  // Children above the estimated optimum wait in the heap only while the heuristics can
+  // supply incumbents; without them the search dives to find its first one.
+  if (B <= v || v <= ctx->best_bound || ctx->bnb_status == 3 || !heu_primal_available(ctx)) {
     if (node_select_append(ctx, U) || node_select_append(ctx, D)) return KXERR_NOT_ENOUGH_MEMORY;
   } else {
     BnbNodeHeap *heap = node_current_heap(ctx);

@@ -363,7 +363,9 @@ Flow after_node(Loop &L) {
     const Flow f = dispatch_stop(L, a);
     if (f != kNext) return f;
   }
-  if (L.restart) return kLeave;
+  // A restart of the search needs the primal heuristics' restart routine, which is a
+  // stand-in yet: a request must not end the search with nodes left, so it goes on.
+  L.restart = 0;
   if ((ctx->obj_cut_flags & 2u) && ctx->best_bound > ctx->obj_improve_min * ctx->int_tol + ctx->obj_cut_rhs)
     sep_objective_cut(ctx);
   if (ctx->node_sel_rule == 4 && L.rule == 3) {

@@ -81,6 +81,29 @@ void bnb_score_update(BnbContext *ctx, const double *rc, const double *duals, fl
 // a fractional point and refreshes the scores.  1 when the search ended at the root.
 int bnb_root_rounding(BnbContext *ctx, int *err, char *message);
 
+// Contracts the single-child chain above node s: void changes dropped, binary
+// branchings turned into bin-node fixings of the child below, repeated branchings on
+// one column merged.  U and D (or null) receive per integer column 1 + the chain node
+// that raised or lowered its bound.  0, or -1 when a change on a globally fixed column
+// contradicts its bounds (the subtree is infeasible).
+int bnb_compact_path(BnbContext *ctx, int s, int *U, int *D, int *buffer, int bufferLen, int renumber,
+                     int hoist);
+// The nearest proper ancestor of k with both children (the topmost one reached when
+// none has; k itself without a parent).
+int bnb_branching_ancestor(BnbContext *ctx, int k);
+// Node reduced-cost fixing before a node is branched: tighter column ranges from the
+// node relaxation's reduced costs (global at the root, recorded for the subtree
+// below it).  *count receives the changes made; 0 or 2001.
+int bnb_node_rc_fixing(BnbContext *ctx, int *count, int node, int *iwork, double *fwork);
+// Records integer bound value of integer column k (column j) for node's subtree: on the
+// path node the markers name, in the node's own change, or on a new node above it;
+// globally at the root (*record null).  0 or 2001.
+int bnb_record_int_bound(BnbContext *ctx, int k, int j, int upper, int value, int node, const int *lowerMarks,
+                         const int *upperMarks, BnbNode **record);
+// Bounds of a column implied by its rows: -1 crossing, 0 none, 1 fixed at the bound the
+// direction names, 2 at the other one, 3 tightened.
+int bnb_rows_tighten(BnbContext *ctx, int column, int direction, int *lower, int *upper, int *setRowFlag);
+
 // Cutoff pruning: releases every open node whose bound reached the cutoff (or whose
 // bound passes the user cutoff value) and raises the best bound to the least bound
 // left; in decomposition mode the blocks variant runs on the current tree.

@@ -1,0 +1,139 @@
+// Tree contraction: the chain of single-child nodes above a node is contracted (nodes
+// whose change is void are dropped, binary branchings become bin-node fixings of the
+// child below, repeated branchings on one integer column merge into one node), so that
+// moves between nodes undo and apply fewer changes.
+#include <algorithm>
+
+#include "mip/bb_context.h"
+#include "mip/tree/node.h"
+#include "mip/tree/search.h"
+#include "model/model.h"
+
+namespace {
+
+bool both_children(const BnbNode &n) { return (n.flags & NODE_CHILD1) && (n.flags & NODE_CHILD2); }
+bool one_child(const BnbNode &n) { return ((n.flags & NODE_CHILD1) != 0) != ((n.flags & NODE_CHILD2) != 0); }
+int only_child(const BnbNode &n) { return (n.flags & NODE_CHILD1) ? n.child1 : n.child2; }
+
+bool int_change(const BnbChange &c) { return c.kind == CHG_INT_UB || c.kind == CHG_INT_LB; }
+bool void_change(const BnbChange &c) { return c.kind == CHG_NONE || (int_change(c) && c.old == c.new_); }
+
+// Puts child c in n's place below P and removes n (its bin chain goes to c first).
+int splice_out(BnbContext *ctx, int n, int c, int P) {
+  BnbNodePool *pool = &ctx->node_pool;
+  BnbNode &p = pool->nodes[P];
+  if ((p.flags & NODE_CHILD1) && p.child1 == n) p.child1 = c;
+  else if ((p.flags & NODE_CHILD2) && p.child2 == n) p.child2 = c;
+  else return KXERR_INTERNAL_ERROR;
+  pool->nodes[c].parent = P;
+  node_move_binchain(n, c, ctx);
+  BnbNode &nd = pool->nodes[n];
+  nd.child1 = nd.child2 = -1;
+  nd.flags &= static_cast<unsigned char>(~(NODE_CHILD1 | NODE_CHILD2));
+  nd.parent = -1;
+  if (ctx->last_node == n) ctx->last_node = c;
+  return node_remove_open(n, ctx);
+}
+
+}  // namespace
+
+int bnb_branching_ancestor(BnbContext *ctx, int k) {
+  BnbNodePool *pool = &ctx->node_pool;
+  const BnbNode *nd = node_ptr(pool, k);
+  if (!nd || nd->parent < 0) return k;
+  int a = nd->parent;
+  for (;;) {
+    const BnbNode &x = pool->nodes[a];
+    if (both_children(x) || x.parent < 0) return a;
+    a = x.parent;
+  }
+}
+
+int bnb_compact_path(BnbContext *ctx, int s, int *U, int *D, int *buffer, int bufferLen, int renumber,
+                     int hoist) {
+  (void)buffer;
+  (void)bufferLen;
+  (void)hoist;
+  BnbNodePool *pool = &ctx->node_pool;
+  BbIpData &ip = ctx->ipdata;
+  if (!node_ptr(pool, s)) return 0;
+  const bool marks = U && D;
+  if (marks) {
+    std::fill(U, U + ip.nIntCols, 0);
+    std::fill(D, D + ip.nIntCols, 0);
+    const BnbChange &c = pool->nodes[s].chg;
+    if (int_change(c) && c.index >= 0 && c.index < ctx->lpdata.nCols && ip.colToInt[c.index] >= 0)
+      (c.kind == CHG_INT_LB ? U : D)[ip.colToInt[c.index]] = s + 1;
+  }
+  int n = pool->nodes[s].parent;
+  while (node_ptr(pool, n)) {
+    BnbNode *N = &pool->nodes[n];
+    // 1. A branching node with a void change gives its children to its parent.
+    if (both_children(*N)) {
+      if (!void_change(N->chg) || N->parent < 0 || both_children(pool->nodes[N->parent])) break;
+      const int P = N->parent;
+      BnbNode &p = pool->nodes[P];
+      if (!((p.flags & NODE_CHILD1) && p.child1 == n) && !((p.flags & NODE_CHILD2) && p.child2 == n)) break;
+      p.child1 = p.child2 = -1;
+      p.flags &= static_cast<unsigned char>(~(NODE_CHILD1 | NODE_CHILD2));
+      node_set_children(n, P, ctx);
+      node_move_binchain(n, P, ctx);
+      N = &pool->nodes[n];
+      N->child1 = N->child2 = -1;
+      N->flags &= static_cast<unsigned char>(~(NODE_CHILD1 | NODE_CHILD2));
+      N->parent = -1;
+      if (ctx->last_node == n) ctx->last_node = P;
+      if (node_remove_open(n, ctx) != 0) return 0;
+      n = P;
+      continue;
+    }
+    // 3. The walk ends at the root.
+    if (!one_child(*N) || N->parent < 0) break;
+    const int c = only_child(*N), P = N->parent;
+    const BnbChange chg = N->chg;
+    const int j = chg.index;
+    const int k = int_change(chg) && j >= 0 && j < ctx->lpdata.nCols ? ip.colToInt[j] : -1;
+    // 2. A single-child node on the path.
+    if (int_change(chg) && j >= 0 && j < ctx->lpdata.nCols && k < 0) {
+      // The column was fixed globally and dropped from the integer list.
+      if ((chg.kind == CHG_INT_UB && chg.new_ < ctx->col_lb[j] - 0.1) ||
+          (chg.kind == CHG_INT_LB && chg.new_ > ctx->col_ub[j] + 0.1))
+        return -1;
+      if (splice_out(ctx, n, c, P)) return 0;
+    } else if (void_change(chg)) {
+      if (splice_out(ctx, n, c, P)) return 0;
+    } else if (k >= 0) {
+      const bool binary = ((chg.kind == CHG_INT_UB && chg.new_ == 0) || (chg.kind == CHG_INT_LB && chg.new_ == 1)) &&
+                          ctx->col_lb[j] == 0.0 && ctx->col_ub[j] == 1.0;
+      int e = -1;
+      if (binary && node_binpool_alloc(pool, &e) == 0) {
+        N = &pool->nodes[n];
+        pool->bins[e].value = chg.kind == CHG_INT_UB ? ~j : j;
+        pool->bins[e].next = N->bin_head;
+        N->bin_head = e;
+        if (splice_out(ctx, n, c, P)) return 0;
+      } else if (marks) {
+        int *mark = chg.kind == CHG_INT_LB ? U : D;
+        const int m = mark[k] - 1;
+        if (m < 0) {
+          mark[k] = n + 1;
+        } else if (m != n && node_ptr(pool, m)) {
+          BnbChange &mc = pool->nodes[m].chg;
+          mc.old = chg.old;
+          mc.new_ = chg.kind == CHG_INT_UB ? std::min(mc.new_, chg.new_) : std::max(mc.new_, chg.new_);
+          if (splice_out(ctx, n, c, P)) return 0;
+        }
+      }
+    }
+    n = P;
+  }
+  // Depth renumbering: s and its single-child ancestors up to where the walk stopped.
+  if (renumber && node_ptr(pool, n)) {
+    const int base = pool->nodes[n].depth;
+    if (base < pool->nodes[s].depth - 1)
+      for (int k = s; k >= 0 && k != n; k = pool->nodes[k].parent) pool->nodes[k].depth = base + 1;
+  }
+  // The fixings that both subtrees of the branching ancestor share stay where they are:
+  // hoisting them is not made yet.
+  return 0;
+}
