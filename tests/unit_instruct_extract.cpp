@@ -122,7 +122,8 @@ TEST_F(InstructExtract, OperatorCodeListHoldsEveryCodeMet) {
     if (pops < 1 || c == EP_LSQ || c == EP_IF || c == EP_PLUS || c == EP_MINUS ||
         c == EP_MULTIPLY || c == EP_DIVIDE)
       continue;
-    for (int k = 1; k < pops; ++k) obj.insert(obj.end(), {EP_PUSH_NUM, -6});
+    // x^1 stays linear: the power gets the exponent -1.
+    for (int k = 1; k < pops; ++k) obj.insert(obj.end(), {EP_PUSH_NUM, c == EP_POWER ? -7 : -6});
     obj.push_back(c);
     if (c != EP_PERCENT && c != EP_POSATE && c != EP_NEGATE && c != EP_RADIANS &&
         c != EP_DEGREES)
@@ -145,10 +146,10 @@ TEST_F(InstructExtract, WhatTheSymbolicPassRefuses) {
   EXPECT_EQ(KXgetErrorRowIndex(model, &row), 0);
   EXPECT_EQ(row, 1);
   // A linear row whose constant needs an operator the pass does not compute.
-  const std::vector<int> root{EP_PUSH_VAR, 0, EP_PUSH_NUM, -6, EP_SQRT, EP_PLUS};
+  const std::vector<int> root{EP_PUSH_VAR, 0, EP_PUSH_NUM, -6, EP_PSN, EP_PLUS};
   EXPECT_EQ(load(obj, {root}, 1, {}, "L"), KXERR_FEATURE_NOT_YET_SUPPORTED);
   // In a nonlinear function such a constant does not matter.
-  const std::vector<int> nonlinear{EP_PUSH_VAR, 0, EP_EXP, EP_PUSH_NUM, -6, EP_SQRT, EP_PLUS};
+  const std::vector<int> nonlinear{EP_PUSH_VAR, 0, EP_EXP, EP_PUSH_NUM, -6, EP_PSN, EP_PLUS};
   ASSERT_EQ(load(obj, {nonlinear}, 1, {}, "L"), 0);
   int linearity = -1;
   EXPECT_EQ(KXgetModelIntParameter(model, KX_IPARAM_NLP_LINEARITY, &linearity), 0);

@@ -71,6 +71,96 @@ void ev_combine(EvalCall &c, int i, int j, int code);
 // nonlinear flag and records the code; quadratic terms of levels last..0 go.
 int ev_nonlinear_merge(EvalCall &c, int base, int last, int code);
 
+// --- Steps the operator cases share (op_common.cpp) -----------------------------------
+
+// The instruction list's operand constants (null when absent) and the three the
+// operators read: the infinity H, the slope 1e15 and the zero threshold Z.
+const double *ev_constants(const EvalCall &c);
+double ev_huge(const EvalCall &c);
+double ev_slope(const EvalCall &c);
+double ev_zero(const EvalCall &c);
+bool ev_has_vars(const EvalCall &c, int level);
+// Frees the quadratic-term lists of levels from down to 0 (under the quadratic check,
+// while the quadratic flag is set) and clears the flag.
+void ev_drop_quadratic(EvalCall &c, int from);
+// The symbolic step of a nonlinear operator on two levels that need not be adjacent:
+// flags raised, code recorded, M's list merged into L's with marking, faults and kinds
+// combined, value 0.
+int ev_nonlinear_pair(EvalCall &c, int L, int M, int code);
+// The derivative step of a one-operand operator with local derivative f on level i,
+// and of a two-operand operator on levels i and i + 1.
+int ev_deriv_unary(EvalCall &c, int i, double f);
+int ev_deriv_binary(EvalCall &c, int i, double p1, double p2);
+// A tape node of n operands at the given levels (in operand order), whose result is
+// level `result`.
+int ev_tape_node(EvalCall &c, int n, const int *levels, const double *partials, int result);
+// Returns the variable (or position) list of a level to the pool.
+void ev_release_list(EvalCall &c, int level);
+// Taylor work: level i becomes the constant v (its list and those of levels i + 1 ..
+// last returned to the pool).
+int ev_taylor_constant(EvalCall &c, int i, int last, double v);
+// Taylor work: the vector and list of level `from` move to level `to` (to's list is
+// released first; from is left without a list).
+int ev_taylor_move(EvalCall &c, int from, int to);
+// A copy of a list in fresh pool nodes (order, variables, marks and coefficients kept).
+int ev_copy_var_list(InstructionList *il, int head, int *copy);
+// The symbolic merge of the top n levels into the lowest, with the operator flag as it
+// stands; the top becomes the lowest level.  A single level has its list marked.
+int ev_merge_top_lists(EvalCall &c, int n);
+// The count word after an operator code: 0 and the count, or 2067 when it is missing.
+int ev_count_word(const EvalCall &c, long long *n);
+
+// --- Comparison, logical and aggregate steps used by other operators --------------------
+
+// The relative tolerance of the comparisons and the value and partials of comparison
+// `code` of a and b.
+double ev_cmp_tolerance(double x, double zero);
+double ev_cmp_value(int code, double a, double b, double zero);
+void ev_cmp_partials(int code, double a, double b, double *p1, double *p2);
+// The comparison step on levels L and M, result into L.
+int ev_op_compare(EvalCall &c, int code, int L, int M);
+int ev_op_equal(EvalCall &c, int L, int M);
+int ev_op_lthan(EvalCall &c, int L, int M);
+int ev_op_gthan(EvalCall &c, int L, int M);
+int ev_op_and(EvalCall &c, int L, int M);
+int ev_op_or(EvalCall &c, int L, int M);
+// The IF step with condition, then and else levels; `scratch` is a level above every
+// operand that Taylor work may use.  The partial by the condition of c (t - e) + e as
+// the smoothed selection gives it.
+int ev_op_if(EvalCall &c, int cond, int then, int other, int scratch);
+double ev_if_condition_partial(double cond, double then, double other);
+// The sum of the top n levels into the lowest.
+int ev_op_sum(EvalCall &c, int n);
+
+// --- Operator cases --------------------------------------------------------------------
+
+int ev_op_logexp_unary(EvalCall &c, int code);
+int ev_op_logexp_binary(EvalCall &c, int code);
+int ev_op_pi(EvalCall &c, int code);
+int ev_op_trig_unary(EvalCall &c, int code);
+int ev_op_atan2(EvalCall &c, int code);
+int ev_op_power(EvalCall &c, int code);
+int ev_op_round_unary(EvalCall &c, int code);
+int ev_op_round_binary(EvalCall &c, int code);
+int ev_op_compare_case(EvalCall &c, int code);
+int ev_op_logic_case(EvalCall &c, int code);
+int ev_op_not(EvalCall &c, int code);
+int ev_op_truth(EvalCall &c, int code);
+int ev_op_if_case(EvalCall &c, int code);
+int ev_op_sum_case(EvalCall &c, int code);
+int ev_op_avg(EvalCall &c, int code);
+int ev_op_minmax(EvalCall &c, int code);
+int ev_op_npv(EvalCall &c, int code);
+int ev_op_vand_vor(EvalCall &c, int code);
+int ev_op_sumprod(EvalCall &c, int code);
+int ev_op_sumif(EvalCall &c, int code);
+int ev_op_vlookup(EvalCall &c, int code);
+int ev_op_vmult(EvalCall &c, int code);
+int ev_op_user(EvalCall &c, int code);
+int ev_op_rand(EvalCall &c, int code);
+int ev_op_usrcod(EvalCall &c, int code);
+int ev_op_multinv(EvalCall &c, int code);
+
 // --- Pushes --------------------------------------------------------------------------------
 
 int ev_push_operand(EvalCall &c, int code);

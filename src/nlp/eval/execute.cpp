@@ -34,6 +34,36 @@ Table build_table() {
   t[EP_POSATE] = ev_op_posate;
   t[EP_PERCENT] = t[EP_RADIANS] = t[EP_DEGREES] = ev_op_scale;
   t[EP_SQR] = ev_op_sqr;
+  t[EP_POWER] = ev_op_power;
+  for (int code : {EP_SQRT, EP_LOG, EP_LN, EP_EXP, EP_LGM, EP_LOGX, EP_LNX})
+    t[code] = ev_op_logexp_unary;
+  t[EP_LOGB] = t[EP_XEXPNAX] = ev_op_logexp_binary;
+  t[EP_PI] = ev_op_pi;
+  for (int code : {EP_SIN, EP_COS, EP_TAN, EP_ATAN, EP_ASIN, EP_ACOS, EP_SINH, EP_COSH, EP_TANH,
+                   EP_ASINH, EP_ACOSH, EP_ATANH})
+    t[code] = ev_op_trig_unary;
+  t[EP_ATAN2] = ev_op_atan2;
+  for (int code : {EP_ABS, EP_SIGN, EP_FLOOR, EP_INT}) t[code] = ev_op_round_unary;
+  for (int code : {EP_TRUNC, EP_MOD, EP_WRAP, EP_ROUND, EP_ROUNDUP, EP_ROUNDDOWN})
+    t[code] = ev_op_round_binary;
+  for (int code = EP_EQUAL; code <= EP_GTHAN; ++code) t[code] = ev_op_compare_case;
+  t[EP_AND] = t[EP_OR] = ev_op_logic_case;
+  t[EP_NOT] = ev_op_not;
+  t[EP_TRUE] = t[EP_FALSE] = ev_op_truth;
+  t[EP_IF] = ev_op_if_case;
+  t[EP_SUM] = ev_op_sum_case;
+  t[EP_AVG] = ev_op_avg;
+  t[EP_MIN] = t[EP_MAX] = ev_op_minmax;
+  t[EP_NPV] = ev_op_npv;
+  t[EP_VAND] = t[EP_VOR] = ev_op_vand_vor;
+  t[EP_SUMPROD] = ev_op_sumprod;
+  t[EP_SUMIF] = ev_op_sumif;
+  t[EP_VLOOKUP] = ev_op_vlookup;
+  t[EP_VMULT] = ev_op_vmult;
+  t[EP_USER] = ev_op_user;
+  t[EP_RAND] = ev_op_rand;
+  t[EP_USRCOD] = ev_op_usrcod;
+  t[EP_MULTINV] = t[EP_MLTNMINV] = ev_op_multinv;
   t[EP_PUSH_NUM] = t[EP_PUSH_VAR] = t[EP_PUSH_STR] = ev_push_operand;
   t[EP_VPUSH_NUM] = t[EP_VPUSH_VAR] = t[EP_VPUSH_STR] = ev_push_vector;
   t[EP_PUSH_SPAR] = ev_push_stoch_param;
@@ -121,6 +151,7 @@ int execute(KXmodel m, int mode, int set, int index, int deriv, int first, int l
     c.end = last;
   }
   if (c.end > c.begin && !c.code) return KXERR_INSTRUCTION_LIST_SYNTAX_ERROR;
+  c.rawMode = mode;
   if (mode == -3) mode = 3;
   c.work = EV_WORK_NONE;
   c.method = EV_DERIV_FORWARD;

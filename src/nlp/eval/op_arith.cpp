@@ -166,14 +166,14 @@ int ev_op_multiply(EvalCall &c, int L, int M) {
       } else if (!vb && q[L] >= 0 && c.quad) {
         ev_scale_quadratic_terms(b, q[L], il);
       } else if ((va || vb) && !((!va && q[M] < 0) || (!vb && q[L] < 0))) {
-        return ev_nonlinear_merge(c, L, M, EP_MULTIPLY);
+        return ev_nonlinear_pair(c, L, M, EP_MULTIPLY);
       }
     }
     if (va && vb) {
       // Quadratic terms that the product formed stay; the variables are nonlinear.
       const int quad = c.quad;
       c.quad = 0;
-      const int rc = ev_nonlinear_merge(c, L, M, EP_MULTIPLY);
+      const int rc = ev_nonlinear_pair(c, L, M, EP_MULTIPLY);
       c.quad = quad;
       return rc;
     }

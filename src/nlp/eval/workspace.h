@@ -92,6 +92,7 @@ struct EvalCall {
   const CodeBlock *block;
   const int *code;
   int set, index;
+  int rawMode;  // the mode as the caller gave it (-3 is otherwise read as 3)
   int pos, begin, end;
   int work;      // EV_WORK_*
   int method;    // EV_DERIV_*

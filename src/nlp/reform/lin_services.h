@@ -1,0 +1,15 @@
+// Services of the linearisation that the evaluator and its special functions use: the
+// integer part of a count and the embedded global solve that tightens the range of a
+// power term on the global optimiser's derived models.
+#pragma once
+
+#include "kavor.h"
+
+// For x >= 0 the integer part of x, raised by one when the fractional part is at least
+// 0.9999999999; 2147483647 when that integer would be 2147483647 or more.  A negative
+// or NaN argument gives 0.
+int lin_trunc_int(double x);
+
+// Solves a derived model for the auxiliary variable w with the global optimiser; on
+// status 0 *lower and *upper hold the range found, on any other status they are left.
+int lin_solve_embedded_gop(KXmodel model, int w, double *lower, double *upper);
