@@ -2062,6 +2062,79 @@ KXAPI int KXsampEvalDistr(KXsamp pSample, int nFuncType, double dX, double *pdRe
 KXAPI int KXsampGenerate(KXsamp pSample, int nMethod, int nSize);
 /* @end sampling */
 
+/* @section stochastic */
+/* Stochastic programs: a core model, the stage of every row and column, and random
+   data (independent discrete or parametric events of single elements, joint discrete
+   BLOCKS events, explicit scenarios) and chance constraints.  Stages come first:
+   KXloadStageData (or the three stage functions) and then KXloadStocParData, which
+   cuts the core into stage-pair blocks (or sets an instruction-list core up), before
+   any KXadd* call.  The adders answer 2010 for a null model and 2309 when the model
+   holds no stochastic data; they never create it.
+
+   An element is named by a (row, column) pair with these codes: */
+#define KX_COL_RHS          -5 /* (row i, KX_COL_RHS): right-hand side of row i */
+#define KX_ROW_OBJECTIVE    -4 /* (KX_ROW_OBJECTIVE, j): objective coefficient of j */
+#define KX_ROW_UPPER_BOUND  -3 /* upper bound of column j */
+#define KX_ROW_LOWER_BOUND  -2 /* lower bound of column j */
+#define KX_ROW_FIXED_BOUND  -1 /* both bounds of column j */
+#define KX_COL_STOC_PARAM   -8 /* (k, KX_COL_STOC_PARAM): stochastic parameter k */
+/* How an outcome x acts on the core value v. */
+#define KX_REPLACE   0 /* x */
+#define KX_ADD       1 /* v + x */
+#define KX_SUB       2 /* v - x */
+#define KX_MULTIPLY  3 /* v * x */
+#define KX_DIVIDE    4 /* v / x: stoch files only; the adders refuse it (2024) */
+
+/* Number of stages (2336 below 1); creates the stochastic data when absent. */
+KXAPI int KXsetNumStages(KXmodel pModel, int numStages);
+/* Stage of every row (column): 0 .. numStages - 1, or -1 for none; 2362 before the
+   number of stages is set, 2334 for another value. */
+KXAPI int KXloadConstraintStages(KXmodel pModel, const int *paiStagesCons);
+KXAPI int KXloadVariableStages(KXmodel pModel, const int *paiStagesVars);
+/* The three above in one call: stage count, column stages, row stages. */
+KXAPI int KXloadStageData(KXmodel pModel, int numStages, const int *paiStagesCons,
+                          const int *paiStagesVars);
+/* Gives every stochastic parameter of an instruction-list core its stage and value
+   (null values: 0), and sets the core up: an LP core is reordered by stage and cut
+   into stage-pair blocks (2053 when it is not block lower-triangular in stages, 2375
+   for a later stage without rows, 2376 for a stage without columns). */
+KXAPI int KXloadStocParData(KXmodel pModel, const int *paiSparStage, const double *padVals);
+/* An independent discrete distribution of one element (iStv names a parameter of an
+   instruction-list core; iRow and jCol are then not read): probabilities adding up
+   to 1 within 0.001 (else 2340), rule KX_REPLACE .. KX_MULTIPLY (else 2024). */
+KXAPI int KXaddDiscreteIndep(KXmodel pModel, int iRow, int jCol, int iStv, int nRealizations,
+                             const double *padProbs, const double *padVals, int iModifyRule);
+/* An independent parametric distribution (KX_DIST_* code) of one element; 2355 or
+   2348 for parameters that do not suit it. */
+KXAPI int KXaddParamDistIndep(KXmodel pModel, int iRow, int jCol, int iStv, int nDistType,
+                              int nParams, const double *padParams, int iModifyRule);
+/* A joint discrete distribution of elements of stage iStage: realization r holds
+   entries pakStart[r] .. pakStart[r + 1] - 1 of the element arrays (paiStvs may be
+   null).  Every element must belong to iStage (2012). */
+KXAPI int KXaddDiscreteBlocks(KXmodel pModel, int iStage, int nRealzBlock, const double *padProb,
+                              const int *pakStart, const int *paiRows, const int *paiCols,
+                              const int *paiStvs, const double *padVals, int iModifyRule);
+/* Explicit scenario jScenario (0, 1, 2, ... in order, else 2312) branching from
+   iParentScen (below jScenario; -1 for scenario 0's tree) at stage iStage: its
+   elements change stages iStage and later only (2015).  A scenario after the first
+   must branch at stage 1 or later (2015). */
+KXAPI int KXaddScenario(KXmodel pModel, int jScenario, int iParentScen, int iStage, double dProb,
+                        int nElems, const int *paiRows, const int *paiCols, const int *paiStvs,
+                        const double *padVals, int iModifyRule);
+/* A chance constraint over nCons rows ('G' or 'L' sense, type 0 or 1, probability
+   level in [0, 1]); a row belongs to at most one (2382). */
+KXAPI int KXaddChanceConstraint(KXmodel pModel, int iSense, int nCons, const int *paiRows,
+                                double dProb, int nType);
+/* Fills the row and column stages left at -1 from the stages of the stochastic
+   parameters of an instruction-list model. */
+KXAPI int KXdeduceStages(KXmodel pModel, int nMaxStage, int *panRowStages, int *panColStages,
+                         const int *panSparStage);
+/* Releases the model's stochastic data (a model without any is accepted). */
+KXAPI int KXfreeStocMemory(KXmodel pModel);
+/* Releases the name tables of the stochastic data, keeping the data. */
+KXAPI void KXfreeStocHashMemory(KXmodel pModel);
+/* @end stochastic */
+
 #ifdef __cplusplus
 }
 #endif

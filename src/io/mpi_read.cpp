@@ -84,26 +84,27 @@ int collect_line(MpiReader &r, Collected &c) {
 int keep_stoc_names(MpiReader &r) {
   KXmodel m = r.model;
   if (r.stocNames.empty()) {
-    KXfreeStocMemory(m);
+    sp_free_model_record(m);
     return 0;
   }
-  StocData *s = m->pStocData;
+  NameList &names = m->pStocData->spar_names;
   long long size = 0;
   for (const std::string &n : r.stocNames) size += static_cast<long long>(n.size()) + 1;
   if (size > 0x7ffffff0LL) return KXERR_NOT_ENOUGH_MEMORY;
-  mem_free(&s->pachParText);
-  mem_free(&s->paiParOfs);
-  mem_free(&s->paszParNames);
-  if (mem_malloc_chars(&s->pachParText, static_cast<mem_count_t>(size), MEM_HERE) ||
-      mem_malloc_ints(&s->paiParOfs, static_cast<mem_count_t>(r.stocNames.size()), MEM_HERE))
+  mem_free(&names.text);
+  mem_free(&names.offsets);
+  mem_free(&names.names);
+  names.count = 0;
+  if (mem_malloc_chars(&names.text, static_cast<mem_count_t>(size), MEM_HERE) ||
+      mem_malloc_ints(&names.offsets, static_cast<mem_count_t>(r.stocNames.size()), MEM_HERE))
     return KXERR_NOT_ENOUGH_MEMORY;
   int at = 0;
   for (size_t k = 0; k < r.stocNames.size(); ++k) {
-    s->paiParOfs[k] = at;
-    std::memcpy(s->pachParText + at, r.stocNames[k].c_str(), r.stocNames[k].size() + 1);
+    names.offsets[k] = at;
+    std::memcpy(names.text + at, r.stocNames[k].c_str(), r.stocNames[k].size() + 1);
     at += static_cast<int>(r.stocNames[k].size()) + 1;
   }
-  s->nParNames = static_cast<int>(r.stocNames.size());
+  names.count = static_cast<int>(r.stocNames.size());
   m->nStocParTextLen = at;
   return 0;
 }
@@ -269,7 +270,7 @@ int read_mpi(KXmodel m, const char *name) {
   // the stochastic record it made, so that the model is as it was.
   if (m->nCons == 0 && m->nVars == 0 && !m->nInstructLoaded) {
     if (!hadRecord) inl_drop_record(m);
-    if (!hadStoc) KXfreeStocMemory(m);
+    if (!hadStoc) sp_free_model_record(m);
   }
   if (rc == MPI_FAULT) {
     (void)io_record_file_error(m, r.errLine, r.errText.c_str());

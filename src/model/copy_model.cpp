@@ -15,6 +15,7 @@
 #include "env/options/iis_options.h"
 #include "env/options/mip_options.h"
 #include "model/model.h"
+#include "stoch/stoc_pending.h"
 #include "model/qc_build.h"
 #include "model/queries.h"
 #include "nlp/loader/loader.h"
@@ -319,11 +320,26 @@ KXAPI KXmodel KXcopyPermutedModel(KXmodel pModel, int nCopyStoc, const int *paiR
     rc = KXERR_COLUMN_INDEX_OUT_OF_RANGE;
     return nullptr;
   }
-  // Stochastic data and change records are not held by this build's models.
-  if (pChanges || (nCopyStoc && pModel->pStocData)) {
+  // Copying the stochastic data itself is not done by this build's copies; a change
+  // record is only taken when it is the stochastic structure of the model itself (or
+  // of its sampled copy).
+  if ((nCopyStoc && pModel->pStocData) || (pChanges && !sp_is_model_structure(pModel, pChanges))) {
     rc = KXERR_FEATURE_NOT_YET_SUPPORTED;
     return nullptr;
   }
-  return make_copy(pModel, pnErrorcode,
-                   [&](KXmodel dst) { return fill_permuted(dst, pModel, paiRowPerm, paiColPerm); });
+  KXmodel copy = make_copy(pModel, pnErrorcode, [&](KXmodel dst) {
+    return fill_permuted(dst, pModel, paiRowPerm, paiColPerm);
+  });
+  // Handed the stochastic structure, the copy receives the current values of the
+  // mapped stochastic parameters, at the copy's positions of their rows and columns.
+  if (copy && pChanges) {
+    const int m = pModel->nCons, n = pModel->nVars;
+    std::vector<int> rowInv(static_cast<size_t>(std::max(m, 1))), colInv(static_cast<size_t>(std::max(n, 1)));
+    for (int i = 0; i < m; ++i) rowInv[paiRowPerm[i]] = i;
+    for (int j = 0; j < n; ++j) colInv[paiColPerm[j]] = j;
+    rc = spc_apply_spar_core_values(static_cast<StocStruct *>(pChanges), copy, rowInv.data(),
+                                    colInv.data());
+    if (rc) KXdeleteModel(&copy);
+  }
+  return copy;
 }

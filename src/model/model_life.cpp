@@ -115,7 +115,7 @@ int mdl_free_contents(KXmodel m) {
   KXfreeSolverMemory(m);
   KXfreeHashMemory(m);
   KXfreeCutpool(m);
-  KXfreeStocMemory(m);
+  sp_free_model_record(m);
 
   mem_free(&m->pszTitle);
   mem_free(&m->pszObjName);

@@ -1,0 +1,120 @@
+// Events on the stochastic parameters of an instruction-list core that was mapped onto
+// LP elements: each parameter is expanded into the elements it maps to before the
+// ordinary adders store anything.
+#include "stoch/event_mapped.h"
+
+#include <vector>
+
+#include "stoch/event_add.h"
+#include "stoch/stoc_data.h"
+
+namespace {
+
+// Occurrences of parameter k in the working code.
+int occurrences(const StocStruct *st, int k) {
+  const SparEntry &e = st->spar_table->entries[k];
+  return e.nobj_occ + e.nrow_occ;
+}
+
+// Realizations flattened into the arrays of spc_add_block_event.
+struct FlatBlocks {
+  std::vector<int> starts{0}, rows, cols;
+  std::vector<double> values;
+  void add(const SparMap &m, double v) {
+    for (int e = 0; e < m.count; ++e) {
+      rows.push_back(m.rows[e]);
+      cols.push_back(m.cols[e]);
+      values.push_back(v * (m.signs[e] < 0.0 ? -1.0 : 1.0));
+    }
+  }
+  void close() { starts.push_back(static_cast<int>(rows.size())); }
+};
+
+// Adds the flattened block through the ordinary path.
+int add_flat(StocStruct *st, EventTree *tree, int stage, int nRealz, const double *probs,
+             const FlatBlocks &f, int rule) {
+  StocParList *pl = st->back->spars;
+  pl->expanding = 1;
+  const int rc = spc_add_block_event(st, tree, stage, nRealz, probs, f.starts.data(),
+                                     f.rows.empty() ? nullptr : f.rows.data(),
+                                     f.cols.empty() ? nullptr : f.cols.data(),
+                                     f.rows.empty() ? nullptr : f.rows.data(),
+                                     f.values.empty() ? nullptr : f.values.data(), rule);
+  pl->expanding = 0;
+  return rc;
+}
+
+int transcription_failed(StocStruct *st) {
+  sp_log(st->back, 1, "\nFailed to transcribe stochastic instructions into LP matrix...\n");
+  return KXERR_INTERNAL_ERROR;
+}
+
+}  // namespace
+
+int sp_mapped_discrete(StocStruct *st, EventTree *tree, int k, int n, const double *probs,
+                       const double *values, int rule) {
+  const SparTable *t = st->spar_table;
+  if (!t) return KXERR_ILLEGAL_NULL_POINTER;
+  if (k < 0 || k >= t->count || k >= st->back->spars->nmaps)
+    return KXERR_INVALID_STOCHASTIC_PARAMETER_INDEX;
+  if (n > 0 && (!probs || !values)) return KXERR_ILLEGAL_NULL_POINTER;
+  const int stage = t->entries[k].stage;
+  if (stage == SP_NO_STAGE) st->sflags |= SP_SF_SPAR_NO_STAGE;
+  const SparMap &m = st->back->spars->maps[k];
+  if (m.count != occurrences(st, k)) return transcription_failed(st);
+  FlatBlocks f;
+  for (int r = 0; r < n; ++r) {
+    f.add(m, values[r]);
+    f.close();
+  }
+  return add_flat(st, tree, stage, n, probs, f, rule);
+}
+
+int sp_mapped_blocks(StocStruct *st, EventTree *tree, int stage, int nRealz, const double *probs,
+                     const int *starts, const int *stvs, const double *values, int rule) {
+  const SparTable *t = st->spar_table;
+  if (!t) return KXERR_ILLEGAL_NULL_POINTER;
+  FlatBlocks f;
+  int expected = 0;
+  for (int r = 0; r < nRealz; ++r) {
+    const int n = starts[r + 1] - starts[r];
+    if (n < 0 || starts[r] < 0) return KXERR_PARAMETER_OUT_OF_RANGE;
+    if (n > 0 && (!stvs || !values)) return KXERR_ILLEGAL_NULL_POINTER;
+    for (int e = 0; e < n; ++e) {
+      const int k = stvs[starts[r] + e];
+      if (k < 0 || k >= t->count || k >= st->back->spars->nmaps) return KXERR_INDEX_OUT_OF_RANGE;
+      f.add(st->back->spars->maps[k], values[starts[r] + e]);
+      expected += occurrences(st, k);
+    }
+    f.close();
+  }
+  if (static_cast<int>(f.rows.size()) != expected) return transcription_failed(st);
+  return add_flat(st, tree, stage, nRealz, probs, f, rule);
+}
+
+int sp_mapped_param(StocStruct *st, EventTree *tree, int k, int code, int nParams,
+                    const double *params, int rule) {
+  const SparTable *t = st->spar_table;
+  if (!t) return KXERR_ILLEGAL_NULL_POINTER;
+  if (k < 0 || k >= t->count || k >= st->back->spars->nmaps)
+    return KXERR_INVALID_STOCHASTIC_PARAMETER_INDEX;
+  if (nParams > 3) return KXERR_ERROR_IN_INPUT;
+  const SparMap &m = st->back->spars->maps[k];
+  if (m.count > 1) {
+    sp_log(st->back, 1, "\n*** Warning: Continuous stoc param %d appears in %d places in instruction list.",
+           k, m.count);
+    sp_log(st->back, 1, "\n*** Warning: Multiple occurences will be treated as independent in matrix model.");
+  }
+  StocParList *pl = st->back->spars;
+  const int keep = tree->nevents;
+  for (int e = 0; e < m.count; ++e) {
+    pl->expanding = 1;
+    const int rc = sp_read_param_indep(st, tree, m.rows[e], m.cols[e], k, code, nParams, params, rule);
+    pl->expanding = 0;
+    if (rc) {
+      sp_drop_events_from(tree, keep);
+      return rc;
+    }
+  }
+  return 0;
+}
