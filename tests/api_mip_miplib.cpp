@@ -62,3 +62,21 @@ TEST(MipMiplib, FastInstancesReachTheirOptima) {
     EXPECT_LE(std::fabs(obj - bound) / std::max(1.0, std::fabs(obj)), relTol) << bound;
   }
 }
+
+// lseu in another column and row order: the search reaches nodes where the columns
+// still free have costs with a common divisor larger than the objective's, while the
+// columns fixed there add a share off that grid.  Rounding a node's bound onto the free
+// columns' grid must start from that share, or the node holding the optimum is pruned
+// as if it could not beat the incumbent 1128.
+TEST(MipMiplib, ReorderedLseuReachesItsOptimum) {
+  EnvModel em;
+  ASSERT_EQ(KXreadMPSFile(em.model, data_path("lseu_reordered.mps").c_str(), 0), 0);
+  int st = -1;
+  ASSERT_EQ(KXsolveMIP(em.model, &st), 0);
+  EXPECT_EQ(st, KX_STATUS_OPTIMAL);
+  double obj = 0, bound = 0;
+  ASSERT_EQ(KXgetMIPSolution(em.model, &obj, nullptr), 0);
+  ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_MIP_BESTBOUND, &bound), 0);
+  EXPECT_NEAR(obj, 1120.0, 1e-6);
+  EXPECT_NEAR(bound, 1120.0, 1e-3);
+}

@@ -4,6 +4,7 @@
 // the pseudo-cost update and the objective grid rounding.
 #include <gtest/gtest.h>
 
+#include "mip/tree/node_loop.h"
 #include "mip/tree/search.h"
 #include "runtime/mem.h"
 #include "unit_mip_support.h"
@@ -145,10 +146,43 @@ TEST(MipNodes, ObjectiveBoundsRiseOntoTheGrid) {
   EXPECT_DOUBLE_EQ(node_round_objbound(&c, 3.5), 3.5);
   c.obj_step = 0.3333;  // 1000 x step is no whole number
   EXPECT_DOUBLE_EQ(node_round_objbound(&c, 3.2), 3.2);
-  EXPECT_DOUBLE_EQ(node_round_to_step(&c, 3.2, 0.5), 3.5);
+  EXPECT_DOUBLE_EQ(node_round_to_step(&c, 3.2, 0.5, 0.0), 3.5);
+  EXPECT_DOUBLE_EQ(node_round_to_step(&c, 3.2, 0.5, 0.25), 3.25);
   c.obj_improve_min = 0.0;
   c.obj_step = 0.5;
   EXPECT_DOUBLE_EQ(node_round_objbound(&c, 3.2), 3.2);
+}
+
+// The step at a node counts the free columns' costs; the fixed columns' share is the
+// origin of the grid.  min 3x + 4y + 8z with x fixed at 1: step 4 from origin 3, so a
+// node bound of 5.5 rises to 7, not to 8.
+TEST(MipNodes, NodeObjectiveStepStartsFromTheFixedShare) {
+  MipWork t;
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.c = {3, 4, 8};
+  lp.a = {{1, 1, 1}};
+  lp.b = {1};
+  lp.types = "G";
+  lp.l = {0, 0, 0};
+  lp.u = {5, 5, 5};
+  ASSERT_EQ(t.load(lp, "III"), 0);
+  ASSERT_EQ(t.setup(), 0);
+  BnbContext &c = *t.ctx;
+  c.integral_objective = 1;
+  c.obj_step = 1.0;
+  c.obj_improve_min = 0.999;
+  double step = 0.0, origin = 0.0;
+  EXPECT_EQ(bnb_node_objective_gcd(&c, &step, &origin), 0);  // all free: the period 1
+  EXPECT_EQ(step, 1.0);
+  const int k = c.ipdata.colToInt[0];
+  ASSERT_GE(k, 0);
+  c.ipdata.intLower[k] = c.ipdata.intUpper[k] = 1;
+  ASSERT_EQ(bnb_node_objective_gcd(&c, &step, &origin), 1);
+  EXPECT_EQ(step, 4.0);
+  EXPECT_EQ(origin, 3.0);
+  EXPECT_DOUBLE_EQ(node_round_to_step(&c, 5.5, step, origin), 7.0);
+  EXPECT_DOUBLE_EQ(node_round_to_step(&c, 7.0, step, origin), 7.0);
 }
 
 // Every column of a split node: a fixed column gives one child; a deferred node with

@@ -11,24 +11,12 @@
 #include "mip/prop/root_marks.h"
 #include "mip/prop/row_class.h"
 #include "mip/root_setup.h"
+#include "mip/sep/knap_gcd.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "runtime/mem.h"
 
 namespace {
-
-// Greatest common divisor of two magnitudes within tol (relative to the smaller).
-double gcd_real(double a, double b, double tol) {
-  a = std::fabs(a);
-  b = std::fabs(b);
-  if (a < b) std::swap(a, b);
-  for (int it = 0; it < 200 && b > tol * std::max(1.0, a); ++it) {
-    const double r = std::fmod(a, b);
-    a = b;
-    b = (r > b - tol * std::max(1.0, a)) ? 0.0 : r;
-  }
-  return a;
-}
 
 void emit(BnbContext *ctx, const char *text) {
   KXmodel w = ctx->work_model;
@@ -119,12 +107,12 @@ void bnb_objective_step(BnbContext *ctx, double sign) {
   if (mags.size() == 1) {
     g = mags[0];
   } else if (distinct == 2) {
-    g = gcd_real(vals[0], vals[1], 1e-7);
+    g = knap_gcd_real(vals[0], vals[1], 1e-7);
   } else {
     double d = 1.0;
     while (largest > d * 1e8 && d < 1e5) d *= 10.0;
     double acc = mags[0] / d;
-    for (size_t k = 1; k < mags.size(); ++k) acc = gcd_real(acc, mags[k] / d, 1e-7);
+    for (size_t k = 1; k < mags.size(); ++k) acc = knap_gcd_real(acc, mags[k] / d, 1e-7);
     g = d * acc;
   }
   ctx->root.prevObjStep = ctx->obj_step;

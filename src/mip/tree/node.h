@@ -110,7 +110,7 @@ void node_restore_equalities(BnbContext *ctx);
 int node_relax_equalities(BnbContext *ctx);
 // Objective values raised onto the value grid of integral objectives.
 double node_round_objbound(BnbContext *ctx, double value);
-double node_round_to_step(BnbContext *ctx, double value, double step);
+double node_round_to_step(BnbContext *ctx, double value, double step, double origin);
 double node_round_to_step_fine(BnbContext *ctx, double value);
 
 // ---- Moves between nodes -----------------------------------------------------------

@@ -85,7 +85,7 @@ int scan_columns(BnbContext *ctx, Counts *c) {
 int bnb_node_cut_loop(BnbContext *ctx, double timeLimit, int, int rootPass, int *status, int *fetchFailed,
                       int *freeBinaries, int *generalInts, int *freeContinuous, int *fixedBinaries,
                       int *simpleStructure, int *integralCount, int *marginalCount, int *stop,
-                      double objStep, int cutFlag) {
+                      double objStep, double objOrigin, int cutFlag) {
   KXmodel w = ctx->work_model;
   BbIpData &ip = ctx->ipdata;
   const double s = ctx->lpdata.objSign;
@@ -151,7 +151,7 @@ int bnb_node_cut_loop(BnbContext *ctx, double timeLimit, int, int rootPass, int 
     // 5. Pruning by bound (the best objective is in the model's sense).
     if (*status != RELAX_UNTRUSTED &&
         (s * z > s * omega ||
-         (objStep != 0.0 && node_round_to_step(ctx, s * z, objStep) >= s * ctx->incumbent_obj))) {
+         (objStep != 0.0 && node_round_to_step(ctx, s * z, objStep, objOrigin) >= s * ctx->incumbent_obj))) {
       *status = RELAX_INFEASIBLE;
       break;
     }

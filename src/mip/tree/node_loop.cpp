@@ -196,8 +196,8 @@ Flow evaluate_node(Loop &L) {
     }
     if (rows != mdl_lp_row_count(L.w)) direction = -1;
   }
-  double objStep = 0.0;
-  if (!((ctx->bnb_status == 3 || ctx->use_cutoff) && bnb_node_objective_gcd(ctx, &objStep)))
+  double objStep = 0.0, objOrigin = 0.0;
+  if (!((ctx->bnb_status == 3 || ctx->use_cutoff) && bnb_node_objective_gcd(ctx, &objStep, &objOrigin)))
     objStep = 0.0;
   int pass = 0;
   do {
@@ -305,7 +305,7 @@ Flow evaluate_node(Loop &L) {
     int A = 0, B = 0, C = 0, D = 0, F = 0, tail = 0, secondary = 0, settled = 0, fetchFailed = 0;
     if (outcome == RELAX_OPTIMAL || outcome == RELAX_BASIC_OPTIMAL || outcome == RELAX_UNTRUSTED) {
       r = bnb_node_cut_loop(ctx, L.timeLimit, 0, pass, &outcome, &fetchFailed, &A, &B, &C, &D, &F,
-                            &secondary, &tail, &settled, objStep, pool->nodes[node].chg.index);
+                            &secondary, &tail, &settled, objStep, objOrigin, pool->nodes[node].chg.index);
       if (settled) break;
       if (r) {
         L.result = r;

@@ -66,18 +66,27 @@ void bnb_loop_gap_pair(const BnbContext *ctx, double *gapA, double *gapB) {
   *gapB = bnb_loop_gap(u2, parent_side_bound(ctx), s);
 }
 
-int bnb_node_objective_gcd(BnbContext *ctx, double *outStep) {
+int bnb_node_objective_gcd(BnbContext *ctx, double *outStep, double *outOrigin) {
   const double p = ctx->obj_step;
   if (!ctx->integral_objective || p < 1.0 || p != std::floor(p)) return 0;
   KXmodel w = ctx->work_model;
   const BbIpData &ip = ctx->ipdata;
   long long g = -1;
   const long long stop = static_cast<long long>(ctx->obj_improve_min + 0.001);
+  // The step counts the columns still free at the node only, so the values the node's
+  // objective can take are the fixed columns' share plus multiples of the step: that
+  // share (with the constant) is the origin of the grid.
+  double fixedShare = ctx->lpdata.objConstant;
   for (int j = 0; j < ctx->lpdata.nCols; ++j) {
-    const double c = std::fabs(w->padC[j]);
+    const double cj = w->padC[j], c = std::fabs(cj);
+    if (!(c > ctx->zero_tol)) continue;
     const int k = ip.colToInt[j];
     const bool differ = k >= 0 ? ip.intLower[k] != ip.intUpper[k] : w->padL[j] != w->padU[j];
-    if (!(c > ctx->zero_tol) || !differ) continue;
+    if (!differ) {
+      fixedShare += cj * (k >= 0 ? static_cast<double>(ip.intLower[k]) : w->padL[j]);
+      continue;
+    }
+    if (g >= 0 && g <= stop) continue;  // the step is down to the lattice period
     const long long t = c >= 9e18 ? 0 : static_cast<long long>(c);
     if (g < 0) {
       g = t;
@@ -90,9 +99,11 @@ int bnb_node_objective_gcd(BnbContext *ctx, double *outStep) {
       }
       g = a;
     }
-    if (g <= stop) break;
   }
   *outStep = static_cast<double>(std::max(0LL, g));
+  *outOrigin = ctx->lpdata.objSign * fixedShare;
+  // A share too large to be summed exactly leaves no usable grid.
+  if (!std::isfinite(fixedShare) || std::fabs(fixedShare) > 1e15) return 0;
   return p < *outStep ? 1 : 0;
 }
 

@@ -56,8 +56,7 @@ double node_round_objbound(BnbContext *ctx, double value) {
   return result;
 }
 
-double node_round_to_step(BnbContext *ctx, double value, double step) {
-  const double off = ctx->lpdata.objConstant * ctx->lpdata.objSign;
+double node_round_to_step(BnbContext *ctx, double value, double step, double off) {
   if (out_of_range(ctx, value, off) || !usable_step(step)) return value;
   const double tol = std::max(1e-4, ctx->int_tol);
   return std::max(value, off + grid_up(value - off, step, tol) * step);

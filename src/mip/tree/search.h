@@ -63,7 +63,8 @@ int bnb_global_branch(BnbContext *ctx, int candCount, int node, double infeasSum
 int bnb_node_cut_loop(BnbContext *ctx, double timeLimit, int spareArg, int rootPass, int *status,
                       int *fetchFailed, int *freeBinaries, int *generalInts, int *freeContinuous,
                       int *fixedBinaries, int *simpleStructure, int *integralCount,
-                      int *marginalCount, int *stop, double objStep, int cutFlag);
+                      int *marginalCount, int *stop, double objStep, double objOrigin,
+                      int cutFlag);
 
 // Branching scores from the solved relaxation held in node_lp: down and up estimates
 // per column (kept up to date by later calls), the saved root reduced costs and point,
