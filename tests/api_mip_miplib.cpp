@@ -16,7 +16,8 @@ using namespace mpstest;
 
 namespace {
 
-const char *const kFastModels[] = {"flugpl", "gt2", "p0033", "misc03", "lseu", "mod008"};
+const char *const kFastModels[] = {"flugpl", "gt2",   "p0033",  "misc03", "lseu",
+                                   "mod008", "p0201", "stein27", "misc06", "blend2"};
 
 std::map<std::string, double> mip_optima(std::string *dir) {
   std::map<std::string, double> optima;
