@@ -440,3 +440,20 @@ TEST_F(InfoRecords, ModelFileNameIsCopiedWithinItsField) {
 }
 
 }  // namespace
+
+// The factor's counters run over its whole life, and the tree search re-solves node
+// after node on one factor: each solve must add only its own factorisations, or the
+// total grows with the square of the node count (and overflowed on larger searches).
+TEST(InfoRefactorCounts, MipTotalsCountEachFactorisationOnce) {
+  EnvModel em;
+  ASSERT_EQ(KXreadMPSFile(em.model, (std::string(KAVOR_TEST_DATA) + "/p0033.mps").c_str(), 0), 0);
+  int st = -1;
+  ASSERT_EQ(KXsolveMIP(em.model, &st), 0);
+  ASSERT_EQ(st, KX_STATUS_OPTIMAL);
+  int refactors = -1, lps = -1;
+  ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_MIP_REFACTOR_OK, &refactors), 0);
+  ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_MIP_LPCOUNT, &lps), 0);
+  ASSERT_GT(lps, 10);
+  EXPECT_GE(refactors, 1);
+  EXPECT_LE(refactors, 20 * lps);
+}

@@ -16,6 +16,7 @@
 #include "driver/ipm/bridge.h"
 #include "driver/optimize_pending.h"
 #include "driver/spx_checks.h"
+#include "runtime/util.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "model/solver_memory.h"
@@ -199,11 +200,9 @@ void account_simplex(KXmodel m) {
   if (!w || !s) return;
   s->dSimIter = w->dIterOffset + w->dPivots;
   s->dSimIterSum = 0.0;
-  static const int kItems[3] = {21500, 21501, 21502};
-  for (int k = 0; k < 3; ++k) {
-    int v = 0;
-    if (spx_get_lu_stat(w, kItems[k], &v) == 0) s->anSpxCount[k] += v;
-  }
+  long long added[3];
+  spx_take_lu_counts(w, added);
+  for (int k = 0; k < 3; ++k) s->anSpxCount[k] = util_add_saturated(s->anSpxCount[k], added[k]);
   w->dPivots = 0.0;
   w->dIterOffset = 0.0;
   s->dPinfeas = w->dMaxPinf;

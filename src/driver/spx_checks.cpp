@@ -10,6 +10,7 @@
 #include "driver/lp_driver.h"
 #include "model/model.h"
 #include "model/solution.h"
+#include "runtime/util.h"
 #include "simplex/simplex.h"
 
 namespace {
@@ -162,13 +163,11 @@ void carry_counts(KXmodel m) {
   if (!s) return;
   if (SimplexWork *w = m->pSimplexWork) {
     s->dSimIterSum += w->dPivots;
-    static const int kItems[3] = {21500, 21501, 21502};
+    long long added[3];
+    spx_take_lu_counts(w, added);
     for (int k = 0; k < 3; ++k) {
-      int v = 0;
-      if (spx_get_lu_stat(w, kItems[k], &v) == 0) {
-        s->anSpxCount[k] += v;
-        s->anSpxCountSum[k] += v;
-      }
+      s->anSpxCount[k] = util_add_saturated(s->anSpxCount[k], added[k]);
+      s->anSpxCountSum[k] = util_add_saturated(s->anSpxCountSum[k], added[k]);
     }
   }
   s->nPrimalStatus = KX_STATUS_UNKNOWN;

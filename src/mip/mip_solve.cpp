@@ -16,6 +16,7 @@
 #include "mip/mip_report.h"
 #include "mip/prop/bb_ipdata.h"
 #include "model/model.h"
+#include "runtime/util.h"
 #include "model/solution.h"
 #include "nlp/nlp_eval.h"
 #include "runtime/callback.h"
@@ -331,9 +332,9 @@ int run_bnb(Drive &d) {
   fs->dBarIter = ctx->bar_iters;
   fs->dNlpIter = ctx->nlp_iters;
   fs->nBranchCount = ctx->branch_count;
-  fs->anRefactor[0] += ctx->stat_a;
-  fs->anRefactor[1] += ctx->stat_b;
-  fs->anRefactor[2] += ctx->stat_c;
+  fs->anRefactor[0] = util_add_saturated(fs->anRefactor[0], ctx->stat_a);
+  fs->anRefactor[1] = util_add_saturated(fs->anRefactor[1], ctx->stat_b);
+  fs->anRefactor[2] = util_add_saturated(fs->anRefactor[2], ctx->stat_c);
   bnb_context_free(ctx);
   return err;
 }

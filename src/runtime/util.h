@@ -3,6 +3,7 @@
 // radix.  KXbreakPathName (the split of a path into directory and file name) is part
 // of the public interface.
 #pragma once
+#include <climits>
 #include <cstddef>
 
 // Longest path the path utilities accept; callers keep names in fields of this many
@@ -27,3 +28,10 @@ int util_expand_env_path(const char *path, char *out, std::size_t outSize);
 // Writes value in radix 2 to 32 (digits 0-9 then a-v) into out and returns out.  An
 // unsupported radix gives an empty text.  out must hold 34 bytes for radix 2.
 char *util_itoa(int value, char *out, int radix);
+
+// a + b held at the int range: counters summed over many solves stop at INT_MAX (or
+// INT_MIN) instead of wrapping.
+inline int util_add_saturated(int a, long long b) {
+  const long long v = static_cast<long long>(a) + b;
+  return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+}

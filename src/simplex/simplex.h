@@ -33,6 +33,10 @@ int spx_put_solution(KXmodel model);
 // Refactorisation counters of the work's factor: items 21500, 21501, 21502; any other
 // item returns 2009 and writes nothing.
 int spx_get_lu_stat(SimplexWork *work, int item, int *value);
+// The factor counts (items 21500 to 21502) added since the last call on this work: its
+// counters run over the factor's whole life, so a warm re-solve counts only its own
+// share.  A new factor counts from zero.
+void spx_take_lu_counts(SimplexWork *work, long long added[3]);
 
 // Solves with the work's current factor when its status is 2 to 5 (else returns 1):
 // B x = in (in by row, out by basis position) and y B = in (in by basis position,

@@ -8,6 +8,7 @@
 #include "mip/bnb.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
+#include "runtime/util.h"
 #include "model/solution.h"
 
 namespace {
@@ -115,9 +116,9 @@ int bnb_optimize(BnbContext *ctx, int method, double timeLimit, int useTime, int
     ctx->sim_iters = std::max(ctx->sim_iters + s->dSimIter, 0.0);
     ctx->bar_iters += s->dBarIter;
     ctx->nlp_iters = std::max(ctx->nlp_iters + s->dNlpIter, 0.0);
-    ctx->stat_a += s->anSpxCount[0];
-    ctx->stat_b += s->anSpxCount[1];
-    ctx->stat_c += s->anSpxCount[2];
+    ctx->stat_a = util_add_saturated(ctx->stat_a, s->anSpxCount[0]);
+    ctx->stat_b = util_add_saturated(ctx->stat_b, s->anSpxCount[1]);
+    ctx->stat_c = util_add_saturated(ctx->stat_c, s->anSpxCount[2]);
     for (KXmodel m : {w, ctx->caller_model}) {
       if (!m || !m->pMipSolution) continue;
       MipSolution *ms = m->pMipSolution;
