@@ -1,13 +1,9 @@
 // MIPLIB 3 instances of $KAVOR_DATA_DIR/mip (with its optima.tsv) solved by KXsolveMIP
 // to their known optima: the instances that the benchmark shows finishing in a few
 // seconds (bench_mip, default options); the others are left to the benchmark.
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "api_mps_support.h"
@@ -19,31 +15,13 @@ namespace {
 const char *const kFastModels[] = {"flugpl", "gt2",   "p0033",  "misc03", "lseu",
                                    "mod008", "p0201", "stein27", "misc06", "blend2"};
 
-std::map<std::string, double> mip_optima(std::string *dir) {
-  std::map<std::string, double> optima;
-  *dir = std::string(std::getenv("KAVOR_DATA_DIR")) + "/mip";
-  struct stat st;
-  EXPECT_TRUE(stat(dir->c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-      << "KAVOR_DATA_DIR names no folder with mip/: " << *dir;
-  std::ifstream in(*dir + "/optima.tsv");
-  EXPECT_TRUE(in.good()) << "no optima.tsv in " << *dir;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream s(line);
-    std::string name;
-    double opt;
-    if (s >> name >> opt) optima[name] = opt;  // the header line does not parse
-  }
-  return optima;
-}
-
 }  // namespace
 
 TEST(MipMiplib, FastInstancesReachTheirOptima) {
   const char *root = std::getenv("KAVOR_DATA_DIR");
   if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
   std::string dir;
-  const std::map<std::string, double> optima = mip_optima(&dir);
+  const std::map<std::string, double> optima = data_optima("mip", &dir);
   ASSERT_FALSE(optima.empty());
   for (const char *name : kFastModels) {
     SCOPED_TRACE(name);

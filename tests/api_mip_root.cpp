@@ -5,18 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "api_mip_support.h"
 #include "api_support.h"
 #include "kavor.h"
+
+using mipapi::load_mip;
 
 namespace {
 
 std::string g_log;
 void collect(KXmodel, const char *line, void *) { g_log += line; }
-
-int load_mip(KXmodel m, const kxtest::DenseLp &lp, const char *types) {
-  const int rc = kxtest::load(m, lp);
-  return rc ? rc : KXloadVarType(m, types);
-}
 
 // Binaries x1..x3, continuous y1, y2 in [0, 10]: x1 + x2 + x3 <= 1,
 // 3 x1 + 5 x2 + 2 x3 <= 6, y1 + y2 <= 4; max x1 + 2 x2 + x3 + y1 + y2.

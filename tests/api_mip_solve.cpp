@@ -9,36 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "api_mip_support.h"
 #include "api_mps_support.h"
 #include "api_support.h"
 #include "kavor.h"
 
+using namespace mipapi;
+
 namespace {
-
-struct Result {
-  int rc = -1;
-  int status = -1;
-  double obj = 0.0, bound = 0.0;
-  std::vector<double> x;
-};
-
-Result solve(KXmodel m) {
-  Result r;
-  r.rc = KXsolveMIP(m, &r.status);
-  int n = 0;
-  KXgetDimensions(m, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                  nullptr, nullptr);
-  r.x.assign(n, 0.0);
-  KXgetMIPSolution(m, &r.obj, r.x.data());
-  KXgetInfo(m, KX_DINFO_MIP_BESTBOUND, &r.bound);
-  return r;
-}
-
-int load_mip(KXmodel m, const kxtest::DenseLp &lp, const std::string &types) {
-  const int rc = kxtest::load(m, lp);
-  if (rc) return rc;
-  return KXloadVarType(m, types.c_str());
-}
 
 // min sum c_ij x_ij, every row and every column of the 3x3 matrix assigned once.
 kxtest::DenseLp assignment() {
@@ -55,19 +33,6 @@ kxtest::DenseLp assignment() {
   lp.types = "EEEEEE";
   lp.l.assign(9, 0.0);
   lp.u.assign(9, 1.0);
-  return lp;
-}
-
-// max 5x + 4y, 6x + 4y <= 24, x + 2y <= 6: the relaxation's optimum 21 lies at (3, 1.5).
-kxtest::DenseLp fractional_root() {
-  kxtest::DenseLp lp;
-  lp.sense = KX_MAX;
-  lp.c = {5, 4};
-  lp.a = {{6, 4}, {1, 2}};
-  lp.b = {24, 6};
-  lp.types = "LL";
-  lp.l = {0, 0};
-  lp.u = {1e30, 1e30};
   return lp;
 }
 
@@ -165,7 +130,7 @@ TEST(ApiMipSolve, ContinuousModelIsItsRelaxation) {
 // root bound.
 TEST(ApiMipSolve, FractionalRootIsSettledByTheTree) {
   EnvModel em;
-  ASSERT_EQ(load_mip(em.model, fractional_root(), "II"), 0);
+  ASSERT_EQ(load_mip(em.model, two_items(KX_MAX), "II"), 0);
   g_log.clear();
   ASSERT_EQ(KXsetModelLogfunc(em.model, collect, nullptr), 0);
   Result r = solve(em.model);
@@ -195,7 +160,7 @@ TEST(ApiMipSolve, ArgumentsAndRefusedModels) {
   int st = -1;
   EXPECT_EQ(KXsolveMIP(em.model, &st), KXERR_MODEL_DATA_NOT_LOADED);
   // Sets are refused before anything changes.
-  kxtest::DenseLp lp = fractional_root();
+  kxtest::DenseLp lp = two_items(KX_MAX);
   ASSERT_EQ(load_mip(em.model, lp, "CC"), 0);
   const int beg[] = {0, 2}, members[] = {0, 1};
   const char type[] = {1, 0};
@@ -214,40 +179,6 @@ TEST(ApiMipSolve, ArgumentsAndRefusedModels) {
 namespace {
 
 int stop_at_mip(KXmodel, int location, void *) { return location == KX_LOC_MIP ? 1 : 0; }
-
-// The model's data with every column's entries in row order (the solve may sort the
-// entries of a column; their order is no part of the model).
-struct ModelData {
-  mpstest::Snapshot s;
-  std::vector<std::vector<std::pair<int, double>>> cols;
-};
-
-ModelData data_of(KXmodel m) {
-  ModelData d;
-  d.s = mpstest::take(m);
-  for (int j = 0; j < d.s.n; ++j) {
-    auto c = mpstest::column(d.s, j);
-    std::sort(c.begin(), c.end());
-    d.cols.push_back(c);
-  }
-  return d;
-}
-
-void expect_same(const ModelData &a, const ModelData &b, const std::string &what) {
-  EXPECT_EQ(a.s.n, b.s.n) << what;
-  EXPECT_EQ(a.s.m, b.s.m) << what;
-  EXPECT_EQ(a.s.sense, b.s.sense) << what;
-  EXPECT_EQ(a.s.objConst, b.s.objConst) << what;
-  EXPECT_EQ(a.s.c, b.s.c) << what;
-  EXPECT_EQ(a.s.b, b.s.b) << what;
-  EXPECT_EQ(a.s.rowTypes, b.s.rowTypes) << what;
-  EXPECT_EQ(a.s.colTypes, b.s.colTypes) << what;
-  EXPECT_EQ(a.s.l, b.s.l) << what;
-  EXPECT_EQ(a.s.u, b.s.u) << what;
-  EXPECT_EQ(a.s.rowNames, b.s.rowNames) << what;
-  EXPECT_EQ(a.s.colNames, b.s.colNames) << what;
-  EXPECT_EQ(a.cols, b.cols) << what;
-}
 
 std::string params_of(KXmodel m) {
   mpstest::TempFile f("mip.par");
@@ -314,7 +245,7 @@ TEST(ApiMipSolve, TheCallersModelIsLeftAsItWas) {
 // The continuous solution of a model stays what its last KXoptimize left.
 TEST(ApiMipSolve, TheContinuousSolutionIsKept) {
   EnvModel em;
-  ASSERT_EQ(load_mip(em.model, fractional_root(), "II"), 0);
+  ASSERT_EQ(load_mip(em.model, two_items(KX_MAX), "II"), 0);
   int st = 0;
   ASSERT_EQ(KXoptimize(em.model, KX_METHOD_PRIMAL_SIMPLEX, &st), 0);
   double obj = 0, x[2] = {0, 0};

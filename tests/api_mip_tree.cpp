@@ -4,55 +4,18 @@
 // as it was after a stop in mid-tree.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "api_mip_support.h"
 #include "api_mps_support.h"
 #include "api_support.h"
 #include "kavor.h"
 
+using namespace mipapi;
+
 namespace {
-
-struct Result {
-  int rc = -1;
-  int status = -1;
-  double obj = 0.0, bound = 0.0;
-  std::vector<double> x;
-};
-
-Result solve(KXmodel m) {
-  Result r;
-  r.rc = KXsolveMIP(m, &r.status);
-  int n = 0;
-  KXgetDimensions(m, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                  nullptr, nullptr);
-  r.x.assign(n, 0.0);
-  KXgetMIPSolution(m, &r.obj, r.x.data());
-  KXgetInfo(m, KX_DINFO_MIP_BESTBOUND, &r.bound);
-  return r;
-}
-
-int load_mip(KXmodel m, const kxtest::DenseLp &lp, const std::string &types) {
-  const int rc = kxtest::load(m, lp);
-  if (rc) return rc;
-  return KXloadVarType(m, types.c_str());
-}
-
-// max 5x + 4y, 6x + 4y <= 24, x + 2y <= 6, x, y >= 0 integer (sense -1) or the same as
-// min -5x - 4y (sense +1).
-kxtest::DenseLp two_items(int sense) {
-  kxtest::DenseLp lp;
-  lp.sense = sense;
-  lp.c = sense == KX_MAX ? std::vector<double>{5, 4} : std::vector<double>{-5, -4};
-  lp.a = {{6, 4}, {1, 2}};
-  lp.b = {24, 6};
-  lp.types = "LL";
-  lp.l = {0, 0};
-  lp.u = {1e30, 1e30};
-  return lp;
-}
 
 // max 10y + x, -x + y <= 1, 3x + 2y <= 12, 2x + 3y <= 12, x continuous, y integer.
 kxtest::DenseLp mixed() {
@@ -164,33 +127,6 @@ int g_calls = 0;
 int stop_at_fifth(KXmodel, int location, void *) {
   if (location != KX_LOC_MIP) return 0;
   return ++g_calls >= 5 ? 1 : 0;
-}
-
-// The model's data as a snapshot with every column's entries in row order.
-struct ModelData {
-  mpstest::Snapshot s;
-  std::vector<std::vector<std::pair<int, double>>> cols;
-};
-
-ModelData data_of(KXmodel m) {
-  ModelData d;
-  d.s = mpstest::take(m);
-  for (int j = 0; j < d.s.n; ++j) {
-    auto c = mpstest::column(d.s, j);
-    std::sort(c.begin(), c.end());
-    d.cols.push_back(c);
-  }
-  return d;
-}
-
-void expect_same(const ModelData &a, const ModelData &b, const std::string &what) {
-  EXPECT_EQ(a.s.c, b.s.c) << what;
-  EXPECT_EQ(a.s.b, b.s.b) << what;
-  EXPECT_EQ(a.s.rowTypes, b.s.rowTypes) << what;
-  EXPECT_EQ(a.s.colTypes, b.s.colTypes) << what;
-  EXPECT_EQ(a.s.l, b.s.l) << what;
-  EXPECT_EQ(a.s.u, b.s.u) << what;
-  EXPECT_EQ(a.cols, b.cols) << what;
 }
 
 }  // namespace

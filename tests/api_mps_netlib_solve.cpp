@@ -3,13 +3,9 @@
 // and read back with KXreadBasis into a fresh copy of a model, from which the simplex
 // restarts at the optimum.  The models of tests/data always run; the small models of
 // $KAVOR_DATA_DIR/lp (with its optima.tsv) run when that setting is given.
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,27 +31,6 @@ double rel_error(double value, double optimum) {
 bool have_data_dir() {
   const char *root = std::getenv("KAVOR_DATA_DIR");
   return root && *root;
-}
-
-// The optima of the data folder's lp/ (KAVOR_DATA_DIR set); a setting that names a
-// folder without lp/ or optima.tsv fails the test.
-std::map<std::string, double> data_optima(std::string *dir) {
-  std::map<std::string, double> optima;
-  const char *root = std::getenv("KAVOR_DATA_DIR");
-  *dir = std::string(root) + "/lp";
-  struct stat st;
-  EXPECT_TRUE(stat(dir->c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-      << "KAVOR_DATA_DIR names no folder with lp/: " << *dir;
-  std::ifstream in(*dir + "/optima.tsv");
-  EXPECT_TRUE(in.good()) << "no optima.tsv in " << *dir;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream s(line);
-    std::string name;
-    double opt;
-    if (s >> name >> opt) optima[name] = opt;  // the header line does not parse
-  }
-  return optima;
 }
 
 struct Solved {
@@ -97,7 +72,7 @@ TEST(MpsNetlibSolve, DefaultMethodReachesTheKnownOptima) {
   }
   if (!have_data_dir()) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
   std::string dir;
-  const std::map<std::string, double> optima = data_optima(&dir);
+  const std::map<std::string, double> optima = data_optima("lp", &dir);
   ASSERT_FALSE(optima.empty());
   for (const char *name : kSmallModels) {
     SCOPED_TRACE(name);
@@ -170,7 +145,7 @@ TEST(MpsNetlibSolve, WrittenBasisRestartsAFreshCopyAtTheOptimum) {
   }
   if (!have_data_dir()) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
   std::string dir;
-  const std::map<std::string, double> optima = data_optima(&dir);
+  const std::map<std::string, double> optima = data_optima("lp", &dir);
   ASSERT_FALSE(optima.empty());
   // Ranged rows (boeing2), fixed and upper-bounded columns (etamacro), free columns
   // (capri).

@@ -1,12 +1,16 @@
-// Helpers of the MPS file tests: an environment with a model, temporary files, and a
-// snapshot of everything a model holds, read through the public getters.
+// Helpers of the MPS file tests: an environment with a model, temporary files, the
+// known optima of a data folder, and a snapshot of everything a model holds, read
+// through the public getters.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +21,27 @@ namespace mpstest {
 
 inline std::string data_path(const std::string &name) {
   return std::string(KAVOR_TEST_DATA) + "/" + name;
+}
+
+// The known optima of the data folder's sub/ (KAVOR_DATA_DIR set, the caller checks),
+// read from its optima.tsv; *dir is that folder.  A setting that names a folder without
+// sub/ or optima.tsv fails the test.
+inline std::map<std::string, double> data_optima(const std::string &sub, std::string *dir) {
+  std::map<std::string, double> optima;
+  *dir = std::string(std::getenv("KAVOR_DATA_DIR")) + "/" + sub;
+  struct stat st;
+  EXPECT_TRUE(stat(dir->c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      << "KAVOR_DATA_DIR names no folder with " << sub << "/: " << *dir;
+  std::ifstream in(*dir + "/optima.tsv");
+  EXPECT_TRUE(in.good()) << "no optima.tsv in " << *dir;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string name;
+    double opt;
+    if (s >> name >> opt) optima[name] = opt;  // the header line does not parse
+  }
+  return optima;
 }
 
 struct EnvModel {

@@ -6,24 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "unit_mip_support.h"
 #include "unit_root_support.h"
 
+using miptest::rows;
 using roottest::Records;
 
 namespace {
-
-kxtest::DenseLp rows(const std::vector<std::vector<double>> &a, const std::string &types,
-                     const std::vector<double> &b, const std::vector<double> &c,
-                     const std::vector<double> &l, const std::vector<double> &u) {
-  kxtest::DenseLp lp;
-  lp.a = a;
-  lp.types = types;
-  lp.b = b;
-  lp.c = c;
-  lp.l = l;
-  lp.u = u;
-  return lp;
-}
 
 struct Locks {
   std::vector<int> locks;

@@ -1,5 +1,6 @@
 // Shared pieces of the MIP unit tests: a model loaded from a dense description with
-// column types, and a branch-and-bound context set up on it (released at the end).
+// column types, and a branch-and-bound context set up on it (released at the end);
+// small dense models.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -54,6 +55,21 @@ struct MipWork {
                          isSubmip, tim_now(), nullptr, buf);
   }
 };
+
+// A model given row by row: the dense rows a with their types and right-hand sides b,
+// the costs c and the column bounds l and u.
+inline kxtest::DenseLp rows(const std::vector<std::vector<double>> &a, const std::string &types,
+                            const std::vector<double> &b, const std::vector<double> &c,
+                            const std::vector<double> &l, const std::vector<double> &u) {
+  kxtest::DenseLp lp;
+  lp.a = a;
+  lp.types = types;
+  lp.b = b;
+  lp.c = c;
+  lp.l = l;
+  lp.u = u;
+  return lp;
+}
 
 // max 5x + 4y, 6x + 4y <= 24, x + 2y <= 6, x and y integer: the relaxation's optimum 21
 // lies at (3, 1.5).

@@ -8,25 +8,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "mip/tree/mip_counters.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "runtime/callback.h"
-
-namespace {
-
-void copy_counters(const BnbContext *ctx, MipSolution *s) {
-  s->nLpCount = ctx->lp_count;
-  s->nBranchCount = ctx->branch_count;
-  s->dSimIter = ctx->sim_iters;
-  s->dBarIter = ctx->bar_iters;
-  s->dNlpIter = ctx->nlp_iters;
-  s->anRefactor[0] = ctx->stat_a;
-  s->anRefactor[1] = ctx->stat_b;
-  s->anRefactor[2] = ctx->stat_c;
-}
-
-}  // namespace
 
 double mip_best_bound(const BnbContext *ctx) {
   if (ctx->tree_count > 0 && ctx->cur_tree >= 0 && ctx->tree_bound)
@@ -69,10 +55,9 @@ int mip_set_best_bound(BnbContext *ctx, double bound, const double *point, int, 
   MipSolution *ws = w ? w->pMipSolution : nullptr;
   if (ws) {
     ws->dTimeToStop = timeToStop;
-    copy_counters(ctx, ws);
+    bnb_publish_progress(ctx, ws);
     if (ctx->submip_mode == 0) ws->dBestBound = s * std::min(ctx->best_bound, ctx->bound_cap);
     else if (ctx->submip_mode >= 2) ws->dBestBound = ctx->best_bound * s;
-    ws->nActiveNodes = ctx->open_nodes + ctx->parent_open_nodes;
   }
   KXmodel c = ctx->caller_model;
   if (ws && c && c->pMipSolution && (!ctx->is_submip || ctx->submip_mode >= 2))
@@ -88,7 +73,7 @@ int mip_set_best_bound(BnbContext *ctx, double bound, const double *point, int, 
       ts->dTimeToStop = timeToStop;
       ts->nActiveNodes = ctx->open_nodes + ctx->parent_open_nodes;
     }
-    copy_counters(ctx, ts);
+    bnb_publish_counters(ctx, ts);
     const int a = env_callback_dispatch(target, ctx->start_stamp, timeLimit, KX_LOC_MIP, 1);
     ts->nNewIpSol = 0;
     if (a < 0) rc = KXERR_USER_INTERRUPT;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "mip/tree/mip_counters.h"
 #include "mip/tree/search.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
@@ -17,18 +18,6 @@
 #include "runtime/mem.h"
 
 namespace {
-
-void copy_counters(const BnbContext *ctx, MipSolution *s) {
-  s->nLpCount = ctx->lp_count;
-  s->nBranchCount = ctx->branch_count;
-  s->dSimIter = ctx->sim_iters;
-  s->dBarIter = ctx->bar_iters;
-  s->dNlpIter = ctx->nlp_iters;
-  s->anRefactor[0] = ctx->stat_a;
-  s->anRefactor[1] = ctx->stat_b;
-  s->anRefactor[2] = ctx->stat_c;
-  s->nActiveNodes = ctx->open_nodes + ctx->parent_open_nodes;
-}
 
 int open_node_count(const BnbContext *ctx) {
   int n = ctx->open_heap.count;
@@ -123,7 +112,7 @@ void accept(BnbContext *ctx, const double *x, double obj, int *status, int *code
   double gap = 0.0, timeToStop = -1.0;
   (void)bnb_current_gap(ctx, &gap, &timeToStop);
   ws->dTimeToStop = timeToStop;
-  copy_counters(ctx, ws);
+  bnb_publish_progress(ctx, ws);
   if (ctx->submip_mode == 0) ws->dBestBound = s * std::min(ctx->bound_cap, reported);
   else if (ctx->submip_mode >= 2) ws->dBestBound = s * reported;
   if (c && c->pMipSolution && (!ctx->is_submip || ctx->submip_mode >= 2))
@@ -154,7 +143,7 @@ void accept(BnbContext *ctx, const double *x, double obj, int *status, int *code
       cs->nLType = *code;
     }
     cs->dTimeToStop = timeToStop;
-    copy_counters(ctx, cs);
+    bnb_publish_progress(ctx, cs);
     if (mainSearch && cb) {
       HostCallScope host(c);
       cbResult = cb(c, ctx->mip_callback_data, ctx->incumbent_obj, cs->padX);

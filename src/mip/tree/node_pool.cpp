@@ -207,24 +207,17 @@ int node_unlink_child(int node, BnbContext *ctx) {
   if (slot == 0) return 0;
   const bool has1 = nd->flags & NODE_CHILD1, has2 = nd->flags & NODE_CHILD2;
   if (has1 && has2 && (p->flags & NODE_CHILD1) && (p->flags & NODE_CHILD2)) return 0;
-  if (!has1 && !has2) {
-    if (slot == 1) {
-      p->child1 = -1;
-      p->flags &= ~NODE_CHILD1;
-    } else {
-      p->child2 = -1;
-      p->flags &= ~NODE_CHILD2;
-    }
-    nd->parent = -1;
-    return 1;
-  }
-  // The node's own slot is free for its children now.
+  // The node leaves its slot in the parent; its children, if any, take its place.
   if (slot == 1) {
     p->child1 = -1;
     p->flags &= ~NODE_CHILD1;
   } else {
     p->child2 = -1;
     p->flags &= ~NODE_CHILD2;
+  }
+  if (!has1 && !has2) {
+    nd->parent = -1;
+    return 1;
   }
   auto place = [&](int child, bool first) {
     pool->nodes[child].parent = pi;

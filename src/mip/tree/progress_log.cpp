@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "mip/bb_context.h"
+#include "mip/tree/mip_counters.h"
 #include "mip/tree/search.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
@@ -49,15 +50,7 @@ const char *code_text(int tag, bool dash) {
 
 void publish(BnbContext *ctx, MipSolution *s, double timeToStop) {
   s->dTimeToStop = timeToStop;
-  s->nLpCount = ctx->lp_count;
-  s->nBranchCount = ctx->branch_count;
-  s->dSimIter = ctx->sim_iters;
-  s->dBarIter = ctx->bar_iters;
-  s->dNlpIter = ctx->nlp_iters;
-  s->anRefactor[0] = ctx->stat_a;
-  s->anRefactor[1] = ctx->stat_b;
-  s->anRefactor[2] = ctx->stat_c;
-  s->nActiveNodes = ctx->open_nodes + ctx->parent_open_nodes;
+  bnb_publish_progress(ctx, s);
 }
 
 // lineKind -1 is the heuristic line of bnb_log_incumbent_line (kind 2 there, without a

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "mip/bnb.h"
+#include "mip/tree/mip_counters.h"
 #include "mip/tree/relax_budget.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
@@ -37,14 +38,7 @@ void read_infeasibilities(BnbContext *ctx) {
 void publish_entry(BnbContext *ctx, int mode) {
   MipSolution *s = ctx->work_model->pMipSolution;
   if (!s) return;
-  s->nLpCount = ctx->lp_count;
-  s->nBranchCount = ctx->branch_count;
-  s->dSimIter = ctx->sim_iters;
-  s->dBarIter = ctx->bar_iters;
-  s->dNlpIter = ctx->nlp_iters;
-  s->anRefactor[0] = ctx->stat_a;
-  s->anRefactor[1] = ctx->stat_b;
-  s->anRefactor[2] = ctx->stat_c;
+  bnb_publish_counters(ctx, s);
   s->nNewIpSol = mode;
 }
 

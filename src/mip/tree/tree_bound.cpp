@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mip/tree/mip_counters.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -68,17 +69,6 @@ double held_min_bound(BnbContext *ctx) {
   return m;
 }
 
-void copy_counters(const BnbContext *ctx, MipSolution *s) {
-  s->nLpCount = ctx->lp_count;
-  s->nBranchCount = ctx->branch_count;
-  s->dSimIter = ctx->sim_iters;
-  s->dBarIter = ctx->bar_iters;
-  s->dNlpIter = ctx->nlp_iters;
-  s->anRefactor[0] = ctx->stat_a;
-  s->anRefactor[1] = ctx->stat_b;
-  s->anRefactor[2] = ctx->stat_c;
-}
-
 }  // namespace
 
 void bnb_update_tree_bound(BnbContext *ctx) {
@@ -114,18 +104,16 @@ void bnb_update_tree_bound(BnbContext *ctx) {
   MipSolution *ws = w->pMipSolution;
   if (!ws) return;
   ws->dTimeToStop = timeToStop;
-  copy_counters(ctx, ws);
+  bnb_publish_progress(ctx, ws);
   if (ctx->submip_mode == 0) ws->dBestBound = s * std::min(ctx->best_bound, ctx->bound_cap);
   else if (ctx->submip_mode > 1) ws->dBestBound = ctx->best_bound * s;
   if (c && c->pMipSolution && (!ctx->is_submip || ctx->submip_mode > 1))
     c->pMipSolution->dBestBound = ws->dBestBound;
-  ws->nActiveNodes = ctx->open_nodes + ctx->parent_open_nodes;
   KXmodel target = w;
   if (c && c->pMipSolution) {
     MipSolution *cs = c->pMipSolution;
     cs->dTimeToStop = timeToStop;
-    copy_counters(ctx, cs);
-    cs->nActiveNodes = ws->nActiveNodes;
+    bnb_publish_progress(ctx, cs);
     target = c;
   }
   MipSolution *ts = target->pMipSolution;

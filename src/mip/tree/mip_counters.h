@@ -1,0 +1,25 @@
+// The search counters of the branch and bound as the MIP records of a model show them:
+// relaxations, branches, simplex, barrier and nonlinear iterations, and the three
+// refactorisation counts.  Every place that publishes progress into a model's records
+// copies them the same way.
+#pragma once
+
+#include "mip/bb_context.h"
+#include "model/solution.h"
+
+inline void bnb_publish_counters(const BnbContext *ctx, MipSolution *s) {
+  s->nLpCount = ctx->lp_count;
+  s->nBranchCount = ctx->branch_count;
+  s->dSimIter = ctx->sim_iters;
+  s->dBarIter = ctx->bar_iters;
+  s->dNlpIter = ctx->nlp_iters;
+  s->anRefactor[0] = ctx->stat_a;
+  s->anRefactor[1] = ctx->stat_b;
+  s->anRefactor[2] = ctx->stat_c;
+}
+
+// The counters and the open nodes of this search and of the search it runs inside.
+inline void bnb_publish_progress(const BnbContext *ctx, MipSolution *s) {
+  bnb_publish_counters(ctx, s);
+  s->nActiveNodes = ctx->open_nodes + ctx->parent_open_nodes;
+}

@@ -1,0 +1,94 @@
+// Helpers of the KXsolveMIP tests: a model loaded with its column types, one solve with
+// everything it reports, a small model whose root is fractional, and the model's data
+// in a form that a solve may not change.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "api_mps_support.h"
+#include "api_support.h"
+#include "kavor.h"
+
+namespace mipapi {
+
+// What one KXsolveMIP reports: its return code, status, objective, best bound and point.
+struct Result {
+  int rc = -1;
+  int status = -1;
+  double obj = 0.0, bound = 0.0;
+  std::vector<double> x;
+};
+
+inline Result solve(KXmodel m) {
+  Result r;
+  r.rc = KXsolveMIP(m, &r.status);
+  int n = 0;
+  KXgetDimensions(m, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr);
+  r.x.assign(n, 0.0);
+  KXgetMIPSolution(m, &r.obj, r.x.data());
+  KXgetInfo(m, KX_DINFO_MIP_BESTBOUND, &r.bound);
+  return r;
+}
+
+inline int load_mip(KXmodel m, const kxtest::DenseLp &lp, const std::string &types) {
+  const int rc = kxtest::load(m, lp);
+  if (rc) return rc;
+  return KXloadVarType(m, types.c_str());
+}
+
+// max 5x + 4y, 6x + 4y <= 24, x + 2y <= 6, x, y >= 0 (sense KX_MAX), or the same as
+// min -5x - 4y (KX_MIN): the relaxation's optimum 21 lies at (3, 1.5), the integer
+// optimum 20 at (4, 0).
+inline kxtest::DenseLp two_items(int sense) {
+  kxtest::DenseLp lp;
+  lp.sense = sense;
+  lp.c = sense == KX_MAX ? std::vector<double>{5, 4} : std::vector<double>{-5, -4};
+  lp.a = {{6, 4}, {1, 2}};
+  lp.b = {24, 6};
+  lp.types = "LL";
+  lp.l = {0, 0};
+  lp.u = {1e30, 1e30};
+  return lp;
+}
+
+// The model's data with every column's entries in row order (the solve may sort the
+// entries of a column; their order is no part of the model).
+struct ModelData {
+  mpstest::Snapshot s;
+  std::vector<std::vector<std::pair<int, double>>> cols;
+};
+
+inline ModelData data_of(KXmodel m) {
+  ModelData d;
+  d.s = mpstest::take(m);
+  for (int j = 0; j < d.s.n; ++j) {
+    auto c = mpstest::column(d.s, j);
+    std::sort(c.begin(), c.end());
+    d.cols.push_back(c);
+  }
+  return d;
+}
+
+inline void expect_same(const ModelData &a, const ModelData &b, const std::string &what) {
+  EXPECT_EQ(a.s.n, b.s.n) << what;
+  EXPECT_EQ(a.s.m, b.s.m) << what;
+  EXPECT_EQ(a.s.sense, b.s.sense) << what;
+  EXPECT_EQ(a.s.objConst, b.s.objConst) << what;
+  EXPECT_EQ(a.s.c, b.s.c) << what;
+  EXPECT_EQ(a.s.b, b.s.b) << what;
+  EXPECT_EQ(a.s.rowTypes, b.s.rowTypes) << what;
+  EXPECT_EQ(a.s.colTypes, b.s.colTypes) << what;
+  EXPECT_EQ(a.s.l, b.s.l) << what;
+  EXPECT_EQ(a.s.u, b.s.u) << what;
+  EXPECT_EQ(a.s.rowNames, b.s.rowNames) << what;
+  EXPECT_EQ(a.s.colNames, b.s.colNames) << what;
+  EXPECT_EQ(a.cols, b.cols) << what;
+}
+
+}  // namespace mipapi
