@@ -32,16 +32,14 @@ const Case kCases[] = {
     {"B", model_b, {0}, {0, 1}, {1, 1}, 1, 2},
 };
 
-// The host's log, while a test listens.
-std::vector<std::string> *g_log = nullptr;
-void keep_log(KXmodel, const char *line, void *) {
-  if (g_log) g_log->push_back(line);
-}
-
-bool logged(const std::vector<std::string> &log, const std::string &text) {
-  for (const std::string &l : log)
-    if (l.find(text) != std::string::npos) return true;
-  return false;
+// The linear data read back after a run is the data before it.
+void expect_same_data(const kxtest::DenseLp &after, const kxtest::DenseLp &before) {
+  EXPECT_EQ(after.c, before.c);
+  EXPECT_EQ(after.l, before.l);
+  EXPECT_EQ(after.u, before.u);
+  EXPECT_EQ(after.b, before.b);
+  EXPECT_EQ(after.types, before.types);
+  EXPECT_EQ(after.a, before.a);
 }
 
 void expect_bounds(const Iis &iis, const Case &c) {
@@ -82,12 +80,7 @@ TEST(IisFind, SingleIisOverMethodsNormsFiltersAndOrders) {
             const int rc = KXfindIIS(s.m(), level);
             const kxtest::DenseLp after = read_lp(s.m());
             // The caller's model is back: its data, whatever the outcome.
-            EXPECT_EQ(after.c, lp.c);
-            EXPECT_EQ(after.l, lp.l);
-            EXPECT_EQ(after.u, lp.u);
-            EXPECT_EQ(after.b, lp.b);
-            EXPECT_EQ(after.types, lp.types);
-            EXPECT_EQ(after.a, lp.a);
+            expect_same_data(after, lp);
             if (!method_accepts(method, norm)) {
               EXPECT_EQ(rc, KXERR_FEATURE_NOT_YET_SUPPORTED);
               continue;
@@ -285,12 +278,7 @@ TEST(IisFind, RefusalsAndLimitsLeaveModelAndSettings) {
                        : t.resultKept                             ? 7
                                                                   : t.level);
       const kxtest::DenseLp after = read_lp(s.m());
-      EXPECT_EQ(after.c, data.c);
-      EXPECT_EQ(after.l, data.l);
-      EXPECT_EQ(after.u, data.u);
-      EXPECT_EQ(after.b, data.b);
-      EXPECT_EQ(after.types, data.types);
-      EXPECT_EQ(after.a, data.a);
+      expect_same_data(after, data);
       int n = -1;
       EXPECT_EQ(KXgetInfo(s.m(), KX_IINFO_NUM_VARS, &n), 0);
       EXPECT_EQ(n, 3);

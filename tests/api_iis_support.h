@@ -1,6 +1,7 @@
-// Shared pieces of the IIS tests: the two hand models with a single IIS each, a run of
-// KXfindIIS on a solved model, and the check that a set of rows and bounds is an
-// irreducible infeasible set of a linear model.
+// Shared pieces of the IIS and IUS tests: the two hand models with a single IIS each, a
+// run of KXfindIIS on a solved model, the check that a set of rows and bounds is an
+// irreducible infeasible set of a linear model, the host's log while a test listens,
+// and a scripted external LP engine.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -163,6 +164,50 @@ inline int load_and_solve(KXmodel m, const kxtest::DenseLp &lp) {
   int status = -1;
   EXPECT_EQ(KXoptimize(m, KX_METHOD_AUTO, &status), 0);
   return status;
+}
+
+// The host's log, while a test listens: keep_log appends every line to *g_log.
+inline std::vector<std::string> *g_log = nullptr;
+inline void keep_log(KXmodel, const char *line, void *) {
+  if (g_log) g_log->push_back(line);
+}
+
+inline bool logged(const std::vector<std::string> &log, const std::string &text) {
+  for (const std::string &l : log)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// The entries of a scripted external LP engine that accept everything: the task is
+// the engine's data itself, and every load and setting succeeds.
+namespace engine_stub {
+inline void *create_task(KXmodel, void *solverData, int *error) {
+  *error = 0;
+  return solverData;
+}
+inline void release_task(void **data, ExtSolverRecord *) { *data = nullptr; }
+inline int set_int(KXmodel, void *, int, int) { return 0; }
+inline int set_dou(KXmodel, void *, int, double) { return 0; }
+inline int load_data(KXmodel, void *, int, int, int, double, const double *, const double *,
+                     const char *, int, const int *, const int *, const double *, const int *,
+                     const double *, const double *) {
+  return 0;
+}
+inline int load_basis(KXmodel, void *, const int *, const int *) { return 0; }
+inline int set_callback(KXmodel, void *, KXextProgressFunc_t, void *) { return 0; }
+inline int set_log(KXmodel, void *, KXextStreamFunc_t, void *) { return 0; }
+}  // namespace engine_stub
+
+// Installs on env the engine of the given solve, information and solution entries
+// over data; the return code of the installation.
+inline int install_engine(KXenv env, void *data, KXextOptimizeFunc_t optimize,
+                          KXextGetInfoFunc_t get_info, KXextGetSolutionFunc_t get_solution) {
+  using namespace engine_stub;
+  return KXinstalExternalSolver(env, data, nullptr, create_task, release_task, load_data, nullptr,
+                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, nullptr, nullptr, nullptr, load_basis, set_int, set_dou,
+                                optimize, get_info, get_solution, nullptr, nullptr, nullptr,
+                                nullptr, nullptr, nullptr, nullptr, set_callback, set_log);
 }
 
 }  // namespace iis_test

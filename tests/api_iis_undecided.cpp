@@ -20,12 +20,6 @@ struct Script {
 
 Script *script(void *data) { return static_cast<Script *>(data); }
 
-void *create_task(KXmodel, void *solverData, int *error) {
-  *error = 0;
-  return solverData;
-}
-void release_task(void **data, ExtSolverRecord *) { *data = nullptr; }
-
 int optimize(KXmodel, void *data, int, int *) {
   ++script(data)->solves;
   return 0;
@@ -67,32 +61,12 @@ int get_solution(KXmodel m, void *data, int, int *ms, int *ps, int *ds, int *bs,
   return 0;
 }
 
-int set_int(KXmodel, void *, int, int) { return 0; }
-int set_dou(KXmodel, void *, int, double) { return 0; }
-int load_data(KXmodel, void *, int, int, int, double, const double *, const double *,
-              const char *, int, const int *, const int *, const double *, const int *,
-              const double *, const double *) {
-  return 0;
-}
-int load_basis(KXmodel, void *, const int *, const int *) { return 0; }
-int set_callback(KXmodel, void *, KXextProgressFunc_t, void *) { return 0; }
-int set_log(KXmodel, void *, KXextStreamFunc_t, void *) { return 0; }
-
-std::vector<std::string> g_log;
-void keep_log(KXmodel, const char *line, void *) { g_log.push_back(line); }
-
 TEST(IisUndecided, SubSolveWithoutVerdictEndsPartial) {
   Script sc;
   // The caller's solve, the augmented model's solve, then no verdict.
   sc.statuses = {KX_STATUS_INFEASIBLE, KX_STATUS_BASIC_OPTIMAL, KX_STATUS_INFORUNB};
   EnvModel em;
-  ASSERT_EQ(KXinstalExternalSolver(em.env, &sc, nullptr, create_task, release_task, load_data,
-                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr, nullptr, nullptr, nullptr, load_basis,
-                                   set_int, set_dou, optimize, get_info, get_solution, nullptr,
-                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                   set_callback, set_log),
-            0);
+  ASSERT_EQ(install_engine(em.env, &sc, optimize, get_info, get_solution), 0);
   const kxtest::DenseLp lp = model_a();
   ASSERT_EQ(kxtest::load(em.model, lp), 0);
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
@@ -104,13 +78,12 @@ TEST(IisUndecided, SubSolveWithoutVerdictEndsPartial) {
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_REOPT, 1), 0);
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_USE_SFILTER, 0), 0);
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_PRINT_LEVEL, 1), 0);
+  std::vector<std::string> log;
+  g_log = &log;
   ASSERT_EQ(KXsetModelLogfunc(em.model, keep_log, nullptr), 0);
-  g_log.clear();
   EXPECT_EQ(KXfindIIS(em.model, 1), KXERR_NUMERICAL_INSTABILITY);
-  bool partial = false;
-  for (const std::string &l : g_log)
-    if (l.find("IIS (partial) results") != std::string::npos) partial = true;
-  EXPECT_TRUE(partial);
+  g_log = nullptr;
+  EXPECT_TRUE(logged(log, "IIS (partial) results"));
   int v = -1;
   EXPECT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_IIS_ROWS, &v), 0);
   EXPECT_EQ(v, 0);

@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "api_support.h"
-#include "kavor.h"
+#include "api_iis_support.h"
 
 namespace {
 
-constexpr double kInf = 1e30;
+using namespace iis_test;
 
 kxtest::DenseLp unbounded_lp() {
   kxtest::DenseLp lp;
@@ -46,16 +45,6 @@ Ius get_ius(KXmodel m) {
   EXPECT_EQ(KXgetIUS(m, &s.suf, &s.count, cols.data()), 0);
   if (s.count >= 0) s.cols.assign(cols.begin(), cols.begin() + s.count);
   return s;
-}
-
-std::vector<std::string> *g_log = nullptr;
-void keep_log(KXmodel, const char *line, void *) {
-  if (g_log) g_log->push_back(line);
-}
-bool logged(const std::vector<std::string> &log, const std::string &text) {
-  for (const std::string &l : log)
-    if (l.find(text) != std::string::npos) return true;
-  return false;
 }
 
 // Bounds, column types and the settings the run overrides.
@@ -263,11 +252,6 @@ TEST(IusFind, SummaryAndReport) {
 struct Engine {
   int solves = 0;
 };
-void *create_task(KXmodel, void *data, int *error) {
-  *error = 0;
-  return data;
-}
-void release_task(void **data, ExtSolverRecord *) { *data = nullptr; }
 int optimize(KXmodel, void *data, int, int *) {
   ++static_cast<Engine *>(data)->solves;
   return 0;
@@ -291,27 +275,11 @@ int get_solution(KXmodel m, void *, int, int *ms, int *ps, int *ds, int *bs, int
   *pobj = *dobj = *pinf = *dinf = 0.0;
   return 0;
 }
-int set_int(KXmodel, void *, int, int) { return 0; }
-int set_dou(KXmodel, void *, int, double) { return 0; }
-int load_data(KXmodel, void *, int, int, int, double, const double *, const double *,
-              const char *, int, const int *, const int *, const double *, const int *,
-              const double *, const double *) {
-  return 0;
-}
-int load_basis(KXmodel, void *, const int *, const int *) { return 0; }
-int set_callback(KXmodel, void *, KXextProgressFunc_t, void *) { return 0; }
-int set_log(KXmodel, void *, KXextStreamFunc_t, void *) { return 0; }
 
 TEST(IusFind, SubSolveWithoutVerdictEndsPartialWithBoundsBack) {
   Engine engine;
   EnvModel em;
-  ASSERT_EQ(KXinstalExternalSolver(em.env, &engine, nullptr, create_task, release_task, load_data,
-                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr, nullptr, nullptr, nullptr, load_basis,
-                                   set_int, set_dou, optimize, get_info, get_solution, nullptr,
-                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                   set_callback, set_log),
-            0);
+  ASSERT_EQ(install_engine(em.env, &engine, optimize, get_info, get_solution), 0);
   ASSERT_EQ(kxtest::load(em.model, unbounded_lp()), 0);
   int status = KX_STATUS_UNBOUNDED, err = 0;
   ASSERT_EQ(KXloadModelStatus(em.model, &status, &err), 0);

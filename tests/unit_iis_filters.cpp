@@ -16,24 +16,13 @@
 #include "model/solution.h"
 #include "simplex/ray_view.h"
 #include "runtime/timestamp.h"
+#include "unit_iis_support.h"
 
 namespace {
 
 constexpr double kInf = 1e30;
 
-struct Session {
-  KXenv env = nullptr;
-  KXmodel model = nullptr;
-  Session() {
-    int rc = 0;
-    env = KXcreateEnv(&rc);
-    model = KXcreateModel(env, &rc);
-  }
-  ~Session() {
-    KXdeleteModel(&model);
-    KXdeleteEnv(&env);
-  }
-};
+using iis_unit::Session;
 
 // A record of a running analysis, so that the sub-solves count somewhere.
 void start_record(KXmodel m) {

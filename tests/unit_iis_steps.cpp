@@ -13,22 +13,11 @@
 #include "model/solution.h"
 #include "runtime/callback.h"
 #include "runtime/timestamp.h"
+#include "unit_iis_support.h"
 
 namespace {
 
-struct Session {
-  KXenv env = nullptr;
-  KXmodel model = nullptr;
-  Session() {
-    int rc = 0;
-    env = KXcreateEnv(&rc);
-    model = KXcreateModel(env, &rc);
-  }
-  ~Session() {
-    KXdeleteModel(&model);
-    KXdeleteEnv(&env);
-  }
-};
+using iis_unit::Session;
 
 // One row, columns with the given costs and bounds, coefficient 1 each.
 void load_columns(KXmodel m, const std::vector<double> &c, const std::vector<double> &l,

@@ -12,9 +12,6 @@
 // keeps that type until the necessary searches end, so that the later tests see the
 // model without it; the reset before the sufficiency searches gives every row its
 // type back.
-#include <cmath>
-#include <cstdio>
-
 #include "iis/iis_row_sets.h"
 #include "model/solution.h"
 
@@ -108,37 +105,6 @@ int iis_dfbs_split(KXmodel, IisBinarySearch &s) {
   return 0;
 }
 
-int iis_dfbs_sensitivity(KXmodel model, IisBinarySearch &s) {
-  IisWork *w = s.w;
-  IisResult *r = iis_result_of(model);
-  const LpNlpSolution *sol = model->pSolution;
-  const int m = w->n_rows;
-  if (!r || m == 0 || !iis_solution_is_optimal(w) || !sol || !sol->padY || sol->nConsHeld < m)
-    return 0;
-  int qualifying = 0;
-  for (int i = 0; i < m; ++i)
-    if (std::fabs(sol->padY[i]) <= w->feas_tol) ++qualifying;
-  if (qualifying == m) return 0;
-  IisRowSet &iis = *s.groups[0];
-  for (int i = 0; i < m; ++i) {
-    if (std::fabs(sol->padY[i]) > w->feas_tol) continue;
-    IisRowItem it{};
-    if (!s.pool.find(i, &it) && !s.test->find(i, &it) && !iis.find(i, &it)) {
-      if (!s.dropped.contains(i)) return KXERR_INTERNAL_ERROR;
-      continue;
-    }
-    if (relax_row(model, w, it)) return KXERR_INTERNAL_ERROR;
-    if (s.dropped.insert(it)) return KXERR_NOT_ENOUGH_MEMORY;
-    ++r->nDroppedRows;
-    ++s.sensitivity_drops;
-    --r->nActiveNodes;
-    s.pool.erase(i);
-    iis.erase(i);
-    s.test->erase(i);
-  }
-  return 0;
-}
-
 int iis_dfbs_step(KXmodel model, IisWork *w, int *, int *n_iis_rows, int *rows, int *, int *) {
   if (!n_iis_rows || !rows) return KXERR_ILLEGAL_NULL_POINTER;
   IisResult *r = iis_result_of(model);
@@ -152,16 +118,12 @@ int iis_dfbs_step(KXmodel model, IisWork *w, int *, int *n_iis_rows, int *rows, 
   for (int i = 0; i < m; ++i)
     if (s.test->insert(iis_row_item(w, i))) return KXERR_NOT_ENOUGH_MEMORY;
 
-  w->phase = 1;
-  if (iis_logs_at(model, w, 1)) w->trace_rows = 0;
-  std::snprintf(w->tag, sizeof w->tag, "%s", "BF");
-  if (iis_trace_now(model, w, 1) < 0) return KXERR_USER_INTERRUPT;
-  *n_iis_rows = 0;
+  if (iis_search_begin(model, w, n_iis_rows)) return KXERR_USER_INTERRUPT;
   bool lastInfeasible = true;
   for (;;) {
     if (iis_trace_now(model, w, 0) < 0) return KXERR_USER_INTERRUPT;
     if (lastInfeasible && w->use_sfilter) {
-      const int rc = iis_dfbs_sensitivity(model, s);
+      const int rc = iis_search_sensitivity(model, s, relax_row);
       if (rc) return rc;
     }
     bool finished = false;
@@ -186,24 +148,12 @@ int iis_dfbs_step(KXmodel model, IisWork *w, int *, int *n_iis_rows, int *rows, 
       rc = relax_row(model, w, it);
       if (rc) return rc;
     }
-    if (w->norm == IIS_NORM_ONE_BND && w->is_pure_lp) {
-      rc = KXloadBasis(model, w->col_status, w->row_status);
-      if (rc) return rc;
-    }
-    int verdict = -1;
-    rc = iis_solve_subproblem(model, w, &verdict);
+    bool feasible = false;
+    rc = iis_search_test(model, w, &feasible);
     if (rc) return rc;
-    // A sub-solve without verdict proves nothing either way.
-    if (verdict < 0) return KXERR_NUMERICAL_INSTABILITY;
-    const bool feasible = verdict != 0;
     if (!feasible) {
       // The relaxed half is not needed: it stays relaxed.
-      for (const IisRowItem &it : s.relaxed.items()) {
-        if (s.dropped.insert(it)) return KXERR_NOT_ENOUGH_MEMORY;
-        s.test->erase(it.row);
-        ++r->nDroppedRows;
-        --r->nActiveNodes;
-      }
+      if (iis_search_drop_relaxed(s, r)) return KXERR_NOT_ENOUGH_MEMORY;
     } else {
       for (const IisRowItem &it : s.kept.items()) {
         if (s.pool.insert(it)) return KXERR_NOT_ENOUGH_MEMORY;

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "driver/info/items.h"
+#include "iis/iis_model_kind.h"
 #include "iis/iis_pending.h"
 #include "iis/iis_relay.h"
 #include "iis/iis_settings.h"
@@ -22,30 +23,8 @@
 
 namespace {
 
-struct ModelKind {
-  int nBin = 0, nInt = 0, nQc = 0, nNlp = 0, nNlpObj = 0, nCone = 0, nVars = 0, nCons = 0;
-  bool integers() const { return nBin + nInt > 0; }
-  bool quadratic() const { return nQc > 0; }
-  bool nonlinear() const { return nNlp > 0; }
-  bool cones() const { return nCone > 0; }
-  bool pureLp() const { return !integers() && !quadratic() && !nonlinear() && !cones(); }
-};
-
-int read_kind(KXmodel model, ModelKind *k) {
-  const struct {
-    int item;
-    int *to;
-  } counts[] = {{KX_IINFO_NUM_BIN, &k->nBin},           {KX_IINFO_NUM_INT, &k->nInt},
-                {KX_IINFO_NUM_QC_NONZ, &k->nQc},        {KX_IINFO_NUM_NLP_NONZ, &k->nNlp},
-                {KX_IINFO_NUM_NLPOBJ_NONZ, &k->nNlpObj}, {KX_IINFO_NUM_CONE_NONZ, &k->nCone},
-                {KX_IINFO_NUM_VARS, &k->nVars},         {KX_IINFO_NUM_CONS, &k->nCons}};
-  for (const auto &c : counts)
-    if (KXgetInfo(model, c.item, c.to)) return KXERR_INTERNAL_ERROR;
-  return 0;
-}
-
 // 0 when the last solve left a status that an IIS can explain.
-int check_last_solve(KXmodel model, const ModelKind &k) {
+int check_last_solve(KXmodel model, const IisModelKind &k) {
   int status = 0, rc;
   if (k.integers()) {
     if (!model->pMipSolution) return KXERR_INFORMATION_NOT_AVAILABLE;
@@ -174,7 +153,7 @@ void log_summary(KXmodel model, const IisResult *r, const char *title) {
 }
 
 // Steps after the new record exists; every exit goes through the closing sequence.
-int run(KXmodel model, int nLevel, const ModelKind &kind) {
+int run(KXmodel model, int nLevel, const IisModelKind &kind) {
   IisResult *r = model->pIisResult;
   const int n = kind.nVars;
   const int m = mdl_lp_row_count(model) > kind.nCons ? mdl_lp_row_count(model) : kind.nCons;
@@ -226,8 +205,8 @@ int run(KXmodel model, int nLevel, const ModelKind &kind) {
 
 int find_iis(KXmodel model, int nLevel) {
   if (!model) return KXERR_ILLEGAL_NULL_POINTER;
-  ModelKind kind;
-  int rc = read_kind(model, &kind);
+  IisModelKind kind;
+  int rc = iis_read_model_kind(model, &kind);
   if (rc) return rc;
   rc = check_last_solve(model, kind);
   if (rc) return rc;

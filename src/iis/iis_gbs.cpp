@@ -8,7 +8,6 @@
 // the solution violates, and the set under test narrows to them.  The search ends when
 // the pool is empty and every group holds one row: those rows form the IIS.
 #include <cmath>
-#include <cstdio>
 
 #include "iis/iis_row_sets.h"
 #include "model/solution.h"
@@ -34,6 +33,12 @@ int relax_half(KXmodel model, IisBinarySearch &s) {
     }
   }
   return 0;
+}
+
+// Relaxes a row for good in the sensitivity pass: its elastic columns get an infinite
+// upper bound and no cost.
+int relax_for_good(KXmodel model, const IisWork *, const IisRowItem &it) {
+  return iis_item_set_upper(model, it, kInf) || iis_item_set_cost(model, it, 0.0);
 }
 
 // After the test: rows that proved needed are enforced again; dropped rows stay
@@ -192,16 +197,12 @@ int iis_gbs_step(KXmodel model, IisWork *w, int *, int *n_iis_rows, int *rows, i
   for (int i = 0; i < m; ++i)
     if (s.groups[0]->insert(iis_row_item(w, i))) return KXERR_NOT_ENOUGH_MEMORY;
 
-  w->phase = 1;
-  if (iis_logs_at(model, w, 1)) w->trace_rows = 0;
-  std::snprintf(w->tag, sizeof w->tag, "%s", "BF");
-  if (iis_trace_now(model, w, 1) < 0) return KXERR_USER_INTERRUPT;
-  *n_iis_rows = 0;
+  if (iis_search_begin(model, w, n_iis_rows)) return KXERR_USER_INTERRUPT;
   bool lastInfeasible = true;
   for (;;) {
     if (iis_trace_now(model, w, 0) < 0) return KXERR_USER_INTERRUPT;
     if (lastInfeasible && w->use_sfilter) {
-      const int rc = iis_gbs_sensitivity(model, s);
+      const int rc = iis_search_sensitivity(model, s, relax_for_good);
       if (rc) return rc;
     }
     if (!choose_largest(s)) {
@@ -216,23 +217,11 @@ int iis_gbs_step(KXmodel model, IisWork *w, int *, int *n_iis_rows, int *rows, i
     int rc = iis_gbs_split(model, s);
     if (!rc) rc = relax_half(model, s);
     if (rc) return rc;
-    if (w->norm == IIS_NORM_ONE_BND && w->is_pure_lp) {
-      rc = KXloadBasis(model, w->col_status, w->row_status);
-      if (rc) return rc;
-    }
-    int verdict = -1;
-    rc = iis_solve_subproblem(model, w, &verdict);
+    bool feasible = false;
+    rc = iis_search_test(model, w, &feasible);
     if (rc) return rc;
-    // A sub-solve without verdict proves nothing either way.
-    if (verdict < 0) return KXERR_NUMERICAL_INSTABILITY;
-    const bool feasible = verdict != 0;
     if (!feasible) {
-      for (const IisRowItem &it : s.relaxed.items()) {
-        if (s.dropped.insert(it)) return KXERR_NOT_ENOUGH_MEMORY;
-        s.test->erase(it.row);
-        ++r->nDroppedRows;
-        --r->nActiveNodes;
-      }
+      if (iis_search_drop_relaxed(s, r)) return KXERR_NOT_ENOUGH_MEMORY;
     } else {
       rc = iis_gbs_narrow(model, s);
       if (rc) return rc;

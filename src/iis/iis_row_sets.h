@@ -77,10 +77,27 @@ struct IisBinarySearch {
 int iis_item_set_upper(KXmodel model, const IisRowItem &item, double upper);
 int iis_item_set_cost(KXmodel model, const IisRowItem &item, double cost);
 
-// Steps of the generalized binary search (iis_gbs.cpp, iis_gbs_sensitivity.cpp).
+// Steps both binary searches share (iis_search_steps.cpp).
+//
+// The start of the necessary-row phase: phase 1 under the tag "BF" and its first trace
+// line, no IIS row yet; 0, or 2023 (user interrupt) when the trace stops the run.
+int iis_search_begin(KXmodel model, IisWork *w, int *n_iis_rows);
+// The test solve of the working model as the relaxed half left it (from the starting
+// basis under the bounds norm of a pure LP); 0 with the outcome in *feasible, the code
+// of a failed solve, or 2019 for a sub-solve without verdict.
+int iis_search_test(KXmodel model, IisWork *w, bool *feasible);
+// After an infeasible test the relaxed half is not needed: its rows stay relaxed and
+// move from the set under test to the dropped set.  0 or 2001.
+int iis_search_drop_relaxed(IisBinarySearch &s, IisResult *r);
+// The sensitivity pass: every undecided row of zero dual price at the optimal solution
+// is relaxed for good by relax (0 or nonzero) and dropped.  0, 2001, or 2015 when a
+// relax fails or such a row is in no set.
+typedef int (*IisRelaxRow)(KXmodel model, const IisWork *w, const IisRowItem &item);
+int iis_search_sensitivity(KXmodel model, IisBinarySearch &s, IisRelaxRow relax);
+
+// Steps of the generalized binary search (iis_gbs.cpp, iis_gbs_verify.cpp).
 int iis_gbs_split(KXmodel model, IisBinarySearch &s);
 int iis_gbs_narrow(KXmodel model, IisBinarySearch &s);
-int iis_gbs_sensitivity(KXmodel model, IisBinarySearch &s);
 // The result of the search: the row of every group, in group order; a group that the
 // sensitivity pass emptied holds no row and gives none.
 void iis_gbs_write_result(const IisBinarySearch &s, int *n_iis_rows, int *rows);
@@ -93,4 +110,3 @@ int iis_gbs_verify(KXmodel model, IisBinarySearch &s);
 int iis_dfbs_advance(KXmodel model, IisBinarySearch &s, int *n_iis_rows, bool lastInfeasible,
                      bool *finished);
 int iis_dfbs_split(KXmodel model, IisBinarySearch &s);
-int iis_dfbs_sensitivity(KXmodel model, IisBinarySearch &s);

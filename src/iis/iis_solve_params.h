@@ -6,29 +6,22 @@
 #include "iis/iis_work.h"
 #include "runtime/timestamp.h"
 
-// One double parameter as it was before the solve; only a value that could be read
-// is written back, and it is written back exactly.
-struct IisSavedParamDouble {
+// One parameter as it was before the solve; only a value that could be read is
+// written back, and it is written back exactly.
+template <typename T, int (*Get)(KXmodel, int, T *), int (*Set)(KXmodel, int, T)>
+struct IisSavedParam {
   int id = 0;
-  double value = 0.0;
+  T value = T();
   bool read = false;
   void save(KXmodel model, int param) {
     id = param;
-    read = KXgetModelDouParameter(model, param, &value) == 0;
+    read = Get(model, param, &value) == 0;
   }
-  int restore(KXmodel model) const { return read ? KXsetModelDouParameter(model, id, value) : 0; }
+  int restore(KXmodel model) const { return read ? Set(model, id, value) : 0; }
 };
 
-struct IisSavedParamInt {
-  int id = 0;
-  int value = 0;
-  bool read = false;
-  void save(KXmodel model, int param) {
-    id = param;
-    read = KXgetModelIntParameter(model, param, &value) == 0;
-  }
-  int restore(KXmodel model) const { return read ? KXsetModelIntParameter(model, id, value) : 0; }
-};
+using IisSavedParamDouble = IisSavedParam<double, KXgetModelDouParameter, KXsetModelDouParameter>;
+using IisSavedParamInt = IisSavedParam<int, KXgetModelIntParameter, KXsetModelIntParameter>;
 
 // The iteration and time limits of the solver that the model kind uses, read and
 // restored through their double views; the budgets are written through the views

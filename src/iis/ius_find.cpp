@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "iis/iis_model_kind.h"
 #include "iis/ius_find.h"
 #include "model/solution.h"
 #include "runtime/callback.h"
@@ -16,23 +17,6 @@
 #include "runtime/timestamp.h"
 
 namespace {
-
-struct ModelKind {
-  int nBin = 0, nInt = 0, nQc = 0, nNlp = 0, nNlpObj = 0, nCone = 0, nVars = 0, nCons = 0;
-};
-
-int read_kind(KXmodel model, ModelKind *k) {
-  const struct {
-    int item;
-    int *to;
-  } counts[] = {{KX_IINFO_NUM_BIN, &k->nBin},           {KX_IINFO_NUM_INT, &k->nInt},
-                {KX_IINFO_NUM_QC_NONZ, &k->nQc},        {KX_IINFO_NUM_NLP_NONZ, &k->nNlp},
-                {KX_IINFO_NUM_NLPOBJ_NONZ, &k->nNlpObj}, {KX_IINFO_NUM_CONE_NONZ, &k->nCone},
-                {KX_IINFO_NUM_VARS, &k->nVars},         {KX_IINFO_NUM_CONS, &k->nCons}};
-  for (const auto &c : counts)
-    if (KXgetInfo(model, c.item, c.to)) return KXERR_INTERNAL_ERROR;
-  return 0;
-}
 
 bool refused_status(int s) {
   return s == KX_STATUS_OPTIMAL || s == KX_STATUS_BASIC_OPTIMAL || s == KX_STATUS_INFEASIBLE ||
@@ -140,12 +124,12 @@ int find_ius(KXmodel model, int nLevel) {
   int code = mdl_alloc_ius_record(model);
   if (code) return code;
   IusResult *r = model->pIusResult;
-  ModelKind kind;
-  if (read_kind(model, &kind)) return KXERR_INTERNAL_ERROR;
-  r->nHasInt = kind.nBin + kind.nInt > 0;
-  r->nHasQuad = kind.nQc > 0;
-  r->nHasNonlinear = kind.nNlp > 0;
-  r->nHasCone = kind.nCone > 0;
+  IisModelKind kind;
+  if (iis_read_model_kind(model, &kind)) return KXERR_INTERNAL_ERROR;
+  r->nHasInt = kind.integers();
+  r->nHasQuad = kind.quadratic();
+  r->nHasNonlinear = kind.nonlinear();
+  r->nHasCone = kind.cones();
   r->nIsLp = !r->nHasInt && !r->nHasQuad && !r->nHasNonlinear && !r->nHasCone;
   r->tsStart = tim_now();
 

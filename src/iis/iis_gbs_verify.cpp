@@ -1,62 +1,12 @@
-// The sensitivity pass of the generalized binary search, and its diagnostic check of
-// the sets.
-//
-// After an infeasible outcome, rows whose dual price is zero at the optimal solution
-// of the working model do not take part in the infeasibility: they are relaxed for
-// good without a solve.  Prices of an infeasible end prove nothing and are not used.
-#include <cmath>
+// The diagnostic check of the sets of the generalized binary search.
+#include <cstdio>
 #include <string>
 
 #include "iis/iis_row_sets.h"
-#include "model/solution.h"
 
 namespace {
 
 constexpr double kInf = 1e30;
-
-}  // namespace
-
-int iis_gbs_sensitivity(KXmodel model, IisBinarySearch &s) {
-  IisWork *w = s.w;
-  IisResult *r = iis_result_of(model);
-  const LpNlpSolution *sol = model->pSolution;
-  const int m = w->n_rows;
-  if (!r || m == 0 || !iis_solution_is_optimal(w) || !sol || !sol->padY || sol->nConsHeld < m)
-    return 0;
-  int qualifying = 0;
-  for (int i = 0; i < m; ++i)
-    if (std::fabs(sol->padY[i]) <= w->feas_tol) ++qualifying;
-  if (qualifying == m) return 0;
-  for (int i = 0; i < m; ++i) {
-    if (std::fabs(sol->padY[i]) > w->feas_tol) continue;
-    IisRowItem it{};
-    bool found = s.pool.find(i, &it);
-    IisRowSet *group = nullptr;
-    for (size_t g = 0; !found && g < s.groups.size(); ++g) {
-      if (s.groups[g]->find(i, &it)) {
-        found = true;
-        group = s.groups[g].get();
-      }
-    }
-    if (!found) {
-      if (!s.dropped.contains(i)) return KXERR_INTERNAL_ERROR;
-      continue;
-    }
-    if (iis_item_set_upper(model, it, kInf) || iis_item_set_cost(model, it, 0.0))
-      return KXERR_INTERNAL_ERROR;
-    if (s.dropped.insert(it)) return KXERR_NOT_ENOUGH_MEMORY;
-    ++r->nDroppedRows;
-    ++s.sensitivity_drops;
-    --r->nActiveNodes;
-    if (group)
-      group->erase(i);
-    else
-      s.pool.erase(i);
-  }
-  return 0;
-}
-
-namespace {
 
 // Cost and bounds of one column of the working model.
 bool column_is(KXmodel model, int j, double cost, double upper) {
