@@ -246,6 +246,17 @@ int inl_cmp_int_asc(const void *a, const void *b);
 
 // Resets the counters of a block as creation and release do.
 void inl_reset_code_block(CodeBlock *block);
+// Sizes the per-function arrays of a block (begin, end, length, type, property and
+// constant) to nCap + 1 zeroed entries; 0 or 2001.
+int inl_alloc_function_arrays(CodeBlock *block);
+// Sizes the per-function flags of a block (nonlinear, mark and link) to nCap + 1 zeroed
+// entries, replacing what they held; 0 or 2001.
+int inl_alloc_function_flags(CodeBlock *block);
+// Sizes the variables' map, bounds, start values and types to nCap zeroed entries.
+int inl_alloc_var_arrays(NlpVarData *vars);
+// Sizes the evaluator's level stacks to 100 entries each and starts its variable-list
+// head and level link at -1; 0 or 2001.
+int inl_alloc_eval_stacks(InstructionList *il);
 // Releases the data of a work array and clears its capacity.
 template <typename T>
 inline void inl_free_work(WorkArray<T> *w) {
