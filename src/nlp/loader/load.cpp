@@ -260,12 +260,8 @@ int load_steps(const LoadArgs &a, LoadState *st) {
   il->pNumbers->nCap = std::max(a.nNumbers, 1);
   il->pNumbers->nAdded = 0;
 
-  int rc = KXgetModelDouParameter(m, KX_DPARAM_MIP_LBIGM, &il->padConstants[0]);
-  rc = rc ? rc : KXgetModelDouParameter(m, KX_DPARAM_MIP_DELTA, &il->padConstants[1]);
+  int rc = inl_set_builtin_constants(m);
   if (rc) return rc;
-  il->padConstants[2] = 1e30;
-  il->padConstants[3] = 1e15;
-  il->padConstants[4] = 5e-15;
   int linearz = 0, relax = 0, loadType = 0;
   rc = KXgetModelIntParameter(m, KX_IPARAM_NLP_LINEARZ, &linearz);
   rc = rc ? rc : KXgetModelIntParameter(m, KX_IPARAM_NLP_CONVEXRELAX, &relax);

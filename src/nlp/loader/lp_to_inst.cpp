@@ -123,12 +123,8 @@ int load_data_to_inst(KXmodel m) {
   InstructionList *il = m->pInstructList;
   rc = size_records(m, il);
   if (rc) return rc;
-  rc = KXgetModelDouParameter(m, KX_DPARAM_MIP_LBIGM, &il->padConstants[0]);
-  rc = rc ? rc : KXgetModelDouParameter(m, KX_DPARAM_MIP_DELTA, &il->padConstants[1]);
+  rc = inl_set_builtin_constants(m);
   if (rc) return rc;
-  il->padConstants[2] = 1e30;
-  il->padConstants[3] = 1e15;
-  il->padConstants[4] = 5e-15;
 
   const int nRows = m->nCons, nVars = m->nVars;
   NlpVarData *v = il->pVars;

@@ -246,6 +246,17 @@ int inl_create_nlp_record(KXmodel model) {
   return 0;
 }
 
+int inl_set_builtin_constants(KXmodel m) {
+  double *k = m->pInstructList->padConstants;
+  int rc = KXgetModelDouParameter(m, KX_DPARAM_MIP_LBIGM, &k[0]);
+  rc = rc ? rc : KXgetModelDouParameter(m, KX_DPARAM_MIP_DELTA, &k[1]);
+  if (rc) return rc;
+  k[2] = 1e30;
+  k[3] = 1e15;
+  k[4] = 5e-15;
+  return 0;
+}
+
 int inl_free_nlp_record(InstructionList **pList) {
   if (!pList) return 0;
   InstructionList *il = *pList;

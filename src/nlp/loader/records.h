@@ -233,6 +233,10 @@ struct InstructionList {
 
 // Creates the model's record (0 at once when it has one); 2001 leaves none.
 int inl_create_nlp_record(KXmodel model);
+// Sets the record's five built-in constants: the big-M and the delta of the model's
+// MIP parameters, the infinity 1e30, the slope 1e15 and the zero threshold 5e-15.
+// 0, or the code of a failed parameter read (the last three then stay as they were).
+int inl_set_builtin_constants(KXmodel model);
 // Releases the record and everything it owns and clears the pointer; null-safe.
 int inl_free_nlp_record(InstructionList **pList);
 // Creates (when null) and sizes a stand-alone block for n functions and 10·n words.

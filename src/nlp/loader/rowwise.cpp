@@ -77,12 +77,8 @@ int setup(KXmodel m, int nCons, int nObjs, int nVars, const char *types, const i
   il->pNumbers->nCount = 0;
   il->pNumbers->nCap = 100;
 
-  int rc = KXgetModelDouParameter(m, KX_DPARAM_MIP_LBIGM, &il->padConstants[0]);
-  rc = rc ? rc : KXgetModelDouParameter(m, KX_DPARAM_MIP_DELTA, &il->padConstants[1]);
+  int rc = inl_set_builtin_constants(m);
   if (rc) return rc;
-  il->padConstants[2] = 1e30;
-  il->padConstants[3] = 1e15;
-  il->padConstants[4] = 5e-15;
   rc = alloc_records(il);
   if (rc) return rc;
 
