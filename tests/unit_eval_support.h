@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "api_support.h"
 #include "kavor.h"
 
 namespace evaltest {
@@ -24,17 +25,10 @@ inline Words cat(std::initializer_list<Words> parts) {
 class EvalModel : public ::testing::Test {
  protected:
   void SetUp() override {
-    int err = 0;
-    env = KXcreateEnv(&err);
     ASSERT_NE(env, nullptr);
-    model = KXcreateModel(env, &err);
     ASSERT_NE(model, nullptr);
     // Linear models keep their code too.
     ASSERT_EQ(KXsetModelIntParameter(model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
-  }
-  void TearDown() override {
-    if (model) KXdeleteModel(&model);
-    if (env) KXdeleteEnv(&env);
   }
   // Loads obj and rows ('L' rows) over nVars variables in [lo, up].
   int load(const Words &obj, const std::vector<Words> &rows, int nVars,
@@ -87,8 +81,9 @@ class EvalModel : public ::testing::Test {
               0);
     return g;
   }
-  KXenv env = nullptr;
-  KXmodel model = nullptr;
+  EnvModel em;
+  KXenv &env = em.env;
+  KXmodel &model = em.model;
   std::string types;
 };
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "api_support.h"
 #include "kavor.h"
 #include "model/model.h"
 #include "nlp/loader/loader.h"
@@ -16,20 +17,14 @@ namespace {
 class InstructRecords : public ::testing::Test {
  protected:
   void SetUp() override {
-    int err = 0;
-    env = KXcreateEnv(&err);
     ASSERT_NE(env, nullptr);
-    model = KXcreateModel(env, &err);
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(inl_create_nlp_record(model), 0);
     il = model->pInstructList;
   }
-  void TearDown() override {
-    KXdeleteModel(&model);
-    KXdeleteEnv(&env);
-  }
-  KXenv env = nullptr;
-  KXmodel model = nullptr;
+  EnvModel em;
+  KXenv &env = em.env;
+  KXmodel &model = em.model;
   InstructionList *il = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "api_support.h"
 #include "kavor.h"
 #include "model/model.h"
 #include "nlp/eval/evaluator.h"
@@ -19,15 +20,8 @@ namespace {
 class InstructExtract : public ::testing::Test {
  protected:
   void SetUp() override {
-    int err = 0;
-    env = KXcreateEnv(&err);
     ASSERT_NE(env, nullptr);
-    model = KXcreateModel(env, &err);
     ASSERT_NE(model, nullptr);
-  }
-  void TearDown() override {
-    KXdeleteModel(&model);
-    KXdeleteEnv(&env);
   }
   void fill(WorkArray<int> *w, std::vector<int> v) {
     ASSERT_EQ(inl_alloc_work(w, static_cast<int>(v.size()) + 1), 0);
@@ -55,8 +49,9 @@ class InstructExtract : public ::testing::Test {
                           beg.empty() ? nullptr : beg.data(), len.empty() ? nullptr : len.data(),
                           lo.data(), up.data());
   }
-  KXenv env = nullptr;
-  KXmodel model = nullptr;
+  EnvModel em;
+  KXenv &env = em.env;
+  KXmodel &model = em.model;
 };
 
 TEST_F(InstructExtract, LinearTermOfAColumnWithoutAnEntryGetsOne) {

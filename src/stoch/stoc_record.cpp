@@ -1,4 +1,5 @@
 // Creation, defaults and logging of a model's stochastic record.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -152,7 +153,10 @@ void sp_log(StocData *s, int level, const char *fmt, ...) {
   va_start(ap, fmt);
   std::vsnprintf(buf, sizeof buf, fmt, ap);
   va_end(ap);
-  std::snprintf(s->msg, sizeof s->msg, "%s", buf);
+  // The record keeps the line as far as it fits.
+  const std::size_t kept = std::min(std::strlen(buf), sizeof s->msg - 1);
+  std::memcpy(s->msg, buf, kept);
+  s->msg[kept] = '\0';
   s->log_fn(s, buf, s->log_data);
 }
 

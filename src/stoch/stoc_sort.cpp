@@ -44,6 +44,18 @@ void range_sort(int lo, int hi, Swap swp, Before before) {
   }
 }
 
+// range_sort by one key with one companion array.
+template <typename C, typename K>
+void keyed_range_sort(C *comp, K *key, int lo, int hi) {
+  range_sort(
+      lo, hi,
+      [&](int i, int j) {
+        std::swap(comp[i], comp[j]);
+        std::swap(key[i], key[j]);
+      },
+      [&](int i, int l) { return key[i] < key[l]; });
+}
+
 constexpr int kStackRanges = 300;
 
 // Non-recursive sort with a hole partition around the first entry of each range.
@@ -119,44 +131,11 @@ void sp_qsort_ikey_i_p(std::int64_t *comp, int *key, int *key2, int lo, int hi) 
       [&](int i, int l) { return key[i] < key[l] || (key[i] == key[l] && key2[i] < key2[l]); });
 }
 
-void sp_qsort_int_by_dkey(int *comp, double *key, int lo, int hi) {
-  range_sort(
-      lo, hi,
-      [&](int i, int j) {
-        std::swap(comp[i], comp[j]);
-        std::swap(key[i], key[j]);
-      },
-      [&](int i, int l) { return key[i] < key[l]; });
-}
-
-void sp_qsort_ikey_p(std::int64_t *comp, int *key, int lo, int hi) {
-  range_sort(
-      lo, hi,
-      [&](int i, int j) {
-        std::swap(comp[i], comp[j]);
-        std::swap(key[i], key[j]);
-      },
-      [&](int i, int l) { return key[i] < key[l]; });
-}
-
-void sp_qsort_ikey_i(int *comp, int *key, int lo, int hi) {
-  range_sort(
-      lo, hi,
-      [&](int i, int j) {
-        std::swap(comp[i], comp[j]);
-        std::swap(key[i], key[j]);
-      },
-      [&](int i, int l) { return key[i] < key[l]; });
-}
-
+void sp_qsort_int_by_dkey(int *comp, double *key, int lo, int hi) { keyed_range_sort(comp, key, lo, hi); }
+void sp_qsort_ikey_p(std::int64_t *comp, int *key, int lo, int hi) { keyed_range_sort(comp, key, lo, hi); }
+void sp_qsort_ikey_i(int *comp, int *key, int lo, int hi) { keyed_range_sort(comp, key, lo, hi); }
 void sp_qsort_p_by_dkey(std::int64_t *comp, double *key, int lo, int hi) {
-  range_sort(
-      lo, hi,
-      [&](int i, int j) {
-        std::swap(comp[i], comp[j]);
-        std::swap(key[i], key[j]);
-      },
-      [&](int i, int l) { return key[i] < key[l]; });
+  keyed_range_sort(comp, key, lo, hi);
 }
 
 void sp_isort_int(int *key, int n, int *maxDepth) {

@@ -87,6 +87,16 @@ void ev_drop_quadratic(EvalCall &c, int from);
 // flags raised, code recorded, M's list merged into L's with marking, faults and kinds
 // combined, value 0.
 int ev_nonlinear_pair(EvalCall &c, int L, int M, int code);
+// True when any of the levels f .. last carries variables.
+bool ev_any_vars(const EvalCall &c, int f, int last);
+// The symbolic step of an operator over the top n levels f .. top with variable
+// operands: flags raised, code recorded, the lists merged into f, which becomes the top
+// with value 0.  Faults and kinds are left to the caller.
+int ev_nonlinear_top(EvalCall &c, int code, int n, int f);
+// The domain fault of a two-operand operator on levels i and j = i + 1: level i becomes
+// the infinity H, its derivative H, its tape node (kept in shape) has partials H and its
+// Taylor vector is 0.  Faults and kinds are left to the caller.
+int ev_binary_fault(EvalCall &c, int i, int j);
 // The derivative step of a one-operand operator with local derivative f on level i,
 // and of a two-operand operator on levels i and i + 1.
 int ev_deriv_unary(EvalCall &c, int i, double f);

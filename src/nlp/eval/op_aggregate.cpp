@@ -42,21 +42,9 @@ int node_over(EvalCall &c, int f, int n, const double *partials) {
 // The symbolic step of a nonlinear aggregate with variable operands.
 int nonlinear_all(EvalCall &c, int code, int n, int f) {
   const int last = c.top;
-  ev_drop_quadratic(c, last);
-  c.nl = 1;
-  c.opflag = 1;
-  ev_note_opcode(c.m, code);
-  if (int rc = ev_merge_top_lists(c, n)) return rc;
-  c.top = f;
-  c.val()[f] = 0.0;
+  if (int rc = ev_nonlinear_top(c, code, n, f)) return rc;
   combine_range(c, f, last, code);
   return 0;
-}
-
-bool any_vars(const EvalCall &c, int f, int last) {
-  for (int j = f; j <= last; ++j)
-    if (ev_has_vars(c, j)) return true;
-  return false;
 }
 
 }  // namespace
@@ -140,7 +128,7 @@ int ev_op_minmax(EvalCall &c, int code) {
   if (counted(c, &n, &f)) return kBad;
   const int last = c.top;
   if (c.symbolic() && n == 1) return 0;
-  if (c.symbolic() && any_vars(c, f, last)) return nonlinear_all(c, code, n, f);
+  if (c.symbolic() && ev_any_vars(c, f, last)) return nonlinear_all(c, code, n, f);
   const bool isMin = code == EP_MIN;
   if (c.work != EV_WORK_NONE) {
     double best = isMin ? 1e99 : -1e99;

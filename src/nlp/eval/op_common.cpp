@@ -1,5 +1,6 @@
 // Steps that the operator cases share: the operand constants, the symbolic step of a
-// nonlinear operator on two levels, the derivative steps and tape nodes of any number
+// nonlinear operator on two levels or on the top levels, the domain fault of a
+// two-operand operator, the derivative steps and tape nodes of any number
 // of operands, and the list and vector moves of Taylor work.
 #include <algorithm>
 
@@ -34,6 +35,33 @@ int ev_nonlinear_pair(EvalCall &c, int L, int M, int code) {
   vl[M] = -1;
   ev_combine(c, L, M, code);
   c.val()[L] = 0.0;
+  return 0;
+}
+
+bool ev_any_vars(const EvalCall &c, int f, int last) {
+  for (int j = f; j <= last; ++j)
+    if (ev_has_vars(c, j)) return true;
+  return false;
+}
+
+int ev_nonlinear_top(EvalCall &c, int code, int n, int f) {
+  ev_drop_quadratic(c, c.top);
+  c.nl = 1;
+  c.opflag = 1;
+  ev_note_opcode(c.m, code);
+  if (int rc = ev_merge_top_lists(c, n)) return rc;
+  c.top = f;
+  c.val()[f] = 0.0;
+  return 0;
+}
+
+int ev_binary_fault(EvalCall &c, int i, int j) {
+  const double H = ev_huge(c);
+  if (c.forward()) c.der()[i] = H;
+  if (c.reverse())
+    if (int rc = der_tape_push(c.m, 2, i, &c.tape, H, H)) return rc;
+  if (c.taylor()) ev_taylor_constant(c, i, j, 0.0);
+  c.val()[i] = H;
   return 0;
 }
 

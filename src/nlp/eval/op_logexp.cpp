@@ -179,13 +179,7 @@ int ev_op_logexp_binary(EvalCall &c, int code) {
   const double a = c.val()[i], b = c.val()[j];
   if (code == EP_LOGB) {
     if (a <= 0 || b <= 0 || b == 1.0) {
-      const double H = ev_huge(c);
-      if (c.forward()) c.der()[i] = H;
-      // The tape keeps its shape: the node's partials are H, as the forward value is.
-      if (c.reverse())
-        if (int rc = der_tape_push(c.m, 2, i, &c.tape, H, H)) return rc;
-      if (c.taylor()) ev_taylor_constant(c, i, j, 0.0);
-      c.val()[i] = H;
+      if (int rc = ev_binary_fault(c, i, j)) return rc;
       c.fault()[i] = 1;
       return 0;
     }

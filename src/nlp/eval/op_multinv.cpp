@@ -31,20 +31,10 @@ int ev_op_multinv(EvalCall &c, int code) {
   const int n = static_cast<int>(count), m = (n - 1) / 2, f = c.top - n + 1, last = c.top;
   const bool first = code == EP_MULTINV;
   const int pLevel = first ? f : f + 2 * m, probs = first ? f + 1 : f, values = probs + m;
-  if (c.symbolic()) {
-    bool vars = false;
-    for (int j = f; j <= last; ++j) vars = vars || ev_has_vars(c, j);
-    if (vars) {
-      ev_drop_quadratic(c, last);
-      c.nl = 1;
-      c.opflag = 1;
-      ev_note_opcode(c.m, code);
-      if (int rc = ev_merge_top_lists(c, n)) return rc;
-      c.top = f;
-      c.val()[f] = 0.0;
-      for (int j = f + 1; j <= last; ++j) ev_combine(c, f, j, code);
-      return 0;
-    }
+  if (c.symbolic() && ev_any_vars(c, f, last)) {
+    if (int rc = ev_nonlinear_top(c, code, n, f)) return rc;
+    for (int j = f + 1; j <= last; ++j) ev_combine(c, f, j, code);
+    return 0;
   }
   c.top = f;
   if (c.work != EV_WORK_NONE) {

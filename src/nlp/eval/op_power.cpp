@@ -121,13 +121,7 @@ int ev_op_power(EvalCall &c, int code) {
       c.val()[i] = v;
       ev_combine(c, i, j, code);
     } else if (status == EV_DOMAIN_FAULT) {
-      const double H = ev_huge(c);
-      if (c.forward()) c.der()[i] = H;
-      // The tape keeps its shape with a node whose partials are H.
-      if (c.reverse())
-        if (int rc = der_tape_push(c.m, 2, i, &c.tape, H, H)) return rc;
-      if (c.taylor()) ev_taylor_constant(c, i, j, 0.0);
-      c.val()[i] = H;
+      if (int rc = ev_binary_fault(c, i, j)) return rc;
       c.fault()[i] += 1;
       c.kind()[i] = inl_string_operands_ok(c.kind()[i], c.kind()[j], code);
     } else {

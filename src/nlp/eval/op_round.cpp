@@ -92,13 +92,7 @@ int ev_op_round_binary(EvalCall &c, int code) {
     const double a = c.val()[i], b = c.val()[j];
     const bool remainder = code == EP_MOD || code == EP_WRAP;
     if (remainder && std::fabs(b) < ev_zero(c)) {
-      const double H = ev_huge(c);
-      if (c.forward()) c.der()[i] = H;
-      // The tape keeps its shape with a node whose partials are H.
-      if (c.reverse())
-        if (int rc = der_tape_push(c.m, 2, i, &c.tape, H, H)) return rc;
-      if (c.taylor()) ev_taylor_constant(c, i, j, 0.0);
-      c.val()[i] = H;
+      if (int rc = ev_binary_fault(c, i, j)) return rc;
       c.fault()[i] = code == EP_MOD ? 1 : c.fault()[i] + 1;
       c.kind()[i] = inl_string_operands_ok(c.kind()[i], c.kind()[j], code);
     } else {

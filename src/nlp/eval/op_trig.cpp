@@ -127,12 +127,7 @@ int ev_op_atan2(EvalCall &c, int code) {
     const double a = c.val()[i], b = c.val()[j];
     if (a == 0.0 && b == 0.0) {
       // The angle of the origin: H with a fault; the tape node keeps its shape.
-      const double H = ev_huge(c);
-      if (c.forward()) c.der()[i] = H;
-      if (c.reverse())
-        if (int rc = der_tape_push(c.m, 2, i, &c.tape, H, H)) return rc;
-      if (c.taylor()) ev_taylor_constant(c, i, j, 0.0);
-      c.val()[i] = H;
+      if (int rc = ev_binary_fault(c, i, j)) return rc;
       c.fault()[i] = 1;
       c.kind()[i] = inl_string_operands_ok(c.kind()[i], c.kind()[j], code);
     } else {

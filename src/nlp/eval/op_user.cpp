@@ -32,16 +32,8 @@ int ev_op_user(EvalCall &c, int code) {
   if (c.taylor()) return kBad;
   const int n = static_cast<int>(count), f = c.top - n + 1, last = c.top;
   if (c.symbolic()) {
-    bool vars = false;
-    for (int j = f; j <= last; ++j) vars = vars || ev_has_vars(c, j);
-    if (vars) {
-      ev_drop_quadratic(c, last);
-      c.nl = 1;
-      c.opflag = 1;
-      ev_note_opcode(c.m, code);
-      if (int rc = ev_merge_top_lists(c, n)) return rc;
-      c.top = f;
-      c.val()[f] = 0.0;
+    if (ev_any_vars(c, f, last)) {
+      if (int rc = ev_nonlinear_top(c, code, n, f)) return rc;
       c.kind()[f] = 0;
       return 0;
     }

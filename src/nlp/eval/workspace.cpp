@@ -177,15 +177,11 @@ int ev_merge_var_lists(int *opFlag, int *headA, int *headB, int *result, Instruc
       break;
     }
     const int va = a >= 0 ? var[a] : -2, vb = b >= 0 ? var[b] : -2;
-    if (va > vb) {
-      const int k = a;
-      a = next[a];
-      if (mark) aux[k] = 1;
-      next[k] = -1;
-      append(k);
-    } else if (vb > va) {
-      const int k = b;
-      b = next[b];
+    if (va != vb) {
+      // The head with the larger variable moves over.
+      int &from = va > vb ? a : b;
+      const int k = from;
+      from = next[from];
       if (mark) aux[k] = 1;
       next[k] = -1;
       append(k);
@@ -229,14 +225,11 @@ int ev_merge_quadratic_lists(int *headA, int *headB, InstructionList *il) {
       append(a < 0 ? b : a);
       break;
     }
-    if (var[a] > var[b]) {
-      const int k = a;
-      a = next[a];
-      next[k] = -1;
-      append(k);
-    } else if (var[b] > var[a]) {
-      const int k = b;
-      b = next[b];
+    if (var[a] != var[b]) {
+      // The head with the larger variable moves over.
+      int &from = var[a] > var[b] ? a : b;
+      const int k = from;
+      from = next[from];
       next[k] = -1;
       append(k);
     } else {

@@ -66,25 +66,8 @@ int check_args(const LoadArgs &a) {
 
 // The evaluator's stacks and the per-function flags of both blocks.
 int alloc_load_arrays(InstructionList *il) {
-  int rc = inl_alloc_work(&il->evValueStack, 100);
-  rc = rc ? rc : inl_alloc_work(&il->evDerivStack, 100);
-  rc = rc ? rc : inl_alloc_work(&il->evLowerStack, 100);
-  rc = rc ? rc : inl_alloc_work(&il->evUpperStack, 100);
-  rc = rc ? rc : inl_alloc_work(&il->evFaultCount, 100);
-  rc = rc ? rc : inl_alloc_work(&il->evOperandKind, 100);
-  rc = rc ? rc : inl_alloc_work(&il->evVarListHead, 100);
-  rc = rc ? rc : inl_alloc_work(&il->evLevelLink, 100);
-  for (CodeBlock *b : {il->pObjectives, il->pRows}) {
-    const mem_count_t n = static_cast<mem_count_t>(b->nCap) + 1;
-    mem_free(&b->panNonlinear);
-    mem_free(&b->panMark);
-    mem_free(&b->panLink);
-    rc = rc ? rc : mem_calloc_ints(&b->panNonlinear, n, MEM_HERE);
-    rc = rc ? rc : mem_calloc_ints(&b->panMark, n, MEM_HERE);
-    rc = rc ? rc : mem_calloc_ints(&b->panLink, n, MEM_HERE);
-  }
-  if (il->evVarListHead.pData) il->evVarListHead.pData[0] = -1;
-  if (il->evLevelLink.pData) il->evLevelLink.pData[0] = -1;
+  int rc = inl_alloc_eval_stacks(il);
+  for (CodeBlock *b : {il->pObjectives, il->pRows}) rc = rc ? rc : inl_alloc_function_flags(b);
   return rc ? KXERR_NOT_ENOUGH_MEMORY : 0;
 }
 
@@ -93,23 +76,11 @@ int alloc_load_arrays(InstructionList *il) {
 int alloc_function_arrays(InstructionList *il, bool keep) {
   int rc = 0;
   for (CodeBlock *b : {il->pObjectives, il->pRows}) {
-    const mem_count_t n = static_cast<mem_count_t>(b->nCap) + 1;
-    rc = rc ? rc : mem_calloc_ints(&b->paiBegin, n, MEM_HERE);
-    rc = rc ? rc : mem_calloc_ints(&b->paiEnd, n, MEM_HERE);
-    rc = rc ? rc : mem_calloc_ints(&b->panLength, n, MEM_HERE);
-    rc = rc ? rc : mem_calloc_chars(&b->pachType, n, MEM_HERE);
-    rc = rc ? rc : mem_calloc_ints(&b->panProperty, n, MEM_HERE);
-    rc = rc ? rc : mem_calloc_doubles(&b->padConstant, n, MEM_HERE);
+    rc = rc ? rc : inl_alloc_function_arrays(b);
     if (keep) rc = rc ? rc : mem_calloc_ints(&b->paiCode, static_cast<mem_count_t>(b->nCodeCap) + 4, MEM_HERE);
     if (keep) b->nCodeCap += 4;
   }
-  NlpVarData *v = il->pVars;
-  const mem_count_t nv = static_cast<mem_count_t>(v->nCap);
-  rc = rc ? rc : mem_calloc_ints(&v->paiMap, nv, MEM_HERE);
-  rc = rc ? rc : mem_calloc_doubles(&v->padLower, nv, MEM_HERE);
-  rc = rc ? rc : mem_calloc_doubles(&v->padUpper, nv, MEM_HERE);
-  rc = rc ? rc : mem_calloc_doubles(&v->padStart, nv, MEM_HERE);
-  rc = rc ? rc : mem_calloc_chars(&v->pachType, nv, MEM_HERE);
+  rc = rc ? rc : inl_alloc_var_arrays(il->pVars);
   rc = rc ? rc : mem_calloc_doubles(&il->pNumbers->padValues, il->pNumbers->nCap, MEM_HERE);
   return rc ? KXERR_NOT_ENOUGH_MEMORY : 0;
 }
@@ -289,12 +260,8 @@ int load_steps(const LoadArgs &a, LoadState *st) {
   il->pNumbers->nCap = std::max(a.nNumbers, 1);
   il->pNumbers->nAdded = 0;
 
-  int rc = KXgetModelDouParameter(m, KX_DPARAM_MIP_LBIGM, &il->padConstants[0]);
-  rc = rc ? rc : KXgetModelDouParameter(m, KX_DPARAM_MIP_DELTA, &il->padConstants[1]);
+  int rc = inl_set_builtin_constants(m);
   if (rc) return rc;
-  il->padConstants[2] = 1e30;
-  il->padConstants[3] = 1e15;
-  il->padConstants[4] = 5e-15;
   int linearz = 0, relax = 0, loadType = 0;
   rc = KXgetModelIntParameter(m, KX_IPARAM_NLP_LINEARZ, &linearz);
   rc = rc ? rc : KXgetModelIntParameter(m, KX_IPARAM_NLP_CONVEXRELAX, &relax);

@@ -94,16 +94,8 @@ int size_records(KXmodel m, InstructionList *il) {
   for (CodeBlock *b : {obj, rows}) {
     b->nCodeUsed = b->nAdded = 0;
     b->nCodeCap = 2;
-    const mem_count_t n = static_cast<mem_count_t>(b->nCap) + 1;
-    int rc = mem_calloc_ints(&b->paiBegin, n, MEM_HERE);
-    rc = rc ? rc : mem_calloc_ints(&b->paiEnd, n, MEM_HERE);
-    rc = rc ? rc : mem_calloc_ints(&b->panLength, n, MEM_HERE);
-    rc = rc ? rc : mem_calloc_chars(&b->pachType, n, MEM_HERE);
-    rc = rc ? rc : mem_calloc_ints(&b->panProperty, n, MEM_HERE);
-    rc = rc ? rc : mem_calloc_doubles(&b->padConstant, n, MEM_HERE);
-    rc = rc ? rc : mem_calloc_ints(&b->panNonlinear, n, MEM_HERE);
-    rc = rc ? rc : mem_calloc_ints(&b->panMark, n, MEM_HERE);
-    rc = rc ? rc : mem_calloc_ints(&b->panLink, n, MEM_HERE);
+    int rc = inl_alloc_function_arrays(b);
+    rc = rc ? rc : inl_alloc_function_flags(b);
     rc = rc ? rc : mem_calloc_ints(&b->paiCode, static_cast<mem_count_t>(b->nCodeCap), MEM_HERE);
     if (rc) return KXERR_NOT_ENOUGH_MEMORY;
   }
@@ -111,27 +103,14 @@ int size_records(KXmodel m, InstructionList *il) {
   v->nCount = nVars;
   v->nCap = std::max(nVars, 1);
   v->nIntCount = v->nAdded = 0;
-  const mem_count_t nv = static_cast<mem_count_t>(v->nCap);
-  int rc = mem_calloc_ints(&v->paiMap, nv, MEM_HERE);
-  rc = rc ? rc : mem_calloc_doubles(&v->padLower, nv, MEM_HERE);
-  rc = rc ? rc : mem_calloc_doubles(&v->padUpper, nv, MEM_HERE);
-  rc = rc ? rc : mem_calloc_doubles(&v->padStart, nv, MEM_HERE);
-  rc = rc ? rc : mem_calloc_chars(&v->pachType, nv, MEM_HERE);
+  int rc = inl_alloc_var_arrays(v);
   NumberTable *t = il->pNumbers;
   t->nCount = t->nAdded = 0;
   t->nCap = 2;
   rc = rc ? rc : mem_calloc_doubles(&t->padValues, 2, MEM_HERE);
-  rc = rc ? rc : inl_alloc_work(&il->evValueStack, 100);
-  rc = rc ? rc : inl_alloc_work(&il->evDerivStack, 100);
-  rc = rc ? rc : inl_alloc_work(&il->evLowerStack, 100);
-  rc = rc ? rc : inl_alloc_work(&il->evUpperStack, 100);
-  rc = rc ? rc : inl_alloc_work(&il->evFaultCount, 100);
-  rc = rc ? rc : inl_alloc_work(&il->evOperandKind, 100);
-  rc = rc ? rc : inl_alloc_work(&il->evVarListHead, 100);
-  rc = rc ? rc : inl_alloc_work(&il->evLevelLink, 100);
+  rc = rc ? rc : inl_alloc_eval_stacks(il);
   rc = rc ? rc : inl_grow_var_occurrence_table(il->pOccurrences, 0, 0);
   if (rc) return KXERR_NOT_ENOUGH_MEMORY;
-  il->evVarListHead.pData[0] = il->evLevelLink.pData[0] = -1;
   return 0;
 }
 
@@ -144,12 +123,8 @@ int load_data_to_inst(KXmodel m) {
   InstructionList *il = m->pInstructList;
   rc = size_records(m, il);
   if (rc) return rc;
-  rc = KXgetModelDouParameter(m, KX_DPARAM_MIP_LBIGM, &il->padConstants[0]);
-  rc = rc ? rc : KXgetModelDouParameter(m, KX_DPARAM_MIP_DELTA, &il->padConstants[1]);
+  rc = inl_set_builtin_constants(m);
   if (rc) return rc;
-  il->padConstants[2] = 1e30;
-  il->padConstants[3] = 1e15;
-  il->padConstants[4] = 5e-15;
 
   const int nRows = m->nCons, nVars = m->nVars;
   NlpVarData *v = il->pVars;

@@ -246,6 +246,17 @@ int inl_create_nlp_record(KXmodel model) {
   return 0;
 }
 
+int inl_set_builtin_constants(KXmodel m) {
+  double *k = m->pInstructList->padConstants;
+  int rc = KXgetModelDouParameter(m, KX_DPARAM_MIP_LBIGM, &k[0]);
+  rc = rc ? rc : KXgetModelDouParameter(m, KX_DPARAM_MIP_DELTA, &k[1]);
+  if (rc) return rc;
+  k[2] = 1e30;
+  k[3] = 1e15;
+  k[4] = 5e-15;
+  return 0;
+}
+
 int inl_free_nlp_record(InstructionList **pList) {
   if (!pList) return 0;
   InstructionList *il = *pList;
@@ -407,4 +418,50 @@ int inl_grow_work(WorkArray<double> *w, int n) {
   std::memset(w->pData + w->nCap, 0, sizeof(double) * static_cast<size_t>(n - w->nCap));
   w->nCap = n;
   return 0;
+}
+
+int inl_alloc_function_arrays(CodeBlock *b) {
+  const mem_count_t n = static_cast<mem_count_t>(b->nCap) + 1;
+  int rc = mem_calloc_ints(&b->paiBegin, n, MEM_HERE);
+  rc = rc ? rc : mem_calloc_ints(&b->paiEnd, n, MEM_HERE);
+  rc = rc ? rc : mem_calloc_ints(&b->panLength, n, MEM_HERE);
+  rc = rc ? rc : mem_calloc_chars(&b->pachType, n, MEM_HERE);
+  rc = rc ? rc : mem_calloc_ints(&b->panProperty, n, MEM_HERE);
+  rc = rc ? rc : mem_calloc_doubles(&b->padConstant, n, MEM_HERE);
+  return rc ? KXERR_NOT_ENOUGH_MEMORY : 0;
+}
+
+int inl_alloc_function_flags(CodeBlock *b) {
+  const mem_count_t n = static_cast<mem_count_t>(b->nCap) + 1;
+  mem_free(&b->panNonlinear);
+  mem_free(&b->panMark);
+  mem_free(&b->panLink);
+  int rc = mem_calloc_ints(&b->panNonlinear, n, MEM_HERE);
+  rc = rc ? rc : mem_calloc_ints(&b->panMark, n, MEM_HERE);
+  rc = rc ? rc : mem_calloc_ints(&b->panLink, n, MEM_HERE);
+  return rc ? KXERR_NOT_ENOUGH_MEMORY : 0;
+}
+
+int inl_alloc_var_arrays(NlpVarData *v) {
+  const mem_count_t nv = static_cast<mem_count_t>(v->nCap);
+  int rc = mem_calloc_ints(&v->paiMap, nv, MEM_HERE);
+  rc = rc ? rc : mem_calloc_doubles(&v->padLower, nv, MEM_HERE);
+  rc = rc ? rc : mem_calloc_doubles(&v->padUpper, nv, MEM_HERE);
+  rc = rc ? rc : mem_calloc_doubles(&v->padStart, nv, MEM_HERE);
+  rc = rc ? rc : mem_calloc_chars(&v->pachType, nv, MEM_HERE);
+  return rc ? KXERR_NOT_ENOUGH_MEMORY : 0;
+}
+
+int inl_alloc_eval_stacks(InstructionList *il) {
+  int rc = inl_alloc_work(&il->evValueStack, 100);
+  rc = rc ? rc : inl_alloc_work(&il->evDerivStack, 100);
+  rc = rc ? rc : inl_alloc_work(&il->evLowerStack, 100);
+  rc = rc ? rc : inl_alloc_work(&il->evUpperStack, 100);
+  rc = rc ? rc : inl_alloc_work(&il->evFaultCount, 100);
+  rc = rc ? rc : inl_alloc_work(&il->evOperandKind, 100);
+  rc = rc ? rc : inl_alloc_work(&il->evVarListHead, 100);
+  rc = rc ? rc : inl_alloc_work(&il->evLevelLink, 100);
+  if (il->evVarListHead.pData) il->evVarListHead.pData[0] = -1;
+  if (il->evLevelLink.pData) il->evLevelLink.pData[0] = -1;
+  return rc;
 }

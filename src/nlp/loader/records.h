@@ -233,6 +233,10 @@ struct InstructionList {
 
 // Creates the model's record (0 at once when it has one); 2001 leaves none.
 int inl_create_nlp_record(KXmodel model);
+// Sets the record's five built-in constants: the big-M and the delta of the model's
+// MIP parameters, the infinity 1e30, the slope 1e15 and the zero threshold 5e-15.
+// 0, or the code of a failed parameter read (the last three then stay as they were).
+int inl_set_builtin_constants(KXmodel model);
 // Releases the record and everything it owns and clears the pointer; null-safe.
 int inl_free_nlp_record(InstructionList **pList);
 // Creates (when null) and sizes a stand-alone block for n functions and 10·n words.
@@ -246,6 +250,17 @@ int inl_cmp_int_asc(const void *a, const void *b);
 
 // Resets the counters of a block as creation and release do.
 void inl_reset_code_block(CodeBlock *block);
+// Sizes the per-function arrays of a block (begin, end, length, type, property and
+// constant) to nCap + 1 zeroed entries; 0 or 2001.
+int inl_alloc_function_arrays(CodeBlock *block);
+// Sizes the per-function flags of a block (nonlinear, mark and link) to nCap + 1 zeroed
+// entries, replacing what they held; 0 or 2001.
+int inl_alloc_function_flags(CodeBlock *block);
+// Sizes the variables' map, bounds, start values and types to nCap zeroed entries.
+int inl_alloc_var_arrays(NlpVarData *vars);
+// Sizes the evaluator's level stacks to 100 entries each and starts its variable-list
+// head and level link at -1; 0 or 2001.
+int inl_alloc_eval_stacks(InstructionList *il);
 // Releases the data of a work array and clears its capacity.
 template <typename T>
 inline void inl_free_work(WorkArray<T> *w) {

@@ -19,37 +19,14 @@ namespace {
 // Evaluator stacks, per-function arrays of both blocks (no code arrays), variables and
 // numbers.
 int alloc_records(InstructionList *il) {
-  int rc = inl_alloc_work(&il->evValueStack, 100);
-  rc = rc ? rc : inl_alloc_work(&il->evDerivStack, 100);
-  rc = rc ? rc : inl_alloc_work(&il->evLowerStack, 100);
-  rc = rc ? rc : inl_alloc_work(&il->evUpperStack, 100);
-  rc = rc ? rc : inl_alloc_work(&il->evFaultCount, 100);
-  rc = rc ? rc : inl_alloc_work(&il->evOperandKind, 100);
-  rc = rc ? rc : inl_alloc_work(&il->evVarListHead, 100);
-  rc = rc ? rc : inl_alloc_work(&il->evLevelLink, 100);
+  int rc = inl_alloc_eval_stacks(il);
   for (CodeBlock *b : {il->pObjectives, il->pRows}) {
-    const mem_count_t n = static_cast<mem_count_t>(b->nCap) + 1;
-    rc = rc ? rc : mem_calloc_ints(&b->paiBegin, n, MEM_HERE);
-    rc = rc ? rc : mem_calloc_ints(&b->paiEnd, n, MEM_HERE);
-    rc = rc ? rc : mem_calloc_ints(&b->panLength, n, MEM_HERE);
-    rc = rc ? rc : mem_calloc_chars(&b->pachType, n, MEM_HERE);
-    rc = rc ? rc : mem_calloc_ints(&b->panProperty, n, MEM_HERE);
-    rc = rc ? rc : mem_calloc_ints(&b->panNonlinear, n, MEM_HERE);
-    rc = rc ? rc : mem_calloc_ints(&b->panMark, n, MEM_HERE);
-    rc = rc ? rc : mem_calloc_ints(&b->panLink, n, MEM_HERE);
-    rc = rc ? rc : mem_calloc_doubles(&b->padConstant, n, MEM_HERE);
+    rc = rc ? rc : inl_alloc_function_arrays(b);
+    rc = rc ? rc : inl_alloc_function_flags(b);
   }
-  NlpVarData *v = il->pVars;
-  const mem_count_t nv = static_cast<mem_count_t>(v->nCap);
-  rc = rc ? rc : mem_calloc_ints(&v->paiMap, nv, MEM_HERE);
-  rc = rc ? rc : mem_calloc_doubles(&v->padLower, nv, MEM_HERE);
-  rc = rc ? rc : mem_calloc_doubles(&v->padUpper, nv, MEM_HERE);
-  rc = rc ? rc : mem_calloc_doubles(&v->padStart, nv, MEM_HERE);
-  rc = rc ? rc : mem_calloc_chars(&v->pachType, nv, MEM_HERE);
+  rc = rc ? rc : inl_alloc_var_arrays(il->pVars);
   rc = rc ? rc : mem_calloc_doubles(&il->pNumbers->padValues, il->pNumbers->nCap, MEM_HERE);
   if (rc) return KXERR_NOT_ENOUGH_MEMORY;
-  il->evVarListHead.pData[0] = -1;
-  il->evLevelLink.pData[0] = -1;
   return inl_grow_var_occurrence_table(il->pOccurrences, 0, 0) ? KXERR_NOT_ENOUGH_MEMORY : 0;
 }
 
@@ -100,12 +77,8 @@ int setup(KXmodel m, int nCons, int nObjs, int nVars, const char *types, const i
   il->pNumbers->nCount = 0;
   il->pNumbers->nCap = 100;
 
-  int rc = KXgetModelDouParameter(m, KX_DPARAM_MIP_LBIGM, &il->padConstants[0]);
-  rc = rc ? rc : KXgetModelDouParameter(m, KX_DPARAM_MIP_DELTA, &il->padConstants[1]);
+  int rc = inl_set_builtin_constants(m);
   if (rc) return rc;
-  il->padConstants[2] = 1e30;
-  il->padConstants[3] = 1e15;
-  il->padConstants[4] = 5e-15;
   rc = alloc_records(il);
   if (rc) return rc;
 

@@ -66,6 +66,32 @@ void downward(ErlangSums *e, double a, double da, double ds, bool derivs) {
   }
 }
 
+// The normal approximation both Erlang formulas take from s > 6 servers or a very
+// large load: sd = sqrt(a), the standardised server count z = (s - a) / sd, the normal
+// distribution P and density f at z, and the slopes of sd and z along (da, ds).
+struct Normal {
+  double sd = 0.0, z = 0.0, P = 0.0, f = 0.0, dsd = 0.0, dz = 0.0;
+};
+
+// What the approximation settles: the formula is 0 (z >= 6) or 1 (P negligible), the
+// large-load formula applies, or the exact state ratios are needed.
+enum Branch { kZero, kOne, kLarge, kExact };
+
+Branch normal_branch(double a, double s, double da, double ds, Normal *n) {
+  if (s > 6 || a >= kBig) {
+    n->sd = std::sqrt(a);
+    n->z = (s - a) / n->sd;
+    if (n->z >= 6) return kZero;
+  }
+  if (s < kBig && a < kBig) return kExact;
+  n->P = Phi(n->z);
+  n->f = phi(n->z);
+  if (n->P <= 1e-14) return kOne;
+  n->dsd = da / (2.0 * n->sd);
+  n->dz = ((ds - da) * n->sd - (s - a) * n->dsd) / (n->sd * n->sd);
+  return kLarge;
+}
+
 void put(double *out, double v) {
   if (out) *out = v;
 }
@@ -85,25 +111,16 @@ int ev_op_pel(int mode, const double *pa, const double *ps, const double *pda, c
   }
   const bool derivs = mode == kDerivative;
   const double da = derivs ? *pda : 0.0, ds = derivs ? *pds : 0.0;
-  double sd = 0.0, z = 0.0;
-  if (s > 6 || a >= kBig) {
-    sd = std::sqrt(a);
-    z = (s - a) / sd;
-    if (z >= 6) return 0;
-  }
-  if (s >= kBig || a >= kBig) {
-    const double P = Phi(z), f = phi(z);
-    if (P <= 1e-14) {
-      put(value, 1.0);
-      return 0;
-    }
+  Normal nd;
+  const Branch branch = normal_branch(a, s, da, ds, &nd);
+  if (branch == kOne) put(value, 1.0);
+  if (branch == kZero || branch == kOne) return 0;
+  if (branch == kLarge) {
+    const double sd = nd.sd, z = nd.z, P = nd.P, f = nd.f;
     const double B = f / (sd * P);
     put(value, B);
-    if (derivs) {
-      const double dsd = da / (2.0 * sd);
-      const double dz = ((ds - da) * sd - (s - a) * dsd) / (sd * sd);
-      put(deriv, (-z * f * dz / sd - f * dsd / (sd * sd)) / P - (B / P) * f * dz);
-    }
+    if (derivs)
+      put(deriv, (-z * f * nd.dz / sd - f * nd.dsd / (sd * sd)) / P - (B / P) * f * nd.dz);
     return 0;
   }
   ErlangSums e = upward(a, s, da, ds, derivs);
@@ -132,23 +149,16 @@ int ev_op_peb(int mode, const double *pa, const double *ps, const double *pda, c
   }
   const bool derivs = mode == kDerivative;
   const double da = derivs ? *pda : 0.0, ds = derivs ? *pds : 0.0;
-  double sd = 0.0, z = 0.0;
-  if (s > 6 || a >= kBig) {
-    sd = std::sqrt(a);
-    z = (s - a) / sd;
-    if (z >= 6) return 0;
-  }
-  if (s >= kBig || a >= kBig) {
-    const double P = Phi(z), f = phi(z);
-    if (P <= 1e-14) {
-      put(value, 1.0);
-      return 0;
-    }
+  Normal nd;
+  const Branch branch = normal_branch(a, s, da, ds, &nd);
+  if (branch == kOne) put(value, 1.0);
+  if (branch == kZero || branch == kOne) return 0;
+  if (branch == kLarge) {
+    const double sd = nd.sd, z = nd.z, P = nd.P, f = nd.f;
     const double r = a / s, w = 1.0 / (1.0 - r), R = sd * P / f;
     put(value, w / (w + R));
     if (derivs) {
-      const double dsd = da / (2.0 * sd);
-      const double dz = ((ds - da) * sd - (s - a) * dsd) / (sd * sd);
+      const double dsd = nd.dsd, dz = nd.dz;
       const double dw = (s * da - a * ds) / ((s - a) * (s - a));
       const double dR = dsd * P / f + sd * dz + z * R * dz;
       put(deriv, (dw * R - w * dR) / ((w + R) * (w + R)));
