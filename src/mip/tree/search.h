@@ -85,13 +85,36 @@ int bnb_root_rounding(BnbContext *ctx, int *err, char *message);
 // Contracts the single-child chain above node s: void changes dropped, binary
 // branchings turned into bin-node fixings of the child below, repeated branchings on
 // one column merged.  U and D (or null) receive per integer column 1 + the chain node
-// that raised or lowered its bound.  0, or -1 when a change on a globally fixed column
+// that raised or lowered its bound.  With hoist set, fixings and branchings that both
+// subtrees of s's branching ancestor share move up to it (global bounds at the root);
+// buffer (bufferLen ints, at least twice the integer columns, or null) holds the marks
+// of the path's bin-chain fixings.  0, or -1 when a change on a globally fixed column
 // contradicts its bounds (the subtree is infeasible).
 int bnb_compact_path(BnbContext *ctx, int s, int *U, int *D, int *buffer, int bufferLen, int renumber,
                      int hoist);
 // The nearest proper ancestor of k with both children (the topmost one reached when
 // none has; k itself without a parent).
 int bnb_branching_ancestor(BnbContext *ctx, int k);
+// Single-tree mode: absorbs the chain of fresh single-child nodes below the root into
+// global bounds and row types, then compacts the first branching level with hoisting.
+void bnb_subtree_cleanup(BnbContext *ctx);
+// Records k + 1 in U (up) or D (down) for each integer fixing of k's bin chain; a
+// fixing already recorded leaves k's chain.
+void bnb_mark_fixings(BnbContext *ctx, int k, int *U, int *D);
+// Moves each integer fixing of x's chain that U or D records for another node (the
+// same fixing on the other side of t) out of both chains to t's chain, or makes it a
+// global bound when t is the root.  0, or 2015 when the working model refuses a bound.
+int bnb_hoist_fixings(BnbContext *ctx, int x, int t, int *U, int *D);
+// Walks down from B (the other child of s's branching ancestor t) through single-child
+// nodes and hoists to t what the walk shares with s's path: bin-chain fixings marked
+// in bu/bd (or null), and fixings and branchings matching the branching nodes that U
+// and D (or null) record.
+int bnb_hoist_other_side(BnbContext *ctx, int s, int B, int t, int *U, int *D, int *bu, int *bd);
+// Tightens the global bound of column j (upper or lower) to value; the fixed-column
+// count rises when the column becomes fixed, and the integer bound, row activities and
+// working model follow when the integer bound moves.  0, or 2015 when the working
+// model refuses the bound.
+int bnb_global_int_bound(BnbContext *ctx, int j, int upper, int value);
 // Node reduced-cost fixing before a node is branched: tighter column ranges from the
 // node relaxation's reduced costs (global at the root, recorded for the subtree
 // below it).  *count receives the changes made; 0 or 2001.

@@ -1,22 +1,17 @@
 // Tree contraction: the chain of single-child nodes above a node is contracted (nodes
 // whose change is void are dropped, binary branchings become bin-node fixings of the
-// child below, repeated branchings on one integer column merge into one node), so that
-// moves between nodes undo and apply fewer changes.
+// child below, repeated branchings on one integer column merge into one node), and on
+// request what both subtrees of the nearest branching node share is hoisted to it, so
+// that moves between nodes undo and apply fewer changes.
 #include <algorithm>
 
 #include "mip/bb_context.h"
 #include "mip/tree/node.h"
 #include "mip/tree/search.h"
+#include "mip/tree/tree_links.h"
 #include "model/model.h"
 
 namespace {
-
-bool both_children(const BnbNode &n) { return (n.flags & NODE_CHILD1) && (n.flags & NODE_CHILD2); }
-bool one_child(const BnbNode &n) { return ((n.flags & NODE_CHILD1) != 0) != ((n.flags & NODE_CHILD2) != 0); }
-int only_child(const BnbNode &n) { return (n.flags & NODE_CHILD1) ? n.child1 : n.child2; }
-
-bool int_change(const BnbChange &c) { return c.kind == CHG_INT_UB || c.kind == CHG_INT_LB; }
-bool void_change(const BnbChange &c) { return c.kind == CHG_NONE || (int_change(c) && c.old == c.new_); }
 
 // Puts child c in n's place below P and removes n (its bin chain goes to c first).
 int splice_out(BnbContext *ctx, int n, int c, int P) {
@@ -51,9 +46,6 @@ int bnb_branching_ancestor(BnbContext *ctx, int k) {
 
 int bnb_compact_path(BnbContext *ctx, int s, int *U, int *D, int *buffer, int bufferLen, int renumber,
                      int hoist) {
-  (void)buffer;
-  (void)bufferLen;
-  (void)hoist;
   BnbNodePool *pool = &ctx->node_pool;
   BbIpData &ip = ctx->ipdata;
   if (!node_ptr(pool, s)) return 0;
@@ -133,7 +125,29 @@ int bnb_compact_path(BnbContext *ctx, int s, int *U, int *D, int *buffer, int bu
     if (base < pool->nodes[s].depth - 1)
       for (int k = s; k >= 0 && k != n; k = pool->nodes[k].parent) pool->nodes[k].depth = base + 1;
   }
-  // The fixings that both subtrees of the branching ancestor share stay where they are:
-  // hoisting them is not made yet.
+  if (!hoist) return 0;
+  // The branching ancestor A of s, the child of A on s's path and A's other child B.
+  int A = -1, onPath = s;
+  for (int a = pool->nodes[s].parent; node_ptr(pool, a); onPath = a, a = pool->nodes[a].parent)
+    if (both_children(pool->nodes[a])) {
+      A = a;
+      break;
+    }
+  if (A < 0) return 0;
+  const int B = pool->nodes[A].child1 == onPath ? pool->nodes[A].child2 : pool->nodes[A].child1;
+  const int t = bnb_branching_ancestor(ctx, s);
+  if (!node_ptr(pool, B)) return 0;
+  // The bin-chain fixings of the path from s up to A, each recorded once.
+  int *bu = nullptr, *bd = nullptr;
+  const int ni = ip.nIntCols;
+  const BnbNode &Bn = pool->nodes[B];
+  if (buffer && ni > 0 && bufferLen / 2 >= ni && (!no_child(Bn) || Bn.bin_head >= 0)) {
+    bu = buffer;
+    bd = buffer + ni;
+    std::fill(bu, bu + 2 * ni, 0);
+    bnb_mark_fixings(ctx, s, bu, bd);
+    for (int a = pool->nodes[s].parent; a >= 0 && a != A; a = pool->nodes[a].parent) bnb_mark_fixings(ctx, a, bu, bd);
+  }
+  (void)bnb_hoist_other_side(ctx, s, B, t, marks ? U : nullptr, marks ? D : nullptr, bu, bd);
   return 0;
 }
