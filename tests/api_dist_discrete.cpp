@@ -10,19 +10,13 @@
 #include "api_dist_support.h"
 #include "kavor.h"
 
-using kxdist::CheckDiscreteRoundTrip;
+using kxdist::CheckTableRoundTrip;
 using kxdist::ErrCase;
 using kxdist::IntResult;
 using kxdist::kUntouched;
+using kxdist::Table;
 
 namespace {
-
-// A prepared caller table of n doubles.
-std::vector<double> Table(int n) {
-  std::vector<double> t(n, -3.0);
-  EXPECT_EQ(KXinitializeCdfArray(t.data(), n), 0);
-  return t;
-}
 
 double Choose(int n, int k) {
   double c = 1;
@@ -97,14 +91,14 @@ TEST(DistBinomial, DegenerateAndTruncatedCases) {
 
 TEST(DistBinomial, QuantileRoundTripsOverTheStoredRange) {
   for (const auto &np : {std::pair<int, double>{10, 0.5}, {40, 0.3}}) {
-    std::vector<double> t = Table(200);
-    double r = 0;
-    ASSERT_EQ(KXcalcMultipleCdfBinomial(0, np.first, np.second, t.data(), &r), 0);
-    std::vector<double> copy = t;
-    CheckDiscreteRoundTrip(
-        copy, [&](double q, int *k) { return KXcalcCdfInverseBinomial(q, np.first, np.second, k); },
-        [&](double q, int *k) {
-          return KXcalcMultipleCdfInverseBinomial(q, np.first, np.second, t.data(), k);
+    CheckTableRoundTrip(
+        200,
+        [&](double *t, double *r) {
+          return KXcalcMultipleCdfBinomial(0, np.first, np.second, t, r);
+        },
+        [&](double q, int *k) { return KXcalcCdfInverseBinomial(q, np.first, np.second, k); },
+        [&](double q, double *t, int *k) {
+          return KXcalcMultipleCdfInverseBinomial(q, np.first, np.second, t, k);
         });
   }
 }
@@ -233,16 +227,15 @@ TEST(DistHyperGeometric, ReferenceValues) {
 TEST(DistHyperGeometric, QuantileRoundTripsOverTheStoredRange) {
   const int sets[][3] = {{10, 3, 4}, {50, 10, 45}, {200, 60, 50}};
   for (const auto &s : sets) {
-    std::vector<double> t = Table(200);
-    double r = 0;
     const int lo = std::max(0, s[1] + s[2] - s[0]);
-    ASSERT_EQ(KXcalcMultipleCdfHyperGeometric(lo, s[0], s[1], s[2], t.data(), &r), 0);
-    std::vector<double> copy = t;
-    CheckDiscreteRoundTrip(
-        copy,
+    CheckTableRoundTrip(
+        200,
+        [&](double *t, double *r) {
+          return KXcalcMultipleCdfHyperGeometric(lo, s[0], s[1], s[2], t, r);
+        },
         [&](double q, int *k) { return KXcalcCdfInverseHyperGeometric(q, s[0], s[1], s[2], k); },
-        [&](double q, int *k) {
-          return KXcalcMultipleCdfInverseHyperGeometric(q, s[0], s[1], s[2], t.data(), k);
+        [&](double q, double *t, int *k) {
+          return KXcalcMultipleCdfInverseHyperGeometric(q, s[0], s[1], s[2], t, k);
         });
   }
 }

@@ -9,19 +9,14 @@
 #include "api_dist_support.h"
 #include "kavor.h"
 
-using kxdist::CheckDiscreteRoundTrip;
 using kxdist::CheckQuantileAgainstCdf;
+using kxdist::CheckTableRoundTrip;
 using kxdist::IntResult;
 using kxdist::kUntouched;
 using kxdist::RelNear;
+using kxdist::Table;
 
 namespace {
-
-std::vector<double> Table(int n) {
-  std::vector<double> t(n, -3.0);
-  EXPECT_EQ(KXinitializeCdfArray(t.data(), n), 0);
-  return t;
-}
 
 // ---- Logarithmic ----
 
@@ -74,14 +69,11 @@ TEST(DistLogarithmic, QuantileEndsAndRoundTrips) {
           return f;
         },
         [&](double q, int *r) { return KXcalcCdfInverseLogarithmic(q, p, r); });
-    std::vector<double> t = Table(600);
-    double r = 0;
-    ASSERT_EQ(KXcalcMultipleCdfLogarithmic(1, p, t.data(), &r), 0);
-    const std::vector<double> copy = t;
-    auto multi = [&](double q, int *x) {
-      return KXcalcMultipleCdfInverseLogarithmic(q, p, t.data(), x);
-    };
-    CheckDiscreteRoundTrip(copy, multi, multi);
+    CheckTableRoundTrip(
+        600, [&](double *t, double *r) { return KXcalcMultipleCdfLogarithmic(1, p, t, r); },
+        nullptr, [&](double q, double *t, int *x) {
+          return KXcalcMultipleCdfInverseLogarithmic(q, p, t, x);
+        });
   }
 }
 
@@ -234,14 +226,14 @@ TEST(DistNegativeBinomial, LimitsAndQuantileRoundTrips) {
           return v;
         },
         [&](double q, int *x) { return KXcalcCdfInverseNegativeBinomial(q, s.r, s.p, x); });
-    std::vector<double> t = Table(400);
-    double v = 0;
-    ASSERT_EQ(KXcalcMultipleCdfNegativeBinomial(0, s.r, s.p, t.data(), &v), 0);
-    const std::vector<double> copy = t;
-    auto multi = [&](double q, int *x) {
-      return KXcalcMultipleCdfInverseNegativeBinomial(q, s.r, s.p, t.data(), x);
-    };
-    CheckDiscreteRoundTrip(copy, multi, multi);
+    CheckTableRoundTrip(
+        400,
+        [&](double *t, double *v) {
+          return KXcalcMultipleCdfNegativeBinomial(0, s.r, s.p, t, v);
+        },
+        nullptr, [&](double q, double *t, int *x) {
+          return KXcalcMultipleCdfInverseNegativeBinomial(q, s.r, s.p, t, x);
+        });
   }
 }
 

@@ -10,18 +10,13 @@
 #include "api_dist_support.h"
 #include "kavor.h"
 
-using kxdist::CheckDiscreteRoundTrip;
+using kxdist::CheckTableRoundTrip;
 using kxdist::IntResult;
 using kxdist::kUntouched;
 using kxdist::RelNear;
+using kxdist::Table;
 
 namespace {
-
-std::vector<double> Table(int n) {
-  std::vector<double> t(n, -3.0);
-  EXPECT_EQ(KXinitializeCdfArray(t.data(), n), 0);
-  return t;
-}
 
 // P(X = x) in logarithms, for comparison far from the mode.
 double LogPoisson(int x, double l) { return std::exp(x * std::log(l) - l - std::lgamma(x + 1.0)); }
@@ -166,12 +161,10 @@ TEST(DistPoisson, QuantileReferenceAndRoundTrips) {
       EXPECT_EQ(k, lo);
     }
     // The table form against its table.
-    std::vector<double> t = Table(400);
-    double r = 0;
-    ASSERT_EQ(KXcalcMultipleCdfPoisson(0, l, t.data(), &r), l > 40 ? 2353 : 0);
-    const std::vector<double> copy = t;
-    auto multi = [&](double q, int *k) { return KXcalcMultipleCdfInversePoisson(q, l, t.data(), k); };
-    CheckDiscreteRoundTrip(copy, multi, multi);
+    CheckTableRoundTrip(
+        400, [&](double *t, double *r) { return KXcalcMultipleCdfPoisson(0, l, t, r); }, nullptr,
+        [&](double q, double *t, int *k) { return KXcalcMultipleCdfInversePoisson(q, l, t, k); },
+        l > 40 ? 2353 : 0);
   }
 }
 

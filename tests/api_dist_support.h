@@ -1,6 +1,6 @@
 // Shared pieces of the distribution-function tests: relative comparison, the levels of
-// the quantile round trips, and a runner for tables of error cases that also checks
-// what each failing call wrote.
+// the quantile round trips, a runner for tables of error cases that also checks what
+// each failing call wrote, and the prepared CDF tables with their round trips.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -102,6 +102,13 @@ inline void CheckQuantileAgainstCdf(int lo, int hi, const std::function<double(i
   }
 }
 
+// A prepared caller table of n doubles (its slots before preparation read -3).
+inline std::vector<double> Table(int n) {
+  std::vector<double> t(n, -3.0);
+  EXPECT_EQ(KXinitializeCdfArray(t.data(), n), 0);
+  return t;
+}
+
 // The same over the stored range of a filled table t (its lowest, highest and offset
 // slots), by both quantile forms.
 inline void CheckDiscreteRoundTrip(const std::vector<double> &t,
@@ -111,6 +118,24 @@ inline void CheckDiscreteRoundTrip(const std::vector<double> &t,
   auto cdf = [&](int x) { return t[off + x - lo]; };
   CheckQuantileAgainstCdf(lo, hi, cdf, single);
   CheckQuantileAgainstCdf(lo, hi, cdf, multi);
+}
+
+// Fills a prepared table of n slots by `fill` (which must return fill_rc), then checks
+// over its stored range the quantile `single` and the table quantile `multi` on that
+// table.  Without `single` the table quantile is checked in its place, a second pass
+// over the same table.
+inline void CheckTableRoundTrip(int n, const std::function<int(double *table, double *r)> &fill,
+                                const std::function<int(double, int *)> &single,
+                                const std::function<int(double, double *table, int *)> &multi,
+                                int fill_rc = 0) {
+  std::vector<double> t = Table(n);
+  double r = 0;
+  ASSERT_EQ(fill(t.data(), &r), fill_rc);
+  const std::vector<double> copy = t;
+  const std::function<int(double, int *)> on_table = [&](double q, int *x) {
+    return multi(q, t.data(), x);
+  };
+  CheckDiscreteRoundTrip(copy, single ? single : on_table, on_table);
 }
 
 }  // namespace kxdist

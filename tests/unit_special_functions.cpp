@@ -170,20 +170,22 @@ double slope(const std::function<double(double)> &f, double x) {
   return (f(x + h) - f(x - h)) / (2 * h);
 }
 
+// A queueing function of a load a and servers s through its evaluator in mode 2, which
+// must succeed: the value, and in *d (when given) the derivative along (da, ds).
+struct LoadServers {
+  int (*op)(int, const double *, const double *, const double *, const double *, double *,
+            double *);
+  double operator()(double a, double s, double da = 0, double ds = 0, double *d = nullptr) const {
+    double v = 0, dv = 0;
+    EXPECT_EQ(op(kDeriv, &a, &s, &da, &ds, &v, &dv), 0);
+    if (d) *d = dv;
+    return v;
+  }
+};
+
 TEST(SpecialFunctions, ErlangFormulas) {
   const double one = 1.0, zero = 0.0;
-  auto pel = [&](double a, double s, double da = 0, double ds = 0, double *d = nullptr) {
-    double v = 0, dv = 0;
-    EXPECT_EQ(ev_op_pel(kDeriv, &a, &s, &da, &ds, &v, &dv), 0);
-    if (d) *d = dv;
-    return v;
-  };
-  auto peb = [&](double a, double s, double da = 0, double ds = 0, double *d = nullptr) {
-    double v = 0, dv = 0;
-    EXPECT_EQ(ev_op_peb(kDeriv, &a, &s, &da, &ds, &v, &dv), 0);
-    if (d) *d = dv;
-    return v;
-  };
+  const LoadServers pel{ev_op_pel}, peb{ev_op_peb};
   EXPECT_NEAR(pel(4, 4), 0.310680, 1e-6);
   EXPECT_NEAR(pel(1.7, 1.2), 0.573426, 1e-6);
   EXPECT_GT(pel(1.7, 1.2), pel(1.7, 2));
@@ -212,12 +214,7 @@ TEST(SpecialFunctions, ErlangFormulas) {
 
 TEST(SpecialFunctions, PoissonLossAndFiniteSource) {
   const double one = 1.0, zero = 0.0;
-  auto ppl = [&](double a, double s, double da = 0, double ds = 0, double *d = nullptr) {
-    double v = 0, dv = 0;
-    EXPECT_EQ(ev_op_ppl(kDeriv, &a, &s, &da, &ds, &v, &dv), 0);
-    if (d) *d = dv;
-    return v;
-  };
+  const LoadServers ppl{ev_op_ppl};
   double da = 0, ds = 0;
   ppl(10.3, 8.6, 1, 0, &da);
   ppl(10.3, 8.6, 0, 1, &ds);

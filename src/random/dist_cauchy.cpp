@@ -14,20 +14,10 @@ constexpr double kZ = 17841241.161529936;
 }  // namespace
 
 KXAPI int KXcalcPdfCauchy(double dX, double dLoc, double dScale, double *pdResult) {
-  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!(dScale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
-  if (dScale == 0) {
-    *pdResult = dX == dLoc ? DIST_SPIKE : 0.0;
-    return 0;
-  }
-  const double z = (dX - dLoc) / dScale;
-  if (z < -kZ || z > kZ) {
-    *pdResult = 0.0;
-    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
-  }
-  const double u = dX - dLoc;
-  *pdResult = dScale / ((u * u + dScale * dScale) * kPi);
-  return 0;
+  const double u = dX - dLoc;  // the density is formed from x - loc, not from z
+  return dist_loc_scale_pdf(
+      dX, dLoc, dScale, -kZ, kZ,
+      [u, dScale](double) { return dScale / ((u * u + dScale * dScale) * kPi); }, pdResult);
 }
 
 KXAPI int KXcalcCdfCauchy(double dX, double dLoc, double dScale, double *pdResult) {

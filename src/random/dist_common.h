@@ -88,6 +88,27 @@ double dist_stirling_lngamma(double x);
 int dist_binomial_table(int n, double p, double *table);
 int dist_hypergeometric_table(int N, int K, int n, double *table);
 
+// The density of a location-scale family at x: `density(z)` gives it from the standard
+// value z = (x - loc) / scale, and it is truncated to 0 below zLow and above zHigh (2353
+// then).  Scale 0 is the spike at loc.
+template <class Density>
+int dist_loc_scale_pdf(double x, double loc, double scale, double zLow, double zHigh,
+                       Density density, double *result) {
+  if (!result) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!(scale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (scale == 0) {
+    *result = x == loc ? DIST_SPIKE : 0.0;
+    return 0;
+  }
+  const double z = (x - loc) / scale;
+  if (z < zLow || z > zHigh) {
+    *result = 0.0;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  *result = density(z);
+  return 0;
+}
+
 // The CDF of a location-scale family with the standard CDF `cdf` of z = (x - loc) / scale,
 // truncated to 0 below zLow and to 1 above zHigh (2353 then).  Scale 0 is the step at loc.
 template <class StdCdf>

@@ -34,20 +34,12 @@ int dist_gumbel_limit(double start1, double start2, double lo, double hi, double
 }  // namespace
 
 KXAPI int KXcalcPdfGumbel(double dX, double dLoc, double dScale, double *pdResult) {
-  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!(dScale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
-  if (dScale == 0) {
-    *pdResult = dX == dLoc ? DIST_SPIKE : 0.0;
-    return 0;
-  }
-  const double z = (dX - dLoc) / dScale;
-  if (z < kZL || z > kZU) {
-    *pdResult = 0.0;
-    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
-  }
-  const double u = std::exp(-z);
-  *pdResult = (1.0 / dScale) * u * std::exp(-u);
-  return 0;
+  return dist_loc_scale_pdf(dX, dLoc, dScale, kZL, kZU,
+                            [dScale](double z) {
+                              const double u = std::exp(-z);
+                              return (1.0 / dScale) * u * std::exp(-u);
+                            },
+                            pdResult);
 }
 
 KXAPI int KXcalcCdfGumbel(double dX, double dLoc, double dScale, double *pdResult) {

@@ -12,30 +12,12 @@ namespace {
 constexpr double kLaplaceZ = 35.23192357547063;
 constexpr double kLogisticZ = 34.538776394910684;
 
-// Density of a location-scale family with standard density `f` of z.
-template <class StdPdf>
-int loc_scale_pdf(double x, double mu, double scale, double zcut, StdPdf f, double *result) {
-  if (!result) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!(scale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
-  if (scale == 0) {
-    *result = x == mu ? DIST_SPIKE : 0.0;
-    return 0;
-  }
-  const double z = (x - mu) / scale;
-  if (z < -zcut || z > zcut) {
-    *result = 0.0;
-    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
-  }
-  *result = f(z, scale);
-  return 0;
-}
-
 }  // namespace
 
 KXAPI int KXcalcPdfLaplace(double dX, double dMu, double dB, double *pdResult) {
-  return loc_scale_pdf(dX, dMu, dB, kLaplaceZ,
-                       [](double z, double b) { return (1.0 / (b + b)) * std::exp(-std::fabs(z)); },
-                       pdResult);
+  return dist_loc_scale_pdf(
+      dX, dMu, dB, -kLaplaceZ, kLaplaceZ,
+      [dB](double z) { return (1.0 / (dB + dB)) * std::exp(-std::fabs(z)); }, pdResult);
 }
 
 KXAPI int KXcalcCdfLaplace(double dX, double dMu, double dB, double *pdResult) {
@@ -69,12 +51,12 @@ KXAPI int KXcalcLimitingXLaplace(double *pdFirst, double *pdSecond) {
 }
 
 KXAPI int KXcalcPdfLogistic(double dX, double dMu, double dS, double *pdResult) {
-  return loc_scale_pdf(dX, dMu, dS, kLogisticZ,
-                       [](double z, double s) {
-                         const double e = std::exp(-z);
-                         return e / (s * (1.0 + e) * (1.0 + e));
-                       },
-                       pdResult);
+  return dist_loc_scale_pdf(dX, dMu, dS, -kLogisticZ, kLogisticZ,
+                            [dS](double z) {
+                              const double e = std::exp(-z);
+                              return e / (dS * (1.0 + e) * (1.0 + e));
+                            },
+                            pdResult);
 }
 
 KXAPI int KXcalcCdfLogistic(double dX, double dMu, double dS, double *pdResult) {

@@ -3,6 +3,7 @@
 // forms that store the running sums of the probabilities once per p.
 #include <cmath>
 
+#include "random/dist_bisect.h"
 #include "random/dist_common.h"
 
 namespace {
@@ -34,19 +35,9 @@ double cdf_sum(int k, double p) {
 // [ceil(m), ceil(201 m)].  The caller has checked p_ok and p <= 0.9999.
 int upper_limit(double p) {
   const double m = -p / ((1.0 - p) * std::log(1.0 - p));
-  int lo = static_cast<int>(std::ceil(m));
-  int hi = static_cast<int>(std::ceil(m + 200.0 * m));
-  for (;;) {
-    if (lo >= hi) return lo;
-    if (lo == hi - 1) return hi;
-    const int mid = lo + (hi - lo) / 2;
-    const double pm = pdf(mid, p);
-    if (pm < DIST_LIMIT_DENSITY && pdf(mid - 1, p) >= DIST_LIMIT_DENSITY) return mid;
-    if (pm >= DIST_LIMIT_DENSITY)
-      lo = mid;
-    else
-      hi = mid - 1;
-  }
+  return dist_bisect_upper_limit(static_cast<int>(std::ceil(m)),
+                                 static_cast<int>(std::ceil(m + 200.0 * m)),
+                                 [p](int k) { return pdf(k, p); });
 }
 
 // Fills the table unless it holds the values of this p: P(1), P(2), ... up to the
@@ -91,15 +82,31 @@ int ensure_filled(double p, double *t) {
   return 0;
 }
 
+// The checks of the density and CDF forms: 2348 for p, then 2347 with 0 written for a
+// k below the support.
+int check_k(int k, double p, double *result) {
+  if (!p_ok(p)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (k <= 0) {
+    *result = 0.0;
+    return KXERR_INVALID_VALUE;
+  }
+  return 0;
+}
+
+// The table forms of the density and the CDF: the checks, the fill, then `lookup`.
+int table_lookup(int k, double p, double *t, double *result,
+                 int (*lookup)(int, const double *, double *)) {
+  if (!result || !t) return KXERR_ILLEGAL_NULL_POINTER;
+  if (const int rc = check_k(k, p, result)) return rc;
+  if (const int rc = ensure_filled(p, t)) return rc;
+  return lookup(k, t, result);
+}
+
 }  // namespace
 
 KXAPI int KXcalcPdfLogarithmic(int nK, double dP, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!p_ok(dP)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
-  if (nK <= 0) {
-    *pdResult = 0.0;
-    return KXERR_INVALID_VALUE;
-  }
+  if (const int rc = check_k(nK, dP, pdResult)) return rc;
   *pdResult = pdf(nK, dP);
   return 0;
 }
@@ -113,11 +120,7 @@ KXAPI int KXcalcLimitingXLogarithmic(double dP, int *pnResult) {
 
 KXAPI int KXcalcCdfLogarithmic(int nK, double dP, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!p_ok(dP)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
-  if (nK <= 0) {
-    *pdResult = 0.0;
-    return KXERR_INVALID_VALUE;
-  }
+  if (const int rc = check_k(nK, dP, pdResult)) return rc;
   const double f = cdf_sum(nK, dP);
   if (f <= 0.9) {
     *pdResult = f;
@@ -151,48 +154,16 @@ KXAPI int KXcalcCdfInverseLogarithmic(double dProb, double dP, int *pnResult) {
     *pnResult = 1;
     return 0;
   }
-  int lo = 1, hi = top;
-  for (;;) {
-    if (lo >= hi) break;
-    if (lo == hi - 1) {
-      lo = hi;
-      break;
-    }
-    const int mid = lo + (hi - lo) / 2;
-    const double fm1 = cdf_sum(mid - 1, dP);
-    if (dProb <= fm1) {
-      hi = mid - 1;
-    } else if (dProb <= cdf_sum(mid, dP)) {
-      lo = mid;
-      break;
-    } else {
-      lo = mid;
-    }
-  }
-  *pnResult = lo;
+  *pnResult = dist_bisect_quantile(dProb, 1, top, [dP](int k) { return cdf_sum(k, dP); });
   return 0;
 }
 
 KXAPI int KXcalcMultiplePdfLogarithmic(int nK, double dP, double *padCdfArray, double *pdResult) {
-  if (!pdResult || !padCdfArray) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!p_ok(dP)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
-  if (nK <= 0) {
-    *pdResult = 0.0;
-    return KXERR_INVALID_VALUE;
-  }
-  if (const int rc = ensure_filled(dP, padCdfArray)) return rc;
-  return dist_table_pdf(nK, padCdfArray, pdResult);
+  return table_lookup(nK, dP, padCdfArray, pdResult, dist_table_pdf);
 }
 
 KXAPI int KXcalcMultipleCdfLogarithmic(int nK, double dP, double *padCdfArray, double *pdResult) {
-  if (!pdResult || !padCdfArray) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!p_ok(dP)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
-  if (nK <= 0) {
-    *pdResult = 0.0;
-    return KXERR_INVALID_VALUE;
-  }
-  if (const int rc = ensure_filled(dP, padCdfArray)) return rc;
-  return dist_table_cdf(nK, padCdfArray, pdResult);
+  return table_lookup(nK, dP, padCdfArray, pdResult, dist_table_cdf);
 }
 
 KXAPI int KXcalcMultipleCdfInverseLogarithmic(double dProb, double dP, double *padCdfArray,

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "random/dist_bisect.h"
 #include "random/dist_common.h"
 
 namespace {
@@ -38,19 +39,8 @@ double cdf(int k, double r, double p) {
 // The first k above the mean whose probability falls below 1e-15.
 int upper_limit(double r, double p) {
   const double mu = mean(r, p);
-  int lo = ceil_int(mu);
-  int hi = ceil_int(mu + bracket_factor(r, p) * mu);
-  for (;;) {
-    if (lo >= hi) return lo;
-    if (lo == hi - 1) return hi;
-    const int mid = lo + (hi - lo) / 2;
-    const double pm = pdf(mid, r, p);
-    if (pm < DIST_LIMIT_DENSITY && pdf(mid - 1, r, p) >= DIST_LIMIT_DENSITY) return mid;
-    if (pm >= DIST_LIMIT_DENSITY)
-      lo = mid;
-    else
-      hi = mid - 1;
-  }
+  return dist_bisect_upper_limit(ceil_int(mu), ceil_int(mu + bracket_factor(r, p) * mu),
+                                 [r, p](int k) { return pdf(k, r, p); });
 }
 
 // The first k (from 0) whose probability reaches 1e-15, searched below the mean where
@@ -101,28 +91,42 @@ int ensure_filled(double r, double p, double *t) {
   return 0;
 }
 
-}  // namespace
-
-KXAPI int KXcalcPdfNegativeBinomial(int nK, double dR, double dP, double *pdResult) {
-  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!params_ok(dR, dP)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
-  if (nK < 0) {
-    *pdResult = 0.0;
+// The checks of the density and CDF forms: 2348 for r and p, then 2347 with 0 written
+// for a k below the support.
+int check_k(int k, double r, double p, double *result) {
+  if (!params_ok(r, p)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (k < 0) {
+    *result = 0.0;
     return KXERR_INVALID_VALUE;
   }
-  *pdResult = pdf(nK, dR, dP);
   return 0;
 }
 
-KXAPI int KXcalcCdfNegativeBinomial(int nK, double dR, double dP, double *pdResult) {
-  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!params_ok(dR, dP)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
-  if (nK < 0) {
-    *pdResult = 0.0;
-    return KXERR_INVALID_VALUE;
-  }
-  *pdResult = cdf(nK, dR, dP);
+// The point forms of the density and the CDF, by `value`.
+int point(int k, double r, double p, double *result, double (*value)(int, double, double)) {
+  if (!result) return KXERR_ILLEGAL_NULL_POINTER;
+  if (const int rc = check_k(k, r, p, result)) return rc;
+  *result = value(k, r, p);
   return 0;
+}
+
+// The table forms of the density and the CDF: the checks, the fill, then `lookup`.
+int table_lookup(int k, double r, double p, double *t, double *result,
+                 int (*lookup)(int, const double *, double *)) {
+  if (!result || !t) return KXERR_ILLEGAL_NULL_POINTER;
+  if (const int rc = check_k(k, r, p, result)) return rc;
+  if (const int rc = ensure_filled(r, p, t)) return rc;
+  return lookup(k, t, result);
+}
+
+}  // namespace
+
+KXAPI int KXcalcPdfNegativeBinomial(int nK, double dR, double dP, double *pdResult) {
+  return point(nK, dR, dP, pdResult, pdf);
+}
+
+KXAPI int KXcalcCdfNegativeBinomial(int nK, double dR, double dP, double *pdResult) {
+  return point(nK, dR, dP, pdResult, cdf);
 }
 
 // Side 1 the upper limit, any other side the lower.
@@ -161,48 +165,18 @@ KXAPI int KXcalcCdfInverseNegativeBinomial(double dProb, double dR, double dP, i
     *pnResult = hi;
     return 0;
   }
-  for (;;) {
-    if (lo >= hi) break;
-    if (lo == hi - 1) {
-      lo = hi;
-      break;
-    }
-    const int mid = lo + (hi - lo) / 2;
-    if (dProb <= cdf(mid - 1, dR, dP)) {
-      hi = mid - 1;
-    } else if (dProb <= cdf(mid, dR, dP)) {
-      lo = mid;
-      break;
-    } else {
-      lo = mid;
-    }
-  }
-  *pnResult = lo;
+  *pnResult = dist_bisect_quantile(dProb, lo, hi, [dR, dP](int k) { return cdf(k, dR, dP); });
   return 0;
 }
 
 KXAPI int KXcalcMultiplePdfNegativeBinomial(int nK, double dR, double dP, double *padCdfArray,
                                             double *pdResult) {
-  if (!pdResult || !padCdfArray) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!params_ok(dR, dP)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
-  if (nK < 0) {
-    *pdResult = 0.0;
-    return KXERR_INVALID_VALUE;
-  }
-  if (const int rc = ensure_filled(dR, dP, padCdfArray)) return rc;
-  return dist_table_pdf(nK, padCdfArray, pdResult);
+  return table_lookup(nK, dR, dP, padCdfArray, pdResult, dist_table_pdf);
 }
 
 KXAPI int KXcalcMultipleCdfNegativeBinomial(int nK, double dR, double dP, double *padCdfArray,
                                             double *pdResult) {
-  if (!pdResult || !padCdfArray) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!params_ok(dR, dP)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
-  if (nK < 0) {
-    *pdResult = 0.0;
-    return KXERR_INVALID_VALUE;
-  }
-  if (const int rc = ensure_filled(dR, dP, padCdfArray)) return rc;
-  return dist_table_cdf(nK, padCdfArray, pdResult);
+  return table_lookup(nK, dR, dP, padCdfArray, pdResult, dist_table_cdf);
 }
 
 KXAPI int KXcalcMultipleCdfInverseNegativeBinomial(double dProb, double dR, double dP,

@@ -44,17 +44,9 @@ double dist_acklam_quantile(double p) {
 KXAPI int KXcalcPdfNormal(double dX, double dMean, double dSd, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(dSd >= 0)) return KXERR_INVALID_STANDARD_DEVIATION;
-  if (dSd == 0) {
-    *pdResult = dX == dMean ? DIST_SPIKE : 0.0;
-    return 0;
-  }
-  const double z = (dX - dMean) / dSd;
-  if (z < -DIST_NORMAL_ZCUT || z > DIST_NORMAL_ZCUT) {
-    *pdResult = 0.0;
-    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
-  }
-  *pdResult = std::exp(-0.5 * z * z) / (dSd * DIST_SQRT_2PI);
-  return 0;
+  return dist_loc_scale_pdf(
+      dX, dMean, dSd, -DIST_NORMAL_ZCUT, DIST_NORMAL_ZCUT,
+      [dSd](double z) { return std::exp(-0.5 * z * z) / (dSd * DIST_SQRT_2PI); }, pdResult);
 }
 
 KXAPI int KXcalcCdfNormal(double dX, double dMean, double dSd, double *pdResult) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "random/dist_common.h"
+#include "random/dist_gamma_core.h"
 #include "random/dist_poisson.h"
 
 namespace {
@@ -100,10 +101,6 @@ int poisson_cdf(int x, double lambda, double *result) {
   return 0;
 }
 
-// Steps of the incomplete gamma evaluations, which converge long before (a cap keeps
-// a pathological argument from running on).
-constexpr long long kMaxGammaSteps = 100000000;
-
 }  // namespace
 
 int dist_poisson_check(double lambda, double least) {
@@ -111,13 +108,18 @@ int dist_poisson_check(double lambda, double least) {
                                                             : KXERR_INVALID_DISTRIBUTION_PARAMETERS;
 }
 
-KXAPI int KXcalcPdfPoisson(int nX, double dLambda, double *pdResult) {
-  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (const int rc = dist_poisson_check(dLambda, 0)) return rc;
-  if (nX < 0) {
-    *pdResult = 0.0;
+int dist_poisson_check_x(int x, double lambda, double *result) {
+  if (const int rc = dist_poisson_check(lambda, 0)) return rc;
+  if (x < 0) {
+    *result = 0.0;
     return KXERR_INVALID_VALUE;
   }
+  return 0;
+}
+
+KXAPI int KXcalcPdfPoisson(int nX, double dLambda, double *pdResult) {
+  if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
+  if (const int rc = dist_poisson_check_x(nX, dLambda, pdResult)) return rc;
   Walk w;
   poisson_walk(dLambda, true, nX, &w);
   if (!w.inside) {
@@ -130,11 +132,7 @@ KXAPI int KXcalcPdfPoisson(int nX, double dLambda, double *pdResult) {
 
 KXAPI int KXcalcCdfPoisson(int nX, double dLambda, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (const int rc = dist_poisson_check(dLambda, 0)) return rc;
-  if (nX < 0) {
-    *pdResult = 0.0;
-    return KXERR_INVALID_VALUE;
-  }
+  if (const int rc = dist_poisson_check_x(nX, dLambda, pdResult)) return rc;
   return poisson_cdf(nX, dLambda, pdResult);
 }
 
@@ -225,11 +223,7 @@ KXAPI int KXcalcCdfInversePoisson(double dP, double dLambda, int *pnResult) {
 
 KXAPI int KXcalcPdfPoissonUsingLog(int nX, double dLambda, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (const int rc = dist_poisson_check(dLambda, 0)) return rc;
-  if (nX < 0) {
-    *pdResult = 0.0;
-    return KXERR_INVALID_VALUE;
-  }
+  if (const int rc = dist_poisson_check_x(nX, dLambda, pdResult)) return rc;
   if (dLambda == 0) {  // the point mass at 0 (0 ln 0 has no value)
     *pdResult = nX == 0 ? 1.0 : 0.0;
     return 0;
@@ -238,61 +232,11 @@ KXAPI int KXcalcPdfPoissonUsingLog(int nX, double dLambda, double *pdResult) {
   return 0;
 }
 
-// Q(x + 1, lambda), the regularised upper incomplete gamma function, by algorithm AS 32:
-// a continued fraction for lambda > 1 and lambda >= x + 1, a series otherwise.
+// Q(x + 1, lambda), the regularised upper incomplete gamma function, as 1 - P(x + 1,
+// lambda) by the gamma family's AS 32 evaluation, with ln Gamma(x + 1) as the sum ln x!.
 KXAPI int KXcalcCdfPoissonUsingGamma(int nX, double dLambda, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (const int rc = dist_poisson_check(dLambda, 0)) return rc;
-  if (nX < 0) {
-    *pdResult = 0.0;
-    return KXERR_INVALID_VALUE;
-  }
-  if (dLambda == 0) {
-    *pdResult = 1.0;
-    return 0;
-  }
-  const double a0 = static_cast<double>(nX) + 1.0;
-  const double y = dLambda;
-  const double factor = std::exp(a0 * std::log(y) - y - dist_log_factorial(nX));
-  if (y > 1 && y >= a0) {
-    double a = 1.0 - a0, b = a + y + 1.0, term = 0;
-    double pn1 = 1, pn2 = y, pn3 = y + 1, pn4 = y * b;
-    double g = pn3 / pn4;
-    for (long long step = 0; step < kMaxGammaSteps; ++step) {
-      a += 1;
-      b += 2;
-      term += 1;
-      const double an = a * term;
-      const double pn5 = b * pn3 - an * pn1;
-      const double pn6 = b * pn4 - an * pn2;
-      if (pn6 != 0) {
-        const double rn = pn5 / pn6;
-        const double d = std::fabs(g - rn);
-        if (d <= 1e-16 && d <= 1e-16 * rn) break;
-        g = rn;
-      }
-      pn1 = pn3;
-      pn2 = pn4;
-      pn3 = pn5;
-      pn4 = pn6;
-      if (std::fabs(pn5) >= 1e30) {
-        pn1 /= 1e30;
-        pn2 /= 1e30;
-        pn3 /= 1e30;
-        pn4 /= 1e30;
-      }
-    }
-    const double lower = 1.0 - factor * g;
-    *pdResult = 1.0 - lower;
-    return 0;
-  }
-  double g = 1, term = 1, r = a0;
-  for (long long step = 0; step < kMaxGammaSteps; ++step) {
-    r += 1;
-    term = term * y / r;
-    g += term;
-    if (!(term > 1e-16)) break;
-  }
-  *pdResult = 1.0 - g * factor / a0;
+  if (const int rc = dist_poisson_check_x(nX, dLambda, pdResult)) return rc;
+  *pdResult = 1.0 - dist_incgamma(static_cast<double>(nX) + 1.0, dLambda, dist_log_factorial(nX));
   return 0;
 }

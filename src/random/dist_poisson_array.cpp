@@ -22,6 +22,15 @@ int ensure_filled(double lambda, double *t) {
   return dist_poisson_fill(lambda, t);
 }
 
+// The table forms of the density and the CDF: the checks, the fill, then `lookup`.
+int table_lookup(int x, double lambda, double *t, double *result,
+                 int (*lookup)(int, const double *, double *)) {
+  if (!result || !t) return KXERR_ILLEGAL_NULL_POINTER;
+  if (const int rc = dist_poisson_check_x(x, lambda, result)) return rc;
+  if (const int rc = ensure_filled(lambda, t)) return rc;
+  return lookup(x, t, result);
+}
+
 }  // namespace
 
 // The mode's term sits in the last slot while the lower tail is built; every pass
@@ -40,26 +49,12 @@ int dist_poisson_fill(double lambda, double *t) {
 
 KXAPI int KXcalcMultiplePdfPoisson(int nX, double dLambda, double *padCdfArray,
                                    double *pdResult) {
-  if (!pdResult || !padCdfArray) return KXERR_ILLEGAL_NULL_POINTER;
-  if (const int rc = dist_poisson_check(dLambda, 0)) return rc;
-  if (nX < 0) {
-    *pdResult = 0.0;
-    return KXERR_INVALID_VALUE;
-  }
-  if (const int rc = ensure_filled(dLambda, padCdfArray)) return rc;
-  return dist_table_pdf(nX, padCdfArray, pdResult);
+  return table_lookup(nX, dLambda, padCdfArray, pdResult, dist_table_pdf);
 }
 
 KXAPI int KXcalcMultipleCdfPoisson(int nX, double dLambda, double *padCdfArray,
                                    double *pdResult) {
-  if (!pdResult || !padCdfArray) return KXERR_ILLEGAL_NULL_POINTER;
-  if (const int rc = dist_poisson_check(dLambda, 0)) return rc;
-  if (nX < 0) {
-    *pdResult = 0.0;
-    return KXERR_INVALID_VALUE;
-  }
-  if (const int rc = ensure_filled(dLambda, padCdfArray)) return rc;
-  return dist_table_cdf(nX, padCdfArray, pdResult);
+  return table_lookup(nX, dLambda, padCdfArray, pdResult, dist_table_cdf);
 }
 
 KXAPI int KXcalcMultipleCdfInversePoisson(double dP, double dLambda, double *padCdfArray,

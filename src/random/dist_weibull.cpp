@@ -40,6 +40,23 @@ int check_scale_shape(double lambda, double k) {
   return 0;
 }
 
+// The density or CDF value v at x after the upper tail cut: v as it is when `inside`
+// (a value that no cut touches), else v up to the upper limit and `beyond` with 2353
+// above it; 2349 with nothing written when the limit's search fails.
+int cut_upper_tail(bool inside, double x, double lambda, double k, double v, double beyond,
+                   double *result) {
+  if (!inside) {
+    double lim = 0;
+    if (upper_limit(lambda, k, &lim)) return KXERR_ROOT_FINDING_ITERATION_LIMIT;
+    if (x > lim) {
+      *result = beyond;
+      return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+    }
+  }
+  *result = v;
+  return 0;
+}
+
 }  // namespace
 
 // Below the support (x < 0) the density is 0.
@@ -55,18 +72,7 @@ KXAPI int KXcalcPdfWeibull(double dX, double dScale, double dShape, double *pdRe
     return 0;
   }
   const double v = density(dX, dScale, dShape);
-  if (!(v < DIST_TRUNC_DENSITY)) {
-    *pdResult = v;
-    return 0;
-  }
-  double lim = 0;
-  if (upper_limit(dScale, dShape, &lim)) return KXERR_ROOT_FINDING_ITERATION_LIMIT;
-  if (dX > lim) {
-    *pdResult = 0.0;
-    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
-  }
-  *pdResult = v;
-  return 0;
+  return cut_upper_tail(!(v < DIST_TRUNC_DENSITY), dX, dScale, dShape, v, 0.0, pdResult);
 }
 
 KXAPI int KXcalcCdfWeibull(double dX, double dScale, double dShape, double *pdResult) {
@@ -77,18 +83,7 @@ KXAPI int KXcalcCdfWeibull(double dX, double dScale, double dShape, double *pdRe
     return 0;
   }
   const double f = 1.0 - std::exp(-std::pow(dX / dScale, dShape));
-  if (!(f > DIST_CDF_BAND_HIGH)) {
-    *pdResult = f;
-    return 0;
-  }
-  double lim = 0;
-  if (upper_limit(dScale, dShape, &lim)) return KXERR_ROOT_FINDING_ITERATION_LIMIT;
-  if (dX > lim) {
-    *pdResult = 1.0;
-    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
-  }
-  *pdResult = f;
-  return 0;
+  return cut_upper_tail(!(f > DIST_CDF_BAND_HIGH), dX, dScale, dShape, f, 1.0, pdResult);
 }
 
 KXAPI int KXcalcCdfInverseWeibull(double dP, double dScale, double dShape, double *pdResult) {
