@@ -196,7 +196,8 @@ TEST_F(OpsCases, ComparisonTolerancesAndSlopes) {
 TEST_F(OpsCases, LogicAndIf) {
   fresh({cat({var(0), var(1), var(2), op(EP_SQRT), op(EP_IF)}),
          cat({var(0), var(1), op(EP_AND)}), cat({var(0), var(1), op(EP_OR)}), cat({var(0), op(EP_NOT)}),
-         cat({num(0), var(0), var(1), op(EP_IF)}), cat({op(EP_TRUE), var(0), op(EP_MULTIPLY)})},
+         cat({num(0), var(0), var(1), op(EP_IF)}), cat({op(EP_TRUE), var(0), op(EP_MULTIPLY)}),
+         cat({op(EP_FALSE), var(0), var(2), op(EP_IF)})},
         3, {1.0});
   // IF(1, t, e) with a faulty e gives t without the fault; IF(0, ...) reports it.
   int rc = -1;
@@ -218,11 +219,20 @@ TEST_F(OpsCases, LogicAndIf) {
   EXPECT_EQ(value(1, 3, {-0.0, 0}), 1.0);
   EXPECT_EQ(value(1, 3, {std::nan(""), 0}), 0.0);
   EXPECT_EQ(forward1(3, {0, 0}, 0), 0.0);
-  // A constant condition keeps the chosen branch linear.
+  // A constant condition keeps the chosen branch linear, and the dropped branch's list
+  // goes back to the node pool: after the pass every node of the pool is free.
   double c = 0.0;
   std::vector<std::tuple<int, double, int>> nodes;
-  ASSERT_EQ(symbolic(4, &c, &nodes), 0);
-  EXPECT_EQ(nodes, (std::vector<std::tuple<int, double, int>>{{0, 1.0, 0}}));
+  const std::vector<std::pair<int, std::tuple<int, double, int>>> constantIf{{4, {0, 1.0, 0}},
+                                                                             {6, {2, 1.0, 0}}};
+  for (const auto &rowNode : constantIf) {
+    SCOPED_TRACE(rowNode.first);
+    ASSERT_EQ(symbolic(rowNode.first, &c, &nodes), 0);
+    EXPECT_EQ(nodes, (std::vector<std::tuple<int, double, int>>{rowNode.second}));
+    int freeNodes = 0;
+    for (int k = il()->nFreeHead; k >= 0; k = il()->evNodeNext.pData[k]) ++freeNodes;
+    EXPECT_EQ(freeNodes, il()->evNodeNext.nCap);
+  }
   ASSERT_EQ(symbolic(0, &c, &nodes), 0);
   EXPECT_EQ(nodes.size(), 3u);
   for (const auto &n : nodes) EXPECT_EQ(std::get<2>(n), 1);
@@ -336,6 +346,12 @@ int point_only_routine(KXmodel, int, double *args, void *, double *result) {
   *result = 3.0;
   return 0;
 }
+// 3 a0, defined only where a1 = 1: a0 has its slope, a1 none.
+int second_fixed_routine(KXmodel, int, double *args, void *, double *result) {
+  if (args[1] != 1.0) return 1;
+  *result = 3.0 * args[0];
+  return 0;
+}
 
 TEST_F(OpsCases, UserFunctionAndRandom) {
   const std::vector<Words> rows{cat({var(0), var(1), op(EP_USER, 2)}), cat({var(0), var(0), op(EP_USER, 2)}),
@@ -364,6 +380,12 @@ TEST_F(OpsCases, UserFunctionAndRandom) {
   EXPECT_NEAR(forward1(1, {1, 0}, 0), (1.0 - (1 - 5e-7) * (1 - 5e-7)) / 5e-7, 1e-9);
   ASSERT_EQ(KXsetUsercalc(model, point_only_routine, nullptr), 0);
   EXPECT_EQ(forward1(1, {1, 0}, 0), 0.0);
+  // Both perturbed calls of the second argument fail: its partial is 0, not the first's.
+  ASSERT_EQ(KXsetUsercalc(model, second_fixed_routine, nullptr), 0);
+  const Point gs = reverse(1, 0, {2, 1}, 2);
+  EXPECT_NEAR(gs[0], 3.0, 1e-9);
+  EXPECT_EQ(gs[1], 0.0);
+  EXPECT_EQ(forward1(0, {2, 1}, 1), 0.0);
   // No routine: 2056 in every work, the symbolic pass included.
   ASSERT_EQ(KXsetUsercalc(model, nullptr, nullptr), 0);
   double v = 0.0;

@@ -128,6 +128,15 @@ std::vector<Row> rows() {
             Point{-2, -2.9, -2.9}, Point{2, 2.9, 2.9}, Deriv::Rule, [](const Point &) { return Point{1, 1, 1}; },
             Taylor::Refused};
   add(steps);
+  // Each step operator alone, so that every one of them is seen to refuse Taylor work.
+  const std::vector<std::pair<int, Fn>> singleSteps{
+      {EP_SIGN, [](const Point &x) { return sgn(x[0]); }},
+      {EP_FLOOR, [](const Point &x) { return std::trunc(x[0]); }},
+      {EP_INT, [](const Point &x) { return std::trunc(x[0]) - (x[0] < 0 ? 1.0 : 0.0); }}};
+  for (const auto &cf : singleSteps)
+    add({"step" + std::to_string(cf.first), cat({var(0), op(cf.first), var(1), op(EP_PLUS)}),
+         [f = cf.second](const Point &x) { return f(x) + x[1]; }, Point{-2.9, -1, -1}, Point{2.9, 1, 1},
+         Deriv::Rule, [](const Point &) { return Point{1, 1, 0}; }, Taylor::Refused});
   Row trunc{"trunc", cat({var(0), num(3), op(EP_TRUNC), var(1), var(2), op(EP_ROUND), op(EP_PLUS)}),
             [](const Point &x) {
               double r = 0.0;
