@@ -180,18 +180,11 @@ int read_kavor(KXmodel model, int mode, const char *source, std::size_t length) 
 
 }  // namespace
 
-static int read_kavor_file(KXmodel pModel, const char *pszFname) {
-  return read_kavor(pModel, 0, pszFname, 0);
-}
-
 KXAPI int KXreadKAVORFile(KXmodel pModel, const char *pszFname) {
-  return run_model_change(pModel, [&] { return read_kavor_file(pModel, pszFname); });
-}
-
-static int read_kavor_stream(KXmodel pModel, const char *pszStream, int nStreamLen) {
-  return read_kavor(pModel, 1, pszStream, nStreamLen > 0 ? static_cast<std::size_t>(nStreamLen) : 0);
+  return run_model_change(pModel, [&] { return read_kavor(pModel, 0, pszFname, 0); });
 }
 
 KXAPI int KXreadKAVORStream(KXmodel pModel, const char *pszStream, int nStreamLen) {
-  return run_model_change(pModel, [&] { return read_kavor_stream(pModel, pszStream, nStreamLen); });
+  const std::size_t length = nStreamLen > 0 ? static_cast<std::size_t>(nStreamLen) : 0;
+  return run_model_change(pModel, [&] { return read_kavor(pModel, 1, pszStream, length); });
 }

@@ -228,19 +228,11 @@ int read_lp(KXmodel model, const char *source, std::size_t length, bool file) {
 
 }  // namespace
 
-static int read_lp_file(KXmodel pModel, const char *pszFname) {
-  return read_lp(pModel, pszFname, 0, true);
-}
-
 KXAPI int KXreadLPFile(KXmodel pModel, const char *pszFname) {
-  return run_model_change(pModel, [&] { return read_lp_file(pModel, pszFname); });
-}
-
-static int read_lp_stream(KXmodel pModel, const char *pszStream, int nStreamLen) {
-  return read_lp(pModel, pszStream, nStreamLen > 0 ? static_cast<std::size_t>(nStreamLen) : 0,
-                 false);
+  return run_model_change(pModel, [&] { return read_lp(pModel, pszFname, 0, true); });
 }
 
 KXAPI int KXreadLPStream(KXmodel pModel, const char *pszStream, int nStreamLen) {
-  return run_model_change(pModel, [&] { return read_lp_stream(pModel, pszStream, nStreamLen); });
+  const std::size_t length = nStreamLen > 0 ? static_cast<std::size_t>(nStreamLen) : 0;
+  return run_model_change(pModel, [&] { return read_lp(pModel, pszStream, length, false); });
 }

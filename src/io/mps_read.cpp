@@ -275,10 +275,6 @@ KXAPI int KXreadMPSFileFR(KXmodel pModel, const char *pszFname, int nFormat, int
   });
 }
 
-static int read_mps_file(KXmodel pModel, const char *pszFname, int nFormat) {
-  return KXreadMPSFileFR(pModel, pszFname, nFormat, 0, 0);
-}
-
 KXAPI int KXreadMPSFile(KXmodel pModel, const char *pszFname, int nFormat) {
-  return run_model_change(pModel, [&] { return read_mps_file(pModel, pszFname, nFormat); });
+  return run_model_change(pModel, [&] { return read_mps_file_fr(pModel, pszFname, nFormat, 0, 0); });
 }
