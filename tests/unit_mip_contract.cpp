@@ -15,17 +15,7 @@ using miptest::MipWork;
 namespace {
 
 // max 5a + 4b + 3y + w: a and b binary, y integer in [0, 10], w continuous in [0, 10].
-kxtest::DenseLp model() {
-  kxtest::DenseLp lp;
-  lp.sense = KX_MAX;
-  lp.c = {5, 4, 3, 1};
-  lp.a = {{6, 4, 1, 1}, {1, 2, 1, 1}};
-  lp.b = {24, 16};
-  lp.types = "LL";
-  lp.l = {0, 0, 0, 0};
-  lp.u = {1, 1, 10, 10};
-  return lp;
-}
+kxtest::DenseLp model() { return miptest::four_cols(1); }
 
 enum { A = 0, B = 1, Y = 2, W = 3 };
 int up(int j) { return j; }
@@ -46,24 +36,7 @@ struct Tree {
   int k(int j) const { return c.ipdata.colToInt[j]; }
   BnbNode &n(int i) { return pool.nodes[i]; }
   int child(int parent, unsigned char kind = CHG_NONE, int j = -1, int oldv = 0, int newv = 0) {
-    int i = -1;
-    EXPECT_EQ(node_pool_alloc(&pool, &i), 0);
-    node_init(&pool, i, parent, n(parent).depth + 1);
-    n(i).chg = BnbChange();
-    n(i).chg.kind = kind;
-    n(i).chg.index = j;
-    n(i).chg.old = oldv;
-    n(i).chg.new_ = newv;
-    n(i).bin_head = -1;
-    BnbNode &p = n(parent);
-    if (!(p.flags & NODE_CHILD1)) {
-      p.child1 = i;
-      p.flags |= NODE_CHILD1;
-    } else {
-      p.child2 = i;
-      p.flags |= NODE_CHILD2;
-    }
-    return i;
+    return miptest::add_child(&pool, parent, kind, j, oldv, newv);
   }
   // Appends bin-chain entries to node i.
   void fix(int i, std::vector<int> values) {

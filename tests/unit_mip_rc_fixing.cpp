@@ -15,17 +15,7 @@ using miptest::MipWork;
 namespace {
 
 // max 5x + 4y + 3z + w: x binary, y and z integer in [0, 10], w continuous in [0, 10].
-kxtest::DenseLp model() {
-  kxtest::DenseLp lp;
-  lp.sense = KX_MAX;
-  lp.c = {5, 4, 3, 1};
-  lp.a = {{6, 4, 1, 1}, {1, 2, 1, 1}};
-  lp.b = {24, 16};
-  lp.types = "LL";
-  lp.l = {0, 0, 0, 0};
-  lp.u = {1, 10, 10, 10};
-  return lp;
-}
+kxtest::DenseLp model() { return miptest::four_cols(10); }
 
 struct Fixture {
   MipWork t;
@@ -48,21 +38,10 @@ struct Fixture {
   int k(int j) const { return c.ipdata.colToInt[j]; }
   // Reduced cost of j for an estimate d in minimisation form (the model maximises).
   void set_d(int j, double d) { c.node_lp.reduced_costs[j] = -d; }
+  // A settled node on a chain: each parent gets this one child.
   int child(int parent, unsigned char kind, int j, int oldv, int newv) {
-    int n = -1;
-    EXPECT_EQ(node_pool_alloc(&c.node_pool, &n), 0);
-    node_init(&c.node_pool, n, parent, c.node_pool.nodes[parent].depth + 1);
-    BnbNode &nd = c.node_pool.nodes[n];
-    nd.chg = BnbChange();
-    nd.chg.kind = kind;
-    nd.chg.index = j;
-    nd.chg.old = oldv;
-    nd.chg.new_ = newv;
-    nd.flags = NODE_SETTLED;
-    nd.bin_head = -1;
-    BnbNode &p = c.node_pool.nodes[parent];
-    p.child1 = n;
-    p.flags |= NODE_CHILD1;
+    const int n = miptest::add_child(&c.node_pool, parent, kind, j, oldv, newv);
+    c.node_pool.nodes[n].flags = NODE_SETTLED;
     return n;
   }
 };

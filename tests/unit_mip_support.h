@@ -12,6 +12,7 @@
 #include "env/options/lp_options.h"
 #include "env/options/mip_options.h"
 #include "mip/bnb.h"
+#include "mip/tree/node.h"
 #include "model/model.h"
 #include "model/solution.h"
 
@@ -83,6 +84,40 @@ inline kxtest::DenseLp two_rows() {
   lp.l = {0, 0};
   lp.u = {10, 10};
   return lp;
+}
+
+// max 5x0 + 4x1 + 3x2 + x3, 6x0 + 4x1 + x2 + x3 <= 24, x0 + 2x1 + x2 + x3 <= 16, with x0 in
+// [0, 1], x1 in [0, upper1] and x2, x3 in [0, 10].
+inline kxtest::DenseLp four_cols(double upper1) {
+  kxtest::DenseLp lp = rows({{6, 4, 1, 1}, {1, 2, 1, 1}}, "LL", {24, 16}, {5, 4, 3, 1}, {0, 0, 0, 0},
+                            {1, upper1, 10, 10});
+  lp.sense = KX_MAX;
+  return lp;
+}
+
+// A node below parent made by one change (kind, column or integer index j, old and new
+// value), with an empty bin chain, linked in as the parent's first free child.
+inline int add_child(BnbNodePool *pool, int parent, unsigned char kind, int j, int oldv,
+                     int newv) {
+  int i = -1;
+  EXPECT_EQ(node_pool_alloc(pool, &i), 0);
+  node_init(pool, i, parent, pool->nodes[parent].depth + 1);
+  BnbNode &nd = pool->nodes[i];
+  nd.chg = BnbChange();
+  nd.chg.kind = kind;
+  nd.chg.index = j;
+  nd.chg.old = oldv;
+  nd.chg.new_ = newv;
+  nd.bin_head = -1;
+  BnbNode &p = pool->nodes[parent];
+  if (!(p.flags & NODE_CHILD1)) {
+    p.child1 = i;
+    p.flags |= NODE_CHILD1;
+  } else {
+    p.child2 = i;
+    p.flags |= NODE_CHILD2;
+  }
+  return i;
 }
 
 }  // namespace miptest

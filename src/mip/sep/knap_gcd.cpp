@@ -33,14 +33,15 @@ double knap_gcd_real(double a, double b, double tol) {
   return p / scale;
 }
 
-int knap_gcd_int(int a, int b) {
-  // Magnitudes in unsigned arithmetic: |INT_MIN| does not fit an int.
-  unsigned x = a < 0 ? 0u - static_cast<unsigned>(a) : static_cast<unsigned>(a);
-  unsigned y = b < 0 ? 0u - static_cast<unsigned>(b) : static_cast<unsigned>(b);
+long long knap_gcd_int(long long a, long long b) {
+  // Magnitudes in unsigned arithmetic: |LLONG_MIN| does not fit a long long.
+  using U = unsigned long long;
+  U x = a < 0 ? 0ull - static_cast<U>(a) : static_cast<U>(a);
+  U y = b < 0 ? 0ull - static_cast<U>(b) : static_cast<U>(b);
   while (y != 0) {
-    const unsigned r = x % y;
+    const U r = x % y;
     x = y;
     y = r;
   }
-  return static_cast<int>(x);
+  return static_cast<long long>(x);
 }

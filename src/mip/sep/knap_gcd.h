@@ -8,5 +8,6 @@
 // larger one.
 double knap_gcd_real(double a, double b, double tol);
 
-// The greatest common divisor of |a| and |b|; |the other| when one is 0.
-int knap_gcd_int(int a, int b);
+// The greatest common divisor of |a| and |b|; |the other| when one is 0.  Wide enough
+// for int coefficients and for whole costs up to 9e18.
+long long knap_gcd_int(long long a, long long b);

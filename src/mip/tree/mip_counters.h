@@ -7,15 +7,21 @@
 #include "mip/bb_context.h"
 #include "model/solution.h"
 
-inline void bnb_publish_counters(const BnbContext *ctx, MipSolution *s) {
-  s->nLpCount = ctx->lp_count;
-  s->nBranchCount = ctx->branch_count;
+// The iteration counts and refactorisation counts alone: what every optimiser call
+// refreshes, in the working model and in the caller's model.
+inline void bnb_publish_iterations(const BnbContext *ctx, MipSolution *s) {
   s->dSimIter = ctx->sim_iters;
   s->dBarIter = ctx->bar_iters;
   s->dNlpIter = ctx->nlp_iters;
   s->anRefactor[0] = ctx->stat_a;
   s->anRefactor[1] = ctx->stat_b;
   s->anRefactor[2] = ctx->stat_c;
+}
+
+inline void bnb_publish_counters(const BnbContext *ctx, MipSolution *s) {
+  s->nLpCount = ctx->lp_count;
+  s->nBranchCount = ctx->branch_count;
+  bnb_publish_iterations(ctx, s);
 }
 
 // The counters and the open nodes of this search and of the search it runs inside.

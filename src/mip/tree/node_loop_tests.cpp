@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "mip/bb_context.h"
+#include "mip/sep/knap_gcd.h"
 #include "mip/tree/node_loop.h"
 #include "model/model.h"
 
@@ -88,17 +89,7 @@ int bnb_node_objective_gcd(BnbContext *ctx, double *outStep, double *outOrigin) 
     }
     if (g >= 0 && g <= stop) continue;  // the step is down to the lattice period
     const long long t = c >= 9e18 ? 0 : static_cast<long long>(c);
-    if (g < 0) {
-      g = t;
-    } else {
-      long long a = g, b = t;
-      while (b != 0) {
-        const long long r = a % b;
-        a = b;
-        b = r;
-      }
-      g = a;
-    }
+    g = g < 0 ? t : knap_gcd_int(g, t);
   }
   *outStep = static_cast<double>(std::max(0LL, g));
   *outOrigin = ctx->lpdata.objSign * fixedShare;

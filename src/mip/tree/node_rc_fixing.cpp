@@ -46,6 +46,23 @@ bool pool_full(const BnbContext *ctx) {
   return p.free_count < 1000 && p.capacity > std::max(10LL * ctx->lpdata.nCols, 500000LL);
 }
 
+// A settled node holding chg, put above node so that it holds for node's subtree, and
+// its change applied to the working model; *record (when given) names node afterwards.
+int insert_record(BnbContext *ctx, int node, const BnbChange &chg, BnbNode **record) {
+  BnbNodePool *pool = &ctx->node_pool;
+  int t = -1;
+  if (node_pool_alloc(pool, &t) != 0) return KXERR_NOT_ENOUGH_MEMORY;
+  node_init(pool, t, -1, pool->nodes[node].depth);
+  BnbNode *nd = &pool->nodes[t];
+  nd->flags = NODE_SETTLED;
+  nd->chg = chg;
+  node_merge_branch(node, t, ctx, 1);
+  ctx->last_node = t;
+  if (record) *record = &pool->nodes[node];
+  int inf = 0;
+  return node_apply_changes(t, ctx, 1, 0, 0, &inf);
+}
+
 // A change of a continuous column's f64 bound for the subtree of node (kinds 8 and 9).
 int record_f64_bound(BnbContext *ctx, int j, bool upper, double value, int node) {
   KXmodel w = ctx->work_model;
@@ -61,21 +78,12 @@ int record_f64_bound(BnbContext *ctx, int j, bool upper, double value, int node)
     }
     return 0;
   }
-  BnbNodePool *pool = &ctx->node_pool;
-  int t = -1;
-  if (node_pool_alloc(pool, &t) != 0) return KXERR_NOT_ENOUGH_MEMORY;
-  node_init(pool, t, -1, pool->nodes[node].depth);
-  BnbNode *nd = &pool->nodes[t];
-  nd->flags = NODE_SETTLED;
-  nd->chg = BnbChange();
-  nd->chg.kind = upper ? CHG_F64_UB : CHG_F64_LB;
-  nd->chg.index = j;
-  nd->chg.old = chg_bits(static_cast<float>(upper ? w->padU[j] : w->padL[j]));
-  nd->chg.new_ = chg_bits(static_cast<float>(value));
-  node_merge_branch(node, t, ctx, 1);
-  ctx->last_node = t;
-  int inf = 0;
-  return node_apply_changes(t, ctx, 1, 0, 0, &inf);
+  BnbChange chg = BnbChange();
+  chg.kind = upper ? CHG_F64_UB : CHG_F64_LB;
+  chg.index = j;
+  chg.old = chg_bits(static_cast<float>(upper ? w->padU[j] : w->padL[j]));
+  chg.new_ = chg_bits(static_cast<float>(value));
+  return insert_record(ctx, node, chg, nullptr);
 }
 
 }  // namespace
@@ -125,16 +133,7 @@ int bnb_record_int_bound(BnbContext *ctx, int k, int j, int upper, int value, in
     }
     return node_apply_changes(node, ctx, 1, 0, 0, &inf);
   }
-  int t = -1;
-  if (node_pool_alloc(pool, &t) != 0) return KXERR_NOT_ENOUGH_MEMORY;
-  node_init(pool, t, -1, pool->nodes[node].depth);
-  BnbNode *nd = &pool->nodes[t];
-  nd->flags = NODE_SETTLED;
-  nd->chg = chg;
-  node_merge_branch(node, t, ctx, 1);
-  ctx->last_node = t;
-  *record = &pool->nodes[node];
-  return node_apply_changes(t, ctx, 1, 0, 0, &inf);
+  return insert_record(ctx, node, chg, record);
 }
 
 int bnb_node_rc_fixing(BnbContext *ctx, int *count, int node, int *iwork, double *fwork) {

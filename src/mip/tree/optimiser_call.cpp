@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mip/bnb.h"
+#include "mip/tree/mip_counters.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
 #include "runtime/util.h"
@@ -121,13 +122,7 @@ int bnb_optimize(BnbContext *ctx, int method, double timeLimit, int useTime, int
     ctx->stat_c = util_add_saturated(ctx->stat_c, s->anSpxCount[2]);
     for (KXmodel m : {w, ctx->caller_model}) {
       if (!m || !m->pMipSolution) continue;
-      MipSolution *ms = m->pMipSolution;
-      ms->dSimIter = ctx->sim_iters;
-      ms->dBarIter = ctx->bar_iters;
-      ms->dNlpIter = ctx->nlp_iters;
-      ms->anRefactor[0] = ctx->stat_a;
-      ms->anRefactor[1] = ctx->stat_b;
-      ms->anRefactor[2] = ctx->stat_c;
+      bnb_publish_iterations(ctx, m->pMipSolution);
     }
     s->dSimIterSum = s->dBarIterSum = s->dNlpIterSum = 0.0;
     s->anSpxCountSum[0] = s->anSpxCountSum[1] = s->anSpxCountSum[2] = 0;

@@ -107,10 +107,8 @@ void bnb_subtree_cleanup(BnbContext *ctx) {
   // 2. The first branching level below the root.
   if (!both_children(pool->nodes[r])) return;
   int p = pool->nodes[r].child1;
-  for (int steps = 0; one_child(pool->nodes[p]) && steps <= pool->used; ++steps) {
-    const BnbNode &P = pool->nodes[p];
-    p = (P.flags & NODE_CHILD1) ? P.child1 : P.child2;
-  }
+  for (int steps = 0; one_child(pool->nodes[p]) && steps <= pool->used; ++steps)
+    p = only_child(pool->nodes[p]);
   model_to_root(ctx);
   const int ni = ctx->ipdata.nIntCols;
   if (ni <= 0 || !ctx->iwork || ctx->iwork_size < 4LL * ni) return;

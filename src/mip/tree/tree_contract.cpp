@@ -13,20 +13,13 @@
 
 namespace {
 
-// Puts child c in n's place below P and removes n (its bin chain goes to c first).
-int splice_out(BnbContext *ctx, int n, int c, int P) {
-  BnbNodePool *pool = &ctx->node_pool;
-  BnbNode &p = pool->nodes[P];
-  if ((p.flags & NODE_CHILD1) && p.child1 == n) p.child1 = c;
-  else if ((p.flags & NODE_CHILD2) && p.child2 == n) p.child2 = c;
-  else return KXERR_INTERNAL_ERROR;
-  pool->nodes[c].parent = P;
-  node_move_binchain(n, c, ctx);
-  BnbNode &nd = pool->nodes[n];
-  nd.child1 = nd.child2 = -1;
-  nd.flags &= static_cast<unsigned char>(~(NODE_CHILD1 | NODE_CHILD2));
-  nd.parent = -1;
-  if (ctx->last_node == n) ctx->last_node = c;
+// Takes n out of the tree: its children take its place below its parent and its bin
+// chain goes to heir.  -1 (nothing changed) when the parent lists n in neither slot;
+// otherwise the result of removing n from the open nodes.
+int splice_out(BnbContext *ctx, int n, int heir) {
+  if (!node_unlink_child(n, ctx)) return -1;
+  node_move_binchain(n, heir, ctx);
+  if (ctx->last_node == n) ctx->last_node = heir;
   return node_remove_open(n, ctx);
 }
 
@@ -64,18 +57,9 @@ int bnb_compact_path(BnbContext *ctx, int s, int *U, int *D, int *buffer, int bu
     if (both_children(*N)) {
       if (!void_change(N->chg) || N->parent < 0 || both_children(pool->nodes[N->parent])) break;
       const int P = N->parent;
-      BnbNode &p = pool->nodes[P];
-      if (!((p.flags & NODE_CHILD1) && p.child1 == n) && !((p.flags & NODE_CHILD2) && p.child2 == n)) break;
-      p.child1 = p.child2 = -1;
-      p.flags &= static_cast<unsigned char>(~(NODE_CHILD1 | NODE_CHILD2));
-      node_set_children(n, P, ctx);
-      node_move_binchain(n, P, ctx);
-      N = &pool->nodes[n];
-      N->child1 = N->child2 = -1;
-      N->flags &= static_cast<unsigned char>(~(NODE_CHILD1 | NODE_CHILD2));
-      N->parent = -1;
-      if (ctx->last_node == n) ctx->last_node = P;
-      if (node_remove_open(n, ctx) != 0) return 0;
+      const int r = splice_out(ctx, n, P);
+      if (r < 0) break;
+      if (r) return 0;
       n = P;
       continue;
     }
@@ -91,9 +75,9 @@ int bnb_compact_path(BnbContext *ctx, int s, int *U, int *D, int *buffer, int bu
       if ((chg.kind == CHG_INT_UB && chg.new_ < ctx->col_lb[j] - 0.1) ||
           (chg.kind == CHG_INT_LB && chg.new_ > ctx->col_ub[j] + 0.1))
         return -1;
-      if (splice_out(ctx, n, c, P)) return 0;
+      if (splice_out(ctx, n, c)) return 0;
     } else if (void_change(chg)) {
-      if (splice_out(ctx, n, c, P)) return 0;
+      if (splice_out(ctx, n, c)) return 0;
     } else if (k >= 0) {
       const bool binary = ((chg.kind == CHG_INT_UB && chg.new_ == 0) || (chg.kind == CHG_INT_LB && chg.new_ == 1)) &&
                           ctx->col_lb[j] == 0.0 && ctx->col_ub[j] == 1.0;
@@ -103,7 +87,7 @@ int bnb_compact_path(BnbContext *ctx, int s, int *U, int *D, int *buffer, int bu
         pool->bins[e].value = chg.kind == CHG_INT_UB ? ~j : j;
         pool->bins[e].next = N->bin_head;
         N->bin_head = e;
-        if (splice_out(ctx, n, c, P)) return 0;
+        if (splice_out(ctx, n, c)) return 0;
       } else if (marks) {
         int *mark = chg.kind == CHG_INT_LB ? U : D;
         const int m = mark[k] - 1;
@@ -113,7 +97,7 @@ int bnb_compact_path(BnbContext *ctx, int s, int *U, int *D, int *buffer, int bu
           BnbChange &mc = pool->nodes[m].chg;
           mc.old = chg.old;
           mc.new_ = chg.kind == CHG_INT_UB ? std::min(mc.new_, chg.new_) : std::max(mc.new_, chg.new_);
-          if (splice_out(ctx, n, c, P)) return 0;
+          if (splice_out(ctx, n, c)) return 0;
         }
       }
     }

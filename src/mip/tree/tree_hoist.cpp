@@ -274,7 +274,7 @@ int bnb_hoist_other_side(BnbContext *ctx, int s, int B, int t, int *U, int *D, i
   for (int x = B, steps = 0; node_ptr(pool, x) && steps <= pool->used; ++steps) {
     const BnbNode &X = pool->nodes[x];
     const bool last = both_children(X) || no_child(X);
-    const int next = last ? -1 : (X.flags & NODE_CHILD2) ? X.child2 : X.child1;
+    const int next = last ? -1 : only_child(X);
     int err = 0;
     if (buffer) err = bnb_hoist_fixings(ctx, x, t, bu, bd);
     if (!err && marks) err = hoist_branched_fixings(ctx, s, x, t, U, D, bu, bd);
