@@ -178,36 +178,27 @@ inline bool logged(const std::vector<std::string> &log, const std::string &text)
   return false;
 }
 
-// The entries of a scripted external LP engine that accept everything: the task is
-// the engine's data itself, and every load and setting succeeds.
+// The task entries of a scripted external LP engine: the task is the engine's data
+// itself.  Every load and setting succeeds through the shared ext_stub entries.
 namespace engine_stub {
 inline void *create_task(KXmodel, void *solverData, int *error) {
   *error = 0;
   return solverData;
 }
 inline void release_task(void **data, ExtSolverRecord *) { *data = nullptr; }
-inline int set_int(KXmodel, void *, int, int) { return 0; }
-inline int set_dou(KXmodel, void *, int, double) { return 0; }
-inline int load_data(KXmodel, void *, int, int, int, double, const double *, const double *,
-                     const char *, int, const int *, const int *, const double *, const int *,
-                     const double *, const double *) {
-  return 0;
-}
-inline int load_basis(KXmodel, void *, const int *, const int *) { return 0; }
-inline int set_callback(KXmodel, void *, KXextProgressFunc_t, void *) { return 0; }
-inline int set_log(KXmodel, void *, KXextStreamFunc_t, void *) { return 0; }
 }  // namespace engine_stub
 
 // Installs on env the engine of the given solve, information and solution entries
 // over data; the return code of the installation.
 inline int install_engine(KXenv env, void *data, KXextOptimizeFunc_t optimize,
                           KXextGetInfoFunc_t get_info, KXextGetSolutionFunc_t get_solution) {
-  using namespace engine_stub;
-  return KXinstalExternalSolver(env, data, nullptr, create_task, release_task, load_data, nullptr,
+  return KXinstalExternalSolver(env, data, nullptr, engine_stub::create_task,
+                                engine_stub::release_task, ext_stub::load_data, nullptr, nullptr,
                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                nullptr, nullptr, nullptr, nullptr, load_basis, set_int, set_dou,
-                                optimize, get_info, get_solution, nullptr, nullptr, nullptr,
-                                nullptr, nullptr, nullptr, nullptr, set_callback, set_log);
+                                nullptr, nullptr, nullptr, ext_stub::load_basis, ext_stub::set_int,
+                                ext_stub::set_dou, optimize, get_info, get_solution, nullptr,
+                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                ext_stub::set_callback, ext_stub::set_log);
 }
 
 }  // namespace iis_test

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "api_support.h"
 #include "iis/iis_row_sets.h"
 #include "iis/iis_work.h"
 #include "kavor.h"
@@ -16,13 +17,13 @@
 #include "model/solution.h"
 #include "simplex/ray_view.h"
 #include "runtime/timestamp.h"
-#include "unit_iis_support.h"
 
 namespace {
 
 constexpr double kInf = 1e30;
 
-using iis_unit::Session;
+// An environment with one model, both deleted at the end of the scope.
+using Session = EnvModel;
 
 // A record of a running analysis, so that the sub-solves count somewhere.
 void start_record(KXmodel m) {

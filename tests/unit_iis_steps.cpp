@@ -7,17 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "api_support.h"
 #include "iis/iis_work.h"
 #include "kavor.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "runtime/callback.h"
 #include "runtime/timestamp.h"
-#include "unit_iis_support.h"
 
 namespace {
 
-using iis_unit::Session;
+// An environment with one model, both deleted at the end of the scope.
+using Session = EnvModel;
 
 // One row, columns with the given costs and bounds, coefficient 1 each.
 void load_columns(KXmodel m, const std::vector<double> &c, const std::vector<double> &l,
@@ -190,7 +191,7 @@ TEST(IisSteps, SpentBudgetsStopBeforeAnySolve) {
 
 // A row search that takes a row away from the model: the restore of the run cannot
 // put the caller's row types back and says so.
-int remove_a_row(KXmodel model, IisWork *, int *, int *, int *, int *, int *, int *, int) {
+int remove_a_row(KXmodel model, IisWork *, int *, int *, int *, int *, int *) {
   const int i = 0;
   return KXdeleteConstraints(model, 1, &i);
 }

@@ -34,8 +34,7 @@ const char *iis_method_name(int method) {
   }
 }
 
-int iis_work_init(KXmodel model, IisWork *w) {
-  *w = IisWork();
+int iis_read_sizes(KXmodel model, IisWork *w) {
   const struct {
     int item;
     int *to;
@@ -48,7 +47,14 @@ int iis_work_init(KXmodel model, IisWork *w) {
     const int rc = KXgetInfo(model, c.item, c.to);
     if (rc) return rc;
   }
-  int rc = get_int(model, KX_IPARAM_IIS_ANALYZE_LEVEL, &w->level);
+  return 0;
+}
+
+int iis_work_init(KXmodel model, IisWork *w) {
+  *w = IisWork();
+  int rc = iis_read_sizes(model, w);
+  if (rc) return rc;
+  rc = get_int(model, KX_IPARAM_IIS_ANALYZE_LEVEL, &w->level);
   if (rc) return rc;
   rc = KXgetLPData(model, nullptr, &w->objconst0, nullptr, nullptr, nullptr, nullptr, nullptr,
                    nullptr, nullptr, nullptr, nullptr);

@@ -15,10 +15,7 @@
 int iis_filter_deletion(KXmodel model, int *n_suf_rows, int *n_iis_rows, int *rows,
                         int *n_suf_bounds, int *n_iis_bounds, int *cols, int *bound_types,
                         void *) {
-  IisFilterPlan plan;
-  plan.use_ltf = 1;
-  plan.zero_counts = 0;
-  plan.rows = iis_deletion_step;
+  const IisFilterPlan plan{/*use_ltf=*/1, /*zero_counts=*/0, iis_deletion_step};
   return iis_run_filter(model, plan, n_suf_rows, n_iis_rows, rows, n_suf_bounds, n_iis_bounds,
                         cols, bound_types);
 }
@@ -45,7 +42,7 @@ void start_from_candidates(KXmodel model, IisWork *w, const int *rows, int count
 }  // namespace
 
 int iis_deletion_step(KXmodel model, IisWork *w, int *, int *n_iis_rows, int *rows, int *,
-                      int *, int *, int) {
+                      int *) {
   if (!n_iis_rows || !rows) return KXERR_ILLEGAL_NULL_POINTER;
   IisResult *r = iis_result_of(model);
   if (!r) return KXERR_USER_INTERRUPT;

@@ -15,56 +15,9 @@
 #include "iis/iis_row_sets.h"
 #include "model/solution.h"
 
-namespace {
-
-constexpr double kInf = 1e30;
-
-int dfbs_rows(KXmodel model, IisWork *w, int *n_suf_rows, int *n_iis_rows, int *rows,
-              int *n_suf_bounds, int *n_iis_bounds, int *, int) {
-  return iis_dfbs_step(model, w, n_suf_rows, n_iis_rows, rows, n_suf_bounds, n_iis_bounds);
-}
-
-int set_type(KXmodel model, int row, char type) {
-  return KXmodifyConstraintType(model, 1, &row, &type);
-}
-
-// Relaxes one row, for a test or for good (under the L-one norms the elastic columns
-// of the objective norm keep their infinite upper bound throughout).
-int relax_row(KXmodel model, const IisWork *w, const IisRowItem &it) {
-  switch (w->norm) {
-    case IIS_NORM_ONE_ORG: return set_type(model, it.row, 'N') ? KXERR_INTERNAL_ERROR : 0;
-    case IIS_NORM_ONE_BND:
-      if (iis_item_set_upper(model, it, kInf) || iis_item_set_cost(model, it, 0.0))
-        return KXERR_INTERNAL_ERROR;
-      return 0;
-    default: return iis_item_set_cost(model, it, 0.0);
-  }
-}
-
-// Enforces a row of the relaxed half again after a feasible test.
-int enforce_row(KXmodel model, const IisWork *w, const IisRowItem &it) {
-  switch (w->norm) {
-    case IIS_NORM_ONE_ORG:
-      return set_type(model, it.row, w->saved_row_types[it.row]) ? KXERR_INTERNAL_ERROR : 0;
-    case IIS_NORM_ONE_BND:
-      if (iis_item_set_upper(model, it, 0.0) || iis_item_set_cost(model, it, 0.0))
-        return KXERR_INTERNAL_ERROR;
-      return 0;
-    default: return iis_item_set_cost(model, it, w->elastic_weight);
-  }
-}
-
-// Moves every row of from into to; 0 or 2001.
-int move_rows(IisRowSet &from, IisRowSet &to) { return from.move_all_to(&to); }
-
-}  // namespace
-
 int iis_filter_dfbs(KXmodel model, int *n_suf_rows, int *n_iis_rows, int *rows,
                     int *n_suf_bounds, int *n_iis_bounds, int *cols, int *bound_types, void *) {
-  IisFilterPlan plan;
-  plan.use_ltf = 0;
-  plan.zero_counts = 0;
-  plan.rows = dfbs_rows;
+  const IisFilterPlan plan{/*use_ltf=*/0, /*zero_counts=*/0, iis_dfbs_step};
   return iis_run_filter(model, plan, n_suf_rows, n_iis_rows, rows, n_suf_bounds, n_iis_bounds,
                         cols, bound_types);
 }
@@ -73,23 +26,20 @@ int iis_dfbs_advance(KXmodel, IisBinarySearch &s, int *n_iis_rows, bool lastInfe
                      bool *finished) {
   *finished = false;
   IisRowSet &iis = *s.groups[0];
-  s.pool_size = s.pool.size();
-  s.iis_size = iis.size();
   if (s.test->size() > 1) return 0;
   // The rows not dropped: those of the test set, the pool and the IIS set.
   const int left = s.w->n_rows - s.dropped.size();
-  if (left == s.iis_size) {
+  if (left == iis.size()) {
     *finished = true;
     return 0;
   }
   // The last undecided row is tested by itself: a test set that only infeasible
   // outcomes narrowed may hold a row that is not needed.
-  if (left == s.iis_size + 1 && lastInfeasible) return 0;
-  if (move_rows(*s.test, iis) || move_rows(s.pool, *s.test)) return KXERR_NOT_ENOUGH_MEMORY;
-  s.iis_size = iis.size();
-  *n_iis_rows = s.iis_size;
+  if (left == iis.size() + 1 && lastInfeasible) return 0;
+  if (s.test->move_all_to(&iis) || s.pool.move_all_to(s.test)) return KXERR_NOT_ENOUGH_MEMORY;
+  *n_iis_rows = iis.size();
   // Nothing left to test: the phase ends without a solve of the unchanged model.
-  if (s.test->size() == 0 && left == s.iis_size) *finished = true;
+  if (s.test->size() == 0 && left == iis.size()) *finished = true;
   return 0;
 }
 
@@ -123,7 +73,7 @@ int iis_dfbs_step(KXmodel model, IisWork *w, int *, int *n_iis_rows, int *rows, 
   for (;;) {
     if (iis_trace_now(model, w, 0) < 0) return KXERR_USER_INTERRUPT;
     if (lastInfeasible && w->use_sfilter) {
-      const int rc = iis_search_sensitivity(model, s, relax_row);
+      const int rc = iis_search_sensitivity(model, s, iis_item_relax);
       if (rc) return rc;
     }
     bool finished = false;
@@ -145,7 +95,7 @@ int iis_dfbs_step(KXmodel model, IisWork *w, int *, int *n_iis_rows, int *rows, 
     rc = iis_dfbs_split(model, s);
     if (rc) return rc;
     for (const IisRowItem &it : s.relaxed.items()) {
-      rc = relax_row(model, w, it);
+      rc = iis_item_relax(model, w, it);
       if (rc) return rc;
     }
     bool feasible = false;
@@ -160,7 +110,7 @@ int iis_dfbs_step(KXmodel model, IisWork *w, int *, int *n_iis_rows, int *rows, 
         s.test->erase(it.row);
       }
       for (const IisRowItem &it : s.relaxed.items()) {
-        rc = enforce_row(model, w, it);
+        rc = iis_item_enforce(model, w, it);
         if (rc) return rc;
       }
     }

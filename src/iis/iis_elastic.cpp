@@ -16,11 +16,6 @@
 
 namespace {
 
-int elastic_rows(KXmodel model, IisWork *w, int *n_suf_rows, int *n_iis_rows, int *rows,
-                 int *n_suf_bounds, int *n_iis_bounds, int *, int) {
-  return iis_elastic_step(model, w, n_suf_rows, n_iis_rows, rows, n_suf_bounds, n_iis_bounds);
-}
-
 bool point_found(int status) {
   return status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL ||
          status == KX_STATUS_UNBOUNDED || status == KX_STATUS_FEASIBLE ||
@@ -40,10 +35,7 @@ bool fix_if_positive(KXmodel model, const IisWork *w, const double *x, int len, 
 int iis_filter_elastic(KXmodel model, int *n_suf_rows, int *n_iis_rows, int *rows,
                        int *n_suf_bounds, int *n_iis_bounds, int *cols, int *bound_types,
                        void *) {
-  IisFilterPlan plan;
-  plan.use_ltf = 0;
-  plan.zero_counts = 1;
-  plan.rows = elastic_rows;
+  const IisFilterPlan plan{/*use_ltf=*/0, /*zero_counts=*/1, iis_elastic_step};
   return iis_run_filter(model, plan, n_suf_rows, n_iis_rows, rows, n_suf_bounds, n_iis_bounds,
                         cols, bound_types);
 }

@@ -17,18 +17,6 @@
 
 namespace {
 
-int read_counts(KXmodel model, IisWork *w) {
-  const struct {
-    int item;
-    int *to;
-  } counts[] = {{KX_IINFO_NUM_VARS, &w->n_cols},      {KX_IINFO_NUM_CONS, &w->n_rows},
-                {KX_IINFO_NUM_NONZ, &w->nnz},         {KX_IINFO_NUM_QC_NONZ, &w->qc_nnz},
-                {KX_IINFO_NUM_NLP_NONZ, &w->nlp_nnz}, {KX_IINFO_NUM_NLPOBJ_NONZ, &w->nlpobj_nnz}};
-  for (const auto &c : counts)
-    if (KXgetInfo(model, c.item, c.to)) return KXERR_INTERNAL_ERROR;
-  return 0;
-}
-
 // The run's two working states and the dual model; the destructor finishes the run
 // when an exit skipped finish().
 class FastScan {
@@ -59,14 +47,8 @@ int FastScan::prepare() {
   int rc = iis_work_init(m, &S_);
   if (rc) return rc;
   S_.elastic_weight = 1.0;
-  const int n = S_.n_cols, rows = S_.n_rows;
-  rc = iis_alloc_state(m, &S_);
-  if (rc) return rc;
-  for (int j = 0; j < n; ++j) S_.col_index[j] = j;
-  for (int i = 0; i < rows; ++i) S_.row_index[i] = i;
-  rc = KXgetLPData(m, nullptr, &S_.objconst0, S_.saved_costs, nullptr, nullptr, nullptr, nullptr,
-                   nullptr, nullptr, S_.saved_lower, S_.saved_upper);
-  if (!rc) rc = KXgetVarType(m, S_.saved_col_types);
+  const int n = S_.n_cols;
+  rc = iis_save_model(m, &S_);
   if (rc) return rc;
 
   // The caller's costs are 0 while the dual is built and while the searches run.
@@ -88,8 +70,7 @@ int FastScan::prepare() {
   D_.saved_cb_data = m->pvCbData;
   rc = iis_add_cone_slice_row(dual_, &D_);
   if (rc) return rc;
-  rc = read_counts(dual_, &D_);
-  if (rc) return rc;
+  if (iis_read_sizes(dual_, &D_)) return KXERR_INTERNAL_ERROR;
 
   // The dual's solves count and report in the caller's record and log.
   dual_->pIisResult = r;

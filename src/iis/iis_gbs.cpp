@@ -16,22 +16,10 @@ namespace {
 
 constexpr double kInf = 1e30;
 
-int gbs_rows(KXmodel model, IisWork *w, int *n_suf_rows, int *n_iis_rows, int *rows,
-             int *n_suf_bounds, int *n_iis_bounds, int *, int) {
-  return iis_gbs_step(model, w, n_suf_rows, n_iis_rows, rows, n_suf_bounds, n_iis_bounds);
-}
-
 // Relaxes the rows of the relaxed half for the test.
 int relax_half(KXmodel model, IisBinarySearch &s) {
-  const IisWork *w = s.w;
-  for (const IisRowItem &it : s.relaxed.items()) {
-    if (w->norm == IIS_NORM_ONE_BND) {
-      if (iis_item_set_upper(model, it, kInf) || iis_item_set_cost(model, it, 0.0))
-        return KXERR_INTERNAL_ERROR;
-    } else if (iis_item_set_cost(model, it, 0.0)) {
-      return KXERR_INTERNAL_ERROR;
-    }
-  }
+  for (const IisRowItem &it : s.relaxed.items())
+    if (iis_item_relax(model, s.w, it)) return KXERR_INTERNAL_ERROR;
   return 0;
 }
 
@@ -42,14 +30,13 @@ int relax_for_good(KXmodel model, const IisWork *, const IisRowItem &it) {
 }
 
 // After the test: rows that proved needed are enforced again; dropped rows stay
-// relaxed.
+// relaxed (under the bounds norm their cost is set to 0 once more).
 int restore_half(KXmodel model, IisBinarySearch &s, bool feasible) {
   const IisWork *w = s.w;
   for (const IisRowItem &it : s.relaxed.items()) {
-    if (w->norm == IIS_NORM_ONE_BND) {
-      if (feasible && iis_item_set_upper(model, it, 0.0)) return KXERR_INTERNAL_ERROR;
-      if (iis_item_set_cost(model, it, 0.0)) return KXERR_INTERNAL_ERROR;
-    } else if (feasible && iis_item_set_cost(model, it, w->elastic_weight)) {
+    if (feasible) {
+      if (iis_item_enforce(model, w, it)) return KXERR_INTERNAL_ERROR;
+    } else if (w->norm == IIS_NORM_ONE_BND && iis_item_set_cost(model, it, 0.0)) {
       return KXERR_INTERNAL_ERROR;
     }
   }
@@ -84,10 +71,7 @@ bool choose_largest(IisBinarySearch &s) {
 
 int iis_filter_gbs(KXmodel model, int *n_suf_rows, int *n_iis_rows, int *rows,
                    int *n_suf_bounds, int *n_iis_bounds, int *cols, int *bound_types, void *) {
-  IisFilterPlan plan;
-  plan.use_ltf = 1;
-  plan.zero_counts = 0;
-  plan.rows = gbs_rows;
+  const IisFilterPlan plan{/*use_ltf=*/1, /*zero_counts=*/0, iis_gbs_step};
   return iis_run_filter(model, plan, n_suf_rows, n_iis_rows, rows, n_suf_bounds, n_iis_bounds,
                         cols, bound_types);
 }

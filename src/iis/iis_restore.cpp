@@ -1,5 +1,5 @@
-// The restore at the end of every IIS filter run: the caller's model gets back its
-// objective, bounds, size, and row and column types.
+// The save at the start of every IIS filter run and the restore at its end: the
+// caller's model gets back its objective, bounds, size, and row and column types.
 #include <cstring>
 #include <vector>
 
@@ -17,6 +17,17 @@ int delete_trailing(KXmodel model, bool columns, int first, int count) {
 }
 
 }  // namespace
+
+int iis_save_model(KXmodel model, IisWork *w) {
+  int rc = iis_alloc_state(model, w);
+  if (rc) return rc;
+  for (int j = 0; j < w->n_cols; ++j) w->col_index[j] = j;
+  for (int i = 0; i < w->n_rows; ++i) w->row_index[i] = i;
+  rc = KXgetLPData(model, nullptr, &w->objconst0, w->saved_costs, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, w->saved_lower, w->saved_upper);
+  if (!rc) rc = KXgetVarType(model, w->saved_col_types);
+  return rc;
+}
 
 int iis_restore_model(KXmodel m, IisWork *w, bool rowTypesSaved) {
   if (LpNlpSolution *s = m->pSolution) {

@@ -119,7 +119,7 @@ IisRowItem iis_row_item(const IisWork *w, int r) {
 
 int IisBinarySearch::check() const {
   if (!pool.ok() || !dropped.ok() || !relaxed.ok() || !kept.ok() || !violated.ok() ||
-      !scratch.ok() || !sorted.ok() || !own_test.ok())
+      !sorted.ok() || !own_test.ok())
     return KXERR_NOT_ENOUGH_MEMORY;
   for (const auto &g : groups)
     if (!g || !g->ok()) return KXERR_NOT_ENOUGH_MEMORY;
@@ -152,4 +152,38 @@ int iis_item_set_upper(KXmodel model, const IisRowItem &item, double upper) {
 
 int iis_item_set_cost(KXmodel model, const IisRowItem &item, double cost) {
   return set_columns(model, item, false, cost);
+}
+
+namespace {
+
+constexpr double kInf = 1e30;
+
+int set_type(KXmodel model, int row, char type) {
+  return KXmodifyConstraintType(model, 1, &row, &type) ? KXERR_INTERNAL_ERROR : 0;
+}
+
+}  // namespace
+
+// Under the L-one norms the elastic columns of the objective norm keep their infinite
+// upper bound throughout.
+int iis_item_relax(KXmodel model, const IisWork *w, const IisRowItem &item) {
+  switch (w->norm) {
+    case IIS_NORM_ONE_ORG: return set_type(model, item.row, 'N');
+    case IIS_NORM_ONE_BND:
+      if (iis_item_set_upper(model, item, kInf) || iis_item_set_cost(model, item, 0.0))
+        return KXERR_INTERNAL_ERROR;
+      return 0;
+    default: return iis_item_set_cost(model, item, 0.0);
+  }
+}
+
+int iis_item_enforce(KXmodel model, const IisWork *w, const IisRowItem &item) {
+  switch (w->norm) {
+    case IIS_NORM_ONE_ORG: return set_type(model, item.row, w->saved_row_types[item.row]);
+    case IIS_NORM_ONE_BND:
+      if (iis_item_set_upper(model, item, 0.0) || iis_item_set_cost(model, item, 0.0))
+        return KXERR_INTERNAL_ERROR;
+      return 0;
+    default: return iis_item_set_cost(model, item, w->elastic_weight);
+  }
 }

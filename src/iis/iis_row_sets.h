@@ -56,15 +56,13 @@ struct IisBinarySearch {
   IisWork *w = nullptr;
   std::vector<std::unique_ptr<IisRowSet>> groups;
   std::vector<int> group_sizes;
-  IisRowSet pool, dropped, relaxed, kept, violated, scratch;
+  IisRowSet pool, dropped, relaxed, kept, violated;
   IisRowSet sorted{true};
   IisRowSet own_test;
   IisRowSet *test = nullptr;
   int test_index = -2;  // -1 the pool, k >= 0 group k, -2 none
   int pool_size = 0;
-  int iis_size = 0;
   int largest_size = 0;
-  int sensitivity_drops = 0;
 
   // 0, or 2001 when a set cannot be made.
   int check() const;
@@ -76,6 +74,11 @@ struct IisBinarySearch {
 // row); 0, or 2015 when the model refuses the change.
 int iis_item_set_upper(KXmodel model, const IisRowItem &item, double upper);
 int iis_item_set_cost(KXmodel model, const IisRowItem &item, double cost);
+// Relaxes one row under the run's norm: type 'N' under the original-row norm, else its
+// elastic columns cost nothing (and open to an infinite upper bound under the bounds
+// norm).  iis_item_enforce undoes it.  0, or 2015 when the model refuses the change.
+int iis_item_relax(KXmodel model, const IisWork *w, const IisRowItem &item);
+int iis_item_enforce(KXmodel model, const IisWork *w, const IisRowItem &item);
 
 // Steps both binary searches share (iis_search_steps.cpp).
 //

@@ -81,7 +81,6 @@ int iis_search_sensitivity(KXmodel model, IisBinarySearch &s, IisRelaxRow relax)
     if (relax(model, w, it)) return KXERR_INTERNAL_ERROR;
     if (s.dropped.insert(it)) return KXERR_NOT_ENOUGH_MEMORY;
     ++r->nDroppedRows;
-    ++s.sensitivity_drops;
     --r->nActiveNodes;
     set->erase(i);
   }

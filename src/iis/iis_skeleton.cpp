@@ -47,20 +47,6 @@ class RestoreGuard {
   bool done_ = false;
 };
 
-void add_last_solve_counts(KXmodel model, IisResult *r, const IisWork *w) {
-  if (w->has_integers) {
-    if (const MipSolution *s = model->pMipSolution) {
-      r->dSimIter += s->dSimIter;
-      r->dBarIter += s->dBarIter;
-      r->dNlpIter += s->dNlpIter;
-    }
-  } else if (const LpNlpSolution *s = model->pSolution) {
-    r->dSimIter += s->dSimIter;
-    r->dBarIter += s->dBarIter;
-    r->dNlpIter += s->dNlpIter;
-  }
-}
-
 int read_augmented_counts(KXmodel model, IisWork *w) {
   const struct {
     int item;
@@ -133,14 +119,7 @@ int run(KXmodel model, IisWork *w, RestoreGuard &guard, const IisFilterPlan &pla
   if (level & 8) r->nActiveNodes += n;
   if (!(level & 15)) return KXERR_ERROR_IN_INPUT;
 
-  rc = iis_alloc_state(model, w);
-  if (rc) return rc;
-  for (int j = 0; j < n; ++j) w->col_index[j] = j;
-  for (int i = 0; i < m; ++i) w->row_index[i] = i;
-
-  rc = KXgetLPData(model, nullptr, &w->objconst0, w->saved_costs, nullptr, nullptr, nullptr,
-                   nullptr, nullptr, nullptr, w->saved_lower, w->saved_upper);
-  if (!rc) rc = KXgetVarType(model, w->saved_col_types);
+  rc = iis_save_model(model, w);
   if (rc) return rc;
   guard.mark_saved();
 
@@ -158,7 +137,12 @@ int run(KXmodel model, IisWork *w, RestoreGuard &guard, const IisFilterPlan &pla
   if (rc) return rc;
   int useEFilter = 0;
   (void)KXgetModelIntParameter(model, KX_IPARAM_IIS_USE_EFILTER, &useEFilter);
-  if (useEFilter == 0) add_last_solve_counts(model, r, w);
+  if (useEFilter == 0) {
+    if (w->has_integers)
+      iis_add_iterations(r, model->pMipSolution);
+    else
+      iis_add_iterations(r, model->pSolution);
+  }
   rc = iis_choose_solve_methods(model, w);
   if (rc) return rc;
   rc = iis_build_augmented(model, w);
@@ -182,8 +166,7 @@ int run(KXmodel model, IisWork *w, RestoreGuard &guard, const IisFilterPlan &pla
 
   if (level & 1) {
     if (iis_logs_at(model, w, 1)) iis_log(model, "%s", "\n\nSearching for necessary constraints.\n");
-    rc = plan.rows(model, w, n_suf_rows, n_iis_rows, rows, n_suf_bounds, n_iis_bounds, w->eq_rows,
-                   w->n_eq_rows);
+    rc = plan.rows(model, w, n_suf_rows, n_iis_rows, rows, n_suf_bounds, n_iis_bounds);
     if (rc) return rc;
     iis_poll(model);
     iis_phase_summary(model, w, 1);

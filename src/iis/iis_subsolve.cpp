@@ -20,29 +20,17 @@ int solve_once(KXmodel model, const IisWork *w, IisResult *r, int method, int *s
   int rc;
   if (w->has_integers) {
     rc = KXsolveMIP(model, status);
-    if (const MipSolution *s = model->pMipSolution) {
-      r->dSimIter += s->dSimIter;
-      r->dBarIter += s->dBarIter;
-      r->dNlpIter += s->dNlpIter;
-    }
+    iis_add_iterations(r, model->pMipSolution);
     ++r->nMipCount;
     return rc;
   }
   if (LpNlpSolution *s = model->pSolution) s->dSimIterSum = s->dBarIterSum = s->dNlpIterSum = 0.0;
   if (w->has_nonlinear && w->use_gop) {
     rc = iis_solve_gop(model, status);
-    if (const GopSolution *g = model->pGopSolution) {
-      r->dSimIter += g->dSimIter;
-      r->dBarIter += g->dBarIter;
-      r->dNlpIter += g->dNlpIter;
-    }
+    iis_add_iterations(r, model->pGopSolution);
   } else {
     rc = KXoptimize(model, method, status);
-    if (const LpNlpSolution *s = model->pSolution) {
-      r->dSimIter += s->dSimIter;
-      r->dBarIter += s->dBarIter;
-      r->dNlpIter += s->dNlpIter;
-    }
+    iis_add_iterations(r, model->pSolution);
   }
   if (w->has_nonlinear)
     ++r->nNlpCount;

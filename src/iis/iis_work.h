@@ -100,8 +100,21 @@ int iis_cmp_int_asc(const void *a, const void *b);
 // Position of row r in eq_rows, or -1.
 int iis_eq_position(const IisWork *w, int r);
 
+// Adds the iteration counts of a solve's solution record, when there is one, to an
+// IIS or IUS record.
+template <class Record, class Solution>
+void iis_add_iterations(Record *r, const Solution *s) {
+  if (!s) return;
+  r->dSimIter += s->dSimIter;
+  r->dBarIter += s->dBarIter;
+  r->dNlpIter += s->dNlpIter;
+}
+
 // ---- Options and model-kind defaults (iis_defaults.cpp) --------------------------
 
+// Reads the model's sizes into w: columns, rows and the counts of nonzeros, binary and
+// integer columns.  0, or the code of the first read that fails.
+int iis_read_sizes(KXmodel model, IisWork *w);
 int iis_work_init(KXmodel model, IisWork *w);
 // *basisRc: for a pure LP the result of copying the model's basis (0 when copied).
 int iis_apply_kind_defaults(KXmodel model, IisWork *w, int *basisRc);
@@ -152,8 +165,7 @@ void iis_set_tag(KXmodel model, IisWork *w, const char *fmt, int index);
 
 // The necessary-row search of a method.
 typedef int (*IisRowSearch)(KXmodel model, IisWork *w, int *n_suf_rows, int *n_iis_rows,
-                            int *rows, int *n_suf_bounds, int *n_iis_bounds, int *eq_rows,
-                            int n_eq_rows);
+                            int *rows, int *n_suf_bounds, int *n_iis_bounds);
 
 struct IisFilterPlan {
   int use_ltf;         // rank rows by the lower-triangular form when the level asks
@@ -164,6 +176,11 @@ struct IisFilterPlan {
 int iis_run_filter(KXmodel model, const IisFilterPlan &plan, int *n_suf_rows, int *n_iis_rows,
                    int *rows, int *n_suf_bounds, int *n_iis_bounds, int *cols,
                    int *bound_types);
+
+// Allocates the state's arrays (iis_alloc_state), numbers the n columns and m rows in
+// order, and saves the model's objective constant, costs, bounds and column types
+// into the state.  0, or the code of the first call that fails.
+int iis_save_model(KXmodel model, IisWork *w);
 
 // Puts the caller's model back from the state: objective constant, costs and bounds
 // of the n columns, the columns and rows the augmentation added, the row types (when
@@ -196,7 +213,7 @@ int iis_filter_deletion(KXmodel model, int *n_suf_rows, int *n_iis_rows, int *ro
                         int *n_suf_bounds, int *n_iis_bounds, int *cols, int *bound_types,
                         void *reserved);
 int iis_deletion_step(KXmodel model, IisWork *w, int *n_suf_rows, int *n_iis_rows, int *rows,
-                      int *n_suf_bounds, int *n_iis_bounds, int *eq_rows, int n_eq_rows);
+                      int *n_suf_bounds, int *n_iis_bounds);
 int iis_sensitivity_filter(KXmodel model, IisWork *w, int start, int *n_dropped);
 // True when the latest sub-solve ended at an optimal point, whose prices the
 // sensitivity passes may use.

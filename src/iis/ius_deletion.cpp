@@ -141,16 +141,12 @@ int ius_solve_subproblem(KXmodel model, IisWork *w) {
   if (!code) {
     if (w->has_integers) {
       code = KXsolveMIP(model, &status);
-      if (const MipSolution *s = model->pMipSolution) {
-        r->dSimIter += s->dSimIter;
-        r->dBarIter += s->dBarIter;
-        r->dNlpIter += s->dNlpIter;
-      }
+      iis_add_iterations(r, model->pMipSolution);
       ++r->nMipCount;
     } else {
       if (LpNlpSolution *s = model->pSolution) s->dSimIterSum = s->dBarIterSum = s->dNlpIterSum = 0.0;
       code = KXoptimize(model, method, &status);
-      ius_add_solve_counts(model, r);
+      iis_add_iterations(r, model->pSolution);
       if (w->has_nonlinear)
         ++r->nNlpCount;
       else

@@ -177,16 +177,7 @@ int ius_run_analysis(KXmodel model, int nLevel) {
   IusResult *r = model->pIusResult;
   if (!r) return KXERR_INFORMATION_NOT_AVAILABLE;
   IisWork w{};
-  const struct {
-    int item;
-    int *to;
-  } counts[] = {{KX_IINFO_NUM_VARS, &w.n_cols},        {KX_IINFO_NUM_CONS, &w.n_rows},
-                {KX_IINFO_NUM_NONZ, &w.nnz},           {KX_IINFO_NUM_QC_NONZ, &w.qc_nnz},
-                {KX_IINFO_NUM_NLP_NONZ, &w.nlp_nnz},   {KX_IINFO_NUM_BIN, &w.n_bin},
-                {KX_IINFO_NUM_INT, &w.n_int},          {KX_IINFO_NUM_NLPOBJ_NONZ, &w.nlpobj_nnz},
-                {KX_IINFO_NUM_CONE_NONZ, &w.cone_nnz}};
-  for (const auto &c : counts)
-    if (KXgetInfo(model, c.item, c.to)) return KXERR_INTERNAL_ERROR;
+  if (iis_read_sizes(model, &w)) return KXERR_INTERNAL_ERROR;
   w.is_pure_lp = r->nIsLp;
   w.has_integers = r->nHasInt;
   w.has_quadratic = r->nHasQuad;
@@ -200,15 +191,10 @@ int ius_run_analysis(KXmodel model, int nLevel) {
   w.use_gop = 0;
   w.level = nLevel;
 
-  if (w.has_integers) {
-    if (const MipSolution *s = model->pMipSolution) {
-      r->dSimIter += s->dSimIter;
-      r->dBarIter += s->dBarIter;
-      r->dNlpIter += s->dNlpIter;
-    }
-  } else {
-    ius_add_solve_counts(model, r);
-  }
+  if (w.has_integers)
+    iis_add_iterations(r, model->pMipSolution);
+  else
+    iis_add_iterations(r, model->pSolution);
   int code = KXgetModelIntParameter(model, KX_IPARAM_IIS_PRINT_LEVEL, &w.print_level);
   int modelType = 0, method = 0;
   if (!code) code = KXgetInfo(model, 2002, &modelType);
@@ -243,14 +229,6 @@ int ius_run_analysis(KXmodel model, int nLevel) {
     model->pfLogRelay(model, text, model->pvLogData);
   }
   return code;
-}
-
-void ius_add_solve_counts(KXmodel model, IusResult *r) {
-  if (const LpNlpSolution *s = model->pSolution) {
-    r->dSimIter += s->dSimIter;
-    r->dBarIter += s->dBarIter;
-    r->dNlpIter += s->dNlpIter;
-  }
 }
 
 KXAPI int KXfindIUS(KXmodel pModel, int nLevel) {

@@ -27,6 +27,3 @@ int ius_solve_subproblem(KXmodel model, IisWork *w);
 // One line of the IUS trace table, at most one per 0.85 seconds unless forced.
 void ius_trace_line(KXmodel model, IisWork *w, int location, const int *n_ius_cols,
                     const int *n_suf_cols, int to_test, const char *tag, int force);
-
-// Adds the iteration counts of the model's last continuous solve to the record.
-void ius_add_solve_counts(KXmodel model, IusResult *r);

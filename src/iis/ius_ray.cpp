@@ -46,7 +46,7 @@ int primal_solve(KXmodel model, int *status) {
   const int rc = KXoptimize(model, KX_METHOD_PRIMAL_SIMPLEX, status);
   if (r) {
     ++r->nLpCount;
-    ius_add_solve_counts(model, r);
+    iis_add_iterations(r, model->pSolution);
   }
   return rc;
 }
