@@ -64,8 +64,8 @@ struct DistTableFamily {
 
 // Fills `table` for one discrete distribution: header (code, the parameters, header
 // length), then the cumulative probabilities of the stored range around the mode m of
-// the support [lo, hi].  0, or 2350 when the range does not fit (code and parameter
-// slots then 0).
+// the support [lo, hi].  0, or 2350 when the range does not fit (the code slot then 0,
+// and the parameter slots too when the table has room for them).
 int dist_table_build(double *table, int code, const double *params, int nparams, int m, int lo,
                      int hi, const DistTableFamily &fam);
 

@@ -81,12 +81,9 @@ int ensure_filled(double r, double p, double *t) {
   const int mode = md >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(md);
   const Params q{r, p};
   const double params[2] = {r, p};
-  const int rc = dist_table_build(t, KX_DIST_NEGATIVE_BINOMIAL, params, 2, mode, 0, INT_MAX,
-                                  DistTableFamily{down, up, &q});
-  if (rc) {
-    t[DIST_SLOT_CODE] = 0.0;
+  if (const int rc = dist_table_build(t, KX_DIST_NEGATIVE_BINOMIAL, params, 2, mode, 0, INT_MAX,
+                                      DistTableFamily{down, up, &q}))
     return rc;
-  }
   dist_table_clear_tail(t);  // the slots after the stored range read -1.0
   return 0;
 }

@@ -65,8 +65,7 @@ KXAPI int KXcalcCdfInverseNormal(double dP, double dMean, double dSd, double *pd
 
 KXAPI int KXcalcLimitingXNormal(double *pdLower, double *pdUpper) {
   if (!pdLower || !pdUpper) return KXERR_ILLEGAL_NULL_POINTER;
-  const double upper = std::sqrt(-2.0 * std::log(2.5066282746306843e-15));
-  *pdLower = -upper;
-  *pdUpper = upper;
+  *pdLower = -DIST_NORMAL_ZCUT;
+  *pdUpper = DIST_NORMAL_ZCUT;
   return 0;
 }

@@ -38,11 +38,8 @@ int table_lookup(int x, double lambda, double *t, double *result,
 int dist_poisson_fill(double lambda, double *t) {
   const int m = static_cast<int>(std::floor(lambda));
   const DistTableFamily fam{down, up, &lambda};
-  const int rc = dist_table_build(t, KX_DIST_POISSON, &lambda, 1, m, 0, INT_MAX, fam);
-  if (rc) {
-    t[DIST_SLOT_CODE] = 0.0;
+  if (const int rc = dist_table_build(t, KX_DIST_POISSON, &lambda, 1, m, 0, INT_MAX, fam))
     return rc;
-  }
   dist_table_clear_tail(t);  // the slots after the stored range read -1.0
   return 0;
 }

@@ -56,7 +56,10 @@ int dist_table_build(double *t, int code, const double *params, int nparams, int
                      const DistTableFamily &fam) {
   int c = 0;
   const int head = DIST_SLOT_PARAMS + nparams;
-  if (!dist_table_capacity_ok(t, head, &c)) return KXERR_ARRAY_OUT_OF_BOUNDS;
+  if (!dist_table_capacity_ok(t, head, &c)) {
+    t[DIST_SLOT_CODE] = 0.0;  // the parameter slots may lie beyond so short a table
+    return KXERR_ARRAY_OUT_OF_BOUNDS;
+  }
   t[DIST_SLOT_CODE] = static_cast<double>(code);
   for (int i = 0; i < nparams; ++i) t[DIST_SLOT_PARAMS + i] = params[i];
   t[DIST_SLOT_OFFSET] = static_cast<double>(head);

@@ -43,7 +43,8 @@ struct KXrgRec {
 constexpr std::uint32_t RG_DEFAULT_SEED = 5489u;
 
 // Installs the seed and draw procedures of the type (0, 2 to 6, anything else the
-// combined multiple recursive generator) and its creation values.
+// combined multiple recursive generator).  The state is left to the seed procedure,
+// which rg_draw runs before the first draw of a generator nobody seeded.
 void rg_set_type(KXrgRec *g, int type);
 
 // The next uniform of the generator's stream; a generator never seeded is first seeded

@@ -170,10 +170,7 @@ void mt_regenerate(KXrgRec *g) {
 }
 
 double draw_mt(KXrgRec *g) {
-  if (g->mt_pos >= 624) {
-    if (g->mt_pos == 625) seed_mt(g, RG_DEFAULT_SEED);  // never seeded
-    mt_regenerate(g);
-  }
+  if (g->mt_pos >= 624) mt_regenerate(g);
   u32 y = g->mt[g->mt_pos++];
   y ^= y >> 11;
   y ^= (y << 7) & 0x9D2C5680u;
@@ -246,9 +243,6 @@ void rg_set_type(KXrgRec *g, int type) {
     case KX_RG_LECUYER_SHUFFLE:
       g->seed_fn = seed_lecuyer;
       g->draw_fn = draw_lecuyer;
-      g->lec_second = 123456789;
-      g->lec_out = 0;
-      g->lec_first = 0;
       break;
     case KX_RG_SUBTRACTIVE:
       g->seed_fn = seed_subtractive;
@@ -261,7 +255,6 @@ void rg_set_type(KXrgRec *g, int type) {
     case KX_RG_MT19937:
       g->seed_fn = seed_mt;
       g->draw_fn = draw_mt;
-      g->mt_pos = 625;  // never seeded
       break;
     default:
       type = KX_RG_MRG32K3A;

@@ -14,8 +14,8 @@ namespace {
 // that is not a number or lies outside the int range becomes `bad` (a parameter is
 // never set while it holds 1e30).
 int to_int(double v, int bad) {
-  if (!(v >= static_cast<double>(INT_MIN) && v <= static_cast<double>(INT_MAX))) return bad;
-  return static_cast<int>(std::trunc(v));
+  int out = 0;
+  return dist_slot_int(v, &out) ? out : bad;
 }
 
 // A discrete point: truncated toward zero and clamped to the int range, below every

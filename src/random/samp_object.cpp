@@ -12,18 +12,16 @@ namespace {
 
 bool tabled_code(int code) { return code >= KX_DIST_BINOMIAL && code <= KX_DIST_HYPER_GEOMETRIC; }
 
-int points_ptr(const KXsampRec *s, double *const *arr, int count, int *pnCount,
-               double **ppPoints) {
-  if (!s) return KXERR_ILLEGAL_NULL_POINTER;
-  if (ppPoints && !*arr) return KXERR_INFORMATION_NOT_AVAILABLE;
-  if (pnCount) *pnCount = *arr ? count : 0;
-  if (ppPoints) *ppPoints = *arr;
+// The points of one of the sample's arrays: its address (the count 0 while it is null)
+// or a copy of them.
+int points_ptr(double *arr, int count, int *pnCount, double **ppPoints) {
+  if (ppPoints && !arr) return KXERR_INFORMATION_NOT_AVAILABLE;
+  if (pnCount) *pnCount = arr ? count : 0;
+  if (ppPoints) *ppPoints = arr;
   return 0;
 }
 
-int points_copy(const KXsampRec *s, const double *arr, int count, int *pnCount,
-                double *padPoints) {
-  if (!s) return KXERR_ILLEGAL_NULL_POINTER;
+int points_copy(const double *arr, int count, int *pnCount, double *padPoints) {
   if (!arr) return KXERR_INFORMATION_NOT_AVAILABLE;
   if (pnCount) *pnCount = count;
   if (padPoints && count > 0) std::memcpy(padPoints, arr, sizeof(double) * count);
@@ -155,22 +153,22 @@ KXAPI int KXsampGetDiscretePdfTable(KXsamp pSample, int *pnLength, double *padPr
 
 KXAPI int KXsampGetPointsPtr(KXsamp pSample, int *pnCount, double **ppPoints) {
   if (!pSample) return KXERR_ILLEGAL_NULL_POINTER;
-  return points_ptr(pSample, &pSample->points, pSample->npoints, pnCount, ppPoints);
+  return points_ptr(pSample->points, pSample->npoints, pnCount, ppPoints);
 }
 
 KXAPI int KXsampGetCIPointsPtr(KXsamp pSample, int *pnCount, double **ppPoints) {
   if (!pSample) return KXERR_ILLEGAL_NULL_POINTER;
-  return points_ptr(pSample, &pSample->ci_points, pSample->ci_count, pnCount, ppPoints);
+  return points_ptr(pSample->ci_points, pSample->ci_count, pnCount, ppPoints);
 }
 
 KXAPI int KXsampGetPoints(KXsamp pSample, int *pnCount, double *padPoints) {
   if (!pSample) return KXERR_ILLEGAL_NULL_POINTER;
-  return points_copy(pSample, pSample->points, pSample->npoints, pnCount, padPoints);
+  return points_copy(pSample->points, pSample->npoints, pnCount, padPoints);
 }
 
 KXAPI int KXsampGetCIPoints(KXsamp pSample, int *pnCount, double *padPoints) {
   if (!pSample) return KXERR_ILLEGAL_NULL_POINTER;
-  return points_copy(pSample, pSample->ci_points, pSample->ci_count, pnCount, padPoints);
+  return points_copy(pSample->ci_points, pSample->ci_count, pnCount, padPoints);
 }
 
 KXAPI int KXsampDoTest(void *pHandle) { return pHandle ? 0 : KXERR_ILLEGAL_NULL_POINTER; }
