@@ -321,6 +321,15 @@ void expect_optimum(KXmodel m, int rc, int status) {
   EXPECT_NEAR(obj, kAfiroOpt, 1e-6);
 }
 
+// The model's data is as in `before`: the solve itself may have written the solution.
+void expect_data_unchanged(KXmodel m, const kxtest::ModelSnapshot &before) {
+  kxtest::ModelSnapshot after = kxtest::snapshot(m);
+  after.solRc = before.solRc;
+  after.obj = before.obj;
+  after.x = before.x;
+  EXPECT_TRUE(after == before);
+}
+
 std::string joined(const std::vector<std::string> &v) {
   std::string s;
   for (const std::string &x : v) s += x + "\n";
@@ -352,11 +361,7 @@ TEST(CallbackGuard, ProgressCallbackCannotChangeTheRunningModel) {
       EXPECT_EQ(probe.otherRc, 0);
       EXPECT_NEAR(probe.otherObj, kAfiroOpt, 1e-6);
       expect_optimum(t.model, rc, status);
-      kxtest::ModelSnapshot after = kxtest::snapshot(t.model);
-      after.solRc = before.solRc;
-      after.obj = before.obj;
-      after.x = before.x;
-      EXPECT_TRUE(after == before);
+      expect_data_unchanged(t.model, before);
       // Once the solve is over the same calls are accepted again.
       EXPECT_EQ(KXmodifyObjConstant(t.model, 0.0), 0);
       KXfreeSolutionMemory(t.model);
@@ -379,11 +384,7 @@ TEST(CallbackGuard, LogCallbackCannotChangeTheRunningModel) {
   ASSERT_TRUE(probe.done);
   EXPECT_EQ(joined(probe.accepted), "");
   expect_optimum(t.model, rc, status);
-  kxtest::ModelSnapshot after = kxtest::snapshot(t.model);
-  after.solRc = before.solRc;
-  after.obj = before.obj;
-  after.x = before.x;
-  EXPECT_TRUE(after == before);
+  expect_data_unchanged(t.model, before);
 }
 
 // The incumbent callback of branch and bound: min x + y, x + y >= 2, x, y integer in
@@ -411,11 +412,7 @@ TEST(CallbackGuard, IncumbentCallbackCannotChangeTheRunningModel) {
   EXPECT_NEAR(obj, 2.0, 1e-9);
   EXPECT_GT(probe.calls, 0);
   EXPECT_EQ(joined(probe.accepted), "");
-  kxtest::ModelSnapshot after = kxtest::snapshot(em.model);
-  after.solRc = before.solRc;
-  after.obj = before.obj;
-  after.x = before.x;
-  EXPECT_TRUE(after == before);
+  expect_data_unchanged(em.model, before);
 }
 
 // The environment's log function, called while a parameter file is read into the

@@ -450,6 +450,9 @@ TEST(InfoRefactorCounts, MipTotalsCountEachFactorisationOnce) {
   int st = -1;
   ASSERT_EQ(KXsolveMIP(em.model, &st), 0);
   ASSERT_EQ(st, KX_STATUS_OPTIMAL);
+  double obj = 0.0;
+  ASSERT_EQ(KXgetMIPSolution(em.model, &obj, nullptr), 0);
+  EXPECT_NEAR(obj, 3089.0, 1e-6);
   int refactors = -1, lps = -1;
   ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_MIP_REFACTOR_OK, &refactors), 0);
   ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_MIP_LPCOUNT, &lps), 0);

@@ -24,6 +24,7 @@ enum {
 // Stored instead of an exact zero inside a sparse pattern, so that "nonzero" and
 // "in the pattern" stay the same thing.
 constexpr double LU_TINY = 1e-100;
+inline double lu_nonzero(double v) { return v == 0.0 ? LU_TINY : v; }
 
 struct LuCore {
   // Sizes and results.

@@ -9,8 +9,6 @@
 
 namespace {
 
-inline double nonzero(double v) { return v == 0.0 ? LU_TINY : v; }
-
 void invalidate_kept(LuFactor *f) {
   LuWorkVector &k = f->kept;
   if (k.count > 0) {
@@ -160,7 +158,7 @@ int scatter_input(const LuVector *in, int m, double *w, int *list) {
     const double v = in->values[q];
     if (v == 0.0) continue;
     if (w[i] == 0.0) list[cnt++] = i;
-    w[i] = nonzero(w[i] + v);
+    w[i] = lu_nonzero(w[i] + v);
   }
   return cnt;
 }

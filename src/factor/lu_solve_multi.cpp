@@ -12,12 +12,10 @@
 
 namespace {
 
-inline double nonzero(double v) { return v == 0.0 ? LU_TINY : v; }
-
 // One L entry (i, a) applied to vector wv with multiplier t, extending its pattern.
 inline void l_apply(double *wv, int *lv, int *cv, int i, double a, double t) {
   if (wv[i] == 0.0) lv[(*cv)++] = i;
-  wv[i] = nonzero(wv[i] - a * t);
+  wv[i] = lu_nonzero(wv[i] - a * t);
 }
 
 template <int K>
@@ -81,7 +79,7 @@ void row_etas(const LuCore *c, double *const *w, int *const *list, int *count) {
       if (s[v] == 0.0) continue;
       double *wv = w[v];
       if (wv[p] == 0.0) list[v][count[v]++] = p;
-      wv[p] = nonzero(wv[p] - s[v]);
+      wv[p] = lu_nonzero(wv[p] - s[v]);
     }
   }
 }

@@ -19,13 +19,6 @@
 
 namespace {
 
-inline double nonzero(double v) { return v == 0.0 ? LU_TINY : v; }
-
-inline void note_density(double *mean, int count, int m) { lu_note_density(mean, count, m); }
-inline int reach_limit(const LuCore *c, int count, double mean, double threshold) {
-  return lu_reach_limit(c, count, mean, threshold);
-}
-
 // Depth-first search over a graph held as adjacency ranges into one index array:
 // node v's neighbours are adj[beg(v) .. end(v)).  Writes the nodes reached from
 // start[0 .. nstart) in postorder to post[] and returns their number, or -1 when more
@@ -84,7 +77,7 @@ void lu_ftran_l(LuCore *c, double eps, double *w, int *list, int *count) {
   const double *ev = c->eta_val.data();
   const int *eor = c->eta_of_row.data();
   int n = *count;
-  const int limit = reach_limit(c, n, c->dens_l_ftran, c->spvtol_ftran);
+  const int limit = lu_reach_limit(c, n, c->dens_l_ftran, c->spvtol_ftran);
   int np = -1;
   int *post = c->dfs_list.data();
   if (limit >= 0) {
@@ -108,7 +101,7 @@ void lu_ftran_l(LuCore *c, double eps, double *w, int *list, int *count) {
       for (int s = es[e]; s < es[e + 1]; ++s) {
         const int i = ei[s];
         if (w[i] == 0.0) list[n++] = i;
-        w[i] = nonzero(w[i] - ev[s] * t);
+        w[i] = lu_nonzero(w[i] - ev[s] * t);
       }
     }
   } else {
@@ -118,11 +111,11 @@ void lu_ftran_l(LuCore *c, double eps, double *w, int *list, int *count) {
       for (int s = es[e]; s < es[e + 1]; ++s) {
         const int i = ei[s];
         if (w[i] == 0.0) list[n++] = i;
-        w[i] = nonzero(w[i] - ev[s] * t);
+        w[i] = lu_nonzero(w[i] - ev[s] * t);
       }
     }
   }
-  note_density(&c->dens_l_ftran, n, c->m);
+  lu_note_density(&c->dens_l_ftran, n, c->m);
   *count = n;
 }
 
@@ -137,7 +130,7 @@ int btran_l(LuCore *c, double eps, double *y, int *list, int n, int *out_list) {
   const int *fp = c->frozen_prow.data();
   const int *ls = c->lr_start.data(), *lp = c->lr_prow.data();
   const double *lv = c->lr_val.data();
-  const int limit = reach_limit(c, n, c->dens_l_btran, c->spvtol_btran);
+  const int limit = lu_reach_limit(c, n, c->dens_l_btran, c->spvtol_btran);
   int np = -1;
   int *post = c->dfs_list.data();
   if (limit >= 0) {
@@ -162,7 +155,7 @@ int btran_l(LuCore *c, double eps, double *y, int *list, int n, int *out_list) {
     for (int k = m - 1; k >= 0; --k)
       if (y[fp[k]] != 0.0) visit(fp[k]);
   }
-  note_density(&c->dens_l_btran, nrec, m);
+  lu_note_density(&c->dens_l_btran, nrec, m);
   return nrec;
 }
 
@@ -181,7 +174,7 @@ int lu_usolve_sparse(LuCore *c, double *x, int *out_list, double *w, int *start,
   const double *dinv = c->dinv.data();
   const int *cs = c->cstart.data(), *cl = c->clen.data(), *ci = c->cind.data();
   const double *cv = c->cval.data();
-  const int limit = reach_limit(c, ns, c->dens_u_ftran, c->spvtol_ftran);
+  const int limit = lu_reach_limit(c, ns, c->dens_u_ftran, c->spvtol_ftran);
   int np = -1;
   int *post = c->dfs_list.data();
   if (limit >= 0) {
@@ -214,7 +207,7 @@ int lu_usolve_sparse(LuCore *c, double *x, int *out_list, double *w, int *start,
       if (w[r] != 0.0) visit(r, pcol[k]);
     }
   }
-  note_density(&c->dens_u_ftran, n, m);
+  lu_note_density(&c->dens_u_ftran, n, m);
   return n;
 }
 
@@ -233,7 +226,7 @@ int lu_ftran_sparse(LuCore *c, double eps, double *x, int *out_list, double *w, 
       if (s == 0.0) continue;
       const int p = ep[e];
       if (w[p] == 0.0) list[count++] = p;
-      w[p] = nonzero(w[p] - s);
+      w[p] = lu_nonzero(w[p] - s);
     }
   }
   // The rows left nonzero start the U solve (and form the spike an update needs).
@@ -260,7 +253,7 @@ int lu_ftran_sparse(LuCore *c, double eps, double *x, int *out_list, double *w, 
       for (int q = es[e]; q < es[e + 1]; ++q) {
         const int i = ei[q];
         if (x[i] == 0.0) out_list[n++] = i;
-        x[i] = nonzero(x[i] - ev[q] * t);
+        x[i] = lu_nonzero(x[i] - ev[q] * t);
       }
     }
   }
@@ -286,7 +279,7 @@ int lu_btran_sparse(LuCore *c, double eps, double *y, int *out_list, double *cv,
           list[count++] = r;
         }
       } else {
-        cv[r] = nonzero(cv[r] - s);
+        cv[r] = lu_nonzero(cv[r] - s);
       }
     }
   }
@@ -296,7 +289,7 @@ int lu_btran_sparse(LuCore *c, double eps, double *y, int *out_list, double *cv,
   const double *dinv = c->dinv.data();
   const int *rs = c->rstart.data(), *rc = c->rcount.data(), *ri = c->rind.data();
   const double *rv = c->rval.data();
-  int limit = reach_limit(c, count, c->dens_u_btran, c->spvtol_btran);
+  int limit = lu_reach_limit(c, count, c->dens_u_btran, c->spvtol_btran);
   int np = -1;
   int *post = c->dfs_list.data();
   if (limit >= 0) {
@@ -311,7 +304,7 @@ int lu_btran_sparse(LuCore *c, double eps, double *y, int *out_list, double *cv,
     const double t = cv[j];
     cv[j] = 0.0;
     if (std::fabs(t) <= eps) return;
-    const double yr = nonzero(dinv[r] * t);
+    const double yr = lu_nonzero(dinv[r] * t);
     y[r] = yr;
     out_list[n++] = r;
     for (int q = rs[r]; q < rs[r] + rc[r]; ++q) cv[ri[q]] -= rv[q] * yr;
@@ -327,7 +320,7 @@ int lu_btran_sparse(LuCore *c, double eps, double *y, int *out_list, double *cv,
       if (cv[j] != 0.0) visit(j, prow[k]);
     }
   }
-  note_density(&c->dens_u_btran, n, m);
+  lu_note_density(&c->dens_u_btran, n, m);
   if (c->update_type == 1) {
     for (int e = ne - 1; e >= nfe; --e) {
       const double t = y[ep[e]];
@@ -341,7 +334,7 @@ int lu_btran_sparse(LuCore *c, double eps, double *y, int *out_list, double *cv,
             out_list[n++] = i;
           }
         } else {
-          y[i] = nonzero(y[i] - ev[q] * t);
+          y[i] = lu_nonzero(y[i] - ev[q] * t);
         }
       }
     }

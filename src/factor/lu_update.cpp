@@ -11,8 +11,6 @@
 
 namespace {
 
-inline double nonzero(double v) { return v == 0.0 ? LU_TINY : v; }
-
 inline void raise_umax(LuCore *c, double v) {
   double a = std::fabs(v);
   if (a > c->umax) c->umax = a;
@@ -330,7 +328,7 @@ int lu_ft_eliminate(LuCore *c, int t, int s, double *w, int *heap) {
     for (int q = st; q < st + cnt; ++q) {
       const int j = c->rind[q];
       if (w[j] == 0.0) lu_heap_push_min(heap, &hc, c->pos_of_col[j]);
-      w[j] = nonzero(w[j] - c->rval[q] * mu);
+      w[j] = lu_nonzero(w[j] - c->rval[q] * mu);
     }
   }
   close_eta(c, est, n);

@@ -185,15 +185,15 @@ int spx_get_lu_stat(SimplexWork *w, int item, int *value) {
 }
 
 void spx_take_lu_counts(SimplexWork *w, long long added[3]) {
+  // The factor is created with the work and lives as long as it, so the counts taken
+  // last (zero in a new work) are the baseline.
   static const int kItems[3] = {21500, 21501, 21502};
-  const bool sameFactor = w->pLuCounted == w->pLu;
   for (int k = 0; k < 3; ++k) {
     added[k] = 0;
     int v = 0;
     if (spx_get_lu_stat(w, kItems[k], &v) != 0) continue;
-    const int before = sameFactor && v >= w->anLuCounted[k] ? w->anLuCounted[k] : 0;
+    const int before = v >= w->anLuCounted[k] ? w->anLuCounted[k] : 0;
     added[k] = static_cast<long long>(v) - before;
     w->anLuCounted[k] = v;
   }
-  w->pLuCounted = w->pLu;
 }

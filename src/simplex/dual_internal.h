@@ -102,15 +102,15 @@ int check_terminate_artificial(SimplexWork *w, int *rescaled, double *savedScale
 
 // ---- Ratio tests
 // ---------------------------------------------------------------------
-int dual_min_ratio1(SimplexWork *w, int dense, double *theta, int *ncand);
-int dual_min_ratio2(SimplexWork *w, int dense, double theta, int ncand);
-int dual_long_step_artificial(SimplexWork *w, int nFixedLogicals, int dense);
-int dual_long_step_phase2(SimplexWork *w, int nFixedLogicals, int dense);
-int dual_long_step_phase1(SimplexWork *w, int nFixedLogicals, int dense);
+int dual_min_ratio1(SimplexWork *w, double *theta, int *ncand);
+int dual_min_ratio2(SimplexWork *w, double theta, int ncand);
+int dual_long_step_artificial(SimplexWork *w, int nFixedLogicals);
+int dual_long_step_phase2(SimplexWork *w, int nFixedLogicals);
+int dual_long_step_phase1(SimplexWork *w, int nFixedLogicals);
 void dual_breakpoint_push(SpxBreakpoint *heap, int *count, SpxBreakpoint entry);
-// Column of a breakpoint (a position in the sparse pivot row, or a column).
-inline int dual_break_column(const SimplexWork *w, int index, int dense) {
-  return dense ? index : w->vecPivRow.indices[index];
+// Column of a breakpoint (a position in the packed pivot row).
+inline int dual_break_column(const SimplexWork *w, int index) {
+  return w->vecPivRow.indices[index];
 }
 
 // ---- Value updates
@@ -143,7 +143,7 @@ struct DualFixList {
   int count;
 };
 int getrow(SimplexWork *w, DualFixList *nfix);
-int spx_dual_pivot_row(SimplexWork *w, int *nFixedLogicals, int *dense);
+int spx_dual_pivot_row(SimplexWork *w, int *nFixedLogicals);
 int spx_dual_pivot_column(SimplexWork *w);
 void spx_swap_vectors(SpxVector *a, SpxVector *b);
 void spx_update_row_partition(SimplexWork *w);

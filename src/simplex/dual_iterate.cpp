@@ -148,7 +148,7 @@ void spx_swap_vectors(SpxVector *a, SpxVector *b) {
   std::swap(a->capacity, b->capacity);
 }
 
-int spx_dual_pivot_row(SimplexWork *w, int *nFixedLogicals, int *dense) {
+int spx_dual_pivot_row(SimplexWork *w, int *nFixedLogicals) {
   const int n = w->n, m = w->m, nm = n + m;
   const int r = w->pivi;
   const int leave = w->paiHead[r];
@@ -243,7 +243,6 @@ int spx_dual_pivot_row(SimplexWork *w, int *nFixedLogicals, int *dense) {
     }
   }
   row.count = kept;
-  *dense = 0;
 
   // Mode 3: the signs under which only negative entries limit the step.
   if (w->nDphase == 3) {
@@ -396,8 +395,8 @@ int getrow(SimplexWork *w, DualFixList *nfix) {
     }
 
     // 4. Pivot row.
-    int nFixedLogicals = 0, dense = 0;
-    spx_dual_pivot_row(w, &nFixedLogicals, &dense);
+    int nFixedLogicals = 0;
+    spx_dual_pivot_row(w, &nFixedLogicals);
     if (w->vecBinvi.count == 0) {
       if (psize < 1) return 1;
       w->nWfact = 5;
@@ -408,9 +407,9 @@ int getrow(SimplexWork *w, DualFixList *nfix) {
     // 5. Ratio test.
     const int ratio = dual_ratio_option(w);
     if (ratio == 1 || ratio == 2) {
-      const int rt = mode == 3   ? dual_long_step_artificial(w, nFixedLogicals, dense)
-                     : mode == 2 ? dual_long_step_phase2(w, nFixedLogicals, dense)
-                                 : dual_long_step_phase1(w, nFixedLogicals, dense);
+      const int rt = mode == 3   ? dual_long_step_artificial(w, nFixedLogicals)
+                     : mode == 2 ? dual_long_step_phase2(w, nFixedLogicals)
+                                 : dual_long_step_phase1(w, nFixedLogicals);
       if (rt == 2) {
         if (w->pivi >= 0) w->nRetainedRow = w->pivi;
         return 2;
@@ -418,8 +417,8 @@ int getrow(SimplexWork *w, DualFixList *nfix) {
     } else {
       double theta = 0.0;
       int ncand = 0;
-      if (dual_min_ratio1(w, dense, &theta, &ncand) == 2) return 2;
-      if (dual_min_ratio2(w, dense, theta, ncand) == 1) return 1;
+      if (dual_min_ratio1(w, &theta, &ncand) == 2) return 2;
+      if (dual_min_ratio2(w, theta, ncand) == 1) return 1;
     }
 
     // 6. Pivot column.

@@ -71,32 +71,26 @@ SpxBreakpoint heap_pop(SpxBreakpoint *heap, int *count, bool maxHeap) {
 
 // Calls f(index, column, alpha) for every entry of the pivot row.
 template <typename F>
-void for_each_entry(const SimplexWork *w, int dense, F f) {
+void for_each_entry(const SimplexWork *w, F f) {
   const SpxVector &row = w->vecPivRow;
-  if (dense) {
-    const int nm = w->n + w->m;
-    for (int j = 0; j < nm; ++j)
-      if (row.values[j] != 0.0) f(j, j, row.values[j]);
-  } else {
-    for (int k = 0; k < row.count; ++k) f(k, row.indices[k], row.values[k]);
-  }
+  for (int k = 0; k < row.count; ++k) f(k, row.indices[k], row.values[k]);
 }
 
-inline double entry_alpha(const SimplexWork *w, int index, int) {
+inline double entry_alpha(const SimplexWork *w, int index) {
   return w->vecPivRow.values[index];
 }
 
 // Breakpoints of the fixed logicals, when the row gave none: the leaving column
 // is a fixed structural and some fixed logicals have an entry in the pivot row.
-void fixed_logical_fallback(SimplexWork *w, int nFixedLogicals, int dense, double t, int *count,
+void fixed_logical_fallback(SimplexWork *w, int nFixedLogicals, double t, int *count,
                             bool maxHeap) {
   if (*count > 0 || nFixedLogicals <= 0) return;
   const int leave = w->paiHead[w->pivi];
   if (leave >= w->n || w->padLower[leave] != w->padUpper[leave]) return;
   double largest = -1e300;
-  for_each_entry(w, dense, [&](int, int, double a) { largest = std::max(largest, a); });
+  for_each_entry(w, [&](int, int, double a) { largest = std::max(largest, a); });
   if (!(largest > 1e-10)) return;
-  for_each_entry(w, dense, [&](int idx, int j, double a) {
+  for_each_entry(w, [&](int idx, int j, double a) {
     if (j < w->n || w->panStatus[j] != SPX_FIXED || std::fabs(a) <= w->dPivTol) return;
     heap_push(w->pHeap, count, SpxBreakpoint{idx, (std::fabs(w->padDj[j]) + t) / std::fabs(a)},
               maxHeap);
@@ -135,15 +129,15 @@ int no_breakpoint(SimplexWork *w, bool withPert, bool phase1) {
 
 // Pivot-size safeguard of the long steps of the natural modes: a tiny pivot
 // element is replaced by an earlier popped breakpoint with a larger one.
-void pivot_safeguard(SimplexWork *w, int total, int dense) {
+void pivot_safeguard(SimplexWork *w, int total) {
   const double limit = w->dPivBigTol / 10.0;
   const double prevPiv = w->dPivCoeMax, prevStep = std::fabs(w->dDstep);
   bool changed = false;
   for (int i = w->nSwing - 1; i >= 1 && std::fabs(w->dPivCoeMax) <= limit; --i) {
     const SpxBreakpoint &b = w->pHeap[total - i];
-    const double a = entry_alpha(w, b.index, dense);
+    const double a = entry_alpha(w, b.index);
     if (std::fabs(a) > std::fabs(w->dPivCoeMax)) {
-      w->pivj = dual_break_column(w, b.index, dense);
+      w->pivj = dual_break_column(w, b.index);
       w->dPivCoeMax = a;
       w->dDstep = w->nLeaveDir == 0 ? -b.ratio : b.ratio;
       w->nSwing = i;
@@ -203,12 +197,12 @@ void dual_breakpoint_push(SpxBreakpoint *heap, int *count, SpxBreakpoint entry) 
 // ---- Textbook test
 // -----------------------------------------------------------------------
 
-int dual_min_ratio1(SimplexWork *w, int dense, double *theta, int *ncand) {
+int dual_min_ratio1(SimplexWork *w, double *theta, int *ncand) {
   const double inf = w->dInf, pv = w->dPivTol, ceps = w->dOptTol;
   double th = -inf;
   int k = 0;
   int *cand = w->paiWork2;
-  for_each_entry(w, dense, [&](int idx, int j, double alpha) {
+  for_each_entry(w, [&](int idx, int j, double alpha) {
     double a, d;
     bool freeCol;
     if (!textbook_entry(w, j, alpha, &a, &d, &freeCol) || !(a < -pv)) return;
@@ -235,7 +229,7 @@ int dual_min_ratio1(SimplexWork *w, int dense, double *theta, int *ncand) {
   return 0;
 }
 
-int dual_min_ratio2(SimplexWork *w, int dense, double theta, int ncand) {
+int dual_min_ratio2(SimplexWork *w, double theta, int ncand) {
   w->pivj = -1;
   w->dPivCoeMax = 0.0;
   const int *cand = w->paiWork2;
@@ -243,8 +237,8 @@ int dual_min_ratio2(SimplexWork *w, int dense, double theta, int ncand) {
   int bestIdx = -1;
   for (int q = 0; q < ncand; ++q) {
     const int idx = cand[q];
-    const int j = dual_break_column(w, idx, dense);
-    const double alpha = entry_alpha(w, idx, dense);
+    const int j = dual_break_column(w, idx);
+    const double alpha = entry_alpha(w, idx);
     double a, d;
     bool freeCol;
     if (!textbook_entry(w, j, alpha, &a, &d, &freeCol)) continue;
@@ -261,8 +255,8 @@ int dual_min_ratio2(SimplexWork *w, int dense, double theta, int ncand) {
     }
     return 1;
   }
-  const int q = dual_break_column(w, bestIdx, dense);
-  const double alpha = entry_alpha(w, bestIdx, dense);
+  const int q = dual_break_column(w, bestIdx);
+  const double alpha = entry_alpha(w, bestIdx);
   w->pivj = q;
   w->dPivCoeMax = alpha;
   w->dDstep = w->padDj[q] / alpha;
@@ -274,18 +268,18 @@ int dual_min_ratio2(SimplexWork *w, int dense, double theta, int ncand) {
 // ---- Long step, mode 3
 // ------------------------------------------------------------------
 
-int dual_long_step_artificial(SimplexWork *w, int nFixedLogicals, int dense) {
+int dual_long_step_artificial(SimplexWork *w, int nFixedLogicals) {
   SpxBreakpoint *heap = w->pHeap;
   const double pv = w->dPivTol, inf = w->dInf, tb = w->dBndInf;
   const double t = std::max(w->dOptTol, 1e-8);
   int count = 0;
-  for_each_entry(w, dense, [&](int idx, int j, double a) {
+  for_each_entry(w, [&](int idx, int j, double a) {
     if (!(a < -pv) || !dual_movable(w->panStatus[j])) return;
     const double d = w->padDj[j];
     const double ratio = w->panStatus[j] == SPX_FREE ? (t - std::fabs(d)) / a : (d + t) / a;
     heap_push(heap, &count, SpxBreakpoint{idx, ratio}, true);
   });
-  fixed_logical_fallback(w, nFixedLogicals, dense, t, &count, true);
+  fixed_logical_fallback(w, nFixedLogicals, t, &count, true);
   const int total = count;
 
   w->dDstep = -inf;
@@ -296,8 +290,8 @@ int dual_long_step_artificial(SimplexWork *w, int nFixedLogicals, int dense) {
   while (count > 0) {
     const SpxBreakpoint b = heap_pop(heap, &count, true);
     ++popped;
-    const int j = dual_break_column(w, b.index, dense);
-    const double a = entry_alpha(w, b.index, dense);
+    const int j = dual_break_column(w, b.index);
+    const double a = entry_alpha(w, b.index);
     const double range = w->padUpper[j] - w->padLower[j];
     const double x = std::fabs(delta / a);
     if (count == 0 || (x != range && (x < range || x >= tb / 100.0))) {
@@ -325,13 +319,13 @@ int dual_long_step_artificial(SimplexWork *w, int nFixedLogicals, int dense) {
 // ---- Long step, dual phase 2
 // ---------------------------------------------------------------
 
-int dual_long_step_phase2(SimplexWork *w, int nFixedLogicals, int dense) {
+int dual_long_step_phase2(SimplexWork *w, int nFixedLogicals) {
   SpxBreakpoint *heap = w->pHeap;
   const double pv = w->dPivTol, inf = w->dInf, ceps = w->dOptTol, reps = w->dFeasTol;
   const double t = 0.995 * ceps;
   const double sg = dir_sign(w);
   int count = 0;
-  for_each_entry(w, dense, [&](int idx, int j, double alpha) {
+  for_each_entry(w, [&](int idx, int j, double alpha) {
     const int s = w->panStatus[j];
     if (!dual_movable(s)) return;
     const double a = sg * alpha;
@@ -362,7 +356,7 @@ int dual_long_step_phase2(SimplexWork *w, int nFixedLogicals, int dense) {
     }
     heap_push(heap, &count, SpxBreakpoint{idx, ratio}, false);
   });
-  fixed_logical_fallback(w, nFixedLogicals, dense, t, &count, false);
+  fixed_logical_fallback(w, nFixedLogicals, t, &count, false);
   const int total = count;
 
   w->nSwing = 0;
@@ -377,19 +371,19 @@ int dual_long_step_phase2(SimplexWork *w, int nFixedLogicals, int dense) {
     do {
       last = heap_pop(heap, &count, false);
       ++popped;
-      const int j = dual_break_column(w, last.index, dense);
-      const double a = entry_alpha(w, last.index, dense);
+      const int j = dual_break_column(w, last.index);
+      const double a = entry_alpha(w, last.index);
       const double range = w->padUpper[j] - w->padLower[j];
       const double x = std::fabs(delta / a);
       if (x <= range && (x != range || count == 0)) break;
       delta -= std::fabs(a) * range;
     } while (delta > reps && count > 0);
-    w->pivj = dual_break_column(w, last.index, dense);
+    w->pivj = dual_break_column(w, last.index);
     w->dDstep = w->nLeaveDir == 0 ? -last.ratio : last.ratio;
     w->nBreakCount = total;
     w->nSwing = popped;
-    w->dPivCoeMax = entry_alpha(w, last.index, dense);
-    pivot_safeguard(w, total, dense);
+    w->dPivCoeMax = entry_alpha(w, last.index);
+    pivot_safeguard(w, total);
   }
   if (w->dDstep <= -inf) return no_breakpoint(w, true, false);
   return 0;
@@ -398,13 +392,13 @@ int dual_long_step_phase2(SimplexWork *w, int nFixedLogicals, int dense) {
 // ---- Long step, dual phase 1
 // -----------------------------------------------------------------
 
-int dual_long_step_phase1(SimplexWork *w, int nFixedLogicals, int dense) {
+int dual_long_step_phase1(SimplexWork *w, int nFixedLogicals) {
   SpxBreakpoint *heap = w->pHeap;
   const double pv = w->dPivTol, inf = w->dInf, ceps = w->dOptTol;
   const double t = 0.995 * ceps;
   const double sg = dir_sign(w);
   int count = 0;
-  for_each_entry(w, dense, [&](int idx, int j, double alpha) {
+  for_each_entry(w, [&](int idx, int j, double alpha) {
     const int s = w->panStatus[j];
     if (!dual_movable(s)) return;
     const double a = sg * alpha;
@@ -440,7 +434,7 @@ int dual_long_step_phase1(SimplexWork *w, int nFixedLogicals, int dense) {
     }
     heap_push(heap, &count, SpxBreakpoint{idx, ratio}, false);
   });
-  fixed_logical_fallback(w, nFixedLogicals, dense, t, &count, false);
+  fixed_logical_fallback(w, nFixedLogicals, t, &count, false);
   const int total = count;
 
   double s = -std::fabs(w->padPhase1[w->pivi]);
@@ -468,8 +462,8 @@ int dual_long_step_phase1(SimplexWork *w, int nFixedLogicals, int dense) {
       }
       last = b;
       lastPop = popped;
-      const int j = dual_break_column(w, b.index, dense);
-      const double a = std::fabs(entry_alpha(w, b.index, dense));
+      const int j = dual_break_column(w, b.index);
+      const double a = std::fabs(entry_alpha(w, b.index));
       const int st = w->panStatus[j];
       if (st == SPX_ATLO) {
         if (w->padUpper[j] >= inf) s += a;
@@ -494,12 +488,12 @@ int dual_long_step_phase1(SimplexWork *w, int nFixedLogicals, int dense) {
       pops = remPop;
       ratio = remBreak;
     }
-    w->pivj = dual_break_column(w, idx, dense);
+    w->pivj = dual_break_column(w, idx);
     w->dDstep = w->nLeaveDir == 0 ? -ratio : ratio;
     w->nBreakCount = total;
     w->nSwing = pops;
-    w->dPivCoeMax = entry_alpha(w, idx, dense);
-    pivot_safeguard(w, total, dense);
+    w->dPivCoeMax = entry_alpha(w, idx);
+    pivot_safeguard(w, total);
   }
   if (w->dDstep <= -inf) return no_breakpoint(w, true, true);
   return 0;

@@ -13,24 +13,21 @@ namespace {
 // Calls f(column) for every column that the last long step flipped: the
 // breakpoints popped before the entering one.
 template <typename F>
-void for_each_flip(const SimplexWork *w, int dense, F f) {
+void for_each_flip(const SimplexWork *w, F f) {
   const int total = w->nBreakCount, k = w->nSwing;
   for (int slot = total - 1; slot >= total - k + 1 && slot >= 0; --slot)
-    f(dual_break_column(w, w->pHeap[slot].index, dense));
+    f(dual_break_column(w, w->pHeap[slot].index));
 }
-
-inline bool pivrow_dense(const SimplexWork *w) { return w->vecPivRow.count < 0; }
 
 }  // namespace
 
 int spx_dual_flip_rhs(SimplexWork *w, SpxVector *rhs) {
-  const bool dense = pivrow_dense(w);
   // Sum of range x column over the flipped columns, gathered sparse by row.
   double *acc = w->padAccum;
   int *mark = w->paiMark;
   int *pat = rhs->indices;
   int np = 0;
-  for_each_flip(w, dense, [&](int j) {
+  for_each_flip(w, [&](int j) {
     const double range = w->padUpper[j] - w->padLower[j];
     const double delta = w->panStatus[j] == SPX_ATLO ? -range : range;
     if (delta == 0.0 || !std::isfinite(delta)) return;
@@ -69,7 +66,7 @@ int spx_dual_apply_flips(SimplexWork *w) {
   // The column of the flips (unless it was solved with the pivot column), then the
   // flipped columns change sides.
   const int kept = solved ? 1 : spx_dual_flip_rhs(w, &w->vecWork);
-  for_each_flip(w, pivrow_dense(w), [&](int j) {
+  for_each_flip(w, [&](int j) {
     if (w->panStatus[j] == SPX_ATLO)
       w->panStatus[j] = SPX_ATUP;
     else if (w->panStatus[j] == SPX_ATUP)
@@ -104,35 +101,23 @@ void spx_dual_update_duals(SimplexWork *w) {
     return;
   }
   const SpxVector &row = w->vecPivRow;
-  const bool dense = row.count < 0;
-  const int nm = w->n + w->m;
   double *d = w->padDj;
   if (mode == 3) {
     if (w->nDegMarker == 0 && w->pivj >= 0) {
       const double sigma = -d[w->pivj] / w->dPivCoeMax;
       if (sigma != 0.0) {
-        if (dense) {
-          for (int j = 0; j < nm; ++j)
-            if (row.values[j] != 0.0) d[j] += sigma * row.values[j];
-        } else {
-          for (int k = 0; k < row.count; ++k) d[row.indices[k]] += sigma * row.values[k];
-        }
+        for (int k = 0; k < row.count; ++k) d[row.indices[k]] += sigma * row.values[k];
         const int leave = w->nLeaving;
         d[leave] = std::fabs(d[leave]);
       }
     }
-    for_each_flip(w, dense, [&](int j) { d[j] = std::fabs(d[j]); });
+    for_each_flip(w, [&](int j) { d[j] = std::fabs(d[j]); });
     return;
   }
   if (w->pivj >= 0 && w->dDstep != 0.0) {
     const double step = w->dDstep, tol = w->dAijZeroTol;
-    if (dense) {
-      for (int j = 0; j < nm; ++j)
-        if (std::fabs(row.values[j]) > tol) d[j] -= step * row.values[j];
-    } else {
-      for (int k = 0; k < row.count; ++k)
-        if (std::fabs(row.values[k]) > tol) d[row.indices[k]] -= step * row.values[k];
-    }
+    for (int k = 0; k < row.count; ++k)
+      if (std::fabs(row.values[k]) > tol) d[row.indices[k]] -= step * row.values[k];
     d[w->pivj] = 0.0;
   }
 }
@@ -148,8 +133,6 @@ void spx_dual_update_duals_phase1(SimplexWork *w) {
     return;
   }
   const SpxVector &row = w->vecPivRow;
-  const bool dense = row.count < 0;
-  const int nm = w->n + w->m;
   const double step = w->dDstep, tol = w->dAijZeroTol, ceps = w->dOptTol, inf = w->dInf;
   const int q = w->pivj;
   const int prevQ = w->nEnterPrevStatus;
@@ -231,12 +214,7 @@ void spx_dual_update_duals_phase1(SimplexWork *w) {
       }
     }
   };
-  if (dense) {
-    for (int j = 0; j < nm; ++j)
-      if (row.values[j] != 0.0) one(j, row.values[j]);
-  } else {
-    for (int k = 0; k < row.count; ++k) one(row.indices[k], row.values[k]);
-  }
+  for (int k = 0; k < row.count; ++k) one(row.indices[k], row.values[k]);
   d[q] = 0.0;
   w->dDinf += sum;
   w->nDinfCount += cnt;

@@ -5,9 +5,9 @@
 #include "simplex/ray_view.h"
 
 #include <cmath>
-#include <new>
 
 #include "model/model.h"
+#include "runtime/guard.h"
 #include "simplex/simplex.h"
 
 namespace {
@@ -50,9 +50,5 @@ int fill(KXmodel model, SpxRayView *view) {
 
 int spx_ray_view(KXmodel model, SpxRayView *view) {
   if (!model || !view) return KXERR_ILLEGAL_NULL_POINTER;
-  try {
-    return fill(model, view);
-  } catch (const std::bad_alloc &) {
-    return KXERR_NOT_ENOUGH_MEMORY;
-  }
+  return run_guarded([&] { return fill(model, view); });
 }

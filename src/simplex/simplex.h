@@ -35,7 +35,7 @@ int spx_put_solution(KXmodel model);
 int spx_get_lu_stat(SimplexWork *work, int item, int *value);
 // The factor counts (items 21500 to 21502) added since the last call on this work: its
 // counters run over the factor's whole life, so a warm re-solve counts only its own
-// share.  A new factor counts from zero.
+// share.  A new work counts from zero.
 void spx_take_lu_counts(SimplexWork *work, long long added[3]);
 
 // Solves with the work's current factor when its status is 2 to 5 (else returns 1):

@@ -252,9 +252,9 @@ struct SimplexWork {
   int nSwaps;            // "Swaps"
   int nGinf2;            // "Ginf2"
   LuFactor *pLu;         // the basis factor
-  const LuFactor *pLuCounted;  // the factor whose counts were last taken into the
-  int anLuCounted[3];          // solution record, and those counts (its counters run
-                               // over the factor's whole life, warm re-solves included)
+  int anLuCounted[3];    // the factor's counts (items 21500 to 21502) last taken into
+                         // the solution record; its counters run over the work's whole
+                         // life, warm re-solves included
 
   // ---- Fields read and patched by the model interface and the LP driver ----------
   int *paiPrefPos;       // n + m preferred nonbasic position (-1, -2, -3; a slack:

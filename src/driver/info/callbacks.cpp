@@ -40,6 +40,7 @@ int build_gradient_mask(KXmodel m, int count, const int *rows) {
 // count rule.
 int set_gradient(KXmodel m, KXmdlAnyFn fn, bool fullPartial, void *data, int count,
                  const int *rows) {
+  if (!m) return KXERR_ILLEGAL_NULL_POINTER;
   KXmdlAnyFn &slot = fullPartial ? m->pfGradcalcFP : m->pfGradcalc;
   const KXmdlAnyFn other = fullPartial ? m->pfGradcalc : m->pfGradcalcFP;
   slot = fn;
@@ -212,28 +213,16 @@ KXAPI int KXsetFuncalc(KXmodel pModel, KXfuncalcFunc_t pfFuncalc, void *pvUserDa
   return run_model_change(pModel, [&] { return set_funcalc(pModel, pfFuncalc, pvUserData); });
 }
 
-static int set_gradcalc(KXmodel pModel, KXgradcalcFunc_t pfGradcalc, void *pvUserData, int nRows,
-                        int *paiRows) {
-  if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
-  return set_gradient(pModel, any_fn(pfGradcalc), false, pvUserData, nRows, paiRows);
-}
-
 KXAPI int KXsetGradcalc(KXmodel pModel, KXgradcalcFunc_t pfGradcalc, void *pvUserData,
                         int nRows, int *paiRows) {
   return run_model_change(pModel, [&] {
-    return set_gradcalc(pModel, pfGradcalc, pvUserData, nRows, paiRows);
+    return set_gradient(pModel, any_fn(pfGradcalc), false, pvUserData, nRows, paiRows);
   });
-}
-
-static int set_gradcalc_full_partial(KXmodel pModel, KXgradcalcFunc_t pfGradcalc, void *pvUserData,
-                                     int nRows, int *paiRows) {
-  if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
-  return set_gradient(pModel, any_fn(pfGradcalc), true, pvUserData, nRows, paiRows);
 }
 
 KXAPI int KXsetGradcalcFullPartial(KXmodel pModel, KXgradcalcFunc_t pfGradcalc,
                                    void *pvUserData, int nRows, int *paiRows) {
   return run_model_change(pModel, [&] {
-    return set_gradcalc_full_partial(pModel, pfGradcalc, pvUserData, nRows, paiRows);
+    return set_gradient(pModel, any_fn(pfGradcalc), true, pvUserData, nRows, paiRows);
   });
 }
