@@ -4,42 +4,17 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "api_mps_support.h"
 #include "kavor.h"
 
 namespace kxmpi {
 
 // A file in the temporary folder, removed at the end of the test.
-struct ScratchFile {
-  std::string path;
-  explicit ScratchFile(const std::string &tag) {
-    static int counter = 0;
-    path = "/tmp/kavor_mpi_test_" + std::to_string(getpid()) + "_" + std::to_string(++counter) +
-           "_" + tag;
-  }
-  ScratchFile(const std::string &tag, const std::string &content) : ScratchFile(tag) {
-    write(content);
-  }
-  ~ScratchFile() { std::remove(path.c_str()); }
-  void write(const std::string &content) const {
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-  }
-  std::string read() const {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  const char *c_str() const { return path.c_str(); }
-};
+using ScratchFile = mpstest::TempFile;
 
 // The instruction lists of a model.
 struct Lists {

@@ -16,6 +16,8 @@ using Words = std::vector<int>;
 
 inline Words var(int j) { return {EP_PUSH_VAR, j}; }
 inline Words num(int k) { return {EP_PUSH_NUM, k}; }
+inline Words op(int code) { return {code}; }
+inline Words op(int code, int w) { return {code, w}; }
 inline Words cat(std::initializer_list<Words> parts) {
   Words w;
   for (const Words &p : parts) w.insert(w.end(), p.begin(), p.end());
@@ -73,6 +75,11 @@ class EvalModel : public ::testing::Test {
                                   nullptr, &g[j], nullptr, nullptr),
                 0);
     return g;
+  }
+  // Runs the Taylor work of the given order for function (set, index) at x; the status.
+  int run_taylor(int set, int index, int order, const std::vector<double> &x) {
+    return KXexecuteInstruct(model, 4, set, index, order, 0, 0, x.data(), nullptr, nullptr,
+                             nullptr, nullptr, nullptr, nullptr);
   }
   std::vector<double> taylor_gradient(int set, int index, const std::vector<double> &x, int n) {
     std::vector<double> g(n, -7.0);

@@ -191,9 +191,7 @@ TEST_F(EvalUnit, QuadraticCheckCachesTheHessian) {
                        {EP_MULTIPLY}, {EP_PLUS}});
   ASSERT_EQ(load(f, {}, 2, {3.0}), 0);
   const std::vector<double> x{0.4, -0.2};
-  ASSERT_EQ(KXexecuteInstruct(model, 4, 0, 0, 2, 0, 0, x.data(), nullptr, nullptr, nullptr,
-                              nullptr, nullptr, nullptr),
-            0);
+  ASSERT_EQ(run_taylor(0, 0, 2, x), 0);
   const EvalWorkspace *ws = il()->pEvalWork;
   EXPECT_EQ(ev_function_class(ws, 0, 0), EV_CLASS_QUADRATIC);
   const double *out = ws->evTaylorOut.padData;
@@ -202,9 +200,7 @@ TEST_F(EvalUnit, QuadraticCheckCachesTheHessian) {
   int &word = il()->pObjectives->paiCode[0];
   const int kept = word;
   word = 999;
-  ASSERT_EQ(KXexecuteInstruct(model, 4, 0, 0, 2, 0, 0, x.data(), nullptr, nullptr, nullptr,
-                              nullptr, nullptr, nullptr),
-            0);
+  ASSERT_EQ(run_taylor(0, 0, 2, x), 0);
   EXPECT_EQ(std::vector<double>(out, out + 7), (std::vector<double>{0, 0, 0, 0, 2, 3, 0}));
   word = kept;
 }
@@ -213,9 +209,7 @@ TEST_F(EvalUnit, ANonQuadraticFunctionIsInterpreted) {
   // x0 + x1 / x0 at (2, 3): d2/dx0^2 = 2 x1 / x0^3, d2/dx0dx1 = -1 / x0^2, d2/dx1^2 = 0.
   ASSERT_EQ(load(cat({var(0), var(1), var(0), {EP_DIVIDE}, {EP_PLUS}}), {}, 2), 0);
   const std::vector<double> x{2.0, 3.0};
-  ASSERT_EQ(KXexecuteInstruct(model, 4, 0, 0, 2, 0, 0, x.data(), nullptr, nullptr, nullptr,
-                              nullptr, nullptr, nullptr),
-            0);
+  ASSERT_EQ(run_taylor(0, 0, 2, x), 0);
   const EvalWorkspace *ws = il()->pEvalWork;
   EXPECT_EQ(ev_function_class(ws, 0, 0), EV_CLASS_NOT_QUADRATIC);
   const double *out = ws->evTaylorOut.padData;

@@ -54,9 +54,7 @@ class EvalTable : public evaltest::EvalModel {
   }
   // Taylor vector of row r at x, order k (a copy of the output vector).
   std::vector<double> taylor(int r, const std::vector<double> &x, int k, int *n) {
-    EXPECT_EQ(KXexecuteInstruct(model, 4, 1, r, k, 0, 0, x.data(), nullptr, nullptr, nullptr,
-                                nullptr, nullptr, nullptr),
-              0);
+    EXPECT_EQ(run_taylor(1, r, k, x), 0);
     const EvalWorkspace *ws = model->pInstructList->pEvalWork;
     *n = ws->nPatternCount;
     const long long L = der_taylor_length(k, *n);

@@ -21,12 +21,10 @@ namespace {
 
 using evaltest::cat;
 using evaltest::num;
+using evaltest::op;
 using evaltest::var;
 using evaltest::Words;
 using Point = std::vector<double>;
-
-Words op(int code) { return {code}; }
-Words op(int code, int w) { return {code, w}; }
 
 class OpsCases : public evaltest::EvalModel {
  protected:

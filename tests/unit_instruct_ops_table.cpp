@@ -23,6 +23,7 @@ namespace {
 
 using evaltest::cat;
 using evaltest::num;
+using evaltest::op;
 using evaltest::var;
 using evaltest::Words;
 using Point = std::vector<double>;
@@ -46,9 +47,6 @@ struct Row {
   Grad rule = nullptr;
   Taylor taylor = Taylor::Consistent;
 };
-
-Words op(int code) { return {code}; }
-Words op(int code, int w) { return {code, w}; }
 
 double bump(double d) { return (d / 0.0025) * std::exp(-d * d * 0.5 / 0.0025); }
 

@@ -213,7 +213,6 @@ TEST(SpecialFunctions, ErlangFormulas) {
 }
 
 TEST(SpecialFunctions, PoissonLossAndFiniteSource) {
-  const double one = 1.0, zero = 0.0;
   const LoadServers ppl{ev_op_ppl};
   double da = 0, ds = 0;
   ppl(10.3, 8.6, 1, 0, &da);
@@ -247,19 +246,19 @@ TEST(SpecialFunctions, PoissonLossAndFiniteSource) {
     if (d) *d = dv;
     return v;
   };
-  double d1 = 0, d2 = 0, d3 = 0;
-  EXPECT_NEAR(pfs(3.3, 4.4, 10.6, 1, 0, 0, &d1), 2.608830, 1e-6);
-  pfs(3.3, 4.4, 10.6, 0, 1, 0, &d2);
-  pfs(3.3, 4.4, 10.6, 0, 0, 1, &d3);
-  EXPECT_NEAR(d1, 0.671217, 1e-6);
-  EXPECT_NEAR(d2, -0.121906, 1e-6);
-  EXPECT_NEAR(d3, 0.087676, 1e-6);
-  EXPECT_NEAR(pfs(5.2, 3.7, 8.2, 1, 0, 0, &d1), 3.565192, 1e-6);
-  pfs(5.2, 3.7, 8.2, 0, 1, 0, &d2);
-  pfs(5.2, 3.7, 8.2, 0, 0, 1, &d3);
-  EXPECT_NEAR(d1, 0.498937, 1e-6);
-  EXPECT_NEAR(d2, -0.514117, 1e-6);
-  EXPECT_NEAR(d3, 0.240711, 1e-6);
+  // The value at (A, S, N) and its slopes along A, S and N.
+  auto expect_pfs = [&](double A, double S, double N, double value, double dA, double dS,
+                        double dN) {
+    double d1 = 0, d2 = 0, d3 = 0;
+    EXPECT_NEAR(pfs(A, S, N, 1, 0, 0, &d1), value, 1e-6);
+    pfs(A, S, N, 0, 1, 0, &d2);
+    pfs(A, S, N, 0, 0, 1, &d3);
+    EXPECT_NEAR(d1, dA, 1e-6);
+    EXPECT_NEAR(d2, dS, 1e-6);
+    EXPECT_NEAR(d3, dN, 1e-6);
+  };
+  expect_pfs(3.3, 4.4, 10.6, 2.608830, 0.671217, -0.121906, 0.087676);
+  expect_pfs(5.2, 3.7, 8.2, 3.565192, 0.498937, -0.514117, 0.240711);
   EXPECT_EQ(pfs(2.0, 6.0, 5.0), 2.0 / (2.0 / 5.0 + 1.0));
   // Integer servers and sources: the state sums themselves.
   double E = 0, dE = 0;
@@ -268,8 +267,6 @@ TEST(SpecialFunctions, PoissonLossAndFiniteSource) {
   ev_pfs_sum(1, 3.0 - 1e-6, 2, 6.0, 3, 0.0, &El, nullptr);
   ev_pfs_sum(1, 3.0 + 1e-6, 2, 6.0, 3, 0.0, &Eh, nullptr);
   EXPECT_NEAR(dE, (Eh - El) / 2e-6, 1e-6);
-  (void)one;
-  (void)zero;
 }
 
 TEST(SpecialFunctions, ServicesBeside) {

@@ -65,7 +65,5 @@ bool mpi_begins(const char *word, const char *keyword);
 // Property code of a convexity tag (the word begins with it), -1 for none.
 int mpi_property_of_tag(const char *word);
 
-// First pass: collects the numbers, strings and parameter names; sorts the tables.
-int mpi_collect(MpiReader &r);
 // Second pass: the state machine over the whole file.
 int mpi_encode(MpiReader &r);

@@ -18,6 +18,11 @@ int ev_grow_node_pool(InstructionList *il);
 // Takes a node off the free list (growing the pool when it is empty): variable v,
 // coefficient c, aux a, no successor.
 int ev_take_node(InstructionList *il, int v, double c, int a, int *node);
+// Links node k after *tail, or makes it *head of an empty list (*tail < 0); k becomes
+// the tail.
+void ev_append_node(InstructionList *il, int k, int *head, int *tail);
+// Takes a node as ev_take_node does and appends it to the list *head .. *tail.
+int ev_push_node(InstructionList *il, int v, double c, int a, int *head, int *tail);
 // Makes room for the level above the top in every per-level array the work uses.
 int ev_reserve_level(EvalCall &c);
 // Marks every node of a list nonlinear and raises the flag (symbolic pass only).
@@ -130,8 +135,6 @@ void ev_cmp_partials(int code, double a, double b, double *p1, double *p2);
 // The comparison step on levels L and M, result into L.
 int ev_op_compare(EvalCall &c, int code, int L, int M);
 int ev_op_equal(EvalCall &c, int L, int M);
-int ev_op_lthan(EvalCall &c, int L, int M);
-int ev_op_gthan(EvalCall &c, int L, int M);
 int ev_op_and(EvalCall &c, int L, int M);
 int ev_op_or(EvalCall &c, int L, int M);
 // The IF step with condition, then and else levels; `scratch` is a level above every

@@ -401,13 +401,7 @@ int ev_quad_product(int head1, int head2, double c1, double c2, int *out, Instru
     int tail = -1;
     for (const Term &x : t) {
       if (x.v < v || (strict && x.v == v)) break;
-      int node = -1;
-      if (ev_take_node(il, x.v, f * x.c, 0, &node)) return KXERR_NOT_ENOUGH_MEMORY;
-      if (tail < 0)
-        *head = node;
-      else
-        il->evNodeNext.pData[tail] = node;
-      tail = node;
+      if (ev_push_node(il, x.v, f * x.c, 0, head, &tail)) return KXERR_NOT_ENOUGH_MEMORY;
     }
     return 0;
   };
@@ -440,17 +434,11 @@ int ev_quad_product(int head1, int head2, double c1, double c2, int *out, Instru
       return rc;
     }
     if (merged < 0) continue;
-    int row = -1;
-    if (ev_take_node(il, v, 1.0, merged, &row)) {
+    if (ev_push_node(il, v, 1.0, merged, &head, &tail)) {
       ev_free_node_list(merged, &il->nFreeHead, il->evNodeNext.pData);
       ev_free_quadratic_list(&head, il);
       return KXERR_NOT_ENOUGH_MEMORY;
     }
-    if (tail < 0)
-      head = row;
-    else
-      il->evNodeNext.pData[tail] = row;
-    tail = row;
   }
   *out = head;
   return 0;

@@ -122,19 +122,13 @@ int ev_copy_var_list(InstructionList *il, int head, int *copy) {
   *copy = -1;
   int tail = -1;
   for (int k = head; k >= 0; k = il->evNodeNext.pData[k]) {
-    int node = -1;
-    // The pool may grow inside ev_take_node: every array is read through il again.
-    if (ev_take_node(il, il->evNodeVar.pData[k], il->evNodeCoef.pData[k], il->evNodeAux.pData[k],
-                     &node)) {
+    // The pool may grow inside ev_push_node: every array is read through il again.
+    if (ev_push_node(il, il->evNodeVar.pData[k], il->evNodeCoef.pData[k], il->evNodeAux.pData[k],
+                     copy, &tail)) {
       ev_free_node_list(*copy, &il->nFreeHead, il->evNodeNext.pData);
       *copy = -1;
       return KXERR_NOT_ENOUGH_MEMORY;
     }
-    if (tail < 0)
-      *copy = node;
-    else
-      il->evNodeNext.pData[tail] = node;
-    tail = node;
   }
   return 0;
 }

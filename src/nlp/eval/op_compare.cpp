@@ -82,8 +82,6 @@ int ev_op_compare(EvalCall &c, int code, int L, int M) {
 }
 
 int ev_op_equal(EvalCall &c, int L, int M) { return ev_op_compare(c, EP_EQUAL, L, M); }
-int ev_op_lthan(EvalCall &c, int L, int M) { return ev_op_compare(c, EP_LTHAN, L, M); }
-int ev_op_gthan(EvalCall &c, int L, int M) { return ev_op_compare(c, EP_GTHAN, L, M); }
 
 int ev_op_compare_case(EvalCall &c, int code) {
   if (c.top < 1) return kBad;

@@ -35,8 +35,6 @@ int der_taylor_two_arg(KXmodel m, int L, int M, int code, int order);
 // the order-k coefficients.
 int der_taylor_const_right(KXmodel m, int L, double c, int code, int order);
 int der_taylor_const_left(KXmodel m, int L, int M, int code, int order);
-// The terms of the positions of one operand only, by the one-operand formulas.
-int der_taylor_disjoint(KXmodel m, int L, int M, int code, int order);
 
 // --- Load-time lists, patterns and the quadratic check ---------------------------------
 

@@ -204,38 +204,6 @@ int der_taylor_const_left(KXmodel m, int L, int M, int code, int order) {
   return one_operand(m, L, M, f.w, f.ww, f.www, order);
 }
 
-int der_taylor_disjoint(KXmodel m, int L, int M, int code, int order) {
-  InstructionList *il = m->pInstructList;
-  int *pos = il->evNodeVar.pData;
-  const int *next = il->evNodeNext.pData;
-  // Positions of both lists are flagged as -1 - p while the one-operand forms run.
-  auto flag = [&]() {
-    int a = head(m, L), b = head(m, M);
-    while (a >= 0 && b >= 0) {
-      if (pos[a] > pos[b]) {
-        a = next[a];
-      } else if (pos[b] > pos[a]) {
-        b = next[b];
-      } else {
-        pos[a] = -1 - pos[a];
-        pos[b] = -1 - pos[b];
-        a = next[a];
-        b = next[b];
-      }
-    }
-  };
-  auto restore = [&](int h) {
-    for (int k = h; k >= 0; k = next[k])
-      if (pos[k] < 0) pos[k] = -1 - pos[k];
-  };
-  flag();
-  int rc = der_taylor_const_right(m, L, row(m, M)[1], code, order);
-  if (!rc) rc = der_taylor_const_left(m, L, M, code, order);
-  restore(head(m, L));
-  restore(head(m, M));
-  return rc;
-}
-
 int der_taylor_two_arg(KXmodel m, int L, int M, int code, int order) {
   Partials f;
   const double U = row(m, L)[1], W = row(m, M)[1];

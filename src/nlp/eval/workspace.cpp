@@ -107,6 +107,21 @@ int ev_take_node(InstructionList *il, int v, double c, int a, int *node) {
   return 0;
 }
 
+void ev_append_node(InstructionList *il, int k, int *head, int *tail) {
+  if (*tail < 0)
+    *head = k;
+  else
+    il->evNodeNext.pData[*tail] = k;
+  *tail = k;
+}
+
+int ev_push_node(InstructionList *il, int v, double c, int a, int *head, int *tail) {
+  int node = -1;
+  if (ev_take_node(il, v, c, a, &node)) return KXERR_NOT_ENOUGH_MEMORY;
+  ev_append_node(il, node, head, tail);
+  return 0;
+}
+
 int ev_reserve_level(EvalCall &c) {
   InstructionList *il = c.il;
   const long long need = static_cast<long long>(c.top) + 3;  // capacity above top + 2
@@ -164,13 +179,7 @@ int ev_merge_var_lists(int *opFlag, int *headA, int *headB, int *result, Instruc
   double *coef = il->evNodeCoef.pData;
   int *aux = il->evNodeAux.pData, *var = il->evNodeVar.pData, *next = il->evNodeNext.pData;
   int head = -1, tail = -1;
-  auto append = [&](int k) {
-    if (tail < 0)
-      head = k;
-    else
-      next[tail] = k;
-    tail = k;
-  };
+  auto append = [&](int k) { ev_append_node(il, k, &head, &tail); };
   while (a >= 0 || b >= 0) {
     if (!mark && (a < 0 || b < 0)) {
       append(a < 0 ? b : a);  // the rest of the other list, unchanged
@@ -212,13 +221,7 @@ int ev_merge_var_lists(int *opFlag, int *headA, int *headB, int *result, Instruc
 int ev_merge_quadratic_lists(int *headA, int *headB, InstructionList *il) {
   int a = *headA, b = *headB;
   int head = -1, tail = -1;
-  auto append = [&](int k) {
-    if (tail < 0)
-      head = k;
-    else
-      il->evNodeNext.pData[tail] = k;
-    tail = k;
-  };
+  auto append = [&](int k) { ev_append_node(il, k, &head, &tail); };
   while (a >= 0 || b >= 0) {
     int *next = il->evNodeNext.pData, *var = il->evNodeVar.pData;
     if (a < 0 || b < 0) {
@@ -262,14 +265,7 @@ int ev_add_quadratic_terms(int work, int nlFlag, int quadFlag, int *quadA, int *
   const double value = aLinear ? valueA : valueB;
   int partners = -1, tail = -1;
   auto add = [&](int v, double c, int mark) {
-    int node = -1;
-    if (ev_take_node(il, v, c, mark, &node)) return KXERR_NOT_ENOUGH_MEMORY;
-    if (tail < 0)
-      partners = node;
-    else
-      il->evNodeNext.pData[tail] = node;
-    tail = node;
-    return 0;
+    return ev_push_node(il, v, c, mark, &partners, &tail);
   };
   for (int k = vars; k >= 0; k = il->evNodeNext.pData[k])
     if (add(il->evNodeVar.pData[k], il->evNodeCoef.pData[k], il->evNodeAux.pData[k])) {

@@ -96,26 +96,53 @@ void put(double *out, double v) {
   if (out) *out = v;
 }
 
+// What both Erlang formulas do before their own branches: clear the outputs, refuse a
+// negative load or server count (11), settle a zero load (0), the cases `one` where the
+// formula is 1 outright, and the normal approximation's kZero and kOne.  When `done`,
+// the caller returns rc; else it goes on with the large-load or exact formula.
+struct ErlangStart {
+  bool done = true;
+  int rc = 0;
+  bool derivs = false;
+  double da = 0.0, ds = 0.0;
+  Normal nd;
+  Branch branch = kExact;
+};
+
+ErlangStart erlang_start(int mode, double a, double s, bool one, const double *pda,
+                         const double *pds, double *value, double *deriv) {
+  ErlangStart st;
+  put(value, 0.0);
+  put(deriv, 0.0);
+  if (s < 0 || a < 0) {
+    st.rc = 11;
+    return st;
+  }
+  if (a == 0) return st;
+  if (one) {
+    put(value, 1.0);
+    return st;
+  }
+  st.derivs = mode == kDerivative;
+  st.da = st.derivs ? *pda : 0.0;
+  st.ds = st.derivs ? *pds : 0.0;
+  st.branch = normal_branch(a, s, st.da, st.ds, &st.nd);
+  if (st.branch == kOne) put(value, 1.0);
+  st.done = st.branch == kZero || st.branch == kOne;
+  return st;
+}
+
 }  // namespace
 
 int ev_op_pel(int mode, const double *pa, const double *ps, const double *pda, const double *pds,
               double *value, double *deriv) {
-  put(value, 0.0);
-  put(deriv, 0.0);
   const double a = *pa, s = *ps;
-  if (s < 0 || a < 0) return 11;
-  if (a == 0) return 0;
-  if (s == 0) {
-    put(value, 1.0);
-    return 0;
-  }
-  const bool derivs = mode == kDerivative;
-  const double da = derivs ? *pda : 0.0, ds = derivs ? *pds : 0.0;
-  Normal nd;
-  const Branch branch = normal_branch(a, s, da, ds, &nd);
-  if (branch == kOne) put(value, 1.0);
-  if (branch == kZero || branch == kOne) return 0;
-  if (branch == kLarge) {
+  const ErlangStart st = erlang_start(mode, a, s, s == 0, pda, pds, value, deriv);
+  if (st.done) return st.rc;
+  const bool derivs = st.derivs;
+  const double da = st.da, ds = st.ds;
+  const Normal &nd = st.nd;
+  if (st.branch == kLarge) {
     const double sd = nd.sd, z = nd.z, P = nd.P, f = nd.f;
     const double B = f / (sd * P);
     put(value, B);
@@ -138,22 +165,14 @@ int ev_op_pel(int mode, const double *pa, const double *ps, const double *pda, c
 
 int ev_op_peb(int mode, const double *pa, const double *ps, const double *pda, const double *pds,
               double *value, double *deriv) {
-  put(value, 0.0);
-  put(deriv, 0.0);
   const double a = *pa, s = *ps;
-  if (s < 0 || a < 0) return 11;
-  if (a == 0) return 0;
-  if (s == 0 || a >= 0.99999 * s) {
-    put(value, 1.0);
-    return 0;
-  }
-  const bool derivs = mode == kDerivative;
-  const double da = derivs ? *pda : 0.0, ds = derivs ? *pds : 0.0;
-  Normal nd;
-  const Branch branch = normal_branch(a, s, da, ds, &nd);
-  if (branch == kOne) put(value, 1.0);
-  if (branch == kZero || branch == kOne) return 0;
-  if (branch == kLarge) {
+  const ErlangStart st = erlang_start(mode, a, s, s == 0 || a >= 0.99999 * s, pda, pds, value,
+                                      deriv);
+  if (st.done) return st.rc;
+  const bool derivs = st.derivs;
+  const double da = st.da, ds = st.ds;
+  const Normal &nd = st.nd;
+  if (st.branch == kLarge) {
     const double sd = nd.sd, z = nd.z, P = nd.P, f = nd.f;
     const double r = a / s, w = 1.0 / (1.0 - r), R = sd * P / f;
     put(value, w / (w + R));
