@@ -1,7 +1,8 @@
 // The root structure detectors, the zero-fixing heuristic and the knapsack-row bound,
 // run through the root set-up on small models: network rows with switched arcs,
 // variable-upper-bound links, rows over one GUB with their records, rows made
-// redundant by a GUB, the zero point and the restore of the working model around it.
+// redundant by a GUB, the model structure code, the zero point and the restore of the
+// working model around it, and the conditions of the knapsack-row bound.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -225,5 +226,33 @@ TEST(RootDetect, RowsDominatedThroughAGub) {
     ctx->lpdata.rowFlags[1] &= ~ROWF_BOUND_REDUNDANT;
     EXPECT_EQ(bnb_mark_gub_dominated_rows(ctx), 0);  // no equality GUB row
     EXPECT_EQ((ctx->lpdata.rowFlags[1] & ROWF_BOUND_REDUNDANT) != 0, gubRhs == 1.0);
+  }
+}
+
+// Structure codes of set-like models with monotone columns: only cover rows (of three
+// binaries: two make a packing row of the complements) give 12,
+// only packing rows 5, packing rows and a row of unit binaries 6.
+TEST(RootDetect, ModelStructureCode) {
+  struct Case {
+    const char *name;
+    std::vector<std::vector<double>> a;
+    std::string types;
+    std::vector<double> b;
+    int sense, code;
+  };
+  const Case cases[] = {
+      {"cover rows", {{1, 1, 1, 0}, {0, 1, 1, 1}}, "GG", {1, 1}, KX_MIN, 12},
+      {"packing rows", {{1, 1, 0, 0}, {0, 1, 1, 1}}, "LL", {1, 1}, KX_MAX, 5},
+      {"packing and unit rows", {{1, 1, 0, 0}, {0, 1, 1, 1}, {1, 1, 1, 1}}, "LLL", {1, 1, 2},
+       KX_MAX, 6},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    kxtest::DenseLp lp = rows(c.a, c.types, c.b, {1, 2, 3, 4}, {0, 0, 0, 0}, {1, 1, 1, 1});
+    lp.sense = c.sense;
+    MipWork t;
+    run_root(t, lp, "IIII");
+    EXPECT_EQ(t.ctx->root.modelStructure, c.code);
+    EXPECT_EQ(bnb_model_structure_code(t.ctx), c.code);
   }
 }

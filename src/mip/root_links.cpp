@@ -406,7 +406,8 @@ void bnb_find_vub_links(BnbContext *ctx, int *priority) {
           });
         }
         for (const int r : dis) {
-          if (rmark[r] != lp.termCount[r] - 1) continue;
+          if (r >= static_cast<int>(lp.termCount.size()) || rmark[r] != lp.termCount[r] - 1)
+            continue;
           if (!R.linkPairs) {
             if (mem_malloc_ints(&R.linkPairs, 2 * static_cast<mem_count_t>(m), MEM_HERE) != 0) {
               pairFailed = true;

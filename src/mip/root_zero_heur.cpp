@@ -70,12 +70,13 @@ int bnb_root_zero_heuristic(BnbContext *ctx) {
   if (ctx->is_nonlinear || !w || nInt == 0) return 0;
   if (ctx->is_submip && (ctx->submip_mode == 0 || ctx->submip_mode == 1)) return 0;
   // 2. Nothing to do when every row is settled already.
-  int settled = 0, zeroOk = 0;
+  int covered = 0, zeroOk = 0;
   for (int i = 0; i < m; ++i) {
-    if (lp.rowClass[i] == BB_ROWCLASS_REMOVED || (lp.rowFlags[i] & kRowNoNeed)) ++settled;
-    if (lp.rowFlags[i] & kRowZeroOk) ++zeroOk;
+    const bool ok = (lp.rowFlags[i] & kRowZeroOk) != 0;
+    if (ok) ++zeroOk;
+    if (ok || lp.rowClass[i] == BB_ROWCLASS_REMOVED || (lp.rowFlags[i] & kRowNoNeed)) ++covered;
   }
-  if (settled + zeroOk >= m) {
+  if (covered == m) {
     if (zeroOk == m) ctx->root.zeroHeuristicDone = 1;
     return 0;
   }
