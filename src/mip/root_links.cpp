@@ -108,7 +108,8 @@ void knapsack_equality(BnbContext *ctx, LinkState &S, int i, int *priority) {
       if (e.index != match && !is_fixed(ctx, e.index) && priority[e.index] == best)
         priority[e.index] -= 1;
   }
-  // The conflict graph of the binaries is built by its own pass; no edge is added here.
+  // The edges between the matched column and its row mates belong in the binary
+  // conflict graph, which the library does not build yet: none are added.
   // The matched column's other row: a variable-bound row in which it is the binary.
   if (S.len[match] != 2 || !is_binary(ctx, match)) return;
   int other = -1;
