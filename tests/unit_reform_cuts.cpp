@@ -31,7 +31,9 @@ class ReformCuts : public ::testing::Test {
     im.varTypes = types;
     im.objective.var(kW);
     im.rows.push_back(Code().var(kX).op(EP_SQR).var(kW).op(EP_MINUS));
-    im.rowTypes = "E";
+    // x³, concave below 0 and convex above.
+    im.rows.push_back(Code().var(kX).var(kX).op(EP_MULTIPLY).var(kX).op(EP_MULTIPLY).var(kW).op(EP_MINUS));
+    im.rowTypes = "EE";
     im.lower = {0.0, 0.0};
     im.upper = {types[0] == 'C' ? 4.0 : 10.0, 100.0};
     ASSERT_EQ(im.load(em.model), 0);
@@ -175,6 +177,72 @@ TEST_F(ReformCuts, SplitEnvelopeFromAnAnchorOutsideTheBox) {
   EXPECT_EQ(kind, 0);
   ASSERT_EQ(lin_add_split_envelope(m, kW, 1, kX, 1.0, 2.0, 1.5, 2.25, term_begin(), term_end()), 0);
   EXPECT_EQ(rows->nFuncs, n);
+}
+
+TEST_F(ReformCuts, MultipointTangentsBetweenTheEnds) {
+  load("CC");
+  const double flt = m->pGopOptions->dFltTol;
+  ASSERT_EQ(lin_add_multipoint_tangent_cuts(m, nullptr, kW, 0.0, 1.5, 2.0, 1, kX, term_begin(), term_end(), 'G', 0, 0), 0);
+  EXPECT_EQ(rows->nFuncs, first);
+  // Depth 1: the grid point 1 (the refined point coincides with it), lowered by FLTTOL.
+  ASSERT_EQ(lin_add_multipoint_tangent_cuts(m, nullptr, kW, 0.0, 1.5, 2.0, 1, kX, term_begin(), term_end(), 'G', 1, 0), 0);
+  ASSERT_EQ(rows->nFuncs, first + 1);
+  EXPECT_EQ(tangent(first), (std::vector<double>{1.0 - flt, 2.0, 1.0}));
+}
+
+TEST_F(ReformCuts, UnivariateEnvelopeOfACurvatureChange) {
+  load("CC");
+  const int b = rows->paiBegin[1], e = rows->paiBegin[1] + 8;  // x³
+  for (const int sides : {1, -1, 0}) {
+    SCOPED_TRACE(sides);
+    const int before = rows->nFuncs;
+    ASSERT_EQ(lin_add_univariate_cuts(m, kW, 1, kX, -1.0, 2.0, 0.0, b, e, 1, sides), 0);
+    ASSERT_GT(rows->nFuncs, before);
+    bool lower = false, upper = false;
+    for (int k = before; k < rows->nFuncs; ++k) {
+      const bool g = rows->pachType[k] == 'G';
+      (g ? lower : upper) = true;
+      // Every row keeps the term's points on its side over the box.
+      for (double x = -1.0; x <= 2.0; x += 0.0625) {
+        const double v = reformtest::eval(m, 1, k, {x, x * x * x});
+        EXPECT_GE(g ? v : -v, -1e-8) << k << " at " << x;
+      }
+    }
+    EXPECT_EQ(lower, sides >= 0);
+    EXPECT_EQ(upper, sides <= 0);
+  }
+  EXPECT_EQ(start()[kX], 0.0);
+  // A split point outside the box gives the secant through the ends.
+  double touch = -1, anchor = -1, fa = -1, slope = -1;
+  ASSERT_EQ(lin_find_envelope_tangent(m, 1, kX, 5.0, 0.0, 2.0, term_begin(), term_end(), 1, 1, &touch, &anchor, &fa, &slope), 0);
+  EXPECT_EQ(touch, 0.0);
+  EXPECT_EQ(anchor, 2.0);
+  EXPECT_EQ(fa, 4.0);
+  EXPECT_EQ(slope, 2.0);
+}
+
+TEST_F(ReformCuts, PlanesOfATwoArgumentTermAndGradientCuts) {
+  load("CC");
+  // x·y on [0, 2] x [1, 3] (y stands in as variable 5 of the rows only).
+  const double xs[3] = {0.0, 1.0, 2.0}, ys[2] = {1.0, 3.0}, F[4] = {0.0, 0.0, 2.0, 6.0};
+  NumberTable *t = m->pInstructList->pNumbers;
+  ASSERT_EQ(lin_emit_linear_pieces(rows, t, xs, ys, F, kW, kX, 5, 1), 0);
+  ASSERT_EQ(rows->nFuncs, first + 2);
+  auto plane = [&](int k) {
+    const std::vector<int> w = reformtest::stored(m, 1, k);
+    return std::vector<double>{number(m, w[3]), number(m, w[9]), number(m, w[15])};
+  };
+  EXPECT_EQ(plane(first), (std::vector<double>{3.0, 2.0, -6.0}));  // at (2, 3)
+  EXPECT_EQ(plane(first + 1), (std::vector<double>{1.0, 0.0, 0.0}));  // at (0, 1)
+  EXPECT_EQ(rows->pachType[first], 'G');
+  // A gradient cut of x² at 1: w - 1 - 2 (x - 1) >= 0 and the LP row w - 2x >= -1.
+  std::vector<double> point = {1.0, 0.0};
+  const int vars[1] = {kX};
+  const double lo[1] = {0.0}, up[1] = {4.0};
+  ASSERT_EQ(lin_add_multivar_tangent_cut(m, m, 1, term_begin(), term_end(), point.data(), kW, 1, vars, lo, up, 1), 0);
+  ASSERT_EQ(rows->nFuncs, first + 3);
+  EXPECT_EQ(rows->padConstant[first + 2], -1.0);
+  EXPECT_EQ(reformtest::eval(m, 1, first + 2, {3.0, 5.0}), 5.0 - 1.0 - 2.0 * 2.0);
 }
 
 }  // namespace

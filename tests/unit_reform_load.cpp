@@ -265,4 +265,72 @@ TEST(ReformLoad, TwelveVariablesOpenTheAnalysisThirteenDoNot) {
   }
 }
 
+// One row stored under the given convex-relaxation and reformulation settings.
+struct RuleCase {
+  const char *what;
+  int cr, ref;
+  std::vector<int> code, expected;
+};
+
+constexpr int V = EP_PUSH_VAR, N = EP_PUSH_NUM, MUL = EP_MULTIPLY;
+
+TEST(ReformLoad, RewriteRules) {
+  // x0, x1 in [-2, 3]; x2 integer in [0, 5]; x3 fixed at 3.  Numbers 2, 3, 6, 4.
+  const std::vector<int> lin1 = {V, 0, N, 0, V, 1, MUL, EP_PLUS};  // x + 2y
+  const std::vector<int> lin3 = {N, 1, V, 0, MUL, N, 2, V, 1, MUL, EP_PLUS};  // 3x + 6y
+  auto join = [](std::initializer_list<std::vector<int>> parts) {
+    std::vector<int> w;
+    for (const auto &p : parts) w.insert(w.end(), p.begin(), p.end());
+    return w;
+  };
+  const RuleCase cases[] = {
+      {"square of a linear form", 1, 1, join({lin1, lin1, {MUL}}), join({lin1, {EP_SQR}})},
+      // The scan looks for equal factors only; the added zero makes the rewriter run.
+      {"proportional forms", 1, 1, join({lin1, lin3, {MUL, N, -8, EP_PLUS}}),
+       join({lin1, {EP_SQR, N, 4, MUL}})},
+      {"forms not proportional", 1, 1, join({lin1, {V, 0, V, 1, EP_PLUS, MUL}}),
+       join({lin1, {V, 0, V, 1, EP_PLUS, MUL}})},
+      {"x times x", 1, 1, {V, 0, V, 0, MUL}, {V, 0, V, 0, MUL}},
+      {"x log x", 1, 0, {V, 0, V, 0, EP_LOG, MUL}, {V, 0, EP_LOGX}},
+      {"ln x times x", 1, 0, {V, 0, EP_LN, V, 0, MUL}, {V, 0, EP_LNX}},
+      {"double negation", 1, 0, {V, 0, EP_NOT, EP_NOT}, {V, 0}},
+      {"negated comparison", 1, 0, {V, 0, V, 1, EP_LTHAN, EP_NOT}, {V, 0, V, 1, EP_GTOREQ}},
+      {"negation as a product", 1, 1, {V, 0, EP_NEGATE}, {V, 0, N, -7, MUL}},
+      {"negation without reformulation", 1, 0, {V, 0, EP_NEGATE}, {V, 0, EP_NEGATE}},
+      {"4 / x", 1, 1, {N, 3, V, 0, EP_DIVIDE}, {N, 3, V, 0, EP_DIVIDE}},
+      {"TRUNC of an integer", 1, 0, {V, 2, N, 0, EP_TRUNC}, {V, 2}},
+      {"ROUND of an integer", 1, 0, {V, 2, N, 0, EP_ROUND}, {V, 2, N, 0, EP_ROUND}},
+      {"fixed variable with CR 2", 2, 0, {V, 3, V, 0, MUL}, {V, 3, V, 0, MUL}},
+      {"zero term with CR 0", 0, 1, {V, 0, N, -8, EP_PLUS}, {V, 0, N, -8, EP_PLUS}},
+      {"one-key lookup with CR 0", 0, 0, {V, 2, N, 1, V, 0, EP_VLOOKUP, 1, 0},
+       {V, 2, N, 1, EP_EQUAL, V, 0, N, -3, EP_IF}},
+  };
+  for (const RuleCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    EnvModel em;
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_CONVEXRELAX, c.cr), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_CR_ALG_REFORM, c.ref), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+    InstModel im;
+    im.nVars = 4;
+    im.varTypes = "CCIC";
+    im.numbers = {2.0, 3.0, 6.0, 4.0};
+    im.objective.var(0);
+    Code row;
+    row.w = c.code;
+    im.rows = {row};
+    im.rowTypes = "E";
+    im.lower = {-2.0, -2.0, 0.0, 3.0};
+    im.upper = {3.0, 3.0, 5.0, 3.0};
+    ASSERT_EQ(im.load(em.model), 0);
+    std::vector<int> got = stored(em.model, 1, 0);
+    // A new number is compared by its value.
+    if (std::string(c.what) == "proportional forms" && got.size() == c.expected.size()) {
+      EXPECT_EQ(number(em.model, got[got.size() - 2]), 3.0);
+      got[got.size() - 2] = 4;
+    }
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
 }  // namespace
