@@ -235,6 +235,18 @@ TEST(ReformLoad, RowsThatCanNeverBeViolatedAreEmptied) {
   int rc = -1;
   EXPECT_EQ(eval(m, 1, 0, {0.5}, &rc), 0.0);
   EXPECT_EQ(rc, 0);
+  // A later append keeps the emptied rows as they are.
+  {
+    const int code[2] = {EP_PUSH_VAR, 0}, beg[1] = {0}, len[1] = {2}, objBeg[1] = {0},
+              objLen[1] = {0};
+    ASSERT_EQ(KXaddInstruct(m, 1, 0, 0, 0, nullptr, "L", nullptr, code, 2, nullptr, nullptr,
+                            nullptr, objBeg, objLen, beg, len, nullptr, nullptr),
+              0);
+    int n = 0;
+    ASSERT_EQ(KXgetInfo(m, KX_IINFO_NUM_CONS, &n), 0);
+    EXPECT_EQ(n, static_cast<int>(std::size(cases)) + 1);
+    EXPECT_EQ(eval(m, 1, n - 1, {0.25}), 0.25);
+  }
   // Without the parameter nothing is emptied.
   EnvModel kept;
   ASSERT_EQ(KXsetModelIntParameter(kept.model, KX_IPARAM_NLP_CONVEXRELAX, 1), 0);
@@ -242,6 +254,32 @@ TEST(ReformLoad, RowsThatCanNeverBeViolatedAreEmptied) {
   ASSERT_EQ(im.load(kept.model), 0);
   for (size_t i = 0; i < std::size(cases); ++i)
     EXPECT_GT(kept.model->pInstructList->pRows->panLength[i], 0) << cases[i].what;
+}
+
+TEST(ReformLoad, AppendedRowsPassThroughTheFunctionLoading) {
+  EnvModel em;
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_CONVEXRELAX, 1), 0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_CR_ALG_REFORM, 1), 0);
+  InstModel im;
+  im.nVars = 2;
+  im.objective.var(0).var(1).op(EP_MULTIPLY);
+  im.rows.push_back(Code().var(0).var(1).op(EP_MULTIPLY));
+  im.rowTypes = "E";
+  im.lower = {0.0, 0.0};
+  im.upper = {2.0, 2.0};
+  ASSERT_EQ(im.load(em.model), 0);
+  // x0·x1 + 0 appended: stored without the zero term.
+  const int code[7] = {EP_PUSH_VAR, 0, EP_PUSH_VAR, 1, EP_MULTIPLY, EP_PUSH_NUM, -8};
+  const int full[8] = {code[0], code[1], code[2], code[3], code[4], code[5], code[6], EP_PLUS};
+  const int beg[1] = {0}, len[1] = {8}, objBeg[1] = {0}, objLen[1] = {0};
+  ASSERT_EQ(KXaddInstruct(em.model, 1, 0, 0, 0, nullptr, "E", nullptr, full, 8, nullptr, nullptr,
+                          nullptr, objBeg, objLen, beg, len, nullptr, nullptr),
+            0);
+  const std::vector<int> w = stored(em.model, 1, 1);
+  ASSERT_GE(w.size(), 5u);
+  EXPECT_EQ(std::vector<int>(w.end() - 5, w.end()), std::vector<int>(code, code + 5));
+  EXPECT_FALSE(holds(w, EP_PLUS));
+  EXPECT_EQ(eval(em.model, 1, 1, {1.5, 2.0}), 3.0);
 }
 
 TEST(ReformLoad, TwelveVariablesOpenTheAnalysisThirteenDoNot) {
