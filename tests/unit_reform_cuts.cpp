@@ -170,8 +170,12 @@ TEST_F(ReformCuts, SplitEnvelopeFromAnAnchorOutsideTheBox) {
       EXPECT_GE(rows->pachType[k] == 'G' ? v : -v, -1e-9) << k << " at " << x;
     }
   }
-  // An anchor inside the box adds nothing.
+  // From (3, -20) every tangent of [1, 2] passes above the anchor: no line from it
+  // touches the term, and nothing is added (a row from no tangent would cut it off).
   const int n = rows->nFuncs;
+  ASSERT_EQ(lin_add_split_envelope(m, kW, 1, kX, 1.0, 2.0, 3.0, -20.0, term_begin(), term_end()), 0);
+  EXPECT_EQ(rows->nFuncs, n);
+  // An anchor inside the box adds nothing.
   int kind = 7;
   ASSERT_EQ(lin_find_tangent_from_point(m, 1, kX, 1.5, 2.25, 1.0, 2.0, term_begin(), term_end(), &kind, nullptr, nullptr), 0);
   EXPECT_EQ(kind, 0);

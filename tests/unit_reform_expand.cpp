@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api_instruct_support.h"
+#include "global/relax/relax_match.h"
 #include "nlp/reform/builders.h"
 #include "nlp/reform/terms.h"
 #include "unit_reform_support.h"
@@ -168,6 +169,31 @@ TEST_F(ReformExpand, BuildersAppendCopyBlankAndCompact) {
   EXPECT_EQ(lin_copy_instructions(rows, b, used, used + 2), KXERR_INSTRUCTION_LIST_SYNTAX_ERROR);
   EXPECT_EQ(b->nCodeUsed, rows->panLength[0]);
   inl_free_code_block(&b);
+}
+
+TEST_F(ReformExpand, SpansMatchByValueAndDefiningRowsAreFound) {
+  InstructionList *il = m->pInstructList;
+  ASSERT_EQ(lin_add_number(il->pNumbers, 2.0, nullptr), 0);
+  const int two = il->pNumbers->nCount - 1;  // a second 2.0
+  const int a[] = {V, kX, EP_PUSH_NUM, 0, MUL};
+  const int b[] = {EP_NO_OP, V, kX, EP_NO_OP, EP_PUSH_NUM, two, MUL};
+  const int c[] = {V, kY, EP_PUSH_NUM, 0, MUL};
+  EXPECT_TRUE(rlx_match_subexpr(il->pNumbers, il->padConstants, nullptr, b, a, 0, 5, 0, 7));
+  EXPECT_FALSE(rlx_match_subexpr(il->pNumbers, il->padConstants, nullptr, c, a, 0, 5, 0, 5));
+  EXPECT_FALSE(rlx_match_subexpr(il->pNumbers, il->padConstants, nullptr, b, a, 0, 5, 0, 6));
+  // A block whose second row defines w = 7 as x·2.
+  CodeBlock *t = nullptr;
+  ASSERT_EQ(inl_alloc_code_block(&t, 2), 0);
+  for (int w : {V, kY, V, 6, EP_MINUS}) ASSERT_EQ(lin_emit_word(t, w), 0);
+  ASSERT_EQ(lin_add_function(t, 'E'), 0);
+  for (int w : {V, kX, EP_PUSH_NUM, 0, MUL, V, 7, EP_MINUS}) ASSERT_EQ(lin_emit_word(t, w), 0);
+  ASSERT_EQ(lin_add_function(t, 'E'), 0);
+  int index = 0;
+  ASSERT_EQ(rlx2_match_subexpr_rows(il->pNumbers, il->padConstants, nullptr, t, b, 0, 7, &index), 0);
+  EXPECT_EQ(index, 7);
+  ASSERT_EQ(rlx2_match_subexpr_rows(il->pNumbers, il->padConstants, nullptr, t, c, 0, 5, &index), 0);
+  EXPECT_EQ(index, -1);
+  inl_free_code_block(&t);
 }
 
 }  // namespace
