@@ -335,6 +335,8 @@ TEST(ReformLoad, RewriteRules) {
       {"negated comparison", 1, 0, {V, 0, V, 1, EP_LTHAN, EP_NOT}, {V, 0, V, 1, EP_GTOREQ}},
       {"negation as a product", 1, 1, {V, 0, EP_NEGATE}, {V, 0, N, -7, MUL}},
       {"negation without reformulation", 1, 0, {V, 0, EP_NEGATE}, {V, 0, EP_NEGATE}},
+      {"division of a signed variable", 1, 1, {V, 0, EP_POSATE, N, -7, EP_DIVIDE},
+       {V, 0, EP_POSATE, N, -7, MUL}},
       {"4 / x", 1, 1, {N, 3, V, 0, EP_DIVIDE}, {N, 3, V, 0, EP_DIVIDE}},
       {"TRUNC of an integer", 1, 0, {V, 2, N, 0, EP_TRUNC}, {V, 2}},
       {"ROUND of an integer", 1, 0, {V, 2, N, 0, EP_ROUND}, {V, 2, N, 0, EP_ROUND}},

@@ -390,6 +390,9 @@ int step(LinRewrite &r) {
       if (r.top < 0) return kBad;
       return lin_expand_lsq(r.model, r.block, r.stack, r.top, r.code, &r.p, r.to);
     case EP_USRCOD: return copy_instruction(r);
+    case EP_POSATE:
+      if (r.top < 0) return kBad;
+      return lin_rw_word(r, w);
     default: break;
   }
   if (counted(w)) {
