@@ -79,15 +79,14 @@ int lin_add_multipoint_tangent_cuts(KXmodel model, KXmodel second, int w, double
   std::vector<double> A, B;
   A.reserve(3 * static_cast<size_t>(K) + 1);
   B.reserve(static_cast<size_t>(K) + 1);
-  double mid = middle, last = middle;
+  double mid = middle;
   for (int j = 1; j < K; ++j) {
     const double p = grid_point(left, right, K, j, sigma);
     if (j == K / 2) mid = p;
     if (std::fabs(p - middle) > tol.box) A.push_back(p);
-    last = p;
   }
   B = {left, right};
-  double q = last;
+  double q = mid;
   for (int level = 1; level <= depth; ++level) {
     const std::vector<double> pairs = B;
     for (size_t k = 0; k + 1 < pairs.size(); ++k) {
@@ -97,10 +96,10 @@ int lin_add_multipoint_tangent_cuts(KXmodel model, KXmodel second, int w, double
       rc = rc ? rc : lin_term_eval(t, b, &fb, &gb);
       if (rc) return rc;
       const double target = (1 + sigma) * ga + 0.5 * (1 - sigma) * gb;
-      // A pair no wider than the tolerance repeats the point found before.
-      if (b - a > tol.box) {
-        if ((rc = refine(t, tol, a, b, ga, gb, target, &q))) return rc;
-      }
+      // A pair no wider than the tolerance has no room for a new point: it contributes
+      // nothing (repeating an earlier point would only add the same tangent again).
+      if (b - a <= tol.box) continue;
+      if ((rc = refine(t, tol, a, b, ga, gb, target, &q))) return rc;
       if (level == 1 && std::fabs(q - mid) <= tol.box) break;
       B.push_back(q);
       if (std::fabs(q - middle) > tol.box) A.push_back(q);

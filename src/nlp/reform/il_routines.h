@@ -46,6 +46,6 @@ double lin_constant_value(KXmodel model, int operand);
 // The same value under the builders' name.
 double lin_operand_value(const NumberTable *table, const double *constants, int operand);
 
-// Appends the instruction at words[0] with its operand words to the block's code,
-// doubling the code capacity when it is not above words used + 3.  0 or 2001.
+// Appends the instruction at words[0] with its operand words to the block's code (the
+// growth of lin_emit_word).  0 or 2001.
 int lin_emit_instruction(CodeBlock *block, const int *words);
