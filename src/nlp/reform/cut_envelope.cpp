@@ -136,6 +136,7 @@ int lin_find_envelope_tangent(KXmodel model, int set, int x, double s, double l,
 int lin_add_envelope_cuts(KXmodel model, int w, int set, double tol, int x, double l, double u,
                           int begin, int end, int secantFlag, int convex, int depth) {
   if (!model || !model->pInstructList) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!lin_is_variable(model, x)) return KXERR_ERROR_IN_INPUT;
   if (u - l < tol) return 0;
   const LinTerm t{model, set, begin, end, x};
   const NlpVarData *v = model->pInstructList->pVars;
@@ -175,7 +176,7 @@ int lin_add_envelope_cuts(KXmodel model, int w, int set, double tol, int x, doub
                                          sside))))
       return rc;
   }
-  if (x >= 0 && x < v->nCount && (v->pachType[x] == 'I' || v->pachType[x] == 'B'))
+  if (v->pachType[x] == 'I' || v->pachType[x] == 'B')
     return lin_add_secant_cuts_integer_arg(model, w, set, tol, x, l, u, begin, end, 0, convex,
                                            depth);
   return 0;
@@ -184,6 +185,7 @@ int lin_add_envelope_cuts(KXmodel model, int w, int set, double tol, int x, doub
 int lin_add_univariate_cuts(KXmodel model, int w, int set, int x, double l, double u, double s,
                             int begin, int end, int curvature, int sides) {
   if (!model || !model->pInstructList) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!lin_is_variable(model, x)) return KXERR_ERROR_IN_INPUT;
   const Tols tol = tols_of(model);
   const NlpVarData *v = model->pInstructList->pVars;
   const double xl = v->padLower[x], xu = v->padUpper[x];

@@ -133,6 +133,7 @@ int lin_add_lp_cut_row(KXmodel target, CodeBlock *b, char side, int n, const int
 int lin_add_tangent_cut(KXmodel target, KXmodel evalModel, int set, int begin, int end,
                         double *point, int w, int x, double lower, double upper, int side) {
   if (!rows_of(target) || !point) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!lin_is_variable(evalModel, x)) return KXERR_ERROR_IN_INPUT;
   const double x0 = point[x];
   if (x0 < lower || x0 > upper) return 0;
   double f = 0.0, g = 0.0;
@@ -151,6 +152,7 @@ int lin_add_tangent_cuts_at_integers(KXmodel target, KXmodel evalModel, int set,
                                      int end, double *point, int w, int x, double lower,
                                      double upper, int side) {
   if (!rows_of(target) || !point || !evalModel) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!lin_is_variable(evalModel, x)) return KXERR_ERROR_IN_INPUT;
   const double t = evalModel->pGopOptions ? evalModel->pGopOptions->dFltTol : 1e-10;
   const double entry = point[x];
   const double r0 = lin_round_near(entry, t);
@@ -193,9 +195,11 @@ bool gradient(KXmodel m, int set, int begin, int end, const double *point, int n
   return true;
 }
 
-bool inside_box(const double *point, int n, const int *vars, const double *lo, const double *up) {
+bool inside_box(KXmodel m, const double *point, int n, const int *vars, const double *lo,
+                const double *up) {
   for (int i = 0; i < n; ++i)
-    if (point[vars[i]] < lo[i] || point[vars[i]] > up[i]) return false;
+    if (!lin_is_variable(m, vars[i]) || point[vars[i]] < lo[i] || point[vars[i]] > up[i])
+      return false;
   return true;
 }
 
@@ -207,7 +211,7 @@ int lin_add_multivar_tangent_cut(KXmodel target, KXmodel evalModel, int set, int
   CodeBlock *b = rows_of(target);
   if (!b || !point || n < 0 || (n > 0 && (!vars || !lower || !upper)))
     return KXERR_ILLEGAL_NULL_POINTER;
-  if (!inside_box(point, n, vars, lower, upper)) return 0;
+  if (!inside_box(evalModel, point, n, vars, lower, upper)) return 0;
   std::vector<double> g(static_cast<size_t>(n) + 1, 0.0);
   std::vector<int> cols(static_cast<size_t>(n) + 1, 0);
   double f = 0.0;
@@ -235,7 +239,7 @@ int lin_add_multivar_tangent_row(KXmodel model, int set, int begin, int end, dou
   CodeBlock *b = rows_of(model);
   if (!b || !point || n < 0 || (n > 0 && (!vars || !lower || !upper)))
     return KXERR_ILLEGAL_NULL_POINTER;
-  if (!inside_box(point, n, vars, lower, upper)) return 0;
+  if (!inside_box(model, point, n, vars, lower, upper)) return 0;
   std::vector<double> g(static_cast<size_t>(n) + 1, 0.0);
   double f = 0.0;
   if (!gradient(model, set, begin, end, point, n, vars, &f, g.data())) return 0;
@@ -244,7 +248,13 @@ int lin_add_multivar_tangent_row(KXmodel model, int set, int begin, int end, dou
   return rc == 11 ? 0 : rc;
 }
 
+bool lin_is_variable(KXmodel m, int v) {
+  const NlpVarData *vars = m && m->pInstructList ? m->pInstructList->pVars : nullptr;
+  return vars && v >= 0 && v < vars->nCount;
+}
+
 int lin_term_eval(const LinTerm &t, double at, double *f, double *g) {
+  if (!lin_is_variable(t.model, t.x)) return KXERR_ERROR_IN_INPUT;
   NlpVarData *v = t.model->pInstructList->pVars;
   double *pt = v->padStart;
   const double kept = pt[t.x];

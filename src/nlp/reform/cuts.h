@@ -78,6 +78,8 @@ struct LinTerm {
 // f and, when g is given, f' at x = at; the point's entry is put back.  The evaluator's
 // status (11 for an argument outside a domain).
 int lin_term_eval(const LinTerm &t, double at, double *f, double *g);
+// True when v is a variable of the model's instruction lists.
+bool lin_is_variable(KXmodel model, int v);
 // Near-integer rounding: the integer part toward zero, plus one when the fractional
 // part is at least 1 - tol.
 double lin_round_near(double v, double tol);
