@@ -192,6 +192,24 @@ TEST_F(ReformCuts, MultipointTangentsBetweenTheEnds) {
   ASSERT_EQ(lin_add_multipoint_tangent_cuts(m, nullptr, kW, 0.0, 1.5, 2.0, 1, kX, term_begin(), term_end(), 'G', 1, 0), 0);
   ASSERT_EQ(rows->nFuncs, first + 1);
   EXPECT_EQ(tangent(first), (std::vector<double>{1.0 - flt, 2.0, 1.0}));
+  // Mode 1 writes into the second model, each tangent also as an LP row, over a grid
+  // shrunk towards the left end: the grid point 1.05 and the refined point 0.95, where
+  // the slope is f'(0)·1.05 + f'(2)·0.475.
+  int nRows = 0;
+  ASSERT_EQ(KXgetInfo(m, KX_IINFO_NUM_CONS, &nRows), 0);
+  ASSERT_EQ(lin_add_multipoint_tangent_cuts(m, m, kW, 0.0, 1.5, 2.0, 1, kX, term_begin(), term_end(), 'G', 1, 1), 0);
+  ASSERT_EQ(rows->nFuncs, first + 3);
+  const double at[2] = {0.95, 1.05};
+  for (int k = 0; k < 2; ++k) {
+    const std::vector<double> got = tangent(first + 1 + k);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_NEAR(got[2], at[k], 1e-12);
+    EXPECT_NEAR(got[0], at[k] * at[k] - flt, 1e-12);
+    EXPECT_DOUBLE_EQ(rows->padConstant[first + 1 + k], got[0] - got[1] * got[2]);
+  }
+  int after = 0;
+  ASSERT_EQ(KXgetInfo(m, KX_IINFO_NUM_CONS, &after), 0);
+  EXPECT_EQ(after, nRows + 2);
 }
 
 TEST_F(ReformCuts, UnivariateEnvelopeOfACurvatureChange) {
