@@ -171,8 +171,18 @@ TEST(NlpCrash, LpRoadSettlesTheSolveByOneLp) {
   EnvModel em;
   HostNlp h = lp_road_model();
   nlptest::load(em.model, h);
+  std::string log;
+  ASSERT_EQ(KXsetModelLogfunc(em.model,
+                              [](KXmodel, const char *line, void *data) {
+                                *static_cast<std::string *>(data) += line;
+                              },
+                              &log),
+            0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_PRINTLEVEL, 1), 0);
   const Result r = nlptest::solve(em.model);
   ASSERT_EQ(r.rc, 0);
+  // The nonlinear solver's progress table never started.
+  EXPECT_EQ(log.find("Iter  Phase"), std::string::npos);
   EXPECT_EQ(nlptest::info_int(em.model, KX_IINFO_PRIMAL_STATUS), KX_STATUS_OPTIMAL);
   EXPECT_NEAR(r.obj, 2.0, 1e-7);
   EXPECT_NEAR(r.x[0] + r.x[1], 2.0, 1e-7);

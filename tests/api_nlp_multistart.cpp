@@ -2,11 +2,12 @@
 // [-5, 5] as an instruction list: from the start 3 the local solve ends in the local
 // minimum near 2.7468, the multistart in the global one near -2.9035; its information
 // items, the single search on a solved model, a repeated run, fixed columns and a stop
-// asked during sampling.
+// asked during sampling, and two runs at once on two threads.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "api_instruct_support.h"
@@ -151,4 +152,24 @@ TEST(NlpMultistart, StopDuringSamplingGivesUserInterrupt) {
             0);
   const MswRun r = solve(em.model);
   EXPECT_EQ(r.rc, KXERR_USER_INTERRUPT);
+}
+
+TEST(NlpMultistart, RunsOnTwoThreadsAtOnceEachReachTheOptimum) {
+  // The module generator is shared: the threads draw from one sequence without racing.
+  auto run = [](MswRun *out) {
+    EnvModel em;
+    InstModel im = quartic();
+    if (im.load(em.model) != 0) return;
+    (void)KXsetModelIntParameter(em.model, KX_IPARAM_NLP_SOLVER, 9);
+    (void)KXsetModelIntParameter(em.model, KX_IPARAM_NLP_MAXLOCALSEARCH, 4);
+    *out = solve(em.model);
+  };
+  MswRun a, b;
+  std::thread t1(run, &a), t2(run, &b);
+  t1.join();
+  t2.join();
+  for (const MswRun *r : {&a, &b}) {
+    EXPECT_EQ(r->rc, 0);
+    EXPECT_LT(rel(r->obj, kGlobal), 1e-6);
+  }
 }
