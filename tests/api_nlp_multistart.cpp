@@ -141,17 +141,44 @@ TEST(NlpMultistart, FixedColumnsEndAfterTheFirstSearch) {
 }
 
 TEST(NlpMultistart, StopDuringSamplingGivesUserInterrupt) {
-  EnvModel em;
-  InstModel im = quartic();
-  ASSERT_EQ(im.load(em.model), 0);
-  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_SOLVER, 9), 0);
-  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_MAXLOCALSEARCH, 5), 0);
-  ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
-  ASSERT_EQ(KXsetCallback(em.model,
-                          [](KXmodel, int loc, void *) { return loc == -999 ? 1 : 0; }, nullptr),
-            0);
-  const MswRun r = solve(em.model);
-  EXPECT_EQ(r.rc, KXERR_USER_INTERRUPT);
+  // The sampling and reference-set loops poll at location -999.  With one column the
+  // first reference set polls (25 - 3) * 2059 times (2059 candidates for R = 25); the
+  // next poll is the sampling's first, which asks to stop.
+  struct Count {
+    long calls = 0;
+    long stopAt = 0;
+  };
+  for (long stopAt : {1L, 22L * 2059 + 1}) {
+    SCOPED_TRACE(stopAt);
+    EnvModel em;
+    InstModel im = quartic();
+    ASSERT_EQ(im.load(em.model), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_SOLVER, 9), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_MAXLOCALSEARCH, 5), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_PRINTLEVEL, 1), 0);
+    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
+    std::string log;
+    ASSERT_EQ(KXsetModelLogfunc(em.model, log_line, &log), 0);
+    Count count;
+    count.stopAt = stopAt;
+    ASSERT_EQ(KXsetCallback(em.model,
+                            [](KXmodel, int loc, void *data) {
+                              Count &c = *static_cast<Count *>(data);
+                              return loc == -999 && ++c.calls >= c.stopAt ? 1 : 0;
+                            },
+                            &count),
+              0);
+    const MswRun r = solve(em.model);
+    EXPECT_EQ(r.rc, KXERR_USER_INTERRUPT);
+    if (stopAt > 1) {
+      EXPECT_NE(log.find("Sampling for trial solutions"), std::string::npos);
+      EXPECT_EQ(log.find("Completed sampling"), std::string::npos);
+    } else {
+      EXPECT_EQ(log.find("Sampling for trial solutions"), std::string::npos);
+    }
+    // The first local search's solution is still the result.
+    EXPECT_LT(rel(r.obj, kLocal), 1e-6);
+  }
 }
 
 TEST(NlpMultistart, RunsOnTwoThreadsAtOnceEachReachTheOptimum) {
