@@ -111,6 +111,70 @@ HostNlp circle_model() {
   return h;
 }
 
+// HS071 with the inactive linear row x0 + x1 + x2 + x3 <= 20 (the linearised LPs run).
+HostNlp hs071_linear_row() {
+  HostNlp h = nlptest::hs071();
+  h.b.push_back(20);
+  h.types += "L";
+  h.a = {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 1, 1, 1}};
+  h.nl.push_back({0, 0, 0, 0});
+  return h;
+}
+
+// max x y  s.t.  x^2 + y^2 <= 2,  x + y <= 3,  x, y >= 0: 1 at (1, 1).
+HostNlp max_product() {
+  HostNlp h;
+  h.sense = KX_MAX;
+  h.c = {0, 0};
+  h.l = {0, 0};
+  h.u = {kInf, kInf};
+  h.b = {2, 3};
+  h.types = "LL";
+  h.a = {{0, 0}, {1, 1}};
+  h.nl = {{1, 1}, {0, 0}};
+  h.objNl = {0, 1};
+  h.f = [](int row, const double *x, double *v) {
+    *v = row < 0 ? x[0] * x[1] : x[0] * x[0] + x[1] * x[1];
+    return true;
+  };
+  h.grad = [](int row, const double *x, double *g) {
+    if (row < 0) {
+      g[0] = x[1];
+      g[1] = x[0];
+    } else {
+      g[0] = 2 * x[0];
+      g[1] = 2 * x[1];
+    }
+  };
+  return h;
+}
+
+// min (x - 2)^2  s.t.  sqrt(x) >= 1,  x <= 5,  x in [-10, 10]; sqrt fails below 0.
+HostNlp square_root_row() {
+  HostNlp h;
+  h.c = {0};
+  h.l = {-10};
+  h.u = {10};
+  h.b = {1, 5};
+  h.types = "GL";
+  h.a = {{0}, {1}};
+  h.nl = {{1}, {0}};
+  h.objNl = {0};
+  h.f = [](int row, const double *x, double *v) {
+    if (row < 0) {
+      *v = (x[0] - 2) * (x[0] - 2);
+      return true;
+    }
+    if (x[0] < 0) return false;
+    *v = std::sqrt(x[0]);
+    return true;
+  };
+  h.grad = [](int row, const double *x, double *g) {
+    g[0] = row < 0 ? 2 * (x[0] - 2) : 0.5 / std::sqrt(std::max(x[0], 1e-12));
+  };
+  return h;
+}
+
 // What a solve must leave as it found it.
 struct Snapshot {
   int n = 0, m = 0;
@@ -264,6 +328,12 @@ TEST(NlpCrash, KnownOptimaWithTheCrashStartOffAndOn) {
       {"rosenbrock without a start", nlptest::rosenbrock, {}, 0.0, {1.0, 1.0}},
       {"circle", circle_model, {}, 2.0, {0.0, 1.0}},
       {"circle from a start", circle_model, {5, 5}, 2.0, {0.0, 1.0}},
+      {"hs071 and a linear row", hs071_linear_row, {1, 5, 5, 1}, 17.0140173, {1.0, 4.7429994, 3.8211503, 1.3794082}},
+      {"hs071 and a linear row without a start", hs071_linear_row, {}, 17.0140173, {1.0, 4.7429994, 3.8211503, 1.3794082}},
+      {"max x y", max_product, {}, 1.0, {1.0, 1.0}},
+      {"max x y from a start", max_product, {0.5, 1.0}, 1.0, {1.0, 1.0}},
+      {"square root from outside its domain", square_root_row, {-1}, 0.0, {2.0}},
+      {"square root", square_root_row, {}, 0.0, {2.0}},
   };
   for (int crash : {0, 1}) {
     for (const Case &c : cases) {
