@@ -378,6 +378,7 @@ int nlp_multistart(KXmodel m) {
     s->dBarIter = ctx.barIterTotal;
     s->dSimIter = ctx.simIterTotal;
     s->dNlpIter = ctx.nlpIterTotal;
+    s->dMswBarIter = s->dMswSimIter = s->dMswNlpIter = 0.0;
     m->nInMultistart = 0;
     msw_free_pool(&pool);
     return code;

@@ -118,10 +118,14 @@ int msw_local_search(MswContext *ctx) {
   }
   const int r = KXoptimize(m, KX_METHOD_AUTO, nullptr);
   msw_log(m, 0, "\nCompleted local search %d", ctx->passCount + 1);
-  if (const LpNlpSolution *s = m->pSolution) {
+  if (LpNlpSolution *s = m->pSolution) {
     ctx->barIterTotal += s->dBarIter;
     ctx->simIterTotal += s->dSimIter;
     ctx->nlpIterTotal += s->dNlpIter;
+    // The run's totals, as the progress callback reads them during the run.
+    s->dMswBarIter = ctx->barIterTotal;
+    s->dMswSimIter = ctx->simIterTotal;
+    s->dMswNlpIter = ctx->nlpIterTotal;
   }
   return r;
 }
