@@ -1,8 +1,11 @@
 // Solves a table of small nonlinear models with the local nonlinear solve (host
 // routines for functions, gradients and second derivatives, or quadratic data) and
-// prints, per model, the status, the objective and its error against the known
-// optimum, the solver's iterations, the host's function and gradient evaluations and the
-// median seconds of the runs.
+// prints, per model and with the crash start on and off, the status, the objective and
+// its error against the known optimum, the solver's iterations, the host's function
+// and gradient evaluations and the median seconds of the runs.  A second table runs
+// the multistart search on x^4 - 16x^2 + 5x over [-5, 5] from 3 (an instruction list),
+// against its global minimum -78.332331: the local solve alone, and solver 9 with 2
+// and 10 local searches, with the searches run and the distinct solutions found.
 //
 //   nlp_bench [--repeat N] [--chain N]
 //
@@ -216,6 +219,18 @@ Host circle() {
   return h;
 }
 
+// x^4 - 16x^2 + 5x written SQR(SQR(x)) - 16 SQR(x) + 5x, over [-5, 5], start 3.
+int load_quartic(KXmodel model) {
+  const int code[] = {EP_PUSH_VAR, 0, EP_SQR,      EP_SQR,      EP_PUSH_NUM, 0,
+                      EP_PUSH_VAR, 0, EP_SQR,      EP_MULTIPLY, EP_MINUS,    EP_PUSH_NUM,
+                      1,           EP_PUSH_VAR, 0, EP_MULTIPLY, EP_PLUS};
+  const int n = static_cast<int>(sizeof code / sizeof code[0]);
+  const int sense[] = {KX_MIN}, objBeg[] = {0}, objLen[] = {n};
+  const double numbers[] = {16.0, 5.0}, start[] = {3.0}, lower[] = {-5.0}, upper[] = {5.0};
+  return KXloadInstruct(model, 0, 1, 1, 2, sense, nullptr, nullptr, code, n, nullptr, numbers,
+                        start, objBeg, objLen, nullptr, nullptr, lower, upper);
+}
+
 struct Entry {
   const char *name;
   std::function<Host()> make;
@@ -248,11 +263,12 @@ int main(int argc, char **argv) {
       {"rosenbrock chain exact", [chain] { return chained_rosenbrock(chain); }, true, true, 0.0},
       {"rosenbrock chain approx", [chain] { return chained_rosenbrock(chain); }, true, false, 0.0},
   };
-  std::printf("%-26s %6s %14s %9s %6s %8s %8s %10s\n", "model", "status", "objective", "error",
-              "iter", "func", "grad", "seconds");
+  std::printf("%-26s %5s %6s %14s %9s %6s %8s %8s %10s\n", "model", "crash", "status", "objective",
+              "error", "iter", "func", "grad", "seconds");
   int err = 0;
   KXenv env = KXcreateEnv(&err);
   if (!env) return 1;
+  for (int crash : {1, 0})
   for (const Entry &e : table) {
     std::vector<double> seconds;
     int status = -1, iter = 0, rc = 0;
@@ -263,6 +279,7 @@ int main(int argc, char **argv) {
       KXmodel model = KXcreateModel(env, &err);
       rc = load(model, h, e.gradient, e.hessian);
       if (!rc && !h.x0.empty()) rc = KXloadVarStartPoint(model, h.x0.data());
+      if (!rc) rc = KXsetModelIntParameter(model, KX_IPARAM_NLP_USE_KAVOR_CRASH, crash);
       const auto t0 = std::chrono::steady_clock::now();
       if (!rc) rc = KXoptimize(model, KX_METHOD_NLP, &status);
       seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
@@ -273,10 +290,41 @@ int main(int argc, char **argv) {
       KXdeleteModel(&model);
     }
     const double error = std::fabs(obj - e.optimum) / std::max(1.0, std::fabs(e.optimum));
-    if (rc) std::printf("%-26s error %d\n", e.name, rc);
+    if (rc) std::printf("%-26s %5d error %d\n", e.name, crash, rc);
     else
-      std::printf("%-26s %6d %14.8g %9.2e %6d %8ld %8ld %10.5f\n", e.name, status, obj, error, iter,
-                  func, grad, median(seconds));
+      std::printf("%-26s %5d %6d %14.8g %9.2e %6d %8ld %8ld %10.5f\n", e.name, crash, status, obj,
+                  error, iter, func, grad, median(seconds));
+  }
+  std::printf("\n%-26s %6s %14s %12s %9s %6s %6s %10s\n", "multistart", "status", "objective", "x",
+              "error", "pass", "nsol", "seconds");
+  for (int searches : {0, 2, 10}) {
+    std::vector<double> seconds;
+    int status = -1, rc = 0, pass = 0, nsol = 0;
+    double obj = 0.0, x = 0.0;
+    for (int r = 0; r < repeat; ++r) {
+      KXmodel model = KXcreateModel(env, &err);
+      rc = load_quartic(model);
+      if (!rc) rc = KXsetModelIntParameter(model, KX_IPARAM_NLP_SOLVER, searches ? 9 : 7);
+      if (!rc && searches) rc = KXsetModelIntParameter(model, KX_IPARAM_NLP_MAXLOCALSEARCH, searches);
+      const auto t0 = std::chrono::steady_clock::now();
+      if (!rc) rc = KXoptimize(model, KX_METHOD_AUTO, &status);
+      seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+      KXgetObjective(model, &obj);
+      KXgetPrimalSolution(model, &x);
+      if (searches) {
+        KXgetInfo(model, KX_IINFO_MSW_PASS, &pass);
+        KXgetInfo(model, KX_IINFO_MSW_NSOL, &nsol);
+      }
+      KXdeleteModel(&model);
+    }
+    const double error = std::fabs(obj + 78.332331) / 78.332331;
+    char name[64];
+    std::snprintf(name, sizeof name, searches ? "solver 9, %d searches" : "local solve (solver 7)",
+                  searches);
+    if (rc) std::printf("%-26s error %d\n", name, rc);
+    else
+      std::printf("%-26s %6d %14.8g %12.7g %9.2e %6d %6d %10.5f\n", name, status, obj, x, error,
+                  pass, nsol, median(seconds));
   }
   KXdeleteEnv(&env);
   return 0;

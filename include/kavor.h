@@ -1299,6 +1299,9 @@ KXAPI int KXcheckConvexity(KXmodel pModel);
    result is read with KXgetMIPSolution and the KX_*INFO_MIP_* items.  Models with
    sets or semicontinuous columns give KXERR_FEATURE_NOT_YET_SUPPORTED. */
 KXAPI int KXsolveMIP(KXmodel pModel, int *pnStatus);
+/* Column bounds implied by the model's rows (one double per column in each output;
+   either may be null).  The model's own bounds are not changed. */
+KXAPI int KXgetBestBounds(KXmodel pModel, double *padBestLB, double *padBestUB);
 /* @end mip */
 
 /* ==== Evaluating a model at a point ===================================== */

@@ -1,5 +1,5 @@
-// The crash start's status of an LP sub-solve, and the crash start that is not part of
-// the library yet.
+// The crash start's status of an LP sub-solve, and the crash start on a model without
+// nonlinear entries.
 #include <gtest/gtest.h>
 
 #include "kavor.h"
@@ -27,10 +27,20 @@ TEST(NlpCrashStatus, LpOutcomes) {
   }
 }
 
-TEST(NlpCrashStatus, CrashStartLeavesThePointReady) {
+TEST(NlpCrashStatus, CrashStartOnAModelWithoutNonlinearEntries) {
   int status = 0, verdict = 5, row = 3;
-  EXPECT_EQ(nlp_crash_start(nullptr, &status, &verdict, &row, 0), 0);
-  EXPECT_EQ(status, CRASH_READY);
-  EXPECT_EQ(verdict, 0);
-  EXPECT_EQ(row, 3);
+  EXPECT_EQ(nlp_crash_start(nullptr, &status, &verdict, &row, 0), KXERR_ILLEGAL_NULL_POINTER);
+  int err = 0;
+  KXenv env = KXcreateEnv(&err);
+  KXmodel m = KXcreateModel(env, &err);
+  const double c[] = {1}, b[] = {1}, l[] = {0}, u[] = {10}, a[] = {1};
+  const int beg[] = {0, 1}, idx[] = {0};
+  ASSERT_EQ(KXloadLPData(m, 1, 1, KX_MIN, 0.0, c, b, "G", 1, beg, nullptr, a, idx, l, u), 0);
+  // Nothing nonlinear: verdict -1, the entry status, no error row.
+  EXPECT_EQ(nlp_crash_start(m, &status, &verdict, &row, 0), 0);
+  EXPECT_EQ(status, CRASH_FAILED);
+  EXPECT_EQ(verdict, -1);
+  EXPECT_EQ(row, 0);
+  KXdeleteModel(&m);
+  KXdeleteEnv(&env);
 }

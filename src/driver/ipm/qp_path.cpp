@@ -1,5 +1,5 @@
-// Quadratic and nonlinear path.  The multistart search is not part of the library yet:
-// its road answers 2006 as for a solver that is not available.
+// Quadratic and nonlinear path: presolve, then the local nonlinear solve, the
+// multistart search or the interior-point library.
 #include "driver/ipm/qp_path.h"
 
 #include "driver/ext_solver.h"
@@ -15,6 +15,7 @@
 #include "model/solution.h"
 #include "model/solver_memory.h"
 #include "env/options/nlp_options.h"
+#include "nlp/local/multistart/msw.h"
 #include "nlp/local/nlp_local.h"
 #include "presolve/presolve_lp.h"
 #include "presolve/presolve_record.h"
@@ -32,13 +33,15 @@ int nlp_int(KXmodel m, int id, int dflt) {
   return KXgetModelIntParameter(m, id, &v) == 0 ? v : dflt;
 }
 
-// The local solve (method 7) runs with the nonlinear solver of version 3 only; the
-// multistart search (method 9) is not available.
+// The local solve (method 7) runs with the nonlinear solver of version 3 only; method
+// 9 is the multistart search.
 int nonlinear_solver(KXmodel m, int method) {
   int r = KXERR_SOLVER_TYPE_NOT_KNOWN;
   if (method == 7 && nlp_int(m, KX_IPARAM_NLP_CONOPT_VER, 3) == 3) {
     int status = 0, verdict = 0, errorRow = 0;
     r = nlp_solve_local(m, 0, 0, &status, &verdict, &errorRow);
+  } else if (method == 9) {
+    r = nlp_multistart(m);
   }
   if (m->pSolution) m->pSolution->nMethodPlus1 = method + 1;
   return r;
@@ -192,6 +195,9 @@ int opt_solve_qp_nlp(KXmodel m, int code) {
     s->dBarIterSum = rs->dBarIterSum;
     for (int k = 0; k < 3; ++k) s->anSpxCountSum[k] = rs->anSpxCountSum[k];
     s->nMswGlobalEst = rs->nMswGlobalEst;
+    s->nMswPass = rs->nMswPass;
+    s->nMswNsol = rs->nMswNsol;
+    s->dMswPobj = rs->dMswPobj;
   }
   const int p = pre_postsolve_lp(m->pPresolvedModel, m, m->pPresolveRecord, r);
   // The convexity verdict on the reduced model holds for the full model: its terms

@@ -252,6 +252,8 @@ int nlp_conopt_solve(KXmodel m, int *status, int *verdict, int *errorRow, double
     s->dNlpIter += s->dNlpIterSum;
     s->dNlpIterSum = 0.0;
     const int r = nlp_crash_start(m, status, verdict, errorRow, pass);
+    // The crash start hands the start point back regrown when the column capacity grew.
+    start = m->padVarStartPoint;
     s = m->pSolution;
     s->dNlpIterSum = s->dNlpIter;
     s->dNlpIter = 0.0;
