@@ -90,14 +90,27 @@ TEST(ComputeFunction, ChecksReportTheFailingPosition) {
     double position;
   };
   const std::vector<Case> cases{
-      {EP_PFS, {2, 0.5, 5}, 1},       {EP_PFS, {-2, 0.5, -5}, 0},   {EP_TRIAN, {3, 2, 1, 0}, 1},
-      {EP_TRIAN, {0, 3, 2, 1}, 2},    {EP_FPA, {0.1, -1}, 1},       {EP_FPL, {-0.1, 1}, 0},
-      {EP_NPV, {0, 0.1}, 0},          {EP_MULTINV, {4, 0.5, 0.3, 0.7, 10}, 0},
+      {EP_PFS, {2, 0.5, 5}, 1},
+      {EP_PFS, {-2, 0.5, -5}, 0},
+      {EP_TRIAN, {3, 2, 1, 0}, 1},
+      {EP_TRIAN, {0, 3, 2, 1}, 2},
+      {EP_FPA, {0.1, -1}, 1},
+      {EP_FPL, {-0.1, 1}, 0},
+      {EP_NPV, {0, 0.1}, 0},
+      {EP_MULTINV, {4, 0.5, 0.3, 0.7, 10}, 0},
       {EP_MULTINV, {6, 0.5, 0.3, 0.7, 10, 20, 1}, 0},
-      {EP_NORMSINV, {1.2}, 0},        {EP_NORMPDF, {0, 0, -1}, 2},  {EP_PBT, {1, 1, 1}, 2},
-      {EP_PGE, {0.5, -1}, 1},         {EP_PHG, {10, 0, 3, 1}, 1},   {EP_NRM, {0, -1, 0}, 1},
-      {EP_NORMINV, {1.5, 0, 1}, 0},   {EP_NORMINV, {0.5, 0, -1}, 2}, {EP_PHGINV, {0.5, 10, 5, -1}, 3},
-      {EP_TRIAINV, {0.5, 0, 3, 2}, 2}, {EP_PFDINV, {0.5, 1, 5}, 1},  {EP_EXPOINV, {2, 0}, 1},
+      {EP_NORMSINV, {1.2}, 0},
+      {EP_NORMPDF, {0, 0, -1}, 2},
+      {EP_PBT, {1, 1, 1}, 2},
+      {EP_PGE, {0.5, -1}, 1},
+      {EP_PHG, {10, 0, 3, 1}, 1},
+      {EP_NRM, {0, -1, 0}, 1},
+      {EP_NORMINV, {1.5, 0, 1}, 0},
+      {EP_NORMINV, {0.5, 0, -1}, 2},
+      {EP_PHGINV, {0.5, 10, 5, -1}, 3},
+      {EP_TRIAINV, {0.5, 0, 3, 2}, 2},
+      {EP_PFDINV, {0.5, 1, 5}, 1},
+      {EP_EXPOINV, {2, 0}, 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.code);
@@ -155,7 +168,9 @@ TEST(ComputeFunction, DistributionRowsCallTheDistributionFunctions) {
       {EP_UNIFM, {1, 3, 2.5}, [](double *o) { return KXcalcCdfUniform(2.5, 1, 3, o); }},
       {EP_PWB, {1, 2, 0.5}, [](double *o) { return KXcalcCdfWeibull(0.5, 1, 2, o); }},
       {EP_NORMINV, {0.3, 1, 2}, [](double *o) { return KXcalcCdfInverseNormal(0.3, 1, 2, o); }},
-      {EP_TRIAINV, {0.5, 0, 1, 2}, [](double *o) { return KXcalcCdfInverseTriangular(0.5, 0, 2, 1, o); }},
+      {EP_TRIAINV,
+       {0.5, 0, 1, 2},
+       [](double *o) { return KXcalcCdfInverseTriangular(0.5, 0, 2, 1, o); }},
       {EP_EXPOINV, {0.5, 2}, [](double *o) { return KXcalcCdfInverseExponential(0.5, 0.5, o); }},
       {EP_UNIFINV, {0.25, 1, 3}, [](double *o) { return KXcalcCdfInverseUniform(0.25, 1, 3, o); }},
       {EP_PBTINV, {0.3, 2, 3}, [](double *o) { return KXcalcCdfInverseBeta(0.3, 2, 3, o); }},
@@ -171,12 +186,54 @@ TEST(ComputeFunction, DistributionRowsCallTheDistributionFunctions) {
       {EP_PTDINV, {0.3, 5}, [](double *o) { return KXcalcCdfInverseStudentsT(0.3, 5, o); }},
       {EP_PWBINV, {0.3, 1, 2}, [](double *o) { return KXcalcCdfInverseWeibull(0.3, 1, 2, o); }},
       // Integer quantiles come back as doubles.
-      {EP_PBNINV, {0.5, 0.5, 10}, [](double *o) { int k = 0; int r = KXcalcCdfInverseBinomial(0.5, 10, 0.5, &k); *o = k; return r; }},
-      {EP_PGEINV, {0.7, 0.3}, [](double *o) { int k = 0; int r = KXcalcCdfInverseGeometric(0.7, 0.3, &k); *o = k; return r; }},
-      {EP_PHGINV, {0.5, 10, 5, 3}, [](double *o) { int k = 0; int r = KXcalcCdfInverseHyperGeometric(0.5, 10, 5, 3, &k); *o = k; return r; }},
-      {EP_PLGINV, {0.7, 0.5}, [](double *o) { int k = 0; int r = KXcalcCdfInverseLogarithmic(0.7, 0.5, &k); *o = k; return r; }},
-      {EP_NGBNINV, {0.5, 2, 0.4}, [](double *o) { int k = 0; int r = KXcalcCdfInverseNegativeBinomial(0.5, 2, 0.4, &k); *o = k; return r; }},
-      {EP_PPSINV, {0.5, 3}, [](double *o) { int k = 0; int r = KXcalcCdfInversePoisson(0.5, 3, &k); *o = k; return r; }},
+      {EP_PBNINV,
+       {0.5, 0.5, 10},
+       [](double *o) {
+         int k = 0;
+         int r = KXcalcCdfInverseBinomial(0.5, 10, 0.5, &k);
+         *o = k;
+         return r;
+       }},
+      {EP_PGEINV,
+       {0.7, 0.3},
+       [](double *o) {
+         int k = 0;
+         int r = KXcalcCdfInverseGeometric(0.7, 0.3, &k);
+         *o = k;
+         return r;
+       }},
+      {EP_PHGINV,
+       {0.5, 10, 5, 3},
+       [](double *o) {
+         int k = 0;
+         int r = KXcalcCdfInverseHyperGeometric(0.5, 10, 5, 3, &k);
+         *o = k;
+         return r;
+       }},
+      {EP_PLGINV,
+       {0.7, 0.5},
+       [](double *o) {
+         int k = 0;
+         int r = KXcalcCdfInverseLogarithmic(0.7, 0.5, &k);
+         *o = k;
+         return r;
+       }},
+      {EP_NGBNINV,
+       {0.5, 2, 0.4},
+       [](double *o) {
+         int k = 0;
+         int r = KXcalcCdfInverseNegativeBinomial(0.5, 2, 0.4, &k);
+         *o = k;
+         return r;
+       }},
+      {EP_PPSINV,
+       {0.5, 3},
+       [](double *o) {
+         int k = 0;
+         int r = KXcalcCdfInversePoisson(0.5, 3, &k);
+         *o = k;
+         return r;
+       }},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.code);
@@ -214,7 +271,10 @@ TEST(ComputeFunction, FailingAndTruncatingDistributionCalls) {
   want = -9.0;
   const int rc = KXcalcCdfInverseCauchy(1.0, 0, 1, &want);
   out = -7.0;
-  EXPECT_EQ(compute(EP_PCCINV, {1.0, 0, 1}, &out), rc == 0 ? 0 : rc == KXERR_DISTRIBUTION_VALUE_TRUNCATED ? rc : KXERR_NUMERICAL_INSTABILITY);
+  EXPECT_EQ(compute(EP_PCCINV, {1.0, 0, 1}, &out), rc == 0 ? 0
+                                                   : rc == KXERR_DISTRIBUTION_VALUE_TRUNCATED
+                                                       ? rc
+                                                       : KXERR_NUMERICAL_INSTABILITY);
 }
 
 }  // namespace

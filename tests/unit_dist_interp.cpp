@@ -27,7 +27,8 @@ double v2(F2 f, double a, double b, int *rc = nullptr) {
 
 TEST(DistInterp, StudentTSeriesAndInterpolation) {
   EXPECT_NEAR(v2(ev_t_cdf_int, 1, 1), 0.75, 1e-15);
-  for (double nu : {1.0, 2.0, 3.0, 7.0, 100000.0}) EXPECT_NEAR(v2(ev_t_cdf_int, 0, nu), 0.5, 1e-15) << nu;
+  for (double nu : {1.0, 2.0, 3.0, 7.0, 100000.0})
+    EXPECT_NEAR(v2(ev_t_cdf_int, 0, nu), 0.5, 1e-15) << nu;
   for (int nu = 1; nu <= 9; ++nu)
     for (double x : {-2.5, -0.7, 0.3, 1.9}) {
       double lib = 0.0;
@@ -47,7 +48,8 @@ TEST(DistInterp, StudentTSeriesAndInterpolation) {
 }
 
 TEST(DistInterp, ChiSquareSeriesAndLimits) {
-  for (double x : {0.5, 2.0, 7.0}) EXPECT_NEAR(v2(ev_chisq_cdf_int, x, 2), 1 - std::exp(-x / 2), 1e-14);
+  for (double x : {0.5, 2.0, 7.0})
+    EXPECT_NEAR(v2(ev_chisq_cdf_int, x, 2), 1 - std::exp(-x / 2), 1e-14);
   EXPECT_NEAR(v2(ev_chisq_cdf_int, 45, 40), 0.729456, 1e-6);
   EXPECT_EQ(v2(ev_chisq_cdf_int, 50, 4), 1.0);
   EXPECT_EQ(v2(ev_chisq_cdf_int, -1, 4), 0.0);
@@ -61,7 +63,8 @@ TEST(DistInterp, ChiSquareSeriesAndLimits) {
         EXPECT_NEAR(mine, lib, 1e-7) << nu << " " << x;
       }
     }
-  EXPECT_NEAR(v2(ev_chisq_cdf, 4, 3.5), (v2(ev_chisq_cdf, 4, 3) + v2(ev_chisq_cdf, 4, 4)) / 2, 1e-15);
+  EXPECT_NEAR(v2(ev_chisq_cdf, 4, 3.5), (v2(ev_chisq_cdf, 4, 3) + v2(ev_chisq_cdf, 4, 4)) / 2,
+              1e-15);
   int rc = -1;
   EXPECT_NEAR(v2(ev_chisq_cdf, 1, 0.5, &rc), -0.5, 1e-15);
   EXPECT_EQ(rc, 11);
@@ -123,39 +126,48 @@ TEST(DistInterp, ForwardDerivativesMatchDifferences) {
     Eval f;
   };
   const std::vector<Case> cases{
-      {"t", {0.7, 3.4},
+      {"t",
+       {0.7, 3.4},
        [](int m, const std::vector<double> &a, const std::vector<double> &d, double *v, double *g) {
          return ev_t_cdf(m, &a[0], &a[1], &d[0], &d[1], v, g);
        }},
-      {"t odd", {-1.3, 5.0},
+      {"t odd",
+       {-1.3, 5.0},
        [](int m, const std::vector<double> &a, const std::vector<double> &d, double *v, double *g) {
          return ev_t_cdf_int(m, &a[0], &a[1], &d[0], &d[1], v, g);
        }},
-      {"chisq", {4.2, 3.6},
+      {"chisq",
+       {4.2, 3.6},
        [](int m, const std::vector<double> &a, const std::vector<double> &d, double *v, double *g) {
          return ev_chisq_cdf(m, &a[0], &a[1], &d[0], &d[1], v, g);
        }},
-      {"binom", {0.4, 9.3, 3.6},
+      {"binom",
+       {0.4, 9.3, 3.6},
        [](int m, const std::vector<double> &a, const std::vector<double> &d, double *v, double *g) {
          return ev_binom_cdf(m, &a[0], &a[1], &a[2], &d[0], &d[1], &d[2], v, g);
        }},
-      {"f", {3.0, 5.0, 1.3},
+      {"f",
+       {3.0, 5.0, 1.3},
        [](int m, const std::vector<double> &a, const std::vector<double> &d, double *v, double *g) {
          return ev_f_cdf(m, &a[0], &a[1], &a[2], &d[0], &d[1], &d[2], v, g);
        }},
-      {"hypgeo", {20.0, 7.0, 6.0, 2.4},
+      {"hypgeo",
+       {20.0, 7.0, 6.0, 2.4},
        [](int m, const std::vector<double> &a, const std::vector<double> &d, double *v, double *g) {
          return ev_hypgeo_cdf(m, &a[0], &a[1], &a[2], &a[3], &d[0], &d[1], &d[2], &d[3], v, g);
        }},
-      {"expo", {0.3, 2.0},
+      {"expo",
+       {0.3, 2.0},
        [](int m, const std::vector<double> &a, const std::vector<double> &d, double *v, double *g) {
          return ev_expo_inv(m, &a[0], &a[1], &d[0], &d[1], v, g);
        }},
-      {"unif", {0.3, 1.0, 4.0},
+      {"unif",
+       {0.3, 1.0, 4.0},
        [](int m, const std::vector<double> &a, const std::vector<double> &d, double *v, double *g) {
          return ev_unif_inv(m, &a[0], &a[1], &a[2], &d[0], &d[1], &d[2], v, g);
        }},
-      {"tria", {0.7, 0.0, 1.0, 3.0},
+      {"tria",
+       {0.7, 0.0, 1.0, 3.0},
        [](int m, const std::vector<double> &a, const std::vector<double> &d, double *v, double *g) {
          return ev_tria_inv(m, &a[0], &a[1], &a[2], &a[3], &d[0], &d[1], &d[2], &d[3], v, g);
        }},

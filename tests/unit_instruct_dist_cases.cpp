@@ -65,7 +65,12 @@ TEST_F(DistCases, KnownValuesAndPartials) {
       {EP_NORMCDF, 3, {0, 0, 2}, 0.25, {}, 1e-15},
       {EP_NORMCDF, 3, {1, 0, 0.5}, 0.9772498680518208 / 0.5, {}, 1e-9},
       {EP_NRM, 3, {0, 2, 0}, 0.5, {}, 1e-15},
-      {EP_PWBINV, 3, {1, 2, 0.5}, q, {q, -q * std::log(ln2) / 4, 1 / (2 * q * std::exp(-q * q))}, 1e-6},
+      {EP_PWBINV,
+       3,
+       {1, 2, 0.5},
+       q,
+       {q, -q * std::log(ln2) / 4, 1 / (2 * q * std::exp(-q * q))},
+       1e-6},
       {EP_TRIAN, 4, {0, 1, 2, 1}, 0.5, {}, 1e-15},
       {EP_TRIADENS, 4, {0, 1, 2, 1}, 1.0, {}, 1e-15},
       {EP_TRIAINV, 4, {0.5, 0, 1, 2}, 1.0, {}, 1e-12},
@@ -84,9 +89,18 @@ TEST_F(DistCases, KnownValuesAndPartials) {
       {EP_FPL, 2, {0, 3}, 1.0, {1e30, 1e30}, 0},
       {EP_PSN, 1, {0}, 0.5, {0.3989422804014327}, 1e-15},
       {EP_PSL, 1, {0}, 0.3989422804014327, {-0.5}, 1e-15},
-      {EP_NORMDENS, 1, {10}, 0.3989422804014327 * std::exp(-50.0),
-       {-8 * 0.3989422804014327 * std::exp(-50.0)}, 1e-12},
-      {EP_NORMSINV, 1, {0.975}, z975, {1 / (0.3989422804014327 * std::exp(-z975 * z975 / 2))}, 1e-6},
+      {EP_NORMDENS,
+       1,
+       {10},
+       0.3989422804014327 * std::exp(-50.0),
+       {-8 * 0.3989422804014327 * std::exp(-50.0)},
+       1e-12},
+      {EP_NORMSINV,
+       1,
+       {0.975},
+       z975,
+       {1 / (0.3989422804014327 * std::exp(-z975 * z975 / 2))},
+       1e-6},
       {EP_NORMSINV, 1, {0}, -1e30, {}, 0},
       {EP_LNPSNX, 1, {0}, std::log(0.5), {0.7978845608028654}, 1e-15},
       {EP_LNCPSN, 1, {0}, std::log(0.5), {-0.7978845608028654}, 1e-15},
@@ -132,19 +146,19 @@ TEST_F(DistCases, FaultsStopOrCountAndTheEvaluationGoesOn) {
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::vector<Case> cases{
-      {EP_NRM, 3, {0, -1, 0}, 1e30},           // sd -1: the call fails, evaluation stops
-      {EP_PTD, 2, {0, 0.5}, 1e30},             // no degrees of freedom
-      {EP_PPSINV, 2, {0.005, 0.5}, 1e30},      // mean below the quantile's range
-      {EP_EXPOINV, 2, {0.5, 0}, 1e30},         // mean 0, no call made
-      {EP_TRIAN, 4, {0, 3, 2, 1}, 1e30},       // mode above high
-      {EP_TRIAINV, 4, {1.5, 0, 1, 2}, 1e30},   // probability above 1
-      {EP_PHG, 4, {10, 5, 3, 4}, 1e30},        // point outside the support
-      {EP_PBN, 3, {3e9, 0.5, 5}, 1e30},        // trials beyond the 32-bit range
-      {EP_PBN, 3, {nan, 0.5, 5}, 1e30},        // NaN trials
-      {EP_PGA, 3, {1, 2, 0}, 1e30},            // a point at 0
-      {EP_NORMSINV, 1, {1.2}, 2e30},           // counted fault: goes on
-      {EP_PFS, 3, {2, 0.5, 5}, 2e30},          // counted fault: goes on
-      {EP_FPA, 2, {-1, 2}, 2e30},              // negative operand: counted
+      {EP_NRM, 3, {0, -1, 0}, 1e30},          // sd -1: the call fails, evaluation stops
+      {EP_PTD, 2, {0, 0.5}, 1e30},            // no degrees of freedom
+      {EP_PPSINV, 2, {0.005, 0.5}, 1e30},     // mean below the quantile's range
+      {EP_EXPOINV, 2, {0.5, 0}, 1e30},        // mean 0, no call made
+      {EP_TRIAN, 4, {0, 3, 2, 1}, 1e30},      // mode above high
+      {EP_TRIAINV, 4, {1.5, 0, 1, 2}, 1e30},  // probability above 1
+      {EP_PHG, 4, {10, 5, 3, 4}, 1e30},       // point outside the support
+      {EP_PBN, 3, {3e9, 0.5, 5}, 1e30},       // trials beyond the 32-bit range
+      {EP_PBN, 3, {nan, 0.5, 5}, 1e30},       // NaN trials
+      {EP_PGA, 3, {1, 2, 0}, 1e30},           // a point at 0
+      {EP_NORMSINV, 1, {1.2}, 2e30},          // counted fault: goes on
+      {EP_PFS, 3, {2, 0.5, 5}, 2e30},         // counted fault: goes on
+      {EP_FPA, 2, {-1, 2}, 2e30},             // negative operand: counted
       {EP_PPL, 2, {2, -1}, 2e30},
   };
   std::vector<Words> rows;
@@ -212,8 +226,8 @@ TEST_F(DistCases, ConstantOperandsFoldInTheSymbolicPass) {
   if (model) KXdeleteModel(&model);
   model = KXcreateModel(env, &err);
   ASSERT_EQ(KXsetModelIntParameter(model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
-  ASSERT_EQ(load(cat({var(0), var(1), op(EP_MULTIPLY)}), {cat({var(0), num(0), op(EP_PSN), op(EP_PLUS)})},
-                 kVars, numbers),
+  ASSERT_EQ(load(cat({var(0), var(1), op(EP_MULTIPLY)}),
+                 {cat({var(0), num(0), op(EP_PSN), op(EP_PLUS)})}, kVars, numbers),
             0);
   EXPECT_NEAR(value(1, 0, {1, 0, 0, 0, 0}), 1.5, 1e-15);
 }

@@ -38,7 +38,6 @@ struct Row {
   Fn value;
 };
 
-
 // The value of a KXcalc function, which must succeed.
 double ok(int rc, double v) {
   EXPECT_TRUE(rc == 0 || rc == KXERR_DISTRIBUTION_VALUE_TRUNCATED) << rc;
@@ -200,7 +199,9 @@ std::vector<Row> rows() {
   return t;
 }
 
-bool close(double a, double b, double tol) { return std::fabs(a - b) <= tol * (1.0 + std::fabs(b)); }
+bool close(double a, double b, double tol) {
+  return std::fabs(a - b) <= tol * (1.0 + std::fabs(b));
+}
 
 class DistTable : public evaltest::EvalModel {
  protected:
@@ -227,7 +228,8 @@ TEST_F(DistTable, ValuesDerivativesAndIntervals) {
     for (int trial = 0; trial < 3; ++trial) {
       Point x(kVars, 0.0);
       for (int j = 0; j < r.n; ++j) x[j] = r.lo[j] + unit(gen) * (r.hi[j] - r.lo[j]);
-      SCOPED_TRACE(testing::Message() << "x = " << x[0] << ", " << x[1] << ", " << x[2] << ", " << x[3]);
+      SCOPED_TRACE(testing::Message()
+                   << "x = " << x[0] << ", " << x[1] << ", " << x[2] << ", " << x[3]);
       int rc = -1;
       const double v = value(1, 0, x, &rc);
       ASSERT_EQ(rc, 0);

@@ -20,6 +20,8 @@ double ev_fd_step(double v);
 // 32-bit range.
 int ev_trunc_int(double v);
 int ev_floor_int(double v);
+// The next integer k + 1, or -1 where it would leave the 32-bit range.
+int ev_next_int(int k);
 
 // Success of a distribution call: 0 or a truncated value (2353); strict: 0 alone.
 bool ev_dist_ok(int status);

@@ -99,7 +99,7 @@ int integer_point(int code, const double *a, bool deriv, double *value, double *
     P[0] = d.D(0);
   if (quantile) {
     const int k = static_cast<int>(*value);
-    const double hi = d.call(cdf, k + 1, a[0]), lo = d.call(cdf, k, a[0]);
+    const double hi = d.call(cdf, ev_next_int(k), a[0]), lo = d.call(cdf, k, a[0]);
     P[1] = 1.0 / (hi - lo);
   } else {
     P[1] = d.U(1);

@@ -167,7 +167,7 @@ int discrete(int code, const double *a, bool deriv, double *value, double *P) {
   if (code == EP_PBNINV || code == EP_NGBNINV) {
     const int k = static_cast<int>(*value);
     double hi = 0.0, lo = 0.0;
-    if (!ev_dist_ok(F(k + 1, a, &hi)) || !ev_dist_ok(F(k, a, &lo))) return EV_DIST_FAIL;
+    if (!ev_dist_ok(F(ev_next_int(k), a, &hi)) || !ev_dist_ok(F(k, a, &lo))) return EV_DIST_FAIL;
     P[2] = 1.0 / (hi - lo);
   } else {
     P[2] = p.U(2);

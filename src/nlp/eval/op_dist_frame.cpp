@@ -45,6 +45,7 @@ double ev_fd_step(double v) {
 
 int ev_trunc_int(double v) { return to_int(std::trunc(v)); }
 int ev_floor_int(double v) { return to_int(std::floor(v)); }
+int ev_next_int(int k) { return k < 2147483647 ? k + 1 : -1; }
 
 bool ev_dist_ok(int status) { return status == 0 || status == KXERR_DISTRIBUTION_VALUE_TRUNCATED; }
 bool ev_dist_ok_strict(int status) { return status == 0; }

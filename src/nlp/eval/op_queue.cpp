@@ -72,7 +72,8 @@ bool poisson(int code, double a, double b, bool deriv, double *v, double *p1, do
     if (!deriv) return true;
     double hi = 0.0, lo = 0.0;
     int m = 0;
-    if (!ev_dist_ok(KXcalcCdfPoisson(n + 1, a, &hi)) || !ev_dist_ok(KXcalcCdfPoisson(n, a, &lo)) ||
+    if (!ev_dist_ok(KXcalcCdfPoisson(ev_next_int(n), a, &hi)) ||
+        !ev_dist_ok(KXcalcCdfPoisson(n, a, &lo)) ||
         !ev_dist_ok(KXcalcCdfInversePoisson(b, a + h, &m)))
       return false;
     *p2 = 1.0 / (hi - lo);
@@ -85,7 +86,7 @@ bool poisson(int code, double a, double b, bool deriv, double *v, double *p1, do
   if (!deriv) return true;
   double up = 0.0, hi = 0.0, lo = 0.0;
   if (!ev_dist_ok(P(k, a + h, &up))) return false;
-  if (P(k + 1, a, &hi) != 0 || P(k, a, &lo) != 0) return false;
+  if (P(ev_next_int(k), a, &hi) != 0 || P(k, a, &lo) != 0) return false;
   *p1 = (up - *v) / h;
   *p2 = hi - lo;
   return true;

@@ -52,7 +52,8 @@ int interpolate(Dual nu, double skip, Eval eval, double *value, double *deriv) {
   const int n = lin_trunc_int(nu.v);
   const double f = nu.v - n;
   At lo, hi;
-  const bool needLo = !(skip >= 0 && 1.0 - f <= skip), needHi = !(skip >= 0 && f <= skip);
+  const bool needLo = !(skip >= 0 && 1.0 - f <= skip);
+  const bool needHi = !(skip >= 0 && f <= skip) && n < 2147483647;
   if (needLo && (lo = eval(n)).status) return lo.status;
   if (needHi && (hi = eval(n + 1)).status) return hi.status;
   if (!needLo) lo = hi;
