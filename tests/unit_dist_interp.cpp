@@ -113,6 +113,9 @@ TEST(DistInterp, BinomialFHypergeometric) {
       ev_hypgeo_cdf_int(kValue, &N, &K, draws, &xd, &z, &z, &z, &c, &d);
       EXPECT_NEAR(c, lib, 1e-9) << draws << " " << xi;
     }
+  // A sample larger than the population has no distribution.
+  double xd = 1, small = 5;
+  EXPECT_EQ(ev_hypgeo_cdf_int(kValue, &small, &K, 9, &xd, &z, &z, &z, &c, &d), 11);
 }
 
 // Mode 2 carries derivatives through: the derivative along a direction matches central

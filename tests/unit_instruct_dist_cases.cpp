@@ -206,6 +206,27 @@ TEST_F(DistCases, TruncatedOperandsAndTheirUnitDifferences) {
   EXPECT_NEAR(partial(1, {10.9, 5, 3, 1.7, 0}, 3), h2 - h1, 1e-15);
 }
 
+TEST_F(DistCases, IntegerQuantilesTakeTheReciprocalCdfStep) {
+  fresh({apply(EP_PBNINV, 3), apply(EP_PPSINV, 2), apply(EP_PHGINV, 4)});
+  int k = -1;
+  double lo = 0.0, hi = 0.0;
+  ASSERT_EQ(KXcalcCdfInverseBinomial(0.6, 10, 0.5, &k), 0);
+  ASSERT_EQ(KXcalcCdfBinomial(k, 10, 0.5, &lo), 0);
+  ASSERT_EQ(KXcalcCdfBinomial(k + 1, 10, 0.5, &hi), 0);
+  EXPECT_EQ(value(1, 0, {10, 0.5, 0.6, 0, 0}), k);
+  EXPECT_NEAR(partial(0, {10, 0.5, 0.6, 0, 0}, 2), 1 / (hi - lo), 1e-12);
+  ASSERT_EQ(KXcalcCdfInversePoisson(0.6, 3, &k), 0);
+  ASSERT_EQ(KXcalcCdfPoisson(k, 3, &lo), 0);
+  ASSERT_EQ(KXcalcCdfPoisson(k + 1, 3, &hi), 0);
+  EXPECT_EQ(value(1, 1, {3, 0.6, 0, 0, 0}), k);
+  EXPECT_NEAR(partial(1, {3, 0.6, 0, 0, 0}, 1), 1 / (hi - lo), 1e-12);
+  ASSERT_EQ(KXcalcCdfInverseHyperGeometric(0.6, 10, 3, 5, &k), 0);
+  ASSERT_EQ(KXcalcCdfHyperGeometric(k, 10, 3, 5, &lo), 0);
+  ASSERT_EQ(KXcalcCdfHyperGeometric(k + 1, 10, 3, 5, &hi), 0);
+  EXPECT_EQ(value(1, 2, {10, 5, 3, 0.6, 0}), k);
+  EXPECT_NEAR(partial(2, {10, 5, 3, 0.6, 0}, 3), 1 / (hi - lo), 1e-12);
+}
+
 TEST_F(DistCases, ConstantOperandsFoldInTheSymbolicPass) {
   // Laplace of three constants folds to a number: the row's value is the constant
   // plus x0.

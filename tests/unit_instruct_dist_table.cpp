@@ -28,8 +28,9 @@ constexpr int kVars = 4;
 
 // How a partial is judged: by central differences (C), by the unit difference of the
 // value in that operand (U), or only by the agreement of the two methods (N: the
-// slopes of integer quantiles, closed forms in a truncated operand, and the smooth
-// substitute slopes of the Erlang formulas in the server count).
+// reciprocal CDF steps of integer quantiles, the closed form of the geometric
+// distribution function in its unrounded point, and the smooth substitute slopes of the
+// Erlang formulas in the server count).
 struct Row {
   int code;
   int n;
@@ -98,7 +99,7 @@ std::vector<Row> rows() {
        }},
       {EP_PPS, 2, {1, 0.2}, {4, 4.8}, "CU", CALL(KXcalcCdfPoisson(static_cast<int>(x[1]), x[0], &r))},
       {EP_PSDENS, 2, {1, 0.2}, {4, 4.8}, "CU", CALL(KXcalcPdfPoisson(static_cast<int>(x[1]), x[0], &r))},
-      {EP_PPSINV, 2, {1, 0.2}, {4, 0.8}, "NN", ICALL(KXcalcCdfInversePoisson(x[1], x[0], &k))},
+      {EP_PPSINV, 2, {1, 0.2}, {4, 0.8}, "CN", ICALL(KXcalcCdfInversePoisson(x[1], x[0], &k))},
       // Two-operand distributions.
       {EP_PTD, 2, {2.5, -1}, {6, 1}, "CC", CALL(KXcalcCdfStudentsT(x[1], x[0], &r))},
       {EP_PTDINV, 2, {2.5, 0.1}, {6, 0.9}, "CC", CALL(KXcalcCdfInverseStudentsT(x[1], x[0], &r))},
@@ -107,10 +108,10 @@ std::vector<Row> rows() {
       {EP_PCXINV, 2, {2.5, 0.1}, {6, 0.9}, "CC", CALL(KXcalcCdfInverseChiSquare(x[1], x[0], &r))},
       {EP_CXDENS, 2, {2.5, 1}, {6, 5}, "CC", CALL(KXcalcPdfChiSquare(x[1], x[0], &r))},
       {EP_PGE, 2, {0.2, 1.2}, {0.6, 4.8}, "NU", CALL(KXcalcCdfGeometric(static_cast<int>(x[1]), x[0], &r))},
-      {EP_PGEINV, 2, {0.2, 0.65}, {0.6, 0.95}, "NN", ICALL(KXcalcCdfInverseGeometric(x[1], x[0], &k))},
+      {EP_PGEINV, 2, {0.2, 0.65}, {0.6, 0.95}, "CN", ICALL(KXcalcCdfInverseGeometric(x[1], x[0], &k))},
       {EP_GEDENS, 2, {0.2, 1.2}, {0.6, 4.8}, "CU", CALL(KXcalcPdfGeometric(static_cast<int>(x[1]), x[0], &r))},
       {EP_PLG, 2, {0.2, 1.2}, {0.7, 4.8}, "CU", CALL(KXcalcCdfLogarithmic(static_cast<int>(x[1]), x[0], &r))},
-      {EP_PLGINV, 2, {0.2, 0.3}, {0.7, 0.9}, "NN", ICALL(KXcalcCdfInverseLogarithmic(x[1], x[0], &k))},
+      {EP_PLGINV, 2, {0.2, 0.3}, {0.7, 0.9}, "CN", ICALL(KXcalcCdfInverseLogarithmic(x[1], x[0], &k))},
       {EP_LGDENS, 2, {0.2, 1.2}, {0.7, 4.8}, "CU", CALL(KXcalcPdfLogarithmic(static_cast<int>(x[1]), x[0], &r))},
       {EP_EXPN, 2, {0.5, 0.2}, {2, 3}, "CC", CALL(KXcalcCdfExponential(x[1], x[0], &r))},
       {EP_EXPNINV, 2, {0.5, 0.1}, {2, 0.9}, "CC", CALL(KXcalcCdfInverseExponential(x[1], x[0], &r))},
@@ -121,13 +122,13 @@ std::vector<Row> rows() {
        CALL(KXcalcCdfBinomial(static_cast<int>(x[2]), static_cast<int>(x[0]), x[1], &r))},
       {EP_BNDENS, 3, {8, 0.3, 2.2}, {12, 0.7, 6.8}, "UCU",
        CALL(KXcalcPdfBinomial(static_cast<int>(x[2]), static_cast<int>(x[0]), x[1], &r))},
-      {EP_PBNINV, 3, {8, 0.3, 0.2}, {12, 0.7, 0.8}, "UNN",
+      {EP_PBNINV, 3, {8, 0.3, 0.2}, {12, 0.7, 0.8}, "UCN",
        ICALL(KXcalcCdfInverseBinomial(x[2], static_cast<int>(x[0]), x[1], &k))},
       {EP_NGBN, 3, {1.5, 0.3, 1.2}, {3, 0.7, 4.8}, "CCU",
        CALL(KXcalcCdfNegativeBinomial(static_cast<int>(x[2]), x[0], x[1], &r))},
       {EP_NGBNDENS, 3, {1.5, 0.3, 1.2}, {3, 0.7, 4.8}, "CCU",
        CALL(KXcalcPdfNegativeBinomial(static_cast<int>(x[2]), x[0], x[1], &r))},
-      {EP_NGBNINV, 3, {1.5, 0.3, 0.2}, {3, 0.7, 0.8}, "NNN",
+      {EP_NGBNINV, 3, {1.5, 0.3, 0.2}, {3, 0.7, 0.8}, "CCN",
        ICALL(KXcalcCdfInverseNegativeBinomial(x[2], x[0], x[1], &k))},
       {EP_PFD, 3, {2.2, 3.2, 0.5}, {5.8, 8.8, 2}, "UUC", CALL(KXcalcCdfFDist(x[2], x[0], x[1], &r))},
       {EP_FDENS, 3, {2.2, 3.2, 0.5}, {5.8, 8.8, 2}, "UUC", CALL(KXcalcPdfFDist(x[2], x[0], x[1], &r))},

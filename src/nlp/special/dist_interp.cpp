@@ -118,6 +118,11 @@ At chisq_int(Dual x, Dual nu) {
     out.r = Dual(1.0);
     return out;
   }
+  if (nu.v >= 2147483647.0) {
+    // Beyond the integer range only the normal limit is left.
+    out.r = Phi((x - nu) / dsqrt(Dual(2.0) * nu));
+    return out;
+  }
   const int k = static_cast<int>(nu.v);
   const bool even = k % 2 == 0;
   const Dual a = x * Dual(0.5);
@@ -193,6 +198,11 @@ At binom_int(Dual p, int n, Dual x) {
 
 At hypgeo_int(Dual N, Dual K, int n, Dual x) {
   At out;
+  // A population that cannot hold its successes and its sample has no distribution.
+  if (!(N.v >= 1 && K.v >= 0 && K.v <= N.v && n >= 0 && n <= N.v)) {
+    out.status = kFault;
+    return out;
+  }
   if (x.v < 0) return out;
   if (x.v >= n || x.v >= K.v) {
     out.r = Dual(1.0);

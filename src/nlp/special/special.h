@@ -115,7 +115,8 @@ int ev_f_cdf(int mode, const double *m, const double *n, const double *x, const 
 int ev_f_cdf_int(int mode, int m, int n, const double *x, const double *dx, double *value,
                  double *deriv);
 // P(X <= x), X hypergeometric: a sample of n from a population N holding K successes;
-// status 11 for n above 2147483646.
+// status 11 for n above 2147483646 and for parameters without a distribution (N < 1,
+// K or n outside [0, N]).
 int ev_hypgeo_cdf(int mode, const double *N, const double *K, const double *n, const double *x,
                   const double *dN, const double *dK, const double *dn, const double *dx,
                   double *value, double *deriv);
