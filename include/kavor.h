@@ -1754,6 +1754,15 @@ KXAPI int KXexecuteInstruct(KXmodel pModel, int nMode, int nSet, int iFunc, int 
                             int nFirst, int nLast, const double *padX, const double *padL,
                             const double *padU, double *pdValue, double *padDeriv,
                             double *pdLower, double *pdUpper);
+/* Evaluates one operator (EP_PSN ... EP_ERF) on the operands in padInput, in
+   instruction-list order (counted operators: the count first), without a model; the
+   value goes to *pdOutput.  2029 for an operator it does not compute, 2010 for a null
+   output, 2025 when an operand fails its check (the operand's position, 0 to 3, in
+   *pdOutput), 2019 when the computation failed, and 2353 passed on from the
+   distribution functions that truncate.  EP_RAND rewrites padInput[0] with the
+   fractional part of its magnitude; EP_MULTINV with a level of 0 gives the first
+   value of the list. */
+KXAPI int KXcomputeFunction(int nOperator, double *padInput, double *pdOutput);
 /* @end instruct */
 
 /* ==== Probability distributions ========================================== */

@@ -141,10 +141,10 @@ TEST_F(InstructExtract, WhatTheSymbolicPassRefuses) {
   EXPECT_EQ(KXgetErrorRowIndex(model, &row), 0);
   EXPECT_EQ(row, 1);
   // A linear row whose constant needs an operator the pass does not compute.
-  const std::vector<int> root{EP_PUSH_VAR, 0, EP_PUSH_NUM, -6, EP_PSN, EP_PLUS};
+  const std::vector<int> root{EP_PUSH_VAR, 0, EP_PUSH_NUM, -6, EP_LSQ, 0, 0, EP_PLUS};
   EXPECT_EQ(load(obj, {root}, 1, {}, "L"), KXERR_FEATURE_NOT_YET_SUPPORTED);
   // In a nonlinear function such a constant does not matter.
-  const std::vector<int> nonlinear{EP_PUSH_VAR, 0, EP_EXP, EP_PUSH_NUM, -6, EP_PSN, EP_PLUS};
+  const std::vector<int> nonlinear{EP_PUSH_VAR, 0, EP_EXP, EP_PUSH_NUM, -6, EP_LSQ, 0, 0, EP_PLUS};
   ASSERT_EQ(load(obj, {nonlinear}, 1, {}, "L"), 0);
   int linearity = -1;
   EXPECT_EQ(KXgetModelIntParameter(model, KX_IPARAM_NLP_LINEARITY, &linearity), 0);

@@ -49,7 +49,23 @@ void ia_tanh(double, double, double *lo, double *up) { whole(lo, up); }
 void ia_asinh(double, double, double *lo, double *up) { whole(lo, up); }
 void ia_acosh(double, double, double *lo, double *up) { whole(lo, up); }
 void ia_atanh(double, double, double *lo, double *up) { whole(lo, up); }
+void ia_psn(double, double, double *lo, double *up) { whole(lo, up); }
+void ia_psl(double, double, double *lo, double *up) { whole(lo, up); }
+void ia_normdens(double, double, double *lo, double *up) { whole(lo, up); }
+void ia_normsinv(double, double, double *lo, double *up) { whole(lo, up); }
 
 void ia_atan2(double, double, double, double, double *lo, double *up) { whole(lo, up); }
 void ia_logb(double, double, double, double, double *lo, double *up) { whole(lo, up); }
 void ia_xexpnax(double, double, double, double, double *lo, double *up) { whole(lo, up); }
+
+void ia_fpa(double, double, double, double, double *lo, double *up) { whole(lo, up); }
+void ia_fpl(double, double, double, double, double *lo, double *up) { whole(lo, up); }
+void ia_pel(double, double, double, double, double *lo, double *up) { whole(lo, up); }
+void ia_peb(double, double, double, double, double *lo, double *up) { whole(lo, up); }
+void ia_pps(double, double, double, double, double *lo, double *up) { whole(lo, up); }
+void ia_normpdf(double, double, double, double, double, double, double *lo, double *up) {
+  whole(lo, up);
+}
+void ia_normcdf(double, double, double, double, double, double, double *lo, double *up) {
+  whole(lo, up);
+}

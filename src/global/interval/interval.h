@@ -53,11 +53,31 @@ void ia_tanh(double l, double u, double *lo, double *up);
 void ia_asinh(double l, double u, double *lo, double *up);
 void ia_acosh(double l, double u, double *lo, double *up);
 void ia_atanh(double l, double u, double *lo, double *up);
+// The standard normal distribution function, its linear loss, its density and its
+// inverse.
+void ia_psn(double l, double u, double *lo, double *up);
+void ia_psl(double l, double u, double *lo, double *up);
+void ia_normdens(double l, double u, double *lo, double *up);
+void ia_normsinv(double l, double u, double *lo, double *up);
 
 // Two-operand operators over the box of the two ranges, in the operator's own order.
 void ia_atan2(double la, double ua, double lb, double ub, double *lo, double *up);
 void ia_logb(double la, double ua, double lb, double ub, double *lo, double *up);
 void ia_xexpnax(double la, double ua, double lb, double ub, double *lo, double *up);
+// The present values of an annuity and of a single payment (rate, periods), the Erlang
+// loss and waiting probabilities (load, servers) and the Poisson distribution function
+// (mean, count).
+void ia_fpa(double la, double ua, double lb, double ub, double *lo, double *up);
+void ia_fpl(double la, double ua, double lb, double ub, double *lo, double *up);
+void ia_pel(double la, double ua, double lb, double ub, double *lo, double *up);
+void ia_peb(double la, double ua, double lb, double ub, double *lo, double *up);
+void ia_pps(double la, double ua, double lb, double ub, double *lo, double *up);
+// The standard normal density of (x - mean) / sd, and the standard normal distribution
+// function of (x - mean) / sd divided by sd, over the ranges of x, mean and sd.
+void ia_normpdf(double lx, double ux, double lm, double um, double ls, double us, double *lo,
+                double *up);
+void ia_normcdf(double lx, double ux, double lm, double um, double ls, double us, double *lo,
+                double *up);
 
 // The 0/1 range of the conjunction, disjunction and negation of ranges.
 void ia_and(const double *lower, const double *upper, int n, double *lo, double *up);

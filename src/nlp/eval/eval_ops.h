@@ -173,6 +173,11 @@ int ev_op_user(EvalCall &c, int code);
 int ev_op_rand(EvalCall &c, int code);
 int ev_op_usrcod(EvalCall &c, int code);
 int ev_op_multinv(EvalCall &c, int code);
+int ev_op_normal(EvalCall &c, int code);
+int ev_op_queue(EvalCall &c, int code);
+int ev_op_dist2(EvalCall &c, int code);
+int ev_op_dist3(EvalCall &c, int code);
+int ev_op_dist4(EvalCall &c, int code);
 
 // --- Pushes --------------------------------------------------------------------------------
 

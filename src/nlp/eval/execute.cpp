@@ -64,6 +64,24 @@ Table build_table() {
   t[EP_RAND] = ev_op_rand;
   t[EP_USRCOD] = ev_op_usrcod;
   t[EP_MULTINV] = t[EP_MLTNMINV] = ev_op_multinv;
+  for (int code : {EP_PSN, EP_PSL, EP_NORMDENS, EP_NORMSINV, EP_LNPSNX, EP_LNCPSN})
+    t[code] = ev_op_normal;
+  for (int code : {EP_FPA, EP_FPL, EP_PEL, EP_PEB, EP_PPS, EP_PPL, EP_PPSINV, EP_PSDENS})
+    t[code] = ev_op_queue;
+  for (int code : {EP_PTD, EP_PTDINV, EP_TDENS, EP_PCX, EP_PCXINV, EP_CXDENS, EP_PGE, EP_PGEINV,
+                   EP_GEDENS, EP_PLG, EP_PLGINV, EP_LGDENS, EP_EXPN, EP_EXPNINV, EP_EXPDENS,
+                   EP_EXPOINV})
+    t[code] = ev_op_dist2;
+  for (int code : {EP_PBN, EP_BNDENS, EP_PBNINV, EP_NGBN, EP_NGBNDENS, EP_NGBNINV, EP_PFD,
+                   EP_FDENS, EP_PFDINV, EP_NRM, EP_NRMDENS, EP_NRMINV, EP_NORMINV, EP_NORMPDF,
+                   EP_NORMCDF, EP_UNIFM, EP_UNIFDENS, EP_UNIFMINV, EP_UNIFINV, EP_PBT, EP_BTDENS,
+                   EP_PBTINV, EP_PCC, EP_CCDENS, EP_PCCINV, EP_PGA, EP_GADENS, EP_PGAINV, EP_PGU,
+                   EP_GUDENS, EP_PGUINV, EP_PLA, EP_LADENS, EP_PLAINV, EP_LGT, EP_LGTDENS,
+                   EP_LGTINV, EP_LGNM, EP_LGNMDENS, EP_LGNMINV, EP_PPT, EP_PTDENS, EP_PPTINV,
+                   EP_PWB, EP_WBDENS, EP_PWBINV, EP_PFS})
+    t[code] = ev_op_dist3;
+  for (int code : {EP_TRIAN, EP_TRIADENS, EP_TRIANINV, EP_TRIAINV, EP_PHG, EP_HGDENS, EP_PHGINV})
+    t[code] = ev_op_dist4;
   t[EP_PUSH_NUM] = t[EP_PUSH_VAR] = t[EP_PUSH_STR] = ev_push_operand;
   t[EP_VPUSH_NUM] = t[EP_VPUSH_VAR] = t[EP_VPUSH_STR] = ev_push_vector;
   t[EP_PUSH_SPAR] = ev_push_stoch_param;

@@ -1,8 +1,7 @@
-// Operators whose own rules the evaluator does not have yet (the normal-distribution,
-// queueing and distribution operators) and the least-squares code.  In a symbolic pass
-// each marks the variables of its operands nonlinear and gives the value 0, so that
-// models using them still load and classify as nonlinear; any other work answers 2067,
-// as for a code without a rule.
+// Operators whose own rules the evaluator does not have (the least-squares code).  In a
+// symbolic pass each marks the variables of its operands nonlinear and gives the value
+// 0, so that models using them still load and classify as nonlinear; any other work
+// answers 2067, as for a code without a rule.
 //
 // An operator without variable operands has a constant the pass cannot compute: it
 // leaves a marked node without variable (-1) in its level's list, which keeps every

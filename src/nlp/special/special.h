@@ -83,3 +83,53 @@ int ev_op_pfs(int mode, const double *A, const double *S, const double *N, const
 // The mean number in the system for an integer server count S, summed from state k0,
 // and its derivative by the load (through dA).
 int ev_pfs_sum(int mode, double A, int S, double N, int k0, double dA, double *E, double *dE);
+
+// --- Distribution functions with non-integer parameters ------------------------------
+// Each takes its arguments and then their derivatives by address and writes the value
+// and, in mode 2, its chained derivative.  A parameter that must be an integer for the
+// classical series (degrees of freedom, trial count, sample size) is interpolated
+// linearly between its neighbouring integers.  The _int forms take it integer-valued.
+// Status 11 for nu <= 0 in the t and chi-square series, and for nu < 1 in their
+// interpolating forms, whose value nu - 1 then measures the violation.
+
+// P(T <= x), T Student t with nu degrees of freedom (the normal limit from 214748000).
+int ev_t_cdf(int mode, const double *x, const double *nu, const double *dx, const double *dnu,
+             double *value, double *deriv);
+int ev_t_cdf_int(int mode, const double *x, const double *nu, const double *dx,
+                 const double *dnu, double *value, double *deriv);
+// P(X <= x), X chi-square with nu degrees of freedom (the normal limit from 200).
+int ev_chisq_cdf(int mode, const double *x, const double *nu, const double *dx,
+                 const double *dnu, double *value, double *deriv);
+int ev_chisq_cdf_int(int mode, const double *x, const double *nu, const double *dx,
+                     const double *dnu, double *value, double *deriv);
+// P(X <= x), X binomial with n trials of success probability p; a fractional x
+// interpolates between the neighbouring counts.
+int ev_binom_cdf(int mode, const double *p, const double *n, const double *x, const double *dp,
+                 const double *dn, const double *dx, double *value, double *deriv);
+int ev_binom_cdf_int(int mode, const double *p, const double *n, const double *x,
+                     const double *dp, const double *dn, const double *dx, double *value,
+                     double *deriv);
+// P(F <= x), F with m numerator and n denominator degrees of freedom.
+int ev_f_cdf(int mode, const double *m, const double *n, const double *x, const double *dm,
+             const double *dn, const double *dx, double *value, double *deriv);
+int ev_f_cdf_int(int mode, int m, int n, const double *x, const double *dx, double *value,
+                 double *deriv);
+// P(X <= x), X hypergeometric: a sample of n from a population N holding K successes;
+// status 11 for n above 2147483646 and for parameters without a distribution (N < 1,
+// K or n outside [0, N]).
+int ev_hypgeo_cdf(int mode, const double *N, const double *K, const double *n, const double *x,
+                  const double *dN, const double *dK, const double *dn, const double *dx,
+                  double *value, double *deriv);
+int ev_hypgeo_cdf_int(int mode, const double *N, const double *K, int n, const double *x,
+                      const double *dN, const double *dK, const double *dx, double *value,
+                      double *deriv);
+// The exponential quantile -mean ln(1 - p), the uniform quantile lo + (hi - lo) p and the
+// triangular quantile of (p, lo, mode c, hi).  Arguments outside the domain give status
+// 11 with the sum of their (negative) distances from it as the value.
+int ev_expo_inv(int mode, const double *p, const double *mean, const double *dp,
+                const double *dmean, double *value, double *deriv);
+int ev_unif_inv(int mode, const double *p, const double *lo, const double *hi, const double *dp,
+                const double *dlo, const double *dhi, double *value, double *deriv);
+int ev_tria_inv(int mode, const double *p, const double *lo, const double *c, const double *hi,
+                const double *dp, const double *dlo, const double *dc, const double *dhi,
+                double *value, double *deriv);
