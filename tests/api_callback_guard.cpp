@@ -225,6 +225,35 @@ std::vector<Edit> model_edits() {
       {"KXcheckConvexity", [](KXmodel m, KXenv) { return KXcheckConvexity(m); }},
       {"KXfindIIS", [](KXmodel m, KXenv) { return KXfindIIS(m, 1); }},
       {"KXgetDualModel", [](KXmodel m, KXenv) { return KXgetDualModel(m, m); }},
+      {"KXfindIUS", [](KXmodel m, KXenv) { return KXfindIUS(m, 1); }},
+      {"KXsetNumStages", [](KXmodel m, KXenv) { return KXsetNumStages(m, 2); }},
+      {"KXloadConstraintStages",
+       [](KXmodel m, KXenv) { return KXloadConstraintStages(m, rs.data()); }},
+      {"KXloadVariableStages", [](KXmodel m, KXenv) { return KXloadVariableStages(m, cs.data()); }},
+      {"KXloadStageData",
+       [](KXmodel m, KXenv) { return KXloadStageData(m, 1, rs.data(), cs.data()); }},
+      {"KXloadStocParData",
+       [](KXmodel m, KXenv) { return KXloadStocParData(m, nullptr, nullptr); }},
+      {"KXaddDiscreteIndep",
+       [](KXmodel m, KXenv) {
+         return KXaddDiscreteIndep(m, 0, KX_COL_RHS, -1, 1, d1, d1, KX_REPLACE);
+       }},
+      {"KXaddParamDistIndep",
+       [](KXmodel m, KXenv) {
+         return KXaddParamDistIndep(m, 0, KX_COL_RHS, -1, KX_DIST_NORMAL, 2, d1, KX_REPLACE);
+       }},
+      {"KXaddDiscreteBlocks",
+       [](KXmodel m, KXenv) {
+         return KXaddDiscreteBlocks(m, 1, 1, d1, starts.data(), zero, zero, nullptr, d1,
+                                    KX_REPLACE);
+       }},
+      {"KXaddScenario",
+       [](KXmodel m, KXenv) {
+         return KXaddScenario(m, 0, -1, 1, 1.0, 1, zero, zero, nullptr, d1, KX_REPLACE);
+       }},
+      {"KXaddChanceConstraint",
+       [](KXmodel m, KXenv) { return KXaddChanceConstraint(m, 'L', 1, zero, 0.5, 0); }},
+      {"KXfreeStocMemory", [](KXmodel m, KXenv) { return KXfreeStocMemory(m); }},
       {"KXdeleteModel",
        [](KXmodel m, KXenv) {
          KXmodel handle = m;
@@ -238,6 +267,15 @@ std::vector<Edit> model_edits() {
          return handle == e ? rc : -1;
        }},
       {"KXdeleteExternalSolver", [](KXmodel, KXenv e) { return KXdeleteExternalSolver(e); }},
+      {"KXinstalExternalSolver",
+       [](KXmodel, KXenv e) {
+         static int solverData = 0;
+         return KXinstalExternalSolver(
+             e, &solverData, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+       }},
   };
 }
 
@@ -248,6 +286,7 @@ void release_everything(KXmodel m) {
   KXfreeSolutionMemory(m);
   KXfreeMIPSolutionMemory(m);
   KXfreeGOPSolutionMemory(m);
+  KXfreeStocHashMemory(m);
   KXcompressModel(m);
 }
 

@@ -27,6 +27,8 @@ void solve(KXmodel m, int method, Solve *s) {
   // A progress callback and a log function on each, so that the dispatch runs too.
   (void)KXsetCallback(m, [](KXmodel, int, void *) { return 0; }, nullptr);
   (void)KXsetModelDouParameter(m, KX_DPARAM_CALLBACKFREQ, 0.0);
+  (void)KXsetModelLogfunc(m, [](KXmodel, const char *, void *) {}, nullptr);
+  (void)KXsetModelIntParameter(m, KX_IPARAM_LP_PRINTLEVEL, 2);
   s->rc = KXoptimize(m, method, &s->status);
   if (s->rc == 0) s->rc = KXgetObjective(m, &s->obj);
 }
