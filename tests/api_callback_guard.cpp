@@ -410,20 +410,25 @@ TEST(CallbackGuard, ProgressCallbackCannotChangeTheRunningModel) {
 }
 
 TEST(CallbackGuard, LogCallbackCannotChangeTheRunningModel) {
-  Afiro t;
-  ASSERT_NO_FATAL_FAILURE(t.load(0));
-  const kxtest::ModelSnapshot before = kxtest::snapshot(t.model);
-  Probe probe;
-  probe.host = t.model;
-  probe.env = t.env;
-  ASSERT_EQ(0, KXsetModelIntParameter(t.model, KX_IPARAM_LP_PRINTLEVEL, 2));
-  ASSERT_EQ(0, KXsetModelLogfunc(t.model, probe_log, &probe));
-  int status = -1;
-  const int rc = KXoptimize(t.model, KX_METHOD_PRIMAL_SIMPLEX, &status);
-  ASSERT_TRUE(probe.done);
-  EXPECT_EQ(joined(probe.accepted), "");
-  expect_optimum(t.model, rc, status);
-  expect_data_unchanged(t.model, before);
+  const int methods[] = {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_BARRIER};
+  for (int method : methods)
+    for (int preLevel : {0, 510}) {
+      SCOPED_TRACE("method " + std::to_string(method) + " presolve " + std::to_string(preLevel));
+      Afiro t;
+      ASSERT_NO_FATAL_FAILURE(t.load(preLevel));
+      const kxtest::ModelSnapshot before = kxtest::snapshot(t.model);
+      Probe probe;
+      probe.host = t.model;
+      probe.env = t.env;
+      ASSERT_EQ(0, KXsetModelIntParameter(t.model, KX_IPARAM_LP_PRINTLEVEL, 2));
+      ASSERT_EQ(0, KXsetModelLogfunc(t.model, probe_log, &probe));
+      int status = -1;
+      const int rc = KXoptimize(t.model, method, &status);
+      ASSERT_TRUE(probe.done);
+      EXPECT_EQ(joined(probe.accepted), "");
+      expect_optimum(t.model, rc, status);
+      expect_data_unchanged(t.model, before);
+    }
 }
 
 // The incumbent callback of branch and bound: min x + y, x + y >= 2, x, y integer in
