@@ -64,6 +64,8 @@ std::vector<Edit> model_edits() {
        [](KXmodel m, KXenv) { return KXmodifyConstraintType(m, 1, zero, "G"); }},
       {"KXmodifyObjective", [](KXmodel m, KXenv) { return KXmodifyObjective(m, 1, zero, d1); }},
       {"KXmodifyObjConstant", [](KXmodel m, KXenv) { return KXmodifyObjConstant(m, 5.0); }},
+      {"KXsetModelIntParameter (objective sense)",
+       [](KXmodel m, KXenv) { return KXsetModelIntParameter(m, KX_IPARAM_OBJSENSE, KX_MAX); }},
       {"KXmodifyVariableType", [](KXmodel m, KXenv) { return KXmodifyVariableType(m, 1, zero, "I"); }},
       {"KXmodifyCone", [](KXmodel m, KXenv) { return KXmodifyCone(m, 'Q', 0, 2, zero); }},
       {"KXmodifySET", [](KXmodel m, KXenv) { return KXmodifySET(m, '1', 0, 2, zero); }},
