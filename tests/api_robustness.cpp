@@ -114,10 +114,11 @@ Outcome run(const Entry &e, const Mode &mode) {
 }
 
 // A failed call writes nothing (unless its contract presets an output) and leaves the
-// model as it was.  In the sweeps over null handles and over models without data every
-// call fails unless listed, and there a listed success leaves the model's data as it
-// was too.  With one value for every int argument many calls have valid input in the
-// other sweeps (a count of 1, optional outputs left null), so there success is
+// model as it was.  In the sweeps over null handles, null outputs and models without
+// data every call fails unless listed; on a model without data a listed success leaves
+// the model's data as it was too.  With one value for every int argument many calls
+// have valid input in the sweeps over negative counts and indices out of range (a
+// count of 1 where an index is -1, calls without an int), so there success is
 // allowed; the cases of bad input with their codes are in the table further down.
 void check_mode(const Mode &mode, bool mustFail) {
   std::string unexpected;
@@ -130,7 +131,8 @@ void check_mode(const Mode &mode, bool mustFail) {
     std::string fault;
     if (o.rc == 0 && !maySucceed) fault += " answers 0;";
     if (o.rc != 0 && !o.buffersUntouched && !mayWrite) fault += " writes;";
-    if ((o.rc != 0 || e.isVoid || mustFail) && !o.modelUnchanged) fault += " changes the model;";
+    const bool mustKeepData = o.rc != 0 || e.isVoid || (mustFail && mode.fixture != Fixture::kAfiro);
+    if (mustKeepData && !o.modelUnchanged) fault += " changes the model;";
     if (!fault.empty()) unexpected += std::string(e.name) + ":" + fault + "\n";
   }
   EXPECT_EQ(unexpected, "") << "mode " << mode.name;
@@ -187,9 +189,85 @@ TEST(Robustness, NullHandles) {
   check_mode(m, true);
 }
 
+// Every pointer null on a loaded model: a call whose output or input array is required
+// fails.  These succeed by their contracts: their arrays are optional (a null one is
+// not written, or stands for a default), a null array releases what was loaded, or
+// they take no array that matters here.
+std::map<std::string, const char *> null_output_successes() {
+  const char *optional = "every output is optional: a null one is not written";
+  const char *release = "a null array releases what was loaded";
+  const char *defaults = "null arrays stand for their defaults";
+  const char *env = "acts on the environment or the handle, not on an output";
+  const char *setter = "a null host function removes the one installed";
+  return {
+      {"KXcreateModel", "the error code output is optional"},
+      {"KXdeleteModel", "a null model handle is nothing to delete"},
+      {"KXgetIntParameterRange", "an unknown identifier answers 0 before the outputs are tested"},
+      {"KXgetDouParameterRange", "an unknown identifier answers 0 before the outputs are tested"},
+      {"KXsetModelLogfunc", setter},
+      {"KXsetEnvLogfunc", setter},
+      {"KXgetJavaHandle", "a null result answers 0 with nothing done"},
+      {"KXsetJavaHandle", env},
+      {"KXsetModelJavaHandles", env},
+      {"KXgetModelEnv", env},
+      {"KXgetEnvModelList", env},
+      {"KXsetEnvExitFunc", setter},
+      {"KXdeleteExternalSolver", "the environment has no external solver to delete"},
+      {"KXcreateRG", env},
+      {"KXsampCreate", "the error code output is optional"},
+      {"KXsampDelete", "a null handle is nothing to delete"},
+      {"KXsetCallback", setter},
+      {"KXsetMIPCallback", setter},
+      {"KXsetGOPCallback", setter},
+      {"KXsetFuncalc", setter},
+      {"KXsetGradcalc", setter},
+      {"KXsetGradcalcFullPartial", setter},
+      {"KXsetHessdccalc", setter},
+      {"KXsetFDECallback", setter},
+      {"KXsetUsercalc", setter},
+      {"KXgetDimensions", optional},
+      {"KXgetLPData", optional},
+      {"KXgetConstraintDatai", optional},
+      {"KXgetLPConstraintDatai", optional},
+      {"KXgetLPVariableDataj", optional},
+      {"KXgetVarType", optional},
+      {"KXgetNameData", optional},
+      {"KXgetSETSData", optional},
+      {"KXgetSemiContData", optional},
+      {"KXgetQCData", optional},
+      {"KXgetQCDatai", optional},
+      {"KXgetNLPData", optional},
+      {"KXgetNLPConstraintDatai", optional},
+      {"KXgetRangeData", "nothing is copied for a null array"},
+      {"KXgetFormattedInfo", "a null output buffer is left alone; no file: a built-in template"},
+      {"KXgetFileError", "answers 0 always: the line of the last failed read, or none"},
+      {"KXfreeNameData", "releases the names: no array is read"},
+      {"KXloadBasis", "null statuses withdraw the basis"},
+      {"KXloadVarPriorities", release},
+      {"KXloadVarStartPoint", release},
+      {"KXloadMIPVarStartPoint", release},
+      {"KXloadVarType", "a null array makes every column continuous"},
+      {"KXloadNameData", "missing names are not loaded"},
+      {"KXloadSolutionInfo", "each address may be null"},
+      {"KXwriteBRAXEFile", "a null file name writes nothing and answers 0"},
+      {"KXoptimize", "the status output is optional"},
+      {"KXsolveMIP", "the status output is optional"},
+      {"KXcheckConvexity", "takes no array"},
+      {"KXcopyModel", "the error code output is optional"},
+      {"KXloadData2Inst", "takes no array"},
+      {"KXmodifyObjConstant", "takes no array"},
+      {"KXaddConstraints", defaults},
+      {"KXaddVariables", defaults},
+      {"KXsetProbAllocSizes", "takes no array"},
+      {"KXsetProbNameAllocSizes", "takes no array"},
+      {"KXsetNumStages", "takes no array"},
+      {"KXfreeStocMemory", "takes no array"},
+  };
+}
+
 TEST(Robustness, NullOutputs) {
-  Mode m{"null outputs", Fixture::kAfiro, true, 1, 1.0, {}};
-  check_mode(m, false);
+  Mode m{"null outputs", Fixture::kAfiro, true, 1, 1.0, null_output_successes()};
+  check_mode(m, true);
 }
 
 TEST(Robustness, NegativeCounts) {
