@@ -5,12 +5,12 @@
 // input by their own contract are listed with the reason.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -148,12 +148,20 @@ std::set<std::string> exported_functions() {
   std::stringstream text;
   text << in.rdbuf();
   // A declaration: KXAPI, the return type, the name and its opening parenthesis.
-  static const std::regex declaration(R"(KXAPI\s+[^;(]*?\b(KX\w+)\s*\()");
   std::set<std::string> names;
   const std::string s = text.str();
-  for (auto it = std::sregex_iterator(s.begin(), s.end(), declaration);
-       it != std::sregex_iterator(); ++it)
-    names.insert((*it)[1].str());
+  const std::string marker = "KXAPI ";
+  for (size_t at = s.find(marker); at != std::string::npos; at = s.find(marker, at + 1)) {
+    const size_t paren = s.find('(', at);
+    if (paren == std::string::npos) break;
+    size_t end = paren;
+    while (end > at && s[end - 1] == ' ') --end;
+    size_t begin = end;
+    while (begin > at && (std::isalnum(static_cast<unsigned char>(s[begin - 1])) || s[begin - 1] == '_'))
+      --begin;
+    const std::string name = s.substr(begin, end - begin);
+    if (name.rfind("KX", 0) == 0) names.insert(name);
+  }
   return names;
 }
 
