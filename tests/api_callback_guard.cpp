@@ -64,6 +64,8 @@ std::vector<Edit> model_edits() {
        [](KXmodel m, KXenv) { return KXmodifyConstraintType(m, 1, zero, "G"); }},
       {"KXmodifyObjective", [](KXmodel m, KXenv) { return KXmodifyObjective(m, 1, zero, d1); }},
       {"KXmodifyObjConstant", [](KXmodel m, KXenv) { return KXmodifyObjConstant(m, 5.0); }},
+      {"KXsetModelIntParameter (objective sense)",
+       [](KXmodel m, KXenv) { return KXsetModelIntParameter(m, KX_IPARAM_OBJSENSE, KX_MAX); }},
       {"KXmodifyVariableType", [](KXmodel m, KXenv) { return KXmodifyVariableType(m, 1, zero, "I"); }},
       {"KXmodifyCone", [](KXmodel m, KXenv) { return KXmodifyCone(m, 'Q', 0, 2, zero); }},
       {"KXmodifySET", [](KXmodel m, KXenv) { return KXmodifySET(m, '1', 0, 2, zero); }},
@@ -225,6 +227,35 @@ std::vector<Edit> model_edits() {
       {"KXcheckConvexity", [](KXmodel m, KXenv) { return KXcheckConvexity(m); }},
       {"KXfindIIS", [](KXmodel m, KXenv) { return KXfindIIS(m, 1); }},
       {"KXgetDualModel", [](KXmodel m, KXenv) { return KXgetDualModel(m, m); }},
+      {"KXfindIUS", [](KXmodel m, KXenv) { return KXfindIUS(m, 1); }},
+      {"KXsetNumStages", [](KXmodel m, KXenv) { return KXsetNumStages(m, 2); }},
+      {"KXloadConstraintStages",
+       [](KXmodel m, KXenv) { return KXloadConstraintStages(m, rs.data()); }},
+      {"KXloadVariableStages", [](KXmodel m, KXenv) { return KXloadVariableStages(m, cs.data()); }},
+      {"KXloadStageData",
+       [](KXmodel m, KXenv) { return KXloadStageData(m, 1, rs.data(), cs.data()); }},
+      {"KXloadStocParData",
+       [](KXmodel m, KXenv) { return KXloadStocParData(m, nullptr, nullptr); }},
+      {"KXaddDiscreteIndep",
+       [](KXmodel m, KXenv) {
+         return KXaddDiscreteIndep(m, 0, KX_COL_RHS, -1, 1, d1, d1, KX_REPLACE);
+       }},
+      {"KXaddParamDistIndep",
+       [](KXmodel m, KXenv) {
+         return KXaddParamDistIndep(m, 0, KX_COL_RHS, -1, KX_DIST_NORMAL, 2, d1, KX_REPLACE);
+       }},
+      {"KXaddDiscreteBlocks",
+       [](KXmodel m, KXenv) {
+         return KXaddDiscreteBlocks(m, 1, 1, d1, starts.data(), zero, zero, nullptr, d1,
+                                    KX_REPLACE);
+       }},
+      {"KXaddScenario",
+       [](KXmodel m, KXenv) {
+         return KXaddScenario(m, 0, -1, 1, 1.0, 1, zero, zero, nullptr, d1, KX_REPLACE);
+       }},
+      {"KXaddChanceConstraint",
+       [](KXmodel m, KXenv) { return KXaddChanceConstraint(m, 'L', 1, zero, 0.5, 0); }},
+      {"KXfreeStocMemory", [](KXmodel m, KXenv) { return KXfreeStocMemory(m); }},
       {"KXdeleteModel",
        [](KXmodel m, KXenv) {
          KXmodel handle = m;
@@ -238,6 +269,15 @@ std::vector<Edit> model_edits() {
          return handle == e ? rc : -1;
        }},
       {"KXdeleteExternalSolver", [](KXmodel, KXenv e) { return KXdeleteExternalSolver(e); }},
+      {"KXinstalExternalSolver",
+       [](KXmodel, KXenv e) {
+         static int solverData = 0;
+         return KXinstalExternalSolver(
+             e, &solverData, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+       }},
   };
 }
 
@@ -248,6 +288,7 @@ void release_everything(KXmodel m) {
   KXfreeSolutionMemory(m);
   KXfreeMIPSolutionMemory(m);
   KXfreeGOPSolutionMemory(m);
+  KXfreeStocHashMemory(m);
   KXcompressModel(m);
 }
 
@@ -371,20 +412,25 @@ TEST(CallbackGuard, ProgressCallbackCannotChangeTheRunningModel) {
 }
 
 TEST(CallbackGuard, LogCallbackCannotChangeTheRunningModel) {
-  Afiro t;
-  ASSERT_NO_FATAL_FAILURE(t.load(0));
-  const kxtest::ModelSnapshot before = kxtest::snapshot(t.model);
-  Probe probe;
-  probe.host = t.model;
-  probe.env = t.env;
-  ASSERT_EQ(0, KXsetModelIntParameter(t.model, KX_IPARAM_LP_PRINTLEVEL, 2));
-  ASSERT_EQ(0, KXsetModelLogfunc(t.model, probe_log, &probe));
-  int status = -1;
-  const int rc = KXoptimize(t.model, KX_METHOD_PRIMAL_SIMPLEX, &status);
-  ASSERT_TRUE(probe.done);
-  EXPECT_EQ(joined(probe.accepted), "");
-  expect_optimum(t.model, rc, status);
-  expect_data_unchanged(t.model, before);
+  const int methods[] = {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_BARRIER};
+  for (int method : methods)
+    for (int preLevel : {0, 510}) {
+      SCOPED_TRACE("method " + std::to_string(method) + " presolve " + std::to_string(preLevel));
+      Afiro t;
+      ASSERT_NO_FATAL_FAILURE(t.load(preLevel));
+      const kxtest::ModelSnapshot before = kxtest::snapshot(t.model);
+      Probe probe;
+      probe.host = t.model;
+      probe.env = t.env;
+      ASSERT_EQ(0, KXsetModelIntParameter(t.model, KX_IPARAM_LP_PRINTLEVEL, 2));
+      ASSERT_EQ(0, KXsetModelLogfunc(t.model, probe_log, &probe));
+      int status = -1;
+      const int rc = KXoptimize(t.model, method, &status);
+      ASSERT_TRUE(probe.done);
+      EXPECT_EQ(joined(probe.accepted), "");
+      expect_optimum(t.model, rc, status);
+      expect_data_unchanged(t.model, before);
+    }
 }
 
 // The incumbent callback of branch and bound: min x + y, x + y >= 2, x, y integer in

@@ -5,11 +5,14 @@
 // input by their own contract are listed with the reason.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
-#include <functional>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -111,10 +114,12 @@ Outcome run(const Entry &e, const Mode &mode) {
 }
 
 // A failed call writes nothing (unless its contract presets an output) and leaves the
-// model as it was; in the null-handle sweep every call fails unless listed.  With one
-// value for every int argument many calls have valid input in the other sweeps (a
-// count of 1, optional outputs left null), so there success is allowed; the cases of
-// bad input with their codes are in the table further down.
+// model as it was.  In the sweeps over null handles, null outputs and models without
+// data every call fails unless listed; on a model without data a listed success leaves
+// the model's data as it was too.  With one value for every int argument many calls
+// have valid input in the sweeps over negative counts and indices out of range (a
+// count of 1 where an index is -1, calls without an int), so there success is
+// allowed; the cases of bad input with their codes are in the table further down.
 void check_mode(const Mode &mode, bool mustFail) {
   std::string unexpected;
   for (const Entry &e : kxrobust::entries()) {
@@ -126,10 +131,54 @@ void check_mode(const Mode &mode, bool mustFail) {
     std::string fault;
     if (o.rc == 0 && !maySucceed) fault += " answers 0;";
     if (o.rc != 0 && !o.buffersUntouched && !mayWrite) fault += " writes;";
-    if ((o.rc != 0 || e.isVoid) && !o.modelUnchanged) fault += " changes the model;";
+    const bool mustKeepData = o.rc != 0 || e.isVoid || (mustFail && mode.fixture != Fixture::kAfiro);
+    if (mustKeepData && !o.modelUnchanged) fault += " changes the model;";
     if (!fault.empty()) unexpected += std::string(e.name) + ":" + fault + "\n";
   }
   EXPECT_EQ(unexpected, "") << "mode " << mode.name;
+}
+
+// Every function that kavor.h exports has a row in the sweep's table, and every row
+// names an exported function: a function added to the header shows up here by name
+// until its row is written (api_robustness_table.h).
+std::set<std::string> exported_functions() {
+  const std::string header = std::string(KAVOR_SOURCE_DIR) + "/include/kavor.h";
+  std::ifstream in(header);
+  EXPECT_TRUE(in.good()) << header;
+  std::stringstream text;
+  text << in.rdbuf();
+  // A declaration: KXAPI, the return type, the name and its opening parenthesis.
+  std::set<std::string> names;
+  const std::string s = text.str();
+  const std::string marker = "KXAPI ";
+  for (size_t at = s.find(marker); at != std::string::npos; at = s.find(marker, at + 1)) {
+    const size_t paren = s.find('(', at);
+    if (paren == std::string::npos) break;
+    size_t end = paren;
+    while (end > at && s[end - 1] == ' ') --end;
+    size_t begin = end;
+    while (begin > at && (std::isalnum(static_cast<unsigned char>(s[begin - 1])) || s[begin - 1] == '_'))
+      --begin;
+    const std::string name = s.substr(begin, end - begin);
+    if (name.rfind("KX", 0) == 0) names.insert(name);
+  }
+  return names;
+}
+
+TEST(Robustness, SweepCoversEveryExportedFunction) {
+  const std::set<std::string> exported = exported_functions();
+  ASSERT_GT(exported.size(), 300u);
+  std::set<std::string> swept;
+  for (const Entry &e : kxrobust::entries()) {
+    EXPECT_TRUE(swept.insert(e.name).second) << "two rows for " << e.name;
+  }
+  std::string missing, unknown;
+  for (const std::string &name : exported)
+    if (!swept.count(name)) missing += name + "\n";
+  for (const std::string &name : swept)
+    if (!exported.count(name)) unknown += name + "\n";
+  EXPECT_EQ(missing, "") << "exported functions without a row in api_robustness_table.h";
+  EXPECT_EQ(unknown, "") << "rows of api_robustness_table.h that kavor.h does not export";
 }
 
 TEST(Robustness, NullHandles) {
@@ -143,13 +192,90 @@ TEST(Robustness, NullHandles) {
       {"KXcreateRG", "a generator needs no environment until it is given a distribution"},
       {"KXsampCreate", "a sample keeps its environment only for its generator"},
       {"KXsampDelete", "a null handle is nothing to delete"},
+      {"KXfreeStocMemory", "a null model holds no stochastic data to release"},
   };
   check_mode(m, true);
 }
 
+// Every pointer null on a loaded model: a call whose output or input array is required
+// fails.  These succeed by their contracts: their arrays are optional (a null one is
+// not written, or stands for a default), a null array releases what was loaded, or
+// they take no array that matters here.
+std::map<std::string, const char *> null_output_successes() {
+  const char *optional = "every output is optional: a null one is not written";
+  const char *release = "a null array releases what was loaded";
+  const char *defaults = "null arrays stand for their defaults";
+  const char *env = "acts on the environment or the handle, not on an output";
+  const char *setter = "a null host function removes the one installed";
+  return {
+      {"KXcreateModel", "the error code output is optional"},
+      {"KXdeleteModel", "a null model handle is nothing to delete"},
+      {"KXgetIntParameterRange", "an unknown identifier answers 0 before the outputs are tested"},
+      {"KXgetDouParameterRange", "an unknown identifier answers 0 before the outputs are tested"},
+      {"KXsetModelLogfunc", setter},
+      {"KXsetEnvLogfunc", setter},
+      {"KXgetJavaHandle", "a null result answers 0 with nothing done"},
+      {"KXsetJavaHandle", env},
+      {"KXsetModelJavaHandles", env},
+      {"KXgetModelEnv", env},
+      {"KXgetEnvModelList", env},
+      {"KXsetEnvExitFunc", setter},
+      {"KXdeleteExternalSolver", "the environment has no external solver to delete"},
+      {"KXcreateRG", env},
+      {"KXsampCreate", "the error code output is optional"},
+      {"KXsampDelete", "a null handle is nothing to delete"},
+      {"KXsetCallback", setter},
+      {"KXsetMIPCallback", setter},
+      {"KXsetGOPCallback", setter},
+      {"KXsetFuncalc", setter},
+      {"KXsetGradcalc", setter},
+      {"KXsetGradcalcFullPartial", setter},
+      {"KXsetHessdccalc", setter},
+      {"KXsetFDECallback", setter},
+      {"KXsetUsercalc", setter},
+      {"KXgetDimensions", optional},
+      {"KXgetLPData", optional},
+      {"KXgetConstraintDatai", optional},
+      {"KXgetLPConstraintDatai", optional},
+      {"KXgetLPVariableDataj", optional},
+      {"KXgetVarType", optional},
+      {"KXgetNameData", optional},
+      {"KXgetSETSData", optional},
+      {"KXgetSemiContData", optional},
+      {"KXgetQCData", optional},
+      {"KXgetQCDatai", optional},
+      {"KXgetNLPData", optional},
+      {"KXgetNLPConstraintDatai", optional},
+      {"KXgetRangeData", "nothing is copied for a null array"},
+      {"KXgetFormattedInfo", "a null output buffer is left alone; no file: a built-in template"},
+      {"KXgetFileError", "answers 0 always: the line of the last failed read, or none"},
+      {"KXfreeNameData", "releases the names: no array is read"},
+      {"KXloadBasis", "null statuses withdraw the basis"},
+      {"KXloadVarPriorities", release},
+      {"KXloadVarStartPoint", release},
+      {"KXloadMIPVarStartPoint", release},
+      {"KXloadVarType", "a null array makes every column continuous"},
+      {"KXloadNameData", "missing names are not loaded"},
+      {"KXloadSolutionInfo", "each address may be null"},
+      {"KXwriteBRAXEFile", "a null file name writes nothing and answers 0"},
+      {"KXoptimize", "the status output is optional"},
+      {"KXsolveMIP", "the status output is optional"},
+      {"KXcheckConvexity", "takes no array"},
+      {"KXcopyModel", "the error code output is optional"},
+      {"KXloadData2Inst", "takes no array"},
+      {"KXmodifyObjConstant", "takes no array"},
+      {"KXaddConstraints", defaults},
+      {"KXaddVariables", defaults},
+      {"KXsetProbAllocSizes", "takes no array"},
+      {"KXsetProbNameAllocSizes", "takes no array"},
+      {"KXsetNumStages", "takes no array"},
+      {"KXfreeStocMemory", "takes no array"},
+  };
+}
+
 TEST(Robustness, NullOutputs) {
-  Mode m{"null outputs", Fixture::kAfiro, true, 1, 1.0, {}};
-  check_mode(m, false);
+  Mode m{"null outputs", Fixture::kAfiro, true, 1, 1.0, null_output_successes()};
+  check_mode(m, true);
 }
 
 TEST(Robustness, NegativeCounts) {
@@ -162,14 +288,76 @@ TEST(Robustness, IndicesOutOfRange) {
   check_mode(m, false);
 }
 
+// A model that holds no data (never loaded, or cleared by a failed read): every call
+// that needs its data fails.  These succeed by their contracts: they act on the
+// environment, the handle or the settings, or they load or reserve data of their own.
+std::map<std::string, const char *> no_data_successes() {
+  const char *env = "acts on the environment or the handle, not on the model's data";
+  const char *setter = "stores a host function in the model: no data is read";
+  const char *nothing = "indices out of range are skipped: with no data there is nothing to delete";
+  const char *capacity = "reserves room ahead of incremental loading";
+  return {
+      {"KXcreateModel", env},
+      {"KXdeleteModel", env},
+      {"KXgetErrorMessage", "code 1 has a message text"},
+      {"KXgetIntParameterRange", "an unknown identifier answers 0 before the handle is tested"},
+      {"KXgetDouParameterRange", "an unknown identifier answers 0 before the handle is tested"},
+      {"KXreadEnvParameter", "a file that does not exist answers 0"},
+      {"KXreadModelParameter", "a file that does not exist answers 0"},
+      {"KXsetModelLogfunc", setter},
+      {"KXsetEnvLogfunc", env},
+      {"KXsetJavaHandle", env},
+      {"KXsetModelJavaHandles", env},
+      {"KXgetModelEnv", env},
+      {"KXgetEnvModelList", env},
+      {"KXgetEnvModelCount", env},
+      {"KXsetEnvExitFunc", env},
+      {"KXdeleteExternalSolver", "the environment has no external solver to delete"},
+      {"KXcreateRG", env},
+      {"KXsampCreate", env},
+      {"KXsampDelete", "a null handle is nothing to delete"},
+      {"KXsetCallback", setter},
+      {"KXsetMIPCallback", setter},
+      {"KXsetGOPCallback", setter},
+      {"KXsetFuncalc", setter},
+      {"KXsetGradcalc", setter},
+      {"KXsetGradcalcFullPartial", setter},
+      {"KXsetHessdccalc", setter},
+      {"KXsetFDECallback", setter},
+      {"KXsetUsercalc", setter},
+      {"KXgetFileError", "answers 0 always: the line of the last failed read, or none"},
+      {"KXfreeNameData", "a model without names has none to release"},
+      {"KXgetSETSData", "the counts of a model without sets are 0"},
+      {"KXgetSemiContData", "the count of a model without semicontinuous columns is 0"},
+      {"KXcalcObjFunc", "with no columns the objective is its constant"},
+      {"KXloadSolutionInfo", "the solution record is made when absent; values are not checked"},
+      {"KXmodifyObjConstant", "the constant is stored on any model"},
+      {"KXaddEmptySpacesAcolumns", "a model without columns has no room to make: 0"},
+      {"KXaddEmptySpacesNLPAcolumns", "a model without columns has no room to make: 0"},
+      {"KXsetProbAllocSizes", capacity},
+      {"KXsetProbNameAllocSizes", capacity},
+      {"KXdeleteConstraints", "a model without rows answers 0"},
+      {"KXdeleteVariables", nothing},
+      {"KXdeleteQCterms", nothing},
+      {"KXdeleteSemiContVars", nothing},
+      {"KXdeleteCones", nothing},
+      {"KXdeleteSETS", nothing},
+      {"KXloadLPInstRowWise", "starts a row-wise load into the empty model"},
+      {"KXbuildStringData", "numbers the (empty) string list"},
+      {"KXsetNumStages", "creates the stochastic data when absent"},
+      {"KXloadStageData", "creates the stochastic data when absent"},
+      {"KXfreeStocMemory", "a model without stochastic data is accepted"},
+  };
+}
+
 TEST(Robustness, ModelWithoutData) {
-  Mode m{"model without data", Fixture::kEmpty, false, 1, 1.0, {}};
-  check_mode(m, false);
+  Mode m{"model without data", Fixture::kEmpty, false, 1, 1.0, no_data_successes()};
+  check_mode(m, true);
 }
 
 TEST(Robustness, ModelAfterAFailedRead) {
-  Mode m{"model after a failed read", Fixture::kFailedRead, false, 1, 1.0, {}};
-  check_mode(m, false);
+  Mode m{"model after a failed read", Fixture::kFailedRead, false, 1, 1.0, no_data_successes()};
+  check_mode(m, true);
 }
 
 }  // namespace
@@ -276,6 +464,13 @@ std::vector<BadInput> bad_inputs() {
          const int rc = KXgetSolution(m, 99, out.data());
          return out == std::vector<double>(64, 7.0) ? rc : -1;
        }},
+      {"KXgetSolution, code -1", Fixture::kAfiroSolved, 0,
+       "any code outside the table writes nothing and answers 0",
+       [](KXmodel m, KXenv) {
+         std::vector<double> out(64, 7.0);
+         const int rc = KXgetSolution(m, -1, out.data());
+         return out == std::vector<double>(64, 7.0) ? rc : -1;
+       }},
       {"KXgetQCDatai, row out of range", Fixture::kAfiro, 0,
        "the row is not range checked: a row without terms has count 0",
        [](KXmodel m, KXenv) {
@@ -339,29 +534,34 @@ std::vector<BadInput> bad_inputs() {
          return rc ? rc : KXsetGradcalcFullPartial(m, nullptr, nullptr, 0, nullptr);
        }},
   };
-  // Loaders on a model without data: with no columns and no rows there is nothing to
-  // check, and each loads its empty list.
-  const char *emptyLoad = "no columns and no rows: the list is empty and loads as such";
-  v.push_back({"KXloadBasis without data", Fixture::kEmpty, 0, emptyLoad,
+  // Loaders of per-column and per-row data refuse a model without data.
+  const int none = KXERR_INFORMATION_NOT_AVAILABLE;
+  v.push_back({"KXloadBasis without data", Fixture::kEmpty, none, nullptr,
                [](KXmodel m, KXenv) { return KXloadBasis(m, r0, r0); }});
-  v.push_back({"KXreadBasis of an MPS file without data", Fixture::kEmpty, 0, emptyLoad,
+  v.push_back({"KXreadBasis of an MPS file without data", Fixture::kEmpty, none, nullptr,
                [](KXmodel m, KXenv) { return KXreadBasis(m, afiro.c_str(), 1); }});
-  v.push_back({"KXloadVarPriorities without data", Fixture::kEmpty, 0, emptyLoad,
+  v.push_back({"KXloadVarPriorities without data", Fixture::kEmpty, none, nullptr,
                [](KXmodel m, KXenv) { return KXloadVarPriorities(m, r0); }});
-  v.push_back({"KXloadVarType without data", Fixture::kEmpty, 0, emptyLoad,
+  v.push_back({"KXreadVarPriorities without data", Fixture::kEmpty, none, nullptr,
+               [](KXmodel m, KXenv) { return KXreadVarPriorities(m, afiro.c_str()); }});
+  v.push_back({"KXloadVarType without data", Fixture::kEmpty, none, nullptr,
                [](KXmodel m, KXenv) { return KXloadVarType(m, "C"); }});
-  v.push_back({"KXloadNameData without data", Fixture::kEmpty, 0, emptyLoad, [](KXmodel m, KXenv) {
+  v.push_back({"KXloadNameData without data", Fixture::kEmpty, none, nullptr, [](KXmodel m, KXenv) {
                  return KXloadNameData(m, "t", "o", nullptr, nullptr, nullptr, nullptr, nullptr,
                                        nullptr);
                }});
-  v.push_back({"KXloadVarStartPoint without data", Fixture::kEmpty, 0, emptyLoad,
+  v.push_back({"KXloadVarStartPoint without data", Fixture::kEmpty, none, nullptr,
                [](KXmodel m, KXenv) { return KXloadVarStartPoint(m, one); }});
-  v.push_back({"KXloadMIPVarStartPoint without data", Fixture::kEmpty, 0, emptyLoad,
+  v.push_back({"KXreadVarStartPoint without data", Fixture::kEmpty, none, nullptr,
+               [](KXmodel m, KXenv) { return KXreadVarStartPoint(m, afiro.c_str()); }});
+  v.push_back({"KXloadMIPVarStartPoint without data", Fixture::kEmpty, none, nullptr,
                [](KXmodel m, KXenv) { return KXloadMIPVarStartPoint(m, one); }});
-  v.push_back({"KXloadBlockStructure without data", Fixture::kEmpty, 0, emptyLoad,
+  v.push_back({"KXloadBlockStructure without data", Fixture::kEmpty, none, nullptr,
                [](KXmodel m, KXenv) { return KXloadBlockStructure(m, 1, r0, r0, 0); }});
-  v.push_back({"KXloadTemporalBlockStructure without data", Fixture::kEmpty, 0, emptyLoad,
+  v.push_back({"KXloadTemporalBlockStructure without data", Fixture::kEmpty, none, nullptr,
                [](KXmodel m, KXenv) { return KXloadTemporalBlockStructure(m, 1, r0, r0, 0); }});
+  v.push_back({"KXloadBasis after a failed read", Fixture::kFailedRead, none, nullptr,
+               [](KXmodel m, KXenv) { return KXloadBasis(m, r0, r0); }});
   // With data, a file that is no basis file is refused.
   v.push_back({"KXreadBasis of an MPS file", Fixture::kAfiro, -1, nullptr,
                [](KXmodel m, KXenv) { return KXreadBasis(m, afiro.c_str(), 1); }});

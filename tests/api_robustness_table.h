@@ -3,7 +3,8 @@
 // argument, and for every pointer either null or one of the probe's buffers.  The
 // buffers are filled with marker values, so that a call that writes an output, or
 // changes an input array, is seen.  The list follows kavor.h: a new exported function
-// needs a line here.
+// needs a line here (Robustness.SweepCoversEveryExportedFunction names the ones that
+// have none).
 #pragma once
 
 #include <climits>
@@ -497,6 +498,21 @@ inline const std::vector<Entry> &entries() {
       {"KXsampDoTest", false, false, [](Probe &) -> int { return KXsampDoTest(nullptr); }},
       KXR_CALL(KXsampEvalDistr, false, nullptr, p.i, p.d, p.D()),
       KXR_CALL(KXsampGenerate, false, nullptr, p.i, p.i),
+      KXR_CALL(KXsetNumStages, true, p.model, p.i),
+      KXR_CALL(KXloadConstraintStages, true, p.model, p.I()),
+      KXR_CALL(KXloadVariableStages, true, p.model, p.I()),
+      KXR_CALL(KXloadStageData, true, p.model, p.i, p.I(), p.I()),
+      KXR_CALL(KXloadStocParData, true, p.model, p.I(), p.D()),
+      KXR_CALL(KXaddDiscreteIndep, true, p.model, p.i, p.i, p.i, p.i, p.D(), p.D(), p.i),
+      KXR_CALL(KXaddParamDistIndep, true, p.model, p.i, p.i, p.i, p.i, p.i, p.D(), p.i),
+      KXR_CALL(KXaddDiscreteBlocks, true, p.model, p.i, p.i, p.D(), p.I(), p.I(), p.I(), p.I(),
+          p.D(), p.i),
+      KXR_CALL(KXaddScenario, true, p.model, p.i, p.i, p.i, p.d, p.i, p.I(), p.I(), p.I(), p.D(),
+          p.i),
+      KXR_CALL(KXaddChanceConstraint, true, p.model, p.i, p.i, p.I(), p.d, p.i),
+      KXR_CALL(KXdeduceStages, true, p.model, p.i, p.I(), p.I(), p.I()),
+      KXR_CALL(KXfreeStocMemory, true, p.model),
+      KXR_VOID(KXfreeStocHashMemory, true, p.model),
   };
   return table;
 }

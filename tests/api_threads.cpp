@@ -1,8 +1,10 @@
 // Two models solved at once on two threads, in one environment and in two, by the
-// primal and dual simplex and the barrier: each ends at its own optimum.  The build
+// primal and dual simplex and the barrier, with presolve off and on: each ends at its
+// own optimum.  The build
 // with -DKAVOR_TSAN=ON runs these under ThreadSanitizer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -20,15 +22,33 @@ struct Solve {
   double obj = 0.0;
 };
 
-// Reads, solves and queries a model; everything the thread touches is its own model.
-void solve(KXmodel m, int method, Solve *s) {
+// Both threads of a test start their solves together, so that the solves overlap.
+struct StartGate {
+  std::atomic<int> waiting{2};
+  void pass() {
+    waiting.fetch_sub(1);
+    while (waiting.load() > 0) std::this_thread::yield();
+  }
+};
+
+// Reads, solves and queries a model, with presolve off and on, each twice; everything
+// the thread touches is its own model.  A failure ends the rounds with its result.
+void solve(KXmodel m, int method, Solve *s, StartGate *gate) {
   s->rc = KXreadMPSFile(m, data_path(s->file).c_str(), 1);
+  gate->pass();
   if (s->rc) return;
   // A progress callback and a log function on each, so that the dispatch runs too.
   (void)KXsetCallback(m, [](KXmodel, int, void *) { return 0; }, nullptr);
   (void)KXsetModelDouParameter(m, KX_DPARAM_CALLBACKFREQ, 0.0);
-  s->rc = KXoptimize(m, method, &s->status);
-  if (s->rc == 0) s->rc = KXgetObjective(m, &s->obj);
+  (void)KXsetModelLogfunc(m, [](KXmodel, const char *, void *) {}, nullptr);
+  (void)KXsetModelIntParameter(m, KX_IPARAM_LP_PRINTLEVEL, 2);
+  for (int preLevel : {0, 510, 0, 510}) {
+    s->rc = KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, preLevel);
+    if (s->rc == 0) KXfreeSolverMemory(m);
+    if (s->rc == 0) s->rc = KXoptimize(m, method, &s->status);
+    if (s->rc == 0) s->rc = KXgetObjective(m, &s->obj);
+    if (s->rc != 0 || std::abs(s->obj - s->optimum) > 1e-6 * (1.0 + std::abs(s->optimum))) return;
+  }
 }
 
 void expect_optimal(const Solve &s) {
@@ -50,7 +70,8 @@ TEST(Threads, TwoModelsOfOneEnvironment) {
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     Solve sa{"afiro.mps", -464.7531428571}, sb{"sc50b.mps", -70.0};
-    std::thread ta(solve, a, method, &sa), tb(solve, b, method, &sb);
+    StartGate gate;
+    std::thread ta(solve, a, method, &sa, &gate), tb(solve, b, method, &sb, &gate);
     ta.join();
     tb.join();
     expect_optimal(sa);
@@ -68,7 +89,8 @@ TEST(Threads, TwoModelsOfTwoEnvironments) {
     ASSERT_NE(one.model, nullptr);
     ASSERT_NE(two.model, nullptr);
     Solve sa{"sc50b.mps", -70.0}, sb{"afiro.mps", -464.7531428571};
-    std::thread ta(solve, one.model, method, &sa), tb(solve, two.model, method, &sb);
+    StartGate gate;
+    std::thread ta(solve, one.model, method, &sa, &gate), tb(solve, two.model, method, &sb, &gate);
     ta.join();
     tb.join();
     expect_optimal(sa);

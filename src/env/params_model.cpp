@@ -10,6 +10,7 @@
 #include "env/env.h"
 #include "env/params.h"
 #include "model/model.h"
+#include "runtime/guard.h"
 #include "env/options/nlp_options.h"
 #include "nlp/eval/evaluator.h"
 #include "nlp/loader/records.h"
@@ -117,6 +118,9 @@ KXAPI int KXsetModelParameter(KXmodel pModel, int nParameter, void *pvValue) {
   // Work that has to happen before the value is stored.
   switch (nParameter) {
     case KX_IPARAM_OBJSENSE:
+      // The sense is the model's data: a solve that runs a host callback of the model
+      // works with it.
+      if (guard_host_call_running(pModel)) return KXERR_INTERNAL_ERROR;
       // Everything a solver kept was built for the old sense.
       if (*static_cast<int *>(pvValue) != pModel->nObjSense) KXfreeSolverMemory(pModel);
       break;

@@ -232,5 +232,5 @@ int ius_run_analysis(KXmodel model, int nLevel) {
 }
 
 KXAPI int KXfindIUS(KXmodel pModel, int nLevel) {
-  return run_guarded([&] { return find_ius(pModel, nLevel); });
+  return run_model_change(pModel, [&] { return find_ius(pModel, nLevel); });
 }

@@ -19,6 +19,7 @@
 #include "driver/ext_solver.h"
 #include "env/env.h"
 #include "io/mps_format.h"
+#include "model/load_common.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "model/solver_memory.h"
@@ -309,6 +310,7 @@ int mdl_get_mip_start_point(KXmodel model, double *x) {
 }
 
 static int load_basis(KXmodel pModel, const int *panCstatus, const int *panRstatus) {
+  if (mdl_has_no_data(pModel)) return KXERR_INFORMATION_NOT_AVAILABLE;
   return mdl_load_basis(pModel, panCstatus, panRstatus);
 }
 
@@ -318,6 +320,7 @@ KXAPI int KXloadBasis(KXmodel pModel, const int *panCstatus, const int *panRstat
 
 static int read_basis(KXmodel pModel, const char *pszFname, int nFormat) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
+  if (mdl_has_no_data(pModel)) return KXERR_INFORMATION_NOT_AVAILABLE;
   if (nFormat != 1 && nFormat != -1) return KXERR_PARAMETER_OUT_OF_RANGE;
   if (!pszFname) return KXERR_ILLEGAL_NULL_POINTER;
   const int n = pModel->nVars, m = pModel->nCons;
@@ -375,6 +378,7 @@ KXAPI int KXwriteBasis(KXmodel pModel, const char *pszFname, int nFormat) {
 
 static int load_var_priorities(KXmodel pModel, const int *panCprior) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
+  if (mdl_has_no_data(pModel)) return KXERR_INFORMATION_NOT_AVAILABLE;
   if (!panCprior) {
     mem_free(&pModel->panPriority);
     return 0;
@@ -398,6 +402,7 @@ KXAPI int KXloadVarPriorities(KXmodel pModel, const int *panCprior) {
 
 static int read_var_priorities(KXmodel pModel, const char *pszFname) {
   if (!pModel || !pszFname) return KXERR_ILLEGAL_NULL_POINTER;
+  if (mdl_has_no_data(pModel)) return KXERR_INFORMATION_NOT_AVAILABLE;
   if (pModel->panPriority) {
     if (pModel->nVars > 0)
       std::memset(pModel->panPriority, 0, sizeof(int) * static_cast<std::size_t>(pModel->nVars));
@@ -444,6 +449,7 @@ bool load_mapped_start_point(KXmodel model, const double *x0) {
 
 static int load_var_start_point(KXmodel pModel, const double *padPrimal) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
+  if (mdl_has_no_data(pModel)) return KXERR_INFORMATION_NOT_AVAILABLE;
   if (!padPrimal) {
     mem_free(&pModel->padVarStartPoint);
     return 0;
@@ -478,6 +484,7 @@ KXAPI int KXgetVarStartPoint(KXmodel pModel, double *padPrimal) {
 
 static int read_var_start_point(KXmodel pModel, const char *pszFname) {
   if (!pModel || !pszFname) return KXERR_ILLEGAL_NULL_POINTER;
+  if (mdl_has_no_data(pModel)) return KXERR_INFORMATION_NOT_AVAILABLE;
   try {
     return read_start_point(pModel, pszFname);
   } catch (const std::bad_alloc &) {
@@ -491,6 +498,7 @@ KXAPI int KXreadVarStartPoint(KXmodel pModel, const char *pszFname) {
 
 static int load_mip_var_start_point(KXmodel pModel, const double *padPrimal) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
+  if (mdl_has_no_data(pModel)) return KXERR_INFORMATION_NOT_AVAILABLE;
   if (!padPrimal) {
     mem_free(&pModel->padMIPStartPoint);
     return 0;

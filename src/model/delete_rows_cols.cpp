@@ -298,6 +298,8 @@ int delete_variables(KXmodel m, int n, const int *cols) {
   std::vector<int> map;
   int marked = 0;
   build_map(n, cols, m->nVars, false, map, &marked);
+  // A model without data has no column to delete: it stays as it is (unloaded).
+  if (marked == 0 && mdl_has_no_data(m)) return 0;
   // Columns that an instruction-list model keeps are not passed on as deleted.
   const int requested = marked;
   mdl_inst_protect_columns(m, map, &marked);

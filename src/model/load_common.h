@@ -8,6 +8,11 @@
 // A code of the data interface that has no message text.
 constexpr int MDL_ERR_ROW_HAS_QC_TERMS = 2062;    // a row already has quadratic terms
 
+// True for a model that holds no data (nothing was loaded, or it was cleared): the
+// loaders of per-column and per-row data (bases, priorities, start points, types,
+// names, block structures) refuse it with 2009 instead of loading empty lists.
+inline bool mdl_has_no_data(KXmodel m) { return m && m->nLoadState == KX_STATUS_UNLOADED; }
+
 // True on the working model of a branch-and-bound solve.
 bool mdl_is_working_copy(KXmodel m);
 

@@ -115,6 +115,7 @@ int load_names(KXmodel m, const char *title, const char *objName, const char *rh
 static int load_name_data(KXmodel pModel, const char *pszTitle, const char *pszObjName,
                           const char *pszRhsName, const char *pszRngName, const char *pszBndName,
                           char **paszConNames, char **paszVarNames, char **paszConeNames) {
+  if (mdl_has_no_data(pModel)) return KXERR_INFORMATION_NOT_AVAILABLE;
   try {
     return load_names(pModel, pszTitle, pszObjName, pszRhsName, pszRngName, pszBndName,
                       paszConNames, paszVarNames, paszConeNames);

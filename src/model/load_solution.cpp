@@ -359,6 +359,7 @@ KXAPI int KXloadSolutionInfo(KXmodel pModel, int *pnMethod, int *pnUnused, int *
 
 static int load_block_structure(KXmodel pModel, int nBlock, const int *panRblock,
                                 const int *panCblock, int nType) {
+  if (mdl_has_no_data(pModel)) return KXERR_INFORMATION_NOT_AVAILABLE;
   try {
     return load_blocks(pModel, nBlock, panRblock, panCblock, nType);
   } catch (const std::bad_alloc &) {
@@ -375,6 +376,7 @@ KXAPI int KXloadBlockStructure(KXmodel pModel, int nBlock, const int *panRblock,
 
 static int load_temporal_block_structure(KXmodel pModel, int nBlock, const int *paiRowBegin,
                                          const int *paiColBegin, int nType) {
+  if (mdl_has_no_data(pModel)) return KXERR_INFORMATION_NOT_AVAILABLE;
   try {
     return load_temporal_blocks(pModel, nBlock, paiRowBegin, paiColBegin, nType);
   } catch (const std::bad_alloc &) {

@@ -120,6 +120,7 @@ int load_semicont(KXmodel m, int n, const int *cols, const double *lower, const 
 }  // namespace
 
 static int load_var_type_call(KXmodel pModel, const char *pachVarTypes) {
+  if (mdl_has_no_data(pModel)) return KXERR_INFORMATION_NOT_AVAILABLE;
   try {
     return load_var_type(pModel, pachVarTypes);
   } catch (const std::bad_alloc &) {

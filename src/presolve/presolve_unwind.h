@@ -13,6 +13,9 @@ struct UnwindState {
   int *cs, *rs;     // null when no statuses are rebuilt
   double sigma;     // +1 minimise, -1 maximise
   double tolP, tolD;
+  // Where the status of a column goes when no status array takes it; one per walk, so
+  // that walks on several threads never share it.
+  int sink = 0;
   bool col_ok(int j) const { return j >= 0 && j < rec->nCols + rec->slackCount; }
   double &X(int j) { return j < rec->nCols ? x[j] : rec->slackValues[j - rec->nCols]; }
   double &D(int j) {
@@ -20,7 +23,6 @@ struct UnwindState {
   }
   // Status slot of column j; only called when status() holds.
   int *CS(int j) {
-    static int sink;
     if (j < rec->nCols) return cs ? &cs[j] : &sink;
     return rec->slackBasis ? &rec->slackBasis[j - rec->nCols] : &sink;
   }

@@ -177,7 +177,12 @@ void sp_free_model_record(KXmodel model) {
   model->nStocParTextLen = 0;
 }
 
-KXAPI void KXfreeStocHashMemory(KXmodel pModel) { sp_free_stoc_hashes(pModel); }
+KXAPI void KXfreeStocHashMemory(KXmodel pModel) {
+  (void)run_model_change(pModel, [&] {
+    sp_free_stoc_hashes(pModel);
+    return 0;
+  });
+}
 
 KXAPI int KXfreeStocMemory(KXmodel pModel) {
   return run_model_change(pModel, [&] {
