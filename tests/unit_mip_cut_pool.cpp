@@ -285,6 +285,14 @@ TEST(UnitMipCutPool, CutsSwitchedInTheWorkingModel) {
   ASSERT_EQ(0, pool_set_rhs(pm.m, 1, &cut, &twoHalf));
   EXPECT_NEAR(2.5, pm.solve(&st), 1e-9);
   EXPECT_EQ(2, pm.rows());
+  int err = 0;
+  KXmodel copy = KXcopyModel(pm.m, &err);
+  ASSERT_NE(nullptr, copy);
+  int dims = -1;
+  (void)KXgetDimensions(copy, nullptr, &dims, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        nullptr, nullptr, nullptr);
+  EXPECT_EQ(2, dims) << "a copy holds the model's own rows only";
+  KXdeleteModel(&copy);
   KXfreeCutpool(pm.m);
   KXfreeCutpool(pm.m);
   EXPECT_NEAR(2.8, pm.solve(&st), 1e-9);
