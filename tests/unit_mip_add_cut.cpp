@@ -10,6 +10,8 @@
 #include "mip/cut_pool.h"
 #include "mip/cuts/add_cut.h"
 #include "mip/cuts/candidate.h"
+#include "mip/cuts/strengthen.h"
+#include "mip/cuts/workspace.h"
 #include "runtime/lmatrix.h"
 #include "unit_mip_support.h"
 
@@ -236,4 +238,39 @@ TEST(UnitMipCutScans, FoldingOnlyGloballyFixedColumns) {
   EXPECT_EQ(2, p->rows->begin[1]);
   EXPECT_EQ(1, pool_fold_fixed_columns(w, 1, nodeLb, nodeUb, nullptr, -1));
   EXPECT_EQ(1, p->rows->begin[1]);
+}
+
+TEST(UnitMipCutStrengthen, TinyCoefficientsReductionAndCommonStep) {
+  Fixture f;
+  CutWorkspace w = {};
+  ASSERT_EQ(1, cut_workspace_alloc(&w, f.ctx(), 0));
+  {
+    // x1 + x2 + 1e-12 x0 <= 1.5: the tiny entry on a column at lower bound 0 goes, and
+    // the binaries' coefficients come down to the gap: x1 + x2 <= 1 scaled by 1/2.
+    const int idx[] = {1, 2, 0};
+    double a[] = {1, 1, 1e-12};
+    double rhs = 1.5;
+    EXPECT_EQ(1, cut_strengthen_cut(3, a, nullptr, nullptr, nullptr, &rhs, idx, 1, 1e-6, "TEST",
+                                    f.ctx(), &w, 1));
+    EXPECT_DOUBLE_EQ(0.5, a[0]);
+    EXPECT_DOUBLE_EQ(0.5, a[1]);
+    EXPECT_EQ(0.0, a[2]);
+    EXPECT_DOUBLE_EQ(0.5, rhs);
+  }
+  {
+    // 2 x1 + 2 x2 + 2 x3 >= 3 on binaries: divided by the step 2, the right-hand side
+    // rounded up: x1 + x2 + x3 >= 2.
+    const int idx[] = {1, 2, 3};
+    double a[] = {2, 2, 2};
+    double rhs = 3;
+    EXPECT_EQ(1, cut_strengthen_cut(3, a, nullptr, nullptr, nullptr, &rhs, idx, -1, 1e-6, "TEST",
+                                    f.ctx(), &w, 1));
+    for (double v : a) EXPECT_DOUBLE_EQ(1.0, v);
+    EXPECT_DOUBLE_EQ(2.0, rhs);
+    // Already strong: nothing changes.
+    EXPECT_EQ(0, cut_strengthen_cut(3, a, nullptr, nullptr, nullptr, &rhs, idx, -1, 1e-6, "TEST",
+                                    f.ctx(), &w, 1));
+    EXPECT_DOUBLE_EQ(2.0, rhs);
+  }
+  cut_workspace_free(&w);
 }
