@@ -45,9 +45,11 @@ TEST(MipMiplib, FastInstancesReachTheirOptima) {
     EXPECT_EQ(cols, colsAfter);
     EXPECT_EQ(rows, rowsAfter);
     std::vector<int> colBasis(static_cast<size_t>(cols)), rowBasis(static_cast<size_t>(rows) + 1, 77);
-    if (KXgetBasis(em.model, colBasis.data(), rowBasis.data()) == 0) {
-      EXPECT_EQ(77, rowBasis[static_cast<size_t>(rows)]) << "the basis holds the loaded rows only";
-    }
+    // The search leaves no LP basis in the caller's model; one read, if any, holds the
+    // loaded rows only.
+    const int basisRc = KXgetBasis(em.model, colBasis.data(), rowBasis.data());
+    EXPECT_TRUE(basisRc == 0 || basisRc == KXERR_INFORMATION_NOT_AVAILABLE) << basisRc;
+    EXPECT_EQ(77, rowBasis[static_cast<size_t>(rows)]);
     double obj = 0, bound = 0, relTol = 0;
     ASSERT_EQ(KXgetMIPSolution(em.model, &obj, nullptr), 0);
     ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_MIP_BESTBOUND, &bound), 0);
