@@ -34,13 +34,15 @@ struct Cut {
            (ctx->lpdata.colFlags[j] & 8u);
   }
   // Range of entry i: the column's, a pool cut's bound slack, or a model row's (0 for
-  // equality rows; unknown, so infinite, otherwise).
+  // equality rows and tight rows, infinite otherwise).
   double range(int i) const {
     if (ranges) return ranges[i];
     if (structural(i)) return w->ub[idx[i]] - w->lb[idx[i]];
     const int r = idx[i] - n;
     if (r >= m) return pool_get_bound_slack(ctx->work_model, r - m);
-    return ctx->lpdata.rowSense[r] == BB_SENSE_E ? 0.0 : 1e30;
+    if (ctx->lpdata.rowSense[r] == BB_SENSE_E) return 0.0;
+    const std::vector<unsigned> &flags = ctx->lpdata.rowFlags;
+    return r < static_cast<int>(flags.size()) && (flags[r] & BB_ROW_TIGHT) ? 0.0 : 1e30;
   }
   // Sense of the row behind slack entry i ('G', 'L', 'E').
   char slack_sense(int i) const {
@@ -140,7 +142,7 @@ int cut_strengthen_cut(int nnz, double *values, const double *, const double *, 
     const double r = c.range(i);
     const bool intCol = c.integer(i);
     if (!intCol) allInt = false;
-    const bool infinite = intCol ? std::fabs(c.ub(i)) >= 1e8 && r >= 1e8 : r >= 1e8;
+    const bool infinite = intCol ? std::fabs(c.ub(i)) >= 1e8 : r >= 1e8;
     if (ai < 0) {
       if (infinite) minInf = true;
       else minAct += ai * r;
