@@ -274,3 +274,39 @@ TEST(UnitMipCutStrengthen, TinyCoefficientsReductionAndCommonStep) {
   }
   cut_workspace_free(&w);
 }
+
+TEST(UnitMipCutStrengthen, RoomAboveTheRightHandSideGivesImpliedBounds) {
+  Fixture f;
+  CutWorkspace w = {};
+  ASSERT_EQ(1, cut_workspace_alloc(&w, f.ctx(), 0));
+  CutImpliedBounds list = {};
+  w.boundChangeList = &list;
+  {
+    // x1 + x2 + 5 x0 >= 46, x0 integer in [0, 10]: x0 >= 9; the cut stays.
+    const int idx[] = {1, 2, 0};
+    double a[] = {1, 1, 5};
+    double rhs = 46;
+    EXPECT_EQ(0, cut_strengthen_cut(3, a, nullptr, nullptr, nullptr, &rhs, idx, -1, 1e-6, "TEST",
+                                    f.ctx(), &w, 1));
+    EXPECT_DOUBLE_EQ(46, rhs);
+    ASSERT_EQ(1, list.count);
+    EXPECT_EQ(-1, list.codes[0]);
+    EXPECT_DOUBLE_EQ(9, list.values[0]);
+  }
+  {
+    // 7 x3 + x1 + x2 >= 8 on binaries: x3 = 1, and what is left is x1 + x2 >= 1.
+    const int idx[] = {3, 1, 2};
+    double a[] = {7, 1, 1};
+    double rhs = 8;
+    EXPECT_EQ(1, cut_strengthen_cut(3, a, nullptr, nullptr, nullptr, &rhs, idx, -1, 1e-6, "TEST",
+                                    f.ctx(), &w, 1));
+    EXPECT_EQ(0.0, a[0]);
+    EXPECT_DOUBLE_EQ(1, a[1]);
+    EXPECT_DOUBLE_EQ(1, a[2]);
+    EXPECT_DOUBLE_EQ(1, rhs);
+    ASSERT_EQ(2, list.count);
+    EXPECT_EQ(-4, list.codes[1]);
+    EXPECT_DOUBLE_EQ(1, list.values[1]);
+  }
+  cut_workspace_free(&w);
+}

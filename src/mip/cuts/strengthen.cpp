@@ -1,6 +1,7 @@
 // Coefficient strengthening of a cut in place: coefficients too small to keep are
 // relaxed into the right-hand side; on all-integer cuts the coefficients are rounded to
-// a few integer levels, reduced to the gap, or divided by their common step.
+// a few integer levels, reduced to the gap, or divided by their common step, and the
+// room above the right-hand side gives implied bounds of integer columns.
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -240,8 +241,48 @@ int cut_strengthen_cut(int nnz, double *values, const double *, const double *, 
       a[i] = na;
       changed = true;
     }
-  } else if (allInt && !shifted && !changed && nonzero > 0 && multiples == nonzero && muI > 1e-10 &&
-             muI != 1.0) {
+    return finish(true);
+  }
+
+  // 8d: bounds implied by the room h above the right-hand side.
+  const double h = maxInf ? 1e30 : maxAct - bShift;
+  if (!maxInf && h > minGap) {
+    double widest = 0.0;
+    for (int i = 0; i < nnz; ++i)
+      if (std::fabs(a[i]) > 1e-10 && c.integer(i))
+        widest = std::fmax(widest, std::fabs(a[i]) * c.range(i));
+    if (widest > minGap + h) {
+      const double hw = h + (std::fabs(h) + 1) * minGap;
+      for (int i = 0; i < nnz; ++i) {
+        const double ai = a[i];
+        if (!(std::fabs(ai) > 1e-10) || !c.structural(i) || !c.integer(i)) continue;
+        const double l = c.lb(i), u = c.ub(i), r = c.range(i);
+        if (!(std::fabs(l) < 1e6) || !(r > 0) || !(r * std::fabs(ai) > hw)) continue;
+        if (ranges && r >= 1e28 && !(u > 1e28)) continue;
+        const int j = indices[i];
+        if (ai > 0) {
+          if (ai > hw) {
+            cut_record_bound_change(work, 0, j, u, ctx);
+            b -= ai * u;
+            a[i] = 0.0;
+            changed = true;
+          } else {
+            cut_record_bound_change(work, 0, j, u - std::trunc(hw / ai + minGap), ctx);
+          }
+        } else if (-ai > hw) {
+          cut_record_bound_change(work, 1, j, l, ctx);
+          b -= ai * l;
+          a[i] = 0.0;
+          changed = true;
+        } else {
+          cut_record_bound_change(work, 1, j, l + std::trunc(-hw / ai + minGap), ctx);
+        }
+      }
+    }
+  }
+
+  if (allInt && !shifted && !changed && nonzero > 0 && multiples == nonzero && muI > 1e-10 &&
+      muI != 1.0) {
     // 8e: division by the common step, the right-hand side rounded up.
     const double q = b / muI;
     if (std::fabs(q - std::round(q)) > minGap) {
