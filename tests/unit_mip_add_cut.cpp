@@ -258,18 +258,31 @@ TEST(UnitMipCutStrengthen, TinyCoefficientsReductionAndCommonStep) {
     EXPECT_DOUBLE_EQ(0.5, rhs);
   }
   {
-    // 2 x1 + 2 x2 + 2 x3 >= 3 on binaries: divided by the step 2, the right-hand side
-    // rounded up: x1 + x2 + x3 >= 2.
+    // 3 x1 + 3 x2 + 5 x3 >= 6 on binaries: no single column reaches 6, so the cut is
+    // rounded to x1 + x2 + x3 >= 2 (a rounding that does not count as a change).
     const int idx[] = {1, 2, 3};
-    double a[] = {2, 2, 2};
-    double rhs = 3;
-    EXPECT_EQ(1, cut_strengthen_cut(3, a, nullptr, nullptr, nullptr, &rhs, idx, -1, 1e-6, "TEST",
+    double a[] = {3, 3, 5};
+    double rhs = 6;
+    EXPECT_EQ(0, cut_strengthen_cut(3, a, nullptr, nullptr, nullptr, &rhs, idx, -1, 1e-6, "TEST",
                                     f.ctx(), &w, 1));
     for (double v : a) EXPECT_DOUBLE_EQ(1.0, v);
     EXPECT_DOUBLE_EQ(2.0, rhs);
     // Already strong: nothing changes.
     EXPECT_EQ(0, cut_strengthen_cut(3, a, nullptr, nullptr, nullptr, &rhs, idx, -1, 1e-6, "TEST",
                                     f.ctx(), &w, 1));
+    for (double v : a) EXPECT_DOUBLE_EQ(1.0, v);
+    EXPECT_DOUBLE_EQ(2.0, rhs);
+  }
+  {
+    // 2 x1 + 2 x2 + 2 x3 >= 3 with unbounded per-entry ranges (no rounding applies):
+    // divided by the step 2, the right-hand side rounded up: x1 + x2 + x3 >= 2.
+    const int idx[] = {1, 2, 3};
+    const double ranges[] = {1e30, 1e30, 1e30};
+    double a[] = {2, 2, 2};
+    double rhs = 3;
+    EXPECT_EQ(1, cut_strengthen_cut(3, a, nullptr, nullptr, ranges, &rhs, idx, -1, 1e-6, "TEST",
+                                    f.ctx(), &w, 1));
+    for (double v : a) EXPECT_DOUBLE_EQ(1.0, v);
     EXPECT_DOUBLE_EQ(2.0, rhs);
   }
   cut_workspace_free(&w);

@@ -229,6 +229,74 @@ int cut_strengthen_cut(int nnz, double *values, const double *, const double *, 
     }
   }
 
+  const double h = maxInf ? 1e30 : maxAct - bShift;
+
+  // 8a: rounding on the upper side: the complemented columns form a knapsack of
+  // capacity h whose items are rounded to the levels 1, k - 1 and k.
+  if (!maxInf && allInt && nonzero > 0 && h > std::fmax(1e-5, std::fmax(AI, 10000.0) * 1e-8)) {
+    double m1 = 1e300;
+    for (int i = 0; i < nnz; ++i)
+      if (std::fabs(a[i]) > 1e-10) m1 = std::fmin(m1, std::fabs(a[i]));
+    double k = std::trunc(h / m1 + intTol);
+    if (h >= (k + 1) * m1) k += 1.0;
+    if (m1 > 1e-4 * h && h * AI > 1e-6 && k >= 1) {
+      const double u = h / k, medTop = h * (k - 1) / k;
+      auto widened = [&](double t) { return t + (std::fabs(t) + 1) * tau; };
+      const double bigMin = widened(h - m1), medMin = widened(std::fmax(h - 2 * m1, h / 2)),
+                   smallMin = widened(h / (k + 1));
+      std::vector<double> level(static_cast<size_t>(nnz), 0.0);
+      bool passes = true, moves = false;
+      for (int i = 0; i < nnz && passes; ++i) {
+        const double aa = std::fabs(a[i]);
+        if (!(aa > 1e-10)) continue;
+        if (aa > h + tau) {
+          // The column sits at the bound its sign favours.
+          if (c.structural(i)) {
+            if (a[i] < 0) cut_record_bound_change(work, 1, indices[i], c.lb(i), ctx);
+            else cut_record_bound_change(work, 0, indices[i], c.ub(i), ctx);
+          }
+          passes = false;
+          break;
+        }
+        double lv;
+        if (aa <= u) {
+          lv = 1;
+          if (aa <= smallMin) passes = false;
+        } else if (aa > medTop) {
+          lv = k;
+          if (aa <= bigMin) passes = false;
+        } else {
+          lv = k - 1;
+          if (aa <= medMin) passes = false;
+        }
+        level[i] = lv;
+        if (std::fabs(aa - lv) > tau) moves = true;
+      }
+      if (passes && moves) {
+        double nb = k;
+        for (int i = 0; i < nnz; ++i) {
+          if (!(std::fabs(a[i]) > 1e-10)) {
+            a[i] = 0.0;
+            continue;
+          }
+          if (a[i] > 0) {
+            a[i] = -level[i];
+            nb -= level[i] * c.range(i);
+          } else {
+            a[i] = level[i];
+          }
+        }
+        if (!ranges)
+          for (int i = 0; i < nnz; ++i)
+            if (c.structural(i) && c.lb(i) != 0.0) nb += a[i] * c.lb(i);
+        for (int i = 0; i < nnz; ++i) a[i] = -a[i];
+        b = -nb;
+        if (senseCode > 0) flip_all();
+        return changed ? 1 : 0;
+      }
+    }
+  }
+
   // 8c: coefficient reduction to the gap.
   if (gFinite && g > std::fmax(minGap, 1e-4) &&
       (AI > g + minGap || (std::fabs(g - std::trunc(g + 1e-5)) < ctx->zero_tol && AI > g))) {
@@ -245,7 +313,6 @@ int cut_strengthen_cut(int nnz, double *values, const double *, const double *, 
   }
 
   // 8d: bounds implied by the room h above the right-hand side.
-  const double h = maxInf ? 1e30 : maxAct - bShift;
   if (!maxInf && h > minGap) {
     double widest = 0.0;
     for (int i = 0; i < nnz; ++i)
