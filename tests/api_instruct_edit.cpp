@@ -157,6 +157,9 @@ TEST(InstructEdit, BoundsRowTypesAndDeletedRowsReachTheLists) {
 TEST(InstructEdit, VectorOperandsAndStringsSurviveEdits) {
   EnvModel e;
   ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+  // Without linearisation the load keeps the vector push as given (a small model is
+  // otherwise analysed and its vector operands stored as single pushes).
+  ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_NLP_LINEARZ, 1), 0);
   const char *strings[2] = {"ab", "cd"};
   ASSERT_EQ(KXloadStringData(e.model, 2, strings), 0);
   InstModel im;

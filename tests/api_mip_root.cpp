@@ -59,6 +59,18 @@ TEST(ApiMipRoot, RowClassesAreCountedAndReported) {
   EXPECT_NE(g_log.find("\n Num constraints           :3\n --------------------------:---"),
             std::string::npos);
   EXPECT_NE(g_log.find("\n GUB constraints           :1"), std::string::npos);
+  // The zero-fixing heuristic solved an LP with the binaries at 0 on the model itself:
+  // bounds and row types are as loaded afterwards.
+  char types[4] = {0, 0, 0, 0};
+  std::vector<double> l(5), u(5);
+  ASSERT_EQ(KXgetLPData(em.model, nullptr, nullptr, nullptr, nullptr, types, nullptr, nullptr,
+                        nullptr, nullptr, l.data(), u.data()),
+            0);
+  EXPECT_STREQ(types, "LLL");
+  for (int j = 0; j < 5; ++j) {
+    EXPECT_EQ(l[j], 0.0);
+    EXPECT_EQ(u[j], j < 3 ? 1.0 : 10.0);
+  }
 }
 
 TEST(ApiMipRoot, TightRowsAreTurnedBackAfterTheSolve) {

@@ -55,12 +55,13 @@ TEST_F(InstructRecords, StandAloneCodeBlock) {
   EXPECT_EQ(b->nCodeUsed, 2);
   ASSERT_EQ(lin_emit(b, EP_PLUS, 7), 0);
   EXPECT_EQ(b->nCodeUsed, 3);
+  // An operator with two operand words is refused before anything of it is stored.
   EXPECT_EQ(lin_emit(b, EP_SUMPROD, 1), KXERR_INSTRUCTION_LIST_SYNTAX_ERROR);
-  EXPECT_EQ(b->nCodeUsed, 4);
+  EXPECT_EQ(b->nCodeUsed, 3);
   for (int k = 0; k < 5; ++k) ASSERT_EQ(lin_add_function(b, 'L'), 0);
   EXPECT_EQ(b->nFuncs, 6);
   EXPECT_GT(b->nCap, 8);
-  EXPECT_EQ(b->panLength[1], 4);
+  EXPECT_EQ(b->panLength[1], 3);
   EXPECT_EQ(inl_free_code_block(&b), 0);
   EXPECT_EQ(b, nullptr);
 }

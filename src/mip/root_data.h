@@ -27,6 +27,18 @@ struct BnbRootData {
   int classExtra[3];       // rows of the GKNAP, GINVAR and MIXED groups (printed only)
   int nSemicont;           // variable-bound records (semicontinuous-like columns)
   int nBigM;               // big-coefficient binaries
+  // Variable-upper-bound links (the primary literal per column is the context's
+  // bin_link): literal codes are value + 1, binary j is j, its complement n + j, the
+  // statement that column k is positive 2n + k.
+  int *binLink2;           // per column: secondary literal (negated: three or more links)
+  double *linkBound;       // per column: the bound of a bounded link (x <= q y), or 0
+  int linkAllSingle;       // every linked column has exactly one link
+  int *linkPairs;          // (MIXED-type row, DISAGG-type row) pairs sharing a literal
+  int nLinkPairs;
+  int maxSharedGub;        // most linked columns of one row side found in one GUB
+  // Rows that the implied-integer finder leaves for the knapsack-row bound; owned.
+  int *impliedRows;
+  int nImpliedRows;
 };
 
 struct BnbContext;

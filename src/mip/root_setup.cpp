@@ -227,6 +227,10 @@ void bnb_root_data_free(BnbContext *ctx) {
   mem_free(&R.fixedChargeCode);
   mem_free(&R.fixedChargeThreshold);
   mem_free(&R.lockRows);
+  mem_free(&R.binLink2);
+  mem_free(&R.linkBound);
+  mem_free(&R.linkPairs);
+  mem_free(&R.impliedRows);
   mem_free(&ctx->col_priority);
   mem_free(&ctx->col_set_row);
   mem_free(&ctx->bin_link);

@@ -111,7 +111,11 @@ bool has_marked(const InstructionList *il, int head) {
 
 int run(EvalCall &c) {
   const Table &t = table();
-  if (c.end <= c.begin) return KXERR_INSTRUCTION_LIST_SYNTAX_ERROR;
+  if (c.end <= c.begin) {
+    // A function emptied at load (a row that can never be violated) is the constant 0.
+    if (c.index >= 0 && c.end == c.begin) return ev_push_constant(c, 0.0, 0, 0);
+    return KXERR_INSTRUCTION_LIST_SYNTAX_ERROR;
+  }
   for (c.pos = c.begin; c.pos < c.end; ++c.pos) {
     if (c.status) break;
     const int code = c.code[c.pos];

@@ -17,6 +17,7 @@
 #include "nlp/eval/evaluator.h"
 #include "nlp/loader/loader.h"
 #include "nlp/reform/builders.h"
+#include "nlp/reform/rewrite.h"
 #include "runtime/mem.h"
 #include "runtime/guard.h"
 
@@ -284,8 +285,36 @@ int extend_model_arrays(KXmodel m, int nConsOld, int nVarsOld) {
   return rc;
 }
 
-// The rebuild after the release: merged lists checked in place, compacted, analysed
-// and loaded as the model's form.
+// Every function of both blocks once more through the function loading (copied or
+// rewritten as the parameters ask), then the words left behind compacted away.
+int store_functions(KXmodel m) {
+  InstructionList *il = m->pInstructList;
+  LinOperandStack stack{};
+  LinWordBuffer scratch{};
+  if (lin_stack_create(&stack, 100) || lin_buffer_create(&scratch, 100)) {
+    lin_stack_free(&stack);
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  int rc = 0;
+  for (int set = 0; set < 2 && !rc; ++set) {
+    CodeBlock *b = set == 0 ? il->pObjectives : il->pRows;
+    for (int i = 0; i < b->nFuncs && !rc; ++i) {
+      const std::vector<int> w(b->paiCode + b->paiBegin[i], b->paiCode + b->paiEnd[i]);
+      rc = lin_linearize_function(m, i, set, w.data(), 0, static_cast<int>(w.size()), &stack,
+                                  &scratch);
+      if (rc == KXERR_INSTRUCTION_LIST_SYNTAX_ERROR || rc == KXERR_ILLEGAL_STRING_OPERATION ||
+          rc == 11)
+        il->nFailingFunc = set == 0 ? -1 : i;
+    }
+    if (!rc) b->paiBegin[b->nFuncs] = b->nCodeUsed;
+  }
+  lin_stack_free(&stack);
+  lin_buffer_free(&scratch);
+  return rc ? rc : lin_compact_code_blocks(m, 0);
+}
+
+// The rebuild after the release: merged lists checked in place, compacted, passed
+// through the function loading, analysed and loaded as the model's form.
 int rebuild(KXmodel m, const AddArgs &a, int offset, int *callbacks) {
   InstructionList *il = m->pInstructList;
   int rc = merge(m, a);
@@ -301,6 +330,7 @@ int rebuild(KXmodel m, const AddArgs &a, int offset, int *callbacks) {
   if (rc) return rc;
   if (cls == 2) cls = 0;
   rc = lin_compact_code_blocks(m, 0);
+  rc = rc ? rc : store_functions(m);
   if (rc) return rc;
   if (mem_calloc_ints(&m->paiOpCodes, EV_OPCODE_ROOM, MEM_HERE)) return KXERR_NOT_ENOUGH_MEMORY;
   m->nOpCodeCount = 0;

@@ -15,6 +15,7 @@
 #include "nlp/loader/loader.h"
 #include "nlp/reform/builders.h"
 #include "nlp/reform/pending.h"
+#include "nlp/reform/rewrite.h"
 #include "runtime/mem.h"
 #include "runtime/guard.h"
 
@@ -87,7 +88,8 @@ int alloc_function_arrays(InstructionList *il, bool keep) {
 
 // Places the code in the blocks: copied function by function (keep), or read from the
 // caller's array in place.
-int install_code(KXmodel m, bool keep, const LoadArgs &a) {
+int install_code(KXmodel m, bool keep, const LoadArgs &a, LinOperandStack *stack,
+                 LinWordBuffer *scratch) {
   InstructionList *il = m->pInstructList;
   CodeBlock *obj = il->pObjectives, *rows = il->pRows;
   if (!keep) {
@@ -104,7 +106,7 @@ int install_code(KXmodel m, bool keep, const LoadArgs &a) {
     obj->pachType[i] = s == KX_MAX ? 'G' : 'L';
     if (keep) {
       const int rc = lin_linearize_function(m, i, 0, a.code, a.objBeg[i], a.objBeg[i] + a.objLen[i],
-                                            nullptr, nullptr);
+                                            stack, scratch);
       if (rc) {
         if (rc == KXERR_INSTRUCTION_LIST_SYNTAX_ERROR || rc == KXERR_ILLEGAL_STRING_OPERATION ||
             rc == EV_DOMAIN_FAULT)
@@ -121,7 +123,7 @@ int install_code(KXmodel m, bool keep, const LoadArgs &a) {
     rows->pachType[j] = a.conType[j];
     if (keep) {
       const int rc = lin_linearize_function(m, j, 1, a.code, a.conBeg[j], a.conBeg[j] + a.conLen[j],
-                                            nullptr, nullptr);
+                                            stack, scratch);
       if (rc) {
         if (rc == KXERR_INSTRUCTION_LIST_SYNTAX_ERROR || rc == KXERR_ILLEGAL_STRING_OPERATION ||
             rc == EV_DOMAIN_FAULT)
@@ -313,7 +315,16 @@ int load_steps(const LoadArgs &a, LoadState *st) {
     if (rc) return rc;
   }
 
-  rc = install_code(m, st->keep, a);
+  // One operand stack and one word buffer serve every function of the load.
+  LinOperandStack stack{};
+  LinWordBuffer scratch{};
+  if (st->keep && (lin_stack_create(&stack, 100) || lin_buffer_create(&scratch, 100))) {
+    lin_stack_free(&stack);
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  rc = install_code(m, st->keep, a, &stack, &scratch);
+  lin_stack_free(&stack);
+  lin_buffer_free(&scratch);
   if (rc) return rc;
   if (st->keep) {
     blank_markers(obj);

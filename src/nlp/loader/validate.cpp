@@ -353,6 +353,12 @@ int check_block(KXmodel model, const int *code, const int *begins, const int *le
     const long long begin = code ? begins[i] : block->paiBegin[i];
     const long long end = code ? begin + lengths[i] : block->paiEnd[i];
     int cls = 0;
+    // A stored function emptied at load (a row that can never be violated) is the
+    // constant 0.
+    if (!code && end == begin) {
+      if (block->panNonlinear && i < block->nCap) block->panNonlinear[i] = 0;
+      continue;
+    }
     int rc = end > begin && !src ? KXERR_INSTRUCTION_LIST_SYNTAX_ERROR
                                  : inl_check_function(src, rewrite, static_cast<int>(begin),
                                                       static_cast<int>(end), nVars, nNumbers,

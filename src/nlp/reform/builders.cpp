@@ -121,7 +121,8 @@ int grow_functions(CodeBlock *b, long long cap) {
 
 // Copies the functions of a block into its own code array again, without the words
 // that compaction drops.  Returns 0 or 2001.
-int compact_block(CodeBlock *b, unsigned flags, char fillType, bool alwaysOne) {
+int compact_block(CodeBlock *b, unsigned flags, char fillType, bool alwaysOne, int *mark) {
+  const int markAtStart = mark ? *mark : 0;
   const int oldFuncs = b->nFuncs;
   std::vector<int> words(b->paiCode, b->paiCode + (b->paiCode ? b->nCodeUsed : 0));
   std::vector<int> begins(oldFuncs), ends(oldFuncs);
@@ -151,7 +152,11 @@ int compact_block(CodeBlock *b, unsigned flags, char fillType, bool alwaysOne) {
         if (lin_emit_word(b, words[p + q]) != 0) return KXERR_NOT_ENOUGH_MEMORY;
       p += len;
     }
-    if ((flags & 1u) && b->nCodeUsed == b->paiBegin[k]) continue;
+    if ((flags & 1u) && b->nCodeUsed == b->paiBegin[k]) {
+      // A dropped row below the relaxation's row mark shortens the marked stretch.
+      if (mark && i < markAtStart && *mark > 0) --*mark;
+      continue;
+    }
     b->paiEnd[k] = b->nCodeUsed;
     b->panLength[k] = b->paiEnd[k] - b->paiBegin[k];
     if (k != i) {
@@ -233,11 +238,43 @@ int lin_add_variable(NlpVarData *v, double lower, double upper, char type, int *
 
 int lin_emit(CodeBlock *b, int code, int operand) {
   if (!b) return KXERR_ILLEGAL_NULL_POINTER;
+  // An operator with two operand words cannot be written from one operand: nothing of
+  // it is stored, so the block stays a valid program.
+  if (lin_has_two_operand_words(code)) return KXERR_INSTRUCTION_LIST_SYNTAX_ERROR;
   if (reserve_code(b, false) != 0) return KXERR_NOT_ENOUGH_MEMORY;
   b->paiCode[b->nCodeUsed++] = code;
   if (lin_has_one_operand_word(code)) b->paiCode[b->nCodeUsed++] = operand;
-  if (lin_has_two_operand_words(code)) return KXERR_INSTRUCTION_LIST_SYNTAX_ERROR;
   return 0;
+}
+
+int lin_emit_push_number(CodeBlock *b, NumberTable *t, double value) {
+  if (!b || !t) return KXERR_ILLEGAL_NULL_POINTER;
+  int index = -1;
+  if (lin_add_number(t, value, nullptr)) return KXERR_NOT_ENOUGH_MEMORY;
+  index = t->nCount - 1;
+  return lin_emit(b, EP_PUSH_NUM, index);
+}
+
+int lin_copy_instructions(const CodeBlock *src, CodeBlock *dst, int from, int to) {
+  if (!src || !dst) return KXERR_ILLEGAL_NULL_POINTER;
+  for (int p = from; p < to; ++p) {
+    const int w = src->paiCode[p];
+    if (lin_has_two_operand_words(w)) return KXERR_INSTRUCTION_LIST_SYNTAX_ERROR;
+    if (lin_has_one_operand_word(w) && p + 1 < to) {
+      if (lin_emit(dst, w, src->paiCode[p + 1])) return KXERR_NOT_ENOUGH_MEMORY;
+      ++p;
+      continue;
+    }
+    if (reserve_code(dst, false) != 0) return KXERR_NOT_ENOUGH_MEMORY;
+    dst->paiCode[dst->nCodeUsed++] = w;
+  }
+  return 0;
+}
+
+void lin_blank_code_range(CodeBlock *b, int from, int to) {
+  if (!b || !b->paiCode || to <= from) return;
+  for (int p = from; p < to; ++p) b->paiCode[p] = EP_NO_OP;
+  b->nBlanked += to - from;
 }
 
 int lin_emit_word(CodeBlock *b, int word) {
@@ -277,7 +314,7 @@ int lin_compact_code_blocks(KXmodel model, unsigned flags) {
   InstructionList *il = model->pInstructList;
   if (!model->nInstructLoaded || !il || !il->pObjectives || !il->pRows)
     return KXERR_INSTRUCTION_LIST_NOT_LOADED;
-  int rc = compact_block(il->pObjectives, flags, 'L', true);
-  if (!rc) rc = compact_block(il->pRows, flags, 'E', false);
+  int rc = compact_block(il->pObjectives, flags, 'L', true, nullptr);
+  if (!rc) rc = compact_block(il->pRows, flags, 'E', false, &model->nGopFuncCount);
   return rc;
 }

@@ -9,9 +9,16 @@
 // Appends a variable (start value the midpoint of its bounds, map entry minus the
 // number of appended variables).  0 or 2001 with the record as it was.
 int lin_add_variable(NlpVarData *vars, double lower, double upper, char type, int *index);
-// Appends an operator and, when it carries one, its operand; 2067 (after the operator
-// word) for EP_SUMPROD and EP_VLOOKUP, whose two operands it cannot write.
+// Appends an operator and, when it carries one, its operand; 2067 with nothing stored
+// for EP_SUMPROD and EP_VLOOKUP, whose two operands it cannot write.
 int lin_emit(CodeBlock *block, int code, int operand);
+// Appends the value to the number table (always stored anew) and its push.  0 or 2001.
+int lin_emit_push_number(CodeBlock *block, NumberTable *table, double value);
+// Copies the words [from, to) of src to the end of dst operator by operator; 2067, before
+// anything of it is written, at an operator with two operand words.
+int lin_copy_instructions(const CodeBlock *src, CodeBlock *dst, int from, int to);
+// Overwrites the words [from, to) with EP_NO_OP and counts them as blanked.
+void lin_blank_code_range(CodeBlock *block, int from, int to);
 // Appends one raw word.
 int lin_emit_word(CodeBlock *block, int word);
 // Appends the words [from, to) of src one by one.
