@@ -205,7 +205,13 @@ int cut_find_implied_integers(BnbContext *ctx, int *intMark, int *rowCount, doub
       });
     }
   }
-  RowRule rule{ctx, &lp, model, intMark, rowCount, rowCount + m};
+  RowRule rule;
+  rule.ctx = ctx;
+  rule.lp = &lp;
+  rule.model = model;
+  rule.mark = intMark;
+  rule.count = rowCount;
+  rule.queue = rowCount + m;
   rule.rhs = rhsWork;
   rule.tol = tol;
   rule.lb = lb;
