@@ -1461,6 +1461,9 @@ KXAPI int KXdeleteNLPobj(KXmodel pModel, int nVars, const int *paiVars);
 
 /* Squeezes the free room out of the column storage and trims the row arrays. */
 KXAPI void KXcompressModel(KXmodel pModel);
+/* Releases the model's cut pool (the cuts branch and bound kept for it) and squeezes
+   the room its rows used out of the column storage. */
+KXAPI void KXfreeCutpool(KXmodel pModel);
 /* Integrality and feasibility measures of a point (null: the incumbent). */
 KXAPI int KXcalinfeasMIPsolution(KXmodel pModel, double *pdIntPfeas, double *pdConsPfeas,
                                  const double *padPrimalMipsol);

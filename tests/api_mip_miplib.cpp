@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "api_mps_support.h"
 
@@ -29,9 +30,26 @@ TEST(MipMiplib, FastInstancesReachTheirOptima) {
     ASSERT_NE(optima.end(), it) << "no optimum listed for " << name;
     EnvModel em;
     ASSERT_EQ(KXreadMPSFile(em.model, (dir + "/" + name + ".mps").c_str(), 0), 0);
+    int cols = 0, rows = 0;
+    ASSERT_EQ(KXgetDimensions(em.model, &cols, &rows, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, nullptr),
+              0);
     int st = -1;
     ASSERT_EQ(KXsolveMIP(em.model, &st), 0);
     EXPECT_EQ(st, KX_STATUS_OPTIMAL);
+    // The cut rows of the search stay out of the caller's model.
+    int colsAfter = 0, rowsAfter = 0;
+    ASSERT_EQ(KXgetDimensions(em.model, &colsAfter, &rowsAfter, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, nullptr, nullptr),
+              0);
+    EXPECT_EQ(cols, colsAfter);
+    EXPECT_EQ(rows, rowsAfter);
+    std::vector<int> colBasis(static_cast<size_t>(cols)), rowBasis(static_cast<size_t>(rows) + 1, 77);
+    // The search leaves no LP basis in the caller's model; one read, if any, holds the
+    // loaded rows only.
+    const int basisRc = KXgetBasis(em.model, colBasis.data(), rowBasis.data());
+    EXPECT_TRUE(basisRc == 0 || basisRc == KXERR_INFORMATION_NOT_AVAILABLE) << basisRc;
+    EXPECT_EQ(77, rowBasis[static_cast<size_t>(rows)]);
     double obj = 0, bound = 0, relTol = 0;
     ASSERT_EQ(KXgetMIPSolution(em.model, &obj, nullptr), 0);
     ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_MIP_BESTBOUND, &bound), 0);

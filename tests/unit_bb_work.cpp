@@ -58,24 +58,24 @@ struct FourthRec {
 TEST(BbWork, AreasGrowOnlyWithCutsInThePool) {
   Ctx t;
   t.ctx.ipdata.nIntCols = 2;
-  if (!t.m->pCutPool) t.m->pCutPool = pool_create();
+  if (!t.m->pCutPool) t.m->pCutPool = pool_alloc();
   ASSERT_NE(t.m->pCutPool, nullptr);
-  t.m->pCutPool->nCutRows = 0;
+  t.m->pCutPool->count = 0;
   EXPECT_EQ(prop_work_grow(&t.ctx), 0);  // empty pool: nothing changes
   EXPECT_EQ(t.ctx.iwork, nullptr);
   EXPECT_EQ(prop_work_fits(&t.ctx), 0);
-  t.m->pCutPool->nCutRows = 3;
+  t.m->pCutPool->count = 3;
   ASSERT_EQ(prop_work_grow(&t.ctx), 0);
   // R = 5: ints max(2,2) + max(2,5) + 4 + 8 + 2*(5+0+2) = 33; doubles 15+2+4+0+2+10 = 33.
   EXPECT_EQ(t.ctx.iwork_size, 33);
   EXPECT_EQ(t.ctx.fwork_size, 33);
   t.ctx.iwork[32] = 77;
-  t.m->pCutPool->nCutRows = 10;
+  t.m->pCutPool->count = 10;
   ASSERT_EQ(prop_work_grow(&t.ctx), 0);
   EXPECT_EQ(t.ctx.iwork[32], 77);  // contents kept
   EXPECT_EQ(t.ctx.iwork_size, 2 + 12 + 4 + 8 + 2 * (12 + 2));
   // The fit test has formulas of its own: R1 = 2 + 3 + 1 asks for 36 ints, 34 doubles.
-  t.m->pCutPool->nCutRows = 3;
+  t.m->pCutPool->count = 3;
   const int ints = t.ctx.iwork_size, dbls = t.ctx.fwork_size;
   t.ctx.iwork_size = 36;
   t.ctx.fwork_size = 34;
@@ -87,7 +87,7 @@ TEST(BbWork, AreasGrowOnlyWithCutsInThePool) {
   EXPECT_EQ(prop_work_fits(&t.ctx), 0);
   t.ctx.iwork_size = ints;
   t.ctx.fwork_size = dbls;
-  t.m->pCutPool->nCutRows = 0;
+  t.m->pCutPool->count = 0;
 }
 
 TEST(BbWork, RowResidualsFromTheMatrixOrTheModel) {

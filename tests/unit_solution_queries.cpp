@@ -164,8 +164,8 @@ TEST_F(FilledSolution, SolutionSelectsSimplexOrInteriorPointArrays) {
 }
 
 TEST_F(FilledSolution, CutRowsCountForDualsAndBasisButNotSlacks) {
-  model->pCutPool->nCutRows = 2;
-  model->pCutPool->nRowCapacity = 10;
+  model->pCutPool->count = 2;
+  model->pCutPool->capacity = 10;
   model->pLpOptions->nCutRowsInLp = 1;
   ASSERT_EQ(mdl_resize_lp_solution(model), 0);
   s = model->pSolution;

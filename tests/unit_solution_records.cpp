@@ -147,8 +147,8 @@ TEST_F(SolutionRecords, RowCapacityTakesModelCapacityAndPoolRoom) {
   EXPECT_EQ(model->pSolution->nConsCap, 50);
 
   // Pool rows in the LP count as rows and bring room for further cuts.
-  model->pCutPool->nCutRows = 60;
-  model->pCutPool->nRowCapacity = 200;
+  model->pCutPool->count = 60;
+  model->pCutPool->capacity = 200;
   model->pLpOptions->nCutRowsInLp = 1;
   EXPECT_EQ(mdl_lp_row_count(model), 63);
   ASSERT_EQ(mdl_resize_lp_solution(model), 0);

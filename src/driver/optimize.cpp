@@ -19,6 +19,7 @@
 #include "driver/lp_driver.h"
 #include "driver/ipm/bridge.h"
 #include "driver/optimize_pending.h"
+#include "mip/cut_pool.h"
 #include "driver/ipm/qp_path.h"
 #include "driver/ipm/qc_compact.h"
 #include "driver/info/solution_report.h"
@@ -235,7 +236,7 @@ int optimize(KXmodel m, int method, int *pnStatus) {
 
   if (const int e = opt_begin_solve_call(m)) return e;
 
-  if (st.keptMerged == 0 && lp->nBnbMode) {
+  if (st.keptMerged == 0 && lp->nCutRowsInLp) {
     const int r = pool_merge_into_model(m);
     m->nLastError = r;
     if (r) return finish(st, r, pnStatus, t0);

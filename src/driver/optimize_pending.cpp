@@ -1,5 +1,5 @@
-// Stand-ins for the decomposed solve and the cut-pool merge, which the library does
-// not provide yet.  They are not exported; the real subsystems replace this file.
+// Stand-in for the decomposed solve, which the library does not provide yet.  It is
+// not exported; the real subsystem replaces this file.
 #include "driver/optimize_pending.h"
 
 #include "model/model.h"
@@ -10,7 +10,3 @@ int opt_solve_decomposed(KXmodel model, int, int decompositionType) {
   if (decompositionType != 2) return KXERR_INVALID_DECOMPOSITION_TYPE;
   return 0;
 }
-
-int pool_merge_into_model(KXmodel) { return 0; }
-
-void pool_unmerge_from_model(KXmodel) {}

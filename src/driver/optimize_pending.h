@@ -1,5 +1,4 @@
-// Roads of the continuous solve and neighbouring services that the library does not
-// provide yet.  Each has the smallest body its contract allows; the real subsystems
+// Roads of the continuous solve that the library does not provide yet.  Each has the smallest body its contract allows; the real subsystems
 // replace optimize_pending.cpp.
 #pragma once
 
@@ -8,6 +7,3 @@
 // Decomposed solve: 2010 for a null model, 2040 for a type other than 2, otherwise 0
 // with nothing done (no block structure is found, the ordinary roads follow).
 int opt_solve_decomposed(KXmodel model, int method, int decompositionType);
-// Cut pool merge: the pool holds no cut rows yet, so there is nothing to merge; 0.
-int pool_merge_into_model(KXmodel model);
-void pool_unmerge_from_model(KXmodel model);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "kavor.h"
+#include "mip/cuts/row_lists.h"
 #include "mip/mip_pending.h"
 #include "mip/node_lp_solution.h"
 #include "mip/tree/node.h"
@@ -221,7 +222,12 @@ struct BnbContext {
   // Node management and cut work
   BnbNodePool node_pool;
   BnbBasisStore basis_store;
-  CutWork cut_work;
+  CutRowLists cut_rows;         // separator row lists (root set-up)
+  CutRowGroups cut_groups;      // separator row groups (implied-integer detection)
+  int cut_node_depth;           // depth of the node being cut, 0 at the root
+  int counted_cuts;             // cuts added with statistics asked for, and their entries
+  int counted_cut_nnz;
+  int cut_fix_count;            // columns fixed by one-column cut rows
   ConflictGraph *conflict_graph;
   int is_nonlinear;
   int tree_state_a;

@@ -42,7 +42,6 @@ int cut_tree_quick_pass(BnbContext *, int *, int *, int, int, int, int, int *err
   return 0;
 }
 int cut_deactivate_slack_cuts(BnbContext *, const double *, double, int, const int *, int) { return 0; }
-void pool_age_cuts(KXmodel, const int *) {}
 int heu_enum(BnbContext *, int, int *cutCount, int *err, int *verdict) {
   if (cutCount) *cutCount = 0;
   if (err) *err = 0;
@@ -86,20 +85,6 @@ int prop_propagate_all(BbLpData *lp) {
 
 // ---- Cuts --------------------------------------------------------------------------
 
-void pool_get_count(KXmodel model, int *count, unsigned char *) {
-  if (count) *count = model && model->pCutPool ? model->pCutPool->nCutRows : 0;
-}
-
-void pool_clear_changed_rows(KXmodel) {}
-
-// The pool holds no cuts yet: every cut index lies outside it.
-int pool_activate_cuts(KXmodel, int n, const int *) { return n > 0 ? KXERR_INTERNAL_ERROR : 0; }
-int pool_deactivate_cuts(KXmodel, int n, const int *) { return n > 0 ? KXERR_INTERNAL_ERROR : 0; }
-int pool_set_rhs(KXmodel, int n, const int *, const double *) { return n > 0 ? KXERR_INTERNAL_ERROR : 0; }
-int pool_set_senses(KXmodel, int n, const int *, const char *) {
-  return n > 0 ? KXERR_INTERNAL_ERROR : 0;
-}
-
 void cut_release_pool(BnbContext *ctx) {
   if (ctx->work_model) KXfreeCutpool(ctx->work_model);
 }
@@ -115,14 +100,7 @@ int cut_activate_violated(BnbContext *, const double *, int *code, double *, int
 }
 
 void sep_objective_cut(BnbContext *) {}
-double cut_lattice_floor2(double, double, double c) { return c; }
-double cut_lattice_ceil2(double, double, double c) { return c; }
 
-void cgraph_free(ConflictGraph **graph) {
-  if (graph) *graph = nullptr;
-}
-
-void pool_class_rows_free(BnbContext *) {}
 
 // ---- Heuristics --------------------------------------------------------------------
 

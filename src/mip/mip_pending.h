@@ -7,6 +7,9 @@
 #pragma once
 
 #include "kavor.h"
+#include "mip/cut_pool.h"
+#include "mip/cuts/cgraph.h"
+#include "mip/cuts/cut_util.h"
 #include "mip/prop/vub_records.h"
 #include "mip/tree/basis_store.h"
 #include "runtime/timestamp.h"
@@ -15,14 +18,6 @@ struct BnbContext;
 struct BbLpData;
 struct PresolveRecord;
 
-// The work record of the node cut routines.
-struct CutWork {
-  int a, b, c;
-  int *first;
-  int *second;
-  int *third;
-};
-struct ConflictGraph;
 
 // Tree search.
 int bnb_global_redcost_fix(BnbContext *ctx, int arg);
@@ -45,7 +40,6 @@ int cut_tree_quick_pass(BnbContext *ctx, int *countA, int *countB, int budgetA, 
                         int level, int *err, int *status, int cutFlag);
 int cut_deactivate_slack_cuts(BnbContext *ctx, const double *x, double threshold, int which,
                               const int *list, int age);
-void pool_age_cuts(KXmodel model, const int *rowStatus);
 // The enumeration heuristic at a node: nonzero when it changed the node; *verdict -1
 // gives the node up, 1 prunes it.
 int heu_enum(BnbContext *ctx, int cutLimit, int *cutCount, int *err, int *verdict);
@@ -68,24 +62,12 @@ int prop_propagate_all(BbLpData *lp);
 int prop_propagate_bounds(BnbContext *ctx, int *priority);
 
 // Cuts.
-void pool_get_count(KXmodel model, int *count, unsigned char *states);
-void pool_clear_changed_rows(KXmodel model);
-// Activation, deactivation, right-hand sides and senses of pool cuts: 0, or 2015 when
-// an index lies outside the pool.
-int pool_activate_cuts(KXmodel model, int n, const int *cuts);
-int pool_deactivate_cuts(KXmodel model, int n, const int *cuts);
-int pool_set_rhs(KXmodel model, int n, const int *cuts, const double *rhs);
-int pool_set_senses(KXmodel model, int n, const int *cuts, const char *senses);
 void cut_release_pool(BnbContext *ctx);
 int cut_root_cut_driver(BnbContext *ctx, int rowRoom, int nzRoom, int passes, int level,
                         int heuLevel, int *found);
 int cut_activate_violated(BnbContext *ctx, const double *x, int *code, double *buffer,
                           int capacity, double tolerance);
 void sep_objective_cut(BnbContext *ctx);
-double cut_lattice_floor2(double a, double b, double c);
-double cut_lattice_ceil2(double a, double b, double c);
-void cgraph_free(ConflictGraph **graph);
-void pool_class_rows_free(BnbContext *ctx);
 
 // Heuristics.
 // 1 when the rounding and diving heuristics can find incumbents; 0 while they are

@@ -416,6 +416,7 @@ int drive(Drive &d, int checkStart) {
   if (model->nNLPnnz + model->nNLPobj > 0) feas = std::fmax(feas, model->pNlpOptions->dFeasTol);
   mo->dPivotTol = feas;
   lp->nBnbMode = 1;
+  lp->nCutRowsInLp = 1;  // the cut pool joins every relaxation solve
   int err = mip_reformulate_sets(model, nullptr);
   if (err) return err;
   // Start points.

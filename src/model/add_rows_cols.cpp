@@ -490,3 +490,9 @@ KXAPI int KXsetProbNameAllocSizes(KXmodel pModel, int n_varname_alloc, int n_con
     return set_prob_name_alloc_sizes(pModel, n_varname_alloc, n_conname_alloc);
   });
 }
+
+int mdl_grow_row_capacity(KXmodel m, int rows) {
+  if (!m) return KXERR_ILLEGAL_NULL_POINTER;
+  if (rows <= m->nConsAlloc && m->padB && m->pachConTypes) return 0;
+  return grow_row_capacity(m, rows);
+}

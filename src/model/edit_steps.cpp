@@ -4,6 +4,8 @@
 #include "driver/host_level.h"
 #include "driver/info/model_stats.h"
 #include "model/load_common.h"
+#include "env/options/lp_options.h"
+#include "mip/cut_pool.h"
 #include "model/solution.h"
 #include "model/solver_memory.h"
 #include "simplex/simplex_work.h"
@@ -60,7 +62,13 @@ void mdl_drop_mip_solution(KXmodel m) {
 SimplexWork *mdl_patchable_work(KXmodel m) {
   SimplexWork *w = m->pSimplexWork;
   if (!w) return nullptr;
-  if (w->nCannotPatch || w->n != m->nVars || w->m != m->nCons) {
+  // A working model whose cut pool is held apart keeps the pool's rows in its
+  // context after the model's own rows.
+  const int poolRows = !m->nCutPoolMerged && m->nCutPoolMergeCurrent && m->pCutPool &&
+                               m->pLpOptions && m->pLpOptions->nCutRowsInLp
+                           ? m->pCutPool->count
+                           : 0;
+  if (w->nCannotPatch || w->n != m->nVars || w->m != m->nCons + poolRows) {
     mdl_release_solver(m);
     return nullptr;
   }

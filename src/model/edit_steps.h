@@ -71,3 +71,9 @@ void mdl_nlp_objective_changed(KXmodel m);
 // The column's simplex-context arrays when a context is kept and can be patched.
 struct SimplexWork;
 SimplexWork *mdl_patchable_work(KXmodel m);
+
+// Row capacity of at least rows for every per-row array of the model: 0 or 2001.
+int mdl_grow_row_capacity(KXmodel m, int rows);
+// Patches the slack of row r in a kept simplex context for its type change from old
+// to nw: bounds, the slack's coefficient in both copies and a nonbasic slack's status.
+void mdl_patch_row_type(SimplexWork *w, int r, char old, char nw);

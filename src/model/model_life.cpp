@@ -89,7 +89,7 @@ void mdl_reset_fields(KXmodel model) {
   model->nInstructWorkStart = -1;
   model->tsStart = tim_now();
   model->tsLastCallback = tim_clock_now();
-  model->pCutPool = pool_create();
+  model->pCutPool = pool_alloc();
   model->nCutPoolMergeCurrent = 1;
   io_hash_clear(&model->varHash);
   io_hash_clear(&model->conHash);

@@ -182,8 +182,10 @@ int modify_bounds(KXmodel m, int n, const int *cols, const double *vals, bool lo
   return rc;
 }
 
+}  // namespace
+
 // Context patch of one row's type change from old to nw.
-void patch_row_type(SimplexWork *w, int r, char old, char nw) {
+void mdl_patch_row_type(SimplexWork *w, int r, char old, char nw) {
   const int s = w->n + r;
   const double inf = w->dInf;
   double lo = 0.0, up = inf, c = 1.0;
@@ -209,8 +211,6 @@ void patch_row_type(SimplexWork *w, int r, char old, char nw) {
   }
   if (w->pachRowType) w->pachRowType[r] = nw;
 }
-
-}  // namespace
 
 static int modify_lower_bounds(KXmodel pModel, int nVars, const int *paiVars, const double *padL) {
   return modify_bounds(pModel, nVars, paiVars, padL, true);
@@ -273,7 +273,7 @@ static int modify_constraint_type(KXmodel m, int n, const int *rows, const char 
     const char old = m->pachConTypes[r];
     m->pachConTypes[r] = types[k];
     if (old == types[k]) continue;
-    if (SimplexWork *w = mdl_patchable_work(m)) patch_row_type(w, r, old, types[k]);
+    if (SimplexWork *w = mdl_patchable_work(m)) mdl_patch_row_type(w, r, old, types[k]);
   }
   mdl_inst_row_types(m, n, rows, types);
   mdl_drop_presolve(m);

@@ -87,7 +87,7 @@ bool has_ipm_arrays(const LpNlpSolution *s) { return s->padIpmS || s->padIpmDj; 
 
 int mdl_lp_row_count(KXmodel model) {
   int m = model->nCons;
-  if (pool_rows_in_lp(model)) m += model->pCutPool->nCutRows;
+  if (pool_rows_in_lp(model)) m += model->pCutPool->count;
   return m;
 }
 
@@ -133,8 +133,8 @@ int mdl_resize_lp_solution(KXmodel model) {
 
   int extra = 0;
   if (pool_rows_in_lp(model)) {
-    const int p = model->pCutPool->nCutRows;
-    const int c = model->pCutPool->nRowCapacity;
+    const int p = model->pCutPool->count;
+    const int c = model->pCutPool->capacity;
     extra = std::max(100, std::min(std::max(p, 1000), c - p));
   }
 

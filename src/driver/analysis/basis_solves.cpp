@@ -28,7 +28,7 @@ ExtSolverRecord *external_engine(KXmodel m) {
 // Cut-pool rows held apart from a branch-and-bound working model.
 int pool_rows_apart(KXmodel m) {
   if (!m->pLpOptions || !m->pLpOptions->nBnbMode || !m->pCutPool || m->nCutPoolMerged) return 0;
-  return m->pCutPool->nCutRows > 0 ? m->pCutPool->nCutRows : 0;
+  return m->pCutPool->count > 0 ? m->pCutPool->count : 0;
 }
 
 // Raises nCons by the pool rows for the duration of an external solve.

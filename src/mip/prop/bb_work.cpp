@@ -15,7 +15,7 @@ namespace {
 
 int pool_cuts(const BnbContext *ctx) {
   const KXmodel m = ctx->work_model;
-  return m && m->pCutPool ? m->pCutPool->nCutRows : 0;
+  return m && m->pCutPool ? m->pCutPool->count : 0;
 }
 
 // Grows a scratch area to need + 1 entries, keeping its contents; the area stays as

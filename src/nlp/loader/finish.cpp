@@ -189,7 +189,7 @@ void inl_undo_load(KXmodel m, int callbacks, bool opList) {
     const int depth = m->nDeriveDepth;
     inl_release_model_form(m);
     m->nDeriveDepth = depth;
-    if (!m->pCutPool) m->pCutPool = pool_create();
+    if (!m->pCutPool) m->pCutPool = pool_alloc();
   }
   if (opList) {
     mem_free(&m->paiOpCodes);

@@ -36,7 +36,7 @@ void inl_release_model_form(KXmodel m) {
   KXfreeSolverMemory(m);
   KXfreeHashMemory(m);
   KXfreeCutpool(m);
-  m->pCutPool = pool_create();
+  m->pCutPool = pool_alloc();
 
   mem_free(&m->padAcoef);
   mem_free(&m->paiAcols);

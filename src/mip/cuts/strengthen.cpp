@@ -1,0 +1,363 @@
+// Coefficient strengthening of a cut in place: coefficients too small to keep are
+// relaxed into the right-hand side; on all-integer cuts the coefficients are rounded to
+// a few integer levels, reduced to the gap, or divided by their common step, and the
+// room above the right-hand side gives implied bounds of integer columns.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "mip/bb_context.h"
+#include "mip/cut_pool.h"
+#include "mip/cuts/candidate.h"
+#include "mip/cuts/strengthen.h"
+#include "mip/cuts/workspace.h"
+#include "model/model.h"
+
+namespace {
+
+struct Cut {
+  BnbContext *ctx;
+  CutWorkspace *w;
+  int nnz;
+  double *a;
+  const int *idx;
+  const double *ranges;
+  int n, m;
+
+  bool structural(int i) const { return idx[i] < n; }
+  double lb(int i) const { return structural(i) ? w->lb[idx[i]] : 0.0; }
+  double ub(int i) const { return structural(i) ? w->ub[idx[i]] : 1e30; }
+  bool integer(int i) const {
+    const int j = idx[i];
+    const BbIpData &ip = ctx->ipdata;
+    if (ip.colToInt && j < ip.colMapCapacity && ip.colToInt[j] >= 0) return true;
+    return structural(i) && j < static_cast<int>(ctx->lpdata.colFlags.size()) &&
+           (ctx->lpdata.colFlags[j] & 8u);
+  }
+  // Range of entry i: the column's, a pool cut's bound slack, or a model row's (0 for
+  // equality rows and tight rows, infinite otherwise).
+  double range(int i) const {
+    if (ranges) return ranges[i];
+    if (structural(i)) return w->ub[idx[i]] - w->lb[idx[i]];
+    const int r = idx[i] - n;
+    if (r >= m) return pool_get_bound_slack(ctx->work_model, r - m);
+    if (ctx->lpdata.rowSense[r] == BB_SENSE_E) return 0.0;
+    const std::vector<unsigned> &flags = ctx->lpdata.rowFlags;
+    return r < static_cast<int>(flags.size()) && (flags[r] & BB_ROW_TIGHT) ? 0.0 : 1e30;
+  }
+  // Sense of the row behind slack entry i ('G', 'L', 'E').
+  char slack_sense(int i) const {
+    const int r = idx[i] - n;
+    if (r >= m) {
+      char s = 'L';
+      const int k = r - m;
+      pool_get_senses(ctx->work_model, 1, &k, &s);
+      return s;
+    }
+    return prop_type_of_sense(ctx->lpdata.rowSense[r]);
+  }
+};
+
+}  // namespace
+
+int cut_strengthen_cut(int nnz, double *values, const double *, const double *, const double *ranges,
+                       double *rhsInOut, const int *indices, int senseCode, double minGap,
+                       const char *tag, BnbContext *ctx, CutWorkspace *work, int orientSlacks) {
+  if (senseCode == 0 || nnz <= 0 || !values || !rhsInOut || !ctx || !work) return 0;
+  Cut c{ctx, work, nnz, values, indices, ranges, ctx->lpdata.nCols, ctx->lpdata.nRows};
+  double *a = values;
+  double &b = *rhsInOut;
+  const double sigma = senseCode >= 0 ? 1.0 : -1.0;
+  bool changed = false;
+
+  // 1-2: tiny coefficients.
+  double M = std::fabs(b), mu = 1.0;
+  for (int i = 0; i < nnz; ++i)
+    if (a[i] != 0.0) {
+      M = std::fmax(M, std::fabs(a[i]));
+      mu = std::fmin(mu, std::fabs(a[i]));
+    }
+  if ((mu < 1e-6 && mu < 1e-8 * M) || (mu < 1e-5 && mu < 1e-5 * M && M < 10)) {
+    const double tiny = std::fmin(1e-9, 1e-10 * M);
+    const double small = M < 10 ? std::fmax(1e-6, 1e-6 * M) : std::fmin(1e-6, 1e-8 * M);
+    for (int i = 0; i < nnz; ++i) {
+      const double ai = a[i];
+      if (ai == 0.0 || !(std::fabs(ai) < small) || (!ranges && !c.structural(i))) continue;
+      const double sa = sigma * ai;
+      if (ranges && sa > 0) {
+        a[i] = 0.0;
+        changed = true;
+        continue;
+      }
+      const double u = ranges ? ranges[i] : c.ub(i), l = c.lb(i);
+      if (sa < 0 && u < 1e30 && std::fabs(ai * u) < 100 * small) {
+        b -= ai * u;
+        a[i] = 0.0;
+        changed = true;
+      } else if (sa > 0 && l > -1e30 && (l == 0.0 || std::fabs(ai * l) < 100 * small)) {
+        b -= ai * l;
+        a[i] = 0.0;
+        changed = true;
+      } else if (std::fabs(ai) < tiny) {
+        a[i] = 0.0;
+      }
+    }
+  }
+
+  // 3-4: the >= form, slacks of 'G' rows oriented.
+  auto flip_all = [&]() {
+    for (int i = 0; i < nnz; ++i) a[i] = -a[i];
+    b = -b;
+  };
+  if (senseCode > 0) flip_all();
+  std::vector<int> flipped;
+  if (!ranges && orientSlacks)
+    for (int i = 0; i < nnz; ++i)
+      if (!c.structural(i) && a[i] != 0.0 && c.slack_sense(i) == 'G') {
+        a[i] = -a[i];
+        flipped.push_back(i);
+      }
+  auto finish = [&](bool restoreSlacks) {
+    if (restoreSlacks)
+      for (int i : flipped) a[i] = -a[i];
+    if (senseCode > 0) flip_all();
+    return changed ? 1 : 0;
+  };
+
+  // 5-6: the gaps g = b' - min activity and h = max activity - b' over the shifted
+  // columns, and the integer measures.
+  double bShift = b, minAct = 0.0, maxAct = 0.0;
+  bool minInf = false, maxInf = false, allInt = true, shifted = false;
+  double muI = 1e300, AI = 0.0;
+  int nonzero = 0, multiples = 0;
+  for (int i = 0; i < nnz; ++i) {
+    const double ai = a[i];
+    if (!(std::fabs(ai) > 1e-10)) continue;
+    ++nonzero;
+    const double l = c.lb(i);
+    if (std::fabs(l) > 1e8) return finish(true);
+    if (l != 0.0) {
+      bShift -= ai * l;
+      shifted = true;
+    }
+    const double r = c.range(i);
+    const bool intCol = c.integer(i);
+    if (!intCol) allInt = false;
+    const bool infinite = intCol ? std::fabs(c.ub(i)) >= 1e8 : r >= 1e8;
+    if (ai < 0) {
+      if (infinite) minInf = true;
+      else minAct += ai * r;
+    } else {
+      if (infinite) maxInf = true;
+      else maxAct += ai * r;
+    }
+    if (intCol) {
+      muI = std::fmin(muI, std::fabs(ai));
+      AI = std::fmax(AI, std::fabs(ai));
+    }
+  }
+  if (minInf && maxInf) return finish(true);
+  for (int i = 0; i < nnz; ++i)
+    if (std::fabs(a[i]) > 1e-10 && c.integer(i)) {
+      const double q = std::fabs(a[i]) / muI;
+      if (std::fabs(q - std::round(q)) <= 1e-10) ++multiples;
+    }
+  const double g = minInf ? 1e30 : bShift - minAct;
+  const bool gFinite = !minInf;
+  const double intTol = ctx->int_tol, tau = std::fmax(1e-6, ctx->feas_tol);
+
+  // 7: two-level rounding on the lower side.
+  if (gFinite && allInt && nonzero > 0 && g > std::fmax(AI, 10000.0) * 1e-8 &&
+      !(tag && std::strcmp(tag, "COFR") == 0)) {
+    double m1 = 1e300;
+    for (int i = 0; i < nnz; ++i)
+      if (std::fabs(a[i]) > 1e-10) m1 = std::fmin(m1, std::fabs(a[i]));
+    if (m1 > 1e-4 * g) {
+      double k = std::trunc(g / m1 + intTol);
+      if (g > k * m1) k += 1.0;
+      const double smallTop = k < 2 ? 1e30 : g / (k - 1) - tau;
+      const double medLow = g * (k - 1) / k;
+      int nSmall = 0, nMed = 0, nBig = 0;
+      bool fits = true, moves = false, smallRange = true;
+      std::vector<double> level(static_cast<size_t>(nnz), 0.0);
+      for (int i = 0; i < nnz && fits; ++i) {
+        const double aa = std::fabs(a[i]);
+        if (!(aa > 1e-10)) continue;
+        double lv;
+        if (aa >= g - tau) {
+          lv = k;
+          ++nBig;
+        } else if (aa >= medLow) {
+          lv = k - 1;
+          ++nMed;
+        } else if (aa < smallTop) {
+          lv = 1;
+          ++nSmall;
+          if (c.range(i) > 1.5) smallRange = false;
+        } else {
+          fits = false;
+          break;
+        }
+        level[i] = lv;
+        if (std::fabs(aa - lv) > (aa + 1) * tau) moves = true;
+      }
+      const bool gOff = std::fabs(g - std::round(g)) > std::fmax(1e-5, ctx->feas_tol) * (std::fabs(g) + 1);
+      if (fits && (moves || gOff) && nSmall + nMed + nBig >= 2 && k >= 3) {
+        const bool dropSmall = nSmall < k && nMed == 0 && smallRange;
+        double nb = k;
+        for (int i = 0; i < nnz; ++i) {
+          if (!(std::fabs(a[i]) > 1e-10)) {
+            a[i] = 0.0;
+            continue;
+          }
+          double lv = level[i];
+          if (lv == 1 && dropSmall) lv = 0;
+          if (a[i] < 0 && lv != 0) {
+            a[i] = -lv;
+            nb -= lv * c.range(i);
+          } else {
+            a[i] = lv;
+          }
+        }
+        if (!ranges)
+          for (int i = 0; i < nnz; ++i)
+            if (c.structural(i) && c.lb(i) != 0.0) nb += a[i] * c.lb(i);
+        b = nb;
+        if (senseCode > 0) flip_all();
+        return changed ? 1 : 0;
+      }
+    }
+  }
+
+  const double h = maxInf ? 1e30 : maxAct - bShift;
+
+  // 8a: rounding on the upper side: the complemented columns form a knapsack of
+  // capacity h whose items are rounded to the levels 1, k - 1 and k.
+  if (!maxInf && allInt && nonzero > 0 && h > std::fmax(1e-5, std::fmax(AI, 10000.0) * 1e-8)) {
+    double m1 = 1e300;
+    for (int i = 0; i < nnz; ++i)
+      if (std::fabs(a[i]) > 1e-10) m1 = std::fmin(m1, std::fabs(a[i]));
+    double k = std::trunc(h / m1 + intTol);
+    if (h >= (k + 1) * m1) k += 1.0;
+    if (m1 > 1e-4 * h && h * AI > 1e-6 && k >= 1) {
+      const double u = h / k, medTop = h * (k - 1) / k;
+      auto widened = [&](double t) { return t + (std::fabs(t) + 1) * tau; };
+      const double bigMin = widened(h - m1), medMin = widened(std::fmax(h - 2 * m1, h / 2)),
+                   smallMin = widened(h / (k + 1));
+      std::vector<double> level(static_cast<size_t>(nnz), 0.0);
+      bool passes = true, moves = false;
+      for (int i = 0; i < nnz && passes; ++i) {
+        const double aa = std::fabs(a[i]);
+        if (!(aa > 1e-10)) continue;
+        if (aa > h + tau) {
+          // The column sits at the bound its sign favours.
+          if (c.structural(i)) {
+            if (a[i] < 0) cut_record_bound_change(work, 1, indices[i], c.lb(i), ctx);
+            else cut_record_bound_change(work, 0, indices[i], c.ub(i), ctx);
+          }
+          passes = false;
+          break;
+        }
+        double lv;
+        if (aa <= u) {
+          lv = 1;
+          if (aa <= smallMin) passes = false;
+        } else if (aa > medTop) {
+          lv = k;
+          if (aa <= bigMin) passes = false;
+        } else {
+          lv = k - 1;
+          if (aa <= medMin) passes = false;
+        }
+        level[i] = lv;
+        if (std::fabs(aa - lv) > tau) moves = true;
+      }
+      if (passes && moves) {
+        double nb = k;
+        for (int i = 0; i < nnz; ++i) {
+          if (!(std::fabs(a[i]) > 1e-10)) {
+            a[i] = 0.0;
+            continue;
+          }
+          if (a[i] > 0) {
+            a[i] = -level[i];
+            nb -= level[i] * c.range(i);
+          } else {
+            a[i] = level[i];
+          }
+        }
+        if (!ranges)
+          for (int i = 0; i < nnz; ++i)
+            if (c.structural(i) && c.lb(i) != 0.0) nb += a[i] * c.lb(i);
+        for (int i = 0; i < nnz; ++i) a[i] = -a[i];
+        b = -nb;
+        if (senseCode > 0) flip_all();
+        return changed ? 1 : 0;
+      }
+    }
+  }
+
+  // 8c: coefficient reduction to the gap.
+  if (gFinite && g > std::fmax(minGap, 1e-4) &&
+      (AI > g + minGap || (std::fabs(g - std::trunc(g + 1e-5)) < ctx->zero_tol && AI > g))) {
+    for (int i = 0; i < nnz; ++i) {
+      const double ai = a[i];
+      if (!c.integer(i) || !(std::fabs(ai) > g - 1e-10 + 1e-12) || !(c.range(i) > 0)) continue;
+      const double na = g < minGap / 100 ? 0.0 : std::copysign(g, ai);
+      if (ai < 0) b -= c.range(i) * (ai - na);
+      if (c.lb(i) != 0.0) b -= c.lb(i) * (ai - na);
+      a[i] = na;
+      changed = true;
+    }
+    return finish(true);
+  }
+
+  // 8d: bounds implied by the room h above the right-hand side.
+  if (!maxInf && h > minGap) {
+    double widest = 0.0;
+    for (int i = 0; i < nnz; ++i)
+      if (std::fabs(a[i]) > 1e-10 && c.integer(i))
+        widest = std::fmax(widest, std::fabs(a[i]) * c.range(i));
+    if (widest > minGap + h) {
+      const double hw = h + (std::fabs(h) + 1) * minGap;
+      for (int i = 0; i < nnz; ++i) {
+        const double ai = a[i];
+        if (!(std::fabs(ai) > 1e-10) || !c.structural(i) || !c.integer(i)) continue;
+        const double l = c.lb(i), u = c.ub(i), r = c.range(i);
+        if (!(std::fabs(l) < 1e6) || !(r > 0) || !(r * std::fabs(ai) > hw)) continue;
+        if (ranges && r >= 1e28 && !(u > 1e28)) continue;
+        const int j = indices[i];
+        if (ai > 0) {
+          if (ai > hw) {
+            cut_record_bound_change(work, 0, j, u, ctx);
+            b -= ai * u;
+            a[i] = 0.0;
+            changed = true;
+          } else {
+            cut_record_bound_change(work, 0, j, u - std::trunc(hw / ai + minGap), ctx);
+          }
+        } else if (-ai > hw) {
+          cut_record_bound_change(work, 1, j, l, ctx);
+          b -= ai * l;
+          a[i] = 0.0;
+          changed = true;
+        } else {
+          cut_record_bound_change(work, 1, j, l + std::trunc(-hw / ai + minGap), ctx);
+        }
+      }
+    }
+  }
+
+  if (allInt && !shifted && !changed && nonzero > 0 && multiples == nonzero && muI > 1e-10 &&
+      muI != 1.0) {
+    // 8e: division by the common step, the right-hand side rounded up.
+    const double q = b / muI;
+    if (std::fabs(q - std::round(q)) > minGap) {
+      for (int i = 0; i < nnz; ++i)
+        if (std::fabs(a[i]) > 1e-10) a[i] /= muI;
+      b = q < 0 ? std::fmax(q, std::trunc(q - minGap)) : std::trunc(1 - minGap + q);
+      changed = true;
+    }
+  }
+  return finish(true);
+}
