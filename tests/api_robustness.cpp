@@ -235,6 +235,7 @@ std::map<std::string, const char *> null_output_successes() {
       {"KXsetUsercalc", setter},
       {"KXgetDimensions", optional},
       {"KXgetLPData", optional},
+      {"KXgetBestBounds", "with both outputs null it does nothing and answers 0"},
       {"KXgetConstraintDatai", optional},
       {"KXgetLPConstraintDatai", optional},
       {"KXgetLPVariableDataj", optional},

@@ -513,6 +513,9 @@ inline const std::vector<Entry> &entries() {
       KXR_CALL(KXdeduceStages, true, p.model, p.i, p.I(), p.I(), p.I()),
       KXR_CALL(KXfreeStocMemory, true, p.model),
       KXR_VOID(KXfreeStocHashMemory, true, p.model),
+      KXR_CALL(KXgetBestBounds, true, p.model, p.D(), p.D()),
+      KXR_VOID(KXfreeCutpool, true, p.model),
+      KXR_CALL(KXcomputeFunction, false, p.i, p.D(), p.D()),
   };
   return table;
 }
