@@ -64,7 +64,9 @@ int load_stoc_par_data(KXmodel m, const int *sparStage, const double *values) {
   StocData *s = m->pStocData;
   StocStruct *st = &s->stoc;
   const VarOccurrenceTable *params = loader_table(m);
-  if (params) {
+  // A core set up before keeps its parameter table: its positions are those of the
+  // working code by now.
+  if (params && !(st->sflags & SP_SF_FINAL)) {
     st->sflags |= SP_SF_ILIST;
     rc = spc_copy_loader_table(st, params);
     if (!rc) rc = spc_set_spar_stages(st->spar_table, st->nstages, sparStage, values);
