@@ -233,4 +233,40 @@ TEST(StocLoad, BugProgramLoadsThroughTheInterface) {
   EXPECT_EQ(second, nullptr);
 }
 
+// min x0 + x1 + x2 s.t. x0 >= 1 (stage 0), x0 + x1 + x2 >= 1 (stage 1), x1 and x2 in
+// stage 1, with one quadratic cone over the given members.
+int load_cone_core(KXmodel m, const int members[2]) {
+  const double c[] = {1, 1, 1}, b[] = {1, 1}, vals[] = {1, 1, 1, 1};
+  const int starts[] = {0, 2, 3, 4}, rows[] = {0, 1, 1, 1};
+  int rc = KXloadLPData(m, 2, 3, KX_MIN, 0.0, c, b, "GG", 4, starts, nullptr, vals, rows, nullptr, nullptr);
+  const int beg[] = {0, 2};
+  if (!rc) rc = KXloadConeData(m, 1, "Q", beg, members);
+  const int rs[] = {0, 1}, cs[] = {0, 1, 1};
+  if (!rc) rc = KXloadStageData(m, 2, rs, cs);
+  return rc;
+}
+
+void collect(KXmodel, const char *line, void *data) { *static_cast<std::string *>(data) += line; }
+
+TEST(StocLoad, ConeStagesGoToTheLog) {
+  {
+    EnvModel em;
+    std::string log;
+    ASSERT_EQ(KXsetModelLogfunc(em.model, collect, &log), 0);
+    const int members[] = {1, 2};
+    ASSERT_EQ(load_cone_core(em.model, members), 0);
+    ASSERT_EQ(KXloadStocParData(em.model, nullptr, nullptr), 0);
+    EXPECT_NE(log.find("\nCone 0 belongs to stage: 1"), std::string::npos) << log;
+  }
+  {
+    EnvModel em;
+    std::string log;
+    ASSERT_EQ(KXsetModelLogfunc(em.model, collect, &log), 0);
+    const int members[] = {0, 1};
+    ASSERT_EQ(load_cone_core(em.model, members), 0);
+    EXPECT_EQ(KXloadStocParData(em.model, nullptr, nullptr), KXERR_FEATURE_NOT_YET_SUPPORTED);
+    EXPECT_NE(log.find("\nCone 0 belongs to stage: -1"), std::string::npos) << log;
+  }
+}
+
 }  // namespace

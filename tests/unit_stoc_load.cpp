@@ -7,6 +7,7 @@
 #include "stoc_bug_support.h"
 #include "stoch/event_add.h"
 #include "stoch/stage_blocks.h"
+#include "stoch/stoc_mem.h"
 #include "stoch/stoc_data.h"
 
 namespace {
@@ -196,6 +197,43 @@ TEST(StocLoad, EventsCopyIntoARecordOfTheSameStructure) {
   ASSERT_EQ(bb->realz[0].n, 2);
   for (int k = 0; k < 2; ++k) EXPECT_EQ(bb->realz[0].positions[k], ba->realz[0].positions[k]);
   EXPECT_DOUBLE_EQ(bb->realz[1].values[0], 3.0);
+}
+
+TEST(StocRecord, ReaderTemporariesGoWithTheRecord) {
+  EnvModel em;
+  ASSERT_EQ(KXsetNumStages(em.model, 2), 0);
+  StocData *s = em.model->pStocData;
+  SpEventBuffer *events = nullptr;
+  ASSERT_EQ(sp_calloc(&events, 1), 0);
+  ASSERT_EQ(sp_calloc(&events->entries, 2), 0);
+  events->count = 2;
+  for (int k = 0; k < 2; ++k) {
+    int *a = nullptr;
+    double *b = nullptr;
+    ASSERT_EQ(sp_calloc(&a, 4), 0);
+    ASSERT_EQ(sp_calloc(&b, 4), 0);
+    events->entries[k].first = a;
+    events->entries[k].third = b;
+  }
+  s->rd_events = events;
+  SpTwoArrays *dist = nullptr;
+  ASSERT_EQ(sp_calloc(&dist, 1), 0);
+  double *d = nullptr;
+  ASSERT_EQ(sp_calloc(&d, 3), 0);
+  dist->second = d;
+  s->rd_dist = dist;
+  SpThreeArrays *scen = nullptr;
+  ASSERT_EQ(sp_calloc(&scen, 1), 0);
+  int *i3 = nullptr;
+  ASSERT_EQ(sp_calloc(&i3, 3), 0);
+  scen->first = i3;
+  s->rd_scen = scen;
+  // The sanitizer build shows that every array goes with the record.
+  EXPECT_EQ(KXfreeStocMemory(em.model), 0);
+  EXPECT_EQ(em.model->pStocData, nullptr);
+  void *none = nullptr;
+  EXPECT_EQ(sp_free_two_arrays(&none), 0);
+  sp_free_event_buffer(&none);
 }
 
 }  // namespace
