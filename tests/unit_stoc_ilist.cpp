@@ -5,6 +5,7 @@
 #include "api_instruct_support.h"
 #include "model/model.h"
 #include "nlp/loader/records.h"
+#include "stoch/element_index.h"
 #include "stoch/element_locate.h"
 #include "stoch/ilist_core.h"
 #include "stoch/stage_blocks.h"
@@ -183,6 +184,37 @@ TEST(StocIlist, ParameterStagesAreChecked) {
   const int good[] = {1};
   ASSERT_EQ(KXloadStocParData(c.em.model, good, nullptr), 0);
   EXPECT_DOUBLE_EQ(c.s()->stoc.spar_table->entries[0].value, 0.0);
+}
+
+TEST(StocIlist, ElementIndexOfAnInstructionListCore) {
+  IlistCore c;
+  ASSERT_EQ(c.load(two_stage(plain_r0(), r1_with(Code().op(EP_PUSH_SPAR, 0))), 0, 3.0), 0);
+  StocData *s = c.s();
+  const double probs[] = {0.5, 0.5}, vals[] = {2.0, 6.5};
+  ASSERT_EQ(KXaddDiscreteIndep(c.em.model, 0, 0, 0, 2, probs, vals, KX_REPLACE), 0);
+  const double one[] = {1.0};
+  ASSERT_EQ(KXaddDiscreteIndep(c.em.model, 0, 0, 0, 1, one, vals, KX_ADD), 0);
+  const int poolBefore = s->stoc.npool + s->stoc.nxpool;
+  ASSERT_EQ(spc_index_stoc_elements_ilist(&s->stoc, &s->tree, s), 0);
+  ASSERT_EQ(spc_check_stage_contents(&s->stoc, &s->tree, s), 0);
+  // 2.0 was a number of the core already, 6.5 came with the first event; probabilities
+  // 0.5 joined the pool.
+  EXPECT_EQ(s->stoc.npool + s->stoc.nxpool, poolBefore + 1);
+  EXPECT_GE(spc_pool_find(&s->stoc, 0.5), 0);
+  // The parameter occurs in a row program of stage 1: one element, registered once.
+  ASSERT_EQ(s->stoc.stage_stoc[4][1].count, 1);
+  EXPECT_EQ(s->stoc.stage_stoc[5][1].count, 0);
+  EXPECT_EQ(s->stoc.stage_stoc[4][1].lead[0], -99);
+  EXPECT_DOUBLE_EQ(s->stoc.stage_stoc[4][1].val[0], 3.0);
+  ASSERT_EQ(s->spars->count, 1);
+  EXPECT_EQ(s->spars->kind[0], -8);
+  EXPECT_EQ(s->spars->block[0], -99);
+  EXPECT_EQ(s->results.stoc_totals[6], 1);
+  EXPECT_EQ(s->results.nspars_loaded, 1);
+  // By row: the parameter's element belongs to R1.
+  ASSERT_EQ(spc_map_stoc_rows(&s->stoc, s->spars, s->spar_slots), 0);
+  ASSERT_EQ(s->spar_slots->nslots, 1);
+  EXPECT_EQ(s->spar_slots->used[0], 1);
 }
 
 }  // namespace
