@@ -217,4 +217,18 @@ TEST(StocIlist, ElementIndexOfAnInstructionListCore) {
   EXPECT_EQ(s->spar_slots->used[0], 1);
 }
 
+TEST(StocIlist, ParameterInTheObjectiveMapsToACost) {
+  InstModel im = two_stage(plain_r0(), r1_with(Code().num(0)));
+  im.objective = Code().var(0).op(EP_PUSH_SPAR, 0).var(1).op(EP_MULTIPLY).op(EP_PLUS);
+  IlistCore c;
+  ASSERT_EQ(c.load(im, 1, 2.5), 0);
+  const SparMap &m = c.s()->spars->maps[0];
+  ASSERT_EQ(m.count, 1);
+  EXPECT_EQ(m.rows[0], KX_ROW_OBJECTIVE);
+  EXPECT_EQ(m.cols[0], 1);
+  EXPECT_DOUBLE_EQ(m.values[0], 2.5);
+  EXPECT_FALSE(c.s()->stoc.sflags & SP_SF_ILIST);
+  EXPECT_DOUBLE_EQ(c.s()->stoc.blocks[sp_block_index(1, 1)].cost[0], 2.5);
+}
+
 }  // namespace
