@@ -113,7 +113,8 @@ int spc_load_scenario_model(StocData *s, KXmodel model, int j, int, double *) {
   if (!rc) rc = KXsetModelIntParameter(model, KX_IPARAM_NLP_LINEARZ, 1);
   if (rc) return rc;
   std::vector<int> senses(static_cast<size_t>(std::max(st->nprogs, 1)), st->objsense);
-  std::string rowTypes(il->pRows->pachType ? il->pRows->pachType : "", static_cast<size_t>(st->nrows));
+  std::string rowTypes(static_cast<size_t>(st->nrows), 'G');
+  if (il->pRows->pachType) rowTypes.assign(il->pRows->pachType, static_cast<size_t>(st->nrows));
   std::string varTypes(static_cast<size_t>(st->ncols), 'C');
   if (il->pVars->pachType) varTypes.assign(il->pVars->pachType, static_cast<size_t>(st->ncols));
   rc = KXloadInstruct(model, st->nrows, st->nprogs, st->ncols, st->npool + st->nxpool, senses.data(),
