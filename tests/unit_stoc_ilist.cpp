@@ -168,6 +168,9 @@ TEST(StocIlist, StageOneParameterOnAStageZeroRightHandSide) {
   IlistCore c;
   const Code r0 = Code().var(0).op(EP_PUSH_SPAR, 0).op(EP_MINUS);
   EXPECT_EQ(c.load(two_stage(r0, r1_with(Code().num(0))), 1, 3.0), KXERR_CORE_TIME_INCONSISTENT);
+  // No partial map is left for the adders to expand through.
+  EXPECT_EQ(c.s()->spars->maps, nullptr);
+  EXPECT_TRUE(c.s()->stoc.sflags & SP_SF_ILIST);
   // Without mapping the same core stays an instruction list.
   IlistCore plain;
   EXPECT_EQ(plain.load(two_stage(r0, r1_with(Code().num(0))), 0, 3.0), 0);

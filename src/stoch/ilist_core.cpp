@@ -354,7 +354,12 @@ int spc_setup_core_mpi(StocStruct *st, KXmodel model) {
   const int cls = s ? s->results.model_class : 0;
   if ((cls != 10 && cls != 15) || !s || s->opt.map_mpi2lp == 0) return 0;
   rc = spc_map_mpi_to_lp(st, model);
-  if (rc) return rc;
+  if (rc) {
+    // The adders expand parameters through the maps whenever there are any: a mapping
+    // that failed part-way must not be taken for one.
+    sp_spar_maps_free(s->spars);
+    return rc;
+  }
   if (s->spars->map_failed) {
     sp_spar_maps_free(s->spars);
     sp_log(s, 2, "Falling back to instruction model.\n");
