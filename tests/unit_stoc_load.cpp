@@ -236,4 +236,27 @@ TEST(StocRecord, ReaderTemporariesGoWithTheRecord) {
   sp_free_event_buffer(&none);
 }
 
+TEST(StocLoad, AFailedScenarioLeavesNothingStaged) {
+  EnvModel em;
+  ASSERT_EQ(stocbug::load_core(em.model), 0);
+  ASSERT_EQ(stocbug::load_stages(em.model), 0);
+  ASSERT_EQ(KXloadStocParData(em.model, nullptr, nullptr), 0);
+  const int rows[] = {1, 2, 3};
+  const double s0[] = {1, 1, 0};
+  ASSERT_EQ(stocbug::add_scenario(em.model, 0, rows, s0), 0);
+  // Its first two changes are fine, the third names a coefficient the core lacks.
+  const int badRows[] = {1, 2, 1}, badCols[] = {KX_COL_RHS, KX_COL_RHS, 2};
+  const double bad[] = {7, 8, 9};
+  ASSERT_EQ(KXaddScenario(em.model, 1, -1, 1, 0.5, 3, badRows, badCols, nullptr, bad, KX_REPLACE),
+            KXERR_STOC_FILE_PARAMETER_NOT_FOUND);
+  const int oneRow[] = {3}, rhs[] = {KX_COL_RHS};
+  const double v[] = {5};
+  ASSERT_EQ(KXaddScenario(em.model, 1, -1, 1, 0.5, 1, oneRow, rhs, nullptr, v, KX_REPLACE), 0);
+  const ScenarioTable *t = em.model->pStocData->tree.scen_table;
+  ASSERT_EQ(t->leaves[1]->changes.n, 1);
+  EXPECT_DOUBLE_EQ(t->leaves[1]->changes.values[0], 5.0);
+  EXPECT_EQ(em.model->pStocData->tree.nexplicit, 2);
+  EXPECT_DOUBLE_EQ(em.model->pStocData->tree.explicit_prob_sum, 1.0);
+}
+
 }  // namespace
