@@ -2110,9 +2110,14 @@ KXAPI int KXloadVariableStages(KXmodel pModel, const int *paiStagesVars);
 KXAPI int KXloadStageData(KXmodel pModel, int numStages, const int *paiStagesCons,
                           const int *paiStagesVars);
 /* Gives every stochastic parameter of an instruction-list core its stage and value
-   (null values: 0), and sets the core up: an LP core is reordered by stage and cut
-   into stage-pair blocks (2053 when it is not block lower-triangular in stages, 2375
-   for a later stage without rows, 2376 for a stage without columns). */
+   (null values: 0; 2334 for a stage outside 0 .. numStages - 1), and sets the core
+   up: an LP core is reordered by stage and cut into stage-pair blocks (2053 when it
+   is not block lower-triangular in stages, 2375 for a later stage without rows, 2376
+   for a stage without columns).  An instruction-list core keeps its programs, its
+   parameters becoming numbers that events re-point; a linear one is mapped onto LP
+   elements when KX_IPARAM_STOC_MAP_MPI2LP is set and every parameter enters its
+   elements as plus or minus itself (2339 when a parameter moves a right-hand side of
+   another stage), else it stays an instruction list. */
 KXAPI int KXloadStocParData(KXmodel pModel, const int *paiSparStage, const double *padVals);
 /* An independent discrete distribution of one element (iStv names a parameter of an
    instruction-list core; iRow and jCol are then not read): probabilities adding up

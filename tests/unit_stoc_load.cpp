@@ -5,7 +5,9 @@
 #include "api_support.h"
 #include "model/model.h"
 #include "stoc_bug_support.h"
+#include "stoch/event_add.h"
 #include "stoch/stage_blocks.h"
+#include "stoch/stoc_mem.h"
 #include "stoch/stoc_data.h"
 
 namespace {
@@ -156,6 +158,105 @@ TEST(StocLoad, RowsAndColumnsOutOfStageOrder) {
   const StageBlock &b = st.blocks[d->loc.block];
   EXPECT_EQ(b.ent_row[d->loc.pos] + st.stage_row_beg[1], st.row_pos[3]);
   EXPECT_EQ(b.ent_col[d->loc.pos] + st.stage_col_beg[1], st.col_pos[2]);
+}
+
+TEST(StocLoad, EventsCopyIntoARecordOfTheSameStructure) {
+  const std::vector<int> rowOrder = {2, 0, 3, 1}, colOrder = {4, 0, 3, 1, 5, 2};
+  EnvModel from, to;
+  for (KXmodel m : {from.model, to.model}) {
+    ASSERT_EQ(stocbug::load_core(m, rowOrder, colOrder), 0);
+    ASSERT_EQ(stocbug::load_stages(m, rowOrder, colOrder), 0);
+    ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  }
+  const double half[] = {0.5, 0.5}, vals[] = {2.0, 3.0}, normal[] = {1.0, 0.5};
+  // Loaded (row 3, column 2) is (C1, x04); loaded column 0 is x05.
+  ASSERT_EQ(KXaddDiscreteIndep(from.model, 3, 2, -1, 2, half, vals, KX_MULTIPLY), 0);
+  ASSERT_EQ(KXaddParamDistIndep(from.model, KX_ROW_UPPER_BOUND, 0, -1, KX_DIST_NORMAL, 2, normal, KX_REPLACE), 0);
+  const int starts[] = {0, 2, 3}, rows[] = {0, 3, 2}, cols[] = {KX_COL_RHS, KX_COL_RHS, KX_COL_RHS};
+  const double bv[] = {1, 2, 3};
+  ASSERT_EQ(KXaddDiscreteBlocks(from.model, 1, 2, half, starts, rows, cols, nullptr, bv, KX_ADD), 0);
+  StocData *src = from.model->pStocData, *dst = to.model->pStocData;
+  for (int e = 0; e < src->tree.nevents; ++e)
+    ASSERT_EQ(spc_copy_event(&dst->stoc, &dst->tree, &src->tree.events[e]), 0) << e;
+  ASSERT_EQ(dst->tree.nevents, 3);
+  EXPECT_EQ(dst->tree.n_indep, 1);
+  EXPECT_EQ(dst->tree.n_cont, 1);
+  EXPECT_EQ(dst->tree.n_block, 1);
+  const DiscreteIndepData *a = src->tree.events[0].discrete, *b = dst->tree.events[0].discrete;
+  EXPECT_EQ(b->loc.block, a->loc.block);
+  EXPECT_EQ(b->loc.pos, a->loc.pos);
+  EXPECT_EQ(b->loc.kind, 0);
+  EXPECT_DOUBLE_EQ(b->values[1], 3.0);
+  EXPECT_EQ(dst->tree.events[0].rule, KX_MULTIPLY);
+  const ParamIndepData *pa = src->tree.events[1].param, *pb = dst->tree.events[1].param;
+  EXPECT_EQ(pb->loc.pos, pa->loc.pos);
+  EXPECT_EQ(pb->loc.kind, -3);
+  EXPECT_DOUBLE_EQ(pb->params[1], 0.5);
+  const BlockEventData *ba = src->tree.events[2].block, *bb = dst->tree.events[2].block;
+  ASSERT_EQ(bb->nrealz, 2);
+  ASSERT_EQ(bb->realz[0].n, 2);
+  for (int k = 0; k < 2; ++k) EXPECT_EQ(bb->realz[0].positions[k], ba->realz[0].positions[k]);
+  EXPECT_DOUBLE_EQ(bb->realz[1].values[0], 3.0);
+}
+
+TEST(StocRecord, ReaderTemporariesGoWithTheRecord) {
+  EnvModel em;
+  ASSERT_EQ(KXsetNumStages(em.model, 2), 0);
+  StocData *s = em.model->pStocData;
+  SpEventBuffer *events = nullptr;
+  ASSERT_EQ(sp_calloc(&events, 1), 0);
+  ASSERT_EQ(sp_calloc(&events->entries, 2), 0);
+  events->count = 2;
+  for (int k = 0; k < 2; ++k) {
+    int *a = nullptr;
+    double *b = nullptr;
+    ASSERT_EQ(sp_calloc(&a, 4), 0);
+    ASSERT_EQ(sp_calloc(&b, 4), 0);
+    events->entries[k].first = a;
+    events->entries[k].third = b;
+  }
+  s->rd_events = events;
+  SpTwoArrays *dist = nullptr;
+  ASSERT_EQ(sp_calloc(&dist, 1), 0);
+  double *d = nullptr;
+  ASSERT_EQ(sp_calloc(&d, 3), 0);
+  dist->second = d;
+  s->rd_dist = dist;
+  SpThreeArrays *scen = nullptr;
+  ASSERT_EQ(sp_calloc(&scen, 1), 0);
+  int *i3 = nullptr;
+  ASSERT_EQ(sp_calloc(&i3, 3), 0);
+  scen->first = i3;
+  s->rd_scen = scen;
+  // The sanitizer build shows that every array goes with the record.
+  EXPECT_EQ(KXfreeStocMemory(em.model), 0);
+  EXPECT_EQ(em.model->pStocData, nullptr);
+  void *none = nullptr;
+  EXPECT_EQ(sp_free_two_arrays(&none), 0);
+  sp_free_event_buffer(&none);
+}
+
+TEST(StocLoad, AFailedScenarioLeavesNothingStaged) {
+  EnvModel em;
+  ASSERT_EQ(stocbug::load_core(em.model), 0);
+  ASSERT_EQ(stocbug::load_stages(em.model), 0);
+  ASSERT_EQ(KXloadStocParData(em.model, nullptr, nullptr), 0);
+  const int rows[] = {1, 2, 3};
+  const double s0[] = {1, 1, 0};
+  ASSERT_EQ(stocbug::add_scenario(em.model, 0, rows, s0), 0);
+  // Its first two changes are fine, the third names a coefficient the core lacks.
+  const int badRows[] = {1, 2, 1}, badCols[] = {KX_COL_RHS, KX_COL_RHS, 2};
+  const double bad[] = {7, 8, 9};
+  ASSERT_EQ(KXaddScenario(em.model, 1, -1, 1, 0.5, 3, badRows, badCols, nullptr, bad, KX_REPLACE),
+            KXERR_STOC_FILE_PARAMETER_NOT_FOUND);
+  const int oneRow[] = {3}, rhs[] = {KX_COL_RHS};
+  const double v[] = {5};
+  ASSERT_EQ(KXaddScenario(em.model, 1, -1, 1, 0.5, 1, oneRow, rhs, nullptr, v, KX_REPLACE), 0);
+  const ScenarioTable *t = em.model->pStocData->tree.scen_table;
+  ASSERT_EQ(t->leaves[1]->changes.n, 1);
+  EXPECT_DOUBLE_EQ(t->leaves[1]->changes.values[0], 5.0);
+  EXPECT_EQ(em.model->pStocData->tree.nexplicit, 2);
+  EXPECT_DOUBLE_EQ(em.model->pStocData->tree.explicit_prob_sum, 1.0);
 }
 
 }  // namespace

@@ -22,6 +22,11 @@ int spc_add_chance_constraint(StocData *s, int sense, int n, const int *rows, do
 // Declares row i's right-hand side a one-outcome BLOCKS event of stage s.
 int sp_add_row_rhs_event(KXmodel model, int s, int i);
 
+// Adds a copy of an event of another record with the same stage structure: its stored
+// locations are turned back into public ones and added through the adders.
+struct StocEvent;
+int spc_copy_event(StocStruct *st, EventTree *tree, const StocEvent *ev);
+
 // Shared checks of the adders.
 // 0 when the structure can take events (stages set, core set up), else 2309.
 int sp_adder_ready(const StocStruct *st);

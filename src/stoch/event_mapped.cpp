@@ -16,30 +16,26 @@ int occurrences(const StocStruct *st, int k) {
   return e.nobj_occ + e.nrow_occ;
 }
 
-// Realizations flattened into the arrays of spc_add_block_event.
-struct FlatBlocks {
-  std::vector<int> starts{0}, rows, cols;
-  std::vector<double> values;
-  void add(const SparMap &m, double v) {
-    for (int e = 0; e < m.count; ++e) {
-      rows.push_back(m.rows[e]);
-      cols.push_back(m.cols[e]);
-      values.push_back(v * (m.signs[e] < 0.0 ? -1.0 : 1.0));
-    }
+// Every element of parameter k's map with value v, with the element's sign.
+void add_elements(PendingRealization *z, const SparMap &m, double v) {
+  for (int e = 0; e < m.count; ++e) {
+    z->rows.push_back(m.rows[e]);
+    z->cols.push_back(m.cols[e]);
+    z->values.push_back(v * (m.signs[e] < 0.0 ? -1.0 : 1.0));
   }
-  void close() { starts.push_back(static_cast<int>(rows.size())); }
-};
+}
 
-// Adds the flattened block through the ordinary path.
-int add_flat(StocStruct *st, EventTree *tree, int stage, int nRealz, const double *probs,
-             const FlatBlocks &f, int rule) {
+int elements_of(const PendingBlock &b) {
+  int n = 0;
+  for (const PendingRealization &z : b.realz) n += static_cast<int>(z.rows.size());
+  return n;
+}
+
+// Adds the pending block through the ordinary path.
+int add_expanded(StocStruct *st, const PendingBlock &b) {
   StocParList *pl = st->back->spars;
   pl->expanding = 1;
-  const int rc = spc_add_block_event(st, tree, stage, nRealz, probs, f.starts.data(),
-                                     f.rows.empty() ? nullptr : f.rows.data(),
-                                     f.cols.empty() ? nullptr : f.cols.data(),
-                                     f.rows.empty() ? nullptr : f.rows.data(),
-                                     f.values.empty() ? nullptr : f.values.data(), rule);
+  const int rc = sp_add_pending_block(st->back, b);
   pl->expanding = 0;
   return rc;
 }
@@ -51,7 +47,7 @@ int transcription_failed(StocStruct *st) {
 
 }  // namespace
 
-int sp_mapped_discrete(StocStruct *st, EventTree *tree, int k, int n, const double *probs,
+int sp_mapped_discrete(StocStruct *st, EventTree *, int k, int n, const double *probs,
                        const double *values, int rule) {
   const SparTable *t = st->spar_table;
   if (!t) return KXERR_ILLEGAL_NULL_POINTER;
@@ -62,34 +58,42 @@ int sp_mapped_discrete(StocStruct *st, EventTree *tree, int k, int n, const doub
   if (stage == SP_NO_STAGE) st->sflags |= SP_SF_SPAR_NO_STAGE;
   const SparMap &m = st->back->spars->maps[k];
   if (m.count != occurrences(st, k)) return transcription_failed(st);
-  FlatBlocks f;
+  PendingBlock b;
+  b.rule = rule;
+  b.type = SP_EVENT_BLOCKS;
+  b.stage = stage;
+  b.realz.resize(static_cast<size_t>(n > 0 ? n : 0));
   for (int r = 0; r < n; ++r) {
-    f.add(m, values[r]);
-    f.close();
+    b.realz[r].prob = probs[r];
+    add_elements(&b.realz[r], m, values[r]);
   }
-  return add_flat(st, tree, stage, n, probs, f, rule);
+  return add_expanded(st, b);
 }
 
-int sp_mapped_blocks(StocStruct *st, EventTree *tree, int stage, int nRealz, const double *probs,
+int sp_mapped_blocks(StocStruct *st, EventTree *, int stage, int nRealz, const double *probs,
                      const int *starts, const int *stvs, const double *values, int rule) {
   const SparTable *t = st->spar_table;
   if (!t) return KXERR_ILLEGAL_NULL_POINTER;
-  FlatBlocks f;
+  PendingBlock b;
+  b.rule = rule;
+  b.type = SP_EVENT_BLOCKS;
+  b.stage = stage;
+  b.realz.resize(static_cast<size_t>(nRealz));
   int expected = 0;
   for (int r = 0; r < nRealz; ++r) {
     const int n = starts[r + 1] - starts[r];
     if (n < 0 || starts[r] < 0) return KXERR_PARAMETER_OUT_OF_RANGE;
     if (n > 0 && (!stvs || !values)) return KXERR_ILLEGAL_NULL_POINTER;
+    b.realz[r].prob = probs[r];
     for (int e = 0; e < n; ++e) {
       const int k = stvs[starts[r] + e];
       if (k < 0 || k >= t->count || k >= st->back->spars->nmaps) return KXERR_INDEX_OUT_OF_RANGE;
-      f.add(st->back->spars->maps[k], values[starts[r] + e]);
+      add_elements(&b.realz[r], st->back->spars->maps[k], values[starts[r] + e]);
       expected += occurrences(st, k);
     }
-    f.close();
   }
-  if (static_cast<int>(f.rows.size()) != expected) return transcription_failed(st);
-  return add_flat(st, tree, stage, nRealz, probs, f, rule);
+  if (elements_of(b) != expected) return transcription_failed(st);
+  return add_expanded(st, b);
 }
 
 int sp_mapped_param(StocStruct *st, EventTree *tree, int k, int code, int nParams,
@@ -117,4 +121,22 @@ int sp_mapped_param(StocStruct *st, EventTree *tree, int k, int code, int nParam
     }
   }
   return 0;
+}
+
+int sp_add_pending_block(StocData *s, const PendingBlock &block) {
+  if (!s) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
+  const int n = static_cast<int>(block.realz.size());
+  std::vector<int> starts{0}, rows, cols;
+  std::vector<double> probs, values;
+  for (const PendingRealization &z : block.realz) {
+    probs.push_back(z.prob);
+    rows.insert(rows.end(), z.rows.begin(), z.rows.end());
+    cols.insert(cols.end(), z.cols.begin(), z.cols.end());
+    values.insert(values.end(), z.values.begin(), z.values.end());
+    starts.push_back(static_cast<int>(rows.size()));
+  }
+  const bool empty = rows.empty();
+  return spc_add_block_event(&s->stoc, &s->tree, block.stage, n, probs.empty() ? nullptr : probs.data(),
+                             starts.data(), empty ? nullptr : rows.data(), empty ? nullptr : cols.data(),
+                             empty ? nullptr : rows.data(), empty ? nullptr : values.data(), block.rule);
 }

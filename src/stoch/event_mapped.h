@@ -1,8 +1,32 @@
-// Event adders on the mapped parameters of an instruction-list core.
+// Event adders on the mapped parameters of an instruction-list core, and the pending
+// BLOCKS record through which they (and the stoch reader) add joint events.
 #pragma once
+
+#include <vector>
 
 struct StocStruct;
 struct EventTree;
+struct StocData;
+
+// One realization of a pending BLOCKS event: its probability and its elements as
+// public (row, column) pairs with their values.
+struct PendingRealization {
+  double prob = 0.0;
+  std::vector<int> rows, cols;
+  std::vector<double> values;
+};
+
+// A BLOCKS event collected element by element before it is added.
+struct PendingBlock {
+  int rule = 0;
+  int type = 0;  // 703
+  int stage = 0;
+  std::vector<PendingRealization> realz;
+};
+
+// Flattens the pending block into the arrays of spc_add_block_event (the rows are
+// passed as the parameter array as well) and adds it.
+int sp_add_pending_block(StocData *s, const PendingBlock &block);
 
 // A discrete event of parameter k: one BLOCKS event whose realization r sets every
 // element of k's map to values[r] (with the element's sign).  2010, 2015 when the map

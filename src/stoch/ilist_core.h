@@ -8,6 +8,9 @@ struct SparTable;
 struct SparMap;
 struct VarOccurrenceTable;
 
+// Value that probing binds to one parameter at a time while the others are 0.
+constexpr double kSparProbeValue = 9.8765432154321;
+
 // Stage and value (0 without values) of every entry: 2315 for an empty table, 2334
 // for a stage outside 0 .. nstages - 1.
 int spc_set_spar_stages(SparTable *t, int nstages, const int *stages, const double *values);

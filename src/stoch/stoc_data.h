@@ -291,6 +291,24 @@ struct StocOptions {
   double sbd_objcutval;
 };
 
+// Temporaries of the stoch reader: a record owning two arrays (rd_dist), records
+// owning three (rd_scen, rd_chance), and the list of event entries of three arrays
+// each with one further array (rd_events).
+struct SpTwoArrays {
+  void *first;
+  void *second;
+};
+struct SpThreeArrays {
+  void *first;
+  void *second;
+  void *third;
+};
+struct SpEventBuffer {
+  int count;
+  SpThreeArrays *entries;
+  void *extra;
+};
+
 // A (pointer, count) pair of an owned work array.
 template <typename T>
 struct SpWork {
@@ -382,6 +400,10 @@ void sp_log(StocData *s, int level, const char *fmt, ...) __attribute__((format(
 // Frees what one event owns and its data records (the event slot itself stays).
 void sp_event_free(StocEvent *e);
 int sp_free_ptr(void **p);
+// Free a reader record with its arrays and clear the pointer; null-safe.
+int sp_free_two_arrays(void **p);
+int sp_free_three_arrays(void **p);
+void sp_free_event_buffer(void **p);
 void sp_free_spar_entries(SparTable *table);
 void sp_scenario_changes_free(ScenarioChanges *c);
 void sp_scenario_table_free(ScenarioTable **pt);

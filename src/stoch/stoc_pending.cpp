@@ -2,7 +2,17 @@
 // the loading code needs of them.
 #include "stoch/stoc_pending.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "env/options/gop_options.h"
+#include "env/options/iis_options.h"
+#include "env/options/lp_options.h"
+#include "env/options/mip_options.h"
+#include "env/options/nlp_options.h"
 #include "model/model.h"
+#include "nlp/loader/records.h"
 #include "runtime/guard.h"
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_mem.h"
@@ -72,4 +82,48 @@ KXAPI int KXdeduceStages(KXmodel pModel, int, int *, int *, const int *) {
     if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
     return KXERR_FEATURE_NOT_YET_SUPPORTED;
   });
+}
+
+namespace {
+
+void copy_option_blocks(KXmodel dst, KXmodel src) {
+  if (!dst || !src) return;
+  if (dst->pLpOptions && src->pLpOptions) *dst->pLpOptions = *src->pLpOptions;
+  if (dst->pMipOptions && src->pMipOptions) *dst->pMipOptions = *src->pMipOptions;
+  if (dst->pNlpOptions && src->pNlpOptions) *dst->pNlpOptions = *src->pNlpOptions;
+  if (dst->pGopOptions && src->pGopOptions) *dst->pGopOptions = *src->pGopOptions;
+  if (dst->pIisOptions && src->pIisOptions) *dst->pIisOptions = *src->pIisOptions;
+}
+
+}  // namespace
+
+// The probe scenario of an instruction-list core: the working code with the values
+// currently bound, loaded as an instruction list (linearised, so that an LP core shows
+// its coefficients).  Scenarios of the event tree and the benchmark scenarios come
+// with the scenario models.
+int spc_load_scenario_model(StocData *s, KXmodel model, int j, int, double *) {
+  if (!s) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
+  if (!model) return KXERR_ILLEGAL_NULL_POINTER;
+  if (j < -4) return KXERR_INDEX_OUT_OF_RANGE;
+  StocStruct *st = &s->stoc;
+  if (j != -4 || !(st->sflags & SP_SF_ILIST) || !st->icode || !st->core) return KXERR_FEATURE_NOT_YET_SUPPORTED;
+  const InstructionList *il = st->core->pInstructList;
+  if (!il || !il->pRows || !il->pVars) return KXERR_ILLEGAL_NULL_POINTER;
+  int rc = KXsetModelIntParameter(model, KX_IPARAM_INSTRUCT_LOADTYPE, 1);
+  if (!rc) rc = KXsetModelIntParameter(model, KX_IPARAM_NLP_LINEARZ, 1);
+  if (rc) return rc;
+  std::vector<int> senses(static_cast<size_t>(std::max(st->nprogs, 1)), st->objsense);
+  std::string rowTypes(static_cast<size_t>(st->nrows), 'G');
+  if (il->pRows->pachType) rowTypes.assign(il->pRows->pachType, static_cast<size_t>(st->nrows));
+  std::string varTypes(static_cast<size_t>(st->ncols), 'C');
+  if (il->pVars->pachType) varTypes.assign(il->pVars->pachType, static_cast<size_t>(st->ncols));
+  rc = KXloadInstruct(model, st->nrows, st->nprogs, st->ncols, st->npool + st->nxpool, senses.data(),
+                      rowTypes.c_str(), varTypes.c_str(), st->icode, st->icode_len + st->icode_extra,
+                      nullptr, st->pool, nullptr, st->iprog_a, st->iprog_len,
+                      st->nrows > 0 ? st->iprog_beg : nullptr, st->nrows > 0 ? st->iprog_b : nullptr,
+                      st->core_vals2, st->core_vals);
+  if (rc) return rc;
+  copy_option_blocks(model, st->core);
+  sp_log(s, 10, "\nLoaded a probe scenario ...");
+  return 0;
 }

@@ -10,6 +10,38 @@ int sp_free_ptr(void **p) {
   return 0;
 }
 
+int sp_free_two_arrays(void **p) {
+  if (!p || !*p) return 0;
+  SpTwoArrays *r = static_cast<SpTwoArrays *>(*p);
+  mem_free(&r->first);
+  mem_free(&r->second);
+  mem_free(p);
+  return 0;
+}
+
+int sp_free_three_arrays(void **p) {
+  if (!p || !*p) return 0;
+  SpThreeArrays *r = static_cast<SpThreeArrays *>(*p);
+  mem_free(&r->first);
+  mem_free(&r->second);
+  mem_free(&r->third);
+  mem_free(p);
+  return 0;
+}
+
+void sp_free_event_buffer(void **p) {
+  if (!p || !*p) return;
+  SpEventBuffer *b = static_cast<SpEventBuffer *>(*p);
+  for (int k = 0; b->entries && k < b->count; ++k) {
+    mem_free(&b->entries[k].first);
+    mem_free(&b->entries[k].second);
+    mem_free(&b->entries[k].third);
+  }
+  mem_free(&b->entries);
+  mem_free(&b->extra);
+  mem_free(p);
+}
+
 void sp_event_free(StocEvent *e) {
   if (!e) return;
   if (DiscreteIndepData *d = e->discrete) {
@@ -273,11 +305,11 @@ int sp_stoc_free(StocData **ps) {
   StocData *s = *ps;
   sp_stoc_free(&s->sampled);
   free_tree(&s->tree, s->stoc.nstages);
-  mem_free(&s->rd_events);
-  mem_free(&s->rd_dist);
+  sp_free_event_buffer(&s->rd_events);
+  sp_free_two_arrays(&s->rd_dist);
   mem_free(&s->rd_array);
-  mem_free(&s->rd_chance);
-  mem_free(&s->rd_scen);
+  sp_free_three_arrays(&s->rd_chance);
+  sp_free_three_arrays(&s->rd_scen);
   for (IdxValList *&l : s->tree_lists) sp_idxval_free(&l);
   if (s->col_records)
     for (int j = 0; j < s->ncol_records; ++j) sp_idxval_free(&s->col_records[j]);
