@@ -140,21 +140,22 @@ TEST_F(InstructExtract, WhatTheSymbolicPassRefuses) {
   int row = -9;
   EXPECT_EQ(KXgetErrorRowIndex(model, &row), 0);
   EXPECT_EQ(row, 1);
-  // A linear row whose constant needs an operator the pass does not compute.
+  KXdeleteModel(&model);
+  int err = 0;
+  model = KXcreateModel(env, &err);
+  ASSERT_NE(model, nullptr);
+  // A least-squares term is written out by the loader, so a linear row holding one
+  // without data rows keeps a known constant (0) and stays linear.
   const std::vector<int> root{EP_PUSH_VAR, 0, EP_PUSH_NUM, -6, EP_LSQ, 0, 0, EP_PLUS};
-  EXPECT_EQ(load(obj, {root}, 1, {}, "L"), KXERR_FEATURE_NOT_YET_SUPPORTED);
-  // In a nonlinear function such a constant does not matter.
-  const std::vector<int> nonlinear{EP_PUSH_VAR, 0, EP_EXP, EP_PUSH_NUM, -6, EP_LSQ, 0, 0, EP_PLUS};
-  ASSERT_EQ(load(obj, {nonlinear}, 1, {}, "L"), 0);
+  ASSERT_EQ(load(obj, {root}, 1, {}, "L"), 0);
   int linearity = -1;
   EXPECT_EQ(KXgetModelIntParameter(model, KX_IPARAM_NLP_LINEARITY, &linearity), 0);
-  EXPECT_EQ(linearity, 0);
-  // The value of an operator whose rule the evaluator does not have yet is refused as
-  // for any code without a rule.
-  double v = 0.0, x = 1.0;
+  EXPECT_EQ(linearity, 1);
+  double v = 0.0, x = 1.5;
   EXPECT_EQ(KXexecuteInstruct(model, 1, 1, 0, 0, 0, 0, &x, nullptr, nullptr, &v, nullptr, nullptr,
                               nullptr),
-            KXERR_INSTRUCTION_LIST_SYNTAX_ERROR);
+            0);
+  EXPECT_DOUBLE_EQ(v, 1.5);
 }
 
 TEST_F(InstructExtract, SymbolicPassGivesConstantLinearAndQuadraticParts) {

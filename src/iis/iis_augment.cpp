@@ -64,9 +64,12 @@ int add_bound_rows(KXmodel model, IisWork *w) {
     return KXERR_INTERNAL_ERROR;
   ++w->n_added_cols;
   const int t = n + ne;
-  std::vector<int> starts(static_cast<size_t>(ne) + 1), cols(2 * static_cast<size_t>(ne));
-  std::vector<double> vals(2 * static_cast<size_t>(ne)), rhs(static_cast<size_t>(ne), 0.0);
-  std::string types(static_cast<size_t>(ne), 'L');
+  w->n_added_rows = 0;
+  if (ne <= 0) return 0;
+  const size_t m = static_cast<size_t>(ne);
+  std::vector<int> starts(m + 1), cols(2 * m);
+  std::vector<double> vals(2 * m), rhs(m, 0.0);
+  std::string types(m, 'L');
   for (int k = 0; k < ne; ++k) {
     starts[k] = 2 * k;
     cols[2 * k] = n + k;
@@ -75,7 +78,7 @@ int add_bound_rows(KXmodel model, IisWork *w) {
     vals[2 * k + 1] = -1.0;
   }
   starts[ne] = 2 * ne;
-  if (ne > 0 && KXaddConstraints(model, ne, types.c_str(), nullptr, starts.data(), vals.data(),
+  if (KXaddConstraints(model, ne, types.c_str(), nullptr, starts.data(), vals.data(),
                                  cols.data(), rhs.data()))
     return KXERR_INTERNAL_ERROR;
   w->n_added_rows = ne;
