@@ -1,0 +1,197 @@
+// Bound propagation of branch and bound: rounding of implied bounds and congruences,
+// implied bounds of a column from its rows, the objective over the box, and deduced
+// bounds recorded on the tree so that they hold for the node's subtree only.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "mip/prop/propagate.h"
+#include "mip/tree/node_loop.h"
+#include "mip/tree/search.h"
+#include "unit_mip_support.h"
+
+using miptest::MipWork;
+
+namespace {
+
+// min x0 + 2 x1 + x2, x0 + x1 + x2 <= 8, x0 integer in [2, 10], x1 binary, x2 integer
+// in [0, 6]; a set-up context with a started tree.
+struct Small {
+  MipWork t;
+  BnbContext &c;
+  Small() : c(*t.ctx) {
+    EXPECT_EQ(t.load(miptest::rows({{1, 1, 1}}, "L", {8}, {1, 2, 1}, {2, 0, 0}, {10, 1, 6}), "III"), 0);
+    EXPECT_EQ(t.setup(), 0);
+    EXPECT_EQ(bnb_tree_start(&c, 0), 0);
+  }
+  int slot(int j) const { return c.ipdata.colToInt[j]; }
+};
+
+}  // namespace
+
+TEST(MipPropagate, ImpliedBoundsRoundWithTheirTolerance) {
+  struct Case { double v; bool lower; int want; };
+  for (const Case &k : {Case{2.00005, true, 2}, Case{2.0002, true, 3}, Case{2.99995, false, 3},
+                        Case{2.5, false, 2}, Case{-1.5, true, -1}, Case{-1.5, false, -2}}) {
+    const int got = k.lower ? prop_round_implied_lower(k.v, 1e-6) : prop_round_implied_upper(k.v, 1e-6);
+    EXPECT_EQ(got, k.want) << k.v << " " << k.lower;
+  }
+}
+
+TEST(MipPropagate, CongruencesRoundBothBounds) {
+  Small S;
+  BnbContext &c = S.c;
+  const int k = S.slot(2);
+  c.ipdata.intLower[k] = 1;
+  c.ipdata.intUpper[k] = 7;
+  int lo = 1, up = 7;
+  prop_round_bounds_to_divisor2(&c, 2, 2, 4, &lo, &up);  // 2x = 0 (mod 4)
+  EXPECT_EQ(lo, 2);
+  EXPECT_EQ(up, 6);
+  struct Case { int m, d, lo, up, wantLo, wantUp; };
+  for (const Case &t : {Case{3, 6, 1, 5, 2, 4}, Case{3, 6, 2, 4, 2, 4}, Case{1, 2, 7, 7, 8, 6},
+                        Case{3, 4, -2147482999, -2147482001, -2147482996, -2147482004}}) {
+    int a = t.lo, b = t.up;
+    prop_round_bounds_to_divisor(&c, 0, t.m, t.d, &a, &b, t.lo, t.up);
+    EXPECT_EQ(a, t.wantLo) << t.m << " " << t.d << " " << t.lo;
+    EXPECT_EQ(b, t.wantUp) << t.m << " " << t.d << " " << t.up;
+  }
+}
+
+TEST(MipPropagate, RowsImplyColumnBounds) {
+  Small S;
+  BnbContext &c = S.c;
+  BbLpData &lp = c.lpdata;
+  BbIpData &ip = c.ipdata;
+  // x0 + x1 + x2 <= 8 with x0 >= 2 and x1 >= 0 gives x2 <= 6 (its own bound) and, once
+  // x0 >= 5, x2 <= 3.
+  int nFixed = 0;
+  prop_int_lb_changed(&lp, 0, ip.intLower[S.slot(0)], 5);
+  ip.intLower[S.slot(0)] = 5;
+  ASSERT_EQ(prop_tighten_from_rows(&lp, nullptr, ip.nIntCols, 1e-6, 0, 0, 0, ip.intCols, ip.colToInt,
+                                   ip.intLower, ip.intUpper, c.row_rhs, c.col_lb, c.col_ub, nullptr,
+                                   nullptr, nullptr, &nFixed, 0, 0),
+            1);
+  EXPECT_EQ(ip.intUpper[S.slot(2)], 3);
+  EXPECT_EQ(ip.intUpper[S.slot(0)], 8);
+  // x0 >= 9 leaves x2 below its lower bound: infeasible.
+  prop_int_lb_changed(&lp, 0, ip.intLower[S.slot(0)], 9);
+  ip.intLower[S.slot(0)] = 9;
+  EXPECT_EQ(prop_tighten_from_rows(&lp, nullptr, ip.nIntCols, 1e-6, 0, 0, 0, ip.intCols, ip.colToInt,
+                                   ip.intLower, ip.intUpper, c.row_rhs, c.col_lb, c.col_ub, nullptr,
+                                   nullptr, nullptr, &nFixed, 0, 0),
+            -1);
+}
+
+TEST(MipPropagate, ObjectiveOverTheBox) {
+  Small S;
+  BnbContext &c = S.c;
+  // c = (1, -2, 0), bounds [0, 3] and [1, 4]: 5 + 0 - 8; an infinite upper bound of the
+  // second column is counted instead.
+  const double cost[] = {1, -2, 0};
+  std::vector<int> lo(3, 0), up(3, 0);
+  lo[S.slot(0)] = 0; up[S.slot(0)] = 3;
+  lo[S.slot(1)] = 1; up[S.slot(1)] = 4;
+  int nInf = -1;
+  EXPECT_DOUBLE_EQ(prop_row_min_activity(&c, cost, 5, lo.data(), up.data(), c.col_lb, c.col_ub, &nInf), -3);
+  EXPECT_EQ(nInf, 0);
+  up[S.slot(1)] = 2147483647;
+  EXPECT_DOUBLE_EQ(prop_row_min_activity(&c, cost, 5, lo.data(), up.data(), c.col_lb, c.col_ub, &nInf), 5);
+  EXPECT_EQ(nInf, 1);
+  // The objective of the model over its box is 2: an incumbent better by 1e-3 proves the
+  // node infeasible, one better by 5e-5 fixes every column at its cheaper bound.
+  c.bnb_status = 3;
+  std::vector<int> L(c.ipdata.intLower, c.ipdata.intLower + 3), U(c.ipdata.intUpper, c.ipdata.intUpper + 3);
+  c.incumbent_val = 2 - 1e-3;
+  EXPECT_EQ(prop_objective_bound(&c, 0, c.work_model->padC, L.data(), U.data(), c.col_lb, c.col_ub), -1);
+  c.incumbent_val = 2 - 5e-5;
+  EXPECT_EQ(prop_objective_bound(&c, 0, c.work_model->padC, c.ipdata.intLower, c.ipdata.intUpper, c.col_lb,
+                                 c.col_ub),
+            3);
+  EXPECT_EQ(c.ipdata.intUpper[S.slot(0)], 2);
+  EXPECT_EQ(c.ipdata.intUpper[S.slot(1)], 0);
+  EXPECT_EQ(c.ipdata.intUpper[S.slot(2)], 0);
+}
+
+// Deductions at a node live on the tree: a binary on the node's bin chain, another
+// column on one change node above the node that takes the latest bound; moving to the
+// sibling and back shows the sibling's bounds and then the node's again, while the
+// global bounds never change.
+TEST(MipPropagate, NodeDeductionsLiveOnTheTree) {
+  Small S;
+  BnbContext &c = S.c;
+  KXmodel w = c.work_model;
+  const int root = c.root_node;
+  c.bnb_status = 3;
+  ASSERT_EQ(node_branch_int(&c, root, 2, 0, 4, 0.5, nullptr, nullptr), 0);
+  const int up = c.node_pool.nodes[root].child1, down = c.node_pool.nodes[root].child2;
+  int report = 0;
+  ASSERT_EQ(node_common_ancestor(root, up, &c, &report), 0);
+  c.cur_node = up;
+  const int used0 = c.node_pool.used;
+  std::vector<int> lowerChild(c.ipdata.nIntCols, 0), upperChild(c.ipdata.nIntCols, 0);
+  int newNodes = 0, changes = 0, result = 0;
+  // The binary x1 fixed to 0: a bin-node entry of the node, never a child node.
+  ASSERT_EQ(prop_record_node_bound(&c, S.slot(1), 1, 0, 1, 0, 0, 0, 0, 1, 1, 1, 0.5, 1, 0, up, &newNodes,
+                                   &changes, &result, 0, lowerChild.data(), upperChild.data(), c.col_lb,
+                                   c.col_ub),
+            0);
+  EXPECT_EQ(newNodes, 0);
+  EXPECT_EQ(changes, 1);
+  EXPECT_GE(c.node_pool.nodes[up].bin_head, 0);
+  // Two deductions for x2 in one loop: one change node with the latest bound.
+  for (int v : {5, 4})
+    ASSERT_EQ(prop_record_node_bound(&c, S.slot(2), 2, 0, 1, 0, 0, 0, 0, 1, 1, 6, v + 0.5,
+                                     c.ipdata.intUpper[S.slot(2)], v, up, &newNodes, &changes, &result, 0,
+                                     lowerChild.data(), upperChild.data(), c.col_lb, c.col_ub),
+              0);
+  EXPECT_EQ(newNodes, 1);
+  EXPECT_EQ(c.node_pool.used, used0 + 1);
+  const int ch = upperChild[S.slot(2)] - 1;
+  ASSERT_GE(ch, 0);
+  EXPECT_EQ(c.node_pool.nodes[up].parent, ch);
+  EXPECT_EQ(c.node_pool.nodes[ch].chg.new_, 4);
+  EXPECT_EQ(c.node_pool.nodes[ch].chg.old, 6);
+  EXPECT_GE(result, 2);  // the bound gained by rounding
+  // With strict, a deduction without rounding gain is not recorded.
+  int r2 = 0;
+  ASSERT_EQ(prop_record_node_bound(&c, S.slot(2), 2, 0, 1, 0, 0, 0, 0, 1, 1, 4, 3.0, 4, 3, up, &newNodes,
+                                   &changes, &r2, 1, lowerChild.data(), upperChild.data(), c.col_lb,
+                                   c.col_ub),
+            0);
+  EXPECT_EQ(r2, 0);
+  EXPECT_EQ(c.ipdata.intUpper[S.slot(2)], 4);
+  ASSERT_EQ(node_flush_bounds(&c, c.fwork), 0);
+  EXPECT_EQ(w->padU[1], 0.0);
+  EXPECT_EQ(w->padU[2], 4.0);
+  EXPECT_EQ(w->padL[0], 5.0);
+  // To the sibling and back.
+  ASSERT_EQ(node_common_ancestor(up, down, &c, &report), 0);
+  ASSERT_EQ(node_flush_bounds(&c, c.fwork), 0);
+  EXPECT_EQ(w->padU[0], 4.0);
+  EXPECT_EQ(w->padU[1], 1.0);
+  EXPECT_EQ(w->padU[2], 6.0);
+  EXPECT_EQ(c.ipdata.intUpper[S.slot(2)], 6);
+  ASSERT_EQ(node_common_ancestor(down, up, &c, &report), 0);
+  ASSERT_EQ(node_flush_bounds(&c, c.fwork), 0);
+  EXPECT_EQ(report, -1);
+  EXPECT_EQ(w->padL[0], 5.0);
+  EXPECT_EQ(w->padU[1], 0.0);
+  EXPECT_EQ(w->padU[2], 4.0);
+  EXPECT_EQ(c.col_ub[1], 1.0);
+  EXPECT_EQ(c.col_ub[2], 6.0);
+}
+
+// At the root a deduction changes the global bounds at once.
+TEST(MipPropagate, RootDeductionsAreGlobal) {
+  Small S;
+  BnbContext &c = S.c;
+  int newNodes = 0, changes = 0, result = 0;
+  ASSERT_EQ(prop_record_node_bound(&c, S.slot(2), 2, 1, 1, 0, 0.5, 0, 1, 0, 1, 6, 6, 6, 6, -1, &newNodes,
+                                   &changes, &result, 0, nullptr, nullptr, c.col_lb, c.col_ub),
+            0);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(c.ipdata.intLower[S.slot(2)], 1);
+  EXPECT_EQ(c.col_lb[2], 1.0);
+  EXPECT_EQ(c.work_model->padL[2], 1.0);
+}
