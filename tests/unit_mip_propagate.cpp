@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mip/prop/propagate.h"
+#include "mip/prop/row_class.h"
 #include "mip/tree/node_loop.h"
 #include "mip/tree/search.h"
 #include "unit_mip_support.h"
@@ -13,6 +14,14 @@
 using miptest::MipWork;
 
 namespace {
+
+// The row activities from the context's bounds, as the root set-up computes them.
+void activities(BnbContext &c) {
+  std::vector<double> work(static_cast<size_t>(c.lpdata.nRows) + 1);
+  ASSERT_EQ(prop_activity_recompute(&c.lpdata, c.work_model, work.data(), 0, c.col_lb, c.col_ub,
+                                    c.ipdata.colToInt, c.ipdata.intLower, c.ipdata.intUpper),
+            1);
+}
 
 // min x0 + 2 x1 + x2, x0 + x1 + x2 <= 8, x0 integer in [2, 10], x1 binary, x2 integer
 // in [0, 6]; a set-up context with a started tree.
@@ -23,6 +32,7 @@ struct Small {
     EXPECT_EQ(t.load(miptest::rows({{1, 1, 1}}, "L", {8}, {1, 2, 1}, {2, 0, 0}, {10, 1, 6}), "III"), 0);
     EXPECT_EQ(t.setup(), 0);
     EXPECT_EQ(bnb_tree_start(&c, 0), 0);
+    activities(c);
   }
   int slot(int j) const { return c.ipdata.colToInt[j]; }
 };
@@ -194,4 +204,59 @@ TEST(MipPropagate, RootDeductionsAreGlobal) {
   EXPECT_EQ(c.ipdata.intLower[S.slot(2)], 1);
   EXPECT_EQ(c.col_lb[2], 1.0);
   EXPECT_EQ(c.work_model->padL[2], 1.0);
+}
+
+// The row test: an 'L' row whose least activity passes its right-hand side by 5e-8
+// stands, by 1e-3 it names its row (the pass stops there); a free row is dropped.
+TEST(MipPropagate, RowTestFindsInfeasibleAndFreeRows) {
+  struct Case { double lower; int want; };
+  for (const Case &k : {Case{8.00000005, 0}, Case{8.001, -2}}) {
+    MipWork t;
+    BnbContext &c = *t.ctx;
+    ASSERT_EQ(t.load(miptest::rows({{0, 1}, {1, 1}, {1, 1}}, "LLN", {5, 8, 0}, {1, 1}, {k.lower, 0},
+                                   {20, 5}),
+                     "CI"),
+              0);
+    ASSERT_EQ(t.setup(), 0);
+    ASSERT_EQ(bnb_tree_start(&c, 0), 0);
+    activities(c);
+    std::vector<int> status(3, -1);
+
+    EXPECT_EQ(prop_rows_pass(&c, &c.lpdata, 1e-7, 1e-10, status.data(), c.col_lb, c.col_ub), k.want);
+    if (k.want < 0) continue;  // the pass stops at the infeasible row
+    EXPECT_EQ(status[2], 1);
+    EXPECT_EQ(c.lpdata.rowClass[2], ROWCLASS_REDUNDANT);
+  }
+}
+
+// 3x + 5y - 7z = 1 over [0, 10]: 3x + 5y = 1 has no solution, so z >= 1.
+TEST(MipPropagate, IntegerEqualityRowsRaiseLowerBounds) {
+  MipWork t;
+  BnbContext &c = *t.ctx;
+  ASSERT_EQ(t.load(miptest::rows({{3, 5, -7}}, "E", {1}, {1, 1, 1}, {0, 0, 0}, {10, 10, 10}), "III"), 0);
+  ASSERT_EQ(t.setup(), 0);
+  ASSERT_EQ(bnb_tree_start(&c, 0), 0);
+  activities(c);
+  BbIpData &ip = c.ipdata;
+  c.lpdata.rowClass[0] = 25;
+  int nFixed = -1;
+  EXPECT_EQ(prop_int_equality_tighten(&c.lpdata, nullptr, 1e-6, ip.colToInt, ip.intLower, ip.intUpper,
+                                      c.row_rhs, c.col_lb, c.col_ub, nullptr, nullptr, nullptr, &nFixed,
+                                      0, 0),
+            1);
+  EXPECT_EQ(ip.intLower[ip.colToInt[2]], 1);
+  EXPECT_EQ(ip.intLower[ip.colToInt[0]], 0);
+  EXPECT_EQ(nFixed, 0);
+  // A continuous column in the row leaves it alone.
+  MipWork u;
+  ASSERT_EQ(u.load(miptest::rows({{3, 5, -7}}, "E", {1}, {1, 1, 1}, {0, 0, 0}, {10, 10, 10}), "IIC"), 0);
+  ASSERT_EQ(u.setup(), 0);
+  ASSERT_EQ(bnb_tree_start(u.ctx, 0), 0);
+  activities(*u.ctx);
+  u.ctx->lpdata.rowClass[0] = 25;
+  BbIpData &iu = u.ctx->ipdata;
+  EXPECT_EQ(prop_int_equality_tighten(&u.ctx->lpdata, nullptr, 1e-6, iu.colToInt, iu.intLower, iu.intUpper,
+                                      u.ctx->row_rhs, u.ctx->col_lb, u.ctx->col_ub, nullptr, nullptr,
+                                      nullptr, &nFixed, 0, 0),
+            0);
 }
