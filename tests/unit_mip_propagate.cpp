@@ -260,3 +260,35 @@ TEST(MipPropagate, IntegerEqualityRowsRaiseLowerBounds) {
                                       nullptr, &nFixed, 0, 0),
             0);
 }
+
+// Propagation rounds: a raised lower bound travels through the row; a congruence
+// rounds both bounds, and one that leaves no value proves the node infeasible.
+TEST(MipPropagate, RoundsPropagateRowsAndCongruences) {
+  Small S;
+  BnbContext &c = S.c;
+  BbIpData &ip = c.ipdata;
+  const int n = c.lpdata.nCols, m = c.lpdata.nRows;
+  std::vector<int> work(static_cast<size_t>(ip.nIntCols + n + m), 0);
+  std::vector<int> cong(2 * n, 0);
+  c.congruence_coef = cong.data();
+  c.congruence_modulus = cong.data() + n;
+  c.congruence_coef[2] = 2;  // 2 x2 = 0 (mod 4): x2 even
+  c.congruence_modulus[2] = 4;
+  prop_int_lb_changed(&c.lpdata, 0, ip.intLower[S.slot(0)], 5);
+  ip.intLower[S.slot(0)] = 5;
+  int nImplied = -1;
+  EXPECT_EQ(prop_propagate_bounds(&c, &nImplied, work.data(), static_cast<int>(work.size()), -1, nullptr,
+                                  nullptr, c.col_lb, c.col_ub),
+            1);
+  EXPECT_EQ(ip.intUpper[S.slot(2)], 2);  // x2 <= 3 from the row, then even
+  EXPECT_EQ(ip.intUpper[S.slot(0)], 8);
+  // x2 in [1, 1] has no even value.
+  prop_int_lb_changed(&c.lpdata, 2, ip.intLower[S.slot(2)], 1);
+  ip.intLower[S.slot(2)] = 1;
+  prop_int_ub_changed(&c.lpdata, 2, ip.intUpper[S.slot(2)], 1);
+  ip.intUpper[S.slot(2)] = 1;
+  EXPECT_LT(prop_propagate_bounds(&c, &nImplied, work.data(), static_cast<int>(work.size()), -1, nullptr,
+                                  nullptr, c.col_lb, c.col_ub),
+            0);
+  c.congruence_coef = c.congruence_modulus = nullptr;
+}
