@@ -292,3 +292,35 @@ TEST(MipPropagate, RoundsPropagateRowsAndCongruences) {
             0);
   c.congruence_coef = c.congruence_modulus = nullptr;
 }
+
+// Continuous bound pass over 2x + y <= 10 (row 0) and x - y >= lowRhs (row 1), y in
+// [0, 4]: x <= 5 is installed and counted, an implied bound beyond 1e8 is not, relax
+// mode drops a huge bound the rows imply, and x >= 5.1 against x <= 5 is infeasible.
+TEST(MipPropagate, ContinuousBoundPass) {
+  struct Case { double xUpper, lowRhs, rowRhs; int relax, want; double wantUpper; };
+  for (const Case &k : {Case{10, -100, 10, 0, 1, 5}, Case{10, -100, 4e8, 0, 0, 10},
+                        Case{1e20, -100, 10, 1, 1, 1e30}, Case{10, 5.1, 10, 0, -1, 10}}) {
+    MipWork t;
+    ASSERT_EQ(t.load(miptest::rows({{2, 1}, {1, -1}}, "LG", {k.rowRhs, k.lowRhs}, {1, 1}, {0, 0},
+                                   {k.xUpper, 4}),
+                     "CC"),
+              0);
+    BbLpData d;
+    ASSERT_EQ(prop_lpdata_build(t.m, 1, 1, &d, 0, 0, 0, 1e-10, 0, 0), 0);
+    std::vector<int> live(d.nCols, 1);
+    ASSERT_EQ(prop_activity_compute(&d, d.rhs.data(), live), 0);
+    int nChanged = -1;
+    EXPECT_EQ(prop_cont_bound_pass(&d, d.lower.data(), d.upper.data(), d.rhs.data(), 0, 0, 0, nullptr,
+                                   nullptr, nullptr, 0, k.relax, 1e-7, 1e-10, nullptr, nullptr, -1,
+                                   &nChanged),
+              k.want)
+        << k.xUpper << " " << k.rowRhs;
+    if (k.want >= 0) {
+      EXPECT_EQ(d.upper[0], k.wantUpper) << k.xUpper << " " << k.rowRhs;
+    }
+    if (k.want == 1) {
+      EXPECT_GE(nChanged, 1);
+    }
+    prop_lpdata_free(&d);
+  }
+}

@@ -62,6 +62,14 @@ int prop_row_implied_bound(int j, BbLpData *record, const double *lower, const d
 
 // ---- Column and integer bound passes ---------------------------------------------
 
+// One pass over the continuous columns (integer columns, masked columns and, with
+// maxColLength > 0, longer columns are skipped): 1 when a bound changed, 0 none, -1
+// when implied bounds cross.  *nChanged: columns fixed or given a new upper bound.
+int prop_cont_bound_pass(BbLpData *record, double *lb, double *ub, const double *rowRhs,
+                         int haveLimit, double limitLow, double limitHigh, const int *colToInt,
+                         const int *intLower, const int *intUpper, int spareFlag, int relaxMode,
+                         double feasTol, double zeroTol, const int *colStatus,
+                         const int *colStatus2, int maxColLength, int *nChanged);
 // One pass over the integer equality rows of class 25: raises lower bounds by the
 // divisibility argument.  1 raised, 0 none, -1 infeasible.
 int prop_int_equality_tighten(BbLpData *record, KXmodel model, double tol, const int *colToInt,
