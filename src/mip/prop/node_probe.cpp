@@ -68,6 +68,16 @@ int prop_node_probe(BnbContext *ctx, int nodeIndex, int strict, const double *rh
                                 ctx->zero_tol);
     prop_implied_bound_verify(&lp, lb, ub, rhs, ip.colToInt, ip.intLower, ip.intUpper, nullptr, &haveL,
                               &haveU, &tL, &tU, j, rowL, rowU, lf, uf, lower, upper, low, high);
+    // A variable-bound record whose binary is on lifts the column to the record's level.
+    if (ctx->vub_rows.count > 0 && ctx->vub_rows.recordOf && j < static_cast<int>(lp.colFlags.size()) &&
+        (lp.colFlags[j] & 0x2000u) && ctx->vub_rows.recordOf[j] > 0) {
+      const VubRecord &v = ctx->vub_rows.records[ctx->vub_rows.recordOf[j] - 1];
+      const int kb = v.binary >= 0 ? ip.colToInt[v.binary] : -1;
+      if (kb >= 0 && ip.intLower[kb] == 1 && (!haveL || tL < v.value)) {
+        tL = v.value;
+        haveL = 1;
+      }
+    }
     // Lower bound.
     int newLo = lf ? lo : -2147483647 - 1;
     bool hasL = false;
