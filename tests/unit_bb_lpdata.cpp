@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mip/prop/bb_lpdata.h"
+#include "mip/prop/propagate.h"
 
 namespace {
 
@@ -123,14 +124,22 @@ TEST(BbLpData, ImpliedBoundsFromAnEqualityRow) {
   ASSERT_EQ(build_full(md.m, &d), 0);
   std::vector<int> live(d.nCols, 1);
   ASSERT_EQ(prop_activity_compute(&d, d.rhs.data(), live), 0);
-  // x0 = 1 + x1 with x1 in [-1, 3]: x0 in [0, 4].
-  double lo, up;
-  prop_implied_col_bounds(&d, 1, 0, 1.0, &lo, &up);
-  EXPECT_DOUBLE_EQ(lo, 0.0);
-  EXPECT_DOUBLE_EQ(up, 4.0);
-  prop_implied_col_bounds(&d, 1, 1, -1.0, &lo, &up);
-  EXPECT_DOUBLE_EQ(lo, -1.0);
-  EXPECT_DOUBLE_EQ(up, 3.0);
+  // x0 = 1 + x1 with x1 in [-1, 3]: x0 in [0, 4], and x1 in [-1, 3] from x0 in [0, 4].
+  struct Case { int j; double a, lo, up; };
+  for (const Case &k : {Case{0, 1.0, 0.0, 4.0}, Case{1, -1.0, -1.0, 3.0}}) {
+    const int row = 1;
+    int haveL = 0, haveU = 0, rowL = 0, rowU = 0;
+    double lo = 0, up = 0;
+    prop_int_col_implied_bounds(k.j, k.j, &d, d.lower.data(), d.upper.data(), d.rhs.data(), nullptr,
+                                nullptr, nullptr, 0, 0, 0, 1, &row, &k.a, nullptr,
+                                d.lower[k.j] > -1e28, d.upper[k.j] < 1e28, d.lower[k.j], d.upper[k.j],
+                                &haveL, &haveU, &lo, &up, &rowL, &rowU, 1e-6);
+    EXPECT_TRUE(haveL && haveU);
+    EXPECT_DOUBLE_EQ(lo, k.lo);
+    EXPECT_DOUBLE_EQ(up, k.up);
+    EXPECT_EQ(rowL, 1);
+    EXPECT_EQ(rowU, 1);
+  }
 }
 
 // Sense codes, and the marks the build makes: columns of quadratic terms, rows holding

@@ -355,6 +355,12 @@ struct BnbContext {
   double *solStoreObj;
   int *solStoreScratch;
   BnbRootData root;             // structure found by the root set-up
+  // Congruences m x = 0 (mod d) of integer columns found from integer equality rows:
+  // one block of 2 columns ints (coefficients, then moduli), or null; tried is set once
+  // storing was attempted.
+  int *congruence_coef;
+  int *congruence_modulus;
+  int congruence_tried;
   char *log_buffer;             // the caller's buffer for log lines
 };
 

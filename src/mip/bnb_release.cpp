@@ -19,6 +19,8 @@ void bnb_context_free(BnbContext *ctx) {
   node_basis_store_free(&ctx->basis_store);
   prop_ipdata_free(&ctx->ipdata);
   mem_free(&ctx->pend_ub_list);
+  mem_free(&ctx->congruence_coef);
+  ctx->congruence_modulus = nullptr;
   ctx->pend_lb_list = ctx->pend_lb_mark = ctx->pend_ub_mark = nullptr;
   ctx->pend_lb_count = ctx->pend_ub_count = 0;
   // The working model's column bounds back to those the set-up found.

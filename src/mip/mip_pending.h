@@ -58,8 +58,9 @@ int prop_propagate_all(BbLpData *lp);
 
 // Root set-up of branch and bound.
 #include "mip/root_setup.h"
-// Classifies the rows for the node bounds; changes no bound; 0 or 2015.
-int prop_propagate_bounds(BnbContext *ctx, int *priority);
+// Classifies the rows at the root set-up (the node bounds are tightened by the node
+// tightening pass of the tree search); changes no bound; 0 or 2015.
+int prop_classify_root_rows(BnbContext *ctx, int *priority);
 
 // Cuts.
 void cut_release_pool(BnbContext *ctx);

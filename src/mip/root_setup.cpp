@@ -237,7 +237,7 @@ void bnb_root_data_free(BnbContext *ctx) {
   R = BnbRootData();
 }
 
-int prop_propagate_bounds(BnbContext *ctx, int *priority) {
+int prop_classify_root_rows(BnbContext *ctx, int *priority) {
   BbLpData &lp = ctx->lpdata;
   BbIpData &ip = ctx->ipdata;
   int sets = 0, cover = 0, infeasible = 0;
@@ -264,7 +264,7 @@ int bnb_root_setup(BnbContext *ctx) {
                                    ip.intLower, ip.intUpper))
         return KXERR_INTERNAL_ERROR;
       std::vector<int> prio(static_cast<size_t>(n), 0);
-      if (prop_propagate_bounds(ctx, prio.data()) != 0) return KXERR_INTERNAL_ERROR;
+      if (prop_classify_root_rows(ctx, prio.data()) != 0) return KXERR_INTERNAL_ERROR;
       bnb_find_single_cont_rows(ctx);
       class_statistics(ctx);
       if (prop_classify_columns(w, &lp, lp.colClass.data(), lp.rowClass.data(), ip.colToInt,

@@ -407,26 +407,6 @@ BbRowRest prop_row_activity_remove(const BbLpData *d, int i, double a, double l,
   return r;
 }
 
-void prop_implied_col_bounds(const BbLpData *d, int i, int j, double a, double *impLo,
-                             double *impUp) {
-  *impLo = -BB_INF;
-  *impUp = BB_INF;
-  if (a == 0.0) return;
-  const BbRowRest r = prop_row_activity_remove(d, i, a, d->lower[j], d->upper[j]);
-  const int s = d->rowSense[i];
-  // a*x = b - rest: with the rest's minimum complete a*x <= minResidual', with its
-  // maximum complete a*x >= maxResidual' (the side each row type allows).
-  const bool useMax = s == BB_SENSE_E || s == BB_SENSE_L;
-  const bool useMin = s == BB_SENSE_E || s == BB_SENSE_G;
-  if (a > 0.0) {
-    if (useMax && r.minComplete) *impUp = r.minResidual / a;
-    if (useMin && r.maxComplete) *impLo = r.maxResidual / a;
-  } else {
-    if (useMax && r.minComplete) *impLo = r.minResidual / a;
-    if (useMin && r.maxComplete) *impUp = r.maxResidual / a;
-  }
-}
-
 int prop_lpdata_mark_quadratic(KXmodel model, BbLpData *d) {
   if (!model || !d) return KXERR_ILLEGAL_NULL_POINTER;
   QcTermList qt;

@@ -197,11 +197,6 @@ struct BbRowRest {
 };
 BbRowRest prop_row_activity_remove(const BbLpData *data, int i, double a, double l, double u);
 
-// Bounds that row i (an equality or inequality) implies on column j with coefficient
-// a: *impLo / *impUp, +-BB_INF when the row implies none.
-void prop_implied_col_bounds(const BbLpData *data, int i, int j, double a, double *impLo,
-                             double *impUp);
-
 // Counter updates of column j's rows and of the objective after its int32 lower
 // (upper) bound moved; bounds at or beyond -2147483646 / 2147483645 are infinite.
 void prop_int_lb_changed(BbLpData *data, int col, int oldLower, int newLower);

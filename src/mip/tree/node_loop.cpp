@@ -215,8 +215,18 @@ Flow evaluate_node(Loop &L) {
       else
         direction = -1;
     }
-    // The node tightening pass changes nothing yet; an infeasible move closes the node.
-    const bool infeasible = moveReport >= 0;
+    // An infeasible move closes the node; otherwise the node is tightened first.
+    bool infeasible = moveReport >= 0;
+    if (!infeasible && pass == 1) {
+      int err = 0, ran = 0;
+      const int t = bnb_node_tighten_pass(ctx, -1, 50, node, node == ctx->root_node, &err, &ran);
+      if (err) {
+        L.stop = 1;
+        L.result = err;
+        return kEpilogue;
+      }
+      if (t < 0) infeasible = true;
+    }
     if (ctx->branch_count > 0 && ctx->branch_count % L.logPeriod == 0) {
       r = bnb_log_progress(ctx, 0, L.timeLimit, 0);
       if (r == KXERR_ITERATION_LIMIT_REACHED || r == KXERR_TIME_LIMIT_REACHED ||
@@ -277,9 +287,20 @@ Flow evaluate_node(Loop &L) {
           ctx->saved_redcost_valid = 1;
           ctx->saved_redcost_bound = ctx->node_lp.dual_bound;
         }
-        // Propagating again finds nothing yet; a point outside the node's integer
-        // bounds is solved once more.
-        bool outside = false;
+        // Propagating again from the new objective limit; new deductions, or a point
+        // outside the node's integer bounds, are solved once more.
+        int err = 0, ran = 0;
+        const int tp = bnb_node_tighten_pass(ctx, -1, 50, node, 1, &err, &ran);
+        if (err) {
+          L.stop = 1;
+          L.result = err;
+          return kEpilogue;
+        }
+        if (tp < 0) {
+          outcome = RELAX_INFEASIBLE;
+          break;
+        }
+        bool outside = tp > 0;
         const BbIpData &ip = ctx->ipdata;
         for (int k = 0; k < ip.nIntCols && !outside; ++k) {
           const double v = ctx->node_lp.x[ip.intCols[k]];

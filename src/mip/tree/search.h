@@ -127,6 +127,14 @@ int bnb_record_int_bound(BnbContext *ctx, int k, int j, int upper, int value, in
 // Bounds of a column implied by its rows: -1 crossing, 0 none, 1 fixed at the bound the
 // direction names, 2 at the other one, 3 tightened.
 int bnb_rows_tighten(BnbContext *ctx, int column, int direction, int *lower, int *upper, int *setRowFlag);
+// The node tightening pass of node (the node loop's entry propagation): the row test and
+// rounds of node probing, each deduction recorded on the tree below the root and made
+// global at the root.  The number of deductions, or a negative value when the node is
+// infeasible; *error 0 or the code of a refused change (the search ends), *ran 1 when
+// the main step ran.  probeLimit >= 0 below the nodes in use records only deductions
+// that gain by rounding.
+int bnb_node_tighten_pass(BnbContext *ctx, int probeLimit, int period, int node, int force,
+                          int *error, int *ran);
 
 // Cutoff pruning: releases every open node whose bound reached the cutoff (or whose
 // bound passes the user cutoff value) and raises the best bound to the least bound
