@@ -5,9 +5,11 @@
 // working model around it, and the conditions of the knapsack-row bound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "mip/cuts/cgraph.h"
 #include "mip/prop/col_class.h"
 #include "mip/prop/row_class.h"
 #include "mip/tree/tree.h"
@@ -66,7 +68,9 @@ TEST(RootDetect, NetworkRowsWithSwitchedArcs) {
     EXPECT_EQ(t.ctx->lpdata.rowClass[0], 12);
     EXPECT_EQ(bnb_detect_network_sb(t.ctx), c.network ? 1 : 0);
     EXPECT_EQ(t.ctx->stop_root_loop, c.network ? 1 : 0);
-    EXPECT_EQ((t.ctx->lpdata.colFlags[2] & COLF_COMPLEMENT) != 0, c.network);
+    // z is integral with x in both cases (the implied-integer finder marks it too), so
+    // only the network case pins the flag down.
+    if (c.network) EXPECT_NE(t.ctx->lpdata.colFlags[2] & COLF_COMPLEMENT, 0u);
   }
 }
 
@@ -255,4 +259,64 @@ TEST(RootDetect, ModelStructureCode) {
     EXPECT_EQ(t.ctx->root.modelStructure, c.code);
     EXPECT_EQ(bnb_model_structure_code(t.ctx), c.code);
   }
+}
+
+// y = x1 + x2 over integers x1, x2 in [0, 4]: the continuous y in [0.5, 6.7] is an implied
+// integer with bounds [1, 6] in the node bounds and the working model; y - x1 <= 2 gets
+// an integral slack, y - x1 <= 2.5 does not; the cost on y keeps the objective integral.
+TEST(RootDetect, ImpliedIntegerColumns) {
+  MipWork t;
+  kxtest::DenseLp lp = rows({{1, 1, -1}, {-1, 0, 1}, {-1, 0, 1}}, "ELL", {0, 2, 2.5}, {1, 1, 1},
+                            {0, 0, 0.5}, {4, 4, 6.7});
+  lp.sense = KX_MAX;
+  run_root(t, lp, "IIC");
+  const BnbContext *ctx = t.ctx;
+  EXPECT_NE(ctx->lpdata.colFlags[2] & COLF_COMPLEMENT, 0u);
+  EXPECT_EQ(ctx->lpdata.colFlags[0] & COLF_COMPLEMENT, 0u);
+  EXPECT_EQ(ctx->col_lb[2], 1.0);
+  EXPECT_EQ(ctx->col_ub[2], 6.0);
+  EXPECT_EQ(ctx->work_model->padL[2], 1.0);
+  EXPECT_EQ(ctx->work_model->padU[2], 6.0);
+  EXPECT_EQ(ctx->ipdata.colToInt[3 + 1], 1);
+  EXPECT_EQ(ctx->ipdata.colToInt[3 + 2], -1);
+  EXPECT_EQ(ctx->integral_objective, 1);
+  EXPECT_EQ(ctx->root.impliedIntCost, 1);
+
+  // With y free of the integers it stays continuous and keeps its bounds.
+  MipWork c;
+  kxtest::DenseLp free = rows({{1, 1, -1}}, "L", {0}, {1, 1, 1}, {0, 0, 0.5}, {4, 4, 3.3});
+  free.sense = KX_MIN;
+  free.c = {-1, -1, 1};
+  free.a = {{1, 1, -2}};
+  run_root(c, free, "IIC");
+  EXPECT_EQ(c.ctx->lpdata.colFlags[2] & COLF_COMPLEMENT, 0u);
+  EXPECT_EQ(c.ctx->col_ub[2], 3.3);
+}
+
+// 3 x0 + 2 x1 + x2 = 3 over free binaries: x0 alone matches the right-hand side, so x0
+// conflicts with x1 and with x2; the link detector puts both edges into the conflict
+// graph, creating it when the context has none, and a second run adds no duplicates.
+TEST(RootDetect, KnapsackEqualityConflictEdges) {
+  MipWork t;
+  kxtest::DenseLp lp = rows({{3, 2, 1, 0, 0, 0}, {0, 0, 0, 2, 2, 1}}, "EL", {3, 8.5},
+                            {0, 0, 0, 1, 1, 1}, {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 5.5});
+  lp.sense = KX_MAX;
+  run_root(t, lp, "IIIIIC");
+  BnbContext *ctx = t.ctx;
+  EXPECT_EQ(ctx->lpdata.rowClass[0], 2);
+  EXPECT_NE(ctx->lpdata.rowFlags[0] & 0x200000u, 0u);
+  ASSERT_NE(ctx->conflict_graph, nullptr);
+  auto neighbours = [&](int u) {
+    int cnt = 0;
+    std::vector<int> list(2 * ctx->conflict_graph->n);
+    cgraph_neighbours(ctx->conflict_graph, u, &cnt, list.data());
+    list.resize(cnt);
+    std::sort(list.begin(), list.end());
+    return list;
+  };
+  EXPECT_EQ(neighbours(0), (std::vector<int>{1, 2}));
+  EXPECT_EQ(neighbours(1), (std::vector<int>{0}));
+  EXPECT_EQ(neighbours(3), std::vector<int>{});
+  bnb_find_vub_links(ctx, nullptr);
+  EXPECT_EQ(neighbours(0), (std::vector<int>{1, 2}));
 }

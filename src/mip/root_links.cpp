@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mip/bnb.h"
+#include "mip/cuts/cgraph.h"
 #include "mip/prop/col_access.h"
 #include "mip/prop/row_class.h"
 #include "mip/root_setup.h"
@@ -108,8 +109,19 @@ void knapsack_equality(BnbContext *ctx, LinkState &S, int i, int *priority) {
       if (e.index != match && !is_fixed(ctx, e.index) && priority[e.index] == best)
         priority[e.index] -= 1;
   }
-  // The edges between the matched column and its row mates belong in the binary
-  // conflict graph, which the library does not build yet: none are added.
+  // The matched column and each row mate are not both at their literal's value: an
+  // edge of the conflict graph, created here when the context has none yet.  The
+  // graph's literals are binaries, so only binary pairs give edges.
+  if (!ctx->conflict_graph) ctx->conflict_graph = cgraph_create(S.n, S.n + 1000);
+  if (ConflictGraph *g = ctx->conflict_graph) {
+    const int gn = g->n;
+    auto literal = [&](int j) { return complemented(j) ? j + gn : j; };
+    if (is_binary(ctx, match) && match < gn)
+      for (const BbEntry &e : row)
+        if (e.index != match && e.index < gn && !is_fixed(ctx, e.index) &&
+            is_binary(ctx, e.index))
+          (void)cgraph_add_edge(g, literal(match), literal(e.index), 1, 0);
+  }
   // The matched column's other row: a variable-bound row in which it is the binary.
   if (S.len[match] != 2 || !is_binary(ctx, match)) return;
   int other = -1;

@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "mip/bnb.h"
+#include "mip/cuts/implied_int.h"
+#include "mip/cuts/row_lists.h"
 #include "mip/prop/col_access.h"
 #include "mip/prop/col_class.h"
 #include "mip/prop/root_marks.h"
 #include "mip/prop/row_class.h"
 #include "model/model.h"
 #include "model/solution.h"
+#include "mip/tree/node.h"
 #include "runtime/mem.h"
 
 namespace {
@@ -200,6 +203,66 @@ int tight_rows_to_equalities(BnbContext *ctx) {
   return 0;
 }
 
+// A lower bound of an implied-integer column raised to the next integer, allowing tol.
+double round_lower(double lb, double tol) {
+  const double f = lb >= 0.0 ? std::floor(lb) : std::floor(lb + tol);
+  return lb <= f + tol ? f : f + 1.0;
+}
+double round_upper(double ub, double tol) {
+  return ub >= 0.0 ? std::floor(ub + tol) : std::floor(ub);
+}
+
+// Step 22: continuous columns that are integral at every integer point become implied
+// integers (column flag 8) with integral bounds, in the node bounds and in the working
+// model; inequality rows over integer and implied-integer columns with integral data
+// get integral slacks.  0 or 2015.
+int implied_integers(BnbContext *ctx) {
+  BbLpData &lp = ctx->lpdata;
+  BbIpData &ip = ctx->ipdata;
+  const int n = lp.nCols, m = lp.nRows;
+  std::vector<int> mark(static_cast<size_t>(n) + m + 1), count(2 * static_cast<size_t>(m) + 1);
+  std::vector<double> work(3 * static_cast<size_t>(m) + n + 2);
+  if (cut_find_implied_integers(ctx, mark.data(), count.data(), work.data(), ctx->zero_tol) == 0)
+    return 0;
+  const double tol = std::min(std::max(ctx->int_tol, 1e-8), 0.01);
+  for (int j = 0; j < n; ++j) {
+    if (ip.colToInt[j] >= 0 || mark[j] != 1) continue;
+    lp.colFlags[j] |= COLF_COMPLEMENT;
+    const double lb = ctx->col_lb[j], ub = ctx->col_ub[j];
+    if (lb > -2147483646.0) {
+      const double r = round_lower(lb, tol);
+      if (r != lb) {
+        prop_lb_changed(&lp, j, lb, r);
+        ctx->col_lb[j] = r;
+      }
+      if (node_modify_lower_bounds(ctx, 1, &j, &ctx->col_lb[j]) != 0) return KXERR_INTERNAL_ERROR;
+    }
+    if (ub < 2147483645.0) {
+      const double r = round_upper(ub, tol);
+      if (r != ub) {
+        prop_ub_changed(&lp, j, ub, r);
+        ctx->col_ub[j] = r;
+      }
+      if (node_modify_upper_bounds(ctx, 1, &j, &ctx->col_ub[j]) != 0) return KXERR_INTERNAL_ERROR;
+    }
+  }
+  const double itol = ctx->int_tol;
+  auto near_int = [itol](double v) { return std::fabs(v - std::round(v)) <= itol; };
+  for (int i = 0; i < m; ++i) {
+    const int s = lp.rowSense[i];
+    if ((s != BB_SENSE_L && s != BB_SENSE_G) || ip.colToInt[n + i] >= 0) continue;
+    bool ok = near_int(std::fabs(ctx->row_rhs[i]));
+    for (const BbEntry &e : lp.rowMatrix[i]) {
+      if (!ok) break;
+      const int j = e.index;
+      if (ip.colToInt[j] < 0 && !(lp.colFlags[j] & COLF_COMPLEMENT)) ok = false;
+      else if (std::fabs(e.value) != 1.0 && !near_int(e.value)) ok = false;
+    }
+    if (ok) ip.colToInt[n + i] = i;
+  }
+  return 0;
+}
+
 // Step 23: the objective takes integral values at integer points.
 void objective_integrality(BnbContext *ctx) {
   if (ctx->integral_objective) return;
@@ -317,6 +380,8 @@ int bnb_root_setup(BnbContext *ctx) {
             (void)KXsetModelIntParameter(w, KX_IPARAM_MIP_CUTLEVEL_TOP, v & ~0x1000);
         }
       }
+      r = implied_integers(ctx);
+      if (r) return r;
       objective_integrality(ctx);
       if (lp.extraCols == 0 && ctx->integral_objective) bnb_objective_step(ctx, sign);
       bnb_find_vub_links(ctx, prio.data());
@@ -329,6 +394,9 @@ int bnb_root_setup(BnbContext *ctx) {
       }
       if (ctx->use_cutoff > 0)
         ctx->incumbent_val = std::min(ctx->incumbent_val, ctx->cutoff_value * lp.objSign);
+      cut_rowlists_free(&ctx->cut_rows);
+      if (cut_rowlists_build(&ctx->cut_rows, &lp) != 0)
+        return KXERR_NOT_ENOUGH_MEMORY;
       if (!ctx->is_nonlinear && ctx->use_int_zero_tol && ctx->int_tol > 1e-9 &&
           prop_implied_integral_test(&lp, &ip, w, ctx->col_lb, ctx->col_ub) == 1) {
         (void)KXsetModelDouParameter(w, KX_DPARAM_MIP_INTTOL, 1e-9);
