@@ -68,9 +68,9 @@ TEST(RootDetect, NetworkRowsWithSwitchedArcs) {
     EXPECT_EQ(t.ctx->lpdata.rowClass[0], 12);
     EXPECT_EQ(bnb_detect_network_sb(t.ctx), c.network ? 1 : 0);
     EXPECT_EQ(t.ctx->stop_root_loop, c.network ? 1 : 0);
-    // z is integral with x in both cases (the implied-integer finder marks it too), so
-    // only the network case pins the flag down.
-    if (c.network) EXPECT_NE(t.ctx->lpdata.colFlags[2] & COLF_COMPLEMENT, 0u);
+    // z is integral with x in both cases: the network detector or the implied-integer
+    // finder marks it.
+    EXPECT_NE(t.ctx->lpdata.colFlags[2] & COLF_COMPLEMENT, 0u);
   }
 }
 
