@@ -212,3 +212,133 @@ TEST(NlpLinearize, VectorPushesCannotBeWalked) {
   EnvModel empty;
   EXPECT_EQ(KXlinearizeModel(empty.model, 1), KXERR_INSTRUCTION_LIST_NOT_LOADED);
 }
+
+namespace {
+
+// One operator in a row "op(...) - 100 <= 0" over x, y in [-5, 5]: the rows it adds and
+// the defining values of its auxiliaries, in the order they are created.
+struct OpCase {
+  const char *name;
+  std::function<void(Code &)> code;
+  int rowsAdded;
+  std::function<std::vector<double>(double, double)> aux;
+};
+
+double ind(bool b) { return b ? 1.0 : 0.0; }
+
+// u, w, s, s', t of one operand of AND and OR.
+void and_or_operand(double g, std::vector<double> *u, std::vector<double> *s,
+                    std::vector<double> *t) {
+  u->push_back(std::max(g, 0.0));
+  u->push_back(std::max(-g, 0.0));
+  s->push_back(ind(g > 0));
+  s->push_back(ind(g <= 0));
+  t->push_back(ind(g != 0));
+}
+
+std::vector<double> and_or(double g1, double g2, bool isAnd) {
+  std::vector<double> u, s, t;
+  and_or_operand(g1, &u, &s, &t);
+  and_or_operand(g2, &u, &s, &t);
+  const double z = isAnd ? t[0] * t[1] : std::max(t[0], t[1]);
+  std::vector<double> v = u;
+  v.insert(v.end(), s.begin(), s.end());
+  v.insert(v.end(), t.begin(), t.end());
+  v.push_back(1 - z);
+  v.push_back(z);
+  return v;
+}
+
+}  // namespace
+
+TEST(NlpLinearize, LogicalOperatorsHoldAtTheirDefiningValues) {
+  const OpCase cases[] = {
+      {"SIGN", [](Code &c) { c.var(0).op(EP_SIGN); }, 7,
+       [](double x, double) {
+         return std::vector<double>{ind(x < 0), ind(x > 0), ind(x == 0), ind(x > 0) - ind(x < 0),
+                                    std::max(-x, 0.0), std::max(x, 0.0)};
+       }},
+      {"FLOOR", [](Code &c) { c.var(0).op(EP_FLOOR); }, 7,
+       [](double x, double) {
+         return std::vector<double>{std::trunc(x), ind(x < 0), ind(x >= 0)};
+       }},
+      {"NOT", [](Code &c) { c.var(0).op(EP_NOT); }, 4,
+       [](double x, double) {
+         return std::vector<double>{ind(x < 0), ind(x > 0), ind(x == 0), ind(x != 0)};
+       }},
+      {"EQUAL", [](Code &c) { c.var(0).var(1).op(EP_EQUAL); }, 4,
+       [](double x, double y) {
+         return std::vector<double>{ind(y > x), ind(y < x), ind(y != x), ind(y == x)};
+       }},
+      {"NOT_EQUAL", [](Code &c) { c.var(0).var(1).op(EP_NOT_EQUAL); }, 4,
+       [](double x, double y) {
+         return std::vector<double>{ind(y > x), ind(y < x), ind(y != x), ind(y == x)};
+       }},
+      {"GTHAN", [](Code &c) { c.var(0).var(1).op(EP_GTHAN); }, 3,
+       [](double x, double y) { return std::vector<double>{ind(x > y), ind(x <= y)}; }},
+      {"AND", [](Code &c) { c.var(0).var(1).op(EP_AND); }, 16,
+       [](double x, double y) { return and_or(x, y, true); }},
+      {"OR", [](Code &c) { c.var(0).var(1).op(EP_OR); }, 16,
+       [](double x, double y) { return and_or(x, y, false); }},
+      {"IF", [](Code &c) { c.var(0).var(1).num(1).op(EP_IF); }, 12,
+       [](double x, double y) {
+         const double ct = ind(x != 0);
+         return std::vector<double>{ind(x > 0), ind(x < 0), 1 - ct, ct, ct * y, (1 - ct) * 2.0};
+       }},
+  };
+  for (const OpCase &oc : cases) {
+    SCOPED_TRACE(oc.name);
+    Loaded l;
+    l.im.nVars = 2;
+    l.im.numbers = {100.0, 2.0};
+    l.im.objective.var(0);
+    Code row;
+    oc.code(row);
+    row.num(0).op(EP_MINUS);
+    l.im.rows.push_back(row);
+    l.im.rowTypes = "L";
+    l.im.lower = {-5, -5};
+    l.im.upper = {5, 5};
+    load(l, 3);
+    ASSERT_EQ(count(l.e.model, KX_IINFO_NUM_CONS), 1 + oc.rowsAdded);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(-5, 5);
+    for (int k = 0; k < 200; ++k) {
+      // Some points on the boundaries where the operators switch.
+      double x = u(rng), y = u(rng);
+      if (k % 10 == 0) x = 0.0;
+      if (k % 10 == 1) y = x;
+      std::vector<double> pt = {x, y};
+      const std::vector<double> a = oc.aux(x, y);
+      pt.insert(pt.end(), a.begin(), a.end());
+      ASSERT_EQ(static_cast<int>(pt.size()), count(l.e.model, KX_IINFO_NUM_VARS));
+      expect_rows_hold(l.e.model, 1, pt);
+    }
+  }
+}
+
+TEST(NlpLinearize, VandOverThreeOperandsMakesTwoPairs) {
+  Loaded l;
+  l.im.nVars = 3;
+  l.im.numbers = {100.0};
+  l.im.objective.var(0);
+  l.im.rows.push_back(Code().var(0).var(1).var(2).op(EP_VAND, 3).num(0).op(EP_MINUS));
+  l.im.rowTypes = "L";
+  l.im.lower = {-5, -5, -5};
+  l.im.upper = {5, 5, 5};
+  load(l, 3);
+  EXPECT_EQ(count(l.e.model, KX_IINFO_NUM_CONS), 1 + 2 * 16);
+  EXPECT_EQ(count(l.e.model, KX_IINFO_NUM_VARS), 3 + 2 * 12);
+  // The pairs combine y AND z first, then x with that result.
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<double> u(-5, 5);
+  for (int k = 0; k < 200; ++k) {
+    const double x = k % 7 == 0 ? 0.0 : u(rng), y = u(rng), z = k % 5 == 0 ? 0.0 : u(rng);
+    std::vector<double> pt = {x, y, z};
+    const std::vector<double> first = and_or(y, z, true);
+    pt.insert(pt.end(), first.begin(), first.end());
+    const std::vector<double> second = and_or(x, first.back(), true);
+    pt.insert(pt.end(), second.begin(), second.end());
+    expect_rows_hold(l.e.model, 1, pt);
+  }
+}
