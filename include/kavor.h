@@ -1753,6 +1753,11 @@ KXAPI int KXgetLnzInfo(KXmodel pModel, int *pnConsBefore, int *pnVarsBefore,
    instruction lists.  KXERR_INSTRUCTION_LIST_NOT_LOADED without instruction lists;
    KXERR_INSTRUCTION_LIST_SYNTAX_ERROR for code it cannot walk (vector pushes). */
 KXAPI int KXlinearizeModel(KXmodel pModel, int nLevel);
+/* Algebraic reformulation: every objective and row is rebuilt, with products of sums
+   multiplied out into sums of products when KX_IPARAM_NLP_CR_ALG_REFORM is nonzero, and
+   both code blocks are compacted.  KXERR_INSTRUCTION_LIST_NOT_LOADED without instruction
+   lists. */
+KXAPI int KXReformModel(KXmodel pModel);
 
 /* String operands: the strings are loaded before the model has rows or columns, all at
    once or one by one and then numbered; equal strings share a value, and the values

@@ -39,9 +39,13 @@ void expect_rows_hold(KXmodel m, int first, const std::vector<double> &x) {
     ASSERT_EQ(rc, 0) << i;
     // The evaluator gives the function value; the linear form's right-hand side is
     // part of it.
-    if (types[i] == 'E') EXPECT_NEAR(v, 0.0, 1e-7) << "row " << i;
-    if (types[i] == 'L') EXPECT_LE(v, 1e-7) << "row " << i;
-    if (types[i] == 'G') EXPECT_GE(v, -1e-7) << "row " << i;
+    if (types[i] == 'E') {
+      EXPECT_NEAR(v, 0.0, 1e-7) << "row " << i;
+    } else if (types[i] == 'L') {
+      EXPECT_LE(v, 1e-7) << "row " << i;
+    } else if (types[i] == 'G') {
+      EXPECT_GE(v, -1e-7) << "row " << i;
+    }
   }
 }
 

@@ -96,8 +96,11 @@ TEST(RangesNlp, EqualTheRangesOfTheLinearModel) {
   EXPECT_TRUE(rstatus == 1 || rstatus == 2) << rstatus;
   for (int i = 0; i < 2; ++i) {
     EXPECT_NEAR(dec[i], refDec[i], 1e-6) << i;
-    if (refInc[i] >= 1e30) EXPECT_GE(inc[i], 1e30) << i;
-    else EXPECT_NEAR(inc[i], refInc[i], 1e-6) << i;
+    if (refInc[i] >= 1e30) {
+      EXPECT_GE(inc[i], 1e30) << i;
+    } else {
+      EXPECT_NEAR(inc[i], refInc[i], 1e-6) << i;
+    }
   }
   // The constraint-range operation hands the model over and answers the same.
   std::vector<double> dec2(2, -1), inc2(2, -1);
