@@ -470,7 +470,9 @@ int lin_linearize_if(LinWalk &w, int p) {
   const Part parts[2] = {{tv, ts, te, ct, ce}, {ev, es, ee, ce, ct}};
   for (const Part &q : parts) {
     if (rc) break;
-    const bool infinite = q.to - q.from == 2 && code[q.from] == EP_PUSH_NUM && code[q.from + 1] == -3;
+    // Rows emitted so far may have moved the code: read it afresh.
+    const int *now = w.fb->paiCode;
+    const bool infinite = q.to - q.from == 2 && now[q.from] == EP_PUSH_NUM && now[q.from + 1] == -3;
     if (infinite) {
       rc = var(w, q.v);
       rc = rc ? rc : copy(w, q.from, q.to);
