@@ -1321,6 +1321,14 @@ KXAPI int KXcalcObjGrad(KXmodel pModel, const double *padPrimal, int nVars, cons
                         double *padVals);
 KXAPI int KXcalcConGrad(KXmodel pModel, int iRow, const double *padPrimal, int nVars,
                         const int *paiVars, double *padVals);
+
+/* Least squares: a minimisation whose objective is a sum of square columns s (cost
+   1.0), each s fixed by a row r^2 - s = 0 and each residual column r by one equality
+   row of the parameters, is solved by Levenberg-Marquardt over the parameters.  The
+   solution lands in the model's solution record; *pnStatus (may be null) receives
+   KX_STATUS_LOCAL_OPTIMAL, KX_STATUS_FEASIBLE (iteration limit, stop) or
+   KX_STATUS_UNKNOWN.  KXERR_NOT_LSQ for a model of another shape. */
+KXAPI int KXsolveLSQ(KXmodel pModel, int *pnStatus);
 /* @end pointeval */
 
 /* ==== Basis operations, explicit dual, sensitivity ranges =============== */
@@ -1365,6 +1373,14 @@ KXAPI int KXgetDualModel(KXmodel pModel, KXmodel pDualModel);
 KXAPI int KXgetConstraintRanges(KXmodel pModel, double *padDec, double *padInc);
 KXAPI int KXgetObjectiveRanges(KXmodel pModel, double *padDec, double *padInc);
 KXAPI int KXgetBoundRanges(KXmodel pModel, double *padDec, double *padInc);
+/* Ranges of a nonlinear (quadratic, conic) solution: the model is linearised around its
+   solution (nonbasic columns fixed, active rows made equalities), solved as an LP, its
+   ranges taken, and the model put back.  Each pair of arrays may be null; *pnStatus
+   (may be null) receives the status of the linearised solve.  Leaves
+   KX_IPARAM_NLP_SOLVE_AS_LP 0 and KX_IPARAM_SOLVER_IUSOL 1. */
+KXAPI int KXgetNLPRanges(KXmodel pModel, int *pnStatus, double *padConDec, double *padConInc,
+                         double *padObjDec, double *padObjInc, double *padBndDec,
+                         double *padBndInc);
 /* @end basisops */
 
 /* ==== Runtime services (callbacks, location codes) ======================= */
@@ -1391,6 +1407,7 @@ KXAPI int KXgetBoundRanges(KXmodel pModel, double *padDec, double *padInc);
 #define KX_LOC_SP_BUILD 18
 #define KX_LOC_SP_CHANCE 19
 #define KX_LOC_SP_BENCHMARK 20
+#define KX_LOC_LSQ 21
 
 /* The host's exit function: user data, source-file name, line and message text. */
 typedef void (*KXexitFunc_t)(void *pvUserData, const char *pszFile, int nLine, const char *pszMessage);
@@ -1735,6 +1752,18 @@ KXAPI int KXgetLnzInfo(KXmodel pModel, int *pnConsBefore, int *pnVarsBefore,
                        int *pnIntsBefore, int *pnConsAdded, int *pnVarsAdded,
                        int *pnIntsAdded, int *pnObjList, int *pnConList, int *paiObjList,
                        int *paiConList);
+
+/* Linearisation: ABS, MIN, MAX, products with binary variables and binary powers
+   (level 1), and also NOT, SIGN, FLOOR, the comparisons, EQUAL, NOT_EQUAL, AND, OR,
+   VAND, VOR and IF (level 2) are replaced by auxiliary variables and big-M rows of the
+   instruction lists.  KXERR_INSTRUCTION_LIST_NOT_LOADED without instruction lists;
+   KXERR_INSTRUCTION_LIST_SYNTAX_ERROR for code it cannot walk (vector pushes). */
+KXAPI int KXlinearizeModel(KXmodel pModel, int nLevel);
+/* Algebraic reformulation: every objective and row is rebuilt, with products of sums
+   multiplied out into sums of products when KX_IPARAM_NLP_CR_ALG_REFORM is nonzero, and
+   both code blocks are compacted.  KXERR_INSTRUCTION_LIST_NOT_LOADED without instruction
+   lists. */
+KXAPI int KXReformModel(KXmodel pModel);
 
 /* String operands: the strings are loaded before the model has rows or columns, all at
    once or one by one and then numbered; equal strings share a value, and the values

@@ -109,6 +109,8 @@ std::vector<RoundTrip> cases() {
 
 int load(KXmodel m, InstModel &im, const std::vector<const char *> &strings) {
   if (KXsetModelIntParameter(m, KX_IPARAM_INSTRUCT_LOADTYPE, 1)) return -1;
+  // The lists are written as loaded: no linearisation adds rows or columns.
+  if (KXsetModelIntParameter(m, KX_IPARAM_NLP_LINEARZ, 1)) return -1;
   if (!strings.empty() &&
       KXloadStringData(m, static_cast<int>(strings.size()), strings.data()) != 0)
     return -2;
@@ -124,6 +126,7 @@ TEST(MpiWrite, ModelsReadBackIntoTheSameLists) {
     ScratchFile f("round.mpi");
     ASSERT_EQ(KXwriteMPIFile(a.model, f.c_str()), 0);
     ASSERT_EQ(KXsetModelIntParameter(b.model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+    ASSERT_EQ(KXsetModelIntParameter(b.model, KX_IPARAM_NLP_LINEARZ, 1), 0);
     testing::internal::CaptureStdout();
     const int rc = KXreadMPIFile(b.model, f.c_str());
     testing::internal::GetCapturedStdout();

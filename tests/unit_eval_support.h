@@ -45,6 +45,8 @@ class EvalModel : public ::testing::Test {
     const int sense[1] = {KX_MIN}, objBeg[1] = {0}, objLen[1] = {static_cast<int>(obj.size())};
     std::vector<double> l(nVars, lo), u(nVars, up), x(nVars, 0.5);
     types.assign(rows.size(), 'L');
+    // The functions are examined as written: no linearisation on load.
+    if (int rc = KXsetModelIntParameter(model, KX_IPARAM_NLP_LINEARZ, 1)) return rc;
     return KXloadInstruct(model, static_cast<int>(rows.size()), 1, nVars,
                           static_cast<int>(numbers.size()), sense,
                           rows.empty() ? nullptr : types.c_str(), nullptr, code.data(),

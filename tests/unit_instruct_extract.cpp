@@ -42,6 +42,8 @@ class InstructExtract : public ::testing::Test {
     }
     const int sense[1] = {KX_MIN}, objBeg[1] = {0}, objLen[1] = {static_cast<int>(obj.size())};
     std::vector<double> lo(nVars, 0.0), up(nVars, 10.0);
+    // The functions are examined as written: no linearisation on load.
+    if (int rc = KXsetModelIntParameter(model, KX_IPARAM_NLP_LINEARZ, 1)) return rc;
     return KXloadInstruct(model, static_cast<int>(rows.size()), 1, nVars,
                           static_cast<int>(numbers.size()), sense, types, nullptr, code.data(),
                           static_cast<int>(code.size()), nullptr,

@@ -260,6 +260,8 @@ TEST(ReformLoad, AppendedRowsPassThroughTheFunctionLoading) {
   EnvModel em;
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_CONVEXRELAX, 1), 0);
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_CR_ALG_REFORM, 1), 0);
+  // The rows are stored as written: no linearisation of x0·x1 = 0 on load.
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_LINEARZ, 1), 0);
   InstModel im;
   im.nVars = 2;
   im.objective.var(0).var(1).op(EP_MULTIPLY);
@@ -351,6 +353,12 @@ TEST(ReformLoad, RewriteRules) {
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_CONVEXRELAX, c.cr), 0);
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_CR_ALG_REFORM, c.ref), 0);
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+    // The rewriter's analysis stays on as by default, while the linearisation that
+    // follows it on load is kept to the lowest level: the lookup's IF and EQUAL stay as
+    // the rewriter wrote them.  A product in an equality row would still become a
+    // disjunction there, so such rows are loaded without linearisation.
+    const bool product = std::find(c.code.begin(), c.code.end(), MUL) != c.code.end();
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_LINEARZ, product ? 1 : 2), 0);
     InstModel im;
     im.nVars = 4;
     im.varTypes = "CCIC";

@@ -11,9 +11,10 @@
 // costs gives the limits.  A nonbasic column's own cost may move towards entering
 // until its reduced cost reaches 0.
 //
-// Quadratic and conic models have no ranges of their own here: the answer is
-// KXERR_INFORMATION_NOT_AVAILABLE, and the ranges never hand the model on to another
-// range computation that could come back to them.
+// Quadratic, conic and nonlinear models are handed to KXgetNLPRanges, which ranges a
+// linear model built around their solution; while it runs (KX_IPARAM_NLP_SOLVE_AS_LP
+// 1) a model whose only nonlinear part is nonlinear data counts as linear here, and a
+// model that would be handed over again is refused.
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -28,6 +29,8 @@
 #include "runtime/lmatrix.h"
 #include "runtime/lmatrix_model.h"
 #include "env/options/lp_options.h"
+
+int opt_nlp_ranges_active(KXmodel model);
 
 namespace {
 
@@ -49,7 +52,10 @@ bool uses_external(KXmodel m) {
 
 bool has_nlp_data(KXmodel m) { return m->nNLPnnz + m->nNLPobj > 0; }
 
+bool solve_as_lp(KXmodel m) { return m->pNlpOptions && m->pNlpOptions->nSolveAsLp; }
+
 bool column_nonlinear(KXmodel m, int j) {
+  if (solve_as_lp(m)) return false;
   if (m->panNLPcols && m->panNLPcols[j] > 0) return true;
   if (m->paiNLPobj)
     for (int k = 0; k < m->nNLPobj; ++k)
@@ -57,13 +63,20 @@ bool column_nonlinear(KXmodel m, int j) {
   return false;
 }
 
-bool row_nonlinear(KXmodel m, int i) { return m->panNLPRowLen && m->panNLPRowLen[i] > 0; }
+bool row_nonlinear(KXmodel m, int i) {
+  return !solve_as_lp(m) && m->panNLPRowLen && m->panNLPRowLen[i] > 0;
+}
+
+// 1 when the model goes to the ranges of a linearised model, -1 when it has none.
+int hand_over(KXmodel m) {
+  if (m->nQCnnz != 0) return 1;
+  if (m->nConennz != 0) return has_nlp_data(m) ? 1 : -1;
+  return has_nlp_data(m) && !solve_as_lp(m) ? 1 : 0;
+}
 
 // Preamble shared by the three operations: 0 when the ranges can be computed.
 int preamble(KXmodel m, Kind kind) {
-  if (m->nQCnnz != 0 || m->nConennz != 0) return KXERR_INFORMATION_NOT_AVAILABLE;
-  if (has_nlp_data(m) && !(m->pNlpOptions && m->pNlpOptions->nSolveAsLp))
-    return KXERR_INFORMATION_NOT_AVAILABLE;
+  if (hand_over(m)) return KXERR_INFORMATION_NOT_AVAILABLE;
   const LpNlpSolution *s = m->pSolution;
   if (!s || s->nModelStatus != KX_STATUS_BASIC_OPTIMAL ||
       s->nBasisStatus != KX_STATUS_BASIC_OPTIMAL || !s->panCstatus || !s->panRstatus)
@@ -403,6 +416,17 @@ int objective_ranges(KXmodel m, double *dec, double *inc) {
 int ranges(KXmodel m, Kind kind, double *dec, double *inc) {
   if (!m || !dec || !inc) return KXERR_ILLEGAL_NULL_POINTER;
   try {
+    const int h = hand_over(m);
+    if (h < 0 || (h > 0 && opt_nlp_ranges_active(m))) return KXERR_INFORMATION_NOT_AVAILABLE;
+    if (h > 0) {
+      if (kind == Kind::Bound && m->pPresolvedModel && int_param(m, KX_IPARAM_SOLVER_IUSOL) == 0)
+        return KXERR_INFORMATION_NOT_AVAILABLE;
+      if (kind == Kind::Constraint)
+        return KXgetNLPRanges(m, nullptr, dec, inc, nullptr, nullptr, nullptr, nullptr);
+      if (kind == Kind::Objective)
+        return KXgetNLPRanges(m, nullptr, nullptr, nullptr, dec, inc, nullptr, nullptr);
+      return KXgetNLPRanges(m, nullptr, nullptr, nullptr, nullptr, nullptr, dec, inc);
+    }
     int rc = preamble(m, kind);
     if (rc) return rc;
     if (kind == Kind::Objective) return objective_ranges(m, dec, inc);

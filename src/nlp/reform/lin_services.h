@@ -13,3 +13,11 @@ int lin_trunc_int(double x);
 // Solves a derived model for the auxiliary variable w with the global optimiser; on
 // status 0 *lower and *upper hold the range found, on any other status they are left.
 int lin_solve_embedded_gop(KXmodel model, int w, double *lower, double *upper);
+
+struct CodeBlock;
+struct NumberTable;
+// Appends to dst the defining expression of symbol k of src (mode 0 an auxiliary
+// variable, 1 a temporary symbol), nested symbols expanded.  2015 when k has no
+// defining row, 2067 for an operator with two operand words, 2001.
+int lin_expand_temp_symbol(const CodeBlock *src, CodeBlock *dst, NumberTable *numbers, int k,
+                           int mode);

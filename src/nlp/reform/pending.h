@@ -4,8 +4,6 @@
 
 #include "kavor.h"
 
-// Linearises the model's nonlinear functions at the given level.
-int KXlinearizeModel(KXmodel model, int level);
 // Reformulates the model's instruction lists and adds their convex relaxation.
 int KXconvexrelaxModel(KXmodel model, int kind);
 // Adds a binary per semicontinuous column and set member for the global optimiser.

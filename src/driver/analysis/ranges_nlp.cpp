@@ -1,0 +1,207 @@
+// KXgetNLPRanges: ranges of a nonlinear (or quadratic, conic) solution through a
+// linear model built around it inside the model itself.  Every column is shifted so
+// that its value is 0 (nonbasic columns fixed there, basic ones keep the distance to
+// their bounds), active inequality rows become equalities with the slacks as right-hand
+// sides, the model is solved as an LP, the linear ranges are taken on that solve, and
+// then the model's data, solution record, presolved model and start point are put back.
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "model/model.h"
+#include "model/solution.h"
+#include "presolve/presolve_record.h"
+
+int opt_nlp_ranges_active(KXmodel model);
+
+namespace {
+
+thread_local KXmodel g_active = nullptr;
+
+struct ActiveScope {
+  KXmodel prev;
+  explicit ActiveScope(KXmodel m) : prev(g_active) { g_active = m; }
+  ~ActiveScope() { g_active = prev; }
+};
+
+bool is_nonbasic(int s) { return s < 0; }
+
+int int_param(KXmodel m, int id) {
+  int v = 0;
+  (void)KXgetModelIntParameter(m, id, &v);
+  return v;
+}
+
+double dou_param(KXmodel m, int id) {
+  double v = 0.0;
+  (void)KXgetModelDouParameter(m, id, &v);
+  return v;
+}
+
+// The model's own records while the linearised model is solved.
+struct SetAside {
+  LpNlpSolution *solution;
+  KXmodel presolved;
+  PresolveRecord *record;
+};
+
+void put_back(KXmodel m, const SetAside &a) {
+  (void)mdl_free_lp_solution(&m->pSolution);
+  if (m->pPresolvedModel) KXdeleteModel(&m->pPresolvedModel);
+  if (m->pPresolveRecord) {
+    pre_record_free(m->pPresolveRecord);
+    m->pPresolveRecord = nullptr;
+  }
+  m->pSolution = a.solution;
+  m->pPresolvedModel = a.presolved;
+  m->pPresolveRecord = a.record;
+}
+
+int ranges(KXmodel m, int *status, double *conDec, double *conInc, double *objDec,
+           double *objInc, double *bndDec, double *bndInc) {
+  const int n = m->nVars, rows = m->nCons;
+  // The statuses and values of the solution being ranged.
+  const LpNlpSolution *sol = m->pSolution;
+  const std::vector<int> cst(sol->panCstatus, sol->panCstatus + n);
+  const std::vector<int> rst(sol->panRstatus, sol->panRstatus + rows);
+  const std::vector<double> x(sol->padX, sol->padX + n);
+  const std::vector<double> slack(sol->padS, sol->padS + rows);
+
+  SetAside aside{m->pSolution, m->pPresolvedModel, m->pPresolveRecord};
+  m->pSolution = nullptr;
+  m->pPresolvedModel = nullptr;
+  m->pPresolveRecord = nullptr;
+  int rc = mdl_init_lp_solution(m);
+  if (rc) {
+    put_back(m, aside);
+    return rc;
+  }
+  std::vector<double> lo(n), up(n), rhs(rows), start;
+  std::vector<int> all(static_cast<size_t>(std::max(n, rows)));
+  for (size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int>(k);
+  std::string types(static_cast<size_t>(rows) + 1, '\0');
+  if (KXgetLPData(m, nullptr, nullptr, nullptr, rhs.data(), &types[0], nullptr, nullptr,
+                  nullptr, nullptr, lo.data(), up.data())) {
+    put_back(m, aside);
+    return KXERR_INTERNAL_ERROR;
+  }
+  const bool hadStart = m->padVarStartPoint != nullptr;
+  if (hadStart) start.assign(m->padVarStartPoint, m->padVarStartPoint + n);
+  (void)KXloadVarStartPoint(m, x.data());
+
+  int basic = 0;
+  const double zero = 0.0;
+  for (int j = 0; j < n; ++j) {
+    if (is_nonbasic(cst[j])) {
+      (void)KXmodifyUpperBounds(m, 1, &j, &zero);
+      (void)KXmodifyLowerBounds(m, 1, &j, &zero);
+    } else {
+      ++basic;
+      if (lo[j] > -1e30) {
+        const double l = -std::fabs(x[j] - lo[j]);
+        (void)KXmodifyLowerBounds(m, 1, &j, &l);
+      }
+      if (up[j] < 1e30) {
+        const double u = std::fabs(up[j] - x[j]);
+        (void)KXmodifyUpperBounds(m, 1, &j, &u);
+      }
+    }
+  }
+  const char eq = 'E';
+  for (int i = 0; i < rows; ++i) {
+    double b = slack[i];
+    bool toEq = false;
+    if (types[i] == 'E') {
+      if (std::fabs(slack[i]) > 1e-8) b = 0.0;
+    } else if (rst[i] == -1 || rst[i] == -2 || rst[i] == -3) {
+      toEq = true;
+    } else if (rst[i] == -4) {
+      b = 0.0;
+      toEq = true;
+    }
+    (void)KXmodifyRHS(m, 1, &i, &b);
+    if (toEq) (void)KXmodifyConstraintType(m, 1, &i, &eq);
+    if (!is_nonbasic(rst[i])) ++basic;
+  }
+
+  (void)KXsetModelIntParameter(m, KX_IPARAM_NLP_SOLVE_AS_LP, 1);
+  (void)KXsetModelIntParameter(m, KX_IPARAM_SOLVER_IUSOL, 1);
+  const double feasTol = dou_param(m, KX_DPARAM_SOLVER_FEASTOL);
+  (void)KXsetModelDouParameter(m, KX_DPARAM_SOLVER_FEASTOL,
+                               2.0 * dou_param(m, KX_DPARAM_NLP_FEASTOL));
+  const int print = int_param(m, KX_IPARAM_LP_PRINTLEVEL);
+  (void)KXsetModelIntParameter(m, KX_IPARAM_LP_PRINTLEVEL, 0);
+  const int pre = int_param(m, KX_IPARAM_LP_PRELEVEL);
+  if (basic == rows) (void)KXloadBasis(m, cst.data(), rst.data());
+
+  int result = KXoptimize(m, KX_METHOD_NLP, nullptr);
+  (void)KXsetModelIntParameter(m, KX_IPARAM_LP_PRINTLEVEL, print);
+  (void)KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, pre);
+  (void)KXsetModelDouParameter(m, KX_DPARAM_SOLVER_FEASTOL, feasTol);
+  if (result == 0) {
+    int ms = 0;
+    (void)KXgetInfo(m, KX_IINFO_MODEL_STATUS, &ms);
+    if (status) *status = ms;
+    if (ms == 1 || ms == 2) {
+      if (conDec && conInc) result = KXgetConstraintRanges(m, conDec, conInc);
+      // Statuses of the linearised solve as the set-aside solution had them.
+      LpNlpSolution *s = m->pSolution;
+      if (s && s->panCstatus && s->panRstatus) {
+        for (int j = 0; j < n; ++j)
+          if (is_nonbasic(s->panCstatus[j]))
+            s->panCstatus[j] = is_nonbasic(cst[j]) ? cst[j] : KX_BASTYPE_SBAS;
+        const char le = 'L';
+        for (int i = 0; i < rows; ++i) {
+          if (!is_nonbasic(s->panRstatus[i])) continue;
+          if (types[i] != 'E' && m->pachConTypes[i] == 'E')
+            (void)KXmodifyConstraintType(m, 1, &i, &le);
+          s->panRstatus[i] = is_nonbasic(rst[i]) ? rst[i] : KX_BASTYPE_SBAS;
+        }
+      }
+      if (!result && objDec && objInc) result = KXgetObjectiveRanges(m, objDec, objInc);
+      if (!result && bndDec && bndInc) result = KXgetBoundRanges(m, bndDec, bndInc);
+    } else if (ms != KX_STATUS_CUTOFF) {
+      result = KXERR_NUMERICAL_INSTABILITY;
+    }
+  }
+
+  KXfreeSolverMemory(m);
+  if (rows > 0) {
+    (void)KXmodifyRHS(m, rows, all.data(), rhs.data());
+    (void)KXmodifyConstraintType(m, rows, all.data(), types.c_str());
+  }
+  (void)KXsetModelIntParameter(m, KX_IPARAM_NLP_SOLVE_AS_LP, 0);
+  if (n > 0) {
+    (void)KXmodifyUpperBounds(m, n, all.data(), up.data());
+    (void)KXmodifyLowerBounds(m, n, all.data(), lo.data());
+  }
+  put_back(m, aside);
+  (void)KXloadVarStartPoint(m, hadStart ? start.data() : nullptr);
+  return result;
+}
+
+}  // namespace
+
+int opt_nlp_ranges_active(KXmodel model) { return model && g_active == model; }
+
+KXAPI int KXgetNLPRanges(KXmodel pModel, int *pnStatus, double *padConDec, double *padConInc,
+                         double *padObjDec, double *padObjInc, double *padBndDec,
+                         double *padBndInc) {
+  if (pnStatus) *pnStatus = 0;
+  if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
+  const LpNlpSolution *s = pModel->pSolution;
+  const int ps = s ? s->nPrimalStatus : 0, bs = s ? s->nBasisStatus : 0;
+  if (!s || !s->panCstatus || !s->panRstatus || !s->padX || !s->padS ||
+      !(ps == 1 || ps == 5 || ps == 7 || ps == 8) || !(bs == 1 || bs == 2 || bs == 14))
+    return KXERR_INFORMATION_NOT_AVAILABLE;
+  if (opt_nlp_ranges_active(pModel)) return KXERR_INFORMATION_NOT_AVAILABLE;
+  ActiveScope scope(pModel);
+  try {
+    return ranges(pModel, pnStatus, padConDec, padConInc, padObjDec, padObjInc, padBndDec,
+                  padBndInc);
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+}

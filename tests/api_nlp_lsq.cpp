@@ -1,0 +1,165 @@
+// KXsolveLSQ on least-squares models written as instruction lists: a straight-line
+// fit with its known optimum, the iteration limit, an exponential fit from the unit
+// start, models of other shapes refused with the solution left as it was, and too
+// few data points.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api_instruct_support.h"
+#include "api_support.h"
+#include "kavor.h"
+
+using kxinst::Code;
+using kxinst::InstModel;
+
+namespace {
+
+// Columns: p1, p2, then r_i and s_i for each data point (r at 2 + 2i, s at 3 + 2i).
+// min sum s_i  s.t.  r_i^2 - s_i = 0,  r_i - model_i(p) + y_i = 0.
+enum class Fit { Line, Exp };
+enum class Square { Sqr, Power, Product };
+
+InstModel lsq_model(Fit fit, const std::vector<double> &t, const std::vector<double> &y,
+                    Square sq = Square::Sqr) {
+  InstModel im;
+  const int k = static_cast<int>(t.size());
+  im.nVars = 2 + 2 * k;
+  // Numbers: t_i at i, y_i at k + i, 2.0 at 2k.
+  im.numbers = t;
+  im.numbers.insert(im.numbers.end(), y.begin(), y.end());
+  im.numbers.push_back(2.0);
+  for (int i = 0; i < k; ++i) {
+    im.objective.var(3 + 2 * i);
+    if (i > 0) im.objective.op(EP_PLUS);
+  }
+  for (int i = 0; i < k; ++i) {
+    Code c;
+    const int r = 2 + 2 * i;
+    if (sq == Square::Sqr) c.var(r).op(EP_SQR);
+    if (sq == Square::Power) c.var(r).num(2 * k).op(EP_POWER);
+    if (sq == Square::Product) c.var(r).var(r).op(EP_MULTIPLY);
+    im.rows.push_back(c.var(r + 1).op(EP_MINUS));
+  }
+  for (int i = 0; i < k; ++i) {
+    Code c;
+    c.var(2 + 2 * i);
+    if (fit == Fit::Line) c.var(0).op(EP_MINUS).num(i).var(1).op(EP_MULTIPLY).op(EP_MINUS);
+    else c.var(0).var(1).num(i).op(EP_MULTIPLY).op(EP_EXP).op(EP_MULTIPLY).op(EP_MINUS);
+    im.rows.push_back(c.num(k + i).op(EP_PLUS));
+  }
+  im.rowTypes.assign(2 * k, 'E');
+  im.lower.assign(im.nVars, -1e30);
+  im.upper.assign(im.nVars, 1e30);
+  im.start.assign(im.nVars, 0.0);
+  return im;
+}
+
+std::vector<double> primal(KXmodel m, int n) {
+  std::vector<double> x(n, -77.0);
+  EXPECT_EQ(KXgetPrimalSolution(m, x.data()), 0);
+  return x;
+}
+
+}  // namespace
+
+TEST(NlpLsq, StraightLineFitHasItsKnownOptimum) {
+  for (const Square sq : {Square::Sqr, Square::Power, Square::Product}) {
+    EnvModel e;
+    InstModel im = lsq_model(Fit::Line, {1, 2, 3}, {1, 3, 7}, sq);
+    ASSERT_EQ(im.load(e.model), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveLSQ(e.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_LOCAL_OPTIMAL);
+    const std::vector<double> x = primal(e.model, im.nVars);
+    EXPECT_NEAR(x[0], -7.0 / 3.0, 1e-6);
+    EXPECT_NEAR(x[1], 3.0, 1e-6);
+    double obj = 0.0;
+    ASSERT_EQ(KXgetInfo(e.model, KX_DINFO_POBJ, &obj), 0);
+    EXPECT_NEAR(obj, 2.0 / 3.0, 1e-10);
+    // The square columns hold the squares of the residual columns.
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(x[3 + 2 * i], x[2 + 2 * i] * x[2 + 2 * i], 1e-10);
+  }
+}
+
+TEST(NlpLsq, IterationLimitZeroStopsFeasible) {
+  EnvModel e;
+  InstModel im = lsq_model(Fit::Line, {1, 2, 3}, {1, 3, 7});
+  ASSERT_EQ(im.load(e.model), 0);
+  ASSERT_EQ(KXsetModelDouParameter(e.model, KX_DPARAM_NLP_ITRLMT, 0.0), 0);
+  int status = -1;
+  EXPECT_EQ(KXsolveLSQ(e.model, &status), KXERR_ITERATION_LIMIT_REACHED);
+  EXPECT_EQ(status, KX_STATUS_FEASIBLE);
+  EXPECT_EQ(KXsolveLSQ(e.model, nullptr), KXERR_ITERATION_LIMIT_REACHED);
+}
+
+TEST(NlpLsq, ExponentialFitFromTheUnitStart) {
+  EnvModel e;
+  const double en = std::exp(1.0);
+  InstModel im = lsq_model(Fit::Exp, {1, 2, 3}, {2 * en, 2 * en * en, 2 * en * en * en});
+  ASSERT_EQ(im.load(e.model), 0);
+  ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_NLP_STARTPOINT, 0), 0);
+  int status = -1;
+  ASSERT_EQ(KXsolveLSQ(e.model, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_LOCAL_OPTIMAL);
+  const std::vector<double> x = primal(e.model, im.nVars);
+  EXPECT_NEAR(x[0], 2.0, 1e-7);
+  EXPECT_NEAR(x[1], 1.0, 1e-7);
+  double obj = 1.0;
+  ASSERT_EQ(KXgetInfo(e.model, KX_DINFO_POBJ, &obj), 0);
+  EXPECT_LT(obj, 1e-12);
+}
+
+TEST(NlpLsq, OtherShapesAreRefusedAndTheSolutionKept) {
+  struct Case {
+    const char *name;
+    void (*edit)(InstModel &);
+  };
+  const Case cases[] = {
+      {"maximisation", [](InstModel &im) { im.sense = KX_MAX; }},
+      {"L row", [](InstModel &im) { im.rowTypes[4] = 'L'; }},
+      {"cost 2", [](InstModel &im) { im.objective.var(3).op(EP_PLUS); }},
+      {"square rhs 1", [](InstModel &im) {
+         im.numbers.push_back(1.0);
+         im.rows[0].num(7).op(EP_MINUS);
+       }},
+      {"cube", [](InstModel &im) {
+         im.numbers.push_back(3.0);
+         im.rows[0] = Code().var(2).num(7).op(EP_POWER).var(3).op(EP_MINUS);
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EnvModel e;
+    InstModel im = lsq_model(Fit::Line, {1, 2, 3}, {1, 3, 7});
+    c.edit(im);
+    ASSERT_EQ(im.load(e.model), 0);
+    // A solution of the model before the call stays as it was.
+    std::vector<double> x0(im.nVars, 0.5);
+    ASSERT_EQ(KXloadVarStartPoint(e.model, x0.data()), 0);
+    int before = -1;
+    const int hadSolution = KXgetInfo(e.model, KX_IINFO_MODEL_STATUS, &before);
+    int status = -1;
+    EXPECT_EQ(KXsolveLSQ(e.model, &status), KXERR_NOT_LSQ);
+    EXPECT_EQ(status, KX_STATUS_UNKNOWN);
+    int after = -1;
+    EXPECT_EQ(KXgetInfo(e.model, KX_IINFO_MODEL_STATUS, &after), hadSolution);
+    EXPECT_EQ(after, before);
+  }
+}
+
+TEST(NlpLsq, TooFewPointsAndBadModels) {
+  EnvModel e;
+  InstModel im = lsq_model(Fit::Line, {1, 2}, {1, 3});
+  ASSERT_EQ(im.load(e.model), 0);
+  int status = -1;
+  EXPECT_EQ(KXsolveLSQ(e.model, &status), KXERR_ERROR_IN_INPUT);
+  EXPECT_EQ(status, KX_STATUS_UNKNOWN);
+
+  EXPECT_EQ(KXsolveLSQ(nullptr, &status), KXERR_ILLEGAL_NULL_POINTER);
+  EnvModel lp;
+  ASSERT_EQ(kxtest::load(lp.model, kxinst::small_lp_data()), 0);
+  EXPECT_EQ(KXsolveLSQ(lp.model, &status), KXERR_INSTRUCTION_LIST_NOT_LOADED);
+}
