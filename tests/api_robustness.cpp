@@ -59,6 +59,8 @@ const std::map<std::string, const char *> kPresetOutputs = {
     {"KXgetConstraintIndex", "the index is set to -1 first"},
     {"KXgetConeIndex", "the index is set to -1 first"},
     {"KXoptimize", "the status receives 12 at the start"},
+    {"KXsolveLSQ", "the status receives 12 at the start"},
+    {"KXgetNLPRanges", "the status is cleared first"},
     {"KXcalcConFunc", "the output's first value is cleared first"},
     {"KXcalinfeasMIPsolution", "both measures are cleared first"},
     {"KXcopyModel", "the error code output receives the failure code"},

@@ -516,6 +516,10 @@ inline const std::vector<Entry> &entries() {
       KXR_CALL(KXgetBestBounds, true, p.model, p.D(), p.D()),
       KXR_VOID(KXfreeCutpool, true, p.model),
       KXR_CALL(KXcomputeFunction, false, p.i, p.D(), p.D()),
+      KXR_CALL(KXsolveLSQ, true, p.model, p.I()),
+      KXR_CALL(KXgetNLPRanges, true, p.model, p.I(), p.D(), p.D(), p.D(), p.D(), p.D(), p.D()),
+      KXR_CALL(KXlinearizeModel, true, p.model, p.i),
+      KXR_CALL(KXReformModel, true, p.model),
   };
   return table;
 }
