@@ -263,7 +263,9 @@ TEST_F(DistTable, ValuesDerivativesAndIntervals) {
       // No Taylor rule: Taylor work is refused.
       EXPECT_EQ(run_taylor(1, 0, 1, x), KXERR_INSTRUCTION_LIST_SYNTAX_ERROR);
     }
-    // No interval routine of its own: the interval is the whole line.
+    // No interval routine of its own: the interval is the whole line.  The logarithms of
+    // the normal distribution function take the logarithm of its range.
+    if (r.code == EP_LNPSNX || r.code == EP_LNCPSN) continue;
     Point lo(kVars), up(kVars);
     for (int j = 0; j < kVars; ++j) {
       lo[j] = j < r.n ? r.lo[j] : 0.0;

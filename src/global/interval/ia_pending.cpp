@@ -19,24 +19,10 @@ int whole_status(double *lo, double *up) {
 
 }  // namespace
 
-int ia_pow(double, double, double, double, double *lo, double *up) { return whole_status(lo, up); }
 
-void ia_abs(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_sign(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_floor(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_int(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_mod(double, double, double, double, double *lo, double *up) { whole(lo, up); }
-void ia_wrap(double, double, double, double, double *lo, double *up) { whole(lo, up); }
-void ia_round_digits(double, double, double, double, double *lo, double *up) { whole(lo, up); }
 
-int ia_sqrt(double, double, double *lo, double *up) { return whole_status(lo, up); }
-int ia_log10(double, double, double *lo, double *up) { return whole_status(lo, up); }
-int ia_ln(double, double, double *lo, double *up) { return whole_status(lo, up); }
-int ia_xlnx(double, double, double *lo, double *up) { return whole_status(lo, up); }
-int ia_xlog10x(double, double, double *lo, double *up) { return whole_status(lo, up); }
 int ia_lgm(double, double, double *lo, double *up, const double *) { return whole_status(lo, up); }
 
-void ia_exp(double, double, double *lo, double *up) { whole(lo, up); }
 void ia_sin(double, double, double *lo, double *up) { whole(lo, up); }
 void ia_cos(double, double, double *lo, double *up) { whole(lo, up); }
 void ia_tan(double, double, double *lo, double *up) { whole(lo, up); }
@@ -55,7 +41,6 @@ void ia_normdens(double, double, double *lo, double *up) { whole(lo, up); }
 void ia_normsinv(double, double, double *lo, double *up) { whole(lo, up); }
 
 void ia_atan2(double, double, double, double, double *lo, double *up) { whole(lo, up); }
-void ia_logb(double, double, double, double, double *lo, double *up) { whole(lo, up); }
 void ia_xexpnax(double, double, double, double, double *lo, double *up) { whole(lo, up); }
 
 void ia_fpa(double, double, double, double, double *lo, double *up) { whole(lo, up); }
