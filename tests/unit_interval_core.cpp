@@ -175,6 +175,34 @@ TEST(IntervalCore, ElementaryExactCases) {
   EXPECT_NEAR(t.lo, 2.0, 1e-14);
   EXPECT_NEAR(t.up, 2.0, 1e-14);
   EXPECT_LE(t.lo, 2.0);
+  expect_range(un(ia_sin, 0, 7), -1.0, 1.0);
+  EXPECT_EQ(un(ia_sin, 4, 5).lo, -1.0000000000000004);
+  EXPECT_EQ(un(ia_sin, 4, 5).up, ia_round_up(std::max(std::sin(4.0), std::sin(5.0))));
+  EXPECT_EQ(un(ia_sin, -2, -1).lo, -1.0000000000000004);
+  EXPECT_EQ(un(ia_cos, -1, 1).up, 1.0000000000000004);
+  EXPECT_EQ(un(ia_cos, 3, 3.5).lo, -1.0000000000000004);
+  expect_range(un(ia_tan, 1, 2), -1e30, 1e30);
+  expect_range(un(ia_tan, 0, 3.2), -1e30, 1e30);
+  expect_range(un(ia_asin, 2, 3), 1e300, 1e300);
+  expect_range(un(ia_acos, 2, 3), -1e300, -1e300);
+  expect_range(un(ia_acosh, 0.5, 0.9), -1e300, 1e300);
+  expect_range(un(ia_atanh, -1, 1), -1e300, 1e300);
+  const Range a2 = bin(ia_atan2, -2, -1, 1, 2);
+  EXPECT_NEAR(a2.lo, std::atan(-2.0) + M_PI, 1e-12);
+  EXPECT_NEAR(a2.up, std::atan(-0.5) + M_PI, 1e-12);
+  expect_range(bin(ia_ge, 2, 3, 1, 2), 1.0, 1.0);
+  expect_range(bin(ia_gt, 1, 2, 2, 3), 0.0, 0.0);
+  const double ml[1] = {-1e300}, mu[1] = {-5}, nl[1] = {5}, nu[1] = {1e300};
+  Range ex{0, 0};
+  ia_max(ml, mu, 1, &ex.lo, &ex.up);
+  expect_range(ex, -1e30, -5.0);
+  ia_min(nl, nu, 1, &ex.lo, &ex.up);
+  expect_range(ex, 5.0, 1e30);
+  ia_sum(ml, mu, 0, &ex.lo, &ex.up);
+  expect_range(ex, 0.0, 0.0);
+  const double sl[2] = {1, 3}, su[2] = {2, 4};
+  ia_avg(sl, su, 2, &ex.lo, &ex.up);
+  EXPECT_TRUE(ex.lo < 2.0 && ex.lo > 2.0 - 1e-14 && ex.up > 3.0 && ex.up < 3.0 + 1e-14);
   const Range md = bin(ia_mod, 5, 5, 3, 3);
   EXPECT_LE(md.lo, 2.0);
   EXPECT_GE(md.up, 2.0);
@@ -261,6 +289,33 @@ TEST_F(IntervalEnclosure, EveryOperatorOverBoxTable) {
       {"trunc", cat({var(0), var(1), op(EP_TRUNC)}), 2},
       {"mod", cat({var(0), var(1), op(EP_MOD)}), 2},
       {"wrap", cat({var(0), var(1), op(EP_WRAP)}), 2},
+      {"sin", cat({var(0), op(EP_SIN)}), 1},
+      {"cos", cat({var(0), op(EP_COS)}), 1},
+      {"tan", cat({var(0), op(EP_TAN)}), 1},
+      {"atan", cat({var(0), op(EP_ATAN)}), 1},
+      {"asin", cat({var(0), op(EP_ASIN)}), 1},
+      {"acos", cat({var(0), op(EP_ACOS)}), 1},
+      {"sinh", cat({var(0), op(EP_SINH)}), 1},
+      {"cosh", cat({var(0), op(EP_COSH)}), 1},
+      {"tanh", cat({var(0), op(EP_TANH)}), 1},
+      {"asinh", cat({var(0), op(EP_ASINH)}), 1},
+      {"acosh", cat({var(0), op(EP_ACOSH)}), 1},
+      {"atanh", cat({var(0), op(EP_ATANH)}), 1},
+      {"atan2", cat({var(0), var(1), op(EP_ATAN2)}), 2},
+      {"equal", cat({var(0), var(1), op(EP_EQUAL)}), 2},
+      {"not_equal", cat({var(0), var(1), op(EP_NOT_EQUAL)}), 2},
+      {"ltoreq", cat({var(0), var(1), op(EP_LTOREQ)}), 2},
+      {"gtoreq", cat({var(0), var(1), op(EP_GTOREQ)}), 2},
+      {"lthan", cat({var(0), var(1), op(EP_LTHAN)}), 2},
+      {"gthan", cat({var(0), var(1), op(EP_GTHAN)}), 2},
+      {"and", cat({var(0), var(1), op(EP_AND)}), 2},
+      {"or", cat({var(0), var(1), op(EP_OR)}), 2},
+      {"not", cat({var(0), op(EP_NOT)}), 1},
+      {"if", cat({var(0), var(1), num(2), op(EP_IF)}), 2},
+      {"sum", cat({var(0), var(1), num(1), op(EP_SUM, 3)}), 2},
+      {"avg", cat({var(0), var(1), num(1), op(EP_AVG, 3)}), 2},
+      {"min", cat({var(0), var(1), op(EP_MIN, 2)}), 2},
+      {"max", cat({var(0), var(1), op(EP_MAX, 2)}), 2},
   };
   // Numbers: 0.5, 3, -2, 1/3.
   const std::vector<double> numbers{0.5, 3.0, -2.0, 1.0 / 3.0};

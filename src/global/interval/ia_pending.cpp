@@ -23,24 +23,11 @@ int whole_status(double *lo, double *up) {
 
 int ia_lgm(double, double, double *lo, double *up, const double *) { return whole_status(lo, up); }
 
-void ia_sin(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_cos(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_tan(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_asin(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_acos(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_atan(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_sinh(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_cosh(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_tanh(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_asinh(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_acosh(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_atanh(double, double, double *lo, double *up) { whole(lo, up); }
 void ia_psn(double, double, double *lo, double *up) { whole(lo, up); }
 void ia_psl(double, double, double *lo, double *up) { whole(lo, up); }
 void ia_normdens(double, double, double *lo, double *up) { whole(lo, up); }
 void ia_normsinv(double, double, double *lo, double *up) { whole(lo, up); }
 
-void ia_atan2(double, double, double, double, double *lo, double *up) { whole(lo, up); }
 void ia_xexpnax(double, double, double, double, double *lo, double *up) { whole(lo, up); }
 
 void ia_fpa(double, double, double, double, double *lo, double *up) { whole(lo, up); }

@@ -105,7 +105,7 @@ void ia_or(const double *lower, const double *upper, int n, double *lo, double *
 void ia_not(double l, double u, double *lo, double *up);
 // The range of IF: the then-range when the condition range lies at or beyond the
 // tolerance t (at least 2.220446049250313e-16, 0 for a null address) on either side of
-// 0, the else-range when it lies strictly inside (-t, t), else the hull of both.
+// 0, the else-range when it is exactly [0, 0], else the hull of both.
 void ia_if(const double *tol, double lc, double uc, double lt, double ut, double le, double ue,
            double *lo, double *up);
 // Sum (outward after each addition, ends clamped to 1e300), average, maximum and minimum
