@@ -1,0 +1,22 @@
+// Backward interval steps: given the range [w_lo, w_hi] of an operator's result and the
+// current operand ranges, each routine narrows the operand ranges in place to the
+// values compatible with w, and returns 0, or 3 when no value is compatible (the box is
+// infeasible; operands handled earlier in the call may already be narrowed).
+#pragma once
+
+// Narrows [*lo, *hi] by the candidate [cl, ch]; candidate ends that miss the range by
+// at most 1e-10 max(1, |u|, |v|) snap onto it.  0, or 3 when empty.
+int ia_bwd_narrow(double cl, double ch, double *lo, double *hi);
+
+// w = x * y and w = x / y.
+int ia_bwd_mul(double wl, double wu, double *xl, double *xu, double *yl, double *yu);
+int ia_bwd_div(double wl, double wu, double *xl, double *xu, double *yl, double *yu);
+// w = x^2, sqrt(x), |x|.
+int ia_bwd_sqr(double wl, double wu, double *xl, double *xu);
+int ia_bwd_sqrt(double wl, double wu, double *xl, double *xu);
+int ia_bwd_abs(double wl, double wu, double *xl, double *xu);
+// w = x^c for a number c, and w = c^y for a number c.
+int ia_bwd_pow_const_exponent(double wl, double wu, double *xl, double *xu, double c);
+int ia_bwd_pow_const_base(double wl, double wu, double c, double *yl, double *yu);
+// Operators whose operands are left as they are (TRUNC, LGM, XEXPNAX): always 0.
+int ia_bwd_none(double wl, double wu, double *xl, double *xu, double *yl, double *yu);

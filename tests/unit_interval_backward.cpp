@@ -1,0 +1,162 @@
+// Backward interval steps: their exact cases, and over random result ranges and operand
+// boxes, every sampled operand point whose image lies in the result range stays in the
+// narrowed box, and 3 never comes while such a point exists.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "global/interval/ia_backward.h"
+#include "global/interval/interval.h"
+
+namespace {
+
+TEST(IntervalBackward, NarrowingStep) {
+  double l = 1, h = 2;
+  EXPECT_EQ(ia_bwd_narrow(2.0000000001, 3, &l, &h), 0);
+  EXPECT_EQ(l, 2.0);
+  EXPECT_EQ(h, 2.0);
+  l = 1, h = 2;
+  EXPECT_EQ(ia_bwd_narrow(2.001, 3, &l, &h), 3);
+}
+
+TEST(IntervalBackward, ArithmeticCases) {
+  double xl = -10, xu = 10, yl = 1, yu = 2;
+  EXPECT_EQ(ia_bwd_mul(2, 4, &xl, &xu, &yl, &yu), 0);
+  EXPECT_NEAR(xl, 1, 1e-12);
+  EXPECT_NEAR(xu, 4, 1e-12);
+  EXPECT_LE(xl, 1.0);
+  EXPECT_GE(xu, 4.0);
+  EXPECT_EQ(yl, 1.0);
+  EXPECT_EQ(yu, 2.0);
+  xl = -3, xu = 3, yl = -1, yu = 1;
+  EXPECT_EQ(ia_bwd_div(1, 2, &xl, &xu, &yl, &yu), 0);
+  EXPECT_EQ(xl, -3.0);
+  EXPECT_EQ(yl, -1.0);
+  xl = -100, xu = 100, yl = 0, yu = 5;
+  EXPECT_EQ(ia_bwd_div(1, 2, &xl, &xu, &yl, &yu), 0);
+  EXPECT_GE(yl, 1e-29);
+  struct Sq {
+    double xl, xu, lo, up;
+    int rc;
+  };
+  for (const Sq &s : {Sq{-10, 10, -3, 3, 0}, Sq{0, 10, 2, 3, 0}, Sq{-1, 1, 0, 0, 3}}) {
+    for (int power = 0; power < 2; ++power) {
+      double l = s.xl, u = s.xu;
+      const int rc = power ? ia_bwd_pow_const_exponent(4, 9, &l, &u, 2.0) : ia_bwd_sqr(4, 9, &l, &u);
+      EXPECT_EQ(rc, s.rc) << s.xl << " " << power;
+      if (rc == 0) {
+        EXPECT_NEAR(l, s.lo, 1e-12);
+        EXPECT_NEAR(u, s.up, 1e-12);
+      }
+    }
+  }
+  xl = 1, xu = 1e30;
+  EXPECT_EQ(ia_bwd_sqr(0, 1e30, &xl, &xu), 0);
+  EXPECT_EQ(xl, 1.0);
+  EXPECT_EQ(xu, 1e30);
+  xl = -5, xu = 10;
+  EXPECT_EQ(ia_bwd_sqrt(-1, -0.5, &xl, &xu), 3);
+  EXPECT_EQ(ia_bwd_sqrt(1, 2, &xl, &xu), 0);
+  EXPECT_NEAR(xl, 1, 1e-12);
+  EXPECT_NEAR(xu, 4, 1e-12);
+  xl = -1, xu = 1;
+  EXPECT_EQ(ia_bwd_abs(2, 3, &xl, &xu), 3);
+  xl = -2, xu = 1;
+  EXPECT_EQ(ia_bwd_abs(2, 3, &xl, &xu), 0);
+  EXPECT_EQ(xl, -2.0);
+  EXPECT_EQ(xu, -2.0);
+  yl = -10, yu = 10;
+  EXPECT_EQ(ia_bwd_pow_const_base(1, 8, 2.0, &yl, &yu), 0);
+  EXPECT_NEAR(yl, 0, 1e-12);
+  EXPECT_NEAR(yu, 3, 1e-12);
+  yl = -10, yu = 10;
+  EXPECT_EQ(ia_bwd_pow_const_base(1, 8, -2.0, &yl, &yu), 0);
+  EXPECT_EQ(yl, -10.0);
+  EXPECT_EQ(yu, 10.0);
+}
+
+// A backward routine over one or two operands, with the operator's value.
+struct Backward {
+  std::string name;
+  int nOps;
+  std::function<int(double, double, double *, double *, double *, double *)> step;
+  std::function<double(double, double)> value;
+};
+
+std::vector<Backward> routines() {
+  using std::placeholders::_1;
+  std::vector<Backward> t;
+  t.push_back({"mul", 2, ia_bwd_mul, [](double x, double y) { return x * y; }});
+  t.push_back({"div", 2, ia_bwd_div, [](double x, double y) { return y == 0 ? NAN : x / y; }});
+  auto unary = [&](std::string n, int (*f)(double, double, double *, double *), double (*v)(double)) {
+    t.push_back({n, 1, [f](double a, double b, double *l, double *u, double *, double *) { return f(a, b, l, u); },
+                 [v](double x, double) { return v(x); }});
+  };
+  unary("sqr", ia_bwd_sqr, [](double x) { return x * x; });
+  unary("sqrt", ia_bwd_sqrt, [](double x) { return x < 0 ? NAN : std::sqrt(x); });
+  unary("abs", ia_bwd_abs, [](double x) { return std::fabs(x); });
+  for (double c : {2.0, 3.0, -1.0, -2.0, 0.5, 1.5}) {
+    t.push_back({"pow x^" + std::to_string(c), 1,
+                 [c](double a, double b, double *l, double *u, double *, double *) {
+                   // The driver raises x to 0 for a fractional exponent first.
+                   if (c != std::floor(c) && *l < 0) *l = 0;
+                   if (*l > *u) return 3;
+                   return ia_bwd_pow_const_exponent(a, b, l, u, c);
+                 },
+                 [c](double x, double) { return std::pow(x, c); }});
+  }
+  for (double c : {2.0, 0.5, 10.0}) {
+    t.push_back({"pow " + std::to_string(c) + "^y", 1,
+                 [c](double a, double b, double *l, double *u, double *, double *) {
+                   return ia_bwd_pow_const_base(a, b, c, l, u);
+                 },
+                 [c](double y, double) { return std::pow(c, y); }});
+  }
+  return t;
+}
+
+// Over random boxes and result ranges, a sampled point whose image lies in w must stay
+// in the narrowed box; a status 3 with such a point is a fault.
+void check_backward(const std::vector<Backward> &table, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  auto pick = [&](double scale) {
+    double a = u(gen) * scale, b = u(gen) * scale;
+    if (u(gen) > 0.8) b = a;          // a point
+    if (u(gen) > 0.8) a = std::round(a);  // a whole end
+    return std::make_pair(std::min(a, b), std::max(a, b));
+  };
+  for (const Backward &r : table) {
+    SCOPED_TRACE(r.name);
+    int compatible = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+      const auto x = pick(u(gen) > 0.5 ? 10.0 : 3.0), y = pick(4.0), w = pick(u(gen) > 0.5 ? 20.0 : 2.0);
+      double xl = x.first, xu = x.second, yl = y.first, yu = y.second;
+      const int rc = r.step(w.first, w.second, &xl, &xu, &yl, &yu);
+      ASSERT_TRUE(rc == 0 || rc == 3);
+      for (int s = 0; s < 300; ++s) {
+        const double px = x.first + (s % 7 == 0 ? 0.0 : (u(gen) + 1) * 0.5) * (x.second - x.first);
+        const double py = y.first + (s % 5 == 0 ? 0.0 : (u(gen) + 1) * 0.5) * (y.second - y.first);
+        const double v = r.value(px, r.nOps == 2 ? py : 0.0);
+        if (!std::isfinite(v) || v < w.first || v > w.second) continue;
+        ++compatible;
+        ASSERT_EQ(rc, 0) << "x " << px << " y " << py << " w [" << w.first << ", " << w.second << "]";
+        ASSERT_LE(xl, px) << "x [" << x.first << ", " << x.second << "] w [" << w.first << ", " << w.second << "]";
+        ASSERT_GE(xu, px) << "x [" << x.first << ", " << x.second << "] w [" << w.first << ", " << w.second << "]";
+        if (r.nOps == 2) {
+          ASSERT_LE(yl, py);
+          ASSERT_GE(yu, py);
+        }
+      }
+    }
+    EXPECT_GT(compatible, 0);
+  }
+}
+
+TEST(IntervalBackward, ArithmeticKeepsEveryCompatiblePoint) { check_backward(routines(), 110); }
+
+}  // namespace
