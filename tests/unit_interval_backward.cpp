@@ -3,6 +3,7 @@
 // narrowed box, and 3 never comes while such a point exists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -85,6 +86,8 @@ struct Backward {
   int nOps;
   std::function<int(double, double, double *, double *, double *, double *)> step;
   std::function<double(double, double)> value;
+  bool logical = false;  // result ranges drawn from [0, 0], [1, 1], [0, 1]
+  bool boolean = false;  // operands are truth values 0 or 1 (logical columns)
 };
 
 std::vector<Backward> routines() {
@@ -116,6 +119,46 @@ std::vector<Backward> routines() {
                  },
                  [c](double y, double) { return std::pow(c, y); }});
   }
+  unary("sin", ia_bwd_sin, [](double x) { return std::sin(x); });
+  unary("cos", ia_bwd_cos, [](double x) { return std::cos(x); });
+  unary("tan", ia_bwd_tan, [](double x) { return std::tan(x); });
+  unary("asin", ia_bwd_asin, [](double x) { return std::fabs(x) > 1 ? NAN : std::asin(x); });
+  unary("acos", ia_bwd_acos, [](double x) { return std::fabs(x) > 1 ? NAN : std::acos(x); });
+  unary("atan", ia_bwd_atan, [](double x) { return std::atan(x); });
+  unary("sign", ia_bwd_sign, [](double x) { return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0); });
+  unary("floor", ia_bwd_floor, [](double x) { return std::trunc(x); });
+  unary("int", ia_bwd_int, [](double x) { return std::floor(x); });
+  t.push_back({"atan2", 2, ia_bwd_atan2, [](double x, double y) { return std::atan2(y, x); }});
+  auto truth = [](bool b) { return b ? 1.0 : 0.0; };
+  auto logic = [&](std::string n, int (*f)(double, double, double *, double *, double *, double *),
+                   std::function<double(double, double)> v) { t.push_back({n, 2, f, v, true}); };
+  logic("eq", ia_bwd_eq, [=](double x, double y) { return truth(x == y); });
+  logic("ne", ia_bwd_ne, [=](double x, double y) { return truth(x != y); });
+  logic("le", ia_bwd_le, [=](double x, double y) { return truth(x <= y); });
+  logic("ge", ia_bwd_ge, [=](double x, double y) { return truth(x >= y); });
+  logic("lt", ia_bwd_lt, [=](double x, double y) { return truth(x < y); });
+  logic("gt", ia_bwd_gt, [=](double x, double y) { return truth(x > y); });
+  logic("and", ia_bwd_and, [=](double x, double y) { return truth(x != 0 && y != 0); });
+  logic("or", ia_bwd_or, [=](double x, double y) { return truth(x != 0 || y != 0); });
+  t[t.size() - 1].boolean = t[t.size() - 2].boolean = true;
+  t.push_back({"not", 1,
+               [](double a, double b, double *l, double *u, double *, double *) { return ia_bwd_not(a, b, l, u); },
+               [=](double x, double) { return truth(x == 0); }, true, true});
+  auto list = [&](std::string n, int (*f)(double, double, int, double *, double *),
+                  std::function<double(double, double)> v, bool logical) {
+    t.push_back({n, 2,
+                 [f](double a, double b, double *xl, double *xu, double *yl, double *yu) {
+                   double lo[2] = {*xl, *yl}, hi[2] = {*xu, *yu};
+                   const int rc = f(a, b, 2, lo, hi);
+                   *xl = lo[0], *xu = hi[0], *yl = lo[1], *yu = hi[1];
+                   return rc;
+                 },
+                 v, logical, logical});
+  };
+  list("max", ia_bwd_max, [](double x, double y) { return std::max(x, y); }, false);
+  list("min", ia_bwd_min, [](double x, double y) { return std::min(x, y); }, false);
+  list("vand", ia_bwd_vand, [=](double x, double y) { return truth(x != 0 && y != 0); }, true);
+  list("vor", ia_bwd_vor, [=](double x, double y) { return truth(x != 0 || y != 0); }, true);
   return t;
 }
 
@@ -134,13 +177,27 @@ void check_backward(const std::vector<Backward> &table, unsigned seed) {
     SCOPED_TRACE(r.name);
     int compatible = 0;
     for (int trial = 0; trial < 400; ++trial) {
-      const auto x = pick(u(gen) > 0.5 ? 10.0 : 3.0), y = pick(4.0), w = pick(u(gen) > 0.5 ? 20.0 : 2.0);
+      auto x = pick(u(gen) > 0.5 ? 10.0 : 3.0), y = pick(4.0), w = pick(u(gen) > 0.5 ? 20.0 : 2.0);
+      if (r.logical) {
+        // Decided and undecided truth values, and operands that are often 0 or 1.
+        const double d = u(gen);
+        w = d < -0.3 ? std::make_pair(0.0, 0.0) : (d < 0.4 ? std::make_pair(1.0, 1.0) : std::make_pair(0.0, 1.0));
+        if (u(gen) > 0.3) x = std::make_pair(std::round(u(gen) * 0.6 + 0.5) - 0.0, 1.0), x.first = std::min(x.first, 1.0);
+        if (u(gen) > 0.6) x = std::make_pair(0.0, 0.0);
+        if (u(gen) > 0.6) y = std::make_pair(0.0, u(gen) > 0 ? 1.0 : 0.0);
+      }
       double xl = x.first, xu = x.second, yl = y.first, yu = y.second;
       const int rc = r.step(w.first, w.second, &xl, &xu, &yl, &yu);
       ASSERT_TRUE(rc == 0 || rc == 3);
       for (int s = 0; s < 300; ++s) {
-        const double px = x.first + (s % 7 == 0 ? 0.0 : (u(gen) + 1) * 0.5) * (x.second - x.first);
-        const double py = y.first + (s % 5 == 0 ? 0.0 : (u(gen) + 1) * 0.5) * (y.second - y.first);
+        double px = x.first + (s % 7 == 0 ? 0.0 : (u(gen) + 1) * 0.5) * (x.second - x.first);
+        double py = y.first + (s % 5 == 0 ? 0.0 : (u(gen) + 1) * 0.5) * (y.second - y.first);
+        if (r.boolean) {
+          px = s % 2 ? 0.0 : 1.0;
+          py = (s / 2) % 2 ? 0.0 : 1.0;
+          if (px < x.first || px > x.second || py < y.first || py > y.second) continue;
+        }
+        if (r.boolean && ((px != 0 && px != 1) || (r.nOps == 2 && py != 0 && py != 1))) continue;
         const double v = r.value(px, r.nOps == 2 ? py : 0.0);
         if (!std::isfinite(v) || v < w.first || v > w.second) continue;
         ++compatible;
@@ -157,6 +214,69 @@ void check_backward(const std::vector<Backward> &table, unsigned seed) {
   }
 }
 
-TEST(IntervalBackward, ArithmeticKeepsEveryCompatiblePoint) { check_backward(routines(), 110); }
+TEST(IntervalBackward, EveryRoutineKeepsEveryCompatiblePoint) { check_backward(routines(), 110); }
+
+TEST(IntervalBackward, TrigonometricAndLogicalCases) {
+  double xl = 0, xu = 1.5;
+  EXPECT_EQ(ia_bwd_sin(0.5, 0.9, &xl, &xu), 0);
+  EXPECT_NEAR(xl, 0.5236, 1e-4);
+  EXPECT_NEAR(xu, 1.1198, 1e-4);
+  xl = 1, xu = 2.2;
+  EXPECT_EQ(ia_bwd_sin(0.5, 0.9, &xl, &xu), 0);
+  EXPECT_EQ(xl, 1.0);
+  EXPECT_EQ(xu, 2.2);
+  xl = -1, xu = 3;
+  EXPECT_EQ(ia_bwd_sin(-0.5, 0.5, &xl, &xu), 0);
+  EXPECT_EQ(xu, 3.0);
+  xl = 0, xu = 3;
+  EXPECT_EQ(ia_bwd_cos(0.5, 0.8, &xl, &xu), 0);
+  EXPECT_NEAR(xl, 0.6435, 1e-4);
+  EXPECT_NEAR(xu, 1.0472, 1e-4);
+  xl = -1, xu = 1;
+  EXPECT_EQ(ia_bwd_tan(0, 0.5, &xl, &xu), 0);
+  EXPECT_NEAR(xl, 0, 1e-12);
+  EXPECT_NEAR(xu, 0.4636, 1e-4);
+  xl = -2, xu = 2;
+  EXPECT_EQ(ia_bwd_asin(0, 0.5, &xl, &xu), 0);
+  EXPECT_NEAR(xu, 0.4794, 1e-4);
+  EXPECT_EQ(ia_bwd_acos(4, 5, &xl, &xu), 3);
+  double yl = 2, yu = 5;
+  xl = 0, xu = 10;
+  EXPECT_EQ(ia_bwd_le(1, 1, &xl, &xu, &yl, &yu), 0);
+  EXPECT_EQ(xl, 0.0);
+  EXPECT_EQ(xu, 5.0);
+  xl = 6, xu = 10;
+  EXPECT_EQ(ia_bwd_le(1, 1, &xl, &xu, &yl, &yu), 3);
+  xl = 5, xu = 10, yl = 2, yu = 5;
+  EXPECT_EQ(ia_bwd_lt(1, 1, &xl, &xu, &yl, &yu), 3);
+  xl = 0, xu = 4, yl = 2, yu = 9;
+  EXPECT_EQ(ia_bwd_eq(1, 1, &xl, &xu, &yl, &yu), 0);
+  EXPECT_TRUE(xl == 2 && xu == 4 && yl == 2 && yu == 4);
+  xl = -2, xu = 3;
+  EXPECT_EQ(ia_bwd_not(1, 1, &xl, &xu), 0);
+  EXPECT_TRUE(xl == 0 && xu == 0);
+  xl = 0, xu = 0, yl = 0, yu = 1;
+  EXPECT_EQ(ia_bwd_or(1, 1, &xl, &xu, &yl, &yu), 0);
+  EXPECT_TRUE(yl == 1 && yu == 1);
+  double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 1};
+  EXPECT_EQ(ia_bwd_vor(0, 0, 3, lo, hi), 0);
+  EXPECT_EQ(hi[2], 0.0);
+  double ml[2] = {0, 2}, mh[2] = {5, 8};
+  EXPECT_EQ(ia_bwd_max(1, 3, 2, ml, mh), 0);
+  EXPECT_TRUE(mh[0] == 3 && mh[1] == 3 && ml[0] == 0 && ml[1] == 2);
+  double bl[1] = {4}, bh[1] = {6};
+  EXPECT_EQ(ia_bwd_max(1, 3, 1, bl, bh), 3);
+  xl = -3, xu = 4;
+  EXPECT_EQ(ia_bwd_sign(1, 1, &xl, &xu), 0);
+  EXPECT_TRUE(xl == 0 && xu == 4);
+  xl = -3, xu = 0;
+  EXPECT_EQ(ia_bwd_sign(1, 1, &xl, &xu), 3);
+  xl = -10, xu = 10;
+  EXPECT_EQ(ia_bwd_floor(2, 2, &xl, &xu), 0);
+  EXPECT_TRUE(xl == 2 && xu == 3);
+  xl = -10, xu = 10;
+  EXPECT_EQ(ia_bwd_int(2.5, 3, &xl, &xu), 0);
+  EXPECT_TRUE(xl == 3 && xu == 4);
+}
 
 }  // namespace

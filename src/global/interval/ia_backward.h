@@ -20,3 +20,34 @@ int ia_bwd_pow_const_exponent(double wl, double wu, double *xl, double *xu, doub
 int ia_bwd_pow_const_base(double wl, double wu, double c, double *yl, double *yu);
 // Operators whose operands are left as they are (TRUNC, LGM, XEXPNAX): always 0.
 int ia_bwd_none(double wl, double wu, double *xl, double *xu, double *yl, double *yu);
+
+// w = sin, cos, tan, asin, acos, atan of x; w = atan2(y, x) on the branch x > 0 (x the
+// first operand).
+int ia_bwd_sin(double wl, double wu, double *xl, double *xu);
+int ia_bwd_cos(double wl, double wu, double *xl, double *xu);
+int ia_bwd_tan(double wl, double wu, double *xl, double *xu);
+int ia_bwd_asin(double wl, double wu, double *xl, double *xu);
+int ia_bwd_acos(double wl, double wu, double *xl, double *xu);
+int ia_bwd_atan(double wl, double wu, double *xl, double *xu);
+int ia_bwd_atan2(double wl, double wu, double *xl, double *xu, double *yl, double *yu);
+
+// Comparisons w = (x op y): a decided w imposes the relation or its negation.
+int ia_bwd_eq(double wl, double wu, double *xl, double *xu, double *yl, double *yu);
+int ia_bwd_ne(double wl, double wu, double *xl, double *xu, double *yl, double *yu);
+int ia_bwd_le(double wl, double wu, double *xl, double *xu, double *yl, double *yu);
+int ia_bwd_ge(double wl, double wu, double *xl, double *xu, double *yl, double *yu);
+int ia_bwd_lt(double wl, double wu, double *xl, double *xu, double *yl, double *yu);
+int ia_bwd_gt(double wl, double wu, double *xl, double *xu, double *yl, double *yu);
+// NOT, AND, OR and the n-operand VAND, VOR.
+int ia_bwd_not(double wl, double wu, double *xl, double *xu);
+int ia_bwd_and(double wl, double wu, double *xl, double *xu, double *yl, double *yu);
+int ia_bwd_or(double wl, double wu, double *xl, double *xu, double *yl, double *yu);
+int ia_bwd_vand(double wl, double wu, int n, double *lo, double *hi);
+int ia_bwd_vor(double wl, double wu, int n, double *lo, double *hi);
+// MAX and MIN of n operands: every operand lies at or below (at or above) w's end.
+int ia_bwd_max(double wl, double wu, int n, double *lo, double *hi);
+int ia_bwd_min(double wl, double wu, int n, double *lo, double *hi);
+// SIGN, FLOOR (toward zero) and INT (down).
+int ia_bwd_sign(double wl, double wu, double *xl, double *xu);
+int ia_bwd_floor(double wl, double wu, double *xl, double *xu);
+int ia_bwd_int(double wl, double wu, double *xl, double *xu);
