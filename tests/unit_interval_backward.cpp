@@ -128,6 +128,15 @@ std::vector<Backward> routines() {
   unary("sign", ia_bwd_sign, [](double x) { return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0); });
   unary("floor", ia_bwd_floor, [](double x) { return std::trunc(x); });
   unary("int", ia_bwd_int, [](double x) { return std::floor(x); });
+  unary("sinh", ia_bwd_sinh, [](double x) { return std::sinh(x); });
+  unary("cosh", ia_bwd_cosh, [](double x) { return std::cosh(x); });
+  unary("tanh", ia_bwd_tanh, [](double x) { return std::tanh(x); });
+  unary("asinh", ia_bwd_asinh, [](double x) { return std::asinh(x); });
+  unary("acosh", ia_bwd_acosh, [](double x) { return x < 1 ? NAN : std::acosh(x); });
+  unary("atanh", ia_bwd_atanh, [](double x) { return std::fabs(x) >= 1 ? NAN : std::atanh(x); });
+  unary("exp", ia_bwd_exp, [](double x) { return std::exp(x); });
+  unary("ln", ia_bwd_ln, [](double x) { return x <= 0 ? NAN : std::log(x); });
+  unary("log10", ia_bwd_log10, [](double x) { return x <= 0 ? NAN : std::log10(x); });
   t.push_back({"atan2", 2, ia_bwd_atan2, [](double x, double y) { return std::atan2(y, x); }});
   auto truth = [](bool b) { return b ? 1.0 : 0.0; };
   auto logic = [&](std::string n, int (*f)(double, double, double *, double *, double *, double *),
@@ -240,6 +249,36 @@ TEST(IntervalBackward, TrigonometricAndLogicalCases) {
   EXPECT_EQ(ia_bwd_asin(0, 0.5, &xl, &xu), 0);
   EXPECT_NEAR(xu, 0.4794, 1e-4);
   EXPECT_EQ(ia_bwd_acos(4, 5, &xl, &xu), 3);
+  struct Hyp {
+    const char *name;
+    int (*f)(double, double, double *, double *);
+    double wl, wu, xl, xu, lo, up;
+    int rc;
+  };
+  const Hyp hyp[] = {
+      {"sinh", ia_bwd_sinh, -1e30, 1e30, -1e30, 1e30, -69.77, 69.77, 0},
+      {"sinh point", ia_bwd_sinh, 1e30, 1e30, 5, 1e30, 69.77, 69.77, 0},
+      {"tanh", ia_bwd_tanh, 0.5, 0.9, -5, 5, 0.5493, 1.4722, 0},
+      {"tanh outside", ia_bwd_tanh, 1.5, 2, -5, 5, 0, 0, 3},
+      {"atanh", ia_bwd_atanh, -1e30, 1e30, -3, 3, -1, 1, 0},
+      {"acosh", ia_bwd_acosh, 0, 1, 0, 10, 1, 1.5431, 0},
+      {"cosh", ia_bwd_cosh, 1, 4, -10, 10, -2.0634, 2.0634, 0},
+      {"cosh right", ia_bwd_cosh, 1, 4, 0.5, 10, 0.5, 2.0634, 0},
+      {"cosh outside", ia_bwd_cosh, 0.5, 0.9, -10, 10, 0, 0, 3},
+      {"exp", ia_bwd_exp, 0, 1, -10, 10, -10, 0, 0},
+      {"exp outside", ia_bwd_exp, -5, -1, -10, 10, 0, 0, 3},
+      {"ln", ia_bwd_ln, 0, 1, -5, 100, 1, 2.71828, 0},
+      {"log10", ia_bwd_log10, 1, 2, 0, 1000, 10, 100, 0},
+      {"ln at infinity", ia_bwd_ln, 1e30, 1e30, 0, 1e30, 0, 1e30, 0},
+  };
+  for (const Hyp &h : hyp) {
+    double l = h.xl, u = h.xu;
+    EXPECT_EQ(h.f(h.wl, h.wu, &l, &u), h.rc) << h.name;
+    if (h.rc == 0) {
+      EXPECT_NEAR(l, h.lo, 1e-4 * std::max(1.0, std::fabs(h.lo))) << h.name;
+      EXPECT_NEAR(u, h.up, 1e-4 * std::max(1.0, std::fabs(h.up))) << h.name;
+    }
+  }
   double yl = 2, yu = 5;
   xl = 0, xu = 10;
   EXPECT_EQ(ia_bwd_le(1, 1, &xl, &xu, &yl, &yu), 0);

@@ -51,3 +51,15 @@ int ia_bwd_min(double wl, double wu, int n, double *lo, double *hi);
 int ia_bwd_sign(double wl, double wu, double *xl, double *xu);
 int ia_bwd_floor(double wl, double wu, double *xl, double *xu);
 int ia_bwd_int(double wl, double wu, double *xl, double *xu);
+
+// w = sinh, cosh, tanh, asinh, acosh, atanh of x.
+int ia_bwd_sinh(double wl, double wu, double *xl, double *xu);
+int ia_bwd_cosh(double wl, double wu, double *xl, double *xu);
+int ia_bwd_tanh(double wl, double wu, double *xl, double *xu);
+int ia_bwd_asinh(double wl, double wu, double *xl, double *xu);
+int ia_bwd_acosh(double wl, double wu, double *xl, double *xu);
+int ia_bwd_atanh(double wl, double wu, double *xl, double *xu);
+// w = exp(x), ln(x), log10(x).
+int ia_bwd_exp(double wl, double wu, double *xl, double *xu);
+int ia_bwd_ln(double wl, double wu, double *xl, double *xu);
+int ia_bwd_log10(double wl, double wu, double *xl, double *xu);

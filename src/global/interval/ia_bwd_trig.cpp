@@ -112,14 +112,9 @@ int ia_bwd_atan2(double wl, double wu, double *xl, double *xu, double *yl, doubl
   if (ia_bwd_narrow(cl, ch, xl, xu)) return 3;
   ia_div(*yl, *yu, *xl, *xu, &cl, &ch);
   if (ia_bwd_narrow(cl, ch, &rl, &ru)) return 3;
+  // The ratio is only multiplied from here on, so an end at 0 stays: moving it off zero
+  // would drop the compatible points with y = 0.
   if (rl < 0.0 && ru > 0.0) return 0;
-  if (rl < 0.0 && ru == 0.0) {
-    rl = std::min(rl, -1e-29);
-    ru = -1e-29;
-  } else if (rl == 0.0 && ru > 0.0) {
-    rl = 1e-29;
-    ru = std::max(ru, 1e-29);
-  }
   ia_mul(*xl, *xu, rl, ru, &cl, &ch);
   if (ia_bwd_narrow(cl, ch, yl, yu)) return 3;
   ia_div(*yl, *yu, *xl, *xu, &cl, &ch);
