@@ -137,6 +137,7 @@ std::vector<Backward> routines() {
   unary("exp", ia_bwd_exp, [](double x) { return std::exp(x); });
   unary("ln", ia_bwd_ln, [](double x) { return x <= 0 ? NAN : std::log(x); });
   unary("log10", ia_bwd_log10, [](double x) { return x <= 0 ? NAN : std::log10(x); });
+  unary("erf", ia_bwd_erf, [](double x) { return std::erf(x); });
   t.push_back({"atan2", 2, ia_bwd_atan2, [](double x, double y) { return std::atan2(y, x); }});
   auto truth = [](bool b) { return b ? 1.0 : 0.0; };
   auto logic = [&](std::string n, int (*f)(double, double, double *, double *, double *, double *),
@@ -279,6 +280,13 @@ TEST(IntervalBackward, TrigonometricAndLogicalCases) {
       EXPECT_NEAR(u, h.up, 1e-4 * std::max(1.0, std::fabs(h.up))) << h.name;
     }
   }
+  xl = -5, xu = 5;
+  EXPECT_EQ(ia_bwd_erf(2, 3, &xl, &xu), 3);
+  EXPECT_EQ(ia_bwd_erf(-1, 1, &xl, &xu), 0);
+  EXPECT_TRUE(xl == -5 && xu == 5);
+  EXPECT_EQ(ia_bwd_erf(0.5, 0.5, &xl, &xu), 0);
+  EXPECT_NEAR(xl, 0.476936, 2e-5);
+  EXPECT_NEAR(xu, 0.476936, 2e-5);
   double yl = 2, yu = 5;
   xl = 0, xu = 10;
   EXPECT_EQ(ia_bwd_le(1, 1, &xl, &xu, &yl, &yu), 0);

@@ -203,6 +203,21 @@ TEST(IntervalCore, ElementaryExactCases) {
   const double sl[2] = {1, 3}, su[2] = {2, 4};
   ia_avg(sl, su, 2, &ex.lo, &ex.up);
   EXPECT_TRUE(ex.lo < 2.0 && ex.lo > 2.0 - 1e-14 && ex.up > 3.0 && ex.up < 3.0 + 1e-14);
+  expect_range(un(ia_psn, -10, 10), 0.0, 1.0);
+  EXPECT_EQ(un(ia_psn, 9, 10).up, 1.0);
+  EXPECT_LT(un(ia_psn, 0, 0).lo, 0.5);
+  EXPECT_GT(un(ia_psn, 0, 0).up, 0.5);
+  expect_range(un(ia_normsinv, 1, 2), ia_round_down(1e30), ia_round_up(1e30));
+  EXPECT_LT(un(ia_normsinv, 0, 0.5).lo, -1e30);
+  const Range nd = un(ia_normdens, -1, 2);
+  EXPECT_NEAR(nd.lo, 0.05399, 1e-5);
+  EXPECT_NEAR(nd.up, 0.398942, 1e-6);
+  Range g{0, 0};
+  ia_lgm(-3, -1, &g.lo, &g.up, nullptr);
+  expect_range(g, 1e300, 1e300);
+  ia_lgm(1, 3, &g.lo, &g.up, nullptr);
+  EXPECT_LT(g.lo, -0.12148629054713904);
+  EXPECT_NEAR(g.up, std::log(2.0), 1e-8);
   const Range md = bin(ia_mod, 5, 5, 3, 3);
   EXPECT_LE(md.lo, 2.0);
   EXPECT_GE(md.up, 2.0);
@@ -316,6 +331,14 @@ TEST_F(IntervalEnclosure, EveryOperatorOverBoxTable) {
       {"avg", cat({var(0), var(1), num(1), op(EP_AVG, 3)}), 2},
       {"min", cat({var(0), var(1), op(EP_MIN, 2)}), 2},
       {"max", cat({var(0), var(1), op(EP_MAX, 2)}), 2},
+      {"psn", cat({var(0), op(EP_PSN)}), 1},
+      {"psl", cat({var(0), op(EP_PSL)}), 1},
+      {"normdens", cat({var(0), op(EP_NORMDENS)}), 1},
+      {"normsinv", cat({var(0), op(EP_NORMSINV)}), 1},
+      {"lnpsnx", cat({var(0), op(EP_LNPSNX)}), 1},
+      {"lncpsn", cat({var(0), op(EP_LNCPSN)}), 1},
+      {"lgm", cat({var(0), op(EP_LGM)}), 1},
+      {"xexpnax", cat({var(0), var(1), op(EP_XEXPNAX)}), 2},
   };
   // Numbers: 0.5, 3, -2, 1/3.
   const std::vector<double> numbers{0.5, 3.0, -2.0, 1.0 / 3.0};

@@ -63,3 +63,6 @@ int ia_bwd_atanh(double wl, double wu, double *xl, double *xu);
 int ia_bwd_exp(double wl, double wu, double *xl, double *xu);
 int ia_bwd_ln(double wl, double wu, double *xl, double *xu);
 int ia_bwd_log10(double wl, double wu, double *xl, double *xu);
+
+// w = erf(x).
+int ia_bwd_erf(double wl, double wu, double *xl, double *xu);

@@ -12,23 +12,13 @@ void whole(double *lo, double *up) {
   *up = kInf;
 }
 
-int whole_status(double *lo, double *up) {
-  whole(lo, up);
-  return 0;
-}
 
 }  // namespace
 
 
 
-int ia_lgm(double, double, double *lo, double *up, const double *) { return whole_status(lo, up); }
 
-void ia_psn(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_psl(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_normdens(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_normsinv(double, double, double *lo, double *up) { whole(lo, up); }
 
-void ia_xexpnax(double, double, double, double, double *lo, double *up) { whole(lo, up); }
 
 void ia_fpa(double, double, double, double, double *lo, double *up) { whole(lo, up); }
 void ia_fpl(double, double, double, double, double *lo, double *up) { whole(lo, up); }
