@@ -12,6 +12,7 @@
 
 #include "global/interval/ia_backward.h"
 #include "global/interval/interval.h"
+#include "nlp/special/special.h"
 
 namespace {
 
@@ -138,6 +139,25 @@ std::vector<Backward> routines() {
   unary("ln", ia_bwd_ln, [](double x) { return x <= 0 ? NAN : std::log(x); });
   unary("log10", ia_bwd_log10, [](double x) { return x <= 0 ? NAN : std::log10(x); });
   unary("erf", ia_bwd_erf, [](double x) { return std::erf(x); });
+  auto phi = [](double x) {
+    double c = 0.0, d = 0.0;
+    ev_std_normal(&x, &c, &d, nullptr);
+    return std::make_pair(c, d);
+  };
+  t.push_back({"psn", 1, [](double a, double b, double *l, double *u, double *, double *) { return ia_bwd_psn(a, b, l, u); },
+               [phi](double x, double) { return phi(x).first; }});
+  t.push_back({"normdens", 1,
+               [](double a, double b, double *l, double *u, double *, double *) { return ia_bwd_normdens(a, b, l, u); },
+               [phi](double x, double) { return phi(x).second; }});
+  t.push_back({"normsinv", 1,
+               [](double a, double b, double *l, double *u, double *, double *) { return ia_bwd_normsinv(a, b, l, u); },
+               [](double x, double) -> double {
+                 const double zero = 0.0, one = 1.0;
+                 double z = 0.0;
+                 if (x < 0 || x > 1) return NAN;
+                 ev_normsinv(1, &x, &zero, &one, nullptr, nullptr, nullptr, &z, nullptr);
+                 return z;
+               }});
   t.push_back({"atan2", 2, ia_bwd_atan2, [](double x, double y) { return std::atan2(y, x); }});
   auto truth = [](bool b) { return b ? 1.0 : 0.0; };
   auto logic = [&](std::string n, int (*f)(double, double, double *, double *, double *, double *),
@@ -287,6 +307,19 @@ TEST(IntervalBackward, TrigonometricAndLogicalCases) {
   EXPECT_EQ(ia_bwd_erf(0.5, 0.5, &xl, &xu), 0);
   EXPECT_NEAR(xl, 0.476936, 2e-5);
   EXPECT_NEAR(xu, 0.476936, 2e-5);
+  xl = -3, xu = 3;
+  EXPECT_EQ(ia_bwd_psn(0.5, 0.9, &xl, &xu), 0);
+  EXPECT_NEAR(xl, 0.0, 2e-5);
+  EXPECT_NEAR(xu, 1.28155, 2e-5);
+  EXPECT_EQ(ia_bwd_psn(1.5, 2, &xl, &xu), 3);
+  EXPECT_EQ(ia_bwd_psl(-2, -1, &xl, &xu), 3);
+  xl = -5, xu = 5;
+  EXPECT_EQ(ia_bwd_normdens(0.053990966513, 0.241970724519, &xl, &xu), 0);
+  EXPECT_NEAR(xl, -2.0, 1e-4);
+  EXPECT_NEAR(xu, 2.0, 1e-4);
+  xl = 0.5, xu = 5;
+  EXPECT_EQ(ia_bwd_normdens(0.053990966513, 0.241970724519, &xl, &xu), 0);
+  EXPECT_NEAR(xl, 1.0, 1e-4);
   double yl = 2, yu = 5;
   xl = 0, xu = 10;
   EXPECT_EQ(ia_bwd_le(1, 1, &xl, &xu, &yl, &yu), 0);

@@ -66,3 +66,9 @@ int ia_bwd_log10(double wl, double wu, double *xl, double *xu);
 
 // w = erf(x).
 int ia_bwd_erf(double wl, double wu, double *xl, double *xu);
+
+// w = PSN, PSL, NORMSINV, NORMDENS of x.
+int ia_bwd_psn(double wl, double wu, double *xl, double *xu);
+int ia_bwd_psl(double wl, double wu, double *xl, double *xu);
+int ia_bwd_normsinv(double wl, double wu, double *xl, double *xu);
+int ia_bwd_normdens(double wl, double wu, double *xl, double *xu);
