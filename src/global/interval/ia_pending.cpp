@@ -1,6 +1,6 @@
-// Interval routines of the elementary, rounding and special operators whose own
-// enclosures are not built yet: each answers the whole line [-1e30, 1e30], which
-// encloses every finite value the operators deliver, with status 0.
+// Interval routines of the queueing, Poisson, present-value and three-operand normal
+// operators, whose own enclosures are not built yet: each answers the whole line
+// [-1e30, 1e30], which encloses every finite value the operators deliver.
 #include "global/interval/interval.h"
 
 namespace {
