@@ -263,7 +263,10 @@ TEST_F(DistTable, ValuesDerivativesAndIntervals) {
       // No Taylor rule: Taylor work is refused.
       EXPECT_EQ(run_taylor(1, 0, 1, x), KXERR_INSTRUCTION_LIST_SYNTAX_ERROR);
     }
-    // No interval routine of its own: the interval is the whole line.
+    // Operators without an interval routine of their own get the whole line; the normal
+    // distribution operators get a range that holds the values over the box.
+    const bool own = r.code == EP_PSN || r.code == EP_PSL || r.code == EP_NORMDENS ||
+                     r.code == EP_NORMSINV || r.code == EP_LNPSNX || r.code == EP_LNCPSN;
     Point lo(kVars), up(kVars);
     for (int j = 0; j < kVars; ++j) {
       lo[j] = j < r.n ? r.lo[j] : 0.0;
@@ -273,8 +276,18 @@ TEST_F(DistTable, ValuesDerivativesAndIntervals) {
     ASSERT_EQ(KXexecuteInstruct(model, 3, 1, 0, 0, 0, 0, nullptr, lo.data(), up.data(), nullptr,
                                 nullptr, &il, &iu),
               0);
-    EXPECT_EQ(il, -1e30);
-    EXPECT_EQ(iu, 1e30);
+    if (!own) {
+      EXPECT_EQ(il, -1e30);
+      EXPECT_EQ(iu, 1e30);
+      continue;
+    }
+    for (int s = 0; s <= 20; ++s) {
+      Point x(kVars, 0.0);
+      x[0] = lo[0] + (up[0] - lo[0]) * s / 20.0;
+      const double v = value(1, 0, x);
+      EXPECT_LE(il, v);
+      EXPECT_GE(iu, v);
+    }
   }
   EXPECT_GT(checked, 400);
 }

@@ -275,7 +275,8 @@ TEST(SpecialFunctions, ServicesBeside) {
   EXPECT_EQ(lin_trunc_int(0.0), 0);
   EXPECT_EQ(lin_trunc_int(3e9), 2147483647);
   EXPECT_EQ(lin_trunc_int(2147483646.99999999), 2147483647);
-  EXPECT_EQ(lin_trunc_int(-2.0), 0);
+  // A negative argument keeps its integer part toward zero.
+  EXPECT_EQ(lin_trunc_int(-2.0), -2);
   EXPECT_EQ(gop_reldiff(0, 10, 4, 1e-10), 6.0);
   EXPECT_EQ(gop_reldiff(1, 10, 4, 1e-10), 0.6);
   EXPECT_EQ(gop_reldiff(2, 10, 4, 1e-10), 0.6);

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr double kInf = 1e30;
-constexpr double kClamp = 1e300;
 
 double margin(double x) { return 2e-14 * std::max(1.0, std::fabs(x)); }
 
@@ -96,7 +95,9 @@ void ia_if(const double *tol, double lc, double uc, double lt, double ut, double
   const double t = std::max(tol ? *tol : 0.0, 2.220446049250313e-16);
   if (lc >= t || uc <= -t)
     set(lt, ut, lo, up);
-  else if (lc > -t && uc < t)
+  else if (lc == 0.0 && uc == 0.0)
+    // Only an exact zero takes the else-branch in the evaluator: a condition range
+    // merely within the tolerance of 0 can still pick the then-branch.
     set(le, ue, lo, up);
   else
     set(std::min(lt, le), std::max(ut, ue), lo, up);
@@ -105,8 +106,8 @@ void ia_if(const double *tol, double lc, double uc, double lt, double ut, double
 void ia_sum(const double *lower, const double *upper, int n, double *lo, double *up) {
   double l = 0.0, u = 0.0;
   for (int k = 0; k < n; ++k) {
-    l = std::max(std::nextafter(l + lower[k], -HUGE_VAL), -kClamp);
-    u = std::min(std::nextafter(u + upper[k], HUGE_VAL), kClamp);
+    l = ia_round_down(l + lower[k]);
+    u = ia_round_up(u + upper[k]);
   }
   set(l, u, lo, up);
 }
@@ -114,18 +115,15 @@ void ia_sum(const double *lower, const double *upper, int n, double *lo, double 
 void ia_avg(const double *lower, const double *upper, int n, double *lo, double *up) {
   double l = 0.0, u = 0.0;
   ia_sum(lower, upper, n, &l, &u);
-  if (n > 0) {
-    l = std::nextafter(l / n, -HUGE_VAL);
-    u = std::nextafter(u / n, HUGE_VAL);
-  }
-  set(l, u, lo, up);
+  ia_div(l, u, n, n, lo, up);
 }
 
+// The extremes start from the library's infinity, which also bounds the ends.
 void ia_max(const double *lower, const double *upper, int n, double *lo, double *up) {
   double l = -kInf, u = -kInf;
   for (int k = 0; k < n; ++k) {
-    l = k == 0 ? lower[k] : std::max(l, lower[k]);
-    u = k == 0 ? upper[k] : std::max(u, upper[k]);
+    l = std::max(l, lower[k]);
+    u = std::max(u, upper[k]);
   }
   set(l, u, lo, up);
 }
@@ -133,8 +131,8 @@ void ia_max(const double *lower, const double *upper, int n, double *lo, double 
 void ia_min(const double *lower, const double *upper, int n, double *lo, double *up) {
   double l = kInf, u = kInf;
   for (int k = 0; k < n; ++k) {
-    l = k == 0 ? lower[k] : std::min(l, lower[k]);
-    u = k == 0 ? upper[k] : std::min(u, upper[k]);
+    l = std::min(l, lower[k]);
+    u = std::min(u, upper[k]);
   }
   set(l, u, lo, up);
 }

@@ -1,6 +1,6 @@
-// Interval routines of the elementary, rounding and special operators whose own
-// enclosures are not built yet: each answers the whole line [-1e30, 1e30], which
-// encloses every finite value the operators deliver, with status 0.
+// Interval routines of the queueing, Poisson, present-value and three-operand normal
+// operators, whose own enclosures are not built yet: each answers the whole line
+// [-1e30, 1e30], which encloses every finite value the operators deliver.
 #include "global/interval/interval.h"
 
 namespace {
@@ -12,51 +12,13 @@ void whole(double *lo, double *up) {
   *up = kInf;
 }
 
-int whole_status(double *lo, double *up) {
-  whole(lo, up);
-  return 0;
-}
 
 }  // namespace
 
-int ia_pow(double, double, double, double, double *lo, double *up) { return whole_status(lo, up); }
 
-void ia_abs(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_sign(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_floor(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_int(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_mod(double, double, double, double, double *lo, double *up) { whole(lo, up); }
-void ia_wrap(double, double, double, double, double *lo, double *up) { whole(lo, up); }
-void ia_round_digits(double, double, double, double, double *lo, double *up) { whole(lo, up); }
 
-int ia_sqrt(double, double, double *lo, double *up) { return whole_status(lo, up); }
-int ia_log10(double, double, double *lo, double *up) { return whole_status(lo, up); }
-int ia_ln(double, double, double *lo, double *up) { return whole_status(lo, up); }
-int ia_xlnx(double, double, double *lo, double *up) { return whole_status(lo, up); }
-int ia_xlog10x(double, double, double *lo, double *up) { return whole_status(lo, up); }
-int ia_lgm(double, double, double *lo, double *up, const double *) { return whole_status(lo, up); }
 
-void ia_exp(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_sin(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_cos(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_tan(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_asin(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_acos(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_atan(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_sinh(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_cosh(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_tanh(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_asinh(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_acosh(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_atanh(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_psn(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_psl(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_normdens(double, double, double *lo, double *up) { whole(lo, up); }
-void ia_normsinv(double, double, double *lo, double *up) { whole(lo, up); }
 
-void ia_atan2(double, double, double, double, double *lo, double *up) { whole(lo, up); }
-void ia_logb(double, double, double, double, double *lo, double *up) { whole(lo, up); }
-void ia_xexpnax(double, double, double, double, double *lo, double *up) { whole(lo, up); }
 
 void ia_fpa(double, double, double, double, double *lo, double *up) { whole(lo, up); }
 void ia_fpl(double, double, double, double, double *lo, double *up) { whole(lo, up); }

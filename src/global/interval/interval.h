@@ -3,6 +3,13 @@
 // routine returns a status, 0 is success.
 #pragma once
 
+// Ends never pass this cap.
+constexpr double kIaCap = 1e300;
+
+// x rounded outward as a lower end and as an upper end.
+double ia_round_down(double x);
+double ia_round_up(double x);
+
 void ia_add(double la, double ua, double lb, double ub, double *lo, double *up);
 void ia_sub(double la, double ua, double lb, double ub, double *lo, double *up);
 void ia_mul(double la, double ua, double lb, double ub, double *lo, double *up);
@@ -10,8 +17,21 @@ void ia_div(double la, double ua, double lb, double ub, double *lo, double *up);
 void ia_neg(double l, double u, double *lo, double *up);
 void ia_sqr(double l, double u, double *lo, double *up);
 
-// a^b over a box of bases and exponents.
+// a^b over a box of bases and exponents; always 0.
 int ia_pow(double la, double ua, double lb, double ub, double *lo, double *up);
+// One end of the range of c^trunc(n): the lower for dir = -1, the upper for dir = 1.
+double ia_pow_int(double c, double n, int dir);
+
+// The intersection (0, or 3 when empty; null result pointers are skipped), its
+// element-wise form (3 at the first empty element), the element-wise hull, and the
+// overlap test (5 when the ranges overlap or touch, 1 when apart).  Ends apart by at
+// most 1e-10 max(1, |u|, |v|) touch.
+int ia_intersect(double la, double ua, double lb, double ub, double *lo, double *up);
+int ia_intersect_vec(int n, const double *la, const double *ua, const double *lb,
+                     const double *ub, double *lo, double *up);
+void ia_hull_vec(int n, const double *la, const double *ua, const double *lb, const double *ub,
+                 double *lo, double *up);
+int ia_overlap_test(double la, double ua, double lb, double ub);
 
 // abs, sign, the integer part toward zero, and that part less one for negative ends.
 void ia_abs(double l, double u, double *lo, double *up);
@@ -85,7 +105,7 @@ void ia_or(const double *lower, const double *upper, int n, double *lo, double *
 void ia_not(double l, double u, double *lo, double *up);
 // The range of IF: the then-range when the condition range lies at or beyond the
 // tolerance t (at least 2.220446049250313e-16, 0 for a null address) on either side of
-// 0, the else-range when it lies strictly inside (-t, t), else the hull of both.
+// 0, the else-range when it is exactly [0, 0], else the hull of both.
 void ia_if(const double *tol, double lc, double uc, double lt, double ut, double le, double ue,
            double *lo, double *up);
 // Sum (outward after each addition, ends clamped to 1e300), average, maximum and minimum

@@ -45,6 +45,23 @@ double rounded(const EvalCall &c, int code, double a, double n) {
   return r;
 }
 
+// The range of ROUND and ROUNDUP, which do not truncate: for a fixed digit count both
+// are non-decreasing in a, so the range is spanned by the operator's own values at the
+// ends of a over every digit count the (clamped, snapped) digit range can give.
+void rounded_range(const EvalCall &c, int code, double la, double ua, double lb, double ub,
+                   double *lo, double *up) {
+  const double nl = std::floor(std::min(std::max(lb, -14.0), 14.0)) - 1.0;
+  const double nu = std::ceil(std::min(std::max(ub, -14.0), 14.0)) + 1.0;
+  double l = rounded(c, code, la, std::max(nl, -14.0));
+  double u = rounded(c, code, ua, std::max(nl, -14.0));
+  for (double n = std::max(nl, -14.0) + 1.0; n <= std::min(nu, 14.0); n += 1.0) {
+    l = std::min(l, rounded(c, code, la, n));
+    u = std::max(u, rounded(c, code, ua, n));
+  }
+  *lo = ia_round_down(l);
+  *up = ia_round_up(u);
+}
+
 }  // namespace
 
 int ev_op_round_unary(EvalCall &c, int code) {
@@ -117,6 +134,8 @@ int ev_op_round_binary(EvalCall &c, int code) {
       ia_mod(lo[i], up[i], lo[j], up[j], &lo[i], &up[i]);
     else if (code == EP_WRAP)
       ia_wrap(lo[i], up[i], lo[j], up[j], &lo[i], &up[i]);
+    else if (code == EP_ROUND || code == EP_ROUNDUP)
+      rounded_range(c, code, lo[i], up[i], lo[j], up[j], &lo[i], &up[i]);
     else
       ia_round_digits(lo[i], up[i], lo[j], up[j], &lo[i], &up[i]);
   }

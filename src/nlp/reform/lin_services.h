@@ -5,9 +5,9 @@
 
 #include "kavor.h"
 
-// For x >= 0 the integer part of x, raised by one when the fractional part is at least
-// 0.9999999999; 2147483647 when that integer would be 2147483647 or more.  A negative
-// or NaN argument gives 0.
+// The integer part of x toward zero, moved one away from zero when the fractional part
+// is at least 0.9999999999 in magnitude; 2147483647 when that integer reaches
+// 2147483647 in magnitude, 0 for NaN.
 int lin_trunc_int(double x);
 
 // Solves a derived model for the auxiliary variable w with the global optimiser; on

@@ -1,0 +1,91 @@
+// Ranges of the exponential, the logarithms, x ln x, x log10 x, the square and the
+// square root.  Monotone functions map the ends; x ln x splits at its minimum exp(-1).
+// Ends outside a function's domain become -1e300 or 1e300 so that the range stays an
+// enclosure of the values the domain gives.
+#include <algorithm>
+#include <cmath>
+
+#include "global/interval/interval.h"
+
+namespace {
+
+void finish(double l, double u, double *lo, double *up) {
+  const double rl = ia_round_down(l), ru = ia_round_up(u);
+  *lo = rl;
+  *up = ru;
+}
+
+void log_range(double (*f)(double), double l, double u, double *lo, double *up) {
+  double hi = 0.0;
+  if (u > kIaCap)
+    hi = kIaCap;
+  else if (u > 0.0)
+    hi = f(u);
+  else
+    hi = u == 0.0 ? -kIaCap : kIaCap;
+  double low = 0.0;
+  if (l > kIaCap)
+    low = kIaCap;
+  else
+    low = l > 0.0 ? f(l) : -kIaCap;
+  finish(low, hi, lo, up);
+}
+
+void xlog_range(double (*f)(double), double l, double u, double *lo, double *up) {
+  const double m = std::exp(-1.0);
+  auto g = [f](double v) { return v * f(v); };
+  if (l >= m) return finish(g(l), g(u), lo, up);
+  if (u == 0.0) return finish(0.0, 0.0, lo, up);
+  if (u < 0.0) return finish(-kIaCap, -kIaCap, lo, up);
+  const double at_low = l > 0.0 ? g(l) : 0.0;
+  if (u > m) return finish(g(m), std::max(g(u), at_low), lo, up);
+  finish(g(u), at_low, lo, up);
+}
+
+double ln(double v) { return std::log(v); }
+double lg(double v) { return std::log10(v); }
+
+}  // namespace
+
+void ia_exp(double l, double u, double *lo, double *up) { finish(std::exp(l), std::exp(u), lo, up); }
+
+int ia_ln(double l, double u, double *lo, double *up) {
+  log_range(ln, l, u, lo, up);
+  return 0;
+}
+
+int ia_log10(double l, double u, double *lo, double *up) {
+  log_range(lg, l, u, lo, up);
+  return 0;
+}
+
+void ia_logb(double la, double ua, double lb, double ub, double *lo, double *up) {
+  double xl = 0.0, xu = 0.0, bl = 0.0, bu = 0.0, ql = 0.0, qu = 0.0;
+  log_range(ln, la, ua, &xl, &xu);
+  log_range(ln, lb, ub, &bl, &bu);
+  ia_div(xl, xu, bl, bu, &ql, &qu);
+  finish(ql, qu, lo, up);
+}
+
+int ia_xlnx(double l, double u, double *lo, double *up) {
+  xlog_range(ln, l, u, lo, up);
+  return 0;
+}
+
+int ia_xlog10x(double l, double u, double *lo, double *up) {
+  xlog_range(lg, l, u, lo, up);
+  return 0;
+}
+
+int ia_sqrt(double l, double u, double *lo, double *up) {
+  const double hi = u > 0.0 ? std::sqrt(u) : (u == 0.0 ? 0.0 : kIaCap);
+  const double low = l > 0.0 ? std::sqrt(l) : (l == 0.0 ? 0.0 : -kIaCap);
+  finish(low, hi, lo, up);
+  return 0;
+}
+
+void ia_sqr(double l, double u, double *lo, double *up) {
+  if (l >= 0.0) return finish(l * l, u * u, lo, up);
+  if (u <= 0.0) return finish(u * u, l * l, lo, up);
+  finish(0.0, std::max(l * l, u * u), lo, up);
+}
