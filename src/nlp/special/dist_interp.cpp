@@ -64,6 +64,24 @@ int interpolate(Dual nu, double skip, Eval eval, double *value, double *deriv) {
   return 0;
 }
 
+// The interpolation in a number of degrees of freedom nu; below one degree the value
+// measures the violation and the status is a fault.
+template <class Eval>
+int interpolate_from_one(int mode, Dual nu, Eval eval, double *value, double *deriv) {
+  if (!(nu.v >= 1)) {
+    put(nu - Dual(1.0), value, deriv);
+    return kFault;
+  }
+  return interpolate(nu, mode == kDerivative ? -1.0 : 1e-8, eval, value, deriv);
+}
+
+// Puts a's value when its status is 0; the status.
+int put_when_ok(const At &a, double *value, double *deriv) {
+  if (a.status) return a.status;
+  put(a.r, value, deriv);
+  return 0;
+}
+
 // --- Student t ----------------------------------------------------------------------
 
 At t_int(Dual x, Dual nu) {
@@ -278,10 +296,7 @@ int chisq_cdf(int mode, Dual x, Dual nu, double *value, double *deriv);
 int ev_t_cdf_int(int mode, const double *x, const double *nu, const double *dx,
                  const double *dnu, double *value, double *deriv) {
   clear(value, deriv);
-  const At a = t_int(seed(mode, x, dx), seed(mode, nu, dnu));
-  if (a.status) return a.status;
-  put(a.r, value, deriv);
-  return 0;
+  return put_when_ok(t_int(seed(mode, x, dx), seed(mode, nu, dnu)), value, deriv);
 }
 
 int ev_t_cdf(int mode, const double *x, const double *nu, const double *dx, const double *dnu,
@@ -291,22 +306,13 @@ int ev_t_cdf(int mode, const double *x, const double *nu, const double *dx, cons
     put(Phi(X), value, deriv);
     return 0;
   }
-  if (!(NU.v >= 1)) {
-    // Below one degree of freedom the value measures the violation.
-    put(NU - Dual(1.0), value, deriv);
-    return kFault;
-  }
-  return interpolate(NU, mode == kDerivative ? -1.0 : 1e-8,
-                     [&](int k) { return t_int(X, Dual(k)); }, value, deriv);
+  return interpolate_from_one(mode, NU, [&](int k) { return t_int(X, Dual(k)); }, value, deriv);
 }
 
 int ev_chisq_cdf_int(int mode, const double *x, const double *nu, const double *dx,
                      const double *dnu, double *value, double *deriv) {
   clear(value, deriv);
-  const At a = chisq_int(seed(mode, x, dx), seed(mode, nu, dnu));
-  if (a.status) return a.status;
-  put(a.r, value, deriv);
-  return 0;
+  return put_when_ok(chisq_int(seed(mode, x, dx), seed(mode, nu, dnu)), value, deriv);
 }
 
 namespace {
@@ -320,12 +326,7 @@ int chisq_cdf(int mode, Dual x, Dual nu, double *value, double *deriv) {
     put(Dual(cdf, pdf * (x.d - nu.d) / s.v), value, deriv);
     return 0;
   }
-  if (!(nu.v >= 1)) {
-    put(nu - Dual(1.0), value, deriv);
-    return kFault;
-  }
-  return interpolate(nu, mode == kDerivative ? -1.0 : 1e-8,
-                     [&](int k) { return chisq_int(x, Dual(k)); }, value, deriv);
+  return interpolate_from_one(mode, nu, [&](int k) { return chisq_int(x, Dual(k)); }, value, deriv);
 }
 
 // The chi-square distribution function as a Dual (status in *rc).
