@@ -75,6 +75,12 @@ int interpolate_from_one(int mode, Dual nu, Eval eval, double *value, double *de
   return interpolate(nu, mode == kDerivative ? -1.0 : 1e-8, eval, value, deriv);
 }
 
+// Puts a's value whatever its status; the status.
+int put_with_status(const At &a, double *value, double *deriv) {
+  put(a.r, value, deriv);
+  return a.status;
+}
+
 // Puts a's value when its status is 0; the status.
 int put_when_ok(const At &a, double *value, double *deriv) {
   if (a.status) return a.status;
@@ -347,9 +353,8 @@ int ev_binom_cdf_int(int mode, const double *p, const double *n, const double *x
                      const double *dp, const double *, const double *dx, double *value,
                      double *deriv) {
   clear(value, deriv);
-  const At a = binom_int(seed(mode, p, dp), lin_trunc_int(*n), seed(mode, x, dx));
-  put(a.r, value, deriv);
-  return a.status;
+  return put_with_status(binom_int(seed(mode, p, dp), lin_trunc_int(*n), seed(mode, x, dx)), value,
+                         deriv);
 }
 
 int ev_binom_cdf(int mode, const double *p, const double *n, const double *x, const double *dp,
@@ -378,9 +383,7 @@ int ev_binom_cdf(int mode, const double *p, const double *n, const double *x, co
 int ev_f_cdf_int(int mode, int m, int n, const double *x, const double *dx, double *value,
                  double *deriv) {
   clear(value, deriv);
-  const At a = f_int(m, n, seed(mode, x, dx));
-  put(a.r, value, deriv);
-  return a.status;
+  return put_with_status(f_int(m, n, seed(mode, x, dx)), value, deriv);
 }
 
 int ev_f_cdf(int mode, const double *pm, const double *pn, const double *px, const double *dm,
@@ -433,9 +436,8 @@ int ev_hypgeo_cdf_int(int mode, const double *N, const double *K, int n, const d
                       const double *dN, const double *dK, const double *dx, double *value,
                       double *deriv) {
   clear(value, deriv);
-  const At a = hypgeo_int(seed(mode, N, dN), seed(mode, K, dK), n, seed(mode, x, dx));
-  put(a.r, value, deriv);
-  return a.status;
+  return put_with_status(hypgeo_int(seed(mode, N, dN), seed(mode, K, dK), n, seed(mode, x, dx)),
+                         value, deriv);
 }
 
 int ev_hypgeo_cdf(int mode, const double *N, const double *K, const double *n, const double *x,
