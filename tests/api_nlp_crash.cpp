@@ -89,28 +89,6 @@ HostNlp falling_model() {
   return h;
 }
 
-// min (x - 1)^2 + (y - 2)^2, x + y <= 1, x and y free: 2 at (0, 1).
-HostNlp circle_model() {
-  HostNlp h;
-  h.c = {0, 0};
-  h.l = {-kInf, -kInf};
-  h.u = {kInf, kInf};
-  h.b = {1};
-  h.types = "L";
-  h.a = {{1, 1}};
-  h.nl = {{0, 0}};
-  h.objNl = {0, 1};
-  h.f = [](int, const double *x, double *v) {
-    *v = (x[0] - 1) * (x[0] - 1) + (x[1] - 2) * (x[1] - 2);
-    return true;
-  };
-  h.grad = [](int, const double *x, double *g) {
-    g[0] = 2 * (x[0] - 1);
-    g[1] = 2 * (x[1] - 2);
-  };
-  return h;
-}
-
 // HS071 with the inactive linear row x0 + x1 + x2 + x3 <= 20 (the linearised LPs run).
 HostNlp hs071_linear_row() {
   HostNlp h = nlptest::hs071();
@@ -284,8 +262,8 @@ TEST(NlpCrash, SolvesLeaveTheModelAndParametersAsTheyWere) {
   const Case cases[] = {
       {"LP road", lp_road_model, {}},
       {"LP road from a start", lp_road_model, {3, 0, 1}},
-      {"linearisation road", circle_model, {}},
-      {"linearisation road from a start", circle_model, {5, 5}},
+      {"linearisation road", nlptest::circle, {}},
+      {"linearisation road from a start", nlptest::circle, {5, 5}},
       {"infeasible", infeasible_model, {}},
       {"infeasible from a start", infeasible_model, {2, 2}},
       {"unconstrained", falling_model, {}},
@@ -326,8 +304,8 @@ TEST(NlpCrash, KnownOptimaWithTheCrashStartOffAndOn) {
       {"hs071 without a start", nlptest::hs071, {}, 17.0140173, {1.0, 4.7429994, 3.8211503, 1.3794082}},
       {"rosenbrock", nlptest::rosenbrock, {-1.2, 1.0}, 0.0, {1.0, 1.0}},
       {"rosenbrock without a start", nlptest::rosenbrock, {}, 0.0, {1.0, 1.0}},
-      {"circle", circle_model, {}, 2.0, {0.0, 1.0}},
-      {"circle from a start", circle_model, {5, 5}, 2.0, {0.0, 1.0}},
+      {"circle", nlptest::circle, {}, 2.0, {0.0, 1.0}},
+      {"circle from a start", nlptest::circle, {5, 5}, 2.0, {0.0, 1.0}},
       {"hs071 and a linear row", hs071_linear_row, {1, 5, 5, 1}, 17.0140173, {1.0, 4.7429994, 3.8211503, 1.3794082}},
       {"hs071 and a linear row without a start", hs071_linear_row, {}, 17.0140173, {1.0, 4.7429994, 3.8211503, 1.3794082}},
       {"max x y", max_product, {}, 1.0, {1.0, 1.0}},

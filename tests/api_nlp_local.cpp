@@ -79,25 +79,9 @@ TEST(NlpLocal, RosenbrockWithAndWithoutSecondDerivatives) {
 
 TEST(NlpLocal, SmallModelsAgainstKnownOptima) {
   {
-    // min (x - 1)^2 + (y - 2)^2, x + y <= 1, x and y free: 2 at (0, 1), dual -2.
+    // The circle model: 2 at (0, 1), dual -2.
     EnvModel em;
-    HostNlp h;
-    h.c = {0, 0};
-    h.l.assign(2, -nlptest::kInf);
-    h.u.assign(2, nlptest::kInf);
-    h.b = {1};
-    h.types = "L";
-    h.a = {{1, 1}};
-    h.nl = {{0, 0}};
-    h.objNl = {0, 1};
-    h.f = [](int, const double *x, double *v) {
-      *v = (x[0] - 1) * (x[0] - 1) + (x[1] - 2) * (x[1] - 2);
-      return true;
-    };
-    h.grad = [](int, const double *x, double *g) {
-      g[0] = 2 * (x[0] - 1);
-      g[1] = 2 * (x[1] - 2);
-    };
+    HostNlp h = nlptest::circle();
     nlptest::load(em.model, h);
     const Result r = nlptest::solve(em.model);
     ASSERT_EQ(r.rc, 0);

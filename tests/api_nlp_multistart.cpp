@@ -60,6 +60,13 @@ int info_int(KXmodel m, int item) {
   return v;
 }
 
+// Loads im and asks for the multistart search with the given number of local searches.
+void load_multistart(KXmodel m, InstModel &im, int searches) {
+  ASSERT_EQ(im.load(m), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_NLP_SOLVER, 9), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_NLP_MAXLOCALSEARCH, searches), 0);
+}
+
 }  // namespace
 
 TEST(NlpMultistart, LocalSolveEndsInTheNearMinimum) {
@@ -78,9 +85,7 @@ TEST(NlpMultistart, SearchReachesTheGlobalMinimum) {
     SCOPED_TRACE(searches);
     EnvModel em;
     InstModel im = quartic();
-    ASSERT_EQ(im.load(em.model), 0);
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_SOLVER, 9), 0);
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_MAXLOCALSEARCH, searches), 0);
+    ASSERT_NO_FATAL_FAILURE(load_multistart(em.model, im, searches));
     std::string log;
     ASSERT_EQ(KXsetModelLogfunc(em.model, log_line, &log), 0);
     testing::internal::CaptureStdout();
@@ -119,9 +124,7 @@ TEST(NlpMultistart, SecondRunInTheProcessReachesTheSameOptimum) {
     SCOPED_TRACE(run);
     EnvModel em;
     InstModel im = quartic();
-    ASSERT_EQ(im.load(em.model), 0);
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_SOLVER, 9), 0);
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_MAXLOCALSEARCH, 2), 0);
+    ASSERT_NO_FATAL_FAILURE(load_multistart(em.model, im, 2));
     const MswRun r = solve(em.model);
     ASSERT_EQ(r.rc, 0);
     EXPECT_LT(rel(r.obj, kGlobal), 1e-6);
@@ -152,9 +155,7 @@ TEST(NlpMultistart, StopDuringSamplingGivesUserInterrupt) {
     SCOPED_TRACE(stopAt);
     EnvModel em;
     InstModel im = quartic();
-    ASSERT_EQ(im.load(em.model), 0);
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_SOLVER, 9), 0);
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_MAXLOCALSEARCH, 5), 0);
+    ASSERT_NO_FATAL_FAILURE(load_multistart(em.model, im, 5));
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_PRINTLEVEL, 1), 0);
     ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
     std::string log;

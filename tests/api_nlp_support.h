@@ -105,6 +105,28 @@ inline void load(KXmodel model, HostNlp &h, bool withGradient = true, bool withH
   }
 }
 
+// min (x - 1)^2 + (y - 2)^2, x + y <= 1, x and y free: 2 at (0, 1), dual -2.
+inline HostNlp circle() {
+  HostNlp h;
+  h.c = {0, 0};
+  h.l = {-kInf, -kInf};
+  h.u = {kInf, kInf};
+  h.b = {1};
+  h.types = "L";
+  h.a = {{1, 1}};
+  h.nl = {{0, 0}};
+  h.objNl = {0, 1};
+  h.f = [](int, const double *x, double *v) {
+    *v = (x[0] - 1) * (x[0] - 1) + (x[1] - 2) * (x[1] - 2);
+    return true;
+  };
+  h.grad = [](int, const double *x, double *g) {
+    g[0] = 2 * (x[0] - 1);
+    g[1] = 2 * (x[1] - 2);
+  };
+  return h;
+}
+
 // HS071: min x0 x3 (x0 + x1 + x2) + x2  s.t.  x0 x1 x2 x3 >= 25,  sum x^2 = 40,
 // 1 <= x <= 5; optimum 17.0140173 at (1, 4.7430, 3.8211, 1.3794).
 inline HostNlp hs071() {

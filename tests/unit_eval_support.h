@@ -32,6 +32,14 @@ class EvalModel : public ::testing::Test {
     // Linear models keep their code too.
     ASSERT_EQ(KXsetModelIntParameter(model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
   }
+  // Replaces the model by a fresh one that keeps the code of linear models too.
+  void fresh_model() {
+    if (model) KXdeleteModel(&model);
+    int err = 0;
+    model = KXcreateModel(env, &err);
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(KXsetModelIntParameter(model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+  }
   // Loads obj and rows ('L' rows) over nVars variables in [lo, up].
   int load(const Words &obj, const std::vector<Words> &rows, int nVars,
            const std::vector<double> &numbers = {}, double lo = -10.0, double up = 10.0) {
@@ -69,6 +77,16 @@ class EvalModel : public ::testing::Test {
                                 nullptr, g.data(), nullptr, nullptr),
               0);
     return g;
+  }
+  // The forward partial of function (set, index) in variable j at x (-7 when not
+  // written); the status in *rc.
+  double forward_partial(int set, int index, const std::vector<double> &x, int j,
+                         int *rc = nullptr) {
+    double d = -7.0;
+    const int r = KXexecuteInstruct(model, 2, set, index, j, 0, 0, x.data(), nullptr, nullptr,
+                                    nullptr, &d, nullptr, nullptr);
+    if (rc) *rc = r;
+    return d;
   }
   std::vector<double> forward(int set, int index, const std::vector<double> &x, int n) {
     std::vector<double> g(n, -7.0);

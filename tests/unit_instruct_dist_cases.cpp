@@ -32,19 +32,11 @@ Words apply(int code, int n) {
 class DistCases : public evaltest::EvalModel {
  protected:
   void fresh(const std::vector<Words> &rows, const std::vector<double> &numbers = {}) {
-    if (model) KXdeleteModel(&model);
-    int err = 0;
-    model = KXcreateModel(env, &err);
-    ASSERT_NE(model, nullptr);
-    ASSERT_EQ(KXsetModelIntParameter(model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+    ASSERT_NO_FATAL_FAILURE(fresh_model());
     ASSERT_EQ(load(cat({var(0), var(1), op(EP_MULTIPLY)}), rows, kVars, numbers, -1e10, 1e10), 0);
   }
   double partial(int row, const Point &x, int j, int *rc = nullptr) {
-    double d = -7.0;
-    const int r = KXexecuteInstruct(model, 2, 1, row, j, 0, 0, x.data(), nullptr, nullptr, nullptr,
-                                    &d, nullptr, nullptr);
-    if (rc) *rc = r;
-    return d;
+    return forward_partial(1, row, x, j, rc);
   }
 };
 
@@ -236,17 +228,12 @@ TEST_F(DistCases, ConstantOperandsFoldInTheSymbolicPass) {
   ASSERT_EQ(KXcalcCdfLaplace(0.5, 0.0, 1.0, &lib), 0);
   EXPECT_NEAR(value(1, 0, {0.25, 0, 0, 0, 0}), lib + 0.25, 1e-15);
   // A failing constant call fails the load's symbolic pass.
-  if (model) KXdeleteModel(&model);
-  int err = 0;
-  model = KXcreateModel(env, &err);
-  ASSERT_EQ(KXsetModelIntParameter(model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+  ASSERT_NO_FATAL_FAILURE(fresh_model());
   EXPECT_NE(load(cat({var(0), var(1), op(EP_MULTIPLY)}),
                  {cat({num(3), num(2), op(EP_TDENS), var(0), op(EP_PLUS)})}, kVars, numbers),
             0);
   // A constant normal function folds too (the standard normal distribution at 0).
-  if (model) KXdeleteModel(&model);
-  model = KXcreateModel(env, &err);
-  ASSERT_EQ(KXsetModelIntParameter(model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+  ASSERT_NO_FATAL_FAILURE(fresh_model());
   ASSERT_EQ(load(cat({var(0), var(1), op(EP_MULTIPLY)}),
                  {cat({var(0), num(0), op(EP_PSN), op(EP_PLUS)})}, kVars, numbers),
             0);

@@ -207,11 +207,7 @@ bool close(double a, double b, double tol) {
 class DistTable : public evaltest::EvalModel {
  protected:
   void load_row(const Row &r) {
-    if (model) KXdeleteModel(&model);
-    int err = 0;
-    model = KXcreateModel(env, &err);
-    ASSERT_NE(model, nullptr);
-    ASSERT_EQ(KXsetModelIntParameter(model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+    ASSERT_NO_FATAL_FAILURE(fresh_model());
     Words code;
     for (int k = 0; k < r.n; ++k) code = cat({code, var(k)});
     code = cat({code, op(r.code)});

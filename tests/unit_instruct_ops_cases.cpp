@@ -31,19 +31,11 @@ class OpsCases : public evaltest::EvalModel {
   InstructionList *il() { return model->pInstructList; }
   // Loads the rows over n variables (objective x0 * x1) with a fresh model.
   void fresh(const std::vector<Words> &rows, int n, const std::vector<double> &numbers = {}) {
-    if (model) KXdeleteModel(&model);
-    int err = 0;
-    model = KXcreateModel(env, &err);
-    ASSERT_NE(model, nullptr);
-    ASSERT_EQ(KXsetModelIntParameter(model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+    ASSERT_NO_FATAL_FAILURE(fresh_model());
     ASSERT_EQ(load(cat({var(0), var(1), op(EP_MULTIPLY)}), rows, n, numbers, -1e3, 1e3), 0);
   }
   double forward1(int row, const Point &x, int j, int *rc = nullptr) {
-    double d = -7.0;
-    const int r = KXexecuteInstruct(model, 2, 1, row, j, 0, 0, x.data(), nullptr, nullptr, nullptr, &d,
-                                    nullptr, nullptr);
-    if (rc) *rc = r;
-    return d;
+    return forward_partial(1, row, x, j, rc);
   }
   // The symbolic pass of a row: its constant, its (variable, coefficient, mark) nodes
   // and the pass's status; the lists go back to the pool.
@@ -154,10 +146,7 @@ TEST_F(OpsCases, ConstantDomainFaultsEndTheSymbolicPass) {
   for (const Words &row : {cat({num(0), op(EP_SQRT), var(0), op(EP_PLUS)}),
                            cat({num(1), op(EP_EXP), var(0), op(EP_PLUS)}),
                            cat({num(2), op(EP_ASIN), var(0), op(EP_PLUS)})}) {
-    if (model) KXdeleteModel(&model);
-    int err = 0;
-    model = KXcreateModel(env, &err);
-    ASSERT_EQ(KXsetModelIntParameter(model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+    ASSERT_NO_FATAL_FAILURE(fresh_model());
     EXPECT_NE(load(cat({var(0), var(1), op(EP_MULTIPLY)}), {row}, 2, {-1.0, 710.0, 2.0}), 0);
   }
 }
@@ -354,10 +343,7 @@ int second_fixed_routine(KXmodel, int, double *args, void *, double *result) {
 TEST_F(OpsCases, UserFunctionAndRandom) {
   const std::vector<Words> rows{cat({var(0), var(1), op(EP_USER, 2)}), cat({var(0), var(0), op(EP_USER, 2)}),
                                 cat({var(0), op(EP_RAND)}), cat({{EP_USRCOD, 7}, num(0)})};
-  if (model) KXdeleteModel(&model);
-  int err = 0;
-  model = KXcreateModel(env, &err);
-  ASSERT_EQ(KXsetModelIntParameter(model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+  ASSERT_NO_FATAL_FAILURE(fresh_model());
   // Without a routine the load's symbolic pass already refuses the user function.
   EXPECT_EQ(load(cat({var(0), var(1), op(EP_MULTIPLY)}), rows, 2, {4.5}), KXERR_USER_FUNCTION_NOT_SUPPLIED);
   ASSERT_EQ(KXsetUsercalc(model, product_routine, nullptr), 0);

@@ -295,11 +295,7 @@ class OpsTable : public evaltest::EvalModel {
   // A fresh model holding the row r (the objective x0 * x1 is nonlinear, so that the
   // rows' linear coefficients stay in the LP data for the Taylor gradients).
   void load_row(const Row &r) {
-    if (model) KXdeleteModel(&model);
-    int err = 0;
-    model = KXcreateModel(env, &err);
-    ASSERT_NE(model, nullptr);
-    ASSERT_EQ(KXsetModelIntParameter(model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+    ASSERT_NO_FATAL_FAILURE(fresh_model());
     ASSERT_EQ(KXsetUsercalc(model, user_routine, nullptr), 0);
     ASSERT_EQ(load(cat({var(0), var(1), {EP_MULTIPLY}}), {r.code}, kVars, kNumbers, -10.0, 10.0), 0);
   }

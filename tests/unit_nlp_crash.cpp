@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "api_nlp_support.h"
+#include "api_support.h"
 #include "kavor.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -15,20 +16,6 @@ using nlptest::HostNlp;
 using nlptest::kInf;
 
 namespace {
-
-struct Session {
-  KXenv env = nullptr;
-  KXmodel model = nullptr;
-  Session() {
-    int err = 0;
-    env = KXcreateEnv(&err);
-    model = KXcreateModel(env, &err);
-  }
-  ~Session() {
-    KXdeleteModel(&model);
-    KXdeleteEnv(&env);
-  }
-};
 
 // min x  s.t.  z + y^2 = 0,  y - x^2 = 0,  x in [1, 10], y and z free without cost:
 // z is put aside with the first row, then y with the second; optimum x 1, y 1, z -1.
@@ -78,10 +65,22 @@ HostNlp four_rows() {
   return h;
 }
 
+// Marks the nonlinear parts of a model of n columns and nc rows and runs the triangular
+// assignment of the first pass in work areas of exactly their sizes.
+void first_assignment(KXmodel m, int n, int nc, int *count, int *flag) {
+  std::vector<unsigned char> marks(n + 1);
+  std::vector<int> obj(n + 1), order(nc + 1), rowCol(nc + 1), colState(n + 1), work(2 * nc + 1);
+  CrashStructure cs{0, 0, marks.data()};
+  ASSERT_EQ(mark_nlp(m, marks.data(), &cs.nNonlinearCols, &cs.nNonlinearRows, obj.data(), n), 0);
+  ASSERT_EQ(nlp_triangular_assign(m, 0, count, order.data(), rowCol.data(), colState.data(), flag,
+                                  work.data(), &cs),
+            0);
+}
+
 }  // namespace
 
 TEST(NlpCrashUnit, ChainOfPutAsideRowsIsSolvedBackOverTwoPasses) {
-  Session s;
+  EnvModel s;
   HostNlp h = chain();
   nlptest::load(s.model, h);
   std::vector<unsigned char> marks(4);
@@ -119,7 +118,7 @@ TEST(NlpCrashUnit, ChainOfPutAsideRowsIsSolvedBackOverTwoPasses) {
 }
 
 TEST(NlpCrashUnit, ElasticColumnsByRowTypeAndTheirRemoval) {
-  Session s;
+  EnvModel s;
   HostNlp h = four_rows();
   nlptest::load(s.model, h);
   int k = 0;
@@ -142,7 +141,7 @@ TEST(NlpCrashUnit, ElasticColumnsByRowTypeAndTheirRemoval) {
 }
 
 TEST(NlpCrashUnit, InfeasibleLinearRowsEndWithVerdictAndOwnColumns) {
-  Session s;
+  EnvModel s;
   HostNlp h = four_rows();
   // x + y <= 1 and x + y >= 3 beside the nonlinear rows.
   h.b = {1, 1};
@@ -163,7 +162,7 @@ TEST(NlpCrashUnit, InfeasibleLinearRowsEndWithVerdictAndOwnColumns) {
 }
 
 TEST(NlpCrashUnit, WorkAreasBelowTheirSizesAreRefusedUntouched) {
-  Session s;
+  EnvModel s;
   HostNlp h = four_rows();
   nlptest::load(s.model, h);
   std::vector<unsigned char> marks(3, 2);
@@ -208,24 +207,18 @@ TEST(NlpCrashUnit, AssignmentEdgeCases) {
   {
     // No eligible column (all bounded): count 0, the flag set only for a linear model in
     // its unfixed columns; here x and y are nonlinear and unfixed.
-    Session s;
+    EnvModel s;
     HostNlp h = four_rows();
     nlptest::load(s.model, h);
-    std::vector<unsigned char> marks(3);
-    std::vector<int> obj(3), order(5), rowCol(5), colState(3), work(9);
-    CrashStructure cs{0, 0, marks.data()};
-    ASSERT_EQ(mark_nlp(s.model, marks.data(), &cs.nNonlinearCols, &cs.nNonlinearRows, obj.data(), 2), 0);
     int count = -1, flag = -1;
-    ASSERT_EQ(nlp_triangular_assign(s.model, 0, &count, order.data(), rowCol.data(), colState.data(),
-                                    &flag, work.data(), &cs),
-              0);
+    ASSERT_NO_FATAL_FAILURE(first_assignment(s.model, 2, 4, &count, &flag));
     EXPECT_EQ(count, 0);
     EXPECT_EQ(flag, 0);
   }
   {
     // A free column defined by a linear row only: the assignment holds no nonlinear row
     // and is discarded.
-    Session s;
+    EnvModel s;
     HostNlp h;
     h.c = {0, 0};
     h.l = {-kInf, 0};
@@ -239,14 +232,8 @@ TEST(NlpCrashUnit, AssignmentEdgeCases) {
       return true;
     };
     nlptest::load(s.model, h);
-    std::vector<unsigned char> marks(3);
-    std::vector<int> obj(3), order(3), rowCol(3), colState(3), work(5);
-    CrashStructure cs{0, 0, marks.data()};
-    ASSERT_EQ(mark_nlp(s.model, marks.data(), &cs.nNonlinearCols, &cs.nNonlinearRows, obj.data(), 2), 0);
     int count = -1, flag = -1;
-    ASSERT_EQ(nlp_triangular_assign(s.model, 0, &count, order.data(), rowCol.data(), colState.data(),
-                                    &flag, work.data(), &cs),
-              0);
+    ASSERT_NO_FATAL_FAILURE(first_assignment(s.model, 2, 2, &count, &flag));
     EXPECT_EQ(count, 0);
   }
 }

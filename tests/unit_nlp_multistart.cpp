@@ -7,26 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "api_support.h"
 #include "kavor.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "nlp/local/multistart/msw.h"
 
 namespace {
-
-struct Session {
-  KXenv env = nullptr;
-  KXmodel model = nullptr;
-  Session() {
-    int err = 0;
-    env = KXcreateEnv(&err);
-    model = KXcreateModel(env, &err);
-  }
-  ~Session() {
-    KXdeleteModel(&model);
-    KXdeleteEnv(&env);
-  }
-};
 
 int64_t state_of(double u) { return std::llround(u / 4.656612875e-10); }
 
@@ -63,7 +50,7 @@ TEST(NlpMultistartUnit, SeedsNearTheBoundsAndRootsForInfiniteOnes) {
 // Rows: r0 = x0 + x1 (x1 free), r1 = x1 + x2 (x2 free), r2 = x0: r2 has no free
 // column, r0 fixes x1, then r1 fixes x2.
 TEST(NlpMultistartUnit, FreeColumnsAreFixedRowByRow) {
-  Session s;
+  EnvModel s;
   const double c[] = {0, 0, 0}, b[] = {1, 1, 1}, l[] = {0, -1e30, -1e30}, u[] = {1, 1e30, 1e30};
   const int beg[] = {0, 2, 4, 5}, idx[] = {0, 2, 0, 1, 1};
   const double a[] = {1, 1, 1, 1, 1};
@@ -86,7 +73,7 @@ TEST(NlpMultistartUnit, FreeColumnsAreFixedRowByRow) {
 }
 
 TEST(NlpMultistartUnit, CoincidingReferencePointsGiveTooFewSamples) {
-  Session s;
+  EnvModel s;
   const double c[] = {0}, l[] = {0}, u[] = {1};
   const int beg[] = {0, 0};
   ASSERT_EQ(KXloadLPData(s.model, 0, 1, KX_MIN, 0.0, c, nullptr, nullptr, 0, beg, nullptr, nullptr,
@@ -112,7 +99,7 @@ TEST(NlpMultistartUnit, CoincidingReferencePointsGiveTooFewSamples) {
 TEST(NlpMultistartUnit, InfeasibleFilterAtObjectiveZero) {
   // An infeasible local solution with objective 0 is priced without a logarithm of 0:
   // a = 0, so w = 10^k stays finite and the solution is filed below a best of 1e30.
-  Session s;
+  EnvModel s;
   const double c[] = {1}, b[] = {1}, l[] = {0}, u[] = {1}, a[] = {1};
   const int beg[] = {0, 1}, idx[] = {0};
   ASSERT_EQ(KXloadLPData(s.model, 1, 1, KX_MIN, 0.0, c, b, "G", 1, beg, nullptr, a, idx, l, u), 0);

@@ -35,6 +35,32 @@ Pair first_two(const View &v, int r) {
   return p;
 }
 
+// A two-column row r read as z (the column that passes zFirst, else the second) and y:
+// the coefficients, the coefficients signed by the row's sense and the right-hand side.
+// False when the row has fewer than two non-fixed columns.
+struct TwoColumns {
+  int z = -1, y = -1;
+  double az = 0.0, ay = 0.0, tz = 0.0, ty = 0.0, b = 0.0;
+};
+
+bool two_columns(const View &v, int r, bool (View::*zFirst)(int) const, TwoColumns *t) {
+  const Pair p = first_two(v, r);
+  if (p.j2 < 0) return false;
+  t->z = p.j1;
+  t->y = p.j2;
+  t->az = p.a1;
+  t->ay = p.a2;
+  if (!(v.*zFirst)(t->z)) {
+    std::swap(t->z, t->y);
+    std::swap(t->az, t->ay);
+  }
+  const double s = v.s_of(r);
+  t->tz = s * t->az;
+  t->ty = s * t->ay;
+  t->b = v.b(r);
+  return true;
+}
+
 double cost_of(const View &v, int j) {
   KXmodel md = v.ctx->work_model;
   return md && md->padC ? md->padC[j] : 0.0;
@@ -46,15 +72,10 @@ struct Rules {
 
   void class12(int r, bool node) {
     CutWorkspace *w = v.w;
-    Pair p = first_two(v, r);
-    if (p.j2 < 0) return;
-    int z = p.j1, y = p.j2;
-    double az = p.a1, ay = p.a2;
-    if (!v.binary(z)) {
-      std::swap(z, y);
-      std::swap(az, ay);
-    }
-    const double s = v.s_of(r), tz = s * az, ty = s * ay, b = v.b(r);
+    TwoColumns t;
+    if (!two_columns(v, r, &View::binary, &t)) return;
+    const int z = t.z, y = t.y;
+    const double az = t.az, ay = t.ay, tz = t.tz, ty = t.ty, b = t.b;
     const int n = v.n;
     if (std::fabs(b) <= v.feasTol && tz < 0 && ty > 0 && v.ub[y] < 1e28 &&
         v.ub[y] + (az - b) / ay < v.zeroTol) {
@@ -106,15 +127,10 @@ struct Rules {
 
   void class17(int r) {
     CutWorkspace *w = v.w;
-    Pair p = first_two(v, r);
-    if (p.j2 < 0) return;
-    int z = p.j1, y = p.j2;
-    double az = p.a1, ay = p.a2;
-    if (!v.integer(z)) {
-      std::swap(z, y);
-      std::swap(az, ay);
-    }
-    const double s = v.s_of(r), tz = s * az, ty = s * ay, b = v.b(r);
+    TwoColumns t;
+    if (!two_columns(v, r, &View::integer, &t)) return;
+    const int z = t.z, y = t.y;
+    const double az = t.az, ay = t.ay, tz = t.tz, ty = t.ty, b = t.b;
     const double q = std::fabs(az / ay);
     if (b == 0.0 && w->vubCoef && tz < 0 && ty > 0 && v.lb[z] == 0.0 && v.lb[y] == 0.0 && q < 1e8) {
       w->rowMark[r] |= CUT_VB_ROW_COEF;
@@ -515,15 +531,10 @@ int cut_vb_node_rebuild(BnbContext *ctx, CutWorkspace *w, const double *x, doubl
       rules.class12(r, true);
     } else if (c == 17) {
       // Only the row references of the coefficient bounds.
-      Pair p = first_two(v, r);
-      if (p.j2 < 0) return;
-      int z = p.j1, y = p.j2;
-      double az = p.a1, ay = p.a2;
-      if (!v.integer(z)) {
-        std::swap(z, y);
-        std::swap(az, ay);
-      }
-      const double s = v.s_of(r), tz = s * az, ty = s * ay, b = v.b(r);
+      TwoColumns t;
+      if (!two_columns(v, r, &View::integer, &t)) return;
+      const int z = t.z, y = t.y;
+      const double az = t.az, ay = t.ay, tz = t.tz, ty = t.ty, b = t.b;
       if (tz < 0 && ty > 0 && v.ub[z] < 1e8 && v.ub[y] >= b / ay - (az / ay) * v.ub[z]) {
         if (b == 0.0 && std::fabs(v.ub[y] + (az / ay) * v.ub[z]) <= v.zeroTol) w->vubLiteral[y] = z + 1;
         else if (w->vubLiteral[y] < 1) w->vubLiteral[y] = -(r + 1);

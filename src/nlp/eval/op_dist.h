@@ -38,6 +38,28 @@ bool ev_dist_diff(const EvDistFn &f, const double *args, int n, int k, double ba
 bool ev_dist_unit(const EvDistFn &f, const double *args, int n, int k, bool (*ok)(int),
                   double *partial);
 
+// The partials of f over its N operands at a, the value there v: forward (D) and unit (U)
+// differences that stop at the first failed call and leave good false.
+template <int N>
+struct EvDistDiffs {
+  const EvDistFn &f;
+  const double *a;
+  double v;
+  bool (*ok)(int);
+  bool good = true;
+  // The forward difference in operand k, from the operands at (a when null).
+  double D(int k, const double *at = nullptr) {
+    double p = 0.0;
+    if (good && !ev_dist_diff(f, at ? at : a, N, k, v, ok, &p)) good = false;
+    return p;
+  }
+  double U(int k) {
+    double p = 0.0;
+    if (good && !ev_dist_unit(f, a, N, k, ok, &p)) good = false;
+    return p;
+  }
+};
+
 // A rule: the value at args (n operands) and, in derivative work, the partials.
 using EvDistRule = int (*)(int code, const double *args, bool deriv, double *value,
                            double *partials);

@@ -16,22 +16,8 @@ using K2 = int (*)(double, double, double *);
 using I2 = int (*)(int, double, double *);
 using Q2 = int (*)(double, double, int *);
 
-struct Diff {
-  const EvDistFn &f;
-  const double *a;
-  double v;
-  bool (*ok)(int);
-  bool good = true;
-  double D(int k, const double *at = nullptr) {
-    double p = 0.0;
-    if (good && !ev_dist_diff(f, at ? at : a, 2, k, v, ok, &p)) good = false;
-    return p;
-  }
-  double U(int k) {
-    double p = 0.0;
-    if (good && !ev_dist_unit(f, a, 2, k, ok, &p)) good = false;
-    return p;
-  }
+// The differences plus the direct calls of the library's distribution routines.
+struct Diff : EvDistDiffs<2> {
   double call(K2 g, double x, double par) {
     double out = 0.0;
     if (good && !ok(g(x, par, &out))) good = false;

@@ -12,23 +12,7 @@ namespace {
 
 constexpr double kLow = 1e-10, kHigh = 0.9999999999;
 
-struct Diff {
-  const EvDistFn &f;
-  const double *a;
-  double v;
-  bool (*ok)(int);
-  bool good = true;
-  double D(int k, const double *at) {
-    double p = 0.0;
-    if (good && !ev_dist_diff(f, at, 4, k, v, ok, &p)) good = false;
-    return p;
-  }
-  double U(int k) {
-    double p = 0.0;
-    if (good && !ev_dist_unit(f, a, 4, k, ok, &p)) good = false;
-    return p;
-  }
-};
+using Diff = EvDistDiffs<4>;
 
 int triangular(int code, const double *a, bool deriv, double *value, double *P) {
   const bool pFirst = code == EP_TRIAINV;

@@ -64,6 +64,30 @@ int interpolate(Dual nu, double skip, Eval eval, double *value, double *deriv) {
   return 0;
 }
 
+// The interpolation in a number of degrees of freedom nu; below one degree the value
+// measures the violation and the status is a fault.
+template <class Eval>
+int interpolate_from_one(int mode, Dual nu, Eval eval, double *value, double *deriv) {
+  if (!(nu.v >= 1)) {
+    put(nu - Dual(1.0), value, deriv);
+    return kFault;
+  }
+  return interpolate(nu, mode == kDerivative ? -1.0 : 1e-8, eval, value, deriv);
+}
+
+// Puts a's value whatever its status; the status.
+int put_with_status(const At &a, double *value, double *deriv) {
+  put(a.r, value, deriv);
+  return a.status;
+}
+
+// Puts a's value when its status is 0; the status.
+int put_when_ok(const At &a, double *value, double *deriv) {
+  if (a.status) return a.status;
+  put(a.r, value, deriv);
+  return 0;
+}
+
 // --- Student t ----------------------------------------------------------------------
 
 At t_int(Dual x, Dual nu) {
@@ -278,10 +302,7 @@ int chisq_cdf(int mode, Dual x, Dual nu, double *value, double *deriv);
 int ev_t_cdf_int(int mode, const double *x, const double *nu, const double *dx,
                  const double *dnu, double *value, double *deriv) {
   clear(value, deriv);
-  const At a = t_int(seed(mode, x, dx), seed(mode, nu, dnu));
-  if (a.status) return a.status;
-  put(a.r, value, deriv);
-  return 0;
+  return put_when_ok(t_int(seed(mode, x, dx), seed(mode, nu, dnu)), value, deriv);
 }
 
 int ev_t_cdf(int mode, const double *x, const double *nu, const double *dx, const double *dnu,
@@ -291,22 +312,13 @@ int ev_t_cdf(int mode, const double *x, const double *nu, const double *dx, cons
     put(Phi(X), value, deriv);
     return 0;
   }
-  if (!(NU.v >= 1)) {
-    // Below one degree of freedom the value measures the violation.
-    put(NU - Dual(1.0), value, deriv);
-    return kFault;
-  }
-  return interpolate(NU, mode == kDerivative ? -1.0 : 1e-8,
-                     [&](int k) { return t_int(X, Dual(k)); }, value, deriv);
+  return interpolate_from_one(mode, NU, [&](int k) { return t_int(X, Dual(k)); }, value, deriv);
 }
 
 int ev_chisq_cdf_int(int mode, const double *x, const double *nu, const double *dx,
                      const double *dnu, double *value, double *deriv) {
   clear(value, deriv);
-  const At a = chisq_int(seed(mode, x, dx), seed(mode, nu, dnu));
-  if (a.status) return a.status;
-  put(a.r, value, deriv);
-  return 0;
+  return put_when_ok(chisq_int(seed(mode, x, dx), seed(mode, nu, dnu)), value, deriv);
 }
 
 namespace {
@@ -320,12 +332,7 @@ int chisq_cdf(int mode, Dual x, Dual nu, double *value, double *deriv) {
     put(Dual(cdf, pdf * (x.d - nu.d) / s.v), value, deriv);
     return 0;
   }
-  if (!(nu.v >= 1)) {
-    put(nu - Dual(1.0), value, deriv);
-    return kFault;
-  }
-  return interpolate(nu, mode == kDerivative ? -1.0 : 1e-8,
-                     [&](int k) { return chisq_int(x, Dual(k)); }, value, deriv);
+  return interpolate_from_one(mode, nu, [&](int k) { return chisq_int(x, Dual(k)); }, value, deriv);
 }
 
 // The chi-square distribution function as a Dual (status in *rc).
@@ -346,9 +353,8 @@ int ev_binom_cdf_int(int mode, const double *p, const double *n, const double *x
                      const double *dp, const double *, const double *dx, double *value,
                      double *deriv) {
   clear(value, deriv);
-  const At a = binom_int(seed(mode, p, dp), lin_trunc_int(*n), seed(mode, x, dx));
-  put(a.r, value, deriv);
-  return a.status;
+  return put_with_status(binom_int(seed(mode, p, dp), lin_trunc_int(*n), seed(mode, x, dx)), value,
+                         deriv);
 }
 
 int ev_binom_cdf(int mode, const double *p, const double *n, const double *x, const double *dp,
@@ -377,9 +383,7 @@ int ev_binom_cdf(int mode, const double *p, const double *n, const double *x, co
 int ev_f_cdf_int(int mode, int m, int n, const double *x, const double *dx, double *value,
                  double *deriv) {
   clear(value, deriv);
-  const At a = f_int(m, n, seed(mode, x, dx));
-  put(a.r, value, deriv);
-  return a.status;
+  return put_with_status(f_int(m, n, seed(mode, x, dx)), value, deriv);
 }
 
 int ev_f_cdf(int mode, const double *pm, const double *pn, const double *px, const double *dm,
@@ -432,9 +436,8 @@ int ev_hypgeo_cdf_int(int mode, const double *N, const double *K, int n, const d
                       const double *dN, const double *dK, const double *dx, double *value,
                       double *deriv) {
   clear(value, deriv);
-  const At a = hypgeo_int(seed(mode, N, dN), seed(mode, K, dK), n, seed(mode, x, dx));
-  put(a.r, value, deriv);
-  return a.status;
+  return put_with_status(hypgeo_int(seed(mode, N, dN), seed(mode, K, dK), n, seed(mode, x, dx)),
+                         value, deriv);
 }
 
 int ev_hypgeo_cdf(int mode, const double *N, const double *K, const double *n, const double *x,

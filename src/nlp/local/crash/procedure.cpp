@@ -33,13 +33,14 @@ Eval judge(KXmodel m, int k, double *r, double t, const double *x, double w, dou
 
 // Weights of the functions that fail at x (index 0 the objective, i+1 row i): 1 for a
 // failure, 0 otherwise.
-void failure_weights(KXmodel m, const double *x, double *W) {
+// Evaluates at x each nonlinear function (i = -1 the objective, i >= 0 row i) in turn
+// and hands visit(i, value, err) the result; visit returns false to stop.
+template <class Visit>
+void each_nonlinear_value(KXmodel m, const double *x, Visit visit) {
   const KXfuncEvalFunc_t f = adapter(m);
-  const int nc = m->nCons;
-  for (int i = 0; i <= nc; ++i) W[i] = 0.0;
   if (!f) return;
   int newPoint = 1;
-  for (int i = -1; i < nc; ++i) {
+  for (int i = -1; i < m->nCons; ++i) {
     const bool nonlinear = i < 0 ? m->nNLPobj > 0 : (m->panNLPRowLen && m->panNLPRowLen[i] > 0);
     if (!nonlinear) continue;
     double v = 0.0;
@@ -47,8 +48,16 @@ void failure_weights(KXmodel m, const double *x, double *W) {
     (void)f(m, m->pvFuncEvalData, 0, i, 1, const_cast<double *>(x), newPoint, nullptr, 0, &v,
             nullptr, &err);
     newPoint = 0;
-    if (err) W[i + 1] = 1.0;
+    if (!visit(i, v, err)) return;
   }
+}
+
+void failure_weights(KXmodel m, const double *x, double *W) {
+  for (int i = 0; i <= m->nCons; ++i) W[i] = 0.0;
+  each_nonlinear_value(m, x, [&](int i, double, int err) {
+    if (err) W[i + 1] = 1.0;
+    return true;
+  });
 }
 
 }  // namespace
@@ -71,24 +80,14 @@ int nlp_point_merit(KXmodel m, int k, double *r, double t, double *S, int *E, co
     for (int p = m->paiAcols[j]; p < m->paiAcols[j] + m->panAcols[j]; ++p)
       r[m->paiArows[p] + 1] += m->padAcoef[p] * x[j];
   }
-  const KXfuncEvalFunc_t f = adapter(m);
-  if (f) {
-    int newPoint = 1;
-    for (int i = -1; i < nc; ++i) {
-      const bool nonlinear = i < 0 ? m->nNLPobj > 0 : (m->panNLPRowLen && m->panNLPRowLen[i] > 0);
-      if (!nonlinear) continue;
-      double v = 0.0;
-      int err = 0;
-      (void)f(m, m->pvFuncEvalData, 0, i, 1, const_cast<double *>(x), newPoint, nullptr, 0, &v,
-              nullptr, &err);
-      newPoint = 0;
-      if (err) {
-        *E = i + 2;
-        break;
-      }
-      r[i + 1] = i < 0 ? v + objConst : v - m->padB[i];
+  each_nonlinear_value(m, x, [&](int i, double v, int err) {
+    if (err) {
+      *E = i + 2;
+      return false;
     }
-  }
+    r[i + 1] = i < 0 ? v + objConst : v - m->padB[i];
+    return true;
+  });
   double linear = 0.0;
   for (int i = 0; i < nc; ++i) {
     const double v = crash_violation(m->pachConTypes[i], r[i + 1]);

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <new>
 
+#include "driver/log_relay.h"
 #include "env/options/gop_options.h"
 #include "env/options/nlp_options.h"
 #include "model/model.h"
@@ -51,12 +51,10 @@ double msw_uniform() {
 
 void msw_log(KXmodel m, int level, const char *fmt, ...) {
   if (!m->pfLogRelay || !m->pNlpOptions || m->pNlpOptions->nPrintLevel <= level) return;
-  char buf[512];
   va_list ap;
   va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  opt_log_vformat(m, fmt, ap);
   va_end(ap);
-  m->pfLogRelay(m, buf, m->pvLogData);
 }
 
 int msw_make_seeds(std::vector<double> *seeds, int *count, const double *lower,
