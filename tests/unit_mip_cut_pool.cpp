@@ -16,17 +16,9 @@
 namespace {
 
 struct PoolModel {
-  KXenv env = nullptr;
-  KXmodel m = nullptr;
-  PoolModel() {
-    int err = 0;
-    env = KXcreateEnv(&err);
-    m = KXcreateModel(env, &err);
-  }
-  ~PoolModel() {
-    KXdeleteModel(&m);
-    KXdeleteEnv(&env);
-  }
+  EnvModel em;
+  KXenv &env = em.env;
+  KXmodel &m = em.model;
   CutPool *pool() const { return m->pCutPool; }
   // One cut over the given columns.
   int add(const std::vector<int> &cols, const std::vector<double> &vals, char sense, double rhs,

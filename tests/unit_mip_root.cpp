@@ -67,8 +67,7 @@ TEST(MipRootStatus, SolvedRootMovesTheBound) {
   MipWork t;
   ASSERT_EQ(t.load(miptest::two_rows(), "II"), 0);
   ASSERT_EQ(t.setup(), 0);
-  int st = 0, bv = 0;
-  bnb_solve_relaxation(t.ctx, &st, -1.0, -1, 2, t.ctx->fwork, 0, &bv, 1, -1e30, 1, 0);
+  const int st = t.solve_root();
   ASSERT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << st;
   int err = -1;
   EXPECT_EQ(mip_root_status(t.ctx, st, 1, &err, t.buf), 1);

@@ -12,6 +12,7 @@
 #include "env/options/lp_options.h"
 #include "env/options/mip_options.h"
 #include "mip/bnb.h"
+#include "mip/tree/tree.h"
 #include "mip/tree/node.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -54,6 +55,12 @@ struct MipWork {
     m->pLpOptions->nBnbMode = 1;
     return mip_bnb_setup(ctx, m, nullptr, m->pMipOptions, m->pMipOptions, tim_now(), printLevel,
                          isSubmip, tim_now(), nullptr, buf);
+  }
+  // The root relaxation solved as the driver solves it; answers the relaxation status.
+  int solve_root() {
+    int st = 0, bv = 0;
+    bnb_solve_relaxation(ctx, &st, -1.0, -1, 2, ctx->fwork, 0, &bv, 1, -1e30, 1, 0);
+    return st;
   }
 };
 

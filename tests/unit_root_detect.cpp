@@ -25,8 +25,7 @@ namespace {
 void run_root(MipWork &t, const kxtest::DenseLp &lp, const std::string &types) {
   ASSERT_EQ(t.load(lp, types), 0);
   ASSERT_EQ(t.setup(), 0);
-  int st = 0, bv = 0;
-  bnb_solve_relaxation(t.ctx, &st, -1.0, -1, 2, t.ctx->fwork, 0, &bv, 1, -1e30, 1, 0);
+  const int st = t.solve_root();
   ASSERT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << st;
   int err = -1;
   ASSERT_EQ(mip_root_status(t.ctx, st, 1, &err, t.buf), 1);
@@ -147,8 +146,7 @@ TEST(RootZeroHeuristic, RestoresBoundsAndBasis) {
   MipWork t;
   ASSERT_EQ(t.load(hand_model(), "IIICC"), 0);
   ASSERT_EQ(t.setup(), 0);
-  int st = 0, bv = 0;
-  bnb_solve_relaxation(t.ctx, &st, -1.0, -1, 2, t.ctx->fwork, 0, &bv, 1, -1e30, 1, 0);
+  const int st = t.solve_root();
   ASSERT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << st;
   std::vector<int> cs(5), rs(3), cs2(5), rs2(3);
   ASSERT_EQ(KXgetBasis(t.m, cs.data(), rs.data()), 0);
@@ -194,8 +192,8 @@ TEST(RootKnapsackBound, RunsOnlyWhereItCanHelp) {
   kxtest::DenseLp lp = rows({{3, 5, 2}}, "E", {5}, {3, 5, 2}, {0, 0, 0}, {1, 1, 1});
   ASSERT_EQ(t.load(lp, "III"), 0);
   ASSERT_EQ(t.setup(), 0);
-  int st = 0, bv = 0;
-  bnb_solve_relaxation(t.ctx, &st, -1.0, -1, 2, t.ctx->fwork, 0, &bv, 1, -1e30, 1, 0);
+  const int st = t.solve_root();
+  ASSERT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << st;
   BnbContext *ctx = t.ctx;
   int row = 0, found = -1;
   EXPECT_EQ(bnb_knapsack_row_bound(ctx, &found), 0);  // no listed rows
