@@ -3,21 +3,11 @@
 // envelope tied to an anchor point outside the box.
 #include <cmath>
 
-#include "env/options/gop_options.h"
 #include "model/model.h"
 #include "nlp/reform/builders.h"
 #include "nlp/reform/cuts.h"
 
 namespace {
-
-struct Tols {
-  double flt, box;
-};
-
-Tols tols_of(KXmodel m) {
-  const GopOptions *g = m->pGopOptions;
-  return Tols{g ? g->dFltTol : 1e-10, g ? g->dBoxTol : 1e-6};
-}
 
 int tangent(KXmodel m, int w, int x, double p, double f, double g, char side) {
   InstructionList *il = m->pInstructList;
@@ -38,7 +28,7 @@ int skip11(int rc) { return rc == 11 ? 0 : rc; }
 int tangent_from_point(KXmodel model, int set, int x, double x0, double f0, double l, double u,
                        int begin, int end, int *kind, double *touch, double *slope,
                        bool *accepted) {
-  const Tols tol = tols_of(model);
+  const CutTols tol = cut_tols(model);
   const LinTerm t{model, set, begin, end, x};
   *kind = 0;
   *accepted = false;
@@ -81,7 +71,7 @@ int lin_find_envelope_tangent(KXmodel model, int set, int x, double s, double l,
                               int begin, int end, int direction, int curvature, double *touch,
                               double *anchor, double *anchorValue, double *slope) {
   if (!model || !model->pInstructList) return KXERR_ILLEGAL_NULL_POINTER;
-  const Tols tol = tols_of(model);
+  const CutTols tol = cut_tols(model);
   const LinTerm t{model, set, begin, end, x};
   const double a = direction == 1 ? u : l, b = direction == 1 ? l : u;
   double touchV = 0.0, slopeV = 0.0, fa = 0.0;
@@ -186,7 +176,7 @@ int lin_add_univariate_cuts(KXmodel model, int w, int set, int x, double l, doub
                             int begin, int end, int curvature, int sides) {
   if (!model || !model->pInstructList) return KXERR_ILLEGAL_NULL_POINTER;
   if (!lin_is_variable(model, x)) return KXERR_ERROR_IN_INPUT;
-  const Tols tol = tols_of(model);
+  const CutTols tol = cut_tols(model);
   const NlpVarData *v = model->pInstructList->pVars;
   const double xl = v->padLower[x], xu = v->padUpper[x];
   const bool first = curvature == 0 || curvature == 2;  // convex, then concave
@@ -240,7 +230,7 @@ int lin_add_split_envelope(KXmodel model, int w, int set, int x, double l, doubl
   // could cut the term off: nothing is added then.
   if (rc || kind == 0 || !accepted) return rc;
   if ((rc = tangent(model, w, x, x0, f0, slope, kind == 1 ? 'G' : 'L'))) return rc;
-  const double box = tols_of(model).box;
+  const double box = cut_tols(model).box;
   if (x0 >= u)
     return lin_add_envelope_cuts(model, w, set, box, x, l, p, begin, end, 0, kind == 1, 1);
   if (x0 <= l)

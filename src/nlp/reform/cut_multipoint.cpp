@@ -6,21 +6,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "env/options/gop_options.h"
 #include "model/model.h"
 #include "nlp/reform/builders.h"
 #include "nlp/reform/cuts.h"
 
 namespace {
-
-struct Tols {
-  double flt, box;
-};
-
-Tols tols_of(KXmodel m) {
-  const GopOptions *g = m->pGopOptions;
-  return Tols{g ? g->dFltTol : 1e-10, g ? g->dBoxTol : 1e-6};
-}
 
 // Grid point j of [left, right] for K = 2^depth and the shrink factor.
 double grid_point(double left, double right, int K, int j, double sigma) {
@@ -29,7 +19,7 @@ double grid_point(double left, double right, int K, int j, double sigma) {
 }
 
 // The point where f' reaches the target slope between a and b (regula falsi on f').
-int refine(const LinTerm &t, const Tols &tol, double a, double b, double ga, double gb,
+int refine(const LinTerm &t, const CutTols &tol, double a, double b, double ga, double gb,
            double target, double *q) {
   for (int it = 0; it < 100 && b - a > tol.box; ++it) {
     double p = a + (b - a) * (target - ga) / (gb - ga);
@@ -72,7 +62,7 @@ int lin_add_multipoint_tangent_cuts(KXmodel model, KXmodel second, int w, double
                                     int end, char side, int depth, int mode) {
   if (!model || !model->pInstructList || depth < 0) return KXERR_ILLEGAL_NULL_POINTER;
   if (depth > 20) depth = 20;
-  const Tols tol = tols_of(model);
+  const CutTols tol = cut_tols(model);
   const LinTerm t{model, set, begin, end, x};
   const int K = 1 << depth;
   const double sigma = mode == 1 ? 0.05 : 0.0;
@@ -143,7 +133,7 @@ int lin_add_piecewise_secants(KXmodel model, int, double left, double middle, do
   if (x < 0 || x >= v->nCount || right - left <= 1) return 0;
   if (depth < 0) depth = 0;
   if (depth > 20) depth = 20;
-  const Tols tol = tols_of(model);
+  const CutTols tol = cut_tols(model);
   const int K = 1 << depth;
   const double sigma = mode == 1 ? 0.05 : 0.0;
   std::vector<double> pts;
@@ -171,7 +161,7 @@ int lin_add_secant_cuts_integer_arg(KXmodel model, int w, int set, double tol, i
   if (!model || !model->pInstructList) return KXERR_ILLEGAL_NULL_POINTER;
   const NlpVarData *v = model->pInstructList->pVars;
   if (x < 0 || x >= v->nCount) return 0;
-  const Tols tl = tols_of(model);
+  const CutTols tl = cut_tols(model);
   const char lower = convex == 1 ? 'G' : 'L', closing = convex == 1 ? 'L' : 'G';
   double ll = lin_round_near(l, tl.flt);
   const double uu = lin_round_near(u, tl.flt), xx = lin_round_near(v->padStart[x], tl.flt);

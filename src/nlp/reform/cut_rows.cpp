@@ -10,6 +10,11 @@
 #include "nlp/reform/cuts.h"
 #include "runtime/mem.h"
 
+CutTols cut_tols(KXmodel m) {
+  const GopOptions *g = m->pGopOptions;
+  return CutTols{g ? g->dFltTol : 1e-10, g ? g->dBoxTol : 1e-6};
+}
+
 namespace {
 
 constexpr double kValueLimit = 1e29, kSlopeLimit = 1e22, kSecantLimit = 1e19;

@@ -7,6 +7,13 @@
 #include "kavor.h"
 #include "nlp/loader/records.h"
 
+// Float and box tolerances of the cut builders, from the model's global options
+// (defaults when the model has none).
+struct CutTols {
+  double flt, box;
+};
+CutTols cut_tols(KXmodel m);
+
 // --- Row emitters -------------------------------------------------------------------
 // Each appends one row to the block (numbers to the table) and closes it with the side
 // character; rows beyond the magnitude limits are skipped with status 0.

@@ -17,6 +17,20 @@ int num(LinWalk &w, int operand) { return lin_emit(w.rb, EP_PUSH_NUM, operand); 
 int op(LinWalk &w, int code) { return lin_emit(w.rb, code, 0); }
 int copy(LinWalk &w, int from, int to) { return lin_copy_instructions(w.fb, w.rb, from, to); }
 int close(LinWalk &w, char type) { return lin_add_function(w.rb, type); }
+int times(LinWalk &w, int k, int v, int combine) {
+  int rc = num(w, k);
+  rc = rc ? rc : var(w, v);
+  rc = rc ? rc : op(w, EP_MULTIPLY);
+  return rc ? rc : op(w, combine);
+}
+int plus_var(LinWalk &w, int v) {
+  int rc = var(w, v);
+  return rc ? rc : op(w, EP_PLUS);
+}
+int minus_var(LinWalk &w, int v) {
+  int rc = var(w, v);
+  return rc ? rc : op(w, EP_MINUS);
+}
 double bigM(const LinWalk &w) { return w.constants ? w.constants[0] : 1e5; }
 int add(LinWalk &w, char type, double lo, double up, int *index) {
   return lin_add_variable(w.vars, lo, up, type, index);
@@ -57,21 +71,6 @@ using namespace linz;
 
 namespace {
 
-// Row pieces that recur: "+ sign * K * v" with K the operand word of a constant.
-int times(LinWalk &w, int k, int v, int combine) {
-  int rc = num(w, k);
-  rc = rc ? rc : var(w, v);
-  rc = rc ? rc : op(w, EP_MULTIPLY);
-  return rc ? rc : op(w, combine);
-}
-int plus_var(LinWalk &w, int v) {
-  int rc = var(w, v);
-  return rc ? rc : op(w, EP_PLUS);
-}
-int minus_var(LinWalk &w, int v) {
-  int rc = var(w, v);
-  return rc ? rc : op(w, EP_MINUS);
-}
 // delta * (a - b) combined into the row.
 int delta_diff(LinWalk &w, int a, int b, int combine) {
   int rc = num(w, -2);

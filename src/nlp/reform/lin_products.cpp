@@ -66,10 +66,7 @@ int lin_linearize_complementarity(LinWalk &w, int p) {
   }
   for (const Row &r : rows) {
     rc = rc ? rc : var(w, r.v);
-    rc = rc ? rc : num(w, -1);
-    rc = rc ? rc : var(w, r.bin);
-    rc = rc ? rc : op(w, EP_MULTIPLY);
-    rc = rc ? rc : op(w, r.upper ? EP_MINUS : EP_PLUS);
+    rc = rc ? rc : times(w, -1, r.bin, r.upper ? EP_MINUS : EP_PLUS);
     rc = rc ? rc : close(w, r.upper ? 'L' : 'G');
   }
   rc = rc ? rc : var(w, b1);
@@ -126,20 +123,14 @@ int lin_linearize_binary_product(LinWalk &w, int p) {
     rc = rc ? rc : var(w, wv);
     rc = rc ? rc : copy(w, gs, ge);
     rc = rc ? rc : op(w, EP_MINUS);
-    rc = rc ? rc : num(w, -1);
-    rc = rc ? rc : var(w, b);
-    rc = rc ? rc : op(w, EP_MULTIPLY);
-    rc = rc ? rc : op(w, k == 0 ? EP_PLUS : EP_MINUS);
+    rc = rc ? rc : times(w, -1, b, k == 0 ? EP_PLUS : EP_MINUS);
     rc = rc ? rc : num(w, -1);
     rc = rc ? rc : op(w, k == 0 ? EP_MINUS : EP_PLUS);
     rc = rc ? rc : close(w, k == 0 ? 'L' : 'G');
   }
   for (int k = 0; k < 2; ++k) {
     rc = rc ? rc : var(w, wv);
-    rc = rc ? rc : num(w, -1);
-    rc = rc ? rc : var(w, b);
-    rc = rc ? rc : op(w, EP_MULTIPLY);
-    rc = rc ? rc : op(w, k == 0 ? EP_MINUS : EP_PLUS);
+    rc = rc ? rc : times(w, -1, b, k == 0 ? EP_MINUS : EP_PLUS);
     rc = rc ? rc : close(w, k == 0 ? 'L' : 'G');
   }
   if (rc) return fail(w, sv, rc);

@@ -56,6 +56,11 @@ int num(LinWalk &w, int operand);
 int op(LinWalk &w, int code);
 int copy(LinWalk &w, int from, int to);
 int close(LinWalk &w, char type);
+// Row pieces that recur: "K * v" combined into the row (K the operand word of a
+// constant), and "+ v" / "- v".
+int times(LinWalk &w, int k, int v, int combine);
+int plus_var(LinWalk &w, int v);
+int minus_var(LinWalk &w, int v);
 // Adds a variable; on failure the caller restores through Saved.
 int add(LinWalk &w, char type, double lo, double up, int *index);
 double bigM(const LinWalk &w);
