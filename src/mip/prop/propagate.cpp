@@ -81,25 +81,8 @@ void prop_round_bounds_to_divisor2(BnbContext *ctx, int column, int m, int d, in
   if (m < 1 || d == 0) return;
   const int k = ctx->ipdata.colToInt ? ctx->ipdata.colToInt[column] : -1;
   if (k < 0) return;
-  const int L = kUpInf / m;
-  const std::int64_t lo = ctx->ipdata.intLower[k], up = ctx->ipdata.intUpper[k];
-  if (lower && *lower > -2147483646) {
-    std::int64_t x = *lower;
-    if ((m * x) % d != 0 && x < L && x <= up) {
-      do x += 1; while ((m * x) % d != 0 && x <= up && x < L);
-      *lower = static_cast<int>(x);
-    }
-  }
-  if (upper && *upper < kUpInf) {
-    std::int64_t y = *upper;
-    if ((m * y) % d != 0) {
-      while (!(y < lo || y >= L)) {
-        y -= 1;
-        if ((m * y) % d == 0) break;
-      }
-      *upper = static_cast<int>(y);
-    }
-  }
+  prop_round_bounds_to_divisor(ctx, column, m, d, lower, upper, ctx->ipdata.intLower[k],
+                               ctx->ipdata.intUpper[k]);
 }
 
 int prop_rows_pass(BnbContext *ctx, BbLpData *d, double tol, double ztol, int *rowStatus,
