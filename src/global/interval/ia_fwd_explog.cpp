@@ -5,15 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "global/interval/ia_ends.h"
 #include "global/interval/interval.h"
 
 namespace {
-
-void finish(double l, double u, double *lo, double *up) {
-  const double rl = ia_round_down(l), ru = ia_round_up(u);
-  *lo = rl;
-  *up = ru;
-}
 
 void log_range(double (*f)(double), double l, double u, double *lo, double *up) {
   double hi = 0.0;
@@ -28,18 +23,18 @@ void log_range(double (*f)(double), double l, double u, double *lo, double *up) 
     low = kIaCap;
   else
     low = l > 0.0 ? f(l) : -kIaCap;
-  finish(low, hi, lo, up);
+  ia_finish(low, hi, lo, up);
 }
 
 void xlog_range(double (*f)(double), double l, double u, double *lo, double *up) {
   const double m = std::exp(-1.0);
   auto g = [f](double v) { return v * f(v); };
-  if (l >= m) return finish(g(l), g(u), lo, up);
-  if (u == 0.0) return finish(0.0, 0.0, lo, up);
-  if (u < 0.0) return finish(-kIaCap, -kIaCap, lo, up);
+  if (l >= m) return ia_finish(g(l), g(u), lo, up);
+  if (u == 0.0) return ia_finish(0.0, 0.0, lo, up);
+  if (u < 0.0) return ia_finish(-kIaCap, -kIaCap, lo, up);
   const double at_low = l > 0.0 ? g(l) : 0.0;
-  if (u > m) return finish(g(m), std::max(g(u), at_low), lo, up);
-  finish(g(u), at_low, lo, up);
+  if (u > m) return ia_finish(g(m), std::max(g(u), at_low), lo, up);
+  ia_finish(g(u), at_low, lo, up);
 }
 
 double ln(double v) { return std::log(v); }
@@ -47,7 +42,9 @@ double lg(double v) { return std::log10(v); }
 
 }  // namespace
 
-void ia_exp(double l, double u, double *lo, double *up) { finish(std::exp(l), std::exp(u), lo, up); }
+void ia_exp(double l, double u, double *lo, double *up) {
+  ia_finish(std::exp(l), std::exp(u), lo, up);
+}
 
 int ia_ln(double l, double u, double *lo, double *up) {
   log_range(ln, l, u, lo, up);
@@ -64,7 +61,7 @@ void ia_logb(double la, double ua, double lb, double ub, double *lo, double *up)
   log_range(ln, la, ua, &xl, &xu);
   log_range(ln, lb, ub, &bl, &bu);
   ia_div(xl, xu, bl, bu, &ql, &qu);
-  finish(ql, qu, lo, up);
+  ia_finish(ql, qu, lo, up);
 }
 
 int ia_xlnx(double l, double u, double *lo, double *up) {
@@ -80,12 +77,12 @@ int ia_xlog10x(double l, double u, double *lo, double *up) {
 int ia_sqrt(double l, double u, double *lo, double *up) {
   const double hi = u > 0.0 ? std::sqrt(u) : (u == 0.0 ? 0.0 : kIaCap);
   const double low = l > 0.0 ? std::sqrt(l) : (l == 0.0 ? 0.0 : -kIaCap);
-  finish(low, hi, lo, up);
+  ia_finish(low, hi, lo, up);
   return 0;
 }
 
 void ia_sqr(double l, double u, double *lo, double *up) {
-  if (l >= 0.0) return finish(l * l, u * u, lo, up);
-  if (u <= 0.0) return finish(u * u, l * l, lo, up);
-  finish(0.0, std::max(l * l, u * u), lo, up);
+  if (l >= 0.0) return ia_finish(l * l, u * u, lo, up);
+  if (u <= 0.0) return ia_finish(u * u, l * l, lo, up);
+  ia_finish(0.0, std::max(l * l, u * u), lo, up);
 }

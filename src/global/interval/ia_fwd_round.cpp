@@ -5,26 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "global/interval/ia_ends.h"
 #include "global/interval/interval.h"
 
 namespace {
 
 constexpr double kEps = 2.220446049250313e-16;
-
-double whole(double v) {
-  double w = 0.0;
-  std::modf(v, &w);
-  return w;
-}
-
-void put(double l, double u, double *lo, double *up) {
-  if (lo) *lo = l;
-  if (up) *up = u;
-}
-
-void finish(double l, double u, double *lo, double *up) {
-  put(ia_round_down(l), ia_round_up(u), lo, up);
-}
 
 // The end moved away from zero by more than the evaluator's snap tolerance.
 double snap_out(double x) { return x + std::copysign(2e-14 * std::max(1.0, std::fabs(x)), x); }
@@ -32,8 +18,8 @@ double snap_out(double x) { return x + std::copysign(2e-14 * std::max(1.0, std::
 // The integer part toward zero of a lower end and of an upper end, allowing for the
 // snap away from zero: negative lower ends and positive upper ends can reach the next
 // whole number.
-double low_whole(double x) { return whole(x < 0.0 ? snap_out(x) : x); }
-double high_whole(double x) { return whole(x > 0.0 ? snap_out(x) : x); }
+double low_whole(double x) { return ia_whole(x < 0.0 ? snap_out(x) : x); }
+double high_whole(double x) { return ia_whole(x > 0.0 ? snap_out(x) : x); }
 
 double exact_diff(double a, double b) { return a == b ? 0.0 : a - b; }
 
@@ -41,42 +27,44 @@ double exact_diff(double a, double b) { return a == b ? 0.0 : a - b; }
 void remainder(double la, double ua, double lb, double ub, double *lo, double *up) {
   double ql = 0.0, qu = 0.0, ml = 0.0, mu = 0.0;
   ia_div(la, ua, lb, ub, &ql, &qu);
-  ia_mul(lb, ub, whole(ql), whole(qu), &ml, &mu);
-  finish(exact_diff(la, mu), exact_diff(ua, ml), lo, up);
+  ia_mul(lb, ub, ia_whole(ql), ia_whole(qu), &ml, &mu);
+  ia_finish(exact_diff(la, mu), exact_diff(ua, ml), lo, up);
 }
 
 }  // namespace
 
 void ia_abs(double l, double u, double *lo, double *up) {
-  if (l >= 0.0) return put(l, u, lo, up);
-  if (u > 0.0) return put(0.0, std::max(0.0 - l, u), lo, up);
-  put(0.0 - u, 0.0 - l, lo, up);
+  if (l >= 0.0) return ia_put(l, u, lo, up);
+  if (u > 0.0) return ia_put(0.0, std::max(0.0 - l, u), lo, up);
+  ia_put(0.0 - u, 0.0 - l, lo, up);
 }
 
 void ia_sign(double l, double u, double *lo, double *up) {
-  if (l > kEps) return put(1.0, 1.0, lo, up);
-  if (u < -kEps) return put(-1.0, -1.0, lo, up);
-  if (l == 0.0 && u == 0.0) return put(0.0, 0.0, lo, up);
-  if (l == 0.0 && u > kEps) return put(0.0, 1.0, lo, up);
-  if (l < -kEps && u == 0.0) return put(-1.0, 0.0, lo, up);
-  put(-1.0, 1.0, lo, up);
+  if (l > kEps) return ia_put(1.0, 1.0, lo, up);
+  if (u < -kEps) return ia_put(-1.0, -1.0, lo, up);
+  if (l == 0.0 && u == 0.0) return ia_put(0.0, 0.0, lo, up);
+  if (l == 0.0 && u > kEps) return ia_put(0.0, 1.0, lo, up);
+  if (l < -kEps && u == 0.0) return ia_put(-1.0, 0.0, lo, up);
+  ia_put(-1.0, 1.0, lo, up);
 }
 
-void ia_floor(double l, double u, double *lo, double *up) { put(low_whole(l), high_whole(u), lo, up); }
+void ia_floor(double l, double u, double *lo, double *up) {
+  ia_put(low_whole(l), high_whole(u), lo, up);
+}
 
 void ia_int(double l, double u, double *lo, double *up) {
-  put(low_whole(l) - (l < 0.0 ? 1.0 : 0.0), high_whole(u) - (u < 0.0 ? 1.0 : 0.0), lo, up);
+  ia_put(low_whole(l) - (l < 0.0 ? 1.0 : 0.0), high_whole(u) - (u < 0.0 ? 1.0 : 0.0), lo, up);
 }
 
 void ia_round_digits(double la, double ua, double lb, double ub, double *lo, double *up) {
   // The evaluator clamps the digit count to [-14, 14].
-  const double dl = whole(std::min(std::max(lb, -14.0), 14.0));
-  const double du = whole(std::min(std::max(ub, -14.0), 14.0));
+  const double dl = ia_whole(std::min(std::max(lb, -14.0), 14.0));
+  const double du = ia_whole(std::min(std::max(ub, -14.0), 14.0));
   double pl = 0.0, pu = 0.0, yl = 0.0, yu = 0.0, rl = 0.0, ru = 0.0;
   ia_pow(10.0, 10.0, low_whole(dl), high_whole(du), &pl, &pu);
   ia_mul(la, ua, pl, pu, &yl, &yu);
   ia_div(low_whole(yl), high_whole(yu), pl, pu, &rl, &ru);
-  finish(rl, ru, lo, up);
+  ia_finish(rl, ru, lo, up);
 }
 
 void ia_mod(double la, double ua, double lb, double ub, double *lo, double *up) {
@@ -88,5 +76,5 @@ void ia_wrap(double la, double ua, double lb, double ub, double *lo, double *up)
   const double uu = ia_round_up(ua == 1.0 ? 0.0 : ua - 1.0);
   double rl = 0.0, ru = 0.0;
   remainder(ul, uu, lb, ub, &rl, &ru);
-  finish(rl + 1.0, ru + 1.0, lo, up);
+  ia_finish(rl + 1.0, ru + 1.0, lo, up);
 }

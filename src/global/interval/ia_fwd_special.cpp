@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "global/interval/ia_backward.h"
+#include "global/interval/ia_ends.h"
 #include "global/interval/interval.h"
 #include "global/reldiff.h"
 #include "nlp/special/special.h"
@@ -16,28 +17,19 @@ constexpr double kLgmMin = -0.12148629054713904;
 // The evaluator's series can lie a little below the exact minimum.
 constexpr double kLgmFloor = kLgmMin - 1e-9;
 
-void put(double l, double u, double *lo, double *up) {
-  *lo = l;
-  *up = u;
-}
-
-void finish(double l, double u, double *lo, double *up) {
-  put(ia_round_down(l), ia_round_up(u), lo, up);
-}
-
 // The evaluator's normal-distribution and log-gamma functions are approximations whose
 // rounding noise (cancellation in the linear loss, the rational quantile formula) can
 // make them dip a little against their monotone direction: their ends get a margin of
 // 1e-12 relative and 1e-14 absolute on top of the outward rounding.
 void finish_loose(double l, double u, double *lo, double *up) {
   const double ml = 1e-12 * std::fabs(l) + 1e-14, mu = 1e-12 * std::fabs(u) + 1e-14;
-  finish(l - ml, u + mu, lo, up);
+  ia_finish(l - ml, u + mu, lo, up);
 }
 
 // The log-gamma series is accurate to about 1e-11 and changes its shift at whole
 // numbers, where its value can step against the function's direction: 1e-9 margins.
 void finish_lgm(double l, double u, double *lo, double *up) {
-  finish(l - (1e-9 * std::fabs(l) + 1e-9), u + (1e-9 * std::fabs(u) + 1e-9), lo, up);
+  ia_finish(l - (1e-9 * std::fabs(l) + 1e-9), u + (1e-9 * std::fabs(u) + 1e-9), lo, up);
 }
 
 double cdf(double x) {
@@ -108,7 +100,7 @@ double widen_up(double x) {
 void ia_psn(double l, double u, double *lo, double *up) {
   const double pl = l < -8.0 ? 0.0 : (l > 8.0 ? cdf(8.0) : cdf(l));
   const double pu = u > 8.0 ? 1.0 : (u < -8.0 ? cdf(-8.0) : cdf(u));
-  put(prob_low(pl), prob_high(pu), lo, up);
+  ia_put(prob_low(pl), prob_high(pu), lo, up);
 }
 
 void ia_psl(double l, double u, double *lo, double *up) {
@@ -126,8 +118,8 @@ void ia_normdens(double l, double u, double *lo, double *up) {
 }
 
 void ia_normsinv(double l, double u, double *lo, double *up) {
-  if (l >= 1.0) return finish(1e30, 1e30, lo, up);
-  if (u <= 0.0) return finish(-1e30, -1e30, lo, up);
+  if (l >= 1.0) return ia_finish(1e30, 1e30, lo, up);
+  if (u <= 0.0) return ia_finish(-1e30, -1e30, lo, up);
   // (Quantiles within 1e-18 of 0 or 1 are the evaluator's +-1e30.)
   const double zero = 0.0, one = 1.0;
   double zl = -1e30, zu = 1e30;
@@ -142,7 +134,7 @@ int ia_lgm(double l, double u, double *lo, double *up, const double *) {
   else if (u == 0.0)
     finish_lgm(kLgmFloor, kIaCap, lo, up);
   else if (u < 0.0)
-    put(kIaCap, kIaCap, lo, up);
+    ia_put(kIaCap, kIaCap, lo, up);
   else if (u > kLgmAt)
     finish_lgm(kLgmFloor, std::max(lgm(l, kIaCap), lgm(u, kIaCap)), lo, up);
   else
@@ -157,7 +149,7 @@ void ia_xexpnax(double pl, double pu, double ql, double qu, double *lo, double *
   double l = 0.0, u = 0.0, skip = 0.0;
   scaled_exp(pu, ql, qu, &l, &skip);
   scaled_exp(pl, ql, qu, &skip, &u);
-  finish(l, u, lo, up);
+  ia_finish(l, u, lo, up);
 }
 
 int ia_bwd_erf(double wl, double wu, double *xl, double *xu) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "global/interval/ia_ends.h"
 #include "global/interval/interval.h"
 #include "nlp/special/special.h"
 
@@ -14,42 +15,27 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kHalfPi = 1.5707963267948966;
 
-double whole(double v) {
-  double w = 0.0;
-  std::modf(v, &w);
-  return w;
-}
-
-void put(double l, double u, double *lo, double *up) {
-  *lo = l;
-  *up = u;
-}
-
-void finish(double l, double u, double *lo, double *up) {
-  put(ia_round_down(l), ia_round_up(u), lo, up);
-}
-
 // The range of a function with minima at the points lowOffset + 2k pi and maxima at
 // highOffset + 2k pi (offsets in units of pi, as the sine and cosine use them).
 void periodic(double (*f)(double), double lowPos, double lowNeg, double highPos, double highNeg,
               double l, double u, double *lo, double *up) {
-  if (u - l >= kTwoPi) return put(-1.0, 1.0, lo, up);
-  double k = whole((l * 0.5) / kPi);
+  if (u - l >= kTwoPi) return ia_put(-1.0, 1.0, lo, up);
+  double k = ia_whole((l * 0.5) / kPi);
   double t = ((k + (l >= 0 ? lowPos : lowNeg)) + k) * kPi;
   if (l > t) t += kTwoPi;
   const double low = (l <= t && t <= u) ? -1.0 : std::min(f(l), f(u));
-  k = whole((u * 0.5) / kPi);
+  k = ia_whole((u * 0.5) / kPi);
   t = ((k + (u >= 0 ? highPos : highNeg)) + k) * kPi;
   if (t > u) t = t - kPi - kPi;
   const double high = (l <= t && t <= u) ? 1.0 : std::max(f(l), f(u));
-  finish(low, high, lo, up);
+  ia_finish(low, high, lo, up);
 }
 
 double sine(double v) { return std::sin(v); }
 double cosine(double v) { return std::cos(v); }
 
 double branch(double v) {
-  double k = whole(v / kPi);
+  double k = ia_whole(v / kPi);
   if (v >= 0 && v >= k * kPi + kHalfPi) k += 1.0;
   if (v < 0 && v < k * kPi - kHalfPi) k -= 1.0;
   return k;
@@ -79,37 +65,46 @@ void ia_cos(double l, double u, double *lo, double *up) {
 }
 
 void ia_tan(double l, double u, double *lo, double *up) {
-  if (u - l >= kPi || std::fabs(branch(u) - branch(l)) >= 1e-6) return put(-1e30, 1e30, lo, up);
-  finish(std::tan(l), std::tan(u), lo, up);
+  if (u - l >= kPi || std::fabs(branch(u) - branch(l)) >= 1e-6) return ia_put(-1e30, 1e30, lo, up);
+  ia_finish(std::tan(l), std::tan(u), lo, up);
 }
 
 void ia_asin(double l, double u, double *lo, double *up) {
-  finish(unit_end(arcsine, l, -kIaCap, kIaCap), unit_end(arcsine, u, -kIaCap, kIaCap), lo, up);
+  ia_finish(unit_end(arcsine, l, -kIaCap, kIaCap), unit_end(arcsine, u, -kIaCap, kIaCap), lo, up);
 }
 
 void ia_acos(double l, double u, double *lo, double *up) {
-  finish(unit_end(arccosine, u, kIaCap, -kIaCap), unit_end(arccosine, l, kIaCap, -kIaCap), lo, up);
+  ia_finish(unit_end(arccosine, u, kIaCap, -kIaCap), unit_end(arccosine, l, kIaCap, -kIaCap),
+            lo, up);
 }
 
-void ia_atan(double l, double u, double *lo, double *up) { finish(std::atan(l), std::atan(u), lo, up); }
-void ia_sinh(double l, double u, double *lo, double *up) { finish(std::sinh(l), std::sinh(u), lo, up); }
-void ia_tanh(double l, double u, double *lo, double *up) { finish(std::tanh(l), std::tanh(u), lo, up); }
-void ia_asinh(double l, double u, double *lo, double *up) { finish(ev_asinh(l), ev_asinh(u), lo, up); }
+void ia_atan(double l, double u, double *lo, double *up) {
+  ia_finish(std::atan(l), std::atan(u), lo, up);
+}
+void ia_sinh(double l, double u, double *lo, double *up) {
+  ia_finish(std::sinh(l), std::sinh(u), lo, up);
+}
+void ia_tanh(double l, double u, double *lo, double *up) {
+  ia_finish(std::tanh(l), std::tanh(u), lo, up);
+}
+void ia_asinh(double l, double u, double *lo, double *up) {
+  ia_finish(ev_asinh(l), ev_asinh(u), lo, up);
+}
 
 void ia_cosh(double l, double u, double *lo, double *up) {
-  if (l >= 0.0) return finish(std::cosh(l), std::cosh(u), lo, up);
-  if (u > 0.0) return finish(1.0, std::max(std::cosh(l), std::cosh(u)), lo, up);
-  finish(std::cosh(u), std::cosh(l), lo, up);
+  if (l >= 0.0) return ia_finish(std::cosh(l), std::cosh(u), lo, up);
+  if (u > 0.0) return ia_finish(1.0, std::max(std::cosh(l), std::cosh(u)), lo, up);
+  ia_finish(std::cosh(u), std::cosh(l), lo, up);
 }
 
 void ia_acosh(double l, double u, double *lo, double *up) {
   const double high = u > 1.0 ? ev_acosh(u) : (u == 1.0 ? 0.0 : kIaCap);
   const double low = l > 1.0 ? ev_acosh(l) : (l == 0.0 ? 0.0 : -kIaCap);
-  finish(low, high, lo, up);
+  ia_finish(low, high, lo, up);
 }
 
 void ia_atanh(double l, double u, double *lo, double *up) {
-  finish(unit_end(ev_atanh, l, -kIaCap, kIaCap), unit_end(ev_atanh, u, -kIaCap, kIaCap), lo, up);
+  ia_finish(unit_end(ev_atanh, l, -kIaCap, kIaCap), unit_end(ev_atanh, u, -kIaCap, kIaCap), lo, up);
 }
 
 void ia_atan2(double la, double ua, double lb, double ub, double *lo, double *up) {
@@ -130,5 +125,5 @@ void ia_atan2(double la, double ua, double lb, double ub, double *lo, double *up
     l = std::min(l, -kPi);
     u = std::max(u, kPi);
   }
-  finish(l, u, lo, up);
+  ia_finish(l, u, lo, up);
 }

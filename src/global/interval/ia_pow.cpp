@@ -6,76 +6,62 @@
 #include <cfloat>
 #include <cmath>
 
+#include "global/interval/ia_ends.h"
 #include "global/interval/interval.h"
 
 namespace {
 
 constexpr double kEps = 2.220446049250313e-16;
 
-double whole(double v) {
-  double w = 0.0;
-  std::modf(v, &w);
-  return w;
-}
-
-void put(double l, double u, double *lo, double *up) {
-  *lo = l;
-  *up = u;
-}
-
-void finish(double l, double u, double *lo, double *up) {
-  put(ia_round_down(l), ia_round_up(u), lo, up);
-}
-
 // Steps 5 and beyond for a point exponent e = n + f over a base range.
 void point_exponent(double xl, double xu, double e, double f, double *lo, double *up) {
   if (e < 0.0 && xl == 0.0) {
     const double l = f == 0.0 ? ia_pow_int(xu, e, -1) : ia_round_down(std::pow(xu, e));
-    return put(l, kIaCap, lo, up);
+    return ia_put(l, kIaCap, lo, up);
   }
   if (e < 0.0 && xu == 0.0 && f == 0.0 && std::fmod(e, 2.0) == 0.0) {
     // An even negative power over [x_lo, 0] is positive: it grows from x_lo^e toward 0.
-    return put(ia_pow_int(xl, e, -1), kIaCap, lo, up);
+    return ia_put(ia_pow_int(xl, e, -1), kIaCap, lo, up);
   }
   if (e < 0.0 && xu == 0.0) {
     const double u = f == 0.0 ? ia_pow_int(xl, e, 1) : ia_round_up(std::pow(xl, e));
-    return put(-kIaCap, u, lo, up);
+    return ia_put(-kIaCap, u, lo, up);
   }
-  if (e < 0.0 && xl < 0.0 && xu > 0.0) return put(-kIaCap, kIaCap, lo, up);
+  if (e < 0.0 && xl < 0.0 && xu > 0.0) return ia_put(-kIaCap, kIaCap, lo, up);
   if (f == 0.0) {
     const double l =
         std::min(ia_round_down(ia_pow_int(xl, e, -1)), ia_round_down(ia_pow_int(xu, e, -1)));
     const double u =
         std::max(ia_round_up(ia_pow_int(xl, e, 1)), ia_round_up(ia_pow_int(xu, e, 1)));
-    return put(l, u, lo, up);
+    return ia_put(l, u, lo, up);
   }
   const double a = std::pow(xl, e), b = std::pow(xu, e);
-  finish(std::min(a, b), std::max(a, b), lo, up);
+  ia_finish(std::min(a, b), std::max(a, b), lo, up);
 }
 
 // Step 7: both base and exponent are ranges.
 void range_exponent(double xl, double xu, double yl, double yu, double *lo, double *up) {
   if (xl >= kEps) {
     const double p[4] = {std::pow(xl, yl), std::pow(xl, yu), std::pow(xu, yl), std::pow(xu, yu)};
-    return finish(*std::min_element(p, p + 4), *std::max_element(p, p + 4), lo, up);
+    return ia_finish(*std::min_element(p, p + 4), *std::max_element(p, p + 4), lo, up);
   }
   if (xu <= -kEps) {
     const double m = std::max({ia_round_up(std::pow(-xl, yl)), ia_round_up(std::pow(-xl, yu)),
                                ia_round_up(std::pow(-xu, yl)), ia_round_up(std::pow(-xu, yu))});
-    return put(-m, m, lo, up);
+    return ia_put(-m, m, lo, up);
   }
-  if (yl < 0.0) return put(-kIaCap, kIaCap, lo, up);
+  if (yl < 0.0) return ia_put(-kIaCap, kIaCap, lo, up);
   double l = std::min(ia_round_down(-std::pow(-xl, yl)), ia_round_down(-std::pow(-xl, yu)));
   const double u =
       std::max({ia_round_up(std::pow(xu, yl)), ia_round_up(std::pow(xu, yu)), -l});
   if (xl >= 0.0) l = std::max(l, 0.0);
-  put(l, u, lo, up);
+  ia_put(l, u, lo, up);
 }
 
 }  // namespace
 
 double ia_pow_int(double c, double n, int dir) {
-  const double k = whole(n);
+  const double k = ia_whole(n);
   if (k == 0.0) return 1.0;
   double fl = c, fu = c;
   if (k < 0.0) ia_div(1.0, 1.0, c, c, &fl, &fu);
@@ -93,11 +79,11 @@ double ia_pow_int(double c, double n, int dir) {
 
 int ia_pow(double xl, double xu, double yl, double yu, double *lo, double *up) {
   if (yl == 0.0 && yu == 0.0) {
-    finish(1.0, 1.0, lo, up);
+    ia_finish(1.0, 1.0, lo, up);
     return 0;
   }
   if (yl == 1.0 && yu == 1.0) {
-    finish(xl, xu, lo, up);
+    ia_finish(xl, xu, lo, up);
     return 0;
   }
   if (xl == xu) {
@@ -106,73 +92,73 @@ int ia_pow(double xl, double xu, double yl, double yu, double *lo, double *up) {
       const double e = yl;
       // A whole exponent takes both ends of the repeated product: its lower end alone,
       // rounded up, can fall below the value.
-      if (e - whole(e) == 0.0) {
-        finish(ia_pow_int(c, e, -1), ia_pow_int(c, e, 1), lo, up);
+      if (e - ia_whole(e) == 0.0) {
+        ia_finish(ia_pow_int(c, e, -1), ia_pow_int(c, e, 1), lo, up);
       } else {
         const double v = std::pow(c, e);
-        finish(v, v, lo, up);
+        ia_finish(v, v, lo, up);
       }
     } else if (std::fabs(c) > kEps) {
       const double a = std::pow(c, yl), b = std::pow(c, yu);
-      finish(std::min(a, b), std::max(a, b), lo, up);
+      ia_finish(std::min(a, b), std::max(a, b), lo, up);
     } else if (yl < 0.0) {
-      put(-kIaCap, kIaCap, lo, up);
+      ia_put(-kIaCap, kIaCap, lo, up);
     } else {
-      finish(c, c, lo, up);
+      ia_finish(c, c, lo, up);
     }
     return 0;
   }
   if (yl == yu) {
-    const double e = yl, n = whole(e), f = e - n;
+    const double e = yl, n = ia_whole(e), f = e - n;
     if (f == 0.0 && std::fmod(n, 2.0) == 0.0 && e > 0.0) {
       if (xl < 0.0 && xu > 0.0)
-        put(0.0, std::max(ia_pow_int(xl, e, 1), ia_pow_int(xu, e, 1)), lo, up);
+        ia_put(0.0, std::max(ia_pow_int(xl, e, 1), ia_pow_int(xu, e, 1)), lo, up);
       else if (xu <= 0.0)
-        put(ia_pow_int(xu, e, -1), ia_pow_int(xl, e, 1), lo, up);
+        ia_put(ia_pow_int(xu, e, -1), ia_pow_int(xl, e, 1), lo, up);
       else
-        put(ia_pow_int(xl, e, -1), ia_pow_int(xu, e, 1), lo, up);
+        ia_put(ia_pow_int(xl, e, -1), ia_pow_int(xu, e, 1), lo, up);
       return 0;
     }
     if (f != 0.0 && xl < 0.0) {
-      const double af = std::fabs(f), m = 1.0 / af, g = m - whole(m);
+      const double af = std::fabs(f), m = 1.0 / af, g = m - ia_whole(m);
       const bool root = n == 0.0 && g == 0.0;
       if (root && std::fmod(m, 2.0) != 0.0) {
         // An odd root; for the exponent -1/m the range is the reciprocal of the root's.
         const double rl = -std::pow(-xl, af);
         const double ru = xu < 0.0 ? -std::pow(-xu, af) : std::pow(xu, af);
         double l = 0.0, u = 0.0;
-        finish(rl, ru, &l, &u);
+        ia_finish(rl, ru, &l, &u);
         if (e < 0.0)
           ia_div(1.0, 1.0, l, u, lo, up);
         else
-          put(l, u, lo, up);
+          ia_put(l, u, lo, up);
         return 0;
       }
       if (root) {
         if (xu < 0.0) {
-          put(kIaCap, -kIaCap, lo, up);
+          ia_put(kIaCap, -kIaCap, lo, up);
           return 0;
         }
         point_exponent(0.0, xu, e, f, lo, up);
         return 0;
       }
       if (xu < 0.0)
-        put(-kIaCap, 0.0, lo, up);
+        ia_put(-kIaCap, 0.0, lo, up);
       else if (e < 0.0)
-        finish(std::pow(xu, e), kIaCap, lo, up);
+        ia_finish(std::pow(xu, e), kIaCap, lo, up);
       else
-        finish(0.0, std::pow(xu, e), lo, up);
+        ia_finish(0.0, std::pow(xu, e), lo, up);
       return 0;
     }
     point_exponent(xl, xu, e, f, lo, up);
     return 0;
   }
-  if (yu - yl < 1.0 && whole(yl) == whole(yu)) {
+  if (yu - yl < 1.0 && ia_whole(yl) == ia_whole(yu)) {
     if (xu < 0.0) {
       if (yl <= 0.0 && yu >= 0.0)
-        put(1.0, 1.0, lo, up);
+        ia_put(1.0, 1.0, lo, up);
       else
-        put(-kIaCap, kIaCap, lo, up);
+        ia_put(-kIaCap, kIaCap, lo, up);
       return 0;
     }
     if (xl < 0.0) xl = 0.0;
