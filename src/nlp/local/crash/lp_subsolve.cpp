@@ -12,43 +12,12 @@
 #include "model/solution.h"
 #include "model/solver_memory.h"
 #include "nlp/local/crash/crash.h"
+#include "nlp/local/param_scope.h"
 #include "runtime/timestamp.h"
 
 namespace {
 
 constexpr double kCoefCap = 1e11;
-
-// An integer parameter switched for the sub-solve and put back when the scope ends.
-struct IntParam {
-  KXmodel m;
-  int id, kept = 0;
-  bool ok;
-  IntParam(KXmodel model, int ident) : m(model), id(ident) {
-    ok = KXgetModelIntParameter(m, id, &kept) == 0;
-  }
-  void set(int v) const {
-    if (ok) (void)KXsetModelIntParameter(m, id, v);
-  }
-  ~IntParam() {
-    if (ok) (void)KXsetModelIntParameter(m, id, kept);
-  }
-};
-
-struct DouParam {
-  KXmodel m;
-  int id;
-  double kept = 0.0;
-  bool ok;
-  DouParam(KXmodel model, int ident) : m(model), id(ident) {
-    ok = KXgetModelDouParameter(m, id, &kept) == 0;
-  }
-  void set(double v) const {
-    if (ok) (void)KXsetModelDouParameter(m, id, v);
-  }
-  ~DouParam() {
-    if (ok) (void)KXsetModelDouParameter(m, id, kept);
-  }
-};
 
 // Cleans the nonlinear slots of the first nOwn columns; with x, a tiny value is only
 // dropped when its product with the column value is tiny too.  Also caps the costs of
@@ -81,7 +50,7 @@ bool clean_slots(KXmodel m, int nOwn, const double *x) {
 }
 
 // KXoptimize under the remaining part of the time limit T (negative: none).
-int timed_solve(KXmodel m, int method, double T, const DouParam &timeLimit) {
+int timed_solve(KXmodel m, int method, double T, const DouParamScope &timeLimit) {
   LpNlpSolution *s = m->pSolution;
   const TimeStamp start = s->tsSolveStart;
   int r;
@@ -126,20 +95,20 @@ int nlp_crash_lp_solve(KXmodel m, int *lpStatus, int linearize, int k, const dou
   const int lastError = m->nLastError;
 
   // Every parameter switched below is put back when these go out of scope.
-  DouParam timeLimit(m, KX_DPARAM_SOLVER_TIMLMT);
+  DouParamScope timeLimit(m, KX_DPARAM_SOLVER_TIMLMT);
   const double T = timeLimit.ok ? timeLimit.kept : -1.0;
-  IntParam lpPrint(m, KX_IPARAM_LP_PRINTLEVEL);
-  DouParam cutoff(m, KX_DPARAM_SOLVER_CUTOFFVAL);
-  IntParam useCutoff(m, KX_IPARAM_SOLVER_USECUTOFFVAL);
+  IntParamScope lpPrint(m, KX_IPARAM_LP_PRINTLEVEL);
+  DouParamScope cutoff(m, KX_DPARAM_SOLVER_CUTOFFVAL);
+  IntParamScope useCutoff(m, KX_IPARAM_SOLVER_USECUTOFFVAL);
   useCutoff.set(0);
   const int n = m->nVars, nc = m->nCons;
-  DouParam feasTol(m, KX_DPARAM_SOLVER_FEASTOL);
+  DouParamScope feasTol(m, KX_DPARAM_SOLVER_FEASTOL);
   feasTol.set(m->pNlpOptions->dFeasTol);
-  IntParam asLp(m, KX_IPARAM_NLP_SOLVE_AS_LP);
+  IntParamScope asLp(m, KX_IPARAM_NLP_SOLVE_AS_LP);
   asLp.set(1);
-  IntParam iuSol(m, KX_IPARAM_SOLVER_IUSOL);
-  IntParam ipmSol(m, KX_IPARAM_SOLVER_IPMSOL);
-  IntParam restart(m, KX_IPARAM_SOLVER_RESTART);
+  IntParamScope iuSol(m, KX_IPARAM_SOLVER_IUSOL);
+  IntParamScope ipmSol(m, KX_IPARAM_SOLVER_IPMSOL);
+  IntParamScope restart(m, KX_IPARAM_SOLVER_RESTART);
 
   const int nOwn = std::max(0, n - k);
   const bool adapter = m->pfFuncEval != nullptr;

@@ -13,6 +13,7 @@
 #include "model/model.h"
 #include "model/solution.h"
 #include "nlp/local/multistart/msw.h"
+#include "nlp/local/param_scope.h"
 #include "nlp/nlp_eval.h"
 #include "runtime/callback.h"
 
@@ -53,27 +54,6 @@ void publish_count(MswContext *ctx) {
   }
 }
 
-// Saved and restored model parameters.
-struct IntKeep {
-  KXmodel m;
-  int id, v = 0;
-  bool ok;
-  IntKeep(KXmodel model, int ident) : m(model), id(ident) { ok = KXgetModelIntParameter(m, id, &v) == 0; }
-  ~IntKeep() {
-    if (ok) (void)KXsetModelIntParameter(m, id, v);
-  }
-};
-struct DouKeep {
-  KXmodel m;
-  int id;
-  double v = 0.0;
-  bool ok;
-  DouKeep(KXmodel model, int ident) : m(model), id(ident) { ok = KXgetModelDouParameter(m, id, &v) == 0; }
-  ~DouKeep() {
-    if (ok) (void)KXsetModelDouParameter(m, id, v);
-  }
-};
-
 }  // namespace
 
 MswSolutionPool *msw_create_pool(int m, int *err) {
@@ -95,8 +75,8 @@ void msw_free_pool(MswSolutionPool **pool) {
 
 int msw_local_search(MswContext *ctx) {
   KXmodel m = ctx->model;
-  const IntKeep pre(m, KX_IPARAM_NLP_PRELEVEL), solver(m, KX_IPARAM_NLP_SOLVER);
-  const DouKeep itlim(m, KX_DPARAM_NLP_ITRLMT), timlim(m, KX_DPARAM_SOLVER_TIMLMT);
+  const IntParamScope pre(m, KX_IPARAM_NLP_PRELEVEL), solver(m, KX_IPARAM_NLP_SOLVER);
+  const DouParamScope itlim(m, KX_DPARAM_NLP_ITRLMT), timlim(m, KX_DPARAM_SOLVER_TIMLMT);
   if (ctx->iterBudget >= 0.0) {
     if (ctx->iterBudget <= ctx->nlpIterTotal) return KXERR_ITERATION_LIMIT_REACHED;
     (void)KXsetModelDouParameter(m, KX_DPARAM_NLP_ITRLMT, ctx->iterBudget - ctx->nlpIterTotal);
