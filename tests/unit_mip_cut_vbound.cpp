@@ -1,5 +1,6 @@
 // Variable bounds for cut separation: the class rules, propagation through flow rows,
-// the column scores and the separation row order.
+// the column scores and the separation row order, the probing store and the context's
+// store of upper bounds, the refresh and the node rebuild.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "mip/cuts/cut_util.h"
 #include "mip/cuts/vbound.h"
 #include "mip/cuts/workspace.h"
+#include "runtime/mem.h"
 #include "unit_mip_support.h"
 
 namespace {
@@ -109,4 +111,84 @@ TEST(UnitMipCutVbound, ColumnScores) {
   f.x[3] = 5.0;
   cut_column_scores(f.t.ctx, &f.w, f.x.data());
   EXPECT_DOUBLE_EQ(1.0, f.w.colScore[3]);
+}
+
+TEST(UnitMipCutVbound, ProbingStoreMergeIsSoundAndTheUpperStoreFillsOnce) {
+  // y - 50 z <= 0 and -y + 2 z <= 0 (y >= 2 z); g a general integer.
+  const auto lp = miptest::rows({{1, -50, 0}, {-1, 2, 0}}, "LL", {0, 0}, {1, 1, 1}, {0, 0, 0},
+                                {50, 1, 10});
+  struct Case {
+    int literal;
+    double coef;
+    int lit2;
+    double coef2;
+  };
+  // The store's y >= 5 g (a general integer) says nothing about y >= c z; y >= 5 z
+  // replaces the bound; y >= 1.5 z is weaker and leaves it.
+  for (const Case &c : {Case{3, 5.0, 2, 2.0}, Case{2, 5.0, 2, 5.0}, Case{2, 1.5, 2, 2.0}}) {
+    VbFixture f(lp, "CBI", {12, 12});
+    BnbContext *ctx = f.t.ctx;
+    ASSERT_EQ(0, mem_calloc_doubles(&ctx->probe_vlb_coef, 3, MEM_HERE));
+    ASSERT_EQ(0, mem_calloc_ints(&ctx->probe_vlb_literal, 3, MEM_HERE));
+    ctx->probe_vlb_coef[0] = c.coef;
+    ctx->probe_vlb_literal[0] = c.literal;
+    ASSERT_EQ(0, mem_calloc_ints(&ctx->vub_store_literal, 3, MEM_HERE));
+    ctx->vub_store_literal[2] = 9;
+    f.x = {10, 0.3, 2};
+    f.build();
+    ASSERT_NE(nullptr, f.w.vlbCoef);
+    EXPECT_EQ(c.lit2, f.w.vlbLiteral[0]);
+    EXPECT_DOUBLE_EQ(c.coef2, f.w.vlbCoef[0]);
+    EXPECT_EQ(2, f.w.vubLiteral[0]);
+    EXPECT_EQ(2, ctx->vub_store_literal[0]) << "the root build fills an empty slot";
+    EXPECT_EQ(9, ctx->vub_store_literal[2]) << "a filled slot keeps its literal";
+  }
+  {
+    // Below the root the workspace holds node bounds: the store is left alone.
+    VbFixture f(lp, "CBI", {12, 12});
+    ASSERT_EQ(0, mem_calloc_ints(&f.t.ctx->vub_store_literal, 3, MEM_HERE));
+    f.t.ctx->cut_node_depth = 3;
+    f.x = {10, 0.3, 2};
+    f.build();
+    EXPECT_EQ(2, f.w.vubLiteral[0]);
+    EXPECT_EQ(0, f.t.ctx->vub_store_literal[0]);
+  }
+  {
+    // The refresh merges the store too, and keeps a larger coefficient only.
+    VbFixture f(lp, "CBI", {12, 12});
+    f.x = {10, 0.3, 2};
+    f.build();
+    ASSERT_NE(nullptr, f.w.vlbCoef);
+    EXPECT_DOUBLE_EQ(2.0, f.w.vlbCoef[0]);
+    BnbContext *ctx = f.t.ctx;
+    ASSERT_EQ(0, mem_calloc_doubles(&ctx->probe_vlb_coef, 3, MEM_HERE));
+    ASSERT_EQ(0, mem_calloc_ints(&ctx->probe_vlb_literal, 3, MEM_HERE));
+    ctx->probe_vlb_coef[0] = 3.0;
+    ctx->probe_vlb_literal[0] = 2;
+    EXPECT_EQ(3, cut_vb_refresh(ctx, &f.w, f.x.data()));
+    EXPECT_EQ(2, f.w.vlbLiteral[0]);
+    EXPECT_DOUBLE_EQ(3.0, f.w.vlbCoef[0]);
+  }
+}
+
+TEST(UnitMipCutVbound, NodeRebuildStoresTheCoefficientItsRowImplies) {
+  // -z - y <= -1: y >= 1 - z (case 6); y2 - 40 z2 <= 0 and y3 - y2 <= 0 (a two-column
+  // flow row): y3 <= 40 z2 as well.
+  VbFixture f(miptest::rows({{-1, -1, 0, 0, 0}, {0, 0, 1, -40, 0}, {0, 0, -1, 0, 1}}, "LLL",
+                            {-1, 0, 0}, {1, 1, 1, 1, 1}, {0, 0, 0, 0, 0}, {1, 1, 40, 1, 40}),
+              "BCCBC", {12, 12, 16});
+  f.x = {0.5, 0.5, 20, 0.5, 10};
+  f.build();
+  ASSERT_NE(nullptr, f.w.vlbCoef);
+  EXPECT_EQ(5 + 0 + 1, f.w.vlbLiteral[1]) << "the complement of z";
+  EXPECT_DOUBLE_EQ(1.0, f.w.vlbCoef[1]);
+  EXPECT_EQ(4, f.w.vubLiteral[2]);
+  EXPECT_EQ(4, f.w.vubLiteral[4]);
+  f.w.vlbCoef[1] = 7.0;  // left by some other rule
+  std::vector<double> scratch(3);
+  EXPECT_EQ(5, cut_vb_node_rebuild(f.t.ctx, &f.w, f.x.data(), scratch.data()));
+  EXPECT_EQ(6, f.w.vlbLiteral[1]);
+  EXPECT_DOUBLE_EQ(1.0, f.w.vlbCoef[1]) << "the literal comes with its own coefficient";
+  EXPECT_EQ(4, f.w.vubLiteral[2]);
+  EXPECT_EQ(4, f.w.vubLiteral[4]);
 }

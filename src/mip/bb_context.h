@@ -362,6 +362,17 @@ struct BnbContext {
   int *congruence_modulus;
   int congruence_tried;
   char *log_buffer;             // the caller's buffer for log lines
+  // Column groups and variable-bound stores read by the cut code.  All optional (null
+  // when absent) and owned by the context.  Literal codes as in the cut workspace:
+  // k + 1 column k, n + k + 1 the complement of binary k.
+  int *int_group_size;          // per integer column: size s of the group the column stands
+                                // for; above 1 it says the column is 0 or at least s
+  double *cover_keep_value;     // per column: above 1e-6 keeps the column in a cover
+  int cover_keep_flag;          // keep every column at its favoured bound in a cover
+  double *probe_vlb_coef;       // implied lower bounds from probing: column j is at
+  int *probe_vlb_literal;       // least coef * val(literal)
+  int *vub_store_literal;       // first variable upper bound found per column (0 none)
+  double *vub_store_coef;       // its coefficient when the bound is y <= coef * x_k
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.

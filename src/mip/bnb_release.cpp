@@ -80,4 +80,11 @@ void bnb_context_free(BnbContext *ctx) {
   mem_free(&ctx->prio_rank);
   mem_free(&ctx->prio_list);
   ctx->prio_count = 0;
+  // Column groups and variable-bound stores of the cut code.
+  mem_free(&ctx->int_group_size);
+  mem_free(&ctx->cover_keep_value);
+  mem_free(&ctx->probe_vlb_coef);
+  mem_free(&ctx->probe_vlb_literal);
+  mem_free(&ctx->vub_store_literal);
+  mem_free(&ctx->vub_store_coef);
 }

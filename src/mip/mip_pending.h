@@ -131,3 +131,9 @@ double mpre_max_row_violation(const double *r, const BbLpData *lp, int);
 // (*nerr).  1, or 0 when the point cannot be evaluated (then *pfeas is 1e30).
 int mpre_solution_violations(KXmodel model, double *pfeas, double *intfeas, int *nerr, int polish,
                              int store);
+
+// Component priority proposal of the decomposition code: writes a branching priority
+// per column into the first n entries of intWork (intTail is intWork + n; the sizes
+// are those of the room beyond n and of dblWork); nonzero when it wrote some.
+int dec_priority_proposal(BnbContext *ctx, int *intWork, int *intTail, double *dblWork,
+                          int intTailSize, int dblWorkSize);

@@ -279,6 +279,38 @@ void objective_integrality(BnbContext *ctx) {
   ctx->integral_objective = 1;
 }
 
+// Step 17: a linked model's MIP record receives the semicontinuous and big-M counts.
+void copy_column_counts_to_linked_model(BnbContext *ctx) {
+  KXmodel linked = ctx->work_model->pLinkedModel;
+  if (!linked || !linked->pMipSolution) return;
+  linked->pMipSolution->nSemicontVars = ctx->work_model->pMipSolution->nSemicontVars;
+  linked->pMipSolution->nBigMVars = ctx->work_model->pMipSolution->nBigMVars;
+}
+
+// Step 31: the decomposition code may propose priorities from the model's components
+// when the model is not split into components and no rule asks for the host's
+// priorities alone.
+void component_priorities(BnbContext *ctx) {
+  const int n = ctx->lpdata.nCols;
+  if (ctx->comp_count >= 2 || ctx->root.prioMode == 2 || ctx->branch_prio == 2) return;
+  if (!ctx->iwork || !ctx->fwork || ctx->iwork_size < n || n <= 0) return;
+  if (dec_priority_proposal(ctx, ctx->iwork, ctx->iwork + n, ctx->fwork, ctx->iwork_size - n,
+                            ctx->fwork_size) == 0)
+    return;
+  if (!ctx->col_priority && mem_malloc_ints(&ctx->col_priority, n, MEM_HERE) != 0) return;
+  for (int j = 0; j < n; ++j) ctx->col_priority[j] = ctx->iwork[j];
+  ctx->root.prioMode = 1;
+}
+
+// Step 32: the node pool's view of the model (number of binaries, column classes and
+// the column-to-integer index).
+void hand_node_pool_view(BnbContext *ctx) {
+  BnbNodePool &pool = ctx->node_pool;
+  pool.binary_count = ctx->ipdata.nBinFirst;
+  pool.col_class = ctx->lpdata.colClass.empty() ? nullptr : ctx->lpdata.colClass.data();
+  pool.int_index = ctx->ipdata.colToInt;
+}
+
 }  // namespace
 
 void bnb_root_data_free(BnbContext *ctx) {
@@ -321,6 +353,9 @@ int bnb_root_setup(BnbContext *ctx) {
   const double sign = lp.objSense == KX_MAX ? -1.0 : 1.0;
   int result = 0;
   try {
+    // The row coefficient maxima the propagation reads, for the rows as they stand.
+    if (static_cast<int>(lp.rowMaxCoef.size()) >= lp.nRows && lp.nRows > 0)
+      prop_row_max_coef(&lp, lp.rowMaxCoef.data(), nullptr);
     lock_counts(ctx);
     if (nInt > 0 && ctx->fwork && ctx->iwork && ctx->col_lb) {
       if (!prop_activity_recompute(&lp, w, ctx->fwork, 0, ctx->col_lb, ctx->col_ub, ip.colToInt,
@@ -350,7 +385,10 @@ int bnb_root_setup(BnbContext *ctx) {
       bnb_mark_single_row_cols(ctx);
       const int nVub = prop_collect_vub_rows(w, &lp, &ip, ctx->col_lb, ctx->col_ub, nullptr,
                                              &ctx->vub_rows, ctx->iwork);
-      if (!ctx->is_submip) ctx->root.nSemicont = nVub;
+      if (!ctx->is_submip) {
+        ctx->root.nSemicont = nVub;
+        if (w->pMipSolution) w->pMipSolution->nSemicontVars = nVub;
+      }
       {
         std::vector<int> lower(static_cast<size_t>(nInt) + 1);
         std::vector<unsigned> mark(static_cast<size_t>(lp.nRows) + 1);
@@ -363,9 +401,14 @@ int bnb_root_setup(BnbContext *ctx) {
       const double ratio = std::max(1e4, ctx->bigm_for_inttol);
       const int big = prop_mark_big_coef_columns(&lp, &ip, ratio, ratio / 100.0, ctx->col_lb,
                                                  ctx->col_ub, ctx->row_rhs, ctx->iwork);
-      if (!ctx->is_submip) ctx->root.nBigM = std::max(big - 1, 0);
-      if (!lp.rowMaxCoef.empty()) prop_row_max_coef(&lp, lp.rowMaxCoef.data(), nullptr);
-      if (w->pMipSolution && !ctx->is_submip) bnb_print_row_stats(ctx);
+      if (!ctx->is_submip) {
+        ctx->root.nBigM = std::max(big - 1, 0);
+        if (w->pMipSolution) w->pMipSolution->nBigMVars = ctx->root.nBigM;
+      }
+      if (w->pMipSolution && !ctx->is_submip) {
+        copy_column_counts_to_linked_model(ctx);
+        bnb_print_row_stats(ctx);
+      }
       int r = gub_table(ctx);
       if (r) return r;
       integer_slacks(ctx);
@@ -403,6 +446,7 @@ int bnb_root_setup(BnbContext *ctx) {
         (void)KXsetModelDouParameter(w, KX_DPARAM_MIP_RELINTTOL, 1e-9);
         ctx->int_tol = ctx->rel_int_tol = 1e-9;
       }
+      component_priorities(ctx);
       (void)bnb_find_fixed_charge(ctx);
       if (bnb_mark_gub_dominated_rows(ctx) == 1) ctx->root_flags.round = 1;
       bnb_tighten_slack_bounds(ctx, ctx->col_lb, ctx->col_ub, 1);
@@ -413,6 +457,7 @@ int bnb_root_setup(BnbContext *ctx) {
   } catch (const std::bad_alloc &) {
     return KXERR_NOT_ENOUGH_MEMORY;
   }
+  hand_node_pool_view(ctx);
   if (ctx->use_cutoff > 0)
     ctx->incumbent_val = std::min(ctx->incumbent_val, ctx->cutoff_value * lp.objSign);
   return result;

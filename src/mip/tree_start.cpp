@@ -39,6 +39,7 @@ int bnb_tree_start(BnbContext *ctx, int publish) {
                      ctx->ipdata.nBinFirst, ctx->work_model) != 0)
     return KXERR_NOT_ENOUGH_MEMORY;
   pool->int_index = ctx->ipdata.colToInt;
+  pool->col_class = ctx->lpdata.colClass.empty() ? nullptr : ctx->lpdata.colClass.data();
   pool->row_data = ctx->lpdata.rowSense.empty() ? nullptr : ctx->lpdata.rowSense.data();
   // 2. Work arrays for the rows the cut rounds added.
   int k = 0;

@@ -298,4 +298,8 @@ struct KXmodelRec {
   // integer columns after it
   int nPreActive;
   int anPreProgress[6];
+
+  // The model whose MIP solution record also receives the semicontinuous and big-M
+  // column counts of a MIP solve on this one (borrowed; null when absent)
+  KXmodel pLinkedModel;
 };

@@ -144,6 +144,10 @@ struct MipSolution {
   double dUnprovenGap;       // largest relative primal-dual gap among those
   int nNonConvexRoot;        // the root relaxation was found not convex
   int nLogLineCount;         // progress-log calls (the header is repeated every 25)
+  // Column counts of the root set-up: variable-bound (semicontinuous-like) columns
+  // and big-coefficient binaries
+  int nSemicontVars;
+  int nBigMVars;
 };
 
 // Global-optimiser result (model field pGopSolution).

@@ -45,6 +45,23 @@ struct Cut {
     const std::vector<unsigned> &flags = ctx->lpdata.rowFlags;
     return r < static_cast<int>(flags.size()) && (flags[r] & BB_ROW_TIGHT) ? 0.0 : 1e30;
   }
+  // Size s > 1 of the group that structural entry i stands for (the column is 0 or at
+  // least s), or 0: the context's group size of the integer column, else a lower bound
+  // y >= s * literal on the literal that also bounds the column from above.
+  double group(int i) const {
+    if (!structural(i)) return 0.0;
+    const int j = idx[i];
+    const BbIpData &ip = ctx->ipdata;
+    if (ctx->int_group_size && ip.colToInt && j < ip.colMapCapacity && ip.colToInt[j] >= 0 &&
+        ctx->int_group_size[ip.colToInt[j]] > 1)
+      return ctx->int_group_size[ip.colToInt[j]];
+    if (w->vlbCoef && w->vlbLiteral && w->vubLiteral && w->colMark) {
+      const int lit = w->vlbLiteral[j];
+      if (lit >= 1 && lit == w->vubLiteral[j] && !(w->colMark[j] & 2u) && w->vlbCoef[j] > 1.0)
+        return w->vlbCoef[j];
+    }
+    return 0.0;
+  }
   // Sense of the row behind slack entry i ('G', 'L', 'E').
   char slack_sense(int i) const {
     const int r = idx[i] - n;
@@ -60,7 +77,8 @@ struct Cut {
 
 }  // namespace
 
-int cut_strengthen_cut(int nnz, double *values, const double *, const double *, const double *ranges,
+int cut_strengthen_cut(int nnz, double *values, const double *x, const double *slackValues,
+                       const double *ranges,
                        double *rhsInOut, const int *indices, int senseCode, double minGap,
                        const char *tag, BnbContext *ctx, CutWorkspace *work, int orientSlacks) {
   if (senseCode == 0 || nnz <= 0 || !values || !rhsInOut || !ctx || !work) return 0;
@@ -130,10 +148,12 @@ int cut_strengthen_cut(int nnz, double *values, const double *, const double *, 
   bool minInf = false, maxInf = false, allInt = true, shifted = false;
   double muI = 1e300, AI = 0.0;
   int nonzero = 0, multiples = 0;
+  bool allStructural = true;
   for (int i = 0; i < nnz; ++i) {
     const double ai = a[i];
     if (!(std::fabs(ai) > 1e-10)) continue;
     ++nonzero;
+    if (!c.structural(i)) allStructural = false;
     const double l = c.lb(i);
     if (std::fabs(l) > 1e8) return finish(true);
     if (l != 0.0) {
@@ -154,6 +174,8 @@ int cut_strengthen_cut(int nnz, double *values, const double *, const double *, 
     if (intCol) {
       muI = std::fmin(muI, std::fabs(ai));
       AI = std::fmax(AI, std::fabs(ai));
+      // A group at lower bound 0 moves by at least s units at once.
+      if (ai > 0 && l == 0.0) AI = std::fmax(AI, ai * c.group(i));
     }
   }
   if (minInf && maxInf) return finish(true);
@@ -297,12 +319,54 @@ int cut_strengthen_cut(int nnz, double *values, const double *, const double *, 
     }
   }
 
+  // 8b: knapsack cover rewrite: when the entries that cannot close the gap alone
+  // cannot close it together either, one of the others must leave its bound.
+  if (gFinite && allInt && allStructural && x && nonzero > 0 && nonzero <= 10 &&
+      g > std::fmax(AI, 10000.0) * 1e-8) {
+    const double gapLess = g - (g + 1) * 1e-5;
+    double W = 0.0, D = 0.0;
+    int nBig = 0;
+    bool fits = true;
+    for (int i = 0; i < nnz && fits; ++i) {
+      const double aa = std::fabs(a[i]);
+      if (!(aa > 1e-10)) continue;
+      if (aa >= g) {
+        ++nBig;
+        continue;
+      }
+      if (aa > gapLess) {
+        fits = false;
+        break;
+      }
+      const double r = c.range(i), moved = x[indices[i]] - c.lb(i);
+      W += aa * r;
+      const double d = a[i] > 0 ? moved : r - moved;
+      if (d > 0.01) D += d;
+    }
+    if (fits && nBig > 0 && D > 0.25 && W <= gapLess &&
+        cut_knapsack_cover_rewrite(nnz, a, x, slackValues, ranges, &b, indices, ctx, work, g,
+                                   gapLess, W, D, 0.01)) {
+      if (senseCode > 0) flip_all();
+      return changed ? 1 : 0;
+    }
+  }
+
   // 8c: coefficient reduction to the gap.
   if (gFinite && g > std::fmax(minGap, 1e-4) &&
       (AI > g + minGap || (std::fabs(g - std::trunc(g + 1e-5)) < ctx->zero_tol && AI > g))) {
     for (int i = 0; i < nnz; ++i) {
       const double ai = a[i];
-      if (!c.integer(i) || !(std::fabs(ai) > g - 1e-10 + 1e-12) || !(c.range(i) > 0)) continue;
+      if (!c.integer(i)) continue;
+      const double s = ai > 0 && c.lb(i) == 0.0 ? c.group(i) : 0.0;
+      if (s > 1.0) {
+        // A group closes the gap whenever it is not 0.
+        if (ai * s > g - 1e-10) {
+          a[i] = g / s;
+          changed = true;
+        }
+        continue;
+      }
+      if (!(std::fabs(ai) > g - 1e-10 + 1e-12) || !(c.range(i) > 0)) continue;
       const double na = g < minGap / 100 ? 0.0 : std::copysign(g, ai);
       if (ai < 0) b -= c.range(i) * (ai - na);
       if (c.lb(i) != 0.0) b -= c.lb(i) * (ai - na);
@@ -324,6 +388,9 @@ int cut_strengthen_cut(int nnz, double *values, const double *, const double *, 
         const double ai = a[i];
         if (!(std::fabs(ai) > 1e-10) || !c.structural(i) || !c.integer(i)) continue;
         const double l = c.lb(i), u = c.ub(i), r = c.range(i);
+        // A group below the right-hand side by more than the room stays at 0.
+        if (ai < 0 && l == 0.0 && -c.group(i) * ai > minGap + hw)
+          cut_record_bound_change(work, 1, indices[i], 0.0, ctx);
         if (!(std::fabs(l) < 1e6) || !(r > 0) || !(r * std::fabs(ai) > hw)) continue;
         if (ranges && r >= 1e28 && !(u > 1e28)) continue;
         const int j = indices[i];

@@ -19,6 +19,7 @@ struct View {
   const double *ub;
   int n, m;
   double zeroTol, feasTol;
+  bool plain = false;  // compare upper bounds by their literal values alone
 
   View(BnbContext *c, CutWorkspace *ws, const double *point)
       : ctx(c), w(ws), lp(c->lpdata), x(point), lb(ws->lb), ub(ws->ub), n(c->lpdata.nCols),
@@ -46,20 +47,24 @@ struct View {
   // Bound value of y's current upper bound (beta).
   double beta(int y) const {
     const int lit = w->vubLiteral[y];
-    if ((w->colMark[y] & CUT_VB_COEF_UPPER) && w->vubCoef && lit >= 1 && lit <= n)
+    if (!plain && (w->colMark[y] & CUT_VB_COEF_UPPER) && w->vubCoef && lit >= 1 && lit <= n)
       return w->vubCoef[y] * x[lit - 1] / std::fmin(ub[y], 1e8);
     return val(lit);
   }
   // Offers the plain upper literal lit (value nu) to y; true when y took it.
   bool offer_upper(int y, int lit, double nu, int setRow, bool keepSetRow = false) {
     if (w->vubLiteral[y] > 0 && !(beta(y) > nu)) return false;
+    set_upper(y, lit, setRow, keepSetRow);
+    return true;
+  }
+  // y takes the plain upper literal lit (a coefficient bound it had is dropped).
+  void set_upper(int y, int lit, int setRow, bool keepSetRow) {
     if (w->colMark[y] & CUT_VB_COEF_UPPER) {
       w->colMark[y] &= static_cast<unsigned char>(~CUT_VB_COEF_UPPER);
       if (w->vubCoef) w->vubCoef[y] = 0.0;
     }
     w->vubLiteral[y] = lit;
     if (!keepSetRow) w->vubSetRow[y] = setRow;
-    return true;
   }
   // Offers the coefficient bound y <= q x_k.
   bool offer_upper_coef(int y, int k, double q) {
@@ -88,5 +93,34 @@ struct View {
     return c;
   }
 };
+
+// Which entry point applies the rules: the full build, the refresh between rounds, or
+// the quick node rebuild of literals.
+enum class Mode { Build, Refresh, Node };
+
+// The rules by row class, shared by the three entry points; each says where the modes
+// differ.  lowerCoef / upperCoef record that a rule stored a coefficient bound.
+struct Rules {
+  View &v;
+  Mode mode;
+  bool lowerCoef = false, upperCoef = false;
+
+  void class12(int r);
+  void class17(int r);
+  void switched(int r);  // classes 19, 27, 20
+  void class8(int r);
+  void class33(int r);
+  void activity(int r);
+  // Continuous columns of two-column flow rows take the other column's upper literal.
+  void flow_rows();
+  // Lower bounds from the probing store of the context.
+  void merge_probe_store();
+};
+
+int literal_column(int lit, int n);
+// max(1, norm of the node relaxation's row duals).
+double dual_norm(const BnbContext *ctx);
+// Columns with a nonzero lower bound lose their literals and coefficients.
+void clear_shifted(View &v);
 
 }  // namespace cutvb

@@ -148,7 +148,9 @@ int cut_vb_propagate(BnbContext *ctx, CutWorkspace *w, const double *x, int *row
       changed = true;
       for (const BbEntry &e : v.lp.rowMatrix[r]) {
         const int k = e.index;
-        if (k != col && may_inherit(v, k) && w->vubLiteral[k] <= 0) w->vubLiteral[k] = lit;
+        if (k == col || !may_inherit(v, k) || w->vubLiteral[k] > 0) continue;
+        w->vubLiteral[k] = lit;
+        w->colMark[k] &= static_cast<unsigned char>(~CUT_VB_COEF_UPPER);
       }
     }
     if (!open) break;

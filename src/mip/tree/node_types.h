@@ -105,6 +105,8 @@ struct BnbNodePool {
   int bin_free_head;
   BnbBinNode *bins;
   BnbContext *ctx;
+  // Root set-up view: the context's column classes (borrowed)
+  const short *col_class;
 };
 
 // Node comparator: 1 when a must leave the heap before b, else 0.
