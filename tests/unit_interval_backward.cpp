@@ -443,6 +443,13 @@ TEST(IntervalBackward, TrigonometricAndLogicalCases) {
   xl = -10, xu = 10;
   EXPECT_EQ(ia_bwd_int(2.5, 3, &xl, &xu), 0);
   EXPECT_TRUE(xl == 3 && xu == 4);
+  // INT(x) = -1 holds on [-1, 0): a whole negative upper end keeps the reals up to 0.
+  xl = -10, xu = 10;
+  EXPECT_EQ(ia_bwd_int(-1.5, -1, &xl, &xu), 0);
+  EXPECT_TRUE(xl == -1 && xu == 0);
+  xl = -10, xu = 10;
+  EXPECT_EQ(ia_bwd_int(-3, -1.5, &xl, &xu), 0);
+  EXPECT_TRUE(xl == -3 && xu == -1);
 }
 
 TEST(IntervalBackward, LogarithmicQueueingAndConditionalCases) {

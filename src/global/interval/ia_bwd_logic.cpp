@@ -192,7 +192,8 @@ int ia_bwd_int(double wl, double wu, double *xl, double *xu) {
   double fl = 0.0, fh = 0.0;
   const double il = whole(wl, &fl), ih = whole(wu, &fh);
   const double cl = wl > 0.0 && fl != 0.0 ? il + 1.0 : il;
-  const double ch = wu >= 0.0 ? ih + 1.0 : ih;
+  // A whole upper end k (negative ones too) admits every x below k + 1.
+  const double ch = wu >= 0.0 || fh == 0.0 ? ih + 1.0 : ih;
   return ia_bwd_narrow(cl, ch, xl, xu);
 }
 
