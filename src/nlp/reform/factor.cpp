@@ -263,11 +263,12 @@ int lin_reform_function(KXmodel model, int set, int index, int mode, int *change
   const int from = b->paiBegin[index], to = b->paiEnd[index];
   if (to - from > kLongest || to <= from) return 0;
   try {
-    // The source words are copied: emitting may move the block's code.
+    // The source words are copied (emitting may move the block's code); positions in the
+    // tree count from the function's first word.
     const std::vector<int> words(b->paiCode + from, b->paiCode + to);
-    Tree t{words.data() - from, il->pNumbers, il->padConstants, {}};
+    Tree t{words.data(), il->pNumbers, il->padConstants, {}};
     int root = 0;
-    if (int rc = parse(t, from, to, &root)) return rc;
+    if (int rc = parse(t, 0, to - from, &root)) return rc;
     bool factored = false;
     root = rewrite(t, root, &factored);
     if (mode == 1) {
@@ -282,6 +283,7 @@ int lin_reform_function(KXmodel model, int set, int index, int mode, int *change
     b->paiBegin[index] = begin;
     b->paiEnd[index] = b->nCodeUsed;
     b->panLength[index] = b->nCodeUsed - begin;
+    if (b->nFuncs < b->nCap) b->paiBegin[b->nFuncs] = b->nCodeUsed;
     return 0;
   } catch (const std::bad_alloc &) {
     return KXERR_NOT_ENOUGH_MEMORY;
