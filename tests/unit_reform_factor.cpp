@@ -53,6 +53,12 @@ TEST(ReformFactor, CommonFactorsComeOutOfSums) {
                               .var(U).var(Y).op(EP_MULTIPLY).op(EP_PLUS), true, {}},
       {"x y - x z", Code().var(X).var(Y).op(EP_MULTIPLY).var(X).var(Z).op(EP_MULTIPLY).op(EP_MINUS), true, {}},
       {"2 x - 3 y", Code().num(0).var(X).op(EP_MULTIPLY).num(1).var(Y).op(EP_MULTIPLY).op(EP_MINUS), false, {}},
+      // Repeated common factors are folded: x x y + x x z becomes sqr(x) (y + z).
+      {"x x y + x x z", Code().var(X).var(X).op(EP_MULTIPLY).var(Y).op(EP_MULTIPLY).var(X).var(X).op(EP_MULTIPLY)
+                            .var(Z).op(EP_MULTIPLY).op(EP_PLUS), true,
+       {EP_PUSH_VAR, X, EP_SQR, EP_PUSH_VAR, Y, EP_PUSH_VAR, Z, EP_PLUS, EP_MULTIPLY}},
+      {"x x x y - x x x", Code().var(X).var(X).op(EP_MULTIPLY).var(X).op(EP_MULTIPLY).var(Y).op(EP_MULTIPLY)
+                              .var(X).var(X).op(EP_MULTIPLY).var(X).op(EP_MULTIPLY).op(EP_MINUS), true, {}},
       {"exp(x y + x z)", Code().var(X).var(Y).op(EP_MULTIPLY).var(X).var(Z).op(EP_MULTIPLY).op(EP_PLUS).op(EP_EXP),
        true, {}},
   };

@@ -29,9 +29,10 @@ struct Node {
 
 struct Tree {
   const int *code;
-  const NumberTable *numbers;
+  NumberTable *numbers;
   const double *constants;
   std::vector<Node> nodes;
+  bool apply;  // false while checking: the number table stays as it is
   int op(int n) const { return nodes[n].built ? nodes[n].built : code[nodes[n].from]; }
   int add(Node n) {
     nodes.push_back(std::move(n));
@@ -143,11 +144,35 @@ int binary(Tree &t, int op, int a, int b) {
   return t.add(std::move(n));
 }
 
-// The product of the factors (1 when none), times -1 for a minus sign.
+// The variable a factor pushes alone, or -1.
+int lone_var(const Tree &t, int n) {
+  const Node &x = t.nodes[n];
+  return !x.built && t.code[x.from] == EP_PUSH_VAR ? t.code[x.from + 1] : -1;
+}
+
+// The product of the factors (1 when none), times -1 for a minus sign.  A run of m >= 2
+// pushes of one variable is written once and squared (m = 2) or raised to m.
 int product_of(Tree &t, const std::vector<int> &factors, bool minus) {
   if (factors.empty()) return number(t, minus ? -7 : -6);
-  int n = factors[0];
-  for (size_t k = 1; k < factors.size(); ++k) n = binary(t, EP_MULTIPLY, n, factors[k]);
+  int n = -1;
+  for (size_t k = 0; k < factors.size();) {
+    const int v = lone_var(t, factors[k]);
+    size_t m = 1;
+    while (v >= 0 && k + m < factors.size() && lone_var(t, factors[k + m]) == v) ++m;
+    int f = factors[k];
+    if (m == 2) {
+      Node sq;
+      sq.built = EP_SQR;
+      sq.kids = {f};
+      f = t.add(std::move(sq));
+    } else if (m > 2) {
+      int index = -6;
+      if (t.apply && lin_add_number(t.numbers, static_cast<double>(m), &index)) throw std::bad_alloc();
+      f = binary(t, EP_POWER, f, number(t, index));
+    }
+    n = n < 0 ? f : binary(t, EP_MULTIPLY, n, f);
+    k += m;
+  }
   return minus ? binary(t, EP_MULTIPLY, n, number(t, -7)) : n;
 }
 
@@ -266,7 +291,7 @@ int lin_reform_function(KXmodel model, int set, int index, int mode, int *change
     // The source words are copied (emitting may move the block's code); positions in the
     // tree count from the function's first word.
     const std::vector<int> words(b->paiCode + from, b->paiCode + to);
-    Tree t{words.data(), il->pNumbers, il->padConstants, {}};
+    Tree t{words.data(), il->pNumbers, il->padConstants, {}, mode != 1};
     int root = 0;
     if (int rc = parse(t, 0, to - from, &root)) return rc;
     bool factored = false;
