@@ -59,6 +59,14 @@ TEST(ReformFactor, CommonFactorsComeOutOfSums) {
        {EP_PUSH_VAR, X, EP_SQR, EP_PUSH_VAR, Y, EP_PUSH_VAR, Z, EP_PLUS, EP_MULTIPLY}},
       {"x x x y - x x x", Code().var(X).var(X).op(EP_MULTIPLY).var(X).op(EP_MULTIPLY).var(Y).op(EP_MULTIPLY)
                               .var(X).var(X).op(EP_MULTIPLY).var(X).op(EP_MULTIPLY).op(EP_MINUS), true, {}},
+      {"exp(x) y + exp(x) z", Code().var(X).op(EP_EXP).var(Y).op(EP_MULTIPLY).var(X).op(EP_EXP).var(Z)
+                                  .op(EP_MULTIPLY).op(EP_PLUS), true,
+       {EP_PUSH_VAR, X, EP_EXP, EP_PUSH_VAR, Y, EP_PUSH_VAR, Z, EP_PLUS, EP_MULTIPLY}},
+      {"exp(x) y + exp(z) y", Code().var(X).op(EP_EXP).var(Y).op(EP_MULTIPLY).var(Z).op(EP_EXP).var(Y)
+                                  .op(EP_MULTIPLY).op(EP_PLUS), true,
+       {EP_PUSH_VAR, Y, EP_PUSH_VAR, X, EP_EXP, EP_PUSH_VAR, Z, EP_EXP, EP_PLUS, EP_MULTIPLY}},
+      {"exp(2) x + exp(2) y", Code().num(0).op(EP_EXP).var(X).op(EP_MULTIPLY).num(2).op(EP_EXP).var(Y)
+                                  .op(EP_MULTIPLY).op(EP_PLUS), false, {}},
       {"exp(x y + x z)", Code().var(X).var(Y).op(EP_MULTIPLY).var(X).var(Z).op(EP_MULTIPLY).op(EP_PLUS).op(EP_EXP),
        true, {}},
   };

@@ -1,4 +1,4 @@
-// The factoring reformulation of one function: common variable factors are taken out of
+// The factoring reformulation of one function: common factors are taken out of
 // the two terms of a sum or difference (c·A + c·B becomes c·(A + B)), walking the code
 // from its innermost sums outward, and the checking form reports whether a function has
 // a pair to factor or a sum in which one variable is a lone factor of two terms.
@@ -109,14 +109,36 @@ void flatten(const Tree &t, int n, Product *out) {
   }
 }
 
-// A one-word factor that may be common: a variable push, PI, FALSE or TRUE.
-bool same_lone(const Tree &t, int a, int b) {
+// Two subtrees that read alike: the same operators with the same operand words, number
+// pushes compared by value; *vars counts the variable pushes met.
+bool alike(const Tree &t, int a, int b, int *vars) {
   const Node &x = t.nodes[a], &y = t.nodes[b];
-  if (x.built || y.built) return false;
+  if (x.built || y.built || x.kids.size() != y.kids.size() || x.to - x.from != y.to - y.from)
+    return false;
   const int w = t.code[x.from];
   if (w != t.code[y.from]) return false;
-  if (w == EP_PUSH_VAR) return t.code[x.from + 1] == t.code[y.from + 1];
-  return w == EP_PI || w == EP_FALSE || w == EP_TRUE;
+  if (w == EP_PUSH_NUM) {
+    return lin_operand_value(t.numbers, t.constants, t.code[x.from + 1]) ==
+           lin_operand_value(t.numbers, t.constants, t.code[y.from + 1]);
+  }
+  if (w == EP_PUSH_VAR) ++*vars;
+  for (int q = 1; q < x.to - x.from; ++q)
+    if (t.code[x.from + q] != t.code[y.from + q]) return false;
+  for (size_t k = 0; k < x.kids.size(); ++k)
+    if (!alike(t, x.kids[k], y.kids[k], vars)) return false;
+  return true;
+}
+
+// A factor common to both terms: a lone variable push, PI, FALSE or TRUE, or a longer
+// factor that reads alike and holds a variable (number pushes alone are never common).
+bool same_lone(const Tree &t, int a, int b) {
+  const Node &x = t.nodes[a];
+  if (x.built) return false;
+  const int w = t.code[x.from];
+  if (x.kids.empty() && (w == EP_PI || w == EP_FALSE || w == EP_TRUE))
+    return !t.nodes[b].built && t.code[t.nodes[b].from] == w;
+  int vars = 0;
+  return alike(t, a, b, &vars) && vars > 0;
 }
 
 bool is_sum(const Tree &t, int n) { return t.op(n) == EP_PLUS || t.op(n) == EP_MINUS; }
