@@ -346,3 +346,78 @@ TEST(NlpLinearize, VandOverThreeOperandsMakesTwoPairs) {
     expect_rows_hold(l.e.model, 1, pt);
   }
 }
+
+TEST(NlpLinearize, ProductChainsPutBinariesLastAndSumsAreMultipliedOut) {
+  // Row 0: 3·b·x·c <= 7 (b, c binary, x in [-5, 20]); row 1: b·(x + y) <= 5.
+  Loaded l;
+  l.im.nVars = 4;
+  l.im.numbers = {3.0, 7.0, 5.0};
+  l.im.objective.var(1);
+  l.im.rows.push_back(
+      Code().num(0).var(2).op(EP_MULTIPLY).var(0).op(EP_MULTIPLY).var(3).op(EP_MULTIPLY).num(1).op(EP_MINUS));
+  l.im.rows.push_back(Code().var(2).var(0).var(1).op(EP_PLUS).op(EP_MULTIPLY).num(2).op(EP_MINUS));
+  l.im.rowTypes = "LL";
+  l.im.varTypes = "CCBB";
+  l.im.lower = {-5, -2, 0, 0};
+  l.im.upper = {20, 4, 1, 1};
+  load(l, 2);
+  // The chain: x·b = w1 (bounds from x), w1·c = w2, 3·w2 linear.  The sum: b·x and b·y,
+  // one product each.
+  EXPECT_EQ(count(l.e.model, KX_IINFO_NUM_VARS), 4 + 2 + 2);
+  EXPECT_EQ(count(l.e.model, KX_IINFO_NUM_CONS), 2 + 4 * 4);
+  const kxinst::LpData d = kxinst::lp_data(l.e.model);
+  EXPECT_DOUBLE_EQ(d.l[4], -5.0);
+  EXPECT_DOUBLE_EQ(d.u[4], 20.0);
+  // Both rows are linear now, and at the auxiliaries' defining values every row holds
+  // and the two rows keep their values.
+  std::mt19937 rng(113);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int k = 0; k < 200; ++k) {
+    const double x = -5 + 25 * u(rng), y = -2 + 6 * u(rng), b = k % 2, c = (k / 2) % 2;
+    const double w1 = x * b, w2 = w1 * c;
+    // Which auxiliary the sum's products got: b·x and b·y in order after the chain's.
+    const std::vector<double> pt = {x, y, b, c, w1, w2, b * x, b * y};
+    expect_rows_hold(l.e.model, 2, pt);
+    double v0 = 0.0, v1 = 0.0;
+    ASSERT_EQ(KXexecuteInstruct(l.e.model, 1, 1, 0, 0, 0, 0, pt.data(), nullptr, nullptr, &v0, nullptr,
+                                nullptr, nullptr),
+              0);
+    ASSERT_EQ(KXexecuteInstruct(l.e.model, 1, 1, 1, 0, 0, 0, pt.data(), nullptr, nullptr, &v1, nullptr,
+                                nullptr, nullptr),
+              0);
+    EXPECT_NEAR(v0, 3 * b * x * c - 7, 1e-9);
+    EXPECT_NEAR(v1, b * (x + y) - 5, 1e-9);
+  }
+}
+
+TEST(NlpLinearize, ComplementarityWithASlackStatesTheProductsSign) {
+  // Row 0: -(x·y - 0) + z = 0 with z in [0, 10]: x·y = z >= 0.  Row 1: -(0 - u·v) + s = 0
+  // with s in [0, 10]: u·v = -s <= 0.
+  Loaded l;
+  l.im.nVars = 6;
+  l.im.numbers = {0.0};
+  l.im.objective.var(2);
+  l.im.rows.push_back(
+      Code().var(0).var(1).op(EP_MULTIPLY).num(0).op(EP_MINUS).op(EP_NEGATE).var(2).op(EP_PLUS));
+  l.im.rows.push_back(
+      Code().num(0).var(3).var(4).op(EP_MULTIPLY).op(EP_MINUS).op(EP_NEGATE).var(5).op(EP_PLUS));
+  l.im.rowTypes = "EE";
+  l.im.lower = {-5, -5, 0, -5, -5, 0};
+  l.im.upper = {5, 5, 10, 5, 5, 10};
+  load(l, 2);
+  // Each product: w, b1, b2 and five rows.
+  ASSERT_EQ(count(l.e.model, KX_IINFO_NUM_VARS), 6 + 3 + 3);
+  ASSERT_EQ(count(l.e.model, KX_IINFO_NUM_CONS), 2 + 5 + 5);
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<double> u(0, 2);
+  for (int k = 0; k < 200; ++k) {
+    // x·y >= 0 from same signs; u·v <= 0 from opposite signs.
+    const double sx = k % 2 ? 1.0 : -1.0, su = (k / 2) % 2 ? 1.0 : -1.0;
+    const double x = sx * u(rng), y = sx * u(rng), p = su * u(rng), q = -su * u(rng);
+    const double z = x * y, s = -p * q;
+    // Row 0's pair: x, y >= 0 takes b1 = 1; row 1's: u >= 0 >= v takes b1 = 1.
+    const double b1 = sx > 0 ? 1 : 0, c1 = su > 0 ? 1 : 0;
+    const std::vector<double> pt = {x, y, z, p, q, s, z, b1, 1 - b1, -s, c1, 1 - c1};
+    expect_rows_hold(l.e.model, 0, pt);
+  }
+}

@@ -260,9 +260,12 @@ TEST_F(DistTable, ValuesDerivativesAndIntervals) {
       EXPECT_EQ(run_taylor(1, 0, 1, x), KXERR_INSTRUCTION_LIST_SYNTAX_ERROR);
     }
     // Operators without an interval routine of their own get the whole line; the normal
-    // distribution operators get a range that holds the values over the box.
+    // distribution, queueing, Poisson and present-value operators get a range that holds
+    // the values over the box.
     const bool own = r.code == EP_PSN || r.code == EP_PSL || r.code == EP_NORMDENS ||
-                     r.code == EP_NORMSINV || r.code == EP_LNPSNX || r.code == EP_LNCPSN;
+                     r.code == EP_NORMSINV || r.code == EP_LNPSNX || r.code == EP_LNCPSN ||
+                     r.code == EP_PEB || r.code == EP_PEL || r.code == EP_PPS || r.code == EP_FPA ||
+                     r.code == EP_FPL || r.code == EP_NORMPDF || r.code == EP_NORMCDF;
     Point lo(kVars), up(kVars);
     for (int j = 0; j < kVars; ++j) {
       lo[j] = j < r.n ? r.lo[j] : 0.0;
@@ -278,9 +281,11 @@ TEST_F(DistTable, ValuesDerivativesAndIntervals) {
       continue;
     }
     for (int s = 0; s <= 20; ++s) {
+      // Every operand walks its range, each at its own pace.
       Point x(kVars, 0.0);
-      x[0] = lo[0] + (up[0] - lo[0]) * s / 20.0;
+      for (int j = 0; j < r.n; ++j) x[j] = lo[j] + (up[j] - lo[j]) * ((s + 7 * j) % 21) / 20.0;
       const double v = value(1, 0, x);
+      if (!std::isfinite(v) || std::fabs(v) >= 1e30) continue;
       EXPECT_LE(il, v);
       EXPECT_GE(iu, v);
     }

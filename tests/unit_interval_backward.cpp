@@ -12,6 +12,7 @@
 
 #include "global/interval/ia_backward.h"
 #include "global/interval/interval.h"
+#include "kavor.h"
 #include "nlp/special/special.h"
 
 namespace {
@@ -185,6 +186,49 @@ std::vector<Backward> routines() {
                  },
                  v, logical, logical});
   };
+  // x log x in both bases: the driver's domain step raises x to 0 first.
+  auto xlog = [&](std::string n, int (*f)(double, double, double *, double *), bool ten) {
+    t.push_back({n, 1,
+                 [f](double a, double b, double *l, double *u, double *, double *) {
+                   *l = std::max(*l, 0.0);
+                   if (*l > *u) return 3;
+                   return f(a, b, l, u);
+                 },
+                 [ten](double x, double) -> double {
+                   if (x < 0) return NAN;
+                   return x == 0 ? 0.0 : (ten ? x * std::log10(x) : x * std::log(x));
+                 }});
+  };
+  xlog("xlnx", ia_bwd_xlnx, false);
+  xlog("xlog10x", ia_bwd_xlog10x, true);
+  t.push_back({"logb", 2, ia_bwd_logb, [](double x, double y) -> double {
+                 return x <= 0 || y <= 0 || y == 1 ? NAN : std::log(x) / std::log(y);
+               }});
+  t.push_back({"mod", 2, ia_bwd_mod, [](double x, double y) -> double {
+                 return std::fabs(y) < 1e-30 ? NAN : x - y * std::trunc(x / y);
+               }});
+  t.push_back({"wrap", 2, ia_bwd_wrap, [](double x, double y) -> double {
+                 return std::fabs(y) < 1e-30 ? NAN : x - y * std::trunc((x - 1.0) / y);
+               }});
+  auto erlang = [](int (*f)(int, const double *, const double *, const double *, const double *, double *,
+                            double *)) {
+    return [f](double x, double y) -> double {
+      double v = 0.0;
+      return x < 0 || y < 0 || f(1, &x, &y, nullptr, nullptr, &v, nullptr) ? NAN : v;
+    };
+  };
+  t.push_back({"peb", 2, ia_bwd_peb, erlang(ev_op_peb)});
+  t.push_back({"pel", 2, ia_bwd_pel, erlang(ev_op_pel)});
+  t.push_back({"pps", 2, ia_bwd_pps, [](double x, double y) -> double {
+                 double v = 0.0;
+                 return x < 0 || y < 0 || KXcalcCdfPoisson(static_cast<int>(y), x, &v) ? NAN : v;
+               }});
+  t.push_back({"fpa", 2, ia_bwd_fpa, [](double x, double y) -> double {
+                 return x < 0 || y < 0 ? NAN : (x == 0 ? y : (1 - std::pow(1 + x, -y)) / x);
+               }});
+  t.push_back({"fpl", 2, ia_bwd_fpl, [](double x, double y) -> double {
+                 return x < 0 || y < 0 ? NAN : (x == 0 || y == 0 ? 1.0 : std::pow(1 + x, -y));
+               }});
   list("max", ia_bwd_max, [](double x, double y) { return std::max(x, y); }, false);
   list("min", ia_bwd_min, [](double x, double y) { return std::min(x, y); }, false);
   list("vand", ia_bwd_vand, [=](double x, double y) { return truth(x != 0 && y != 0); }, true);
@@ -245,6 +289,48 @@ void check_backward(const std::vector<Backward> &table, unsigned seed) {
 }
 
 TEST(IntervalBackward, EveryRoutineKeepsEveryCompatiblePoint) { check_backward(routines(), 110); }
+
+// IF over a binary or general condition: every sampled (c, t, e) whose value lies in w
+// stays in the narrowed ranges.
+TEST(IntervalBackward, ConditionalKeepsEveryCompatiblePoint) {
+  std::mt19937 gen(115);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  const double tol = 1e-6;
+  int compatible = 0;
+  for (int trial = 0; trial < 2000; ++trial) {
+    const bool binary = trial % 2 == 0;
+    auto pick = [&](double scale) {
+      double a = std::round(u(gen) * scale * 2) / 2, b = u(gen) > 0.7 ? a : std::round(u(gen) * scale * 2) / 2;
+      return std::make_pair(std::min(a, b), std::max(a, b));
+    };
+    auto c = binary ? (u(gen) > 0.3 ? std::make_pair(0.0, 1.0) : std::make_pair(u(gen) > 0 ? 1.0 : 0.0, 1.0))
+                    : pick(1.0);
+    if (binary && u(gen) > 0.7) c = std::make_pair(0.0, 0.0);
+    const auto th = pick(3.0), el = pick(3.0), w = pick(3.0);
+    double cl = c.first, ch = c.second, tl = th.first, tu = th.second, ell = el.first, eu = el.second;
+    const int rc = ia_bwd_if(&tol, w.first, w.second, binary ? 'B' : 'C', &cl, &ch, &tl, &tu, &ell, &eu);
+    ASSERT_TRUE(rc == 0 || rc == 3);
+    for (int s = 0; s < 200; ++s) {
+      auto at = [&](std::pair<double, double> r) {
+        return s % 3 == 0 ? r.first : (s % 3 == 1 ? r.second : r.first + (u(gen) + 1) * 0.5 * (r.second - r.first));
+      };
+      double pc = binary ? (s % 2 ? 0.0 : 1.0) : (s % 5 == 0 ? 0.0 : at(c));
+      if (s % 7 == 0 && !binary) pc = c.first <= 1e-12 && c.second >= 1e-12 ? 1e-12 : pc;
+      if (pc < c.first || pc > c.second) continue;
+      const double pt = at(th), pe = at(el);
+      const double v = pc != 0.0 ? pt : pe;
+      if (v < w.first || v > w.second) continue;
+      ++compatible;
+      SCOPED_TRACE(testing::Message() << "c " << pc << " t " << pt << " e " << pe << " w [" << w.first << ", "
+                                      << w.second << "] " << (binary ? "B" : "C"));
+      ASSERT_EQ(rc, 0);
+      ASSERT_TRUE(cl <= pc && pc <= ch);
+      ASSERT_TRUE(tl <= pt && pt <= tu);
+      ASSERT_TRUE(ell <= pe && pe <= eu);
+    }
+  }
+  EXPECT_GT(compatible, 1000);
+}
 
 TEST(IntervalBackward, TrigonometricAndLogicalCases) {
   double xl = 0, xu = 1.5;
@@ -357,6 +443,95 @@ TEST(IntervalBackward, TrigonometricAndLogicalCases) {
   xl = -10, xu = 10;
   EXPECT_EQ(ia_bwd_int(2.5, 3, &xl, &xu), 0);
   EXPECT_TRUE(xl == 3 && xu == 4);
+  // INT(x) = -1 holds on [-1, 0): a whole negative upper end keeps the reals up to 0.
+  xl = -10, xu = 10;
+  EXPECT_EQ(ia_bwd_int(-1.5, -1, &xl, &xu), 0);
+  EXPECT_TRUE(xl == -1 && xu == 0);
+  xl = -10, xu = 10;
+  EXPECT_EQ(ia_bwd_int(-3, -1.5, &xl, &xu), 0);
+  EXPECT_TRUE(xl == -3 && xu == -1);
+}
+
+TEST(IntervalBackward, LogarithmicQueueingAndConditionalCases) {
+  double xl = 1, xu = 1000, yl = 10, yu = 10;
+  EXPECT_EQ(ia_bwd_logb(1, 2, &xl, &xu, &yl, &yu), 0);
+  EXPECT_NEAR(xl, 10, 1e-9);
+  EXPECT_NEAR(xu, 100, 1e-9);
+  EXPECT_NEAR(yl, 10, 1e-12);
+  EXPECT_NEAR(yu, 10, 1e-12);
+  // x ln x = 2 e^2 at x = e^2 only (on x >= 1): x narrows around that point.
+  const double e2 = std::exp(2.0);
+  xl = 1, xu = 100;
+  EXPECT_EQ(ia_bwd_xlnx(2 * e2, 2 * e2, &xl, &xu), 0);
+  EXPECT_TRUE(xl <= e2 && e2 <= xu);
+  EXPECT_GT(xl, 3.0);
+  EXPECT_LE(xu, 100.0);
+  xl = 0, xu = 0.5;
+  EXPECT_EQ(ia_bwd_xlnx(1, 2, &xl, &xu), 3);  // x ln x <= 0 below 1
+  // w = 0 keeps both x = 0 and x = 1.
+  xl = 0, xu = 5;
+  EXPECT_EQ(ia_bwd_xlog10x(0, 0, &xl, &xu), 0);
+  EXPECT_EQ(xl, 0.0);
+  EXPECT_GE(xu, 1.0);
+  // Above 0 alone, w = [-0.5, -0.1] gives x in (0, 1): 0 goes, the narrowing stays below 1.
+  xl = 0, xu = 5;
+  EXPECT_EQ(ia_bwd_xlnx(-0.3, -0.1, &xl, &xu), 0);
+  EXPECT_GT(xl, 0.0);
+  EXPECT_LT(xu, 1.0 + 1e-12);
+  // MOD: w = [2, 2] with y = 3 keeps x = 2, 5, 8 of [0, 9]; x below 2 goes.
+  xl = 0, xu = 9, yl = 3, yu = 3;
+  EXPECT_EQ(ia_bwd_mod(2, 2, &xl, &xu, &yl, &yu), 0);
+  EXPECT_NEAR(xl, 2.0, 1e-12);
+  EXPECT_LE(xl, 2.0);
+  EXPECT_TRUE(xu >= 8.0 && xu <= 9.0 && yl == 3 && yu == 3);
+  xl = 0, xu = 9, yl = 3, yu = 3;
+  EXPECT_EQ(ia_bwd_mod(5, 6, &xl, &xu, &yl, &yu), 3);  // remainders by 3 lie below 3
+  xl = 1, xu = 4, yl = 3, yu = 3;
+  EXPECT_EQ(ia_bwd_wrap(3, 3, &xl, &xu, &yl, &yu), 0);  // WRAP(x, 3) = 3 at x = 3 only
+  EXPECT_NEAR(xl, 3.0, 1e-12);
+  EXPECT_LE(xl, 3.0);
+  EXPECT_LE(xu, 4.0);
+  struct Two {
+    const char *name;
+    int (*f)(double, double, double *, double *, double *, double *);
+    double wl, wu, xl, xu, yl, yu;
+    int rc;
+    double xl2, xu2, yl2, yu2;
+  };
+  const Two two[] = {
+      {"pel", ia_bwd_pel, 0.2, 0.3, -1, 5, 2, 7, 0, 0, 5, 2, 7},
+      {"peb", ia_bwd_peb, 0.2, 0.3, 3, 9, 1, 5, 0, 3, 5, 3, 5},
+      {"peb apart", ia_bwd_peb, 0.2, 0.3, 6, 9, 1, 5, 3, 0, 0, 0, 0},
+      // A load above the servers waits with probability 1.
+      {"peb saturated", ia_bwd_peb, 0.5, 1, 6, 9, 1, 5, 0, 6, 9, 1, 5},
+      {"fpa negative", ia_bwd_fpa, -5, -1, 0, 1, 0, 1, 3, 0, 0, 0, 0},
+      {"fpl above 1", ia_bwd_fpl, 2, 3, 0, 1, 0, 1, 3, 0, 0, 0, 0},
+      {"pps", ia_bwd_pps, 0, 1, -2, 3, -1, 4, 0, 0, 3, 0, 4},
+  };
+  for (const Two &c : two) {
+    double a = c.xl, b = c.xu, p = c.yl, q = c.yu;
+    EXPECT_EQ(c.f(c.wl, c.wu, &a, &b, &p, &q), c.rc) << c.name;
+    if (c.rc == 0) {
+      EXPECT_TRUE(a == c.xl2 && b == c.xu2 && p == c.yl2 && q == c.yu2) << c.name;
+    }
+  }
+  // IF: only the then-range meets w, so t narrows to w and a binary condition to 1.
+  const double tol = 1e-6;
+  double cl = 0, ch = 1, tl = 5, th = 6, el = 0, eh = 1;
+  EXPECT_EQ(ia_bwd_if(&tol, 5, 5.5, 'B', &cl, &ch, &tl, &th, &el, &eh), 0);
+  EXPECT_TRUE(cl == 1 && ch == 1 && tl == 5 && th == 5.5 && el == 0 && eh == 1);
+  // A general condition must only be nonzero: small values take the then-branch too.
+  cl = 0, ch = 1, tl = 5, th = 6;
+  EXPECT_EQ(ia_bwd_if(&tol, 5, 5.5, 'C', &cl, &ch, &tl, &th, &el, &eh), 0);
+  EXPECT_TRUE(cl == 0 && ch == 1 && tl == 5 && th == 5.5);
+  // Only the else-range meets w: the condition is 0.
+  cl = -1, ch = 1, tl = 5, th = 6;
+  EXPECT_EQ(ia_bwd_if(&tol, 0.2, 0.4, 'C', &cl, &ch, &tl, &th, &el, &eh), 0);
+  EXPECT_TRUE(cl == 0 && ch == 0 && el == 0.2 && eh == 0.4);
+  cl = 0, ch = 0, el = 0, eh = 1;
+  EXPECT_EQ(ia_bwd_if(&tol, 5, 5.5, 'B', &cl, &ch, &tl, &th, &el, &eh), 3);
+  cl = 0, ch = 1, tl = 7, th = 8, el = 0, eh = 1;
+  EXPECT_EQ(ia_bwd_if(&tol, 5, 5.5, 'B', &cl, &ch, &tl, &th, &el, &eh), 3);
 }
 
 }  // namespace

@@ -224,6 +224,47 @@ TEST(IntervalCore, ElementaryExactCases) {
   EXPECT_NEAR(md.up - md.lo, 0.0, 1e-12);
 }
 
+TEST(IntervalCore, QueueingAndPresentValueCases) {
+  const double up1 = 1.0000000000000004, low1 = 0.9999999999999996;
+  expect_range(bin(ia_peb, 5, 6, 2, 3), low1, up1);
+  expect_range(bin(ia_pel, -1, 0, 2, 3), 0.0, 0.0);
+  expect_range(bin(ia_pel, -2, -1, 2, 3), 0.0, 0.0);
+  expect_range(bin(ia_pel, 1, 2, -3, -2), low1, up1);
+  // Poisson: the lower end at (2, 3), the upper at (1, 4), with the sums' margins.
+  double p23 = 0.0, p14 = 0.0;
+  ASSERT_EQ(KXcalcCdfPoisson(3, 2.0, &p23), 0);
+  ASSERT_EQ(KXcalcCdfPoisson(4, 1.0, &p14), 0);
+  const Range pps = bin(ia_pps, 1, 2, 3, 4);
+  EXPECT_LT(pps.lo, p23);
+  EXPECT_GT(pps.lo, p23 - 1e-8);
+  EXPECT_GT(pps.up, p14);
+  EXPECT_LT(pps.up, p14 + 1e-8);
+  expect_range(bin(ia_fpa, 0, 0.1, -2, -1), -1e300, -1e300);
+  expect_range(bin(ia_fpa, -2, -1, 1, 2), 1e300, 1e300);
+  const Range fpa = bin(ia_fpa, 0.05, 0.1, 10, 10);
+  EXPECT_NEAR(fpa.lo, (1 - std::pow(1.1, -10)) / 0.1, 1e-9);
+  EXPECT_LE(fpa.lo, (1 - std::pow(1.1, -10)) / 0.1);
+  EXPECT_NEAR(fpa.up, (1 - std::pow(1.05, -10)) / 0.05, 1e-9);
+  // Rates just above 0 leave 1 + r rounded to 1 or to its next number: the evaluator's
+  // quotient then lies anywhere in [0, 2n], and a range reaching r = 0 holds it.
+  const Range fpa0 = bin(ia_fpa, 0, 0.1, 10, 10);
+  EXPECT_EQ(fpa0.lo, 0.0);
+  EXPECT_GE(fpa0.up, (1 - std::pow(1 + 2.220446049250313e-16, -10)) / 1.2e-16);
+  const Range fpl = bin(ia_fpl, 0, 0.1, 0, 5);
+  EXPECT_EQ(fpl.lo, ia_round_down(std::pow(1.1, -5)));
+  EXPECT_EQ(fpl.up, up1);
+  // The standardised point: (x - mean) / sd.
+  Range nd{0, 0};
+  ia_normpdf(1, 1, 0, 0, 1, 1, &nd.lo, &nd.up);
+  EXPECT_NEAR(nd.lo, 0.2419707, 1e-6);
+  EXPECT_NEAR(nd.up, 0.2419707, 1e-6);
+  // NORMCDF divides by sd: x = 1, mean 0, sd 0.5 gives about 1.9545.
+  ia_normcdf(1, 1, 0, 0, 0.5, 0.5, &nd.lo, &nd.up);
+  EXPECT_LT(nd.lo, 1.9545);
+  EXPECT_GT(nd.up, 1.9544);
+  EXPECT_NEAR(nd.up - nd.lo, 0.0, 1e-12);
+}
+
 // One operator over variables x0 (and x1) in the box, the range from mode 3 against the
 // values at sampled points.
 class IntervalEnclosure : public evaltest::EvalModel {
@@ -339,6 +380,16 @@ TEST_F(IntervalEnclosure, EveryOperatorOverBoxTable) {
       {"lncpsn", cat({var(0), op(EP_LNCPSN)}), 1},
       {"lgm", cat({var(0), op(EP_LGM)}), 1},
       {"xexpnax", cat({var(0), var(1), op(EP_XEXPNAX)}), 2},
+      {"peb", cat({var(0), var(1), op(EP_PEB)}), 2},
+      {"pel", cat({var(0), var(1), op(EP_PEL)}), 2},
+      {"pps", cat({var(0), var(1), op(EP_PPS)}), 2},
+      {"fpa", cat({var(0), var(1), op(EP_FPA)}), 2},
+      {"fpl", cat({var(0), var(1), op(EP_FPL)}), 2},
+      // x, mean 0.5 and the deviation over the box; x, the mean over the box, deviation 3.
+      {"normpdf", cat({var(0), num(0), var(1), op(EP_NORMPDF)}), 2},
+      {"normcdf", cat({var(0), num(0), var(1), op(EP_NORMCDF)}), 2},
+      {"normpdf_mean", cat({var(0), var(1), num(1), op(EP_NORMPDF)}), 2},
+      {"normcdf_mean", cat({var(0), var(1), num(1), op(EP_NORMCDF)}), 2},
   };
   // Numbers: 0.5, 3, -2, 1/3.
   const std::vector<double> numbers{0.5, 3.0, -2.0, 1.0 / 3.0};

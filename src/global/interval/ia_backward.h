@@ -51,6 +51,13 @@ int ia_bwd_min(double wl, double wu, int n, double *lo, double *hi);
 int ia_bwd_sign(double wl, double wu, double *xl, double *xu);
 int ia_bwd_floor(double wl, double wu, double *xl, double *xu);
 int ia_bwd_int(double wl, double wu, double *xl, double *xu);
+// w = MOD(x, y) = x - y trunc(x / y), and WRAP(x, y) = x - y trunc((x - 1) / y).
+int ia_bwd_mod(double wl, double wu, double *xl, double *xu, double *yl, double *yu);
+int ia_bwd_wrap(double wl, double wu, double *xl, double *xu, double *yl, double *yu);
+// w = IF(c, t, e); condType is the column type of the condition ('B' binary), tol the
+// address of the global optimiser's delta tolerance (may be null).
+int ia_bwd_if(const double *tol, double wl, double wu, char condType, double *cl, double *ch,
+              double *tl, double *th, double *el, double *eh);
 
 // w = sinh, cosh, tanh, asinh, acosh, atanh of x.
 int ia_bwd_sinh(double wl, double wu, double *xl, double *xu);
@@ -59,10 +66,14 @@ int ia_bwd_tanh(double wl, double wu, double *xl, double *xu);
 int ia_bwd_asinh(double wl, double wu, double *xl, double *xu);
 int ia_bwd_acosh(double wl, double wu, double *xl, double *xu);
 int ia_bwd_atanh(double wl, double wu, double *xl, double *xu);
-// w = exp(x), ln(x), log10(x).
+// w = exp(x), ln(x), log10(x), x ln(x), x log10(x) (x at or above 0), and
+// log(x) / log(y) (x the first operand, y the base).
 int ia_bwd_exp(double wl, double wu, double *xl, double *xu);
 int ia_bwd_ln(double wl, double wu, double *xl, double *xu);
 int ia_bwd_log10(double wl, double wu, double *xl, double *xu);
+int ia_bwd_xlnx(double wl, double wu, double *xl, double *xu);
+int ia_bwd_xlog10x(double wl, double wu, double *xl, double *xu);
+int ia_bwd_logb(double wl, double wu, double *xl, double *xu, double *yl, double *yu);
 
 // w = erf(x).
 int ia_bwd_erf(double wl, double wu, double *xl, double *xu);
@@ -72,3 +83,11 @@ int ia_bwd_psn(double wl, double wu, double *xl, double *xu);
 int ia_bwd_psl(double wl, double wu, double *xl, double *xu);
 int ia_bwd_normsinv(double wl, double wu, double *xl, double *xu);
 int ia_bwd_normdens(double wl, double wu, double *xl, double *xu);
+// The Erlang waiting (PEB) and loss (PEL) probabilities of load x and y servers, the
+// Poisson distribution function (PPS) of mean x at count y, and the present values of
+// an annuity (FPA) and of one payment (FPL) at rate x over y periods.
+int ia_bwd_peb(double wl, double wu, double *xl, double *xu, double *yl, double *yu);
+int ia_bwd_pel(double wl, double wu, double *xl, double *xu, double *yl, double *yu);
+int ia_bwd_pps(double wl, double wu, double *xl, double *xu, double *yl, double *yu);
+int ia_bwd_fpa(double wl, double wu, double *xl, double *xu, double *yl, double *yu);
+int ia_bwd_fpl(double wl, double wu, double *xl, double *xu, double *yl, double *yu);

@@ -192,6 +192,29 @@ int ia_bwd_int(double wl, double wu, double *xl, double *xu) {
   double fl = 0.0, fh = 0.0;
   const double il = whole(wl, &fl), ih = whole(wu, &fh);
   const double cl = wl > 0.0 && fl != 0.0 ? il + 1.0 : il;
-  const double ch = wu >= 0.0 ? ih + 1.0 : ih;
+  // A whole upper end k (negative ones too) admits every x below k + 1.
+  const double ch = wu >= 0.0 || fh == 0.0 ? ih + 1.0 : ih;
   return ia_bwd_narrow(cl, ch, xl, xu);
+}
+
+// w = IF(c, t, e): the evaluator takes the else-branch only for a condition of exactly
+// 0, so a condition is read as false only when it is [0, 0], and one that must be
+// nonzero narrows only a binary condition (to [1, 1]): any other nonzero value, however
+// small, takes the then-branch.
+int ia_bwd_if(const double *, double wl, double wu, char condType, double *cl, double *ch,
+              double *tl, double *th, double *el, double *eh) {
+  if ((*tl > wu || *th < wl) && (*el > wu || *eh < wl)) return 3;
+  auto meets = [wl, wu](double l, double h) { return ia_bwd_narrow(wl, wu, &l, &h) == 0; };
+  const bool T = meets(*tl, *th), E = meets(*el, *eh);
+  if (T && !E) {
+    if (is_false(*cl, *ch)) return 3;
+    if (ia_bwd_narrow(wl, wu, tl, th)) return 3;
+    if (condType == 'B' && ia_bwd_narrow(1.0, 1.0, cl, ch)) return 3;
+  } else if (E && !T) {
+    if (ia_bwd_narrow(wl, wu, el, eh)) return 3;
+    if (ia_bwd_narrow(0.0, 0.0, cl, ch)) return 3;
+  }
+  if (*cl > 1e-10 || *ch < -1e-10) return ia_bwd_narrow(wl, wu, tl, th);
+  if (is_false(*cl, *ch)) return ia_bwd_narrow(wl, wu, el, eh);
+  return 0;
 }

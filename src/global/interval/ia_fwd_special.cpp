@@ -128,6 +128,34 @@ void ia_normsinv(double l, double u, double *lo, double *up) {
   finish_loose(zl, zu, lo, up);
 }
 
+namespace {
+
+// The range of the standardised point (x - mean) / sd.
+void standardised(double lx, double ux, double lm, double um, double ls, double us, double *zl,
+                  double *zu) {
+  const double dl = lx == um ? 0.0 : lx - um, du = ux == lm ? 0.0 : ux - lm;
+  ia_div(ia_round_down(dl), ia_round_up(du), ls, us, zl, zu);
+}
+
+}  // namespace
+
+void ia_normpdf(double lx, double ux, double lm, double um, double ls, double us, double *lo,
+                double *up) {
+  double zl = 0.0, zu = 0.0;
+  standardised(lx, ux, lm, um, ls, us, &zl, &zu);
+  ia_normdens(zl, zu, lo, up);
+}
+
+// The evaluator's NORMCDF divides the distribution function by sd, so the range of the
+// distribution function is divided by the range of sd (for sd below 1 the values pass 1).
+void ia_normcdf(double lx, double ux, double lm, double um, double ls, double us, double *lo,
+                double *up) {
+  double zl = 0.0, zu = 0.0, pl = 0.0, pu = 0.0;
+  standardised(lx, ux, lm, um, ls, us, &zl, &zu);
+  ia_psn(zl, zu, &pl, &pu);
+  ia_div(pl, pu, ls, us, lo, up);
+}
+
 int ia_lgm(double l, double u, double *lo, double *up, const double *) {
   if (l >= kLgmAt)
     finish_lgm(lgm(l, kLgmFloor), lgm(u, kIaCap), lo, up);

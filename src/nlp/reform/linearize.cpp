@@ -1,12 +1,16 @@
-// KXlinearizeModel: walks every nonlinear objective and row of an instruction-list
-// model and replaces its nonsmooth and logical operators, and its products with binary
-// variables, by auxiliary variables and big-M rows; then drops the blanked words.
+// KXlinearizeModel: multiplies out the products of sums with binary variables, walks
+// every nonlinear objective and row of an instruction-list model and replaces its
+// nonsmooth and logical operators, and its products with binary variables, by auxiliary
+// variables and big-M rows; then drops the blanked words.
+#include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "model/model.h"
 #include "nlp/reform/builders.h"
 #include "nlp/reform/linearize.h"
 #include "nlp/reform/pending.h"
+#include "nlp/reform/terms.h"
 
 namespace {
 
@@ -240,6 +244,44 @@ int lin_linearize_operators(KXmodel model, int set, int index, LinOperandStack *
   return walk(w, top);
 }
 
+namespace {
+
+// The expansion pass over one block: a nonlinear function holding a product of a sum
+// with binary variables is rewritten as a sum of products (so that each product with a
+// binary is linearised on its own); every other function is copied as it stands.
+int expand_block(KXmodel model, CodeBlock *b, LinOperandStack *stack) {
+  InstructionList *il = model->pInstructList;
+  LinWordBuffer snap{};
+  if (lin_buffer_create(&snap, std::max(b->nCodeUsed + 4, 100))) return KXERR_NOT_ENOUGH_MEMORY;
+  std::copy(b->paiCode, b->paiCode + b->nCodeUsed, snap.paiWords);
+  snap.nUsed = b->nCodeUsed;
+  b->nCodeUsed = 0;
+  int rc = 0;
+  LinTermLists lists;
+  for (int i = 0; i < b->nFuncs && !rc; ++i) {
+    int mode = 0;
+    if (b->panNonlinear && b->panNonlinear[i]) {
+      rc = lin_scan_function_stack(i, 1, snap.paiWords, b, il->pVars, stack, &mode);
+      if (rc) break;
+    }
+    if (mode != 0) {
+      rc = lin_expand_products(i, mode, &snap, b, il->pNumbers, il->padConstants, il->pStrings,
+                               stack, &lists);
+      continue;
+    }
+    const int from = b->paiBegin[i], len = b->panLength[i];
+    b->paiBegin[i] = b->nCodeUsed;
+    for (int q = 0; q < len && !rc; ++q)
+      if (lin_emit_word(b, snap.paiWords[from + q])) rc = KXERR_NOT_ENOUGH_MEMORY;
+    b->paiEnd[i] = b->nCodeUsed;
+  }
+  if (!rc && b->nFuncs < b->nCap) b->paiBegin[b->nFuncs] = b->nCodeUsed;
+  lin_buffer_free(&snap);
+  return rc;
+}
+
+}  // namespace
+
 KXAPI int KXlinearizeModel(KXmodel model, int level) {
   if (!model) return KXERR_ILLEGAL_NULL_POINTER;
   InstructionList *il = model->pInstructList;
@@ -250,6 +292,12 @@ KXAPI int KXlinearizeModel(KXmodel model, int level) {
   int rc = 0;
   bool any = false;
   CodeBlock *obj = il->pObjectives, *rows = il->pRows;
+  try {
+    rc = expand_block(model, obj, &stack);
+    rc = rc ? rc : expand_block(model, rows, &stack);
+  } catch (const std::bad_alloc &) {
+    rc = KXERR_NOT_ENOUGH_MEMORY;
+  }
   for (int i = 0; i < obj->nFuncs && !rc; ++i) {
     if (!obj->panNonlinear || !obj->panNonlinear[i]) continue;
     const int before = rows->nFuncs;

@@ -1,0 +1,362 @@
+// The factoring reformulation of one function: common factors are taken out of
+// the two terms of a sum or difference (c·A + c·B becomes c·(A + B)), walking the code
+// from its innermost sums outward, and the checking form reports whether a function has
+// a pair to factor or a sum in which one variable is a lone factor of two terms.
+#include "nlp/reform/factor.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "model/model.h"
+#include "nlp/loader/loader.h"
+#include "nlp/reform/builders.h"
+#include "nlp/reform/il_routines.h"
+
+namespace {
+
+constexpr int kSyntax = KXERR_INSTRUCTION_LIST_SYNTAX_ERROR;
+constexpr int kLongest = 8000;
+
+// One node of the expression: its own instruction words [from, to) in the source (none
+// for a built product or number) and its operands.
+struct Node {
+  int from = 0, to = 0;
+  int built = 0;  // 0 source words, EP_MULTIPLY / EP_PLUS / EP_MINUS built, or a number
+  int number = 0;
+  std::vector<int> kids;
+};
+
+struct Tree {
+  const int *code;
+  NumberTable *numbers;
+  const double *constants;
+  std::vector<Node> nodes;
+  bool apply;  // false while checking: the number table stays as it is
+  int op(int n) const { return nodes[n].built ? nodes[n].built : code[nodes[n].from]; }
+  int add(Node n) {
+    nodes.push_back(std::move(n));
+    return static_cast<int>(nodes.size()) - 1;
+  }
+};
+
+bool is_push(int w) {
+  return w == EP_PI || w == EP_FALSE || w == EP_TRUE || w == EP_PUSH_NUM || w == EP_PUSH_VAR ||
+         w == EP_PUSH_STR || w == EP_PUSH_SVAR;
+}
+
+bool refused(int w) {
+  return w == EP_VPUSH_NUM || w == EP_VPUSH_VAR || w == EP_VPUSH_STR || w == EP_TRUNC ||
+         w == EP_ROUND || w == EP_ROUNDUP || w == EP_ROUNDDOWN || w == EP_LSQ || w < 0 ||
+         (w >= 1 && w <= 1000) || w == 1099 || w > 1166;
+}
+
+bool counted(int w) {
+  switch (w) {
+    case EP_USER: case EP_SUM: case EP_AVG: case EP_MIN: case EP_MAX: case EP_NPV:
+    case EP_VAND: case EP_VOR: case EP_MULTINV: case EP_MLTNMINV: case EP_VMULT: return true;
+    default: return false;
+  }
+}
+
+// Builds the tree of [from, to); 0, 2067 or the root in *root.
+int parse(Tree &t, int from, int to, int *root) {
+  std::vector<int> stack;
+  for (int p = from; p < to;) {
+    const int w = t.code[p];
+    const int len = std::max(1, lin_instruction_length(t.code, p));
+    if (w == EP_NO_OP || w == EP_POSATE || w == EP_USRCOD) {
+      p += w == EP_USRCOD ? 2 : 1;
+      continue;
+    }
+    if (refused(w)) return kSyntax;
+    Node n;
+    n.from = p;
+    n.to = p + len;
+    if (!is_push(w)) {
+      long long k = w == EP_NEGATE ? 1 : inl_operator_pops(w);
+      if (counted(w)) k = p + 1 < to ? t.code[p + 1] : -1;
+      if (w == EP_SUMIF || w == EP_VLOOKUP) k = p + 1 < to ? 2LL * t.code[p + 1] + 1 : -1;
+      if (w == EP_SUMPROD) k = p + 2 < to ? 1LL * t.code[p + 1] * t.code[p + 2] : -1;
+      if (k < 1 || k > static_cast<long long>(stack.size())) return kSyntax;
+      n.kids.assign(stack.end() - k, stack.end());
+      stack.resize(stack.size() - k);
+    }
+    stack.push_back(t.add(std::move(n)));
+    p += len;
+  }
+  if (stack.size() != 1) return kSyntax;
+  *root = stack[0];
+  return 0;
+}
+
+// A product form: sign and factors (products and negations flattened).
+struct Product {
+  bool minus = false;
+  std::vector<int> factors;
+};
+
+void flatten(const Tree &t, int n, Product *out) {
+  const int w = t.op(n);
+  if (w == EP_MULTIPLY) {
+    flatten(t, t.nodes[n].kids[0], out);
+    flatten(t, t.nodes[n].kids[1], out);
+  } else if (w == EP_NEGATE) {
+    out->minus = !out->minus;
+    flatten(t, t.nodes[n].kids[0], out);
+  } else {
+    out->factors.push_back(n);
+  }
+}
+
+// Two subtrees that read alike: the same operators with the same operand words, number
+// pushes compared by value; *vars counts the variable pushes met.
+bool alike(const Tree &t, int a, int b, int *vars) {
+  const Node &x = t.nodes[a], &y = t.nodes[b];
+  if (x.built || y.built || x.kids.size() != y.kids.size() || x.to - x.from != y.to - y.from)
+    return false;
+  const int w = t.code[x.from];
+  if (w != t.code[y.from]) return false;
+  if (w == EP_PUSH_NUM) {
+    return lin_operand_value(t.numbers, t.constants, t.code[x.from + 1]) ==
+           lin_operand_value(t.numbers, t.constants, t.code[y.from + 1]);
+  }
+  if (w == EP_PUSH_VAR) ++*vars;
+  for (int q = 1; q < x.to - x.from; ++q)
+    if (t.code[x.from + q] != t.code[y.from + q]) return false;
+  for (size_t k = 0; k < x.kids.size(); ++k)
+    if (!alike(t, x.kids[k], y.kids[k], vars)) return false;
+  return true;
+}
+
+// A factor common to both terms: a lone variable push, PI, FALSE or TRUE, or a longer
+// factor that reads alike and holds a variable (number pushes alone are never common).
+bool same_lone(const Tree &t, int a, int b) {
+  const Node &x = t.nodes[a];
+  if (x.built) return false;
+  const int w = t.code[x.from];
+  if (x.kids.empty() && (w == EP_PI || w == EP_FALSE || w == EP_TRUE))
+    return !t.nodes[b].built && t.code[t.nodes[b].from] == w;
+  int vars = 0;
+  return alike(t, a, b, &vars) && vars > 0;
+}
+
+bool is_sum(const Tree &t, int n) { return t.op(n) == EP_PLUS || t.op(n) == EP_MINUS; }
+
+bool is_zero(const Tree &t, const Product &p) {
+  if (p.factors.size() != 1) return false;
+  const Node &n = t.nodes[p.factors[0]];
+  if (n.built) return n.built == EP_PUSH_NUM && n.number == -8;
+  if (t.code[n.from] != EP_PUSH_NUM) return false;
+  const int k = t.code[n.from + 1];
+  return k == -8 || (k >= 0 && lin_operand_value(t.numbers, t.constants, k) == 0.0);
+}
+
+int number(Tree &t, int k) {
+  Node n;
+  n.built = EP_PUSH_NUM;
+  n.number = k;
+  return t.add(std::move(n));
+}
+
+int binary(Tree &t, int op, int a, int b) {
+  Node n;
+  n.built = op;
+  n.kids = {a, b};
+  return t.add(std::move(n));
+}
+
+// The variable a factor pushes alone, or -1.
+int lone_var(const Tree &t, int n) {
+  const Node &x = t.nodes[n];
+  return !x.built && t.code[x.from] == EP_PUSH_VAR ? t.code[x.from + 1] : -1;
+}
+
+// The product of the factors (1 when none), times -1 for a minus sign.  A run of m >= 2
+// pushes of one variable is written once and squared (m = 2) or raised to m.
+int product_of(Tree &t, const std::vector<int> &factors, bool minus) {
+  if (factors.empty()) return number(t, minus ? -7 : -6);
+  int n = -1;
+  for (size_t k = 0; k < factors.size();) {
+    const int v = lone_var(t, factors[k]);
+    size_t m = 1;
+    while (v >= 0 && k + m < factors.size() && lone_var(t, factors[k + m]) == v) ++m;
+    int f = factors[k];
+    if (m == 2) {
+      Node sq;
+      sq.built = EP_SQR;
+      sq.kids = {f};
+      f = t.add(std::move(sq));
+    } else if (m > 2) {
+      int index = -6;
+      if (t.apply && lin_add_number(t.numbers, static_cast<double>(m), &index)) throw std::bad_alloc();
+      f = binary(t, EP_POWER, f, number(t, index));
+    }
+    n = n < 0 ? f : binary(t, EP_MULTIPLY, n, f);
+    k += m;
+  }
+  return minus ? binary(t, EP_MULTIPLY, n, number(t, -7)) : n;
+}
+
+// Takes the common lone factors out of the sum or difference n; the new node, or n.
+int factor_pair(Tree &t, int n, bool *factored) {
+  const int op = t.op(n);
+  Product L, R;
+  flatten(t, t.nodes[n].kids[0], &L);
+  flatten(t, t.nodes[n].kids[1], &R);
+  if (is_zero(t, L) || is_zero(t, R)) return n;
+  for (int f : L.factors)
+    if (is_sum(t, f)) return n;
+  for (int f : R.factors)
+    if (is_sum(t, f)) return n;
+  std::vector<int> common, left, right = R.factors;
+  for (int f : L.factors) {
+    auto it = std::find_if(right.begin(), right.end(), [&](int g) { return same_lone(t, f, g); });
+    if (it == right.end()) {
+      left.push_back(f);
+      continue;
+    }
+    common.push_back(f);
+    right.erase(it);
+  }
+  if (common.empty()) return n;
+  *factored = true;
+  const int inner = binary(t, op, product_of(t, left, L.minus), product_of(t, right, R.minus));
+  return binary(t, EP_MULTIPLY, product_of(t, common, false), inner);
+}
+
+// Rewrites the subtree of n bottom up; the new root.
+int rewrite(Tree &t, int n, bool *factored) {
+  for (size_t k = 0; k < t.nodes[n].kids.size(); ++k) {
+    const int kid = rewrite(t, t.nodes[n].kids[k], factored);
+    t.nodes[n].kids[k] = kid;
+  }
+  return is_sum(t, n) ? factor_pair(t, n, factored) : n;
+}
+
+// The terms of the sum rooted at n (sums and differences flattened).
+void terms(const Tree &t, int n, std::vector<int> *out) {
+  if (is_sum(t, n)) {
+    terms(t, t.nodes[n].kids[0], out);
+    terms(t, t.nodes[n].kids[1], out);
+  } else {
+    out->push_back(n);
+  }
+}
+
+// The variables that stand alone as factors of the term (x^k with a whole k >= 0
+// counting as x).
+void lone_vars(const Tree &t, int n, std::vector<int> *vars) {
+  Product p;
+  flatten(t, n, &p);
+  for (int f : p.factors) {
+    const Node &x = t.nodes[f];
+    if (x.built) continue;
+    int v = -1;
+    if (t.code[x.from] == EP_PUSH_VAR) v = t.code[x.from + 1];
+    if (t.code[x.from] == EP_POWER && x.kids.size() == 2) {
+      const Node &b = t.nodes[x.kids[0]], &e = t.nodes[x.kids[1]];
+      if (!b.built && !e.built && t.code[b.from] == EP_PUSH_VAR && t.code[e.from] == EP_PUSH_NUM) {
+        const double c = lin_operand_value(t.numbers, t.constants, t.code[e.from + 1]);
+        if (c >= 0.0 && c == static_cast<double>(static_cast<long long>(c))) v = t.code[b.from + 1];
+      }
+    }
+    if (v >= 0 && std::find(vars->begin(), vars->end(), v) == vars->end()) vars->push_back(v);
+  }
+}
+
+// A sum somewhere in the tree in which one variable is a lone factor of two terms.
+bool shares_variable(const Tree &t, int n, bool top) {
+  const Node &x = t.nodes[n];
+  if (top && is_sum(t, n)) {
+    std::vector<int> ts, seen;
+    terms(t, n, &ts);
+    for (int term : ts) {
+      std::vector<int> vars;
+      lone_vars(t, term, &vars);
+      for (int v : vars) {
+        if (std::find(seen.begin(), seen.end(), v) != seen.end()) return true;
+        seen.push_back(v);
+      }
+    }
+    for (int term : ts)
+      if (shares_variable(t, term, true)) return true;
+    return false;
+  }
+  for (int k : x.kids)
+    if (shares_variable(t, k, !is_sum(t, n))) return true;
+  return false;
+}
+
+int emit(const Tree &t, int n, CodeBlock *b) {
+  const Node &x = t.nodes[n];
+  for (int k : x.kids)
+    if (int rc = emit(t, k, b)) return rc;
+  if (x.built == EP_PUSH_NUM) return lin_emit(b, EP_PUSH_NUM, x.number);
+  if (x.built) return lin_emit(b, x.built, 0);
+  for (int q = x.from; q < x.to; ++q)
+    if (lin_emit_word(b, t.code[q])) return KXERR_NOT_ENOUGH_MEMORY;
+  return 0;
+}
+
+}  // namespace
+
+int lin_reform_function(KXmodel model, int set, int index, int mode, int *changed) {
+  if (changed) *changed = 0;
+  if (!model || !model->pInstructList) return KXERR_ILLEGAL_NULL_POINTER;
+  InstructionList *il = model->pInstructList;
+  CodeBlock *b = set == 0 ? il->pObjectives : il->pRows;
+  if (!b || index < 0 || index >= b->nFuncs) return KXERR_INTERNAL_ERROR;
+  const int from = b->paiBegin[index], to = b->paiEnd[index];
+  if (to - from > kLongest || to <= from) return 0;
+  try {
+    // The source words are copied (emitting may move the block's code); positions in the
+    // tree count from the function's first word.
+    const std::vector<int> words(b->paiCode + from, b->paiCode + to);
+    Tree t{words.data(), il->pNumbers, il->padConstants, {}, mode != 1};
+    int root = 0;
+    if (int rc = parse(t, 0, to - from, &root)) return rc;
+    bool factored = false;
+    root = rewrite(t, root, &factored);
+    if (mode == 1) {
+      if (changed) *changed = factored || shares_variable(t, root, true) ? 1 : 0;
+      return 0;
+    }
+    if (changed) *changed = factored ? 1 : 0;
+    if (!factored) return 0;
+    const int begin = b->nCodeUsed;
+    if (int rc = emit(t, root, b)) return rc;
+    lin_blank_code_range(b, b->paiBegin[index], b->paiEnd[index]);
+    b->paiBegin[index] = begin;
+    b->paiEnd[index] = b->nCodeUsed;
+    b->panLength[index] = b->nCodeUsed - begin;
+    if (b->nFuncs < b->nCap) b->paiBegin[b->nFuncs] = b->nCodeUsed;
+    return 0;
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+}
+
+int lin_reform_model_internal(KXmodel model, int *changed) {
+  if (!model) return KXERR_ILLEGAL_NULL_POINTER;
+  InstructionList *il = model->pInstructList;
+  if (!il || !model->nInstructLoaded || !il->pObjectives || !il->pRows)
+    return KXERR_INSTRUCTION_LIST_NOT_LOADED;
+  int any = 0, rc = 0;
+  for (int set = 0; set < 2 && !rc; ++set) {
+    CodeBlock *b = set == 0 ? il->pObjectives : il->pRows;
+    for (int i = 0; i < b->nFuncs && !rc; ++i) {
+      if (!b->panMark) break;
+      b->panMark[i] &= ~4;
+      if (!b->panNonlinear || !b->panNonlinear[i]) continue;
+      int found = 0;
+      rc = lin_reform_function(model, set, i, 1, &found);
+      if (!rc && found) {
+        b->panMark[i] |= 4;
+        any = 1;
+      }
+    }
+  }
+  if (changed) *changed = any;
+  return rc;
+}

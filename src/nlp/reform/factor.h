@@ -1,0 +1,19 @@
+// The factoring reformulation of instruction-list functions.
+#pragma once
+
+#include "kavor.h"
+
+// Takes common variable factors out of the sums and differences of function index of
+// the objective (set 0) or row (set 1) block.  mode 0 applies: the function's new code
+// is written at the end of the block's code (the old words blanked) when a pair was
+// factored.  mode 1 checks: nothing changes.  *changed (may be null) is 1 when a pair
+// was factored, in mode 1 also when a sum has a variable that is a lone factor of two of
+// its terms.  Functions longer than 8000 words are left alone.  0, 2067 (operators the
+// walk cannot take, or code that leaves more or less than one value), 2001.
+int lin_reform_function(KXmodel model, int set, int index, int mode, int *changed);
+
+// Runs the check over every nonlinear function, setting bit 4 of the mark word of each
+// that has something to factor (and clearing it elsewhere); *changed (may be null) is 1
+// when any function was marked.  0, 2033 without loaded instruction lists, or the first
+// error of a check.
+int lin_reform_model_internal(KXmodel model, int *changed);

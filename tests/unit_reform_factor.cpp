@@ -1,0 +1,144 @@
+// The factoring reformulation: common variable factors come out of sums and
+// differences, the rewritten function equals the source at random points, number
+// factors are never common, and the check marks functions with something to factor.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "api_instruct_support.h"
+#include "api_support.h"
+#include "kavor.h"
+#include "model/model.h"
+#include "nlp/loader/records.h"
+#include "nlp/reform/builders.h"
+#include "nlp/reform/factor.h"
+#include "unit_reform_support.h"
+
+using kxinst::Code;
+using kxinst::InstModel;
+
+namespace {
+
+struct Case {
+  const char *name;
+  Code code;
+  bool factored;       // the applying run takes a factor out
+  std::vector<int> expect;  // the words written, when given
+};
+
+void load_rows(EnvModel &e, const std::vector<Code> &rows) {
+  ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_NLP_LINEARZ, 1), 0);
+  // Linear models keep their code too.
+  ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+  InstModel im;
+  im.nVars = 4;
+  im.numbers = {2.0, 3.0, 2.0};
+  im.objective.var(0);
+  im.rows = rows;
+  im.rowTypes = std::string(rows.size(), 'L');
+  im.lower.assign(4, -3);
+  im.upper.assign(4, 3);
+  ASSERT_EQ(im.load(e.model), 0);
+}
+
+TEST(ReformFactor, CommonFactorsComeOutOfSums) {
+  const int X = 0, Y = 1, Z = 2, U = 3;
+  std::vector<Case> cases = {
+      {"x y + x z", Code().var(X).var(Y).op(EP_MULTIPLY).var(X).var(Z).op(EP_MULTIPLY).op(EP_PLUS), true,
+       {EP_PUSH_VAR, X, EP_PUSH_VAR, Y, EP_PUSH_VAR, Z, EP_PLUS, EP_MULTIPLY}},
+      {"-x + x y", Code().var(X).op(EP_NEGATE).var(X).var(Y).op(EP_MULTIPLY).op(EP_PLUS), true,
+       {EP_PUSH_VAR, X, EP_PUSH_NUM, -7, EP_PUSH_VAR, Y, EP_PLUS, EP_MULTIPLY}},
+      {"x y + x z + u y", Code().var(X).var(Y).op(EP_MULTIPLY).var(X).var(Z).op(EP_MULTIPLY).op(EP_PLUS)
+                              .var(U).var(Y).op(EP_MULTIPLY).op(EP_PLUS), true, {}},
+      {"x y - x z", Code().var(X).var(Y).op(EP_MULTIPLY).var(X).var(Z).op(EP_MULTIPLY).op(EP_MINUS), true, {}},
+      {"2 x - 3 y", Code().num(0).var(X).op(EP_MULTIPLY).num(1).var(Y).op(EP_MULTIPLY).op(EP_MINUS), false, {}},
+      // Repeated common factors are folded: x x y + x x z becomes sqr(x) (y + z).
+      {"x x y + x x z", Code().var(X).var(X).op(EP_MULTIPLY).var(Y).op(EP_MULTIPLY).var(X).var(X).op(EP_MULTIPLY)
+                            .var(Z).op(EP_MULTIPLY).op(EP_PLUS), true,
+       {EP_PUSH_VAR, X, EP_SQR, EP_PUSH_VAR, Y, EP_PUSH_VAR, Z, EP_PLUS, EP_MULTIPLY}},
+      {"x x x y - x x x", Code().var(X).var(X).op(EP_MULTIPLY).var(X).op(EP_MULTIPLY).var(Y).op(EP_MULTIPLY)
+                              .var(X).var(X).op(EP_MULTIPLY).var(X).op(EP_MULTIPLY).op(EP_MINUS), true, {}},
+      {"exp(x) y + exp(x) z", Code().var(X).op(EP_EXP).var(Y).op(EP_MULTIPLY).var(X).op(EP_EXP).var(Z)
+                                  .op(EP_MULTIPLY).op(EP_PLUS), true,
+       {EP_PUSH_VAR, X, EP_EXP, EP_PUSH_VAR, Y, EP_PUSH_VAR, Z, EP_PLUS, EP_MULTIPLY}},
+      {"exp(x) y + exp(z) y", Code().var(X).op(EP_EXP).var(Y).op(EP_MULTIPLY).var(Z).op(EP_EXP).var(Y)
+                                  .op(EP_MULTIPLY).op(EP_PLUS), true,
+       {EP_PUSH_VAR, Y, EP_PUSH_VAR, X, EP_EXP, EP_PUSH_VAR, Z, EP_EXP, EP_PLUS, EP_MULTIPLY}},
+      {"exp(2) x + exp(2) y", Code().num(0).op(EP_EXP).var(X).op(EP_MULTIPLY).num(2).op(EP_EXP).var(Y)
+                                  .op(EP_MULTIPLY).op(EP_PLUS), false, {}},
+      {"exp(x y + x z)", Code().var(X).var(Y).op(EP_MULTIPLY).var(X).var(Z).op(EP_MULTIPLY).op(EP_PLUS).op(EP_EXP),
+       true, {}},
+  };
+  std::vector<Code> rows;
+  for (const Case &c : cases) rows.push_back(c.code);
+  EnvModel e;
+  load_rows(e, rows);
+  KXmodel m = e.model;
+  // The values before.
+  std::mt19937 gen(123);
+  std::uniform_real_distribution<double> u(-3, 3);
+  std::vector<std::vector<double>> points;
+  for (int s = 0; s < 100; ++s) points.push_back({u(gen), u(gen), u(gen), u(gen)});
+  std::vector<std::vector<double>> before(cases.size());
+  for (size_t i = 0; i < cases.size(); ++i)
+    for (const auto &x : points) before[i].push_back(reformtest::eval(m, 1, static_cast<int>(i), x));
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const std::vector<int> source = reformtest::stored(m, 1, static_cast<int>(i));
+    int changed = -1;
+    // Checking leaves the code as it was.
+    ASSERT_EQ(lin_reform_function(m, 1, static_cast<int>(i), 1, &changed), 0);
+    EXPECT_EQ(reformtest::stored(m, 1, static_cast<int>(i)), source);
+    ASSERT_EQ(lin_reform_function(m, 1, static_cast<int>(i), 0, &changed), 0);
+    EXPECT_EQ(changed, cases[i].factored ? 1 : 0);
+    if (!cases[i].expect.empty()) {
+      EXPECT_EQ(reformtest::stored(m, 1, static_cast<int>(i)), cases[i].expect);
+    }
+    if (!cases[i].factored) {
+      EXPECT_EQ(reformtest::stored(m, 1, static_cast<int>(i)), source);
+    }
+    for (size_t s = 0; s < points.size(); ++s)
+      EXPECT_TRUE(reformtest::close_rel(reformtest::eval(m, 1, static_cast<int>(i), points[s]), before[i][s], 1e-12));
+  }
+  // The blanked source words go with the compaction; the values stay.
+  ASSERT_EQ(lin_compact_code_blocks(m, 0), 0);
+  for (size_t i = 0; i < cases.size(); ++i)
+    EXPECT_TRUE(reformtest::close_rel(reformtest::eval(m, 1, static_cast<int>(i), points[7]), before[i][7], 1e-12));
+}
+
+TEST(ReformFactor, CheckMarksFunctionsAndRefusesWhatItCannotWalk) {
+  const int X = 0, Y = 1;
+  EnvModel e;
+  // Row 0: x y + x (factors); row 1: x^2 + x y (x a lone factor of both terms); row 2:
+  // x + y (linear).
+  load_rows(e, {Code().var(X).var(Y).op(EP_MULTIPLY).var(X).op(EP_PLUS),
+                Code().var(X).num(2).op(EP_POWER).var(X).var(Y).op(EP_MULTIPLY).op(EP_PLUS),
+                Code().var(X).var(Y).op(EP_PLUS)});
+  KXmodel m = e.model;
+  const CodeBlock *rows = m->pInstructList->pRows;
+  const std::vector<int> code0 = reformtest::stored(m, 1, 0);
+  int changed = -1;
+  ASSERT_EQ(lin_reform_model_internal(m, &changed), 0);
+  EXPECT_EQ(changed, 1);
+  EXPECT_TRUE(rows->panMark[0] & 4);
+  EXPECT_TRUE(rows->panMark[1] & 4);
+  EXPECT_FALSE(rows->panMark[2] & 4);
+  EXPECT_EQ(reformtest::stored(m, 1, 0), code0);
+  EXPECT_EQ(lin_reform_model_internal(nullptr, &changed), KXERR_ILLEGAL_NULL_POINTER);
+
+  EnvModel lin;
+  load_rows(lin, {Code().var(X).var(Y).op(EP_PLUS)});
+  changed = -1;
+  ASSERT_EQ(lin_reform_model_internal(lin.model, &changed), 0);
+  EXPECT_EQ(changed, 0);
+
+  // Two values left on the stack: 2067.
+  EnvModel bad;
+  load_rows(bad, {Code().var(X).var(Y).op(EP_MULTIPLY)});
+  CodeBlock *b = bad.model->pInstructList->pRows;
+  b->paiCode[b->paiEnd[0] - 1] = EP_NO_OP;
+  EXPECT_EQ(lin_reform_function(bad.model, 1, 0, 0, &changed), KXERR_INSTRUCTION_LIST_SYNTAX_ERROR);
+}
+
+}  // namespace
