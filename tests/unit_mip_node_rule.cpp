@@ -7,6 +7,7 @@
 #include "mip/prop/row_class.h"
 #include "mip/tree/node_rule_switch.h"
 #include "mip/tree/node_strengthen.h"
+#include "mip/tree/search.h"
 #include "unit_mip_support.h"
 
 using miptest::MipWork;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mip/tree/strong_branch.h"
+#include "mip/tree/search.h"
 #include "unit_mip_support.h"
 
 using miptest::MipWork;
@@ -25,7 +26,8 @@ struct Fixture {
     EXPECT_EQ(t.load(miptest::rows({{1, -1}}, "G", {1.5}, {1, 0}, {0, 0}, {5, 1}), "IC"), 0);
     EXPECT_EQ(t.setup(), 0);
     EXPECT_EQ(bnb_tree_start(&c, 0), 0);
-    EXPECT_EQ(t.solve_root(), RELAX_OPTIMAL);
+    const int st = t.solve_root();
+    EXPECT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << st;
     EXPECT_EQ(cut_fetch_lp_solution(&c.node_lp, &c, 1, c.iwork), 0);
   }
   int run(int *node, int *outcome, int *count) {

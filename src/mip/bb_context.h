@@ -374,6 +374,10 @@ struct BnbContext {
   int *switch_lower_literal;    // 1 + that literal
   double root_lp_objective;     // the root relaxation objective the row duals belong to
   double cutoff_reference;      // the cutoff the row duals are measured against
+  // Guard of the root "BOBJ" cuts (a local addition, see objective_bound_cut.cpp).
+  double bobj_last_z;           // node objective when the last "BOBJ" cut was added
+  int bobj_stall;               // "BOBJ" cuts in a row that did not raise the objective
+  int bobj_count;               // "BOBJ" cuts added in this run
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.

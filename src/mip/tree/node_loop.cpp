@@ -564,6 +564,8 @@ int bnb_node_loop(BnbContext *ctx, double timeLimit, int topLevel) {
   L.lpAtSwitch = ctx->lp_count;
   L.branchAtSwitch = ctx->branch_count;
   ctx->saved_node_rule = -1;
+  ctx->bobj_last_z = -1e300;
+  ctx->bobj_stall = ctx->bobj_count = 0;
   L.lastIncumbent = ctx->incumbent_obj;
   if (const int r = bnb_log_header(ctx)) {
     L.result = r;

@@ -105,16 +105,30 @@ int bnb_objective_bound_cut(BnbContext *ctx, int node, const SbLog *log, int col
           } else {
             idx[0] = j, val[0] = -delta, idx[1] = xo, val[1] = s * c;
           }
+          // Local guard (not in Part 9.113): each "BOBJ" cut makes the root be solved
+          // again; stop once the cuts stop raising the root objective (5 in a row with a
+          // gain below 1e-4 relative) or after 100 cuts, so that the root cannot loop.
+          const double zs = s * z;
+          if (ctx->bobj_count > 0) {
+            if (zs - ctx->bobj_last_z < 1e-4 * (std::fabs(zs) + 1.0)) ++ctx->bobj_stall;
+            else ctx->bobj_stall = 0;
+          }
+          ctx->bobj_last_z = zs;
+          if (ctx->bobj_stall >= 5 || ctx->bobj_count >= 100) goto several;
           int counter = 0;
           const int r = cut_add_cut(ctx, 1, -1, ctx->zero_tol, D - s * lp.objConstant, 2, idx, val,
                                     &counter, 0, nullptr, 0, "BOBJ");
-          if (r == CUT_ADD_ADDED) return 1;
+          if (r == CUT_ADD_ADDED) {
+            ++ctx->bobj_count;
+            return 1;
+          }
         }
       }
     } else if (depth != 0) {
       return 0;
     }
   }
+several:
   // 4. Several objective terms: the best bound rises to the chosen column's smaller child.
   if (depth == 0 && std::fabs(v) < 1e8 && v > s * z + 0.01 * (std::fabs(z) + 1.0) && nObj > 1 &&
       ctx->tree_count == 0) {

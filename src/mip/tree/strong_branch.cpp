@@ -126,6 +126,33 @@ void update_pc(Sb &S, int j, bool up, double childObj, double dist, double weigh
   if (cnt) cnt[k] += 1;
 }
 
+// The slope of a root child's bound over the column's range, kept in the branching
+// score arrays (up_score for the up child, down_score for the down child).
+void branch_sb_root_slopes(BnbContext *ctx, int j, bool up, int value, double z, double childZ) {
+  const double s = ctx->lpdata.objSign;
+  if (!(s * childZ > s * z) || !ctx->up_score || !ctx->down_score) return;
+  const double lb = ctx->col_lb[j], ub = ctx->col_ub[j];
+  if (!(ub > lb) || ub - lb >= 1e30) return;
+  const double ref = ctx->score_ref_obj;
+  int w = -1;
+  if (ctx->gen_int_a)
+    for (int q = 0; q < ctx->watch_count; ++q)
+      if (ctx->gen_int_a[q] == j) w = q;
+  if (up) {
+    const double sigma = (childZ - ref) * s / (ub - lb);
+    if (sigma > std::fabs(ctx->up_score[j]) && lb > -2e9 && static_cast<int>(lb) == value - 1) {
+      ctx->up_score[j] = static_cast<float>(std::max(0.0, sigma));
+      if (w >= 0 && ctx->gen_int_b && lb > -2147483646.0) ctx->gen_int_b[w] = static_cast<int>(lb);
+    }
+  } else {
+    const double sigma = (ref - childZ) * s / (ub - lb);
+    if (-sigma > std::fabs(ctx->down_score[j]) && ub < 2e9 && static_cast<int>(ub) == value + 1) {
+      ctx->down_score[j] = static_cast<float>(std::min(sigma, 0.0));
+      if (w >= 0 && ctx->gen_int_c && ub < 2147483645.0) ctx->gen_int_c[w] = static_cast<int>(ub);
+    }
+  }
+}
+
 // The other side of a pruned child becomes a bound of the node (global at the root).
 // -1 when recording it failed.
 int fix_other_side(Sb &S, int j, bool upper, int value) {
@@ -413,6 +440,7 @@ int branch_strong(BnbContext *ctx, int *count, int *column, double *fraction, in
         } else if (code == -1) {
           childPruned = true;
         } else if (!noInfo) {
+          if (atRoot && code == 0) branch_sb_root_slopes(ctx, j, !down, value, S.z, bound);
           // Codes 0 and 2: the bound rounded up to an attainable objective value.
           double v = S.s * bound;
           if (S.hasRef) v = node_round_objbound(ctx, v);
