@@ -17,8 +17,6 @@ namespace {
 
 constexpr double kTol = 1e-7;
 
-double elapsed(const BnbContext *ctx) { return tim_to_seconds(tim_diff(tim_now(), ctx->start_stamp)); }
-
 // The deadline of the child's relaxation (seconds since the search start, -1 none).
 double probe_deadline(const BnbContext *ctx, int atRoot, bool *shortDeadline) {
   const double limit = ctx->time_limit;
