@@ -56,6 +56,8 @@ struct Solved {
   explicit Solved(int printLevel) {
     EXPECT_EQ(KXreadMPSFile(em.model, mpstest::data_path("p0033.mps").c_str(), 0), 0);
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRINTLEVEL, printLevel), 0);
+    // Without strong branching, so that the tree is large enough for periodic lines.
+    EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_STRONGBRANCHLEVEL, 0), 0);
     EXPECT_EQ(KXsetModelLogfunc(em.model, on_log, &seen), 0);
     EXPECT_EQ(KXsetCallback(em.model, on_progress, &seen), 0);
     EXPECT_EQ(KXsetMIPCallback(em.model, on_incumbent, &seen), 0);
@@ -73,7 +75,7 @@ TEST(MipProgress, PrintLevelOneWritesTheTableWithTaggedIncumbents) {
   ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
   EXPECT_DOUBLE_EQ(r.objective, 3089.0);
   EXPECT_DOUBLE_EQ(r.bound, r.objective);  // the exhausted tree proves the optimum
-  ASSERT_GT(r.branches, 400) << "p0033 should need several hundred branches";
+  ASSERT_GT(r.branches, 200) << "p0033 without strong branching should need some hundred branches";
   const auto &L = r.seen.lines;
   const auto header = std::find(L.begin(), L.end(), std::string(kHeader));
   ASSERT_NE(header, L.end());

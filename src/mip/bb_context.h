@@ -373,6 +373,22 @@ struct BnbContext {
   int *probe_vlb_literal;       // least coef * val(literal)
   int *vub_store_literal;       // first variable upper bound found per column (0 none)
   double *vub_store_coef;       // its coefficient when the bound is y <= coef * x_k
+  // Node-rule switching: the selection mode in force when the active-node switch
+  // started (-1 while no such switch is in force).
+  int saved_node_rule;
+  // Node strengthening from duals and variable bounds: data the root set-up may store
+  // (each null or 0 while it is not stored).
+  float *row_dual_est;          // root dual times the sense factor per integral inequality row
+  int *col_switch;              // 1 + literal of the binary that lets a column leave 0
+  double *col_switch_lower;     // lower bound while the switch is on
+  double *switch_lower_bound;   // raised lower bound per column while its switch literal is on
+  int *switch_lower_literal;    // 1 + that literal
+  double root_lp_objective;     // the root relaxation objective the row duals belong to
+  double cutoff_reference;      // the cutoff the row duals are measured against
+  // Guard of the root "BOBJ" cuts (a local addition, see objective_bound_cut.cpp).
+  double bobj_last_z;           // node objective when the last "BOBJ" cut was added
+  int bobj_stall;               // "BOBJ" cuts in a row that did not raise the objective
+  int bobj_count;               // "BOBJ" cuts added in this run
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.

@@ -22,9 +22,6 @@
 int bnb_global_redcost_fix(BnbContext *, int) { return 0; }
 int bnb_root_quick_enum(BnbContext *) { return 0; }
 int bnb_stall_check(BnbContext *, int) { return 0; }
-int bnb_rows_to_equalities(BnbContext *, const double *) { return 0; }
-int bnb_dual_bound_tightening(BnbContext *, const double *, double, int) { return 0; }
-int bnb_tighten_vub_rows(BnbContext *, const double *, double, int) { return 0; }
 int prop_probe_binaries(BnbContext *, int, int, int, int, int *err) {
   if (err) *err = 0;
   return 0;

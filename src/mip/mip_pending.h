@@ -23,10 +23,11 @@ struct PresolveRecord;
 int bnb_global_redcost_fix(BnbContext *ctx, int arg);
 int bnb_root_quick_enum(BnbContext *ctx);
 int bnb_stall_check(BnbContext *ctx, int removedRows);
-// Node strengthening of the node cut loop: rows turned into equalities (the count),
-// bounds from row duals and variable-bound rows tightened (error codes; the latter a
-// count, negative when a node cannot be allocated).
-int bnb_rows_to_equalities(BnbContext *ctx, const double *slacks);
+// Node strengthening of the node cut loop: rows turned into equalities (*count of them;
+// 0, or 2015 when the working model refuses a row type), bounds from row duals (an
+// error code) and variable-bound rows tightened (a count, negative when a node cannot
+// be allocated).
+int bnb_rows_to_equalities(BnbContext *ctx, const double *slacks, int *count);
 int bnb_dual_bound_tightening(BnbContext *ctx, const double *duals, double gap, int node);
 int bnb_tighten_vub_rows(BnbContext *ctx, const double *x, double threshold, int node);
 // Probing of the binaries at the root: the number of changes, or an error code.

@@ -8,6 +8,8 @@
 #include "mip/bb_context.h"
 #include "mip/bnb.h"
 #include "mip/tree/search.h"
+#include "mip/tree/objective_bound_cut.h"
+#include "mip/tree/strong_branch.h"
 #include "model/model.h"
 #include "model/solution.h"
 
@@ -78,13 +80,6 @@ void branch_filter_candidates(int n, int *column, double *fraction, int *floor, 
   // The structural filters need the set-row and binary-link data of the root, which
   // is not built yet: every candidate stays.
   *keep = n - front;
-}
-
-// Strong branching is not made yet: nothing is tested, every candidate stays.
-int branch_strong(int keep, int *remaining, int *dropped) {
-  *remaining = keep;
-  *dropped = 0;
-  return -1;
 }
 
 double total_excess(const BnbContext *ctx, const int *cols, const double *vals, int n) {
@@ -189,8 +184,6 @@ int bnb_select_branch(int node, BnbContext *ctx, int *resolve, int secondaryCoun
                       int allowFlag) {
   *resolve = 0;
   *verdict = 0;
-  (void)secondaryCount;
-  (void)allowFlag;
   BbIpData &ip = ctx->ipdata;
   const BbLpData &lp = ctx->lpdata;
   const int n = lp.nCols, m = lp.nRows, nint = ip.nIntCols;
@@ -240,36 +233,109 @@ int bnb_select_branch(int node, BnbContext *ctx, int *resolve, int secondaryCoun
     ctx->fwork[p] = ctx->node_lp.x[col[p]];
     infeasSum += mindist(frac[p]);
   }
-  // 7. The implication pass removes nothing yet.
-  const bool changed = false;
+  // 6. Root marker.
+  int sbNode = node == ctx->root_node ? -1 : node;
+  // 7. Implications.
+  int sec = secondaryCount, allow = allowFlag, found = 0;
+  const int r = branch_implications(ctx, &count, &sec, col, frac, floor, &allow, node, &found);
+  if (r == -2) return KXERR_NOT_ENOUGH_MEMORY;
+  bool changed = r > 0;
   // 8. Early ends.
-  if (count == 0) {
+  if ((r > 20 || (r > 1 && count < 4 * r) || (count >= 4 * r && r > 10 && useSb)) && found &&
+      ctx->node_pool.used < 100000) {
     *resolve = 1;
     return 0;
   }
+  if (count == 0 && r >= 0) {
+    *resolve = 1;
+    return 0;
+  }
+  if (r == -1) {
+    bnb_node_basis_release(ctx, node);
+    *verdict = 1;
+    return 0;
+  }
+  // 9. Fast choice by the branching estimates.
+  int chosen = -1, remaining = count, driverFlag = 1;
+  if (ctx->scores_valid && zs < 1e30 && (!ctx->is_nonlinear || lp.convex) && ctx->up_score &&
+      ctx->down_score) {
+    double M = -1.0;
+    int kbest = -1;
+    for (int p = 0; p < count; ++p) {
+      const int j = col[p];
+      const double v = std::max(std::fabs(ctx->up_score[j]), std::fabs(ctx->down_score[j]));
+      if (v > M) {
+        M = v;
+        kbest = p;
+      }
+    }
+    if (kbest >= 0 && zs - s * z > 2.0 * (zs - s * ctx->score_ref_obj - M)) {
+      chosen = kbest;
+      driverFlag = 0;
+    }
+  }
   // 10. Strong-branching passes.
-  int chosen = -1, remaining = count;
-  for (int pass = 0;; ++pass) {
+  SbLog sbLog;
+  sbLog.count = 0;
+  SbLog *log = &sbLog;
+  SbChildResult result[2] = {};
+  const int incAtEntry = ctx->newIncumbentCount;
+  const int L0 = full ? 4 : 0;
+  for (int pass = 0; chosen < 0; ++pass) {
     int keep = 0, fixed = 0;
     branch_filter_candidates(count, col, frac, floor, ctx->col_priority, &keep, &fixed, ctx, pass);
     if (keep < count && useSb) {
       if (keep <= 5 && pass == 0 && count <= 10) keep = count;
-      if (fixed != 0) {
-        *resolve = 1;
-        return 0;
-      }
+    }
+    if (fixed != 0) {
+      *resolve = 1;
+      return 0;
     }
     if (keep == 1) {
       chosen = count - 1;
       remaining = 1;
       break;
     }
-    int dropped = 0;
-    int pick = -1;
-    if (keep >= 1) pick = branch_strong(keep, &remaining, &dropped);
-    else remaining = 0;
+    int dropped = 0, pick = -1, err = 0, outcome = 0;
+    unsigned penErr = 0;
+    remaining = 0;
+    if (keep >= 1) {
+      int limit = L0, mode = 2;
+      if (useSb) {
+        mode = 1;
+        const BnbNode *cn = node_ptr(&ctx->node_pool, ctx->cur_node);
+        const int dn = cn ? cn->depth : d;
+        if (sbNode == -1 && (full || ctx->use_cutoff > 1)) {
+          limit = 50;
+        } else {
+          limit = dn < 10 * f && (m + nint) / 100 > 10 * f && (4LL * m < n || (m < 500 && n < 10000)) ? 50 : 12;
+          if (5LL * nint < n && f * SBL <= 2 * d) limit /= 2;
+          if (3LL * ctx->branch_count < ctx->lp_count && (ctx->open_nodes > 1000 || d >= 5)) limit /= 2;
+          if (3 * SBL < dn) limit = std::min(limit, 4);
+        }
+      }
+      remaining = keep;
+      pick = branch_strong(ctx, &remaining, col + count - keep, frac + count - keep,
+                           floor + count - keep, limit, &sbNode, &err, &allow, &outcome, result, log,
+                           ip.fracCount, mode, &dropped, pass == 0 ? 1 : 0, &penErr);
+    }
+    if (err) return err;
+    if (*verdict) {
+      bnb_node_basis_release(ctx, node);
+      *resolve = 0;
+      return 0;
+    }
+    if (keep > remaining + dropped) changed = true;
+    const bool big = keep > remaining + dropped + 10 && remaining > 1;
+    if ((big && ctx->node_pool.used < 100000) || (sbNode == -1 && keep > remaining + dropped + 1) ||
+        (!big && remaining == 0) || ctx->newIncumbentCount > incAtEntry || outcome != 0) {
+      if (sbNode != -1) node = sbNode;
+      *resolve = 1;
+      return 0;
+    }
+    if (sbNode != -1) node = sbNode;
     if (remaining > 0) {
-      if (pick >= 0) chosen = pick + count - keep;
+      chosen = pick >= 0 ? pick + count - keep : -1;
       count = count - keep + remaining;
       break;
     }
@@ -280,7 +346,9 @@ int bnb_select_branch(int node, BnbContext *ctx, int *resolve, int secondaryCoun
   if (count == 0 ||
       (changed && count < count0 &&
        ((total_excess(ctx, ctx->iwork, ctx->fwork, count0) >= 0.01 && chosen == -1) ||
-        2 * count <= count0))) {
+        2 * count <= count0 ||
+        (chosen >= 0 && ip.intUpper[ip.colToInt[col[chosen]]] - 1 > ip.intLower[ip.colToInt[col[chosen]]]))))
+  {
     *resolve = 1;
     return 0;
   }
@@ -310,13 +378,22 @@ int bnb_select_branch(int node, BnbContext *ctx, int *resolve, int secondaryCoun
           if (col[t] == p - 1) chosen = t;
     }
   }
-  (void)zs;
-  (void)s;
   // 14. No column: the node is left as it is.
   if (chosen < 0 || col[chosen] < 0) return 0;
-  // 15. Branching.
+  // The objective-bound cut from the strong-branching log.
+  if (log->count > 0 && (ctx->cut_level_tree & 2048)) {
+    if (bnb_objective_bound_cut(ctx, node, log, col[chosen], z, d) != 0) {
+      *resolve = 1;
+      return prop_work_grow(ctx);
+    }
+  }
+  // 15. Branching; the strong-branching results go with the chosen column only.
+  const SbChildResult *sb = result[0].valid || result[1].valid ? result : nullptr;
+  if (sb && ((result[0].valid && result[0].column != col[chosen]) ||
+             (result[1].valid && result[1].column != col[chosen])))
+    sb = nullptr;
   return bnb_global_branch(ctx, count, node, infeasSum, count0, col[chosen], floor[chosen],
-                           frac[chosen], nullptr, resolve, 1);
+                           frac[chosen], sb, resolve, driverFlag);
 }
 
 int bnb_global_branch(BnbContext *ctx, int candCount, int node, double infeasSum, int count0,

@@ -114,7 +114,10 @@ int bnb_node_cut_loop(BnbContext *ctx, double timeLimit, int, int rootPass, int 
     // 1. Only a node with a point is worked on.
     if (!has_point(*status)) break;
     // 2. Rows that hold with equality become equalities.
-    if (bnb_rows_to_equalities(ctx, ctx->node_lp.slacks) > 0) {
+    int eqRows = 0;
+    err = bnb_rows_to_equalities(ctx, ctx->node_lp.slacks, &eqRows);
+    if (err) return err;
+    if (eqRows > 0) {
       resolve(12, 1);
       if (!has_point(*status)) break;
     }
@@ -146,7 +149,8 @@ int bnb_node_cut_loop(BnbContext *ctx, double timeLimit, int, int rootPass, int 
       }
       fetch = false;
     }
-    (void)bnb_rows_to_equalities(ctx, ctx->node_lp.slacks);
+    err = bnb_rows_to_equalities(ctx, ctx->node_lp.slacks, &eqRows);
+    if (err) return err;
     const double z = ctx->node_lp.objective;
     // 5. Pruning by bound (the best objective is in the model's sense).
     if (*status != RELAX_UNTRUSTED &&

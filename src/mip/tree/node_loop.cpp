@@ -8,6 +8,7 @@
 
 #include "mip/bnb.h"
 #include "mip/tree/node_loop.h"
+#include "mip/tree/node_rule_switch.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -34,6 +35,10 @@ struct Loop {
   double lastIncumbent = 0.0;
   int lpMark = 0, openMark = 0;
   double boundMark = 0.0;
+  // Strategy-switch state.
+  int minOpen = -1, switchIter = 0, lpAtSwitch = 0, branchAtSwitch = 0, threshold = 0;
+  int switchCount = 0, toggle = 0;
+  double gapRatio = 0.1;
 };
 
 double elapsed(const BnbContext *ctx) { return tim_to_seconds(tim_diff(tim_now(), ctx->start_stamp)); }
@@ -399,7 +404,31 @@ Flow after_node(Loop &L) {
       L.lpMark = ctx->lp_count;
     }
   }
-  // Dive flushes and the node-rule switch are not made yet.
+  // Dive flush and strategy switch.
+  if (bnb_flush_held_nodes(ctx, 100) != 0) {
+    L.stop = 1;
+    L.result = KXERR_NOT_ENOUGH_MEMORY;
+    return kEpilogue;
+  }
+  if (ctx->heldCount1 == 0 && ctx->heldCount2 == 0) {
+    L.switchIter += 1;
+    if (L.minOpen == -1 || L.minOpen > ctx->open_nodes) L.minOpen = ctx->open_nodes;
+    if (bnb_switch_node_rule(ctx, &L.rule, L.minOpen, L.switchIter, L.lpMark, L.lpAtSwitch,
+                             L.branchAtSwitch, L.threshold, L.switchCount, L.toggle, L.gapRatio)) {
+      L.openMark = L.minOpen = L.threshold = ctx->open_nodes;
+      if (L.threshold > 100) L.threshold /= 4;
+      else if (L.threshold > 50) L.threshold /= 2;
+      L.boundMark = ctx->best_bound;
+      L.lpAtSwitch = ctx->lp_count;
+      L.branchAtSwitch = ctx->branch_count;
+      if (L.rule == 3) L.toggle = 1 - L.toggle;
+      L.switchCount += 1;
+      L.switchIter = 0;
+      L.gapRatio = std::fabs(ctx->incumbent_obj - s * ctx->best_bound) /
+                   (3.0 * (std::fabs(ctx->incumbent_obj) + 1.0));
+      ctx->openAtIncumbent = L.minOpen;
+    }
+  }
   if (ctx->bnb_status == 3) {
     double T = s * ctx->incumbent_val;
     if (ctx->use_cutoff) T = s * std::min(ctx->incumbent_val, s * ctx->cutoff_value);
@@ -532,6 +561,11 @@ int bnb_node_loop(BnbContext *ctx, double timeLimit, int topLevel) {
   L.logPeriod = ctx->is_nonlinear ? 50 : 200;
   L.boundMark = ctx->best_bound;
   L.lpMark = ctx->lp_count;
+  L.lpAtSwitch = ctx->lp_count;
+  L.branchAtSwitch = ctx->branch_count;
+  ctx->saved_node_rule = -1;
+  ctx->bobj_last_z = -1e300;
+  ctx->bobj_stall = ctx->bobj_count = 0;
   L.lastIncumbent = ctx->incumbent_obj;
   if (const int r = bnb_log_header(ctx)) {
     L.result = r;

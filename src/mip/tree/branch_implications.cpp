@@ -1,0 +1,127 @@
+// The implication pass over the branching candidates: the row bound tightening of each
+// candidate column, every implied bound recorded for the node's subtree (globally at
+// the root of the current tree), and the candidates that became fixed or whose value
+// left their new range removed from the lists.
+#include <algorithm>
+
+#include "mip/tree/search.h"
+#include "mip/tree/strong_branch.h"
+
+namespace {
+
+void remove_at(int *column, double *fraction, int *floor, int &len, int i) {
+  --len;
+  column[i] = column[len];
+  fraction[i] = fraction[len];
+  floor[i] = floor[len];
+}
+
+// One pass over a list; the number removed, -1 infeasible, -2 a pool cannot grow.
+int branch_implication_pass(BnbContext *ctx, int node, int *count, int *column, double *fraction,
+                            int *floor) {
+  BbIpData &ip = ctx->ipdata;
+  const int m0 = *count;
+  if (m0 <= 0) return 0;
+  int len = m0, implications = 0;
+  for (int i = 0; i < len;) {
+    const int j = column[i], k = ip.colToInt[j];
+    if (k < 0 || ip.intLower[k] == ip.intUpper[k]) {
+      remove_at(column, fraction, floor, len, i);
+      continue;
+    }
+    int lo = ip.intLower[k], up = ip.intUpper[k], setRow = 0;
+    const int r = bnb_rows_tighten(ctx, j, 0, &lo, &up, &setRow);
+    if (r == -1) return -1;
+    if (r == 0 || r > 3) {
+      ++i;
+      continue;
+    }
+    bool removed = false;
+    if (r == 1 || r == 2) {
+      removed = true;
+    } else if (len >= 2) {
+      removed = floor[i] < lo || floor[i] >= up;
+    } else {
+      // The last candidate stays; its floor moves into the new range.
+      if (floor[i] < lo && lo < up) floor[i] = lo;
+      else if (floor[i] >= up && up > lo) floor[i] = up - 1;
+      else if (up <= lo) {
+        lo = ip.intLower[k];
+        up = ip.intUpper[k];
+      }
+    }
+    if (removed) remove_at(column, fraction, floor, len, i);
+    if (lo > up) return -1;
+    if (lo != ip.intLower[k]) {
+      const int q = node_record_bound(ctx, node, j, 0, lo);
+      if (q < 0) return -2;
+      implications += q;
+    }
+    if (up != ip.intUpper[k]) {
+      const int q = node_record_bound(ctx, node, j, 1, up);
+      if (q < 0) return -2;
+      implications += q;
+    }
+    if (!removed) ++i;
+  }
+  if (implications > 0)
+    for (int i = 0; i < len;) {
+      const int k = ip.colToInt[column[i]];
+      if (k < 0 || ip.intLower[k] == ip.intUpper[k]) remove_at(column, fraction, floor, len, i);
+      else ++i;
+    }
+  *count = len;
+  return m0 - len;
+}
+
+void purge(BnbContext *ctx, int *column, double *fraction, int *floor, int &len) {
+  const BbIpData &ip = ctx->ipdata;
+  for (int i = 0; i < len;) {
+    const int k = ip.colToInt[column[i]];
+    const bool gone = k < 0 || ip.intLower[k] == ip.intUpper[k] ||
+                      (floor[i] >= 0 && (floor[i] < ip.intLower[k] || floor[i] >= ip.intUpper[k]));
+    if (gone) remove_at(column, fraction, floor, len, i);
+    else ++i;
+  }
+}
+
+}  // namespace
+
+int branch_implications(BnbContext *ctx, int *count, int *secondaryCount, int *column,
+                        double *fraction, int *floor, int *allowFlag, int node, int *found) {
+  *found = 0;
+  const int passNode = node == ctx->root_node ? -1 : node;
+  const int n = ctx->ipdata.fracCount;
+  int total = 0, d = 0;
+  do {
+    const int r1 = branch_implication_pass(ctx, passNode, count, column, fraction, floor);
+    if (r1 == -2) return -2;
+    if (r1 != 0) *found = 1;
+    if (r1 > 0) total += r1;
+    if (r1 >= 0 && secondaryCount) {
+      const int r2 = branch_implication_pass(ctx, passNode, secondaryCount, column + n, fraction + n, floor + n);
+      if (r2 == -2) return -2;
+      if (r2 >= 0) {
+        *allowFlag = 0;
+        total += r2;
+        d = r1 + r2;
+      } else {
+        d = r2;
+      }
+    } else {
+      d = r1;
+    }
+  } while (d > 0);
+  if (d < 0) return -1;
+  if (total == 0) return 0;
+  if (std::min(ctx->feas_tol, 1e-6) > ctx->lpDualInfeas) {
+    int fixed = 0;
+    if (bnb_node_rc_fixing(ctx, &fixed, node, nullptr, nullptr) != 0) return -2;
+    if (fixed > 0) {
+      purge(ctx, column, fraction, floor, *count);
+      if (secondaryCount && *secondaryCount != 0)
+        purge(ctx, column + n, fraction + n, floor + n, *secondaryCount);
+    }
+  }
+  return total;
+}

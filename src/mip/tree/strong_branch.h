@@ -1,0 +1,104 @@
+// Strong branching: tentative solves of the two children of branching candidates, the
+// child probe that makes them, the pseudo-cost pre-choice and candidate ordering that
+// decide which candidates are tried, and the fixings learnt on the way.
+#pragma once
+
+#include "mip/bb_context.h"
+#include "mip/tree/node.h"
+
+// One log entry of strong branching: a candidate with both children's results (the
+// objective in model sense) and its floor and fraction.
+struct SbLogEntry {
+  int column;
+  SbChildResult down;
+  SbChildResult up;
+  int floor;
+  float fraction;
+};
+
+// The strong-branching log of one node (owned by the caller): at most 100 entries.
+struct SbLog {
+  int count;
+  SbLogEntry entries[100];
+};
+
+// What one child probe reports besides its code.
+struct SbProbeOut {
+  double objective;     // the child's objective (model sense) or bound
+  int frac_count;       // fractional integer columns of the child's point
+  int solved;           // the child relaxation was solved
+  int changed;          // bounds beyond the child's own change were changed (and restored)
+  int prop_ok;          // the first row-feasibility pass found no infeasible row
+  int cutoff;           // the child was cut off by the objective cutoff
+  int fixed_count;      // other candidates fixed by the child's propagation
+  int resolved_count;   // other candidates integral in the child's point
+  double moved;         // total distance those candidates moved
+  int rc_rounds;        // propagation rounds that changed something
+};
+
+// The objective of every tree but `tree` (0 without trees).
+double bnb_other_trees_objective(const BnbContext *ctx, int tree);
+
+// Position of the best candidate whose pseudo-costs were observed in both directions,
+// or -1; the others are moved to the end of the list (*unreliable of them).
+int branch_sb_pick_reliable(int n, int *column, int *unreliable, double *fraction, int *floor,
+                            BnbContext *ctx, double r);
+int branch_sb_pick_by_rule(int n, int *column, int *unreliable, double *fraction, int *floor,
+                           BnbContext *ctx, double G);
+
+// Evaluation order of the candidates: positions [start, n) by decreasing ordering score
+// (ties by position), [0, start) kept.
+void branch_order_candidates(int n, const double *fraction, const int *column, const int *floor,
+                             BnbContext *ctx, int *order, double z, int start);
+void branch_order_by_estimate(int n, const double *fraction, const int *column, const int *floor,
+                              BnbContext *ctx, int *order, double G, int start, double z);
+
+// Dual-penalty look at the candidates before strong branching; the position of a
+// proposed candidate, or -1.
+int branch_dual_penalties(BnbContext *ctx, int firstCount, int secondCount, int *column,
+                          int *floor, double *fraction, float *penMin, float *penMax,
+                          int *verdict, int node, int *changes);
+
+// Records the change upper (side != 0) or lower (side 0) bound of j := value.  Without a
+// node the change sits on a detached node; with insert set a node carrying it goes
+// directly above node (or node's own change of the same side and column is updated);
+// otherwise the new node becomes node's first child.  0 or 2001.
+int node_add_int_bound_change(int node, int side, int j, int value, BnbContext *ctx, int *newNode,
+                              int keepOutcome, int depthAdd, int apply, int insert, double bound);
+// Records a bound v of integer column j for node's subtree (global when node is -1).
+// 1 when recorded, 0 nothing to do, -2 a pool cannot grow.
+int node_record_bound(BnbContext *ctx, int node, int j, int upper, int value);
+// Row-tightened bounds of the listed columns (all but position skip) recorded at node;
+// the number of changes, -1 infeasible, -2 a pool cannot grow.
+int node_tighten_columns(BnbContext *ctx, int node, int skip, int n, const int *column);
+// Bounds implied by both children of a candidate (index list of integer columns and
+// their (lower, upper) pairs) recorded at node; the number of changes, or -1.
+int branch_sb_apply_implied_bounds(BnbContext *ctx, int m, const int *indexList,
+                                   const int *boundPairs, int node);
+
+// Probes one child on the working model: mode 0 raises the lower bound of col to value,
+// 1 lowers its upper bound to value, 2 fixes it.  The code: 1 integral point (in xOut),
+// 0 fractional, 2 a usable bound, -1 infeasible or cut off, -2 no usable answer, -3 a
+// stop or out of memory (*err), -4 a limit of the probe itself.  The implied-bound list
+// (implCount entries of implCols with (lower, upper) pairs in implBounds) is created by
+// the first child and intersected by the second.  The working model and the integer
+// bounds are left as they were.
+int node_probe_child(BnbContext *ctx, int col, int value, int mode, SbProbeOut *out, int *err,
+                     int atRoot, int *implCount, int *implCols, int *implBounds, int *candPos,
+                     const int *candFloor, const double *candFrac, int firstSide, int iterLimit,
+                     int propagate, double *xOut);
+
+// Strong branching over the count candidates: the position of the chosen one, or -1.
+// *node (-1 at the root) follows fixings recorded above it; *outcome 1 or 2 means the
+// node changed and must be solved again.
+int branch_strong(BnbContext *ctx, int *count, int *column, double *fraction, int *floor,
+                  int maxSb, int *node, int *err, int *allowFlag, int *outcome,
+                  SbChildResult *result, SbLog *log, int fracCandidates, int mode, int *dropped,
+                  int firstRound, unsigned *penaltyErr);
+
+// The implication pass over the primary list (count entries) and the secondary list
+// (at the fractional candidate count, *secondaryCount entries): the number of
+// candidates removed, -1 when the node is infeasible, -2 when a pool cannot grow.
+// *found is 1 when a pass over the primary list removed a candidate.
+int branch_implications(BnbContext *ctx, int *count, int *secondaryCount, int *column,
+                        double *fraction, int *floor, int *allowFlag, int node, int *found);
