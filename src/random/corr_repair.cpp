@@ -36,7 +36,8 @@ int eigen(int d, const std::vector<double> &A, std::vector<double> &w, std::vect
 }  // namespace
 
 int corr_repair_projections(KXenv env, CholFactor *factor, const LMatrix *m) {
-  if (!env || !factor || !m) return KXERR_ILLEGAL_NULL_POINTER;
+  // Samples made without an environment repair with the default options.
+  if (!factor || !m) return KXERR_ILLEGAL_NULL_POINTER;
   double shift = 1e-6, tol = 1e-7;
   int limit = 100;
   KXgetEnvDouParameter(env, KX_DPARAM_CORR_DIAG_SHIFT, &shift);
