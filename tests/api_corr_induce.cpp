@@ -156,6 +156,15 @@ TEST(CorrInduce, ATargetThatIsNotSemidefiniteIsRepairedOnlyWhenAsked) {
     EXPECT_GT(pair_corr(a.s, b.s, 1, KX_CORR_PEARSON), 0.3);
     EXPECT_LT(pair_corr(b.s, c.s, 1, KX_CORR_PEARSON), -0.3);
   }
+  // The auxiliary model alone, and after projections that give up (no iterations).
+  ASSERT_EQ(KXsetEnvIntParameter(e.env, KX_IPARAM_CORR_REPAIR, 16), 0);
+  EXPECT_EQ(KXsampInduceCorrelation(s, 3, KX_CORR_PEARSON, 6, rows, cols, vals), 0);
+  ASSERT_EQ(KXsetEnvIntParameter(e.env, KX_IPARAM_CORR_REPAIR_ITLIM, 0), 0);
+  ASSERT_EQ(KXsetEnvIntParameter(e.env, KX_IPARAM_CORR_REPAIR, 4), 0);
+  EXPECT_EQ(KXsampInduceCorrelation(s, 3, KX_CORR_PEARSON, 6, rows, cols, vals), KXERR_MODEL_NOT_CONVEX);
+  ASSERT_EQ(KXsetEnvIntParameter(e.env, KX_IPARAM_CORR_REPAIR, 20), 0);
+  EXPECT_EQ(KXsampInduceCorrelation(s, 3, KX_CORR_PEARSON, 6, rows, cols, vals), 0);
+  EXPECT_LT(pair_corr(b.s, c.s, 1, KX_CORR_PEARSON), -0.3);
 }
 
 TEST(CorrInduce, ArgumentChecks) {

@@ -360,3 +360,39 @@ TEST(Histogram, PrintsOnTheStochasticLogOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CorrRepair, AuxiliaryModelGivesAFactorableCorrelationMatrix) {
+  int err = 0;
+  KXenv env = KXcreateEnv(&err);
+  for (int form : {LMAT_DENSE_FULL, LMAT_DENSE_PACKED}) {
+    SCOPED_TRACE(form);
+    // Off-diagonals 0.9, 0.9, -0.9: not positive semidefinite.
+    std::vector<double> a = {1, 0.9, 0.9, 0.9, 1, -0.9, 0.9, -0.9, 1};
+    LMatrix *m = util_lmat_create(3, 3, form);
+    for (int k = 0; k < 3; ++k)
+      for (int j = 0; j <= k; ++j) {
+        if (form == LMAT_DENSE_FULL) {
+          m->value[j + 3 * k] = m->value[k + 3 * j] = a[j + 3 * k];
+        } else {
+          m->value[j + k * (k + 1) / 2] = a[j + 3 * k];
+        }
+      }
+    CholFactor f;
+    la_chol_init(&f);
+    ASSERT_EQ(corr_repair_nlp(env, &f, m), 0);
+    EXPECT_EQ(f.kind, form);
+    la_chol_free(&f);
+    util_lmat_free(&m);
+  }
+  LMatrix *sparse = util_lmat_create(2, 2, 4);
+  CholFactor f;
+  la_chol_init(&f);
+  EXPECT_EQ(corr_repair_nlp(env, &f, sparse), KXERR_ERROR_IN_INPUT);
+  la_chol_free(&f);
+  util_lmat_free(&sparse);
+  KXdeleteEnv(&env);
+}
+
+}  // namespace
