@@ -94,7 +94,8 @@ int ga_init(GaInstance *ga, int popsize, int ngen, int seed);
 int ga_load_data(GaInstance *ga, int nobj, int ncon, int nreal, int nbin, const double *minReal,
                  const double *maxReal, const double *minBin, const double *maxBin, const int *nbits);
 int ga_load_model(GaInstance *ga, KXmodel model);
-// The checks and store of ga_load_data without the release of a failed allocation.
+// The checks and the store of ga_load_data, shared with the model loader; a failed
+// allocation leaves the instance without data.
 int ga_store_data(GaInstance *ga, int nobj, int ncon, int nreal, int nbin, const double *minReal,
                   const double *maxReal, const double *minBin, const double *maxBin, const int *nbits);
 int ga_set_eval_function(GaInstance *ga, GaEvalFunction fn, void *user);

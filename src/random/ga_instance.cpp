@@ -2,6 +2,7 @@
 // generator and report files, problem data, and release.
 #include <cstdarg>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "env/env.h"
@@ -157,13 +158,13 @@ int ga_init(GaInstance *ga, int popsize, int ngen, int seed) {
 
 namespace {
 
-void size_individual(const GaInstance *ga, GaIndividual &ind) {
-  ind.real.assign(ga->nreal, 0.0);
-  ind.bits.assign(ga->nbin, std::vector<int>());
-  for (int j = 0; j < ga->nbin; ++j) ind.bits[j].assign(ga->nbits[j], 0);
-  ind.decoded.assign(ga->nbin, 0.0);
-  ind.obj.assign(ga->nobj, 0.0);
-  ind.con.assign(ga->ncon, 0.0);
+void size_individual(GaIndividual &ind, int nobj, int ncon, int nreal, const std::vector<int> &nbits) {
+  ind.real.assign(nreal, 0.0);
+  ind.bits.assign(nbits.size(), std::vector<int>());
+  for (std::size_t j = 0; j < nbits.size(); ++j) ind.bits[j].assign(nbits[j], 0);
+  ind.decoded.assign(nbits.size(), 0.0);
+  ind.obj.assign(nobj, 0.0);
+  ind.con.assign(ncon, 0.0);
 }
 
 }  // namespace
@@ -187,19 +188,21 @@ int ga_store_data(GaInstance *ga, int nobj, int ncon, int nreal, int nbin, const
     ga->nbits.assign(nbits, nbits + nbin);
     ga->total_bits = 0;
     for (int j = 0; j < nbin; ++j) ga->total_bits += nbits[j];
+    std::unique_ptr<GaPopulationRec> pops[3] = {std::make_unique<GaPopulationRec>(),
+                                                std::make_unique<GaPopulationRec>(),
+                                                std::make_unique<GaPopulationRec>()};
+    pops[0]->ind.resize(ga->popsize);
+    pops[1]->ind.resize(ga->popsize);
+    pops[2]->ind.resize(2 * static_cast<std::size_t>(ga->popsize));
+    for (auto &p : pops)
+      for (GaIndividual &ind : p->ind) size_individual(ind, nobj, ncon, nreal, ga->nbits);
+    ga->parent = pops[0].release();
+    ga->child = pops[1].release();
+    ga->mixed = pops[2].release();
     ga->nobj = nobj;
     ga->ncon = ncon;
     ga->nreal = nreal;
     ga->nbin = nbin;
-    GaPopulation pops[3] = {new GaPopulationRec(), new GaPopulationRec(), new GaPopulationRec()};
-    ga->parent = pops[0];
-    ga->child = pops[1];
-    ga->mixed = pops[2];
-    ga->parent->ind.resize(ga->popsize);
-    ga->child->ind.resize(ga->popsize);
-    ga->mixed->ind.resize(2 * static_cast<std::size_t>(ga->popsize));
-    for (GaPopulation p : pops)
-      for (GaIndividual &ind : p->ind) size_individual(ga, ind);
     ga_msg(ga, 1, "\nLoaded data successfully...");
     return 0;
   });
@@ -208,17 +211,7 @@ int ga_store_data(GaInstance *ga, int nobj, int ncon, int nreal, int nbin, const
 int ga_load_data(GaInstance *ga, int nobj, int ncon, int nreal, int nbin, const double *minReal,
                  const double *maxReal, const double *minBin, const double *maxBin, const int *nbits) {
   if (!ga) return KXERR_ILLEGAL_NULL_POINTER;
-  const int rc = ga_store_data(ga, nobj, ncon, nreal, nbin, minReal, maxReal, minBin, maxBin, nbits);
-  if (rc && rc != KXERR_MODEL_ALREADY_LOADED && rc != KXERR_ERROR_IN_INPUT &&
-      rc != KXERR_GA_INSTANCE_NOT_INITIALIZED && rc != KXERR_ILLEGAL_NULL_POINTER) {
-    // A failed allocation leaves no half-made populations behind.
-    delete ga->parent;
-    delete ga->child;
-    delete ga->mixed;
-    ga->parent = ga->child = ga->mixed = nullptr;
-    ga->nreal = ga->nbin = 0;
-  }
-  return rc;
+  return ga_store_data(ga, nobj, ncon, nreal, nbin, minReal, maxReal, minBin, maxBin, nbits);
 }
 
 int ga_set_eval_function(GaInstance *ga, GaEvalFunction fn, void *user) {
