@@ -538,6 +538,13 @@ typedef struct ParamInfo {
 #define KX_IPARAM_CORRIND_705                    705
 #define KX_IPARAM_CORRIND_706                    706
 #define KX_DPARAM_CORRIND_707                    707
+/* Correlation induction (environment only); the CORRIND names above are aliases. */
+#define KX_IPARAM_CORR_REPAIR                    701
+#define KX_IPARAM_CORR_MATRIX_FORM               703
+#define KX_DPARAM_CORR_DIAG_SHIFT                704
+#define KX_IPARAM_CORR_SCALE                     705
+#define KX_IPARAM_CORR_REPAIR_ITLIM              706
+#define KX_DPARAM_CORR_REPAIR_TOL                707
 /* @end params */
 
 /* ==== Environment, errors, version ======================================= */
@@ -2104,6 +2111,59 @@ KXAPI int KXsampEvalDistr(KXsamp pSample, int nFuncType, double dX, double *pdRe
    when its initial seed read as an int is not positive); the first failing quantile's
    code, warnings included, ends the generation. */
 KXAPI int KXsampGenerate(KXsamp pSample, int nMethod, int nSize);
+
+/* Correlation types. */
+#define KX_CORR_PEARSON  0
+#define KX_CORR_KENDALL  1
+#define KX_CORR_SPEARMAN 2
+
+/* The lower triangle (unit diagonal first in every column, entries of at most 2.2e-16
+   left out) of the correlation matrix of nSamples samples of one size, over the
+   generated points (nFlag 0) or the induced points (nFlag 1); the arrays need room for
+   d(d + 1)/2 entries. */
+KXAPI int KXsampGetCorrelationMatrix(KXsamp *paSamples, int nSamples, int nFlag, int nCorrType,
+                                     int *pnNnz, int *paiRows, int *paiCols, double *padVals);
+/* Rearranges each sample's points (rank reordering) so that the samples take the target
+   correlation of type nCorrType, given as nNZ triplets of a symmetric matrix (either
+   triangle, diagonal included).  The rearranged points become the induced points; the
+   generated points are not changed.  After a failure no sample holds induced points. */
+KXAPI int KXsampInduceCorrelation(KXsamp *paSamples, int nSamples, int nCorrType, int nNZ,
+                                  const int *paiRows, const int *paiCols, const double *padVals);
+
+/* Comparisons of KXsampGetCorrDiff: target against the Pearson matrix of the generated
+   points, target against that of the induced points, induced against generated. */
+#define KX_DINFO_CORRDIFF_TARGET_GENERATED  2306
+#define KX_DINFO_CORRDIFF_TARGET_INDUCED    2307
+#define KX_DINFO_CORRDIFF_INDUCED_GENERATED 2308
+/* The distance of two of the matrices of the model's correlation target: the largest
+   column sum of |A - B|, the square root of the sum of |A - B| and its largest element.
+   Without a sample array the model's stochastic parameters are used. */
+KXAPI int KXsampGetCorrDiff(KXmodel pModel, KXsamp *paSamples, int nSamples, int nDiffType,
+                            double *pdColSumMax, double *pdSqrtSum, double *pdMaxDiff);
+
+/* Information items of KXsampGetInfo: KX_IINFO_* write an int, KX_DINFO_* a double.
+   The statistics are those of the stored points and are kept until the next
+   generation. */
+#define KX_IINFO_DIST_TYPE        2246
+#define KX_IINFO_SAMP_SIZE        2247
+#define KX_DINFO_SAMP_MEAN        2248
+#define KX_DINFO_SAMP_STD         2249
+#define KX_DINFO_SAMP_SKEWNESS    2250
+#define KX_DINFO_SAMP_KURTOSIS    2251
+#define KX_IINFO_DIST_NARG        2290
+#define KX_IINFO_SAMP_VARCONTROL  2291
+#define KX_DINFO_SAMP_MEDIAN      2297
+#define KX_DINFO_DIST_MEDIAN      2298
+KXAPI int KXsampGetInfo(KXsamp pSample, int nQuery, void *pResult);
+
+/* Sorts n values (optionally weighted) into equal-width bins over [dLow, dHigh] (an
+   automatic range when they are equal; *pnBins below 1 asks for an automatic count,
+   stored back).  Outputs per bin: count, probability, smallest and largest member,
+   left and right edge.  A model with stochastic data prints the histogram to its log. */
+KXAPI int KXgetHistogram(KXmodel pModel, int nSample, const double *padVals, const double *padWeights,
+                         double dLow, double dHigh, int *pnBins, int *panBinCounts,
+                         double *padBinProbs, double *padBinLow, double *padBinHigh,
+                         double *padBinLeftEdge, double *padBinRightEdge);
 /* @end sampling */
 
 /* @section stochastic */
