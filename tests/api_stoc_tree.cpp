@@ -177,6 +177,32 @@ TEST(StocTree, ScenarioModelsOfBug) {
   }
 }
 
+TEST(StocTree, AverageAndMedianScenarios) {
+  EnvModel em;
+  KXmodel m = em.model;
+  ASSERT_EQ(stocbug::load_core(m), 0);
+  ASSERT_EQ(stocbug::load_stages(m), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double p[] = {0.3, 0.7}, v[] = {1, 2};
+  ASSERT_EQ(KXaddDiscreteIndep(m, 1, KX_COL_RHS, -1, 2, p, v, KX_REPLACE), 0);
+  std::vector<double> b;
+  double obj = 0.0;
+  scenario_model(m, -2, &b, &obj);
+  EXPECT_NEAR(b[1], 1.7, 1e-15);
+  scenario_model(m, -3, &b, &obj);  // 0.3 < 0.5 <= 1.0: the second scenario
+  EXPECT_EQ(b[1], 2.0);
+  scenario_model(m, -2, &b, &obj);
+  EXPECT_NEAR(b[1], 1.7, 1e-15);
+  scenario_model(m, -1, &b, &obj);
+  EXPECT_EQ(b[1], 1.0);
+  double root = 0.0, leaf = 0.0;
+  ASSERT_EQ(KXgetProbabilityByNode(m, 0, &root), 0);
+  ASSERT_EQ(KXgetProbabilityByNode(m, 2, &leaf), 0);
+  EXPECT_EQ(root, 1.0);
+  EXPECT_DOUBLE_EQ(leaf, 0.7);
+  EXPECT_EQ(KXgetProbabilityByNode(m, 3, &leaf), KXERR_INTERNAL_ERROR);
+}
+
 TEST(StocTree, AddedScenarioTableGivesTheReplacedValues) {
   EnvModel a, r;
   load_bug_added(a.model);

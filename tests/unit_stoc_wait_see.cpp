@@ -179,6 +179,22 @@ TEST(StocTreeOps, NodeOutcomesAndChangeLists) {
   EXPECT_EQ(spc_size_event_tree(s), KXERR_STOCHASTIC_TREE_ALREADY_INITIALIZED);
 }
 
+TEST(StocTreeOps, ConsistencyLinesGoToTheLog) {
+  EnvModel em;
+  load_inv3(em.model);
+  StocData *s = built(em.model);
+  std::vector<std::string> lines;
+  s->log_fn = [](StocData *, const char *line, void *data) {
+    static_cast<std::vector<std::string> *>(data)->push_back(line);
+  };
+  s->log_data = &lines;
+  // A right-hand side of stage 1 written through the block of stage 0.
+  EXPECT_EQ(sp_write_stoc_value(&s->stoc, 1, 0, 0, KX_COL_RHS, 3.0), KXERR_INTERNAL_ERROR);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "Unexpected block index.\n");
+  EXPECT_EQ(sp_record_change(s, &s->stoc, 1, 2, KX_COL_RHS, 0, 3.0), 0);
+}
+
 TEST(StocTreeOps, MultiplyRuleAndLimits) {
   EnvModel em;
   KXmodel m = em.model;
