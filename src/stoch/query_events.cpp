@@ -10,7 +10,6 @@
 
 namespace {
 
-StocData *sampled_or_own(KXmodel m) { return m->pStocData->sampled ? m->pStocData->sampled : m->pStocData; }
 
 // The k-th event whose data of the kind is set; null when k is out of range.
 const StocEvent *kth_event(const EventTree *t, int kind, int k) {

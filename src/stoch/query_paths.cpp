@@ -7,6 +7,7 @@
 #include "stoch/event_tree_ops.h"
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_info.h"
+#include "stoch/stoc_query.h"
 #include "stoch/stoc_mem.h"
 
 namespace {
@@ -25,8 +26,6 @@ int node_offset(const StocStruct *st, const EventTree *tree, int k, const int *p
   return 0;
 }
 
-// The record a getter reads: the sampled copy when there is one, else the model's own.
-StocData *sampled_or_own(KXmodel m) { return m->pStocData->sampled ? m->pStocData->sampled : m->pStocData; }
 
 // Probability of scenario j, cached in scen_prob.
 int sp_scenario_prob(StocData *s, int j, double *prob) {

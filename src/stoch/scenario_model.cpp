@@ -115,25 +115,7 @@ int reset_all_stages(StocStruct *st) {
 
 int spc_apply_scenario(StocData *s, int j, double *prob) {
   if (!s) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
-  StocStruct *st = &s->stoc;
-  EventTree *tree = &s->tree;
-  if (j == st->cur_scen && j >= 0) {
-    if (prob) *prob = st->cur_scen_prob;
-    return 0;
-  }
-  int rc = sp_scenario_path(st, tree, j);
-  if (rc) return rc;
-  double p = 1.0;
-  for (int i = 0; i < tree->path_len; ++i) {
-    double q = 1.0;
-    rc = sp_set_node_outcomes(st, tree, tree->path[i], &q);
-    if (rc) return rc;
-    if (i == 0) p = q;
-  }
-  st->cur_scen = j;
-  st->cur_scen_prob = p;
-  if (prob) *prob = p;
-  return 0;
+  return spc_set_scenario(&s->stoc, &s->tree, j, prob);
 }
 
 int spc_load_scenario_model(StocData *s, KXmodel model, int j, int withNames, double *prob) {

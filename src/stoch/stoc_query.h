@@ -2,6 +2,8 @@
 #pragma once
 
 #include "kavor.h"
+#include "model/model.h"
+#include "stoch/stoc_data.h"
 
 struct StocData;
 struct StocStruct;
@@ -13,3 +15,8 @@ int sp_stage_name_or_default(StocData *s, int k, char *buf);
 int sp_cc_name_or_default(StocData *s, int k, char *buf);
 // Public location of a stored element, without back-mapping to the model's order.
 int sp_decode_location(const StocStruct *st, int b, int p, int kind, int q, int *row, int *col);
+// The record a getter reads: the sampled copy when there is one, else the model's own
+// (which must exist).
+inline StocData *sampled_or_own(KXmodel m) {
+  return m->pStocData->sampled ? m->pStocData->sampled : m->pStocData;
+}
