@@ -2242,6 +2242,67 @@ KXAPI int KXdeduceStages(KXmodel pModel, int nMaxStage, int *panRowStages, int *
 KXAPI int KXfreeStocMemory(KXmodel pModel);
 /* Releases the name tables of the stochastic data, keeping the data. */
 KXAPI void KXfreeStocHashMemory(KXmodel pModel);
+
+/* Stochastic options 600 to 643 (and 43) by identifier; 630 and 631 are the printf
+   formats of generated node and scenario names (text with exactly one integer
+   conversion, below 255 bytes).  The model's stochastic data is created when missing.
+   2024 for an identifier of another set or a value out of range. */
+KXAPI int KXsetModelStocParameter(KXmodel pModel, int nParameter, void *pvValue);
+KXAPI int KXgetModelStocParameter(KXmodel pModel, int nParameter, void *pvValue);
+KXAPI int KXsetModelStocIntParameter(KXmodel pModel, int nParameter, int nValue);
+KXAPI int KXgetModelStocIntParameter(KXmodel pModel, int nParameter, int *pnValue);
+KXAPI int KXsetModelStocDouParameter(KXmodel pModel, int nParameter, double dValue);
+KXAPI int KXgetModelStocDouParameter(KXmodel pModel, int nParameter, double *pdValue);
+/* Information about the loaded program, its event tree, the sizes of its
+   deterministic equivalents and the last solve (codes 1249 and 2003 to 2329; nIndex
+   names a stage or node where the item has one, -1 for all).  2009 for an item that
+   is not available. */
+KXAPI int KXgetStocInfo(KXmodel pModel, int nQuery, int nIndex, void *pvResult);
+/* Chance-constraint items of the solved chance-constrained equivalent (1253, 2311). */
+KXAPI int KXgetStocCCPInfo(KXmodel pModel, int nQuery, int jScenario, int iChance, void *pvResult);
+/* Scenario jScenario (0, 1, ...; -1 core values, -2 average, -3 median, -4 values as
+   currently applied) as a new deterministic model in stage order; the caller deletes
+   it, also when *pnErrorcode is nonzero. */
+KXAPI KXmodel KXgetScenarioModel(KXmodel pModel, int jScenario, int *pnErrorcode);
+
+/* Queries of the loaded program.  Null outputs are not written unless required.
+   2309 without stochastic data. */
+KXAPI int KXgetDiscreteBlocks(KXmodel pModel, int iBlock, int *pnDistType, int *piStage,
+                              int *pnRealzBlock, double *padProbs, int *piModifyRule);
+KXAPI int KXgetDiscreteBlockOutcomes(KXmodel pModel, int iBlock, int iRealz, int *pnRealz,
+                                     int *paiArows, int *paiAcols, int *paiStvs, double *padVals);
+KXAPI int KXgetDiscreteIndep(KXmodel pModel, int iEvent, int *pnDistType, int *piStage, int *piRow,
+                             int *pjCol, int *piStv, int *pnRealizations, double *padProbs,
+                             double *padVals, int *piModifyRule);
+KXAPI int KXgetParamDistIndep(KXmodel pModel, int iEvent, int *pnDistType, int *piStage,
+                              int *piRow, int *pjCol, int *piStv, int *pnParams,
+                              double *padParams, int *piModifyRule);
+KXAPI int KXgetScenario(KXmodel pModel, int jScenario, int *piParentScen, int *piBranchStage,
+                        double *pdProb, int *pnElems, int *paiRows, int *paiCols, int *paiStvs,
+                        double *padVals, int *piModifyRule);
+KXAPI int KXgetChanceConstraint(KXmodel pModel, int iChance, int *piSense, int *pnCons,
+                                int *paiCons, double *pdProb, int *pnObjFlag);
+/* Required outputs of nStages, nCons and nVars entries; 2362 before the stages. */
+KXAPI int KXgetSampleSizes(KXmodel pModel, int *panSampleSize);
+KXAPI int KXgetConstraintStages(KXmodel pModel, int *panStage);
+KXAPI int KXgetVariableStages(KXmodel pModel, int *panStage);
+KXAPI int KXgetProbabilityByNode(KXmodel pModel, int iNode, double *pdProb);
+KXAPI int KXgetProbabilityByScenario(KXmodel pModel, int jScenario, double *pdProb);
+/* The nodes of a scenario's path, leaf first. */
+KXAPI int KXgetNodeListByScenario(KXmodel pModel, int jScenario, int *paiNodes, int *pnNodes);
+/* The value of every stochastic element in scenario jScenario. */
+KXAPI int KXgetStocParOutcomes(KXmodel pModel, int jScenario, double *padVals, double *pdProb);
+KXAPI int KXaggregateStages(KXmodel pModel, const int *panScheme, int nLength);
+KXAPI int KXgetStageAggScheme(KXmodel pModel, int *panScheme, int *pnLength);
+/* Names and indices; without loaded names scenarios are "_SC%06d" and stochastic
+   parameters "SP%06d"; KXgetStageName answers 2009 without stage names. */
+KXAPI int KXgetScenarioIndex(KXmodel pModel, const char *pszName, int *pnIndex);
+KXAPI int KXgetScenarioName(KXmodel pModel, int jScenario, char *pachName);
+KXAPI int KXgetStageIndex(KXmodel pModel, const char *pszName, int *pnIndex);
+KXAPI int KXgetStageName(KXmodel pModel, int nIndex, char *pachName);
+KXAPI int KXgetStocParIndex(KXmodel pModel, const char *pszName, int *pnIndex);
+KXAPI int KXgetStocParName(KXmodel pModel, int nIndex, char *pachName);
+KXAPI int KXgetStocParData(KXmodel pModel, int *paiStages, double *padVals);
 /* @end stochastic */
 
 #ifdef __cplusplus

@@ -16,7 +16,7 @@
 #include "nlp/loader/records.h"
 #include "env/options/lp_options.h"
 #include "simplex/simplex_work.h"
-#include "env/options/stoc_params.h"
+#include "stoch/stoc_info.h"
 
 namespace {
 
@@ -151,9 +151,8 @@ KXAPI int KXsetModelParameter(KXmodel pModel, int nParameter, void *pvValue) {
     if (objective && objective->pachType && objective->nFuncs > 0)
       objective->pachType[0] = pModel->nObjSense == KX_MAX ? 'G' : 'L';
   } else if (nParameter == KX_IPARAM_USE_NAMEDATA) {
-    // The stochastic data keeps its own copy; whether it could take it does not
-    // matter to the model.
-    (void)KXsetModelStocIntParameter(pModel, nParameter, pModel->nUseNameData);
+    // Stochastic data, when the model has some, keeps its own copy.
+    if (pModel->pStocData) (void)sp_set_int_option(pModel->pStocData, nParameter, pModel->nUseNameData);
   } else if (is_work_tolerance(nParameter)) {
     if (SimplexWork *w = pModel->pSimplexWork) {
       const double tol = *static_cast<double *>(pvValue);

@@ -117,6 +117,7 @@ struct StocParList {
   std::int8_t *kind;
   double *value;
   double *bench_values;
+  int bench_kind;  // scenario code (-2 average, -3 median) bench_values holds, 0 for none
   int count;
   int cap;
   int **aux_array;
@@ -415,8 +416,8 @@ void sp_triple_list_free(StocTripleList *l);
 void sp_stage_blocks_free(StocStruct *st);
 void sp_block_free(StageBlock *b);
 
-// Parameter names kept with the record.
-int KXgetStocParName(KXmodel model, int index, char *buffer);
+// Loaded name of stochastic parameter index (2009 without loaded names).
+int sp_loaded_spar_name(KXmodel model, int index, char *buffer);
 
 // IdxValList operations.
 IdxValList *sp_idxval_new(int n, int *error);

@@ -191,7 +191,7 @@ KXAPI int KXfreeStocMemory(KXmodel pModel) {
   });
 }
 
-int KXgetStocParName(KXmodel model, int index, char *buffer) {
+int sp_loaded_spar_name(KXmodel model, int index, char *buffer) {
   if (!model || !buffer) return KXERR_ILLEGAL_NULL_POINTER;
   const StocData *s = model->pStocData;
   if (!s) return KXERR_INFORMATION_NOT_AVAILABLE;

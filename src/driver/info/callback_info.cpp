@@ -19,6 +19,8 @@
 #include "model/model.h"
 #include "model/solution.h"
 #include "runtime/timestamp.h"
+#include "stoch/stoc_data.h"
+#include "stoch/stoc_info.h"
 #include "env/options/lp_options.h"
 
 namespace {
@@ -693,8 +695,11 @@ int opt_get_cur_progress_info(KXmodel model, int item, void *result) {
 
 KXAPI int KXgetQuickbackInfo(KXmodel pModel, int nLocation, int nQuery, void *pvResult) {
   if (!pModel || !pvResult) return KXERR_ILLEGAL_NULL_POINTER;
-  // A running stochastic solve answers for itself; the stochastic solver keeps no run
-  // context in the model yet.
+  // A sub-model of a running stochastic solve: the stochastic record answers.
+  StocData *served = pModel->pStocServed;
+  if (!served && pModel->pParentModel) served = pModel->pParentModel->pStocServed;
+  if (served && served->results.in_cb_query == 0)
+    return sp_callback_info(served, pModel, nLocation, nQuery, pvResult);
   const Flags f = flags_of(pModel);
   const LpOptions *lp = pModel->pLpOptions;
   const bool ownAnalysis = iis_running(pModel) || ius_running(pModel);

@@ -88,9 +88,12 @@ bool gop_working_model(KXmodel m) { return m->pGopOptions && m->pGopOptions->flg
 double info_primal_bound(KXmodel model) { return model->nObjSense * 1e30; }
 double info_dual_bound(KXmodel model) { return -model->nObjSense * 1e30; }
 
-// The stochastic information query is not part of the library yet: every stochastic
-// item is unavailable.
-int opt_stoc_info(KXmodel, int, int, void *) { return KXERR_INFORMATION_NOT_AVAILABLE; }
+// Items the model does not answer itself go to the stochastic information query.  A
+// model without stochastic data has none of them; the query would create the data.
+int opt_stoc_info(KXmodel m, int item, int index, void *result) {
+  if (!m->pStocData) return KXERR_INFORMATION_NOT_AVAILABLE;
+  return KXgetStocInfo(m, item, index, result);
+}
 
 KXAPI int KXgetInfo(KXmodel pModel, int nQuery, void *pvResult) {
   if (!pModel || !pvResult) return KXERR_ILLEGAL_NULL_POINTER;

@@ -1,0 +1,173 @@
+// Loading a scenario model: the scenario's values applied to the stage blocks, then the
+// blocks assembled column stage by column stage into one model in stage order.
+#include "stoch/scenario_model.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "model/model.h"
+#include "nlp/loader/records.h"
+#include "runtime/guard.h"
+#include "stoch/event_tree_ops.h"
+#include "stoch/scenario_services.h"
+#include "stoch/stage_blocks.h"
+#include "stoch/stoc_data.h"
+
+namespace {
+
+int load_lp(StocData *s, KXmodel model) {
+  StocStruct *st = &s->stoc;
+  if (!st->blocks || !st->stage_col_beg || !st->stage_row_beg || !st->core) return KXERR_INTERNAL_ERROR;
+  const int n = st->ncols, m = st->nrows, T = st->nstages;
+  int nnz = 0;
+  int rc = KXgetInfo(st->core, KX_IINFO_NUM_NONZ, &nnz);
+  if (rc) return rc;
+  std::vector<int> starts, rows;
+  std::vector<double> vals, lb(n), ub(n), cost(n), rhs(m);
+  std::string colType(static_cast<size_t>(n), 'C'), rowType(static_cast<size_t>(m), 'E');
+  starts.reserve(static_cast<size_t>(n) + 1);
+  rows.reserve(static_cast<size_t>(nnz));
+  vals.reserve(static_cast<size_t>(nnz));
+  for (int c = 0; c < T; ++c) {
+    const StageBlock &d = st->blocks[sp_block_index(c, c)];
+    for (int jj = 0; jj < st->stage_ncols[c]; ++jj) {
+      starts.push_back(static_cast<int>(rows.size()));
+      for (int r = c; r < T; ++r) {
+        const StageBlock &b = st->blocks[sp_block_index(r, c)];
+        if (!b.col_beg || jj >= b.ncols) continue;
+        for (int k = b.col_beg[jj]; k < b.col_beg[jj + 1]; ++k) {
+          rows.push_back(st->stage_row_beg[r] + b.ent_row[k]);
+          vals.push_back(b.val[k]);
+        }
+      }
+    }
+    const int cb = st->stage_col_beg[c], rb = st->stage_row_beg[c];
+    for (int jj = 0; jj < st->stage_ncols[c]; ++jj) {
+      lb[cb + jj] = d.lb ? d.lb[jj] : 0.0;
+      ub[cb + jj] = d.ub ? d.ub[jj] : 1e30;
+      cost[cb + jj] = d.cost ? d.cost[jj] : 0.0;
+      if (d.col_type) colType[cb + jj] = d.col_type[jj];
+    }
+    for (int ii = 0; ii < st->stage_nrows[c]; ++ii) {
+      rhs[rb + ii] = d.rhs ? d.rhs[ii] : 0.0;
+      if (d.row_type) rowType[rb + ii] = d.row_type[ii];
+    }
+  }
+  starts.push_back(static_cast<int>(rows.size()));
+  if (static_cast<int>(rows.size()) != nnz || static_cast<int>(starts.size()) != n + 1) return KXERR_INTERNAL_ERROR;
+  rc = KXloadLPData(model, m, n, st->objsense, st->objconst, cost.data(), rhs.data(), rowType.c_str(), nnz,
+                    starts.data(), nullptr, vals.data(), rows.data(), lb.data(), ub.data());
+  if (!rc) rc = KXloadVarType(model, colType.c_str());
+  return rc;
+}
+
+int load_ilist(StocData *s, KXmodel model) {
+  StocStruct *st = &s->stoc;
+  if (!st->core || !st->icode) return KXERR_INTERNAL_ERROR;
+  const InstructionList *il = st->core->pInstructList;
+  if (!il || !il->pRows || !il->pVars) return KXERR_ILLEGAL_NULL_POINTER;
+  int rc = KXsetModelIntParameter(model, KX_IPARAM_INSTRUCT_LOADTYPE, 1);
+  if (!rc) rc = KXsetModelIntParameter(model, KX_IPARAM_NLP_LINEARZ, 1);
+  if (rc) return rc;
+  std::vector<int> senses(static_cast<size_t>(st->nprogs > 0 ? st->nprogs : 1), st->objsense);
+  std::string rowTypes(static_cast<size_t>(st->nrows), 'G');
+  if (il->pRows->pachType) rowTypes.assign(il->pRows->pachType, static_cast<size_t>(st->nrows));
+  std::string varTypes(static_cast<size_t>(st->ncols), 'C');
+  if (il->pVars->pachType) varTypes.assign(il->pVars->pachType, static_cast<size_t>(st->ncols));
+  return KXloadInstruct(model, st->nrows, st->nprogs, st->ncols, st->npool + st->nxpool, senses.data(),
+                        rowTypes.c_str(), varTypes.c_str(), st->icode, st->icode_len + st->icode_extra, nullptr,
+                        st->pool, nullptr, st->iprog_a, st->iprog_len, st->nrows > 0 ? st->iprog_beg : nullptr,
+                        st->nrows > 0 ? st->iprog_b : nullptr, st->core_vals2, st->core_vals);
+}
+
+int load_names(StocData *s, KXmodel model, int j, double prob) {
+  KXmodel core = s->stoc.core;
+  if (!core->pachVarNames || !core->pachConNames) return 0;
+  const int n = s->stoc.ncols, m = s->stoc.nrows;
+  std::vector<std::string> cn(static_cast<size_t>(n)), rn(static_cast<size_t>(m));
+  std::vector<char *> cp(static_cast<size_t>(n)), rp(static_cast<size_t>(m));
+  std::vector<char> buf(4096);
+  for (int k = 0; k < n; ++k) {
+    if (KXgetVariableNamej(core, k, buf.data()) == 0) cn[k] = buf.data();
+    cp[k] = &cn[k][0];
+  }
+  for (int k = 0; k < m; ++k) {
+    if (KXgetConstraintNamei(core, k, buf.data()) == 0) rn[k] = buf.data();
+    rp[k] = &rn[k][0];
+  }
+  char title[1024];
+  std::snprintf(title, sizeof title, "%s - Scenario %d, Probability=%g", core->pszTitle ? core->pszTitle : "", j,
+                prob);
+  return KXloadNameData(model, title, core->pszObjName, core->pszRhsName, core->pszRngName, core->pszBndName,
+                        m > 0 ? rp.data() : nullptr, n > 0 ? cp.data() : nullptr, nullptr);
+}
+
+int reset_all_stages(StocStruct *st) {
+  for (int t = 0; t < st->nstages; ++t) {
+    const int rc = spc_reset_stage_values(st, t);
+    if (rc) return rc;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int spc_apply_scenario(StocData *s, int j, double *prob) {
+  if (!s) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
+  return spc_set_scenario(&s->stoc, &s->tree, j, prob);
+}
+
+int spc_load_scenario_model(StocData *s, KXmodel model, int j, int withNames, double *prob) {
+  if (!s) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
+  if (!model) return KXERR_ILLEGAL_NULL_POINTER;
+  StocStruct *st = &s->stoc;
+  double p = 1.0;
+  int rc = 0;
+  switch (j) {
+    case -1: rc = reset_all_stages(st); break;
+    case -2: rc = reset_all_stages(st); if (!rc) rc = spc_load_average_values(s); break;
+    case -3: rc = reset_all_stages(st); if (!rc) rc = spc_load_median_values(s); break;
+    case -4: break;
+    default:
+      if (j < -4) return KXERR_INDEX_OUT_OF_RANGE;
+      rc = spc_apply_scenario(s, j, &p);
+  }
+  if (rc) return rc;
+  if (j >= -3 && prob) *prob = p;
+  rc = (st->sflags & SP_SF_ILIST) ? load_ilist(s, model) : load_lp(s, model);
+  if (!rc && withNames && st->core) rc = load_names(s, model, j, j == -4 ? 1.0 : p);
+  if (rc) return rc;
+  spc_copy_model_options(model, st->core);
+  switch (j) {
+    case -1: sp_log(s, 2, "\nLoaded default scenario ..."); break;
+    case -2: sp_log(s, 2, "\nLoaded average scenario ..."); break;
+    case -3: sp_log(s, 2, "\nLoaded median scenario ..."); break;
+    case -4: sp_log(s, 10, "\nLoaded a probe scenario ..."); break;
+    default: sp_log(s, 2, "\nLoaded scenario %d ...", j);
+  }
+  return 0;
+}
+
+KXAPI KXmodel KXgetScenarioModel(KXmodel pModel, int jScenario, int *pnErrorcode) {
+  int dummy = 0;
+  int &err = pnErrorcode ? *pnErrorcode : dummy;
+  KXmodel out = nullptr;
+  err = run_guarded([&] {
+    if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
+    if (!pModel->pStocData) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
+    KXenv env = nullptr;
+    int rc = KXgetModelEnv(pModel, &env);
+    if (!rc) out = KXcreateModel(env, &rc);
+    if (!out) return KXERR_INTERNAL_ERROR;
+    if (rc) return rc;
+    StocData *s = pModel->pStocData->sampled ? pModel->pStocData->sampled : pModel->pStocData;
+    if (!(s->flags & SP_F_TREE_BUILT)) {
+      rc = spc_build_event_tree(s);
+      if (rc) return rc;
+    }
+    double prob = 1.0;
+    return spc_load_scenario_model(s, out, jScenario, 1, &prob);
+  });
+  return out;
+}

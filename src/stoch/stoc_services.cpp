@@ -1,0 +1,132 @@
+// Stochastic-structure services: preparing the event tree's structure, the per-stage
+// arrays, the recorded values of mapped elements, parameter values and SMPS names.
+#include "stoch/stoc_services.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "model/model.h"
+#include "stoch/element_index.h"
+#include "stoch/event_tree_ops.h"
+#include "stoch/stoc_data.h"
+#include "stoch/stoc_mem.h"
+#include "stoch/stoc_pending.h"
+#include "stoch/stoc_sort.h"
+
+int spc_size_event_tree(StocData *s) {
+  if (!s) return KXERR_ILLEGAL_NULL_POINTER;
+  if (s->flags & SP_F_TREE_INIT) return KXERR_STOCHASTIC_TREE_ALREADY_INITIALIZED;
+  if (s->flags & SP_F_TOO_LARGE) return KXERR_TOO_MANY_SCENARIOS_FOR_SOLVER;
+  StocStruct *st = &s->stoc;
+  EventTree *tree = &s->tree;
+  int rc = spc_explicit_tree_levels(st, tree);
+  if (rc) return rc;
+  // Events of one stage keep the order they were added in.
+  if (tree->nevents > 1)
+    std::stable_sort(tree->events, tree->events + tree->nevents,
+                     [](const StocEvent &a, const StocEvent &b) { return sp_cmp_event_stage(&a, &b) < 0; });
+  rc = spc_resolve_modify_rules(st, tree);
+  if (rc) return rc;
+  rc = (st->sflags & SP_SF_ILIST) ? spc_index_stoc_elements_ilist(st, tree, s) : spc_index_stoc_elements_lp(st, tree, s);
+  if (!rc) rc = spc_check_stage_contents(st, tree, s);
+  if (!rc) rc = spc_map_stoc_rows(st, s->spars, s->spar_slots);
+  if (!rc) rc = spc_init_event_tree(s);
+  return rc;
+}
+
+int spc_init_stage_arrays(StocStruct *st, EventTree *tree) {
+  if (!st || !tree) return KXERR_ILLEGAL_NULL_POINTER;
+  const int T = st->nstages;
+  if (T > 0) {
+    if (!tree->path && sp_calloc(&tree->path, T)) return KXERR_NOT_ENOUGH_MEMORY;
+    if (!tree->stage_nspar && sp_calloc(&tree->stage_nspar, T)) return KXERR_NOT_ENOUGH_MEMORY;
+    if (!tree->last_stage_flag) {
+      if (sp_calloc(&tree->last_stage_flag, T)) return KXERR_NOT_ENOUGH_MEMORY;
+      tree->last_stage_flag[T - 1] = 1;
+    }
+  }
+  return sp_export_c_source(tree->back, 0);
+}
+
+int spc_apply_spar_core_values(StocStruct *st, KXmodel model, const int *rowPos, const int *colPos) {
+  if (!st) return KXERR_ILLEGAL_NULL_POINTER;
+  StocData *s = st->back;
+  if (!s || !s->spars || !s->spars->maps) return 0;
+  if (!model) return KXERR_ILLEGAL_NULL_POINTER;
+  const StocParList *pl = s->spars;
+  for (int k = 0; k < pl->nmaps; ++k) {
+    const SparMap &m = pl->maps[k];
+    for (int e = 0; e < m.count; ++e) {
+      int r = m.rows[e], c = m.cols[e];
+      const double v = m.values[e];
+      if (rowPos && r >= 0) r = rowPos[r];
+      if (colPos && c >= 0) c = colPos[c];
+      int rc = 0;
+      if (c == KX_COL_RHS) {
+        rc = KXmodifyRHS(model, 1, &r, &v);
+      } else if (r == KX_ROW_OBJECTIVE) {
+        rc = KXmodifyObjective(model, 1, &c, &v);
+      } else if (r == KX_ROW_UPPER_BOUND) {
+        rc = KXmodifyUpperBounds(model, 1, &c, &v);
+      } else if (r == KX_ROW_LOWER_BOUND) {
+        rc = KXmodifyLowerBounds(model, 1, &c, &v);
+      } else if (r == KX_ROW_FIXED_BOUND) {
+        rc = KXmodifyUpperBounds(model, 1, &c, &v);
+        if (!rc) rc = KXmodifyLowerBounds(model, 1, &c, &v);
+      } else if (r < 0 || c < 0) {
+        rc = KXERR_INTERNAL_ERROR;
+      } else {
+        rc = KXmodifyAj(model, c, 1, &r, &v);
+      }
+      if (rc) return rc;
+    }
+  }
+  return 0;
+}
+
+int spc_get_spar_value(const StocStruct *st, int k, double *value) {
+  if (!st || !st->spar_table || !value) return KXERR_ILLEGAL_NULL_POINTER;
+  if (k < 0 || k >= st->spar_table->count) return KXERR_INVALID_STOCHASTIC_PARAMETER_INDEX;
+  *value = st->spar_table->entries[k].value;
+  return 0;
+}
+
+int spc_smps_col_name(KXmodel model, int j, char *name) {
+  if (!model || !name) return KXERR_ILLEGAL_NULL_POINTER;
+  if (j == KX_COL_RHS) {
+    std::strcpy(name, model->pszRhsName && model->pszRhsName[0] ? model->pszRhsName : "RHS1");
+    return 0;
+  }
+  if (j < 0) return KXERR_COLUMN_INDEX_OUT_OF_RANGE;
+  const int rc = KXgetVariableNamej(model, j, name);
+  if (rc == KXERR_INFORMATION_NOT_AVAILABLE) {
+    char tmp[16];
+    std::snprintf(tmp, sizeof tmp, "C%07d", j);
+    std::strcpy(name, tmp);
+    return 0;
+  }
+  return rc;
+}
+
+int spc_smps_row_name(KXmodel model, int i, char *name) {
+  if (!model || !name) return KXERR_ILLEGAL_NULL_POINTER;
+  if (i == KX_ROW_FIXED_BOUND || i == KX_ROW_LOWER_BOUND || i == KX_ROW_UPPER_BOUND) {
+    std::strcpy(name, model->pszBndName && model->pszBndName[0] ? model->pszBndName : "BND1");
+    return 0;
+  }
+  if (i == KX_ROW_OBJECTIVE) {
+    std::strcpy(name, model->pszObjName && model->pszObjName[0] ? model->pszObjName : "OBJ1");
+    return 0;
+  }
+  if (i < 0) return KXERR_ROW_INDEX_OUT_OF_RANGE;
+  const int rc = KXgetConstraintNamei(model, i, name);
+  if (rc == KXERR_INFORMATION_NOT_AVAILABLE) {
+    char tmp[16];
+    std::snprintf(tmp, sizeof tmp, "R%07d", i);
+    std::strcpy(name, tmp);
+    return 0;
+  }
+  return rc;
+}

@@ -1,0 +1,31 @@
+// Small services of the stochastic solver: preparing the event tree's structure, the
+// per-stage arrays, writing the recorded values of the mapped elements into a model,
+// parameter values, SMPS names of positions, and the closing report.
+#pragma once
+
+#include "kavor.h"
+
+struct StocStruct;
+struct EventTree;
+struct StocData;
+
+// The structure-preparation steps of the tree build (explicit levels, event sort,
+// rules, element index, stage checks, row map, sizing).  2010, 2365 when prepared,
+// 2330 when known to be too large.
+int spc_size_event_tree(StocData *s);
+// Per-stage arrays of the event tree that are still missing (path, per-stage counts,
+// last-stage flags), then the source-text export.  0 or 2001.
+int spc_init_stage_arrays(StocStruct *st, EventTree *tree);
+// Writes the recorded value of every mapped stochastic element into the model, one
+// modify call per element.  rowPos and colPos, when given, turn the core's numbering
+// into the model's (a permuted copy).  2010 for a null structure, 2015 for a bad code.
+int spc_apply_spar_core_values(StocStruct *st, KXmodel model, const int *rowPos = nullptr,
+                               const int *colPos = nullptr);
+// The value recorded with stochastic parameter k.  2010 without a table, 2317.
+int spc_get_spar_value(const StocStruct *st, int k, double *value);
+// Name of column j (or "C%07d"), of the right-hand-side pseudo-column -5 ("RHS1").
+int spc_smps_col_name(KXmodel model, int j, char *name);
+// Name of row i (or "R%07d"), of the bound pseudo-rows -1..-3 ("BND1"), objective -4.
+int spc_smps_row_name(KXmodel model, int i, char *name);
+// Logs the closing report of a solve (the sampled copy's when there is one).
+int spc_report_evpi(StocData *s);
