@@ -362,6 +362,10 @@ struct BnbContext {
   int *congruence_modulus;
   int congruence_tried;
   char *log_buffer;             // the caller's buffer for log lines
+  // Probing and root tightening.
+  int probe_fixed_count;        // columns fixed by probing
+  double probe_incumbent_obj;   // best objective when the last non-repeat probe started
+  double *row_dual_est;         // per row: dual estimate of the probing cost test, or null
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.
