@@ -245,3 +245,29 @@ TEST(ProbeConflicts, DisjointVariableBoundRangesGiveAnEdge) {
   EXPECT_EQ(nbuf[0], 2) << "x1 = 0 (y <= 0) and x2 = 1 (y >= 5) exclude each other";
   for (int j = 0; j < n; ++j) EXPECT_EQ(c.iwork2[j], 0);
 }
+
+// The members of a set row: save after the first, widen after the second, apply after
+// the last; only what all three agree on reaches the node.
+TEST(ProbeMerge, ThreeOutcomesKeepTheirUnion) {
+  Probe P;
+  BnbContext &c = P.c;
+  auto run = [&](int phase) {
+    return prop_merge_probe_bounds(&c, &P.nSaved, P.list.data(), P.saved.data(), P.lb.data(),
+                                   P.ub.data(), P.lo.data(), P.up.data(), &P.nChanged, 0, phase,
+                                   P.x.data());
+  };
+  const double lows[3] = {4.0, 2.5, 3.0};
+  const int x1[3] = {1, 1, 0};
+  for (int q = 0; q < 3; ++q) {
+    P.set_lb(2, lows[q]);
+    P.fix_int(1, x1[q]);
+    ASSERT_EQ(run(q == 0 ? 1 : q == 1 ? 0 : 2), 0);
+    P.restore_ints();
+  }
+  EXPECT_EQ(c.col_lb[2], 2.5);
+  EXPECT_EQ(c.work_model->padL[2], 2.5);
+  EXPECT_EQ(c.col_lb[1], 0.0) << "x1 differs in the last outcome";
+  EXPECT_EQ(c.col_ub[1], 1.0);
+  EXPECT_EQ(P.nSaved, 0);
+  EXPECT_EQ(P.lb[2], 2.5) << "the outcome bounds follow the node";
+}

@@ -132,3 +132,30 @@ TEST(ProbeRowChanges, DroppedRowMovesItsReferences) {
   EXPECT_EQ(c.col_set_row[3], 4) << "x3 lies in no other set row";
   if (c.col_set_row == mask.data()) c.col_set_row = nullptr;
 }
+
+// An edit the working model refuses ends the operation with 2015 (here the model is
+// taken away, so every edit is refused).
+TEST(ProbeRowChanges, RefusedWorkingModelEditsGive2015) {
+  struct Case {
+    const char *name;
+    int (*run)(Rows &);
+  };
+  const Case cases[] = {
+      {"right-hand side", [](Rows &R) { return R.apply({{0, 2, 0.0, -1.0}}); }},
+      {"coefficient", [](Rows &R) { return R.apply({{0, 2, 1.0, 0.0}}); }},
+      {"dropped row", [](Rows &R) { return prop_drop_row(&R.c, 3); }},
+      {"probed column fixed", [](Rows &R) {
+         std::vector<int> lo(R.c.ipdata.intLower, R.c.ipdata.intLower + R.c.ipdata.nIntCols);
+         std::vector<int> up(R.c.ipdata.intUpper, R.c.ipdata.intUpper + R.c.ipdata.nIntCols);
+         return prop_fix_probed_column(&R.c, 0, 1, lo.data(), up.data());
+       }},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    Rows R;
+    KXmodel w = R.c.work_model;
+    R.c.work_model = nullptr;
+    EXPECT_EQ(k.run(R), KXERR_INTERNAL_ERROR);
+    R.c.work_model = w;
+  }
+}
