@@ -138,3 +138,46 @@ TEST(CoefStrengthen, IntegerCoefficientsTightenAndVanish) {
   EXPECT_EQ(model_row(1, &b1), (std::vector<double>{0, 0, 3, 1}));
   EXPECT_EQ(b1, 10.0);
 }
+
+// min o1 + o2 with x - o1 <= 0, x - o2 <= 0 (x, o1, o2 in [0, 100], a free column f):
+// below an incumbent of 10, o1 + o2 >= 2x bounds x by 5.
+TEST(ObjectiveLinks, TwoLinksBoundTheColumn) {
+  struct Case {
+    const char *name;
+    int status;
+    double U;
+    int want;
+    double ub;
+  };
+  const Case cases[] = {
+      {"incumbent 10", 3, 10.0, 1, 5.0},
+      {"no incumbent", 0, 10.0, 0, 100.0},
+      {"no finite limit", 3, 1e30, 0, 100.0},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    MipWork t;
+    ASSERT_EQ(t.load(rows({{1, -1, 0, 0}, {1, 0, -1, 0}}, "LL", {0, 0}, {0, 1, 1, 0}, {0, 0, 0, 0},
+                          {100, 100, 100, 1}),
+                     "CCCI"),
+              0);
+    ASSERT_EQ(t.setup(), 0);
+    const int st = t.solve_root();
+    ASSERT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << st;
+    int err = -1;
+    ASSERT_EQ(mip_root_status(t.ctx, st, 1, &err, t.buf), 1);
+    BnbContext &c = *t.ctx;
+    if (c.lpdata.rowMatrix.empty()) {
+      ASSERT_EQ(mip_rebuild_row_matrix(&c), 0);
+    }
+    ASSERT_EQ(c.col_ub[0], 100.0);
+    const BbIpData &ip = c.ipdata;
+    prop_objective_activity(&c.lpdata, c.col_lb, c.col_ub, ip.colToInt, ip.intLower, ip.intUpper, nullptr);
+    const int kept = c.bnb_status;
+    c.bnb_status = k.status;
+    EXPECT_EQ(prop_objective_link_tighten(&c, nullptr, nullptr, c.col_lb, c.col_ub, k.U), k.want);
+    EXPECT_DOUBLE_EQ(c.col_ub[0], k.ub);
+    c.bnb_status = kept;
+    for (int j = 0; j < c.lpdata.nCols; ++j) EXPECT_EQ(c.iwork2[j], 0);
+  }
+}

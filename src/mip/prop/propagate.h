@@ -254,3 +254,15 @@ int prop_vub_coef_strengthen(BnbContext *ctx, double *lb, double *ub, double *rh
 // when the working model refuses an edit.
 int prop_coef_strengthen(BnbContext *ctx, double *lb, double *ub, double *rhs, int *intArea,
                          int intSize, double *dblArea, int dblSize);
+
+// ---- Objective tightening through linking rows ----------------------------------------
+
+// Sets one coefficient in the record's two matrices (existing entries only) and the
+// working model; the working model's code.
+int prop_set_coefficient(BnbContext *ctx, int row, int col, double value);
+// Upper bounds of columns linked to two or more objective columns, and the binary's
+// coefficient of switch rows whose members are all linked, from the room that the
+// objective limit U (the model's sense) leaves above the objective's least value.  The
+// two work areas may be null.  1 changed, 0 nothing, 2015 on a refused model edit.
+int prop_objective_link_tighten(BnbContext *ctx, int *rowList, double *rowWork, double *lb,
+                                double *ub, double U);
