@@ -227,7 +227,7 @@ int prop_coef_strengthen(BnbContext *ctx, double *lb, double *ub, double *rhs, i
   // lets the switched columns reach.
   const int *pairs = ctx->root.linkPairs;
   int *mark = ctx->iwork2;
-  for (int p = 0; p < ctx->root.nLinkPairs && pairs && !err; ++p) {
+  for (int p = 0; p < ctx->root.nLinkPairs && pairs && mark && !err; ++p) {
     const int r1 = pairs[2 * p], r2 = pairs[2 * p + 1];
     if (r1 < 0 || r2 < 0 || r1 >= m || r2 >= m || r1 == r2) continue;
     if (lp.rowSense[r1] == BB_SENSE_N || lp.rowSense[r2] == BB_SENSE_N) continue;

@@ -129,7 +129,7 @@ int prop_objective_link_tighten(BnbContext *ctx, int *, double *, double *lb, do
     if (lp.objMaxCount != lp.objTermCount) return 0;
     room = mx + k0 - U;
   }
-  if (ctx->bnb_status != 3) return 0;
+  if (ctx->bnb_status != 3 || !ctx->iwork2 || !ctx->iwork2_tail) return 0;
   const double tolInt = std::max(1e-4, 10 * ctx->int_tol);
   const double tolF = std::min(1e-4, std::max(1e-6, ctx->feas_tol));
   const double ztol = ctx->zero_tol;

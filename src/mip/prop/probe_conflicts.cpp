@@ -106,6 +106,7 @@ int prop_vub_conflicts(BnbContext *ctx, int y, int *list, double *boundsWhen0,
   const BbIpData &ip = ctx->ipdata;
   const int n = lp.nCols;
   int *mark = ctx->iwork2;
+  if (!mark) return 0;
   const double feps = std::max(1e-5, ctx->feas_tol);
   if (!ensure_graph(ctx)) return 0;
   std::vector<int> rows;

@@ -110,6 +110,7 @@ int prop_reduce_set_rows(BnbContext *ctx, const double *x, ChangeRecord *changes
   }
   if (n < 1) return 0;
   int *rowScratch = ctx->iwork2_tail;
+  if (!rowScratch) return 0;
   std::vector<int> listed;
   int removed = 0;
   // Pass 1: columns fixed at 0 or 1 leave their rows.
