@@ -389,6 +389,9 @@ struct BnbContext {
   double bobj_last_z;           // node objective when the last "BOBJ" cut was added
   int bobj_stall;               // "BOBJ" cuts in a row that did not raise the objective
   int bobj_count;               // "BOBJ" cuts added in this run
+  // Probing and root tightening.
+  int probe_fixed_count;        // columns fixed by probing
+  double probe_incumbent_obj;   // best objective when the last non-repeat probe started
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.

@@ -52,7 +52,6 @@ int bnb_check_tree_solution(BnbContext *, const double *) { return 0; }
 // ---- Propagation and probing -----------------------------------------------------
 
 int mip_root_propagate(BnbContext *) { return 0; }
-int mip_relax_vub_bounds(BnbContext *, int) { return 0; }
 int mip_build_implication_priority(BnbContext *) { return 0; }
 int mip_root_probe_loop(BnbContext *, int, int, int) { return 0; }
 int mip_root_probe_round(BnbContext *, int) { return 0; }

@@ -140,3 +140,129 @@ int prop_record_node_bound(BnbContext *ctx, int intIndex, int column, int doLowe
 int prop_node_probe(BnbContext *ctx, int nodeIndex, int strict, const double *rhs,
                     const int *rowRedundant, double *lb, double *ub, int *lowerChild,
                     int *upperChild, int *error);
+
+// ---- Probing: merging outcomes, conflict edges ----------------------------------------
+
+// A column with a value (a sort key), as the probing lists hold them.
+struct ProbePair {
+  int col;
+  float value;
+};
+// Probe outcomes carried into the node (col_lb/col_ub, the integer bounds lo/up and the
+// working model).  phase 1 saves what the outcome tightened, 0 widens the saved ranges by
+// another outcome, any other phase applies the union; the _ib twin saves on side != 0
+// and applies on side 0.  lb/ub: the outcome's bounds of continuous columns (may be
+// null).  After an apply, list and *nSaved name the binaries the merge tightened.
+// 0, or 2015 when the working model refuses a bound change.
+int prop_merge_probe_bounds(BnbContext *ctx, int *nSaved, int *list, double *saved, double *lb,
+                            double *ub, int *lo, int *up, int *nChanged, int column, int phase,
+                            const double *x);
+int prop_merge_probe_bounds_ib(BnbContext *ctx, int *nSaved, int *list, double *saved,
+                               double *lb, double *ub, int *lo, int *up, int *nChanged,
+                               int column, int side, const double *x);
+// Fixes the probed column at lo (atLower set: its upper outcome was infeasible) or at
+// up.  0, or 2015 when the working model refuses the bound.
+int prop_fix_probed_column(BnbContext *ctx, int column, int atLower, int *lo, int *up);
+// Row codes of the probed column's set-type rows and marks of the listed literals'
+// columns, read by prop_add_probe_conflicts; the clear twin sets them back to 0.
+void prop_mark_row_codes(BnbContext *ctx, int *rowCode, int *colMark, const int *literals,
+                         int column, int nLiterals);
+void prop_clear_row_codes(BnbContext *ctx, int *rowCode, int *colMark, const int *literals,
+                          int column, int nLiterals);
+// Edges from the binaries the probe of column fixed (the count added).
+int prop_add_probe_conflicts(BnbContext *ctx, int column, const int *colMark, const int *rowCode);
+// Edges between binaries that bound column y into disjoint ranges through two-column
+// rows.  boundsWhen0/1: two doubles per integer slot; pairs: capacity entries;
+// neighbours: room for 2 nCols literals.  The count added.
+int prop_vub_conflicts(BnbContext *ctx, int y, int *list, double *boundsWhen0,
+                       double *boundsWhen1, ProbePair *pairs, int capacity, int *neighbours);
+
+// ---- Probing: row changes and set rows -----------------------------------------------
+
+// One change of a row found by probing: column, row, coefficient change, right-hand-side
+// change.
+struct ChangeRecord {
+  int col;
+  int row;
+  double dCoef;
+  double dRhs;
+};
+// Column coefficients of the listed rows in the record's column matrix (updateRecord)
+// and the working model; the row-wise matrix is the caller's.  The working model's code.
+int prop_modify_row_coefs(BnbContext *ctx, int col, int n, const int *rows, const double *values,
+                          int updateRecord);
+// Deletes column's coefficients in the listed rows from both copies.  The working
+// model's code.
+int prop_delete_col_entries(BnbContext *ctx, int column, int n, const int *rows);
+// Applies the n records (rewritten in place) to both copies of the rows; rowWork (nRows)
+// and colWork (nCols) are work areas; rowOut (may be null) receives per row the lifting
+// records made for it.  1 changed, 0 nothing, 2015 when the working model refuses an edit.
+int prop_apply_row_changes(BnbContext *ctx, int n, ChangeRecord *changes, int *rowWork,
+                           int *colWork, int integerBounds, int *rowOut);
+// Compares the set rows that received a new coefficient (newSet: column, row) with the
+// set rows of those columns; drops implied ones and lifts rows (with rowOut).  1 changed,
+// 0 nothing, 2015 on a refused edit.
+int prop_merge_set_rows(BnbContext *ctx, int nNew, const ChangeRecord *newSet, int *rowWork,
+                        int *colWork, int integerBounds, int *rowOut);
+// The row becomes free everywhere; probeMask entries naming it move to another set row
+// of each column.  0 or 2015.
+int prop_drop_row(BnbContext *ctx, int row);
+// Set-row reductions after probing at the root: fixed columns leave their rows, set
+// rows implied by others go, and (capacity > 0, prelevel bit 0x200) set rows are lifted
+// by records made into changes and applied at once.  x: the root point.  The two work
+// areas may be null (the call keeps its own).  The number of coefficients removed, 2
+// when lifting records changed a row, 2015 on a refused working-model edit.
+int prop_reduce_set_rows(BnbContext *ctx, const double *x, ChangeRecord *changes, int capacity,
+                         int *work, int *rowWork);
+
+// ---- Probing: set-row pass ----------------------------------------------------------
+
+// Probes the node's set rows with all their literals at 0: a row that cannot hold so
+// becomes an equality (at the root), set rows it implies are removed.  savedLower/Upper:
+// the node's integer bounds, put back after every row; setRowMarks (may be null): 1 for
+// rows probed without contradiction.  The number of changes; *error 2023 or 2017 when
+// the dispatcher stops the pass, 2015 on a refused working-model edit (result 0).
+int prop_probe_set_rows(BnbContext *ctx, int *savedLower, int *savedUpper, int repeat,
+                        int *setRowMarks, int *error);
+// The row test of the rows pass over all rows, or over column's rows; with
+// removeDominated, set rows (other than probedRow) that the probe left clearly slack and
+// whose literals all lie in probedRow are removed.  Negative when a row is infeasible,
+// else the number of rows removed.  rowStatus is not used.
+int prop_probe_all_rows(BnbContext *ctx, BbLpData *record, double tol, double ztol, int *rowStatus,
+                        double *lb, double *ub, int probedRow, int removeDominated);
+int prop_probe_rows_of_column(BnbContext *ctx, int column, BbLpData *record, double tol,
+                              double ztol, int *rowStatus, double *lb, double *ub, int probedRow,
+                              int removeDominated);
+// Compares probedRow (its nOpen open literals in signMap, +-(position + 1)) with the set
+// rows of column and removes whichever is implied by the other (probedRow only when
+// status >= 0).  The number of rows removed.
+int prop_set_row_dominance(BnbContext *ctx, int probedRow, int column, const int *signMap,
+                           int nOpen, int status);
+
+// ---- Coefficient strengthening --------------------------------------------------------
+
+// Drops the zero entries of the record's row-wise and column-wise matrices.
+void prop_compact_rows(BnbContext *ctx);
+// Strengthens coefficients of the switched columns of the variable-bound records (and
+// of their binaries in 'G' rows slack at 0) in every other inequality row.  The areas'
+// sizes bound the change lists (min(intSize, dblSize) / 2 each).  1 changed plus 1
+// compacted, or 2015 when the working model refuses an edit.
+int prop_vub_coef_strengthen(BnbContext *ctx, double *lb, double *ub, double *rhs, int *intArea,
+                             double *dblArea, int intSize, int dblSize);
+// Strengthens inequality rows: the variable-bound step, integer coefficient tightening
+// for every integer column, and switch-row pairs.  1 changed plus 1 compacted, or 2015
+// when the working model refuses an edit.
+int prop_coef_strengthen(BnbContext *ctx, double *lb, double *ub, double *rhs, int *intArea,
+                         int intSize, double *dblArea, int dblSize);
+
+// ---- Objective tightening through linking rows ----------------------------------------
+
+// Sets one coefficient in the record's two matrices (existing entries only) and the
+// working model; the working model's code.
+int prop_set_coefficient(BnbContext *ctx, int row, int col, double value);
+// Upper bounds of columns linked to two or more objective columns, and the binary's
+// coefficient of switch rows whose members are all linked, from the room that the
+// objective limit U (the model's sense) leaves above the objective's least value.  The
+// two work areas may be null.  1 changed, 0 nothing, 2015 on a refused model edit.
+int prop_objective_link_tighten(BnbContext *ctx, int *rowList, double *rowWork, double *lb,
+                                double *ub, double U);
