@@ -1,7 +1,8 @@
 // Node probing over the integer columns: each open integer column's bounds implied by
 // its rows and, with an objective limit, by the objective, rounded to integers (and to
 // the column's congruence) and recorded where they hold: directly at the root,
-// as bin-node entries or change nodes below it.
+// as bin-node entries or change nodes below it; then the columns with a single row that
+// is not redundant at the node are fixed by dual and dominance arguments.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -127,6 +128,13 @@ int prop_node_probe(BnbContext *ctx, int nodeIndex, int strict, const double *rh
                       : 0;
     if (c < 0) return -1;
     result += c;
+  }
+  // Columns left with a single row that is not redundant here: dual and dominance
+  // fixings, recorded like the bounds above.
+  if (rowRedundant && (ctx->prelevel_tree & 32u)) {
+    std::vector<int> colActiveRows(static_cast<size_t>(lp.nCols), -1);
+    prop_dominated_columns(ctx, nodeIndex, &newNodes, &changes, &result, strict, lowerChild, upperChild, lb,
+                           ub, rowRedundant, colActiveRows.data(), error);
   }
   return result;
 }
