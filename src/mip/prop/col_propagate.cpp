@@ -54,19 +54,6 @@ struct Prop {
 bool lo_finite(int v) { return v >= -2147483645; }
 bool up_finite(int v) { return v < 2147483645; }
 
-// Bounds of column k as the activities see them.
-void bounds_of(const Prop &P, int k, double *l, double *u) {
-  const int s = P.slot(k);
-  if (s >= 0) {
-    *l = lo_finite(P.ip().intLower[s]) ? P.ip().intLower[s] : -1e30;
-    *u = up_finite(P.ip().intUpper[s]) ? P.ip().intUpper[s] : 1e30;
-  } else {
-    const double *L = P.lb ? P.lb : P.ctx->col_lb, *U = P.ub ? P.ub : P.ctx->col_ub;
-    *l = L[k];
-    *u = U[k];
-  }
-}
-
 // The single-row rule for column k (coefficient b) in row r: the bounds the rest of
 // the row leaves k from each side, when every other term is finite.
 struct RowRule {
