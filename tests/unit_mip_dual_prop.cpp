@@ -155,6 +155,14 @@ TEST(MipColumnProp, RowBoundStepReadsTheKeptActivities) {
   EXPECT_DOUBLE_EQ(U, 2.0);
   EXPECT_EQ(ru, -2);
   EXPECT_EQ(hl, 0);
+  // With a known objective lattice the best bound 25 bounds the objective from below:
+  // x0 + 2 x3 >= 25 with x0 <= 10 gives x3 >= 7.5.
+  c.obj_step = 1;
+  c.best_bound = 25;
+  step(3, -1, 1e6, &hl, &hu, &rl, &ru, &L, &U, &set);
+  EXPECT_EQ(hl, 1);
+  EXPECT_DOUBLE_EQ(L, 7.5);
+  EXPECT_EQ(rl, -2);
   lp.rowFlags[1] &= ~static_cast<unsigned>(BB_ROW_REMOVED);
 }
 
