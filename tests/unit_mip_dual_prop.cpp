@@ -361,3 +361,33 @@ TEST(MipColumnProp, DualReductionsKeepAnOptimum) {
   EXPECT_EQ(W.up(2), 0);
   EXPECT_EQ(W.up(1), 1);
 }
+
+// A deduction on the column the node branched on: the change node above the node
+// keeps the parent's bound, so the sibling sees the parent's bound again and the node
+// the deduced one.
+TEST(MipColumnProp, DeductionOnTheBranchedColumnStaysInItsSubtree) {
+  Work W(miptest::rows({{1, 1, 1}}, "L", {8}, {1, 2, 1}, {2, 0, 0}, {10, 1, 6}), "III");
+  BnbContext &c = W.c;
+  const int root = c.root_node;
+  c.bnb_status = 3;
+  ASSERT_EQ(node_branch_int(&c, root, 2, 2, 3, 0.5, nullptr, nullptr), 0);
+  int down = c.node_pool.nodes[root].child1, up = c.node_pool.nodes[root].child2;
+  if (c.node_pool.nodes[down].chg.kind != CHG_INT_UB) std::swap(down, up);
+  int report = 0;
+  ASSERT_EQ(node_common_ancestor(root, down, &c, &report), 0);
+  c.cur_node = down;
+  ASSERT_EQ(W.up(2), 3);
+  std::vector<int> lc(c.ipdata.nIntCols, 0), uc(c.ipdata.nIntCols, 0);
+  int newNodes = 0, changes = 0, result = 0;
+  ASSERT_EQ(prop_record_node_bound(&c, W.slot(2), 2, 0, 1, 0, 0, 0, 0, 1, 1, 3, 1.0, 3, 1, down, &newNodes, &changes,
+                                   &result, 0, lc.data(), uc.data(), c.col_lb, c.col_ub),
+            0);
+  EXPECT_EQ(newNodes, 1);
+  EXPECT_EQ(W.up(2), 1);
+  ASSERT_EQ(node_common_ancestor(down, up, &c, &report), 0);
+  EXPECT_EQ(W.lo(2), 4);
+  EXPECT_EQ(W.up(2), 6);
+  ASSERT_EQ(node_common_ancestor(up, down, &c, &report), 0);
+  EXPECT_EQ(W.lo(2), 0);
+  EXPECT_EQ(W.up(2), 1);
+}
