@@ -61,6 +61,12 @@ int record_side(BnbContext *ctx, bool lower, int k, int j, int oldInt, int newIn
     const int rc = node_apply_record(&rec, ctx, 1, 1, &inf);
     rec.old = first;
     if (rc) return rc;
+    // The node's own change of this bound comes after the change node on the way down
+    // and would put the looser value back: it takes the new bound too.
+    BnbChange &own = pool->nodes[nodeIndex].chg;
+    if (own.index == j && own.kind == chg.kind &&
+        (lower ? own.new_ < rec.new_ : own.new_ > rec.new_))
+      own.old = own.new_ = rec.new_;
   } else {
     int c = -1;
     if (node_pool_alloc(pool, &c) != 0) return 0;
@@ -73,10 +79,15 @@ int record_side(BnbContext *ctx, bool lower, int k, int j, int oldInt, int newIn
     cn->basis_slot = -1;
     cn->chg = chg;
     cn->flags = NODE_SETTLED;
-    node_merge_branch(nodeIndex, c, ctx, 0);
+    // Merged with the node's own change of the same bound, so that the change node
+    // keeps the value from above the node (undoing the pair restores the parent's
+    // bound) and the node's change no longer loosens the new bound on the way down.
+    node_merge_branch(nodeIndex, c, ctx, 1);
     if (nodeIndex == ctx->cur_node) ctx->last_node = c;
     int inf = 0;
+    const int above = pool->nodes[c].chg.old;
     const int rc = node_apply_record(&pool->nodes[c].chg, ctx, 1, 1, &inf);
+    pool->nodes[c].chg.old = above;
     if (rc) return rc;
   }
   *changes += 1;

@@ -1,7 +1,8 @@
 // Node probing over the integer columns: each open integer column's bounds implied by
 // its rows and, with an objective limit, by the objective, rounded to integers (and to
 // the column's congruence) and recorded where they hold: directly at the root,
-// as bin-node entries or change nodes below it.
+// as bin-node entries or change nodes below it; then the columns with a single row that
+// is not redundant at the node are fixed by dual and dominance arguments.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "mip/bb_context.h"
 #include "mip/prop/propagate.h"
 #include "mip/tree/node.h"
+#include "model/model.h"
 
 namespace {
 
@@ -31,7 +33,6 @@ int prop_node_probe(BnbContext *ctx, int nodeIndex, int strict, const double *rh
   const double high = ctx->bnb_status == 3 ? ctx->incumbent_val * s
                       : ctx->use_cutoff    ? ctx->cutoff_value
                                            : 0.0;
-  const double low = s * -1e30;
   const bool linearObj = lp.nonlinearObjTerms == 0 || (lp.convex && lp.nQuadTerms != 0);
   const double tolR = std::max(1e-4, 10.0 * ctx->int_tol);
   int result = 0, newNodes = 0, changes = 0;
@@ -60,14 +61,14 @@ int prop_node_probe(BnbContext *ctx, int nodeIndex, int strict, const double *rh
     const int lf = lo_finite(lo), uf = up_finite(up);
     const double lower = lf ? lo : -1e30, upper = uf ? up : 1e30;
     const int useObj = limit && linearObj;
-    int haveL, haveU, rowL, rowU;
+    int haveL, haveU, rowL, rowU, fromSet;
     double tL, tU;
-    prop_int_col_implied_bounds(k, j, &lp, lb, ub, rhs, ip.colToInt, ip.intLower, ip.intUpper, useObj,
-                                low, high, static_cast<int>(rows.size()), rows.data(), coefs.data(),
-                                nullptr, lf, uf, lower, upper, &haveL, &haveU, &tL, &tU, &rowL, &rowU,
-                                ctx->zero_tol);
-    prop_implied_bound_verify(&lp, lb, ub, rhs, ip.colToInt, ip.intLower, ip.intUpper, nullptr, &haveL,
-                              &haveU, &tL, &tU, j, rowL, rowU, lf, uf, lower, upper, low, high);
+    const double cj = ctx->work_model->padC[j];
+    const int start = useObj && std::fabs(cj) > ctx->zero_tol ? -1 : 0;
+    prop_row_bound_step(start, cj, high, ctx, lb, ub, rhs, static_cast<int>(rows.size()), rows.data(),
+                        coefs.data(), lf, uf, lower, upper, &haveL, &haveU, &rowL, &rowU, &tL, &tU, &fromSet);
+    prop_row_bound_recheck(ctx, lb, ub, rhs, &haveL, &haveU, &tL, &tU, j, rowL, rowU, lf, uf, lower, upper, cj,
+                           high);
     // A variable-bound record whose binary is on lifts the column to the record's level.
     if (ctx->vub_rows.count > 0 && ctx->vub_rows.recordOf && j < static_cast<int>(lp.colFlags.size()) &&
         (lp.colFlags[j] & 0x2000u) && ctx->vub_rows.recordOf[j] > 0) {
@@ -127,6 +128,13 @@ int prop_node_probe(BnbContext *ctx, int nodeIndex, int strict, const double *rh
                       : 0;
     if (c < 0) return -1;
     result += c;
+  }
+  // Columns left with a single row that is not redundant here: dual and dominance
+  // fixings, recorded like the bounds above.
+  if (rowRedundant && (ctx->prelevel_tree & 32u)) {
+    std::vector<int> colActiveRows(static_cast<size_t>(lp.nCols), -1);
+    prop_dominated_columns(ctx, nodeIndex, &newNodes, &changes, &result, strict, lowerChild, upperChild, lb,
+                           ub, rowRedundant, colActiveRows.data(), error);
   }
   return result;
 }

@@ -187,13 +187,6 @@ struct ChangeRecord {
   double dCoef;
   double dRhs;
 };
-// Column coefficients of the listed rows in the record's column matrix (updateRecord)
-// and the working model; the row-wise matrix is the caller's.  The working model's code.
-int prop_modify_row_coefs(BnbContext *ctx, int col, int n, const int *rows, const double *values,
-                          int updateRecord);
-// Deletes column's coefficients in the listed rows from both copies.  The working
-// model's code.
-int prop_delete_col_entries(BnbContext *ctx, int column, int n, const int *rows);
 // Applies the n records (rewritten in place) to both copies of the rows; rowWork (nRows)
 // and colWork (nCols) are work areas; rowOut (may be null) receives per row the lifting
 // records made for it.  1 changed, 0 nothing, 2015 when the working model refuses an edit.
@@ -266,3 +259,59 @@ int prop_set_coefficient(BnbContext *ctx, int row, int col, double value);
 // two work areas may be null.  1 changed, 0 nothing, 2015 on a refused model edit.
 int prop_objective_link_tighten(BnbContext *ctx, int *rowList, double *rowWork, double *lb,
                                 double *ub, double U);
+// ---- Coefficient changes, column implied bounds, dominated columns, single-column
+// ---- propagation and dual reductions ---------------------------------------------
+
+// Column col's coefficients in the n listed rows become values in the working model
+// and, with updateRecord, in the record's column-wise matrix (existing entries only;
+// the row-wise matrix is the caller's).  The working model's result code.
+int prop_modify_row_coefs(BnbContext *ctx, int col, int n, const int *rows, const double *values,
+                          int updateRecord);
+// Removes the column's coefficients in the listed rows from the working model and sets
+// the record's entries for them to 0.  The working model's result code.
+int prop_delete_col_entries(BnbContext *ctx, int column, int n, const int *rows);
+
+// Tightest bounds of one column implied by its count entries (rows, values) from the
+// kept activities, the objective first (start -1; coefficient c, objective limit
+// `limit` in the model's sense) or not (start 0).  *rowLower/*rowUpper: the row that
+// gave each bound, -2 the objective, -1 none.  *fromSetRow: a bound came from a set row.
+void prop_row_bound_step(int start, double c, double limit, BnbContext *ctx, double *lb,
+                         double *ub, const double *rhs, int count, const int *rows,
+                         const double *values, int lowerFinite, int upperFinite, double lowerVal,
+                         double upperVal, int *haveLower, int *haveUpper, int *rowLower,
+                         int *rowUpper, double *impliedLower, double *impliedUpper,
+                         int *fromSetRow);
+// Checks those bounds against a fresh scan of their rows where the kept activities
+// may have drifted; corrects or drops them and marks rows inexact when they differ.
+void prop_row_bound_recheck(BnbContext *ctx, double *lb, double *ub, const double *rhs,
+                            int *haveLower, int *haveUpper, double *impliedLower,
+                            double *impliedUpper, int column, int rowLower, int rowUpper,
+                            int lowerFinite, int upperFinite, double lowerVal, double upperVal,
+                            double c, double limit);
+
+// Node probing's second half: integer columns with one row that is not redundant at
+// the node are fixed by dual and dominance arguments, each fixing recorded as node
+// probing records its bounds.  colActiveRows (nCols) receives the active-row counts.
+// Returns *result; *error 0 or 2015.
+int prop_dominated_columns(BnbContext *ctx, int nodeIndex, int *newNodes, int *changes, int *result,
+                           int strict, int *lowerChild, int *upperChild, double *lb, double *ub,
+                           const int *rowRedundant, int *colActiveRows, int *error);
+
+// Carries the bound change of `column` (just fixed by a probe in direction 1 down, 0
+// up) through its rows into the bounds of the rows' other columns.  The number of
+// changes, or negative when the probe is infeasible.
+int prop_propagate_column(int column, int direction, BnbContext *ctx, int *queue, double *lb,
+                          double *ub, double *lbAct, double *ubAct, int maxColumnLength);
+// The dual step on a column whose objective pull only one two-column row resists: 1
+// moved a bound of the row's other column, -1 infeasible, 0 nothing.
+int prop_two_column_dual(int column, int direction, BnbContext *ctx, double *lb, double *ub,
+                         double *lbAct, double *ubAct);
+// Dual reductions over the open columns (rows with rowMark >= 1 ignored; work holds
+// nRows + nCols + nIntCols ints).  1 when a bound changed, else 0 (also in *changed).
+int prop_dual_reductions(BnbContext *ctx, const int *rowMark, int *work, int workLength, double *lb,
+                         double *ub, const double *rhs, int *changed, int withContinuous, int nodeMode);
+
+// Implied fixings and dual directions of the conflict-graph code.
+int prop_fix_implications(BnbContext *ctx, int column, int *queue, int nodeIndex, int *count,
+                          double *lbOut, double *ubOut, int *loOut, int *upOut, int *nList, int *list);
+int prop_dual_fix_direction(BnbContext *ctx, int column, const int *rowMark);

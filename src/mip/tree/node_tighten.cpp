@@ -31,7 +31,10 @@ int bnb_node_tighten_pass(BnbContext *ctx, int probeLimit, int period, int node,
   const int rec = node >= 0 && node != ctx->root_node ? node : -1;
   BbLpData &lp = ctx->lpdata;
   int total = 0;
-  int t = prop_rows_pass(ctx, &lp, ctx->feas_tol, ctx->zero_tol, nullptr, ctx->col_lb, ctx->col_ub);
+  // The row passes mark the rows that are redundant at the node; node probing reads
+  // them for its dominated-column step.
+  std::vector<int> redundant(static_cast<size_t>(lp.nRows) + 1, 0);
+  int t = prop_rows_pass(ctx, &lp, ctx->feas_tol, ctx->zero_tol, redundant.data(), ctx->col_lb, ctx->col_ub);
   if (t < 0) return t;
   // Change nodes made in this pass, per integer slot: one per column and side.
   std::vector<int> lowerChild, upperChild;
@@ -41,7 +44,7 @@ int bnb_node_tighten_pass(BnbContext *ctx, int probeLimit, int period, int node,
   }
   const int m = lp.nRows;
   for (int round = 0; round < 11; ++round) {
-    const int r = prop_node_probe(ctx, rec, strict, nullptr, nullptr, ctx->col_lb, ctx->col_ub,
+    const int r = prop_node_probe(ctx, rec, strict, nullptr, redundant.data(), ctx->col_lb, ctx->col_ub,
                                   rec >= 0 ? lowerChild.data() : nullptr,
                                   rec >= 0 ? upperChild.data() : nullptr, error);
     if (*error) return 0;
@@ -49,7 +52,7 @@ int bnb_node_tighten_pass(BnbContext *ctx, int probeLimit, int period, int node,
     if (r < 1) break;
     total += r;
     if (r > std::max(m / 10, 50)) ctx->search_mode_flag = 0;
-    t = prop_rows_pass(ctx, &lp, ctx->feas_tol, ctx->zero_tol, nullptr, ctx->col_lb, ctx->col_ub);
+    t = prop_rows_pass(ctx, &lp, ctx->feas_tol, ctx->zero_tol, redundant.data(), ctx->col_lb, ctx->col_ub);
     if (t < 0) return t;
   }
   t = prop_rows_pass(ctx, &lp, ctx->feas_tol, ctx->zero_tol, nullptr, ctx->col_lb, ctx->col_ub);
