@@ -79,6 +79,12 @@ TEST(ReformFactor, CommonFactorsComeOutOfSums) {
                                     .op(EP_EXP).var(Z).op(EP_MULTIPLY).op(EP_PLUS), true, {}},
       {"2^3 x + 2^3 y", Code().num(0).num(1).op(EP_POWER).var(X).op(EP_MULTIPLY).num(0).num(1).op(EP_POWER)
                             .var(Y).op(EP_MULTIPLY).op(EP_PLUS), false, {}},
+      // An exponent without variables is evaluated: 2 + 2 is whole, 3/2 is not.
+      {"x^(2+2) y + x z", Code().var(X).num(0).num(2).op(EP_PLUS).op(EP_POWER).var(Y).op(EP_MULTIPLY).var(X)
+                              .var(Z).op(EP_MULTIPLY).op(EP_PLUS), true, {}},
+      {"exp(x)^(3/2) y + exp(x) z", Code().var(X).op(EP_EXP).num(1).num(0).op(EP_DIVIDE).op(EP_POWER).var(Y)
+                                        .op(EP_MULTIPLY).var(X).op(EP_EXP).var(Z).op(EP_MULTIPLY).op(EP_PLUS),
+       false, {}},
       // The terms sharing the most frequent lone variable are grouped first and then
       // factored: x y + u z + x z becomes x (y + z) + u z.
       {"x y + u z + x z", Code().var(X).var(Y).op(EP_MULTIPLY).var(U).var(Z).op(EP_MULTIPLY).op(EP_PLUS)

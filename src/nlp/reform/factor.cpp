@@ -35,6 +35,9 @@ struct Node {
   int from = 0, to = 0;
   int built = 0;  // 0 source words, EP_MULTIPLY / EP_PLUS / EP_MINUS built, or a number
   int number = 0;
+  int start = 0;  // the first word of the subtree
+  bool whole = false;  // a power whose exponent has no variable and evaluates to a
+  int exponent = 0;    // whole number from 1 to the split limit: that number
   std::vector<int> kids;
 };
 
@@ -95,6 +98,7 @@ int parse(KXmodel model, Tree &t, int from, int to, int *root) {
     if (refused(w)) return kSyntax;
     Node n;
     n.from = p;
+    n.start = p;
     n.to = p + len;
     if (!is_push(w)) {
       long long k = w == EP_NEGATE ? 1 : inl_operator_pops(w);
@@ -103,6 +107,7 @@ int parse(KXmodel model, Tree &t, int from, int to, int *root) {
       if (w == EP_SUMPROD) k = p + 2 < to ? 1LL * t.code[p + 1] * t.code[p + 2] : -1;
       if (k < 1 || k > static_cast<long long>(stack.size())) return kSyntax;
       n.kids.assign(stack.end() - k, stack.end());
+      n.start = t.nodes[n.kids[0]].start;
       stack.resize(stack.size() - k);
     }
     stack.push_back(t.add(std::move(n)));
@@ -129,15 +134,48 @@ bool has_var(const Tree &t, int n) {
 
 // The exponent of a whole power b^k of an expression b holding a variable, with k a
 // number from 1 to the split limit; 0 for anything else.
-int split_power(const Tree &t, int n) {
-  const Node &x = t.nodes[n];
-  if (x.built || t.code[x.from] != EP_POWER || x.kids.size() != 2) return 0;
-  const Node &e = t.nodes[x.kids[1]];
-  if (e.built || t.code[e.from] != EP_PUSH_NUM || !has_var(t, x.kids[0])) return 0;
-  double whole = 0.0;
-  const double c = lin_operand_value(t.numbers, t.constants, t.code[e.from + 1]);
-  if (std::modf(c, &whole) != 0.0 || whole < 1.0 || whole > kLargestSplitPower) return 0;
-  return static_cast<int>(whole);
+int split_power(const Tree &t, int n) { return t.nodes[n].whole ? t.nodes[n].exponent : 0; }
+
+// Marks the powers b^e whose base holds a variable and whose exponent, free of
+// variables, evaluates to a whole number from 1 to the split limit.  The exponent's
+// words are evaluated at the end of the row block, which is cut back afterwards; an
+// exponent that cannot be evaluated leaves its power as it is.
+int mark_whole_powers(KXmodel model, Tree &t) {
+  InstructionList *il = model->pInstructList;
+  CodeBlock *rows = il->pRows;
+  for (size_t n = 0; n < t.nodes.size(); ++n) {
+    Node &x = t.nodes[n];
+    if (x.built || t.code[x.from] != EP_POWER || x.kids.size() != 2) continue;
+    const int e = x.kids[1];
+    if (!has_var(t, x.kids[0]) || has_var(t, e)) continue;
+    double c = 0.0;
+    const Node &ex = t.nodes[e];
+    if (ex.kids.empty() && t.code[ex.from] == EP_PUSH_NUM) {
+      c = lin_operand_value(t.numbers, t.constants, t.code[ex.from + 1]);
+    } else {
+      const int used = rows->nCodeUsed;
+      for (int q = ex.start; q < ex.to; ++q)
+        if (lin_emit_word(rows, t.code[q])) {
+          rows->nCodeUsed = used;
+          return KXERR_NOT_ENOUGH_MEMORY;
+        }
+      const int loaded = model->nInstructLoaded;
+      model->nInstructLoaded = 1;
+      const int rc = KXexecuteInstruct(model, 1, 1, -1, -1, used, rows->nCodeUsed,
+                                       il->pVars ? il->pVars->padStart : nullptr, nullptr,
+                                       nullptr, &c, nullptr, nullptr, nullptr);
+      model->nInstructLoaded = loaded;
+      rows->nCodeUsed = used;
+      if (rc) continue;
+    }
+    double whole = 0.0;
+    if (std::isfinite(c) && std::modf(c, &whole) == 0.0 && whole >= 1.0 &&
+        whole <= kLargestSplitPower) {
+      x.whole = true;
+      x.exponent = static_cast<int>(whole);
+    }
+  }
+  return 0;
 }
 
 void flatten(const Tree &t, int n, Product *out) {
@@ -442,6 +480,7 @@ int lin_reform_function(KXmodel model, int set, int index, int mode, int *change
     Tree t{words.data(), il->pNumbers, il->padConstants, {}, mode != 1};
     int root = 0;
     if (int rc = parse(model, t, 0, to - from, &root)) return rc;
+    if (int rc = mark_whole_powers(model, t)) return rc;
     bool factored = false;
     root = rewrite(t, root, &factored);
     // Regroup the sums and factor again while the regrouping moves terms.

@@ -5,7 +5,8 @@
 
 // Takes common factors out of the sums and differences of function index of the
 // objective (set 0) or row (set 1) block; a whole power b^k (1 <= k <= 64) of an
-// expression with a variable counts as k factors b.  mode 0 applies: the terms of every
+// expression with a variable counts as k factors b (an exponent without variables is
+// evaluated at the end of the row block, which is cut back afterwards).  mode 0 applies: the terms of every
 // sum are also regrouped, those sharing the most frequent lone variable first, and
 // factored again; the function's new code is written at the end of the block's code
 // (the old words blanked) when a pair was factored.  mode 1 checks: nothing changes.
