@@ -69,6 +69,37 @@ TEST(ReformFactor, CommonFactorsComeOutOfSums) {
                                   .op(EP_MULTIPLY).op(EP_PLUS), false, {}},
       {"exp(x y + x z)", Code().var(X).var(Y).op(EP_MULTIPLY).var(X).var(Z).op(EP_MULTIPLY).op(EP_PLUS).op(EP_EXP),
        true, {}},
+      // A whole power of an expression with a variable is that many factors.
+      {"x^2 y + x z", Code().var(X).num(0).op(EP_POWER).var(Y).op(EP_MULTIPLY).var(X).var(Z).op(EP_MULTIPLY)
+                          .op(EP_PLUS), true,
+       {EP_PUSH_VAR, X, EP_PUSH_VAR, X, EP_PUSH_VAR, Y, EP_MULTIPLY, EP_PUSH_VAR, Z, EP_PLUS, EP_MULTIPLY}},
+      {"x^3 - x^2", Code().var(X).num(1).op(EP_POWER).var(X).num(0).op(EP_POWER).op(EP_MINUS), true,
+       {EP_PUSH_VAR, X, EP_SQR, EP_PUSH_VAR, X, EP_PUSH_NUM, -6, EP_MINUS, EP_MULTIPLY}},
+      {"exp(x)^2 y + exp(x) z", Code().var(X).op(EP_EXP).num(0).op(EP_POWER).var(Y).op(EP_MULTIPLY).var(X)
+                                    .op(EP_EXP).var(Z).op(EP_MULTIPLY).op(EP_PLUS), true, {}},
+      {"2^3 x + 2^3 y", Code().num(0).num(1).op(EP_POWER).var(X).op(EP_MULTIPLY).num(0).num(1).op(EP_POWER)
+                            .var(Y).op(EP_MULTIPLY).op(EP_PLUS), false, {}},
+      // An exponent without variables is evaluated: 2 + 2 is whole, 3/2 is not.
+      {"x^(2+2) y + x z", Code().var(X).num(0).num(2).op(EP_PLUS).op(EP_POWER).var(Y).op(EP_MULTIPLY).var(X)
+                              .var(Z).op(EP_MULTIPLY).op(EP_PLUS), true, {}},
+      {"exp(x)^(3/2) y + exp(x) z", Code().var(X).op(EP_EXP).num(1).num(0).op(EP_DIVIDE).op(EP_POWER).var(Y)
+                                        .op(EP_MULTIPLY).var(X).op(EP_EXP).var(Z).op(EP_MULTIPLY).op(EP_PLUS),
+       false, {}},
+      // The terms sharing the most frequent lone variable are grouped first and then
+      // factored: x y + u z + x z becomes x (y + z) + u z.
+      {"x y + u z + x z", Code().var(X).var(Y).op(EP_MULTIPLY).var(U).var(Z).op(EP_MULTIPLY).op(EP_PLUS)
+                              .var(X).var(Z).op(EP_MULTIPLY).op(EP_PLUS), true,
+       {EP_PUSH_VAR, X, EP_PUSH_VAR, Y, EP_PUSH_VAR, Z, EP_PLUS, EP_MULTIPLY, EP_PUSH_VAR, U, EP_PUSH_VAR, Z,
+        EP_MULTIPLY, EP_PLUS}},
+      {"u z - x y - x z", Code().var(U).var(Z).op(EP_MULTIPLY).var(X).var(Y).op(EP_MULTIPLY).op(EP_MINUS)
+                              .var(X).var(Z).op(EP_MULTIPLY).op(EP_MINUS), true, {}},
+      {"u - (x y - u x)", Code().var(U).var(X).var(Y).op(EP_MULTIPLY).var(U).var(X).op(EP_MULTIPLY)
+                              .op(EP_MINUS).op(EP_MINUS), true, {}},
+      {"x y + u + z x + y z", Code().var(X).var(Y).op(EP_MULTIPLY).var(U).op(EP_PLUS).var(Z).var(X).op(EP_MULTIPLY)
+                                  .op(EP_PLUS).var(Y).var(Z).op(EP_MULTIPLY).op(EP_PLUS), true, {}},
+      // Nothing common after the regrouping: the code stays.
+      {"x y + u z + exp(x)", Code().var(X).var(Y).op(EP_MULTIPLY).var(U).var(Z).op(EP_MULTIPLY).op(EP_PLUS)
+                            .var(X).op(EP_EXP).op(EP_PLUS), false, {}},
   };
   std::vector<Code> rows;
   for (const Case &c : cases) rows.push_back(c.code);
@@ -139,6 +170,35 @@ TEST(ReformFactor, CheckMarksFunctionsAndRefusesWhatItCannotWalk) {
   CodeBlock *b = bad.model->pInstructList->pRows;
   b->paiCode[b->paiEnd[0] - 1] = EP_NO_OP;
   EXPECT_EQ(lin_reform_function(bad.model, 1, 0, 0, &changed), KXERR_INSTRUCTION_LIST_SYNTAX_ERROR);
+}
+
+// A long function polls the model's callback as it is walked: a callback that asks to
+// stop ends both modes with 2023 and leaves the code as it was.
+TEST(ReformFactor, CallbackStopEndsTheWalk) {
+  const int X = 0, Y = 1;
+  Code sum;
+  sum.var(X).var(Y).op(EP_MULTIPLY);
+  for (int k = 0; k < 30; ++k) sum.var(X).var(Y).op(EP_MULTIPLY).op(EP_PLUS);
+  EnvModel e;
+  load_rows(e, {sum});
+  KXmodel m = e.model;
+  const std::vector<int> source = reformtest::stored(m, 1, 0);
+  ASSERT_GT(source.size(), 100u);
+  int calls = 0;
+  ASSERT_EQ(KXsetModelDouParameter(m, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
+  ASSERT_EQ(KXsetCallback(m, [](KXmodel, int, void *data) { return ++*static_cast<int *>(data), 1; },
+                          &calls), 0);
+  int changed = -1;
+  EXPECT_EQ(lin_reform_function(m, 1, 0, 1, &changed), KXERR_USER_INTERRUPT);
+  EXPECT_EQ(lin_reform_function(m, 1, 0, 0, &changed), KXERR_USER_INTERRUPT);
+  EXPECT_GE(calls, 2);
+  EXPECT_EQ(reformtest::stored(m, 1, 0), source);
+  // Without the stop the sum of equal terms is factored.
+  ASSERT_EQ(KXsetCallback(m, nullptr, nullptr), 0);
+  ASSERT_EQ(lin_reform_function(m, 1, 0, 0, &changed), 0);
+  EXPECT_EQ(changed, 1);
+  const std::vector<double> x = {1.5, -2.0, 0.0, 0.0};
+  EXPECT_TRUE(reformtest::close_rel(reformtest::eval(m, 1, 0, x), 31 * 1.5 * -2.0, 1e-12));
 }
 
 }  // namespace

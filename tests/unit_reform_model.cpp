@@ -9,6 +9,7 @@
 #include "api_instruct_support.h"
 #include "api_support.h"
 #include "kavor.h"
+#include "model/model.h"
 #include "unit_reform_support.h"
 
 using kxinst::Code;
@@ -80,4 +81,58 @@ TEST(ReformModel, WithoutReformulationFunctionsAreOnlyCopied) {
   EXPECT_EQ(KXReformModel(nullptr), KXERR_ILLEGAL_NULL_POINTER);
   EnvModel empty;
   EXPECT_EQ(KXReformModel(empty.model), KXERR_INSTRUCTION_LIST_NOT_LOADED);
+}
+
+// Rows that the relaxation builder appended to a derived model go through the factoring
+// reformulation, unless marked for the product expansion; the model's own rows are
+// multiplied out.
+TEST(ReformModel, AppendedRowsAreFactored) {
+  for (int expandMark : {0, 0x40}) {
+    SCOPED_TRACE(expandMark);
+    EnvModel e;
+    ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_NLP_LINEARZ, 1), 0);
+    ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_NLP_CR_ALG_REFORM, 1), 0);
+    ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+    InstModel im;
+    im.nVars = 3;
+    im.objective.var(0);
+    // Own row (x - y)(x + y); appended rows x y + x z and x y + z (nothing to factor).
+    im.rows.push_back(Code().var(0).var(1).op(EP_MINUS).var(0).var(1).op(EP_PLUS).op(EP_MULTIPLY));
+    im.rows.push_back(Code().var(0).var(1).op(EP_MULTIPLY).var(0).var(2).op(EP_MULTIPLY).op(EP_PLUS));
+    im.rows.push_back(Code().var(0).var(1).op(EP_MULTIPLY).var(2).op(EP_PLUS));
+    im.rowTypes = "LLL";
+    im.lower = {-3, -3, -3};
+    im.upper = {3, 3, 3};
+    ASSERT_EQ(im.load(e.model), 0);
+    KXmodel m = e.model;
+    EXPECT_EQ(m->nAppendedRowBoundary, 1);  // a model's own rows only
+    m->nAppendedRowBoundary = -1;
+    CodeBlock *rows = reformtest::block(m, 1);
+    for (int i = 1; i < 3; ++i) rows->panMark[i] |= 8 | expandMark;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(-3, 3);
+    std::vector<std::vector<double>> points;
+    std::vector<std::vector<double>> values(3);
+    for (int k = 0; k < 100; ++k) {
+      points.push_back({u(rng), u(rng), u(rng)});
+      for (int i = 0; i < 3; ++i) values[i].push_back(reformtest::eval(m, 1, i, points.back()));
+    }
+    const std::vector<int> own = reformtest::stored(m, 1, 0);
+    ASSERT_EQ(KXReformModel(m), 0);
+    EXPECT_NE(reformtest::stored(m, 1, 0), own);
+    const std::vector<int> factored = {EP_PUSH_VAR, 0, EP_PUSH_VAR, 1, EP_PUSH_VAR, 2, EP_PLUS, EP_MULTIPLY};
+    if (expandMark == 0) {
+      EXPECT_EQ(reformtest::stored(m, 1, 1), factored);
+      EXPECT_FALSE(rows->panMark[1] & 8);
+      EXPECT_EQ(reformtest::stored(m, 1, 2),
+                (std::vector<int>{EP_PUSH_VAR, 0, EP_PUSH_VAR, 1, EP_MULTIPLY, EP_PUSH_VAR, 2, EP_PLUS}));
+    } else {
+      EXPECT_NE(reformtest::stored(m, 1, 1), factored);
+      EXPECT_TRUE(rows->panMark[1] & 8);
+    }
+    EXPECT_EQ(rows->nBlanked, 0);
+    for (size_t k = 0; k < points.size(); ++k)
+      for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(reformtest::close_rel(reformtest::eval(m, 1, i, points[k]), values[i][k], 1e-12));
+  }
 }

@@ -273,6 +273,9 @@ struct KXmodelRec {
   int nSolReportStyle;
   int nInstructLoadType;
   KXmodel pParentModel;
+  // Rows appended to a derived model by the relaxation builder: -(rows before the
+  // appended ones), or 1 when none were appended.
+  int nAppendedRowBoundary;
   char szModelFileName[255];
   char szModelPath[255];
   char aszNumText[4][32];

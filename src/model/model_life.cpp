@@ -85,6 +85,7 @@ void mdl_reset_fields(KXmodel model) {
   model->nInstMinCoefVar = model->nInstMinCoefCon = -2;
   model->nInstMaxCoefVar = model->nInstMaxCoefCon = -2;
   model->nGopInfoCache = -1;
+  model->nAppendedRowBoundary = 1;
   model->nSetWorkStart = -1;
   model->nInstructWorkStart = -1;
   model->tsStart = tim_now();
@@ -228,6 +229,7 @@ int mdl_free_contents(KXmodel m) {
   m->nInstMinCoefVar = m->nInstMinCoefCon = -1;
   m->nInstMaxCoefVar = m->nInstMaxCoefCon = -1;
   m->nGopInfoCache = -1;
+  m->nAppendedRowBoundary = 1;
   return 0;
 }
 

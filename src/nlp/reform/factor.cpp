@@ -1,13 +1,18 @@
 // The factoring reformulation of one function: common factors are taken out of
 // the two terms of a sum or difference (c·A + c·B becomes c·(A + B)), walking the code
-// from its innermost sums outward, and the checking form reports whether a function has
+// from its innermost sums outward; a whole power of an expression with a variable
+// counts as that many factors; the terms of every sum are then regrouped so that those
+// sharing the most frequent lone variable stand first, and the factoring runs again
+// while the regrouping moves terms.  The checking form reports whether a function has
 // a pair to factor or a sum in which one variable is a lone factor of two terms.
 #include "nlp/reform/factor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <vector>
 
+#include "global/relax/derived_model.h"
 #include "model/model.h"
 #include "nlp/loader/loader.h"
 #include "nlp/reform/builders.h"
@@ -17,6 +22,12 @@ namespace {
 
 constexpr int kSyntax = KXERR_INSTRUCTION_LIST_SYNTAX_ERROR;
 constexpr int kLongest = 8000;
+constexpr int kPollWords = 100;
+// Whole powers up to this exponent count as repeated factors.
+constexpr int kLargestSplitPower = 64;
+// Regroup-and-factor rounds of one call; each round that moves terms is followed by
+// another, so the rounds are bounded.
+constexpr int kMostRounds = 50;
 
 // One node of the expression: its own instruction words [from, to) in the source (none
 // for a built product or number) and its operands.
@@ -24,6 +35,9 @@ struct Node {
   int from = 0, to = 0;
   int built = 0;  // 0 source words, EP_MULTIPLY / EP_PLUS / EP_MINUS built, or a number
   int number = 0;
+  int start = 0;  // the first word of the subtree
+  bool whole = false;  // a power whose exponent has no variable and evaluates to a
+  int exponent = 0;    // whole number from 1 to the split limit: that number
   std::vector<int> kids;
 };
 
@@ -59,10 +73,22 @@ bool counted(int w) {
   }
 }
 
-// Builds the tree of [from, to); 0, 2067 or the root in *root.
-int parse(Tree &t, int from, int to, int *root) {
+// Polls the model's callback: 0 go on, or the time-limit or interrupt code.
+int poll(KXmodel model) {
+  const double limit = model->pdTimeLimit ? *model->pdTimeLimit : -1.0;
+  return gop_poll_callback(model, 0.0, limit);
+}
+
+// Builds the tree of [from, to), polling the callback every 100 words; 0, 2067, the
+// poll's code, or the root in *root.
+int parse(KXmodel model, Tree &t, int from, int to, int *root) {
   std::vector<int> stack;
+  int nextPoll = from + kPollWords;
   for (int p = from; p < to;) {
+    if (p >= nextPoll) {
+      if (int rc = poll(model)) return rc;
+      nextPoll = p + kPollWords;
+    }
     const int w = t.code[p];
     const int len = std::max(1, lin_instruction_length(t.code, p));
     if (w == EP_NO_OP || w == EP_POSATE || w == EP_USRCOD) {
@@ -72,6 +98,7 @@ int parse(Tree &t, int from, int to, int *root) {
     if (refused(w)) return kSyntax;
     Node n;
     n.from = p;
+    n.start = p;
     n.to = p + len;
     if (!is_push(w)) {
       long long k = w == EP_NEGATE ? 1 : inl_operator_pops(w);
@@ -80,6 +107,7 @@ int parse(Tree &t, int from, int to, int *root) {
       if (w == EP_SUMPROD) k = p + 2 < to ? 1LL * t.code[p + 1] * t.code[p + 2] : -1;
       if (k < 1 || k > static_cast<long long>(stack.size())) return kSyntax;
       n.kids.assign(stack.end() - k, stack.end());
+      n.start = t.nodes[n.kids[0]].start;
       stack.resize(stack.size() - k);
     }
     stack.push_back(t.add(std::move(n)));
@@ -96,9 +124,66 @@ struct Product {
   std::vector<int> factors;
 };
 
+bool has_var(const Tree &t, int n) {
+  const Node &x = t.nodes[n];
+  if (!x.built && t.code[x.from] == EP_PUSH_VAR) return true;
+  for (int k : x.kids)
+    if (has_var(t, k)) return true;
+  return false;
+}
+
+// The exponent of a whole power b^k of an expression b holding a variable, with k a
+// number from 1 to the split limit; 0 for anything else.
+int split_power(const Tree &t, int n) { return t.nodes[n].whole ? t.nodes[n].exponent : 0; }
+
+// Marks the powers b^e whose base holds a variable and whose exponent, free of
+// variables, evaluates to a whole number from 1 to the split limit.  The exponent's
+// words are evaluated at the end of the row block, which is cut back afterwards; an
+// exponent that cannot be evaluated leaves its power as it is.
+int mark_whole_powers(KXmodel model, Tree &t) {
+  InstructionList *il = model->pInstructList;
+  CodeBlock *rows = il->pRows;
+  for (size_t n = 0; n < t.nodes.size(); ++n) {
+    Node &x = t.nodes[n];
+    if (x.built || t.code[x.from] != EP_POWER || x.kids.size() != 2) continue;
+    const int e = x.kids[1];
+    if (!has_var(t, x.kids[0]) || has_var(t, e)) continue;
+    double c = 0.0;
+    const Node &ex = t.nodes[e];
+    if (ex.kids.empty() && t.code[ex.from] == EP_PUSH_NUM) {
+      c = lin_operand_value(t.numbers, t.constants, t.code[ex.from + 1]);
+    } else {
+      const int used = rows->nCodeUsed;
+      for (int q = ex.start; q < ex.to; ++q)
+        if (lin_emit_word(rows, t.code[q])) {
+          rows->nCodeUsed = used;
+          return KXERR_NOT_ENOUGH_MEMORY;
+        }
+      const int loaded = model->nInstructLoaded;
+      model->nInstructLoaded = 1;
+      const int rc = KXexecuteInstruct(model, 1, 1, -1, -1, used, rows->nCodeUsed,
+                                       il->pVars ? il->pVars->padStart : nullptr, nullptr,
+                                       nullptr, &c, nullptr, nullptr, nullptr);
+      model->nInstructLoaded = loaded;
+      rows->nCodeUsed = used;
+      if (rc) continue;
+    }
+    double whole = 0.0;
+    if (std::isfinite(c) && std::modf(c, &whole) == 0.0 && whole >= 1.0 &&
+        whole <= kLargestSplitPower) {
+      x.whole = true;
+      x.exponent = static_cast<int>(whole);
+    }
+  }
+  return 0;
+}
+
 void flatten(const Tree &t, int n, Product *out) {
   const int w = t.op(n);
-  if (w == EP_MULTIPLY) {
+  if (const int k = split_power(t, n)) {
+    // b^k is k factors b, so that a common b can come out of it.
+    for (int q = 0; q < k; ++q) flatten(t, t.nodes[n].kids[0], out);
+  } else if (w == EP_MULTIPLY) {
     flatten(t, t.nodes[n].kids[0], out);
     flatten(t, t.nodes[n].kids[1], out);
   } else if (w == EP_NEGATE) {
@@ -172,15 +257,18 @@ int lone_var(const Tree &t, int n) {
   return !x.built && t.code[x.from] == EP_PUSH_VAR ? t.code[x.from + 1] : -1;
 }
 
+bool same_lone(const Tree &t, int a, int b);
+
 // The product of the factors (1 when none), times -1 for a minus sign.  A run of m >= 2
-// pushes of one variable is written once and squared (m = 2) or raised to m.
+// pushes of one variable, or of one expression with a variable, is written once and
+// squared (m = 2) or raised to m.
 int product_of(Tree &t, const std::vector<int> &factors, bool minus) {
   if (factors.empty()) return number(t, minus ? -7 : -6);
   int n = -1;
   for (size_t k = 0; k < factors.size();) {
-    const int v = lone_var(t, factors[k]);
+    const bool foldable = lone_var(t, factors[k]) >= 0 || has_var(t, factors[k]);
     size_t m = 1;
-    while (v >= 0 && k + m < factors.size() && lone_var(t, factors[k + m]) == v) ++m;
+    while (foldable && k + m < factors.size() && same_lone(t, factors[k], factors[k + m])) ++m;
     int f = factors[k];
     if (m == 2) {
       Node sq;
@@ -288,6 +376,82 @@ bool shares_variable(const Tree &t, int n, bool top) {
   return false;
 }
 
+struct Signed {
+  int node;
+  bool minus;
+};
+
+void signed_terms(const Tree &t, int n, bool minus, std::vector<Signed> *out) {
+  if (is_sum(t, n)) {
+    signed_terms(t, t.nodes[n].kids[0], minus, out);
+    signed_terms(t, t.nodes[n].kids[1], t.op(n) == EP_MINUS ? !minus : minus, out);
+  } else {
+    out->push_back({n, minus});
+  }
+}
+
+// Regroups the terms of every sum below n: the terms in which the variable shared by
+// most terms (at least two; the lowest index on ties) is a lone factor move to the
+// front, the others keep their order.  *moved is set when a sum's order changed; the
+// new root.
+int group(Tree &t, int n, bool *moved) {
+  if (!is_sum(t, n)) {
+    for (size_t k = 0; k < t.nodes[n].kids.size(); ++k) {
+      const int kid = group(t, t.nodes[n].kids[k], moved);
+      t.nodes[n].kids[k] = kid;
+    }
+    return n;
+  }
+  std::vector<Signed> ts;
+  signed_terms(t, n, false, &ts);
+  bool rebuilt = false;
+  std::vector<std::vector<int>> vars(ts.size());
+  std::vector<int> seen, count;
+  for (size_t k = 0; k < ts.size(); ++k) {
+    const int g = group(t, ts[k].node, moved);
+    rebuilt = rebuilt || g != ts[k].node;
+    ts[k].node = g;
+    lone_vars(t, g, &vars[k]);
+    for (int v : vars[k]) {
+      const size_t at = std::find(seen.begin(), seen.end(), v) - seen.begin();
+      if (at == seen.size()) {
+        seen.push_back(v);
+        count.push_back(0);
+      }
+      ++count[at];
+    }
+  }
+  int best = -1, most = 1;
+  for (size_t k = 0; k < seen.size(); ++k)
+    if (count[k] > most || (count[k] == most && most >= 2 && seen[k] < best)) {
+      best = seen[k];
+      most = count[k];
+    }
+  if (best >= 0) {
+    std::vector<Signed> front, back;
+    for (size_t k = 0; k < ts.size(); ++k) {
+      const bool holds = std::find(vars[k].begin(), vars[k].end(), best) != vars[k].end();
+      (holds ? front : back).push_back(ts[k]);
+    }
+    front.insert(front.end(), back.begin(), back.end());
+    bool reordered = false;
+    for (size_t k = 0; k < ts.size(); ++k) reordered = reordered || front[k].node != ts[k].node;
+    if (reordered) *moved = rebuilt = true;
+    ts.swap(front);
+  }
+  if (!rebuilt) return n;
+  int root = ts[0].node;
+  if (ts[0].minus) {
+    Node neg;
+    neg.built = EP_NEGATE;
+    neg.kids = {root};
+    root = t.add(std::move(neg));
+  }
+  for (size_t k = 1; k < ts.size(); ++k)
+    root = binary(t, ts[k].minus ? EP_MINUS : EP_PLUS, root, ts[k].node);
+  return root;
+}
+
 int emit(const Tree &t, int n, CodeBlock *b) {
   const Node &x = t.nodes[n];
   for (int k : x.kids)
@@ -315,9 +479,18 @@ int lin_reform_function(KXmodel model, int set, int index, int mode, int *change
     const std::vector<int> words(b->paiCode + from, b->paiCode + to);
     Tree t{words.data(), il->pNumbers, il->padConstants, {}, mode != 1};
     int root = 0;
-    if (int rc = parse(t, 0, to - from, &root)) return rc;
+    if (int rc = parse(model, t, 0, to - from, &root)) return rc;
+    if (int rc = mark_whole_powers(model, t)) return rc;
     bool factored = false;
     root = rewrite(t, root, &factored);
+    // Regroup the sums and factor again while the regrouping moves terms.
+    for (int round = 0; mode != 1 && round < kMostRounds; ++round) {
+      if (int rc = poll(model)) return rc;
+      bool moved = false;
+      root = group(t, root, &moved);
+      if (!moved) break;
+      root = rewrite(t, root, &factored);
+    }
     if (mode == 1) {
       if (changed) *changed = factored || shares_variable(t, root, true) ? 1 : 0;
       return 0;

@@ -3,13 +3,18 @@
 
 #include "kavor.h"
 
-// Takes common variable factors out of the sums and differences of function index of
-// the objective (set 0) or row (set 1) block.  mode 0 applies: the function's new code
-// is written at the end of the block's code (the old words blanked) when a pair was
-// factored.  mode 1 checks: nothing changes.  *changed (may be null) is 1 when a pair
-// was factored, in mode 1 also when a sum has a variable that is a lone factor of two of
-// its terms.  Functions longer than 8000 words are left alone.  0, 2067 (operators the
-// walk cannot take, or code that leaves more or less than one value), 2001.
+// Takes common factors out of the sums and differences of function index of the
+// objective (set 0) or row (set 1) block; a whole power b^k (1 <= k <= 64) of an
+// expression with a variable counts as k factors b (an exponent without variables is
+// evaluated at the end of the row block, which is cut back afterwards).  mode 0 applies: the terms of every
+// sum are also regrouped, those sharing the most frequent lone variable first, and
+// factored again; the function's new code is written at the end of the block's code
+// (the old words blanked) when a pair was factored.  mode 1 checks: nothing changes.
+// *changed (may be null) is 1 when a pair was factored, in mode 1 also when a sum has a
+// variable that is a lone factor of two of its terms.  Functions longer than 8000 words
+// are left alone.  The model's callback is polled every 100 words.  0, 2067 (operators
+// the walk cannot take, or code that leaves more or less than one value), 2001, or the
+// poll's 2017 (time limit) or 2023 (interrupt).
 int lin_reform_function(KXmodel model, int set, int index, int mode, int *changed);
 
 // Runs the check over every nonlinear function, setting bit 4 of the mark word of each

@@ -7,15 +7,38 @@
 
 #include "model/model.h"
 #include "nlp/reform/builders.h"
+#include "nlp/reform/factor.h"
 #include "nlp/reform/il_routines.h"
 #include "nlp/reform/terms.h"
 
 namespace {
 
+constexpr int kMarkFactorable = 4;
+constexpr int kMarkAppendedSeen = 8;
 constexpr int kMarkZeroRow = 0x20;
+constexpr int kMarkExpandAppended = 0x40;
 
-// Rebuilds the functions of one block from a snapshot of its code.
-int rebuild(KXmodel model, CodeBlock *b, int ref, LinOperandStack *stack) {
+// A row the relaxation builder appended to a derived model, which the factoring
+// reformulation rebuilds (unless the row is marked for the product expansion).
+bool factored_row(KXmodel model, const CodeBlock *b, int set, int i) {
+  const int boundary = model->nAppendedRowBoundary;
+  if (set != 1 || boundary >= 0 || i < -boundary) return false;
+  return !b->panMark || !(b->panMark[i] & kMarkExpandAppended);
+}
+
+// Copies function i back from the snapshot to the end of the block.
+int copy_back(CodeBlock *b, const LinWordBuffer &snap, int i) {
+  const int from = b->paiBegin[i], len = b->panLength[i];
+  b->paiBegin[i] = b->nCodeUsed;
+  for (int q = 0; q < len; ++q)
+    if (lin_emit_word(b, snap.paiWords[from + q])) return KXERR_NOT_ENOUGH_MEMORY;
+  b->paiEnd[i] = b->nCodeUsed;
+  return 0;
+}
+
+// Rebuilds the functions of one block (set 0 objectives, 1 rows) from a snapshot of
+// its code.
+int rebuild(KXmodel model, CodeBlock *b, int set, int ref, LinOperandStack *stack) {
   InstructionList *il = model->pInstructList;
   LinWordBuffer snap{};
   if (lin_buffer_create(&snap, std::max(b->nCodeUsed + 4, 100))) return KXERR_NOT_ENOUGH_MEMORY;
@@ -26,16 +49,21 @@ int rebuild(KXmodel model, CodeBlock *b, int ref, LinOperandStack *stack) {
   LinTermLists lists;
   for (int i = 0; i < b->nFuncs && !rc; ++i) {
     const bool nonlinear = b->panNonlinear && b->panNonlinear[i] != 0;
+    if (ref != 0 && nonlinear && factored_row(model, b, set, i)) {
+      // The factoring works on the function in its block: copied back first, then
+      // rewritten at the block's end when it finds something to take out.
+      if (b->panMark) b->panMark[i] &= ~kMarkAppendedSeen;
+      rc = copy_back(b, snap, i);
+      if (!rc) rc = lin_reform_function(model, set, i, 0, nullptr);
+      continue;
+    }
     if (ref != 0 && nonlinear) {
+      if (set == 1 && b->panMark) b->panMark[i] &= ~kMarkFactorable;
       rc = lin_expand_products(i, LIN_EXP_NEGATE_OP | LIN_EXP_PRODUCTS, &snap, b, il->pNumbers,
                                il->padConstants, il->pStrings, stack, &lists);
       continue;
     }
-    const int from = b->paiBegin[i], len = b->panLength[i];
-    b->paiBegin[i] = b->nCodeUsed;
-    for (int q = 0; q < len && !rc; ++q)
-      if (lin_emit_word(b, snap.paiWords[from + q])) rc = KXERR_NOT_ENOUGH_MEMORY;
-    b->paiEnd[i] = b->nCodeUsed;
+    rc = copy_back(b, snap, i);
   }
   if (!rc && b->nFuncs < b->nCap) b->paiBegin[b->nFuncs] = b->nCodeUsed;
   lin_buffer_free(&snap);
@@ -68,8 +96,8 @@ KXAPI int KXReformModel(KXmodel pModel) {
   LinOperandStack stack{};
   if (lin_stack_create(&stack, 100)) return KXERR_NOT_ENOUGH_MEMORY;
   try {
-    rc = rebuild(pModel, il->pObjectives, ref, &stack);
-    rc = rc ? rc : rebuild(pModel, il->pRows, ref, &stack);
+    rc = rebuild(pModel, il->pObjectives, 0, ref, &stack);
+    rc = rc ? rc : rebuild(pModel, il->pRows, 1, ref, &stack);
   } catch (const std::bad_alloc &) {
     rc = KXERR_NOT_ENOUGH_MEMORY;
   }
