@@ -26,6 +26,8 @@ int mip_read_bounds(KXmodel model, IntFixing *fix) {
   fix->cols.clear();
   fix->lower.clear();
   fix->upper.clear();
+  // A model whose bound arrays are missing has no bounds to read.
+  if (n > 0 && (!model->padL || !model->padU)) return KXERR_INTERNAL_ERROR;
   if (KXgetLPData(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                   nullptr, fix->lb.data(), fix->ub.data()) != 0)
     return KXERR_INTERNAL_ERROR;
