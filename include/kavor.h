@@ -1309,6 +1309,51 @@ KXAPI int KXsolveMIP(KXmodel pModel, int *pnStatus);
 /* Column bounds implied by the model's rows (one double per column in each output;
    either may be null).  The model's own bounds are not changed. */
 KXAPI int KXgetBestBounds(KXmodel pModel, double *padBestLB, double *padBestUB);
+
+/* Results at the MIP solution (status 1, 5 or 8; KXERR_INFORMATION_NOT_AVAILABLE
+   otherwise).  KXgetDualMIPsolution fixes the integer columns (and the structure of
+   sets and semicontinuous columns) at the MIP solution, re-solves the continuous rest
+   and reports its primal values (nVars), duals (nCons), reduced costs (nVars) and
+   basis statuses (nVars and nCons, written only when both arrays are given); every
+   output may be null; the model's bounds, parameters and solutions are left as they
+   were.  KXgetMIPSlacks: right-hand side minus row value of every row at the MIP
+   solution. */
+KXAPI int KXgetDualMIPsolution(KXmodel pModel, double *padPrimal, double *padDual,
+                               double *padRedcosts, int *panCstatus, int *panRstatus);
+KXAPI int KXgetMIPSlacks(KXmodel pModel, double *padSlacks);
+/* Rounds the integer columns of padPrimal (or, when it is null, of the MIP solution)
+   to the nearest integers inside their bounds; with iUseOpt nonzero the integer
+   columns are then fixed there and the continuous columns re-solved.  The resulting
+   point replaces padPrimal; *pdObjRound and *pdPfeasRound (optional) receive its
+   objective and largest row violation; *pnStatus (optional) 5 after rounding alone,
+   the re-solve's model status after a re-solve (12 when nothing was left to solve).
+   padPrimalRound is not used. */
+KXAPI int KXgetRoundMIPsolution(KXmodel pModel, double *padPrimal, double *padPrimalRound,
+                                double *pdObjRound, double *pdPfeasRound, int *pnStatus,
+                                int iUseOpt);
+/* Groups of columns with the same sparsity pattern (with nCheckVals nonzero only
+   columns whose values are proportional); empty columns are never reported.
+   *pnSets: number of groups; paiSetsBeg (groups + 1 ints): starts of the groups in
+   paiCols (one int per column). */
+KXAPI int KXgetDuplicateColumns(KXmodel pModel, int nCheckVals, int *pnSets, int *paiSetsBeg,
+                                int *paiCols);
+/* Further MIP solutions after a solve (MIP status 1 or 5): a row that excludes the
+   values of the current solution on the binary columns is added and the MIP solved
+   again, up to nMaxSols times.  Solution k (from 1) is written to "<base>_k.sol"
+   (base: pszFname up to its first '.'; a name too long for the library's 255-byte
+   buffers is refused with KXERR_ERROR_IN_INPUT) and handed to pfMIPCallback; both
+   may be null; a nonzero callback result stops with KXERR_USER_INTERRUPT.  The rows
+   are removed again and the first solution restored unless a feasible first one was
+   improved on the way.  KXsolveNextBestMIPsols is the same call.  KXgetNextBestMIPSol
+   adds one such row (it stays in the model) and solves once; *pnIntModStatus
+   (optional) receives the MIP status. */
+KXAPI int KXgetKBestMIPSols(KXmodel pModel, const char *pszFname, KXmipCallbackFunc_t pfMIPCallback,
+                            void *pvCbData, int nMaxSols);
+KXAPI int KXsolveNextBestMIPsols(KXmodel pModel, const char *pszFname,
+                                 KXmipCallbackFunc_t pfMIPCallback, void *pvCbData, int nMaxSols);
+KXAPI int KXgetNextBestMIPSol(KXmodel pModel, int *pnIntModStatus);
+/* KXsolveMIP followed, when it returns 0, by KXwriteSolution to pszFname. */
+KXAPI int KXbnbSolve(KXmodel pModel, const char *pszFname);
 /* @end mip */
 
 /* ==== Evaluating a model at a point ===================================== */

@@ -1,0 +1,188 @@
+// Fixing the integer columns and the set structure of a model at a point, and the
+// continuous re-solve that follows.
+#include "mip/mip_fix_point.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "env/options/mip_options.h"
+#include "model/model.h"
+
+bool mip_model_is_linear(KXmodel model) {
+  return model->nQCnnz <= 0 && model->nCones <= 0 && model->nNLPnnz <= 0 && model->nNLPobj <= 0;
+}
+
+bool mip_model_has_sets(KXmodel model) { return model->nSets > 0 || model->nSCVars > 0; }
+
+double mip_feas_tol(KXmodel model) {
+  const MipOptions *o = model->pMipOptions;
+  return o && o->dPivotTol > 0.0 ? o->dPivotTol : 1e-7;
+}
+
+int mip_read_bounds(KXmodel model, IntFixing *fix) {
+  const size_t n = static_cast<size_t>(std::max(0, model->nVars));
+  fix->lb.assign(n + 1, 0.0);
+  fix->ub.assign(n + 1, 0.0);
+  fix->cols.clear();
+  fix->lower.clear();
+  fix->upper.clear();
+  // A model whose bound arrays are missing has no bounds to read.
+  if (n > 0 && (!model->padL || !model->padU)) return KXERR_INTERNAL_ERROR;
+  if (KXgetLPData(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, fix->lb.data(), fix->ub.data()) != 0)
+    return KXERR_INTERNAL_ERROR;
+  return 0;
+}
+
+void mip_compute_int_fixing(KXmodel model, const double *x, int nCols, bool linear, double tolInt,
+                            double eps, IntFixing *fix) {
+  fix->cols.clear();
+  fix->lower.clear();
+  fix->upper.clear();
+  const char *types = model->pachVarTypes;
+  if (!types) return;
+  for (int j = 0; j < nCols; ++j) {
+    if (types[j] == 'C') continue;
+    const double v = x[j];
+    double lo, up;
+    if (linear) {
+      const double r = std::trunc(tolInt + std::fabs(v));
+      const double sr = v < 0.0 ? -r : r;
+      if (std::fabs(std::fabs(v) - r) < eps) {
+        lo = up = sr;
+      } else {
+        lo = std::min(v, sr);
+        up = std::max(v, sr);
+      }
+    } else {
+      const double r = std::trunc(tolInt + v);
+      lo = std::min(v, r - tolInt);
+      up = std::max(v, r + tolInt);
+    }
+    const double l = fix->lb[static_cast<size_t>(j)], u = fix->ub[static_cast<size_t>(j)];
+    fix->cols.push_back(j);
+    fix->lower.push_back(std::max(l, std::min(lo, u)));
+    fix->upper.push_back(std::max(l, std::min(up, u)));
+  }
+}
+
+int mip_apply_int_fixing(KXmodel model, const IntFixing &fix, bool apply) {
+  const int k = static_cast<int>(fix.cols.size());
+  if (k == 0) return 0;
+  std::vector<double> lo(fix.lower), up(fix.upper);
+  if (!apply) {
+    for (int t = 0; t < k; ++t) {
+      lo[static_cast<size_t>(t)] = fix.lb[static_cast<size_t>(fix.cols[static_cast<size_t>(t)])];
+      up[static_cast<size_t>(t)] = fix.ub[static_cast<size_t>(fix.cols[static_cast<size_t>(t)])];
+    }
+  }
+  // Both bounds move: lower bounds are lowered first on a restore so that a bound
+  // pair never crosses on the way.
+  int rc = apply ? KXmodifyLowerBounds(model, k, fix.cols.data(), lo.data())
+                 : KXmodifyUpperBounds(model, k, fix.cols.data(), up.data());
+  const int rc2 = apply ? KXmodifyUpperBounds(model, k, fix.cols.data(), up.data())
+                        : KXmodifyLowerBounds(model, k, fix.cols.data(), lo.data());
+  return rc ? rc : rc2;
+}
+
+namespace {
+
+int set_kind(char c) { return c >= '1' && c <= '4' ? c - '0' : static_cast<int>(c); }
+
+void set_bound(KXmodel model, int j, double lo, double up, bool setLo, bool setUp) {
+  if (setUp) (void)KXmodifyUpperBounds(model, 1, &j, &up);
+  if (setLo) (void)KXmodifyLowerBounds(model, 1, &j, &lo);
+}
+
+}  // namespace
+
+int mip_fix_sets_at_point(KXmodel model, const double *x, const double *lb, const double *ub,
+                          int *count, int restore) {
+  if (!restore && count) *count = 0;
+  if (!mip_model_has_sets(model)) return 0;
+  const double eps = mip_feas_tol(model);
+  const char *types = model->pachVarTypes;
+  auto continuous = [&](int j) { return !types || types[j] == 'C'; };
+  int changes = 0;
+  for (int s = 0; s < model->nSets && model->paiSETbegcol && model->pachSETtype; ++s) {
+    const int kind = set_kind(model->pachSETtype[s]);
+    const int beg = model->paiSETbegcol[s];
+    const int len = model->panSETlen ? model->panSETlen[s] : model->paiSETbegcol[s + 1] - beg;
+    const int card = model->paiCardnum ? model->paiCardnum[s] : 0;
+    const bool kept = (kind == 1 && len >= 2) || (kind == 4 && (len >= 2 || (len == 1 && card == 0))) ||
+                      (kind == 2 && len >= 3) || kind == 3;
+    if (!kept) continue;
+    for (int t = 0; t < len; ++t) {
+      const int j = model->paiSETvarndx[beg + t];
+      if (j < 0 || j >= model->nVars || !continuous(j)) continue;
+      if (restore) {
+        set_bound(model, j, lb[j], ub[j], kind == 3, true);
+      } else if (kind == 3) {
+        const double v = x[j] >= 0.5 ? 1.0 : 0.0;
+        set_bound(model, j, v, v, true, true);
+        ++changes;
+      } else if (x[j] < eps) {
+        set_bound(model, j, 0.0, 0.0, false, true);
+        ++changes;
+      }
+    }
+  }
+  for (int k = 0; k < model->nSCVars && model->paiSCvarndx && model->padSClower; ++k) {
+    const int j = model->paiSCvarndx[k];
+    const double l = model->padSClower[k];
+    if (j < 0 || j >= model->nVars || !continuous(j) || !(l > 0.0)) continue;
+    if (restore) {
+      set_bound(model, j, lb[j], ub[j], true, true);
+    } else if (x[j] >= l - eps) {
+      set_bound(model, j, l, 0.0, true, false);
+      ++changes;
+    } else {
+      set_bound(model, j, 0.0, 0.0, true, true);
+      ++changes;
+    }
+  }
+  if (!restore && count) *count = changes;
+  return 0;
+}
+
+ResolveParams::ResolveParams(KXmodel model) : model_(model) {
+  (void)KXgetModelDouParameter(model, KX_DPARAM_SOLVER_FEASTOL, &feasTol_);
+  (void)KXgetModelDouParameter(model, KX_DPARAM_NLP_FEASTOL, &nlpFeasTol_);
+  (void)KXgetModelIntParameter(model, KX_IPARAM_LP_PRELEVEL, &lpPreLevel_);
+  (void)KXgetModelIntParameter(model, KX_IPARAM_LP_SCALE, &lpScale_);
+  (void)KXgetModelIntParameter(model, KX_IPARAM_NLP_PRELEVEL, &nlpPreLevel_);
+  kept_ = true;
+}
+
+void ResolveParams::restore() {
+  if (!kept_) return;
+  (void)KXsetModelDouParameter(model_, KX_DPARAM_SOLVER_FEASTOL, feasTol_);
+  (void)KXsetModelDouParameter(model_, KX_DPARAM_NLP_FEASTOL, nlpFeasTol_);
+  (void)KXsetModelIntParameter(model_, KX_IPARAM_LP_PRELEVEL, lpPreLevel_);
+  (void)KXsetModelIntParameter(model_, KX_IPARAM_LP_SCALE, lpScale_);
+  (void)KXsetModelIntParameter(model_, KX_IPARAM_NLP_PRELEVEL, nlpPreLevel_);
+}
+
+void mip_resolve_linear(KXmodel model, const ResolveParams &params, int *status) {
+  int method = 0;
+  (void)KXgetModelIntParameter(model, KX_IPARAM_MIP_TOPOPT, &method);
+  const double looser = std::min(1e-5, 10.0 * params.feasTol());
+  int st = KX_STATUS_UNKNOWN;
+  (void)KXoptimize(model, method, &st);
+  auto troubled = [](int s) {
+    return s == KX_STATUS_INFEASIBLE || s == KX_STATUS_UNBOUNDED || s == KX_STATUS_NUMERICAL_ERROR;
+  };
+  if (troubled(st)) {
+    (void)KXsetModelIntParameter(model, KX_IPARAM_LP_SCALE, 0);
+    (void)KXsetModelDouParameter(model, KX_DPARAM_SOLVER_FEASTOL, looser);
+    (void)KXoptimize(model, method, &st);
+  } else if (st == KX_STATUS_INFORUNB) {
+    (void)KXsetModelIntParameter(model, KX_IPARAM_LP_PRELEVEL, 0);
+    (void)KXsetModelDouParameter(model, KX_DPARAM_SOLVER_FEASTOL, looser);
+    (void)KXoptimize(model, method, &st);
+  }
+  (void)KXsetModelIntParameter(model, KX_IPARAM_LP_SCALE, params.lpScale());
+  if (troubled(st))
+    (void)KXoptimize(model, method == 0 ? KX_METHOD_DUAL_SIMPLEX : KX_METHOD_AUTO, &st);
+  *status = st;
+}
