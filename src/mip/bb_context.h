@@ -362,6 +362,13 @@ struct BnbContext {
   int *congruence_modulus;
   int congruence_tried;
   char *log_buffer;             // the caller's buffer for log lines
+  // Node tightening and reduced-cost fixing: fixings made by probing and reduced costs;
+  // least levels of switched columns (while literal switch_lower_literal[j] - 1 is on,
+  // column j is at least switch_lower_bound[j]; both null until first stored).
+  int probe_fixed_count;
+  double root_lp_objective;     // objective of the root relaxation (with root_redcost)
+  double *switch_lower_bound;
+  int *switch_lower_literal;
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.
