@@ -365,3 +365,40 @@ TEST(MipNodeTighten, RoundIntegralBounds) {
     EXPECT_EQ(ub[0], k.wantUb) << k.lb;
   }
 }
+
+// A deduction on the column and side of the node's own change tightens that change: a
+// change node above the node would keep the node's own bound as its old value, and the
+// bound would survive leaving the node.  After x0 >= 5 (the node) and x0 >= 7 (deduced),
+// the sibling sees x0 in [2, 4] and the node x0 >= 7 again.
+TEST(MipNodeTighten, DeductionOnTheNodesOwnChange) {
+  Ctx S(miptest::rows({{1, 1, 1}}, "L", {20}, {1, 2, 1}, {2, 0, 0}, {10, 1, 6}), "III");
+  BnbContext &c = S.c;
+  const int root = c.root_node;
+  ASSERT_EQ(node_branch_int(&c, root, 2, 0, 4, 0.5, nullptr, nullptr), 0);
+  const int up = c.node_pool.nodes[root].child1, down = c.node_pool.nodes[root].child2;
+  int report = 0;
+  ASSERT_EQ(node_common_ancestor(root, up, &c, &report), 0);
+  c.cur_node = up;
+  ASSERT_EQ(S.lo(0), 5);
+  const int used = c.node_pool.used;
+  std::vector<int> lowerChild(c.ipdata.nIntCols, 0), upperChild(c.ipdata.nIntCols, 0);
+  int newNodes = 0, changes = 0, result = 0;
+  ASSERT_EQ(prop_record_node_bound(&c, S.slot(0), 0, 1, 1, 5, 6.5, 5, 7, 0, 1, 10, 10, 10, 10, up, &newNodes,
+                                   &changes, &result, 0, lowerChild.data(), upperChild.data(), c.col_lb,
+                                   c.col_ub),
+            0);
+  EXPECT_EQ(newNodes, 0);
+  EXPECT_EQ(c.node_pool.used, used);
+  EXPECT_EQ(S.lo(0), 7);
+  EXPECT_EQ(c.node_pool.nodes[up].chg.old, 2);
+  ASSERT_EQ(node_common_ancestor(up, down, &c, &report), 0);
+  c.cur_node = down;
+  EXPECT_EQ(S.lo(0), 2);
+  EXPECT_EQ(S.up(0), 4);
+  ASSERT_EQ(node_common_ancestor(down, up, &c, &report), 0);
+  c.cur_node = up;
+  EXPECT_EQ(S.lo(0), 7);
+  ASSERT_EQ(node_flush_bounds(&c, c.fwork), 0);
+  EXPECT_EQ(c.work_model->padL[0], 7.0);
+  EXPECT_EQ(c.col_lb[0], 2.0);
+}

@@ -50,6 +50,21 @@ int record_side(BnbContext *ctx, bool lower, int k, int j, int oldInt, int newIn
     *result = std::max(*result, 1);
     return 0;
   }
+  // The node's own change on this column and side takes the new bound: a change node
+  // above the node would record as its old value the bound the node's own change set,
+  // and leaving the node would then restore that bound instead of the one above it.
+  BnbChange &own = pool->nodes[nodeIndex].chg;
+  if (own.index == j && own.kind == chg.kind) {
+    const int first = own.old;
+    own.new_ = newInt;
+    int inf = 0;
+    const int rc = node_apply_record(&own, ctx, 1, 1, &inf);
+    own.old = first;
+    if (rc) return rc;
+    *changes += 1;
+    *result = gain ? std::max(*result + 1, 2) : std::max(*result, 1);
+    return 0;
+  }
   if (!childMap) return 0;
   if (childMap[k] != 0) {
     // The change node of this column made earlier in the loop takes the new bound.

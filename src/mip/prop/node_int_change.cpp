@@ -32,6 +32,17 @@ int prop_node_int_change(BnbContext *ctx, int k, int j, int kind, int value, int
     return 0;
   }
   if (ip.intColMarks) ip.intColMarks[k] |= 16;
+  // The node's own change on this column and side takes the new bound first: a change
+  // node above the node would record the bound the node's own change set as its old
+  // value, and leaving the node would restore that bound.
+  BnbChange &own = pool->nodes[nodeIndex].chg;
+  if (own.index == j && own.kind == kind) {
+    const int first = own.old;
+    own.new_ = value;
+    const int rc = node_apply_record(&own, ctx, 1, 1, &inf);
+    own.old = first;
+    return rc;
+  }
   // A change node of this column made earlier in the same loop takes the new bound.
   if (childList && childList[k] > 0 && node_ptr(pool, childList[k] - 1)) {
     BnbChange &rec = pool->nodes[childList[k] - 1].chg;
@@ -52,14 +63,6 @@ int prop_node_int_change(BnbContext *ctx, int k, int j, int kind, int value, int
     pool->nodes[nodeIndex].bin_head = e;
     int unchanged = 0;
     return node_fix_binary(e, ctx, 1, 1, &inf, &unchanged);
-  }
-  BnbChange &own = pool->nodes[nodeIndex].chg;
-  if (own.index == j && own.kind == kind) {
-    const int first = own.old;
-    own.new_ = value;
-    const int rc = node_apply_record(&own, ctx, 1, 1, &inf);
-    own.old = first;
-    return rc;
   }
   int c = -1;
   if (node_pool_alloc(pool, &c) != 0) return KXERR_NOT_ENOUGH_MEMORY;
