@@ -3,6 +3,8 @@
 // fixed at a bound because nothing in the objective, its rows or the conflict graph
 // pulls it the other way.
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "mip/bb_context.h"
 #include "mip/cuts/cgraph.h"
