@@ -316,7 +316,10 @@ Flow root_bound_tests(Run &r) {
   if (nl.primal_infeasibility < std::min(1e-6, ctx->feas_tol) && nl.dual_bound_flag == 0 &&
       ctx->root_redcost && nl.reduced_costs) {
     std::copy(nl.reduced_costs, nl.reduced_costs + ctx->lpdata.nCols, ctx->root_redcost);
-    ctx->root_redcost_obj = nl.objective;
+    // The constant of the reduced-cost bound is the row dual bound (the objective less
+    // the reduced costs at their bounds), never the objective itself.
+    ctx->root_redcost_obj = nl.dual_bound;
+    ctx->root_lp_objective = nl.objective;
     ctx->root_redcost_valid = 1;
   }
   if (ctx->branch_limit == 0) {

@@ -70,6 +70,9 @@ void bnb_context_free(BnbContext *ctx) {
   mem_free(&ctx->tree_fixed_val);
   mem_free(&ctx->dup_chain);
   mem_free(&ctx->root_redcost);
+  // Least levels of switched columns (reduced-cost fixing).
+  mem_free(&ctx->switch_lower_bound);
+  mem_free(&ctx->switch_lower_literal);
   mem_free(&ctx->small_list);
   prop_vub_list_free(&ctx->vub_rows);
   bnb_root_data_free(ctx);

@@ -20,34 +20,6 @@ bool binary(const BnbContext *ctx, int j) { return is_binary(ctx, j); }
 bool fixed(const BnbContext *ctx, int j) { return is_fixed(ctx, j); }
 }  // namespace
 
-bool bnb_row_single_binary(const BnbContext *ctx, int i, int *y, int *x, double *ay, double *ax,
-                           double *r) {
-  const BbLpData &lp = ctx->lpdata;
-  const double s = lp.rowSense[i] == BB_SENSE_G ? -1.0 : 1.0;
-  *y = *x = -1;
-  *ay = *ax = 0.0;
-  double b = ctx->row_rhs[i];
-  for (const BbEntry &e : lp.rowMatrix[i]) {
-    const int j = e.index;
-    if (e.value == 0.0) continue;
-    if (fixed(ctx, j)) {
-      b -= e.value * ctx->col_lb[j];
-      continue;
-    }
-    if (binary(ctx, j) && *y < 0) {
-      *y = j;
-      *ay = s * e.value;
-    } else if (*x < 0) {
-      *x = j;
-      *ax = s * e.value;
-    } else {
-      return false;
-    }
-  }
-  *r = s * b;
-  return *y >= 0 && *x >= 0;
-}
-
 void bnb_find_single_cont_rows(BnbContext *ctx) {
   const BbLpData &lp = ctx->lpdata;
   const int m = lp.nRows;

@@ -50,6 +50,21 @@ int record_side(BnbContext *ctx, bool lower, int k, int j, int oldInt, int newIn
     *result = std::max(*result, 1);
     return 0;
   }
+  // The node's own change on this column and side takes the new bound: a change node
+  // above the node would record as its old value the bound the node's own change set,
+  // and leaving the node would then restore that bound instead of the one above it.
+  BnbChange &own = pool->nodes[nodeIndex].chg;
+  if (own.index == j && own.kind == chg.kind) {
+    const int first = own.old;
+    own.new_ = newInt;
+    int inf = 0;
+    const int rc = node_apply_record(&own, ctx, 1, 1, &inf);
+    own.old = first;
+    if (rc) return rc;
+    *changes += 1;
+    *result = gain ? std::max(*result + 1, 2) : std::max(*result, 1);
+    return 0;
+  }
   if (!childMap) return 0;
   if (childMap[k] != 0) {
     // The change node of this column made earlier in the loop takes the new bound.
@@ -61,12 +76,6 @@ int record_side(BnbContext *ctx, bool lower, int k, int j, int oldInt, int newIn
     const int rc = node_apply_record(&rec, ctx, 1, 1, &inf);
     rec.old = first;
     if (rc) return rc;
-    // The node's own change of this bound comes after the change node on the way down
-    // and would put the looser value back: it takes the new bound too.
-    BnbChange &own = pool->nodes[nodeIndex].chg;
-    if (own.index == j && own.kind == chg.kind &&
-        (lower ? own.new_ < rec.new_ : own.new_ > rec.new_))
-      own.old = own.new_ = rec.new_;
   } else {
     int c = -1;
     if (node_pool_alloc(pool, &c) != 0) return 0;
@@ -79,15 +88,10 @@ int record_side(BnbContext *ctx, bool lower, int k, int j, int oldInt, int newIn
     cn->basis_slot = -1;
     cn->chg = chg;
     cn->flags = NODE_SETTLED;
-    // Merged with the node's own change of the same bound, so that the change node
-    // keeps the value from above the node (undoing the pair restores the parent's
-    // bound) and the node's change no longer loosens the new bound on the way down.
-    node_merge_branch(nodeIndex, c, ctx, 1);
+    node_merge_branch(nodeIndex, c, ctx, 0);
     if (nodeIndex == ctx->cur_node) ctx->last_node = c;
     int inf = 0;
-    const int above = pool->nodes[c].chg.old;
     const int rc = node_apply_record(&pool->nodes[c].chg, ctx, 1, 1, &inf);
-    pool->nodes[c].chg.old = above;
     if (rc) return rc;
   }
   *changes += 1;

@@ -311,7 +311,77 @@ int prop_two_column_dual(int column, int direction, BnbContext *ctx, double *lb,
 int prop_dual_reductions(BnbContext *ctx, const int *rowMark, int *work, int workLength, double *lb,
                          double *ub, const double *rhs, int *changed, int withContinuous, int nodeMode);
 
-// Implied fixings and dual directions of the conflict-graph code.
+// ---- Node fixings, implied fixings and set rows ------------------------------------
+
+// 1 when changes for nodeIndex are global (no node, or the root outside decomposition).
+int prop_node_is_root(const BnbContext *ctx, int nodeIndex);
+// Integer bound change (kind 1 upper, 2 lower, to value) of slot k (column j) for the
+// subtree of nodeIndex, or applied globally at the root; childList (per slot, 1 + a
+// change node made earlier in this loop, or null) is reused and updated.  *created
+// (may be null) counts new change nodes.  0, 2001 or 2015.
+int prop_node_int_change(BnbContext *ctx, int k, int j, int kind, int value, int nodeIndex,
+                         int *childList, int *created);
+// The conflict-graph fixings implied by fixed column `column`, recorded for the subtree
+// of nodeIndex or applied at once at the root (then also written to lbOut/ubOut,
+// loOut/upOut and list).  *count: the fixings, or -1 on a contradiction.  Returns 0,
+// 2001 when a node cannot be allocated, 2015 when a bound change is refused.
 int prop_fix_implications(BnbContext *ctx, int column, int *queue, int nodeIndex, int *count,
-                          double *lbOut, double *ubOut, int *loOut, int *upOut, int *nList, int *list);
-int prop_dual_fix_direction(BnbContext *ctx, int column, const int *rowMark);
+                          double *lbOut, double *ubOut, int *loOut, int *upOut, int *nList,
+                          int *list);
+// Fixes the members that set rows force after column `column` was fixed (globally,
+// with the implied fixings when bit 128 of the tree level is set): the count, or -1 on a
+// contradiction; *error (may be null) 0 or the code of a refused bound change.
+int prop_fix_set_row_partners(int column, BnbContext *ctx, int *queue, int *loOut, int *upOut,
+                              int *error);
+// Bit 2: a negative signed coefficient in a marked set row; bit 4: a positive one.
+int prop_set_row_signs(int column, const BnbContext *ctx, const int *rowMark);
+// +1 the column can be fixed at its lower bound, -1 at its upper bound, 0 neither.
+int prop_dual_fix_direction(const BnbContext *ctx, int column, const int *rowMark);
+
+// ---- Node probing: single columns, integer equality rows, dominated columns --------
+
+// The probe of one open integer column (slot k, column j) as node probing makes it;
+// with `implications` a column it fixes also fixes its conflict-graph partners.  -1
+// when its bounds cross, else 0; *error 0 or a recording's code.
+int prop_probe_int_column(BnbContext *ctx, int k, int j, int nodeIndex, int strict, const double *rhs,
+                          const int *rowRedundant, double *lb, double *ub, int *lowerChild,
+                          int *upperChild, int *newNodes, int *changes, int *result,
+                          int implications, int *error);
+// Integer equality rows (class 25): lower bounds from the overshoot of integer steps
+// and congruences of the one column whose coefficient shares no divisor with the rest;
+// every change recorded like node probing's.  Nothing with strict.  *result -1 when
+// infeasible.  0 or a recording's code.
+int prop_int_equality_rows(BnbContext *ctx, int nodeIndex, int *newNodes, int *changes, int *result,
+                           int strict, int *lowerChild, int *upperChild, const double *rhs, double *lb,
+                           double *ub);
+// The probe of each listed column that is integer and open (no redundant rows, no
+// implied fixings).  -1 when a column's bounds cross, else 0; *error as above.
+int prop_probe_row_columns(BnbContext *ctx, int count, const int *columns, int nodeIndex, int *newNodes,
+                           int *changes, int *result, int strict, int *lowerChild, int *upperChild,
+                           const double *rhs, double *lb, double *ub, int *error);
+
+// ---- Single-column tightening and integral continuous bounds ----------------------
+
+// The row tightening of one integer column: -1 infeasible, 0 nothing, else 1 plus one
+// for each applied bound that left the column fixed.  Changes go to model when given.
+int prop_tighten_int_column(int j, BbLpData *record, KXmodel model, double tol, int useObjective,
+                            double objLow, double objHigh, const int *colToInt, int *intLower,
+                            int *intUpper, const double *rhs, double *lower, double *upper,
+                            const int *colMask, int writeBack);
+// Row activities of continuous columns moved from lbSeen/ubSeen back to the context's
+// bounds (both arrays updated).
+void prop_restore_cont_activities(BnbContext *ctx, double *lbSeen, double *ubSeen);
+// Bounds of continuous integral-valued columns (column flag 8) that differ from the
+// reference rounded onto integers; with toModel also the reference and the working
+// model.  1 when a bound changed; *error (may be null) 0 or 2015.
+int prop_round_integral_bounds(BnbContext *ctx, double *lb, double *ub, double *lbRef, double *ubRef,
+                               int toModel, int *error);
+
+// ---- Reduced-cost and set-row group tightening ---------------------------------------
+
+// Continuous bounds lb/ub tightened from the root reduced costs, the switches of
+// switched columns and the cost estimates against the objective limit: the count.
+int prop_redcost_tighten(BnbContext *ctx, double *lb, double *ub);
+// Rows whose switched columns on one side all belong to one set row's binaries: the
+// other side's bounds from the largest switched group.  1 when a bound moved.
+int prop_clique_group_tighten(BnbContext *ctx, double *lb, double *ub, double *work);

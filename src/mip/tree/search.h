@@ -151,3 +151,37 @@ int bnb_log_progress(BnbContext *ctx, int lineKind, double timeLimit, int tag);
 int bnb_log_incumbent_line(BnbContext *ctx);
 // The header and first line of the node loop.
 int bnb_log_header(BnbContext *ctx);
+
+// ---- Node tightening: reduced-cost fixing and set-row partners ----------------------
+
+// Reduced-cost fixing from a stored reduced-cost vector (and its constant) against the
+// objective limit: globally at the root (nodeIndex -1 or the root), else recorded for
+// nodeIndex's subtree; upNodes/downNodes (per integer slot, 1 + a change node above the
+// node that raises the lower / lowers the upper bound, or null) are reused.  The
+// fixings, or -1 when a global fixing emptied an integer range; *error (may be null) 0
+// or the code of a refused bound change.
+int bnb_redcost_fix_node(BnbContext *ctx, double rcConstant, const double *redCost, int nodeIndex,
+                         int *upNodes, int *downNodes, int *error);
+// After the branching binary `column` of a node was fixed: the other members its set
+// rows force, fixed for nodeIndex's subtree (globally at the root).  *count: the
+// fixings, -1 when a row cannot be met.  0, 2001 or 2015.
+int bnb_fix_set_row_partners(BnbContext *ctx, int column, int nodeIndex, int *count);
+// Fills lowerList/upperList (per integer slot, zeroed by the caller) with 1 + the
+// change node directly above node (in its single-child chain) that raises the slot's
+// lower bound or lowers its upper bound.
+void bnb_node_child_lists(BnbContext *ctx, int node, int *lowerList, int *upperList);
+// Reduced-cost fixing from stored data at the root (all changes global).  The least
+// level of the other column of variable-bound rows from row duals (1 when one was
+// stored or a continuous bound lowered; integer bound changes added to *count).
+int bnb_redcost_vub_rows(BnbContext *ctx, const float *rowDual, double gap, double factor, int *count);
+// Fixings by a stored reduced-cost vector and its constant: the count, or -1 when the
+// stored bound exceeds the limit or a fixing empties an integer range; *error (may be
+// null) 0 or the code of a refused bound change.
+int bnb_redcost_fix_stored(BnbContext *ctx, double constant, const double *redCost, int *error);
+// Rows of binaries (classes 2 and 25, each direction of an equality): binaries that
+// cannot leave their preferred value.  The count; *error as above.
+int bnb_redcost_fix_rows(BnbContext *ctx, const double *redCost, double lpObjective, double gap,
+                         double factor, double *work, int *error);
+int bnb_redcost_fix_row(BnbContext *ctx, double s, int row, double rhs, int n, const int *cols,
+                        const double *values, const double *redCost, double lpObjective, double gap,
+                        double factor, double *work, int *spare, int *rowMark, int *error);
