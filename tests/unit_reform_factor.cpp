@@ -13,6 +13,7 @@
 #include "nlp/loader/records.h"
 #include "nlp/reform/builders.h"
 #include "nlp/reform/factor.h"
+#include "nlp/reform/terms.h"
 #include "unit_reform_support.h"
 
 using kxinst::Code;
@@ -199,6 +200,82 @@ TEST(ReformFactor, CallbackStopEndsTheWalk) {
   EXPECT_EQ(changed, 1);
   const std::vector<double> x = {1.5, -2.0, 0.0, 0.0};
   EXPECT_TRUE(reformtest::close_rel(reformtest::eval(m, 1, 0, x), 31 * 1.5 * -2.0, 1e-12));
+}
+
+// x y + 2 + u y + 2 ... 2 + x z + u z: the first regrouping brings x y and x z together
+// and x comes out.  With a short sum a second round also takes u out of u y + u z; a
+// sum of more than 200 terms whose variables are lone factors of at most two terms
+// each ends after the first round, keeping u y + u z.  Either way the function keeps
+// its value.
+TEST(ReformFactor, LongSumEndsTheRegroupingEarly) {
+  const int X = 0, Y = 1, Z = 2, U = 3;
+  struct LongCase {
+    int fillers;
+    int uPushes;  // pushes of u left in the written code
+  };
+  const std::vector<LongCase> cases = {{20, 1}, {200, 2}};
+  for (const LongCase &c : cases) {
+    SCOPED_TRACE(c.fillers);
+    Code sum;
+    sum.var(X).var(Y).op(EP_MULTIPLY).num(0).op(EP_PLUS).var(U).var(Y).op(EP_MULTIPLY).op(EP_PLUS);
+    for (int k = 0; k < c.fillers; ++k) sum.num(k % 2).op(EP_PLUS);
+    sum.var(X).var(Z).op(EP_MULTIPLY).op(EP_PLUS).var(U).var(Z).op(EP_MULTIPLY).op(EP_PLUS);
+    EnvModel e;
+    load_rows(e, {sum});
+    KXmodel m = e.model;
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> u(-3, 3);
+    std::vector<std::vector<double>> points;
+    std::vector<double> before;
+    for (int s = 0; s < 50; ++s) {
+      points.push_back({u(gen), u(gen), u(gen), u(gen)});
+      before.push_back(reformtest::eval(m, 1, 0, points.back()));
+    }
+    int changed = -1;
+    ASSERT_EQ(lin_reform_function(m, 1, 0, 0, &changed), 0);
+    EXPECT_EQ(changed, 1);
+    const std::vector<int> code = reformtest::stored(m, 1, 0);
+    int pushes = 0;
+    for (size_t k = 0; k < code.size(); ++k) {
+      if (code[k] == EP_PUSH_VAR && k + 1 < code.size() && code[k + 1] == U) ++pushes;
+      if (code[k] == EP_PUSH_VAR || code[k] == EP_PUSH_NUM) ++k;
+    }
+    EXPECT_EQ(pushes, c.uPushes);
+    for (size_t s = 0; s < points.size(); ++s)
+      EXPECT_TRUE(reformtest::close_rel(reformtest::eval(m, 1, 0, points[s]), before[s], 1e-12));
+    ASSERT_EQ(lin_compact_code_blocks(m, 0), 0);
+    EXPECT_TRUE(reformtest::close_rel(reformtest::eval(m, 1, 0, points[3]), before[3], 1e-12));
+  }
+}
+
+// The end of an applying run that factored nothing but had terms taken by the
+// polynomial rewrite moves bit 2 of the function's mark word to the function its link
+// names (link c: function c - 2).  The polynomial rewrite itself takes no run yet.
+TEST(ReformFactor, PolynomialRunMovesTheMarkBit) {
+  struct MarkCase {
+    int factored, polynomial, link;
+    std::vector<int> marks;
+  };
+  const std::vector<MarkCase> cases = {
+      {0, 1, 4, {4, 4, 6}}, {0, 1, 2, {6, 4, 4}}, {0, 1, 0, {4, 4, 4}}, {0, 1, 1, {4, 4, 4}},
+      {0, 1, 9, {4, 4, 4}}, {1, 1, 4, {6, 4, 4}}, {0, 0, 4, {6, 4, 4}},
+  };
+  for (const MarkCase &c : cases) {
+    SCOPED_TRACE(c.link + 10 * c.factored + 100 * c.polynomial);
+    std::vector<int> marks = {6, 4, 4}, links = {c.link, 0, 0};
+    CodeBlock b{};
+    b.nFuncs = 3;
+    b.panMark = marks.data();
+    b.panLink = links.data();
+    lin_reform_finish_marks(&b, 0, c.factored, c.polynomial);
+    EXPECT_EQ(marks, c.marks);
+  }
+  int found = -1, next = -1;
+  EXPECT_EQ(lin_rewrite_polynomial_run(0, nullptr, nullptr, 3, 7, nullptr, nullptr, &found, &next), 0);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(next, 3);
+  EXPECT_EQ(lin_rewrite_polynomial_run(1, nullptr, nullptr, 3, 7, nullptr, nullptr, &found, &next),
+            KXERR_INTERNAL_ERROR);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "nlp/loader/loader.h"
 #include "nlp/reform/builders.h"
 #include "nlp/reform/il_routines.h"
+#include "nlp/reform/terms.h"
 
 namespace {
 
@@ -28,6 +29,11 @@ constexpr int kLargestSplitPower = 64;
 // Regroup-and-factor rounds of one call; each round that moves terms is followed by
 // another, so the rounds are bounded.
 constexpr int kMostRounds = 50;
+// A round that leaves a sum of more terms than this, in which no variable is a lone
+// factor of more than kFewShared terms, ends the regrouping: further rounds over such
+// long sums cost much and rarely find anything.
+constexpr int kLongSum = 200;
+constexpr int kFewShared = 2;
 
 // One node of the expression: its own instruction words [from, to) in the source (none
 // for a built product or number) and its operands.
@@ -47,6 +53,12 @@ struct Tree {
   const double *constants;
   std::vector<Node> nodes;
   bool apply;  // false while checking: the number table stays as it is
+  // State of one regrouping round: the most terms of a sum, the most terms sharing a
+  // lone variable, and whether the polynomial rewrite took a run of terms.
+  int largestTerms = 0;
+  int largestShared = 0;
+  bool polynomial = false;
+  LinWordBuffer work{};  // the polynomial rewrite's output words
   int op(int n) const { return nodes[n].built ? nodes[n].built : code[nodes[n].from]; }
   int add(Node n) {
     nodes.push_back(std::move(n));
@@ -421,12 +433,21 @@ int group(Tree &t, int n, bool *moved) {
       ++count[at];
     }
   }
+  t.largestTerms = std::max(t.largestTerms, static_cast<int>(ts.size()));
+  // The sum's leading run of terms is offered to the polynomial rewrite.  The tree
+  // keeps the run's terms either way, so its value does not change.
+  int found = 0, next = 0;
+  const int rc = lin_rewrite_polynomial_run(0, &t.work, nullptr, 0, static_cast<int>(ts.size()),
+                                            t.numbers, t.constants, &found, &next);
+  if (rc == KXERR_NOT_ENOUGH_MEMORY) throw std::bad_alloc();
+  if (rc == 0 && found) t.polynomial = true;
   int best = -1, most = 1;
   for (size_t k = 0; k < seen.size(); ++k)
     if (count[k] > most || (count[k] == most && most >= 2 && seen[k] < best)) {
       best = seen[k];
       most = count[k];
     }
+  if (best >= 0) t.largestShared = std::max(t.largestShared, most);
   if (best >= 0) {
     std::vector<Signed> front, back;
     for (size_t k = 0; k < ts.size(); ++k) {
@@ -465,6 +486,14 @@ int emit(const Tree &t, int n, CodeBlock *b) {
 
 }  // namespace
 
+void lin_reform_finish_marks(CodeBlock *b, int index, int factored, int polynomial) {
+  if (!b || !b->panMark || index < 0 || index >= b->nFuncs || factored || !polynomial) return;
+  b->panMark[index] &= ~2;
+  const int c = b->panLink ? b->panLink[index] : 0;
+  // Link c names function c - 2; a link of 1 names none.
+  if (c >= 2 && c - 2 < b->nFuncs) b->panMark[c - 2] |= 2;
+}
+
 int lin_reform_function(KXmodel model, int set, int index, int mode, int *changed) {
   if (changed) *changed = 0;
   if (!model || !model->pInstructList) return KXERR_ILLEGAL_NULL_POINTER;
@@ -478,6 +507,10 @@ int lin_reform_function(KXmodel model, int set, int index, int mode, int *change
     // tree count from the function's first word.
     const std::vector<int> words(b->paiCode + from, b->paiCode + to);
     Tree t{words.data(), il->pNumbers, il->padConstants, {}, mode != 1};
+    struct FreeWork {
+      LinWordBuffer *w;
+      ~FreeWork() { lin_buffer_free(w); }
+    } freeWork{&t.work};
     int root = 0;
     if (int rc = parse(model, t, 0, to - from, &root)) return rc;
     if (int rc = mark_whole_powers(model, t)) return rc;
@@ -487,15 +520,18 @@ int lin_reform_function(KXmodel model, int set, int index, int mode, int *change
     for (int round = 0; mode != 1 && round < kMostRounds; ++round) {
       if (int rc = poll(model)) return rc;
       bool moved = false;
+      t.largestTerms = t.largestShared = 0;
       root = group(t, root, &moved);
       if (!moved) break;
       root = rewrite(t, root, &factored);
+      if (t.largestTerms > kLongSum && t.largestShared <= kFewShared) break;
     }
     if (mode == 1) {
       if (changed) *changed = factored || shares_variable(t, root, true) ? 1 : 0;
       return 0;
     }
     if (changed) *changed = factored ? 1 : 0;
+    lin_reform_finish_marks(b, index, factored, t.polynomial);
     if (!factored) return 0;
     const int begin = b->nCodeUsed;
     if (int rc = emit(t, root, b)) return rc;
