@@ -303,6 +303,24 @@ TEST(StocNames, DefaultsAndStageNames) {
   EXPECT_EQ(KXaggregateStages(m, scheme, -1), KXERR_ERROR_IN_INPUT);
 }
 
+// The correlation-difference items need a correlation target and samples of the
+// parameters: without them every measure is "not available" and the result is left alone.
+TEST(StocInfo, CorrelationDifferenceWithoutTarget) {
+  EnvModel em;
+  stocbug::load_program(em.model);
+  for (int code : {KX_DINFO_CORRDIFF_TARGET_GENERATED, KX_DINFO_CORRDIFF_TARGET_INDUCED,
+                   KX_DINFO_CORRDIFF_INDUCED_GENERATED}) {
+    for (int k : {1, 2, 3}) {
+      double d = -7.0;
+      EXPECT_EQ(KXgetStocInfo(em.model, code, k, &d), KXERR_INFORMATION_NOT_AVAILABLE) << code << " " << k;
+      EXPECT_EQ(d, -7.0);
+    }
+    double d = -7.0;
+    EXPECT_EQ(KXgetInfo(em.model, code, &d), KXERR_INFORMATION_NOT_AVAILABLE);
+    EXPECT_EQ(d, -7.0);
+  }
+}
+
 TEST(StocNames, NoStochasticData) {
   EnvModel em;
   char buf[32];

@@ -113,6 +113,28 @@ TEST(StocWaitSee, BugBenchmarkAndPass) {
   EXPECT_EQ(spc_make_scenario_model(s, &s->stoc.scen_model, -1, &p), KXERR_MODEL_ALREADY_LOADED);
 }
 
+// Every stage of the tree records the scenario last put into a scenario model; a
+// refused scenario number leaves the record as it was.
+TEST(StocScenarioModel, StagesRecordTheLoadedScenario) {
+  EnvModel em;
+  load_inv3(em.model);
+  const EventTree &t = em.model->pStocData->tree;
+  ASSERT_NE(t.stage_scen, nullptr);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(t.stage_scen[k], -1);
+  for (int j : {2, -2, 0, -3}) {
+    int err = -1;
+    KXmodel sm = KXgetScenarioModel(em.model, j, &err);
+    ASSERT_EQ(err, 0) << j;
+    KXdeleteModel(&sm);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(t.stage_scen[k], j) << "stage " << k;
+  }
+  int err = 0;
+  KXmodel sm = KXgetScenarioModel(em.model, 4, &err);
+  EXPECT_EQ(err, KXERR_INDEX_OUT_OF_RANGE);
+  KXdeleteModel(&sm);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(t.stage_scen[k], -3);
+}
+
 int stop_at_benchmark(KXmodel, int loc, void *) { return loc == KX_LOC_SP_BENCHMARK ? 1 : 0; }
 
 TEST(StocWaitSee, CallbackStopsTheBenchmark) {

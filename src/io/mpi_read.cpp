@@ -18,6 +18,7 @@
 #include "io/file_error.h"
 #include "io/mpi_read.h"
 #include "model/model.h"
+#include "model/solver_memory.h"
 #include "nlp/loader/loader.h"
 #include "runtime/mem.h"
 #include "stoch/stoc_data.h"
@@ -88,6 +89,8 @@ int keep_stoc_names(MpiReader &r) {
     return 0;
   }
   NameList &names = m->pStocData->spar_names;
+  // A lookup table of earlier names would answer with stale indices.
+  opt_release_name_table(&m->pStocData->spar_hash, &m->pStocData->spar_hash_used);
   long long size = 0;
   for (const std::string &n : r.stocNames) size += static_cast<long long>(n.size()) + 1;
   if (size > 0x7ffffff0LL) return KXERR_NOT_ENOUGH_MEMORY;

@@ -113,6 +113,8 @@ struct KXmodelRec {
   char *pachStageNames;
   int *paiStageNameOfs;
   int *paiStageNameCode;
+  NameHash stageHash;  // stage name -> stage, filled by the first stage lookup
+  int nStageHashBuilt;
 
   // Sets and semicontinuous columns
   int nSets;

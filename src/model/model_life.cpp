@@ -95,6 +95,7 @@ void mdl_reset_fields(KXmodel model) {
   io_hash_clear(&model->varHash);
   io_hash_clear(&model->conHash);
   io_hash_clear(&model->coneHash);
+  io_hash_clear(&model->stageHash);
 }
 
 int mdl_free_contents(KXmodel m) {

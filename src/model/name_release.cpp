@@ -1,6 +1,8 @@
 // KXfreeNameData and the column-type counts used by the statistics reports.
 #include "model/name_release.h"
 
+#include "model/model.h"
+#include "model/solver_memory.h"
 #include "runtime/mem.h"
 #include "runtime/guard.h"
 
@@ -45,6 +47,7 @@ static int free_name_data(KXmodel pModel) {
   mem_free(&pModel->pachStageNames);
   mem_free(&pModel->paiStageNameOfs);
   mem_free(&pModel->paiStageNameCode);
+  opt_release_name_table(&pModel->stageHash, &pModel->nStageHashBuilt);
   return 0;
 }
 

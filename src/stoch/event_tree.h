@@ -35,6 +35,7 @@ struct EventTree {
   int *aggr_scheme;
   int aggr_groups;
   int *last_stage_flag;
+  int *stage_scen;  // per stage: the scenario last loaded into a scenario model (-1 default)
   KXmodel deteqi_model;
   KXmodel deteqe_model;
   KXmodel deteqc_model;

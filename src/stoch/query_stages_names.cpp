@@ -1,10 +1,12 @@
 // Stages, sample sizes and the names of stages, scenarios, stochastic parameters and
 // chance constraints, with the default names of those that were never named, and the
 // reverse lookups by name.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "model/model.h"
+#include "model/solver_memory.h"
 #include "runtime/guard.h"
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_info.h"
@@ -17,13 +19,30 @@ const char *list_name(const NameList &n, int i) {
   return n.text + n.offsets[i];
 }
 
-// Index of name among the first count entries of a list (empty names never match).
-int find_name(const char *name, int count, const char *(*at)(const void *, int), const void *owner) {
-  for (int i = 0; i < count; ++i) {
-    const char *n = at(owner, i);
-    if (n && n[0] && std::strcmp(n, name) == 0) return i;
+// Index of name among the first count names of a kind, through the kind's hash table,
+// which the first lookup fills with every non-empty name (a name given twice keeps its
+// first index).  A failed fill leaves the table released and unbuilt.
+int hash_find(NameHash *table, int *built, int count, const char *(*at)(const void *, int), const void *owner,
+              const char *name, int *index) {
+  if (!*built) {
+    opt_release_name_table(table, built);
+    int rc = io_hash_create(table, &table->names, &table->text, static_cast<std::uint32_t>(count > 0 ? count : 0));
+    for (int i = 0; !rc && i < count; ++i) {
+      const char *n = at(owner, i);
+      if (!n || !n[0]) continue;
+      const int r = io_hash_insert(table, n, i, &table->names, &table->text);
+      if (r < 0 && r != IO_HASH_PRESENT) rc = KXERR_NOT_ENOUGH_MEMORY;
+    }
+    if (rc) {
+      opt_release_name_table(table, built);
+      return rc;
+    }
+    *built = 1;
   }
-  return -1;
+  int value = -1;
+  if (io_hash_lookup(table, name, &value) < 0) return KXERR_INDEX_OUT_OF_RANGE;
+  *index = value;
+  return 0;
 }
 
 const char *model_stage_name(KXmodel m, int k) {
@@ -146,13 +165,10 @@ KXAPI int KXgetStageIndex(KXmodel pModel, const char *pszName, int *pnIndex) {
         lookups_blocked(pModel))
       return KXERR_INFORMATION_NOT_AVAILABLE;
     if (!pszName || !pnIndex) return KXERR_ILLEGAL_NULL_POINTER;
-    const int i = find_name(
-        pszName, pModel->nStages,
+    return hash_find(
+        &pModel->stageHash, &pModel->nStageHashBuilt, pModel->nStages,
         [](const void *o, int k) { return model_stage_name(static_cast<KXmodel>(const_cast<void *>(o)), k); },
-        pModel);
-    if (i < 0) return KXERR_INDEX_OUT_OF_RANGE;
-    *pnIndex = i;
-    return 0;
+        pModel, pszName, pnIndex);
   });
 }
 
@@ -168,16 +184,14 @@ KXAPI int KXgetScenarioIndex(KXmodel pModel, const char *pszName, int *pnIndex) 
   return run_guarded([&] {
     if (pnIndex) *pnIndex = -1;
     if (!pModel || !pModel->pStocData || lookups_blocked(pModel)) return KXERR_INFORMATION_NOT_AVAILABLE;
-    const StocData *s = pModel->pStocData;
+    StocData *s = pModel->pStocData;
     if (!s->scen_names.text || s->scen_names.count <= 0) return KXERR_INFORMATION_NOT_AVAILABLE;
     if (!pszName || !pnIndex) return KXERR_ILLEGAL_NULL_POINTER;
     const int n = s->tree.nexplicit < s->scen_names.count ? s->tree.nexplicit : s->scen_names.count;
-    const int i = find_name(
-        pszName, n, [](const void *o, int k) { return list_name(*static_cast<const NameList *>(o), k); },
-        &s->scen_names);
-    if (i < 0) return KXERR_INDEX_OUT_OF_RANGE;
-    *pnIndex = i;
-    return 0;
+    return hash_find(
+        &s->scen_hash, &s->scen_hash_used, n,
+        [](const void *o, int k) { return list_name(*static_cast<const NameList *>(o), k); }, &s->scen_names,
+        pszName, pnIndex);
   });
 }
 
@@ -193,17 +207,15 @@ KXAPI int KXgetStocParIndex(KXmodel pModel, const char *pszName, int *pnIndex) {
   return run_guarded([&] {
     if (pnIndex) *pnIndex = -1;
     if (!pModel || !pModel->pStocData || lookups_blocked(pModel)) return KXERR_INFORMATION_NOT_AVAILABLE;
-    const StocData *s = pModel->pStocData;
+    StocData *s = pModel->pStocData;
     if (!s->spar_names.text || s->spar_names.count <= 0 || !s->stoc.spar_table)
       return KXERR_INFORMATION_NOT_AVAILABLE;
     if (!pszName || !pnIndex) return KXERR_ILLEGAL_NULL_POINTER;
     const int n = s->stoc.spar_table->count < s->spar_names.count ? s->stoc.spar_table->count : s->spar_names.count;
-    const int i = find_name(
-        pszName, n, [](const void *o, int k) { return list_name(*static_cast<const NameList *>(o), k); },
-        &s->spar_names);
-    if (i < 0) return KXERR_INDEX_OUT_OF_RANGE;
-    *pnIndex = i;
-    return 0;
+    return hash_find(
+        &s->spar_hash, &s->spar_hash_used, n,
+        [](const void *o, int k) { return list_name(*static_cast<const NameList *>(o), k); }, &s->spar_names,
+        pszName, pnIndex);
   });
 }
 

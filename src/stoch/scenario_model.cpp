@@ -146,6 +146,8 @@ int spc_load_scenario_model(StocData *s, KXmodel model, int j, int withNames, do
     case -4: sp_log(s, 10, "\nLoaded a probe scenario ..."); break;
     default: sp_log(s, 2, "\nLoaded scenario %d ...", j);
   }
+  if (s->tree.stage_scen)
+    for (int k = 0; k < st->nstages; ++k) s->tree.stage_scen[k] = j;
   return 0;
 }
 

@@ -299,6 +299,16 @@ int answer(StocData *s, int code, int k, void *r) {
     case 2303: put_int(r, res.sbd_count_b); return 0;
     case 2304: put_int(r, res.sbd_count_c); return 0;
     case 2305: put_dbl(r, res.solve_time); return 0;
+    case 2306: case 2307: case 2308: {
+      // Distance of the parameters' samples to the correlation target; the index picks
+      // the measure (1 largest column sum, 2 root of the sum, any other largest entry).
+      double m[3] = {0.0, 0.0, 0.0};
+      if (!s->model) return KXERR_INFORMATION_NOT_AVAILABLE;
+      rc = KXsampGetCorrDiff(s->model, nullptr, 0, code, &m[0], &m[1], &m[2]);
+      if (rc) return rc;
+      put_dbl(r, k == 1 ? m[0] : k == 2 ? m[1] : m[2]);
+      return 0;
+    }
     case 2310:
       if (!s->spar_slots || !s->spar_slots->slots) return KXERR_INFORMATION_NOT_AVAILABLE;
       put_int(r, s->spar_slots->nslots);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "model/model.h"
+#include "model/solver_memory.h"
 #include "runtime/guard.h"
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_free.h"
@@ -161,13 +162,12 @@ void sp_log(StocData *s, int level, const char *fmt, ...) {
 }
 
 void sp_free_stoc_hashes(KXmodel model) {
-  if (!model || !model->pStocData) return;
+  if (!model) return;
+  opt_release_name_table(&model->stageHash, &model->nStageHashBuilt);
+  if (!model->pStocData) return;
   StocData *s = model->pStocData;
-  if (s->scen_hash_used) {
-    io_hash_free(&s->scen_hash);
-    io_hash_clear(&s->scen_hash);
-    s->scen_hash_used = 0;
-  }
+  opt_release_name_table(&s->scen_hash, &s->scen_hash_used);
+  opt_release_name_table(&s->spar_hash, &s->spar_hash_used);
 }
 
 void sp_free_model_record(KXmodel model) {

@@ -1,6 +1,7 @@
 // Release of a stochastic record and of every record it owns.  Every operation
 // accepts null at every level.
 #include "model/model.h"
+#include "model/solver_memory.h"
 #include "runtime/avl.h"
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_mem.h"
@@ -241,6 +242,7 @@ void free_tree(EventTree *t, int nstages) {
   mem_free(&t->digits);
   mem_free(&t->aggr_scheme);
   mem_free(&t->last_stage_flag);
+  mem_free(&t->stage_scen);
   mem_free(&t->scen_prob);
   KXdeleteModel(&t->deteqi_model);
   KXdeleteModel(&t->deteqe_model);
@@ -323,9 +325,8 @@ int sp_stoc_free(StocData **ps) {
   free_names(&s->spar_names);
   free_names(&s->scen_names);
   free_names(&s->cc_names);
-  if (s->spar_hash_used) io_hash_free(&s->spar_hash);
-  if (s->scen_hash_used) io_hash_free(&s->scen_hash);
-  s->spar_hash_used = s->scen_hash_used = 0;
+  opt_release_name_table(&s->spar_hash, &s->spar_hash_used);
+  opt_release_name_table(&s->scen_hash, &s->scen_hash_used);
   mem_free(&s->time_prob_name);
   mem_free(&s->stoc_prob_name);
   mem_free(&s->deteq_imap.data);

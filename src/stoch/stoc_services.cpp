@@ -46,6 +46,10 @@ int spc_init_stage_arrays(StocStruct *st, EventTree *tree) {
       if (sp_calloc(&tree->last_stage_flag, T)) return KXERR_NOT_ENOUGH_MEMORY;
       tree->last_stage_flag[T - 1] = 1;
     }
+    if (!tree->stage_scen) {
+      if (sp_calloc(&tree->stage_scen, T)) return KXERR_NOT_ENOUGH_MEMORY;
+      for (int k = 0; k < T; ++k) tree->stage_scen[k] = -1;
+    }
   }
   return sp_export_c_source(tree->back, 0);
 }
