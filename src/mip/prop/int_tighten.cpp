@@ -11,9 +11,6 @@
 
 namespace {
 
-bool lo_finite(int v) { return v >= -2147483646; }
-bool up_finite(int v) { return v <= 2147483645; }
-
 int clip_int(double v) {
   if (v >= 2147483647.0) return 2147483647;
   if (v <= -2147483648.0) return -2147483647 - 1;
@@ -55,62 +52,15 @@ int prop_tighten_from_rows(BbLpData *d, KXmodel model, int nInt, double tol, int
       upper = buffer + m + n;
     }
   }
-  std::vector<int> rows;
-  std::vector<double> coefs;
   int changed = 0, fixed = 0;
   for (int t = 0; t < nInt; ++t) {
     const int j = intCols[t];
-    int lo = intLower[t], up = intUpper[t];
-    if (lo == up || (colMask && colMask[j] < 0) || (colMask2 && colMask2[j] < 0)) continue;
-    prop_col_terms(d, j, &rows, &coefs);
-    const int lf = lo_finite(lo), uf = up_finite(up);
-    const double lb = lf ? lo : -BB_INF, ub = uf ? up : BB_INF;
-    int haveL, haveU, rowL, rowU;
-    double L, U;
-    prop_int_col_implied_bounds(t, j, d, lower, upper, rhs, colToInt, intLower, intUpper, useObjective,
-                                objLow, objHigh, static_cast<int>(rows.size()), rows.data(),
-                                coefs.data(), colMask, lf, uf, lb, ub, &haveL, &haveU, &L, &U, &rowL,
-                                &rowU, tol);
-    prop_implied_bound_verify(d, lower, upper, rhs, colToInt, intLower, intUpper, colMask, &haveL,
-                              &haveU, &L, &U, j, rowL, rowU, lf, uf, lb, ub, objLow, objHigh);
-    bool hasLo = lf, hasUp = uf;
-    int nl = lo, nu = up;
-    bool applyL = false, applyU = false;
-    if (haveL) {
-      const int q = prop_round_implied_lower(lf ? std::max(L, lb) : L, tol);
-      if (q >= -2147483646) {
-        nl = q;
-        hasLo = true;
-        applyL = !lf || q > lo;
-      }
-    }
-    if (haveU) {
-      const int q = prop_round_implied_upper(uf ? std::min(U, ub) : U, tol);
-      if (q <= 2147483645) {
-        nu = q;
-        hasUp = true;
-        applyU = !uf || q < up;
-      }
-    }
-    if (hasLo && hasUp && nu < nl) return -1;
-    if (applyL) {
-      prop_int_lb_changed(d, j, lo, nl);
-      const double v = nl;
-      if (toModel && model) (void)KXmodifyLowerBounds(model, 1, &j, &v);
-      if (writeBack) lower[j] = v;
-      intLower[t] = nl;
-      changed = 1;
-      if (intUpper[t] == nl) fixed += 1;
-    }
-    if (applyU) {
-      prop_int_ub_changed(d, j, up, nu);
-      const double v = nu;
-      if (toModel && model) (void)KXmodifyUpperBounds(model, 1, &j, &v);
-      if (writeBack) upper[j] = v;
-      intUpper[t] = nu;
-      changed = 1;
-      if (intLower[t] == nu && !(applyL && intUpper[t] == nl)) fixed += 1;
-    }
+    if (colMask2 && colMask2[j] < 0) continue;
+    const int r = prop_tighten_int_column(j, d, toModel ? model : nullptr, tol, useObjective, objLow, objHigh,
+                                          colToInt, intLower, intUpper, rhs, lower, upper, colMask, writeBack);
+    if (r < 0) return -1;
+    if (r > 0) changed = 1;
+    if (r > 1) fixed += 1;
   }
   if (nFixed) *nFixed = fixed;
   return changed;
