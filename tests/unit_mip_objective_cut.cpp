@@ -1,4 +1,4 @@
-// The root "BOBJ" cut of Part 9.113 and its local guard: with a single objective column
+// The root "BOBJ" cut and its guard: with a single objective column
 // the cut links it to a 0/1 branching column; when the root objective stops rising the
 // cuts stop, so that the root is not solved again without end.
 #include <gtest/gtest.h>

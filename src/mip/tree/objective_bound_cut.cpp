@@ -105,7 +105,7 @@ int bnb_objective_bound_cut(BnbContext *ctx, int node, const SbLog *log, int col
           } else {
             idx[0] = j, val[0] = -delta, idx[1] = xo, val[1] = s * c;
           }
-          // Local guard (not in Part 9.113): each "BOBJ" cut makes the root be solved
+          // Local guard: each "BOBJ" cut makes the root be solved
           // again; stop once the cuts stop raising the root objective (5 in a row with a
           // gain below 1e-4 relative) or after 100 cuts, so that the root cannot loop.
           const double zs = s * z;
