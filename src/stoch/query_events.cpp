@@ -47,6 +47,22 @@ int check_record(KXmodel m) {
   return 0;
 }
 
+// What the two independent-event getters share: the event's rule, type and stage, and
+// the public location of the element it changes.
+int write_event_fields(const StocData *s, const StocEvent *ev, const ElemLoc &loc, int *piModifyRule,
+                       int *pnDistType, int *piStage, int *piRow, int *pjCol, int *piStv) {
+  if (piModifyRule) *piModifyRule = ev->rule;
+  if (pnDistType) *pnDistType = ev->type;
+  if (piStage) *piStage = ev->stage;
+  int r = 0, c = 0, param = 0;
+  const int rc = public_location(&s->stoc, loc.block, loc.pos, loc.kind, &r, &c, &param);
+  if (rc) return rc;
+  if (piRow) *piRow = r;
+  if (pjCol) *pjCol = c;
+  if (piStv) *piStv = param;
+  return 0;
+}
+
 }  // namespace
 
 int sp_decode_location(const StocStruct *st, int b, int p, int kind, int q, int *row, int *col) {
@@ -160,21 +176,12 @@ KXAPI int KXgetDiscreteIndep(KXmodel pModel, int iEvent, int *pnDistType, int *p
     const StocEvent *ev = kth_event(t, 0, iEvent);
     if (!ev || !ev->discrete) return KXERR_INTERNAL_ERROR;
     const DiscreteIndepData *d = ev->discrete;
-    if (piModifyRule) *piModifyRule = ev->rule;
     if (pnRealizations) *pnRealizations = d->n;
-    if (pnDistType) *pnDistType = ev->type;
-    if (piStage) *piStage = ev->stage;
     for (int k = 0; k < d->n; ++k) {
       if (padProbs) padProbs[k] = d->probs[k];
       if (padVals) padVals[k] = d->values[k];
     }
-    int r = 0, c = 0, param = 0;
-    rc = public_location(&s->stoc, d->loc.block, d->loc.pos, d->loc.kind, &r, &c, &param);
-    if (rc) return rc;
-    if (piRow) *piRow = r;
-    if (pjCol) *pjCol = c;
-    if (piStv) *piStv = param;
-    return 0;
+    return write_event_fields(s, ev, d->loc, piModifyRule, pnDistType, piStage, piRow, pjCol, piStv);
   });
 }
 
@@ -190,18 +197,9 @@ KXAPI int KXgetParamDistIndep(KXmodel pModel, int iEvent, int *pnDistType, int *
     const StocEvent *ev = kth_event(t, 1, iEvent);
     if (!ev || !ev->param) return KXERR_INTERNAL_ERROR;
     const ParamIndepData *d = ev->param;
-    if (piModifyRule) *piModifyRule = ev->rule;
     if (pnParams) *pnParams = d->nparams;
-    if (pnDistType) *pnDistType = ev->type;
-    if (piStage) *piStage = ev->stage;
     for (int k = 0; padParams && k < d->nparams && k < 3; ++k) padParams[k] = d->params[k];
-    int r = 0, c = 0, param = 0;
-    rc = public_location(&s->stoc, d->loc.block, d->loc.pos, d->loc.kind, &r, &c, &param);
-    if (rc) return rc;
-    if (piRow) *piRow = r;
-    if (pjCol) *pjCol = c;
-    if (piStv) *piStv = param;
-    return 0;
+    return write_event_fields(s, ev, d->loc, piModifyRule, pnDistType, piStage, piRow, pjCol, piStv);
   });
 }
 

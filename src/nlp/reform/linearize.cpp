@@ -271,8 +271,7 @@ int expand_block(KXmodel model, CodeBlock *b, LinOperandStack *stack) {
     }
     const int from = b->paiBegin[i], len = b->panLength[i];
     b->paiBegin[i] = b->nCodeUsed;
-    for (int q = 0; q < len && !rc; ++q)
-      if (lin_emit_word(b, snap.paiWords[from + q])) rc = KXERR_NOT_ENOUGH_MEMORY;
+    rc = lin_copy_code_range(snap.paiWords, b, from, from + len);
     b->paiEnd[i] = b->nCodeUsed;
   }
   if (!rc && b->nFuncs < b->nCap) b->paiBegin[b->nFuncs] = b->nCodeUsed;

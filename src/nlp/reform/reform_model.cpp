@@ -30,8 +30,8 @@ bool factored_row(KXmodel model, const CodeBlock *b, int set, int i) {
 int copy_back(CodeBlock *b, const LinWordBuffer &snap, int i) {
   const int from = b->paiBegin[i], len = b->panLength[i];
   b->paiBegin[i] = b->nCodeUsed;
-  for (int q = 0; q < len; ++q)
-    if (lin_emit_word(b, snap.paiWords[from + q])) return KXERR_NOT_ENOUGH_MEMORY;
+  const int rc = lin_copy_code_range(snap.paiWords, b, from, from + len);
+  if (rc) return rc;
   b->paiEnd[i] = b->nCodeUsed;
   return 0;
 }
