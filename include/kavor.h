@@ -1816,6 +1816,15 @@ KXAPI int KXlinearizeModel(KXmodel pModel, int nLevel);
    both code blocks are compacted.  KXERR_INSTRUCTION_LIST_NOT_LOADED without instruction
    lists. */
 KXAPI int KXReformModel(KXmodel pModel);
+/* One convex-relaxation pass over the instruction lists.  nMode 1: each operator
+   application with a column-dependent operand becomes a new column defined by an atomic
+   row ('E': operand, operator, EP_PUSH_VAR w, EP_MINUS); 2 and 3: the atomic rows are
+   replaced by linear rows bounding their columns (3: bounds only); 0: compaction only;
+   -1: the objective moves into a row (or the elastic feasibility model is built for a
+   zero objective); -2, -4: zero objective; -5: the objective becomes a fresh column.
+   KXERR_INSTRUCTION_LIST_NOT_LOADED without instruction lists;
+   KXERR_INSTRUCTION_LIST_SYNTAX_ERROR for an operator it cannot relax. */
+KXAPI int KXconvexrelaxModel(KXmodel pModel, int nMode);
 
 /* String operands: the strings are loaded before the model has rows or columns, all at
    once or one by one and then numbered; equal strings share a value, and the values

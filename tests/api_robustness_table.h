@@ -574,6 +574,7 @@ inline const std::vector<Entry> &entries() {
       KXR_CALL(KXgetNLPRanges, true, p.model, p.I(), p.D(), p.D(), p.D(), p.D(), p.D(), p.D()),
       KXR_CALL(KXlinearizeModel, true, p.model, p.i),
       KXR_CALL(KXReformModel, true, p.model),
+      KXR_CALL(KXconvexrelaxModel, true, p.model, p.i),
   };
   return table;
 }

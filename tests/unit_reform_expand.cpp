@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "api_instruct_support.h"
-#include "global/relax/relax_match.h"
+#include "global/relax/relax.h"
 #include "nlp/reform/builders.h"
 #include "nlp/reform/terms.h"
 #include "unit_reform_support.h"

@@ -9,7 +9,7 @@
 
 #include "api_instruct_support.h"
 #include "api_support.h"
-#include "global/relax/derived_model.h"
+#include "global/relax/relax.h"
 #include "kavor.h"
 #include "model/model.h"
 #include "nlp/loader/records.h"
@@ -48,7 +48,7 @@ void run(const ProductCase &pc) {
   im.start = {0.5 * (pc.lower + pc.upper) + 0.25, 1.5, -0.5};
   ASSERT_EQ(im.load(e.model), 0);
   KXmodel derived = nullptr;
-  ASSERT_EQ(rlx_create_derived_model(&derived, e.model, 1), 0);
+  ASSERT_EQ(rlx_create_derived_model(&derived, e.model, 0), 0);
   const CodeBlock *rows = derived->pInstructList->pRows;
   const int before = rows->nFuncs;
   ASSERT_EQ(lin_parent_hessian_patterns(derived), 0);
@@ -99,7 +99,7 @@ TEST(ReformHessianProducts, NothingWithoutSecondOrderTermsOrParent) {
   im.upper = {5, 5};
   ASSERT_EQ(im.load(e.model), 0);
   KXmodel derived = nullptr;
-  ASSERT_EQ(rlx_create_derived_model(&derived, e.model, 1), 0);
+  ASSERT_EQ(rlx_create_derived_model(&derived, e.model, 0), 0);
   const int before = derived->pInstructList->pRows->nFuncs;
   // x0 is its own only partner: no row holds two partners.
   ASSERT_EQ(lin_parent_hessian_patterns(derived), 0);

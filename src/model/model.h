@@ -310,4 +310,17 @@ struct KXmodelRec {
   // The model whose MIP solution record also receives the semicontinuous and big-M
   // column counts of a MIP solve on this one (borrowed; null when absent)
   KXmodel pLinkedModel;
+
+  // Derived models of the global optimiser and their relaxation state.  The links are
+  // borrowed: the top parent is the first model of the chain of derivations, the
+  // unreduced model the one before model reduction.
+  KXmodel pTopParent;
+  KXmodel pUnreducedModel;
+  int relax_row_base;     // first atomic row; 0 = none yet
+  int relax_atomic_mark;  // 1 on an atomic relaxation model
+  int relax_convex_mark;  // 1 on a convex relaxation model
+  int *paiRelaxedOps;     // operator codes relaxed in passes of mode 2 and up, sorted
+  int nRelaxedOpCount;
+  int nRelaxedOpCap;
+  TimeStamp tsBuild;      // creation time of a derived model with a time limit
 };

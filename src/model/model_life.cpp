@@ -178,6 +178,8 @@ int mdl_free_contents(KXmodel m) {
   mem_free(&m->paiOpCodes);
   mem_free(&m->paiLnzObjList);
   mem_free(&m->paiLnzRowList);
+  mem_free(&m->paiRelaxedOps);
+  m->nRelaxedOpCount = m->nRelaxedOpCap = 0;
   mem_free(&m->paiInstRowBeg);
   mem_free(&m->paiInstRowCols);
   mem_free(&m->padInstRowCoef);

@@ -121,8 +121,10 @@ int grow_functions(CodeBlock *b, long long cap) {
 
 // Copies the functions of a block into its own code array again, without the words
 // that compaction drops.  Returns 0 or 2001.
-int compact_block(CodeBlock *b, unsigned flags, char fillType, bool alwaysOne, int *mark) {
+int compact_block(CodeBlock *b, unsigned flags, char fillType, bool alwaysOne, int *mark,
+                  int *mark2 = nullptr) {
   const int markAtStart = mark ? *mark : 0;
+  const int mark2AtStart = mark2 ? *mark2 : 0;
   const int oldFuncs = b->nFuncs;
   std::vector<int> words(b->paiCode, b->paiCode + (b->paiCode ? b->nCodeUsed : 0));
   std::vector<int> begins(oldFuncs), ends(oldFuncs);
@@ -155,6 +157,7 @@ int compact_block(CodeBlock *b, unsigned flags, char fillType, bool alwaysOne, i
     if ((flags & 1u) && b->nCodeUsed == b->paiBegin[k]) {
       // A dropped row below the relaxation's row mark shortens the marked stretch.
       if (mark && i < markAtStart && *mark > 0) --*mark;
+      if (mark2 && i < mark2AtStart && *mark2 > 0) --*mark2;
       continue;
     }
     b->paiEnd[k] = b->nCodeUsed;
@@ -315,6 +318,9 @@ int lin_compact_code_blocks(KXmodel model, unsigned flags) {
   if (!model->nInstructLoaded || !il || !il->pObjectives || !il->pRows)
     return KXERR_INSTRUCTION_LIST_NOT_LOADED;
   int rc = compact_block(il->pObjectives, flags, 'L', true, nullptr);
-  if (!rc) rc = compact_block(il->pRows, flags, 'E', false, &model->nGopFuncCount);
+  // The relaxation's row marks (relaxed-row end, first atomic row) follow the rows.
+  if (!rc)
+    rc = compact_block(il->pRows, flags, 'E', false, &model->nGopFuncCount,
+                       &model->relax_row_base);
   return rc;
 }

@@ -196,8 +196,15 @@ int lin_add_univariate_cuts(KXmodel model, int w, int set, int x, double l, doub
     if ((rc = tangent(model, w, x, a, fa, slope, side))) return rc;
     // The tangents run over the stretch from the touching point away from the anchor.
     const bool toLower = direction == 1;
+    // Secants between neighbouring integers of that stretch would be extended over the
+    // stretch of the other curvature, where they can cut the term off: the stretch gets
+    // tangents only, also for an integer x.
+    char *type = model->pInstructList->pVars->pachType;
+    const char kept = type[x];
+    type[x] = 'C';
     rc = lin_add_envelope_cuts(model, w, set, tol.box, x, toLower ? xl : p, toLower ? p : xu,
                                begin, end, 0, lowerPart ? 1 : 0, 1);
+    type[x] = kept;
     if ((rc = skip11(rc))) return rc;
   }
   return rc;

@@ -1,7 +1,7 @@
 // The embedded global solve of an auxiliary variable's range: minimise and maximise x_k
 // subject to its defining row expr - x_k = 0 on a derived model, and narrow [L, U] to
 // the optimal values found.
-#include "global/relax/derived_model.h"
+#include "global/relax/relax.h"
 #include "model/model.h"
 #include "nlp/loader/records.h"
 #include "nlp/reform/builders.h"

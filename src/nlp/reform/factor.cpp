@@ -12,7 +12,7 @@
 #include <new>
 #include <vector>
 
-#include "global/relax/derived_model.h"
+#include "global/relax/relax.h"
 #include "model/model.h"
 #include "nlp/loader/loader.h"
 #include "nlp/reform/builders.h"

@@ -8,7 +8,7 @@
 
 #include "env/options/gop_options.h"
 #include "env/options/nlp_options.h"
-#include "global/relax/relax_match.h"
+#include "global/relax/relax.h"
 #include "global/reldiff.h"
 #include "model/model.h"
 #include "nlp/loader/loader.h"

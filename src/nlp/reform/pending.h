@@ -4,7 +4,5 @@
 
 #include "kavor.h"
 
-// Reformulates the model's instruction lists and adds their convex relaxation.
-int KXconvexrelaxModel(KXmodel model, int kind);
 // Adds a binary per semicontinuous column and set member for the global optimiser.
 int rlx2_reform_semicont(KXmodel model);

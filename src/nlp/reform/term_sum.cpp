@@ -5,7 +5,7 @@
 #include <cmath>
 #include <new>
 
-#include "global/relax/relax_match.h"
+#include "global/relax/relax.h"
 #include "nlp/reform/builders.h"
 #include "nlp/reform/terms.h"
 

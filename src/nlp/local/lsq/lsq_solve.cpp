@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "global/relax/derived_model.h"
+#include "global/relax/relax.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "driver/log_relay.h"
@@ -353,7 +353,10 @@ KXAPI int KXsolveLSQ(KXmodel pModel, int *pnStatus) {
     int reform = 0;
     (void)KXgetModelIntParameter(pModel, KX_IPARAM_GOP_ALGREFORMMD, &reform);
     (void)KXsetModelIntParameter(pModel, KX_IPARAM_GOP_ALGREFORMMD, 0);
-    const int rc = rlx_create_derived_model(&derived, pModel, 1);
+    // The recogniser reads the model's own rows (r² - s = 0 and the residual rows), so
+    // it works on an operation model: the atomic relaxation would split those rows and
+    // stops at products of two column terms, whose relaxation is not built.
+    const int rc = rlx_create_derived_model(&derived, pModel, 0);
     (void)KXsetModelIntParameter(pModel, KX_IPARAM_GOP_ALGREFORMMD, reform);
     if (rc) return rc;
     // The copy's own solution record, if any, is not a result of this solve.

@@ -1,26 +1,45 @@
-// Least forms of the derived-model builder and of the global optimiser's services
-// until the relaxation framework and the global optimiser exist: a kind-1 derived
-// model is a copy of the model linked to it, the other kinds and the global solve
-// answer 2029.
+// Services of the global optimiser that the relaxation framework and the derived models
+// use: start points inside the bounds, the constraint test of a column, solution
+// copies, the callback poll, and the optimiser's entry until it exists.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
-#include "global/relax/derived_model.h"
+#include "global/relax/relax.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "runtime/callback.h"
+#include "runtime/mem.h"
 
-int rlx_create_derived_model(KXmodel *out, KXmodel model, int kind) {
-  if (!out || !model) return KXERR_ILLEGAL_NULL_POINTER;
-  *out = nullptr;
-  if (kind != 1) return KXERR_FEATURE_NOT_YET_SUPPORTED;
-  if (!model->pInstructList || !model->nInstructLoaded) return KXERR_INSTRUCTION_LIST_NOT_LOADED;
-  int rc = 0;
-  KXmodel copy = KXcopyModel(model, &rc);
-  if (!copy) return rc ? rc : KXERR_NOT_ENOUGH_MEMORY;
-  copy->pParentModel = model;
-  copy->nDeriveDepth = model->nDeriveDepth + 1;
-  *out = copy;
+int gop_fix_start_point(KXmodel model) {
+  if (!model || !model->pInstructList || !model->pInstructList->pVars)
+    return KXERR_ILLEGAL_NULL_POINTER;
+  NlpVarData *v = model->pInstructList->pVars;
+  if (v->nCount <= 0) return 0;
+  if (!v->padStart) {
+    if (mem_calloc_doubles(&v->padStart, std::max(v->nCap, v->nCount), MEM_HERE) != 0)
+      return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  if (!v->padLower || !v->padUpper) return 0;
+  for (int j = 0; j < v->nCount; ++j) {
+    const double l = v->padLower[j], u = v->padUpper[j];
+    double &x = v->padStart[j];
+    if (std::isnan(x)) x = 0.5 * (l + u);
+    if (x < l) x = l - x <= 1e-10 ? l : 0.5 * (l + u);
+    if (x > u) x = x - u <= 1e-10 ? u : 0.5 * (l + u);
+    if (!(x >= l && x <= u)) x = std::max(l, std::min(u, 0.0));
+  }
+  return 0;
+}
+
+int gop_col_in_constraints(KXmodel model, int j) {
+  if (!model || j < 0 || j >= model->nVars) return 0;
+  if (!model->padC || model->padC[j] == 0.0) return 1;
+  if (model->panAcols && model->panAcols[j] > 0) return 1;
+  if (model->panNLPcols && model->panNLPcols[j] > 0) return 1;
+  if (model->paiNLPobj)
+    for (int k = 0; k < model->nNLPobj; ++k)
+      if (model->paiNLPobj[k] == j) return 1;
   return 0;
 }
 

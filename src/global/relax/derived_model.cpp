@@ -1,0 +1,168 @@
+// Derived models of the global optimiser: a complete model made from a parent, which
+// carries the parent's instruction list, callbacks, parameters and remaining time, and
+// whose instruction list is relaxed while it is loaded, as its kind asks.
+#include <string>
+#include <vector>
+
+#include "env/options/gop_options.h"
+#include "env/options/lp_options.h"
+#include "env/options/mip_options.h"
+#include "env/options/nlp_options.h"
+#include "global/relax/relax.h"
+#include "model/model.h"
+#include "nlp/loader/loader.h"
+#include "runtime/mem.h"
+#include "runtime/timestamp.h"
+
+namespace {
+
+void copy_links(KXmodel m, KXmodel p) {
+  m->nCbLocation = -1;
+  m->pfCallback = p->pfCallback;
+  m->pvCbData = p->pvCbData;
+  m->pfMIPCallback = p->pfMIPCallback;
+  m->pvMIPCbData = p->pvMIPCbData;
+  m->pfLogRelay = p->pfLogRelay;
+  m->pfLogFunc = p->pfLogFunc;
+  m->pvLogData = p->pvLogData;
+  m->pfUsercalc = p->pfUsercalc;
+  m->pvUsercalcData = p->pvUsercalcData;
+  m->dObjPrintMul = p->dObjPrintMul;
+  m->nDeriveDepth = p->nDeriveDepth + 1;
+  m->nSolverLocation = 0;
+  m->pUnreducedModel = p->pUnreducedModel;
+  m->pParentModel = p;
+  m->pTopParent = p->pTopParent ? p->pTopParent : p;
+  m->nAppendedRowBoundary = p->nAppendedRowBoundary;
+  m->relax_row_base = p->relax_row_base;
+  m->nGopFuncCount = p->nGopFuncCount;
+  if (m->pdTimeLimit && p->pdTimeLimit) *m->pdTimeLimit = *p->pdTimeLimit;
+  if (m->pLpOptions && p->pLpOptions) *m->pLpOptions = *p->pLpOptions;
+  if (m->pMipOptions && p->pMipOptions) *m->pMipOptions = *p->pMipOptions;
+  if (m->pNlpOptions && p->pNlpOptions) *m->pNlpOptions = *p->pNlpOptions;
+  if (m->pGopOptions && p->pGopOptions) *m->pGopOptions = *p->pGopOptions;
+  if (m->pMipOptions) m->pMipOptions->nNlpConvex = 0;
+  if (m->pLpOptions) m->pLpOptions->nBnbMode = 0;
+}
+
+// The parent's per-function flag words, handed to the loader through the
+// linearisation-list slots (owned copies: the loader frees the slots).
+int hand_flags(KXmodel m, const CodeBlock *b, int **list, int *cap, int *count) {
+  if (*list || !b->panMark || b->nFuncs <= 0) return 0;
+  if (mem_malloc_ints(list, b->nFuncs, MEM_HERE)) return KXERR_NOT_ENOUGH_MEMORY;
+  for (int i = 0; i < b->nFuncs; ++i) (*list)[i] = b->panMark[i];
+  *cap = b->nFuncs;
+  *count = 0;
+  (void)m;
+  return 0;
+}
+
+int load_copy(KXmodel m, KXmodel p, int kind) {
+  const InstructionList *il = p->pInstructList;
+  const CodeBlock *obj = il->pObjectives, *rows = il->pRows;
+  const NlpVarData *vars = il->pVars;
+  const NumberTable *nums = il->pNumbers;
+  const int nNumbers = nums ? nums->nCount : 0;
+  std::vector<int> code, objBeg, objLen, conBeg, conLen, senses;
+  std::string conTypes, varTypes(vars->pachType, static_cast<size_t>(vars->nCount));
+  const double *start = vars->padStart;
+  int rc = 0;
+  bool mapOk = vars->paiMap != nullptr;
+  for (int j = 0; j < vars->nCount && mapOk; ++j) mapOk = vars->paiMap[j] >= 0;
+  const int *map = mapOk ? vars->paiMap : nullptr;
+  if (kind == -8) {
+    // The evaluator's embedded problem after the last row: an objective of two words and
+    // one row.
+    const int from = rows->nFuncs > 0 ? rows->paiEnd[rows->nFuncs - 1] : 0;
+    const int n = rows->nCodeUsed - from;
+    if (n < 3) return KXERR_INSTRUCTION_LIST_TOO_SHORT;
+    code.assign(rows->paiCode + from, rows->paiCode + rows->nCodeUsed);
+    if ((rc = KXsetModelIntParameter(m, KX_IPARAM_NLP_CONVEXRELAX, 0))) return rc;
+    (void)KXsetModelIntParameter(m, KX_IPARAM_INSTRUCT_LOADTYPE, 1);
+    senses.push_back(obj->nFuncs > 0 && obj->pachType[0] == 'G' ? KX_MAX : KX_MIN);
+    const int ob = 0, ol = 2, cb = 2, cl = n - 2;
+    return KXloadNLPCode(m, 1, 1, vars->nCount, nNumbers, senses.data(), "E", varTypes.c_str(),
+                         code.data(), n, map, nNumbers > 0 ? nums->padValues : nullptr, start,
+                         &ob, &ol, &cb, &cl, vars->padLower, vars->padUpper);
+  }
+  if ((rc = KXsetModelIntParameter(m, KX_IPARAM_NLP_CONVEXRELAX, kind))) return rc;
+  for (int k = 0; k < obj->nFuncs; ++k) {
+    objBeg.push_back(static_cast<int>(code.size()));
+    objLen.push_back(obj->paiEnd[k] - obj->paiBegin[k]);
+    code.insert(code.end(), obj->paiCode + obj->paiBegin[k], obj->paiCode + obj->paiEnd[k]);
+    senses.push_back(obj->pachType[k] == 'G' ? KX_MAX : KX_MIN);
+  }
+  for (int i = 0; i < rows->nFuncs; ++i) {
+    conBeg.push_back(static_cast<int>(code.size()));
+    conLen.push_back(rows->paiEnd[i] - rows->paiBegin[i]);
+    code.insert(code.end(), rows->paiCode + rows->paiBegin[i], rows->paiCode + rows->paiEnd[i]);
+  }
+  conTypes.assign(rows->pachType ? rows->pachType : "", static_cast<size_t>(rows->nFuncs));
+  if ((rc = KXsetModelIntParameter(m, KX_IPARAM_INSTRUCT_LOADTYPE, 1))) return rc;
+  if ((rc = hand_flags(m, obj, &m->paiLnzObjList, &m->nLnzObjCap, &m->nLnzObjCount)) ||
+      (rc = hand_flags(m, rows, &m->paiLnzRowList, &m->nLnzRowCap, &m->nLnzRowCount)))
+    return rc;
+  if (il->pStrings && il->pStrings->nCount > 0 && il->pStrings->padValues &&
+      (rc = inl_copy_string_values(m, il->pStrings->nCount, il->pStrings->padValues)))
+    return rc;
+  rc = KXloadNLPCode(m, rows->nFuncs, obj->nFuncs, vars->nCount, nNumbers, senses.data(),
+                     conTypes.c_str(), varTypes.c_str(), code.data(),
+                     static_cast<int>(code.size()), map, nNumbers > 0 ? nums->padValues : nullptr,
+                     start, objBeg.data(), objLen.data(), conBeg.empty() ? nullptr : conBeg.data(),
+                     conLen.empty() ? nullptr : conLen.data(), vars->padLower, vars->padUpper);
+  if (rc || vars->nIntCount < 1 || !m->pInstructList) return rc;
+  // Integer columns that only the objective uses need not be integer here.
+  NlpVarData *nv = m->pInstructList->pVars;
+  for (int j = 0; j < vars->nCount && j < nv->nCount; ++j) {
+    if (nv->pachType[j] == 'C' || vars->pachType[j] == 'C' || gop_col_in_constraints(p, j))
+      continue;
+    if ((rc = KXmodifyVariableType(m, 1, &j, "C"))) return rc;
+    --nv->nIntCount;
+    nv->pachType[j] = 'C';
+  }
+  return 0;
+}
+
+}  // namespace
+
+int rlx_create_derived_model(KXmodel *out, KXmodel parent, int kind) {
+  if (!out || !parent) return KXERR_ILLEGAL_NULL_POINTER;
+  *out = nullptr;
+  const InstructionList *pil = parent->pInstructList;
+  if (!pil || !parent->nInstructLoaded || !pil->pObjectives || !pil->pRows || !pil->pVars)
+    return KXERR_INSTRUCTION_LIST_NOT_LOADED;
+  int err = 0;
+  KXmodel m = KXcreateModel(parent->pEnv, &err);
+  if (err || !m) {
+    if (m) KXdeleteModel(&m);
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  copy_links(m, parent);
+  if (m->pGopOptions && parent->pGopOptions)
+    m->pGopOptions->flg_in_gop = parent->pGopOptions->flg_in_gop;
+  const double limit = parent->pdTimeLimit ? *parent->pdTimeLimit : -1.0;
+  if (limit > -1.0) {
+    if (m->pdTimeLimit) *m->pdTimeLimit = limit;
+    m->tsBuild = tim_now();
+  }
+  NlpOptions *nlp = m->pNlpOptions;
+  if (kind == 1) m->relax_atomic_mark = 1;
+  if (kind > 1) m->relax_convex_mark = 1;
+  if (nlp && kind != -6 && kind != -7 && kind != -8) nlp->nQuadChk = 0;
+  int rc = load_copy(m, parent, kind == -6 ? 0 : kind);
+  if (!rc && limit > -1.0) {
+    const double t = tim_seconds(tim_diff(tim_now(), m->tsBuild));
+    if (t >= limit) {
+      rc = KXERR_TIME_LIMIT_REACHED;
+    } else {
+      *parent->pdTimeLimit = limit - t;
+      if (m->pdTimeLimit) *m->pdTimeLimit = limit - t;
+    }
+  }
+  if (rc) {
+    KXdeleteModel(&m);
+    return rc;
+  }
+  *out = m;
+  return 0;
+}

@@ -1,0 +1,136 @@
+// Relaxations of the operators defined from zero up: LOG and LN (concave), LGM, LOGX
+// and LNX (convex), SQRT (concave).  They fold their operand themselves: the lower end
+// of a logarithm's operand is raised to the float tolerance, a narrow operand counts
+// as constant, and a range below zero makes the relaxation infeasible.
+#include <cmath>
+
+#include "global/reldiff.h"
+#include "global/relax/relax.h"
+#include "model/model.h"
+#include "env/options/gop_options.h"
+#include "nlp/reform/builders.h"
+#include "nlp/reform/il_helpers.h"
+
+namespace {
+
+double flt_tol(KXmodel m) { return m->pGopOptions ? m->pGopOptions->dFltTol : 1e-10; }
+double box_tol(KXmodel m) { return m->pGopOptions ? m->pGopOptions->dBoxTol : 1e-6; }
+
+void raise_to_flt(RlxFrame &f) {
+  if (f.op == EP_SQRT) return;
+  const double t = flt_tol(f.model);
+  if (f.lo < t && t <= f.hi) f.lo = t;
+}
+
+int own_fold(RlxFrame &f, bool *finished) {
+  KXmodel m = f.model;
+  InstructionList *il = m->pInstructList;
+  CodeBlock *block = rlx_block(m, f.set);
+  NlpVarData *vars = il->pVars;
+  double v = 0.0;
+  int rc = rlx_eval_span(m, f.set, f.s, f.pos, &v, &f.lo, &f.hi);
+  if (rc) return rc;
+  int *code = block->paiCode;
+  if (f.op == EP_SQRT && f.lo == f.hi && (f.lo == 1.0 || f.lo == 0.0)) {
+    code[f.s] = EP_PUSH_NUM;
+    code[f.s + 1] = f.lo == 1.0 ? -6 : -8;
+    rlx_blank(block, f.s + 2, f.pos + 1);
+    *finished = true;
+    return 0;
+  }
+  raise_to_flt(f);
+  if (gop_reldiff(2, f.hi, f.lo, flt_tol(m)) < box_tol(m)) {
+    f.noCuts = true;
+    return 0;
+  }
+  bool single = f.pos - f.s >= 2 && code[f.s] == EP_PUSH_VAR;
+  for (int p = f.s + 2; p < f.pos && single; ++p) single = code[p] == EP_NO_OP;
+  if (single && f.hi > f.lo) {
+    f.x = code[f.s + 1];
+    f.lo = vars->padLower[f.x];
+    f.hi = vars->padUpper[f.x];
+    raise_to_flt(f);
+    return 0;
+  }
+  int x = -1;
+  if (m->nGopFuncCount == 0 && m->relax_row_base != 0)
+    x = rlx_search_atomic_rows(m, code, f.s, f.pos);
+  if (x >= 0) {
+    f.lo = vars->padLower[x];
+    f.hi = vars->padUpper[x];
+  } else {
+    if ((rc = rlx_eval_span(m, f.set, f.s, f.pos, &v, &f.lo, &f.hi))) return rc;
+    lin_clamp_infinity(&f.lo);
+    lin_clamp_infinity(&f.hi);
+    if ((rc = lin_add_variable(vars, f.lo, f.hi, 'C', &x))) return rc;
+    vars->padStart[x] = std::isfinite(v) ? v : 0.5 * (f.lo + f.hi);
+    rc = lin_copy_instructions(block, il->pRows, f.s, f.pos);
+    rc = rc ? rc : lin_emit(il->pRows, EP_PUSH_VAR, x);
+    rc = rc ? rc : lin_emit(il->pRows, EP_MINUS, 0);
+    rc = rc ? rc : lin_add_function(il->pRows, 'E');
+    if (rc) return rc;
+    code = block->paiCode;
+  }
+  f.x = x;
+  code[f.s] = EP_PUSH_VAR;
+  code[f.s + 1] = x;
+  rlx_blank(block, f.s + 2, f.pos);
+  return 0;
+}
+
+int domain_cuts(RlxFrame &f) {
+  if (f.noCuts || f.x < 0) return 0;
+  KXmodel m = f.model;
+  InstructionList *il = m->pInstructList;
+  double lo = f.lo, hi = f.hi;
+  if (lo < 0.0) {
+    if (hi < 0.0) {
+      // x >= 0, which no point of the operand range meets.
+      int rc = lin_emit(il->pRows, EP_PUSH_VAR, f.x);
+      return rc ? rc : lin_add_function(il->pRows, 'G');
+    }
+    lo = 0.0;
+  }
+  if (rlx_level(f.mode) == 3) return 0;
+  const GopOptions *g = m->pGopOptions;
+  if (g && g->opt_model_mode == 2) {
+    const double lim = (1.0 + g->dFltTol) * g->dBndLim;
+    if (std::fabs(lo) >= lim || std::fabs(hi) >= lim) return 0;
+  }
+  double l = lo, u = hi;
+  int secant = 1, convex = 0;
+  switch (f.op) {
+    case EP_LN:
+    case EP_LOG: {
+      const double c = f.op == EP_LN ? 1e-29 : 1e-29 / std::log(10.0);
+      if (lo < c && c < hi) l = c;
+      if (hi == 1e10) u = 1.1e10;
+      secant = l == lo;
+      break;
+    }
+    case EP_SQRT: {
+      const double c = 2.4999999999999996e-59;
+      if (lo < c && c < hi) l = c;
+      secant = l == lo;
+      break;
+    }
+    default: convex = 1; break;
+  }
+  return rlx_envelope(f, l, u, secant, convex);
+}
+
+const RlxUnaryRules kRules{own_fold, domain_cuts, false};
+
+}  // namespace
+
+int rlx_log(KXmodel m, int set, int index, int pos, RlxOperandStack *st, int *top, int mode) {
+  return rlx_unary_frame(m, set, index, pos, st, top, mode, kRules);
+}
+
+int rlx_lgm(KXmodel m, int set, int index, int pos, RlxOperandStack *st, int *top, int mode) {
+  return rlx_unary_frame(m, set, index, pos, st, top, mode, kRules);
+}
+
+int rlx_sqrt(KXmodel m, int set, int index, int pos, RlxOperandStack *st, int *top, int mode) {
+  return rlx_unary_frame(m, set, index, pos, st, top, mode, kRules);
+}
