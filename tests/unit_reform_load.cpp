@@ -12,6 +12,7 @@
 
 #include "api_instruct_support.h"
 #include "unit_reform_support.h"
+#include "nlp/reform/rewrite.h"
 
 namespace {
 
@@ -67,16 +68,31 @@ InstModel rewrite_model() {
   return im;
 }
 
+// Loads the model with the relaxation kind 0 and stores every row again through the
+// function loading under kind cr: the forms the rewriter gives a relaxation model,
+// without the relaxation passes that loading with a nonzero kind runs afterwards (they
+// split the rows into atomic rows and drop the emptied ones).
+int load_rewritten(KXmodel m, InstModel &im, int cr) {
+  // A nonzero kind keeps the instruction lists of a linear model too.
+  int rc = KXsetModelIntParameter(m, KX_IPARAM_NLP_CONVEXRELAX, 0);
+  rc = rc ? rc : KXsetModelIntParameter(m, KX_IPARAM_INSTRUCT_LOADTYPE, 1);
+  rc = rc ? rc : im.load(m);
+  rc = rc ? rc : KXsetModelIntParameter(m, KX_IPARAM_NLP_CONVEXRELAX, cr);
+  for (size_t i = 0; !rc && i < im.rows.size(); ++i)
+    rc = lin_linearize_function(m, static_cast<int>(i), 1, im.rows[i].w.data(), 0,
+                                static_cast<int>(im.rows[i].w.size()), nullptr, nullptr);
+  return rc;
+}
+
 struct Loaded {
   EnvModel em;
   int rc = -1;
   Loaded(int cr, int reform, int linearz) {
-    EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_CONVEXRELAX, cr), 0);
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_CR_ALG_REFORM, reform), 0);
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_LINEARZ, linearz), 0);
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
     InstModel im = rewrite_model();
-    rc = im.load(em.model);
+    rc = load_rewritten(em.model, im, cr);
   }
 };
 
@@ -211,7 +227,6 @@ TEST(ReformLoad, RowsThatCanNeverBeViolatedAreEmptied) {
       {"G, lower end 1e-9", 'G', -1e-9, false, true},
   };
   EnvModel em;
-  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_CONVEXRELAX, 1), 0);
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_GOP_SUBOUT_MODE, 1), 0);
   InstModel im;
   im.nVars = 1;
@@ -224,7 +239,7 @@ TEST(ReformLoad, RowsThatCanNeverBeViolatedAreEmptied) {
   }
   im.lower = {0.0};
   im.upper = {1.0};
-  ASSERT_EQ(im.load(em.model), 0);
+  ASSERT_EQ(load_rewritten(em.model, im, 1), 0);
   KXmodel m = em.model;
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].what);
@@ -237,6 +252,7 @@ TEST(ReformLoad, RowsThatCanNeverBeViolatedAreEmptied) {
   EXPECT_EQ(rc, 0);
   // A later append keeps the emptied rows as they are.
   {
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_NLP_CONVEXRELAX, 0), 0);
     const int code[2] = {EP_PUSH_VAR, 0}, beg[1] = {0}, len[1] = {2}, objBeg[1] = {0},
               objLen[1] = {0};
     ASSERT_EQ(KXaddInstruct(m, 1, 0, 0, 0, nullptr, "L", nullptr, code, 2, nullptr, nullptr,
@@ -249,29 +265,30 @@ TEST(ReformLoad, RowsThatCanNeverBeViolatedAreEmptied) {
   }
   // Without the parameter nothing is emptied.
   EnvModel kept;
-  ASSERT_EQ(KXsetModelIntParameter(kept.model, KX_IPARAM_NLP_CONVEXRELAX, 1), 0);
   ASSERT_EQ(KXsetModelIntParameter(kept.model, KX_IPARAM_GOP_SUBOUT_MODE, 0), 0);
-  ASSERT_EQ(im.load(kept.model), 0);
+  ASSERT_EQ(load_rewritten(kept.model, im, 1), 0);
   for (size_t i = 0; i < std::size(cases); ++i)
     EXPECT_GT(kept.model->pInstructList->pRows->panLength[i], 0) << cases[i].what;
 }
 
 TEST(ReformLoad, AppendedRowsPassThroughTheFunctionLoading) {
+  // Linear functions: appending with a nonzero relaxation kind runs the relaxation
+  // passes over every function, and the rewriter's form is what stays of linear ones.
   EnvModel em;
-  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_CONVEXRELAX, 1), 0);
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_CR_ALG_REFORM, 1), 0);
-  // The rows are stored as written: no linearisation of x0·x1 = 0 on load.
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_LINEARZ, 1), 0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
   InstModel im;
   im.nVars = 2;
-  im.objective.var(0).var(1).op(EP_MULTIPLY);
-  im.rows.push_back(Code().var(0).var(1).op(EP_MULTIPLY));
+  im.objective.var(0).var(1).op(EP_MINUS);
+  im.rows.push_back(Code().var(0).var(1).op(EP_MINUS));
   im.rowTypes = "E";
   im.lower = {0.0, 0.0};
   im.upper = {2.0, 2.0};
   ASSERT_EQ(im.load(em.model), 0);
-  // x0·x1 + 0 appended: stored without the zero term.
-  const int code[7] = {EP_PUSH_VAR, 0, EP_PUSH_VAR, 1, EP_MULTIPLY, EP_PUSH_NUM, -8};
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_CONVEXRELAX, 1), 0);
+  // x0 - x1 + 0 appended: stored without the zero term.
+  const int code[7] = {EP_PUSH_VAR, 0, EP_PUSH_VAR, 1, EP_MINUS, EP_PUSH_NUM, -8};
   const int full[8] = {code[0], code[1], code[2], code[3], code[4], code[5], code[6], EP_PLUS};
   const int beg[1] = {0}, len[1] = {8}, objBeg[1] = {0}, objLen[1] = {0};
   ASSERT_EQ(KXaddInstruct(em.model, 1, 0, 0, 0, nullptr, "E", nullptr, full, 8, nullptr, nullptr,
@@ -281,7 +298,7 @@ TEST(ReformLoad, AppendedRowsPassThroughTheFunctionLoading) {
   ASSERT_GE(w.size(), 5u);
   EXPECT_EQ(std::vector<int>(w.end() - 5, w.end()), std::vector<int>(code, code + 5));
   EXPECT_FALSE(holds(w, EP_PLUS));
-  EXPECT_EQ(eval(em.model, 1, 1, {1.5, 2.0}), 3.0);
+  EXPECT_EQ(eval(em.model, 1, 1, {1.5, 2.0}), -0.5);
 }
 
 TEST(ReformLoad, TwelveVariablesOpenTheAnalysisThirteenDoNot) {
@@ -350,7 +367,6 @@ TEST(ReformLoad, RewriteRules) {
   for (const RuleCase &c : cases) {
     SCOPED_TRACE(c.what);
     EnvModel em;
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_CONVEXRELAX, c.cr), 0);
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_CR_ALG_REFORM, c.ref), 0);
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
     // The rewriter's analysis stays on as by default, while the linearisation that
@@ -370,7 +386,7 @@ TEST(ReformLoad, RewriteRules) {
     im.rowTypes = "E";
     im.lower = {-2.0, -2.0, 0.0, 3.0};
     im.upper = {3.0, 3.0, 5.0, 3.0};
-    ASSERT_EQ(im.load(em.model), 0);
+    ASSERT_EQ(load_rewritten(em.model, im, c.cr), 0);
     std::vector<int> got = stored(em.model, 1, 0);
     // A new number is compared by its value.
     if (std::string(c.what) == "proportional forms" && got.size() == c.expected.size()) {
