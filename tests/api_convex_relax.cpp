@@ -268,3 +268,66 @@ TEST(ConvexRelax, RelaxationsEncloseEveryOperatorOverBoxesOfEveryShape) {
   }
 }
 
+
+TEST(ConvexRelax, PassesRefuseWhatTheyCannotRelax) {
+  Env e;
+  // ROUND has no relaxation: the load fails with the pass's code.
+  {
+    ModelGuard g{e.model(1)};
+    InstModel im;
+    im.nVars = 1;
+    im.numbers = {0.0};
+    im.objective.var(0).num(0).op(EP_ROUND);
+    im.lower = {0.0};
+    im.upper = {2.0};
+    EXPECT_EQ(im.load(g.m), KXERR_INSTRUCTION_LIST_SYNTAX_ERROR);
+  }
+  // A model without instruction lists.
+  {
+    ModelGuard g{e.model(0)};
+    EXPECT_EQ(KXconvexrelaxModel(g.m, 0), KXERR_INSTRUCTION_LIST_NOT_LOADED);
+    EXPECT_EQ(KXconvexrelaxModel(g.m, 1), KXERR_INSTRUCTION_LIST_NOT_LOADED);
+  }
+}
+
+TEST(ConvexRelax, RelaxationsSolveToValidBounds) {
+  Env e;
+  // min exp(x) - 2x on [0, 3]: the optimum is 2 - 2 ln 2 at ln 2; the relaxation's lies
+  // at or below it.
+  {
+    ModelGuard g{e.model(2)};
+    InstModel im;
+    im.nVars = 1;
+    im.numbers = {2.0};
+    im.objective.var(0).op(EP_EXP).num(0).var(0).op(EP_MULTIPLY).op(EP_MINUS);
+    im.lower = {0.0};
+    im.upper = {3.0};
+    im.start = {1.0};
+    ASSERT_EQ(im.load(g.m), 0);
+    int status = 0;
+    ASSERT_EQ(KXoptimize(g.m, KX_METHOD_AUTO, &status), 0);
+    double z = NAN;
+    ASSERT_EQ(KXgetInfo(g.m, KX_DINFO_POBJ, &z), 0);
+    EXPECT_GE(z, 0.0);
+    EXPECT_LE(z, 2.0 - 2.0 * std::log(2.0) + 1e-9);
+  }
+  // min x s.t. |x| >= 2, x in [-1, 5]: the split of ABS is exact, so the MIP gives 2.
+  {
+    ModelGuard g{e.model(2)};
+    InstModel im;
+    im.nVars = 1;
+    im.numbers = {2.0};
+    im.objective.var(0);
+    im.rows.push_back(Code().var(0).op(EP_ABS).num(0).op(EP_MINUS));
+    im.rowTypes = "G";
+    im.lower = {-1.0};
+    im.upper = {5.0};
+    ASSERT_EQ(im.load(g.m), 0);
+    int status = 0;
+    ASSERT_EQ(KXsolveMIP(g.m, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+    double z = NAN;
+    ASSERT_EQ(KXgetInfo(g.m, KX_DINFO_MIP_OBJ, &z), 0);
+    EXPECT_NEAR(z, 2.0, 1e-7);
+  }
+}
