@@ -15,6 +15,9 @@ namespace ipm {
 
 namespace {
 
+// Primal and dual feasibility tolerance of the crossover's simplex.
+constexpr double kCrossoverTol = 1e-7;
+
 void bounds_of(BoundType t, double lo, double up, double &l, double &u) {
   l = -COIN_DBL_MAX;
   u = COIN_DBL_MAX;
@@ -56,8 +59,10 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
     model.loadProblem(n, m, start.data(), idx ? idx : dummyI.data(), val ? val : dummyV.data(),
                       cl.data(), cu.data(), p.c.data(), rl.data(), ru.data());
     model.setObjectiveOffset(-p.cfix);
-    model.setPrimalTolerance(1e-9);
-    model.setDualTolerance(1e-9);
+    // The simplex's usual tolerances: tighter ones double the iterations of the values
+    // pass on some models (pilot, d2q06c) and gain no objective digit at 1e-6.
+    model.setPrimalTolerance(kCrossoverTol);
+    model.setDualTolerance(kCrossoverTol);
     double t1 = t0;
     if (fromPoint) {
       // Interior point as the start of the values pass; the primal values are moved

@@ -22,8 +22,11 @@ constexpr int kDenseMin = 40;
 constexpr int kDenseMax = 50;
 // Product terms of the assembled M at most (one position each); beyond, CHOLMOD forms M.
 constexpr double kMaxTerms = 3e7;
-// Rows of M from which nested dissection is tried beside minimum degree.
+// Nested dissection is tried beside minimum degree on systems of at least this many
+// rows whose minimum-degree factor costs more than this many flops: below, the second
+// analysis costs more than the factorizations it could save.
 constexpr int kNestedDissectionRows = 500;
+constexpr double kNestedDissectionFlops = 5e6;
 // Flops per factor entry above which the factorization is supernodal.
 constexpr double kSupernodalSwitch = 300.0;
 
@@ -218,12 +221,9 @@ int NormalEq::init(const ConicForm &cf) {
   c->supernodal = CHOLMOD_AUTO;
   c->supernodal_switch = kSupernodalSwitch;
   c->final_ll = 1;
-  // Minimum degree, and on larger systems also nested dissection (METIS): CHOLMOD keeps
-  // the ordering with the smaller factor, which saves a third of the flops on some
-  // models and costs one more analysis per solve.
-  c->nmethods = nR_ >= kNestedDissectionRows ? 2 : 1;
+  // Minimum degree first; nested dissection (METIS) only where its analysis can pay.
+  c->nmethods = 1;
   c->method[0].ordering = CHOLMOD_AMD;
-  c->method[1].ordering = CHOLMOD_METIS;
   c->postorder = 1;
   void *assembled = nullptr;
   const int rc = assemble_pattern(&assembled);
@@ -256,6 +256,24 @@ int NormalEq::init(const ConicForm &cf) {
   if (nR_ > 0) {  // with every row folded there is nothing to factor
     L_ = cholmod_analyze(A, c);
     if (!L_) return c->status == CHOLMOD_OUT_OF_MEMORY ? 2001 : -1;
+    flops_ = c->fl;
+    entries_ = c->lnz;
+    if (nR_ >= kNestedDissectionRows && flops_ > kNestedDissectionFlops) {
+      // The ordering with the cheaper factor is kept: nested dissection saves a third of
+      // the flops on some models, on others it loses to minimum degree.
+      c->method[0].ordering = CHOLMOD_METIS;
+      cholmod_factor *nd = cholmod_analyze(A, c);
+      if (nd && c->fl < flops_) {
+        cholmod_factor *amd = F(L_);
+        cholmod_free_factor(&amd, c);
+        L_ = nd;
+        flops_ = c->fl;
+        entries_ = c->lnz;
+      } else if (nd) {
+        cholmod_free_factor(&nd, c);
+      }
+      c->status = CHOLMOD_OK;  // a failed second analysis leaves the first in place
+    }
   }
   d_.assign(n_, 1.0);
   w_.assign(rows_, 1.0);
@@ -314,9 +332,9 @@ void NormalEq::set_scaling(const std::vector<double> &hdiag, double dp, double d
   }
 }
 
-double NormalEq::factor_entries() const { return common_ ? C(common_)->lnz : 0.0; }
+double NormalEq::factor_entries() const { return entries_; }
 bool NormalEq::supernodal() const { return L_ && F(L_)->is_super; }
-double NormalEq::factor_flops() const { return common_ ? C(common_)->fl : 0.0; }
+double NormalEq::factor_flops() const { return flops_; }
 
 int NormalEq::factor() {
   cholmod_common *c = C(common_);

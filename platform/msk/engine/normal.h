@@ -60,6 +60,7 @@ class NormalEq {
   const ConicForm *cf_ = nullptr;
   int n_ = 0, rows_ = 0, nR_ = 0;
   int factorizations_ = 0;
+  double flops_ = 0.0, entries_ = 0.0;  // of one factorization in the kept ordering
   void *common_ = nullptr;  // cholmod_common
   void *A_ = nullptr;       // cholmod_sparse: [G_R(sparse columns) D^-1/2, W_R^1/2]
   void *L_ = nullptr;       // cholmod_factor
