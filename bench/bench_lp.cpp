@@ -14,9 +14,10 @@
 // 600 s).  --cpu shows the processor time of the solve instead of the elapsed time:
 // on a machine shared with other work it varies much less between runs.
 //
-// With --method barrier each line also shows the barrier's iterations, the share of the
-// barrier time spent in numeric factorizations, and the crossover time, read from the
-// barrier's summary line in the log (the log is switched on for that and not printed).
+// With --method barrier each line also shows the barrier's iterations, its time, the
+// share of that time spent in numeric factorizations, and the crossover time, read from
+// the barrier's summary line in the log (the log is switched on for that and not
+// printed); without a summary line only the iterations, from KX_IINFO_BAR_ITER.
 //
 // Each model is solved in a child process, so a model on which the library fails
 // badly (a crash, or a solve that does not stop at its time limit) is reported and
@@ -349,7 +350,7 @@ int main(int argc, char **argv) {
   const bool barrier = o.method == KX_METHOD_BARRIER;
   std::printf("%-10s %7s %7s %8s %-16s %22s %10s %8s %9s", "model", "rows", "cols", "nonzeros",
               "status", "objective", "rel.error", "iter", "seconds");
-  if (barrier) std::printf(" %6s %6s %9s", "b.iter", "fact%", "xover.s");
+  if (barrier) std::printf(" %6s %8s %6s %9s", "b.iter", "bar.s", "fact%", "xover.s");
   std::printf("\n");
 
   int solved = 0, count = 0;
@@ -379,15 +380,19 @@ int main(int argc, char **argv) {
                 status, objText, errText, r.simIter, r.seconds);
     if (barrier) {
       if (r.summaries > 0) {
-        std::printf(" %6d %5.1f%% %9.3f", r.summaryIter,
+        std::printf(" %6d %8.3f %5.1f%% %9.3f", r.summaryIter, r.barSeconds,
                     r.barSeconds > 0.0 ? 100.0 * r.factorSeconds / r.barSeconds : 0.0,
                     r.crossoverSeconds);
         totalBarIter += r.summaryIter;
         totalFactor += r.factorSeconds;
         totalBarrier += r.barSeconds;
         totalCrossover += r.crossoverSeconds;
+      } else if (r.barIter > 0) {
+        // A library without the summary line still counts its barrier iterations.
+        std::printf(" %6d %8s %6s %9s", r.barIter, "-", "-", "-");
+        totalBarIter += r.barIter;
       } else {
-        std::printf(" %6s %6s %9s", "-", "-", "-");
+        std::printf(" %6s %8s %6s %9s", "-", "-", "-", "-");
       }
     }
     if (r.message[0]) std::printf("  (%s)", r.message);

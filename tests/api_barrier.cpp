@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -46,11 +48,44 @@ void load_dense(KXmodel m, int sense, const std::vector<double> &c,
             0);
 }
 
-// Solves with the barrier and checks the status it ends with.
+// Reads the residual and gain of the last certificate check the barrier logged.
+struct CertificateLog {
+  int checks = 0;
+  bool verified = false;
+  double residual = -1.0, gain = 0.0;
+};
+
+void certificate_reader(KXmodel, const char *line, void *data) {
+  CertificateLog *c = static_cast<CertificateLog *>(data);
+  const char *p = line ? std::strstr(line, "certificate ") : nullptr;
+  if (!p || !std::strstr(line, "on the unscaled model")) return;
+  const char *r = std::strstr(p, "(residual ");
+  if (!r || std::sscanf(r, "(residual %lf, gain %lf)", &c->residual, &c->gain) != 2) return;
+  c->checks++;
+  c->verified = std::strncmp(p, "certificate verifies", 20) == 0;
+}
+
+// Solves with the barrier and checks the status it ends with; an infeasible or
+// unbounded verdict is solved once more without presolve, so that the barrier itself
+// gives it, and its certificate must have verified on the unscaled model: residual at
+// most 1e-8 of the gain (the ray of max-norm 1).
 void expect_barrier_status(KXmodel m, int expected) {
   int status = 0;
   EXPECT_EQ(KXoptimize(m, KX_METHOD_BARRIER, &status), 0);
   EXPECT_EQ(status, expected);
+  if (expected != KX_STATUS_INFEASIBLE && expected != KX_STATUS_UNBOUNDED) return;
+  CertificateLog cert;
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRINTLEVEL, 1), 0);
+  ASSERT_EQ(KXsetModelLogfunc(m, certificate_reader, &cert), 0);
+  EXPECT_EQ(KXoptimize(m, KX_METHOD_BARRIER, &status), 0);
+  EXPECT_EQ(status, expected);
+  ASSERT_GE(cert.checks, 1);
+  EXPECT_TRUE(cert.verified);
+  EXPECT_GT(cert.gain, 0.0);
+  EXPECT_GE(cert.residual, 0.0);
+  EXPECT_LE(cert.residual, 1e-8 * cert.gain);
+  ASSERT_EQ(KXsetModelLogfunc(m, nullptr, nullptr), 0);
 }
 
 // Adds x0^2 (the term 2 of 1/2 x'Qx) to the objective.

@@ -2,7 +2,7 @@
 // optima with a basis of exactly m basic entries, Maros-Meszaros QPs to their optima.
 // The folders come from KAVOR_DATA_DIR; without it the tests are skipped, and a
 // setting that names a missing folder fails.  The small and medium models run in CI;
-// DISABLED_EveryLp / DISABLED_EveryQp cover whole folders on request.
+// DISABLED_EveryLp / DISABLED_EveryLpMore cover whole LP folders on request.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -76,8 +76,8 @@ Outcome solve(const std::string &path) {
   return o;
 }
 
-void run_lp(const std::vector<std::string> &names) {
-  const std::string dir = data_dir("lp");
+void run_lp(const std::vector<std::string> &names, const char *sub = "lp") {
+  const std::string dir = data_dir(sub);
   if (dir.empty()) GTEST_SKIP() << "KAVOR_DATA_DIR not set";
   const auto opt = optima(dir);
   for (const auto &n : names) {
@@ -141,6 +141,14 @@ TEST(BarrierData, DISABLED_EveryLp) {
   const std::string dir = data_dir("lp");
   if (dir.empty()) GTEST_SKIP() << "KAVOR_DATA_DIR not set";
   run_lp(folder(dir, ".mps"));
+}
+
+// The larger netlib models of lp-more (modszk1 among them, which once ended in a
+// numerical failure), on request.
+TEST(BarrierData, DISABLED_EveryLpMore) {
+  const std::string dir = data_dir("lp-more");
+  if (dir.empty()) GTEST_SKIP() << "KAVOR_DATA_DIR not set";
+  run_lp(folder(dir, ".mps"), "lp-more");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/msk/crossover.h"
 #include "platform/msk/engine/conic.h"
 
 namespace {
@@ -108,6 +109,30 @@ TEST(IpmCertificates, UnverifiedCertificateStillGivesTheOptimum) {
   ASSERT_EQ(ipm::solve(p, opt, res), 0);
   ASSERT_EQ(res.status, ipm::kOptimal);
   EXPECT_NEAR(res.primalObj, -(1e6 + 1.0), 1e-9 * 1e6);
+}
+
+// Iterations that end before they hold a point leave the result empty: the hand-over
+// asked to start from that point starts from the slack basis instead and still ends
+// at the optimum with a full basis and full dual vectors.
+TEST(IpmCertificates, HandOverWithoutAPointStartsFromTheSlackBasis) {
+  const ipm::Problem p = huge_bound_lp();
+  ipm::Options opt;
+  ipm::Result res;  // no x, no duals
+  ASSERT_EQ(ipm::crossover(p, opt, res, true), 0);
+  ASSERT_TRUE(res.hasBasis);
+  EXPECT_EQ(res.status, ipm::kOptimal);
+  EXPECT_NEAR(res.primalObj, -(1e6 + 1.0), 1e-9 * 1e6);
+  ASSERT_EQ(res.slx.size(), 2u);
+  ASSERT_EQ(res.sux.size(), 2u);
+  ASSERT_EQ(res.slc.size(), 1u);
+  ASSERT_EQ(res.snx.size(), 2u);
+  // Reduced costs c - A'y: 0 on the basic x1, 1 at x2's upper bound.
+  EXPECT_NEAR(res.slx[0] - res.sux[0], 0.0, 1e-9);
+  EXPECT_NEAR(res.slx[1] - res.sux[1], -1.0, 1e-9);
+  int basic = 0;
+  for (auto s : res.colStatus) basic += s == ipm::kBasic;
+  for (auto s : res.rowStatus) basic += s == ipm::kBasic;
+  EXPECT_EQ(basic, p.m);
 }
 
 }  // namespace

@@ -15,6 +15,9 @@ namespace ipm {
 
 namespace {
 
+// Primal and dual feasibility tolerance of the crossover's simplex.
+constexpr double kCrossoverTol = 1e-7;
+
 void bounds_of(BoundType t, double lo, double up, double &l, double &u) {
   l = -COIN_DBL_MAX;
   u = COIN_DBL_MAX;
@@ -42,6 +45,11 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
   try {
     const double t0 = now_seconds();
     const int n = p.n, m = p.m;
+    // Without a whole point (the iterations ended before they had one) the simplex
+    // starts from the slack basis.
+    const size_t un = (size_t)n, um = (size_t)m;
+    if (res.x.size() != un || res.slx.size() != un || res.sux.size() != un || res.y.size() != um)
+      fromPoint = false;
     std::vector<double> cl(n), cu(n), rl(m), ru(m);
     for (int j = 0; j < n; ++j) bounds_of(p.colType[j], p.blx[j], p.bux[j], cl[j], cu[j]);
     for (int i = 0; i < m; ++i) bounds_of(p.rowType[i], p.blc[i], p.buc[i], rl[i], ru[i]);
@@ -56,14 +64,25 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
     model.loadProblem(n, m, start.data(), idx ? idx : dummyI.data(), val ? val : dummyV.data(),
                       cl.data(), cu.data(), p.c.data(), rl.data(), ru.data());
     model.setObjectiveOffset(-p.cfix);
-    model.setPrimalTolerance(1e-9);
-    model.setDualTolerance(1e-9);
+    // The simplex's usual tolerances: tighter ones double the iterations of the values
+    // pass on some models (pilot, d2q06c) and gain no objective digit at 1e-6.
+    model.setPrimalTolerance(kCrossoverTol);
+    model.setDualTolerance(kCrossoverTol);
     double t1 = t0;
     if (fromPoint) {
       // Interior point as the start of the values pass; the primal values are moved
       // inside their bounds first.
       std::vector<double> x = res.x;
-      for (int j = 0; j < n; ++j) x[j] = std::min(cu[j], std::max(cl[j], x[j]));
+      // A column closer to a bound than that bound's dual is nonbasic there at the
+      // optimum (the complementarity indicator): it starts at the bound, so the values
+      // pass need not pivot it out of the interior.
+      for (int j = 0; j < n; ++j) {
+        x[j] = std::min(cu[j], std::max(cl[j], x[j]));
+        if (cl[j] > -COIN_DBL_MAX && x[j] - cl[j] < res.slx[j])
+          x[j] = cl[j];
+        else if (cu[j] < COIN_DBL_MAX && cu[j] - x[j] < res.sux[j])
+          x[j] = cu[j];
+      }
       std::copy(x.begin(), x.end(), model.primalColumnSolution());
       std::copy(res.y.begin(), res.y.end(), model.dualRowSolution());
       // Primal push: the values pass moves the interior point to a vertex, pushing the
@@ -101,6 +120,10 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
     res.y.assign(ys, ys + m);
     res.colStatus.assign(n, kBasic);
     res.rowStatus.assign(m, kBasic);
+    res.slx.resize(un);
+    res.sux.resize(un);
+    res.slc.resize(um);
+    res.suc.resize(um);
     for (int j = 0; j < n; ++j) {
       res.slx[j] = std::max(dj[j], 0.0);
       res.sux[j] = std::max(-dj[j], 0.0);
@@ -113,7 +136,7 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
       if (model.getRowStatus(i) != ClpSimplex::basic)
         res.rowStatus[i] = nonbasic_status(rs[i], rl[i], ru[i]);
     }
-    std::fill(res.snx.begin(), res.snx.end(), 0.0);
+    res.snx.assign(un, 0.0);
     double po = p.cfix, dob = p.cfix;
     for (int j = 0; j < n; ++j) {
       po += p.c[j] * xs[j];

@@ -191,6 +191,7 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     muRef = INFINITY;
     return true;
   };
+  const bool toVertex = opt.crossover && cf.P.rowIndex.empty() && cf.socStart.size() <= 1;
   out.status = kIterationLimit;
   emit(opt, 2, "ITE  PFEAS     DFEAS     GFEAS     PRSTATUS  POBJ              DOBJ              MU        TIME");
 
@@ -256,10 +257,13 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     // within the tolerances can still move the objective by more than they allow on
     // badly scaled models; a stall keeps the best point, optimal when it met the
     // tolerances themselves.  Quadratic rows read their duals off the cone's, which match
-    // the row gradients only as complementarity vanishes: they aim at a smaller gap.
+    // the row gradients only as complementarity vanishes: they aim at a smaller gap.  An
+    // LP going on to the crossover stops at the tolerances: the simplex moves the point
+    // to an exact vertex anyway, so the further digits would be thrown away.
     const bool meets = relP <= opt.tolPfeas && relD <= opt.tolDfeas && gap <= opt.tolRelGap;
     const double gapAim = cf.qrowBlock.empty() ? opt.tolRelGap * 0.1 : opt.tolRelGap * 1e-3;
-    if (meets && gap <= gapAim && relP <= opt.tolPfeas * 0.1 && relD <= opt.tolDfeas * 0.1) {
+    if (meets && (toVertex || (gap <= gapAim && relP <= opt.tolPfeas * 0.1 &&
+                               relD <= opt.tolDfeas * 0.1))) {
       out.status = kOptimal;
       break;
     }

@@ -22,8 +22,11 @@ constexpr int kDenseMin = 40;
 constexpr int kDenseMax = 50;
 // Product terms of the assembled M at most (one position each); beyond, CHOLMOD forms M.
 constexpr double kMaxTerms = 3e7;
-// Rows of M from which nested dissection is tried beside minimum degree.
+// Nested dissection is tried beside minimum degree on systems of at least this many
+// rows whose minimum-degree factor costs more than this many flops: below, the second
+// analysis costs more than the factorizations it could save.
 constexpr int kNestedDissectionRows = 500;
+constexpr double kNestedDissectionFlops = 5e6;
 // Flops per factor entry above which the factorization is supernodal.
 constexpr double kSupernodalSwitch = 300.0;
 
@@ -101,10 +104,7 @@ int NormalEq::assemble_pattern(void **out) {
     }
   }
   // Column a of the lower triangle holds the rows b >= a sharing a column with row a.
-  std::vector<int> mp(nR_ + 1, 0), mi, mark(nR_, -1), where(nR_, 0), list;
-  termPos_.clear();
-  termPos_.reserve((size_t)terms);
-  mdiag_.assign(nR_, 0);
+  std::vector<int> mp(nR_ + 1, 0), mi, mark(nR_, -1), list;
   for (int a = 0; a < nR_; ++a) {
     list.clear();
     list.push_back(a);
@@ -121,15 +121,7 @@ int NormalEq::assemble_pattern(void **out) {
     }
     std::sort(list.begin() + 1, list.end());
     mp[a] = (int)mi.size();
-    mdiag_[a] = (int)mi.size();
-    for (int b : list) {
-      where[b] = (int)mi.size();
-      mi.push_back(b);
-    }
-    for (int t = rowStart[a]; t < rowStart[a + 1]; ++t) {
-      const int j = rowCol[t];
-      for (int k = rowK[t]; k < grStart_[j + 1]; ++k) termPos_.push_back(where[grIndex_[k]]);
-    }
+    mi.insert(mi.end(), list.begin(), list.end());
   }
   mp[nR_] = (int)mi.size();
   termRowStart_.swap(rowStart);
@@ -141,6 +133,7 @@ int NormalEq::assemble_pattern(void **out) {
   std::copy(mi.begin(), mi.end(), static_cast<int *>(M->i));
   std::fill(static_cast<double *>(M->x), static_cast<double *>(M->x) + mi.size(), 0.0);
   assembled_ = true;
+  work_.assign(nR_, 0.0);
   *out = M;
   return 0;
 }
@@ -218,12 +211,9 @@ int NormalEq::init(const ConicForm &cf) {
   c->supernodal = CHOLMOD_AUTO;
   c->supernodal_switch = kSupernodalSwitch;
   c->final_ll = 1;
-  // Minimum degree, and on larger systems also nested dissection (METIS): CHOLMOD keeps
-  // the ordering with the smaller factor, which saves a third of the flops on some
-  // models and costs one more analysis per solve.
-  c->nmethods = nR_ >= kNestedDissectionRows ? 2 : 1;
+  // Minimum degree first; nested dissection (METIS) only where its analysis can pay.
+  c->nmethods = 1;
   c->method[0].ordering = CHOLMOD_AMD;
-  c->method[1].ordering = CHOLMOD_METIS;
   c->postorder = 1;
   void *assembled = nullptr;
   const int rc = assemble_pattern(&assembled);
@@ -256,6 +246,24 @@ int NormalEq::init(const ConicForm &cf) {
   if (nR_ > 0) {  // with every row folded there is nothing to factor
     L_ = cholmod_analyze(A, c);
     if (!L_) return c->status == CHOLMOD_OUT_OF_MEMORY ? 2001 : -1;
+    flops_ = c->fl;
+    entries_ = c->lnz;
+    if (nR_ >= kNestedDissectionRows && flops_ > kNestedDissectionFlops) {
+      // The ordering with the cheaper factor is kept: nested dissection saves a third of
+      // the flops on some models, on others it loses to minimum degree.
+      c->method[0].ordering = CHOLMOD_METIS;
+      cholmod_factor *nd = cholmod_analyze(A, c);
+      if (nd && c->fl < flops_) {
+        cholmod_factor *amd = F(L_);
+        cholmod_free_factor(&amd, c);
+        L_ = nd;
+        flops_ = c->fl;
+        entries_ = c->lnz;
+      } else if (nd) {
+        cholmod_free_factor(&nd, c);
+      }
+      c->status = CHOLMOD_OK;  // a failed second analysis leaves the first in place
+    }
   }
   d_.assign(n_, 1.0);
   w_.assign(rows_, 1.0);
@@ -281,17 +289,22 @@ void NormalEq::set_scaling(const std::vector<double> &hdiag, double dp, double d
   for (int j = 0; j < n_; ++j) dinv_[j] = 1.0 / d_[j];
   double *Ax = static_cast<double *>(S(A_)->x);
   if (assembled_) {
-    // M = G_R D^-1 G_R' + W_R, term by term in the order of the pattern's positions.
-    std::fill(Ax, Ax + static_cast<int *>(S(A_)->p)[nR_], 0.0);
-    const int *tp = termPos_.data(), *gi = grStart_.data();
+    // M = G_R D^-1 G_R' + W_R column by column: the products of column a gather in a
+    // dense work vector, which is read off at the column's pattern and cleared.
+    const int *Mp = static_cast<const int *>(S(A_)->p), *Mi = static_cast<const int *>(S(A_)->i);
+    const int *gs = grStart_.data(), *gi = grIndex_.data();
     const double *gv = grValue_.data();
-    size_t t = 0;
+    double *work = work_.data();
     for (int a = 0; a < nR_; ++a) {
-      Ax[mdiag_[a]] += w_[rRow_[a]];
+      work[a] += w_[rRow_[a]];
       for (int e = termRowStart_[a]; e < termRowStart_[a + 1]; ++e) {
         const int j = termRowCol_[e], k0 = termRowK_[e];
         const double f = gv[k0] * dinv_[j];
-        for (int k = k0; k < gi[j + 1]; ++k) Ax[tp[t++]] += f * gv[k];
+        for (int k = k0; k < gs[j + 1]; ++k) work[gi[k]] += f * gv[k];
+      }
+      for (int p = Mp[a]; p < Mp[a + 1]; ++p) {
+        Ax[p] = work[Mi[p]];
+        work[Mi[p]] = 0.0;
       }
     }
   } else {
@@ -314,9 +327,9 @@ void NormalEq::set_scaling(const std::vector<double> &hdiag, double dp, double d
   }
 }
 
-double NormalEq::factor_entries() const { return common_ ? C(common_)->lnz : 0.0; }
+double NormalEq::factor_entries() const { return entries_; }
 bool NormalEq::supernodal() const { return L_ && F(L_)->is_super; }
-double NormalEq::factor_flops() const { return common_ ? C(common_)->fl : 0.0; }
+double NormalEq::factor_flops() const { return flops_; }
 
 int NormalEq::factor() {
   cholmod_common *c = C(common_);

@@ -10,8 +10,8 @@
 //   M dz_R = G_R D^-1 rx' - rz_R,   M = G_R D^-1 G_R' + W_R,
 //
 // a positive definite matrix factored by CHOLMOD's Cholesky (LL'; supernodal, BLAS-3,
-// when the factor is dense enough).  M is assembled here on a pattern fixed once, term
-// by term (when the terms are not too many; else CHOLMOD forms it from
+// when the factor is dense enough).  M is assembled here on a pattern fixed once, column
+// by column (when the product terms are not too many; else CHOLMOD forms it from
 // [G_R D^-1/2, W_R^1/2]); the ordering and the
 // symbolic factorization are done once per solve.  Columns of G_R with more entries than
 // a share of the rows (dense columns) stay out of the factor and come back through a
@@ -55,11 +55,12 @@ class NormalEq {
   bool solve_m(std::vector<double> &b);  // M^-1 b in place (size nR)
   int assemble_pattern(void **M);        // pattern of M's lower triangle (or none: too big)
   bool assembled_ = false;               // A_ is M itself (else [G_R D^-1/2, W_R^1/2])
-  std::vector<int> termPos_, mdiag_;     // position of every product term; of the diagonal
   std::vector<int> termRowStart_, termRowCol_, termRowK_;  // rows of G_R: column, position
+  std::vector<double> work_;             // dense column of M while it is assembled
   const ConicForm *cf_ = nullptr;
   int n_ = 0, rows_ = 0, nR_ = 0;
   int factorizations_ = 0;
+  double flops_ = 0.0, entries_ = 0.0;  // of one factorization in the kept ordering
   void *common_ = nullptr;  // cholmod_common
   void *A_ = nullptr;       // cholmod_sparse: [G_R(sparse columns) D^-1/2, W_R^1/2]
   void *L_ = nullptr;       // cholmod_factor
