@@ -1303,9 +1303,21 @@ KXAPI int KXcheckConvexity(KXmodel pModel);
    continuous relaxation) by branch and bound on the model itself; every temporary
    change of the model is undone before the call returns.  pnStatus may be null;
    otherwise it receives KX_STATUS_UNKNOWN at once and the MIP status at the end.  The
-   result is read with KXgetMIPSolution and the KX_*INFO_MIP_* items.  Models with
-   sets or semicontinuous columns give KXERR_FEATURE_NOT_YET_SUPPORTED. */
+   result is read with KXgetMIPSolution and the KX_*INFO_MIP_* items.  Sets and
+   semicontinuous columns are solved as binary columns and rows that the solve appends
+   to the model and removes again before it returns. */
 KXAPI int KXsolveMIP(KXmodel pModel, int *pnStatus);
+/* Writes the model as an MPS file (KXwriteMPSFile's formats) with its sets and
+   semicontinuous columns expressed as binary columns and rows; the model is left as
+   it was. */
+KXAPI int KXwriteWithSetsAndSC(KXmodel pModel, const char *pszFname, int nFormat);
+/* The pre-relaxation heuristic on a MIP model: sets and semicontinuous columns as
+   binaries, MIP presolve at level iPreLevel (0: none), the local-search heuristic at
+   level iHeuLevel (-1 means 1; outside 1 to 3 KXERR_PARAMETER_OUT_OF_RANGE) and its
+   solution, or the one presolve finds, stored in the model's MIP solution.  iPrintLevel
+   -1 takes KX_IPARAM_MIP_PRINTLEVEL; pnStatus (may be null) receives the heuristic's
+   status.  The model keeps its rows and columns. */
+KXAPI int KXPreRelaxMIP(KXmodel pModel, int iHeuLevel, int iPreLevel, int iPrintLevel, int *pnStatus);
 /* Column bounds implied by the model's rows (one double per column in each output;
    either may be null).  The model's own bounds are not changed. */
 KXAPI int KXgetBestBounds(KXmodel pModel, double *padBestLB, double *padBestUB);

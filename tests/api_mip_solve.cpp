@@ -159,16 +159,22 @@ TEST(ApiMipSolve, ArgumentsAndRefusedModels) {
   EnvModel em;
   int st = -1;
   EXPECT_EQ(KXsolveMIP(em.model, &st), KXERR_MODEL_DATA_NOT_LOADED);
-  // Sets are refused before anything changes.
+  // A set is solved through its reformulation, which is gone again afterwards: with
+  // x and y continuous, the SOS1 {x, y} leaves x = 4 (objective 20) or y = 3 (12).
   kxtest::DenseLp lp = two_items(KX_MAX);
   ASSERT_EQ(load_mip(em.model, lp, "CC"), 0);
   const int beg[] = {0, 2}, members[] = {0, 1};
   const char type[] = {1, 0};
   ASSERT_EQ(KXloadSETSData(em.model, 1, type, nullptr, beg, members), 0);
   const mpstest::Snapshot before = mpstest::take(em.model);
-  EXPECT_EQ(KXsolveMIP(em.model, &st), KXERR_FEATURE_NOT_YET_SUPPORTED);
+  EXPECT_EQ(KXsolveMIP(em.model, &st), 0);
+  EXPECT_EQ(st, KX_STATUS_OPTIMAL);
+  double obj = 0;
+  EXPECT_EQ(KXgetMIPSolution(em.model, &obj, nullptr), 0);
+  EXPECT_NEAR(obj, 20.0, 1e-7);
   const mpstest::Snapshot after = mpstest::take(em.model);
   EXPECT_EQ(after.n, before.n);
+  EXPECT_EQ(after.m, before.m);
   EXPECT_EQ(after.setMembers, before.setMembers);
   // A null status pointer is allowed.
   EnvModel em2;

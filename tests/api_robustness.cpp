@@ -267,6 +267,7 @@ std::map<std::string, const char *> null_output_successes() {
       {"KXoptimize", "the status output is optional"},
       {"KXsolveMIP", "the status output is optional"},
       {"KXgetNextBestMIPSol", "without a MIP solution it solves once; the status output is optional"},
+      {"KXPreRelaxMIP", "the heuristic's status output is optional"},
       {"KXcheckConvexity", "takes no array"},
       {"KXcopyModel", "the error code output is optional"},
       {"KXloadData2Inst", "takes no array"},

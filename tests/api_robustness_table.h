@@ -568,6 +568,8 @@ inline const std::vector<Entry> &entries() {
       KXR_CALL(KXgetKBestMIPSols, true, p.model, p.S(), nullptr, p.V(), p.i),
       KXR_CALL(KXsolveNextBestMIPsols, true, p.model, p.S(), nullptr, p.V(), p.i),
       KXR_CALL(KXgetNextBestMIPSol, true, p.model, p.I()),
+      KXR_CALL(KXwriteWithSetsAndSC, true, p.model, p.S(), p.i),
+      KXR_CALL(KXPreRelaxMIP, true, p.model, p.i, p.i, p.i, p.I()),
       KXR_VOID(KXfreeCutpool, true, p.model),
       KXR_CALL(KXcomputeFunction, false, p.i, p.D(), p.D()),
       KXR_CALL(KXsolveLSQ, true, p.model, p.I()),

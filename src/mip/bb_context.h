@@ -392,6 +392,8 @@ struct BnbContext {
   // Probing and root tightening.
   int probe_fixed_count;        // columns fixed by probing
   double probe_incumbent_obj;   // best objective when the last non-repeat probe started
+  // Tree switching in decomposition mode.
+  int *tree_roots;              // owned: root node of each tree (tree_count entries)
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.

@@ -19,7 +19,14 @@ int mip_solve_driver(KXmodel model, int *pnStatus, TimeStamp callerStart, int ch
 void mip_free_result_arrays(MipSolution *s);
 void mip_free_scratch(KXmodel model);
 // Removes what the set and semicontinuous reformulation appended to model.
-void mip_undo_reformulation(KXmodel model);
+#include "mip/mip_reform.h"
+// First incumbents: the solution a previous solve left, and a host's start point (one
+// value per column); each accepted point becomes the model's MIP solution with status
+// 5 and the solve's cutoff, and sets *known to 1.  The second returns an error code of
+// its repair, which ends the solve.
+int mip_check_current_solution(KXmodel model, char *logBuffer, int *known, int printLevel);
+int mip_check_start_point(KXmodel model, char *logBuffer, int *known, int printLevel,
+                          const double *point);
 // Block-decomposed solve when KX_IPARAM_DECOMPOSITION_TYPE asks for one; *solved is 1
 // when it left a MIP result.
 int mip_solve_decomposed(KXmodel model, int *solved);

@@ -66,6 +66,7 @@ void bnb_context_free(BnbContext *ctx) {
   mem_free(&ctx->iwork3);
   ctx->iwork3_tail = nullptr;
   mem_free(&ctx->tree_heaps);
+  mem_free(&ctx->tree_roots);
   mem_free(&ctx->col_tree);
   mem_free(&ctx->tree_fixed_val);
   mem_free(&ctx->dup_chain);

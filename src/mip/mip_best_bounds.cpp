@@ -126,6 +126,8 @@ int best_bounds(KXmodel model, double *padBestLB, double *padBestUB) {
 
 }  // namespace
 
+int mip_propagated_bounds(KXmodel model, double *lo, double *up) { return best_bounds(model, lo, up); }
+
 KXAPI int KXgetBestBounds(KXmodel pModel, double *padBestLB, double *padBestUB) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (!padBestLB && !padBestUB) return 0;

@@ -1,6 +1,5 @@
 // The MIP entry point: it resets the model's previous MIP results and hands over to
-// the driver; and the two steps of the driver that work on the model alone (undoing
-// the set and semicontinuous reformulation, the block-decomposed solve).
+// the driver; and the block-decomposed solve step of the driver.
 #include "env/options/lp_options.h"
 #include "mip/bnb.h"
 #include "model/model.h"
@@ -21,13 +20,6 @@ void mip_free_scratch(KXmodel m) {
     mem_free(&m->paiWork3);
     m->nWork3Alloc = 0;
   }
-}
-
-void mip_undo_reformulation(KXmodel model) {
-  // Nothing is appended while sets and semicontinuous columns are refused; the counters
-  // are cleared all the same.
-  model->nSetsReformulated = 0;
-  model->nSCReformulated = 0;
 }
 
 int mip_solve_decomposed(KXmodel model, int *solved) {

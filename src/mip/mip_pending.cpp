@@ -197,31 +197,17 @@ void mpre_postsolve_mip(PresolveRecord *, KXmodel model, double *out, const doub
     std::memcpy(out, reduced, sizeof(double) * static_cast<size_t>(model->nVars));
 }
 
-// ---- Sets, start points, pre-relaxation heuristic ----------------------------------
+// ---- Pre-relaxation heuristic -------------------------------------------------------
 
-int mip_refuse_sets(KXmodel model) {
-  return model->nSets > 0 || model->nSCVars > 0 ? KXERR_FEATURE_NOT_YET_SUPPORTED : 0;
-}
-
-int mip_reformulate_sets(KXmodel, double *) { return 0; }
-
-// A solution that a previous solve left is not taken over: the record starts afresh
-// (its point and objective stay, every status and counter is reset).
-int mip_check_current_solution(KXmodel model, char *, int *, int) {
-  MipSolution *s = model->pMipSolution;
-  if (!s) return 0;
-  if (mdl_init_mip_solution(model) != 0) return 0;
-  s = model->pMipSolution;
-  if (!s) return 0;
-  s->nSolCount = 0;
-  s->dPfeas = s->dIntPfeas = 0.0;
-  s->nSavedFlag = 0;
-  return 0;
-}
-
-int mip_check_start_point(KXmodel, char *, int *, int, const double *) { return 0; }
-
-int mip_prerelax_heuristic(KXmodel, int, int, int, int *status) {
+// The pre-relaxation local-search heuristic: checks its level and finds nothing.
+// A refused level writes no status.
+int rnd_prerelax_main(KXmodel model, int level, int, int *status) {
+  if (level == -1) level = 1;
+  if (level < 1 || level > 3) {
+    if (model && model->pfLogRelay)
+      model->pfLogRelay(model, "\nHeuristic level must be from 1 to 3\n", model->pvLogData);
+    return KXERR_PARAMETER_OUT_OF_RANGE;
+  }
   if (status) *status = 2;
   return 0;
 }

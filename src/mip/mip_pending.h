@@ -112,15 +112,11 @@ int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, i
 void mpre_postsolve_mip(PresolveRecord *record, KXmodel model, double *out, const double *reduced,
                         int *error);
 
-// Sets and semicontinuous columns, start points, the pre-relaxation heuristic.
-// 2029 when the model holds sets or semicontinuous columns (refused before anything
-// changes), else 0.
-int mip_refuse_sets(KXmodel model);
-int mip_reformulate_sets(KXmodel model, double *point);
-int mip_check_current_solution(KXmodel model, char *logBuffer, int *known, int printLevel);
-int mip_check_start_point(KXmodel model, char *logBuffer, int *known, int printLevel,
-                          const double *point);
-int mip_prerelax_heuristic(KXmodel model, int level, int preLevel, int printLevel, int *status);
+// The pre-relaxation heuristic.
+// The pre-relaxation local-search heuristic on model: *status (may be null) 2 first;
+// level -1 means 1, a level outside 1 to 3 gives 2024; a solution it finds is left in
+// the model's MIP solution with status 1 or 5.
+int rnd_prerelax_main(KXmodel model, int level, int printLevel, int *status);
 
 // Solution checks of MIP presolve.  The largest violation of the residuals r (right-hand
 // side minus activity, one per model row) by the record's sense codes; free rows are

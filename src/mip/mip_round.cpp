@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "mip/mip_fix_point.h"
+#include "mip/mip_reform.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "nlp/nlp_eval.h"
 #include "runtime/guard.h"
+#include "runtime/mem.h"
 
 bool mip_row_violation(KXmodel model, const double *x, double *viol) {
   const int m = model->nCons > 0 ? model->nCons : 0;
@@ -73,7 +75,8 @@ int mpre_round_mip_solution(KXmodel model, const double *xin, double *xout, doub
 namespace {
 
 // Keeps the model's solution records aside for the re-solve and puts them back, with
-// the bounds, the set fixing and the parameters, on every way out.
+// the bounds, the parameters and the model without its set reformulation, on every way
+// out.
 class RoundResolveScope {
  public:
   explicit RoundResolveScope(KXmodel model) : model_(model) {
@@ -86,9 +89,9 @@ class RoundResolveScope {
     KXfreeSolverMemory(model_);
     mdl_free_lp_solution(&model_->pSolution);
     if (fixing) (void)mip_apply_int_fixing(model_, *fixing, false);
-    if (fixing && setChanges > 0)
-      (void)mip_fix_sets_at_point(model_, nullptr, fixing->lb.data(), fixing->ub.data(), nullptr, 1);
     if (params) params->restore();
+    if (reformed) mip_undo_reformulation(model_);
+    mem_free(&work);
     model_->nLastError = 0;
     if (model_->pMipSolution != mip_) mdl_free_mip_solution(&model_->pMipSolution);
     model_->pSolution = lp_;
@@ -100,7 +103,8 @@ class RoundResolveScope {
 
   const IntFixing *fixing = nullptr;
   ResolveParams *params = nullptr;
-  int setChanges = 0;
+  bool reformed = false;
+  double *work = nullptr;  // the point extended by the reformulation's binaries
 
  private:
   KXmodel model_;
@@ -112,11 +116,23 @@ class RoundResolveScope {
 
 int mip_resolve_fixed_integers(KXmodel model, double *x, int *status) {
   *status = KX_STATUS_UNKNOWN;
-  const int n = model->nVars > 0 ? model->nVars : 0;
+  const int n0 = model->nVars > 0 ? model->nVars : 0;
   // Declared before the scope, whose restore reads them.
   IntFixing fix;
   ResolveParams params(model);
   RoundResolveScope scope(model);
+  double *point = x;
+  if (mip_model_has_sets(model) && !model->nSetsReformulated && !model->nSCReformulated) {
+    // Sets and semicontinuous columns take part as their binaries and rows; the
+    // binaries get their values from the point and are fixed with the integers.
+    if (mem_calloc_doubles(&scope.work, std::max(n0, 1), MEM_HERE) != 0) return KXERR_NOT_ENOUGH_MEMORY;
+    if (n0 > 0) std::memcpy(scope.work, x, sizeof(double) * static_cast<size_t>(n0));
+    scope.reformed = true;
+    const int rr = mip_reform_sets_sc(model, &scope.work);
+    if (rr) return rr;
+    point = scope.work;
+  }
+  const int n = model->nVars > 0 ? model->nVars : 0;
   int rc = mip_read_bounds(model, &fix);
   if (rc) return rc;
   scope.detach_mip();
@@ -126,17 +142,15 @@ int mip_resolve_fixed_integers(KXmodel model, double *x, int *status) {
   }
   double tolInt = 1e-6;
   (void)KXgetModelDouParameter(model, KX_DPARAM_MIP_INTTOL, &tolInt);
-  mip_compute_int_fixing(model, x, n, true, tolInt, mip_feas_tol(model), &fix);
+  mip_compute_int_fixing(model, point, n, true, tolInt, mip_feas_tol(model), &fix);
   const char *types = model->pachVarTypes;
   int continuous = 0;
-  for (int j = 0; j < n; ++j)
+  for (int j = 0; j < n0; ++j)
     if (!types || types[j] == 'C') ++continuous;
   if (continuous == 0) return 0;
   scope.fixing = &fix;
   rc = mip_apply_int_fixing(model, fix, true);
   if (rc) return rc;
-  // Sets and semicontinuous columns keep the structure they have at x.
-  (void)mip_fix_sets_at_point(model, x, fix.lb.data(), fix.ub.data(), &scope.setChanges, 0);
   scope.params = &params;
   int st = KX_STATUS_UNKNOWN;
   mip_resolve_linear(model, params, &st);
@@ -152,7 +166,7 @@ int mip_resolve_fixed_integers(KXmodel model, double *x, int *status) {
     case KX_STATUS_LOCAL_OPTIMAL: {
       std::vector<double> y(static_cast<size_t>(n) + 1);
       if (KXgetPrimalSolution(model, y.data()) != 0) return KXERR_NUMERICAL_INSTABILITY;
-      std::memcpy(x, y.data(), sizeof(double) * static_cast<size_t>(n));
+      std::memcpy(x, y.data(), sizeof(double) * static_cast<size_t>(n0));
       return 0;
     }
     case KX_STATUS_CUTOFF:

@@ -13,6 +13,7 @@
 #include "env/options/mip_options.h"
 #include "env/options/nlp_options.h"
 #include "mip/bnb.h"
+#include "mip/mip_reform.h"
 #include "mip/mip_report.h"
 #include "mip/prop/bb_ipdata.h"
 #include "model/model.h"
@@ -417,7 +418,7 @@ int drive(Drive &d, int checkStart) {
   mo->dPivotTol = feas;
   lp->nBnbMode = 1;
   lp->nCutRowsInLp = 1;  // the cut pool joins every relaxation solve
-  int err = mip_reformulate_sets(model, nullptr);
+  int err = mip_reform_sets_sc(model, nullptr);
   if (err) return err;
   // Start points.
   if (!model->pMipSolution) {
@@ -438,8 +439,7 @@ int drive(Drive &d, int checkStart) {
   }
   if (mo->nPreHeuLevel != 0) {
     int st = 0;
-    err = mip_prerelax_heuristic(model, mo->nPreHeuLevel, mo->nPreHeuPreLevel,
-                                 mo->nPreHeuPrintLevel, &st);
+    err = KXPreRelaxMIP(model, mo->nPreHeuLevel, mo->nPreHeuPreLevel, mo->nPreHeuPrintLevel, &st);
     if (err) return err;
   }
   int solved = 0;
@@ -478,11 +478,6 @@ int mip_solve_driver(KXmodel model, int *pnStatus, TimeStamp callerStart, int ch
     return KXERR_INTERNAL_ERROR;
   if (!model->pLpOptions || !model->pMipOptions || !model->pNlpOptions || !model->pdTimeLimit)
     return KXERR_INTERNAL_ERROR;
-  // Sets and semicontinuous columns are refused before anything changes.
-  if (const int e = mip_refuse_sets(model)) {
-    model->nLastError = e;
-    return e;
-  }
   Drive d{};
   d.model = model;
   d.callerStart = callerStart;

@@ -300,6 +300,12 @@ struct KXmodelRec {
   // rows and columns (the MPS writer then writes no set markers or SC bounds)
   int nSetsReformulated;
   int nSCReformulated;
+  // Rows and columns the reformulation appended (removed again by its undo), and start
+  // points it could not resize, kept aside as loaded until the undo
+  int nReformRowsAdded;
+  int nReformColsAdded;
+  double *padReformKeptStart;
+  double *padReformKeptMIPStart;
 
   // Presolve progress, answered by the callback information query while nPreActive
   // is 1: passes completed, code of the last pass, rows, columns, nonzeros and

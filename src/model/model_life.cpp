@@ -195,6 +195,8 @@ int mdl_free_contents(KXmodel m) {
   mem_free(&m->padGradWork);
   mem_free(&m->padVarStartPoint);
   mem_free(&m->padMIPStartPoint);
+  mem_free(&m->padReformKeptStart);
+  mem_free(&m->padReformKeptMIPStart);
   mem_free(&m->pIterCounters);
   mem_free(&m->pModelStats);
   util_lmat_free(&m->pNlpMat1);

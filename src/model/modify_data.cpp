@@ -143,7 +143,9 @@ int modify_bounds(KXmodel m, int n, const int *cols, const double *vals, bool lo
   for (int k = 0; k < n; ++k) {
     const int j = cols[k];
     if (j < 0 || j >= m->nVars) return KXERR_INDEX_OUT_OF_RANGE;
-    if (!m->nSCLoading && m->nSCVars > 0 && m->paiSCpos && m->paiSCpos[j] > 0)
+    // While the MIP solve holds semicontinuous columns as binaries and rows, their
+    // bounds are ordinary bounds that the search moves.
+    if (!m->nSCLoading && !m->nSCReformulated && m->nSCVars > 0 && m->paiSCpos && m->paiSCpos[j] > 0)
       return KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE;
     if (vals[k] != bnd[j]) ++changed;
   }

@@ -380,6 +380,8 @@ void move_share(BbLpData *d, int i, bool minSide, double a, double oldB, double 
 // The lower bound of a column carries the minimum share of its positive entries and
 // the maximum share of its negative ones; the upper bound the other way round.
 void prop_lb_changed(BbLpData *d, int j, double oldLower, double newLower) {
+  // Without the column-wise matrix there are no activities to move.
+  if (j < 0 || static_cast<size_t>(j) >= d->colMatrix.size()) return;
   for (const BbEntry &e : d->colMatrix[j]) {
     if (e.value == 0.0 || (d->rowFlags[e.index] & BB_ROW_REMOVED)) continue;
     move_share(d, e.index, e.value > 0.0, e.value, oldLower, newLower);
@@ -387,6 +389,8 @@ void prop_lb_changed(BbLpData *d, int j, double oldLower, double newLower) {
 }
 
 void prop_ub_changed(BbLpData *d, int j, double oldUpper, double newUpper) {
+  // Without the column-wise matrix there are no activities to move.
+  if (j < 0 || static_cast<size_t>(j) >= d->colMatrix.size()) return;
   for (const BbEntry &e : d->colMatrix[j]) {
     if (e.value == 0.0 || (d->rowFlags[e.index] & BB_ROW_REMOVED)) continue;
     move_share(d, e.index, e.value < 0.0, e.value, oldUpper, newUpper);

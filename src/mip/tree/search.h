@@ -185,3 +185,10 @@ int bnb_redcost_fix_rows(BnbContext *ctx, const double *redCost, double lpObject
 int bnb_redcost_fix_row(BnbContext *ctx, double s, int row, double rhs, int n, const int *cols,
                         const double *values, const double *redCost, double lpObjective, double gap,
                         double factor, double *work, int *spare, int *rowMark, int *error);
+// Tree switching in decomposition mode.  At the head of a node-loop iteration: stays in
+// the current tree, moves to another one (bounds of the trees' columns from savedLo/Up
+// and startLo/Up, pool cuts of the tree search re-activated by tree) or ends the search.
+// 1 when the search goes on, 0 when it has ended; *branchMark is the branch count at
+// the last switch.
+int bnb_switch_tree(BnbContext *ctx, const double *startLo, const double *startUp, double *savedLo,
+                    double *savedUp, int *branchMark);

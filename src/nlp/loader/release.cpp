@@ -117,6 +117,8 @@ void inl_release_model_form(KXmodel m) {
   m->nOpCodeCount = m->nOpCodeCap = 0;
   mem_free(&m->padVarStartPoint);
   mem_free(&m->padMIPStartPoint);
+  mem_free(&m->padReformKeptStart);
+  mem_free(&m->padReformKeptMIPStart);
   mem_free(&m->paiInstRowBeg);
   mem_free(&m->paiInstRowCols);
   mem_free(&m->padInstRowCoef);

@@ -1,0 +1,254 @@
+// The pre-relaxation heuristic entry: sets and semicontinuous columns reformulated,
+// optionally MIP presolve, the local-search heuristic on the (reduced) model, and its
+// solution mapped back into the model's MIP solution.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "env/options/lp_options.h"
+#include "env/options/mip_options.h"
+#include "env/options/nlp_options.h"
+#include "mip/bnb.h"
+#include "mip/mip_report.h"
+#include "mip/prop/bb_ipdata.h"
+#include "model/load_common.h"
+#include "model/model.h"
+#include "model/solution.h"
+#include "runtime/guard.h"
+
+namespace {
+
+struct Sizes {
+  int n = 0, m = 0, cones = 0, nz = 0, qnz = 0, nlnz = 0, nlobj = 0;
+};
+
+Sizes sizes_of(KXmodel model) {
+  Sizes s;
+  (void)KXgetDimensions(model, &s.n, &s.m, &s.cones, &s.nz, &s.qnz, nullptr, &s.nlnz, &s.nlobj, nullptr, nullptr,
+                        nullptr);
+  return s;
+}
+
+void log_infeasibilities(KXmodel model, const MipReport &r, bool found) {
+  double pf = 0.0, pi = 0.0;
+  int nerr = 0;
+  if (!mpre_solution_violations(model, &pf, &pi, &nerr, 1, 1)) return;
+  MipSolution *s = model->pMipSolution;
+  s->dPfeas = pf;
+  s->dIntPfeas = pi;
+  if (found)
+    mip_log(r, "\nFOUND MIP solution in PRERELAX HEU,  Original Objvalue  : %e  (*P)\n", s->dMipObj);
+  mip_log(r, "\nInfeasibility of solution: %2.1e", pf);
+  mip_log(r, "\nInteger infeasibility of solution: %2.1e\n\n", pi);
+}
+
+// Steps 4 to 9 on the reformulated model; the caller undoes the reformulation.
+int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *pnStatus, const Sizes &z,
+             unsigned nip, TimeStamp callStart, KXmodel *reduced, ConflictGraph **graph) {
+  MipOptions *mo = model->pMipOptions;
+  int msgLevel, heuPrint;
+  if (iPrintLevel == -1) {
+    msgLevel = mo->nPrintLevel;
+    heuPrint = msgLevel == 0 ? 0 : msgLevel > 2 ? 2 : 1;
+  } else {
+    msgLevel = heuPrint = iPrintLevel;
+  }
+  char buf[256];
+  const MipReport r{model, buf, msgLevel};
+  double preTime = mo->dTimeLimit;
+  if (preTime > 0.0) preTime /= 2.0;
+  MipSolution *s = model->pMipSolution;
+  bool known = s->nMipStatus == KX_STATUS_FEASIBLE;
+  const double sense = model->nObjSense == KX_MAX ? -1.0 : 1.0;
+  const bool nonlinear = z.qnz + z.nlnz + z.nlobj > 0;
+  PresolveRecord record{};
+  KXmodel work = model;
+  if (iPreLevel == 0) {
+    mip_log(r, "\nOri. size (m, n, nz,  nip): %6d, %6d, %8d,  %6u\n", z.m, z.n, z.nz,
+            static_cast<unsigned>(prop_count_integers(model)));
+    mip_log(r, "\n");
+  } else {
+    if (z.cones > 0)
+      mip_log(r, "\nOri. size (m, n, c, nz,  nip): %6d, %6d, , %6u, %8d,  %6u\n", z.m, z.n,
+              static_cast<unsigned>(z.cones), z.nz, nip);
+    else if (nonlinear)
+      mip_log(r, "\nOri. size (m, n, nz, nlpnz,  nip): %6d, %6d, %8d, %6d,  %6u\n", z.m, z.n, z.nz,
+              z.qnz + z.nlnz + z.nlobj, nip);
+    else
+      mip_log(r, "\nOri. size (m, n, nz,  nip): %6d, %6d, %8d,  %6u\n", z.m, z.n, z.nz, nip);
+    const TimeStamp preStart = tim_now();
+    s->nNewIpSol = 10;
+    int status = 0;
+    const int err = mpre_presolve_mip(model, reduced, &record, iPreLevel, mo->nPreElimFill, mo->nPrePrintLevel,
+                                      preTime, &status, mo->nUseCutoffObj, mo->dCutoffObj, nullptr, graph, 1,
+                                      msgLevel, &preStart, 0);
+    s = model->pMipSolution;
+    s->nNewIpSol = 0;
+    cgraph_free(graph);
+    if (s->nMipStatus == KX_STATUS_FEASIBLE) known = true;
+    const TimeStamp spent = tim_diff(tim_now(), preStart);
+    s->tsPre = spent;
+    if (*reduced) {
+      if (!(*reduced)->pMipSolution && mdl_init_mip_solution(*reduced) != 0) {
+        pre_record_free(&record);
+        return KXERR_NOT_ENOUGH_MEMORY;
+      }
+      (*reduced)->pMipSolution->tsPre = spent;
+    }
+    if (status == 1 && !err && *reduced) {
+      work = *reduced;
+      const Sizes w = sizes_of(work);
+      const int nipW = prop_count_integers(work);
+      if (z.cones > 0)
+        mip_log(r, "New  size (m, n, c, nz,  nip): %6u, %6u, %6u, %8u,  %6d\n", static_cast<unsigned>(w.m),
+                static_cast<unsigned>(w.n), static_cast<unsigned>(w.cones), static_cast<unsigned>(w.nz), nipW);
+      else if (nonlinear)
+        mip_log(r, "\nNew. size (m, n, nz, nlpnz,  nip): %6d, %6d, %8d, %6d,  %6u\n", w.m, w.n, w.nz,
+                w.qnz + w.nlnz + w.nlobj, static_cast<unsigned>(nipW));
+      else
+        mip_log(r, "New  size (m, n, nz,  nip): %6u, %6u, %8u,  %6d\n", static_cast<unsigned>(w.m),
+                static_cast<unsigned>(w.n), static_cast<unsigned>(w.nz), nipW);
+    } else {
+      mip_log(r, "\n");
+      if (err) {
+        pre_record_free(&record);
+        return err;
+      }
+      bool solved = false, declareOptimal = false;
+      switch (status) {
+        case 3:
+          mip_log(r, "Model solved to optimality in MIP presolve.\n");
+          solved = true;
+          break;
+        case -1:
+          if (known) {
+            mip_log(r, "Model solved to optimality in MIP presolve.\n");
+            solved = declareOptimal = true;
+            break;
+          }
+          mip_log(r, "Problem found infeasible in MIP presolving.\n");
+          s->nMipStatus = KX_STATUS_INFEASIBLE;
+          pre_record_free(&record);
+          return 0;
+        case -2:
+          mip_log(r, "Problem found unbounded in MIP presolving.\n");
+          s->nMipStatus = KX_STATUS_UNBOUNDED;
+          pre_record_free(&record);
+          return 0;
+        case -3:
+          mip_log(r, "Problem found to have numerical errors.\n");
+          s->nMipStatus = KX_STATUS_NUMERICAL_ERROR;
+          pre_record_free(&record);
+          return 0;
+        case 0: mip_log(r, "Model not changed.\n"); break;
+        default: break;
+      }
+      if (solved) {
+        if (*reduced) KXdeleteModel(reduced);
+        int rc = 0;
+        if (declareOptimal) {
+          s->nMipStatus = KX_STATUS_OPTIMAL;
+          s->dBestBound = s->dMipObj;
+        } else {
+          std::vector<double> x(static_cast<size_t>(model->nVars) + 1, 0.0);
+          mpre_postsolve_mip(&record, model, x.data(), nullptr, &rc);
+          double obj = 0.0;
+          (void)KXcalcObjFunc(model, x.data(), &obj);
+          if (!(known && sense * s->dMipObj < sense * obj)) {
+            std::memcpy(s->padX, x.data(), sizeof(double) * static_cast<size_t>(model->nVars));
+            s->dMipObj = obj;
+          }
+          s->dBestBound = s->dMipObj;
+        }
+        pre_record_free(&record);
+        s->nRdCons = s->nRdVars = s->nRdNonz = s->nRdInt = 0;
+        log_infeasibilities(model, r, false);
+        s->nMipStatus = KX_STATUS_OPTIMAL;
+        if (model->pfMIPCallback) {
+          typedef int (*Cb)(KXmodel, void *, double, double *);
+          (void)reinterpret_cast<Cb>(model->pfMIPCallback)(model, model->pvMIPCbData, s->dMipObj, s->padX);
+        }
+        mip_log(r, "Optimal obj value found in MIP presolve=%f \n\n", s->dMipObj * model->dObjPrintMul);
+        return rc;
+      }
+      if (*reduced) KXdeleteModel(reduced);
+    }
+    mip_log(r, "\nTime Consumed in probing: %.2f (sec.)\n", tim_to_seconds(spent));
+    mip_log(r, "\n");
+  }
+  // The heuristic on the working model.
+  if (work != model) {
+    s->tsStart = callStart;
+    const Sizes w = sizes_of(work);
+    s->nRdCons = w.m;
+    s->nRdVars = w.n;
+    s->nRdNonz = w.nz;
+    s->nRdInt = prop_count_integers(work);
+    if (known) {
+      work->pMipSolution->nSolCount = 2;
+      work->pMipSolution->dMipObj = s->dMipObj;
+    }
+  }
+  int result = rnd_prerelax_main(work, iHeuLevel, heuPrint, pnStatus);
+  const MipSolution *ws = work->pMipSolution;
+  if (ws && (ws->nMipStatus == KX_STATUS_OPTIMAL || ws->nMipStatus == KX_STATUS_FEASIBLE)) {
+    int perr = 0;
+    if (work != model) {
+      mpre_postsolve_mip(&record, model, s->padX, ws->padX, &perr);
+      s->nMipStatus = ws->nMipStatus;
+      s->dMipObj = ws->dMipObj;
+      KXdeleteModel(reduced);
+    } else {
+      mpre_postsolve_mip(&record, model, s->padX, nullptr, &perr);
+    }
+    if (perr && !result) result = perr;
+    pre_record_free(&record);
+    log_infeasibilities(model, r, true);
+  } else {
+    if (work == model && iPreLevel != 0) {
+      int perr = 0;
+      mpre_postsolve_mip(&record, model, nullptr, nullptr, &perr);
+    }
+    pre_record_free(&record);
+    if (*reduced) KXdeleteModel(reduced);
+  }
+  return result;
+}
+
+int pre_relax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *pnStatus) {
+  const TimeStamp callStart = tim_now();
+  const Sizes z = sizes_of(model);
+  const unsigned nip =
+      static_cast<unsigned>(prop_count_integers(model) + std::max(model->nSets, 0) + std::max(model->nSCVars, 0));
+  double feas = model->pLpOptions->dFeasTol;
+  if (z.nlnz + z.nlobj > 0) feas = std::max(model->pNlpOptions->dFeasTol, feas);
+  model->pMipOptions->dPivotTol = feas;
+  // Inside a MIP solve the model already carries the solve's reformulation, which the
+  // solve itself removes again.
+  const bool ownReform = !model->nSetsReformulated && !model->nSCReformulated;
+  int rc = ownReform ? mip_reform_sets_sc(model, nullptr) : 0;
+  if (rc == 0 && !model->pMipSolution) rc = mdl_init_mip_solution(model);
+  KXmodel reduced = nullptr;
+  ConflictGraph *graph = nullptr;
+  if (rc == 0) {
+    try {
+      rc = prerelax(model, iHeuLevel, iPreLevel, iPrintLevel, pnStatus, z, nip, callStart, &reduced, &graph);
+    } catch (const std::bad_alloc &) {
+      rc = KXERR_NOT_ENOUGH_MEMORY;
+    }
+  }
+  if (ownReform) mip_undo_reformulation(model);
+  cgraph_free(&graph);
+  if (reduced) KXdeleteModel(&reduced);
+  return rc;
+}
+
+}  // namespace
+
+KXAPI int KXPreRelaxMIP(KXmodel pModel, int iHeuLevel, int iPreLevel, int iPrintLevel, int *pnStatus) {
+  if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
+  if (mdl_has_no_data(pModel)) return KXERR_MODEL_DATA_NOT_LOADED;
+  if (!pModel->pLpOptions || !pModel->pMipOptions || !pModel->pNlpOptions) return KXERR_INTERNAL_ERROR;
+  return run_model_change(pModel, [&] { return pre_relax(pModel, iHeuLevel, iPreLevel, iPrintLevel, pnStatus); });
+}

@@ -1,0 +1,408 @@
+// Sets and semicontinuous columns as binaries and linear rows: the reformulation that
+// a MIP solve puts on the model itself, its undo, the values of the new binaries at a
+// point, and the writer of the reformulated model.
+#include "mip/mip_reform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "env/options/mip_options.h"
+#include "mip/mip_report.h"
+#include "model/load_common.h"
+#include "model/model.h"
+#include "model/solution.h"
+#include "runtime/guard.h"
+#include "runtime/mem.h"
+
+namespace {
+
+constexpr double kBigM = 1e8;
+constexpr double kInf = 1e30;
+
+int set_kind(char c) { return c >= '1' && c <= '4' ? c - '0' : static_cast<int>(c); }
+
+// One set or semicontinuous entry that is reformulated.
+struct Entry {
+  int kind;      // 1, 2, 3, 4 as the set types; 5 a semicontinuous column
+  int beg, len;  // members (sets); the column and its level (semicontinuous)
+  int card;
+  int column;
+  double level;
+  int firstBin;  // position of its first binary among the new columns
+};
+
+bool qualifies(int kind, int len, int card) {
+  switch (kind) {
+    case 1: return len >= 2;
+    case 2: return len >= 3;
+    case 3: return true;
+    case 4: return len >= 2 || (len == 1 && card == 0);
+    default: return false;
+  }
+}
+
+int binaries_of(const Entry &e) {
+  switch (e.kind) {
+    case 1:
+    case 4: return e.len;
+    case 2: return e.len - 1;
+    case 5: return 1;
+    default: return 0;
+  }
+}
+
+int rows_of(const Entry &e) {
+  switch (e.kind) {
+    case 1:
+    case 2:
+    case 4: return e.len + 1;
+    case 3: return 1;
+    case 5: return 2;
+    default: return 0;
+  }
+}
+
+struct Plan {
+  std::vector<Entry> entries;
+  int rows = 0, bins = 0, colEntries = 0, rowEntries = 0;
+  unsigned counts[5] = {0, 0, 0, 0, 0};  // SOS1, SOS2, SOS3, cardinality, semicontinuous
+};
+
+Plan make_plan(KXmodel m) {
+  Plan p;
+  if (m->nSets > 0 && m->pachSETtype && m->paiSETbegcol && m->paiSETvarndx) {
+    for (int s = 0; s < m->nSets; ++s) {
+      Entry e{};
+      e.kind = set_kind(m->pachSETtype[s]);
+      e.beg = m->paiSETbegcol[s];
+      e.len = m->panSETlen ? m->panSETlen[s] : m->paiSETbegcol[s + 1] - e.beg;
+      e.card = m->paiCardnum ? m->paiCardnum[s] : 0;
+      if (!qualifies(e.kind, e.len, e.card)) continue;
+      e.firstBin = p.bins;
+      p.entries.push_back(e);
+      p.bins += binaries_of(e);
+      p.rows += rows_of(e);
+      p.rowEntries += e.len;
+      if (e.kind == 2) p.colEntries += 3 * (e.len - 1);
+      else if (e.kind != 3) p.colEntries += 2 * e.len;
+      ++p.counts[e.kind == 4 ? 3 : e.kind - 1];
+    }
+  }
+  if (m->nSCVars > 0 && m->paiSCvarndx && m->padSClower) {
+    for (int k = 0; k < m->nSCVars; ++k) {
+      const int j = m->paiSCvarndx[k];
+      if (!(m->padSClower[k] > 0.0) || j < 0 || j >= m->nVars) continue;
+      Entry e{};
+      e.kind = 5;
+      e.column = j;
+      e.level = m->padSClower[k];
+      e.firstBin = p.bins;
+      p.entries.push_back(e);
+      p.bins += 1;
+      p.rows += 2;
+      p.rowEntries += 2;
+      p.colEntries += 2;
+      ++p.counts[4];
+    }
+  }
+  return p;
+}
+
+int member(KXmodel m, const Entry &e, int t) { return m->paiSETvarndx[e.beg + t]; }
+
+// The value of each new binary at the point x (one value per column before the
+// reformulation), written at x[n0 + position].
+void binaries_at_point(KXmodel m, const Plan &p, int n0, double eps, double *x) {
+  for (const Entry &e : p.entries) {
+    double *b = x + n0 + e.firstBin;
+    switch (e.kind) {
+      case 1:
+      case 4:
+        for (int t = 0; t < e.len; ++t) b[t] = x[member(m, e, t)] > eps ? 1.0 : 0.0;
+        break;
+      case 2: {
+        const int k = e.len;
+        for (int t = 0; t < k - 1; ++t) b[t] = 0.0;
+        if (x[member(m, e, 0)] > eps) b[0] = 1.0;
+        if (x[member(m, e, k - 1)] > eps) b[k - 2] = 1.0;
+        for (int t = 1; t <= k - 2; ++t) {
+          if (b[t] != 0.0 || !(x[member(m, e, t)] > eps) || b[t - 1] != 0.0) continue;
+          if (t == k - 2 || b[t + 1] == 0.0) b[t] = 1.0;
+        }
+        break;
+      }
+      case 5: b[0] = x[e.column] > eps ? 1.0 : 0.0; break;
+      default: break;
+    }
+  }
+}
+
+// Grows an owned array of old entries to size entries, the new ones 0; the array is
+// untouched when the allocation fails (false).
+bool grow_zeroed(double **a, int old, int size) {
+  double *fresh = nullptr;
+  if (mem_calloc_doubles(&fresh, std::max(size, 1), MEM_HERE) != 0) return false;
+  if (old > 0) std::memcpy(fresh, *a, sizeof(double) * static_cast<size_t>(std::min(old, size)));
+  mem_free(a);
+  *a = fresh;
+  return true;
+}
+
+double sos3_bound(double v, double want) { return v != want ? want : v; }
+
+// Rows (row-wise, over the model's own columns) and binaries (column-wise, over the new
+// rows) of the plan; u holds the big-M value of every column.
+struct Build {
+  std::vector<int> rowStart{0}, rowCols;
+  std::vector<double> rowVals, rhs;
+  std::string rowTypes;
+  std::vector<int> colStart{0}, colRows;
+  std::vector<double> colVals;
+};
+
+void add_row(Build &b, char type, double rhs) {
+  b.rowTypes.push_back(type);
+  b.rhs.push_back(rhs);
+  b.rowStart.push_back(static_cast<int>(b.rowCols.size()));
+}
+
+void add_row_entry(Build &b, int col, double v) {
+  b.rowCols.push_back(col);
+  b.rowVals.push_back(v);
+}
+
+void close_column(Build &b) { b.colStart.push_back(static_cast<int>(b.colRows.size())); }
+
+void add_col_entry(Build &b, int row, double v) {
+  b.colRows.push_back(row);
+  b.colVals.push_back(v);
+}
+
+void build_rows(KXmodel m, const Plan &p, const std::vector<double> &up, Build &b) {
+  const int m0 = m->nCons;
+  auto bigM = [&](int j) { return std::min(std::max(up[static_cast<size_t>(j)], 0.0), kBigM); };
+  for (const Entry &e : p.entries) {
+    const int r0 = m0 + static_cast<int>(b.rowTypes.size());
+    if (e.kind == 3) {
+      for (int t = 0; t < e.len; ++t) add_row_entry(b, member(m, e, t), 1.0);
+      add_row(b, 'E', 1.0);
+      continue;
+    }
+    if (e.kind == 5) {
+      const double u = m->padU[e.column];
+      const bool finite = u < kInf;
+      add_row_entry(b, e.column, finite ? 1.0 : 1e-8);
+      add_row(b, 'L', 0.0);
+      add_row_entry(b, e.column, 1.0);
+      add_row(b, 'G', 0.0);
+      add_col_entry(b, r0, finite ? -u : -kBigM);
+      add_col_entry(b, r0 + 1, -e.level);
+      close_column(b);
+      continue;
+    }
+    for (int t = 0; t < e.len; ++t) {
+      add_row_entry(b, member(m, e, t), 1.0);
+      add_row(b, 'L', 0.0);
+    }
+    const int sumRow = r0 + e.len;
+    add_row(b, 'L', e.kind == 4 ? static_cast<double>(e.card) : 1.0);
+    if (e.kind == 2) {
+      for (int t = 0; t + 1 < e.len; ++t) {
+        add_col_entry(b, r0 + t, -bigM(member(m, e, t)));
+        add_col_entry(b, r0 + t + 1, -bigM(member(m, e, t + 1)));
+        add_col_entry(b, sumRow, 1.0);
+        close_column(b);
+      }
+    } else {
+      for (int t = 0; t < e.len; ++t) {
+        add_col_entry(b, r0 + t, -bigM(member(m, e, t)));
+        add_col_entry(b, sumRow, 1.0);
+        close_column(b);
+      }
+    }
+  }
+}
+
+void sos3_members(KXmodel m, const Plan &p) {
+  for (const Entry &e : p.entries) {
+    if (e.kind != 3) continue;
+    for (int t = 0; t < e.len; ++t) {
+      int j = member(m, e, t);
+      if (j < 0 || j >= m->nVars) continue;
+      double lo = sos3_bound(m->padL[j], 0.0), up = sos3_bound(m->padU[j], 1.0);
+      if (m->padL[j] != 0.0) (void)KXmodifyLowerBounds(m, 1, &j, &lo);
+      if (m->padU[j] != 1.0) (void)KXmodifyUpperBounds(m, 1, &j, &up);
+      const char type = m->pachVarTypes ? m->pachVarTypes[j] : 'C';
+      if (type != 'B' && type != 'I') (void)KXmodifyVariableType(m, 1, &j, "B");
+    }
+  }
+}
+
+// Reattaches a start point that was kept aside during the edits: resized to the column
+// capacity with zeros for the new columns, or, when that fails, kept aside whole until
+// the undo puts it back as the host loaded it.
+void reattach_start(double **slot, double **kept, double *point, int n0, int cap) {
+  if (!point) return;
+  if (grow_zeroed(&point, n0, cap)) {
+    *slot = point;
+  } else {
+    *kept = point;
+  }
+}
+
+int reform(KXmodel m, double **point) {
+  Plan p = make_plan(m);
+  if (p.entries.empty()) return 0;
+  const MipOptions *mo = m->pMipOptions;
+  if (!point && mo && mo->nPrintLevel > 0 && m->pfLogRelay) {
+    char buf[256];
+    mip_log(MipReport{m, buf, 1}, "\nInserting (Sets (s1,s2,s3,card), SC )= (%5u,%5u,%5u,%5u), %6u \n",
+            p.counts[0], p.counts[1], p.counts[2], p.counts[3], p.counts[4]);
+  }
+  const int m0 = m->nCons, n0 = m->nVars, nz0 = m->nNonz;
+  // Grown here so that an allocation failure leaves the caller's point untouched.
+  if (point && p.bins > 0 && !grow_zeroed(point, n0, n0 + p.bins)) return KXERR_NOT_ENOUGH_MEMORY;
+  MipSolution *sol = m->pMipSolution;
+  double *start = m->padVarStartPoint, *mipStart = m->padMIPStartPoint;
+  m->pMipSolution = nullptr;
+  m->padVarStartPoint = nullptr;
+  m->padMIPStartPoint = nullptr;
+  int rc = 0;
+  {
+    std::vector<double> lo(static_cast<size_t>(n0) + 1), up(static_cast<size_t>(n0) + 1);
+    rc = mip_propagated_bounds(m, lo.data(), up.data());
+    Build b;
+    if (rc == 0) {
+      build_rows(m, p, up, b);
+      sos3_members(m, p);
+      rc = KXsetProbAllocSizes(m, n0 + p.bins, m0 + p.rows, -1, nz0 + p.colEntries + p.rowEntries, -1, -1);
+    }
+    if (rc == 0)
+      rc = KXaddConstraints(m, p.rows, b.rowTypes.c_str(), nullptr, b.rowStart.data(), b.rowVals.data(),
+                            b.rowCols.data(), b.rhs.data());
+    if (rc == 0 && p.bins > 0) {
+      const std::string types(static_cast<size_t>(p.bins), 'B');
+      const std::vector<double> zero(static_cast<size_t>(p.bins), 0.0), one(static_cast<size_t>(p.bins), 1.0);
+      rc = KXaddVariables(m, p.bins, types.c_str(), nullptr, b.colStart.data(), nullptr, b.colVals.data(),
+                          b.colRows.data(), zero.data(), zero.data(), one.data());
+    }
+  }
+  m->nReformRowsAdded = m->nCons - m0;
+  m->nReformColsAdded = m->nVars - n0;
+  if (rc == 0) {
+    m->nSetsReformulated = 1;
+    m->nSCReformulated = 1;
+  }
+  m->pMipSolution = sol;
+  if (rc == 0 && p.bins > 0) {
+    const double eps = mo && mo->dPivotTol > 0.0 ? mo->dPivotTol : 1e-7;
+    double *x = nullptr;
+    if (point) {
+      x = *point;
+    } else if (sol) {
+      if (grow_zeroed(&sol->padX, sol->padX ? sol->nXLen : 0, m->nVars)) {
+        sol->nXLen = m->nVars;
+        if (sol->nMipStatus == KX_STATUS_OPTIMAL || sol->nMipStatus == KX_STATUS_FEASIBLE) x = sol->padX;
+      } else {
+        rc = KXERR_NOT_ENOUGH_MEMORY;
+      }
+    }
+    if (x) binaries_at_point(m, p, n0, eps, x);
+  }
+  const int cap = std::max(m->nVarsAlloc, m->nVars);
+  reattach_start(&m->padVarStartPoint, &m->padReformKeptStart, start, n0, cap);
+  reattach_start(&m->padMIPStartPoint, &m->padReformKeptMIPStart, mipStart, n0, cap);
+  return rc;
+}
+
+}  // namespace
+
+int mip_reform_sets_sc(KXmodel model, double **point) {
+  if (!model) return KXERR_ILLEGAL_NULL_POINTER;
+  try {
+    return reform(model, point);
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+}
+
+void mip_reform_binaries_at_point(KXmodel model, double *x) {
+  if (!model || !x || model->nReformColsAdded <= 0) return;
+  const Plan p = make_plan(model);
+  const int n0 = model->nVars - model->nReformColsAdded;
+  if (p.bins != model->nReformColsAdded || n0 < 0) return;
+  const MipOptions *mo = model->pMipOptions;
+  binaries_at_point(model, p, n0, mo && mo->dPivotTol > 0.0 ? mo->dPivotTol : 1e-7, x);
+}
+
+void mip_undo_reformulation(KXmodel model) {
+  if (!model) return;
+  const int rows = std::min(model->nReformRowsAdded, model->nCons);
+  const int cols = std::min(model->nReformColsAdded, model->nVars);
+  if (rows > 0 || cols > 0) {
+    MipSolution *sol = model->pMipSolution;
+    double *start = model->padVarStartPoint, *mipStart = model->padMIPStartPoint;
+    model->pMipSolution = nullptr;
+    model->padVarStartPoint = nullptr;
+    model->padMIPStartPoint = nullptr;
+    // Without the index list the columns go one at a time (last first), so that the
+    // appended rows and columns never stay while the counts are cleared.
+    std::vector<int> list;
+    bool haveList = true;
+    try {
+      list.resize(static_cast<size_t>(std::max(rows, cols)));
+    } catch (const std::bad_alloc &) {
+      haveList = false;
+    }
+    if (haveList) {
+      for (int k = 0; k < cols; ++k) list[static_cast<size_t>(k)] = model->nVars - cols + k;
+      if (cols > 0) (void)KXdeleteVariables(model, cols, list.data());
+      for (int k = 0; k < rows; ++k) list[static_cast<size_t>(k)] = model->nCons - rows + k;
+      if (rows > 0) (void)KXdeleteConstraints(model, rows, list.data());
+    } else {
+      for (int k = 0; k < cols; ++k) {
+        int j = model->nVars - 1;
+        (void)KXdeleteVariables(model, 1, &j);
+      }
+      for (int k = 0; k < rows; ++k) {
+        int i = model->nCons - 1;
+        (void)KXdeleteConstraints(model, 1, &i);
+      }
+    }
+    model->pMipSolution = sol;
+    model->padVarStartPoint = start;
+    model->padMIPStartPoint = mipStart;
+  }
+  // A start point that could not be resized comes back as the host loaded it.
+  if (model->padReformKeptStart) {
+    mem_free(&model->padVarStartPoint);
+    model->padVarStartPoint = model->padReformKeptStart;
+    model->padReformKeptStart = nullptr;
+  }
+  if (model->padReformKeptMIPStart) {
+    mem_free(&model->padMIPStartPoint);
+    model->padMIPStartPoint = model->padReformKeptMIPStart;
+    model->padReformKeptMIPStart = nullptr;
+  }
+  model->nReformRowsAdded = 0;
+  model->nReformColsAdded = 0;
+  model->nSetsReformulated = 0;
+  model->nSCReformulated = 0;
+}
+
+KXAPI int KXwriteWithSetsAndSC(KXmodel pModel, const char *pszFname, int nFormat) {
+  if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
+  if (mdl_has_no_data(pModel)) return KXERR_MODEL_DATA_NOT_LOADED;
+  if (!pszFname) return KXERR_ILLEGAL_NULL_POINTER;
+  return run_model_change(pModel, [&] {
+    const int rc = mip_reform_sets_sc(pModel, nullptr);
+    int wrc = 0;
+    if (rc == 0) wrc = KXwriteMPSFile(pModel, pszFname, nFormat);
+    mip_undo_reformulation(pModel);
+    return rc ? rc : wrc;
+  });
+}

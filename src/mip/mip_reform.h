@@ -1,0 +1,21 @@
+// Sets and semicontinuous columns turned into binary columns and linear rows on the
+// model itself, and removed again.
+#pragma once
+
+#include "kavor.h"
+
+// Appends the rows and binaries of every set and semicontinuous entry that needs them
+// (0 also when none does).  point: null, or the address of the caller's array of one
+// value per column, replaced by a longer one that also holds the new binaries' values.
+// Without a point the model's MIP solution (status 1 or 5) gives those values.  The
+// model's start points are extended with zeros.  Pair every call with the undo.
+int mip_reform_sets_sc(KXmodel model, double **point);
+// Removes what the last reformulation appended; the model's own data stay.
+void mip_undo_reformulation(KXmodel model);
+// Column bounds propagated over the model's linear rows (at most 11 passes); the
+// model's own bounds are not changed.  lo and up hold one value per column.
+int mip_propagated_bounds(KXmodel model, double *lo, double *up);
+// While the reformulation is in the model: sets the values of its binaries in x (one
+// value per column of the reformulated model) from the values of the model's own
+// columns.
+void mip_reform_binaries_at_point(KXmodel model, double *x);

@@ -1,0 +1,223 @@
+// MIP solves of models with special ordered sets, cardinality sets and semicontinuous
+// columns, through the public header: the known optima of small hand models, and the
+// model as it was loaded after every solve.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api_mip_support.h"
+#include "api_mps_support.h"
+#include "api_support.h"
+#include "kavor.h"
+
+using namespace mipapi;
+
+namespace {
+
+int dims(KXmodel m, int *rows) {
+  int n = 0;
+  KXgetDimensions(m, &n, rows, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr);
+  return n;
+}
+
+kxtest::DenseLp box_lp(int sense, std::vector<double> c, std::vector<std::vector<double>> a,
+                       std::vector<double> b, std::string types, double up) {
+  kxtest::DenseLp lp;
+  lp.sense = sense;
+  lp.c = std::move(c);
+  lp.a = std::move(a);
+  lp.b = std::move(b);
+  lp.types = std::move(types);
+  lp.l.assign(lp.c.size(), 0.0);
+  lp.u.assign(lp.c.size(), up);
+  return lp;
+}
+
+struct SetCase {
+  const char *name;
+  kxtest::DenseLp lp;
+  char setType;  // 0: no set
+  int card;
+  std::vector<int> members;
+  std::vector<int> scCols;
+  std::vector<double> scLow, scUp;
+  double optimum;
+  bool keepsData;  // an SOS3 set makes its members binary for good
+};
+
+// Optima by hand (each case's comment): every set changes the optimum of the plain
+// relaxation, so a solve that ignored the set would miss it.
+std::vector<SetCase> cases() {
+  std::vector<SetCase> v;
+  // SOS1 over [0, 1] columns, max x1 + 2x2 + 3x3 (sum <= 2 would give 5): 3.
+  v.push_back({"sos1", box_lp(KX_MAX, {1, 2, 3}, {{1, 1, 1}}, {2}, "L", 1.0), 1, 0, {0, 1, 2}, {}, {}, {},
+               3.0, true});
+  // SOS2, max 3x0 + x1 + x2 + 3x3, sum <= 2: neighbours (0,1) or (2,3) give 4 (not 6).
+  v.push_back({"sos2", box_lp(KX_MAX, {3, 1, 1, 3}, {{1, 1, 1, 1}}, {2}, "L", 1.0), 2, 0, {0, 1, 2, 3}, {},
+               {}, {}, 4.0, true});
+  // Cardinality 2 over four [0, 1] columns, max 4x0 + 3x1 + 2x2 + x3: 7.
+  v.push_back({"card", box_lp(KX_MAX, {4, 3, 2, 1}, {{1, 1, 1, 1}}, {4}, "L", 1.0), 4, 2, {0, 1, 2, 3}, {},
+               {}, {}, 7.0, true});
+  // SOS3 {x0, x1, x2} (sum 1, binary), max x0 + 2x1 + 3x2 with x2 <= 0.5: x1 = 1, 2.
+  v.push_back({"sos3", box_lp(KX_MAX, {1, 2, 3}, {{0, 0, 1}}, {0.5}, "L", 5.0), 3, 0, {0, 1, 2}, {}, {}, {},
+               2.0, false});
+  // Semicontinuous x in {0} or [2, 5], min x with x >= 1: 2.
+  v.push_back({"sc", box_lp(KX_MIN, {1}, {{1}}, {1}, "G", 5.0), 0, 0, {}, {0}, {2}, {5}, 2.0, true});
+  // Semicontinuous x in {0} or [3, 10], y in [0, 2], min 2x + y, x + y >= 4:
+  // x = 0 leaves y >= 4; x = 3, y = 1 gives 7.
+  {
+    kxtest::DenseLp lp = box_lp(KX_MIN, {2, 1}, {{1, 1}}, {4}, "G", 2.0);
+    v.push_back({"sc_two", lp, 0, 0, {}, {0}, {3}, {10}, 7.0, true});
+  }
+  // SOS1 and a semicontinuous member together: max x0 + x1 + x2, x0 + x1 + x2 <= 10,
+  // x in [0, 4], {x0, x1} SOS1, x2 in {0} or [3, 4]: 4 + 4 = 8.
+  v.push_back({"sos1_sc", box_lp(KX_MAX, {1, 1, 1}, {{1, 1, 1}}, {10}, "L", 4.0), 1, 0, {0, 1}, {2}, {3},
+               {4}, 8.0, true});
+  return v;
+}
+
+void load_case(KXmodel m, const SetCase &c) {
+  ASSERT_EQ(load_mip(m, c.lp, std::string(c.lp.c.size(), 'C')), 0);
+  if (c.setType) {
+    const int beg[] = {0, static_cast<int>(c.members.size())};
+    const char type[] = {c.setType, 0};
+    const int card[] = {c.card};
+    ASSERT_EQ(KXloadSETSData(m, 1, type, c.setType == 4 ? card : nullptr, beg, c.members.data()), 0);
+  }
+  if (!c.scCols.empty()) {
+    ASSERT_EQ(KXloadSemiContData(m, static_cast<int>(c.scCols.size()), c.scCols.data(), c.scLow.data(),
+                                 c.scUp.data()),
+              0);
+  }
+}
+
+}  // namespace
+
+TEST(ApiMipSets, HandModelsSolveToTheirOptimaAndKeepTheirData) {
+  for (const SetCase &c : cases()) {
+    SCOPED_TRACE(c.name);
+    EnvModel em;
+    load_case(em.model, c);
+    int rows0 = 0;
+    const int n0 = dims(em.model, &rows0);
+    const ModelData before = data_of(em.model);
+    const Result r = solve(em.model);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, c.optimum, 1e-6);
+    int rows1 = 0;
+    EXPECT_EQ(dims(em.model, &rows1), n0);
+    EXPECT_EQ(rows1, rows0);
+    ASSERT_EQ(static_cast<int>(r.x.size()), n0);
+    // The point meets the set or the semicontinuous condition.
+    int nonzero = 0;
+    for (int j : c.members) nonzero += std::fabs(r.x[j]) > 1e-6;
+    if (c.setType == 1) {
+      EXPECT_LE(nonzero, 1);
+    } else if (c.setType == 3) {
+      EXPECT_EQ(nonzero, 1);
+    } else if (c.setType == 4) {
+      EXPECT_LE(nonzero, c.card);
+    }
+    for (size_t k = 0; k < c.scCols.size(); ++k) {
+      const double x = r.x[c.scCols[k]];
+      EXPECT_TRUE(std::fabs(x) < 1e-6 || x >= c.scLow[k] - 1e-6) << x;
+    }
+    if (c.keepsData) {
+      expect_same(before, data_of(em.model), "after the solve");
+    } else {
+      const ModelData after = data_of(em.model);
+      EXPECT_EQ(after.cols, before.cols);
+      for (int j : c.members) {
+        EXPECT_EQ(after.s.colTypes[j], 'B');
+        EXPECT_EQ(after.s.l[j], 0.0);
+        EXPECT_EQ(after.s.u[j], 1.0);
+      }
+    }
+    // A second solve re-checks the kept solution and finds the same optimum.
+    const Result again = solve(em.model);
+    EXPECT_EQ(again.rc, 0);
+    EXPECT_NEAR(again.obj, c.optimum, 1e-6);
+  }
+}
+
+TEST(ApiMipSets, WriteWithSetsAndSCWritesTheReformulatedModel) {
+  const std::vector<SetCase> all = cases();
+  for (const SetCase *c : {&all[1], &all[5], &all[6]}) {
+    SCOPED_TRACE(c->name);
+    EnvModel em;
+    load_case(em.model, *c);
+    const ModelData before = data_of(em.model);
+    mpstest::TempFile f("reform.mps");
+    ASSERT_EQ(KXwriteWithSetsAndSC(em.model, f.c_str(), 1), 0);
+    expect_same(before, data_of(em.model), "after the write");
+    // The file holds a plain MIP with the rows and binaries, and the same optimum.
+    EnvModel back;
+    ASSERT_EQ(KXreadMPSFile(back.model, f.c_str(), 1), 0);
+    int rows = 0;
+    const int n = dims(back.model, &rows);
+    EXPECT_GT(n, before.s.n);
+    EXPECT_GT(rows, before.s.m);
+    // The file holds a maximisation as the minimisation of the negated objective.
+    const Result r = solve(back.model);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_NEAR(r.obj, c->lp.sense == KX_MAX ? -c->optimum : c->optimum, 1e-6);
+  }
+  // An infinite upper level links the column through 1e-8 x - 1e8 b <= 0.
+  {
+    EnvModel em;
+    kxtest::DenseLp lp = box_lp(KX_MIN, {1}, {{1}}, {1}, "G", 1e30);
+    ASSERT_EQ(load_mip(em.model, lp, "C"), 0);
+    const int col[] = {0};
+    const double lo[] = {3}, up[] = {1e30};
+    ASSERT_EQ(KXloadSemiContData(em.model, 1, col, lo, up), 0);
+    mpstest::TempFile f("reform_inf.mps");
+    ASSERT_EQ(KXwriteWithSetsAndSC(em.model, f.c_str(), 1), 0);
+    EnvModel back;
+    ASSERT_EQ(KXreadMPSFile(back.model, f.c_str(), 1), 0);
+    const ModelData d = data_of(back.model);
+    ASSERT_EQ(d.s.n, 2);
+    ASSERT_EQ(d.s.m, 3);
+    using Col = std::vector<std::pair<int, double>>;
+    EXPECT_EQ(d.cols[0], (Col{{0, 1.0}, {1, 1e-8}, {2, 1.0}}));
+    EXPECT_EQ(d.cols[1], (Col{{1, -1e8}, {2, -3.0}}));
+    EXPECT_EQ(d.s.rowTypes[1], 'L');
+    EXPECT_EQ(d.s.rowTypes[2], 'G');
+  }
+  // Without sets the plain model is written.
+  EnvModel plain;
+  ASSERT_EQ(load_mip(plain.model, two_items(KX_MAX), "II"), 0);
+  mpstest::TempFile f("plain.mps");
+  ASSERT_EQ(KXwriteWithSetsAndSC(plain.model, f.c_str(), 1), 0);
+  EnvModel back;
+  ASSERT_EQ(KXreadMPSFile(back.model, f.c_str(), 1), 0);
+  int rows = 0;
+  EXPECT_EQ(dims(back.model, &rows), 2);
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(KXwriteWithSetsAndSC(nullptr, f.c_str(), 1), KXERR_ILLEGAL_NULL_POINTER);
+  EXPECT_EQ(KXwriteWithSetsAndSC(plain.model, nullptr, 1), KXERR_ILLEGAL_NULL_POINTER);
+}
+
+TEST(ApiMipSets, RoundedSolutionReSolvesTheSemicontinuousModel) {
+  // min 2x + y, x + y >= 4, x in {0} or [3, 1e30), y in [0, 2] integer: from the point
+  // (3.2, 0.9) y rounds to 1 and the re-solve moves x to 3 (objective 7).
+  EnvModel em;
+  kxtest::DenseLp lp = box_lp(KX_MIN, {2, 1}, {{1, 1}}, {4}, "G", 2.0);
+  ASSERT_EQ(load_mip(em.model, lp, "CI"), 0);
+  const int col[] = {0};
+  const double lo[] = {3}, up[] = {1e30};
+  ASSERT_EQ(KXloadSemiContData(em.model, 1, col, lo, up), 0);
+  const ModelData before = data_of(em.model);
+  std::vector<double> x = {3.2, 0.9};
+  double obj = 0, viol = -1;
+  int st = -1;
+  ASSERT_EQ(KXgetRoundMIPsolution(em.model, x.data(), nullptr, &obj, &viol, &st, 1), 0);
+  EXPECT_TRUE(st == KX_STATUS_OPTIMAL || st == KX_STATUS_BASIC_OPTIMAL) << st;
+  EXPECT_NEAR(x[0], 3.0, 1e-7);
+  EXPECT_NEAR(x[1], 1.0, 1e-9);
+  EXPECT_NEAR(obj, 7.0, 1e-7);
+  expect_same(before, data_of(em.model), "after the re-solve");
+}

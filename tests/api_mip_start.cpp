@@ -1,0 +1,149 @@
+// Start points of a MIP solve through the public header: a feasible one becomes the
+// first incumbent (the host's MIP callback hears of it first), an infeasible one is
+// rejected, a nearly integral one is repaired; and the pre-relaxation heuristic entry.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "api_mip_support.h"
+#include "api_mps_support.h"
+#include "api_support.h"
+#include "kavor.h"
+
+using namespace mipapi;
+
+namespace {
+
+struct Seen {
+  std::vector<double> objectives;
+  std::string log;
+};
+
+int on_solution(KXmodel, void *data, double obj, double *) {
+  static_cast<Seen *>(data)->objectives.push_back(obj);
+  return 0;
+}
+
+void on_log(KXmodel, const char *line, void *data) { static_cast<Seen *>(data)->log += line; }
+
+void watch(KXmodel m, Seen *seen) {
+  ASSERT_EQ(KXsetMIPCallback(m, on_solution, seen), 0);
+  ASSERT_EQ(KXsetModelLogfunc(m, on_log, seen), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PRINTLEVEL, 1), 0);
+}
+
+}  // namespace
+
+TEST(ApiMipStart, FeasibleStartPointIsTheFirstIncumbentAndInfeasibleOneIsRejected) {
+  struct Case {
+    std::vector<double> point;
+    bool accepted;
+    const char *line;  // the objective line of an accepted point
+    double obj;
+  };
+  // two_items: optimum 20 at (4, 0); (2, 2) has objective 18; (5, 0) breaks 6x + 4y <= 24;
+  // (2.0004, 1) is rounded to (2, 1) (objective 14); (2.004, 1) is too far from an integer.
+  const char *l18 = "\nObjvalue                         : 1.800000e+01  (startpoint)";
+  const char *l14 = "\nObjvalue                         : 1.400000e+01  (startpoint)";
+  const std::vector<Case> cases = {
+      {{2, 2}, true, l18, 18}, {{5, 0}, false, l18, 0}, {{2.0004, 1}, true, l14, 14}, {{2.004, 1}, false, l14, 0}};
+  for (bool mipStart : {true, false}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::to_string(c.point[0]) + (mipStart ? " MIP start" : " variable start"));
+      EnvModel em;
+      ASSERT_EQ(load_mip(em.model, two_items(KX_MAX), "II"), 0);
+      Seen seen;
+      watch(em.model, &seen);
+      ASSERT_EQ(mipStart ? KXloadMIPVarStartPoint(em.model, c.point.data())
+                         : KXloadVarStartPoint(em.model, c.point.data()),
+                0);
+      const Result r = solve(em.model);
+      ASSERT_EQ(r.rc, 0);
+      EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+      EXPECT_NEAR(r.obj, 20.0, 1e-9);
+      EXPECT_NEAR(r.x[0], 4.0, 1e-9);
+      ASSERT_FALSE(seen.objectives.empty());
+      const bool taken = seen.log.find(c.line) != std::string::npos;
+      EXPECT_EQ(taken, c.accepted) << seen.log;
+      if (c.accepted) {
+        EXPECT_NEAR(seen.objectives.front(), c.obj, 1e-9);
+      } else {
+        EXPECT_NE(seen.log.find("Startpoint info (not feasible):"), std::string::npos);
+      }
+      // The cutoff of the start point does not outlive the solve.
+      int useCutoff = -1;
+      ASSERT_EQ(KXgetModelIntParameter(em.model, KX_IPARAM_MIP_USECUTOFFOBJ, &useCutoff), 0);
+      EXPECT_EQ(useCutoff, 0);
+    }
+  }
+}
+
+TEST(ApiMipStart, PreviousSolutionAndSemicontinuousStartPoint) {
+  // min 2x + y, x + y >= 4, x in {0} or [3, 10], y in [0, 2]: optimum 7 at (3, 1).
+  // The start point (3.5, 0.5) (objective 7.5) needs the reformulation's binary at 1.
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.c = {2, 1};
+  lp.a = {{1, 1}};
+  lp.b = {4};
+  lp.types = "G";
+  lp.l = {0, 0};
+  lp.u = {1e30, 2};
+  EnvModel em;
+  ASSERT_EQ(load_mip(em.model, lp, "CC"), 0);
+  const int col[] = {0};
+  const double lo[] = {3}, up[] = {10};
+  ASSERT_EQ(KXloadSemiContData(em.model, 1, col, lo, up), 0);
+  Seen seen;
+  watch(em.model, &seen);
+  const double start[] = {3.5, 0.5};
+  ASSERT_EQ(KXloadMIPVarStartPoint(em.model, start), 0);
+  const Result r = solve(em.model);
+  ASSERT_EQ(r.rc, 0);
+  EXPECT_NEAR(r.obj, 7.0, 1e-7);
+  ASSERT_FALSE(seen.objectives.empty());
+  EXPECT_NEAR(seen.objectives.front(), 7.5, 1e-9);
+  // The next solve starts from the solution the first one left.
+  seen.objectives.clear();
+  seen.log.clear();
+  const Result again = solve(em.model);
+  ASSERT_EQ(again.rc, 0);
+  EXPECT_NEAR(again.obj, 7.0, 1e-7);
+  EXPECT_NE(seen.log.find("(current solution)"), std::string::npos);
+}
+
+TEST(ApiMipStart, PreRelaxEntryKeepsTheModel) {
+  EnvModel em;
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.c = {1};
+  lp.a = {{1}};
+  lp.b = {1};
+  lp.types = "G";
+  lp.l = {0};
+  lp.u = {5};
+  ASSERT_EQ(load_mip(em.model, lp, "C"), 0);
+  const int col[] = {0};
+  const double lo[] = {2}, up[] = {5};
+  ASSERT_EQ(KXloadSemiContData(em.model, 1, col, lo, up), 0);
+  const ModelData before = data_of(em.model);
+  int st = -1;
+  for (int pre : {0, 10}) {
+    st = -1;
+    EXPECT_EQ(KXPreRelaxMIP(em.model, -1, pre, 0, &st), 0);
+    EXPECT_EQ(st, 2);
+    expect_same(before, data_of(em.model), "after the heuristic");
+  }
+  // A level outside 1 to 3 is the heuristic's error; the model keeps its data.
+  EXPECT_EQ(KXPreRelaxMIP(em.model, 4, 10, 0, &st), KXERR_PARAMETER_OUT_OF_RANGE);
+  expect_same(before, data_of(em.model), "after a refused level");
+  EXPECT_EQ(KXPreRelaxMIP(nullptr, 1, 0, 0, &st), KXERR_ILLEGAL_NULL_POINTER);
+  EnvModel empty;
+  EXPECT_EQ(KXPreRelaxMIP(empty.model, 1, 0, 0, &st), KXERR_MODEL_DATA_NOT_LOADED);
+  // The model still solves to 2 afterwards.
+  const Result r = solve(em.model);
+  ASSERT_EQ(r.rc, 0);
+  EXPECT_NEAR(r.obj, 2.0, 1e-9);
+  expect_same(before, data_of(em.model), "after the solve");
+}

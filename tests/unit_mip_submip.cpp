@@ -1,0 +1,168 @@
+// The sub-MIP solve on small hand models: the optima a top-level solve finds, the
+// counters and bound passed in and out, and the caller's settings as they were.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "env/options/mip_options.h"
+#include "mip/mip_submip.h"
+#include "model/model.h"
+#include "model/solution.h"
+
+namespace {
+
+int count_calls(KXmodel, void *data, double, double *) {
+  ++*static_cast<int *>(data);
+  return 0;
+}
+
+struct Hand {
+  const char *name;
+  int sense;
+  std::vector<double> c, b, l, u;
+  std::vector<std::vector<double>> a;  // a[row][col]
+  const char *rowTypes;
+  const char *colTypes;
+  double optimum;
+};
+
+// max 5x + 4y, 6x + 4y <= 24, x + 2y <= 6, integer: 20 at (4, 0).  A knapsack of four
+// binaries, max 8a + 11b + 6c + 4d, 5a + 7b + 4c + 3d <= 14: 21 at (0, 1, 1, 1).  A
+// minimisation with a continuous column: min 3x + 2y + z, x + y + z >= 2.5, x - z <= 0.7,
+// x, y integer in [0, 3], z in [0, 1]: y = 2, z = 0.5 gives 4.5; y = 1, z = 1, x = 1
+// gives 6; so 4.5.
+std::vector<Hand> hands() {
+  return {
+      {"two_items", KX_MAX, {5, 4}, {24, 6}, {0, 0}, {1e30, 1e30}, {{6, 4}, {1, 2}}, "LL", "II", 20.0},
+      {"knapsack", KX_MAX, {8, 11, 6, 4}, {14}, {0, 0, 0, 0}, {1, 1, 1, 1}, {{5, 7, 4, 3}}, "L", "BBBB", 21.0},
+      {"mixed", KX_MIN, {3, 2, 1}, {2.5, 0.7}, {0, 0, 0}, {3, 3, 1}, {{1, 1, 1}, {1, 0, -1}}, "GL", "IIC", 4.5},
+  };
+}
+
+KXmodel load(KXenv env, const Hand &h) {
+  int err = 0;
+  KXmodel m = KXcreateModel(env, &err);
+  const int n = static_cast<int>(h.c.size()), rows = static_cast<int>(h.b.size());
+  std::vector<int> beg(1, 0), idx;
+  std::vector<double> val;
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < rows; ++i)
+      if (h.a[i][j] != 0.0) {
+        idx.push_back(i);
+        val.push_back(h.a[i][j]);
+      }
+    beg.push_back(static_cast<int>(idx.size()));
+  }
+  EXPECT_EQ(KXloadLPData(m, rows, n, h.sense, 0.0, h.c.data(), h.b.data(), h.rowTypes,
+                         static_cast<int>(idx.size()), beg.data(), nullptr, val.data(), idx.data(), h.l.data(),
+                         h.u.data()),
+            0);
+  EXPECT_EQ(KXloadVarType(m, h.colTypes), 0);
+  EXPECT_EQ(mdl_init_lp_solution(m), 0);
+  EXPECT_EQ(mdl_init_mip_solution(m), 0);
+  return m;
+}
+
+SubMipSettings settings(int mode, int presolve) {
+  SubMipSettings s{};
+  s.time_limit = -1.0;
+  s.time_limit_orig = -1.0;
+  s.incumbent_cap = 1e30;
+  s.submip_mode = mode;
+  s.aopt_time_limit = -2.0;
+  s.gap_time_limit = -1.0;
+  s.presolve_level = presolve;
+  s.mip_callback = count_calls;
+  return s;
+}
+
+}  // namespace
+
+TEST(MipSubmip, HandModelsReachTheirOptimaAndKeepTheCallersSettings) {
+  int err = 0;
+  KXenv env = KXcreateEnv(&err);
+  ASSERT_NE(env, nullptr);
+  for (const Hand &h : hands()) {
+    for (int mode : {0, 2}) {
+      for (int presolve : {0, 1}) {
+        SCOPED_TRACE(std::string(h.name) + " mode " + std::to_string(mode) + " presolve " +
+                     std::to_string(presolve));
+        KXmodel m = load(env, h);
+        ASSERT_NE(m, nullptr);
+        MipOptions before;
+        std::memcpy(&before, m->pMipOptions, sizeof before);
+        const KXmdlAnyFn cbBefore = m->pfMIPCallback;
+        SubMipSettings s = settings(mode, presolve);
+        // Counters of a calling search; mode 2 continues from them.
+        int lp = 7, br = 3, a = 0, b = 0, c = 0, optTol = -1, inPre = -1, trace = 0, aux[2] = {0, 0};
+        double sim = 11, bar = 0, nlp = 0, bound = -1e30;
+        int calls = 0;
+        char buf[256];
+        ASSERT_EQ(mip_solve_submip(m, &s, &lp, &br, &sim, &bar, &nlp, &a, &b, &c, &bound, &optTol, &inPre,
+                                   &trace, aux, nullptr, &calls, buf),
+                  0);
+        const MipSolution *ms = m->pMipSolution;
+        ASSERT_NE(ms, nullptr);
+        EXPECT_EQ(ms->nMipStatus, KX_STATUS_OPTIMAL);
+        EXPECT_NEAR(ms->dMipObj, h.optimum, 1e-6);
+        double obj = 0.0;
+        ASSERT_EQ(KXcalcObjFunc(m, ms->padX, &obj), 0);
+        EXPECT_NEAR(obj, h.optimum, 1e-6);
+        EXPECT_EQ(inPre, 0);
+        EXPECT_GE(lp, mode == 2 ? 7 : 1);
+        if (mode == 2) {
+          // The bound comes back in the internal (minimising) sense and never drops.
+          const double sign = h.sense == KX_MAX ? -1.0 : 1.0;
+          EXPECT_NEAR(bound, sign * h.optimum, 1e-6);
+        }
+        // The caller's settings are as before.
+        EXPECT_EQ(m->pMipOptions->nHeuLevel, before.nHeuLevel);
+        EXPECT_EQ(m->pMipOptions->nNodeSelRule, before.nNodeSelRule);
+        EXPECT_EQ(m->pMipOptions->dAddCutPer, before.dAddCutPer);
+        EXPECT_EQ(m->pMipOptions->nUseCutoffObj, before.nUseCutoffObj);
+        EXPECT_EQ(m->pMipOptions->nStrongBranchLevel, before.nStrongBranchLevel);
+        EXPECT_EQ(m->pMipOptions->dCutoffObj, before.dCutoffObj);
+        EXPECT_EQ(m->pfMIPCallback, cbBefore);
+        int n = 0, rows = 0;
+        KXgetDimensions(m, &n, &rows, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        nullptr);
+        EXPECT_EQ(n, static_cast<int>(h.c.size()));
+        EXPECT_EQ(rows, static_cast<int>(h.b.size()));
+        KXdeleteModel(&m);
+      }
+    }
+  }
+  KXdeleteEnv(&env);
+}
+
+TEST(MipSubmip, CutoffThatNothingBeatsEndsWithTheIncumbentOptimal) {
+  // The caller knows an incumbent of objective 20 for two_items: nothing beats it, so
+  // the sub-search ends with status 1 and the incumbent's objective.
+  int err = 0;
+  KXenv env = KXcreateEnv(&err);
+  const Hand h = hands()[0];
+  KXmodel m = load(env, h);
+  MipSolution *ms = m->pMipSolution;
+  ms->padX[0] = 4.0;
+  ms->padX[1] = 0.0;
+  ms->dMipObj = 20.0;
+  ms->nMipStatus = KX_STATUS_FEASIBLE;
+  SubMipSettings s = settings(0, 0);
+  s.use_cutoff = 2;
+  s.cutoff_value = 20.0;
+  int lp = 0, br = 0, a = 0, b = 0, c = 0, optTol = -1, inPre = -1, trace = 0, aux[2] = {0, 0};
+  double sim = 0, bar = 0, nlp = 0, bound = -1e30;
+  int calls = 0;
+  char buf[256];
+  ASSERT_EQ(mip_solve_submip(m, &s, &lp, &br, &sim, &bar, &nlp, &a, &b, &c, &bound, &optTol, &inPre, &trace, aux,
+                             nullptr, &calls, buf),
+            0);
+  EXPECT_EQ(ms->nMipStatus, KX_STATUS_OPTIMAL);
+  EXPECT_NEAR(ms->dMipObj, 20.0, 1e-9);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(m->pMipOptions->nUseCutoffObj, 0);
+  KXdeleteModel(&m);
+  KXdeleteEnv(&env);
+}
