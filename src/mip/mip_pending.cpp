@@ -22,10 +22,6 @@
 int bnb_global_redcost_fix(BnbContext *, int) { return 0; }
 int bnb_root_quick_enum(BnbContext *) { return 0; }
 int bnb_stall_check(BnbContext *, int) { return 0; }
-int prop_probe_binaries(BnbContext *, int, int, int, int, int *err) {
-  if (err) *err = 0;
-  return 0;
-}
 int cut_node_cut_driver(BnbContext *, int *, int *, int, int, int, int, int *err, int *, int) {
   if (err) *err = 0;
   return 0;

@@ -30,8 +30,13 @@ int bnb_stall_check(BnbContext *ctx, int removedRows);
 int bnb_rows_to_equalities(BnbContext *ctx, const double *slacks, int *count);
 int bnb_dual_bound_tightening(BnbContext *ctx, const double *duals, double gap, int node);
 int bnb_tighten_vub_rows(BnbContext *ctx, const double *x, double threshold, int node);
-// Probing of the binaries at the root: the number of changes, or an error code.
-int prop_probe_binaries(BnbContext *ctx, int doProbe, int repeat, int resolve, int flags, int *err);
+// Probing at a node whose relaxation was just solved: 0 nothing changed, 1 bounds or
+// rows changed, 2 coefficients were strengthened (0 whenever *error is set: 2023 or
+// 2017 from the dispatcher, 2015 on a refused working-model edit).  *result: the
+// permanent bound changes of the engine, -1 when the node is infeasible.  *lpStatus
+// (may be null without resolve): -1, or the status of the re-solve made.
+int prop_probe_binaries(BnbContext *ctx, int doProbe, int repeat, int resolve, int flags, int *result,
+                        int *error, int *lpStatus);
 // Cut rounds of the node cut loop: nonzero when cuts were added (the node re-solved).
 int cut_node_cut_driver(BnbContext *ctx, int *countA, int *countB, int budgetA, int budgetB, int passes,
                         int level, int *err, int *status, int flag);

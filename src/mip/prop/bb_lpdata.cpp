@@ -1,6 +1,7 @@
 // Building the row-activity record from a model, its release, the nonlinear marks and
 // the objective classes.
 #include "mip/prop/bb_lpdata.h"
+#include "mip/prop/col_access.h"
 
 #include <algorithm>
 #include <cmath>
@@ -377,20 +378,30 @@ void move_share(BbLpData *d, int i, bool minSide, double a, double oldB, double 
 
 }  // namespace
 
+// Column j's entries: the record's column matrix, or, when the record holds none, the
+// model's column (rows beyond the record's, cuts of the pool, left out).
+template <typename F> void column_entries(const BbLpData *d, int j, F f) {
+  if (!d->colMatrix.empty()) {
+    for (const BbEntry &e : d->colMatrix[j]) f(e.index, e.value);
+    return;
+  }
+  prop_for_column(d, j, f);
+}
+
 // The lower bound of a column carries the minimum share of its positive entries and
 // the maximum share of its negative ones; the upper bound the other way round.
 void prop_lb_changed(BbLpData *d, int j, double oldLower, double newLower) {
-  for (const BbEntry &e : d->colMatrix[j]) {
-    if (e.value == 0.0 || (d->rowFlags[e.index] & BB_ROW_REMOVED)) continue;
-    move_share(d, e.index, e.value > 0.0, e.value, oldLower, newLower);
-  }
+  column_entries(d, j, [&](int r, double a) {
+    if (a == 0.0 || (d->rowFlags[r] & BB_ROW_REMOVED)) return;
+    move_share(d, r, a > 0.0, a, oldLower, newLower);
+  });
 }
 
 void prop_ub_changed(BbLpData *d, int j, double oldUpper, double newUpper) {
-  for (const BbEntry &e : d->colMatrix[j]) {
-    if (e.value == 0.0 || (d->rowFlags[e.index] & BB_ROW_REMOVED)) continue;
-    move_share(d, e.index, e.value < 0.0, e.value, oldUpper, newUpper);
-  }
+  column_entries(d, j, [&](int r, double a) {
+    if (a == 0.0 || (d->rowFlags[r] & BB_ROW_REMOVED)) return;
+    move_share(d, r, a < 0.0, a, oldUpper, newUpper);
+  });
 }
 
 BbRowRest prop_row_activity_remove(const BbLpData *d, int i, double a, double l, double u) {
