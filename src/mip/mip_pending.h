@@ -57,8 +57,14 @@ int bnb_check_tree_solution(BnbContext *ctx, const double *x);
 int mip_root_propagate(BnbContext *ctx);
 int mip_relax_vub_bounds(BnbContext *ctx, int mode);
 int mip_build_implication_priority(BnbContext *ctx);
-int mip_root_probe_loop(BnbContext *ctx, int rounds, int scoring, int vubResult);
-int mip_root_probe_round(BnbContext *ctx, int round);
+// The root probing loop: up to rounds + 1 rounds of probing, node tightening and
+// re-solves (force: re-solve even when nothing changed).  1 when the root phase must
+// end (*error set, possibly 0), else 0.
+int mip_root_probe_loop(BnbContext *ctx, int rounds, int scoring, int force, int *error, char *logBuffer,
+                        int unused);
+// One probing round of the root improvement loop (*round counts the rounds); 1 when the
+// root phase must end (*error set, possibly 0), else 0.
+int mip_root_probe_round(BnbContext *ctx, int *round, int flag, int *error, char *logBuffer);
 int prop_node_tighten(BnbContext *ctx);
 int prop_propagate_all(BbLpData *lp);
 
