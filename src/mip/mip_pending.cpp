@@ -47,8 +47,6 @@ int bnb_check_tree_solution(BnbContext *, const double *) { return 0; }
 
 // ---- Propagation and probing -----------------------------------------------------
 
-int mip_root_propagate(BnbContext *) { return 0; }
-int mip_build_implication_priority(BnbContext *) { return 0; }
 int prop_node_tighten(BnbContext *) { return 0; }
 
 // The classification of a record made for a sizing estimate: integer columns come

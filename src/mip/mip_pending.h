@@ -54,9 +54,16 @@ void bnb_set_tree_cutoffs(BnbContext *ctx);
 int bnb_check_tree_solution(BnbContext *ctx, const double *x);
 
 // Propagation and probing.
+// Row activities for the root bounds, bound propagation and the classification of rows
+// and columns before the first relaxation; 0, or 2015 when one of them fails.
 int mip_root_propagate(BnbContext *ctx);
 int mip_relax_vub_bounds(BnbContext *ctx, int mode);
+// Spreads one-sided column classes, flags trivially satisfied rows and ranks the
+// columns by the implications of set rows (prio_list, prio_rank, prio_count); 0.
 int mip_build_implication_priority(BnbContext *ctx);
+// Reclassifies the one-sided columns that rows made redundant by column j at its
+// preferred bound leave with one lock; appends them to list (*count); their number.
+int mip_propagate_column_class(BnbContext *ctx, int j, int *list, int *count, double t, double zeroTol);
 // The root probing loop: up to rounds + 1 rounds of probing, node tightening and
 // re-solves (force: re-solve even when nothing changed).  1 when the root phase must
 // end (*error set, possibly 0), else 0.
