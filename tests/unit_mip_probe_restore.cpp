@@ -3,6 +3,8 @@
 // matrix, right-hand sides, row types and bounds are those of a fresh read of the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -88,4 +90,29 @@ TEST(ProbeRestore, LseuModelIsAsReadAfterTheRun) {
   const char *root = std::getenv("KAVOR_DATA_DIR");
   if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
   solve_and_compare(std::string(root) + "/mip/lseu.mps", 1120.0);
+}
+
+// The optima stand with probing in the node cut loop switched off (bit 4 of the tree
+// level) as well as with the default level.
+TEST(ProbeRestore, OptimaWithAndWithoutRootProbing) {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  const struct {
+    const char *name;
+    double optimum;
+  } models[] = {{"p0033", 3089},      {"flugpl", 1201500}, {"egout", 568.1007},
+                {"lseu", 1120},       {"mod008", 307},     {"stein27", 18}};
+  for (const auto &md : models)
+    for (int level : {686, 682}) {
+      SCOPED_TRACE(std::string(md.name) + " " + std::to_string(level));
+      EnvModel em;
+      ASSERT_EQ(KXreadMPSFile(em.model, (std::string(root) + "/mip/" + md.name + ".mps").c_str(), 0), 0);
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL_TREE, level), 0);
+      int st = -1;
+      ASSERT_EQ(KXsolveMIP(em.model, &st), 0);
+      EXPECT_EQ(st, KX_STATUS_OPTIMAL);
+      double obj = 0;
+      ASSERT_EQ(KXgetMIPSolution(em.model, &obj, nullptr), 0);
+      EXPECT_LE(std::fabs(obj - md.optimum), 1e-6 * std::max(1.0, std::fabs(md.optimum))) << obj;
+    }
 }
