@@ -4,11 +4,13 @@
 // implication priority list ranks the costly member of a set row.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "mip/bb_context.h"
 #include "mip/prop/propagate.h"
+#include "mip/tree/search.h"
 #include "mip/tree/tree.h"
 #include "unit_mip_support.h"
 
@@ -139,4 +141,18 @@ TEST(ImplicationPriority, SetRowMembersRankTheCostlyOne) {
     EXPECT_EQ(t.ctx->prio_count, 0);
     EXPECT_EQ(t.ctx->prio_list, nullptr);
   }
+}
+
+// Scoring keeps the root reduced costs together with the objective they belong to, so
+// that probing measures objective increases from that objective (and not from 0).
+TEST(ProbeEngine, ScoringKeepsTheObjectiveOfTheReducedCosts) {
+  MipWork t;
+  kxtest::DenseLp lp = miptest::two_rows();
+  run_root(t, lp, "II");
+  BnbContext &c = *t.ctx;
+  c.root_lp_objective = 0.0;
+  bnb_score_candidates(&c, c.iwork, c.fwork, c.iwork_size, c.fwork_size, 0);
+  ASSERT_EQ(c.root_redcost_valid, 1);
+  EXPECT_DOUBLE_EQ(c.root_lp_objective, c.node_lp.objective);
+  EXPECT_NEAR(c.root_lp_objective, 21.0, 1e-9);
 }
