@@ -128,13 +128,26 @@ TEST(RootDetect, RowsOverOneGub) {
   EXPECT_EQ(h.ctx->lpdata.rowFlags[2] & 0x10000u, 0u);
 }
 
+// Clears the flags of rows that the zero point satisfies and the heuristic's mark, so
+// that the heuristic does its work on rows it would otherwise take as settled.
+static void unflag_zero_rows(BnbContext *ctx) {
+  for (int i = 0; i < ctx->lpdata.nRows; ++i) ctx->lpdata.rowFlags[i] &= ~0x400000u;
+  ctx->root.zeroHeuristicDone = 0;
+}
+
 // The zero point of a pure binary knapsack maximisation (objective 0) becomes the
-// incumbent when there is none.
+// incumbent when there is none.  The root set-up flags the row as met by the zero
+// point, so the set-up's own call only sets the heuristic's flag.
 TEST(RootZeroHeuristic, OffersTheZeroPoint) {
   MipWork t;
   kxtest::DenseLp lp = rows({{3, 5, 2}}, "L", {6}, {3, 5, 2}, {0, 0, 0}, {1, 1, 1});
   lp.sense = KX_MAX;
   run_root(t, lp, "III");
+  EXPECT_NE(t.ctx->lpdata.rowFlags[0] & 0x400000u, 0u);
+  EXPECT_EQ(t.ctx->root.zeroHeuristicDone, 1);
+  EXPECT_NE(t.ctx->bnb_status, 3) << "rows all met at zero: only the flag is set";
+  unflag_zero_rows(t.ctx);
+  ASSERT_EQ(bnb_root_zero_heuristic(t.ctx), 0);
   EXPECT_EQ(t.ctx->root.zeroHeuristicDone, 1);
   EXPECT_EQ(t.ctx->bnb_status, 3);
   EXPECT_EQ(t.ctx->incumbent_obj, 0.0);
@@ -154,6 +167,12 @@ TEST(RootZeroHeuristic, RestoresBoundsAndBasis) {
   int err = -1;
   ASSERT_EQ(mip_root_status(t.ctx, st, 1, &err, t.buf), 1);
   ASSERT_EQ(err, 0);
+  // Every row is met at zero, so the set-up's call only set the flag; the heuristic
+  // itself runs once the flags are cleared.
+  EXPECT_EQ(t.ctx->root.zeroHeuristicDone, 1);
+  unflag_zero_rows(t.ctx);
+  ASSERT_EQ(KXgetBasis(t.m, cs.data(), rs.data()), 0);
+  ASSERT_EQ(bnb_root_zero_heuristic(t.ctx), 0);
   EXPECT_EQ(t.ctx->root.zeroHeuristicDone, 1);
   EXPECT_EQ(t.ctx->bnb_status, 3);
   EXPECT_NEAR(t.ctx->incumbent_obj, 4.0, 1e-9);

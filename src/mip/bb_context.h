@@ -379,7 +379,8 @@ struct BnbContext {
   // Node strengthening from duals and variable bounds: data the root set-up may store
   // (each null or 0 while it is not stored).
   float *row_dual_est;          // root dual times the sense factor per integral inequality row
-  int *col_switch;              // 1 + literal of the binary that lets a column leave 0
+  int *col_switch;              // 1 + literal of the binary that lets a column leave 0:
+                                // a view of bin_link (same codes, |value| read), not owned
   double *col_switch_lower;     // lower bound while the switch is on
   double *switch_lower_bound;   // raised lower bound per column while its switch literal is on
   int *switch_lower_literal;    // 1 + that literal

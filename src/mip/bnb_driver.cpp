@@ -283,12 +283,12 @@ Flow root_heuristics(Run &r) {
       } else {
         const unsigned kept = ctx->prelevel_tree;
         ctx->prelevel_tree &= ~0x200u;
-        if (mip_root_probe_loop(ctx, 0, 0, vub)) flow = kEnd;
+        if (mip_root_probe_loop(ctx, 0, 0, vub, &r.err, ctx->log_buffer, 0)) flow = kEnd;
         ctx->prelevel_tree = kept;
       }
     }
   }
-  if (flow == kGoOn && mip_root_probe_loop(ctx, 3, 1, vub)) flow = kEnd;
+  if (flow == kGoOn && mip_root_probe_loop(ctx, 3, 1, vub, &r.err, ctx->log_buffer, 0)) flow = kEnd;
   ctx->root_lp_time = keptTime;
   ctx->relax_count_a = keptA;
   ctx->relax_count_b = keptB;
@@ -397,13 +397,14 @@ Flow improvement_loop(Run &r) {
     return kEnd;
   }
   if (!(!ctx->is_submip || ctx->submip_mode > 1)) return kGoOn;
+  int probeRounds = 0;
   for (int round = 0;; ++round) {
     if (round >= 1 && (ctx->bnb_status == 3 || ctx->use_cutoff > 0) &&
         bnb_global_redcost_fix(ctx, 0) < 0) {
       close_at_incumbent(r);
       return kEnd;
     }
-    if (mip_root_probe_round(ctx, round)) return kEnd;
+    if (mip_root_probe_round(ctx, &probeRounds, 0, &r.err, ctx->log_buffer)) return kEnd;
     if ((round >= 1 && ctx->stop_root_loop) || ctx->heu_level < 2 ||
         (ctx->is_submip && ctx->submip_mode < 2))
       return kGoOn;

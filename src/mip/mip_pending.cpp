@@ -22,10 +22,6 @@
 int bnb_global_redcost_fix(BnbContext *, int) { return 0; }
 int bnb_root_quick_enum(BnbContext *) { return 0; }
 int bnb_stall_check(BnbContext *, int) { return 0; }
-int prop_probe_binaries(BnbContext *, int, int, int, int, int *err) {
-  if (err) *err = 0;
-  return 0;
-}
 int cut_node_cut_driver(BnbContext *, int *, int *, int, int, int, int, int *err, int *, int) {
   if (err) *err = 0;
   return 0;
@@ -51,10 +47,6 @@ int bnb_check_tree_solution(BnbContext *, const double *) { return 0; }
 
 // ---- Propagation and probing -----------------------------------------------------
 
-int mip_root_propagate(BnbContext *) { return 0; }
-int mip_build_implication_priority(BnbContext *) { return 0; }
-int mip_root_probe_loop(BnbContext *, int, int, int) { return 0; }
-int mip_root_probe_round(BnbContext *, int) { return 0; }
 int prop_node_tighten(BnbContext *) { return 0; }
 
 // The classification of a record made for a sizing estimate: integer columns come

@@ -30,8 +30,13 @@ int bnb_stall_check(BnbContext *ctx, int removedRows);
 int bnb_rows_to_equalities(BnbContext *ctx, const double *slacks, int *count);
 int bnb_dual_bound_tightening(BnbContext *ctx, const double *duals, double gap, int node);
 int bnb_tighten_vub_rows(BnbContext *ctx, const double *x, double threshold, int node);
-// Probing of the binaries at the root: the number of changes, or an error code.
-int prop_probe_binaries(BnbContext *ctx, int doProbe, int repeat, int resolve, int flags, int *err);
+// Probing at a node whose relaxation was just solved: 0 nothing changed, 1 bounds or
+// rows changed, 2 coefficients were strengthened (0 whenever *error is set: 2023 or
+// 2017 from the dispatcher, 2015 on a refused working-model edit).  *result: the
+// permanent bound changes of the engine, -1 when the node is infeasible.  *lpStatus
+// (may be null without resolve): -1, or the status of the re-solve made.
+int prop_probe_binaries(BnbContext *ctx, int doProbe, int repeat, int resolve, int flags, int *result,
+                        int *error, int *lpStatus);
 // Cut rounds of the node cut loop: nonzero when cuts were added (the node re-solved).
 int cut_node_cut_driver(BnbContext *ctx, int *countA, int *countB, int budgetA, int budgetB, int passes,
                         int level, int *err, int *status, int flag);
@@ -49,11 +54,24 @@ void bnb_set_tree_cutoffs(BnbContext *ctx);
 int bnb_check_tree_solution(BnbContext *ctx, const double *x);
 
 // Propagation and probing.
+// Row activities for the root bounds, bound propagation and the classification of rows
+// and columns before the first relaxation; 0, or 2015 when one of them fails.
 int mip_root_propagate(BnbContext *ctx);
 int mip_relax_vub_bounds(BnbContext *ctx, int mode);
+// Spreads one-sided column classes, flags trivially satisfied rows and ranks the
+// columns by the implications of set rows (prio_list, prio_rank, prio_count); 0.
 int mip_build_implication_priority(BnbContext *ctx);
-int mip_root_probe_loop(BnbContext *ctx, int rounds, int scoring, int vubResult);
-int mip_root_probe_round(BnbContext *ctx, int round);
+// Reclassifies the one-sided columns that rows made redundant by column j at its
+// preferred bound leave with one lock; appends them to list (*count); their number.
+int mip_propagate_column_class(BnbContext *ctx, int j, int *list, int *count, double t, double zeroTol);
+// The root probing loop: up to rounds + 1 rounds of probing, node tightening and
+// re-solves (force: re-solve even when nothing changed).  1 when the root phase must
+// end (*error set, possibly 0), else 0.
+int mip_root_probe_loop(BnbContext *ctx, int rounds, int scoring, int force, int *error, char *logBuffer,
+                        int unused);
+// One probing round of the root improvement loop (*round counts the rounds); 1 when the
+// root phase must end (*error set, possibly 0), else 0.
+int mip_root_probe_round(BnbContext *ctx, int *round, int flag, int *error, char *logBuffer);
 int prop_node_tighten(BnbContext *ctx);
 int prop_propagate_all(BbLpData *lp);
 

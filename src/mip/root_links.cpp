@@ -300,6 +300,7 @@ void bnb_find_vub_links(BnbContext *ctx, int *priority) {
     if (S.count[j] > 1) ++several;
   }
   if (linked == 0) return;
+  ctx->col_switch = nullptr;
   mem_free(&ctx->bin_link);
   mem_free(&R.binLink2);
   mem_free(&R.linkBound);
@@ -315,6 +316,8 @@ void bnb_find_vub_links(BnbContext *ctx, int *priority) {
     stored = false;
   }
   if (stored) {
+    // The switch literals that node strengthening reads are these links.
+    ctx->col_switch = ctx->bin_link;
     R.linkAllSingle = 1;
     for (int j = 0; j < n; ++j) {
       if (S.L1[j] == 0) continue;

@@ -328,6 +328,7 @@ void bnb_root_data_free(BnbContext *ctx) {
   mem_free(&R.impliedRows);
   mem_free(&ctx->col_priority);
   mem_free(&ctx->col_set_row);
+  ctx->col_switch = nullptr;
   mem_free(&ctx->bin_link);
   R = BnbRootData();
 }

@@ -1,6 +1,7 @@
 // Building the row-activity record from a model, its release, the nonlinear marks and
 // the objective classes.
 #include "mip/prop/bb_lpdata.h"
+#include "mip/prop/col_access.h"
 
 #include <algorithm>
 #include <cmath>
@@ -379,22 +380,19 @@ void move_share(BbLpData *d, int i, bool minSide, double a, double oldB, double 
 
 // The lower bound of a column carries the minimum share of its positive entries and
 // the maximum share of its negative ones; the upper bound the other way round.
+// A record without its column-wise matrix reads the columns of its model.
 void prop_lb_changed(BbLpData *d, int j, double oldLower, double newLower) {
-  // Without the column-wise matrix there are no activities to move.
-  if (j < 0 || static_cast<size_t>(j) >= d->colMatrix.size()) return;
-  for (const BbEntry &e : d->colMatrix[j]) {
-    if (e.value == 0.0 || (d->rowFlags[e.index] & BB_ROW_REMOVED)) continue;
-    move_share(d, e.index, e.value > 0.0, e.value, oldLower, newLower);
-  }
+  prop_for_column(d, j, [&](int r, double a) {
+    if (a == 0.0 || (d->rowFlags[r] & BB_ROW_REMOVED)) return;
+    move_share(d, r, a > 0.0, a, oldLower, newLower);
+  });
 }
 
 void prop_ub_changed(BbLpData *d, int j, double oldUpper, double newUpper) {
-  // Without the column-wise matrix there are no activities to move.
-  if (j < 0 || static_cast<size_t>(j) >= d->colMatrix.size()) return;
-  for (const BbEntry &e : d->colMatrix[j]) {
-    if (e.value == 0.0 || (d->rowFlags[e.index] & BB_ROW_REMOVED)) continue;
-    move_share(d, e.index, e.value < 0.0, e.value, oldUpper, newUpper);
-  }
+  prop_for_column(d, j, [&](int r, double a) {
+    if (a == 0.0 || (d->rowFlags[r] & BB_ROW_REMOVED)) return;
+    move_share(d, r, a < 0.0, a, oldUpper, newUpper);
+  });
 }
 
 BbRowRest prop_row_activity_remove(const BbLpData *d, int i, double a, double l, double u) {

@@ -385,3 +385,20 @@ int prop_redcost_tighten(BnbContext *ctx, double *lb, double *ub);
 // Rows whose switched columns on one side all belong to one set row's binaries: the
 // other side's bounds from the largest switched group.  1 when a bound moved.
 int prop_clique_group_tighten(BnbContext *ctx, double *lb, double *ub, double *work);
+
+// ---- Probing engine ------------------------------------------------------------------
+
+struct ChangeRecord;
+// Probes the first `limit` of the nCandidates columns (binaries both ways, short set
+// rows member by member, general integers by range splits and bound steps) and makes
+// permanent what the outcomes imply.  savedLower/savedUpper hold the node's integer
+// bounds and receive every permanent change; probeLower/probeUpper (may be null) are
+// the probe bounds of continuous columns.  Slack rows give records (capacity 0: none).
+// The count of permanent changes, -1 when the node is infeasible, 0 with *error set
+// (2023, 2017 from the dispatcher; 2015 on a refused working-model edit).
+int prop_probe_columns(BnbContext *ctx, int limit, int nCandidates, int *candidates, int *nRecords, int *rowMark,
+                       int *rowRecordIndex, int *colMark, int *queue, int queueLength, int *literals,
+                       ChangeRecord *records, int recordCapacity, double *probeLower, double *probeUpper,
+                       int *savedLower, int *savedUpper, int *changed, int *mergeList, double *mergeSaved,
+                       int repeat, int costTest, double gap, double costFactor, double costSlack,
+                       double slackTol, int *setRowMarks, int *error, double *valueBuffer);

@@ -16,6 +16,7 @@
 #include "mip/prop/row_class.h"
 #include "mip/prop/set_row_util.h"
 #include "model/model.h"
+#include "model/solution.h"
 #include "runtime/callback.h"
 
 namespace {
@@ -141,7 +142,8 @@ int prop_probe_set_rows(BnbContext *ctx, int *savedLower, int *savedUpper, int r
   const bool linear = !ctx->is_nonlinear;
   if (linear && w) {
     cstat.assign(static_cast<size_t>(w->nVars) + 1, 0);
-    rstat.assign(static_cast<size_t>(w->nCons) + 1, 0);
+    // The basis holds a status for every row of the relaxation, cuts of the pool included.
+    rstat.assign(static_cast<size_t>(std::max(w->nCons, mdl_lp_row_count(w))) + 1, 0);
     if (KXgetBasis(w, cstat.data(), rstat.data()) != 0) rstat.clear();
   }
   std::vector<ProbePair> cand;

@@ -227,7 +227,10 @@ void bnb_score_candidates(BnbContext *ctx, int *iwork, double *fwork, int iworkL
   ctx->score_ref_obj = z;
   ctx->root_redcost_obj = nl.dual_bound;
   if (ctx->root_redcost) {
+    // The objective the reduced costs belong to goes with them: estimates measured
+    // against another objective would be off by the difference.
     std::copy(rc, rc + n, ctx->root_redcost);
+    ctx->root_lp_objective = z;
     ctx->root_redcost_valid = 1;
   }
   if (ctx->col_score) std::copy(x, x + n, ctx->col_score);

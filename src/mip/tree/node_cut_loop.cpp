@@ -131,8 +131,8 @@ int bnb_node_cut_loop(BnbContext *ctx, double timeLimit, int, int rootPass, int 
         }
         fetch = false;
       }
-      int perr = 0;
-      const int r = prop_probe_binaries(ctx, 1, 1, 0, 1, &perr);
+      int perr = 0, probeResult = 0;
+      const int r = prop_probe_binaries(ctx, 1, 1, 0, 1, &probeResult, &perr, nullptr);
       if (perr) return perr;
       if (r != 0) {
         resolve(13, 1);
