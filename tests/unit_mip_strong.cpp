@@ -131,3 +131,27 @@ TEST(MipStrongBranching, OrderUnderPseudoCostRulesOneAndTwoReadsOnlyPseudoCosts)
     EXPECT_EQ(order[1], 1 - cs.first);
   }
 }
+
+TEST(MipStrongBranching, LinkedPartnerFurtherDownIsEvaluatedFirst) {
+  MipWork t;
+  ASSERT_EQ(t.load(miptest::four_cols(10), "IIIC"), 0);
+  ASSERT_EQ(t.setup(), 0);
+  BnbContext &c = *t.ctx;
+  // Column 0 is linked to column 2 (literal 3); column 1 has no link.
+  int *savedLink = c.bin_link;
+  int link[4] = {3, 0, 1, 0};
+  c.bin_link = link;
+  const int col[3] = {0, 1, 2};
+  int order[3] = {0, 1, 2};
+  branch_sb_arrange_order(&c, 3, col, order);
+  EXPECT_EQ(order[0], 2);
+  EXPECT_EQ(order[1], 1);
+  EXPECT_EQ(order[2], 0);
+  // Without links the order stays.
+  c.bin_link = nullptr;
+  int plain[3] = {0, 1, 2};
+  branch_sb_arrange_order(&c, 3, col, plain);
+  EXPECT_EQ(plain[0], 0);
+  EXPECT_EQ(plain[2], 2);
+  c.bin_link = savedLink;
+}

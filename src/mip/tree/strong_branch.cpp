@@ -238,8 +238,8 @@ int branch_strong(BnbContext *ctx, int *count, int *column, double *fraction, in
   if (!ctx->no_basis_store && ctx->branch_rule < 3 && firstRound) {
     float pmin = 0.0f, pmax = 0.0f;
     int verdict = 0, changes = 0;
-    const int q = branch_dual_penalties(ctx, n - u, u, column, floor, fraction, &pmin, &pmax,
-                                        &verdict, S.node, &changes);
+    const int q = branch_dual_penalties(ctx, n - u, u, column, floor, fraction, S.a2, mode, &pmin,
+                                        &pmax, &verdict, S.node, &changes);
     if (penaltyErr && *penaltyErr) return -1;
     if (q >= 0 && q < n && (mode == 2 || 2 * DN < n)) {
       double mn = std::min(pmin, pmax), mx = std::max(pmin, pmax);
@@ -258,20 +258,7 @@ int branch_strong(BnbContext *ctx, int *count, int *column, double *fraction, in
       implBounds(2 * static_cast<size_t>(nint) + 2);
   branch_order_candidates(n, fraction, column, floor, ctx, order.data(), S.z, P);
   int K = std::min(n, maxSb);
-  {
-    std::vector<int> front, back;
-    for (int p = 0; p < n; ++p) {
-      const int j = column[order[p]];
-      if (j < static_cast<int>(lp.colClass.size()) && lp.colClass[j] == 16) front.push_back(order[p]);
-      else back.push_back(order[p]);
-    }
-    if (!front.empty()) {
-      std::reverse(front.begin(), front.end());
-      int q = 0;
-      for (int v : front) order[q++] = v;
-      for (int v : back) order[q++] = v;
-    }
-  }
+  branch_sb_arrange_order(ctx, n, column, order.data());
   for (int p = 0; p < n; ++p) candPos[ip.colToInt[column[p]]] = p + 1;
   std::vector<int> candFloor(floor, floor + n);
   std::vector<double> candFrac(fraction, fraction + n);

@@ -50,14 +50,25 @@ int branch_sb_pick_by_rule(int n, int *column, int *unreliable, double *fraction
 // (ties by position), [0, start) kept.
 void branch_order_candidates(int n, const double *fraction, const int *column, const int *floor,
                              BnbContext *ctx, int *order, double z, int start);
+// Exchanges candidates tied by a binary link so that the later partner comes first, then
+// moves the candidates of column class 16 to the front of the order (n positions).
+void branch_sb_arrange_order(BnbContext *ctx, int n, const int *column, int *order);
 void branch_order_by_estimate(int n, const double *fraction, const int *column, const int *floor,
                               BnbContext *ctx, int *order, double G, int start, double z);
 
-// Dual-penalty look at the candidates before strong branching; the position of a
-// proposed candidate, or -1.
+// Dual-penalty look at the candidates before strong branching (the first firstCount
+// observed in both directions, the secondCount after them not): penalties from the
+// tableau rows of the basic candidates seed unobserved pseudo-costs; the position of a
+// candidate whose penalties settle the choice (penMin, penMax its smaller and larger
+// penalty), or -1.
 int branch_dual_penalties(BnbContext *ctx, int firstCount, int secondCount, int *column,
-                          int *floor, double *fraction, float *penMin, float *penMax,
-                          int *verdict, int node, int *changes);
+                          int *floor, double *fraction, double threshold, int mode,
+                          float *penMin, float *penMax, int *verdict, int node, int *changes);
+// The down and up penalty of basic column j with the given fraction from the working
+// model's basis (-1 for a side without a blocker).  0; 1 when a side's only blocker
+// runs out of range with nothing blocking the other side; -1 when j is not basic or
+// the tableau row cannot be formed.
+int branch_dual_penalty_pair(BnbContext *ctx, int j, double fraction, double *down, double *up);
 
 // Records the change upper (side != 0) or lower (side 0) bound of j := value.  Without a
 // node the change sits on a detached node; with insert set a node carrying it goes
