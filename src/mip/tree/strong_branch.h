@@ -38,6 +38,18 @@ struct SbProbeOut {
 
 // The objective of every tree but `tree` (0 without trees).
 double bnb_other_trees_objective(const BnbContext *ctx, int tree);
+// Pseudo-cost update of a solved child in its own direction (up or down): the objective
+// change over the reference r per unit of distance, smoothed with weight.
+void branch_sb_update_pseudocost(BnbContext *ctx, int j, bool up, double childObj, double dist, double weight,
+                                 double r, double bstar, double zbest);
+// The slope of a root child's bound (childZ against z) kept in the branching scores.
+void branch_sb_root_slopes(BnbContext *ctx, int j, bool up, int value, double z, double childZ);
+// The other side of a pruned child as a bound of the node (*node, -1 at the root:
+// global), with its conflict-graph fixings and the row tightening of the n0 listed
+// candidates; *node follows the fixing node.  0, or -1 when recording failed or the
+// node became infeasible.
+int branch_sb_fix_pruned(BnbContext *ctx, int *node, int j, bool upper, int value, int n0, const int *column,
+                         double nb);
 
 // Position of the best candidate whose pseudo-costs were observed in both directions,
 // or -1; the others are moved to the end of the list (*unreliable of them).
