@@ -2,7 +2,8 @@
 // objective increases of the children; on the root relaxation of p0033 every
 // basic fractional candidate's penalties stay at or below the increases of the optima
 // of its two children; the evaluation seeds unobserved pseudo-costs and returns a
-// candidate whose smaller penalty passes the threshold.
+// candidate whose smaller penalty passes the threshold; a lower bound that the tableau
+// row implies under the other columns' bounds is recorded.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -75,6 +76,11 @@ TEST(MipDualPenalty, PenaltiesOfASmallModelAreTheChildIncreases) {
   EXPECT_NEAR(pmin, 0.5, 1e-6);
   EXPECT_NEAR(pmax, 1.0, 1e-6);
   EXPECT_EQ(verdict, 0);
+  // The tableau row x + y + s = 1.5 (s <= 0, y <= 1) implies x >= 0.5: the lower bound 1
+  // holds globally at the root.
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(c.ipdata.intLower[k], 1);
+  EXPECT_EQ(c.col_lb[0], 1.0);
   EXPECT_NEAR(c.ipdata.costScoreB[k], 1.0, 1e-6);  // 0.5 over the down distance 0.5
   EXPECT_NEAR(c.ipdata.costScoreA[k], 2.0, 1e-6);  // 1.0 over the up distance 0.5
   EXPECT_TRUE(c.ipdata.intColMarks[k] & 8u);

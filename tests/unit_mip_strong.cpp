@@ -67,6 +67,7 @@ TEST(MipStrongBranching, AnInfeasibleChildBelowTheRootFixesTheColumnForTheSubtre
   c.node_pool.nodes[s].flags = NODE_SETTLED;
   c.node_pool.nodes[s].bound = 1.5;
   c.cur_node = s;
+  c.branch_rule = 3;  // no dual-penalty look: the child probe finds the fixing
   int node = s, outcome = 0, count = 0;
   EXPECT_EQ(F.run(&node, &outcome, &count), -1);
   const int k = c.ipdata.colToInt[0];
@@ -154,4 +155,25 @@ TEST(MipStrongBranching, LinkedPartnerFurtherDownIsEvaluatedFirst) {
   EXPECT_EQ(plain[0], 0);
   EXPECT_EQ(plain[2], 2);
   c.bin_link = savedLink;
+}
+
+TEST(MipStrongBranching, TheTableauRowBelowTheRootRaisesTheBoundAboveTheNode) {
+  Fixture F;
+  BnbContext &c = F.c;
+  const int s = miptest::add_child(&c.node_pool, c.root_node, CHG_NONE, -1, 0, 0);
+  c.node_pool.nodes[s].flags = NODE_SETTLED;
+  c.node_pool.nodes[s].bound = 1.5;
+  c.cur_node = s;
+  int node = s, outcome = 0, count = 0;
+  EXPECT_EQ(F.run(&node, &outcome, &count), -1);
+  const int k = c.ipdata.colToInt[0];
+  EXPECT_EQ(c.ipdata.intLower[k], 2);  // x - y >= 1.5 with y <= 1: x >= 2 before any child solve
+  EXPECT_EQ(c.col_lb[0], 0.0);
+  EXPECT_EQ(outcome, 1);
+  EXPECT_EQ(node, s);                  // the change sits on a node inserted above s
+  const int above = c.node_pool.nodes[s].parent;
+  ASSERT_NE(above, c.root_node);
+  EXPECT_EQ(c.node_pool.nodes[above].parent, c.root_node);
+  EXPECT_EQ(c.node_pool.nodes[above].chg.kind, CHG_INT_LB);
+  EXPECT_EQ(c.node_pool.nodes[above].chg.new_, 2);
 }

@@ -170,6 +170,82 @@ void add_entry(Side &down, Side &up, double a, double dm, int st, bool continuou
   }
 }
 
+// The lower bound of candidate j at the node implied by its tableau row
+// x_j + sum alpha_k x_k + sum rho_i s_i = sum rho_i rhs_i, the other terms taken at the
+// node bounds that maximise them (a row's slack lies in [0, inf) for 'L', (-inf, 0] for
+// 'G' and at 0 for 'E').  The row is used only when it reproduces the node's point, so
+// that a tableau row spoilt by round-off proves nothing.  The integer lower bound, or
+// the current one when nothing is implied.
+int row_implied_lower(Eval &E, int j, const double *x) {
+  BnbContext *ctx = E.ctx;
+  KXmodel w = E.w;
+  const BbIpData &ip = ctx->ipdata;
+  const int kj = ip.colToInt[j];
+  const int cur = ip.intLower[kj];
+  const int cuts = E.rows - E.mrows;
+  std::vector<double> rhs(static_cast<size_t>(E.rows) + 1, 0.0), act(static_cast<size_t>(E.rows) + 1, 0.0);
+  for (int i = 0; i < E.mrows; ++i) rhs[i] = w->padB[i];
+  if (cuts > 0) {
+    std::vector<int> list(static_cast<size_t>(cuts));
+    for (int k = 0; k < cuts; ++k) list[k] = k;
+    pool_get_rhs(w, cuts, list.data(), rhs.data() + E.mrows);
+  }
+  // Row activities of the node's point, for the slack values of the check.
+  for (int k = 0; k < E.n; ++k) {
+    const double v = x[k];
+    if (v == 0.0) continue;
+    const int b = w->paiAcols[k], len = mdl_col_length(w, k);
+    for (int q = b; q < b + len; ++q) act[w->paiArows[q]] += w->padAcoef[q] * v;
+    int pc = 0;
+    const int *pr = nullptr;
+    const double *pv = nullptr;
+    if (cuts > 0 && pool_column_entries(w, k, &pc, &pr, &pv) == 0)
+      for (int q = 0; q < pc; ++q)
+        if (pr[q] >= 0 && pr[q] < E.rows) act[pr[q]] += pv[q] * v;
+  }
+  double b = 0.0, check = x[j], scale = std::fabs(x[j]), maxN = 0.0;
+  for (int i = 0; i < E.rows; ++i) {
+    const double r = E.rho[i];
+    if (r == 0.0) continue;
+    b += r * rhs[i];
+    scale += std::fabs(r * rhs[i]);
+    const double si = rhs[i] - act[i];
+    check += r * si;
+    if (E.rstat[i] >= 0) return cur;  // a basic slack never enters a tableau row
+    const char t = i < E.mrows ? w->pachConTypes[i] : E.cutSense[i - E.mrows];
+    double lo, hi;
+    if (t == 'E' || E.rstat[i] == kFixed) lo = hi = 0.0;
+    else if (t == 'L') lo = 0.0, hi = 1e30;
+    else if (t == 'G') lo = -1e30, hi = 0.0;
+    else return cur;
+    const double m = r > 0.0 ? r * hi : r * lo;
+    if (std::fabs(m) >= 1e29) return cur;
+    maxN += m;
+  }
+  for (int k = 0; k < E.n; ++k) {
+    const double a = E.alpha[k];
+    if (k == j || a == 0.0) continue;
+    const int kk = k < ctx->lpdata.nCols ? ip.colToInt[k] : -1;
+    const double lo = kk >= 0 ? std::max<double>(ip.intLower[kk], w->padL[k]) : w->padL[k];
+    const double hi = kk >= 0 ? std::min<double>(ip.intUpper[kk], w->padU[k]) : w->padU[k];
+    const double bnd = a > 0.0 ? hi : lo;
+    if (std::fabs(bnd) >= 1e6) return cur;
+    maxN += a * bnd;
+    check += a * x[k];
+    scale += std::fabs(a * x[k]);
+  }
+  if (!(std::fabs(check - b) <= 1e-7 * (1.0 + scale))) return cur;
+  const double tol = std::max(1e-6, ctx->feas_tol);
+  const double t = std::max(1e-4, 10.0 * ctx->int_tol);
+  const double LN = b - maxN;
+  if (!(LN > cur + tol)) return cur;
+  // Beyond the upper bound the point itself would break the row: round-off, not a proof.
+  if (LN > ip.intUpper[kj] + (std::fabs(static_cast<double>(ip.intUpper[kj])) + 1.0) * tol) return cur;
+  const double f = std::floor(LN);
+  const double v = f < LN - t ? f + 1.0 : f;
+  return v > cur && v < 2147483644.0 ? static_cast<int>(v) : cur;
+}
+
 }  // namespace
 
 int branch_dual_penalty_pair(BnbContext *ctx, int j, double fraction, double *down, double *up) {
@@ -286,6 +362,16 @@ int branch_dual_penalties(BnbContext *ctx, int firstCount, int secondCount, int 
     if (rhoCount >= longRow && x > 10 && (node != -1 || x > 100)) continue;
     if (ip.intColMarks) ip.intColMarks[k] |= 0x80u;
     gathered += got;
+    // e./f. A lower bound the row implies at the node settles the down child.
+    if (ctx->node_lp.x) {
+      const int nl = row_implied_lower(E, j, ctx->node_lp.x);
+      if (nl > ip.intLower[k]) {
+        const int q = node_record_bound(ctx, node, j, 0, nl);
+        if (q < 0) return -1;
+        *changes += q;
+        if (nl > floor[c]) continue;  // the down child is gone: no choice to make here
+      }
+    }
     if (p >= 3 && got > 499 && (x > 9 || got > 999)) continue;
     // h. Penalties.
     const std::vector<unsigned> &cf = lp.colFlags;

@@ -146,13 +146,46 @@ int branch_strong(BnbContext *ctx, int *count, int *column, double *fraction, in
       }
     }
   }
+  double movedAtEntry = 0.0;
   // 3. Dual-penalty pre-pass.
   if (!ctx->no_basis_store && ctx->branch_rule < 3 && firstRound) {
     float pmin = 0.0f, pmax = 0.0f;
     int verdict = 0, changes = 0;
-    const int q = branch_dual_penalties(ctx, n - u, u, column, floor, fraction, S.a2, mode, &pmin,
+    int q = branch_dual_penalties(ctx, n - u, u, column, floor, fraction, S.a2, mode, &pmin,
                                         &pmax, &verdict, S.node, &changes);
     if (penaltyErr && *penaltyErr) return -1;
+    if (changes > 0) {
+      // Candidates whose range no longer straddles their floor leave the list.
+      int live = 0, qNew = -1;
+      bool firstKept = false;
+      for (int c = 0; c < n; ++c) {
+        const int kk = ip.colToInt[column[c]];
+        const int lo = ip.intLower[kk], up = ip.intUpper[kk];
+        if (lo != up && lo <= floor[c] && floor[c] < up) {
+          if (c == q) qNew = live;
+          if (c == 0) firstKept = true;
+          column[live] = column[c];
+          fraction[live] = fraction[c];
+          floor[live] = floor[c];
+          ++live;
+          continue;
+        }
+        const double xj = ctx->node_lp.x[column[c]];
+        movedAtEntry += xj <= up ? std::max(0.0, lo - xj) : xj - up;
+      }
+      q = qNew;
+      n = live;
+      *count = live;
+      S.n0 = live;
+      u = 0;
+      *allowFlag = 0;
+      // With nothing left, or the point moved far, the node is solved again first.
+      if (n == 0 || movedAtEntry >= 0.5) {
+        *outcome = 1;
+        return -1;
+      }
+      if (P > 0 && !firstKept) P = 0;
+    }
     if (q >= 0 && q < n && (mode == 2 || 2 * DN < n)) {
       double mn = std::min(pmin, pmax), mx = std::max(pmin, pmax);
       if (S.depth > 10) est_pair(ctx, column[q], fraction[q], &mn, &mx);
@@ -188,7 +221,7 @@ int branch_strong(BnbContext *ctx, int *count, int *column, double *fraction, in
   int E = 0, lastEval = 0, pos = 0, cur = -1, totalPruned = 0, prunedSince = 0, eAtLeader = 0;
   int lastCode = 0;
   bool reload = false, decided = false, stop = false;
-  double M = 0.0;
+  double M = movedAtEntry;
   // A dropped candidate leaves the list at the final compaction; `dropped` counts only
   // those whose bounds met before their turn.
   auto drop = [&](int c, bool counted = false) {
