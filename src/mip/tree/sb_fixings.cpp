@@ -193,6 +193,11 @@ int branch_sb_fix_pruned(BnbContext *ctx, int *node, int j, bool upper, int valu
     const int k = ctx->ipdata.colToInt[j];
     if (ctx->ipdata.intLower[k] == ctx->ipdata.intUpper[k]) ctx->root_fix_count += 1;
     if (implications(-1) < 0) return -1;
+    if (binary) {
+      // The set rows of the fixed binary fix their other members where they force them.
+      int error = 0;
+      if (prop_fix_set_row_partners(j, ctx, nullptr, nullptr, nullptr, &error) < 0 || error) return -1;
+    }
     const int q = node_tighten_columns(ctx, -1, -1, n0, column);
     return q == -1 ? -1 : 0;
   }
