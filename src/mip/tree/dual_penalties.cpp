@@ -170,6 +170,26 @@ void add_entry(Side &down, Side &up, double a, double dm, int st, bool continuou
   }
 }
 
+// Both sides of candidate j's penalty (down distance f, up distance g) from its tableau
+// row in E.
+void penalty_sides(const Eval &E, int j, double f, double g, Side *down, Side *up) {
+  const BnbContext *ctx = E.ctx;
+  const double s = ctx->lpdata.objSign;
+  const std::vector<unsigned> &cf = ctx->lpdata.colFlags;
+  for (int k = 0; k < E.n; ++k) {
+    if (k == j || E.alpha[k] == 0.0) continue;
+    const bool isInt = k < ctx->lpdata.nCols && ctx->ipdata.colToInt[k] >= 0;
+    const bool flag8 = k < static_cast<int>(cf.size()) && (cf[k] & 0x8u);
+    const double lo = E.w->padL[k], hi = E.w->padU[k];
+    const double range = lo <= -1e30 || hi >= 1e30 ? -1.0 : (hi - lo) * std::fabs(E.alpha[k]);
+    add_entry(*down, *up, E.alpha[k], s * E.d[k], E.cstat[k], !isInt && !flag8, range, f, g);
+  }
+  for (int i = 0; i < E.rows; ++i) {
+    if (E.rho[i] == 0.0 || E.rstat[i] >= 0 || E.rstat[i] == kFixed) continue;
+    add_entry(*down, *up, E.rho[i], -s * E.y[i], E.rstat[i], true, 1e30, f, g);
+  }
+}
+
 // The lower bound of candidate j at the node implied by its tableau row
 // x_j + sum alpha_k x_k + sum rho_i s_i = sum rho_i rhs_i, the other terms taken at the
 // node bounds that maximise them (a row's slack lies in [0, inf) for 'L', (-inf, 0] for
@@ -263,21 +283,9 @@ int branch_dual_penalty_pair(BnbContext *ctx, int j, double fraction, double *do
     return -1;
   }
   if (tableau_row(E, j, E.cstat[j], oi, ov) < 0) return -1;
-  const double s = ctx->lpdata.objSign, f = std::fabs(fraction), g = 1.0 - f;
-  const std::vector<unsigned> &cf = ctx->lpdata.colFlags;
+  const double f = std::fabs(fraction), g = 1.0 - f;
   Side sd, su;
-  for (int k = 0; k < E.n; ++k) {
-    if (k == j || E.alpha[k] == 0.0) continue;
-    const bool isInt = k < ctx->lpdata.nCols && ctx->ipdata.colToInt[k] >= 0;
-    const bool flag8 = k < static_cast<int>(cf.size()) && (cf[k] & 0x8u);
-    const double lo = E.w->padL[k], hi = E.w->padU[k];
-    const double range = lo <= -1e30 || hi >= 1e30 ? -1.0 : (hi - lo) * std::fabs(E.alpha[k]);
-    add_entry(sd, su, E.alpha[k], s * E.d[k], E.cstat[k], !isInt && !flag8, range, f, g);
-  }
-  for (int i = 0; i < E.rows; ++i) {
-    if (E.rho[i] == 0.0 || E.rstat[i] >= 0 || E.rstat[i] == kFixed) continue;
-    add_entry(sd, su, E.rho[i], -s * E.y[i], E.rstat[i], true, 1e30, f, g);
-  }
+  penalty_sides(E, j, f, g, &sd, &su);
   *down = sd.penalty(f);
   *up = su.penalty(g);
   if ((sd.runs_out(f) && !su.any) || (su.runs_out(g) && !sd.any)) return 1;
@@ -374,20 +382,8 @@ int branch_dual_penalties(BnbContext *ctx, int firstCount, int secondCount, int 
     }
     if (p >= 3 && got > 499 && (x > 9 || got > 999)) continue;
     // h. Penalties.
-    const std::vector<unsigned> &cf = lp.colFlags;
     Side sd, su;
-    for (int q = 0; q < E.n; ++q) {
-      if (q == j || E.alpha[q] == 0.0) continue;
-      const bool isInt = q < lp.nCols && ip.colToInt[q] >= 0;
-      const bool flag8 = q < static_cast<int>(cf.size()) && (cf[q] & 0x8u);
-      const double lo = E.w->padL[q], hi = E.w->padU[q];
-      const double range = lo <= -1e30 || hi >= 1e30 ? -1.0 : (hi - lo) * std::fabs(E.alpha[q]);
-      add_entry(sd, su, E.alpha[q], s * E.d[q], E.cstat[q], !isInt && !flag8, range, f, g);
-    }
-    for (int i = 0; i < E.rows; ++i) {
-      if (E.rho[i] == 0.0 || E.rstat[i] >= 0 || E.rstat[i] == kFixed) continue;
-      add_entry(sd, su, E.rho[i], -s * E.y[i], E.rstat[i], true, 1e30, f, g);
-    }
+    penalty_sides(E, j, f, g, &sd, &su);
     if ((sd.runs_out(f) && !su.any) || (su.runs_out(g) && !sd.any)) {
       *penMin = 0.0f;
       *penMax = static_cast<float>(ag);
