@@ -141,7 +141,7 @@ int tableau_row(Eval &E, int j, int pos, std::vector<int> &outIdx, std::vector<d
   if (!(std::fabs(aj - 1.0) < 1e-6)) return -1;
   for (int k = 0; k < E.n; ++k) {
     E.alpha[k] = 0.0;
-    if (E.cstat[k] >= 0 || E.cstat[k] == kFixed) continue;
+    if (E.cstat[k] >= 0) continue;  // fixed columns stay in the row: their terms are constants
     E.alpha[k] = dot(k);
     if (std::fabs(E.alpha[k]) > kZeroTol) ++gathered;
   }
