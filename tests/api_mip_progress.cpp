@@ -56,10 +56,13 @@ struct Solved {
   explicit Solved(int printLevel) {
     EXPECT_EQ(KXreadMPSFile(em.model, mpstest::data_path("p0033.mps").c_str(), 0), 0);
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRINTLEVEL, printLevel), 0);
-    // Without strong branching, so that the tree is large enough for periodic lines.
+    // Without strong branching, its dual-penalty look (branching rule 3) and the row
+    // tightening in the tree (bit 2 of the tree presolve level), so that the tree is
+    // large enough for periodic lines.
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_STRONGBRANCHLEVEL, 0), 0);
+    EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_BRANCHRULE, 3), 0);
     // And without probing (bit 4 of the tree level), which shrinks the tree as well.
-    EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL_TREE, 686 & ~4), 0);
+    EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL_TREE, 686 & ~2 & ~4), 0);
     EXPECT_EQ(KXsetModelLogfunc(em.model, on_log, &seen), 0);
     EXPECT_EQ(KXsetCallback(em.model, on_progress, &seen), 0);
     EXPECT_EQ(KXsetMIPCallback(em.model, on_incumbent, &seen), 0);

@@ -34,6 +34,8 @@ struct Fixture {
     c.obj_improve_min = 0.0;
     c.root_lp_obj = 0.0;
     for (int j = 0; j < 4; ++j) c.node_lp.reduced_costs[j] = 0.0;
+    // Row tightening off: the reduced-cost rule alone decides the ranges.
+    c.prelevel_tree &= ~2u;
   }
   int k(int j) const { return c.ipdata.colToInt[j]; }
   // Reduced cost of j for an estimate d in minimisation form (the model maximises).

@@ -67,6 +67,7 @@ TEST(MipStrongBranching, AnInfeasibleChildBelowTheRootFixesTheColumnForTheSubtre
   c.node_pool.nodes[s].flags = NODE_SETTLED;
   c.node_pool.nodes[s].bound = 1.5;
   c.cur_node = s;
+  c.branch_rule = 3;  // no dual-penalty look: the child probe finds the fixing
   int node = s, outcome = 0, count = 0;
   EXPECT_EQ(F.run(&node, &outcome, &count), -1);
   const int k = c.ipdata.colToInt[0];
@@ -130,4 +131,49 @@ TEST(MipStrongBranching, OrderUnderPseudoCostRulesOneAndTwoReadsOnlyPseudoCosts)
     EXPECT_EQ(order[0], cs.first);
     EXPECT_EQ(order[1], 1 - cs.first);
   }
+}
+
+TEST(MipStrongBranching, LinkedPartnerFurtherDownIsEvaluatedFirst) {
+  MipWork t;
+  ASSERT_EQ(t.load(miptest::four_cols(10), "IIIC"), 0);
+  ASSERT_EQ(t.setup(), 0);
+  BnbContext &c = *t.ctx;
+  // Column 0 is linked to column 2 (literal 3); column 1 has no link.
+  int *savedLink = c.bin_link;
+  int link[4] = {3, 0, 1, 0};
+  c.bin_link = link;
+  const int col[3] = {0, 1, 2};
+  int order[3] = {0, 1, 2};
+  branch_sb_arrange_order(&c, 3, col, order);
+  EXPECT_EQ(order[0], 2);
+  EXPECT_EQ(order[1], 1);
+  EXPECT_EQ(order[2], 0);
+  // Without links the order stays.
+  c.bin_link = nullptr;
+  int plain[3] = {0, 1, 2};
+  branch_sb_arrange_order(&c, 3, col, plain);
+  EXPECT_EQ(plain[0], 0);
+  EXPECT_EQ(plain[2], 2);
+  c.bin_link = savedLink;
+}
+
+TEST(MipStrongBranching, TheTableauRowBelowTheRootRaisesTheBoundAboveTheNode) {
+  Fixture F;
+  BnbContext &c = F.c;
+  const int s = miptest::add_child(&c.node_pool, c.root_node, CHG_NONE, -1, 0, 0);
+  c.node_pool.nodes[s].flags = NODE_SETTLED;
+  c.node_pool.nodes[s].bound = 1.5;
+  c.cur_node = s;
+  int node = s, outcome = 0, count = 0;
+  EXPECT_EQ(F.run(&node, &outcome, &count), -1);
+  const int k = c.ipdata.colToInt[0];
+  EXPECT_EQ(c.ipdata.intLower[k], 2);  // x - y >= 1.5 with y <= 1: x >= 2 before any child solve
+  EXPECT_EQ(c.col_lb[0], 0.0);
+  EXPECT_EQ(outcome, 1);
+  EXPECT_EQ(node, s);                  // the change sits on a node inserted above s
+  const int above = c.node_pool.nodes[s].parent;
+  ASSERT_NE(above, c.root_node);
+  EXPECT_EQ(c.node_pool.nodes[above].parent, c.root_node);
+  EXPECT_EQ(c.node_pool.nodes[above].chg.kind, CHG_INT_LB);
+  EXPECT_EQ(c.node_pool.nodes[above].chg.new_, 2);
 }

@@ -3,6 +3,8 @@
 // the root of the current tree), and the candidates that became fixed or whose value
 // left their new range removed from the lists.
 #include <algorithm>
+#include <new>
+#include <vector>
 
 #include "mip/tree/search.h"
 #include "mip/tree/strong_branch.h"
@@ -16,9 +18,36 @@ void remove_at(int *column, double *fraction, int *floor, int &len, int i) {
   floor[i] = floor[len];
 }
 
+// Records bound v of column j for the pass node's subtree.  A chain node named by the
+// marker of that side whose own change already moves this bound of j takes the
+// tighter value in place; otherwise the bound is recorded at the node (global at the
+// root).  1 when recorded, 0 nothing to do, -2 a pool cannot grow.
+int record_implied(BnbContext *ctx, int node, int j, int upper, int v, const int *upMarks,
+                   const int *downMarks) {
+  BbIpData &ip = ctx->ipdata;
+  BnbNodePool *pool = &ctx->node_pool;
+  const int k = ip.colToInt[j];
+  const int *marks = upper ? downMarks : upMarks;
+  const int m = marks && node >= 0 ? marks[k] - 1 : -1;
+  const unsigned char kind = upper ? CHG_INT_UB : CHG_INT_LB;
+  if (node_ptr(pool, m) && pool->nodes[m].chg.kind == kind && pool->nodes[m].chg.index == j) {
+    pool->nodes[m].chg.new_ = v;
+    if (ip.intColMarks) ip.intColMarks[k] |= 0x10;
+    if (pool->nodes[m].parent >= 0) {
+      BnbChange c = pool->nodes[m].chg;
+      c.old = upper ? ip.intUpper[k] : ip.intLower[k];
+      int inf = 0;
+      const int r = upper ? node_int_ub_set(&c, ctx, 1, 0, &inf) : node_int_lb_set(&c, ctx, 1, 0, &inf);
+      if (r != 0) return -2;
+    }
+    return 1;
+  }
+  return node_record_bound(ctx, node, j, upper, v);
+}
+
 // One pass over a list; the number removed, -1 infeasible, -2 a pool cannot grow.
 int branch_implication_pass(BnbContext *ctx, int node, int *count, int *column, double *fraction,
-                            int *floor) {
+                            int *floor, const int *upMarks, const int *downMarks) {
   BbIpData &ip = ctx->ipdata;
   const int m0 = *count;
   if (m0 <= 0) return 0;
@@ -53,12 +82,12 @@ int branch_implication_pass(BnbContext *ctx, int node, int *count, int *column, 
     if (removed) remove_at(column, fraction, floor, len, i);
     if (lo > up) return -1;
     if (lo != ip.intLower[k]) {
-      const int q = node_record_bound(ctx, node, j, 0, lo);
+      const int q = record_implied(ctx, node, j, 0, lo, upMarks, downMarks);
       if (q < 0) return -2;
       implications += q;
     }
     if (up != ip.intUpper[k]) {
-      const int q = node_record_bound(ctx, node, j, 1, up);
+      const int q = record_implied(ctx, node, j, 1, up, upMarks, downMarks);
       if (q < 0) return -2;
       implications += q;
     }
@@ -92,14 +121,36 @@ int branch_implications(BnbContext *ctx, int *count, int *secondaryCount, int *c
   *found = 0;
   const int passNode = node == ctx->root_node ? -1 : node;
   const int n = ctx->ipdata.fracCount;
+  // Below the root, with general integer columns, the chain above the node is
+  // contracted and marks which chain node last moved each integer bound.
+  std::vector<int> up, down;
+  const int *U = nullptr, *D = nullptr;
+  if (passNode != -1) {
+    const BbIpData &ip = ctx->ipdata;
+    int binaries = 0;
+    for (int k = 0; k < ip.nIntCols; ++k)
+      if (ctx->col_lb[ip.intCols[k]] == 0.0 && ctx->col_ub[ip.intCols[k]] == 1.0) ++binaries;
+    if (ip.nIntCols > binaries) {
+      try {
+        up.assign(static_cast<size_t>(ip.nIntCols) + 1, 0);
+        down.assign(static_cast<size_t>(ip.nIntCols) + 1, 0);
+        (void)bnb_compact_path(ctx, node, up.data(), down.data(), nullptr, 0, 1, 0);
+        U = up.data();
+        D = down.data();
+      } catch (const std::bad_alloc &) {
+        U = D = nullptr;
+      }
+    }
+  }
   int total = 0, d = 0;
   do {
-    const int r1 = branch_implication_pass(ctx, passNode, count, column, fraction, floor);
+    const int r1 = branch_implication_pass(ctx, passNode, count, column, fraction, floor, U, D);
     if (r1 == -2) return -2;
     if (r1 != 0) *found = 1;
     if (r1 > 0) total += r1;
     if (r1 >= 0 && secondaryCount) {
-      const int r2 = branch_implication_pass(ctx, passNode, secondaryCount, column + n, fraction + n, floor + n);
+      const int r2 = branch_implication_pass(ctx, passNode, secondaryCount, column + n, fraction + n, floor + n,
+                                             U, D);
       if (r2 == -2) return -2;
       if (r2 >= 0) {
         *allowFlag = 0;

@@ -88,18 +88,6 @@ int record_f64_bound(BnbContext *ctx, int j, bool upper, double value, int node)
 
 }  // namespace
 
-int bnb_rows_tighten(BnbContext *ctx, int column, int direction, int *lower, int *upper, int *setRowFlag) {
-  (void)direction;
-  *setRowFlag = 0;
-  const int k = column >= 0 && column < ctx->lpdata.nCols ? ctx->ipdata.colToInt[column] : -1;
-  if (k < 0) return 0;
-  *lower = ctx->ipdata.intLower[k];
-  *upper = ctx->ipdata.intUpper[k];
-  // Row implications of the column need the bound steps of the row-activity record,
-  // which the root structure does not provide yet: nothing is implied.
-  return 0;
-}
-
 int bnb_record_int_bound(BnbContext *ctx, int k, int j, int upper, int value, int node, const int *lowerMarks,
                          const int *upperMarks, BnbNode **record) {
   BbIpData &ip = ctx->ipdata;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mip/bnb.h"
+#include "mip/mip_pending.h"
 #include "mip/prop/propagate.h"
 #include "mip/tree/strong_branch.h"
 #include "mip/tree/tree.h"
@@ -215,9 +216,28 @@ int node_probe_child(BnbContext *ctx, int col, int value, int mode, SbProbeOut *
   }
   // 6. The child's relaxation.
   if (status == 0) {
-    int violated = 0;
-    bnb_solve_relaxation(ctx, &status, deadline, iterLimit, 4, work.data(), 1, &violated, 1,
-                         mip_best_bound(ctx), 1, 201);
+    const double sim0 = ctx->sim_iters, bar0 = ctx->bar_iters;
+    const bool full = !ctx->is_submip || ctx->submip_mode > 1;
+    for (int pass = 0; pass < 2; ++pass) {
+      int violated = 0;
+      bnb_solve_relaxation(ctx, &status, deadline, iterLimit, 4, work.data(), 1, &violated, 1,
+                           mip_best_bound(ctx), 1, 201);
+      // One re-solve at most, with the pool cuts the child's point violates, for an
+      // unlimited linear probe that stayed cheap.
+      const bool solvedOk = status == RELAX_OPTIMAL || status == RELAX_BASIC_OPTIMAL || status == RELAX_UNTRUSTED;
+      if (pass > 0 || !solvedOk || ctx->bar_iters != bar0 || iterLimit != -1 || !full ||
+          ctx->sim_iters - sim0 > 1000.0 || ctx->is_nonlinear || KXgetPrimalSolution(w, xOut) != 0)
+        break;
+      int code = 0;
+      const int activated = cut_activate_violated(ctx, xOut, &code, work.data(),
+                                                  static_cast<int>(work.size()), 100.0 * kTol);
+      if (code) {
+        *err = code;
+        status = RELAX_NO_ANSWER;
+        break;
+      }
+      if (activated == 0) break;
+    }
     out->solved = 1;
   }
   // 8./9. The implied-bound list.
@@ -288,6 +308,12 @@ int node_probe_child(BnbContext *ctx, int col, int value, int mode, SbProbeOut *
       out->objective = obj;
       out->frac_count = prop_is_integral(&ip, xOut, ctx->int_tol, ctx->rel_int_tol);
       if (out->frac_count == 0 && ctx->lpPrimalInfeas <= kTol) return 1;
+      // The rounding heuristic on the child's fractional point.
+      {
+        int found = 0;
+        const int r = rnd_round_heuristic(ctx, xOut, obj, out->frac_count, 20, &found);
+        if (r == KXERR_NOT_ENOUGH_MEMORY) *err = r;
+      }
       if (candPos && candFloor && candFrac) {
         for (int k = 0; k < nint; ++k) {
           const int pos = candPos[k];

@@ -4,6 +4,7 @@
 // made global at the root.
 #include <algorithm>
 
+#include "mip/prop/propagate.h"
 #include "mip/tree/search.h"
 #include "mip/tree/strong_branch.h"
 
@@ -171,4 +172,43 @@ int branch_sb_apply_implied_bounds(BnbContext *ctx, int m, const int *indexList,
     }
   }
   return count;
+}
+
+// The other side of a pruned child becomes a bound of the node (global at the root).
+// -1 when recording it failed.
+int branch_sb_fix_pruned(BnbContext *ctx, int *node, int j, bool upper, int value, int n0, const int *column,
+                         double nb) {
+  const bool binary = ctx->col_lb[j] == 0.0 && ctx->col_ub[j] == 1.0;
+  // A fixed binary fixes what the conflict graph ties to it; -1 on a contradiction.
+  auto implications = [&](int at) {
+    if (!binary || !(ctx->prelevel_tree & 128u)) return 0;
+    int c = 0;
+    if (prop_fix_implications(ctx, j, nullptr, at, &c, ctx->col_lb, ctx->col_ub, nullptr, nullptr, nullptr,
+                              nullptr) != 0)
+      return -1;
+    return c < 0 ? -1 : 0;
+  };
+  if (*node < 0) {
+    if (bnb_global_int_bound(ctx, j, upper, value) != 0) return -1;
+    const int k = ctx->ipdata.colToInt[j];
+    if (ctx->ipdata.intLower[k] == ctx->ipdata.intUpper[k]) ctx->root_fix_count += 1;
+    if (implications(-1) < 0) return -1;
+    if (binary) {
+      // The set rows of the fixed binary fix their other members where they force them.
+      int error = 0;
+      if (prop_fix_set_row_partners(j, ctx, nullptr, nullptr, nullptr, &error) < 0 || error) return -1;
+    }
+    const int q = node_tighten_columns(ctx, -1, -1, n0, column);
+    return q == -1 ? -1 : 0;
+  }
+  // A detached node carries the fixing and is attached below the node as its child
+  // (or merged into the node's own change of the same column and side).
+  int t = -1;
+  if (node_add_int_bound_change(-1, upper ? 1 : 0, j, value, ctx, &t, 1, 0, 0, 0, nb) != 0) return -1;
+  int child = t;
+  if (node_attach_probe_child(*node, ctx, &child, 0, 1) != 0) return -1;
+  *node = child;
+  if (implications(*node) < 0) return -1;
+  const int q = node_tighten_columns(ctx, *node, -1, n0, column);
+  return q == -1 ? -1 : 0;
 }

@@ -10,20 +10,12 @@
 #include <vector>
 
 #include "mip/bnb.h"
+#include "mip/prop/propagate.h"
 #include "mip/tree/search.h"
 #include "mip/tree/strong_branch.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
 #include "model/solution.h"
-
-double bnb_other_trees_objective(const BnbContext *ctx, int tree) {
-  if (ctx->tree_count <= 0) return 0.0;
-  const double s = ctx->lpdata.objSign;
-  double v = s * (ctx->lpdata.objConstant + ctx->outside_obj);
-  for (int t = 0; t < ctx->tree_count; ++t)
-    if (t != tree && ctx->tree_bound) v += ctx->tree_bound[t];
-  return v;
-}
 
 namespace {
 
@@ -95,86 +87,6 @@ bool straddles(const BnbContext *ctx, int j, int fl) {
   return lo != up && lo <= fl && fl < up;
 }
 
-// Pseudo-cost update of one solved child in its own direction.
-void update_pc(Sb &S, int j, bool up, double childObj, double dist, double weight) {
-  BnbContext *ctx = S.ctx;
-  BbIpData &ip = ctx->ipdata;
-  const int k = ip.colToInt[j];
-  if (!ip.costScoreA || !ip.costScoreB || !ip.intColMarks) return;
-  const float delta = static_cast<float>(std::fabs(childObj - S.r * S.s) / std::max(1e-5, dist));
-  const unsigned char bit = up ? 1 : 2;
-  double w = weight;
-  if (!(ip.intColMarks[k] & bit)) {
-    w = 1.0;
-    ip.intColMarks[k] |= bit;
-  }
-  if (delta / (std::fabs(S.r * S.s) + 1.0) < 1e-9) w = std::max(w, 0.999);
-  double *hist = up ? (ip.branchDblA ? &ip.branchDblA[k] : nullptr) : (ip.branchDblB ? &ip.branchDblB[k] : nullptr);
-  if (hist) {
-    float h[2];
-    std::memcpy(h, hist, sizeof h);
-    if (h[1] >= 0.0f) h[0] = h[1];
-    h[1] = delta;
-    std::memcpy(hist, h, sizeof h);
-  }
-  double cap = 1e20;
-  if (ctx->bnb_status == 3) cap = std::min(1e20, 1000.0 * std::fabs(S.bstar - S.zbest));
-  else if (ctx->use_cutoff) cap = std::min(1e20, 1000.0 * std::fabs(S.bstar - S.s * ctx->cutoff_value));
-  float &pc = up ? ip.costScoreA[k] : ip.costScoreB[k];
-  pc = static_cast<float>(std::min(cap, delta * w + (1.0 - w) * pc));
-  int *cnt = up ? ip.branchIntA : ip.branchIntB;
-  if (cnt) cnt[k] += 1;
-}
-
-// The slope of a root child's bound over the column's range, kept in the branching
-// score arrays (up_score for the up child, down_score for the down child).
-void branch_sb_root_slopes(BnbContext *ctx, int j, bool up, int value, double z, double childZ) {
-  const double s = ctx->lpdata.objSign;
-  if (!(s * childZ > s * z) || !ctx->up_score || !ctx->down_score) return;
-  const double lb = ctx->col_lb[j], ub = ctx->col_ub[j];
-  if (!(ub > lb) || ub - lb >= 1e30) return;
-  const double ref = ctx->score_ref_obj;
-  int w = -1;
-  if (ctx->gen_int_a)
-    for (int q = 0; q < ctx->watch_count; ++q)
-      if (ctx->gen_int_a[q] == j) w = q;
-  if (up) {
-    const double sigma = (childZ - ref) * s / (ub - lb);
-    if (sigma > std::fabs(ctx->up_score[j]) && lb > -2e9 && static_cast<int>(lb) == value - 1) {
-      ctx->up_score[j] = static_cast<float>(std::max(0.0, sigma));
-      if (w >= 0 && ctx->gen_int_b && lb > -2147483646.0) ctx->gen_int_b[w] = static_cast<int>(lb);
-    }
-  } else {
-    const double sigma = (ref - childZ) * s / (ub - lb);
-    if (-sigma > std::fabs(ctx->down_score[j]) && ub < 2e9 && static_cast<int>(ub) == value + 1) {
-      ctx->down_score[j] = static_cast<float>(std::min(sigma, 0.0));
-      if (w >= 0 && ctx->gen_int_c && ub < 2147483645.0) ctx->gen_int_c[w] = static_cast<int>(ub);
-    }
-  }
-}
-
-// The other side of a pruned child becomes a bound of the node (global at the root).
-// -1 when recording it failed.
-int fix_other_side(Sb &S, int j, bool upper, int value) {
-  BnbContext *ctx = S.ctx;
-  if (S.node < 0) {
-    if (bnb_global_int_bound(ctx, j, upper, value) != 0) return -1;
-    const int k = ctx->ipdata.colToInt[j];
-    if (ctx->ipdata.intLower[k] == ctx->ipdata.intUpper[k]) ctx->root_fix_count += 1;
-    (void)node_tighten_columns(ctx, -1, -1, S.n0, S.column);
-    return 0;
-  }
-  // A detached node carries the fixing and is attached below the node as its child
-  // (or merged into the node's own change of the same column and side).
-  int t = -1;
-  if (node_add_int_bound_change(-1, upper ? 1 : 0, j, value, ctx, &t, 1, 0, 0, 0, S.nb) != 0) return -1;
-  int child = t;
-  if (node_attach_probe_child(S.node, ctx, &child, 0, 1) != 0) return -1;
-  S.node = child;
-  const int q = node_tighten_columns(ctx, S.node, -1, S.n0, S.column);
-  return q == -1 ? -1 : 0;
-}
-
 }  // namespace
 
 int branch_strong(BnbContext *ctx, int *count, int *column, double *fraction, int *floor,
@@ -234,13 +146,46 @@ int branch_strong(BnbContext *ctx, int *count, int *column, double *fraction, in
       }
     }
   }
+  double movedAtEntry = 0.0;
   // 3. Dual-penalty pre-pass.
   if (!ctx->no_basis_store && ctx->branch_rule < 3 && firstRound) {
     float pmin = 0.0f, pmax = 0.0f;
     int verdict = 0, changes = 0;
-    const int q = branch_dual_penalties(ctx, n - u, u, column, floor, fraction, &pmin, &pmax,
-                                        &verdict, S.node, &changes);
+    int q = branch_dual_penalties(ctx, n - u, u, column, floor, fraction, S.a2, mode, &pmin,
+                                        &pmax, &verdict, S.node, &changes);
     if (penaltyErr && *penaltyErr) return -1;
+    if (changes > 0) {
+      // Candidates whose range no longer straddles their floor leave the list.
+      int live = 0, qNew = -1;
+      bool firstKept = false;
+      for (int c = 0; c < n; ++c) {
+        const int kk = ip.colToInt[column[c]];
+        const int lo = ip.intLower[kk], up = ip.intUpper[kk];
+        if (lo != up && lo <= floor[c] && floor[c] < up) {
+          if (c == q) qNew = live;
+          if (c == 0) firstKept = true;
+          column[live] = column[c];
+          fraction[live] = fraction[c];
+          floor[live] = floor[c];
+          ++live;
+          continue;
+        }
+        const double xj = ctx->node_lp.x[column[c]];
+        movedAtEntry += xj <= up ? std::max(0.0, lo - xj) : xj - up;
+      }
+      q = qNew;
+      n = live;
+      *count = live;
+      S.n0 = live;
+      u = 0;
+      *allowFlag = 0;
+      // With nothing left, or the point moved far, the node is solved again first.
+      if (n == 0 || movedAtEntry >= 0.5) {
+        *outcome = 1;
+        return -1;
+      }
+      if (P > 0 && !firstKept) P = 0;
+    }
     if (q >= 0 && q < n && (mode == 2 || 2 * DN < n)) {
       double mn = std::min(pmin, pmax), mx = std::max(pmin, pmax);
       if (S.depth > 10) est_pair(ctx, column[q], fraction[q], &mn, &mx);
@@ -258,20 +203,7 @@ int branch_strong(BnbContext *ctx, int *count, int *column, double *fraction, in
       implBounds(2 * static_cast<size_t>(nint) + 2);
   branch_order_candidates(n, fraction, column, floor, ctx, order.data(), S.z, P);
   int K = std::min(n, maxSb);
-  {
-    std::vector<int> front, back;
-    for (int p = 0; p < n; ++p) {
-      const int j = column[order[p]];
-      if (j < static_cast<int>(lp.colClass.size()) && lp.colClass[j] == 16) front.push_back(order[p]);
-      else back.push_back(order[p]);
-    }
-    if (!front.empty()) {
-      std::reverse(front.begin(), front.end());
-      int q = 0;
-      for (int v : front) order[q++] = v;
-      for (int v : back) order[q++] = v;
-    }
-  }
+  branch_sb_arrange_order(ctx, n, column, order.data());
   for (int p = 0; p < n; ++p) candPos[ip.colToInt[column[p]]] = p + 1;
   std::vector<int> candFloor(floor, floor + n);
   std::vector<double> candFrac(fraction, fraction + n);
@@ -289,7 +221,7 @@ int branch_strong(BnbContext *ctx, int *count, int *column, double *fraction, in
   int E = 0, lastEval = 0, pos = 0, cur = -1, totalPruned = 0, prunedSince = 0, eAtLeader = 0;
   int lastCode = 0;
   bool reload = false, decided = false, stop = false;
-  double M = 0.0;
+  double M = movedAtEntry;
   // A dropped candidate leaves the list at the final compaction; `dropped` counts only
   // those whose bounds met before their turn.
   auto drop = [&](int c, bool counted = false) {
@@ -449,7 +381,7 @@ int branch_strong(BnbContext *ctx, int *count, int *column, double *fraction, in
       }
       if (childPruned) {
         // A child cut off by its bound still tells its pseudo-cost.
-        if (!noInfo && (code == 0 || code == 2)) update_pc(S, j, !down, bound, dist, weight);
+        if (!noInfo && (code == 0 || code == 2)) branch_sb_update_pseudocost(ctx, j, !down, bound, dist, weight, S.r, S.bstar, S.zbest);
         // 7. The other side becomes a bound of the node.
         pruned = true;
         totalPruned += 1;
@@ -458,7 +390,7 @@ int branch_strong(BnbContext *ctx, int *count, int *column, double *fraction, in
         const int other = fl + dir - dir * kk;
         *allowFlag = 0;
         const double xj = ctx->node_lp.x[j];
-        if (fix_other_side(S, j, !down, other) < 0) {
+        if (branch_sb_fix_pruned(ctx, &S.node, j, !down, other, S.n0, S.column, S.nb) < 0) {
           *outcome = 2;
           stop = true;
         }
@@ -496,7 +428,7 @@ int branch_strong(BnbContext *ctx, int *count, int *column, double *fraction, in
         }
       }
       // 10. Bookkeeping of a solved child.
-      if (!noInfo) update_pc(S, j, !down, bound, dist, weight);
+      if (!noInfo) branch_sb_update_pseudocost(ctx, j, !down, bound, dist, weight, S.r, S.bstar, S.zbest);
       half[down ? 0 : 1].column = j;
       half[down ? 0 : 1].valid = resulted[kk] ? 1 : 0;
       half[down ? 0 : 1].frac_count = nf[kk];

@@ -38,6 +38,18 @@ struct SbProbeOut {
 
 // The objective of every tree but `tree` (0 without trees).
 double bnb_other_trees_objective(const BnbContext *ctx, int tree);
+// Pseudo-cost update of a solved child in its own direction (up or down): the objective
+// change over the reference r per unit of distance, smoothed with weight.
+void branch_sb_update_pseudocost(BnbContext *ctx, int j, bool up, double childObj, double dist, double weight,
+                                 double r, double bstar, double zbest);
+// The slope of a root child's bound (childZ against z) kept in the branching scores.
+void branch_sb_root_slopes(BnbContext *ctx, int j, bool up, int value, double z, double childZ);
+// The other side of a pruned child as a bound of the node (*node, -1 at the root:
+// global), with its conflict-graph fixings and the row tightening of the n0 listed
+// candidates; *node follows the fixing node.  0, or -1 when recording failed or the
+// node became infeasible.
+int branch_sb_fix_pruned(BnbContext *ctx, int *node, int j, bool upper, int value, int n0, const int *column,
+                         double nb);
 
 // Position of the best candidate whose pseudo-costs were observed in both directions,
 // or -1; the others are moved to the end of the list (*unreliable of them).
@@ -50,14 +62,25 @@ int branch_sb_pick_by_rule(int n, int *column, int *unreliable, double *fraction
 // (ties by position), [0, start) kept.
 void branch_order_candidates(int n, const double *fraction, const int *column, const int *floor,
                              BnbContext *ctx, int *order, double z, int start);
+// Exchanges candidates tied by a binary link so that the later partner comes first, then
+// moves the candidates of column class 16 to the front of the order (n positions).
+void branch_sb_arrange_order(BnbContext *ctx, int n, const int *column, int *order);
 void branch_order_by_estimate(int n, const double *fraction, const int *column, const int *floor,
                               BnbContext *ctx, int *order, double G, int start, double z);
 
-// Dual-penalty look at the candidates before strong branching; the position of a
-// proposed candidate, or -1.
+// Dual-penalty look at the candidates before strong branching (the first firstCount
+// observed in both directions, the secondCount after them not): penalties from the
+// tableau rows of the basic candidates seed unobserved pseudo-costs; the position of a
+// candidate whose penalties settle the choice (penMin, penMax its smaller and larger
+// penalty), or -1.
 int branch_dual_penalties(BnbContext *ctx, int firstCount, int secondCount, int *column,
-                          int *floor, double *fraction, float *penMin, float *penMax,
-                          int *verdict, int node, int *changes);
+                          int *floor, double *fraction, double threshold, int mode,
+                          float *penMin, float *penMax, int *verdict, int node, int *changes);
+// The down and up penalty of basic column j with the given fraction from the working
+// model's basis (-1 for a side without a blocker).  0; 1 when a side's only blocker
+// runs out of range with nothing blocking the other side; -1 when j is not basic or
+// the tableau row cannot be formed.
+int branch_dual_penalty_pair(BnbContext *ctx, int j, double fraction, double *down, double *up);
 
 // Records the change upper (side != 0) or lower (side 0) bound of j := value.  Without a
 // node the change sits on a detached node; with insert set a node carrying it goes
