@@ -56,8 +56,10 @@ struct Solved {
   explicit Solved(int printLevel) {
     EXPECT_EQ(KXreadMPSFile(em.model, mpstest::data_path("p0033.mps").c_str(), 0), 0);
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRINTLEVEL, printLevel), 0);
-    // Without strong branching, so that the tree is large enough for periodic lines.
+    // Without strong branching and without bound tightening (the default level less
+    // bit 2), so that the tree is large enough for periodic lines.
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_STRONGBRANCHLEVEL, 0), 0);
+    EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL_TREE, 684), 0);
     EXPECT_EQ(KXsetModelLogfunc(em.model, on_log, &seen), 0);
     EXPECT_EQ(KXsetCallback(em.model, on_progress, &seen), 0);
     EXPECT_EQ(KXsetMIPCallback(em.model, on_incumbent, &seen), 0);

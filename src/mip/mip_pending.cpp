@@ -19,7 +19,6 @@
 
 // ---- Tree search -----------------------------------------------------------------
 
-int bnb_global_redcost_fix(BnbContext *, int) { return 0; }
 int bnb_root_quick_enum(BnbContext *) { return 0; }
 int bnb_stall_check(BnbContext *, int) { return 0; }
 int prop_probe_binaries(BnbContext *, int, int, int, int, int *err) {
@@ -55,7 +54,6 @@ int mip_root_propagate(BnbContext *) { return 0; }
 int mip_build_implication_priority(BnbContext *) { return 0; }
 int mip_root_probe_loop(BnbContext *, int, int, int) { return 0; }
 int mip_root_probe_round(BnbContext *, int) { return 0; }
-int prop_node_tighten(BnbContext *) { return 0; }
 
 // The classification of a record made for a sizing estimate: integer columns come
 // from the model's column types; no bound moves.

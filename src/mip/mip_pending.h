@@ -20,7 +20,6 @@ struct PresolveRecord;
 
 
 // Tree search.
-int bnb_global_redcost_fix(BnbContext *ctx, int arg);
 int bnb_root_quick_enum(BnbContext *ctx);
 int bnb_stall_check(BnbContext *ctx, int removedRows);
 // Node strengthening of the node cut loop: rows turned into equalities (*count of them;
@@ -54,7 +53,6 @@ int mip_relax_vub_bounds(BnbContext *ctx, int mode);
 int mip_build_implication_priority(BnbContext *ctx);
 int mip_root_probe_loop(BnbContext *ctx, int rounds, int scoring, int vubResult);
 int mip_root_probe_round(BnbContext *ctx, int round);
-int prop_node_tighten(BnbContext *ctx);
 int prop_propagate_all(BbLpData *lp);
 
 // Root set-up of branch and bound.

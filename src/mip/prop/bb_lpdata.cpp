@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "mip/prop/col_access.h"
+#include "model/model.h"
 #include "model/queries.h"
 #include "runtime/lmatrix_model.h"
 
@@ -379,18 +381,19 @@ void move_share(BbLpData *d, int i, bool minSide, double a, double oldB, double 
 
 // The lower bound of a column carries the minimum share of its positive entries and
 // the maximum share of its negative ones; the upper bound the other way round.
+// A record without its column-wise matrix reads the columns of its model.
 void prop_lb_changed(BbLpData *d, int j, double oldLower, double newLower) {
-  for (const BbEntry &e : d->colMatrix[j]) {
-    if (e.value == 0.0 || (d->rowFlags[e.index] & BB_ROW_REMOVED)) continue;
-    move_share(d, e.index, e.value > 0.0, e.value, oldLower, newLower);
-  }
+  prop_for_column(d, j, [&](int r, double a) {
+    if (a == 0.0 || (d->rowFlags[r] & BB_ROW_REMOVED)) return;
+    move_share(d, r, a > 0.0, a, oldLower, newLower);
+  });
 }
 
 void prop_ub_changed(BbLpData *d, int j, double oldUpper, double newUpper) {
-  for (const BbEntry &e : d->colMatrix[j]) {
-    if (e.value == 0.0 || (d->rowFlags[e.index] & BB_ROW_REMOVED)) continue;
-    move_share(d, e.index, e.value < 0.0, e.value, oldUpper, newUpper);
-  }
+  prop_for_column(d, j, [&](int r, double a) {
+    if (a == 0.0 || (d->rowFlags[r] & BB_ROW_REMOVED)) return;
+    move_share(d, r, a < 0.0, a, oldUpper, newUpper);
+  });
 }
 
 BbRowRest prop_row_activity_remove(const BbLpData *d, int i, double a, double l, double u) {
