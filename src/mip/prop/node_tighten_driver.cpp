@@ -191,7 +191,7 @@ int prop_node_tighten(BnbContext *ctx, int *error, int markFixings) {
       r = prop_clique_group_tighten(ctx, lb.data(), ub.data(), groupWork.data());
       if (r) {
         passChanged = changed = true;
-      } else if ((ctx->prelevel_tree & 32u)) {
+      } else if (ctx->prelevel_tree & 32u) {
         int flag = 0;
         try {
           dualWork.resize(static_cast<size_t>(m) + n + ip.nIntCols + 1);
