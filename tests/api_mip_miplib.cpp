@@ -79,16 +79,16 @@ TEST(MipMiplib, ReorderedLseuReachesItsOptimum) {
   EXPECT_NEAR(bound, 1120.0, 1e-3);
 }
 
-// lseu and p0033, where the root tightening strengthens coefficients and right-hand
-// sides of the caller's model: with the default tree level and with root probing in
-// the node cut loop off (682) each reaches its optimum, and afterwards the model's data
-// equal a fresh read of the file.
+// Six instances, among them lseu and p0033, where the root tightening strengthens
+// coefficients and right-hand sides of the caller's model: with the default tree level
+// and with root probing in the node cut loop off (682) each reaches its optimum, and
+// afterwards the model's data equal a fresh read of the file.
 TEST(MipMiplib, StrengthenedRowsAreRestoredAfterTheSolve) {
   const char *root = std::getenv("KAVOR_DATA_DIR");
   if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
   std::string dir;
   const std::map<std::string, double> optima = data_optima("mip", &dir);
-  for (const char *name : {"lseu", "p0033"}) {
+  for (const char *name : {"lseu", "p0033", "flugpl", "egout", "mod008", "stein27"}) {
     for (int level : {686, 682}) {
       SCOPED_TRACE(std::string(name) + " " + std::to_string(level));
       const std::string file = dir + "/" + name + ".mps";
