@@ -1,6 +1,7 @@
 // MIPLIB 3 instances of $KAVOR_DATA_DIR/mip (with its optima.tsv) solved by KXsolveMIP
 // to their known optima: the instances that the benchmark shows finishing in a few
 // seconds (bench_mip, default options); the others are left to the benchmark.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -76,4 +77,45 @@ TEST(MipMiplib, ReorderedLseuReachesItsOptimum) {
   ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_MIP_BESTBOUND, &bound), 0);
   EXPECT_NEAR(obj, 1120.0, 1e-6);
   EXPECT_NEAR(bound, 1120.0, 1e-3);
+}
+
+// Six instances, among them lseu and p0033, where the root tightening strengthens
+// coefficients and right-hand sides of the caller's model: with the default tree level
+// and with root probing in the node cut loop off (682) each reaches its optimum, and
+// afterwards the model's data equal a fresh read of the file.
+TEST(MipMiplib, StrengthenedRowsAreRestoredAfterTheSolve) {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  std::string dir;
+  const std::map<std::string, double> optima = data_optima("mip", &dir);
+  for (const char *name : {"lseu", "p0033", "flugpl", "egout", "mod008", "stein27"}) {
+    for (int level : {686, 682}) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(level));
+      const std::string file = dir + "/" + name + ".mps";
+      EnvModel ref, em;
+      ASSERT_EQ(KXreadMPSFile(ref.model, file.c_str(), 0), 0);
+      ASSERT_EQ(KXreadMPSFile(em.model, file.c_str(), 0), 0);
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL_TREE, level), 0);
+      int st = -1;
+      ASSERT_EQ(KXsolveMIP(em.model, &st), 0);
+      EXPECT_EQ(st, KX_STATUS_OPTIMAL);
+      double obj = 0;
+      ASSERT_EQ(KXgetMIPSolution(em.model, &obj, nullptr), 0);
+      EXPECT_NEAR(obj, optima.at(name), 1e-6 * std::max(1.0, std::fabs(obj)));
+      const Snapshot a = take(em.model), b = take(ref.model);
+      ASSERT_EQ(a.n, b.n);
+      EXPECT_EQ(a.m, b.m);
+      EXPECT_EQ(a.b, b.b);
+      EXPECT_EQ(a.rowTypes, b.rowTypes);
+      EXPECT_EQ(a.l, b.l);
+      EXPECT_EQ(a.u, b.u);
+      EXPECT_EQ(a.c, b.c);
+      for (int j = 0; j < a.n; ++j) {
+        auto ca = column(a, j), cb = column(b, j);
+        std::sort(ca.begin(), ca.end());
+        std::sort(cb.begin(), cb.end());
+        EXPECT_EQ(ca, cb) << j;
+      }
+    }
+  }
 }

@@ -395,6 +395,14 @@ struct BnbContext {
   double probe_incumbent_obj;   // best objective when the last non-repeat probe started
   // Tree switching in decomposition mode.
   int *tree_roots;              // owned: root node of each tree (tree_count entries)
+  // Reduced-cost tightening per decomposition block: blocks whose incumbent is known
+  // (tree_type 3 or 4), and per block its best objective, relaxation objective and gap,
+  // with one reduced cost per column.  Null or 0 while no block data is stored.
+  int blocks_with_incumbent;
+  double *block_best_obj;       // per block, the block incumbent's objective
+  double *block_lp_obj;         // per block, the block relaxation's objective
+  double *block_gap;            // per block, written by the tightening
+  double *block_redcost;        // per column, the block relaxation's reduced cost
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.

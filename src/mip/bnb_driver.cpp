@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mip/bnb.h"
+#include "mip/prop/propagate.h"
 #include "mip/tree/search.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
@@ -114,7 +115,9 @@ Flow root_analysis(Run &r) {
     }
   }
   (void)mip_build_implication_priority(ctx);
-  if (prop_node_tighten(ctx) < 0) {
+  const int t = prop_node_tighten(ctx, &r.err, 0);
+  if (r.err) return kEnd;
+  if (t < 0) {
     proven_infeasible(r);
     return kEnd;
   }
@@ -245,7 +248,8 @@ Flow root_integrality(Run &r) {
       }
     }
   }
-  const int t = prop_node_tighten(ctx);
+  const int t = prop_node_tighten(ctx, &r.err, 0);
+  if (r.err) return kEnd;
   if (t < 0) {
     ctx->run_state = 0;
     return kEnd;
@@ -392,17 +396,24 @@ Flow cut_phase(Run &r, int *removedRows) {
 Flow improvement_loop(Run &r) {
   BnbContext *ctx = r.ctx;
   const bool bounded = ctx->bnb_status == 3 || ctx->use_cutoff > 0;
-  if (bounded && bnb_global_redcost_fix(ctx, 0) < 0) {
-    close_at_incumbent(r);
-    return kEnd;
+  if (bounded) {
+    const int t = bnb_global_redcost_fix(ctx, 0, nullptr, &r.err);
+    if (r.err) return kEnd;
+    if (t < 0) {
+      close_at_incumbent(r);
+      return kEnd;
+    }
   }
   if (!(!ctx->is_submip || ctx->submip_mode > 1)) return kGoOn;
   int probeRounds = 0;
   for (int round = 0;; ++round) {
-    if (round >= 1 && (ctx->bnb_status == 3 || ctx->use_cutoff > 0) &&
-        bnb_global_redcost_fix(ctx, 0) < 0) {
-      close_at_incumbent(r);
-      return kEnd;
+    if (round >= 1 && (ctx->bnb_status == 3 || ctx->use_cutoff > 0)) {
+      const int t = bnb_global_redcost_fix(ctx, 0, nullptr, &r.err);
+      if (r.err) return kEnd;
+      if (t < 0) {
+        close_at_incumbent(r);
+        return kEnd;
+      }
     }
     if (mip_root_probe_round(ctx, &probeRounds, 0, &r.err, ctx->log_buffer)) return kEnd;
     if ((round >= 1 && ctx->stop_root_loop) || ctx->heu_level < 2 ||

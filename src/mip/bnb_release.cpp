@@ -60,6 +60,12 @@ void bnb_context_free(BnbContext *ctx) {
   pool_class_rows_free(ctx);
   mem_free(&ctx->gen_int_a);
   mem_free(&ctx->rc_pair_list);
+  // Block reduced-cost data.
+  mem_free(&ctx->block_best_obj);
+  mem_free(&ctx->block_lp_obj);
+  mem_free(&ctx->block_gap);
+  mem_free(&ctx->block_redcost);
+  ctx->blocks_with_incumbent = 0;
   ctx->gen_int_b = ctx->gen_int_c = nullptr;
   mem_free(&ctx->iwork2);
   ctx->iwork2_tail = ctx->row_work_a = ctx->row_work_b = nullptr;

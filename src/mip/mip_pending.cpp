@@ -19,7 +19,6 @@
 
 // ---- Tree search -----------------------------------------------------------------
 
-int bnb_global_redcost_fix(BnbContext *, int) { return 0; }
 int bnb_root_quick_enum(BnbContext *) { return 0; }
 int bnb_stall_check(BnbContext *, int) { return 0; }
 int cut_node_cut_driver(BnbContext *, int *, int *, int, int, int, int, int *err, int *, int) {
@@ -47,7 +46,6 @@ int bnb_check_tree_solution(BnbContext *, const double *) { return 0; }
 
 // ---- Propagation and probing -----------------------------------------------------
 
-int prop_node_tighten(BnbContext *) { return 0; }
 
 // The classification of a record made for a sizing estimate: integer columns come
 // from the model's column types; no bound moves.

@@ -20,7 +20,6 @@ struct PresolveRecord;
 
 
 // Tree search.
-int bnb_global_redcost_fix(BnbContext *ctx, int arg);
 int bnb_root_quick_enum(BnbContext *ctx);
 int bnb_stall_check(BnbContext *ctx, int removedRows);
 // Node strengthening of the node cut loop: rows turned into equalities (*count of them;
@@ -72,7 +71,6 @@ int mip_root_probe_loop(BnbContext *ctx, int rounds, int scoring, int force, int
 // One probing round of the root improvement loop (*round counts the rounds); 1 when the
 // root phase must end (*error set, possibly 0), else 0.
 int mip_root_probe_round(BnbContext *ctx, int *round, int flag, int *error, char *logBuffer);
-int prop_node_tighten(BnbContext *ctx);
 int prop_propagate_all(BbLpData *lp);
 
 // Root set-up of branch and bound.

@@ -115,7 +115,13 @@ int mip_root_probe_round(BnbContext *ctx, int *round, int flag, int *error, char
   bool force = false;
   int tightened = 0;
   if (v != 0) {
-    tightened = prop_node_tighten(ctx);
+    int tightenError = 0;
+    tightened = prop_node_tighten(ctx, &tightenError, 0);
+    if (tightenError) {
+      ctx->run_state = 3;
+      *error = tightenError;
+      return 1;
+    }
     if (tightened < 0) {
       close_at_incumbent(ctx);
       return 1;
@@ -184,7 +190,13 @@ int mip_root_probe_loop(BnbContext *ctx, int rounds, int scoring, int force, int
         return 1;
       }
       if (p == 0) {
-        const int tt = prop_node_tighten(ctx);
+        int tightenError = 0;
+        const int tt = prop_node_tighten(ctx, &tightenError, 0);
+        if (tightenError) {
+          ctx->run_state = 3;
+          *error = tightenError;
+          return 1;
+        }
         if (tt < 0) {
           close_at_incumbent(ctx);
           return 1;
@@ -206,7 +218,13 @@ int mip_root_probe_loop(BnbContext *ctx, int rounds, int scoring, int force, int
       }
       if (v != 0) changed = true;
       if (result > 0 && (result > 10 || k == 0)) {
-        const int tt = prop_node_tighten(ctx);
+        int tightenError = 0;
+        const int tt = prop_node_tighten(ctx, &tightenError, 0);
+        if (tightenError) {
+          ctx->run_state = 3;
+          *error = tightenError;
+          return 1;
+        }
         if (tt < 0) {
           close_at_incumbent(ctx);
           return 1;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "mip/prop/col_access.h"
+#include "model/model.h"
 #include "model/queries.h"
 #include "runtime/lmatrix_model.h"
 

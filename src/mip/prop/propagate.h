@@ -402,3 +402,15 @@ int prop_probe_columns(BnbContext *ctx, int limit, int nCandidates, int *candida
                        int *savedLower, int *savedUpper, int *changed, int *mergeList, double *mergeSaved,
                        int repeat, int costTest, double gap, double costFactor, double costSlack,
                        double slackTol, int *setRowMarks, int *error, double *valueBuffer);
+
+// ---- Node bound tightening driver -----------------------------------------------------
+
+// Tightens the published bounds of the current node (the root): reduced-cost
+// tightening, propagation rounds, the row test with node probing, the set-row group
+// step or dual reductions, integral rounding, objective link tightening, coefficient
+// strengthening, then the bounds go to the context, the working model, the row slack
+// bounds and the cut pool.  markFixings marks fixed integer columns.  -1 infeasible, 1
+// a bound tightened, 0 nothing; *error (may be null) 0, 2001, or 2015 when the working
+// model refuses a change (the result is then 0).  Nothing unless bit 2 of the tree
+// level is set.
+int prop_node_tighten(BnbContext *ctx, int *error, int markFixings);

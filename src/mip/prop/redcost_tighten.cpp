@@ -10,6 +10,8 @@
 #include "mip/bb_context.h"
 #include "mip/prop/propagate.h"
 #include "mip/prop/row_class.h"
+#include "model/model.h"
+#include "model/solution.h"
 
 namespace {
 
@@ -31,6 +33,45 @@ bool in_block(const BnbContext *ctx, int j) {
   return !(ctx->tree_count > 0 && ctx->col_tree && ctx->cur_tree >= 0 && ctx->col_tree[j] != ctx->cur_tree + 1);
 }
 
+// Continuous columns of each block whose incumbent is known, from the block
+// relaxation's reduced costs against the block's own gap; a new bound must keep the
+// block incumbent's value inside.  The count.
+int block_tighten(BnbContext *ctx, double *lb, double *ub, double scale, double fc) {
+  const BbLpData &lp = ctx->lpdata;
+  const int nb = ctx->tree_count;
+  if (nb <= 0 || !ctx->tree_type || !ctx->tree_cols || !ctx->tree_ends || !ctx->block_redcost ||
+      !ctx->block_best_obj || !ctx->block_lp_obj)
+    return 0;
+  const MipSolution *ms = ctx->work_model ? ctx->work_model->pMipSolution : nullptr;
+  const double *xInc = ms && ms->padX && ms->nXLen >= lp.nCols ? ms->padX : nullptr;
+  if (!xInc) return 0;
+  int count = 0;
+  for (int b = 0; b < nb; ++b) {
+    if (ctx->cur_tree != -1 && b != ctx->cur_tree) continue;
+    if (ctx->tree_type[b] != 3 && ctx->tree_type[b] != 4) continue;
+    const double G = std::fabs(ctx->block_lp_obj[b] - ctx->block_best_obj[b]);
+    if (ctx->block_gap) ctx->block_gap[b] = G;
+    const int first = b == 0 ? 0 : ctx->tree_ends[b - 1], last = ctx->tree_ends[b];
+    if (G < (std::fabs(ctx->block_best_obj[b]) + 1.0) * ctx->rel_opt_tol / 10.0 || last <= first) continue;
+    const double limit = std::max(1.0, G) * scale + G;
+    for (int p = first; p < last; ++p) {
+      const int j = ctx->tree_cols[p];
+      if (j < 0 || j >= lp.nCols || ctx->ipdata.colToInt[j] >= 0) continue;
+      const double d = ctx->block_redcost[j];
+      const double w = ub[j] - lb[j];
+      if (d == 0.0 || lb[j] == ub[j] || !(std::fabs(d) * w > G) || !(std::fabs(d) * fc * w > limit)) continue;
+      if (d < 0.0) {
+        const double v = ub[j] + limit / (0.99 * d);
+        if (std::fabs(v) < 1e8 && v < xInc[j] - ctx->feas_tol) count += set_lb(ctx, lb, j, v);
+      } else {
+        const double v = lb[j] + limit / (0.99 * d);
+        if (std::fabs(v) < 1e8 && v > xInc[j] + ctx->feas_tol) count += set_ub(ctx, ub, j, v);
+      }
+    }
+  }
+  return count;
+}
+
 }  // namespace
 
 int prop_redcost_tighten(BnbContext *ctx, double *lb, double *ub) {
@@ -38,7 +79,8 @@ int prop_redcost_tighten(BnbContext *ctx, double *lb, double *ub) {
   const int n = lp.nCols;
   const double s = lp.objSign;
   const bool incumbent = ctx->bnb_status == 3, cutoff = ctx->use_cutoff > 0;
-  if (!incumbent && !cutoff && (lp.objCount > 0 || lp.nonlinearMarked)) return 0;
+  const bool blockMode = ctx->blocks_with_incumbent > 0;
+  if (!blockMode && !incumbent && !cutoff && (lp.objCount > 0 || lp.nonlinearMarked)) return 0;
   const double f = ctx->redcost_fix_cutoff;
   if (!ctx->root_redcost_valid || !ctx->root_redcost || !(f > 0.0) || (lp.nonlinearMarked && !lp.convex))
     return 0;
@@ -59,15 +101,19 @@ int prop_redcost_tighten(BnbContext *ctx, double *lb, double *ub) {
   }
   const double scale = std::min(0.1, 1e-5 * std::sqrt(std::max(1.0, ctx->root_lp_obj / (n + 1.0))));
   double fc = std::min(f, 0.99);
-  if (fc == 0.0 || !haveR) return 0;
-  const double gap = std::fabs(R - ctx->root_lp_objective);
-  const double rel = gap / (std::fabs(R) + 1.0);
-  double q = rel < 1e-4 ? 0.85 : rel < 1e-3 ? 0.9 : rel < 0.01 ? 0.95 : 0.99;
-  if (lp.nonlinearMarked && q >= 0.3) q -= 0.2;
-  fc = std::min(f, q);
+  if (fc == 0.0) return 0;
+  double gap = 0.0;
+  if (haveR) {
+    gap = std::fabs(R - ctx->root_lp_objective);
+    const double rel = gap / (std::fabs(R) + 1.0);
+    double q = rel < 1e-4 ? 0.85 : rel < 1e-3 ? 0.9 : rel < 0.01 ? 0.95 : 0.99;
+    if (lp.nonlinearMarked && q >= 0.3) q -= 0.2;
+    fc = std::min(f, q);
+  }
+  int count = blockMode ? block_tighten(ctx, lb, ub, scale, fc) : 0;
+  if (!haveR) return count;
   const double limit = std::max(1.0, gap) * scale + gap;
   const double *rc0 = ctx->root_redcost;
-  int count = 0;
   // Columns switched on by binaries: turning the switch on costs its reduced cost.
   if (ctx->bin_link && fc > 0.0) {
     for (int j = 0; j < n; ++j) {

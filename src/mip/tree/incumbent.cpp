@@ -191,7 +191,11 @@ int bnb_new_solution(BnbContext *ctx, const double *x, double obj, int node, int
   } else {
     ctx->newIncumbentCount += 1;
   }
-  if (propagate && ctx->ipdata.nIntCols > 0) result = bnb_global_redcost_fix(ctx, propArg);
+  if (propagate && ctx->ipdata.nIntCols > 0) {
+    int e = 0;
+    result = bnb_global_redcost_fix(ctx, propArg, nullptr, &e);
+    if (e && !*status) *status = e;
+  }
   snapshots(ctx);
   if (*status) bnb_keep_stop(ctx, *status);
   return result;

@@ -191,7 +191,12 @@ int bnb_node_cut_loop(BnbContext *ctx, double timeLimit, int, int rootPass, int 
       return found != 0;
     };
     auto after_solution = [&]() {
-      const int r = bnb_global_redcost_fix(ctx, 1);
+      int e = 0;
+      const int r = bnb_global_redcost_fix(ctx, 1, nullptr, &e);
+      if (e) {
+        err = e;
+        *stop = 1;
+      }
       if (r < 0) *stop = 1;
       resolveWanted = r != 0;
       const int before = ctx->cur_node;

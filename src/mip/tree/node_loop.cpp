@@ -66,6 +66,21 @@ Flow dispatch_stop(Loop &L, int a) {
   return kEpilogue;
 }
 
+Flow tree_exhausted(Loop &L);
+
+// Global reduced-cost fixing between nodes: the tree is exhausted when the root cannot
+// beat the limit; a refused working-model change ends the search with its code.
+Flow global_fix(Loop &L) {
+  int err = 0;
+  const int r = bnb_global_redcost_fix(L.ctx, 1, nullptr, &err);
+  if (err) {
+    L.stop = 1;
+    L.result = err;
+    return kEpilogue;
+  }
+  return r < 0 ? tree_exhausted(L) : kNext;
+}
+
 // The search finishes on a tolerance at the end of an iteration.
 Flow finish(Loop &L) {
   BnbContext *ctx = L.ctx;
@@ -291,6 +306,13 @@ Flow evaluate_node(Loop &L) {
                     ctx->saved_redcost);
           ctx->saved_redcost_valid = 1;
           ctx->saved_redcost_bound = ctx->node_lp.dual_bound;
+          int fixErr = 0;
+          (void)bnb_stored_vector_fix(ctx, &fixErr);
+          if (fixErr) {
+            L.stop = 1;
+            L.result = fixErr;
+            break;
+          }
         }
         // Propagating again from the new objective limit; new deductions, or a point
         // outside the node's integer bounds, are solved once more.
@@ -432,7 +454,12 @@ Flow after_node(Loop &L) {
   if (ctx->bnb_status == 3) {
     double T = s * ctx->incumbent_val;
     if (ctx->use_cutoff) T = s * std::min(ctx->incumbent_val, s * ctx->cutoff_value);
-    if (ctx->prop_cutoff_mark != T && bnb_global_redcost_fix(ctx, 1) < 0) return tree_exhausted(L);
+    if (ctx->prop_cutoff_mark != T) {
+      // Once per objective limit: the mark holds the limit of the last pass.
+      ctx->prop_cutoff_mark = T;
+      const Flow f = global_fix(L);
+      if (f != kNext) return f;
+    }
   }
   if (ms) ms->dTimeToStop = -1.0;
   const bool gaps = ctx->bnb_status == 3 || ctx->bnb_status == 4 || ctx->bnb_status == 5 ||
@@ -497,7 +524,8 @@ Flow after_node(Loop &L) {
     L.block += 1000;
     if (L.block >= 10000) {
       L.block = 0;
-      if (bnb_global_redcost_fix(ctx, 1) < 0) return tree_exhausted(L);
+      const Flow f = global_fix(L);
+      if (f != kNext) return f;
     }
   }
   return kNext;

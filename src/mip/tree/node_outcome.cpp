@@ -56,6 +56,12 @@ int bnb_node_outcome(BnbContext *ctx, int *status, int *stop, const NodeTurn &tu
                 ctx->saved_redcost);
       ctx->saved_redcost_bound = ctx->node_lp.dual_bound;
       ctx->saved_redcost_valid = 1;
+      int fixErr = 0;
+      (void)bnb_stored_vector_fix(ctx, &fixErr);
+      if (fixErr) {
+        *stop = 1;
+        return fixErr;
+      }
     }
   }
   ctx->lp_solution_valid = 0;

@@ -46,16 +46,47 @@ int fix_binary(BnbContext *ctx, int j, int v) {
   return node_modify_upper_bounds(ctx, 1, &j, &d) ? KXERR_INTERNAL_ERROR : 0;
 }
 
+// The set rows through which column j leaving its preferred value (0 or 1) turns its
+// literal on: the column named by such a row's conflict mark must then leave its own
+// preferred value, which adds its reduced cost to *cost.  Chained columns get
+// chainMark := 1 + the row and are listed in *chained.
+void chain_set_rows(const BnbContext *ctx, int j, int preferred, double c0, const double *redCost,
+                    const int *rowMark, int *chainMark, std::vector<int> *chained, double *cost) {
+  const BbLpData &lp = ctx->lpdata;
+  const double os = lp.objSign;
+  const double tol = (c0 + 1.0) * 1e-4;
+  std::vector<int> rows;
+  std::vector<double> coefs;
+  prop_col_terms(&lp, j, &rows, &coefs);
+  for (size_t t = 0; t < rows.size(); ++t) {
+    const int q = rows[t];
+    if (q < 0 || q >= lp.nRows || rowMark[q] == 0) continue;
+    const int cls = lp.rowClass[q];
+    const double sg = cls == ROWCLASS_SETPACK ? 1.0 : cls == ROWCLASS_SETPACK_COMP ? -1.0 : 0.0;
+    if (sg == 0.0) continue;
+    const double a = sg * coefs[t];
+    if (!(preferred == 0 ? a > 0 : a < 0)) continue;
+    const int mk = rowMark[q];
+    const int mcol = mk > 0 ? mk - 1 : -1 - mk;
+    if (mcol == j || mcol < 0 || mcol >= lp.nCols || chainMark[mcol] != 0) continue;
+    if (ctx->col_lb[mcol] == ctx->col_ub[mcol]) continue;
+    const double dm = os * redCost[mcol];
+    if (!(mk > 0 ? dm < -tol : dm > tol)) continue;
+    *cost += std::fabs(redCost[mcol]);
+    chainMark[mcol] = q + 1;
+    chained->push_back(mcol);
+  }
+}
+
 }  // namespace
 
 int bnb_redcost_fix_row(BnbContext *ctx, double s, int row, double rhs, int n, const int *cols,
                         const double *values, const double *redCost, double lpObjective, double gap,
                         double factor, double *work, int *spare, int *rowMark, int *error) {
   (void)lpObjective;
-  (void)spare;
-  (void)rowMark;
-  (void)row;
   (void)work;
+  // spare: per-column chain marks (zero on entry and on return), or null: no chaining.
+  int *chainMark = spare;
   const BbLpData &lp = ctx->lpdata;
   const double os = lp.objSign;
   const double tolZ = std::max(1e-5, ctx->feas_tol);
@@ -109,9 +140,11 @@ int bnb_redcost_fix_row(BnbContext *ctx, double s, int row, double rhs, int n, c
   // members use at their preferred values, the largest member that prefers 0.
   std::vector<char> member(static_cast<size_t>(n), 0);
   double sumA = 0.0, sumB = 0.0, bigA = -1.0;
+  // Members are never chained: meanwhile they carry a mark past every row index.
   for (size_t q = 0; q < e; ++q) {
     const int p = cand[q].pos;
     member[static_cast<size_t>(p)] = q < k || one ? 1 : 2;
+    if (chainMark) chainMark[cols[p]] = lp.nRows + 1;
     const double a = s * values[p];
     const double ap = std::fabs(a);
     const double dp = a < 0 ? -os * redCost[cols[p]] : os * redCost[cols[p]];
@@ -143,7 +176,17 @@ int bnb_redcost_fix_row(BnbContext *ctx, double s, int row, double rhs, int n, c
     bool fix = R < -tolR;
     if (!fix && R + tolR <= maxOther) {
       // The member leaves its preferred value: what the rest of the row can still do.
-      const double c = std::fabs(dp);
+      double c = std::fabs(dp);
+      const int preferredHere = dp > 0 ? (a < 0 ? 1 : 0) : (a < 0 ? 0 : 1);
+      std::vector<int> chained;
+      if (rowMark && chainMark && ctx->up_score && ctx->down_score &&
+          std::max(std::fabs(ctx->up_score[j]), std::fabs(ctx->down_score[j])) > c + (c + 1.0) * 1e-4)
+        chain_set_rows(ctx, j, preferredHere, c, redCost, rowMark, chainMark, &chained, &c);
+      // +1: z is chained and must leave 1, -1: must leave 0, 0: not chained.
+      auto chainSign = [&](int z) {
+        if (chained.empty() || std::find(chained.begin(), chained.end(), z) == chained.end()) return 0;
+        return rowMark[chainMark[z] - 1] > 0 ? 1 : -1;
+      };
       double sumFit = 0.0, sumCont = 0.0;
       for (int o = 0; o < n && !fix; ++o) {
         const int z = cols[o];
@@ -157,24 +200,33 @@ int bnb_redcost_fix_row(BnbContext *ctx, double s, int row, double rhs, int n, c
         }
         const double a2 = std::fabs(az);
         const double d2 = az < 0 ? -os * redCost[z] : os * redCost[z];
+        // A chained column is forced off its preferred value; the move uses up room of
+        // this row when the value it must leave sits at the row's activity minimum.
+        const int cs = chainSign(z);
+        const bool usesRoom = cs != 0 && ((cs > 0) == (az < 0));
         if (a2 <= R + tolR - sumFit) {
-          sumCont += a2 * (u - l);
-        } else if (d2 < 0 && member[static_cast<size_t>(o)] != 2 && (std::fabs(d2) + c) * f > g) {
+          if (usesRoom) sumFit += a2;
+          else sumCont += a2 * (u - l);
+        } else if (usesRoom ||
+                   (d2 < 0 && member[static_cast<size_t>(o)] != 2 && cs == 0 && (std::fabs(d2) + c) * f > g)) {
           // The column would have to leave its own preferred value as well.
           fix = true;
         }
       }
       if (!fix) fix = c * f > g || (equality && R - (std::fabs(R) + 1.0) * tolR - sumFit > sumCont);
+      for (int z : chained) chainMark[z] = 0;
     }
     if (!fix) continue;
     const int preferred = dp > 0 ? (a < 0 ? 1 : 0) : (a < 0 ? 0 : 1);
     const int rc = fix_binary(ctx, j, preferred);
     if (rc) {
       if (error) *error = rc;
-      return fixed;
+      break;
     }
     fixed += 1;
   }
+  if (chainMark)
+    for (size_t q = 0; q < e; ++q) chainMark[cols[cand[q].pos]] = 0;
   return fixed;
 }
 
@@ -200,6 +252,33 @@ int bnb_redcost_fix_rows(BnbContext *ctx, const double *redCost, double lpObject
   std::vector<int> cols;
   std::vector<double> vals;
   const int m = std::min(lp.nRows, static_cast<int>(lp.rowMatrix.size()));
+  // Conflict marks of the set rows: the first column whose reduced cost wants its
+  // literal in the row on (1 + column for its literal at 1, -1 - column at 0).  At most
+  // one literal of a set row is on, so any other literal turned on pushes that column
+  // off its preferred value.
+  std::vector<int> rowMark, chainMark;
+  try {
+    rowMark.assign(static_cast<size_t>(m) + 1, 0);
+    chainMark.assign(static_cast<size_t>(lp.nCols) + 1, 0);
+  } catch (const std::bad_alloc &) {
+    if (error) *error = KXERR_NOT_ENOUGH_MEMORY;
+    return 0;
+  }
+  const double os = lp.objSign;
+  for (int i = 0; i < m; ++i) {
+    const int cls = lp.rowClass[i];
+    const double sg = cls == ROWCLASS_SETPACK ? 1.0 : cls == ROWCLASS_SETPACK_COMP ? -1.0 : 0.0;
+    if (sg == 0.0 || lp.rowSense[i] == BB_SENSE_N) continue;
+    for (const BbEntry &e : lp.rowMatrix[i]) {
+      const int c = e.index;
+      const double a = sg * e.value, d = os * redCost[c];
+      if (ctx->col_lb[c] == ctx->col_ub[c]) continue;
+      if ((a < 0 && d > 0.001) || (a > 0 && d < -0.001)) {
+        rowMark[static_cast<size_t>(i)] = a > 0 ? c + 1 : -1 - c;
+        break;
+      }
+    }
+  }
   for (int i = 0; i < m; ++i) {
     const int sense = lp.rowSense[i];
     const int cls = lp.rowClass[i];
@@ -214,7 +293,8 @@ int bnb_redcost_fix_rows(BnbContext *ctx, const double *redCost, double lpObject
     for (int pass = 0; pass < (sense == BB_SENSE_E ? 2 : 1); ++pass) {
       const double s = pass == 1 || sense == BB_SENSE_G ? -1.0 : 1.0;
       const int r = bnb_redcost_fix_row(ctx, s, i, ctx->row_rhs[i], len, cols.data(), vals.data(), redCost,
-                                        lpObjective, gap, factor, work, nullptr, nullptr, error);
+                                        lpObjective, gap, factor, work, chainMark.data(), rowMark.data(),
+                                        error);
       if (error && *error) return total;
       if (r < 0) return -1;
       total += r;

@@ -192,3 +192,23 @@ int bnb_redcost_fix_row(BnbContext *ctx, double s, int row, double rhs, int n, c
 // the last switch.
 int bnb_switch_tree(BnbContext *ctx, const double *startLo, const double *startUp, double *savedLo,
                     double *savedUp, int *branchMark);
+
+// ---- Global reduced-cost fixing at the root -------------------------------------------
+
+// Turns the objective limit into global bound changes at the root (the working model
+// moves there and back): reduced-cost fixing and bounding of integer columns from the
+// root estimates, variable-bound rows from the root row duals, then (mode 1 always,
+// mode 2 or more when something was fixed) the root tightening and the stored-vector
+// and row reduced-cost fixings.  Mode 0 fixes only.  -1 when the root cannot beat the
+// limit, else the number of changes; *curNodeCutOff (may be null) 1 when the current
+// node's own changes contradict the new root bounds; *error (may be null) 0, 2001 or
+// 2015 (the result is then 0).
+int bnb_global_redcost_fix(BnbContext *ctx, int mode, int *curNodeCutOff, int *error);
+// Integer columns fixed by the pass would leave the active integer list (kept as it
+// is for now).
+void bnb_compact_fixed_ints(BnbContext *ctx);
+// Fixings by the stored reduced-cost vector just kept by the node loop, made at the
+// root (the working model moves there and back) so that they are global.  The count;
+// a vector whose bound exceeds the limit proves nothing here (0).  *error 0 or the
+// code of a failed move or refused bound change.
+int bnb_stored_vector_fix(BnbContext *ctx, int *error);
