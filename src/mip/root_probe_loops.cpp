@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "mip/bnb.h"
+#include "mip/prop/propagate.h"
 #include "mip/tree/search.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
@@ -144,7 +145,14 @@ int mip_root_probe_round(BnbContext *ctx, int *round, int flag, int *error, char
   if (*error) return 1;
   if (bounded(ctx)) {
     score(ctx);
-    if (bnb_global_redcost_fix(ctx, 0) < 0) {
+    int fixError = 0;
+    const int p = bnb_global_redcost_fix(ctx, 0, nullptr, &fixError);
+    if (fixError) {
+      ctx->run_state = 3;
+      *error = fixError;
+      return 1;
+    }
+    if (p < 0) {
       ctx->run_state = 0;
       return 1;
     }
@@ -168,7 +176,13 @@ int mip_root_probe_loop(BnbContext *ctx, int rounds, int scoring, int force, int
           if (lp.rowFlags[i] & 0x20u) tightRow = i;
       int p = 0;
       if (bounded(ctx)) {
-        p = bnb_global_redcost_fix(ctx, 0);
+        int fixError = 0;
+        p = bnb_global_redcost_fix(ctx, 0, nullptr, &fixError);
+        if (fixError) {
+          ctx->run_state = 3;
+          *error = fixError;
+          return 1;
+        }
         if (p < 0) {
           root_empty(ctx);
           return 1;
@@ -255,7 +269,13 @@ int mip_root_probe_loop(BnbContext *ctx, int rounds, int scoring, int force, int
       score(ctx);
       if (hundredths(ctx->root_lp_time) < 2 * hundredths(took)) return 0;
       if (!bounded(ctx) || inner >= 10 || resolvedForced) break;
-      const int p = bnb_global_redcost_fix(ctx, 0);
+      int fixError = 0;
+      const int p = bnb_global_redcost_fix(ctx, 0, nullptr, &fixError);
+      if (fixError) {
+        ctx->run_state = 3;
+        *error = fixError;
+        return 1;
+      }
       if (p < 0) {
         ctx->run_state = 0;
         return 1;
