@@ -46,18 +46,6 @@ void clear_bucket(std::vector<int> &next, std::vector<int> &prev, int head) {
   next[head] = prev[head] = head;
 }
 
-void record_pivot(LuCore *c, int row, int col, double value) {
-  int k = c->npiv++;
-  c->prow[k] = row;
-  c->pcol[k] = col;
-  c->pos_of_row[row] = k;
-  c->pos_of_col[col] = k;
-  c->dinv[row] = 1.0 / value;
-  double a = std::fabs(1.0 / value);
-  if (a > c->umax) c->umax = a;
-}
-
-
 // Removes active row i from column j's segment (the segment's last entry takes its
 // slot).
 bool remove_from_column(LuCore *c, int j, int i) {
@@ -140,7 +128,7 @@ void nucleus_row_singletons(LuCore *c) {
       c->status = LU_SINGULAR;
       continue;
     }
-    record_pivot(c, r, j, v);
+    lu_record_pivot(c, r, j, v);
     c->rcount[r] = 0;
     col_leave(c, j);
     const int a = c->cactive[j];
@@ -216,7 +204,7 @@ void nucleus_col_singletons(LuCore *c) {
       if (c->pos_of_col[col] == LU_MARK_ACTIVE) col_to_bucket(c, col);
     }
     c->rcount[r] = n;
-    if (found) record_pivot(c, r, j, value);
+    if (found) lu_record_pivot(c, r, j, value);
     else c->status = LU_SINGULAR;
   }
   clear_bucket(c->cb_next, c->cb_prev, head);
@@ -402,7 +390,7 @@ void pivot(LuCore *c, int r, int p) {
   lu_remove_row_slot(c, r, p);
   row_leave(c, r);
   col_leave(c, col);
-  record_pivot(c, r, col, v);
+  lu_record_pivot(c, r, col, v);
   const int a = c->cactive[col];
   int est = -1;
   if (a > 1) {
@@ -506,6 +494,9 @@ void lu_nucleus(LuCore *c) {
     c->status = LU_NOMEM;
     return;
   }
+  // The active density is looked at again after each fiftieth of the rows left.
+  bool dense_done = false;
+  int dense_next = m;
   while (c->npiv < m - 1) {
     const int before = c->npiv;
     if (!bucket_empty(c->rb_next, row_head(c, 1))) {
@@ -514,6 +505,16 @@ void lu_nucleus(LuCore *c) {
     } else if (!bucket_empty(c->cb_next, row_head(c, 1))) {
       nucleus_col_singletons(c);
     } else {
+      const int rem = m - c->npiv;
+      if (!dense_done && rem <= dense_next) {
+        dense_next = rem - std::max(1, rem / 50);
+        if (lu_dense_wanted(c)) {
+          const int st = lu_dense_block(c);
+          if (st < 0) return;
+          if (st > 0) break;
+          dense_done = true;  // singular block: the sparse elimination finds out where
+        }
+      }
       markowitz_search(c, list);
       if (list.empty()) {
         c->status = LU_SINGULAR;
@@ -544,7 +545,7 @@ void lu_nucleus(LuCore *c) {
       c->cactive[j] = 0;
       row_leave(c, r);
       col_leave(c, j);
-      record_pivot(c, r, j, v);
+      lu_record_pivot(c, r, j, v);
     }
   }
   if (c->status == LU_SINGULAR) lu_list_unpivoted(c);

@@ -15,7 +15,6 @@
 // pops the last k slots hold the popped breakpoints, the most recent one in
 // front.
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "model/model.h"
@@ -70,15 +69,21 @@ SpxBreakpoint heap_pop(SpxBreakpoint *heap, int *count, bool maxHeap) {
   return root;
 }
 
-// Heap of the long step of dual phase 2: a min-heap in the total order of ratio, then
-// position in the pivot row, so that the order in which breakpoints pop does not
-// depend on which other breakpoints the heap holds.
-inline bool before(const SpxBreakpoint &a, const SpxBreakpoint &b) {
-  return a.ratio < b.ratio || (a.ratio == b.ratio && a.index < b.index);
-}
+// Heap of the long step of dual phase 2: a min-heap in a total order - by ratio, on
+// equal ratios the larger pivot-row entry first, then the earlier position in the
+// row - so that the order in which breakpoints pop does not depend on which other
+// breakpoints the heap holds.
+struct BreakOrder {
+  const double *alpha;  // pivot-row values by position
+  bool operator()(const SpxBreakpoint &a, const SpxBreakpoint &b) const {
+    if (a.ratio != b.ratio) return a.ratio < b.ratio;
+    const double x = std::fabs(alpha[a.index]), y = std::fabs(alpha[b.index]);
+    return x != y ? x > y : a.index < b.index;
+  }
+};
 
 inline __attribute__((always_inline)) void heap_push_ordered(SpxBreakpoint *heap, int *count,
-                                                              SpxBreakpoint e) {
+                                                              SpxBreakpoint e, BreakOrder before) {
   int i = (*count)++;
   while (i > 0) {
     const int parent = (i - 1) / 2;
@@ -89,7 +94,7 @@ inline __attribute__((always_inline)) void heap_push_ordered(SpxBreakpoint *heap
   heap[i] = e;
 }
 
-SpxBreakpoint heap_pop_ordered(SpxBreakpoint *heap, int *count) {
+SpxBreakpoint heap_pop_ordered(SpxBreakpoint *heap, int *count, BreakOrder before) {
   const SpxBreakpoint root = heap[0];
   const int n = --(*count);
   const SpxBreakpoint last = heap[n];
@@ -134,7 +139,7 @@ void fixed_logical_fallback(SimplexWork *w, int nFixedLogicals, double t, int *c
     if (j < w->n || w->panStatus[j] != SPX_FIXED || std::fabs(a) <= w->dPivTol) return;
     const SpxBreakpoint b{idx, (std::fabs(w->padDj[j]) + t) / std::fabs(a)};
     if (ordered)
-      heap_push_ordered(w->pHeap, count, b);
+      heap_push_ordered(w->pHeap, count, b, BreakOrder{w->vecPivRow.values});
     else
       heap_push(w->pHeap, count, b, maxHeap);
   });
@@ -375,7 +380,8 @@ int dual_long_step_phase2(SimplexWork *w, int nFixedLogicals) {
   // ends the pass.  A breakpoint later in the heap order than such a column never
   // pops, and is not pushed.
   const double stopRange = pv > 0.0 ? std::fabs(delta0) / pv : inf;
-  SpxBreakpoint stopAt{INT_MAX, inf};
+  const BreakOrder before{w->vecPivRow.values};
+  SpxBreakpoint stopAt{-1, inf};
   int count = 0;
   for_each_entry(w, [&](int idx, int j, double alpha) {
     const int s = w->panStatus[j];
@@ -407,9 +413,9 @@ int dual_long_step_phase2(SimplexWork *w, int nFixedLogicals) {
         ratio = a > 0.0 ? (d + t) / a : (d - t) / a;
     }
     const SpxBreakpoint b{idx, ratio};
-    if (before(stopAt, b)) return;
+    if (stopAt.index >= 0 && before(stopAt, b)) return;
     if (w->padUpper[j] - w->padLower[j] > stopRange) stopAt = b;
-    heap_push_ordered(heap, &count, b);
+    heap_push_ordered(heap, &count, b, before);
   });
   fixed_logical_fallback(w, nFixedLogicals, t, &count, false, true);
   const int total = count;
@@ -422,7 +428,7 @@ int dual_long_step_phase2(SimplexWork *w, int nFixedLogicals) {
     int popped = 0;
     SpxBreakpoint last{};
     do {
-      last = heap_pop_ordered(heap, &count);
+      last = heap_pop_ordered(heap, &count, before);
       ++popped;
       const int j = dual_break_column(w, last.index);
       const double a = entry_alpha(w, last.index);
