@@ -21,7 +21,7 @@ namespace {
 // and the share of nonzeros from which the block counts as dense.
 constexpr int kDenseMinOrder = 32;
 constexpr int kDenseMaxOrder = 2500;
-constexpr double kDenseShare = 0.5;
+constexpr double kDenseShare = 0.8;
 // A pivot this small against the block's largest entry is what cancellation leaves of
 // a dependent column: the sparse elimination, which drops such remainders, decides.
 constexpr double kDenseTinyPivot = 1e-11;
