@@ -31,14 +31,20 @@ constexpr double kDenseTinyPivot = 1e-11;
 bool lu_dense_wanted(const LuCore *c) {
   const int rem = c->m - c->npiv;
   if (rem < kDenseMinOrder || rem > kDenseMaxOrder) return false;
+  // The active rows sit in the count buckets 1 .. rem (heads m + k), so the count
+  // costs the rows left, not m.
+  const double need = kDenseShare * rem * static_cast<double>(rem);
   long long nnz = 0;
   int rows = 0;
-  for (int r = 0; r < c->m; ++r) {
-    if (c->pos_of_row[r] != LU_MARK_ACTIVE) continue;
-    nnz += c->rcount[r];
-    ++rows;
+  for (int k = 1; k <= rem; ++k) {
+    const int head = c->m + k;
+    for (int r = c->rb_next[head]; r != head; r = c->rb_next[r]) {
+      if (c->pos_of_row[r] != LU_MARK_ACTIVE) return false;
+      nnz += c->rcount[r];
+      ++rows;
+    }
   }
-  return rows == rem && static_cast<double>(nnz) >= kDenseShare * rem * static_cast<double>(rem);
+  return rows == rem && static_cast<double>(nnz) >= need;
 }
 
 int lu_dense_block(LuCore *c) {
