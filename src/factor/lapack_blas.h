@@ -21,7 +21,6 @@ void dsyevr_(const char *jobz, const char *range, const char *uplo, const int *n
 void dgesvd_(const char *jobu, const char *jobvt, const int *m, const int *n, double *a,
              const int *lda, double *s, double *u, const int *ldu, double *vt, const int *ldvt,
              double *work, const int *lwork, int *info, std::size_t, std::size_t);
-void dgetrf_(const int *m, const int *n, double *a, const int *lda, int *ipiv, int *info);
 void dpotrf_(const char *uplo, const int *n, double *a, const int *lda, int *info, std::size_t);
 void dpptrf_(const char *uplo, const int *n, double *ap, int *info, std::size_t);
 

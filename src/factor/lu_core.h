@@ -81,8 +81,6 @@ struct LuCore {
   std::vector<double> pw;     // pivot-row values by column
   std::vector<int> cmark;     // 1 = in the pivot row and not yet met
 
-  int n_dense_blocks = 0;  // factorizations that ended with a dense block
-
   // Singular results.
   std::vector<int> unpiv_pos, unpiv_row;
   int n_unpiv = 0;
@@ -144,15 +142,6 @@ inline void lu_record_pivot(LuCore *c, int row, int col, double value) {
   const double a = std::fabs(1.0 / value);
   if (a > c->umax) c->umax = a;
 }
-
-// Dense end of the nucleus (lu_dense_block.cpp): once the active submatrix is dense
-// enough, it is factored as one dense block with partial pivoting and the factors are
-// written back as the remaining pivots.  lu_dense_wanted tells whether the active part
-// has reached that point; lu_dense_block returns 1 when every active row and column
-// got its pivot, 0 when the block was left to the sparse elimination untouched (an
-// exactly singular block), and -1 on lack of memory.
-bool lu_dense_wanted(const LuCore *c);
-int lu_dense_block(LuCore *c);
 
 // Heaps over an int array (root at index 0).
 void lu_heap_push_max(int *h, int *n, int v);

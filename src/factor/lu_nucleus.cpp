@@ -494,9 +494,6 @@ void lu_nucleus(LuCore *c) {
     c->status = LU_NOMEM;
     return;
   }
-  // The active density is looked at again after each fiftieth of the rows left.
-  bool dense_done = false;
-  int dense_next = m;
   while (c->npiv < m - 1) {
     const int before = c->npiv;
     if (!bucket_empty(c->rb_next, row_head(c, 1))) {
@@ -505,16 +502,6 @@ void lu_nucleus(LuCore *c) {
     } else if (!bucket_empty(c->cb_next, row_head(c, 1))) {
       nucleus_col_singletons(c);
     } else {
-      const int rem = m - c->npiv;
-      if (!dense_done && rem <= dense_next) {
-        dense_next = rem - std::max(1, rem / 50);
-        if (lu_dense_wanted(c)) {
-          const int st = lu_dense_block(c);
-          if (st < 0) return;
-          if (st > 0) break;
-          dense_done = true;  // singular block: the sparse elimination finds out where
-        }
-      }
       markowitz_search(c, list);
       if (list.empty()) {
         c->status = LU_SINGULAR;
