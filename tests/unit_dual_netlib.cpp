@@ -1,7 +1,9 @@
 // Netlib LPs read from MPS files and solved by the dual simplex against their
 // published optima: the two small models of tests/data always, and every model
 // of $KAVOR_DATA_DIR/lp (with its optima.tsv) when that setting is given, once
-// with the default options and once with the textbook ratio test.
+// with the default options and once with the textbook ratio test, and those of
+// the optional $KAVOR_DATA_DIR/lp-more with the default options when it exists.
+// Each final basis must hold exactly one basic entry per row.
 #include <sys/stat.h>
 
 #include <chrono>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "unit_dual_support.h"
 
@@ -28,8 +31,22 @@ class DualNetlib : public dualtest::DualFixture {
     if (!model->pSolution || !model->pSimplexWork) return 1.0;
     EXPECT_EQ(model->pSolution->nModelStatus, KX_STATUS_BASIC_OPTIMAL) << path;
     EXPECT_LT(model->pSimplexWork->dMaxPinf, 1e-6) << path;
+    // The final basis holds exactly one basic entry per row.
+    int nv = 0, nc = 0;
+    KXgetDimensions(model, &nv, &nc, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, nullptr, nullptr);
+    std::vector<int> cs(static_cast<size_t>(nv)), rs(static_cast<size_t>(nc));
+    if (KXgetBasis(model, cs.data(), rs.data()) == 0) {
+      int basic = 0;
+      for (int v : cs) basic += v >= 0;
+      for (int v : rs) basic += v >= 0;
+      EXPECT_EQ(basic, nc) << path;
+    } else {
+      ADD_FAILURE() << "no basis after the solve: " << path;
+    }
     return std::fabs(model->pSolution->dPobj - optimum) / std::max(1.0, std::fabs(optimum));
   }
+  void solve_folder(const std::string &dir, std::initializer_list<int> ratios);
 };
 
 TEST_F(DualNetlib, SmallModelsOfTheTestData) {
@@ -72,14 +89,9 @@ TEST_F(DualNetlib, ReoptimiseAfterRightHandSideEdit) {
   EXPECT_LT(warm, cold);
 }
 
-TEST_F(DualNetlib, EveryModelOfTheDataFolder) {
-  const char *root = std::getenv("KAVOR_DATA_DIR");
-  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
-  const std::string dir = std::string(root) + "/lp";
-  struct stat st;
-  ASSERT_TRUE(stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-      << "KAVOR_DATA_DIR names no folder with lp/: " << dir;
-  for (int ratio : {1, 0}) {
+// Every model of a folder with its optima.tsv, under each ratio test of `ratios`.
+void DualNetlib::solve_folder(const std::string &dir, std::initializer_list<int> ratios) {
+  for (int ratio : ratios) {
     intParams = {{KX_IPARAM_LP_DRATIO, ratio}};
     std::ifstream in(dir + "/optima.tsv");
     ASSERT_TRUE(in.good()) << "no optima.tsv in " << dir;
@@ -99,10 +111,29 @@ TEST_F(DualNetlib, EveryModelOfTheDataFolder) {
     }
     EXPECT_GT(count, 0);
     std::printf(
-        "[ timing   ] %d netlib models by the dual simplex (dratio "
-        "%d): %.3f s\n",
-        count, ratio, total);
+        "[ timing   ] %d models of %s by the dual simplex (dratio %d): %.3f s\n", count,
+        dir.c_str(), ratio, total);
   }
+}
+
+TEST_F(DualNetlib, EveryModelOfTheDataFolder) {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  const std::string dir = std::string(root) + "/lp";
+  struct stat st;
+  ASSERT_TRUE(stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      << "KAVOR_DATA_DIR names no folder with lp/: " << dir;
+  solve_folder(dir, {1, 0});
+}
+
+// The larger optional folder, when the data folder has it.
+TEST_F(DualNetlib, EveryModelOfTheOptionalFolder) {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  const std::string dir = std::string(root) + "/lp-more";
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) GTEST_SKIP() << "no " << dir;
+  solve_folder(dir, {1});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 // then the etas of updates.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "factor/lu.h"
@@ -129,6 +130,18 @@ void lu_row_singletons(LuCore *c);
 void lu_nucleus(LuCore *c);
 void lu_list_unpivoted(LuCore *c);
 double lu_stability(const LuCore *c);
+
+// Records pivot k = npiv: row `row` with basis position `col` and pivot value `value`.
+inline void lu_record_pivot(LuCore *c, int row, int col, double value) {
+  const int k = c->npiv++;
+  c->prow[k] = row;
+  c->pcol[k] = col;
+  c->pos_of_row[row] = k;
+  c->pos_of_col[col] = k;
+  c->dinv[row] = 1.0 / value;
+  const double a = std::fabs(1.0 / value);
+  if (a > c->umax) c->umax = a;
+}
 
 // Heaps over an int array (root at index 0).
 void lu_heap_push_max(int *h, int *n, int v);

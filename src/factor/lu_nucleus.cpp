@@ -46,18 +46,6 @@ void clear_bucket(std::vector<int> &next, std::vector<int> &prev, int head) {
   next[head] = prev[head] = head;
 }
 
-void record_pivot(LuCore *c, int row, int col, double value) {
-  int k = c->npiv++;
-  c->prow[k] = row;
-  c->pcol[k] = col;
-  c->pos_of_row[row] = k;
-  c->pos_of_col[col] = k;
-  c->dinv[row] = 1.0 / value;
-  double a = std::fabs(1.0 / value);
-  if (a > c->umax) c->umax = a;
-}
-
-
 // Removes active row i from column j's segment (the segment's last entry takes its
 // slot).
 bool remove_from_column(LuCore *c, int j, int i) {
@@ -140,7 +128,7 @@ void nucleus_row_singletons(LuCore *c) {
       c->status = LU_SINGULAR;
       continue;
     }
-    record_pivot(c, r, j, v);
+    lu_record_pivot(c, r, j, v);
     c->rcount[r] = 0;
     col_leave(c, j);
     const int a = c->cactive[j];
@@ -216,7 +204,7 @@ void nucleus_col_singletons(LuCore *c) {
       if (c->pos_of_col[col] == LU_MARK_ACTIVE) col_to_bucket(c, col);
     }
     c->rcount[r] = n;
-    if (found) record_pivot(c, r, j, value);
+    if (found) lu_record_pivot(c, r, j, value);
     else c->status = LU_SINGULAR;
   }
   clear_bucket(c->cb_next, c->cb_prev, head);
@@ -402,7 +390,7 @@ void pivot(LuCore *c, int r, int p) {
   lu_remove_row_slot(c, r, p);
   row_leave(c, r);
   col_leave(c, col);
-  record_pivot(c, r, col, v);
+  lu_record_pivot(c, r, col, v);
   const int a = c->cactive[col];
   int est = -1;
   if (a > 1) {
@@ -544,7 +532,7 @@ void lu_nucleus(LuCore *c) {
       c->cactive[j] = 0;
       row_leave(c, r);
       col_leave(c, j);
-      record_pivot(c, r, j, v);
+      lu_record_pivot(c, r, j, v);
     }
   }
   if (c->status == LU_SINGULAR) lu_list_unpivoted(c);

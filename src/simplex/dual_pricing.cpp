@@ -399,29 +399,38 @@ void spx_dual_pricing_step(SimplexWork *w) {
       for (int p = beg; p < end; ++p) apNorm2 += w->padColValue[p] * w->padColValue[p];
       if (!(apNorm2 > 0.0)) apNorm2 = 1.0;
     }
-    auto update = [&](int i, double ai) {
-      const double rho = ai / ar;
-      if (rule == 1) {
-        const double ti = tauDense ? t.values[i] : tau[i];
-        double nw = wt[i] - 2.0 * rho * ti + rho * rho * beta;
+    // One loop per rule, so that each loop body is inlined.
+    auto over_column = [&](auto update) {
+      if (denseCol) {
+        for (int i = 0; i < m; ++i) {
+          const double a = col.values[i];
+          if (i == r || std::fabs(a) <= aijTol) continue;
+          update(i, a);
+        }
+      } else {
+        for (int k = 0; k < col.count; ++k) update(col.indices[k], col.values[k]);
+      }
+    };
+    if (rule == 1) {
+      const double *tv = tauDense ? t.values : tau;
+      over_column([&](int i, double ai) {
+        const double rho = ai / ar;
+        double nw = wt[i] - 2.0 * rho * tv[i] + rho * rho * beta;
         nw = std::max(nw, rho * rho / apNorm2);
         wt[i] = std::max(nw, 1e-8);
-      } else if (rule == 3) {
+      });
+    } else if (rule == 3) {
+      over_column([&](int i, double ai) {
+        const double rho = ai / ar;
         double nw = std::max(wt[i], beta * rho * rho);
         if (nw < 1e-8) nw = 1.00000001;
         wt[i] = nw;
-      } else {
-        wt[i] = std::max(wt[i], beta * rho * rho - 2.0 * ai * ai);
-      }
-    };
-    if (denseCol) {
-      for (int i = 0; i < m; ++i) {
-        const double a = col.values[i];
-        if (i == r || std::fabs(a) <= aijTol) continue;
-        update(i, a);
-      }
+      });
     } else {
-      for (int k = 0; k < col.count; ++k) update(col.indices[k], col.values[k]);
+      over_column([&](int i, double ai) {
+        const double rho = ai / ar;
+        wt[i] = std::max(wt[i], beta * rho * rho - 2.0 * ai * ai);
+      });
     }
     if (rule == 1 && !tauDense)
       for (int k = 0; k < t.count; ++k) tau[t.indices[k]] = 0.0;

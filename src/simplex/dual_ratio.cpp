@@ -69,6 +69,51 @@ SpxBreakpoint heap_pop(SpxBreakpoint *heap, int *count, bool maxHeap) {
   return root;
 }
 
+// Heap of the long step of dual phase 2: a min-heap in a total order - by ratio, on
+// equal ratios the larger pivot-row entry first, then the earlier position in the
+// row - so that the order in which breakpoints pop does not depend on which other
+// breakpoints the heap holds.
+struct BreakOrder {
+  const double *alpha;  // pivot-row values by position
+  bool operator()(const SpxBreakpoint &a, const SpxBreakpoint &b) const {
+    if (a.ratio != b.ratio) return a.ratio < b.ratio;
+    const double x = std::fabs(alpha[a.index]), y = std::fabs(alpha[b.index]);
+    return x != y ? x > y : a.index < b.index;
+  }
+};
+
+inline __attribute__((always_inline)) void heap_push_ordered(SpxBreakpoint *heap, int *count,
+                                                              SpxBreakpoint e, BreakOrder before) {
+  int i = (*count)++;
+  while (i > 0) {
+    const int parent = (i - 1) / 2;
+    if (!before(e, heap[parent])) break;
+    heap[i] = heap[parent];
+    i = parent;
+  }
+  heap[i] = e;
+}
+
+SpxBreakpoint heap_pop_ordered(SpxBreakpoint *heap, int *count, BreakOrder before) {
+  const SpxBreakpoint root = heap[0];
+  const int n = --(*count);
+  const SpxBreakpoint last = heap[n];
+  if (n > 0) {
+    int i = 0;
+    for (;;) {
+      const int l = 2 * i + 1, r = l + 1;
+      if (l >= n) break;
+      const int c = r < n && before(heap[r], heap[l]) ? r : l;
+      if (!before(heap[c], last)) break;
+      heap[i] = heap[c];
+      i = c;
+    }
+    heap[i] = last;
+  }
+  heap[n] = root;
+  return root;
+}
+
 // Calls f(index, column, alpha) for every entry of the pivot row.
 template <typename F>
 void for_each_entry(const SimplexWork *w, F f) {
@@ -83,7 +128,7 @@ inline double entry_alpha(const SimplexWork *w, int index) {
 // Breakpoints of the fixed logicals, when the row gave none: the leaving column
 // is a fixed structural and some fixed logicals have an entry in the pivot row.
 void fixed_logical_fallback(SimplexWork *w, int nFixedLogicals, double t, int *count,
-                            bool maxHeap) {
+                            bool maxHeap, bool ordered = false) {
   if (*count > 0 || nFixedLogicals <= 0) return;
   const int leave = w->paiHead[w->pivi];
   if (leave >= w->n || w->padLower[leave] != w->padUpper[leave]) return;
@@ -92,8 +137,11 @@ void fixed_logical_fallback(SimplexWork *w, int nFixedLogicals, double t, int *c
   if (!(largest > 1e-10)) return;
   for_each_entry(w, [&](int idx, int j, double a) {
     if (j < w->n || w->panStatus[j] != SPX_FIXED || std::fabs(a) <= w->dPivTol) return;
-    heap_push(w->pHeap, count, SpxBreakpoint{idx, (std::fabs(w->padDj[j]) + t) / std::fabs(a)},
-              maxHeap);
+    const SpxBreakpoint b{idx, (std::fabs(w->padDj[j]) + t) / std::fabs(a)};
+    if (ordered)
+      heap_push_ordered(w->pHeap, count, b, BreakOrder{w->vecPivRow.values});
+    else
+      heap_push(w->pHeap, count, b, maxHeap);
   });
 }
 
@@ -324,6 +372,16 @@ int dual_long_step_phase2(SimplexWork *w, int nFixedLogicals) {
   const double pv = w->dPivTol, inf = w->dInf, ceps = w->dOptTol, reps = w->dFeasTol;
   const double t = 0.995 * ceps;
   const double sg = dir_sign(w);
+  const int leave = w->paiHead[w->pivi];
+  const double xr = w->padXB[w->pivi];
+  const double delta0 = w->nLeaveDir == 1 ? xr - w->padUpper[leave] : w->padLower[leave] - xr;
+  // The infeasibility left only shrinks while breakpoints pop (and stays above reps
+  // after the first), so a popped column whose range exceeds |delta0| / pv always
+  // ends the pass.  A breakpoint later in the heap order than such a column never
+  // pops, and is not pushed.
+  const double stopRange = pv > 0.0 ? std::fabs(delta0) / pv : inf;
+  const BreakOrder before{w->vecPivRow.values};
+  SpxBreakpoint stopAt{-1, inf};
   int count = 0;
   for_each_entry(w, [&](int idx, int j, double alpha) {
     const int s = w->panStatus[j];
@@ -354,22 +412,23 @@ int dual_long_step_phase2(SimplexWork *w, int nFixedLogicals) {
       else
         ratio = a > 0.0 ? (d + t) / a : (d - t) / a;
     }
-    heap_push(heap, &count, SpxBreakpoint{idx, ratio}, false);
+    const SpxBreakpoint b{idx, ratio};
+    if (stopAt.index >= 0 && before(stopAt, b)) return;
+    if (w->padUpper[j] - w->padLower[j] > stopRange) stopAt = b;
+    heap_push_ordered(heap, &count, b, before);
   });
-  fixed_logical_fallback(w, nFixedLogicals, t, &count, false);
+  fixed_logical_fallback(w, nFixedLogicals, t, &count, false, true);
   const int total = count;
 
   w->nSwing = 0;
   w->nBreakCount = 0;
   w->dDstep = -inf;
   if (total > 0) {
-    const int leave = w->paiHead[w->pivi];
-    const double xr = w->padXB[w->pivi];
-    double delta = w->nLeaveDir == 1 ? xr - w->padUpper[leave] : w->padLower[leave] - xr;
+    double delta = delta0;
     int popped = 0;
     SpxBreakpoint last{};
     do {
-      last = heap_pop(heap, &count, false);
+      last = heap_pop_ordered(heap, &count, before);
       ++popped;
       const int j = dual_break_column(w, last.index);
       const double a = entry_alpha(w, last.index);

@@ -11,20 +11,44 @@
 namespace {
 
 // Full pricing: the row with the largest score delta^2 / w; the first one on
-// ties.
+// ties.  Phase 2 and mode 3 run over the arrays directly (this loop reads every row
+// each iteration): delta is computed exactly as dual_row_infeas computes it.
 int full_pricing(const SimplexWork *w) {
+  const int m = w->m;
+  const char *code = w->pachCode;
+  const double *wts = w->padDualWeight;
   int best = -1;
   double bestScore = -w->dInf;
-  for (int i = 0; i < w->m; ++i) {
-    if (w->pachCode[i] == '3') continue;
-    const double delta = dual_row_measure(w, i);
-    if (delta <= 0.0) continue;
-    const double wt = w->padDualWeight[i];
+  auto consider = [&](int i, double delta) {
+    const double wt = wts[i];
     const double score = delta * delta / (wt > 0.0 ? wt : 1.0);
     if (score > bestScore) {
       bestScore = score;
       best = i;
     }
+  };
+  if (w->nDphase == 2 || w->nDphase == 3) {
+    const int *head = w->paiHead;
+    const double *xb = w->padXB, *lower = w->padLower, *upper = w->padUpper;
+    const double ftol = w->dFeasTol;
+    for (int i = 0; i < m; ++i) {
+      const int j = head[i];
+      const double x = xb[i];
+      const double lo = lower[j], up = upper[j];
+      const bool below = x < lo - ftol, above = x > up + ftol;
+      if (!(below | above) || code[i] == '3') continue;
+      const double delta =
+          static_cast<double>(below) * (lo - x) + static_cast<double>(!below & above) * (x - up);
+      if (delta <= 0.0) continue;
+      consider(i, delta);
+    }
+    return best;
+  }
+  for (int i = 0; i < m; ++i) {
+    if (code[i] == '3') continue;
+    const double delta = dual_row_measure(w, i);
+    if (delta <= 0.0) continue;
+    consider(i, delta);
   }
   return best;
 }
