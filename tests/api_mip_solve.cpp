@@ -142,16 +142,27 @@ TEST(ApiMipSolve, FractionalRootIsSettledByTheTree) {
   int st = -1;
   EXPECT_EQ(KXgetMIPSolutionStatus(em.model, &st), 0);
   EXPECT_EQ(st, KX_STATUS_OPTIMAL);
-  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_BRANCH_LIMIT, 0), 0);
+  // Without a branch the tree cannot settle the root.  A fresh copy of the model: a
+  // second solve of the same model starts from the solution it holds, with which the
+  // root proves the optimum by itself.
+  EnvModel fresh;
+  ASSERT_EQ(load_mip(fresh.model, two_items(KX_MAX), "II"), 0);
+  ASSERT_EQ(KXsetModelLogfunc(fresh.model, collect, nullptr), 0);
+  ASSERT_EQ(KXsetModelIntParameter(fresh.model, KX_IPARAM_MIP_BRANCH_LIMIT, 0), 0);
   g_log.clear();
-  r = solve(em.model);
+  r = solve(fresh.model);
   EXPECT_EQ(r.rc, KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND);
   EXPECT_TRUE(logged("Error 2037"));
   EXPECT_NE(r.status, KX_STATUS_OPTIMAL);
   EXPECT_NEAR(r.bound, 21.0, 1e-9);
   int err = 0;
-  EXPECT_EQ(KXgetInfo(em.model, KX_IINFO_ERR_OPTIM, &err), 0);
+  EXPECT_EQ(KXgetInfo(fresh.model, KX_IINFO_ERR_OPTIM, &err), 0);
   EXPECT_EQ(err, KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND);
+  // The model that holds its optimum is settled at the root, without a branch.
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_BRANCH_LIMIT, 0), 0);
+  r = solve(em.model);
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_NEAR(r.obj, 20.0, 1e-9);
 }
 
 TEST(ApiMipSolve, ArgumentsAndRefusedModels) {
