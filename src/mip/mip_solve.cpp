@@ -15,6 +15,7 @@
 #include "mip/bnb.h"
 #include "mip/mip_reform.h"
 #include "mip/mip_report.h"
+#include "mip/mip_submip.h"
 #include "mip/prop/bb_ipdata.h"
 #include "model/model.h"
 #include "runtime/util.h"
@@ -38,12 +39,7 @@ struct Snapshot {
 
 void copy_stats(const MipSolution *from, MipSolution *to) {
   to->dBestBound = from->dBestBound;
-  to->nLpCount = from->nLpCount;
-  to->nBranchCount = from->nBranchCount;
-  to->dSimIter = from->dSimIter;
-  to->dBarIter = from->dBarIter;
-  to->dNlpIter = from->dNlpIter;
-  for (int k = 0; k < 3; ++k) to->anRefactor[k] = from->anRefactor[k];
+  mip_copy_counters(from, to);
   to->nActiveNodes = from->nActiveNodes;
   for (int k = 0; k < 14; ++k) to->anCutCount[k] = from->anCutCount[k];
   to->tsOptTime = from->tsOptTime;

@@ -132,15 +132,6 @@ struct Frame {
   }
 };
 
-void copy_counters(const MipSolution *from, MipSolution *to) {
-  to->nLpCount = from->nLpCount;
-  to->nBranchCount = from->nBranchCount;
-  to->dSimIter = from->dSimIter;
-  to->dBarIter = from->dBarIter;
-  to->dNlpIter = from->dNlpIter;
-  for (int k = 0; k < 3; ++k) to->anRefactor[k] = from->anRefactor[k];
-}
-
 // Steps after presolve: set-up, search and results.  Returns an error code.
 int run_search(Frame &f, SubMipSettings *set, int linear, TimeStamp start, TimeStamp afterPresolve,
                TimeStamp presolveTime, double sense, int *lpCount, int *branchCount, double *simIters,
@@ -251,7 +242,7 @@ int run_search(Frame &f, SubMipSettings *set, int linear, TimeStamp start, TimeS
   if (full && full->pMipSolution) {
     MipSolution *fs = full->pMipSolution;
     fs->tsOptTime = ws->tsOptTime;
-    copy_counters(ws, fs);
+    mip_copy_counters(ws, fs);
     if (set->submip_mode >= 2) {
       fs->dBestBound = ws->dBestBound;
       for (int k = 0; k < 14; ++k) fs->anCutCount[k] = ws->anCutCount[k];
@@ -476,6 +467,15 @@ int submip(KXmodel model, SubMipSettings *set, int *lpCount, int *branchCount, d
 }
 
 }  // namespace
+
+void mip_copy_counters(const MipSolution *from, MipSolution *to) {
+  to->nLpCount = from->nLpCount;
+  to->nBranchCount = from->nBranchCount;
+  to->dSimIter = from->dSimIter;
+  to->dBarIter = from->dBarIter;
+  to->dNlpIter = from->dNlpIter;
+  for (int k = 0; k < 3; ++k) to->anRefactor[k] = from->anRefactor[k];
+}
 
 int mip_solve_submip(KXmodel model, SubMipSettings *set, int *lpCount, int *branchCount, double *simIters,
                      double *barIters, double *nlpIters, int *statA, int *statB, int *statC, double *bound,

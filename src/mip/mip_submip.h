@@ -6,6 +6,7 @@
 #include "kavor.h"
 
 struct ConflictGraph;
+struct MipSolution;
 
 // What the caller sets for one sub-MIP solve; use_cutoff and cutoff_value are also
 // written back.
@@ -36,6 +37,10 @@ struct SubMipSettings {
   int incumbent_mode;       // 0 none; 1 parent view; 2 or more the parent's incumbent is feasible
   double parent_incumbent;  // model sense
 };
+
+// Copies the search counters of a MIP solution record (relaxations, branches,
+// iterations of each method, refactorizations) into another.
+void mip_copy_counters(const MipSolution *from, MipSolution *to);
 
 // Solves model (which has a MIP solution record) as a sub-search; counters (lpCount to
 // statC) and the best bound (internal minimising sense) pass in and out.  optTolMet

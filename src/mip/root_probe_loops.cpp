@@ -84,6 +84,29 @@ int round_point(BnbContext *ctx) {
   return rnd_round_heuristic(ctx, x, ctx->node_lp.objective, nFrac, 20, &found);
 }
 
+// Node tightening and node propagation (the global fixing, fixings only) at the root.
+// A refused change of the working model ends the run with its code: the result is then
+// 0, run_state 3 and *error set, and *stop tells the caller to return 1.
+int tighten(BnbContext *ctx, int *error, bool *stop) {
+  int e = 0;
+  const int r = prop_node_tighten(ctx, &e, 0);
+  *stop = e != 0;
+  if (!e) return r;
+  ctx->run_state = 3;
+  *error = e;
+  return 0;
+}
+
+int node_propagate(BnbContext *ctx, int *error, bool *stop) {
+  int e = 0;
+  const int r = bnb_global_redcost_fix(ctx, 0, nullptr, &e);
+  *stop = e != 0;
+  if (!e) return r;
+  ctx->run_state = 3;
+  *error = e;
+  return 0;
+}
+
 void score(BnbContext *ctx) {
   bnb_score_candidates(ctx, ctx->iwork, ctx->fwork, ctx->iwork_size, ctx->fwork_size, 1);
 }
@@ -116,13 +139,9 @@ int mip_root_probe_round(BnbContext *ctx, int *round, int flag, int *error, char
   bool force = false;
   int tightened = 0;
   if (v != 0) {
-    int tightenError = 0;
-    tightened = prop_node_tighten(ctx, &tightenError, 0);
-    if (tightenError) {
-      ctx->run_state = 3;
-      *error = tightenError;
-      return 1;
-    }
+    bool stop = false;
+    tightened = tighten(ctx, error, &stop);
+    if (stop) return 1;
     if (tightened < 0) {
       close_at_incumbent(ctx);
       return 1;
@@ -145,13 +164,9 @@ int mip_root_probe_round(BnbContext *ctx, int *round, int flag, int *error, char
   if (*error) return 1;
   if (bounded(ctx)) {
     score(ctx);
-    int fixError = 0;
-    const int p = bnb_global_redcost_fix(ctx, 0, nullptr, &fixError);
-    if (fixError) {
-      ctx->run_state = 3;
-      *error = fixError;
-      return 1;
-    }
+    bool stop = false;
+    const int p = node_propagate(ctx, error, &stop);
+    if (stop) return 1;
     if (p < 0) {
       ctx->run_state = 0;
       return 1;
@@ -176,13 +191,9 @@ int mip_root_probe_loop(BnbContext *ctx, int rounds, int scoring, int force, int
           if (lp.rowFlags[i] & 0x20u) tightRow = i;
       int p = 0;
       if (bounded(ctx)) {
-        int fixError = 0;
-        p = bnb_global_redcost_fix(ctx, 0, nullptr, &fixError);
-        if (fixError) {
-          ctx->run_state = 3;
-          *error = fixError;
-          return 1;
-        }
+        bool stop = false;
+        p = node_propagate(ctx, error, &stop);
+        if (stop) return 1;
         if (p < 0) {
           root_empty(ctx);
           return 1;
@@ -204,13 +215,9 @@ int mip_root_probe_loop(BnbContext *ctx, int rounds, int scoring, int force, int
         return 1;
       }
       if (p == 0) {
-        int tightenError = 0;
-        const int tt = prop_node_tighten(ctx, &tightenError, 0);
-        if (tightenError) {
-          ctx->run_state = 3;
-          *error = tightenError;
-          return 1;
-        }
+        bool stop = false;
+        const int tt = tighten(ctx, error, &stop);
+        if (stop) return 1;
         if (tt < 0) {
           close_at_incumbent(ctx);
           return 1;
@@ -232,13 +239,9 @@ int mip_root_probe_loop(BnbContext *ctx, int rounds, int scoring, int force, int
       }
       if (v != 0) changed = true;
       if (result > 0 && (result > 10 || k == 0)) {
-        int tightenError = 0;
-        const int tt = prop_node_tighten(ctx, &tightenError, 0);
-        if (tightenError) {
-          ctx->run_state = 3;
-          *error = tightenError;
-          return 1;
-        }
+        bool stop = false;
+        const int tt = tighten(ctx, error, &stop);
+        if (stop) return 1;
         if (tt < 0) {
           close_at_incumbent(ctx);
           return 1;
@@ -269,13 +272,9 @@ int mip_root_probe_loop(BnbContext *ctx, int rounds, int scoring, int force, int
       score(ctx);
       if (hundredths(ctx->root_lp_time) < 2 * hundredths(took)) return 0;
       if (!bounded(ctx) || inner >= 10 || resolvedForced) break;
-      int fixError = 0;
-      const int p = bnb_global_redcost_fix(ctx, 0, nullptr, &fixError);
-      if (fixError) {
-        ctx->run_state = 3;
-        *error = fixError;
-        return 1;
-      }
+      bool stop = false;
+      const int p = node_propagate(ctx, error, &stop);
+      if (stop) return 1;
       if (p < 0) {
         ctx->run_state = 0;
         return 1;

@@ -266,6 +266,18 @@ int row_implied_lower(Eval &E, int j, const double *x) {
   return v > cur && v < 2147483644.0 ? static_cast<int>(v) : cur;
 }
 
+// Room for one tableau row of the working model (its rows plus one); false without
+// memory.
+bool row_space(const Eval &E, std::vector<int> &oi, std::vector<double> &ov) {
+  try {
+    oi.assign(static_cast<size_t>(E.rows) + 1, 0);
+    ov.assign(static_cast<size_t>(E.rows) + 1, 0.0);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int branch_dual_penalty_pair(BnbContext *ctx, int j, double fraction, double *down, double *up) {
@@ -276,12 +288,7 @@ int branch_dual_penalty_pair(BnbContext *ctx, int j, double fraction, double *do
   if (!E.w || !load_basis(E) || j < 0 || j >= E.n || E.cstat[j] < 0) return -1;
   std::vector<int> oi;
   std::vector<double> ov;
-  try {
-    oi.assign(static_cast<size_t>(E.rows) + 1, 0);
-    ov.assign(static_cast<size_t>(E.rows) + 1, 0.0);
-  } catch (const std::bad_alloc &) {
-    return -1;
-  }
+  if (!row_space(E, oi, ov)) return -1;
   if (tableau_row(E, j, E.cstat[j], oi, ov) < 0) return -1;
   const double f = std::fabs(fraction), g = 1.0 - f;
   Side sd, su;
@@ -335,12 +342,7 @@ int branch_dual_penalties(BnbContext *ctx, int firstCount, int secondCount, int 
   if (!E.w || !load_basis(E)) return -1;
   std::vector<int> oi;
   std::vector<double> ov;
-  try {
-    oi.assign(static_cast<size_t>(E.rows) + 1, 0);
-    ov.assign(static_cast<size_t>(E.rows) + 1, 0.0);
-  } catch (const std::bad_alloc &) {
-    return -1;
-  }
+  if (!row_space(E, oi, ov)) return -1;
   const double w1 = ctx->pc_weight_1, w2 = ctx->pc_weight_2, wm = std::max(w1, w2);
   const bool hasRef = ctx->bnb_status == 3 || ctx->use_cutoff;
   const int nnz = std::max(1, E.w->nNonz);
