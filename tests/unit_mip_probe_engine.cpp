@@ -19,18 +19,6 @@ using miptest::rows;
 
 namespace {
 
-void run_root(MipWork &t, const kxtest::DenseLp &lp, const std::string &types) {
-  ASSERT_EQ(t.load(lp, types), 0);
-  ASSERT_EQ(t.setup(), 0);
-  const int st = t.solve_root();
-  ASSERT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << st;
-  int err = -1;
-  ASSERT_EQ(mip_root_status(t.ctx, st, 1, &err, t.buf), 1);
-  if (t.ctx->lpdata.rowMatrix.empty()) {
-    ASSERT_EQ(mip_rebuild_row_matrix(t.ctx), 0);
-  }
-}
-
 int slot(const BnbContext &c, int j) { return c.ipdata.colToInt[j]; }
 
 }  // namespace
@@ -54,7 +42,7 @@ TEST(ProbeEngine, ExcludedValueFixesTheBinary) {
     MipWork t;
     kxtest::DenseLp lp = rows(k.a, k.types, k.b, {1, 0}, {0, 0}, {1, 1});
     lp.sense = KX_MAX;
-    run_root(t, lp, "BB");
+    t.run_root(lp, "BB");
     BnbContext &c = *t.ctx;
     ASSERT_GT(c.node_lp.x[0], 0.25);
     ASSERT_LT(c.node_lp.x[0], 0.75);
@@ -80,7 +68,7 @@ TEST(ProbeEngine, SwitchedOffProbesNothing) {
   MipWork t;
   kxtest::DenseLp lp = rows({{1, -1}, {1, 1}}, "LL", {0, 1}, {1, 0}, {0, 0}, {1, 1});
   lp.sense = KX_MAX;
-  run_root(t, lp, "BB");
+  t.run_root(lp, "BB");
   BnbContext &c = *t.ctx;
   c.prelevel_tree &= ~4u;
   int result = -7, error = -7, lpStatus = -7;
@@ -99,7 +87,7 @@ TEST(ProbeEngine, ContinuousBoundUpdateWithoutColumnMatrix) {
   // x0 + 2 y <= 4 with y continuous in [0, 3].
   kxtest::DenseLp lp = rows({{1, 2}}, "L", {4}, {1, 1}, {0, 0}, {1, 3});
   lp.sense = KX_MAX;
-  run_root(t, lp, "BC");
+  t.run_root(lp, "BC");
   BbLpData &d = t.ctx->lpdata;
   BbMatrix().swap(d.colMatrix);
   const double before = d.maxResidual[0];
@@ -119,7 +107,7 @@ TEST(ImplicationPriority, SetRowMembersRankTheCostlyOne) {
   {
     MipWork t;
     kxtest::DenseLp lp = rows({{1, 1, 1}}, "L", {1}, {10, -1, -2}, {0, 0, 0}, {1, 1, 1});
-    run_root(t, lp, "BBB");
+    t.run_root(lp, "BBB");
     BnbContext &c = *t.ctx;
     ASSERT_EQ(c.lpdata.rowClass[0], 3) << "the row is a set row";
     (void)mip_build_implication_priority(&c);
@@ -136,7 +124,7 @@ TEST(ImplicationPriority, SetRowMembersRankTheCostlyOne) {
   {
     MipWork t;
     kxtest::DenseLp lp = rows({{3, 2, 1}}, "L", {4}, {10, -1, -2}, {0, 0, 0}, {1, 1, 1});
-    run_root(t, lp, "BBB");
+    t.run_root(lp, "BBB");
     (void)mip_build_implication_priority(t.ctx);
     EXPECT_EQ(t.ctx->prio_count, 0);
     EXPECT_EQ(t.ctx->prio_list, nullptr);
@@ -148,7 +136,7 @@ TEST(ImplicationPriority, SetRowMembersRankTheCostlyOne) {
 TEST(ProbeEngine, ScoringKeepsTheObjectiveOfTheReducedCosts) {
   MipWork t;
   kxtest::DenseLp lp = miptest::two_rows();
-  run_root(t, lp, "II");
+  t.run_root(lp, "II");
   BnbContext &c = *t.ctx;
   c.root_lp_objective = 0.0;
   bnb_score_candidates(&c, c.iwork, c.fwork, c.iwork_size, c.fwork_size, 0);

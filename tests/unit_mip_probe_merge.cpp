@@ -18,19 +18,6 @@ using miptest::rows;
 
 namespace {
 
-void run_root(MipWork &t, const kxtest::DenseLp &lp, const std::string &types) {
-  ASSERT_EQ(t.load(lp, types), 0);
-  ASSERT_EQ(t.setup(), 0);
-  const int st = t.solve_root();
-  ASSERT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << st;
-  int err = -1;
-  ASSERT_EQ(mip_root_status(t.ctx, st, 1, &err, t.buf), 1);
-  ASSERT_EQ(err, 0);
-  if (t.ctx->lpdata.rowMatrix.empty()) {
-    ASSERT_EQ(mip_rebuild_row_matrix(t.ctx), 0);
-  }
-}
-
 // One probe on binary x0 of: x0, x1 binary, y2, y3 continuous in [0, 10] and [-1e9, 10].
 struct Probe {
   MipWork t;
@@ -39,7 +26,7 @@ struct Probe {
   std::vector<double> saved, lb, ub, x;
   int nSaved = 0, nChanged = 0;
   Probe() : c(*t.ctx) {
-    run_root(t, rows({{1, 1, 1, 1}}, "L", {100}, {1, 1, 1, 1}, {0, 0, 0, -1e9}, {1, 1, 10, 10}),
+    t.run_root(rows({{1, 1, 1, 1}}, "L", {100}, {1, 1, 1, 1}, {0, 0, 0, -1e9}, {1, 1, 10, 10}),
              "BBCC");
     const BbIpData &ip = c.ipdata;
     lo.assign(ip.intLower, ip.intLower + ip.nIntCols);
@@ -167,7 +154,7 @@ TEST(ProbeConflicts, ProbeFixingsBecomeEdgesUnlessASetRowExplainsThem) {
   MipWork t;
   // x0 + x1 <= 1 (set packing) and x2 + x3 <= 1; the probe x0 = 1 is taken to fix x1 at 0
   // (the set row states it) and, through other rows, x2 at 1 and x3 at 0.
-  run_root(t, rows({{1, 1, 0, 0}, {0, 0, 1, 1}}, "LL", {1, 1}, {-1, -1, -1, -1}, {0, 0, 0, 0},
+  t.run_root(rows({{1, 1, 0, 0}, {0, 0, 1, 1}}, "LL", {1, 1}, {-1, -1, -1, -1}, {0, 0, 0, 0},
                    {1, 1, 1, 1}),
            "BBBB");
   BnbContext &c = *t.ctx;
@@ -226,7 +213,7 @@ TEST(ProbeConflicts, DisjointVariableBoundRangesGiveAnEdge) {
   std::vector<double> cost(n, 0.0), l(n, 0.0), u(n, 1.0);
   cost[0] = -1;
   u[0] = 10;
-  run_root(t, rows(a, types, b, cost, l, u), "C" + std::string(nb, 'B'));
+  t.run_root(rows(a, types, b, cost, l, u), "C" + std::string(nb, 'B'));
   BnbContext &c = *t.ctx;
   for (int i = 0; i < c.lpdata.nRows; ++i) c.lpdata.rowClass[i] = ROWCLASS_VARBOUND;
   const int ni = c.ipdata.nIntCols;

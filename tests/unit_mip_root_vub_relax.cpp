@@ -14,18 +14,6 @@ using miptest::rows;
 
 namespace {
 
-void run_root(MipWork &t, const kxtest::DenseLp &lp, const std::string &types) {
-  ASSERT_EQ(t.load(lp, types), 0);
-  ASSERT_EQ(t.setup(), 0);
-  const int st = t.solve_root();
-  ASSERT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << st;
-  int err = -1;
-  ASSERT_EQ(mip_root_status(t.ctx, st, 1, &err, t.buf), 1);
-  if (t.ctx->lpdata.rowMatrix.empty()) {
-    ASSERT_EQ(mip_rebuild_row_matrix(t.ctx), 0);
-  }
-}
-
 }  // namespace
 
 TEST(RootVubRelax, TwoColumnRowRelaxesTheContinuousBound) {
@@ -33,7 +21,7 @@ TEST(RootVubRelax, TwoColumnRowRelaxesTheContinuousBound) {
   // x - 10 z <= 0, x continuous in [0, 10], z binary; max x - z.
   kxtest::DenseLp lp = rows({{1, -10}}, "L", {0}, {1, -1}, {0, 0}, {10, 1});
   lp.sense = KX_MAX;
-  run_root(t, lp, "CB");
+  t.run_root(lp, "CB");
   BnbContext &c = *t.ctx;
   ASSERT_EQ(c.col_ub[0], 10.0);
   c.lpdata.colClass[1] = 14;
@@ -56,7 +44,7 @@ TEST(RootVubRelax, SwitchRowLiftsLargeBoundsAway) {
   // x1 + x2 - 20000 z <= 0 (class 27), x1 in [0, 20000], x2 in [0, 50].
   kxtest::DenseLp lp = rows({{1, 1, -20000}}, "L", {0}, {1, 1, -1}, {0, 0, 0}, {20000, 50, 1});
   lp.sense = KX_MAX;
-  run_root(t, lp, "CCB");
+  t.run_root(lp, "CCB");
   BnbContext &c = *t.ctx;
   c.lpdata.rowClass[0] = 27;
   EXPECT_EQ(mip_relax_vub_bounds(&c, 1), 1);

@@ -62,6 +62,21 @@ struct MipWork {
     bnb_solve_relaxation(ctx, &st, -1.0, -1, 2, ctx->fwork, 0, &bv, 1, -1e30, 1, 0);
     return st;
   }
+  // Loads the model, sets the search up and runs the root as the driver does: its
+  // relaxation solved to optimality and the root status routine's first call (which
+  // runs the root set-up); rowMatrix: rebuild the row-wise matrix the set-up dropped.
+  void run_root(const kxtest::DenseLp &lp, const std::string &types, bool rowMatrix = true) {
+    ASSERT_EQ(load(lp, types), 0);
+    ASSERT_EQ(setup(), 0);
+    const int st = solve_root();
+    ASSERT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << st;
+    int err = -1;
+    ASSERT_EQ(mip_root_status(ctx, st, 1, &err, buf), 1);
+    ASSERT_EQ(err, 0);
+    if (rowMatrix && ctx->lpdata.rowMatrix.empty()) {
+      ASSERT_EQ(mip_rebuild_row_matrix(ctx), 0);
+    }
+  }
 };
 
 // A model given row by row: the dense rows a with their types and right-hand sides b,

@@ -20,18 +20,6 @@ using miptest::rows;
 
 namespace {
 
-// Loads the model, sets up the context, solves the root relaxation and lets the root
-// status handler run the root set-up.
-void run_root(MipWork &t, const kxtest::DenseLp &lp, const std::string &types) {
-  ASSERT_EQ(t.load(lp, types), 0);
-  ASSERT_EQ(t.setup(), 0);
-  const int st = t.solve_root();
-  ASSERT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << st;
-  int err = -1;
-  ASSERT_EQ(mip_root_status(t.ctx, st, 1, &err, t.buf), 1);
-  ASSERT_EQ(err, 0);
-}
-
 // Binaries x1..x3, continuous y1, y2 in [0, 10]: x1 + x2 + x3 <= 1,
 // 3 x1 + 5 x2 + 2 x3 <= 6, y1 + y2 <= 4; max x1 + 2 x2 + x3 + y1 + y2.
 kxtest::DenseLp hand_model() {
@@ -63,7 +51,7 @@ TEST(RootDetect, NetworkRowsWithSwitchedArcs) {
                               {-1, 1, 1}, {0, 0, 0}, {1, c.xUpper, 10});
     lp.sense = KX_MAX;
     MipWork t;
-    run_root(t, lp, "IIC");
+    t.run_root(lp, "IIC", false);
     EXPECT_EQ(t.ctx->lpdata.rowClass[0], 12);
     EXPECT_EQ(bnb_detect_network_sb(t.ctx), c.network ? 1 : 0);
     EXPECT_EQ(t.ctx->stop_root_loop, c.network ? 1 : 0);
@@ -79,7 +67,7 @@ TEST(RootDetect, VariableUpperBoundLinks) {
   MipWork t;
   kxtest::DenseLp lp = rows({{-5, 1, 1}}, "L", {0}, {-3, 1, 1}, {0, 0, 0}, {1, 2, 2});
   lp.sense = KX_MAX;
-  run_root(t, lp, "ICC");
+  t.run_root(lp, "ICC", false);
   const BnbContext *ctx = t.ctx;
   ASSERT_NE(ctx->bin_link, nullptr);
   EXPECT_EQ(ctx->bin_link[0], 0);
@@ -93,7 +81,7 @@ TEST(RootDetect, VariableUpperBoundLinks) {
   MipWork b;
   kxtest::DenseLp bin = rows({{3, 5, 2}}, "L", {6}, {3, 5, 2}, {0, 0, 0}, {1, 1, 1});
   bin.sense = KX_MAX;
-  run_root(b, bin, "III");
+  b.run_root(bin, "III", false);
   EXPECT_EQ(b.ctx->bin_link, nullptr);
 }
 
@@ -104,7 +92,7 @@ TEST(RootDetect, RowsOverOneGub) {
   MipWork t;
   kxtest::DenseLp lp = rows({{1, 1, 0, 0}, {-10, 0, 1, 0}, {0, -10, 0, 1}, {0, 0, 1, 1}}, "LLLG",
                             {1, 0, 0, 3}, {2, 3, 1, 1}, {0, 0, 0, 0}, {1, 1, 10, 10});
-  run_root(t, lp, "IICC");
+  t.run_root(lp, "IICC", false);
   BnbContext *ctx = t.ctx;
   ASSERT_NE(ctx->bin_link, nullptr);
   EXPECT_EQ(ctx->bin_link[2], 1);
@@ -123,7 +111,7 @@ TEST(RootDetect, RowsOverOneGub) {
   }
 
   MipWork h;
-  run_root(h, hand_model(), "IIICC");
+  h.run_root(hand_model(), "IIICC", false);
   EXPECT_NE(h.ctx->lpdata.rowFlags[1] & 0x10000u, 0u);
   EXPECT_EQ(h.ctx->lpdata.rowFlags[2] & 0x10000u, 0u);
 }
@@ -142,7 +130,7 @@ TEST(RootZeroHeuristic, OffersTheZeroPoint) {
   MipWork t;
   kxtest::DenseLp lp = rows({{3, 5, 2}}, "L", {6}, {3, 5, 2}, {0, 0, 0}, {1, 1, 1});
   lp.sense = KX_MAX;
-  run_root(t, lp, "III");
+  t.run_root(lp, "III", false);
   EXPECT_NE(t.ctx->lpdata.rowFlags[0] & 0x400000u, 0u);
   EXPECT_EQ(t.ctx->root.zeroHeuristicDone, 1);
   EXPECT_NE(t.ctx->bnb_status, 3) << "rows all met at zero: only the flag is set";
@@ -189,7 +177,7 @@ TEST(RootZeroHeuristic, RestoresBoundsAndBasis) {
 // upward (class 4) and no general integers leave nothing to fix.
 TEST(RootZeroHeuristic, NothingToFix) {
   MipWork t;
-  run_root(t, hand_model(), "IIICC");
+  t.run_root(hand_model(), "IIICC", false);
   BnbContext *ctx = t.ctx;
   const double before = ctx->incumbent_obj;
   ctx->root.zeroHeuristicDone = 0;
@@ -241,7 +229,7 @@ TEST(RootDetect, RowsDominatedThroughAGub) {
     kxtest::DenseLp lp = rows({{1, 1, 0}, {3, 4, 1}}, "LL", {gubRhs, 5}, {1, 1, -1}, {0, 0, 0},
                               {1, 1, 6});
     lp.sense = KX_MAX;
-    run_root(t, lp, "IIC");
+    t.run_root(lp, "IIC", false);
     BnbContext *ctx = t.ctx;
     ASSERT_EQ(ctx->lpdata.rowClass[1], ROWCLASS_MIXED);
     ctx->lpdata.rowFlags[1] &= ~ROWF_BOUND_REDUNDANT;
@@ -272,7 +260,7 @@ TEST(RootDetect, ModelStructureCode) {
     kxtest::DenseLp lp = rows(c.a, c.types, c.b, {1, 2, 3, 4}, {0, 0, 0, 0}, {1, 1, 1, 1});
     lp.sense = c.sense;
     MipWork t;
-    run_root(t, lp, "IIII");
+    t.run_root(lp, "IIII", false);
     EXPECT_EQ(t.ctx->root.modelStructure, c.code);
     EXPECT_EQ(bnb_model_structure_code(t.ctx), c.code);
   }
@@ -286,7 +274,7 @@ TEST(RootDetect, ImpliedIntegerColumns) {
   kxtest::DenseLp lp = rows({{1, 1, -1}, {-1, 0, 1}, {-1, 0, 1}}, "ELL", {0, 2, 2.5}, {1, 1, 1},
                             {0, 0, 0.5}, {4, 4, 6.7});
   lp.sense = KX_MAX;
-  run_root(t, lp, "IIC");
+  t.run_root(lp, "IIC", false);
   const BnbContext *ctx = t.ctx;
   EXPECT_NE(ctx->lpdata.colFlags[2] & COLF_COMPLEMENT, 0u);
   EXPECT_EQ(ctx->lpdata.colFlags[0] & COLF_COMPLEMENT, 0u);
@@ -305,7 +293,7 @@ TEST(RootDetect, ImpliedIntegerColumns) {
   free.sense = KX_MIN;
   free.c = {-1, -1, 1};
   free.a = {{1, 1, -2}};
-  run_root(c, free, "IIC");
+  c.run_root(free, "IIC", false);
   EXPECT_EQ(c.ctx->lpdata.colFlags[2] & COLF_COMPLEMENT, 0u);
   EXPECT_EQ(c.ctx->col_ub[2], 3.3);
 }
@@ -318,7 +306,7 @@ TEST(RootDetect, KnapsackEqualityConflictEdges) {
   kxtest::DenseLp lp = rows({{3, 2, 1, 0, 0, 0}, {0, 0, 0, 2, 2, 1}}, "EL", {3, 8.5},
                             {0, 0, 0, 1, 1, 1}, {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 5.5});
   lp.sense = KX_MAX;
-  run_root(t, lp, "IIIIIC");
+  t.run_root(lp, "IIIIIC", false);
   BnbContext *ctx = t.ctx;
   EXPECT_EQ(ctx->lpdata.rowClass[0], 2);
   EXPECT_NE(ctx->lpdata.rowFlags[0] & 0x200000u, 0u);
