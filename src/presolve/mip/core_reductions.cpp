@@ -81,7 +81,12 @@ int mpre_core_reductions(MipPresolveCtx *ctx, PresolveCounts *counts) {
     double lo, hi;
     int nlo, nhi;
     pre_row_activity(ctx, i, &lo, &hi, &nlo, &nhi);
-    const double t = row_tol(b);
+    // Large terms of opposite sign lose digits: the test allows for it.
+    double mag = 0.0;
+    for (const MpreEntry &e : ctx->rows[i])
+      mag += std::fabs(e.value) * std::max(std::fabs(ctx->lb[e.index] > -1e28 ? ctx->lb[e.index] : 0.0),
+                                           std::fabs(ctx->ub[e.index] < 1e28 ? ctx->ub[e.index] : 0.0));
+    const double t = row_tol(b) + 1e-9 * mag;
     if ((s != MPRE_SENSE_G && nlo == 0 && lo > b + t) || (s != MPRE_SENSE_L && nhi == 0 && hi < b - t))
       return MPRE_INFEASIBLE;
     const bool capOk = nhi == 0 && hi <= b + 1e-9 * std::max(1.0, std::fabs(b));
