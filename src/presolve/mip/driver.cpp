@@ -64,6 +64,28 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
           mpre_add_slack_columns(&ctx, &counts, round == 0 ? !(level & MIP_PRE_SP3) : 1))
         changed = 1;
     }
+    // Closing passes.
+    struct Closing {
+      int (*pass)(MipPresolveCtx *, PresolveCounts *);
+      const char *tag;
+      bool run;
+    };
+    const Closing closing[] = {{mpre_pass_sp2, "sp2", (level & MIP_PRE_SLACK) != 0},
+                               {mpre_pass_sps, "sps", true},
+                               {mpre_pass_spg_final, "spg", (level & MIP_PRE_GUB) != 0}};
+    for (const Closing &c : closing) {
+      if (!c.run || result < 0 || result > 2) continue;
+      const int r = c.pass(&ctx, &counts);
+      if (r < 0 || r > 2) {
+        result = r;
+        break;
+      }
+      if (r > 0) {
+        changed = 1;
+        const int l = mpre_log_pass(&ctx, &counts, c.tag, 2, ctx.timeLimit, ctx.start, logFlag);
+        if (l) result = l;
+      }
+    }
     if (logFlag && model->pfLogRelay) model->pfLogRelay(model, "\n\n", model->pvLogData);
   }
   int err = 0;
@@ -87,6 +109,9 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
     return 0;
   }
   if (err || *status < 0) return err;
+  if ((result > 0 || changed || record->intTop > 0) && keep &&
+      mpre_scale_big_costs(&ctx, &counts) > 2)
+    return KXERR_NOT_ENOUGH_MEMORY;
   const bool something = result > 0 || changed || record->intTop > 0 || ctx.boundsChanged;
   if (!something) return 0;
   int st = 0;

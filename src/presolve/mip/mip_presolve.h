@@ -196,6 +196,15 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, PresolveCounts 
 // Core reductions (sp1) over rows and columns; a MipPresolveStatus.
 int mpre_core_reductions(MipPresolveCtx *ctx, PresolveCounts *counts);
 
+// Passes that change nothing yet (each a MipPresolveStatus; big-cost scaling 1 when
+// it scaled, 3 on memory failure).
+int mpre_pass_sca(MipPresolveCtx *ctx, PresolveCounts *counts);
+int mpre_final_gub_passes(MipPresolveCtx *ctx, PresolveCounts *counts);
+int mpre_pass_sp2(MipPresolveCtx *ctx, PresolveCounts *counts);
+int mpre_pass_sps(MipPresolveCtx *ctx, PresolveCounts *counts);
+int mpre_pass_spg_final(MipPresolveCtx *ctx, PresolveCounts *counts);
+int mpre_scale_big_costs(MipPresolveCtx *ctx, PresolveCounts *counts);
+
 // ---- Slack columns -------------------------------------------------------------------
 int mpre_add_slack_columns(MipPresolveCtx *ctx, PresolveCounts *counts, int allowClass12);
 

@@ -54,6 +54,13 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, PresolveCounts 
   if (firstCall) {
     const int r = entry_steps(ctx, counts, &callChanged);
     if (r != 0) return r;
+    const int sc = mpre_pass_sca(ctx, counts);
+    if (sc > 2 || sc < 0) return sc;
+    if (sc > 0) {
+      *changed = 1;
+      const int l = mpre_log_pass(ctx, counts, "sca", 2, ctx->timeLimit, ctx->start, logFlag);
+      if (l) return l;
+    }
   }
   // 'sp0': its result counts only with the simple passes switched on.
   const int s0 = pre_integer_row_pass(ctx, counts, (level & MIP_PRE_SIMPLE) != 0);
@@ -65,6 +72,10 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, PresolveCounts 
   if (callChanged) {
     const int r = mpre_log_pass(ctx, counts, "sp0", 2, ctx->timeLimit, ctx->start, logFlag);
     if (r) return r;
+  }
+  if (firstCall && (level & MIP_PRE_SIMPLE)) {
+    const int g = mpre_final_gub_passes(ctx, counts);
+    if (g < 0 || g > 2) return g;
   }
   if (level & (MIP_PRE_SIMPLE | MIP_PRE_ELIM)) {
     int stall = 0;
