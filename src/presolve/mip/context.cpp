@@ -67,6 +67,7 @@ int mpre_ctx_build(MipPresolveCtx *ctx, KXmodel model, double dropTol, int *drop
     ctx->colCount.assign(n, 0);
     ctx->cols.assign(n, {});
     ctx->rows.assign(m, {});
+    std::vector<int> lastCol(m, -1), slot(m, 0);
     for (int j = 0; j < n; ++j) {
       ctx->isInt[j] = vtypes[j] == 'I' || vtypes[j] == 'B';
       const int end = j + 1 < n ? starts[j + 1] : nz;
@@ -80,11 +81,18 @@ int mpre_ctx_build(MipPresolveCtx *ctx, KXmodel model, double dropTol, int *drop
         if (i < 0 || i >= m) return KXERR_INTERNAL_ERROR;
         // Entries of one column with the same row add up.
         auto &col = ctx->cols[j];
-        auto it = std::find_if(col.begin(), col.end(), [i](const MpreEntry &e) { return e.index == i; });
-        if (it != col.end()) it->value += v;
-        else col.push_back({i, v});
+        if (lastCol[i] == j) {
+          col[slot[i]].value += v;
+        } else {
+          lastCol[i] = j;
+          slot[i] = static_cast<int>(col.size());
+          col.push_back({i, v});
+        }
       }
-      for (const MpreEntry &e : ctx->cols[j]) ctx->rows[e.index].push_back({j, e.value});
+      auto &col = ctx->cols[j];
+      col.erase(std::remove_if(col.begin(), col.end(), [](const MpreEntry &e) { return e.value == 0.0; }),
+                col.end());
+      for (const MpreEntry &e : col) ctx->rows[e.index].push_back({j, e.value});
       ctx->colCount[j] = static_cast<int>(ctx->cols[j].size());
     }
   } catch (const std::bad_alloc &) {

@@ -3,6 +3,7 @@
 // columns, fixed columns and empty columns fixed at their best bound.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "presolve/mip/mip_presolve.h"
 
@@ -39,6 +40,94 @@ int singleton_row(MipPresolveCtx *ctx, int i) {
   const double slack = row_tol(v) * 1e-3;
   r = up ? pre_tighten_ub(ctx, j, v + slack) : pre_tighten_lb(ctx, j, v - slack);
   return r < 0 ? -1 : 1;
+}
+
+
+// Activity range of every live row at the bounds of the start of a sweep.
+struct RowRanges {
+  std::vector<double> lo, hi;
+  std::vector<int> nlo, nhi;
+  std::vector<char> big;  // a term of magnitude above 1e8: no bound from this row
+};
+
+void row_ranges(const MipPresolveCtx *ctx, RowRanges *rr) {
+  const int m = ctx->m;
+  rr->lo.assign(m, 0.0);
+  rr->hi.assign(m, 0.0);
+  rr->nlo.assign(m, 0);
+  rr->nhi.assign(m, 0);
+  rr->big.assign(m, 0);
+  for (int i = 0; i < m; ++i) {
+    if (ctx->rowRemoved[i]) continue;
+    pre_row_activity(ctx, i, &rr->lo[i], &rr->hi[i], &rr->nlo[i], &rr->nhi[i]);
+    for (const MpreEntry &e : ctx->rows[i]) {
+      const double l = ctx->lb[e.index], u = ctx->ub[e.index];
+      if ((l > -1e28 && std::fabs(e.value * l) > 1e8) || (u < 1e28 && std::fabs(e.value * u) > 1e8))
+        rr->big[i] = 1;
+    }
+  }
+}
+
+// Share of column j (coefficient a) in the minimum and maximum activity at the
+// bounds (l, u); infinite shares are flagged.
+void shares(double a, double l, double u, double *smin, bool *imin, double *smax, bool *imax) {
+  const bool lf = l > -1e28, uf = u < 1e28;
+  if (a > 0) {
+    *imin = !lf;
+    *smin = lf ? a * l : 0.0;
+    *imax = !uf;
+    *smax = uf ? a * u : 0.0;
+  } else {
+    *imin = !uf;
+    *smin = uf ? a * u : 0.0;
+    *imax = !lf;
+    *smax = lf ? a * l : 0.0;
+  }
+}
+
+// Bounds of column j implied by its rows: bit 2 lower, bit 4 upper (slightly relaxed).
+int implied_bounds_cached(const MipPresolveCtx *ctx, const RowRanges &rr, int j, double *newLo,
+                          double *newUp) {
+  const double l = ctx->lb[j], u = ctx->ub[j];
+  double lo = l, up = u;
+  for (const MpreEntry &ce : ctx->cols[j]) {
+    const int i = ce.index;
+    if (ctx->rowRemoved[i] || rr.big[i] || ctx->sense[i] == MPRE_SENSE_N) continue;
+    const double a = ce.value;
+    if (std::fabs(a) <= 1e-8) continue;
+    // The row's range holds the column's share at its present bounds: only the
+    // column itself moves between the ranges and this point.
+    double smin, smax;
+    bool imin, imax;
+    shares(a, l, u, &smin, &imin, &smax, &imax);
+    const double rmin = rr.lo[i] - smin, rmax = rr.hi[i] - smax;
+    const int fmin = rr.nlo[i] - (imin ? 1 : 0), fmax = rr.nhi[i] - (imax ? 1 : 0);
+    const double b = ctx->rhs[i];
+    const int s = ctx->sense[i];
+    if ((s == MPRE_SENSE_L || s == MPRE_SENSE_E) && fmin == 0) {
+      const double v = (b - rmin) / a;
+      if (a > 0) up = std::min(up, v);
+      else lo = std::max(lo, v);
+    }
+    if ((s == MPRE_SENSE_G || s == MPRE_SENSE_E) && fmax == 0) {
+      const double v = (b - rmax) / a;
+      if (a > 0) lo = std::max(lo, v);
+      else up = std::min(up, v);
+    }
+  }
+  int res = 0;
+  const double slack = 1e-9;
+  *newLo = l;
+  *newUp = u;
+  if (lo > l + 1e-6 && std::fabs(lo) < 1e8) {
+    *newLo = lo - slack * std::max(1.0, std::fabs(lo));
+    res |= 2;
+  }
+  if (up < u - 1e-6 && std::fabs(up) < 1e8) {
+    *newUp = up + slack * std::max(1.0, std::fabs(up));
+    res |= 4;
+  }
+  return res;
 }
 
 }  // namespace
@@ -96,10 +185,14 @@ int mpre_core_reductions(MipPresolveCtx *ctx, PresolveCounts *counts) {
       changed = 1;
     }
   }
+  // Bounds the rows imply for integer columns, from each row's activity range taken
+  // once per sweep (bounds tightened during the sweep only make it weaker).
+  RowRanges rr;
+  row_ranges(ctx, &rr);
   for (int j = 0; j < ctx->n; ++j) {
     if (ctx->colCount[j] < 0 || !ctx->isInt[j]) continue;
     double nl, nu;
-    const int r = pre_col_implied_bounds(ctx, j, &nl, &nu);
+    const int r = implied_bounds_cached(ctx, rr, j, &nl, &nu);
     if (r & 2) {
       const int a = pre_tighten_lb(ctx, j, nl);
       if (a < 0) return MPRE_INFEASIBLE;

@@ -164,6 +164,7 @@ int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, i
     err = mpre_ctx_build(&ctx, model, zt / 100.0, &dropped);
     if (err) return err;
     const int m = ctx.m, n = ctx.n;
+    pre_record_free(record);
     if (!pre_record_init(record, 3 * (m + n))) return KXERR_NOT_ENOUGH_MEMORY;
     record->nCols = n;
     record->nReducedCols = n;
