@@ -1,7 +1,7 @@
 // Solves every MPS file of a folder of MIP models (the MIPLIB set of the benchmark data)
 // with KXsolveMIP and prints one line per model and a totals line.
 //
-//   bench_mip [--time-limit SEC] [DIR]
+//   bench_mip [--time-limit SEC] [--pre-level LEVEL] [DIR]
 //
 // DIR defaults to $KAVOR_DATA_DIR/mip.  Each model runs with KX_DPARAM_MIP_TIMLIM set to
 // the time limit (default 60 s).  Per model: name, rows, columns, integer columns, MIP
@@ -10,6 +10,13 @@
 // solved when KXsolveMIP returned 0 with status optimal and the error is at most 1e-6.
 // The totals give the solved count and the shifted geometric mean of the seconds
 // (shift 1 s; an unsolved model counts with the time limit).
+//
+// --pre-level sets KX_IPARAM_MIP_PRELEVEL (default: the library's).  Each line also
+// gives the nonzeros and the reduced rows, columns and nonzeros after MIP presolve,
+// and the number of points checked and found infeasible: every incumbent handed to
+// the MIP callback and the final point are checked against the benchmark's own copy
+// of the loaded data (rows and bounds within 1e-6, integrality within
+// KX_DPARAM_MIP_INTTOL).  A model with an infeasible point does not count as solved.
 //
 // Each model is solved in a child process, so a model on which the library fails
 // badly (a crash, or a solve that does not stop at its time limit) is reported and the
@@ -40,14 +47,68 @@ namespace {
 struct Options {
   std::string dir;
   double timeLimit = 60.0;
+  int preLevel = -1;  // -1: the library's default
 };
+
+// The loaded data, kept to check every point the solver hands back.
+struct Checker {
+  int n = 0, m = 0;
+  std::vector<double> b, l, u, a;
+  std::vector<int> starts, rows;
+  std::vector<char> rowTypes, colTypes;
+  double intTol = 1e-6;
+  int checked = 0, bad = 0;
+  bool load(KXmodel model, int nz) {
+    b.assign(m + 1, 0.0);
+    l.assign(n + 1, 0.0);
+    u.assign(n + 1, 0.0);
+    a.assign(nz + 1, 0.0);
+    starts.assign(n + 1, 0);
+    rows.assign(nz + 1, 0);
+    rowTypes.assign(m + 1, 'E');
+    colTypes.assign(n + 1, 'C');
+    if (KXgetLPData(model, nullptr, nullptr, nullptr, b.data(), rowTypes.data(), starts.data(),
+                    nullptr, a.data(), rows.data(), l.data(), u.data()) != 0)
+      return false;
+    starts[n] = nz;
+    if (n > 0 && KXgetVarType(model, colTypes.data()) != 0) return false;
+    return KXgetModelDouParameter(model, KX_DPARAM_MIP_INTTOL, &intTol) == 0;
+  }
+  bool feasible(const double *x) const {
+    std::vector<double> act(m + 1, 0.0);
+    for (int j = 0; j < n; ++j) {
+      if (!(x[j] >= l[j] - 1e-6 && x[j] <= u[j] + 1e-6)) return false;
+      if (colTypes[j] != 'C' && std::fabs(x[j] - std::round(x[j])) > intTol) return false;
+      for (int p = starts[j]; p < starts[j + 1]; ++p) act[rows[p]] += a[p] * x[j];
+    }
+    for (int i = 0; i < m; ++i) {
+      const double tol = 1e-6 * std::max(1.0, std::fabs(b[i]));
+      const char t = rowTypes[i];
+      if ((t == 'E' && std::fabs(act[i] - b[i]) > tol) || (t == 'L' && act[i] > b[i] + tol) ||
+          (t == 'G' && act[i] < b[i] - tol))
+        return false;
+    }
+    return true;
+  }
+  void check(const double *x) {
+    ++checked;
+    if (!feasible(x)) ++bad;
+  }
+};
+
+int check_incumbent(KXmodel, void *data, double, double *x) {
+  static_cast<Checker *>(data)->check(x);
+  return 0;
+}
 
 // What the child process reports for one model (sent through a pipe as raw bytes).
 struct Result {
   int readRc = 0;
   int solveRc = 0;
   int status = KX_STATUS_UNKNOWN;
-  int rows = 0, cols = 0, ints = 0;
+  int rows = 0, cols = 0, ints = 0, nnz = 0;
+  int rdRows = 0, rdCols = 0, rdNnz = 0;
+  int checked = 0, bad = 0;
   int haveObj = 0, haveBound = 0;
   double obj = 0.0, bound = 0.0;
   int branches = 0, lps = 0, simIter = 0;
@@ -68,7 +129,9 @@ const char *status_name(int s) {
   }
 }
 
-void usage(const char *prog) { std::fprintf(stderr, "usage: %s [--time-limit SEC] [DIR]\n", prog); }
+void usage(const char *prog) {
+  std::fprintf(stderr, "usage: %s [--time-limit SEC] [--pre-level LEVEL] [DIR]\n", prog);
+}
 
 bool parse_args(int argc, char **argv, Options *o) {
   for (int a = 1; a < argc; ++a) {
@@ -78,6 +141,11 @@ bool parse_args(int argc, char **argv, Options *o) {
       const double v = std::strtod(argv[++a], &end);
       if (end == argv[a] || *end != '\0' || !std::isfinite(v) || v < 0) return false;
       o->timeLimit = v;
+    } else if (arg == "--pre-level" && a + 1 < argc) {
+      char *end = nullptr;
+      const long v = std::strtol(argv[++a], &end, 0);
+      if (end == argv[a] || *end != '\0' || v < 0 || v > 0x7fffffffL) return false;
+      o->preLevel = static_cast<int>(v);
     } else if (!arg.empty() && arg[0] != '-' && o->dir.empty()) {
       o->dir = arg;
     } else {
@@ -160,10 +228,16 @@ Result solve_one(const Options &o, const std::string &path) {
   if (r.readRc != 0) {
     copy_message(env, r.readRc, &r);
   } else {
-    KXgetDimensions(model, &r.cols, &r.rows, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    KXgetDimensions(model, &r.cols, &r.rows, nullptr, &r.nnz, nullptr, nullptr, nullptr, nullptr,
                     nullptr, nullptr, nullptr);
     r.ints = integer_columns(model, r.cols);
-    const int rc = KXsetModelDouParameter(model, KX_DPARAM_MIP_TIMLIM, o.timeLimit);
+    Checker checker;
+    checker.n = r.cols;
+    checker.m = r.rows;
+    int rc = checker.load(model, r.nnz) ? 0 : -1;
+    if (rc == 0) rc = KXsetModelDouParameter(model, KX_DPARAM_MIP_TIMLIM, o.timeLimit);
+    if (rc == 0 && o.preLevel >= 0) rc = KXsetModelIntParameter(model, KX_IPARAM_MIP_PRELEVEL, o.preLevel);
+    if (rc == 0) rc = KXsetMIPCallback(model, check_incumbent, &checker);
     if (rc != 0) {
       r.solveRc = rc;
       copy_message(env, rc, &r);
@@ -177,6 +251,13 @@ Result solve_one(const Options &o, const std::string &path) {
       if (KXgetInfo(model, KX_IINFO_MIP_BRANCHCOUNT, &r.branches) != 0) r.branches = 0;
       if (KXgetInfo(model, KX_IINFO_MIP_LPCOUNT, &r.lps) != 0) r.lps = 0;
       if (KXgetInfo(model, KX_IINFO_MIP_SIM_ITER, &r.simIter) != 0) r.simIter = 0;
+      if (KXgetInfo(model, KX_IINFO_NUM_RDCONS, &r.rdRows) != 0) r.rdRows = -1;
+      if (KXgetInfo(model, KX_IINFO_NUM_RDVARS, &r.rdCols) != 0) r.rdCols = -1;
+      if (KXgetInfo(model, KX_IINFO_NUM_RDNONZ, &r.rdNnz) != 0) r.rdNnz = -1;
+      std::vector<double> x(static_cast<size_t>(r.cols) + 1, 0.0);
+      if (r.haveObj && KXgetMIPSolution(model, nullptr, x.data()) == 0) checker.check(x.data());
+      r.checked = checker.checked;
+      r.bad = checker.bad;
     }
   }
   if (model) KXdeleteModel(&model);
@@ -274,10 +355,11 @@ int main(int argc, char **argv) {
   KXgetVersionInfo(version, build);
   std::printf("KAVOR %s, KXsolveMIP, time limit %g s per model, %s\n", version, o.timeLimit,
               o.dir.c_str());
-  std::printf("%-10s %6s %6s %6s %-10s %17s %17s %9s %8s %6s %9s %8s\n", "model", "rows", "cols",
-              "ints", "status", "objective", "best bound", "rel.error", "branches", "LPs",
-              "iter", "seconds");
-  int solved = 0, count = 0;
+  std::printf("%-10s %6s %6s %6s %7s %6s %6s %7s %-10s %17s %17s %9s %8s %6s %9s %8s %5s %4s\n",
+              "model", "rows", "cols", "ints", "nnz", "rdrows", "rdcols", "rdnnz", "status",
+              "objective", "best bound", "rel.error", "branches", "LPs", "iter", "seconds",
+              "chkd", "bad");
+  int solved = 0, count = 0, badPoints = 0;
   double logSum = 0.0;
   for (const std::string &file : files) {
     const std::string name = file.substr(0, file.size() - 4);
@@ -294,20 +376,24 @@ int main(int argc, char **argv) {
       }
     }
     if (r.readRc == 0 && r.haveBound) std::snprintf(boundText, sizeof boundText, "%.9e", r.bound);
-    const bool ok = r.readRc == 0 && r.solveRc == 0 && r.status == KX_STATUS_OPTIMAL && relErr <= 1e-6;
+    const bool ok = r.readRc == 0 && r.solveRc == 0 && r.status == KX_STATUS_OPTIMAL &&
+                    relErr <= 1e-6 && r.bad == 0;
+    badPoints += r.bad;
     solved += ok;
     logSum += std::log((ok ? r.seconds : std::max(r.seconds, o.timeLimit)) + 1.0);
     const char *status = r.readRc != 0 ? "READ_FAIL" : status_name(r.status);
-    std::printf("%-10s %6d %6d %6d %-10s %17s %17s %9s %8d %6d %9d %8.2f", name.c_str(), r.rows,
-                r.cols, r.ints, status, objText, boundText, errText, r.branches, r.lps, r.simIter,
-                r.seconds);
+    std::printf("%-10s %6d %6d %6d %7d %6d %6d %7d %-10s %17s %17s %9s %8d %6d %9d %8.2f %5d %4d",
+                name.c_str(), r.rows, r.cols, r.ints, r.nnz, r.rdRows, r.rdCols, r.rdNnz, status,
+                objText, boundText, errText, r.branches, r.lps, r.simIter, r.seconds, r.checked,
+                r.bad);
     if (r.message[0]) std::printf("  (%s)", r.message);
     if (opt == optima.end()) std::printf("  (no known optimum)");
     std::printf("\n");
     std::fflush(stdout);
   }
   const double sgm = std::exp(logSum / std::max(count, 1)) - 1.0;
-  std::printf("total: %d of %d models solved to 1e-6, shifted geometric mean %.2f s (shift 1 s)\n",
-              solved, count, sgm);
+  std::printf("total: %d of %d models solved to 1e-6, shifted geometric mean %.2f s (shift 1 s), "
+              "%d infeasible points\n",
+              solved, count, sgm, badPoints);
   return 0;
 }

@@ -82,12 +82,18 @@ TEST(ApiMipSolve, InfeasibleAndUnboundedRoots) {
     lp.l = {0, 0};
     lp.u = {5, 5};
     ASSERT_EQ(load_mip(em.model, lp, "II"), 0);
-    g_log.clear();
-    ASSERT_EQ(KXsetModelLogfunc(em.model, collect, nullptr), 0);
-    const Result r = solve(em.model);
-    EXPECT_EQ(r.rc, 0);
-    EXPECT_EQ(r.status, KX_STATUS_INFEASIBLE);
-    EXPECT_TRUE(logged("The MIP is infeasible."));
+    // Without presolve the root relaxation finds it; with presolve the rows do.
+    for (int level : {0, 1022}) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
+      g_log.clear();
+      ASSERT_EQ(KXsetModelLogfunc(em.model, collect, nullptr), 0);
+      const Result r = solve(em.model);
+      EXPECT_EQ(r.rc, 0) << level;
+      EXPECT_EQ(r.status, KX_STATUS_INFEASIBLE) << level;
+      EXPECT_TRUE(logged(level == 0 ? "The MIP is infeasible."
+                                    : "Problem found infeasible in MIP presolving."))
+          << level;
+    }
   }
   for (int topopt : {0, KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}) {
     EnvModel em;
@@ -122,7 +128,8 @@ TEST(ApiMipSolve, ContinuousModelIsItsRelaxation) {
   EXPECT_NEAR(r.obj, -464.75314286, 1e-6);
   EXPECT_NEAR(r.bound, -464.75314286, 1e-6);
   EXPECT_TRUE(logged("The problem is an LP."));
-  EXPECT_TRUE(logged("Model not changed."));
+  // Presolve reduces it first.
+  EXPECT_TRUE(logged("New  size (m, n, nz,  nip):"));
 }
 
 // A fractional root is settled by the tree search: the optimum 20 at (4, 0) with the

@@ -129,21 +129,33 @@ TEST(ApiMipStart, PreRelaxEntryKeepsTheModel) {
   ASSERT_EQ(KXloadSemiContData(em.model, 1, col, lo, up), 0);
   const ModelData before = data_of(em.model);
   int st = -1;
-  for (int pre : {0, 10}) {
-    st = -1;
-    EXPECT_EQ(KXPreRelaxMIP(em.model, -1, pre, 0, &st), 0);
-    EXPECT_EQ(st, 2);
-    expect_same(before, data_of(em.model), "after the heuristic");
-  }
+  // Without presolve the heuristic runs (and finds nothing: status 2).
+  st = -1;
+  EXPECT_EQ(KXPreRelaxMIP(em.model, -1, 0, 0, &st), 0);
+  EXPECT_EQ(st, 2);
+  expect_same(before, data_of(em.model), "after the heuristic");
+  // With presolve the model is solved there: the heuristic does not run (its status is
+  // not written) and the model's MIP solution is the optimum x = 2.
+  st = -1;
+  EXPECT_EQ(KXPreRelaxMIP(em.model, -1, 10, 0, &st), 0);
+  EXPECT_EQ(st, -1);
+  int mipStatus = 0;
+  EXPECT_EQ(KXgetMIPSolutionStatus(em.model, &mipStatus), 0);
+  EXPECT_EQ(mipStatus, KX_STATUS_OPTIMAL);
+  double x = 0;
+  EXPECT_EQ(KXgetMIPPrimalSolution(em.model, &x), 0);
+  EXPECT_NEAR(x, 2.0, 1e-8);
+  expect_same(before, data_of(em.model), "after presolve solved it");
   // A level outside 1 to 3 is the heuristic's error; the model keeps its data.
-  EXPECT_EQ(KXPreRelaxMIP(em.model, 4, 10, 0, &st), KXERR_PARAMETER_OUT_OF_RANGE);
+  EXPECT_EQ(KXPreRelaxMIP(em.model, 4, 0, 0, &st), KXERR_PARAMETER_OUT_OF_RANGE);
   expect_same(before, data_of(em.model), "after a refused level");
   EXPECT_EQ(KXPreRelaxMIP(nullptr, 1, 0, 0, &st), KXERR_ILLEGAL_NULL_POINTER);
   EnvModel empty;
   EXPECT_EQ(KXPreRelaxMIP(empty.model, 1, 0, 0, &st), KXERR_MODEL_DATA_NOT_LOADED);
-  // The model still solves to 2 afterwards.
+  // The model still solves to 2 afterwards (presolve relaxes the implied lower bound of
+  // x by 1e-9 relative, which the returned point may take).
   const Result r = solve(em.model);
   ASSERT_EQ(r.rc, 0);
-  EXPECT_NEAR(r.obj, 2.0, 1e-9);
+  EXPECT_NEAR(r.obj, 2.0, 1e-8);
   expect_same(before, data_of(em.model), "after the solve");
 }

@@ -167,26 +167,6 @@ int dec_solve_knapsack(KXmodel, int, int, const double *, double, const double *
   return 0;
 }
 
-// ---- MIP presolve and postsolve --------------------------------------------------
-
-// "Model not changed": no reduced model, no conflict graph.
-int mpre_presolve_mip(KXmodel, KXmodel *reduced, PresolveRecord *, int, int, int, double,
-                      int *status, int, double, ConflictGraph *, ConflictGraph **graph, int, int,
-                      const TimeStamp *, int) {
-  if (reduced) *reduced = nullptr;
-  if (graph) *graph = nullptr;
-  *status = 0;
-  return 0;
-}
-
-// An empty record: the reduced point, when one is given, is the point.
-void mpre_postsolve_mip(PresolveRecord *, KXmodel model, double *out, const double *reduced,
-                        int *error) {
-  if (error) *error = 0;
-  if (out && reduced && reduced != out && model)
-    std::memcpy(out, reduced, sizeof(double) * static_cast<size_t>(model->nVars));
-}
-
 // ---- Pre-relaxation heuristic -------------------------------------------------------
 
 // The pre-relaxation local-search heuristic: checks its level and finds nothing.
@@ -202,70 +182,3 @@ int rnd_prerelax_main(KXmodel model, int level, int, int *status) {
   return 0;
 }
 
-// ---- Solution checks ---------------------------------------------------------------
-
-double mpre_max_row_violation(const double *r, const BbLpData *lp, int) {
-  double worst = 0.0;
-  for (int i = 0; i < lp->nRows; ++i) {
-    double v;
-    switch (lp->rowSense[i]) {
-      case BB_SENSE_E: v = std::fabs(r[i]); break;
-      case BB_SENSE_L: v = -r[i]; break;
-      case BB_SENSE_G: v = r[i]; break;
-      default: continue;
-    }
-    if (v > worst) worst = v;
-  }
-  return worst;
-}
-
-int mpre_solution_violations(KXmodel m, double *pfeas, double *intfeas, int *nerr, int, int) {
-  *pfeas = 1e30;
-  *intfeas = 0.0;
-  if (nerr) *nerr = 0;
-  MipSolution *s = m->pMipSolution;
-  if (!s || !s->padX || s->nXLen < m->nVars) return 0;
-  const double *x = s->padX;
-  const int n = m->nVars, nr = m->nCons;
-  std::vector<double> slack;
-  try {
-    slack.assign(static_cast<size_t>(nr) + 1, 0.0);
-  } catch (const std::bad_alloc &) {
-    return 0;
-  }
-  int failures = 0;
-  double obj = 0.0;
-  if (nlp_constraint_values(m, x, slack.data(), &failures, 0, 0) != 0 || failures > 0 ||
-      KXcalcObjFunc(m, x, &obj) != 0) {
-    if (nerr) *nerr = failures > 0 ? failures : 1;
-    return 0;
-  }
-  double worst = 0.0;
-  for (int i = 0; i < nr; ++i) {
-    const char t = m->pachConTypes[i];
-    const double v = t == 'E' ? std::fabs(slack[i]) : t == 'L' ? -slack[i] : t == 'G' ? slack[i] : 0.0;
-    worst = std::max(worst, v);
-  }
-  double frac = 0.0;
-  for (int j = 0; j < n; ++j) {
-    worst = std::max({worst, m->padL[j] - x[j], x[j] - m->padU[j]});
-    const char t = m->pachVarTypes ? m->pachVarTypes[j] : 'C';
-    if (t != 'C' && std::fabs(x[j]) < 1e8) frac = std::max(frac, std::fabs(x[j] - std::round(x[j])));
-  }
-  // Cones: x0 >= ||x1..|| ('Q'), 2 x0 x1 >= ||x2..||^2 ('R').
-  for (int k = 0; k < m->nCones; ++k) {
-    const int b = m->paiConebegcone[k], len = m->panConeLen ? m->panConeLen[k]
-                                                            : m->paiConebegcone[k + 1] - b;
-    const int *c = m->paiConecols + b;
-    const bool rot = m->pachConeTypes[k] == 'R';
-    double sq = 0.0;
-    for (int p = rot ? 2 : 1; p < len; ++p) sq += x[c[p]] * x[c[p]];
-    const double v = rot ? (len >= 2 ? sq - 2.0 * x[c[0]] * x[c[1]] : 0.0)
-                         : std::sqrt(sq) - x[c[0]];
-    worst = std::max(worst, v);
-  }
-  s->dMipObj = obj;
-  *pfeas = worst;
-  *intfeas = frac;
-  return 1;
-}

@@ -12,6 +12,7 @@
 #include "model/model.h"
 #include "model/solution.h"
 #include "nlp/nlp_eval.h"
+#include "presolve/mip/solution_checks.h"
 #include "runtime/guard.h"
 #include "runtime/mem.h"
 
@@ -30,25 +31,6 @@ bool mip_row_violation(KXmodel model, const double *x, double *viol) {
   return true;
 }
 
-namespace {
-
-// Largest cone violation at x: x0 >= ||x1..|| ('Q'), 2 x0 x1 >= ||x2..||^2 ('R').
-double cone_violation(KXmodel model, const double *x) {
-  double worst = 0.0;
-  for (int k = 0; k < model->nCones && model->paiConebegcone && model->paiConecols; ++k) {
-    const int b = model->paiConebegcone[k];
-    const int len = model->panConeLen ? model->panConeLen[k] : model->paiConebegcone[k + 1] - b;
-    const int *c = model->paiConecols + b;
-    const bool rot = model->pachConeTypes && model->pachConeTypes[k] == 'R';
-    if (len < 1 || (rot && len < 2)) continue;
-    double sq = 0.0;
-    for (int p = rot ? 2 : 1; p < len; ++p) sq += x[c[p]] * x[c[p]];
-    worst = std::max(worst, rot ? sq - 2.0 * x[c[0]] * x[c[1]] : std::sqrt(sq) - x[c[0]]);
-  }
-  return worst;
-}
-
-}  // namespace
 
 int mpre_round_mip_solution(KXmodel model, const double *xin, double *xout, double *obj,
                             double *viol) {
@@ -59,15 +41,20 @@ int mpre_round_mip_solution(KXmodel model, const double *xin, double *xout, doub
   for (int j = 0; j < n && types; ++j) {
     if (types[j] == 'C' || !(std::fabs(x[j]) < 1e8)) continue;
     double v = std::floor(x[j] + 0.5);
+    // One step back inside the bounds, not a clamp.
     if (v < model->padL[j]) v += 1.0;
     else if (v > model->padU[j]) v -= 1.0;
     x[j] = v;
   }
+  // A rounded point outside its bounds is violated by that much.
+  double boundViol = 0.0;
+  for (int j = 0; j < n; ++j)
+    boundViol = std::max({boundViol, model->padL[j] - x[j], x[j] - model->padU[j]});
   double rowViol = 0.0, value = 0.0;
   if (!mip_row_violation(model, x.data(), &rowViol) || KXcalcObjFunc(model, x.data(), &value) != 0)
     return 1;
   *obj = value;
-  *viol = std::max(rowViol, cone_violation(model, x.data()));
+  *viol = std::max({rowViol, boundViol, mpre_cone_violation(model, x.data())});
   if (xout) std::memcpy(xout, x.data(), sizeof(double) * static_cast<size_t>(n));
   return 0;
 }

@@ -7,7 +7,7 @@
 // Rounds every non-continuous column of xin below 1e8 in magnitude to the nearest
 // integer (halves up) and one step back inside its bounds, into xout (may equal xin;
 // null: only the evaluation).  *obj and *viol receive the objective and the largest
-// row and cone violation at the rounded point.  0, 1 when the point could not be
+// row, bound and cone violation at the rounded point.  0, 1 when the point could not be
 // evaluated, or 2001.
 int mpre_round_mip_solution(KXmodel model, const double *xin, double *xout, double *obj,
                             double *viol);

@@ -80,6 +80,14 @@ void take_known_incumbent(Drive &d) {
 
 void free_record(Drive &d) { pre_record_free(&d.record); }
 
+// Deletes the reduced model; the context forgets it first, so that its release does
+// not restore bounds on a model that is gone.
+void delete_reduced(Drive &d) {
+  if (!d.current || d.current == d.model) return;
+  if (d.ctx && d.ctx->work_model == d.current) d.ctx->work_model = nullptr;
+  KXdeleteModel(&d.current);
+}
+
 // Presolve status to outcome, with its line.
 int presolve_outcome(Drive &d, int status) {
   MipReport r = d.report();
@@ -158,7 +166,7 @@ int run_presolve(Drive &d, int preLevel, double preTime, int prePrint) {
   }
   if (d.outcome == 3 && d.current != model) {
     // The reduction is not used: branch and bound runs on the full model.
-    KXdeleteModel(&d.current);
+    delete_reduced(d);
     d.current = model;
     d.full = nullptr;
   }
@@ -291,7 +299,7 @@ int run_bnb(Drive &d) {
     }
     if (perr) err = perr;
     if (full) {
-      KXdeleteModel(&d.current);
+      delete_reduced(d);
       d.current = model;
       d.full = nullptr;
     }
@@ -306,7 +314,7 @@ int run_bnb(Drive &d) {
     }
   } else if (full) {
     free_record(d);
-    KXdeleteModel(&d.current);
+    delete_reduced(d);
     d.current = model;
     d.full = nullptr;
   } else {
@@ -345,7 +353,7 @@ int without_bnb(Drive &d) {
   }
   MipSolution *s = model->pMipSolution;
   if (d.current != model) {
-    KXdeleteModel(&d.current);
+    delete_reduced(d);
     d.current = model;
     d.full = nullptr;
   }
@@ -504,7 +512,7 @@ int mip_solve_driver(KXmodel model, int *pnStatus, TimeStamp callerStart, int ch
   // 20. Finish, on every way out.
   mip_undo_reformulation(model);
   cgraph_free(&d.graph);
-  if (d.current && d.current != model) KXdeleteModel(&d.current);
+  delete_reduced(d);
   d.current = model;
   pre_record_free(&d.record);
   if (model->pMipSolution) model->pMipSolution->tsTotTime = tim_diff(tim_now(), d.start);

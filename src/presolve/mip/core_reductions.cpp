@@ -1,0 +1,232 @@
+// Core reductions ('sp1') on the working copy: empty and singleton rows, rows that can
+// never be violated or never be satisfied, bounds that the rows imply for integer
+// columns, fixed columns and empty columns fixed at their best bound.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "presolve/mip/mip_presolve.h"
+
+namespace {
+
+double row_tol(double b) { return 1e-6 * std::max(1.0, std::fabs(b)); }
+
+// Fixes a live column at lb[j] == ub[j]; 1 done, 0 memory.
+int fix_col(MipPresolveCtx *ctx, int j, PresolveCounts *counts) {
+  if (ctx->isInt[j]) {
+    ctx->lb[j] = ctx->ub[j] = std::floor(ctx->lb[j] + 0.5);
+    return pre_fix_col_value(ctx, ctx->record, j, counts);
+  }
+  ctx->ub[j] = ctx->lb[j];
+  return pre_fix_col_real(ctx, ctx->record, j, counts);
+}
+
+// Singleton row a x (sense) b becomes a bound of x.  -1 infeasible, 1 done.
+int singleton_row(MipPresolveCtx *ctx, int i) {
+  const MpreEntry e = ctx->rows[i].front();
+  const int j = e.index, s = ctx->sense[i];
+  const double v = ctx->rhs[i] / e.value;
+  const bool up = (s == MPRE_SENSE_L) == (e.value > 0);  // the row caps x from above
+  int r = 0;
+  if (s == MPRE_SENSE_E) {
+    if (ctx->isInt[j] && std::fabs(v - std::floor(v + 0.5)) > mpre_int_tol(ctx)) return -1;
+    const double tol = row_tol(v);
+    if (v < ctx->lb[j] - tol || v > ctx->ub[j] + tol) return -1;
+    const double w = ctx->isInt[j] ? std::floor(v + 0.5) : std::min(std::max(v, ctx->lb[j]), ctx->ub[j]);
+    ctx->lb[j] = ctx->ub[j] = w;
+    ctx->boundsChanged = 1;
+    return 1;
+  }
+  const double slack = row_tol(v) * 1e-3;
+  r = up ? pre_tighten_ub(ctx, j, v + slack) : pre_tighten_lb(ctx, j, v - slack);
+  return r < 0 ? -1 : 1;
+}
+
+
+// Activity range of every live row at the bounds of the start of a sweep.
+struct RowRanges {
+  std::vector<double> lo, hi;
+  std::vector<int> nlo, nhi;
+  std::vector<char> big;  // a term of magnitude above 1e8: no bound from this row
+};
+
+void row_ranges(const MipPresolveCtx *ctx, RowRanges *rr) {
+  const int m = ctx->m;
+  rr->lo.assign(m, 0.0);
+  rr->hi.assign(m, 0.0);
+  rr->nlo.assign(m, 0);
+  rr->nhi.assign(m, 0);
+  rr->big.assign(m, 0);
+  for (int i = 0; i < m; ++i) {
+    if (ctx->rowRemoved[i]) continue;
+    pre_row_activity(ctx, i, &rr->lo[i], &rr->hi[i], &rr->nlo[i], &rr->nhi[i]);
+    for (const MpreEntry &e : ctx->rows[i]) {
+      const double l = ctx->lb[e.index], u = ctx->ub[e.index];
+      if ((l > -1e28 && std::fabs(e.value * l) > 1e8) || (u < 1e28 && std::fabs(e.value * u) > 1e8))
+        rr->big[i] = 1;
+    }
+  }
+}
+
+// Share of column j (coefficient a) in the minimum and maximum activity at the
+// bounds (l, u); infinite shares are flagged.
+void shares(double a, double l, double u, double *smin, bool *imin, double *smax, bool *imax) {
+  const bool lf = l > -1e28, uf = u < 1e28;
+  if (a > 0) {
+    *imin = !lf;
+    *smin = lf ? a * l : 0.0;
+    *imax = !uf;
+    *smax = uf ? a * u : 0.0;
+  } else {
+    *imin = !uf;
+    *smin = uf ? a * u : 0.0;
+    *imax = !lf;
+    *smax = lf ? a * l : 0.0;
+  }
+}
+
+// Bounds of column j implied by its rows: bit 2 lower, bit 4 upper (slightly relaxed).
+int implied_bounds_cached(const MipPresolveCtx *ctx, const RowRanges &rr, int j, double *newLo,
+                          double *newUp) {
+  const double l = ctx->lb[j], u = ctx->ub[j];
+  double lo = l, up = u;
+  for (const MpreEntry &ce : ctx->cols[j]) {
+    const int i = ce.index;
+    if (ctx->rowRemoved[i] || rr.big[i] || ctx->sense[i] == MPRE_SENSE_N) continue;
+    const double a = ce.value;
+    if (std::fabs(a) <= 1e-8) continue;
+    // The row's range holds the column's share at its present bounds: only the
+    // column itself moves between the ranges and this point.
+    double smin, smax;
+    bool imin, imax;
+    shares(a, l, u, &smin, &imin, &smax, &imax);
+    const double rmin = rr.lo[i] - smin, rmax = rr.hi[i] - smax;
+    const int fmin = rr.nlo[i] - (imin ? 1 : 0), fmax = rr.nhi[i] - (imax ? 1 : 0);
+    const double b = ctx->rhs[i];
+    const int s = ctx->sense[i];
+    if ((s == MPRE_SENSE_L || s == MPRE_SENSE_E) && fmin == 0) {
+      const double v = (b - rmin) / a;
+      if (a > 0) up = std::min(up, v);
+      else lo = std::max(lo, v);
+    }
+    if ((s == MPRE_SENSE_G || s == MPRE_SENSE_E) && fmax == 0) {
+      const double v = (b - rmax) / a;
+      if (a > 0) lo = std::max(lo, v);
+      else up = std::min(up, v);
+    }
+  }
+  int res = 0;
+  const double slack = 1e-9;
+  *newLo = l;
+  *newUp = u;
+  if (lo > l + 1e-6 && std::fabs(lo) < 1e8) {
+    *newLo = lo - slack * std::max(1.0, std::fabs(lo));
+    res |= 2;
+  }
+  if (up < u - 1e-6 && std::fabs(up) < 1e8) {
+    *newUp = up + slack * std::max(1.0, std::fabs(up));
+    res |= 4;
+  }
+  return res;
+}
+
+}  // namespace
+
+int mpre_core_reductions(MipPresolveCtx *ctx, PresolveCounts *counts) {
+  int changed = 0;
+  for (int i = 0; i < ctx->m; ++i) {
+    if (ctx->rowRemoved[i]) continue;
+    const int s = ctx->sense[i];
+    const double b = ctx->rhs[i];
+    const size_t live = ctx->rows[i].size();
+    if (s == MPRE_SENSE_N) {
+      pre_remove_row(ctx, i, counts);
+      changed = 1;
+      continue;
+    }
+    if (live == 0) {
+      const double t = row_tol(b);
+      if ((s == MPRE_SENSE_E && std::fabs(b) > t) || (s == MPRE_SENSE_L && b < -t) ||
+          (s == MPRE_SENSE_G && b > t))
+        return MPRE_INFEASIBLE;
+      pre_remove_row(ctx, i, counts);
+      changed = 1;
+      continue;
+    }
+    if (live == 1) {
+      if (singleton_row(ctx, i) < 0) return MPRE_INFEASIBLE;
+      pre_remove_row(ctx, i, counts);
+      changed = 1;
+      continue;
+    }
+    if (s == MPRE_SENSE_E) {
+      int g = 0, nCont = 0;
+      if (pre_row_coef_gcd(ctx, i, &g, 1e-9, &nCont) == 1 && g >= 1) {
+        const double q = b / g;
+        if (std::fabs(q - std::floor(q + 0.5)) > 1e-9 * std::max(1.0, std::fabs(q)))
+          return MPRE_INFEASIBLE;
+      }
+    }
+    double lo, hi;
+    int nlo, nhi;
+    pre_row_activity(ctx, i, &lo, &hi, &nlo, &nhi);
+    // Large terms of opposite sign lose digits: the test allows for it.
+    double mag = 0.0;
+    for (const MpreEntry &e : ctx->rows[i])
+      mag += std::fabs(e.value) * std::max(std::fabs(ctx->lb[e.index] > -1e28 ? ctx->lb[e.index] : 0.0),
+                                           std::fabs(ctx->ub[e.index] < 1e28 ? ctx->ub[e.index] : 0.0));
+    const double t = row_tol(b) + 1e-9 * mag;
+    if ((s != MPRE_SENSE_G && nlo == 0 && lo > b + t) || (s != MPRE_SENSE_L && nhi == 0 && hi < b - t))
+      return MPRE_INFEASIBLE;
+    const bool capOk = nhi == 0 && hi <= b + 1e-9 * std::max(1.0, std::fabs(b));
+    const bool floorOk = nlo == 0 && lo >= b - 1e-9 * std::max(1.0, std::fabs(b));
+    if ((s == MPRE_SENSE_L && capOk) || (s == MPRE_SENSE_G && floorOk)) {
+      pre_remove_row(ctx, i, counts);
+      changed = 1;
+    }
+  }
+  // Bounds the rows imply for integer columns, from each row's activity range taken
+  // once per sweep (bounds tightened during the sweep only make it weaker).
+  RowRanges rr;
+  row_ranges(ctx, &rr);
+  for (int j = 0; j < ctx->n; ++j) {
+    if (ctx->colCount[j] < 0 || !ctx->isInt[j]) continue;
+    double nl, nu;
+    const int r = implied_bounds_cached(ctx, rr, j, &nl, &nu);
+    if (r & 2) {
+      const int a = pre_tighten_lb(ctx, j, nl);
+      if (a < 0) return MPRE_INFEASIBLE;
+      changed |= a;
+    }
+    if (r & 4) {
+      const int a = pre_tighten_ub(ctx, j, nu);
+      if (a < 0) return MPRE_INFEASIBLE;
+      changed |= a;
+    }
+  }
+  for (int j = 0; j < ctx->n; ++j) {
+    if (ctx->colCount[j] < 0) continue;
+    if (ctx->lb[j] > ctx->ub[j] + mpre_feas_tol(ctx)) return MPRE_INFEASIBLE;
+    if (ctx->colCount[j] == 0) {
+      // A column in no row takes its best bound.
+      const double c = ctx->objSign * ctx->cost[j];
+      const bool lf = ctx->lb[j] > -1e28, uf = ctx->ub[j] < 1e28;
+      double v;
+      if (c > 0) {
+        if (!lf) continue;
+        v = ctx->lb[j];
+      } else if (c < 0) {
+        if (!uf) continue;
+        v = ctx->ub[j];
+      } else {
+        v = lf ? ctx->lb[j] : uf ? ctx->ub[j] : 0.0;
+      }
+      ctx->lb[j] = ctx->ub[j] = v;
+    }
+    if (ctx->ub[j] - ctx->lb[j] < mpre_zero_tol(ctx) || ctx->colCount[j] == 0) {
+      if (!fix_col(ctx, j, counts)) return MPRE_NO_MEMORY;
+      changed = 1;
+    }
+  }
+  return changed ? MPRE_REDUCED : MPRE_NONE;
+}

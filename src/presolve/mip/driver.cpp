@@ -1,0 +1,195 @@
+// The MIP presolve driver: the working copy of the loaded model, the pass rounds, the
+// closing steps and the reduced model that branch and bound solves instead.
+#include <algorithm>
+#include <new>
+
+#include "env/options/mip_options.h"
+#include "model/model.h"
+#include "presolve/mip/mip_presolve.h"
+
+namespace {
+
+int count_ints(const MipPresolveCtx &ctx, int *nbin, std::vector<char> &isBinary) {
+  int nint = 0;
+  *nbin = 0;
+  for (int j = 0; j < ctx.n; ++j) {
+    if (!ctx.isInt[j]) continue;
+    ++nint;
+    if (ctx.lb[j] == 0.0 && ctx.ub[j] == 1.0) {
+      isBinary[j] = 1;
+      ++*nbin;
+    }
+  }
+  return nint;
+}
+
+// Everything after the working copy exists; the caller clears the progress flag.
+int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *record, int level,
+        int *status, int keep, int changed) {
+  PresolveCounts counts{};
+  counts.model = model;
+  counts.ncons = ctx.m;
+  counts.nvars = ctx.n;
+  counts.nint = count_ints(ctx, &counts.nbin, ctx.isBinary);
+  for (int j = 0; j < ctx.n; ++j) counts.nnz += static_cast<int>(ctx.cols[j].size());
+  if (keep) {
+    model->nPreActive = 1;
+    model->anPreProgress[0] = model->anPreProgress[1] = 0;
+    model->anPreProgress[2] = counts.ncons;
+    model->anPreProgress[3] = counts.nvars;
+    model->anPreProgress[4] = counts.nnz;
+    model->anPreProgress[5] = counts.nint;
+  } else {
+    model->nPreActive = -1;
+  }
+  if (level == 0) return 0;
+  const int logFlag = ctx.printLevel > 0;
+  if (logFlag) mpre_log_header(model);
+  int result = mpre_log_pass(&ctx, &counts, "ini", 0, ctx.timeLimit, ctx.start, logFlag);
+  if (result == 0) {
+    if (counts.nint == 0) level &= ~(0x100 | 0x4 | 0x80 | 0x8);
+    // Round 0 without the second-round bit, round 1 with the full level word.
+    for (int round = 0; round < 2; ++round) {
+      if (round == 1 && !(level & MIP_PRE_SP3)) break;
+      int ch = 0;
+      const int lv = round == 0 ? level & ~MIP_PRE_SP3 : level;
+      const int r = mpre_pass_loop(&ctx, lv, &ch, &counts, round == 0, round == 0);
+      if (ch) changed = 1;
+      if (r < 0 || r > 2) {
+        result = r;
+        break;
+      }
+      result = std::max(result, r);
+      if ((result == 1 || result == 2) && (level & MIP_PRE_SLACK) &&
+          mpre_add_slack_columns(&ctx, &counts, round == 0 ? !(level & MIP_PRE_SP3) : 1))
+        changed = 1;
+    }
+    // Closing passes.
+    struct Closing {
+      int (*pass)(MipPresolveCtx *, PresolveCounts *);
+      const char *tag;
+      bool run;
+    };
+    const Closing closing[] = {{mpre_pass_sp2, "sp2", (level & MIP_PRE_SLACK) != 0},
+                               {mpre_pass_sps, "sps", true},
+                               {mpre_pass_spg_final, "spg", (level & MIP_PRE_GUB) != 0}};
+    for (const Closing &c : closing) {
+      if (!c.run || result < 0 || result > 2) continue;
+      const int r = c.pass(&ctx, &counts);
+      if (r < 0 || r > 2) {
+        result = r;
+        break;
+      }
+      if (r > 0) {
+        changed = 1;
+        const int l = mpre_log_pass(&ctx, &counts, c.tag, 2, ctx.timeLimit, ctx.start, logFlag);
+        if (l) result = l;
+      }
+    }
+    if (logFlag && model->pfLogRelay) model->pfLogRelay(model, "\n\n", model->pvLogData);
+  }
+  int err = 0;
+  bool fallBack = false;
+  switch (result) {
+    case MPRE_STOPPED: err = KXERR_USER_INTERRUPT; break;
+    case MPRE_TIME_LIMIT:
+      if (keep) fallBack = true;
+      else err = KXERR_TIME_LIMIT_REACHED;
+      break;
+    case MPRE_NO_MEMORY: err = KXERR_NOT_ENOUGH_MEMORY; break;
+    case MPRE_UNBOUNDED: *status = -2; break;
+    default:
+      if (result < 0) *status = -1;
+      break;
+  }
+  if (fallBack) {
+    // The loaded model is solved as it is.
+    record->intTop = record->realTop = 0;
+    ctx.rebuild = 0;
+    return 0;
+  }
+  if (err || *status < 0) return err;
+  if ((result > 0 || changed || record->intTop > 0) && keep &&
+      mpre_scale_big_costs(&ctx, &counts) > 2)
+    return KXERR_NOT_ENOUGH_MEMORY;
+  const bool something = result > 0 || changed || record->intTop > 0 || ctx.boundsChanged;
+  if (!something) return 0;
+  int st = 0;
+  err = mpre_build_reduced_model(reduced, model, &ctx, changed, &st);
+  if (err) {
+    if (*reduced) KXdeleteModel(reduced);
+    return err;
+  }
+  if (st < -1) *status = -3;
+  else if (st == 1) *status = 1;
+  else if (st == 2) {
+    *status = 3;
+    record->presolvedObj = ctx.objConstant;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, int level, int,
+                      int prePrintLevel, double timeLimit, int *status, int useCutoff,
+                      double cutoff, ConflictGraph *, ConflictGraph **graph, int topLevel, int,
+                      const TimeStamp *start, int) {
+  if (reduced) *reduced = nullptr;
+  if (graph) *graph = nullptr;
+  if (!model || !record || !status || !reduced) return KXERR_ILLEGAL_NULL_POINTER;
+  *status = 0;
+  model->nLastError = 0;
+  // Quadratic, cone and nonlinear data are not carried into a reduced model yet: such
+  // a model is solved as loaded.
+  if (model->nQCnnz + model->nConennz + model->nNLPnnz + model->nNLPobj > 0 || model->nCones > 0)
+    return 0;
+  if (!model->pfLogRelay) prePrintLevel = 0;
+  int err = 0;
+  try {
+    MipPresolveCtx ctx;
+    ctx.start = tim_now();
+    ctx.options = model->pMipOptions;
+    ctx.record = record;
+    ctx.keepOnTimeLimit = topLevel;
+    ctx.topLevel = topLevel;
+    ctx.timeLimit = timeLimit;
+    ctx.callerClock = start;
+    ctx.level = level;
+    ctx.printLevel = prePrintLevel;
+    ctx.useCutoff = useCutoff;
+    ctx.cutoff = cutoff;
+    const double zt = ctx.options ? ctx.options->dZeroTol : 1e-10;
+    int dropped = 0;
+    err = mpre_ctx_build(&ctx, model, zt / 100.0, &dropped);
+    if (err) return err;
+    const int m = ctx.m, n = ctx.n;
+    pre_record_free(record);
+    if (!pre_record_init(record, 3 * (m + n))) return KXERR_NOT_ENOUGH_MEMORY;
+    record->nCols = n;
+    record->nReducedCols = n;
+    record->nRows = m;
+    record->model = model;
+    record->objSense = ctx.objSign;
+    record->touchedCols = ctx.touched.data();
+    // The tight integrality tolerance lives in the solve's own option copy, which the
+    // MIP solve puts back on every exit.
+    MipOptions *mo = model->pMipOptions;
+    if (mo && mo->nUseIntZeroTol != 0 && mo->dIntTol > 1e-9) {
+      mo->dIntTol = 1e-9;
+      mo->dRelIntTol = 1e-9;
+    }
+    err = run(ctx, model, reduced, record, level, status, topLevel, dropped > 0);
+    record->touchedCols = nullptr;
+  } catch (const std::bad_alloc &) {
+    record->touchedCols = nullptr;
+    if (*reduced) KXdeleteModel(reduced);
+    err = KXERR_NOT_ENOUGH_MEMORY;
+  }
+  model->nPreActive = 0;
+  if (record->intCapacity > record->intTop + 1) (void)pre_stack_trim_ints(record, record->intTop + 1);
+  if (record->realCapacity > record->realTop + 1)
+    (void)pre_stack_trim_reals(record, record->realTop + 1);
+  if (err) *status = 0;
+  return err;
+}

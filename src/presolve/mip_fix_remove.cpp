@@ -1,0 +1,85 @@
+// Fixing columns, removing rows and tightening bounds in the MIP presolve working copy.
+#include <algorithm>
+#include <cmath>
+
+#include "mip/cuts/cgraph.h"
+#include "presolve/mip/mip_presolve.h"
+
+void pre_remove_fixed_col_mip(MipPresolveCtx *ctx, int j, double v, PresolveCounts *counts) {
+  if (ctx->conflicts && j < ctx->conflicts->n) cgraph_delete_literal_edges(ctx->conflicts, j, 1);
+  ctx->objConstant += ctx->cost[j] * v;
+  for (const MpreEntry &e : ctx->cols[j]) {
+    const int i = e.index;
+    if (ctx->rowRemoved[i]) continue;
+    ctx->rhs[i] -= e.value * v;
+    auto &row = ctx->rows[i];
+    auto it = std::find_if(row.begin(), row.end(), [j](const MpreEntry &x) { return x.index == j; });
+    if (it != row.end()) row.erase(it);
+    if (counts) counts->nnz -= 1;
+  }
+  ctx->cols[j].clear();
+  ctx->colCount[j] = -1;
+}
+
+int pre_fix_col_real(MipPresolveCtx *ctx, PresolveRecord *record, int j, PresolveCounts *counts) {
+  if (ctx->colCount[j] < 0) return 1;
+  if (counts) counts->nvars -= 1;
+  const double v = ctx->lb[j];
+  if (!pre_push_fix_real(record, j, v)) return 0;
+  pre_remove_fixed_col_mip(ctx, j, v, counts);
+  return 1;
+}
+
+int pre_fix_col_value(MipPresolveCtx *ctx, PresolveRecord *record, int j,
+                      PresolveCounts *counts) {
+  if (ctx->colCount[j] < 0) return 1;
+  if (counts) {
+    if (ctx->isBinary[j]) counts->nbin -= 1;
+    counts->nint -= 1;
+    counts->nvars -= 1;
+  }
+  ctx->isBinary[j] = 0;
+  const double v = ctx->lb[j];
+  const int ok = std::fabs(v) > 2147483645.0 ? pre_push_fix_real(record, j, v)
+                                             : pre_push_fix_int(record, j, static_cast<int>(v));
+  if (!ok) return 0;
+  pre_remove_fixed_col_mip(ctx, j, v, counts);
+  return 1;
+}
+
+void pre_remove_row(MipPresolveCtx *ctx, int i, PresolveCounts *counts) {
+  if (ctx->rowRemoved[i]) return;
+  ctx->rowRemoved[i] = 1;
+  for (const MpreEntry &e : ctx->rows[i]) {
+    auto &col = ctx->cols[e.index];
+    auto it = std::find_if(col.begin(), col.end(), [i](const MpreEntry &x) { return x.index == i; });
+    if (it != col.end()) col.erase(it);
+    if (ctx->colCount[e.index] > 0) ctx->colCount[e.index] -= 1;
+    if (counts) counts->nnz -= 1;
+  }
+  ctx->rows[i].clear();
+  if (counts) counts->ncons -= 1;
+}
+
+namespace {
+
+// A bound change smaller than this is not worth recording.
+bool tighter(double now, double v) { return v > now + 1e-9 * std::max(1.0, std::fabs(now)); }
+
+}  // namespace
+
+int pre_tighten_lb(MipPresolveCtx *ctx, int j, double v) {
+  if (ctx->isInt[j] || ctx->impliedInt[j]) v = std::ceil(v - mpre_int_tol(ctx));
+  if (!tighter(ctx->lb[j], v)) return 0;
+  ctx->lb[j] = v;
+  ctx->boundsChanged = 1;
+  return ctx->lb[j] > ctx->ub[j] + mpre_feas_tol(ctx) ? -1 : 1;
+}
+
+int pre_tighten_ub(MipPresolveCtx *ctx, int j, double v) {
+  if (ctx->isInt[j] || ctx->impliedInt[j]) v = std::floor(v + mpre_int_tol(ctx));
+  if (!tighter(-ctx->ub[j], -v)) return 0;
+  ctx->ub[j] = v;
+  ctx->boundsChanged = 1;
+  return ctx->lb[j] > ctx->ub[j] + mpre_feas_tol(ctx) ? -1 : 1;
+}

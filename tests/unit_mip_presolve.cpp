@@ -1,0 +1,272 @@
+// MIP presolve toolkit and driver: fixing columns, implied bounds and row gcds, the
+// integer-row pass and column scaling, the time-limit fall-back, and the solution
+// checks that rounding and cones go through.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "api_support.h"
+#include "env/options/mip_options.h"
+#include "mip/mip_pending.h"
+#include "mip/mip_round.h"
+#include "model/model.h"
+#include "model/solution.h"
+#include "presolve/mip/mip_presolve.h"
+
+namespace {
+
+struct Model {
+  KXenv env = nullptr;
+  KXmodel m = nullptr;
+  Model() {
+    int err = 0;
+    env = KXcreateEnv(&err);
+    m = KXcreateModel(env, &err);
+  }
+  ~Model() {
+    KXdeleteModel(&m);
+    KXdeleteEnv(&env);
+  }
+  int load(const kxtest::DenseLp &lp, const char *types) {
+    const int rc = kxtest::load(m, lp);
+    return rc ? rc : KXloadVarType(m, types);
+  }
+};
+
+// A working copy of a loaded model with a record of its own.
+struct Work {
+  MipPresolveCtx ctx;
+  PresolveRecord rec{};
+  PresolveCounts counts{};
+  Work(KXmodel m) {
+    int dropped = 0;
+    EXPECT_EQ(mpre_ctx_build(&ctx, m, 1e-12, &dropped), 0);
+    EXPECT_EQ(pre_record_init(&rec, 8), 1);
+    rec.nCols = rec.nReducedCols = ctx.n;
+    ctx.record = &rec;
+    ctx.options = m->pMipOptions;
+    counts = {ctx.m, ctx.n, 0, 0, 0, m};
+    for (int j = 0; j < ctx.n; ++j) counts.nint += ctx.isInt[j];
+    for (auto &c : ctx.cols) counts.nnz += static_cast<int>(c.size());
+  }
+  ~Work() { pre_record_free(&rec); }
+  std::vector<int> ints() const { return {rec.intStack, rec.intStack + rec.intTop}; }
+};
+
+kxtest::DenseLp small() {
+  kxtest::DenseLp lp;
+  lp.c = {1, 2, 3};
+  lp.a = {{1, 1, 1}, {2, 0, 4}};
+  lp.b = {10, 8};
+  lp.types = "LE";
+  lp.l = {5, 3e9, 0};
+  lp.u = {5, 3e9, 4};
+  return lp;
+}
+
+}  // namespace
+
+TEST(MipPresolveToolkit, FixingColumnsWritesItsRecordAndUpdatesRows) {
+  Model md;
+  ASSERT_EQ(md.load(small(), "IIC"), 0);
+  Work w(md.m);
+  ASSERT_EQ(pre_fix_col_value(&w.ctx, &w.rec, 0, &w.counts), 1);
+  EXPECT_EQ(w.ints(), (std::vector<int>{5, 0, 4}));
+  // Already removed: nothing more.
+  ASSERT_EQ(pre_fix_col_value(&w.ctx, &w.rec, 0, &w.counts), 1);
+  EXPECT_EQ(w.rec.intTop, 3);
+  // Beyond the integer range the value goes as a real.
+  ASSERT_EQ(pre_fix_col_value(&w.ctx, &w.rec, 1, &w.counts), 1);
+  EXPECT_EQ(w.ints(), (std::vector<int>{5, 0, 4, 1, 3}));
+  EXPECT_EQ(w.rec.realStack[0], 3e9);
+  EXPECT_EQ(w.counts.nvars, 1);
+  EXPECT_EQ(w.counts.nint, 0);
+  EXPECT_EQ(w.counts.nnz, 2);
+  EXPECT_DOUBLE_EQ(w.ctx.rhs[0], 10 - 5 - 3e9);
+  EXPECT_DOUBLE_EQ(w.ctx.rhs[1], 8 - 10);
+  EXPECT_DOUBLE_EQ(w.ctx.objConstant, 5 + 6e9);
+  EXPECT_EQ(w.ctx.rows[0].size(), 1u);
+  // Removing a row pushes nothing and takes its entries out of the columns.
+  pre_remove_row(&w.ctx, 1, &w.counts);
+  EXPECT_EQ(w.rec.intTop, 5);
+  EXPECT_EQ(w.ctx.colCount[2], 1);
+  EXPECT_EQ(w.counts.ncons, 1);
+  EXPECT_EQ(w.counts.nnz, 1);
+}
+
+TEST(MipPresolveToolkit, ImpliedBoundsAndRowGcd) {
+  Model md;
+  kxtest::DenseLp lp;
+  lp.c = {1, 1, 1};
+  // 2x + 4y <= 9 with x, y in [0, 10] integer; 3x + 6y + 0.5z = 4 with z continuous.
+  lp.a = {{2, 4, 0}, {3, 6, 0.5}, {4, 6, 0}};
+  lp.b = {9, 4, 7};
+  lp.types = "LEE";
+  lp.l = {0, 0, 0};
+  lp.u = {10, 10, 10};
+  ASSERT_EQ(md.load(lp, "IIC"), 0);
+  Work w(md.m);
+  double lo = 0, up = 0;
+  const int r = pre_col_implied_bounds(&w.ctx, 1, &lo, &up);
+  EXPECT_EQ(r, 4);  // 4y <= 9 - 2*0 and 6y <= 4 - 0: y <= 2/3
+  EXPECT_NEAR(up, 4.0 / 6.0, 1e-8);
+  EXPECT_EQ(pre_tighten_ub(&w.ctx, 1, up), 1);
+  EXPECT_EQ(w.ctx.ub[1], 0.0);  // integer: rounded down
+  int g = 0, nCont = 0;
+  EXPECT_EQ(pre_row_coef_gcd(&w.ctx, 0, &g, 1e-9, &nCont), 1);
+  EXPECT_EQ(g, 2);
+  EXPECT_EQ(pre_row_coef_gcd(&w.ctx, 1, &g, 1e-9, &nCont), -1);
+  EXPECT_EQ(nCont, 1);
+  // 4x + 6y = 7 has no integer point: gcd 2 does not divide 7.
+  EXPECT_EQ(pre_row_coef_gcd(&w.ctx, 2, &g, 1e-9, &nCont), 1);
+  EXPECT_EQ(g, 2);
+  EXPECT_EQ(mpre_core_reductions(&w.ctx, &w.counts), MPRE_INFEASIBLE);
+}
+
+TEST(MipPresolveToolkit, IntegerRowsMarkAndScaleShift) {
+  Model md;
+  kxtest::DenseLp lp;
+  lp.c = {1, 1, 1};
+  // x + 2y - z = 3: z = x + 2y - 3 is integral at every point; z in [0.5, 7.5].
+  lp.a = {{1, 2, -1}, {1, 1, 0.5}};
+  lp.b = {3, 9};
+  lp.types = "EL";
+  lp.l = {0, 0, 0.5};
+  lp.u = {4, 4, 7.5};
+  ASSERT_EQ(md.load(lp, "IIC"), 0);
+  Work w(md.m);
+  EXPECT_EQ(pre_integer_row_pass(&w.ctx, &w.counts, 1), 1);
+  EXPECT_TRUE(w.ctx.sp0Done);
+  EXPECT_EQ(w.ctx.impliedInt[2], 1);
+  EXPECT_EQ(w.ctx.lb[2], 1.0);
+  EXPECT_EQ(w.ctx.ub[2], 7.0);
+  // Marked once: a second run reports nothing new.
+  EXPECT_EQ(pre_integer_row_pass(&w.ctx, &w.counts, 1), 0);
+  // x = -1 * y' + 4 for x: bounds swap, rhs and costs follow, record 10 written.
+  ASSERT_EQ(pre_scale_shift_col(&w.ctx, 0, 4.0, -1.0), 0);
+  EXPECT_EQ(w.ctx.lb[0], 0.0);
+  EXPECT_EQ(w.ctx.ub[0], 4.0);
+  EXPECT_EQ(w.ctx.rhs[0], -1.0);
+  EXPECT_EQ(w.ctx.rhs[1], 5.0);
+  EXPECT_EQ(w.ctx.cost[0], -1.0);
+  EXPECT_EQ(w.ctx.objConstant, 4.0);
+  EXPECT_EQ(w.ctx.cols[0][0].value, -1.0);
+  EXPECT_EQ(w.ctx.rows[0][0].value, -1.0);
+  EXPECT_EQ(w.ints(), (std::vector<int>{0, 10}));
+  std::vector<double> x = {1.0, 0, 0};
+  int err = -1;
+  mpre_postsolve_mip(&w.rec, nullptr, x.data(), nullptr, &err);
+  EXPECT_EQ(x[0], 3.0);
+}
+
+TEST(MipPresolveToolkit, RoomForGrowth) {
+  int XR = 0, XC = 0, XNZ = 0;
+  mpre_room(1000, 400, 2000, 9000, &XR, &XC, &XNZ);
+  EXPECT_EQ(XR, 100);
+  EXPECT_EQ(XC, 600);
+  EXPECT_EQ(XNZ, 2000 + 1000 + 4500);
+  struct E {
+    int i, key2;
+    double key1;
+  };
+  const E a{0, 5, 1.0}, b{0, 7, 1.0 + 5e-11}, c{0, 9, 1.0 - 2e-10};
+  EXPECT_EQ(mpre_cmp_f64_tol_then_int(&a, &b), -1);
+  EXPECT_EQ(mpre_cmp_f64_tol_then_int(&a, &c), 1);
+}
+
+// A time limit reached in presolve: with the keep flag the model is solved as loaded
+// (no error, status 0, nothing on the stack, no reduced model); without it 2017.
+TEST(MipPresolveDriver, TimeLimitFallBack) {
+  for (int keep : {1, 0}) {
+    Model md;
+    ASSERT_EQ(md.load(small(), "IIC"), 0);
+    PresolveRecord rec{};
+    KXmodel reduced = nullptr;
+    int status = -7;
+    const int err = mpre_presolve_mip(md.m, &reduced, &rec, 1022, 0, 0, 0.0, &status, 0, 0.0,
+                                      nullptr, nullptr, keep, 0, nullptr, 1);
+    EXPECT_EQ(err, keep ? 0 : KXERR_TIME_LIMIT_REACHED) << keep;
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(rec.intTop, 0);
+    EXPECT_EQ(reduced, nullptr);
+    EXPECT_EQ(md.m->nPreActive, 0);
+    pre_record_free(&rec);
+  }
+}
+
+// Everything fixed: status 3 with the objective in the record; postsolve restores
+// the fixings.
+TEST(MipPresolveDriver, EveryColumnRemoved) {
+  Model md;
+  ASSERT_EQ(md.load(small(), "IIC"), 0);
+  double u = 0.5;
+  const int c2 = 2;
+  // z fixed by x: 2*5 + 4z = 8 -> z = -0.5 below its bound: infeasible.
+  PresolveRecord rec{};
+  KXmodel reduced = nullptr;
+  int status = 0;
+  ASSERT_EQ(mpre_presolve_mip(md.m, &reduced, &rec, 1022, 0, 0, -1.0, &status, 0, 0.0, nullptr,
+                              nullptr, 1, 0, nullptr, 1),
+            0);
+  EXPECT_EQ(status, -1);
+  pre_record_free(&rec);
+  // With rhs 12 the point (5, 3e9, 0.5) is the only one: solved in presolve.
+  const int row = 1;
+  double b = 12;
+  ASSERT_EQ(KXmodifyRHS(md.m, 1, &row, &b), 0);
+  ASSERT_EQ(KXmodifyUpperBounds(md.m, 1, &c2, &u), 0);
+  double l = 0.5;
+  ASSERT_EQ(KXmodifyLowerBounds(md.m, 1, &c2, &l), 0);
+  b = 1e10;
+  const int row0 = 0;
+  ASSERT_EQ(KXmodifyRHS(md.m, 1, &row0, &b), 0);
+  status = 0;
+  ASSERT_EQ(mpre_presolve_mip(md.m, &reduced, &rec, 1022, 0, 0, -1.0, &status, 0, 0.0, nullptr,
+                              nullptr, 1, 0, nullptr, 1),
+            0);
+  EXPECT_EQ(status, 3);
+  EXPECT_EQ(reduced, nullptr);
+  EXPECT_DOUBLE_EQ(rec.presolvedObj, 5 + 6e9 + 1.5);
+  std::vector<double> x(3, -1.0);
+  int err = -1;
+  mpre_postsolve_mip(&rec, nullptr, x.data(), nullptr, &err);
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(x, (std::vector<double>{5, 3e9, 0.5}));
+  pre_record_free(&rec);
+}
+
+// Rounding is one step back inside the bounds; a point left outside them is violated.
+// A 'Q' cone with a negative head is violated; an 'R' cone needs both heads >= 0.
+TEST(MipSolutionChecks, RoundingStepAndCones) {
+  Model md;
+  kxtest::DenseLp lp;
+  lp.c = {0, 0, 0};
+  lp.a = {{0, 0, 0}};
+  lp.b = {0};
+  lp.types = "L";
+  lp.l = {2, -10, -10};
+  lp.u = {5, 10, 10};
+  ASSERT_EQ(md.load(lp, "ICC"), 0);
+  double in[3] = {0.2, 1, 2}, out[3] = {0, 0, 0}, obj = 0, viol = 0;
+  ASSERT_EQ(mpre_round_mip_solution(md.m, in, out, &obj, &viol), 0);
+  EXPECT_EQ(out[0], 1.0);  // one step, not a clamp
+  EXPECT_NEAR(viol, 1.0, 1e-12);
+  const int beg[2] = {0, 3};
+  const int cols[3] = {0, 1, 2};
+  ASSERT_EQ(KXloadConeData(md.m, 1, "Q", beg, cols), 0);
+  ASSERT_EQ(KXloadVarType(md.m, "CCC"), 0);
+  double pt[3] = {-3, 1, 2};
+  ASSERT_EQ(mpre_round_mip_solution(md.m, pt, nullptr, &obj, &viol), 0);
+  EXPECT_NEAR(viol, 3.0 + std::sqrt(5.0), 1e-12);  // the cone outweighs the bound (5)
+  Model rm;
+  lp.l = {-10, -10, -10};
+  ASSERT_EQ(rm.load(lp, "CCC"), 0);
+  ASSERT_EQ(KXloadConeData(rm.m, 1, "R", beg, cols), 0);
+  double neg[3] = {-1, -2, 1};  // 2 * (-1) * (-2) = 4 >= 1, but both heads negative
+  ASSERT_EQ(mpre_round_mip_solution(rm.m, neg, nullptr, &obj, &viol), 0);
+  EXPECT_NEAR(viol, 2.0, 1e-12);
+  double ok[3] = {1, 2, 1};
+  ASSERT_EQ(mpre_round_mip_solution(rm.m, ok, nullptr, &obj, &viol), 0);
+  EXPECT_EQ(viol, 0.0);
+}
