@@ -49,35 +49,41 @@ int pre_col_implied_bounds(const MipPresolveCtx *ctx, int col, double *newLo, do
       if (std::fabs(smin) > 1e8 || std::fabs(smax) > 1e8) big = true;
     }
     if (big) continue;  // cancellation could make the bound wrong
-    const double b = ctx->rhs[i];
-    const int s = ctx->sense[i];
-    // a x + rest <= b (sense L or E): a x <= b - rmin.
-    if ((s == MPRE_SENSE_L || s == MPRE_SENSE_E) && fmin == 0) {
-      const double v = (b - rmin) / a;
-      if (a > 0) up = std::min(up, v);
-      else lo = std::max(lo, v);
-    }
-    // a x + rest >= b (sense G or E): a x >= b - rmax.
-    if ((s == MPRE_SENSE_G || s == MPRE_SENSE_E) && fmax == 0) {
-      const double v = (b - rmax) / a;
-      if (a > 0) lo = std::max(lo, v);
-      else up = std::min(up, v);
-    }
+    pre_bounds_from_row(ctx, i, a, rmin, rmax, fmin, fmax, &lo, &up);
   }
+  return pre_relaxed_implied_bounds(l, u, lo, up, newLo, newUp);
+}
+
+void pre_bounds_from_row(const MipPresolveCtx *ctx, int i, double a, double rmin, double rmax, int fmin,
+                         int fmax, double *lo, double *up) {
+  const double b = ctx->rhs[i];
+  const int s = ctx->sense[i];
+  // a x + rest <= b (sense L or E): a x <= b - rmin.
+  if ((s == MPRE_SENSE_L || s == MPRE_SENSE_E) && fmin == 0) {
+    const double v = (b - rmin) / a;
+    if (a > 0) *up = std::min(*up, v);
+    else *lo = std::max(*lo, v);
+  }
+  // a x + rest >= b (sense G or E): a x >= b - rmax.
+  if ((s == MPRE_SENSE_G || s == MPRE_SENSE_E) && fmax == 0) {
+    const double v = (b - rmax) / a;
+    if (a > 0) *lo = std::max(*lo, v);
+    else *up = std::min(*up, v);
+  }
+}
+
+int pre_relaxed_implied_bounds(double l, double u, double lo, double up, double *newLo, double *newUp) {
   int res = 0;
-  // Bounds are relaxed slightly so that rounding never cuts a feasible point.
   const double slack = 1e-9;
+  *newLo = l;
+  *newUp = u;
   if (lo > l + 1e-6 && std::fabs(lo) < 1e8) {
     *newLo = lo - slack * std::max(1.0, std::fabs(lo));
     res |= 2;
-  } else {
-    *newLo = l;
   }
   if (up < u - 1e-6 && std::fabs(up) < 1e8) {
     *newUp = up + slack * std::max(1.0, std::fabs(up));
     res |= 4;
-  } else {
-    *newUp = u;
   }
   return res;
 }

@@ -239,3 +239,4 @@ int pre_split_quad_terms(KXmodel model, const LpPresolveCtx *ctx, const std::vec
 // removed.  Returns 0 or an error code.
 int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *record,
                             LpPresolveCtx *ctx, int *result);
+

@@ -7,6 +7,7 @@
 
 #include "model/model.h"
 #include "presolve/presolve_ctx.h"
+#include "presolve/reduced_like.h"
 #include "runtime/mem.h"
 #include "env/options/gop_options.h"
 #include "env/options/mip_options.h"
@@ -250,22 +251,8 @@ int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *
   }
 
   int err = 0;
-  KXmodel R = KXcreateModel(model->pEnv, &err);
+  KXmodel R = pre_create_reduced_like(model, &err, true);
   if (!R) return err ? err : KXERR_NOT_ENOUGH_MEMORY;
-  R->pParentModel = model->pParentModel ? model->pParentModel : model;
-  R->pfCallback = model->pfCallback;
-  R->pvCbData = model->pvCbData;
-  R->pfLogRelay = model->pfLogRelay;
-  R->pfLogFunc = model->pfLogFunc;
-  R->pvLogData = model->pvLogData;
-  R->pfMIPCallback = model->pfMIPCallback;
-  R->pvMIPCbData = model->pvMIPCbData;
-  R->dObjPrintMul = model->dObjPrintMul;
-  if (R->pLpOptions && model->pLpOptions) *R->pLpOptions = *model->pLpOptions;
-  if (R->pMipOptions && model->pMipOptions) *R->pMipOptions = *model->pMipOptions;
-  if (R->pNlpOptions && model->pNlpOptions) *R->pNlpOptions = *model->pNlpOptions;
-  if (R->pGopOptions && model->pGopOptions) *R->pGopOptions = *model->pGopOptions;
-  if (model->pdTimeLimit) (void)KXsetModelDouParameter(R, KX_DPARAM_SOLVER_TIMLMT, *model->pdTimeLimit);
   *reducedOut = R;
   *result = 1;
 
@@ -336,4 +323,26 @@ int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *
     if (basic == newRows) (void)KXloadBasis(R, cs.data(), rs.data());
   }
   return 0;
+}
+
+KXmodel pre_create_reduced_like(KXmodel model, int *err, bool withMipCallback) {
+  KXmodel R = KXcreateModel(model->pEnv, err);
+  if (!R) return nullptr;
+  R->pParentModel = model->pParentModel ? model->pParentModel : model;
+  R->pfCallback = model->pfCallback;
+  R->pvCbData = model->pvCbData;
+  R->pfLogRelay = model->pfLogRelay;
+  R->pfLogFunc = model->pfLogFunc;
+  R->pvLogData = model->pvLogData;
+  if (withMipCallback) {
+    R->pfMIPCallback = model->pfMIPCallback;
+    R->pvMIPCbData = model->pvMIPCbData;
+  }
+  R->dObjPrintMul = model->dObjPrintMul;
+  if (R->pLpOptions && model->pLpOptions) *R->pLpOptions = *model->pLpOptions;
+  if (R->pMipOptions && model->pMipOptions) *R->pMipOptions = *model->pMipOptions;
+  if (R->pNlpOptions && model->pNlpOptions) *R->pNlpOptions = *model->pNlpOptions;
+  if (R->pGopOptions && model->pGopOptions) *R->pGopOptions = *model->pGopOptions;
+  if (model->pdTimeLimit) (void)KXsetModelDouParameter(R, KX_DPARAM_SOLVER_TIMLMT, *model->pdTimeLimit);
+  return R;
 }

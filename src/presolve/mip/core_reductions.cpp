@@ -102,32 +102,9 @@ int implied_bounds_cached(const MipPresolveCtx *ctx, const RowRanges &rr, int j,
     shares(a, l, u, &smin, &imin, &smax, &imax);
     const double rmin = rr.lo[i] - smin, rmax = rr.hi[i] - smax;
     const int fmin = rr.nlo[i] - (imin ? 1 : 0), fmax = rr.nhi[i] - (imax ? 1 : 0);
-    const double b = ctx->rhs[i];
-    const int s = ctx->sense[i];
-    if ((s == MPRE_SENSE_L || s == MPRE_SENSE_E) && fmin == 0) {
-      const double v = (b - rmin) / a;
-      if (a > 0) up = std::min(up, v);
-      else lo = std::max(lo, v);
-    }
-    if ((s == MPRE_SENSE_G || s == MPRE_SENSE_E) && fmax == 0) {
-      const double v = (b - rmax) / a;
-      if (a > 0) lo = std::max(lo, v);
-      else up = std::min(up, v);
-    }
+    pre_bounds_from_row(ctx, i, a, rmin, rmax, fmin, fmax, &lo, &up);
   }
-  int res = 0;
-  const double slack = 1e-9;
-  *newLo = l;
-  *newUp = u;
-  if (lo > l + 1e-6 && std::fabs(lo) < 1e8) {
-    *newLo = lo - slack * std::max(1.0, std::fabs(lo));
-    res |= 2;
-  }
-  if (up < u - 1e-6 && std::fabs(up) < 1e8) {
-    *newUp = up + slack * std::max(1.0, std::fabs(up));
-    res |= 4;
-  }
-  return res;
+  return pre_relaxed_implied_bounds(l, u, lo, up, newLo, newUp);
 }
 
 }  // namespace

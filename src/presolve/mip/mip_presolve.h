@@ -172,6 +172,14 @@ void pre_row_activity(const MipPresolveCtx *ctx, int i, double *minAct, double *
 // Bounds implied on column col by its live rows; bit 2 / 4 of the result: a tighter
 // lower / upper bound, written to newLo / newUp (the current bounds otherwise).
 int pre_col_implied_bounds(const MipPresolveCtx *ctx, int col, double *newLo, double *newUp);
+// One row's bounds on a column with coefficient a in row i: the rest of the row spans
+// [rmin, rmax] with fmin and fmax infinite terms; lo and up are narrowed in place.
+void pre_bounds_from_row(const MipPresolveCtx *ctx, int i, double a, double rmin, double rmax, int fmin,
+                         int fmax, double *lo, double *up);
+// The implied bounds lo, up of a column with bounds l, u as results: bit 2 a tighter
+// lower bound, bit 4 a tighter upper bound, each relaxed by 1e-9 relative so that
+// rounding never cuts a feasible point; the other bound is the column's own.
+int pre_relaxed_implied_bounds(double l, double u, double lo, double up, double *newLo, double *newUp);
 // Gcd of the live coefficients of row i: -1 when a coefficient of an integer column
 // is not integral within tol (or the row holds a continuous column, counted in
 // *nCont), else 1 with *igcd the integer gcd; 0 for a row without live entries.

@@ -10,29 +10,9 @@
 #include "env/options/nlp_options.h"
 #include "model/model.h"
 #include "presolve/mip/mip_presolve.h"
+#include "presolve/reduced_like.h"
 #include "runtime/mem.h"
 
-namespace {
-
-KXmodel create_like(KXmodel model, int *err) {
-  KXmodel R = KXcreateModel(model->pEnv, err);
-  if (!R) return nullptr;
-  R->pParentModel = model->pParentModel ? model->pParentModel : model;
-  R->pfCallback = model->pfCallback;
-  R->pvCbData = model->pvCbData;
-  R->pfLogRelay = model->pfLogRelay;
-  R->pfLogFunc = model->pfLogFunc;
-  R->pvLogData = model->pvLogData;
-  R->dObjPrintMul = model->dObjPrintMul;
-  if (R->pLpOptions && model->pLpOptions) *R->pLpOptions = *model->pLpOptions;
-  if (R->pMipOptions && model->pMipOptions) *R->pMipOptions = *model->pMipOptions;
-  if (R->pNlpOptions && model->pNlpOptions) *R->pNlpOptions = *model->pNlpOptions;
-  if (R->pGopOptions && model->pGopOptions) *R->pGopOptions = *model->pGopOptions;
-  if (model->pdTimeLimit) (void)KXsetModelDouParameter(R, KX_DPARAM_SOLVER_TIMLMT, *model->pdTimeLimit);
-  return R;
-}
-
-}  // namespace
 
 int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ctx, int changed,
                              int *status) {
@@ -108,7 +88,7 @@ int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ct
   vals.push_back(0.0);
   rows.push_back(0);
   int err = 0;
-  KXmodel R = create_like(model, &err);
+  KXmodel R = pre_create_reduced_like(model, &err, false);
   if (!R) return KXERR_NOT_ENOUGH_MEMORY;
   err = KXloadLPData(R, mR, nR, ctx->objSign < 0 ? KX_MAX : KX_MIN, ctx->objConstant, c.data(),
                      b.data(), types.data(), starts[nR], starts.data(), nullptr, vals.data(),
