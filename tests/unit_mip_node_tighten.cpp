@@ -16,13 +16,6 @@ using miptest::MipWork;
 
 namespace {
 
-void activities(BnbContext &c) {
-  std::vector<double> work(static_cast<size_t>(c.lpdata.nRows) + 1);
-  ASSERT_EQ(prop_activity_recompute(&c.lpdata, c.work_model, work.data(), 0, c.col_lb, c.col_ub,
-                                    c.ipdata.colToInt, c.ipdata.intLower, c.ipdata.intUpper),
-            1);
-}
-
 // A set-up context with a started tree on the given model.
 struct Ctx {
   MipWork t;
@@ -31,7 +24,7 @@ struct Ctx {
     EXPECT_EQ(t.load(lp, types), 0);
     EXPECT_EQ(t.setup(), 0);
     EXPECT_EQ(bnb_tree_start(&c, 0), 0);
-    activities(c);
+    miptest::recompute_activities(c);
   }
   int slot(int j) const { return c.ipdata.colToInt[j]; }
   int lo(int j) const { return c.ipdata.intLower[slot(j)]; }
@@ -334,7 +327,7 @@ TEST(MipNodeTighten, TightenIntColumn) {
   EXPECT_EQ(S.up(2), 3);
   EXPECT_EQ(c.col_ub[2], 6.0);  // without writeBack
   S.fix(1, 1);
-  activities(c);
+  miptest::recompute_activities(c);
   prop_int_lb_changed(&c.lpdata, 2, ip.intLower[S.slot(2)], 2);
   ip.intLower[S.slot(2)] = 2;
   EXPECT_EQ(prop_tighten_int_column(2, &c.lpdata, nullptr, 1e-6, 0, 0, 0, ip.colToInt, ip.intLower,

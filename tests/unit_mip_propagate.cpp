@@ -15,14 +15,6 @@ using miptest::MipWork;
 
 namespace {
 
-// The row activities from the context's bounds, as the root set-up computes them.
-void activities(BnbContext &c) {
-  std::vector<double> work(static_cast<size_t>(c.lpdata.nRows) + 1);
-  ASSERT_EQ(prop_activity_recompute(&c.lpdata, c.work_model, work.data(), 0, c.col_lb, c.col_ub,
-                                    c.ipdata.colToInt, c.ipdata.intLower, c.ipdata.intUpper),
-            1);
-}
-
 // min x0 + 2 x1 + x2, x0 + x1 + x2 <= 8, x0 integer in [2, 10], x1 binary, x2 integer
 // in [0, 6]; a set-up context with a started tree.
 struct Small {
@@ -32,7 +24,7 @@ struct Small {
     EXPECT_EQ(t.load(miptest::rows({{1, 1, 1}}, "L", {8}, {1, 2, 1}, {2, 0, 0}, {10, 1, 6}), "III"), 0);
     EXPECT_EQ(t.setup(), 0);
     EXPECT_EQ(bnb_tree_start(&c, 0), 0);
-    activities(c);
+    miptest::recompute_activities(c);
   }
   int slot(int j) const { return c.ipdata.colToInt[j]; }
 };
@@ -219,7 +211,7 @@ TEST(MipPropagate, RowTestFindsInfeasibleAndFreeRows) {
               0);
     ASSERT_EQ(t.setup(), 0);
     ASSERT_EQ(bnb_tree_start(&c, 0), 0);
-    activities(c);
+    miptest::recompute_activities(c);
     std::vector<int> status(3, -1);
 
     EXPECT_EQ(prop_rows_pass(&c, &c.lpdata, 1e-7, 1e-10, status.data(), c.col_lb, c.col_ub), k.want);
@@ -236,7 +228,7 @@ TEST(MipPropagate, IntegerEqualityRowsRaiseLowerBounds) {
   ASSERT_EQ(t.load(miptest::rows({{3, 5, -7}}, "E", {1}, {1, 1, 1}, {0, 0, 0}, {10, 10, 10}), "III"), 0);
   ASSERT_EQ(t.setup(), 0);
   ASSERT_EQ(bnb_tree_start(&c, 0), 0);
-  activities(c);
+  miptest::recompute_activities(c);
   BbIpData &ip = c.ipdata;
   c.lpdata.rowClass[0] = 25;
   int nFixed = -1;
@@ -252,7 +244,7 @@ TEST(MipPropagate, IntegerEqualityRowsRaiseLowerBounds) {
   ASSERT_EQ(u.load(miptest::rows({{3, 5, -7}}, "E", {1}, {1, 1, 1}, {0, 0, 0}, {10, 10, 10}), "IIC"), 0);
   ASSERT_EQ(u.setup(), 0);
   ASSERT_EQ(bnb_tree_start(u.ctx, 0), 0);
-  activities(*u.ctx);
+  miptest::recompute_activities(*u.ctx);
   u.ctx->lpdata.rowClass[0] = 25;
   BbIpData &iu = u.ctx->ipdata;
   EXPECT_EQ(prop_int_equality_tighten(&u.ctx->lpdata, nullptr, 1e-6, iu.colToInt, iu.intLower, iu.intUpper,

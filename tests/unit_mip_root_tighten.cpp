@@ -22,10 +22,7 @@ struct Ctx {
     EXPECT_EQ(t.load(lp, types), 0);
     EXPECT_EQ(t.setup(), 0);
     EXPECT_EQ(bnb_tree_start(&c, 0), 0);
-    std::vector<double> work(static_cast<size_t>(c.lpdata.nRows) + 1);
-    EXPECT_EQ(prop_activity_recompute(&c.lpdata, c.work_model, work.data(), 0, c.col_lb, c.col_ub,
-                                      c.ipdata.colToInt, c.ipdata.intLower, c.ipdata.intUpper),
-              1);
+    miptest::recompute_activities(c);
   }
   int slot(int j) const { return c.ipdata.colToInt[j]; }
   int lo(int j) const { return c.ipdata.intLower[slot(j)]; }

@@ -12,6 +12,7 @@
 #include "env/options/lp_options.h"
 #include "env/options/mip_options.h"
 #include "mip/bnb.h"
+#include "mip/prop/bb_lpdata.h"
 #include "mip/tree/tree.h"
 #include "mip/tree/node.h"
 #include "model/model.h"
@@ -78,6 +79,14 @@ struct MipWork {
     }
   }
 };
+
+// The row activities of c from its bounds, as the root set-up computes them.
+inline void recompute_activities(BnbContext &c) {
+  std::vector<double> work(static_cast<size_t>(c.lpdata.nRows) + 1);
+  ASSERT_EQ(prop_activity_recompute(&c.lpdata, c.work_model, work.data(), 0, c.col_lb, c.col_ub,
+                                    c.ipdata.colToInt, c.ipdata.intLower, c.ipdata.intUpper),
+            1);
+}
 
 // A model given row by row: the dense rows a with their types and right-hand sides b,
 // the costs c and the column bounds l and u.

@@ -18,6 +18,7 @@
 #include "mip/prop/col_class.h"
 #include "mip/prop/propagate.h"
 #include "mip/prop/row_class.h"
+#include "mip/prop/ctx_cols.h"
 #include "model/model.h"
 
 namespace {
@@ -36,13 +37,8 @@ struct Dom {
   BbLpData &lp() const { return ctx->lpdata; }
   BbIpData &ip() const { return ctx->ipdata; }
   bool redundant(int r) const { return rowRedundant[r] > 0; }
-  double cost(int j) const {
-    const KXmodel w = ctx->work_model;
-    return w && w->padC && j < w->nVars ? w->padC[j] * lp().objSign : 0.0;
-  }
-  bool in_block(int j) const {
-    return !(ctx->comp_mode && ctx->col_tree && ctx->cur_tree >= 0 && ctx->col_tree[j] != ctx->cur_tree + 1);
-  }
+  double cost(int j) const { return prop_min_cost(ctx, j); }
+  bool in_block(int j) const { return prop_in_current_block(ctx, j); }
   bool open_int(int j) const {
     const int k = ip().colToInt[j];
     return k >= 0 && ip().intLower[k] < ip().intUpper[k];

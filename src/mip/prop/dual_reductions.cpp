@@ -13,6 +13,7 @@
 #include "mip/prop/col_class.h"
 #include "mip/prop/propagate.h"
 #include "mip/prop/row_class.h"
+#include "mip/prop/ctx_cols.h"
 #include "model/model.h"
 
 namespace {
@@ -36,13 +37,8 @@ struct Dual {
   bool active(int r) const {
     return (!rowMark || rowMark[r] < 1) && lp().rowSense[r] != BB_SENSE_N;
   }
-  double cost(int j) const {
-    const KXmodel w = ctx->work_model;
-    return w && w->padC && j < w->nVars ? w->padC[j] * lp().objSign : 0.0;
-  }
-  bool in_block(int j) const {
-    return !(ctx->comp_mode && ctx->col_tree && ctx->cur_tree >= 0 && ctx->col_tree[j] != ctx->cur_tree + 1);
-  }
+  double cost(int j) const { return prop_min_cost(ctx, j); }
+  bool in_block(int j) const { return prop_in_current_block(ctx, j); }
   bool nonlinear(int j) const {
     return j < static_cast<int>(lp().colFlags.size()) && (lp().colFlags[j] & BB_COL_NONLINEAR);
   }

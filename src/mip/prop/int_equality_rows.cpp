@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "mip/prop/ctx_cols.h"
 #include "mip/bb_context.h"
 #include "mip/prop/propagate.h"
 #include "mip/prop/row_class.h"
@@ -45,8 +46,7 @@ int prop_probe_row_columns(BnbContext *ctx, int count, const int *columns, int n
     if (j < 0 || j >= ctx->lpdata.nCols) continue;
     const int k = ip.colToInt[j];
     if (k < 0 || ip.intLower[k] == ip.intUpper[k]) continue;
-    if (ctx->comp_mode && ctx->col_tree && ctx->cur_tree >= 0 && ctx->col_tree[j] != ctx->cur_tree + 1)
-      continue;
+    if (!prop_in_current_block(ctx, j)) continue;
     const int r = prop_probe_int_column(ctx, k, j, nodeIndex, strict, rhs, nullptr, lb, ub, lowerChild,
                                         upperChild, newNodes, changes, result, 0, error);
     if (*error) return 0;

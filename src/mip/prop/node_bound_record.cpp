@@ -78,17 +78,9 @@ int record_side(BnbContext *ctx, bool lower, int k, int j, int oldInt, int newIn
     if (rc) return rc;
   } else {
     int c = -1;
-    if (node_pool_alloc(pool, &c) != 0) return 0;
+    if (node_insert_settled_change(ctx, nodeIndex, chg, &c) != 0) return 0;
     *newNodes += 1;
     childMap[k] = c + 1;
-    BnbNode *host = &pool->nodes[nodeIndex];
-    node_init(pool, c, host->parent, host->depth);
-    BnbNode *cn = &pool->nodes[c];
-    cn->bin_head = -1;
-    cn->basis_slot = -1;
-    cn->chg = chg;
-    cn->flags = NODE_SETTLED;
-    node_merge_branch(nodeIndex, c, ctx, 0);
     if (nodeIndex == ctx->cur_node) ctx->last_node = c;
     int inf = 0;
     const int rc = node_apply_record(&pool->nodes[c].chg, ctx, 1, 1, &inf);

@@ -65,16 +65,8 @@ int prop_node_int_change(BnbContext *ctx, int k, int j, int kind, int value, int
     return node_fix_binary(e, ctx, 1, 1, &inf, &unchanged);
   }
   int c = -1;
-  if (node_pool_alloc(pool, &c) != 0) return KXERR_NOT_ENOUGH_MEMORY;
+  if (node_insert_settled_change(ctx, nodeIndex, chg, &c) != 0) return KXERR_NOT_ENOUGH_MEMORY;
   if (created) *created += 1;
-  const BnbNode *host = &pool->nodes[nodeIndex];
-  node_init(pool, c, host->parent, host->depth);
-  BnbNode *cn = &pool->nodes[c];
-  cn->bin_head = -1;
-  cn->basis_slot = -1;
-  cn->chg = chg;
-  cn->flags = NODE_SETTLED;
-  node_merge_branch(nodeIndex, c, ctx, 0);
   ctx->last_node = c;
   if (childList) childList[k] = c + 1;
   return node_apply_record(&pool->nodes[c].chg, ctx, 1, 1, &inf);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "mip/prop/ctx_cols.h"
 #include "mip/bb_context.h"
 #include "mip/prop/propagate.h"
 #include "model/model.h"
@@ -145,8 +146,7 @@ int prop_node_probe(BnbContext *ctx, int nodeIndex, int strict, const double *rh
   for (int k = 0; k < ip.nIntCols; ++k) {
     const int j = ip.intCols[k];
     if (ip.intLower[k] == ip.intUpper[k]) continue;
-    if (ctx->comp_mode && ctx->col_tree && ctx->cur_tree >= 0 && ctx->col_tree[j] != ctx->cur_tree + 1)
-      continue;
+    if (!prop_in_current_block(ctx, j)) continue;
     const int r = prop_probe_int_column(ctx, k, j, nodeIndex, strict, rhs, rowRedundant, lb, ub, lowerChild,
                                         upperChild, &newNodes, &changes, &result, 1, error);
     if (*error) return result;

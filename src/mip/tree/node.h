@@ -143,6 +143,10 @@ int node_branch_int(BnbContext *ctx, int node, int count, int col, int value, do
 int node_branch_implied(BnbContext *ctx, int col, int upChild, int downChild);
 // Inserts newNode between existing and its parent (merging equal bound changes).
 void node_merge_branch(int existing, int newNode, BnbContext *ctx, int merge);
+// A new settled change node holding chg, inserted above nodeIndex (under its parent,
+// at its depth, without bin entries or basis).  The new node's index in *created; 0, or
+// -1 when the pool cannot grow.
+int node_insert_settled_change(BnbContext *ctx, int nodeIndex, const BnbChange &chg, int *created);
 int node_split_deferred(int node, BnbContext *ctx);
 // Appends node to the first selected-node list; a node that does not fit goes to the
 // open-node heap.  0 or 2001.

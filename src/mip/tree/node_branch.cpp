@@ -85,6 +85,22 @@ int node_select_append(BnbContext *ctx, int node) {
   return node_heap_push(node_current_heap(ctx), node, pool) ? KXERR_NOT_ENOUGH_MEMORY : 0;
 }
 
+int node_insert_settled_change(BnbContext *ctx, int nodeIndex, const BnbChange &chg, int *created) {
+  BnbNodePool *pool = &ctx->node_pool;
+  int c = -1;
+  if (node_pool_alloc(pool, &c) != 0) return -1;
+  const BnbNode *host = &pool->nodes[nodeIndex];
+  node_init(pool, c, host->parent, host->depth);
+  BnbNode *cn = &pool->nodes[c];
+  cn->bin_head = -1;
+  cn->basis_slot = -1;
+  cn->chg = chg;
+  cn->flags = NODE_SETTLED;
+  node_merge_branch(nodeIndex, c, ctx, 0);
+  *created = c;
+  return 0;
+}
+
 void node_merge_branch(int existing, int newNode, BnbContext *ctx, int merge) {
   BnbNodePool *pool = &ctx->node_pool;
   BnbNode *E = &pool->nodes[existing], *N = &pool->nodes[newNode];
