@@ -13,6 +13,7 @@
 
 #include "api_instruct_support.h"
 #include "api_support.h"
+#include "relax_validity_support.h"
 #include "kavor.h"
 
 using kxinst::Code;
@@ -329,5 +330,87 @@ TEST(ConvexRelax, RelaxationsSolveToValidBounds) {
     double z = NAN;
     ASSERT_EQ(KXgetInfo(g.m, KX_DINFO_MIP_OBJ, &z), 0);
     EXPECT_NEAR(z, 2.0, 1e-7);
+  }
+}
+
+// --- Composite operators over boxes of several columns --------------------------------
+
+namespace {
+
+using kxvalid::Box;
+
+struct Composite {
+  std::string name;
+  Code objective;
+  std::vector<double> numbers;
+  Box box;
+  kxvalid::Function f;
+  int optMode = 1;
+};
+
+kxvalid::MakeRelaxation composite_relaxation(Env &e, const Composite &c) {
+  return [&e, &c](int sense) {
+    KXmodel m = e.model(2);
+    if (c.optMode != 1) {
+      EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_GOP_OPT_MODE, c.optMode), 0);
+    }
+    InstModel im;
+    im.nVars = static_cast<int>(c.box.lo.size());
+    im.sense = sense;
+    im.objective = c.objective;
+    im.numbers = c.numbers;
+    im.lower = c.box.lo;
+    im.upper = c.box.hi;
+    im.varTypes = c.box.types;
+    for (int j = 0; j < im.nVars; ++j) im.start.push_back(0.5 * (c.box.lo[j] + c.box.hi[j]));
+    const int rc = im.load(m);
+    EXPECT_EQ(rc, 0) << c.name;
+    if (rc) KXdeleteModel(&m);
+    return m;
+  };
+}
+
+Code xy(int op) { return Code().var(0).var(1).op(op); }
+
+double prod(const std::vector<double> &v) { return v[0] * v[1]; }
+
+}  // namespace
+
+TEST(ConvexRelax, CompositeRelaxationsEncloseTheirOperatorsOverBoxes) {
+  const std::vector<Composite> cases = {
+      {"x*y mixed signs", xy(EP_MULTIPLY), {}, {{-1, -2}, {2, 3}, ""}, prod},
+      {"x*y positive", xy(EP_MULTIPLY), {}, {{1, 2}, {3, 5}, ""}, prod},
+      {"x*y negative by positive", xy(EP_MULTIPLY), {}, {{-4, 0.5}, {-1, 6}, ""}, prod},
+      {"binary*y", xy(EP_MULTIPLY), {}, {{0, -2}, {1, 3}, "BC"}, prod},
+      {"integer range 5 * y", xy(EP_MULTIPLY), {}, {{0, -2}, {5, 3}, "IC"}, prod},
+      {"integer * integer", xy(EP_MULTIPLY), {}, {{-2, 1}, {3, 4}, "II"}, prod},
+      {"huge factor, scaled", xy(EP_MULTIPLY), {}, {{0, -1}, {1e12, 2}, ""}, prod},
+      {"huge factor, mode 2", xy(EP_MULTIPLY), {}, {{0, -1}, {1e15, 2}, ""}, prod, 2},
+      {"huge product, no rows", xy(EP_MULTIPLY), {}, {{0, -1}, {1e25, 2}, ""}, prod},
+      {"(x+y)*(x-y)", Code().var(0).var(1).op(EP_PLUS).var(0).var(1).op(EP_MINUS).op(EP_MULTIPLY),
+       {}, {{-1, 0}, {2, 3}, ""},
+       [](const std::vector<double> &v) { return (v[0] + v[1]) * (v[0] - v[1]); }},
+  };
+  Env e;
+  for (const Composite &c : cases) {
+    SCOPED_TRACE(c.name);
+    kxvalid::check(composite_relaxation(e, c), c.box, c.f);
+  }
+}
+
+TEST(ConvexRelax, ProductRelaxationMeetsTheBilinearOptimaAtTheVertices) {
+  Env e;
+  for (const int sense : {KX_MIN, KX_MAX}) {
+    ModelGuard g{e.model(2)};
+    InstModel im;
+    im.nVars = 2;
+    im.sense = sense;
+    im.objective = xy(EP_MULTIPLY);
+    im.lower = {-1.0, -2.0};
+    im.upper = {2.0, 3.0};
+    im.start = {0.5, 0.5};
+    ASSERT_EQ(im.load(g.m), 0);
+    const double z = kxvalid::solve(g.m, sense, false);
+    EXPECT_NEAR(z, sense == KX_MIN ? -4.0 : 6.0, 1e-9);
   }
 }

@@ -328,5 +328,10 @@ struct KXmodelRec {
   int *paiRelaxedOps;     // operator codes relaxed in passes of mode 2 and up, sorted
   int nRelaxedOpCount;
   int nRelaxedOpCap;
+  // Branching hint of a relaxation routine: branch on this column at this point when
+  // the kind is positive (-1, 0 and 0 when unset).
+  int branchHintCol;
+  int branchHintKind;
+  double branchHintPoint;
   TimeStamp tsBuild;      // creation time of a derived model with a time limit
 };

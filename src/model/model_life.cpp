@@ -86,6 +86,9 @@ void mdl_reset_fields(KXmodel model) {
   model->nInstMaxCoefVar = model->nInstMaxCoefCon = -2;
   model->nGopInfoCache = -1;
   model->nAppendedRowBoundary = 1;
+  model->branchHintCol = -1;
+  model->branchHintKind = 0;
+  model->branchHintPoint = 0.0;
   model->nSetWorkStart = -1;
   model->nInstructWorkStart = -1;
   model->tsStart = tim_now();

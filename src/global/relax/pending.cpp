@@ -19,7 +19,6 @@ RLX_UNSUPPORTED(rlx_atanh)
 RLX_UNSUPPORTED(rlx_atan2)
 RLX_UNSUPPORTED(rlx_logb)
 RLX_UNSUPPORTED(rlx_trunc)
-RLX_UNSUPPORTED(rlx2_multiply)
 RLX_UNSUPPORTED(rlx2_divide)
 RLX_UNSUPPORTED(rlx2_power)
 RLX_UNSUPPORTED(rlx2_eq_ne)
@@ -43,12 +42,6 @@ RLX_UNSUPPORTED(rlx2_int)
 RLX_UNSUPPORTED(rlx2_lnpsnx)
 RLX_UNSUPPORTED(rlx2_if)
 
-int rlx2_max(KXmodel, int, int, int, int, RlxOperandStack *, int *, int) {
-  return KXERR_INSTRUCTION_LIST_SYNTAX_ERROR;
-}
-int rlx2_min(KXmodel, int, int, int, int, RlxOperandStack *, int *, int) {
-  return KXERR_INSTRUCTION_LIST_SYNTAX_ERROR;
-}
 int rlx2_and_or(KXmodel, int, int, int, int, int, RlxOperandStack *, int *, int) {
   return KXERR_INSTRUCTION_LIST_SYNTAX_ERROR;
 }
