@@ -390,11 +390,44 @@ TEST(ConvexRelax, CompositeRelaxationsEncloseTheirOperatorsOverBoxes) {
       {"(x+y)*(x-y)", Code().var(0).var(1).op(EP_PLUS).var(0).var(1).op(EP_MINUS).op(EP_MULTIPLY),
        {}, {{-1, 0}, {2, 3}, ""},
        [](const std::vector<double> &v) { return (v[0] + v[1]) * (v[0] - v[1]); }},
+      {"max(x, 2 - x)", Code().var(0).num(0).var(0).op(EP_MINUS).op(EP_MAX, 2), {2.0},
+       {{0}, {3}, ""}, [](const std::vector<double> &v) { return std::fmax(v[0], 2 - v[0]); }},
+      {"max(x, y)", Code().var(0).var(1).op(EP_MAX, 2), {}, {{0, 2}, {10, 4}, ""},
+       [](const std::vector<double> &v) { return std::fmax(v[0], v[1]); }},
+      {"max(x, y, z)", Code().var(0).var(1).var(2).op(EP_MAX, 3), {}, {{-1, 0, -3}, {2, 1, 3}, ""},
+       [](const std::vector<double> &v) { return std::fmax(std::fmax(v[0], v[1]), v[2]); }},
+      {"max(x, 3, pi)", Code().var(0).num(0).op(EP_PI).op(EP_MAX, 3), {3.0}, {{1}, {8}, ""},
+       [](const std::vector<double> &v) { return std::fmax(v[0], 3.141592653589793); }},
+      {"min(x, y)", Code().var(0).var(1).op(EP_MIN, 2), {}, {{-1, 0}, {3, 2}, ""},
+       [](const std::vector<double> &v) { return std::fmin(v[0], v[1]); }},
+      {"min(x, y, z) integer", Code().var(0).var(1).var(2).op(EP_MIN, 3), {},
+       {{-2, 0, -1}, {3, 4, 2}, "IIC"},
+       [](const std::vector<double> &v) { return std::fmin(std::fmin(v[0], v[1]), v[2]); }},
+      {"min(x*y, x + 1)", Code().var(0).var(1).op(EP_MULTIPLY).var(0).num(0).op(EP_PLUS).op(EP_MIN, 2),
+       {1.0}, {{-1, -1}, {2, 2}, ""},
+       [](const std::vector<double> &v) { return std::fmin(v[0] * v[1], v[0] + 1); }},
   };
   Env e;
   for (const Composite &c : cases) {
     SCOPED_TRACE(c.name);
     kxvalid::check(composite_relaxation(e, c), c.box, c.f);
+  }
+}
+
+TEST(ConvexRelax, CompositeRelaxationsSolveToValidBounds) {
+  Env e;
+  // min max(x, 2 - x) on [0, 3] is 1 at x = 1.
+  {
+    ModelGuard g{e.model(2)};
+    InstModel im;
+    im.nVars = 1;
+    im.numbers = {2.0};
+    im.objective.var(0).num(0).var(0).op(EP_MINUS).op(EP_MAX, 2);
+    im.lower = {0.0};
+    im.upper = {3.0};
+    im.start = {2.0};
+    ASSERT_EQ(im.load(g.m), 0);
+    EXPECT_LE(kxvalid::solve(g.m, KX_MIN, kxvalid::has_integers(g.m)), 1.0 + 1e-9);
   }
 }
 
