@@ -406,6 +406,21 @@ TEST(ConvexRelax, CompositeRelaxationsEncloseTheirOperatorsOverBoxes) {
       {"min(x*y, x + 1)", Code().var(0).var(1).op(EP_MULTIPLY).var(0).num(0).op(EP_PLUS).op(EP_MIN, 2),
        {1.0}, {{-1, -1}, {2, 2}, ""},
        [](const std::vector<double> &v) { return std::fmin(v[0] * v[1], v[0] + 1); }},
+      {"x AND y", xy(EP_AND), {}, {{-2, 0}, {3, 1}, "CB"},
+       [](const std::vector<double> &v) { return double(v[0] != 0 && v[1] != 0); }},
+      {"x OR y", xy(EP_OR), {}, {{0, -2}, {1, 3}, "IC"},
+       [](const std::vector<double> &v) { return double(v[0] != 0 || v[1] != 0); }},
+      {"VAND(x, y, z)", Code().var(0).var(1).var(2).op(EP_VAND, 3), {}, {{0, 0, 0}, {1, 1, 1}, "BBB"},
+       [](const std::vector<double> &v) { return double(v[0] != 0 && v[1] != 0 && v[2] != 0); }},
+      {"VOR(x, y, z)", Code().var(0).var(1).var(2).op(EP_VOR, 3), {}, {{0, 0, -1}, {1, 1, 1}, "BBI"},
+       [](const std::vector<double> &v) { return double(v[0] != 0 || v[1] != 0 || v[2] != 0); }},
+      {"IF(p, x, y)", Code().var(0).var(1).var(2).op(EP_IF), {}, {{-3, 0, -1}, {5, 2, 1}, ""},
+       [](const std::vector<double> &v) { return v[0] != 0 ? v[1] : v[2]; }},
+      {"IF(b, x, y)", Code().var(0).var(1).var(2).op(EP_IF), {}, {{0, -4, -1}, {1, 2, 3}, "BCC"},
+       [](const std::vector<double> &v) { return v[0] != 0 ? v[1] : v[2]; }},
+      {"IF(b, x*y, 2)", Code().var(0).var(1).var(2).op(EP_MULTIPLY).num(0).op(EP_IF), {2.0},
+       {{0, -1, 1}, {1, 2, 3}, "BCC"},
+       [](const std::vector<double> &v) { return v[0] != 0 ? v[1] * v[2] : 2.0; }},
   };
   Env e;
   for (const Composite &c : cases) {

@@ -40,11 +40,7 @@ RLX_UNSUPPORTED(rlx2_normdens)
 RLX_UNSUPPORTED(rlx2_normsinv)
 RLX_UNSUPPORTED(rlx2_int)
 RLX_UNSUPPORTED(rlx2_lnpsnx)
-RLX_UNSUPPORTED(rlx2_if)
 
-int rlx2_and_or(KXmodel, int, int, int, int, int, RlxOperandStack *, int *, int) {
-  return KXERR_INSTRUCTION_LIST_SYNTAX_ERROR;
-}
 
 // Two entries become one whose count is the sum of both.
 int rlx_plus_minus(KXmodel, int, int, int, RlxOperandStack *st, int *top, int) {
