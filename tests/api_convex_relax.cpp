@@ -443,6 +443,22 @@ TEST(ConvexRelax, CompositeRelaxationsEncloseTheirOperatorsOverBoxes) {
        [](const std::vector<double> &v) { return double(v[0] == 0); }},
       {"IF(x > 1, x, y)", Code().var(0).num(0).op(EP_GTHAN).var(0).var(1).op(EP_IF), {1.0},
        {{0, -2}, {3, 2}, ""}, [](const std::vector<double> &v) { return v[0] > 1 ? v[0] : v[1]; }},
+      {"SIGN x", Code().var(0).op(EP_SIGN), {}, {{-3}, {4}, ""},
+       [](const std::vector<double> &v) { return double((v[0] > 0) - (v[0] < 0)); }},
+      {"SIGN x from 0", Code().var(0).op(EP_SIGN), {}, {{0}, {4}, "I"},
+       [](const std::vector<double> &v) { return double((v[0] > 0) - (v[0] < 0)); }},
+      {"SIGN x integer", Code().var(0).op(EP_SIGN), {}, {{-2}, {2}, "I"},
+       [](const std::vector<double> &v) { return double((v[0] > 0) - (v[0] < 0)); }},
+      {"FLOOR x", Code().var(0).op(EP_FLOOR), {}, {{0.5}, {4.5}, ""},
+       [](const std::vector<double> &v) { return std::trunc(v[0]); }},
+      {"FLOOR x negative", Code().var(0).op(EP_FLOOR), {}, {{-3.5}, {-0.5}, ""},
+       [](const std::vector<double> &v) { return std::trunc(v[0]); }},
+      {"FLOOR x spanning 0", Code().var(0).op(EP_FLOOR), {}, {{-2.5}, {3.5}, ""},
+       [](const std::vector<double> &v) { return std::trunc(v[0]); }},
+      {"INT x", Code().var(0).op(EP_INT), {}, {{-2.5}, {3.5}, ""},
+       [](const std::vector<double> &v) { return std::floor(v[0]); }},
+      {"INT(x*y)", Code().var(0).var(1).op(EP_MULTIPLY).op(EP_INT), {}, {{-1, 0}, {2, 3}, ""},
+       [](const std::vector<double> &v) { return std::floor(v[0] * v[1]); }},
   };
   Env e;
   for (const Composite &c : cases) {
@@ -465,6 +481,21 @@ TEST(ConvexRelax, CompositeRelaxationsSolveToValidBounds) {
     im.start = {2.0};
     ASSERT_EQ(im.load(g.m), 0);
     EXPECT_LE(kxvalid::solve(g.m, KX_MIN, kxvalid::has_integers(g.m)), 1.0 + 1e-9);
+  }
+  // min x s.t. floor(x) >= 2, x in [0, 5]: w integer with x - 1 < w <= x gives 2.
+  {
+    ModelGuard g{e.model(2)};
+    InstModel im;
+    im.nVars = 1;
+    im.numbers = {2.0};
+    im.objective.var(0);
+    im.rows.push_back(Code().var(0).op(EP_FLOOR).num(0).op(EP_MINUS));
+    im.rowTypes = "G";
+    im.lower = {0.0};
+    im.upper = {5.0};
+    im.start = {1.0};
+    ASSERT_EQ(im.load(g.m), 0);
+    EXPECT_NEAR(kxvalid::solve(g.m, KX_MIN, true), 2.0, 1e-7);
   }
 }
 
