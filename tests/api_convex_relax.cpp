@@ -373,6 +373,7 @@ kxvalid::MakeRelaxation composite_relaxation(Env &e, const Composite &c) {
 Code xy(int op) { return Code().var(0).var(1).op(op); }
 
 double prod(const std::vector<double> &v) { return v[0] * v[1]; }
+double quot(const std::vector<double> &v) { return v[1] == 0 ? NAN : v[0] / v[1]; }
 
 }  // namespace
 
@@ -459,6 +460,20 @@ TEST(ConvexRelax, CompositeRelaxationsEncloseTheirOperatorsOverBoxes) {
        [](const std::vector<double> &v) { return std::floor(v[0]); }},
       {"INT(x*y)", Code().var(0).var(1).op(EP_MULTIPLY).op(EP_INT), {}, {{-1, 0}, {2, 3}, ""},
        [](const std::vector<double> &v) { return std::floor(v[0] * v[1]); }},
+      {"x/y positive", xy(EP_DIVIDE), {}, {{1, 1}, {2, 4}, ""}, quot},
+      {"x/y negative", xy(EP_DIVIDE), {}, {{-3, -4}, {-1, -1}, ""}, quot},
+      {"x/y numerator across 0", xy(EP_DIVIDE), {}, {{-2, 1}, {3, 2}, ""}, quot},
+      {"x/y divisor touching 0", xy(EP_DIVIDE), {}, {{1, 0}, {2, 4}, ""}, quot},
+      {"x/y divisor around 0", xy(EP_DIVIDE), {}, {{1, -2}, {2, 3}, ""}, quot},
+      {"x/y divisor negative, x positive", xy(EP_DIVIDE), {}, {{0.5, -3}, {2, -0.5}, ""}, quot},
+      {"3/y", Code().num(0).var(0).op(EP_DIVIDE), {3.0}, {{1}, {4}, ""},
+       [](const std::vector<double> &v) { return 3 / v[0]; }},
+      {"-2/y", Code().num(0).var(0).op(EP_DIVIDE), {-2.0}, {{-5}, {-0.5}, ""},
+       [](const std::vector<double> &v) { return -2 / v[0]; }},
+      {"(2x + 1)/(x + 3)",
+       Code().num(0).var(0).op(EP_MULTIPLY).num(1).op(EP_PLUS).var(0).num(2).op(EP_PLUS).op(EP_DIVIDE),
+       {2.0, 1.0, 3.0}, {{0}, {1}, ""},
+       [](const std::vector<double> &v) { return (2 * v[0] + 1) / (v[0] + 3); }},
   };
   Env e;
   for (const Composite &c : cases) {
@@ -481,6 +496,18 @@ TEST(ConvexRelax, CompositeRelaxationsSolveToValidBounds) {
     im.start = {2.0};
     ASSERT_EQ(im.load(g.m), 0);
     EXPECT_LE(kxvalid::solve(g.m, KX_MIN, kxvalid::has_integers(g.m)), 1.0 + 1e-9);
+  }
+  // min x/y on [1, 2] x [1, 4] is 0.25.
+  {
+    ModelGuard g{e.model(2)};
+    InstModel im;
+    im.nVars = 2;
+    im.objective = xy(EP_DIVIDE);
+    im.lower = {1.0, 1.0};
+    im.upper = {2.0, 4.0};
+    im.start = {1.5, 2.0};
+    ASSERT_EQ(im.load(g.m), 0);
+    EXPECT_LE(kxvalid::solve(g.m, KX_MIN, kxvalid::has_integers(g.m)), 0.25 + 1e-9);
   }
   // min x s.t. floor(x) >= 2, x in [0, 5]: w integer with x - 1 < w <= x gives 2.
   {
