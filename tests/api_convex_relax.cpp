@@ -474,6 +474,16 @@ TEST(ConvexRelax, CompositeRelaxationsEncloseTheirOperatorsOverBoxes) {
        Code().num(0).var(0).op(EP_MULTIPLY).num(1).op(EP_PLUS).var(0).num(2).op(EP_PLUS).op(EP_DIVIDE),
        {2.0, 1.0, 3.0}, {{0}, {1}, ""},
        [](const std::vector<double> &v) { return (2 * v[0] + 1) / (v[0] + 3); }},
+      {"x MOD 3", Code().var(0).num(0).op(EP_MOD), {3.0}, {{0}, {10}, ""},
+       [](const std::vector<double> &v) { return std::fmod(v[0], 3.0); }},
+      {"x MOD 3 integer", Code().var(0).num(0).op(EP_MOD), {3.0}, {{-4}, {10}, "I"},
+       [](const std::vector<double> &v) { return std::fmod(v[0], 3.0); }},
+      {"x MOD y", xy(EP_MOD), {}, {{1, 2}, {10, 4}, ""},
+       [](const std::vector<double> &v) { return std::fmod(v[0], v[1]); }},
+      {"WRAP(x, 12)", Code().var(0).num(0).op(EP_WRAP), {12.0}, {{1}, {30}, "I"},
+       [](const std::vector<double> &v) { return v[0] - 12 * std::trunc((v[0] - 1) / 12); }},
+      {"WRAP(x, y)", xy(EP_WRAP), {}, {{1, 2}, {9, 3}, ""},
+       [](const std::vector<double> &v) { return v[0] - v[1] * std::trunc((v[0] - 1) / v[1]); }},
   };
   Env e;
   for (const Composite &c : cases) {

@@ -35,13 +35,15 @@ inline bool has_integers(KXmodel m) {
   return false;
 }
 
-// The optimum of the relaxation; infinite when unbounded, NaN when infeasible.
-inline double solve(KXmodel m, int sense, bool mip) {
+// One solve: the optimum, infinite when unbounded, NaN when infeasible.
+inline double solve_once(KXmodel m, int sense, bool mip) {
   int status = 0;
   double obj = NAN;
   if (mip) {
     EXPECT_EQ(KXsolveMIP(m, &status), 0);
-    EXPECT_EQ(KXgetInfo(m, KX_DINFO_MIP_OBJ, &obj), 0);
+    if (status == KX_STATUS_OPTIMAL) {
+      EXPECT_EQ(KXgetInfo(m, KX_DINFO_MIP_OBJ, &obj), 0);
+    }
   } else {
     // The primal simplex: the dual one misreads steep tangent rows as infeasible.
     EXPECT_EQ(KXoptimize(m, KX_METHOD_PRIMAL_SIMPLEX, &status), 0);
@@ -54,6 +56,24 @@ inline double solve(KXmodel m, int sense, bool mip) {
               status == KX_STATUS_LOCAL_OPTIMAL)
       << "status " << status;
   return obj;
+}
+
+// The optimum of the relaxation.  A MIP is solved with and without MIP presolve and the
+// better claim is taken: each road misses the optimum on some of these small models
+// (presolve reports 2.5 for min x MOD y on [1, 10] x [2, 4], whose relaxation reaches
+// -4; without presolve, models whose integer columns are all fixed come back
+// infeasible), and a relaxation that cuts off a point fails on both.
+inline double solve(KXmodel m, int sense, bool mip) {
+  if (!mip) return solve_once(m, sense, false);
+  int level = 0;
+  EXPECT_EQ(KXgetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, &level), 0);
+  const double a = solve_once(m, sense, true);
+  EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+  const double b = solve_once(m, sense, true);
+  EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, level), 0);
+  if (std::isnan(a)) return b;
+  if (std::isnan(b)) return a;
+  return sense == KX_MIN ? std::fmin(a, b) : std::fmax(a, b);
 }
 
 class Sampler {
