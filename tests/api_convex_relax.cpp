@@ -373,6 +373,10 @@ kxvalid::MakeRelaxation composite_relaxation(Env &e, const Composite &c) {
 Code xy(int op) { return Code().var(0).var(1).op(op); }
 
 double prod(const std::vector<double> &v) { return v[0] * v[1]; }
+Code xn(int number) { return Code().var(0).num(number).op(EP_POWER); }
+kxvalid::Function pw(double n) {
+  return [n](const std::vector<double> &v) { return std::pow(v[0], n); };
+}
 double quot(const std::vector<double> &v) { return v[1] == 0 ? NAN : v[0] / v[1]; }
 
 }  // namespace
@@ -484,6 +488,40 @@ TEST(ConvexRelax, CompositeRelaxationsEncloseTheirOperatorsOverBoxes) {
        [](const std::vector<double> &v) { return v[0] - 12 * std::trunc((v[0] - 1) / 12); }},
       {"WRAP(x, y)", xy(EP_WRAP), {}, {{1, 2}, {9, 3}, ""},
        [](const std::vector<double> &v) { return v[0] - v[1] * std::trunc((v[0] - 1) / v[1]); }},
+      {"x*x", Code().var(0).var(0).op(EP_MULTIPLY), {}, {{-2}, {3}, ""},
+       [](const std::vector<double> &v) { return v[0] * v[0]; }},
+      {"x/(y*y)", Code().var(0).var(1).var(1).op(EP_MULTIPLY).op(EP_DIVIDE), {}, {{-1, 1}, {2, 3}, ""},
+       [](const std::vector<double> &v) { return v[0] / (v[1] * v[1]); }},
+      {"x^2", xn(0), {2.0}, {{-3}, {2}, ""}, pw(2.0)},
+      {"x^3 across 0", xn(0), {3.0}, {{-2}, {2}, ""}, pw(3.0)},
+      {"x^3 negative", xn(0), {3.0}, {{-2}, {-1}, ""}, pw(3.0)},
+      {"x^3 positive", xn(0), {3.0}, {{0.5}, {3}, ""}, pw(3.0)},
+      {"x^4 integer", xn(0), {4.0}, {{-2}, {3}, "I"}, pw(4.0)},
+      {"x^0.5", xn(0), {0.5}, {{0}, {4}, ""}, pw(0.5)},
+      {"x^0.5 from below 0", xn(0), {0.5}, {{-1}, {4}, ""}, pw(0.5)},
+      {"x^1.5", xn(0), {1.5}, {{0.5}, {3}, ""}, pw(1.5)},
+      {"x^-2", xn(0), {-2.0}, {{0.5}, {4}, ""}, pw(-2.0)},
+      {"x^-1 negative", xn(0), {-1.0}, {{-3}, {-1}, ""}, pw(-1.0)},
+      {"x^-3 positive", xn(0), {-3.0}, {{1}, {2}, ""}, pw(-3.0)},
+      {"x^-2 across 0", xn(0), {-2.0}, {{-1}, {2}, ""}, pw(-2.0)},
+      {"2^y", Code().num(0).var(0).op(EP_POWER), {2.0}, {{-1}, {3}, ""},
+       [](const std::vector<double> &v) { return std::pow(2.0, v[0]); }},
+      {"0.5^y", Code().num(0).var(0).op(EP_POWER), {0.5}, {{-2}, {4}, ""},
+       [](const std::vector<double> &v) { return std::pow(0.5, v[0]); }},
+      {"x^y", xy(EP_POWER), {}, {{0.5, -1}, {2, 2}, ""},
+       [](const std::vector<double> &v) { return std::pow(v[0], v[1]); }},
+      {"x^y negative base", xy(EP_POWER), {}, {{-2, 1}, {-1, 3}, "CI"},
+       [](const std::vector<double> &v) { return std::pow(v[0], v[1]); }},
+      {"x^y base across 0", xy(EP_POWER), {}, {{-1, 1}, {2, 2}, "CI"},
+       [](const std::vector<double> &v) { return std::pow(v[0], v[1]); }},
+      {"x^2*y^3", Code().var(0).num(0).op(EP_POWER).var(1).num(1).op(EP_POWER).op(EP_MULTIPLY),
+       {2.0, 3.0}, {{0.5, 1}, {2, 2}, ""},
+       [](const std::vector<double> &v) { return v[0] * v[0] * v[1] * v[1] * v[1]; }},
+      {"x^2*y^3 base from 0", Code().var(0).num(0).op(EP_POWER).var(1).num(1).op(EP_POWER).op(EP_MULTIPLY),
+       {2.0, 3.0}, {{-1, 0}, {2, 2}, ""},
+       [](const std::vector<double> &v) { return v[0] * v[0] * v[1] * v[1] * v[1]; }},
+      {"x^3 - 3x", Code().var(0).num(0).op(EP_POWER).num(0).var(0).op(EP_MULTIPLY).op(EP_MINUS),
+       {3.0}, {{-2}, {2}, ""}, [](const std::vector<double> &v) { return std::pow(v[0], 3) - 3 * v[0]; }},
   };
   Env e;
   for (const Composite &c : cases) {
@@ -518,6 +556,19 @@ TEST(ConvexRelax, CompositeRelaxationsSolveToValidBounds) {
     im.start = {1.5, 2.0};
     ASSERT_EQ(im.load(g.m), 0);
     EXPECT_LE(kxvalid::solve(g.m, KX_MIN, kxvalid::has_integers(g.m)), 0.25 + 1e-9);
+  }
+  // min x^3 - 3x on [-2, 2] is -2, at x = 1 and x = -2.
+  {
+    ModelGuard g{e.model(2)};
+    InstModel im;
+    im.nVars = 1;
+    im.numbers = {3.0};
+    im.objective.var(0).num(0).op(EP_POWER).num(0).var(0).op(EP_MULTIPLY).op(EP_MINUS);
+    im.lower = {-2.0};
+    im.upper = {2.0};
+    im.start = {0.0};
+    ASSERT_EQ(im.load(g.m), 0);
+    EXPECT_LE(kxvalid::solve(g.m, KX_MIN, kxvalid::has_integers(g.m)), -2.0 + 1e-9);
   }
   // min x s.t. floor(x) >= 2, x in [0, 5]: w integer with x - 1 < w <= x gives 2.
   {
