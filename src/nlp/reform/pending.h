@@ -1,5 +1,5 @@
-// Routines of the linearisation, the reformulation and the convex relaxation that the
-// instruction-list loads call.  Until those stages exist they change nothing.
+// The reformulation of semicontinuous columns and sets that instruction-list loads of
+// the global optimiser's derived models call (built in src/global/relax/semicont.cpp).
 #pragma once
 
 #include "kavor.h"
