@@ -387,6 +387,7 @@ TEST(ConvexRelax, CompositeRelaxationsEncloseTheirOperatorsOverBoxes) {
       {"x*y positive", xy(EP_MULTIPLY), {}, {{1, 2}, {3, 5}, ""}, prod},
       {"x*y negative by positive", xy(EP_MULTIPLY), {}, {{-4, 0.5}, {-1, 6}, ""}, prod},
       {"binary*y", xy(EP_MULTIPLY), {}, {{0, -2}, {1, 3}, "BC"}, prod},
+      {"binary*binary", xy(EP_MULTIPLY), {}, {{0, 0}, {1, 1}, "BB"}, prod},
       {"integer range 5 * y", xy(EP_MULTIPLY), {}, {{0, -2}, {5, 3}, "IC"}, prod},
       {"integer * integer", xy(EP_MULTIPLY), {}, {{-2, 1}, {3, 4}, "II"}, prod},
       {"huge factor, scaled", xy(EP_MULTIPLY), {}, {{0, -1}, {1e12, 2}, ""}, prod},

@@ -301,6 +301,9 @@ int lin_add_function(CodeBlock *b, char type) {
     if (cap > kMaxEntries || grow_functions(b, cap) != 0) return KXERR_NOT_ENOUGH_MEMORY;
   }
   const int n = b->nFuncs;
+  // The first function of a block starts at its first word: a block loaded without
+  // functions may carry a stale start (the load's position after the other block).
+  if (n == 0) b->paiBegin[0] = 0;
   b->paiEnd[n] = b->nCodeUsed;
   b->paiBegin[n + 1] = b->nCodeUsed;
   b->panLength[n] = b->paiEnd[n] - b->paiBegin[n];
