@@ -1,6 +1,7 @@
 // Least bodies of the relaxation routines whose relaxations are not built yet: the
-// hyperbolic operators, ATAN2, LOGB, TRUNC, the composite and two-factor operators
-// answer 2067 (the pass stops and the derived model is discarded); the sum routine and
+// hyperbolic operators, ATAN2, LOGB, TRUNC, the queueing and finance operators, XEXPNAX
+// and the normal cdf, loss, log-cdf, density and inverse operators answer 2067 (the
+// pass stops and the derived model is discarded); the sum routine and
 // the normal-distribution routines only merge their operand entries; the
 // quadratic-mode reformulation answers 2029.
 #include "global/relax/relax.h"

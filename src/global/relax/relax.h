@@ -117,8 +117,9 @@ int rlx_asin(KXmodel, int, int, int, RlxOperandStack *, int *, int);
 int rlx_acos(KXmodel, int, int, int, RlxOperandStack *, int *, int);
 int rlx_atan(KXmodel, int, int, int, RlxOperandStack *, int *, int);
 
-// Routines of later operators (hyperbolic, two-operand elementary, sums, composite):
-// least bodies until their relaxations exist (see pending.cpp).
+// Routines of the composite operators (rlx_product.cpp, rlx_quotient.cpp, rlx_power.cpp,
+// rlx_maxmin.cpp, rlx_logic.cpp, rlx_compare.cpp, rlx_step.cpp, rlx_mod.cpp) and of later
+// operators whose relaxations are still least bodies (see pending.cpp).
 int rlx_sinh(KXmodel, int, int, int, RlxOperandStack *, int *, int);
 int rlx_cosh(KXmodel, int, int, int, RlxOperandStack *, int *, int);
 int rlx_tanh(KXmodel, int, int, int, RlxOperandStack *, int *, int);
