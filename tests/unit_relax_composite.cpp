@@ -305,3 +305,14 @@ TEST(RelaxComposite, GridAndSplitFormulationsKeepTheGraph) {
                });
   }
 }
+
+TEST(RelaxComposite, PowerHintsABranchWhereANegativeExponentMeetsZero) {
+  Env e;
+  // x^-2 with 0 inside the base's range: a branching hint on x at 0, no rows.
+  {
+    KXmodel m = load(e, 2, Code().var(0).num(0).op(EP_POWER), {-2.0}, {{-1}, {2}, ""});
+    EXPECT_EQ(m->branchHintCol, 0);
+    EXPECT_EQ(m->branchHintKind, 3);
+    EXPECT_EQ(m->branchHintPoint, 0.0);
+  }
+}
