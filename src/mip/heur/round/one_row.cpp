@@ -237,7 +237,7 @@ int rnd_plan_compensation(const BnbContext *ctx, int k, const int *skip, double 
       }
       if (!ok) break;
       if (std::fabs(rho) > t) {
-        const double T2 = T - rho / alk;
+        const double T2 = T + rho / alk;  // the value that makes row l tight
         if (!((T2 > x[k] && T2 < T) || (T2 < x[k] && T2 > T))) {
           ok = 0;
           break;
@@ -284,7 +284,7 @@ int rnd_plan_compensation(const BnbContext *ctx, int k, const int *skip, double 
       if (!ok) break;
     }
     if (sl * rho < -t) {
-      const double T2 = T - rho / alk;
+      const double T2 = T + rho / alk;  // the value that makes row l tight
       if (!((T2 > x[k] && T2 < T) || (T2 < x[k] && T2 > T))) {
         ok = 0;
         break;
