@@ -183,3 +183,108 @@ TEST(MipRounding, OneRowRepairMovesACompensatedColumn) {
   }
   EXPECT_NEAR(v, objective(ctx, x), 1e-12);
 }
+
+TEST(MipRounding, SingleRowCoverMeetsTheRightHandSide) {
+  MipWork w;
+  // x0 + x1 + x2 + x3 = 2 over binaries: at 0.9, 0.7, 0.6, 0.4 the two largest go to 1.
+  kxtest::DenseLp lp = rows({{1, 1, 1, 1}}, "E", {2}, {1, 2, 3, 4}, {0, 0, 0, 0}, {1, 1, 1, 1});
+  w.run_root(lp, "BBBB");
+  BnbContext *ctx = w.ctx;
+  if (rnd_row_class(ctx, 0) != 1) GTEST_SKIP() << "row class " << rnd_row_class(ctx, 0);
+  const std::vector<double> x = {0.9, 0.7, 0.6, 0.4};
+  const std::vector<int> list = {0, 1, 2, 3};
+  std::vector<RoundKeyEntry> buf(8);
+  std::vector<double> xw = x;
+  EXPECT_EQ(rnd_single_row_round(ctx, x.data(), xw.data(), 4, list.data(), buf.data(), 8), 1);
+  EXPECT_EQ(xw, (std::vector<double>{1, 1, 0, 0}));
+  // With 2.3 left the same cover leaves 0.3 uncovered.
+  ctx->row_rhs[0] = 2.3;
+  xw = x;
+  EXPECT_EQ(rnd_single_row_round(ctx, x.data(), xw.data(), 4, list.data(), buf.data(), 8), 0);
+  EXPECT_EQ(xw, (std::vector<double>{1, 1, 0, 0}));
+  ctx->row_rhs[0] = 2.0;
+}
+
+TEST(MipRounding, CommonRowRoundsDownThenRaisesByWeight) {
+  MipWork w;
+  // x0 + x1 + x2 <= 2 over integers in [0, 1] at (0.9, 0.7, 0.4): all go down, then x0
+  // and x1 come back up while the row allows.
+  kxtest::DenseLp lp = rows({{1, 1, 1}}, "L", {2}, {-1, -1, -1}, {0, 0, 0}, {1, 1, 1});
+  w.run_root(lp, "III");
+  BnbContext *ctx = w.ctx;
+  compute_locks(ctx);
+  ASSERT_TRUE(rnd_ensure_marks(ctx));
+  std::vector<double> x = {0.9, 0.7, 0.4};
+  std::vector<double> r = residuals(ctx, x);
+  double v = objective(ctx, x);
+  std::vector<int> list = {0, 1, 2};
+  for (int p = 0; p < 3; ++p) ctx->col_mark[p] = p + 1;  // positions in the row
+  std::vector<int> scratch(16);
+  int count = 3;
+  EXPECT_EQ(rnd_round_common_row(ctx, 0, &count, list.data(), ctx->col_mark, x.data(), r.data(),
+                                 &v, scratch.data(), 16, -1),
+            2);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(x, (std::vector<double>{1, 1, 0}));
+  EXPECT_NEAR(r[0], residuals(ctx, x)[0], 1e-12);
+  EXPECT_NEAR(v, objective(ctx, x), 1e-12);
+  EXPECT_TRUE(marks_clear(ctx));
+}
+
+TEST(MipRounding, ChoiceGroupSwitchesOneMemberOn) {
+  MipWork w;
+  // A set row x0 + x1 + x2 = 1 whose members form one choice group.
+  kxtest::DenseLp lp = rows({{1, 1, 1}, {1, 2, 3}}, "EL", {1, 3}, {1, 2, 3}, {0, 0, 0}, {1, 1, 1});
+  w.run_root(lp, "BBB");
+  BnbContext *ctx = w.ctx;
+  compute_locks(ctx);
+  ASSERT_TRUE(rnd_ensure_marks(ctx));
+  for (int j = 0; j < 3; ++j) ctx->lpdata.colFlags[j] |= 0x800000u;
+  std::vector<double> x = {0.5, 0.3, 0.2};
+  std::vector<double> r = residuals(ctx, x);
+  double v = objective(ctx, x);
+  std::vector<int> hard(64);
+  hard[0] = 0;
+  hard[1] = 1;
+  hard[2] = 2;
+  int count = 3;
+  EXPECT_EQ(rnd_round_choice_groups(ctx, x.data(), r.data(), &v, hard.data(), &count, 64), 1);
+  EXPECT_EQ(count, 0);
+  EXPECT_NEAR(x[0] + x[1] + x[2], 1.0, 1e-12);
+  for (double t : x) EXPECT_TRUE(t == 0.0 || t == 1.0);
+  const std::vector<double> fresh = residuals(ctx, x);
+  for (int i = 0; i < 2; ++i) EXPECT_NEAR(r[i], fresh[i], 1e-12);
+  EXPECT_NEAR(v, objective(ctx, x), 1e-12);
+  EXPECT_TRUE(marks_clear(ctx));
+}
+
+TEST(MipRounding, FlipsAreCostedThroughAbsorbingColumns) {
+  MipWork w;
+  // 3x0 + 2x1 - z <= 0 with z (cost 1, one entry) absorbing the row; x0 + x1 <= 1 is a
+  // plain row.
+  kxtest::DenseLp lp = rows({{3, 2, -1}, {1, 1, 0}}, "LL", {0, 1}, {0, 0, 1}, {0, 0, 0}, {1, 1, 4});
+  w.run_root(lp, "BBC");
+  BnbContext *ctx = w.ctx;
+  ASSERT_TRUE(rnd_ensure_marks(ctx));
+  std::vector<int> absorb = {3, 0};
+  ctx->row_absorb_col = absorb.data();
+  ctx->lpdata.rowFlags[0] |= 0x2000u;
+  std::vector<double> x = {0.0, 1.0, 2.0};
+  const std::vector<double> r = residuals(ctx, x);
+  double out = -1.0;
+  // x1 off: z may fall to 0, a gain of 2 (row 1 is the skipped row).
+  EXPECT_EQ(rnd_eval_flip(ctx, 1, 1.0, 0.0, x.data(), r.data(), ctx->row_mark, &out, 1e-9, 1), 1);
+  EXPECT_NEAR(out, -2.0, 1e-12);
+  // Without skipping row 1 the plain row holds the column.
+  EXPECT_EQ(rnd_eval_flip(ctx, 1, 1.0, 0.0, x.data(), r.data(), ctx->row_mark, &out, 1e-9, -1), 0);
+  EXPECT_EQ(out, 0.0);
+  // x0 on: z would have to reach 5, beyond its bound 4.
+  EXPECT_EQ(rnd_eval_flip(ctx, 0, 0.0, 1.0, x.data(), r.data(), ctx->row_mark, &out, 1e-9, 1), 0);
+  ctx->work_model->padU[2] = 10.0;
+  EXPECT_EQ(rnd_eval_flip(ctx, 0, 0.0, 1.0, x.data(), r.data(), ctx->row_mark, &out, 1e-9, 1), 1);
+  EXPECT_NEAR(out, 3.0, 1e-12);
+  // The step of z up is not limited by its rows, that of x0 up by the slack of row 1.
+  EXPECT_EQ(rnd_max_step(ctx, 2, 1, x.data(), r.data(), 1e-9), 1e30);
+  EXPECT_EQ(rnd_max_step(ctx, 0, 1, x.data(), r.data(), 1e-9), 0.0);
+  ctx->row_absorb_col = nullptr;
+}
