@@ -288,3 +288,31 @@ TEST(MipRounding, FlipsAreCostedThroughAbsorbingColumns) {
   EXPECT_EQ(rnd_max_step(ctx, 0, 1, x.data(), r.data(), 1e-9), 0.0);
   ctx->row_absorb_col = nullptr;
 }
+
+TEST(MipRounding, PairSwapThroughASetRowLetsAbsorbingColumnsFall) {
+  MipWork w;
+  // Set row x0 + x1 <= 1; 3x0 - z <= 0 and 2x1 - u <= 0 are absorbed by z and u (cost 1).
+  // At x0 = 1, z = 3 swapping to x1 = 1 (cost -5) needs u = 2 and frees z: 3 -> -3.
+  kxtest::DenseLp lp = rows({{1, 1, 0, 0}, {3, 0, -1, 0}, {0, 2, 0, -1}}, "LLL", {1, 0, 0},
+                            {0, -5, 1, 1}, {0, 0, 0, 0}, {1, 1, 10, 10});
+  w.run_root(lp, "BBCC");
+  BnbContext *ctx = w.ctx;
+  ASSERT_TRUE(rnd_ensure_marks(ctx));
+  if (rnd_row_class(ctx, 0) != 3) GTEST_SKIP() << "row class " << rnd_row_class(ctx, 0);
+  std::vector<int> absorb = {0, 3, 4};
+  ctx->row_absorb_col = absorb.data();
+  ctx->lpdata.rowFlags[1] |= 0x2000u;
+  ctx->lpdata.rowFlags[2] |= 0x2000u;
+  ctx->lpdata.colFlags[0] |= 0x800000u;
+  ctx->lpdata.colFlags[1] |= 0x800000u;
+  std::vector<double> x = {1.0, 0.0, 3.0, 0.0};
+  std::vector<double> r = residuals(ctx, x);
+  double v = objective(ctx, x);
+  rnd_shift_moves(ctx, x.data(), &v, r.data(), 1e-6);
+  EXPECT_EQ(x, (std::vector<double>{0, 1, 0, 2}));
+  EXPECT_NEAR(v, -3.0, 1e-12);
+  const std::vector<double> fresh = residuals(ctx, x);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(r[i], fresh[i], 1e-12);
+  EXPECT_TRUE(marks_clear(ctx));
+  ctx->row_absorb_col = nullptr;
+}
