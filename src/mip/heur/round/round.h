@@ -8,8 +8,9 @@
 // which every method ignores); its direction d (+1 for an equality measured as 'L'
 // from its balancing column, -1 as 'G', else the sense code); a row is satisfied when
 // |r| <= tol (d = 0) or d r >= -tol.  Block mode: with decomposition trees and a tree
-// selected only the columns of that tree take part.  col_mark and row_mark of the
-// context are all zero outside the heuristic; every method leaves them so.
+// selected only the columns of that tree (col_tree counts from 1) take part.  col_mark
+// and row_mark of the context are all zero outside the heuristic; every method leaves
+// them so.
 #pragma once
 
 #include <cmath>
@@ -100,7 +101,7 @@ inline bool rnd_block_mode(const BnbContext *ctx) {
   return ctx->tree_count != 0 && ctx->cur_tree >= 0 && ctx->col_tree;
 }
 inline bool rnd_in_block(const BnbContext *ctx, int j) {
-  return !rnd_block_mode(ctx) || ctx->col_tree[j] == ctx->cur_tree;
+  return !rnd_block_mode(ctx) || ctx->col_tree[j] == ctx->cur_tree + 1;
 }
 inline double rnd_eps(const BnbContext *ctx) { return ctx->feas_tol > 1e-6 ? ctx->feas_tol : 1e-6; }
 inline double rnd_floor(double u) {
