@@ -316,3 +316,23 @@ TEST(MipRounding, PairSwapThroughASetRowLetsAbsorbingColumnsFall) {
   EXPECT_TRUE(marks_clear(ctx));
   ctx->row_absorb_col = nullptr;
 }
+
+TEST(MipRounding, BalancingColumnMustStayWithinItsBounds) {
+  // x + s = 2.5 measured from the balancing column s in [0, 0.6]: at x = 2 the column
+  // takes 0.5 and the point is offered; at x = 1 it would need 1.5 and nothing is.
+  for (const double xv : {2.0, 1.0}) {
+    SCOPED_TRACE(xv);
+    MipWork w;
+    kxtest::DenseLp lp = rows({{1, 1}}, "E", {2.5}, {0, 0}, {0, 0}, {5, 0.6});
+    w.run_root(lp, "IC");
+    BnbContext *ctx = w.ctx;
+    ASSERT_TRUE(rnd_ensure_marks(ctx));
+    ctx->lpdata.rowFlags[0] |= 0x100u;
+    ctx->lpdata.colFlags[1] |= 0x80u;
+    int found = 0;
+    EXPECT_EQ(run_driver(ctx, {xv, 2.5 - xv}, {}, 0, &found), 0);
+    EXPECT_EQ(found, xv == 2.0 ? 1 : 0);
+    EXPECT_EQ(ctx->bnb_status != 0, xv == 2.0);
+    EXPECT_TRUE(marks_clear(ctx));
+  }
+}
