@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mip/heur/round/round.h"
+#include "mip/mip_fix_point.h"
 #include "mip/mip_pending.h"
 #include "mip/tree/tree.h"
 #include "nlp/nlp_eval.h"
@@ -145,6 +146,9 @@ int rnd_round_heuristic(BnbContext *ctx, const double *x, const double *resid, v
   const KXmodel w = ctx->work_model;
   const int n = rnd_ncols(ctx), m = rnd_nrows(ctx), R = resid_len(ctx);
   if (!w || !w->padL || !w->padU || !ctx->ipdata.colToInt || !x) return 0;
+  // Sets and semicontinuous columns that no rows express are conditions the rounding
+  // does not see: it offers nothing for such a model.
+  if (mip_model_has_sets(w) && !w->nSetsReformulated && !w->nSCReformulated) return 0;
   if (static_cast<int>(ctx->lpdata.rowMatrix.size()) < m || !rnd_ensure_marks(ctx)) return 0;
   const double eps = rnd_eps(ctx);
   // 2.
