@@ -226,8 +226,9 @@ int rnd_round_heuristic(BnbContext *ctx, const double *x, const double *resid, v
   double *xw = Rt.xw, *r = Rt.r;
   bool skipToShift = false;
   // 9.
-  if (m == 1 && c.hard > 0 && !(rnd_row_flags(ctx, 0) & 0x10u) &&
-      !(ctx->lpdata.nCones && !ctx->lpdata.nConeMembers)) {
+  // With cones the single-row rounding would need the cone rounding's consent, which
+  // is not kept: it runs only without cones.
+  if (m == 1 && c.hard > 0 && !(rnd_row_flags(ctx, 0) & 0x10u) && ctx->lpdata.nCones == 0) {
     std::copy(x, x + n, xw);
     if (rnd_single_row_round(ctx, x, xw, nlist, list, reinterpret_cast<RoundKeyEntry *>(Rt.scratch),
                              Rt.scratchLen) == 1) {
