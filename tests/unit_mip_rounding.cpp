@@ -336,3 +336,41 @@ TEST(MipRounding, BalancingColumnMustStayWithinItsBounds) {
     EXPECT_TRUE(marks_clear(ctx));
   }
 }
+
+TEST(MipRounding, BlocksRunOncePerTreeAndReportOnlyImprovements) {
+  MipWork w;
+  w.run_root(two_rows(), "II");
+  BnbContext *ctx = w.ctx;
+  ASSERT_TRUE(rnd_ensure_marks(ctx));
+  const std::vector<double> x(ctx->node_lp.x, ctx->node_lp.x + 2);
+  const std::vector<int> list = {1};
+  const int n = 2, m = std::max(ctx->lpdata.nRows, ctx->work_model->nCons);
+  std::vector<int> iw(static_cast<size_t>(4 * (n + m) + 64));
+  std::vector<double> dw(static_cast<size_t>(4 * (n + m) + 64));
+  auto blocks = [&](int *found) {
+    return rnd_round_blocks(ctx, x.data(), nullptr, objective(ctx, x), 1, 0, 0, list.data(), found,
+                            iw.data(), dw.data(), static_cast<int>(iw.size()),
+                            static_cast<int>(dw.size()), 20, -1);
+  };
+  // Two trees, the second one skipped: each block's point goes to the block store, which
+  // keeps no point here, so the best objective does not move and nothing is reported.
+  std::vector<int> colTree = {1, 2}, treeType = {0, 4};
+  ctx->tree_count = 2;
+  ctx->col_tree = colTree.data();
+  ctx->tree_type = treeType.data();
+  ctx->cur_tree = -1;
+  int found = -1;
+  EXPECT_EQ(blocks(&found), 0);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(ctx->cur_tree, -1);
+  EXPECT_EQ(ctx->bnb_status, 0);
+  EXPECT_TRUE(marks_clear(ctx));
+  // One tree: a single driver run, which offers the rounded point.
+  ctx->tree_count = 1;
+  EXPECT_EQ(blocks(&found), 0);
+  EXPECT_EQ(found, 1);
+  EXPECT_NEAR(ctx->incumbent_obj, 19.0, 1e-9);
+  ctx->tree_count = 0;
+  ctx->col_tree = nullptr;
+  ctx->tree_type = nullptr;
+}
