@@ -376,14 +376,35 @@ int rnd_pair_row_repair(BnbContext *ctx, int j, double *xw, double *r, double *v
   if (!(std::min(eL, eH) < y && y < std::max(eL, eH))) return 0;
   const double U = std::min(rnd_ub(ctx, k), std::max(eL, eH));
   const double L = std::max(rnd_lb(ctx, k), std::min(eL, eH));
-  // Direction of k decided by its other rows (equality rows are not settled here).
+  // The cone member column of equality row i whose first entry lies in that row, with
+  // that entry's coefficient; -1 without one.
+  auto cone_col = [&](int i, double *ac) {
+    if (!ctx->row_cone_col || ctx->row_cone_col[i] == 0) return -1;
+    const int c = std::abs(ctx->row_cone_col[i]) - 1;
+    int first = -1;
+    double coef = 0.0;
+    rnd_for_col(ctx, c, [&](int row, double a) {
+      if (first < 0) {
+        first = row;
+        coef = a;
+      }
+    });
+    if (first != i || coef == 0.0) return -1;
+    *ac = coef;
+    return c;
+  };
+  // Direction of k decided by its other rows; an equality row needs a cone member
+  // column that can take up k's move.
   auto other_rows_ok = [&](double target, bool up) {
     bool ok = true;
     rnd_for_col(ctx, k, [&](int i, double a) {
       const int s = rnd_sense(ctx, i);
       if (!ok || i == rows[0] || i == rows[1] || s == BB_SENSE_N) return;
       if (s == BB_SENSE_E) {
-        ok = false;
+        double ac = 0.0;
+        const int c = cone_col(i, &ac);
+        const double sg = a < 0.0 ? -1.0 : 1.0, need = std::fabs(a) * (target - y);
+        if (c < 0 || (up ? !(sg * ac * xw[c] >= need) : !(sg * ac * xw[c] <= need))) ok = false;
         return;
       }
       if ((up && s * a > 0.0) || (!up && s * a <= 0.0))
@@ -396,6 +417,21 @@ int rnd_pair_row_repair(BnbContext *ctx, int j, double *xw, double *r, double *v
   else if (L > -1e30 && other_rows_ok(L, false)) up = false;
   else return 0;
   rnd_move_column(k, up ? U : L, ctx, xw, r, v);
+  // The equality rows of k are settled by their cone member columns.
+  std::vector<int> eqRows;
+  rnd_for_col(ctx, k, [&](int i, double) {
+    if (i != rows[0] && i != rows[1] && rnd_sense(ctx, i) == BB_SENSE_E) eqRows.push_back(i);
+  });
+  for (int i : eqRows) {
+    double ac = 0.0;
+    const int c = cone_col(i, &ac);
+    if (c < 0) continue;
+    double t = xw[c] + r[i] / ac;
+    if (t * xw[c] < 0.0) t = 0.0;
+    if (xw[c] > 0.0) t = std::min(t, xw[c]);
+    else if (xw[c] < 0.0) t = std::max(t, xw[c]);
+    rnd_move_column(c, t, ctx, xw, r, v);
+  }
   // j takes the end from which k's target came; with an empty interval for lo, the
   // value that keeps both rows is chosen.
   const double fromEnd = up ? std::max(eL, eH) : std::min(eL, eH);

@@ -13,6 +13,7 @@
 #include "mip/mip_pending.h"
 #include "mip/tree/tree.h"
 #include "nlp/nlp_eval.h"
+#include "presolve/mip/solution_checks.h"
 
 namespace {
 
@@ -354,6 +355,8 @@ int rnd_round_heuristic(BnbContext *ctx, const double *x, const double *resid, v
   double rel = 0.0;
   if (!(mpre_row_violation_norms(w, r, &ctx->lpdata, &rel, 0) < eps)) return result;
   if (!within_bounds(ctx, xw)) return result;
+  // The cones of the model hold as well.
+  if (w->nCones > 0 && !(mpre_cone_violation(w, xw) < eps)) return result;
   {
     const BbIpData &ip = ctx->ipdata;
     for (int k = 0; k < ip.nIntCols; ++k) {
