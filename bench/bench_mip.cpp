@@ -1,7 +1,7 @@
 // Solves every MPS file of a folder of MIP models (the MIPLIB set of the benchmark data)
 // with KXsolveMIP and prints one line per model and a totals line.
 //
-//   bench_mip [--time-limit SEC] [--pre-level LEVEL] [DIR]
+//   bench_mip [--time-limit SEC] [--pre-level LEVEL] [--heu-level LEVEL] [DIR]
 //
 // DIR defaults to $KAVOR_DATA_DIR/mip.  Each model runs with KX_DPARAM_MIP_TIMLIM set to
 // the time limit (default 60 s).  Per model: name, rows, columns, integer columns, MIP
@@ -11,7 +11,9 @@
 // The totals give the solved count and the shifted geometric mean of the seconds
 // (shift 1 s; an unsolved model counts with the time limit).
 //
-// --pre-level sets KX_IPARAM_MIP_PRELEVEL (default: the library's).  Each line also
+// --pre-level sets KX_IPARAM_MIP_PRELEVEL and --heu-level KX_IPARAM_MIP_HEULEVEL
+// (default: the library's).  The column "first" gives the seconds to the first
+// incumbent handed to the MIP callback and "lt" its KX_IINFO_MIP_LTYPE ("-" none).  Each line also
 // gives the nonzeros and the reduced rows, columns and nonzeros after MIP presolve,
 // and the number of points checked and found infeasible: every incumbent handed to
 // the MIP callback and the final point are checked against the benchmark's own copy
@@ -48,6 +50,7 @@ struct Options {
   std::string dir;
   double timeLimit = 60.0;
   int preLevel = -1;  // -1: the library's default
+  int heuLevel = -1;
 };
 
 // The loaded data, kept to check every point the solver hands back.
@@ -58,6 +61,9 @@ struct Checker {
   std::vector<char> rowTypes, colTypes;
   double intTol = 1e-6;
   int checked = 0, bad = 0;
+  std::chrono::steady_clock::time_point start;
+  double firstSeconds = -1.0;
+  int firstType = -1;
   bool load(KXmodel model, int nz) {
     b.assign(m + 1, 0.0);
     l.assign(n + 1, 0.0);
@@ -96,8 +102,14 @@ struct Checker {
   }
 };
 
-int check_incumbent(KXmodel, void *data, double, double *x) {
-  static_cast<Checker *>(data)->check(x);
+int check_incumbent(KXmodel model, void *data, double, double *x) {
+  Checker *c = static_cast<Checker *>(data);
+  if (c->firstSeconds < 0.0) {
+    c->firstSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - c->start).count();
+    if (KXgetInfo(model, KX_IINFO_MIP_LTYPE, &c->firstType) != 0) c->firstType = -1;
+  }
+  c->check(x);
   return 0;
 }
 
@@ -109,6 +121,8 @@ struct Result {
   int rows = 0, cols = 0, ints = 0, nnz = 0;
   int rdRows = 0, rdCols = 0, rdNnz = 0;
   int checked = 0, bad = 0;
+  double firstSeconds = -1.0;
+  int firstType = -1;
   int haveObj = 0, haveBound = 0;
   double obj = 0.0, bound = 0.0;
   int branches = 0, lps = 0, simIter = 0;
@@ -130,7 +144,8 @@ const char *status_name(int s) {
 }
 
 void usage(const char *prog) {
-  std::fprintf(stderr, "usage: %s [--time-limit SEC] [--pre-level LEVEL] [DIR]\n", prog);
+  std::fprintf(stderr, "usage: %s [--time-limit SEC] [--pre-level LEVEL] [--heu-level LEVEL] [DIR]\n",
+               prog);
 }
 
 bool parse_args(int argc, char **argv, Options *o) {
@@ -146,6 +161,11 @@ bool parse_args(int argc, char **argv, Options *o) {
       const long v = std::strtol(argv[++a], &end, 0);
       if (end == argv[a] || *end != '\0' || v < 0 || v > 0x7fffffffL) return false;
       o->preLevel = static_cast<int>(v);
+    } else if (arg == "--heu-level" && a + 1 < argc) {
+      char *end = nullptr;
+      const long v = std::strtol(argv[++a], &end, 0);
+      if (end == argv[a] || *end != '\0' || v < 0 || v > 0x7fffffffL) return false;
+      o->heuLevel = static_cast<int>(v);
     } else if (!arg.empty() && arg[0] != '-' && o->dir.empty()) {
       o->dir = arg;
     } else {
@@ -237,12 +257,14 @@ Result solve_one(const Options &o, const std::string &path) {
     int rc = checker.load(model, r.nnz) ? 0 : -1;
     if (rc == 0) rc = KXsetModelDouParameter(model, KX_DPARAM_MIP_TIMLIM, o.timeLimit);
     if (rc == 0 && o.preLevel >= 0) rc = KXsetModelIntParameter(model, KX_IPARAM_MIP_PRELEVEL, o.preLevel);
+    if (rc == 0 && o.heuLevel >= 0) rc = KXsetModelIntParameter(model, KX_IPARAM_MIP_HEULEVEL, o.heuLevel);
     if (rc == 0) rc = KXsetMIPCallback(model, check_incumbent, &checker);
     if (rc != 0) {
       r.solveRc = rc;
       copy_message(env, rc, &r);
     } else {
       const auto t0 = std::chrono::steady_clock::now();
+      checker.start = t0;
       r.solveRc = KXsolveMIP(model, &r.status);
       r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       if (r.solveRc != 0) copy_message(env, r.solveRc, &r);
@@ -258,6 +280,8 @@ Result solve_one(const Options &o, const std::string &path) {
       if (r.haveObj && KXgetMIPSolution(model, nullptr, x.data()) == 0) checker.check(x.data());
       r.checked = checker.checked;
       r.bad = checker.bad;
+      r.firstSeconds = checker.firstSeconds;
+      r.firstType = checker.firstType;
     }
   }
   if (model) KXdeleteModel(&model);
@@ -355,10 +379,10 @@ int main(int argc, char **argv) {
   KXgetVersionInfo(version, build);
   std::printf("KAVOR %s, KXsolveMIP, time limit %g s per model, %s\n", version, o.timeLimit,
               o.dir.c_str());
-  std::printf("%-10s %6s %6s %6s %7s %6s %6s %7s %-10s %17s %17s %9s %8s %6s %9s %8s %5s %4s\n",
+  std::printf("%-10s %6s %6s %6s %7s %6s %6s %7s %-10s %17s %17s %9s %8s %6s %9s %8s %5s %4s %7s %3s\n",
               "model", "rows", "cols", "ints", "nnz", "rdrows", "rdcols", "rdnnz", "status",
               "objective", "best bound", "rel.error", "branches", "LPs", "iter", "seconds",
-              "chkd", "bad");
+              "chkd", "bad", "first", "lt");
   int solved = 0, count = 0, badPoints = 0;
   double logSum = 0.0;
   for (const std::string &file : files) {
@@ -382,10 +406,15 @@ int main(int argc, char **argv) {
     solved += ok;
     logSum += std::log((ok ? r.seconds : std::max(r.seconds, o.timeLimit)) + 1.0);
     const char *status = r.readRc != 0 ? "READ_FAIL" : status_name(r.status);
-    std::printf("%-10s %6d %6d %6d %7d %6d %6d %7d %-10s %17s %17s %9s %8d %6d %9d %8.2f %5d %4d",
+    char firstText[16] = "-", typeText[8] = "-";
+    if (r.readRc == 0 && r.firstSeconds >= 0.0) {
+      std::snprintf(firstText, sizeof firstText, "%.2f", r.firstSeconds);
+      std::snprintf(typeText, sizeof typeText, "%d", r.firstType);
+    }
+    std::printf("%-10s %6d %6d %6d %7d %6d %6d %7d %-10s %17s %17s %9s %8d %6d %9d %8.2f %5d %4d %7s %3s",
                 name.c_str(), r.rows, r.cols, r.ints, r.nnz, r.rdRows, r.rdCols, r.rdNnz, status,
                 objText, boundText, errText, r.branches, r.lps, r.simIter, r.seconds, r.checked,
-                r.bad);
+                r.bad, firstText, typeText);
     if (r.message[0]) std::printf("  (%s)", r.message);
     if (opt == optima.end()) std::printf("  (no known optimum)");
     std::printf("\n");

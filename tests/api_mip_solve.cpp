@@ -149,13 +149,15 @@ TEST(ApiMipSolve, FractionalRootIsSettledByTheTree) {
   int st = -1;
   EXPECT_EQ(KXgetMIPSolutionStatus(em.model, &st), 0);
   EXPECT_EQ(st, KX_STATUS_OPTIMAL);
-  // Without a branch the tree cannot settle the root.  A fresh copy of the model: a
-  // second solve of the same model starts from the solution it holds, with which the
-  // root proves the optimum by itself.
+  // Without a branch (and without the rounding heuristic, which finds the optimum at
+  // the root) the tree cannot settle the root.  A fresh copy of the model: a second
+  // solve of the same model starts from the solution it holds, with which the root
+  // proves the optimum by itself.
   EnvModel fresh;
   ASSERT_EQ(load_mip(fresh.model, two_items(KX_MAX), "II"), 0);
   ASSERT_EQ(KXsetModelLogfunc(fresh.model, collect, nullptr), 0);
   ASSERT_EQ(KXsetModelIntParameter(fresh.model, KX_IPARAM_MIP_BRANCH_LIMIT, 0), 0);
+  ASSERT_EQ(KXsetModelIntParameter(fresh.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
   g_log.clear();
   r = solve(fresh.model);
   EXPECT_EQ(r.rc, KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND);
@@ -235,7 +237,11 @@ TEST(ApiMipSolve, TheCallersModelIsLeftAsItWas) {
       {"progress callback", KXERR_USER_INTERRUPT,
        [](KXmodel m) { ASSERT_EQ(KXsetCallback(m, stop_at_mip, nullptr), 0); }},
       {"branch limit", KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND,
-       [](KXmodel m) { ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_BRANCH_LIMIT, 0), 0); }},
+       [](KXmodel m) {
+         // Without the rounding heuristic, whose root point settles this model.
+         ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_BRANCH_LIMIT, 0), 0);
+         ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+       }},
   };
   for (const Case &c : cases) {
     KXmodel m = em.fresh();

@@ -42,6 +42,9 @@ TEST(ApiMipTree, SmallModelsAreProvedOptimal) {
   for (int sense : {KX_MAX, KX_MIN}) {
     EnvModel em;
     ASSERT_EQ(load_mip(em.model, two_items(sense), "II"), 0);
+    // The tree itself settles the model: the rounding heuristic, which finds the
+    // optimum at the root, is off.
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
     const Result r = solve(em.model);
     const double want = sense == KX_MAX ? 20.0 : -20.0;
     EXPECT_EQ(r.rc, 0) << sense;
@@ -90,6 +93,7 @@ TEST(ApiMipTree, BranchLimitStopsTheSearch) {
   EnvModel em;
   ASSERT_EQ(load_mip(em.model, two_items(KX_MAX), "II"), 0);
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_BRANCH_LIMIT, 1), 0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
   const Result r = solve(em.model);
   EXPECT_EQ(r.rc, KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND);
   int branches = -1;

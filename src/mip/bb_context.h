@@ -403,6 +403,18 @@ struct BnbContext {
   double *block_lp_obj;         // per block, the block relaxation's objective
   double *block_gap;            // per block, written by the tightening
   double *block_redcost;        // per column, the block relaxation's reduced cost
+  // Branch-and-bound rounding: scratch marks (all zero outside the heuristic), the
+  // cone member column chosen per row, the rows that get repair columns, and the
+  // root's set-row mode.  The arrays are allocated on first use and owned.
+  int *col_mark;
+  int *row_mark;
+  int *row_cone_col;
+  int repair_row_count;
+  int *repair_rows;             // not owned
+  int *row_absorb_col;          // per row: 1 + its absorbing column, 0 none; or null
+  int root_set_mode;
+  int mark_cols_cap;            // entries of col_mark, and of row_mark and row_cone_col
+  int mark_rows_cap;
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.

@@ -45,6 +45,11 @@ void bnb_context_free(BnbContext *ctx) {
     }
   }
   cut_free_node_lp_solution(&ctx->node_lp);
+  // Rounding heuristic scratch.
+  mem_free(&ctx->col_mark);
+  mem_free(&ctx->row_mark);
+  mem_free(&ctx->row_cone_col);
+  ctx->mark_cols_cap = ctx->mark_rows_cap = 0;
   mem_free(&ctx->iwork);
   mem_free(&ctx->fwork);
   ctx->iwork_size = ctx->fwork_size = 0;

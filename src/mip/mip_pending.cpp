@@ -97,11 +97,6 @@ int rnd_presolve_rounding(BnbContext *, double *, int *found) {
 
 int heu_primal_available(const BnbContext *) { return 0; }
 
-int rnd_round_heuristic(BnbContext *, const double *, double, int, int, int *found) {
-  *found = 0;
-  return 0;
-}
-
 int rnd_fix_and_round(BnbContext *, double *) { return 0; }
 
 int heu_root_coef_heuristic(BnbContext *, int *found, int *flag) {

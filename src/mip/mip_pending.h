@@ -150,3 +150,9 @@ int mpre_solution_violations(KXmodel model, double *pfeas, double *intfeas, int 
 // are those of the room beyond n and of dblWork); nonzero when it wrote some.
 int dec_priority_proposal(BnbContext *ctx, int *intWork, int *intTail, double *dblWork,
                           int intTailSize, int dblWorkSize);
+
+// Rounding heuristic: the largest row violation of the residuals r (as
+// mpre_max_row_violation measures it), with the 2-norm of the violations divided by
+// 1 plus the 2-norm of model's right-hand sides in *rel.
+double mpre_row_violation_norms(KXmodel model, const double *r, const BbLpData *lp, double *rel,
+                                int);

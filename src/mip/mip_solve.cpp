@@ -266,7 +266,12 @@ int run_bnb(Drive &d) {
   else if (ctx->run_state == 7) err = KXERR_ITERATION_LIMIT_REACHED;
   else if (ctx->run_state == 8) err = KXERR_SOLVER_TYPE_NOT_KNOWN;
   d.stats = ctx->run_state != 8;
-  if (d.known == 2) {
+  // A point the search found that beats the incumbent the model held is kept (and
+  // mapped back below); otherwise the held incumbent stands.
+  const bool searchImproved = (ctx->bnb_status == 3 || ctx->bnb_status == 4 ||
+                               ctx->bnb_status == 5) &&
+                              sign * ctx->incumbent_obj < sign * d.knownObj;
+  if (d.known == 2 && !searchImproved) {
     const int b = ctx->bnb_status;
     if (b != 3 && b != 4 && b != 5) {
       if (b < 0) ctx->bnb_status = 5;
