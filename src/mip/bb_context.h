@@ -403,6 +403,15 @@ struct BnbContext {
   double *block_lp_obj;         // per block, the block relaxation's objective
   double *block_gap;            // per block, written by the tightening
   double *block_redcost;        // per column, the block relaxation's reduced cost
+  // Cut rounds.
+  int obj_cut_ref;              // 0, or +-(pool position + 1) of the kept objective cut
+  int obj_cut2_refs[7];         // the further objective-cut references, same coding
+  int cut_pass_count;           // cut passes that added cuts, over the run
+  int cut_slack_list_flag;      // cleared when slack cuts were deactivated
+  int cut_resolve_mode;         // warm-start hint of the next cut re-solve
+  int cut_pool_deleted;         // set when cuts were deleted from the pool
+  int cut_heu_call;             // the heuristic scheduler runs for a tree node
+  double cut_time_used;         // seconds spent in cut rounds
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.
