@@ -412,6 +412,9 @@ struct BnbContext {
   int cut_pool_deleted;         // set when cuts were deleted from the pool
   int cut_heu_call;             // the heuristic scheduler runs for a tree node
   double cut_time_used;         // seconds spent in cut rounds
+  // Column bounds valid in the whole tree, kept by the root cut phase: separators below
+  // the root read them, so that their cuts hold at every node.  Empty until then.
+  std::vector<double> cut_global_lb, cut_global_ub;
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.

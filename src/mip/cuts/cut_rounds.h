@@ -171,6 +171,19 @@ void cut_log(BnbContext *ctx, const char *text);
 int cut_output_allowed(const BnbContext *ctx);
 // The node relaxation solve of the cut code; the status.
 int cut_solve(BnbContext *ctx, int site);
+// Bounds that separators may use: the node's at the root, the tree-wide ones kept by the
+// root cut phase below it (null when none were kept: no separation there).
+const double *cut_sep_lb(const BnbContext *ctx);
+const double *cut_sep_ub(const BnbContext *ctx);
+// Depth of the current node (0 before the tree search).
+int cut_current_depth(BnbContext *ctx);
+// Sets the context's cut depth for a driver call and restores it afterwards.
+struct CutDepthScope {
+  BnbContext *ctx;
+  int saved;
+  explicit CutDepthScope(BnbContext *c);
+  ~CutDepthScope();
+};
 // 1 when x is integral on the integer columns.
 int cut_point_integral(BnbContext *ctx, const double *x);
 

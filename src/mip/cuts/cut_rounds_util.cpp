@@ -5,6 +5,7 @@
 #include "mip/bb_context.h"
 #include "mip/bnb.h"
 #include "mip/cuts/cut_rounds.h"
+#include "mip/tree/node.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
 
@@ -33,3 +34,29 @@ int cut_solve(BnbContext *ctx, int site) {
 int cut_point_integral(BnbContext *ctx, const double *x) {
   return prop_is_integral(&ctx->ipdata, x, ctx->int_tol, ctx->rel_int_tol) == 0 ? 1 : 0;
 }
+
+const double *cut_sep_lb(const BnbContext *ctx) {
+  if (ctx->cut_node_depth == 0) return ctx->work_model->padL;
+  return ctx->cut_global_lb.size() >= static_cast<size_t>(ctx->lpdata.nCols) && ctx->lpdata.nCols > 0
+             ? ctx->cut_global_lb.data()
+             : nullptr;
+}
+
+const double *cut_sep_ub(const BnbContext *ctx) {
+  if (ctx->cut_node_depth == 0) return ctx->work_model->padU;
+  return ctx->cut_global_ub.size() >= static_cast<size_t>(ctx->lpdata.nCols) && ctx->lpdata.nCols > 0
+             ? ctx->cut_global_ub.data()
+             : nullptr;
+}
+
+int cut_current_depth(BnbContext *ctx) {
+  if (!ctx->tree_started || ctx->cur_node < 0) return 0;
+  const BnbNode *nd = node_ptr(&ctx->node_pool, ctx->cur_node);
+  return nd ? nd->depth : 0;
+}
+
+CutDepthScope::CutDepthScope(BnbContext *c) : ctx(c), saved(c->cut_node_depth) {
+  ctx->cut_node_depth = cut_current_depth(ctx);
+}
+
+CutDepthScope::~CutDepthScope() { ctx->cut_node_depth = saved; }

@@ -91,6 +91,8 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
   *error = 0;
   const int K = *cutLimit;
   if (K == 0) return 0;
+  // Without tree-wide bounds below the root nothing is separated.
+  if (!work->lb || !work->ub) return 0;
   BbLpData &lp = ctx->lpdata;
   const int n = lp.nCols, m = lp.nRows;
   int *R = roundCuts;
@@ -301,7 +303,8 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
     }
     (void)trend;
     if ((mask & CUT_MASK_IBOU) && !toleranceCut) (void)sep_disagg_cuts(ctx, &whole);
-    vlb_cuts(ctx, work, x, R, limit, minViolation, stats);
+    // The variable bounds come from the node's own analysis: their cuts at the root only.
+    if (ctx->cut_node_depth == 0) vlb_cuts(ctx, work, x, R, limit, minViolation, stats);
   }
   if (*R != 0)
     for (int j = 0; j < n; ++j) lp.colFlags[j] &= ~0x1000u;

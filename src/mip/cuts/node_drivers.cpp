@@ -109,6 +109,9 @@ bool set_up(BnbContext *ctx, NodeRecords &rec, int cutBudget, int poolCount, int
     return false;
   }
   rec.work.candidateLimit = 100;
+  // Below the root the separators see the tree-wide bounds only.
+  rec.work.lb = cut_sep_lb(ctx);
+  rec.work.ub = cut_sep_ub(ctx);
   const int len = std::max(cutBudget, 0) + poolCount + m + n + 1;
   rec.idx.assign(static_cast<size_t>(len), 0);
   rec.val.assign(static_cast<size_t>(len), 0.0);
@@ -126,6 +129,7 @@ int cut_node_rhs_minus_fixed(BnbContext *ctx, double *rhsOut, const double *lb, 
 
 int cut_node_cut_driver(BnbContext *ctx, int *nCuts, int *nSecondary, int cutBudget, int secondaryBudget,
                         int maxPasses, int cutLevel, int *err, int *status, int full) {
+  const CutDepthScope depth(ctx);
   CutStats stats{};
   const int P = cut_pool_count(ctx);
   *err = 0;
@@ -135,14 +139,13 @@ int cut_node_cut_driver(BnbContext *ctx, int *nCuts, int *nSecondary, int cutBud
   int ret = 0;
   if (!set_up(ctx, rec, cutBudget, P, err, &ret)) return ret;
   (void)cut_select_flow_rows(&rec.work, ctx);
-  KXmodel w = ctx->work_model;
   const int n = ctx->lpdata.nCols, m = ctx->lpdata.nRows;
   double gap = 1e30, tts = -1.0;
   if (bnb_gap_satisfied(ctx) || bnb_current_gap(ctx, &gap, &tts) != 0) {
     finish(ctx, &stats, *nCuts, *nSecondary, *err, full, cutBudget);
     return 0;
   }
-  (void)cut_node_rhs_minus_fixed(ctx, rec.work.rhs, w->padL, w->padU);
+  if (rec.work.lb) (void)cut_node_rhs_minus_fixed(ctx, rec.work.rhs, rec.work.lb, rec.work.ub);
   const int K = cutBudget + P;
   const int dbl = m + 2 * n + std::max(806, 2 * (K + m)) + 2;
   const int ints = m + n + 200 + std::max(2 * n, 2 * (K + m)) + 15;
@@ -168,6 +171,7 @@ int cut_node_cut_driver(BnbContext *ctx, int *nCuts, int *nSecondary, int cutBud
 
 int cut_tree_cut_driver(BnbContext *ctx, int *nCuts, int *nSecondary, int cutBudget, int secondaryBudget,
                         int maxPasses, int cutLevel, int *err, int *status) {
+  const CutDepthScope depth(ctx);
   CutStats stats{};
   const int P = cut_pool_count(ctx);
   *err = 0;
@@ -188,14 +192,13 @@ int cut_tree_cut_driver(BnbContext *ctx, int *nCuts, int *nSecondary, int cutBud
   NodeRecords rec;
   int ret = 0;
   if (!set_up(ctx, rec, cutBudget, P, err, &ret)) return ret;
-  KXmodel w = ctx->work_model;
   const int n = ctx->lpdata.nCols, m = ctx->lpdata.nRows;
   double gap = 1e30, tts = -1.0;
   if (bnb_gap_satisfied(ctx) || bnb_current_gap(ctx, &gap, &tts) != 0) {
     finish(ctx, &stats, *nCuts, *nSecondary, *err, 1, cutBudget);
     return 0;
   }
-  (void)cut_node_rhs_minus_fixed(ctx, rec.work.rhs, w->padL, w->padU);
+  if (rec.work.lb) (void)cut_node_rhs_minus_fixed(ctx, rec.work.rhs, rec.work.lb, rec.work.ub);
   const int K = cutBudget + P;
   const bool tab = (cutLevel & CUT_MASK_TABLEAU) != 0;
   const int dbl = m + (tab ? 7 : 2) * n + std::max(806, 2 * (K + m)) + (tab ? 7 : 2);

@@ -46,6 +46,8 @@ int cut_activate_violated(BnbContext *ctx, const double *x, int *nActivatedErr, 
 int cut_node_row_separators(BnbContext *ctx, int *nCuts, int *nSecondary, int cutBudget, int, int cutLevel) {
   const BbLpData &lp = ctx->lpdata;
   KXmodel w = ctx->work_model;
+  const double *lb = cut_sep_lb(ctx), *ub = cut_sep_ub(ctx);
+  if (!lb || !ub) return 0;
   const int n = lp.nCols;
   int batch = 0, any = 0;
   const double *x = ctx->node_lp.x;
@@ -64,8 +66,8 @@ int cut_node_row_separators(BnbContext *ctx, int *nCuts, int *nSecondary, int cu
       for (const BbEntry &en : lp.rowMatrix[r]) {
         const int j = en.index;
         if (j < 0 || j >= n || en.value == 0.0) continue;
-        if (w->padL[j] == w->padU[j]) {
-          rhs -= en.value * w->padL[j];
+        if (lb[j] == ub[j]) {
+          rhs -= en.value * lb[j];
           continue;
         }
         cols.push_back(j);
@@ -106,6 +108,7 @@ int cut_node_quick_pass(BnbContext *ctx, int *nCuts, int *nSecondary, int cutBud
                         int cutLevel, int *err, int *status, int) {
   *err = 0;
   if (!ctx || !ctx->work_model) return 0;
+  const CutDepthScope depth(ctx);
   KXmodel w = ctx->work_model;
   const int n = ctx->lpdata.nCols, m = ctx->lpdata.nRows;
   const double t = std::min(CUT_MIN_VIOL, std::max(1e-5, std::min(0.01, 1000.0 * ctx->feas_tol)));

@@ -73,6 +73,12 @@ int cut_root_cut_driver(BnbContext *ctx, int *cutsAdded, int *secondaryAdded, in
       return 0;
     }
   }
+  auto keep_bounds = [&]() {
+    if (!atRoot) return;
+    ctx->cut_global_lb.assign(w->padL, w->padL + n);
+    ctx->cut_global_ub.assign(w->padU, w->padU + n);
+  };
+  keep_bounds();
   CutStats stats{};
   *cutsAdded = 0;
   *secondaryAdded = 0;
@@ -339,6 +345,7 @@ int cut_root_cut_driver(BnbContext *ctx, int *cutsAdded, int *secondaryAdded, in
   ctx->cut_used_b += *secondaryAdded;
   if (ctx->print_level > 1 && !limited && w->pfLogRelay) w->pfLogRelay(w, "\n", w->pvLogData);
   release();
+  keep_bounds();
   if (cutLimit != 0) (void)pool_trim(w);
   (void)prop_work_grow(ctx);
   return 1;

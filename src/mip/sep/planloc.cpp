@@ -10,13 +10,14 @@
 
 #include "mip/bb_context.h"
 #include "mip/cuts/add_cut.h"
+#include "mip/cuts/cut_rounds.h"
 #include "model/model.h"
 
 namespace {
 
 bool in_unit_box(const BnbContext *ctx, int j) {
-  const KXmodel w = ctx->work_model;
-  return j >= 0 && j < ctx->lpdata.nCols && w->padL[j] >= 0.0 && w->padU[j] <= 1.0;
+  const double *lb = cut_sep_lb(ctx), *ub = cut_sep_ub(ctx);
+  return lb && ub && j >= 0 && j < ctx->lpdata.nCols && lb[j] >= 0.0 && ub[j] <= 1.0;
 }
 
 bool is_integer(const BnbContext *ctx, int j) {
@@ -28,7 +29,8 @@ bool is_integer(const BnbContext *ctx, int j) {
 
 int sep_planloc_pair_valid(const BnbContext *ctx, int len, const int *cols, const double *coefs, double s,
                            double rhs, int unit, int plant) {
-  const KXmodel w = ctx->work_model;
+  const double *lbs = cut_sep_lb(ctx), *ubs = cut_sep_ub(ctx);
+  if (!lbs || !ubs) return 0;
   double act = 0.0;
   for (int k = 0; k < len; ++k) {
     const double a = s * coefs[k];
@@ -37,7 +39,7 @@ int sep_planloc_pair_valid(const BnbContext *ctx, int len, const int *cols, cons
       act += a >= 0.0 ? a : 0.0;
       continue;
     }
-    const double lo = w->padL[j], hi = w->padU[j];
+    const double lo = lbs[j], hi = ubs[j];
     const double t = a >= 0.0 ? lo : hi;
     if (std::fabs(t) >= 1e28) return 0;
     act += a * t;
