@@ -93,3 +93,53 @@ TEST(MipCutRounds, CutTimeLimitZeroEndsTheLoopAfterOneRound) {
   EXPECT_NEAR(r.obj, 3089.0, 1e-6);
   EXPECT_NE(log.text.find("\n WARNING: The time limit for adding cuts have run out \n"), std::string::npos);
 }
+
+namespace {
+
+struct BenchRun {
+  mpstest::EnvModel em;
+  Log log;
+  mipapi::Result r;
+  int branches = -1, planloc = -1, total = -1;
+  BenchRun(const char *file, int cutLevel) {
+    EXPECT_EQ(KXreadMPSFile(em.model, mpstest::data_path(file).c_str(), 0), 0);
+    if (cutLevel >= 0) {
+      EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TOP, cutLevel), 0);
+      EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TREE, cutLevel), 0);
+    }
+    EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRINTLEVEL, 3), 0);
+    EXPECT_EQ(KXsetModelLogfunc(em.model, on_log, &log), 0);
+    r = mipapi::solve(em.model);
+    EXPECT_EQ(KXgetInfo(em.model, KX_IINFO_MIP_BRANCHCOUNT, &branches), 0);
+    EXPECT_EQ(KXgetInfo(em.model, KX_IINFO_MIP_PLAN_LOC_CUTS, &planloc), 0);
+    EXPECT_EQ(KXgetInfo(em.model, KX_IINFO_MIP_NUM_TOTAL_CUTS, &total), 0);
+  }
+};
+
+// The sum of every count printed after label.
+long reported_sum(const std::string &text, const std::string &label) {
+  long sum = 0;
+  for (size_t p = text.find(label); p != std::string::npos; p = text.find(label, p + 1)) {
+    const size_t colon = text.find(':', p);
+    if (colon != std::string::npos) sum += std::strtol(text.c_str() + colon + 1, nullptr, 10);
+  }
+  return sum;
+}
+
+}  // namespace
+
+// p0282: the root's cuts (clique cuts of its knapsack rows) shrink the tree, the optimum
+// stays, and the "cuts added" reports add up to the cut items of KXgetInfo.
+TEST(MipCutRounds, RootCutsShrinkTheTreeAndTheReportMatchesTheInfoItems) {
+  BenchRun plain("p0282.mps", 0), cut("p0282.mps", -1);
+  for (const BenchRun *b : {&plain, &cut}) {
+    ASSERT_EQ(b->r.rc, 0);
+    EXPECT_EQ(b->r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(b->r.obj, 258411.0, 1e-6 * 258411.0);
+  }
+  EXPECT_EQ(plain.total, 0);
+  EXPECT_GT(cut.planloc, 0);
+  EXPECT_EQ(reported_sum(cut.log.text, "Planloc cuts added"), cut.planloc);
+  EXPECT_EQ(reported_sum(cut.log.text, " cuts added "), cut.total);
+  EXPECT_LT(cut.branches, plain.branches);
+}
