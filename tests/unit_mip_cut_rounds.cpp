@@ -291,3 +291,26 @@ TEST(UnitMipCutRounds, NodeBoundsNeverFoldIntoStoredCuts) {
   EXPECT_EQ(3, s.nnz) << "the fixed column stays in the stored row";
   EXPECT_EQ(2.0, s.rhs);
 }
+
+// x0 + x1 - 10 y <= b with x in [0, 4] continuous and y binary (column 2).
+TEST(UnitMipCutRounds, VariableBoundDisaggregationOnlyWhenTheRowForcesZero) {
+  for (double b : {0.0, 1.0}) {
+    miptest::MipWork t;
+    t.run_root(miptest::rows({{1, 1, -10}}, "L", {b}, {-1, -1, 1}, {0, 0, 0}, {4, 4, 1}), "CCB");
+    int count = 0;
+    (void)cut_vb_disagg_row(t.ctx, 0, 100, &count);
+    if (b == 0.0) {
+      ASSERT_EQ(2, count);
+      for (int k = 0; k < 2; ++k) {
+        const Stored s = stored(t.ctx, k);
+        ASSERT_EQ(2, s.nnz);
+        EXPECT_EQ(2, s.idx[1]);
+        EXPECT_EQ(1.0, s.val[0]);
+        EXPECT_EQ(-4.0, s.val[1]) << "x_j <= 4 y";
+        EXPECT_EQ(0.0, s.rhs);
+      }
+    } else {
+      EXPECT_EQ(0, count) << "with b = 1 the row allows x_j = 1 while y = 0";
+    }
+  }
+}

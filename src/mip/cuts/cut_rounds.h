@@ -91,6 +91,10 @@ int cut_round_resolve(BnbContext *ctx, CutRoundBook *book, int *newCuts, int cha
 int cut_implication_pass(BnbContext *ctx, CutWorkspace *work, int *cutsAdded, int *extraAdded,
                          int *cutLimit, int *cutLimit2, int mask, int heuLevel, CutStats *stats,
                          int *outcome, int *lpStatus);
+// The disaggregation cuts x_j <= ub_j * (switch literal) of one variable-bound row, each
+// added only when the row itself forces x_j to 0 with the switch off; the result of the
+// last add (1 when every cut was added).
+int cut_vb_disagg_row(BnbContext *ctx, int row, int limit, int *count);
 // The pair cuts of one plant-location row (direction d); the count rises per cut.
 int cut_planloc_pairs(BnbContext *ctx, int row, int limit, int *count, int direction);
 

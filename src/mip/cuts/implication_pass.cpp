@@ -94,6 +94,72 @@ int cut_planloc_pairs(BnbContext *ctx, int row, int limit, int *count, int direc
   return 0;
 }
 
+int cut_vb_disagg_row(BnbContext *ctx, int row, int limit, int *count) {
+  const BbLpData &lp = ctx->lpdata;
+  KXmodel w = ctx->work_model;
+  const double *lb = cut_sep_lb(ctx), *ub = cut_sep_ub(ctx);
+  if (!lb || !ub || row < 0 || row >= lp.nRows || static_cast<int>(lp.rowMatrix.size()) <= row) return 0;
+  const int sense = lp.rowSense[row];
+  if (sense == BB_SENSE_N) return 0;
+  const double s = sense >= 0 ? 1.0 : -1.0, t = std::max(1e-6, ctx->feas_tol);
+  double rhs = lp.rhs.empty() ? w->padB[row] : lp.rhs[row];
+  std::vector<int> cols;
+  std::vector<double> vals;
+  int y = -1, yPos = -1;
+  const BbIpData &ip = ctx->ipdata;
+  for (const BbEntry &e : lp.rowMatrix[row]) {
+    const int j = e.index;
+    if (j < 0 || j >= lp.nCols || e.value == 0.0) continue;
+    if (lb[j] == ub[j]) {
+      rhs -= e.value * lb[j];
+      continue;
+    }
+    const bool isInt = ip.colToInt && j < ip.colMapCapacity && ip.colToInt[j] >= 0;
+    if (isInt && ub[j] - lb[j] == 1.0) {
+      if (y >= 0) return 0;  // two switch candidates
+      y = j;
+      yPos = static_cast<int>(cols.size());
+    }
+    cols.push_back(j);
+    vals.push_back(s * e.value);
+  }
+  const double b = s * rhs;
+  if (y < 0 || lb[y] != 0.0) return 0;
+  const int len = static_cast<int>(cols.size());
+  const double ay = vals[yPos];
+  // The literal of the switch that leaves the row tight: y = 0 when its term is negative.
+  const double yOff = ay < 0.0 ? 0.0 : 1.0;
+  int last = 1;
+  for (int i = 0; i < len; ++i) {
+    if (i == yPos || !(vals[i] > 0.0)) continue;
+    const int j = cols[i];
+    if (ctx->lpdata.colFlags[j] & 0x1000u) continue;
+    if (!(ub[j] < 1e28) || std::fabs(vals[i]) * ub[j] >= std::fabs(ay) - t) continue;
+    // The cut x_j <= ub_j (y or 1 - y) holds when the row, with the switch off, leaves no
+    // room for a positive x_j: b - a_y yOff - (least activity of the others) <= 0.
+    double room = b - ay * yOff;
+    bool finite = true;
+    for (int k = 0; k < len && finite; ++k) {
+      if (k == i || k == yPos) continue;
+      const double a = vals[k], v = a > 0.0 ? lb[cols[k]] : ub[cols[k]];
+      if (std::fabs(v) >= 1e28) finite = false;
+      else room -= a * v;
+    }
+    if (!finite || room > 1e-9 * (1.0 + std::fabs(b))) continue;
+    int idx[2];
+    double val[2];
+    const double cy = ay < 0.0 ? -ub[j] : ub[j], r = ay < 0.0 ? 0.0 : ub[j];
+    if (j < y) idx[0] = j, val[0] = 1.0, idx[1] = y, val[1] = cy;
+    else idx[0] = y, val[0] = cy, idx[1] = j, val[1] = 1.0;
+    ctx->lpdata.colFlags[j] |= 0x1000u;
+    last = cut_add_cut(ctx, limit, 1, ctx->zero_tol, r, 2, idx, val, count, 0, nullptr, 0, "DISAGG");
+    if (last != CUT_ADD_ADDED) break;
+    const int k = cut_pool_count(ctx) - 1, flag = 2;
+    pool_set_flags(w, 1, &k, &flag);
+  }
+  return last;
+}
+
 int cut_implication_pass(BnbContext *ctx, CutWorkspace *work, int *cutsAdded, int *extraAdded, int *cutLimit,
                          int *cutLimit2, int mask, int heuLevel, CutStats *stats, int *outcome, int *lpStatus) {
   if (work && work->boundChangeList) work->boundChangeList->count = 0;
@@ -133,6 +199,20 @@ int cut_implication_pass(BnbContext *ctx, CutWorkspace *work, int *cutsAdded, in
     (void)sep_implication_driver(ctx, &call);
     (void)sep_disagg_cuts(ctx, &call);
     if (E) return E;
+    // Variable-bound disaggregation of the second list.
+    for (int e = 0; e < rl.disaggCount; ++e) {
+      int &mark = rl.disaggRows[2 * e + 1];
+      if (mark < 0) continue;
+      const int r = rl.disaggRows[2 * e];
+      if (r < 0 || r >= m) continue;
+      const int cls = ctx->lpdata.rowClass[r];
+      const double rb = ctx->lpdata.rhs.empty() ? ctx->work_model->padB[r] : ctx->lpdata.rhs[r];
+      if (!(cls == 27 || cls == 19 || cls == 7 || (cls == 20 && std::fabs(rb) < ctx->zero_tol))) continue;
+      const int q0 = Q;
+      (void)cut_vb_disagg_row(ctx, r, *cutLimit, &Q);
+      mark = Q - q0;
+      if (stats) stats->count[13] += static_cast<unsigned>(Q - q0);
+    }
   }
   for (int j = 0; j < n; ++j) ctx->lpdata.colFlags[j] &= ~CUT_COLF_USED;
   if (Q < 1) return 0;
