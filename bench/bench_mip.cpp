@@ -1,7 +1,7 @@
 // Solves every MPS file of a folder of MIP models (the MIPLIB set of the benchmark data)
 // with KXsolveMIP and prints one line per model and a totals line.
 //
-//   bench_mip [--time-limit SEC] [--pre-level LEVEL] [--heu-level LEVEL] [DIR]
+//   bench_mip [--time-limit SEC] [--pre-level LEVEL] [--heu-level LEVEL] [--cut-level LEVEL] [DIR]
 //
 // DIR defaults to $KAVOR_DATA_DIR/mip.  Each model runs with KX_DPARAM_MIP_TIMLIM set to
 // the time limit (default 60 s).  Per model: name, rows, columns, integer columns, MIP
@@ -11,9 +11,10 @@
 // The totals give the solved count and the shifted geometric mean of the seconds
 // (shift 1 s; an unsolved model counts with the time limit).
 //
-// --pre-level sets KX_IPARAM_MIP_PRELEVEL and --heu-level KX_IPARAM_MIP_HEULEVEL
-// (default: the library's).  The column "first" gives the seconds to the first
-// incumbent handed to the MIP callback and "lt" its KX_IINFO_MIP_LTYPE ("-" none).  Each line also
+// --pre-level sets KX_IPARAM_MIP_PRELEVEL, --heu-level KX_IPARAM_MIP_HEULEVEL and --cut-level
+// both KX_IPARAM_MIP_CUTLEVEL_TOP and KX_IPARAM_MIP_CUTLEVEL_TREE (default: the library's).
+// The column "first" gives the seconds to the first incumbent handed to the MIP callback
+// and "lt" its KX_IINFO_MIP_LTYPE ("-" none).  Each line also
 // gives the nonzeros and the reduced rows, columns and nonzeros after MIP presolve,
 // and the number of points checked and found infeasible: every incumbent handed to
 // the MIP callback and the final point are checked against the benchmark's own copy
@@ -50,7 +51,8 @@ struct Options {
   std::string dir;
   double timeLimit = 60.0;
   int preLevel = -1;  // -1: the library's default
-  int heuLevel = -1;
+  int heuLevel = -1;  // -1: the library's default
+  int cutLevel = -1;  // -1: the library's default
 };
 
 // The loaded data, kept to check every point the solver hands back.
@@ -144,7 +146,8 @@ const char *status_name(int s) {
 }
 
 void usage(const char *prog) {
-  std::fprintf(stderr, "usage: %s [--time-limit SEC] [--pre-level LEVEL] [--heu-level LEVEL] [DIR]\n",
+  std::fprintf(stderr,
+               "usage: %s [--time-limit SEC] [--pre-level LEVEL] [--heu-level LEVEL] [--cut-level LEVEL] [DIR]\n",
                prog);
 }
 
@@ -166,6 +169,11 @@ bool parse_args(int argc, char **argv, Options *o) {
       const long v = std::strtol(argv[++a], &end, 0);
       if (end == argv[a] || *end != '\0' || v < 0 || v > 0x7fffffffL) return false;
       o->heuLevel = static_cast<int>(v);
+    } else if (arg == "--cut-level" && a + 1 < argc) {
+      char *end = nullptr;
+      const long v = std::strtol(argv[++a], &end, 0);
+      if (end == argv[a] || *end != '\0' || v < 0 || v > 0x7fffffffL) return false;
+      o->cutLevel = static_cast<int>(v);
     } else if (!arg.empty() && arg[0] != '-' && o->dir.empty()) {
       o->dir = arg;
     } else {
@@ -258,6 +266,8 @@ Result solve_one(const Options &o, const std::string &path) {
     if (rc == 0) rc = KXsetModelDouParameter(model, KX_DPARAM_MIP_TIMLIM, o.timeLimit);
     if (rc == 0 && o.preLevel >= 0) rc = KXsetModelIntParameter(model, KX_IPARAM_MIP_PRELEVEL, o.preLevel);
     if (rc == 0 && o.heuLevel >= 0) rc = KXsetModelIntParameter(model, KX_IPARAM_MIP_HEULEVEL, o.heuLevel);
+    if (rc == 0 && o.cutLevel >= 0) rc = KXsetModelIntParameter(model, KX_IPARAM_MIP_CUTLEVEL_TOP, o.cutLevel);
+    if (rc == 0 && o.cutLevel >= 0) rc = KXsetModelIntParameter(model, KX_IPARAM_MIP_CUTLEVEL_TREE, o.cutLevel);
     if (rc == 0) rc = KXsetMIPCallback(model, check_incumbent, &checker);
     if (rc != 0) {
       r.solveRc = rc;

@@ -415,6 +415,18 @@ struct BnbContext {
   int root_set_mode;
   int mark_cols_cap;            // entries of col_mark, and of row_mark and row_cone_col
   int mark_rows_cap;
+  // Cut rounds.
+  int obj_cut_ref;              // 0, or +-(pool position + 1) of the kept objective cut
+  int obj_cut2_refs[7];         // the further objective-cut references, same coding
+  int cut_pass_count;           // cut passes that added cuts, over the run
+  int cut_slack_list_flag;      // cleared when slack cuts were deactivated
+  int cut_resolve_mode;         // warm-start hint of the next cut re-solve
+  int cut_pool_deleted;         // set when cuts were deleted from the pool
+  int cut_heu_call;             // the heuristic scheduler runs for a tree node
+  double cut_time_used;         // seconds spent in cut rounds
+  // Column bounds valid in the whole tree, kept by the root cut phase: separators below
+  // the root read them, so that their cuts hold at every node.  Empty until then.
+  std::vector<double> cut_global_lb, cut_global_ub;
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.

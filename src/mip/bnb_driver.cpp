@@ -347,9 +347,24 @@ Flow cut_phase(Run &r, int *removedRows) {
   const int room = ctx->cut_row_cap - cuts;
   int found = 0;
   if (!ctx->is_submip && ctx->heu_level > 10) r.err = heu_root_improve(ctx, room, 0, &found);
-  if (!r.err && !found)
-    r.err = cut_root_cut_driver(ctx, room, ctx->extra_nnz, ctx->max_cut_pass_top,
-                                ctx->cut_level_top, ctx->heu_level, &found);
+  if (!r.err && !found) {
+    // The cut allowances of the run: the root's room and, for cuts charged against the
+    // secondary allowance, the same room again.
+    if (ctx->cut_limit_a == 0) ctx->cut_limit_a = std::max(room, 0);
+    if (ctx->cut_limit_b == 0) ctx->cut_limit_b = std::max(room, 0);
+    int added = 0, secondary = 0, status = 0, result = 0;
+    (void)cut_root_cut_driver(ctx, &added, &secondary, room, ctx->cut_limit_b - ctx->cut_used_b,
+                              ctx->max_cut_pass_top, ctx->cut_level_top, ctx->heu_level, &status, 1, 1,
+                              &result);
+    r.err = status;
+    if (status == 0 && (result == 1 || result == -1)) {
+      // The root relaxation with its cuts is infeasible or cut off.
+      if (ctx->bnb_status == 3 || ctx->use_cutoff > 0) close_at_incumbent(r);
+      else proven_infeasible(r);
+      ctx->run_state = 0;
+      return kEnd;
+    }
+  }
   if (found) {
     close_at_incumbent(r);
     return kEnd;
@@ -569,7 +584,7 @@ int mip_bnb_driver(BnbContext *ctx, int topLevel) {
   ending(r, topLevel);
   // 14. Clean-up, on every way out.
   ctx->total_time = tim_diff(tim_now(), ctx->start_stamp);
-  cut_release_pool(ctx);
+  cut_discard_pool(ctx);
   (void)node_flush_bounds(ctx, ctx->fwork);
   const int restored = mip_restore_working_model(ctx);
   if (r.err == 0) r.err = restored;

@@ -21,18 +21,6 @@
 
 int bnb_root_quick_enum(BnbContext *) { return 0; }
 int bnb_stall_check(BnbContext *, int) { return 0; }
-int cut_node_cut_driver(BnbContext *, int *, int *, int, int, int, int, int *err, int *, int) {
-  if (err) *err = 0;
-  return 0;
-}
-int cut_tree_rounds(BnbContext *, int *, int *, int, int, int, int, int *err, int *) {
-  if (err) *err = 0;
-  return 0;
-}
-int cut_tree_quick_pass(BnbContext *, int *, int *, int, int, int, int, int *err, int *, int) {
-  if (err) *err = 0;
-  return 0;
-}
 int cut_deactivate_slack_cuts(BnbContext *, const double *, double, int, const int *, int) { return 0; }
 int heu_enum(BnbContext *, int, int *cutCount, int *err, int *verdict) {
   if (cutCount) *cutCount = 0;
@@ -70,20 +58,6 @@ int prop_propagate_all(BbLpData *lp) {
 }
 
 // ---- Cuts --------------------------------------------------------------------------
-
-void cut_release_pool(BnbContext *ctx) {
-  if (ctx->work_model) KXfreeCutpool(ctx->work_model);
-}
-
-int cut_root_cut_driver(BnbContext *, int, int, int, int, int, int *found) {
-  if (found) *found = 0;
-  return 0;
-}
-
-int cut_activate_violated(BnbContext *, const double *, int *code, double *, int, double) {
-  if (code) *code = 0;
-  return 0;
-}
 
 void sep_objective_cut(BnbContext *) {}
 

@@ -10,6 +10,7 @@
 #include "mip/cut_pool.h"
 #include "mip/cuts/cgraph.h"
 #include "mip/cuts/cut_util.h"
+#include "mip/cuts/cut_rounds.h"
 #include "mip/prop/vub_records.h"
 #include "mip/tree/basis_store.h"
 #include "runtime/timestamp.h"
@@ -36,13 +37,7 @@ int bnb_tighten_vub_rows(BnbContext *ctx, const double *x, double threshold, int
 // (may be null without resolve): -1, or the status of the re-solve made.
 int prop_probe_binaries(BnbContext *ctx, int doProbe, int repeat, int resolve, int flags, int *result,
                         int *error, int *lpStatus);
-// Cut rounds of the node cut loop: nonzero when cuts were added (the node re-solved).
-int cut_node_cut_driver(BnbContext *ctx, int *countA, int *countB, int budgetA, int budgetB, int passes,
-                        int level, int *err, int *status, int flag);
-int cut_tree_rounds(BnbContext *ctx, int *countA, int *countB, int budgetA, int budgetB, int passes,
-                    int level, int *err, int *status);
-int cut_tree_quick_pass(BnbContext *ctx, int *countA, int *countB, int budgetA, int budgetB, int passes,
-                        int level, int *err, int *status, int cutFlag);
+// The cut drivers of the tree search and the root (cut_rounds.h).
 int cut_deactivate_slack_cuts(BnbContext *ctx, const double *x, double threshold, int which,
                               const int *list, int age);
 // The enumeration heuristic at a node: nonzero when it changed the node; *verdict -1
@@ -80,11 +75,6 @@ int prop_propagate_all(BbLpData *lp);
 int prop_classify_root_rows(BnbContext *ctx, int *priority);
 
 // Cuts.
-void cut_release_pool(BnbContext *ctx);
-int cut_root_cut_driver(BnbContext *ctx, int rowRoom, int nzRoom, int passes, int level,
-                        int heuLevel, int *found);
-int cut_activate_violated(BnbContext *ctx, const double *x, int *code, double *buffer,
-                          int capacity, double tolerance);
 void sep_objective_cut(BnbContext *ctx);
 
 // Heuristics.

@@ -324,8 +324,8 @@ int bnb_node_cut_loop(BnbContext *ctx, double timeLimit, int, int rootPass, int 
           (om > (std::fabs(omega) + 1.0) * 0.001 || zs < za * 0.1);
       if (run) {
         ctx->lastCutDepth = depth;
-        const int r = cut_tree_rounds(ctx, &countA, &countB, budgetA, budgetB, ctx->max_cut_pass_tree,
-                                      ctx->cut_level_tree, &cutErr, status);
+        const int r = cut_tree_cut_driver(ctx, &countA, &countB, budgetA, budgetB, ctx->max_cut_pass_tree,
+                                          ctx->cut_level_tree, &cutErr, status);
         if (cutErr) return cutErr;
         if (r == 0) break;
         fetch = false;
@@ -336,7 +336,7 @@ int bnb_node_cut_loop(BnbContext *ctx, double timeLimit, int, int rootPass, int 
     // e. The quick tree pass.
     if (atRoot) break;
     ctx->lastCutDepth = depth;
-    if (cut_tree_quick_pass(ctx, &countA, &countB, 1000, 1000, 1, ctx->cut_level_tree, &cutErr, status, cutFlag) !=
+    if (cut_node_quick_pass(ctx, &countA, &countB, 1000, 1000, 1, ctx->cut_level_tree, &cutErr, status, cutFlag) !=
         0) {
       if (cutErr) return cutErr;
       fetch = true;

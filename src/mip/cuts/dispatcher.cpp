@@ -1,0 +1,313 @@
+// The cut family dispatcher: one separation pass of a cut round.  The pre-phase (GUB
+// covers, cliques), the disaggregation group, one pass over the ordered rows in which
+// every row is handed to the row families until one takes a cut from it, the families
+// that work on the whole model after the row pass, and the variable-lower-bound cuts.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "mip/bb_context.h"
+#include "mip/cuts/add_cut.h"
+#include "mip/cuts/cut_rounds.h"
+#include "mip/sep/planloc.h"
+#include "mip/sep/sep_pending.h"
+#include "model/model.h"
+
+namespace {
+
+// Growth of the round count across one family call goes to stats index idx.
+struct Growth {
+  int *R;
+  int before;
+  explicit Growth(int *r) : R(r), before(*r) {}
+  int value() const { return *R - before; }
+};
+
+void add_stat(CutStats *stats, int idx, int v) {
+  if (stats && v > 0 && idx >= 0 && idx < CUT_STATS_COUNT) stats->count[idx] += static_cast<unsigned>(v);
+}
+
+int stat_of_tag(const char *tag) {
+  static const struct {
+    const char *tag;
+    int idx;
+  } kMap[] = {{"LATC", 15}, {"GMRY", 8}, {"MIGC", 9}, {"COFR", 16}, {"GCDC", 10},
+              {"LIFT", 3},  {"COV", 17}, {"FLOS", 5}, {"FLOW", 4},  {"FLOP", 6}};
+  for (const auto &e : kMap)
+    if (std::strcmp(tag, e.tag) == 0) return e.idx;
+  return -1;
+}
+
+bool is_binary(const BnbContext *ctx, const double *lb, const double *ub, int j) {
+  const BbIpData &ip = ctx->ipdata;
+  return ip.colToInt && j < ip.colMapCapacity && ip.colToInt[j] >= 0 && lb[j] == 0.0 && ub[j] == 1.0;
+}
+
+SepCall make_call(int row, int len, const int *cols, const double *coefs, double rhs, int dir,
+                  const double *x, int *count, int limit, double tol, int mask, CutWorkspace *work,
+                  CutCandidate *cand, CutStats *stats, int *error) {
+  SepCall c;
+  c.row = row, c.len = len, c.cols = cols, c.coefs = coefs, c.rhs = rhs, c.direction = dir;
+  c.x = x, c.count = count, c.limit = limit, c.tol = tol, c.mask = mask, c.mode = 0;
+  c.work = work, c.cand = cand, c.stats = stats, c.error = error;
+  return c;
+}
+
+// The variable-lower-bound cuts w * literal <= x_j of the workspace's bounds.
+void vlb_cuts(BnbContext *ctx, CutWorkspace *work, const double *x, int *R, int K, double minViol,
+              CutStats *stats) {
+  if (!work->vlbCoef || !work->vlbLiteral) return;
+  const int n = ctx->lpdata.nCols;
+  const double *lb = work->lb, *ub = work->ub;
+  for (int j = 0; j < n; ++j) {
+    if (ctx->lpdata.colFlags[j] & 0x1000u) continue;
+    const double w = work->vlbCoef[j];
+    const int t = work->vlbLiteral[j];
+    if (!(w > 0.0) || lb[j] != 0.0 || t < 1) continue;
+    const bool plain = t - 1 < n;
+    const int k = plain ? t - 1 : t - 1 - n;
+    if (k < 0 || k >= n || k == j || lb[k] != 0.0 || ub[k] != 1.0) continue;
+    const double lit = plain ? x[k] : 1.0 - x[k];
+    if (!(w * lit > x[j] + minViol)) continue;
+    const double ck = plain ? w : -w, rhs = plain ? 0.0 : -w;
+    int idx[2];
+    double val[2];
+    if (k < j) idx[0] = k, val[0] = ck, idx[1] = j, val[1] = -1.0;
+    else idx[0] = j, val[0] = -1.0, idx[1] = k, val[1] = ck;
+    if (cut_add_cut(ctx, K, 1, ctx->zero_tol, rhs, 2, idx, val, R, 0, nullptr, 0, "DISAGG") != CUT_ADD_ADDED)
+      break;
+    add_stat(stats, 13, 1);
+  }
+}
+
+}  // namespace
+
+int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, int *extraCuts,
+                          int *cutLimit, int *baseCuts, int skipGubCover, int mask, int aggLevel,
+                          double minViolation, double, CutStats *stats, const double *x,
+                          CutWorkspace *work, int *gubCoverCount, int toleranceCut,
+                          CutCandidate *cand, int *error, double flowRef, int flowEnabled,
+                          int gubEnabled, int, int) {
+  *error = 0;
+  const int K = *cutLimit;
+  if (K == 0) return 0;
+  // Without tree-wide bounds below the root nothing is separated.
+  if (!work->lb || !work->ub) return 0;
+  BbLpData &lp = ctx->lpdata;
+  const int n = lp.nCols, m = lp.nRows;
+  int *R = roundCuts;
+  const int B = *baseCuts;
+  // The add-cut rules compare the round count with the room left after earlier rounds.
+  const int limit = K - B;
+  auto room = [&]() { return K - B - *R; };
+  int result = 0;
+  if (work->rowUsed) std::fill(work->rowUsed, work->rowUsed + m, 0);
+  if (gubCoverCount) *gubCoverCount = 0;
+  int G = -1, Q = 0;
+  const double *lb = work->lb, *ub = work->ub;
+  SepCall whole = make_call(-1, 0, nullptr, nullptr, 0.0, 1, x, R, limit, minViolation, mask, work, cand,
+                            stats, error);
+
+  // Pre-phase.
+  if (mask & CUT_MASK_CLIQUE) {
+    if (work->cliqueCutCount != 0 && !skipGubCover && K - B >= 1 && !toleranceCut && gubEnabled) {
+      G = sep_gub_cover_cuts(ctx, &whole);
+      if (G > 0) {
+        if (gubCoverCount) *gubCoverCount = G;
+        add_stat(stats, 2, G);
+      }
+    }
+    Growth g(R);
+    if (sep_clique_cuts(ctx, &whole)) {
+      Q = g.value();
+      add_stat(stats, 12, Q);
+    }
+    Growth g2(R);
+    if (sep_glb_cuts(ctx, &whole)) add_stat(stats, 2, g2.value());
+    if (mask == CUT_MASK_CLIQUE) return 1;
+  }
+  // Disaggregation group.
+  if (mask & CUT_MASK_IBOU) {
+    int (*const fams[])(BnbContext *, SepCall *) = {flow_disagg_flow_cuts, sep_disagg_cuts4, sep_disagg_cuts3,
+                                                    sep_wh_cuts};
+    for (auto f : fams) {
+      Growth g(R);
+      if (f(ctx, &whole)) add_stat(stats, 13, g.value());
+    }
+  }
+
+  // Row pass.
+  if (!lp.rowMatrixReady || static_cast<int>(lp.rowMatrix.size()) < m) return result;
+  const int order = std::min(work->nOtherRows, m);
+  const bool ordered = work->rowOrder != nullptr && order > 0;
+  const int rowsToScan = ordered ? order : m;
+  int *cols = scratch->ints;
+  double *vals = scratch->doubles;
+  double *aux = scratch->doubles + n + 1;
+  int lastOutcome = 0;
+  CutRowBounds rb{lb, ub, nullptr};
+  for (int k = 0; k < rowsToScan; ++k) {
+    const int r = ordered ? work->rowOrder[k] : k;
+    if (r < 0 || r >= m) continue;
+    lastOutcome = 0;
+    const int sense = lp.rowSense[r];
+    if (sense == BB_SENSE_N) continue;
+    const int cls = static_cast<signed char>(lp.rowClass[r]);
+    if ((cls < 0 && G > 10) || cls == 1 || cls == 3 || cls == 4 || cls == 11 || cls == 15 || cls == 22) continue;
+    const bool twoSided = sense == BB_SENSE_E || (lp.rowFlags[r] & BB_ROW_TIGHT);
+    double s = 1.0;
+    const double dual = ctx->node_lp.duals ? ctx->node_lp.duals[r] : 0.0;
+    if (twoSided && dual < -1e-6) s = -1.0;
+    else if (sense == BB_SENSE_G && !(lp.rowFlags[r] & BB_ROW_TIGHT)) s = -1.0;
+    const double rhs = s * work->rhs[r];
+    int c = 0, b = 0, u = 0;
+    for (const BbEntry &e : lp.rowMatrix[r]) {
+      const int j = e.index;
+      if (j < 0 || j >= n || lb[j] == ub[j] || e.value == 0.0) continue;
+      cols[c] = j;
+      vals[c] = s * e.value;
+      if (is_binary(ctx, lb, ub, j)) ++b;
+      if (std::fabs(e.value) == 1.0) ++u;
+      ++c;
+    }
+    if (c == 0) continue;
+    SepCall rc = make_call(r, c, cols, vals, rhs, 1, x, R, limit, std::max(1e-5, ctx->cut_tol), mask, work,
+                           cand, stats, error);
+    if (cls != 6 && cls != 26) {
+      int got = sep_implication_cuts(ctx, &rc);
+      if (got <= 0 && twoSided) {
+        rc.direction = -1;
+        got = sep_implication_cuts(ctx, &rc);
+      }
+      if (got > 0) {
+        work->rowUsed[r] = 1;
+        continue;
+      }
+    }
+    cand->violation = 0.0;
+    cand->sense = 0;
+    cand->nnz = 0;
+    bool planloc = false;
+    if (b >= 1 && b < c && (mask & CUT_MASK_IBOU)) {
+      Growth g(R);
+      rc.direction = 1;
+      int got = sep_onebin_cuts(ctx, &rc);
+      if (!got && twoSided) {
+        rc.direction = -1;
+        got = sep_onebin_cuts(ctx, &rc);
+      }
+      if (got) {
+        add_stat(stats, 13, g.value());
+        work->rowUsed[r] = 1;
+        continue;
+      }
+      planloc = cls == 6 || cls == 26;
+    } else if (b == c && u != c && cls != 6 && cls != 26 && (mask & CUT_MASK_PLANLOC) && Q == 0) {
+      Growth g(R);
+      int got = sep_knapsack_clique_cuts(ctx, &rb, c, cols, vals, aux, rhs, 1, x, minViolation, R, limit,
+                                         nullptr, cand, r);
+      if (got != 1 && twoSided)
+        got = sep_knapsack_clique_cuts(ctx, &rb, c, cols, vals, aux, rhs, -1, x, minViolation, R, limit,
+                                       nullptr, cand, r);
+      if (got == 1) {
+        add_stat(stats, 14, g.value());
+        work->rowUsed[r] = 1;
+        continue;
+      }
+    } else {
+      planloc = cls == 6 || cls == 26;
+    }
+    if (planloc && (mask & CUT_MASK_PLANLOC)) {
+      const bool run = (cls == 6 && s > 0) || (cls == 26 && s < 0) || (sense < 0 && s < 0);
+      if (run) {
+        Growth g(R);
+        // The row vector already carries s, so it is read in less-or-equal form.
+        if (sep_planloc_cuts(ctx, limit, c, cols, vals, x, R, minViolation / 100.0, 1, rhs) == 1) {
+          work->rowUsed[r] = 1;
+          add_stat(stats, 14, g.value());
+          if (B > 0 && extraCuts) *extraCuts += g.value();
+          continue;
+        }
+      }
+    }
+    // Flow section.
+    if (!(cls == 15 || cls == 3 || cls == 22 || cls == 4 || cls == 1) && room() > 0) {
+      if ((mask & CUT_MASK_COVER) && sep_knapsack_cover_row(ctx, &rc) > 0) {
+        work->rowUsed[r] = 1;
+        continue;
+      }
+      if (flow_basis_flow_cuts(ctx, &rc)) {
+        work->rowUsed[r] = 1;
+        continue;
+      }
+    }
+    // Knapsack and tableau section.
+    const bool gubHeavy = (cls == 2 || cls == 5 || cls == 6 || cls == 23 || cls == 26) && G >= 10;
+    if (room() >= 1 && c > b && cls != 15 && cls != 3 && !gubHeavy) {
+      if (sep_knapsack_row_subst(ctx, &rc) == 0) (void)tab_separate_base_row(ctx, &rc);
+    }
+    // Candidate.
+    if (cand->sense != 0 && cand->violation >= minViolation && cand->nnz > 0) {
+      work->rowUsed[r] = 1;
+      const int before = *R;
+      const int got = cut_add_cut(ctx, limit, cand->sense, ctx->zero_tol, cand->rhs, cand->nnz, cand->indices,
+                                  cand->values, R, 0, work->rhs, 0, cand->tag);
+      if (got == CUT_ADD_REFUSED) lastOutcome = -1;
+      else if (got == CUT_ADD_ADDED) {
+        lastOutcome = 1;
+        add_stat(stats, stat_of_tag(cand->tag), *R - before);
+      } else {
+        lastOutcome = 2;
+      }
+    } else {
+      lastOutcome = 2;
+    }
+  }
+  for (int j = 0; j < n; ++j) lp.colFlags[j] &= ~CUT_COLF_USED;
+  if (lastOutcome != -1) {
+    // After the row pass.
+    if (mask & CUT_MASK_COEF) {
+      Growth g(R);
+      if (sep_coef_cuts(ctx, &whole)) {
+        result = 1;
+        add_stat(stats, 16, g.value());
+      }
+    }
+    int D = 0;
+    if (mask & CUT_MASK_IBOU) {
+      if (!toleranceCut) {
+        Growth g(R);
+        if (sep_implication_driver(ctx, &whole) > 0 && B > 0 && extraCuts) *extraCuts += g.value();
+        if (*error) return 0;
+        (void)sep_disagg_cuts(ctx, &whole);
+        Growth gd(R);
+        (void)sep_disagg_agg_cuts(ctx, &whole);
+        D = gd.value();
+      }
+      Growth g(R);
+      if (sep_implication_driver(ctx, &whole) > 0 && B > 0 && extraCuts) *extraCuts += g.value();
+      if (*error) return 0;
+    }
+    if ((mask & CUT_MASK_COEF) && work->selectedCount > 0) {
+      const int H = flow_path_flow_cuts2(ctx, &whole);
+      if (H > 0 && B > 0 && extraCuts) *extraCuts += H;
+      if (*error) return 0;
+    }
+    (void)tab_basis_cut_driver(ctx, &whole);
+    int trend = 0;
+    if (*R - D < 500 && flowEnabled && (mask & (CUT_MASK_FLOW1 | CUT_MASK_FLOW2))) {
+      whole.mode = aggLevel;
+      whole.tol = flowRef;
+      trend = flow_aggregated_flow_cuts(ctx, &whole);
+      if (*error) return 0;
+    }
+    (void)trend;
+    if ((mask & CUT_MASK_IBOU) && !toleranceCut) (void)sep_disagg_cuts(ctx, &whole);
+    // The variable bounds come from the node's own analysis: their cuts at the root only.
+    if (ctx->cut_node_depth == 0) vlb_cuts(ctx, work, x, R, limit, minViolation, stats);
+  }
+  if (*R != 0)
+    for (int j = 0; j < n; ++j) lp.colFlags[j] &= ~0x1000u;
+  for (int i = 0; i < m; ++i) work->rowMark[i] &= static_cast<std::uint8_t>(~(4u | 8u));
+  return result;
+}

@@ -1,0 +1,296 @@
+// The root implication-cut pass: structural cuts derived from the separator row lists
+// (plant-location pairs first) enter the pool as active rows before the ordinary rounds;
+// the root relaxation is re-solved, and the cuts that ended up slack are removed again.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "mip/bb_context.h"
+#include "mip/bnb.h"
+#include "mip/cuts/add_cut.h"
+#include "mip/cuts/cut_rounds.h"
+#include "mip/sep/planloc.h"
+#include "mip/sep/sep_pending.h"
+#include "mip/tree/tree.h"
+#include "model/model.h"
+#include "model/solution.h"
+
+namespace {
+
+// Removes the slack cuts of this pass (positions from k0 on), re-solves; the number deleted.
+int implication_cleanup(BnbContext *ctx, int *cutsAdded, int *cutLimit, int k0) {
+  KXmodel w = ctx->work_model;
+  const int n = ctx->lpdata.nCols, m = ctx->lpdata.nRows;
+  const int c = cut_pool_count(ctx);
+  std::vector<CutSlackPair> pairs(static_cast<size_t>(n + m + c) + 1);
+  int k = 0;
+  (void)pool_list_slack_active(w, ctx->node_lp.x, w->padL, w->padU, pairs.data(), &k, n + m + c, ctx->feas_tol, 0,
+                               nullptr);
+  std::vector<int> list;
+  for (int i = 0; i < k; ++i)
+    if (pairs[i].index >= k0) list.push_back(pairs[i].index);
+  if (list.empty()) return 0;
+  int cls = 0;
+  std::vector<int> kept;
+  for (int q : list) {
+    pool_peek_cut(w, q, nullptr, nullptr, &cls, nullptr, nullptr, nullptr, nullptr);
+    kept.push_back(q);
+  }
+  std::vector<int> scratch(kept.size() + 1);
+  int down = 0, up = 0;
+  const int d = cut_delete_keep_basis(ctx, scratch.data(), &down, &up, ctx->node_lp.x, 0.0, kept.data(),
+                                      static_cast<int>(kept.size()));
+  *cutLimit += d;
+  *cutsAdded -= d;
+  return d;
+}
+
+}  // namespace
+
+int cut_planloc_pairs(BnbContext *ctx, int row, int limit, int *count, int direction) {
+  const BbLpData &lp = ctx->lpdata;
+  KXmodel w = ctx->work_model;
+  if (row < 0 || row >= lp.nRows || static_cast<int>(lp.rowMatrix.size()) <= row) return 0;
+  const double s = direction >= 0 ? 1.0 : -1.0;
+  std::vector<int> cols;
+  std::vector<double> vals;
+  int plant = -1;
+  for (const BbEntry &e : lp.rowMatrix[row]) {
+    const int j = e.index;
+    if (j < 0 || j >= lp.nCols || w->padL[j] == w->padU[j] || e.value == 0.0) continue;
+    if (std::fabs(e.value) != 1.0) {
+      if (plant >= 0) return 0;
+      plant = static_cast<int>(cols.size());
+    }
+    cols.push_back(j);
+    vals.push_back(e.value);
+  }
+  if (plant < 0 || cols.size() < 2) return 0;
+  const int y = cols[plant];
+  const BbIpData &ip = ctx->ipdata;
+  if (!(ip.colToInt && y < ip.colMapCapacity && ip.colToInt[y] >= 0) || w->padL[y] < 0.0 || w->padU[y] > 1.0)
+    return 0;
+  ctx->lpdata.colFlags[y] |= CUT_COLF_USED;
+  // The row's right-hand side with the fixed columns moved over.
+  double rhs = ctx->lpdata.rhs.empty() ? w->padB[row] : ctx->lpdata.rhs[row];
+  for (const BbEntry &e : lp.rowMatrix[row])
+    if (e.index >= 0 && e.index < lp.nCols && w->padL[e.index] == w->padU[e.index]) rhs -= e.value * w->padL[e.index];
+  const int len = static_cast<int>(cols.size());
+  const double cy = s * vals[plant] > 0.0 ? 1.0 : -1.0;
+  for (int i = 0; i < len; ++i) {
+    if (i == plant) continue;
+    const int j = cols[i];
+    if (w->padL[j] < 0.0 || w->padU[j] > 1.0) continue;
+    if (!sep_planloc_pair_valid(ctx, len, cols.data(), vals.data(), s, rhs, i, plant)) continue;
+    const double cj = s * vals[i] > 0.0 ? 1.0 : -1.0;
+    const double r = 1.0 - (cj < 0 ? 1.0 : 0.0) - (cy < 0 ? 1.0 : 0.0);
+    int idx[2];
+    double val[2];
+    if (j < y) idx[0] = j, val[0] = cj, idx[1] = y, val[1] = cy;
+    else idx[0] = y, val[0] = cy, idx[1] = j, val[1] = cj;
+    if (cut_add_cut(ctx, limit, 1, ctx->zero_tol, r, 2, idx, val, count, 0, nullptr, 0, "PLANLOC") != CUT_ADD_ADDED)
+      break;
+  }
+  return 0;
+}
+
+int cut_vb_disagg_row(BnbContext *ctx, int row, int limit, int *count) {
+  const BbLpData &lp = ctx->lpdata;
+  KXmodel w = ctx->work_model;
+  const double *lb = cut_sep_lb(ctx), *ub = cut_sep_ub(ctx);
+  if (!lb || !ub || row < 0 || row >= lp.nRows || static_cast<int>(lp.rowMatrix.size()) <= row) return 0;
+  const int sense = lp.rowSense[row];
+  if (sense == BB_SENSE_N) return 0;
+  const double s = sense >= 0 ? 1.0 : -1.0, t = std::max(1e-6, ctx->feas_tol);
+  double rhs = lp.rhs.empty() ? w->padB[row] : lp.rhs[row];
+  std::vector<int> cols;
+  std::vector<double> vals;
+  int y = -1, yPos = -1;
+  const BbIpData &ip = ctx->ipdata;
+  for (const BbEntry &e : lp.rowMatrix[row]) {
+    const int j = e.index;
+    if (j < 0 || j >= lp.nCols || e.value == 0.0) continue;
+    if (lb[j] == ub[j]) {
+      rhs -= e.value * lb[j];
+      continue;
+    }
+    const bool isInt = ip.colToInt && j < ip.colMapCapacity && ip.colToInt[j] >= 0;
+    if (isInt && ub[j] - lb[j] == 1.0) {
+      if (y >= 0) return 0;  // two switch candidates
+      y = j;
+      yPos = static_cast<int>(cols.size());
+    }
+    cols.push_back(j);
+    vals.push_back(s * e.value);
+  }
+  const double b = s * rhs;
+  if (y < 0 || lb[y] != 0.0) return 0;
+  const int len = static_cast<int>(cols.size());
+  const double ay = vals[yPos];
+  // The literal of the switch that leaves the row tight: y = 0 when its term is negative.
+  const double yOff = ay < 0.0 ? 0.0 : 1.0;
+  int last = 1;
+  for (int i = 0; i < len; ++i) {
+    if (i == yPos || !(vals[i] > 0.0)) continue;
+    const int j = cols[i];
+    if (ctx->lpdata.colFlags[j] & 0x1000u) continue;
+    if (!(ub[j] < 1e28) || std::fabs(vals[i]) * ub[j] >= std::fabs(ay) - t) continue;
+    // The cut x_j <= ub_j (y or 1 - y) holds when the row, with the switch off, leaves no
+    // room for a positive x_j: b - a_y yOff - (least activity of the others) <= 0.
+    double room = b - ay * yOff;
+    bool finite = true;
+    for (int k = 0; k < len && finite; ++k) {
+      if (k == i || k == yPos) continue;
+      const double a = vals[k], v = a > 0.0 ? lb[cols[k]] : ub[cols[k]];
+      if (std::fabs(v) >= 1e28) finite = false;
+      else room -= a * v;
+    }
+    if (!finite || room > 1e-9 * (1.0 + std::fabs(b))) continue;
+    int idx[2];
+    double val[2];
+    const double cy = ay < 0.0 ? -ub[j] : ub[j], r = ay < 0.0 ? 0.0 : ub[j];
+    if (j < y) idx[0] = j, val[0] = 1.0, idx[1] = y, val[1] = cy;
+    else idx[0] = y, val[0] = cy, idx[1] = j, val[1] = 1.0;
+    ctx->lpdata.colFlags[j] |= 0x1000u;
+    last = cut_add_cut(ctx, limit, 1, ctx->zero_tol, r, 2, idx, val, count, 0, nullptr, 0, "DISAGG");
+    if (last != CUT_ADD_ADDED) break;
+    const int k = cut_pool_count(ctx) - 1, flag = 2;
+    pool_set_flags(w, 1, &k, &flag);
+  }
+  return last;
+}
+
+int cut_implication_pass(BnbContext *ctx, CutWorkspace *work, int *cutsAdded, int *extraAdded, int *cutLimit,
+                         int *cutLimit2, int mask, int heuLevel, CutStats *stats, int *outcome, int *lpStatus) {
+  if (work && work->boundChangeList) work->boundChangeList->count = 0;
+  const int k0 = cut_pool_count(ctx);
+  *outcome = 0;
+  const int m = ctx->lpdata.nRows, n = ctx->lpdata.nCols;
+  if (work && work->rowUsed) std::fill(work->rowUsed, work->rowUsed + m, 0);
+  if (ctx->ipdata.nIntCols == 0 || !(mask & (CUT_MASK_PLANLOC | CUT_MASK_IBOU))) return 0;
+  CutRowLists &rl = ctx->cut_rows;
+  if (rl.planlocCount == 0 && rl.disaggCount == 0) return 0;
+  if (cut_point_integral(ctx, ctx->node_lp.x)) return 0;
+  int Q = 0, E = 0;
+  // Plant-location pairs.
+  if (mask & CUT_MASK_PLANLOC) {
+    for (int e = 0; e < rl.planlocCount; ++e) {
+      int &mark = rl.planlocRows[2 * e + 1];
+      if (mark < 0) continue;
+      const int r = rl.planlocRows[2 * e];
+      if (r < 0 || r >= m) continue;
+      const int cls = ctx->lpdata.rowClass[r];
+      if (cls != 6 && cls != 26) continue;
+      int dir = ctx->lpdata.rowSense[r];
+      if (dir == BB_SENSE_E) dir = cls == 26 ? -1 : 1;
+      const int before = Q;
+      (void)cut_planloc_pairs(ctx, r, *cutLimit, &Q, dir);
+      mark = Q - before;
+      if (stats) stats->count[14] += static_cast<unsigned>(Q - before);
+    }
+  }
+  // The disaggregation, clique and ONEBIN families of the pass.
+  if (mask & CUT_MASK_IBOU) {
+    SepCall call{};
+    call.row = -1, call.direction = 1, call.x = ctx->node_lp.x, call.count = &Q, call.limit = *cutLimit;
+    call.tol = CUT_PASS_VIOL, call.mask = mask, call.work = work, call.stats = stats, call.error = &E;
+    const int before = Q;
+    if (flow_disagg_flow_cuts(ctx, &call) && stats) stats->count[13] += static_cast<unsigned>(Q - before);
+    (void)sep_implication_driver(ctx, &call);
+    (void)sep_disagg_cuts(ctx, &call);
+    if (E) return E;
+    // Variable-bound disaggregation of the second list.
+    for (int e = 0; e < rl.disaggCount; ++e) {
+      int &mark = rl.disaggRows[2 * e + 1];
+      if (mark < 0) continue;
+      const int r = rl.disaggRows[2 * e];
+      if (r < 0 || r >= m) continue;
+      const int cls = ctx->lpdata.rowClass[r];
+      const double rb = ctx->lpdata.rhs.empty() ? ctx->work_model->padB[r] : ctx->lpdata.rhs[r];
+      if (!(cls == 27 || cls == 19 || cls == 7 || (cls == 20 && std::fabs(rb) < ctx->zero_tol))) continue;
+      const int q0 = Q;
+      (void)cut_vb_disagg_row(ctx, r, *cutLimit, &Q);
+      mark = Q - q0;
+      if (stats) stats->count[13] += static_cast<unsigned>(Q - q0);
+    }
+  }
+  for (int j = 0; j < n; ++j) ctx->lpdata.colFlags[j] &= ~CUT_COLF_USED;
+  if (Q < 1) return 0;
+  if (prop_work_grow(ctx) != 0) return KXERR_NOT_ENOUGH_MEMORY;
+  for (int j = 0; j < n; ++j) ctx->lpdata.colFlags[j] &= ~0x1000u;
+  const double s = ctx->lpdata.objSign;
+  for (int i = 0;; ++i) {
+    ctx->cut_resolve_mode = 2;
+    const int S = cut_solve(ctx, 112);
+    if (S == KXERR_USER_INTERRUPT || S == KXERR_TIME_LIMIT_REACHED) {
+      *lpStatus = S;
+      if (i == 0) {
+        *cutsAdded += Q, *cutLimit -= Q, *cutLimit2 -= Q, *extraAdded += Q;
+        Q = 0;
+      }
+      return S;
+    }
+    if (S == 1 || S == 2) {
+      *lpStatus = S;
+      if (i == 0) *cutsAdded += Q, *cutLimit -= Q, *cutLimit2 -= Q, *extraAdded += Q;
+      if (const int r = cut_fetch_lp_solution(&ctx->node_lp, ctx, 1, nullptr)) return r;
+      (void)mip_set_best_bound(ctx, s * ctx->node_lp.objective, ctx->node_lp.x, 0, -1.0, 0, 0, 11);
+      if (s * ctx->node_lp.objective > ctx->incumbent_val) {
+        *outcome = 1;
+        return 0;
+      }
+      int nFrac = 0;
+      if (prop_frac_violations(&ctx->ipdata, ctx->node_lp.x, ctx->int_tol, ctx->rel_int_tol, &nFrac)) {
+        int err = 0;
+        (void)bnb_new_solution(ctx, ctx->node_lp.x, ctx->node_lp.objective, -1, 1, 0, 0, -1.0, &err, 6);
+        *outcome = 1;
+        return err;
+      }
+      if (heuLevel != 0) {
+        int found = 0;
+        (void)rnd_round_heuristic(ctx, ctx->node_lp.x, ctx->node_lp.objective, nFrac, 4, &found);
+      }
+      if (bnb_gap_satisfied(ctx)) {
+        *outcome = 2;
+        break;
+      }
+      break;  // the implied-bound separation of further passes finds nothing yet
+    }
+    if (S == RELAX_CUTOFF || S == RELAX_INFEASIBLE) {
+      *outcome = 1;
+      return E;
+    }
+    if (S == 12 || S == RELAX_UNTRUSTED) break;
+    // An unusable answer: the pass's cuts are taken out again.
+    std::vector<int> list(static_cast<size_t>(Q) + 1);
+    (void)cut_newest_cut_indices(ctx, Q, list.data());
+    const int S2 = cut_solve(ctx, 113);
+    if (S2 == 1 || S2 == 2) (void)cut_fetch_lp_solution(&ctx->node_lp, ctx, 1, nullptr);
+    *lpStatus = S2;
+    if (i == 0) {
+      // nothing was charged yet
+    } else {
+      *cutsAdded -= Q, *cutLimit += Q, *cutLimit2 += Q, *extraAdded -= Q;
+    }
+    Q = 0;
+    return E;
+  }
+  if (Q > 0) {
+    const int d = implication_cleanup(ctx, cutsAdded, cutLimit, k0);
+    *cutLimit2 += d;
+    *extraAdded -= d;
+    *cutLimit2 = std::min(*cutLimit2, *cutLimit);
+    if (d > 0) {
+      const int S = ctx->last_lp_status;
+      (void)S;
+      (void)cut_fetch_lp_solution(&ctx->node_lp, ctx, 1, nullptr);
+    }
+  }
+  if (Q != 0) {
+    if (!(ctx->is_submip && ctx->submip_mode <= 1))
+      if (MipSolution *ms = ctx->work_model->pMipSolution) ms->nCutPassCount += 1;
+    ctx->cut_pass_count += 1;
+    for (int j = 0; j < n; ++j) ctx->lpdata.colFlags[j] &= ~0x1000u;
+  }
+  return E;
+}

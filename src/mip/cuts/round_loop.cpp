@@ -1,0 +1,531 @@
+// The cut round loop: one round separates new cuts (or brings back violated pool cuts),
+// re-solves the node relaxation with them, measures the progress of the relaxation
+// objective and decides whether another round pays.  Between rounds it adapts the
+// separation tolerance, purges slack cuts when the room runs out and watches the cut
+// time limit.  The caller owns every array; new cuts are booked once, after the re-solve
+// that includes them.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "mip/bb_context.h"
+#include "mip/bnb.h"
+#include "mip/cuts/cut_rounds.h"
+#include "mip/cuts/cut_util.h"
+#include "mip/cuts/vbound.h"
+#include "mip/sep/sep_pending.h"
+#include "mip/tree/search.h"
+#include "mip/tree/tree.h"
+#include "model/model.h"
+#include "model/solution.h"
+#include "runtime/timestamp.h"
+
+namespace {
+
+const char kWarnPurge[] = "\n WARNING: The cut pool is empty, deleting cuts with slack num=%u ";
+const char kWarnTime[] = "\n WARNING: The time limit for adding cuts have run out \n";
+const char kWarnRoom[] = "\n WARNING: The cut pool is empty, try and increase KX_DPARAM_MIP_ADDCUTPER";
+
+struct Loop {
+  BnbContext *ctx;
+  CutStats *stats;
+  CutWorkspace *work;
+  CutScratch *scratch;
+  CutCandidate *cand;
+  CutRoundState *st;
+  const CutRoundArgs &a;
+  CutRoundBook book;
+  int mask;
+  double violTol, slackTol;
+  int nonImproving = 0, stallCount = 0, sameObj = 0, lagRounds = 0, extraRounds = 0, tableauCalls = 0;
+  int roundsWithCuts = 0, cardCalls = 0, cardMayGo = 1, passCounter = 0;
+  int newCut = 1, charge = 0;
+  bool justCut = false, ibouRan = false;
+  int code = 0;
+  double g0 = 1e30;
+  std::vector<int> list;
+  std::vector<CutSlackPair> pairs;
+
+  Loop(BnbContext *c, CutStats *s, CutWorkspace *w, CutScratch *sc, CutCandidate *cd, CutRoundState *t,
+       const CutRoundArgs &args)
+      : ctx(c), stats(s), work(w), scratch(sc), cand(cd), st(t), a(args), book(), mask(args.cutMask),
+        violTol(0.0), slackTol(0.00055625) {}
+
+  int n() const { return ctx->lpdata.nCols; }
+  int m() const { return ctx->lpdata.nRows; }
+  bool rootMode() const { return a.inTree == 0; }
+  double seconds() const { return tim_to_seconds(tim_diff(tim_now(), a.startTime)); }
+
+  void warn_count(unsigned k) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, kWarnPurge, k);
+    cut_log(ctx, buf);
+  }
+
+  // Deactivates slack cuts with tolerance tol; the number deactivated.
+  int purge(double tol, int minLength) {
+    const int c = cut_pool_count(ctx);
+    const size_t need = static_cast<size_t>(n() + m() + c) + 1;
+    if (list.size() < need) list.resize(need);
+    if (pairs.size() < need) pairs.resize(need);
+    const int maxCount = std::max(10, c / 40);
+    return cut_deactivate_slack_cuts(ctx, list.data(), pairs.data(), &st->activeCuts, ctx->node_lp.x, tol,
+                                     maxCount, st->deactivatedCuts, minLength);
+  }
+
+  void count_pass() {
+    if (MipSolution *ms = ctx->work_model->pMipSolution)
+      if (cut_output_allowed(ctx)) ms->nCutPassCount += 1;
+    ctx->cut_pass_count += 1;
+  }
+
+  int progress_line(int tag) {
+    if (!(ctx->print_level > 1 && cut_output_allowed(ctx) && ctx->work_model->pfLogRelay && rootMode() &&
+          a.updateBounds))
+      return 0;
+    ctx->cut_line_active = 1;
+    ctx->cut_line_count = cut_pool_count(ctx);
+    const int r = bnb_log_progress(ctx, 0, ctx->has_time_limit ? ctx->time_limit : -1.0, tag);
+    ctx->cut_line_active = 0;
+    return r;
+  }
+
+  double gap() {
+    double g = 1e30, tts = -1.0;
+    (void)bnb_current_gap(ctx, &g, &tts);
+    return g;
+  }
+
+  int run();
+};
+
+enum RoomVerdict { kGoOn, kRoundEnd, kStop };
+
+int Loop::run() {
+  KXmodel w = ctx->work_model;
+  g0 = gap();
+  st->lpStatus = 1;
+  stallCount = ctx->pool_enlarge_mode == 2 && a.tableauLimit != 0 ? 1 : 0;
+  st->stopReason = 0;
+  violTol = a.inTree ? a.minTol : std::max(0.25, a.minTol);
+  book.activeCuts = &st->activeCuts;
+  book.deactivatedCuts = st->deactivatedCuts;
+  book.reserveUsed = &st->reserveUsed;
+  book.room = st->room;
+  book.reserved = st->reserved;
+  book.lpStatus = &st->lpStatus;
+  book.result = &st->result;
+  {
+    const int c = cut_pool_count(ctx);
+    for (int k = 0; k < c; ++k) {
+      int nnz = 0;
+      pool_peek_cut(w, k, nullptr, nullptr, nullptr, &nnz, nullptr, nullptr, nullptr);
+      book.poolNnz += nnz;
+    }
+  }
+  if (ctx->ipdata.nIntCols == 0 || mask == 0) return 0;
+  if (cut_point_integral(ctx, ctx->node_lp.x)) return 0;
+  st->result = 0;
+  newCut = 1;
+  const int maxRounds = a.maxRounds > 0 ? a.maxRounds + 1 : a.maxRounds;
+  int roundLimit = maxRounds;
+  const bool nonlinear = ctx->is_nonlinear != 0;
+  const int round0 = st->round;
+  double B0 = ctx->best_bound;
+  const int checkPeriod = std::max(10, a.maxNonImproving);
+  bool fullTableau = false;
+  double lastTarget = ctx->lpdata.objSign * ctx->incumbent_val;
+  bool cutoffMarked = false;
+  if (st->round >= roundLimit) goto exit_step;
+  for (;;) {
+    const int done = st->round - round0 - extraRounds;
+    const double objPrev = ctx->node_lp.objective;
+    bool reactRound = false;
+    int stall0 = stallCount;
+    fullTableau = false;
+    // Round head: tolerance and room.
+    if ((newCut == 0 || (round0 > 0 && a.tolEachRound)) && violTol > a.minTol) {
+      violTol = std::max(violTol / 10.0, a.minTol);
+      slackTol = 100.0 * ctx->cut_tol;
+    }
+    {
+      RoomVerdict v = kGoOn;
+      int &room = *st->room, &reserved = *st->reserved;
+      int fr = room - reserved;
+      bool exhausted = false, secondPurge = false;
+      if (fr > 0 || st->reactivated > 0) {
+        exhausted = room == 0;
+      } else if (a.inTree) {
+        exhausted = room == 0;
+      } else {
+        bool purgeNow = false;
+        if (a.roomLimit > 0 && (reserved == 0 || newCut == 0)) {
+          cut_raise_room(ctx, &room, a.roomLimit, a.phaseStart);
+          fr = room - reserved;
+        }
+        if (fr > 0) {
+          exhausted = room == 0;
+        } else if (reserved == 0 || newCut == 0) {
+          purgeNow = true;
+        } else if (room != 0) {
+          exhausted = false;
+        } else if (fr <= 0) {
+          secondPurge = true;
+        } else {
+          v = kStop;
+        }
+        if (purgeNow) {
+          if (a.budget >= 0) v = kStop;
+          else {
+            const int k = purge(1000.0 * ctx->feas_tol, 3);
+            if (k > 0) {
+              warn_count(static_cast<unsigned>(k));
+              mask &= ~CUT_MASK_TABLEAU;
+              room += k;
+            }
+            exhausted = room == 0;
+          }
+        }
+      }
+      if (v == kGoOn && exhausted && !secondPurge) {
+        if (room - reserved > 0 && room >= 0) v = kStop;
+        else secondPurge = true;
+      }
+      if (v == kGoOn && secondPurge) {
+        if (a.inTree || a.budget >= 0) v = kStop;
+        else {
+          const int k = purge(ctx->feas_tol, 3);
+          if (k == 0) v = kStop;
+          else {
+            warn_count(static_cast<unsigned>(k));
+            room += k;
+            v = kRoundEnd;
+          }
+        }
+      }
+      if (v == kStop) break;
+      if (v == kRoundEnd) {
+        newCut = 0;
+        goto round_end;
+      }
+    }
+    if (st->round != round0 && newCut != 0 && rootMode()) count_pass();
+    if (st->round != round0 && newCut != 0) {
+      const int r = progress_line(201);
+      if (r) {
+        code = r;
+        break;
+      }
+    }
+    {
+      double g = 1e30, tts = -1.0;
+      if (bnb_current_gap(ctx, &g, &tts) != 0) break;
+    }
+    newCut = 0;
+    charge = 0;
+    book.booked = 0;
+    cand->implied.count = 0;
+    cand->implied.lead = 0;
+    // Separation.
+    {
+      const double *x = ctx->node_lp.x;
+      SepCall call{};
+      call.x = x, call.count = &newCut, call.limit = *st->room - *st->reserved, call.tol = ctx->cut_tol;
+      call.mask = mask, call.work = work, call.cand = cand, call.stats = stats, call.error = &code;
+      call.row = -1, call.direction = 1;
+      if ((mask & CUT_MASK_IBOU) && ctx->cut_node_depth == 0 && !ibouRan) {
+        ibouRan = true;
+        if (sep_implied_bound_cuts(ctx, &call) > 0) {
+          extraRounds += 1;
+          reactRound = true;
+          for (unsigned &f : ctx->lpdata.colFlags) f &= ~0x1000u;
+        }
+      }
+      if (!reactRound && !(ctx->tree_count != 0 && ctx->cur_tree >= 0)) {
+        const int c = cut_pool_count(ctx);
+        const size_t need = static_cast<size_t>(n() + m() + c) + 1;
+        if (list.size() < need) list.resize(need);
+        int k = 0;
+        // Node bounds decide violation only: the stored rows are never folded here.
+        (void)pool_select_violated(w, x, w->padL, w->padU, list.data(), &k, n() + m(), violTol / 10.0, 100,
+                                   nullptr);
+        if (k > 0) {
+          extraRounds += 1;
+          reactRound = true;
+          code = pool_activate_cuts(w, k, list.data());
+          st->reactivated += k;
+          if (code) break;
+        }
+      }
+      if (!reactRound && newCut == 0) {
+        // The tableau separator (a stand-in) goes first only with a basis and stalls.
+        const bool tableauOk = *st->room - *st->reserved >= 1 && a.tableauAllowed && (mask & CUT_MASK_TABLEAU) &&
+                               (a.tableauLimit < 0 || tableauCalls < a.tableauLimit);
+        if (tableauOk && stall0 != 0) {
+          tableauCalls += 1;
+          const int t = tab_gomory_driver(ctx, &call);
+          if (code) break;
+          if (t < 0) {
+            st->result = 1;
+            st->lpStatus = RELAX_INFEASIBLE;
+            goto exit_step;
+          }
+          fullTableau = true;
+        }
+        if (newCut == 0) {
+          int extra = 0, base = 0, gubCount = 0;
+          int limit = *st->room - *st->reserved;
+          const int r = cut_family_dispatcher(ctx, scratch, &newCut, &extra, &limit, &base, 0, mask, a.aggLimit,
+                                              violTol, slackTol, stats, x, work, &gubCount, justCut ? 1 : 0, cand,
+                                              &code, 0.0, 1, a.gubCoverAllowed, done, a.budget == -1);
+          (void)r;
+          if (code) return code;
+          justCut = false;
+        }
+        if (newCut == 0 && cut_output_allowed(ctx) && (mask & CUT_MASK_CARD) && rootMode() &&
+            *st->room - *st->reserved > 0 && a.tableauAllowed && !nonlinear && cardCalls < 3 && cardMayGo) {
+          int got = 0;
+          cardCalls += 1;
+          (void)sep_card_cuts(ctx, 10, *st->room - *st->reserved, &got, violTol);
+          if (got > 0) {
+            newCut += got;
+            if (stats) stats->count[1] += static_cast<unsigned>(got);
+          } else {
+            cardMayGo = 0;
+          }
+        }
+      }
+    }
+    // Bound changes recorded by the separators.
+    if (cand->implied.count > 0) {
+      st->boundChangesApplied += cand->implied.count;
+      if (cut_apply_bound_changes(ctx, cand, work->rhs, nullptr) < 0) {
+        st->lpStatus = RELAX_INFEASIBLE;
+        st->result = 1;
+        goto exit_step;
+      }
+    }
+    if (newCut == 0 && !reactRound && cand->implied.count < 1) {
+      if (violTol > a.minTol) {
+        violTol = std::max(violTol * 0.125, a.minTol);
+        slackTol = 10.0 * ctx->cut_tol;
+        justCut = true;
+        goto round_end;
+      }
+      if (fullTableau || nonlinear) break;
+      stallCount = stall0 + 1;
+      goto round_end;
+    }
+    {
+      // Re-solve.
+      if (newCut > 0 || cand->implied.count > 0) roundsWithCuts += 1;
+      if (newCut > 0) {
+        if (prop_work_grow(ctx) != 0) {
+          code = KXERR_NOT_ENOUGH_MEMORY;
+          break;
+        }
+        const int c = cut_pool_count(ctx);
+        pool_update_bound_slack(w, c - newCut, w->padL, w->padU);
+      }
+      int cutoffMark = 0, frac = 0, basic = 0;
+      const int rc = cut_round_resolve(ctx, &book, &newCut, charge, a.inTree, &cutoffMark, &frac, a.updateBounds,
+                                       work, stats, !reactRound, &basic);
+      if (cutoffMark) cutoffMarked = true;
+      const int status = st->lpStatus;
+      if (rc != 0) {
+        code = rc;
+        break;
+      }
+      if (st->result != 0) break;
+      if (status == RELAX_UNTRUSTED) break;
+      if (status != 1 && status != 2 && status != 12) {
+        const bool settle = status == RELAX_CUTOFF || (status == RELAX_INFEASIBLE && !nonlinear) || newCut == 0 ||
+                            a.inTree;
+        if (settle) {
+          st->result = 1;
+          st->activeCuts += std::max(0, newCut - book.booked);
+          break;
+        }
+        // Roll back the round's cuts and restore the node point.
+        if (list.size() < static_cast<size_t>(newCut) + 1) list.resize(static_cast<size_t>(newCut) + 1);
+        (void)cut_newest_cut_indices(ctx, newCut, list.data());
+        ctx->cut_resolve_mode = 2;
+        const int s2 = cut_solve(ctx, 104);
+        if (s2 == 1 || s2 == 2) (void)cut_fetch_lp_solution(&ctx->node_lp, ctx, 1, nullptr);
+        st->lpStatus = s2;
+        newCut = 0;
+        roundLimit = st->round - extraRounds;
+        break;
+      }
+      // Root probing before the tree search.
+      // Optimal rounds.
+      if (work) (void)cut_vb_refresh(ctx, work, ctx->node_lp.x);
+      // Progress.
+      const double z = ctx->node_lp.objective, s = ctx->lpdata.objSign;
+      const double g = gap();
+      if (status == 1 || (status == 2 && !reactRound)) {
+        if (s * z < ctx->best_bound - std::min(g / 10.0, 1e-5) * (std::fabs(ctx->best_bound) + 1.0) &&
+            a.updateBounds)
+          lagRounds += 1;
+        if (std::fabs(z - objPrev) < (std::fabs(objPrev) + 1.0) * std::min(g / 10.0, ctx->add_cut_obj_tol))
+          sameObj += 1;
+        else
+          sameObj = 0;
+      }
+      passCounter += 1;
+      if (rootMode() && a.heuLevel > 0 && passCounter % 6 == 0) {
+        int found = 0;
+        code = heu_round_and_repair(ctx, ctx->node_lp.x, &found);
+        if (code) break;
+      } else if ((rootMode() && ctx->enum_heu_mode >= 1) || (!rootMode() && (ctx->enum_heu_mode == 2 ||
+                                                                             ctx->enum_heu_mode == 4))) {
+        if (frac > 0) {
+          int found = 0;
+          code = rnd_round_heuristic(ctx, ctx->node_lp.x, z, frac, 3, &found);
+          if (code) break;
+        }
+      }
+      if (newCut > 0) {
+        const bool withTarget = ctx->bnb_status == 3 || ctx->use_cutoff > 0;
+        double target = ctx->cutoff_value;
+        if (ctx->bnb_status == 3) {
+          target = ctx->incumbent_obj;
+          if (ctx->use_cutoff && ctx->cutoff_value * s <= ctx->incumbent_obj * s) target = ctx->cutoff_value;
+        }
+        lastTarget = target;
+        if (bnb_gap_satisfied(ctx)) {
+          st->result = 2;
+          break;
+        }
+        if (a.inTree && withTarget && s * target - (std::fabs(target) + 1.0) * ctx->rel_opt_tol < s * z) {
+          st->result = 2;
+          break;
+        }
+        const double d = std::fabs(z - objPrev), sc = std::fabs(objPrev) + 1.0, tau = ctx->add_cut_obj_tol;
+        bool improving;
+        if (withTarget) {
+          const double dt = std::fabs(z - target), stt = std::fabs(target) + 1.0;
+          if (dt <= std::min(g0 / 10.0, 1e-4) * stt && d < std::min(g0 / 10.0, 1e-5) * sc) {
+            st->round += 1;
+            break;
+          }
+        }
+        improving = !(d < sc * std::min(g / 10.0, std::max(1e-4, tau)) || d < sc * std::min(1e-6, tau));
+        if (withTarget) {
+          const double dt = std::fabs(z - target), stt = std::fabs(target) + 1.0;
+          if (dt <= 0.001 * stt && d < std::min(g / 10.0, tau) * sc) improving = false;
+        }
+        if (!reactRound) {
+          if (improving) {
+            violTol = std::min(4.0 * violTol, 0.1);
+            nonImproving = 0;
+          } else {
+            bool ruleR = false;
+            if (fullTableau) {
+              nonImproving += 1;
+              if (newCut < 4 && violTol > a.minTol) violTol = std::max(violTol / 10.0, 4.0 * a.minTol);
+              ruleR = true;
+            } else if (nonlinear) {
+              nonImproving += 1;
+              ruleR = true;
+            } else if (newCut < 10 || sameObj > 0) {
+              stallCount = stall0 + 1;
+            }
+            if (ruleR && (nonImproving > a.maxNonImproving || a.inTree)) {
+              if (violTol > a.minTol) {
+                violTol = std::max(violTol / 10.0, a.minTol);
+                slackTol = 10.0 * ctx->cut_tol;
+              } else if (stall0 > std::min(a.maxNonImproving, 3) ||
+                         (nonlinear && nonImproving > a.maxNonImproving)) {
+                st->round += 1;
+                break;
+              } else if (nonImproving >= a.maxNonImproving - 1 || newCut < 10) {
+                stallCount = stall0 + 1;
+              }
+            }
+          }
+        }
+        // Periodic deactivation of slack cuts at the root.
+        if (status == 2 && rootMode() && (newCut > 3 || ((st->round - round0 + 1) % 5 == 0)))
+          (void)purge(1000.0 * ctx->feas_tol, 10);
+      }
+    }
+  round_end:
+    if (ctx->cut_node_depth == 0 && lagRounds > 1 && cut_output_allowed(ctx) && bnb_stall_check(ctx, 0) != 0)
+      break;
+    if (ctx->cut_time_limit > -1.0 && seconds() >= ctx->cut_time_limit) {
+      if (rootMode() && a.warnTimeLimit) cut_log(ctx, kWarnTime);
+      st->timeUp = 1;
+      break;
+    }
+    if (a.budget >= 0 && st->result == 0 && ctx->cut_pass_count >= a.minPasses) {
+      const double g = gap(), d = std::fabs(ctx->node_lp.objective - objPrev),
+                   s = std::fabs(ctx->node_lp.objective) + 1.0;
+      const int doneNow = st->round - round0 - extraRounds;
+      if (g <= 0.001 || d < 0.001 * s || (doneNow >= 15 && a.budget / 100 > 100) ||
+          (stallCount + tableauCalls >= 3 && roundsWithCuts == tableauCalls)) {
+        st->stopReason = 1;
+        break;
+      }
+    }
+    if (cutoffMarked && st->result != 0) {
+      const double z = ctx->node_lp.objective;
+      if (std::fabs(z - lastTarget) <= 0.01 * (std::fabs(lastTarget) + 1.0) &&
+          seconds() >= 10.0 * tim_to_seconds(ctx->root_lp_time) + 1.0)
+        break;
+    }
+    {
+      const bool tableauWorth = (mask & CUT_MASK_TABLEAU) && tableauCalls <= 3 && (a.budget == -1 || tableauCalls == 0) &&
+                                a.maxNonImproving != 0 && stallCount == 0;
+      if (lagRounds > 2 || (sameObj > 0 && sameObj >= 2 * a.maxNonImproving)) {
+        if (!tableauWorth) break;
+        stallCount = 1;
+      }
+    }
+    {
+      const int doneNow = st->round - round0 - extraRounds;
+      if (rootMode() && doneNow > 0 && doneNow % checkPeriod == 0 && round0 < st->round - extraRounds) {
+        const double B = ctx->best_bound;
+        if (doneNow > 20 && std::fabs(B - B0) / (std::fabs(B0) + 1.0) < 100.0 * ctx->add_cut_obj_tol) {
+          const bool tableauWorth = (mask & CUT_MASK_TABLEAU) && tableauCalls <= 3;
+          if (!tableauWorth) {
+            st->stopReason = -1;
+            break;
+          }
+          stallCount = 1;
+        }
+        B0 = B;
+      }
+    }
+    st->round += 1;
+    if (!(st->round < roundLimit + extraRounds)) break;
+  }
+exit_step:
+  if (rootMode() && newCut != 0) {
+    count_pass();
+    if (code == 0 && maxRounds != 0) {
+      const int r = progress_line(202);
+      if (r) return r;
+      if (*st->room - *st->reserved < 1 && a.roomLimit > 0) {
+        cut_raise_room(ctx, st->room, a.roomLimit, a.phaseStart);
+        if (*st->room - *st->reserved < 1) cut_log(ctx, kWarnRoom);
+      }
+    }
+  }
+  if (code != KXERR_USER_INTERRUPT && code != KXERR_TIME_LIMIT_REACHED && st->result == 0 && a.heuLevel > 0 &&
+      !(st->activeCuts != 0 && (passCounter - 1) % 6 == 0)) {
+    int found = 0;
+    (void)heu_round_and_repair(ctx, ctx->node_lp.x, &found);
+  }
+  st->round -= extraRounds;
+  return code;
+}
+
+}  // namespace
+
+int cut_round_loop(BnbContext *ctx, CutStats *stats, CutWorkspace *work, CutScratch *scratch,
+                   CutCandidate *cand, CutRoundState *st, const CutRoundArgs &a) {
+  Loop loop(ctx, stats, work, scratch, cand, st, a);
+  return loop.run();
+}
