@@ -403,6 +403,20 @@ struct BnbContext {
   double *block_lp_obj;         // per block, the block relaxation's objective
   double *block_gap;            // per block, written by the tightening
   double *block_redcost;        // per column, the block relaxation's reduced cost
+  // Objective tests of the node tightening and the root point distance.  The
+  // objective-impact list: per entry the objective change of moving the column (the
+  // binary and what it forces through set rows; positive: raising it to 1 costs the
+  // value), sorted by descending truncated |value|; obj_impact_pos marks the columns
+  // with an entry.  Views set by whoever builds the list (null and 0 while none is).
+  struct ObjImpact {
+    double value;
+    int column;
+  };
+  int obj_impact_count;
+  ObjImpact *obj_impact_list;
+  int *obj_impact_pos;
+  double root_point_out_sum;    // distance of the stored root point from the global bounds
+  int root_point_out_count;     // columns of the stored root point outside them
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.
