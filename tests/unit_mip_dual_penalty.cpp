@@ -6,10 +6,12 @@
 // row implies under the other columns' bounds is recorded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "mip/cuts/cgraph.h"
 #include "mip/tree/search.h"
 #include "mip/tree/strong_branch.h"
 #include "unit_mip_support.h"
@@ -122,4 +124,117 @@ TEST(MipDualPenalty, PenaltiesNeverExceedTheIncreaseOfTheChildOptimaOnP0033) {
   }
   EXPECT_GE(checked, 2);
   EXPECT_GE(positive, 2);
+}
+
+// What a globally valid row x0 + sum alpha_k x_k + slack terms = b says everywhere:
+// x0 + x1 = 1 over binaries excludes x0 = x1 = 0 and x0 = x1 = 1; x0 + 0.5x1 + 0.5x2
+// + s = 1 with s >= 0 excludes x0 = 1 with x1 = 1 or x2 = 1 and nothing at x0 = 0; with
+// x0 integer in [0, 10] the row x0 + x1 + s = 3 gives the global bound x0 <= 3 at the
+// root and nothing at a node.
+TEST(MipDualPenalty, GloballyValidRowsGiveConflictEdgesAndRootBounds) {
+  struct Case {
+    std::vector<double> alpha;
+    double b, slackMax, slackMin;
+    double u0;
+    int node;
+    std::vector<std::pair<int, int>> edges;  // expected edges, literals j (x_j = 1), j + 3 (x_j = 0)
+    int up0;
+  };
+  const std::vector<Case> cases = {
+      {{1, 1, 0}, 1, 0, 0, 1, -1, {{3, 4}, {0, 1}}, 1},
+      {{1, 0.5, 0.5}, 1, 1e30, 0, 1, -1, {{0, 1}, {0, 2}}, 1},
+      {{1, 1, 0}, 3, 1e30, 0, 10, -1, {}, 3},
+      {{1, 1, 0}, 3, 1e30, 0, 10, 0, {}, 10},
+  };
+  for (size_t t = 0; t < cases.size(); ++t) {
+    const Case &k = cases[t];
+    MipWork W;
+    ASSERT_EQ(W.load(miptest::rows({{1, 1, 1}}, "L", {20}, {1, 1, 1}, {0, 0, 0}, {k.u0, 1, 1}), "III"), 0);
+    ASSERT_EQ(W.setup(), 0);
+    BnbContext &c = *W.ctx;
+    ASSERT_EQ(bnb_tree_start(&c, 0), 0);
+    if (c.conflict_graph) cgraph_free(&c.conflict_graph);
+    int edges = -1;
+    const int r = branch_row_conflicts(&c, 0, k.node, k.b, 3, k.alpha.data(), k.slackMax, k.slackMin, &edges);
+    EXPECT_EQ(r, k.up0 != static_cast<int>(k.u0) ? 1 : 0) << t;
+    EXPECT_EQ(edges, static_cast<int>(k.edges.size())) << t;
+    EXPECT_EQ(c.ipdata.intUpper[c.ipdata.colToInt[0]], k.up0) << t;
+    for (const auto &e : k.edges) {
+      ASSERT_NE(c.conflict_graph, nullptr);
+      int count = 0;
+      std::vector<int> list(6, -1);
+      cgraph_neighbours(c.conflict_graph, e.first, &count, list.data());
+      EXPECT_NE(std::find(list.begin(), list.begin() + count, e.second), list.begin() + count)
+          << t << ": " << e.first << " " << e.second;
+    }
+  }
+}
+
+// Every conflict edge the root evaluation of p0033 (and of lseu with its columns
+// reordered, when it draws any) takes from the tableau rows holds for the integer
+// points: the MIP with both literals imposed is infeasible.
+TEST(MipDualPenalty, ConflictEdgesFromTableauRowsHoldForEveryIntegerPoint) {
+  for (const char *name : {"p0033", "lseu_reordered"}) {
+    const std::string file = std::string(KAVOR_TEST_DATA) + "/" + name + ".mps";
+    MipWork t;
+    ASSERT_EQ(KXreadMPSFile(t.m, file.c_str(), 0), 0);
+    ASSERT_EQ(t.setup(), 0);
+    BnbContext &c = *t.ctx;
+    ASSERT_EQ(bnb_tree_start(&c, 0), 0);
+    const int st = t.solve_root();
+    ASSERT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << st;
+    ASSERT_EQ(cut_fetch_lp_solution(&c.node_lp, &c, 1, c.iwork), 0);
+    if (c.conflict_graph) cgraph_free(&c.conflict_graph);
+    const int n = c.lpdata.nCols;
+    std::vector<int> column, floorv;
+    std::vector<double> fraction;
+    for (int j = 0; j < n; ++j) {
+      if (c.ipdata.colToInt[j] < 0) continue;
+      const double xj = c.node_lp.x[j], f = xj - std::floor(xj);
+      if (f < 1e-6 || f > 1 - 1e-6) continue;
+      column.push_back(j);
+      floorv.push_back(static_cast<int>(std::floor(xj)));
+      fraction.push_back(f);
+    }
+    ASSERT_FALSE(column.empty());
+    float pmin = 0, pmax = 0;
+    int verdict = -1, changes = -1;
+    (void)branch_dual_penalties(&c, 0, static_cast<int>(column.size()), column.data(), floorv.data(),
+                                fraction.data(), 1e30, 1, &pmin, &pmax, &verdict, -1, &changes);
+    EXPECT_EQ(verdict, 0);
+    const bool first = std::string(name) == "p0033";
+    if (!first && !c.conflict_graph) continue;
+    ASSERT_NE(c.conflict_graph, nullptr) << name;
+    int checked = 0;
+    std::vector<int> list(2 * n + 1);
+    for (int u = 0; u < 2 * n && checked < 40; ++u) {
+      int count = 0;
+      cgraph_neighbours(c.conflict_graph, u, &count, list.data());
+      for (int q = 0; q < count && checked < 40; ++q) {
+        const int v = list[q];
+        if (v <= u) continue;
+        const int ju = u % n, jv = v % n;
+        ASSERT_NE(ju, jv);
+        // Impose both literals: x = 1 for j, x = 0 for j + n.
+        double lu = u < n ? 1 : 0, lv = v < n ? 1 : 0;
+        int err = 0;
+        KXenv env = KXcreateEnv(&err);
+        KXmodel m = KXcreateModel(env, &err);
+        ASSERT_EQ(KXreadMPSFile(m, file.c_str(), 0), 0);
+        for (auto [j, val] : {std::pair<int, double>{ju, lu}, {jv, lv}}) {
+          EXPECT_EQ(KXmodifyLowerBounds(m, 1, &j, &val), 0);
+          EXPECT_EQ(KXmodifyUpperBounds(m, 1, &j, &val), 0);
+        }
+        int s = 0;
+        EXPECT_EQ(KXsolveMIP(m, &s), 0);
+        EXPECT_EQ(s, KX_STATUS_INFEASIBLE) << name << ": edge " << u << " " << v;
+        KXdeleteModel(&m);
+        KXdeleteEnv(&env);
+        ++checked;
+      }
+    }
+    if (first) {
+      EXPECT_GT(checked, 0) << name;
+    }
+  }
 }

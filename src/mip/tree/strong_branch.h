@@ -125,3 +125,10 @@ int branch_strong(BnbContext *ctx, int *count, int *column, double *fraction, in
 // *found is 1 when a pass over the primary list removed a candidate.
 int branch_implications(BnbContext *ctx, int *count, int *secondaryCount, int *column,
                         double *fraction, int *floor, int *allowFlag, int node, int *found);
+
+// Conflict edges (and at the root, node -1, global bounds) from the globally valid
+// tableau row x_j + sum alpha_k x_k + slack terms = b of candidate j, whose slack terms
+// range over [slackMin, slackMax] (beyond 1e29: unbounded).  *edges counts the new
+// edges.  The number of global bounds recorded, or -2 when a pool cannot grow.
+int branch_row_conflicts(BnbContext *ctx, int j, int node, double b, int n, const double *alpha,
+                         double slackMax, double slackMin, int *edges);
