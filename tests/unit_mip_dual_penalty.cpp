@@ -238,3 +238,34 @@ TEST(MipDualPenalty, ConflictEdgesFromTableauRowsHoldForEveryIntegerPoint) {
     }
   }
 }
+
+// A root probe x0 = 1 whose child fixed x1 at 0 and x2 at 1 (x3 was fixed before the
+// probe's propagation): the edges x0 = 1 / x1 = 1 and x0 = 1 / x2 = 0; the probe x0 = 0
+// with the same fixings gives the edges from literal x0 = 0.
+TEST(MipDualPenalty, RootProbeFixingsBecomeConflictEdges) {
+  for (int value : {1, 0}) {
+    MipWork W;
+    ASSERT_EQ(W.load(miptest::rows({{1, 1, 1, 1}}, "L", {3}, {1, 1, 1, 1}, {0, 0, 0, 0}, {1, 1, 1, 1}), "IIII"), 0);
+    ASSERT_EQ(W.setup(), 0);
+    BnbContext &c = *W.ctx;
+    ASSERT_EQ(bnb_tree_start(&c, 0), 0);
+    if (c.conflict_graph) cgraph_free(&c.conflict_graph);
+    BbIpData &ip = c.ipdata;
+    std::vector<int> lo(ip.intLower, ip.intLower + 4), up(ip.intUpper, ip.intUpper + 4);
+    const int k0 = ip.colToInt[0], k1 = ip.colToInt[1], k2 = ip.colToInt[2], k3 = ip.colToInt[3];
+    lo[k0] = up[k0] = value;
+    lo[k3] = up[k3] = 0;
+    ip.intLower[k0] = ip.intUpper[k0] = value;
+    ip.intUpper[k1] = 0;
+    ip.intLower[k2] = 1;
+    ip.intUpper[k3] = 0;
+    EXPECT_EQ(node_probe_implications(&c, 0, value, lo.data(), up.data()), 2);
+    ASSERT_NE(c.conflict_graph, nullptr);
+    const int probed = value ? 0 : 4;
+    int count = 0;
+    std::vector<int> list(8, -1);
+    cgraph_neighbours(c.conflict_graph, probed, &count, list.data());
+    std::sort(list.begin(), list.begin() + count);
+    EXPECT_EQ(std::vector<int>(list.begin(), list.begin() + count), (std::vector<int>{1, 6})) << value;
+  }
+}

@@ -45,8 +45,8 @@ void branch_sb_update_pseudocost(BnbContext *ctx, int j, bool up, double childOb
 // The slope of a root child's bound (childZ against z) kept in the branching scores.
 void branch_sb_root_slopes(BnbContext *ctx, int j, bool up, int value, double z, double childZ);
 // The other side of a pruned child as a bound of the node (*node, -1 at the root:
-// global), with its conflict-graph fixings and the row tightening of the n0 listed
-// candidates; *node follows the fixing node.  0, or -1 when recording failed or the
+// global), with its conflict-graph and set-row fixings and the row tightening of the n0
+// listed candidates; *node follows the fixing node.  0, or -1 when recording failed or the
 // node became infeasible.
 int branch_sb_fix_pruned(BnbContext *ctx, int *node, int j, bool upper, int value, int n0, const int *column,
                          double nb);
@@ -132,3 +132,7 @@ int branch_implications(BnbContext *ctx, int *count, int *secondaryCount, int *c
 // edges.  The number of global bounds recorded, or -2 when a pool cannot grow.
 int branch_row_conflicts(BnbContext *ctx, int j, int node, double b, int n, const double *alpha,
                          double slackMax, double slackMin, int *edges);
+// After a root probe of 0/1 column col at value: conflict edges between the probed
+// literal and the opposite of each value the child's propagation fixed (childLo/childUp:
+// the integer bounds of the child before propagation).  The number of new edges.
+int node_probe_implications(BnbContext *ctx, int col, int value, const int *childLo, const int *childUp);
