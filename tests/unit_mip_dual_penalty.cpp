@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mip/cuts/cgraph.h"
+#include "mip/prop/row_class.h"
 #include "mip/tree/search.h"
 #include "mip/tree/strong_branch.h"
 #include "unit_mip_support.h"
@@ -267,5 +268,36 @@ TEST(MipDualPenalty, RootProbeFixingsBecomeConflictEdges) {
     cgraph_neighbours(c.conflict_graph, probed, &count, list.data());
     std::sort(list.begin(), list.begin() + count);
     EXPECT_EQ(std::vector<int>(list.begin(), list.begin() + count), (std::vector<int>{1, 6})) << value;
+  }
+}
+
+// Relation marks: with the set row x0 + x1 <= 1, x0 = 1 forces x1 to 0, so the row
+// x0 - 0.5x1 + 0.3x2 + s = 1 (s >= 0) leaves x0 <= 0.7 when x2 = 1: the edge x0 = 1 /
+// x2 = 1.  Without the set row's class x1 could be 1 and nothing is excluded.
+TEST(MipDualPenalty, RelationMarksSharpenTheRowConflicts) {
+  for (bool setRow : {true, false}) {
+    MipWork W;
+    ASSERT_EQ(W.load(miptest::rows({{1, 1, 0}}, "L", {1}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}), "III"), 0);
+    ASSERT_EQ(W.setup(), 0);
+    BnbContext &c = *W.ctx;
+    ASSERT_EQ(bnb_tree_start(&c, 0), 0);
+    if (c.lpdata.rowMatrix.empty()) {
+      ASSERT_EQ(mip_rebuild_row_matrix(&c), 0);
+    }
+    c.lpdata.rowClass[0] = setRow ? ROWCLASS_SETPACK : 0;
+    if (c.conflict_graph) cgraph_free(&c.conflict_graph);
+    std::vector<int> marks(3, 0);
+    branch_mark_binary_relations(0, &c, nullptr, marks.data());
+    EXPECT_EQ(marks, (std::vector<int>{0, setRow ? 1 : 0, 0}));
+    const double alpha[3] = {1, -0.5, 0.3};
+    int edges = -1;
+    EXPECT_EQ(branch_row_conflicts(&c, 0, 0, 1.0, 3, alpha, 1e30, 0.0, &edges), 0);
+    EXPECT_EQ(edges, setRow ? 1 : 0);
+    if (setRow) {
+      int count = 0;
+      std::vector<int> list(6, -1);
+      cgraph_neighbours(c.conflict_graph, 0, &count, list.data());
+      EXPECT_EQ(std::vector<int>(list.begin(), list.begin() + count), std::vector<int>{2});
+    }
   }
 }

@@ -9,7 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <new>
+#include <vector>
+
 #include "mip/cuts/cgraph.h"
+#include "mip/prop/row_class.h"
 #include "mip/tree/strong_branch.h"
 
 namespace {
@@ -26,6 +30,49 @@ bool add_edge(BnbContext *ctx, int u, int v, int *edges) {
 }
 
 }  // namespace
+
+void branch_mark_binary_relations(int j, BnbContext *ctx, int *rowMarks, int *colMarks) {
+  const BbLpData &lp = ctx->lpdata;
+  const int n = lp.nCols;
+  if (j < 0 || j >= n || !global_binary(ctx, j) || j >= static_cast<int>(lp.colMatrix.size())) return;
+  for (const BbEntry &e : lp.colMatrix[j]) {
+    const int r = e.index;
+    if (r < 0 || r >= lp.nRows || r >= static_cast<int>(lp.rowMatrix.size())) continue;
+    const int cls = lp.rowClass[r];
+    if (cls != ROWCLASS_SETPACK && cls != ROWCLASS_BIN_VUB && cls != ROWCLASS_SETPACK_COMP) continue;
+    const double sg = cls == ROWCLASS_SETPACK_COMP || lp.rowSense[r] < 0 ? -1.0 : 1.0;
+    const bool down = sg * e.value <= 0.0;
+    const bool unitInVub = cls == ROWCLASS_BIN_VUB && std::fabs(e.value) == 1.0;
+    for (const BbEntry &f : lp.rowMatrix[r]) {
+      const int k = f.index;
+      if (k == j || k < 0 || k >= n || (unitInVub && !(std::fabs(f.value) > 1.5))) continue;
+      const int mark = sg * f.value >= 0.0 ? 1 : -1;
+      colMarks[k] = down ? 2 * mark : mark;
+    }
+    if (rowMarks && !unitInVub) rowMarks[r] = down ? 2 : 1;
+  }
+  if (const ConflictGraph *g = ctx->conflict_graph) {
+    for (int side = 0; side < 2; ++side) {
+      int slot = -1;
+      const int *next = nullptr, *target = nullptr;
+      cgraph_raw_access(g, side == 0 ? j : j + n, &slot, &next, &target);
+      for (; slot >= 0; slot = next[slot]) {
+        const int l = target[slot], k = l % n;
+        if (k == j || !global_binary(ctx, k)) continue;
+        const int mark = l < n ? 1 : -1;
+        colMarks[k] = side == 0 ? mark : 2 * mark;
+      }
+    }
+  }
+}
+
+void branch_clear_relation_marks(BnbContext *ctx, int n, const int *columns, int m, const int *rows, int *rowMarks,
+                                 int *colMarks) {
+  (void)ctx;
+  for (int p = 0; p < n; ++p) colMarks[columns[p]] = 0;
+  if (rowMarks)
+    for (int p = 0; p < m; ++p) rowMarks[rows[p]] = 0;
+}
 
 int branch_row_conflicts(BnbContext *ctx, int j, int node, double b, int n, const double *alpha,
                          double slackMax, double slackMin, int *edges) {
@@ -51,9 +98,32 @@ int branch_row_conflicts(BnbContext *ctx, int j, int node, double b, int n, cons
   }
   if (!maxFinite && !minFinite) return 0;
   const bool binary = global_binary(ctx, j);
+  // For a 0/1 candidate the columns that its value forces: D0 is how far the maximum
+  // falls when x_j = 0 forces them, U1 how far the minimum rises when x_j = 1 does.
+  std::vector<int> marks, touched;
+  double D0 = 0.0, U1 = 0.0;
+  if (binary) {
+    try {
+      marks.assign(static_cast<size_t>(nc), 0);
+      branch_mark_binary_relations(j, ctx, nullptr, marks.data());
+      for (int k = 0; k < n; ++k) {
+        const double a = alpha[k];
+        if (k == j || a == 0.0 || !marks[k] || !global_binary(ctx, k)) continue;
+        touched.push_back(k);
+        if ((marks[k] == 2 && a > 0.0) || (marks[k] == -2 && a < 0.0)) D0 += std::fabs(a);
+        if ((marks[k] == -1 && a > 0.0) || (marks[k] == 1 && a < 0.0)) U1 += std::fabs(a);
+      }
+    } catch (const std::bad_alloc &) {
+      marks.clear();
+    }
+  }
+  auto mark = [&](int k) { return marks.empty() ? 0 : marks[k]; };
   int recorded = 0;
   if (maxFinite) {
-    const double LG = b - maxG;
+    // Under x_j = 0 the forced columns leave the maximum; a bound above 0 then rules
+    // x_j = 0 out, which is all the correction may say.
+    double LG = b - maxG;
+    if (D0 > 0.0 && LG + D0 > glb[j] + tol) LG = std::min(LG + D0, 1.0);
     if (LG > glb[j] + tol) {
       const double v = std::ceil(LG - tInt);
       if (node == -1 && v > glb[j] + 0.5 && v <= gub[j] && v < 2147483644.0) {
@@ -61,19 +131,20 @@ int branch_row_conflicts(BnbContext *ctx, int j, int node, double b, int n, cons
         if (q < 0) return -2;
         recorded += q;
       }
-    } else if (binary && 0.001 < M + LG) {
+    } else if (binary && 0.001 < M + LG + D0) {
       // x_j = 0 with x_k at the value that lowers the maximum.
       for (int k = 0; k < n; ++k) {
         const double a = alpha[k];
-        if (k == j || a == 0.0 || ip.colToInt[k] < 0 || !global_binary(ctx, k)) continue;
-        if (a >= 0.0 ? LG + a > 1e-4 : LG - a > 1e-4) {
+        if (k == j || a == 0.0 || ip.colToInt[k] < 0 || !global_binary(ctx, k) || std::abs(mark(k)) == 2) continue;
+        if (a >= 0.0 ? LG + D0 + a > 1e-4 : LG + D0 - a > 1e-4) {
           if (!add_edge(ctx, j + nc, a >= 0.0 ? k + nc : k, edges)) return recorded;
         }
       }
     }
   }
   if (minFinite) {
-    const double UG = b - minG;
+    double UG = b - minG;
+    if (U1 > 0.0 && UG - U1 < gub[j] - tol) UG = std::max(UG - U1, 0.0);
     if (UG < gub[j] - tol) {
       const double v = std::floor(UG + tInt);
       if (node == -1 && v < gub[j] - 0.5 && v >= glb[j] && v > -2147483644.0) {
@@ -81,12 +152,12 @@ int branch_row_conflicts(BnbContext *ctx, int j, int node, double b, int n, cons
         if (q < 0) return -2;
         recorded += q;
       }
-    } else if (binary && UG - M < 0.9999) {
+    } else if (binary && UG - U1 - M < 0.9999) {
       // x_j = 1 with x_k at the value that raises the minimum.
       for (int k = 0; k < n; ++k) {
         const double a = alpha[k];
-        if (k == j || a == 0.0 || ip.colToInt[k] < 0 || !global_binary(ctx, k)) continue;
-        if (a >= 0.0 ? UG - a < 0.9999 : UG + a < 0.9999) {
+        if (k == j || a == 0.0 || ip.colToInt[k] < 0 || !global_binary(ctx, k) || std::abs(mark(k)) == 1) continue;
+        if (a >= 0.0 ? UG - U1 - a < 0.9999 : UG - U1 + a < 0.9999) {
           if (!add_edge(ctx, j, a >= 0.0 ? k : k + nc, edges)) return recorded;
         }
       }

@@ -136,3 +136,11 @@ int branch_row_conflicts(BnbContext *ctx, int j, int node, double b, int n, cons
 // literal and the opposite of each value the child's propagation fixed (childLo/childUp:
 // the integer bounds of the child before propagation).  The number of new edges.
 int node_probe_implications(BnbContext *ctx, int col, int value, const int *childLo, const int *childUp);
+// Relation marks of 0/1 column j from its set rows, variable-bound rows of binaries and
+// the conflict graph: colMarks[k] 1 (-1) when x_k must be 0 (1) at x_j = 1, 2 (-2) when
+// it must be 0 (1) at x_j = 0; rowMarks[r] (may be null) 1 or 2 by the value of x_j
+// under which row r forces its other columns.  The clear routine resets the marks of
+// the listed columns and rows.
+void branch_mark_binary_relations(int j, BnbContext *ctx, int *rowMarks, int *colMarks);
+void branch_clear_relation_marks(BnbContext *ctx, int n, const int *columns, int m, const int *rows, int *rowMarks,
+                                 int *colMarks);
