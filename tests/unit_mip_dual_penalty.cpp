@@ -301,3 +301,29 @@ TEST(MipDualPenalty, RelationMarksSharpenTheRowConflicts) {
     }
   }
 }
+
+// With an incumbent: penalties 0.5 and 1.0 against the gap 0.8 (the larger exceeds it
+// and the smaller is positive) return the candidate at once, whatever the threshold;
+// against the gap 5 the same candidate is neither taken at once nor kept as the best
+// (its smaller penalty is below half the gap and the threshold).
+TEST(MipDualPenalty, ALargerPenaltyBeyondTheGapReturnsTheCandidateAtOnce) {
+  for (double gap : {0.8, 5.0}) {
+    Small S;
+    BnbContext &c = S.c;
+    const int k = c.ipdata.colToInt[0];
+    c.ipdata.intColMarks[k] &= static_cast<std::uint8_t>(~15u);
+    int col[1] = {0}, fl[1] = {1}, verdict = -1, changes = -1;
+    double fr[1] = {0.5};
+    float pmin = 0, pmax = 0;
+    c.bnb_status = 3;
+    c.use_cutoff = 0;
+    c.incumbent_val = c.node_lp.objective + gap;
+    const int r = branch_dual_penalties(&c, 0, 1, col, fl, fr, 1e30, 1, &pmin, &pmax, &verdict, -1, &changes);
+    EXPECT_EQ(r, gap < 1.0 ? 0 : -1) << gap;
+    EXPECT_EQ(verdict, 0);
+    if (gap < 1.0) {
+      EXPECT_NEAR(pmin, 0.5, 1e-6);
+      EXPECT_NEAR(pmax, 1.0, 1e-6);
+    }
+  }
+}
