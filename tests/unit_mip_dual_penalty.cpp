@@ -327,3 +327,21 @@ TEST(MipDualPenalty, ALargerPenaltyBeyondTheGapReturnsTheCandidateAtOnce) {
     }
   }
 }
+
+// At the root the row x0 + x1 + s = 2.5 (s >= 0) over integers x0 in [0, 10] and x1 in
+// [0, 3] bounds both: x0 <= 2 and, with x0 >= 0, x1 <= 2; below the root neither moves.
+TEST(MipDualPenalty, GloballyValidRowsBoundTheOtherColumnsAtTheRoot) {
+  for (int node : {-1, 0}) {
+    MipWork W;
+    ASSERT_EQ(W.load(miptest::rows({{1, 1, 1}}, "L", {20}, {1, 1, 1}, {0, 0, 0}, {10, 3, 1}), "III"), 0);
+    ASSERT_EQ(W.setup(), 0);
+    BnbContext &c = *W.ctx;
+    ASSERT_EQ(bnb_tree_start(&c, 0), 0);
+    const double alpha[3] = {1, 1, 0};
+    int edges = -1;
+    EXPECT_EQ(branch_row_conflicts(&c, 0, node, 2.5, 3, alpha, 1e30, 0.0, &edges), node == -1 ? 2 : 0);
+    EXPECT_EQ(c.ipdata.intUpper[c.ipdata.colToInt[0]], node == -1 ? 2 : 10);
+    EXPECT_EQ(c.ipdata.intUpper[c.ipdata.colToInt[1]], node == -1 ? 2 : 3);
+    EXPECT_EQ(c.col_ub[1], node == -1 ? 2.0 : 3.0);
+  }
+}

@@ -119,6 +119,52 @@ int branch_row_conflicts(BnbContext *ctx, int j, int node, double b, int n, cons
   }
   auto mark = [&](int k) { return marks.empty() ? 0 : marks[k]; };
   int recorded = 0;
+  // At the root the row also bounds the other integer columns: with x_j within its
+  // bounds the remaining terms must still reach (not exceed) what the row asks, which
+  // rounds onto integers.  The bounds the sums were taken at are kept aside, since the
+  // recorded bounds change the live arrays.
+  std::vector<double> lo0, hi0;
+  if (node == -1) {
+    try {
+      lo0.assign(glb, glb + n);
+      hi0.assign(gub, gub + n);
+    } catch (const std::bad_alloc &) {
+      lo0.clear();
+    }
+  }
+  // lowerSide: the row's maximum must reach b - ub_j (residual R <= 0); otherwise its
+  // minimum must stay within b - lb_j (R >= 0).
+  auto consequences = [&](bool lowerSide, double R) {
+    if (lo0.empty()) return 0;
+    for (int k = 0; k < n; ++k) {
+      const double a = alpha[k];
+      const int kk = k == j ? -1 : ip.colToInt[k];
+      if (kk < 0 || !(std::fabs(a) > 0.1) || lo0[k] == hi0[k]) continue;
+      // The column's bound on the side the sum used, moved by R / a.
+      const bool raise = lowerSide == (a > 0.0);
+      const double base = lowerSide ? (a > 0.0 ? hi0[k] : lo0[k]) : (a > 0.0 ? lo0[k] : hi0[k]);
+      if (std::fabs(base) >= 1e6) continue;
+      const double t = base + R / a;
+      if (raise) {
+        const double v = std::ceil(t - tInt);
+        if (v > glb[k] + 0.5 && v <= gub[k] && v < 2147483644.0) {
+          const int q = node_record_bound(ctx, -1, k, 0, static_cast<int>(v));
+          if (q < 0) return -2;
+          recorded += q;
+        }
+      } else {
+        const double v = std::floor(t + tInt);
+        if (v < gub[k] - 0.5 && v >= glb[k] && v > -2147483644.0) {
+          const int q = node_record_bound(ctx, -1, k, 1, static_cast<int>(v));
+          if (q < 0) return -2;
+          recorded += q;
+        }
+      }
+    }
+    return 0;
+  };
+  if (maxFinite && std::fabs(gub[j]) < 1e6 && consequences(true, (b - maxG) - gub[j]) < 0) return -2;
+  if (minFinite && std::fabs(glb[j]) < 1e6 && consequences(false, (b - minG) - glb[j]) < 0) return -2;
   if (maxFinite) {
     // Under x_j = 0 the forced columns leave the maximum; a bound above 0 then rules
     // x_j = 0 out, which is all the correction may say.
