@@ -1,5 +1,6 @@
 // Strong branching on the context: a child proved infeasible fixes its column at the
-// other side (globally at the root, on a node below the branched node elsewhere), the
+// other side (globally at the root, on a node below the branched node elsewhere, with
+// the set-row partners of a fixed binary), the
 // pseudo-cost pre-choice separates the unobserved candidates, and the candidate order
 // under the pseudo-cost rules 1 and 2 reads the pseudo-costs only.
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 
 #include "mip/tree/strong_branch.h"
 #include "mip/tree/search.h"
+#include "mip/prop/row_class.h"
+#include "mip/bnb.h"
 #include "unit_mip_support.h"
 
 using miptest::MipWork;
@@ -176,4 +179,35 @@ TEST(MipStrongBranching, TheTableauRowBelowTheRootRaisesTheBoundAboveTheNode) {
   EXPECT_EQ(c.node_pool.nodes[above].parent, c.root_node);
   EXPECT_EQ(c.node_pool.nodes[above].chg.kind, CHG_INT_LB);
   EXPECT_EQ(c.node_pool.nodes[above].chg.new_, 2);
+}
+
+// A pruned child below the root whose other side fixes the binary x0 at 1: the set row
+// x0 + x1 + x2 <= 1 fixes x1 and x2 at 0 for the node's subtree as well (the global
+// bounds stay); without the implication bit of the tree level only x0 is fixed.
+TEST(MipStrongBranching, AFixingBelowTheRootFixesItsSetRowPartners) {
+  for (unsigned level : {686u, 686u & ~128u}) {
+    MipWork t;
+    ASSERT_EQ(t.load(miptest::rows({{1, 1, 1}}, "L", {1}, {-1, -1, -1}, {0, 0, 0}, {1, 1, 1}), "III"), 0);
+    ASSERT_EQ(t.setup(), 0);
+    BnbContext &c = *t.ctx;
+    ASSERT_EQ(bnb_tree_start(&c, 0), 0);
+    if (c.lpdata.rowMatrix.empty()) {
+      ASSERT_EQ(mip_rebuild_row_matrix(&c), 0);
+    }
+    c.lpdata.rowClass[0] = ROWCLASS_SETPACK;
+    c.prelevel_tree = level;
+    const int s = miptest::add_child(&c.node_pool, c.root_node, CHG_NONE, -1, 0, 0);
+    c.node_pool.nodes[s].flags = NODE_SETTLED;
+    c.cur_node = s;
+    int node = s;
+    ASSERT_EQ(branch_sb_fix_pruned(&c, &node, 0, false, 1, 0, nullptr, 0.0), 0);
+    const BbIpData &ip = c.ipdata;
+    EXPECT_EQ(ip.intLower[ip.colToInt[0]], 1);
+    const int partner = level & 128u ? 0 : 1;
+    EXPECT_EQ(ip.intUpper[ip.colToInt[1]], partner) << level;
+    EXPECT_EQ(ip.intUpper[ip.colToInt[2]], partner) << level;
+    EXPECT_EQ(c.col_ub[1], 1.0);
+    ASSERT_EQ(node_flush_bounds(&c, c.fwork), 0);
+    EXPECT_EQ(c.work_model->padU[1], static_cast<double>(partner));
+  }
 }

@@ -427,6 +427,20 @@ struct BnbContext {
   // Column bounds valid in the whole tree, kept by the root cut phase: separators below
   // the root read them, so that their cuts hold at every node.  Empty until then.
   std::vector<double> cut_global_lb, cut_global_ub;
+  // Objective tests of the node tightening and the root point distance.  The
+  // objective-impact list: per entry the objective change of moving the column (the
+  // binary and what it forces through set rows; positive: raising it to 1 costs the
+  // value), sorted by descending truncated |value|; obj_impact_pos marks the columns
+  // with an entry.  Views set by whoever builds the list (null and 0 while none is).
+  struct ObjImpact {
+    double value;
+    int column;
+  };
+  int obj_impact_count;
+  ObjImpact *obj_impact_list;
+  int *obj_impact_pos;
+  double root_point_out_sum;    // distance of the stored root point from the global bounds
+  int root_point_out_count;     // columns of the stored root point outside them
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.

@@ -1,5 +1,6 @@
 // The bound tightening of the current node (in practice the root) before its
-// relaxation is solved: reduced-cost tightening, rounds of row propagation over the
+// relaxation is solved: reduced-cost tightening, the objective tests on single
+// binaries of the objective-impact list, rounds of row propagation over the
 // continuous columns (with a step for convex diagonal quadratic rows), the row test
 // followed by node probing, the set-row group step or dual reductions, rounding of
 // integral-valued continuous columns and objective tightening through linking rows;
@@ -140,6 +141,9 @@ int prop_node_tighten(BnbContext *ctx, int *error, int markFixings) {
   (void)prop_redcost_tighten(ctx, lb.data(), ub.data());
 
   bool infeasible = false, changed = false;
+  // One binary of the objective-impact list against each objective limit.
+  if (ctx->obj_impact_count > 0 && haveLimit && prop_obj_cutoff_fixings(ctx, lb.data(), ub.data(), U, L))
+    changed = true;
   int err = 0;
   std::vector<double> groupWork;
   for (int pass = 0; !infeasible && !err; ++pass) {

@@ -414,3 +414,16 @@ int prop_probe_columns(BnbContext *ctx, int limit, int nCandidates, int *candida
 // model refuses a change (the result is then 0).  Nothing unless bit 2 of the tree
 // level is set.
 int prop_node_tighten(BnbContext *ctx, int *error, int markFixings);
+
+// ---- Objective tests on the objective-impact list --------------------------------------
+
+// -1 when moving binary `column` up (1) or down (0), with the moves it forces through
+// set rows, cannot meet `limit`: in upper mode the objective's least value reaches the
+// limit, in lower mode its largest value stays below it.  queue holds nCols + nRows
+// ints; colMark and rowMark are zero on entry and on return.  0 otherwise.
+int prop_obj_implication_test(int column, int up, BnbContext *ctx, const double *lb, const double *ub,
+                              double limit, int upperMode, int *queue, int *colMark, int *rowMark);
+// The two tests of the node tightening against the upper limit U and the lower limit L
+// (model sense): each fixes at most one binary of the list the other way, in lb/ub and
+// the integer bounds with the activities.  1 when a column was fixed, else 0.
+int prop_obj_cutoff_fixings(BnbContext *ctx, double *lb, double *ub, double U, double L);

@@ -8,6 +8,7 @@
 // seed the pseudo-costs of columns not observed yet and may settle the choice at once.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <vector>
 
@@ -65,6 +66,15 @@ struct Eval {
   std::vector<int> cstat, rstat;
   std::vector<double> d, y, rho, alpha;
   std::vector<char> cutSense;
+  std::vector<int> cutFlags;
+};
+
+// The row's global form: its right-hand side and the range of its slack terms under
+// the rows' own senses (a row the node turned into an equality keeps its inequality
+// slack), when every row in it holds globally (no local cut).
+struct RowGlobal {
+  bool ok = false;
+  double b = 0.0, slackMax = 0.0, slackMin = 0.0;
 };
 
 // Status codes of the basis with fixed entries and mirrored 'G' slacks; false when the
@@ -83,6 +93,7 @@ bool load_basis(Eval &E) {
     E.rho.assign(static_cast<size_t>(E.rows) + 1, 0.0);
     E.alpha.assign(static_cast<size_t>(E.n) + 1, 0.0);
     E.cutSense.assign(static_cast<size_t>(E.rows - E.mrows) + 1, 'N');
+    E.cutFlags.assign(static_cast<size_t>(E.rows - E.mrows) + 1, 0);
   } catch (const std::bad_alloc &) {
     return false;
   }
@@ -93,6 +104,7 @@ bool load_basis(Eval &E) {
     std::vector<int> list(static_cast<size_t>(cuts));
     for (int k = 0; k < cuts; ++k) list[k] = k;
     pool_get_senses(w, cuts, list.data(), E.cutSense.data());
+    pool_get_flags(w, cuts, list.data(), E.cutFlags.data());
   }
   const BbIpData &ip = ctx->ipdata;
   for (int j = 0; j < E.n; ++j) {
@@ -196,7 +208,7 @@ void penalty_sides(const Eval &E, int j, double f, double g, Side *down, Side *u
 // 'G' and at 0 for 'E').  The row is used only when it reproduces the node's point, so
 // that a tableau row spoilt by round-off proves nothing.  The integer lower bound, or
 // the current one when nothing is implied.
-int row_implied_lower(Eval &E, int j, const double *x) {
+int row_implied_lower(Eval &E, int j, const double *x, RowGlobal *G) {
   BnbContext *ctx = E.ctx;
   KXmodel w = E.w;
   const BbIpData &ip = ctx->ipdata;
@@ -224,6 +236,8 @@ int row_implied_lower(Eval &E, int j, const double *x) {
         if (pr[q] >= 0 && pr[q] < E.rows) act[pr[q]] += pv[q] * v;
   }
   double b = 0.0, check = x[j], scale = std::fabs(x[j]), maxN = 0.0;
+  double gMax = 0.0, gMin = 0.0, topMax = 0.0;
+  bool global = true;
   for (int i = 0; i < E.rows; ++i) {
     const double r = E.rho[i];
     if (r == 0.0) continue;
@@ -241,6 +255,22 @@ int row_implied_lower(Eval &E, int j, const double *x) {
     const double m = r > 0.0 ? r * hi : r * lo;
     if (std::fabs(m) >= 1e29) return cur;
     maxN += m;
+    // The slack's global range.
+    double glo = 0.0, ghi = 0.0;
+    if (i < E.mrows) {
+      const int sense = i < static_cast<int>(ctx->lpdata.rowSense.size()) ? ctx->lpdata.rowSense[i] : BB_SENSE_N;
+      if (sense == BB_SENSE_L) ghi = 1e30;
+      else if (sense == BB_SENSE_G) glo = -1e30;
+      else if (sense != BB_SENSE_E) global = false;
+    } else {
+      const char ct = E.cutSense[i - E.mrows];
+      if (E.cutFlags[i - E.mrows] & 8) global = false;
+      else if (ct == 'L') ghi = 1e30;
+      else if (ct == 'G') glo = -1e30;
+      else if (ct != 'E') global = false;
+    }
+    gMax += r > 0.0 ? r * ghi : r * glo;
+    gMin += r > 0.0 ? r * glo : r * ghi;
   }
   for (int k = 0; k < E.n; ++k) {
     const double a = E.alpha[k];
@@ -251,16 +281,32 @@ int row_implied_lower(Eval &E, int j, const double *x) {
     const double bnd = a > 0.0 ? hi : lo;
     if (std::fabs(bnd) >= 1e6) return cur;
     maxN += a * bnd;
+    if (k < ctx->lpdata.nCols) topMax += a * (a > 0.0 ? ctx->col_ub[k] : ctx->col_lb[k]);
     check += a * x[k];
     scale += std::fabs(a * x[k]);
   }
   if (!(std::fabs(check - b) <= 1e-7 * (1.0 + scale))) return cur;
+  if (G && global) {
+    G->ok = true;
+    G->b = b;
+    G->slackMax = std::fabs(gMax) >= 1e29 ? 1e30 : gMax;
+    G->slackMin = std::fabs(gMin) >= 1e29 ? -1e30 : gMin;
+  }
   const double tol = std::max(1e-6, ctx->feas_tol);
   const double t = std::max(1e-4, 10.0 * ctx->int_tol);
   const double LN = b - maxN;
   if (!(LN > cur + tol)) return cur;
   // Beyond the upper bound the point itself would break the row: round-off, not a proof.
-  if (LN > ip.intUpper[kj] + (std::fabs(static_cast<double>(ip.intUpper[kj])) + 1.0) * tol) return cur;
+  // The trace shows the row's values at MIP print levels above 10.
+  if (LN > ip.intUpper[kj] + (std::fabs(static_cast<double>(ip.intUpper[kj])) + 1.0) * tol) {
+    if (ctx->print_level > 10 && w->pfLogRelay) {
+      char line[160];
+      std::snprintf(line, sizeof line, "\n ajb=%e top=%e tree=%e lj=%e uj=%e ", 1.0, b - gMax - topMax, LN, ctx->col_lb[j],
+                    ctx->col_ub[j]);
+      w->pfLogRelay(w, line, w->pvLogData);
+    }
+    return cur;
+  }
   const double f = std::floor(LN);
   const double v = f < LN - t ? f + 1.0 : f;
   return v > cur && v < 2147483644.0 ? static_cast<int>(v) : cur;
@@ -374,7 +420,16 @@ int branch_dual_penalties(BnbContext *ctx, int firstCount, int secondCount, int 
     gathered += got;
     // e./f. A lower bound the row implies at the node settles the down child.
     if (ctx->node_lp.x) {
-      const int nl = row_implied_lower(E, j, ctx->node_lp.x);
+      RowGlobal G;
+      const int nl = row_implied_lower(E, j, ctx->node_lp.x, &G);
+      // What the row says everywhere: conflict edges, at the root global bounds.
+      if (G.ok) {
+        int edges = 0;
+        const int q = branch_row_conflicts(ctx, j, node, G.b, E.n, E.alpha.data(), G.slackMax, G.slackMin, &edges);
+        if (q < 0) return -1;
+        *changes += q;
+        if (ip.intLower[k] == ip.intUpper[k] || ip.intLower[k] > floor[c] || ip.intUpper[k] <= floor[c]) continue;
+      }
       if (nl > ip.intLower[k]) {
         const int q = node_record_bound(ctx, node, j, 0, nl);
         if (q < 0) return -1;

@@ -3,7 +3,10 @@
 // columns whose stored root reduced costs (the branching estimates) show that no
 // solution beating the limit can move them far are fixed or bounded, variable-bound
 // rows are strengthened from the root row duals, the root tightening and the row and
-// stored-vector reduced-cost fixings run there, and the working model moves back.
+// stored-vector reduced-cost fixings run there, and the working model moves back.  In
+// decomposition mode the blocks whose incumbent is known first fix integer columns
+// from their own relaxations' reduced costs, and the pass works at the root of the
+// current block's tree.
 // Everything changed at the root holds for every node below it.
 #include <algorithm>
 #include <cmath>
@@ -15,6 +18,7 @@
 #include "mip/tree/node.h"
 #include "mip/tree/search.h"
 #include "model/model.h"
+#include "model/solution.h"
 
 namespace {
 
@@ -75,9 +79,14 @@ const VubRecord *record_of(const BnbContext *ctx, int j) {
   return &ctx->vub_rows.records[ctx->vub_rows.recordOf[j] - 1];
 }
 
-// The implied-bound step (rows and the objective limit) of slot k; false when nothing
-// more is to be done for the column (bounds crossed, or tightened/fixed here).
-bool implied_step(Pass &P, int k, int j) {
+// Rounded implied bounds of slot k from its rows and the objective limit, with the
+// column's least nonzero value applied.
+struct Implied {
+  int nL, nU;
+  bool lowFound, upFound, hasL, hasU;
+};
+
+Implied implied_bounds(Pass &P, int k, int j) {
   BnbContext *ctx = P.ctx;
   BbLpData &lp = ctx->lpdata;
   BbIpData &ip = ctx->ipdata;
@@ -118,14 +127,23 @@ bool implied_step(Pass &P, int k, int j) {
     if (semi && ip.semicontLower[k] > nL) nL = ip.semicontLower[k];
     else if (!semi && rec) nL = std::max(nL, static_cast<int>(rec->value));
   }
-  if (!lowFound && !upFound) return true;
-  if (nU < nL) return false;
-  if (nL == nU && (lowFound || hasL) && (upFound || hasU)) {
-    fix_int(P, k, j, nL);
+  return {nL, nU, lowFound != 0, upFound != 0, hasL != 0, hasU != 0};
+}
+
+// The implied-bound step of slot k in the root pass; false when nothing more is to be
+// done for the column (bounds crossed, or tightened/fixed here).
+bool implied_step(Pass &P, int k, int j) {
+  const BbIpData &ip = P.ctx->ipdata;
+  const int L = ip.intLower[k], U = ip.intUpper[k];
+  const Implied I = implied_bounds(P, k, j);
+  if (!I.lowFound && !I.upFound) return true;
+  if (I.nU < I.nL) return false;
+  if (I.nL == I.nU && (I.lowFound || I.hasL) && (I.upFound || I.hasU)) {
+    fix_int(P, k, j, I.nL);
     return false;
   }
-  if (nU < U || nL > L) {
-    set_int_bounds(P, k, j, nL, nU);
+  if (I.nU < U || I.nL > L) {
+    set_int_bounds(P, k, j, I.nL, I.nU);
     return false;
   }
   return true;
@@ -168,6 +186,85 @@ void redcost_step(Pass &P, int k, int j, double rc) {
     }
     if (nl > L) set_int_bounds(P, k, j, nl, U);
   }
+}
+
+// Fixes slot k of a block at v when the incumbent point keeps its value there: the
+// block incumbent stays a point of the tightened block.
+void block_fix(Pass &P, int k, int j, int v, const double *xInc) {
+  if (!xInc || std::fabs(xInc[j] - v) > P.ctx->feas_tol) return;
+  fix_int(P, k, j, v);
+}
+
+// Integer columns of the blocks whose incumbent is known (the current block, or every
+// block while none is current), from each block relaxation's reduced costs against
+// the block's own gap.
+void block_pass(Pass &P) {
+  BnbContext *ctx = P.ctx;
+  const BbIpData &ip = ctx->ipdata;
+  const int nb = ctx->tree_count, n = ctx->lpdata.nCols;
+  if (nb <= 0 || !ctx->tree_type || !ctx->tree_cols || !ctx->tree_ends || !ctx->block_redcost ||
+      !ctx->block_best_obj || !ctx->block_lp_obj)
+    return;
+  const MipSolution *ms = ctx->work_model->pMipSolution;
+  const double *xInc = ms && ms->padX && ms->nXLen >= n ? ms->padX : nullptr;
+  const double f0 = ctx->redcost_fix_cutoff;
+  for (int b = 0; b < nb && !P.err && !P.infeasible; ++b) {
+    if ((ctx->cur_tree != -1 && b != ctx->cur_tree) || ctx->tree_type[b] != 3) continue;
+    const double G = std::fabs(ctx->block_lp_obj[b] - ctx->block_best_obj[b]);
+    if (ctx->block_gap) ctx->block_gap[b] = G;
+    double fb = std::min(0.99, f0);
+    const double rb = G / (std::fabs(ctx->block_best_obj[b]) + 1.0);
+    if (rb < 1e-4) fb = std::min(fb, 0.85);
+    else if (rb < 1e-3) fb = std::min(fb, 0.9);
+    else if (rb < 0.01) fb = std::min(fb, 0.95);
+    const int first = b == 0 ? 0 : ctx->tree_ends[b - 1], last = ctx->tree_ends[b];
+    for (int p = first; p < last && !P.err && !P.infeasible; ++p) {
+      const int j = ctx->tree_cols[p];
+      const int k = j >= 0 && j < n ? ip.colToInt[j] : -1;
+      if (k < 0) continue;
+      const double d = ctx->block_redcost[j];
+      const int L0 = ip.intLower[k], U0 = ip.intUpper[k];
+      if (d == 0.0 || L0 >= U0 || !(G < (static_cast<double>(U0) - L0) * std::fabs(d))) continue;
+      bool gapTest = true;
+      if (ctx->prelevel_tree & 2u) {
+        const Implied I = implied_bounds(P, k, j);
+        if (I.lowFound || I.upFound) {
+          if (I.nL == I.nU && (I.lowFound || I.hasL) && (I.upFound || I.hasU)) {
+            if (I.nL >= L0 && I.nL <= U0) block_fix(P, k, j, I.nL, xInc);
+            gapTest = false;
+          } else if (I.nU < I.nL || I.nL > L0 || I.nU < U0) {
+            gapTest = false;
+          }
+        }
+      }
+      if (gapTest && fb > 0.0 && std::fabs(d) * fb > std::max(1.0, G) * P.scale + G) {
+        const bool atLower = d >= 0.0;
+        if (atLower ? L0 > -2147483646 : U0 < 2147483645) block_fix(P, k, j, atLower ? L0 : U0, xInc);
+      }
+      implications(P, j, L0, U0, k);
+    }
+  }
+}
+
+// Distance of the stored root point from the current global bounds.
+void root_point_distance(Pass &P) {
+  BnbContext *ctx = P.ctx;
+  const double *x = ctx->col_score;
+  if (!x) return;
+  double sum = 0.0;
+  int count = 0;
+  for (int j = 0; j < ctx->lpdata.nCols; ++j) {
+    const double lb = ctx->col_lb[j], ub = ctx->col_ub[j];
+    if (x[j] > ub + (std::fabs(ub) + 1.0) * P.scale) {
+      sum += x[j] - ub;
+      ++count;
+    } else if (x[j] < lb - (std::fabs(lb) + 1.0) * P.scale) {
+      sum += lb - x[j];
+      ++count;
+    }
+  }
+  ctx->root_point_out_sum = sum;
+  ctx->root_point_out_count = count;
 }
 
 // Variable-bound records: the threshold of the lower row and the upper bound of the
@@ -246,9 +343,10 @@ int bnb_global_redcost_fix(BnbContext *ctx, int mode, int *curNodeCutOff, int *e
   const bool noObjective = lp.objCount == 0 && !lp.nonlinearMarked;
   const bool scores = ctx->root_redcost_valid && ctx->scores_valid && ctx->up_score && ctx->down_score;
   const bool blocks = ctx->tree_count > 0;
+  const bool inBlock = blocks && ctx->cur_tree >= 0;
   // Short path: no limit, no stored root data, or a model the arguments do not cover.
   if ((ctx->blocks_with_incumbent <= 0 && !incumbent && !cutoff && !noObjective) || !scores ||
-      (lp.nonlinearMarked && !lp.convex) || blocks) {
+      (lp.nonlinearMarked && !lp.convex)) {
     if (mode == 0) return 0;
     int count = 0;
     if (mode == 1 && ctx->cur_node == -1) {
@@ -271,7 +369,8 @@ int bnb_global_redcost_fix(BnbContext *ctx, int mode, int *curNodeCutOff, int *e
   if (hasLimit) ctx->cutoff_reference = Z;
   // To the root.
   const int cur = ctx->cur_node;
-  const int root = ctx->root_node;
+  // In decomposition mode the root of the current block's tree.
+  const int root = inBlock && ctx->tree_roots ? ctx->tree_roots[ctx->cur_tree] : ctx->root_node;
   if (cur != -1 && cur != root) {
     if ((*error = node_common_ancestor(cur, root, ctx, nullptr)) != 0) return 0;
   }
@@ -294,6 +393,11 @@ int bnb_global_redcost_fix(BnbContext *ctx, int mode, int *curNodeCutOff, int *e
   }
   P.f = f = std::min(f, f0);
   bool &infeasible = P.infeasible;
+  // The implied-bound step's objective row and limit.
+  P.lambda = incumbent ? ctx->incumbent_val * s : cutoff ? ctx->cutoff_value : 0.0;
+  P.objRow = (cutoff || incumbent) &&
+             (lp.nonlinearObjTerms == 0 || (lp.convex && lp.nQuadTerms != 0) || lp.nCones != 0);
+  if (ctx->blocks_with_incumbent > 0 && f > 0.0) block_pass(P);
   recompute(ctx);
   if (hasLimit && f > 0.0) {
     vub_pass(P);
@@ -302,10 +406,6 @@ int bnb_global_redcost_fix(BnbContext *ctx, int mode, int *curNodeCutOff, int *e
       (void)bnb_redcost_vub_rows(ctx, ctx->row_dual_est, P.g, f, &c);
       P.count += c;
     }
-    // The implied-bound step's objective row and limit.
-    P.lambda = incumbent ? ctx->incumbent_val * s : cutoff ? ctx->cutoff_value : 0.0;
-    P.objRow = (cutoff || incumbent) &&
-               (lp.nonlinearObjTerms == 0 || (lp.convex && lp.nQuadTerms != 0) || lp.nCones != 0);
     for (int k = 0; k < ip.nIntCols && !P.err && !infeasible; ++k) {
       const int j = ip.intCols[k];
       const double up = ctx->up_score[j], dn = ctx->down_score[j];
@@ -315,7 +415,7 @@ int bnb_global_redcost_fix(BnbContext *ctx, int mode, int *curNodeCutOff, int *e
         P.metFixed = true;
         continue;
       }
-      if (rc == 0.0) continue;
+      if (rc == 0.0 || (inBlock && ctx->col_tree && ctx->col_tree[j] != ctx->cur_tree + 1)) continue;
       const double range = static_cast<double>(U0) - L0;
       if (std::fabs(rc) * range > P.g) {
         if (!(ctx->prelevel_tree & 2u) || implied_step(P, k, j)) redcost_step(P, k, j, rc);
@@ -324,7 +424,7 @@ int bnb_global_redcost_fix(BnbContext *ctx, int mode, int *curNodeCutOff, int *e
     }
   }
   if (!P.err && P.count > 0) recompute(ctx);
-  if (!P.err && (mode == 1 || (mode >= 2 && P.count > 0))) {
+  if (!P.err && (mode == 1 || (mode >= 2 && P.count > 0)) && !inBlock) {
     int r = prop_node_tighten(ctx, &P.err, 1);
     if (!P.err && r < 0) infeasible = true;
     if (!P.err && !infeasible && ctx->saved_redcost_valid && ctx->saved_redcost) {
@@ -346,6 +446,7 @@ int bnb_global_redcost_fix(BnbContext *ctx, int mode, int *curNodeCutOff, int *e
     if (ip.intUpper[k] < kIntMax) ctx->col_ub[j] = std::min(ctx->col_ub[j], static_cast<double>(ip.intUpper[k]));
     if (ip.intLower[k] > kIntMin) ctx->col_lb[j] = std::max(ctx->col_lb[j], static_cast<double>(ip.intLower[k]));
   }
+  if (ctx->lastCutDepth != 0 && !blocks) root_point_distance(P);
   // Back to the node.  A node whose own changes now contradict the root bounds is left
   // to its relaxation, which finds it infeasible.
   if (cur != -1 && cur != root) {

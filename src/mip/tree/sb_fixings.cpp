@@ -209,6 +209,11 @@ int branch_sb_fix_pruned(BnbContext *ctx, int *node, int j, bool upper, int valu
   if (node_attach_probe_child(*node, ctx, &child, 0, 1) != 0) return -1;
   *node = child;
   if (implications(*node) < 0) return -1;
+  if (binary && ctx->prelevel_tree & 128u) {
+    // The set rows of the fixed binary fix their other members for the node's subtree.
+    int c = 0;
+    if (bnb_fix_set_row_partners(ctx, j, *node, &c) != 0 || c < 0) return -1;
+  }
   const int q = node_tighten_columns(ctx, *node, -1, n0, column);
   return q == -1 ? -1 : 0;
 }

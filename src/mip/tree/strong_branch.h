@@ -45,8 +45,8 @@ void branch_sb_update_pseudocost(BnbContext *ctx, int j, bool up, double childOb
 // The slope of a root child's bound (childZ against z) kept in the branching scores.
 void branch_sb_root_slopes(BnbContext *ctx, int j, bool up, int value, double z, double childZ);
 // The other side of a pruned child as a bound of the node (*node, -1 at the root:
-// global), with its conflict-graph fixings and the row tightening of the n0 listed
-// candidates; *node follows the fixing node.  0, or -1 when recording failed or the
+// global), with its conflict-graph and set-row fixings and the row tightening of the n0
+// listed candidates; *node follows the fixing node.  0, or -1 when recording failed or the
 // node became infeasible.
 int branch_sb_fix_pruned(BnbContext *ctx, int *node, int j, bool upper, int value, int n0, const int *column,
                          double nb);
@@ -125,3 +125,22 @@ int branch_strong(BnbContext *ctx, int *count, int *column, double *fraction, in
 // *found is 1 when a pass over the primary list removed a candidate.
 int branch_implications(BnbContext *ctx, int *count, int *secondaryCount, int *column,
                         double *fraction, int *floor, int *allowFlag, int node, int *found);
+
+// Conflict edges (and at the root, node -1, global bounds) from the globally valid
+// tableau row x_j + sum alpha_k x_k + slack terms = b of candidate j, whose slack terms
+// range over [slackMin, slackMax] (beyond 1e29: unbounded).  *edges counts the new
+// edges.  The number of global bounds recorded, or -2 when a pool cannot grow.
+int branch_row_conflicts(BnbContext *ctx, int j, int node, double b, int n, const double *alpha,
+                         double slackMax, double slackMin, int *edges);
+// After a root probe of 0/1 column col at value: conflict edges between the probed
+// literal and the opposite of each value the child's propagation fixed (childLo/childUp:
+// the integer bounds of the child before propagation).  The number of new edges.
+int node_probe_implications(BnbContext *ctx, int col, int value, const int *childLo, const int *childUp);
+// Relation marks of 0/1 column j from its set rows, variable-bound rows of binaries and
+// the conflict graph: colMarks[k] 1 (-1) when x_k must be 0 (1) at x_j = 1, 2 (-2) when
+// it must be 0 (1) at x_j = 0; rowMarks[r] (may be null) 1 or 2 by the value of x_j
+// under which row r forces its other columns.  The clear routine resets the marks of
+// the listed columns and rows.
+void branch_mark_binary_relations(int j, BnbContext *ctx, int *rowMarks, int *colMarks);
+void branch_clear_relation_marks(BnbContext *ctx, int n, const int *columns, int m, const int *rows, int *rowMarks,
+                                 int *colMarks);
