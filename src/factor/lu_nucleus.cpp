@@ -358,22 +358,27 @@ void eliminate_row(LuCore *c, int i, int slot, int r, int col, double v) {
   c->eta_val[slot] = l;
   lu_remove_row_slot(c, i, q);
   const double eps = c->eps_nonz;
+  // The pivot-row marks and values keep their storage while rows and columns grow.
+  int *const cmark = c->cmark.data();
+  const double *const pw = c->pw.data();
   int fill = c->rcount[r];
   {
     const int st = c->rstart[i];
     int *ri = c->rind.data() + st;
     double *rv = c->rval.data() + st;
-    for (int s = c->rcount[i] - 1; s >= 0; --s) {
+    int n = c->rcount[i];
+    for (int s = n - 1; s >= 0; --s) {
       const int cc = ri[s];
-      if (!c->cmark[cc]) continue;
-      c->cmark[cc] = 0;
+      if (!cmark[cc]) continue;
+      cmark[cc] = 0;
       --fill;
-      double a = rv[s] - l * c->pw[cc];
+      const double a = rv[s] - l * pw[cc];
       if (std::fabs(a) <= eps) {
-        int last = --c->rcount[i];
+        const int last = --n;
         ri[s] = ri[last];
         rv[s] = rv[last];
         if (!remove_from_column(c, cc, i)) {
+          c->rcount[i] = n;
           c->status = LU_FAILED;
           return;
         }
@@ -381,6 +386,7 @@ void eliminate_row(LuCore *c, int i, int slot, int r, int col, double v) {
         rv[s] = a;
       }
     }
+    c->rcount[i] = n;
   }
   if (c->rcount[i] + fill > c->rcap[i]) {
     if (lu_grow_row(c, i, c->rcount[i] + fill)) return;
@@ -388,11 +394,11 @@ void eliminate_row(LuCore *c, int i, int slot, int r, int col, double v) {
   const int rst = c->rstart[r], rn = c->rcount[r];
   for (int q2 = 0; q2 < rn; ++q2) {
     const int cc = c->rind[rst + q2];
-    if (!c->cmark[cc]) {
-      c->cmark[cc] = 1;
+    if (!cmark[cc]) {
+      cmark[cc] = 1;
       continue;
     }
-    const double fv = -c->pw[cc] * l;
+    const double fv = -pw[cc] * l;
     if (std::fabs(fv) <= eps) continue;
     const int at = c->rstart[i] + c->rcount[i]++;
     c->rind[at] = cc;
