@@ -116,26 +116,30 @@ void u_sweep(const LuCore *c, double eps, double *const *w, int *const *out_idx,
   const double *dinv = c->dinv.data();
   const int *cs = c->cstart.data(), *cl = c->clen.data(), *ci = c->cind.data();
   const double *cv = c->cval.data();
-  double *const w0 = w[0], *const w1 = w[1], *const w2 = K > 2 ? w[2] : nullptr;
+  double *wv[3] = {w[0], w[1], K > 2 ? w[2] : nullptr};
+  int *oi[3] = {out_idx[0], out_idx[1], K > 2 ? out_idx[2] : nullptr};
+  double *ov[3] = {out_val[0], out_val[1], K > 2 ? out_val[2] : nullptr};
+  // The result counts stay in locals: the stores into the results cannot change them.
+  int cnt[3] = {n[0], n[1], K > 2 ? n[2] : 0};
   for (int k = c->m - 1; k >= 0; --k) {
     const int r = prow[k];
+    const int col = pcol[k];
     double x[3];
     double *wa[3];
     int na = 0;
     for (int v = 0; v < K; ++v) {
-      double *wv = v == 0 ? w0 : v == 1 ? w1 : w2;
-      if (wv[r] == 0.0) continue;
-      const double xv = dinv[r] * wv[r];
-      wv[r] = 0.0;
+      const double t = wv[v][r];
+      if (t == 0.0) continue;
+      const double xv = dinv[r] * t;
+      wv[v][r] = 0.0;
       if (std::fabs(xv) <= eps) continue;
-      out_idx[v][n[v]] = pcol[k];
-      out_val[v][n[v]] = xv;
-      ++n[v];
+      oi[v][cnt[v]] = col;
+      ov[v][cnt[v]] = xv;
+      ++cnt[v];
       x[na] = xv;
-      wa[na++] = wv;
+      wa[na++] = wv[v];
     }
     if (na == 0) continue;
-    const int col = pcol[k];
     const int b = cs[col], e = b + cl[col];
     if (na == 1)
       u_update1(ci, cv, b, e, wa[0], x[0]);
@@ -144,6 +148,7 @@ void u_sweep(const LuCore *c, double eps, double *const *w, int *const *out_idx,
     else
       u_update3(ci, cv, b, e, wa[0], x[0], wa[1], x[1], wa[2], x[2]);
   }
+  for (int v = 0; v < K; ++v) n[v] = cnt[v];
 }
 
 // Joint sweeps pay off when the results are dense enough for the vectors' patterns to
