@@ -12,9 +12,10 @@
 
 namespace {
 
-// One L entry (i, a) applied to vector wv with multiplier t, extending its pattern.
-inline void l_apply(double *wv, int *lv, int *cv, int i, double a, double t) {
-  if (wv[i] == 0.0) lv[(*cv)++] = i;
+// One L entry (i, a) applied to vector wv with multiplier t, extending its pattern
+// (its count cv kept by the caller in a local).
+inline void l_apply(double *wv, int *lv, int &cv, int i, double a, double t) {
+  if (wv[i] == 0.0) lv[cv++] = i;
   wv[i] = lu_nonzero(wv[i] - a * t);
 }
 
@@ -25,6 +26,8 @@ void l_sweep(const LuCore *c, double eps, double *const *w, int *const *list, in
   const int *ep = c->eta_prow.data();
   const int *ei = c->eta_ind.data();
   const double *ev = c->eta_val.data();
+  // The pattern counts stay in locals: the stores into the patterns cannot change them.
+  int cnt[3] = {count[0], count[1], K > 2 ? count[2] : 0};
   for (int e = 0; e < nfe; ++e) {
     const int p = ep[e];
     double t[3];
@@ -38,26 +41,42 @@ void l_sweep(const LuCore *c, double eps, double *const *w, int *const *list, in
     if (na == 0) continue;
     const int b = es[e], end = es[e + 1];
     if (na == 1) {
-      double *w0 = w[act[0]];
-      int *l0 = list[act[0]], *c0 = &count[act[0]];
+      const int v0 = act[0];
+      double *w0 = w[v0];
+      int *l0 = list[v0];
+      int c0 = cnt[v0];
       for (int s = b; s < end; ++s) l_apply(w0, l0, c0, ei[s], ev[s], t[0]);
+      cnt[v0] = c0;
     } else if (na == 2) {
-      double *w0 = w[act[0]], *w1 = w[act[1]];
-      int *l0 = list[act[0]], *l1 = list[act[1]], *c0 = &count[act[0]], *c1 = &count[act[1]];
+      const int v0 = act[0], v1 = act[1];
+      double *w0 = w[v0], *w1 = w[v1];
+      int *l0 = list[v0], *l1 = list[v1];
+      int c0 = cnt[v0], c1 = cnt[v1];
       for (int s = b; s < end; ++s) {
         const int i = ei[s];
         const double a = ev[s];
         l_apply(w0, l0, c0, i, a, t[0]);
         l_apply(w1, l1, c1, i, a, t[1]);
       }
-    } else {
+      cnt[v0] = c0;
+      cnt[v1] = c1;
+    } else if constexpr (K > 2) {
+      double *w0 = w[0], *w1 = w[1], *w2 = w[2];
+      int *l0 = list[0], *l1 = list[1], *l2 = list[2];
+      int c0 = cnt[0], c1 = cnt[1], c2 = cnt[2];
       for (int s = b; s < end; ++s) {
         const int i = ei[s];
         const double a = ev[s];
-        for (int q = 0; q < 3; ++q) l_apply(w[act[q]], list[act[q]], &count[act[q]], i, a, t[q]);
+        l_apply(w0, l0, c0, i, a, t[0]);
+        l_apply(w1, l1, c1, i, a, t[1]);
+        l_apply(w2, l2, c2, i, a, t[2]);
       }
+      cnt[0] = c0;
+      cnt[1] = c1;
+      cnt[2] = c2;
     }
   }
+  for (int v = 0; v < K; ++v) count[v] = cnt[v];
 }
 
 template <int K>
