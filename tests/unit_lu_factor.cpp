@@ -248,6 +248,34 @@ TEST(LuFactor, CancellingEntriesAreDroppedFromBothStructures) {
   EXPECT_LT(t.worst_residual(), 1e-14);
 }
 
+// Two equal columns in a dense block: elimination leaves rounding residue (not exact
+// zeros) where their difference should be, and no entry of that size may become a
+// pivot.  Every such basis is singular (the strictest pass of the tolerance schedule
+// may leave more than one pair) and repairs to an accurate factor.
+TEST(LuFactor, EqualColumnsOfADenseBlockAreSingular) {
+  std::mt19937 gen(11);
+  std::uniform_real_distribution<double> val(-900.0, 900.0);
+  for (int trial = 0; trial < 40; ++trial) {
+    const int m = 4 + trial % 5;
+    std::vector<std::vector<double>> a(m, std::vector<double>(m));
+    for (auto &row : a)
+      for (double &v : row) v = val(gen) + 0.123456789 * (trial + 1);
+    const int j1 = trial % m, j2 = (trial / 2 + 1 + j1) % m;
+    if (j1 == j2) continue;
+    for (int i = 0; i < m; ++i) a[i][j2] = a[i][j1];
+    Fixture t(m);
+    t.load_dense(a);
+    ASSERT_EQ(t.factor(), LU_SINGULAR) << "trial " << trial;
+    int n = 0;
+    lu_get_num_rejected(t.f, &n);
+    EXPECT_GE(n, 1) << "trial " << trial;
+    t.expect_rejected_pairs_unpivoted();
+    t.repair();
+    ASSERT_EQ(t.factor(), LU_OK) << "trial " << trial;
+    EXPECT_LT(t.worst_residual(), 1e-11) << "trial " << trial;
+  }
+}
+
 TEST(LuFactor, StructurallySingularBasisListsEqualNumbers) {
   // Three columns live on rows 0 and 1 only; rows 2 to 4 hold two columns between
   // them.  The cascades empty row 4, the nucleus can use only two of the three.

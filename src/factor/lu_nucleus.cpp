@@ -4,6 +4,11 @@
 // columns sit in count buckets so that singletons and low-count candidates are found
 // at once; one search gathers up to SLU_IPAR_NUM_CANDITS candidates sorted by
 // Markowitz cost, and all of them are pivoted before the next search.
+//
+// No entry of magnitude at or below SLU_DPAR_EPS_PIVABS becomes a nucleus pivot: such
+// entries are what elimination leaves of a column that depends on others (rounding
+// residue instead of exact zeros), so the row or column is left unpivoted and the
+// factorization ends singular.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -32,6 +37,9 @@ void col_to_bucket(LuCore *c, int j) {
 
 inline void row_leave(LuCore *c, int r) { lu_dl_unlink(c->rb_next.data(), c->rb_prev.data(), r); }
 inline void col_leave(LuCore *c, int j) { lu_dl_unlink(c->cb_next.data(), c->cb_prev.data(), j); }
+
+// An entry too small to be a pivot in the nucleus.
+inline bool below_pivot_floor(const LuCore *c, double v) { return std::fabs(v) <= c->eps_pivabs; }
 
 inline bool bucket_empty(const std::vector<int> &next, int head) { return next[head] == head; }
 
@@ -128,6 +136,11 @@ void nucleus_row_singletons(LuCore *c) {
       c->status = LU_SINGULAR;
       continue;
     }
+    if (below_pivot_floor(c, v)) {
+      c->status = LU_SINGULAR;
+      c->pos_of_row[r] = LU_MARK_REJECTED;
+      continue;
+    }
     lu_record_pivot(c, r, j, v);
     c->rcount[r] = 0;
     col_leave(c, j);
@@ -176,6 +189,14 @@ void nucleus_col_singletons(LuCore *c) {
   for (int j = c->cb_prev[head]; j != head; j = c->cb_prev[j]) {
     if (c->pos_of_col[j] != LU_MARK_ACTIVE || c->cactive[j] != 1) continue;
     const int r = c->cind[c->cstart[j] + c->clen[j] - 1];
+    if (c->pos_of_row[r] == LU_MARK_ACTIVE) {
+      const int s = lu_find_in_row(c, r, j);
+      if (s >= 0 && below_pivot_floor(c, c->rval[c->rstart[r] + s])) {
+        c->status = LU_SINGULAR;
+        c->pos_of_col[j] = LU_MARK_REJECTED;
+        continue;
+      }
+    }
     --c->clen[j];
     c->cactive[j] = 0;
     if (c->pos_of_row[r] != LU_MARK_ACTIVE) {
@@ -238,7 +259,8 @@ bool column_search(LuCore *c, int k, int *row, int *col, int *count, int *slot) 
       if (compute) mx = std::max(mx, std::fabs(rv[s]));
     }
     if (compute) c->rmax[i] = mx;
-    if (s_found >= 0 && std::fabs(rv[s_found]) >= u * mx) {
+    if (s_found >= 0 && std::fabs(rv[s_found]) >= u * mx &&
+        !below_pivot_floor(c, rv[s_found])) {
       best_cnt = n;
       best_row = i;
       best_slot = s_found;
@@ -291,11 +313,13 @@ void markowitz_search(LuCore *c, std::vector<Candidate> &list) {
       const int r = c->rb_next[rh];
       if (r != rh && c->pos_of_row[r] == LU_MARK_ACTIVE) {
         const double thr = u * row_max(c, r);
+        const double floor = c->eps_pivabs;
         const int st = c->rstart[r], n = c->rcount[r];
         int best_cnt = INT_MAX, best_q = -1;
         for (int q = n - 1; q >= 0; --q) {
           const int col = c->rind[st + q];
-          if (std::fabs(c->rval[st + q]) >= thr && c->pos_of_col[col] == LU_MARK_ACTIVE &&
+          const double a = std::fabs(c->rval[st + q]);
+          if (a >= thr && a > floor && c->pos_of_col[col] == LU_MARK_ACTIVE &&
               c->cactive[col] < best_cnt) {
             best_q = q;
             best_cnt = c->cactive[col];
@@ -334,22 +358,27 @@ void eliminate_row(LuCore *c, int i, int slot, int r, int col, double v) {
   c->eta_val[slot] = l;
   lu_remove_row_slot(c, i, q);
   const double eps = c->eps_nonz;
+  // The pivot-row marks and values keep their storage while rows and columns grow.
+  int *const cmark = c->cmark.data();
+  const double *const pw = c->pw.data();
   int fill = c->rcount[r];
   {
     const int st = c->rstart[i];
     int *ri = c->rind.data() + st;
     double *rv = c->rval.data() + st;
-    for (int s = c->rcount[i] - 1; s >= 0; --s) {
+    int n = c->rcount[i];
+    for (int s = n - 1; s >= 0; --s) {
       const int cc = ri[s];
-      if (!c->cmark[cc]) continue;
-      c->cmark[cc] = 0;
+      if (!cmark[cc]) continue;
+      cmark[cc] = 0;
       --fill;
-      double a = rv[s] - l * c->pw[cc];
+      const double a = rv[s] - l * pw[cc];
       if (std::fabs(a) <= eps) {
-        int last = --c->rcount[i];
+        const int last = --n;
         ri[s] = ri[last];
         rv[s] = rv[last];
         if (!remove_from_column(c, cc, i)) {
+          c->rcount[i] = n;
           c->status = LU_FAILED;
           return;
         }
@@ -357,6 +386,7 @@ void eliminate_row(LuCore *c, int i, int slot, int r, int col, double v) {
         rv[s] = a;
       }
     }
+    c->rcount[i] = n;
   }
   if (c->rcount[i] + fill > c->rcap[i]) {
     if (lu_grow_row(c, i, c->rcount[i] + fill)) return;
@@ -364,11 +394,11 @@ void eliminate_row(LuCore *c, int i, int slot, int r, int col, double v) {
   const int rst = c->rstart[r], rn = c->rcount[r];
   for (int q2 = 0; q2 < rn; ++q2) {
     const int cc = c->rind[rst + q2];
-    if (!c->cmark[cc]) {
-      c->cmark[cc] = 1;
+    if (!cmark[cc]) {
+      cmark[cc] = 1;
       continue;
     }
-    const double fv = -c->pw[cc] * l;
+    const double fv = -pw[cc] * l;
     if (std::fabs(fv) <= eps) continue;
     const int at = c->rstart[i] + c->rcount[i]++;
     c->rind[at] = cc;
@@ -459,7 +489,10 @@ void pivot_candidates(LuCore *c, const std::vector<Candidate> &list) {
       slot = lu_find_in_row(c, cd.row, cd.col);
       ok = slot >= 0;
     }
-    if (ok) ok = std::fabs(c->rval[c->rstart[cd.row] + slot]) >= u * row_max(c, cd.row);
+    if (ok) {
+      const double a = c->rval[c->rstart[cd.row] + slot];
+      ok = std::fabs(a) >= u * row_max(c, cd.row) && !below_pivot_floor(c, a);
+    }
     if (ok) {
       pivot(c, cd.row, slot);
       if (c->status == LU_NOMEM || c->status == LU_FAILED) return;
@@ -523,7 +556,8 @@ void lu_nucleus(LuCore *c) {
     const int j = c->cb_next[rh];
     if (r == rh || j == rh || c->pos_of_row[r] != LU_MARK_ACTIVE ||
         c->pos_of_col[j] != LU_MARK_ACTIVE || c->rcount[r] < 1 ||
-        c->rind[c->rstart[r]] != j || c->cactive[j] < 1) {
+        c->rind[c->rstart[r]] != j || c->cactive[j] < 1 ||
+        below_pivot_floor(c, c->rval[c->rstart[r]])) {
       c->status = LU_SINGULAR;
     } else {
       const double v = c->rval[c->rstart[r]];

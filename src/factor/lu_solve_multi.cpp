@@ -12,9 +12,10 @@
 
 namespace {
 
-// One L entry (i, a) applied to vector wv with multiplier t, extending its pattern.
-inline void l_apply(double *wv, int *lv, int *cv, int i, double a, double t) {
-  if (wv[i] == 0.0) lv[(*cv)++] = i;
+// One L entry (i, a) applied to vector wv with multiplier t, extending its pattern
+// (its count cv kept by the caller in a local).
+inline void l_apply(double *wv, int *lv, int &cv, int i, double a, double t) {
+  if (wv[i] == 0.0) lv[cv++] = i;
   wv[i] = lu_nonzero(wv[i] - a * t);
 }
 
@@ -25,6 +26,8 @@ void l_sweep(const LuCore *c, double eps, double *const *w, int *const *list, in
   const int *ep = c->eta_prow.data();
   const int *ei = c->eta_ind.data();
   const double *ev = c->eta_val.data();
+  // The pattern counts stay in locals: the stores into the patterns cannot change them.
+  int cnt[3] = {count[0], count[1], K > 2 ? count[2] : 0};
   for (int e = 0; e < nfe; ++e) {
     const int p = ep[e];
     double t[3];
@@ -38,26 +41,42 @@ void l_sweep(const LuCore *c, double eps, double *const *w, int *const *list, in
     if (na == 0) continue;
     const int b = es[e], end = es[e + 1];
     if (na == 1) {
-      double *w0 = w[act[0]];
-      int *l0 = list[act[0]], *c0 = &count[act[0]];
+      const int v0 = act[0];
+      double *w0 = w[v0];
+      int *l0 = list[v0];
+      int c0 = cnt[v0];
       for (int s = b; s < end; ++s) l_apply(w0, l0, c0, ei[s], ev[s], t[0]);
+      cnt[v0] = c0;
     } else if (na == 2) {
-      double *w0 = w[act[0]], *w1 = w[act[1]];
-      int *l0 = list[act[0]], *l1 = list[act[1]], *c0 = &count[act[0]], *c1 = &count[act[1]];
+      const int v0 = act[0], v1 = act[1];
+      double *w0 = w[v0], *w1 = w[v1];
+      int *l0 = list[v0], *l1 = list[v1];
+      int c0 = cnt[v0], c1 = cnt[v1];
       for (int s = b; s < end; ++s) {
         const int i = ei[s];
         const double a = ev[s];
         l_apply(w0, l0, c0, i, a, t[0]);
         l_apply(w1, l1, c1, i, a, t[1]);
       }
-    } else {
+      cnt[v0] = c0;
+      cnt[v1] = c1;
+    } else if constexpr (K > 2) {
+      double *w0 = w[0], *w1 = w[1], *w2 = w[2];
+      int *l0 = list[0], *l1 = list[1], *l2 = list[2];
+      int c0 = cnt[0], c1 = cnt[1], c2 = cnt[2];
       for (int s = b; s < end; ++s) {
         const int i = ei[s];
         const double a = ev[s];
-        for (int q = 0; q < 3; ++q) l_apply(w[act[q]], list[act[q]], &count[act[q]], i, a, t[q]);
+        l_apply(w0, l0, c0, i, a, t[0]);
+        l_apply(w1, l1, c1, i, a, t[1]);
+        l_apply(w2, l2, c2, i, a, t[2]);
       }
+      cnt[0] = c0;
+      cnt[1] = c1;
+      cnt[2] = c2;
     }
   }
+  for (int v = 0; v < K; ++v) count[v] = cnt[v];
 }
 
 template <int K>
@@ -116,26 +135,30 @@ void u_sweep(const LuCore *c, double eps, double *const *w, int *const *out_idx,
   const double *dinv = c->dinv.data();
   const int *cs = c->cstart.data(), *cl = c->clen.data(), *ci = c->cind.data();
   const double *cv = c->cval.data();
-  double *const w0 = w[0], *const w1 = w[1], *const w2 = K > 2 ? w[2] : nullptr;
+  double *wv[3] = {w[0], w[1], K > 2 ? w[2] : nullptr};
+  int *oi[3] = {out_idx[0], out_idx[1], K > 2 ? out_idx[2] : nullptr};
+  double *ov[3] = {out_val[0], out_val[1], K > 2 ? out_val[2] : nullptr};
+  // The result counts stay in locals: the stores into the results cannot change them.
+  int cnt[3] = {n[0], n[1], K > 2 ? n[2] : 0};
   for (int k = c->m - 1; k >= 0; --k) {
     const int r = prow[k];
+    const int col = pcol[k];
     double x[3];
     double *wa[3];
     int na = 0;
     for (int v = 0; v < K; ++v) {
-      double *wv = v == 0 ? w0 : v == 1 ? w1 : w2;
-      if (wv[r] == 0.0) continue;
-      const double xv = dinv[r] * wv[r];
-      wv[r] = 0.0;
+      const double t = wv[v][r];
+      if (t == 0.0) continue;
+      const double xv = dinv[r] * t;
+      wv[v][r] = 0.0;
       if (std::fabs(xv) <= eps) continue;
-      out_idx[v][n[v]] = pcol[k];
-      out_val[v][n[v]] = xv;
-      ++n[v];
+      oi[v][cnt[v]] = col;
+      ov[v][cnt[v]] = xv;
+      ++cnt[v];
       x[na] = xv;
-      wa[na++] = wv;
+      wa[na++] = wv[v];
     }
     if (na == 0) continue;
-    const int col = pcol[k];
     const int b = cs[col], e = b + cl[col];
     if (na == 1)
       u_update1(ci, cv, b, e, wa[0], x[0]);
@@ -144,6 +167,7 @@ void u_sweep(const LuCore *c, double eps, double *const *w, int *const *out_idx,
     else
       u_update3(ci, cv, b, e, wa[0], x[0], wa[1], x[1], wa[2], x[2]);
   }
+  for (int v = 0; v < K; ++v) n[v] = cnt[v];
 }
 
 // Joint sweeps pay off when the results are dense enough for the vectors' patterns to

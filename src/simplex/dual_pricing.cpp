@@ -97,8 +97,14 @@ void exact_weights(SimplexWork *w) {
 }
 
 // Gives a row touched by a pivot its state anew: '2' (and one off the candidate
-// counter) when infeasible, '1' otherwise, without a branch on the outcome.
-inline void reclassify(SimplexWork *w, int i) {
+// counter) when infeasible, '1' otherwise, without a branch on the outcome.  Under
+// full pricing (dense selection) the state only tells rejected rows from the others
+// and the counter is not read, so the row just stops being rejected.
+inline void reclassify(SimplexWork *w, int i, bool listed) {
+  if (!listed) {
+    w->pachCode[i] = '1';
+    return;
+  }
   const int infeasible = dual_row_measure(w, i) > 0.0;
   w->pachCode[i] = static_cast<char>('1' + infeasible);
   w->nCandCounter -= infeasible;
@@ -251,6 +257,7 @@ void spx_dual_pricing_step(SimplexWork *w) {
   const bool denseCol = col.count < 0;
   const double aijTol = w->dAijZeroTol;
   const double ar = w->dColPivot;
+  const bool listed = w->nDpickrow == 0;
 
   // 1. Basic values (or phase-1 values) after the pivot.
   if (mode == 2 || mode == 3) {
@@ -268,16 +275,16 @@ void spx_dual_pricing_step(SimplexWork *w) {
         const double a = col.values[i];
         if (i == r || std::fabs(a) <= aijTol) continue;
         w->padXB[i] -= a * theta;
-        reclassify(w, i);
+        reclassify(w, i, listed);
       }
     } else {
       for (int k = 0; k < col.count; ++k) {
         const int i = col.indices[k];
         w->padXB[i] -= col.values[k] * theta;
-        reclassify(w, i);
+        reclassify(w, i, listed);
       }
     }
-    reclassify(w, r);
+    reclassify(w, r, listed);
   } else {
     // v := E (v + B^-1 delta), delta the change of the auxiliary right-hand
     // side made by the columns whose dual infeasibility changed, E the eta of
@@ -366,7 +373,7 @@ void spx_dual_pricing_step(SimplexWork *w) {
     touch(r);
     for (int k = 0; k < nt; ++k) {
       mark[touched[k]] = 0;
-      reclassify(w, touched[k]);
+      reclassify(w, touched[k], listed);
     }
   }
 

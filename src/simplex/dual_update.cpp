@@ -79,17 +79,28 @@ int spx_dual_apply_flips(SimplexWork *w) {
     spx_ftran(w, &w->vecWork, &res, 0);
     w->vecWork.count = 0;
   }
-  auto move = [&](int i, double v) {
-    w->padXB[i] += v;
-    const int infeasible = dual_row_infeas(w, i) > 0.0;
-    w->pachCode[i] = static_cast<char>('1' + infeasible);
-    w->nCandCounter -= infeasible;
+  // The rows' pricing states as after a pivot (full pricing only needs them not
+  // rejected, see reclassify in dual_pricing.cpp).
+  auto move_rows = [&](auto move) {
+    if (res.count < 0) {
+      for (int i = 0; i < m; ++i)
+        if (res.values[i] != 0.0) move(i, res.values[i]);
+    } else {
+      for (int q = 0; q < res.count; ++q) move(res.indices[q], res.values[q]);
+    }
   };
-  if (res.count < 0) {
-    for (int i = 0; i < m; ++i)
-      if (res.values[i] != 0.0) move(i, res.values[i]);
+  if (w->nDpickrow == 0) {
+    move_rows([&](int i, double v) {
+      w->padXB[i] += v;
+      const int infeasible = dual_row_infeas(w, i) > 0.0;
+      w->pachCode[i] = static_cast<char>('1' + infeasible);
+      w->nCandCounter -= infeasible;
+    });
   } else {
-    for (int q = 0; q < res.count; ++q) move(res.indices[q], res.values[q]);
+    move_rows([&](int i, double v) {
+      w->padXB[i] += v;
+      w->pachCode[i] = '1';
+    });
   }
   return 0;
 }
