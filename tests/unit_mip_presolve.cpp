@@ -47,8 +47,8 @@ struct Work {
     ctx.record = &rec;
     ctx.options = m->pMipOptions;
     counts = {ctx.m, ctx.n, 0, 0, 0, m};
-    for (int j = 0; j < ctx.n; ++j) counts.nint += ctx.isInt[j];
-    for (auto &c : ctx.cols) counts.nnz += static_cast<int>(c.size());
+    for (int j = 0; j < ctx.n; ++j) counts.nint += mpre_is_int(&ctx, j);
+    for (auto &c : ctx.lp->colMatrix) counts.nnz += static_cast<int>(c.size());
   }
   ~Work() { pre_record_free(&rec); }
   std::vector<int> ints() const { return {rec.intStack, rec.intStack + rec.intTop}; }
@@ -85,8 +85,8 @@ TEST(MipPresolveToolkit, FixingColumnsWritesItsRecordAndUpdatesRows) {
   EXPECT_EQ(w.counts.nnz, 2);
   EXPECT_DOUBLE_EQ(w.ctx.rhs[0], 10 - 5 - 3e9);
   EXPECT_DOUBLE_EQ(w.ctx.rhs[1], 8 - 10);
-  EXPECT_DOUBLE_EQ(w.ctx.objConstant, 5 + 6e9);
-  EXPECT_EQ(w.ctx.rows[0].size(), 1u);
+  EXPECT_DOUBLE_EQ(w.ctx.lp->objConstant, 5 + 6e9);
+  EXPECT_EQ(w.ctx.lp->rowMatrix[0].size(), 1u);
   // Removing a row pushes nothing and takes its entries out of the columns.
   pre_remove_row(&w.ctx, 1, &w.counts);
   EXPECT_EQ(w.rec.intTop, 5);
@@ -150,9 +150,9 @@ TEST(MipPresolveToolkit, IntegerRowsMarkAndScaleShift) {
   EXPECT_EQ(w.ctx.rhs[0], -1.0);
   EXPECT_EQ(w.ctx.rhs[1], 5.0);
   EXPECT_EQ(w.ctx.cost[0], -1.0);
-  EXPECT_EQ(w.ctx.objConstant, 4.0);
-  EXPECT_EQ(w.ctx.cols[0][0].value, -1.0);
-  EXPECT_EQ(w.ctx.rows[0][0].value, -1.0);
+  EXPECT_EQ(w.ctx.lp->objConstant, 4.0);
+  EXPECT_EQ(w.ctx.lp->colMatrix[0][0].value, -1.0);
+  EXPECT_EQ(w.ctx.lp->rowMatrix[0][0].value, -1.0);
   EXPECT_EQ(w.ints(), (std::vector<int>{0, 10}));
   std::vector<double> x = {1.0, 0, 0};
   int err = -1;
@@ -181,6 +181,11 @@ TEST(MipPresolveDriver, TimeLimitFallBack) {
   for (int keep : {1, 0}) {
     Model md;
     ASSERT_EQ(md.load(small(), "IIC"), 0);
+    // A feasible model (x + y + z <= 1e10, 2 x + 4 z = 12): the time limit is what
+    // ends it.
+    const int rows[2] = {0, 1};
+    const double b[2] = {1e10, 12};
+    ASSERT_EQ(KXmodifyRHS(md.m, 2, rows, b), 0);
     PresolveRecord rec{};
     KXmodel reduced = nullptr;
     int status = -7;

@@ -13,12 +13,13 @@ int pre_scale_shift_col(MipPresolveCtx *ctx, int j, double shift, double scale) 
   ctx->shiftedCols = 1;
   ctx->rebuild = 1;
   if (ctx->conflicts && j < ctx->conflicts->n) cgraph_delete_literal_edges(ctx->conflicts, j, 1);
-  for (MpreEntry &e : ctx->cols[j]) {
+  for (MpreEntry &e : ctx->lp->colMatrix[j]) {
     const int i = e.index;
-    if (ctx->rowRemoved[i]) continue;
+    if (mpre_row_removed(ctx, i)) continue;
     ctx->rhs[i] -= shift * e.value;
     e.value *= scale;
-    for (MpreEntry &re : ctx->rows[i])
+    ctx->lp->rowFlags[i] |= BB_ROW_INEXACT;
+    for (MpreEntry &re : ctx->lp->rowMatrix[i])
       if (re.index == j) {
         re.value = e.value;
         break;
@@ -32,14 +33,20 @@ int pre_scale_shift_col(MipPresolveCtx *ctx, int j, double shift, double scale) 
     l = u <= -1e30 ? -1e30 : (u >= 1e30 ? -1e30 : u);
     u = t >= 1e30 ? 1e30 : (t <= -1e30 ? 1e30 : t);
   }
-  if (ctx->isInt[j]) {
+  if (mpre_is_int(ctx, j)) {
     // Integral shift and unit scale keep the bounds integral; snap away rounding noise.
     if (l > -1e30) l = std::floor(l + 0.5);
     if (u < 1e30) u = std::floor(u + 0.5);
   }
+  // The activity counters of the column's rows are rebuilt with the new coefficients.
   ctx->lb[j] = l;
   ctx->ub[j] = u;
-  ctx->objConstant += shift * ctx->cost[j];
+  if (mpre_is_int(ctx, j)) {
+    const int k = ctx->ip->colToInt[j];
+    ctx->ip->intLower[k] = l <= -2147483646.0 ? BB_INT_MINUS_INF : static_cast<int>(l);
+    ctx->ip->intUpper[k] = u >= 2147483645.0 ? BB_INT_PLUS_INF : static_cast<int>(u);
+  }
+  ctx->lp->objConstant += shift * ctx->cost[j];
   ctx->cost[j] *= scale;
   return 0;
 }
@@ -55,16 +62,16 @@ int pre_integer_row_pass(MipPresolveCtx *ctx, PresolveCounts *, int) {
   const int m = ctx->m, n = ctx->n;
   const double tolZ = std::max(1e-9, mpre_zero_tol(ctx));
   std::vector<char> mark(n, 0);
-  for (int j = 0; j < n; ++j) mark[j] = ctx->isInt[j] || ctx->colCount[j] < 0;
+  for (int j = 0; j < n; ++j) mark[j] = mpre_is_int(ctx, j) || ctx->colCount[j] < 0;
   std::vector<int> count(m, 0);
   for (int i = 0; i < m; ++i) {
-    if (ctx->rowRemoved[i]) continue;
-    count[i] = ctx->sense[i] != MPRE_SENSE_E;
-    for (const MpreEntry &e : ctx->rows[i]) count[i] += !mark[e.index];
+    if (mpre_row_removed(ctx, i)) continue;
+    count[i] = ctx->lp->rowSense[i] != MPRE_SENSE_E;
+    for (const MpreEntry &e : ctx->lp->rowMatrix[i]) count[i] += !mark[e.index];
   }
   std::deque<int> queue;
   for (int i = 0; i < m; ++i)
-    if (!ctx->rowRemoved[i] && ctx->sense[i] == MPRE_SENSE_E && count[i] == 1) queue.push_back(i);
+    if (!mpre_row_removed(ctx, i) && ctx->lp->rowSense[i] == MPRE_SENSE_E && count[i] == 1) queue.push_back(i);
   int marked = 0, boundChanged = 0;
   std::vector<char> newly(n, 0);
   while (!queue.empty()) {
@@ -74,7 +81,7 @@ int pre_integer_row_pass(MipPresolveCtx *ctx, PresolveCounts *, int) {
     count[i] = 0;
     int q = -1;
     double p = 0.0;
-    for (const MpreEntry &e : ctx->rows[i])
+    for (const MpreEntry &e : ctx->lp->rowMatrix[i])
       if (!mark[e.index]) {
         q = e.index;
         p = e.value;
@@ -82,16 +89,16 @@ int pre_integer_row_pass(MipPresolveCtx *ctx, PresolveCounts *, int) {
       }
     if (q < 0 || p == 0.0) continue;
     bool ok = integral(ctx->rhs[i] / p, tolZ);
-    for (const MpreEntry &e : ctx->rows[i])
+    for (const MpreEntry &e : ctx->lp->rowMatrix[i])
       if (ok && e.index != q) ok = integral(e.value / p, tolZ);
     if (!ok) continue;
     mark[q] = 1;
     newly[q] = 1;
     if (!ctx->impliedInt[q]) ++marked;
-    for (const MpreEntry &e : ctx->cols[q]) {
+    for (const MpreEntry &e : ctx->lp->colMatrix[q]) {
       const int r = e.index;
-      if (ctx->rowRemoved[r] || count[r] <= 0) continue;
-      if (--count[r] == 1 && ctx->sense[r] == MPRE_SENSE_E) queue.push_back(r);
+      if (mpre_row_removed(ctx, r) || count[r] <= 0) continue;
+      if (--count[r] == 1 && ctx->lp->rowSense[r] == MPRE_SENSE_E) queue.push_back(r);
     }
   }
   // Bounds of the marked columns move inward to integers.
@@ -102,18 +109,21 @@ int pre_integer_row_pass(MipPresolveCtx *ctx, PresolveCounts *, int) {
     if (ctx->lb[j] > -1e8) {
       const double L = std::ceil(ctx->lb[j] - t4);
       if (L > ctx->lb[j] + mpre_feas_tol(ctx)) {
-        ctx->lb[j] = L;
+        mpre_set_lb(ctx, j, L);
         boundChanged = 1;
       }
     }
     if (ctx->ub[j] < 1e8) {
       const double U = std::floor(ctx->ub[j] + t4);
       if (U < ctx->ub[j] - mpre_feas_tol(ctx)) {
-        ctx->ub[j] = U;
+        mpre_set_ub(ctx, j, U);
         boundChanged = 1;
       }
     }
   }
+  // The marked columns join the integer columns of the working copy.
+  for (int j = 0; j < n; ++j)
+    if (newly[j] && !mpre_add_int_col(ctx, j)) return MPRE_NO_MEMORY;
   if (boundChanged) ctx->boundsChanged = 1;
   return std::max(boundChanged, marked > 0 ? 1 : 0);
 }
