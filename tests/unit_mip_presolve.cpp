@@ -108,20 +108,126 @@ TEST(MipPresolveToolkit, ImpliedBoundsAndRowGcd) {
   ASSERT_EQ(md.load(lp, "IIC"), 0);
   Work w(md.m);
   double lo = 0, up = 0;
-  const int r = pre_col_implied_bounds(&w.ctx, 1, &lo, &up);
+  const int r = pre_col_implied_bounds(w.ctx.lp, w.ctx.ip, w.ctx.lb, w.ctx.ub, w.ctx.rhs.data(), 1,
+                                       nullptr, &lo, &up);
   EXPECT_EQ(r, 4);  // 4y <= 9 - 2*0 and 6y <= 4 - 0: y <= 2/3
   EXPECT_NEAR(up, 4.0 / 6.0, 1e-8);
   EXPECT_EQ(pre_tighten_ub(&w.ctx, 1, up), 1);
   EXPECT_EQ(w.ctx.ub[1], 0.0);  // integer: rounded down
   int g = 0, nCont = 0;
-  EXPECT_EQ(pre_row_coef_gcd(&w.ctx, 0, &g, 1e-9, &nCont), 1);
+  double rg = 0.0;
+  auto gcd = [&](int row) {
+    return pre_row_coef_gcd(w.ctx.lp, w.ctx.ip, w.ctx.colCount.data(), &g, &rg, row, 1e-9, 0.5,
+                            nullptr, &nCont, nullptr);
+  };
+  EXPECT_EQ(gcd(0), 1);
   EXPECT_EQ(g, 2);
-  EXPECT_EQ(pre_row_coef_gcd(&w.ctx, 1, &g, 1e-9, &nCont), -1);
+  EXPECT_EQ(gcd(1), 0);
   EXPECT_EQ(nCont, 1);
   // 4x + 6y = 7 has no integer point: gcd 2 does not divide 7.
-  EXPECT_EQ(pre_row_coef_gcd(&w.ctx, 2, &g, 1e-9, &nCont), 1);
+  EXPECT_EQ(gcd(2), 1);
   EXPECT_EQ(g, 2);
   EXPECT_EQ(mpre_core_reductions(&w.ctx, &w.counts), MPRE_INFEASIBLE);
+}
+
+// Implied bounds from the row counters: one row, a column without a finite partner,
+// the objective under a cutoff, and a row whose right-hand side dwarfs the candidate.
+TEST(MipPresolveToolkit, ImpliedBoundsFromRowCounters) {
+  struct Case {
+    const char *name;
+    double xCoef, yLo, b, cutoff;
+    int useObjective, hasUp;
+    double up;
+  };
+  const Case cases[] = {
+      {"row 2x + y <= 10", 2.0, 0.0, 10.0, 0.0, 0, 1, 5.0},
+      {"y unbounded below", 2.0, -1e30, 10.0, 0.0, 0, 0, 1e30},
+      // 3x + y <= 12 - 0 through the objective: x <= 4 beats the row's 1e9.
+      {"objective under cutoff", 2.0, 0.0, 2e9, 12.0, 1, 1, 4.0},
+      // 1e9 x + y <= 2e9 would give x <= 2, but 2e9 > 1e8 * 2.
+      {"right-hand side too large", 1e9, 0.0, 2e9, 0.0, 0, 0, 1e30},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Model md;
+    kxtest::DenseLp lp;
+    lp.c = {3, 1};
+    lp.a = {{c.xCoef, 1}};
+    lp.b = {c.b};
+    lp.types = "L";
+    lp.l = {0, c.yLo};
+    lp.u = {1e30, 4};
+    ASSERT_EQ(md.load(lp, "CC"), 0);
+    Work w(md.m);
+    int hasLo = -1, hasUp = -1, special = -1, allSets = -1;
+    double lo = 0, up = 0;
+    pre_col_implied_bounds_rows(&w.ctx, 0, c.useObjective, c.cutoff, &hasLo, &hasUp, &lo, &up,
+                                &special, &allSets);
+    EXPECT_EQ(hasLo, 0);
+    EXPECT_EQ(lo, 0.0);
+    EXPECT_EQ(hasUp, c.hasUp);
+    EXPECT_DOUBLE_EQ(up, c.up);
+    EXPECT_EQ(special, 0);
+    double nl = 0, nu = 0;
+    const int r = pre_col_implied_bounds(w.ctx.lp, w.ctx.ip, w.ctx.lb, w.ctx.ub, w.ctx.rhs.data(),
+                                         0, nullptr, &nl, &nu);
+    // From the rows alone (a right-hand side of 1e8 or more is not read): only the
+    // plain row gives a bound.
+    EXPECT_EQ(r, c.b == 10.0 && c.yLo == 0.0 ? 4 : 0);
+    EXPECT_EQ(pre_mark_col_rows(&w.ctx, 0), 1);
+    EXPECT_TRUE(w.ctx.lp->rowFlags[0] & 0x200u);
+  }
+}
+
+// Row gcds and integral scales over integer and continuous columns.
+TEST(MipPresolveToolkit, RowGcdAndIntegralScale) {
+  Model md;
+  kxtest::DenseLp lp;
+  lp.c = {0, 0, 0};
+  lp.a = {{2, 4, -6}, {2, 4.5, 0}, {2, 0, 4}, {0.5, 1.5, 0}, {0.5, -0.5, 0}, {3, 6, 0}};
+  lp.b = {0, 0, 0, 0, 0, 0};
+  lp.types = "LLLLLL";
+  lp.l = {0, 0, 0};
+  lp.u = {10, 10, 10};
+  ASSERT_EQ(md.load(lp, "IIC"), 0);
+  Work w(md.m);
+  const char asInt[3] = {0, 0, 1};  // z taken as integer
+  struct Case {
+    int row;
+    const char *isInt;
+    int gcdResult, igcd;
+    double rgcd;
+    int nCont;
+  };
+  const Case gcds[] = {{0, asInt, 1, 2, 2.0, 0}, {1, nullptr, -1, 1, 0.5, 0}, {2, nullptr, 0, 2, 2.0, 1}};
+  for (const Case &c : gcds) {
+    SCOPED_TRACE(c.row);
+    int g = 0, nCont = -1;
+    double rg = -1;
+    EXPECT_EQ(pre_row_coef_gcd(w.ctx.lp, w.ctx.ip, w.ctx.colCount.data(), &g, &rg, c.row, 1e-9,
+                               0.5, nullptr, &nCont, c.isInt),
+              c.gcdResult);
+    if (c.gcdResult >= 0) {
+      EXPECT_EQ(g, c.igcd);
+      EXPECT_NEAR(rg, c.rgcd, 1e-9);
+    }
+    EXPECT_EQ(nCont, c.nCont);
+  }
+  struct Scale {
+    int row, result;
+    double scale;
+  };
+  const Scale scales[] = {{3, 1, 0.5}, {4, 2, 0.5}, {5, 1, 1.0}};
+  for (const Scale &c : scales) {
+    SCOPED_TRACE(c.row);
+    double sc = 0;
+    int flagged = -1;
+    EXPECT_EQ(pre_row_integral_scale(w.ctx.lp, w.ctx.ip, nullptr, w.ctx.colCount.data(), &sc, c.row,
+                                     -1, 1e-9, 0.5, &flagged),
+              c.result);
+    EXPECT_EQ(sc, c.scale);
+    EXPECT_EQ(flagged, 0);
+  }
 }
 
 TEST(MipPresolveToolkit, IntegerRowsMarkAndScaleShift) {

@@ -145,7 +145,10 @@ int mpre_core_reductions(MipPresolveCtx *ctx, PresolveCounts *counts) {
     }
     if (s == MPRE_SENSE_E) {
       int g = 0, nCont = 0;
-      if (pre_row_coef_gcd(ctx, i, &g, 1e-9, &nCont) == 1 && g >= 1) {
+      double rg = 0.0;
+      if (pre_row_coef_gcd(ctx->lp, ctx->ip, ctx->colCount.data(), &g, &rg, i, 1e-9, 0.5, nullptr,
+                           &nCont, nullptr) == 1 &&
+          g >= 1) {
         const double q = b / g;
         if (std::fabs(q - std::floor(q + 0.5)) > 1e-9 * std::max(1.0, std::fabs(q)))
           return MPRE_INFEASIBLE;

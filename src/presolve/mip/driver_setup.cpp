@@ -20,7 +20,8 @@ int mpre_rows_bound_pass(MipPresolveCtx *ctx) {
     // reach the returned point: only integer columns take them.
     if (ctx->colCount[j] <= 0 || !mpre_is_int(ctx, j)) continue;
     double lo, up;
-    const int r = pre_col_implied_bounds(ctx, j, &lo, &up);
+    const int r = pre_col_implied_bounds(ctx->lp, ctx->ip, ctx->lb, ctx->ub, ctx->rhs.data(), j,
+                                         nullptr, &lo, &up);
     if (r & 2 && pre_tighten_lb(ctx, j, lo) < 0) return 0;
     if (r & 4 && pre_tighten_ub(ctx, j, up) < 0) return 0;
   }

@@ -222,9 +222,29 @@ int pre_tighten_ub(MipPresolveCtx *ctx, int j, double v);
 // infinite contributions.
 void pre_row_activity(const MipPresolveCtx *ctx, int i, double *minAct, double *maxAct,
                       int *minInf, int *maxInf);
-// Bounds implied on column col by its live rows; bit 2 / 4 of the result: a tighter
-// lower / upper bound, written to newLo / newUp (the current bounds otherwise).
-int pre_col_implied_bounds(const MipPresolveCtx *ctx, int col, double *newLo, double *newUp);
+// Bounds implied on column col by its rows (and, with useObjective, by the objective
+// under cutoff), from the row counters with an exact rescan of the giving row when
+// their precision is in doubt: *hasLo / *hasUp say whether a strictly tighter bound was
+// found, *lo / *up hold it (the current bound otherwise).  *inSpecialRow: the column
+// sits in a variable-bound or bound row; *allSetRows: every row examined is a flow row
+// of class 16 or 24.
+void pre_col_implied_bounds_rows(MipPresolveCtx *ctx, int col, int useObjective, double cutoff,
+                                 int *hasLo, int *hasUp, double *lo, double *up,
+                                 int *inSpecialRow, int *allSetRows);
+// The second stage of pre_col_implied_bounds_rows: loRow / upRow gave the bounds (-1
+// the objective, -2 none); may drop or change them and flags rescanned rows.
+void pre_col_implied_bounds_verify(MipPresolveCtx *ctx, const double *lb, const double *ub,
+                                   int *hasLo, int *hasUp, double *lo, double *up, int col,
+                                   int loRow, int upRow, int loFinite, int upFinite, double l,
+                                   double u, double cutoff);
+// Bounds implied on col by the exact counters of its rows (rows flagged in skipRow
+// left out): bit 2 / 4 of the result a lower / upper bound tighter by more than 1e-6,
+// written to newLo / newUp (the current bounds otherwise).
+int pre_col_implied_bounds(const BbLpData *lp, const BbIpData *ip, const double *lb,
+                           const double *ub, const double *rhs, int col, const int *skipRow,
+                           double *newLo, double *newUp);
+// Marks (row flag 0x200) every row in which col has a nonzero entry; their number.
+int pre_mark_col_rows(MipPresolveCtx *ctx, int col);
 // One row's bounds on a column with coefficient a in row i: the rest of the row spans
 // [rmin, rmax] with fmin and fmax infinite terms; lo and up are narrowed in place.
 void pre_bounds_from_row(const MipPresolveCtx *ctx, int i, double a, double rmin, double rmax, int fmin,
@@ -233,10 +253,26 @@ void pre_bounds_from_row(const MipPresolveCtx *ctx, int i, double a, double rmin
 // lower bound, bit 4 a tighter upper bound, each relaxed by 1e-9 relative so that
 // rounding never cuts a feasible point; the other bound is the column's own.
 int pre_relaxed_implied_bounds(double l, double u, double lo, double up, double *newLo, double *newUp);
-// Gcd of the live coefficients of row i: -1 when a coefficient of an integer column
-// is not integral within tol (or the row holds a continuous column, counted in
-// *nCont), else 1 with *igcd the integer gcd; 0 for a row without live entries.
-int pre_row_coef_gcd(const MipPresolveCtx *ctx, int i, int *igcd, double tol, int *nCont);
+// Integer gcd *igcd and tolerant real gcd *rgcd of the live coefficients of row
+// (nearest integers: trunc(a + half)).  1: integer columns only, all coefficients
+// integral within tol; -1: an integer column's coefficient is not; 0: no entry, a
+// continuous column among them (counted in *nCont), or a coefficient above 1e8.  isInt
+// (may be null) marks continuous columns treated as integer.
+int pre_row_coef_gcd(const BbLpData *lp, const BbIpData *ip, const int *colCount, int *igcd,
+                     double *rgcd, int row, double tol, double half, double *spare, int *nCont,
+                     const char *isInt);
+// The same for the row divided by scale, without skipCol and fixed columns; with a
+// coefficient above 1e8 *igcd is 0 and the integrality result is returned.
+int pre_row_coef_gcd_scaled(const BbLpData *lp, const BbIpData *ip, const int *colCount,
+                            int *igcd, double *rgcd, double scale, int row, double tol,
+                            double half, int *nCont, const char *isInt, const double *lb,
+                            const double *ub, int skipCol);
+// A scale that makes row (without skipCol) integral: 1 found, 2 all its coefficients
+// equal in magnitude, 0 none (*scale 1.0).  *nFlagged counts the continuous columns
+// taken as integer through isInt.
+int pre_row_integral_scale(const BbLpData *lp, const BbIpData *ip, const char *isInt,
+                           const int *colCount, double *scale, int row, int skipCol, double tol,
+                           double half, int *nFlagged);
 
 // ---- Integer rows and column scaling ('sp0') --------------------------------------
 // x = scale * y + shift for column col (record 10); 0 done, 3 when the stack cannot grow.
