@@ -254,7 +254,8 @@ TEST(MipPresolveToolkit, IntegerRowsMarkAndScaleShift) {
   EXPECT_EQ(w.ctx.lb[0], 0.0);
   EXPECT_EQ(w.ctx.ub[0], 4.0);
   EXPECT_EQ(w.ctx.rhs[0], -1.0);
-  EXPECT_EQ(w.ctx.rhs[1], 5.0);
+  // x + y + 0.5z <= 9 was doubled by the pass (its slack is integral): 18 - 2 * 4.
+  EXPECT_EQ(w.ctx.rhs[1], 10.0);
   EXPECT_EQ(w.ctx.cost[0], -1.0);
   EXPECT_EQ(w.ctx.lp->objConstant, 4.0);
   EXPECT_EQ(w.ctx.lp->colMatrix[0][0].value, -1.0);
@@ -264,6 +265,63 @@ TEST(MipPresolveToolkit, IntegerRowsMarkAndScaleShift) {
   int err = -1;
   mpre_postsolve_mip(&w.rec, nullptr, x.data(), nullptr, &err);
   EXPECT_EQ(x[0], 3.0);
+}
+
+// The first phase of the integer-row pass on one row: the marked item, its bounds, the
+// shift or scale written as record 10, and the pass result.
+TEST(MipPresolveToolkit, IntegerRowCases) {
+  struct Case {
+    const char *name;
+    std::vector<double> row;
+    const char *types, *vtypes;
+    double rhs, zLo, zUp;
+    int allowScale, result, zMarked;
+    double newLo, newUp;
+    std::vector<int> ints;  // the undo stack
+  };
+  const Case cases[] = {
+      {"residue: odd values", {2, 4, 1}, "E", "IIC", -7, 0, 10, 1, 1, 1, 1, 9, {}},
+      {"residue needs t <= 0", {2, 4, 1}, "E", "IIC", 7, 0, 10, 1, 1, 1, 0, 10, {}},
+      {"shift by 0.5", {0, 1, 1}, "E", "CIC", 2.5, 0, 10, 1, 1, 1, 0, 9, {2, 10}},
+      {"no shift without scaling", {0, 1, 1}, "E", "CIC", 2.5, 0, 10, 0, 0, 0, 0, 10, {}},
+      {"singleton rescaled", {0, 2, 3}, "L", "CIC", 6, 0, 6, 1, 2, 1, 0, 9, {2, 10}},
+      {"rescaled, bounds not integral", {0, 2, 3}, "L", "CIC", 6, 0, 3, 1, 1, 0, 0, 4.5, {2, 10}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Model md;
+    kxtest::DenseLp lp;
+    lp.c = {0, 0, 0};
+    lp.a = {c.row};
+    lp.b = {c.rhs};
+    lp.types = c.types;
+    lp.l = {0, 0, c.zLo};
+    lp.u = {10, 10, c.zUp};
+    ASSERT_EQ(md.load(lp, c.vtypes), 0);
+    Work w(md.m);
+    EXPECT_EQ(pre_integer_row_pass(&w.ctx, &w.counts, c.allowScale), c.result);
+    EXPECT_EQ(w.ctx.impliedInt[2], c.zMarked);
+    EXPECT_EQ(w.ctx.lb[2], c.newLo);
+    EXPECT_EQ(w.ctx.ub[2], c.newUp);
+    EXPECT_EQ(w.ints(), c.ints);
+  }
+  // 0.5x + 1.5y <= 2.5 over integers: the row becomes x + 3y <= 5, the slack integral.
+  Model md;
+  kxtest::DenseLp lp;
+  lp.c = {0, 0};
+  lp.a = {{0.5, 1.5}};
+  lp.b = {2.5};
+  lp.types = "L";
+  lp.l = {0, 0};
+  lp.u = {10, 10};
+  ASSERT_EQ(md.load(lp, "II"), 0);
+  Work w(md.m);
+  EXPECT_EQ(pre_integer_row_pass(&w.ctx, &w.counts, 1), 0);
+  EXPECT_EQ(w.ctx.rhs[0], 5.0);
+  EXPECT_EQ(w.ctx.lp->rowMatrix[0][1].value, 3.0);
+  EXPECT_EQ(w.ctx.lp->colMatrix[0][0].value, 1.0);
+  EXPECT_TRUE(w.ctx.lp->rowFlags[0] & BB_ROW_INEXACT);
+  EXPECT_EQ(w.ctx.impliedInt[w.ctx.n + w.ctx.XC], 1);
 }
 
 TEST(MipPresolveToolkit, RoomForGrowth) {
