@@ -283,7 +283,11 @@ TEST(MipPresolveToolkit, IntegerRowCases) {
       {"residue: odd values", {2, 4, 1}, "E", "IIC", -7, 0, 10, 1, 1, 1, 1, 9, {}},
       {"residue needs t <= 0", {2, 4, 1}, "E", "IIC", 7, 0, 10, 1, 1, 1, 0, 10, {}},
       {"shift by 0.5", {0, 1, 1}, "E", "CIC", 2.5, 0, 10, 1, 1, 1, 0, 9, {2, 10}},
-      {"no shift without scaling", {0, 1, 1}, "E", "CIC", 2.5, 0, 10, 0, 0, 0, 0, 10, {}},
+      // Without scaling the first phase leaves the row; the second shifts y by -0.5 and
+      // marks nothing, its bounds [0.5, 10.5] not being integral.
+      {"second phase shifts only", {0, 1, 1}, "E", "CIC", 2.5, 0, 10, 0, 0, 0, 0.5, 10.5, {2, 10}},
+      // y1 + y2 = 3 over continuous columns with integral bounds: both integral at a vertex.
+      {"joint marking", {0, 1, 1}, "E", "CCC", 3, 0, 10, 0, 1, 1, 0, 10, {}},
       {"singleton rescaled", {0, 2, 3}, "L", "CIC", 6, 0, 6, 1, 2, 1, 0, 9, {2, 10}},
       {"rescaled, bounds not integral", {0, 2, 3}, "L", "CIC", 6, 0, 3, 1, 1, 0, 0, 4.5, {2, 10}},
   };

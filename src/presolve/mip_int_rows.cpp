@@ -9,6 +9,7 @@
 
 #include "mip/cuts/cgraph.h"
 #include "presolve/mip/mip_presolve.h"
+#include "presolve/mip_int_rows.h"
 
 int pre_scale_shift_col(MipPresolveCtx *ctx, int j, double shift, double scale) {
   if (scale == 0.0) return 0;
@@ -72,12 +73,6 @@ int pre_scale_shift_col(MipPresolveCtx *ctx, int j, double shift, double scale) 
 
 namespace {
 
-bool integral(double x, double tol) { return std::fabs(x - std::floor(x + 0.5)) <= tol; }
-// The relative test of rescaled coefficients.
-bool integral_rel(double x, double tol) {
-  const double k = std::trunc(x + tol);
-  return std::fabs(x - k) <= (std::fabs(k) + 1.0) * tol;
-}
 // ceil(v - t4), computed as floor(v) plus one when v - t4 exceeds floor(v).
 double ceil_tol(double v, double t4) {
   const double f = std::floor(v);
@@ -294,6 +289,13 @@ int pre_integer_row_pass(MipPresolveCtx *ctx, PresolveCounts *, int allowScale) 
       P.current = m;
     }
     if (P.marked == markedBefore && !queued) break;
+  }
+  // Second phase over the rows of the columns still unmarked.
+  {
+    int status = 0;
+    const int more = pre_integer_row_scan(ctx, mark, allowScale, &P.scaled, &status);
+    if (status != 0) return status;
+    P.marked += more;
   }
   // Bounds of the marked continuous columns move inward to integers; the columns join
   // the integer columns of the working copy.

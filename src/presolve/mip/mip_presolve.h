@@ -280,6 +280,11 @@ int pre_scale_shift_col(MipPresolveCtx *ctx, int col, double shift, double scale
 // Marks continuous columns that every feasible point takes integral, rounds their
 // bounds; 0, 1 (bounds changed), 2 (columns marked), 3 (memory).
 int pre_integer_row_pass(MipPresolveCtx *ctx, PresolveCounts *counts, int allowScale);
+// Second phase of the integer-row pass: marks (in mark) the continuous columns that row
+// and column states show integral in some optimal point; their number.  *scaled set
+// when a column was rescaled by a factor other than 1; *status 3 when an undo record
+// cannot be pushed.
+int pre_integer_row_scan(MipPresolveCtx *ctx, char *mark, int allowScale, int *scaled, int *status);
 
 // ---- Driver set-up ------------------------------------------------------------------
 // Row classes, variable-bound rows, column locks, the tight integrality tolerance, the
