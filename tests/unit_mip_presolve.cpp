@@ -3,11 +3,13 @@
 // checks that rounding and cones go through.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "api_support.h"
 #include "env/options/mip_options.h"
+#include "mip/cuts/cgraph.h"
 #include "mip/mip_pending.h"
 #include "mip/mip_round.h"
 #include "model/model.h"
@@ -442,4 +444,53 @@ TEST(MipSolutionChecks, RoundingStepAndCones) {
   double ok[3] = {1, 2, 1};
   ASSERT_EQ(mpre_round_mip_solution(rm.m, ok, nullptr, &obj, &viol), 0);
   EXPECT_EQ(viol, 0.0);
+}
+
+// The caller's conflict graph keeps the edges among binaries with a cost, is handed
+// over on the reduced columns, and only when it has more than 10 used edge slots.
+TEST(MipPresolveDriver, ConflictGraphHandOver) {
+  for (int edges : {6, 5}) {
+    SCOPED_TRACE(edges);
+    Model md;
+    kxtest::DenseLp lp;
+    // x0 fixed at 1, x1 a binary without cost, x2..x5 binaries with cost 1.
+    lp.c = {1, 0, 1, 1, 1, 1};
+    lp.a = {{0, 1, 1, 1, 1, 1}};
+    lp.b = {1};
+    lp.types = "G";
+    lp.l = {1, 0, 0, 0, 0, 0};
+    lp.u = {1, 1, 1, 1, 1, 1};
+    ASSERT_EQ(md.load(lp, "CBBBBB"), 0);
+    ConflictGraph *caller = cgraph_create(6, 16);
+    ASSERT_NE(caller, nullptr);
+    const int pairs[6][2] = {{2, 3}, {2, 4}, {2, 5}, {3, 4}, {3, 5}, {4, 5}};
+    for (int e = 0; e < edges; ++e) ASSERT_EQ(cgraph_add_edge(caller, pairs[e][0], pairs[e][1], 0, 0), 1);
+    ASSERT_EQ(cgraph_add_edge(caller, 1, 2, 0, 0), 1);  // x1 has no cost: not kept
+    PresolveRecord rec{};
+    KXmodel reduced = nullptr;
+    ConflictGraph *graph = nullptr;
+    int status = 0;
+    ASSERT_EQ(mpre_presolve_mip(md.m, &reduced, &rec, 1022, 0, 0, -1.0, &status, 0, 0.0, caller,
+                                &graph, 1, 0, nullptr, 1),
+              0);
+    EXPECT_EQ(status, 1);
+    ASSERT_NE(reduced, nullptr);
+    if (edges == 5) {
+      EXPECT_EQ(graph, nullptr);
+    } else {
+      ASSERT_NE(graph, nullptr);
+      EXPECT_EQ(graph->n, 5);  // x0 is gone: x_j is reduced column j - 1
+      std::vector<int> nbr(10);
+      int cnt = 0;
+      cgraph_neighbours(graph, 1, &cnt, nbr.data());  // x2
+      std::sort(nbr.begin(), nbr.begin() + cnt);
+      EXPECT_EQ(std::vector<int>(nbr.begin(), nbr.begin() + cnt), (std::vector<int>{2, 3, 4}));
+      cgraph_neighbours(graph, 0, &cnt, nbr.data());  // x1
+      EXPECT_EQ(cnt, 0);
+    }
+    cgraph_free(&graph);
+    cgraph_free(&caller);
+    KXdeleteModel(&reduced);
+    pre_record_free(&rec);
+  }
 }

@@ -166,7 +166,10 @@ int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, i
   model->nLastError = 0;
   // Quadratic, cone and nonlinear data are not carried into a reduced model yet: such
   // a model is solved as loaded.
-  if (model->nQCnnz + model->nConennz + model->nNLPnnz + model->nNLPobj > 0 || model->nCones > 0)
+  // A model whose functions come from an instruction list is evaluated through it
+  // column by column, so its columns keep their meaning: it is solved as loaded too.
+  if (model->nQCnnz + model->nConennz + model->nNLPnnz + model->nNLPobj > 0 || model->nCones > 0 ||
+      model->pInstructList)
     return 0;
   if (!model->pfLogRelay) prePrintLevel = 0;
   int err = 0;
