@@ -86,8 +86,8 @@ struct MipPresolveCtx {
   ~MipPresolveCtx();
 
   char *isBinary = nullptr;      // integer column with int bounds [0, 1]; tail of charWork
-  double *lb = nullptr;          // the working BbLpData's lower bounds
-  double *ub = nullptr;          // and upper bounds
+  double *lb = nullptr;          // the working BbLpData's lower bounds (n + XC; a pass that
+  double *ub = nullptr;          // grows lp->lower / lp->upper points these at them again)
   std::vector<double> rhs;       // m + XR
   std::vector<double> cost;      // n + XC
   std::vector<int> colCount;     // column-count block; first n + XC: live entries, negative: removed
@@ -333,6 +333,16 @@ void mpre_postsolve_mip(PresolveRecord *record, KXmodel model, double *out, cons
 // Maps a point over the loaded columns onto the reduced columns; 1 mapped, 0 not.
 int mpre_map_point_forward(const PresolveRecord *record, double *out, const double *in,
                            int *positions, int capacity, double *work);
+
+// ---- Evaluation forwarders of a reduced nonlinear model ---------------------------
+// Function and second-derivative callbacks (the signatures of KXsetFDECallback and
+// KXsetHessdccalc): the reduced point goes through the MIP postsolve into the loaded
+// model's columns, the loaded model's callback evaluates there, rows and columns map
+// both ways, and its error code moves to the reduced model.
+int mpre_fde_forward(KXmodel R, void *data, int base, int row, int mode, double *x, int newPoint,
+                     int *cols, int count, double *value, double *jac, int *errors);
+int mpre_hess_forward(KXmodel R, void *data, int row, double *x, double *dir, double *arg1,
+                      double *arg2, int newPoint, int count, int *cols, double *out);
 
 // ---- Driver ---------------------------------------------------------------------------
 int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, int level,
