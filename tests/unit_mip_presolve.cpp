@@ -494,3 +494,52 @@ TEST(MipPresolveDriver, ConflictGraphHandOver) {
     pre_record_free(&rec);
   }
 }
+
+// The reduced model: an integer column on [3, 4] enters as a binary (record 9 below the
+// column map, right-hand side and objective constant shifted), and a known feasible
+// point of the model is carried over and marked feasible there.
+TEST(MipPresolveDriver, ReducedModelShiftsUnitRangeIntegersAndCarriesTheKnownPoint) {
+  Model md;
+  kxtest::DenseLp lp;
+  // min 2x + y, x + y >= 4, x integer in [3, 4], y continuous in [0, 10], z fixed at 1.
+  lp.c = {2, 1, 1};
+  lp.a = {{1, 1, 0}};
+  lp.b = {4};
+  lp.types = "G";
+  lp.l = {3, 0, 1};
+  lp.u = {4, 10, 1};
+  ASSERT_EQ(md.load(lp, "ICC"), 0);
+  ASSERT_EQ(mdl_init_mip_solution(md.m), 0);
+  MipSolution *ms = md.m->pMipSolution;
+  ms->padX[0] = 3, ms->padX[1] = 1, ms->padX[2] = 1;
+  ms->dMipObj = 8;
+  ms->nMipStatus = KX_STATUS_FEASIBLE;
+  PresolveRecord rec{};
+  KXmodel reduced = nullptr;
+  int status = 0;
+  ASSERT_EQ(mpre_presolve_mip(md.m, &reduced, &rec, 1022, 0, 0, -1.0, &status, 0, 0.0, nullptr,
+                              nullptr, 1, 0, nullptr, 1),
+            0);
+  ASSERT_EQ(status, 1);
+  ASSERT_NE(reduced, nullptr);
+  // Top of the stack: the column map (0, 1, 2, 6) above the shift (0, 9) of x by 3.
+  const std::vector<int> ints(rec.intStack, rec.intStack + rec.intTop);
+  ASSERT_GE(ints.size(), 6u);
+  EXPECT_EQ(std::vector<int>(ints.end() - 6, ints.end()), (std::vector<int>{0, 9, 0, 1, 2, 6}));
+  char t[2] = {0, 0};
+  ASSERT_EQ(KXgetVarType(reduced, t), 0);
+  EXPECT_EQ(t[0], 'B');
+  double c[2], b[1], l[2], u[2], k = 0;
+  int sense = 0;
+  ASSERT_EQ(KXgetLPData(reduced, &sense, &k, c, b, nullptr, nullptr, nullptr, nullptr, nullptr, l, u), 0);
+  EXPECT_EQ(b[0], 1.0);  // 4 - 3
+  EXPECT_EQ(k, 2 * 3 + 1.0);  // the shift and the fixed z
+  EXPECT_EQ(l[0], 0.0);
+  EXPECT_EQ(u[0], 1.0);
+  ASSERT_NE(reduced->pMipSolution, nullptr);
+  EXPECT_EQ(reduced->pMipSolution->nMipStatus, KX_STATUS_FEASIBLE);
+  EXPECT_EQ(reduced->pMipSolution->padX[0], 0.0);
+  EXPECT_EQ(reduced->pMipSolution->padX[1], 1.0);
+  KXdeleteModel(&reduced);
+  pre_record_free(&rec);
+}
