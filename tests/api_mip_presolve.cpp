@@ -214,3 +214,27 @@ TEST(ApiMipPresolve, InfeasibleWithoutBranchingHostDataKept) {
     EXPECT_NE(rel, 1e-9);
   }
 }
+
+// A semicontinuous x in {0} or [2, 5] with x >= 1, min x: the bound that presolve
+// takes from the linking row is the row's own value, so the point is 2 exactly, not a
+// value relaxed below it.
+TEST(ApiMipPresolve, BoundFromASingletonRowReachesThePointExactly) {
+  EnvModel em;
+  kxtest::DenseLp lp;
+  lp.c = {1};
+  lp.a = {{1}};
+  lp.b = {1};
+  lp.types = "G";
+  lp.l = {0};
+  lp.u = {5};
+  ASSERT_EQ(load_typed(em.model, lp, "C"), 0);
+  const int col = 0;
+  const double lo = 2, up = 5;
+  ASSERT_EQ(KXloadSemiContData(em.model, 1, &col, &lo, &up), 0);
+  const Result r = solve(em.model);
+  ASSERT_EQ(r.rc, 0);
+  EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+  ASSERT_EQ(r.x.size(), 1u);
+  EXPECT_NEAR(r.x[0], 2.0, 1e-12);
+  EXPECT_NEAR(r.obj, 2.0, 1e-12);
+}

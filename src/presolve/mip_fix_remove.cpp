@@ -7,17 +7,27 @@
 
 void pre_remove_fixed_col_mip(MipPresolveCtx *ctx, int j, double v, PresolveCounts *counts) {
   if (ctx->conflicts && j < ctx->conflicts->n) cgraph_delete_literal_edges(ctx->conflicts, j, 1);
-  ctx->objConstant += ctx->cost[j] * v;
-  for (const MpreEntry &e : ctx->cols[j]) {
+  ctx->lp->objConstant += ctx->cost[j] * v;
+  for (const MpreEntry &e : ctx->lp->colMatrix[j]) {
     const int i = e.index;
-    if (ctx->rowRemoved[i]) continue;
+    if (mpre_row_removed(ctx, i)) continue;
     ctx->rhs[i] -= e.value * v;
-    auto &row = ctx->rows[i];
+    // The fixed column's share leaves both sides of the row's activity; the residuals
+    // keep their values because the right-hand side moved by the same amount.
+    BbLpData *lp = ctx->lp;
+    if (ctx->lb[j] != v || ctx->ub[j] != v || !(std::fabs(v) < 1e28)) {
+      lp->rowFlags[i] |= BB_ROW_INEXACT;
+    } else if (!lp->termCount.empty()) {
+      lp->termCount[i] -= 1;
+      lp->minCount[i] -= 1;
+      lp->maxCount[i] -= 1;
+    }
+    auto &row = ctx->lp->rowMatrix[i];
     auto it = std::find_if(row.begin(), row.end(), [j](const MpreEntry &x) { return x.index == j; });
     if (it != row.end()) row.erase(it);
     if (counts) counts->nnz -= 1;
   }
-  ctx->cols[j].clear();
+  ctx->lp->colMatrix[j].clear();
   ctx->colCount[j] = -1;
 }
 
@@ -48,16 +58,17 @@ int pre_fix_col_value(MipPresolveCtx *ctx, PresolveRecord *record, int j,
 }
 
 void pre_remove_row(MipPresolveCtx *ctx, int i, PresolveCounts *counts) {
-  if (ctx->rowRemoved[i]) return;
-  ctx->rowRemoved[i] = 1;
-  for (const MpreEntry &e : ctx->rows[i]) {
-    auto &col = ctx->cols[e.index];
+  if (mpre_row_removed(ctx, i)) return;
+  ctx->lp->rowFlags[i] |= BB_ROW_REMOVED;
+  ctx->lp->rowClass[i] = BB_ROWCLASS_REMOVED;
+  for (const MpreEntry &e : ctx->lp->rowMatrix[i]) {
+    auto &col = ctx->lp->colMatrix[e.index];
     auto it = std::find_if(col.begin(), col.end(), [i](const MpreEntry &x) { return x.index == i; });
     if (it != col.end()) col.erase(it);
     if (ctx->colCount[e.index] > 0) ctx->colCount[e.index] -= 1;
     if (counts) counts->nnz -= 1;
   }
-  ctx->rows[i].clear();
+  ctx->lp->rowMatrix[i].clear();
   if (counts) counts->ncons -= 1;
 }
 
@@ -69,17 +80,17 @@ bool tighter(double now, double v) { return v > now + 1e-9 * std::max(1.0, std::
 }  // namespace
 
 int pre_tighten_lb(MipPresolveCtx *ctx, int j, double v) {
-  if (ctx->isInt[j] || ctx->impliedInt[j]) v = std::ceil(v - mpre_int_tol(ctx));
+  if (mpre_is_int(ctx, j) || ctx->impliedInt[j]) v = std::ceil(v - mpre_int_tol(ctx));
   if (!tighter(ctx->lb[j], v)) return 0;
-  ctx->lb[j] = v;
+  mpre_set_lb(ctx, j, v);
   ctx->boundsChanged = 1;
   return ctx->lb[j] > ctx->ub[j] + mpre_feas_tol(ctx) ? -1 : 1;
 }
 
 int pre_tighten_ub(MipPresolveCtx *ctx, int j, double v) {
-  if (ctx->isInt[j] || ctx->impliedInt[j]) v = std::floor(v + mpre_int_tol(ctx));
+  if (mpre_is_int(ctx, j) || ctx->impliedInt[j]) v = std::floor(v + mpre_int_tol(ctx));
   if (!tighter(-ctx->ub[j], -v)) return 0;
-  ctx->ub[j] = v;
+  mpre_set_ub(ctx, j, v);
   ctx->boundsChanged = 1;
   return ctx->lb[j] > ctx->ub[j] + mpre_feas_tol(ctx) ? -1 : 1;
 }

@@ -9,7 +9,7 @@ void pre_row_activity(const MipPresolveCtx *ctx, int i, double *minAct, double *
                       int *minInf, int *maxInf) {
   double lo = 0.0, hi = 0.0;
   int nlo = 0, nhi = 0;
-  for (const MpreEntry &e : ctx->rows[i]) {
+  for (const MpreEntry &e : ctx->lp->rowMatrix[i]) {
     const int j = e.index;
     const double a = e.value, l = ctx->lb[j], u = ctx->ub[j];
     const bool lf = l > -1e28, uf = u < 1e28;
@@ -27,37 +27,10 @@ void pre_row_activity(const MipPresolveCtx *ctx, int i, double *minAct, double *
   *maxInf = nhi;
 }
 
-int pre_col_implied_bounds(const MipPresolveCtx *ctx, int col, double *newLo, double *newUp) {
-  const double l = ctx->lb[col], u = ctx->ub[col];
-  double lo = l, up = u;
-  for (const MpreEntry &ce : ctx->cols[col]) {
-    const int i = ce.index;
-    if (ctx->rowRemoved[i] || ctx->sense[i] == MPRE_SENSE_N) continue;
-    const double a = ce.value;
-    if (std::fabs(a) <= 1e-8) continue;
-    // Activity of the rest of the row, recomputed exactly.
-    double rmin = 0.0, rmax = 0.0;
-    int fmin = 0, fmax = 0;
-    bool big = false;
-    for (const MpreEntry &e : ctx->rows[i]) {
-      if (e.index == col) continue;
-      const double b = e.value, cl = ctx->lb[e.index], cu = ctx->ub[e.index];
-      const double smin = b > 0 ? (cl > -1e28 ? b * cl : -1e30) : (cu < 1e28 ? b * cu : -1e30);
-      const double smax = b > 0 ? (cu < 1e28 ? b * cu : 1e30) : (cl > -1e28 ? b * cl : 1e30);
-      if (smin <= -1e30) ++fmin; else rmin += smin;
-      if (smax >= 1e30) ++fmax; else rmax += smax;
-      if (std::fabs(smin) > 1e8 || std::fabs(smax) > 1e8) big = true;
-    }
-    if (big) continue;  // cancellation could make the bound wrong
-    pre_bounds_from_row(ctx, i, a, rmin, rmax, fmin, fmax, &lo, &up);
-  }
-  return pre_relaxed_implied_bounds(l, u, lo, up, newLo, newUp);
-}
-
 void pre_bounds_from_row(const MipPresolveCtx *ctx, int i, double a, double rmin, double rmax, int fmin,
                          int fmax, double *lo, double *up) {
   const double b = ctx->rhs[i];
-  const int s = ctx->sense[i];
+  const int s = ctx->lp->rowSense[i];
   // a x + rest <= b (sense L or E): a x <= b - rmin.
   if ((s == MPRE_SENSE_L || s == MPRE_SENSE_E) && fmin == 0) {
     const double v = (b - rmin) / a;
@@ -88,30 +61,3 @@ int pre_relaxed_implied_bounds(double l, double u, double lo, double up, double 
   return res;
 }
 
-int pre_row_coef_gcd(const MipPresolveCtx *ctx, int i, int *igcd, double tol, int *nCont) {
-  *igcd = 0;
-  *nCont = 0;
-  long long g = 0;
-  int live = 0;
-  for (const MpreEntry &e : ctx->rows[i]) {
-    ++live;
-    if (!ctx->isInt[e.index]) {
-      ++*nCont;
-      continue;
-    }
-    const double a = std::fabs(e.value);
-    const double k = std::floor(a + 0.5);
-    if (std::fabs(a - k) > tol || k > 2147483647.0) return -1;
-    long long x = static_cast<long long>(k), y = g;
-    while (y) {
-      const long long t = x % y;
-      x = y;
-      y = t;
-    }
-    g = x;
-  }
-  if (live == 0) return 0;
-  if (*nCont > 0) return -1;
-  *igcd = static_cast<int>(g);
-  return 1;
-}

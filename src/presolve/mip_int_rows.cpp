@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <vector>
+
+#include "mip/sep/knap_gcd.h"
 
 #include "mip/cuts/cgraph.h"
 #include "presolve/mip/mip_presolve.h"
+#include "presolve/mip_int_rows.h"
 
 int pre_scale_shift_col(MipPresolveCtx *ctx, int j, double shift, double scale) {
   if (scale == 0.0) return 0;
@@ -13,107 +17,304 @@ int pre_scale_shift_col(MipPresolveCtx *ctx, int j, double shift, double scale) 
   ctx->shiftedCols = 1;
   ctx->rebuild = 1;
   if (ctx->conflicts && j < ctx->conflicts->n) cgraph_delete_literal_edges(ctx->conflicts, j, 1);
-  for (MpreEntry &e : ctx->cols[j]) {
+  BbLpData *lp = ctx->lp;
+  for (MpreEntry &e : lp->colMatrix[j]) {
     const int i = e.index;
-    if (ctx->rowRemoved[i]) continue;
+    if (e.value == 0.0 || mpre_row_removed(ctx, i)) continue;
     ctx->rhs[i] -= shift * e.value;
     e.value *= scale;
-    for (MpreEntry &re : ctx->rows[i])
-      if (re.index == j) {
+    for (MpreEntry &re : lp->rowMatrix[i])
+      if (re.index == j && re.value != 0.0) {
         re.value = e.value;
         break;
       }
+    // The row's counters are rebuilt before the next use.
+    lp->rowFlags[i] |= BB_ROW_INEXACT;
+    lp->rowClass[i] = 9;
   }
   double l = ctx->lb[j], u = ctx->ub[j];
   l = l > -1e30 ? (l - shift) / scale : -1e30;
   u = u < 1e30 ? (u - shift) / scale : 1e30;
   if (scale < 0) {
+    // Exchanged; an infinite bound changes sign on the way.
     const double t = l;
-    l = u <= -1e30 ? -1e30 : (u >= 1e30 ? -1e30 : u);
-    u = t >= 1e30 ? 1e30 : (t <= -1e30 ? 1e30 : t);
-  }
-  if (ctx->isInt[j]) {
-    // Integral shift and unit scale keep the bounds integral; snap away rounding noise.
-    if (l > -1e30) l = std::floor(l + 0.5);
-    if (u < 1e30) u = std::floor(u + 0.5);
+    l = u >= 1e30 ? -1e30 : u;
+    u = t <= -1e30 ? 1e30 : t;
   }
   ctx->lb[j] = l;
   ctx->ub[j] = u;
-  ctx->objConstant += shift * ctx->cost[j];
+  if (mpre_is_int(ctx, j)) {
+    // Integral shift and a whole scale, on the integer bounds; the real bounds follow.
+    const int k = ctx->ip->colToInt[j];
+    long long il = ctx->ip->intLower[k], iu = ctx->ip->intUpper[k];
+    const bool lf = il > -2147483646, uf = iu < 2147483645;
+    const long long sh = static_cast<long long>(shift >= 0 ? std::trunc(shift + 1e-6) : std::trunc(shift - 1e-6));
+    const long long sc = static_cast<long long>(scale >= 0 ? std::trunc(scale + 1e-6) : std::trunc(scale - 1e-6));
+    if (lf) il -= sh;
+    if (uf) iu -= sh;
+    if (sc != 0) {
+      if (lf) il /= sc;
+      if (uf) iu /= sc;
+    }
+    if (scale < 0) {
+      const long long nl = uf ? iu : BB_INT_MINUS_INF, nu = lf ? il : BB_INT_PLUS_INF;
+      il = nl;
+      iu = nu;
+    }
+    ctx->ip->intLower[k] = static_cast<int>(std::max<long long>(il, BB_INT_MINUS_INF));
+    ctx->ip->intUpper[k] = static_cast<int>(std::min<long long>(iu, BB_INT_PLUS_INF));
+    if (ctx->ip->intLower[k] > -2147483646) ctx->lb[j] = ctx->ip->intLower[k];
+    if (ctx->ip->intUpper[k] < 2147483645) ctx->ub[j] = ctx->ip->intUpper[k];
+  }
+  ctx->lp->objConstant += shift * ctx->cost[j];
   ctx->cost[j] *= scale;
   return 0;
 }
 
 namespace {
 
-bool integral(double x, double tol) { return std::fabs(x - std::floor(x + 0.5)) <= tol; }
+// ceil(v - t4), computed as floor(v) plus one when v - t4 exceeds floor(v).
+double ceil_tol(double v, double t4) {
+  const double f = std::floor(v);
+  return v - t4 > f ? f + 1.0 : f;
+}
+
+struct RowPass {
+  MipPresolveCtx *ctx;
+  int allowScale;
+  double tolZ, t4;
+  char *mark;                 // per column, then one per row (the slack)
+  std::vector<int> count;     // unmarked items per row
+  std::deque<int> queue;
+  int marked = 0, boundChanged = 0, scaled = 0;
+  int current = 0;            // the row the sweep is at
+
+  int slack(int r) const { return ctx->n + ctx->XC + r; }
+  bool live_unmarked(int j) const {
+    return ctx->colCount[j] >= 0 && !mark[j] && ctx->lb[j] != ctx->ub[j] &&
+           !ctx->lp->colMatrix[j].empty();
+  }
+  bool nonlinear(int r) const { return (ctx->lp->rowFlags[r] & BB_ROW_NONLINEAR) != 0; }
+  int first_item(int r, double *p) const {
+    for (const MpreEntry &e : ctx->lp->rowMatrix[r])
+      if (e.value != 0.0 && live_unmarked(e.index)) {
+        *p = e.value;
+        return e.index;
+      }
+    *p = 1.0;
+    return -1;
+  }
+  bool singleton_case(int r) const {
+    if (count[r] != 2 || ctx->lp->rowSense[r] == BB_SENSE_E) return false;
+    double p;
+    const int q = first_item(r, &p);
+    return q >= 0 && ctx->lp->colMatrix[q].size() == 1;
+  }
+  void mark_col(int q) {
+    mark[q] = 1;
+    ++marked;
+    for (const MpreEntry &e : ctx->lp->colMatrix[q]) {
+      const int r = e.index;
+      if (mpre_row_removed(ctx, r) || count[r] <= 0) continue;
+      if (--count[r] == 1 && r < current && !nonlinear(r)) queue.push_back(r);
+    }
+  }
+  void residue(int r, int q, double p, long long g, double gr);
+  int treat(int r);
+};
+
+void RowPass::residue(int r, int q, double p, long long g, double gr) {
+  if (ctx->lp->rowSense[r] != BB_SENSE_E || g < 2 || !(std::fabs(g - gr) < tolZ) ||
+      !(ctx->lb[q] > -1e8))
+    return;
+  const double L = ceil_tol(ctx->lb[q], t4);
+  double U = ctx->ub[q], t = ctx->rhs[r] / p, Ls = L;
+  if (L < 0) {
+    t -= L;
+    if (U < 1e8) U -= L;
+    Ls = 0.0;
+  }
+  if (t > 0) return;
+  const long long k = static_cast<long long>(std::floor(-t + tolZ));
+  const long long m = (static_cast<long long>(Ls) + k) % g;
+  if (m > 0) {
+    const double v = L + static_cast<double>(g - m);
+    if (v > ctx->lb[q]) mpre_set_lb(ctx, q, v), boundChanged = 1;
+  }
+  if (U < 1e8) {
+    const long long m2 = (static_cast<long long>(std::trunc(U)) + k) % g;
+    if (m2 >= 1) {
+      const double v = (L < 0 ? U + L : U) - static_cast<double>(m2);
+      if (v < ctx->ub[q]) mpre_set_ub(ctx, q, v), boundChanged = 1;
+    }
+  }
+}
+
+// Treats row r; 3 when an undo record cannot be pushed, else 0.
+int RowPass::treat(int r) {
+  BbLpData *lp = ctx->lp;
+  const bool single = count[r] == 2;
+  double p = 1.0;
+  const int q = first_item(r, &p);
+  const double t = ctx->rhs[r] / p;
+  double gr = 0.0, bmin = 0.0;
+  long long g = 0;
+  bool ratiosIntegral = true, first = true;
+  for (const MpreEntry &e : lp->rowMatrix[r]) {
+    const int j = e.index;
+    if (e.value == 0.0 || j == q || !mark[j] || ctx->colCount[j] < 0) continue;
+    const double b = std::fabs(e.value);
+    gr = first ? b : (gr != 0.0 ? knap_gcd_real(gr, b, 1e-7) : 0.0);
+    bmin = first ? b : std::min(bmin, b);
+    first = false;
+    const double ratio = std::fabs(e.value / p);
+    if (ratiosIntegral && integral(ratio, tolZ)) {
+      const long long n = static_cast<long long>(std::floor(ratio + 0.5));
+      g = g == 0 ? n : knap_gcd_int(g, n);
+    } else {
+      ratiosIntegral = false;
+    }
+  }
+  auto drop = [&]() { count[r] = 0; };
+  auto finish = [&]() {
+    if (single) {
+      const double l = ctx->lb[q], u = ctx->ub[q];
+      const bool lOk = l <= -2147483646.0 || l == std::floor(l);
+      const bool uOk = u >= 2147483645.0 || u == std::floor(u);
+      if (!lOk || !uOk) return drop();
+    }
+    unsigned char &c = lp->rowClass[r];
+    if (c == 9 || c == 16 || c == 33) c = 25;
+    count[r] = 0;
+    if (q >= 0) mark_col(q);
+    else mark[slack(r)] = 1;
+  };
+  if (ratiosIntegral && integral(std::fabs(t), tolZ)) {
+    if (q >= 0) residue(r, q, p, g, gr);
+    finish();
+    return 0;
+  }
+  if (!allowScale || (q >= 0 && (lp->colFlags[q] & BB_COL_NONLINEAR))) {
+    drop();
+    return 0;
+  }
+  if (q >= 0 && ratiosIntegral) {
+    const double at = std::fabs(t), f = at - std::floor(at + tolZ);
+    const double delta = t >= 0 ? f : 1.0 - f;
+    if (pre_scale_shift_col(ctx, q, delta, 1.0) != 0) return MPRE_NO_MEMORY;
+    if (integral(std::fabs(ctx->rhs[r] / p), tolZ)) {
+      residue(r, q, p, g, gr);
+      finish();
+      return 0;
+    }
+  }
+  // Rescaling by the common factor of the marked entries.
+  if (!(bmin > 1e-5) || gr == 0.0) {
+    drop();
+    return 0;
+  }
+  const double sf = std::min(gr, bmin), ratio = sf / std::fabs(p);
+  bool ok = integral(std::fabs(ctx->rhs[r] / sf), tolZ) && ratio > 1e-4 && ratio < 1e4;
+  for (const MpreEntry &e : lp->rowMatrix[r]) {
+    if (!ok) break;
+    if (e.index == q || e.value == 0.0 || ctx->colCount[e.index] < 0) continue;
+    const double a = std::fabs(e.value) / sf;
+    ok = a <= 1e8 && integral_rel(a, tolZ);
+  }
+  if (!ok) {
+    drop();
+    return 0;
+  }
+  if (q >= 0 && ratio != 1.0) {
+    scaled = 1;
+    if (pre_scale_shift_col(ctx, q, 0.0, ratio) != 0) return MPRE_NO_MEMORY;
+  }
+  if (sf < 1.0) {
+    for (MpreEntry &e : lp->rowMatrix[r]) {
+      if (e.value == 0.0) continue;
+      e.value /= sf;
+      for (MpreEntry &ce : lp->colMatrix[e.index])
+        if (ce.index == r) {
+          ce.value = e.value;
+          break;
+        }
+    }
+    ctx->rhs[r] /= sf;
+    lp->rowFlags[r] |= BB_ROW_INEXACT;
+  }
+  finish();
+  return 0;
+}
 
 }  // namespace
 
-int pre_integer_row_pass(MipPresolveCtx *ctx, PresolveCounts *, int) {
+int pre_integer_row_pass(MipPresolveCtx *ctx, PresolveCounts *, int allowScale) {
   ctx->sp0Done = 1;
-  const int m = ctx->m, n = ctx->n;
-  const double tolZ = std::max(1e-9, mpre_zero_tol(ctx));
-  std::vector<char> mark(n, 0);
-  for (int j = 0; j < n; ++j) mark[j] = ctx->isInt[j] || ctx->colCount[j] < 0;
-  std::vector<int> count(m, 0);
-  for (int i = 0; i < m; ++i) {
-    if (ctx->rowRemoved[i]) continue;
-    count[i] = ctx->sense[i] != MPRE_SENSE_E;
-    for (const MpreEntry &e : ctx->rows[i]) count[i] += !mark[e.index];
-  }
-  std::deque<int> queue;
-  for (int i = 0; i < m; ++i)
-    if (!ctx->rowRemoved[i] && ctx->sense[i] == MPRE_SENSE_E && count[i] == 1) queue.push_back(i);
-  int marked = 0, boundChanged = 0;
-  std::vector<char> newly(n, 0);
-  while (!queue.empty()) {
-    const int i = queue.front();
-    queue.pop_front();
-    if (count[i] != 1) continue;
-    count[i] = 0;
-    int q = -1;
-    double p = 0.0;
-    for (const MpreEntry &e : ctx->rows[i])
-      if (!mark[e.index]) {
-        q = e.index;
-        p = e.value;
-        break;
-      }
-    if (q < 0 || p == 0.0) continue;
-    bool ok = integral(ctx->rhs[i] / p, tolZ);
-    for (const MpreEntry &e : ctx->rows[i])
-      if (ok && e.index != q) ok = integral(e.value / p, tolZ);
-    if (!ok) continue;
-    mark[q] = 1;
-    newly[q] = 1;
-    if (!ctx->impliedInt[q]) ++marked;
-    for (const MpreEntry &e : ctx->cols[q]) {
-      const int r = e.index;
-      if (ctx->rowRemoved[r] || count[r] <= 0) continue;
-      if (--count[r] == 1 && ctx->sense[r] == MPRE_SENSE_E) queue.push_back(r);
+  const int m = ctx->m, n = ctx->n, nc = n + ctx->XC;
+  BbLpData *lp = ctx->lp;
+  if (static_cast<int>(ctx->impliedInt.size()) < nc + m + ctx->XR)
+    ctx->impliedInt.resize(static_cast<size_t>(nc) + m + ctx->XR, 0);
+  RowPass P{ctx, allowScale, std::max(1e-9, mpre_zero_tol(ctx)),
+            std::max(1e-4, 10.0 * mpre_int_tol(ctx)), ctx->impliedInt.data(), {}, {}};
+  char *mark = P.mark;
+  std::vector<char> before(mark, mark + n);
+  for (int j = 0; j < n; ++j)
+    if (ctx->colCount[j] >= 0) mark[j] = mpre_is_int(ctx, j) ? 1 : 0;
+  for (int r = 0; r < m + ctx->XR; ++r) mark[nc + r] = 0;
+  P.count.assign(static_cast<size_t>(m), 0);
+  for (int r = 0; r < m; ++r)
+    if (!mpre_row_removed(ctx, r)) P.count[r] = lp->rowSense[r] != BB_SENSE_E;
+  for (int j = 0; j < n; ++j)
+    if (P.live_unmarked(j))
+      for (const MpreEntry &e : lp->colMatrix[j])
+        if (!mpre_row_removed(ctx, e.index)) ++P.count[e.index];
+  // Sweeps over the rows, then the rows queued during the sweep.
+  for (;;) {
+    const int markedBefore = P.marked;
+    bool queued = false;
+    for (int r = 0; r < m; ++r) {
+      P.current = r;
+      if (mpre_row_removed(ctx, r) || P.nonlinear(r)) continue;
+      if (P.count[r] != 1 && !P.singleton_case(r)) continue;
+      if (P.treat(r) != 0) return MPRE_NO_MEMORY;
     }
+    P.current = m;
+    while (!P.queue.empty()) {
+      queued = true;
+      const int r = P.queue.front();
+      P.queue.pop_front();
+      if (P.count[r] != 1) continue;
+      P.current = r;
+      if (P.treat(r) != 0) return MPRE_NO_MEMORY;
+      P.current = m;
+    }
+    if (P.marked == markedBefore && !queued) break;
   }
-  // Bounds of the marked columns move inward to integers.
-  const double t4 = std::max(1e-4, 10.0 * mpre_int_tol(ctx));
+  // Second phase over the rows of the columns still unmarked.
+  {
+    int status = 0;
+    const int more = pre_integer_row_scan(ctx, mark, allowScale, &P.scaled, &status);
+    if (status != 0) return status;
+    P.marked += more;
+  }
+  // Bounds of the marked continuous columns move inward to integers; the columns join
+  // the integer columns of the working copy.
+  const double ft = mpre_feas_tol(ctx);
+  int newlyMarked = 0;
   for (int j = 0; j < n; ++j) {
-    if (!newly[j]) continue;
-    ctx->impliedInt[j] = 1;
+    if (ctx->colCount[j] < 0 || !mark[j] || mpre_is_int(ctx, j)) continue;
     if (ctx->lb[j] > -1e8) {
-      const double L = std::ceil(ctx->lb[j] - t4);
-      if (L > ctx->lb[j] + mpre_feas_tol(ctx)) {
-        ctx->lb[j] = L;
-        boundChanged = 1;
-      }
+      const double L = ceil_tol(ctx->lb[j], P.t4);
+      if (L > ctx->lb[j] + ft) mpre_set_lb(ctx, j, L), P.boundChanged = 1;
     }
     if (ctx->ub[j] < 1e8) {
-      const double U = std::floor(ctx->ub[j] + t4);
-      if (U < ctx->ub[j] - mpre_feas_tol(ctx)) {
-        ctx->ub[j] = U;
-        boundChanged = 1;
-      }
+      const double U = std::floor(ctx->ub[j] + P.t4);
+      if (U < ctx->ub[j] - ft) mpre_set_ub(ctx, j, U), P.boundChanged = 1;
     }
+    // Without room in the integer record the mark alone tells the passes.
+    (void)mpre_add_int_col(ctx, j);
+    if (!before[j]) ++newlyMarked;
   }
-  if (boundChanged) ctx->boundsChanged = 1;
-  return std::max(boundChanged, marked > 0 ? 1 : 0);
+  if (P.boundChanged) ctx->boundsChanged = 1;
+  return std::max(P.boundChanged, (newlyMarked > 0 ? 1 : 0) + P.scaled);
 }

@@ -122,6 +122,10 @@ int pre_expand_point(PresolveRecord *rec, KXmodel, double *fullPoint, double *fu
   return 1;
 }
 
+// The MIP postsolve (its header shares a record name with this presolve's).
+void mpre_postsolve_mip(PresolveRecord *record, KXmodel model, double *out, const double *reduced,
+                        int *error);
+
 namespace {
 
 // The full model whose presolve produced R, or null when R is not such a model.
@@ -151,8 +155,9 @@ int full_col(const PresolveRecord *rec, int t) {
   return j >= 0 && j < rec->nCols ? j : -1;
 }
 
-// Takes the reduced point x: stores it, computes R's row values there and expands both.
-void expand_at(PresolveRecord *rec, KXmodel F, KXmodel R, const double *x) {
+// Takes the reduced point x: stores it, computes R's row values there and expands both
+// (a MIP record maps the point through the MIP postsolve, which needs no row values).
+void expand_at(PresolveRecord *rec, KXmodel F, KXmodel R, const double *x, bool mip) {
   std::memcpy(rec->nlLastPoint, x, sizeof(double) * static_cast<std::size_t>(rec->nReducedCols));
   double *rows = reduced_rows(rec);
   int failures = 0;
@@ -162,14 +167,19 @@ void expand_at(PresolveRecord *rec, KXmodel F, KXmodel R, const double *x) {
   R->pfFuncEval = nullptr;
   (void)nlp_constraint_values(R, x, rows, &failures, 0, 0);
   R->pfFuncEval = self;
+  if (mip) {
+    int err = 0;
+    mpre_postsolve_mip(rec, nullptr, rec->nlFullPoint, x, &err);
+    return;
+  }
   (void)pre_expand_point(rec, F, rec->nlFullPoint, rec->nlFullPoint + rec->nCols, x, rows);
 }
 
 }  // namespace
 
-int pre_fde_forward(KXmodel R, void *data, int base, int row, int mode, double *x,
-                    int newPoint, int *cols, int count, double *value, double *jac,
-                    int *errors) {
+int pre_fde_forward_through(KXmodel R, void *data, int base, int row, int mode, double *x,
+                            int newPoint, int *cols, int count, double *value, double *jac,
+                            int *errors, int mipStack) {
   KXmodel F = full_model_of(R);
   if (!F || !F->pfFuncEval || !x) return KXERR_ILLEGAL_NULL_POINTER;
   PresolveRecord *rec = F->pPresolveRecord;
@@ -191,7 +201,7 @@ int pre_fde_forward(KXmodel R, void *data, int base, int row, int mode, double *
   const int fullRow = r < 0 ? -1 : rec->nlRowMap[r];
 
   if (!newPoint && differs(x, rec->nlLastPoint, rec->nReducedCols)) newPoint = 1;
-  if (newPoint) expand_at(rec, F, R, x);
+  if (newPoint) expand_at(rec, F, R, x, mipStack != 0);
 
   const bool nonlinear = r < 0 ? R->nNLPobj > 0 : (R->panNLPRowLen && R->panNLPRowLen[r] > 0);
   if (!nonlinear) {
@@ -218,6 +228,11 @@ int pre_fde_forward(KXmodel R, void *data, int base, int row, int mode, double *
                    derivs ? rec->nlColList : nullptr, derivs ? passed : 0, value,
                    rec->nlDeriv, errors);
   F->pSolution = sol;
+  // The full model's error code moves to the reduced model.
+  if (mipStack && F->nLastError) {
+    R->nLastError = F->nLastError;
+    F->nLastError = 0;
+  }
 
   if (derivs) {
     for (int k = 0; k < count; ++k) {
@@ -234,8 +249,9 @@ int pre_fde_forward(KXmodel R, void *data, int base, int row, int mode, double *
   return rc;
 }
 
-int pre_hess_forward(KXmodel R, void *data, int row, double *x, double *dir, double *arg1,
-                     double *arg2, int newPoint, int count, int *cols, double *out) {
+int pre_hess_forward_through(KXmodel R, void *data, int row, double *x, double *dir,
+                             double *arg1, double *arg2, int newPoint, int count, int *cols,
+                             double *out, int mipStack) {
   (void)arg1;
   (void)arg2;
   KXmodel F = full_model_of(R);
@@ -255,7 +271,7 @@ int pre_hess_forward(KXmodel R, void *data, int row, double *x, double *dir, dou
   // is expanded with R's row values at that point, so the cached full point, row
   // values and reduced point always belong together.
   const bool pointNew = newPoint || differs(x, rec->nlLastPoint, nr);
-  if (pointNew) expand_at(rec, F, R, x);
+  if (pointNew) expand_at(rec, F, R, x, mipStack != 0);
   if (pointNew || differs(dir, rec->nlLastDir, nr)) {
     newPoint = 1;
     std::memcpy(rec->nlLastDir, dir, sizeof(double) * static_cast<std::size_t>(nr));
@@ -273,7 +289,23 @@ int pre_hess_forward(KXmodel R, void *data, int row, double *x, double *dir, dou
                    static_cast<double *>(rec->nlHessArg1), static_cast<double *>(rec->nlHessArg2),
                    newPoint, passed, rec->nlColList, out);
   F->pSolution = sol;
+  if (mipStack && F->nLastError) {
+    R->nLastError = F->nLastError;
+    F->nLastError = 0;
+  }
   return rc;
+}
+
+int pre_fde_forward(KXmodel R, void *data, int base, int row, int mode, double *x,
+                    int newPoint, int *cols, int count, double *value, double *jac,
+                    int *errors) {
+  return pre_fde_forward_through(R, data, base, row, mode, x, newPoint, cols, count, value, jac,
+                                 errors, 0);
+}
+
+int pre_hess_forward(KXmodel R, void *data, int row, double *x, double *dir, double *arg1,
+                     double *arg2, int newPoint, int count, int *cols, double *out) {
+  return pre_hess_forward_through(R, data, row, x, dir, arg1, arg2, newPoint, count, cols, out, 0);
 }
 
 int pre_nl_forward_install(PresolveRecord *rec, KXmodel model, KXmodel R, const int *colMap,

@@ -26,6 +26,16 @@ int pre_fde_forward(KXmodel R, void *data, int base, int row, int mode, double *
 int pre_hess_forward(KXmodel R, void *data, int row, double *x, double *dir, double *arg1,
                      double *arg2, int newPoint, int count, int *cols, double *out);
 
+// The two forwarders with the undo stack read as LP presolve's (mipStack 0) or as MIP
+// presolve's (mipStack 1: the point goes through the MIP postsolve, and an error code
+// left in the full model moves to the reduced model).
+int pre_fde_forward_through(KXmodel R, void *data, int base, int row, int mode, double *x,
+                            int newPoint, int *cols, int count, double *value, double *jac,
+                            int *errors, int mipStack);
+int pre_hess_forward_through(KXmodel R, void *data, int row, double *x, double *dir,
+                             double *arg1, double *arg2, int newPoint, int count, int *cols,
+                             double *out, int mipStack);
+
 // Sets up forwarding on R, the reduced model of `model`: the work blocks and maps of
 // the record (colMap: reduced column -> full column, rowMap: full row -> reduced row or
 // -1) and the two callbacks.  Does nothing unless the model has nonlinear data and a

@@ -13,31 +13,38 @@ double row_tol(double b) { return 1e-6 * std::max(1.0, std::fabs(b)); }
 
 // Fixes a live column at lb[j] == ub[j]; 1 done, 0 memory.
 int fix_col(MipPresolveCtx *ctx, int j, PresolveCounts *counts) {
-  if (ctx->isInt[j]) {
-    ctx->lb[j] = ctx->ub[j] = std::floor(ctx->lb[j] + 0.5);
+  if (mpre_is_int(ctx, j)) {
+    const double v = std::floor(ctx->lb[j] + 0.5);
+    mpre_set_lb(ctx, j, v);
+    mpre_set_ub(ctx, j, v);
     return pre_fix_col_value(ctx, ctx->record, j, counts);
   }
-  ctx->ub[j] = ctx->lb[j];
+  mpre_set_ub(ctx, j, ctx->lb[j]);
   return pre_fix_col_real(ctx, ctx->record, j, counts);
 }
 
 // Singleton row a x (sense) b becomes a bound of x.  -1 infeasible, 1 done.
 int singleton_row(MipPresolveCtx *ctx, int i) {
-  const MpreEntry e = ctx->rows[i].front();
-  const int j = e.index, s = ctx->sense[i];
+  const MpreEntry e = ctx->lp->rowMatrix[i].front();
+  const int j = e.index, s = ctx->lp->rowSense[i];
   const double v = ctx->rhs[i] / e.value;
   const bool up = (s == MPRE_SENSE_L) == (e.value > 0);  // the row caps x from above
   int r = 0;
   if (s == MPRE_SENSE_E) {
-    if (ctx->isInt[j] && std::fabs(v - std::floor(v + 0.5)) > mpre_int_tol(ctx)) return -1;
+    if (mpre_is_int(ctx, j) && std::fabs(v - std::floor(v + 0.5)) > mpre_int_tol(ctx)) return -1;
     const double tol = row_tol(v);
     if (v < ctx->lb[j] - tol || v > ctx->ub[j] + tol) return -1;
-    const double w = ctx->isInt[j] ? std::floor(v + 0.5) : std::min(std::max(v, ctx->lb[j]), ctx->ub[j]);
-    ctx->lb[j] = ctx->ub[j] = w;
+    const double w = mpre_is_int(ctx, j) ? std::floor(v + 0.5) : std::min(std::max(v, ctx->lb[j]), ctx->ub[j]);
+    mpre_set_lb(ctx, j, w);
+    mpre_set_ub(ctx, j, w);
     ctx->boundsChanged = 1;
     return 1;
   }
-  const double slack = row_tol(v) * 1e-3;
+  // The row becomes the bound b / a itself: a point at that bound meets the row up to
+  // the rounding of one division, and a continuous column may well sit there in the
+  // returned point.  An integer column's bound is rounded, so it gets a little room
+  // against that rounding.
+  const double slack = mpre_is_int(ctx, j) ? row_tol(v) * 1e-3 : 0.0;
   r = up ? pre_tighten_ub(ctx, j, v + slack) : pre_tighten_lb(ctx, j, v - slack);
   return r < 0 ? -1 : 1;
 }
@@ -58,9 +65,9 @@ void row_ranges(const MipPresolveCtx *ctx, RowRanges *rr) {
   rr->nhi.assign(m, 0);
   rr->big.assign(m, 0);
   for (int i = 0; i < m; ++i) {
-    if (ctx->rowRemoved[i]) continue;
+    if (mpre_row_removed(ctx, i)) continue;
     pre_row_activity(ctx, i, &rr->lo[i], &rr->hi[i], &rr->nlo[i], &rr->nhi[i]);
-    for (const MpreEntry &e : ctx->rows[i]) {
+    for (const MpreEntry &e : ctx->lp->rowMatrix[i]) {
       const double l = ctx->lb[e.index], u = ctx->ub[e.index];
       if ((l > -1e28 && std::fabs(e.value * l) > 1e8) || (u < 1e28 && std::fabs(e.value * u) > 1e8))
         rr->big[i] = 1;
@@ -90,9 +97,9 @@ int implied_bounds_cached(const MipPresolveCtx *ctx, const RowRanges &rr, int j,
                           double *newUp) {
   const double l = ctx->lb[j], u = ctx->ub[j];
   double lo = l, up = u;
-  for (const MpreEntry &ce : ctx->cols[j]) {
+  for (const MpreEntry &ce : ctx->lp->colMatrix[j]) {
     const int i = ce.index;
-    if (ctx->rowRemoved[i] || rr.big[i] || ctx->sense[i] == MPRE_SENSE_N) continue;
+    if (mpre_row_removed(ctx, i) || rr.big[i] || ctx->lp->rowSense[i] == MPRE_SENSE_N) continue;
     const double a = ce.value;
     if (std::fabs(a) <= 1e-8) continue;
     // The row's range holds the column's share at its present bounds: only the
@@ -112,10 +119,10 @@ int implied_bounds_cached(const MipPresolveCtx *ctx, const RowRanges &rr, int j,
 int mpre_core_reductions(MipPresolveCtx *ctx, PresolveCounts *counts) {
   int changed = 0;
   for (int i = 0; i < ctx->m; ++i) {
-    if (ctx->rowRemoved[i]) continue;
-    const int s = ctx->sense[i];
+    if (mpre_row_removed(ctx, i)) continue;
+    const int s = ctx->lp->rowSense[i];
     const double b = ctx->rhs[i];
-    const size_t live = ctx->rows[i].size();
+    const size_t live = ctx->lp->rowMatrix[i].size();
     if (s == MPRE_SENSE_N) {
       pre_remove_row(ctx, i, counts);
       changed = 1;
@@ -138,7 +145,10 @@ int mpre_core_reductions(MipPresolveCtx *ctx, PresolveCounts *counts) {
     }
     if (s == MPRE_SENSE_E) {
       int g = 0, nCont = 0;
-      if (pre_row_coef_gcd(ctx, i, &g, 1e-9, &nCont) == 1 && g >= 1) {
+      double rg = 0.0;
+      if (pre_row_coef_gcd(ctx->lp, ctx->ip, ctx->colCount.data(), &g, &rg, i, 1e-9, 0.5, nullptr,
+                           &nCont, nullptr) == 1 &&
+          g >= 1) {
         const double q = b / g;
         if (std::fabs(q - std::floor(q + 0.5)) > 1e-9 * std::max(1.0, std::fabs(q)))
           return MPRE_INFEASIBLE;
@@ -149,7 +159,7 @@ int mpre_core_reductions(MipPresolveCtx *ctx, PresolveCounts *counts) {
     pre_row_activity(ctx, i, &lo, &hi, &nlo, &nhi);
     // Large terms of opposite sign lose digits: the test allows for it.
     double mag = 0.0;
-    for (const MpreEntry &e : ctx->rows[i])
+    for (const MpreEntry &e : ctx->lp->rowMatrix[i])
       mag += std::fabs(e.value) * std::max(std::fabs(ctx->lb[e.index] > -1e28 ? ctx->lb[e.index] : 0.0),
                                            std::fabs(ctx->ub[e.index] < 1e28 ? ctx->ub[e.index] : 0.0));
     const double t = row_tol(b) + 1e-9 * mag;
@@ -167,7 +177,7 @@ int mpre_core_reductions(MipPresolveCtx *ctx, PresolveCounts *counts) {
   RowRanges rr;
   row_ranges(ctx, &rr);
   for (int j = 0; j < ctx->n; ++j) {
-    if (ctx->colCount[j] < 0 || !ctx->isInt[j]) continue;
+    if (ctx->colCount[j] < 0 || !mpre_is_int(ctx, j)) continue;
     double nl, nu;
     const int r = implied_bounds_cached(ctx, rr, j, &nl, &nu);
     if (r & 2) {
@@ -186,7 +196,7 @@ int mpre_core_reductions(MipPresolveCtx *ctx, PresolveCounts *counts) {
     if (ctx->lb[j] > ctx->ub[j] + mpre_feas_tol(ctx)) return MPRE_INFEASIBLE;
     if (ctx->colCount[j] == 0) {
       // A column in no row takes its best bound.
-      const double c = ctx->objSign * ctx->cost[j];
+      const double c = ctx->lp->objSign * ctx->cost[j];
       const bool lf = ctx->lb[j] > -1e28, uf = ctx->ub[j] < 1e28;
       double v;
       if (c > 0) {
@@ -198,7 +208,8 @@ int mpre_core_reductions(MipPresolveCtx *ctx, PresolveCounts *counts) {
       } else {
         v = lf ? ctx->lb[j] : uf ? ctx->ub[j] : 0.0;
       }
-      ctx->lb[j] = ctx->ub[j] = v;
+      mpre_set_lb(ctx, j, v);
+      mpre_set_ub(ctx, j, v);
     }
     if (ctx->ub[j] - ctx->lb[j] < mpre_zero_tol(ctx) || ctx->colCount[j] == 0) {
       if (!fix_col(ctx, j, counts)) return MPRE_NO_MEMORY;

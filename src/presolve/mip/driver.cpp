@@ -4,19 +4,20 @@
 #include <new>
 
 #include "env/options/mip_options.h"
+#include "mip/cuts/cgraph.h"
 #include "model/model.h"
 #include "presolve/mip/mip_presolve.h"
 
 namespace {
 
-int count_ints(const MipPresolveCtx &ctx, int *nbin, std::vector<char> &isBinary) {
+int count_ints(const MipPresolveCtx &ctx, int *nbin) {
   int nint = 0;
   *nbin = 0;
   for (int j = 0; j < ctx.n; ++j) {
-    if (!ctx.isInt[j]) continue;
+    if (!mpre_is_int(&ctx, j)) continue;
     ++nint;
     if (ctx.lb[j] == 0.0 && ctx.ub[j] == 1.0) {
-      isBinary[j] = 1;
+      ctx.isBinary[j] = 1;
       ++*nbin;
     }
   }
@@ -24,14 +25,33 @@ int count_ints(const MipPresolveCtx &ctx, int *nbin, std::vector<char> &isBinary
 }
 
 // Everything after the working copy exists; the caller clears the progress flag.
+// Hands the working graph to the caller unmapped when no reduced model is made (only a
+// graph with more than 10 used edge slots is worth it).  0 or 2001.
+int hand_over_unmapped(MipPresolveCtx &ctx, ConflictGraph **graph) {
+  if (!graph || !ctx.conflicts || ctx.conflicts->slotsUsed <= 10) return 0;
+  *graph = cgraph_create(ctx.nL, (ctx.conflicts->slotsUsed + 2) / 2);
+  if (!*graph) return KXERR_NOT_ENOUGH_MEMORY;
+  cgraph_copy_mapped(*graph, ctx.conflicts, nullptr, 0);
+  return 0;
+}
+
 int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *record, int level,
-        int *status, int keep, int changed) {
+        int *status, int keep, int changed, ConflictGraph *callerGraph, ConflictGraph **graph) {
+  {
+    int infeasible = 0;
+    const int e = mpre_setup_analysis(&ctx, callerGraph, &infeasible);
+    if (e) return e;
+    if (infeasible) {
+      *status = -1;
+      return 0;
+    }
+  }
   PresolveCounts counts{};
   counts.model = model;
   counts.ncons = ctx.m;
   counts.nvars = ctx.n;
-  counts.nint = count_ints(ctx, &counts.nbin, ctx.isBinary);
-  for (int j = 0; j < ctx.n; ++j) counts.nnz += static_cast<int>(ctx.cols[j].size());
+  counts.nint = count_ints(ctx, &counts.nbin);
+  for (int j = 0; j < ctx.n; ++j) counts.nnz += static_cast<int>(ctx.lp->colMatrix[j].size());
   if (keep) {
     model->nPreActive = 1;
     model->anPreProgress[0] = model->anPreProgress[1] = 0;
@@ -42,7 +62,7 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
   } else {
     model->nPreActive = -1;
   }
-  if (level == 0) return 0;
+  if (level == 0) return hand_over_unmapped(ctx, graph);
   const int logFlag = ctx.printLevel > 0;
   if (logFlag) mpre_log_header(model);
   int result = mpre_log_pass(&ctx, &counts, "ini", 0, ctx.timeLimit, ctx.start, logFlag);
@@ -106,25 +126,29 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
     // The loaded model is solved as it is.
     record->intTop = record->realTop = 0;
     ctx.rebuild = 0;
-    return 0;
+    return hand_over_unmapped(ctx, graph);
   }
-  if (err || *status < 0) return err;
+  if (err || *status < 0) return err ? err : hand_over_unmapped(ctx, graph);
   if ((result > 0 || changed || record->intTop > 0) && keep &&
       mpre_scale_big_costs(&ctx, &counts) > 2)
     return KXERR_NOT_ENOUGH_MEMORY;
   const bool something = result > 0 || changed || record->intTop > 0 || ctx.boundsChanged;
-  if (!something) return 0;
+  if (!something) return hand_over_unmapped(ctx, graph);
   int st = 0;
-  err = mpre_build_reduced_model(reduced, model, &ctx, changed, &st);
+  err = mpre_build_reduced_model(reduced, model, &ctx, changed, &st, graph);
   if (err) {
     if (*reduced) KXdeleteModel(reduced);
     return err;
+  }
+  if (st == 0) {
+    err = hand_over_unmapped(ctx, graph);
+    if (err) return err;
   }
   if (st < -1) *status = -3;
   else if (st == 1) *status = 1;
   else if (st == 2) {
     *status = 3;
-    record->presolvedObj = ctx.objConstant;
+    record->presolvedObj = ctx.lp->objConstant;
   }
   return 0;
 }
@@ -133,7 +157,7 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
 
 int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, int level, int,
                       int prePrintLevel, double timeLimit, int *status, int useCutoff,
-                      double cutoff, ConflictGraph *, ConflictGraph **graph, int topLevel, int,
+                      double cutoff, ConflictGraph *callerGraph, ConflictGraph **graph, int topLevel, int,
                       const TimeStamp *start, int) {
   if (reduced) *reduced = nullptr;
   if (graph) *graph = nullptr;
@@ -142,7 +166,10 @@ int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, i
   model->nLastError = 0;
   // Quadratic, cone and nonlinear data are not carried into a reduced model yet: such
   // a model is solved as loaded.
-  if (model->nQCnnz + model->nConennz + model->nNLPnnz + model->nNLPobj > 0 || model->nCones > 0)
+  // A model whose functions come from an instruction list is evaluated through it
+  // column by column, so its columns keep their meaning: it is solved as loaded too.
+  if (model->nQCnnz + model->nConennz + model->nNLPnnz + model->nNLPobj > 0 || model->nCones > 0 ||
+      model->pInstructList)
     return 0;
   if (!model->pfLogRelay) prePrintLevel = 0;
   int err = 0;
@@ -170,16 +197,9 @@ int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, i
     record->nReducedCols = n;
     record->nRows = m;
     record->model = model;
-    record->objSense = ctx.objSign;
-    record->touchedCols = ctx.touched.data();
-    // The tight integrality tolerance lives in the solve's own option copy, which the
-    // MIP solve puts back on every exit.
-    MipOptions *mo = model->pMipOptions;
-    if (mo && mo->nUseIntZeroTol != 0 && mo->dIntTol > 1e-9) {
-      mo->dIntTol = 1e-9;
-      mo->dRelIntTol = 1e-9;
-    }
-    err = run(ctx, model, reduced, record, level, status, topLevel, dropped > 0);
+    record->objSense = ctx.lp->objSign;
+    record->touchedCols = ctx.lp->colFlags.data();
+    err = run(ctx, model, reduced, record, level, status, topLevel, dropped > 0, callerGraph, graph);
     record->touchedCols = nullptr;
   } catch (const std::bad_alloc &) {
     record->touchedCols = nullptr;

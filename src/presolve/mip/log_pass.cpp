@@ -19,7 +19,7 @@ int mpre_log_pass(MipPresolveCtx *ctx, PresolveCounts *counts, const char *tag, 
   KXmodel model = counts->model;
   // Columns whose integer bounds became [0, 1] count as binaries from now on.
   for (int j = 0; j < ctx->n; ++j)
-    if (ctx->colCount[j] >= 0 && ctx->isInt[j] && !ctx->isBinary[j] && ctx->lb[j] == 0.0 &&
+    if (ctx->colCount[j] >= 0 && mpre_is_int(ctx, j) && !ctx->isBinary[j] && ctx->lb[j] == 0.0 &&
         ctx->ub[j] == 1.0) {
       ctx->isBinary[j] = 1;
       counts->nbin += 1;

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "kavor.h"
+#include "mip/prop/bb_ipdata.h"
+#include "mip/prop/bb_lpdata.h"
+#include "mip/prop/vub_records.h"
 #include "presolve/presolve_record.h"
 #include "runtime/timestamp.h"
 
@@ -64,52 +67,102 @@ struct PresolveCounts {
 // Row sense codes of the working copy.
 enum { MPRE_SENSE_E = 0, MPRE_SENSE_L = 1, MPRE_SENSE_G = -1, MPRE_SENSE_N = -2 };
 
-struct MpreEntry {
-  int index;     // row (column-wise) or column (row-wise)
-  double value;
+typedef BbEntry MpreEntry;
+
+// Per-column pass state of the working copy; bit 0x10 of the first word marks a column
+// that the singleton and set-row group has handled.
+struct MpreColInfo {
+  unsigned word[3];
 };
 
-// The working copy and the state of one presolve call.
+// The working copy and the state of one presolve call.  The working matrix is a
+// BbLpData (both matrices hold only live entries), the integer columns a BbIpData
+// (integer columns get both their real and their integer bounds); the other arrays
+// and blocks are sized as the passes need them.
 struct MipPresolveCtx {
-  int mL = 0, nL = 0, nzL = 0;  // loaded rows, columns, nonzeros
-  int m = 0, n = 0;             // working rows and columns (n counts added columns)
-  int XR = 0, XC = 0;           // room for added rows and columns
-  std::vector<char> isBinary;   // integer column with bounds [0, 1]
-  std::vector<double> lb, ub, rhs, cost;
-  std::vector<int> colCount;    // live entries; negative: column removed
-  std::vector<char> isInt;      // integer column
-  std::vector<char> impliedInt; // continuous column proved integral
-  std::vector<signed char> sense;
-  std::vector<char> rowRemoved;
-  std::vector<std::vector<MpreEntry>> cols;  // column-wise entries (zeros dropped)
-  std::vector<std::vector<MpreEntry>> rows;  // row-wise entries
-  std::vector<unsigned> touched;             // flag 64: named by an undo record
-  std::vector<double> loadedLb, loadedUb;    // bounds as loaded (for the changed test)
-  double objConstant = 0.0;
-  double objSign = 1.0;                      // +1 minimise, -1 maximise
+  MipPresolveCtx() = default;
+  MipPresolveCtx(const MipPresolveCtx &) = delete;
+  MipPresolveCtx &operator=(const MipPresolveCtx &) = delete;
+  ~MipPresolveCtx();
+
+  char *isBinary = nullptr;      // integer column with int bounds [0, 1]; tail of charWork
+  double *lb = nullptr;          // the working BbLpData's lower bounds (n + XC; a pass that
+  double *ub = nullptr;          // grows lp->lower / lp->upper points these at them again)
+  std::vector<double> rhs;       // m + XR
+  std::vector<double> cost;      // n + XC
+  std::vector<int> colCount;     // column-count block; first n + XC: live entries, negative: removed
+  BbLpData *lp = nullptr;        // the working matrix
+  BbIpData *ip = nullptr;        // integer columns and their int bounds
+  std::vector<char> charWork;    // m + 2(n + XC) + XR bytes, binary flags last
   int useCutoff = 0;
   double cutoff = 0.0;
-  ConflictGraph *conflicts = nullptr;
+  ConflictGraph *conflicts = nullptr;  // owned until handed over
+  std::vector<MpreColInfo> colInfo;    // n + XC
+  std::vector<unsigned short> shortWork;  // n + 2m + 2XR + XC
+  unsigned short *shortWork2 = nullptr;   // after m + XR + n + XC entries
+  std::vector<int> intList;               // 2 (nint + 1 + n/10 + XC)
+  unsigned short *shortWork3 = nullptr;   // after XR + m entries
+  int coefRunCount = 0;
   PresolveRecord *record = nullptr;
   MipOptions *options = nullptr;
-  KXmodel model = nullptr;
   int passState[5] = {1, 0, 1, 1, 1};
   int keepOnTimeLimit = 0;
-  int topLevel = 0;
   double timeLimit = -1.0;
   TimeStamp start{};
   const TimeStamp *callerClock = nullptr;
   int level = 0;
-  int printLevel = 0;          // presolve log level
-  int rebuild = 0;             // set by passes that make the model count as changed
-  int sp0Done = 0;
+  int intWorkSize = 0;
+  int realWorkSize = 0;
+  VubList vubList{};             // variable-bound rows of the working model (owned)
+  int *rowColWork[4] = {nullptr, nullptr, nullptr, nullptr};  // carved from colCount
+  int fillInRequest = 0;
+  int rebuild = 0;               // set by passes that make the model count as changed
+  std::vector<int> intWork;      // 5(n + XC) + 2m + max(m, n + XC)
+  std::vector<double> realWork;
+  // Four words the passes of other groups keep.
+  void *passPointer = nullptr;
+  int passInt = 0;
+  long long passWords[2] = {0, 0};
+  // Read by passes of other groups.
+  std::vector<char> impliedInt;  // continuous column proved integral
   int shiftedCols = 0;
-  int probing = 1;             // probing switch
+  int sp0Done = 0;
+  int topLevel = 0;
+  int probing = 1;               // probing switch
+  int optionBits = 0;
   int knapsackCount = 0;
-  std::vector<int> vbList;     // variable-bound rows of the singleton and set-row group
-  int boundsChanged = 0;       // some bound of a live column was tightened
-  int passCount = 0;           // logged passes with a nonzero code
+  std::vector<int> vbList;       // variable-bound rows of the singleton and set-row group
+  // Sizes: loaded rows, columns, nonzeros; working rows and columns (n counts added
+  // columns); room for added rows, columns and nonzeros.
+  int mL = 0, nL = 0, nzL = 0;
+  int m = 0, n = 0;
+  int XR = 0, XC = 0, XNZ = 0;
+  KXmodel model = nullptr;
+  int printLevel = 0;            // presolve log level
+  int boundsChanged = 0;         // some bound of a live column was tightened
+  int passCount = 0;             // logged passes with a nonzero code
+  int lockRows = 0;              // rows the lock analysis marked
+  BbLpData *ownLp = nullptr;     // storage of lp and ip, freed with the context
+  BbIpData *ownIp = nullptr;
+  int intCapacityBase = 0;       // integer columns as loaded (the record's room is beyond)
 };
+
+// Column j is an integer column of the working copy.
+inline bool mpre_is_int(const MipPresolveCtx *c, int j) {
+  return c->ip && c->ip->colToInt && j >= 0 && j < c->ip->colMapCapacity && c->ip->colToInt[j] >= 0;
+}
+inline bool mpre_row_removed(const MipPresolveCtx *c, int i) {
+  return (c->lp->rowFlags[i] & BB_ROW_REMOVED) != 0;
+}
+// Bound changes of column j: the activity counters first, then the real bound and, for
+// an integer column, its int bound.
+void mpre_set_lb(MipPresolveCtx *ctx, int j, double v);
+void mpre_set_ub(MipPresolveCtx *ctx, int j, double v);
+// Makes continuous column j an integer column of the working copy; 0 when the integer
+// record has no room left.
+int mpre_add_int_col(MipPresolveCtx *ctx, int j);
+// Recomputes the activity counters of the rows flagged inexact.
+void mpre_refresh_activities(MipPresolveCtx *ctx);
 
 // Tolerances the passes read from the option block.
 double mpre_zero_tol(const MipPresolveCtx *ctx);
@@ -169,9 +222,29 @@ int pre_tighten_ub(MipPresolveCtx *ctx, int j, double v);
 // infinite contributions.
 void pre_row_activity(const MipPresolveCtx *ctx, int i, double *minAct, double *maxAct,
                       int *minInf, int *maxInf);
-// Bounds implied on column col by its live rows; bit 2 / 4 of the result: a tighter
-// lower / upper bound, written to newLo / newUp (the current bounds otherwise).
-int pre_col_implied_bounds(const MipPresolveCtx *ctx, int col, double *newLo, double *newUp);
+// Bounds implied on column col by its rows (and, with useObjective, by the objective
+// under cutoff), from the row counters with an exact rescan of the giving row when
+// their precision is in doubt: *hasLo / *hasUp say whether a strictly tighter bound was
+// found, *lo / *up hold it (the current bound otherwise).  *inSpecialRow: the column
+// sits in a variable-bound or bound row; *allSetRows: every row examined is a flow row
+// of class 16 or 24.
+void pre_col_implied_bounds_rows(MipPresolveCtx *ctx, int col, int useObjective, double cutoff,
+                                 int *hasLo, int *hasUp, double *lo, double *up,
+                                 int *inSpecialRow, int *allSetRows);
+// The second stage of pre_col_implied_bounds_rows: loRow / upRow gave the bounds (-1
+// the objective, -2 none); may drop or change them and flags rescanned rows.
+void pre_col_implied_bounds_verify(MipPresolveCtx *ctx, const double *lb, const double *ub,
+                                   int *hasLo, int *hasUp, double *lo, double *up, int col,
+                                   int loRow, int upRow, int loFinite, int upFinite, double l,
+                                   double u, double cutoff);
+// Bounds implied on col by the exact counters of its rows (rows flagged in skipRow
+// left out): bit 2 / 4 of the result a lower / upper bound tighter by more than 1e-6,
+// written to newLo / newUp (the current bounds otherwise).
+int pre_col_implied_bounds(const BbLpData *lp, const BbIpData *ip, const double *lb,
+                           const double *ub, const double *rhs, int col, const int *skipRow,
+                           double *newLo, double *newUp);
+// Marks (row flag 0x200) every row in which col has a nonzero entry; their number.
+int pre_mark_col_rows(MipPresolveCtx *ctx, int col);
 // One row's bounds on a column with coefficient a in row i: the rest of the row spans
 // [rmin, rmax] with fmin and fmax infinite terms; lo and up are narrowed in place.
 void pre_bounds_from_row(const MipPresolveCtx *ctx, int i, double a, double rmin, double rmax, int fmin,
@@ -180,10 +253,26 @@ void pre_bounds_from_row(const MipPresolveCtx *ctx, int i, double a, double rmin
 // lower bound, bit 4 a tighter upper bound, each relaxed by 1e-9 relative so that
 // rounding never cuts a feasible point; the other bound is the column's own.
 int pre_relaxed_implied_bounds(double l, double u, double lo, double up, double *newLo, double *newUp);
-// Gcd of the live coefficients of row i: -1 when a coefficient of an integer column
-// is not integral within tol (or the row holds a continuous column, counted in
-// *nCont), else 1 with *igcd the integer gcd; 0 for a row without live entries.
-int pre_row_coef_gcd(const MipPresolveCtx *ctx, int i, int *igcd, double tol, int *nCont);
+// Integer gcd *igcd and tolerant real gcd *rgcd of the live coefficients of row
+// (nearest integers: trunc(a + half)).  1: integer columns only, all coefficients
+// integral within tol; -1: an integer column's coefficient is not; 0: no entry, a
+// continuous column among them (counted in *nCont), or a coefficient above 1e8.  isInt
+// (may be null) marks continuous columns treated as integer.
+int pre_row_coef_gcd(const BbLpData *lp, const BbIpData *ip, const int *colCount, int *igcd,
+                     double *rgcd, int row, double tol, double half, double *spare, int *nCont,
+                     const char *isInt);
+// The same for the row divided by scale, without skipCol and fixed columns; with a
+// coefficient above 1e8 *igcd is 0 and the integrality result is returned.
+int pre_row_coef_gcd_scaled(const BbLpData *lp, const BbIpData *ip, const int *colCount,
+                            int *igcd, double *rgcd, double scale, int row, double tol,
+                            double half, int *nCont, const char *isInt, const double *lb,
+                            const double *ub, int skipCol);
+// A scale that makes row (without skipCol) integral: 1 found, 2 all its coefficients
+// equal in magnitude, 0 none (*scale 1.0).  *nFlagged counts the continuous columns
+// taken as integer through isInt.
+int pre_row_integral_scale(const BbLpData *lp, const BbIpData *ip, const char *isInt,
+                           const int *colCount, double *scale, int row, int skipCol, double tol,
+                           double half, int *nFlagged);
 
 // ---- Integer rows and column scaling ('sp0') --------------------------------------
 // x = scale * y + shift for column col (record 10); 0 done, 3 when the stack cannot grow.
@@ -191,6 +280,20 @@ int pre_scale_shift_col(MipPresolveCtx *ctx, int col, double shift, double scale
 // Marks continuous columns that every feasible point takes integral, rounds their
 // bounds; 0, 1 (bounds changed), 2 (columns marked), 3 (memory).
 int pre_integer_row_pass(MipPresolveCtx *ctx, PresolveCounts *counts, int allowScale);
+// Second phase of the integer-row pass: marks (in mark) the continuous columns that row
+// and column states show integral in some optimal point; their number.  *scaled set
+// when a column was rescaled by a factor other than 1; *status 3 when an undo record
+// cannot be pushed.
+int pre_integer_row_scan(MipPresolveCtx *ctx, char *mark, int allowScale, int *scaled, int *status);
+
+// ---- Driver set-up ------------------------------------------------------------------
+// Row classes, variable-bound rows, column locks, the tight integrality tolerance, the
+// conflict graph (seeded from callerGraph) and the marked two-entry rows made
+// equalities.  An error code; *infeasible set when a row cannot be met.
+int mpre_setup_analysis(MipPresolveCtx *ctx, ConflictGraph *callerGraph, int *infeasible);
+// One pass of bounds implied by the rows over every live column: 1 when it went
+// through every row, 0 when it stopped (bounds crossed) or the model has nonlinear rows.
+int mpre_rows_bound_pass(MipPresolveCtx *ctx);
 
 // ---- Log and progress ---------------------------------------------------------------
 void mpre_log_header(KXmodel model);
@@ -219,8 +322,10 @@ int mpre_add_slack_columns(MipPresolveCtx *ctx, PresolveCounts *counts, int allo
 // ---- Reduced model -----------------------------------------------------------------
 // Builds the reduced model of the working copy; *status -2..2 (1 built, 2 every column
 // removed, 0 nothing changed).  An error code.
+// The graph of the reduced columns goes to *graph (may be null) when the working graph
+// has more than 10 used edge slots.
 int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ctx, int changed,
-                             int *status);
+                             int *status, ConflictGraph **graph);
 
 // ---- Postsolve and forward map ---------------------------------------------------
 void mpre_postsolve_mip(PresolveRecord *record, KXmodel model, double *out, const double *reduced,
@@ -228,6 +333,16 @@ void mpre_postsolve_mip(PresolveRecord *record, KXmodel model, double *out, cons
 // Maps a point over the loaded columns onto the reduced columns; 1 mapped, 0 not.
 int mpre_map_point_forward(const PresolveRecord *record, double *out, const double *in,
                            int *positions, int capacity, double *work);
+
+// ---- Evaluation forwarders of a reduced nonlinear model ---------------------------
+// Function and second-derivative callbacks (the signatures of KXsetFDECallback and
+// KXsetHessdccalc): the reduced point goes through the MIP postsolve into the loaded
+// model's columns, the loaded model's callback evaluates there, rows and columns map
+// both ways, and its error code moves to the reduced model.
+int mpre_fde_forward(KXmodel R, void *data, int base, int row, int mode, double *x, int newPoint,
+                     int *cols, int count, double *value, double *jac, int *errors);
+int mpre_hess_forward(KXmodel R, void *data, int row, double *x, double *dir, double *arg1,
+                      double *arg2, int newPoint, int count, int *cols, double *out);
 
 // ---- Driver ---------------------------------------------------------------------------
 int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, int level,

@@ -14,20 +14,20 @@ int entry_steps(MipPresolveCtx *ctx, PresolveCounts *counts, int *callChanged) {
   const double it = mpre_int_tol(ctx), zt = mpre_zero_tol(ctx), ft = mpre_feas_tol(ctx);
   for (int j = 0; j < ctx->n; ++j) {
     if (ctx->colCount[j] < 0) continue;
-    if (ctx->isInt[j]) {
+    if (mpre_is_int(ctx, j)) {
       if (ctx->lb[j] > -2147483646.0) {
         const double l = std::ceil(ctx->lb[j] - it);
-        if (l != ctx->lb[j]) ctx->lb[j] = l, ctx->boundsChanged = 1;
+        if (l != ctx->lb[j]) mpre_set_lb(ctx, j, l), ctx->boundsChanged = 1;
       }
       if (ctx->ub[j] < 2147483645.0) {
         const double u = std::floor(ctx->ub[j] + it);
-        if (u != ctx->ub[j]) ctx->ub[j] = u, ctx->boundsChanged = 1;
+        if (u != ctx->ub[j]) mpre_set_ub(ctx, j, u), ctx->boundsChanged = 1;
       }
     }
     if (ctx->lb[j] > ctx->ub[j] + ft) return MPRE_INFEASIBLE;
     if (ctx->ub[j] - ctx->lb[j] < zt) {
-      ctx->ub[j] = ctx->lb[j];
-      const int ok = ctx->isInt[j] ? pre_fix_col_value(ctx, ctx->record, j, counts)
+      mpre_set_ub(ctx, j, ctx->lb[j]);
+      const int ok = mpre_is_int(ctx, j) ? pre_fix_col_value(ctx, ctx->record, j, counts)
                                    : pre_fix_col_real(ctx, ctx->record, j, counts);
       if (!ok) return MPRE_NO_MEMORY;
       *callChanged = 1;

@@ -1,5 +1,6 @@
 // The reduced MIP model: the rows and columns that presolve left, renumbered in their
 // order, with the column map on the undo stack so that every point maps back.
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -8,14 +9,90 @@
 #include "env/options/lp_options.h"
 #include "env/options/mip_options.h"
 #include "env/options/nlp_options.h"
+#include "mip/cuts/cgraph.h"
+#include "mip/mip_pending.h"
 #include "model/model.h"
+#include "model/solution.h"
+#include "nlp/nlp_eval.h"
 #include "presolve/mip/mip_presolve.h"
 #include "presolve/reduced_like.h"
 #include "runtime/mem.h"
 
 
+namespace {
+
+// Edges the reduced model does without: those of removed and non-binary columns, and
+// those between two binaries without cost (each pair handled from its lower column).
+void prune_graph(MipPresolveCtx *ctx, std::vector<int> &nbr) {
+  ConflictGraph *g = ctx->conflicts;
+  const int gn = g->n;
+  const double zt = mpre_zero_tol(ctx);
+  auto col_of = [gn](int l) { return l >= gn ? l - gn : l; };
+  for (int j = 0; j < ctx->n && j < gn; ++j) {
+    const bool removed = ctx->colCount[j] < 0;
+    const bool binary = mpre_is_int(ctx, j) && ctx->lb[j] == 0.0 && ctx->ub[j] == 1.0;
+    if (removed || !binary) {
+      cgraph_delete_literal_edges(g, j, 1);
+      continue;
+    }
+    if (!(std::fabs(ctx->cost[j]) < zt)) continue;
+    for (int lit : {j + gn, j}) {
+      int cnt = 0;
+      nbr.resize(static_cast<size_t>(2 * gn) + 1);
+      cgraph_neighbours(g, lit, &cnt, nbr.data());
+      for (int q = 0; q < cnt; ++q) {
+        const int c = col_of(nbr[q]);
+        if (c < ctx->n && ctx->colCount[c] >= 0 && c > j && !(std::fabs(ctx->cost[c]) > zt))
+          cgraph_delete_edge(g, lit, nbr[q]);
+      }
+    }
+  }
+  cgraph_compact(g);
+}
+
+// The graph of the reduced columns through the column map (edges of removed columns
+// dropped); only a graph with more than 10 used edge slots is carried over.
+void hand_over_mapped(MipPresolveCtx *ctx, ConflictGraph **graph, int nR, const std::vector<int> &map) {
+  if (!graph || !ctx->conflicts || ctx->conflicts->slotsUsed <= 10) return;
+  *graph = cgraph_create(nR, (ctx->conflicts->slotsUsed + 2) / 2);
+  if (*graph) cgraph_copy_mapped(*graph, ctx->conflicts, map.data(), 1);
+}
+
+// A known feasible point of the model carried into the reduced model's MipSolution,
+// marked feasible only when it checks out there.  Best effort: 0, or 2001 when the
+// reduced model's solution record cannot be made.
+int carry_known_point(KXmodel model, KXmodel R, PresolveRecord *rec, int nR) {
+  MipSolution *ms = model->pMipSolution;
+  if (!ms || ms->nMipStatus != KX_STATUS_FEASIBLE || !ms->padX) return 0;
+  if (!R->pMipSolution && mdl_init_mip_solution(R) != 0) return KXERR_NOT_ENOUGH_MEMORY;
+  MipSolution *rs = R->pMipSolution;
+  if (!rs->padX) return 0;
+  const int s = rec->intTop;
+  const size_t len = static_cast<size_t>(rec->nCols) + nR + std::max(rec->slackCount, 0) + 1;
+  std::vector<double> buf(len), work(len);
+  std::vector<int> pos(static_cast<size_t>(s + 2) / 2 + 1);
+  if (!mpre_map_point_forward(rec, buf.data(), ms->padX, pos.data(), static_cast<int>(pos.size()),
+                              work.data()))
+    return 0;
+  std::copy(buf.begin(), buf.begin() + nR, rs->padX);
+  int err = 0;
+  const double obj = nlp_objective_value(R, rs->padX, &err);
+  rs->dMipObj = obj;
+  if (err || !(std::fabs(obj - ms->dMipObj) < 1e-8)) return 0;
+  double maxViol = 1e30, maxInt = 1e30;
+  int nerr = 0;
+  if (!mpre_solution_violations(R, &maxViol, &maxInt, &nerr, 0, 0) || nerr) return 0;
+  const MipOptions *mo = model->pMipOptions;
+  const double ft = 1e-7;
+  const double it = mo ? mo->dIntTol : 1e-6;
+  if (maxViol < ft && maxInt < it) rs->nMipStatus = KX_STATUS_FEASIBLE;
+  return 0;
+}
+
+}  // namespace
+
 int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ctx, int changed,
-                             int *status) {
+                             int *status, ConflictGraph **graph) {
   *reduced = nullptr;
   *status = 0;
   PresolveRecord *rec = ctx->record;
@@ -24,30 +101,44 @@ int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ct
   std::vector<int> rowMap(ctx->m, -1), colMap;
   int mR = 0;
   for (int i = 0; i < ctx->m; ++i) {
-    if (ctx->rowRemoved[i]) ind = 1;
+    if (mpre_row_removed(ctx, i)) ind = 1;
     else rowMap[i] = mR++;
   }
+  // Per working column: its reduced index, -1 once removed.
+  std::vector<int> redIndex(static_cast<size_t>(ctx->n) + ctx->XC + 1, -1);
   for (int j = 0; j < ctx->n; ++j) {
-    if (ctx->colCount[j] < 0) ind = 1;
-    else colMap.push_back(j);
+    if (ctx->colCount[j] < 0) {
+      ind = 1;
+      continue;
+    }
+    // A continuous column proved integral enters as an integer column.
+    if (j < ctx->nL && ctx->impliedInt[j] && mpre_is_int(ctx, j)) ind = 1;
+    redIndex[j] = static_cast<int>(colMap.size());
+    colMap.push_back(j);
+  }
+  const bool withGraph = graph && ctx->conflicts;
+  if (withGraph) {
+    std::vector<int> nbr;
+    prune_graph(ctx, nbr);
   }
   if (!ind) return 0;  // the model is solved as loaded
   const int nR = static_cast<int>(colMap.size());
   if (nR == 0) {
     *status = 2;
+    if (withGraph) hand_over_mapped(ctx, graph, 0, redIndex);
     return 0;
   }
   // Integer columns on [k, k + 1] enter as binaries; postsolve adds k back.
   for (int j : colMap) {
-    if (!ctx->isInt[j]) continue;
+    if (!mpre_is_int(ctx, j)) continue;
     const double k = ctx->lb[j];
     if (k == 0.0 || ctx->ub[j] != k + 1.0 || std::fabs(k) >= 2147483645.0) continue;
     if (!pre_push_shift(j, k, rec, ctx)) return KXERR_NOT_ENOUGH_MEMORY;
-    for (const MpreEntry &e : ctx->cols[j])
-      if (!ctx->rowRemoved[e.index]) ctx->rhs[e.index] -= e.value * k;
-    ctx->objConstant += k * ctx->cost[j];
-    ctx->lb[j] = 0.0;
-    ctx->ub[j] = 1.0;
+    for (const MpreEntry &e : ctx->lp->colMatrix[j])
+      if (!mpre_row_removed(ctx, e.index)) ctx->rhs[e.index] -= e.value * k;
+    ctx->lp->objConstant += k * ctx->cost[j];
+    mpre_set_lb(ctx, j, 0.0);
+    mpre_set_ub(ctx, j, 1.0);
   }
   int *ip = pre_stack_push_ints(rec, nR + 2);
   if (!ip) return KXERR_NOT_ENOUGH_MEMORY;
@@ -67,13 +158,13 @@ int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ct
   for (int i = 0; i < ctx->m; ++i) {
     if (rowMap[i] < 0) continue;
     b[rowMap[i]] = ctx->rhs[i];
-    const int s = ctx->sense[i];
+    const int s = ctx->lp->rowSense[i];
     types[rowMap[i]] = s == MPRE_SENSE_E ? 'E' : s == MPRE_SENSE_L ? 'L' : s == MPRE_SENSE_G ? 'G' : 'N';
   }
   for (int k = 0; k < nR; ++k) {
     const int j = colMap[k];
     starts[k] = static_cast<int>(vals.size());
-    for (const MpreEntry &e : ctx->cols[j]) {
+    for (const MpreEntry &e : ctx->lp->colMatrix[j]) {
       if (rowMap[e.index] < 0 || e.value == 0.0) continue;
       rows.push_back(rowMap[e.index]);
       vals.push_back(e.value);
@@ -81,7 +172,7 @@ int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ct
     c[k] = ctx->cost[j];
     l[k] = ctx->lb[j];
     u[k] = ctx->ub[j];
-    if (ctx->isInt[j]) vtypes[k] = l[k] == 0.0 && u[k] == 1.0 ? 'B' : 'I';
+    if (mpre_is_int(ctx, j)) vtypes[k] = l[k] == 0.0 && u[k] == 1.0 ? 'B' : 'I';
     if (model->panPriority && j < ctx->nL) prio.push_back(model->panPriority[j]);
   }
   starts[nR] = static_cast<int>(vals.size());
@@ -90,7 +181,7 @@ int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ct
   int err = 0;
   KXmodel R = pre_create_reduced_like(model, &err, false);
   if (!R) return KXERR_NOT_ENOUGH_MEMORY;
-  err = KXloadLPData(R, mR, nR, ctx->objSign < 0 ? KX_MAX : KX_MIN, ctx->objConstant, c.data(),
+  err = KXloadLPData(R, mR, nR, ctx->lp->objSign < 0 ? KX_MAX : KX_MIN, ctx->lp->objConstant, c.data(),
                      b.data(), types.data(), starts[nR], starts.data(), nullptr, vals.data(),
                      rows.data(), l.data(), u.data());
   if (!err && static_cast<int>(prio.size()) == nR) err = KXloadVarPriorities(R, prio.data());
@@ -101,6 +192,12 @@ int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ct
     return err;
   }
   *reduced = R;
+  err = carry_known_point(model, R, rec, nR);
+  if (err) {
+    KXdeleteModel(reduced);
+    return err;
+  }
   *status = 1;
+  if (withGraph) hand_over_mapped(ctx, graph, nR, redIndex);
   return 0;
 }
