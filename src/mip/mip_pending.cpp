@@ -182,3 +182,5 @@ int rnd_prerelax_main(KXmodel model, int level, int, int *status) {
   return 0;
 }
 
+int rnd_prerelax_finds_nothing() { return 1; }
+

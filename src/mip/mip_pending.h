@@ -150,3 +150,8 @@ int mpre_solution_violations(KXmodel model, double *pfeas, double *intfeas, int 
 // are those of the room beyond n and of dblWork); nonzero when it wrote some.
 int dec_priority_proposal(BnbContext *ctx, int *intWork, int *intTail, double *dblWork,
                           int intTailSize, int dblWorkSize);
+
+// Pre-relaxation pass of the MIP driver.
+// 1 while the pre-relaxation heuristic cannot find a point: the MIP driver then leaves
+// out the pass around it, whose presolve its own presolve repeats.
+int rnd_prerelax_finds_nothing();
