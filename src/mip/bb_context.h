@@ -403,6 +403,13 @@ struct BnbContext {
   double *block_lp_obj;         // per block, the block relaxation's objective
   double *block_gap;            // per block, written by the tightening
   double *block_redcost;        // per column, the block relaxation's reduced cost
+  // Decomposition mode: the combined point of the trees' solutions is kept in
+  // tree_fixed_val (with the fixed values of the columns of no tree); tree_target
+  // holds each tree's partial objective once it has a solution.
+  double tree_point_obj;        // objective of the complete combined point (user sense)
+  int tree_first_solutions;     // trees that received their first solution
+  int tree_count_a;             // the first tree_count_a - tree_count_b trees must have
+  int tree_count_b;             // a solution; tree_count_a 0 means every tree
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.

@@ -41,7 +41,6 @@ int heu_enum(BnbContext *, int, int *cutCount, int *err, int *verdict) {
   return 0;
 }
 void bnb_prepare_rows(BnbContext *) {}
-void bnb_set_tree_cutoffs(BnbContext *) {}
 int bnb_check_tree_solution(BnbContext *, const double *) { return 0; }
 
 // ---- Propagation and probing -----------------------------------------------------
