@@ -214,3 +214,36 @@ TEST(TreeSwitch, SearchOverTwoIndependentTreesReachesTheCombinedOptimum) {
     for (int j = 0; j < 6; ++j) EXPECT_NEAR(ms->padX[j], want[j], 1e-6) << j;
   }
 }
+
+TEST(TreeSwitch, TreePartsBecomeAnIncumbentOnlyWhenEveryTreeHasOne) {
+  Blocks blocks;
+  miptest::MipWork t;
+  t.run_root(two_blocks(), "IIBBBB");
+  BnbContext *ctx = t.ctx;
+  blocks.install(ctx);
+  ctx->cur_tree = 0;
+  int status = 0;
+  // Tree 0 integral at (3, 1), tree 1 fractional: only tree 0's part is kept.
+  const double first[] = {3, 1, 0.5, 1, 1, 0};
+  EXPECT_EQ(bnb_store_incumbent(ctx, first, 0.0, 1, 1, &status, -1.0, 0), 0);
+  EXPECT_EQ(blocks.types[0], 3);
+  EXPECT_EQ(blocks.types[1], 0);
+  EXPECT_NEAR(blocks.target[0], 19.0, 1e-9);
+  EXPECT_EQ(ctx->bnb_status, 0);
+  // Tree 1 integral too: the combined point (3, 1 | 0, 1, 1, 1) of objective 40 is offered.
+  const double second[] = {3.4, 0.2, 0, 1, 1, 1};
+  EXPECT_EQ(bnb_store_incumbent(ctx, second, 0.0, 1, 1, &status, -1.0, 0), 1);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ctx->bnb_status, 3);
+  EXPECT_NEAR(ctx->incumbent_obj, 40.0, 1e-9);
+  EXPECT_NEAR(t.m->pMipSolution->padX[0], 3.0, 1e-12);
+  EXPECT_NEAR(t.m->pMipSolution->padX[1], 1.0, 1e-12);
+  // A worse part of the current tree is not below its cutoff: the node is cut off (2).
+  const double worse[] = {2, 1, 0, 1, 1, 1};
+  EXPECT_EQ(bnb_store_incumbent(ctx, worse, 0.0, 1, 1, &status, -1.0, 0), 2);
+  EXPECT_NEAR(blocks.target[0], 19.0, 1e-9);
+  // No trees: never split.
+  ctx->tree_count = 0;
+  EXPECT_EQ(bnb_store_incumbent(ctx, worse, 0.0, 1, 1, &status, -1.0, 0), 0);
+  ctx->tree_count = 2;
+}
