@@ -159,3 +159,36 @@ TEST(ApiMipStart, PreRelaxEntryKeepsTheModel) {
   EXPECT_NEAR(r.obj, 2.0, 1e-8);
   expect_same(before, data_of(em.model), "after the solve");
 }
+
+TEST(ApiMipStart, SolveLeavesOutThePreRelaxationPassButNotItsLevelCheck) {
+  // The default level (-1) and level 2 solve the semicontinuous model to 2 without the
+  // pass's own reformulation and presolve; level 4 is refused by the heuristic's check,
+  // and the model keeps its data.
+  EnvModel em;
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.c = {1};
+  lp.a = {{1}};
+  lp.b = {1};
+  lp.types = "G";
+  lp.l = {0};
+  lp.u = {5};
+  ASSERT_EQ(load_mip(em.model, lp, "C"), 0);
+  const int col[] = {0};
+  const double lo[] = {2}, up[] = {5};
+  ASSERT_EQ(KXloadSemiContData(em.model, 1, col, lo, up), 0);
+  const ModelData before = data_of(em.model);
+  for (int level : {-1, 2}) {
+    SCOPED_TRACE(level);
+    if (level != -1) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, level), 0);
+    }
+    const Result r = solve(em.model);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_NEAR(r.obj, 2.0, 1e-8);
+    expect_same(before, data_of(em.model), "after the solve");
+  }
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 4), 0);
+  EXPECT_EQ(KXsolveMIP(em.model, nullptr), KXERR_PARAMETER_OUT_OF_RANGE);
+  expect_same(before, data_of(em.model), "after a refused level");
+}

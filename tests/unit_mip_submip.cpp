@@ -166,3 +166,66 @@ TEST(MipSubmip, CutoffThatNothingBeatsEndsWithTheIncumbentOptimal) {
   KXdeleteModel(&m);
   KXdeleteEnv(&env);
 }
+
+namespace {
+
+// What the MIP information items show while a sub-search announces an incumbent.
+struct Seen {
+  int calls = 0, status = -1;
+  double obj = 0.0;
+};
+
+// A progress callback: the last MIP status and objective it read.
+int read_view(KXmodel model, int location, void *data) {
+  if (location != KX_LOC_MIP) return 0;
+  Seen *s = static_cast<Seen *>(data);
+  s->calls += 1;
+  (void)KXgetInfo(model, KX_IINFO_MIP_STATUS, &s->status);
+  (void)KXgetInfo(model, KX_DINFO_MIP_OBJ, &s->obj);
+  return 0;
+}
+
+}  // namespace
+
+TEST(MipSubmip, ParentViewShowsTheCallersIncumbentDuringTheSearchOnly) {
+  // The calling search holds an incumbent of 15 (worse than the optimum 20): with
+  // incumbent mode 2 the information items show it while the sub-search runs, through
+  // the reduced model too; afterwards the caller's record reports its own result.
+  int err = 0;
+  KXenv env = KXcreateEnv(&err);
+  for (int presolve : {0, 1}) {
+    SCOPED_TRACE(presolve);
+    KXmodel m = load(env, hands()[0]);
+    SubMipSettings s = settings(2, presolve);
+    Seen seen;
+    ASSERT_EQ(KXsetCallback(m, read_view, &seen), 0);
+    s.incumbent_mode = 2;
+    s.parent_incumbent = 15.0;
+    s.use_cutoff = 2;
+    s.cutoff_value = 15.0;
+    int lp = 0, br = 0, a = 0, b = 0, c = 0, optTol = -1, inPre = -1, trace = 0, aux[2] = {0, 0};
+    double sim = 0, bar = 0, nlp = 0, bound = -1e30;
+    int calls = 0;
+    char buf[256];
+    ASSERT_EQ(mip_solve_submip(m, &s, &lp, &br, &sim, &bar, &nlp, &a, &b, &c, &bound, &optTol, &inPre, &trace,
+                               aux, nullptr, &calls, buf),
+              0);
+    const MipSolution *ms = m->pMipSolution;
+    EXPECT_EQ(ms->nMipStatus, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(ms->dMipObj, 20.0, 1e-6);
+    ASSERT_GT(seen.calls, 0);
+    EXPECT_EQ(seen.status, KX_STATUS_FEASIBLE);
+    EXPECT_NEAR(seen.obj, 15.0, 1e-9);
+    // The flag is back; the items report the record's own result again.
+    EXPECT_EQ(ms->nSavedFlag, 0);
+    int status = -1;
+    double obj = 0.0;
+    ASSERT_EQ(KXgetInfo(m, KX_IINFO_MIP_STATUS, &status), 0);
+    ASSERT_EQ(KXgetInfo(m, KX_DINFO_MIP_OBJ, &obj), 0);
+    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(obj, 20.0, 1e-6);
+    EXPECT_EQ(m->pMipOptions->nUseCutoffObj, 0);
+    KXdeleteModel(&m);
+  }
+  KXdeleteEnv(&env);
+}

@@ -11,6 +11,7 @@
 #include "mip/tree/search.h"
 #include "model/model.h"
 #include "runtime/mem.h"
+#include "unit_mip_support.h"
 
 namespace {
 
@@ -138,4 +139,111 @@ TEST(TreeSwitch, BoundsOfTheTreesAreSavedAndRestored) {
   EXPECT_EQ(t.int_upper(0), 2);
   EXPECT_EQ(t.ctx.lpdata.upper[1], 2.5);
   EXPECT_EQ(t.savedUp[2], 1.0);
+}
+
+namespace {
+
+// Two independent blocks in one model (maximised): max 5x + 4y with 6x + 4y <= 24,
+// x + 2y <= 6, x and y integer (optimum 20 at (4, 0)), and the knapsack
+// max 8a + 11b + 6c + 4d with 5a + 7b + 4c + 3d <= 14 over binaries (optimum 21 at
+// (0, 1, 1, 1)): together 41.
+kxtest::DenseLp two_blocks() {
+  kxtest::DenseLp lp = miptest::rows({{6, 4, 0, 0, 0, 0}, {1, 2, 0, 0, 0, 0}, {0, 0, 5, 7, 4, 3}}, "LLL", {24, 6, 14},
+                                     {5, 4, 8, 11, 6, 4}, {0, 0, 0, 0, 0, 0}, {10, 10, 1, 1, 1, 1});
+  lp.sense = KX_MAX;
+  return lp;
+}
+
+// The tree fields that the decomposition set-up fills: tree 0 holds columns 0 and 1,
+// tree 1 columns 2 to 5.
+struct Blocks {
+  std::vector<int> cols{0, 1, 2, 3, 4, 5}, ends{2, 6}, types{0, 0};
+  std::vector<double> target{0.0, 0.0}, cutoff{1e30, 1e30}, bound{-1e30, -1e30};
+  void install(BnbContext *ctx) {
+    const int n = ctx->lpdata.nCols;
+    ctx->tree_count = 2;
+    ctx->tree_cols = cols.data();
+    ctx->tree_ends = ends.data();
+    ctx->tree_type = types.data();
+    ctx->tree_target = target.data();
+    ctx->tree_cutoff = cutoff.data();
+    ctx->tree_bound = bound.data();
+    ASSERT_EQ(mem_calloc_ints(&ctx->col_tree, n, MEM_HERE), 0);
+    for (int j = 0; j < n; ++j) ctx->col_tree[j] = j < 2 ? 1 : 2;
+    ASSERT_EQ(mem_calloc_doubles(&ctx->tree_fixed_val, n, MEM_HERE), 0);
+    ctx->cur_tree = -1;
+  }
+};
+
+}  // namespace
+
+TEST(TreeSwitch, SearchOverTwoIndependentTreesReachesTheCombinedOptimum) {
+  for (int rule : {1, 2, 4}) {
+    SCOPED_TRACE(rule);
+    Blocks blocks;  // outlives the context, which points into it
+    miptest::MipWork t;
+    t.m->pLpOptions->nCutRowsInLp = 1;
+    ASSERT_EQ(KXsetModelIntParameter(t.m, KX_IPARAM_MIP_NODESELRULE, rule), 0);
+    t.run_root(two_blocks(), "IIBBBB");
+    BnbContext *ctx = t.ctx;
+    blocks.install(ctx);
+    ASSERT_EQ(bnb_tree_start(ctx, 1), 0);
+    EXPECT_EQ(ctx->open_nodes, 2);
+    EXPECT_EQ(ctx->cur_node, ctx->tree_roots[0]);
+    ctx->cur_tree = 0;
+    bnb_set_tree_cutoffs(ctx);
+    bnb_init_pseudocosts(ctx);
+    pool_get_count(ctx->work_model, &ctx->root_cut_count, nullptr);
+    const int statusBefore = ctx->bnb_status;
+    ASSERT_EQ(bnb_node_loop(ctx, -1.0, 1), 0);
+    // No incumbent before the search: the combined point is the trees' work.
+    EXPECT_EQ(statusBefore, 0);
+    EXPECT_GT(ctx->branch_count, 0);
+    EXPECT_EQ(ctx->tree_first_solutions, 2);
+    EXPECT_EQ(ctx->cur_tree, 1);
+    EXPECT_EQ(ctx->open_nodes, 0);
+    // Both trees were searched and their parts make the optimum.
+    EXPECT_EQ(blocks.types[0] == 3 || blocks.types[0] == 4, true);
+    EXPECT_EQ(blocks.types[1] == 3 || blocks.types[1] == 4, true);
+    EXPECT_NEAR(blocks.target[0], 20.0, 1e-6);
+    EXPECT_NEAR(blocks.target[1], 21.0, 1e-6);
+    ASSERT_TRUE(ctx->bnb_status == 3 || ctx->bnb_status == 4) << ctx->bnb_status;
+    EXPECT_NEAR(ctx->incumbent_obj, 41.0, 1e-6);
+    const MipSolution *ms = t.m->pMipSolution;
+    const double want[] = {4, 0, 0, 1, 1, 1};
+    for (int j = 0; j < 6; ++j) EXPECT_NEAR(ms->padX[j], want[j], 1e-6) << j;
+  }
+}
+
+TEST(TreeSwitch, TreePartsBecomeAnIncumbentOnlyWhenEveryTreeHasOne) {
+  Blocks blocks;
+  miptest::MipWork t;
+  t.run_root(two_blocks(), "IIBBBB");
+  BnbContext *ctx = t.ctx;
+  blocks.install(ctx);
+  ctx->cur_tree = 0;
+  int status = 0;
+  // Tree 0 integral at (3, 1), tree 1 fractional: only tree 0's part is kept.
+  const double first[] = {3, 1, 0.5, 1, 1, 0};
+  EXPECT_EQ(bnb_store_incumbent(ctx, first, 0.0, 1, 1, &status, -1.0, 0), 0);
+  EXPECT_EQ(blocks.types[0], 3);
+  EXPECT_EQ(blocks.types[1], 0);
+  EXPECT_NEAR(blocks.target[0], 19.0, 1e-9);
+  EXPECT_EQ(ctx->bnb_status, 0);
+  // Tree 1 integral too: the combined point (3, 1 | 0, 1, 1, 1) of objective 40 is offered.
+  const double second[] = {3.4, 0.2, 0, 1, 1, 1};
+  EXPECT_EQ(bnb_store_incumbent(ctx, second, 0.0, 1, 1, &status, -1.0, 0), 1);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ctx->bnb_status, 3);
+  EXPECT_NEAR(ctx->incumbent_obj, 40.0, 1e-9);
+  EXPECT_NEAR(t.m->pMipSolution->padX[0], 3.0, 1e-12);
+  EXPECT_NEAR(t.m->pMipSolution->padX[1], 1.0, 1e-12);
+  // A worse part of the current tree is not below its cutoff: the node is cut off (2).
+  const double worse[] = {2, 1, 0, 1, 1, 1};
+  EXPECT_EQ(bnb_store_incumbent(ctx, worse, 0.0, 1, 1, &status, -1.0, 0), 2);
+  EXPECT_NEAR(blocks.target[0], 19.0, 1e-9);
+  // No trees: never split.
+  ctx->tree_count = 0;
+  EXPECT_EQ(bnb_store_incumbent(ctx, worse, 0.0, 1, 1, &status, -1.0, 0), 0);
+  ctx->tree_count = 2;
 }

@@ -441,6 +441,13 @@ struct BnbContext {
   int *obj_impact_pos;
   double root_point_out_sum;    // distance of the stored root point from the global bounds
   int root_point_out_count;     // columns of the stored root point outside them
+  // Decomposition mode: the combined point of the trees' solutions is kept in
+  // tree_fixed_val (with the fixed values of the columns of no tree); tree_target
+  // holds each tree's partial objective once it has a solution.
+  double tree_point_obj;        // objective of the complete combined point (user sense)
+  int tree_first_solutions;     // trees that received their first solution
+  int tree_count_a;             // the first tree_count_a - tree_count_b trees must have
+  int tree_count_b;             // a solution; tree_count_a 0 means every tree
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.

@@ -29,7 +29,6 @@ int heu_enum(BnbContext *, int, int *cutCount, int *err, int *verdict) {
   return 0;
 }
 void bnb_prepare_rows(BnbContext *) {}
-void bnb_set_tree_cutoffs(BnbContext *) {}
 int bnb_check_tree_solution(BnbContext *, const double *) { return 0; }
 
 // ---- Propagation and probing -----------------------------------------------------
@@ -150,4 +149,6 @@ int rnd_prerelax_main(KXmodel model, int level, int, int *status) {
   if (status) *status = 2;
   return 0;
 }
+
+int rnd_prerelax_finds_nothing() { return 1; }
 

@@ -10,6 +10,7 @@
 #include "env/options/mip_options.h"
 #include "env/options/nlp_options.h"
 #include "mip/bnb.h"
+#include "mip/mip_prerelax.h"
 #include "mip/mip_report.h"
 #include "mip/prop/bb_ipdata.h"
 #include "model/load_common.h"
@@ -28,6 +29,14 @@ Sizes sizes_of(KXmodel model) {
   (void)KXgetDimensions(model, &s.n, &s.m, &s.cones, &s.nz, &s.qnz, nullptr, &s.nlnz, &s.nlobj, nullptr, nullptr,
                         nullptr);
   return s;
+}
+
+// The MIP feasibility tolerance of the option block: the LP one, or the larger of the
+// LP and NLP ones for a model with nonlinear terms.
+void set_feasibility_tolerance(KXmodel model, const Sizes &z) {
+  double feas = model->pLpOptions->dFeasTol;
+  if (z.nlnz + z.nlobj > 0) feas = std::max(model->pNlpOptions->dFeasTol, feas);
+  model->pMipOptions->dPivotTol = feas;
 }
 
 void log_infeasibilities(KXmodel model, const MipReport &r, bool found) {
@@ -221,9 +230,7 @@ int pre_relax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int 
   const Sizes z = sizes_of(model);
   const unsigned nip =
       static_cast<unsigned>(prop_count_integers(model) + std::max(model->nSets, 0) + std::max(model->nSCVars, 0));
-  double feas = model->pLpOptions->dFeasTol;
-  if (z.nlnz + z.nlobj > 0) feas = std::max(model->pNlpOptions->dFeasTol, feas);
-  model->pMipOptions->dPivotTol = feas;
+  set_feasibility_tolerance(model, z);
   // Inside a MIP solve the model already carries the solve's reformulation, which the
   // solve itself removes again.
   const bool ownReform = !model->nSetsReformulated && !model->nSCReformulated;
@@ -251,4 +258,13 @@ KXAPI int KXPreRelaxMIP(KXmodel pModel, int iHeuLevel, int iPreLevel, int iPrint
   if (mdl_has_no_data(pModel)) return KXERR_MODEL_DATA_NOT_LOADED;
   if (!pModel->pLpOptions || !pModel->pMipOptions || !pModel->pNlpOptions) return KXERR_INTERNAL_ERROR;
   return run_model_change(pModel, [&] { return pre_relax(pModel, iHeuLevel, iPreLevel, iPrintLevel, pnStatus); });
+}
+
+int mip_prerelax_in_solve(KXmodel model, int level, int preLevel, int printLevel) {
+  int status = 0;
+  if (!rnd_prerelax_finds_nothing()) return KXPreRelaxMIP(model, level, preLevel, printLevel, &status);
+  // The pass would reformulate, presolve, find nothing and undo: the driver's own
+  // presolve does that work once.
+  set_feasibility_tolerance(model, sizes_of(model));
+  return rnd_prerelax_main(model, level, 0, &status);
 }

@@ -14,6 +14,7 @@
 #include "env/options/nlp_options.h"
 #include "mip/bnb.h"
 #include "mip/mip_reform.h"
+#include "mip/mip_prerelax.h"
 #include "mip/mip_report.h"
 #include "mip/mip_submip.h"
 #include "mip/prop/bb_ipdata.h"
@@ -447,8 +448,7 @@ int drive(Drive &d, int checkStart) {
     }
   }
   if (mo->nPreHeuLevel != 0) {
-    int st = 0;
-    err = KXPreRelaxMIP(model, mo->nPreHeuLevel, mo->nPreHeuPreLevel, mo->nPreHeuPrintLevel, &st);
+    err = mip_prerelax_in_solve(model, mo->nPreHeuLevel, mo->nPreHeuPreLevel, mo->nPreHeuPrintLevel);
     if (err) return err;
   }
   int solved = 0;

@@ -26,6 +26,8 @@ struct SavedSettings {
   double addCutPer, cutoff;
   KXmdlAnyFn callback;
   void *cbData;
+  int knownIncumbent;           // the record's known-incumbent flag
+  int parentView;               // the record's parent-view flag
   explicit SavedSettings(KXmodel m) : model(m) {
     const MipOptions *o = m->pMipOptions;
     heuLevel = o->nHeuLevel;
@@ -36,6 +38,8 @@ struct SavedSettings {
     cutoff = o->dCutoffObj;
     callback = m->pfMIPCallback;
     cbData = m->pvMIPCbData;
+    knownIncumbent = m->pMipSolution->nSolCount;
+    parentView = m->pMipSolution->nSavedFlag;
   }
   void restore() const {
     MipOptions *o = model->pMipOptions;
@@ -47,8 +51,24 @@ struct SavedSettings {
     o->dCutoffObj = cutoff;
     model->pfMIPCallback = callback;
     model->pvMIPCbData = cbData;
+    if (MipSolution *ms = model->pMipSolution) {
+      ms->nSolCount = knownIncumbent;
+      ms->nSavedFlag = parentView;
+    }
   }
 };
+
+// The parent view of a record: while its flag is set the MIP information items show
+// the calling search's incumbent (status, objective, infeasibilities) instead of the
+// record's own results.
+void set_parent_view(MipSolution *ms, int mode, double parentObj) {
+  if (mode >= 2) {
+    ms->nSavedStatus = KX_STATUS_FEASIBLE;
+    ms->dMipObjSaved = parentObj;
+  } else if (mode == 1) {
+    ms->nSavedStatus = KX_STATUS_UNKNOWN;
+  }
+}
 
 // Caps that make a sub-search cheaper than a top-level one.
 void apply_caps(BnbContext *c, KXmodel cur, bool linear, int recordUseCutoff) {
@@ -202,9 +222,27 @@ int run_search(Frame &f, SubMipSettings *set, int linear, TimeStamp start, TimeS
     ws->dSimIter = *simIters;
     ws->dBarIter = *barIters;
     ws->dNlpIter = *nlpIters;
+    ws->nSolCount = set->incumbent_mode != 0 ? set->incumbent_mode : set->use_cutoff;
     ws->dMipObj = set->incumbent_mode != 0 ? set->parent_incumbent : set->cutoff_value;
+    if (full && full->pMipSolution) {
+      ws->dPfeas = full->pMipSolution->dPfeas;
+      ws->dIntPfeas = full->pMipSolution->dIntPfeas;
+    }
   } else {
     ctx->max_sol_storage = 0;
+  }
+  if (full && full->pMipSolution) {
+    // The reduced model's record shows the parent view of the caller's record.
+    const MipSolution *fs = full->pMipSolution;
+    ws->nHeuLevel2 = fs->nHeuLevel2;
+    ws->nSavedFlag = fs->nSavedFlag;
+    ws->nSavedStatus = fs->nSavedStatus;
+    if (set->incumbent_mode >= 2) {
+      ws->dMipObjSaved = set->parent_incumbent;
+      ws->dPfeasSaved = fs->dPfeasSaved;
+      ws->dIntPfeasSaved = fs->dIntPfeasSaved;
+      cur->pMipOptions->nUseCutoffObj = set->incumbent_mode;
+    }
   }
   ctx->submip_limit = set->submip_limit;
   ctx->incumbent_val = std::min(ctx->incumbent_val, set->incumbent_cap);
@@ -333,6 +371,11 @@ int submip(KXmodel model, SubMipSettings *set, int *lpCount, int *branchCount, d
       (set->use_cutoff <= 0 ||
        std::fabs(sense * set->cutoff_value - *bound) > 0.01 * (std::fabs(set->cutoff_value) + 1.0)))
     mo->nNodeSelRule = 6;
+  model->pMipSolution->nSavedStatus = KX_STATUS_UNKNOWN;
+  if (set->incumbent_mode != 0) {
+    model->pMipSolution->nSavedFlag = set->incumbent_mode;
+    set_parent_view(model->pMipSolution, set->incumbent_mode, set->parent_incumbent);
+  }
   if (set->incumbent_mode >= 2) {
     mo->nUseCutoffObj = set->incumbent_mode;
   } else if (set->incumbent_mode == 0 && set->use_cutoff != 0) {
@@ -353,6 +396,7 @@ int submip(KXmodel model, SubMipSettings *set, int *lpCount, int *branchCount, d
     ms->nNewIpSol = 0;
     if (set->submip_mode != 0) {
       ms->dBestBound = *bound * sense;
+      set_parent_view(ms, set->incumbent_mode, set->parent_incumbent);
       if (set->incumbent_mode == 0) ms->dMipObj = set->cutoff_value;
       ms->nLpCount = *lpCount;
       ms->nBranchCount = *branchCount;

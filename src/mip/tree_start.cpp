@@ -30,6 +30,45 @@ template <> int fit(double **array, int *size, long long need) {
   return 0;
 }
 
+// Decomposition mode: a root node and an open-node heap per tree.  Tree 0's root is
+// selected and current; every other root waits in its tree's heap.
+int tree_roots(BnbContext *ctx, BnbNodeCompare cmp) {
+  BnbNodePool *pool = &ctx->node_pool;
+  const int T = ctx->tree_count;
+  if (!ctx->tree_roots && mem_calloc_ints(&ctx->tree_roots, static_cast<mem_count_t>(T), MEM_HERE) != 0)
+    return KXERR_NOT_ENOUGH_MEMORY;
+  if (!ctx->tree_heaps) {
+    char *block = nullptr;
+    if (mem_calloc_chars(&block, static_cast<mem_count_t>(sizeof(BnbNodeHeap)) * T, MEM_HERE) != 0)
+      return KXERR_NOT_ENOUGH_MEMORY;
+    ctx->tree_heaps = reinterpret_cast<BnbNodeHeap *>(block);
+  }
+  for (int t = 0; t < T; ++t) {
+    int root = -1;
+    if (node_pool_alloc(pool, &root) != 0) return KXERR_NOT_ENOUGH_MEMORY;
+    node_init(pool, root, -1, 0);
+    BnbNode *r = &pool->nodes[root];
+    r->chg = BnbChange();
+    r->bound = -1e30;
+    ctx->tree_roots[t] = root;
+    if (node_heap_init(&ctx->tree_heaps[t], cmp, node_distance_excess, ctx->local_branch_num) != 0)
+      return KXERR_NOT_ENOUGH_MEMORY;
+    if (t == 0) {
+      r->flags = NODE_SELECTED;
+      ctx->heldNodes1[0] = root;
+      ctx->heldCount1 = 1;
+    } else {
+      if (node_heap_push(&ctx->tree_heaps[t], root, pool) != 0) return KXERR_NOT_ENOUGH_MEMORY;
+      pool->nodes[root].flags = NODE_OPEN;
+    }
+  }
+  ctx->cur_node = ctx->root_node = ctx->tree_roots[0];
+  ctx->cur_tree = 0;
+  ctx->open_nodes = T;
+  if (ctx->tree_bound) pool->reference_bound = ctx->tree_bound[0];
+  return 0;
+}
+
 }  // namespace
 
 int bnb_tree_start(BnbContext *ctx, int publish) {
@@ -81,23 +120,29 @@ int bnb_tree_start(BnbContext *ctx, int publish) {
       ctx->no_basis_store = 0;
     }
   }
-  // 6. The root node, selected, and the open-node heap.
-  int root = -1;
-  if (node_pool_alloc(pool, &root) != 0) return KXERR_NOT_ENOUGH_MEMORY;
-  node_init(pool, root, -1, 0);
-  BnbNode *r = &pool->nodes[root];
-  r->chg = BnbChange();
-  r->bound = -1e30;
+  // 6. The root node, selected, and the open-node heap; one root and heap per tree in
+  // decomposition mode.
   const BnbNodeCompare cmp = node_cmp_for_rule(ctx->node_sel_rule);
-  if (node_heap_init(&ctx->open_heap, cmp, node_distance_excess, ctx->local_branch_num) != 0)
-    return KXERR_NOT_ENOUGH_MEMORY;
   ctx->nodeCompare = cmp;
-  r->flags = NODE_SELECTED;
-  ctx->heldNodes1[0] = root;
-  ctx->heldCount1 = 1;
   ctx->heldCount2 = 0;
-  ctx->cur_node = ctx->root_node = root;
-  ctx->open_nodes = 1;
+  if (ctx->tree_count > 0) {
+    const int r = tree_roots(ctx, cmp);
+    if (r) return r;
+  } else {
+    int root = -1;
+    if (node_pool_alloc(pool, &root) != 0) return KXERR_NOT_ENOUGH_MEMORY;
+    node_init(pool, root, -1, 0);
+    BnbNode *r = &pool->nodes[root];
+    r->chg = BnbChange();
+    r->bound = -1e30;
+    if (node_heap_init(&ctx->open_heap, cmp, node_distance_excess, ctx->local_branch_num) != 0)
+      return KXERR_NOT_ENOUGH_MEMORY;
+    r->flags = NODE_SELECTED;
+    ctx->heldNodes1[0] = root;
+    ctx->heldCount1 = 1;
+    ctx->cur_node = ctx->root_node = root;
+    ctx->open_nodes = 1;
+  }
   // 7. Marks of the cut pool and the enumeration flag.
   pool_clear_changed_rows(ctx->work_model);
   ctx->enumSuitable = static_cast<unsigned char>(dec_enum_collect_free(ctx) != 0);

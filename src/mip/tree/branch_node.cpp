@@ -8,13 +8,34 @@
 #include "mip/bb_context.h"
 #include "mip/bnb.h"
 #include "mip/tree/search.h"
+#include "mip/tree/strong_branch.h"
 #include "mip/tree/tree.h"
 
 namespace {
 
 bool is_root(const BnbContext *ctx, int node) {
-  if (ctx->tree_count > 0 && ctx->cur_tree >= 0) return false;
+  if (ctx->tree_count > 0 && ctx->cur_tree >= 0)
+    return ctx->tree_roots && ctx->cur_tree < ctx->tree_count && node == ctx->tree_roots[ctx->cur_tree];
   return node == ctx->root_node;
+}
+
+// Decomposition mode: only the candidates of the current tree stay in the list (order
+// kept); the primary, secondary and tail counts become the kept numbers of each part.
+void keep_current_tree(BnbContext *ctx, int &count, int &secondary, int &tail) {
+  BbIpData &ip = ctx->ipdata;
+  int *L = ip.fracCols;
+  const int want = ctx->cur_tree + 1;
+  int prim = 0, sec = 0, keptTail = 0;
+  for (int p = 0; p < count; ++p)
+    if (ctx->col_tree[L[p]] == want) {
+      if (p >= count - tail) ++keptTail;
+      L[prim++] = L[p];
+    }
+  for (int p = 0; p < secondary; ++p)
+    if (ctx->col_tree[L[count + p]] == want) L[prim + sec++] = L[count + p];
+  count = prim;
+  secondary = sec;
+  tail = keptTail;
 }
 
 // Releases a closed node: up to the top of its single-child chain, or with its
@@ -115,8 +136,9 @@ bool live_integer(const BnbContext *ctx, int j) {
 
 }  // namespace
 
-int bnb_branch_node(BnbContext *ctx, const NodeTurn &turn, int *stop, int *status,
+int bnb_branch_node(BnbContext *ctx, const NodeTurn &turnIn, int *stop, int *status,
                     int *propFailed) {
+  NodeTurn turn = turnIn;  // decomposition mode narrows its counts to the current tree
   *turn.resolve = 0;
   int err = 0;
   BnbNodePool *pool = &ctx->node_pool;
@@ -165,6 +187,16 @@ int bnb_branch_node(BnbContext *ctx, const NodeTurn &turn, int *stop, int *statu
   pool->nodes[cur].flags |= NODE_SETTLED;
   bnb_drop_node_basis(ctx, cur);
   ctx->open_nodes -= 1;
+  // 5. Decomposition mode: the current tree's candidates only.
+  if (ctx->tree_count > 0 && ctx->cur_tree >= 0 && ctx->col_tree) {
+    keep_current_tree(ctx, count, secondary, turn.tail_count);
+    if (count == 0 && ctx->lpPrimalInfeas > 10.0 * ctx->feas_tol && !ctx->is_nonlinear) {
+      count = secondary;
+      secondary = 0;
+    }
+    ip.fracCount = count;
+    if (count == 0) return release_closed(ctx, cur);
+  }
   // 6. Root scores (the branching estimates are not made yet).
   if ((*status == RELAX_OPTIMAL || *status == RELAX_BASIC_OPTIMAL) && is_root(ctx, cur)) {
     err = node_flush_bounds(ctx, ctx->fwork);
@@ -173,8 +205,9 @@ int bnb_branch_node(BnbContext *ctx, const NodeTurn &turn, int *stop, int *statu
   }
   // 7. Pseudo-costs from the node.
   node_update_branch_scores(cur, ctx, 0);
-  // 8. Closed at the cutoff.
-  const double b = pool->nodes[cur].bound;
+  // 8. Closed at the cutoff (with the other trees' share in decomposition mode).
+  double b = pool->nodes[cur].bound;
+  if (ctx->tree_count > 0 && ctx->cur_tree >= 0) b += bnb_other_trees_objective(ctx, ctx->cur_tree);
   if (b >= ctx->incumbent_val || (ctx->use_cutoff && b > ctx->cutoff_value * s)) {
     if (b < ctx->incumbent_val) ctx->cutoffPruneCount += 1;
     return release_closed(ctx, cur);

@@ -201,10 +201,71 @@ int bnb_new_solution(BnbContext *ctx, const double *x, double obj, int node, int
   return result;
 }
 
-int bnb_store_incumbent(BnbContext *ctx, const double *, double, int, int, int *, double, int) {
-  // Decomposition trees are not built yet: a point is never split.
-  if (!ctx->ipdata.colToInt || ctx->tree_count == 0) return 0;
-  return 0;
+int bnb_store_incumbent(BnbContext *ctx, const double *x, double, int code, int storeFlag, int *status,
+                        double timeLimit, int logFlag) {
+  if (!ctx->ipdata.colToInt || ctx->tree_count == 0 || !ctx->tree_type || !ctx->tree_target ||
+      !ctx->tree_cutoff || !ctx->tree_fixed_val || !ctx->tree_cols || !ctx->tree_ends)
+    return 0;
+  const double s = ctx->lpdata.objSign;
+  const BbIpData &ip = ctx->ipdata;
+  const std::vector<unsigned> &flags = ctx->lpdata.colFlags;
+  const double *c = ctx->work_model->padC;
+  const double tol = ctx->int_tol, exact = std::max(std::min(tol * tol, 1e-10), 1e-16);
+  int result = 0;
+  bool stored = false;
+  for (int t = 0; t < ctx->tree_count; ++t) {
+    if (ctx->tree_type[t] == 4) continue;
+    const int begin = t == 0 ? 0 : ctx->tree_ends[t - 1], end = ctx->tree_ends[t];
+    double partial = 0.0;
+    int fractional = 0;
+    for (int p = begin; p < end; ++p) {
+      const int j = ctx->tree_cols[p];
+      partial += c[j] * x[j];
+      const int k = ip.colToInt[j];
+      if (k < 0) continue;
+      const double v = x[j];
+      double f = std::fabs(v) > 2147483646.0 ? 0.0 : std::fabs(v - std::trunc(v));
+      if (v < ip.intLower[k] - tol || v > ip.intUpper[k] + tol) f = 0.5;
+      const double d = std::min(f, 1.0 - f);
+      const bool exactInt = j < static_cast<int>(flags.size()) && (flags[static_cast<size_t>(j)] & 0x800u);
+      if ((d > tol && d / (std::fabs(v) + 1.0) > ctx->rel_int_tol) || d > 100.0 * tol || (exactInt && d > exact))
+        ++fractional;
+    }
+    bool store = false;
+    if (ctx->tree_type[t] == 0) {
+      if (fractional == 0) {
+        ctx->tree_first_solutions += 1;
+        store = true;
+      }
+    } else {
+      if (s * partial >= ctx->tree_cutoff[t] && t == ctx->cur_tree) result = 2;
+      if (fractional == 0 && s * partial < s * ctx->tree_target[t]) store = true;
+    }
+    if (!store) continue;
+    // The tree's part of the combined point, and the cutoff its next part must beat.
+    ctx->tree_type[t] = 3;
+    ctx->tree_target[t] = partial;
+    const double a = std::fabs(partial) + 1.0;
+    if (ctx->cur_tree < 0)
+      ctx->tree_cutoff[t] = s * partial + a * std::max(ctx->rel_opt_tol, 1e-6);
+    else
+      ctx->tree_cutoff[t] = std::min(s * partial - ctx->obj_improve_min, s * partial - a * std::min(ctx->rel_opt_tol, 1e-10));
+    for (int p = begin; p < end; ++p) ctx->tree_fixed_val[ctx->tree_cols[p]] = x[ctx->tree_cols[p]];
+    stored = true;
+  }
+  if (!stored) return result;
+  const int need = ctx->tree_count_a > 0 ? std::min(ctx->tree_count_a - ctx->tree_count_b, ctx->tree_count) : ctx->tree_count;
+  for (int t = 0; t < need; ++t)
+    if (ctx->tree_type[t] != 3 && ctx->tree_type[t] != 4) return result;
+  double obj = 0.0;
+  (void)KXcalcObjFunc(ctx->work_model, ctx->tree_fixed_val, &obj);
+  ctx->tree_point_obj = obj;
+  if (!storeFlag) return result;
+  // The combined point is offered as a merged point: it is not split again.
+  int st = 0;
+  (void)bnb_new_solution(ctx, ctx->tree_fixed_val, obj, -1, logFlag, 0, 0, timeLimit, &st, code >= 0 ? code + 100 : code - 100);
+  if (st && status && *status == 0) *status = st;
+  return 1;
 }
 
 int bnb_solution_violations(BnbContext *ctx, const double *x, double *primal, double *integer,

@@ -8,6 +8,7 @@
 #include "mip/bb_context.h"
 #include "mip/sep/knap_gcd.h"
 #include "mip/tree/node_loop.h"
+#include "mip/tree/strong_branch.h"
 #include "model/model.h"
 
 namespace {
@@ -98,6 +99,34 @@ int bnb_node_objective_gcd(BnbContext *ctx, double *outStep, double *outOrigin) 
   return p < *outStep ? 1 : 0;
 }
 
+// Decomposition mode: the tree number first; a node's bound is shown with the other
+// trees' share of the objective.
+static void trace_tree_node(BnbContext *ctx, const BnbNode *nd, int node, char *line, size_t size) {
+  const int kind = nd->parent < 0 ? static_cast<int>(CHG_NONE) : static_cast<int>(nd->chg.kind);
+  const unsigned tree = static_cast<unsigned>(ctx->cur_tree), nn = static_cast<unsigned>(node);
+  const double b = nd->bound + bnb_other_trees_objective(ctx, ctx->cur_tree);
+  const char d = kind == CHG_INT_UB ? 'U' : 'D';
+  const int m = ctx->lpdata.nRows;
+  if (kind == CHG_INT_UB || kind == CHG_INT_LB || kind == CHG_ROW_BRANCH) {
+    unsigned j = static_cast<unsigned>(nd->chg.index);
+    char dir = d;
+    if (kind == CHG_ROW_BRANCH) {
+      const int k = -1 - nd->chg.index;
+      j = static_cast<unsigned>(k >= m ? k - m : k);
+      dir = k >= m ? 'D' : 'U';
+    }
+    std::snprintf(line, size, "\n tree=%u nnum=%6u pnum=%6d  j=%6u dir=%c bound=%e ninf=%u", tree, nn, nd->parent, j,
+                  dir, b, static_cast<unsigned>(nd->frac_count));
+  } else if (kind == CHG_ROW_TYPE || kind == CHG_CUT_L || kind == CHG_CUT_G || kind == CHG_CUT_E ||
+             kind == CHG_COEF_UP || kind == CHG_COEF_DOWN) {
+    std::snprintf(line, size, "\n tree=%u nnum=%6u pnum=%6d  i=%6u dir=%c bound=%e ninf=%u", tree, nn, nd->parent,
+                  static_cast<unsigned>(nd->chg.index), d, b, static_cast<unsigned>(nd->frac_count));
+  } else {
+    std::snprintf(line, size, "\n tree=%u nnum=%6d pnum=%6d  j=%6d TOP   bound=%e ", tree, node, nd->parent, -1,
+                  ctx->best_bound * ctx->lpdata.objSign);
+  }
+}
+
 void bnb_trace_node(BnbContext *ctx, int node) {
   KXmodel w = ctx->work_model;
   if (ctx->print_level <= 10 || !(ctx->is_submip == 0 || ctx->submip_mode > 1) || !w->pfLogRelay)
@@ -105,6 +134,11 @@ void bnb_trace_node(BnbContext *ctx, int node) {
   const BnbNode *nd = node_ptr(&ctx->node_pool, node);
   if (!nd) return;
   char line[200];
+  if (ctx->tree_count > 0 && ctx->cur_tree >= 0) {
+    trace_tree_node(ctx, nd, node, line, sizeof line);
+    w->pfLogRelay(w, line, w->pvLogData);
+    return;
+  }
   const int kind = nd->parent < 0 ? static_cast<int>(CHG_NONE) : static_cast<int>(nd->chg.kind);
   const char d = kind == CHG_INT_UB ? 'U' : 'D';
   const unsigned nn = static_cast<unsigned>(node);

@@ -50,20 +50,20 @@ int park(BnbContext *ctx, BnbNodeHeap *heap, double bestBound, int x, int y) {
   return 0;
 }
 
-}  // namespace
-
-int bnb_select_node(BnbContext *ctx, int endDive, int *, int *reload) {
+// The selection for one heap: the context's own (tree -1) or, in decomposition mode,
+// the heap of a tree, whose best bound and partial objective then take the place of
+// the search's best bound and incumbent objective.
+int select(BnbContext *ctx, int endDive, int tree, int w0, int *reload) {
   BnbNodePool *pool = &ctx->node_pool;
-  BnbNodeHeap *heap = node_current_heap(ctx);
+  const bool blocks = tree >= 0;
+  BnbNodeHeap *heap = blocks ? &ctx->tree_heaps[tree] : &ctx->open_heap;
   const BnbNodeCompare cmp = ctx->nodeCompare ? ctx->nodeCompare : node_cmp_default;
-  const int w0 = ctx->lp_solution_valid;
   *reload = 0;
   ctx->lp_solution_valid = 0;
   ctx->last_node = ctx->cur_node;
   const double s = ctx->lpdata.objSign;
-  const double bb = ctx->tree_count > 0 && ctx->tree_bound && ctx->cur_tree >= 0
-                        ? ctx->tree_bound[ctx->cur_tree]
-                        : ctx->best_bound;
+  const double bb = blocks && ctx->tree_bound ? ctx->tree_bound[tree] : ctx->best_bound;
+  const double incumbent = blocks && ctx->tree_target ? ctx->tree_target[tree] : ctx->incumbent_obj;
   bool fresh = false;
   int selected = -1;
   auto nd = [pool](int k) { return &pool->nodes[k]; };
@@ -71,7 +71,7 @@ int bnb_select_node(BnbContext *ctx, int endDive, int *, int *reload) {
     for (int p = 0; p < ctx->heldCount1; ++p)
       if (to_heap(ctx, heap, ctx->heldNodes1[p])) return KXERR_NOT_ENOUGH_MEMORY;
     ctx->heldCount1 = 0;
-    const double m = 0.99 * bb + 0.01 * s * ctx->incumbent_obj;
+    const double m = 0.99 * bb + 0.01 * s * incumbent;
     int kept = 0;
     for (int p = 0; p < ctx->heldCount2; ++p) {
       const int k = ctx->heldNodes2[p];
@@ -109,7 +109,9 @@ int bnb_select_node(BnbContext *ctx, int endDive, int *, int *reload) {
       const double diff = std::fabs(e1->bound - e2->bound);
       const double cut = ctx->incumbent_val;
       bool take = cmp(e1, e2, pool) && cmp(e1, nd(E[2]), pool);
-      if (take) {
+      if (take && blocks) {
+        take = diff > 0.001 * std::fabs(e1->bound);
+      } else if (take) {
         if (cut >= 1e30)
           take = diff > 0.001 * std::fabs(e1->bound) && e1->frac_count <= e2->frac_count + 5;
         else
@@ -149,7 +151,7 @@ int bnb_select_node(BnbContext *ctx, int endDive, int *, int *reload) {
       if ((na->chg.kind == CHG_INT_UB || na->chg.kind == CHG_INT_LB) &&
           (nb->chg.kind == CHG_INT_UB || nb->chg.kind == CHG_INT_LB) &&
           na->chg.index == nb->chg.index && na->chg.index >= 0 && ctx->col_set_row &&
-          ctx->branch_rule != 2 && ctx->tree_count == 0) {
+          ctx->branch_rule != 2 && !blocks) {
         const int v = ctx->col_set_row[na->chg.index];
         if (v != 0 && std::abs(v) <= ctx->lpdata.nRows) {
           const unsigned char want = v < 0 ? CHG_INT_LB : CHG_INT_UB;
@@ -180,4 +182,21 @@ int bnb_select_node(BnbContext *ctx, int endDive, int *, int *reload) {
   else
     ctx->lp_solution_valid = 2;
   return 0;
+}
+
+}  // namespace
+
+int bnb_select_node(BnbContext *ctx, int endDive, int *unused, int *reload) {
+  const int w0 = ctx->lp_solution_valid;
+  *reload = 0;
+  if (ctx->tree_count > 0 && ctx->tree_heaps && ctx->cur_tree >= 0 && ctx->cur_tree < ctx->tree_count)
+    return bnb_select_node_tree(ctx, endDive, unused, ctx->cur_tree, reload);
+  return select(ctx, endDive, -1, w0, reload);
+}
+
+int bnb_select_node_tree(BnbContext *ctx, int endDive, int *, int tree, int *reload) {
+  const int w0 = ctx->lp_solution_valid;
+  *reload = 0;
+  if (tree < 0 || tree >= ctx->tree_count || !ctx->tree_heaps) return KXERR_INTERNAL_ERROR;
+  return select(ctx, endDive, tree, w0, reload);
 }

@@ -212,3 +212,8 @@ void bnb_compact_fixed_ints(BnbContext *ctx);
 // a vector whose bound exceeds the limit proves nothing here (0).  *error 0 or the
 // code of a failed move or refused bound change.
 int bnb_stored_vector_fix(BnbContext *ctx, int *error);
+
+// ---- Decomposition mode -------------------------------------------------------------
+
+// bnb_select_node on the heap, best bound and partial objective of tree `tree`.
+int bnb_select_node_tree(BnbContext *ctx, int endDive, int *unused, int tree, int *reload);
