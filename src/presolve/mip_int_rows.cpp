@@ -11,6 +11,23 @@
 #include "presolve/mip/mip_presolve.h"
 #include "presolve/mip_int_rows.h"
 
+// Divides row r (its entries in both matrices and its right-hand side) by sf and marks
+// it inexact.
+void pre_divide_row(MipPresolveCtx *ctx, int r, double sf) {
+  auto *lp = ctx->lp;
+  for (MpreEntry &e : lp->rowMatrix[r]) {
+    if (e.value == 0.0) continue;
+    e.value /= sf;
+    for (MpreEntry &ce : lp->colMatrix[e.index])
+      if (ce.index == r) {
+        ce.value = e.value;
+        break;
+      }
+  }
+  ctx->rhs[r] /= sf;
+  lp->rowFlags[r] |= BB_ROW_INEXACT;
+}
+
 int pre_scale_shift_col(MipPresolveCtx *ctx, int j, double shift, double scale) {
   if (scale == 0.0) return 0;
   if (!pre_push_scale_shift(ctx->record, j, shift, scale)) return MPRE_NO_MEMORY;
@@ -229,19 +246,7 @@ int RowPass::treat(int r) {
     scaled = 1;
     if (pre_scale_shift_col(ctx, q, 0.0, ratio) != 0) return MPRE_NO_MEMORY;
   }
-  if (sf < 1.0) {
-    for (MpreEntry &e : lp->rowMatrix[r]) {
-      if (e.value == 0.0) continue;
-      e.value /= sf;
-      for (MpreEntry &ce : lp->colMatrix[e.index])
-        if (ce.index == r) {
-          ce.value = e.value;
-          break;
-        }
-    }
-    ctx->rhs[r] /= sf;
-    lp->rowFlags[r] |= BB_ROW_INEXACT;
-  }
+  if (sf < 1.0) pre_divide_row(ctx, r, sf);
   finish();
   return 0;
 }

@@ -10,3 +10,7 @@ inline bool integral_rel(double x, double tol) {
   const double k = std::trunc(x + tol);
   return std::fabs(x - k) <= (std::fabs(k) + 1.0) * tol;
 }
+
+struct MipPresolveCtx;
+// Divides row r by sf in both matrices and the right-hand side, and marks it inexact.
+void pre_divide_row(MipPresolveCtx *ctx, int r, double sf);

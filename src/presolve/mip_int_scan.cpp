@@ -114,17 +114,7 @@ int RowScan::prepare_row(int r) {
           pa *= f;
         }
         if (integral(pa / sf, tolZ) && sf >= 1e-4 && sf < 1.0) {
-          for (MpreEntry &e : lp->rowMatrix[r]) {
-            if (e.value == 0.0) continue;
-            e.value /= sf;
-            for (MpreEntry &ce : lp->colMatrix[e.index])
-              if (ce.index == r) {
-                ce.value = e.value;
-                break;
-              }
-          }
-          ctx->rhs[r] /= sf;
-          lp->rowFlags[r] |= BB_ROW_INEXACT;
+          pre_divide_row(ctx, r, sf);
         }
       }
     }

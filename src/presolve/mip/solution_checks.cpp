@@ -12,18 +12,40 @@
 #include "nlp/nlp_eval.h"
 #include "presolve/mip/solution_checks.h"
 
+namespace {
+
+// Violation of row i by its residual r (right-hand side minus activity); negative for a
+// free row, which nothing violates.
+double residual_violation(const BbLpData *lp, const double *r, int i) {
+  switch (lp->rowSense[i]) {
+    case BB_SENSE_E: return std::fabs(r[i]);
+    case BB_SENSE_L: return -r[i];
+    case BB_SENSE_G: return r[i];
+    default: return -1.0;
+  }
+}
+
+}  // namespace
+
 double mpre_max_row_violation(const double *r, const BbLpData *lp, int) {
   double worst = 0.0;
+  for (int i = 0; i < lp->nRows; ++i) worst = std::max(worst, residual_violation(lp, r, i));
+  return worst;
+}
+
+double mpre_row_violation_norms(KXmodel model, const double *r, const BbLpData *lp, double *rel,
+                                int) {
+  double worst = 0.0, sq = 0.0, rhs = 0.0;
   for (int i = 0; i < lp->nRows; ++i) {
-    double v;
-    switch (lp->rowSense[i]) {
-      case BB_SENSE_E: v = std::fabs(r[i]); break;
-      case BB_SENSE_L: v = -r[i]; break;
-      case BB_SENSE_G: v = r[i]; break;
-      default: continue;
+    const double v = residual_violation(lp, r, i);
+    if (v > 0.0) {
+      worst = std::max(worst, v);
+      sq += v * v;
     }
-    if (v > worst) worst = v;
   }
+  if (model && model->padB)
+    for (int i = 0; i < lp->nRows && i < model->nCons; ++i) rhs += model->padB[i] * model->padB[i];
+  if (rel) *rel = std::sqrt(sq) / (1.0 + std::sqrt(rhs));
   return worst;
 }
 

@@ -52,6 +52,33 @@ int directions(const BnbContext *ctx, int m, int l) {
 
 bool is_cone_member(const BnbContext *ctx, int m) { return (rnd_col_flags(ctx, m) & 16u) != 0; }
 
+// The planned move of column m of row l by step, within its bounds and the directions
+// row l allows.  An integer column stops at the last integer short of the step, or with
+// pastStep at the first one beyond it.  *movable false when m cannot move that way at
+// all; 0 when it can but no step is left.
+double compensating_move(const BnbContext *ctx, int m, int l, const double *x, double step,
+                         double ie, bool pastStep, bool *movable) {
+  const double lbm = rnd_lb(ctx, m), ubm = rnd_ub(ctx, m);
+  const bool mvUp = step > 0.0 && ubm - 1e-5 > x[m], mvDown = step < 0.0 && x[m] > lbm + 1e-5;
+  *movable = mvUp || mvDown;
+  if (!*movable) return 0.0;
+  const int dirs = directions(ctx, m, l);
+  double d = 0.0;
+  if (!rnd_is_int(ctx, m)) {
+    if (mvUp && (dirs & 1)) d = std::min(ubm - x[m], step);
+    else if (mvDown && (dirs & 2)) d = std::max(lbm - x[m], step);
+  } else if (mvUp && (dirs & 1)) {
+    const double u = x[m] + std::min(ubm - x[m], step);
+    d = std::min((pastStep ? ceil_e(u, ie) : floor_e(u, ie)) - x[m], ubm - x[m]);
+    if (!(d > 0.0)) d = 0.0;
+  } else if (mvDown && (dirs & 2)) {
+    const double u = x[m] + std::max(lbm - x[m], step);
+    d = std::max((pastStep ? floor_e(u, ie) : ceil_e(u, ie)) - x[m], lbm - x[m]);
+    if (!(d < 0.0)) d = 0.0;
+  }
+  return d;
+}
+
 }  // namespace
 
 int rnd_fix_violated_row(BnbContext *ctx, int i, const int *skip, double *x, double *r,
@@ -204,24 +231,11 @@ int rnd_plan_compensation(const BnbContext *ctx, int k, const int *skip, double 
         const double alm = e.value;
         if (m < 0 || m == k || alm == 0.0 || (skip && skip[m]) || is_cone_member(ctx, m)) continue;
         if (rnd_col_len(ctx, m) > 1 && !(rnd_col_flags(ctx, m) & 2u)) continue;
-        const double step = rho / alm;
-        const double lbm = rnd_lb(ctx, m), ubm = rnd_ub(ctx, m);
-        const bool mvUp = step > 0.0 && ubm - 1e-5 > x[m], mvDown = step < 0.0 && x[m] > lbm + 1e-5;
-        if (!mvUp && !mvDown) {
+        bool movable = false;
+        const double d = compensating_move(ctx, m, l, x, rho / alm, ie, false, &movable);
+        if (!movable) {
           if (std::fabs(rho) < t) break;
           continue;
-        }
-        const int dirs = directions(ctx, m, l);
-        double d = 0.0;
-        if (!rnd_is_int(ctx, m)) {
-          if (mvUp && (dirs & 1)) d = std::min(ubm - x[m], step);
-          else if (mvDown && (dirs & 2)) d = std::max(lbm - x[m], step);
-        } else if (mvUp && (dirs & 1)) {
-          d = std::min(floor_e(x[m] + std::min(ubm - x[m], step), ie) - x[m], ubm - x[m]);
-          if (!(d > 0.0)) d = 0.0;
-        } else if (mvDown && (dirs & 2)) {
-          d = std::max(ceil_e(x[m] + std::max(lbm - x[m], step), ie) - x[m], lbm - x[m]);
-          if (!(d < 0.0)) d = 0.0;
         }
         if (d != 0.0) {
           if (*count >= kPlanMax) {
@@ -253,22 +267,9 @@ int rnd_plan_compensation(const BnbContext *ctx, int k, const int *skip, double 
         const double alm = e.value;
         if (m < 0 || m == k || alm == 0.0 || (skip && skip[m]) || is_cone_member(ctx, m)) continue;
         if (100.0 * sl * rho >= -t) break;
-        const double step = rho / alm;
-        const double lbm = rnd_lb(ctx, m), ubm = rnd_ub(ctx, m);
-        const bool mvUp = step > 0.0 && ubm - 1e-5 > x[m], mvDown = step < 0.0 && x[m] > lbm + 1e-5;
-        if (!mvUp && !mvDown) continue;
-        const int dirs = directions(ctx, m, l);
-        double d = 0.0;
-        if (!rnd_is_int(ctx, m)) {
-          if (mvUp && (dirs & 1)) d = std::min(ubm - x[m], step);
-          else if (mvDown && (dirs & 2)) d = std::max(lbm - x[m], step);
-        } else if (mvUp && (dirs & 1)) {
-          d = std::min(ceil_e(x[m] + std::min(ubm - x[m], step), ie) - x[m], ubm - x[m]);
-          if (!(d > 0.0)) d = 0.0;
-        } else if (mvDown && (dirs & 2)) {
-          d = std::max(floor_e(x[m] + std::max(lbm - x[m], step), ie) - x[m], lbm - x[m]);
-          if (!(d < 0.0)) d = 0.0;
-        }
+        bool movable = false;
+        const double d = compensating_move(ctx, m, l, x, rho / alm, ie, true, &movable);
+        if (!movable) continue;
         if (d != 0.0) {
           if (*count >= kPlanMax) {
             ok = 0;
