@@ -40,7 +40,7 @@ struct Model {
 struct Work {
   MipPresolveCtx ctx;
   PresolveRecord rec{};
-  PresolveCounts counts{};
+  MipPresolveCounts counts{};
   Work(KXmodel m) {
     int dropped = 0;
     EXPECT_EQ(mpre_ctx_build(&ctx, m, 1e-12, &dropped), 0);

@@ -5,7 +5,7 @@
 #include "mip/cuts/cgraph.h"
 #include "presolve/mip/mip_presolve.h"
 
-void pre_remove_fixed_col_mip(MipPresolveCtx *ctx, int j, double v, PresolveCounts *counts) {
+void pre_remove_fixed_col_mip(MipPresolveCtx *ctx, int j, double v, MipPresolveCounts *counts) {
   if (ctx->conflicts && j < ctx->conflicts->n) cgraph_delete_literal_edges(ctx->conflicts, j, 1);
   ctx->lp->objConstant += ctx->cost[j] * v;
   for (const MpreEntry &e : ctx->lp->colMatrix[j]) {
@@ -31,7 +31,7 @@ void pre_remove_fixed_col_mip(MipPresolveCtx *ctx, int j, double v, PresolveCoun
   ctx->colCount[j] = -1;
 }
 
-int pre_fix_col_real(MipPresolveCtx *ctx, PresolveRecord *record, int j, PresolveCounts *counts) {
+int pre_fix_col_real(MipPresolveCtx *ctx, PresolveRecord *record, int j, MipPresolveCounts *counts) {
   if (ctx->colCount[j] < 0) return 1;
   if (counts) counts->nvars -= 1;
   const double v = ctx->lb[j];
@@ -41,7 +41,7 @@ int pre_fix_col_real(MipPresolveCtx *ctx, PresolveRecord *record, int j, Presolv
 }
 
 int pre_fix_col_value(MipPresolveCtx *ctx, PresolveRecord *record, int j,
-                      PresolveCounts *counts) {
+                      MipPresolveCounts *counts) {
   if (ctx->colCount[j] < 0) return 1;
   if (counts) {
     if (ctx->isBinary[j]) counts->nbin -= 1;
@@ -57,7 +57,7 @@ int pre_fix_col_value(MipPresolveCtx *ctx, PresolveRecord *record, int j,
   return 1;
 }
 
-void pre_remove_row(MipPresolveCtx *ctx, int i, PresolveCounts *counts) {
+void pre_remove_row(MipPresolveCtx *ctx, int i, MipPresolveCounts *counts) {
   if (mpre_row_removed(ctx, i)) return;
   ctx->lp->rowFlags[i] |= BB_ROW_REMOVED;
   ctx->lp->rowClass[i] = BB_ROWCLASS_REMOVED;

@@ -253,7 +253,7 @@ int RowPass::treat(int r) {
 
 }  // namespace
 
-int pre_integer_row_pass(MipPresolveCtx *ctx, PresolveCounts *, int allowScale) {
+int pre_integer_row_pass(MipPresolveCtx *ctx, MipPresolveCounts *, int allowScale) {
   ctx->sp0Done = 1;
   const int m = ctx->m, n = ctx->n, nc = n + ctx->XC;
   BbLpData *lp = ctx->lp;

@@ -12,7 +12,7 @@ namespace {
 double row_tol(double b) { return 1e-6 * std::max(1.0, std::fabs(b)); }
 
 // Fixes a live column at lb[j] == ub[j]; 1 done, 0 memory.
-int fix_col(MipPresolveCtx *ctx, int j, PresolveCounts *counts) {
+int fix_col(MipPresolveCtx *ctx, int j, MipPresolveCounts *counts) {
   if (mpre_is_int(ctx, j)) {
     const double v = std::floor(ctx->lb[j] + 0.5);
     mpre_set_lb(ctx, j, v);
@@ -116,7 +116,7 @@ int implied_bounds_cached(const MipPresolveCtx *ctx, const RowRanges &rr, int j,
 
 }  // namespace
 
-int mpre_core_reductions(MipPresolveCtx *ctx, PresolveCounts *counts) {
+int mpre_core_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
   int changed = 0;
   for (int i = 0; i < ctx->m; ++i) {
     if (mpre_row_removed(ctx, i)) continue;

@@ -46,7 +46,7 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
       return 0;
     }
   }
-  PresolveCounts counts{};
+  MipPresolveCounts counts{};
   counts.model = model;
   counts.ncons = ctx.m;
   counts.nvars = ctx.n;
@@ -86,7 +86,7 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
     }
     // Closing passes.
     struct Closing {
-      int (*pass)(MipPresolveCtx *, PresolveCounts *);
+      int (*pass)(MipPresolveCtx *, MipPresolveCounts *);
       const char *tag;
       bool run;
     };

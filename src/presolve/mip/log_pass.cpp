@@ -14,7 +14,7 @@ void mpre_log_header(KXmodel model) {
   model->pfLogRelay(model, buf, model->pvLogData);
 }
 
-int mpre_log_pass(MipPresolveCtx *ctx, PresolveCounts *counts, const char *tag, int code,
+int mpre_log_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts, const char *tag, int code,
                   double timeLimit, TimeStamp start, int logFlag) {
   KXmodel model = counts->model;
   // Columns whose integer bounds became [0, 1] count as binaries from now on.

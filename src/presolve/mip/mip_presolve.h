@@ -59,7 +59,7 @@ enum MipPresolveStatus {
 };
 
 // Live sizes of the working model, kept exact by every reduction.
-struct PresolveCounts {
+struct MipPresolveCounts {
   int ncons, nvars, nint, nbin, nnz;
   KXmodel model;
 };
@@ -203,15 +203,15 @@ int pre_push_aggregate(PresolveRecord *record, int w, int u, int c, double lw, d
 
 // ---- Fixing columns and removing rows ----------------------------------------------
 // Removes column j fixed at v from its live rows (rhs, counts, objective constant).
-void pre_remove_fixed_col_mip(MipPresolveCtx *ctx, int j, double v, PresolveCounts *counts);
+void pre_remove_fixed_col_mip(MipPresolveCtx *ctx, int j, double v, MipPresolveCounts *counts);
 // Fixes a continuous column at its lower bound (record 3); 1, or 0 on memory failure.
-int pre_fix_col_real(MipPresolveCtx *ctx, PresolveRecord *record, int j, PresolveCounts *counts);
+int pre_fix_col_real(MipPresolveCtx *ctx, PresolveRecord *record, int j, MipPresolveCounts *counts);
 // Fixes an integer column at its lower bound (record 4, or 3 beyond the int range);
 // 1 at once for a removed column; 0 on memory failure.
 int pre_fix_col_value(MipPresolveCtx *ctx, PresolveRecord *record, int j,
-                      PresolveCounts *counts);
+                      MipPresolveCounts *counts);
 // Removes row i (no undo record: postsolve needs nothing for it).
-void pre_remove_row(MipPresolveCtx *ctx, int i, PresolveCounts *counts);
+void pre_remove_row(MipPresolveCtx *ctx, int i, MipPresolveCounts *counts);
 // Tightens a bound of column j (integer columns rounded inward with the integrality
 // tolerance); 1 when it changed, -1 when the bounds cross.
 int pre_tighten_lb(MipPresolveCtx *ctx, int j, double v);
@@ -279,7 +279,7 @@ int pre_row_integral_scale(const BbLpData *lp, const BbIpData *ip, const char *i
 int pre_scale_shift_col(MipPresolveCtx *ctx, int col, double shift, double scale);
 // Marks continuous columns that every feasible point takes integral, rounds their
 // bounds; 0, 1 (bounds changed), 2 (columns marked), 3 (memory).
-int pre_integer_row_pass(MipPresolveCtx *ctx, PresolveCounts *counts, int allowScale);
+int pre_integer_row_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts, int allowScale);
 // Second phase of the integer-row pass: marks (in mark) the continuous columns that row
 // and column states show integral in some optimal point; their number.  *scaled set
 // when a column was rescaled by a factor other than 1; *status 3 when an undo record
@@ -297,27 +297,27 @@ int mpre_rows_bound_pass(MipPresolveCtx *ctx);
 
 // ---- Log and progress ---------------------------------------------------------------
 void mpre_log_header(KXmodel model);
-int mpre_log_pass(MipPresolveCtx *ctx, PresolveCounts *counts, const char *tag, int code,
+int mpre_log_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts, const char *tag, int code,
                   double timeLimit, TimeStamp start, int logFlag);
 
 // ---- Pass loop ---------------------------------------------------------------------
-int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, PresolveCounts *counts,
+int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCounts *counts,
                    int firstCall, int secondFirstCall);
 
 // Core reductions (sp1) over rows and columns; a MipPresolveStatus.
-int mpre_core_reductions(MipPresolveCtx *ctx, PresolveCounts *counts);
+int mpre_core_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 
 // Passes that change nothing yet (each a MipPresolveStatus; big-cost scaling 1 when
 // it scaled, 3 on memory failure).
-int mpre_pass_sca(MipPresolveCtx *ctx, PresolveCounts *counts);
-int mpre_final_gub_passes(MipPresolveCtx *ctx, PresolveCounts *counts);
-int mpre_pass_sp2(MipPresolveCtx *ctx, PresolveCounts *counts);
-int mpre_pass_sps(MipPresolveCtx *ctx, PresolveCounts *counts);
-int mpre_pass_spg_final(MipPresolveCtx *ctx, PresolveCounts *counts);
-int mpre_scale_big_costs(MipPresolveCtx *ctx, PresolveCounts *counts);
+int mpre_pass_sca(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+int mpre_final_gub_passes(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+int mpre_pass_sp2(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+int mpre_pass_sps(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+int mpre_pass_spg_final(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+int mpre_scale_big_costs(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 
 // ---- Slack columns -------------------------------------------------------------------
-int mpre_add_slack_columns(MipPresolveCtx *ctx, PresolveCounts *counts, int allowClass12);
+int mpre_add_slack_columns(MipPresolveCtx *ctx, MipPresolveCounts *counts, int allowClass12);
 
 // ---- Reduced model -----------------------------------------------------------------
 // Builds the reduced model of the working copy; *status -2..2 (1 built, 2 every column

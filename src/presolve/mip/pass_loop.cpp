@@ -10,7 +10,7 @@
 namespace {
 
 // Entry steps: integer bounds rounded inward, crossed bounds, fixed columns.
-int entry_steps(MipPresolveCtx *ctx, PresolveCounts *counts, int *callChanged) {
+int entry_steps(MipPresolveCtx *ctx, MipPresolveCounts *counts, int *callChanged) {
   const double it = mpre_int_tol(ctx), zt = mpre_zero_tol(ctx), ft = mpre_feas_tol(ctx);
   for (int j = 0; j < ctx->n; ++j) {
     if (ctx->colCount[j] < 0) continue;
@@ -46,7 +46,7 @@ int poll(MipPresolveCtx *ctx) {
 
 }  // namespace
 
-int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, PresolveCounts *counts,
+int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCounts *counts,
                    int firstCall, int secondFirstCall) {
   *changed = 0;
   int callChanged = 0;

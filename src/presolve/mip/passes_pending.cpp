@@ -2,9 +2,9 @@
 // them at their places, so that each can take its reductions in later.
 #include "presolve/mip/mip_presolve.h"
 
-int mpre_pass_sca(MipPresolveCtx *, PresolveCounts *) { return MPRE_NONE; }
-int mpre_final_gub_passes(MipPresolveCtx *, PresolveCounts *) { return MPRE_NONE; }
-int mpre_pass_sp2(MipPresolveCtx *, PresolveCounts *) { return MPRE_NONE; }
-int mpre_pass_sps(MipPresolveCtx *, PresolveCounts *) { return MPRE_NONE; }
-int mpre_pass_spg_final(MipPresolveCtx *, PresolveCounts *) { return MPRE_NONE; }
-int mpre_scale_big_costs(MipPresolveCtx *, PresolveCounts *) { return 0; }
+int mpre_pass_sca(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
+int mpre_final_gub_passes(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
+int mpre_pass_sp2(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
+int mpre_pass_sps(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
+int mpre_pass_spg_final(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
+int mpre_scale_big_costs(MipPresolveCtx *, MipPresolveCounts *) { return 0; }

@@ -2,4 +2,4 @@
 // profit from slack columns are not part of the loop.
 #include "presolve/mip/mip_presolve.h"
 
-int mpre_add_slack_columns(MipPresolveCtx *, PresolveCounts *, int) { return 0; }
+int mpre_add_slack_columns(MipPresolveCtx *, MipPresolveCounts *, int) { return 0; }
