@@ -264,6 +264,25 @@ int NormalEq::init(const ConicForm &cf) {
       }
       c->status = CHOLMOD_OK;  // a failed second analysis leaves the first in place
     }
+    if (assembled_) {
+      // The supernodal analysis of the kept ordering, for our own numeric factorization
+      // (supernodal.h); CHOLMOD's simplicial factor stays when that analysis fails.
+      std::vector<int> perm(static_cast<int *>(F(L_)->Perm), static_cast<int *>(F(L_)->Perm) + nR_);
+      c->supernodal = CHOLMOD_SUPERNODAL;
+      c->nmethods = 1;
+      c->method[0].ordering = CHOLMOD_GIVEN;
+      c->postorder = 1;
+      cholmod_factor *sup = cholmod_analyze_p(A, perm.data(), nullptr, 0, c);
+      if (sup && sn_.init(sup, nR_, static_cast<const int *>(A->p), static_cast<const int *>(A->i))) {
+        cholmod_factor *old = F(L_);
+        cholmod_free_factor(&old, c);
+        L_ = sup;
+        ownFactor_ = true;
+      } else if (sup) {
+        cholmod_free_factor(&sup, c);
+      }
+      c->status = CHOLMOD_OK;
+    }
   }
   d_.assign(n_, 1.0);
   w_.assign(rows_, 1.0);
@@ -328,22 +347,30 @@ void NormalEq::set_scaling(const std::vector<double> &hdiag, double dp, double d
 }
 
 double NormalEq::factor_entries() const { return entries_; }
-bool NormalEq::supernodal() const { return L_ && F(L_)->is_super; }
+bool NormalEq::supernodal() const { return ownFactor_ || (L_ && F(L_)->is_super); }
 double NormalEq::factor_flops() const { return flops_; }
 
 int NormalEq::factor() {
   cholmod_common *c = C(common_);
   ++factorizations_;
   if (nR_ == 0) return 0;
-  cholmod_factorize(S(A_), F(L_), c);
-  if (c->status == CHOLMOD_OUT_OF_MEMORY) return -1;
-  if (c->status == CHOLMOD_NOT_POSDEF || F(L_)->minor < (size_t)nR_) return 1;
-  if (c->status != CHOLMOD_OK) return 1;
+  if (ownFactor_) {
+    if (sn_.factor(static_cast<const double *>(S(A_)->x))) return 1;
+  } else {
+    cholmod_factorize(S(A_), F(L_), c);
+    if (c->status == CHOLMOD_OUT_OF_MEMORY) return -1;
+    if (c->status == CHOLMOD_NOT_POSDEF || F(L_)->minor < (size_t)nR_) return 1;
+    if (c->status != CHOLMOD_OK) return 1;
+  }
   const int nd = (int)dense_.size();
   if (nd == 0) return 0;
   // X = Ms^-1 U and the Cholesky factor of I + U'X.
-  if (!chol::solve_into(common_, L_, U_.data(), X_.data(), nR_, nd))
+  if (ownFactor_) {
+    X_ = U_;
+    sn_.solve(X_.data(), nd);
+  } else if (!chol::solve_into(common_, L_, U_.data(), X_.data(), nR_, nd)) {
     return c->status == CHOLMOD_OUT_OF_MEMORY ? -1 : 1;
+  }
   for (int a = 0; a < nd; ++a)
     for (int b = 0; b <= a; ++b) {
       double v = a == b ? 1.0 : 0.0;
@@ -356,6 +383,10 @@ int NormalEq::factor() {
 
 bool NormalEq::solve_m(std::vector<double> &b) {
   if (nR_ == 0) return true;
+  if (ownFactor_) {
+    sn_.solve(b.data(), 1);
+    return solve_dense_part(b);
+  }
   cholmod_common *c = C(common_);
   cholmod_dense B = chol::dense_view(b.data(), nR_, 1);
   cholmod_dense *Xd = static_cast<cholmod_dense *>(X_dense_);
@@ -368,6 +399,10 @@ bool NormalEq::solve_m(std::vector<double> &b) {
   if (!ok || !Xd) return false;
   const double *y = static_cast<const double *>(Xd->x);
   std::copy(y, y + nR_, b.begin());
+  return solve_dense_part(b);
+}
+
+bool NormalEq::solve_dense_part(std::vector<double> &b) {
   const int nd = (int)dense_.size();
   if (nd == 0) return true;
   // (Ms + UU')^-1 b = y - X (I + U'X)^-1 U'y.
