@@ -119,6 +119,49 @@ factor_panel(double *L, int ld, int nsrow, int p0, int w) {
   return true;
 }
 
+// Forward step of one supernode (block L, nsrow x nscol, leading dimension nsrow) on z:
+// z[0 .. nscol) holds the right-hand side at the supernode's columns and becomes the
+// solution there; z[nscol .. nsrow), zero on entry, receives minus the products of the
+// rows below with it.
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void
+forward_block(const double *L, int nsrow, int nscol, double *z) {
+  for (int j = 0; j < nscol; ++j) {
+    const double *c = L + (long)j * nsrow;
+    const double v = z[j] / c[j];
+    z[j] = v;
+    int i = j + 1;
+    for (; i + 8 <= nsrow; i += 8) {
+      v8d cv, zv;
+      std::memcpy(&cv, c + i, sizeof cv);
+      std::memcpy(&zv, z + i, sizeof zv);
+      zv -= cv * v;
+      std::memcpy(z + i, &zv, sizeof zv);
+    }
+    for (; i < nsrow; ++i) z[i] -= c[i] * v;
+  }
+}
+
+// Backward step of one supernode on z: z[nscol .. nsrow) holds the solution at the rows
+// below; z[0 .. nscol) the right-hand side, solved for in place.
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void
+backward_block(const double *L, int nsrow, int nscol, double *z) {
+  for (int j = nscol - 1; j >= 0; --j) {
+    const double *c = L + (long)j * nsrow;
+    v8d acc = {0};
+    int i = j + 1;
+    for (; i + 8 <= nsrow; i += 8) {
+      v8d cv, zv;
+      std::memcpy(&cv, c + i, sizeof cv);
+      std::memcpy(&zv, z + i, sizeof zv);
+      acc += cv * zv;
+    }
+    double v = 0.0;
+    for (; i < nsrow; ++i) v += c[i] * z[i];
+    for (int q = 0; q < 8; ++q) v += acc[q];
+    z[j] = (z[j] - v) / c[j];
+  }
+}
+
 }  // namespace
 
 bool SupernodalCholesky::init(const void *symbolic, int n, const int *Mp, const int *Mi) {
@@ -174,6 +217,7 @@ bool SupernodalCholesky::init(const void *symbolic, int n, const int *Mp, const 
   next_.assign(nsuper_, -1);
   lpos_.assign(nsuper_, 0);
   y_.assign(n, 0.0);
+  t_.assign(n, 0.0);
   // The largest update block: rows below a descendant's first row in a supernode times
   // the rows within that supernode (bounded by the descendant's rows squared).
   long most = 0;
@@ -244,31 +288,26 @@ int SupernodalCholesky::factor(const double *Mx) {
 }
 
 void SupernodalCholesky::solve(double *b, int nrhs) {
-  double *y = y_.data();
+  double *y = y_.data(), *z = t_.data();
   for (int r = 0; r < nrhs; ++r) {
     double *br = b + (long)r * n_;
     for (int k = 0; k < n_; ++k) y[k] = br[perm_[k]];
     for (int s = 0; s < nsuper_; ++s) {
       const int k1 = super_[s], nscol = super_[s + 1] - k1, nsrow = pi_[s + 1] - pi_[s];
       const int *ls = s_.data() + pi_[s];
-      const double *Ls = lx_.data() + px_[s];
-      for (int j = 0; j < nscol; ++j) {
-        const double *c = Ls + (long)j * nsrow;
-        const double x = y[k1 + j] / c[j];
-        y[k1 + j] = x;
-        for (int i = j + 1; i < nsrow; ++i) y[ls[i]] -= c[i] * x;
-      }
+      for (int i = 0; i < nscol; ++i) z[i] = y[k1 + i];
+      for (int i = nscol; i < nsrow; ++i) z[i] = 0.0;
+      forward_block(lx_.data() + px_[s], nsrow, nscol, z);
+      for (int i = 0; i < nscol; ++i) y[k1 + i] = z[i];
+      for (int i = nscol; i < nsrow; ++i) y[ls[i]] += z[i];
     }
     for (int s = nsuper_ - 1; s >= 0; --s) {
       const int k1 = super_[s], nscol = super_[s + 1] - k1, nsrow = pi_[s + 1] - pi_[s];
       const int *ls = s_.data() + pi_[s];
-      const double *Ls = lx_.data() + px_[s];
-      for (int j = nscol - 1; j >= 0; --j) {
-        const double *c = Ls + (long)j * nsrow;
-        double v = y[k1 + j];
-        for (int i = j + 1; i < nsrow; ++i) v -= c[i] * y[ls[i]];
-        y[k1 + j] = v / c[j];
-      }
+      for (int i = 0; i < nscol; ++i) z[i] = y[k1 + i];
+      for (int i = nscol; i < nsrow; ++i) z[i] = y[ls[i]];
+      backward_block(lx_.data() + px_[s], nsrow, nscol, z);
+      for (int i = 0; i < nscol; ++i) y[k1 + i] = z[i];
     }
     for (int k = 0; k < n_; ++k) br[perm_[k]] = y[k];
   }

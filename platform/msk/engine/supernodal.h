@@ -36,7 +36,7 @@ class SupernodalCholesky {
   std::vector<double> lx_;    // supernode blocks, column-major
   std::vector<double> work_;  // update block of one descendant
   std::vector<int> head_, next_, lpos_, map_;
-  std::vector<double> y_;
+  std::vector<double> y_, t_;  // scratch of solve
 };
 
 }  // namespace ipm
