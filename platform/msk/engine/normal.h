@@ -55,6 +55,9 @@ class NormalEq {
  private:
   bool solve_m(std::vector<double> &b);  // M^-1 b in place (size nR)
   bool solve_dense_part(std::vector<double> &b);  // Ms^-1 b to M^-1 b (dense columns)
+  // Pattern, ordering and symbolic analysis with the given dense columns split off (any
+  // earlier analysis is dropped); 0, 2001, or -1.
+  int build(const std::vector<int> &dense);
   int assemble_pattern(void **M);        // pattern of M's lower triangle (or none: too big)
   bool assembled_ = false;               // A_ is M itself (else [G_R D^-1/2, W_R^1/2])
   std::vector<int> termRowStart_, termRowCol_, termRowK_;  // rows of G_R: column, position
