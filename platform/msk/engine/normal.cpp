@@ -312,17 +312,19 @@ int NormalEq::init(const ConicForm &cf) {
     // loses accuracy as their scalings spread (more refinement, more iterations): the
     // dense columns stay in the factor when that makes it not much dearer.  Tried when
     // the full matrix is still assembled within the term limit.
-    double terms = 0.0;
+    // A column of c entries makes a clique of c rows in M, whose factor costs at least
+    // c^3 / 3 flops in any order: no trial when that alone is beyond the bound.
+    double terms = 0.0, longest = 0.0;
     for (int j = 0; j < n_; ++j) {
       const double cj = grStart_[j + 1] - grStart_[j];
       terms += cj * (cj + 1.0) / 2.0;
+      longest = std::max(longest, cj);
     }
-    if (terms <= kMaxTerms) {
-      const double splitFlops = flops_, splitEntries = entries_;
+    const double bound =
+        kDenseKeepFlops * flops_ + 4.0 * (double)dense.size() * entries_;
+    if (terms <= kMaxTerms && longest * longest * longest / 3.0 <= bound) {
       if (int rc = build({})) return rc;
-      const bool keep = assembled_ && flops_ <= kDenseKeepFlops * splitFlops +
-                                                   4.0 * (double)dense.size() * splitEntries;
-      if (!keep)
+      if (!assembled_ || flops_ > bound)
         if (int rc = build(dense)) return rc;
     }
   }
