@@ -295,6 +295,13 @@ void SupernodalCholesky::solve(double *b, int nrhs) {
     for (int s = 0; s < nsuper_; ++s) {
       const int k1 = super_[s], nscol = super_[s + 1] - k1, nsrow = pi_[s + 1] - pi_[s];
       const int *ls = s_.data() + pi_[s];
+      if (nscol == 1) {  // one column: no block worth a copy
+        const double *c = lx_.data() + px_[s];
+        const double v = y[k1] / c[0];
+        y[k1] = v;
+        for (int i = 1; i < nsrow; ++i) y[ls[i]] -= c[i] * v;
+        continue;
+      }
       for (int i = 0; i < nscol; ++i) z[i] = y[k1 + i];
       for (int i = nscol; i < nsrow; ++i) z[i] = 0.0;
       forward_block(lx_.data() + px_[s], nsrow, nscol, z);
@@ -304,6 +311,13 @@ void SupernodalCholesky::solve(double *b, int nrhs) {
     for (int s = nsuper_ - 1; s >= 0; --s) {
       const int k1 = super_[s], nscol = super_[s + 1] - k1, nsrow = pi_[s + 1] - pi_[s];
       const int *ls = s_.data() + pi_[s];
+      if (nscol == 1) {
+        const double *c = lx_.data() + px_[s];
+        double v = y[k1];
+        for (int i = 1; i < nsrow; ++i) v -= c[i] * y[ls[i]];
+        y[k1] = v / c[0];
+        continue;
+      }
       for (int i = 0; i < nscol; ++i) z[i] = y[k1 + i];
       for (int i = nscol; i < nsrow; ++i) z[i] = y[ls[i]];
       backward_block(lx_.data() + px_[s], nsrow, nscol, z);
