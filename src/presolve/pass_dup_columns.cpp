@@ -38,7 +38,14 @@ double ratio(const std::vector<BbEntry> &c1, const std::vector<BbEntry> &c2) {
 
 }  // namespace
 
-int pre_merge_parallel_cols(LpPresolveCtx *ctx, int j1, int j2, double alpha) {
+void pre_reset_column_rows(LpPresolveCtx *ctx, int j) {
+  BbLpData *w = ctx->work;
+  for (const BbEntry &e : w->colMatrix[j])
+    if (e.value != 0.0 && pre_row_live(ctx, e.index) && (w->rowFlags[e.index] & BB_ROW_INEXACT))
+      prop_activity_reset_row(w, e.index, ctx->rhs.data(), ctx->colCount);
+}
+
+int pre_merge_parallel_cols(LpPresolveCtx *ctx, int j1, int j2, double alpha, bool resetRows) {
   BbLpData *w = ctx->work;
   const double L1 = ctx->lb[j1], U1 = ctx->ub[j1], L2 = ctx->lb[j2], U2 = ctx->ub[j2];
   int *ip = pre_stack_push_ints(ctx->record, 3);
@@ -72,10 +79,8 @@ int pre_merge_parallel_cols(LpPresolveCtx *ctx, int j1, int j2, double alpha) {
   ctx->counts.cols -= 1;
   ctx->colCount[j1] = -1;
   for (const BbEntry &e : w->colMatrix[j2])
-    if (e.value != 0.0 && pre_row_live(ctx, e.index)) {
-      w->rowFlags[e.index] |= BB_ROW_INEXACT;
-      prop_activity_reset_row(w, e.index, ctx->rhs.data(), ctx->colCount);
-    }
+    if (e.value != 0.0 && pre_row_live(ctx, e.index)) w->rowFlags[e.index] |= BB_ROW_INEXACT;
+  if (resetRows) pre_reset_column_rows(ctx, j2);
   return PRE_R_REMOVED;
 }
 
@@ -116,6 +121,10 @@ int pre_dup_columns(LpPresolveCtx *ctx) {
       k = link[k] > 0 ? link[k] - 1 : -1;
     }
     const int j2 = group[0];
+    // The rows of j2 are rebuilt once after the group's merges (each merge only widens
+    // j2's bounds and takes a column out): a rebuild per merge cost the group's size
+    // times the rows' lengths.
+    const int mergedBefore = merged;
     for (size_t t = 1; t < group.size(); ++t) {
       const int j1 = group[t];
       if (!mergeable(ctx, j1) || !mergeable(ctx, j2)) continue;
@@ -123,10 +132,14 @@ int pre_dup_columns(LpPresolveCtx *ctx) {
       if (alpha == 0.0 || !std::isfinite(alpha)) continue;
       const double c1 = ctx->cost[j1], c2 = ctx->cost[j2];
       if (std::fabs(c1 - alpha * c2) > 1e-12 * (1.0 + std::fabs(c1))) continue;
-      const int st = pre_merge_parallel_cols(ctx, j1, j2, alpha);
-      if (st == PRE_R_NOMEM) return st;
+      const int st = pre_merge_parallel_cols(ctx, j1, j2, alpha, false);
+      if (st == PRE_R_NOMEM) {
+        pre_reset_column_rows(ctx, j2);
+        return st;
+      }
       ++merged;
     }
+    if (merged > mergedBefore) pre_reset_column_rows(ctx, j2);
     // One or two columns of the group left: the single-column reductions, taking the
     // group's first two columns and then the others from the back.
     order.clear();

@@ -479,7 +479,8 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
   if (out.x.empty()) { out.x = x; out.s = s; out.z = z; atau = tau; }
   res.factorTime = kkt.factor_time();
   if (kkt.normal()) {
-    std::snprintf(line, sizeof line, "Barrier: %d factorizations.", kkt.normal_eq()->factorizations());
+    std::snprintf(line, sizeof line, "Barrier: %d factorizations, %d solves (%d with the factor).",
+                  kkt.normal_eq()->factorizations(), kkt.solves(), kkt.factor_solves());
     emit(opt, 1, line);
   }
   const double div = cert ? 1.0 : atau;

@@ -216,12 +216,14 @@ double Kkt::factor_solve_ratio() const {
 }
 
 bool Kkt::base_solve(std::vector<double> &b) {
+  ++factorSolves_;
   if (ne_) return ne_->solve(b);
   return chol::solve_into(common_, L_, b.data(), b.data(), N_, 1);
 }
 
 double Kkt::solve(std::vector<double> &rhs, double tol) {
   tol = std::max(tol, kRefineTol);
+  ++solves_;
   // Scratch kept across calls: these solves run several times per iteration.
   std::vector<double> &x = sx_, &r = sr_, &Kx = sk_, &trial = st_;
   x = rhs;

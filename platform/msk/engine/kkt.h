@@ -48,6 +48,9 @@ class Kkt {
   // Work of one factorization over the work of one solve (from the symbolic analysis;
   // the same on every run, unlike measured times).
   double factor_solve_ratio() const;
+  // Solves asked for, and solves with the factor they took (refinement included).
+  int solves() const { return solves_; }
+  int factor_solves() const { return factorSolves_; }
 
  private:
   void multiply(const std::vector<double> &x, std::vector<double> &y) const;
@@ -55,6 +58,7 @@ class Kkt {
   std::unique_ptr<NormalEq> ne_;
   std::vector<double> hdiag_;  // orthant scaling kept for refactorizations (normal equations)
   double factorTime_ = 0.0;
+  int solves_ = 0, factorSolves_ = 0;
   std::vector<double> sx_, sr_, sk_, st_;  // scratch of solve
   const ConicForm *cf_ = nullptr;
   int N_ = 0;

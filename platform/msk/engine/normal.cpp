@@ -20,6 +20,9 @@ namespace {
 constexpr double kDenseShare = 0.1;
 constexpr int kDenseMin = 40;
 constexpr int kDenseMax = 50;
+// Dense columns stay in the factor when its flops grow at most this many times (beyond
+// the solves of the low-rank correction they would cost).
+constexpr double kDenseKeepFlops = 2.0;
 // Product terms of the assembled M at most (one position each); beyond, CHOLMOD forms M.
 constexpr double kMaxTerms = 3e7;
 // Nested dissection is tried beside minimum degree on systems of at least this many
@@ -138,61 +141,22 @@ int NormalEq::assemble_pattern(void **out) {
   return 0;
 }
 
-int NormalEq::init(const ConicForm &cf) {
-  cf_ = &cf;
-  n_ = cf.n;
-  rows_ = cf.rows;
-  const CscMatrix &G = cf.G;
-  // Orthant rows with one entry fold into the diagonal.
-  std::vector<int> count(rows_, 0);
-  for (int k = 0; k < G.colStart[n_]; ++k) count[G.rowIndex[k]]++;
-  rIndex_.assign(rows_, -1);
-  rRow_.clear();
-  for (int i = 0; i < rows_; ++i) {
-    if (i >= cf.nzero && count[i] == 1) continue;
-    rIndex_[i] = (int)rRow_.size();
-    rRow_.push_back(i);
+int NormalEq::build(const std::vector<int> &dense) {
+  cholmod_common *c = C(common_);
+  if (L_) {
+    cholmod_factor *l = F(L_);
+    cholmod_free_factor(&l, c);
+    L_ = nullptr;
   }
-  nR_ = (int)rRow_.size();
-  single_.clear();
-  singleCol_.clear();
-  singleVal_.clear();
-  std::vector<int> rcount(n_, 0);
-  for (int j = 0; j < n_; ++j)
-    for (int k = G.colStart[j]; k < G.colStart[j + 1]; ++k) {
-      const int i = G.rowIndex[k];
-      if (rIndex_[i] >= 0) {
-        rcount[j]++;
-      } else {
-        single_.push_back(i);
-        singleCol_.push_back(j);
-        singleVal_.push_back(G.value[k]);
-      }
-    }
-  // G restricted to the rows R, numbered in R.
-  grStart_.assign(n_ + 1, 0);
-  grIndex_.clear();
-  grValue_.clear();
-  for (int j = 0; j < n_; ++j) {
-    for (int k = G.colStart[j]; k < G.colStart[j + 1]; ++k) {
-      const int r = rIndex_[G.rowIndex[k]];
-      if (r < 0) continue;
-      grIndex_.push_back(r);
-      grValue_.push_back(G.value[k]);
-    }
-    grStart_[j + 1] = (int)grIndex_.size();
+  if (A_) {
+    cholmod_sparse *a = S(A_);
+    cholmod_free_sparse(&a, c);
+    A_ = nullptr;
   }
-  pdiag_.assign(n_, 0.0);
-  for (int j = 0; j < n_; ++j)
-    for (int k = cf.P.colStart[j]; k < cf.P.colStart[j + 1]; ++k) pdiag_[j] += cf.P.value[k];
-  // Dense columns.
-  dense_.clear();
-  const double limit = std::max((double)kDenseMin, kDenseShare * nR_);
-  for (int j = 0; j < n_; ++j)
-    if (rcount[j] > limit) dense_.push_back(j);
-  // Many long columns are no low-rank part: the model is dense throughout, and the
-  // correction would cost more than the fill it saves.
-  if ((int)dense_.size() > kDenseMax) dense_.clear();
+  sn_ = SupernodalCholesky();
+  ownFactor_ = false;
+  assembled_ = false;
+  dense_ = dense;
   sparseCol_.assign(n_, 0);
   for (int j : dense_) sparseCol_[j] = -1;
   int ncol = 0;
@@ -200,11 +164,8 @@ int NormalEq::init(const ConicForm &cf) {
   for (int j = 0; j < n_; ++j)
     if (sparseCol_[j] >= 0) {
       sparseCol_[j] = ncol++;
-      nnz += rcount[j];
+      nnz += grStart_[j + 1] - grStart_[j];
     }
-  cholmod_common *c = chol::start();
-  if (!c) return 2001;
-  common_ = c;
   // Supernodal (BLAS-3) once the factor's columns are long enough for dense blocks to
   // pay: this CHOLMOD build opens an OpenMP region for every supernode, which costs more
   // than it saves on factors with short columns, so those take the simplicial LL'.
@@ -263,6 +224,108 @@ int NormalEq::init(const ConicForm &cf) {
         cholmod_free_factor(&nd, c);
       }
       c->status = CHOLMOD_OK;  // a failed second analysis leaves the first in place
+    }
+    if (assembled_) {
+      // The supernodal analysis of the kept ordering, for our own numeric factorization
+      // (supernodal.h); CHOLMOD's simplicial factor stays when that analysis fails.
+      std::vector<int> perm(static_cast<int *>(F(L_)->Perm), static_cast<int *>(F(L_)->Perm) + nR_);
+      c->supernodal = CHOLMOD_SUPERNODAL;
+      c->nmethods = 1;
+      c->method[0].ordering = CHOLMOD_GIVEN;
+      c->postorder = 1;
+      cholmod_factor *sup = cholmod_analyze_p(A, perm.data(), nullptr, 0, c);
+      if (sup && sn_.init(sup, nR_, static_cast<const int *>(A->p), static_cast<const int *>(A->i))) {
+        cholmod_factor *old = F(L_);
+        cholmod_free_factor(&old, c);
+        L_ = sup;
+        ownFactor_ = true;
+      } else if (sup) {
+        cholmod_free_factor(&sup, c);
+      }
+      c->status = CHOLMOD_OK;
+    }
+  }
+  return 0;
+}
+
+int NormalEq::init(const ConicForm &cf) {
+  cf_ = &cf;
+  n_ = cf.n;
+  rows_ = cf.rows;
+  const CscMatrix &G = cf.G;
+  // Orthant rows with one entry fold into the diagonal.
+  std::vector<int> count(rows_, 0);
+  for (int k = 0; k < G.colStart[n_]; ++k) count[G.rowIndex[k]]++;
+  rIndex_.assign(rows_, -1);
+  rRow_.clear();
+  for (int i = 0; i < rows_; ++i) {
+    if (i >= cf.nzero && count[i] == 1) continue;
+    rIndex_[i] = (int)rRow_.size();
+    rRow_.push_back(i);
+  }
+  nR_ = (int)rRow_.size();
+  single_.clear();
+  singleCol_.clear();
+  singleVal_.clear();
+  std::vector<int> rcount(n_, 0);
+  for (int j = 0; j < n_; ++j)
+    for (int k = G.colStart[j]; k < G.colStart[j + 1]; ++k) {
+      const int i = G.rowIndex[k];
+      if (rIndex_[i] >= 0) {
+        rcount[j]++;
+      } else {
+        single_.push_back(i);
+        singleCol_.push_back(j);
+        singleVal_.push_back(G.value[k]);
+      }
+    }
+  // G restricted to the rows R, numbered in R.
+  grStart_.assign(n_ + 1, 0);
+  grIndex_.clear();
+  grValue_.clear();
+  for (int j = 0; j < n_; ++j) {
+    for (int k = G.colStart[j]; k < G.colStart[j + 1]; ++k) {
+      const int r = rIndex_[G.rowIndex[k]];
+      if (r < 0) continue;
+      grIndex_.push_back(r);
+      grValue_.push_back(G.value[k]);
+    }
+    grStart_[j + 1] = (int)grIndex_.size();
+  }
+  pdiag_.assign(n_, 0.0);
+  for (int j = 0; j < n_; ++j)
+    for (int k = cf.P.colStart[j]; k < cf.P.colStart[j + 1]; ++k) pdiag_[j] += cf.P.value[k];
+  // Dense columns.
+  std::vector<int> dense;
+  const double limit = std::max((double)kDenseMin, kDenseShare * nR_);
+  for (int j = 0; j < n_; ++j)
+    if (rcount[j] > limit) dense.push_back(j);
+  // Many long columns are no low-rank part: the model is dense throughout, and the
+  // correction would cost more than the fill it saves.
+  if ((int)dense.size() > kDenseMax) dense.clear();
+  cholmod_common *c = chol::start();
+  if (!c) return 2001;
+  common_ = c;
+  if (int rc = build(dense)) return rc;
+  if (!dense.empty() && assembled_ && nR_ > 0) {
+    // The low-rank correction costs a solve per dense column at every factorization and
+    // loses accuracy as their scalings spread (more refinement, more iterations): the
+    // dense columns stay in the factor when that makes it not much dearer.  Tried when
+    // the full matrix is still assembled within the term limit.
+    // A column of c entries makes a clique of c rows in M, whose factor costs at least
+    // c^3 / 3 flops in any order: no trial when that alone is beyond the bound.
+    double terms = 0.0, longest = 0.0;
+    for (int j = 0; j < n_; ++j) {
+      const double cj = grStart_[j + 1] - grStart_[j];
+      terms += cj * (cj + 1.0) / 2.0;
+      longest = std::max(longest, cj);
+    }
+    const double bound =
+        kDenseKeepFlops * flops_ + 4.0 * (double)dense.size() * entries_;
+    if (terms <= kMaxTerms && longest * longest * longest / 3.0 <= bound) {
+      if (int rc = build({})) return rc;
+      if (!assembled_ || flops_ > bound)
+        if (int rc = build(dense)) return rc;
     }
   }
   d_.assign(n_, 1.0);
@@ -328,22 +391,30 @@ void NormalEq::set_scaling(const std::vector<double> &hdiag, double dp, double d
 }
 
 double NormalEq::factor_entries() const { return entries_; }
-bool NormalEq::supernodal() const { return L_ && F(L_)->is_super; }
+bool NormalEq::supernodal() const { return ownFactor_ || (L_ && F(L_)->is_super); }
 double NormalEq::factor_flops() const { return flops_; }
 
 int NormalEq::factor() {
   cholmod_common *c = C(common_);
   ++factorizations_;
   if (nR_ == 0) return 0;
-  cholmod_factorize(S(A_), F(L_), c);
-  if (c->status == CHOLMOD_OUT_OF_MEMORY) return -1;
-  if (c->status == CHOLMOD_NOT_POSDEF || F(L_)->minor < (size_t)nR_) return 1;
-  if (c->status != CHOLMOD_OK) return 1;
+  if (ownFactor_) {
+    if (sn_.factor(static_cast<const double *>(S(A_)->x))) return 1;
+  } else {
+    cholmod_factorize(S(A_), F(L_), c);
+    if (c->status == CHOLMOD_OUT_OF_MEMORY) return -1;
+    if (c->status == CHOLMOD_NOT_POSDEF || F(L_)->minor < (size_t)nR_) return 1;
+    if (c->status != CHOLMOD_OK) return 1;
+  }
   const int nd = (int)dense_.size();
   if (nd == 0) return 0;
   // X = Ms^-1 U and the Cholesky factor of I + U'X.
-  if (!chol::solve_into(common_, L_, U_.data(), X_.data(), nR_, nd))
+  if (ownFactor_) {
+    X_ = U_;
+    sn_.solve(X_.data(), nd);
+  } else if (!chol::solve_into(common_, L_, U_.data(), X_.data(), nR_, nd)) {
     return c->status == CHOLMOD_OUT_OF_MEMORY ? -1 : 1;
+  }
   for (int a = 0; a < nd; ++a)
     for (int b = 0; b <= a; ++b) {
       double v = a == b ? 1.0 : 0.0;
@@ -356,6 +427,10 @@ int NormalEq::factor() {
 
 bool NormalEq::solve_m(std::vector<double> &b) {
   if (nR_ == 0) return true;
+  if (ownFactor_) {
+    sn_.solve(b.data(), 1);
+    return solve_dense_part(b);
+  }
   cholmod_common *c = C(common_);
   cholmod_dense B = chol::dense_view(b.data(), nR_, 1);
   cholmod_dense *Xd = static_cast<cholmod_dense *>(X_dense_);
@@ -368,6 +443,10 @@ bool NormalEq::solve_m(std::vector<double> &b) {
   if (!ok || !Xd) return false;
   const double *y = static_cast<const double *>(Xd->x);
   std::copy(y, y + nR_, b.begin());
+  return solve_dense_part(b);
+}
+
+bool NormalEq::solve_dense_part(std::vector<double> &b) {
   const int nd = (int)dense_.size();
   if (nd == 0) return true;
   // (Ms + UU')^-1 b = y - X (I + U'X)^-1 U'y.

@@ -9,11 +9,11 @@
 //
 //   M dz_R = G_R D^-1 rx' - rz_R,   M = G_R D^-1 G_R' + W_R,
 //
-// a positive definite matrix factored by CHOLMOD's Cholesky (LL'; supernodal, BLAS-3,
-// when the factor is dense enough).  M is assembled here on a pattern fixed once, column
-// by column (when the product terms are not too many; else CHOLMOD forms it from
-// [G_R D^-1/2, W_R^1/2]); the ordering and the
-// symbolic factorization are done once per solve.  Columns of G_R with more entries than
+// a positive definite matrix factored by Cholesky (LL').  M is assembled here on a
+// pattern fixed once, column by column, and factored by our own supernodal numeric
+// factorization (supernodal.h) on CHOLMOD's ordering and supernodal analysis; when the
+// product terms are too many CHOLMOD forms M from [G_R D^-1/2, W_R^1/2] and factors it
+// itself.  The ordering and the symbolic factorization are done once per solve.  Columns of G_R with more entries than
 // a share of the rows (dense columns) stay out of the factor and come back through a
 // low-rank correction (Sherman-Morrison-Woodbury): M = Ms + U U'.
 #pragma once
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/msk/engine/conic.h"
+#include "platform/msk/engine/supernodal.h"
 
 namespace ipm {
 
@@ -53,6 +54,10 @@ class NormalEq {
 
  private:
   bool solve_m(std::vector<double> &b);  // M^-1 b in place (size nR)
+  bool solve_dense_part(std::vector<double> &b);  // Ms^-1 b to M^-1 b (dense columns)
+  // Pattern, ordering and symbolic analysis with the given dense columns split off (any
+  // earlier analysis is dropped); 0, 2001, or -1.
+  int build(const std::vector<int> &dense);
   int assemble_pattern(void **M);        // pattern of M's lower triangle (or none: too big)
   bool assembled_ = false;               // A_ is M itself (else [G_R D^-1/2, W_R^1/2])
   std::vector<int> termRowStart_, termRowCol_, termRowK_;  // rows of G_R: column, position
@@ -64,6 +69,8 @@ class NormalEq {
   void *common_ = nullptr;  // cholmod_common
   void *A_ = nullptr;       // cholmod_sparse: [G_R(sparse columns) D^-1/2, W_R^1/2]
   void *L_ = nullptr;       // cholmod_factor
+  SupernodalCholesky sn_;   // numeric factor of our own on L_'s supernodal analysis
+  bool ownFactor_ = false;  // sn_ holds the factor (else CHOLMOD's L_)
   std::vector<int> rIndex_;         // per row: its index in R, or -1 for a folded row
   std::vector<int> rRow_;           // per R index: the row
   std::vector<int> single_;         // folded rows
