@@ -15,13 +15,21 @@ constexpr int kPanel = 16;
 
 typedef double v8d __attribute__((vector_size(64)));
 
+// The kernels are built for the wider x86-64 instruction sets as well and the loader
+// picks the one the processor runs; elsewhere they are built once for the target.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define KAVOR_KERNEL_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#else
+#define KAVOR_KERNEL_CLONES
+#endif
+
 // C -= A B' (Assign: C = -A B') for C m x nc, A m x kk, B nc x kk, all column-major.
 // Lower: C(i, j) is only needed for i >= j (rows and columns of C are the same rows
 // of one matrix), so each block of four columns starts at the row block of its first
 // column; what lies above that in C is left undefined.  The blocks of 8 rows x 4
 // columns stay in registers for the whole sum over k.
 template <bool Assign>
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void
+KAVOR_KERNEL_CLONES void
 block_update(int m, int nc, int kk, const double *A, int lda, const double *B, int ldb,
              double *C, int ldc, bool lower) {
   int j0 = 0;
@@ -101,7 +109,7 @@ block_update(int m, int nc, int kk, const double *A, int lda, const double *B, i
 // Factors columns [p0, p0 + w) of a supernode block (nsrow x nscol, leading dimension
 // ld) whose earlier columns are done and whose panel holds the updates from them: the
 // diagonal entries and the rows below.  False unless every pivot is positive.
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) bool
+KAVOR_KERNEL_CLONES bool
 factor_panel(double *L, int ld, int nsrow, int p0, int w) {
   for (int j = p0; j < p0 + w; ++j) {
     double *cj = L + (long)j * ld;
@@ -123,7 +131,7 @@ factor_panel(double *L, int ld, int nsrow, int p0, int w) {
 // z[0 .. nscol) holds the right-hand side at the supernode's columns and becomes the
 // solution there; z[nscol .. nsrow), zero on entry, receives minus the products of the
 // rows below with it.
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void
+KAVOR_KERNEL_CLONES void
 forward_block(const double *L, int nsrow, int nscol, double *z) {
   for (int j = 0; j < nscol; ++j) {
     const double *c = L + (long)j * nsrow;
@@ -143,7 +151,7 @@ forward_block(const double *L, int nsrow, int nscol, double *z) {
 
 // Backward step of one supernode on z: z[nscol .. nsrow) holds the solution at the rows
 // below; z[0 .. nscol) the right-hand side, solved for in place.
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void
+KAVOR_KERNEL_CLONES void
 backward_block(const double *L, int nsrow, int nscol, double *z) {
   for (int j = nscol - 1; j >= 0; --j) {
     const double *c = L + (long)j * nsrow;
