@@ -303,6 +303,9 @@ int run_search(Frame &f, SubMipSettings *set, int linear, TimeStamp start, TimeS
       ms->nMipStatus = ws->nMipStatus;
       ms->dMipObj = ws->dMipObj;
       if (set->submip_mode >= 2) ms->dRelaxBound = std::max(ms->dRelaxBound, ws->dRelaxBound);
+      // The context forgets the reduced model first: its release would restore bounds
+      // on a model that is gone.
+      if (ctx->work_model == f.current) ctx->work_model = nullptr;
       KXdeleteModel(&f.current);
       f.current = model;
       f.full = nullptr;
@@ -313,6 +316,7 @@ int run_search(Frame &f, SubMipSettings *set, int linear, TimeStamp start, TimeS
   } else {
     if (b < 0) *optTolMet = 1;
     if (full) {
+      if (ctx->work_model == f.current) ctx->work_model = nullptr;
       KXdeleteModel(&f.current);
       f.current = model;
       f.full = nullptr;

@@ -13,6 +13,7 @@
 #include "mip/cuts/vbound.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
+#include "runtime/mem.h"
 #include "runtime/timestamp.h"
 
 namespace {
@@ -29,9 +30,11 @@ struct NodeRecords {
   }
   bool alloc_scratch(int doubles, int ints) {
     cut_scratch_free(&scratch);
-    scratch.doubles = new (std::nothrow) double[static_cast<size_t>(doubles)]();
-    scratch.ints = new (std::nothrow) int[static_cast<size_t>(ints)]();
-    if (!scratch.doubles || !scratch.ints) return false;
+    // The scratch record is released through the allocation helpers, so it is taken
+    // from them too.
+    if (mem_calloc_doubles(&scratch.doubles, doubles, MEM_HERE) != 0 ||
+        mem_calloc_ints(&scratch.ints, ints, MEM_HERE) != 0)
+      return false;
     scratch.doubleCapacity = doubles;
     scratch.intCapacity = ints;
     return true;
