@@ -16,8 +16,10 @@ constexpr int kPanel = 16;
 typedef double v8d __attribute__((vector_size(64)));
 
 // The kernels are built for the wider x86-64 instruction sets as well and the loader
-// picks the one the processor runs; elsewhere they are built once for the target.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// picks the one the processor runs; elsewhere they are built once for the target.  The
+// loader runs that choice before ThreadSanitizer's runtime is set up, so a
+// ThreadSanitizer build keeps one version.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define KAVOR_KERNEL_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
 #define KAVOR_KERNEL_CLONES
