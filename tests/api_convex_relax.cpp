@@ -14,9 +14,14 @@
 #include "api_instruct_support.h"
 #include "api_support.h"
 #include "kavor.h"
+#include "relax_validity_support.h"
 
 using kxinst::Code;
 using kxinst::InstModel;
+
+using kxvalid::Env;
+using kxvalid::has_integers;
+using kxvalid::ModelGuard;
 
 namespace {
 
@@ -56,28 +61,6 @@ Lists read(KXmodel m) {
   L.varTypes.resize(L.nVars);
   return L;
 }
-
-struct Env {
-  KXenv env = nullptr;
-  Env() {
-    int err = 0;
-    env = KXcreateEnv(&err);
-  }
-  ~Env() { KXdeleteEnv(&env); }
-  KXmodel model(int relax) {
-    int err = 0;
-    KXmodel m = KXcreateModel(env, &err);
-    EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_NLP_CONVEXRELAX, relax), 0);
-    return m;
-  }
-};
-
-struct ModelGuard {
-  KXmodel m;
-  ~ModelGuard() {
-    if (m) KXdeleteModel(&m);
-  }
-};
 
 }  // namespace
 
@@ -163,16 +146,6 @@ KXmodel relaxation(Env &e, const Case &c, int sense) {
   if (c.integer) im.varTypes = "I";
   EXPECT_EQ(im.load(m), 0) << c.op << " [" << c.lo << ", " << c.hi << "]";
   return m;
-}
-
-bool has_integers(KXmodel m) {
-  int n = 0;
-  EXPECT_EQ(KXgetInfo(m, KX_IINFO_NUM_VARS, &n), 0);
-  std::vector<char> t(n + 1, 'C');
-  EXPECT_EQ(KXgetVarType(m, t.data()), 0);
-  for (int j = 0; j < n; ++j)
-    if (t[j] != 'C') return true;
-  return false;
 }
 
 // The optimum of the relaxation; infinite when it is unbounded.

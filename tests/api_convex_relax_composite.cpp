@@ -17,31 +17,8 @@
 using kxinst::Code;
 using kxinst::InstModel;
 
-namespace {
-
-struct Env {
-  KXenv env = nullptr;
-  Env() {
-    int err = 0;
-    env = KXcreateEnv(&err);
-  }
-  ~Env() { KXdeleteEnv(&env); }
-  KXmodel model(int relax) {
-    int err = 0;
-    KXmodel m = KXcreateModel(env, &err);
-    EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_NLP_CONVEXRELAX, relax), 0);
-    return m;
-  }
-};
-
-struct ModelGuard {
-  KXmodel m;
-  ~ModelGuard() {
-    if (m) KXdeleteModel(&m);
-  }
-};
-
-}  // namespace
+using kxvalid::Env;
+using kxvalid::ModelGuard;
 
 namespace {
 

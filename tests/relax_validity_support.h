@@ -16,6 +16,29 @@
 
 namespace kxvalid {
 
+// An environment whose models load with the given convex-relaxation kind.
+struct Env {
+  KXenv env = nullptr;
+  Env() {
+    int err = 0;
+    env = KXcreateEnv(&err);
+  }
+  ~Env() { KXdeleteEnv(&env); }
+  KXmodel model(int relax) {
+    int err = 0;
+    KXmodel m = KXcreateModel(env, &err);
+    EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_NLP_CONVEXRELAX, relax), 0);
+    return m;
+  }
+};
+
+struct ModelGuard {
+  KXmodel m;
+  ~ModelGuard() {
+    if (m) KXdeleteModel(&m);
+  }
+};
+
 struct Box {
   std::vector<double> lo, hi;
   std::string types;  // 'C' or 'I' per column; empty: all continuous

@@ -79,6 +79,15 @@ double compensating_move(const BnbContext *ctx, int m, int l, const double *x, d
   return d;
 }
 
+// Appends the move of column m to value v to the plan; false when the plan is full.
+bool plan_move(int m, double v, int *count, int *planCols, double *planVals) {
+  if (*count >= kPlanMax) return false;
+  planCols[*count] = m;
+  planVals[*count] = v;
+  ++*count;
+  return true;
+}
+
 }  // namespace
 
 int rnd_fix_violated_row(BnbContext *ctx, int i, const int *skip, double *x, double *r,
@@ -238,13 +247,10 @@ int rnd_plan_compensation(const BnbContext *ctx, int k, const int *skip, double 
           continue;
         }
         if (d != 0.0) {
-          if (*count >= kPlanMax) {
+          if (!plan_move(m, x[m] + d, count, planCols, planVals)) {
             ok = 0;
             break;
           }
-          planCols[*count] = m;
-          planVals[*count] = x[m] + d;
-          ++*count;
           rho -= alm * d;
         }
         if (std::fabs(rho) < t) break;
@@ -271,13 +277,10 @@ int rnd_plan_compensation(const BnbContext *ctx, int k, const int *skip, double 
         const double d = compensating_move(ctx, m, l, x, rho / alm, ie, true, &movable);
         if (!movable) continue;
         if (d != 0.0) {
-          if (*count >= kPlanMax) {
+          if (!plan_move(m, x[m] + d, count, planCols, planVals)) {
             ok = 0;
             break;
           }
-          planCols[*count] = m;
-          planVals[*count] = x[m] + d;
-          ++*count;
           rho -= alm * d;
         }
         if (sl * rho >= -t) break;
