@@ -92,11 +92,6 @@ int heu_root_improve(BnbContext *, int, int, int *found) {
   return 0;
 }
 
-int heu_restart_bnb(BnbContext *, int *found) {
-  *found = 0;
-  return 0;
-}
-
 // ---- Decomposition ---------------------------------------------------------------
 
 // No block structure is found: the model's MIP status stays unknown.
