@@ -70,8 +70,6 @@ int rnd_presolve_rounding(BnbContext *, double *, int *found) {
 
 int heu_primal_available(const BnbContext *) { return 0; }
 
-int rnd_fix_and_round(BnbContext *, double *) { return 0; }
-
 int heu_root_coef_heuristic(BnbContext *, int *found, int *flag) {
   *found = *flag = 0;
   return 0;

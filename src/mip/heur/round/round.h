@@ -225,6 +225,15 @@ int rnd_set_row_groups(BnbContext *ctx, const double *x, const double *resid, do
 int rnd_candidate_rounding(BnbContext *ctx, const double *x, int niwork, int ndwork, int *iwork,
                            double *dwork);
 
+// ---- Fix-and-round ------------------------------------------------------------------
+
+// Improves the integer point x (objective ref) by the rounding passes and offers the
+// result (source code 4) when it beats ref and the incumbent.  dwork: at least columns
+// plus rows entries; tag is the caller's code.  The incumbent routine's status; *found
+// is 1 when the context holds an incumbent after an offer.
+int rnd_fix_and_round(BnbContext *ctx, const double *x, double ref, int *found, double *dwork,
+                      int *iwork, int ndwork, int niwork, int tag);
+
 // ---- Driver -------------------------------------------------------------------------
 
 // The full form: resid may be null (the residuals are then computed); list holds the
