@@ -28,7 +28,10 @@ struct SavedSettings {
   void *cbData;
   int knownIncumbent;           // the record's known-incumbent flag
   int parentView;               // the record's parent-view flag
+  int nlpPrintLevel;            // the search turns the NLP solver's lines off
   explicit SavedSettings(KXmodel m) : model(m) {
+    nlpPrintLevel = 0;
+    (void)KXgetModelIntParameter(m, KX_IPARAM_NLP_PRINTLEVEL, &nlpPrintLevel);
     const MipOptions *o = m->pMipOptions;
     heuLevel = o->nHeuLevel;
     nodeSel = o->nNodeSelRule;
@@ -51,6 +54,7 @@ struct SavedSettings {
     o->dCutoffObj = cutoff;
     model->pfMIPCallback = callback;
     model->pvMIPCbData = cbData;
+    (void)KXsetModelIntParameter(model, KX_IPARAM_NLP_PRINTLEVEL, nlpPrintLevel);
     if (MipSolution *ms = model->pMipSolution) {
       ms->nSolCount = knownIncumbent;
       ms->nSavedFlag = parentView;
