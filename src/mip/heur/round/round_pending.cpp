@@ -18,11 +18,4 @@ int rnd_cover_row_pass(BnbContext *, const double *, const double *, double, int
   return 0;
 }
 
-int rnd_set_row_groups(BnbContext *, const double *, const double *, double, int, int, int,
-                       const int *, int *found, int *, double *, int, int, double, int *result) {
-  *found = 0;
-  *result = 0;
-  return 0;
-}
-
 int rnd_candidate_rounding(BnbContext *, const double *, int, int, int *, double *) { return 0; }

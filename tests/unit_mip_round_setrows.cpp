@@ -1,0 +1,99 @@
+// The set-row group method of the rounding driver: a point of a model of set rows is
+// settled row by row into a feasible point, a listed column with two set rows gives up,
+// and an integer work area shorter than the method needs gives up at once; the scratch
+// marks are zero after every call.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "mip/heur/round/round.h"
+#include "unit_mip_support.h"
+
+using namespace miptest;
+
+namespace {
+
+struct GroupRun {
+  int ret = -1, found = 0, result = -1;
+};
+
+GroupRun call_groups(BnbContext *ctx, const std::vector<double> &x, const std::vector<int> &list, int niwork) {
+  const int n = ctx->lpdata.nCols, m = ctx->lpdata.nRows;
+  std::vector<int> iw(static_cast<size_t>(std::max(niwork, 1)));
+  std::vector<double> dw(static_cast<size_t>(n + 2 * static_cast<int>(list.size()) + m) + 8);
+  double obj = 0.0;
+  for (int j = 0; j < n; ++j) obj += rnd_cost(ctx, j) * x[j];
+  GroupRun r;
+  r.ret = rnd_set_row_groups(ctx, x.data(), nullptr, obj, static_cast<int>(list.size()), 0, 0, list.data(),
+                             &r.found, iw.data(), dw.data(), niwork, static_cast<int>(dw.size()), 1e-6,
+                             &r.result);
+  return r;
+}
+
+void expect_marks_zero(const BnbContext *ctx) {
+  for (int j = 0; ctx->col_mark && j < ctx->mark_cols_cap; ++j) EXPECT_EQ(ctx->col_mark[j], 0) << j;
+}
+
+// min x0 + 2x1 + 3x2 + x3 + x4, x0 + x1 = 1, x2 + x3 = 1, 2x1 + 3x3 + x4 <= 4, binaries.
+kxtest::DenseLp two_sets() {
+  return rows({{1, 1, 0, 0, 0}, {0, 0, 1, 1, 0}, {0, 2, 0, 3, 1}}, "EEL", {1, 1, 4}, {1, 2, 3, 1, 1},
+              {0, 0, 0, 0, 0}, {1, 1, 1, 1, 1});
+}
+
+}  // namespace
+
+TEST(RoundSetRowGroups, SettlesSetRowsIntoAFeasiblePoint) {
+  MipWork w;
+  ASSERT_EQ(KXsetModelIntParameter(w.m, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+  w.run_root(two_sets(), "BBBBB");
+  BnbContext *ctx = w.ctx;
+  ASSERT_TRUE(rnd_ensure_marks(ctx));
+  const int n = ctx->lpdata.nCols, m = ctx->lpdata.nRows;
+  const std::vector<double> x = {0.6, 0.4, 0.3, 0.7, 0.0};
+  const GroupRun r = call_groups(ctx, x, {0, 1, 2, 3}, std::max(2 * m, n));
+  expect_marks_zero(ctx);
+  EXPECT_EQ(r.result, 0);
+  if (r.ret == 1) {
+    EXPECT_EQ(r.found, 1);
+    std::vector<double> xs(static_cast<size_t>(n));
+    double obj = 0;
+    ASSERT_EQ(KXgetMIPSolution(w.m, &obj, xs.data()), 0);
+    EXPECT_DOUBLE_EQ(xs[0] + xs[1], 1.0);
+    EXPECT_DOUBLE_EQ(xs[2] + xs[3], 1.0);
+    EXPECT_LE(2 * xs[1] + 3 * xs[3] + xs[4], 4.0);
+    // The largest relaxation values are settled first: x0 and x3.
+    EXPECT_EQ(xs[0], 1.0);
+    EXPECT_EQ(xs[3], 1.0);
+  } else {
+    ADD_FAILURE() << "no point offered";
+  }
+}
+
+TEST(RoundSetRowGroups, GivesUpOnTwoSetRowsAndOnAShortIntegerArea) {
+  {
+    MipWork w;
+    ASSERT_EQ(KXsetModelIntParameter(w.m, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+    // x1 lies in both set rows.
+    w.run_root(rows({{1, 1, 0}, {0, 1, 1}}, "EE", {1, 1}, {1, 2, 3}, {0, 0, 0}, {1, 1, 1}), "BBB");
+    ASSERT_TRUE(rnd_ensure_marks(w.ctx));
+    const int n = w.ctx->lpdata.nCols, m = w.ctx->lpdata.nRows;
+    const GroupRun r = call_groups(w.ctx, {0.5, 0.5, 0.5}, {0, 1, 2}, std::max(2 * m, n));
+    EXPECT_EQ(r.ret, 0);
+    EXPECT_EQ(r.found, 0);
+    EXPECT_NE(w.ctx->bnb_status, 3);
+    expect_marks_zero(w.ctx);
+  }
+  {
+    MipWork w;
+    ASSERT_EQ(KXsetModelIntParameter(w.m, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+    w.run_root(two_sets(), "BBBBB");
+    ASSERT_TRUE(rnd_ensure_marks(w.ctx));
+    const int n = w.ctx->lpdata.nCols, m = w.ctx->lpdata.nRows;
+    const GroupRun r = call_groups(w.ctx, {0.6, 0.4, 0.3, 0.7, 0.0}, {0, 1, 2, 3}, std::max(2 * m, n) - 1);
+    EXPECT_EQ(r.ret, 0);
+    EXPECT_EQ(r.found, 0);
+    EXPECT_NE(w.ctx->bnb_status, 3);
+    expect_marks_zero(w.ctx);
+  }
+}
