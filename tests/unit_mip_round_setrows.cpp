@@ -97,3 +97,49 @@ TEST(RoundSetRowGroups, GivesUpOnTwoSetRowsAndOnAShortIntegerArea) {
     expect_marks_zero(w.ctx);
   }
 }
+
+// Candidate rounding over a chain of set rows x0 + x1 = 1, x1 + x2 = 1, x2 + x3 = 1:
+// from the all-halves point the columns in two rows come first, x1 covers the first
+// two rows and x3 the last; a model with an equality row that is no set row is left.
+TEST(RoundCandidates, CoversTheSetRowsOnceAndGivesUpOnOtherEqualities) {
+  {
+    MipWork w;
+    ASSERT_EQ(KXsetModelIntParameter(w.m, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+    w.run_root(rows({{1, 1, 0, 0}, {0, 1, 1, 0}, {0, 0, 1, 1}}, "EEE", {1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 0},
+                    {1, 1, 1, 1}),
+               "BBBB");
+    BnbContext *ctx = w.ctx;
+    const int n = ctx->lpdata.nCols, m = ctx->lpdata.nRows, ni = ctx->ipdata.nIntCols;
+    for (int i = 0; i < m; ++i) ASSERT_TRUE(rnd_row_class(ctx, i) == 3 || rnd_row_class(ctx, i) == 15) << i;
+    const std::vector<double> x = {0.5, 0.5, 0.5, 0.5};
+    std::vector<int> iw(static_cast<size_t>(3 * ni + m) + 4);
+    std::vector<double> dw(static_cast<size_t>(3 * n + m) + 8);
+    EXPECT_EQ(rnd_candidate_rounding(ctx, x.data(), static_cast<int>(iw.size()), static_cast<int>(dw.size()),
+                                     iw.data(), dw.data()),
+              1);
+    std::vector<double> xs(static_cast<size_t>(n));
+    double obj = 0;
+    ASSERT_EQ(KXgetMIPSolution(w.m, &obj, xs.data()), 0);
+    EXPECT_EQ(xs, (std::vector<double>{0, 1, 0, 1}));
+    EXPECT_DOUBLE_EQ(obj, 2.0);
+    for (int i = 0; ctx->row_mark && i < ctx->mark_rows_cap; ++i) EXPECT_EQ(ctx->row_mark[i], 0) << i;
+    // Too little integer room: nothing.
+    EXPECT_EQ(rnd_candidate_rounding(ctx, x.data(), 3 * ni + m - 1, static_cast<int>(dw.size()), iw.data(),
+                                     dw.data()),
+              0);
+  }
+  {
+    MipWork w;
+    ASSERT_EQ(KXsetModelIntParameter(w.m, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+    w.run_root(rows({{1, 1, 0, 0}, {2, 0, 3, 1}}, "EE", {1, 3}, {1, 1, 1, 1}, {0, 0, 0, 0}, {1, 1, 1, 1}), "BBBB");
+    BnbContext *ctx = w.ctx;
+    const int n = ctx->lpdata.nCols, m = ctx->lpdata.nRows, ni = ctx->ipdata.nIntCols;
+    const std::vector<double> x = {0.5, 0.5, 0.5, 0.5};
+    std::vector<int> iw(static_cast<size_t>(3 * ni + m) + 4);
+    std::vector<double> dw(static_cast<size_t>(3 * n + m) + 8);
+    EXPECT_EQ(rnd_candidate_rounding(ctx, x.data(), static_cast<int>(iw.size()), static_cast<int>(dw.size()),
+                                     iw.data(), dw.data()),
+              0);
+    EXPECT_NE(ctx->bnb_status, 3);
+  }
+}

@@ -18,4 +18,3 @@ int rnd_cover_row_pass(BnbContext *, const double *, const double *, double, int
   return 0;
 }
 
-int rnd_candidate_rounding(BnbContext *, const double *, int, int, int *, double *) { return 0; }
