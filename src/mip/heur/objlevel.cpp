@@ -141,9 +141,8 @@ int objlevel(BnbContext *ctx, double T, int *optimal) {
     set.incumbent_mode = ctx->parent_gap_ref;
     set.parent_incumbent = ctx->parent_incumbent;
     double bound = bound0;
-    int incomplete = 0;
     int rc = mergeRc;
-    if (!rc) rc = heu_call_submip(ctx, &set, &bound, &incomplete, nullptr, nullptr);
+    if (!rc) rc = heu_call_submip(ctx, &set, &bound, nullptr, nullptr, nullptr);
     if (relaxed) node_restore_equalities(ctx);
     heu_pool_attach(w, &pool, 0);
     if (!ctx->is_submip && rc == 0) raise_bound(ctx, std::max(bound, ctx->best_bound));
@@ -154,19 +153,16 @@ int objlevel(BnbContext *ctx, double T, int *optimal) {
       ms->nMipStatus = KX_STATUS_FEASIBLE;
       const double znew = ms->dMipObj;
       if (known.hasPoint && s * known.saved <= s * znew) {
-        // The nested search had the held point as its cutoff: put it back.
+        // The nested search had the held point as its cutoff: put it back.  (The
+        // search state stays 3: the node loop goes on and reads 3 as "incumbent".)
         heu_put_back(ctx, known.saved, keep.data());
-        if (incomplete) ctx->bnb_status = 5;
       } else {
         std::memcpy(keep.data(), ms->padX, sizeof(double) * static_cast<size_t>(n));
         (void)bnb_new_solution(ctx, keep.data(), znew, -1, 0, 0, 0, -1.0, &newRc, 7);
         raise = true;
       }
     } else {
-      if (known.hasPoint) {
-        heu_put_back(ctx, known.saved, keep.data());
-        if (incomplete) ctx->bnb_status = 5;
-      }
+      if (known.hasPoint) heu_put_back(ctx, known.saved, keep.data());
       raise = rc == 0;
     }
     if (raise) {
