@@ -143,3 +143,38 @@ TEST(RoundCandidates, CoversTheSetRowsOnceAndGivesUpOnOtherEqualities) {
     EXPECT_NE(ctx->bnb_status, 3);
   }
 }
+
+// The set-row pass over two packing rows x0 + x1 + x2 <= 1, x2 + x3 <= 1 with equal
+// costs (min -x0 - x1 - x2 - x3): a feasible point covering both rows is offered; one
+// entry too few of real work does nothing.
+TEST(RoundSetRowPass, PacksTheSetRowsAndNeedsItsWorkArea) {
+  MipWork w;
+  ASSERT_EQ(KXsetModelIntParameter(w.m, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+  w.run_root(rows({{1, 1, 1, 0}, {0, 0, 1, 1}}, "LL", {1, 1}, {-1, -1, -1, -1}, {0, 0, 0, 0}, {1, 1, 1, 1}), "BBBB");
+  BnbContext *ctx = w.ctx;
+  ASSERT_TRUE(rnd_ensure_marks(ctx));
+  const int n = ctx->lpdata.nCols, m = ctx->lpdata.nRows, ni = ctx->ipdata.nIntCols;
+  const std::vector<double> x = {1.0 / 3, 1.0 / 3, 1.0 / 3, 2.0 / 3};
+  const std::vector<int> list = {0, 1, 2, 3};
+  std::vector<int> iw(static_cast<size_t>(3 * ni));
+  const int need = static_cast<int>(list.size()) + 2 * m + n;
+  std::vector<double> dw(static_cast<size_t>(need + n + m + ni) + 8);
+  int found = 0;
+  EXPECT_EQ(rnd_set_row_pass(ctx, x.data(), nullptr, nullptr, -5.0 / 3, 4, 0, 0, list.data(), &found, iw.data(),
+                             dw.data(), static_cast<int>(iw.size()), need - 1, 1e-6),
+            0);
+  EXPECT_EQ(found, 0);
+  EXPECT_NE(ctx->bnb_status, 3);
+  EXPECT_EQ(rnd_set_row_pass(ctx, x.data(), nullptr, nullptr, -5.0 / 3, 4, 0, 0, list.data(), &found, iw.data(),
+                             dw.data(), static_cast<int>(iw.size()), static_cast<int>(dw.size()), 1e-6),
+            0);
+  EXPECT_EQ(found, 1);
+  std::vector<double> xs(static_cast<size_t>(n));
+  double obj = 0;
+  ASSERT_EQ(KXgetMIPSolution(w.m, &obj, xs.data()), 0);
+  EXPECT_LE(xs[0] + xs[1] + xs[2], 1.0);
+  EXPECT_LE(xs[2] + xs[3], 1.0);
+  EXPECT_DOUBLE_EQ(obj, -2.0);
+  for (int j = 0; j < ctx->mark_cols_cap; ++j) EXPECT_EQ(ctx->col_mark[j], 0) << j;
+  for (int i = 0; i < ctx->mark_rows_cap; ++i) EXPECT_EQ(ctx->row_mark[i], 0) << i;
+}

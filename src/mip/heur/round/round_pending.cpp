@@ -6,12 +6,6 @@
 #include "mip/heur/round/round.h"
 #include "mip/mip_pending.h"
 
-int rnd_set_row_pass(BnbContext *, const double *, const double *, void *, double, int, int, int,
-                     const int *, int *found, int *, double *, int, int, double) {
-  *found = 0;
-  return 0;
-}
-
 int rnd_cover_row_pass(BnbContext *, const double *, const double *, double, int, int, int,
                        const int *, int *found, int *, double *, int, int, double) {
   *found = 0;
