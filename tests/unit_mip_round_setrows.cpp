@@ -178,3 +178,40 @@ TEST(RoundSetRowPass, PacksTheSetRowsAndNeedsItsWorkArea) {
   for (int j = 0; j < ctx->mark_cols_cap; ++j) EXPECT_EQ(ctx->col_mark[j], 0) << j;
   for (int i = 0; i < ctx->mark_rows_cap; ++i) EXPECT_EQ(ctx->row_mark[i], 0) << i;
 }
+
+// The cover-row pass over x0 + x1 + x2 >= 1, x2 + x3 + x4 >= 1 (min of the sum) from
+// the all-halves point: x2 alone covers both rows.  Listed columns of different costs give
+// up at once.
+TEST(RoundCoverRowPass, GreedyCoverAndMixedCosts) {
+  for (int mixed = 0; mixed < 2; ++mixed) {
+    SCOPED_TRACE(mixed);
+    MipWork w;
+    ASSERT_EQ(KXsetModelIntParameter(w.m, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+    w.run_root(rows({{1, 1, 1, 0, 0}, {0, 0, 1, 1, 1}}, "GG", {1, 1}, {1, 1, 1, 1, mixed ? 2.0 : 1.0},
+                    {0, 0, 0, 0, 0}, {1, 1, 1, 1, 1}),
+               "BBBBB");
+    BnbContext *ctx = w.ctx;
+    ASSERT_TRUE(rnd_ensure_marks(ctx));
+    const int n = ctx->lpdata.nCols, m = ctx->lpdata.nRows, ni = ctx->ipdata.nIntCols;
+    const std::vector<double> x = {0.5, 0.5, 0.5, 0.5, 0.5};
+    for (int i = 0; i < m; ++i) ASSERT_EQ(rnd_row_class(ctx, i), 4) << i;
+    const std::vector<int> list = {0, 1, 2, 3, 4};
+    std::vector<int> iw(static_cast<size_t>(3 * ni));
+    std::vector<double> dw(static_cast<size_t>(3 * (n + m) + ni) + 8);
+    int found = 0;
+    (void)rnd_cover_row_pass(ctx, x.data(), nullptr, mixed ? 3.0 : 2.5, 5, 0, 0, list.data(), &found, iw.data(),
+                             dw.data(), static_cast<int>(iw.size()), static_cast<int>(dw.size()), 1e-6);
+    for (int j = 0; j < ctx->mark_cols_cap; ++j) EXPECT_EQ(ctx->col_mark[j], 0) << j;
+    for (int i = 0; i < ctx->mark_rows_cap; ++i) EXPECT_EQ(ctx->row_mark[i], 0) << i;
+    if (mixed) {
+      EXPECT_EQ(found, 0);
+      EXPECT_NE(ctx->bnb_status, 3);
+      continue;
+    }
+    EXPECT_EQ(found, 1);
+    std::vector<double> xs(static_cast<size_t>(n));
+    double obj = 0;
+    ASSERT_EQ(KXgetMIPSolution(w.m, &obj, xs.data()), 0);
+    EXPECT_EQ(xs, (std::vector<double>{0, 0, 1, 0, 0}));
+  }
+}
