@@ -83,6 +83,10 @@ void heu_pool_attach(KXmodel w, HeuPoolDetach *d, int mergeCurrent) {
   w->nCutPoolMerged = d->merged;
   if (mergeCurrent && w->pCutPool) w->nCutPoolMergeCurrent = 1;
   pool_unmerge_from_model(w);
+  // Pool rows that were not merged during the nested search lay outside the model's
+  // counts, where a compression of the model may have dropped them: the next merge
+  // writes them afresh from the pool.
+  if (!d->merged && w->pCutPool) w->nCutPoolMergeCurrent = 0;
   d->detached = false;
 }
 
