@@ -85,14 +85,18 @@ void row_etas(const LuCore *c, double *const *w, int *const *list, int *count) {
   const int *ep = c->eta_prow.data();
   const int *ei = c->eta_ind.data();
   const double *ev = c->eta_val.data();
+  // The sums stay in registers (an array indexed by vector went through memory).
+  const double *w0 = w[0], *w1 = w[1], *w2 = K > 2 ? w[2] : nullptr;
   for (int e = c->n_fact_etas; e < c->n_etas; ++e) {
-    double s[K];
-    for (int v = 0; v < K; ++v) s[v] = 0.0;
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0;
     for (int q = es[e]; q < es[e + 1]; ++q) {
       const int i = ei[q];
       const double a = ev[q];
-      for (int v = 0; v < K; ++v) s[v] += w[v][i] * a;
+      s0 += w0[i] * a;
+      s1 += w1[i] * a;
+      if constexpr (K > 2) s2 += w2[i] * a;
     }
+    const double s[3] = {s0, s1, s2};
     const int p = ep[e];
     for (int v = 0; v < K; ++v) {
       if (s[v] == 0.0) continue;

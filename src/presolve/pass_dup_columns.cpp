@@ -90,13 +90,15 @@ int pre_dup_columns(LpPresolveCtx *ctx) {
   const int n = w->nModelCols, m = w->nRows;
   std::vector<std::vector<BbEntry>> cols(n);
   std::vector<const std::vector<BbEntry> *> lists(n);
+  const auto byIndex = [](const BbEntry &a, const BbEntry &b) { return a.index < b.index; };
   for (int j = 0; j < n; ++j) {
     lists[j] = &cols[j];
     if (!mergeable(ctx, j)) continue;
+    cols[j].reserve(w->colMatrix[j].size());
     for (const BbEntry &e : w->colMatrix[j])
       if (e.value != 0.0 && pre_row_live(ctx, e.index)) cols[j].push_back(e);
-    std::sort(cols[j].begin(), cols[j].end(),
-              [](const BbEntry &a, const BbEntry &b) { return a.index < b.index; });
+    if (!std::is_sorted(cols[j].begin(), cols[j].end(), byIndex))
+      std::sort(cols[j].begin(), cols[j].end(), byIndex);
   }
   std::vector<int> link;
   if (!pre_find_parallel(lists, m, &link)) return PRE_R_NONE;
@@ -105,13 +107,13 @@ int pre_dup_columns(LpPresolveCtx *ctx) {
   std::vector<int> group, order;
   // The live entries of a column as they stand now: the single-column reductions of
   // an earlier group may have changed columns of a later one.
-  auto live_sorted = [&](int j) {
-    std::vector<BbEntry> v;
+  auto live_sorted = [&](int j, std::vector<BbEntry> *v) {
+    v->clear();
     for (const BbEntry &e : w->colMatrix[j])
-      if (e.value != 0.0 && pre_row_live(ctx, e.index)) v.push_back(e);
-    std::sort(v.begin(), v.end(), [](const BbEntry &a, const BbEntry &b) { return a.index < b.index; });
-    return v;
+      if (e.value != 0.0 && pre_row_live(ctx, e.index)) v->push_back(e);
+    if (!std::is_sorted(v->begin(), v->end(), byIndex)) std::sort(v->begin(), v->end(), byIndex);
   };
+  std::vector<BbEntry> live1, live2;
   for (int h = 0; h < n; ++h) {
     if (link[h] >= 0 || link[h] == -h - 1) continue;
     group.clear();
@@ -124,11 +126,19 @@ int pre_dup_columns(LpPresolveCtx *ctx) {
     // The rows of j2 are rebuilt once after the group's merges (each merge only widens
     // j2's bounds and takes a column out): a rebuild per merge cost the group's size
     // times the rows' lengths.
+    // Merges change only j2's bounds, never its entries, so its live entries are
+    // gathered once per group.
     const int mergedBefore = merged;
+    bool have2 = false;
     for (size_t t = 1; t < group.size(); ++t) {
       const int j1 = group[t];
       if (!mergeable(ctx, j1) || !mergeable(ctx, j2)) continue;
-      const double alpha = ratio(live_sorted(j1), live_sorted(j2));
+      if (!have2) {
+        live_sorted(j2, &live2);
+        have2 = true;
+      }
+      live_sorted(j1, &live1);
+      const double alpha = ratio(live1, live2);
       if (alpha == 0.0 || !std::isfinite(alpha)) continue;
       const double c1 = ctx->cost[j1], c2 = ctx->cost[j2];
       if (std::fabs(c1 - alpha * c2) > 1e-12 * (1.0 + std::fabs(c1))) continue;
