@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "mip/bnb.h"
+#include "mip/tree/sb_probe_ancestors.h"
 #include "mip/tree/search.h"
+#include "mip/tree/strong_branch.h"
 #include "mip/tree/tree_reorder.h"
 #include "unit_mip_support.h"
 
@@ -162,4 +164,50 @@ TEST(MipTreeReorder, TheOppositeOfADecisionMadeGlobal) {
   EXPECT_EQ(bnb_branch_to_global(nd, &T.c), 0);
   EXPECT_EQ(T.c.col_ub[2], 0.0);
   EXPECT_EQ(T.upper(2), 0);
+}
+
+// Strong branching's fixing moved up the tree.  min -x - 3w, x + u <= 4, u - 2w >= 0 (u
+// continuous in [0, 10]), x in [0, 5], w and y binary.  Root -> (w >= 1 | w <= 0);
+// below w >= 1: (y >= 1 | y <= 0); below y >= 1 the origin and its sibling.  At the
+// origin x >= 3 is pruned, so x <= 2 is the fixing.  Without y >= 1 the relaxation still
+// refuses x >= 3 (u >= 2 with w = 1), though no single row does; without w >= 1 it
+// allows it (at the fractional x = 3, w = 0.5).  The fixing goes between w >= 1 and
+// y >= 1, and the model at the origin holds it.
+TEST(MipTreeReorder, AStrongBranchingFixingMovesAboveTheAncestorWhereItHoldsInBothSubtrees) {
+  Tree T(miptest::rows({{1, 1, 0, 0}, {0, 1, -2, 0}}, "LG", {4, 0}, {-1, 0, -3, 0}, {0, 0, 0, 0},
+                       {5, 10, 1, 1}),
+         "ICII");
+  BnbContext &c = T.c;
+  c.tree_reorder_level = 10;
+  const auto h = T.split(c.root_node, 2, 0);
+  const auto g = T.split(h.first, 3, 0);
+  const int origin = add_child(&c.node_pool, g.first, CHG_NONE, -1, 0, 0);
+  const int sibling = add_child(&c.node_pool, g.first, CHG_NONE, -1, 0, 0);
+  c.node_pool.nodes[sibling].flags |= NODE_SETTLED;
+  T.close_at(origin);
+  c.node_pool.nodes[origin].flags = 0;
+  ASSERT_EQ(T.upper(0), 5);
+  int fixing = -1;
+  ASSERT_EQ(node_add_int_bound_change(-1, 1, 0, 2, &c, &fixing, 1, 0, 0, 0, 0.0), 0);
+  int err = -1;
+  EXPECT_EQ(branch_sb_probe_fixing(&c, fixing, origin, 1, &err), 1);
+  EXPECT_EQ(err, 0);
+  BnbNodePool &pool = c.node_pool;
+  EXPECT_EQ(pool.nodes[h.first].child1, fixing);
+  EXPECT_EQ(pool.nodes[fixing].parent, h.first);
+  EXPECT_EQ(pool.nodes[fixing].child1, g.first);
+  EXPECT_EQ(pool.nodes[g.first].parent, fixing);
+  EXPECT_EQ(pool.nodes[fixing].chg.kind, CHG_INT_UB);
+  EXPECT_EQ(pool.nodes[fixing].chg.old, 5);
+  EXPECT_EQ(pool.nodes[fixing].chg.new_, 2);
+  // The model stands at the origin again, with the fixing.
+  EXPECT_EQ(T.upper(0), 2);
+  EXPECT_EQ(T.lower(2), 1);
+  EXPECT_EQ(T.lower(3), 1);
+  EXPECT_EQ(c.col_ub[0], 5.0);
+  // The sibling of y >= 1 does not see it; the subtree below it does.
+  ASSERT_EQ(node_common_ancestor(origin, g.second, &c, nullptr), 0);
+  EXPECT_EQ(T.upper(0), 5);
+  ASSERT_EQ(node_common_ancestor(g.second, sibling, &c, nullptr), 0);
+  EXPECT_EQ(T.upper(0), 2);
 }
