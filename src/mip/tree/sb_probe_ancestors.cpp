@@ -190,10 +190,12 @@ int branch_sb_probe_fixing(BnbContext *ctx, int fixing, int origin, int solved, 
           }
         }
       }
+      // The probe reads no point: the node's own relaxation record stays for the
+      // strong branching that goes on.
       const int lsv = ctx->lp_solution_valid;
       double zo = 0.0, zb = 0.0;
       int e = 0;
-      bnb_probe_solve(ctx, nullptr, nullptr, r, 1, &t, &e, &zo, &zb);
+      bnb_probe_solve(ctx, nullptr, nullptr, r, 0, &t, &e, &zo, &zb);
       ctx->lp_solution_valid = lsv;
       if (e) {
         if (e == KXERR_NOT_ENOUGH_MEMORY || e == KXERR_ITERATION_LIMIT_REACHED || e == KXERR_USER_INTERRUPT)
