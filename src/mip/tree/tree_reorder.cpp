@@ -164,8 +164,11 @@ int bnb_tree_reorder(BnbContext *ctx, int s, int *out, int basisFlag, int savedF
     } catch (const std::bad_alloc &) {
       return 0;
     }
-    if (bnb_load_node_basis(ctx, s, ctx->iwork, ctx->fwork, nullptr, 0) == 0 &&
-        KXgetBasis(w, cs.data(), rs.data()) == 0) {
+    const int lsv = ctx->lp_solution_valid;
+    const bool read = bnb_load_node_basis(ctx, s, ctx->iwork, ctx->fwork, nullptr, 0) == 0 &&
+                      KXgetBasis(w, cs.data(), rs.data()) == 0;
+    ctx->lp_solution_valid = lsv;
+    if (read) {
       if (chg.kind == CHG_INT_UB && cs[j] == KX_BASTYPE_ATLO) return 0;
       if (chg.kind == CHG_INT_LB && cs[j] == KX_BASTYPE_ATUP) return 0;
     }
