@@ -44,6 +44,8 @@ void bnb_probe_solve(BnbContext *ctx, int *colStatus, int *rowStatus, double thr
     }
     (void)KXloadBasis(w, colStatus, rowStatus);
   }
+  // The probe is a re-solve from the basis the working model holds.
+  if (!ctx->no_basis_store) ctx->lp_solution_valid = 2;
   // Half the reference relaxation time, at least 0.1 s, within the run's limit.
   const double t = std::max(0.1, 0.5 * tim_to_seconds(ctx->root_lp_time));
   const double deadline = mip_time_budget(ctx, ctx->time_limit, t);
