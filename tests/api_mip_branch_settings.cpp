@@ -1,6 +1,6 @@
 // MIPLIB 3 instances of $KAVOR_DATA_DIR/mip solved to their known optima under the
-// branching settings: strong branching off, tree reordering off or at level 1, and
-// p0033 under every node-selection rule from 1 to 6.
+// branching settings: strong branching off, tree reordering off, at level 1 (no probes)
+// or 2, every branching rule, and p0033 under every node-selection rule from 1 to 6.
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -28,7 +28,7 @@ double solve_with(const std::string &dir, const char *name, int param, int value
 
 }  // namespace
 
-TEST(MipBranchSettings, OptimaHoldWithoutStrongBranchingAndUnderTreeReorderLevels) {
+TEST(MipBranchSettings, OptimaHoldUnderStrongBranchingReorderAndBranchRuleSettings) {
   const char *root = std::getenv("KAVOR_DATA_DIR");
   if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
   std::string dir;
@@ -38,7 +38,12 @@ TEST(MipBranchSettings, OptimaHoldWithoutStrongBranchingAndUnderTreeReorderLevel
     int param, value;
   } settings[] = {{KX_IPARAM_MIP_STRONGBRANCHLEVEL, 0},
                   {KX_IPARAM_MIP_TREEREORDERLEVEL, 0},
-                  {KX_IPARAM_MIP_TREEREORDERLEVEL, 1}};
+                  {KX_IPARAM_MIP_TREEREORDERLEVEL, 1},
+                  {KX_IPARAM_MIP_TREEREORDERLEVEL, 2},
+                  {KX_IPARAM_MIP_BRANCHRULE, 0},
+                  {KX_IPARAM_MIP_BRANCHRULE, 1},
+                  {KX_IPARAM_MIP_BRANCHRULE, 2},
+                  {KX_IPARAM_MIP_BRANCHRULE, 3}};
   for (const auto &set : settings) {
     for (const char *name : kModels) {
       SCOPED_TRACE(std::string(name) + " " + std::to_string(set.param) + "=" + std::to_string(set.value));

@@ -130,8 +130,8 @@ TEST(MipDualPenalty, PenaltiesNeverExceedTheIncreaseOfTheChildOptimaOnP0033) {
 // What a globally valid row x0 + sum alpha_k x_k + slack terms = b says everywhere:
 // x0 + x1 = 1 over binaries excludes x0 = x1 = 0 and x0 = x1 = 1; x0 + 0.5x1 + 0.5x2
 // + s = 1 with s >= 0 excludes x0 = 1 with x1 = 1 or x2 = 1 and nothing at x0 = 0; with
-// x0 integer in [0, 10] the row x0 + x1 + s = 3 gives the global bound x0 <= 3 at the
-// root and nothing at a node.
+// x0 integer in [0, 10] the row x0 + x1 + s = 3 gives the global bound x0 <= 3, at the
+// root and at a node alike.
 TEST(MipDualPenalty, GloballyValidRowsGiveConflictEdgesAndRootBounds) {
   struct Case {
     std::vector<double> alpha;
@@ -145,7 +145,7 @@ TEST(MipDualPenalty, GloballyValidRowsGiveConflictEdgesAndRootBounds) {
       {{1, 1, 0}, 1, 0, 0, 1, -1, {{3, 4}, {0, 1}}, 1},
       {{1, 0.5, 0.5}, 1, 1e30, 0, 1, -1, {{0, 1}, {0, 2}}, 1},
       {{1, 1, 0}, 3, 1e30, 0, 10, -1, {}, 3},
-      {{1, 1, 0}, 3, 1e30, 0, 10, 0, {}, 10},
+      {{1, 1, 0}, 3, 1e30, 0, 10, 0, {}, 3},
   };
   for (size_t t = 0; t < cases.size(); ++t) {
     const Case &k = cases[t];
@@ -328,20 +328,29 @@ TEST(MipDualPenalty, ALargerPenaltyBeyondTheGapReturnsTheCandidateAtOnce) {
   }
 }
 
-// At the root the row x0 + x1 + s = 2.5 (s >= 0) over integers x0 in [0, 10] and x1 in
-// [0, 3] bounds both: x0 <= 2 and, with x0 >= 0, x1 <= 2; below the root neither moves.
-TEST(MipDualPenalty, GloballyValidRowsBoundTheOtherColumnsAtTheRoot) {
-  for (int node : {-1, 0}) {
+// The row x0 + x1 + s = 2.5 (s >= 0) over integers x0 in [0, 10] and x1 in [0, 3]
+// bounds both everywhere: x0 <= 2 and, with x0 >= 0, x1 <= 2, at the root and below it.
+// A node whose own bound on x1 is already tighter keeps it; the global bound still moves.
+TEST(MipDualPenalty, GloballyValidRowsBoundTheOtherColumnsAtTheRootAndBelow) {
+  struct Case {
+    int node;
+    int nodeUp1;  // the node's own integer upper bound of x1 before the call
+  } cases[] = {{-1, 3}, {0, 3}, {0, 1}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.node);
     MipWork W;
     ASSERT_EQ(W.load(miptest::rows({{1, 1, 1}}, "L", {20}, {1, 1, 1}, {0, 0, 0}, {10, 3, 1}), "III"), 0);
     ASSERT_EQ(W.setup(), 0);
     BnbContext &c = *W.ctx;
     ASSERT_EQ(bnb_tree_start(&c, 0), 0);
+    const int k1 = c.ipdata.colToInt[1];
+    c.ipdata.intUpper[k1] = k.nodeUp1;
     const double alpha[3] = {1, 1, 0};
     int edges = -1;
-    EXPECT_EQ(branch_row_conflicts(&c, 0, node, 2.5, 3, alpha, 1e30, 0.0, &edges), node == -1 ? 2 : 0);
-    EXPECT_EQ(c.ipdata.intUpper[c.ipdata.colToInt[0]], node == -1 ? 2 : 10);
-    EXPECT_EQ(c.ipdata.intUpper[c.ipdata.colToInt[1]], node == -1 ? 2 : 3);
-    EXPECT_EQ(c.col_ub[1], node == -1 ? 2.0 : 3.0);
+    EXPECT_EQ(branch_row_conflicts(&c, 0, k.node, 2.5, 3, alpha, 1e30, 0.0, &edges), 2);
+    EXPECT_EQ(c.ipdata.intUpper[c.ipdata.colToInt[0]], 2);
+    EXPECT_EQ(c.ipdata.intUpper[k1], std::min(2, k.nodeUp1));
+    EXPECT_EQ(c.col_ub[0], 2.0);
+    EXPECT_EQ(c.col_ub[1], 2.0);
   }
 }

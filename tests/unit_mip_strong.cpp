@@ -160,7 +160,9 @@ TEST(MipStrongBranching, LinkedPartnerFurtherDownIsEvaluatedFirst) {
   c.bin_link = savedLink;
 }
 
-TEST(MipStrongBranching, TheTableauRowBelowTheRootRaisesTheBoundAboveTheNode) {
+// The row x - y >= 1.5 is a model row, valid everywhere: the bound x >= 2 its tableau
+// row gives below the root is global, and no node carries it.
+TEST(MipStrongBranching, TheTableauRowBelowTheRootRaisesTheGlobalBound) {
   Fixture F;
   BnbContext &c = F.c;
   const int s = miptest::add_child(&c.node_pool, c.root_node, CHG_NONE, -1, 0, 0);
@@ -171,14 +173,11 @@ TEST(MipStrongBranching, TheTableauRowBelowTheRootRaisesTheBoundAboveTheNode) {
   EXPECT_EQ(F.run(&node, &outcome, &count), -1);
   const int k = c.ipdata.colToInt[0];
   EXPECT_EQ(c.ipdata.intLower[k], 2);  // x - y >= 1.5 with y <= 1: x >= 2 before any child solve
-  EXPECT_EQ(c.col_lb[0], 0.0);
+  EXPECT_EQ(c.col_lb[0], 2.0);
+  EXPECT_EQ(c.work_model->padL[0], 2.0);
   EXPECT_EQ(outcome, 1);
-  EXPECT_EQ(node, s);                  // the change sits on a node inserted above s
-  const int above = c.node_pool.nodes[s].parent;
-  ASSERT_NE(above, c.root_node);
-  EXPECT_EQ(c.node_pool.nodes[above].parent, c.root_node);
-  EXPECT_EQ(c.node_pool.nodes[above].chg.kind, CHG_INT_LB);
-  EXPECT_EQ(c.node_pool.nodes[above].chg.new_, 2);
+  EXPECT_EQ(node, s);
+  EXPECT_EQ(c.node_pool.nodes[s].parent, c.root_node);
 }
 
 // A pruned child below the root whose other side fixes the binary x0 at 1: the set row

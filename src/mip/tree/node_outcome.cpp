@@ -5,6 +5,7 @@
 #include "mip/bnb.h"
 #include "mip/tree/search.h"
 #include "mip/tree/tree.h"
+#include "mip/tree/tree_reorder.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ int bnb_node_outcome(BnbContext *ctx, int *status, int *stop, const NodeTurn &tu
   if (*status == RELAX_OPTIMAL || *status == RELAX_BASIC_OPTIMAL || *status == RELAX_UNTRUSTED)
     return bnb_branch_node(ctx, turn, stop, status, propFailed);
   // 6. Closing.
+  int savedHere = 0;
   ctx->tree_aux_bound = 1e30;
   if (*status == RELAX_CUTOFF && ctx->open_nodes > 1 && ctx->saved_redcost) {
     const double t = std::min(ctx->feas_tol, 1e-6);
@@ -56,6 +58,7 @@ int bnb_node_outcome(BnbContext *ctx, int *status, int *stop, const NodeTurn &tu
                 ctx->saved_redcost);
       ctx->saved_redcost_bound = ctx->node_lp.dual_bound;
       ctx->saved_redcost_valid = 1;
+      savedHere = 1;
       int fixErr = 0;
       (void)bnb_stored_vector_fix(ctx, &fixErr);
       if (fixErr) {
@@ -79,7 +82,16 @@ int bnb_node_outcome(BnbContext *ctx, int *status, int *stop, const NodeTurn &tu
   } else {
     int top = -1;
     (void)node_chain_top(ctx, cur, &top);
-    // The tree reorder after a closed node is not made yet.
+    // The tree reorder may prove the node's decision hopeless higher up.
+    if (turn.reorder && !ctx->root_structure_flag && ctx->tree_reorder_level > 0) {
+      int again = 1, out = cur;
+      while (again && err == 0) {
+        int rerr = 0;
+        (void)bnb_tree_reorder(ctx, cur, &out, ctx->no_basis_store ? 0 : 1, savedHere, &rerr, &again);
+        err = rerr;
+      }
+      if (err) return err;
+    }
     const BnbNode *nd = node_ptr(&ctx->node_pool, cur);
     if (nd && (nd->flags & NODE_SETTLED)) {
       drop_basis(ctx, cur);

@@ -1,7 +1,8 @@
 // What a globally valid tableau row of a candidate says everywhere in the tree.  The
 // row x_j + sum alpha_k x_k + (slack terms) = b, with the other columns and the slacks
 // at the global bounds that maximise (minimise) their terms, bounds x_j from below
-// (above).  At the root a bound that moves the column's global bound is recorded.  For
+// (above).  A bound that moves the column's global bound is recorded, at the root and
+// below it.  For
 // a 0/1 candidate whose bound is not moved the row still excludes pairs of values: when
 // x_k at one of its values pushes the implied lower bound of x_j above 0, x_j = 0 and
 // that value of x_k cannot meet; likewise for the upper side and x_j = 1.  Such pairs
@@ -14,6 +15,7 @@
 
 #include "mip/cuts/cgraph.h"
 #include "mip/prop/row_class.h"
+#include "mip/tree/search.h"
 #include "mip/tree/strong_branch.h"
 
 namespace {
@@ -27,6 +29,16 @@ bool add_edge(BnbContext *ctx, int u, int v, int *edges) {
   if (!ctx->conflict_graph) return false;
   if (cgraph_add_edge(ctx->conflict_graph, u, v, 1, 0) == 1) *edges += 1;
   return true;
+}
+
+// Records the global bound v of integer column k when it moves the global bound; a bound
+// beyond the node's opposite integer bound is left to the node's own tests.  1 recorded,
+// 0 not, -2 refused.
+int record_global(BnbContext *ctx, int k, int upper, int v) {
+  const int q = ctx->ipdata.colToInt[k];
+  if (q < 0 || (upper ? !(v < ctx->col_ub[k]) : !(v > ctx->col_lb[k]))) return 0;
+  if (upper ? v < ctx->ipdata.intLower[q] : v > ctx->ipdata.intUpper[q]) return 0;
+  return bnb_global_int_bound(ctx, k, upper, v) != 0 ? -2 : 1;
 }
 
 }  // namespace
@@ -119,18 +131,17 @@ int branch_row_conflicts(BnbContext *ctx, int j, int node, double b, int n, cons
   }
   auto mark = [&](int k) { return marks.empty() ? 0 : marks[k]; };
   int recorded = 0;
-  // At the root the row also bounds the other integer columns: with x_j within its
-  // bounds the remaining terms must still reach (not exceed) what the row asks, which
-  // rounds onto integers.  The bounds the sums were taken at are kept aside, since the
-  // recorded bounds change the live arrays.
+  // The row also bounds the other integer columns everywhere: with x_j within its
+  // global bounds the remaining terms must still reach (not exceed) what the row asks,
+  // which rounds onto integers.  The bounds the sums were taken at are kept aside, since
+  // the recorded bounds change the live arrays.
+  (void)node;
   std::vector<double> lo0, hi0;
-  if (node == -1) {
-    try {
-      lo0.assign(glb, glb + n);
-      hi0.assign(gub, gub + n);
-    } catch (const std::bad_alloc &) {
-      lo0.clear();
-    }
+  try {
+    lo0.assign(glb, glb + n);
+    hi0.assign(gub, gub + n);
+  } catch (const std::bad_alloc &) {
+    lo0.clear();
   }
   // lowerSide: the row's maximum must reach b - ub_j (residual R <= 0); otherwise its
   // minimum must stay within b - lb_j (R >= 0).
@@ -148,14 +159,14 @@ int branch_row_conflicts(BnbContext *ctx, int j, int node, double b, int n, cons
       if (raise) {
         const double v = std::ceil(t - tInt);
         if (v > glb[k] + 0.5 && v <= gub[k] && v < 2147483644.0) {
-          const int q = node_record_bound(ctx, -1, k, 0, static_cast<int>(v));
+          const int q = record_global(ctx, k, 0, static_cast<int>(v));
           if (q < 0) return -2;
           recorded += q;
         }
       } else {
         const double v = std::floor(t + tInt);
         if (v < gub[k] - 0.5 && v >= glb[k] && v > -2147483644.0) {
-          const int q = node_record_bound(ctx, -1, k, 1, static_cast<int>(v));
+          const int q = record_global(ctx, k, 1, static_cast<int>(v));
           if (q < 0) return -2;
           recorded += q;
         }
@@ -172,8 +183,8 @@ int branch_row_conflicts(BnbContext *ctx, int j, int node, double b, int n, cons
     if (D0 > 0.0 && LG + D0 > glb[j] + tol) LG = std::min(LG + D0, 1.0);
     if (LG > glb[j] + tol) {
       const double v = std::ceil(LG - tInt);
-      if (node == -1 && v > glb[j] + 0.5 && v <= gub[j] && v < 2147483644.0) {
-        const int q = node_record_bound(ctx, -1, j, 0, static_cast<int>(v));
+      if (v > glb[j] + 0.5 && v <= gub[j] && v < 2147483644.0) {
+        const int q = record_global(ctx, j, 0, static_cast<int>(v));
         if (q < 0) return -2;
         recorded += q;
       }
@@ -193,8 +204,8 @@ int branch_row_conflicts(BnbContext *ctx, int j, int node, double b, int n, cons
     if (U1 > 0.0 && UG - U1 < gub[j] - tol) UG = std::max(UG - U1, 0.0);
     if (UG < gub[j] - tol) {
       const double v = std::floor(UG + tInt);
-      if (node == -1 && v < gub[j] - 0.5 && v >= glb[j] && v > -2147483644.0) {
-        const int q = node_record_bound(ctx, -1, j, 1, static_cast<int>(v));
+      if (v < gub[j] - 0.5 && v >= glb[j] && v > -2147483644.0) {
+        const int q = record_global(ctx, j, 1, static_cast<int>(v));
         if (q < 0) return -2;
         recorded += q;
       }

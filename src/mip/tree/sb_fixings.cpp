@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "mip/prop/propagate.h"
+#include "mip/tree/sb_probe_ancestors.h"
 #include "mip/tree/search.h"
 #include "mip/tree/strong_branch.h"
 
@@ -177,7 +178,7 @@ int branch_sb_apply_implied_bounds(BnbContext *ctx, int m, const int *indexList,
 // The other side of a pruned child becomes a bound of the node (global at the root).
 // -1 when recording it failed.
 int branch_sb_fix_pruned(BnbContext *ctx, int *node, int j, bool upper, int value, int n0, const int *column,
-                         double nb) {
+                         double nb, int solved) {
   const bool binary = ctx->col_lb[j] == 0.0 && ctx->col_ub[j] == 1.0;
   // A fixed binary fixes what the conflict graph ties to it; -1 on a contradiction.
   auto implications = [&](int at) {
@@ -205,9 +206,21 @@ int branch_sb_fix_pruned(BnbContext *ctx, int *node, int j, bool upper, int valu
   // (or merged into the node's own change of the same column and side).
   int t = -1;
   if (node_add_int_bound_change(-1, upper ? 1 : 0, j, value, ctx, &t, 1, 0, 0, 0, nb) != 0) return -1;
-  int child = t;
-  if (node_attach_probe_child(*node, ctx, &child, 0, 1) != 0) return -1;
-  *node = child;
+  // With tree reordering the fixing may hold higher up; otherwise it becomes the node's
+  // probe child.
+  int moved = 0;
+  if (ctx->tree_reorder_level != 0) {
+    const BnbNode *o = node_ptr(&ctx->node_pool, *node);
+    if (o && o->depth < ctx->tree_reorder_level) solved = 1;
+    int err = 0;
+    moved = branch_sb_probe_fixing(ctx, t, *node, solved, &err);
+    if (err) return -1;
+  }
+  if (moved <= 0) {
+    int child = t;
+    if (node_attach_probe_child(*node, ctx, &child, 0, 1) != 0) return -1;
+    *node = child;
+  }
   if (implications(*node) < 0) return -1;
   if (binary && ctx->prelevel_tree & 128u) {
     // The set rows of the fixed binary fix their other members for the node's subtree.

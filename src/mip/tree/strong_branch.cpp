@@ -390,7 +390,7 @@ int branch_strong(BnbContext *ctx, int *count, int *column, double *fraction, in
         const int other = fl + dir - dir * kk;
         *allowFlag = 0;
         const double xj = ctx->node_lp.x[j];
-        if (branch_sb_fix_pruned(ctx, &S.node, j, !down, other, S.n0, S.column, S.nb) < 0) {
+        if (branch_sb_fix_pruned(ctx, &S.node, j, !down, other, S.n0, S.column, S.nb, solved ? 1 : 0) < 0) {
           *outcome = 2;
           stop = true;
         }

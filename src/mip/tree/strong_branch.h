@@ -46,10 +46,11 @@ void branch_sb_update_pseudocost(BnbContext *ctx, int j, bool up, double childOb
 void branch_sb_root_slopes(BnbContext *ctx, int j, bool up, int value, double z, double childZ);
 // The other side of a pruned child as a bound of the node (*node, -1 at the root:
 // global), with its conflict-graph and set-row fixings and the row tightening of the n0
-// listed candidates; *node follows the fixing node.  0, or -1 when recording failed or the
-// node became infeasible.
+// listed candidates; *node follows the fixing node (it stays when tree reordering moved
+// the fixing above an ancestor; solved: the pruned child's relaxation was solved).  0,
+// or -1 when recording failed or the node became infeasible.
 int branch_sb_fix_pruned(BnbContext *ctx, int *node, int j, bool upper, int value, int n0, const int *column,
-                         double nb);
+                         double nb, int solved = 0);
 
 // Position of the best candidate whose pseudo-costs were observed in both directions,
 // or -1; the others are moved to the end of the list (*unreliable of them).

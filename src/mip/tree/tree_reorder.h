@@ -1,0 +1,35 @@
+// The tree reorder after a closed node and the ancestor tests it shares with strong
+// branching: a closed node's branching decision is re-tested at the levels above it
+// (bound propagation, the saved reduced costs of a cut-off relaxation and short
+// relaxation probes); a decision proved hopeless at some level has its opposite
+// imposed on that level's whole subtree.
+#pragma once
+
+#include "mip/bb_context.h"
+
+// Probe solve of the working model as it stands: -1 infeasible or settled by the point
+// it found, -2 cut off, 1 objective (internal) above threshold, 0 otherwise.  With the
+// basis store in use and colStatus given, the statuses are loaded first (row statuses
+// may be null only together with them).  With fetch set the point is read, offered as
+// an incumbent or to the rounding heuristic, and *objective is its objective (model
+// sense).  Stops of the relaxation solve (2016, 2023) and memory faults go to *err.
+void bnb_probe_solve(BnbContext *ctx, int *colStatus, int *rowStatus, double threshold, int fetch,
+                     int *result, int *err, double *objective, double *blockObjective);
+
+// Removes the single-child ancestors directly above node (their changes undone on the
+// working model); node's parent becomes the first ancestor with two children or the
+// top.  0 or an error of the undo.
+int node_splice_single_ancestors(BnbContext *ctx, int node);
+
+// Makes the opposite of node's integer bound change global (kind 1 with bound b: lower
+// bound b + 1; kind 2: upper bound b - 1) on the integer bounds, the working model and
+// the root bounds.  0 or 2015.
+int bnb_branch_to_global(const BnbNode &node, BnbContext *ctx);
+
+// The tree reorder on the closed node s (the current node).  basisFlag: the basis
+// store is in use; savedFlag: the closing saved reduced costs for s.  Returns 1 when a
+// node carrying the opposite decision was inserted (or the sibling subtree released;
+// *again is then 1 and the caller calls again), else 0; errors go to *err.  *out
+// receives s.
+int bnb_tree_reorder(BnbContext *ctx, int s, int *out, int basisFlag, int savedFlag, int *err,
+                     int *again);

@@ -1,0 +1,213 @@
+// The tree reorder after a closed node: a decision proved hopeless at the level right
+// below the root becomes a global bound; one proved hopeless below a deeper branching
+// node puts a node with the opposite decision above that node's children; decisions
+// the reorder does not handle leave the tree and the working model as they were.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "mip/bnb.h"
+#include "mip/tree/sb_probe_ancestors.h"
+#include "mip/tree/search.h"
+#include "mip/tree/strong_branch.h"
+#include "mip/tree/tree_reorder.h"
+#include "unit_mip_support.h"
+
+using miptest::MipWork;
+using miptest::add_child;
+
+namespace {
+
+struct Tree {
+  MipWork t;
+  BnbContext &c;
+  explicit Tree(const kxtest::DenseLp &lp, const std::string &types) : c(*t.ctx) {
+    EXPECT_EQ(t.load(lp, types), 0);
+    EXPECT_EQ(t.setup(), 0);
+    EXPECT_EQ(bnb_tree_start(&c, 0), 0);
+    c.tree_reorder_level = 1;  // row and saved-cost tests only: no probes
+    c.node_pool.nodes[c.root_node].bound = 0.0;
+  }
+  // A branching pair below parent on integer column j: (j >= v + 1, j <= v); the up
+  // child first.
+  std::pair<int, int> split(int parent, int j, int v) {
+    const int k = c.ipdata.colToInt[j];
+    const int up = add_child(&c.node_pool, parent, CHG_INT_LB, j, c.ipdata.intLower[k], v + 1);
+    const int dn = add_child(&c.node_pool, parent, CHG_INT_UB, j, c.ipdata.intUpper[k], v);
+    for (int q : {up, dn}) {
+      c.node_pool.nodes[q].flags |= NODE_SETTLED;
+      c.node_pool.nodes[q].bound = 0.0;
+    }
+    return {up, dn};
+  }
+  // Moves the working model to s and closes it there.
+  void close_at(int s) {
+    ASSERT_EQ(node_common_ancestor(c.root_node, s, &c, nullptr), 0);
+    c.cur_node = s;
+    c.node_pool.nodes[s].flags |= NODE_SETTLED;
+  }
+  int lower(int j) const { return c.ipdata.intLower[c.ipdata.colToInt[j]]; }
+  int upper(int j) const { return c.ipdata.intUpper[c.ipdata.colToInt[j]]; }
+  int reorder(int s, int *again) {
+    int out = -1, err = -1;
+    const int r = bnb_tree_reorder(&c, s, &out, 0, 0, &err, again);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(out, s);
+    return r;
+  }
+};
+
+}  // namespace
+
+// min -x, x + y <= 2, x in [0, 5] and y binary.  Root -> (y >= 1 | y <= 0); below y >= 1
+// the closed node x >= 3.  Without y >= 1, x >= 3 still breaks the row, so x <= 2 holds
+// everywhere.
+TEST(MipTreeReorder, AProofRightBelowTheRootBecomesAGlobalBound) {
+  Tree T(miptest::rows({{1, 1}}, "L", {2}, {-1, 0}, {0, 0}, {5, 1}), "II");
+  ASSERT_EQ(T.c.col_ub[0], 5.0);
+  const auto g = T.split(T.c.root_node, 1, 0);
+  const auto s = T.split(g.first, 0, 2);
+  T.close_at(s.first);
+  int again = -1;
+  EXPECT_EQ(T.reorder(s.first, &again), 0);
+  EXPECT_EQ(again, 0);
+  EXPECT_EQ(T.c.col_ub[0], 2.0);
+  EXPECT_EQ(T.upper(0), 2);
+  EXPECT_EQ(T.c.work_model->padU[0], 2.0);
+  EXPECT_EQ(T.c.cur_node, T.c.root_node);  // the working model is back at the root
+  EXPECT_EQ(T.lower(1), 0);
+}
+
+// min -x, x + 2z <= 4, x in [0, 5], y and z binary.  Root -> (z >= 1 | z <= 0) -> below
+// z >= 1: (y >= 1 | y <= 0) -> below y >= 1 the closed node x >= 3.  Without y >= 1 the
+// row still refuses x >= 3 (with z = 1); without z >= 1 it allows it.  So x <= 2 goes on
+// a node between z >= 1 and its two children.
+TEST(MipTreeReorder, AProofBelowABranchingNodePutsTheOppositeDecisionAboveItsChildren) {
+  Tree T(miptest::rows({{1, 0, 2}}, "L", {4}, {-1, 0, 0}, {0, 0, 0}, {5, 1, 1}), "III");
+  const auto g = T.split(T.c.root_node, 2, 0);
+  const auto a = T.split(g.first, 1, 0);
+  const auto s = T.split(a.first, 0, 2);
+  T.close_at(s.first);
+  int again = -1;
+  EXPECT_EQ(T.reorder(s.first, &again), 1);
+  EXPECT_EQ(again, 0);
+  BnbNodePool &pool = T.c.node_pool;
+  const BnbNode &G = pool.nodes[g.first];
+  ASSERT_TRUE(G.flags & NODE_CHILD1);
+  EXPECT_FALSE(G.flags & NODE_CHILD2);
+  const int w = G.child1;
+  const BnbNode &W = pool.nodes[w];
+  EXPECT_EQ(W.parent, g.first);
+  EXPECT_EQ(W.chg.kind, CHG_INT_UB);
+  EXPECT_EQ(W.chg.index, 0);
+  EXPECT_EQ(W.chg.new_, 2);
+  EXPECT_EQ(W.chg.old, 5);
+  ASSERT_TRUE((W.flags & NODE_CHILD1) && (W.flags & NODE_CHILD2));
+  EXPECT_EQ(pool.nodes[a.first].parent, w);
+  EXPECT_EQ(pool.nodes[a.second].parent, w);
+  // The working model stands at z >= 1, the node above the inserted one.
+  EXPECT_EQ(T.c.cur_node, g.first);
+  EXPECT_EQ(T.lower(2), 1);
+  EXPECT_EQ(T.lower(1), 0);
+  EXPECT_EQ(T.lower(0), 0);
+  EXPECT_EQ(T.upper(0), 5);
+  EXPECT_EQ(T.c.col_ub[0], 5.0);  // no global change
+  // Moving down through the new node carries x <= 2 to the sibling subtree.
+  ASSERT_EQ(node_common_ancestor(g.first, a.second, &T.c, nullptr), 0);
+  EXPECT_EQ(T.upper(0), 2);
+  EXPECT_EQ(T.upper(1), 0);
+}
+
+// Decisions the reorder leaves alone: a row change, a node right below the root, and a
+// decision no test refutes.  The tree keeps its links and the model stays at the node.
+TEST(MipTreeReorder, UnprovedOrUnhandledDecisionsLeaveTreeAndModelAsTheyWere) {
+  Tree T(miptest::rows({{1, 0, 2}}, "L", {4}, {-1, 0, 0}, {0, 0, 0}, {5, 1, 1}), "III");
+  const auto g = T.split(T.c.root_node, 2, 0);
+  const auto a = T.split(g.second, 1, 0);    // below z <= 0 nothing refutes x >= 3
+  const auto s = T.split(a.first, 0, 2);
+  const int rowChange = add_child(&T.c.node_pool, a.second, CHG_ROW_TYPE, 0, 0, 1);
+  struct Case {
+    const char *what;
+    int node;
+  } cases[] = {{"row change", rowChange}, {"below the root", g.first}, {"no proof", s.first}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    T.close_at(k.node);
+    const std::vector<int> lo(T.c.ipdata.intLower, T.c.ipdata.intLower + 3),
+        up(T.c.ipdata.intUpper, T.c.ipdata.intUpper + 3);
+    const int parent = T.c.node_pool.nodes[k.node].parent;
+    int again = -1;
+    EXPECT_EQ(T.reorder(k.node, &again), 0);
+    EXPECT_EQ(again, 0);
+    EXPECT_EQ(T.c.cur_node, k.node);
+    EXPECT_EQ(T.c.node_pool.nodes[k.node].parent, parent);
+    EXPECT_EQ(std::vector<int>(T.c.ipdata.intLower, T.c.ipdata.intLower + 3), lo);
+    EXPECT_EQ(std::vector<int>(T.c.ipdata.intUpper, T.c.ipdata.intUpper + 3), up);
+    EXPECT_EQ(T.c.col_ub[0], 5.0);
+    ASSERT_EQ(node_common_ancestor(k.node, T.c.root_node, &T.c, nullptr), 0);
+  }
+}
+
+TEST(MipTreeReorder, TheOppositeOfADecisionMadeGlobal) {
+  Tree T(miptest::rows({{1, 0, 2}}, "L", {4}, {-1, 0, 0}, {0, 0, 0}, {5, 1, 1}), "III");
+  BnbNode nd = BnbNode();
+  nd.chg.kind = CHG_INT_UB;  // x <= 3 refuted: x >= 4 everywhere
+  nd.chg.index = 0;
+  nd.chg.new_ = 3;
+  EXPECT_EQ(bnb_branch_to_global(nd, &T.c), 0);
+  EXPECT_EQ(T.c.col_lb[0], 4.0);
+  EXPECT_EQ(T.lower(0), 4);
+  EXPECT_EQ(T.c.work_model->padL[0], 4.0);
+  nd.chg.kind = CHG_INT_LB;  // z >= 1 refuted: z <= 0 everywhere
+  nd.chg.index = 2;
+  nd.chg.new_ = 1;
+  EXPECT_EQ(bnb_branch_to_global(nd, &T.c), 0);
+  EXPECT_EQ(T.c.col_ub[2], 0.0);
+  EXPECT_EQ(T.upper(2), 0);
+}
+
+// Strong branching's fixing moved up the tree.  min -x - 3w, x + u <= 4, u - 2w >= 0 (u
+// continuous in [0, 10]), x in [0, 5], w and y binary.  Root -> (w >= 1 | w <= 0);
+// below w >= 1: (y >= 1 | y <= 0); below y >= 1 the origin and its sibling.  At the
+// origin x >= 3 is pruned, so x <= 2 is the fixing.  Without y >= 1 the relaxation still
+// refuses x >= 3 (u >= 2 with w = 1), though no single row does; without w >= 1 it
+// allows it (at the fractional x = 3, w = 0.5).  The fixing goes between w >= 1 and
+// y >= 1, and the model at the origin holds it.
+TEST(MipTreeReorder, AStrongBranchingFixingMovesAboveTheAncestorWhereItHoldsInBothSubtrees) {
+  Tree T(miptest::rows({{1, 1, 0, 0}, {0, 1, -2, 0}}, "LG", {4, 0}, {-1, 0, -3, 0}, {0, 0, 0, 0},
+                       {5, 10, 1, 1}),
+         "ICII");
+  BnbContext &c = T.c;
+  c.tree_reorder_level = 10;
+  const auto h = T.split(c.root_node, 2, 0);
+  const auto g = T.split(h.first, 3, 0);
+  const int origin = add_child(&c.node_pool, g.first, CHG_NONE, -1, 0, 0);
+  const int sibling = add_child(&c.node_pool, g.first, CHG_NONE, -1, 0, 0);
+  c.node_pool.nodes[sibling].flags |= NODE_SETTLED;
+  T.close_at(origin);
+  c.node_pool.nodes[origin].flags = 0;
+  ASSERT_EQ(T.upper(0), 5);
+  int fixing = -1;
+  ASSERT_EQ(node_add_int_bound_change(-1, 1, 0, 2, &c, &fixing, 1, 0, 0, 0, 0.0), 0);
+  int err = -1;
+  EXPECT_EQ(branch_sb_probe_fixing(&c, fixing, origin, 1, &err), 1);
+  EXPECT_EQ(err, 0);
+  BnbNodePool &pool = c.node_pool;
+  EXPECT_EQ(pool.nodes[h.first].child1, fixing);
+  EXPECT_EQ(pool.nodes[fixing].parent, h.first);
+  EXPECT_EQ(pool.nodes[fixing].child1, g.first);
+  EXPECT_EQ(pool.nodes[g.first].parent, fixing);
+  EXPECT_EQ(pool.nodes[fixing].chg.kind, CHG_INT_UB);
+  EXPECT_EQ(pool.nodes[fixing].chg.old, 5);
+  EXPECT_EQ(pool.nodes[fixing].chg.new_, 2);
+  // The model stands at the origin again, with the fixing.
+  EXPECT_EQ(T.upper(0), 2);
+  EXPECT_EQ(T.lower(2), 1);
+  EXPECT_EQ(T.lower(3), 1);
+  EXPECT_EQ(c.col_ub[0], 5.0);
+  // The sibling of y >= 1 does not see it; the subtree below it does.
+  ASSERT_EQ(node_common_ancestor(origin, g.second, &c, nullptr), 0);
+  EXPECT_EQ(T.upper(0), 5);
+  ASSERT_EQ(node_common_ancestor(g.second, sibling, &c, nullptr), 0);
+  EXPECT_EQ(T.upper(0), 2);
+}
