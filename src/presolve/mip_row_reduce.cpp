@@ -1,0 +1,168 @@
+// Row reductions of the MIP presolve working copy: forcing rows, equality doubletons
+// through a column singleton, and the substitution of a column computed from its row.
+#include <algorithm>
+#include <cmath>
+
+#include "model/model.h"
+#include "presolve/mip/mip_presolve.h"
+
+bool mpre_col_reducible(const MipPresolveCtx *ctx, int j) {
+  if (j < 0 || j >= ctx->n || ctx->colCount[j] < 0) return false;
+  const KXmodel m = ctx->model;
+  if (m && (m->nSets > 0 || m->nSCVars > 0)) return false;
+  const unsigned f = static_cast<size_t>(j) < ctx->lp->colFlags.size() ? ctx->lp->colFlags[j] : 0u;
+  if (f & (BB_COL_NONLINEAR | BB_COL_CONE_HEAD | BB_COL_CONE_MEMBER)) return false;
+  for (const MpreEntry &e : ctx->lp->colMatrix[j])
+    if (!mpre_row_removed(ctx, e.index) && (ctx->lp->rowFlags[e.index] & BB_ROW_NONLINEAR)) return false;
+  return true;
+}
+
+int mpre_fix_at(MipPresolveCtx *ctx, int j, double v, MipPresolveCounts *counts) {
+  if (ctx->colCount[j] < 0) return 1;
+  if (mpre_is_int(ctx, j)) v = std::floor(v + 0.5);
+  // Lower bound first only when it does not cross the current upper bound.
+  if (v > ctx->ub[j]) {
+    mpre_set_ub(ctx, j, v);
+    mpre_set_lb(ctx, j, v);
+  } else {
+    mpre_set_lb(ctx, j, v);
+    mpre_set_ub(ctx, j, v);
+  }
+  ctx->boundsChanged = 1;
+  return mpre_is_int(ctx, j) ? pre_fix_col_value(ctx, ctx->record, j, counts)
+                             : pre_fix_col_real(ctx, ctx->record, j, counts);
+}
+
+int pre_forcing_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int i) {
+  if (mpre_row_removed(ctx, i) || (ctx->lp->rowFlags[i] & BB_ROW_NONLINEAR)) return 0;
+  const auto &row = ctx->lp->rowMatrix[i];
+  if (row.empty()) return 0;
+  const int s = ctx->lp->rowSense[i];
+  const double b = ctx->rhs[i];
+  const double tol = std::min(1e-7, std::min(1e-6, 10.0 * mpre_zero_tol(ctx) * (std::fabs(b) + 1.0)));
+  double lo, hi;
+  int nlo, nhi;
+  pre_row_activity(ctx, i, &lo, &hi, &nlo, &nhi);
+  int toMin = 0;
+  if ((s == MPRE_SENSE_L || s == MPRE_SENSE_E) && nlo == 0 && std::fabs(b - lo) < tol) toMin = 1;
+  else if ((s == MPRE_SENSE_G || s == MPRE_SENSE_E) && nhi == 0 && std::fabs(b - hi) < tol) toMin = -1;
+  if (!toMin) return 0;
+  // Every term must sit at the bound that attains the limit.
+  const std::vector<MpreEntry> entries = row;
+  for (const MpreEntry &e : entries) {
+    const int j = e.index;
+    if (ctx->colCount[j] < 0 || e.value == 0.0) continue;
+    const bool atLower = (e.value > 0) == (toMin > 0);
+    if (!mpre_fix_at(ctx, j, atLower ? ctx->lb[j] : ctx->ub[j], counts)) return 3;
+  }
+  return 1;
+}
+
+int pre_push_row_record(MipPresolveCtx *ctx, MipPresolveCounts *counts, int i, int k, int keepRow) {
+  const auto &row = ctx->lp->rowMatrix[i];
+  double ak = 0.0;
+  for (const MpreEntry &e : row)
+    if (e.index == k) ak = e.value;
+  if (ak == 0.0) return 1;
+  const double b = ctx->rhs[i];
+  if (!pre_push_from_row(ctx, ctx->record, ctx->lb, ctx->ub, b, row, k, ak, 0)) return 0;
+  // c_k x_k = c_k (b - sum a_t x_t) / a_k.
+  const double ck = ctx->cost[k];
+  if (ck != 0.0) {
+    for (const MpreEntry &e : row)
+      if (e.index != k && ctx->colCount[e.index] >= 0) ctx->cost[e.index] -= ck * e.value / ak;
+    ctx->lp->objConstant += ck * b / ak;
+    ctx->cost[k] = 0.0;
+  }
+  if (counts) {
+    counts->nvars -= 1;
+    if (mpre_is_int(ctx, k)) {
+      counts->nint -= 1;
+      if (ctx->isBinary[k]) counts->nbin -= 1;
+    }
+  }
+  ctx->isBinary[k] = 0;
+  if (keepRow) {
+    // Only k's entry leaves.
+    auto &r = ctx->lp->rowMatrix[i];
+    r.erase(std::remove_if(r.begin(), r.end(), [k](const MpreEntry &x) { return x.index == k; }), r.end());
+    if (counts) counts->nnz -= 1;
+    ctx->lp->colMatrix[k].clear();
+    ctx->lp->rowFlags[i] |= BB_ROW_INEXACT;
+  } else {
+    pre_remove_row(ctx, i, counts);
+  }
+  ctx->lp->colMatrix[k].clear();
+  ctx->colCount[k] = -1;
+  return 1;
+}
+
+namespace {
+
+bool near_int(double v, double tol) { return std::fabs(v - std::floor(v + 0.5)) <= tol; }
+
+}  // namespace
+
+int pre_doubleton_equation(MipPresolveCtx *ctx, MipPresolveCounts *counts, int i) {
+  if (mpre_row_removed(ctx, i) || ctx->lp->rowSense[i] != MPRE_SENSE_E ||
+      (ctx->lp->rowFlags[i] & BB_ROW_NONLINEAR))
+    return 0;
+  const auto &row = ctx->lp->rowMatrix[i];
+  if (row.size() != 2) return 0;
+  int pk = -1;
+  for (int t = 0; t < 2; ++t)
+    if (ctx->colCount[row[t].index] == 1 && mpre_col_reducible(ctx, row[t].index)) {
+      pk = t;
+      break;
+    }
+  // The substitution into a second row of k is not done here.
+  if (pk < 0) return 0;
+  const int k = row[pk].index, j = row[1 - pk].index;
+  const double ak = row[pk].value, aj = row[1 - pk].value, b = ctx->rhs[i];
+  if (ak == 0.0 || aj == 0.0 || !mpre_col_reducible(ctx, j)) return 0;
+  if (std::fabs(aj) > 5.0 * std::fabs(ak) + 1.0) return 0;
+  const double zt = mpre_zero_tol(ctx), it = mpre_int_tol(ctx);
+  const bool kInt = mpre_is_int(ctx, k), jInt = mpre_is_int(ctx, j);
+  if (kInt) {
+    if (!jInt) return 0;
+    const double q = aj / ak, t = b / ak;
+    if (std::fabs(q) > 1e8 || std::fabs(t) > 1e8) return 0;
+    if (!near_int(t, zt)) return 0;
+    if (!near_int(q, zt)) {
+      // x_k = t - q x_j is integral only where q x_j is.
+      const double l = ctx->lb[j], u = ctx->ub[j];
+      if (l < -1e6 || u > 1e6 || u - l > 1000.0) return 0;
+      const double qt = std::max(1e-5, 10.0 * it);
+      double nl = l, nu = u;
+      while (nl <= u && !near_int(q * nl, qt)) nl += 1.0;
+      while (nu >= nl && !near_int(q * nu, qt)) nu -= 1.0;
+      if (nl > nu) return -1;
+      int moved = 0;
+      if (nl > l) mpre_set_lb(ctx, j, nl), moved = 1;
+      if (nu < u) mpre_set_ub(ctx, j, nu), moved = 1;
+      if (moved) ctx->boundsChanged = 1;
+      return moved;
+    }
+  }
+  // x_j = (b - a_k x_k) / a_j over k's bounds.
+  const double lk = ctx->lb[k], uk = ctx->ub[k];
+  double lo = -1e30, hi = 1e30;
+  auto at = [&](double xk) { return (b - ak * xk) / aj; };
+  const double r = aj / ak;  // x_j decreases in x_k when r > 0
+  if (lk > -1e28) (r > 0 ? hi : lo) = at(lk);
+  if (uk < 1e28) (r > 0 ? lo : hi) = at(uk);
+  if (jInt && ((lo > -1e30 && std::fabs(lo) >= 1e8) || (hi < 1e30 && std::fabs(hi) >= 1e8))) return 0;
+  if ((lo > ctx->lb[j] && lo <= -1e8) || (hi < ctx->ub[j] && hi >= 1e8)) return 0;
+  if (jInt) {
+    if (lo > -1e30) lo = std::ceil(lo - it);
+    if (hi < 1e30) hi = std::floor(hi + it);
+  }
+  if (lo > ctx->lb[j]) mpre_set_lb(ctx, j, lo), ctx->boundsChanged = 1;
+  if (hi < ctx->ub[j]) mpre_set_ub(ctx, j, hi), ctx->boundsChanged = 1;
+  if (ctx->ub[j] + mpre_feas_tol(ctx) < ctx->lb[j]) return -1;
+  if (ctx->ub[j] < ctx->lb[j]) mpre_set_ub(ctx, j, ctx->lb[j]);
+  if (!pre_push_row_record(ctx, counts, i, k, 0)) return 3;
+  if (ctx->ub[j] - ctx->lb[j] <= zt && ctx->colCount[j] >= 0)
+    if (!mpre_fix_at(ctx, j, ctx->lb[j], counts)) return 3;
+  return 2;
+}
