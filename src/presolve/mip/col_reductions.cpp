@@ -49,6 +49,17 @@ int mpre_core_column_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, 
       result = std::max(result, 1);
       continue;
     }
+    if (ctx->colCount[j] == 1 && ctx->lb[j] > 100.0 && ctx->lb[j] < 1e28 && ctx->ub[j] > ctx->lb[j]) {
+      // A singleton far from zero on a unit coefficient moves to a lower bound of 0.
+      const MpreEntry e = ctx->lp->colMatrix[j].front();
+      const double b = ctx->rhs[e.index];
+      if (std::fabs(std::fabs(e.value) - 1.0) <= mpre_zero_tol(ctx) &&
+          std::fabs(b - e.value * ctx->lb[j]) <= std::fabs(b)) {
+        if (pre_scale_shift_col(ctx, j, ctx->lb[j], 1.0) != 0) return MPRE_NO_MEMORY;
+        mpre_refresh_activities(ctx);
+        result = std::max(result, 1);
+      }
+    }
     const int r = pre_col_singleton(ctx, counts, j, mode);
     if (r < 0 || r > 2) return r;
     if (r == 2) {
