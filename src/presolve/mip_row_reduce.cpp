@@ -49,6 +49,8 @@ int pre_forcing_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int i) {
   if (!toMin) return 0;
   // Every term must sit at the bound that attains the limit.
   const std::vector<MpreEntry> entries = row;
+  for (const MpreEntry &e : entries)
+    if (ctx->lb[e.index] > ctx->ub[e.index]) return 0;  // crossed: the caller finds it infeasible
   for (const MpreEntry &e : entries) {
     const int j = e.index;
     if (ctx->colCount[j] < 0 || e.value == 0.0) continue;

@@ -16,6 +16,21 @@ struct Ranges {
   std::vector<char> skip;
 };
 
+void range_row(const MipPresolveCtx *ctx, Ranges *r, int i) {
+  r->skip[i] = 0;
+  if (mpre_row_removed(ctx, i) || (ctx->lp->rowFlags[i] & BB_ROW_NONLINEAR)) {
+    r->skip[i] = 1;
+    return;
+  }
+  pre_row_activity(ctx, i, &r->lo[i], &r->hi[i], &r->nlo[i], &r->nhi[i]);
+  // Terms of very different magnitude lose the digits the bounds would need.
+  for (const MpreEntry &e : ctx->lp->rowMatrix[i]) {
+    const double l = ctx->lb[e.index], u = ctx->ub[e.index];
+    if ((l > -1e28 && std::fabs(e.value * l) > 1e8) || (u < 1e28 && std::fabs(e.value * u) > 1e8))
+      r->skip[i] = 1;
+  }
+}
+
 void ranges(const MipPresolveCtx *ctx, Ranges *r) {
   const int m = ctx->m;
   r->lo.assign(m, 0.0);
@@ -23,19 +38,7 @@ void ranges(const MipPresolveCtx *ctx, Ranges *r) {
   r->nlo.assign(m, 0);
   r->nhi.assign(m, 0);
   r->skip.assign(m, 0);
-  for (int i = 0; i < m; ++i) {
-    if (mpre_row_removed(ctx, i) || (ctx->lp->rowFlags[i] & BB_ROW_NONLINEAR)) {
-      r->skip[i] = 1;
-      continue;
-    }
-    pre_row_activity(ctx, i, &r->lo[i], &r->hi[i], &r->nlo[i], &r->nhi[i]);
-    // Terms of very different magnitude lose the digits the bounds would need.
-    for (const MpreEntry &e : ctx->lp->rowMatrix[i]) {
-      const double l = ctx->lb[e.index], u = ctx->ub[e.index];
-      if ((l > -1e28 && std::fabs(e.value * l) > 1e8) || (u < 1e28 && std::fabs(e.value * u) > 1e8))
-        r->skip[i] = 1;
-    }
-  }
+  for (int i = 0; i < m; ++i) range_row(ctx, r, i);
 }
 
 // Bounds on column j from its rows, exact (not relaxed).
@@ -90,7 +93,12 @@ int bounds_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts, bool full) {
     const double ml = std::max(l, lo), mu = std::min(u, up);
     if (ml > mu + (std::fabs(mu) + 1.0) * 1e-6) return MPRE_INFEASIBLE;
     if (ml > -1e28 && mu < 1e28 && mu - ml <= (std::fabs(mu) + 1.0) * zt) {
+      // The fixing moves the right-hand sides of the column's rows: their ranges are
+      // taken again.
+      std::vector<int> rows;
+      for (const MpreEntry &e : ctx->lp->colMatrix[j]) rows.push_back(e.index);
       if (!mpre_fix_at(ctx, j, 0.5 * (ml + mu), counts)) return MPRE_NO_MEMORY;
+      for (int i : rows) range_row(ctx, &rr, i);
       changed = 1;
       continue;
     }

@@ -161,6 +161,9 @@ int implied_bounds_cached(const MipPresolveCtx *ctx, const RowRanges &rr, int j,
 
 int mpre_core_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
   int changed = 0;
+  // Crossed bounds are infeasible before any row is read with them.
+  for (int j = 0; j < ctx->n; ++j)
+    if (ctx->colCount[j] >= 0 && ctx->lb[j] > ctx->ub[j] + mpre_feas_tol(ctx)) return MPRE_INFEASIBLE;
   for (int i = 0; i < ctx->m; ++i) {
     if (mpre_row_removed(ctx, i)) continue;
     const int s = ctx->lp->rowSense[i];
