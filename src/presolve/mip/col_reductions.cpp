@@ -60,11 +60,16 @@ int mpre_core_column_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, 
         result = std::max(result, 1);
       }
     }
+    const int row = ctx->colCount[j] == 1 ? ctx->lp->colMatrix[j].front().index : -1;
+    const bool wasEq = row >= 0 && ctx->lp->rowSense[row] == MPRE_SENSE_E;
     const int r = pre_col_singleton(ctx, counts, j, mode);
     if (r < 0 || r > 2) return r;
     if (r == 2) {
       result = 2;
-      if (outFlag && ctx->colCount[j] < 0) *outFlag = 0;
+      // A half-free column left its row, which stays as an inequality.
+      if (outFlag && wasEq && ctx->colCount[j] < 0 && !mpre_row_removed(ctx, row) &&
+          ctx->lp->rowSense[row] != MPRE_SENSE_E)
+        *outFlag = 1;
     } else if (r == 1) {
       result = std::max(result, 1);
     }
