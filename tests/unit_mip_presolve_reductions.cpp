@@ -143,6 +143,20 @@ TEST(MipPresolveReductions, ColumnSingletonCases) {
     EXPECT_GE(w.ctx.colCount[0], 0);
   }
   {
+    // x + y = 3 and x + 2y + z <= 10, x in [0, 5]: x = 3 - y goes into the second row,
+    // which becomes y + z <= 7; y keeps x within its range: y in [0, 3].
+    Work w(make({1, 0, 0}, {{1, 1, 0}, {1, 2, 1}}, {3, 10}, "EL", {0, 0, 0}, {5, 10, 10}), "CCC");
+    EXPECT_EQ(pre_doubleton_equation(&w.ctx, &w.counts, 0), 2);
+    EXPECT_LT(w.ctx.colCount[0], 0);
+    EXPECT_EQ(w.ctx.rhs[1], 7.0);
+    ASSERT_EQ(w.ctx.lp->rowMatrix[1].size(), 2u);
+    EXPECT_EQ(w.ctx.lp->rowMatrix[1][0].index, 1);
+    EXPECT_EQ(w.ctx.lp->rowMatrix[1][0].value, 1.0);
+    EXPECT_EQ(w.ctx.ub[1], 3.0);
+    EXPECT_EQ(w.ctx.cost[1], -1.0);
+    EXPECT_EQ(w.ctx.lp->objConstant, 3.0);
+  }
+  {
     // min 3x + y, x + y <= 4: x goes to 0.
     Work w(make({3, 1}, {{1, 1}}, {4}, "L", {0, 0}, {10, 10}), "CC");
     w.ctx.colCount[1] = 2;

@@ -60,6 +60,7 @@ int fix_to_bound(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, bool toL
 // Row i becomes an equality (the column singleton will absorb its slack).
 void make_equality(MipPresolveCtx *ctx, int i) {
   ctx->lp->rowSense[i] = MPRE_SENSE_E;
+  ctx->lp->rowClass[i] = 9;
   if (!ctx->lp->minCount.empty()) prop_activity_reset_row(ctx->lp, i, ctx->rhs.data(), ctx->colCount);
 }
 
@@ -125,6 +126,7 @@ int singleton(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, int allowSl
   if (!pre_push_row_record(ctx, counts, i, j, 1)) return 3;
   ctx->rhs[i] = b - a * keep;
   ctx->lp->rowSense[i] = newSense;
+  ctx->lp->rowClass[i] = 9;
   if (!ctx->lp->minCount.empty()) prop_activity_reset_row(ctx->lp, i, ctx->rhs.data(), ctx->colCount);
   return 2;
 }

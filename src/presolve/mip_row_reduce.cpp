@@ -103,6 +103,52 @@ namespace {
 
 bool near_int(double v, double tol) { return std::fabs(v - std::floor(v + 0.5)) <= tol; }
 
+void erase_entry(std::vector<MpreEntry> &list, int index) {
+  list.erase(std::remove_if(list.begin(), list.end(), [index](const MpreEntry &x) { return x.index == index; }),
+             list.end());
+}
+
+void insert_entry(std::vector<MpreEntry> &list, int index, double v) {
+  auto it = std::lower_bound(list.begin(), list.end(), index,
+                             [](const MpreEntry &x, int t) { return x.index < t; });
+  list.insert(it, MpreEntry{index, v});
+}
+
+// Row q loses k (coefficient bqk) for j, whose coefficient there becomes nv, and its
+// right-hand side moves by shift.  Always 1: the vectors grow or throw.
+int substitute_into(MipPresolveCtx *ctx, MipPresolveCounts *counts, int q, int k, int j, double,
+                    double nv, double shift) {
+  BbLpData *lp = ctx->lp;
+  ctx->rhs[q] -= shift;
+  erase_entry(lp->rowMatrix[q], k);
+  erase_entry(lp->colMatrix[k], q);
+  ctx->colCount[k] -= 1;
+  if (counts) counts->nnz -= 1;
+  bool had = false;
+  for (const MpreEntry &e : lp->rowMatrix[q]) had |= e.index == j;
+  if (std::fabs(nv) <= mpre_zero_tol(ctx)) nv = 0.0;
+  if (had && nv == 0.0) {
+    erase_entry(lp->rowMatrix[q], j);
+    erase_entry(lp->colMatrix[j], q);
+    ctx->colCount[j] -= 1;
+    if (counts) counts->nnz -= 1;
+  } else if (had) {
+    for (MpreEntry &e : lp->rowMatrix[q])
+      if (e.index == j) e.value = nv;
+    for (MpreEntry &e : lp->colMatrix[j])
+      if (e.index == q) e.value = nv;
+  } else if (nv != 0.0) {
+    insert_entry(lp->rowMatrix[q], j, nv);
+    insert_entry(lp->colMatrix[j], q, nv);
+    ctx->colCount[j] += 1;
+    if (counts) counts->nnz += 1;
+  }
+  lp->rowClass[q] = 9;
+  lp->rowFlags[q] |= BB_ROW_INEXACT;
+  if (!lp->minCount.empty()) prop_activity_reset_row(lp, q, ctx->rhs.data(), ctx->colCount);
+  return 1;
+}
+
 }  // namespace
 
 int pre_doubleton_equation(MipPresolveCtx *ctx, MipPresolveCounts *counts, int i) {
@@ -111,13 +157,15 @@ int pre_doubleton_equation(MipPresolveCtx *ctx, MipPresolveCounts *counts, int i
     return 0;
   const auto &row = ctx->lp->rowMatrix[i];
   if (row.size() != 2) return 0;
+  // k, the column computed from the row: a column singleton first, else a column in
+  // one more row q, into which it is substituted.
   int pk = -1;
-  for (int t = 0; t < 2; ++t)
-    if (ctx->colCount[row[t].index] == 1 && mpre_col_reducible(ctx, row[t].index)) {
-      pk = t;
-      break;
-    }
-  // The substitution into a second row of k is not done here.
+  for (int want = 1; want <= 2 && pk < 0; ++want)
+    for (int t = 0; t < 2; ++t)
+      if (ctx->colCount[row[t].index] == want && mpre_col_reducible(ctx, row[t].index)) {
+        pk = t;
+        break;
+      }
   if (pk < 0) return 0;
   const int k = row[pk].index, j = row[1 - pk].index;
   const double ak = row[pk].value, aj = row[1 - pk].value, b = ctx->rhs[i];
@@ -146,6 +194,25 @@ int pre_doubleton_equation(MipPresolveCtx *ctx, MipPresolveCounts *counts, int i
       return moved;
     }
   }
+  // The second row of k and the coefficient j takes there.
+  int q = -1;
+  double bqk = 0.0, bqj = 0.0;
+  if (ctx->colCount[k] == 2) {
+    for (const MpreEntry &e : ctx->lp->colMatrix[k])
+      if (e.index != i) q = e.index, bqk = e.value;
+    if (q < 0 || mpre_row_removed(ctx, q) || (ctx->lp->rowFlags[q] & BB_ROW_NONLINEAR) ||
+        ctx->lp->rowSense[q] == MPRE_SENSE_N || bqk == 0.0)
+      return 0;
+    double big = 0.0;
+    for (const MpreEntry &e : ctx->lp->rowMatrix[q]) {
+      big = std::max(big, std::fabs(e.value));
+      if (e.index == j) bqj = e.value;
+    }
+    const double nv = bqj - aj * bqk / ak;
+    // A coefficient far out of the row's scale would cost the row its precision.
+    if (nv != 0.0 && std::fabs(nv) > zt && (std::fabs(nv) > 1e4 * big || std::fabs(nv) < 1e-6 * big)) return 0;
+    if (std::fabs(b * bqk / ak) > 1e8) return 0;
+  }
   // x_j = (b - a_k x_k) / a_j over k's bounds.
   const double lk = ctx->lb[k], uk = ctx->ub[k];
   double lo = -1e30, hi = 1e30;
@@ -163,6 +230,7 @@ int pre_doubleton_equation(MipPresolveCtx *ctx, MipPresolveCounts *counts, int i
   if (hi < ctx->ub[j]) mpre_set_ub(ctx, j, hi), ctx->boundsChanged = 1;
   if (ctx->ub[j] + mpre_feas_tol(ctx) < ctx->lb[j]) return -1;
   if (ctx->ub[j] < ctx->lb[j]) mpre_set_ub(ctx, j, ctx->lb[j]);
+  if (q >= 0 && !substitute_into(ctx, counts, q, k, j, bqk, bqj - aj * bqk / ak, b * bqk / ak)) return 3;
   if (!pre_push_row_record(ctx, counts, i, k, 0)) return 3;
   if (ctx->ub[j] - ctx->lb[j] <= zt && ctx->colCount[j] >= 0)
     if (!mpre_fix_at(ctx, j, ctx->lb[j], counts)) return 3;

@@ -226,6 +226,13 @@ int mpre_core_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
       --i;
       continue;
     }
+    // An equality over two columns computes one of them from the other.
+    if (s == MPRE_SENSE_E && ctx->lp->rowMatrix[i].size() == 2) {
+      const int d = pre_doubleton_equation(ctx, counts, i);
+      if (d < 0) return MPRE_INFEASIBLE;
+      if (d > 2) return MPRE_NO_MEMORY;
+      if (d > 0) changed = 1;
+    }
   }
   // Bounds the rows imply for integer columns, from each row's activity range taken
   // once per sweep (bounds tightened during the sweep only make it weaker).
