@@ -283,3 +283,18 @@ TEST(MipPresolveReductions, KnapsackAndDualFixing) {
     EXPECT_LT(w.ctx.colCount[0], 0);
   }
 }
+
+// Dual thresholds: min x with x + y >= 2, y in [0, 1]: past x = 2 the row holds for
+// every y, so x's upper bound becomes 2; with x in an equality row nothing moves.
+TEST(MipPresolveReductions, DualThresholds) {
+  for (const char *types : {"II", "CC"}) {
+    SCOPED_TRACE(types);
+    Work w(make({1, 0}, {{1, 1}, {1, -1}}, {2, 5}, "GL", {0, 0}, {10, 1}), types);
+    EXPECT_EQ(mpre_dual_reductions(&w.ctx, &w.counts, 0), MPRE_REDUCED);
+    EXPECT_NEAR(w.ctx.ub[0], 2.0, 1e-8);
+    EXPECT_GE(w.ctx.ub[0], 2.0);
+  }
+  Work e(make({1, 0}, {{1, 1}, {1, -1}}, {2, 5}, "GE", {0, 0}, {10, 10}), "CC");
+  mpre_dual_reductions(&e.ctx, &e.counts, 0);
+  EXPECT_EQ(e.ctx.ub[0], 10.0);
+}
