@@ -45,6 +45,9 @@ struct FacilityRun {
   explicit FacilityRun(int cutLevel) {
     EXPECT_EQ(mipapi::load_mip(em.model, facility(), "BBBBBBBB"), 0);
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TOP, cutLevel), 0);
+    // Presolve would substitute the assignment equalities into the linking rows, which
+    // then are plant-location rows no more: the cuts are seen on the model as loaded.
+    EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRINTLEVEL, 3), 0);
     EXPECT_EQ(KXsetModelLogfunc(em.model, on_log, &log), 0);
     r = mipapi::solve(em.model);

@@ -470,7 +470,8 @@ TEST(MipPresolveDriver, ConflictGraphHandOver) {
     KXmodel reduced = nullptr;
     ConflictGraph *graph = nullptr;
     int status = 0;
-    ASSERT_EQ(mpre_presolve_mip(md.m, &reduced, &rec, 1022, 0, 0, -1.0, &status, 0, 0.0, caller,
+    // Without the simple passes (bit 2), which would solve this model outright.
+    ASSERT_EQ(mpre_presolve_mip(md.m, &reduced, &rec, 1020, 0, 0, -1.0, &status, 0, 0.0, caller,
                                 &graph, 1, 0, nullptr, 1),
               0);
     EXPECT_EQ(status, 1);
@@ -517,7 +518,8 @@ TEST(MipPresolveDriver, ReducedModelShiftsUnitRangeIntegersAndCarriesTheKnownPoi
   PresolveRecord rec{};
   KXmodel reduced = nullptr;
   int status = 0;
-  ASSERT_EQ(mpre_presolve_mip(md.m, &reduced, &rec, 1022, 0, 0, -1.0, &status, 0, 0.0, nullptr,
+  // Without the simple passes (bit 2), which would solve this model outright.
+  ASSERT_EQ(mpre_presolve_mip(md.m, &reduced, &rec, 1020, 0, 0, -1.0, &status, 0, 0.0, nullptr,
                               nullptr, 1, 0, nullptr, 1),
             0);
   ASSERT_EQ(status, 1);

@@ -161,7 +161,12 @@ int run_presolve(Drive &d, int preLevel, double preTime, int prePrint) {
   ms = model->pMipSolution;
   switch (d.outcome) {
     case -3: ms->nMipStatus = KX_STATUS_NUMERICAL_ERROR; free_record(d); return 0;
-    case -2: ms->nMipStatus = KX_STATUS_UNBOUNDED; free_record(d); return 0;
+    case -2:
+      // Presolve found an improving direction without limit; the model is unbounded
+      // only when it has a feasible point.
+      ms->nMipStatus = d.known == 2 ? KX_STATUS_UNBOUNDED : KX_STATUS_INFORUNB;
+      free_record(d);
+      return 0;
     case -1: ms->nMipStatus = KX_STATUS_INFEASIBLE; free_record(d); return 0;
     default: break;
   }

@@ -27,28 +27,71 @@ int fix_col(MipPresolveCtx *ctx, int j, MipPresolveCounts *counts) {
 int singleton_row(MipPresolveCtx *ctx, int i) {
   const MpreEntry e = ctx->lp->rowMatrix[i].front();
   const int j = e.index, s = ctx->lp->rowSense[i];
-  const double v = ctx->rhs[i] / e.value;
-  const bool up = (s == MPRE_SENSE_L) == (e.value > 0);  // the row caps x from above
-  int r = 0;
+  const double a = e.value, b = ctx->rhs[i];
+  const double ft = mpre_feas_tol(ctx), it = mpre_int_tol(ctx), tol6 = std::max(1e-6, ft);
+  const bool isInt = mpre_is_int(ctx, j);
+  const double l = ctx->lb[j], u = ctx->ub[j];
   if (s == MPRE_SENSE_E) {
-    if (mpre_is_int(ctx, j) && std::fabs(v - std::floor(v + 0.5)) > mpre_int_tol(ctx)) return -1;
-    const double tol = row_tol(v);
-    if (v < ctx->lb[j] - tol || v > ctx->ub[j] + tol) return -1;
-    const double w = mpre_is_int(ctx, j) ? std::floor(v + 0.5) : std::min(std::max(v, ctx->lb[j]), ctx->ub[j]);
+    const double sat = std::min(1e-7, ft / 10.0);
+    if (l > -1e28 && u < 1e28 && std::fabs(b - a * l) <= sat && std::fabs(b - a * u) <= sat) return 1;
+    const double d = tol6 / 10.0;
+    double lo = (b - d) / a, hi = (b + d) / a;
+    if (lo > hi) std::swap(lo, hi);
+    if (std::fabs(a) < tol6 && hi - lo > 10.0 * tol6) {
+      // A tiny coefficient: the row only narrows the column's range.
+      if (isInt) {
+        lo = std::ceil(lo - it);
+        hi = std::floor(hi + it);
+      }
+      if (lo > u + ft || hi < l - ft) return -1;
+      if (hi < u) mpre_set_ub(ctx, j, std::max(hi, l));
+      if (lo > l) mpre_set_lb(ctx, j, std::min(lo, ctx->ub[j]));
+      ctx->boundsChanged = 1;
+      return 1;
+    }
+    const double v = b / a;
+    if (v < l - ft || v > u + ft) return -1;
+    double w = std::min(std::max(v, l), u);
+    if (isInt && std::fabs(w) < 2147483645.0) {
+      const double k = std::floor(w + 0.5);
+      if (std::fabs(k - w) > it || std::fabs(b - a * k) > tol6) return -1;
+      w = k;
+    }
     mpre_set_lb(ctx, j, w);
     mpre_set_ub(ctx, j, w);
     ctx->boundsChanged = 1;
     return 1;
   }
-  // The row becomes the bound b / a itself: a point at that bound meets the row up to
-  // the rounding of one division, and a continuous column may well sit there in the
-  // returned point.  An integer column's bound is rounded, so it gets a little room
-  // against that rounding.
-  const double slack = mpre_is_int(ctx, j) ? row_tol(v) * 1e-3 : 0.0;
-  r = up ? pre_tighten_ub(ctx, j, v + slack) : pre_tighten_lb(ctx, j, v - slack);
-  return r < 0 ? -1 : 1;
+  // Inequality: a s > 0 bounds x from above by b / a.
+  double v = b / a;
+  const bool up = a * s > 0;
+  if (std::fabs(a) <= 1e-5) {
+    v = (tol6 * s / 10.0 + b) / a;
+    v = up ? std::min(v, u) : std::max(v, l);
+  }
+  if (up) {
+    if (v >= u) return 1;
+    if (l - (std::fabs(l) + 1.0) * ft > v) return -1;
+    double nv = std::max(l, v);
+    if (isInt && nv < 2147483645.0) {
+      double k = std::floor(nv);
+      if (nv + it > k + 1 && s * (a * (k + 1) - b) < tol6) k += 1;
+      nv = std::max(k, l);
+    }
+    if (nv < u) mpre_set_ub(ctx, j, nv), ctx->boundsChanged = 1;
+  } else {
+    if (v <= l) return 1;
+    if (v > u + ft) return -1;
+    double nv = std::min(u, v);
+    if (isInt && nv > -2147483646.0) {
+      double k = std::floor(nv);
+      if (s * (a * k - b) > tol6 || nv - it > k) k += 1;
+      nv = std::min(k, u);
+    }
+    if (nv > l) mpre_set_lb(ctx, j, nv), ctx->boundsChanged = 1;
+  }
+  return ctx->lb[j] > ctx->ub[j] + ft ? -1 : 1;
 }
-
 
 // Activity range of every live row at the bounds of the start of a sweep.
 struct RowRanges {
@@ -118,6 +161,9 @@ int implied_bounds_cached(const MipPresolveCtx *ctx, const RowRanges &rr, int j,
 
 int mpre_core_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
   int changed = 0;
+  // Crossed bounds are infeasible before any row is read with them.
+  for (int j = 0; j < ctx->n; ++j)
+    if (ctx->colCount[j] >= 0 && ctx->lb[j] > ctx->ub[j] + mpre_feas_tol(ctx)) return MPRE_INFEASIBLE;
   for (int i = 0; i < ctx->m; ++i) {
     if (mpre_row_removed(ctx, i)) continue;
     const int s = ctx->lp->rowSense[i];
@@ -129,7 +175,7 @@ int mpre_core_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
       continue;
     }
     if (live == 0) {
-      const double t = row_tol(b);
+      const double t = mpre_feas_tol(ctx);
       if ((s == MPRE_SENSE_E && std::fabs(b) > t) || (s == MPRE_SENSE_L && b < -t) ||
           (s == MPRE_SENSE_G && b > t))
         return MPRE_INFEASIBLE;
@@ -170,6 +216,22 @@ int mpre_core_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
     if ((s == MPRE_SENSE_L && capOk) || (s == MPRE_SENSE_G && floorOk)) {
       pre_remove_row(ctx, i, counts);
       changed = 1;
+      continue;
+    }
+    // A forcing row fixes its columns and is then empty: it is looked at again.
+    const int f = pre_forcing_row(ctx, counts, i);
+    if (f == 3) return MPRE_NO_MEMORY;
+    if (f == 1) {
+      changed = 1;
+      --i;
+      continue;
+    }
+    // An equality over two columns computes one of them from the other.
+    if (s == MPRE_SENSE_E && ctx->lp->rowMatrix[i].size() == 2) {
+      const int d = pre_doubleton_equation(ctx, counts, i);
+      if (d < 0) return MPRE_INFEASIBLE;
+      if (d > 2) return MPRE_NO_MEMORY;
+      if (d > 0) changed = 1;
     }
   }
   // Bounds the rows imply for integer columns, from each row's activity range taken

@@ -350,3 +350,48 @@ int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, i
                       int useCutoff, double cutoff, ConflictGraph *callerGraph,
                       ConflictGraph **graph, int topLevel, int printLevel, const TimeStamp *start,
                       int last);
+
+// ---- Row and column reductions of the simple passes --------------------------------
+// Column j may take part in dual arguments and substitutions: live, linear, not in a
+// cone, and the model has no sets or semicontinuous columns tying it to others.
+bool mpre_col_reducible(const MipPresolveCtx *ctx, int j);
+// Fixes live column j at v (integer columns at the nearest integer); 1, or 0 on memory
+// failure.
+int mpre_fix_at(MipPresolveCtx *ctx, int j, double v, MipPresolveCounts *counts);
+// Row i has every term at the bound that attains its activity limit b: the columns
+// are fixed there.  1 fixed, 0 not forcing, 3 memory.
+int pre_forcing_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int row);
+// Equality row with two live entries, one of them a column singleton k: k is
+// computed from the other column j (record 5) once j's bounds keep k within its own.
+// 0 nothing, 1 bounds moved only, 2 substituted, -1 infeasible, 3 memory.
+int pre_doubleton_equation(MipPresolveCtx *ctx, MipPresolveCounts *counts, int row);
+// Column j removed through its row i, j = (b - rest) / a (record 5), its cost folded
+// into the row's other columns; the row is removed too unless keepRow.  1, 0 memory.
+int pre_push_row_record(MipPresolveCtx *ctx, MipPresolveCounts *counts, int row, int col,
+                        int keepRow);
+// A column with one live entry: dual fixing, an inequality row made an equality, the
+// substitution of an implied free column, the doubleton equation and the half-free
+// column that turns its equality row into an inequality (allowSlack).  A column with
+// 0 or 2..20 live entries: dual fixing by its locks.  0 nothing, 1 row changed, 2 the
+// column went, -1 infeasible, -2 an improving direction without limit, 3 memory.
+int pre_col_singleton(MipPresolveCtx *ctx, MipPresolveCounts *counts, int col, int allowSlack);
+
+// Column pass of the singleton group: empty, singleton and dual-fixable columns.
+int mpre_core_column_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, int mode,
+                                int *outFlag);
+// Bound tightening: the full pass ('coe') and the light pass; 0, 1 changed, -1, 3.
+int mpre_pass_coe(MipPresolveCtx *ctx, MipPresolveCounts *counts, int round);
+int mpre_pass_coe_light(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// Implied-integer columns take integral bounds; 0, 1, -1, 3.
+int mpre_round_implied_int_bounds(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// A model reduced to one knapsack row ('spk'): columns fixed by the greedy solution's
+// reduced costs.  0, 1 fixed, 3 memory.
+int mpre_pass_spk(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// Columns locked in one direction by all their rows go to their preferred bound; 0, 1,
+// -2 an improving direction without limit, 3 memory.
+int mpre_dual_fix_one_sided(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// Dual reductions over row thresholds; 0 nothing (no reduction of this kind yet).
+int mpre_dual_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, int toggle);
+// The singleton and set-row group ('sp1', 'spb', 'spk'); a MipPresolveStatus.
+int mpre_pass_sgs(MipPresolveCtx *ctx, MipPresolveCounts *counts, int level, int *changed);
+int mpre_bound_step_is_full(int count, int force);

@@ -79,7 +79,14 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
   }
   if (level & (MIP_PRE_SIMPLE | MIP_PRE_ELIM)) {
     int stall = 0;
-    for (int round = 0; round < 200; ++round) {
+    if (level & MIP_PRE_SIMPLE) {
+      // The singleton group runs the core reductions with its column and bound steps.
+      int groupChanged = 0;
+      const int g = mpre_pass_sgs(ctx, counts, level, &groupChanged);
+      if (g < 0 || g > 2) return g;
+      if (g > 0) callChanged = 1;
+    }
+    for (int round = 0; round < 200 && !(level & MIP_PRE_SIMPLE); ++round) {
       const int before = counts->ncons + counts->nvars;
       const int r = mpre_core_reductions(ctx, counts);
       if (r < 0 || r > 2) return r;

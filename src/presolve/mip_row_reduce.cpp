@@ -1,0 +1,238 @@
+// Row reductions of the MIP presolve working copy: forcing rows, equality doubletons
+// through a column singleton, and the substitution of a column computed from its row.
+#include <algorithm>
+#include <cmath>
+
+#include "model/model.h"
+#include "presolve/mip/mip_presolve.h"
+
+bool mpre_col_reducible(const MipPresolveCtx *ctx, int j) {
+  if (j < 0 || j >= ctx->n || ctx->colCount[j] < 0) return false;
+  const KXmodel m = ctx->model;
+  if (m && (m->nSets > 0 || m->nSCVars > 0)) return false;
+  const unsigned f = static_cast<size_t>(j) < ctx->lp->colFlags.size() ? ctx->lp->colFlags[j] : 0u;
+  if (f & (BB_COL_NONLINEAR | BB_COL_CONE_HEAD | BB_COL_CONE_MEMBER)) return false;
+  for (const MpreEntry &e : ctx->lp->colMatrix[j])
+    if (!mpre_row_removed(ctx, e.index) && (ctx->lp->rowFlags[e.index] & BB_ROW_NONLINEAR)) return false;
+  return true;
+}
+
+int mpre_fix_at(MipPresolveCtx *ctx, int j, double v, MipPresolveCounts *counts) {
+  if (ctx->colCount[j] < 0) return 1;
+  if (mpre_is_int(ctx, j)) v = std::floor(v + 0.5);
+  // Lower bound first only when it does not cross the current upper bound.
+  if (v > ctx->ub[j]) {
+    mpre_set_ub(ctx, j, v);
+    mpre_set_lb(ctx, j, v);
+  } else {
+    mpre_set_lb(ctx, j, v);
+    mpre_set_ub(ctx, j, v);
+  }
+  ctx->boundsChanged = 1;
+  return mpre_is_int(ctx, j) ? pre_fix_col_value(ctx, ctx->record, j, counts)
+                             : pre_fix_col_real(ctx, ctx->record, j, counts);
+}
+
+int pre_forcing_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int i) {
+  if (mpre_row_removed(ctx, i) || (ctx->lp->rowFlags[i] & BB_ROW_NONLINEAR)) return 0;
+  const auto &row = ctx->lp->rowMatrix[i];
+  if (row.empty()) return 0;
+  const int s = ctx->lp->rowSense[i];
+  const double b = ctx->rhs[i];
+  const double tol = std::min(1e-7, std::min(1e-6, 10.0 * mpre_zero_tol(ctx) * (std::fabs(b) + 1.0)));
+  double lo, hi;
+  int nlo, nhi;
+  pre_row_activity(ctx, i, &lo, &hi, &nlo, &nhi);
+  int toMin = 0;
+  if ((s == MPRE_SENSE_L || s == MPRE_SENSE_E) && nlo == 0 && std::fabs(b - lo) < tol) toMin = 1;
+  else if ((s == MPRE_SENSE_G || s == MPRE_SENSE_E) && nhi == 0 && std::fabs(b - hi) < tol) toMin = -1;
+  if (!toMin) return 0;
+  // Every term must sit at the bound that attains the limit.
+  const std::vector<MpreEntry> entries = row;
+  for (const MpreEntry &e : entries)
+    if (ctx->lb[e.index] > ctx->ub[e.index]) return 0;  // crossed: the caller finds it infeasible
+  for (const MpreEntry &e : entries) {
+    const int j = e.index;
+    if (ctx->colCount[j] < 0 || e.value == 0.0) continue;
+    const bool atLower = (e.value > 0) == (toMin > 0);
+    if (!mpre_fix_at(ctx, j, atLower ? ctx->lb[j] : ctx->ub[j], counts)) return 3;
+  }
+  return 1;
+}
+
+int pre_push_row_record(MipPresolveCtx *ctx, MipPresolveCounts *counts, int i, int k, int keepRow) {
+  const auto &row = ctx->lp->rowMatrix[i];
+  double ak = 0.0;
+  for (const MpreEntry &e : row)
+    if (e.index == k) ak = e.value;
+  if (ak == 0.0) return 1;
+  const double b = ctx->rhs[i];
+  if (!pre_push_from_row(ctx, ctx->record, ctx->lb, ctx->ub, b, row, k, ak, 0)) return 0;
+  // c_k x_k = c_k (b - sum a_t x_t) / a_k.
+  const double ck = ctx->cost[k];
+  if (ck != 0.0) {
+    for (const MpreEntry &e : row)
+      if (e.index != k && ctx->colCount[e.index] >= 0) ctx->cost[e.index] -= ck * e.value / ak;
+    ctx->lp->objConstant += ck * b / ak;
+    ctx->cost[k] = 0.0;
+  }
+  if (counts) {
+    counts->nvars -= 1;
+    if (mpre_is_int(ctx, k)) {
+      counts->nint -= 1;
+      if (ctx->isBinary[k]) counts->nbin -= 1;
+    }
+  }
+  ctx->isBinary[k] = 0;
+  if (keepRow) {
+    // Only k's entry leaves.
+    auto &r = ctx->lp->rowMatrix[i];
+    r.erase(std::remove_if(r.begin(), r.end(), [k](const MpreEntry &x) { return x.index == k; }), r.end());
+    if (counts) counts->nnz -= 1;
+    ctx->lp->colMatrix[k].clear();
+    ctx->lp->rowFlags[i] |= BB_ROW_INEXACT;
+  } else {
+    pre_remove_row(ctx, i, counts);
+  }
+  ctx->lp->colMatrix[k].clear();
+  ctx->colCount[k] = -1;
+  return 1;
+}
+
+namespace {
+
+bool near_int(double v, double tol) { return std::fabs(v - std::floor(v + 0.5)) <= tol; }
+
+void erase_entry(std::vector<MpreEntry> &list, int index) {
+  list.erase(std::remove_if(list.begin(), list.end(), [index](const MpreEntry &x) { return x.index == index; }),
+             list.end());
+}
+
+void insert_entry(std::vector<MpreEntry> &list, int index, double v) {
+  auto it = std::lower_bound(list.begin(), list.end(), index,
+                             [](const MpreEntry &x, int t) { return x.index < t; });
+  list.insert(it, MpreEntry{index, v});
+}
+
+// Row q loses k (coefficient bqk) for j, whose coefficient there becomes nv, and its
+// right-hand side moves by shift.  Always 1: the vectors grow or throw.
+int substitute_into(MipPresolveCtx *ctx, MipPresolveCounts *counts, int q, int k, int j, double,
+                    double nv, double shift) {
+  BbLpData *lp = ctx->lp;
+  ctx->rhs[q] -= shift;
+  erase_entry(lp->rowMatrix[q], k);
+  erase_entry(lp->colMatrix[k], q);
+  ctx->colCount[k] -= 1;
+  if (counts) counts->nnz -= 1;
+  bool had = false;
+  for (const MpreEntry &e : lp->rowMatrix[q]) had |= e.index == j;
+  if (std::fabs(nv) <= mpre_zero_tol(ctx)) nv = 0.0;
+  if (had && nv == 0.0) {
+    erase_entry(lp->rowMatrix[q], j);
+    erase_entry(lp->colMatrix[j], q);
+    ctx->colCount[j] -= 1;
+    if (counts) counts->nnz -= 1;
+  } else if (had) {
+    for (MpreEntry &e : lp->rowMatrix[q])
+      if (e.index == j) e.value = nv;
+    for (MpreEntry &e : lp->colMatrix[j])
+      if (e.index == q) e.value = nv;
+  } else if (nv != 0.0) {
+    insert_entry(lp->rowMatrix[q], j, nv);
+    insert_entry(lp->colMatrix[j], q, nv);
+    ctx->colCount[j] += 1;
+    if (counts) counts->nnz += 1;
+  }
+  lp->rowClass[q] = 9;
+  lp->rowFlags[q] |= BB_ROW_INEXACT;
+  if (!lp->minCount.empty()) prop_activity_reset_row(lp, q, ctx->rhs.data(), ctx->colCount);
+  return 1;
+}
+
+}  // namespace
+
+int pre_doubleton_equation(MipPresolveCtx *ctx, MipPresolveCounts *counts, int i) {
+  if (mpre_row_removed(ctx, i) || ctx->lp->rowSense[i] != MPRE_SENSE_E ||
+      (ctx->lp->rowFlags[i] & BB_ROW_NONLINEAR))
+    return 0;
+  const auto &row = ctx->lp->rowMatrix[i];
+  if (row.size() != 2) return 0;
+  // k, the column computed from the row: a column singleton first, else a column in
+  // one more row q, into which it is substituted.
+  int pk = -1;
+  for (int want = 1; want <= 2 && pk < 0; ++want)
+    for (int t = 0; t < 2; ++t)
+      if (ctx->colCount[row[t].index] == want && mpre_col_reducible(ctx, row[t].index)) {
+        pk = t;
+        break;
+      }
+  if (pk < 0) return 0;
+  const int k = row[pk].index, j = row[1 - pk].index;
+  const double ak = row[pk].value, aj = row[1 - pk].value, b = ctx->rhs[i];
+  if (ak == 0.0 || aj == 0.0 || !mpre_col_reducible(ctx, j)) return 0;
+  if (std::fabs(aj) > 5.0 * std::fabs(ak) + 1.0) return 0;
+  const double zt = mpre_zero_tol(ctx), it = mpre_int_tol(ctx);
+  const bool kInt = mpre_is_int(ctx, k), jInt = mpre_is_int(ctx, j);
+  if (kInt) {
+    if (!jInt) return 0;
+    const double q = aj / ak, t = b / ak;
+    if (std::fabs(q) > 1e8 || std::fabs(t) > 1e8) return 0;
+    if (!near_int(t, zt)) return 0;
+    if (!near_int(q, zt)) {
+      // x_k = t - q x_j is integral only where q x_j is.
+      const double l = ctx->lb[j], u = ctx->ub[j];
+      if (l < -1e6 || u > 1e6 || u - l > 1000.0) return 0;
+      const double qt = std::max(1e-5, 10.0 * it);
+      double nl = l, nu = u;
+      while (nl <= u && !near_int(q * nl, qt)) nl += 1.0;
+      while (nu >= nl && !near_int(q * nu, qt)) nu -= 1.0;
+      if (nl > nu) return -1;
+      int moved = 0;
+      if (nl > l) mpre_set_lb(ctx, j, nl), moved = 1;
+      if (nu < u) mpre_set_ub(ctx, j, nu), moved = 1;
+      if (moved) ctx->boundsChanged = 1;
+      return moved;
+    }
+  }
+  // The second row of k and the coefficient j takes there.
+  int q = -1;
+  double bqk = 0.0, bqj = 0.0;
+  if (ctx->colCount[k] == 2) {
+    for (const MpreEntry &e : ctx->lp->colMatrix[k])
+      if (e.index != i) q = e.index, bqk = e.value;
+    if (q < 0 || mpre_row_removed(ctx, q) || (ctx->lp->rowFlags[q] & BB_ROW_NONLINEAR) ||
+        ctx->lp->rowSense[q] == MPRE_SENSE_N || bqk == 0.0)
+      return 0;
+    double big = 0.0;
+    for (const MpreEntry &e : ctx->lp->rowMatrix[q]) {
+      big = std::max(big, std::fabs(e.value));
+      if (e.index == j) bqj = e.value;
+    }
+    const double nv = bqj - aj * bqk / ak;
+    // A coefficient far out of the row's scale would cost the row its precision.
+    if (nv != 0.0 && std::fabs(nv) > zt && (std::fabs(nv) > 1e4 * big || std::fabs(nv) < 1e-6 * big)) return 0;
+    if (std::fabs(b * bqk / ak) > 1e8) return 0;
+  }
+  // x_j = (b - a_k x_k) / a_j over k's bounds.
+  const double lk = ctx->lb[k], uk = ctx->ub[k];
+  double lo = -1e30, hi = 1e30;
+  auto at = [&](double xk) { return (b - ak * xk) / aj; };
+  const double r = aj / ak;  // x_j decreases in x_k when r > 0
+  if (lk > -1e28) (r > 0 ? hi : lo) = at(lk);
+  if (uk < 1e28) (r > 0 ? lo : hi) = at(uk);
+  if (jInt && ((lo > -1e30 && std::fabs(lo) >= 1e8) || (hi < 1e30 && std::fabs(hi) >= 1e8))) return 0;
+  if ((lo > ctx->lb[j] && lo <= -1e8) || (hi < ctx->ub[j] && hi >= 1e8)) return 0;
+  if (jInt) {
+    if (lo > -1e30) lo = std::ceil(lo - it);
+    if (hi < 1e30) hi = std::floor(hi + it);
+  }
+  if (lo > ctx->lb[j]) mpre_set_lb(ctx, j, lo), ctx->boundsChanged = 1;
+  if (hi < ctx->ub[j]) mpre_set_ub(ctx, j, hi), ctx->boundsChanged = 1;
+  if (ctx->ub[j] + mpre_feas_tol(ctx) < ctx->lb[j]) return -1;
+  if (ctx->ub[j] < ctx->lb[j]) mpre_set_ub(ctx, j, ctx->lb[j]);
+  if (q >= 0 && !substitute_into(ctx, counts, q, k, j, bqk, bqj - aj * bqk / ak, b * bqk / ak)) return 3;
+  if (!pre_push_row_record(ctx, counts, i, k, 0)) return 3;
+  if (ctx->ub[j] - ctx->lb[j] <= zt && ctx->colCount[j] >= 0)
+    if (!mpre_fix_at(ctx, j, ctx->lb[j], counts)) return 3;
+  return 2;
+}
