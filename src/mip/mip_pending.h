@@ -146,7 +146,3 @@ int dec_priority_proposal(BnbContext *ctx, int *intWork, int *intTail, double *d
 // 1 plus the 2-norm of model's right-hand sides in *rel.
 double mpre_row_violation_norms(KXmodel model, const double *r, const BbLpData *lp, double *rel,
                                 int);
-// Pre-relaxation pass of the MIP driver.
-// 1 while the pre-relaxation heuristic cannot find a point: the MIP driver then leaves
-// out the pass around it, whose presolve its own presolve repeats.
-int rnd_prerelax_finds_nothing();

@@ -262,9 +262,5 @@ KXAPI int KXPreRelaxMIP(KXmodel pModel, int iHeuLevel, int iPreLevel, int iPrint
 
 int mip_prerelax_in_solve(KXmodel model, int level, int preLevel, int printLevel) {
   int status = 0;
-  if (!rnd_prerelax_finds_nothing()) return KXPreRelaxMIP(model, level, preLevel, printLevel, &status);
-  // The pass would reformulate, presolve, find nothing and undo: the driver's own
-  // presolve does that work once.
-  set_feasibility_tolerance(model, sizes_of(model));
-  return rnd_prerelax_main(model, level, 0, &status);
+  return KXPreRelaxMIP(model, level, preLevel, printLevel, &status);
 }
