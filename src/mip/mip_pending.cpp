@@ -63,11 +63,6 @@ void sep_objective_cut(BnbContext *) {}
 
 // ---- Heuristics --------------------------------------------------------------------
 
-int rnd_presolve_rounding(BnbContext *, double *, int *found) {
-  *found = 0;
-  return 0;
-}
-
 int heu_primal_available(const BnbContext *) { return 0; }
 
 int rnd_fix_and_round(BnbContext *, double *) { return 0; }
