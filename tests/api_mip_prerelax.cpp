@@ -253,3 +253,32 @@ TEST(ApiMipPreRelax, SolveReachesTheOptimaWithThePassOnAndOff) {
     }
   }
 }
+
+TEST(ApiMipPreRelax, HeldPointMarkedOptimalByThePassStillReachesTheSearch) {
+  // min x + y, x integer fixed at 2, x + y >= 3: the second solve holds the optimum,
+  // which the pre-relaxation pass's presolve marks optimal; the driver must still take
+  // it as known instead of reading the root at its cutoff as infeasibility.
+  mpstest::EnvModel em;
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.c = {1, 1};
+  lp.a = {{1, 1}};
+  lp.b = {3};
+  lp.types = "G";
+  lp.l = {2, 0};
+  lp.u = {2, 10};
+  ASSERT_EQ(load_mip(em.model, lp, "IC"), 0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    int st = -1;
+    ASSERT_EQ(KXsolveMIP(em.model, &st), 0);
+    EXPECT_EQ(st, KX_STATUS_OPTIMAL);
+    double obj = 0;
+    std::vector<double> x(2);
+    ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
+    EXPECT_NEAR(obj, 3.0, 1e-9);
+    EXPECT_NEAR(x[0], 2.0, 1e-9);
+    EXPECT_NEAR(x[1], 1.0, 1e-9);
+  }
+}

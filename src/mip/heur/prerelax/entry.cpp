@@ -31,12 +31,13 @@ int search(KXmodel model, PreRelaxData &d, int level, int printLevel, int *statu
 }  // namespace
 
 int rnd_prerelax_main(KXmodel model, int level, int printLevel, int *status) {
-  if (status) *status = 2;
   if (level == -1) level = 1;
+  // A refused level writes no status: a failed call leaves its outputs alone.
   if (level < 1 || level > 3) {
     prerelax_log(model, "\nHeuristic level must be from 1 to 3\n");
     return KXERR_PARAMETER_OUT_OF_RANGE;
   }
+  if (status) *status = 2;
   if (!model) return KXERR_ILLEGAL_NULL_POINTER;
   char buf[128];
   if (printLevel > 0) {

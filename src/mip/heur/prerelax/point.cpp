@@ -12,6 +12,7 @@
 #include "mip/heur/prerelax/prerelax.h"
 #include "model/model.h"
 #include "model/solution.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -371,9 +372,13 @@ int prerelax_store_solution(KXmodel model, const double *x, double objective, in
   s->nLType = 9;
   if (model->pfMIPCallback) {
     typedef int (*Cb)(KXmodel, void *, double, double *);
+    HostCallScope host(model);
     (void)reinterpret_cast<Cb>(model->pfMIPCallback)(model, model->pvMIPCbData, objective, s->padX);
   }
-  s->nNewIpSol = 1;
-  s->nNewIpSol = 0;
+  // The host may have released the solution record from its callback.
+  if ((s = model->pMipSolution) != nullptr) {
+    s->nNewIpSol = 1;
+    s->nNewIpSol = 0;
+  }
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "mip/mip_pending.h"
 #include "model/model.h"
 #include "model/solution.h"
+#include "runtime/guard.h"
 #include "runtime/callback.h"
 
 bool rnd_point_sound(const PresolveRoundModel &pm, const double *x, double *intViol) {
@@ -62,26 +63,32 @@ int rnd_install_incumbent(const BbLpData *lp, MipOptions *opts, int printLevel, 
   if (found) *found = 1;
   s->nLType = 9;
   if (objOut) *objOut = objective;
+  const unsigned counters[3] = {static_cast<unsigned>(s->nBranchCount), static_cast<unsigned>(s->nActiveNodes),
+                                static_cast<unsigned>(s->nLpCount)};
+  const double bestBound = s->dBestBound;
   if (model->pfMIPCallback && notify == 1) {
     typedef int (*Cb)(KXmodel, void *, double, double *);
+    HostCallScope host(model);
     (void)reinterpret_cast<Cb>(model->pfMIPCallback)(model, model->pvMIPCbData, objective, s->padX);
   }
-  s->nNewIpSol = 1;
+  // The host may have released the solution record from its callback.
+  s = model->pMipSolution;
+  if (s) s->nNewIpSol = 1;
   const int poll = env_callback_dispatch(model, start, timeLimit, KX_LOC_MIP, 1);
   if (poll < 0) return KXERR_USER_INTERRUPT;
   if (poll > 0) return KXERR_TIME_LIMIT_REACHED;
-  s->nNewIpSol = 0;
+  s = model->pMipSolution;
+  if (s) s->nNewIpSol = 0;
   if (model->pfLogRelay && printLevel >= 1) {
     char buf[256];
     const double mul = model->dObjPrintMul;
     if (notify == 1) {
       std::snprintf(buf, sizeof buf, "\nFOUND MIP solution in presolve   Objvalue  : %e  (*P)\n", objective * mul);
     } else {
-      const double gap = std::fabs(objective - s->dBestBound) /
-                         std::max(1.0, std::max(std::fabs(objective), std::fabs(s->dBestBound)));
-      std::snprintf(buf, sizeof buf, "\n %8u %6u %8u  %e   %e %2.1e %s \n", static_cast<unsigned>(s->nBranchCount),
-                    static_cast<unsigned>(s->nActiveNodes), static_cast<unsigned>(s->nLpCount),
-                    s->dBestBound * mul, objective * mul, gap, "(*P-)");
+      const double gap = std::fabs(objective - bestBound) /
+                         std::max(1.0, std::max(std::fabs(objective), std::fabs(bestBound)));
+      std::snprintf(buf, sizeof buf, "\n %8u %6u %8u  %e   %e %2.1e %s \n", counters[0], counters[1], counters[2],
+                    bestBound * mul, objective * mul, gap, "(*P-)");
     }
     model->pfLogRelay(model, buf, model->pvLogData);
   }
