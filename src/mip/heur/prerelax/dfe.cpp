@@ -346,9 +346,13 @@ int pass(Dfe &e, int passNo, int printLevel, bool linked) {
       if (next >= nb) {
         // A complete assignment: taken only when every row holds.
         evaluate(e);
-        std::vector<double> x;
+        // Checked in the complemented data the search works on, stored in the model's.
+        std::vector<double> x, xc;
         model_point(e, x);
-        if (prerelax_point_valid(e.model, d, x.data())) {
+        xc = x;
+        for (int j = 0; j < d->ncols; ++j)
+          if (e.comp[j]) xc[j] = 1.0 - x[j];
+        if (prerelax_point_valid(e.model, d, xc.data())) {
           s.best_obj = s.obj + s.pt.obj;
           e.best = x;
           e.has_best = true;
