@@ -125,17 +125,19 @@ int rnd_presolve_rounding(BbLpData *lp, BbIpData *ip, double *lb, double *ub, do
   // The column classes and row flags that the preparation writes are the heuristic's
   // own: the caller's passes find them as they were.
   std::vector<short> classes;
-  std::vector<unsigned> flags;
+  std::vector<unsigned> flags, colFlags;
   int rc = 0;
   try {
     classes.assign(lp->colClass.begin(), lp->colClass.begin() + n);
     flags.assign(lp->rowFlags.begin(), lp->rowFlags.begin() + m);
+    colFlags.assign(lp->colFlags.begin(), lp->colFlags.end());
     rc = run(pm, w, offer, colMark, rowMark, dwork, iwork, ndwork, niwork);
   } catch (const std::bad_alloc &) {
     rc = 0;
   }
   if (!classes.empty()) std::copy(classes.begin(), classes.end(), lp->colClass.begin());
   if (!flags.empty()) std::copy(flags.begin(), flags.end(), lp->rowFlags.begin());
+  if (!colFlags.empty()) std::copy(colFlags.begin(), colFlags.end(), lp->colFlags.begin());
   std::fill(colMark, colMark + n, 0);
   std::fill(rowMark, rowMark + m, 0);
   return rc;
