@@ -36,6 +36,11 @@ TEST(ApiMipRoot, RowClassesAreCountedAndReported) {
   EnvModel em;
   ASSERT_EQ(load_mip(em.model, hand_model(), "BBBCC"), 0);
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+  // The pre-relaxation heuristic and the presolve rounding at the root find the
+  // optimum, which the root relaxation then settles before its row statistics: both
+  // are off here.
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRINTLEVEL, 3), 0);
   g_log.clear();
   ASSERT_EQ(KXsetModelLogfunc(em.model, collect, nullptr), 0);

@@ -86,6 +86,9 @@ TEST(MipRoundingMiplib, RootRoundingGivesAnIncumbentBeforeTheFirstBranch) {
     Seen seen;
     ASSERT_TRUE(seen.load(em.model));
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+    // The pre-relaxation heuristic would store the first point (type 9) on the
+    // all-binary instances: the root's own rounding is what is tested here.
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_BRANCH_LIMIT, 0), 0);
     ASSERT_EQ(KXsetMIPCallback(em.model, on_solution, &seen), 0);
     int st = -1;

@@ -129,10 +129,11 @@ TEST(ApiMipStart, PreRelaxEntryKeepsTheModel) {
   ASSERT_EQ(KXloadSemiContData(em.model, 1, col, lo, up), 0);
   const ModelData before = data_of(em.model);
   int st = -1;
-  // Without presolve the heuristic runs (and finds nothing: status 2).
+  // Without presolve the heuristic runs: the reformulated model's continuous column
+  // lies in three rows of no pattern the heuristic settles (status 3, not suited).
   st = -1;
   EXPECT_EQ(KXPreRelaxMIP(em.model, -1, 0, 0, &st), 0);
-  EXPECT_EQ(st, 2);
+  EXPECT_EQ(st, 3);
   expect_same(before, data_of(em.model), "after the heuristic");
   // With presolve the model is solved there: the heuristic does not run (its status is
   // not written) and the model's MIP solution is the optimum x = 2.
@@ -160,10 +161,10 @@ TEST(ApiMipStart, PreRelaxEntryKeepsTheModel) {
   expect_same(before, data_of(em.model), "after the solve");
 }
 
-TEST(ApiMipStart, SolveLeavesOutThePreRelaxationPassButNotItsLevelCheck) {
-  // The default level (-1) and level 2 solve the semicontinuous model to 2 without the
-  // pass's own reformulation and presolve; level 4 is refused by the heuristic's check,
-  // and the model keeps its data.
+TEST(ApiMipStart, SolveRunsThePreRelaxationPassAndItsLevelCheck) {
+  // The default level (-1) and level 2 solve the semicontinuous model to 2 with the
+  // pass's own presolve; level 4 is refused before that presolve, which would decide
+  // the model, and the model keeps its data.
   EnvModel em;
   kxtest::DenseLp lp;
   lp.sense = KX_MIN;

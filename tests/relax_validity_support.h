@@ -81,11 +81,10 @@ inline double solve_once(KXmodel m, int sense, bool mip) {
   return obj;
 }
 
-// The optimum of the relaxation.  A MIP is solved with and without MIP presolve and the
-// better claim is taken: each road misses the optimum on some of these small models
-// (presolve reports 2.5 for min x MOD y on [1, 10] x [2, 4], whose relaxation reaches
-// -4; without presolve, models whose integer columns are all fixed come back
-// infeasible), and a relaxation that cuts off a point fails on both.
+// The optimum of the relaxation.  A MIP is solved with and without MIP presolve, and
+// both roads must agree: a held point reaches the search whatever status the
+// pre-relaxation pass gives it, so neither road loses the optimum; a relaxation that
+// cuts off a point fails on both.
 inline double solve(KXmodel m, int sense, bool mip) {
   if (!mip) return solve_once(m, sense, false);
   int level = 0;
@@ -94,9 +93,10 @@ inline double solve(KXmodel m, int sense, bool mip) {
   EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, 0), 0);
   const double b = solve_once(m, sense, true);
   EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, level), 0);
-  if (std::isnan(a)) return b;
-  if (std::isnan(b)) return a;
-  return sense == KX_MIN ? std::fmin(a, b) : std::fmax(a, b);
+  EXPECT_FALSE(std::isnan(a)) << "with MIP presolve";
+  EXPECT_FALSE(std::isnan(b)) << "without MIP presolve";
+  EXPECT_NEAR(a, b, 1e-6 * std::fmax(1.0, std::fabs(a))) << "with and without MIP presolve";
+  return a;
 }
 
 class Sampler {

@@ -7,7 +7,9 @@
 #include <new>
 #include <vector>
 
+#include "env/options/mip_options.h"
 #include "mip/bnb.h"
+#include "mip/heur/presolve_round/presolve_round.h"
 #include "mip/prop/propagate.h"
 #include "mip/tree/search.h"
 #include "mip/tree/tree.h"
@@ -128,9 +130,19 @@ Flow root_analysis(Run &r) {
 Flow pre_root(Run &r) {
   BnbContext *ctx = r.ctx;
   if (r.linear && !ctx->is_submip && ctx->col_lb) {
-    std::vector<double> point(static_cast<size_t>(ctx->lpdata.nCols) + 1, 0.0);
+    const int n = ctx->lpdata.nCols, m = ctx->lpdata.nRows;
+    std::vector<double> point(static_cast<size_t>(n) + 1, 0.0);
+    std::vector<double> dwork(static_cast<size_t>(m) + 4 * static_cast<size_t>(n) + 8, 0.0);
+    std::vector<int> iwork(static_cast<size_t>(m) + 4 * static_cast<size_t>(n) + 2 * static_cast<size_t>(std::max(n, m)) + 8, 0);
+    std::vector<int> colMark(static_cast<size_t>(n) + 1, 0), rowMark(static_cast<size_t>(m) + 1, 0);
     int found = 0;
-    r.err = rnd_presolve_rounding(ctx, point.data(), &found);
+    double pointObj = 0.0, pointViol = 0.0;
+    if (ctx->row_rhs && r.w->padC && r.w->pMipOptions && r.w->pMipOptions->nSolverType != 1)
+      r.err = rnd_presolve_rounding(&ctx->lpdata, &ctx->ipdata, ctx->col_lb, ctx->col_ub, ctx->row_rhs, r.w->padC,
+                                    r.w->pMipOptions, colMark.data(), rowMark.data(), dwork.data(), iwork.data(),
+                                    static_cast<int>(dwork.size()), static_cast<int>(iwork.size()), 0, nullptr,
+                                    nullptr, nullptr, time_limit_of(ctx), ctx->start_stamp, 0, point.data(),
+                                    &pointObj, &pointViol, &found);
     if (r.err) return kEnd;
     if (found) {
       double obj = 0.0;

@@ -63,11 +63,6 @@ void sep_objective_cut(BnbContext *) {}
 
 // ---- Heuristics --------------------------------------------------------------------
 
-int rnd_presolve_rounding(BnbContext *, double *, int *found) {
-  *found = 0;
-  return 0;
-}
-
 int heu_primal_available(const BnbContext *) { return 0; }
 
 int heu_root_coef_heuristic(BnbContext *, int *found, int *flag) {
@@ -128,20 +123,4 @@ int dec_solve_knapsack(KXmodel, int, int, const double *, double, const double *
   return 0;
 }
 
-// ---- Pre-relaxation heuristic -------------------------------------------------------
-
-// The pre-relaxation local-search heuristic: checks its level and finds nothing.
-// A refused level writes no status.
-int rnd_prerelax_main(KXmodel model, int level, int, int *status) {
-  if (level == -1) level = 1;
-  if (level < 1 || level > 3) {
-    if (model && model->pfLogRelay)
-      model->pfLogRelay(model, "\nHeuristic level must be from 1 to 3\n", model->pvLogData);
-    return KXERR_PARAMETER_OUT_OF_RANGE;
-  }
-  if (status) *status = 2;
-  return 0;
-}
-
-int rnd_prerelax_finds_nothing() { return 1; }
 

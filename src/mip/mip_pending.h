@@ -81,7 +81,6 @@ void sep_objective_cut(BnbContext *ctx);
 // 1 when the rounding and diving heuristics can find incumbents; 0 while they are
 // stand-ins.
 int heu_primal_available(const BnbContext *ctx);
-int rnd_presolve_rounding(BnbContext *ctx, double *point, int *found);
 int rnd_round_heuristic(BnbContext *ctx, const double *x, double objective, int nFrac,
                         int effort, int *found);
 int rnd_fix_and_round(BnbContext *ctx, double *point);
@@ -110,11 +109,13 @@ int dec_solve_knapsack(KXmodel model, int direction, int nItems, const double *w
                        int);
 
 // MIP presolve and postsolve.
+// withRounding: run the presolve rounding on the working copy before the passes
+// (the MIP solve and the sub-MIP solve ask for it, the pre-relaxation pass does not).
 int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, int level,
                       int fillLimit, int prePrintLevel, double timeLimit, int *status,
                       int useCutoff, double cutoff, ConflictGraph *callerGraph,
                       ConflictGraph **graph, int topLevel, int printLevel, const TimeStamp *start,
-                      int last);
+                      int withRounding);
 void mpre_postsolve_mip(PresolveRecord *record, KXmodel model, double *out, const double *reduced,
                         int *error);
 
@@ -146,7 +147,3 @@ int dec_priority_proposal(BnbContext *ctx, int *intWork, int *intTail, double *d
 // 1 plus the 2-norm of model's right-hand sides in *rel.
 double mpre_row_violation_norms(KXmodel model, const double *r, const BbLpData *lp, double *rel,
                                 int);
-// Pre-relaxation pass of the MIP driver.
-// 1 while the pre-relaxation heuristic cannot find a point: the MIP driver then leaves
-// out the pass around it, whose presolve its own presolve repeats.
-int rnd_prerelax_finds_nothing();

@@ -257,14 +257,13 @@ KXAPI int KXPreRelaxMIP(KXmodel pModel, int iHeuLevel, int iPreLevel, int iPrint
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (mdl_has_no_data(pModel)) return KXERR_MODEL_DATA_NOT_LOADED;
   if (!pModel->pLpOptions || !pModel->pMipOptions || !pModel->pNlpOptions) return KXERR_INTERNAL_ERROR;
+  // A level the heuristic refuses is refused before presolve, which may decide the
+  // model and leave the heuristic out.
+  if (iHeuLevel != -1 && (iHeuLevel < 1 || iHeuLevel > 3)) return rnd_prerelax_main(pModel, iHeuLevel, 0, pnStatus);
   return run_model_change(pModel, [&] { return pre_relax(pModel, iHeuLevel, iPreLevel, iPrintLevel, pnStatus); });
 }
 
 int mip_prerelax_in_solve(KXmodel model, int level, int preLevel, int printLevel) {
   int status = 0;
-  if (!rnd_prerelax_finds_nothing()) return KXPreRelaxMIP(model, level, preLevel, printLevel, &status);
-  // The pass would reformulate, presolve, find nothing and undo: the driver's own
-  // presolve does that work once.
-  set_feasibility_tolerance(model, sizes_of(model));
-  return rnd_prerelax_main(model, level, 0, &status);
+  return KXPreRelaxMIP(model, level, preLevel, printLevel, &status);
 }

@@ -69,9 +69,16 @@ struct Drive {
   MipReport report() { return MipReport{model, buf, printLevel}; }
 };
 
+// A point held before the search is known whatever its status says: the
+// pre-relaxation pass's presolve marks a held point optimal once the model has no
+// better one, and that point must still reach the search.
+bool holds_point(const MipSolution *s) {
+  return s && (s->nMipStatus == KX_STATUS_FEASIBLE || s->nMipStatus == KX_STATUS_OPTIMAL);
+}
+
 void take_known_incumbent(Drive &d) {
   const MipSolution *s = d.model->pMipSolution;
-  if (s && s->nMipStatus == KX_STATUS_FEASIBLE) {
+  if (holds_point(s)) {
     d.known = 2;
     d.knownObj = s->dMipObj;
     d.model->pMipOptions->dCutoffObj = s->dMipObj;
@@ -145,7 +152,7 @@ int run_presolve(Drive &d, int preLevel, double preTime, int prePrint) {
     d.outcome = -10;
     return err;
   }
-  if (model->pMipSolution && model->pMipSolution->nMipStatus == KX_STATUS_FEASIBLE) {
+  if (holds_point(model->pMipSolution)) {
     d.known = 2;
     d.knownObj = model->pMipSolution->dMipObj;
   }

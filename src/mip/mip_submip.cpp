@@ -420,7 +420,7 @@ int submip(KXmodel model, SubMipSettings *set, int *lpCount, int *branchCount, d
     KXmodel reduced = nullptr;
     err = mpre_presolve_mip(model, &reduced, &f.record, set->presolve_level, mo->nPreElimFill, 0, preTime,
                             &status, set->use_cutoff, set->cutoff_value, callerGraph, &f.graph, 0, 0,
-                            nullptr, 1);
+                            nullptr, 0);
     if (reduced) {
       f.full = model;
       f.current = reduced;

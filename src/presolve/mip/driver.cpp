@@ -2,10 +2,13 @@
 // closing steps and the reduced model that branch and bound solves instead.
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "env/options/mip_options.h"
 #include "mip/cuts/cgraph.h"
 #include "model/model.h"
+#include "mip/heur/presolve_round/presolve_round.h"
+#include "mip/prop/col_class.h"
 #include "presolve/mip/mip_presolve.h"
 
 namespace {
@@ -35,8 +38,46 @@ int hand_over_unmapped(MipPresolveCtx &ctx, ConflictGraph **graph) {
   return 0;
 }
 
+// Presolve rounding on the working copy before the pass rounds: an installed point
+// becomes the model's MIP solution and its objective the context's cutoff.  0, 2001,
+// or the install's 2017 / 2023.
+int presolve_rounding(MipPresolveCtx &ctx, KXmodel model, int printLevel) {
+  const int n = ctx.lp->nCols, m = ctx.lp->nRows;
+  if (n <= 0 || !ctx.options) return 0;
+  std::vector<double> dwork(static_cast<size_t>(m) + 4 * static_cast<size_t>(n) + 8, 0.0);
+  std::vector<int> iwork(static_cast<size_t>(m) + 4 * static_cast<size_t>(n) + 2 * static_cast<size_t>(std::max(n, m)) + 8, 0);
+  std::vector<int> colMark(static_cast<size_t>(n) + 1, 0), rowMark(static_cast<size_t>(m) + 1, 0);
+  // The column classes of the working copy are the rounding's own here: classified for
+  // it and put back after, with the column flags the classification writes.
+  BbLpData *lp = ctx.lp;
+  const std::vector<short> classes(lp->colClass.begin(), lp->colClass.begin() + n);
+  const std::vector<unsigned> colFlags(lp->colFlags.begin(), lp->colFlags.end());
+  std::vector<int> classWork(2 * static_cast<size_t>(n) + 2, 0);
+  if (prop_classify_columns(model, lp, lp->colClass.data(), lp->rowClass.data(), ctx.ip->colToInt, nullptr, ctx.lb,
+                            ctx.ub, ctx.cost.data(), ctx.rhs.data(), classWork.data(), 0, 0) != 0) {
+    std::copy(classes.begin(), classes.end(), lp->colClass.begin());
+    std::copy(colFlags.begin(), colFlags.end(), lp->colFlags.begin());
+    return 0;
+  }
+  int found = 0;
+  double obj = 0.0;
+  const int rc = rnd_presolve_rounding(ctx.lp, ctx.ip, ctx.lb, ctx.ub, ctx.rhs.data(), ctx.cost.data(), ctx.options,
+                                       colMark.data(), rowMark.data(), dwork.data(), iwork.data(),
+                                       static_cast<int>(dwork.size()), static_cast<int>(iwork.size()), printLevel,
+                                       model, &found, &obj, ctx.timeLimit, ctx.start, ctx.topLevel ? 1 : 0, nullptr,
+                                       nullptr, nullptr, nullptr);
+  std::copy(classes.begin(), classes.end(), lp->colClass.begin());
+  std::copy(colFlags.begin(), colFlags.end(), lp->colFlags.begin());
+  if (found) {
+    ctx.useCutoff = 2;
+    ctx.cutoff = obj;
+  }
+  return rc;
+}
+
 int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *record, int level,
-        int *status, int keep, int changed, ConflictGraph *callerGraph, ConflictGraph **graph) {
+        int *status, int keep, int changed, ConflictGraph *callerGraph, ConflictGraph **graph,
+        int withRounding, int printLevel) {
   {
     int infeasible = 0;
     const int e = mpre_setup_analysis(&ctx, callerGraph, &infeasible);
@@ -61,6 +102,10 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
     model->anPreProgress[5] = counts.nint;
   } else {
     model->nPreActive = -1;
+  }
+  if (withRounding && counts.nint > 0 && ctx.lp->nNonlinearRows == 0) {
+    const int e = presolve_rounding(ctx, model, printLevel);
+    if (e) return e;
   }
   if (level == 0) return hand_over_unmapped(ctx, graph);
   const int logFlag = ctx.printLevel > 0;
@@ -157,8 +202,8 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
 
 int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, int level, int,
                       int prePrintLevel, double timeLimit, int *status, int useCutoff,
-                      double cutoff, ConflictGraph *callerGraph, ConflictGraph **graph, int topLevel, int,
-                      const TimeStamp *start, int) {
+                      double cutoff, ConflictGraph *callerGraph, ConflictGraph **graph, int topLevel,
+                      int printLevel, const TimeStamp *start, int withRounding) {
   if (reduced) *reduced = nullptr;
   if (graph) *graph = nullptr;
   if (!model || !record || !status || !reduced) return KXERR_ILLEGAL_NULL_POINTER;
@@ -199,7 +244,8 @@ int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, i
     record->model = model;
     record->objSense = ctx.lp->objSign;
     record->touchedCols = ctx.lp->colFlags.data();
-    err = run(ctx, model, reduced, record, level, status, topLevel, dropped > 0, callerGraph, graph);
+    err = run(ctx, model, reduced, record, level, status, topLevel, dropped > 0, callerGraph, graph, withRounding,
+              printLevel);
     record->touchedCols = nullptr;
   } catch (const std::bad_alloc &) {
     record->touchedCols = nullptr;

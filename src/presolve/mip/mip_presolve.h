@@ -345,11 +345,13 @@ int mpre_hess_forward(KXmodel R, void *data, int row, double *x, double *dir, do
                       double *arg2, int newPoint, int count, int *cols, double *out);
 
 // ---- Driver ---------------------------------------------------------------------------
+// withRounding: run the presolve rounding on the working copy before the passes
+// (the MIP solve and the sub-MIP solve ask for it, the pre-relaxation pass does not).
 int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, int level,
                       int fillLimit, int prePrintLevel, double timeLimit, int *status,
                       int useCutoff, double cutoff, ConflictGraph *callerGraph,
                       ConflictGraph **graph, int topLevel, int printLevel, const TimeStamp *start,
-                      int last);
+                      int withRounding);
 
 // ---- Row and column reductions of the simple passes --------------------------------
 // Column j may take part in dual arguments and substitutions: live, linear, not in a

@@ -1,0 +1,131 @@
+// Presolve rounding: an integer point of a mixed-integer model built from its row and
+// column structure alone, before any relaxation is solved.  MIP presolve runs it once
+// per presolve run and installs what it finds as the model's MIP solution; the
+// branch-and-bound root runs it once and offers what it hands back.
+//
+// The heuristic allocates nothing: its caller lends two work arrays and two zeroed
+// scratch arrays, which the phases carve into fixed segments (see PresolveRoundWork).
+#pragma once
+
+#include "kavor.h"
+#include "mip/prop/bb_ipdata.h"
+#include "mip/prop/bb_lpdata.h"
+#include "runtime/timestamp.h"
+
+struct MipOptions;
+
+// Sort record laid over the sort segment of the f64 work array (two f64 slots).
+struct PresolveRoundEntry {
+  int index;     // a column or a row
+  int count;     // signed length or weight
+  double value;  // sort key
+};
+static_assert(sizeof(PresolveRoundEntry) == 2 * sizeof(double), "two f64 slots per entry");
+
+// Row flag written by the one-direction extension: the row holds with every free
+// column at its value nearest zero.
+constexpr unsigned PRND_ROW_ZERO_POINT = 0x400000u;
+// Column classes of columns that the extension turned one-direction.
+constexpr short PRND_CLASS_DOWN = 21;  // prefers its lower bound (like 3)
+constexpr short PRND_CLASS_UP = 22;    // prefers its upper bound (like 4)
+// Row flags of rows the one-direction columns can always satisfy.
+constexpr unsigned PRND_ROW_BOUND_OK = 0x2000u | 0x200u;
+
+// The segments of the work set (Part of the driver's contract with its phases).
+struct PresolveRoundWork {
+  double *x;          // n
+  double *row_resid;  // m
+  PresolveRoundEntry *sort_buf;  // up to n
+  int *sort_out;      // count-sort output, n ints from dwork + 3n + m
+  int *col_state;     // n
+  int *col_list;      // n
+  int *row_cnt;       // m
+  int *iwork_tail;    // from 2n + m
+  int *buckets;       // iwork from 2n
+};
+
+// The model objects every phase reads.
+struct PresolveRoundModel {
+  BbLpData *lp;
+  BbIpData *ip;
+  double *lb, *ub, *rhs, *cost;
+  MipOptions *opts;
+  int n, m;
+  double sigma;      // objective sense
+  double zero_tol, feas_tol;
+};
+
+// Comparators (strict orders for std::sort): ties of value within 1e-10.
+bool rnd_cmp_value_count(const PresolveRoundEntry &a, const PresolveRoundEntry &b);
+bool rnd_cmp_negcount_value(const PresolveRoundEntry &a, const PresolveRoundEntry &b);
+bool rnd_cmp_count_value(const PresolveRoundEntry &a, const PresolveRoundEntry &b);
+// 1 when the sizes of the lent arrays meet the layout.
+int rnd_work_fits(int n, int m, int ndwork, int niwork);
+PresolveRoundWork rnd_carve_work(int n, int m, double *dwork, int *iwork);
+
+// Row terms shared by the searches.
+bool rnd_pre_counted_row(const BbLpData *lp, int i);
+bool rnd_pre_row_ok(int sense, double r, double tol);
+int rnd_int_index(const BbIpData *ip, int j);
+
+// Move primitives.
+void rnd_pre_set_value(const BbLpData *lp, double *x, double *R, double v, int j);
+int rnd_pre_move_ok(const BbLpData *lp, const double *x, const double *R, double v, int j, int skip,
+                    double tol, int strict);
+int rnd_pre_blocking_row(const BbLpData *lp, const double *x, const double *R, double v, int j, int skip,
+                         double tol, double *coef, void *unused);
+
+// Feasible range of one column; 1 with [lo, hi], 0 when a row cannot be met.
+int rnd_pre_feasible_range(const BbLpData *lp, const BbIpData *ip, const double *lb, const double *ub,
+                           const double *x, const double *R, int j, double *lo, double *hi, double tol,
+                           int mode, int skip);
+
+// Trial moves and pair shifts of the second search's repair pass.
+int rnd_pre_eval_move(const BbLpData *lp, const double *x, const double *R, double v, int j, int skip,
+                      double tol, int *repaired, int allAfter);
+int rnd_pre_shift_pair(int j, const BbLpData *lp, const double *lb, const double *ub, double tol, double *x,
+                       double *R, const int *rowFixer);
+int rnd_pre_fix_by_designated(const BbLpData *lp, const double *lb, const double *ub, double *x, double *R,
+                              int j, double tol, const int *rowFixer);
+
+// Structure code and one-direction extension.
+int rnd_extend_one_direction(const PresolveRoundModel &pm, int *iwork, int niwork);
+int rnd_lock_release(const PresolveRoundModel &pm, int *downLocks, int *upLocks, int j, int *queue,
+                     int *queueLen, double tol);
+int rnd_structure_code(const PresolveRoundModel &pm, int *colMark, int *rowMark);
+
+// Point acceptance.  The driver offers only points within their column bounds and
+// integral within the integrality tolerance (rnd_point_sound), and hands the measured
+// integrality violation to the install.
+bool rnd_point_sound(const PresolveRoundModel &pm, const double *x, double *intViol);
+int rnd_install_incumbent(const BbLpData *lp, MipOptions *opts, int printLevel, KXmodel model, int *found,
+                          double *objOut, double timeLimit, TimeStamp start, const double *x,
+                          const double *rowResid, double objective, int notify, double *saveBuf,
+                          double intViol);
+int rnd_offer_point(const BbLpData *lp, const MipOptions *opts, const double *x, const double *rowResid,
+                    double objective, double *objBb, double *xOut, double *violBb, int *foundBb);
+
+// Constructive starts.  -2 unbounded, 0 no point, 1 a point in x.
+int rnd_one_direction_start(const PresolveRoundModel &pm, const PresolveRoundWork &w, double *objective);
+int rnd_one_direction_greedy(const PresolveRoundModel &pm, int count, PresolveRoundEntry *list, double *x,
+                             double *rowResid, double *objective, int *colState, int *colList, int *buckets,
+                             int *sortOut);
+int rnd_count_sort(const PresolveRoundModel &pm, int count, PresolveRoundEntry *entries, int *buckets,
+                   int *out);
+// 1 with a point in x (to be offered), 0 without.
+int rnd_set_row_start(const PresolveRoundModel &pm, const PresolveRoundWork &w, double *objective);
+
+// Searches (the later rounding searches).
+int rnd_round_search(BbLpData *lp, BbIpData *ip, double *lb, double *ub, double *rhs, double *cost,
+                     MipOptions *opts, double *rowResid, int *iwork, int ndwork, int niwork, int *colMark,
+                     int *rowMark, double *x);
+int rnd_round_search2(BbLpData *lp, BbIpData *ip, double *lb, double *ub, double *rhs, double *cost,
+                      MipOptions *opts, double *rowResid, int *iwork, int ndwork, int niwork, int *colMark,
+                      int *rowMark, double *x);
+
+// The driver.  found_bb null selects presolve mode.  0, or in presolve mode 2017/2023.
+int rnd_presolve_rounding(BbLpData *lp, BbIpData *ip, double *lb, double *ub, double *rhs, double *cost,
+                          MipOptions *opts, int *colMark, int *rowMark, double *dwork, int *iwork, int ndwork,
+                          int niwork, int printLevel, KXmodel model, int *foundOut, double *objOut,
+                          double timeLimit, TimeStamp startTime, int notify, double *xOut, double *objBb,
+                          double *violBb, int *foundBb);

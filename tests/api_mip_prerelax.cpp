@@ -1,0 +1,284 @@
+// The pre-relaxation heuristic through KXPreRelaxMIP and inside KXsolveMIP: levels 1 to
+// 3 on all-binary MIPLIB instances (model data unchanged, stored points feasible with
+// LTYPE 9), a refused level, a general integer, and the MIP solve reaching the known
+// optima with the pass at its default level and switched off.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "api_mip_support.h"
+#include "api_mps_support.h"
+#include "api_support.h"
+
+using namespace mpstest;
+using namespace mipapi;
+
+namespace {
+
+struct LpSnapshot {
+  int sense = 0;
+  double constant = 0.0;
+  std::vector<double> c, b, a, l, u;
+  std::vector<char> types;
+  std::vector<int> beg, len, idx;
+};
+
+LpSnapshot snapshot(KXmodel m) {
+  int n = 0, rows = 0, nz = 0;
+  EXPECT_EQ(KXgetDimensions(m, &n, &rows, nullptr, &nz, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr),
+            0);
+  LpSnapshot s;
+  s.c.resize(n);
+  s.b.resize(rows);
+  s.types.resize(rows);
+  s.beg.resize(n + 1);
+  s.len.resize(n);
+  s.idx.resize(std::max(nz, 1));
+  s.a.resize(std::max(nz, 1));
+  s.l.resize(n);
+  s.u.resize(n);
+  EXPECT_EQ(KXgetLPData(m, &s.sense, &s.constant, s.c.data(), s.b.data(), s.types.data(), s.beg.data(),
+                        s.len.data(), s.a.data(), s.idx.data(), s.l.data(), s.u.data()),
+            0);
+  return s;
+}
+
+bool bitwise_same(const LpSnapshot &x, const LpSnapshot &y) {
+  auto same = [](const std::vector<double> &p, const std::vector<double> &q) {
+    return p.size() == q.size() && (p.empty() || std::memcmp(p.data(), q.data(), p.size() * sizeof(double)) == 0);
+  };
+  return x.sense == y.sense && std::memcmp(&x.constant, &y.constant, sizeof(double)) == 0 && same(x.c, y.c) &&
+         same(x.b, y.b) && same(x.a, y.a) && same(x.l, y.l) && same(x.u, y.u) && x.types == y.types &&
+         x.beg == y.beg && x.len == y.len && x.idx == y.idx;
+}
+
+// Rows within 1e-6, bounds, binaries at 0 or 1; the objective matches.
+void expect_valid_point(KXmodel m, const LpSnapshot &s, const std::vector<double> &x, double obj) {
+  const int n = static_cast<int>(s.c.size());
+  std::vector<char> vt(n, 'C');
+  ASSERT_EQ(KXgetVarType(m, vt.data()), 0);
+  std::vector<double> act(s.b.size(), 0.0);
+  double o = s.constant;
+  for (int j = 0; j < n; ++j) {
+    EXPECT_GE(x[j], s.l[j] - 1e-6) << j;
+    EXPECT_LE(x[j], s.u[j] + 1e-6) << j;
+    if (vt[j] != 'C') {
+      EXPECT_TRUE(x[j] == 0.0 || x[j] == 1.0) << j << " " << x[j];
+    }
+    o += s.c[j] * x[j];
+    for (int p = s.beg[j]; p < s.beg[j] + s.len[j]; ++p) act[s.idx[p]] += s.a[p] * x[j];
+  }
+  for (size_t i = 0; i < act.size(); ++i) {
+    const char t = s.types[i];
+    if (t == 'L' || t == 'E') {
+      EXPECT_LE(act[i], s.b[i] + 1e-6) << i;
+    }
+    if (t == 'G' || t == 'E') {
+      EXPECT_GE(act[i], s.b[i] - 1e-6) << i;
+    }
+  }
+  EXPECT_NEAR(o, obj, 1e-6 * std::max(1.0, std::fabs(obj)));
+}
+
+struct Log {
+  std::string text;
+  int calls = 0;
+  int firstLtype = -1;
+};
+
+void on_log(KXmodel, const char *line, void *data) { static_cast<Log *>(data)->text += line; }
+
+int on_solution(KXmodel m, void *data, double, double *) {
+  Log *log = static_cast<Log *>(data);
+  if (log->calls++ == 0) (void)KXgetInfo(m, KX_IINFO_MIP_LTYPE, &log->firstLtype);
+  return 0;
+}
+
+std::string data_dir() {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  return root && *root ? std::string(root) + "/mip" : std::string();
+}
+
+}  // namespace
+
+TEST(ApiMipPreRelax, LevelsKeepTheModelAndStoreFeasiblePoints) {
+  const std::string dir = data_dir();
+  if (dir.empty()) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  for (const char *name : {"p0033", "lseu", "stein27", "p0201", "mod008"}) {
+    for (int level : {1, 2, 3}) {
+      SCOPED_TRACE(std::string(name) + " level " + std::to_string(level));
+      mpstest::EnvModel em;
+      ASSERT_EQ(KXreadMPSFile(em.model, (dir + "/" + name + ".mps").c_str(), 0), 0);
+      const LpSnapshot before = snapshot(em.model);
+      int st = -1;
+      ASSERT_EQ(KXPreRelaxMIP(em.model, level, 0, 0, &st), 0);
+      EXPECT_TRUE(bitwise_same(before, snapshot(em.model)));
+      int status = 0;
+      ASSERT_EQ(KXgetMIPSolutionStatus(em.model, &status), 0);
+      // Rows of stein27 and mod008 are sums of positive multiples of binaries at least
+      // a right-hand side: the one-change search cannot end at an infeasible point.
+      const bool covering = !std::strcmp(name, "stein27") || !std::strcmp(name, "mod008");
+      if (covering && level != 3) {
+        EXPECT_EQ(st, 1);
+      }
+      if (st != 1) continue;
+      EXPECT_TRUE(status == KX_STATUS_FEASIBLE || status == KX_STATUS_OPTIMAL) << status;
+      std::vector<double> x(before.c.size());
+      double obj = 0;
+      ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
+      expect_valid_point(em.model, before, x, obj);
+      int ltype = 0;
+      ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_MIP_LTYPE, &ltype), 0);
+      EXPECT_EQ(ltype, 9);
+    }
+  }
+}
+
+TEST(ApiMipPreRelax, RefusedLevelAndUnsuitedModels) {
+  mpstest::EnvModel em;
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.c = {1, 1};
+  lp.a = {{1, 1}};
+  lp.b = {1};
+  lp.types = "G";
+  lp.l = {0, 0};
+  lp.u = {2, 1};
+  ASSERT_EQ(load_mip(em.model, lp, "IB"), 0);
+  Log log;
+  ASSERT_EQ(KXsetModelLogfunc(em.model, on_log, &log), 0);
+  const LpSnapshot before = snapshot(em.model);
+  int st = -1;
+  for (int level : {0, 4}) {
+    log.text.clear();
+    EXPECT_EQ(KXPreRelaxMIP(em.model, level, 0, 0, &st), KXERR_PARAMETER_OUT_OF_RANGE);
+    EXPECT_NE(log.text.find("\nHeuristic level must be from 1 to 3\n"), std::string::npos);
+  }
+  // A general integer column: not suited, nothing stored.
+  st = -1;
+  EXPECT_EQ(KXPreRelaxMIP(em.model, 1, 0, 1, &st), 0);
+  EXPECT_EQ(st, 3);
+  EXPECT_NE(log.text.find("Model has illegal integer variables"), std::string::npos);
+  int status = 0;
+  ASSERT_EQ(KXgetMIPSolutionStatus(em.model, &status), 0);
+  EXPECT_NE(status, KX_STATUS_FEASIBLE);
+  EXPECT_TRUE(bitwise_same(before, snapshot(em.model)));
+}
+
+TEST(ApiMipPreRelax, BinaryFixedByItsBoundsStaysThere) {
+  // min -x0 - x1 with x0 + x1 <= 2, both binary but x0 fixed at 0 by its bounds: the
+  // heuristic refuses the model rather than move x0 off its bounds.
+  mpstest::EnvModel em;
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.c = {-1, -1};
+  lp.a = {{1, 1}};
+  lp.b = {2};
+  lp.types = "L";
+  lp.l = {0, 0};
+  lp.u = {0, 1};
+  ASSERT_EQ(load_mip(em.model, lp, "BB"), 0);
+  int st = -1;
+  ASSERT_EQ(KXPreRelaxMIP(em.model, 1, 0, 0, &st), 0);
+  EXPECT_EQ(st, 3);
+}
+
+TEST(ApiMipPreRelax, GroupColumnObjectiveCountsItsLowerBound) {
+  // min y + x0 + x1, y continuous in [1, 10] with y >= 3 - 2 x0 and y >= 2 - x1 (a group
+  // column): the stored objective is that of the stored point, lower bound included.
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.c = {1, 1, 1};
+  lp.a = {{1, 2, 0}, {1, 0, 1}};
+  lp.b = {3, 2};
+  lp.types = "GG";
+  lp.l = {1, 0, 0};
+  lp.u = {10, 1, 1};
+  for (int level : {1, 2, 3}) {
+    SCOPED_TRACE(level);
+    mpstest::EnvModel em;
+    ASSERT_EQ(load_mip(em.model, lp, "CBB"), 0);
+    const LpSnapshot before = snapshot(em.model);
+    int st = -1;
+    ASSERT_EQ(KXPreRelaxMIP(em.model, level, 0, 0, &st), 0);
+    ASSERT_EQ(st, 1);
+    std::vector<double> x(3);
+    double obj = 0;
+    ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
+    expect_valid_point(em.model, before, x, obj);
+    EXPECT_NEAR(obj, 3.0, 1e-9);  // y = 3 alone, or y = 2 with x1 = 1, or y = 1 with both
+    EXPECT_TRUE(bitwise_same(before, snapshot(em.model)));
+  }
+}
+
+TEST(ApiMipPreRelax, SolveReachesTheOptimaWithThePassOnAndOff) {
+  const std::string dir = data_dir();
+  if (dir.empty()) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  std::string optDir;
+  const std::map<std::string, double> optima = data_optima("mip", &optDir);
+  for (const char *name : {"stein27", "mod008"}) {
+    for (int level : {-1, 0}) {
+      SCOPED_TRACE(std::string(name) + " pre-heuristic level " + std::to_string(level));
+      mpstest::EnvModel em;
+      ASSERT_EQ(KXreadMPSFile(em.model, (dir + "/" + name + ".mps").c_str(), 0), 0);
+      if (level != -1) {
+        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, level), 0);
+      }
+      Log log;
+      ASSERT_EQ(KXsetModelLogfunc(em.model, on_log, &log), 0);
+      ASSERT_EQ(KXsetMIPCallback(em.model, on_solution, &log), 0);
+      int useCutoff = -1;
+      ASSERT_EQ(KXgetModelIntParameter(em.model, KX_IPARAM_MIP_USECUTOFFOBJ, &useCutoff), 0);
+      int st = -1;
+      ASSERT_EQ(KXsolveMIP(em.model, &st), 0);
+      EXPECT_EQ(st, KX_STATUS_OPTIMAL);
+      double obj = 0;
+      ASSERT_EQ(KXgetMIPSolution(em.model, &obj, nullptr), 0);
+      EXPECT_NEAR(obj, optima.at(name), 1e-6 * std::max(1.0, std::fabs(optima.at(name))));
+      // The first point found comes from the pre-relaxation store or from presolve
+      // rounding, before any relaxation.
+      EXPECT_EQ(log.firstLtype, 9);
+      if (level == 0) {
+        EXPECT_NE(log.text.find("FOUND MIP solution in presolve"), std::string::npos);
+      }
+      // The cutoff an installed point writes does not outlive the solve.
+      int after = -1;
+      ASSERT_EQ(KXgetModelIntParameter(em.model, KX_IPARAM_MIP_USECUTOFFOBJ, &after), 0);
+      EXPECT_EQ(after, useCutoff);
+    }
+  }
+}
+
+TEST(ApiMipPreRelax, HeldPointMarkedOptimalByThePassStillReachesTheSearch) {
+  // min x + y, x integer fixed at 2, x + y >= 3: the second solve holds the optimum,
+  // which the pre-relaxation pass's presolve marks optimal; the driver must still take
+  // it as known instead of reading the root at its cutoff as infeasibility.
+  mpstest::EnvModel em;
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.c = {1, 1};
+  lp.a = {{1, 1}};
+  lp.b = {3};
+  lp.types = "G";
+  lp.l = {2, 0};
+  lp.u = {2, 10};
+  ASSERT_EQ(load_mip(em.model, lp, "IC"), 0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    int st = -1;
+    ASSERT_EQ(KXsolveMIP(em.model, &st), 0);
+    EXPECT_EQ(st, KX_STATUS_OPTIMAL);
+    double obj = 0;
+    std::vector<double> x(2);
+    ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
+    EXPECT_NEAR(obj, 3.0, 1e-9);
+    EXPECT_NEAR(x[0], 2.0, 1e-9);
+    EXPECT_NEAR(x[1], 1.0, 1e-9);
+  }
+}
