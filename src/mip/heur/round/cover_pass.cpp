@@ -216,8 +216,7 @@ int pass(BnbContext *ctx, const double *x, double obj, int nlist, const int *lis
          int niwork, int ndwork, double eps) {
   const int n = rnd_ncols(ctx), m = rnd_nrows(ctx), nint = ctx->ipdata.nIntCols;
   if (ndwork < nlist + 2 * m + n || niwork < 3 * nint || n == 0) return 0;
-  Cover C{ctx, x, dwork};
-  C.v = obj;
+  Cover C{ctx, x, dwork, obj, 0, 0, {}, {}, {}};
   C.n = n;
   C.m = m;
   C.cnt.assign(static_cast<size_t>(m), 0);
