@@ -21,7 +21,6 @@
 
 int bnb_root_quick_enum(BnbContext *) { return 0; }
 int bnb_stall_check(BnbContext *, int) { return 0; }
-int cut_deactivate_slack_cuts(BnbContext *, const double *, double, int, const int *, int) { return 0; }
 int heu_enum(BnbContext *, int, int *cutCount, int *err, int *verdict) {
   if (cutCount) *cutCount = 0;
   if (err) *err = 0;

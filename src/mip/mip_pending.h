@@ -38,8 +38,6 @@ int bnb_tighten_vub_rows(BnbContext *ctx, const double *x, double threshold, int
 int prop_probe_binaries(BnbContext *ctx, int doProbe, int repeat, int resolve, int flags, int *result,
                         int *error, int *lpStatus);
 // The cut drivers of the tree search and the root (cut_rounds.h).
-int cut_deactivate_slack_cuts(BnbContext *ctx, const double *x, double threshold, int which,
-                              const int *list, int age);
 // The enumeration heuristic at a node: nonzero when it changed the node; *verdict -1
 // gives the node up, 1 prunes it.
 int heu_enum(BnbContext *ctx, int cutLimit, int *cutCount, int *err, int *verdict);
