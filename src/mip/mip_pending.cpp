@@ -151,3 +151,11 @@ int rnd_prerelax_main(KXmodel model, int level, int, int *status) {
 
 int rnd_prerelax_finds_nothing() { return 1; }
 
+
+// The enumeration heuristic does not exist yet: it never acts.
+int bnb_node_enum_heuristic(BnbContext *, int *error, int *infeasible, int, int *cuts) {
+  if (error) *error = 0;
+  if (infeasible) *infeasible = 0;
+  if (cuts) *cuts = 0;
+  return 0;
+}

@@ -148,3 +148,9 @@ double mpre_row_violation_norms(KXmodel model, const double *r, const BbLpData *
 // 1 while the pre-relaxation heuristic cannot find a point: the MIP driver then leaves
 // out the pass around it, whose presolve its own presolve repeats.
 int rnd_prerelax_finds_nothing();
+// Cut rounds: the enumeration heuristic of a tree node as the tree cut driver calls it
+// (the working model moved to its tree's root and back, the node re-solved when the
+// heuristic acted).  Nonzero when it acted; *infeasible 1 when the re-solve settled the
+// node, -1 for a node beyond its bound; *error 0 or the re-solve's error; *cuts the
+// cuts it added.
+int bnb_node_enum_heuristic(BnbContext *ctx, int *error, int *infeasible, int cutLimit, int *cuts);

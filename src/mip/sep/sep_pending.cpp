@@ -32,6 +32,8 @@ int flow_aggregated_flow_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ct
 int tab_separate_base_row(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int tab_basis_cut_driver(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int tab_gomory_driver(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
+int sep_row_clique_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
+int sep_disagg_extend(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 
 int heu_round_and_repair(BnbContext *, const double *, int *found) {
   if (found) *found = 0;

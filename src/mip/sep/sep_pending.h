@@ -55,6 +55,11 @@ int tab_basis_cut_driver(BnbContext *ctx, SepCall *call);
 // The Gomory driver of the round loop: the number of cuts added (they go to *call->count),
 // negative when it proved the node infeasible.
 int tab_gomory_driver(BnbContext *ctx, SepCall *call);
+// The clique cuts of one class-2 row of the implication pass (negative: stop the step)
+// and the extension of a disaggregation cut with further columns of its switch
+// (call->mode: the switch column).
+int sep_row_clique_cuts(BnbContext *ctx, SepCall *call);
+int sep_disagg_extend(BnbContext *ctx, SepCall *call);
 // Heuristics of the cut rounds: *found 0 (nothing found); 0 or an error code.
 int heu_round_and_repair(BnbContext *ctx, const double *x, int *found);
 // The heuristic scheduler: its outcome (positive success); *outCode a verdict for the
