@@ -468,6 +468,8 @@ struct BnbContext {
   int *cut_vub_partner = nullptr;
   CutImplication *cut_impl_list = nullptr;
   int cut_n_impl = 0;
+  int cut_agg_limit = 100;      // aggregation limit of the flow families, adapted 10..100
+  int cut_flow_stop = 0;        // the aggregated-flow family asked to stop
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.
