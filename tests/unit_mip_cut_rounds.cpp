@@ -418,3 +418,32 @@ TEST(UnitMipCutRounds, ActivationKeepsOnlyTheCurrentTreesCuts) {
   ctx->cur_tree = keptCur;
   ctx->root_cut_count = keptRoot;
 }
+
+// The node loop's deactivation of slack cuts: only active cuts of at least the length
+// floor leave the relaxation, every one of them when no limit is given, and no counter
+// moves without one.
+TEST(UnitMipCutRounds, SlackDeactivationKeepsShortCutsAndCounters) {
+  const int n = 40;
+  miptest::MipWork t;
+  t.run_root(miptest::rows({std::vector<double>(n, 1.0)}, "L", {60}, std::vector<double>(n, -1.0),
+                           std::vector<double>(n, 0.0), std::vector<double>(n, 1.0)),
+             std::string(n, 'B'));
+  BnbContext *ctx = t.ctx;
+  std::vector<int> all(n), few = {0, 1, 2};
+  for (int j = 0; j < n; ++j) all[j] = j;
+  ASSERT_EQ(CUT_ADD_ADDED, add_row(ctx, all, std::vector<double>(n, 1.0), 35.0, 1, "COV"));
+  ASSERT_EQ(CUT_ADD_ADDED, add_row(ctx, few, {1, 1, 1}, 2.0, 1, "COV"));
+  ASSERT_EQ(CUT_ADD_ADDED, add_row(ctx, all, std::vector<double>(n, 1.0), 36.0, 1, "COV"));
+  for (int j = 0; j < n; ++j) ctx->node_lp.x[j] = 0.0;
+  std::vector<int> list(n + 16);
+  std::vector<CutSlackPair> pairs(n + 16);
+  int down = 7;
+  EXPECT_EQ(2, cut_deactivate_slack_cuts(ctx, list.data(), pairs.data(), &down, ctx->node_lp.x, 0.1, -1, nullptr,
+                                         30));
+  EXPECT_EQ(7, down) << "no counter without the second one";
+  std::vector<signed char> states(4);
+  pool_get_count(ctx->work_model, nullptr, states.data());
+  EXPECT_EQ(0, states[0]);
+  EXPECT_NE(0, states[1]) << "three entries: below the length floor";
+  EXPECT_EQ(0, states[2]);
+}
