@@ -314,3 +314,136 @@ TEST(UnitMipCutRounds, VariableBoundDisaggregationOnlyWhenTheRowForcesZero) {
     }
   }
 }
+
+// The warm start of the variable-bound step: a switch at its lower bound whose cut pulls
+// it up is moved to its upper bound, and the pair counters count the cuts on the
+// continuous columns (basic or at lower: +1).
+TEST(UnitMipCutRounds, VariableBoundDisaggregationAdjustsTheSavedSwitchStatus) {
+  miptest::MipWork t;
+  t.run_root(miptest::rows({{1, 1, -10}}, "L", {0.0}, {-1, -1, 1}, {0, 0, 0}, {4, 4, 1}), "CCB");
+  std::vector<int> cols = {KX_BASTYPE_BAS, KX_BASTYPE_ATLO, KX_BASTYPE_ATLO};
+  std::vector<int> rowsSaved = {KX_BASTYPE_BAS, KX_BASTYPE_BAS};
+  std::vector<int> pairs(8, 0);
+  CutVbWarmStart ws{cols.data(), rowsSaved.data(), pairs.data(), 0};
+  int count = 0;
+  (void)cut_vb_disagg_row(t.ctx, 0, 100, &count, &ws);
+  ASSERT_EQ(2, count);
+  EXPECT_EQ(KX_BASTYPE_ATUP, cols[2]) << "the switch's term is negative: the cuts pull it up";
+  EXPECT_EQ(KX_BASTYPE_BAS, cols[0]);
+  EXPECT_EQ(1, pairs[0]);
+  EXPECT_EQ(1, pairs[1]);
+  EXPECT_EQ(1, pairs[2]);
+  EXPECT_EQ(1, pairs[3]);
+  EXPECT_EQ(0, pairs[5]) << "no pair entry for the binary switch";
+}
+
+// The quick pass's variable-upper-bound and implication steps read the root set-up's
+// products: x0 <= 4 y (y column 2) from the partner array, 0.5 x1 <= x0 from the
+// implication list.  A partner entry 0 or of 2n and more gives no cut.
+TEST(UnitMipCutRounds, QuickPassVariableUpperBoundAndImplicationCuts) {
+  struct Case {
+    std::vector<int> partner;
+    int vubCuts;
+  };
+  const Case cases[] = {{{3, 0, 0}, 1}, {{0, 0, 0}, 0}, {{6, 0, 0}, 0}, {{-3, 0, 0}, 1}};
+  for (const Case &c : cases) {
+    miptest::MipWork t;
+    t.run_root(miptest::rows({{1, 1, -10}}, "L", {8.0}, {-1, -1, 1}, {0, 0, 0}, {4, 4, 1}), "CCB");
+    BnbContext *ctx = t.ctx;
+    ctx->cut_global_lb.assign({0, 0, 0});
+    ctx->cut_global_ub.assign({4, 4, 1});
+    std::vector<int> partner = c.partner;
+    ctx->cut_vub_partner = partner.data();
+    ctx->cut_node_depth = 3;
+    ctx->node_lp.x[0] = 2.0, ctx->node_lp.x[1] = 0.0, ctx->node_lp.x[2] = 0.25;
+    int nCuts = 0, nSec = 0, err = -1, status = 1;
+    (void)cut_node_quick_pass(ctx, &nCuts, &nSec, 1000, 1000, 1, CUT_MASK_IBOU, &err, &status, 0);
+    ctx->cut_vub_partner = nullptr;
+    EXPECT_EQ(c.vubCuts, pool_size(ctx)) << "partner " << c.partner[0];
+    if (c.vubCuts == 1) {
+      const Stored s = stored(ctx, 0);
+      ASSERT_EQ(2, s.nnz);
+      EXPECT_EQ(0, s.idx[0]);
+      EXPECT_EQ(2, s.idx[1]);
+      EXPECT_EQ(-4.0, s.val[1]) << "the tree-wide bound 4, whatever the node's bound";
+      EXPECT_EQ(0.0, s.rhs);
+    }
+  }
+  // Implication x0 >= 0.5 x1 violated at x0 = 0.1, x1 = 1; nothing else finds a cut.
+  miptest::MipWork t;
+  t.run_root(miptest::rows({{1, 1, -10}}, "L", {8.0}, {-1, -1, 1}, {0, 0, 0}, {4, 4, 1}), "CCB");
+  BnbContext *ctx = t.ctx;
+  BnbContext::CutImplication im{1, 0, 0, 0.5};
+  ctx->cut_impl_list = &im;
+  ctx->cut_n_impl = 1;
+  ctx->node_lp.x[0] = 0.1, ctx->node_lp.x[1] = 1.0, ctx->node_lp.x[2] = 0.5;
+  int nCuts = 0, nSec = 0, err = -1, status = 1;
+  EXPECT_EQ(1, cut_node_quick_pass(ctx, &nCuts, &nSec, 1000, 1000, 1, 0, &err, &status, 0));
+  ctx->cut_impl_list = nullptr;
+  ctx->cut_n_impl = 0;
+  ASSERT_EQ(1, pool_size(ctx));
+  const Stored s = stored(ctx, 0);
+  ASSERT_EQ(2, s.nnz);
+  EXPECT_EQ(0, s.idx[0]);
+  EXPECT_EQ(-1.0, s.val[0]);
+  EXPECT_EQ(0.5, s.val[1]);
+  EXPECT_EQ(1, nCuts);
+}
+
+// In a decomposed search the violated cuts of another tree stay inactive.
+TEST(UnitMipCutRounds, ActivationKeepsOnlyTheCurrentTreesCuts) {
+  miptest::MipWork t;
+  t.run_root(miptest::rows({{1, 1, 1, 1}}, "L", {3.5}, {-1, -1, -1, -1}, {0, 0, 0, 0}, {1, 1, 1, 1}), "BBBB");
+  BnbContext *ctx = t.ctx;
+  ASSERT_EQ(CUT_ADD_ADDED, add_row(ctx, {0, 1}, {1, 1}, 1, 1, "COV"));
+  ASSERT_EQ(CUT_ADD_ADDED, add_row(ctx, {2, 3}, {1, 1}, 1, 1, "COV"));
+  int list[2] = {0, 1};
+  ASSERT_EQ(0, pool_deactivate_cuts(ctx->work_model, 2, list));
+  std::vector<int> colTree = {1, 1, 2, 2};
+  int *keptTree = ctx->col_tree;
+  const int keptCount = ctx->tree_count, keptCur = ctx->cur_tree, keptRoot = ctx->root_cut_count;
+  ctx->col_tree = colTree.data();
+  ctx->tree_count = 2;
+  ctx->cur_tree = 1;
+  ctx->root_cut_count = 0;
+  for (int j = 0; j < 4; ++j) ctx->node_lp.x[j] = j < 2 ? 0.9 : 0.0;
+  int code = -1;
+  std::vector<double> buffer(16);
+  EXPECT_EQ(0, cut_activate_violated(ctx, ctx->node_lp.x, &code, buffer.data(), 8, CUT_MIN_VIOL))
+      << "the violated cut's columns lie in tree 1, the search is in tree 2";
+  ctx->cur_tree = 0;
+  EXPECT_EQ(1, cut_activate_violated(ctx, ctx->node_lp.x, &code, buffer.data(), 8, CUT_MIN_VIOL));
+  ctx->col_tree = keptTree;
+  ctx->tree_count = keptCount;
+  ctx->cur_tree = keptCur;
+  ctx->root_cut_count = keptRoot;
+}
+
+// The node loop's deactivation of slack cuts: only active cuts of at least the length
+// floor leave the relaxation, every one of them when no limit is given, and no counter
+// moves without one.
+TEST(UnitMipCutRounds, SlackDeactivationKeepsShortCutsAndCounters) {
+  const int n = 40;
+  miptest::MipWork t;
+  t.run_root(miptest::rows({std::vector<double>(n, 1.0)}, "L", {60}, std::vector<double>(n, -1.0),
+                           std::vector<double>(n, 0.0), std::vector<double>(n, 1.0)),
+             std::string(n, 'B'));
+  BnbContext *ctx = t.ctx;
+  std::vector<int> all(n), few = {0, 1, 2};
+  for (int j = 0; j < n; ++j) all[j] = j;
+  ASSERT_EQ(CUT_ADD_ADDED, add_row(ctx, all, std::vector<double>(n, 1.0), 35.0, 1, "COV"));
+  ASSERT_EQ(CUT_ADD_ADDED, add_row(ctx, few, {1, 1, 1}, 2.0, 1, "COV"));
+  ASSERT_EQ(CUT_ADD_ADDED, add_row(ctx, all, std::vector<double>(n, 1.0), 36.0, 1, "COV"));
+  for (int j = 0; j < n; ++j) ctx->node_lp.x[j] = 0.0;
+  std::vector<int> list(n + 16);
+  std::vector<CutSlackPair> pairs(n + 16);
+  int down = 7;
+  EXPECT_EQ(2, cut_deactivate_slack_cuts(ctx, list.data(), pairs.data(), &down, ctx->node_lp.x, 0.1, -1, nullptr,
+                                         30));
+  EXPECT_EQ(7, down) << "no counter without the second one";
+  std::vector<signed char> states(4);
+  pool_get_count(ctx->work_model, nullptr, states.data());
+  EXPECT_EQ(0, states[0]);
+  EXPECT_NE(0, states[1]) << "three entries: below the length floor";
+  EXPECT_EQ(0, states[2]);
+}

@@ -448,6 +448,28 @@ struct BnbContext {
   int tree_first_solutions;     // trees that received their first solution
   int tree_count_a;             // the first tree_count_a - tree_count_b trees must have
   int tree_count_b;             // a solution; tree_count_a 0 means every tree
+  // Cut rounds: flags the root cut driver reads (set by the search's own set-up; all 0
+  // until something sets them) and the mark of a pool propagation that tightened.
+  int cut_no_enum = 0;          // the enumeration heuristic is not run
+  int cut_rounding_off = 0;     // the LP-free rounding heuristic is not run
+  int cut_stall_test = 0;       // the cut phase asks the search's stall test
+  int cut_gomory_passes = 0;    // tableau cut passes made
+  int cut_pool_tightened = 0;   // pool-cut propagation tightened something
+  double cut_probe_incumbent = 1e30;  // incumbent when the root cut phase last probed
+  // Root set-up products that the node quick pass reads (null and 0 while no set-up
+  // builds them): the variable-upper-bound partner of each column (k + 1 column k,
+  // n + k + 1 the complement of column k, 0 none) and implications x_B >= coef x_A.
+  struct CutImplication {
+    int colA;
+    int colB;
+    long long reserved;
+    double coef;
+  };
+  int *cut_vub_partner = nullptr;
+  CutImplication *cut_impl_list = nullptr;
+  int cut_n_impl = 0;
+  int cut_agg_limit = 100;      // aggregation limit of the flow families, adapted 10..100
+  int cut_flow_stop = 0;        // the aggregated-flow family asked to stop
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.

@@ -21,7 +21,6 @@
 
 int bnb_root_quick_enum(BnbContext *) { return 0; }
 int bnb_stall_check(BnbContext *, int) { return 0; }
-int cut_deactivate_slack_cuts(BnbContext *, const double *, double, int, const int *, int) { return 0; }
 int heu_enum(BnbContext *, int, int *cutCount, int *err, int *verdict) {
   if (cutCount) *cutCount = 0;
   if (err) *err = 0;
@@ -124,3 +123,11 @@ int dec_solve_knapsack(KXmodel, int, int, const double *, double, const double *
 }
 
 
+
+// The enumeration heuristic does not exist yet: it never acts.
+int bnb_node_enum_heuristic(BnbContext *, int *error, int *infeasible, int, int *cuts) {
+  if (error) *error = 0;
+  if (infeasible) *infeasible = 0;
+  if (cuts) *cuts = 0;
+  return 0;
+}

@@ -38,8 +38,6 @@ int bnb_tighten_vub_rows(BnbContext *ctx, const double *x, double threshold, int
 int prop_probe_binaries(BnbContext *ctx, int doProbe, int repeat, int resolve, int flags, int *result,
                         int *error, int *lpStatus);
 // The cut drivers of the tree search and the root (cut_rounds.h).
-int cut_deactivate_slack_cuts(BnbContext *ctx, const double *x, double threshold, int which,
-                              const int *list, int age);
 // The enumeration heuristic at a node: nonzero when it changed the node; *verdict -1
 // gives the node up, 1 prunes it.
 int heu_enum(BnbContext *ctx, int cutLimit, int *cutCount, int *err, int *verdict);
@@ -147,3 +145,9 @@ int dec_priority_proposal(BnbContext *ctx, int *intWork, int *intTail, double *d
 // 1 plus the 2-norm of model's right-hand sides in *rel.
 double mpre_row_violation_norms(KXmodel model, const double *r, const BbLpData *lp, double *rel,
                                 int);
+// Cut rounds: the enumeration heuristic of a tree node as the tree cut driver calls it
+// (the working model moved to its tree's root and back, the node re-solved when the
+// heuristic acted).  Nonzero when it acted; *infeasible 1 when the re-solve settled the
+// node, -1 for a node beyond its bound; *error 0 or the re-solve's error; *cuts the
+// cuts it added.
+int bnb_node_enum_heuristic(BnbContext *ctx, int *error, int *infeasible, int cutLimit, int *cuts);

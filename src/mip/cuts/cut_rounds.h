@@ -94,7 +94,15 @@ int cut_implication_pass(BnbContext *ctx, CutWorkspace *work, int *cutsAdded, in
 // The disaggregation cuts x_j <= ub_j * (switch literal) of one variable-bound row, each
 // added only when the row itself forces x_j to 0 with the switch off; the result of the
 // last add (1 when every cut was added).
-int cut_vb_disagg_row(BnbContext *ctx, int row, int limit, int *count);
+// ws (may be null): the statuses the implication pass saved at its entry, adjusted here
+// so that the warm start suits the new cuts, and its per-column pair counters.
+struct CutVbWarmStart {
+  int *colStatus;  // n, or null
+  int *rowStatus;  // m + pool, or null
+  int *pairs;      // 2n (net count, flag), or null
+  int extend;      // nonzero: the extension of the cuts with further switched columns
+};
+int cut_vb_disagg_row(BnbContext *ctx, int row, int limit, int *count, CutVbWarmStart *ws = nullptr);
 // The pair cuts of one plant-location row (direction d); the count rises per cut.
 int cut_planloc_pairs(BnbContext *ctx, int row, int limit, int *count, int direction);
 
@@ -190,6 +198,10 @@ struct CutDepthScope {
 };
 // 1 when x is integral on the integer columns.
 int cut_point_integral(BnbContext *ctx, const double *x);
+// The objective's structure over the integer columns: the number of distinct cost
+// magnitudes (counted up to 11) and whether every column with a cost is integer with an
+// integral cost.  The objective-cut tests of the drivers read them.
+void cut_objective_classes(const BnbContext *ctx, int *classes, bool *allInteger);
 
 // Cardinality cuts (their own separator): at most nMaxCuts passes, each adding at most one
 // cut and re-solving; *counter is set to 0 first and counts the cuts added.  0 when every

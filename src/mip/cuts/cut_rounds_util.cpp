@@ -1,6 +1,8 @@
 // Small routines shared by the cut drivers: the pool count, the cut-loop log lines, the
 // node relaxation solve as the cut code calls it, and the integrality test of a point.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "mip/bb_context.h"
 #include "mip/bnb.h"
@@ -60,3 +62,25 @@ CutDepthScope::CutDepthScope(BnbContext *c) : ctx(c), saved(c->cut_node_depth) {
 }
 
 CutDepthScope::~CutDepthScope() { ctx->cut_node_depth = saved; }
+
+// The objective's structure over the integer columns: the number of distinct
+// coefficient magnitudes (counted up to 11) and whether every column with a cost is
+// integer with an integral cost.
+void cut_objective_classes(const BnbContext *ctx, int *classes, bool *allInteger) {
+  KXmodel w = ctx->work_model;
+  const BbIpData &ip = ctx->ipdata;
+  const int n = ctx->lpdata.nCols;
+  std::vector<double> seen;
+  *allInteger = true;
+  for (int j = 0; j < n && j < w->nVars; ++j) {
+    const double c = w->padC ? w->padC[j] : 0.0;
+    if (c == 0.0) continue;
+    const bool isInt = ip.colToInt && j < ip.colMapCapacity && ip.colToInt[j] >= 0;
+    if (!isInt || c != std::floor(c)) *allInteger = false;
+    if (!isInt || seen.size() > 10) continue;
+    const double a = std::fabs(c);
+    if (std::find(seen.begin(), seen.end(), a) == seen.end()) seen.push_back(a);
+  }
+  *classes = static_cast<int>(seen.size());
+}
+

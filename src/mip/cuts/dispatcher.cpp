@@ -102,6 +102,8 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
   auto room = [&]() { return K - B - *R; };
   int result = 0;
   if (work->rowUsed) std::fill(work->rowUsed, work->rowUsed + m, 0);
+  cut_list_pool_clique_cuts(ctx, work);
+  if (ctx->cut_vub_partner) cut_scan_tight_bound_cuts(ctx, work, x);
   if (gubCoverCount) *gubCoverCount = 0;
   int G = -1, Q = 0;
   const double *lb = work->lb, *ub = work->ub;
@@ -244,7 +246,14 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
     // Knapsack and tableau section.
     const bool gubHeavy = (cls == 2 || cls == 5 || cls == 6 || cls == 23 || cls == 26) && G >= 10;
     if (room() >= 1 && c > b && cls != 15 && cls != 3 && !gubHeavy) {
-      if (sep_knapsack_row_subst(ctx, &rc) == 0) (void)tab_separate_base_row(ctx, &rc);
+      rc.direction = static_cast<int>(s);
+      if (sep_knapsack_row_subst(ctx, &rc) == 0 && rc.len > 0) (void)tab_separate_base_row(ctx, &rc);
+      if (twoSided && !(cand->sense != 0 && cand->violation >= minViolation)) {
+        // The other side of the row, from the row vector as it was built.
+        SepCall back = make_call(r, c, cols, vals, rhs, -rc.direction, x, R, limit, std::max(1e-5, ctx->cut_tol),
+                                 mask, work, cand, stats, error);
+        if (sep_knapsack_row_subst(ctx, &back) == 0 && back.len > 0) (void)tab_separate_base_row(ctx, &back);
+      }
     }
     // Candidate.
     if (cand->sense != 0 && cand->violation >= minViolation && cand->nnz > 0) {
@@ -294,14 +303,43 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
       if (*error) return 0;
     }
     (void)tab_basis_cut_driver(ctx, &whole);
+    // The aggregated-flow loop: levels rise while the family keeps finding cuts.
     int trend = 0;
-    if (*R - D < 500 && flowEnabled && (mask & (CUT_MASK_FLOW1 | CUT_MASK_FLOW2))) {
-      whole.mode = aggLevel;
-      whole.tol = flowRef;
-      trend = flow_aggregated_flow_cuts(ctx, &whole);
-      if (*error) return 0;
+    if (*R - D < 500) {
+      FlowAggRound fr{};
+      fr.level = flowEnabled ? 0 : -1;
+      fr.hint = *R > 200 ? 5 : -1;
+      fr.aggLimit = ctx->cut_agg_limit > 0 ? ctx->cut_agg_limit : 100;
+      fr.passFlag = aggLevel;
+      fr.flowRef = flowRef;
+      const int S = *R;
+      for (int i = 0;; ++i) {
+        fr.iteration = i;
+        const int got = flow_aggregated_flow_cuts(ctx, &whole, &fr);
+        trend = fr.trend;
+        if (*error) return 0;
+        const int g = *R - D;
+        if (got && g >= 5 && (*R - S > 1 || i > 0)) break;
+        if (ctx->cut_flow_stop) break;
+        if (fr.level >= 3) break;
+        if (g >= 5 && (i > 0 || *R != S)) {
+          if (10.0 * flowRef <= minViolation || fr.level != 0 || g >= 10) break;
+        } else if (fr.level < 0) {
+          break;
+        }
+        fr.level += 1;
+        fr.toggle = 1 - fr.toggle;
+        if (fr.found == 0 && fr.level == 1) fr.level = 2;
+        if (fr.level > 3 && (minViolation > flowRef || ctx->cut_flow_stop || g != 0)) break;
+      }
     }
-    (void)trend;
+    // The aggregation limit follows the trend of the aggregated-flow family.
+    {
+      int &lim = ctx->cut_agg_limit;
+      if (lim <= 0) lim = 100;
+      if (trend > 0 && lim < 50) lim *= 2;
+      else if (trend < 0 && lim > 10) lim /= 2;
+    }
     if ((mask & CUT_MASK_IBOU) && !toleranceCut) (void)sep_disagg_cuts(ctx, &whole);
     // The variable bounds come from the node's own analysis: their cuts at the root only.
     if (ctx->cut_node_depth == 0) vlb_cuts(ctx, work, x, R, limit, minViolation, stats);

@@ -11,6 +11,9 @@
 #include "mip/cuts/add_cut_internal.h"
 #include "mip/cuts/cut_rounds.h"
 #include "mip/cuts/vbound.h"
+#include "mip/mip_pending.h"
+#include "mip/sep/sep_pending.h"
+#include "mip/tree/search.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
 #include "runtime/mem.h"
@@ -123,6 +126,46 @@ bool set_up(BnbContext *ctx, NodeRecords &rec, int cutBudget, int poolCount, int
   return true;
 }
 
+// The objective cuts of the tree entries: "OBJCUT" first unless a sub-MIP keeps no
+// cutoff objective (or onlySecond), "OBJCUT2" when the first added nothing.  The cuts
+// count into *nCuts and leave *budget; *infeasible 1 when the relaxation is cut off.
+// An error of the first separator.
+int objective_cuts(BnbContext *ctx, CutStats *stats, CutWorkspace *work, CutCandidate *cand, int *nCuts,
+                   int *budget, int cutLevel, bool onlySecond, int *infeasible) {
+  *infeasible = 0;
+  if (*budget <= 0) return 0;
+  const int c0 = *nCuts;
+  if (!onlySecond) sep_objective_cut(ctx);
+  if (*nCuts == c0) {
+    int got = 0, err = 0;
+    SepCall call{};
+    call.row = -1, call.direction = 1, call.x = ctx->node_lp.x, call.count = &got, call.limit = *budget;
+    call.tol = ctx->cut_tol, call.mask = cutLevel, call.work = work, call.cand = cand, call.stats = stats;
+    call.error = &err, call.mode = 1;
+    (void)sep_objective_cut2(ctx, &call);
+    *nCuts += got;
+    *budget -= got;
+    if (call.mode == RELAX_CUTOFF || call.mode == RELAX_INFEASIBLE) *infeasible = 1;
+  }
+  if (*nCuts > c0) stats->count[0] += static_cast<unsigned>(*nCuts - c0);
+  return 0;
+}
+
+// The applicability test of the objective cuts; node form (c0: cuts so far) or the tree
+// form of the tree driver and the quick pass.
+bool objective_cuts_apply(const BnbContext *ctx, bool nodeForm, int c0) {
+  int classes = 0;
+  bool allInt = false;
+  cut_objective_classes(ctx, &classes, &allInt);
+  const bool twoValues = classes == 2;
+  if (nodeForm)
+    return (ctx->obj_cut_ref == 0 && ctx->obj_step > 0.0 && c0 == 0) || twoValues ||
+           (classes >= 2 && classes <= 10) || (allInt && c0 == 0);
+  return (ctx->obj_cut_ref == 0 && ctx->obj_step > 0.0) || twoValues || allInt;
+}
+
+bool quiet_cutoff_submip(const BnbContext *ctx) { return ctx->is_submip && ctx->use_cutoff <= 1; }
+
 }  // namespace
 
 int cut_node_rhs_minus_fixed(BnbContext *ctx, double *rhsOut, const double *lb, const double *ub) {
@@ -156,16 +199,27 @@ int cut_node_cut_driver(BnbContext *ctx, int *nCuts, int *nSecondary, int cutBud
   cut_vb_build(ctx, &rec.work, ctx->node_lp.x, 1);
   const CutRoundState st =
       run_loop(ctx, rec, &stats, &cutBudget, &secondaryBudget, maxPasses, cutLevel, 0, full, P, err, status);
-  *nCuts = st.activeCuts + st.reactivated;
+  *nCuts = st.activeCuts;
   *nSecondary = st.reserveUsed;
-  if (st.result != 0) *status = RELAX_INFEASIBLE;
+  int objInfeasible = 0;
+  if ((cutLevel & CUT_MASK_OBJ) && *err == 0 && full && objective_cuts_apply(ctx, true, *nCuts))
+    *err = objective_cuts(ctx, &stats, &rec.work, &rec.cand, nCuts, &cutBudget, cutLevel,
+                          ctx->cut_node_depth == 0 || quiet_cutoff_submip(ctx), &objInfeasible);
+  *nCuts += st.reactivated;
+  if (st.result != 0 || objInfeasible) *status = RELAX_INFEASIBLE;
   if (*err == 0 && *nCuts > 0 && full && ctx->bnb_status == 3 && (*status == 1 || *status == 2)) {
-    // The first incumbent may have made the node's bounds tighter: refresh the point.
-    ctx->cut_resolve_mode = 2;
-    const int s2 = cut_solve(ctx, 119);
-    *status = s2;
-    if (s2 == 1 || s2 == 2) (void)cut_fetch_lp_solution(&ctx->node_lp, ctx, 1, nullptr);
-    if (s2 == KXERR_USER_INTERRUPT || s2 == KXERR_TIME_LIMIT_REACHED) *err = s2;
+    // The first incumbent may fix columns at the node: propagate, and re-solve when
+    // something changed.
+    int e = 0;
+    const int p = bnb_global_redcost_fix(ctx, 0, nullptr, &e);
+    if (e) *err = e;
+    else if (p != 0) {
+      ctx->cut_resolve_mode = 2;
+      const int s2 = cut_solve(ctx, 119);
+      *status = s2;
+      if (s2 == 1 || s2 == 2) (void)cut_fetch_lp_solution(&ctx->node_lp, ctx, 1, nullptr);
+      if (s2 == KXERR_USER_INTERRUPT || s2 == KXERR_TIME_LIMIT_REACHED) *err = s2;
+    }
   }
   finish(ctx, &stats, *nCuts, *nSecondary, *err, full, cutBudget);
   if (*err == 0) *err = prop_work_grow(ctx);
@@ -180,15 +234,37 @@ int cut_tree_cut_driver(BnbContext *ctx, int *nCuts, int *nSecondary, int cutBud
   *err = 0;
   *nCuts = 0;
   if (cutBudget <= 0) return 0;
+  int enumCuts = 0;
   {
-    // The rounding heuristic on the node point before the cut rounds.
+    // The enumeration or the rounding heuristic on the node point before the cut rounds.
     const int em = ctx->enum_heu_mode;
     if (em == 2 || em == 4) {
       int nFrac = 0;
       (void)prop_frac_violations(&ctx->ipdata, ctx->node_lp.x, ctx->int_tol, ctx->rel_int_tol, &nFrac);
       if (nFrac > 0) {
-        int found = 0;
-        (void)rnd_round_heuristic(ctx, ctx->node_lp.x, ctx->node_lp.objective, nFrac, 5, &found);
+        const BbIpData &ip = ctx->ipdata;
+        bool binaryOnly = ip.nRemovedInts > 0;
+        if (!binaryOnly) {
+          binaryOnly = true;
+          for (int k = 0; k < ip.nIntCols && binaryOnly; ++k)
+            if (ip.intLower[k] < 0 || ip.intUpper[k] > 1) binaryOnly = false;
+        }
+        if (nFrac < 15 && binaryOnly) {
+          int infeasible = 0;
+          if (bnb_node_enum_heuristic(ctx, err, &infeasible, em == 4 ? cutBudget : 0, &enumCuts)) {
+            if (*status == 1 || *status == 2) (void)cut_fetch_lp_solution(&ctx->node_lp, ctx, 1, nullptr);
+            stats.count[27] += static_cast<unsigned>(enumCuts);
+            if (infeasible > 0) {
+              *status = RELAX_INFEASIBLE;
+              *nCuts = enumCuts;
+              return 1;
+            }
+            if (*err) return 0;
+          }
+        } else {
+          int found = 0;
+          (void)rnd_round_heuristic(ctx, ctx->node_lp.x, ctx->node_lp.objective, nFrac, 20, &found);
+        }
       }
     }
   }
@@ -213,7 +289,21 @@ int cut_tree_cut_driver(BnbContext *ctx, int *nCuts, int *nSecondary, int cutBud
   *nCuts = st.activeCuts + st.reactivated;
   *nSecondary = st.reserveUsed;
   if (st.result != 0) *status = RELAX_INFEASIBLE;
-  finish(ctx, &stats, *nCuts, *nSecondary, *err, 1, cutBudget);
+  if ((cutLevel & CUT_MASK_OBJ) && *nCuts == 0 && *err == 0 && *status != RELAX_INFEASIBLE &&
+      *status != RELAX_UNTRUSTED && objective_cuts_apply(ctx, false, 0)) {
+    int objInfeasible = 0;
+    *err = objective_cuts(ctx, &stats, &rec.work, &rec.cand, nCuts, &cutBudget, cutLevel, quiet_cutoff_submip(ctx),
+                          &objInfeasible);
+    if (objInfeasible) *status = RELAX_INFEASIBLE;
+  }
+  *nCuts += enumCuts;
+  // At print level 3 a tree node's cuts show as one progress line.
+  KXmodel w = ctx->work_model;
+  const bool quietSub = ctx->is_submip && ctx->submip_mode <= 1;
+  if (*nCuts > 0 && w->pfLogRelay && ctx->print_level == 3 && *err == 0 && !quietSub &&
+      *err != KXERR_USER_INTERRUPT && *err != KXERR_TIME_LIMIT_REACHED)
+    *err = bnb_log_progress(ctx, 0, ctx->has_time_limit ? ctx->time_limit : -1.0, 20);
+  finish(ctx, &stats, *nCuts, *nSecondary, *err, ctx->print_level > 3 ? 1 : 0, cutBudget);
   if (*err == 0) *err = prop_work_grow(ctx);
   return *nCuts + st.boundChangesApplied != 0 ? 1 : 0;
 }

@@ -9,8 +9,10 @@
 
 #include "mip/bb_context.h"
 #include "mip/bnb.h"
+#include "mip/cuts/add_cut.h"
 #include "mip/cuts/add_cut_internal.h"
 #include "mip/cuts/cut_rounds.h"
+#include "mip/mip_pending.h"
 #include "mip/sep/planloc.h"
 #include "mip/sep/sep_pending.h"
 #include "mip/tree/tree.h"
@@ -18,11 +20,46 @@
 
 namespace {
 
-// Keeps the selected cuts that belong to the current decomposition tree; the count kept.
-int filter_by_tree(BnbContext *, int count, int *) {
-  // Decomposed searches keep no per-column tree numbers yet: every cut belongs to the
-  // one tree there is.
-  return count;
+bool decomposed(const BnbContext *ctx) { return ctx->tree_count != 0 && ctx->cur_tree >= 0 && ctx->col_tree; }
+
+// Keeps the selected cuts that belong to the current decomposition tree (those before
+// the first cut of one tree, those without nonzeros and those whose first column lies in
+// the current tree), compacted at the front of list; the count kept.
+int filter_by_tree(BnbContext *ctx, int count, int *list) {
+  if (!decomposed(ctx)) return count;
+  KXmodel w = ctx->work_model;
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    const int k = list[i];
+    int nnz = 0;
+    const int *idx = nullptr;
+    pool_peek_cut(w, k, nullptr, nullptr, nullptr, &nnz, &idx, nullptr, nullptr);
+    if (k < ctx->root_cut_count || nnz <= 0 || !idx || ctx->col_tree[idx[0]] == ctx->cur_tree + 1)
+      list[kept++] = k;
+  }
+  return kept;
+}
+
+// 1 when column j lies in another tree of a decomposed search.
+bool other_tree(const BnbContext *ctx, int j) {
+  return decomposed(ctx) && ctx->col_tree[j] != ctx->cur_tree + 1;
+}
+
+// Adds the two-entry cut a0 x_c0 + a1 x_c1 <= rhs ("DISAGG", class 5) when the count
+// is below the budget; 1 when it was added.
+int add_pair_cut(BnbContext *ctx, int c0, double a0, int c1, double a1, double rhs, int *nCuts, int budget) {
+  if (*nCuts >= budget) return 0;
+  int cols[2] = {c0, c1};
+  double vals[2] = {a0, a1};
+  if (cols[0] > cols[1]) {
+    std::swap(cols[0], cols[1]);
+    std::swap(vals[0], vals[1]);
+  }
+  pool_reserve_nnz(ctx->work_model, 2);
+  return cut_add_cut(ctx, budget, 1, ctx->zero_tol, rhs, 2, cols, vals, nCuts, 0, nullptr, 0, "DISAGG") ==
+                 CUT_ADD_ADDED
+             ? 1
+             : 0;
 }
 
 }  // namespace
@@ -66,6 +103,11 @@ int cut_node_row_separators(BnbContext *ctx, int *nCuts, int *nSecondary, int cu
       for (const BbEntry &en : lp.rowMatrix[r]) {
         const int j = en.index;
         if (j < 0 || j >= n || en.value == 0.0) continue;
+        if (other_tree(ctx, j)) {
+          cols.clear();
+          nonUnit = false;
+          break;
+        }
         if (lb[j] == ub[j]) {
           rhs -= en.value * lb[j];
           continue;
@@ -130,10 +172,40 @@ int cut_node_quick_pass(BnbContext *ctx, int *nCuts, int *nSecondary, int cutBud
   const bool atCapacity = L != -1 && P + m >= L - 1;
   const int cutsBefore = *nCuts;
   if (!atCapacity) {
-    if (cut_node_row_separators(ctx, nCuts, nSecondary, cutBudget, secondaryBudget, cutLevel) == 1) {
+    // Variable-upper-bound cuts x_j <= u_j y from the root set-up's partner array, with
+    // the tree-wide bound u_j so that the cut holds at every node.
+    bool vubFound = false;
+    const double *glb = cut_sep_lb(ctx), *gub = cut_sep_ub(ctx);
+    if (ctx->cut_vub_partner && (cutLevel & CUT_MASK_IBOU) && glb && gub) {
+      for (int j = 0; j < n; ++j) {
+        if (w->padL[j] == w->padU[j] || w->padL[j] != 0.0 || glb[j] != 0.0) continue;
+        const int k = std::abs(ctx->cut_vub_partner[j]);
+        if (k <= 0 || k >= 2 * n || (ctx->lpdata.colFlags[j] & 0x1000u)) continue;
+        const bool plain = k - 1 < n;
+        const int p = plain ? k - 1 : k - 1 - n;
+        const double y = plain ? x[p] : 1.0 - x[p];
+        const double u = gub[j];
+        if (!(u < 1e30) || !(x[j] > u * y + t)) continue;
+        ctx->lpdata.colFlags[j] |= 0x1000u;
+        const int r = plain ? add_pair_cut(ctx, j, 1.0, p, -u, 0.0, nCuts, cutBudget)
+                            : add_pair_cut(ctx, j, 1.0, p, u, u, nCuts, cutBudget);
+        if (r == 1) vubFound = true;
+      }
+    }
+    if (vubFound) found = true;
+    if (cut_node_row_separators(ctx, nCuts, nSecondary, cutBudget, secondaryBudget, cutLevel) == 1 || vubFound) {
       found = true;
       for (int j = 0; j < n; ++j) ctx->lpdata.colFlags[j] &= ~0x1000u;
     } else {
+      // Implication cuts coef x_A - x_B <= 0 from the root set-up's implication list.
+      for (int e = 0; e < ctx->cut_n_impl && ctx->cut_impl_list; ++e) {
+        if (*nCuts >= cutBudget) break;
+        const BnbContext::CutImplication &im = ctx->cut_impl_list[e];
+        if (im.colA < 0 || im.colA >= n || im.colB < 0 || im.colB >= n || im.colA == im.colB) continue;
+        if (x[im.colA] * im.coef - CUT_MIN_VIOL > x[im.colB] &&
+            add_pair_cut(ctx, im.colA, im.coef, im.colB, -1.0, 0.0, nCuts, cutBudget) == 1)
+          found = true;
+      }
       if (!found && (cutLevel & CUT_MASK_CLIQUE)) {
         SepCall call{};
         call.row = -1, call.direction = 1, call.x = x, call.count = nCuts, call.limit = cutBudget;
@@ -152,6 +224,24 @@ int cut_node_quick_pass(BnbContext *ctx, int *nCuts, int *nSecondary, int cutBud
     }
   }
   if (*nCuts > cutsBefore) found = true;
+  // Objective cuts when the pass added nothing.
+  if ((cutLevel & CUT_MASK_OBJ) && *nCuts == cutsBefore && *err == 0) {
+    int classes = 0;
+    bool allInt = false;
+    cut_objective_classes(ctx, &classes, &allInt);
+    if ((ctx->obj_cut_ref == 0 && ctx->obj_step > 0.0) || classes == 2 || allInt) {
+      if (!(ctx->is_submip && ctx->use_cutoff <= 1)) sep_objective_cut(ctx);
+      if (*nCuts == cutsBefore && cutBudget > *nCuts) {
+        int got = 0, e2 = 0;
+        SepCall call{};
+        call.row = -1, call.direction = 1, call.x = x, call.count = &got, call.limit = cutBudget - *nCuts;
+        call.tol = ctx->cut_tol, call.mask = cutLevel, call.error = &e2, call.mode = 1;
+        (void)sep_objective_cut2(ctx, &call);
+        *nCuts += got;
+      }
+      if (*nCuts > cutsBefore) found = true;
+    }
+  }
   if (!found) return 0;
   if (*err == 0) *err = prop_work_grow(ctx);
   if (*err) return 1;

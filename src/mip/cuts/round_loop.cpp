@@ -13,6 +13,7 @@
 #include "mip/bnb.h"
 #include "mip/cuts/cut_rounds.h"
 #include "mip/cuts/cut_util.h"
+#include "mip/cuts/round_loop_internal.h"
 #include "mip/cuts/vbound.h"
 #include "mip/sep/sep_pending.h"
 #include "mip/tree/search.h"
@@ -23,84 +24,12 @@
 
 namespace {
 
-const char kWarnPurge[] = "\n WARNING: The cut pool is empty, deleting cuts with slack num=%u ";
 const char kWarnTime[] = "\n WARNING: The time limit for adding cuts have run out \n";
 const char kWarnRoom[] = "\n WARNING: The cut pool is empty, try and increase KX_DPARAM_MIP_ADDCUTPER";
 
-struct Loop {
-  BnbContext *ctx;
-  CutStats *stats;
-  CutWorkspace *work;
-  CutScratch *scratch;
-  CutCandidate *cand;
-  CutRoundState *st;
-  const CutRoundArgs &a;
-  CutRoundBook book;
-  int mask;
-  double violTol, slackTol;
-  int nonImproving = 0, stallCount = 0, sameObj = 0, lagRounds = 0, extraRounds = 0, tableauCalls = 0;
-  int roundsWithCuts = 0, cardCalls = 0, cardMayGo = 1, passCounter = 0;
-  int newCut = 1, charge = 0;
-  bool justCut = false, ibouRan = false;
-  int code = 0;
-  double g0 = 1e30;
-  std::vector<int> list;
-  std::vector<CutSlackPair> pairs;
+}  // namespace
 
-  Loop(BnbContext *c, CutStats *s, CutWorkspace *w, CutScratch *sc, CutCandidate *cd, CutRoundState *t,
-       const CutRoundArgs &args)
-      : ctx(c), stats(s), work(w), scratch(sc), cand(cd), st(t), a(args), book(), mask(args.cutMask),
-        violTol(0.0), slackTol(0.00055625) {}
-
-  int n() const { return ctx->lpdata.nCols; }
-  int m() const { return ctx->lpdata.nRows; }
-  bool rootMode() const { return a.inTree == 0; }
-  double seconds() const { return tim_to_seconds(tim_diff(tim_now(), a.startTime)); }
-
-  void warn_count(unsigned k) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, kWarnPurge, k);
-    cut_log(ctx, buf);
-  }
-
-  // Deactivates slack cuts with tolerance tol; the number deactivated.
-  int purge(double tol, int minLength) {
-    const int c = cut_pool_count(ctx);
-    const size_t need = static_cast<size_t>(n() + m() + c) + 1;
-    if (list.size() < need) list.resize(need);
-    if (pairs.size() < need) pairs.resize(need);
-    const int maxCount = std::max(10, c / 40);
-    return cut_deactivate_slack_cuts(ctx, list.data(), pairs.data(), &st->activeCuts, ctx->node_lp.x, tol,
-                                     maxCount, st->deactivatedCuts, minLength);
-  }
-
-  void count_pass() {
-    if (MipSolution *ms = ctx->work_model->pMipSolution)
-      if (cut_output_allowed(ctx)) ms->nCutPassCount += 1;
-    ctx->cut_pass_count += 1;
-  }
-
-  int progress_line(int tag) {
-    if (!(ctx->print_level > 1 && cut_output_allowed(ctx) && ctx->work_model->pfLogRelay && rootMode() &&
-          a.updateBounds))
-      return 0;
-    ctx->cut_line_active = 1;
-    ctx->cut_line_count = cut_pool_count(ctx);
-    const int r = bnb_log_progress(ctx, 0, ctx->has_time_limit ? ctx->time_limit : -1.0, tag);
-    ctx->cut_line_active = 0;
-    return r;
-  }
-
-  double gap() {
-    double g = 1e30, tts = -1.0;
-    (void)bnb_current_gap(ctx, &g, &tts);
-    return g;
-  }
-
-  int run();
-};
-
-enum RoomVerdict { kGoOn, kRoundEnd, kStop };
+namespace cutloop {
 
 int Loop::run() {
   KXmodel w = ctx->work_model;
@@ -137,12 +66,15 @@ int Loop::run() {
   bool fullTableau = false;
   double lastTarget = ctx->lpdata.objSign * ctx->incumbent_val;
   bool cutoffMarked = false;
+  int lastTableauRound = 0, tableauRounds = 0;
+  for (const auto &row : ctx->lpdata.rowMatrix) matrixNnz += static_cast<long long>(row.size());
   if (st->round >= roundLimit) goto exit_step;
   for (;;) {
     const int done = st->round - round0 - extraRounds;
     const double objPrev = ctx->node_lp.objective;
-    bool reactRound = false;
+    bool reactRound = false, reSolved = false, periodicSolved = false;
     int stall0 = stallCount;
+    int status = 1, frac = 0;
     fullTableau = false;
     // Round head: tolerance and room.
     if ((newCut == 0 || (round0 > 0 && a.tolEachRound)) && violTol > a.minTol) {
@@ -259,40 +191,92 @@ int Loop::run() {
         }
       }
       if (!reactRound && newCut == 0) {
-        // The tableau separator (a stand-in) goes first only with a basis and stalls.
-        const bool tableauOk = *st->room - *st->reserved >= 1 && a.tableauAllowed && (mask & CUT_MASK_TABLEAU) &&
-                               (a.tableauLimit < 0 || tableauCalls < a.tableauLimit);
-        if (tableauOk && stall0 != 0) {
+        // The tableau separator (a stand-in) goes first with a basis and a stall, or on
+        // its every-20-rounds schedule.
+        const bool tableauOk = *st->room - *st->reserved >= 1 && !noBasis() && a.tableauAllowed &&
+                               (mask & CUT_MASK_TABLEAU) && (a.tableauLimit < 0 || tableauCalls < a.tableauLimit);
+        const bool tableauFirst = !nonlinear && mdl_simplex_basis_available(w) &&
+                                  (stall0 != 0 || (st->round != round0 && st->round - lastTableauRound >= 20 &&
+                                                   done % 20 == 0));
+        bool tableauRan = false;
+        auto tableau_step = [&]() -> int {
+          lastTableauRound = st->round;
           tableauCalls += 1;
+          tableauRan = true;
+          const int before = newCut;
           const int t = tab_gomory_driver(ctx, &call);
-          if (code) break;
+          if (code) return 2;
+          if (t < 0) return -1;
+          const int got = newCut - before;
+          if (!(got == 1 && tableauRounds <= 3)) fullTableau = true;
+          if (got > 0) tableauRounds += 1;
+          return 0;
+        };
+        bool toBounds = false;
+        if (tableauFirst && tableauOk) {
+          const int t = tableau_step();
+          if (t == 2) break;
           if (t < 0) {
             st->result = 1;
             st->lpStatus = RELAX_INFEASIBLE;
             goto exit_step;
           }
-          fullTableau = true;
+          if (newCut > 0 && (stall0 <= 1 || newCut >= 3)) toBounds = true;
         }
-        if (newCut == 0) {
+        bool late = false;
+        if (!toBounds) {
           int extra = 0, base = 0, gubCount = 0;
           int limit = *st->room - *st->reserved;
-          const int r = cut_family_dispatcher(ctx, scratch, &newCut, &extra, &limit, &base, 0, mask, a.aggLimit,
-                                              violTol, slackTol, stats, x, work, &gubCount, justCut ? 1 : 0, cand,
-                                              &code, 0.0, 1, a.gubCoverAllowed, done, a.budget == -1);
-          (void)r;
+          (void)cut_family_dispatcher(ctx, scratch, &newCut, &extra, &limit, &base, 0, mask, a.aggLimit, violTol,
+                                      slackTol, stats, x, work, &gubCount, justCut ? 1 : 0, cand, &code, 0.0, 1,
+                                      a.gubCoverAllowed, done, a.budget == -1);
           if (code) return code;
           justCut = false;
-        }
-        if (newCut == 0 && cut_output_allowed(ctx) && (mask & CUT_MASK_CARD) && rootMode() &&
-            *st->room - *st->reserved > 0 && a.tableauAllowed && !nonlinear && cardCalls < 3 && cardMayGo) {
-          int got = 0;
-          cardCalls += 1;
-          (void)sep_card_cuts(ctx, 10, *st->room - *st->reserved, &got, violTol);
-          if (got > 0) {
-            newCut += got;
-            if (stats) stats->count[1] += static_cast<unsigned>(got);
+          if (newCut >= 2 || tableauRan || nonlinear) {
+            toBounds = true;
+          } else if (newCut == 1) {
+            if (single_cut_resolve_wanted()) {
+              // The single cut is re-solved at once; the round's own re-solve books the
+              // round's later cuts only.
+              save_basis();
+              const int c = cut_pool_count(ctx);
+              pool_update_bound_slack(w, c - newCut, w->padL, w->padU);
+              ctx->cut_resolve_mode = 2;
+              const ExtraSolve e = extra_resolve(&status, &frac);
+              if (e == kExtraCode || e == kExtraStop) break;
+              if (e == kExtraLate) late = true;
+              else {
+                reSolved = true;
+                goto progress;
+              }
+            } else {
+              toBounds = true;
+            }
           } else {
-            cardMayGo = 0;
+            late = true;
+          }
+        }
+        if (late) {
+          if (tableauOk && !tableauRan) {
+            const int t = tableau_step();
+            if (t == 2) break;
+            if (t < 0) {
+              st->result = 1;
+              st->lpStatus = RELAX_INFEASIBLE;
+              goto exit_step;
+            }
+          }
+          if (newCut == 0 && cut_output_allowed(ctx) && (mask & CUT_MASK_CARD) && rootMode() &&
+              *st->room - *st->reserved > 0 && a.tableauAllowed && !nonlinear && cardCalls < 3 && cardMayGo) {
+            int got = 0;
+            cardCalls += 1;
+            (void)sep_card_cuts(ctx, 10, *st->room - *st->reserved, &got, violTol);
+            if (got > 0) {
+              newCut += got;
+              if (stats) stats->count[1] += static_cast<unsigned>(got);
+            } else {
+              cardMayGo = 0;
+            }
           }
         }
       }
@@ -304,6 +288,23 @@ int Loop::run() {
         st->lpStatus = RELAX_INFEASIBLE;
         st->result = 1;
         goto exit_step;
+      }
+      if (rootMode()) {
+        int e = 0;
+        const int p = bnb_global_redcost_fix(ctx, 1, nullptr, &e);
+        if (e) {
+          code = e;
+          break;
+        }
+        if (p < 0) {
+          st->lpStatus = RELAX_INFEASIBLE;
+          st->result = 1;
+          goto exit_step;
+        }
+        if (p > 0) {
+          (void)cut_rhs_minus_fixed(ctx, work->rhs, w->padL, w->padU);
+          clear_binary_literals();
+        }
       }
     }
     if (newCut == 0 && !reactRound && cand->implied.count < 1) {
@@ -320,26 +321,50 @@ int Loop::run() {
     {
       // Re-solve.
       if (newCut > 0 || cand->implied.count > 0) roundsWithCuts += 1;
+      justCut = false;
+      if (newCut > 0) ibouRan = false;
       if (newCut > 0) {
         if (prop_work_grow(ctx) != 0) {
           code = KXERR_NOT_ENOUGH_MEMORY;
           break;
         }
+      }
+      if (!reSolved || newCut > book.booked) save_basis();
+      if (newCut > 0) {
         const int c = cut_pool_count(ctx);
         pool_update_bound_slack(w, c - newCut, w->padL, w->padU);
+        ctx->cut_resolve_mode =
+            newCut < 3 || ((c + m()) * 10 < n() && newCut < 10) ? 2 : 1;
+        if (rootMode() && n() / (m() + 1) > 100 && ctx->top_opt == KX_METHOD_BARRIER) ctx->cut_resolve_mode = 0;
       }
-      int cutoffMark = 0, frac = 0, basic = 0;
+      int cutoffMark = 0, basic = 0;
       const int rc = cut_round_resolve(ctx, &book, &newCut, charge, a.inTree, &cutoffMark, &frac, a.updateBounds,
                                        work, stats, !reactRound, &basic);
       if (cutoffMark) cutoffMarked = true;
-      const int status = st->lpStatus;
+      status = st->lpStatus;
       if (rc != 0) {
         code = rc;
         break;
       }
+      // The interior-point retry of an unusable root answer.
+      {
+        const int s2 = ip_retry(status, cutoffMark);
+        if (s2 != status) {
+          status = s2;
+          st->lpStatus = s2;
+          if (s2 == 1 || s2 == 2) {
+            if (cut_fetch_lp_solution(&ctx->node_lp, ctx, 1, nullptr) == 0)
+              (void)prop_frac_violations(&ctx->ipdata, ctx->node_lp.x, ctx->int_tol, ctx->rel_int_tol, &frac);
+          }
+        }
+      }
+      // A first solve that ended basic optimal drops the saved basis.
+      if (basic) basisSaved = false;
       if (st->result != 0) break;
       if (status == RELAX_UNTRUSTED) break;
       if (status != 1 && status != 2 && status != 12) {
+        // Without a saved basis, or after probing, the round is still rolled back (with a
+        // cold solve): an unusable answer proves nothing about the node.
         const bool settle = status == RELAX_CUTOFF || (status == RELAX_INFEASIBLE && !nonlinear) || newCut == 0 ||
                             a.inTree;
         if (settle) {
@@ -347,21 +372,24 @@ int Loop::run() {
           st->activeCuts += std::max(0, newCut - book.booked);
           break;
         }
-        // Roll back the round's cuts and restore the node point.
-        if (list.size() < static_cast<size_t>(newCut) + 1) list.resize(static_cast<size_t>(newCut) + 1);
-        (void)cut_newest_cut_indices(ctx, newCut, list.data());
-        ctx->cut_resolve_mode = 2;
-        const int s2 = cut_solve(ctx, 104);
-        if (s2 == 1 || s2 == 2) (void)cut_fetch_lp_solution(&ctx->node_lp, ctx, 1, nullptr);
-        st->lpStatus = s2;
-        newCut = 0;
-        roundLimit = st->round - extraRounds;
+        roll_back(&roundLimit);
         break;
       }
       // Root probing before the tree search.
-      // Optimal rounds.
+      {
+        const ExtraSolve e = root_probe(&status, &frac);
+        if (e == kExtraCode) return code;
+        if (e == kExtraStop) break;
+      }
+    }
+  optimal_rounds:
+    if (status == 1 || status == 2) {
       if (work) (void)cut_vb_refresh(ctx, work, ctx->node_lp.x);
-      // Progress.
+    }
+    if (st->result != 0) break;
+  progress:
+    if (st->result != 0 || code != 0) break;
+    {
       const double z = ctx->node_lp.objective, s = ctx->lpdata.objSign;
       const double g = gap();
       if (status == 1 || (status == 2 && !reactRound)) {
@@ -373,19 +401,19 @@ int Loop::run() {
         else
           sameObj = 0;
       }
-      passCounter += 1;
-      if (rootMode() && a.heuLevel > 0 && passCounter % 6 == 0) {
-        int found = 0;
-        code = heu_round_and_repair(ctx, ctx->node_lp.x, &found);
-        if (code) break;
-      } else if ((rootMode() && ctx->enum_heu_mode >= 1) || (!rootMode() && (ctx->enum_heu_mode == 2 ||
-                                                                             ctx->enum_heu_mode == 4))) {
-        if (frac > 0) {
-          int found = 0;
-          code = rnd_round_heuristic(ctx, ctx->node_lp.x, z, frac, 3, &found);
-          if (code) break;
+      if (status != 1 && status != 2 && status != 12) {
+        if (status == RELAX_CUTOFF || (status == RELAX_INFEASIBLE && !nonlinear) || newCut == 0 || a.inTree) {
+          st->result = 1;
+          st->activeCuts += std::max(0, newCut - book.booked);
+          st->lpStatus = status;
+        } else {
+          roll_back(&roundLimit);
         }
+        break;
       }
+      code = progress_heuristics(frac);
+      if (code) break;
+      if (st->result != 0) break;
       if (newCut > 0) {
         const bool withTarget = ctx->bnb_status == 3 || ctx->use_cutoff > 0;
         double target = ctx->cutoff_value;
@@ -447,8 +475,20 @@ int Loop::run() {
           }
         }
         // Periodic deactivation of slack cuts at the root.
-        if (status == 2 && rootMode() && (newCut > 3 || ((st->round - round0 + 1) % 5 == 0)))
-          (void)purge(1000.0 * ctx->feas_tol, 10);
+        if (status == 2 && rootMode() && (newCut > 3 || ((st->round - round0 + 1) % 5 == 0))) {
+          const int k = purge(1000.0 * ctx->feas_tol, 10);
+          if (k > 0 && !periodicSolved && stallCount != 0 && !nonlinear && !mdl_simplex_basis_available(w)) {
+            periodicSolved = true;
+            const ExtraSolve e = extra_resolve(&status, &frac);
+            if (e == kExtraCode) return code;
+            if (e == kExtraStop) break;
+            if (e == kExtraOptimal) {
+              reactRound = true;  // the verdict of this round is taken already
+              goto optimal_rounds;
+            }
+            if (e == kExtraProgress) goto progress;
+          }
+        }
       }
     }
   round_end:
@@ -522,10 +562,10 @@ exit_step:
   return code;
 }
 
-}  // namespace
+}  // namespace cutloop
 
 int cut_round_loop(BnbContext *ctx, CutStats *stats, CutWorkspace *work, CutScratch *scratch,
                    CutCandidate *cand, CutRoundState *st, const CutRoundArgs &a) {
-  Loop loop(ctx, stats, work, scratch, cand, st, a);
+  cutloop::Loop loop(ctx, stats, work, scratch, cand, st, a);
   return loop.run();
 }

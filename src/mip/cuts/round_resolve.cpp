@@ -7,6 +7,7 @@
 #include "mip/bb_context.h"
 #include "mip/bnb.h"
 #include "mip/cuts/cut_rounds.h"
+#include "mip/cuts/vbound.h"
 #include "mip/sep/sep_pending.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
@@ -43,7 +44,28 @@ int cut_round_resolve(BnbContext *ctx, CutRoundBook *book, int *newCuts, int cha
   if (basicOptimal) *basicOptimal = 0;
   int status = cut_solve(ctx, 106);
   if (status == 2 && basicOptimal) *basicOptimal = 1;
-  if (cleanup && *newCuts > 1 && status == 2) {
+  bool deleteSlack = true;
+  if (cleanup && *newCuts > 1 && status == 2 && ctx->cut_node_depth == 0 && work) {
+    // Implied-bound cuts at the new point, at most twice, re-solving after each batch.
+    for (int pass = 0; pass < 2; ++pass) {
+      if (cut_fetch_lp_solution(&ctx->node_lp, ctx, 1, nullptr) != 0) break;
+      (void)cut_vb_refresh(ctx, work, ctx->node_lp.x);
+      int got = 0, err = 0;
+      SepCall call{};
+      call.row = -1, call.direction = 1, call.x = ctx->node_lp.x, call.count = &got, call.limit = *book->room;
+      call.tol = ctx->cut_tol, call.work = work, call.stats = stats, call.error = &err;
+      const int r = sep_implied_bound_cuts(ctx, &call);
+      if (r == 0) break;
+      for (unsigned &f : ctx->lpdata.colFlags) f &= ~0x1000u;
+      status = cut_solve(ctx, 110);
+      if (status != 2) {
+        deleteSlack = false;
+        break;
+      }
+      if (r < 11) break;
+    }
+  }
+  if (cleanup && deleteSlack && *newCuts > 1 && status == 2) {
     int deletedNew = 0;
     const int k = cut_delete_slack_new_cuts(ctx, work, *newCuts, nullptr, stats, &deletedNew);
     if (k > 0) {

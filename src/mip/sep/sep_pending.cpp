@@ -28,10 +28,18 @@ int sep_wh_row_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); 
 int flow_disagg_flow_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int flow_basis_flow_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int flow_path_flow_cuts2(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
-int flow_aggregated_flow_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
+int flow_aggregated_flow_cuts(BnbContext *ctx, SepCall *call, FlowAggRound *round) {
+  if (round) round->found = 0, round->trend = 0;
+  return no_cut(ctx, call);
+}
 int tab_separate_base_row(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int tab_basis_cut_driver(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int tab_gomory_driver(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
+int sep_row_clique_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
+int sep_disagg_extend(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
+// The workspace keeps the clique-cut list it has; no tight cut gives a link.
+void cut_list_pool_clique_cuts(BnbContext *, CutWorkspace *) {}
+void cut_scan_tight_bound_cuts(BnbContext *, CutWorkspace *, const double *) {}
 
 int heu_round_and_repair(BnbContext *, const double *, int *found) {
   if (found) *found = 0;

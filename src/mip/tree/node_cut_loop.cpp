@@ -11,6 +11,7 @@
 
 #include "mip/bb_context.h"
 #include "mip/bnb.h"
+#include "mip/cuts/cut_rounds.h"
 #include "mip/tree/search.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
@@ -187,7 +188,7 @@ int bnb_node_cut_loop(BnbContext *ctx, double timeLimit, int, int rootPass, int 
     bool resolveWanted = false, blockFrac = true;
     auto rounding = [&](int nFrac) {
       int found = 0;
-      err = rnd_round_heuristic(ctx, ctx->node_lp.x, z, nFrac, 1, &found);
+      err = rnd_round_heuristic(ctx, ctx->node_lp.x, z, nFrac, 20, &found);
       return found != 0;
     };
     auto after_solution = [&]() {
@@ -389,8 +390,23 @@ int bnb_node_cut_loop(BnbContext *ctx, double timeLimit, int, int rootPass, int 
   if (!ctx->lpdata.nonlinearMarked && depth > ctx->strong_branch_level &&
       (!ctx->is_submip || ctx->submip_mode > 1)) {
     if (*status != RELAX_OPTIMAL && *status != RELAX_BASIC_OPTIMAL) return 0;
-    err = cut_deactivate_slack_cuts(ctx, ctx->node_lp.x, std::max(1000.0 * ctx->feas_tol, 0.1), -1, nullptr, 30);
-    if (err) return err;
+    // Long active cuts that are slack at the node point leave the relaxation (they stay
+    // in the pool and come back when violated); no counter of a cut phase moves.
+    {
+      int poolCount = 0;
+      pool_get_count(w, &poolCount, nullptr);
+      std::vector<int> list;
+      std::vector<CutSlackPair> pairs;
+      try {
+        const size_t len = static_cast<size_t>(ctx->lpdata.nCols) + ctx->lpdata.nRows + poolCount + 1;
+        list.resize(len);
+        pairs.resize(len);
+      } catch (const std::bad_alloc &) {
+        return KXERR_NOT_ENOUGH_MEMORY;
+      }
+      (void)cut_deactivate_slack_cuts(ctx, list.data(), pairs.data(), nullptr, ctx->node_lp.x,
+                                      std::max(1000.0 * ctx->feas_tol, 0.1), -1, nullptr, 30);
+    }
   }
   if (*status == RELAX_BASIC_OPTIMAL && !ctx->lpdata.nonlinearMarked && !mdl_simplex_basis_available(w)) {
     resolve(12, 1);
