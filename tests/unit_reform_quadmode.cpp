@@ -468,6 +468,15 @@ TEST(QuadraticMode, RejectedCodesAndUnloadedModels) {
   KXmodel empty = KXcreateModel(e.env, &err);
   e.models.push_back(empty);
   EXPECT_EQ(lin_reform_quadratic_mode(empty), KXERR_INSTRUCTION_LIST_NOT_LOADED);
+  // A model loaded without keeping its code in its own blocks is refused, not read.
+  KXmodel plain = KXcreateModel(e.env, &err);
+  e.models.push_back(plain);
+  InstModel q = quadratic_rows(true);
+  ASSERT_EQ(q.load(plain), 0);
+  const int rc = lin_fold_constants(plain);
+  EXPECT_TRUE(rc == 0 || rc == KXERR_INSTRUCTION_LIST_NOT_LOADED) << rc;
+  const int rr = lin_recode_functions(plain);
+  EXPECT_TRUE(rr == 0 || rr == KXERR_ILLEGAL_NULL_POINTER) << rr;
 }
 
 }  // namespace

@@ -408,6 +408,8 @@ int lin_factor_functions(KXmodel m) {
   if (!il || !m->nInstructLoaded || !il->pObjectives || !il->pRows || !il->pVars)
     return KXERR_INSTRUCTION_LIST_NOT_LOADED;
   CodeBlock *obj = il->pObjectives, *rows = il->pRows;
+  if (!lin_block_code_usable(obj) || !lin_block_code_usable(rows))
+    return KXERR_INSTRUCTION_LIST_NOT_LOADED;
   if (size_list(&m->paiLnzObjList, &m->nLnzObjCap, &m->nLnzObjCount, obj->nFuncs) ||
       size_list(&m->paiLnzRowList, &m->nLnzRowCap, &m->nLnzRowCount, rows->nFuncs))
     return KXERR_NOT_ENOUGH_MEMORY;

@@ -189,6 +189,7 @@ int lin_fold_constants(KXmodel m) {
     ExprStack st;
     for (int set = 0; set < 2; ++set) {
       CodeBlock *b = set == 0 ? il->pObjectives : il->pRows;
+      if (!lin_block_code_usable(b)) return KXERR_INSTRUCTION_LIST_NOT_LOADED;
       const std::vector<int> old(b->paiCode, b->paiCode + b->nCodeUsed);
       b->nCodeUsed = 0;
       for (int i = 0; i < b->nFuncs; ++i) {
@@ -225,6 +226,9 @@ int lin_reform_quadratic_mode(KXmodel m) {
   if (!il || !m->nInstructLoaded || !il->pObjectives || !il->pRows || !il->pVars)
     return KXERR_INSTRUCTION_LIST_NOT_LOADED;
   CodeBlock *obj = il->pObjectives, *rows = il->pRows;
+  // The code must be held by the blocks themselves (as derived models hold it).
+  if (!lin_block_code_usable(obj) || !lin_block_code_usable(rows))
+    return KXERR_INSTRUCTION_LIST_NOT_LOADED;
   const int objCount = obj->nFuncs, rowCount = rows->nFuncs;
   NlpOptions *nlp = m->pNlpOptions;
   const int savedQuad = nlp ? nlp->nQuadChk : 0;

@@ -498,6 +498,8 @@ int lin_recode_functions(KXmodel model) {
   if (!model || !model->pInstructList) return KXERR_ILLEGAL_NULL_POINTER;
   try {
     InstructionList *il = model->pInstructList;
+    if (!lin_block_code_usable(il->pObjectives) || !lin_block_code_usable(il->pRows))
+      return KXERR_ILLEGAL_NULL_POINTER;
     int rc = recode_block(model, il->pObjectives);
     return rc ? rc : recode_block(model, il->pRows);
   } catch (const std::bad_alloc &) {
