@@ -1837,6 +1837,16 @@ KXAPI int KXReformModel(KXmodel pModel);
    KXERR_INSTRUCTION_LIST_NOT_LOADED without instruction lists;
    KXERR_INSTRUCTION_LIST_SYNTAX_ERROR for an operator it cannot relax. */
 KXAPI int KXconvexrelaxModel(KXmodel pModel, int nMode);
+/* ---- Model reduction and solution restoration ---- */
+/* Reduces an instruction-list model with nonlinear parts by fixings and singleton
+   eliminations.  *pnStatus: KX_STATUS_LOADED (14) with the reduced model in *ppReduced
+   (the caller's to solve and delete), KX_STATUS_UNLOADED (13) when the reduction does
+   not apply, KX_STATUS_INFEASIBLE (3) when infeasibility was found (the model's status
+   and IIS rows say which rows).  The model keeps the record KXrestoreSolution reads. */
+KXAPI int KXmodelReduction(KXmodel *ppReduced, KXmodel pModel, int *pnStatus);
+/* Carries the solution of the reduced model over to pModel and restores the eliminated
+   columns and the duals of the removed rows.  2010 for a null reduced model. */
+KXAPI int KXrestoreSolution(KXmodel pReduced, KXmodel pModel);
 
 /* String operands: the strings are loaded before the model has rows or columns, all at
    once or one by one and then numbered; equal strings share a value, and the values
@@ -2300,8 +2310,13 @@ KXAPI int KXaddScenario(KXmodel pModel, int jScenario, int iParentScen, int iSta
    level in [0, 1]); a row belongs to at most one (2382). */
 KXAPI int KXaddChanceConstraint(KXmodel pModel, int iSense, int nCons, const int *paiRows,
                                 double dProb, int nType);
-/* Fills the row and column stages left at -1 from the stages of the stochastic
-   parameters of an instruction-list model. */
+/* Fills the row and column stages left below 0 from the stages of the stochastic
+   parameters of an instruction-list model (indexed by the EP_PUSH_SVAR operand):
+   parameters raise their rows, equality rows pass stages to their one unknown column,
+   stages spread upwards through shared nonzeros, the rest goes to the last stage; given
+   stages never change.  2362 for nMaxStage < 1, 2334 for a given stage >= nMaxStage,
+   2010 for a null model or stage array, and for a null panSparStage when a row holds a
+   stochastic parameter. */
 KXAPI int KXdeduceStages(KXmodel pModel, int nMaxStage, int *panRowStages, int *panColStages,
                          const int *panSparStage);
 /* Releases the model's stochastic data (a model without any is accepted). */

@@ -305,6 +305,7 @@ std::map<std::string, const char *> no_data_successes() {
   const char *nothing = "indices out of range are skipped: with no data there is nothing to delete";
   const char *capacity = "reserves room ahead of incremental loading";
   return {
+      {"KXmodelReduction", "a model without instruction lists gets status 13: nothing made"},
       {"KXcreateModel", env},
       {"KXdeleteModel", env},
       {"KXgetErrorMessage", "code 1 has a message text"},

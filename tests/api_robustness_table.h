@@ -577,6 +577,9 @@ inline const std::vector<Entry> &entries() {
       KXR_CALL(KXlinearizeModel, true, p.model, p.i),
       KXR_CALL(KXReformModel, true, p.model),
       KXR_CALL(KXconvexrelaxModel, true, p.model, p.i),
+      // Model reduction and solution restoration
+      KXR_CALL(KXmodelReduction, true, &p.modelSlot, p.model, p.I()),
+      KXR_CALL(KXrestoreSolution, true, p.model, p.model),
   };
   return table;
 }

@@ -22,6 +22,7 @@ struct SimplexWork;
 struct PresolveRecord;
 struct LMatrix;
 struct MskTask;
+struct ReductionRecord;
 
 struct ModelListNode {
   KXmodel pModel;
@@ -334,4 +335,8 @@ struct KXmodelRec {
   int branchHintKind;
   double branchHintPoint;
   TimeStamp tsBuild;      // creation time of a derived model with a time limit
+
+  // Model reduction: the fixings and singleton eliminations of the last reduction of
+  // this model, read by the restoration of a reduced model's solution (owned).
+  ReductionRecord *pReductionRecord;
 };

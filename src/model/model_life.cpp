@@ -1,6 +1,7 @@
 // Model creation, clearing and deletion, and the environment's model list.
 #include <cstring>
 
+#include "nlp/reform/reform_records.h"
 #include "mip/cut_pool.h"
 #include "model/model_life.h"
 #include "model/solution.h"
@@ -178,6 +179,7 @@ int mdl_free_contents(KXmodel m) {
   mem_free(&m->padSClower);
 
   inl_free_nlp_record(&m->pInstructList);
+  lin_free_reduction_record(&m->pReductionRecord);
   mem_free(&m->paiOpCodes);
   mem_free(&m->paiLnzObjList);
   mem_free(&m->paiLnzRowList);

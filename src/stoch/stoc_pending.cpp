@@ -14,11 +14,3 @@ bool sp_is_model_structure(KXmodel model, const void *structure) {
 }
 
 int sp_export_c_source(StocData *, int) { return 0; }
-
-// Stage deduction from the parameters of an instruction-list model is not available.
-KXAPI int KXdeduceStages(KXmodel pModel, int, int *, int *, const int *) {
-  return run_guarded([&] {
-    if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
-    return KXERR_FEATURE_NOT_YET_SUPPORTED;
-  });
-}

@@ -2,8 +2,7 @@
 // hyperbolic operators, ATAN2, LOGB, TRUNC, the queueing and finance operators, XEXPNAX
 // and the normal cdf, loss, log-cdf, density and inverse operators answer 2067 (the
 // pass stops and the derived model is discarded); the sum routine and
-// the normal-distribution routines only merge their operand entries; the
-// quadratic-mode reformulation answers 2029.
+// the normal-distribution routines only merge their operand entries.
 #include "global/relax/relax.h"
 
 #define RLX_UNSUPPORTED(name)                                                        \
@@ -55,5 +54,3 @@ int rlx2_normpdf(KXmodel, int, int, int, RlxOperandStack *st, int *top, int mode
 int rlx2_normcdf(KXmodel, int, int, int, RlxOperandStack *st, int *top, int mode) {
   return merge_three(st, top, mode);
 }
-
-int lin_reform_quadratic_mode(KXmodel) { return KXERR_FEATURE_NOT_YET_SUPPORTED; }

@@ -1,5 +1,6 @@
 // Creation, growth and release of a model's instruction-list record, of stand-alone
 // code blocks and of the variable-occurrence table.
+#include "nlp/reform/reform_records.h"
 #include "nlp/loader/records.h"
 
 #include <cstring>
@@ -281,6 +282,7 @@ int inl_free_nlp_record(InstructionList **pList) {
   free_property_changes(&il->pPropertyChanges);
   free_tangent_records(il);
   ev_free_workspace(&il->pEvalWork);
+  lin_free_product_table(&il->pProductTable);
   reset_scalars(il);
   mem_free(pList);
   return 0;

@@ -142,6 +142,7 @@ struct TangentCutRows {
 };
 
 struct EvalWorkspace;
+struct ProductTable;
 
 struct InstructionList {
   CodeBlock *pObjectives;  // exactly one function after a load
@@ -229,6 +230,10 @@ struct InstructionList {
   TimeStamp tsLoadStart;
   // The evaluator's Taylor, pattern and derivative storage (created on first use).
   EvalWorkspace *pEvalWork;
+
+  // Quadratic lifting on the atomic relaxation model: the recorded product pairs and
+  // their groups (owned; created by the first lifting).
+  ProductTable *pProductTable;
 };
 
 // Creates the model's record (0 at once when it has one); 2001 leaves none.

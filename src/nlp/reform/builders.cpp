@@ -327,3 +327,13 @@ int lin_compact_code_blocks(KXmodel model, unsigned flags) {
                        &model->relax_row_base);
   return rc;
 }
+
+int lin_block_code_usable(const CodeBlock *b) {
+  if (!b) return 0;
+  for (int i = 0; i < b->nFuncs; ++i) {
+    if (b->paiBegin[i] < 0 || b->paiEnd[i] < b->paiBegin[i] || b->paiEnd[i] > b->nCodeUsed)
+      return 0;
+    if (b->paiEnd[i] > b->paiBegin[i] && !b->paiCode) return 0;
+  }
+  return 1;
+}

@@ -41,3 +41,7 @@ int lin_has_two_operand_words(int code);
 int lin_is_vector_push(int code);
 // Words of the instruction that starts at code[position].
 int lin_instruction_length(const int *code, int position);
+
+// Instruction-list rewrites: 1 when every function of the block lies inside the block's
+// own code words [0, code length), so that the words can be copied and written again.
+int lin_block_code_usable(const CodeBlock *block);

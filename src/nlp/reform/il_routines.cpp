@@ -2,6 +2,7 @@
 // values, the copy of one instruction, and the operand stack and word buffer of the
 // walks over instruction-list functions.
 #include "nlp/reform/il_routines.h"
+#include "nlp/reform/code_helpers.h"
 
 #include <cstring>
 
@@ -113,11 +114,7 @@ double lin_operand_value(const NumberTable *table, const double *constants, int 
 }
 
 int lin_emit_instruction(CodeBlock *block, const int *words) {
-  if (!block || !words) return KXERR_ILLEGAL_NULL_POINTER;
-  const int len = lin_instruction_length(words, 0);
-  for (int k = 0; k < len; ++k)
-    if (lin_emit_word(block, words[k])) return KXERR_NOT_ENOUGH_MEMORY;
-  return 0;
+  return lin_append_instruction(block, words);
 }
 
 int lin_add_number(NumberTable *table, double value, int *index) {

@@ -81,10 +81,9 @@ int lin_multiply_terms(const int *source, std::vector<int> *factors,
 
 // Offers the leading run of the terms [firstTerm, endTerm) of one sum for a polynomial
 // rewrite: a run of at least two monomials c*x^k in one variable x with largest power
-// k >= 2 is to be written as its own code at the end of the workspace, *found = 1 and
-// *nextTerm the term after the run.  No rewrite of such runs is done yet: every call
-// reports *found = 0 and *nextTerm = firstTerm, and writes nothing.  mode must be 0.
-// 0, 2001 or 2015 (bad arguments).
-int lin_rewrite_polynomial_run(int mode, LinWordBuffer *workspace, const LinTermLists *lists,
+// k >= 2 is written as its own code at the end of the workspace (shifted powers, see
+// lin_rewrite_univariate_polynomial), *found = 1 and *nextTerm the term after the run;
+// null lists offer nothing (*found = 0).  mode must be 0.  0, 2001, 2015 or 2067.
+int lin_rewrite_polynomial_run(int mode, LinWordBuffer *workspace, LinTermLists *lists,
                                int firstTerm, int endTerm, NumberTable *numbers,
                                const double *constants, int *found, int *nextTerm);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kavor.h"
+#include "nlp/reform/sparse_pairs.h"
 
 namespace {
 
@@ -61,21 +62,6 @@ int lin_sparse_transpose_beglen(int m, int n, const int *colStart, const int *co
 int lin_row_index_of_columns(int rows, int cols, const int *colStart, const int *colLen,
                              const int *rowIdx, int *rowStart, int *colOfEntry,
                              int *posOfEntry) {
-  if (!colStart || !colLen || !rowStart) return KXERR_ILLEGAL_NULL_POINTER;
-  std::memset(rowStart, 0, sizeof(int) * (static_cast<size_t>(rows) + 1));
-  long long total = 0;
-  for (int j = 0; j < cols; ++j) total += colLen[j];
-  if (total == 0) return 0;
-  if (!rowIdx || !colOfEntry) return KXERR_ILLEGAL_NULL_POINTER;
-  for (int j = 0; j < cols; ++j)
-    for (int k = colStart[j]; k < colStart[j] + colLen[j]; ++k) ++rowStart[rowIdx[k] + 1];
-  for (int r = 0; r < rows; ++r) rowStart[r + 1] += rowStart[r];
-  for (int j = 0; j < cols; ++j)
-    for (int k = colStart[j]; k < colStart[j] + colLen[j]; ++k) {
-      const int at = rowStart[rowIdx[k]]++;
-      colOfEntry[at] = j;
-      if (posOfEntry) posOfEntry[at] = k;
-    }
-  close_starts(rowStart, rows);
-  return 0;
+  return lin_sparse_transpose_beglen_pos(rows, cols, colStart, colLen, rowIdx, rowStart,
+                                         colOfEntry, posOfEntry);
 }

@@ -1,0 +1,190 @@
+// Restoration of a solution after model reduction: the reduced model's records are
+// carried over to the source model, the eliminated singleton columns get their values
+// by solving their rows, and the rows that fixed columns or were removed with singleton
+// columns get the duals that make the reduced costs of their columns zero.
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "mip/prop/bb_ipdata.h"
+#include "model/model.h"
+#include "model/solution.h"
+#include "nlp/loader/records.h"
+#include "nlp/reform/reform_records.h"
+
+namespace {
+
+void copy_doubles(double *to, const double *from, int count) {
+  if (to && from && count > 0) std::memcpy(to, from, sizeof(double) * static_cast<size_t>(count));
+}
+
+int copy_results(KXmodel red, KXmodel m, bool intSrc) {
+  const int cols = std::min(red->nVars, m->nVars), rows = std::min(red->nCons, m->nCons);
+  if (red->pMipSolution && red->pMipSolution->padX && prop_count_integers(red) > 0) {
+    const MipSolution *s = red->pMipSolution;
+    if (intSrc) {
+      MipSolution *d = m->pMipSolution;
+      copy_doubles(d->padX, s->padX, std::min(cols, d->nXLen));
+      d->dMipObj = s->dMipObj;
+      d->dBestBound = s->dBestBound;
+      d->nMipStatus = s->nMipStatus;
+      d->dSimIter = s->dSimIter;
+      d->dBarIter = s->dBarIter;
+      d->dNlpIter = s->dNlpIter;
+      d->nSolCount = s->nSolCount;
+    } else {
+      LpNlpSolution *d = m->pSolution;
+      copy_doubles(d->padX, s->padX, std::min(cols, d->nVarsCap));
+      d->dPobj = s->dMipObj;
+      d->dDobj = s->dBestBound;
+      d->nModelStatus = (s->nMipStatus == 1 || s->nMipStatus == 2) ? 1 : s->nMipStatus;
+    }
+  } else if (red->pSolution) {
+    const LpNlpSolution *s = red->pSolution;
+    if (!intSrc) {
+      LpNlpSolution *d = m->pSolution;
+      const int c = std::min({cols, s->nVarsCap, d->nVarsCap});
+      const int r = std::min({rows, s->nConsCap, d->nConsCap});
+      copy_doubles(d->padX, s->padX, c);
+      copy_doubles(d->padDj, s->padDj, c);
+      copy_doubles(d->padS, s->padS, r);
+      copy_doubles(d->padY, s->padY, r);
+      d->dPobj = s->dPobj;
+      d->dDobj = s->dDobj;
+      d->dPinfeas = s->dPinfeas;
+      d->dDinfeas = s->dDinfeas;
+      d->nModelStatus = s->nModelStatus;
+      d->nPrimalStatus = s->nPrimalStatus;
+      d->nDualStatus = s->nDualStatus;
+      d->dSimIter = s->dSimIter;
+      d->dBarIter = s->dBarIter;
+      d->dNlpIter = s->dNlpIter;
+    } else {
+      MipSolution *d = m->pMipSolution;
+      copy_doubles(d->padX, s->padX, std::min({cols, s->nVarsCap, d->nXLen}));
+      d->dMipObj = s->dPobj;
+      d->dBestBound = s->dDobj;
+      d->nMipStatus = (s->nModelStatus == 1 || s->nModelStatus == 2) ? 1 : s->nModelStatus;
+    }
+  }
+  if (red->pGopSolution) {
+    if (!m->pGopSolution) {
+      if (int rc = mdl_alloc_gop_solution(m)) return rc;
+    } else if (int rc = mdl_resize_gop_solution(m)) {
+      return rc;
+    }
+    const GopSolution *s = red->pGopSolution;
+    GopSolution *d = m->pGopSolution;
+    copy_doubles(d->padX, s->padX, std::min({cols, s->nXLen, d->nXLen}));
+    d->dObj = s->dObj;
+    d->dBestBound = s->dBestBound;
+    d->nGopStatus = s->nGopStatus;
+    d->dSimIter = s->dSimIter;
+    d->dBarIter = s->dBarIter;
+    d->dNlpIter = s->dNlpIter;
+  }
+  return 0;
+}
+
+// Sum over the entries of column j other than row r of y_i times the coefficient (the
+// partial derivative of row i at x for an entry of the nonlinear pattern).
+int column_sum(KXmodel m, int j, int r, double *x, const double *y, double *sum) {
+  *sum = 0.0;
+  if (!m->panAcols || !m->paiAcols) return 0;
+  for (int k = m->paiAcols[j]; k < m->paiAcols[j] + m->panAcols[j]; ++k) {
+    const int i = m->paiArows[k];
+    if (i == r) continue;
+    double a = m->padAcoef[k];
+    if (a == 0.0) {
+      double v = 0.0, g = 0.0;
+      if (int rc = KXexecuteInstruct(m, 2, 1, i, j, 0, 0, x, nullptr, nullptr, &v, &g, nullptr,
+                                     nullptr))
+        return rc;
+      a = g;
+    }
+    *sum += y[i] * a;
+  }
+  return 0;
+}
+
+int restore(KXmodel red, KXmodel m) {
+  const bool intSrc = prop_count_integers(m) > 0;
+  int rc = 0;
+  if (intSrc) {
+    mdl_free_mip_solution(&m->pMipSolution);
+    rc = mdl_init_mip_solution(m);
+  } else {
+    mdl_free_lp_solution(&m->pSolution);
+    rc = mdl_init_lp_solution(m);
+  }
+  if (rc) return rc;
+  if ((rc = copy_results(red, m, intSrc))) return rc;
+  double *x = intSrc ? (m->pMipSolution ? m->pMipSolution->padX : nullptr)
+                     : (m->pSolution ? m->pSolution->padX : nullptr);
+  double *y = !intSrc && m->pSolution ? m->pSolution->padY : nullptr;
+  const ReductionRecord *rec = m->pReductionRecord;
+  if (!x || !rec || !m->pInstructList) return 0;
+  const int nVars = m->nVars;
+  std::vector<double> point(x, x + nVars);
+  if (m->pInstructList->pVars && m->pInstructList->pVars->nCount > nVars)
+    point.resize(static_cast<size_t>(m->pInstructList->pVars->nCount), 0.0);
+  // Later eliminations first, so that each row is solved with the columns eliminated
+  // after it already in place.
+  for (int k = static_cast<int>(rec->sgCols.size()) - 1; k >= 0; --k) {
+    const int j = rec->sgCols[k], r = rec->sgRows[k];
+    const double a = rec->sgCoef[k];
+    point[j] = 0.0;
+    double v = 0.0;
+    if ((rc = KXexecuteInstruct(m, 1, 1, r, 0, 0, 0, point.data(), nullptr, nullptr, &v, nullptr,
+                                nullptr, nullptr)))
+      return rc;
+    point[j] = x[j] = -v / a;
+    if (m->pGopSolution && m->pGopSolution->padX && j < m->pGopSolution->nXLen)
+      m->pGopSolution->padX[j] = x[j];
+  }
+  if (!y) return 0;
+  const double s = m->nObjSense == KX_MAX ? -1.0 : 1.0;
+  for (int k = static_cast<int>(rec->fixCols.size()) - 1; k >= 0; --k) {
+    const int j = rec->fixCols[k], r = rec->fixRows[k];
+    if (r < 0) continue;
+    const double a = rec->fixCoef[k];
+    double d = 0.0;
+    if (m->padC && m->padC[j] != 0.0) {
+      d = -s * m->padC[j];
+    } else {
+      bool nlObj = false;
+      for (int q = 0; q < m->nNLPobj && m->paiNLPobj; ++q) nlObj = nlObj || m->paiNLPobj[q] == j;
+      if (nlObj) {
+        double v = 0.0, g = 0.0;
+        if ((rc = KXexecuteInstruct(m, 2, 0, 0, j, 0, 0, point.data(), nullptr, nullptr, &v, &g,
+                                    nullptr, nullptr)))
+          return rc;
+        d = -s * g;
+      }
+    }
+    double sum = 0.0;
+    if ((rc = column_sum(m, j, r, point.data(), y, &sum))) return rc;
+    y[r] = -(d + sum) / a;
+  }
+  for (size_t k = 0; k < rec->sgCols.size(); ++k) {
+    double sum = 0.0;
+    if ((rc = column_sum(m, rec->sgCols[k], rec->sgRows[k], point.data(), y, &sum))) return rc;
+    y[rec->sgRows[k]] = -sum / rec->sgCoef[k];
+  }
+  return 0;
+}
+
+}  // namespace
+
+KXAPI int KXrestoreSolution(KXmodel pReduced, KXmodel pModel) {
+  if (!pReduced || !pModel) return KXERR_ILLEGAL_NULL_POINTER;
+  // The source's records are remade before the reduced model's are read: the two
+  // must be different models.
+  if (pReduced == pModel) return KXERR_ERROR_IN_INPUT;
+  try {
+    return restore(pReduced, pModel);
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+}
