@@ -126,15 +126,6 @@ int dec_enumerate_ints(BnbContext *, int *found) {
 
 int dec_enum_collect_free(BnbContext *) { return 0; }
 
-// No knapsack is solved: status 1 (not solved), nothing written.
-int dec_solve_knapsack(KXmodel, int, int, const double *, double, const double *,
-                       const double *, double *, double *, int *, int, int, double *objective,
-                       int *status, double, double, double, double, TimeStamp, int, int) {
-  if (objective) *objective = 0.0;
-  if (status) *status = 1;
-  return 0;
-}
-
 // ---- Pre-relaxation heuristic -------------------------------------------------------
 
 // The pre-relaxation local-search heuristic: checks its level and finds nothing.
