@@ -448,6 +448,13 @@ struct BnbContext {
   int tree_first_solutions;     // trees that received their first solution
   int tree_count_a;             // the first tree_count_a - tree_count_b trees must have
   int tree_count_b;             // a solution; tree_count_a 0 means every tree
+  // Root decomposition: unsolved components whose columns are all continuous (the
+  // unsolved count itself is comp_count), and the hub binaries whose fixing at zero
+  // splits the model (owned list) with the flag telling that the split is easy.
+  int comp_cont_count;
+  int hub_count;
+  int *hub_cols;
+  int hub_split;
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mip/bnb.h"
+#include "decomp/decomp.h"
 #include "mip/prop/propagate.h"
 #include "mip/tree/search.h"
 #include "mip/tree/tree.h"
@@ -161,6 +162,7 @@ Flow pre_root(Run &r) {
       return kEnd;
     }
   }
+  if (r.linear && ctx->tree_count == 0) (void)dec_find_hub_binaries(ctx);
   if (ctx->tree_count == 0) dec_find_small_subproblem(ctx);
   if (ctx->solver_type == 2) {
     int found = 0;

@@ -103,12 +103,6 @@ int heu_restart_bnb(BnbContext *, int *found) {
 int dec_solve_mip_blocks(KXmodel, int) { return 0; }
 int dec_solve_mip_unlinked(KXmodel) { return 0; }
 
-int dec_root_components(BnbContext *ctx, int *finished, double) {
-  *finished = 1;
-  ctx->comp_count = 0;
-  return 0;
-}
-
 void dec_find_small_subproblem(BnbContext *ctx) {
   ctx->small_flag = 0;
   ctx->small_count = 0;
@@ -118,13 +112,6 @@ int dec_solve_small_subproblem(BnbContext *, double, int *finished) {
   *finished = 0;
   return 0;
 }
-
-int dec_enumerate_ints(BnbContext *, int *found) {
-  *found = 0;
-  return 0;
-}
-
-int dec_enum_collect_free(BnbContext *) { return 0; }
 
 // ---- Pre-relaxation heuristic -------------------------------------------------------
 
