@@ -20,11 +20,3 @@ int dec_enumerate_ints(BnbContext *, int *found) {
 
 // No column is left free for an enumeration.
 int dec_enum_collect_free(BnbContext *) { return 0; }
-
-int dec_solve_component_knapsack(BnbContext *, const double *, const double *, const double *,
-                                 const double *, double *, double *objective, int, int *status,
-                                 double) {
-  *objective = 0.0;
-  *status = 3;
-  return 0;
-}
