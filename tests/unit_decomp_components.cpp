@@ -87,7 +87,7 @@ TEST(DecompComponents, RootSettlesTwoBlocksAndCrossingBoundsGoOn) {
     MipWork t;
     ASSERT_EQ(t.load(two_blocks(), "BBBBBB"), 0);
     ASSERT_EQ(t.setup(), 0);
-    if (t.ctx->lpdata.rowMatrix.empty()) ASSERT_EQ(mip_rebuild_row_matrix(t.ctx), 0);
+    ASSERT_TRUE(ensure_rows(t.ctx));
     int outcome = -1;
     ASSERT_EQ(dec_root_components(t.ctx, &outcome, -1.0), 0);
     EXPECT_EQ(outcome, 0);
@@ -102,7 +102,7 @@ TEST(DecompComponents, RootSettlesTwoBlocksAndCrossingBoundsGoOn) {
     MipWork t;
     ASSERT_EQ(t.load(two_blocks(), "BBBBBB"), 0);
     ASSERT_EQ(t.setup(), 0);
-    if (t.ctx->lpdata.rowMatrix.empty()) ASSERT_EQ(mip_rebuild_row_matrix(t.ctx), 0);
+    ASSERT_TRUE(ensure_rows(t.ctx));
     t.ctx->col_lb[4] = 1.0;
     t.ctx->col_ub[4] = 0.0;
     int outcome = -1;
@@ -144,7 +144,7 @@ TEST(DecompComponents, HubBinaries) {
     MipWork t;
     ASSERT_EQ(t.load(lp, std::string(n, 'B')), 0);
     ASSERT_EQ(t.setup(), 0);
-    if (t.ctx->lpdata.rowMatrix.empty()) ASSERT_EQ(mip_rebuild_row_matrix(t.ctx), 0);
+    ASSERT_TRUE(ensure_rows(t.ctx));
     ASSERT_EQ(dec_find_hub_binaries(t.ctx), 1);
     EXPECT_EQ(t.ctx->hub_cols[0], 0);
     EXPECT_EQ(t.ctx->hub_split, 1);
@@ -167,7 +167,7 @@ TEST(DecompComponents, HubBinaries) {
     MipWork t;
     ASSERT_EQ(t.load(lp, std::string(n, 'B')), 0);
     ASSERT_EQ(t.setup(), 0);
-    if (t.ctx->lpdata.rowMatrix.empty()) ASSERT_EQ(mip_rebuild_row_matrix(t.ctx), 0);
+    ASSERT_TRUE(ensure_rows(t.ctx));
     EXPECT_EQ(dec_find_hub_binaries(t.ctx), 0);
   }
 }
