@@ -3,15 +3,6 @@
 #include "decomp/decomp.h"
 #include "mip/bb_context.h"
 
-// The dynamic programme refuses every problem (status 3: not of the required form).
-int dec_solve_component_dp(BnbContext *, const double *, const double *, const double *,
-                           const double *, double *, double *objective, int, int *status,
-                           double) {
-  *objective = 0.0;
-  *status = 3;
-  return 0;
-}
-
 // The enumeration of small integer sets finds nothing and exhausts nothing.
 int dec_enumerate_ints(BnbContext *, int *found) {
   *found = 0;
