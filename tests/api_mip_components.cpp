@@ -80,6 +80,57 @@ TEST(ApiMipComponents, TwoBlocksSolvedAtTheRoot) {
     EXPECT_NEAR(r.obj, 17.0, 1e-9);
     const double expect[6] = {1, 0, 1, 0, 1, 1};
     for (int j = 0; j < 6; ++j) EXPECT_NEAR(r.x[j], expect[j], 1e-9) << j;
+    // The blocks were fixed and their rows dropped only inside the solve.
+    std::vector<double> l(6), u(6);
+    std::vector<char> t(5, 0);
+    ASSERT_EQ(KXgetLPData(em.model, nullptr, nullptr, nullptr, nullptr, t.data(), nullptr, nullptr,
+                          nullptr, nullptr, l.data(), u.data()),
+              0);
+    for (int j = 0; j < 6; ++j) {
+      EXPECT_EQ(l[j], 0.0) << j;
+      EXPECT_EQ(u[j], 1.0) << j;
+    }
+    EXPECT_EQ(std::string(t.data(), 4), "LLLL");
+  }
+}
+
+// Stops at the n-th progress call: with n past the first block's solve, the second
+// block's solve is the one interrupted.
+int g_calls = 0, g_stopAt = 0;
+int stop_at_count(KXmodel, int, void *) { return ++g_calls >= g_stopAt ? 1 : 0; }
+
+TEST(ApiMipComponents, LaterStopKeepsTheHostModel) {
+  // Count the calls of a whole solve, then stop at each call in turn.
+  int total = 0;
+  {
+    EnvModel em;
+    ASSERT_EQ(load_mip(em.model, two_blocks(), "BBBBBB"), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+    g_calls = 0;
+    g_stopAt = 1 << 30;
+    ASSERT_EQ(KXsetCallback(em.model, stop_at_count, nullptr), 0);
+    int status = 0;
+    ASSERT_EQ(KXsolveMIP(em.model, &status), 0);
+    total = g_calls;
+  }
+  for (int stopAt = 1; stopAt <= total; ++stopAt) {
+    EnvModel em;
+    ASSERT_EQ(load_mip(em.model, two_blocks(), "BBBBBB"), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+    g_calls = 0;
+    g_stopAt = stopAt;
+    ASSERT_EQ(KXsetCallback(em.model, stop_at_count, nullptr), 0);
+    int status = 0;
+    const int rc = KXsolveMIP(em.model, &status);
+    EXPECT_TRUE(rc == 0 || rc == KXERR_USER_INTERRUPT) << rc;
+    std::vector<double> l(6), u(6);
+    ASSERT_EQ(KXgetLPData(em.model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, l.data(), u.data()),
+              0);
+    for (int j = 0; j < 6; ++j) {
+      EXPECT_EQ(l[j], 0.0) << j << " stop " << stopAt;
+      EXPECT_EQ(u[j], 1.0) << j << " stop " << stopAt;
+    }
   }
 }
 
