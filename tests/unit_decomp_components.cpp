@@ -214,3 +214,39 @@ TEST(DecompComponents, KnapsackReductionOwnerCase) {
     for (int j = 0; j < 5; ++j) EXPECT_NEAR(x[j], expect[j], 1e-9) << j;
   }
 }
+
+// Three independent blocks set up as three search trees: the columns of each tree in
+// index order, the tree records at their start values and no tree selected.
+TEST(DecompComponents, TreeTableForThreeComponents) {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MAX;
+  lp.c = {1, 2, 3, 4, 5, 6};
+  lp.a = {{1, 1, 0, 0, 0, 0}, {0, 0, 1, 1, 0, 0}, {0, 0, 0, 0, 1, 1}};
+  lp.b = {1, 1, 1};
+  lp.types = "LLL";
+  lp.l.assign(6, 0.0);
+  lp.u.assign(6, 1.0);
+  MipWork t;
+  ASSERT_EQ(t.load(lp, "BBBBBB"), 0);
+  ASSERT_EQ(t.setup(), 0);
+  BnbContext *ctx = t.ctx;
+  ASSERT_TRUE(ensure_rows(ctx));
+  Labels L = label(ctx);
+  ASSERT_EQ(L.k, 3);
+  std::vector<int> label(L.v.begin(), L.v.begin() + 9), start{0, 2, 4, 6}, list{0, 1, 2, 3, 4, 5};
+  const std::vector<char> treeOf{1, 1, 1};
+  dec_build_tree_table(ctx, label, start, list, treeOf, 3);
+  ASSERT_EQ(ctx->tree_count, 3);
+  EXPECT_EQ(ctx->cur_tree, -1);
+  for (int j = 0; j < 6; ++j) {
+    EXPECT_EQ(ctx->col_tree[j], 1 + j / 2) << j;
+    EXPECT_EQ(ctx->tree_cols[j], j);
+  }
+  for (int q = 0; q < 3; ++q) {
+    EXPECT_EQ(ctx->tree_ends[q], 2 * (q + 1));
+    EXPECT_EQ(ctx->tree_target[q], -1e30);  // maximisation: s times 1e30
+    EXPECT_EQ(ctx->tree_bound[q], -1e30);
+    EXPECT_EQ(ctx->tree_cutoff[q], 1e30);
+    EXPECT_EQ(ctx->tree_type[q], 0);
+  }
+}
