@@ -2,6 +2,7 @@
 // whose progress feeds the parent's counters and whose polls run the parent's
 // dispatcher, so that the parent's interrupts stop it.
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <vector>
 #include "decomp/decomp.h"
@@ -92,6 +93,19 @@ int dec_solve_component_mip(BnbContext *ctx, int, const int *columnStart,
       });
     std::sort(rows.begin(), rows.end());
     const int nr = static_cast<int>(rows.size());
+    // Columns in no active row take their cost-best bound; no model is needed.
+    if (nr == 0) {
+      bool finite = true;
+      for (int t = 0; t < nc; ++t) {
+        const int j = columnList[first + t];
+        const double c = lp.objSign * w->padC[j];
+        const double v = c < 0.0 ? ub[j] : lb[j];
+        if (std::fabs(v) >= 1e28) finite = false;
+        else x[j] = v;
+      }
+      if (finite) *result = 1;
+      return 0;
+    }
     // 2.-3. A silent model with tight tolerances.
     int err = 0;
     sub = KXcreateModel(w->pEnv, &err);

@@ -245,7 +245,7 @@ int dec_root_components(BnbContext *ctx, int *outcome, double timeLimit) {
         for (int p = rowStart[comp]; p < rowStart[comp + 1]; ++p) rhsW[rowList[p]] = 0.0;
       }
       (void)viaSubModel;
-      if (endedEarly) break;
+        if (endedEarly) break;
       if (isSolved) {
         ++solved;
         fixCols.clear();
