@@ -189,6 +189,7 @@ int dec_solve_component_dp(BnbContext *ctx, const double *lower, const double *u
       freeSlots.pop_back();
       slotRow[q] = r;
       slotSign[q] = sign;
+      step[q] = 0.0;
       open.push_back(q);
       return q;
     };

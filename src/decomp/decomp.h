@@ -1,6 +1,8 @@
 // Component decomposition at the branch-and-bound root and its exact methods.
 #pragma once
 
+#include <vector>
+
 #include "decomp/knapsack.h"
 
 struct BnbContext;
@@ -48,7 +50,6 @@ int dec_component_progress(KXmodel sub, int location, void *parentContext);
 // The root decomposition: *outcome 0 settled, 1 go on, 3 right-hand sides unreadable.
 int dec_root_components(BnbContext *ctx, int *outcome, double timeLimit);
 
-#include <vector>
 // One search tree per component c with treeOf[c] set (q of them), the columns grouped
 // by component in colStart/colList and label < 0 for solved columns.
 void dec_build_tree_table(BnbContext *ctx, const std::vector<int> &label,

@@ -118,24 +118,12 @@ int dec_root_components(BnbContext *ctx, int *outcome, double timeLimit) {
                       ? 0
                       : dec_label_components(ctx, labels.data(), queue.data(), 2 * m, lb, ub, 1,
                                              nullptr, nullptr);
-    // Whole-problem path.
+    // At most one component: the search goes on.  The exact methods are not tried on
+    // the whole problem here: a model that does not split reaches the root relaxation
+    // and the tree search, whose limits, statistics and logs the host sees.
     if (k <= 1) {
-      std::vector<double> lbW(nx), ubW(nx), rhs(static_cast<size_t>(m) + 1), c(nx);
-      if (!dec_reduced_rhs_bounds(ctx, rhs.data(), lbW.data(), ubW.data(), c.data())) {
-        *outcome = 3;
-        return KXERR_NOT_ENOUGH_MEMORY;
-      }
-      double obj = 0.0;
-      if (m <= 4) {
-        const int rc = dec_solve_component_knapsack(ctx, rhs.data(), lbW.data(), ubW.data(), c.data(),
-                                                    x.data(), &obj, f, outcome, timeLimit);
-        if (rc) return rc;
-        if (*outcome == 0) return offer_point(ctx, x.data(), obj);
-      }
-      const int rc = dec_solve_component_dp(ctx, lbW.data(), ubW.data(), rhs.data(), c.data(), x.data(),
-                                            &obj, f, outcome, timeLimit);
-      if (*outcome == 0 && rc == 0) return offer_point(ctx, x.data(), obj);
-      return rc;
+      *outcome = 1;
+      return 0;
     }
     // Component path.
     std::vector<double> lbL(static_cast<size_t>(n) + 1, 0.0), ubL(static_cast<size_t>(n) + 1, 0.0),
@@ -165,6 +153,22 @@ int dec_root_components(BnbContext *ctx, int *outcome, double timeLimit) {
     }
     const int *colToInt = ctx->ipdata.colToInt;
     auto isInt = [&](int j) { return colToInt && colToInt[j] >= 0; };
+    // With integer columns in one component only, the search of the whole model is a
+    // search of that component (the continuous components are settled by every
+    // relaxation): nothing is gained by taking the component apart.
+    {
+      std::vector<char> hasInt(static_cast<size_t>(k), 0);
+      int withInt = 0;
+      for (int j = 0; j < n; ++j)
+        if (label[j] > 0 && isInt(j) && !hasInt[label[j] - 1]) {
+          hasInt[label[j] - 1] = 1;
+          ++withInt;
+        }
+      if (withInt < 2) {
+        *outcome = 1;
+        return 0;
+      }
+    }
     int solved = 0, loopErr = 0;
     bool infeasible = false, endedEarly = false;
     ctx->comp_count = ctx->comp_cont_count = 0;
