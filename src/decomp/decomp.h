@@ -6,6 +6,7 @@
 #include "decomp/knapsack.h"
 
 struct BnbContext;
+struct BbLpData;
 
 // Connected components of the unfixed columns (lower < upper, not columnSkip[j] < 0)
 // and the active rows (not 'N', not rowSkip[r]).  labels (n + m + components ints):
@@ -55,3 +56,31 @@ int dec_root_components(BnbContext *ctx, int *outcome, double timeLimit);
 void dec_build_tree_table(BnbContext *ctx, const std::vector<int> &label,
                           const std::vector<int> &colStart, const std::vector<int> &colList,
                           const std::vector<char> &treeOf, int q);
+
+// Enumeration of small integer sets: the unfixed integer columns of range one are
+// enumerated depth first, the other unfixed columns (free columns) completed at every
+// leaf.  Returns 0, 2017, 2023 or the incumbent routine's status; *exhausted 1 only when
+// the search ran to its end and reported a point.  In local mode the best point is kept
+// in bestObjective / bestPoint (*found 1) instead of being offered as an incumbent.
+int dec_enumerate_ints(BnbContext *ctx, const double *relaxPoint, const double *weights,
+                       int *exhausted, int *intWork, double *realWork, int intCapacity,
+                       int realCapacity, int stopAtFirst, int localMode, int *found,
+                       double *rowRhs, double *bestObjective, double *bestPoint);
+// Row tests of the enumeration (current integer bounds by slot).  The column test answers
+// -1-r for an infeasible row r, k+1 when all k rows of the column are redundant, else 0.
+int dec_enum_check_column(BnbContext *ctx, int column, const double *rowRhs,
+                          const int *currentLower, const int *currentUpper, double tol,
+                          int *tightestRow, double *tightestScore,
+                          const double *coefficientMaxima, int chosen = 0);
+int dec_enum_check_rows(BnbContext *ctx, BbLpData *lp, const double *rowRhs,
+                        const int *integerLower, const int *integerUpper, double tol, int flag,
+                        int *tightestRow);
+// Free columns of the enumeration: 1 when every one can be determined from the rows
+// once the enumerated columns are fixed (*count of them in list, determination order),
+// else 0.  rowCount holds m ints, list n.
+int dec_enum_collect_free(BnbContext *ctx, int *count, int *list, int *rowCount);
+// Gives every listed free column its objective-best value allowed by its rows; 1 on
+// success.  The activities of the context's row record are as on entry on return.
+int dec_enum_complete_free(BnbContext *ctx, double *x, double *objective, const double *rowRhs,
+                           const int *currentLower, const int *currentUpper, const int *list,
+                           int count, double *rowValues, int *rowValuesComputed);
