@@ -197,3 +197,81 @@ TEST(DecompEnum, TimeLimitRestoresTheActivities) {
   EXPECT_EQ(r.found, 0);
   before.expect_same(t.ctx->lpdata);
 }
+
+// Free columns: a chain of equalities is determined in chain order, the singleton last,
+// and the enumeration completes them at every leaf; two columns sharing an inequality
+// and nothing else are refused.
+TEST(DecompEnumFree, ChainOfEqualitiesAndRefusal) {
+  {
+    // Columns b (binary), ya, yb, yc: b + yb = 1, yb + ya = 2, ya + yc <= 4, min b - yc.
+    MipWork t;
+    ASSERT_TRUE(prepare(t,
+                        miptest::rows({{1, 0, 1, 0}, {0, 1, 1, 0}, {0, 1, 0, 1}}, "EEL", {1, 2, 4}, {1, 0, 0, -1},
+                                      {0, -10, -10, -10}, {1, 10, 10, 10}),
+                        "ICCC"));
+    std::vector<int> list(4), rowCount(3);
+    int count = -1;
+    ASSERT_EQ(dec_enum_collect_free(t.ctx, &count, list.data(), rowCount.data()), 1);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(list[0], 2);
+    EXPECT_EQ(list[1], 1);
+    EXPECT_EQ(list[2], 3);
+    const Activities before(t.ctx->lpdata);
+    const EnumRun r = run_local(t.ctx);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.found, 1);
+    EXPECT_EQ(r.exhausted, 1);
+    EXPECT_NEAR(r.obj, -3.0, 1e-9);
+    EXPECT_NEAR(r.x[0], 0.0, 1e-9);
+    EXPECT_NEAR(r.x[1], 1.0, 1e-9);
+    EXPECT_NEAR(r.x[2], 1.0, 1e-9);
+    EXPECT_NEAR(r.x[3], 3.0, 1e-9);
+    before.expect_same(t.ctx->lpdata);
+  }
+  {
+    // y1 + y2 <= 3 and y1 - y2 >= -5 with no equality: neither can be determined.
+    MipWork t;
+    ASSERT_TRUE(prepare(t, miptest::rows({{1, 1, 1}, {0, 1, -1}}, "LG", {3, -5}, {1, -1, -1}, {0, 0, 0}, {1, 4, 4}),
+                        "ICC"));
+    std::vector<int> list(3), rowCount(2);
+    int count = -1;
+    EXPECT_EQ(dec_enum_collect_free(t.ctx, &count, list.data(), rowCount.data()), 0);
+    EXPECT_EQ(count, 0);
+    const EnumRun r = run_local(t.ctx);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.found, 0);
+  }
+}
+
+// An integer free column whose rows allow [lo, hi]: with lo = -2.3 and hi = -1.5 and a
+// cost preferring small values it takes -2; with lo = -1.9 no integer fits.
+TEST(DecompEnumFree, IntegerColumnBetweenRowLimits) {
+  struct Case {
+    double loRhs;  // 10 z >= loRhs
+    int ok;
+    double value;
+  } cases[] = {{-23.0, 1, -2.0}, {-19.0, 0, 0.0}};
+  for (const Case &k : cases) {
+    MipWork t;
+    ASSERT_TRUE(prepare(t, miptest::rows({{10, 0}, {10, 0}, {0, 1}}, "GLL", {k.loRhs, -15, 1}, {1, 1}, {-5, 0},
+                                         {5, 1}),
+                        "II"));
+    std::vector<int> list(2), rowCount(3);
+    int count = -1;
+    ASSERT_EQ(dec_enum_collect_free(t.ctx, &count, list.data(), rowCount.data()), 1);
+    ASSERT_EQ(count, 1);
+    const Activities before(t.ctx->lpdata);
+    std::vector<double> x(2, 0.0);
+    double obj = 0.5;
+    int computed = -1;
+    const int ok = dec_enum_complete_free(t.ctx, x.data(), &obj, t.ctx->work_model->padB, nullptr, nullptr,
+                                          list.data(), count, nullptr, &computed);
+    EXPECT_EQ(ok, k.ok) << k.loRhs;
+    EXPECT_EQ(computed, 0);
+    if (k.ok) {
+      EXPECT_EQ(x[0], k.value);
+      EXPECT_NEAR(obj, 0.5 + k.value, 1e-12);
+    }
+    before.expect_same(t.ctx->lpdata);
+  }
+}
