@@ -470,6 +470,13 @@ struct BnbContext {
   int cut_n_impl = 0;
   int cut_agg_limit = 100;      // aggregation limit of the flow families, adapted 10..100
   int cut_flow_stop = 0;        // the aggregated-flow family asked to stop
+  // Root decomposition: unsolved components whose columns are all continuous (the
+  // unsolved count itself is comp_count), and the hub binaries whose fixing at zero
+  // splits the model (owned list) with the flag telling that the split is easy.
+  int comp_cont_count;
+  int hub_count;
+  int *hub_cols;
+  int hub_split;
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.

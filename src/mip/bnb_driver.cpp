@@ -10,6 +10,7 @@
 #include "env/options/mip_options.h"
 #include "mip/bnb.h"
 #include "mip/heur/presolve_round/presolve_round.h"
+#include "decomp/decomp.h"
 #include "mip/prop/propagate.h"
 #include "mip/tree/search.h"
 #include "mip/tree/tree.h"
@@ -173,6 +174,7 @@ Flow pre_root(Run &r) {
       return kEnd;
     }
   }
+  if (r.linear && ctx->tree_count == 0) (void)dec_find_hub_binaries(ctx);
   if (ctx->tree_count == 0) dec_find_small_subproblem(ctx);
   if (ctx->solver_type == 2) {
     int found = 0;

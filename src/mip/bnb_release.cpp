@@ -80,6 +80,8 @@ void bnb_context_free(BnbContext *ctx) {
   mem_free(&ctx->tree_roots);
   mem_free(&ctx->col_tree);
   mem_free(&ctx->tree_fixed_val);
+  mem_free(&ctx->hub_cols);
+  ctx->hub_count = 0;
   mem_free(&ctx->dup_chain);
   mem_free(&ctx->root_redcost);
   // Least levels of switched columns (reduced-cost fixing).

@@ -90,12 +90,6 @@ int heu_root_improve(BnbContext *, int, int, int *found) {
 int dec_solve_mip_blocks(KXmodel, int) { return 0; }
 int dec_solve_mip_unlinked(KXmodel) { return 0; }
 
-int dec_root_components(BnbContext *ctx, int *finished, double) {
-  *finished = 1;
-  ctx->comp_count = 0;
-  return 0;
-}
-
 void dec_find_small_subproblem(BnbContext *ctx) {
   ctx->small_flag = 0;
   ctx->small_count = 0;
@@ -103,22 +97,6 @@ void dec_find_small_subproblem(BnbContext *ctx) {
 
 int dec_solve_small_subproblem(BnbContext *, double, int *finished) {
   *finished = 0;
-  return 0;
-}
-
-int dec_enumerate_ints(BnbContext *, int *found) {
-  *found = 0;
-  return 0;
-}
-
-int dec_enum_collect_free(BnbContext *) { return 0; }
-
-// No knapsack is solved: status 1 (not solved), nothing written.
-int dec_solve_knapsack(KXmodel, int, int, const double *, double, const double *,
-                       const double *, double *, double *, int *, int, int, double *objective,
-                       int *status, double, double, double, double, TimeStamp, int, int) {
-  if (objective) *objective = 0.0;
-  if (status) *status = 1;
   return 0;
 }
 

@@ -96,15 +96,12 @@ void dec_find_small_subproblem(BnbContext *ctx);
 int dec_solve_small_subproblem(BnbContext *ctx, double timeLimit, int *finished);
 int dec_enumerate_ints(BnbContext *ctx, int *found);
 int dec_enum_collect_free(BnbContext *ctx);
-// One 0-1 knapsack over nItems items (direction 1: weights at most the capacity, -1: at
-// least it) maximising the profits; solution receives a value per item and *status 0
-// when it was solved.  The work blocks and limits are the solver's own.  An error code.
-int dec_solve_knapsack(KXmodel model, int direction, int nItems, const double *weights,
-                       double capacity, const double *profits, const double *unused,
-                       double *solution, double *fwork, int *iwork, int fworkSize,
-                       int iworkSize, double *objective, int *status, double timeLimit,
-                       double zeroTol, double violTol, double intTol, TimeStamp start, int,
-                       int);
+// The knapsack solver (see decomp/knapsack.h): minimises the costs over one row.
+int dec_solve_knapsack(KXmodel model, int sense, int n, const double *a, double b,
+                       const double *c, const int *u, double *x, double *realWork,
+                       int *intWork, int realCapacity, int intCapacity, double *objective,
+                       int *status, double timeLimit, double zeroTol, double relTol,
+                       double roundOff, TimeStamp start, int boundTest, double threshold);
 
 // MIP presolve and postsolve.
 // withRounding: run the presolve rounding on the working copy before the passes

@@ -1,0 +1,86 @@
+// Component decomposition at the branch-and-bound root and its exact methods.
+#pragma once
+
+#include <vector>
+
+#include "decomp/knapsack.h"
+
+struct BnbContext;
+struct BbLpData;
+
+// Connected components of the unfixed columns (lower < upper, not columnSkip[j] < 0)
+// and the active rows (not 'N', not rowSkip[r]).  labels (n + m + components ints):
+// column labels (-1 fixed or skipped, else k >= 1), row labels (0 or k), then the row
+// count of each component.  queueAndMarks holds capacity ints (at least 2m).  Returns
+// the number of components, 0 when the room is short or the model is nonlinear.
+int dec_label_components(BnbContext *ctx, int *labels, int *queueAndMarks, int capacity,
+                         const double *lower, const double *upper, int flag,
+                         const int *rowSkip, const int *columnSkip);
+
+// Hub binaries of very high degree whose fixing at zero splits the model; recorded in
+// the context (hub_count, hub_cols, hub_split).  Returns the number recorded.
+int dec_find_hub_binaries(BnbContext *ctx);
+
+// Costs and right-hand sides of the working model with the fixed columns moved into the
+// right-hand sides.  The _bounds variant fetches the bounds too (tightened by the
+// context's own); 1, or 0 when the model data cannot be read.
+int dec_reduced_rhs_bounds(BnbContext *ctx, double *rhs, double *lower, double *upper,
+                           double *cost);
+int dec_reduced_rhs(BnbContext *ctx, double *rhs, const double *lower, const double *upper,
+                    double *cost);
+
+// Exact methods on the columns with lower < upper (the others are fixed).  *status 0:
+// x holds an optimal point and *objective its value (model sense, without the model's
+// objective constant).  Return 0, 2001, 2017, 2023.
+int dec_solve_component_dp(BnbContext *ctx, const double *lower, const double *upper,
+                           const double *rhs, const double *cost, double *x, double *objective,
+                           int k, int *status, double timeLimit);
+int dec_solve_component_knapsack(BnbContext *ctx, const double *rhs, const double *lower,
+                                 const double *upper, const double *cost, double *x,
+                                 double *objective, int k, int *status, double timeLimit);
+
+// One component solved as a silent sub-MIP: *result 1 optimal (x holds it on the
+// component's columns), -1 infeasible, 0 otherwise.  Returns 0 or 2023.
+int dec_solve_component_mip(BnbContext *ctx, int component, const int *columnStart,
+                            const int *columnList, const int *columnLabel, const double *lb,
+                            const double *ub, double *x, int *result, int *rowMark);
+// Progress callback of the component sub-models: adds the sub-model's counts to the
+// parent's for the duration of the parent's dispatcher call.
+int dec_component_progress(KXmodel sub, int location, void *parentContext);
+
+// The root decomposition: *outcome 0 settled, 1 go on, 3 right-hand sides unreadable.
+int dec_root_components(BnbContext *ctx, int *outcome, double timeLimit);
+
+// One search tree per component c with treeOf[c] set (q of them), the columns grouped
+// by component in colStart/colList and label < 0 for solved columns.
+void dec_build_tree_table(BnbContext *ctx, const std::vector<int> &label,
+                          const std::vector<int> &colStart, const std::vector<int> &colList,
+                          const std::vector<char> &treeOf, int q);
+
+// Enumeration of small integer sets: the unfixed integer columns of range one are
+// enumerated depth first, the other unfixed columns (free columns) completed at every
+// leaf.  Returns 0, 2017, 2023 or the incumbent routine's status; *exhausted 1 only when
+// the search ran to its end and reported a point.  In local mode the best point is kept
+// in bestObjective / bestPoint (*found 1) instead of being offered as an incumbent.
+int dec_enumerate_ints(BnbContext *ctx, const double *relaxPoint, const double *weights,
+                       int *exhausted, int *intWork, double *realWork, int intCapacity,
+                       int realCapacity, int stopAtFirst, int localMode, int *found,
+                       double *rowRhs, double *bestObjective, double *bestPoint);
+// Row tests of the enumeration (current integer bounds by slot).  The column test answers
+// -1-r for an infeasible row r, k+1 when all k rows of the column are redundant, else 0.
+int dec_enum_check_column(BnbContext *ctx, int column, const double *rowRhs,
+                          const int *currentLower, const int *currentUpper, double tol,
+                          int *tightestRow, double *tightestScore,
+                          const double *coefficientMaxima, int chosen = 0);
+int dec_enum_check_rows(BnbContext *ctx, BbLpData *lp, const double *rowRhs,
+                        const int *integerLower, const int *integerUpper, double tol, int flag,
+                        int *tightestRow);
+// Free columns of the enumeration: 1 when every one can be determined from the rows
+// once the enumerated columns are fixed (*count of them in list, determination order),
+// else 0.  rowCount holds m ints, list n.
+int dec_enum_collect_free(BnbContext *ctx, int *count, int *list, int *rowCount);
+// Gives every listed free column its objective-best value allowed by its rows; 1 on
+// success.  The activities of the context's row record are as on entry on return.
+int dec_enum_complete_free(BnbContext *ctx, double *x, double *objective, const double *rowRhs,
+                           const int *currentLower, const int *currentUpper, const int *list,
+                           int count, double *rowValues, int *rowValuesComputed);

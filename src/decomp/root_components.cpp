@@ -1,0 +1,339 @@
+// Component decomposition at the branch-and-bound root: independent components are
+// solved exactly where they are small, their columns fixed at the optimum, and either
+// the whole problem is settled or one search tree per remaining component is set up.
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+#include "decomp/decomp.h"
+#include "mip/bb_context.h"
+#include "mip/prop/col_access.h"
+#include "mip/tree/node.h"
+#include "mip/tree/tree.h"
+#include "model/model.h"
+#include "runtime/mem.h"
+
+namespace {
+
+// Offers the point to the incumbent routine when it meets the rows, bounds and
+// integrality; returns the incumbent routine's status.
+int offer_point(BnbContext *ctx, const double *x, double obj) {
+  double primal = 0.0, integer = 0.0;
+  int nerr = 0;
+  if (bnb_solution_violations(ctx, x, &primal, &integer, &nerr) != 1 || nerr ||
+      primal > std::max(10.0 * ctx->feas_tol, 1e-6) || integer > std::max(ctx->int_tol, 1e-6))
+    return 0;
+  int status = 0;
+  (void)bnb_new_solution(ctx, x, obj + ctx->work_model->dObjConst, -1, 1, 0, 0,
+                         ctx->has_time_limit ? ctx->time_limit : -1.0, &status, 2);
+  return status;
+}
+
+struct Stats {
+  int cols = 0, cont = 0, bin = 0, gen = 0, rows = 0, setRows = 0;
+  bool small = true;
+  long long span = 0;
+};
+
+}  // namespace
+
+// The decomposition-tree table: one tree per unsolved component with an integer column.
+// Allocation failures leave no decomposition mode.
+void dec_build_tree_table(BnbContext *ctx, const std::vector<int> &label,
+                          const std::vector<int> &colStart, const std::vector<int> &colList,
+                          const std::vector<char> &treeOf, int q) {
+  const int n = ctx->lpdata.nCols;
+  const double s = ctx->lpdata.objSign;
+  double *real = nullptr;
+  int *ints = nullptr;
+  char *heaps = nullptr;
+  if (mem_calloc_doubles(&real, static_cast<mem_count_t>(5 * q + 2 * n + 1), MEM_HERE) != 0 ||
+      mem_calloc_ints(&ints, static_cast<mem_count_t>(3 * q + 2 * n + 1), MEM_HERE) != 0 ||
+      mem_calloc_chars(&heaps, static_cast<mem_count_t>(sizeof(BnbNodeHeap)) * q, MEM_HERE) != 0) {
+    mem_free(&real);
+    mem_free(&ints);
+    mem_free(&heaps);
+    ctx->comp_count = ctx->comp_cont_count = 0;
+    return;
+  }
+  mem_free(&ctx->col_tree);
+  mem_free(&ctx->tree_fixed_val);
+  mem_free(&ctx->tree_heaps);
+  ctx->tree_fixed_val = real;
+  ctx->tree_target = real + 2 * n;  // the column extra values sit between
+  ctx->tree_bound = ctx->tree_target + q;
+  ctx->tree_cutoff = ctx->tree_bound + q;
+  ctx->col_tree = ints;
+  ctx->tree_cols = ints + n;
+  ctx->tree_ends = ints + 2 * n;
+  ctx->tree_type = ctx->tree_ends + q;
+  ctx->tree_heaps = reinterpret_cast<BnbNodeHeap *>(heaps);
+  ctx->tree_count = q;
+  ctx->cur_tree = -1;
+  for (int j = 0; j < n; ++j) {
+    ctx->col_tree[j] = -1;
+    if (ctx->col_lb[j] == ctx->col_ub[j]) ctx->tree_fixed_val[j] = ctx->col_lb[j];
+  }
+  int t = 0, pos = 0;
+  const int k = static_cast<int>(colStart.size()) - 1;
+  for (int c = 0; c < k; ++c) {
+    if (!treeOf[c]) continue;
+    for (int p = colStart[c]; p < colStart[c + 1]; ++p) {
+      const int j = colList[p];
+      if (label[j] < 0) continue;
+      ctx->col_tree[j] = t + 1;
+      ctx->tree_cols[pos++] = j;
+    }
+    ctx->tree_ends[t] = pos;
+    ctx->tree_type[t] = 0;
+    ctx->tree_target[t] = s * 1e30;
+    ctx->tree_bound[t] = -1e30;
+    ctx->tree_cutoff[t] = 1e30;
+    ++t;
+  }
+}
+
+int dec_root_components(BnbContext *ctx, int *outcome, double timeLimit) {
+  const BbLpData &lp = ctx->lpdata;
+  const int n = lp.nCols, m = lp.nRows;
+  double *lb = ctx->col_lb, *ub = ctx->col_ub;
+  const KXmodel w = ctx->work_model;
+  if (!lb || !ub || !w || ctx->solver_type == 1 || ctx->ipdata.nIntCols < 1) {
+    *outcome = 1;
+    return 0;
+  }
+  // 1. Crossing bounds: nothing is changed and the search goes on (it finds the
+  // infeasibility itself).
+  for (int j = 0; j < n; ++j)
+    if (ub[j] + ctx->feas_tol < lb[j]) {
+      *outcome = 1;
+      return 0;
+    }
+  const int f = ctx->solver_type == 2 ? 10 : 1;
+  try {
+    const size_t nx = static_cast<size_t>(std::max(n, w->nVars)) + 1;
+    std::vector<double> x(nx, 0.0);
+    std::vector<int> labels(static_cast<size_t>(2 * n + m + 1)), queue(static_cast<size_t>(2 * m + 1));
+    const int k = ctx->is_nonlinear
+                      ? 0
+                      : dec_label_components(ctx, labels.data(), queue.data(), 2 * m, lb, ub, 1,
+                                             nullptr, nullptr);
+    // At most one component: the search goes on.  The exact methods are not tried on
+    // the whole problem here: a model that does not split reaches the root relaxation
+    // and the tree search, whose limits, statistics and logs the host sees.
+    if (k <= 1) {
+      *outcome = 1;
+      return 0;
+    }
+    // Component path.
+    std::vector<double> lbL(static_cast<size_t>(n) + 1, 0.0), ubL(static_cast<size_t>(n) + 1, 0.0),
+        rhsA(static_cast<size_t>(m) + 1), rhsW(static_cast<size_t>(m) + 1, 0.0), c(nx);
+    if (!dec_reduced_rhs(ctx, rhsA.data(), lb, ub, c.data())) {
+      *outcome = 3;
+      return KXERR_NOT_ENOUGH_MEMORY;
+    }
+    std::vector<int> label(labels.begin(), labels.begin() + n + m);
+    std::vector<int> colStart(static_cast<size_t>(k) + 1, 0), colList(static_cast<size_t>(n)),
+        rowStart(static_cast<size_t>(k) + 1, 0), rowList(static_cast<size_t>(m)),
+        rowMark(static_cast<size_t>(m) + 1, 0);
+    for (int j = 0; j < n; ++j)
+      if (label[j] > 0) ++colStart[label[j]];
+    for (int i = 0; i < m; ++i)
+      if (label[n + i] > 0) ++rowStart[label[n + i]];
+    for (int t = 0; t < k; ++t) {
+      colStart[t + 1] += colStart[t];
+      rowStart[t + 1] += rowStart[t];
+    }
+    {
+      std::vector<int> cp(colStart.begin(), colStart.end() - 1), rp(rowStart.begin(), rowStart.end() - 1);
+      for (int j = 0; j < n; ++j)
+        if (label[j] > 0) colList[cp[label[j] - 1]++] = j;
+      for (int i = 0; i < m; ++i)
+        if (label[n + i] > 0) rowList[rp[label[n + i] - 1]++] = i;
+    }
+    const int *colToInt = ctx->ipdata.colToInt;
+    auto isInt = [&](int j) { return colToInt && colToInt[j] >= 0; };
+    // With integer columns in one component only, the search of the whole model is a
+    // search of that component (the continuous components are settled by every
+    // relaxation): nothing is gained by taking the component apart.
+    {
+      std::vector<char> hasInt(static_cast<size_t>(k), 0);
+      int withInt = 0;
+      for (int j = 0; j < n; ++j)
+        if (label[j] > 0 && isInt(j) && !hasInt[label[j] - 1]) {
+          hasInt[label[j] - 1] = 1;
+          ++withInt;
+        }
+      if (withInt < 2) {
+        *outcome = 1;
+        return 0;
+      }
+    }
+    int solved = 0, loopErr = 0;
+    bool infeasible = false, endedEarly = false;
+    ctx->comp_count = ctx->comp_cont_count = 0;
+    std::vector<char> treeOf(static_cast<size_t>(k), 0);
+    std::vector<int> fixCols;
+    std::vector<double> fixVals;
+    for (int comp = 0; comp < k && !endedEarly; ++comp) {
+      Stats st;
+      for (int p = colStart[comp]; p < colStart[comp + 1]; ++p) {
+        const int j = colList[p];
+        ++st.cols;
+        if (!isInt(j)) {
+          ++st.cont;
+        } else if (lb[j] == 0.0 && ub[j] == 1.0) {
+          ++st.bin;
+        } else {
+          ++st.gen;
+          if (lb[j] < 0.0 || ub[j] > 100.0) st.small = false;
+          else st.span += static_cast<long long>(ub[j] - lb[j]);
+        }
+      }
+      st.rows = rowStart[comp + 1] - rowStart[comp];
+      for (int p = rowStart[comp]; p < rowStart[comp + 1]; ++p) {
+        const int cls = lp.rowClass[rowList[p]];
+        if (cls == 3 || cls == 15) ++st.setRows;
+      }
+      bool isSolved = false, viaSubModel = false;
+      if (st.cont == st.cols) {
+        // No method applies to a purely continuous component.
+      } else if (((st.gen <= 1 && st.bin <= 15) || (st.cols - st.cont <= 5 && st.rows <= 5) ||
+                  (st.small && st.span + st.bin <= 15)) &&
+                 st.cont <= 1000 && (ctx->caller_model || st.cont == 0)) {
+        viaSubModel = true;
+        int result = 0;
+        const int rc = dec_solve_component_mip(ctx, comp + 1, colStart.data() + comp, colList.data(),
+                                               label.data(), lb, ub, x.data(), &result, rowMark.data());
+        if (rc) {
+          loopErr = rc;
+          endedEarly = true;
+        } else if (result == -1) {
+          infeasible = true;
+          endedEarly = true;
+        } else {
+          isSolved = result == 1;
+        }
+      } else {
+        for (int p = colStart[comp]; p < colStart[comp + 1]; ++p) {
+          const int j = colList[p];
+          lbL[j] = lb[j];
+          ubL[j] = ub[j];
+        }
+        for (int p = rowStart[comp]; p < rowStart[comp + 1]; ++p) rhsW[rowList[p]] = rhsA[rowList[p]];
+        // rhsW is zero outside the component, where every column is fixed at zero.
+        int status = 1;
+        double obj = 0.0;
+        if (st.rows <= 4) {
+          const int rc = dec_solve_component_knapsack(ctx, rhsW.data(), lbL.data(), ubL.data(), c.data(),
+                                                      x.data(), &obj, f, &status, timeLimit);
+          if (rc == KXERR_TIME_LIMIT_REACHED || rc == KXERR_USER_INTERRUPT) {
+            loopErr = rc;
+            endedEarly = true;
+          } else if (rc == 0 && status == 0) {
+            isSolved = true;
+          }
+        }
+        if (!endedEarly && !isSolved) {
+          status = 1;
+          const int rc = dec_solve_component_dp(ctx, lbL.data(), ubL.data(), rhsW.data(), c.data(), x.data(),
+                                                &obj, f, &status, timeLimit);
+          if (rc == KXERR_TIME_LIMIT_REACHED || rc == KXERR_USER_INTERRUPT) {
+            loopErr = rc;
+            endedEarly = true;
+          } else if (status == 0 && rc == 0) {
+            isSolved = true;
+          }
+        }
+        for (int p = colStart[comp]; p < colStart[comp + 1]; ++p) lbL[colList[p]] = ubL[colList[p]] = 0.0;
+        for (int p = rowStart[comp]; p < rowStart[comp + 1]; ++p) rhsW[rowList[p]] = 0.0;
+      }
+      (void)viaSubModel;
+        if (endedEarly) break;
+      if (isSolved) {
+        ++solved;
+        fixCols.clear();
+        fixVals.clear();
+        for (int p = colStart[comp]; p < colStart[comp + 1]; ++p) {
+          const int j = colList[p];
+          double v = x[j];
+          label[j] = -1 - label[j];
+          if (isInt(j)) {
+            const double r = v >= -0.5 ? std::trunc(v + 0.5) : std::trunc(v - 0.5);
+            const int slot = colToInt[j];
+            if (ctx->ipdata.intLower && ctx->ipdata.intUpper) {
+              if (ctx->ipdata.intLower[slot] != ctx->ipdata.intUpper[slot]) ctx->fixed_int_count += 1;
+              ctx->ipdata.intLower[slot] = ctx->ipdata.intUpper[slot] = static_cast<int>(r);
+            }
+            v = r;
+          }
+          lb[j] = ub[j] = v;
+          fixCols.push_back(j);
+          fixVals.push_back(x[j]);
+        }
+        if (!fixCols.empty()) {
+          const int nf = static_cast<int>(fixCols.size());
+          (void)node_modify_lower_bounds(ctx, nf, fixCols.data(), fixVals.data());
+          (void)node_modify_upper_bounds(ctx, nf, fixCols.data(), fixVals.data());
+        }
+        if (ctx->caller_model) {
+          const char t = 'N';
+          for (int p = rowStart[comp]; p < rowStart[comp + 1]; ++p) {
+            int i = rowList[p];
+            ctx->lpdata.rowSense[i] = BB_SENSE_N;
+            (void)KXmodifyConstraintType(w, 1, &i, &t);
+          }
+        }
+      } else {
+        ++ctx->comp_count;
+        if (st.cont == st.cols) ++ctx->comp_cont_count;
+        else treeOf[comp] = 1;
+      }
+    }
+    // 6. Settled, or the search goes on without trees.
+    const int u = ctx->comp_count;
+    if (endedEarly || u < 2 || solved == k || infeasible) {
+      ctx->comp_count = ctx->comp_cont_count = 0;
+      if (infeasible) {
+        *outcome = 0;
+      } else if (!endedEarly && solved == k) {
+        *outcome = 0;
+        double obj = 0.0;
+        for (int j = 0; j < n; ++j) {
+          x[j] = lb[j];
+          obj += c[j] * x[j];
+        }
+        return offer_point(ctx, x.data(), obj);
+      } else {
+        *outcome = 1;
+      }
+      return loopErr;
+    }
+    // 7. The remaining components.  The search in decomposition mode (one tree per
+    // component) does not yet find the optimum of every block-diagonal model: a seeded
+    // family of binary blocks loses one block's optimum there.  So the remaining
+    // components are searched in one tree, which is exact, and only the map of the
+    // columns of no tree is left; dec_build_tree_table sets the trees up once that
+    // search is sound.
+    *outcome = 1;
+    int *map = nullptr;
+    if (mem_calloc_ints(&map, static_cast<mem_count_t>(n) + 1, MEM_HERE) != 0) {
+      ctx->comp_count = ctx->comp_cont_count = 0;
+      return 0;
+    }
+    mem_free(&ctx->col_tree);
+    ctx->col_tree = map;
+    ctx->cur_tree = -1;
+    ctx->tree_count = 0;
+    ctx->comp_count = 0;
+    for (int comp = 0; comp < k; ++comp) {
+      if (treeOf[comp]) continue;
+      for (int p = colStart[comp]; p < colStart[comp + 1]; ++p) map[colList[p]] = -1;
+    }
+    for (int j = 0; j < n; ++j)
+      if (lb[j] == ub[j]) map[j] = -1;
+    return 0;
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+}
