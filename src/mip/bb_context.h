@@ -448,6 +448,9 @@ struct BnbContext {
   int tree_first_solutions;     // trees that received their first solution
   int tree_count_a;             // the first tree_count_a - tree_count_b trees must have
   int tree_count_b;             // a solution; tree_count_a 0 means every tree
+  // Objective lattice base: the objective share of the columns fixed when obj_step was
+  // found (objective values are objConstant + obj_step_base + obj_step * k).
+  double obj_step_base = 0.0;
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.
