@@ -231,9 +231,6 @@ TEST(ApiMipPresolveReductions, RandomFamilyMatchesEnumeration) {
     double best = 0.0;
     const bool found = enumerate(f, &best);
     for (int level : {0, -1}) {
-      // The search without presolve misses the optimum of seed 364 (a heuristic: with
-      // KX_IPARAM_MIP_HEULEVEL 0 it finds 11, not 9) and of seed 13912 (1, not -1).
-      if ((seed == 364 || seed == 13912) && level == 0) continue;
       SCOPED_TRACE("seed " + std::to_string(seed) + (level < 0 ? " default level" : " level 0"));
       const Result r = solve_at(f.lp, f.types, level, false);
       ASSERT_EQ(r.rc, 0);
@@ -302,4 +299,37 @@ TEST(ApiMipPresolveReductions, MixedFamilyMatchesLevelZero) {
     ++compared;
   }
   EXPECT_GT(compared, 50);
+}
+
+// Models the search without presolve once got wrong.  13912: max 2x0 - x1 - 2x2 + 2x3
+// with x1 fixed at -1 by the root's dual step, so the objective step 2 came with the
+// base 1 of the fixed column (the cutoff after the incumbent -1 then ruled out the
+// optimum 1).  364: the same lattice cutoff after a heuristic's incumbent.  Both are
+// solved without presolve and at the default level and compared with enumeration.
+TEST(ApiMipPresolveReductions, ObjectiveLatticeCutoffKeepsOptimum) {
+  {
+    const kxtest::DenseLp lp = make(KX_MAX, {2, -1, -2, 2}, {{1, 0, -1, 0}, {0, 2, 3, 0}, {3, 0, -2, -1}},
+                                    {0, 3, 3}, "GGE", {1, -1, -1, -1}, {3, 1, 3, 0});
+    for (int level : {0, -1}) {
+      SCOPED_TRACE(level);
+      const Result r = solve_at(lp, "IIII", level, false);
+      ASSERT_EQ(r.rc, 0);
+      ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+      EXPECT_NEAR(r.obj, 1.0, 1e-9);
+      EXPECT_TRUE(feasible(lp, "IIII", r.x));
+    }
+  }
+  for (uint64_t seed : {364u, 13912u}) {
+    const Family f = random_model(seed);
+    double best = 0.0;
+    ASSERT_TRUE(enumerate(f, &best));
+    for (int level : {0, -1}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + " level " + std::to_string(level));
+      const Result r = solve_at(f.lp, f.types, level, false);
+      ASSERT_EQ(r.rc, 0);
+      ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+      EXPECT_NEAR(r.obj, best, 1e-7);
+      EXPECT_TRUE(feasible(f.lp, f.types, r.x));
+    }
+  }
 }

@@ -477,6 +477,9 @@ struct BnbContext {
   int hub_count;
   int *hub_cols;
   int hub_split;
+  // Objective lattice base: the objective share of the columns fixed when obj_step was
+  // found (objective values are objConstant + obj_step_base + obj_step * k).
+  double obj_step_base = 0.0;
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.

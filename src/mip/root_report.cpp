@@ -62,13 +62,14 @@ void bnb_objective_step(BnbContext *ctx, double sign) {
   const double *c = ctx->work_model->padC;
   const double zt = ctx->zero_tol;
   std::vector<double> mags;
-  double constant = 0.0, vals[2] = {0.0, 0.0}, largest = 0.0;
+  double constant = 0.0, vals[2] = {0.0, 0.0}, largest = 0.0, fixedShare = 0.0;
   int distinct = 0;
   bool twoOk = true;
   for (int j = 0; j < lp.nCols; ++j) {
     const double l = ctx->col_lb[j], u = ctx->col_ub[j], cj = c[j];
     if (l == u) {
       constant += cj * l;
+      fixedShare += cj * l;
       continue;
     }
     if (!(std::fabs(cj) > zt)) continue;
@@ -117,6 +118,7 @@ void bnb_objective_step(BnbContext *ctx, double sign) {
   }
   ctx->root.prevObjStep = ctx->obj_step;
   ctx->obj_step = std::max(g, 0.0);
+  ctx->obj_step_base = fixedShare;
   const double t = std::max(ctx->int_tol, 0.001);
   ctx->obj_improve_min = g >= 100.0 ? std::max(g - t * g, 0.0) : std::max(g - t, 0.0);
 }

@@ -82,8 +82,13 @@ int record_side(BnbContext *ctx, bool lower, int k, int j, int oldInt, int newIn
     *newNodes += 1;
     childMap[k] = c + 1;
     if (nodeIndex == ctx->cur_node) ctx->last_node = c;
+    // The caller may already hold the deduced bound in the integer bounds; applying the
+    // record then reads that bound as the one before the change, and leaving the node
+    // would keep the deduction.  The change node restores the bound it was made from.
+    const int first = pool->nodes[c].chg.old;
     int inf = 0;
     const int rc = node_apply_record(&pool->nodes[c].chg, ctx, 1, 1, &inf);
+    pool->nodes[c].chg.old = first;
     if (rc) return rc;
   }
   *changes += 1;

@@ -46,11 +46,17 @@ void update_cutoff(BnbContext *ctx, double obj, double reported) {
                   w - (std::min(a, std::fabs(reported)) + 1.0) * std::min(ctx->rel_opt_tol, 1e-10)});
   if (step < ctx->min_abs_obj_step) cut = std::max(cut, w - ctx->min_abs_obj_step * 0.9999);
   if (step > 0.0 && ctx->obj_step > 0.0) {
-    const double k = (v - ctx->lpdata.objConstant) / ctx->obj_step;
-    const double k2 = k > 0.0 ? std::trunc(k + 0.5) : std::trunc(k - ctx->int_tol);
-    if (k2 != k)
-      cut = std::min((a * 1e-5 - step) + s * (ctx->lpdata.objConstant + ctx->obj_step * k2),
-                     w - (a + 1.0) * ctx->rel_opt_tol);
+    // Objective values lie on base + obj_step * Z, the base holding the share of the
+    // columns fixed when the step was found.  An incumbent off that lattice (found
+    // outside the fixings) keeps every lattice value better than it: the cutoff is the
+    // best lattice value strictly better than the incumbent (internal sense).
+    const double base = s * (ctx->lpdata.objConstant + ctx->obj_step_base);
+    const double u = (w - base) / ctx->obj_step;
+    const double near = std::nearbyint(u);
+    if (std::fabs(u - near) > 1e-6 * (std::fabs(u) + 1.0)) {
+      const double m = std::floor(u);
+      cut = std::min((a * 1e-5) + base + ctx->obj_step * m, w - (a + 1.0) * ctx->rel_opt_tol);
+    }
   }
 }
 

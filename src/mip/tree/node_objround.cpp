@@ -1,6 +1,7 @@
 // Objective bounds raised onto the grid of values that integral objectives can take:
-// the objective constant plus multiples of the objective lattice period, and the
-// two-generator lattice when the root found one.
+// the objective constant and the share of the columns fixed when the period was
+// found, plus multiples of the objective lattice period, and the two-generator
+// lattice when the root found one.
 #include <algorithm>
 #include <cmath>
 
@@ -37,7 +38,7 @@ double grid_up(double r, double step, double tol) {
 }  // namespace
 
 double node_round_objbound(BnbContext *ctx, double value) {
-  const double s = ctx->lpdata.objSign, off = ctx->lpdata.objConstant * s;
+  const double s = ctx->lpdata.objSign, off = (ctx->lpdata.objConstant + ctx->obj_step_base) * s;
   if (out_of_range(ctx, value, off)) return value;
   const double tol = std::max(1e-4, ctx->int_tol), step = ctx->obj_step;
   double result = value;
@@ -63,7 +64,7 @@ double node_round_to_step(BnbContext *ctx, double value, double step, double off
 }
 
 double node_round_to_step_fine(BnbContext *ctx, double value) {
-  const double off = ctx->lpdata.objConstant * ctx->lpdata.objSign;
+  const double off = (ctx->lpdata.objConstant + ctx->obj_step_base) * ctx->lpdata.objSign;
   const double step = ctx->obj_step;
   if (out_of_range(ctx, value, off) || !(ctx->obj_improve_min > 0.0) || !usable_step(step))
     return value;
