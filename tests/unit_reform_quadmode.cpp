@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "api_instruct_support.h"
+#include "reform_test_support.h"
 #include "kavor.h"
 #include "model/model.h"
 #include "nlp/loader/records.h"
@@ -26,28 +27,7 @@ using kxinst::InstModel;
 
 namespace {
 
-struct Env {
-  KXenv env = nullptr;
-  std::vector<KXmodel> models;
-  Env() {
-    int err = 0;
-    env = KXcreateEnv(&err);
-  }
-  ~Env() {
-    for (KXmodel &m : models)
-      if (m) KXdeleteModel(&m);
-    KXdeleteEnv(&env);
-  }
-  KXmodel load(InstModel &im) {
-    int err = 0;
-    KXmodel m = KXcreateModel(env, &err);
-    models.push_back(m);
-    // The code is kept in the model's own blocks, as derived models keep it.
-    EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
-    EXPECT_EQ(im.load(m), 0);
-    return m;
-  }
-};
+using kxreform::Env;
 
 std::vector<int> words(const CodeBlock *b, int i) {
   return std::vector<int>(b->paiCode + b->paiBegin[i], b->paiCode + b->paiEnd[i]);
