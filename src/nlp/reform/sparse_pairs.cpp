@@ -1,7 +1,6 @@
 // Pair lists, pattern transposes and connected components.  Every compression and
-// transpose counts the entries of each output row in starts[r + 1], turns the counts into
-// offsets, places each entry at its row's offset and advances it, then shifts the starts
-// back one place, so that entries keep the order in which the input is read.
+// transpose counts the entries of each output row, so that entries keep the order in
+// which the input is read (see count_transpose.h).
 #include "nlp/reform/sparse_pairs.h"
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "kavor.h"
+#include "nlp/reform/count_transpose.h"
 
 namespace {
 
@@ -42,16 +42,12 @@ int lin_sparse_transpose_pattern(int nOut, int nIn, const int *starts, const int
   std::memset(outStarts, 0, sizeof(int) * (static_cast<size_t>(nOut) + 1));
   if (starts[nIn] == 0) return 0;
   if (!indices || !outIndices) return KXERR_ILLEGAL_NULL_POINTER;
-  for (int i = 0; i < nIn; ++i)
-    for (int k = starts[i]; k < starts[i + 1]; ++k) ++outStarts[indices[k] + 1];
-  for (int r = 0; r < nOut; ++r) outStarts[r + 1] += outStarts[r];
-  for (int i = 0; i < nIn; ++i)
-    for (int k = starts[i]; k < starts[i + 1]; ++k) {
-      const int at = outStarts[indices[k]]++;
-      outIndices[at] = i;
-      if (outSecond) outSecond[at] = i;
-    }
-  shift_starts(outStarts, nOut);
+  lin_count_transpose(
+      nOut, nIn, [starts](int i) { return std::make_pair(starts[i], starts[i + 1]); }, indices,
+      outStarts, [outIndices, outSecond](int at, int i, int) {
+        outIndices[at] = i;
+        if (outSecond) outSecond[at] = i;
+      });
   return 0;
 }
 
@@ -64,16 +60,13 @@ int lin_sparse_transpose_beglen_pos(int nOut, int nIn, const int *starts, const 
   for (int j = 0; j < nIn; ++j) total += lengths[j];
   if (total == 0) return 0;
   if (!indices || !outIndices) return KXERR_ILLEGAL_NULL_POINTER;
-  for (int j = 0; j < nIn; ++j)
-    for (int k = starts[j]; k < starts[j] + lengths[j]; ++k) ++outStarts[indices[k] + 1];
-  for (int r = 0; r < nOut; ++r) outStarts[r + 1] += outStarts[r];
-  for (int j = 0; j < nIn; ++j)
-    for (int k = starts[j]; k < starts[j] + lengths[j]; ++k) {
-      const int at = outStarts[indices[k]]++;
-      outIndices[at] = j;
-      if (outPos) outPos[at] = k;
-    }
-  shift_starts(outStarts, nOut);
+  lin_count_transpose(
+      nOut, nIn,
+      [starts, lengths](int j) { return std::make_pair(starts[j], starts[j] + lengths[j]); },
+      indices, outStarts, [outIndices, outPos](int at, int j, int k) {
+        outIndices[at] = j;
+        if (outPos) outPos[at] = k;
+      });
   return 0;
 }
 
