@@ -202,29 +202,14 @@ void heu_solve_submip(BnbContext *ctx, double *point, double minTime, double max
     relaxed = node_relax_equalities(ctx) != 0;
 
     // The nested search on the working model as it stands.
-    SubMipSettings set{};
+    SubMipSettings set = heu_nested_settings(ctx, cut.code, cut.value);
     set.limits_mode = ctx->heu_mode == 2 ? 2 : 0;
-    set.heuristic_kind = heu_pump_mode(ctx);
-    set.iter_limit = set.iter_limit_sim = set.iter_limit_nlp = set.iter_limit_ipm = -1.0;
-    set.branch_limit = -1;
     set.time_limit = T + 2.0;
     set.time_limit_orig = maxTime;
-    set.print_level = ctx->print_level > 0 ? 1 : ctx->print_level;
-    set.use_cutoff = cut.code;
-    set.cutoff_value = cut.value;
-    set.incumbent_cap = ctx->incumbent_val;
-    set.parent_open_nodes = ctx->open_nodes + ctx->parent_open_nodes;
-    set.submip_mode = 1;
-    set.nodesel_switch = 1;
-    set.mip_callback = nullptr;
-    set.submip_limit = 10000;
-    set.submip_tag = ctx->submip_tag;
     set.aopt_time_limit = ms->dTimeToStop;
     set.gap_time_limit = pairTime;
     set.aopt_aux = pairGap;
     set.presolve_level = L;
-    set.incumbent_mode = ctx->parent_gap_ref;
-    set.parent_incumbent = ctx->parent_incumbent;
     int parentLimit = -1;
     if (set.limits_mode == 2) {
       work_limits(ctx, &set, &parentLimit);

@@ -131,6 +131,26 @@ int heu_pump_mode(const BnbContext *ctx) {
   return (ctx->cut_node_depth == 0 || fp == 4 || fp == 5) ? fp : 0;
 }
 
+SubMipSettings heu_nested_settings(const BnbContext *ctx, int cutoffCode, double cutoffValue) {
+  SubMipSettings set{};
+  set.heuristic_kind = heu_pump_mode(ctx);
+  set.iter_limit = set.iter_limit_sim = set.iter_limit_nlp = set.iter_limit_ipm = -1.0;
+  set.branch_limit = -1;
+  set.print_level = ctx->print_level > 0 ? 1 : ctx->print_level;
+  set.use_cutoff = cutoffCode;
+  set.cutoff_value = cutoffValue;
+  set.incumbent_cap = ctx->incumbent_val;
+  set.parent_open_nodes = ctx->open_nodes + ctx->parent_open_nodes;
+  set.submip_mode = 1;
+  set.nodesel_switch = 1;
+  set.mip_callback = nullptr;
+  set.submip_limit = 10000;
+  set.submip_tag = ctx->submip_tag;
+  set.incumbent_mode = ctx->parent_gap_ref;
+  set.parent_incumbent = ctx->parent_incumbent;
+  return set;
+}
+
 int heu_call_submip(BnbContext *ctx, SubMipSettings *set, double *bound, int *incomplete,
                     int *presolved, void *cbData) {
   int aux[2] = {ctx->incumbentTimeSet, ctx->incumbentShift};

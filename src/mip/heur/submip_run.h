@@ -68,6 +68,12 @@ double heu_bound_for_child(const BnbContext *ctx);
 double heu_refresh_gap(BnbContext *ctx);
 // Pump mode of a nested search.
 int heu_pump_mode(const BnbContext *ctx);
+// The settings every nested search of the tree heuristics shares: the pump mode, no
+// iteration or branch limits, the parent's print level capped at 1, the given cutoff,
+// the parent's incumbent, open nodes, tag and gap reference, node selection switched
+// and at most 10000 nested sub-MIPs.  The caller adds its time limits, presolve level
+// and approximate-optimality limits.
+SubMipSettings heu_nested_settings(const BnbContext *ctx, int cutoffCode, double cutoffValue);
 // Calls the sub-MIP solve with the context's counters.
 int heu_call_submip(BnbContext *ctx, SubMipSettings *set, double *bound, int *incomplete,
                     int *presolved, void *cbData);
