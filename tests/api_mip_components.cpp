@@ -30,38 +30,6 @@ kxtest::DenseLp two_blocks() {
   return lp;
 }
 
-// Brute force over the integer box of a small model (all columns integer).
-double brute_force(const kxtest::DenseLp &lp, bool *feasible) {
-  const int n = lp.cols();
-  std::vector<int> x(n);
-  for (int j = 0; j < n; ++j) x[j] = static_cast<int>(lp.l[j]);
-  const double s = lp.sense == KX_MAX ? -1.0 : 1.0;
-  double best = INFINITY;
-  *feasible = false;
-  for (;;) {
-    bool ok = true;
-    for (int i = 0; i < lp.rows() && ok; ++i) {
-      double act = 0.0;
-      for (int j = 0; j < n; ++j) act += lp.a[i][j] * x[j];
-      const char t = lp.types[i];
-      ok = t == 'L' ? act <= lp.b[i] + 1e-9 : t == 'G' ? act >= lp.b[i] - 1e-9 : std::fabs(act - lp.b[i]) <= 1e-9;
-    }
-    if (ok) {
-      double obj = 0.0;
-      for (int j = 0; j < n; ++j) obj += lp.c[j] * x[j];
-      if (s * obj < best) best = s * obj;
-      *feasible = true;
-    }
-    int k = 0;
-    while (k < n && x[k] == static_cast<int>(lp.u[k])) {
-      x[k] = static_cast<int>(lp.l[k]);
-      ++k;
-    }
-    if (k == n) break;
-    ++x[k];
-  }
-  return s * best;
-}
 
 int stop_always(KXmodel, int, void *) { return 1; }
 
@@ -175,7 +143,7 @@ TEST(ApiMipComponents, BlockDiagonalFamilyMatchesBruteForce) {
     int c0 = 0, r0 = 0;
     for (const auto &p : parts) {
       bool feas = false;
-      total += brute_force(p, &feas);
+      total += kxtest::brute_force_int(p, &feas);
       allFeasible = allFeasible && feas;
       for (int j = 0; j < p.cols(); ++j) {
         lp.c.push_back(p.c[j]);
@@ -236,7 +204,7 @@ TEST(ApiMipComponents, SmallIntegerFamilyMatchesBruteForce) {
       lp.a.push_back(row);
     }
     bool feas = false;
-    const double ref = brute_force(lp, &feas);
+    const double ref = kxtest::brute_force_int(lp, &feas);
     EnvModel em;
     ASSERT_EQ(load_mip(em.model, lp, types), 0);
     const Result r = solve(em.model);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,41 @@ struct DenseLp {
   int rows() const { return static_cast<int>(b.size()); }
   int cols() const { return static_cast<int>(c.size()); }
 };
+
+// The optimum of a small model whose columns are all integer, by trying every point of
+// its box; *feasible false (and the result infinite) when no point satisfies the rows.
+inline double brute_force_int(const DenseLp &lp, bool *feasible) {
+  const int n = lp.cols();
+  std::vector<int> x(n);
+  for (int j = 0; j < n; ++j) x[j] = static_cast<int>(lp.l[j]);
+  const double s = lp.sense == KX_MAX ? -1.0 : 1.0;
+  double best = INFINITY;
+  *feasible = false;
+  for (;;) {
+    bool ok = true;
+    for (int i = 0; i < lp.rows() && ok; ++i) {
+      double act = 0.0;
+      for (int j = 0; j < n; ++j) act += lp.a[i][j] * x[j];
+      const char t = lp.types[i];
+      ok = t == 'N' || (t == 'L' ? act <= lp.b[i] + 1e-9 : t == 'G' ? act >= lp.b[i] - 1e-9
+                                                                  : std::fabs(act - lp.b[i]) <= 1e-9);
+    }
+    if (ok) {
+      double obj = lp.objConst;
+      for (int j = 0; j < n; ++j) obj += lp.c[j] * x[j];
+      best = std::min(best, s * obj);
+      *feasible = true;
+    }
+    int k = 0;
+    while (k < n && x[k] == static_cast<int>(lp.u[k])) {
+      x[k] = static_cast<int>(lp.l[k]);
+      ++k;
+    }
+    if (k == n) break;
+    ++x[k];
+  }
+  return s * best;
+}
 
 // Loads lp through KXloadLPData, the nonzeros of a column by ascending row.
 inline int load(KXmodel model, const DenseLp &lp) {

@@ -37,35 +37,6 @@ DpRun run_dp(const kxtest::DenseLp &lp, const std::string &types, const std::vec
   return r;
 }
 
-double brute(const kxtest::DenseLp &lp, bool *feasible) {
-  const int n = lp.cols();
-  std::vector<int> x(n, 0);
-  const double s = lp.sense == KX_MAX ? -1.0 : 1.0;
-  double best = INFINITY;
-  *feasible = false;
-  for (;;) {
-    bool ok = true;
-    for (int i = 0; i < lp.rows() && ok; ++i) {
-      double act = 0.0;
-      for (int j = 0; j < n; ++j) act += lp.a[i][j] * x[j];
-      const char t = lp.types[i];
-      ok = t == 'N' || (t == 'L' ? act <= lp.b[i] + 1e-9 : t == 'G' ? act >= lp.b[i] - 1e-9
-                                                                  : std::fabs(act - lp.b[i]) <= 1e-9);
-    }
-    if (ok) {
-      double obj = 0.0;
-      for (int j = 0; j < n; ++j) obj += lp.c[j] * x[j];
-      best = std::min(best, s * obj);
-      *feasible = true;
-    }
-    int k = 0;
-    while (k < n && x[k] == static_cast<int>(lp.u[k])) x[k++] = 0;
-    if (k == n) break;
-    ++x[k];
-  }
-  return s * best;
-}
-
 }  // namespace
 
 TEST(DecompDp, SmallIntegerModelsMatchBruteForce) {
@@ -93,7 +64,7 @@ TEST(DecompDp, SmallIntegerModelsMatchBruteForce) {
       lp.a.push_back(row);
     }
     bool feas = false;
-    const double ref = brute(lp, &feas);
+    const double ref = kxtest::brute_force_int(lp, &feas);
     const DpRun r = run_dp(lp, std::string(n, 'I'));
     ASSERT_EQ(r.rc, 0) << trial;
     if (!feas) {

@@ -60,39 +60,6 @@ EnumRun run_local(BnbContext *ctx, int stopAtFirst = 0) {
   return r;
 }
 
-// Brute force over the box of integer columns (all columns integer).
-double brute(const kxtest::DenseLp &lp, bool *feasible) {
-  const int n = lp.cols();
-  std::vector<int> x(n);
-  for (int j = 0; j < n; ++j) x[j] = static_cast<int>(lp.l[j]);
-  const double s = lp.sense == KX_MAX ? -1.0 : 1.0;
-  double best = INFINITY;
-  *feasible = false;
-  for (;;) {
-    bool ok = true;
-    for (int i = 0; i < lp.rows() && ok; ++i) {
-      double act = 0.0;
-      for (int j = 0; j < n; ++j) act += lp.a[i][j] * x[j];
-      const char t = lp.types[i];
-      ok = t == 'N' || (t == 'L' ? act <= lp.b[i] + 1e-9 : t == 'G' ? act >= lp.b[i] - 1e-9
-                                                                  : std::fabs(act - lp.b[i]) <= 1e-9);
-    }
-    if (ok) {
-      double obj = lp.objConst;
-      for (int j = 0; j < n; ++j) obj += lp.c[j] * x[j];
-      best = std::min(best, s * obj);
-      *feasible = true;
-    }
-    int k = 0;
-    while (k < n && x[k] == static_cast<int>(lp.u[k])) {
-      x[k] = static_cast<int>(lp.l[k]);
-      ++k;
-    }
-    if (k == n) break;
-    ++x[k];
-  }
-  return s * best;
-}
 
 }  // namespace
 
@@ -128,7 +95,7 @@ TEST(DecompEnum, LocalModeMatchesBruteForce) {
     ASSERT_TRUE(prepare(t, lp, std::string(n, 'I'))) << trial;
     const Activities before(t.ctx->lpdata);
     bool feas = false;
-    const double ref = brute(lp, &feas);
+    const double ref = kxtest::brute_force_int(lp, &feas);
     const EnumRun r = run_local(t.ctx);
     ASSERT_EQ(r.rc, 0) << trial;
     before.expect_same(t.ctx->lpdata);
