@@ -10,7 +10,9 @@
 #include "mip/bb_context.h"
 #include "mip/cut_pool.h"
 #include "mip/cuts/add_cut.h"
+#include "mip/cuts/candidate.h"
 #include "mip/cuts/cut_rounds.h"
+#include "mip/cuts/workspace.h"
 #include "mip/sep/planloc.h"
 #include "mip/tree/node.h"
 #include "model/model.h"
@@ -446,4 +448,68 @@ TEST(UnitMipCutRounds, SlackDeactivationKeepsShortCutsAndCounters) {
   EXPECT_EQ(0, states[0]);
   EXPECT_NE(0, states[1]) << "three entries: below the length floor";
   EXPECT_EQ(0, states[2]);
+}
+
+// The root cut phase keeps what the node passes read: y0 <= 50 z becomes y0's partner
+// z + 1 in the variable-upper-bound store, and 2 z <= y1 the implication record
+// (z, y1, 2).  The release frees both and clears the partner view.
+TEST(UnitMipCutRounds, RootPhaseKeepsPartnersAndImplicationsForTheNodes) {
+  miptest::MipWork t;
+  t.run_root(miptest::rows({{1, 0, -50}, {0, -1, 2}}, "LL", {0.0, 0.0}, {-1, 1, 10}, {0, 0, 0}, {50, 10, 1}),
+             "CCB");
+  BnbContext *ctx = t.ctx;
+  int added = 0, secondary = 0, status = -1, result = -1;
+  ASSERT_EQ(1, cut_root_cut_driver(ctx, &added, &secondary, 100, 100, 5, 0, 0, &status, 1, 1, &result));
+  EXPECT_EQ(0, status);
+  ASSERT_NE(nullptr, ctx->cut_vub_partner);
+  EXPECT_EQ(ctx->vub_store_literal, ctx->cut_vub_partner);
+  EXPECT_EQ(3, ctx->cut_vub_partner[0]) << "y0 <= 50 x_2";
+  EXPECT_EQ(0, ctx->cut_vub_partner[2]) << "a binary keeps no bound";
+  ASSERT_EQ(1, ctx->cut_n_impl);
+  ASSERT_NE(nullptr, ctx->cut_impl_list);
+  EXPECT_EQ(2, ctx->cut_impl_list[0].colA);
+  EXPECT_EQ(1, ctx->cut_impl_list[0].colB);
+  EXPECT_DOUBLE_EQ(2.0, ctx->cut_impl_list[0].coef);
+  bnb_context_free(ctx);
+  EXPECT_EQ(nullptr, ctx->cut_vub_partner);
+  EXPECT_EQ(nullptr, ctx->cut_impl_list);
+  EXPECT_EQ(0, ctx->cut_n_impl);
+}
+
+// The dispatcher's row pass in a decomposed search cuts only rows that lie wholly in
+// the current tree: the knapsack row 5 x0 + 3 x1 + 3 x2 <= 5 gives the clique
+// x0 + x1 <= 1 at x = (0.6, 0.6, 0) unless x1 belongs to another tree.
+TEST(UnitMipCutRounds, DispatcherCutsOnlyRowsOfTheCurrentTree) {
+  for (bool otherTree : {false, true}) {
+    miptest::MipWork t;
+    t.run_root(miptest::rows({{5, 3, 3}}, "L", {5.0}, {-1, -1, -1}, {0, 0, 0}, {1, 1, 1}), "BBB");
+    BnbContext *ctx = t.ctx;
+    std::vector<int> trees = {1, otherTree ? 2 : 1, 1};
+    if (otherTree) {
+      ctx->tree_count = 2;
+      ctx->cur_tree = 0;
+      ctx->col_tree = trees.data();
+    }
+    CutWorkspace work{};
+    CutScratch scratch{};
+    ASSERT_EQ(1, cut_workspace_alloc(&work, ctx, 100));
+    ASSERT_EQ(1, cut_rhs_minus_fixed(ctx, work.rhs, ctx->work_model->padL, ctx->work_model->padU));
+    ASSERT_EQ(1, cut_scratch_reserve(ctx, &scratch, 100, 100, 3, 1));
+    const double x[3] = {0.6, 0.6, 0.0};
+    CutStats stats{};
+    CutCandidate cand{};
+    std::vector<int> ci(16);
+    std::vector<double> cv(16);
+    cand.indices = ci.data();
+    cand.values = cv.data();
+    int R = 0, E = 0, K = 100, B = 0, gub = 0, err = -1;
+    (void)cut_family_dispatcher(ctx, &scratch, &R, &E, &K, &B, 0, CUT_MASK_PLANLOC, 0, CUT_MIN_VIOL, 0.0, &stats, x,
+                                &work, &gub, 0, &cand, &err, 0.0, 0, 0, 0, 0);
+    EXPECT_EQ(0, err);
+    EXPECT_EQ(otherTree ? 0 : 1, pool_size(ctx)) << (otherTree ? "split row" : "one tree");
+    cut_scratch_free(&scratch);
+    cut_workspace_free(&work);
+    ctx->col_tree = nullptr;
+    ctx->tree_count = 0;
+  }
 }

@@ -104,4 +104,7 @@ void bnb_context_free(BnbContext *ctx) {
   mem_free(&ctx->probe_vlb_literal);
   mem_free(&ctx->vub_store_literal);
   mem_free(&ctx->vub_store_coef);
+  ctx->cut_vub_partner = nullptr;  // a view of the store
+  mem_free(&ctx->cut_impl_list);
+  ctx->cut_n_impl = 0;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "mip/bb_context.h"
 #include "mip/cuts/add_cut.h"
@@ -36,6 +37,17 @@ int stat_of_tag(const char *tag) {
   for (const auto &e : kMap)
     if (std::strcmp(tag, e.tag) == 0) return e.idx;
   return -1;
+}
+
+// Every non-fixed column of the row belongs to the current tree of a decomposed search
+// (the column-mark filter with the trees as marks).
+bool row_in_tree(const BnbContext *ctx, const std::vector<BbEntry> &row, const double *lb, const double *ub) {
+  for (const BbEntry &e : row) {
+    const int j = e.index;
+    if (j < 0 || j >= ctx->lpdata.nCols || lb[j] == ub[j] || e.value == 0.0) continue;
+    if (ctx->col_tree[j] != ctx->cur_tree + 1) return false;
+  }
+  return true;
 }
 
 bool is_binary(const BnbContext *ctx, const double *lb, const double *ub, int j) {
@@ -107,6 +119,7 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
   if (gubCoverCount) *gubCoverCount = 0;
   int G = -1, Q = 0;
   const double *lb = work->lb, *ub = work->ub;
+  const bool treeFilter = ctx->tree_count > 0 && ctx->cur_tree >= 0 && ctx->col_tree != nullptr;
   SepCall whole = make_call(-1, 0, nullptr, nullptr, 0.0, 1, x, R, limit, minViolation, mask, work, cand,
                             stats, error);
 
@@ -143,10 +156,18 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
   const int order = std::min(work->nOtherRows, m);
   const bool ordered = work->rowOrder != nullptr && order > 0;
   const int rowsToScan = ordered ? order : m;
+  // Scratch layout: the row vector from position 0 (ints and doubles), a second
+  // double block from n + 1, and the backup of a two-sided row behind them (ints from
+  // m + n + 1, doubles from 2n + 2).
   int *cols = scratch->ints;
   double *vals = scratch->doubles;
   double *aux = scratch->doubles + n + 1;
+  int *backCols = scratch->ints + m + n + 1;
+  double *backVals = scratch->doubles + 2 * n + 2;
+  const long long freeInts = static_cast<long long>(scratch->intCapacity) - n - m - 1;
+  const long long freeDoubles = static_cast<long long>(scratch->doubleCapacity) - 2LL * n - 2;
   int lastOutcome = 0;
+  int P = m;  // position of the first GKNAP or GINVAR row in the order
   CutRowBounds rb{lb, ub, nullptr};
   for (int k = 0; k < rowsToScan; ++k) {
     const int r = ordered ? work->rowOrder[k] : k;
@@ -155,21 +176,28 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
     const int sense = lp.rowSense[r];
     if (sense == BB_SENSE_N) continue;
     const int cls = static_cast<signed char>(lp.rowClass[r]);
+    if ((cls == 25 || cls == 28) && P == m) P = k;
     if ((cls < 0 && G > 10) || cls == 1 || cls == 3 || cls == 4 || cls == 11 || cls == 15 || cls == 22) continue;
     const bool twoSided = sense == BB_SENSE_E || (lp.rowFlags[r] & BB_ROW_TIGHT);
     double s = 1.0;
     const double dual = ctx->node_lp.duals ? ctx->node_lp.duals[r] : 0.0;
     if (twoSided && dual < -1e-6) s = -1.0;
     else if (sense == BB_SENSE_G && !(lp.rowFlags[r] & BB_ROW_TIGHT)) s = -1.0;
-    const double rhs = s * work->rhs[r];
+    double rhs = s * work->rhs[r];
+    // In a decomposed search only rows that lie wholly in the current tree are cut.
+    if (treeFilter && !row_in_tree(ctx, lp.rowMatrix[r], lb, ub)) continue;
     int c = 0, b = 0, u = 0;
+    double amax = 0.0, amin = 0.0;
     for (const BbEntry &e : lp.rowMatrix[r]) {
       const int j = e.index;
       if (j < 0 || j >= n || lb[j] == ub[j] || e.value == 0.0) continue;
       cols[c] = j;
       vals[c] = s * e.value;
       if (is_binary(ctx, lb, ub, j)) ++b;
-      if (std::fabs(e.value) == 1.0) ++u;
+      const double a = std::fabs(e.value);
+      if (a == 1.0) ++u;
+      amax = std::max(amax, a);
+      amin = c == 0 ? a : std::min(amin, a);
       ++c;
     }
     if (c == 0) continue;
@@ -232,13 +260,21 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
         }
       }
     }
-    // Flow section.
+    // Flow section.  An all-binary row with huge coefficients reaches these families
+    // divided by 100 and without its row id (it no longer is the model's row).
     if (!(cls == 15 || cls == 3 || cls == 22 || cls == 4 || cls == 1) && room() > 0) {
-      if ((mask & CUT_MASK_COVER) && sep_knapsack_cover_row(ctx, &rc) > 0) {
+      SepCall fc = rc;
+      if (b == c && amax > 1e6 && amin > 1000.0) {
+        for (int q = 0; q < c; ++q) vals[q] /= 100.0;
+        rhs /= 100.0;
+        fc.rhs = rhs;
+        fc.row = -1;
+      }
+      if ((mask & CUT_MASK_COVER) && 2LL * c <= freeDoubles && sep_knapsack_cover_row(ctx, &fc) > 0) {
         work->rowUsed[r] = 1;
         continue;
       }
-      if (flow_basis_flow_cuts(ctx, &rc)) {
+      if (flow_basis_flow_cuts(ctx, &fc)) {
         work->rowUsed[r] = 1;
         continue;
       }
@@ -246,12 +282,20 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
     // Knapsack and tableau section.
     const bool gubHeavy = (cls == 2 || cls == 5 || cls == 6 || cls == 23 || cls == 26) && G >= 10;
     if (room() >= 1 && c > b && cls != 15 && cls != 3 && !gubHeavy) {
+      // The knapsack rewrite may change the row vector in place: a two-sided row keeps
+      // a backup for its other side when the backup fits the free scratch.
+      const bool backup = twoSided && c <= freeInts && c <= freeDoubles;
+      if (backup) {
+        std::copy(cols, cols + c, backCols);
+        std::copy(vals, vals + c, backVals);
+      }
       rc.direction = static_cast<int>(s);
       if (sep_knapsack_row_subst(ctx, &rc) == 0 && rc.len > 0) (void)tab_separate_base_row(ctx, &rc);
-      if (twoSided && !(cand->sense != 0 && cand->violation >= minViolation)) {
-        // The other side of the row, from the row vector as it was built.
-        SepCall back = make_call(r, c, cols, vals, rhs, -rc.direction, x, R, limit, std::max(1e-5, ctx->cut_tol),
-                                 mask, work, cand, stats, error);
+      if (backup && !(cand->sense != 0 && cand->violation >= minViolation)) {
+        std::copy(backCols, backCols + c, cols);
+        std::copy(backVals, backVals + c, vals);
+        SepCall back = make_call(r, c, cols, vals, rhs, -static_cast<int>(s), x, R, limit,
+                                 std::max(1e-5, ctx->cut_tol), mask, work, cand, stats, error);
         if (sep_knapsack_row_subst(ctx, &back) == 0 && back.len > 0) (void)tab_separate_base_row(ctx, &back);
       }
     }
@@ -284,17 +328,25 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
     }
     int D = 0;
     if (mask & CUT_MASK_IBOU) {
+      // The whole-model families take their row count in len and their mode in mode.
+      SepCall rows = whole;
       if (!toleranceCut) {
         Growth g(R);
-        if (sep_implication_driver(ctx, &whole) > 0 && B > 0 && extraCuts) *extraCuts += g.value();
+        rows.len = std::min(order, P);
+        rows.mode = 1;
+        if (sep_implication_driver(ctx, &rows) > 0 && B > 0 && extraCuts) *extraCuts += g.value();
         if (*error) return 0;
-        (void)sep_disagg_cuts(ctx, &whole);
+        rows.mode = 0;
+        (void)sep_disagg_cuts(ctx, &rows);
         Growth gd(R);
-        (void)sep_disagg_agg_cuts(ctx, &whole);
+        rows.len = order + work->nFlowRows;
+        (void)sep_disagg_agg_cuts(ctx, &rows);
         D = gd.value();
       }
       Growth g(R);
-      if (sep_implication_driver(ctx, &whole) > 0 && B > 0 && extraCuts) *extraCuts += g.value();
+      rows.len = order;
+      rows.mode = 0;
+      if (sep_implication_driver(ctx, &rows) > 0 && B > 0 && extraCuts) *extraCuts += g.value();
       if (*error) return 0;
     }
     if ((mask & CUT_MASK_COEF) && work->selectedCount > 0) {
@@ -340,7 +392,11 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
       if (trend > 0 && lim < 50) lim *= 2;
       else if (trend < 0 && lim > 10) lim /= 2;
     }
-    if ((mask & CUT_MASK_IBOU) && !toleranceCut) (void)sep_disagg_cuts(ctx, &whole);
+    if ((mask & CUT_MASK_IBOU) && !toleranceCut) {
+      SepCall late = whole;
+      late.len = order;
+      (void)sep_disagg_cuts(ctx, &late);
+    }
     // The variable bounds come from the node's own analysis: their cuts at the root only.
     if (ctx->cut_node_depth == 0) vlb_cuts(ctx, work, x, R, limit, minViolation, stats);
   }

@@ -16,6 +16,7 @@
 #include "mip/cuts/vbound.h"
 #include "mip/mip_pending.h"
 #include "mip/prop/propagate.h"
+#include "mip/prop/root_marks.h"
 #include "mip/tree/search.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
@@ -57,6 +58,38 @@ int node_propagate(BnbContext *ctx, int *error) {
   const int r = bnb_global_redcost_fix(ctx, 0, nullptr, &e);
   *error = e;
   return e ? 0 : r;
+}
+
+// The root's variable lower bounds x_B >= coef * x_A with a plain literal become the
+// implication list of the node cut passes (the old list goes).  The workspace's
+// bounds at the root are the tree-wide ones, so the relations hold at every node.
+void keep_implications(BnbContext *ctx, const CutWorkspace *work) {
+  mem_free(&ctx->cut_impl_list);
+  ctx->cut_n_impl = 0;
+  const int n = ctx->lpdata.nCols;
+  if (!work->vlbCoef || !work->vlbLiteral) return;
+  int count = 0;
+  for (int j = 0; j < n; ++j)
+    if (work->vlbCoef[j] > 0.0 && work->vlbLiteral[j] >= 1 && work->vlbLiteral[j] <= n &&
+        work->vlbLiteral[j] - 1 != j)
+      ++count;
+  if (count == 0) return;
+  static_assert(sizeof(BnbContext::CutImplication) % 8 == 0, "records of whole words");
+  void *block = nullptr;
+  if (mem_calloc_words(&block, static_cast<mem_count_t>(count) * (sizeof(BnbContext::CutImplication) / 8))) return;
+  auto *list = static_cast<BnbContext::CutImplication *>(block);
+  int e = 0;
+  for (int j = 0; j < n; ++j) {
+    const int t = work->vlbLiteral[j];
+    if (!(work->vlbCoef[j] > 0.0) || t < 1 || t > n || t - 1 == j) continue;
+    list[e].colA = t - 1;
+    list[e].colB = j;
+    list[e].reserved = 0;
+    list[e].coef = work->vlbCoef[j];
+    ++e;
+  }
+  ctx->cut_impl_list = list;
+  ctx->cut_n_impl = count;
 }
 
 }  // namespace
@@ -115,6 +148,16 @@ int cut_root_cut_driver(BnbContext *ctx, int *cutsAdded, int *secondaryAdded, in
   if (!cut_rhs_minus_fixed(ctx, work.rhs, w->padL, w->padU)) {
     release();
     return 0;
+  }
+  // The root's variable upper bounds are kept for the node cut passes: the store takes
+  // the first bound found per column in every build at the root.
+  if (atRoot && nint > 0 && !ctx->vub_store_literal) {
+    if (mem_calloc_ints(&ctx->vub_store_literal, n, MEM_HERE) ||
+        mem_calloc_doubles(&ctx->vub_store_coef, n, MEM_HERE)) {
+      mem_free(&ctx->vub_store_literal);
+      mem_free(&ctx->vub_store_coef);
+    }
+    ctx->cut_vub_partner = ctx->vub_store_literal;
   }
   cut_vb_build(ctx, &work, ctx->node_lp.x, 0);
   int flowRows = cut_select_flow_rows(&work, ctx);
@@ -525,8 +568,15 @@ int cut_root_cut_driver(BnbContext *ctx, int *cutsAdded, int *secondaryAdded, in
   ctx->cut_used_b += *secondaryAdded;
   for (unsigned &f : ctx->lpdata.rowFlags) f &= ~8u;
   if (ctx->print_level > 1 && !limited && w->pfLogRelay) w->pfLogRelay(w, "\n", w->pvLogData);
+  if (atRoot) keep_implications(ctx, &work);
   release();
   keep_bounds();
+  // The cuts moved the relaxation's point: the branching priorities of the set-like rows
+  // are chosen again by the fractionality of that point.
+  if (*cutsAdded > 0 && ctx->col_priority && (ctx->branch_prio == 0 || ctx->branch_prio == 3) &&
+      ctx->node_lp.x && ctx->lp_solution_valid)
+    prop_branch_priorities_from_rows(&ctx->lpdata, &ctx->ipdata, ctx->col_lb, ctx->col_ub, w,
+                                     ctx->lpdata.rowClass.data(), ctx->col_priority, ctx->node_lp.x);
   if (cutLimit != 0) (void)pool_trim(w);
   (void)prop_work_grow(ctx);
   return 1;

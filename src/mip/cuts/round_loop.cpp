@@ -492,7 +492,8 @@ int Loop::run() {
       }
     }
   round_end:
-    if (ctx->cut_node_depth == 0 && lagRounds > 1 && cut_output_allowed(ctx) && bnb_stall_check(ctx, 0) != 0)
+    if (ctx->cut_node_depth == 0 && lagRounds > 1 && cut_output_allowed(ctx) && ctx->cut_stall_test &&
+        bnb_stall_check(ctx, 0) != 0)
       break;
     if (ctx->cut_time_limit > -1.0 && seconds() >= ctx->cut_time_limit) {
       if (rootMode() && a.warnTimeLimit) cut_log(ctx, kWarnTime);
