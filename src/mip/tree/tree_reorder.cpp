@@ -87,6 +87,24 @@ struct Reorder {
     *z = v * ctx->lpdata.objSign;
     return true;
   }
+  // The probe starts from the stored basis closest to its relaxation.  The top of the
+  // path has both children; its child off the path, while still open, holds the top's
+  // own optimal basis, whose relaxation differs from the probe's by the top's decision
+  // and s's only.  Otherwise s's stored basis (that of s's parent) serves.
+  void load_start_basis() {
+    if (ctx->no_basis_store || path.empty()) return;
+    const BnbNodePool *pool = &ctx->node_pool;
+    const int top = entry_node(path.back());
+    const int below = path.size() >= 2 ? entry_node(path[path.size() - 2]) : s;
+    const BnbNode &T = pool->nodes[top];
+    int other = -1;
+    if ((T.flags & NODE_CHILD1) && T.child1 != below) other = T.child1;
+    else if ((T.flags & NODE_CHILD2) && T.child2 != below) other = T.child2;
+    int from = s;
+    if (const BnbNode *o = node_ptr(pool, other))
+      if (o->basis_slot >= 0 && !(o->flags & NODE_SETTLED)) from = other;
+    if (pool->nodes[from].basis_slot >= 0) (void)bnb_load_node_basis(ctx, from, ctx->iwork, nullptr, nullptr, 0);
+  }
   bool bounds_moved() const {
     const BbIpData &ip = ctx->ipdata;
     for (int q = 0; q < ip.nIntCols; ++q)
@@ -164,10 +182,11 @@ int bnb_tree_reorder(BnbContext *ctx, int s, int *out, int basisFlag, int savedF
     } catch (const std::bad_alloc &) {
       return 0;
     }
-    const int lsv = ctx->lp_solution_valid;
-    const bool read = bnb_load_node_basis(ctx, s, ctx->iwork, ctx->fwork, nullptr, 0) == 0 &&
-                      KXgetBasis(w, cs.data(), rs.data()) == 0;
-    ctx->lp_solution_valid = lsv;
+    // The statuses are read from the store; the working model keeps its basis until a
+    // probe needs one.
+    int stored = 0;
+    const bool read = node_basis_unpack(&ctx->basis_store, pool->nodes[s].basis_slot, cs.data(), rs.data(),
+                                        mdl_lp_row_count(w), n, &stored, w);
     if (read) {
       if (chg.kind == CHG_INT_UB && cs[j] == KX_BASTYPE_ATLO) return 0;
       if (chg.kind == CHG_INT_LB && cs[j] == KX_BASTYPE_ATUP) return 0;
@@ -306,6 +325,7 @@ int bnb_tree_reorder(BnbContext *ctx, int s, int *out, int basisFlag, int savedF
       double zo = 0.0, zb = 0.0;
       // The probe's point is not the closed node's relaxation.
       const int lsv = ctx->lp_solution_valid;
+      R.load_start_basis();
       bnb_probe_solve(ctx, nullptr, nullptr, b, 1, &res, &e, &zo, &zb);
       ctx->lp_solution_valid = lsv;
       const bool okq = ctx->lpPrimalInfeas <= ctx->feas_tol && ctx->lpDualInfeas <= ctx->feas_tol;
