@@ -354,3 +354,31 @@ TEST(MipDualPenalty, GloballyValidRowsBoundTheOtherColumnsAtTheRootAndBelow) {
     EXPECT_EQ(c.col_ub[1], 2.0);
   }
 }
+
+// Below the root the row x0 + x1 + x2 + s = 4 (s >= 0) bounds the other columns at the
+// node by the node's bounds: with x0 >= 2 there, x1 and x2 are at most 2; with x0 >= 0
+// nothing follows.  The row's slack is unbounded above, so the lower side says nothing.
+TEST(MipDualPenalty, TableauRowsBoundTheOtherColumnsAtTheNode) {
+  for (int lo0 : {2, 0}) {
+    SCOPED_TRACE(lo0);
+    MipWork W;
+    ASSERT_EQ(W.load(miptest::rows({{1, 1, 1}}, "L", {20}, {1, 1, 1}, {0, 0, 0}, {3, 3, 3}), "III"), 0);
+    ASSERT_EQ(W.setup(), 0);
+    BnbContext &c = *W.ctx;
+    ASSERT_EQ(bnb_tree_start(&c, 0), 0);
+    // A child of the root whose change raises x0's lower bound to lo0.
+    int node = -1;
+    ASSERT_EQ(node_add_int_bound_change(c.root_node, 0, 0, lo0, &c, &node, 1, 1, 1, 0, 0.0), 0);
+    ASSERT_NE(node, c.root_node);
+    ASSERT_EQ(node_flush_bounds(&c, c.fwork), 0);
+    ASSERT_EQ(c.ipdata.intLower[c.ipdata.colToInt[0]], lo0);
+    const double alpha[3] = {1, 1, 1}, rho[1] = {1.0}, slo[1] = {0.0}, shi[1] = {1e30};
+    EXPECT_EQ(branch_row_node_bounds(&c, 0, node, 3, alpha, 1, rho, slo, shi, 4.0), lo0 == 2 ? 2 : 0);
+    ASSERT_EQ(node_flush_bounds(&c, c.fwork), 0);
+    for (int j : {1, 2}) {
+      EXPECT_EQ(c.work_model->padU[j], lo0 == 2 ? 2.0 : 3.0) << j;
+      EXPECT_EQ(c.ipdata.intUpper[c.ipdata.colToInt[j]], lo0 == 2 ? 2 : 3) << j;
+      EXPECT_EQ(c.col_ub[j], 3.0) << "the global bound of " << j << " stays";
+    }
+  }
+}

@@ -67,6 +67,11 @@ struct Eval {
   std::vector<double> d, y, rho, alpha;
   std::vector<char> cutSense;
   std::vector<int> cutFlags;
+  // The node ranges of the row terms' slacks and the row's right-hand side, filled by
+  // row_implied_lower when the row reproduces the node's point (rowOk).
+  std::vector<double> slo, shi;
+  double b = 0.0;
+  bool rowOk = false;
 };
 
 // The row's global form: its right-hand side and the range of its slack terms under
@@ -94,6 +99,8 @@ bool load_basis(Eval &E) {
     E.alpha.assign(static_cast<size_t>(E.n) + 1, 0.0);
     E.cutSense.assign(static_cast<size_t>(E.rows - E.mrows) + 1, 'N');
     E.cutFlags.assign(static_cast<size_t>(E.rows - E.mrows) + 1, 0);
+    E.slo.assign(static_cast<size_t>(E.rows) + 1, 0.0);
+    E.shi.assign(static_cast<size_t>(E.rows) + 1, 0.0);
   } catch (const std::bad_alloc &) {
     return false;
   }
@@ -238,6 +245,7 @@ int row_implied_lower(Eval &E, int j, const double *x, RowGlobal *G) {
   double b = 0.0, check = x[j], scale = std::fabs(x[j]), maxN = 0.0;
   double gMax = 0.0, gMin = 0.0, topMax = 0.0;
   bool global = true;
+  E.rowOk = false;
   for (int i = 0; i < E.rows; ++i) {
     const double r = E.rho[i];
     if (r == 0.0) continue;
@@ -252,6 +260,8 @@ int row_implied_lower(Eval &E, int j, const double *x, RowGlobal *G) {
     else if (t == 'L') lo = 0.0, hi = 1e30;
     else if (t == 'G') lo = -1e30, hi = 0.0;
     else return cur;
+    E.slo[i] = lo;
+    E.shi[i] = hi;
     const double m = r > 0.0 ? r * hi : r * lo;
     if (std::fabs(m) >= 1e29) return cur;
     maxN += m;
@@ -286,6 +296,8 @@ int row_implied_lower(Eval &E, int j, const double *x, RowGlobal *G) {
     scale += std::fabs(a * x[k]);
   }
   if (!(std::fabs(check - b) <= 1e-7 * (1.0 + scale))) return cur;
+  E.rowOk = true;
+  E.b = b;
   if (G && global) {
     G->ok = true;
     G->b = b;
@@ -429,6 +441,14 @@ int branch_dual_penalties(BnbContext *ctx, int firstCount, int secondCount, int 
         if (q < 0) return -1;
         *changes += q;
         if (ip.intLower[k] == ip.intUpper[k] || ip.intLower[k] > floor[c] || ip.intUpper[k] <= floor[c]) continue;
+      }
+      // Below the root the row also bounds its other integer columns at the node (at
+      // the root the global consequences above are the same sums).
+      if (E.rowOk && node != -1) {
+        const int q = branch_row_node_bounds(ctx, j, node, E.n, E.alpha.data(), E.rows, E.rho.data(), E.slo.data(),
+                                             E.shi.data(), E.b);
+        if (q < 0) return -1;
+        *changes += q;
       }
       if (nl > ip.intLower[k]) {
         const int q = node_record_bound(ctx, node, j, 0, nl);

@@ -133,6 +133,13 @@ int branch_implications(BnbContext *ctx, int *count, int *secondaryCount, int *c
 // edges.  The number of global bounds recorded, or -2 when a pool cannot grow.
 int branch_row_conflicts(BnbContext *ctx, int j, int node, double b, int n, const double *alpha,
                          double slackMax, double slackMin, int *edges);
+// What the tableau row x_j + sum alpha_k x_k + sum rho_i s_i = b of candidate j says at
+// the node about its other integer columns, the slack s_i ranging over
+// [slackLo[i], slackHi[i]] (beyond 1e29: unbounded) and the columns over their node
+// bounds: the bounds that move a column's node bound are recorded at node.  The number
+// recorded, or -2 when a pool cannot grow.
+int branch_row_node_bounds(BnbContext *ctx, int j, int node, int n, const double *alpha, int rows,
+                           const double *rho, const double *slackLo, const double *slackHi, double b);
 // After a root probe of 0/1 column col at value: conflict edges between the probed
 // literal and the opposite of each value the child's propagation fixed (childLo/childUp:
 // the integer bounds of the child before propagation).  The number of new edges.
