@@ -8,6 +8,7 @@
 
 #include "mip/bnb.h"
 #include "mip/mip_pending.h"
+#include "mip/prop/col_access.h"
 #include "mip/prop/propagate.h"
 #include "mip/tree/strong_branch.h"
 #include "mip/tree/tree.h"
@@ -218,16 +219,36 @@ int node_probe_child(BnbContext *ctx, int col, int value, int mode, SbProbeOut *
   if (status == 0) {
     const double sim0 = ctx->sim_iters, bar0 = ctx->bar_iters;
     const bool full = !ctx->is_submip || ctx->submip_mode > 1;
+    const bool single = prop_col_length(&ctx->lpdata, col) == 1;
     for (int pass = 0; pass < 2; ++pass) {
       int violated = 0;
       bnb_solve_relaxation(ctx, &status, deadline, iterLimit, 4, work.data(), 1, &violated, 1,
                            mip_best_bound(ctx), 1, 201);
-      // One re-solve at most, with the pool cuts the child's point violates, for an
-      // unlimited linear probe that stayed cheap.
+      // One re-solve at most, with implied-bound cuts of a single-row candidate or the
+      // pool cuts the child's point violates, for an unlimited linear probe that stayed
+      // cheap.
       const bool solvedOk = status == RELAX_OPTIMAL || status == RELAX_BASIC_OPTIMAL || status == RELAX_UNTRUSTED;
-      if (pass > 0 || !solvedOk || ctx->bar_iters != bar0 || iterLimit != -1 || !full ||
-          ctx->sim_iters - sim0 > 1000.0 || ctx->is_nonlinear || KXgetPrimalSolution(w, xOut) != 0)
+      const bool cheap = ctx->sim_iters - sim0 <= 1000.0;
+      int ibou = 0;
+      if (pass == 0 && single && (status == RELAX_OPTIMAL || status == RELAX_BASIC_OPTIMAL) &&
+          ctx->bar_iters == bar0 && full && !ctx->is_nonlinear && KXgetPrimalSolution(w, xOut) == 0) {
+        if (iterLimit == -1 && cheap) ibou += node_ibou_pair_cut(ctx, col, xOut);
+        std::vector<double> cv;
+        std::vector<int> ci;
+        try {
+          cv.assign(static_cast<size_t>(n) + 2, 0.0);
+          ci.assign(static_cast<size_t>(n) + 2, 0);
+        } catch (const std::bad_alloc &) {
+          cv.clear();
+        }
+        if (!cv.empty())
+          ibou += node_ibou_link_rows(ctx, col, xOut, cv.data(), ci.data(), static_cast<int>(cv.size()),
+                                      static_cast<int>(ci.size()));
+      }
+      if (pass > 0 || !solvedOk || ctx->bar_iters != bar0 || iterLimit != -1 || !full || !cheap ||
+          ctx->is_nonlinear || KXgetPrimalSolution(w, xOut) != 0)
         break;
+      if (ibou > 0) continue;
       int code = 0;
       const int activated = cut_activate_violated(ctx, xOut, &code, work.data(),
                                                   static_cast<int>(work.size()), 100.0 * kTol);

@@ -140,6 +140,14 @@ int branch_row_conflicts(BnbContext *ctx, int j, int node, double b, int n, cons
 // recorded, or -2 when a pool cannot grow.
 int branch_row_node_bounds(BnbContext *ctx, int j, int node, int n, const double *alpha, int rows,
                            const double *rho, const double *slackLo, const double *slackHi, double b);
+// Implied-bound cuts ("IBOU") at a child's point x for a candidate col with a single
+// row entry: the pair cut x_k >= w (x_col - 1) of a two-column row linking a continuous
+// column to col (1 added, 0 none), and the cuts of the rows that col's linked partners
+// bound (the number added; vals and idx are scratch of cap1 and cap2 entries).
+int node_ibou_pair_cut(BnbContext *ctx, int col, const double *x);
+int node_ibou_link_rows(BnbContext *ctx, int col, const double *x, double *vals, int *idx, int cap1, int cap2);
+int node_ibou_row_cut(BnbContext *ctx, int col, int k, const double *x, double *vals, int *idx, int cap1,
+                      int cap2, int nearUpper);
 // After a root probe of 0/1 column col at value: conflict edges between the probed
 // literal and the opposite of each value the child's propagation fixed (childLo/childUp:
 // the integer bounds of the child before propagation).  The number of new edges.
