@@ -382,3 +382,24 @@ TEST(MipDualPenalty, TableauRowsBoundTheOtherColumnsAtTheNode) {
     }
   }
 }
+
+// Reduced-cost fixing in a root probe child: min x0 + 10 x1, x0 + x1 >= 0.5 over
+// binaries has x0 = 0.5 and x1 at 0 with reduced cost 9.  With the incumbent 1 the
+// room is 0.5, so x1 stays at 0; without an incumbent nothing is fixed.
+TEST(MipDualPenalty, RootProbeChildFixesColumnsByReducedCosts) {
+  for (bool incumbent : {true, false}) {
+    SCOPED_TRACE(incumbent);
+    MipWork W;
+    W.run_root(miptest::rows({{1, 1}}, "G", {0.5}, {1, 10}, {0, 0}, {1, 1}), "BB");
+    BnbContext &c = *W.ctx;
+    ASSERT_NEAR(c.node_lp.x[0], 0.5, 1e-9);
+    if (incumbent) {
+      c.bnb_status = 3;
+      c.incumbent_val = 1.0;
+    }
+    const int k1 = c.ipdata.colToInt[1];
+    EXPECT_EQ(node_probe_rc_fix(&c, 0, RELAX_OPTIMAL, c.node_lp.x), incumbent ? 1 : 0);
+    EXPECT_EQ(c.ipdata.intUpper[k1], incumbent ? 0 : 1);
+    EXPECT_EQ(c.ipdata.intLower[c.ipdata.colToInt[0]], 0) << "the probed column is left alone";
+  }
+}

@@ -261,9 +261,14 @@ int node_probe_child(BnbContext *ctx, int col, int value, int mode, SbProbeOut *
     }
     out->solved = 1;
   }
-  // 7. At the root, the fixings the child's propagation found become conflict edges.
-  if (atRoot && changes > 0 && status != RELAX_INFEASIBLE && status != RELAX_CUTOFF && mode != 2 && (value == 0 || value == 1))
-    (void)node_probe_implications(ctx, col, value, childLo.data(), childUp.data());
+  // 7. At the root, the fixings the child's propagation and reduced costs found become
+  // conflict edges.
+  if (atRoot && changes >= 0 && status != RELAX_INFEASIBLE && status != RELAX_CUTOFF && mode != 2 &&
+      (value == 0 || value == 1) && ctx->col_lb[col] == 0.0 && ctx->col_ub[col] == 1.0) {
+    if ((status == RELAX_OPTIMAL || status == RELAX_BASIC_OPTIMAL) && KXgetPrimalSolution(w, xOut) == 0)
+      changes += node_probe_rc_fix(ctx, col, status, xOut);
+    if (changes > 0) (void)node_probe_implications(ctx, col, value, childLo.data(), childUp.data());
+  }
   // 8./9. The implied-bound list.
   const bool resolvedStatus = status == RELAX_OPTIMAL || status == RELAX_BASIC_OPTIMAL || status == RELAX_UNTRUSTED;
   if (implBounds && implCount && changes >= 0) {

@@ -148,6 +148,11 @@ int node_ibou_pair_cut(BnbContext *ctx, int col, const double *x);
 int node_ibou_link_rows(BnbContext *ctx, int col, const double *x, double *vals, int *idx, int cap1, int cap2);
 int node_ibou_row_cut(BnbContext *ctx, int col, int k, const double *x, double *vals, int *idx, int cap1,
                       int cap2, int nearUpper);
+// Reduced-cost fixing in a solved root probe child (status its relaxation status, x its
+// point): with an incumbent or cutoff, the integer columns whose move off their bound
+// costs more than the child's room get their integer bounds fixed there (row
+// activities follow; the probe restores them).  The number fixed.
+int node_probe_rc_fix(BnbContext *ctx, int col, int status, const double *x);
 // After a root probe of 0/1 column col at value: conflict edges between the probed
 // literal and the opposite of each value the child's propagation fixed (childLo/childUp:
 // the integer bounds of the child before propagation).  The number of new edges.
