@@ -16,6 +16,7 @@
 #include "mip/tree/tree.h"
 #include "mip/tree/tree_links.h"
 #include "mip/tree/tree_reorder.h"
+#include "model/model.h"
 #include "model/solution.h"
 
 namespace {
@@ -104,6 +105,26 @@ struct Reorder {
     if (const BnbNode *o = node_ptr(pool, other))
       if (o->basis_slot >= 0 && !(o->flags & NODE_SETTLED)) from = other;
     if (pool->nodes[from].basis_slot >= 0) (void)bnb_load_node_basis(ctx, from, ctx->iwork, nullptr, nullptr, 0);
+  }
+  // The objective increase (internal sense) that the decision forces by the saved
+  // reduced cost of its column, from the column's present integer bound; 1e30 for an
+  // infinite bound.
+  double addend() const {
+    if (!ctx->saved_redcost_valid || !ctx->saved_redcost) return 0.0;
+    const BbIpData &ip = ctx->ipdata;
+    const int j = d.index;
+    const double r = ctx->saved_redcost[j] * ctx->lpdata.objSign;
+    if (d.kind == CHG_INT_LB && r > 0.0) {
+      const double lo = ip.intLower[k];
+      if (!(lo > -2147483646.0)) return 1e30;
+      return (std::max(ctx->work_model->padL[j], static_cast<double>(d.new_)) - lo) * r;
+    }
+    if (d.kind == CHG_INT_UB && r < 0.0) {
+      const double up = ip.intUpper[k];
+      if (!(up < 2147483645.0)) return 1e30;
+      return (std::min(ctx->work_model->padU[j], static_cast<double>(d.new_)) - up) * r;
+    }
+    return 0.0;
   }
   bool bounds_moved() const {
     const BbIpData &ip = ctx->ipdata;
@@ -231,8 +252,11 @@ int bnb_tree_reorder(BnbContext *ctx, int s, int *out, int basisFlag, int savedF
     S.bin_head = -1;
   }
   // 9. Saved reduced costs that already prune the parent's subtree release the sibling.
+  // The addend is what the decision itself adds to their bound (internal sense).
   double z = 0.0;
-  if (incumbent && R.saved_bound(&z) && ctx->incumbent_val <= z && both_children(pool->nodes[parent])) {
+  const double addend = R.addend();
+  if (incumbent && R.saved_bound(&z) && ctx->incumbent_val <= z && addend < 1e30 &&
+      ctx->incumbent_val <= z + addend && both_children(pool->nodes[parent])) {
     const BnbNode &P = pool->nodes[parent];
     const int other = P.child1 == s ? P.child2 : P.child1;
     int inf = 0;
