@@ -51,7 +51,10 @@ void grow_work(BnbContext *ctx) {
 
 void set_links(BnbContext *ctx, const std::vector<int> &link, const std::vector<double> &w) {
   const int n = ctx->lpdata.nCols;
+  mem_free(&ctx->bin_link);
+  mem_free(&ctx->root.linkBound);
   ASSERT_EQ(0, mem_calloc_ints(&ctx->bin_link, n, MEM_HERE));
+  ctx->col_switch = ctx->bin_link;  // the switch literals are a view of the links
   std::copy(link.begin(), link.end(), ctx->bin_link);
   if (!w.empty()) {
     ASSERT_EQ(0, mem_calloc_doubles(&ctx->root.linkBound, n, MEM_HERE));
