@@ -31,3 +31,10 @@ int dec_solve_mip_linked_blocks(KXmodel model);
 int dec_append_block_model(KXmodel joined, KXmodel block);
 // Rows tying the linking-column copies of blocks[1..K]; their costs stay in block 1.
 int dec_append_linking_rows(KXmodel joined, KXmodel *blocks, int K);
+
+// Appends the listed rows of source (same column count as target, else 2049) to
+// target: mode 2 adds the >= half of every 'E' row as a negated 'L' row named "%s_E"
+// (into nameBuffer, which holds a name and three characters) and skips other rows; any
+// other mode adds each row with an 'E' as its 'L' half, named from names when given.
+int dec_append_rows_from_model(KXmodel target, KXmodel source, const int *rows, int count, char **names, int mode,
+                               char *nameBuffer);

@@ -84,3 +84,10 @@ int dec_enum_collect_free(BnbContext *ctx, int *count, int *list, int *rowCount)
 int dec_enum_complete_free(BnbContext *ctx, double *x, double *objective, const double *rowRhs,
                            const int *currentLower, const int *currentUpper, const int *list,
                            int count, double *rowValues, int *rowValuesComputed);
+
+// Components of the unfixed integer columns once the unfixed continuous columns are left
+// out (fewer than 50 of them, or fewer than one in fifty unfixed columns, and at least
+// one): 1 with a label per column in labels (component from 1, 0 for fixed and
+// continuous columns) when there are two components or more and not too many, else 0.
+// A (cA ints) and B (cB ints) are lent work space.
+int dec_label_int_components(BnbContext *ctx, int *labels, int *A, int *B, int cA, int cB);
