@@ -1,8 +1,9 @@
 // A seeded family of block-diagonal and linked-block integer models solved through
 // KXsolveMIP at every decomposition setting and checked against brute force.  The
-// blocks are too large for the exact methods of the root, so the decomposition search
-// with one tree per block is exercised as well.  KAVOR_BLOCK_SEEDS sets the number of
-// models (default 12).
+// blocks are too large for the exact methods of the root, so the search over several
+// blocks is exercised as well.  KAVOR_BLOCK_SEEDS sets the number of models of each
+// family (default 12); KAVOR_BLOCK_FIRST starts the block-diagonal family at that
+// model.
 #include <gtest/gtest.h>
 
 #include <cmath>
