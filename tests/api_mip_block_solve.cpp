@@ -127,3 +127,42 @@ TEST(ApiMipBlockSolve, P0033WithIndependentBlocksReachesItsOptimum) {
   ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
   EXPECT_NEAR(r.obj, 3089.0, 1e-6);
 }
+
+namespace {
+
+// Stops the solve of any block model but the first at its first incumbent.
+struct StopSecond {
+  static KXmodel first;
+  static int fn(KXmodel m, void *, double, double *) {
+    if (!first) first = m;
+    return m == first ? 0 : 1;
+  }
+};
+KXmodel StopSecond::first = nullptr;
+
+}  // namespace
+
+// A stop in the last block: its record (status 5) is combined with the first (status
+// 1), the model's status is 5 with the last block's bound, and the stop is returned.
+TEST(ApiMipBlockSolve, OptimalAndFeasibleBlocksCombineToFeasible) {
+  EnvModel em;
+  kxtest::DenseLp lp = named_model();
+  lp.c.pop_back();
+  lp.l.pop_back();
+  lp.u.pop_back();
+  lp.objConst = 0.0;
+  for (auto &row : lp.a) row.pop_back();
+  ASSERT_EQ(load_mip(em.model, lp, "IIII"), 0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_DECOMPOSITION_TYPE, 2), 0);
+  StopSecond::first = nullptr;
+  ASSERT_EQ(KXsetMIPCallback(em.model, StopSecond::fn, nullptr), 0);
+  const Result r = solve(em.model);
+  EXPECT_EQ(r.rc, KXERR_USER_INTERRUPT);
+  EXPECT_EQ(r.status, KX_STATUS_FEASIBLE);
+  // Block 1 at its optimum 6, block 2 at its first point; the bound takes block 2's
+  // relaxation (6.75).
+  const double block2 = 3 * r.x[2] + 2 * r.x[3];
+  EXPECT_NEAR(r.obj, 6.0 + block2, 1e-6);
+  EXPECT_NEAR(r.bound, 12.75, 1e-6);
+  EXPECT_NEAR(2 * r.x[0] + 3 * r.x[1], 6.0, 1e-6);
+}
