@@ -240,6 +240,14 @@ typedef struct ParamInfo {
 #define KX_IPARAM_CHECK_FOR_ERRORS               25
 #define KX_IPARAM_ALLOW_CNTRLBREAK               26
 #define KX_IPARAM_DECOMPOSITION_TYPE             27
+/* Decomposition types (KX_IPARAM_DECOMPOSITION_TYPE, KXfindBlockStructure). */
+#define KX_DECOMP_AUTO 0
+#define KX_DECOMP_NONE 1
+#define KX_DECOMP_INDEPENDENT 2
+#define KX_DECOMP_DUAL_ANGULAR 3
+#define KX_DECOMP_BLOCK_ANGULAR 4
+#define KX_DECOMP_RESERVED 5
+#define KX_DECOMP_STAGED 6
 #define KX_IPARAM_LP_SCALE                       29
 #define KX_IPARAM_LP_ITRLMT                      30
 #define KX_IPARAM_SPLEX_PPRICING                 31
@@ -679,6 +687,21 @@ KXAPI int KXgetMIPBasis(KXmodel pModel, int *panCstatus, int *panRstatus);
 /* Block structure, irreducible infeasible and unbounded sets, environment links. */
 KXAPI int KXgetBlockStructure(KXmodel pModel, int *pnBlock, int *panRblock, int *panCblock,
                               int *pnType);
+/* Block structure finder: type 0 automatic, 1 none, 2 independent blocks, 3 dual
+   angular (nBlock row blocks, linking columns in block 0), 4 block angular (nBlock
+   column blocks, linking rows in block 0), 6 staged (as 3, blocks numbered from 0).
+   The result is the model's block structure (KXgetBlockStructure). */
+KXAPI int KXfindBlockStructure(KXmodel pModel, int nBlock, int nType);
+/* The block structure as a block and time file, written and read against the model's
+   row and column names (generated names R%07d, C%07d, TIME%04d where there are none);
+   a read also gives the model its stage names. */
+KXAPI int KXwriteBlockStructure(KXmodel pModel, const char *pszFname);
+KXAPI int KXreadBlockStructure(KXmodel pModel, const char *pszFname);
+/* Stage-block decomposition of a deterministic model: stages from the two arrays when
+   both are given, else from the staged block structure or, for a MIP, the split into
+   integer and continuous columns. */
+KXAPI int KXsolveSBD(KXmodel pModel, int nStages, const int *panRowStage, const int *panColStage,
+                     int *pnStatus);
 KXAPI int KXgetIIS(KXmodel pModel, int *pnSuf_r, int *pnIIS_r, int *paiCons, int *pnSuf_c,
                    int *pnIIS_c, int *paiVars, int *panBnds);
 KXAPI int KXgetIUS(KXmodel pModel, int *pnSuf, int *pnIUS, int *paiVars);
