@@ -218,6 +218,8 @@ TEST(FileLp, FeasibleStartAndInfeasibleModels) {
   EXPECT_EQ(0.0, obj);
   EXPECT_EQ((std::vector<double>{0, 0}), x);
   EXPECT_EQ(std::string::npos, r.log.find("Model infeasible"));
+  EXPECT_NE(std::string::npos, r.log.find("\nMaking pass 1 through the mps file\nReviewed 1 out of 1 baskets\n"));
+  EXPECT_NE(std::string::npos, r.log.find("Phase I over\n\n\n"));
   std::remove(sol.c_str());
   // x + y <= 1 and x + y >= 3 cannot both hold: status 3 and no solution file.
   const std::string infeasible = dir.write(

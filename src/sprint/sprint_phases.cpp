@@ -18,8 +18,9 @@ struct SetHolder {
 
 int structural_count(const SprintSolution *r) { return r->columnCount - r->artificialCount; }
 
+// The objective line (its label ends with the colon) and the structural column count.
 void print_objective(const SprintRun *run, const char *label) {
-  sprint_print(run->model, "%s : %f\n", label, run->record->objective);
+  sprint_print(run->model, "%s %f\n", label, run->record->objective);
   sprint_print(run->model, "No of non-artificial variables : %d\n\n", structural_count(run->record));
 }
 
@@ -164,7 +165,7 @@ int sprint_phase1(SprintRun *run, double w, int resolve) {
         (rc = solve_and_collect(run, KX_METHOD_PRIMAL_SIMPLEX)) != 0)
       return rc;
     sprint_print(run->model, "Phase I over\n\n\n");
-    print_objective(run, "Actual objective");
+    print_objective(run, "Actual objective :");
     return delete_working_set(run);
   }
   if (!found) {
@@ -172,7 +173,7 @@ int sprint_phase1(SprintRun *run, double w, int resolve) {
     return 0;
   }
   if ((rc = append_working_set(run, w)) != 0 || (rc = solve_and_collect(run)) != 0) return rc;
-  print_objective(run, "Phase I objective");
+  print_objective(run, "Phase I objective :");
   double mu = 0.0;
   if (sprint_artificials_zero(run->record)) {
     run->phase1Over = 1;
@@ -183,10 +184,10 @@ int sprint_phase1(SprintRun *run, double w, int resolve) {
     if ((rc = set_structural_costs(run, mu)) != 0 || (rc = solve_and_collect(run)) != 0) return rc;
     if (run->phase1Over) {
       sprint_print(run->model, "Phase I over\n\n\n");
-      print_objective(run, "Actual objective");
+      print_objective(run, "Actual objective :");
     } else if (!sprint_artificials_zero(run->record)) {
       sprint_print(run->model, "Phase I continued\n\n\n");
-      print_objective(run, "Phase I objective (modified)");
+      print_objective(run, "Phase I objective (modified):");
     } else {
       // The solve with zero structural costs reached a feasible point.
       run->phase1Over = 1;
@@ -194,7 +195,7 @@ int sprint_phase1(SprintRun *run, double w, int resolve) {
           (rc = solve_and_collect(run)) != 0)
         return rc;
       sprint_print(run->model, "Phase I over\n\n\n");
-      print_objective(run, "Actual objective");
+      print_objective(run, "Actual objective :");
     }
   }
   return delete_working_set(run);
@@ -206,11 +207,11 @@ int sprint_phase2(SprintRun *run) {
   if (rc) return rc;
   if (!found) {
     sprint_print(run->model, "Could not find any more promising columns\n\n");
-    print_objective(run, "Final objective");
+    print_objective(run, "Final objective :");
     run->proceed = 0;
     return 0;
   }
   if ((rc = append_working_set(run, 1.0)) != 0 || (rc = solve_and_collect(run)) != 0) return rc;
-  print_objective(run, "Current objective");
+  print_objective(run, "Current objective :");
   return delete_working_set(run);
 }
