@@ -680,6 +680,21 @@ KXAPI int KXgetMIPBasis(KXmodel pModel, int *panCstatus, int *panRstatus);
 /* Block structure, irreducible infeasible and unbounded sets, environment links. */
 KXAPI int KXgetBlockStructure(KXmodel pModel, int *pnBlock, int *panRblock, int *panCblock,
                               int *pnType);
+/* Block structure finder: type 0 automatic, 1 none, 2 independent blocks, 3 dual
+   angular (nBlock row blocks, linking columns in block 0), 4 block angular (nBlock
+   column blocks, linking rows in block 0), 6 staged (as 3, blocks numbered from 0).
+   The result is the model's block structure (KXgetBlockStructure). */
+KXAPI int KXfindBlockStructure(KXmodel pModel, int nBlock, int nType);
+/* The block structure as a block and time file, written and read against the model's
+   row and column names (generated names R%07d, C%07d, TIME%04d where there are none);
+   a read also gives the model its stage names. */
+KXAPI int KXwriteBlockStructure(KXmodel pModel, const char *pszFname);
+KXAPI int KXreadBlockStructure(KXmodel pModel, const char *pszFname);
+/* Stage-block decomposition of a deterministic model: stages from the two arrays when
+   both are given, else from the staged block structure or, for a MIP, the split into
+   integer and continuous columns. */
+KXAPI int KXsolveSBD(KXmodel pModel, int nStages, const int *panRowStage, const int *panColStage,
+                     int *pnStatus);
 KXAPI int KXgetIIS(KXmodel pModel, int *pnSuf_r, int *pnIIS_r, int *paiCons, int *pnSuf_c,
                    int *pnIIS_c, int *paiVars, int *panBnds);
 KXAPI int KXgetIUS(KXmodel pModel, int *pnSuf, int *pnIUS, int *paiVars);

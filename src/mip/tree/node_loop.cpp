@@ -274,7 +274,13 @@ int epilogue(Loop &L) {
     bnb_prune_by_cutoff(ctx);
     if (no_open_node(ctx) || (tree_mode(ctx) && unsolved_tree_ran_empty(ctx))) ctx->run_state = L.result = 0;
   }
-  const int root = current_root(ctx);
+  int root = current_root(ctx);
+  // In decomposition mode the current tree's root may have been released with its
+  // last node: the working model goes back to the top of the current node's chain.
+  if (tree_mode(ctx) && !node_ptr(&ctx->node_pool, root) && node_ptr(&ctx->node_pool, ctx->cur_node)) {
+    root = ctx->cur_node;
+    while (ctx->node_pool.nodes[root].parent >= 0) root = ctx->node_pool.nodes[root].parent;
+  }
   int moved = 0;
   if (!L.restart && node_ptr(&ctx->node_pool, root) && node_ptr(&ctx->node_pool, ctx->cur_node) &&
       root != ctx->cur_node && ctx->ipdata.nIntCols > 0) {
