@@ -241,6 +241,14 @@ typedef struct ParamInfo {
 #define KX_IPARAM_CHECK_FOR_ERRORS               25
 #define KX_IPARAM_ALLOW_CNTRLBREAK               26
 #define KX_IPARAM_DECOMPOSITION_TYPE             27
+/* Decomposition types (KX_IPARAM_DECOMPOSITION_TYPE, KXfindBlockStructure). */
+#define KX_DECOMP_AUTO 0
+#define KX_DECOMP_NONE 1
+#define KX_DECOMP_INDEPENDENT 2
+#define KX_DECOMP_DUAL_ANGULAR 3
+#define KX_DECOMP_BLOCK_ANGULAR 4
+#define KX_DECOMP_RESERVED 5
+#define KX_DECOMP_STAGED 6
 #define KX_IPARAM_LP_SCALE                       29
 #define KX_IPARAM_LP_ITRLMT                      30
 #define KX_IPARAM_SPLEX_PPRICING                 31

@@ -85,13 +85,21 @@ kxtest::DenseLp join(const std::vector<kxtest::DenseLp> &parts) {
 struct Setting {
   int decomposition, prelevel;
 };
-const Setting kSettings[] = {{0, -1}, {0, 0}, {1, -1}};
+const Setting kSettings[] = {{0, -1}, {0, 0}, {1, -1}, {2, -1}, {2, 0}, {3, 0}};
 
 void check_all_settings(const kxtest::DenseLp &lp, const std::string &types, bool feasible,
                         double optimum, const std::string &what) {
   for (const Setting &s : kSettings) {
     EnvModel em;
     ASSERT_EQ(load_mip(em.model, lp, types), 0);
+    // Names, which the linked-blocks run (type 3) needs.
+    std::vector<std::string> rn, cn;
+    for (int i = 0; i < lp.rows(); ++i) rn.push_back("r" + std::to_string(i));
+    for (int j = 0; j < lp.cols(); ++j) cn.push_back("c" + std::to_string(j));
+    std::vector<char *> rp, cp;
+    for (auto &t : rn) rp.push_back(&t[0]);
+    for (auto &t : cn) cp.push_back(&t[0]);
+    ASSERT_EQ(KXloadNameData(em.model, nullptr, nullptr, nullptr, nullptr, nullptr, rp.data(), cp.data(), nullptr), 0);
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_DECOMPOSITION_TYPE, s.decomposition), 0);
     if (s.prelevel >= 0) {
       ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, s.prelevel), 0);
@@ -100,6 +108,11 @@ void check_all_settings(const kxtest::DenseLp &lp, const std::string &types, boo
     const Result r = solve(em.model);
     const std::string where = what + " decomposition " + std::to_string(s.decomposition) +
                               " presolve " + std::to_string(s.prelevel);
+    // Three row blocks need three rows.
+    if (s.decomposition == 3 && lp.rows() < 3) {
+      EXPECT_EQ(r.rc, KXERR_INTERNAL_ERROR) << where;
+      continue;
+    }
     ASSERT_EQ(r.rc, 0) << where;
     if (!feasible) {
       EXPECT_EQ(r.status, KX_STATUS_INFEASIBLE) << where;

@@ -18,3 +18,16 @@ int dec_extract_named_block_model(KXmodel source, KXmodel target, int k, int kee
 // each component, -1 for empty rows and columns; *count components.  0 or 2001.
 int dec_find_components(int m, int n, const int *colStart, const int *colRows, const int *rowStart,
                         const int *rowCols, int *rowLabel, int *colLabel, int *count);
+
+// The MIP solve by total decomposition (type 2): every independent block solved as a
+// MIP of its own, the results combined into the model's MIP solution.  0 or an error;
+// a status other than 12 in the model's MIP solution means the model was solved.
+int dec_solve_mip_by_blocks(KXmodel model, int type);
+// The linked-blocks run (type 3): three dual-angular blocks joined into one model and
+// solved without and with the rows tying the linking-column copies; the results go to
+// the log only.  0 or the first error of the block finding, extraction or set-up.
+int dec_solve_mip_linked_blocks(KXmodel model);
+// Appends a block model to the joined model (loads it into an empty one).
+int dec_append_block_model(KXmodel joined, KXmodel block);
+// Rows tying the linking-column copies of blocks[1..K]; their costs stay in block 1.
+int dec_append_linking_rows(KXmodel joined, KXmodel *blocks, int K);

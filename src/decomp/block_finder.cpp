@@ -141,7 +141,7 @@ int find_block_structure(KXmodel m, int nBlock, int nType) {
   int rc = 0;
   if (mdl_has_no_data(m)) rc = KXERR_MODEL_DATA_NOT_LOADED;
   else if (nType < 0 || nType > 6) rc = KXERR_INVALID_DECOMPOSITION_TYPE;
-  else if (nBlock < 2 && nType != 2 && nType != 0 && nType != 1) rc = KXERR_ERROR_IN_INPUT;
+  else if (nBlock < 2 && nType != 2) rc = KXERR_ERROR_IN_INPUT;
   else if (m->nBlockOfParent > 0) rc = KXERR_MODEL_ALREADY_A_BLOCK;
   if (!rc) rc = mdl_alloc_block_structure(&m->pBlockStructure, m->nCons, m->nVars);
   if (rc == KXERR_NOT_ENOUGH_MEMORY) mdl_free_block_structure(&m->pBlockStructure);

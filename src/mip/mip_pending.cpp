@@ -86,9 +86,6 @@ int heu_root_improve(BnbContext *, int, int, int *found) {
 
 // ---- Decomposition ---------------------------------------------------------------
 
-// No block structure is found: the model's MIP status stays unknown.
-int dec_solve_mip_blocks(KXmodel, int) { return 0; }
-int dec_solve_mip_unlinked(KXmodel) { return 0; }
 
 void dec_find_small_subproblem(BnbContext *ctx) {
   ctx->small_flag = 0;

@@ -89,8 +89,6 @@ int heu_root_improve(BnbContext *ctx, int room, int mode, int *found);
 int heu_restart_bnb(BnbContext *ctx, int *found);
 
 // Decomposition.
-int dec_solve_mip_blocks(KXmodel model, int method);
-int dec_solve_mip_unlinked(KXmodel model);
 int dec_root_components(BnbContext *ctx, int *finished, double timeLimit);
 void dec_find_small_subproblem(BnbContext *ctx);
 int dec_solve_small_subproblem(BnbContext *ctx, double timeLimit, int *finished);

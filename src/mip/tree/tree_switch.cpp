@@ -175,7 +175,7 @@ int bnb_switch_tree(BnbContext *ctx, const double *startLo, const double *startU
   ctx->cur_tree = nt;
   if (ctx->tree_roots) {
     const BnbNodeHeap &h = ctx->tree_heaps[nt];
-    const int any = h.count > 0 ? h.slots[0] : h.waitCount > 0 ? h.waiting[0].node : -1;
+    const int any = h.count > 0 && h.slots ? h.slots[0] : h.waitCount > 0 && h.waiting ? h.waiting[0].node : -1;
     if (node_ptr(&ctx->node_pool, any)) ctx->tree_roots[nt] = chain_top(ctx, any);
   }
   ctx->last_node = ctx->cur_node = ctx->tree_roots ? ctx->tree_roots[nt] : -1;
