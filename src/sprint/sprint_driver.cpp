@@ -195,7 +195,7 @@ int solve_file_lp(SprintRun *run, const char *solFile, int basketSize, int selec
   bool infeasible = false;
   if (!rc) {
     sprint_print(model, "\nStarting Phase I\n");
-    if (!rc) rc = run_phase1(run);
+    rc = run_phase1(run);
     if (!rc && !run->proceed && !run->phase1Over) {
       sprint_print(model, "Model infeasible\n");
       infeasible = true;
