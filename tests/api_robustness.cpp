@@ -68,6 +68,9 @@ const std::map<std::string, const char *> kPresetOutputs = {
     {"KXcalinfeasMIPsolution", "both measures are cleared first"},
     {"KXcopyModel", "the error code output receives the failure code"},
     {"KXcopyPermutedModel", "the error code output receives the failure code"},
+    {"KXsolveFileLP", "the error line receives -1 first"},
+    {"KXbioNewFile", "the error code output receives the failure code"},
+    {"KXbioOpenFile", "the error code output receives the failure code"},
 };
 
 struct Outcome {
@@ -198,6 +201,8 @@ TEST(Robustness, NullHandles) {
       {"KXsampCreate", "a sample keeps its environment only for its generator"},
       {"KXsampDelete", "a null handle is nothing to delete"},
       {"KXfreeStocMemory", "a null model holds no stochastic data to release"},
+      {"KXcreateSPV", "a sparse vector needs no environment"},
+      {"KXdeleteSPV", "a cleared handle is nothing to delete"},
   };
   check_mode(m, true);
 }
@@ -229,6 +234,8 @@ std::map<std::string, const char *> null_output_successes() {
       {"KXcreateRG", env},
       {"KXsampCreate", "the error code output is optional"},
       {"KXsampDelete", "a null handle is nothing to delete"},
+      {"KXcreateSPV", env},
+      {"KXdeleteSPV", "a cleared handle is nothing to delete"},
       {"KXsetCallback", setter},
       {"KXsetMIPCallback", setter},
       {"KXsetGOPCallback", setter},
@@ -325,6 +332,8 @@ std::map<std::string, const char *> no_data_successes() {
       {"KXcreateRG", env},
       {"KXsampCreate", env},
       {"KXsampDelete", "a null handle is nothing to delete"},
+      {"KXcreateSPV", env},
+      {"KXdeleteSPV", "a cleared handle is nothing to delete"},
       {"KXsetCallback", setter},
       {"KXsetMIPCallback", setter},
       {"KXsetGOPCallback", setter},
