@@ -33,6 +33,7 @@ void copy_links(KXmodel m, KXmodel p) {
   m->pUnreducedModel = p->pUnreducedModel;
   m->pParentModel = p;
   m->pTopParent = p->pTopParent ? p->pTopParent : p;
+  m->gop_top_model = p->gop_top_model;
   m->nAppendedRowBoundary = p->nAppendedRowBoundary;
   m->relax_row_base = p->relax_row_base;
   m->nGopFuncCount = p->nGopFuncCount;
