@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -32,6 +33,13 @@ double dinfo(KXmodel m, int item) {
   double v = -12345;
   EXPECT_EQ(KXgetInfo(m, item, &v), 0) << item;
   return v;
+}
+
+// The gap of objective and bound as the global solve measures it (mode 2).
+double gop_gap(double obj, double bound) {
+  const double d = obj - bound, m = std::max(std::fabs(obj), std::fabs(bound));
+  const double r = m >= 1e-10 ? d / m : d;
+  return std::fabs(r) <= std::fabs(d) ? r : d;
 }
 
 void collect(KXmodel, const char *line, void *data) {
@@ -266,24 +274,24 @@ TEST(GopSolve, UnsupportedOperatorIsRefused) {
   EXPECT_EQ(KXsolveGOP(e.model, nullptr), KXERR_UNSUPPORTED_FUNCTION_FOR_GLOBAL_SOLVER);
 }
 
-TEST(GopSolve, NonlinearRunKeepsItsFirstLocalPoint) {
-  // The box loop does not run yet: the run stops as at a branch limit and reports the
-  // point of its first local solve, which satisfies the rows, with a bound below it.
+TEST(GopSolve, NonlinearRunReachesTheGlobalOptimum) {
+  // min (x - 1)^2 + sin(y), x + y <= 1 on [-2, 2]^2: -1 at (1, -pi/2).
   EnvModel e;
   InstModel im = smooth_model();
   ASSERT_EQ(im.load(e.model), 0);
   int status = -1;
-  const int rc = KXsolveGOP(e.model, &status);
-  EXPECT_EQ(rc, KXERR_BRANCH_LIMIT_IN_GLOBAL_SOLVER);
-  EXPECT_NE(status, KX_STATUS_OPTIMAL);
+  ASSERT_EQ(KXsolveGOP(e.model, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_OPTIMAL);
   EXPECT_EQ(status, iinfo(e.model, KX_IINFO_GOP_STATUS));
-  ASSERT_TRUE(status == KX_STATUS_LOCAL_OPTIMAL || status == KX_STATUS_FEASIBLE) << status;
   const double obj = dinfo(e.model, KX_DINFO_GOP_OBJ);
+  EXPECT_NEAR(obj, -1.0, 1e-6);
   std::vector<double> x(2);
   ASSERT_EQ(KXgetPrimalSolution(e.model, x.data()), 0);
-  EXPECT_NEAR(obj, (x[0] - 1) * (x[0] - 1) + std::sin(x[1]), 1e-6);
-  EXPECT_LE(x[0] + x[1], 1.0 + 1e-6);
-  EXPECT_LE(dinfo(e.model, KX_DINFO_GOP_BESTBOUND), obj);
+  EXPECT_NEAR(x[0], 1.0, 1e-4);
+  EXPECT_NEAR(x[1], -std::acos(0.0), 1e-4);
+  const double bound = dinfo(e.model, KX_DINFO_GOP_BESTBOUND);
+  EXPECT_LE(bound, obj);
+  EXPECT_LE(gop_gap(obj, bound), 1e-6);
 }
 
 TEST(GopSolve, MessagesFollowThePrintLevel) {
@@ -301,7 +309,7 @@ TEST(GopSolve, MessagesFollowThePrintLevel) {
       continue;
     }
     EXPECT_NE(log.find("\nStarting global optimization ...\n"), std::string::npos);
-    for (const char *line : {"\nGOPstatus=", "gop_iter=0\n", "bestobj  =", "num_lufact_tot=", "best_iter="})
+    for (const char *line : {"\nGOPstatus=1\n", "gop_iter=", "bestobj  =", "num_lufact_tot=", "best_iter="})
       EXPECT_NE(log.find(line), std::string::npos) << line;
   }
 }

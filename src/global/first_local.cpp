@@ -82,7 +82,7 @@ void gop_first_local(GopRun &r) {
   gop_message(r.logModel, r.gop_print_flags, "First Call Local Solver\n");
   gop_trace(r.fp, "Line %6d: First Call Local Solver\n", 1301);
   if (r.Rmodel) KXdeleteModel(&r.Rmodel);
-  int rc = rlx_create_derived_model(&r.Rmodel, I, 0);
+  int rc = gop_derive(&r.Rmodel, I, 0);
   if (rc) return fail(r, rc);
   KXmodel R = r.Rmodel;
   gop_set_subsolve_limits(r, R, r.om_mip);
@@ -192,7 +192,7 @@ void scan_operators(GopRun &r) {
   KXmodel I = r.Imodel;
   r.flg_gopbandb_fin = 1;
   gop_trace(r.fp, "Line %6d: Setup relax model type 3 for logical func flag\n", 1303);
-  int rc = rlx_create_derived_model(&r.Cmodel, I, 3);
+  int rc = gop_derive(&r.Cmodel, I, 3);
   if (rc) {
     // A relaxation that cannot be made leaves the scan to the input model's own code.
     r.Cmodel = nullptr;
@@ -240,18 +240,18 @@ int build_omodel(GopRun &r) {
   int rc = 0;
   if (r.opt_model_mode != 0) {
     gop_trace(r.fp, "Line %6d: Build Omodel of type -1 Om\n", 1306);
-    rc = rlx_create_derived_model(&r.Omodel, I, -1);
+    rc = gop_derive(&r.Omodel, I, -1);
   } else if (r.logical_only || smallRow >= 0) {
     gop_trace(r.fp, "Line %6d: Build Omodel of type 0 Om\n", 1307);
-    rc = rlx_create_derived_model(&r.Omodel, I, 0);
+    rc = gop_derive(&r.Omodel, I, 0);
   } else {
     gop_trace(r.fp, "Line %6d: Build Omodel of type -1 Am\n", 1308);
     KXmodel tmp = nullptr;
-    rc = rlx_create_derived_model(&tmp, I, -1);
+    rc = gop_derive(&tmp, I, -1);
     if (!rc) {
       (void)KXsetModelIntParameter(tmp, KX_IPARAM_NLP_CR_ALG_REFORM, r.algreformmd);
       (void)KXsetModelIntParameter(tmp, KX_IPARAM_GOP_QUADMD, 0);
-      rc = rlx_create_derived_model(&r.Omodel, tmp, 1);
+      rc = gop_derive(&r.Omodel, tmp, 1);
       if (!rc) r.Omodel->relax_atomic_mark = 0;
     }
     if (tmp) KXdeleteModel(&tmp);
@@ -396,7 +396,7 @@ void gop_build_derived(GopRun &r) {
   (void)KXgetModelIntParameter(O, KX_IPARAM_NLP_CR_ALG_REFORM, &reform);
   const bool addBit = (r.corelevel & 2) && reform > 0 && !(reform & 0x80);
   if (addBit) (void)KXsetModelIntParameter(O, KX_IPARAM_NLP_CR_ALG_REFORM, reform | 0x80);
-  rc = rlx_create_derived_model(&r.Amodel, O, 1);
+  rc = gop_derive(&r.Amodel, O, 1);
   if (addBit) (void)KXsetModelIntParameter(O, KX_IPARAM_NLP_CR_ALG_REFORM, reform);
   if (rc) return fail(r, rc);
   bool unsupported = false;

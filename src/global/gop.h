@@ -59,6 +59,10 @@ int gop_poll_callback(KXmodel model, TimeStamp start, double timeLimit);
 // The box branch and bound on one model.
 int KXsolveGOP_main(KXmodel model, int *pnStatus);
 
+// A derived model for the global optimiser's own solves: made as the relaxation
+// framework makes it, then handled as a host's model (its public queries answer).
+int gop_derive(KXmodel *out, KXmodel parent, int kind);
+
 // Columns whose type is not 'C', read from the model's own arrays (the public query
 // refuses a model the library made).
 int gop_count_integers(KXmodel model);

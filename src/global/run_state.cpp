@@ -4,6 +4,7 @@
 #include <new>
 
 #include "env/options/gop_options.h"
+#include "global/box_loop.h"
 #include "global/gop.h"
 #include "global/run_state.h"
 #include "model/model.h"
@@ -103,13 +104,31 @@ int gop_run_snapshot(GopRun &r) {
   return gop_store_final_stats(r.Imodel, &a);
 }
 
-// The box loop.  Until its stages exist it stops at once, as its branch limit does, so
-// that no run claims a proven optimum; the first local point stays the incumbent.
+// The box loop: each iteration fetches a box (or takes the same box again after a
+// repeat), bounds it by its relaxation, searches it locally, checks it for optimality
+// and repeats, closes or splits it, until the pool is empty or a limit ends the run.
 void gop_box_loop(GopRun &r) {
   if (r.done) return;
-  r.branch_expired = 1;
-  r.errorcode = KXERR_BRANCH_LIMIT_IN_GLOBAL_SOLVER;
-  r.done = true;
+  BoxLoop L;
+  L.epsx = r.deltatol;
+  (void)KXgetModelDouParameter(r.Omodel, KX_DPARAM_NLP_FEASTOL, &L.omodel_feastol);
+  BoxIter b;
+  bool repeat = false;
+  using Stage = BoxFlow (*)(GopRun &, BoxLoop &, BoxIter &);
+  const Stage stages[] = {gop_box_start,  gop_box_load,       gop_relax_setup, gop_relax_solve,
+                          gop_box_bound,  gop_local_search,   gop_accept_incumbent,
+                          gop_opt_check,  gop_branch_decide};
+  while (!r.done) {
+    if (!repeat && gop_box_fetch(r, L, b) != BoxFlow::Go) break;
+    repeat = false;
+    BoxFlow f = BoxFlow::Go;
+    for (Stage s : stages) {
+      f = s(r, L, b);
+      if (f != BoxFlow::Go) break;
+    }
+    if (f == BoxFlow::End || r.done) break;
+    repeat = f == BoxFlow::Repeat;
+  }
 }
 
 int KXsolveGOP_main(KXmodel model, int *pnStatus) {

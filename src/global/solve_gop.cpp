@@ -439,7 +439,11 @@ int solve_gop(KXmodel model, int *pnStatus) {
   gop_trace(c.fp, "Line %6d: Start KXsolveGOP\n", 1001);
   gop_trace(c.fp, "Line %6d: Perform model reduction\n", 1002);
   gop_message(c.cbModel, c.flags, "\nPerform model reduction\n");
-  int rc = KXmodelReduction(&c.reduced, model, &c.redStatus);
+  // The reduced model keeps no semicontinuous columns or sets: a model with them is
+  // solved as it is.
+  int rc = 0;
+  if (model->nSCVars > 0 || model->nSets > 0) c.redStatus = KX_STATUS_UNLOADED;
+  else rc = KXmodelReduction(&c.reduced, model, &c.redStatus);
   if (rc) return rc;
   if (c.redStatus != KX_STATUS_LOADED && c.reduced) KXdeleteModel(&c.reduced);
   gop_trace(c.fp, "Line %6d: Reduction status %d\n", 1004, c.redStatus);
@@ -460,6 +464,18 @@ int solve_gop(KXmodel model, int *pnStatus) {
   // Map the result back onto the caller's model.
   if (c.redStatus == KX_STATUS_LOADED && c.reduced) {
     const int rrc = KXrestoreSolution(c.reduced, model);
+    // The restoration maps the point, objective, bound and status; the run's counters
+    // come along as the reduced model's record has them.
+    if (!rrc && c.reduced->pGopSolution && model->pGopSolution) {
+      GopSolution *d = model->pGopSolution;
+      const GopSolution keep = *d;
+      *d = *c.reduced->pGopSolution;
+      d->padX = keep.padX;
+      d->nXLen = keep.nXLen;
+      d->dObj = keep.dObj;
+      d->dBestBound = keep.dBestBound;
+      d->nGopStatus = keep.nGopStatus;
+    }
 
     KXdeleteModel(&c.reduced);
     if (rrc && !rc) rc = rrc;

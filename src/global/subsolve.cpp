@@ -3,6 +3,7 @@
 // back on every path.  Also the poll of the callback dispatcher.
 #include "env/options/gop_options.h"
 #include "global/gop.h"
+#include "global/relax/relax.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "nlp/reform/il_helpers.h"
@@ -36,6 +37,12 @@ GopSolveScope::GopSolveScope(KXmodel m) : m_(m), stage_(m ? m->nCbLocation : 0) 
 
 GopSolveScope::~GopSolveScope() {
   if (m_) m_->nCbLocation = stage_;
+}
+
+int gop_derive(KXmodel *out, KXmodel parent, int kind) {
+  const int rc = rlx_create_derived_model(out, parent, kind);
+  if (!rc && *out && (*out)->nCbLocation < 0) (*out)->nCbLocation = 0;
+  return rc;
 }
 
 int gop_count_integers(KXmodel m) {

@@ -170,3 +170,13 @@ int lin_reform_quadratic_mode(KXmodel model);
 // The optimiser's own routines (start points, column tests, solution copies, the
 // callback poll and the sub-solve wrappers) are declared in global/gop.h.
 
+
+// --- Tangent cuts of the atomic rows ----------------------------------------------------
+
+// Adds tangent cuts of the atomic model's nonlinear rows at the point to the relaxation
+// (prev: the point of the previous cuts, degree 0 or 1).  0 or an error code.
+int add_recur_tgcuts(KXmodel relax, KXmodel atomic, const double *point, double *prev, int degree);
+// Deletes the added cut rows that are slack at the relaxation's solution.
+int rlx2_drop_slack_cuts(KXmodel relax, KXmodel atomic);
+// Records the cut rows of the atomic model's table for the box.
+int rlx2_list_cut_rows(KXmodel atomic, GopBox *box);

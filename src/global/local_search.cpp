@@ -1,0 +1,198 @@
+// The local search of a box: an objective cut-off on the operation model at the
+// incumbent, the decision whether a local solve is worth making and with which time
+// limit, and the local MIP or LP/NLP solve of the operation model from the relaxation's
+// point.  A point found is re-evaluated on a model of the input model's shape for the
+// incumbent test.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "env/options/gop_options.h"
+#include "global/box_loop.h"
+#include "global/gop.h"
+#include "global/relax/relax.h"
+#include "model/model.h"
+#include "model/solution.h"
+#include "nlp/loader/records.h"
+#include "nlp/reform/il_helpers.h"
+
+namespace {
+
+double rd(const GopRun &r, double a, double b) { return gop_reldiff(r.optchkmd, a, b, r.flttol); }
+
+void cut_objective(GopRun &r) {
+  KXmodel O = r.Omodel;
+  if (r.obj_var < 0 || r.opt_model_mode == 0 || r.maxwidmd != 0 || r.glob_objval >= 1e30) return;
+  NlpVarData *v = O->pInstructList->pVars;
+  const int j = r.obj_var;
+  if (j >= O->nVars || j >= v->nCount) return;
+  const double cut = r.objsense * (r.glob_objval - 0.99 * r.eps);
+  if (r.objsense > 0) {
+    const double u = std::min(cut, O->padU[j]);
+    if (u >= O->padL[j] && u <= O->padU[j]) O->padU[j] = v->padUpper[j] = u;
+  } else {
+    const double l = std::max(cut, O->padL[j]);
+    if (l >= O->padL[j] && l <= O->padU[j]) O->padL[j] = v->padLower[j] = l;
+  }
+}
+
+// The local solve of the operation model; sets r.flg_nonc_sol.  False when the run ends.
+bool local_solve(GopRun &r, BoxIter &b) {
+  KXmodel O = r.Omodel;
+  const double cut = r.objsense * (r.glob_ceilval + r.eps);
+  int rc = 0, status = KX_STATUS_UNKNOWN;
+  if (b.om_mip) {
+    if (std::fabs(cut) < 1e30) (void)KXsetModelDouParameter(O, 322, cut);
+    (void)KXsetModelIntParameter(O, KX_IPARAM_MIP_USECUTOFFOBJ, 0);
+    r.MIP_count += 1;
+    gop_set_subsolve_limits(r, O, 1);
+    if (r.done) return false;
+    rc = gopsub_kxsolvemip(O, nullptr, r.Imodel);
+    if (const int prc = gop_poll_callback(r.logModel, r.start_wall, r.time_left)) {
+      gop_box_fail(r, prc);
+      return false;
+    }
+    gop_add_subsolve_counts(r, O, 1, 1);
+    if (rc == KXERR_ITERATION_LIMIT_REACHED || rc == KXERR_TIME_LIMIT_REACHED || rc == 2037) {
+      gop_trace(r.fp, "MIP solver Omodel reaches limit %d\n", rc);
+      rc = 0;
+    } else if (rc == KXERR_INTERNAL_ERROR || rc == KXERR_NUMERICAL_INSTABILITY) {
+      b.mark_error = 4;
+      rc = 0;
+    } else if (rc && lin_is_tolerated_error(rc)) {
+      rc = 0;
+    } else if (rc) {
+      gop_box_fail(r, rc);
+      return false;
+    }
+    status = O->pMipSolution ? O->pMipSolution->nMipStatus : KX_STATUS_UNKNOWN;
+    if (status == KX_STATUS_NUMERICAL_ERROR) b.mark_error = 4;
+    r.flg_nonc_sol = status == 1 || status == 5 || status == 8;
+  } else {
+    if (std::fabs(cut) < 1e30) (void)KXsetModelDouParameter(O, KX_DPARAM_SOLVER_CUTOFFVAL, cut);
+    gop_set_subsolve_limits(r, O, 0);
+    if (r.done) return false;
+    if (O->nNLPnnz + O->nNLPobj > 0) {
+      gop_reset_huge_bounds(O);
+      r.NLP_count += 1;
+      rc = gopsub_kxoptimize(O, r.Imodel->pGopOptions->local_solve_method, nullptr, r.Imodel);
+      gop_tighten_model_bounds(O);
+    } else {
+      r.LP_count += 1;
+      rc = gopsub_kxoptimize(O, b.box_lp_solver, nullptr, r.Imodel);
+    }
+    if (const int prc = gop_poll_callback(r.logModel, r.start_wall, r.time_left)) {
+      gop_box_fail(r, prc);
+      return false;
+    }
+    gop_add_subsolve_counts(r, O, 0, 0);
+    status = O->pSolution ? O->pSolution->nModelStatus : 0;
+    if (rc == KXERR_INTERNAL_ERROR || rc == KXERR_NUMERICAL_INSTABILITY || status == 11) {
+      b.mark_error = 5;
+      status = 11;
+      rc = 0;
+    } else if (rc && lin_is_tolerated_error(rc)) {
+      rc = 0;
+    } else if (rc) {
+      gop_box_fail(r, rc);
+      return false;
+    }
+    r.flg_nonc_sol = status == 1 || status == 2 || status == 5 || status == 8;
+  }
+  b.optstat = status;
+  if (r.flg_nonc_sol) b.max_nonc = std::max(b.max_nonc, 1);
+  return true;
+}
+
+// The operation model's point on a model of the input model's shape, with a rigorous
+// objective value.  0, or an error code that ends the run.
+int reevaluate_point(GopRun &r, BoxIter &b) {
+  KXmodel I = r.Imodel, O = r.Omodel;
+  if (r.Rmodel) KXdeleteModel(&r.Rmodel);
+  int rc = gop_derive(&r.Rmodel, I, 0);
+  if (rc) return rc;
+  KXmodel R = r.Rmodel;
+  const int src = b.om_mip ? 1 : 0;
+  if ((rc = gop_copy_model_sol(O, R, src, -1))) return rc;
+  double *px = b.om_mip ? R->pMipSolution->padX : R->pSolution->padX;
+  double value = 0.0;
+  {
+    GopSolveScope scope(R);
+    rc = KXexecuteInstruct(R, 1, 0, 0, 0, 0, 0, px, nullptr, nullptr, &value, nullptr, nullptr, nullptr);
+  }
+  if (rc) {
+    r.flg_nonc_sol = 0;
+    return 0;
+  }
+  if (b.om_mip) R->pMipSolution->dMipObj = value;
+  else R->pSolution->dPobj = value;
+  double hi = 0.0, lo = 0.0;
+  if (gop_eval_objective_range(R, &hi, &lo, src, 1) != 0) {
+    r.flg_nonc_sol = 0;
+    return 0;
+  }
+  b.objval = r.objsense > 0 ? hi : r.objsense * lo;
+  return 0;
+}
+
+}  // namespace
+
+BoxFlow gop_local_search(GopRun &r, BoxLoop &, BoxIter &b) {
+  KXmodel O = r.Omodel;
+  GopBox *c = r.curr_box;
+  cut_objective(r);
+  if (b.om_mip && gop_count_integers(O) == 0) b.om_mip = 0;
+  if (const int rc = gop_run_snapshot(r)) return gop_box_fail(r, rc);
+  if (!r.core_local || (b.flg_gap_closed && b.bestpt_in_currbx)) return BoxFlow::Go;
+  const int nO = O->nVars;
+  if (b.om_mip && (r.lim_mode & 1)) {
+    double frac = 0.0;
+    int cnt = 0;
+    for (int j = 0; j < nO && j < static_cast<int>(b.cm_x.size()); ++j) {
+      if (O->pachVarTypes[j] == 'C' || std::fabs(b.cm_x[j]) <= r.flttol) continue;
+      const double f = std::fabs(b.cm_x[j]) - std::floor(std::fabs(b.cm_x[j]));
+      frac += f > 0.5 ? 1 - f : f;
+      ++cnt;
+    }
+    frac = cnt ? frac / cnt : 0.0;
+    double avg = 0.0;
+    if (!b.cm_x.empty())
+      gop_point_row_violation(O, r.obj_var, r.obj_con, b.cm_x.data(), &avg, nullptr, nullptr, nullptr);
+    const double boxGap = rd(r, r.glob_objval, c->floorval[0]);
+    if (r.heu_switch) r.timlim = 60;
+    else if ((!b.bestpt_in_currbx && frac < 0.1 && avg < 500 && boxGap > 0.5) || r.logical_only)
+      r.timlim = r.niter <= 1 ? 30 : 10;
+    else r.timlim = 1;
+  }
+  if (r.flg_entry_model)
+    (void)KXsetModelIntParameter(O, KX_IPARAM_NLP_USE_KAVOR_CRASH,
+                                 b.flg_sharp_conv ? 0 : (b.bestpt_in_currbx && b.flg_impvd_lbnd) ? 1 : 0);
+  double avg = 1e30, maxInf = 1e30, subObj = -1e30, intInf = 1e30;
+  int maxRow = -1, intCol = -1;
+  if (b.flg_conv_sol && static_cast<int>(b.cm_x.size()) >= nO) {
+    if (const int rc = KXloadVarStartPoint(O, b.cm_x.data())) return gop_box_fail(r, rc);
+    NlpVarData *v = O->pInstructList->pVars;
+    bool huge = false;
+    for (int j = 0; j < std::min(nO, v->nCount); ++j) {
+      v->padStart[j] = b.cm_x[j];
+      huge = huge || std::fabs(b.cm_x[j]) >= 1e20;
+    }
+    if (huge) (void)KXsetModelIntParameter(O, KX_IPARAM_NLP_USE_KAVOR_CRASH, 1);
+  } else if (c->boxpttyp[0] != 0) {
+    (void)KXloadVarStartPoint(O, c->point);
+  }
+  if (!b.cm_x.empty() && static_cast<int>(b.cm_x.size()) >= nO) {
+    gop_point_row_violation(O, r.obj_var, r.obj_con, b.cm_x.data(), &avg, &maxInf, &maxRow, &subObj);
+    gop_point_int_violation(O, b.cm_x.data(), &intInf, &intCol);
+  }
+  bool solve = true;
+  if (r.flg_nonc_sol) solve = false;
+  else if (!b.flg_conv_sol || avg > 0.01 || intInf > 0.01) solve = true;
+  if (solve && !local_solve(r, b)) return BoxFlow::End;
+  if (r.flg_nonc_sol) {
+    if (const int rc = reevaluate_point(r, b)) return gop_box_fail(r, rc);
+  }
+  gop_trace(r.fp, "End of local search - flg_nonc_sol=%d, inf_row=%d, infeas=%e\n", r.flg_nonc_sol, maxRow,
+            maxInf);
+  return BoxFlow::Go;
+}
