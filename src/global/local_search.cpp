@@ -11,6 +11,7 @@
 #include "global/box_loop.h"
 #include "global/gop.h"
 #include "global/relax/relax.h"
+#include "global/reopt.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "nlp/loader/records.h"
@@ -135,9 +136,116 @@ int reevaluate_point(GopRun &r, BoxIter &b) {
   return 0;
 }
 
+// The Rmodel as a derived model of src with the source's time limit, limits for one
+// re-optimisation, and the start point given.
+int make_rmodel(GopRun &r, KXmodel src, const std::vector<double> &start) {
+  if (r.Rmodel) KXdeleteModel(&r.Rmodel);
+  int rc = gop_derive(&r.Rmodel, src, 0);
+  if (rc) return rc;
+  KXmodel R = r.Rmodel;
+  (void)KXsetModelIntParameter(R, KX_IPARAM_NLP_CONVEX, 0);
+  if (!start.empty() && static_cast<int>(start.size()) >= R->nVars) {
+    if ((rc = KXloadVarStartPoint(R, start.data()))) return rc;
+    NlpVarData *v = R->pInstructList->pVars;
+    for (int j = 0; j < std::min(v->nCount, R->nVars); ++j) v->padStart[j] = start[j];
+  }
+  double itr = -1;
+  (void)KXgetModelDouParameter(r.Imodel, KX_DPARAM_LP_ITRLMT, &itr);
+  if (itr > -1)
+    (void)KXsetModelDouParameter(R, KX_DPARAM_LP_ITRLMT, std::max(0.0, itr - r.sim_iter - r.ipm_iter - r.nlp_iter));
+  return 0;
+}
+
+// Re-optimisation of the relaxation's point when the model has logical parts: a point
+// that solves the relaxation with its integer columns fixed is sharp.  False when the
+// run ends.
+bool reopt_relaxation_point(GopRun &r, BoxIter &b) {
+  KXmodel C = r.Cmodel, O = r.Omodel;
+  if (b.flg_sharp_conv || !b.flg_conv_sol || !(b.flg_logfnc || r.has_logical_op) || r.opt_model_mode == 2 ||
+      !C || gop_count_integers(C) <= 0)
+    return true;
+  gop_trace(r.fp, "Start00 reopt ConvSol by Rmodel\n");
+  GopBoxPool *rbox = gop_boxpool_new(1, C->nVars);
+  if (!rbox) {
+    gop_box_fail(r, KXERR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
+  int rc = make_rmodel(r, C, b.cm_x);
+  if (!rc) {
+    if (r.time_left >= 0 && gop_elapsed(r) >= r.time_left) {
+      r.time_expired = 1;
+      rc = KXERR_TIME_LIMIT_REACHED;
+    } else {
+      const double left = r.time_left >= 0 ? r.time_left - gop_elapsed(r) : -1.0;
+      if (r.lim_mode & 1) (void)KXsetModelDouParameter(r.Rmodel, KX_DPARAM_SOLVER_TIMLMT, left >= 0 ? std::min(left, 60.0) : 60.0);
+      else if (left >= 0) (void)KXsetModelDouParameter(r.Rmodel, KX_DPARAM_SOLVER_TIMLMT, left);
+      (void)KXsetModelDouParameter(r.Rmodel, KX_DPARAM_SOLVER_FEASTOL, 10 * r.flttol);
+      int found = 0;
+      double objval = b.objval;
+      rc = reopt_local_sol(r, rbox, &found, &objval, b.cm_mip, 6, 0);
+      if (!rc && found && r.Rmodel->pSolution && r.Rmodel->pSolution->padX) {
+        const int n = std::min(static_cast<int>(b.cm_x.size()), r.Rmodel->pSolution->nVarsCap);
+        for (int j = 0; j < n; ++j) b.cm_x[j] = r.Rmodel->pSolution->padX[j];
+        b.conv_sol = b.cm_x;
+        GopBox *c = r.curr_box;
+        for (int j = 0; j < c->nvars && j < n; ++j) c->point[j] = b.cm_x[j];
+        c->objval[0] = objval;
+        c->boxpttyp[0] = 2;
+        double maxInf = 0, intInf = 0;
+        gop_point_row_violation(O, r.obj_var, r.obj_con, b.cm_x.data(), nullptr, &maxInf, nullptr, nullptr);
+        gop_point_int_violation(C, b.cm_x.data(), &intInf, nullptr);
+        b.flg_sharp_conv = maxInf <= r.flttol && intInf <= r.flttol;
+      } else if (!rc && !found && b.flg_logfnc) {
+        b.flg_conv_sol = 0;
+        gop_trace(r.fp, "Reset due to infeas LP imp\n");
+      }
+    }
+  }
+  gop_boxpool_free(rbox);
+  if (r.Rmodel) KXdeleteModel(&r.Rmodel);
+  if (rc) {
+    gop_box_fail(r, rc);
+    return false;
+  }
+  return true;
+}
+
+// Re-optimisation of a nearly feasible relaxation point in a thin box around it.
+// Returns false when the run ends; r.flg_nonc_sol tells whether a point was found.
+bool reopt_thin_start(GopRun &r, BoxIter &b, double subObj) {
+  gop_trace(r.fp, "Start1 reopt by Rmodel with thin stpt box\n");
+  int rc = make_rmodel(r, r.Omodel, b.cm_x);
+  if (rc) {
+    gop_box_fail(r, rc);
+    return false;
+  }
+  const int variant = rd(r, r.glob_objval, subObj) > r.eps ? 3 : -3;
+  gop_set_subsolve_limits(r, r.Rmodel, 1);
+  if (r.done) return false;
+  int found = 0;
+  double objval = b.objval;
+  rc = reopt_local_sol(r, r.stpt_box, &found, &objval, b.om_mip, variant, 0);
+  if (rc) {
+    gop_box_fail(r, rc);
+    return false;
+  }
+  r.flg_nonc_sol = found;
+  if (found) {
+    if ((rc = gop_copy_model_sol(r.Rmodel, r.Omodel, b.om_mip ? 1 : 0, -1))) {
+      gop_box_fail(r, rc);
+      return false;
+    }
+    b.objval = objval;
+  }
+  if (r.Rmodel) KXdeleteModel(&r.Rmodel);
+  b.max_nonc = std::max(b.max_nonc, r.flg_nonc_sol);
+  return true;
+}
+
 }  // namespace
 
 BoxFlow gop_local_search(GopRun &r, BoxLoop &, BoxIter &b) {
+  if (!reopt_relaxation_point(r, b)) return BoxFlow::End;
   KXmodel O = r.Omodel;
   GopBox *c = r.curr_box;
   cut_objective(r);
@@ -185,9 +293,19 @@ BoxFlow gop_local_search(GopRun &r, BoxLoop &, BoxIter &b) {
     gop_point_row_violation(O, r.obj_var, r.obj_con, b.cm_x.data(), &avg, &maxInf, &maxRow, &subObj);
     gop_point_int_violation(O, b.cm_x.data(), &intInf, &intCol);
   }
-  bool solve = true;
-  if (r.flg_nonc_sol) solve = false;
-  else if (!b.flg_conv_sol || avg > 0.01 || intInf > 0.01) solve = true;
+  bool solve = !r.flg_nonc_sol;
+  bool reopted = false;
+  if (solve && b.flg_conv_sol && avg <= 0.01 && intInf <= 0.01) {
+    // A nearly feasible relaxation point whose objective lies well below the incumbent
+    // is first re-optimised in a thin box around it.
+    const bool far = b.om_mip ? rd(r, r.glob_objval, subObj) > r.eps
+                              : std::fabs(rd(r, r.glob_objval, subObj)) > r.epsw;
+    if (far && rd(r, r.glob_objval, c->floorval[0]) > r.eps) {
+      if (!reopt_thin_start(r, b, subObj)) return BoxFlow::End;
+      reopted = r.flg_nonc_sol != 0;
+      solve = !reopted;
+    }
+  }
   if (solve && !local_solve(r, b)) return BoxFlow::End;
   if (r.flg_nonc_sol) {
     if (const int rc = reevaluate_point(r, b)) return gop_box_fail(r, rc);

@@ -3,6 +3,8 @@
 // first tangent cuts, and the box floor is raised by the interval of its objective.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "env/options/gop_options.h"
 #include "global/box_loop.h"
@@ -26,6 +28,53 @@ int linearity(KXmodel m) {
   int v = 0;
   (void)KXgetModelIntParameter(m, KX_IPARAM_NLP_LINEARITY, &v);
   return v;
+}
+
+// The sizes of the input, operation, atomic and relaxation models, as the first box
+// iteration reports them.
+void reformulation_report(GopRun &r) {
+  KXmodel models[4] = {r.Imodel, r.Omodel, r.Amodel, r.Cmodel};
+  const char *cell[4] = {"%8d      ", "%8d  ", "%8d     ", "%8d\n"};
+  const char *na[4] = {"     N/A      ", "     N/A  ", "     N/A     ", "     N/A\n"};
+  gop_message(r.logModel, r.gop_print_flags, "\nStarting reformulation ...\n");
+  gop_message(r.logModel, r.gop_print_flags,
+              "\nModel                    Input     Operation    Atomic       Convex                            \n");
+  const char *labels[4] = {"Number of variables  :", "Number of constraints:", "integer variables    :",
+                           "nonlinear variables  :"};
+  for (int row = 0; row < 4; ++row) {
+    std::string line = labels[row];
+    for (int k = 0; k < 4; ++k) {
+      KXmodel m = models[k];
+      const NlpVarData *v = m && m->pInstructList ? m->pInstructList->pVars : nullptr;
+      const CodeBlock *rows = m && m->pInstructList ? m->pInstructList->pRows : nullptr;
+      char buf[64];
+      if (!m || !v) {
+        std::snprintf(buf, sizeof buf, "%s", na[k]);
+      } else {
+        int value = 0;
+        if (row == 0) value = v->nCount;
+        else if (row == 1) value = rows ? rows->nFuncs : 0;
+        else if (row == 2) value = v->nIntCount;
+        else value = linearity(m) == 1 ? 0 : m->nNLPVars;
+        std::snprintf(buf, sizeof buf, cell[k], value);
+      }
+      line += buf;
+    }
+    gop_message(r.logModel, r.gop_print_flags, "%s", line.c_str());
+  }
+  for (int k = 0; k < 4; ++k) {
+    KXmodel m = models[k];
+    const NlpVarData *v = m && m->pInstructList ? m->pInstructList->pVars : nullptr;
+    if (!v) continue;
+    static const char *names[4] = {"Input model", "Operation model", "Atomic model", "Relaxed model"};
+    const int rows = m->pInstructList->pRows ? m->pInstructList->pRows->nFuncs : 0;
+    if (linearity(m) != 0)
+      gop_trace(r.fp, "%s for GOP is LINEAR with nvars=%d ncons=%d INT_vars=%d\n", names[k], v->nCount, rows,
+                v->nIntCount);
+    else
+      gop_trace(r.fp, "%s for GOP is NONLINEAR with nvars=%d ncons=%d INT_vars=%d NL_vars=%d\n", names[k],
+                v->nCount, rows, v->nIntCount, m->nNLPVars);
+  }
 }
 
 }  // namespace
@@ -108,6 +157,7 @@ BoxFlow gop_relax_setup(GopRun &r, BoxLoop &L, BoxIter &b) {
     if (own >= 0) t = std::min(t, own);
     (void)KXsetModelDouParameter(C, KX_DPARAM_SOLVER_TIMLMT, t);
   }
+  if (r.niter <= 1) reformulation_report(r);
   r.clinearity = linearity(C);
   if (r.clinearity == 0) return gop_box_fail(r, KXERR_UNSUPPORTED_FUNCTION_FOR_GLOBAL_SOLVER);
   if (r.opt_model_mode != 0 && !b.flg_rebuild) {
