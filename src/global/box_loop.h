@@ -52,6 +52,9 @@ BoxFlow gop_box_bound(GopRun &r, BoxLoop &L, BoxIter &b);
 // Local search of the box and the acceptance of its point.
 BoxFlow gop_local_search(GopRun &r, BoxLoop &L, BoxIter &b);
 BoxFlow gop_accept_incumbent(GopRun &r, BoxLoop &L, BoxIter &b);
+// The local search made again with automatic derivatives or presolve switched, when the
+// first search of the box found nothing.
+BoxFlow gop_local_retries(GopRun &r, BoxLoop &L, BoxIter &b);
 // Optimality check, then repeat, close or split.
 BoxFlow gop_opt_check(GopRun &r, BoxLoop &L, BoxIter &b);
 BoxFlow gop_branch_decide(GopRun &r, BoxLoop &L, BoxIter &b);

@@ -242,13 +242,12 @@ bool reopt_thin_start(GopRun &r, BoxIter &b, double subObj) {
   return true;
 }
 
-}  // namespace
 
-BoxFlow gop_local_search(GopRun &r, BoxLoop &, BoxIter &b) {
-  if (!reopt_relaxation_point(r, b)) return BoxFlow::End;
+// The local search from its start (step 3 on): the search proper, which the retries
+// after the incumbent test run again.
+BoxFlow local_search_core(GopRun &r, BoxIter &b) {
   KXmodel O = r.Omodel;
   GopBox *c = r.curr_box;
-  cut_objective(r);
   if (b.om_mip && gop_count_integers(O) == 0) b.om_mip = 0;
   if (const int rc = gop_run_snapshot(r)) return gop_box_fail(r, rc);
   if (!r.core_local || (b.flg_gap_closed && b.bestpt_in_currbx)) return BoxFlow::Go;
@@ -312,5 +311,87 @@ BoxFlow gop_local_search(GopRun &r, BoxLoop &, BoxIter &b) {
   }
   gop_trace(r.fp, "End of local search - flg_nonc_sol=%d, inf_row=%d, infeas=%e\n", r.flg_nonc_sol, maxRow,
             maxInf);
+  return BoxFlow::Go;
+}
+
+// The objective variable's range is narrow: there is nothing left to gain by a retry
+// unless a point was found before.
+bool objvar_narrow(const GopRun &r) {
+  if (r.opt_model_mode == 0 || r.Imodel->pGopOptions->opt_model_mode == 0) return true;
+  const int j = r.obj_var;
+  if (j < 0 || j >= r.Omodel->nVars) return false;
+  const double tol = r.maxwidmd == 1 ? r.epsw : r.boxtol;
+  if (gop_reldiff(r.optchkmd, r.Omodel->padU[j], r.Omodel->padL[j], r.flttol) <= tol) return true;
+  const NlpVarData *iv = r.Imodel->pInstructList->pVars;
+  return j < iv->nCount && iv->padLowerCopy && iv->padUpperCopy &&
+         gop_reldiff(r.optchkmd, iv->padUpperCopy[j], iv->padLowerCopy[j], r.flttol) <= tol;
+}
+
+// One retry of the local search with an integer option of both models switched.
+BoxFlow retry_with(GopRun &r, BoxLoop &L, BoxIter &b, int param, int value, const char *trace) {
+  KXmodel I = r.Imodel, O = r.Omodel;
+  gop_trace(r.fp, "%s\n", trace);
+  int savedI = 0, savedO = 0;
+  (void)KXgetModelIntParameter(I, param, &savedI);
+  (void)KXgetModelIntParameter(O, param, &savedO);
+  KXfreeSolverMemory(O);
+  KXfreeSolutionMemory(O);
+  (void)KXsetModelIntParameter(I, param, value);
+  (void)KXsetModelIntParameter(O, param, value);
+  BoxFlow f = local_search_core(r, b);
+  if (f == BoxFlow::Go) f = gop_accept_incumbent(r, L, b);
+  (void)KXsetModelIntParameter(I, param, savedI);
+  (void)KXsetModelIntParameter(O, param, savedO);
+  return f;
+}
+
+}  // namespace
+
+BoxFlow gop_local_search(GopRun &r, BoxLoop &, BoxIter &b) {
+  if (!reopt_relaxation_point(r, b)) return BoxFlow::End;
+  cut_objective(r);
+  return local_search_core(r, b);
+}
+
+BoxFlow gop_local_retries(GopRun &r, BoxLoop &L, BoxIter &b) {
+  KXmodel I = r.Imodel, O = r.Omodel;
+  const double boxGap = rd(r, r.glob_objval, r.curr_box->floorval[0]);
+  if (!r.core_local || r.done) return BoxFlow::Go;
+  if ((r.prelevel & 0x80) && !r.flg_nonc_sol && (b.max_nonc > 0 || objvar_narrow(r)) && boxGap > r.eps) {
+    gop_trace(r.fp, "Reopt1 with autodev for good sol\n");
+    int adI = 0, adO = 0;
+    double ftI = 0, ftO = 0;
+    (void)KXgetModelIntParameter(I, KX_IPARAM_NLP_AUTODERIV, &adI);
+    (void)KXgetModelIntParameter(O, KX_IPARAM_NLP_AUTODERIV, &adO);
+    (void)KXgetModelDouParameter(I, KX_DPARAM_NLP_FEASTOL, &ftI);
+    (void)KXgetModelDouParameter(O, KX_DPARAM_NLP_FEASTOL, &ftO);
+    KXfreeSolverMemory(O);
+    KXfreeSolutionMemory(O);
+    for (KXmodel m : {I, O}) {
+      (void)KXsetModelIntParameter(m, KX_IPARAM_NLP_AUTODERIV, 0);
+      (void)KXsetModelDouParameter(m, KX_DPARAM_NLP_FEASTOL, r.flttol);
+    }
+    BoxFlow f = local_search_core(r, b);
+    if (f == BoxFlow::Go) f = gop_accept_incumbent(r, L, b);
+    (void)KXsetModelIntParameter(I, KX_IPARAM_NLP_AUTODERIV, adI);
+    (void)KXsetModelIntParameter(O, KX_IPARAM_NLP_AUTODERIV, adO);
+    (void)KXsetModelDouParameter(I, KX_DPARAM_NLP_FEASTOL, ftI);
+    (void)KXsetModelDouParameter(O, KX_DPARAM_NLP_FEASTOL, ftO);
+    if (f != BoxFlow::Go) return f;
+  }
+  const double gap2 = rd(r, r.glob_objval, r.curr_box->floorval[0]);
+  if ((r.prelevel & 0x200) && !r.flg_nonc_sol && !r.om_feas && gap2 > r.eps) {
+    int pre = 0;
+    (void)KXgetModelIntParameter(I, KX_IPARAM_NLP_PRELEVEL, &pre);
+    const BoxFlow f = retry_with(r, L, b, KX_IPARAM_NLP_PRELEVEL, pre ? 0 : 126, "Reopt1 with nlppres for good sol");
+    if (f != BoxFlow::Go) return f;
+  }
+  const double gap3 = rd(r, r.glob_objval, r.curr_box->floorval[0]);
+  if ((r.prelevel & 0x100) && r.om_mip && !r.flg_nonc_sol && !r.om_feas && r.niter <= 1 && gap3 > r.eps) {
+    int pre = 0;
+    (void)KXgetModelIntParameter(I, KX_IPARAM_MIP_PRELEVEL, &pre);
+    const BoxFlow f = retry_with(r, L, b, KX_IPARAM_MIP_PRELEVEL, pre ? 0 : 126, "Reopt1 with mippres for good sol");
+    if (f != BoxFlow::Go) return f;
+  }
   return BoxFlow::Go;
 }

@@ -117,7 +117,7 @@ void gop_box_loop(GopRun &r) {
   using Stage = BoxFlow (*)(GopRun &, BoxLoop &, BoxIter &);
   const Stage stages[] = {gop_box_start,  gop_box_load,       gop_relax_setup, gop_relax_solve,
                           gop_box_bound,  gop_local_search,   gop_accept_incumbent,
-                          gop_opt_check,  gop_branch_decide};
+                          gop_local_retries, gop_opt_check,  gop_branch_decide};
   while (!r.done) {
     if (!repeat && gop_box_fetch(r, L, b) != BoxFlow::Go) break;
     repeat = false;
