@@ -245,7 +245,7 @@ bool reopt_thin_start(GopRun &r, BoxIter &b, double subObj) {
 
 // The local search from its start (step 3 on): the search proper, which the retries
 // after the incumbent test run again.
-BoxFlow local_search_core(GopRun &r, BoxIter &b) {
+BoxFlow local_search_core(GopRun &r, const BoxLoop &L, BoxIter &b) {
   KXmodel O = r.Omodel;
   GopBox *c = r.curr_box;
   if (b.om_mip && gop_count_integers(O) == 0) b.om_mip = 0;
@@ -267,7 +267,7 @@ BoxFlow local_search_core(GopRun &r, BoxIter &b) {
       gop_point_row_violation(O, r.obj_var, r.obj_con, b.cm_x.data(), &avg, nullptr, nullptr, nullptr);
     const double boxGap = rd(r, r.glob_objval, c->floorval[0]);
     if (r.heu_switch) r.timlim = 60;
-    else if ((!b.bestpt_in_currbx && frac < 0.1 && avg < 500 && boxGap > 0.5) || r.logical_only)
+    else if ((!b.bestpt_in_currbx && frac < 0.1 && avg < 500 && boxGap > 0.5) || (L.flg_lgfnc_speedy && b.flg_logfnc))
       r.timlim = r.niter <= 1 ? 30 : 10;
     else r.timlim = 1;
   }
@@ -338,7 +338,7 @@ BoxFlow retry_with(GopRun &r, BoxLoop &L, BoxIter &b, int param, int value, cons
   KXfreeSolutionMemory(O);
   (void)KXsetModelIntParameter(I, param, value);
   (void)KXsetModelIntParameter(O, param, value);
-  BoxFlow f = local_search_core(r, b);
+  BoxFlow f = local_search_core(r, L, b);
   if (f == BoxFlow::Go) f = gop_accept_incumbent(r, L, b);
   (void)KXsetModelIntParameter(I, param, savedI);
   (void)KXsetModelIntParameter(O, param, savedO);
@@ -347,10 +347,10 @@ BoxFlow retry_with(GopRun &r, BoxLoop &L, BoxIter &b, int param, int value, cons
 
 }  // namespace
 
-BoxFlow gop_local_search(GopRun &r, BoxLoop &, BoxIter &b) {
+BoxFlow gop_local_search(GopRun &r, BoxLoop &L, BoxIter &b) {
   if (!reopt_relaxation_point(r, b)) return BoxFlow::End;
   cut_objective(r);
-  return local_search_core(r, b);
+  return local_search_core(r, L, b);
 }
 
 BoxFlow gop_local_retries(GopRun &r, BoxLoop &L, BoxIter &b) {
@@ -371,7 +371,7 @@ BoxFlow gop_local_retries(GopRun &r, BoxLoop &L, BoxIter &b) {
       (void)KXsetModelIntParameter(m, KX_IPARAM_NLP_AUTODERIV, 0);
       (void)KXsetModelDouParameter(m, KX_DPARAM_NLP_FEASTOL, r.flttol);
     }
-    BoxFlow f = local_search_core(r, b);
+    BoxFlow f = local_search_core(r, L, b);
     if (f == BoxFlow::Go) f = gop_accept_incumbent(r, L, b);
     (void)KXsetModelIntParameter(I, KX_IPARAM_NLP_AUTODERIV, adI);
     (void)KXsetModelIntParameter(O, KX_IPARAM_NLP_AUTODERIV, adO);

@@ -234,6 +234,30 @@ BoxFlow gop_relax_setup(GopRun &r, BoxLoop &L, BoxIter &b) {
     else lim = std::max(0.25 * lim, 10.0);
     if (n >= 3000 && m >= 3000 && k >= 500) lim = std::min(lim, 100.0);
     (void)KXsetModelIntParameter(C, KX_IPARAM_MIP_BRANCH_LIMIT, lim > 1e6 ? 1000000 : static_cast<int>(lim));
+    if (L.flg_lgfnc_speedy && b.flg_logfnc) {
+      // The relaxation watches the input model's callback and carries the objective cut.
+      if (r.box_pool->box_ndx < 0) {
+        (void)KXsetCallback(C, gop_submodel_progress, I);
+        if (r.fp) (void)KXsetModelLogfunc(C, gop_submodel_log, nullptr);
+      }
+      if (std::fabs(r.glob_objval) < 1e30 && r.obj_var >= 0 && r.obj_var < C->nVars) {
+        const double cut = r.objsense * (r.glob_objval - r.eps * std::max(1.0, std::fabs(r.glob_objval)));
+        NlpVarData *cv = C->pInstructList ? C->pInstructList->pVars : nullptr;
+        const int j = r.obj_var;
+        double lo = C->padL[j], up = C->padU[j];
+        if (r.objsense > 0) up = std::max(cut, lo);
+        else lo = std::min(up, cut);
+        const char t = C->pachVarTypes ? C->pachVarTypes[j] : 'C';
+        (void)gop_round_int_range(lo, up, &lo, &up, t);
+        C->padL[j] = lo;
+        C->padU[j] = up;
+        if (cv && j < cv->nCount) {
+          cv->padLower[j] = lo;
+          cv->padUpper[j] = up;
+        }
+        gop_trace(r.fp, "Cut the objective at %12.8f\n", cut);
+      }
+    }
   } else {
     (void)KXsetModelDouParameter(C, KX_DPARAM_LP_ITRLMT, 1000.0 * std::max({10, C->nCons, C->nVars}));
   }
