@@ -39,6 +39,7 @@ bool lp_solve(GopRun &r, BoxIter &b) {
   KXmodel C = r.Cmodel;
   const bool lp = is_lp(C);
   const int optMode = r.Imodel->pGopOptions->opt_model_mode;
+  bool toggled = false;
   for (;;) {
     int rc = 0;
     if (!lp) {
@@ -80,6 +81,57 @@ bool lp_solve(GopRun &r, BoxIter &b) {
       }
     }
     if (opt == 12) opt = 6;
+    if (lp && opt == 6 && !toggled) {
+      // Solved once more with presolve switched the other way.
+      toggled = true;
+      gop_trace(r.fp, "Reoptimize due to inforubn\n");
+      int refac = 0;
+      if (KXgetModelIntParameter(r.Imodel, KX_IPARAM_SPLEX_REFACFRQ, &refac) == 0)
+        (void)KXsetModelIntParameter(C, KX_IPARAM_SPLEX_REFACFRQ, refac);
+      int pre = 0;
+      (void)KXgetModelIntParameter(C, KX_IPARAM_LP_PRELEVEL, &pre);
+      int envPre = 0;
+      (void)KXgetEnvIntParameter(r.Imodel->pEnv, KX_IPARAM_LP_PRELEVEL, &envPre);
+      (void)KXsetModelIntParameter(C, KX_IPARAM_LP_PRELEVEL, pre > 0 ? 0 : envPre);
+      KXfreeSolverMemory(C);
+      KXfreeSolutionMemory(C);
+      if (const int lrc = gop_relax_limits(r, b)) {
+        gop_box_fail(r, lrc);
+        return false;
+      }
+      r.LP_count += 1;
+      const int rc2 = gopsub_kxoptimize(C, b.box_lp_solver, nullptr, r.Imodel);
+      (void)KXsetModelIntParameter(C, KX_IPARAM_LP_PRELEVEL, b.cm_lp_prelevel);
+      if (const int prc = gop_poll_callback(r.logModel, r.start_wall, r.time_left)) {
+        gop_box_fail(r, prc);
+        return false;
+      }
+      add_counts(r, C, false);
+      const LpNlpSolution *s2 = C->pSolution;
+      const int st2 = s2 ? s2->nModelStatus : KX_STATUS_UNKNOWN;
+      const int worse = (b.prev_optstat == 10 || (b.prev_optstat == 3 && !b.flg_lp_retry)) ? 3 : 11;
+      if (rc2 == KXERR_NUMERICAL_INSTABILITY || rc2 == 11 || st2 == KX_STATUS_NUMERICAL_ERROR) {
+        opt = worse;
+        b.mark_error = 3;
+      } else if (rc2 == KXERR_ITERATION_LIMIT_REACHED) {
+        opt = worse == 3 ? 3 : 12;
+      } else if (rc2) {
+        if (!lin_is_tolerated_error(rc2)) {
+          gop_box_fail(r, rc2);
+          return false;
+        }
+        opt = 12;
+      } else {
+        opt = st2;
+        const bool optimal = opt == 1 || opt == 2 || opt == 8;
+        if (optimal && optMode != 2 && s2 && (s2->dPinfeas > 1000 || s2->dDinfeas > 1000)) {
+          if (b.n_relax_resolve > 0 && s2->dPinfeas <= 100) opt = 12;
+          else if (!b.flg_lp_retry && s2->dPinfeas > 1000 && (b.prev_optstat == 10 || b.prev_optstat == 3)) opt = 3;
+          else opt = 12;
+        }
+      }
+      if (opt == 12) opt = 6;
+    }
     if (opt == 6 && b.resolve_cause == 4) opt = 4;
     if (optMode == -2 && (opt == 6 || b.resolve_cause == 4)) opt = 14;
     b.optstat = opt;
