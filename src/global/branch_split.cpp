@@ -102,6 +102,18 @@ void violation_scores(KXmodel O, KXmodel A, const double *x, std::vector<double>
       score[w[q + 1]] += divisor ? 10 * rv : rv;
     }
   }
+  // Scores of auxiliary variables pass to the operation model's variables that define
+  // them linearly.
+  for (int i = first_atomic_row(A, O); i < rows->nFuncs; ++i) {
+    const int mark = rows->panMark ? rows->panMark[i] : 0;
+    if ((mark & 0x42) || (rows->panNonlinear && rows->panNonlinear[i])) continue;
+    const int b = rows->paiBegin[i], e = rows->paiEnd[i];
+    if (e - b < 3 || w[e - 3] != EP_PUSH_VAR || (w[e - 1] != EP_PLUS && w[e - 1] != EP_MINUS)) continue;
+    const int k = w[e - 2];
+    if (k < 0 || k >= nA || score[k] == 0.0) continue;
+    for (int q = b; q < e - 3; q += std::max(1, lin_instruction_length(w, q)))
+      if (w[q] == EP_PUSH_VAR && w[q + 1] < nO) score[w[q + 1]] += score[k];
+  }
 }
 
 }  // namespace
