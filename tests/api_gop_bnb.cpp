@@ -281,3 +281,21 @@ TEST(GopBranchAndBound, LimitsAndStopRequestsEndTheRun) {
     EXPECT_EQ(KXsolveGOP(e.model, nullptr), KXERR_TIME_LIMIT_REACHED);
   }
 }
+
+TEST(GopBranchAndBound, MaximisationReportsInItsOwnSense) {
+  // max -(x^4 - 16x^2 + 5x): 78.332331 at -2.903534, the bound above the objective.
+  Case c = cases()[0];
+  c.model.sense = KX_MAX;
+  c.model.objective.op(EP_NEGATE);
+  EnvModel e;
+  load_case(e.model, c);
+  int status = -1;
+  ASSERT_EQ(KXsolveGOP(e.model, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+  const double obj = dinfo(e.model, KX_DINFO_GOP_OBJ);
+  const double bound = dinfo(e.model, KX_DINFO_GOP_BESTBOUND);
+  EXPECT_NEAR(obj, 78.332331, 1e-5);
+  EXPECT_GE(bound, obj);
+  EXPECT_LE(gap2(bound, obj), 1e-6);
+  EXPECT_NEAR(point(e.model, 1)[0], -2.903534, 1e-4);
+}
