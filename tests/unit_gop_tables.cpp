@@ -409,3 +409,32 @@ TEST(GopSolveNested, SilentInsideARunningSolve) {
   EXPECT_EQ(log, "");
   EXPECT_NE(e.model->pGopSolution, nullptr);
 }
+
+TEST(GopReoptBoxes, IntegerBoxLoadedIntoAModel) {
+  // One integer column of a nonlinear model; the box is rounded and its point moved.
+  struct Case { double lo, up, pt; int typ; double wlo, wup, wpt; int wtyp; };
+  for (const Case &c : {Case{0.3, 0.7, 0.5, 4, 0.3, 0.7, 0.5, 4}, Case{0.9999995, 3.2, 2, 4, 1, 3, 2, 4},
+                        Case{2, 9, 11, 4, 2, 9, 5, 3}, Case{2, 3, 11, 2, 2, 3, 3, 1}}) {
+    Env e;
+    InstModel im;
+    im.nVars = 2;
+    im.objective.var(0).var(1).op(EP_MULTIPLY);
+    im.varTypes = "IC";
+    im.lower = {-20, -1};
+    im.upper = {20, 1};
+    ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_NLP_LINEARZ, 1), 0);
+    ASSERT_EQ(im.load(e.model), 0);
+    ASSERT_NE(e.model->pInstructList, nullptr);
+    GopBoxPool *b = gop_boxpool_new(1, 2);
+    const double lo[2] = {c.lo, -1}, up[2] = {c.up, 1}, pt[2] = {c.pt, 0};
+    gop_box_init(b, 2, nullptr, nullptr, lo, up, pt, nullptr, nullptr, &c.typ);
+    ASSERT_EQ(gop_load_box(e.model, b, nullptr, -1, 1), 0);
+    EXPECT_DOUBLE_EQ(b->lower[0], c.wlo) << c.lo;
+    EXPECT_DOUBLE_EQ(b->upper[0], c.wup) << c.lo;
+    EXPECT_DOUBLE_EQ(b->point[0], c.wpt) << c.lo;
+    EXPECT_EQ(b->boxpttyp[0], c.wtyp) << c.lo;
+    EXPECT_DOUBLE_EQ(e.model->padL[0], c.wlo);
+    EXPECT_DOUBLE_EQ(e.model->padU[0], c.wup);
+    gop_boxpool_free(b);
+  }
+}
