@@ -299,3 +299,20 @@ TEST(GopBranchAndBound, MaximisationReportsInItsOwnSense) {
   EXPECT_LE(gap2(bound, obj), 1e-6);
   EXPECT_NEAR(point(e.model, 1)[0], -2.903534, 1e-4);
 }
+
+TEST(GopBranchAndBound, RunStoppedByItsTimeLimitClaimsNoOptimum) {
+  // min x y with x free and y >= 0 has no optimum: the search goes on until the time
+  // limit, and the incumbent it holds then is not reported optimal.
+  InstModel im;
+  im.nVars = 2;
+  im.objective.var(0).var(1).op(EP_MULTIPLY);
+  im.lower = {-1e30, 0};
+  im.upper = {1e30, 1e30};
+  EnvModel e;
+  ASSERT_EQ(KXsetModelDouParameter(e.model, KX_DPARAM_GOP_TIMLIM, 1), 0);
+  ASSERT_EQ(im.load(e.model), 0);
+  int status = -1;
+  EXPECT_EQ(KXsolveGOP(e.model, &status), KXERR_TIME_LIMIT_REACHED);
+  EXPECT_NE(status, KX_STATUS_OPTIMAL);
+  EXPECT_EQ(status, iinfo(e.model, KX_IINFO_GOP_STATUS));
+}

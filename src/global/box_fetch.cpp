@@ -14,6 +14,10 @@
 #include "nlp/loader/records.h"
 
 BoxFlow gop_box_fail(GopRun &r, int rc) {
+  // A limit met inside a stage is a limit of the run: it must not read as a finished
+  // search.
+  if (rc == KXERR_TIME_LIMIT_REACHED) r.time_expired = 1;
+  if (rc == KXERR_ITERATION_LIMIT_REACHED) r.iter_expired = 1;
   r.errorcode = rc;
   r.done = true;
   return BoxFlow::End;

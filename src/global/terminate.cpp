@@ -84,8 +84,9 @@ void decide_status(GopRun &r, int nsol) {
     r.clinearity *= lin;
   }
   const bool limit = r.time_expired || r.iter_expired || r.branch_expired;
+  // A run that an error or a stop request ended has proven nothing.
   if (nsol > 0 && r.clinearity && r.om_feas && r.flg_gopbandb_fin) {
-    if (!limit) r.glob_optimality = 1;
+    if (!limit && r.errorcode == 0) r.glob_optimality = 1;
     else if (r.branch_expired) r.glob_optimality = 0;
   }
   GopSolution *g = I->pGopSolution;
