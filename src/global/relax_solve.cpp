@@ -244,6 +244,25 @@ BoxFlow gop_relax_solve(GopRun &r, BoxLoop &L, BoxIter &b) {
   if (b.cm_mip == 1) {
     bool fallBack = false;
     ok = mip_solve(r, b, &fallBack);
+    // An infeasible MIP relaxation of a logical model whose nonlinear variables reach far
+    // is built again once with their bounds cut to a moderate limit.
+    if (ok && !fallBack && b.optstat == KX_STATUS_INFEASIBLE && b.flg_wide_retry && b.flg_logfnc) {
+      KXmodel A = r.Amodel;
+      std::vector<int> marks(static_cast<size_t>(std::max(A->nVars, 1)), 0);
+      for (int j = 0; j < A->nVars; ++j) marks[j] = A->panNLPcols && A->panNLPcols[j] > 0;
+      double red = 0.0;
+      if (gop_wide_bound_check(A, A->nVars, 0, marks.data(), nullptr, &red)) {
+        b.flg_wide_retry = 0;
+        gop_clamp_wide_bounds(A, A->nVars, marks.data(), red);
+        if (const int rc = gop_eval_defined_bounds(A, r.Omodel->nVars, 1)) return gop_box_fail(r, rc);
+        KXdeleteModel(&r.Cmodel);
+        if (const int rc = gop_derive(&r.Cmodel, A, 2)) return gop_box_fail(r, rc);
+        C = r.Cmodel;
+        gop_trace(r.fp, "MIP finds Cm infeas with wide nl vars, re-opt with %e\n", red);
+        if (const int rc = gop_relax_limits(r, b)) return gop_box_fail(r, rc);
+        ok = mip_solve(r, b, &fallBack);
+      }
+    }
     if (ok && fallBack) {
       if (const int rc = make_continuous(C)) return gop_box_fail(r, rc);
       KXfreeSolverMemory(C);
