@@ -220,6 +220,7 @@ typedef struct KXsampRec *KXsamp;
 #define KX_STATUS_UNKNOWN 12
 #define KX_STATUS_UNLOADED 13
 #define KX_STATUS_LOADED 14
+#define KX_STATUS_BOUNDED 15
 /* @end constants */
 
 /* ==== Parameter identifiers (KX_IPARAM_*, KX_DPARAM_*) =================== */
@@ -1331,6 +1332,12 @@ KXAPI int KXcheckConvexity(KXmodel pModel);
    semicontinuous columns are solved as binary columns and rows that the solve appends
    to the model and removes again before it returns. */
 KXAPI int KXsolveMIP(KXmodel pModel, int *pnStatus);
+/* Solves the model to global optimality: linear and exactly linearisable models go to
+   the LP or MIP solver, every other model to the box branch and bound.  The result is in
+   the model's global record (KX_IINFO_GOP_*, KX_DINFO_GOP_*) and in the LP/NLP or MIP
+   solution that agrees with it; pnStatus (may be null) receives KX_IINFO_GOP_STATUS.
+   Returns the solve's own code, limit codes (2016, 2017, 2023, 2039) included. */
+KXAPI int KXsolveGOP(KXmodel pModel, int *pnStatus);
 /* Writes the model as an MPS file (KXwriteMPSFile's formats) with its sets and
    semicontinuous columns expressed as binary columns and rows; the model is left as
    it was. */

@@ -273,6 +273,7 @@ std::map<std::string, const char *> null_output_successes() {
       {"KXwriteBRAXEFile", "a null file name writes nothing and answers 0"},
       {"KXoptimize", "the status output is optional"},
       {"KXsolveMIP", "the status output is optional"},
+      {"KXsolveGOP", "the status output is optional"},
       {"KXgetNextBestMIPSol", "without a MIP solution it solves once; the status output is optional"},
       {"KXPreRelaxMIP", "the heuristic's status output is optional"},
       {"KXcheckConvexity", "takes no array"},

@@ -261,6 +261,7 @@ inline const std::vector<Entry> &entries() {
       KXR_CALL(KXoptimize, true, p.model, p.i, p.I()),
       KXR_CALL(KXcheckConvexity, true, p.model),
       KXR_CALL(KXsolveMIP, true, p.model, p.I()),
+      KXR_CALL(KXsolveGOP, true, p.model, p.I()),
       KXR_CALL(KXcalcObjFunc, true, p.model, p.D(), p.D()),
       KXR_CALL(KXcalcConFunc, true, p.model, p.i, p.D(), p.D()),
       KXR_CALL(KXcalcObjGrad, true, p.model, p.D(), p.i, p.I(), p.D()),
