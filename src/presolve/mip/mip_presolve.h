@@ -145,6 +145,14 @@ struct MipPresolveCtx {
   BbLpData *ownLp = nullptr;     // storage of lp and ip, freed with the context
   BbIpData *ownIp = nullptr;
   int intCapacityBase = 0;       // integer columns as loaded (the record's room is beyond)
+  // Kept bounds of the full bound pass: while set, a reduction whose proof rests on a
+  // current bound copies it here, so that the pass does not give it back.
+  double *keepLo = nullptr;
+  double *keepHi = nullptr;
+  std::vector<char> relaxed;     // continuous column whose tightened bounds were given back
+  int relaxedExist = 0;
+  int boundReductionPending = 1; // the model changed since the last dual sweep
+  std::vector<unsigned> colMarks;  // zero outside the steps that use them
 };
 
 // Column j is an integer column of the working copy.
@@ -386,14 +394,19 @@ int mpre_pass_coe(MipPresolveCtx *ctx, MipPresolveCounts *counts, int round);
 int mpre_pass_coe_light(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 // Implied-integer columns take integral bounds; 0, 1, -1, 3.
 int mpre_round_implied_int_bounds(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// Relaxed columns take the bounds their rows imply again (they are given back at the
+// end of the full pass unless kept); 1 tightened, 0 nothing, -1 infeasible.
+int mpre_relaxed_implied_bounds(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 // A model reduced to one knapsack row ('spk'): columns fixed by the greedy solution's
 // reduced costs.  0, 1 fixed, 3 memory.
 int mpre_pass_spk(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 // Columns locked in one direction by all their rows go to their preferred bound; 0, 1,
 // -2 an improving direction without limit, 3 memory.
 int mpre_dual_fix_one_sided(MipPresolveCtx *ctx, MipPresolveCounts *counts);
-// Dual reductions over row thresholds; 0 nothing (no reduction of this kind yet).
-int mpre_dual_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, int toggle);
+// One sweep of dual reductions over the columns (from the last with reverse): the sum
+// of a change flag and a removal flag, -1 infeasible, 3 memory.  Inside the full bound
+// pass it copies the bounds its reductions rest on into the kept bounds.
+int mpre_dual_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, int reverse);
 // The singleton and set-row group ('sp1', 'spb', 'spk'); a MipPresolveStatus.
 int mpre_pass_sgs(MipPresolveCtx *ctx, MipPresolveCounts *counts, int level, int *changed);
 int mpre_bound_step_is_full(int count, int force);

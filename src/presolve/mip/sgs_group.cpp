@@ -73,9 +73,8 @@ int mpre_pass_sgs(MipPresolveCtx *ctx, MipPresolveCounts *counts, int level, int
     }
     const int d = mpre_dual_fix_one_sided(ctx, counts);
     if (d < 0 || d > 2) return d;
-    const int t = mpre_dual_reductions(ctx, counts, round & 1);
-    if (t < 0 || t > 2) return t;
-    if (!reduced && !stepped && d == 0 && t == 0) break;
+    if (!reduced && !stepped && d == 0) break;
+    ctx->boundReductionPending = 1;
     any = 1;
     const long long after = static_cast<long long>(counts->ncons) + counts->nvars + counts->nnz;
     // Rounds that only move bounds end after a while.
