@@ -241,3 +241,46 @@ TEST(MipPresolveDual, RelaxedColumns) {
     EXPECT_FALSE(w.ctx.relaxed[0]);
   }
 }
+
+// Substitutions through equality rows with column singletons: x1 + x2 - x3 = 0 with
+// x3 <= 10y becomes x1 <= 4y and x2 <= 6y (x3 leaves with record 5); a variable-bound
+// row with right-hand side 1e-9 counts only under a tolerance of 1e-9; a singleton
+// implied when y = 0 but not when y = 1 leaves its row, which keeps what it forced.
+TEST(MipPresolveDual, SingletonSubstitutions) {
+  {
+    Work w(make({1, 2, 0, 0}, {{1, 1, -1, 0}, {0, 0, 1, -10}, {0, 0, 1, 0}}, {0, 0, 1}, "ELG", {0, 0, 0, 0},
+                {4, 6, 10, 1}),
+           "CCCI");
+    EXPECT_EQ(mpre_row_singleton_substitutions(&w.ctx, &w.counts, 0), 2);
+    EXPECT_LT(w.ctx.colCount[2], 0);
+    EXPECT_EQ(w.ints().back(), MIP_UNDO_FROM_ROW);
+    // Row 0 and row 1 now bound x1 and x2 by y; row 2 holds x1 + x2 >= 1.
+    EXPECT_EQ(mpre_coef(&w.ctx, 0, 0), 1.0);
+    EXPECT_EQ(mpre_coef(&w.ctx, 0, 3), -4.0);
+    EXPECT_EQ(mpre_coef(&w.ctx, 1, 1), 1.0);
+    EXPECT_EQ(mpre_coef(&w.ctx, 1, 3), -6.0);
+    EXPECT_EQ(w.ctx.lp->rowSense[0], MPRE_SENSE_L);
+    EXPECT_EQ(mpre_coef(&w.ctx, 2, 0), 1.0);
+    EXPECT_EQ(mpre_coef(&w.ctx, 2, 1), 1.0);
+  }
+  {
+    Work w(make({0, 0}, {{1, -5}}, {1e-9}, "L", {0, 0}, {5, 1}), "CI");
+    int lit, row;
+    double q;
+    EXPECT_EQ(mpre_find_vub_row(0, &w.ctx, &lit, &row, &q, 1e-10), 0);
+    EXPECT_EQ(mpre_find_vub_row(0, &w.ctx, &lit, &row, &q, 1e-9), 1);
+    EXPECT_EQ(lit, 1);
+    EXPECT_EQ(q, 5.0);
+  }
+  {
+    // x - z + 3y = 3 (x in [3, 6] a singleton), z - 3y <= 0: z = 0 when y = 0, and x's
+    // bounds then hold; when y = 1 they need z at 3, which the row keeps as z >= 3y.
+    Work w(make({1, 0, 0}, {{1, -1, 3}, {0, 1, -3}}, {3, 0}, "EL", {3, 0, 0}, {6, 3, 1}), "CCI");
+    EXPECT_EQ(mpre_row_singleton_substitutions(&w.ctx, &w.counts, 0), 1);
+    EXPECT_LT(w.ctx.colCount[0], 0);
+    EXPECT_EQ(w.ctx.lp->rowSense[0], MPRE_SENSE_L);
+    EXPECT_EQ(mpre_coef(&w.ctx, 0, 1), -1.0);
+    EXPECT_EQ(mpre_coef(&w.ctx, 0, 2), 3.0);
+    EXPECT_EQ(w.ctx.rhs[0], 0.0);
+  }
+}

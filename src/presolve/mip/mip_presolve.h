@@ -209,6 +209,14 @@ int pre_push_from_row(MipPresolveCtx *ctx, PresolveRecord *record, const double 
 int pre_push_aggregate(PresolveRecord *record, int w, int u, int c, double lw, double uw,
                        double lu, double uu, double a);
 
+// ---- Coefficient edits --------------------------------------------------------------
+// a(r, j) becomes v in both matrices (0 removes the entry, an absent entry is inserted in
+// index order); the live counts follow and row r is flagged inexact.
+void mpre_set_coef(MipPresolveCtx *ctx, MipPresolveCounts *counts, int r, int j, double v);
+// Row r's counters from the current bounds; its sense becomes s and its counters follow.
+void mpre_refresh_row(MipPresolveCtx *ctx, int r);
+void mpre_set_sense(MipPresolveCtx *ctx, int r, int sense);
+
 // ---- Fixing columns and removing rows ----------------------------------------------
 // Removes column j fixed at v from its live rows (rhs, counts, objective constant).
 void pre_remove_fixed_col_mip(MipPresolveCtx *ctx, int j, double v, MipPresolveCounts *counts);
@@ -314,6 +322,23 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
 
 // Core reductions (sp1) over rows and columns; a MipPresolveStatus.
 int mpre_core_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// Substitutions through equality row r with column singletons: the variable-bound
+// substitution of a three-entry row and the split over the row's only binary; 0
+// nothing, 1 changed, 2 a column substituted, 3 memory.
+int mpre_row_singleton_substitutions(MipPresolveCtx *ctx, MipPresolveCounts *counts, int r);
+// A variable-bound row of column j: x_j <= ratio y (literal y) or x_j <= ratio (1 - y)
+// (literal ~y); 1 found (row set), 0 none.
+int mpre_find_vub_row(int j, const MipPresolveCtx *ctx, int *lit, int *row, double *ratio, double tol);
+// Marks (in marks, for the columns marked 8) what the binary y's other rows force: 2 /
+// 4 zero when y is 0 / 1, 128 / 0x100 a lower bound (in stored) when y is 0 / 1; their
+// number.
+int mpre_mark_binary_implications(MipPresolveCtx *ctx, int y, std::vector<unsigned> &marks,
+                                  std::vector<double> &stored);
+// Column j leaves through row r (record 5); with literals the row becomes the
+// variable-bound row sum of the listed distances <= U y (binaryLit y) or U (1 - y)
+// (binaryLit ~y), else it goes.  1, or 3 on memory failure.
+int mpre_split_singleton_over_binary(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, int r,
+                                     const std::vector<int> &lits, int binaryLit);
 
 // Passes that change nothing yet (each a MipPresolveStatus; big-cost scaling 1 when
 // it scaled, 3 on memory failure).
