@@ -65,6 +65,7 @@ TEST(ApiMipPresolveDual, FamilyMatchesLevelZero) {
   int compared = 0;
   for (uint64_t seed = 1; seed <= last; ++seed) {
     const Family f = dual_model(seed);
+    dump_if_asked(f, seed);
     const Result r0 = solve_at(f.lp, f.types, 0, false);
     const Result r1 = solve_at(f.lp, f.types, -1, false);
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -174,6 +175,7 @@ TEST(ApiMipPresolveDual, StructuredFamilyMatchesEnumeration) {
   int optimal = 0;
   for (uint64_t seed = 1; seed <= last; ++seed) {
     const Family f = structured_model(seed, false);
+    dump_if_asked(f, seed);
     double best = 0.0;
     const bool found = enumerate(f, &best);
     for (int level : {0, -1}) {
@@ -199,6 +201,7 @@ TEST(ApiMipPresolveDual, StructuredMixedFamilyMatchesLevelZero) {
   int compared = 0;
   for (uint64_t seed = 1; seed <= last; ++seed) {
     const Family f = structured_model(seed, true);
+    dump_if_asked(f, seed);
     const Result r0 = solve_at(f.lp, f.types, 0, false);
     const Result r1 = solve_at(f.lp, f.types, -1, false);
     SCOPED_TRACE("seed " + std::to_string(seed));

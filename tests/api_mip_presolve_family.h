@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,20 @@ inline bool enumerate(const Family &f, double *best) {
     x[j] += 1.0;
   }
   return found;
+}
+
+// With KAVOR_FAMILY_DUMP set to the seed, the model goes to stderr (for tracing a
+// family member by hand).
+inline void dump_if_asked(const Family &f, uint64_t seed) {
+  const char *d = std::getenv("KAVOR_FAMILY_DUMP");
+  if (!d || std::strtoull(d, nullptr, 10) != seed) return;
+  for (int j = 0; j < f.lp.cols(); ++j)
+    std::fprintf(stderr, "x%d %c [%g, %g] c %g\n", j, f.types[j], f.lp.l[j], f.lp.u[j], f.lp.c[j]);
+  for (int i = 0; i < f.lp.rows(); ++i) {
+    for (int j = 0; j < f.lp.cols(); ++j) std::fprintf(stderr, " %g", f.lp.a[i][j]);
+    std::fprintf(stderr, " %c %g\n", f.lp.types[i], f.lp.b[i]);
+  }
+  std::fprintf(stderr, "sense %d\n", f.lp.sense);
 }
 
 }  // namespace mipfam

@@ -73,6 +73,7 @@ TEST(ApiMipPresolveReductions, RandomFamilyMatchesEnumeration) {
   const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 400;
   for (uint64_t seed = 1; seed <= last; ++seed) {
     const Family f = random_model(seed);
+    dump_if_asked(f, seed);
     double best = 0.0;
     const bool found = enumerate(f, &best);
     for (int level : {0, -1}) {

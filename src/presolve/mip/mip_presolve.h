@@ -152,6 +152,7 @@ struct MipPresolveCtx {
   std::vector<char> relaxed;     // continuous column whose tightened bounds were given back
   int relaxedExist = 0;
   int boundReductionPending = 1; // the model changed since the last dual sweep
+  int coeSwitched = 0;           // the 'sgs' group ran: the loop's coefficient step is 'coe'
   std::vector<unsigned> colMarks;  // zero outside the steps that use them
 };
 
@@ -311,6 +312,10 @@ int mpre_setup_analysis(MipPresolveCtx *ctx, ConflictGraph *callerGraph, int *in
 // through every row, 0 when it stopped (bounds crossed) or the model has nonlinear rows.
 int mpre_rows_bound_pass(MipPresolveCtx *ctx);
 
+// Row classes, variable-bound rows and column locks again from the working model; an
+// error code, *infeasible set when a row cannot be met.
+int mpre_refresh_working_model(MipPresolveCtx *ctx, int *infeasible);
+
 // ---- Log and progress ---------------------------------------------------------------
 void mpre_log_header(KXmodel model);
 int mpre_log_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts, const char *tag, int code,
@@ -340,9 +345,66 @@ int mpre_mark_binary_implications(MipPresolveCtx *ctx, int y, std::vector<unsign
 int mpre_split_singleton_over_binary(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, int r,
                                      const std::vector<int> &lits, int binaryLit);
 
+// 'sca': continuous columns far from zero shifted to a lower bound of 0, rows of tiny
+// coefficients scaled by a power of two, zero coefficients dropped; 0, 1 changed, 2
+// changed and coefficients dropped, 3 memory.
+int mpre_pass_sca(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// Integer columns on [l, l + 1], l != 0, shifted into binaries (record 9); 0, 1, 3.
+int mpre_shift_to_binary(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// 'spi': implied-integer columns take integral bounds and, beside integer columns in an
+// equality row, become integer columns; 0, 1, -1 infeasible, 3.
+int mpre_pass_spi(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// Sums of nonnegative columns bounded by a key column leave the rows that switch the key
+// with a binary; 1 when coefficients went, else 0.
+int mpre_pass_vub_aggregate(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// Rows divided by the divisors of their coefficients (see row_gcd_scaling.cpp); rowInt
+// (may be null) receives 1 for the rows over integer columns with integral
+// coefficients.  1 changed, 0 not, -1 - r equality row r cannot be met, 3 memory.
+int mpre_row_gcd_scaling(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<char> *rowInt, int mode,
+                         int flag);
+// 'spe': equality knapsacks in the given orientation (+1 or -1); 1 changed, 0, 3.
+int mpre_pass_spe(MipPresolveCtx *ctx, MipPresolveCounts *counts, double orientation);
+// Coefficients that are numerically zero or negligible in their rows; 2 when any went.
+int mpre_drop_tiny_coefs(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+
+// 'sp4' over equality rows (late: the loop's later sweeps); changed plus merged, -1, 3.
+int mpre_pass_sp4(MipPresolveCtx *ctx, MipPresolveCounts *counts, int late);
+// Target row plus a multiple of equality row so that a column in exactly the two rows
+// leaves one of them; 0 nothing, 1 combined, or a singleton result outside 0..2.
+int mpre_combine_rows_on_doubleton(MipPresolveCtx *ctx, MipPresolveCounts *counts, int r, int late);
+// Continuous columns k and q (both y >= 0 without upper bound, k with the positive
+// coefficient in row r) merge into k = y_k - y_q (record 8); 0, or 3.
+int mpre_merge_continuous_pair(MipPresolveCtx *ctx, MipPresolveCounts *counts, int k, int q, int r);
+// Every other row of column c holds with c at its lower (s = 1) or upper (s = -1) bound
+// whatever the others take, c moving away only tightens it, and c2 is not in it.
+int mpre_other_rows_hold_at_bound(MipPresolveCtx *ctx, int c, int r, int s, int c2);
+// The 'sp3' group over variable-bound rows and their families (genInt: general integer
+// columns too); -1, 0, 1, 3.
+int mpre_pass_sp3(MipPresolveCtx *ctx, MipPresolveCounts *counts, int level, int genInt);
+
+// State of the duplicate and variable-bound steps, kept by the pass loop.
+struct MpreDupState {
+  int dcpRuns = 0, drpRuns = 0, dcpLimit = 3, drpLimit = 3;
+  int lastPass = -1;      // 5 'spd', 6 'dcp', 7 'drp', 9 'sp4'
+  int changed = 0;        // the matrix changed since the working data were refreshed
+  int refreshed = 0;
+  int dcpTurn = 0, drpSucceeded = 0, sweepSuccess = 1, intRowFlag = 0, coreRuns = 0;
+  int *dcpArmed = nullptr, *drpArmed = nullptr;
+};
+// 'dcp' and 'drp' under their repeat limits, after a refresh of stale working data;
+// 0 go on, 3, a negative status, 4 or 5.
+int mpre_pass_dup(MipPresolveCtx *ctx, MipPresolveCounts *counts, int level, MpreDupState *st);
+// 'spd' with the core reductions after each success; 0, 1, 2, 3, negative, 4, 5.
+int mpre_pass_spd(MipPresolveCtx *ctx, MipPresolveCounts *counts, int level, MpreDupState *st);
+// The bounded columns of variable-bound rows shifted to a lower bound of 0; 0, 1, 3.
+int mpre_shift_vub_partners(MipPresolveCtx *ctx);
+// Passes of the duplicate and variable-bound group that change nothing yet.
+int mprb_dup_columns(MipPresolveCtx *ctx, MipPresolveCounts *counts, int run);
+int mprb_dup_rows(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+int mprb_vub_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+
 // Passes that change nothing yet (each a MipPresolveStatus; big-cost scaling 1 when
 // it scaled, 3 on memory failure).
-int mpre_pass_sca(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 int mpre_final_gub_passes(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 int mpre_pass_sp2(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 int mpre_pass_sps(MipPresolveCtx *ctx, MipPresolveCounts *counts);

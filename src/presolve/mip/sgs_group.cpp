@@ -29,6 +29,7 @@ int mpre_bound_step_is_full(int count, int force) { return force || count % 10 =
 
 int mpre_pass_sgs(MipPresolveCtx *ctx, MipPresolveCounts *counts, int level, int *changed) {
   if (!(level & MIP_PRE_SIMPLE)) return MPRE_NONE;
+  ctx->coeSwitched = 1;
   int any = 0, boundSteps = 0, boundState = 0, stall = 0;
   for (int round = 0; round < 200; ++round) {
     const long long before = static_cast<long long>(counts->ncons) + counts->nvars + counts->nnz;
