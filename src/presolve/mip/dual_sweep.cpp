@@ -125,8 +125,17 @@ int closing_rows(MpreDualSweep *S) {
       if (!mpre_row_act(ctx, r, &act)) break;
       // 'L': redundant when the maximum activity is at most b, infeasible when the
       // minimum exceeds it; 'G' the mirror image.
-      const bool redundant = s == MPRE_SENSE_L ? mpre_act_open_max(act) == 0 && act.rmax > -tol8
-                                               : mpre_act_open_min(act) == 0 && act.rmin < tol8;
+      bool redundant = s == MPRE_SENSE_L ? mpre_act_open_max(act) == 0 && act.rmax > -tol8
+                                         : mpre_act_open_min(act) == 0 && act.rmin < tol8;
+      if (redundant) {
+        // A row that its columns' bounds only just keep must hold with some margin: a
+        // point within the tolerances of those bounds would violate it by their
+        // coefficients times the tolerance.
+        double mag = 0.0;
+        for (const MpreEntry &e : ctx->lp->rowMatrix[r]) mag += std::fabs(e.value);
+        const double margin = 1e-6 * mag;
+        redundant = s == MPRE_SENSE_L ? act.rmax >= margin - tol8 : act.rmin <= tol8 - margin;
+      }
       const bool infeasible = s == MPRE_SENSE_L ? act.nlo == act.n && act.rmin < -S->ftol
                                                 : act.nhi == act.n && act.rmax > S->ftol;
       if (infeasible) {
