@@ -157,6 +157,32 @@ Family structured_model(uint64_t seed, bool continuous) {
     other[gens[0]] = g.next(-2, 2);
     add_row(other, g.next(0, 1) ? 'L' : 'G', g.next(0, 6));
   }
+  if (continuous && g.next(0, 2) == 0) {
+    // x >= u_t y_t (or x <= b_t - a_t y_t) over new binaries that a set row ties.
+    const int x = add_col(0, 10, 'C');
+    const bool lower = g.next(0, 1) == 0;
+    std::vector<int> ys;
+    for (int t = g.next(2, 3); t > 0; --t) ys.push_back(add_col(0, 1, 'I'));
+    for (int y : ys) {
+      std::vector<double> row(f.lp.l.size(), 0.0);
+      row[x] = 1;
+      if (lower) {
+        row[y] = -g.next(1, 6);
+        add_row(row, 'G', 0);
+      } else {
+        row[y] = g.next(1, 4);
+        add_row(row, 'L', g.next(5, 9));
+      }
+    }
+    std::vector<double> set(f.lp.l.size(), 0.0);
+    for (int y : ys) set[y] = 1;
+    const int kind = g.next(0, 2);
+    add_row(set, kind == 0 ? 'E' : kind == 1 ? 'G' : 'L', kind == 0 ? 1 : g.next(1, 2));
+    std::vector<double> link(f.lp.l.size(), 0.0);
+    link[x] = 1;
+    link[gens[0]] = g.next(-2, 2);
+    add_row(link, g.next(0, 1) ? 'L' : 'G', g.next(0, 8));
+  }
   for (int t = g.next(1, 2); t > 0; --t) {
     std::vector<double> row(f.lp.l.size(), 0.0);
     for (size_t j = 0; j < row.size(); ++j)

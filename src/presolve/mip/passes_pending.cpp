@@ -10,4 +10,3 @@ int mpre_scale_big_costs(MipPresolveCtx *, MipPresolveCounts *) { return 0; }
 int mprb_dup_columns(MipPresolveCtx *, MipPresolveCounts *, int) { return MPRE_NONE; }
 int mprb_dup_rows(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
 int mprb_vub_reductions(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
-int mpre_pass_sp3(MipPresolveCtx *, MipPresolveCounts *, int, int) { return MPRE_NONE; }
