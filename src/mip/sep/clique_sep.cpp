@@ -74,12 +74,14 @@ void base_literal(CliqueRun &R, int j, int p, CutCandidate *recorder, int *resul
   const int n = R.n;
   const int b = p ? n + j : j;
   const double v = R.value(b);
-  int first = -1;
-  const int *next = nullptr, *target = nullptr;
-  cgraph_raw_access(g, b, &first, &next, &target);
   std::vector<int> lits;
-  for (int s = first; s >= 0; s = next[s])
-    if (target[s] >= 0 && target[s] < 2 * n) lits.push_back(target[s]);
+  if (g) {
+    int first = -1;
+    const int *next = nullptr, *target = nullptr;
+    cgraph_raw_access(g, b, &first, &next, &target);
+    for (int s = first; s >= 0; s = next[s])
+      if (target[s] >= 0 && target[s] < 2 * n) lits.push_back(target[s]);
+  }
   const bool top = R.depth < 2;
   const unsigned flagJ = ctx->lpdata.colFlags[j] & CLQ_COL_IN_CLIQUE_CUT;
   int good = 0;
@@ -131,7 +133,13 @@ void base_literal(CliqueRun &R, int j, int p, CutCandidate *recorder, int *resul
   }
   const bool grow = good > 0 || (top && v > std::max(0.1, R.viol)) || v >= 0.25;
   if (grow) {
+    const size_t fromGraph = lits.size();
     clique_row_neighbours(R, j, p, lits);
+    // Without a conflict graph the set rows alone give the base literal's neighbours:
+    // their good ones lead the growth.
+    if (!g && good == 0)
+      for (size_t q = fromGraph; q < lits.size(); ++q)
+        if (std::abs(R.S[R.column(lits[q])]) == 2) std::swap(lits[q], lits[static_cast<size_t>(good++)]);
     bool done = false;
     if (!lits.empty() && (top || v >= 0.25) && clique_from_set_row(R, j, p, lits)) {
       *result = 1;
@@ -167,7 +175,10 @@ int clique_cuts(BnbContext *ctx, CutWorkspace *work, const double *lb, const dou
     const double *slacks = ctx->node_lp.slacks;
     if (sep_gub_clique_cuts(R, modelRhs.data(), slacks, setRowMark) != 0) result = 1;
   }
-  if (!ctx->conflict_graph || ctx->conflict_graph->n != n || (ctx->is_submip && ctx->submip_mode < 2)) return result;
+  // A graph of other dimensions is no graph of this model; without one the set rows
+  // alone give the neighbourhoods.
+  if (ctx->conflict_graph && ctx->conflict_graph->n != n) return result;
+  if (ctx->is_submip && ctx->submip_mode < 2) return result;
   R.S.assign(static_cast<size_t>(n), 0);
   R.U.assign(static_cast<size_t>(n), 0);
   R.P.assign(static_cast<size_t>(n), 0);
