@@ -279,10 +279,10 @@ int cut_implication_pass(BnbContext *ctx, CutWorkspace *work, int *cutsAdded, in
   // Clique cuts of the class-2 rows marked for them.
   if ((mask & CUT_MASK_PLANLOC) && !ctx->lpdata.rowFlags2.empty()) {
     const double *lbs = work && work->lb ? work->lb : w->padL, *ubs = work && work->ub ? work->ub : w->padU;
-    // The rows' right-hand sides as loaded: the routine moves the fixed columns over.
-    std::vector<double> rowRhs(static_cast<size_t>(m) + 1, 0.0);
-    for (int r = 0; r < m; ++r)
-      rowRhs[static_cast<size_t>(r)] = static_cast<int>(ctx->lpdata.rhs.size()) > r ? ctx->lpdata.rhs[r] : w->padB[r];
+    // The rows' right-hand sides as the working model holds them: the routine moves the
+    // fixed columns over.
+    std::vector<double> rowRhs(w->padB, w->padB + m);
+    rowRhs.push_back(0.0);
     for (int r = 0; r < m && r < static_cast<int>(ctx->lpdata.rowFlags2.size()); ++r) {
       if (ctx->lpdata.rowClass[r] != 2 || !(ctx->lpdata.rowFlags2[r] & 8u)) continue;
       if (clique_row_cuts(ctx, r, rowRhs.data(), false, lbs, ubs, ctx->node_lp.x, &Q, *cutLimit, CUT_PASS_VIOL, -1) < 0)

@@ -168,9 +168,10 @@ int clique_cuts(BnbContext *ctx, CutWorkspace *work, const double *lb, const dou
   int result = 0;
   std::vector<int> setRowMark(static_cast<size_t>(n), 0);
   KXmodel w = ctx->work_model;
-  // The rows' right-hand sides as loaded; the routines move the fixed columns over.
-  std::vector<double> modelRhs(static_cast<size_t>(m) + 1, 0.0);
-  for (int i = 0; i < m; ++i) modelRhs[static_cast<size_t>(i)] = static_cast<int>(lp.rhs.size()) > i ? lp.rhs[static_cast<size_t>(i)] : w->padB[i];
+  // The rows' right-hand sides as the working model holds them; the routines move the
+  // fixed columns over.
+  std::vector<double> modelRhs(w->padB, w->padB + m);
+  modelRhs.push_back(0.0);
   if (R.depth == 0) {
     const double *slacks = ctx->node_lp.slacks;
     if (sep_gub_clique_cuts(R, modelRhs.data(), slacks, setRowMark) != 0) result = 1;
