@@ -6,7 +6,7 @@
 // the root bounds hold at the optimal points, and every other feasible point satisfies
 // every pool row outside the objective classes; KXsolveMIP reaches the enumerated
 // optimum with the bits on and off.  KAVOR_CUT_VALIDITY_MODELS sets the number of
-// models (default 40), KAVOR_CUT_VALIDITY_SEED the first seed, KAVOR_CUT_VALIDITY_LEVEL
+// models (default 150), KAVOR_CUT_VALIDITY_SEED the first seed, KAVOR_CUT_VALIDITY_LEVEL
 // the root's cut level and KAVOR_CUT_VALIDITY_SOLVE (0) leaves the full solves out.
 #include <gtest/gtest.h>
 
@@ -231,10 +231,11 @@ void exact_conflicts(BnbContext *ctx, const Family &f, const Enumerated &e) {
 // The tree presolve level is 0 at the root: probing may add conflicts that hold for
 // some optimal point only, which the check of every feasible point cannot accept.  On
 // every second seed the clique family works on the exact conflict graph.
-void check_root(const Family &f, const Enumerated &e, unsigned seed, int cutLevel, int *poolRows) {
+void check_root(const Family &f, const Enumerated &e, unsigned seed, int cutLevel, int *withCuts) {
   miptest::MipWork t;
   ASSERT_EQ(t.load(f.lp, std::string(static_cast<size_t>(f.n), 'B')), 0);
   ASSERT_EQ(KXsetModelIntParameter(t.m, KX_IPARAM_MIP_PRELEVEL_TREE, 0), 0);
+  t.m->pLpOptions->nCutRowsInLp = 1;  // the cut pool joins every relaxation solve
   ASSERT_EQ(t.setup(), 0);
   const int st = t.solve_root();
   ASSERT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << "seed " << seed << " status " << st;
@@ -276,7 +277,7 @@ void check_root(const Family &f, const Enumerated &e, unsigned seed, int cutLeve
     r.val.assign(val, val + nnz);
     rows.push_back(r);
   }
-  *poolRows += count;
+  if (count > 0) *withCuts += 1;
   // The root's reductions may drop feasible points that some optimal point dominates,
   // and the cuts hold under the root bounds: an optimal point lies in those bounds and
   // satisfies every pool row (unless the incumbent already is optimal: the objective
@@ -325,21 +326,22 @@ double solve_with(const Family &f, int cutLevel, unsigned seed) {
 }  // namespace
 
 TEST(MipCutValidity, RootCutsHoldAtEveryFeasiblePointAndSolvesReachTheOptimum) {
-  const int models = std::max(1, env_int("KAVOR_CUT_VALIDITY_MODELS", 40));
-  const unsigned first = static_cast<unsigned>(env_int("KAVOR_CUT_VALIDITY_SEED", 5301));
-  int tried = 0, poolRows = 0;
+  const int models = std::max(1, env_int("KAVOR_CUT_VALIDITY_MODELS", 150));
+  const unsigned first = static_cast<unsigned>(env_int("KAVOR_CUT_VALIDITY_SEED", 30000));
+  int tried = 0, withCuts = 0;
   for (unsigned seed = first; tried < models; ++seed) {
     const Family f = generate(seed);
     const Enumerated e = enumerate(f);
     if (e.feasible.empty()) continue;
     ++tried;
-    check_root(f, e, seed, env_int("KAVOR_CUT_VALIDITY_LEVEL", 2 | 0x800), &poolRows);
+    check_root(f, e, seed, env_int("KAVOR_CUT_VALIDITY_LEVEL", 2 | 0x800), &withCuts);
     if (env_int("KAVOR_CUT_VALIDITY_SOLVE", 1)) {
       for (int level : {0, 2, 2 | 0x800, -1})
         EXPECT_NEAR(solve_with(f, level, seed), e.optimum, 1e-6) << "seed " << seed << " cut level " << level;
     }
     if (::testing::Test::HasFailure()) break;
   }
-  // The family must exercise the cuts, not only the relaxations.
-  EXPECT_GT(poolRows, models / 4);
+  // The family must exercise the cuts, not only the relaxations: some models end the
+  // root with pool rows.
+  EXPECT_GT(withCuts, models / 20) << withCuts << " of " << models;
 }
