@@ -133,6 +133,8 @@ bool create_row(BnbContext *ctx, int mode, int *budget, int *added, int keepInac
   const int L = cutadd::basis_row_capacity(ctx);
   if (L != -1 && m + p >= L - 1) return false;
   if (!prop_grow_cut_arrays(&ctx->ipdata, n + m + p + 1)) return false;
+  // The context's view of the column-to-integer index follows the growth.
+  ctx->node_pool.int_index = ctx->ipdata.colToInt;
   const char sense = 'G';
   const int starts[2] = {0, cnt};
   if (pool_add_cuts(w, 1, nullptr, &sense, starts, val.data(), idx.data(), &rhs, 0, *budget) != 0) return false;
