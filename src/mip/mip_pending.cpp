@@ -55,10 +55,6 @@ int prop_propagate_all(BbLpData *lp) {
                                 setRowOf.data());
 }
 
-// ---- Cuts --------------------------------------------------------------------------
-
-void sep_objective_cut(BnbContext *) {}
-
 
 // ---- Heuristics --------------------------------------------------------------------
 

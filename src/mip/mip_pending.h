@@ -72,9 +72,6 @@ int prop_propagate_all(BbLpData *lp);
 // tightening pass of the tree search); changes no bound; 0 or 2015.
 int prop_classify_root_rows(BnbContext *ctx, int *priority);
 
-// Cuts.
-void sep_objective_cut(BnbContext *ctx);
-
 // Heuristics.
 // 1 when the rounding and diving heuristics can find incumbents; 0 while they are
 // stand-ins.

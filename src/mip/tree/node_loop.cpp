@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "mip/bnb.h"
+#include "mip/sep/objcut.h"
 #include "mip/tree/node_loop.h"
 #include "mip/tree/node_loop_state.h"
 #include "mip/tree/node_rule_switch.h"
@@ -150,7 +151,7 @@ Flow after_node(Loop &L) {
   // stand-in yet: a request must not end the search with nodes left, so it goes on.
   L.restart = 0;
   if ((ctx->obj_cut_flags & 2u) && ctx->best_bound > ctx->obj_improve_min * ctx->int_tol + ctx->obj_cut_rhs)
-    sep_objective_cut(ctx);
+    (void)sep_objective_cut_follow(ctx);
   if (ctx->node_sel_rule == 4 && L.rule == 3) {
     const double b = ctx->best_bound;
     const double rel = ctx->rel_opt_tol;
