@@ -480,6 +480,14 @@ struct BnbContext {
   // Objective lattice base: the objective share of the columns fixed when obj_step was
   // found (objective values are objConstant + obj_step_base + obj_step * k).
   double obj_step_base = 0.0;
+  // Branching driver: the marks of the last set-row split (one per position of the
+  // split row: +1, -1 or 0), the nodes whose change activates a "BRANCH" row, the flag
+  // set once an objective-group row with an integral activity was tried, and the
+  // restart test's class of models with many more columns than rows (0 none, 1 or 2).
+  std::vector<int> setrow_split_marks;
+  int branch_row_nodes = 0;
+  int obj_row_integral = 0;
+  int wide_model_class = 0;
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.

@@ -7,6 +7,7 @@
 
 #include "mip/bb_context.h"
 #include "mip/bnb.h"
+#include "mip/tree/branch_driver.h"
 #include "mip/tree/search.h"
 #include "mip/tree/objective_bound_cut.h"
 #include "mip/tree/strong_branch.h"
@@ -392,21 +393,7 @@ int bnb_select_branch(int node, BnbContext *ctx, int *resolve, int secondaryCoun
   if (sb && ((result[0].valid && result[0].column != col[chosen]) ||
              (result[1].valid && result[1].column != col[chosen])))
     sb = nullptr;
-  return bnb_global_branch(ctx, count, node, infeasSum, count0, col[chosen], floor[chosen],
-                           frac[chosen], sb, resolve, driverFlag);
-}
-
-int bnb_global_branch(BnbContext *ctx, int candCount, int node, double infeasSum, int count0,
-                      int col, int floor, double frac, const SbChildResult *sb, int *resolve,
-                      int driverFlag) {
-  (void)candCount;
-  (void)infeasSum;
-  (void)resolve;
-  (void)driverFlag;
-  // Only the column split is made yet (step 5 of the driver).
-  int implied = 0;
-  if (node_branch_int(ctx, node, count0, col, floor, frac, sb, &implied) != 0)
-    return KXERR_NOT_ENOUGH_MEMORY;
-  if (node != ctx->root_node) ctx->node_pool.nodes[node].basis_slot = -1;
-  return 0;
+  const BranchCandidates cand{count, col, floor, frac};
+  return bnb_global_branch(ctx, cand, node, infeasSum, count0, col[chosen], floor[chosen], frac[chosen], sb,
+                           resolve, driverFlag);
 }

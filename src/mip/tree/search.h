@@ -52,11 +52,7 @@ int bnb_select_branch(int node, BnbContext *ctx, int *resolve, int secondaryCoun
 // Position of the candidate with the best pseudo-cost score among n, or -1.
 int branch_pick_candidate(int n, const int *column, const double *fraction, const int *floor,
                           BnbContext *ctx, const double *xRef, double zn, int depth);
-// The branching driver: the column split of node on col (the stronger branchings are
-// not made yet).
-int bnb_global_branch(BnbContext *ctx, int candCount, int node, double infeasSum, int count0,
-                      int col, int floor, double frac, const SbChildResult *sb, int *resolve,
-                      int driverFlag);
+// The branching driver bnb_global_branch is declared in branch_driver.h.
 
 // The node cut loop on the current node's relaxation: integrality test, pruning by
 // bound, candidate list and the extra re-solves of an untrusted answer.

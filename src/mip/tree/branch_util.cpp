@@ -1,0 +1,108 @@
+// Helpers that the branching driver and its passes share: node creation and queueing,
+// basis references, the deadline of a trial solve and the set-row tests.
+#include <algorithm>
+#include <cmath>
+
+#include "mip/bnb.h"
+#include "mip/tree/basis_store.h"
+#include "mip/tree/branch_driver.h"
+#include "model/solution.h"
+
+namespace branchx {
+
+int new_child(BnbContext *ctx, int parent, int *out) {
+  *out = -1;
+  BnbNodePool *pool = &ctx->node_pool;
+  int c = -1;
+  if (node_pool_alloc(pool, &c) != 0) return KXERR_NOT_ENOUGH_MEMORY;
+  node_init(pool, c, parent, pool->nodes[parent].depth + 1);
+  BnbNode *nd = &pool->nodes[c];
+  nd->bin_head = -1;
+  nd->chg = BnbChange();
+  *out = c;
+  return 0;
+}
+
+int push_bin(BnbContext *ctx, int node, int value) {
+  BnbNodePool *pool = &ctx->node_pool;
+  int e = -1;
+  if (node_binpool_alloc(pool, &e) != 0) return KXERR_NOT_ENOUGH_MEMORY;
+  pool->bins[e].value = value;
+  pool->bins[e].next = pool->nodes[node].bin_head;
+  pool->nodes[node].bin_head = e;
+  return 0;
+}
+
+int heap_push(BnbContext *ctx, int node) {
+  return node_heap_push(node_current_heap(ctx), node, &ctx->node_pool) ? KXERR_NOT_ENOUGH_MEMORY : 0;
+}
+
+void basis_ref_inc(BnbContext *ctx, int slot) {
+  if (!ctx->no_basis_store && slot >= 0) node_basis_ref_inc(&ctx->basis_store, slot);
+}
+
+void basis_ref_dec(BnbContext *ctx, int slot) {
+  if (!ctx->no_basis_store && slot >= 0) node_basis_ref_dec(&ctx->basis_store, slot);
+}
+
+int search_root(const BnbContext *ctx) {
+  if (ctx->tree_count > 0 && ctx->tree_roots && ctx->cur_tree >= 0 && ctx->cur_tree < ctx->tree_count)
+    return ctx->tree_roots[ctx->cur_tree];
+  return ctx->root_node;
+}
+
+void basis_reset(BnbContext *ctx, int node) {
+  if (node == ctx->root_node || node == search_root(ctx)) return;
+  if (BnbNode *nd = node_ptr(&ctx->node_pool, node)) nd->basis_slot = -1;
+}
+
+void reload_basis(BnbContext *ctx, int node) {
+  if (ctx->no_basis_store) return;
+  const int k = node >= 0 ? node : search_root(ctx);
+  if (k < 0) return;
+  (void)bnb_load_node_basis(ctx, k, ctx->iwork, ctx->fwork, nullptr, 0);
+}
+
+double probe_deadline(const BnbContext *ctx, bool *shortDeadline) {
+  const double limit = ctx->has_time_limit ? ctx->time_limit : -1.0;
+  const double t = tim_to_seconds(ctx->root_lp_time);
+  double d = mip_time_budget(ctx, limit, (ctx->is_nonlinear ? 3.0 : 2.0) * t);
+  const int m = ctx->lpdata.nRows;
+  const int cuts = mdl_lp_row_count(ctx->work_model) - m;
+  if (!ctx->is_nonlinear && t < 5.0 && m > 0 && cuts > m) {
+    if (d > 10.0) d *= 2.0;
+    else d *= std::min(4.0, static_cast<double>(m) * (cuts + m));
+  }
+  *shortDeadline = limit < 0.0 || d < limit;
+  return d;
+}
+
+bool free_binary(const BnbContext *ctx, int j) {
+  const BbIpData &ip = ctx->ipdata;
+  if (j < 0 || j >= ctx->lpdata.nCols || !ip.colToInt) return false;
+  const int k = ip.colToInt[j];
+  return k >= 0 && ip.intLower[k] == 0 && ip.intUpper[k] == 1;
+}
+
+bool children_to_heap(const BnbContext *ctx, double bound) {
+  const double s = ctx->lpdata.objSign;
+  double E = ctx->score_ref;
+  if (ctx->use_cutoff && s * ctx->cutoff_value > E) E = s * ctx->cutoff_value;
+  return bound > E && E > ctx->best_bound && ctx->bnb_status != 3;
+}
+
+double row_coef(const BnbContext *ctx, int r, int j) {
+  const BbLpData &lp = ctx->lpdata;
+  if (r < 0 || r >= static_cast<int>(lp.rowMatrix.size())) return 0.0;
+  for (const BbEntry &e : lp.rowMatrix[r])
+    if (e.index == j) return e.value;
+  return 0.0;
+}
+
+}  // namespace branchx
+
+int bnb_basis_row_capacity(const BnbContext *ctx) {
+  // Only the dense store has a row limit: a list-form basis holds any number of rows.
+  if (ctx->no_basis_store || ctx->basis_store.mode != 1) return -1;
+  return ctx->basis_store.row_capacity;
+}
