@@ -54,6 +54,13 @@ int branch_pick_candidate(int n, const int *column, const double *fraction, cons
                           BnbContext *ctx, const double *xRef, double zn, int depth);
 // The branching driver bnb_global_branch is declared in branch_driver.h.
 
+// The root re-solve loop of the objective-lattice re-solve: the root relaxation solved
+// again with what the search has learnt, with its propagation, probing and one cut
+// round, while they change the root.  *out is set to 1 when the root proved closed
+// (infeasible, cut off, integral, or propagation found it infeasible).  0 or the code
+// that ended the loop; the working model's basis and node are put back.
+int bnb_root_resolve(BnbContext *ctx, int *out);
+
 // The node cut loop on the current node's relaxation: integrality test, pruning by
 // bound, candidate list and the extra re-solves of an untrusted answer.
 int bnb_node_cut_loop(BnbContext *ctx, double timeLimit, int spareArg, int rootPass, int *status,
