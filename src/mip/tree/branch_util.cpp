@@ -65,8 +65,10 @@ void reload_basis(BnbContext *ctx, int node) {
 
 double probe_deadline(const BnbContext *ctx, bool *shortDeadline) {
   const double limit = ctx->has_time_limit ? ctx->time_limit : -1.0;
+  // A multiple of the root relaxation's solve time, counted as at least one second so
+  // that the deadline of a small model does not pass before its solve has begun.
   const double t = tim_to_seconds(ctx->root_lp_time);
-  double d = mip_time_budget(ctx, limit, (ctx->is_nonlinear ? 3.0 : 2.0) * t);
+  double d = mip_time_budget(ctx, limit, (ctx->is_nonlinear ? 3.0 : 2.0) * std::max(t, 1.0));
   const int m = ctx->lpdata.nRows;
   const int cuts = mdl_lp_row_count(ctx->work_model) - m;
   if (!ctx->is_nonlinear && t < 5.0 && m > 0 && cuts > m) {

@@ -43,7 +43,9 @@ int obj_branch_solve(BnbContext *ctx, double *obj, double *x, int *fracCount, in
   if (node_flush_bounds(ctx, work.data()) != 0) return -3;
   // 3. The time allowance of the trial solve.
   const double limit = ctx->has_time_limit ? ctx->time_limit : -1.0;
-  const double t = tim_to_seconds(ctx->root_lp_time);
+  // The root relaxation's solve time, counted as at least one second (as for the probe
+  // deadline of the branching passes).
+  const double t = std::max(tim_to_seconds(ctx->root_lp_time), 1.0);
   double T;
   if (!ctx->no_basis_store) {
     T = mip_time_budget(ctx, limit, 2.0 * t);
