@@ -124,8 +124,11 @@ int obj_branch_solve(BnbContext *ctx, double *obj, double *x, int *fracCount, in
 // limit or no memory (*err 2001), -4 the trial's own allowance ran out, 0 with *err set
 // for the iteration limit or an interrupt.
 int obj_branch_outcome(int outcome, double allowance, double limit, int *err);
-// Reloads node's stored basis (the root's for -1) after a trial solve changed it.
-void obj_branch_reload_basis(BnbContext *ctx, int node, int basisChanged);
+namespace branchx {
+struct BasisKeeper;
+}
+// Reloads node's basis (keeper's description) after a trial solve changed it.
+void obj_branch_reload_basis(BnbContext *ctx, int node, int basisChanged, const branchx::BasisKeeper &keeper);
 // Adds the row sum >= 1 + ... over the n literals as an inactive "BRANCH" pool row with
 // flag 8; 1 with *row its pool index, 0 when the pool refused it.
 int branch_cut_add(BnbContext *ctx, int n, const int *entries, int *row);
@@ -177,8 +180,20 @@ void basis_ref_dec(BnbContext *ctx, int slot);
 int search_root(const BnbContext *ctx);
 // Unless node is the search's root, its basis slot becomes -1.
 void basis_reset(BnbContext *ctx, int node);
-// Reloads node's stored basis (the search root's for -1) when bases are kept.
-void reload_basis(BnbContext *ctx, int node);
+// The working model's basis, its warm-start code and the node relaxation's measures
+// when a pass that solves relaxations begins.  restore() puts them back after the
+// pass's solves: the stored basis of node (the search root's for -1) when it has one,
+// else the basis saved here (rows added since are basic), so that the next solve
+// starts where the node's left off.
+struct BasisKeeper {
+  explicit BasisKeeper(BnbContext *ctx);
+  void restore(int node) const;
+  BnbContext *ctx;
+  std::vector<int> cols, rows;
+  bool saved = false;
+  int warmStart = 0;
+  double primalInf = 0.0, dualInf = 0.0, primalObj = 0.0, dualObj = 0.0;
+};
 // The probe deadline of a trial solve (seconds since the search start, -1 none);
 // *shortDeadline when it falls before the search's time limit.
 double probe_deadline(const BnbContext *ctx, bool *shortDeadline);

@@ -2,6 +2,8 @@
 // basis references, the deadline of a trial solve and the set-row tests.
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "mip/bnb.h"
 #include "mip/tree/basis_store.h"
@@ -56,11 +58,51 @@ void basis_reset(BnbContext *ctx, int node) {
   if (BnbNode *nd = node_ptr(&ctx->node_pool, node)) nd->basis_slot = -1;
 }
 
-void reload_basis(BnbContext *ctx, int node) {
-  if (ctx->no_basis_store) return;
+BasisKeeper::BasisKeeper(BnbContext *c)
+    : ctx(c), warmStart(c->lp_solution_valid), primalInf(c->lpPrimalInfeas), dualInf(c->lpDualInfeas),
+      primalObj(c->lpPrimalObj), dualObj(c->lpDualObj) {
+  KXmodel w = ctx->work_model;
+  const int nc = w->nVars, R = mdl_lp_row_count(w);
+  try {
+    cols.assign(static_cast<size_t>(nc) + 1, 0);
+    rows.assign(static_cast<size_t>(R) + 1, 0);
+  } catch (const std::bad_alloc &) {
+    return;
+  }
+  saved = KXgetBasis(w, cols.data(), rows.data()) == 0;
+  if (saved) rows.resize(static_cast<size_t>(R));
+}
+
+void BasisKeeper::restore(int node) const {
+  ctx->lpPrimalInfeas = primalInf;
+  ctx->lpDualInfeas = dualInf;
+  ctx->lpPrimalObj = primalObj;
+  ctx->lpDualObj = dualObj;
   const int k = node >= 0 ? node : search_root(ctx);
-  if (k < 0) return;
-  (void)bnb_load_node_basis(ctx, k, ctx->iwork, ctx->fwork, nullptr, 0);
+  const BnbNode *nd = node_ptr(&ctx->node_pool, k);
+  // The basis the node's relaxation ended with is back, and with it the warm-start code
+  // the node's solve left, as after the probes of strong branching.
+  if (!ctx->no_basis_store && nd && nd->basis_slot >= 0) {
+    (void)bnb_load_node_basis(ctx, k, ctx->iwork, ctx->fwork, nullptr, 0);
+    ctx->lp_solution_valid = warmStart;
+    return;
+  }
+  ctx->lp_solution_valid = warmStart;
+  if (!saved) return;
+  KXmodel w = ctx->work_model;
+  const int R = mdl_lp_row_count(w);
+  if (R < static_cast<int>(rows.size())) return;
+  std::vector<int> c(cols), r(rows);
+  r.resize(static_cast<size_t>(R) + 1, KX_BASTYPE_BAS);
+  for (int i = static_cast<int>(rows.size()); i < R; ++i) r[i] = i;
+  std::vector<double> work(static_cast<size_t>(2 * ctx->lpdata.nCols) + 2);
+  (void)node_flush_bounds(ctx, work.data());
+  for (int j = 0; j < w->nVars; ++j) {
+    const bool loInf = w->padL[j] <= -1e30, upInf = w->padU[j] >= 1e30;
+    if (c[j] == KX_BASTYPE_ATUP && upInf) c[j] = loInf ? KX_BASTYPE_FNUL : KX_BASTYPE_ATLO;
+    else if (c[j] == KX_BASTYPE_ATLO && loInf) c[j] = upInf ? KX_BASTYPE_FNUL : KX_BASTYPE_ATUP;
+  }
+  (void)KXloadBasis(w, c.data(), r.data());
 }
 
 double probe_deadline(const BnbContext *ctx, bool *shortDeadline) {

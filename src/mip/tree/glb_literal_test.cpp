@@ -460,11 +460,12 @@ int node_glb_literal_test(BnbContext *ctx, int *count, std::vector<int> &lits, i
   }
   *count = taken;
   // 7. Fix, solve and shrink.
+  const branchx::BasisKeeper keeper(ctx);
   int nfix = 0, frac = 0, solved = 0;
   const int r = node_fix_literals_solve(ctx, taken, lits.data(), &nfix, boundOut, &frac, &solved, err,
                                         isRoot ? 2 : 1);
   // 9. The node's basis back after a solve.
-  if (solved) branchx::reload_basis(ctx, node);
+  if (solved) keeper.restore(node);
   if (r == -1 && *err == 0) {
     *count = taken - nfix;
     return -1;

@@ -333,6 +333,7 @@ int obj_branch_trial(BnbContext *ctx, int col, double frac, double z, const SbCh
   out->rhs_down = G.cst + std::trunc(G.dist + (lattice ? 0.0 : 1e-5));
   if (!lattice && std::trunc(G.dist + 1e-5) == 0.0) out->down_at_corner = 1;
   if (entries.size() < 2) return 0;
+  const branchx::BasisKeeper keeper(ctx);
   int row = -1;
   if (!branch_cut_add(ctx, static_cast<int>(entries.size()), entries.data(), &row)) return 0;
   out->row = row;
@@ -355,7 +356,7 @@ int obj_branch_trial(BnbContext *ctx, int col, double frac, double z, const SbCh
     (void)pool_activate_cuts(w, 1, &row);
   };
   auto give_up = [&]() {
-    obj_branch_reload_basis(ctx, node, basisChanged);
+    obj_branch_reload_basis(ctx, node, basisChanged, keeper);
     *err = 0;
     (void)pool_delete_cuts(w, 1, &row);
     out->row = -1;
@@ -373,7 +374,7 @@ int obj_branch_trial(BnbContext *ctx, int col, double frac, double z, const SbCh
   if (r == -1) {
     if (!integral) {
       set_row(out->rhs_down + 1.0, 'G');
-      obj_branch_reload_basis(ctx, node, basisChanged);
+      obj_branch_reload_basis(ctx, node, basisChanged, keeper);
       return 2;
     }
     if (T.sel != chosen) return give_up();
@@ -383,7 +384,7 @@ int obj_branch_trial(BnbContext *ctx, int col, double frac, double z, const SbCh
     out->obj_down = z;
     integral = false;
   } else {
-    obj_branch_reload_basis(ctx, node, basisChanged);
+    obj_branch_reload_basis(ctx, node, basisChanged, keeper);
     out->obj_down = r == 0 ? obj : z;
   }
   out->rhs_up = out->rhs_down + 1.0 + (integral ? 1.0 : 0.0);
@@ -395,11 +396,11 @@ int obj_branch_trial(BnbContext *ctx, int col, double frac, double z, const SbCh
   if (r == -1) {
     if (!lattice && (out->down_equal || integral)) return give_up();
     set_row(out->rhs_up - 1.0, 'L');
-    obj_branch_reload_basis(ctx, node, basisChanged);
+    obj_branch_reload_basis(ctx, node, basisChanged, keeper);
     return 2;
   }
   if (!lattice && integral) return give_up();
-  obj_branch_reload_basis(ctx, node, basisChanged);
+  obj_branch_reload_basis(ctx, node, basisChanged, keeper);
   out->obj_up = r == 0 ? obj : z;
   (void)pool_deactivate_cuts(w, 1, &row);
   // 7. Decision.

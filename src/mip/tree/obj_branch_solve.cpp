@@ -85,9 +85,8 @@ int obj_branch_solve(BnbContext *ctx, double *obj, double *x, int *fracCount, in
   return outcome == RELAX_UNTRUSTED ? 2 : 0;
 }
 
-void obj_branch_reload_basis(BnbContext *ctx, int node, int basisChanged) {
-  if (ctx->no_basis_store || !basisChanged) return;
-  branchx::reload_basis(ctx, node);
+void obj_branch_reload_basis(BnbContext *, int node, int basisChanged, const branchx::BasisKeeper &keeper) {
+  if (basisChanged) keeper.restore(node);
 }
 
 int branch_cut_add(BnbContext *ctx, int n, const int *entries, int *row) {

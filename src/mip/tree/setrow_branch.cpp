@@ -338,18 +338,19 @@ int node_setrow_branch(BnbContext *ctx, int col, double frac, double z, const Sb
   fvals.push_back(z);
   int k = 1, count = 0, solved = 0;
   double objAll = z;
+  const branchx::BasisKeeper keeper(ctx);
   // 7. The probe.
   (void)node_setrow_probe(ctx, r, z, hi, &k, lits, fvals, &objAll, &count, &solved, err);
   // 8.
   if (k <= 1 || *err) {
-    if (solved) branchx::reload_basis(ctx, node);
+    if (solved) keeper.restore(node);
     return 0;
   }
   // 9. The column's own child that switches it on, from strong branching.
   const SbChildResult *on = sb ? (onIsUp ? &sb[1] : &sb[0]) : nullptr;
   fvals[0] = on && on->valid ? on->objective : z;
   // 10.
-  if (solved) branchx::reload_basis(ctx, node);
+  if (solved) keeper.restore(node);
   int rr;
   if (k == 2) {
     rr = node_setrow_literal_children(ctx, node, count, 2, lits.data(), fvals.data(), objAll, z);
