@@ -239,8 +239,14 @@ int bnb_root_resolve(BnbContext *ctx, int *out) {
       }
       break;
     }
-    // Exit: the entry basis back.
-    if (basisRead) (void)KXloadBasis(w, saved.data(), saved.data() + nc);
+    // Exit: the entry basis back; rows added since (cuts of the round) are basic.
+    if (basisRead) {
+      const int R1 = mdl_lp_row_count(w);
+      if (static_cast<size_t>(nc) + R1 <= saved.size()) {
+        for (int i = R; i < R1; ++i) saved[static_cast<size_t>(nc) + i] = i;
+        (void)KXloadBasis(w, saved.data(), saved.data() + nc);
+      }
+    }
   }
   // The working model back at the node it held.
   if (prev >= 0 && root >= 0 && prev != root) {
