@@ -74,8 +74,20 @@ void drop_child(BnbContext *ctx, int parent, int child, bool first) {
 
 }  // namespace
 
-int bnb_global_branch(BnbContext *ctx, const BranchCandidates &cand, int node, double infeasSum, int count0,
+int bnb_global_branch(BnbContext *ctx, const BranchCandidates &given, int node, double infeasSum, int count0,
                       int col, int floor, double frac, const SbChildResult *sb, int *resolve, int driverFlag) {
+  // The candidate list, held apart from the shared work areas that the passes' solves,
+  // moves and basis loads use as scratch.
+  std::vector<int> candCols, candFloors;
+  std::vector<double> candFracs;
+  try {
+    candCols.assign(given.columns, given.columns + given.count);
+    candFloors.assign(given.floors, given.floors + given.count);
+    candFracs.assign(given.fractions, given.fractions + given.count);
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  const BranchCandidates cand{given.count, candCols.data(), candFloors.data(), candFracs.data()};
   BnbNodePool *pool = &ctx->node_pool;
   KXmodel w = ctx->work_model;
   const BnbNode *nd0 = node_ptr(pool, node);

@@ -4,6 +4,8 @@
 // and the hand-over of the chosen column to the branching driver.
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "mip/bb_context.h"
 #include "mip/bnb.h"
@@ -229,9 +231,19 @@ int bnb_select_branch(int node, BnbContext *ctx, int *resolve, int secondaryCoun
   }
   const int count0 = count;
   double infeasSum = 0.0;
+  // The first list and its values, for the re-solve test of step 11.  Held apart from
+  // the shared work areas, which the probes of strong branching use as scratch.
+  std::vector<int> firstCols;
+  std::vector<double> firstVals;
+  try {
+    firstCols.assign(col, col + count);
+    firstVals.resize(static_cast<size_t>(count));
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
   for (int p = 0; p < count; ++p) {
     ctx->iwork[p] = col[p];
-    ctx->fwork[p] = ctx->node_lp.x[col[p]];
+    ctx->fwork[p] = firstVals[p] = ctx->node_lp.x[col[p]];
     infeasSum += mindist(frac[p]);
   }
   // 6. Root marker.
@@ -346,7 +358,7 @@ int bnb_select_branch(int node, BnbContext *ctx, int *resolve, int secondaryCoun
   // 11. Re-solve test.
   if (count == 0 ||
       (changed && count < count0 &&
-       ((total_excess(ctx, ctx->iwork, ctx->fwork, count0) >= 0.01 && chosen == -1) ||
+       ((total_excess(ctx, firstCols.data(), firstVals.data(), count0) >= 0.01 && chosen == -1) ||
         2 * count <= count0 ||
         (chosen >= 0 && ip.intUpper[ip.colToInt[col[chosen]]] - 1 > ip.intLower[ip.colToInt[col[chosen]]]))))
   {
