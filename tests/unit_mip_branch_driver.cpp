@@ -64,8 +64,13 @@ TEST(MipConflictTest, TheCertificateLeavesTheSubsetThatCannotHold) {
       std::vector<int> lits = {0, -1 - 3, 1, 2};
       int nfix = 0, frac = 0, solved = 0, err = 0;
       double obj = 0.0;
+      const int lps = R.c.lp_count;
       const int r = node_fix_literals_solve(&R.c, 4, lits.data(), &nfix, &obj, &frac, &solved, &err, mode);
       EXPECT_EQ(r, -1);
+      // Below the root one infeasible solve (confirmed once) is analysed.  At the root the
+      // shrunk set is solved again (still infeasible, confirmed), one literal is released
+      // by force and that solve turns feasible: the set the previous solve proved stays.
+      EXPECT_EQ(R.c.lp_count - lps, mode == 1 ? 2 : 5);
       EXPECT_EQ(err, 0);
       EXPECT_EQ(solved, 1);
       ASSERT_EQ(4 - nfix, 3);
