@@ -496,6 +496,14 @@ struct BnbContext {
   int pool_clique_cap = 0;
   int *vb_pool_cut = nullptr;
   std::vector<int> subst_slot;
+  // Branching driver: the marks of the last set-row split (one per position of the
+  // split row: +1, -1 or 0), the nodes whose change activates a "BRANCH" row, the flag
+  // set once an objective-group row with an integral activity was tried, and the
+  // restart test's class of models with many more columns than rows (0 none, 1 or 2).
+  std::vector<int> setrow_split_marks;
+  int branch_row_nodes = 0;
+  int obj_row_integral = 0;
+  int wide_model_class = 0;
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.

@@ -328,7 +328,7 @@ Flow root_bound_tests(Run &r) {
   }
   bnb_init_pseudocosts(ctx);
   if (ctx->use_cutoff == 0 && ctx->bnb_status != 3 && ctx->solver_type == 0 &&
-      bnb_root_quick_enum(ctx) > 0)
+      bnb_try_enumeration(ctx, &r.err) > 0)
     return kEnd;
   const NodeLpSolution &nl = ctx->node_lp;
   if (nl.primal_infeasibility < std::min(1e-6, ctx->feas_tol) && nl.dual_bound_flag == 0 &&
@@ -407,7 +407,7 @@ Flow cut_phase(Run &r, int *removedRows) {
   double gap = 0.0, tts = -1.0;
   const int g = bnb_current_gap(ctx, &gap, &tts);
   if (g == 0) {
-    bnb_prepare_rows(ctx);
+    bnb_mark_one_sided_rows(ctx);
     *removedRows = 0;
     for (int i = 0; i < ctx->lpdata.nRows; ++i)
       if (ctx->lpdata.rowClass[i] == BB_ROWCLASS_REMOVED) ++*removedRows;
@@ -491,7 +491,7 @@ Flow tree_search(Run &r, int topLevel, int removedRows) {
   pool_get_count(r.w, &ctx->pool_state, nullptr);
   if (!bnb_stall_check(ctx, removedRows)) {
     ctx->cur_tree = 0;
-    bnb_set_tree_cutoffs(ctx);
+    bnb_tree_cutoffs(ctx);
     bnb_init_pseudocosts(ctx);
     pool_get_count(ctx->work_model, &ctx->root_cut_count, nullptr);
     r.err = bnb_node_loop(ctx, ctx->has_time_limit ? ctx->time_limit : -1.0, topLevel);
