@@ -367,9 +367,18 @@ Flow cut_phase(Run &r, int *removedRows) {
     if (ctx->cut_limit_a == 0) ctx->cut_limit_a = std::max(room, 0);
     if (ctx->cut_limit_b == 0) ctx->cut_limit_b = std::max(room, 0);
     int added = 0, secondary = 0, status = 0, result = 0;
-    (void)cut_root_cut_driver(ctx, &added, &secondary, room, ctx->cut_limit_b - ctx->cut_used_b,
-                              ctx->max_cut_pass_top, ctx->cut_level_top, ctx->heu_level, &status, 1, 1,
-                              &result);
+    // The root's second allowance is the extra-nonzero allowance less the cut nonzeros
+    // held: the cut round loop keeps it back from the room, so an allowance equal to the
+    // room would leave the root rounds no room for any cut.
+    long long held = 0;
+    for (int k = 0; k < cuts; ++k) {
+      int nnz = 0;
+      pool_peek_cut(r.w, k, nullptr, nullptr, nullptr, &nnz, nullptr, nullptr, nullptr);
+      held += nnz;
+    }
+    const int extra = static_cast<int>(std::max<long long>(0, ctx->extra_nnz - held));
+    (void)cut_root_cut_driver(ctx, &added, &secondary, room, extra, ctx->max_cut_pass_top, ctx->cut_level_top,
+                              ctx->heu_level, &status, 1, 1, &result);
     r.err = status;
     if (status == 0 && (result == 1 || result == -1)) {
       // The root relaxation with its cuts is infeasible or cut off.
