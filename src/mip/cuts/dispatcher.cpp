@@ -10,6 +10,8 @@
 #include "mip/cuts/add_cut.h"
 #include "mip/cuts/cut_rounds.h"
 #include "mip/sep/planloc.h"
+#include "mip/sep/row_cut_pass.h"
+#include "mip/sep/row_sep.h"
 #include "mip/sep/sep_pending.h"
 #include "model/model.h"
 
@@ -148,6 +150,9 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
   double *aux = scratch->doubles + n + 1;
   int lastOutcome = 0;
   CutRowBounds rb{lb, ub, nullptr};
+  // Work arrays of the per-row separation dispatcher, for rows of up to n entries.
+  TabRowBuffers rowBuffers(n + 1);
+  double *xm = const_cast<double *>(x);
   for (int k = 0; k < rowsToScan; ++k) {
     const int r = ordered ? work->rowOrder[k] : k;
     if (r < 0 || r >= m) continue;
@@ -246,13 +251,21 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
     // Knapsack and tableau section.
     const bool gubHeavy = (cls == 2 || cls == 5 || cls == 6 || cls == 23 || cls == 26) && G >= 10;
     if (room() >= 1 && c > b && cls != 15 && cls != 3 && !gubHeavy) {
-      rc.direction = static_cast<int>(s);
-      if (sep_knapsack_row_subst(ctx, &rc) == 0 && rc.len > 0) (void)tab_separate_base_row(ctx, &rc);
+      // The row vector already carries s, so it reads as '<=' (direction +1); the other
+      // side of a two-sided row reads as '>=' (-1).  Reading it with direction s would
+      // turn a '>=' row around and give cuts that are not valid.
+      rc.direction = 1;
+      if (sep_knapsack_row_subst(ctx, &rc) == 0 && rc.len > 0)
+        (void)rowBuffers.separate(rc.direction, vals, xm, nullptr, rc.rhs, rc.len, cols, static_cast<unsigned>(mask),
+                                  minViolation, ctx->cut_tol, n, ctx, cand, 0, 0, r, work, 13);
       if (twoSided && !(cand->sense != 0 && cand->violation >= minViolation)) {
         // The other side of the row, from the row vector as it was built.
         SepCall back = make_call(r, c, cols, vals, rhs, -rc.direction, x, R, limit, std::max(1e-5, ctx->cut_tol),
                                  mask, work, cand, stats, error);
-        if (sep_knapsack_row_subst(ctx, &back) == 0 && back.len > 0) (void)tab_separate_base_row(ctx, &back);
+        if (sep_knapsack_row_subst(ctx, &back) == 0 && back.len > 0)
+          (void)rowBuffers.separate(back.direction, vals, xm, nullptr, back.rhs, back.len, cols,
+                                    static_cast<unsigned>(mask), minViolation, ctx->cut_tol, n, ctx, cand, 0, 0, r,
+                                    work, 13);
       }
     }
     // Candidate.
@@ -302,7 +315,19 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
       if (H > 0 && B > 0 && extraCuts) *extraCuts += H;
       if (*error) return 0;
     }
-    (void)tab_basis_cut_driver(ctx, &whole);
+    {
+      // The row cut pass over the rows behind the ones examined here; its path-flow
+      // separator starts at the first row of class 25 or 28.
+      int P = m;
+      for (int k = 0; k < rowsToScan && P == m; ++k) {
+        const int r = ordered ? work->rowOrder[k] : k;
+        if (r >= 0 && r < m && (lp.rowClass[r] == 25 || lp.rowClass[r] == 28)) P = k;
+      }
+      const int end = ordered ? std::min(m, work->nOtherRows + work->nFlowRows + work->nBoundRows) : m;
+      int base = B;
+      (void)tab_row_cut_pass(ctx, rowsToScan, P, R, cutLimit, &base, mask, 0, 0, minViolation, stats, nullptr,
+                             nullptr, x, work, nullptr, nullptr, end, cand, error, 0);
+    }
     // The aggregated-flow loop: levels rise while the family keeps finding cuts.
     int trend = 0;
     if (*R - D < 500) {
