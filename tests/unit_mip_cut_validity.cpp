@@ -170,19 +170,23 @@ std::string describe(const kxtest::DenseLp &lp, const PoolCut &cut, const std::v
   return s;
 }
 
-// The root as the MIP driver runs it on the loaded model (no presolve, no heuristics),
-// then the root cut phase with the given cut level.  false when the root is settled
-// before any cut round.
-bool root_cuts(miptest::MipWork &t, const kxtest::DenseLp &lp, int cutLevel, int *status) {
-  EXPECT_EQ(0, t.load(lp, std::string(lp.c.size(), 'I')));
-  KXsetModelIntParameter(t.m, KX_IPARAM_MIP_HEULEVEL, 0);
-  KXsetModelIntParameter(t.m, KX_IPARAM_MIP_PREHEU_LEVEL, 0);
-  KXsetModelIntParameter(t.m, KX_IPARAM_MIP_CUTLEVEL_TOP, cutLevel);
-  // Dual reductions of the node tightening keep an optimum only, not every feasible
-  // point; without them every bound change and cut must hold at every point.
+// The settings of the family: no presolve, no heuristics, the root cut level, and no
+// dual reductions in the node tightening (they keep an optimum only, not every feasible
+// point, so every bound change and cut must then hold at every point).
+void family_settings(KXmodel m, int cutLevel) {
+  KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, 0);
+  KXsetModelIntParameter(m, KX_IPARAM_MIP_HEULEVEL, 0);
+  KXsetModelIntParameter(m, KX_IPARAM_MIP_PREHEU_LEVEL, 0);
+  KXsetModelIntParameter(m, KX_IPARAM_MIP_CUTLEVEL_TOP, cutLevel);
   int tree = 0;
-  KXgetModelIntParameter(t.m, KX_IPARAM_MIP_PRELEVEL_TREE, &tree);
-  KXsetModelIntParameter(t.m, KX_IPARAM_MIP_PRELEVEL_TREE, tree & ~32);
+  KXgetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL_TREE, &tree);
+  KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL_TREE, tree & ~32);
+}
+
+// The root as the MIP driver runs it on the loaded model, then the root cut phase with
+// the given cut level.  false when the root is settled before any cut round.
+bool root_cuts(miptest::MipWork &t, int cutLevel, int *status) {
+  family_settings(t.m, cutLevel);
   if (t.setup() != 0) return false;
   const int st = t.solve_root();
   if (st != RELAX_OPTIMAL && st != RELAX_BASIC_OPTIMAL) return false;
@@ -210,8 +214,9 @@ TEST(UnitMipCutValidity, RootCutsHoldAtEveryFeasiblePointOfSmallIntegerModels) {
     const std::vector<std::vector<double>> points = feasible_points(lp);
     if (points.empty()) continue;
     miptest::MipWork t;
+    ASSERT_EQ(0, t.load(lp, std::string(lp.c.size(), 'I')));
     int status = 0;
-    if (!root_cuts(t, lp, kCutLevel, &status)) continue;
+    if (!root_cuts(t, kCutLevel, &status)) continue;
     ASSERT_EQ(0, status) << "seed " << seed;
     const std::vector<PoolCut> cuts = pool_cuts(t.ctx);
     if (cuts.empty()) continue;
@@ -231,4 +236,72 @@ TEST(UnitMipCutValidity, RootCutsHoldAtEveryFeasiblePointOfSmallIntegerModels) {
   }
   EXPECT_GT(withCuts, static_cast<int>((last - from + 1) / 20)) << "cuts on " << withCuts << " models, " << totalCuts << " in all";
   EXPECT_LT(withIncumbent, withCuts / 2) << "most models keep the full check";
+}
+
+// The whole solve with the same settings reaches the enumerated optimum (or reports the
+// model infeasible).
+TEST(UnitMipCutValidity, SmallIntegerModelsKeepTheirOptimum) {
+  const char *env = std::getenv("KAVOR_CUT_VALIDITY_SEEDS");
+  const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) / 2 : 150;
+  int optimal = 0;
+  for (uint64_t seed = 1; seed <= last; ++seed) {
+    const kxtest::DenseLp lp = random_model(seed);
+    const std::vector<std::vector<double>> points = feasible_points(lp);
+    miptest::MipWork t;
+    ASSERT_EQ(0, t.load(lp, std::string(lp.c.size(), 'I')));
+    family_settings(t.m, kCutLevel);
+    int status = 0;
+    ASSERT_EQ(0, KXsolveMIP(t.m, &status)) << "seed " << seed;
+    if (points.empty()) {
+      EXPECT_EQ(KX_STATUS_INFEASIBLE, status) << "seed " << seed;
+      continue;
+    }
+    ASSERT_EQ(KX_STATUS_OPTIMAL, status) << "seed " << seed;
+    double best = objective(lp, points[0]);
+    for (const std::vector<double> &x : points)
+      if (better(lp, x, best)) best = objective(lp, x);
+    double obj = 0.0;
+    ASSERT_EQ(0, KXgetInfo(t.m, KX_DINFO_MIP_OBJ, &obj));
+    EXPECT_NEAR(best, obj, 1e-6) << "seed " << seed;
+    ++optimal;
+  }
+  EXPECT_GT(optimal, static_cast<int>(last / 3));
+}
+
+// p0033 and lseu: every cut of the root rounds holds at the optimum of a solve without
+// cuts.
+TEST(UnitMipCutValidity, MiplibRootCutsHoldAtTheOptimum) {
+  struct Case {
+    const char *file;
+    double optimum;
+  };
+  for (const Case &c : {Case{"p0033.mps", 3089.0}, Case{"lseu.mps", 1120.0}}) {
+    SCOPED_TRACE(c.file);
+    const std::string path = std::string(KAVOR_TEST_DATA) + "/" + c.file;
+    std::vector<double> best;
+    {
+      miptest::MipWork t;
+      ASSERT_EQ(0, KXreadMPSFile(t.m, path.c_str(), 0));
+      family_settings(t.m, 0);
+      int status = 0;
+      ASSERT_EQ(0, KXsolveMIP(t.m, &status));
+      ASSERT_EQ(KX_STATUS_OPTIMAL, status);
+      int n = 0;
+      ASSERT_EQ(0, KXgetInfo(t.m, KX_IINFO_NUM_VARS, &n));
+      best.assign(static_cast<size_t>(n), 0.0);
+      double obj = 0.0;
+      ASSERT_EQ(0, KXgetMIPSolution(t.m, &obj, best.data()));
+      ASSERT_NEAR(c.optimum, obj, 1e-6);
+    }
+    miptest::MipWork t;
+    ASSERT_EQ(0, KXreadMPSFile(t.m, path.c_str(), 0));
+    int status = 0;
+    ASSERT_TRUE(root_cuts(t, kCutLevel, &status));
+    ASSERT_EQ(0, status);
+    const std::vector<PoolCut> cuts = pool_cuts(t.ctx);
+    EXPECT_GT(cuts.size(), 0u);
+    double by = 0.0;
+    const int k = violated_cut(cuts, best, 1e-6, &by);
+    EXPECT_LT(k, 0) << "cut " << k << " cuts off the optimum by " << by;
+  }
 }

@@ -18,6 +18,9 @@ int tab_gomory_driver(BnbContext *ctx, CutWorkspace *work, int cutLimit, int cut
                       void *unused, int capV, int capI, double *valueArea, int *indexArea, double minEff,
                       CutStats *stats, int *result, int mask, CutCandidate *roundCand, int roundFlag, int unusedInt);
 
+// The callback poll of the pass: every 100 list positions from position 200 on.
+inline bool tab_gomory_poll_due(int position) { return position > 100 && position % 100 == 0; }
+
 // ---- Candidate scores and tableau-row multipliers --------------------------------------
 // The tableau row of basis position r1 (plus that of r2 >= 0) as multipliers on the rows
 // of the working LP (index m + k: pool cut k); below the root the multipliers of active
@@ -87,6 +90,9 @@ struct MigcRow {
   int pairRow, r1, r2, mode;
 };
 int migc_separate_tableau_row(TabRowRound &rr, const MigcRow &row);
+// The cut-family mask the mixed-integer pass gets for a row of nnz entries: rows above
+// 1000 entries lose the families 4 and 8.
+inline int tab_migc_mask(int mask, int nnz) { return nnz > 1000 ? mask & ~(4 | 8) : mask; }
 
 // ---- Loose-cut purge -------------------------------------------------------------------
 // At the root: deletes inactive counted cuts far from tight at the LP point (normalised

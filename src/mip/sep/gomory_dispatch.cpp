@@ -240,7 +240,7 @@ int tab_gomory_row_dispatch(TabRowRound &rr, int K, const int *rows, const doubl
         ++nnz;
       }
   }
-  if (nnz > 1000) mask &= ~(4 | 8);
+  mask = tab_migc_mask(mask, nnz);
   *rowLength = nnz;
   TabRowRound sub = rr;
   sub.mask = mask;

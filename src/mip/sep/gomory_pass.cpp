@@ -362,7 +362,7 @@ int gomory_pass(BnbContext *ctx, CutWorkspace *work, int cutLimit, int cutsAtSta
   for (int i = 0; i < nc; ++i) {
     const int j = cand[i].col;
     // Step 17.
-    if (i > 100 && i % 100 == 0) {
+    if (tab_gomory_poll_due(i)) {
       const int cb = env_callback_dispatch(w, ctx->start_stamp, ctx->has_time_limit ? ctx->time_limit : -1.0,
                                            KX_LOC_MIP, 0);
       if (cb > 0) return KXERR_TIME_LIMIT_REACHED;

@@ -69,6 +69,13 @@ bool usable(const Division &d, double epsr, double margin);
 // Rounding efficacy of the cut (coefs, rhs, sense: +1 '<=', -1 '>=') at the row's point.
 double cut_efficacy(const Row &r, int sense, const double *coefs, double rhs);
 
+// Finishes the '>=' cut sum r.c_i z_i >= *rhs (sense -1): every complemented term is
+// uncomplemented, the continuous terms go when the integer part alone still cuts off
+// the point, and an all-integer cut is divided by the common divisor of its
+// coefficients (the right-hand side rounded up); a right-hand side within the rounding
+// tolerance above 0 becomes 0.
+void finish_cut(Row &r, double *rhs, int *sense);
+
 // ---- Complementing (one mode) --------------------------------------------------------
 struct ModeState {
   double M = 0.0;       // largest |a|

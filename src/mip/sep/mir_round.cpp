@@ -11,6 +11,17 @@
 #include "mip/sep/knap_gcd.h"
 #include "mip/sep/mir_engine.h"
 
+namespace {
+
+double nearest(double v) { return v >= 0.0 ? std::trunc(v + 0.5) : -std::trunc(0.5 - v); }
+
+// rhs within the rounding tolerance above 0 becomes 0 (a weaker '>=' cut).
+void clamp(double *rhs, double tol) {
+  if (*rhs <= tol) *rhs = std::fmin(*rhs, 0.0);
+}
+
+}  // namespace
+
 namespace mir {
 
 double Row::base(int i) const {
@@ -68,19 +79,6 @@ double cut_efficacy(const Row &r, int sense, const double *coefs, double rhs) {
   }
   const double e = scale > 1e-6 ? act / scale : act;
   return sense < 0 ? -e : e;
-}
-
-}  // namespace mir
-
-namespace {
-
-using mir::Row;
-
-double nearest(double v) { return v >= 0.0 ? std::trunc(v + 0.5) : -std::trunc(0.5 - v); }
-
-// rhs within the rounding tolerance above 0 becomes 0 (a weaker '>=' cut).
-void clamp(double *rhs, double tol) {
-  if (*rhs <= tol) *rhs = std::fmin(*rhs, 0.0);
 }
 
 // Finishes the '>=' cut sum c_i z_i >= *rhs: uncomplements every term, removes the
@@ -158,6 +156,12 @@ void finish_cut(Row &r, double *rhs, int *sense) {
   clamp(rhs, r.tol);
 }
 
+}  // namespace mir
+
+namespace {
+
+using mir::Row;
+
 // Restores the base row of a mode that found no cut.
 void uncomplement_base(Row &r) {
   for (int i = 0; i < r.count; ++i)
@@ -234,7 +238,7 @@ void mir_round_row(BnbContext *ctx, CutWorkspace *work, int count, double *coefs
         }
         if (sense != 0) {
           cut = true;
-          finish_cut(r, &cutRhs, &sense);
+          mir::finish_cut(r, &cutRhs, &sense);
           const double e = mir::cut_efficacy(r, sense, r.c, cutRhs);
           if (e > minEff || (count == 1 && e > 0.0) || (mode == 1 && stopAfterMode1)) break;
           sense = 0;
