@@ -187,6 +187,8 @@ void family_settings(KXmodel m, int cutLevel) {
 // the given cut level.  false when the root is settled before any cut round.
 bool root_cuts(miptest::MipWork &t, int cutLevel, int *status) {
   family_settings(t.m, cutLevel);
+  // As in the MIP solve: the pool's rows join every relaxation solve.
+  t.m->pLpOptions->nCutRowsInLp = 1;
   if (t.setup() != 0) return false;
   const int st = t.solve_root();
   if (st != RELAX_OPTIMAL && st != RELAX_BASIC_OPTIMAL) return false;
@@ -222,12 +224,20 @@ TEST(UnitMipCutValidity, RootCutsHoldAtEveryFeasiblePointOfSmallIntegerModels) {
     if (cuts.empty()) continue;
     ++withCuts;
     totalCuts += static_cast<int>(cuts.size());
-    // An incumbent found by the rounds (an integral relaxation) lets them cut off the
-    // points that are not better than it; every better point must stay.
+    // The box the root ends with: without an incumbent its reductions keep every
+    // feasible point; with one (an integral relaxation ends the rounds) reduced-cost
+    // fixing may drop the points that are not better.  Every point in the final box
+    // must satisfy every cut.
     const bool incumbent = t.ctx->bnb_status == 3;
     if (incumbent) ++withIncumbent;
+    const double *fl = t.ctx->work_model->padL, *fu = t.ctx->work_model->padU;
     for (const std::vector<double> &x : points) {
-      if (incumbent && !better(lp, x, t.ctx->incumbent_obj)) continue;
+      bool inside = true;
+      for (int j = 0; j < lp.cols(); ++j) inside = inside && x[j] >= fl[j] - 1e-9 && x[j] <= fu[j] + 1e-9;
+      if (!incumbent || better(lp, x, t.ctx->incumbent_obj)) {
+        ASSERT_TRUE(inside) << "seed " << seed << ": a feasible point left the root's box";
+      }
+      if (!inside) continue;
       double by = 0.0;
       const int k = violated_cut(cuts, x, 1e-6, &by);
       ASSERT_LT(k, 0) << "seed " << seed << ": cut " << k << " cuts off a feasible point by " << by << "\n"
@@ -235,7 +245,7 @@ TEST(UnitMipCutValidity, RootCutsHoldAtEveryFeasiblePointOfSmallIntegerModels) {
     }
   }
   EXPECT_GT(withCuts, static_cast<int>((last - from + 1) / 20)) << "cuts on " << withCuts << " models, " << totalCuts << " in all";
-  EXPECT_LT(withIncumbent, withCuts / 2) << "most models keep the full check";
+  EXPECT_GT(withCuts - withIncumbent, static_cast<int>((last - from + 1) / 50)) << "models without an incumbent";
 }
 
 // The whole solve with the same settings reaches the enumerated optimum (or reports the

@@ -53,6 +53,8 @@ struct Round {
   CutStats stats{};
   Candidate cand;
   explicit Round(BnbContext *ctx) {
+    // As in the MIP solve: the pool's rows join every relaxation solve.
+    ctx->work_model->pLpOptions->nCutRowsInLp = 1;
     EXPECT_EQ(1, cut_workspace_alloc(&work, ctx, 100));
     EXPECT_EQ(1, cut_rhs_minus_fixed(ctx, work.rhs, work.lb, work.ub));
   }
@@ -369,6 +371,7 @@ TEST(UnitMipTableauCuts, LooseCutPurgeRenumbersReferences) {
   miptest::MipWork t;
   t.run_root(miptest::rows({row}, "G", {3}, c, l, u), std::string(n, 'I'));
   BnbContext *ctx = t.ctx;
+  ctx->work_model->pLpOptions->nCutRowsInLp = 1;
   std::vector<int> idx(n);
   for (int j = 0; j < n; ++j) idx[j] = j;
   // Cut k: sum x >= 3 (tight at the point, which sums to 3), except cuts 2 and 5:

@@ -276,8 +276,13 @@ int gmry_cut_from_row(TabRowRound &rr, int count, const int *rows, const double 
       std::fill(d, d + K, 0.0);
     }
   } clear{rowU, rowD, K};
-  double *ranges = valArea + 3 * n, *cut = ranges + K, *scratch = cut + K;
-  const int scratchLength = capA - (3 * n + 2 * K);
+  // The rounding works behind the dense areas of this routine and of the tableau row
+  // dispatch (one value per column, row and pool cut), which stay zero.
+  int p = 0;
+  pool_get_count(ctx->work_model, &p, nullptr);
+  const int dense = std::max(3 * n, n + m + p);
+  double *ranges = valArea + dense, *cut = ranges + K, *scratch = cut + K;
+  const int scratchLength = capA - (dense + 2 * K);
   if (scratchLength <= 0) return 0;
   const int S = std::max(n / 100, 50);
   const bool upOk = actU >= rhs.up - ft;
