@@ -15,6 +15,7 @@
 #include "mip/cuts/add_cut.h"
 #include "mip/cuts/candidate.h"
 #include "mip/cuts/workspace.h"
+#include "mip/sep/gub.h"
 #include "mip/sep/row_sep.h"
 #include "mip/sep/sep_pending.h"
 #include "model/model.h"
@@ -301,8 +302,10 @@ int tab_row_cut_pass(BnbContext *ctx, int p, int q, int *count, int *cutLimit, i
       if (d < 0 && !eq) break;
       const bool side = d > 0 ? negLinked == nonBin : posLinked == nonBin && gens == 0;
       if (cand->sense == 0 && nonBin >= 1 && side) {
-        SepCall kc = P.call(r, len, indexBuf, coefBuf, orhs, d, minViolation, rowMask);
-        if (sep_knapsack_row_subst(ctx, &kc) == 0 && kc.len > 0) left = separate(d, kc.len, kc.rhs);
+        int kl = len;
+        double krhs = orhs;
+        if (sep_knapsack_row_subst(ctx, &kl, d, indexBuf, coefBuf, &krhs, work, x, r, nullptr) == 0 && kl > 0)
+          left = separate(d, kl, krhs);
         restore();
         if (left) break;
       }
