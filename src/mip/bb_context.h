@@ -504,6 +504,11 @@ struct BnbContext {
   int branch_row_nodes = 0;
   int obj_row_integral = 0;
   int wide_model_class = 0;
+  // Implication, disaggregation, cover and cardinality-row separators: per column a
+  // position map (the cut being built), a use counter of binaries and a mark, per row a
+  // link; all zero between uses (each separator restores them before it returns) and
+  // sized on first use.
+  std::vector<int> sep_col_pos, sep_binary_use, sep_col_mark, sep_row_link;
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.

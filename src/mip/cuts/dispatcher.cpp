@@ -364,8 +364,10 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
         rows.mode = 1;
         if (sep_implication_driver(ctx, &rows) > 0 && B > 0 && extraCuts) *extraCuts += g.value();
         if (*error) return 0;
-        rows.mode = 0;
+        // The group disaggregation cuts every violated group here (mode 1), the late
+        // call below only the most violated group of a row.
         (void)sep_disagg_cuts(ctx, &rows);
+        rows.mode = 0;
         Growth gd(R);
         rows.len = order + work->nFlowRows;
         (void)sep_disagg_agg_cuts(ctx, &rows);

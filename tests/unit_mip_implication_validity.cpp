@@ -1,0 +1,371 @@
+// Implication-family cuts never cut off a solution.  A seeded family of small mixed
+// models (at most 10 binaries, six or more beside continuous flows: plants serving customers, rows
+// bounded by several binaries, demand rows over flows with variable upper bounds,
+// cardinality rows over the switches of flows) is solved by enumerating the binaries
+// and solving the continuous LP of each point with KXoptimize.  After the root cut
+// rounds with cut level 4 | 0x20 | 0x200 (no heuristics, no presolve), every pool row
+// and the root bounds hold at an optimal point and at the LP-optimal completion of
+// every feasible binary point in the root bounds; KXsolveMIP reaches the enumerated
+// optimum with the bits on and off.  KAVOR_IMPL_VALIDITY_MODELS sets the number of
+// models (default 100), KAVOR_IMPL_VALIDITY_SEED the first seed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "mip/bb_context.h"
+#include "mip/cut_pool.h"
+#include "mip/cuts/add_cut.h"
+#include "mip/cuts/cut_rounds.h"
+#include "unit_mip_support.h"
+
+namespace {
+
+constexpr int kLevel = 4 | 0x20 | 0x200;
+
+int env_int(const char *name, int fallback) {
+  const char *v = std::getenv(name);
+  if (!v || !*v) return fallback;
+  return std::atoi(v);
+}
+
+struct Family {
+  kxtest::DenseLp lp;
+  std::string types;
+  std::vector<int> bins;  // the binary columns
+};
+
+Family generate(unsigned seed) {
+  std::mt19937 rng(seed);
+  auto uni = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  Family f;
+  kxtest::DenseLp &lp = f.lp;
+  lp.sense = KX_MIN;
+  auto col = [&](char type, double lo, double up, double cost) {
+    const int j = static_cast<int>(lp.c.size());
+    lp.c.push_back(cost);
+    lp.l.push_back(lo);
+    lp.u.push_back(up);
+    f.types += type;
+    for (auto &row : lp.a) row.push_back(0.0);
+    if (type == 'B') f.bins.push_back(j);
+    return j;
+  };
+  auto row = [&](char type, double rhs) {
+    lp.a.emplace_back(lp.c.size(), 0.0);
+    lp.types += type;
+    lp.b.push_back(rhs);
+    return static_cast<int>(lp.a.size()) - 1;
+  };
+  auto set = [&](int r, int j, double v) { lp.a[static_cast<size_t>(r)][static_cast<size_t>(j)] = v; };
+  switch (uni(0, 3)) {
+    case 0: {  // plants serving customers, capacity rows sum_j d_j x_ij <= K_i y_i
+      const int P = uni(2, 4), C = uni(2, 4);
+      std::vector<int> y(static_cast<size_t>(P));
+      for (int i = 0; i < P; ++i) y[static_cast<size_t>(i)] = col('B', 0, 1, uni(5, 20));
+      std::vector<std::vector<int>> x(static_cast<size_t>(P), std::vector<int>(static_cast<size_t>(C)));
+      for (int i = 0; i < P; ++i)
+        for (int j = 0; j < C; ++j) x[static_cast<size_t>(i)][static_cast<size_t>(j)] = col('C', 0, 1, uni(1, 9));
+      std::vector<int> d(static_cast<size_t>(C));
+      for (int j = 0; j < C; ++j) {
+        d[static_cast<size_t>(j)] = uni(1, 4);
+        const int r = row(uni(0, 2) ? 'E' : 'G', 1.0);
+        for (int i = 0; i < P; ++i) set(r, x[static_cast<size_t>(i)][static_cast<size_t>(j)], 1.0);
+      }
+      const bool unit = uni(0, 1);
+      for (int i = 0; i < P; ++i) {
+        int total = 0;
+        const int r = row('L', 0.0);
+        for (int j = 0; j < C; ++j) {
+          const int w = unit ? 1 : d[static_cast<size_t>(j)];
+          set(r, x[static_cast<size_t>(i)][static_cast<size_t>(j)], w);
+          total += w;
+        }
+        set(r, y[static_cast<size_t>(i)], -uni(std::max(1, total / 2), total));
+      }
+      break;
+    }
+    case 1: {  // flows bounded by several binaries: sum x <= sum_k u_k y_k, demand sum x >= D
+      const int K = uni(2, 5), F = uni(2, 4);
+      std::vector<int> y, x;
+      for (int k = 0; k < K; ++k) y.push_back(col('B', 0, 1, uni(3, 12)));
+      for (int q = 0; q < F; ++q) x.push_back(col('C', 0, uni(2, 6), uni(0, 3)));
+      const int r = row('L', 0.0);
+      for (int q : x) set(r, q, 1.0);
+      for (int k : y) set(r, k, -uni(1, 5));
+      const int dr = row('G', uni(2, 6));
+      for (int q : x) set(dr, q, 1.0);
+      if (uni(0, 1)) {  // a pair of the binaries that may not both be on
+        const int p = row('L', 1.0);
+        set(p, y[0], 1.0), set(p, y[1], 1.0);
+      }
+      break;
+    }
+    case 2: {  // demand rows over flows with variable upper bounds x_j <= u_j y_j
+      const int F = uni(3, 7);
+      std::vector<int> y, x;
+      for (int q = 0; q < F; ++q) {
+        y.push_back(col('B', 0, 1, uni(2, 10)));
+        x.push_back(col('C', 0, uni(1, 6), uni(0, 4)));
+        const int vb = row('L', 0.0);
+        set(vb, x.back(), 1.0);
+        set(vb, y.back(), -lp.u[static_cast<size_t>(x.back())]);
+      }
+      double cap = 0.0;
+      for (int q : x) cap += lp.u[static_cast<size_t>(q)];
+      const int dr = row(uni(0, 2) ? 'G' : 'E', std::floor(cap * uni(30, 70) / 100.0));
+      for (int q : x) set(dr, q, 1.0);
+      if (uni(0, 1) && F > 3) {  // a second demand over some flows
+        const int d2 = row('G', uni(1, 3));
+        for (int q = 0; q < F; q += 2) set(d2, x[static_cast<size_t>(q)], 1.0);
+      }
+      break;
+    }
+    default: {  // cardinality rows over switches of flows, a capacity column covering them
+      const int F = uni(3, 8);
+      std::vector<int> y, x;
+      const int capCol = col('C', 0, uni(4, 12), uni(1, 3));
+      for (int q = 0; q < F; ++q) {
+        y.push_back(col('B', 0, 1, uni(1, 6)));
+        x.push_back(col('C', 0, uni(1, 5), -uni(1, 5)));
+        const int vb = row('L', 0.0);
+        set(vb, x.back(), 1.0);
+        set(vb, y.back(), -lp.u[static_cast<size_t>(x.back())]);
+      }
+      const int card = row('L', uni(1, F - 1));
+      for (int k : y) set(card, k, 1.0);
+      const int cover = row('L', 0.0);  // sum x <= capacity column
+      for (int q : x) set(cover, q, 1.0);
+      set(cover, capCol, -1.0);
+      if (uni(0, 1)) {
+        const int c2 = row('G', 1.0);
+        for (int q = 0; q < F; q += 2) set(c2, y[static_cast<size_t>(q)], 1.0);
+      }
+      break;
+    }
+  }
+  // The solve runs no cut rounds on models of at most five binaries: binaries of cost 1
+  // in no row fill the model up to six.
+  while (f.bins.size() < 6) col('B', 0, 1, 1.0);
+  return f;
+}
+
+struct Point {
+  std::vector<double> x;
+  double obj = 0.0;
+};
+
+struct Enumerated {
+  std::vector<Point> feasible;  // LP-optimal completion of every feasible binary point
+  double optimum = 1e300;
+};
+
+// The continuous LP of one binary point (binaries moved into the right-hand sides),
+// solved from scratch: false when it is infeasible.
+bool complete(KXenv env, const Family &f, const std::vector<double> &bin, Point *pt) {
+  const kxtest::DenseLp &lp = f.lp;
+  const int n = lp.cols();
+  std::vector<int> isBin(static_cast<size_t>(n), -1);
+  for (size_t k = 0; k < f.bins.size(); ++k) isBin[static_cast<size_t>(f.bins[k])] = static_cast<int>(k);
+  kxtest::DenseLp sub;
+  sub.sense = lp.sense;
+  std::vector<int> cont;
+  double fixedCost = 0.0;
+  for (int j = 0; j < n; ++j) {
+    if (isBin[static_cast<size_t>(j)] >= 0) {
+      fixedCost += lp.c[static_cast<size_t>(j)] * bin[static_cast<size_t>(isBin[static_cast<size_t>(j)])];
+      continue;
+    }
+    cont.push_back(j);
+    sub.c.push_back(lp.c[static_cast<size_t>(j)]);
+    sub.l.push_back(lp.l[static_cast<size_t>(j)]);
+    sub.u.push_back(lp.u[static_cast<size_t>(j)]);
+  }
+  for (int i = 0; i < lp.rows(); ++i) {
+    double b = lp.b[static_cast<size_t>(i)];
+    std::vector<double> row;
+    for (int j = 0; j < n; ++j) {
+      const double a = lp.a[static_cast<size_t>(i)][static_cast<size_t>(j)];
+      if (isBin[static_cast<size_t>(j)] >= 0) b -= a * bin[static_cast<size_t>(isBin[static_cast<size_t>(j)])];
+      else row.push_back(a);
+    }
+    sub.a.push_back(row);
+    sub.b.push_back(b);
+    sub.types += lp.types[static_cast<size_t>(i)];
+  }
+  int err = 0;
+  KXmodel model = KXcreateModel(env, &err);
+  EXPECT_NE(model, nullptr);
+  if (!model) return false;
+  EXPECT_EQ(kxtest::load(model, sub), 0);
+  int status = 0;
+  EXPECT_EQ(KXoptimize(model, KX_METHOD_AUTO, &status), 0);
+  std::vector<double> xc(cont.size());
+  const bool optimal = status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL;
+  if (optimal) {
+    EXPECT_EQ(KXgetPrimalSolution(model, xc.data()), 0);
+    EXPECT_EQ(KXgetObjective(model, &pt->obj), 0);
+  }
+  KXdeleteModel(&model);
+  if (!optimal) return false;
+  pt->obj += fixedCost;
+  pt->x.assign(static_cast<size_t>(n), 0.0);
+  for (size_t q = 0; q < cont.size(); ++q) pt->x[static_cast<size_t>(cont[q])] = xc[q];
+  for (size_t k = 0; k < f.bins.size(); ++k) pt->x[static_cast<size_t>(f.bins[k])] = bin[k];
+  return true;
+}
+
+Enumerated enumerate(const Family &f) {
+  Enumerated e;
+  ::EnvModel em;
+  const int B = static_cast<int>(f.bins.size());
+  std::vector<double> bin(static_cast<size_t>(B));
+  for (long p = 0; p < (1L << B); ++p) {
+    for (int k = 0; k < B; ++k) bin[static_cast<size_t>(k)] = (p >> k) & 1;
+    Point pt;
+    if (!complete(em.env, f, bin, &pt)) continue;
+    e.optimum = std::min(e.optimum, pt.obj);
+    e.feasible.push_back(pt);
+  }
+  return e;
+}
+
+struct PoolRow {
+  std::vector<int> idx;
+  std::vector<double> val;
+  char sense = 'L';
+  double rhs = 0.0;
+  int cls = 0;
+  const char *tag = "";
+};
+
+double violation(const PoolRow &r, const std::vector<double> &x) {
+  double act = 0.0;
+  for (size_t k = 0; k < r.idx.size(); ++k) act += r.val[k] * x[static_cast<size_t>(r.idx[k])];
+  if (r.sense == 'L') return act - r.rhs;
+  if (r.sense == 'G') return r.rhs - act;
+  return std::fabs(act - r.rhs);
+}
+
+std::string describe(const PoolRow &r, const std::vector<double> &x) {
+  std::string t;
+  for (size_t k = 0; k < r.idx.size(); ++k) t += " " + std::to_string(r.val[k]) + "*x" + std::to_string(r.idx[k]);
+  t += std::string(" ") + r.sense + " " + std::to_string(r.rhs) + " at";
+  for (double v : x) t += " " + std::to_string(v);
+  return t;
+}
+
+bool in_bounds(const std::vector<double> &x, const double *lb, const double *ub) {
+  for (size_t j = 0; j < x.size(); ++j)
+    if (x[j] < lb[j] - 1e-6 || x[j] > ub[j] + 1e-6) return false;
+  return true;
+}
+
+// The root with its cut rounds as the MIP driver runs it; then the checks of the pool
+// and the root bounds.
+void check_root(const Family &f, const Enumerated &e, unsigned seed, int *withCuts) {
+  miptest::MipWork t;
+  ASSERT_EQ(t.load(f.lp, f.types), 0);
+  ASSERT_EQ(KXsetModelIntParameter(t.m, KX_IPARAM_MIP_PRELEVEL_TREE, 0), 0);
+  t.m->pLpOptions->nCutRowsInLp = 1;
+  ASSERT_EQ(t.setup(), 0);
+  const int st = t.solve_root();
+  ASSERT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << "seed " << seed << " status " << st;
+  int err = -1;
+  if (mip_root_status(t.ctx, st, 1, &err, t.buf) != 1) return;
+  ASSERT_EQ(err, 0);
+  BnbContext *ctx = t.ctx;
+  if (ctx->lpdata.rowMatrix.empty()) {
+    ASSERT_EQ(mip_rebuild_row_matrix(ctx), 0);
+  }
+  KXmodel w = ctx->work_model;
+  int cuts = 0;
+  pool_get_count(w, &cuts, nullptr);
+  const int room = ctx->cut_row_cap - cuts;
+  int added = 0, secondary = 0, status = 0, result = 0;
+  (void)cut_root_cut_driver(ctx, &added, &secondary, room, std::max(ctx->extra_nnz, 0), ctx->max_cut_pass_top,
+                            kLevel, 0, &status, 1, 1, &result);
+  ASSERT_EQ(status, 0) << "seed " << seed;
+  if (result != 0) {
+    EXPECT_TRUE(ctx->bnb_status == 3 && std::fabs(ctx->incumbent_obj - e.optimum) <= 1e-6)
+        << "seed " << seed << " result " << result;
+    return;
+  }
+  std::vector<PoolRow> rows;
+  int count = 0;
+  pool_get_count(w, &count, nullptr);
+  for (int k = 0; k < count; ++k) {
+    PoolRow r;
+    int nnz = 0;
+    const int *idx = nullptr;
+    const double *val = nullptr;
+    pool_peek_cut(w, k, nullptr, &r.sense, &r.cls, &nnz, &idx, &val, &r.rhs);
+    r.idx.assign(idx, idx + nnz);
+    r.val.assign(val, val + nnz);
+    rows.push_back(r);
+  }
+  if (count > 0) *withCuts += 1;
+  const double *lb = w->padL, *ub = w->padU;
+  bool optimumKept = false;
+  for (const Point &p : e.feasible) {
+    const bool optimal = p.obj <= e.optimum + 1e-6;
+    const bool inside = in_bounds(p.x, lb, ub);
+    // An optimal point lies in the root bounds; any point there satisfies every cut
+    // outside the objective class.
+    bool all = inside;
+    for (size_t k = 0; k < rows.size() && inside; ++k) {
+      const double v = violation(rows[k], p.x);
+      if (rows[k].cls == CUT_CLASS_OBJ) {
+        all = all && v <= 1e-6;
+        continue;
+      }
+      EXPECT_LE(v, 1e-6) << "seed " << seed << " cut " << k << " class " << rows[k].cls
+                         << " cuts off a feasible point:" << describe(rows[k], p.x);
+      all = all && v <= 1e-6;
+    }
+    if (optimal && all) optimumKept = true;
+  }
+  EXPECT_TRUE(optimumKept) << "seed " << seed << ": no optimal point survives the root";
+}
+
+double solve_with(const Family &f, int cutLevel, unsigned seed) {
+  miptest::MipWork t;
+  EXPECT_EQ(t.load(f.lp, f.types), 0);
+  KXmodel m = t.m;
+  EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+  EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+  EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
+  if (cutLevel >= 0) {
+    EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_CUTLEVEL_TOP, cutLevel), 0);
+    EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_CUTLEVEL_TREE, cutLevel), 0);
+  }
+  int status = 0;
+  EXPECT_EQ(KXsolveMIP(m, &status), 0) << "seed " << seed;
+  EXPECT_EQ(status, KX_STATUS_OPTIMAL) << "seed " << seed;
+  double obj = 0.0;
+  EXPECT_EQ(KXgetInfo(m, KX_DINFO_MIP_OBJ, &obj), 0);
+  return obj;
+}
+
+}  // namespace
+
+TEST(MipImplicationValidity, RootCutsHoldAtEveryCompletionAndSolvesReachTheOptimum) {
+  const int models = std::max(1, env_int("KAVOR_IMPL_VALIDITY_MODELS", 100));
+  const unsigned first = static_cast<unsigned>(env_int("KAVOR_IMPL_VALIDITY_SEED", 6400));
+  int tried = 0, withCuts = 0;
+  for (unsigned seed = first; tried < models; ++seed) {
+    const Family f = generate(seed);
+    const Enumerated e = enumerate(f);
+    if (e.feasible.empty()) continue;
+    ++tried;
+    check_root(f, e, seed, &withCuts);
+    for (int level : {0, kLevel, -1})
+      EXPECT_NEAR(solve_with(f, level, seed), e.optimum, 1e-6) << "seed " << seed << " cut level " << level;
+    if (::testing::Test::HasFailure()) break;
+  }
+  EXPECT_GT(withCuts, models / 10) << withCuts << " of " << models;
+}
