@@ -1,7 +1,7 @@
-// Small binary models on which KXsolveMIP once missed the optimum, each reduced from a
-// model of the cut-validity family: solved with MIP presolve and heuristics off at
-// several cut levels, the reported point satisfies the rows and reaches the optimum
-// found by trying every point.
+// Small models on which KXsolveMIP once missed the optimum, each reduced from a model of
+// a random family: solved with MIP presolve and heuristics off at several cut levels,
+// the reported point satisfies the rows and reaches the optimum, found by trying every
+// point for the binary models and argued in the comment for the mixed one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +17,8 @@ namespace {
 struct Case {
   const char *name;  // the step that cut off the optimum
   kxtest::DenseLp lp;
+  std::string types = "";  // empty: every column binary
+  double optimum = NAN;    // NaN: enumerated
 };
 
 kxtest::DenseLp binaries(int sense, std::vector<double> c, std::vector<std::vector<double>> a, std::string types,
@@ -76,10 +78,18 @@ std::vector<Case> cases() {
       {"strong-branching child taken without a probe",
        binaries(KX_MIN, {0, 0, 1, 0, -3, 0, -4},
                 {{3, 0, -2, 1, 0, 0, 5}, {0, 3, 0, 0, -1, 3, 0}, {-1, 0, 0, 0, 1, 0, 0}}, "LGL", {7, 3, 0})},
+      // Binaries x0, x1, x2 and x3 continuous in [0, 1].  The root tightening gives x3 the
+      // bound x3 >= 3/4 in the search's own bounds only; the enumeration of the binaries
+      // read the row activities built on those bounds while it took x3 out of them with
+      // the model's, so with x1 = 1 it saw room for x3 = 1/4 only.  x0 = 1 forces
+      // x1 = x2 = 0 and x3 <= 3/4, objective 1.75; x0 = 0 leaves at most x3 <= 1,
+      // objective 1.  Optimum 1.75, as the solve without node tightening and cuts finds.
+      {"enumeration between two sets of bounds",
+       binaries(KX_MAX, {1, 0, 0, 1}, {{0, 1, 0, -4}, {8, 4, 7, 0}}, "GL", {-3, 11}), "BBBC", 1.75},
   };
 }
 
-double row_violation(const kxtest::DenseLp &lp, const std::vector<double> &x) {
+double row_violation(const kxtest::DenseLp &lp, const std::string &types, const std::vector<double> &x) {
   double worst = 0.0;
   for (int i = 0; i < lp.rows(); ++i) {
     double act = 0.0;
@@ -89,7 +99,8 @@ double row_violation(const kxtest::DenseLp &lp, const std::vector<double> &x) {
     worst = std::max(worst, v);
   }
   for (int j = 0; j < lp.cols(); ++j)
-    worst = std::max({worst, lp.l[j] - x[j], x[j] - lp.u[j], std::fabs(x[j] - std::round(x[j]))});
+    worst = std::max({worst, lp.l[j] - x[j], x[j] - lp.u[j],
+                      types[j] == 'C' ? 0.0 : std::fabs(x[j] - std::round(x[j]))});
   return worst;
 }
 
@@ -97,14 +108,15 @@ double row_violation(const kxtest::DenseLp &lp, const std::vector<double> &x) {
 
 TEST(ApiMipSmallOptima, EachModelReachesItsEnumeratedOptimum) {
   for (const Case &c : cases()) {
-    bool feasible = false;
-    const double best = kxtest::brute_force_int(c.lp, &feasible);
+    bool feasible = true;
+    const double best = std::isnan(c.optimum) ? kxtest::brute_force_int(c.lp, &feasible) : c.optimum;
     ASSERT_TRUE(feasible) << c.name;
+    const std::string types = c.types.empty() ? std::string(c.lp.c.size(), 'B') : c.types;
     for (int level : {0, 2, 2 | 0x800, -1}) {
       int err = 0;
       KXenv env = KXcreateEnv(&err);
       KXmodel m = KXcreateModel(env, &err);
-      ASSERT_EQ(mipapi::load_mip(m, c.lp, std::string(c.lp.c.size(), 'B')), 0) << c.name;
+      ASSERT_EQ(mipapi::load_mip(m, c.lp, types), 0) << c.name;
       ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, 0), 0);
       ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_HEULEVEL, 0), 0);
       ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
@@ -116,7 +128,7 @@ TEST(ApiMipSmallOptima, EachModelReachesItsEnumeratedOptimum) {
       EXPECT_EQ(r.rc, 0) << c.name << " cut level " << level;
       EXPECT_EQ(r.status, KX_STATUS_OPTIMAL) << c.name << " cut level " << level;
       EXPECT_NEAR(r.obj, best, 1e-6) << c.name << " cut level " << level;
-      EXPECT_LE(row_violation(c.lp, r.x), 1e-6) << c.name << " cut level " << level;
+      EXPECT_LE(row_violation(c.lp, types, r.x), 1e-6) << c.name << " cut level " << level;
       KXdeleteModel(&m);
       KXdeleteEnv(&env);
     }

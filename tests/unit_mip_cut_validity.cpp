@@ -343,5 +343,7 @@ TEST(MipCutValidity, RootCutsHoldAtEveryFeasiblePointAndSolvesReachTheOptimum) {
   }
   // The family must exercise the cuts, not only the relaxations: some models end the
   // root with pool rows (a run of a few seeds, as when one seed is replayed, need not).
-  if (models >= 20) EXPECT_GT(withCuts, models / 20) << withCuts << " of " << models;
+  if (models >= 20) {
+    EXPECT_GT(withCuts, models / 20) << withCuts << " of " << models;
+  }
 }
