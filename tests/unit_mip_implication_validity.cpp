@@ -1,7 +1,8 @@
 // Implication-family cuts never cut off a solution.  A seeded family of small mixed
 // models (at most 10 binaries, six or more beside continuous flows: plants serving customers, rows
 // bounded by several binaries, demand rows over flows with variable upper bounds,
-// cardinality rows over the switches of flows) is solved by enumerating the binaries
+// cardinality rows over the switches of flows, columns with several variable lower
+// bounds) is solved by enumerating the binaries
 // and solving the continuous LP of each point with KXoptimize.  After the root cut
 // rounds with cut level 4 | 0x20 | 0x200 (no heuristics, no presolve), every pool row
 // and the root bounds hold at an optimal point and at the LP-optimal completion of
@@ -62,7 +63,7 @@ Family generate(unsigned seed) {
     return static_cast<int>(lp.a.size()) - 1;
   };
   auto set = [&](int r, int j, double v) { lp.a[static_cast<size_t>(r)][static_cast<size_t>(j)] = v; };
-  switch (uni(0, 3)) {
+  switch (uni(0, 4)) {
     case 0: {  // plants serving customers, capacity rows sum_j d_j x_ij <= K_i y_i
       const int P = uni(2, 4), C = uni(2, 4);
       std::vector<int> y(static_cast<size_t>(P));
@@ -123,6 +124,23 @@ Family generate(unsigned seed) {
         const int d2 = row('G', uni(1, 3));
         for (int q = 0; q < F; q += 2) set(d2, x[static_cast<size_t>(q)], 1.0);
       }
+      break;
+    }
+    case 4: {  // columns with several variable lower bounds x >= tau_i y_i
+      const int X = uni(1, 2);
+      std::vector<int> y;
+      for (int k = 0; k < uni(3, 5); ++k) y.push_back(col('B', 0, 1, -uni(1, 8)));
+      for (int q = 0; q < X; ++q) {
+        const int x = col('C', 0, 10, uni(1, 3));
+        for (int k : y) {
+          if (uni(0, 3) == 0) continue;
+          const int r = row('G', 0.0);
+          set(r, x, 1.0);
+          set(r, k, -uni(1, 9));
+        }
+      }
+      const int cover = row('G', 1.0);
+      for (int k : y) set(cover, k, 1.0);
       break;
     }
     default: {  // cardinality rows over switches of flows, a capacity column covering them

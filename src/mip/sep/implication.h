@@ -246,3 +246,22 @@ void sep_disagg_partner_row(BnbContext *ctx, const double *lb, const double *ub,
 // Rewrite of implied-bound pool cuts: the number of pool cuts replaced.
 int sep_implied_bound_cuts(BnbContext *ctx, CutWorkspace *work, CutCandidate *store, const double *x,
                            double tol, int rewriteDisagg);
+
+// Demand cover ("COFR") and implied-bound ("IBOU") cuts of one row sum coefs . x (sense
+// code) b whose linked columns (the context's binary links) supply a demand: the number
+// of cuts added, or -1 when a refusal ends the caller's loop.  Fixed columns move into
+// the demand; thr is the minimum violation.
+int cofr_row_cuts(BnbContext *ctx, const double *lb, const double *ub, const double *x, int *count, int limit,
+                  int len, const int *cols, const double *coefs, double b, int sense, double thr);
+
+// Staircase disaggregation cuts x_j >= sum_i (tau_i - tau_(i-1)) * literal_i of the
+// columns with two or more variable lower bounds: 1 when a cut was added, else 0.
+// rowDone (or null) receives the two-column bound rows of the columns cut.
+int sep_disagg_staircase_cuts(BnbContext *ctx, CutWorkspace *work, int *count, int limit, double minViol,
+                              const double *x, int *rowDone);
+
+// One-binary cuts ("ONEBIN") of the row s * (coefs . x) <= s * b, s the sign of
+// senseValue (+1 when it is 0 or more): the number of packing cuts added, 1 when a
+// cut on one binary was added, else 0.
+int sep_onebin_row(BnbContext *ctx, int len, const int *cols, const double *coefs, double b, int senseValue,
+                   const double *lb, const double *ub, const double *x, double vmin, int *count, int limit);

@@ -11,11 +11,9 @@ int no_cut(BnbContext *, SepCall *) { return 0; }
 
 int sep_glb_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_disagg_cuts4(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
-int sep_disagg_cuts3(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_wh_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_onebin_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_knapsack_cover_row(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
-int sep_coef_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_disagg_agg_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_wh_row_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int flow_disagg_flow_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
