@@ -2,7 +2,7 @@
 // models (at most 10 binaries, six or more beside continuous flows: plants serving customers, rows
 // bounded by several binaries, demand rows over flows with variable upper bounds,
 // cardinality rows over the switches of flows, columns with several variable lower
-// bounds) is solved by enumerating the binaries
+// bounds, rows of flows beside binaries with large coefficients) is solved by enumerating the binaries
 // and solving the continuous LP of each point with KXoptimize.  After the root cut
 // rounds with cut level 4 | 0x20 | 0x200 (no heuristics, no presolve), every pool row
 // and the root bounds hold at an optimal point and at the LP-optimal completion of
@@ -63,7 +63,7 @@ Family generate(unsigned seed) {
     return static_cast<int>(lp.a.size()) - 1;
   };
   auto set = [&](int r, int j, double v) { lp.a[static_cast<size_t>(r)][static_cast<size_t>(j)] = v; };
-  switch (uni(0, 4)) {
+  switch (uni(0, 5)) {
     case 0: {  // plants serving customers, capacity rows sum_j d_j x_ij <= K_i y_i
       const int P = uni(2, 4), C = uni(2, 4);
       std::vector<int> y(static_cast<size_t>(P));
@@ -141,6 +141,23 @@ Family generate(unsigned seed) {
       }
       const int cover = row('G', 1.0);
       for (int k : y) set(cover, k, 1.0);
+      break;
+    }
+    case 5: {  // rows of flows beside binaries with large coefficients
+      std::vector<int> y, x;
+      for (int k = 0; k < uni(2, 4); ++k) y.push_back(col('B', 0, 1, -uni(2, 9)));
+      for (int q = 0; q < uni(1, 3); ++q) x.push_back(col('C', 0, uni(2, 6), -uni(1, 4)));
+      for (int rr = uni(1, 2); rr > 0; --rr) {
+        double cap = 0.0;
+        const int r = row('L', 0.0);
+        for (int q : x) {
+          const double a = uni(1, 3) * (uni(0, 4) == 0 ? -1.0 : 1.0);
+          set(r, q, a);
+          if (a > 0) cap += a * lp.u[static_cast<size_t>(q)];
+        }
+        for (int k : y) set(r, k, uni(0, 2) == 0 ? 0.0 : uni(3, 12));
+        lp.b[static_cast<size_t>(r)] = std::floor(cap * uni(40, 90) / 100.0) + uni(2, 8);
+      }
       break;
     }
     default: {  // cardinality rows over switches of flows, a capacity column covering them

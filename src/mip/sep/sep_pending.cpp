@@ -12,7 +12,6 @@ int no_cut(BnbContext *, SepCall *) { return 0; }
 int sep_glb_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_disagg_cuts4(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_wh_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
-int sep_onebin_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_knapsack_cover_row(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_disagg_agg_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_wh_row_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
