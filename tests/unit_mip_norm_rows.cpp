@@ -83,7 +83,7 @@ TEST(MipNormRows, OneBinaryDisaggregationSkipsTheSwitchingBinaryItself) {
   sepimpl::NormRow R;
   R.idx = {0, -1 - 2};
   R.a = {1, 1};
-  R.cand = {0, 1};
+  R.cand = {1, 0};  // the binary's own entry first, before any mark
   R.r = 0.0;
   int before = 0;
   pool_get_count(s.t.m, &before, nullptr);
