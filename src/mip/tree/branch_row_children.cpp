@@ -63,20 +63,7 @@ int down_as_fixings(BnbContext *ctx, int node, int D, int row, double rhsDown) {
       if (branchx::push_bin(ctx, D, a < 0.0 ? j : -1 - j) != 0) return KXERR_NOT_ENOUGH_MEMORY;
     } else {
       // A node between the node and its first child carries the fixing.
-      int N = -1;
-      if (node_pool_alloc(pool, &N) != 0) return KXERR_NOT_ENOUGH_MEMORY;
-      const int firstChild = pool->nodes[node].child1;
-      node_init(pool, N, node, pool->nodes[node].depth + 1);
-      BnbNode *nn = &pool->nodes[N];
-      nn->bin_head = -1;
-      nn->basis_slot = -1;
-      nn->flags = NODE_SETTLED | NODE_CHILD1;
-      nn->branch_dist = 0.5f;
-      nn->child1 = firstChild;
-      nn->child2 = -1;
-      nn->chg = chg;
-      pool->nodes[firstChild].parent = N;
-      pool->nodes[node].child1 = N;
+      if (branchx::insert_above_first_child(ctx, node, chg) != 0) return KXERR_NOT_ENOUGH_MEMORY;
     }
   }
   return 0;

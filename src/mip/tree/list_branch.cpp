@@ -281,20 +281,7 @@ int branch_list_children(BnbContext *ctx, int node, double frac, int count, int 
         haveChange = true;
       } else {
         // A node between the node and its first child carries the further fixing.
-        int N = -1;
-        if (node_pool_alloc(pool, &N) != 0) return KXERR_NOT_ENOUGH_MEMORY;
-        const int first = pool->nodes[node].child1;
-        node_init(pool, N, node, pool->nodes[node].depth + 1);
-        BnbNode *nn = &pool->nodes[N];
-        nn->bin_head = -1;
-        nn->basis_slot = -1;
-        nn->flags = NODE_SETTLED | NODE_CHILD1;
-        nn->branch_dist = 0.5f;
-        nn->child1 = first;
-        nn->child2 = -1;
-        nn->chg = chg;
-        pool->nodes[first].parent = N;
-        pool->nodes[node].child1 = N;
+        if (branchx::insert_above_first_child(ctx, node, chg) != 0) return KXERR_NOT_ENOUGH_MEMORY;
       }
     } else if (branchx::push_bin(ctx, A, e < 0 ? c : -1 - c) != 0) {
       return KXERR_NOT_ENOUGH_MEMORY;
