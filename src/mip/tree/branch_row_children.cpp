@@ -41,17 +41,7 @@ int down_as_fixings(BnbContext *ctx, int node, int D, int row, double rhsDown) {
     const int k = j >= 0 && j < ctx->lpdata.nCols ? ip.colToInt[j] : -1;
     if (k < 0 || ip.intLower[k] == ip.intUpper[k] || a == 0.0) continue;
     if (ip.intColMarks) ip.intColMarks[k] |= 0x10;
-    BnbChange chg = BnbChange();
-    chg.index = j;
-    if (a < 0.0) {
-      chg.kind = CHG_INT_LB;
-      chg.old = ip.intLower[k];
-      chg.new_ = ip.intUpper[k];
-    } else {
-      chg.kind = CHG_INT_UB;
-      chg.old = ip.intUpper[k];
-      chg.new_ = ip.intLower[k];
-    }
+    const BnbChange chg = branchx::fixing_change(ctx, j, k, a < 0.0);
     if (first) {
       BnbNode *d = &pool->nodes[D];
       d->chg = chg;

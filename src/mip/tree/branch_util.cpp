@@ -35,6 +35,22 @@ int push_bin(BnbContext *ctx, int node, int value) {
   return 0;
 }
 
+BnbChange fixing_change(const BnbContext *ctx, int j, int k, bool raise) {
+  const BbIpData &ip = ctx->ipdata;
+  BnbChange chg = BnbChange();
+  chg.index = j;
+  if (raise) {
+    chg.kind = CHG_INT_LB;
+    chg.old = ip.intLower[k];
+    chg.new_ = ip.intUpper[k];
+  } else {
+    chg.kind = CHG_INT_UB;
+    chg.old = ip.intUpper[k];
+    chg.new_ = ip.intLower[k];
+  }
+  return chg;
+}
+
 int insert_above_first_child(BnbContext *ctx, int node, const BnbChange &chg) {
   BnbNodePool *pool = &ctx->node_pool;
   int N = -1;

@@ -264,17 +264,7 @@ int branch_list_children(BnbContext *ctx, int node, double frac, int count, int 
       }
     }
     if (ctx->col_lb[c] != 0.0 || ctx->col_ub[c] != 1.0) {
-      BnbChange chg = BnbChange();
-      chg.index = c;
-      if (e < 0) {
-        chg.kind = CHG_INT_LB;
-        chg.old = ip.intLower[k];
-        chg.new_ = ip.intUpper[k];
-      } else {
-        chg.kind = CHG_INT_UB;
-        chg.old = ip.intUpper[k];
-        chg.new_ = ip.intLower[k];
-      }
+      const BnbChange chg = branchx::fixing_change(ctx, c, k, e < 0);
       if (!haveChange) {
         pool->nodes[A].chg = chg;
         pool->nodes[A].branch_dist = 0.5f;
