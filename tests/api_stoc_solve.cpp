@@ -1,0 +1,199 @@
+// KXsolveSP through the public interface: the deterministic equivalents it builds and
+// solves (implicit, explicit, chance-constrained), the scenario and node solutions, the
+// equivalents handed to the host, and the refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api_support.h"
+#include "kavor.h"
+#include "stoc_bug_support.h"
+
+namespace {
+
+// Three-stage inventory program: x0 (stage 0, cost 1, [0, 10]); x1 (2, [0, 10]),
+// i1 (0.5), s1 (4) in stage 1; i2 (0.5), s2 (4) in stage 2; r0: x0 <= 8,
+// r1: x0 - i1 + s1 = d1, r2: i1 + x1 - i2 + s2 = d2; d1 in {2, 4}, d2 in {1, 3}.
+void load_inv3(KXmodel m) {
+  const double c[] = {1, 2, 0.5, 4, 0.5, 4};
+  const double b[] = {8, 0, 0};
+  const int starts[] = {0, 2, 3, 5, 6, 7, 8};
+  const int rows[] = {0, 1, 2, 1, 2, 1, 2, 2};
+  const double a[] = {1, 1, 1, -1, 1, 1, -1, 1};
+  const double lb[] = {0, 0, 0, 0, 0, 0}, ub[] = {10, 10, 1e30, 1e30, 1e30, 1e30};
+  ASSERT_EQ(KXloadLPData(m, 3, 6, KX_MIN, 0.0, c, b, "LEE", 8, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {0, 1, 2}, cs[] = {0, 1, 1, 1, 2, 2};
+  ASSERT_EQ(KXloadStageData(m, 3, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double p[] = {0.5, 0.5}, d1[] = {2, 4}, d2[] = {1, 3};
+  ASSERT_EQ(KXaddDiscreteIndep(m, 1, KX_COL_RHS, -1, 2, p, d1, KX_REPLACE), 0);
+  ASSERT_EQ(KXaddDiscreteIndep(m, 2, KX_COL_RHS, -1, 2, p, d2, KX_REPLACE), 0);
+}
+
+double info(KXmodel m, int item) {
+  double v = -1.0;
+  EXPECT_EQ(KXgetStocInfo(m, item, -1, &v), 0) << item;
+  return v;
+}
+
+TEST(StocSolve, BugThroughImplicitEquivalent) {
+  EnvModel em;
+  stocbug::load_program(em.model);
+  int status = 0;
+  ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+  EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+  EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVOBJ), 0.5, 1e-9);
+  EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVPI), 0.0, 1e-9);
+  EXPECT_NEAR(info(em.model, 2287), 0.0, 1e-9);
+  for (int j = 0; j < 2; ++j) {
+    double obj = -1.0;
+    ASSERT_EQ(KXgetScenarioObjective(em.model, j, &obj), 0);
+    EXPECT_NEAR(obj, 0.5, 1e-9) << j;
+    std::vector<double> x(6, -1.0);
+    ASSERT_EQ(KXgetScenarioPrimalSolution(em.model, j, x.data(), nullptr), 0);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(x[c], 0.0, 1e-9) << j << " " << c;
+  }
+  int method = -2;
+  ASSERT_EQ(KXgetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, &method), 0);
+  EXPECT_EQ(method, 0);
+}
+
+// The equivalents handed to the host: their sizes, their optimum, and the same handle
+// on a second request.
+TEST(StocSolve, BugDeterministicEquivalents) {
+  EnvModel em;
+  stocbug::load_program(em.model);
+  const int cols[2] = {9, 12}, rows[2] = {7, 11};
+  for (int type = 0; type < 2; ++type) {
+    int err = -1;
+    KXmodel d = KXgetDeteqModel(em.model, type, &err);
+    ASSERT_EQ(err, 0) << type;
+    ASSERT_NE(d, nullptr);
+    int n = 0, m = 0;
+    ASSERT_EQ(KXgetInfo(d, KX_IINFO_NUM_VARS, &n), 0);
+    ASSERT_EQ(KXgetInfo(d, KX_IINFO_NUM_CONS, &m), 0);
+    EXPECT_EQ(n, cols[type]);
+    EXPECT_EQ(m, rows[type]);
+    int status = 0;
+    ASSERT_EQ(KXoptimize(d, 0, &status), 0);
+    double obj = 0.0;
+    ASSERT_EQ(KXgetInfo(d, KX_DINFO_POBJ, &obj), 0);
+    EXPECT_NEAR(obj, 0.5, 1e-9) << type;
+    EXPECT_EQ(KXgetDeteqModel(em.model, type, &err), d);
+    EXPECT_EQ(err, 0);
+  }
+  int err = 0;
+  EXPECT_EQ(KXgetDeteqModel(em.model, 2, &err), nullptr);
+  EXPECT_EQ(err, KXERR_NO_CHANCE_CONSTRAINTS_LOADED);
+  EXPECT_EQ(KXgetDeteqModel(em.model, 3, &err), nullptr);
+  EXPECT_EQ(err, KXERR_PARAMETER_OUT_OF_RANGE);
+  // Root in block 0, scenario s in block s + 1.
+  ASSERT_EQ(KXsetDeteqBlockStructure(em.model), 0);
+  KXmodel d = KXgetDeteqModel(em.model, 0, &err);
+  int nb = 0, type = 0;
+  std::vector<int> rb(7), cb(9);
+  ASSERT_EQ(KXgetBlockStructure(d, &nb, rb.data(), cb.data(), &type), 0);
+  EXPECT_EQ(nb, 3);
+  EXPECT_EQ(type, 3);
+  EXPECT_EQ(rb, (std::vector<int>{0, 1, 1, 1, 2, 2, 2}));
+  EXPECT_EQ(cb, (std::vector<int>{0, 0, 0, 1, 1, 1, 2, 2, 2}));
+}
+
+// inv3: the implicit equivalent's optimum 8.25 against the wait-and-see 6; the explicit
+// equivalent (24 columns, 21 rows of which 9 link the scenarios) gives the same.
+TEST(StocSolve, InventoryImplicitAndExplicit) {
+  for (int type = -1; type <= 1; type += 2) {
+    EnvModel em;
+    load_inv3(em.model);
+    if (type == 1) {
+      ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_DETEQ_TYPE, 1), 0);
+    }
+    int status = 0;
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0) << type;
+    EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVOBJ), 8.25, 1e-9) << type;
+    EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVPI), 2.25, 1e-9) << type;
+    EXPECT_NEAR(info(em.model, 2288), 6.0, 1e-9);
+    double total = 0.0;
+    for (int j = 0; j < 4; ++j) {
+      std::vector<double> x(6, -1.0);
+      double obj = 0.0, p = 0.0;
+      ASSERT_EQ(KXgetScenarioPrimalSolution(em.model, j, x.data(), &obj), 0);
+      ASSERT_EQ(KXgetProbabilityByScenario(em.model, j, &p), 0);
+      EXPECT_NEAR(x[0], 5.0, 1e-9) << j;
+      EXPECT_NEAR(x[1], 0.0, 1e-9) << j;
+      total += p * obj;
+    }
+    EXPECT_NEAR(total, 8.25, 1e-9);
+    int err = 0;
+    KXmodel d = KXgetDeteqModel(em.model, type == 1 ? 1 : 0, &err);
+    ASSERT_NE(d, nullptr);
+    int n = 0, m = 0;
+    ASSERT_EQ(KXgetInfo(d, KX_IINFO_NUM_VARS, &n), 0);
+    ASSERT_EQ(KXgetInfo(d, KX_IINFO_NUM_CONS, &m), 0);
+    if (type == 1) {
+      EXPECT_EQ(n, 24);
+      EXPECT_EQ(m, 21);
+      int nac = 0;
+      ASSERT_EQ(KXgetStocInfo(em.model, 2239, -1, &nac), 0);
+      EXPECT_EQ(nac, 9);
+    } else {
+      for (int j = 0; j < 4; ++j) {
+        double x0 = -1.0;
+        std::vector<double> x1(3, -1.0);
+        ASSERT_EQ(KXgetNodePrimalSolution(em.model, j, 0, &x0), 0);
+        ASSERT_EQ(KXgetNodePrimalSolution(em.model, j, 1, x1.data()), 0);
+        EXPECT_NEAR(x0, 5.0, 1e-9);
+        EXPECT_NEAR(x1[0], 0.0, 1e-9);
+      }
+    }
+  }
+}
+
+// x in stage 0 (cost 1, [0, 10]), y in stage 1 fixed at 0, the stage-1 row x + y >= d
+// with d = 1, 2, 3 at 0.5, 0.3, 0.2 held with probability 0.75: x = 2, and only the
+// scenario d = 3 violates the row.
+void load_chance_program(KXmodel m) {
+  const double c[] = {1, 0}, b[] = {0}, lb[] = {0, 0}, ub[] = {10, 0};
+  const int starts[] = {0, 1, 2}, rows[] = {0, 0};
+  const double a[] = {1, 1};
+  ASSERT_EQ(KXloadLPData(m, 1, 2, KX_MIN, 0.0, c, b, "G", 2, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {1}, cs[] = {0, 1};
+  ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double p[] = {0.5, 0.3, 0.2}, d[] = {1, 2, 3};
+  ASSERT_EQ(KXaddDiscreteIndep(m, 0, KX_COL_RHS, -1, 3, p, d, KX_REPLACE), 0);
+  const int cc[] = {0};
+  ASSERT_EQ(KXaddChanceConstraint(m, 'G', 1, cc, 0.75, 0), 0);
+}
+
+TEST(StocSolve, ChanceConstrainedEquivalent) {
+  EnvModel em;
+  load_chance_program(em.model);
+  int status = 0;
+  ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+  EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVOBJ), 2.0, 1e-9);
+  std::vector<double> x(2, -1.0);
+  for (int j = 0; j < 3; ++j) {
+    ASSERT_EQ(KXgetScenarioPrimalSolution(em.model, j, x.data(), nullptr), 0);
+    EXPECT_NEAR(x[0], 2.0, 1e-9);
+  }
+  int violated = -1;
+  ASSERT_EQ(KXgetStocCCPInfo(em.model, 2311, 0, 0, &violated), 0);
+  EXPECT_EQ(violated, 1);
+  double z = -1.0;
+  ASSERT_EQ(KXgetStocCCPInfo(em.model, 1253, 2, 0, &z), 0);
+  EXPECT_NEAR(z, 1.0, 1e-9);
+  ASSERT_EQ(KXgetStocCCPInfo(em.model, 1253, 1, 0, &z), 0);
+  EXPECT_NEAR(z, 0.0, 1e-9);
+  std::vector<double> y(1, 0.0);
+  EXPECT_EQ(KXgetScenarioDualSolution(em.model, 0, y.data()), KXERR_INFORMATION_NOT_AVAILABLE);
+  // The slack of x + y >= d differs per scenario: d - 2.
+  for (int j = 0; j < 3; ++j) {
+    ASSERT_EQ(KXgetScenarioSlacks(em.model, j, y.data()), 0);
+    EXPECT_NEAR(y[0], (j + 1) - 2.0, 1e-9) << j;
+  }
+}
+
+}  // namespace
