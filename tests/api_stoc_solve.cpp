@@ -189,11 +189,144 @@ TEST(StocSolve, ChanceConstrainedEquivalent) {
   EXPECT_NEAR(z, 0.0, 1e-9);
   std::vector<double> y(1, 0.0);
   EXPECT_EQ(KXgetScenarioDualSolution(em.model, 0, y.data()), KXERR_INFORMATION_NOT_AVAILABLE);
+  // A kind without chance constraints does not fit the program.
+  EnvModel other;
+  load_chance_program(other.model);
+  ASSERT_EQ(KXsetModelStocIntParameter(other.model, KX_IPARAM_STOC_DETEQ_TYPE, 0), 0);
+  EXPECT_EQ(KXsolveSP(other.model, &status), KXERR_ERROR_IN_INPUT);
+  // Nested Benders does not take chance constraints.
+  ASSERT_EQ(KXsetModelStocIntParameter(other.model, KX_IPARAM_STOC_METHOD, 1), 0);
+  EXPECT_EQ(KXsolveSP(other.model, &status), KXERR_SOLVER_TYPE_NOT_KNOWN);
   // The slack of x + y >= d differs per scenario: d - 2.
   for (int j = 0; j < 3; ++j) {
     ASSERT_EQ(KXgetScenarioSlacks(em.model, j, y.data()), 0);
     EXPECT_NEAR(y[0], (j + 1) - 2.0, 1e-9) << j;
   }
+}
+
+TEST(StocSolve, TooManyScenariosWithoutSampleSize) {
+  EnvModel em;
+  load_inv3(em.model);
+  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_MAX_NUMSCENS, 3), 0);
+  int status = 0;
+  EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_EVENT_TREE_EXCEEDS_MAXIMUM_SCENARIOS);
+  EXPECT_EQ(status, KX_STATUS_UNKNOWN);
+  int err = 0;
+  EXPECT_EQ(KXgetDeteqModel(em.model, 0, &err), nullptr);
+  EXPECT_EQ(err, KXERR_EVENT_TREE_EXCEEDS_MAXIMUM_SCENARIOS);
+  // Both sample sizes set are in conflict; one of them reaches the sampler, which this
+  // version does not have.
+  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_NSAMPLE_SPAR, 2), 0);
+  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_NSAMPLE_STAGE, 2), 0);
+  EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_DEFAULT_SAMPLE_SIZES_IN_CONFLICT);
+  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_NSAMPLE_SPAR, -1), 0);
+  EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_FEATURE_NOT_YET_SUPPORTED);
+}
+
+struct StopAt {
+  int location;
+  int calls = 0;
+};
+
+int stop_once(KXmodel, int location, void *data) {
+  StopAt *s = static_cast<StopAt *>(data);
+  if (location != s->location || s->calls++ > 0) return 0;
+  return 1;
+}
+
+// A stop while the equivalent is built leaves nothing behind: the next request builds
+// the whole model.
+TEST(StocSolve, StoppedBuildIsBuiltAnew) {
+  for (int location : {KX_LOC_SP_BUILD, KX_LOC_SP_DETEQ}) {
+    EnvModel em;
+    stocbug::load_program(em.model);
+    StopAt stop{location};
+    ASSERT_EQ(KXsetCallback(em.model, stop_once, &stop), 0);
+    int err = 0;
+    EXPECT_EQ(KXgetDeteqModel(em.model, 0, &err), nullptr);
+    EXPECT_EQ(err, KXERR_USER_INTERRUPT);
+    KXmodel d = KXgetDeteqModel(em.model, 0, &err);
+    ASSERT_EQ(err, 0);
+    ASSERT_NE(d, nullptr);
+    int n = 0, m = 0;
+    ASSERT_EQ(KXgetInfo(d, KX_IINFO_NUM_VARS, &n), 0);
+    ASSERT_EQ(KXgetInfo(d, KX_IINFO_NUM_CONS, &m), 0);
+    EXPECT_EQ(n, 9);
+    EXPECT_EQ(m, 7);
+  }
+}
+
+TEST(StocSolve, Refusals) {
+  EnvModel em;
+  int status = 0;
+  EXPECT_EQ(KXsolveSP(nullptr, &status), KXERR_ILLEGAL_NULL_POINTER);
+  ASSERT_EQ(stocbug::load_core(em.model), 0);
+  EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_STOCHASTIC_DATA_NOT_LOADED);
+  int last = 0;
+  ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_ERR_OPTIM, &last), 0);
+  EXPECT_EQ(last, KXERR_STOCHASTIC_DATA_NOT_LOADED);
+  ASSERT_EQ(stocbug::load_stages(em.model), 0);
+  ASSERT_EQ(KXloadStocParData(em.model, nullptr, nullptr), 0);
+  const int rows[] = {1, 2, 3};
+  const double s0[] = {1, 1, 0}, s1[] = {0, 1, 0};
+  ASSERT_EQ(stocbug::add_scenario(em.model, 0, rows, s0), 0);
+  ASSERT_EQ(stocbug::add_scenario(em.model, 1, rows, s1), 0);
+  // Nothing solved yet: no scenario has values.
+  double obj = 0.0;
+  ASSERT_EQ(KXgetStocInfo(em.model, 2220, -1, &status), 0);
+  int nodes[2] = {0, 0}, len = 0;
+  ASSERT_EQ(KXgetNodeListByScenario(em.model, 0, nodes, &len), 0);
+  EXPECT_EQ(KXgetScenarioObjective(em.model, 0, &obj), KXERR_INFORMATION_NOT_AVAILABLE);
+  EXPECT_EQ(KXgetScenarioObjective(em.model, 2, &obj), KXERR_INDEX_OUT_OF_RANGE);
+  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, 2), 0);
+  EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_FEATURE_NOT_YET_SUPPORTED);
+  // Method 3 without the decomposition solver of this version.
+  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, 3), 0);
+  EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_FEATURE_NOT_YET_SUPPORTED);
+}
+
+// The options KXsolveSP changes on the model read as before afterwards.
+TEST(StocSolve, OptionsAsBefore) {
+  EnvModel em;
+  stocbug::load_program(em.model);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 3), 0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRINTLEVEL, 0), 0);
+  const int ids[] = {KX_IPARAM_MIP_PREHEU_LEVEL, KX_IPARAM_LP_PRINTLEVEL, KX_IPARAM_MIP_PRINTLEVEL,
+                     KX_IPARAM_NLP_LINEARZ, KX_IPARAM_SOLVER_RESTART};
+  std::vector<int> before, after;
+  for (int id : ids) {
+    int v = 0;
+    ASSERT_EQ(KXgetModelIntParameter(em.model, id, &v), 0);
+    before.push_back(v);
+  }
+  int envLinearz = 0;
+  ASSERT_EQ(KXgetEnvIntParameter(em.env, KX_IPARAM_NLP_LINEARZ, &envLinearz), 0);
+  int status = 0;
+  ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+  for (int id : ids) {
+    int v = 0;
+    ASSERT_EQ(KXgetModelIntParameter(em.model, id, &v), 0);
+    after.push_back(v);
+  }
+  EXPECT_EQ(after, before);
+  int v = 0;
+  ASSERT_EQ(KXgetEnvIntParameter(em.env, KX_IPARAM_NLP_LINEARZ, &v), 0);
+  EXPECT_EQ(v, envLinearz);
+  // A second solve reuses the kept equivalent and gives the same.
+  ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+  EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVOBJ), 0.5, 1e-9);
+}
+
+TEST(StocSolve, StocParNames) {
+  EnvModel em;
+  stocbug::load_program(em.model);
+  char a[] = "alpha", b[] = "beta";
+  char *names[] = {a, b};
+  ASSERT_EQ(KXloadStocParNames(em.model, 2, names), 0);
+  ASSERT_EQ(KXloadStocParNames(em.model, 0, names), 0);
+  ASSERT_EQ(KXloadStocParNames(em.model, 0, nullptr), 0);
+  EXPECT_EQ(KXloadStocParNames(em.model, -1, names), KXERR_PARAMETER_OUT_OF_RANGE);
+  EXPECT_EQ(KXloadStocParNames(nullptr, 0, names), KXERR_ILLEGAL_NULL_POINTER);
 }
 
 }  // namespace

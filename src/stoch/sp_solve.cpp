@@ -190,7 +190,8 @@ int spc_sample_sizes(StocData *s, int *sizes, int fallback) {
 KXAPI int KXsolveSP(KXmodel pModel, int *pnStatus) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   return run_model_change(pModel, [&] {
-    if (pnStatus) *pnStatus = KX_STATUS_UNKNOWN;
+    // The status is written by the driver (also after a failed solve), not by the
+    // checks before it.
     if (!pModel->pStocData) {
       pModel->nLastError = KXERR_STOCHASTIC_DATA_NOT_LOADED;
       return KXERR_STOCHASTIC_DATA_NOT_LOADED;

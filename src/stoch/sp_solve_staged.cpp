@@ -28,7 +28,7 @@ bool refused_ilist(KXmodel model) {
 
 int spc_solve_staged(StocData *outer, KXmodel model, int nstages, const int *rowStage, const int *colStage,
                      int *status) {
-  if (status) *status = KX_STATUS_UNKNOWN;
+  // The status is written once the stochastic solve ran; a refused call writes nothing.
   if (!model) return KXERR_ILLEGAL_NULL_POINTER;
   if (!rowStage || !colStage) return KXERR_ILLEGAL_NULL_POINTER;
   int n = 0, nlp = 0, m = 0, nc = 0;
