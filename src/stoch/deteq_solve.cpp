@@ -221,7 +221,6 @@ int spc_solve_deteq(StocData *s, int *status) {
   int rc = choose_kind(s, &kind);
   if (rc) return rc;
   KXmodel e = kind == 0 ? s->tree.deteqi_model : kind == 1 ? s->tree.deteqe_model : s->tree.deteqc_model;
-  const bool builtNow = e == nullptr;
   if (!e) {
     e = spc_build_deteq(s, kind, &rc);
     if (rc || !e) return rc ? rc : KXERR_INTERNAL_ERROR;
@@ -231,7 +230,9 @@ int spc_solve_deteq(StocData *s, int *status) {
   spc_copy_model_options(e, s->model);
   (void)spc_copy_callbacks(e, s->model);
   SavedParams saved(e);
-  if (kind == SP_DETEQ_CHANCE && builtNow) adapt_tolerances(s, e, &saved);
+  // Every solve, not only the first: with the MIP's own integrality tolerance an
+  // indicator a tolerance away from 0 would switch its rows off by tolerance x M.
+  if (kind == SP_DETEQ_CHANCE) adapt_tolerances(s, e, &saved);
   sp_log(s, 1, kind == 0 ? "\nSolving deteqi ...\n" : kind == 1 ? "\nSolving deteqe ...\n" : "\nSolving deteqc ...\n");
   rc = set_print_levels(s, e, kind, &saved);
   int cls = 0, sense = 1;

@@ -11,9 +11,11 @@
 namespace {
 
 // Solves the reduced model when the reduction found something to reduce (and carries
-// its solution back), else the model itself.
+// its solution back), else the model itself.  A reduced model that cannot be solved
+// or whose solution cannot be carried back leaves the model to be solved as it is:
+// the reduction only saves work.
 template <typename Solve>
-int reduce_and_solve(KXmodel model, bool reduce, Solve solve) {
+int reduce_and_solve(StocData *s, KXmodel model, bool reduce, Solve solve) {
   if (!reduce) return solve(model);
   KXmodel reduced = nullptr;
   int state = KX_STATUS_UNKNOWN;
@@ -26,6 +28,10 @@ int reduce_and_solve(KXmodel model, bool reduce, Solve solve) {
   rc = solve(reduced);
   if (!rc) rc = KXrestoreSolution(reduced, model);
   KXdeleteModel(&reduced);
+  if (rc) {
+    if (s) sp_log(s, 4, "\n***Warning: reduced equivalent not solved (error %d), solving it unreduced ...\n", rc);
+    rc = solve(model);
+  }
   return rc;
 }
 
@@ -43,7 +49,7 @@ int solve_staged(StocData *s, KXmodel m, int *status) {
 int spc_solve_deteq_model(StocData *s, KXmodel model, int *status) {
   if (!s || !model) return KXERR_ILLEGAL_NULL_POINTER;
   const bool staged = s->opt.deteq_method == 1 || s->opt.deteq_method == 3;
-  return reduce_and_solve(model, s->opt.elim_fxvar != 0, [&](KXmodel m) {
+  return reduce_and_solve(s, model, s->opt.elim_fxvar != 0, [&](KXmodel m) {
     s->results.clock_mark = sp_clock_seconds();
     if (s->chance.count > 0) s->flags |= 0x02;
     if (s->chance.count == 0 || !staged) return KXsolveMIP(m, status);
@@ -54,11 +60,11 @@ int spc_solve_deteq_model(StocData *s, KXmodel model, int *status) {
 
 int spc_deteq_optimize(StocData *s, KXmodel model, int method, int *status) {
   if (!s || !model) return KXERR_ILLEGAL_NULL_POINTER;
-  return reduce_and_solve(model, s->opt.elim_fxvar != 0, [&](KXmodel m) { return KXoptimize(m, method, status); });
+  return reduce_and_solve(s, model, s->opt.elim_fxvar != 0, [&](KXmodel m) { return KXoptimize(m, method, status); });
 }
 
 int spc_deteq_solve_gop(StocData *s, KXmodel model, int *status, int elim) {
   if (!model) return KXERR_ILLEGAL_NULL_POINTER;
   if (s) s->results.clock_mark = sp_clock_seconds();
-  return reduce_and_solve(model, elim != 0, [&](KXmodel m) { return KXsolveGOP(m, status); });
+  return reduce_and_solve(s, model, elim != 0, [&](KXmodel m) { return KXsolveGOP(m, status); });
 }

@@ -152,7 +152,8 @@ int spc_solve_main(StocData *s, int *status) {
   const int sense = sense_of(s);
   if (solved(local)) {
     r.evpi = (r.obj - r.ws_obj) * sense;
-    r.evmu = sense * (r.ev_obj - r.obj);
+    // Without a benchmark solution there is no expected result of using it.
+    r.evmu = (s->flags & 0x01) ? sense * (r.ev_obj - r.obj) : 1e30;
   } else {
     r.evpi = r.evmu = 0.0;
   }
