@@ -256,6 +256,78 @@ TEST(StocSolve, StoppedBuildIsBuiltAnew) {
   }
 }
 
+// The chance-constrained build stopped after its first scenario leaves nothing behind
+// either: the realization sets and the model are built anew.
+TEST(StocSolve, StoppedChanceBuildIsBuiltAnew) {
+  EnvModel em;
+  load_chance_program(em.model);
+  StopAt stop{KX_LOC_SP_BUILD};
+  ASSERT_EQ(KXsetCallback(em.model, stop_once, &stop), 0);
+  int err = 0;
+  EXPECT_EQ(KXgetDeteqModel(em.model, 2, &err), nullptr);
+  EXPECT_EQ(err, KXERR_USER_INTERRUPT);
+  KXmodel c = KXgetDeteqModel(em.model, 2, &err);
+  ASSERT_EQ(err, 0);
+  int n = 0, m = 0;
+  ASSERT_EQ(KXgetInfo(c, KX_IINFO_NUM_VARS, &n), 0);
+  ASSERT_EQ(KXgetInfo(c, KX_IINFO_NUM_CONS, &m), 0);
+  EXPECT_EQ(n, 2 + 3);
+  EXPECT_EQ(m, 3 + 1);
+  int status = 0;
+  ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+  EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVOBJ), 2.0, 1e-9);
+}
+
+// A mixed-integer core: the scenario slacks come from the equivalent's MIP solution,
+// and a later solve of the equivalent is what they report.
+TEST(StocSolve, MixedIntegerSlacksFollowTheLatestSolve) {
+  EnvModel em;
+  load_inv3(em.model);
+  ASSERT_EQ(KXloadVarType(em.model, "ICCCCC"), 0);
+  int status = 0;
+  ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+  EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVOBJ), 8.25, 1e-9);
+  std::vector<double> y(3);
+  ASSERT_EQ(KXgetScenarioSlacks(em.model, 0, y.data()), 0);
+  EXPECT_NEAR(y[0], 8.0 - 5.0, 1e-9);  // r0: x0 <= 8
+  // The host narrows x0 in the kept equivalent and solves again.
+  int err = 0;
+  KXmodel d = KXgetDeteqModel(em.model, 0, &err);
+  ASSERT_NE(d, nullptr);
+  const int col[] = {0};
+  const double four[] = {4.0};
+  ASSERT_EQ(KXmodifyUpperBounds(d, 1, col, four), 0);
+  ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+  ASSERT_EQ(KXgetScenarioSlacks(em.model, 0, y.data()), 0);
+  EXPECT_NEAR(y[0], 8.0 - 4.0, 1e-9);
+}
+
+// Three stages need a two-group aggregation for the block structure.
+TEST(StocSolve, BlockStructureOfThreeStages) {
+  EnvModel em;
+  load_inv3(em.model);
+  EXPECT_EQ(KXsetDeteqBlockStructure(em.model), KXERR_INFORMATION_NOT_AVAILABLE);
+  const int bad[] = {1, 1};
+  ASSERT_EQ(KXaggregateStages(em.model, bad, 2), 0);
+  EXPECT_EQ(KXsetDeteqBlockStructure(em.model), KXERR_AGGREGATION_STRUCTURE_NOT_COMPATIBLE);
+  const int scheme[] = {1, 2};
+  ASSERT_EQ(KXaggregateStages(em.model, scheme, 2), 0);
+  ASSERT_EQ(KXsetDeteqBlockStructure(em.model), 0);
+  int err = 0;
+  KXmodel d = KXgetDeteqModel(em.model, 0, &err);
+  int nb = 0, type = 0;
+  std::vector<int> rb(3 + 2 * 1 + 4 * 1), cb(1 + 2 * 3 + 4 * 2);
+  ASSERT_EQ(KXgetBlockStructure(d, &nb, rb.data(), cb.data(), &type), 0);
+  EXPECT_EQ(nb, 5);
+  // The root's column in block 0, the stage-1 nodes' in the group's block 1, the
+  // scenarios' leaves in blocks 1 + scenario.
+  EXPECT_EQ(cb[0], 0);
+  EXPECT_EQ(cb[1], 1);
+  EXPECT_EQ(cb[4], 1);
+  EXPECT_EQ(cb[7], 1);
+  EXPECT_EQ(cb[13], 4);
+}
+
 TEST(StocSolve, Refusals) {
   EnvModel em;
   int status = 0;
