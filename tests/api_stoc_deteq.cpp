@@ -301,6 +301,24 @@ TEST(StocDeteq, InstructionListChanceEquivalent) {
   EXPECT_EQ(row_name(c, 3), "P_CC0");
 }
 
+TEST(StocDeteq, ParameterNamesLoadedAndReleased) {
+  EnvModel em;
+  load_ilist_core(em.model, false, 0.0);
+  char demand[] = "demand";
+  char *names[] = {demand};
+  ASSERT_EQ(KXloadStocParNames(em.model, 1, names), 0);
+  char buf[64] = {0};
+  ASSERT_EQ(KXgetStocParName(em.model, 0, buf), 0);
+  EXPECT_STREQ(buf, "demand");
+  int index = -1;
+  ASSERT_EQ(KXgetStocParIndex(em.model, "demand", &index), 0);
+  EXPECT_EQ(index, 0);
+  ASSERT_EQ(KXloadStocParNames(em.model, 0, names), 0);
+  ASSERT_EQ(KXgetStocParName(em.model, 0, buf), 0);
+  EXPECT_STREQ(buf, "SP000000");
+  EXPECT_NE(KXgetStocParIndex(em.model, "demand", &index), 0);
+}
+
 // Stage-block decomposition asked for a chance-constrained program: its equivalent is
 // solved as a one-scenario two-stage program, which reaches the decomposition solver.
 TEST(StocDeteq, ChanceProgramUnderStageBlockMethod) {

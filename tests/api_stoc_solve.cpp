@@ -168,6 +168,29 @@ void load_chance_program(KXmodel m) {
   ASSERT_EQ(KXaddChanceConstraint(m, 'G', 1, cc, 0.75, 0), 0);
 }
 
+// The same program without its chance constraint: a first stage without rows, and
+// every demand met (x = 3).
+TEST(StocSolve, FirstStageWithoutRows) {
+  for (int type = 0; type < 2; ++type) {
+    EnvModel em;
+    const double c[] = {1, 0}, b[] = {0}, lb[] = {0, 0}, ub[] = {10, 0};
+    const int starts[] = {0, 1, 2}, rows[] = {0, 0};
+    const double a[] = {1, 1};
+    ASSERT_EQ(KXloadLPData(em.model, 1, 2, KX_MIN, 0.0, c, b, "G", 2, starts, nullptr, a, rows, lb, ub), 0);
+    const int rs[] = {1}, cs[] = {0, 1};
+    ASSERT_EQ(KXloadStageData(em.model, 2, rs, cs), 0);
+    ASSERT_EQ(KXloadStocParData(em.model, nullptr, nullptr), 0);
+    const double p[] = {0.5, 0.3, 0.2}, d[] = {1, 2, 3};
+    ASSERT_EQ(KXaddDiscreteIndep(em.model, 0, KX_COL_RHS, -1, 3, p, d, KX_REPLACE), 0);
+    if (type == 1) {
+      ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_DETEQ_TYPE, 1), 0);
+    }
+    int status = 0;
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0) << type;
+    EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVOBJ), 3.0, 1e-9) << type;
+  }
+}
+
 TEST(StocSolve, ChanceConstrainedEquivalent) {
   EnvModel em;
   load_chance_program(em.model);

@@ -71,11 +71,16 @@ int first_node(StocData *s, int stage, const int *path, int len, int N, DeteqNam
     rhs[static_cast<size_t>(i)] = d.rhs ? d.rhs[i] : 0.0;
     types[static_cast<size_t>(i)] = d.row_type ? d.row_type[i] : 'E';
   }
+  // The root block's entries; one spare entry keeps the arrays valid without entries.
+  std::vector<double> vals(d.val ? d.val : nullptr, d.val ? d.val + d.nnz : nullptr);
+  std::vector<int> rows(d.ent_row ? d.ent_row : nullptr, d.ent_row ? d.ent_row + d.nnz : nullptr);
+  vals.push_back(0.0);
+  rows.push_back(0);
   int lpPrint = 0;
   (void)KXgetModelIntParameter(m, KX_IPARAM_LP_PRINTLEVEL, &lpPrint);
   (void)KXsetModelIntParameter(m, KX_IPARAM_LP_PRINTLEVEL, 0);
   rc = KXloadLPData(m, nr, N, st->objsense, st->objconst, cost.data(), rhs.data(), types.data(), d.nnz,
-                    starts.data(), nullptr, d.val, d.ent_row, nullptr, nullptr);
+                    starts.data(), nullptr, vals.data(), rows.data(), nullptr, nullptr);
   (void)KXsetModelIntParameter(m, KX_IPARAM_LP_PRINTLEVEL, lpPrint);
   if (rc) return rc;
   s->deteq_count = nr;

@@ -94,6 +94,9 @@ int first_scenario(StocData *s, int j, double pj, const Counts &c, DeteqNames *n
   s->tree.deteqc_model = e;
   spc_adopt_submodel(s, e);
   if (rc) return rc;
+  // The work model's last solve is no solution of the equivalent.
+  KXfreeSolutionMemory(e);
+  KXfreeMIPSolutionMemory(e);
   const int n = st->ncols;
   if (s->chance.ntype1 > 0 && n > 0) {
     std::vector<int> idx(static_cast<size_t>(n));
