@@ -424,4 +424,54 @@ TEST(StocSolve, StocParNames) {
   EXPECT_EQ(KXloadStocParNames(nullptr, 0, names), KXERR_ILLEGAL_NULL_POINTER);
 }
 
+// x in stage 0 (cost 1, [0, xmax]), y in stage 1 fixed at 0, the stage-1 row
+// x + y >= d with d = 1, 2, 3 at 0.5, 0.3, 0.2, and no chance constraint.
+void load_cover_program(KXmodel m, int sense, double xmax) {
+  const double c[] = {sense == KX_MAX ? -1.0 : 1.0, 0}, b[] = {0}, lb[] = {0, 0}, ub[] = {xmax, 0};
+  const int starts[] = {0, 1, 2}, rows[] = {0, 0};
+  const double a[] = {1, 1};
+  ASSERT_EQ(KXloadLPData(m, 1, 2, sense, 0.0, c, b, "G", 2, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {1}, cs[] = {0, 1};
+  ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double p[] = {0.5, 0.3, 0.2}, d[] = {1, 2, 3};
+  ASSERT_EQ(KXaddDiscreteIndep(m, 0, KX_COL_RHS, -1, 3, p, d, KX_REPLACE), 0);
+}
+
+// The value of perfect information has the same sign for either sense: the stochastic
+// solution covers the largest demand (x = 3), the wait-and-see one each demand
+// (expected 1.7), so EVPI is 1.3 whether -x is maximised or x minimised.
+TEST(StocSolve, InformationValueOfEitherSense) {
+  for (int sense : {KX_MIN, KX_MAX}) {
+    EnvModel em;
+    load_cover_program(em.model, sense, 10.0);
+    int status = 0;
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0) << sense;
+    EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+    EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVOBJ), sense * 3.0, 1e-9) << sense;
+    EXPECT_NEAR(info(em.model, 2288), sense * 1.7, 1e-9) << sense;
+    EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVPI), 1.3, 1e-9) << sense;
+  }
+}
+
+// A scenario that no first-stage decision can serve (d = 3 with x <= 2) ends the solve
+// at the wait-and-see pass: status infeasible, objective 1e30, no information values.
+TEST(StocSolve, InfeasibleScenarioEndsAtWaitAndSee) {
+  EnvModel em;
+  load_cover_program(em.model, KX_MIN, 2.0);
+  int status = 0;
+  ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+  double v = 0.0;
+  EXPECT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &v), KXERR_INFORMATION_NOT_AVAILABLE);
+  EXPECT_EQ(v, 1e30);
+  EXPECT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVPI, -1, &v), KXERR_INFORMATION_NOT_AVAILABLE);
+  EXPECT_EQ(KXgetStocInfo(em.model, 2287, -1, &v), KXERR_INFORMATION_NOT_AVAILABLE);
+  EXPECT_EQ(info(em.model, 2203), 1.0);
+  // The pass stopped at the scenario d = 3.
+  int stopScen = -1;
+  EXPECT_EQ(KXgetStocInfo(em.model, 2286, -1, &stopScen), 0);
+  EXPECT_EQ(stopScen, 2);
+}
+
 }  // namespace
