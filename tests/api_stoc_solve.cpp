@@ -3,7 +3,11 @@
 // equivalents handed to the host, and the refusals.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -472,6 +476,43 @@ TEST(StocSolve, InfeasibleScenarioEndsAtWaitAndSee) {
   int stopScen = -1;
   EXPECT_EQ(KXgetStocInfo(em.model, 2286, -1, &stopScen), 0);
   EXPECT_EQ(stopScen, 2);
+}
+
+// Debug level bit 8 leaves the core the solve works on in the working directory as
+// "foomaster.core", an MPS file that reads back as the loaded core; the solve itself
+// is unchanged.
+TEST(StocSolve, DebugCopyOfTheCore) {
+  char dir[] = "/tmp/kavor_stoc_debugXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir), 0);
+  {
+    EnvModel em;
+    stocbug::load_program(em.model);
+    ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_DEBUG_LEVEL, 8), 0);
+    int status = 0;
+    EXPECT_EQ(KXsolveSP(em.model, &status), 0);
+    EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVOBJ), 0.5, 1e-9);
+    EnvModel back, core;
+    ASSERT_EQ(KXreadMPSFile(back.model, "foomaster.core", 0), 0);
+    ASSERT_EQ(stocbug::load_core(core.model), 0);
+    int n = 0, m = 0;
+    ASSERT_EQ(KXgetInfo(back.model, KX_IINFO_NUM_VARS, &n), 0);
+    ASSERT_EQ(KXgetInfo(back.model, KX_IINFO_NUM_CONS, &m), 0);
+    EXPECT_EQ(n, 6);
+    EXPECT_EQ(m, 4);
+    double z[2] = {0.0, 0.0};
+    KXmodel both[2] = {back.model, core.model};
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_EQ(KXoptimize(both[k], 0, &status), 0);
+      ASSERT_EQ(KXgetInfo(both[k], KX_DINFO_POBJ, &z[k]), 0);
+    }
+    EXPECT_NEAR(z[0], z[1], 1e-9);
+  }
+  for (const char *f : {"foomaster.core", "foomaster.time", "foomaster.stoc"}) std::remove(f);
+  EXPECT_EQ(chdir(here), 0);
+  EXPECT_EQ(rmdir(dir), 0);
 }
 
 }  // namespace

@@ -1,8 +1,17 @@
-// Services of the tree sampler and of the stochastic decomposition solvers, in the
-// form the driver needs until those solvers exist: the option copy is complete; the
-// sampler and the solvers answer that the feature is not supported yet.
+// Services of the SMPS writers, the tree sampler and the stochastic decomposition
+// solvers, in the form the driver needs until they exist: the option copy is
+// complete; the writers, the sampler and the solvers answer that the feature is not
+// supported yet.
 #include "stoch/sp_solve.h"
 #include "stoch/stoc_data.h"
+
+int sp_write_time_file(KXmodel model, const char *name) {
+  return model && name ? KXERR_FEATURE_NOT_YET_SUPPORTED : KXERR_ILLEGAL_NULL_POINTER;
+}
+
+int sp_write_stoc_file(StocData *s, const char *name) {
+  return s && name ? KXERR_FEATURE_NOT_YET_SUPPORTED : KXERR_ILLEGAL_NULL_POINTER;
+}
 
 int spc_set_sample_sizes(StocData *s, const int *) {
   return s ? KXERR_FEATURE_NOT_YET_SUPPORTED : KXERR_ILLEGAL_NULL_POINTER;

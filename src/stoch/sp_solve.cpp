@@ -133,6 +133,7 @@ int spc_solve_main(StocData *s, int *status) {
   r.clock_mark = r.clock_start;
   r.start_stamp = tim_now();
   int method = -1;
+  spc_write_debug_copies(s);
   int rc = KXgetModelIntParameter(s->model, KX_IPARAM_LP_PRINTLEVEL, &s->opt.lp_print_level);
   if (!rc) rc = KXgetModelIntParameter(s->model, KX_IPARAM_MIP_PRINTLEVEL, &s->opt.mip_print_level);
   if (!rc && !(s->flags & SP_F_TREE_BUILT)) rc = spc_build_event_tree(s);

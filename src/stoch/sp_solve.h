@@ -21,8 +21,15 @@ int spc_solve_staged(StocData *outer, KXmodel model, int nstages, const int *row
 int spc_report_sizes(StocData *s);
 // Sample sizes per stage of a program whose tree can only be sampled.
 int spc_sample_sizes(StocData *s, int *sizes, int fallback);
+// With debug level bit 8: the program written as SMPS files into the working
+// directory ("foomaster.*" for the model's record, "fooslave.*" for a sampled copy).
+void spc_write_debug_copies(StocData *s);
 
-// Services of the sampler and the decomposition solvers.
+// Services of the SMPS writers, the sampler and the decomposition solvers.
+// The time file of the model's stochastic program.
+int sp_write_time_file(KXmodel model, const char *name);
+// The stoch file of a record (the model's own or a sampled copy).
+int sp_write_stoc_file(StocData *s, const char *name);
 // Samples the tree with the given sizes into a sampled copy of the record.
 int spc_set_sample_sizes(StocData *s, const int *sizes);
 // The record's option block copied into another record.
