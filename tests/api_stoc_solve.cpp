@@ -458,6 +458,27 @@ TEST(StocSolve, InformationValueOfEitherSense) {
   }
 }
 
+// A solve that ends after the wait-and-see pass (method 2 is not supported) leaves only
+// the scenarios' own optima: each scenario covers its demand (x = d) at cost d, and
+// there are no reduced costs or duals to report.
+TEST(StocSolve, WaitAndSeeValuesAlone) {
+  EnvModel em;
+  load_cover_program(em.model, KX_MIN, 10.0);
+  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, 2), 0);
+  int status = 0;
+  EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_FEATURE_NOT_YET_SUPPORTED);
+  for (int j = 0; j < 3; ++j) {
+    std::vector<double> x(2, -1.0), d(2, 0.0), y(1, 0.0);
+    double obj = -1.0;
+    ASSERT_EQ(KXgetScenarioPrimalSolution(em.model, j, x.data(), &obj), 0) << j;
+    EXPECT_NEAR(x[0], j + 1.0, 1e-9) << j;
+    EXPECT_NEAR(x[1], 0.0, 1e-9) << j;
+    EXPECT_NEAR(obj, j + 1.0, 1e-9) << j;
+    EXPECT_EQ(KXgetScenarioReducedCost(em.model, j, d.data()), KXERR_INFORMATION_NOT_AVAILABLE) << j;
+    EXPECT_EQ(KXgetScenarioDualSolution(em.model, j, y.data()), KXERR_INFORMATION_NOT_AVAILABLE) << j;
+  }
+}
+
 // A scenario that no first-stage decision can serve (d = 3 with x <= 2) ends the solve
 // at the wait-and-see pass: status infeasible, objective 1e30, no information values.
 TEST(StocSolve, InfeasibleScenarioEndsAtWaitAndSee) {
