@@ -231,6 +231,37 @@ TEST(StocSolve, ChanceConstrainedEquivalent) {
   }
 }
 
+struct TolSeen {
+  double mip = -1.0;
+};
+
+int read_inttol(KXmodel m, int location, void *data) {
+  if (location == KX_LOC_MIP) (void)KXgetModelDouParameter(m, KX_DPARAM_MIP_INTTOL, &static_cast<TolSeen *>(data)->mip);
+  return 0;
+}
+
+// The chance-constrained equivalent's MIP runs with an integrality tolerance below
+// 1 / big M, so that no indicator within tolerance of 0 switches its row off; the
+// equivalent holds the host's tolerance again after the solve.
+TEST(StocSolve, ChanceIntegralityToleranceFollowsBigM) {
+  EnvModel em;
+  load_chance_program(em.model);
+  ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_INTTOL, 1e-6), 0);
+  ASSERT_EQ(KXsetModelStocDouParameter(em.model, KX_DPARAM_STOC_BIGM, 1e7), 0);
+  TolSeen seen;
+  ASSERT_EQ(KXsetCallback(em.model, read_inttol, &seen), 0);
+  int status = 0;
+  ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+  EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVOBJ), 2.0, 1e-9);
+  EXPECT_NEAR(seen.mip, 1e-7, 1e-20);
+  int err = 0;
+  KXmodel c = KXgetDeteqModel(em.model, 2, &err);
+  ASSERT_NE(c, nullptr);
+  double tol = 0.0;
+  ASSERT_EQ(KXgetModelDouParameter(c, KX_DPARAM_MIP_INTTOL, &tol), 0);
+  EXPECT_EQ(tol, 1e-6);
+}
+
 TEST(StocSolve, TooManyScenariosWithoutSampleSize) {
   EnvModel em;
   load_inv3(em.model);
