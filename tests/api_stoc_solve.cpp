@@ -392,6 +392,11 @@ TEST(StocSolve, Refusals) {
   EXPECT_EQ(KXsolveSP(nullptr, &status), KXERR_ILLEGAL_NULL_POINTER);
   ASSERT_EQ(stocbug::load_core(em.model), 0);
   EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_STOCHASTIC_DATA_NOT_LOADED);
+  int sbdErr = 0;
+  EXPECT_EQ(KXgetSBDModel(nullptr, &sbdErr), nullptr);
+  EXPECT_EQ(sbdErr, KXERR_ILLEGAL_NULL_POINTER);
+  EXPECT_EQ(KXgetSBDModel(em.model, &sbdErr), nullptr);
+  EXPECT_EQ(sbdErr, KXERR_STOCHASTIC_DATA_NOT_LOADED);
   int last = 0;
   ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_ERR_OPTIM, &last), 0);
   EXPECT_EQ(last, KXERR_STOCHASTIC_DATA_NOT_LOADED);
