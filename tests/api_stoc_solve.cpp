@@ -386,6 +386,63 @@ TEST(StocSolve, BlockStructureOfThreeStages) {
   EXPECT_EQ(cb[13], 4);
 }
 
+// Nested Benders groups three stages into two when they are no plain staircase or
+// when the program has integer columns (the first group then holds all but the last
+// stage); the grouping is what a later block structure of the equivalent follows.
+TEST(StocSolve, NestedBendersStageAggregation) {
+  struct Case {
+    bool integer, skip;  // x0 integer; r2 also holds x0 (a block two stages apart)
+    int stage1Block;     // block of the first stage-1 node's columns, -1: no grouping
+  };
+  const Case cases[] = {{false, false, -1}, {true, false, 0}, {false, true, 1}};
+  for (const Case &k : cases) {
+    EnvModel em;
+    const double c[] = {1, 2, 0.5, 4, 0.5, 4};
+    const double b[] = {8, 0, 0};
+    // Column x0 holds r0, r1 and, with the skip, r2.
+    const int e = k.skip ? 1 : 0;
+    const int starts[] = {0, 2 + e, 3 + e, 5 + e, 6 + e, 7 + e, 8 + e};
+    std::vector<int> rows = {0, 1, 2, 1, 2, 1, 2, 2};
+    std::vector<double> a = {1, 1, 1, -1, 1, 1, -1, 1};
+    if (k.skip) {
+      rows.insert(rows.begin() + 2, 2);
+      a.insert(a.begin() + 2, 0.5);
+    }
+    const double lb[] = {0, 0, 0, 0, 0, 0}, ub[] = {10, 10, 1e30, 1e30, 1e30, 1e30};
+    ASSERT_EQ(KXloadLPData(em.model, 3, 6, KX_MIN, 0.0, c, b, "LEE", 8 + e, starts, nullptr, a.data(), rows.data(),
+                           lb, ub),
+              0);
+    if (k.integer) {
+      ASSERT_EQ(KXloadVarType(em.model, "ICCCCC"), 0);
+    }
+    const int rs[] = {0, 1, 2}, cs[] = {0, 1, 1, 1, 2, 2};
+    ASSERT_EQ(KXloadStageData(em.model, 3, rs, cs), 0);
+    ASSERT_EQ(KXloadStocParData(em.model, nullptr, nullptr), 0);
+    const double p[] = {0.5, 0.5}, d1[] = {2, 4}, d2[] = {1, 3};
+    ASSERT_EQ(KXaddDiscreteIndep(em.model, 1, KX_COL_RHS, -1, 2, p, d1, KX_REPLACE), 0);
+    ASSERT_EQ(KXaddDiscreteIndep(em.model, 2, KX_COL_RHS, -1, 2, p, d2, KX_REPLACE), 0);
+    ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, 1), 0);
+    int status = 0;
+    EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_FEATURE_NOT_YET_SUPPORTED);
+    EXPECT_EQ(status, KX_STATUS_UNKNOWN);
+    if (k.stage1Block < 0) {
+      EXPECT_EQ(KXsetDeteqBlockStructure(em.model), KXERR_INFORMATION_NOT_AVAILABLE);
+      continue;
+    }
+    ASSERT_EQ(KXsetDeteqBlockStructure(em.model), 0) << k.integer << k.skip;
+    int err = 0;
+    KXmodel d = KXgetDeteqModel(em.model, 0, &err);
+    ASSERT_NE(d, nullptr);
+    int nb = 0, type = 0;
+    std::vector<int> rb(7), cb(15);
+    ASSERT_EQ(KXgetBlockStructure(d, &nb, rb.data(), cb.data(), &type), 0);
+    EXPECT_EQ(nb, 5);
+    EXPECT_EQ(cb[0], 0);
+    EXPECT_EQ(cb[1], k.stage1Block) << k.integer << k.skip;
+    EXPECT_EQ(cb[13], 4);
+  }
+}
+
 TEST(StocSolve, Refusals) {
   EnvModel em;
   int status = 0;
