@@ -18,6 +18,7 @@
 #include "mip/prop/bb_ipdata.h"
 #include "mip/prop/bb_lpdata.h"
 #include "mip/root_data.h"
+#include "mip/sep/flow/flow_scratch.h"
 #include "presolve/presolve_record.h"
 #include "runtime/timestamp.h"
 
@@ -504,6 +505,11 @@ struct BnbContext {
   int branch_row_nodes = 0;
   int obj_row_integral = 0;
   int wide_model_class = 0;
+  // Flow cover separators: their per-column and per-row scratch (at rest between calls),
+  // and the limit on the continuous columns of a start row and on the length of the rows
+  // they aggregate.
+  FlowScratch flow_scratch;
+  int flow_cont_limit = 100;
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.

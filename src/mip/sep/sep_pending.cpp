@@ -22,12 +22,7 @@ int sep_disagg_row_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, cal
 int sep_implied_bound_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_wh_row_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int flow_disagg_flow_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
-int flow_basis_flow_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int flow_path_flow_cuts2(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
-int flow_aggregated_flow_cuts(BnbContext *ctx, SepCall *call, FlowAggRound *round) {
-  if (round) round->found = 0, round->trend = 0;
-  return no_cut(ctx, call);
-}
 int tab_separate_base_row(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int tab_basis_cut_driver(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int tab_gomory_driver(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
