@@ -154,27 +154,9 @@ int flow_aggr_flow_cuts(BnbContext *ctx, const FlowAggrArgs &a) {
         if (len <= 0) continue;
         cand->sense = 0;
         cand->violation = 0.0;
-        if (!a.repeat) {
-          int error = 0;
-          SepCall sc{};
-          sc.row = -1;
-          sc.len = len;
-          sc.cols = cols.data();
-          sc.coefs = coefs.data();
-          sc.rhs = rhs;
-          sc.direction = 1;
-          sc.x = x;
-          sc.count = a.cutsAdded;
-          sc.limit = a.cutLimit;
-          sc.tol = a.tau;
-          sc.mask = static_cast<int>(a.mask);
-          sc.mode = 12;
-          sc.work = work;
-          sc.cand = cand;
-          sc.stats = a.stats;
-          sc.error = &error;
-          (void)tab_separate_base_row(ctx, &sc);
-        }
+        if (!a.repeat)
+          (void)flowsep::separate_base_row(ctx, work, cand, 1, len, cols.data(), coefs.data(), rhs, x, a.mask, a.tau,
+                                           0, r, 12);
         found = cand->sense != 0 && cand->violation > a.tau && cand->nnz > 0;
       }
       if (!found) continue;

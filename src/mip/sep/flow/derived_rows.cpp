@@ -28,24 +28,10 @@ struct Row {
 void tab_row(BnbContext *ctx, CutWorkspace *work, CutCandidate *cand, const Row &r, int orientation, const double *x,
              double tau, unsigned mask, int cutLimit, int *cutsAdded, int origin) {
   if (r.cols.empty()) return;
-  int error = 0, dummy = 0;
-  SepCall sc{};
-  sc.row = -1;
-  sc.len = static_cast<int>(r.cols.size());
-  sc.cols = r.cols.data();
-  sc.coefs = r.coefs.data();
-  sc.rhs = r.rhs;
-  sc.direction = orientation;
-  sc.x = x;
-  sc.count = cutsAdded ? cutsAdded : &dummy;
-  sc.limit = cutLimit;
-  sc.tol = tau;
-  sc.mask = static_cast<int>(mask);
-  sc.mode = origin;
-  sc.work = work;
-  sc.cand = cand;
-  sc.error = &error;
-  (void)tab_separate_base_row(ctx, &sc);
+  (void)cutLimit;
+  (void)cutsAdded;
+  (void)flowsep::separate_base_row(ctx, work, cand, orientation, static_cast<int>(r.cols.size()), r.cols.data(),
+                                   r.coefs.data(), r.rhs, x, mask, tau, 0, -1, origin);
 }
 
 Row nonzero_copy(const View &v, int len, const int *cols, const double *coefs, double rhs) {

@@ -83,6 +83,12 @@ int row_orientation(const BnbContext *ctx, int r, int len, const int *cols, cons
 int poll(BnbContext *ctx);
 // Statistics index of a tag, -1 none.
 int stat_index(const char *tag);
+// The per-row separator of the tableau families on a copy of the row (orientation
+// direction, entries over columns and slack terms); the best cut goes to cand.  1 when
+// a cut was stored.
+int separate_base_row(BnbContext *ctx, CutWorkspace *work, CutCandidate *cand, int direction, int len,
+                      const int *cols, const double *coefs, double rhs, const double *x, unsigned mask,
+                      double minViolation, int slackRound, int sourceRow, int origin);
 
 // ---- Flow set of the lifted flow cover engine ----------------------------------------
 struct FlowSet {

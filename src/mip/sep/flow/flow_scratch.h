@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "mip/sep/row_sep.h"
+
 struct FlowScratch {
   // Per column: the position of the column in a row being rewritten (bound and slack
   // substitution, cut writing), -1 at rest.
@@ -21,4 +23,9 @@ struct FlowScratch {
   // Per row (group of mutually exclusive binaries): the head flow and its capacity.
   std::vector<int> groupHead;
   std::vector<double> groupSum;
+  // The per-row separator's work arrays (at most one, sized for the longest row seen)
+  // and copies of the row handed to it.
+  std::vector<TabRowBuffers> rowBuffers;
+  std::vector<int> rowCols;
+  std::vector<double> rowCoefs;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "mip/cut_pool.h"
 #include "mip/sep/flow/flow_internal.h"
@@ -165,6 +166,31 @@ double cut_violation(const View &v, const FlowCut &cut, const double *x) {
     act += a * (j < v.n ? x[j] : std::fabs(v.slack_value(j - v.n, x)));
   }
   return act - cut.rhs;
+}
+
+int separate_base_row(BnbContext *ctx, CutWorkspace *work, CutCandidate *cand, int direction, int len,
+                      const int *cols, const double *coefs, double rhs, const double *x, unsigned mask,
+                      double minViolation, int slackRound, int sourceRow, int origin) {
+  if (!ctx || !work || !cand || len <= 0 || !x) return 0;
+  FlowScratch &s = ctx->flow_scratch;
+  const int n = ctx->lpdata.nCols;
+  try {
+    // The buffers serve rows of up to max(n + 1, len) entries; a longer row renews them.
+    const int want = std::max(n + 1, len);
+    if (s.rowBuffers.empty() || s.rowBuffers.front().limit < 2 * len + 16) {
+      s.rowBuffers.clear();
+      s.rowBuffers.emplace_back(want);
+    }
+    s.rowCols.assign(cols, cols + len);
+    s.rowCoefs.assign(coefs, coefs + len);
+  } catch (const std::bad_alloc &) {
+    return 0;
+  }
+  // The separator shifts x and the row to bound form and restores both before it returns.
+  double *xm = const_cast<double *>(x);
+  return s.rowBuffers.front().separate(direction, s.rowCoefs.data(), xm, nullptr, rhs, len, s.rowCols.data(), mask,
+                                       minViolation, ctx->cut_tol, n, ctx, cand, slackRound, 0, sourceRow, work,
+                                       origin);
 }
 
 }  // namespace flowsep

@@ -178,7 +178,6 @@ int flow_basis_flow_row(BnbContext *ctx, const FlowRowCall &call) {
                            !(v.lp.rowClass[static_cast<size_t>(row)] == 2 || v.lp.rowClass[static_cast<size_t>(row)] == 5 ||
                              v.lp.rowClass[static_cast<size_t>(row)] == 6 || v.lp.rowClass[static_cast<size_t>(row)] == 23 ||
                              v.lp.rowClass[static_cast<size_t>(row)] == 26);
-  int error = 0;
   int dummyCount = 0;
   int *count = call.cutCount ? call.cutCount : &dummyCount;
   double slackCoef = 0.0;
@@ -188,24 +187,8 @@ int flow_basis_flow_row(BnbContext *ctx, const FlowRowCall &call) {
     const int orient = slackRound ? -s : s;
     // 1. The per-row separator of the tableau families (origin code 11; bit 8 of the
     // mode marks the slack round).
-    SepCall sc{};
-    sc.row = row;
-    sc.len = len;
-    sc.cols = cols.data();
-    sc.coefs = vals.data();
-    sc.rhs = call.rhs;
-    sc.direction = orient;
-    sc.x = x;
-    sc.count = count;
-    sc.limit = call.cutLimit;
-    sc.tol = call.minViolation;
-    sc.mask = static_cast<int>(call.families);
-    sc.mode = 11 | (slackRound ? 0x100 : 0);
-    sc.work = work;
-    sc.cand = cand;
-    sc.stats = call.stats;
-    sc.error = &error;
-    const int stored = tab_separate_base_row(ctx, &sc);
+    const int stored = flowsep::separate_base_row(ctx, work, cand, orient, len, cols.data(), vals.data(), call.rhs, x,
+                                                  call.families, call.minViolation, slackRound ? 1 : 0, row, 11);
     // 2. A slack-round candidate has its slack eliminated again.
     if (slackRound && stored && cand->sense != 0 && !fold_slack(v, cand, len, cols.data(), vals.data(), call.rhs, slackCoef, x)) {
       cand->sense = 0;
