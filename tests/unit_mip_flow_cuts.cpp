@@ -10,6 +10,7 @@
 #include "mip/cut_pool.h"
 #include "mip/cuts/cut_rounds.h"
 #include "mip/sep/flow/flow.h"
+#include "unit_mip_flow_support.h"
 #include "unit_mip_support.h"
 
 namespace {
@@ -70,6 +71,61 @@ TEST(FlowCuts, TwoArcRoot) {
     printf("cut %d:%s %c %g\n", k, d.c_str(), s, rhs);
   }
   EXPECT_NEAR(z, 8.0, 1e-6);
+}
+
+// Two arcs into a transit node z that passes at most 10 on (x1 + x2 - z <= 0, z <= 10):
+// the aggregation of the two rows along z shows the two-arc flow set.  The root LP gives
+// 10, the optimum is 8; the flow separators bring the root to 8 with pool rows that hold
+// over the flow polytope of every binary point.
+TEST(FlowCuts, TransitNodeNeedsTheAggregation) {
+  // The aggregation passes over rows whose continuous columns reach a twentieth of all
+  // columns: 60 columns fixed at 0 and in no row make the model large enough.
+  flowtest::Model md;
+  md.lp.sense = KX_MAX;
+  md.lp.c = {2, 2, -8, -8, 0};
+  md.lp.a = {{1, 1, 0, 0, -1}, {0, 0, 0, 0, 1}, {1, 0, -8, 0, 0}, {0, 1, 0, -8, 0}};
+  md.lp.b = {0, 10, 0, 0};
+  md.lp.types = "LLLL";
+  md.lp.l = {0, 0, 0, 0, 0};
+  md.lp.u = {1e30, 1e30, 1, 1, 1e30};
+  md.types = "CCBBC";
+  md.bins = {2, 3};
+  const int pad = 60;
+  for (auto &row : md.lp.a) row.resize(row.size() + pad, 0.0);
+  md.lp.c.resize(md.lp.c.size() + pad, 0.0);
+  md.lp.l.resize(md.lp.l.size() + pad, 0.0);
+  md.lp.u.resize(md.lp.u.size() + pad, 0.0);
+  md.types += std::string(pad, 'C');
+  for (int level : {0, 4 | 64, 4 | 256, 4 | 64 | 256}) {
+    SCOPED_TRACE(level);
+    miptest::MipWork t;
+    const double z = root_with_cuts(t, md.lp, md.types, level);
+    if (level == 0) {
+      EXPECT_NEAR(z, 10.0, 1e-6);
+      continue;
+    }
+    EXPECT_NEAR(z, 8.0, 1e-6);
+    int count = 0;
+    pool_get_count(t.ctx->work_model, &count, nullptr);
+    EXPECT_GE(count, 1);
+    flowtest::FlowLp flp(md);
+    for (int k = 0; k < count; ++k) {
+      int nnz = 0;
+      const int *idx = nullptr;
+      const double *val = nullptr;
+      char sense = 0;
+      double rhs = 0;
+      pool_peek_cut(t.ctx->work_model, k, nullptr, &sense, nullptr, &nnz, &idx, &val, &rhs);
+      const std::vector<int> i(idx, idx + nnz);
+      const std::vector<double> v(val, val + nnz);
+      if (sense == 'E') {
+        EXPECT_LE(flowtest::worst_excess(md, flp, i, v, rhs, 1), 1e-7) << "pool row " << k;
+        EXPECT_LE(flowtest::worst_excess(md, flp, i, v, rhs, -1), 1e-7) << "pool row " << k;
+      } else {
+        EXPECT_LE(flowtest::worst_excess(md, flp, i, v, rhs, sense == 'G' ? -1 : 1), 1e-7) << "pool row " << k;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "mip/cuts/vbound.h"
 #include "mip/cuts/workspace.h"
 #include "mip/sep/flow/flow.h"
+#include "unit_mip_flow_support.h"
 #include "unit_mip_support.h"
 
 namespace {
@@ -42,11 +43,8 @@ int env_int(const char *name, int fallback) {
   return std::atoi(v);
 }
 
-struct Model {
-  kxtest::DenseLp lp;
-  std::string types;
-  std::vector<int> bins;  // the binary columns
-};
+using flowtest::FlowLp;
+using flowtest::Model;
 
 Model generate(unsigned seed, int maxBinaries) {
   std::mt19937 rng(seed);
@@ -229,48 +227,6 @@ Model generate_snf(unsigned seed, int maxBinaries) {
   return m;
 }
 
-// The flow LP of a binary point: min (or max) obj over the model with the binaries fixed.
-struct FlowLp {
-  KXenv env = nullptr;
-  KXmodel m = nullptr;
-  const Model &model;
-  explicit FlowLp(const Model &md) : model(md) {
-    int err = 0;
-    env = KXcreateEnv(&err);
-    m = KXcreateModel(env, &err);
-    kxtest::DenseLp lp = md.lp;
-    lp.sense = KX_MIN;
-    EXPECT_EQ(kxtest::load(m, lp), 0);
-  }
-  ~FlowLp() {
-    KXdeleteModel(&m);
-    KXdeleteEnv(&env);
-  }
-  // The optimum over the binary point y (values of model.bins) of the objective c with
-  // sense; false when infeasible.
-  bool solve(const std::vector<double> &y, const std::vector<double> &c, int sense, double *obj,
-             std::vector<double> *x) {
-    const int nb = static_cast<int>(model.bins.size());
-    EXPECT_EQ(KXmodifyLowerBounds(m, nb, model.bins.data(), y.data()), 0);
-    EXPECT_EQ(KXmodifyUpperBounds(m, nb, model.bins.data(), y.data()), 0);
-    // The model minimises: a maximum is the negated minimum of the negated objective.
-    const double sgn = sense == KX_MAX ? -1.0 : 1.0;
-    std::vector<int> all(c.size());
-    std::vector<double> cc(c.size());
-    for (size_t j = 0; j < c.size(); ++j) all[j] = static_cast<int>(j), cc[j] = sgn * c[j];
-    EXPECT_EQ(KXmodifyObjective(m, static_cast<int>(c.size()), all.data(), cc.data()), 0);
-    int status = 0;
-    if (KXoptimize(m, 0, &status) != 0) return false;
-    if (status != KX_STATUS_OPTIMAL && status != KX_STATUS_BASIC_OPTIMAL) return false;
-    EXPECT_EQ(KXgetInfo(m, KX_DINFO_POBJ, obj), 0);
-    *obj *= sgn;
-    if (x) {
-      x->assign(c.size(), 0.0);
-      EXPECT_EQ(KXgetPrimalSolution(m, x->data()), 0);
-    }
-    return true;
-  }
-};
 
 struct Point {
   std::vector<double> y;  // binary values
