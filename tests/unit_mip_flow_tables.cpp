@@ -292,4 +292,73 @@ TEST(FlowTables, DerivedRowInBothOrientations) {
   }
 }
 
+// Bound substitution: continuous columns replaced by simple or variable bounds, partners
+// merged.  Columns: x0 in [1, 5], x1 <= 10 y1, y1, x2 <= 10 (1 - y2), y2, x3 <= 4 y1, k
+// integer in [0, 3].  Each case's row joins the model, so that the rewritten row can be
+// checked against the flow polytope.
+TEST(FlowTables, BoundSubstitution) {
+  const std::vector<std::vector<double>> base = {
+      {0, 1, -10, 0, 0, 0, 0}, {0, 0, 0, 1, 10, 0, 0}, {0, 0, -4, 0, 0, 1, 0}};
+  struct Case {
+    const char *name;
+    std::vector<double> row;
+    double rhs;
+    std::vector<double> x;
+    int code;
+    std::vector<double> want;  // the rewritten row, dense (code 0)
+    double wantRhs;
+  };
+  const std::vector<double> at = {1, 3, 0.3, 3, 0.3, 1.2, 1};
+  std::vector<double> above = at;
+  above[0] = 1.5;
+  const Case cases[] = {
+      {"integers only", {0, 0, 2, 0, 0, 0, 1}, 3, at, -1, {}, 0},
+      {"at its lower bound", {1, 0, 0, 0, 0, 0, 1}, 4, at, 0, {0, 0, 0, 0, 0, 0, 1}, 3},
+      {"above its lower bound", {1, 0, 0, 0, 0, 0, 1}, 4, above, 0, {1, 0, 0, 0, 0, 0, 1}, 4},
+      // A row of integer and switched columns only has nothing to rewrite: x0 at its
+      // lower bound joins the rows below.
+      {"flow, negative coefficient", {1, -1, 0, 0, 0, 0, 1}, 3, at, 0, {0, 0, -10, 0, 0, 0, 1}, 2},
+      {"complemented partner", {1, 0, 0, -1, 0, 0, 1}, 3, at, 0, {0, 0, 0, 0, 10, 0, 1}, 12},
+      {"two flows on one partner", {1, -1, 2, 0, 0, -1, 1}, 3, at, 0, {0, 0, -12, 0, 0, 0, 1}, 2},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<std::vector<double>> rows = base;
+    rows.push_back(k.row);
+    const Model md = make("CCBCBCI", {0, 0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 0, 0}, {5, 10, 1, 10, 1, 4, 3}, rows,
+                          "LLLL", {0, 10, 0, k.rhs});
+    FlowBench b(md);
+    std::vector<int> cols;
+    std::vector<double> coefs;
+    for (size_t j = 0; j < k.row.size(); ++j)
+      if (k.row[j] != 0.0) cols.push_back(static_cast<int>(j)), coefs.push_back(k.row[j]);
+    const std::vector<int> cols0 = cols;
+    const std::vector<double> coefs0 = coefs;
+    int len = static_cast<int>(cols.size());
+    cols.resize(16, 0);
+    coefs.resize(16, 0.0);
+    double rhs = k.rhs;
+    const int code = flow_check_flow_row(b.ctx(), &b.work, &len, 1, -1, cols.data(), coefs.data(), &rhs, k.x.data(),
+                                         nullptr, 0, 0);
+    EXPECT_EQ(code, k.code);
+    if (code != 0) {
+      EXPECT_EQ(std::vector<int>(cols.begin(), cols.begin() + static_cast<long>(cols0.size())), cols0);
+      EXPECT_EQ(std::vector<double>(coefs.begin(), coefs.begin() + static_cast<long>(coefs0.size())), coefs0);
+      EXPECT_EQ(rhs, k.rhs);
+      continue;
+    }
+    std::vector<double> d(7, 0.0);
+    for (int q = 0; q < len; ++q) {
+      ASSERT_LT(cols[q], 7);
+      d[static_cast<size_t>(cols[q])] += coefs[q];
+    }
+    for (size_t j = 0; j < d.size(); ++j) EXPECT_NEAR(d[j], k.want[j], 1e-9) << "column " << j;
+    EXPECT_NEAR(rhs, k.wantRhs, 1e-9);
+    FlowLp flp(md);
+    cols.resize(static_cast<size_t>(len));
+    coefs.resize(static_cast<size_t>(len));
+    EXPECT_LE(flowtest::worst_excess(md, flp, cols, coefs, rhs, 1), 1e-7);
+  }
+}
+
 }  // namespace
