@@ -17,7 +17,7 @@
 // --cut-level-tree then sets KX_IPARAM_MIP_CUTLEVEL_TREE alone.
 // --root stops every model after the root (KX_IPARAM_MIP_BRANCH_LIMIT 0, its cut rounds
 // included): the best bound column then holds the root bound, and each line ends with the
-// clique, GUB cover, objective and disaggregation cut counts of KXgetInfo.
+// clique, GUB cover, objective, disaggregation and flow cover cut counts of KXgetInfo.
 // The column "first" gives the seconds to the first incumbent handed to the MIP callback
 // and "lt" its KX_IINFO_MIP_LTYPE ("-" none).  Each line also
 // gives the nonzeros and the reduced rows, columns and nonzeros after MIP presolve,
@@ -135,7 +135,7 @@ struct Result {
   int haveObj = 0, haveBound = 0;
   double obj = 0.0, bound = 0.0;
   int branches = 0, lps = 0, simIter = 0;
-  int cliqueCuts = 0, gubCuts = 0, objCuts = 0, disaggCuts = 0;
+  int cliqueCuts = 0, gubCuts = 0, objCuts = 0, disaggCuts = 0, flowCuts = 0;
   double seconds = 0.0;
   char message[160] = "";
 };
@@ -306,6 +306,7 @@ Result solve_one(const Options &o, const std::string &path) {
       if (KXgetInfo(model, KX_IINFO_MIP_GUB_COVER_CUTS, &r.gubCuts) != 0) r.gubCuts = 0;
       if (KXgetInfo(model, KX_IINFO_MIP_OBJ_CUT, &r.objCuts) != 0) r.objCuts = 0;
       if (KXgetInfo(model, KX_IINFO_MIP_DISAGG_CUTS, &r.disaggCuts) != 0) r.disaggCuts = 0;
+      if (KXgetInfo(model, KX_IINFO_MIP_FLOW_COVER_CUTS, &r.flowCuts) != 0) r.flowCuts = 0;
       if (KXgetInfo(model, KX_IINFO_NUM_RDCONS, &r.rdRows) != 0) r.rdRows = -1;
       if (KXgetInfo(model, KX_IINFO_NUM_RDVARS, &r.rdCols) != 0) r.rdCols = -1;
       if (KXgetInfo(model, KX_IINFO_NUM_RDNONZ, &r.rdNnz) != 0) r.rdNnz = -1;
@@ -416,7 +417,7 @@ int main(int argc, char **argv) {
               "model", "rows", "cols", "ints", "nnz", "rdrows", "rdcols", "rdnnz", "status",
               "objective", "best bound", "rel.error", "branches", "LPs", "iter", "seconds",
               "chkd", "bad", "first", "lt");
-  if (o.root) std::printf("%-10s root mode: the best bound is the root bound; then clique, gub, obj, disagg cuts\n", "");
+  if (o.root) std::printf("%-10s root mode: the best bound is the root bound; then clique, gub, obj, disagg, flow cuts\n", "");
   int solved = 0, count = 0, badPoints = 0;
   double logSum = 0.0;
   for (const std::string &file : files) {
@@ -449,7 +450,7 @@ int main(int argc, char **argv) {
                 name.c_str(), r.rows, r.cols, r.ints, r.nnz, r.rdRows, r.rdCols, r.rdNnz, status,
                 objText, boundText, errText, r.branches, r.lps, r.simIter, r.seconds, r.checked,
                 r.bad, firstText, typeText);
-    if (o.root) std::printf(" %5d %5d %3d %5d", r.cliqueCuts, r.gubCuts, r.objCuts, r.disaggCuts);
+    if (o.root) std::printf(" %5d %5d %3d %5d %5d", r.cliqueCuts, r.gubCuts, r.objCuts, r.disaggCuts, r.flowCuts);
     if (r.message[0]) std::printf("  (%s)", r.message);
     if (opt == optima.end()) std::printf("  (no known optimum)");
     std::printf("\n");

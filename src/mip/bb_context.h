@@ -18,6 +18,7 @@
 #include "mip/prop/bb_ipdata.h"
 #include "mip/prop/bb_lpdata.h"
 #include "mip/root_data.h"
+#include "mip/sep/flow/flow_scratch.h"
 #include "presolve/presolve_record.h"
 #include "runtime/timestamp.h"
 
@@ -509,6 +510,11 @@ struct BnbContext {
   // link; all zero between uses (each separator restores them before it returns) and
   // sized on first use.
   std::vector<int> sep_col_pos, sep_binary_use, sep_col_mark, sep_row_link;
+  // Flow cover separators: their per-column and per-row scratch (at rest between calls),
+  // and the limit on the continuous columns of a start row and on the length of the rows
+  // they aggregate.
+  FlowScratch flow_scratch;
+  int flow_cont_limit = 100;
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.

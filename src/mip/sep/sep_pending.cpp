@@ -16,13 +16,8 @@ int sep_knapsack_cover_row(BnbContext *ctx, SepCall *call) { return no_cut(ctx, 
 int sep_disagg_agg_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_wh_row_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int flow_disagg_flow_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
-int flow_basis_flow_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int flow_path_flow_cuts2(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int flow_path_flow_cuts(BnbContext *ctx, SepCall *call, int, int) { return no_cut(ctx, call); }
-int flow_aggregated_flow_cuts(BnbContext *ctx, SepCall *call, FlowAggRound *round) {
-  if (round) round->found = 0, round->trend = 0;
-  return no_cut(ctx, call);
-}
 int sep_disagg_extend(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 
 int heu_round_and_repair(BnbContext *, const double *, int *found) {
