@@ -284,3 +284,41 @@ TEST(MipPresolveDual, SingletonSubstitutions) {
     EXPECT_EQ(w.ctx.rhs[0], 0.0);
   }
 }
+
+// Two continuous singletons of an equality row that cover every value its rest can
+// leave them: x1 + x2 + z = 5 (x1, x2 in [0, 4], z in [0, 3]), min 2 x1 - x2.  Both
+// prefer x1 low and x2 high; x2 leaves through the row, which keeps x2 <= 4 as
+// x1 + z >= 1.  A reduced point beyond x2's dropped bound (x1 = 4, z = 3) comes back
+// with x2 at 0 and x1 = 2, feasible and cheaper; with costs that do not agree, or a
+// pair that cannot cover the rest, nothing happens.
+TEST(MipPresolveDual, TwoSingletonElimination) {
+  struct Case {
+    double c1, c2, u2;
+    int result;
+  };
+  for (const Case &t : {Case{2, -1, 4, 2}, Case{2, 1, 4, 0}, Case{0, -1, 4, 0}, Case{2, -1, 0.5, 0}}) {
+    SCOPED_TRACE(t.c1 * 100 + t.c2 * 10 + t.u2);
+    Work w(make({t.c1, t.c2, 0, 0}, {{1, 1, 1, 0}, {0, 0, 1, -1}}, {5, 1}, "EL", {0, 0, 0, 0}, {4, t.u2, 3, 3}),
+           "CCII");
+    ASSERT_EQ(mpre_row_singleton_substitutions(&w.ctx, &w.counts, 0), t.result);
+    if (t.result == 0) {
+      EXPECT_EQ(w.ctx.lp->rowSense[0], MPRE_SENSE_E);
+      continue;
+    }
+    EXPECT_LT(w.ctx.colCount[1], 0);
+    EXPECT_EQ(w.ctx.lp->rowSense[0], MPRE_SENSE_G);
+    EXPECT_EQ(w.ctx.rhs[0], 1.0);
+    EXPECT_EQ(w.ctx.cost[0], 3.0);  // 2 x1 - (5 - x1 - z)
+    EXPECT_EQ(w.ctx.cost[2], 1.0);
+    EXPECT_EQ(w.ctx.lp->objConstant, -5.0);
+    std::vector<double> x = {4, 0, 3, 3}, out(4, 0.0);
+    int err = 0;
+    mpre_postsolve_mip(&w.rec, nullptr, out.data(), x.data(), &err);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(out, (std::vector<double>{2, 0, 3, 3}));
+    // Inside the dropped bound the point stays: x2 = 5 - 1 - 3.
+    x = {1, 0, 3, 3};
+    mpre_postsolve_mip(&w.rec, nullptr, out.data(), x.data(), &err);
+    EXPECT_EQ(out, (std::vector<double>{1, 1, 3, 3}));
+  }
+}
