@@ -322,3 +322,36 @@ TEST(MipPresolveDual, TwoSingletonElimination) {
     EXPECT_EQ(out, (std::vector<double>{1, 1, 3, 3}));
   }
 }
+
+// Knapsack equalities over a switched column: x1 + x2 - 3y1 - 5y2 = 0 with x1 = 0 or
+// x1 >= v by the binary b (x1 <= 5b, x1 >= v b).  Whenever a y rises x1 is at least 2,
+// so b = 1 and x1 >= v: with v = 4 the step of y1 (3) cannot reach 4 and y1 is fixed at
+// 0; with v = 1 nothing is fixed, but x1 >= b becomes x1 >= 2b.
+TEST(MipPresolveDual, KnapsackEqualitiesOverSwitchedColumns) {
+  for (double v : {4.0, 1.0}) {
+    SCOPED_TRACE(v);
+    Work w(make({0, 0, 0, 0, 0}, {{1, 1, -3, -5, 0}, {1, 0, 0, 0, -5}, {1, 0, 0, 0, -v}}, {0, 0, 0}, "ELG",
+                {0, 0, 0, 0, 0}, {5, 1, 1, 1, 1}),
+           "IIIII");
+    int infeasible = 0;
+    ASSERT_EQ(mpre_setup_analysis(&w.ctx, nullptr, &infeasible), 0);
+    // The records come from the switch marks of the column classes.
+    ASSERT_EQ(mpre_refresh_working_model(&w.ctx, &infeasible), 0);
+    ASSERT_EQ(infeasible, 0);
+    ASSERT_GE(w.ctx.vubList.count, 1);
+    std::vector<int> cond;
+    int status = 0;
+    EXPECT_EQ(mpre_knapsack_equalities(&w.ctx, &w.counts, &cond, &status), 1);
+    EXPECT_EQ(cond[0], 2);
+    if (v == 4.0) {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(w.ctx.ub[2], 0.0);
+      EXPECT_EQ(w.ctx.ub[3], 1.0);
+      EXPECT_EQ(mpre_coef(&w.ctx, 2, 4), -4.0);
+    } else {
+      EXPECT_EQ(status, 2);
+      EXPECT_EQ(w.ctx.ub[2], 1.0);
+      EXPECT_EQ(mpre_coef(&w.ctx, 2, 4), -2.0);
+    }
+  }
+}
