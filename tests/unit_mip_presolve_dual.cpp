@@ -355,3 +355,28 @@ TEST(MipPresolveDual, KnapsackEqualitiesOverSwitchedColumns) {
     }
   }
 }
+
+// Lattice step pushed down: x in [0, 3] with x - 3z1 >= 0, x - 3z2 >= 0 stops at 0 or
+// 3, so in x - w1 - 5w2 <= 0 (the one row that stops x rising) w1 alone can never
+// give x the room of 3 and leaves the row.  Without cost on x the row then becomes
+// x - 3w2 = 0.  A row violated at x = 0 with every other column at its hardest bound
+// keeps its columns (w1 is then what lets x sit at 0).
+TEST(MipPresolveDual, LatticeStepRemovesColumnsOfTheOtherRow) {
+  struct Case {
+    double cx, rhs;
+    const char *types;
+    bool removed;
+  };
+  for (const Case &t : {Case{1, 0, "IIIII", true}, Case{0, 0, "IIIII", true}, Case{1, -1, "IIIII", false}}) {
+    SCOPED_TRACE(std::string(t.types) + " " + std::to_string(t.cx) + " " + std::to_string(t.rhs));
+    Work w(make({t.cx, 0, 0, 1, 2}, {{1, -3, 0, 0, 0}, {1, 0, -3, 0, 0}, {1, 0, 0, -1, -5}}, {0, 0, t.rhs}, "GGL",
+                {0, 0, 0, 0, 0}, {3, 1, 1, 1, 1}),
+           t.types);
+    mpre_dual_reductions(&w.ctx, &w.counts, 0);
+    EXPECT_EQ(mpre_coef(&w.ctx, 2, 3), t.removed ? 0.0 : -1.0);
+    if (!t.removed) continue;
+    EXPECT_EQ(mpre_coef(&w.ctx, 2, 4), t.cx == 0 ? -3.0 : -5.0);
+    EXPECT_EQ(w.ctx.lp->rowSense[2], t.cx == 0 ? MPRE_SENSE_E : MPRE_SENSE_L);
+    EXPECT_EQ(w.ctx.rhs[2], 0.0);
+  }
+}
