@@ -180,3 +180,13 @@ TEST(MipPresolveRoundTrip, StructuredFamilies) {
   }
   std::fprintf(stderr, "checked %d\n", g_checked);
 }
+
+TEST(MipPresolveRoundTrip, VariableBoundFamilies) {
+  for (uint64_t seed = 1, last = seeds(150); seed <= last; ++seed) {
+    SCOPED_TRACE(seed);
+    for (bool integers : {true, false})
+      for (int level : kLevels) check_roundtrip(mipfam::vb_group_model(seed, integers), seed, level);
+    if (HasFatalFailure()) return;
+  }
+  std::fprintf(stderr, "checked %d\n", g_checked);
+}

@@ -140,3 +140,64 @@ TEST(MipPresolveSp3, FamiliesOverSetRows) {
   Work one(make({0, 0}, {{1, 2}}, {9}, "L", {0, 0}, {20, 1}), "CI");
   EXPECT_EQ(mpre_sp3_collect_pair_rows(&one.ctx, 0, 0, recs), 0);
 }
+
+// A column that its own bound row x1 <= y forces to 0 leaves the tight switching row
+// x1 + x2 <= 3y, which becomes x2 <= 2y; with level bit 0x100 the step is skipped and
+// the bound row, which the switching row implies, goes instead.  A column of two
+// switching rows leaves the second one (x1 + x3 <= 2y becomes x3 <= y).
+TEST(MipPresolveSp3, ColumnsLeaveSwitchingRowsThatOthersForce) {
+  for (int level : {int(MIP_PRE_SIMPLE), MIP_PRE_SIMPLE | MIP_PRE_SP3}) {
+    SCOPED_TRACE(level);
+    Work w(make({0, 0, 0, 0}, {{1, 1, -3, 0}, {1, 0, -1, 0}, {0, 0, 1, 1}}, {0, 0, 1}, "LLL", {0, 0, 0, 0},
+                {1, 2, 1, 1}),
+           "CCII");
+    EXPECT_EQ(mpre_pass_sp3(&w.ctx, &w.counts, level, 0), 1);
+    if (level & MIP_PRE_SP3) {
+      EXPECT_TRUE(mpre_row_removed(&w.ctx, 1));
+      EXPECT_EQ(mpre_coef(&w.ctx, 0, 2), -3.0);
+    } else {
+      EXPECT_FALSE(mpre_row_removed(&w.ctx, 1));
+      EXPECT_EQ(mpre_coef(&w.ctx, 0, 0), 0.0);
+      EXPECT_EQ(mpre_coef(&w.ctx, 0, 2), -2.0);
+    }
+  }
+  Work w(make({0, 0, 0, 0, 0}, {{1, 1, 0, -2, 0}, {1, 0, 1, -2, 0}, {0, 0, 0, 1, 1}}, {0, 0, 1}, "LLL",
+              {0, 0, 0, 0, 0}, {1, 1, 1, 1, 1}),
+         "CCCII");
+  EXPECT_EQ(mpre_sp3_merge_partner(&w.ctx, &w.counts, 3, 1, 1), 1);
+  EXPECT_EQ(mpre_coef(&w.ctx, 1, 0), 0.0);
+  EXPECT_EQ(mpre_coef(&w.ctx, 1, 3), -1.0);
+  EXPECT_EQ(mpre_coef(&w.ctx, 0, 0), 1.0);
+}
+
+// A binary whose only variable-bound row reads x + 5y <= 5 becomes its complement (the
+// row x - 5y' <= 0); a binary in its bound row x - 4y <= 0 and the set row
+// y + c1 + c2 = 1 only leaves through the set row: x + 4c1 + 4c2 <= 4, c1 + c2 >= 0,
+// and postsolve gives y back.
+TEST(MipPresolveSp3, ComplementAndSetRowSubstitution) {
+  {
+    Work w(make({0, 0, 0}, {{1, 5, 0}, {0, 1, 1}, {1, 0, 1}}, {5, 1, 4}, "LLL", {0, 0, 0}, {5, 1, 1}), "CII");
+    EXPECT_EQ(mpre_pass_sp3(&w.ctx, &w.counts, MIP_PRE_SIMPLE, 0), 1);
+    EXPECT_EQ(mpre_coef(&w.ctx, 0, 1), -5.0);
+    EXPECT_EQ(w.ctx.rhs[0], 0.0);
+    EXPECT_EQ(w.ctx.lb[1], 0.0);
+    EXPECT_EQ(w.ctx.ub[1], 1.0);
+    EXPECT_EQ(w.ints().back(), MIP_UNDO_SCALE_SHIFT);
+  }
+  Work w(make({1, 0, 0, 0}, {{1, -4, 0, 0}, {0, 1, 1, 1}, {0, 0, 1, -1}}, {0, 1, 0}, "LEL", {0, 0, 0, 0},
+              {4, 1, 1, 1}),
+         "CIII");
+  EXPECT_EQ(mpre_sp3_subst_by_set_row(&w.ctx, &w.counts, 1, 0, 0, 1), 1);
+  EXPECT_LT(w.ctx.colCount[1], 0);
+  EXPECT_EQ(mpre_coef(&w.ctx, 0, 0), 1.0);
+  EXPECT_EQ(mpre_coef(&w.ctx, 0, 2), 4.0);
+  EXPECT_EQ(mpre_coef(&w.ctx, 0, 3), 4.0);
+  EXPECT_EQ(w.ctx.rhs[0], 4.0);
+  EXPECT_EQ(w.ctx.lp->rowSense[1], MPRE_SENSE_G);
+  EXPECT_EQ(w.ctx.rhs[1], 0.0);
+  std::vector<double> x = {3, 0, 0, 0}, out(4, -1.0);
+  int err = 0;
+  mpre_postsolve_mip(&w.rec, nullptr, out.data(), x.data(), &err);
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(out[1], 1.0);
+}

@@ -151,7 +151,7 @@ int visit(Sp3 *S, int j, int genInt) {
   if (isInt && !bin && !genInt) return 0;
   std::vector<MpreSp3Partner> parts;
   std::vector<MpreSp3Lower> lowers;
-  int up = 0, down = 0, switching = 0;
+  int up = 0, down = 0, switching = 0, pairs = 0, pairRow = -1;
   for (const MpreEntry &ce : std::vector<MpreEntry>(ctx->lp->colMatrix[j])) {
     const int r = ce.index;
     if (ce.value == 0.0 || mpre_row_removed(ctx, r) || (ctx->lp->rowFlags[r] & BB_ROW_NONLINEAR)) continue;
@@ -171,6 +171,11 @@ int visit(Sp3 *S, int j, int genInt) {
     }
     (p.tx > 0 ? up : down) += 1;
     const int k = p.o;
+    // A variable-bound row: one binary and one other column.
+    if (!mpre_sp3_binary(ctx, k)) {
+      ++pairs;
+      pairRow = r;
+    }
     if (bin) {
       // x_k <= u y exactly: zero right-hand side, x_k on [0, u].
       if (std::fabs(p.sb) <= S->z && p.tx < 0 && p.to > 0 && ctx->lb[k] == 0.0 && ctx->ub[k] < 1e28 &&
@@ -183,7 +188,33 @@ int visit(Sp3 *S, int j, int genInt) {
     }
   }
   if (bin) {
+    // Its only two-column row bounds the partner by 1 - y: y becomes its complement,
+    // and the row a bound by y itself.
+    if (pairs == 1 && mpre_col_reducible(ctx, j)) {
+      const double b = ctx->rhs[pairRow], a = mpre_coef(ctx, pairRow, j);
+      if (std::fabs(b) > S->f && std::fabs(b - a) < S->z) {
+        if (pre_scale_shift_col(ctx, j, 1.0, -1.0) != 0) return MPRE_NO_MEMORY;
+        for (const MpreEntry &ce : ctx->lp->colMatrix[j]) mpre_refresh_row(ctx, ce.index);
+        S->changed = 1;
+        return 0;
+      }
+    }
+    // Columns that one switching row of y forces to 0 leave the others.
+    if (switching >= 2 && mpre_sp3_merge_partner(ctx, S->counts, j, !(S->level & MIP_PRE_SP3), 1)) S->changed = 1;
     if (switching >= 2 && mpre_sp3_dominated_rows(ctx, S->counts, j)) S->changed = 1;
+    // y in its bound row and a three-entry set row only: y leaves through the set row.
+    if (pairs == 1 && parts.size() == 1 && ctx->colCount[j] == 2 && !mpre_row_removed(ctx, parts[0].row) &&
+        mpre_col_reducible(ctx, j)) {
+      for (const MpreEntry &ce : std::vector<MpreEntry>(ctx->lp->colMatrix[j])) {
+        if (ce.index == parts[0].row || mpre_row_removed(ctx, ce.index)) continue;
+        const int v = mpre_sp3_subst_by_set_row(ctx, S->counts, j, parts[0].row, parts[0].k, ce.index);
+        if (v == 3) return MPRE_NO_MEMORY;
+        if (v == 1) {
+          S->changed = 1;
+          return 0;
+        }
+      }
+    }
     for (const MpreSp3Partner &p : parts)
       if (!mpre_row_removed(ctx, p.row)) partner_bounds(S, j, p);
     std::vector<MpreSp3Partner> live;

@@ -1,11 +1,14 @@
 // Row routines of the 'sp3' group: switching rows of one binary y, sum t_k x_k <= T y
 // over nonnegative columns.  With y = 0 such a row forces its columns to 0; with y = 1
 // it holds at the columns' bounds when T covers them.  A row of that kind whose
-// columns the other switching rows of y already force to 0 adds nothing and goes.
+// columns the other switching rows of y already force to 0 adds nothing and goes; a
+// column that another row of y forces to 0 leaves such a row, whose T drops by the
+// column's share.
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "presolve/mip/dual.h"
 #include "presolve/mip/sp3.h"
 
 namespace {
@@ -14,6 +17,7 @@ struct Switching {
   int row;
   std::vector<int> cols;
   bool slackAtOne;  // with y = 1 the row holds at its columns' bounds
+  double T = 0.0, most = 0.0;
 };
 
 // Row r as a switching row of y: zero right-hand side, y's term negative in the form
@@ -38,7 +42,18 @@ bool switching_row(const MipPresolveCtx *ctx, int r, int y, double z, Switching 
   }
   if (!(ty < 0) || sw->cols.empty()) return false;
   sw->slackAtOne = -ty >= most - z * (1.0 + most);
+  sw->T = -ty;
+  sw->most = most;
   return true;
+}
+
+std::vector<Switching> switching_rows(const MipPresolveCtx *ctx, int y, double z) {
+  std::vector<Switching> rows;
+  for (const MpreEntry &ce : ctx->lp->colMatrix[y]) {
+    Switching sw;
+    if (ce.value != 0.0 && switching_row(ctx, ce.index, y, z, &sw)) rows.push_back(sw);
+  }
+  return rows;
 }
 
 }  // namespace
@@ -72,4 +87,77 @@ int mpre_sp3_dominated_rows(MipPresolveCtx *ctx, MipPresolveCounts *counts, int 
     changed = 1;
   }
   return changed;
+}
+
+int mpre_sp3_merge_partner(MipPresolveCtx *ctx, MipPresolveCounts *counts, int y, int partners, int pivots) {
+  const double z = mpre_zero_tol(ctx);
+  int changed = 0;
+  std::vector<Switching> rows = switching_rows(ctx, y, z);
+  if (rows.size() < 2) return 0;
+  std::vector<int> cols;
+  for (const Switching &sw : rows) cols.insert(cols.end(), sw.cols.begin(), sw.cols.end());
+  std::sort(cols.begin(), cols.end());
+  cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
+  for (int k : cols) {
+    if (ctx->colCount[k] < 0 || !(ctx->ub[k] < 1e28) || ctx->lb[k] != 0.0) continue;
+    rows = switching_rows(ctx, y, z);
+    std::vector<size_t> with;
+    for (size_t t = 0; t < rows.size(); ++t)
+      if (std::find(rows[t].cols.begin(), rows[t].cols.end(), k) != rows[t].cols.end()) with.push_back(t);
+    if (with.size() < 2) continue;
+    // The row that keeps forcing x_k to 0: its own bound row x_k <= u_k y, else a row
+    // whose T does not cover its columns (it cannot lose a column), else the first.
+    int keeper = -1;
+    for (size_t t : with)
+      if (rows[t].cols.size() == 1 && keeper < 0) keeper = static_cast<int>(t);
+    if (keeper >= 0 ? !partners : !pivots) continue;
+    if (keeper < 0) {
+      for (size_t t : with)
+        if (!rows[t].slackAtOne && keeper < 0) keeper = static_cast<int>(t);
+      if (keeper < 0) keeper = static_cast<int>(with.front());
+    }
+    for (size_t t : with) {
+      if (static_cast<int>(t) == keeper || !rows[t].slackAtOne) continue;
+      const int r = rows[t].row;
+      const double ak = mpre_coef(ctx, r, k), ay = mpre_coef(ctx, r, y);
+      // sum t x <= T y loses t_k x_k; T drops by t_k u_k and still covers the rest.
+      mpre_keep_row_bounds(ctx, r);
+      mpre_set_coef(ctx, counts, r, k, 0.0);
+      if (rows[t].cols.size() == 1) {
+        pre_remove_row(ctx, r, counts);
+      } else {
+        double na = ay + ak * ctx->ub[k];
+        if (std::fabs(na) <= z) na = 0.0;
+        mpre_set_coef(ctx, counts, r, y, na);
+        mpre_refresh_row(ctx, r);
+      }
+      changed = 1;
+    }
+  }
+  return changed;
+}
+
+int mpre_sp3_subst_by_set_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int y, int vr, int k, int i2) {
+  const double z = mpre_zero_tol(ctx);
+  if (ctx->colCount[y] != 2 || std::fabs(ctx->cost[y]) >= z || ctx->lp->rowSense[i2] != MPRE_SENSE_E) return 0;
+  const auto &set = ctx->lp->rowMatrix[i2];
+  if (set.size() != 3 || mpre_coef(ctx, i2, k) != 0.0) return 0;
+  for (const MpreEntry &e : set)
+    if (std::fabs(std::fabs(e.value) - 1.0) > z || !mpre_sp3_binary(ctx, e.index)) return 0;
+  const double ay = mpre_coef(ctx, i2, y), b2 = ctx->rhs[i2], avy = mpre_coef(ctx, vr, y);
+  if (ay == 0.0 || avy == 0.0) return 0;
+  // Row vr: ... + avy y <= b with y = (b2 - sum a_c c) / ay.
+  const std::vector<MpreEntry> others = set;
+  mpre_set_coef(ctx, counts, vr, y, 0.0);
+  for (const MpreEntry &e : others)
+    if (e.index != y) mpre_set_coef(ctx, counts, vr, e.index, mpre_coef(ctx, vr, e.index) - avy * e.value / ay);
+  ctx->rhs[vr] -= avy * b2 / ay;
+  ctx->lp->rowClass[vr] = 9;
+  mpre_refresh_row(ctx, vr);
+  if (!pre_push_row_record(ctx, counts, i2, y, 1)) return MPRE_NO_MEMORY;
+  // y <= 1 stays: sum a_c c >= b2 - ay for ay > 0, <= for ay < 0.  y >= 0 follows
+  // from x_k <= u y with x_k >= 0.
+  ctx->rhs[i2] = b2 - ay;
+  mpre_set_sense(ctx, i2, ay > 0 ? MPRE_SENSE_G : MPRE_SENSE_L);
+  return 1;
 }
