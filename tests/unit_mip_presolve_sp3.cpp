@@ -201,3 +201,34 @@ TEST(MipPresolveSp3, ComplementAndSetRowSubstitution) {
   EXPECT_EQ(err, 0);
   EXPECT_EQ(out[1], 1.0);
 }
+
+// y1 + y2 + y3 <= 3w with y1 + y2 <= 1: the three are never all 1, and the row
+// becomes y1 + y2 + y3 <= 2w; without the second row nothing changes.
+TEST(MipPresolveSp3, UnitBinariesOfALargerOne) {
+  for (double b : {1.0, 2.0}) {
+    SCOPED_TRACE(b);
+    Work w(make({0, 0, 0, 0}, {{1, 1, 1, -3}, {1, 1, 0, 0}}, {0, b}, "LL", {0, 0, 0, 0}, {1, 1, 1, 1}), "IIII");
+    EXPECT_EQ(mpre_sp3_reduce_single(&w.ctx, &w.counts, 0), b == 1.0 ? 1 : 0);
+    EXPECT_EQ(mpre_coef(&w.ctx, 0, 3), b == 1.0 ? -2.0 : -3.0);
+  }
+}
+
+// x (integer in [0, 3]) with x <= 3 c1, x <= c2 and -x + c2 + c1 <= 1: x is 0 or c2.
+// When c2 costs (min, cost 1) and has no other row, it comes down to x and x <= c2
+// becomes x = c2; when c2 pays (cost -1) x leaves the integer columns.
+TEST(MipPresolveSp3, ImpliedIntegerOfAPartnerPair) {
+  for (double c2 : {1.0, -1.0}) {
+    SCOPED_TRACE(c2);
+    Work w(make({1, 0, c2}, {{1, -3, 0}, {1, 0, -1}, {-1, 1, 1}}, {0, 0, 1}, "LLL", {0, 0, 0}, {3, 1, 3}), "III");
+    const int nint = w.counts.nint;
+    EXPECT_EQ(mpre_pass_sp3(&w.ctx, &w.counts, MIP_PRE_SIMPLE, 1), 1);
+    if (c2 > 0) {
+      EXPECT_EQ(w.ctx.lp->rowSense[1], MPRE_SENSE_E);
+      EXPECT_TRUE(mpre_is_int(&w.ctx, 0));
+    } else {
+      EXPECT_FALSE(mpre_is_int(&w.ctx, 0));
+      EXPECT_EQ(w.counts.nint, nint - 1);
+      EXPECT_TRUE(mpre_is_int(&w.ctx, 2));
+    }
+  }
+}

@@ -38,6 +38,10 @@ int mpre_sp3_dominated_rows(MipPresolveCtx *ctx, MipPresolveCounts *counts, int 
 // The forcing row is x_k's own bound row x_k <= u_k y (partners set) or another
 // switching row (pivots set).  1 changed.
 int mpre_sp3_merge_partner(MipPresolveCtx *ctx, MipPresolveCounts *counts, int y, int partners, int pivots);
+// Rows sum_U y_u <= |U| w of unit binaries bounded by a larger binary w, in which j
+// sits: when another row of j leaves no point with every column of U at 1 (w then 1
+// too), |U| w becomes (|U| - 1) w.  1 changed.
+int mpre_sp3_reduce_single(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j);
 // Binary y in exactly two rows, its bound row vr (x_k <= u y) and a three-entry
 // equality set row i2: y = (b - rest) / a_y leaves through i2 (record 5), vr bounds x_k
 // by the rest of i2 and i2 keeps y <= 1.  1 done, 0 not applicable, 3 memory.

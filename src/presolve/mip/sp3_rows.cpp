@@ -161,3 +161,94 @@ int mpre_sp3_subst_by_set_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, in
   mpre_set_sense(ctx, i2, ay > 0 ? MPRE_SENSE_G : MPRE_SENSE_L);
   return 1;
 }
+
+namespace {
+
+// Row r as sum_U y_u - M w <= 0 over binaries with unit terms (oriented): U and w.
+bool unit_switching(const MipPresolveCtx *ctx, int r, std::vector<int> *U, int *w, double *M) {
+  if (mpre_row_removed(ctx, r) || (ctx->lp->rowFlags[r] & BB_ROW_NONLINEAR)) return false;
+  const int s = ctx->lp->rowSense[r];
+  if ((s != MPRE_SENSE_L && s != MPRE_SENSE_G) || ctx->rhs[r] != 0.0) return false;
+  U->clear();
+  *w = -1;
+  for (const MpreEntry &e : ctx->lp->rowMatrix[r]) {
+    if (e.value == 0.0 || ctx->colCount[e.index] < 0) continue;
+    if (!mpre_sp3_binary(ctx, e.index)) return false;
+    const double t = s * e.value;
+    if (t == 1.0) {
+      U->push_back(e.index);
+    } else if (t < 0 && *w < 0) {
+      *w = e.index;
+      *M = -t;
+    } else {
+      return false;
+    }
+  }
+  return *w >= 0 && U->size() >= 2 && *M == static_cast<double>(U->size());
+}
+
+// Row r cannot hold with the columns of C at 1, w at 1 and every other column at the
+// value easiest for it.
+bool refutes_all_ones(const MipPresolveCtx *ctx, int r, const std::vector<char> &inC, int w) {
+  const int s = ctx->lp->rowSense[r];
+  if (s == MPRE_SENSE_N || (ctx->lp->rowFlags[r] & BB_ROW_NONLINEAR)) return false;
+  double fixedPart = 0.0, lo = 0.0, hi = 0.0;
+  for (const MpreEntry &e : ctx->lp->rowMatrix[r]) {
+    const int k = e.index;
+    if (e.value == 0.0 || ctx->colCount[k] < 0) continue;
+    if (inC[k] || k == w) {
+      fixedPart += e.value;
+      continue;
+    }
+    const double l = ctx->lb[k], u = ctx->ub[k];
+    if (!(l > -1e28) || !(u < 1e28)) {
+      if (e.value > 0 ? !(l > -1e28) : !(u < 1e28)) lo = -1e30;
+      if (e.value > 0 ? !(u < 1e28) : !(l > -1e28)) hi = 1e30;
+      continue;
+    }
+    if (lo > -1e30) lo += std::min(e.value * l, e.value * u);
+    if (hi < 1e30) hi += std::max(e.value * l, e.value * u);
+  }
+  const double b = ctx->rhs[r], tol = 1e-9 * (1.0 + std::fabs(b));
+  const bool tooLow = hi < 1e30 && fixedPart + hi < b - tol;   // a 'G' or 'E' row fails
+  const bool tooHigh = lo > -1e30 && fixedPart + lo > b + tol;  // an 'L' or 'E' row fails
+  return (s != MPRE_SENSE_G && tooHigh) || (s != MPRE_SENSE_L && tooLow);
+}
+
+}  // namespace
+
+int mpre_sp3_reduce_single(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j) {
+  int changed = 0;
+  std::vector<char> inC(static_cast<size_t>(ctx->n), 0);
+  for (const MpreEntry &ce : std::vector<MpreEntry>(ctx->lp->colMatrix[j])) {
+    const int r1 = ce.index;
+    std::vector<int> U;
+    int w = -1;
+    double M = 0.0;
+    if (ce.value == 0.0 || !unit_switching(ctx, r1, &U, &w, &M)) continue;
+    for (int k : U) inC[k] = 1;
+    bool refuted = false;
+    for (const MpreEntry &c2 : ctx->lp->colMatrix[j]) {
+      const int r2 = c2.index;
+      if (r2 == r1 || c2.value == 0.0 || mpre_row_removed(ctx, r2) || ctx->lp->rowMatrix[r2].size() > 50) continue;
+      // Only U's columns in r2 are set to 1; the rest of U stays out of it.
+      std::vector<char> common(static_cast<size_t>(ctx->n), 0);
+      int nCommon = 0;
+      for (const MpreEntry &e : ctx->lp->rowMatrix[r2])
+        if (e.value != 0.0 && inC[e.index]) common[e.index] = 1, ++nCommon;
+      if (nCommon >= 2 && refutes_all_ones(ctx, r2, common, w)) {
+        refuted = true;
+        break;
+      }
+    }
+    for (int k : U) inC[k] = 0;
+    if (!refuted) continue;
+    // Not every column of U is 1: sum_U y <= (|U| - 1) w.
+    const int s = ctx->lp->rowSense[r1];
+    mpre_set_coef(ctx, counts, r1, w, -s * (M - 1.0));
+    ctx->lp->rowClass[r1] = 9;
+    mpre_refresh_row(ctx, r1);
+    changed = 1;
+  }
+  return changed;
+}
