@@ -232,3 +232,44 @@ TEST(MipPresolveSp3, ImpliedIntegerOfAPartnerPair) {
     }
   }
 }
+
+// Variable lower bounds over literals: x >= 3 (1 - y1), x >= 5 y2, x >= 8 y3 with
+// (1 - y1) + y2 + y3 = 1: x >= 3, the first row goes and the other two become
+// x >= 3 + 2 y2 + 5 y3.  Without a set row, binaries that only their bound row keeps
+// down merge: bounds 4 and 4 + 1e-12 make y2 = y1, bounds 4 and 4.00002 a staircase
+// y2 <= y1 under x >= 4 y1 + 0.00002 y2.
+TEST(MipPresolveSp3, LowerBoundsOverLiteralsAndEqualBounds) {
+  {
+    Work w(make({1, 0, 0, 0}, {{1, 3, 0, 0}, {1, 0, -5, 0}, {1, 0, 0, -8}, {0, -1, 1, 1}}, {3, 0, 0, 0}, "GGGE",
+                {0, 0, 0, 0}, {20, 1, 1, 1}),
+           "CIII");
+    std::vector<MpreSp3Lower> recs = {{1, 0, 3, 1}, {2, 1, 5}, {3, 2, 8}};
+    EXPECT_EQ(mpre_sp3_lower_bound_set_rows(&w.ctx, &w.counts, 0, recs), 1);
+    EXPECT_EQ(w.ctx.lb[0], 3.0);
+    EXPECT_TRUE(mpre_row_removed(&w.ctx, 0));
+    const int keep = mpre_row_removed(&w.ctx, 1) ? 2 : 1;
+    EXPECT_TRUE(mpre_row_removed(&w.ctx, 3 - keep));
+    EXPECT_EQ(w.ctx.lp->rowSense[keep], MPRE_SENSE_L);
+    EXPECT_EQ(mpre_coef(&w.ctx, keep, 0), -1.0);
+    EXPECT_EQ(mpre_coef(&w.ctx, keep, 2), 2.0);
+    EXPECT_EQ(mpre_coef(&w.ctx, keep, 3), 5.0);
+    EXPECT_EQ(w.ctx.rhs[keep], -3.0);
+  }
+  for (double u2 : {4.0 + 1e-12, 4.00002}) {
+    SCOPED_TRACE(u2);
+    Work w(make({1, -1, -1}, {{1, -4, 0}, {1, 0, -u2}}, {0, 0}, "GG", {0, 0, 0}, {20, 1, 1}), "CII");
+    std::vector<MpreSp3Lower> recs = {{1, 0, 4}, {2, 1, u2}};
+    EXPECT_EQ(mpre_sp3_lower_bound_set_rows(&w.ctx, &w.counts, 0, recs), 1);
+    EXPECT_EQ(mpre_coef(&w.ctx, 1, 0), 0.0);
+    EXPECT_EQ(mpre_coef(&w.ctx, 1, 1), -1.0);
+    EXPECT_EQ(mpre_coef(&w.ctx, 1, 2), 1.0);
+    if (u2 < 4.00001) {
+      EXPECT_EQ(w.ctx.lp->rowSense[1], MPRE_SENSE_E);
+      EXPECT_EQ(mpre_coef(&w.ctx, 0, 2), 0.0);
+    } else {
+      EXPECT_EQ(w.ctx.lp->rowSense[1], MPRE_SENSE_L);
+      EXPECT_NEAR(mpre_coef(&w.ctx, 0, 2), -0.00002, 1e-12);
+      EXPECT_EQ(mpre_coef(&w.ctx, 0, 1), -4.0);
+    }
+  }
+}

@@ -19,10 +19,12 @@ inline bool mpre_sp3_binary(const MipPresolveCtx *ctx, int k) {
   return ctx->colCount[k] >= 0 && mpre_is_int(ctx, k) && ctx->lb[k] == 0.0 && ctx->ub[k] == 1.0;
 }
 
-// A variable lower bound x >= u y of continuous x over binary y: record of its row.
+// A variable lower bound x >= u y (or x >= u (1 - y) when comp is set) of continuous x
+// over binary y: record of its row.
 struct MpreSp3Lower {
   int y, row;
   double u;
+  int comp = 0;
 };
 
 // Rows x_k <= u_k y (lower bound 0) whose binary y = j switches k: the partners.

@@ -267,8 +267,10 @@ int visit(Sp3 *S, int j, int genInt) {
           std::fabs(ctx->ub[j] + p.to / p.tx) <= S->z)
         binParts.push_back({k, r, ctx->ub[j]});
     } else if (!isInt && mpre_sp3_binary(ctx, k)) {
-      // x >= u y: zero right-hand side, -|t_x| x + t_y y <= 0.
+      // x >= u y: zero right-hand side, -|t_x| x + t_y y <= 0; x >= u (1 - y):
+      // -|t_x| x + t_y y <= t_y with t_y < 0.
       if (std::fabs(p.sb) <= S->z && p.tx < 0 && p.to > 0) lowers.push_back({k, r, p.to / -p.tx});
+      else if (p.tx < 0 && p.to < 0 && std::fabs(p.sb - p.to) <= S->z) lowers.push_back({k, r, p.to / p.tx, 1});
     }
   }
   if (bin) {
