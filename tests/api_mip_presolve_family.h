@@ -373,7 +373,7 @@ inline Family vb_group_model(uint64_t seed, bool integers) {
   };
   const int parts = g.next(2, 4);
   for (int part = 0; part < parts; ++part) {
-    switch (g.next(0, 9)) {
+    switch (g.next(0, 10)) {
       case 0: {
         // Switching rows of y sharing columns, and bound rows of some of them.
         const int y = bin();
@@ -518,6 +518,23 @@ inline Family vb_group_model(uint64_t seed, bool integers) {
         row({{x, 1.0}, {c1, -3.0}}, 'L', true, 0.0, true);
         row({{x, 1.0}, {c2, -1.0}}, 'L', true, 0.0, true);
         row({{x, -1.0}, {c2, 1.0}, {c1, 1.0}}, 'L', true, 1.0, true);
+        break;
+      }
+      case 9: {
+        // x = min(l1, l2) through x <= l1, x <= l2 and x >= l1 + l2 - 1, l a binary or
+        // its complement.
+        const int y1 = bin(), y2 = bin();
+        const bool c1 = g.next(0, 1), c2 = g.next(0, 1);
+        const double l1 = c1 ? 1 - pt[y1] : pt[y1], l2 = c2 ? 1 - pt[y2] : pt[y2];
+        const int x = col(0, 1, g.next(0, 1) ? 'C' : 'I', std::min(l1, l2));
+        if (g.next(0, 2)) f.lp.c[x] = 0.0;
+        // l = y: x - y <= 0; l = 1 - y: x + y <= 1.
+        row({{x, 1.0}, {y1, c1 ? 1.0 : -1.0}}, 'L', true, c1 ? 1.0 : 0.0, true);
+        row({{x, 1.0}, {y2, c2 ? 1.0 : -1.0}}, 'L', true, c2 ? 1.0 : 0.0, true);
+        // x - l1 - l2 >= -1.
+        row({{x, 1.0}, {y1, c1 ? 1.0 : -1.0}, {y2, c2 ? 1.0 : -1.0}}, 'G', true, -1.0 + (c1 ? 1 : 0) + (c2 ? 1 : 0),
+            true);
+        row({{y1, 1.0}, {y2, static_cast<double>(g.next(-2, 2))}}, g.next(0, 1) ? 'L' : 'G', false);
         break;
       }
       default: {

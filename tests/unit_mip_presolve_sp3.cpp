@@ -176,7 +176,7 @@ TEST(MipPresolveSp3, ColumnsLeaveSwitchingRowsThatOthersForce) {
 // and postsolve gives y back.
 TEST(MipPresolveSp3, ComplementAndSetRowSubstitution) {
   {
-    Work w(make({0, 0, 0}, {{1, 5, 0}, {0, 1, 1}, {1, 0, 1}}, {5, 1, 4}, "LLL", {0, 0, 0}, {5, 1, 1}), "CII");
+    Work w(make({0, 0, 0}, {{1, 5, 0}, {0, 1, 1}, {1, 0, -1}}, {5, 1, -4}, "LLG", {0, 0, 0}, {5, 1, 1}), "CII");
     EXPECT_EQ(mpre_pass_sp3(&w.ctx, &w.counts, MIP_PRE_SIMPLE, 0), 1);
     EXPECT_EQ(mpre_coef(&w.ctx, 0, 1), -5.0);
     EXPECT_EQ(w.ctx.rhs[0], 0.0);
@@ -270,6 +270,57 @@ TEST(MipPresolveSp3, LowerBoundsOverLiteralsAndEqualBounds) {
       EXPECT_EQ(w.ctx.lp->rowSense[1], MPRE_SENSE_L);
       EXPECT_NEAR(mpre_coef(&w.ctx, 0, 2), -0.00002, 1e-12);
       EXPECT_EQ(mpre_coef(&w.ctx, 0, 1), -4.0);
+    }
+  }
+}
+
+// Families of two-column rows on one column and the rows that link them: a pair row
+// that the linking row implies goes (x <= 9 - 2y1 under x + 4y1 + y2 <= 7), one it
+// does not imply stays; a linking row that the pair rows imply goes (x + y1 + y2 <= 6
+// under x <= 5 - 2y1, x <= 5 - 2y2); pair rows over a set-packing row become one
+// (x + y1 + 3y2 <= 8); a column without cost tied by x <= y1, x <= y2,
+// x >= y1 + y2 - 1 is their minimum and leaves the model.
+TEST(MipPresolveSp3, FamiliesAndTheirLinkingRows) {
+  auto run = [](Work &w) {
+    std::vector<MpreSp3PairRec> recs;
+    EXPECT_EQ(mpre_sp3_collect_pair_rows(&w.ctx, 0, 0, recs), 1);
+    return mpre_sp3_upper_family(&w.ctx, &w.counts, 0, recs);
+  };
+  {
+    Work w(make({-1, 0, 0}, {{1, 2, 0}, {1, 0, 3}, {1, 4, 1}}, {9, 8, 7}, "LLL", {0, 0, 0}, {20, 1, 1}), "CII");
+    EXPECT_EQ(run(w), 1);
+    EXPECT_TRUE(mpre_row_removed(&w.ctx, 0));
+    EXPECT_FALSE(mpre_row_removed(&w.ctx, 1));
+    EXPECT_FALSE(mpre_row_removed(&w.ctx, 2));
+  }
+  {
+    Work w(make({-1, 0, 0}, {{1, 2, 0}, {1, 0, 2}, {1, 1, 1}}, {5, 5, 6}, "LLL", {0, 0, 0}, {10, 1, 1}), "CII");
+    EXPECT_EQ(run(w), 1);
+    EXPECT_FALSE(mpre_row_removed(&w.ctx, 0));
+    EXPECT_FALSE(mpre_row_removed(&w.ctx, 1));
+    EXPECT_TRUE(mpre_row_removed(&w.ctx, 2));
+  }
+  {
+    Work w(make({-1, 0, 0}, {{1, 2, 0}, {1, 0, 3}, {0, 1, 1}}, {9, 8, 1}, "LLL", {0, 0, 0}, {20, 1, 1}), "CII");
+    EXPECT_EQ(run(w), 1);
+    EXPECT_EQ(mpre_row_removed(&w.ctx, 0) + mpre_row_removed(&w.ctx, 1), 1);
+    const int keep = mpre_row_removed(&w.ctx, 0) ? 1 : 0;
+    EXPECT_EQ(mpre_coef(&w.ctx, keep, 0), 1.0);
+    EXPECT_EQ(mpre_coef(&w.ctx, keep, 1), 1.0);
+    EXPECT_EQ(mpre_coef(&w.ctx, keep, 2), 3.0);
+    EXPECT_EQ(w.ctx.rhs[keep], 8.0);
+  }
+  {
+    Work w(make({0, 1, 1}, {{1, -1, 0}, {1, 0, -1}, {1, -1, -1}}, {0, 0, -1}, "LLG", {0, 0, 0}, {1, 1, 1}), "CII");
+    EXPECT_EQ(run(w), 1);
+    EXPECT_LT(w.ctx.colCount[0], 0);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(mpre_row_removed(&w.ctx, i));
+    EXPECT_EQ(w.ints().back(), MIP_UNDO_MIN_LITERALS);
+    for (int mask = 0; mask < 4; ++mask) {
+      std::vector<double> y = {0.5, double(mask & 1), double(mask >> 1)}, out(3, -1.0);
+      int err = 0;
+      mpre_postsolve_mip(&w.rec, nullptr, out.data(), y.data(), &err);
+      EXPECT_EQ(out[0], std::min(y[1], y[2])) << mask;
     }
   }
 }
