@@ -277,7 +277,8 @@ TEST(MipPresolveSp3, LowerBoundsOverLiteralsAndEqualBounds) {
 // Families of two-column rows on one column and the rows that link them: a pair row
 // that the linking row implies goes (x <= 9 - 2y1 under x + 4y1 + y2 <= 7), one it
 // does not imply stays; a linking row that the pair rows imply goes (x + y1 + y2 <= 6
-// under x <= 5 - 2y1, x <= 5 - 2y2); pair rows over a set-packing row become one
+// under x <= 5 - 2y1, x <= 5 - 2y2), an equality one only where the pair rows can
+// become equalities; pair rows over a set-packing row become one
 // (x + y1 + 3y2 <= 8); a column without cost tied by x <= y1, x <= y2,
 // x >= y1 + y2 - 1 is their minimum and leaves the model.
 TEST(MipPresolveSp3, FamiliesAndTheirLinkingRows) {
@@ -299,6 +300,16 @@ TEST(MipPresolveSp3, FamiliesAndTheirLinkingRows) {
     EXPECT_FALSE(mpre_row_removed(&w.ctx, 0));
     EXPECT_FALSE(mpre_row_removed(&w.ctx, 1));
     EXPECT_TRUE(mpre_row_removed(&w.ctx, 2));
+  }
+  {
+    // x + y1 + y2 = 5 holds exactly where x = 5 - 2y1 = 5 - 2y2: the pair rows become
+    // equalities and the linking row goes; with 6 it does not.
+    for (double b : {5.0, 6.0}) {
+      Work w(make({-1, 0, 0}, {{1, 2, 0}, {1, 0, 2}, {1, 1, 1}}, {5, 5, b}, "LLE", {0, 0, 0}, {10, 1, 1}), "CII");
+      run(w);
+      EXPECT_EQ(mpre_row_removed(&w.ctx, 2), b == 5.0) << b;
+      EXPECT_EQ(w.ctx.lp->rowSense[0], b == 5.0 ? MPRE_SENSE_E : MPRE_SENSE_L) << b;
+    }
   }
   {
     Work w(make({-1, 0, 0}, {{1, 2, 0}, {1, 0, 3}, {0, 1, 1}}, {9, 8, 1}, "LLL", {0, 0, 0}, {20, 1, 1}), "CII");

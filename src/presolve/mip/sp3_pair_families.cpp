@@ -208,9 +208,39 @@ int implied_pair_rows(Fam &F, const Link &L) {
   return changed;
 }
 
+// An equality linking row over every partner of the family that holds exactly where
+// the pair rows all hold with equality: the pair rows become equalities and it goes.
+int equal_link_row(Fam &F, const Link &L) {
+  const int K = static_cast<int>(L.ys.size());
+  if (K != static_cast<int>(F.recs.size()) || K > 12) return 0;
+  const double aX = L.aX, b = L.forms[0].second, tol = 1e-9;
+  std::vector<int> val(F.recs.size(), 0);
+  for (int mask = 0; mask < (1 << K); ++mask) {
+    double rest = b;
+    for (int q = 0; q < K; ++q) {
+      const int t = rec_of(F, L.ys[q].first);
+      val[t] = (mask >> q) & 1;
+      rest -= L.ys[q].second * val[t];
+    }
+    // The linking row's X, and whether the pair rows and bounds admit it.
+    const double xL = rest / aX;
+    const bool inA = xL <= x_max(F, val) + tol && xL >= F.Xlo - tol && xL <= F.Xhi + tol;
+    // The pair rows as equalities: one common X within the bounds.
+    double x0 = F.recs[0].beta - F.recs[0].alpha * val[0];
+    bool inB = x0 >= F.Xlo - tol && x0 <= F.Xhi + tol;
+    for (size_t t = 1; t < F.recs.size(); ++t)
+      inB &= std::fabs(F.recs[t].beta - F.recs[t].alpha * val[t] - x0) <= tol;
+    if (inA != inB || (inA && std::fabs(xL - x0) > tol)) return 0;
+  }
+  for (const MpreSp3PairRec &r : F.recs) mpre_set_sense(F.ctx, r.row, MPRE_SENSE_E);
+  pre_remove_row(F.ctx, L.row, F.counts);
+  return 1;
+}
+
 // A linking row that the pair rows and the bounds imply for every value of its
-// partners goes (not an equality).
+// partners goes (an equality only when the pair rows can become equalities).
 int implied_link_row(Fam &F, const Link &L) {
+  if (L.forms.size() == 2) return equal_link_row(F, L);
   if (L.forms.size() != 1) return 0;
   const double o = L.forms[0].first, b = L.forms[0].second, aX = o * L.aX;
   const int K = static_cast<int>(L.ys.size());
