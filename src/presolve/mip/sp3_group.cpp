@@ -202,8 +202,7 @@ int implied_integer(Sp3 *S, int j, const std::vector<MpreSp3Partner> &binParts) 
       if (std::fabs(b - a1) >= S->f) continue;
       // x_j is integral in every point.  May c2 follow x_j down?
       bool follow = ctx->lp->objSign * ctx->cost[c2] >= 0.0 && ctx->lb[c2] <= ctx->lb[j] &&
-                    ctx->lp->rowSense[r] != MPRE_SENSE_E && !(si != MPRE_SENSE_E && o * b <= -S->f) &&
-                    !(si == MPRE_SENSE_E && std::fabs(b) >= S->f);
+                    ctx->lp->rowSense[r] != MPRE_SENSE_E && si != MPRE_SENSE_E && !(o * b <= -S->f);
       for (const MpreEntry &e : ctx->lp->colMatrix[c2]) {
         const int q = e.index;
         if (q == i || q == r || e.value == 0.0 || mpre_row_removed(ctx, q)) continue;
