@@ -101,6 +101,7 @@ std::vector<std::vector<double>> reduced_points(const Reduced &R, uint64_t seed)
 }
 
 // Presolve at the given level, then every reduced point through postsolve.
+// Reduced points checked so far (each family expects some).
 int g_checked = 0;
 
 void check_roundtrip(const Family &f, uint64_t seed, int level) {
@@ -112,7 +113,6 @@ void check_roundtrip(const Family &f, uint64_t seed, int level) {
   ASSERT_EQ(mpre_presolve_mip(md.m, &reduced, &rec, level, 0, 0, -1.0, &status, 0, 0.0, nullptr, nullptr, 1, 0,
                               nullptr, 1),
             0);
-  if (std::getenv("KAVOR_ROUNDTRIP_TRACE")) std::fprintf(stderr, "seed %d level %d status %d\n", (int)seed, level, status);
   if (status == 1 && reduced) {
     Reduced R;
     ASSERT_TRUE(read_reduced(reduced, &R));
@@ -154,39 +154,43 @@ uint64_t seeds(uint64_t dflt) {
 const int kLevels[] = {1022, 1022 & ~0x100, 0x122};
 
 TEST(MipPresolveRoundTrip, RandomIntegerFamily) {
+  g_checked = 0;
   for (uint64_t seed = 1, last = seeds(150); seed <= last; ++seed) {
     SCOPED_TRACE(seed);
     for (int level : kLevels) check_roundtrip(mipfam::random_model(seed), seed, level);
     if (HasFatalFailure()) return;
   }
-  std::fprintf(stderr, "checked %d\n", g_checked);
+  EXPECT_GT(g_checked, static_cast<int>(seeds(150) / 2));
 }
 
 TEST(MipPresolveRoundTrip, DualFamily) {
+  g_checked = 0;
   for (uint64_t seed = 1, last = seeds(150); seed <= last; ++seed) {
     SCOPED_TRACE(seed);
     for (int level : kLevels) check_roundtrip(mipfam::dual_model(seed), seed, level);
     if (HasFatalFailure()) return;
   }
-  std::fprintf(stderr, "checked %d\n", g_checked);
+  EXPECT_GT(g_checked, static_cast<int>(seeds(150) / 2));
 }
 
 TEST(MipPresolveRoundTrip, StructuredFamilies) {
+  g_checked = 0;
   for (uint64_t seed = 1, last = seeds(150); seed <= last; ++seed) {
     SCOPED_TRACE(seed);
     for (bool cont : {false, true})
       for (int level : kLevels) check_roundtrip(mipfam::structured_model(seed, cont), seed, level);
     if (HasFatalFailure()) return;
   }
-  std::fprintf(stderr, "checked %d\n", g_checked);
+  EXPECT_GT(g_checked, static_cast<int>(seeds(150) / 2));
 }
 
 TEST(MipPresolveRoundTrip, VariableBoundFamilies) {
+  g_checked = 0;
   for (uint64_t seed = 1, last = seeds(150); seed <= last; ++seed) {
     SCOPED_TRACE(seed);
     for (bool integers : {true, false})
       for (int level : kLevels) check_roundtrip(mipfam::vb_group_model(seed, integers), seed, level);
     if (HasFatalFailure()) return;
   }
-  std::fprintf(stderr, "checked %d\n", g_checked);
+  EXPECT_GT(g_checked, static_cast<int>(seeds(150) / 2));
 }
