@@ -1,7 +1,9 @@
 // MIP presolve seen from its reduced model: every point of the reduced model (all of
 // them, enumerated, for small integer models; the optima of several objectives for
 // mixed ones) must map back through postsolve to a point feasible in the model as
-// loaded whose objective is at least as good as the reduced point's.  Reductions that
+// loaded whose objective is at least as good as the reduced point's, and the reduced
+// model must keep the enumerated optimum.  This checks presolve apart from the tree
+// search.  Reductions that
 // rest on the objective may drop points, but never keep one that maps back outside the
 // model.  The models are those of the presolve families and a few built around the
 // reductions of the variable-bound group.
@@ -64,7 +66,8 @@ double objective(const kxtest::DenseLp &lp, const std::vector<double> &x) {
 
 // Points of the reduced model: every integer point of a small all-integer box, else
 // the optima of the objective and of a few seeded directions.
-std::vector<std::vector<double>> reduced_points(const Reduced &R, uint64_t seed) {
+std::vector<std::vector<double>> reduced_points(const Reduced &R, uint64_t seed, bool *complete) {
+  *complete = false;
   std::vector<std::vector<double>> pts;
   const int n = R.lp.cols();
   bool allInt = true;
@@ -82,6 +85,7 @@ std::vector<std::vector<double>> reduced_points(const Reduced &R, uint64_t seed)
       if (j == n) break;
       x[j] += 1.0;
     }
+    *complete = true;
     return pts;
   }
   Lcg g(seed * 31 + 5);
@@ -100,11 +104,20 @@ std::vector<std::vector<double>> reduced_points(const Reduced &R, uint64_t seed)
   return pts;
 }
 
-// Presolve at the given level, then every reduced point through postsolve.
 // Reduced points checked so far (each family expects some).
 int g_checked = 0;
 
+// Presolve at the given level, then every reduced point through postsolve.  For an
+// all-integer model of a small box the optimum is enumerated too: presolve must keep
+// it (in the reduced model, in the point it solved the model with, or by reporting
+// infeasible only a model without points).
 void check_roundtrip(const Family &f, uint64_t seed, int level) {
+  double size = 1.0;
+  bool allInt = true;
+  for (int j = 0; j < f.lp.cols(); ++j) size *= f.lp.u[j] - f.lp.l[j] + 1.0, allInt &= f.types[j] == 'I';
+  double best = 0.0;
+  const bool known = allInt && size <= 20000.0;
+  const bool found = known && mipfam::enumerate(f, &best);
   mpretest::Model md;
   ASSERT_EQ(mipapi::load_mip(md.m, f.lp, f.types), 0);
   PresolveRecord rec{};
@@ -117,7 +130,12 @@ void check_roundtrip(const Family &f, uint64_t seed, int level) {
     Reduced R;
     ASSERT_TRUE(read_reduced(reduced, &R));
     const double sg = f.lp.sense == KX_MIN ? 1.0 : -1.0;
-    for (const std::vector<double> &y : reduced_points(R, seed)) {
+    bool complete = false, any = false;
+    double rbest = 0.0;
+    for (const std::vector<double> &y : reduced_points(R, seed, &complete)) {
+      const double v = objective(R.lp, y);
+      if (!any || sg * v < sg * rbest) rbest = v;
+      any = true;
       std::vector<double> x(static_cast<size_t>(f.lp.cols()), 0.0);
       int err = 0;
       mpre_postsolve_mip(&rec, md.m, x.data(), y.data(), &err);
@@ -127,6 +145,15 @@ void check_roundtrip(const Family &f, uint64_t seed, int level) {
       const double vr = objective(R.lp, y), vx = objective(f.lp, x);
       EXPECT_LE(sg * vx, sg * vr + 1e-6 * (1.0 + std::fabs(vr))) << "seed " << seed;
     }
+    if (known && complete) {
+      EXPECT_EQ(any, found) << "seed " << seed;
+      if (any && found) {
+        EXPECT_NEAR(rbest, best, 1e-6 * (1.0 + std::fabs(best))) << "seed " << seed;
+      }
+    }
+  }
+  if (known && status == -1) {
+    EXPECT_FALSE(found) << "seed " << seed;
   }
   if (status == 3) {
     // Solved in presolve: the point of the record.
@@ -137,6 +164,12 @@ void check_roundtrip(const Family &f, uint64_t seed, int level) {
     ++g_checked;
     EXPECT_TRUE(mipfam::feasible(f.lp, f.types, x)) << "seed " << seed;
     EXPECT_NEAR(objective(f.lp, x), rec.presolvedObj, 1e-6 * (1.0 + std::fabs(rec.presolvedObj))) << "seed " << seed;
+    if (known) {
+      EXPECT_TRUE(found) << "seed " << seed;
+      if (found) {
+        EXPECT_NEAR(rec.presolvedObj, best, 1e-6 * (1.0 + std::fabs(best))) << "seed " << seed;
+      }
+    }
   }
   if (reduced) KXdeleteModel(&reduced);
   pre_record_free(&rec);
