@@ -335,3 +335,44 @@ TEST(MipPresolveSp3, FamiliesAndTheirLinkingRows) {
     }
   }
 }
+
+// A binary y with its partner x <= 4y and the row c - x + y >= 0, whose maximum
+// activity is open through c alone: c <= 20 from c + x <= 20 becomes c's bound; with
+// that row looser than 1e6 (c + x <= 2e6) c stays open.
+TEST(MipPresolveSp3, OpenColumnOfABinarysRowGetsItsImpliedBound) {
+  for (double b : {20.0, 2e6}) {
+    SCOPED_TRACE(b);
+    Work w(make({0, 0, 0}, {{1, -4, 0}, {-1, 1, 1}, {1, 0, 1}}, {0, 0, b}, "LGL", {0, 0, 0}, {4, 1, 1e30}),
+           "CIC");
+    const int r = mpre_pass_sp3(&w.ctx, &w.counts, MIP_PRE_SIMPLE, 0);
+    if (b == 20.0) {
+      EXPECT_EQ(r, 1);
+      EXPECT_NEAR(w.ctx.ub[2], 20.0, 1e-6);
+      EXPECT_GE(w.ctx.ub[2], 20.0);
+    } else {
+      EXPECT_GE(w.ctx.ub[2], 1e30);
+    }
+  }
+}
+
+// Covers of a switching row of y: x1 + x2 <= 2y and x3 <= 3y bound the columns of
+// x1 + x2 + x3 + x4 <= 10y (x4 in [0, 1] uncovered), whose 10 comes down to
+// 2 + 3 + 1 = 6; without x4 that row adds nothing and goes.  A covering row with a
+// smaller coefficient (x1 + 0.5x2 <= 2y) covers only x1, and x2 at its bound 5 leaves
+// S = 2 + 3 + 5 + 1 > 10: nothing changes.
+TEST(MipPresolveSp3, SwitchingRowsCoveredByOthers) {
+  for (int form = 0; form < 3; ++form) {
+    SCOPED_TRACE(form);
+    const double x4 = form == 1 ? 0.0 : 1.0, a2 = form == 2 ? 0.5 : 1.0;
+    Work w(make({0, 0, 0, 0, 0}, {{1, a2, 0, 0, -2}, {0, 0, 1, 0, -3}, {1, 1, 1, x4, -10}}, {0, 0, 0}, "LLL",
+                {0, 0, 0, 0, 0}, {5, 5, 5, 1, 1}),
+           "CCCCI");
+    EXPECT_EQ(mpre_sp3_dominated_rows(&w.ctx, &w.counts, 4), form == 2 ? 0 : 1);
+    EXPECT_FALSE(mpre_row_removed(&w.ctx, 0));
+    EXPECT_FALSE(mpre_row_removed(&w.ctx, 1));
+    EXPECT_EQ(mpre_row_removed(&w.ctx, 2), form == 1);
+    if (form != 1) {
+      EXPECT_EQ(mpre_coef(&w.ctx, 2, 4), form == 0 ? -6.0 : -10.0);
+    }
+  }
+}

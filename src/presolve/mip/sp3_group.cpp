@@ -109,17 +109,45 @@ int aggregate_vubs(Sp3 *S, int y, std::vector<MpreSp3Partner> parts) {
   return 1;
 }
 
+// A 'G' row whose maximum activity is open through one continuous column only: that
+// column's upper bound implied by its rows, when it is moderate, becomes its bound (the
+// row can then limit its other columns).
+void open_column_bound(Sp3 *S, int i2) {
+  MipPresolveCtx *ctx = S->ctx;
+  MpreRowAct act;
+  if (!mpre_row_act(ctx, i2, &act) || mpre_act_open_max(act) != 1) return;
+  for (const MpreEntry &e : ctx->lp->rowMatrix[i2]) {
+    const int c = e.index;
+    if (e.value == 0.0 || ctx->colCount[c] < 0 || mpre_is_int(ctx, c) || !mpre_col_reducible(ctx, c)) continue;
+    if (!((e.value < 0 && ctx->lb[c] <= -1e30) || (e.value > 0 && ctx->ub[c] >= 1e30))) continue;
+    double lo = 0.0, up = 0.0;
+    const int res = pre_col_implied_bounds(ctx->lp, ctx->ip, ctx->lb, ctx->ub, ctx->rhs.data(), c, nullptr, &lo, &up);
+    if ((res & 4) && up < 1e6) {
+      up += 1e-9 * (1.0 + std::fabs(up));
+      if (up < ctx->ub[c] && up >= ctx->lb[c]) {
+        for (const MpreEntry &ce : ctx->lp->colMatrix[c])
+          if (ce.value != 0.0) mpre_keep_row_bounds(ctx, ce.index);
+        mpre_set_ub(ctx, c, up);
+        ctx->boundsChanged = 1;
+        S->changed = 1;
+      }
+    }
+    return;
+  }
+}
+
 // R8: a binary y with a partner x_k <= u y: another row of y bounds x_k for y = 1.
 void partner_bounds(Sp3 *S, int y, const MpreSp3Partner &p) {
   MipPresolveCtx *ctx = S->ctx;
   const int k = p.k;
   if (ctx->lb[k] != 0.0) return;
-  for (const MpreEntry &ce : ctx->lp->colMatrix[y]) {
+  for (const MpreEntry &ce : std::vector<MpreEntry>(ctx->lp->colMatrix[y])) {
     const int i2 = ce.index;
     if (i2 == p.row || mpre_row_removed(ctx, i2) || (ctx->lp->rowFlags[i2] & BB_ROW_NONLINEAR)) continue;
     const int s2 = ctx->lp->rowSense[i2];
     if (s2 != MPRE_SENSE_L && s2 != MPRE_SENSE_G) continue;
     const double a2j = ce.value, a2k = mpre_coef(ctx, i2, k);
+    if (s2 == MPRE_SENSE_G && a2j >= 0 && a2k != 0.0) open_column_bound(S, i2);
     if (a2k == 0.0 || s2 * a2j <= 0 || s2 * a2k <= 0) continue;
     // In the form t_y y + t_k x_k + rest <= sb: with y = 1, x_k <= (sb - min rest - t_y) / t_k.
     MpreRowAct act;

@@ -86,6 +86,49 @@ int mpre_sp3_dominated_rows(MipPresolveCtx *ctx, MipPresolveCounts *counts, int 
     pre_remove_row(ctx, sw.row, counts);
     changed = 1;
   }
+  if (changed || rows.size() > 64) return changed;
+  // Covers: the other switching rows bound the columns of row Q.  Each column of Q that
+  // a row r holds with at least Q's coefficient is covered by r; with y = 1 the covered
+  // part of Q is at most the sum S of the covering rows' T, the rest at its bounds, and
+  // with y = 0 the covering rows force the covered columns to 0.  Q with every column
+  // covered and S within its T adds nothing and goes; otherwise its T comes down to S.
+  const double t = std::max(mpre_feas_tol(ctx), 1e-6);
+  for (const Switching &Q : rows) {
+    if (mpre_row_removed(ctx, Q.row)) continue;
+    const int sq = ctx->lp->rowSense[Q.row];
+    std::vector<char> covered(Q.cols.size(), 0);
+    double S = 0.0;
+    for (const Switching &R : rows) {
+      if (R.row == Q.row || mpre_row_removed(ctx, R.row)) continue;
+      const int sr = ctx->lp->rowSense[R.row];
+      bool any = false;
+      for (size_t c = 0; c < Q.cols.size(); ++c) {
+        if (covered[c]) continue;
+        const double tr = sr * mpre_coef(ctx, R.row, Q.cols[c]);
+        if (tr > 0.0 && tr >= sq * mpre_coef(ctx, Q.row, Q.cols[c]) - z) covered[c] = 1, any = true;
+      }
+      if (any) S += R.T;
+    }
+    bool all = true, open = false;
+    for (size_t c = 0; c < Q.cols.size(); ++c) {
+      if (covered[c]) continue;
+      all = false;
+      const int k = Q.cols[c];
+      if (!(ctx->ub[k] < 1e28)) open = true;
+      else S += sq * mpre_coef(ctx, Q.row, k) * ctx->ub[k];
+    }
+    if (open || S == 0.0 || S > Q.T + z) continue;
+    mpre_keep_row_bounds(ctx, Q.row);
+    if (all) {
+      pre_remove_row(ctx, Q.row, counts);
+      changed = 1;
+    } else if (Q.T - (Q.T + 1.0) * t > S) {
+      mpre_set_coef(ctx, counts, Q.row, y, -sq * S);
+      ctx->lp->rowClass[Q.row] = 27;
+      mpre_refresh_row(ctx, Q.row);
+      changed = 1;
+    }
+  }
   return changed;
 }
 
