@@ -133,10 +133,6 @@ int dec_enum_complete_free(BnbContext *ctx, double *x, double *objective, const 
   (void)rowValues;
   // Rows with nonlinear parts are not completed here: the free-column list never holds
   // a column of such a row (the collection refuses it).
-  // The activity counters hold continuous columns at the search's own bounds, which the
-  // root may have tightened beyond the model's: take terms out of them at those bounds.
-  const double *colLo = ctx->col_lb ? ctx->col_lb : w->padL;
-  const double *colUp = ctx->col_ub ? ctx->col_ub : w->padU;
   int done = 0;
   bool ok = true;
   // Activity of row r at the current point (for inexact rows and the direct check).
@@ -156,8 +152,8 @@ int dec_enum_complete_free(BnbContext *ctx, double *x, double *objective, const 
     const double c = w->padC ? w->padC[j] : 0.0;
     double l, u;
     if (slot < 0) {
-      l = colLo[j] > -BB_ACT_INF ? colLo[j] : -BB_INF;
-      u = colUp[j] < BB_ACT_INF ? colUp[j] : BB_INF;
+      l = w->padL[j] > -BB_ACT_INF ? w->padL[j] : -BB_INF;
+      u = w->padU[j] < BB_ACT_INF ? w->padU[j] : BB_INF;
     } else {
       const int il = ctx->ipdata.intLower[slot], iu = ctx->ipdata.intUpper[slot];
       l = il > kIntLoInf ? il : -BB_INF;
@@ -221,8 +217,8 @@ int dec_enum_complete_free(BnbContext *ctx, double *x, double *objective, const 
     if (!ok) break;
     x[j] = v;
     if (slot < 0) {
-      if (colUp[j] != v) prop_ub_changed(lp, j, colUp[j], v);
-      if (colLo[j] != v) prop_lb_changed(lp, j, colLo[j], v);
+      if (w->padU[j] != v) prop_ub_changed(lp, j, w->padU[j], v);
+      if (w->padL[j] != v) prop_lb_changed(lp, j, w->padL[j], v);
     } else {
       const int iv = static_cast<int>(v);
       if (ctx->ipdata.intUpper[slot] != iv) prop_int_ub_changed(lp, j, ctx->ipdata.intUpper[slot], iv);
@@ -237,8 +233,8 @@ int dec_enum_complete_free(BnbContext *ctx, double *x, double *objective, const 
     const int slot = ctx->ipdata.colToInt ? ctx->ipdata.colToInt[j] : -1;
     const double v = x[j];
     if (slot < 0) {
-      if (colUp[j] != v) prop_ub_changed(lp, j, v, colUp[j]);
-      if (colLo[j] != v) prop_lb_changed(lp, j, v, colLo[j]);
+      if (w->padU[j] != v) prop_ub_changed(lp, j, v, w->padU[j]);
+      if (w->padL[j] != v) prop_lb_changed(lp, j, v, w->padL[j]);
     } else {
       const int iv = static_cast<int>(v);
       if (ctx->ipdata.intUpper[slot] != iv) prop_int_ub_changed(lp, j, iv, ctx->ipdata.intUpper[slot]);
