@@ -1,9 +1,10 @@
 // The root's enumeration of small integer sets on a mixed model: at every leaf the
-// continuous column is completed from the row activities, which hold it at the search's
-// own bounds (the root may have tightened them beyond the model's).  min b5 - 2c over
-// binaries, an integer g in [0, 5] and c in [0, 8], with g + b3 - 3b4 - 4b5 = 0 and
-// -3a0 + a1 + 3g - b6 - b7 - 3c >= -10: -43/3 at g = 4, c = 23/3.  Completing c from
-// the model's bounds instead took c at 6 and settled the root on -11.
+// continuous column is completed from the row activities, which must hold it at the
+// bounds it is taken out at (the root may have tightened it beyond the model's bounds).
+// min b5 - 2c over binaries, an integer g in [0, 5] and c in [0, 8], with
+// g + b3 - 3b4 - 4b5 = 0 and -3a0 + a1 + 3g - b6 - b7 - 3c >= -10: -43/3 at g = 4,
+// c = 23/3.  With the two sets of bounds apart the completion took c at 6 and settled
+// the root on -11.
 #include <cmath>
 
 #include "api_mip_presolve_family.h"
