@@ -84,3 +84,52 @@ TEST(ApiMipPresolveRows, HandModelsKeepTheirOptimum) {
     }
   }
 }
+
+// The family built around the variable-bound group's structures: the all-integer form
+// against enumeration (when its box is small enough, else against level 0), the mixed
+// form against level 0, each at the default level and at the level without the
+// group's variant bit; every returned point feasible as loaded.
+TEST(ApiMipPresolveRows, VariableBoundFamilies) {
+  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
+  const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 100;
+  int enumerated = 0, compared = 0;
+  for (uint64_t seed = 1; seed <= last; ++seed) {
+    for (bool integers : {true, false}) {
+      const Family f = vb_group_model(seed, integers);
+      dump_if_asked(f, seed);
+      SCOPED_TRACE("seed " + std::to_string(seed) + (integers ? " integer" : " mixed"));
+      double size = 1.0;
+      for (int j = 0; j < f.lp.cols(); ++j) size *= f.lp.u[j] - f.lp.l[j] + 1.0;
+      double best = 0.0;
+      bool found = false, byEnum = integers && size <= 4e4;
+      Result r0;
+      if (byEnum) {
+        found = enumerate(f, &best);
+        ++enumerated;
+      } else {
+        r0 = solve_at(f.lp, f.types, 0, false);
+        ASSERT_EQ(r0.rc, 0);
+        found = r0.status == KX_STATUS_OPTIMAL;
+        best = r0.obj;
+        ++compared;
+      }
+      for (int level : {-1, 1022 & ~0x100}) {
+        SCOPED_TRACE(level);
+        const Result r = solve_at(f.lp, f.types, level, false);
+        ASSERT_EQ(r.rc, 0);
+        if (!found) {
+          EXPECT_NE(r.status, KX_STATUS_OPTIMAL);
+          if (byEnum) {
+            EXPECT_EQ(r.status, KX_STATUS_INFEASIBLE);
+          }
+          continue;
+        }
+        ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+        EXPECT_NEAR(r.obj, best, 1e-6 * (1.0 + std::fabs(best)));
+        EXPECT_TRUE(feasible(f.lp, f.types, r.x));
+      }
+    }
+  }
+  EXPECT_GT(enumerated, static_cast<int>(last / 10));
+  EXPECT_GT(compared, static_cast<int>(last / 2));
+}

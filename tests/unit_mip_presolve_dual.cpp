@@ -284,3 +284,99 @@ TEST(MipPresolveDual, SingletonSubstitutions) {
     EXPECT_EQ(w.ctx.rhs[0], 0.0);
   }
 }
+
+// Two continuous singletons of an equality row that cover every value its rest can
+// leave them: x1 + x2 + z = 5 (x1, x2 in [0, 4], z in [0, 3]), min 2 x1 - x2.  Both
+// prefer x1 low and x2 high; x2 leaves through the row, which keeps x2 <= 4 as
+// x1 + z >= 1.  A reduced point beyond x2's dropped bound (x1 = 4, z = 3) comes back
+// with x2 at 0 and x1 = 2, feasible and cheaper; with costs that do not agree, or a
+// pair that cannot cover the rest, nothing happens.
+TEST(MipPresolveDual, TwoSingletonElimination) {
+  struct Case {
+    double c1, c2, u2;
+    int result;
+  };
+  for (const Case &t : {Case{2, -1, 4, 2}, Case{2, 1, 4, 0}, Case{0, -1, 4, 0}, Case{2, -1, 0.5, 0}}) {
+    SCOPED_TRACE(t.c1 * 100 + t.c2 * 10 + t.u2);
+    Work w(make({t.c1, t.c2, 0, 0}, {{1, 1, 1, 0}, {0, 0, 1, -1}}, {5, 1}, "EL", {0, 0, 0, 0}, {4, t.u2, 3, 3}),
+           "CCII");
+    ASSERT_EQ(mpre_row_singleton_substitutions(&w.ctx, &w.counts, 0), t.result);
+    if (t.result == 0) {
+      EXPECT_EQ(w.ctx.lp->rowSense[0], MPRE_SENSE_E);
+      continue;
+    }
+    EXPECT_LT(w.ctx.colCount[1], 0);
+    EXPECT_EQ(w.ctx.lp->rowSense[0], MPRE_SENSE_G);
+    EXPECT_EQ(w.ctx.rhs[0], 1.0);
+    EXPECT_EQ(w.ctx.cost[0], 3.0);  // 2 x1 - (5 - x1 - z)
+    EXPECT_EQ(w.ctx.cost[2], 1.0);
+    EXPECT_EQ(w.ctx.lp->objConstant, -5.0);
+    std::vector<double> x = {4, 0, 3, 3}, out(4, 0.0);
+    int err = 0;
+    mpre_postsolve_mip(&w.rec, nullptr, out.data(), x.data(), &err);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(out, (std::vector<double>{2, 0, 3, 3}));
+    // Inside the dropped bound the point stays: x2 = 5 - 1 - 3.
+    x = {1, 0, 3, 3};
+    mpre_postsolve_mip(&w.rec, nullptr, out.data(), x.data(), &err);
+    EXPECT_EQ(out, (std::vector<double>{1, 1, 3, 3}));
+  }
+}
+
+// Knapsack equalities over a switched column: x1 + x2 - 3y1 - 5y2 = 0 with x1 = 0 or
+// x1 >= v by the binary b (x1 <= 5b, x1 >= v b).  Whenever a y rises x1 is at least 2,
+// so b = 1 and x1 >= v: with v = 4 the step of y1 (3) cannot reach 4 and y1 is fixed at
+// 0; with v = 1 nothing is fixed, but x1 >= b becomes x1 >= 2b.
+TEST(MipPresolveDual, KnapsackEqualitiesOverSwitchedColumns) {
+  for (double v : {4.0, 1.0}) {
+    SCOPED_TRACE(v);
+    Work w(make({0, 0, 0, 0, 0}, {{1, 1, -3, -5, 0}, {1, 0, 0, 0, -5}, {1, 0, 0, 0, -v}}, {0, 0, 0}, "ELG",
+                {0, 0, 0, 0, 0}, {5, 1, 1, 1, 1}),
+           "IIIII");
+    int infeasible = 0;
+    ASSERT_EQ(mpre_setup_analysis(&w.ctx, nullptr, &infeasible), 0);
+    // The records come from the switch marks of the column classes.
+    ASSERT_EQ(mpre_refresh_working_model(&w.ctx, &infeasible), 0);
+    ASSERT_EQ(infeasible, 0);
+    ASSERT_GE(w.ctx.vubList.count, 1);
+    std::vector<int> cond;
+    int status = 0;
+    EXPECT_EQ(mpre_knapsack_equalities(&w.ctx, &w.counts, &cond, &status), 1);
+    EXPECT_EQ(cond[0], 2);
+    if (v == 4.0) {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(w.ctx.ub[2], 0.0);
+      EXPECT_EQ(w.ctx.ub[3], 1.0);
+      EXPECT_EQ(mpre_coef(&w.ctx, 2, 4), -4.0);
+    } else {
+      EXPECT_EQ(status, 2);
+      EXPECT_EQ(w.ctx.ub[2], 1.0);
+      EXPECT_EQ(mpre_coef(&w.ctx, 2, 4), -2.0);
+    }
+  }
+}
+
+// Lattice step pushed down: x in [0, 3] with x - 3z1 >= 0, x - 3z2 >= 0 stops at 0 or
+// 3, so in x - w1 - 5w2 <= 0 (the one row that stops x rising) w1 alone can never
+// give x the room of 3 and leaves the row.  Without cost on x the row then becomes
+// x - 3w2 = 0.  A row violated at x = 0 with every other column at its hardest bound
+// keeps its columns (w1 is then what lets x sit at 0).
+TEST(MipPresolveDual, LatticeStepRemovesColumnsOfTheOtherRow) {
+  struct Case {
+    double cx, rhs;
+    const char *types;
+    bool removed;
+  };
+  for (const Case &t : {Case{1, 0, "IIIII", true}, Case{0, 0, "IIIII", true}, Case{1, -1, "IIIII", false}}) {
+    SCOPED_TRACE(std::string(t.types) + " " + std::to_string(t.cx) + " " + std::to_string(t.rhs));
+    Work w(make({t.cx, 0, 0, 1, 2}, {{1, -3, 0, 0, 0}, {1, 0, -3, 0, 0}, {1, 0, 0, -1, -5}}, {0, 0, t.rhs}, "GGL",
+                {0, 0, 0, 0, 0}, {3, 1, 1, 1, 1}),
+           t.types);
+    mpre_dual_reductions(&w.ctx, &w.counts, 0);
+    EXPECT_EQ(mpre_coef(&w.ctx, 2, 3), t.removed ? 0.0 : -1.0);
+    if (!t.removed) continue;
+    EXPECT_EQ(mpre_coef(&w.ctx, 2, 4), t.cx == 0 ? -3.0 : -5.0);
+    EXPECT_EQ(w.ctx.lp->rowSense[2], t.cx == 0 ? MPRE_SENSE_E : MPRE_SENSE_L);
+    EXPECT_EQ(w.ctx.rhs[2], 0.0);
+  }
+}

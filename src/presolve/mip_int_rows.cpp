@@ -264,7 +264,7 @@ int RowPass::treat(int r) {
 
 }  // namespace
 
-int pre_integer_row_pass(MipPresolveCtx *ctx, MipPresolveCounts *, int allowScale) {
+int pre_integer_row_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts, int allowScale) {
   ctx->sp0Done = 1;
   const int m = ctx->m, n = ctx->n, nc = n + ctx->XC;
   BbLpData *lp = ctx->lp;
@@ -328,7 +328,10 @@ int pre_integer_row_pass(MipPresolveCtx *ctx, MipPresolveCounts *, int allowScal
       if (U < ctx->ub[j] - ft) mpre_set_ub(ctx, j, U), P.boundChanged = 1;
     }
     // Without room in the integer record the mark alone tells the passes.
-    (void)mpre_add_int_col(ctx, j);
+    if (mpre_add_int_col(ctx, j) && counts) {
+      counts->nint += 1;
+      if (ctx->lb[j] == 0.0 && ctx->ub[j] == 1.0 && !ctx->isBinary[j]) ctx->isBinary[j] = 1, counts->nbin += 1;
+    }
     if (!before[j]) ++newlyMarked;
   }
   if (P.boundChanged) ctx->boundsChanged = 1;

@@ -13,6 +13,36 @@
 #include "mip/prop/row_class.h"
 #include "presolve/mip/mip_presolve.h"
 
+namespace {
+
+// The switch marks of the column classification (a binary that switches a column
+// between 0 and a positive range), which the variable-bound records are collected
+// from.  The classes and the other column flags stay the lock analysis's own.
+void collect_vub_records(MipPresolveCtx *ctx) {
+  BbLpData *lp = ctx->lp;
+  const int n = ctx->n;
+  const std::vector<short> classes(lp->colClass.begin(), lp->colClass.begin() + n);
+  const std::vector<unsigned> flags(lp->colFlags.begin(), lp->colFlags.end());
+  const auto rowFlags = lp->rowFlags;
+  const auto rowFlags2 = lp->rowFlags2;
+  std::vector<int> classWork(2 * static_cast<size_t>(n) + 2, 0);
+  const bool marked = prop_classify_columns(ctx->model, lp, lp->colClass.data(), lp->rowClass.data(),
+                                            ctx->ip->colToInt, ctx->colCount.data(), ctx->lb, ctx->ub,
+                                            ctx->cost.data(), ctx->rhs.data(), classWork.data(), 0, 0) == 0;
+  std::vector<unsigned> marks(static_cast<size_t>(n), 0u);
+  for (int j = 0; marked && j < n; ++j) marks[j] = lp->colFlags[j] & (COLF_SWITCHED | COLF_SWITCH_BINARY);
+  std::copy(classes.begin(), classes.end(), lp->colClass.begin());
+  std::copy(flags.begin(), flags.end(), lp->colFlags.begin());
+  lp->rowFlags = rowFlags;
+  lp->rowFlags2 = rowFlags2;
+  for (int j = 0; j < n; ++j) lp->colFlags[j] = (lp->colFlags[j] & ~(COLF_SWITCHED | COLF_SWITCH_BINARY)) | marks[j];
+  std::vector<int> used(static_cast<size_t>(n) + ctx->XC + 1, 0);
+  prop_vub_list_free(&ctx->vubList);
+  (void)prop_collect_vub_rows(nullptr, lp, ctx->ip, ctx->lb, ctx->ub, ctx->rhs.data(), &ctx->vubList, used.data());
+}
+
+}  // namespace
+
 int mpre_rows_bound_pass(MipPresolveCtx *ctx) {
   if (ctx->lp->nNonlinearRows > 0) return 0;
   for (int j = 0; j < ctx->n; ++j) {
@@ -48,10 +78,7 @@ int mpre_setup_analysis(MipPresolveCtx *ctx, ConflictGraph *callerGraph, int *in
       return 0;
     }
     // Variable-bound rows and the column locks.
-    std::vector<int> used(static_cast<size_t>(n) + ctx->XC + 1, 0);
-    prop_vub_list_free(&ctx->vubList);
-    (void)prop_collect_vub_rows(nullptr, lp, ip, ctx->lb, ctx->ub, ctx->rhs.data(), &ctx->vubList,
-                                used.data());
+    collect_vub_records(ctx);
     std::vector<int> locks(static_cast<size_t>(n) + 1, 0);
     std::vector<double> cost(ctx->cost.begin(), ctx->cost.begin() + n);
     cost.push_back(0.0);
@@ -130,9 +157,7 @@ int mpre_refresh_working_model(MipPresolveCtx *ctx, int *infeasible) {
       *infeasible = 1;
       return 0;
     }
-    std::vector<int> used(static_cast<size_t>(n) + ctx->XC + 1, 0);
-    prop_vub_list_free(&ctx->vubList);
-    (void)prop_collect_vub_rows(nullptr, lp, ip, ctx->lb, ctx->ub, ctx->rhs.data(), &ctx->vubList, used.data());
+    collect_vub_records(ctx);
   } catch (const std::bad_alloc &) {
     return KXERR_NOT_ENOUGH_MEMORY;
   }

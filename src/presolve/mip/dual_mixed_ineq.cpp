@@ -187,35 +187,128 @@ long long other_gcd(const MipPresolveCtx *ctx, int r, int j) {
   return g;
 }
 
-// Lattice step, pushed up: the column stops where its first up-lock row binds, and
-// when every such row's other terms move in steps of g the stopping values lie on
-// the upper bound less multiples of g / |a|.  A range of exactly one step leaves two
-// values: the column becomes lower bound + step * y with y binary.
+// Lattice step.  A column pushed down (p >= 0) stops at its lower bound or where one
+// of its down-lock rows binds; when the other terms of every such row move in steps of
+// g and the row binds at the lower bound, the stopping values lie on the lower bound
+// plus multiples of s = g / |a|.  With a range of exactly one step some optimal point
+// has the column at one of its two bounds.  Then the single row r* that locks it the
+// other way needs, at the far bound, A = s |a| more room than at the near one: columns
+// of r* that cannot give that room, even all of them together, are never what lets
+// the column reach its far bound, and leave r* at the bound hardest for it (every
+// column left in r* is integer, so any help it gives is a whole step, at least what it
+// gives by itself).  A binary left alone with the column in r* then switches it
+// between its two bounds.  Pushed up (p <= 0) the mirror image holds from the upper
+// bound; that variant also replaces the column by its lower bound plus s times a
+// binary.
 int lattice_step(MpreDualSweep *S, int j) {
   MipPresolveCtx *ctx = S->ctx;
-  const double l = ctx->lb[j], u = ctx->ub[j];
+  const double l = ctx->lb[j], u = ctx->ub[j], zt = S->ztol;
   if (!mpre_is_int(ctx, j) || !(l > -1e8) || !(u < 1e8) || u - l <= 1.5) return 0;
   const double p = mpre_pref(ctx, j);
-  if (p > 0 || S->U < 2 || S->U > 20) return 0;
+  // The examined rows lock the column in the direction it is pushed.
+  auto rows_of = [&](int dir, std::vector<int> *rows) {
+    rows->clear();
+    int entries = 0;
+    for (const MpreEntry &ce : ctx->lp->colMatrix[j]) {
+      const int r = ce.index, s = ctx->lp->rowSense[r];
+      if (ce.value == 0.0 || mpre_row_removed(ctx, r) || (s != MPRE_SENSE_L && s != MPRE_SENSE_G)) continue;
+      if ((s * ce.value < 0 ? -1 : 1) != dir) continue;
+      rows->push_back(r);
+      entries += static_cast<int>(ctx->lp->rowMatrix[r].size());  // entry count less one
+    }
+    const int cnt = static_cast<int>(rows->size());
+    return cnt >= 2 && cnt <= 20 && entries < 10 * cnt;
+  };
+  std::vector<int> rows;
+  int variant = 0;
+  if (p >= 0 && rows_of(-1, &rows)) variant = 1;
+  else if (p <= 0 && rows_of(1, &rows)) variant = 2;
+  if (!variant) return 0;
+  const double anchor = variant == 1 ? l : u;
   double step = 0.0;
-  for (const MpreEntry &ce : ctx->lp->colMatrix[j]) {
-    const int r = ce.index;
-    const double a = ce.value;
-    if (a == 0.0 || mpre_row_removed(ctx, r)) continue;
-    const int s = ctx->lp->rowSense[r];
-    if (s * a <= 0) continue;
+  for (int r : rows) {
+    const double a = mpre_coef(ctx, r, j);
     if (!integral(a)) return 0;
     const long long g = other_gcd(ctx, r, j);
     if (g < 2) return 0;
-    const double d = ctx->rhs[r] - a * u;
-    if (!integral(d) || std::llabs(std::llround(d)) % g != 0) return 0;
+    const double d = ctx->rhs[r] - a * anchor;
+    if (!(std::fabs(d) < zt) && (!integral(d) || std::llabs(std::llround(d)) % g != 0)) return 0;
+    // Every row must give the same step: a row of a smaller one binds in between.
     const double sr = static_cast<double>(g) / std::fabs(a);
     if (step != 0.0 && std::fabs(sr - step) > 1e-9) return 0;
     step = sr;
   }
-  if (!(step > 1.5) || !integral(step) || std::fabs(l + step - u) > S->ztol) return 0;
-  if (pre_scale_shift_col(ctx, j, l, step) != 0) return 3;
-  S->changed = 1;
+  if (!(step > 1.5)) return 0;
+  const bool oneStep = std::fabs(l + step - u) < zt;
+  int removedHere = 0;
+  const int rs = variant == 1 ? (S->U == 1 ? S->lastU : -1) : (S->D == 1 ? S->lastD : -1);
+  if (variant == 1 && S->U != 1) return 0;
+  if (oneStep && rs >= 0 && ctx->lp->rowMatrix[rs].size() < 49 && !(ctx->lp->rowFlags[rs] & BB_ROW_NONLINEAR)) {
+    const int sg = ctx->lp->rowSense[rs] == MPRE_SENSE_L ? 1 : -1;
+    const double aj = mpre_coef(ctx, rs, j), A = step * std::fabs(aj);
+    // Room of r* with the column at its anchor and every other column at its hardest
+    // bound.
+    double Sroom = sg * (ctx->rhs[rs] - aj * anchor);
+    bool ok = true;
+    struct Other { int k; double a, hard; };
+    std::vector<Other> others;
+    for (const MpreEntry &e : ctx->lp->rowMatrix[rs]) {
+      const int k = e.index;
+      if (k == j || e.value == 0.0 || ctx->colCount[k] < 0) continue;
+      if (!(ctx->lb[k] >= 0.0) || !(ctx->ub[k] <= 1000.0)) ok = false;
+      const double hard = sg * e.value > 0 ? ctx->ub[k] : ctx->lb[k];
+      Sroom -= sg * e.value * hard;
+      others.push_back({k, e.value, hard});
+    }
+    double total = Sroom;
+    std::vector<Other> gone;
+    for (const Other &o : others) {
+      if (Sroom + std::fabs(o.a) < A - zt) {
+        gone.push_back(o);
+        total += std::fabs(o.a) * (ctx->ub[o.k] - ctx->lb[o.k]);
+      } else if (!mpre_is_int(ctx, o.k)) {
+        ok = false;
+      }
+    }
+    if (ok && Sroom >= -zt && !gone.empty() && total <= A - (A + 1.0) * S->ktol) {
+      mpre_keep_col_bounds(ctx, j);
+      mpre_keep_row_bounds(ctx, rs);
+      for (const Other &o : gone) {
+        ctx->rhs[rs] -= o.a * o.hard;
+        mpre_set_coef(ctx, S->counts, rs, o.k, 0.0);
+      }
+      mpre_refresh_row(ctx, rs);
+      removedHere = static_cast<int>(gone.size());
+      S->changed = 1;
+      S->removed = 1;
+      // A binary alone with the column: at most the whole step, and the row an
+      // equality when the column without cost may as well follow the binary.
+      if (others.size() - gone.size() == 1 && p == 0.0 && std::fabs(Sroom) < zt) {
+        Other k{-1, 0.0, 0.0};
+        for (const Other &o : others)
+          if (std::find_if(gone.begin(), gone.end(), [&](const Other &q) { return q.k == o.k; }) == gone.end()) k = o;
+        if (k.k >= 0 && mpre_is_int(ctx, k.k) && ctx->lb[k.k] == 0.0 && ctx->ub[k.k] == 1.0) {
+          double ak = k.a;
+          if (std::fabs(ak) > zt + A) {
+            const double na = ak > 0 ? A : -A;
+            ctx->rhs[rs] += (na - ak) * k.hard;
+            mpre_set_coef(ctx, S->counts, rs, k.k, na);
+            ak = na;
+          }
+          if (std::fabs(Sroom - A + std::fabs(ak)) < zt) {
+            ctx->lp->rowSense[rs] = MPRE_SENSE_E;
+            if (static_cast<size_t>(j) < ctx->lp->colClass.size()) ctx->lp->colClass[j] = 7;
+          }
+          mpre_refresh_row(ctx, rs);
+        }
+      }
+    }
+  }
+  // The column takes its lower bound plus s times a binary.
+  if (variant == 2 && oneStep && !removedHere && std::fabs(step - 1.0) > 1e-12) {
+    if (pre_scale_shift_col(ctx, j, l, step) != 0) return 3;
+    S->changed = 1;
+  }
   return 0;
 }
 

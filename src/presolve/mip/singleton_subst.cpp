@@ -376,6 +376,62 @@ int vub_substitution(MipPresolveCtx *ctx, MipPresolveCounts *counts, int r, int 
   return 2;
 }
 
+// Two continuous singletons x1, x2 of equality row r that together take up every value
+// the rest of the row can leave them.  Moving x_e (one of them) along the row, with the
+// other compensating, changes the objective at the rate g; when g pushes x_e towards
+// one of its bounds, x_e leaves through the row and the row keeps only that bound as
+// an inequality.  A point of the reduced model may then hold x_e beyond its other
+// bound: postsolve clips x_e there and computes the partner from the row again (a
+// second record, older than x_e's, so it is undone after it).  The move is along the
+// row in the improving direction, and since the pair covers every value of the rest,
+// the partner stays within its bounds.  0 nothing, 2 x_e removed, 3 memory.
+int two_singleton_elimination(MipPresolveCtx *ctx, MipPresolveCounts *counts, int r, int x1, int x2) {
+  const double zt = mpre_zero_tol(ctx);
+  for (int k : {x1, x2})
+    if (!finite(ctx->lb[k]) || !finite(ctx->ub[k]) || mpre_is_int(ctx, k) || ctx->colCount[k] != 1 ||
+        !mpre_col_reducible(ctx, k))
+      return 0;
+  const double a1 = mpre_coef(ctx, r, x1), a2 = mpre_coef(ctx, r, x2);
+  if (a1 == 0.0 || a2 == 0.0) return 0;
+  // Range of the rest of the row and of the pair.
+  double rmin = 0.0, rmax = 0.0;
+  for (const MpreEntry &e : ctx->lp->rowMatrix[r]) {
+    const int k = e.index;
+    if (k == x1 || k == x2 || e.value == 0.0 || ctx->colCount[k] < 0) continue;
+    if (!finite(ctx->lb[k]) || !finite(ctx->ub[k])) return 0;
+    double t0, t1;
+    term_range(e.value, ctx->lb[k], ctx->ub[k], &t0, &t1);
+    rmin += t0;
+    rmax += t1;
+  }
+  double p0, p1, q0, q1;
+  term_range(a1, ctx->lb[x1], ctx->ub[x1], &p0, &p1);
+  term_range(a2, ctx->lb[x2], ctx->ub[x2], &q0, &q1);
+  const double b = ctx->rhs[r], m = p0 + q0, M = p1 + q1;
+  if (!(M >= b - rmin - zt && b - rmax + zt >= m)) return 0;
+  // Both columns prefer the move that lowers x1 along the row.
+  const double sg = ctx->lp->objSign, c1 = ctx->cost[x1], c2 = ctx->cost[x2];
+  const double d1 = sg * c1, d2 = -(a1 / a2) * sg * c2;
+  if (!(std::fabs(d1 + d2) > zt && d1 >= zt && d2 >= zt)) return 0;
+  int e = x1, p = x2;
+  if (d1 > d2) std::swap(e, p);
+  const double ae = mpre_coef(ctx, r, e), ap = mpre_coef(ctx, r, p);
+  // Rate of the objective when x_e rises by one and x_p keeps the row.
+  const double g = sg * (ctx->cost[e] - ctx->cost[p] * ae / ap);
+  if (!(std::fabs(g) > zt)) return 0;
+  const bool keepLower = g > 0;
+  const double v = keepLower ? ctx->lb[e] : ctx->ub[e];
+  mpre_keep_row_bounds(ctx, r);
+  if (!pre_push_from_row(ctx, ctx->record, ctx->lb, ctx->ub, b, ctx->lp->rowMatrix[r], p, ap, 0))
+    return MPRE_NO_MEMORY;
+  if (!pre_push_row_record(ctx, counts, r, e, 1)) return MPRE_NO_MEMORY;
+  // a_e x_e = b - rest' with x_e on the kept side of v.
+  ctx->rhs[r] = b - ae * v;
+  mpre_set_sense(ctx, r, keepLower == (ae > 0) ? MPRE_SENSE_L : MPRE_SENSE_G);
+  ctx->lp->rowClass[r] = 9;
+  return 2;
+}
+
 }  // namespace
 
 int mpre_row_singleton_substitutions(MipPresolveCtx *ctx, MipPresolveCounts *counts, int r) {
@@ -389,6 +445,11 @@ int mpre_row_singleton_substitutions(MipPresolveCtx *ctx, MipPresolveCounts *cou
   if (singles.empty() || ctx->lp->rowMatrix[r].size() < 2) return 0;
   if (singles.size() == 2 && !mpre_is_int(ctx, singles[0]) && !mpre_is_int(ctx, singles[1])) {
     const int v = vub_substitution(ctx, counts, r, singles[0], singles[1]);
+    if (v < 0 || v > 1) return v;
+    if (!mpre_row_removed(ctx, r) && ctx->lp->rowSense[r] == MPRE_SENSE_E) {
+      const int t = two_singleton_elimination(ctx, counts, r, singles[0], singles[1]);
+      if (t != 0) return t;
+    }
     if (v != 0) return v;
   }
   return single_binary_split(ctx, counts, r);

@@ -19,10 +19,12 @@ inline bool mpre_sp3_binary(const MipPresolveCtx *ctx, int k) {
   return ctx->colCount[k] >= 0 && mpre_is_int(ctx, k) && ctx->lb[k] == 0.0 && ctx->ub[k] == 1.0;
 }
 
-// A variable lower bound x >= u y of continuous x over binary y: record of its row.
+// A variable lower bound x >= u y (or x >= u (1 - y) when comp is set) of continuous x
+// over binary y: record of its row.
 struct MpreSp3Lower {
   int y, row;
   double u;
+  int comp = 0;
 };
 
 // Rows x_k <= u_k y (lower bound 0) whose binary y = j switches k: the partners.
@@ -33,6 +35,19 @@ struct MpreSp3Partner {
 
 // Removes switching rows of binary y that its other switching rows imply; 1 changed.
 int mpre_sp3_dominated_rows(MipPresolveCtx *ctx, MipPresolveCounts *counts, int y);
+// A column x_k >= 0 that one switching row of y forces to 0 when y = 0 leaves the other
+// switching rows of y that hold at their bounds when y = 1 (their T drops by t_k u_k).
+// The forcing row is x_k's own bound row x_k <= u_k y (partners set) or another
+// switching row (pivots set).  1 changed.
+int mpre_sp3_merge_partner(MipPresolveCtx *ctx, MipPresolveCounts *counts, int y, int partners, int pivots);
+// Rows sum_U y_u <= |U| w of unit binaries bounded by a larger binary w, in which j
+// sits: when another row of j leaves no point with every column of U at 1 (w then 1
+// too), |U| w becomes (|U| - 1) w.  1 changed.
+int mpre_sp3_reduce_single(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j);
+// Binary y in exactly two rows, its bound row vr (x_k <= u y) and a three-entry
+// equality set row i2: y = (b - rest) / a_y leaves through i2 (record 5), vr bounds x_k
+// by the rest of i2 and i2 keeps y <= 1.  1 done, 0 not applicable, 3 memory.
+int mpre_sp3_subst_by_set_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int y, int vr, int k, int i2);
 // Variable lower bounds of x over the binaries of a set row: the bound x takes, the rows
 // it then implies, and the remaining rows in one; 1 changed.
 int mpre_sp3_lower_bound_set_rows(MipPresolveCtx *ctx, MipPresolveCounts *counts, int x,

@@ -109,17 +109,45 @@ int aggregate_vubs(Sp3 *S, int y, std::vector<MpreSp3Partner> parts) {
   return 1;
 }
 
+// A 'G' row whose maximum activity is open through one continuous column only: that
+// column's upper bound implied by its rows, when it is moderate, becomes its bound (the
+// row can then limit its other columns).
+void open_column_bound(Sp3 *S, int i2) {
+  MipPresolveCtx *ctx = S->ctx;
+  MpreRowAct act;
+  if (!mpre_row_act(ctx, i2, &act) || mpre_act_open_max(act) != 1) return;
+  for (const MpreEntry &e : ctx->lp->rowMatrix[i2]) {
+    const int c = e.index;
+    if (e.value == 0.0 || ctx->colCount[c] < 0 || mpre_is_int(ctx, c) || !mpre_col_reducible(ctx, c)) continue;
+    if (!((e.value < 0 && ctx->lb[c] <= -1e30) || (e.value > 0 && ctx->ub[c] >= 1e30))) continue;
+    double lo = 0.0, up = 0.0;
+    const int res = pre_col_implied_bounds(ctx->lp, ctx->ip, ctx->lb, ctx->ub, ctx->rhs.data(), c, nullptr, &lo, &up);
+    if ((res & 4) && up < 1e6) {
+      up += 1e-9 * (1.0 + std::fabs(up));
+      if (up < ctx->ub[c] && up >= ctx->lb[c]) {
+        for (const MpreEntry &ce : ctx->lp->colMatrix[c])
+          if (ce.value != 0.0) mpre_keep_row_bounds(ctx, ce.index);
+        mpre_set_ub(ctx, c, up);
+        ctx->boundsChanged = 1;
+        S->changed = 1;
+      }
+    }
+    return;
+  }
+}
+
 // R8: a binary y with a partner x_k <= u y: another row of y bounds x_k for y = 1.
 void partner_bounds(Sp3 *S, int y, const MpreSp3Partner &p) {
   MipPresolveCtx *ctx = S->ctx;
   const int k = p.k;
   if (ctx->lb[k] != 0.0) return;
-  for (const MpreEntry &ce : ctx->lp->colMatrix[y]) {
+  for (const MpreEntry &ce : std::vector<MpreEntry>(ctx->lp->colMatrix[y])) {
     const int i2 = ce.index;
     if (i2 == p.row || mpre_row_removed(ctx, i2) || (ctx->lp->rowFlags[i2] & BB_ROW_NONLINEAR)) continue;
     const int s2 = ctx->lp->rowSense[i2];
     if (s2 != MPRE_SENSE_L && s2 != MPRE_SENSE_G) continue;
     const double a2j = ce.value, a2k = mpre_coef(ctx, i2, k);
+    if (s2 == MPRE_SENSE_G && a2j >= 0 && a2k != 0.0) open_column_bound(S, i2);
     if (a2k == 0.0 || s2 * a2j <= 0 || s2 * a2k <= 0) continue;
     // In the form t_y y + t_k x_k + rest <= sb: with y = 1, x_k <= (sb - min rest - t_y) / t_k.
     MpreRowAct act;
@@ -144,14 +172,92 @@ void partner_bounds(Sp3 *S, int y, const MpreSp3Partner &p) {
   }
 }
 
+// Column j leaves the integer columns (its rows become mixed rows).
+void drop_integrality(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j) {
+  BbIpData *ip = ctx->ip;
+  const int t = ip->colToInt[j], last = ip->nIntCols - 1;
+  if (t < 0) return;
+  if (t != last) {
+    const int moved = ip->intCols[last];
+    ip->intCols[t] = moved;
+    ip->intLower[t] = ip->intLower[last];
+    ip->intUpper[t] = ip->intUpper[last];
+    ip->colToInt[moved] = t;
+  }
+  ip->colToInt[j] = -1;
+  ip->nIntCols = last;
+  counts->nint -= 1;
+  if (ctx->isBinary[j]) ctx->isBinary[j] = 0, counts->nbin -= 1;
+  for (const MpreEntry &e : ctx->lp->colMatrix[j]) {
+    const int r = e.index;
+    if (mpre_row_removed(ctx, r)) continue;
+    if (ctx->lp->rowClass[r] != 18 && ctx->lp->rowClass[r] != 12) ctx->lp->rowClass[r] = 9;
+  }
+}
+
+// R9: a general integer x_j >= 0 with its bound row x_j <= u c1 (c1 binary), a row
+// x_j <= c2 (c2 integer) and a row that with c1 = 1 gives c2 <= x_j: x_j is 0 when c1 is
+// 0 and c2 when it is 1, integral in every point.  It leaves the integer columns, unless
+// c2 may as well come down to x_j in every point (its cost and other rows never push it
+// up), in which case x_j <= c2 becomes x_j = c2.
+int implied_integer(Sp3 *S, int j, const std::vector<MpreSp3Partner> &binParts) {
+  MipPresolveCtx *ctx = S->ctx;
+  if (ctx->lb[j] < 0.0 || binParts.empty() || !mpre_col_reducible(ctx, j)) return 0;
+  std::vector<char> isPartner(static_cast<size_t>(ctx->n), 0);
+  for (const MpreSp3Partner &p : binParts) isPartner[p.k] = 1;
+  for (const MpreEntry &ce : ctx->lp->colMatrix[j]) {
+    const int r = ce.index;
+    MpreSp3Pair tie;
+    if (ce.value == 0.0 || !mpre_sp3_pair(ctx, r, j, &tie) || std::fabs(tie.sb) > S->z) continue;
+    const int c2 = tie.o;
+    // x_j <= c2: t_x = -t_o with t_x > 0, unit magnitudes.
+    if (std::fabs(tie.tx - 1.0) > S->z || std::fabs(tie.to + 1.0) > S->z || !mpre_is_int(ctx, c2) ||
+        mpre_sp3_binary(ctx, c2) || !mpre_col_reducible(ctx, c2))
+      continue;
+    for (const MpreEntry &ie : ctx->lp->colMatrix[j]) {
+      const int i = ie.index;
+      if (i == r || ie.value == 0.0 || mpre_row_removed(ctx, i) || ctx->lp->rowMatrix[i].size() != 3) continue;
+      const int si = ctx->lp->rowSense[i];
+      if (si == MPRE_SENSE_N || (ctx->lp->rowFlags[i] & BB_ROW_NONLINEAR)) continue;
+      // Oriented so that x_j has coefficient -1: -x_j + c2 + a c1 <= b with b = a.
+      const double o = si == MPRE_SENSE_G ? -1.0 : si == MPRE_SENSE_L ? 1.0 : (ie.value > 0 ? -1.0 : 1.0);
+      if (std::fabs(o * ie.value + 1.0) > S->z || std::fabs(o * mpre_coef(ctx, i, c2) - 1.0) > S->z) continue;
+      int c1 = -1;
+      for (const MpreEntry &e : ctx->lp->rowMatrix[i])
+        if (e.index != j && e.index != c2) c1 = e.index;
+      if (c1 < 0 || !isPartner[c1]) continue;
+      const double a1 = mpre_coef(ctx, i, c1), b = ctx->rhs[i];
+      if (std::fabs(b - a1) >= S->f) continue;
+      // x_j is integral in every point.  May c2 follow x_j down?
+      bool follow = ctx->lp->objSign * ctx->cost[c2] >= 0.0 && ctx->lb[c2] <= ctx->lb[j] &&
+                    ctx->lp->rowSense[r] != MPRE_SENSE_E && si != MPRE_SENSE_E && !(o * b <= -S->f);
+      for (const MpreEntry &e : ctx->lp->colMatrix[c2]) {
+        const int q = e.index;
+        if (q == i || q == r || e.value == 0.0 || mpre_row_removed(ctx, q)) continue;
+        const int sq = ctx->lp->rowSense[q];
+        if (sq == MPRE_SENSE_E || sq * e.value < 0 || (ctx->lp->rowFlags[q] & BB_ROW_NONLINEAR)) follow = false;
+      }
+      if (follow) {
+        mpre_set_sense(ctx, r, MPRE_SENSE_E);
+        S->changed = 1;
+        return 0;
+      }
+      drop_integrality(ctx, S->counts, j);
+      S->changed = 1;
+      return 0;
+    }
+  }
+  return 0;
+}
+
 int visit(Sp3 *S, int j, int genInt) {
   MipPresolveCtx *ctx = S->ctx;
   if (ctx->colCount[j] < 2 || !mpre_col_reducible(ctx, j)) return 0;
   const bool bin = mpre_sp3_binary(ctx, j), isInt = mpre_is_int(ctx, j);
   if (isInt && !bin && !genInt) return 0;
-  std::vector<MpreSp3Partner> parts;
+  std::vector<MpreSp3Partner> parts, binParts;
   std::vector<MpreSp3Lower> lowers;
-  int up = 0, down = 0, switching = 0;
+  int up = 0, down = 0, switching = 0, pairs = 0, pairRow = -1;
   for (const MpreEntry &ce : std::vector<MpreEntry>(ctx->lp->colMatrix[j])) {
     const int r = ce.index;
     if (ce.value == 0.0 || mpre_row_removed(ctx, r) || (ctx->lp->rowFlags[r] & BB_ROW_NONLINEAR)) continue;
@@ -171,19 +277,59 @@ int visit(Sp3 *S, int j, int genInt) {
     }
     (p.tx > 0 ? up : down) += 1;
     const int k = p.o;
+    // A variable-bound row: one binary and one other column.
+    if (!mpre_sp3_binary(ctx, k)) {
+      ++pairs;
+      pairRow = r;
+    }
     if (bin) {
       // x_k <= u y exactly: zero right-hand side, x_k on [0, u].
       if (std::fabs(p.sb) <= S->z && p.tx < 0 && p.to > 0 && ctx->lb[k] == 0.0 && ctx->ub[k] < 1e28 &&
           std::fabs(-p.tx / p.to - ctx->ub[k]) <= S->z && mpre_col_reducible(ctx, k))
         parts.push_back({k, r, ctx->ub[k]});
       if (std::fabs(p.sb) <= S->z && p.tx < 0) ++switching;
+    } else if (isInt && mpre_sp3_binary(ctx, k)) {
+      // x_j <= ub_j y_k.
+      if (std::fabs(p.sb) <= S->z && p.tx > 0 && p.to < 0 && ctx->lb[j] >= 0.0 && ctx->ub[j] < 1e28 &&
+          std::fabs(ctx->ub[j] + p.to / p.tx) <= S->z)
+        binParts.push_back({k, r, ctx->ub[j]});
     } else if (!isInt && mpre_sp3_binary(ctx, k)) {
-      // x >= u y: zero right-hand side, -|t_x| x + t_y y <= 0.
+      // x >= u y: zero right-hand side, -|t_x| x + t_y y <= 0; x >= u (1 - y):
+      // -|t_x| x + t_y y <= t_y with t_y < 0.
       if (std::fabs(p.sb) <= S->z && p.tx < 0 && p.to > 0) lowers.push_back({k, r, p.to / -p.tx});
+      else if (p.tx < 0 && p.to < 0 && std::fabs(p.sb - p.to) <= S->z) lowers.push_back({k, r, p.to / p.tx, 1});
     }
   }
   if (bin) {
+    // Its only two-column row bounds the partner by 1 - y: y becomes its complement,
+    // and the row a bound by y itself.
+    if (pairs == 1 && mpre_col_reducible(ctx, j)) {
+      const double b = ctx->rhs[pairRow], a = mpre_coef(ctx, pairRow, j);
+      if (std::fabs(b) > S->f && std::fabs(b - a) < S->z) {
+        if (pre_scale_shift_col(ctx, j, 1.0, -1.0) != 0) return MPRE_NO_MEMORY;
+        for (const MpreEntry &ce : ctx->lp->colMatrix[j]) mpre_refresh_row(ctx, ce.index);
+        S->changed = 1;
+        return 0;
+      }
+    }
+    // Unit binaries bounded by a larger one that another row keeps from all being 1.
+    if ((S->level & MIP_PRE_GUB) && mpre_sp3_reduce_single(ctx, S->counts, j)) S->changed = 1;
+    // Columns that one switching row of y forces to 0 leave the others.
+    if (switching >= 2 && mpre_sp3_merge_partner(ctx, S->counts, j, !(S->level & MIP_PRE_SP3), 1)) S->changed = 1;
     if (switching >= 2 && mpre_sp3_dominated_rows(ctx, S->counts, j)) S->changed = 1;
+    // y in its bound row and a three-entry set row only: y leaves through the set row.
+    if (pairs == 1 && parts.size() == 1 && ctx->colCount[j] == 2 && !mpre_row_removed(ctx, parts[0].row) &&
+        mpre_col_reducible(ctx, j)) {
+      for (const MpreEntry &ce : std::vector<MpreEntry>(ctx->lp->colMatrix[j])) {
+        if (ce.index == parts[0].row || mpre_row_removed(ctx, ce.index)) continue;
+        const int v = mpre_sp3_subst_by_set_row(ctx, S->counts, j, parts[0].row, parts[0].k, ce.index);
+        if (v == 3) return MPRE_NO_MEMORY;
+        if (v == 1) {
+          S->changed = 1;
+          return 0;
+        }
+      }
+    }
     for (const MpreSp3Partner &p : parts)
       if (!mpre_row_removed(ctx, p.row)) partner_bounds(S, j, p);
     std::vector<MpreSp3Partner> live;
@@ -197,7 +343,7 @@ int visit(Sp3 *S, int j, int genInt) {
     if (mpre_sp3_lower_bound_set_rows(ctx, S->counts, j, lowers)) S->changed = 1;
     return 0;
   }
-  if (isInt) return 0;
+  if (isInt) return implied_integer(S, j, binParts);
   for (int side = 0; side < 2; ++side) {
     if ((side == 0 ? up : down) < 2 || ctx->colCount[j] < 0) continue;
     std::vector<MpreSp3PairRec> recs;
