@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "api_instruct_support.h"
+#include "global/gop.h"
 #include "global/interval/prop.h"
 #include "prop_test_support.h"
 #include "runtime/mem.h"
@@ -448,6 +449,35 @@ TEST(VarMinmax, NothingToDo) {
     EXPECT_EQ(r.up[0], 10);
     EXPECT_EQ(r.up[1], 10);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// -sin(x) on [-100, 100] as the global solve derives it: on the first box the period
+// window cuts x to [0, 2 pi], since x occurs nowhere else.
+TEST(PeriodWindows, FirstBoxOfMinusSine) {
+  InstModel im;
+  im.nVars = 1;
+  im.objective.var(0).op(EP_SIN).op(EP_NEGATE);
+  im.lower = {-100};
+  im.upper = {100};
+  im.start = {3};
+  AtomicModel I(im, 0);
+  I.m->relax_atomic_mark = 0;
+  KXmodel O = nullptr, A = nullptr;
+  ASSERT_EQ(gop_derive(&O, I.m, -1), 0);
+  ASSERT_EQ(gop_derive(&A, O, 1), 0);
+  GopBox *box = kxprop::box_of(O, O->nVars);
+  ASSERT_EQ(gop_load_box(A, box, nullptr, -1, 1), 0);
+  ASSERT_EQ(gop_eval_defined_bounds(A, O->nVars, 1), 0);
+  ASSERT_EQ(ia_find_period_shifts(A, I.m, box, O->nVars, tim_now()), 0);
+  EXPECT_NEAR(box->lower[0], 0, 1e-12);
+  EXPECT_NEAR(box->upper[0], 2 * kPi, 1e-12);
+  gop_boxpool_free(box);
+  KXdeleteModel(&A);
+  KXdeleteModel(&O);
 }
 
 }  // namespace
