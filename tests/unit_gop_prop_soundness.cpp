@@ -106,6 +106,16 @@ bool value(KXmodel m, int set, int f, const double *x, double *v) {
          std::isfinite(*v);
 }
 
+// The value at x is a proper one: the interval evaluation over the point x encloses it.
+// Where the evaluator puts a stand-in for an infinite value (the logarithm of 0 gives
+// -1e30, which no interval holds), the point is no point of the function's domain.
+bool proper(KXmodel m, int set, int f, const double *x, double v) {
+  double val = 0, lo = -1e30, hi = 1e30;
+  if (KXexecuteInstruct(m, 3, set, f, 0, 0, 0, x, x, x, &val, nullptr, &lo, &hi) != 0) return false;
+  const double tol = 1e-9 * std::max(1.0, std::fabs(v));
+  return lo - tol <= v && v <= hi + tol;
+}
+
 bool satisfied(char type, double v, double slack) {
   if (type == 'L') return v <= -slack;
   if (type == 'G') return v >= slack;
@@ -284,10 +294,11 @@ void check_model(unsigned long long seed, Stats *st) {
     for (int j = 0; j < im.nVars && ok; ++j) ok = p[j] >= im.lower[j] && p[j] <= im.upper[j];
     for (int i = 0; i < nrows && ok; ++i) {
       double v = 0;
-      ok = value(I, 1, i, p.data(), &v) && satisfied(im.rowTypes[i], v, 1e-6 * (1 + std::fabs(v)));
+      ok = value(I, 1, i, p.data(), &v) && proper(I, 1, i, p.data(), v) &&
+           satisfied(im.rowTypes[i], v, 1e-6 * (1 + std::fabs(v)));
     }
     double f = 0;
-    if (!ok || !value(I, 0, 0, p.data(), &f)) continue;
+    if (!ok || !value(I, 0, 0, p.data(), &f) || !proper(I, 0, 0, p.data(), f)) continue;
     Sample smp;
     smp.obj = f;
     smp.o.assign(O->pInstructList->pVars->padStart, O->pInstructList->pVars->padStart + nO);
@@ -427,10 +438,13 @@ TEST(PropagationSoundness, RandomModelsKeepEveryFeasiblePoint) {
     check_model(static_cast<unsigned long long>(first + k), &st);
     if (::testing::Test::HasFatalFailure()) return;
   }
-  // The table is not empty: most models load, and their samples exercise the checks.
-  EXPECT_GE(st.models, count / 2);
-  EXPECT_GT(st.samples, 0);
-  EXPECT_GE(st.relaxations, st.models / 3);
+  // The table is not empty: most models load, and their samples exercise the checks (a
+  // run of a few seeds may have none).
+  if (count >= 20) {
+    EXPECT_GE(st.models, count / 2);
+    EXPECT_GT(st.samples, 0);
+    EXPECT_GE(st.relaxations, st.models / 3);
+  }
   std::printf("models %d (skipped %d), feasible samples %d, narrowed columns %d, empty boxes %d, relaxations %d\n",
               st.models, st.skipped, st.samples, st.narrowed, st.empty, st.relaxations);
 }

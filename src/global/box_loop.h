@@ -24,6 +24,9 @@ struct BoxIter {
   int relax_state = 0, optstat = 0, prev_optstat = 0, n_relax_resolve = 0, resolve_cause = 0;
   int cm_lp_prelevel = 0;
   int tgc_iter = 1;  // tangent-cut pass of the box
+  // The operation model's time stamp of its last progress callback, taken before the
+  // local search, so that the callback frequency counts from the box's start.
+  TimeStamp om_last_callback{};
   int max_nonc = 0;
   int decomp_mode = 1;
   bool relaxed = false;  // a relaxation was solved for this box

@@ -173,10 +173,19 @@ int if_pass(Pass &p, int *inf) {
     if (int rc = p.probe(c, 0.0, 0.0, &zeroFeasible, &R0)) return rc;
     if (!zeroFeasible) {
       if (type[c] == 'B' && !p.cut(c, 1.0, 1.0)) return *inf = 1, 0;
-      if (p.W.lo[c] >= -delta) {
-        if (!p.cut(c, delta, 1e300)) return *inf = 1, 0;
-      } else if (p.W.hi[c] <= delta) {
-        if (!p.cut(c, -1e300, -delta)) return *inf = 1, 0;
+      // The condition is nonzero.  IF takes its first value for any nonzero condition,
+      // so a continuous condition keeps the values between 0 and the tolerance; an
+      // integer one moves a whole step off zero.
+      if (type[c] != 'C') {
+        if (p.W.lo[c] >= -delta) {
+          if (!p.cut(c, delta, 1e300)) return *inf = 1, 0;
+        } else if (p.W.hi[c] <= delta) {
+          if (!p.cut(c, -1e300, -delta)) return *inf = 1, 0;
+        }
+        double lo = p.W.lo[c], hi = p.W.hi[c];
+        if (gop_round_int_range(lo, hi, &lo, &hi, type[c]) != 0) return *inf = 1, 0;
+        p.W.lo[c] = lo;
+        p.W.hi[c] = hi;
       }
       if (!onePossible) return *inf = 1, 0;
       if (!p.cut(R1) || !p.cut(w, wl, wu)) return *inf = 1, 0;
