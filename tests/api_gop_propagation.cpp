@@ -3,6 +3,7 @@
 // the propagation never makes the branch and bound need more boxes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -140,6 +141,29 @@ TEST(GopPropagation, NeverMoreBoxesThanWithoutIt) {
   }
   EXPECT_LE(with, without);
   EXPECT_LT(with, without);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GopPropagation, BestBoundsPassOfHeuristicModeOneKeepsTheOptima) {
+  // KX_IPARAM_GOP_HEU_MODE 1 tightens every box by the bounds its relaxation's rows imply.
+  const double optima[] = {-78.332331, -1.899599, -6.54296875, -4, -2};
+  const std::vector<InstModel> models = bnb_models();
+  for (size_t k = 0; k < models.size(); ++k) {
+    if (k == 2) continue;  // the quartic with powers takes long without the min-max pass
+    SCOPED_TRACE(k);
+    EnvModel e;
+    ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_GOP_HEU_MODE, 1), 0);
+    InstModel im = models[k];
+    ASSERT_EQ(im.load(e.model), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveGOP(e.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(dinfo(e.model, KX_DINFO_GOP_OBJ), optima[k], 1e-6 * std::max(1.0, std::fabs(optima[k])));
+    EXPECT_LE(dinfo(e.model, KX_DINFO_GOP_BESTBOUND), dinfo(e.model, KX_DINFO_GOP_OBJ));
+  }
 }
 
 }  // namespace
