@@ -1,12 +1,17 @@
 // Solves a table of small nonconvex models with KXsolveGOP and prints per model the
 // global status, objective, best bound, their gap (relative difference, mode 2), the
-// boxes made (KX_IINFO_GOP_BOX), the box iterations (KX_IINFO_GOP_BBITER), the error
-// against the known optimum and the seconds.
+// boxes made (KX_IINFO_GOP_BOX), the box iterations (KX_IINFO_GOP_BBITER), the LP and
+// NLP sub-solves with the NLP iterations, the error against the known optimum and the
+// seconds.
 //
-//   bench_gop [--time-limit SEC] [--order BBSRCHMD] [NAME ...]
+//   bench_gop [--time-limit SEC] [--order BBSRCHMD] [--print-level LEVEL] [--no-prop] [NAME ...]
 //
-// Each model is started in the basin of a worse local minimum.  With names, only those
-// models run.  Only the public header is used.
+// --print-level sets KX_IPARAM_GOP_PRINTLEVEL (0 by default; bit 0x4000 writes the
+// developer trace files into the working folder).
+// --no-prop clears the box propagation bits (4, 8 and 16 of KX_IPARAM_GOP_PRELEVEL and 4
+// of KX_IPARAM_GOP_POSTLEVEL) from their defaults.  Each model is started in the basin
+// of a worse local minimum.  With names, only those models run.  Only the public header
+// is used.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -43,6 +48,7 @@ struct Model {
   std::vector<Code> rows;
   std::string rowTypes;
   std::vector<double> numbers, lower, upper, start;
+  std::string types;
   std::vector<int> sc;
   std::vector<double> scLower, scUpper;
 };
@@ -56,7 +62,8 @@ int load(KXmodel m, const Model &d) {
   }
   int sense = KX_MIN;
   int rc = KXloadInstruct(m, static_cast<int>(d.rows.size()), 1, d.nVars, static_cast<int>(d.numbers.size()), &sense,
-                          d.rows.empty() ? nullptr : d.rowTypes.c_str(), nullptr, code.data(),
+                          d.rows.empty() ? nullptr : d.rowTypes.c_str(), d.types.empty() ? nullptr : d.types.c_str(),
+                          code.data(),
                           static_cast<int>(code.size()), nullptr, d.numbers.empty() ? nullptr : d.numbers.data(),
                           d.start.empty() ? nullptr : d.start.data(), ob.data(), ol.data(),
                           cb.empty() ? nullptr : cb.data(), cl.empty() ? nullptr : cl.data(), d.lower.data(),
@@ -168,6 +175,31 @@ std::vector<Model> models() {
   m.lower = {0};
   m.upper = {5};
   v.push_back(m);
+  m = named("ln_infeasible", 1e30);
+  m.nVars = 1;
+  m.numbers = {5};
+  m.obj.var(0);
+  m.rows.push_back(Code().var(0).op(EP_LN).num(0).op(EP_MINUS));
+  m.rowTypes = "G";
+  m.lower = {0};
+  m.upper = {100};
+  m.start = {50};
+  v.push_back(m);
+  m = named("neg_sin", -1);
+  m.nVars = 1;
+  m.obj.var(0).op(EP_SIN).op(EP_NEGATE);
+  m.lower = {-100};
+  m.upper = {100};
+  m.start = {3};
+  v.push_back(m);
+  m = named("int_square", 0.16);
+  m.nVars = 1;
+  m.numbers = {2.4};
+  m.obj.var(0).num(0).op(EP_MINUS).op(EP_SQR);
+  m.lower = {0};
+  m.upper = {5};
+  m.types = "I";
+  v.push_back(m);
   m = named("semicontinuous", 0.64);
   m.nVars = 1;
   m.numbers = {1.2};
@@ -192,26 +224,37 @@ double gap2(double a, double b) {
 int main(int argc, char **argv) {
   double timeLimit = -1;
   int order = -1;
+  bool noProp = false;
+  int printLevel = 0;
   std::vector<std::string> names;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--time-limit") && i + 1 < argc) timeLimit = std::atof(argv[++i]);
     else if (!std::strcmp(argv[i], "--order") && i + 1 < argc) order = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--no-prop")) noProp = true;
+    else if (!std::strcmp(argv[i], "--print-level") && i + 1 < argc) printLevel = std::atoi(argv[++i]);
     else names.push_back(argv[i]);
   }
   int err = 0;
   KXenv env = KXcreateEnv(&err);
   if (!env) return 1;
-  std::printf("%-15s %3s %6s %18s %18s %10s %7s %7s %9s %8s\n", "model", "rc", "status", "objective", "bound",
-              "gap", "boxes", "iters", "error", "seconds");
+  std::printf("%-15s %3s %6s %18s %18s %10s %7s %7s %6s %6s %7s %9s %8s\n", "model", "rc", "status", "objective",
+              "bound", "gap", "boxes", "iters", "LPs", "NLPs", "NLPit", "error", "seconds");
   int solved = 0, total = 0;
   for (const Model &d : models()) {
     if (!names.empty() && std::find(names.begin(), names.end(), d.name) == names.end()) continue;
     KXmodel m = KXcreateModel(env, &err);
     if (!m) continue;
-    (void)KXsetModelIntParameter(m, KX_IPARAM_GOP_PRINTLEVEL, 0);
+    (void)KXsetModelIntParameter(m, KX_IPARAM_GOP_PRINTLEVEL, printLevel);
     if (timeLimit >= 0) (void)KXsetModelDouParameter(m, KX_DPARAM_GOP_TIMLIM, timeLimit);
     if (order >= 0) (void)KXsetModelIntParameter(m, KX_IPARAM_GOP_BBSRCHMD, order);
-    int rc = load(m, d), status = 0, boxes = 0, iters = 0;
+    if (noProp) {
+      int pre = 0, post = 0;
+      (void)KXgetModelIntParameter(m, KX_IPARAM_GOP_PRELEVEL, &pre);
+      (void)KXgetModelIntParameter(m, KX_IPARAM_GOP_POSTLEVEL, &post);
+      (void)KXsetModelIntParameter(m, KX_IPARAM_GOP_PRELEVEL, pre & ~(4 | 8 | 16));
+      (void)KXsetModelIntParameter(m, KX_IPARAM_GOP_POSTLEVEL, post & ~4);
+    }
+    int rc = load(m, d), status = 0, boxes = 0, iters = 0, lps = 0, nlps = 0, nlpIter = 0;
     double obj = 1e30, bound = -1e30, secs = 0;
     if (!rc) {
       const auto t0 = std::chrono::steady_clock::now();
@@ -221,12 +264,19 @@ int main(int argc, char **argv) {
       (void)KXgetInfo(m, KX_DINFO_GOP_BESTBOUND, &bound);
       (void)KXgetInfo(m, KX_IINFO_GOP_BOX, &boxes);
       (void)KXgetInfo(m, KX_IINFO_GOP_BBITER, &iters);
+      (void)KXgetInfo(m, KX_IINFO_GOP_LPCOUNT, &lps);
+      (void)KXgetInfo(m, KX_IINFO_GOP_NLPCOUNT, &nlps);
+      (void)KXgetInfo(m, KX_IINFO_GOP_NLP_ITER, &nlpIter);
     }
-    const double error = std::fabs(obj - d.optimum) / std::max(1.0, std::fabs(d.optimum));
+    // A model without a feasible point counts as solved when the run proves it so.
+    const bool infeasibleModel = d.optimum >= 1e30;
+    const double error =
+        infeasibleModel ? 0.0 : std::fabs(obj - d.optimum) / std::max(1.0, std::fabs(d.optimum));
     ++total;
-    if (rc == 0 && status == KX_STATUS_OPTIMAL && error <= 1e-6) ++solved;
-    std::printf("%-15s %3d %6d %18.10g %18.10g %10.2e %7d %7d %9.2e %8.2f\n", d.name, rc, status, obj, bound,
-                gap2(obj, bound), boxes, iters, error, secs);
+    if (rc == 0 && status == (infeasibleModel ? KX_STATUS_INFEASIBLE : KX_STATUS_OPTIMAL) && error <= 1e-6)
+      ++solved;
+    std::printf("%-15s %3d %6d %18.10g %18.10g %10.2e %7d %7d %6d %6d %7d %9.2e %8.2f\n", d.name, rc, status, obj,
+                bound, gap2(obj, bound), boxes, iters, lps, nlps, nlpIter, error, secs);
     KXdeleteModel(&m);
   }
   std::printf("solved %d of %d\n", solved, total);

@@ -83,6 +83,22 @@ InstModel sines() {
   return im;
 }
 
+// The six-hump camel 4x^2 - 2.1x^4 + x^6/3 + xy - 4y^2 + 4y^4 (EP_POWER, EP_MULTIPLY) on
+// [-3, 3] x [-2, 2], from (1.5, -0.5) (the basin of -0.2154638 at (1.70361, -0.79608)).
+InstModel camel() {
+  InstModel im;
+  im.nVars = 2;
+  im.numbers = {4, 2.1, 3, 6, 2};
+  im.objective.num(0).var(0).num(4).op(EP_POWER).op(EP_MULTIPLY).num(1).var(0).num(0).op(EP_POWER)
+      .op(EP_MULTIPLY).op(EP_MINUS).var(0).num(3).op(EP_POWER).num(2).op(EP_DIVIDE).op(EP_PLUS).var(0)
+      .var(1).op(EP_MULTIPLY).op(EP_PLUS).num(0).var(1).num(4).op(EP_POWER).op(EP_MULTIPLY).op(EP_MINUS)
+      .num(0).var(1).num(0).op(EP_POWER).op(EP_MULTIPLY).op(EP_PLUS);
+  im.lower = {-3, -2};
+  im.upper = {3, 2};
+  im.start = {1.5, -0.5};
+  return im;
+}
+
 // x^4 - 3x^3 + 2 with EP_POWER on [-2, 3], from the stationary point 0.
 InstModel quartic_power() {
   InstModel im;
@@ -157,6 +173,7 @@ std::vector<Case> cases() {
   c.push_back({"floor", fl, 2, {{2}}, {}, {}, {}});
   c.push_back({"semicontinuous", one_var(Code().var(0).num(0).op(EP_MINUS).op(EP_SQR), 0, 5, {1.2}), 0.64, {{2}},
                {0}, {2}, {5}});
+  c.push_back({"camel", camel(), -1.0316284535, {{0.0898420, -0.7126564}, {-0.0898420, 0.7126564}}, {}, {}, {}});
   return c;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/coi/coi.h"
+#include "platform/coi/coi_internal.h"
 
 namespace {
 
@@ -432,4 +433,36 @@ TEST(CoiLayer, OptionsAreAskedUntilABlankName) {
   double g2 = 0.0;
   for (double v : p.x) g2 += v * v;
   EXPECT_NEAR(g2, 40.0, 1e-9);
+}
+
+TEST(CoiLayer, RestorationAtAFeasiblePointWithAFixedObjectiveEndsTheSolve) {
+  // (restoration, objective, primal infeasibility) per iteration with the tolerance
+  // 1e-6; run gives the iteration at which the watch ends the solve (-1: none).
+  struct Step {
+    bool resto;
+    double obj, infPr;
+  };
+  auto run = [](const std::vector<Step> &steps) {
+    CoiRestorationStall s;
+    for (size_t k = 0; k < steps.size(); ++k)
+      if (s.step(steps[k].resto, steps[k].obj, steps[k].infPr, 1e-6)) return static_cast<int>(k);
+    return -1;
+  };
+  const Step still{true, -1.0316294, 9.8e-7};
+  EXPECT_EQ(run(std::vector<Step>(10, still)), 9);
+  EXPECT_EQ(run(std::vector<Step>(9, still)), -1);
+  // The main phase, an infeasible point or a moving objective start the count again.
+  for (const Step &breaker : {Step{false, -1.0316294, 9.8e-7}, Step{true, -1.0316294, 2e-6},
+                              Step{true, -1.0317, 9.8e-7}}) {
+    std::vector<Step> steps(5, still);
+    steps.push_back(breaker);
+    steps.insert(steps.end(), 9, still);
+    EXPECT_EQ(run(steps), -1) << breaker.resto << " " << breaker.obj << " " << breaker.infPr;
+    steps.push_back(still);
+    EXPECT_EQ(run(steps), 15);
+  }
+  // Changes of the objective below 1e-9 (relative) do not break the run.
+  std::vector<Step> drift;
+  for (int k = 0; k < 10; ++k) drift.push_back({true, -1.0316294 + 1e-11 * k, 5e-7});
+  EXPECT_EQ(run(drift), 9);
 }

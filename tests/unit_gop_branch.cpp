@@ -10,6 +10,9 @@
 #include "api_instruct_support.h"
 #include "global/box_pool.h"
 #include "global/branch.h"
+#include "global/gop.h"
+#include "model/model.h"
+#include "nlp/loader/records.h"
 #include "kavor.h"
 
 using kxinst::Code;
@@ -153,4 +156,51 @@ TEST(GopBranchChoice, WidthAndRelativeWidth) {
   }
   gop_boxpool_free(box);
   gop_boxpool_free(root);
+}
+
+TEST(GopBranchChoice, ViolationScoresMeasureTheAtomicRowsAtTheRelaxationPoint) {
+  // x0^2 + x1 x2 over [0, 2]^3: at the relaxation's point the product's auxiliary column
+  // is 5 where x1 x2 = 1, while the square's is exact.  The violated product names x1.
+  EnvModel e;
+  InstModel im;
+  im.nVars = 3;
+  im.objective.var(0).op(EP_SQR).var(1).var(2).op(EP_MULTIPLY).op(EP_PLUS);
+  im.lower = {0, 0, 0};
+  im.upper = {2, 2, 2};
+  ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_NLP_LINEARZ, 1), 0);
+  ASSERT_EQ(im.load(e.model), 0);
+  KXmodel O = nullptr, A = nullptr;
+  ASSERT_EQ(gop_derive(&O, e.model, -1), 0);
+  ASSERT_EQ(gop_derive(&A, O, 1), 0);
+  const NlpVarData *av = A->pInstructList->pVars;
+  std::vector<double> work(av->padStart, av->padStart + av->nCount);
+  work[0] = work[1] = work[2] = 1.0;
+  const CodeBlock *rows = A->pInstructList->pRows;
+  int product = -1, square = -1;
+  for (int i = A->relax_row_base; i < rows->nFuncs; ++i) {
+    const int end = rows->paiEnd[i];
+    if (rows->paiCode[end - 4] == EP_MULTIPLY) product = rows->paiCode[end - 2];
+    if (rows->paiCode[end - 4] == EP_SQR) square = rows->paiCode[end - 2];
+  }
+  ASSERT_GE(product, 0);
+  ASSERT_GE(square, 0);
+  work[product] = 5.0;
+  work[square] = 1.0;
+  const int n = O->nVars;
+  GopBoxPool *box = gop_boxpool_new(1, n);
+  const NlpVarData *ov = O->pInstructList->pVars;
+  gop_box_init(box, n, nullptr, nullptr, ov->padLower, ov->padUpper, work.data(), nullptr, nullptr, nullptr);
+  std::vector<int> mask(n, 0);
+  mask[0] = mask[1] = mask[2] = 1;
+  for (int mode : {5, 6}) {
+    int var = -5, type = 0;
+    double point = 0;
+    ASSERT_EQ(gop_select_branch_var(box, mode, box, nullptr, mask.data(), O, A, work.data(), &var, &type, &point, 0,
+                                    0, 0, 1e30),
+              0);
+    EXPECT_EQ(var, 1) << "mode " << mode;
+  }
+  gop_boxpool_free(box);
+  KXdeleteModel(&A);
+  KXdeleteModel(&O);
 }

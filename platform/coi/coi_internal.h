@@ -49,6 +49,20 @@ struct CoiSettings {
   double infBound = 1e20;       // RTMAXV (and never above 1e20)
 };
 
+// Watches the solver's restoration phase.  A restoration that keeps a point within the
+// feasibility tolerance and does not move the objective has nothing left to give: the
+// solver's filter rejects the point it returns to, and the two phases can alternate for
+// thousands of iterations (a model whose objective column is bounded just below the
+// least value of its function, by less than the tolerance, does so).  After `limit` such
+// iterations in a row the solve ends with that point, feasible and not proven optimal.
+struct CoiRestorationStall {
+  int limit = 10;
+  int count = 0;
+  double obj = 0.0;
+  // One iteration; true when the solve should end.
+  bool step(bool restoration, double objective, double infPr, double feasTol);
+};
+
 // Asks OPTION for options until a blank name and applies the known ones.
 void coi_read_options(const CoiControl &c, CoiSettings *s);
 

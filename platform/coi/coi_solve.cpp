@@ -202,12 +202,14 @@ class CoiNlp : public Ipopt::TNLP {
     haveFinal = gv != nullptr;
   }
 
-  bool intermediate_callback(Ipopt::AlgorithmMode mode, Index iter, Number obj, Number,
+  bool intermediate_callback(Ipopt::AlgorithmMode mode, Index iter, Number obj, Number infPr,
                              Number infDu, Number, Number, Number, Number, Number, Index,
                              const Ipopt::IpoptData *,
                              Ipopt::IpoptCalculatedQuantities *) override {
     lastIter = std::max(lastIter, static_cast<int>(iter));
     if (M.tooManyErrors()) return false;
+    if (stall.step(mode == Ipopt::RestorationPhaseMode, obj, infPr, M.settings().feasTol))
+      return false;
     const CoiControl &c = M.control();
     if (!c.progress) return true;
     int count = 0;
@@ -278,6 +280,7 @@ class CoiNlp : public Ipopt::TNLP {
   bool haveFinal = false;
   int lastIter = 0;
   bool stopAsked = false;
+  CoiRestorationStall stall;
 };
 
 void set_options(Ipopt::IpoptApplication &app, const CoiModel &M, const CoiControl &c) {
@@ -490,6 +493,16 @@ int run(const CoiControl &c) {
 }
 
 }  // namespace
+
+bool CoiRestorationStall::step(bool restoration, double objective, double infPr, double feasTol) {
+  if (!restoration || infPr > feasTol) {
+    count = 0;
+    return false;
+  }
+  if (count > 0 && std::fabs(objective - obj) > 1e-9 * std::max(1.0, std::fabs(obj))) count = 0;
+  if (count++ == 0) obj = objective;
+  return count >= limit;
+}
 
 int COI_SOLVE(int *cntvect) {
   CoiControl c;

@@ -16,13 +16,17 @@ struct BoxIter {
   int box_lp_solver = 2, start_lp_solver = 2;
   int flg_conv_sol = 0, flg_impvd_lbnd = 0, flg_lp_retry = 1, flg_mip_first = 1;
   int flg_wide_retry = 1, flg_int_resolve = 1, flg_pure_lp_int = 0, flg_rebuild = 0;
-  int flg_sharp_conv = 0, flg_mip_better_sol = 0, flg_gap_closed = 0;
+  int flg_sharp_conv = 0, flg_mip_better_sol = 0, flg_gap_closed = 0, flg_apply_impbnd = 0;
   int om_mip = 0, cm_mip = 0;
   int mark_incumbent = 0, mark_newsol = 0, mark_error = 0, mark_check = 0;
   double objval = 1e30;
   int flg_logfnc = 0, speedy_optimal = 0;
   int relax_state = 0, optstat = 0, prev_optstat = 0, n_relax_resolve = 0, resolve_cause = 0;
   int cm_lp_prelevel = 0;
+  int tgc_iter = 1;  // tangent-cut pass of the box
+  // The operation model's time stamp of its last progress callback, taken before the
+  // local search, so that the callback frequency counts from the box's start.
+  TimeStamp om_last_callback{};
   int max_nonc = 0;
   int decomp_mode = 1;
   bool relaxed = false;  // a relaxation was solved for this box
@@ -43,8 +47,9 @@ struct BoxLoop {
 BoxFlow gop_box_fetch(GopRun &r, BoxLoop &L, BoxIter &b);
 // The per-box reset and the tests after it, for a fetched or a repeated box.
 BoxFlow gop_box_start(GopRun &r, BoxLoop &L, BoxIter &b);
-// Puts the current box into the operation and atomic models.
-BoxFlow gop_box_load(GopRun &r, BoxLoop &L, BoxIter &b);
+// Bound propagation of the current box and its loading into the operation and atomic
+// models.
+BoxFlow gop_box_propagate(GopRun &r, BoxLoop &L, BoxIter &b);
 // Convex relaxation of the box: set-up, solve, and the bound it gives.
 BoxFlow gop_relax_setup(GopRun &r, BoxLoop &L, BoxIter &b);
 BoxFlow gop_relax_solve(GopRun &r, BoxLoop &L, BoxIter &b);
@@ -57,6 +62,8 @@ BoxFlow gop_accept_incumbent(GopRun &r, BoxLoop &L, BoxIter &b);
 BoxFlow gop_local_retries(GopRun &r, BoxLoop &L, BoxIter &b);
 // Optimality check, then repeat, close or split.
 BoxFlow gop_opt_check(GopRun &r, BoxLoop &L, BoxIter &b);
+// Bound tightening of a surviving box over its relaxation.
+BoxFlow gop_postprocess(GopRun &r, BoxLoop &L, BoxIter &b);
 BoxFlow gop_branch_decide(GopRun &r, BoxLoop &L, BoxIter &b);
 
 // Closes the current box with the incumbent: the box takes the incumbent point and goes

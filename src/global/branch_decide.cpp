@@ -106,7 +106,9 @@ BoxFlow gop_branch_decide(GopRun &r, BoxLoop &L, BoxIter &b) {
   int j = -1, type = 0;
   double point = 0.0;
   const double *conv = b.conv_sol.empty() ? nullptr : b.conv_sol.data();
-  const double *work = b.cm_x.empty() ? nullptr : b.cm_x.data();
+  // The relaxation's point covers every atomic column when it is there.
+  const int nA = A->pInstructList && A->pInstructList->pVars ? A->pInstructList->pVars->nCount : 0;
+  const double *work = static_cast<int>(b.cm_x.size()) >= nA && !b.cm_x.empty() ? b.cm_x.data() : nullptr;
   int rc = gop_select_branch_var(c, bmode, r.orig_box, conv, r.nlmarks.data(), O, A, work, &j, &type, &point,
                                  b.flg_impvd_lbnd, onInts, inBox, r.glob_objval);
   if (rc) return gop_box_fail(r, rc);

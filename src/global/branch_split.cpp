@@ -8,6 +8,7 @@
 #include "env/options/gop_options.h"
 #include "global/branch.h"
 #include "global/gop.h"
+#include "global/interval/prop_ctx.h"
 #include "model/model.h"
 #include "nlp/loader/records.h"
 #include "nlp/reform/builders.h"
@@ -66,15 +67,23 @@ bool critical_candidate(int code, double l, double u) {
   return (code && l * u < 0) || (code == EP_POWER && (l - 1) * (u - 1) < 0) || code == EP_PEB;
 }
 
-// Violation scores of modes 4 to 6 over the atomic model's variables.
-void violation_scores(KXmodel O, KXmodel A, const double *x, std::vector<double> &score) {
+// Violation scores of modes 4 to 6 over the atomic model's variables.  The rows are
+// measured at the work point, which holds a value for every atomic column (a
+// relaxation's point: its auxiliary values show how far the relaxation is from the
+// operators); without one the box point is taken, its auxiliary values following from
+// their rows.
+void violation_scores(KXmodel O, KXmodel A, const double *work, const double *x, std::vector<double> &score) {
   const CodeBlock *rows = A->pInstructList->pRows;
   const NlpVarData *av = A->pInstructList->pVars;
   const int nA = av->nCount, nO = O->pInstructList->pVars->nCount;
   score.assign(static_cast<size_t>(nA), 0.0);
   std::vector<double> pt(av->padStart, av->padStart + nA);
-  for (int j = 0; j < std::min(nA, nO); ++j) pt[j] = x[j];
-  (void)gop_eval_defined_points(A, first_atomic_row(A, O), pt.data());
+  if (work) {
+    for (int j = 0; j < nA; ++j) pt[j] = work[j];
+  } else {
+    for (int j = 0; j < std::min(nA, nO); ++j) pt[j] = x[j];
+    (void)gop_eval_defined_points(A, first_atomic_row(A, O), pt.data());
+  }
   std::vector<int> uses(static_cast<size_t>(nA), 0);
   for (int j = 0; j < nA; ++j)
     if (A->panNLPcols && j < A->nVars) uses[j] = A->panNLPcols[j];
@@ -82,7 +91,7 @@ void violation_scores(KXmodel O, KXmodel A, const double *x, std::vector<double>
   for (int i = first_atomic_row(A, O); i < rows->nFuncs; ++i) {
     const int mark = rows->panMark ? rows->panMark[i] : 0;
     if (mark & 0x42) continue;
-    if (rows->panNonlinear && !rows->panNonlinear[i]) continue;
+    if (!prop_row_nonlinear(A, i)) continue;
     const int b = rows->paiBegin[i], e = rows->paiEnd[i];
     if (e - b < 3 || w[e - 3] != EP_PUSH_VAR) continue;
     double v = 0.0;
@@ -106,7 +115,7 @@ void violation_scores(KXmodel O, KXmodel A, const double *x, std::vector<double>
   // them linearly.
   for (int i = first_atomic_row(A, O); i < rows->nFuncs; ++i) {
     const int mark = rows->panMark ? rows->panMark[i] : 0;
-    if ((mark & 0x42) || (rows->panNonlinear && rows->panNonlinear[i])) continue;
+    if ((mark & 0x42) || prop_row_nonlinear(A, i)) continue;
     const int b = rows->paiBegin[i], e = rows->paiEnd[i];
     if (e - b < 3 || w[e - 3] != EP_PUSH_VAR || (w[e - 1] != EP_PLUS && w[e - 1] != EP_MINUS)) continue;
     const int k = w[e - 2];
@@ -114,6 +123,48 @@ void violation_scores(KXmodel O, KXmodel A, const double *x, std::vector<double>
     for (int q = b; q < e - 3; q += std::max(1, lin_instruction_length(w, q)))
       if (w[q] == EP_PUSH_VAR && w[q + 1] < nO) score[w[q + 1]] += score[k];
   }
+}
+
+// Row scores of mode 6 over the operation model's nonlinear rows at the point x, for the
+// variables marked in part: a non-negative score sums the violations of a variable all
+// of whose nonlinear rows are violated, a negative one counts its satisfied rows; both
+// are then scaled into one order.
+std::vector<double> row_scores(KXmodel O, const double *x, const std::vector<char> &part, double flt) {
+  const int n = static_cast<int>(part.size()), m = O->nCons;
+  std::vector<double> viol(static_cast<size_t>(std::max(m, 0)), 0.0), rs(static_cast<size_t>(n), 0.0);
+  for (int i = 0; i < m; ++i) {
+    if (!prop_row_nonlinear(O, i)) continue;
+    double v = 0.0;
+    if (KXexecuteInstruct(O, 1, 1, i, 0, 0, 0, x, nullptr, nullptr, &v, nullptr, nullptr, nullptr) == 0)
+      viol[i] = std::fabs(v);
+  }
+  for (int j = 0; j < std::min(n, O->nVars); ++j) {
+    if (!part[j] || !O->paiAcols) continue;
+    const int e0 = O->paiAcols[j], e1 = e0 + (O->panAcols ? O->panAcols[j] : O->paiAcols[j + 1] - e0);
+    for (int e = e0; e < e1; ++e) {
+      const int i = O->paiArows[e];
+      if (i < 0 || i >= m || !prop_row_nonlinear(O, i)) continue;
+      if (viol[i] >= flt) {
+        if (rs[j] >= 0) rs[j] += viol[i];
+      } else {
+        rs[j] = rs[j] >= 0 ? -1.0 : rs[j] - 1.0;
+      }
+    }
+  }
+  double P = 0.0, N = 0.0;
+  for (int j = 0; j < n; ++j) {
+    if (!part[j]) continue;
+    if (rs[j] >= 0) P = std::max(P, rs[j]);
+    else N = std::max(N, -rs[j]);
+  }
+  const double D = std::max(1.0, N);
+  for (int j = 0; j < n; ++j) {
+    if (!part[j]) continue;
+    if (N <= 0) rs[j] = P <= 0 ? 1.0 : rs[j] / P;
+    else if (rs[j] >= 0) rs[j] = P <= 0 ? 1.0 : (1 - std::min(rs[j] / P, 0.99)) / D;
+    else rs[j] = std::fabs(rs[j]) / D;
+  }
+  return rs;
 }
 
 }  // namespace
@@ -180,7 +231,7 @@ int gop_select_branch_var(const GopBox *box, int bmode, const GopBox *root, cons
     if (best < 0 && bmode != 3 && bmode != -1) best = 0;
   } else {
     std::vector<double> vs;
-    violation_scores(O, A, work ? work : box->point, vs);
+    violation_scores(O, A, work, box->point, vs);
     if (bmode == 5 || bmode == 6) {
       double m = 0.0;
       for (int j = 0; j < n; ++j)
@@ -188,17 +239,25 @@ int gop_select_branch_var(const GopBox *box, int bmode, const GopBox *root, cons
       for (int j = 0; j < n; ++j)
         if (mask[j]) vs[j] = m <= t.flt ? 1.0 : vs[j] / m;
     }
+    // The variables that take part in the final scores.
+    std::vector<char> part(static_cast<size_t>(n), 0);
     for (int j = 0; j < n; ++j) {
       const bool integer = type[j] != 'C';
-      if (onInts == -1 ? !mask[j] : !(mask[j] || integer)) continue;
+      part[j] = (onInts == -1 ? mask[j] != 0 : (mask[j] || integer)) &&
+                (ncrit == 0 || critical_candidate(crit[j], box->lower[j], box->upper[j]));
+    }
+    std::vector<double> rs;
+    if (bmode == 6) rs = row_scores(O, work ? work : box->point, part, t.flt);
+    for (int j = 0; j < n; ++j) {
+      const bool integer = type[j] != 'C';
+      if (!part[j]) continue;
       const double l = box->lower[j], u = box->upper[j], w = u - l;
       const double W0 = root->upper[j] - root->lower[j];
-      if (ncrit > 0 && !critical_candidate(crit[j], l, u)) continue;
       double s = 0.0;
       if (mask[j] || ncrit > 0) {
         if (!(w > tau)) continue;
         if (bmode == 4) s = w;
-        else if (W0 >= tau) s = (w / W0) * vs[j];
+        else if (W0 >= tau) s = (w / W0) * vs[j] * (bmode == 6 ? rs[j] : 1.0);
         else continue;
       }
       if (integer) {

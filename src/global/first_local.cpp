@@ -8,7 +8,7 @@
 
 #include "env/options/gop_options.h"
 #include "global/gop.h"
-#include "global/interval/ia_pending.h"
+#include "global/interval/prop.h"
 #include "global/relax/relax.h"
 #include "global/run_state.h"
 #include "model/model.h"

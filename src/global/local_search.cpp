@@ -348,6 +348,7 @@ BoxFlow retry_with(GopRun &r, BoxLoop &L, BoxIter &b, int param, int value, cons
 }  // namespace
 
 BoxFlow gop_local_search(GopRun &r, BoxLoop &L, BoxIter &b) {
+  b.om_last_callback = r.Omodel->tsLastCallback;
   if (!reopt_relaxation_point(r, b)) return BoxFlow::End;
   cut_objective(r);
   return local_search_core(r, L, b);

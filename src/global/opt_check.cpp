@@ -24,6 +24,7 @@ double point_gap(const GopRun &r, const GopBox *c) {
 BoxFlow gop_opt_check(GopRun &r, BoxLoop &L, BoxIter &b) {
   GopBox *c = r.curr_box;
   if (r.Rmodel) KXdeleteModel(&r.Rmodel);
+  r.Omodel->tsLastCallback = b.om_last_callback;
   // Linearised-MIP floor rule.
   if ((b.speedy_optimal || b.flg_mip_better_sol || b.cm_mip) && !r.new_gop_sol_flag && r.obj_var >= 0) {
     if (L.lnz_floor_state == 0) {

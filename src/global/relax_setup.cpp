@@ -201,6 +201,21 @@ BoxFlow gop_relax_setup(GopRun &r, BoxLoop &L, BoxIter &b) {
     gop_trace(r.fp, "Skip LP Presolve due to no solution yet.\n");
   }
   b.flg_int_resolve = 1;
+  // First tangent cuts, at the incumbent moved into the box when it lies outside it (the
+  // auxiliary coordinates follow from their defining rows), else at the atomic model's
+  // point of the propagation.
+  if (r.om_feas && !b.bestpt_in_currbx && !r.tgc_pt.empty()) {
+    const int nI = std::min({I->pInstructList->pVars->nCount, c->nvars, static_cast<int>(r.tgc_pt.size()),
+                             static_cast<int>(r.x.size())});
+    for (int j = 0; j < nI; ++j)
+      r.tgc_pt[j] = r.x[j] >= c->lower[j] && r.x[j] <= c->upper[j] ? r.x[j] : 0.5 * (c->lower[j] + c->upper[j]);
+    (void)gop_eval_defined_points(A, A->relax_row_base, r.tgc_pt.data());
+  }
+  if (!b.flg_rebuild && !r.tgc_pt.empty()) {
+    gop_trace(r.fp, "call add_recur_tgcuts, add_deg = 0\n");
+    if (r.cut_pt.size() != r.tgc_pt.size()) r.cut_pt = r.tgc_pt;
+    if ((rc = add_recur_tgcuts(C, A, r.tgc_pt.data(), r.cut_pt.data(), 0))) return gop_box_fail(r, rc);
+  }
   // Per solve.
   (void)KXgetModelIntParameter(C, KX_IPARAM_LP_PRELEVEL, &b.cm_lp_prelevel);
   b.flg_conv_sol = 0;

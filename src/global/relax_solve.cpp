@@ -172,7 +172,7 @@ bool lp_solve(GopRun &r, BoxIter &b) {
 }
 
 // Solves the MIP relaxation; a MIP stopped early falls back to the LP relaxation.
-bool mip_solve(GopRun &r, BoxIter &b, bool *fallBack) {
+bool mip_solve(GopRun &r, BoxLoop &L, BoxIter &b, bool *fallBack) {
   KXmodel C = r.Cmodel;
   *fallBack = false;
   r.MIP_count += 1;
@@ -196,6 +196,8 @@ bool mip_solve(GopRun &r, BoxIter &b, bool *fallBack) {
     if (C->pMipSolution && st != 3 && st != 12) {
       const double bnd = r.objsense * C->pMipSolution->dBestBound - r.flttol;
       GopBox *c = r.curr_box;
+      if (r.flg_pure_lp_int_run && r.box_pool->box_ndx < 0)
+        r.flg_pure_lp_int_run = gop_reldiff(2, bnd, c->floorval[0], r.flttol) > 0.05 ? 1 : 0;
       if (bnd > c->floorval[0]) {
         b.flg_impvd_lbnd = 1;
         c->floorval[0] = bnd;
@@ -203,14 +205,38 @@ bool mip_solve(GopRun &r, BoxIter &b, bool *fallBack) {
         gop_trace(r.fp, "MIP bestbound value %12.8f\n", bnd);
       }
     }
+    // A logical model whose MIP relaxation found a better point of the input model.
+    const MipSolution *ms = C->pMipSolution;
+    if (b.flg_logfnc && ms && lin_status_has_solution(ms->nMipStatus) &&
+        gop_gap_exceeds(r.Imodel, r.glob_objval, r.objsense * ms->dMipObj)) {
+      b.flg_mip_better_sol = 1;
+      gop_trace(r.fp, "MIP finds better org sol for lnz model\n");
+    }
     *fallBack = true;
     return true;
+  }
+  if (L.flg_lgfnc_speedy && rc == KXERR_TIME_LIMIT_REACHED && C->pMipSolution) {
+    // The bound of a MIP stopped by its time limit still holds for the box.
+    GopBox *c = r.curr_box;
+    const double bnd = r.objsense * C->pMipSolution->dBestBound;
+    if (bnd > c->floorval[0]) {
+      c->floorval[0] = bnd;
+      if (r.obj_var >= 0 && r.obj_var < c->nvars) {
+        if (r.objsense > 0) c->lower[r.obj_var] = std::max(c->lower[r.obj_var], bnd);
+        else c->upper[r.obj_var] = std::min(c->upper[r.obj_var], -bnd);
+      }
+      gop_trace(r.fp, "current MIP bestbound value %12.8f\n", bnd);
+    }
   }
   if (rc == KXERR_INTERNAL_ERROR || rc == KXERR_NUMERICAL_INSTABILITY || rc == 11) {
     b.optstat = 11;
     b.mark_error = 1;
   } else if (rc) {
     if (!lin_is_tolerated_error(rc)) {
+      if (L.flg_lgfnc_speedy && r.Imodel->pGopSolution) {
+        r.glob_floorval = r.objsense * r.Imodel->pGopSolution->dBestBound;
+        r.curr_box->floorval[0] = r.glob_floorval;
+      }
       gop_box_fail(r, rc);
       return false;
     }
@@ -243,7 +269,7 @@ BoxFlow gop_relax_solve(GopRun &r, BoxLoop &L, BoxIter &b) {
   bool ok = true;
   if (b.cm_mip == 1) {
     bool fallBack = false;
-    ok = mip_solve(r, b, &fallBack);
+    ok = mip_solve(r, L, b, &fallBack);
     // An infeasible MIP relaxation of a logical model whose nonlinear variables reach far
     // is built again once with their bounds cut to a moderate limit.
     if (ok && !fallBack && b.optstat == KX_STATUS_INFEASIBLE && b.flg_wide_retry && b.flg_logfnc) {
@@ -260,7 +286,7 @@ BoxFlow gop_relax_solve(GopRun &r, BoxLoop &L, BoxIter &b) {
         C = r.Cmodel;
         gop_trace(r.fp, "MIP finds Cm infeas with wide nl vars, re-opt with %e\n", red);
         if (const int rc = gop_relax_limits(r, b)) return gop_box_fail(r, rc);
-        ok = mip_solve(r, b, &fallBack);
+        ok = mip_solve(r, L, b, &fallBack);
       }
     }
     if (ok && fallBack) {

@@ -115,9 +115,9 @@ void gop_box_loop(GopRun &r) {
   BoxIter b;
   bool repeat = false;
   using Stage = BoxFlow (*)(GopRun &, BoxLoop &, BoxIter &);
-  const Stage stages[] = {gop_box_start,  gop_box_load,       gop_relax_setup, gop_relax_solve,
-                          gop_box_bound,  gop_local_search,   gop_accept_incumbent,
-                          gop_local_retries, gop_opt_check,  gop_branch_decide};
+  const Stage stages[] = {gop_box_start,     gop_box_propagate, gop_relax_setup,      gop_relax_solve,
+                          gop_box_bound,     gop_local_search,  gop_accept_incumbent, gop_local_retries,
+                          gop_opt_check,     gop_postprocess,   gop_branch_decide};
   while (!r.done) {
     if (!repeat && gop_box_fetch(r, L, b) != BoxFlow::Go) break;
     repeat = false;

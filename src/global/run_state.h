@@ -67,6 +67,7 @@ struct GopRun {
   int postlevel4 = 0;
   int has_nl_op = 0, has_logical_op = 0, has_discont_op = 0, logical_only = 0;
   int flg_bnd_reduced = 0;
+  int flg_pure_lp_int_run = 0;  // the integer columns occur only linearly (kept while it holds)
   int n_intvar = 0;
 
   // Values saved at entry and restored at termination (each group only once saved).
@@ -91,6 +92,9 @@ struct GopRun {
   std::vector<double> x, xstart, cost, matval;
   std::vector<char> otypes, itypes;
   std::vector<int> nlmarks;
+  // Points over the atomic model's variables: where the next tangent cuts are made, and
+  // where the last ones were.
+  std::vector<double> tgc_pt, cut_pt;
 
   GopRun() = default;
   GopRun(const GopRun &) = delete;

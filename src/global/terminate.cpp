@@ -24,6 +24,9 @@ void final_bound(GopRun &r, int nsol) {
   } else if (r.errorcode == 0 && r.opt_model_mode != 0) {
     double f = -1e30;
     for (int i = 0; i < nsol && i <= r.sol_pool->box_ndx; ++i) f = std::max(f, r.sol_pool->floorval[i]);
+    // A box closed with the incumbent may carry a floor a tolerance above it; the
+    // incumbent is a point of the box, so the bound cannot pass it.
+    if (r.om_feas) f = std::min(f, r.glob_objval);
     r.glob_floorval = f;
   }
   if (r.opt_model_mode == 0) {
