@@ -1,7 +1,7 @@
 // Small models on which KXsolveMIP once missed the optimum, each reduced from a model of
 // a random family: solved with MIP presolve and heuristics off at several cut levels,
 // the reported point satisfies the rows and reaches the optimum, found by trying every
-// point for the binary models and argued in the comment for the mixed one.
+// point for the integer models and argued in the comment for the mixed one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,6 +31,12 @@ kxtest::DenseLp binaries(int sense, std::vector<double> c, std::vector<std::vect
   lp.b = std::move(b);
   lp.l.assign(lp.c.size(), 0.0);
   lp.u.assign(lp.c.size(), 1.0);
+  return lp;
+}
+
+// lp with column j an integer in [0, u].
+kxtest::DenseLp general(kxtest::DenseLp lp, int j, double u) {
+  lp.u[static_cast<size_t>(j)] = u;
   return lp;
 }
 
@@ -86,6 +92,15 @@ std::vector<Case> cases() {
       // objective 1.  Optimum 1.75, as the solve without node tightening and cuts finds.
       {"enumeration between two sets of bounds",
        binaries(KX_MAX, {1, 0, 0, 1}, {{0, 1, 0, -4}, {8, 4, 7, 0}}, "GL", {-3, 11}), "BBBC", 1.75},
+      // x0 integer in [0, 4], the others binary.  In the equality 4 x1 - 4 x2 - 3 x3 = 0
+      // nothing but this row keeps x2 (cost 9, maximised) from rising and x1 and x3 from
+      // falling.  The root's link step counted x2 complemented in the right-hand side
+      // (which became 4) but not in its coefficient and literal, so x1 alone matched it
+      // and the conflict graph got x1 + x2 <= 1: x2 = 1 then fixed x1 = 0 although it
+      // forces x1 = 1.  Optimum -29 at x0 = 4, x1 = x2 = 1.
+      {"equality knapsack with a column complemented on one side only",
+       general(binaries(KX_MAX, {-9, -2, 9, -7}, {{-6, 8, -9, 0}, {0, 4, -4, -3}}, "LE", {-20, 0}), 0, 4),
+       "IBBB"},
   };
 }
 
