@@ -34,6 +34,14 @@ kxtest::DenseLp binaries(int sense, std::vector<double> c, std::vector<std::vect
   return lp;
 }
 
+kxtest::DenseLp integers(int sense, std::vector<double> c, std::vector<double> l, std::vector<double> u,
+                         std::vector<std::vector<double>> a, std::string types, std::vector<double> b) {
+  kxtest::DenseLp lp = binaries(sense, std::move(c), std::move(a), std::move(types), std::move(b));
+  lp.l = std::move(l);
+  lp.u = std::move(u);
+  return lp;
+}
+
 // lp with column j an integer in [0, u].
 kxtest::DenseLp general(kxtest::DenseLp lp, int j, double u) {
   lp.u[static_cast<size_t>(j)] = u;
@@ -101,6 +109,14 @@ std::vector<Case> cases() {
       {"equality knapsack with a column complemented on one side only",
        general(binaries(KX_MAX, {-9, -2, 9, -7}, {{-6, 8, -9, 0}, {0, 4, -4, -3}}, "LE", {-20, 0}), 0, 4),
        "IBBB"},
+      // General integers, two with lower bound -1.  A node x3 <= 1 was made while x3 had
+      // the range [0, 2]; the search later bounded x3 by 1 everywhere, and when the
+      // node's parent took it in as its single child, the change was read as the
+      // fixing x3 = 0 of a binary.  Optimum -3 at (1, 0, 2, 1, -1, 0).
+      {"single child taken in with a void change on a column now binary",
+       integers(KX_MIN, {3, -7, -4, 3, 1, 7}, {0, -1, 0, 0, -1, 0}, {4, 2, 2, 2, 1, 3},
+                {{5, -8, 3, 0, 7, 1}, {0, -2, 0, -9, 0, 1}, {-2, -6, 6, 7, -9, 8}}, "GGE", {0, -13, 26}),
+       "IIIIII"},
   };
 }
 
