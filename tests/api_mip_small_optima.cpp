@@ -117,6 +117,14 @@ std::vector<Case> cases() {
        integers(KX_MIN, {3, -7, -4, 3, 1, 7}, {0, -1, 0, 0, -1, 0}, {4, 2, 2, 2, 1, 3},
                 {{5, -8, 3, 0, 7, 1}, {0, -2, 0, -9, 0, 1}, {-2, -6, 6, 7, -9, 8}}, "GGE", {0, -13, 26}),
        "IIIIII"},
+      // General integers.  At the root the rows and the incumbent's objective fix x0 at
+      // 3 inside its range [1, 4]; reduced-cost fixing read that answer as "fixed at
+      // the other bound" and fixed x0 at 1.  Optimum -4 at (3, 3, 1, 3, 0).
+      {"reduced-cost fixing with the rows fixing a column inside its range",
+       integers(KX_MIN, {-5, -4, 8, 5, 8}, {0, 0, 0, 0, -1}, {4, 3, 3, 4, 3},
+                {{0, 3, 3, 0, 0}, {0, 0, 0, -2, -4}, {3, 0, -3, -9, 1}, {0, 4, 3, 0, 7}, {-1, 1, -2, 5, -9}},
+                "GGGGE", {4, -15, -36, 14, 13}),
+       "IIIII"},
   };
 }
 
