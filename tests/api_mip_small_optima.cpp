@@ -125,6 +125,15 @@ std::vector<Case> cases() {
                 {{0, 3, 3, 0, 0}, {0, 0, 0, -2, -4}, {3, 0, -3, -9, 1}, {0, 4, 3, 0, 7}, {-1, 1, -2, 5, -9}},
                 "GGGGE", {4, -15, -36, 14, 13}),
        "IIIII"},
+      // x1 integer in [0, 3], the others binary; the second row's coefficients are
+      // -52/9, -10/9 and 53/9 as doubles.  Root probing lifts x2's coefficient to 62/9,
+      // and the enumeration of the binaries completes x1 from its rows: with
+      // x0 = x2 = x3 = 1 its lower limit is 1.0000000000000004, which it rounded up to 2
+      // and so rejected the optimum.  Optimum -1 at (1, 1, 1, 1).
+      {"enumeration rounding a lower limit up past its rounding error",
+       integers(KX_MAX, {7, -9, 9, -8}, {0, 0, 0, 0}, {1, 3, 1, 1},
+                {{-1, -4, 5, -9}, {-5.777777777777778, -1.1111111111111112, 5.888888888888889, 0}}, "EL", {-9, 0}),
+       "BIBB"},
   };
 }
 
