@@ -1,7 +1,7 @@
 // Small models on which KXsolveMIP once missed the optimum, each reduced from a model of
 // a random family: solved with MIP presolve and heuristics off at several cut levels,
 // the reported point satisfies the rows and reaches the optimum, found by trying every
-// point for the binary models and argued in the comment for the mixed one.
+// point for the integer models and argued in the comment for the mixed one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,6 +31,20 @@ kxtest::DenseLp binaries(int sense, std::vector<double> c, std::vector<std::vect
   lp.b = std::move(b);
   lp.l.assign(lp.c.size(), 0.0);
   lp.u.assign(lp.c.size(), 1.0);
+  return lp;
+}
+
+kxtest::DenseLp integers(int sense, std::vector<double> c, std::vector<double> l, std::vector<double> u,
+                         std::vector<std::vector<double>> a, std::string types, std::vector<double> b) {
+  kxtest::DenseLp lp = binaries(sense, std::move(c), std::move(a), std::move(types), std::move(b));
+  lp.l = std::move(l);
+  lp.u = std::move(u);
+  return lp;
+}
+
+// lp with column j an integer in [0, u].
+kxtest::DenseLp general(kxtest::DenseLp lp, int j, double u) {
+  lp.u[static_cast<size_t>(j)] = u;
   return lp;
 }
 
@@ -86,6 +100,40 @@ std::vector<Case> cases() {
       // objective 1.  Optimum 1.75, as the solve without node tightening and cuts finds.
       {"enumeration between two sets of bounds",
        binaries(KX_MAX, {1, 0, 0, 1}, {{0, 1, 0, -4}, {8, 4, 7, 0}}, "GL", {-3, 11}), "BBBC", 1.75},
+      // x0 integer in [0, 4], the others binary.  In the equality 4 x1 - 4 x2 - 3 x3 = 0
+      // nothing but this row keeps x2 (cost 9, maximised) from rising and x1 and x3 from
+      // falling.  The root's link step counted x2 complemented in the right-hand side
+      // (which became 4) but not in its coefficient and literal, so x1 alone matched it
+      // and the conflict graph got x1 + x2 <= 1: x2 = 1 then fixed x1 = 0 although it
+      // forces x1 = 1.  Optimum -29 at x0 = 4, x1 = x2 = 1.
+      {"equality knapsack with a column complemented on one side only",
+       general(binaries(KX_MAX, {-9, -2, 9, -7}, {{-6, 8, -9, 0}, {0, 4, -4, -3}}, "LE", {-20, 0}), 0, 4),
+       "IBBB"},
+      // General integers, two with lower bound -1.  A node x3 <= 1 was made while x3 had
+      // the range [0, 2]; the search later bounded x3 by 1 everywhere, and when the
+      // node's parent took it in as its single child, the change was read as the
+      // fixing x3 = 0 of a binary.  Optimum -3 at (1, 0, 2, 1, -1, 0).
+      {"single child taken in with a void change on a column now binary",
+       integers(KX_MIN, {3, -7, -4, 3, 1, 7}, {0, -1, 0, 0, -1, 0}, {4, 2, 2, 2, 1, 3},
+                {{5, -8, 3, 0, 7, 1}, {0, -2, 0, -9, 0, 1}, {-2, -6, 6, 7, -9, 8}}, "GGE", {0, -13, 26}),
+       "IIIIII"},
+      // General integers.  At the root the rows and the incumbent's objective fix x0 at
+      // 3 inside its range [1, 4]; reduced-cost fixing read that answer as "fixed at
+      // the other bound" and fixed x0 at 1.  Optimum -4 at (3, 3, 1, 3, 0).
+      {"reduced-cost fixing with the rows fixing a column inside its range",
+       integers(KX_MIN, {-5, -4, 8, 5, 8}, {0, 0, 0, 0, -1}, {4, 3, 3, 4, 3},
+                {{0, 3, 3, 0, 0}, {0, 0, 0, -2, -4}, {3, 0, -3, -9, 1}, {0, 4, 3, 0, 7}, {-1, 1, -2, 5, -9}},
+                "GGGGE", {4, -15, -36, 14, 13}),
+       "IIIII"},
+      // x1 integer in [0, 3], the others binary; the second row's coefficients are
+      // -52/9, -10/9 and 53/9 as doubles.  Root probing lifts x2's coefficient to 62/9,
+      // and the enumeration of the binaries completes x1 from its rows: with
+      // x0 = x2 = x3 = 1 its lower limit is 1.0000000000000004, which it rounded up to 2
+      // and so rejected the optimum.  Optimum -1 at (1, 1, 1, 1).
+      {"enumeration rounding a lower limit up past its rounding error",
+       integers(KX_MAX, {7, -9, 9, -8}, {0, 0, 0, 0}, {1, 3, 1, 1},
+                {{-1, -4, 5, -9}, {-5.777777777777778, -1.1111111111111112, 5.888888888888889, 0}}, "EL", {-9, 0}),
+       "BIBB"},
   };
 }
 

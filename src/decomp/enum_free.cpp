@@ -198,7 +198,9 @@ int dec_enum_complete_free(BnbContext *ctx, double *x, double *objective, const 
       if (std::fabs(v) >= BB_ACT_INF) ok = false;
     } else {
       const bool down = s * c < 0.0 || lo <= kIntLoInf;
-      v = down ? std::floor(hi + tol) : std::ceil(lo);
+      // Both roundings allow for the quotients' rounding error: a lower limit of
+      // 1.0000000000000004 is 1, not 2.
+      v = down ? std::floor(hi + tol) : std::ceil(lo - tol);
       if (std::fabs(v) >= kIntUpInf || v > hi + (std::fabs(hi) + 10.0) * tol ||
           v < lo - (std::fabs(lo) + 10.0) * tol)
         ok = false;

@@ -78,15 +78,20 @@ void knapsack_equality(BnbContext *ctx, LinkState &S, int i, int *priority) {
     const bool down = lp.downLockCount[j] == S.len[j] - 1, up = lp.upLockCount[j] == S.len[j] - 1;
     if (!((down && cj <= 0.0) || (up && cj >= 0.0))) return;
   }
+  // A column that only this row keeps from rising, at a cost that does not grow, is
+  // complemented: its coefficient leaves the right-hand side and changes sign, and
+  // its literal is the complement.  Every column of the complemented row may then
+  // fall to 0 without breaking another row or raising the cost, so a solution with
+  // the matched literal true has one with the other literals false beside it.  The
+  // right-hand side, the coefficient test and the literals use this one rule.
   auto complemented = [&](int j) {
-    return lp.downLockCount[j] == S.len[j] - 1 && os * c[j] == 0.0 && S.len[j] > 1;
+    const double cj = os * c[j];
+    return lp.downLockCount[j] == S.len[j] - 1 && cj <= 0.0 && (S.len[j] > 1 || cj < 0.0);
   };
   for (const BbEntry &e : row) {
     const int j = e.index;
     if (is_fixed(ctx, j)) continue;
-    const double cj = os * c[j];
-    if (lp.downLockCount[j] == S.len[j] - 1 && cj <= 0.0 && (S.len[j] > 1 || cj < 0.0))
-      b -= e.value;
+    if (complemented(j)) b -= e.value;
   }
   int match = -1, matches = 0;
   for (const BbEntry &e : row) {

@@ -355,7 +355,11 @@ void node_absorb_single_child(BnbContext *ctx, int n) {
       if (kind == CHG_INT_UB && l > C->chg.new_ + 0.1) return;
       if (kind == CHG_INT_LB && u < C->chg.new_ - 0.1) return;
       const int k = ctx->ipdata.colToInt[j];
-      if (l != u && k >= 0 &&
+      // Only a change that fixes the binary becomes a fixing of n: a change made while
+      // the column's range was wider (x <= 1 on [0, 2]) is void once the range is
+      // [0, 1], and read as a fixing it took x = 1 out of n's subtree.
+      const bool fixes = kind == CHG_INT_UB ? C->chg.new_ <= 0 : C->chg.new_ >= 1;
+      if (l != u && k >= 0 && fixes &&
           ((kind == CHG_INT_UB && ctx->ipdata.intUpper[k] == 1) ||
            (kind == CHG_INT_LB && ctx->ipdata.intLower[k] == 0))) {
         int e = -1;

@@ -178,7 +178,10 @@ int bnb_node_rc_fixing(BnbContext *ctx, int *count, int node, int *iwork, double
       (upperSide ? nl : nu) = upperSide ? ub : lb;
       fixing = true;
     } else if (!setRow && t == 2) {
-      (upperSide ? nu : nl) = upperSide ? lb : ub;
+      // Fixed away from the bound the reduced cost points to: at the value the rows
+      // imply, which need not be the other bound (x = 3 on [1, 4]).
+      nl = impLo;
+      nu = impUp;
       fixing = true;
     } else if (!setRow && t == 3) {
       nl = std::max(nl, impLo);
