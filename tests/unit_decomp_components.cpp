@@ -3,6 +3,8 @@
 // driver's outcomes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -249,4 +251,90 @@ TEST(DecompComponents, TreeTableForThreeComponents) {
     EXPECT_EQ(ctx->tree_cutoff[q], 1e30);
     EXPECT_EQ(ctx->tree_type[q], 0);
   }
+}
+
+// The knapsack reduction on a seeded family of components without a link (one equality
+// row no column owns) and with a link slack of finite upper bound: whenever it reports a
+// point, the point is optimal by enumeration of the integer columns (the owners and the
+// slack follow from their rows).
+TEST(DecompComponents, KnapsackReductionNoLinkAndBoundedSlackAgainstEnumeration) {
+  std::mt19937 gen(515);
+  int solved = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    const bool slack = trial % 2 == 1;
+    const int ni = 3 + static_cast<int>(gen() % 3), no = 1 + static_cast<int>(gen() % 2);
+    const int n = ni + no + (slack ? 1 : 0), m = 1 + no;
+    kxtest::DenseLp lp;
+    lp.c.assign(n, 0.0);
+    lp.l.assign(n, 0.0);
+    lp.u.assign(n, 1e30);
+    lp.a.assign(m, std::vector<double>(n, 0.0));
+    for (int j = 0; j < ni; ++j) {
+      lp.c[j] = -static_cast<double>(1 + gen() % 9);
+      lp.u[j] = static_cast<double>(1 + gen() % 2);
+      lp.a[0][j] = static_cast<double>(1 + gen() % 5);
+      lp.a[1 + static_cast<int>(gen() % no)][j] = -static_cast<double>(gen() % 3);
+    }
+    for (int o = 0; o < no; ++o) {
+      lp.c[ni + o] = static_cast<double>(1 + gen() % 3);
+      lp.a[1 + o][ni + o] = 1.0;
+    }
+    lp.types = std::string(1, 'E') + std::string(static_cast<size_t>(no), 'E');
+    lp.b.assign(m, 0.0);
+    lp.b[0] = static_cast<double>(2 + gen() % 6);
+    if (slack) {
+      lp.a[0][n - 1] = 1.0;  // x-part + y = b, y in [1, 3]
+      lp.l[n - 1] = 1.0;
+      lp.u[n - 1] = 3.0;
+    }
+    // Enumeration of the integer columns.
+    double best = INFINITY;
+    std::vector<int> x(ni, 0);
+    for (;;) {
+      double lhs = 0.0, obj = 0.0;
+      for (int j = 0; j < ni; ++j) {
+        lhs += lp.a[0][j] * x[j];
+        obj += lp.c[j] * x[j];
+      }
+      bool ok = slack ? (lp.b[0] - lhs >= 1.0 - 1e-9 && lp.b[0] - lhs <= 3.0 + 1e-9) : std::fabs(lhs - lp.b[0]) < 1e-9;
+      for (int o = 0; o < no && ok; ++o) {
+        double act = 0.0;
+        for (int j = 0; j < ni; ++j) act += lp.a[1 + o][j] * x[j];
+        const double y = lp.b[1 + o] - act;
+        ok = y >= -1e-9;
+        obj += lp.c[ni + o] * y;
+      }
+      if (ok) best = std::min(best, obj);
+      int k = 0;
+      while (k < ni && x[k] == static_cast<int>(lp.u[k])) x[k++] = 0;
+      if (k == ni) break;
+      ++x[k];
+    }
+    MipWork t;
+    std::string types(static_cast<size_t>(ni), 'I');
+    types += std::string(static_cast<size_t>(n - ni), 'C');
+    ASSERT_EQ(t.load(lp, types), 0);
+    ASSERT_EQ(t.setup(), 0);
+    BnbContext *ctx = t.ctx;
+    ASSERT_TRUE(ensure_rows(ctx));
+    if (ctx->lpdata.nCols != n || ctx->lpdata.nRows != m) continue;
+    std::vector<double> rhs(m), lo(n), up(n), c(n), xs(n, -9.0);
+    ASSERT_EQ(dec_reduced_rhs_bounds(ctx, rhs.data(), lo.data(), up.data(), c.data()), 1);
+    double obj = 0.0;
+    int status = -1;
+    ASSERT_EQ(dec_solve_component_knapsack(ctx, rhs.data(), lo.data(), up.data(), c.data(), xs.data(), &obj, 1,
+                                           &status, -1.0),
+              0);
+    if (status != 0) continue;
+    ++solved;
+    ASSERT_TRUE(std::isfinite(best)) << "trial " << trial;
+    EXPECT_NEAR(obj, best, 1e-6) << "trial " << trial;
+    // The point meets every row.
+    for (int i = 0; i < m; ++i) {
+      double act = 0.0;
+      for (int j = 0; j < n; ++j) act += lp.a[i][j] * xs[j];
+      EXPECT_NEAR(act, lp.b[i], 1e-6) << "trial " << trial << " row " << i;
+    }
+  }
+  EXPECT_GT(solved, 10);
 }

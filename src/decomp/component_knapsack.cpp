@@ -91,7 +91,14 @@ int dec_solve_component_knapsack(BnbContext *ctx, const double *rhs, const doubl
       *status = 12;
       return 0;
     }
-    if (activeRows != owners + 1 || (linkRow < 0 && linkSlack < 0)) return 0;
+    if (activeRows != owners + 1) return 0;
+    // Without a link the one row no column owns is an equality: its knapsack is solved
+    // with <= and the point kept only when it meets the row exactly.
+    const bool noLink = linkRow < 0 && linkSlack < 0;
+    if (noLink)
+      for (int r = 0; r < m && linkRow < 0; ++r)
+        if (active[r] && owner[r] < 0) linkRow = r;
+    if (linkRow < 0 && linkSlack < 0) return 0;
     // 2. The linking row Sum w x <= b.
     double a0 = 0.0, sign = 1.0, b = 0.0;
     int lr = linkRow;
@@ -103,13 +110,14 @@ int dec_solve_component_knapsack(BnbContext *ctx, const double *rhs, const doubl
         }
       });
       if (owner[lr] >= 0) return 0;
-      const double l0 = lower[linkSlack], u0 = upper[linkSlack];
+      const double l0 = lower[linkSlack];
       if (l0 <= -kInf) {
         *status = 4;
         return 0;
       }
-      if (u0 < kInf) return 0;
-      // a x + a0 y = rhs with y >= l0: a x <= rhs - a0 l0 (a0 > 0), or >= (a0 < 0).
+      // a x + a0 y = rhs with y >= l0: a x <= rhs - a0 l0 (a0 > 0), or >= (a0 < 0).  A
+      // finite upper bound of y is the other side of the row: the point is checked
+      // against it after the knapsack.
       sign = a0 > 0.0 ? 1.0 : -1.0;
       b = sign * (rhs[lr] - a0 * l0);
     } else {
@@ -227,7 +235,7 @@ int dec_solve_component_knapsack(BnbContext *ctx, const double *rhs, const doubl
     double lhs = 0.0;
     for (int j : ints) lhs += w[j] * x[j];
     const double bLink = linkSlack >= 0 ? sign * (rhs[lr] - a0 * lower[linkSlack]) : sign * rhs[lr];
-    if (bLink - lhs < -tw) {
+    if (bLink - lhs < -tw || (noLink && std::fabs(bLink - lhs) > tw)) {
       *status = 8;
       return 0;
     }
@@ -238,7 +246,7 @@ int dec_solve_component_knapsack(BnbContext *ctx, const double *rhs, const doubl
           if (r == lr) act += a * x[j];
         });
       x[linkSlack] = (rhs[lr] - act) / a0;
-      if (x[linkSlack] < lower[linkSlack] - tw) {
+      if (x[linkSlack] < lower[linkSlack] - tw || x[linkSlack] > upper[linkSlack] + 1e-4) {
         *status = 3;
         return 0;
       }

@@ -84,3 +84,22 @@ int dec_enum_collect_free(BnbContext *ctx, int *count, int *list, int *rowCount)
 int dec_enum_complete_free(BnbContext *ctx, double *x, double *objective, const double *rowRhs,
                            const int *currentLower, const int *currentUpper, const int *list,
                            int count, double *rowValues, int *rowValuesComputed);
+
+// Components of the unfixed integer columns once the unfixed continuous columns are left
+// out (fewer than 50 of them, or fewer than one in fifty unfixed columns, and at least
+// one): 1 with a label per column in labels (component from 1, 0 for fixed and
+// continuous columns) when there are two components or more and not too many, else 0.
+// A (cA ints) and B (cB ints) are lent work space.
+int dec_label_int_components(BnbContext *ctx, int *labels, int *A, int *B, int cA, int cB);
+
+// Enumerated sub-MIPs over listed range-one integer columns (the hub binaries): every
+// combination of their values, depth first with the enumeration's row tests; at each
+// leaf the rest of the model, with the cut pool's rows, is solved as a sub-MIP and a
+// better point offered as incumbent.  *complete 1 when every combination was searched
+// (or the rows are infeasible before any fixing).  0, 2017, 2023, or the stop status of
+// a sub-MIP (2016, 2023, 2037).  The context's integer bounds are as on entry on return.
+int dec_enumerate_submips(BnbContext *ctx, int count, const int *columns, const double *relaxPoint,
+                          const double *weights, int *complete, int *intWork, double *realWork, int intCapacity,
+                          int realCapacity, int stopAfterFirstLeaf, double timeLimit);
+// Comparator of score records (an int column and a double score), ascending by score.
+int dec_cmp_record_score(const void *a, const void *b);

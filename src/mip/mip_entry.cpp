@@ -1,5 +1,6 @@
 // The MIP entry point: it resets the model's previous MIP results and hands over to
 // the driver; and the block-decomposed solve step of the driver.
+#include "decomp/block.h"
 #include "env/options/lp_options.h"
 #include "mip/bnb.h"
 #include "model/model.h"
@@ -26,13 +27,18 @@ int mip_solve_decomposed(KXmodel model, int *solved) {
   *solved = 0;
   int type = 0;
   if (KXgetModelIntParameter(model, KX_IPARAM_DECOMPOSITION_TYPE, &type) != 0) return 0;
-  int err = 0;
-  if (type == 2) err = dec_solve_mip_blocks(model, 2);
-  else if (type == 3) err = dec_solve_mip_unlinked(model);
-  else return 0;
-  if (err) return err;
-  if (model->pMipSolution && model->pMipSolution->nMipStatus != KX_STATUS_UNKNOWN) *solved = 1;
-  return 0;
+  if (type == 3) return dec_solve_mip_linked_blocks(model);
+  if (type != 2) return 0;
+  // The block solve reports a solved model by a known MIP status; a status the model
+  // held before (a start point's) comes back when nothing was solved.
+  MipSolution *ms = model->pMipSolution;
+  const int before = ms ? ms->nMipStatus : KX_STATUS_UNKNOWN;
+  if (ms) ms->nMipStatus = KX_STATUS_UNKNOWN;
+  const int err = dec_solve_mip_by_blocks(model, 2);
+  ms = model->pMipSolution;
+  if (ms && ms->nMipStatus != KX_STATUS_UNKNOWN) *solved = 1;
+  else if (ms) ms->nMipStatus = before;
+  return err;
 }
 
 static int solve_mip(KXmodel pModel, int *pnStatus) {

@@ -19,15 +19,12 @@
 
 // ---- Tree search -----------------------------------------------------------------
 
-int bnb_root_quick_enum(BnbContext *) { return 0; }
-int bnb_stall_check(BnbContext *, int) { return 0; }
 int heu_enum(BnbContext *, int, int *cutCount, int *err, int *verdict) {
   if (cutCount) *cutCount = 0;
   if (err) *err = 0;
   if (verdict) *verdict = 0;
   return 0;
 }
-void bnb_prepare_rows(BnbContext *) {}
 int bnb_check_tree_solution(BnbContext *, const double *) { return 0; }
 
 // ---- Propagation and probing -----------------------------------------------------
@@ -55,10 +52,6 @@ int prop_propagate_all(BbLpData *lp) {
                                 setRowOf.data());
 }
 
-// ---- Cuts --------------------------------------------------------------------------
-
-void sep_objective_cut(BnbContext *) {}
-
 
 // ---- Heuristics --------------------------------------------------------------------
 
@@ -81,9 +74,6 @@ int heu_root_improve(BnbContext *, int, int, int *found) {
 
 // ---- Decomposition ---------------------------------------------------------------
 
-// No block structure is found: the model's MIP status stays unknown.
-int dec_solve_mip_blocks(KXmodel, int) { return 0; }
-int dec_solve_mip_unlinked(KXmodel) { return 0; }
 
 void dec_find_small_subproblem(BnbContext *ctx) {
   ctx->small_flag = 0;

@@ -106,8 +106,9 @@ int cut_rhs_minus_fixed(BnbContext *ctx, double *rhsOut, const double *lb, const
     return 0;
   const BbLpData &lp = ctx->lpdata;
   const int rows = lp.nRows, cols = lp.nCols;
-  for (int i = 0; i < rows; ++i)
-    rhsOut[i] = static_cast<int>(lp.rhs.size()) > i ? lp.rhs[i] : m->padB[i];
+  // The working model's right-hand sides: coefficient strengthening edits them (and
+  // the rows) in place, while the record's copy keeps the loaded values.
+  for (int i = 0; i < rows; ++i) rhsOut[i] = m->padB[i];
   const bool colMatrix = lp.colMatrixReady && static_cast<int>(lp.colMatrix.size()) >= cols;
   for (int j = 0; j < cols; ++j) {
     if (lb[j] != ub[j] || lb[j] == 0.0) continue;

@@ -15,6 +15,7 @@
 #include "mip/cuts/cut_util.h"
 #include "mip/cuts/round_loop_internal.h"
 #include "mip/cuts/vbound.h"
+#include "mip/sep/objcut.h"
 #include "mip/sep/sep_pending.h"
 #include "mip/tree/search.h"
 #include "mip/tree/tree.h"
@@ -543,6 +544,13 @@ int Loop::run() {
     if (!(st->round < roundLimit + extraRounds)) break;
   }
 exit_step:
+  // The kept objective cut follows the bound the root rounds reached.
+  if (rootMode() && ctx->obj_cut_ref > 0) {
+    int none = 0, added = 0, lpStatus = st->lpStatus;
+    const int r = sep_objective_cut(ctx, 0, 0, 0, &none, &added, &lpStatus, nullptr, 0,
+                                    static_cast<unsigned>(a.cutMask), 1, nullptr);
+    if (r != 0) return r;
+  }
   if (rootMode() && newCut != 0) {
     count_pass();
     if (code == 0 && maxRounds != 0) {

@@ -7,8 +7,6 @@ namespace {
 int no_cut(BnbContext *, SepCall *) { return 0; }
 }  // namespace
 
-int sep_gub_cover_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
-int sep_clique_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_glb_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_disagg_cuts4(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_disagg_cuts3(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
@@ -16,14 +14,12 @@ int sep_wh_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_implication_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_onebin_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_knapsack_cover_row(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
-int sep_knapsack_row_subst(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_coef_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_implication_driver(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_disagg_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_disagg_agg_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_disagg_row_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_implied_bound_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
-int sep_objective_cut2(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_wh_row_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int flow_disagg_flow_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int flow_basis_flow_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
@@ -35,11 +31,7 @@ int flow_aggregated_flow_cuts(BnbContext *ctx, SepCall *call, FlowAggRound *roun
 int tab_separate_base_row(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int tab_basis_cut_driver(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int tab_gomory_driver(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
-int sep_row_clique_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_disagg_extend(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
-// The workspace keeps the clique-cut list it has; no tight cut gives a link.
-void cut_list_pool_clique_cuts(BnbContext *, CutWorkspace *) {}
-void cut_scan_tight_bound_cuts(BnbContext *, CutWorkspace *, const double *) {}
 
 int heu_round_and_repair(BnbContext *, const double *, int *found) {
   if (found) *found = 0;

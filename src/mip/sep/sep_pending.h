@@ -28,8 +28,6 @@ struct SepCall {
   int *error;
 };
 
-int sep_gub_cover_cuts(BnbContext *ctx, SepCall *call);
-int sep_clique_cuts(BnbContext *ctx, SepCall *call);
 int sep_glb_cuts(BnbContext *ctx, SepCall *call);
 int sep_disagg_cuts4(BnbContext *ctx, SepCall *call);
 int sep_disagg_cuts3(BnbContext *ctx, SepCall *call);
@@ -37,14 +35,12 @@ int sep_wh_cuts(BnbContext *ctx, SepCall *call);
 int sep_implication_cuts(BnbContext *ctx, SepCall *call);
 int sep_onebin_cuts(BnbContext *ctx, SepCall *call);
 int sep_knapsack_cover_row(BnbContext *ctx, SepCall *call);
-int sep_knapsack_row_subst(BnbContext *ctx, SepCall *call);
 int sep_coef_cuts(BnbContext *ctx, SepCall *call);
 int sep_implication_driver(BnbContext *ctx, SepCall *call);
 int sep_disagg_cuts(BnbContext *ctx, SepCall *call);
 int sep_disagg_agg_cuts(BnbContext *ctx, SepCall *call);
 int sep_disagg_row_cuts(BnbContext *ctx, SepCall *call);
 int sep_implied_bound_cuts(BnbContext *ctx, SepCall *call);
-int sep_objective_cut2(BnbContext *ctx, SepCall *call);
 int sep_wh_row_cuts(BnbContext *ctx, SepCall *call);
 int flow_disagg_flow_cuts(BnbContext *ctx, SepCall *call);
 int flow_basis_flow_cuts(BnbContext *ctx, SepCall *call);
@@ -62,15 +58,9 @@ int tab_basis_cut_driver(BnbContext *ctx, SepCall *call);
 // The Gomory driver of the round loop: the number of cuts added (they go to *call->count),
 // negative when it proved the node infeasible.
 int tab_gomory_driver(BnbContext *ctx, SepCall *call);
-// The clique cuts of one class-2 row of the implication pass (negative: stop the step)
-// and the extension of a disaggregation cut with further columns of its switch
+// The extension of a disaggregation cut with further columns of its switch
 // (call->mode: the switch column).
-int sep_row_clique_cuts(BnbContext *ctx, SepCall *call);
 int sep_disagg_extend(BnbContext *ctx, SepCall *call);
-// The dispatcher's start: the pool's clique cuts listed into the workspace, and the tight
-// pool cuts scanned for binary links.
-void cut_list_pool_clique_cuts(BnbContext *ctx, CutWorkspace *work);
-void cut_scan_tight_bound_cuts(BnbContext *ctx, CutWorkspace *work, const double *x);
 // Heuristics of the cut rounds: *found 0 (nothing found); 0 or an error code.
 int heu_round_and_repair(BnbContext *ctx, const double *x, int *found);
 // The heuristic scheduler: its outcome (positive success); *outCode a verdict for the

@@ -305,7 +305,10 @@ int bnb_branch_node(BnbContext *ctx, const NodeTurn &turnIn, int *stop, int *sta
   } else if (*turn.resolve) {
     BnbNode *nd = &pool->nodes[node];
     const double cut = ctx->incumbent_val;
-    if (nd->bound >= cut) {
+    // In decomposition mode a node's bound covers its own tree only.
+    double nodeBound = nd->bound;
+    if (ctx->tree_count > 0 && ctx->cur_tree >= 0) nodeBound += bnb_other_trees_objective(ctx, ctx->cur_tree);
+    if (nodeBound >= cut) {
       err = node_release_chain(node, ctx);
       *turn.resolve = 0;
       if (err) return err;

@@ -261,6 +261,10 @@ int node_remove_open(int node, BnbContext *ctx) {
     ctx->cur_node = pool->nodes[node].parent;
   }
   if (node == ctx->root_node) ctx->root_node = -1;
+  // A released tree root must not be taken for the root of a later node of its slot.
+  if (ctx->tree_roots)
+    for (int t = 0; t < ctx->tree_count; ++t)
+      if (ctx->tree_roots[t] == node) ctx->tree_roots[t] = -1;
   node_free(pool, node);
   return err;
 }

@@ -24,6 +24,12 @@ bool solved(const BnbContext *ctx, int t) {
   return s == 3 || s == 4;
 }
 
+int chain_top(const BnbContext *ctx, int node) {
+  const BnbNodePool *pool = &ctx->node_pool;
+  while (pool->nodes[node].parent >= 0) node = pool->nodes[node].parent;
+  return node;
+}
+
 bool open(const BnbContext *ctx, int t) { return !node_heap_is_empty(&ctx->tree_heaps[t]); }
 
 int tree_begin(const BnbContext *ctx, int t) { return t == 0 ? 0 : ctx->tree_ends[t - 1]; }
@@ -155,12 +161,23 @@ int bnb_switch_tree(BnbContext *ctx, const double *startLo, const double *startU
   }
   if (!otherOpen) return open0 ? 1 : 0;
   if (open0 && !openUnsolved && ctx->branch_count <= *branchMark + 400) return 1;
-  if (ctx->cur_node >= 0 && ctx->tree_roots) (void)node_common_ancestor(ctx->cur_node, ctx->tree_roots[t0], ctx, nullptr);
+  // A tree's root node can be released or replaced while its tree is searched: the
+  // root is the top of the chain of the tree's nodes.
+  if (node_ptr(&ctx->node_pool, ctx->cur_node)) {
+    const int top = chain_top(ctx, ctx->cur_node);
+    (void)node_common_ancestor(ctx->cur_node, top, ctx, nullptr);
+    if (ctx->tree_roots) ctx->tree_roots[t0] = top;
+  }
   ctx->cur_node = ctx->last_node = -1;
   const int nt = choose_tree(ctx, t0);
   if (nt < 0) return open0 ? 1 : 0;
   *branchMark = ctx->branch_count;
   ctx->cur_tree = nt;
+  if (ctx->tree_roots) {
+    const BnbNodeHeap &h = ctx->tree_heaps[nt];
+    const int any = h.count > 0 && h.slots ? h.slots[0] : h.waitCount > 0 && h.waiting ? h.waiting[0].node : -1;
+    if (node_ptr(&ctx->node_pool, any)) ctx->tree_roots[nt] = chain_top(ctx, any);
+  }
   ctx->last_node = ctx->cur_node = ctx->tree_roots ? ctx->tree_roots[nt] : -1;
   if (ctx->tree_bound) ctx->cur_tree_bound = ctx->tree_bound[nt];
   (void)change_bounds(ctx, t0, nt, startLo, startUp, savedLo, savedUp);

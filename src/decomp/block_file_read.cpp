@@ -1,0 +1,215 @@
+// Reading a block and time structure file into a model's block structure; the period
+// names become the model's stage names.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "decomp/block.h"
+#include "io/file_error.h"
+#include "model/model.h"
+#include "runtime/mem.h"
+#include "stoch/time_lines.h"
+
+namespace {
+
+void log_text(KXmodel m, const char *text) {
+  if (m->pfLogRelay) m->pfLogRelay(m, text, m->pvLogData);
+}
+void log_text(KXmodel m, const std::string &text) { log_text(m, text.c_str()); }
+
+struct FileCloser {
+  void operator()(std::FILE *f) const { std::fclose(f); }
+};
+
+bool is_key(const std::string &f, const char *key) { return f == key; }
+bool is_keyword(const std::string &f) {
+  return f == "PERIODS" || f == "ROWS" || f == "COLS" || f == "COLUMNS" || f == "SPARS" || f == "SVARS" ||
+         f == "ENDATA";
+}
+
+// The stage names installed in the model: one text pool and the offset of each name.
+int install_stage_names(KXmodel m, const std::vector<std::string> &names) {
+  size_t len = 0;
+  for (const std::string &s : names) len += s.size() + 1;
+  char *pool = nullptr;
+  int *ofs = nullptr;
+  if (mem_calloc_chars(&pool, len + 1, MEM_HERE) ||
+      mem_calloc_ints(&ofs, static_cast<mem_count_t>(names.size()) + 1, MEM_HERE)) {
+    mem_free(&pool);
+    mem_free(&ofs);
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  size_t at = 0;
+  for (size_t k = 0; k < names.size(); ++k) {
+    ofs[k] = static_cast<int>(at);
+    std::memcpy(pool + at, names[k].c_str(), names[k].size() + 1);
+    at += names[k].size() + 1;
+  }
+  m->pachStageNames = pool;
+  m->paiStageNameOfs = ofs;
+  m->nStages = static_cast<int>(names.size());
+  return 0;
+}
+
+int read_file(KXmodel m, const char *fileName, SpLineReader *rd) {
+  int type = 0;
+  (void)KXgetModelIntParameter(m, KX_IPARAM_DECOMPOSITION_TYPE, &type);
+  log_text(m, std::string("\nReading block/time structure from ") + fileName + "\n");
+  io_clear_file_error(m);
+  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(fileName, "r"));
+  if (!f) return KXERR_UNABLE_TO_OPEN_TIME_FILE;
+  int rc = sp_reader_open(rd, f.get(), 262145);
+  if (rc) return rc;
+  SpTimeScan scan;
+  rc = sp_time_scan(rd, &scan);
+  if (rc) return rc;
+  const int n = m->nVars, mr = m->nCons;
+  if ((scan.rowEntries && scan.rowEntries != mr) || (scan.colEntries && scan.colEntries != n))
+    return KXERR_TIME_FILE_ERROR;
+  if (scan.periodLines == 0) return KXERR_INVALID_TIME_STAGE_NUMBER;
+  // Stage names of an earlier read, successful or not, are not replaced.
+  if (m->pachStageNames || m->paiStageNameOfs) return KXERR_INTERNAL_ERROR;
+  const bool explicitForm = scan.explicitForm;
+  std::vector<std::string> periods;
+  std::unordered_map<std::string, int> periodIndex;
+  std::vector<int> firstRow, firstCol, rowBlock(static_cast<size_t>(mr), 0), colBlock(static_cast<size_t>(n), 0);
+  if (!explicitForm) {
+    firstRow.assign(static_cast<size_t>(scan.periodLines) + 1, 0);
+    firstCol.assign(static_cast<size_t>(scan.periodLines) + 1, 0);
+  }
+  enum { kBefore, kPeriods, kRows, kCols, kAfterSpars } state = kBefore;
+  bool closed = false;
+  std::string fld[3];
+  int nf = 0;
+  auto sentinels = [&]() {
+    firstRow.resize(periods.size() + 1);
+    firstCol.resize(periods.size() + 1);
+    firstRow[periods.size()] = mr;
+    firstCol[periods.size()] = n;
+  };
+  while (!closed) {
+    rc = sp_next_data_line(rd);
+    if (rc) return rc;
+    if (!rd->line) return KXERR_TIME_FILE_ERROR;  // end of file before the read closed
+    sp_split_fields3(rd->line, fld, &nf);
+    const std::string &k = fld[0];
+    switch (state) {
+      case kBefore:
+        if (is_key(k, "PERIODS")) state = kPeriods;
+        break;
+      case kAfterSpars:
+        return KXERR_TIME_FILE_ERROR;
+      case kPeriods:
+        if (is_keyword(k)) {
+          if (!explicitForm) {
+            if (is_key(k, "ENDATA")) {
+              sentinels();
+              closed = true;
+            } else if (is_key(k, "SPARS") || is_key(k, "SVARS")) {
+              sentinels();
+              state = kAfterSpars;
+            } else {
+              return KXERR_TIME_FILE_ERROR;
+            }
+          } else if (is_key(k, "ROWS")) {
+            state = kRows;
+          } else if (is_key(k, "COLUMNS") || is_key(k, "COLS")) {
+            state = kCols;
+          } else {
+            return KXERR_TIME_FILE_ERROR;
+          }
+          break;
+        }
+        {
+          const std::string &name = explicitForm ? fld[0] : fld[2];
+          if (!explicitForm) {
+            int j = -1, i = -1;
+            if (nf < 3 || KXgetVariableIndex(m, fld[0].c_str(), &j) != 0 || j < 0) return KXERR_TIME_FILE_ERROR;
+            if (KXgetConstraintIndex(m, fld[1].c_str(), &i) != 0 || i < 0) {
+              if (!m->pszObjName || fld[1] != m->pszObjName) return KXERR_TIME_FILE_ERROR;
+              i = 0;
+            }
+            if (periods.size() >= firstRow.size() - 1) return KXERR_TIME_FILE_ERROR;
+            firstCol[periods.size()] = j;
+            firstRow[periods.size()] = i;
+          }
+          if (name.empty() || periodIndex.count(name)) return KXERR_TIME_FILE_ERROR;
+          periodIndex.emplace(name, static_cast<int>(periods.size()));
+          periods.push_back(name);
+        }
+        break;
+      case kRows:
+        if (is_key(k, "COLUMNS") || is_key(k, "COLS")) {
+          state = kCols;
+        } else if (is_keyword(k)) {
+          return KXERR_TIME_FILE_ERROR;
+        } else {
+          int i = -1;
+          if (KXgetConstraintIndex(m, k.c_str(), &i) != 0 || i < 0 || i >= mr) return KXERR_TIME_FILE_ERROR;
+          const auto it = periodIndex.find(fld[1]);
+          if (it == periodIndex.end()) return KXERR_INTERNAL_ERROR;
+          rowBlock[static_cast<size_t>(i)] = it->second;
+        }
+        break;
+      case kCols:
+        if (is_key(k, "ROWS")) {
+          state = kRows;
+        } else if (is_key(k, "ENDATA")) {
+          closed = true;
+        } else if (is_keyword(k)) {
+          return KXERR_TIME_FILE_ERROR;
+        } else {
+          int j = -1;
+          if (KXgetVariableIndex(m, k.c_str(), &j) != 0 || j < 0 || j >= n) return KXERR_TIME_FILE_ERROR;
+          const auto it = periodIndex.find(fld[1]);
+          if (it == periodIndex.end()) return KXERR_TIME_FILE_ERROR;
+          colBlock[static_cast<size_t>(j)] = it->second;
+        }
+        break;
+    }
+  }
+  const int nb = static_cast<int>(periods.size());
+  if (nb < 1) return KXERR_INVALID_TIME_STAGE_NUMBER;
+  if (!explicitForm) {
+    for (int b = 0; b < nb; ++b) {
+      for (int i = firstRow[b]; i < firstRow[b + 1] && i < mr; ++i) rowBlock[static_cast<size_t>(i)] = b;
+      for (int j = firstCol[b]; j < firstCol[b + 1] && j < n; ++j) colBlock[static_cast<size_t>(j)] = b;
+    }
+  }
+  rc = install_stage_names(m, periods);
+  if (rc) return rc;
+  char text[96];
+  std::snprintf(text, sizeof text, "\nModel contains %d explicit blocks.", nb);
+  log_text(m, text);
+  rc = explicitForm ? KXloadBlockStructure(m, nb, rowBlock.data(), colBlock.data(), type)
+                    : KXloadTemporalBlockStructure(m, nb, firstRow.data(), firstCol.data(), type);
+  if (rc) {
+    // The names of a read that failed are not kept.
+    mem_free(&m->pachStageNames);
+    mem_free(&m->paiStageNameOfs);
+    m->nStages = 0;
+  }
+  return rc;
+}
+
+}  // namespace
+
+KXAPI int KXreadBlockStructure(KXmodel pModel, const char *pszFname) {
+  if (!pModel || !pszFname) return KXERR_ILLEGAL_NULL_POINTER;
+  SpLineReader rd;
+  int rc = 0;
+  try {
+    rc = read_file(pModel, pszFname, &rd);
+  } catch (const std::bad_alloc &) {
+    rc = KXERR_NOT_ENOUGH_MEMORY;
+  }
+  if (rc && rc != KXERR_UNABLE_TO_OPEN_TIME_FILE) {
+    (void)io_record_file_error(pModel, rd.lineNumber, rd.text.c_str());
+    log_text(pModel, "\nFailed to read time/block structure.");
+  }
+  return rc;
+}

@@ -1,0 +1,187 @@
+// Block and time structure files: the explicit form written from a found structure and
+// read back, the implicit form, the generated names and the format errors.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "api_support.h"
+#include "kavor.h"
+
+namespace {
+
+kxtest::DenseLp named_model() {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MAX;
+  lp.objConst = 10.0;
+  lp.c = {2, 3, 3, 2, 1};
+  lp.a = {{1, 2, 0, 0, 0}, {3, 1, 0, 0, 0}, {0, 0, 2, 2, 0}, {0, 0, 1, -1, 0}};
+  lp.b = {4, 6, 5, 1};
+  lp.types = "LLLL";
+  lp.l.assign(5, 0.0);
+  lp.u = {10, 10, 10, 10, 5};
+  return lp;
+}
+
+void load_names(KXmodel m) {
+  std::vector<std::string> rn = {"A1", "A2", "B1", "B2"}, cn = {"x1", "x2", "y1", "y2", "e"};
+  std::vector<char *> rp, cp;
+  for (auto &s : rn) rp.push_back(&s[0]);
+  for (auto &s : cn) cp.push_back(&s[0]);
+  ASSERT_EQ(KXloadNameData(m, "NAMED", "OBJ", nullptr, nullptr, nullptr, rp.data(), cp.data(), nullptr), 0);
+}
+
+std::string slurp(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct TempFile {
+  std::string path;
+  explicit TempFile(const std::string &tag) {
+    path = "/tmp/kavor_blockfile_" + tag + "_" + std::to_string(getpid()) + ".tim";
+  }
+  ~TempFile() { std::remove(path.c_str()); }
+  void write(const std::string &text) const {
+    std::ofstream out(path);
+    out << text;
+  }
+};
+
+std::vector<int> blocks_of(KXmodel m, int rows, int cols, bool ofRows, int *nb) {
+  std::vector<int> r(rows), c(cols);
+  EXPECT_EQ(KXgetBlockStructure(m, nb, r.data(), c.data(), nullptr), 0);
+  return ofRows ? r : c;
+}
+
+// 12 rows and 10 columns, one entry per row (row i in column i mod 10).
+void load_grid(KXmodel m) {
+  kxtest::DenseLp lp;
+  lp.c.assign(10, 1.0);
+  lp.l.assign(10, 0.0);
+  lp.u.assign(10, 1.0);
+  lp.a.assign(12, std::vector<double>(10, 0.0));
+  for (int i = 0; i < 12; ++i) lp.a[i][i % 10] = 1.0;
+  lp.b.assign(12, 1.0);
+  lp.types.assign(12, 'L');
+  ASSERT_EQ(kxtest::load(m, lp), 0);
+  std::vector<std::string> rn, cn;
+  for (int i = 0; i < 12; ++i) rn.push_back("R" + std::to_string(i));
+  for (int j = 0; j < 10; ++j) cn.push_back("C" + std::to_string(j));
+  std::vector<char *> rp, cp;
+  for (auto &s : rn) rp.push_back(&s[0]);
+  for (auto &s : cn) cp.push_back(&s[0]);
+  ASSERT_EQ(KXloadNameData(m, nullptr, "OBJ", nullptr, nullptr, nullptr, rp.data(), cp.data(), nullptr), 0);
+}
+
+}  // namespace
+
+TEST(ApiBlockFile, ExplicitFormRoundTrip) {
+  EnvModel em;
+  ASSERT_EQ(kxtest::load(em.model, named_model()), 0);
+  load_names(em.model);
+  ASSERT_EQ(KXfindBlockStructure(em.model, 0, 2), 0);
+  TempFile first("first"), second("second");
+  ASSERT_EQ(KXwriteBlockStructure(em.model, first.path.c_str()), 0);
+  const std::string text = slurp(first.path);
+  EXPECT_NE(text.find("PERIODS       EXPLICIT\n"), std::string::npos);
+  EXPECT_NE(text.find("TIME          NO_TITLE\n"), std::string::npos);
+  EXPECT_NE(text.find("    A1        TIME0001                         \n"), std::string::npos);
+  EXPECT_NE(text.find("    e         TIME0000                         \n"), std::string::npos);
+  // Into a fresh copy with the same labels; written again, the file is the same.
+  int err = 0;
+  KXmodel copy = KXcopyModel(em.model, &err);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(KXreadBlockStructure(copy, first.path.c_str()), 0);
+  int nb = 0;
+  EXPECT_EQ(blocks_of(copy, 4, 5, false, &nb), (std::vector<int>{1, 1, 2, 2, 0}));
+  EXPECT_EQ(nb, 3);
+  char name[64];
+  ASSERT_EQ(KXgetStageName(copy, 2, name), 0);
+  EXPECT_STREQ(name, "TIME0002");
+  ASSERT_EQ(KXwriteBlockStructure(copy, second.path.c_str()), 0);
+  EXPECT_EQ(slurp(second.path), text);
+  // A second read into the same model is refused.
+  EXPECT_EQ(KXreadBlockStructure(copy, first.path.c_str()), KXERR_INTERNAL_ERROR);
+  KXdeleteModel(&copy);
+  // Without names: generated row, column and period names.
+  EnvModel bare;
+  ASSERT_EQ(kxtest::load(bare.model, named_model()), 0);
+  ASSERT_EQ(KXfindBlockStructure(bare.model, 0, 2), 0);
+  ASSERT_EQ(KXwriteBlockStructure(bare.model, first.path.c_str()), 0);
+  const std::string gen = slurp(first.path);
+  EXPECT_NE(gen.find("    TIME0000\n"), std::string::npos);
+  EXPECT_NE(gen.find("    R0000000  TIME0001"), std::string::npos);
+  EXPECT_NE(gen.find("    C0000000  TIME0001"), std::string::npos);
+}
+
+TEST(ApiBlockFile, ImplicitFormGivesRangesOfRowsAndColumns) {
+  EnvModel em;
+  load_grid(em.model);
+  TempFile f("implicit");
+  f.write("TIME          GRID\nPERIODS       LP\n    C0        R0                       P0\n"
+          "    C4        R5                       P1\n    C7        R9                       P2\nENDATA\n");
+  ASSERT_EQ(KXreadBlockStructure(em.model, f.path.c_str()), 0);
+  int nb = 0;
+  const std::vector<int> rows = blocks_of(em.model, 12, 10, true, &nb);
+  const std::vector<int> cols = blocks_of(em.model, 12, 10, false, &nb);
+  EXPECT_EQ(nb, 3);
+  EXPECT_EQ(rows, (std::vector<int>{0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2}));
+  EXPECT_EQ(cols, (std::vector<int>{0, 0, 0, 0, 1, 1, 1, 2, 2, 2}));
+  // Written again in the implicit form.
+  TempFile out("implicit_out");
+  ASSERT_EQ(KXwriteBlockStructure(em.model, out.path.c_str()), 0);
+  const std::string text = slurp(out.path);
+  EXPECT_NE(text.find("PERIODS       LP\n"), std::string::npos);
+  EXPECT_NE(text.find("    C4        R5                       P1      \n"), std::string::npos);
+  // The objective row may stand for the first row.
+  EnvModel obj;
+  load_grid(obj.model);
+  f.write("TIME\nPERIODS       LP\n    C0        OBJ                      P0\n    C5        R6        P1\nENDATA\n");
+  ASSERT_EQ(KXreadBlockStructure(obj.model, f.path.c_str()), 0);
+  EXPECT_EQ(blocks_of(obj.model, 12, 10, true, &nb)[5], 0);
+}
+
+TEST(ApiBlockFile, FormatErrorsAndARetryAfterAFailure) {
+  EnvModel em;
+  ASSERT_EQ(kxtest::load(em.model, named_model()), 0);
+  load_names(em.model);
+  TempFile f("errors");
+  const std::string periods = "TIME          T\nPERIODS       EXPLICIT\n    P0\n    P1\n";
+  // A ROWS section that lists fewer rows than the model has.
+  f.write(periods + "ROWS\n    A1        P0\nCOLUMNS\n    x1        P0\nENDATA\n");
+  EXPECT_EQ(KXreadBlockStructure(em.model, f.path.c_str()), KXERR_TIME_FILE_ERROR);
+  // A file without ENDATA records the last line read.
+  f.write(periods + "ROWS\n    A1        P0\n    A2        P0\n    B1        P1\n    B2        P1\n"
+                    "COLUMNS\n    x1        P0\n    x2        P0\n    y1        P1\n    y2        P1\n"
+                    "    e         P0\n");
+  EXPECT_EQ(KXreadBlockStructure(em.model, f.path.c_str()), KXERR_TIME_FILE_ERROR);
+  int line = 0;
+  char text[256];
+  ASSERT_EQ(KXgetFileError(em.model, &line, text), 0);
+  EXPECT_EQ(line, 15);
+  EXPECT_NE(std::string(text).find("e"), std::string::npos);
+  // No periods.
+  f.write("TIME\nPERIODS       EXPLICIT\nROWS\nENDATA\n");
+  EXPECT_EQ(KXreadBlockStructure(em.model, f.path.c_str()), KXERR_INVALID_TIME_STAGE_NUMBER);
+  EXPECT_EQ(KXreadBlockStructure(em.model, "/nonexistent-kavor-folder/x.tim"), KXERR_UNABLE_TO_OPEN_TIME_FILE);
+  // After the failures a correct file reads.
+  f.write(periods + "ROWS\n    A1        P0\n    A2        P0\n    B1        P1\n    B2        P1\n"
+                    "COLUMNS\n    x1        P0\n    x2        P0\n    y1        P1\n    y2        P1\n"
+                    "    e         P0\nENDATA\n");
+  ASSERT_EQ(KXreadBlockStructure(em.model, f.path.c_str()), 0);
+  int nb = 0;
+  EXPECT_EQ(blocks_of(em.model, 4, 5, true, &nb), (std::vector<int>{0, 0, 1, 1}));
+  // Writing: no structure, a null name.
+  EnvModel plain;
+  ASSERT_EQ(kxtest::load(plain.model, named_model()), 0);
+  EXPECT_EQ(KXwriteBlockStructure(plain.model, f.path.c_str()), KXERR_INFORMATION_NOT_AVAILABLE);
+  EXPECT_EQ(KXwriteBlockStructure(plain.model, nullptr), KXERR_ILLEGAL_NULL_POINTER);
+  EXPECT_EQ(KXwriteBlockStructure(nullptr, f.path.c_str()), KXERR_STOCHASTIC_DATA_NOT_LOADED);
+}

@@ -1,0 +1,175 @@
+// KXsolveMIP with KX_IPARAM_DECOMPOSITION_TYPE 2 (independent blocks solved one by one
+// and combined) and 3 (the linked-blocks run, whose results go to the log).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "api_mip_support.h"
+#include "api_mps_support.h"
+#include "api_support.h"
+#include "kavor.h"
+
+using namespace mipapi;
+
+namespace {
+
+kxtest::DenseLp named_model() {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MAX;
+  lp.objConst = 10.0;
+  lp.c = {2, 3, 3, 2, 1};
+  lp.a = {{1, 2, 0, 0, 0}, {3, 1, 0, 0, 0}, {0, 0, 2, 2, 0}, {0, 0, 1, -1, 0}};
+  lp.b = {4, 6, 5, 1};
+  lp.types = "LLLL";
+  lp.l.assign(5, 0.0);
+  lp.u = {10, 10, 10, 10, 5};
+  return lp;
+}
+
+struct LogText {
+  std::string text;
+  static void fn(KXmodel, const char *line, void *data) { static_cast<LogText *>(data)->text += line; }
+};
+
+}  // namespace
+
+TEST(ApiMipBlockSolve, IndependentBlocksAndTheWholeModelAgree) {
+  for (int type : {2, 1}) {
+    EnvModel em;
+    ASSERT_EQ(load_mip(em.model, named_model(), "IIIIC"), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_DECOMPOSITION_TYPE, type), 0);
+    const Result r = solve(em.model);
+    ASSERT_EQ(r.rc, 0) << type;
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL) << type;
+    EXPECT_NEAR(r.obj, 26.0, 1e-6) << type;
+    EXPECT_NEAR(r.bound, 26.0, 1e-6) << type;
+    const std::vector<double> want = {0, 2, 1, 1, 5};
+    for (int j = 0; j < 5; ++j) EXPECT_NEAR(r.x[j], want[j], 1e-6) << type << " column " << j;
+  }
+}
+
+TEST(ApiMipBlockSolve, OneBlockLeavesTheSearchToTheDriver) {
+  EnvModel em;
+  kxtest::DenseLp lp = named_model();
+  lp.a[0][2] = 1.0;  // x1 + 2x2 + y1 <= 4 ties the blocks
+  ASSERT_EQ(load_mip(em.model, lp, "IIIIC"), 0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_DECOMPOSITION_TYPE, 2), 0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRINTLEVEL, 1), 0);
+  LogText log;
+  ASSERT_EQ(KXsetModelLogfunc(em.model, LogText::fn, &log), 0);
+  const Result r = solve(em.model);
+  ASSERT_EQ(r.rc, 0);
+  ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+  bool feas = false;
+  std::vector<double> l = lp.l, u = lp.u;
+  kxtest::DenseLp ints = lp;
+  ints.c.pop_back();
+  ints.l.pop_back();
+  ints.u.pop_back();
+  for (auto &row : ints.a) row.pop_back();
+  EXPECT_NEAR(r.obj, kxtest::brute_force_int(ints, &feas) + 5.0, 1e-6);
+  EXPECT_NE(log.text.find("Could not decompose the original model."), std::string::npos);
+}
+
+TEST(ApiMipBlockSolve, LinkedBlocksNeedNamesAndLogTheirResults) {
+  {
+    EnvModel em;
+    ASSERT_EQ(load_mip(em.model, named_model(), "IIIIC"), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_DECOMPOSITION_TYPE, 3), 0);
+    int status = 0;
+    EXPECT_EQ(KXsolveMIP(em.model, &status), KXERR_INFORMATION_NOT_AVAILABLE);
+  }
+  // Six rows in three row blocks tied by a linking column; named.
+  EnvModel em;
+  kxtest::DenseLp lp;
+  lp.sense = KX_MAX;
+  lp.c = {1, 2, 1, 2, 1, 2, 1};
+  lp.a = {{1, 1, 0, 0, 0, 0, 1}, {1, 2, 0, 0, 0, 0, 0}, {0, 0, 1, 1, 0, 0, 1},
+          {0, 0, 2, 1, 0, 0, 0}, {0, 0, 0, 0, 1, 1, 1}, {0, 0, 0, 0, 1, 3, 0}};
+  lp.b = {3, 4, 3, 4, 3, 4};
+  lp.types = "LLLLLL";
+  lp.l.assign(7, 0.0);
+  lp.u.assign(7, 3.0);
+  ASSERT_EQ(load_mip(em.model, lp, "IIIIIII"), 0);
+  std::vector<std::string> rn, cn;
+  for (int i = 0; i < 6; ++i) rn.push_back("R" + std::to_string(i));
+  for (int j = 0; j < 7; ++j) cn.push_back("C" + std::to_string(j));
+  std::vector<char *> rp, cp;
+  for (auto &s : rn) rp.push_back(&s[0]);
+  for (auto &s : cn) cp.push_back(&s[0]);
+  ASSERT_EQ(KXloadNameData(em.model, nullptr, nullptr, nullptr, nullptr, nullptr, rp.data(), cp.data(), nullptr), 0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_DECOMPOSITION_TYPE, 3), 0);
+  LogText log;
+  ASSERT_EQ(KXsetModelLogfunc(em.model, LogText::fn, &log), 0);
+  const Result r = solve(em.model);
+  ASSERT_EQ(r.rc, 0);
+  ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+  bool feas = false;
+  EXPECT_NEAR(r.obj, kxtest::brute_force_int(lp, &feas), 1e-6);
+  EXPECT_NE(log.text.find("Solving without linking rows"), std::string::npos);
+  EXPECT_NE(log.text.find("solving with linking rows"), std::string::npos);
+  EXPECT_NE(log.text.find("k=0, obj="), std::string::npos);
+}
+
+TEST(ApiMipBlockSolve, P0033WithIndependentBlocksReachesItsOptimum) {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  std::string dir;
+  (void)mpstest::data_optima("mip", &dir);
+  EnvModel em;
+  ASSERT_EQ(KXreadMPSFile(em.model, (dir + "/p0033.mps").c_str(), 0), 0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_DECOMPOSITION_TYPE, 2), 0);
+  const Result r = solve(em.model);
+  ASSERT_EQ(r.rc, 0);
+  ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+  EXPECT_NEAR(r.obj, 3089.0, 1e-6);
+}
+
+namespace {
+
+// Stops the solve of the second block's model (costs 3 and 2, the first block's are 2
+// and 3) at its first incumbent.  The block models are told apart by their data: a
+// model freed after its block may be allocated again at the same address.
+struct StopSecond {
+  static int fn(KXmodel m, void *, double, double *) {
+    double c[2] = {0.0, 0.0};
+    int n = 0;
+    if (KXgetDimensions(m, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        nullptr, nullptr) != 0 || n != 2)
+      return 0;
+    if (KXgetLPData(m, nullptr, nullptr, c, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr) != 0)
+      return 0;
+    return c[0] == 3.0 ? 1 : 0;
+  }
+};
+
+}  // namespace
+
+// A stop in the last block: its record (status 5) is combined with the first (status
+// 1), the model's status is 5 with the last block's bound, and the stop is returned.
+TEST(ApiMipBlockSolve, OptimalAndFeasibleBlocksCombineToFeasible) {
+  EnvModel em;
+  kxtest::DenseLp lp = named_model();
+  lp.c.pop_back();
+  lp.l.pop_back();
+  lp.u.pop_back();
+  lp.objConst = 0.0;
+  for (auto &row : lp.a) row.pop_back();
+  ASSERT_EQ(load_mip(em.model, lp, "IIII"), 0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_DECOMPOSITION_TYPE, 2), 0);
+  ASSERT_EQ(KXsetMIPCallback(em.model, StopSecond::fn, nullptr), 0);
+  const Result r = solve(em.model);
+  EXPECT_EQ(r.rc, KXERR_USER_INTERRUPT);
+  EXPECT_EQ(r.status, KX_STATUS_FEASIBLE);
+  // Block 1 at its optimum 6, block 2 at its first point; the bound takes block 2's
+  // bound when it stopped, which lies between that point and its relaxation (6.75).
+  const double block2 = 3 * r.x[2] + 2 * r.x[3];
+  EXPECT_NEAR(r.obj, 6.0 + block2, 1e-6);
+  EXPECT_GE(r.bound, r.obj - 1e-6);
+  EXPECT_LE(r.bound, 12.75 + 1e-6);
+  EXPECT_NEAR(2 * r.x[0] + 3 * r.x[1], 6.0, 1e-6);
+}
