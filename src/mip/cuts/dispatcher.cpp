@@ -14,6 +14,8 @@
 #include "mip/sep/gub.h"
 #include "mip/sep/planloc.h"
 #include "mip/sep/pool_lists.h"
+#include "mip/sep/row_cut_pass.h"
+#include "mip/sep/row_sep.h"
 #include "mip/sep/sep_pending.h"
 #include "model/model.h"
 
@@ -173,6 +175,9 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
   int lastOutcome = 0;
   int P = m;  // position of the first GKNAP or GINVAR row in the order
   CutRowBounds rb{lb, ub, nullptr};
+  // Work arrays of the per-row separation dispatcher, for rows of up to n entries.
+  TabRowBuffers rowBuffers(n + 1);
+  double *xm = const_cast<double *>(x);
   for (int k = 0; k < rowsToScan; ++k) {
     const int r = ordered ? work->rowOrder[k] : k;
     if (r < 0 || r >= m) continue;
@@ -286,10 +291,10 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
     // Knapsack and tableau section.
     const bool gubHeavy = (cls == 2 || cls == 5 || cls == 6 || cls == 23 || cls == 26) && G >= 10;
     if (room() >= 1 && c > b && cls != 15 && cls != 3 && !gubHeavy) {
-      // The row vector carries s, so it reads as less-or-equal; the other side of a
-      // two-sided row reads it as greater-or-equal.  The substitution rewrites the vector
-      // in place: a two-sided row keeps a backup for its other side when the backup fits
-      // the free scratch.
+      // The row vector carries s, so it reads as less-or-equal (direction +1); the other
+      // side of a two-sided row reads it as greater-or-equal (-1).  The substitution
+      // rewrites the vector in place: a two-sided row keeps a backup for its other side
+      // when the backup fits the free scratch.
       rc.direction = 1;
       const bool backup = twoSided && c <= freeInts && c <= freeDoubles;
       if (backup) {
@@ -301,7 +306,8 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
       if (sep_knapsack_row_subst(ctx, &len, rc.direction, cols, vals, &subRhs, work, x, r, nullptr) == 0 && len > 0) {
         rc.len = len;
         rc.rhs = subRhs;
-        (void)tab_separate_base_row(ctx, &rc);
+        (void)rowBuffers.separate(rc.direction, vals, xm, nullptr, rc.rhs, rc.len, cols, static_cast<unsigned>(mask),
+                                  minViolation, ctx->cut_tol, n, ctx, cand, 0, 0, r, work, 13);
       }
       if (backup && !(cand->sense != 0 && cand->violation >= minViolation)) {
         // The other side of the row, from the row vector as it was built.
@@ -315,7 +321,9 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
             len > 0) {
           back.len = len;
           back.rhs = subRhs;
-          (void)tab_separate_base_row(ctx, &back);
+          (void)rowBuffers.separate(back.direction, vals, xm, nullptr, back.rhs, back.len, cols,
+                                    static_cast<unsigned>(mask), minViolation, ctx->cut_tol, n, ctx, cand, 0, 0, r,
+                                    work, 13);
         }
       }
     }
@@ -374,7 +382,19 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
       if (H > 0 && B > 0 && extraCuts) *extraCuts += H;
       if (*error) return 0;
     }
-    (void)tab_basis_cut_driver(ctx, &whole);
+    {
+      // The row cut pass over the rows behind the ones examined here; its path-flow
+      // separator starts at the first row of class 25 or 28.
+      int P = m;
+      for (int k = 0; k < rowsToScan && P == m; ++k) {
+        const int r = ordered ? work->rowOrder[k] : k;
+        if (r >= 0 && r < m && (lp.rowClass[r] == 25 || lp.rowClass[r] == 28)) P = k;
+      }
+      const int end = ordered ? std::min(m, work->nOtherRows + work->nFlowRows + work->nBoundRows) : m;
+      int base = B;
+      (void)tab_row_cut_pass(ctx, rowsToScan, P, R, cutLimit, &base, mask, 0, 0, minViolation, stats, nullptr,
+                             nullptr, x, work, nullptr, nullptr, end, cand, error, 0);
+    }
     // The aggregated-flow loop: levels rise while the family keeps finding cuts.
     int trend = 0;
     if (*R - D < 500) {

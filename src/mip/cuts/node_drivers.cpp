@@ -116,9 +116,14 @@ bool set_up(BnbContext *ctx, NodeRecords &rec, int cutBudget, int poolCount, int
     return false;
   }
   rec.work.candidateLimit = 100;
-  // Below the root the separators see the tree-wide bounds only.
+  // Below the root the separators see the tree-wide bounds only; without them (the root
+  // cut phase did not run) nothing is separated.
   rec.work.lb = cut_sep_lb(ctx);
   rec.work.ub = cut_sep_ub(ctx);
+  if (!rec.work.lb || !rec.work.ub) {
+    *ret = 0;
+    return false;
+  }
   const int len = std::max(cutBudget, 0) + poolCount + m + n + 1;
   rec.idx.assign(static_cast<size_t>(len), 0);
   rec.val.assign(static_cast<size_t>(len), 0.0);
