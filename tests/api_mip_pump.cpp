@@ -143,6 +143,41 @@ TEST(MipPump, TwoRunsAgree) {
   EXPECT_EQ(a.seen.types, b.seen.types);
 }
 
+// The pump's counter, distance and time describe the last solve: a second solve of the
+// same model with the pump off reads zeros, and the optimum still holds.
+TEST(MipPump, FiguresDescribeTheLastSolve) {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  std::string dir;
+  const std::map<std::string, double> optima = mpstest::data_optima("mip", &dir);
+  mpstest::EnvModel em;
+  KXmodel m = em.fresh();
+  ASSERT_EQ(KXreadMPSFile(m, (dir + "/p0201.mps").c_str(), 0), 0);
+  for (int fp : {-1, 0}) {
+    SCOPED_TRACE(fp);
+    if (fp == 0) {
+      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_FP_MODE, 0), 0);
+    }
+    int st = -1, iter = -1;
+    double dist = -1.0, secs = -1.0, obj = 0.0;
+    ASSERT_EQ(KXsolveMIP(m, &st), 0);
+    EXPECT_EQ(st, KX_STATUS_OPTIMAL);
+    ASSERT_EQ(KXgetMIPSolution(m, &obj, nullptr), 0);
+    EXPECT_NEAR(obj, optima.at("p0201"), 1e-6);
+    ASSERT_EQ(KXgetInfo(m, 1356, &iter), 0);
+    ASSERT_EQ(KXgetInfo(m, 1357, &dist), 0);
+    ASSERT_EQ(KXgetInfo(m, 1369, &secs), 0);
+    if (fp == 0) {
+      EXPECT_EQ(iter, 0);
+      EXPECT_EQ(dist, 0.0);
+      EXPECT_EQ(secs, 0.0);
+    } else {
+      EXPECT_GT(iter, 0);
+      EXPECT_GE(secs, 0.0);
+    }
+  }
+}
+
 TEST(MipPump, LibraryImportsNoRand) {
   Dl_info info{};
   ASSERT_NE(dladdr(reinterpret_cast<void *>(&KXcreateEnv), &info), 0);
