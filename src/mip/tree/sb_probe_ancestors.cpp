@@ -103,7 +103,9 @@ int branch_sb_probe_fixing(BnbContext *ctx, int fixing, int origin, int solved, 
   const double r = pool->nodes[origin].bound + bnb_other_trees_objective(ctx, ctx->cur_tree);
   const bool incumbent = ctx->incumbent_val < 1e30;
   const double gap = incumbent ? ctx->incumbent_val - r : 1e30;
-  int cur = origin, passes = 0, lpTests = 0, visited = 0, accepted = -1;
+  // accepted: the highest level taken; refuted: the highest level where a probe refuted
+  // R outright (an accepted level above it only bounds R's side).
+  int cur = origin, passes = 0, lpTests = 0, visited = 0, accepted = -1, refuted = -1;
   bool adopt = false;
   double adoptBound = 0.0;
   // The walk.
@@ -212,7 +214,7 @@ int branch_sb_probe_fixing(BnbContext *ctx, int fixing, int origin, int solved, 
     if (stop || *err) break;
     if (tested) {
       if (t < 0) {
-        accepted = static_cast<int>(path.size()) - 1;
+        accepted = refuted = static_cast<int>(path.size()) - 1;
       } else if (t == 1) {
         const double zq = adoptBound, bs = ctx->best_bound;
         if (node_ptr(pool, A.parent) && incumbent && std::fabs(zq - ctx->incumbent_val) < 0.5 * gap &&
@@ -232,6 +234,17 @@ int branch_sb_probe_fixing(BnbContext *ctx, int fixing, int origin, int solved, 
   // Back down to the origin, the fixing placed on the way.
   int result = 0;
   size_t downTo = 0;
+  // R only joins the tree beside F under a parent that keeps no other child.  Where it
+  // cannot, the level that merely bounds R's side is not taken: the fixing there would
+  // drop R's side, solutions that beat the incumbent included.  It goes to the highest
+  // refuting level instead.
+  if (accepted >= 0 && adopt) {
+    const int G = pool->nodes[entry_node(path[accepted])].parent;
+    if (!node_ptr(pool, G) || both_children(pool->nodes[G])) {
+      adopt = false;
+      accepted = refuted;
+    }
+  }
   if (accepted >= 0 && *err == 0) {
     const int P = entry_node(path[accepted]);
     const int G = pool->nodes[P].parent;
@@ -241,8 +254,6 @@ int branch_sb_probe_fixing(BnbContext *ctx, int fixing, int origin, int solved, 
       *err = node_apply_changes(entry_node(path[t]), ctx, 1, 0, 1, &inf);
     }
     downTo = static_cast<size_t>(accepted) + 1;
-    // R only joins the tree beside F under a parent that keeps no other child.
-    if (adopt && (!node_ptr(pool, G) || both_children(pool->nodes[G]))) adopt = false;
     if (*err == 0 && !adopt && !node_ptr(pool, pool->nodes[G].parent)) {
       // Right below the root the fixing holds everywhere.
       *err = bnb_global_int_bound(ctx, j, F.kind == CHG_INT_UB ? 1 : 0, F.new_);
