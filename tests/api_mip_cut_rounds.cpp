@@ -48,6 +48,9 @@ struct FacilityRun {
     // Presolve would substitute the assignment equalities into the linking rows, which
     // then are plant-location rows no more: the cuts are seen on the model as loaded.
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+    // The feasibility pump finds the optimum at the root and closes the gap before the
+    // cut rounds: it is off here, so that the cuts are seen.
+    EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_FP_MODE, 0), 0);
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRINTLEVEL, 3), 0);
     EXPECT_EQ(KXsetModelLogfunc(em.model, on_log, &log), 0);
     r = mipapi::solve(em.model);
