@@ -18,6 +18,7 @@ void set_common(KXmodel m, int cutLevel) {
   EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_CUTLEVEL_TREE, cutLevel), 0);
   EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_HEULEVEL, 0), 0);
   EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
+  EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_FP_MODE, 0), 0);
 }
 
 // k copies of: max 2x1 + 2x2 - 8y1 - 8y2 with x1 + x2 <= 10, x1 <= 8y1, x2 <= 8y2 (the
