@@ -190,6 +190,8 @@ int prop_column_locks(BbLpData *d, unsigned char *rowClass, short *colClass, BbI
   for (int t = 0; t < nCand && candCols; ++t) {
     const int j = candCols[t];
     if (colLive && colLive[j] < 2) continue;
+    // A fixed column cannot move to fill the row's slack, so it proves nothing.
+    if (locks[j] == -1) continue;
     const int cls = colClass ? colClass[j] : 0;
     if (cls == 2 || cls == 3 || cls == 4 || cls == 5) continue;
     int nDown = 0, nUp = 0, rd = -1, ru = -1;
