@@ -102,7 +102,9 @@ int branch_sb_probe_fixing(BnbContext *ctx, int fixing, int origin, int solved, 
   const double r = pool->nodes[origin].bound + bnb_other_trees_objective(ctx, ctx->cur_tree);
   const bool incumbent = ctx->incumbent_val < 1e30;
   const double gap = incumbent ? ctx->incumbent_val - r : 1e30;
-  int cur = origin, passes = 0, lpTests = 0, visited = 0, accepted = -1;
+  // accepted: the highest level taken; hopeless: the highest level where the probe
+  // proved the pruned side infeasible or cut off.
+  int cur = origin, passes = 0, lpTests = 0, visited = 0, accepted = -1, hopeless = -1;
   bool adopt = false;
   double adoptBound = 0.0;
   // The walk.
@@ -211,7 +213,7 @@ int branch_sb_probe_fixing(BnbContext *ctx, int fixing, int origin, int solved, 
     if (stop || *err) break;
     if (tested) {
       if (t < 0) {
-        accepted = static_cast<int>(path.size()) - 1;
+        accepted = hopeless = static_cast<int>(path.size()) - 1;
       } else if (t == 1) {
         const double zq = adoptBound, bs = ctx->best_bound;
         if (node_ptr(pool, A.parent) && incumbent && std::fabs(zq - ctx->incumbent_val) < 0.5 * gap &&
@@ -228,6 +230,17 @@ int branch_sb_probe_fixing(BnbContext *ctx, int fixing, int origin, int solved, 
     cur = pool->nodes[c].parent;
   }
   if (rOn && *err == 0) *err = node_undo_record(&R, ctx, 1, 0);
+  // A level taken only because its probe bounded the pruned side keeps that side as a
+  // new child of the level's parent G.  R only joins the tree beside F under a parent
+  // that keeps no other child; otherwise the pruned side is not hopeless there, and the
+  // fixing goes no higher than the last level where it was.
+  if (adopt && accepted >= 0) {
+    const int G = pool->nodes[entry_node(path[accepted])].parent;
+    if (!node_ptr(pool, G) || both_children(pool->nodes[G])) {
+      adopt = false;
+      accepted = hopeless;
+    }
+  }
   // Back down to the origin, the fixing placed on the way.
   int result = 0;
   size_t downTo = 0;
@@ -240,8 +253,6 @@ int branch_sb_probe_fixing(BnbContext *ctx, int fixing, int origin, int solved, 
       *err = node_apply_changes(entry_node(path[t]), ctx, 1, 0, 1, &inf);
     }
     downTo = static_cast<size_t>(accepted) + 1;
-    // R only joins the tree beside F under a parent that keeps no other child.
-    if (adopt && (!node_ptr(pool, G) || both_children(pool->nodes[G]))) adopt = false;
     if (*err == 0 && !adopt && !node_ptr(pool, pool->nodes[G].parent)) {
       // Right below the root the fixing holds everywhere.
       *err = bnb_global_int_bound(ctx, j, F.kind == CHG_INT_UB ? 1 : 0, F.new_);
@@ -279,6 +290,9 @@ int branch_sb_probe_fixing(BnbContext *ctx, int fixing, int origin, int solved, 
           ctx->open_nodes += 1;
           if (solved && basis) (void)bnb_store_node_basis(ctx, rn, ctx->iwork);
           if (node_heap_push(node_current_heap(ctx), rn, pool) != 0) *err = KXERR_NOT_ENOUGH_MEMORY;
+        } else {
+          // Without the node the pruned side would be lost from the tree.
+          *err = KXERR_NOT_ENOUGH_MEMORY;
         }
       }
       int inf = 0;
