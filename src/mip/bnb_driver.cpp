@@ -265,7 +265,8 @@ Flow root_integrality(Run &r) {
   const int t = prop_node_tighten(ctx, &r.err, 0);
   if (r.err) return kEnd;
   if (t < 0) {
-    ctx->run_state = 0;
+    // No point beats the incumbent (or the cutoff): the bound closes there.
+    close_at_incumbent(r);
     return kEnd;
   }
   if (t > 0 && root_point_outside_bounds(ctx) && bnb_root_rounding(ctx, &r.err, ctx->log_buffer)) return kEnd;
