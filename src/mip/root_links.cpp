@@ -78,15 +78,17 @@ void knapsack_equality(BnbContext *ctx, LinkState &S, int i, int *priority) {
     const bool down = lp.downLockCount[j] == S.len[j] - 1, up = lp.upLockCount[j] == S.len[j] - 1;
     if (!((down && cj <= 0.0) || (up && cj >= 0.0))) return;
   }
+  // A column free to rise apart from this row without raising the cost is taken at its
+  // upper bound: it enters complemented, its coefficient negated and taken out of the
+  // right-hand side.  The match and the literals of the edges below use the same rule,
+  // so that the row they read is the row as complemented.
   auto complemented = [&](int j) {
-    return lp.downLockCount[j] == S.len[j] - 1 && os * c[j] == 0.0 && S.len[j] > 1;
+    const double cj = os * c[j];
+    return lp.downLockCount[j] == S.len[j] - 1 && cj <= 0.0 && (S.len[j] > 1 || cj < 0.0);
   };
   for (const BbEntry &e : row) {
     const int j = e.index;
-    if (is_fixed(ctx, j)) continue;
-    const double cj = os * c[j];
-    if (lp.downLockCount[j] == S.len[j] - 1 && cj <= 0.0 && (S.len[j] > 1 || cj < 0.0))
-      b -= e.value;
+    if (!is_fixed(ctx, j) && complemented(j)) b -= e.value;
   }
   int match = -1, matches = 0;
   for (const BbEntry &e : row) {
