@@ -121,6 +121,8 @@ void check_all_settings(const kxtest::DenseLp &lp, const std::string &types, boo
     }
     ASSERT_EQ(r.status, KX_STATUS_OPTIMAL) << where;
     EXPECT_NEAR(r.obj, optimum, 1e-6) << where;
+    // A proven optimum is its own bound.
+    EXPECT_NEAR(r.bound, optimum, 1e-6 * (1.0 + std::fabs(optimum))) << where;
     // The point meets the rows and reaches the objective.
     double obj = lp.objConst;
     for (int j = 0; j < lp.cols(); ++j) obj += lp.c[j] * r.x[j];
