@@ -212,10 +212,11 @@ int bnb_branch_node(BnbContext *ctx, const NodeTurn &turnIn, int *stop, int *sta
     if (b < ctx->incumbent_val) ctx->cutoffPruneCount += 1;
     return release_closed(ctx, cur);
   }
-  // 9. The node in hand and its bound up the tree.
-  ctx->tree_aux_bound = b;
+  // 9. The node in hand and its bound up the tree: the tree's own bound (in
+  // decomposition mode node and tree bounds leave the other trees out).
+  ctx->tree_aux_bound = pool->nodes[cur].bound;
   int dummy = -1;
-  (void)node_propagate_bound(ctx, cur, b, &dummy);
+  (void)node_propagate_bound(ctx, cur, pool->nodes[cur].bound, &dummy);
   // 10. Node reduced-cost fixing.
   if (*status != RELAX_UNTRUSTED) {
     int fixed = 0;
@@ -355,9 +356,11 @@ void node_absorb_single_child(BnbContext *ctx, int n) {
       if (kind == CHG_INT_UB && l > C->chg.new_ + 0.1) return;
       if (kind == CHG_INT_LB && u < C->chg.new_ - 0.1) return;
       const int k = ctx->ipdata.colToInt[j];
+      // A binary's change becomes a fixing only when it fixes: an upper bound of 0 or a
+      // lower bound of 1 (a bound of 1 or 0 left from a wider range is void).
       if (l != u && k >= 0 &&
-          ((kind == CHG_INT_UB && ctx->ipdata.intUpper[k] == 1) ||
-           (kind == CHG_INT_LB && ctx->ipdata.intLower[k] == 0))) {
+          ((kind == CHG_INT_UB && C->chg.new_ == 0 && ctx->ipdata.intUpper[k] == 1) ||
+           (kind == CHG_INT_LB && C->chg.new_ == 1 && ctx->ipdata.intLower[k] == 0))) {
         int e = -1;
         if (node_binpool_alloc(pool, &e) != 0) return;
         N = &pool->nodes[n];
