@@ -145,7 +145,16 @@ void check_all_settings(const kxtest::DenseLp &lp, const std::string &types, boo
 TEST(ApiMipBlockFamily, BlockDiagonalModelsMatchBruteForce) {
   const int count = family_size(12);
   const char *first = std::getenv("KAVOR_BLOCK_FIRST");
-  for (int trial = first ? std::atoi(first) : 0; trial < count; ++trial) {
+  std::vector<int> trials;
+  for (int trial = first ? std::atoi(first) : 0; trial < count; ++trial) trials.push_back(trial);
+  // Beyond the range: models whose search over one tree per block once lost the
+  // optimum (a strong-branching fixing made global at a tree's root, 426, 481, 608,
+  // 779, 942; the reduced-cost pass at a stale tree root, 409; a node bound with the
+  // other trees' share taken for the tree's own, 18581), and 16038, whose first block
+  // lost it to a void branching turned into a fixing.
+  if (!first)
+    for (int trial : {426, 481, 608, 779, 942, 409, 18581, 16038}) trials.push_back(trial);
+  for (int trial : trials) {
     std::mt19937 gen(7000 + trial);
     const int sense = trial % 2 ? KX_MAX : KX_MIN;
     const int blocks = 2 + static_cast<int>(gen() % 3);

@@ -63,6 +63,12 @@ const Case kCases[] = {
     {"row-implied fixing inside the range", KX_MIN, "IIIII", "LEGG",
      {-7, -2, 1, 4, 6}, {2, 3, 3, 3, 3}, {18, 29, 2, 3},
      {{3, 6, 4, 1, 0}, {-2, 8, 8, 8, -3}, {0, 1, 0, 1, 0}, {3, 0, 3, 0, 0}}, -1, 1e-8},
+    // x5 <= 1 on a node, made void when x5's range shrank to [0, 1], was taken for the
+    // fixing x5 = 0 when the node's single child merged into its parent: the parent's
+    // own x5 >= 1 then emptied the subtree that held the optimum.
+    {"void branching not taken for a fixing", KX_MIN, "IIIIIII", "LELL",
+     {-8, -7, 1, 0, -4, -10, -8}, {3, 3, 3, 2, 2, 2, 2}, {25, 15, 23, 10},
+     {{5, 0, 7, 4, 0, 1, 4}, {0, -2, -1, 6, 5, 9, 2}, {-1, 0, 5, 0, 0, 9, 0}, {0, 3, 0, 0, 1, 5, 1}}, -1, -1.0},
     // The root tightening under the rounding heuristic's incumbent proved that nothing
     // better exists; the bound stayed at the relaxation (6.75).
     {"bound closed when the root tightening ends the search", KX_MAX, "II", "LL",

@@ -253,6 +253,60 @@ TEST(DecompComponents, TreeTableForThreeComponents) {
   }
 }
 
+// Three components too large for the exact methods (16 binaries in five dense rows each)
+// and a fourth of one continuous column: the root makes one search tree per integer
+// component, with the trees' records at their start values, and the continuous
+// column belongs to no tree.
+TEST(DecompComponents, RootSetsUpTreesForHardComponents) {
+  const int per = 16, rows = 5, blocks = 3, n = blocks * per + 1, m = blocks * rows + 1;
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.a.assign(m, std::vector<double>(n, 0.0));
+  std::mt19937 gen(77);
+  for (int j = 0; j < n; ++j) lp.c.push_back(-1.0 - static_cast<double>(gen() % 9));
+  for (int b = 0; b < blocks; ++b)
+    for (int i = 0; i < rows; ++i) {
+      double sum = 0.0;
+      for (int j = 0; j < per; ++j) {
+        lp.a[b * rows + i][b * per + j] = 3.0 + static_cast<double>(gen() % 17);
+        sum += lp.a[b * rows + i][b * per + j];
+      }
+      lp.b.push_back(std::floor(0.4 * sum));
+      lp.types += 'L';
+    }
+  lp.a[m - 1][n - 1] = 1.0;
+  lp.b.push_back(2.5);
+  lp.types += 'L';
+  lp.l.assign(n, 0.0);
+  lp.u.assign(n, 1.0);
+  lp.u[n - 1] = 10.0;
+  MipWork t;
+  ASSERT_EQ(t.load(lp, std::string(n - 1, 'B') + "C"), 0);
+  ASSERT_EQ(t.setup(), 0);
+  BnbContext *ctx = t.ctx;
+  ASSERT_TRUE(ensure_rows(ctx));
+  int outcome = -1;
+  ASSERT_EQ(dec_root_components(ctx, &outcome, -1.0), 0);
+  EXPECT_EQ(outcome, 1);
+  ASSERT_EQ(ctx->tree_count, 3);
+  EXPECT_EQ(ctx->cur_tree, -1);
+  for (int j = 0; j < n - 1; ++j) {
+    EXPECT_EQ(ctx->col_tree[j], 1 + j / per) << j;
+    EXPECT_EQ(ctx->tree_cols[j], j) << j;
+    EXPECT_EQ(ctx->col_lb[j], 0.0) << j;  // nothing was fixed
+    EXPECT_EQ(ctx->col_ub[j], 1.0) << j;
+  }
+  EXPECT_EQ(ctx->col_tree[n - 1], -1);
+  for (int q = 0; q < blocks; ++q) {
+    EXPECT_EQ(ctx->tree_ends[q], per * (q + 1));
+    EXPECT_EQ(ctx->tree_target[q], 1e30);  // minimisation: s times 1e30
+    EXPECT_EQ(ctx->tree_type[q], 0);
+  }
+  // Four unsolved components, one of them all continuous.
+  EXPECT_EQ(ctx->comp_count, 4);
+  EXPECT_EQ(ctx->comp_cont_count, 1);
+}
+
 // The knapsack reduction on a seeded family of components without a link (one equality
 // row no column owns) and with a link slack of finite upper bound: whenever it reports a
 // point, the point is optimal by enumeration of the integer columns (the owners and the

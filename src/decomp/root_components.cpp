@@ -309,14 +309,16 @@ int dec_root_components(BnbContext *ctx, int *outcome, double timeLimit) {
       }
       return loopErr;
     }
-    // 7. The remaining components.  The tree search in decomposition mode (one tree per
-    // component) still loses the optimum of some block-diagonal models: its node
-    // contraction can splice out a tree's root, strong branching takes a child whose
-    // own tree is integral for a fractional one, and reduced-cost records of one tree's
-    // path are read in another.  So the remaining components are searched in one tree,
-    // which is exact, and only the map of the columns of no tree is left;
-    // dec_build_tree_table sets the trees up once that search is sound.
+    // 7. The remaining components: one search tree per component with an integer
+    // column when there are at least two of them, else the map of the columns of no
+    // tree alone.
     *outcome = 1;
+    int q = 0;
+    for (int comp = 0; comp < k; ++comp) q += treeOf[comp] ? 1 : 0;
+    if (q >= 2) {
+      dec_build_tree_table(ctx, label, colStart, colList, treeOf, q);
+      return 0;
+    }
     int *map = nullptr;
     if (mem_calloc_ints(&map, static_cast<mem_count_t>(n) + 1, MEM_HERE) != 0) {
       ctx->comp_count = ctx->comp_cont_count = 0;
