@@ -48,6 +48,9 @@ struct FacilityRun {
     // Presolve would substitute the assignment equalities into the linking rows, which
     // then are plant-location rows no more: the cuts are seen on the model as loaded.
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+    // Plain branch and bound: the root's dynamic programme would settle the model
+    // before its relaxation is cut.
+    EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_SOLVERTYPE, 1), 0);
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRINTLEVEL, 3), 0);
     EXPECT_EQ(KXsetModelLogfunc(em.model, on_log, &log), 0);
     r = mipapi::solve(em.model);

@@ -118,12 +118,26 @@ int dec_root_components(BnbContext *ctx, int *outcome, double timeLimit) {
                       ? 0
                       : dec_label_components(ctx, labels.data(), queue.data(), 2 * m, lb, ub, 1,
                                              nullptr, nullptr);
-    // At most one component: the search goes on.  The exact methods are not tried on
-    // the whole problem here: a model that does not split reaches the root relaxation
-    // and the tree search, whose limits, statistics and logs the host sees.
+    // Whole-problem path: at most one component (or a nonlinear model).  The knapsack
+    // reduction (up to four rows) and then the dynamic programme try the whole
+    // problem; the special method's status is the outcome (0 settles the problem).
     if (k <= 1) {
-      *outcome = 1;
-      return 0;
+      std::vector<double> lbW(nx), ubW(nx), rhs(static_cast<size_t>(m) + 1), c(nx);
+      if (!dec_reduced_rhs_bounds(ctx, rhs.data(), lbW.data(), ubW.data(), c.data())) {
+        *outcome = 3;
+        return KXERR_NOT_ENOUGH_MEMORY;
+      }
+      double obj = 0.0;
+      if (m <= 4) {
+        const int rc = dec_solve_component_knapsack(ctx, rhs.data(), lbW.data(), ubW.data(), c.data(),
+                                                    x.data(), &obj, f, outcome, timeLimit);
+        if (rc) return rc;
+        if (*outcome == 0) return offer_point(ctx, x.data(), obj);
+      }
+      const int rc = dec_solve_component_dp(ctx, lbW.data(), ubW.data(), rhs.data(), c.data(), x.data(),
+                                            &obj, f, outcome, timeLimit);
+      if (*outcome == 0 && rc == 0) return offer_point(ctx, x.data(), obj);
+      return rc;
     }
     // Component path.
     std::vector<double> lbL(static_cast<size_t>(n) + 1, 0.0), ubL(static_cast<size_t>(n) + 1, 0.0),
