@@ -115,6 +115,84 @@ TEST(DecompComponents, RootSettlesTwoBlocksAndCrossingBoundsGoOn) {
   }
 }
 
+// A model of one component goes down the whole-problem path: with at most four rows the
+// knapsack reduction settles it, with more the dynamic programme (here a 3x3
+// assignment); the optimum is offered as the incumbent and the outcome is 0.
+TEST(DecompComponents, RootSettlesOneComponentByTheWholeProblemPath) {
+  {
+    kxtest::DenseLp lp = two_blocks();
+    lp.c.resize(3);
+    lp.l.resize(3);
+    lp.u.resize(3);
+    lp.a = {{2, 3, 1}, {1, 1, 1}};
+    lp.b = {4, 2};
+    lp.types = "LL";
+    MipWork t;
+    ASSERT_EQ(t.load(lp, "BBB"), 0);
+    ASSERT_EQ(t.setup(), 0);
+    ASSERT_TRUE(ensure_rows(t.ctx));
+    int outcome = -1;
+    ASSERT_EQ(dec_root_components(t.ctx, &outcome, -1.0), 0);
+    EXPECT_EQ(outcome, 0);
+    ASSERT_EQ(t.ctx->bnb_status, 3);
+    EXPECT_NEAR(t.ctx->incumbent_obj, 8.0, 1e-9);  // a = c = 1
+  }
+  {
+    const double cost[3][3] = {{4, 1, 3}, {2, 0, 5}, {3, 2, 2}};
+    kxtest::DenseLp lp;
+    lp.a.assign(6, std::vector<double>(9, 0.0));
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        lp.c.push_back(cost[i][j]);
+        lp.a[i][3 * i + j] = 1.0;
+        lp.a[3 + j][3 * i + j] = 1.0;
+      }
+    lp.b.assign(6, 1.0);
+    lp.types = "EEEEEE";
+    lp.l.assign(9, 0.0);
+    lp.u.assign(9, 1.0);
+    MipWork t;
+    ASSERT_EQ(t.load(lp, "BBBBBBBBB"), 0);
+    ASSERT_EQ(t.setup(), 0);
+    ASSERT_TRUE(ensure_rows(t.ctx));
+    int outcome = -1;
+    ASSERT_EQ(dec_root_components(t.ctx, &outcome, -1.0), 0);
+    EXPECT_EQ(outcome, 0);
+    ASSERT_EQ(t.ctx->bnb_status, 3);
+    EXPECT_NEAR(t.ctx->incumbent_obj, 5.0, 1e-9);
+    EXPECT_EQ(t.ctx->tree_count, 0);
+  }
+}
+
+// Integer columns in one component and a continuous component beside it: the integer
+// component is solved exactly and its columns fixed at the optimum; the continuous one
+// is left to the search (outcome 1, no trees).
+TEST(DecompComponents, RootSolvesTheIntegerComponentBesideAContinuousOne) {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MAX;
+  lp.c = {5, 4, 3, 1};
+  lp.a = {{2, 3, 1, 0}, {1, 1, 1, 0}, {0, 0, 0, 1}};
+  lp.b = {4, 2, 2.5};
+  lp.types = "LLL";
+  lp.l.assign(4, 0.0);
+  lp.u = {1, 1, 1, 10};
+  MipWork t;
+  ASSERT_EQ(t.load(lp, "BBBC"), 0);
+  ASSERT_EQ(t.setup(), 0);
+  ASSERT_TRUE(ensure_rows(t.ctx));
+  int outcome = -1;
+  ASSERT_EQ(dec_root_components(t.ctx, &outcome, -1.0), 0);
+  EXPECT_EQ(outcome, 1);
+  EXPECT_EQ(t.ctx->tree_count, 0);
+  const double expect[3] = {1, 0, 1};
+  for (int j = 0; j < 3; ++j) {
+    EXPECT_EQ(t.ctx->col_lb[j], expect[j]) << j;
+    EXPECT_EQ(t.ctx->col_ub[j], expect[j]) << j;
+  }
+  EXPECT_EQ(t.ctx->col_lb[3], 0.0);
+  EXPECT_EQ(t.ctx->col_ub[3], 10.0);
+}
+
 // A star: one binary in every row of many small blocks.  Fixing it at zero leaves easy
 // blocks: it is recorded as the hub and the split flag is set.  Thirty binaries of equal
 // degree give no hub.

@@ -167,22 +167,6 @@ int dec_root_components(BnbContext *ctx, int *outcome, double timeLimit) {
     }
     const int *colToInt = ctx->ipdata.colToInt;
     auto isInt = [&](int j) { return colToInt && colToInt[j] >= 0; };
-    // With integer columns in one component only, the search of the whole model is a
-    // search of that component (the continuous components are settled by every
-    // relaxation): nothing is gained by taking the component apart.
-    {
-      std::vector<char> hasInt(static_cast<size_t>(k), 0);
-      int withInt = 0;
-      for (int j = 0; j < n; ++j)
-        if (label[j] > 0 && isInt(j) && !hasInt[label[j] - 1]) {
-          hasInt[label[j] - 1] = 1;
-          ++withInt;
-        }
-      if (withInt < 2) {
-        *outcome = 1;
-        return 0;
-      }
-    }
     int solved = 0, loopErr = 0;
     bool infeasible = false, endedEarly = false;
     ctx->comp_count = ctx->comp_cont_count = 0;
