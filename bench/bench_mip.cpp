@@ -1,7 +1,8 @@
 // Solves every MPS file of a folder of MIP models (the MIPLIB set of the benchmark data)
 // with KXsolveMIP and prints one line per model and a totals line.
 //
-//   bench_mip [--time-limit SEC] [--pre-level LEVEL] [--heu-level LEVEL] [--cut-level LEVEL] [DIR]
+//   bench_mip [--time-limit SEC] [--pre-level LEVEL] [--heu-level LEVEL] [--cut-level LEVEL]
+//             [--cut-level-tree LEVEL] [--root] [DIR]
 //
 // DIR defaults to $KAVOR_DATA_DIR/mip.  Each model runs with KX_DPARAM_MIP_TIMLIM set to
 // the time limit (default 60 s).  Per model: name, rows, columns, integer columns, MIP
@@ -12,7 +13,11 @@
 // (shift 1 s; an unsolved model counts with the time limit).
 //
 // --pre-level sets KX_IPARAM_MIP_PRELEVEL, --heu-level KX_IPARAM_MIP_HEULEVEL and --cut-level
-// both KX_IPARAM_MIP_CUTLEVEL_TOP and KX_IPARAM_MIP_CUTLEVEL_TREE (default: the library's).
+// both KX_IPARAM_MIP_CUTLEVEL_TOP and KX_IPARAM_MIP_CUTLEVEL_TREE (default: the library's);
+// --cut-level-tree then sets KX_IPARAM_MIP_CUTLEVEL_TREE alone.
+// --root stops every model after the root (KX_IPARAM_MIP_BRANCH_LIMIT 0, its cut rounds
+// included): the best bound column then holds the root bound, and each line ends with the
+// clique, GUB cover and objective cut counts of KXgetInfo.
 // The column "first" gives the seconds to the first incumbent handed to the MIP callback
 // and "lt" its KX_IINFO_MIP_LTYPE ("-" none).  Each line also
 // gives the nonzeros and the reduced rows, columns and nonzeros after MIP presolve,
@@ -53,6 +58,8 @@ struct Options {
   int preLevel = -1;  // -1: the library's default
   int heuLevel = -1;  // -1: the library's default
   int cutLevel = -1;  // -1: the library's default
+  int cutLevelTree = -1;  // -1: as cutLevel
+  bool root = false;  // stop after the root
 };
 
 // The loaded data, kept to check every point the solver hands back.
@@ -128,6 +135,7 @@ struct Result {
   int haveObj = 0, haveBound = 0;
   double obj = 0.0, bound = 0.0;
   int branches = 0, lps = 0, simIter = 0;
+  int cliqueCuts = 0, gubCuts = 0, objCuts = 0;
   double seconds = 0.0;
   char message[160] = "";
 };
@@ -147,7 +155,8 @@ const char *status_name(int s) {
 
 void usage(const char *prog) {
   std::fprintf(stderr,
-               "usage: %s [--time-limit SEC] [--pre-level LEVEL] [--heu-level LEVEL] [--cut-level LEVEL] [DIR]\n",
+               "usage: %s [--time-limit SEC] [--pre-level LEVEL] [--heu-level LEVEL] [--cut-level LEVEL] "
+               "[--cut-level-tree LEVEL] [--root] [DIR]\n",
                prog);
 }
 
@@ -174,6 +183,13 @@ bool parse_args(int argc, char **argv, Options *o) {
       const long v = std::strtol(argv[++a], &end, 0);
       if (end == argv[a] || *end != '\0' || v < 0 || v > 0x7fffffffL) return false;
       o->cutLevel = static_cast<int>(v);
+    } else if (arg == "--cut-level-tree" && a + 1 < argc) {
+      char *end = nullptr;
+      const long v = std::strtol(argv[++a], &end, 0);
+      if (end == argv[a] || *end != '\0' || v < 0 || v > 0x7fffffffL) return false;
+      o->cutLevelTree = static_cast<int>(v);
+    } else if (arg == "--root") {
+      o->root = true;
     } else if (!arg.empty() && arg[0] != '-' && o->dir.empty()) {
       o->dir = arg;
     } else {
@@ -268,6 +284,9 @@ Result solve_one(const Options &o, const std::string &path) {
     if (rc == 0 && o.heuLevel >= 0) rc = KXsetModelIntParameter(model, KX_IPARAM_MIP_HEULEVEL, o.heuLevel);
     if (rc == 0 && o.cutLevel >= 0) rc = KXsetModelIntParameter(model, KX_IPARAM_MIP_CUTLEVEL_TOP, o.cutLevel);
     if (rc == 0 && o.cutLevel >= 0) rc = KXsetModelIntParameter(model, KX_IPARAM_MIP_CUTLEVEL_TREE, o.cutLevel);
+    if (rc == 0 && o.cutLevelTree >= 0)
+      rc = KXsetModelIntParameter(model, KX_IPARAM_MIP_CUTLEVEL_TREE, o.cutLevelTree);
+    if (rc == 0 && o.root) rc = KXsetModelIntParameter(model, KX_IPARAM_MIP_BRANCH_LIMIT, 0);
     if (rc == 0) rc = KXsetMIPCallback(model, check_incumbent, &checker);
     if (rc != 0) {
       r.solveRc = rc;
@@ -283,6 +302,9 @@ Result solve_one(const Options &o, const std::string &path) {
       if (KXgetInfo(model, KX_IINFO_MIP_BRANCHCOUNT, &r.branches) != 0) r.branches = 0;
       if (KXgetInfo(model, KX_IINFO_MIP_LPCOUNT, &r.lps) != 0) r.lps = 0;
       if (KXgetInfo(model, KX_IINFO_MIP_SIM_ITER, &r.simIter) != 0) r.simIter = 0;
+      if (KXgetInfo(model, KX_IINFO_MIP_CLIQUE_CUTS, &r.cliqueCuts) != 0) r.cliqueCuts = 0;
+      if (KXgetInfo(model, KX_IINFO_MIP_GUB_COVER_CUTS, &r.gubCuts) != 0) r.gubCuts = 0;
+      if (KXgetInfo(model, KX_IINFO_MIP_OBJ_CUT, &r.objCuts) != 0) r.objCuts = 0;
       if (KXgetInfo(model, KX_IINFO_NUM_RDCONS, &r.rdRows) != 0) r.rdRows = -1;
       if (KXgetInfo(model, KX_IINFO_NUM_RDVARS, &r.rdCols) != 0) r.rdCols = -1;
       if (KXgetInfo(model, KX_IINFO_NUM_RDNONZ, &r.rdNnz) != 0) r.rdNnz = -1;
@@ -393,6 +415,7 @@ int main(int argc, char **argv) {
               "model", "rows", "cols", "ints", "nnz", "rdrows", "rdcols", "rdnnz", "status",
               "objective", "best bound", "rel.error", "branches", "LPs", "iter", "seconds",
               "chkd", "bad", "first", "lt");
+  if (o.root) std::printf("%-10s root mode: the best bound is the root bound; then clique, gub, obj cuts\n", "");
   int solved = 0, count = 0, badPoints = 0;
   double logSum = 0.0;
   for (const std::string &file : files) {
@@ -425,6 +448,7 @@ int main(int argc, char **argv) {
                 name.c_str(), r.rows, r.cols, r.ints, r.nnz, r.rdRows, r.rdCols, r.rdNnz, status,
                 objText, boundText, errText, r.branches, r.lps, r.simIter, r.seconds, r.checked,
                 r.bad, firstText, typeText);
+    if (o.root) std::printf(" %5d %5d %3d", r.cliqueCuts, r.gubCuts, r.objCuts);
     if (r.message[0]) std::printf("  (%s)", r.message);
     if (opt == optima.end()) std::printf("  (no known optimum)");
     std::printf("\n");

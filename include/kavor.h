@@ -11,6 +11,7 @@
 #define KAVOR_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #if defined(KAVOR_BUILDING)
 #define KXAPI __attribute__((visibility("default")))
@@ -219,6 +220,7 @@ typedef struct KXsampRec *KXsamp;
 #define KX_STATUS_UNKNOWN 12
 #define KX_STATUS_UNLOADED 13
 #define KX_STATUS_LOADED 14
+#define KX_STATUS_BOUNDED 15
 /* @end constants */
 
 /* ==== Parameter identifiers (KX_IPARAM_*, KX_DPARAM_*) =================== */
@@ -1330,6 +1332,12 @@ KXAPI int KXcheckConvexity(KXmodel pModel);
    semicontinuous columns are solved as binary columns and rows that the solve appends
    to the model and removes again before it returns. */
 KXAPI int KXsolveMIP(KXmodel pModel, int *pnStatus);
+/* Solves the model to global optimality: linear and exactly linearisable models go to
+   the LP or MIP solver, every other model to the box branch and bound.  The result is in
+   the model's global record (KX_IINFO_GOP_*, KX_DINFO_GOP_*) and in the LP/NLP or MIP
+   solution that agrees with it; pnStatus (may be null) receives KX_IINFO_GOP_STATUS.
+   Returns the solve's own code, limit codes (2016, 2017, 2023, 2039) included. */
+KXAPI int KXsolveGOP(KXmodel pModel, int *pnStatus);
 /* Writes the model as an MPS file (KXwriteMPSFile's formats) with its sets and
    semicontinuous columns expressed as binary columns and rows; the model is left as
    it was. */
@@ -2408,6 +2416,83 @@ KXAPI int KXgetStocParIndex(KXmodel pModel, const char *pszName, int *pnIndex);
 KXAPI int KXgetStocParName(KXmodel pModel, int nIndex, char *pachName);
 KXAPI int KXgetStocParData(KXmodel pModel, int *paiStages, double *padVals);
 /* @end stochastic */
+
+/* ==== File-based LP and sparse-vector files ============================== */
+/* @section sprint */
+/* Solves an LP stored in a free-form MPS file without holding its columns in memory:
+   the model (which must be empty; it becomes the working model and keeps its rows and
+   artificial columns afterwards) holds the rows and a growing set of columns chosen
+   pass by pass from baskets of nBasketSize consecutive file columns, up to
+   nSelectCount per basket by reduced cost (nBasketSize 0 sizes both from the file).
+   The file may hold NAME, ROWS (one N row), COLUMNS, RHS (with set names), an optional
+   BOUNDS section (UP, LO, PL, MI, FX, FR) and ENDATA; names and numbers have at most 29
+   characters and lines at most 99.  The result goes to the binary file pszSolFile,
+   which KXreadSolutionFileLP reads.  *pnStatus receives the status (1 or 2, or
+   KX_STATUS_INFEASIBLE with no file written), *pnCons and *pnVars the file's row and
+   column counts; on an error they keep what they held.  *pnErrorLine receives -1, or
+   the zero-based line of a syntax error (2581 to 2593).  Progress lines go to the
+   model's log function.  Every output pointer may be null. */
+KXAPI int KXsolveFileLP(KXmodel pModel, const char *pszMpsFile, const char *pszSolFile,
+                        int nBasketSize, int nSelectCount, int nReserved, int *pnStatus,
+                        int *pnCons, int64_t *pnVars, int64_t *pnErrorLine);
+/* Reads a solution file of KXsolveFileLP: status, objective, rows, columns, structural
+   columns of the final working set, passes, seconds, the primal values of columns
+   jFirst to jLast (0 <= jFirst <= jLast < columns; padPrimal has room for
+   jLast - jFirst + 1) and every row's dual value (padDual has room for the row count).
+   A file with status KX_STATUS_INFEASIBLE gives only the status.  nReserved has no
+   effect.  Null outputs are not written (a null padPrimal skips the column range
+   check).  2002 when the file cannot be opened, 2596 for a file that is short, not
+   of this format, or a column range outside it. */
+KXAPI int KXreadSolutionFileLP(const char *pszSolFile, int nReserved, int64_t jFirst,
+                               int64_t jLast, int *pnStatus, double *pdObjval, int *pnCons,
+                               int64_t *pnVars, int *pnStructural, int *pnPasses,
+                               double *pdSeconds, double *padPrimal, double *padDual);
+
+/* A sparse vector: the host fills nNnz entries of the two arrays (room for
+   nCapacity), the record index (its slot in the store's index file) and three values
+   of its own.  The arrays belong to the record; KXdeleteSPV frees them. */
+typedef struct KXspv {
+  int nCapacity;
+  int nNnz;
+  int nRecordIndex;
+  double dValue1;
+  double dValue2;
+  double dValue3;
+  int *paiIndices;
+  double *padValues;
+} KXspv;
+/* A store of sparse vectors: a data file base".spv" of records (32 bytes of header and
+   12 bytes per entry) and an index file base".coff" of 8-byte record offsets. */
+typedef struct SpvFile SpvFile;
+
+/* A vector with room for nCapacity entries (null when nCapacity < 0 or memory runs
+   out); pEnv is not used. */
+KXAPI KXspv *KXcreateSPV(KXenv pEnv, int nCapacity);
+/* Frees the vector and clears *ppSpv; a cleared handle is left alone.  2010 for a
+   null address. */
+KXAPI int KXdeleteSPV(KXspv **ppSpv);
+/* Creates (emptying) or opens for appending the two files of a store; base names have
+   at most 249 characters.  *pnErrorcode (may be null): 0, 2010 for a null name, 2001,
+   or 2002 when a file cannot be opened or the name is too long. */
+KXAPI SpvFile *KXbioNewFile(KXenv pEnv, const char *pszBaseName, int *pnErrorcode);
+KXAPI SpvFile *KXbioOpenFile(KXenv pEnv, const char *pszBaseName, int *pnErrorcode);
+/* Closes both files and frees the handle: 0, or 2010 for a null handle. */
+KXAPI int KXbioCloseFile(SpvFile *pFile);
+/* Number of slots of the index file (0 for a null handle). */
+KXAPI int KXbioGetSPVCount(SpvFile *pFile);
+/* Writes (reads) the data-file offset of record iSlot: 1 when done, else 0. */
+KXAPI int KXbioWriteIdxAt(SpvFile *pFile, int iSlot, int64_t nOffset);
+KXAPI int KXbioReadIdxAt(SpvFile *pFile, int iSlot, int64_t *pnOffset);
+/* Writes the vector at byte nOffset of the data file (or, for KXbioAppendSPV, at its
+   end) and its offset into index slot nRecordIndex; reads the vector stored at
+   nOffset.  Each returns the number of items moved, 5 + 2 * nNnz for a vector with
+   entries, 0 for one without (whose header still moves) and 0 when refused: a data
+   file past 2147483647 bytes, an entry count above the capacity, and in a store opened
+   by KXbioOpenFile a write anywhere but at the end of both files. */
+KXAPI int KXbioWriteSPVAt(SpvFile *pFile, int64_t nOffset, KXspv *pSpv);
+KXAPI int KXbioAppendSPV(SpvFile *pFile, KXspv *pSpv);
+KXAPI int KXbioReadSPVAt(SpvFile *pFile, int nOffset, KXspv *pSpv);
+/* @end sprint */
 
 #ifdef __cplusplus
 }

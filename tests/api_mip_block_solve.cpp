@@ -130,15 +130,22 @@ TEST(ApiMipBlockSolve, P0033WithIndependentBlocksReachesItsOptimum) {
 
 namespace {
 
-// Stops the solve of any block model but the first at its first incumbent.
+// Stops the solve of the second block's model (costs 3 and 2, the first block's are 2
+// and 3) at its first incumbent.  The block models are told apart by their data: a
+// model freed after its block may be allocated again at the same address.
 struct StopSecond {
-  static KXmodel first;
   static int fn(KXmodel m, void *, double, double *) {
-    if (!first) first = m;
-    return m == first ? 0 : 1;
+    double c[2] = {0.0, 0.0};
+    int n = 0;
+    if (KXgetDimensions(m, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        nullptr, nullptr) != 0 || n != 2)
+      return 0;
+    if (KXgetLPData(m, nullptr, nullptr, c, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr) != 0)
+      return 0;
+    return c[0] == 3.0 ? 1 : 0;
   }
 };
-KXmodel StopSecond::first = nullptr;
 
 }  // namespace
 
@@ -157,15 +164,15 @@ TEST(ApiMipBlockSolve, OptimalAndFeasibleBlocksCombineToFeasible) {
   // The block models, made in this environment, search by plain branch and bound: the
   // root's knapsack reduction would settle block 2 before its relaxation.
   ASSERT_EQ(KXsetEnvIntParameter(em.env, KX_IPARAM_MIP_SOLVERTYPE, 1), 0);
-  StopSecond::first = nullptr;
   ASSERT_EQ(KXsetMIPCallback(em.model, StopSecond::fn, nullptr), 0);
   const Result r = solve(em.model);
   EXPECT_EQ(r.rc, KXERR_USER_INTERRUPT);
   EXPECT_EQ(r.status, KX_STATUS_FEASIBLE);
   // Block 1 at its optimum 6, block 2 at its first point; the bound takes block 2's
-  // relaxation (6.75).
+  // bound when it stopped, which lies between that point and its relaxation (6.75).
   const double block2 = 3 * r.x[2] + 2 * r.x[3];
   EXPECT_NEAR(r.obj, 6.0 + block2, 1e-6);
-  EXPECT_NEAR(r.bound, 12.75, 1e-6);
+  EXPECT_GE(r.bound, r.obj - 1e-6);
+  EXPECT_LE(r.bound, 12.75 + 1e-6);
   EXPECT_NEAR(2 * r.x[0] + 3 * r.x[1], 6.0, 1e-6);
 }

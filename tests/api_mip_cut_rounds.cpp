@@ -113,7 +113,9 @@ struct BenchRun {
       EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TOP, cutLevel), 0);
       EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TREE, cutLevel), 0);
     }
-    EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRINTLEVEL, 3), 0);
+    // Print level 4: the cuts of tree nodes (the objective cuts among them) are reported
+    // too, not only counted.
+    EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRINTLEVEL, 4), 0);
     EXPECT_EQ(KXsetModelLogfunc(em.model, on_log, &log), 0);
     r = mipapi::solve(em.model);
     EXPECT_EQ(KXgetInfo(em.model, KX_IINFO_MIP_BRANCHCOUNT, &branches), 0);

@@ -9,89 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "api_mip_support.h"
+#include "api_mip_presolve_family.h"
 
 using namespace mipapi;
-
-namespace {
-
-std::string g_log;
-void keep_log(KXmodel, const char *line, void *) { g_log += line; }
-
-// The point meets the loaded rows, bounds and integrality.
-::testing::AssertionResult feasible(const kxtest::DenseLp &lp, const std::string &types,
-                                    const std::vector<double> &x, double tol = 1e-6) {
-  if (static_cast<int>(x.size()) != lp.cols()) return ::testing::AssertionFailure() << "size";
-  for (int j = 0; j < lp.cols(); ++j) {
-    if (x[j] < lp.l[j] - tol || x[j] > lp.u[j] + tol)
-      return ::testing::AssertionFailure() << "bound of column " << j << ": " << x[j];
-    if (types[j] == 'I' && std::fabs(x[j] - std::round(x[j])) > tol)
-      return ::testing::AssertionFailure() << "column " << j << " not integral: " << x[j];
-  }
-  for (int i = 0; i < lp.rows(); ++i) {
-    double act = 0.0;
-    for (int j = 0; j < lp.cols(); ++j) act += lp.a[i][j] * x[j];
-    const double b = lp.b[i], t = tol * (1.0 + std::fabs(b));
-    const char s = lp.types[i];
-    if ((s == 'L' && act > b + t) || (s == 'G' && act < b - t) || (s == 'E' && std::fabs(act - b) > t))
-      return ::testing::AssertionFailure() << "row " << i << ": " << act << " " << s << " " << b;
-  }
-  return ::testing::AssertionSuccess();
-}
-
-Result solve_at(const kxtest::DenseLp &lp, const std::string &types, int level, bool log,
-                int *branches = nullptr) {
-  EnvModel em;
-  Result r;
-  if (load_mip(em.model, lp, types) != 0) return r;
-  if (level >= 0) KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level);
-  if (log) {
-    g_log.clear();
-    KXsetModelLogfunc(em.model, keep_log, nullptr);
-    KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREPRINTLEVEL, 1);
-  }
-  r = solve(em.model);
-  if (branches) KXgetInfo(em.model, KX_IINFO_MIP_BRANCHCOUNT, branches);
-  return r;
-}
-
-// A presolve table line with the tag and the row count.
-bool has_line(const std::string &text, const char *tag, int rows) {
-  for (size_t p = text.find("\n "); p != std::string::npos; p = text.find("\n ", p + 1)) {
-    char t[8] = "";
-    unsigned r = 0;
-    if (std::sscanf(text.c_str() + p, "\n %3s %u", t, &r) == 2 && std::string(t) == tag &&
-        (rows < 0 || static_cast<int>(r) == rows))
-      return true;
-  }
-  return false;
-}
-
-struct Hand {
-  const char *name;
-  kxtest::DenseLp lp;
-  std::string types;
-  double optimum;
-  std::vector<double> point;  // empty: any optimal point
-  const char *tag;            // a presolve line expected at the default level
-  int tagRows;
-};
-
-kxtest::DenseLp make(int sense, std::vector<double> c, std::vector<std::vector<double>> a,
-                     std::vector<double> b, const char *rt, std::vector<double> l,
-                     std::vector<double> u) {
-  kxtest::DenseLp lp;
-  lp.sense = sense;
-  lp.c = std::move(c);
-  lp.a = std::move(a);
-  lp.b = std::move(b);
-  lp.types = rt;
-  lp.l = std::move(l);
-  lp.u = std::move(u);
-  return lp;
-}
-
-}  // namespace
+using namespace mipfam;
 
 TEST(ApiMipPresolveReductions, HandModelsKeepTheirOptimum) {
   const std::vector<Hand> table = {
@@ -116,7 +37,7 @@ TEST(ApiMipPresolveReductions, HandModelsKeepTheirOptimum) {
       EXPECT_TRUE(feasible(h.lp, h.types, r.x));
       for (size_t j = 0; j < h.point.size(); ++j) EXPECT_NEAR(r.x[j], h.point[j], 1e-9) << j;
       if (level < 0 && h.tag) {
-        EXPECT_TRUE(has_line(g_log, h.tag, h.tagRows)) << g_log;
+        EXPECT_TRUE(has_line(log_text(), h.tag, h.tagRows)) << log_text();
       }
       // x comes back from its row (record 5): exactly 3y.
       if (level < 0 && std::string(h.name) == "doubleton") {
@@ -145,82 +66,6 @@ TEST(ApiMipPresolveReductions, InfeasibleOrImprovingDirection) {
   }
 }
 
-namespace {
-
-// A small deterministic generator (the family is the same on every run).
-struct Lcg {
-  uint64_t s;
-  explicit Lcg(uint64_t seed) : s(seed * 6364136223846793005ULL + 1442695040888963407ULL) {}
-  int next(int lo, int hi) {
-    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
-    return lo + static_cast<int>((s >> 33) % static_cast<uint64_t>(hi - lo + 1));
-  }
-};
-
-struct Family {
-  kxtest::DenseLp lp;
-  std::string types;
-};
-
-Family random_model(uint64_t seed) {
-  Lcg g(seed);
-  Family f;
-  const int n = g.next(1, 6), m = g.next(1, 5);
-  f.lp.sense = g.next(0, 1) ? KX_MIN : KX_MAX;
-  for (int j = 0; j < n; ++j) {
-    int l = g.next(-2, 3), u = g.next(-2, 3);
-    if (l > u) std::swap(l, u);
-    f.lp.l.push_back(l);
-    f.lp.u.push_back(u);
-    f.lp.c.push_back(g.next(-4, 4));
-    f.types += 'I';
-  }
-  for (int i = 0; i < m; ++i) {
-    std::vector<double> row(n, 0.0);
-    const int kind = g.next(0, 9);
-    for (int j = 0; j < n; ++j)
-      if (g.next(0, 2) > 0) row[j] = g.next(-3, 3);
-    // Some rows are singletons, some are doubletons.
-    if (kind == 0) {
-      std::fill(row.begin(), row.end(), 0.0);
-      row[g.next(0, n - 1)] = g.next(1, 3) * (g.next(0, 1) ? 1 : -1);
-    } else if (kind == 1 && n >= 2) {
-      std::fill(row.begin(), row.end(), 0.0);
-      const int a = g.next(0, n - 1), b = (a + g.next(1, n - 1)) % n;
-      row[a] = g.next(1, 3);
-      row[b] = g.next(-3, 3);
-    }
-    f.lp.a.push_back(row);
-    f.lp.b.push_back(g.next(-4, 6));
-    const int s = g.next(0, 5);
-    f.lp.types += s < 2 ? 'E' : s < 4 ? 'L' : 'G';
-  }
-  return f;
-}
-
-// Enumerated optimum: found = false when no point is feasible.
-bool enumerate(const Family &f, double *best) {
-  const kxtest::DenseLp &lp = f.lp;
-  const int n = lp.cols();
-  std::vector<double> x(lp.l);
-  bool found = false;
-  for (;;) {
-    if (feasible(lp, f.types, x, 1e-9)) {
-      double v = 0.0;
-      for (int j = 0; j < n; ++j) v += lp.c[j] * x[j];
-      if (!found || (lp.sense == KX_MIN ? v < *best : v > *best)) *best = v;
-      found = true;
-    }
-    int j = 0;
-    while (j < n && x[j] >= lp.u[j]) x[j] = lp.l[j], ++j;
-    if (j == n) break;
-    x[j] += 1.0;
-  }
-  return found;
-}
-
-}  // namespace
-
 TEST(ApiMipPresolveReductions, RandomFamilyMatchesEnumeration) {
   int optimal = 0, infeasible = 0;
   // KAVOR_FAMILY_SEEDS runs a longer family while developing.
@@ -228,6 +73,7 @@ TEST(ApiMipPresolveReductions, RandomFamilyMatchesEnumeration) {
   const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 400;
   for (uint64_t seed = 1; seed <= last; ++seed) {
     const Family f = random_model(seed);
+    dump_if_asked(f, seed);
     double best = 0.0;
     const bool found = enumerate(f, &best);
     for (int level : {0, -1}) {

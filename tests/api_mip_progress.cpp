@@ -63,6 +63,9 @@ struct Solved {
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_BRANCHRULE, 3), 0);
     // And without probing (bit 4 of the tree level), which shrinks the tree as well.
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL_TREE, 686 & ~2 & ~4), 0);
+    // And without cut rounds, whose GUB cover and clique cuts close much of the gap.
+    EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
+    EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TREE, 0), 0);
     EXPECT_EQ(KXsetModelLogfunc(em.model, on_log, &seen), 0);
     EXPECT_EQ(KXsetCallback(em.model, on_progress, &seen), 0);
     EXPECT_EQ(KXsetMIPCallback(em.model, on_incumbent, &seen), 0);

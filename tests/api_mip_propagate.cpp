@@ -63,3 +63,40 @@ TEST(ApiMipPropagate, TightenedNodesKeepTheOptimum) {
     }
   }
 }
+
+// A row classed as a switching row when x1 was a general integer in [0, 2]
+// (-11 x0 + x1 + x3 + x4 <= 0, x0 the switch).  Probing shrinks x1 to [0, 1]; fixing it
+// at 1 must not close the row's other columns as if x1 were the switch.  Doing so cut
+// off the optimum 7.375 (x = 1, 1, 2, 0, 0.375, 0.25, 0.125) once the rounding's 7.3333
+// was known.
+TEST(ApiMipPropagate, ColumnThatBecameBinaryIsNotTheRowsSwitch) {
+  for (int level : {0, -1}) {
+    for (int heu : {0, -1}) {
+      EnvModel em;
+      kxtest::DenseLp lp;
+      lp.sense = KX_MAX;
+      lp.c = {2, 1, 3, -2, -3, -2, 0};
+      lp.a = {{-11, 1, 0, 1, 1, 0, 0},
+              {0, 0, 0, 0, -1, 1, 1},
+              {0, 1, 0, 0, 1, 0, 0},
+              {-2, 1, 2, 3, -1, 0, 3},
+              {-1, 0, 2, -3, 2, 1, 0}};
+      lp.b = {0, 0, 0, 3, 4};
+      lp.types = "LEGLE";
+      lp.l = {0, 0, 0, 0, 0, 0, 0};
+      lp.u = {1, 2, 5, 4, 5, 2, 3};
+      ASSERT_EQ(load_mip(em.model, lp, "IIICCCC"), 0);
+      if (level >= 0) {
+        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
+      }
+      if (heu >= 0) {
+        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, heu), 0);
+      }
+      const Result r = solve(em.model);
+      EXPECT_EQ(r.rc, 0);
+      EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+      EXPECT_NEAR(r.obj, 7.375, 1e-7) << level << " " << heu;
+      EXPECT_NEAR(r.bound, 7.375, 1e-6) << level << " " << heu;
+    }
+  }
+}

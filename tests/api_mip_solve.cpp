@@ -159,7 +159,8 @@ TEST(ApiMipSolve, FractionalRootIsSettledByTheTree) {
   EXPECT_EQ(KXgetMIPSolutionStatus(em.model, &st), 0);
   EXPECT_EQ(st, KX_STATUS_OPTIMAL);
   // Without a branch (and without the rounding heuristic, which finds the optimum at
-  // the root) the tree cannot settle the root.  A fresh copy of the model: a second
+  // the root, and the root cuts, which close its gap) the tree cannot settle the root.
+  // A fresh copy of the model: a second
   // solve of the same model starts from the solution it holds, with which the root
   // proves the optimum by itself.
   EnvModel fresh;
@@ -169,6 +170,7 @@ TEST(ApiMipSolve, FractionalRootIsSettledByTheTree) {
   ASSERT_EQ(KXsetModelIntParameter(fresh.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
   // Plain branch and bound: the root's knapsack reduction would settle the model.
   ASSERT_EQ(KXsetModelIntParameter(fresh.model, KX_IPARAM_MIP_SOLVERTYPE, 1), 0);
+  ASSERT_EQ(KXsetModelIntParameter(fresh.model, KX_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
   g_log.clear();
   r = solve(fresh.model);
   EXPECT_EQ(r.rc, KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND);
@@ -249,9 +251,11 @@ TEST(ApiMipSolve, TheCallersModelIsLeftAsItWas) {
        [](KXmodel m) { ASSERT_EQ(KXsetCallback(m, stop_at_mip, nullptr), 0); }},
       {"branch limit", KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND,
        [](KXmodel m) {
-         // Without the rounding heuristic, whose root point settles this model.
+         // Without the rounding heuristic and the root cuts, either of which settles
+         // this model at the root.
          ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_BRANCH_LIMIT, 0), 0);
          ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+         ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
        }},
   };
   for (const Case &c : cases) {

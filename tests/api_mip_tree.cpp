@@ -43,9 +43,11 @@ TEST(ApiMipTree, SmallModelsAreProvedOptimal) {
     EnvModel em;
     ASSERT_EQ(load_mip(em.model, two_items(sense), "II"), 0);
     // The tree itself settles the model: the rounding heuristic, which finds the
-    // optimum at the root, is off, and so are the root's exact methods (solver type 1,
-    // plain branch and bound), whose knapsack reduction settles the model.
+    // optimum at the root, is off, and so are the root cuts, whose Gomory cuts close
+    // the gap before any branch, and the root's exact methods (solver type 1, plain
+    // branch and bound), whose knapsack reduction settles the model.
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_SOLVERTYPE, 1), 0);
     const Result r = solve(em.model);
     const double want = sense == KX_MAX ? 20.0 : -20.0;
@@ -98,6 +100,8 @@ TEST(ApiMipTree, BranchLimitStopsTheSearch) {
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
   // Plain branch and bound: the root's knapsack reduction would settle the model.
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_SOLVERTYPE, 1), 0);
+  // Without root cuts, which would close this model before the first branch.
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
   const Result r = solve(em.model);
   EXPECT_EQ(r.rc, KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND);
   int branches = -1;

@@ -68,6 +68,9 @@ const std::map<std::string, const char *> kPresetOutputs = {
     {"KXcalinfeasMIPsolution", "both measures are cleared first"},
     {"KXcopyModel", "the error code output receives the failure code"},
     {"KXcopyPermutedModel", "the error code output receives the failure code"},
+    {"KXsolveFileLP", "the error line receives -1 first"},
+    {"KXbioNewFile", "the error code output receives the failure code"},
+    {"KXbioOpenFile", "the error code output receives the failure code"},
 };
 
 struct Outcome {
@@ -198,6 +201,8 @@ TEST(Robustness, NullHandles) {
       {"KXsampCreate", "a sample keeps its environment only for its generator"},
       {"KXsampDelete", "a null handle is nothing to delete"},
       {"KXfreeStocMemory", "a null model holds no stochastic data to release"},
+      {"KXcreateSPV", "a sparse vector needs no environment"},
+      {"KXdeleteSPV", "a cleared handle is nothing to delete"},
   };
   check_mode(m, true);
 }
@@ -229,6 +234,8 @@ std::map<std::string, const char *> null_output_successes() {
       {"KXcreateRG", env},
       {"KXsampCreate", "the error code output is optional"},
       {"KXsampDelete", "a null handle is nothing to delete"},
+      {"KXcreateSPV", env},
+      {"KXdeleteSPV", "a cleared handle is nothing to delete"},
       {"KXsetCallback", setter},
       {"KXsetMIPCallback", setter},
       {"KXsetGOPCallback", setter},
@@ -266,6 +273,7 @@ std::map<std::string, const char *> null_output_successes() {
       {"KXwriteBRAXEFile", "a null file name writes nothing and answers 0"},
       {"KXoptimize", "the status output is optional"},
       {"KXsolveMIP", "the status output is optional"},
+      {"KXsolveGOP", "the status output is optional"},
       {"KXgetNextBestMIPSol", "without a MIP solution it solves once; the status output is optional"},
       {"KXPreRelaxMIP", "the heuristic's status output is optional"},
       {"KXcheckConvexity", "takes no array"},
@@ -325,6 +333,8 @@ std::map<std::string, const char *> no_data_successes() {
       {"KXcreateRG", env},
       {"KXsampCreate", env},
       {"KXsampDelete", "a null handle is nothing to delete"},
+      {"KXcreateSPV", env},
+      {"KXdeleteSPV", "a cleared handle is nothing to delete"},
       {"KXsetCallback", setter},
       {"KXsetMIPCallback", setter},
       {"KXsetGOPCallback", setter},

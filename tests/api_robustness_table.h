@@ -27,6 +27,7 @@ struct Probe {
   KXenv envSlot = nullptr;      // for the functions that take a KXenv*
   KXrg rgSlot = nullptr;        // for the functions that take a KXrg*
   KXsamp sampSlot = nullptr;    // for the functions that take a KXsamp*
+  KXspv *spvSlot = nullptr;     // for the functions that take a KXspv**
   int i = 0;                    // every int argument
   double d = 0.0;               // every double argument
   char c = 'C';                 // every char argument
@@ -260,6 +261,7 @@ inline const std::vector<Entry> &entries() {
       KXR_CALL(KXoptimize, true, p.model, p.i, p.I()),
       KXR_CALL(KXcheckConvexity, true, p.model),
       KXR_CALL(KXsolveMIP, true, p.model, p.I()),
+      KXR_CALL(KXsolveGOP, true, p.model, p.I()),
       KXR_CALL(KXcalcObjFunc, true, p.model, p.D(), p.D()),
       KXR_CALL(KXcalcConFunc, true, p.model, p.i, p.D(), p.D()),
       KXR_CALL(KXcalcObjGrad, true, p.model, p.D(), p.i, p.I(), p.D()),
@@ -584,6 +586,45 @@ inline const std::vector<Entry> &entries() {
       // Model reduction and solution restoration
       KXR_CALL(KXmodelReduction, true, &p.modelSlot, p.model, p.I()),
       KXR_CALL(KXrestoreSolution, true, p.model, p.model),
+      // File-based LP and sparse-vector files
+      KXR_CALL(KXsolveFileLP, true, p.model, p.S(), p.S(), p.i, p.i, p.i, p.I(), p.I(),
+               reinterpret_cast<int64_t *>(p.D()), reinterpret_cast<int64_t *>(p.D())),
+      KXR_CALL(KXreadSolutionFileLP, false, p.S(), p.i, p.i, p.i, p.I(), p.D(), p.I(),
+               reinterpret_cast<int64_t *>(p.D()), p.I(), p.I(), p.D(), p.D(), p.D()),
+      {"KXcreateSPV", false, false, [](Probe &p) -> int {
+        KXspv *h = KXcreateSPV(p.env, p.i);
+        if (!h) return 1;
+        KXdeleteSPV(&h);
+        return 0;
+      }},
+      KXR_CALL(KXdeleteSPV, false, &p.spvSlot),
+      {"KXbioNewFile", false, false, [](Probe &p) -> int {
+        SpvFile *f = KXbioNewFile(p.env, p.S(), p.I());
+        if (!f) return 1;
+        KXbioCloseFile(f);
+        return 0;
+      }},
+      {"KXbioOpenFile", false, false, [](Probe &p) -> int {
+        SpvFile *f = KXbioOpenFile(p.env, p.S(), p.I());
+        if (!f) return 1;
+        KXbioCloseFile(f);
+        return 0;
+      }},
+      {"KXbioCloseFile", false, false, [](Probe &) -> int { return KXbioCloseFile(nullptr); }},
+      // The store functions count the items they move: none is a refusal.
+      {"KXbioGetSPVCount", false, false,
+       [](Probe &) -> int { return KXbioGetSPVCount(nullptr) > 0 ? 0 : 1; }},
+      {"KXbioWriteIdxAt", false, false,
+       [](Probe &p) -> int { return KXbioWriteIdxAt(nullptr, p.i, p.i) > 0 ? 0 : 1; }},
+      {"KXbioReadIdxAt", false, false, [](Probe &p) -> int {
+        return KXbioReadIdxAt(nullptr, p.i, reinterpret_cast<int64_t *>(p.D())) > 0 ? 0 : 1;
+      }},
+      {"KXbioWriteSPVAt", false, false,
+       [](Probe &p) -> int { return KXbioWriteSPVAt(nullptr, p.i, nullptr) > 0 ? 0 : 1; }},
+      {"KXbioAppendSPV", false, false,
+       [](Probe &) -> int { return KXbioAppendSPV(nullptr, nullptr) > 0 ? 0 : 1; }},
+      {"KXbioReadSPVAt", false, false,
+       [](Probe &p) -> int { return KXbioReadSPVAt(nullptr, p.i, nullptr) > 0 ? 0 : 1; }},
   };
   return table;
 }

@@ -112,6 +112,20 @@ TEST(DecompSbd, ChecksAndPaths) {
   EXPECT_EQ(bench, -2);
 }
 
+// A model with nonlinear terms (here a quadratic objective) is refused before any
+// stage is looked at, with or without stage arrays.
+TEST(DecompSbd, NonlinearModelsAreRefused) {
+  EnvModel em;
+  ASSERT_EQ(kxtest::load(em.model, small()), 0);
+  const int qrow[] = {-1}, qcol[] = {2};
+  const double qv[] = {1.0};
+  ASSERT_EQ(KXloadQCData(em.model, 1, qrow, qcol, qcol, qv), 0);
+  const int rows[] = {0, 1}, cols[] = {0, 0, 1};
+  int status = KX_STATUS_UNKNOWN;
+  EXPECT_EQ(KXsolveSBD(em.model, 2, nullptr, nullptr, &status), KXERR_DECOMPOSITION_STRUCTURE_NOT_COMPATIBLE);
+  EXPECT_EQ(KXsolveSBD(em.model, 2, rows, cols, &status), KXERR_DECOMPOSITION_STRUCTURE_NOT_COMPATIBLE);
+}
+
 TEST(DecompSbd, TwoStagePathOfAMip) {
   // A pure integer model fails after the stage report.
   EnvModel pure;

@@ -6,63 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "api_support.h"
-#include "model/model.h"
-#include "presolve/mip/mip_presolve.h"
+#include "unit_mip_presolve_work.h"
 
-namespace {
-
-struct Model {
-  KXenv env = nullptr;
-  KXmodel m = nullptr;
-  Model() {
-    int err = 0;
-    env = KXcreateEnv(&err);
-    m = KXcreateModel(env, &err);
-  }
-  ~Model() {
-    KXdeleteModel(&m);
-    KXdeleteEnv(&env);
-  }
-};
-
-struct Work {
-  Model md;
-  MipPresolveCtx ctx;
-  PresolveRecord rec{};
-  MipPresolveCounts counts{};
-  explicit Work(const kxtest::DenseLp &lp, const char *types) {
-    EXPECT_EQ(kxtest::load(md.m, lp), 0);
-    EXPECT_EQ(KXloadVarType(md.m, types), 0);
-    int dropped = 0;
-    EXPECT_EQ(mpre_ctx_build(&ctx, md.m, 1e-12, &dropped), 0);
-    EXPECT_EQ(pre_record_init(&rec, 8), 1);
-    rec.nCols = rec.nReducedCols = ctx.n;
-    ctx.record = &rec;
-    ctx.options = md.m->pMipOptions;
-    ctx.model = md.m;
-    counts = {ctx.m, ctx.n, 0, 0, 0, md.m};
-    for (int j = 0; j < ctx.n; ++j) counts.nint += mpre_is_int(&ctx, j);
-    for (auto &c : ctx.lp->colMatrix) counts.nnz += static_cast<int>(c.size());
-  }
-  ~Work() { pre_record_free(&rec); }
-  std::vector<int> ints() const { return {rec.intStack, rec.intStack + rec.intTop}; }
-  std::vector<double> reals() const { return {rec.realStack, rec.realStack + rec.realTop}; }
-};
-
-kxtest::DenseLp make(std::vector<double> c, std::vector<std::vector<double>> a, std::vector<double> b,
-                     const char *rt, std::vector<double> l, std::vector<double> u) {
-  kxtest::DenseLp lp;
-  lp.c = std::move(c);
-  lp.a = std::move(a);
-  lp.b = std::move(b);
-  lp.types = rt;
-  lp.l = std::move(l);
-  lp.u = std::move(u);
-  return lp;
-}
-
-}  // namespace
+using namespace mpretest;
 
 // Core reductions: the rounding of an integer singleton row, a tiny coefficient that
 // only narrows, empty equality rows against the feasibility tolerance, a forcing row.
@@ -235,8 +181,9 @@ TEST(MipPresolveReductions, BoundStepCases) {
     EXPECT_EQ(mpre_round_implied_int_bounds(&w.ctx, &w.counts), MPRE_INFEASIBLE);
   }
   {
-    // x - y = 0 and x + z = 10 with y in [3, 7], z in [3, 7]: x free in the model.
-    Work w(make({0, 0, 0}, {{1, -1, 0}, {1, 0, 1}}, {0, 10}, "EE", {-1e30, 3, 3}, {1e30, 7, 7}), "CCC");
+    // x - y = 0 and x + z = 10 with y in [3, 7], z in [3, 7]: x free in the model.  y and
+    // z are integer, so that no dual step moves x through them.
+    Work w(make({0, 0, 0}, {{1, -1, 0}, {1, 0, 1}}, {0, 10}, "EE", {-1e30, 3, 3}, {1e30, 7, 7}), "CII");
     w.ctx.impliedInt.assign(w.ctx.n, 0);
     EXPECT_EQ(mpre_pass_coe(&w.ctx, &w.counts, 0), 1);
     EXPECT_EQ(w.ctx.lb[0], 0.0);
@@ -285,12 +232,14 @@ TEST(MipPresolveReductions, KnapsackAndDualFixing) {
 }
 
 // Dual thresholds: min x with x + y >= 2, y in [0, 1]: past x = 2 the row holds for
-// every y, so x's upper bound becomes 2; with x in an equality row nothing moves.
+// every y, so x's upper bound becomes 2 (and x - y <= 5 then holds for all values and
+// goes: change plus removal); with x in an equality row nothing moves.
 TEST(MipPresolveReductions, DualThresholds) {
   for (const char *types : {"II", "CC"}) {
     SCOPED_TRACE(types);
     Work w(make({1, 0}, {{1, 1}, {1, -1}}, {2, 5}, "GL", {0, 0}, {10, 1}), types);
-    EXPECT_EQ(mpre_dual_reductions(&w.ctx, &w.counts, 0), MPRE_REDUCED);
+    EXPECT_EQ(mpre_dual_reductions(&w.ctx, &w.counts, 0), 2);
+    EXPECT_TRUE(mpre_row_removed(&w.ctx, 1));
     EXPECT_NEAR(w.ctx.ub[0], 2.0, 1e-8);
     EXPECT_GE(w.ctx.ub[0], 2.0);
   }

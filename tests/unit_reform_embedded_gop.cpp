@@ -47,12 +47,13 @@ TEST(ReformEmbeddedGop, BoundsIndicesAndDefiningRows) {
   EXPECT_EQ(lo, -1.0);
   EXPECT_EQ(up, 1.0);
 
-  // A finite range asks for the global solve, which this build does not have: the
-  // range stays as given.
+  // A finite range asks for the global solve; a range it does not prove narrower stays
+  // as given, and x1 = x0^2 over [-2, 3] never leaves [0.5, 4] wider.
   lo = 0.5, up = 4.0;
-  EXPECT_EQ(lin_solve_embedded_gop(e.model, 1, &lo, &up), KXERR_FEATURE_NOT_YET_SUPPORTED);
-  EXPECT_EQ(lo, 0.5);
-  EXPECT_EQ(up, 4.0);
+  EXPECT_EQ(lin_solve_embedded_gop(e.model, 1, &lo, &up), 0);
+  EXPECT_GE(lo, 0.5);
+  EXPECT_LE(up, 4.0);
+  EXPECT_LE(lo, up);
   EXPECT_EQ(rows->nCodeUsed, used);
   EXPECT_EQ(lin_solve_embedded_gop(nullptr, 1, &lo, &up), KXERR_ILLEGAL_NULL_POINTER);
 }

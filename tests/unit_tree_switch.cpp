@@ -191,7 +191,7 @@ TEST(TreeSwitch, SearchOverTwoIndependentTreesReachesTheCombinedOptimum) {
     EXPECT_EQ(ctx->open_nodes, 2);
     EXPECT_EQ(ctx->cur_node, ctx->tree_roots[0]);
     ctx->cur_tree = 0;
-    bnb_set_tree_cutoffs(ctx);
+    bnb_tree_cutoffs(ctx);
     bnb_init_pseudocosts(ctx);
     pool_get_count(ctx->work_model, &ctx->root_cut_count, nullptr);
     const int statusBefore = ctx->bnb_status;

@@ -14,7 +14,6 @@
 #include "driver/host_level.h"
 #include "driver/optimize.h"
 #include "driver/ipm/bridge.h"
-#include "driver/optimize_pending.h"
 #include "driver/spx_checks.h"
 #include "runtime/util.h"
 #include "model/model.h"

@@ -18,7 +18,7 @@
 #include "driver/host_level.h"
 #include "driver/lp_driver.h"
 #include "driver/ipm/bridge.h"
-#include "driver/optimize_pending.h"
+#include "driver/decomposed_solve.h"
 #include "mip/cut_pool.h"
 #include "driver/ipm/qp_path.h"
 #include "driver/ipm/qc_compact.h"

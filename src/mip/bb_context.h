@@ -480,6 +480,30 @@ struct BnbContext {
   // Objective lattice base: the objective share of the columns fixed when obj_step was
   // found (objective values are objConstant + obj_step_base + obj_step * k).
   double obj_step_base = 0.0;
+  // Objective cuts on a two-valued objective: the change memo of the last call and the
+  // objective's least value over the bounds in use (model sense, without the constant).
+  // The kept objective cut itself is obj_cut_ref, obj_cut_flags (bit 2: it exists) and
+  // obj_cut_rhs (its right-hand side plus the constant term); the five lattice rows are
+  // obj_cut2_refs[0..4].  Then the pool-cut lists of the cut rounds (owned, freed with the
+  // context): the pool's clique cuts and per column the tight flow cut linking it to its
+  // variable-bound binary; and the per-column placing slots of the knapsack row
+  // substitution (zero between uses).
+  int objcut2_seen = 0;
+  double objcut2_last_bound = 0.0;
+  double objcut2_last_upper = 0.0;
+  double obj_box_offset = 0.0;
+  int *pool_clique_list = nullptr;
+  int pool_clique_cap = 0;
+  int *vb_pool_cut = nullptr;
+  std::vector<int> subst_slot;
+  // Branching driver: the marks of the last set-row split (one per position of the
+  // split row: +1, -1 or 0), the nodes whose change activates a "BRANCH" row, the flag
+  // set once an objective-group row with an integral activity was tried, and the
+  // restart test's class of models with many more columns than rows (0 none, 1 or 2).
+  std::vector<int> setrow_split_marks;
+  int branch_row_nodes = 0;
+  int obj_row_integral = 0;
+  int wide_model_class = 0;
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "mip/sep/objcut.h"
 #include "mip/tree/mip_counters.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
@@ -79,7 +80,7 @@ int mip_set_best_bound(BnbContext *ctx, double bound, const double *point, int, 
     if (a < 0) rc = KXERR_USER_INTERRUPT;
     else if (a > 0) rc = KXERR_TIME_LIMIT_REACHED;
   }
-  if (objCut) sep_objective_cut(ctx);
+  if (objCut) (void)sep_objective_cut_follow(ctx);
   if (rc) bnb_keep_stop(ctx, rc);
   return rc;
 }

@@ -329,7 +329,7 @@ Flow root_bound_tests(Run &r) {
   }
   bnb_init_pseudocosts(ctx);
   if (ctx->use_cutoff == 0 && ctx->bnb_status != 3 && ctx->solver_type == 0 &&
-      bnb_root_quick_enum(ctx) > 0)
+      bnb_try_enumeration(ctx, &r.err) > 0)
     return kEnd;
   const NodeLpSolution &nl = ctx->node_lp;
   if (nl.primal_infeasibility < std::min(1e-6, ctx->feas_tol) && nl.dual_bound_flag == 0 &&
@@ -340,10 +340,6 @@ Flow root_bound_tests(Run &r) {
     ctx->root_redcost_obj = nl.dual_bound;
     ctx->root_lp_objective = nl.objective;
     ctx->root_redcost_valid = 1;
-  }
-  if (ctx->branch_limit == 0) {
-    r.err = KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND;
-    return kEnd;
   }
   const int nBin = ctx->ipdata.nBinFirst;
   if (nBin == r.nInt && r.nInt <= 4) ctx->heu_level = 1;
@@ -363,12 +359,22 @@ Flow cut_phase(Run &r, int *removedRows) {
   int found = 0;
   if (!ctx->is_submip && ctx->heu_level > 10) r.err = heu_root_improve(ctx, room, 0, &found);
   if (!r.err && !found) {
-    // The cut allowances of the run: the root's room and, for cuts charged against the
-    // secondary allowance, the same room again.
+    // The cut allowances of the run: the root's room, and the part of it held back for
+    // the cuts charged against the secondary allowance: the extra-nonzero allowance
+    // less the cut nonzeros held.  (Holding back the whole room would leave the family
+    // dispatcher of every round without a cut to add.)
     if (ctx->cut_limit_a == 0) ctx->cut_limit_a = std::max(room, 0);
-    if (ctx->cut_limit_b == 0) ctx->cut_limit_b = std::max(room, 0);
+    if (ctx->cut_limit_b == 0) {
+      long long held = 0;
+      for (int k = 0; k < cuts; ++k) {
+        int nnz = 0;
+        pool_peek_cut(r.w, k, nullptr, nullptr, nullptr, &nnz, nullptr, nullptr, nullptr);
+        held += nnz;
+      }
+      ctx->cut_limit_b = static_cast<int>(std::max<long long>(ctx->extra_nnz - held, 0));
+    }
     int added = 0, secondary = 0, status = 0, result = 0;
-    (void)cut_root_cut_driver(ctx, &added, &secondary, room, ctx->cut_limit_b - ctx->cut_used_b,
+    (void)cut_root_cut_driver(ctx, &added, &secondary, room, std::max(ctx->cut_limit_b - ctx->cut_used_b, 0),
                               ctx->max_cut_pass_top, ctx->cut_level_top, ctx->heu_level, &status, 1, 1,
                               &result);
     r.err = status;
@@ -402,7 +408,7 @@ Flow cut_phase(Run &r, int *removedRows) {
   double gap = 0.0, tts = -1.0;
   const int g = bnb_current_gap(ctx, &gap, &tts);
   if (g == 0) {
-    bnb_prepare_rows(ctx);
+    bnb_mark_one_sided_rows(ctx);
     *removedRows = 0;
     for (int i = 0; i < ctx->lpdata.nRows; ++i)
       if (ctx->lpdata.rowClass[i] == BB_ROWCLASS_REMOVED) ++*removedRows;
@@ -486,7 +492,7 @@ Flow tree_search(Run &r, int topLevel, int removedRows) {
   pool_get_count(r.w, &ctx->pool_state, nullptr);
   if (!bnb_stall_check(ctx, removedRows)) {
     ctx->cur_tree = 0;
-    bnb_set_tree_cutoffs(ctx);
+    bnb_tree_cutoffs(ctx);
     bnb_init_pseudocosts(ctx);
     pool_get_count(ctx->work_model, &ctx->root_cut_count, nullptr);
     r.err = bnb_node_loop(ctx, ctx->has_time_limit ? ctx->time_limit : -1.0, topLevel);
@@ -594,6 +600,11 @@ int mip_bnb_driver(BnbContext *ctx, int topLevel) {
   if (flow == kGoOn && r.nInt > 0) flow = root_heuristics(r);
   if (flow == kGoOn) flow = root_bound_tests(r);
   if (flow == kGoOn) flow = cut_phase(r, &removedRows);
+  // Branch limit 0 ends the run after the root, its cut rounds included.
+  if (flow == kGoOn && ctx->branch_limit == 0) {
+    r.err = KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND;
+    flow = kEnd;
+  }
   if (flow == kGoOn) flow = improvement_loop(r);
   if (flow == kGoOn) flow = tree_search(r, topLevel, removedRows);
   ending(r, topLevel);

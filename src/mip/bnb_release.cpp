@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mip/bnb.h"
+#include "mip/sep/pool_lists.h"
 #include "runtime/mem.h"
 
 void bnb_context_free(BnbContext *ctx) {
@@ -15,6 +16,7 @@ void bnb_context_free(BnbContext *ctx) {
     node_heap_free(&ctx->open_heap);
   }
   cgraph_free(&ctx->conflict_graph);
+  cut_free_pool_lists(ctx);
   node_pool_free(&ctx->node_pool);
   node_basis_store_free(&ctx->basis_store);
   prop_ipdata_free(&ctx->ipdata);

@@ -121,6 +121,11 @@ int pool_list_slack_active(KXmodel model, const double *x, const double *lb, con
                            int minLength, const CutFoldBounds *global);
 int pool_list_slack_inactive(KXmodel model, int *list, int *countOut, int limit, int minLength,
                              const double *x, double tol);
+// Inactive counted cuts of at least minLength entries, neither skipped nor marked nor
+// equations, whose slack at x normalised by max(1, |rhs|, max |a|) exceeds tol, in pool
+// order, at most limit of them.  1 when any was listed.
+int pool_select_loose_cuts(KXmodel model, int *list, int *countOut, int limit, int minLength,
+                           int unused, const double *x, double tol);
 int pool_list_removable(KXmodel model, int start, int *list, int *countOut, int limit,
                         int minLength, int longLength, int minAge, const double *x, double tol);
 int pool_list_class_cuts(KXmodel model, int *list, int *countOut, int limit, int mode,

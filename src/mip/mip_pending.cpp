@@ -19,15 +19,12 @@
 
 // ---- Tree search -----------------------------------------------------------------
 
-int bnb_root_quick_enum(BnbContext *) { return 0; }
-int bnb_stall_check(BnbContext *, int) { return 0; }
 int heu_enum(BnbContext *, int, int *cutCount, int *err, int *verdict) {
   if (cutCount) *cutCount = 0;
   if (err) *err = 0;
   if (verdict) *verdict = 0;
   return 0;
 }
-void bnb_prepare_rows(BnbContext *) {}
 int bnb_check_tree_solution(BnbContext *, const double *) { return 0; }
 
 // ---- Propagation and probing -----------------------------------------------------
@@ -54,10 +51,6 @@ int prop_propagate_all(BbLpData *lp) {
                                 lp->lower.data(), lp->upper.data(), lp->rhs.data(), 0, nullptr,
                                 setRowOf.data());
 }
-
-// ---- Cuts --------------------------------------------------------------------------
-
-void sep_objective_cut(BnbContext *) {}
 
 
 // ---- Heuristics --------------------------------------------------------------------

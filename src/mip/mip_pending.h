@@ -21,8 +21,12 @@ struct PresolveRecord;
 
 
 // Tree search.
-int bnb_root_quick_enum(BnbContext *ctx);
-int bnb_stall_check(BnbContext *ctx, int removedRows);
+// The restart test: 1 when restarting the branch and bound is advised (the second
+// argument is not read).
+int bnb_stall_check(BnbContext *ctx, int unused);
+// The enumeration attempt of a small problem without an incumbent: 1 when it decided
+// the search (*code 0, or the enumeration's error), else 0.
+int bnb_try_enumeration(BnbContext *ctx, int *code);
 // Node strengthening of the node cut loop: rows turned into equalities (*count of them;
 // 0, or 2015 when the working model refuses a row type), bounds from row duals (an
 // error code) and variable-bound rows tightened (a count, negative when a node cannot
@@ -41,8 +45,10 @@ int prop_probe_binaries(BnbContext *ctx, int doProbe, int repeat, int resolve, i
 // The enumeration heuristic at a node: nonzero when it changed the node; *verdict -1
 // gives the node up, 1 prunes it.
 int heu_enum(BnbContext *ctx, int cutLimit, int *cutCount, int *err, int *verdict);
-void bnb_prepare_rows(BnbContext *ctx);
-void bnb_set_tree_cutoffs(BnbContext *ctx);
+// Marks (row flag 0x20000) the rows whose open columns move the activity one way only.
+void bnb_mark_one_sided_rows(BnbContext *ctx);
+// The cutoff of every decomposition tree with a solution.
+void bnb_tree_cutoffs(BnbContext *ctx);
 int bnb_check_tree_solution(BnbContext *ctx, const double *x);
 
 // Propagation and probing.
@@ -71,9 +77,6 @@ int prop_propagate_all(BbLpData *lp);
 // Classifies the rows at the root set-up (the node bounds are tightened by the node
 // tightening pass of the tree search); changes no bound; 0 or 2015.
 int prop_classify_root_rows(BnbContext *ctx, int *priority);
-
-// Cuts.
-void sep_objective_cut(BnbContext *ctx);
 
 // Heuristics.
 // 1 when the rounding and diving heuristics can find incumbents; 0 while they are

@@ -323,6 +323,9 @@ struct KXmodelRec {
   // unreduced model the one before model reduction.
   KXmodel pTopParent;
   KXmodel pUnreducedModel;
+  // Root model of a global run, whose result record collects the run's statistics: the
+  // outermost run points its input model here at itself, derived models copy it.
+  KXmodel gop_top_model;
   int relax_row_base;     // first atomic row; 0 = none yet
   int relax_atomic_mark;  // 1 on an atomic relaxation model
   int relax_convex_mark;  // 1 on a convex relaxation model

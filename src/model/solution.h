@@ -174,7 +174,11 @@ struct GopSolution {
   double dIntPfeas;
   double dFirstTime;
   double dBestTime;
-  int anRefactor[3];
+  int anRefactor[3];   // LU factorisations counted ok, stable, in all
+  double opt_gap;      // optimality gap of the run (at most 1e30)
+  int nsol_found;      // incumbents counted by the box loop
+  int nsol_total;      // incumbents left at the end of the run
+  double best_iter;    // box iteration at which the best solution was found
 };
 
 // Block structure (model field pBlockStructure).  Block 0 holds the linking rows and

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "presolve/mip/dual.h"
 #include "presolve/mip/mip_presolve.h"
 
 namespace {
@@ -59,6 +60,7 @@ int fix_to_bound(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, bool toL
 
 // Row i becomes an equality (the column singleton will absorb its slack).
 void make_equality(MipPresolveCtx *ctx, int i) {
+  mpre_keep_row_bounds(ctx, i);
   ctx->lp->rowSense[i] = MPRE_SENSE_E;
   ctx->lp->rowClass[i] = 9;
   if (!ctx->lp->minCount.empty()) prop_activity_reset_row(ctx->lp, i, ctx->rhs.data(), ctx->colCount);

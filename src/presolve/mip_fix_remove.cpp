@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "mip/cuts/cgraph.h"
+#include "presolve/mip/dual.h"
 #include "presolve/mip/mip_presolve.h"
 
 void pre_remove_fixed_col_mip(MipPresolveCtx *ctx, int j, double v, MipPresolveCounts *counts) {
@@ -59,6 +60,8 @@ int pre_fix_col_value(MipPresolveCtx *ctx, PresolveRecord *record, int j,
 
 void pre_remove_row(MipPresolveCtx *ctx, int i, MipPresolveCounts *counts) {
   if (mpre_row_removed(ctx, i)) return;
+  // The row may have been found redundant through bounds a bound pass will give back.
+  mpre_keep_row_bounds(ctx, i);
   ctx->lp->rowFlags[i] |= BB_ROW_REMOVED;
   ctx->lp->rowClass[i] = BB_ROWCLASS_REMOVED;
   for (const MpreEntry &e : ctx->lp->rowMatrix[i]) {

@@ -69,14 +69,25 @@ int pre_scale_shift_col(MipPresolveCtx *ctx, int j, double shift, double scale) 
     const long long sc = static_cast<long long>(scale >= 0 ? std::trunc(scale + 1e-6) : std::trunc(scale - 1e-6));
     if (lf) il -= sh;
     if (uf) iu -= sh;
+    // y = (x - shift) / scale over the integers of [il, iu]: the bounds round inward (a
+    // bound rounded outward would let y take values whose x lies outside x's bounds).
+    auto floor_div = [](long long a, long long b) {
+      const long long q = a / b;
+      return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+    };
+    auto ceil_div = [&](long long a, long long b) { return -floor_div(-a, b); };
     if (sc != 0) {
-      if (lf) il /= sc;
-      if (uf) iu /= sc;
-    }
-    if (scale < 0) {
-      const long long nl = uf ? iu : BB_INT_MINUS_INF, nu = lf ? il : BB_INT_PLUS_INF;
-      il = nl;
-      iu = nu;
+      const long long a = lf ? il : 0, b = uf ? iu : 0;
+      if (sc > 0) {
+        if (lf) il = ceil_div(a, sc);
+        if (uf) iu = floor_div(b, sc);
+      } else {
+        // x in [il, iu] gives y in [iu / sc, il / sc].
+        const long long nl = uf ? ceil_div(b, sc) : BB_INT_MINUS_INF;
+        const long long nu = lf ? floor_div(a, sc) : BB_INT_PLUS_INF;
+        il = nl;
+        iu = nu;
+      }
     }
     ctx->ip->intLower[k] = static_cast<int>(std::max<long long>(il, BB_INT_MINUS_INF));
     ctx->ip->intUpper[k] = static_cast<int>(std::min<long long>(iu, BB_INT_PLUS_INF));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/model.h"
+#include "presolve/mip/dual.h"
 #include "presolve/mip/mip_presolve.h"
 
 bool mpre_col_reducible(const MipPresolveCtx *ctx, int j) {
@@ -66,6 +67,8 @@ int pre_push_row_record(MipPresolveCtx *ctx, MipPresolveCounts *counts, int i, i
   for (const MpreEntry &e : row)
     if (e.index == k) ak = e.value;
   if (ak == 0.0) return 1;
+  // The substitution rests on the bounds of the row's columns.
+  mpre_keep_row_bounds(ctx, i);
   const double b = ctx->rhs[i];
   if (!pre_push_from_row(ctx, ctx->record, ctx->lb, ctx->ub, b, row, k, ak, 0)) return 0;
   // c_k x_k = c_k (b - sum a_t x_t) / a_k.
@@ -119,6 +122,7 @@ void insert_entry(std::vector<MpreEntry> &list, int index, double v) {
 int substitute_into(MipPresolveCtx *ctx, MipPresolveCounts *counts, int q, int k, int j, double,
                     double nv, double shift) {
   BbLpData *lp = ctx->lp;
+  mpre_keep_row_bounds(ctx, q);
   ctx->rhs[q] -= shift;
   erase_entry(lp->rowMatrix[q], k);
   erase_entry(lp->colMatrix[k], q);

@@ -1,6 +1,7 @@
 // Derived models of the global optimiser: a complete model made from a parent, which
 // carries the parent's instruction list, callbacks, parameters and remaining time, and
 // whose instruction list is relaxed while it is loaded, as its kind asks.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ void copy_links(KXmodel m, KXmodel p) {
   m->pUnreducedModel = p->pUnreducedModel;
   m->pParentModel = p;
   m->pTopParent = p->pTopParent ? p->pTopParent : p;
+  m->gop_top_model = p->gop_top_model;
   m->nAppendedRowBoundary = p->nAppendedRowBoundary;
   m->relax_row_base = p->relax_row_base;
   m->nGopFuncCount = p->nGopFuncCount;
@@ -55,6 +57,53 @@ int hand_flags(KXmodel m, const CodeBlock *b, int **list, int *cap, int *count) 
   *count = 0;
   (void)m;
   return 0;
+}
+
+template <typename T> int dup(T **to, const T *from, int n) {
+  if (!from || n <= 0) return 0;
+  char *raw = nullptr;
+  if (mem_malloc_chars(&raw, sizeof(T) * static_cast<size_t>(n), MEM_HERE)) return KXERR_NOT_ENOUGH_MEMORY;
+  std::memcpy(raw, from, sizeof(T) * static_cast<size_t>(n));
+  *to = reinterpret_cast<T *>(raw);
+  return 0;
+}
+
+// The parent's semicontinuous columns and sets, which the load of a model in a global
+// solve writes into its instruction list as binary columns and linking rows.  The
+// derived model's leading columns are the parent's, so the indices carry over.
+int copy_sc_and_sets(KXmodel m, KXmodel p) {
+  int rc = 0;
+  if (p->nSCVars > 0 && p->paiSCvarndx && p->padSClower && !m->paiSCvarndx) {
+    rc = dup(&m->paiSCvarndx, p->paiSCvarndx, p->nSCVars);
+    rc = rc ? rc : dup(&m->padSClower, p->padSClower, p->nSCVars);
+    rc = rc ? rc : dup(&m->paiSCpos, p->paiSCpos, p->nVars);
+    if (!rc) m->nSCVars = m->nSCVarsAlloc = p->nSCVars;
+  }
+  if (!rc && p->nSets > 0 && p->pachSETtype && p->paiSETbegcol && p->paiSETvarndx && !m->pachSETtype) {
+    rc = dup(&m->pachSETtype, p->pachSETtype, p->nSets);
+    rc = rc ? rc : dup(&m->paiCardnum, p->paiCardnum, p->nSets);
+    rc = rc ? rc : dup(&m->paiSETbegcol, p->paiSETbegcol, p->nSets + 1);
+    rc = rc ? rc : dup(&m->panSETlen, p->panSETlen, p->nSets);
+    rc = rc ? rc : dup(&m->paiSETvarndx, p->paiSETvarndx, p->nSETnnz);
+    if (!rc) {
+      m->nSets = m->nSetsAlloc = p->nSets;
+      m->nSETnnz = m->nSETnnzAlloc = p->nSETnnz;
+    }
+  }
+  return rc;
+}
+
+void drop_sc_and_sets(KXmodel m) {
+  mem_free(&m->paiSCvarndx);
+  mem_free(&m->padSClower);
+  mem_free(&m->paiSCpos);
+  m->nSCVars = m->nSCVarsAlloc = 0;
+  mem_free(&m->pachSETtype);
+  mem_free(&m->paiCardnum);
+  mem_free(&m->paiSETbegcol);
+  mem_free(&m->panSETlen);
+  mem_free(&m->paiSETvarndx);
+  m->nSets = m->nSetsAlloc = m->nSETnnz = m->nSETnnzAlloc = 0;
 }
 
 int load_copy(KXmodel m, KXmodel p, int kind) {
@@ -105,11 +154,16 @@ int load_copy(KXmodel m, KXmodel p, int kind) {
   if (il->pStrings && il->pStrings->nCount > 0 && il->pStrings->padValues &&
       (rc = inl_copy_string_values(m, il->pStrings->nCount, il->pStrings->padValues)))
     return rc;
+  const bool scCopied = p->pGopOptions && p->pGopOptions->flg_in_gop;
+  if (scCopied && (rc = copy_sc_and_sets(m, p))) return rc;
   rc = KXloadNLPCode(m, rows->nFuncs, obj->nFuncs, vars->nCount, nNumbers, senses.data(),
                      conTypes.c_str(), varTypes.c_str(), code.data(),
                      static_cast<int>(code.size()), map, nNumbers > 0 ? nums->padValues : nullptr,
                      start, objBeg.data(), objLen.data(), conBeg.empty() ? nullptr : conBeg.data(),
                      conLen.empty() ? nullptr : conLen.data(), vars->padLower, vars->padUpper);
+  // The load has written them as binary columns and rows; the columns are ordinary ones
+  // of the derived model from here on.
+  if (scCopied) drop_sc_and_sets(m);
   if (rc || vars->nIntCount < 1 || !m->pInstructList) return rc;
   // Integer columns that only the objective uses need not be integer here.
   NlpVarData *nv = m->pInstructList->pVars;

@@ -3,6 +3,8 @@
 // reuse, and the relaxation routines of the operators.
 #pragma once
 
+#include "global/gop.h"
+
 #include "kavor.h"
 #include "nlp/loader/records.h"
 
@@ -165,15 +167,16 @@ int lin_reform_quadratic_mode(KXmodel model);
 
 // --- Services of the global optimiser ------------------------------------------------------
 
-// Gives the instruction-list columns a start point inside their bounds.  0 or 2001.
-int gop_fix_start_point(KXmodel model);
-// 1 when the column has no cost, or a linear row entry, or is a nonlinear column.
-int gop_col_in_constraints(KXmodel model, int column);
-// Copies a solution record into another (which must exist), arrays clipped to the
-// smaller counts; the copy's basic status becomes KX_STATUS_LOADED.  0 or 2001.
-int gop_copy_lpsol(const LpNlpSolution *src, LpNlpSolution **dst, int srcCols, int dstCols,
-                   int srcRows, int dstRows);
-// Polls the model's dispatcher: 0 go on, 2017 time limit, 2023 stop asked.
-int gop_poll_callback(KXmodel model, double startSeconds, double timeLimit);
-// The global optimiser's main loop on a model; not available in this build (2029).
-int gopsub_kxsolvegop(KXmodel model, int mode, void *data);
+// The optimiser's own routines (start points, column tests, solution copies, the
+// callback poll and the sub-solve wrappers) are declared in global/gop.h.
+
+
+// --- Tangent cuts of the atomic rows ----------------------------------------------------
+
+// Adds tangent cuts of the atomic model's nonlinear rows at the point to the relaxation
+// (prev: the point of the previous cuts, degree 0 or 1).  0 or an error code.
+int add_recur_tgcuts(KXmodel relax, KXmodel atomic, const double *point, double *prev, int degree);
+// Deletes the added cut rows that are slack at the relaxation's solution.
+int rlx2_drop_slack_cuts(KXmodel relax, KXmodel atomic);
+// Records the cut rows of the atomic model's table for the box.
+int rlx2_list_cut_rows(KXmodel atomic, GopBox *box);

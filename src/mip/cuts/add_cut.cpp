@@ -105,6 +105,9 @@ int place_cut(BnbContext *ctx, int budget, int senseCode, double rhs, int nnz, c
     if (m + c >= L - 1 && !objective) return CUT_ADD_REFUSED;
   }
   if (!prop_grow_cut_arrays(&ctx->ipdata, n + m + c + 1)) return CUT_ADD_REFUSED;
+  // The node pool reads the column-to-integer index through a view that the growth
+  // may have moved.
+  ctx->node_pool.int_index = ctx->ipdata.colToInt;
   ctx->ipdata.colToInt[n + m + c] = integralSlack ? c : -1;
   const char sense = senseCode == 0 ? 'E' : senseCode < 0 ? 'G' : 'L';
   const int starts[2] = {0, nnz};

@@ -106,8 +106,10 @@ int cut_rhs_minus_fixed(BnbContext *ctx, double *rhsOut, const double *lb, const
     return 0;
   const BbLpData &lp = ctx->lpdata;
   const int rows = lp.nRows, cols = lp.nCols;
+  // The working model's own right-hand sides: root reductions that rewrite a row change
+  // them there, while the record's copy keeps the loaded values for the final restore.
   for (int i = 0; i < rows; ++i)
-    rhsOut[i] = static_cast<int>(lp.rhs.size()) > i ? lp.rhs[i] : m->padB[i];
+    rhsOut[i] = i < m->nCons ? m->padB[i] : static_cast<int>(lp.rhs.size()) > i ? lp.rhs[i] : 0.0;
   const bool colMatrix = lp.colMatrixReady && static_cast<int>(lp.colMatrix.size()) >= cols;
   for (int j = 0; j < cols; ++j) {
     if (lb[j] != ub[j] || lb[j] == 0.0) continue;
@@ -174,3 +176,5 @@ int cut_cmp_row_scores(const void *p, const void *q) {
   if (r) return r;
   return cmp(std::fabs(at<float>(q, 12)), std::fabs(at<float>(p, 12)));
 }
+
+int cut_cmp_gomory_candidate(const void *p, const void *q) { return cut_cmp_row_scores(p, q); }

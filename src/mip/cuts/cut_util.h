@@ -30,3 +30,6 @@ int cut_cmp_negkey_dval(const void *p, const void *q); // {int32 key, f64}
 int cut_cmp_fscore_dval(const void *p, const void *q); // {int32, f32, f64}
 int cut_cmp_literal(const void *p, const void *q);     // int32 literal, ~j complement
 int cut_cmp_row_scores(const void *p, const void *q);  // {int32, f32 a, f32 b, f32 c}
+// Gomory candidates {int32 column, f32 fractionality f, f32 priority, f32 weight}: f above
+// 0.2 before f below 0.2, then the higher priority, the higher f, the larger |weight|.
+int cut_cmp_gomory_candidate(const void *p, const void *q);

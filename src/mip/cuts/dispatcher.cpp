@@ -10,7 +10,12 @@
 #include "mip/bb_context.h"
 #include "mip/cuts/add_cut.h"
 #include "mip/cuts/cut_rounds.h"
+#include "mip/sep/clique.h"
+#include "mip/sep/gub.h"
 #include "mip/sep/planloc.h"
+#include "mip/sep/pool_lists.h"
+#include "mip/sep/row_cut_pass.h"
+#include "mip/sep/row_sep.h"
 #include "mip/sep/sep_pending.h"
 #include "model/model.h"
 
@@ -96,7 +101,7 @@ void vlb_cuts(BnbContext *ctx, CutWorkspace *work, const double *x, int *R, int 
 
 int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, int *extraCuts,
                           int *cutLimit, int *baseCuts, int skipGubCover, int mask, int aggLevel,
-                          double minViolation, double, CutStats *stats, const double *x,
+                          double minViolation, double gubViolation, CutStats *stats, const double *x,
                           CutWorkspace *work, int *gubCoverCount, int toleranceCut,
                           CutCandidate *cand, int *error, double flowRef, int flowEnabled,
                           int gubEnabled, int, int) {
@@ -114,8 +119,8 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
   auto room = [&]() { return K - B - *R; };
   int result = 0;
   if (work->rowUsed) std::fill(work->rowUsed, work->rowUsed + m, 0);
-  cut_list_pool_clique_cuts(ctx, work);
-  if (ctx->cut_vub_partner) cut_scan_tight_bound_cuts(ctx, work, x);
+  cut_list_pool_cliques(ctx, work, stats);
+  if (ctx->bin_link) cut_map_vb_pool_cuts(ctx, work, x);
   if (gubCoverCount) *gubCoverCount = 0;
   int G = -1, Q = 0;
   const double *lb = work->lb, *ub = work->ub;
@@ -125,15 +130,16 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
 
   // Pre-phase.
   if (mask & CUT_MASK_CLIQUE) {
-    if (work->cliqueCutCount != 0 && !skipGubCover && K - B >= 1 && !toleranceCut && gubEnabled) {
-      G = sep_gub_cover_cuts(ctx, &whole);
+    // The GUBs are the pool's clique cuts and the set rows of the model.
+    if (work->cliqueCutCount + ctx->root.nGub != 0 && !skipGubCover && K - B >= 1 && !toleranceCut && gubEnabled) {
+      G = sep_gub_cover_cuts(ctx, work, x, limit, R, gubViolation, minViolation);
       if (G > 0) {
         if (gubCoverCount) *gubCoverCount = G;
         add_stat(stats, 2, G);
       }
     }
     Growth g(R);
-    if (sep_clique_cuts(ctx, &whole)) {
+    if (sep_clique_cuts(ctx, work, lb, ub, R, limit, minViolation, x, cand)) {
       Q = g.value();
       add_stat(stats, 12, Q);
     }
@@ -169,6 +175,9 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
   int lastOutcome = 0;
   int P = m;  // position of the first GKNAP or GINVAR row in the order
   CutRowBounds rb{lb, ub, nullptr};
+  // Work arrays of the per-row separation dispatcher, for rows of up to n entries.
+  TabRowBuffers rowBuffers(n + 1);
+  double *xm = const_cast<double *>(x);
   for (int k = 0; k < rowsToScan; ++k) {
     const int r = ordered ? work->rowOrder[k] : k;
     if (r < 0 || r >= m) continue;
@@ -282,21 +291,40 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
     // Knapsack and tableau section.
     const bool gubHeavy = (cls == 2 || cls == 5 || cls == 6 || cls == 23 || cls == 26) && G >= 10;
     if (room() >= 1 && c > b && cls != 15 && cls != 3 && !gubHeavy) {
-      // The knapsack rewrite may change the row vector in place: a two-sided row keeps
-      // a backup for its other side when the backup fits the free scratch.
+      // The row vector carries s, so it reads as less-or-equal (direction +1); the other
+      // side of a two-sided row reads it as greater-or-equal (-1).  The substitution
+      // rewrites the vector in place: a two-sided row keeps a backup for its other side
+      // when the backup fits the free scratch.
+      rc.direction = 1;
       const bool backup = twoSided && c <= freeInts && c <= freeDoubles;
       if (backup) {
         std::copy(cols, cols + c, backCols);
         std::copy(vals, vals + c, backVals);
       }
-      rc.direction = static_cast<int>(s);
-      if (sep_knapsack_row_subst(ctx, &rc) == 0 && rc.len > 0) (void)tab_separate_base_row(ctx, &rc);
+      int len = c;
+      double subRhs = rhs;
+      if (sep_knapsack_row_subst(ctx, &len, rc.direction, cols, vals, &subRhs, work, x, r, nullptr) == 0 && len > 0) {
+        rc.len = len;
+        rc.rhs = subRhs;
+        (void)rowBuffers.separate(rc.direction, vals, xm, nullptr, rc.rhs, rc.len, cols, static_cast<unsigned>(mask),
+                                  minViolation, ctx->cut_tol, n, ctx, cand, 0, 0, r, work, 13);
+      }
       if (backup && !(cand->sense != 0 && cand->violation >= minViolation)) {
+        // The other side of the row, from the row vector as it was built.
         std::copy(backCols, backCols + c, cols);
         std::copy(backVals, backVals + c, vals);
-        SepCall back = make_call(r, c, cols, vals, rhs, -static_cast<int>(s), x, R, limit,
-                                 std::max(1e-5, ctx->cut_tol), mask, work, cand, stats, error);
-        if (sep_knapsack_row_subst(ctx, &back) == 0 && back.len > 0) (void)tab_separate_base_row(ctx, &back);
+        len = c;
+        subRhs = rhs;
+        SepCall back = make_call(r, c, cols, vals, rhs, -rc.direction, x, R, limit, std::max(1e-5, ctx->cut_tol),
+                                 mask, work, cand, stats, error);
+        if (sep_knapsack_row_subst(ctx, &len, back.direction, cols, vals, &subRhs, work, x, r, nullptr) == 0 &&
+            len > 0) {
+          back.len = len;
+          back.rhs = subRhs;
+          (void)rowBuffers.separate(back.direction, vals, xm, nullptr, back.rhs, back.len, cols,
+                                    static_cast<unsigned>(mask), minViolation, ctx->cut_tol, n, ctx, cand, 0, 0, r,
+                                    work, 13);
+        }
       }
     }
     // Candidate.
@@ -354,7 +382,19 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
       if (H > 0 && B > 0 && extraCuts) *extraCuts += H;
       if (*error) return 0;
     }
-    (void)tab_basis_cut_driver(ctx, &whole);
+    {
+      // The row cut pass over the rows behind the ones examined here; its path-flow
+      // separator starts at the first row of class 25 or 28.
+      int P = m;
+      for (int k = 0; k < rowsToScan && P == m; ++k) {
+        const int r = ordered ? work->rowOrder[k] : k;
+        if (r >= 0 && r < m && (lp.rowClass[r] == 25 || lp.rowClass[r] == 28)) P = k;
+      }
+      const int end = ordered ? std::min(m, work->nOtherRows + work->nFlowRows + work->nBoundRows) : m;
+      int base = B;
+      (void)tab_row_cut_pass(ctx, rowsToScan, P, R, cutLimit, &base, mask, 0, 0, minViolation, stats, nullptr,
+                             nullptr, x, work, nullptr, nullptr, end, cand, error, 0);
+    }
     // The aggregated-flow loop: levels rise while the family keeps finding cuts.
     int trend = 0;
     if (*R - D < 500) {

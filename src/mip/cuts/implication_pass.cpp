@@ -11,6 +11,7 @@
 #include "mip/cuts/add_cut.h"
 #include "mip/cuts/cut_rounds.h"
 #include "mip/cuts/vbound.h"
+#include "mip/sep/clique.h"
 #include "mip/sep/planloc.h"
 #include "mip/sep/sep_pending.h"
 #include "mip/tree/search.h"
@@ -277,12 +278,15 @@ int cut_implication_pass(BnbContext *ctx, CutWorkspace *work, int *cutsAdded, in
   }
   // Clique cuts of the class-2 rows marked for them.
   if ((mask & CUT_MASK_PLANLOC) && !ctx->lpdata.rowFlags2.empty()) {
+    const double *lbs = work && work->lb ? work->lb : w->padL, *ubs = work && work->ub ? work->ub : w->padU;
+    // The rows' right-hand sides as the working model holds them: the routine moves the
+    // fixed columns over.
+    std::vector<double> rowRhs(w->padB, w->padB + m);
+    rowRhs.push_back(0.0);
     for (int r = 0; r < m && r < static_cast<int>(ctx->lpdata.rowFlags2.size()); ++r) {
       if (ctx->lpdata.rowClass[r] != 2 || !(ctx->lpdata.rowFlags2[r] & 8u)) continue;
-      SepCall call{};
-      call.row = r, call.direction = 1, call.x = ctx->node_lp.x, call.count = &Q, call.limit = *cutLimit;
-      call.tol = CUT_PASS_VIOL, call.mask = mask, call.work = work, call.stats = stats, call.error = &E;
-      if (sep_row_clique_cuts(ctx, &call) < 0) break;
+      if (clique_row_cuts(ctx, r, rowRhs.data(), false, lbs, ubs, ctx->node_lp.x, &Q, *cutLimit, CUT_PASS_VIOL, -1) < 0)
+        break;
     }
   }
   // The disaggregation, clique and ONEBIN families of the pass.

@@ -12,6 +12,7 @@
 #include "mip/cuts/cut_rounds.h"
 #include "mip/cuts/vbound.h"
 #include "mip/mip_pending.h"
+#include "mip/sep/objcut.h"
 #include "mip/sep/sep_pending.h"
 #include "mip/tree/search.h"
 #include "mip/tree/tree.h"
@@ -115,9 +116,14 @@ bool set_up(BnbContext *ctx, NodeRecords &rec, int cutBudget, int poolCount, int
     return false;
   }
   rec.work.candidateLimit = 100;
-  // Below the root the separators see the tree-wide bounds only.
+  // Below the root the separators see the tree-wide bounds only; without them (the root
+  // cut phase did not run) nothing is separated.
   rec.work.lb = cut_sep_lb(ctx);
   rec.work.ub = cut_sep_ub(ctx);
+  if (!rec.work.lb || !rec.work.ub) {
+    *ret = 0;
+    return false;
+  }
   const int len = std::max(cutBudget, 0) + poolCount + m + n + 1;
   rec.idx.assign(static_cast<size_t>(len), 0);
   rec.val.assign(static_cast<size_t>(len), 0.0);
@@ -130,25 +136,17 @@ bool set_up(BnbContext *ctx, NodeRecords &rec, int cutBudget, int poolCount, int
 // cutoff objective (or onlySecond), "OBJCUT2" when the first added nothing.  The cuts
 // count into *nCuts and leave *budget; *infeasible 1 when the relaxation is cut off.
 // An error of the first separator.
-int objective_cuts(BnbContext *ctx, CutStats *stats, CutWorkspace *work, CutCandidate *cand, int *nCuts,
-                   int *budget, int cutLevel, bool onlySecond, int *infeasible) {
+int objective_cuts(BnbContext *ctx, CutStats *stats, CutWorkspace *, CutCandidate *, int *nCuts, int *budget,
+                   int cutLevel, bool onlySecond, int *infeasible) {
   *infeasible = 0;
   if (*budget <= 0) return 0;
   const int c0 = *nCuts;
-  if (!onlySecond) sep_objective_cut(ctx);
-  if (*nCuts == c0) {
-    int got = 0, err = 0;
-    SepCall call{};
-    call.row = -1, call.direction = 1, call.x = ctx->node_lp.x, call.count = &got, call.limit = *budget;
-    call.tol = ctx->cut_tol, call.mask = cutLevel, call.work = work, call.cand = cand, call.stats = stats;
-    call.error = &err, call.mode = 1;
-    (void)sep_objective_cut2(ctx, &call);
-    *nCuts += got;
-    *budget -= got;
-    if (call.mode == RELAX_CUTOFF || call.mode == RELAX_INFEASIBLE) *infeasible = 1;
-  }
+  int flag = 0, any = 0, lpStatus = 0;
+  const int err = sep_objective_cut_entry(ctx, nCuts, budget, nullptr, &flag, &any, &lpStatus, cutLevel,
+                                          onlySecond ? 1 : 0);
+  if (flag == -1) *infeasible = 1;
   if (*nCuts > c0) stats->count[0] += static_cast<unsigned>(*nCuts - c0);
-  return 0;
+  return err;
 }
 
 // The applicability test of the objective cuts; node form (c0: cuts so far) or the tree

@@ -185,7 +185,8 @@ int cut_pool_propagate(BnbContext *ctx, int deleteRedundant, int deriveBounds, i
           if (qv > ub + (std::fabs(qv) + 1.0) * tolB) return -1;
           if (qv > lb) {
             int fixedNow = 0;
-            if (cut_pool_tighten_bound(ctx, j, qv, nullptr, &fixedNow) < 0) return -1;
+            // A lower bound: code -1 - j.
+            if (cut_pool_tighten_bound(ctx, -1 - j, qv, nullptr, &fixedNow) < 0) return -1;
             if (fixedNow) result = 1;
           }
         }

@@ -144,6 +144,20 @@ int pool_list_slack_inactive(KXmodel m, int *list, int *countOut, int limit, int
   return finish(countOut, c);
 }
 
+int pool_select_loose_cuts(KXmodel m, int *list, int *countOut, int limit, int minLength, int, const double *x,
+                           double tol) {
+  CutPool *p = pool_of(m);
+  int c = 0;
+  if (!p || !x) return finish(countOut, 0);
+  for (int k = 0; k < p->count && c < limit; ++k) {
+    if (p->state[k] != 0 || length(p, k) < minLength) continue;
+    if (!(p->flags[k] & CUT_FLAG_COUNTED) || excluded(p, k)) continue;
+    // The slack, normalised by max(1, |rhs|, max |a|), is the negated scaled violation.
+    if (-measure(m, p, k, x, true, nullptr, nullptr, nullptr).scaled > tol) list[c++] = k;
+  }
+  return finish(countOut, c);
+}
+
 int pool_list_removable(KXmodel m, int start, int *list, int *countOut, int limit, int minLength,
                         int longLength, int minAge, const double *x, double tol) {
   CutPool *p = pool_of(m);

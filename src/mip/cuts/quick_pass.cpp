@@ -13,6 +13,8 @@
 #include "mip/cuts/add_cut_internal.h"
 #include "mip/cuts/cut_rounds.h"
 #include "mip/mip_pending.h"
+#include "mip/sep/clique.h"
+#include "mip/sep/objcut.h"
 #include "mip/sep/planloc.h"
 #include "mip/sep/sep_pending.h"
 #include "mip/tree/tree.h"
@@ -206,12 +208,9 @@ int cut_node_quick_pass(BnbContext *ctx, int *nCuts, int *nSecondary, int cutBud
             add_pair_cut(ctx, im.colA, im.coef, im.colB, -1.0, 0.0, nCuts, cutBudget) == 1)
           found = true;
       }
-      if (!found && (cutLevel & CUT_MASK_CLIQUE)) {
-        SepCall call{};
-        call.row = -1, call.direction = 1, call.x = x, call.count = nCuts, call.limit = cutBudget;
-        call.tol = CUT_PASS_VIOL, call.mask = cutLevel;
-        if (sep_clique_cuts(ctx, &call)) found = true;
-      }
+      if (!found && (cutLevel & CUT_MASK_CLIQUE) &&
+          sep_clique_cuts(ctx, nullptr, glb, gub, nCuts, cutBudget, CUT_PASS_VIOL, x, nullptr) != 0)
+        found = true;
       if (!found && (cutLevel & CUT_MASK_WH)) {
         // The WH cuts are counted locally and added to the caller's counter.
         int whCuts = 0;
@@ -230,15 +229,9 @@ int cut_node_quick_pass(BnbContext *ctx, int *nCuts, int *nSecondary, int cutBud
     bool allInt = false;
     cut_objective_classes(ctx, &classes, &allInt);
     if ((ctx->obj_cut_ref == 0 && ctx->obj_step > 0.0) || classes == 2 || allInt) {
-      if (!(ctx->is_submip && ctx->use_cutoff <= 1)) sep_objective_cut(ctx);
-      if (*nCuts == cutsBefore && cutBudget > *nCuts) {
-        int got = 0, e2 = 0;
-        SepCall call{};
-        call.row = -1, call.direction = 1, call.x = x, call.count = &got, call.limit = cutBudget - *nCuts;
-        call.tol = ctx->cut_tol, call.mask = cutLevel, call.error = &e2, call.mode = 1;
-        (void)sep_objective_cut2(ctx, &call);
-        *nCuts += got;
-      }
+      int budget = cutBudget - *nCuts, total = 0, flag = 0, any = 0, lpStatus = 0;
+      *err = sep_objective_cut_entry(ctx, &total, &budget, nullptr, &flag, &any, &lpStatus, cutLevel, 0);
+      *nCuts += total;
       if (*nCuts > cutsBefore) found = true;
     }
   }

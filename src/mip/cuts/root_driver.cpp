@@ -12,6 +12,7 @@
 #include "mip/cuts/cut_rounds.h"
 #include "mip/cuts/cut_util.h"
 #include "mip/cuts/root_heur.h"
+#include "mip/sep/objcut.h"
 #include "mip/sep/sep_pending.h"
 #include "mip/cuts/vbound.h"
 #include "mip/mip_pending.h"
@@ -452,19 +453,14 @@ int cut_root_cut_driver(BnbContext *ctx, int *cutsAdded, int *secondaryAdded, in
         ((*cutsAdded == 0 && ctx->cut_gomory_passes == 0 && ctx->obj_step - ctx->int_tol > 0.0) ||
          ctx->objLatticeFlag || (objClasses >= 2 && objClasses <= 10) || (objAllInteger && *cutsAdded == 0)) &&
         cutLimit > 0) {
-      int got = 0;
-      SepCall call{};
-      call.row = -1, call.direction = 1, call.x = ctx->node_lp.x, call.count = &got, call.limit = cutLimit;
-      call.tol = ctx->cut_tol, call.mask = cutLevel, call.work = &work, call.cand = &cand, call.stats = &stats;
-      call.error = status;
-      call.mode = 1;
-      (void)sep_objective_cut2(ctx, &call);
+      int got = 0, objStatus = 0, integral = 0;
+      (void)sep_objective_cut2(ctx, 1, cutLimit, &got, &objStatus, &integral, static_cast<unsigned>(cutLevel));
       if (got > 0) {
         *cutsAdded += got;
         cutLimit = std::max(0, cutLimit - got);
         stats.count[0] += static_cast<unsigned>(got);
       }
-      if (call.mode == 3 || call.mode == 10) *result = -1;
+      if (objStatus == RELAX_INFEASIBLE || objStatus == RELAX_CUTOFF) *result = -1;
       *status = 0;
     }
     if (limitChanged) timeUp = 0;

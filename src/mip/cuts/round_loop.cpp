@@ -15,6 +15,8 @@
 #include "mip/cuts/cut_util.h"
 #include "mip/cuts/round_loop_internal.h"
 #include "mip/cuts/vbound.h"
+#include "mip/sep/gomory.h"
+#include "mip/sep/objcut.h"
 #include "mip/sep/sep_pending.h"
 #include "mip/tree/search.h"
 #include "mip/tree/tree.h"
@@ -191,8 +193,8 @@ int Loop::run() {
         }
       }
       if (!reactRound && newCut == 0) {
-        // The tableau separator (a stand-in) goes first with a basis and a stall, or on
-        // its every-20-rounds schedule.
+        // The tableau separator goes first with a basis and a stall, or on its
+        // every-20-rounds schedule.
         const bool tableauOk = *st->room - *st->reserved >= 1 && !noBasis() && a.tableauAllowed &&
                                (mask & CUT_MASK_TABLEAU) && (a.tableauLimit < 0 || tableauCalls < a.tableauLimit);
         const bool tableauFirst = !nonlinear && mdl_simplex_basis_available(w) &&
@@ -204,7 +206,10 @@ int Loop::run() {
           tableauCalls += 1;
           tableauRan = true;
           const int before = newCut;
-          const int t = tab_gomory_driver(ctx, &call);
+          int t = 0;
+          code = tab_gomory_driver(ctx, work, *st->room, *st->reserved, &newCut, &charge, scratch->doubleCapacity,
+                                   scratch->intCapacity, scratch->doubles, scratch->ints, violTol, stats, &t, mask,
+                                   cand, 0, 0);
           if (code) return 2;
           if (t < 0) return -1;
           const int got = newCut - before;
@@ -543,6 +548,13 @@ int Loop::run() {
     if (!(st->round < roundLimit + extraRounds)) break;
   }
 exit_step:
+  // The kept objective cut follows the bound the root rounds reached.
+  if (rootMode() && ctx->obj_cut_ref > 0) {
+    int none = 0, added = 0, lpStatus = st->lpStatus;
+    const int r = sep_objective_cut(ctx, 0, 0, 0, &none, &added, &lpStatus, nullptr, 0,
+                                    static_cast<unsigned>(a.cutMask), 1, nullptr);
+    if (r != 0) return r;
+  }
   if (rootMode() && newCut != 0) {
     count_pass();
     if (code == 0 && maxRounds != 0) {

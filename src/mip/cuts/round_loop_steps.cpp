@@ -126,11 +126,15 @@ ExtraSolve Loop::extra_resolve(int *status, int *frac) {
 ExtraSolve Loop::root_probe(int *status, int *frac) {
   if (ctx->tree_started || *frac <= 0) return kExtraProgress;
   KXmodel w = ctx->work_model;
-  if (rootMode() && newCut > 0 && (*status == 1 || *status == 2) && !noBasis()) {
+  // The cuts age by the statuses of their rows, which the basis holds only while the
+  // pool's rows join the relaxation.
+  if (rootMode() && newCut > 0 && (*status == 1 || *status == 2) && !noBasis() &&
+      mdl_lp_row_count(w) >= w->nCons + cut_pool_count(ctx)) {
     const int R = mdl_lp_row_count(w);
+    const int need = std::max(R, w->nCons + cut_pool_count(ctx));
     std::vector<int> rows;
     try {
-      rows.resize(static_cast<size_t>(R) + 1);
+      rows.assign(static_cast<size_t>(need) + 1, -1);
     } catch (const std::bad_alloc &) {
       rows.clear();
     }

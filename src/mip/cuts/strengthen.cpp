@@ -25,7 +25,8 @@ struct Cut {
   int n, m;
 
   bool structural(int i) const { return idx[i] < n; }
-  double lb(int i) const { return structural(i) ? w->lb[idx[i]] : 0.0; }
+  // With per-entry ranges the cut is over variables already shifted to lower bound 0.
+  double lb(int i) const { return structural(i) && !ranges ? w->lb[idx[i]] : 0.0; }
   double ub(int i) const { return structural(i) ? w->ub[idx[i]] : 1e30; }
   bool integer(int i) const {
     const int j = idx[i];

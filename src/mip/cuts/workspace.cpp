@@ -95,7 +95,7 @@ void cut_workspace_free(CutWorkspace *w) {
   mem_free(&w->vlbCoef);
   mem_free(&w->intArea);
   mem_free(&w->dblArea);
-  mem_free(&w->cliqueCutList);
+  w->cliqueCutList = nullptr;  // a view of the context's list
   mem_free(&w->vubCoef);
   mem_free(&w->selectedRows);
   mem_free(&w->extraList);

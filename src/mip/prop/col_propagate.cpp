@@ -134,6 +134,16 @@ int switch_row_step(const Prop &P, int col, int r, double a, int *count) {
     return 0;
   const int v = I.intLower[kc];
   if (!((a * s > 0 && v == 1) || (a * s < 0 && v == 0))) return 0;
+  // The other columns are forced to 0 only when this binary is the row's switch: every
+  // other entry pushes the row towards its bound, and with the binary at v no room is
+  // left.  A column that became binary after the row was classed (a general integer
+  // whose range shrank to [0, 1]) fails the test and closes nothing.
+  const double room = s * (P.ctx->row_rhs[r] - a * v);
+  if (room > P.ctx->feas_tol) return 0;
+  for (const BbEntry &e : d.rowMatrix[r]) {
+    const int z = decode(e.index);
+    if (z != col && s * e.value < 0.0) return 0;
+  }
   for (const BbEntry &e : d.rowMatrix[r]) {
     const int z = decode(e.index), kz = P.slot(z);
     if (z == col || e.value == 0.0) continue;

@@ -2,13 +2,13 @@
 // no cut, finds no point and reports no error.  The separator families replace them.
 #include "mip/sep/sep_pending.h"
 
+#include "mip/sep/gomory.h"
+
 namespace {
 // No cut: the caller's count and error stay as they are.
 int no_cut(BnbContext *, SepCall *) { return 0; }
 }  // namespace
 
-int sep_gub_cover_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
-int sep_clique_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_glb_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_disagg_cuts4(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_disagg_cuts3(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
@@ -16,30 +16,22 @@ int sep_wh_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_implication_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_onebin_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_knapsack_cover_row(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
-int sep_knapsack_row_subst(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_coef_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_implication_driver(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_disagg_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_disagg_agg_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_disagg_row_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_implied_bound_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
-int sep_objective_cut2(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_wh_row_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int flow_disagg_flow_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int flow_basis_flow_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int flow_path_flow_cuts2(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
+int flow_path_flow_cuts(BnbContext *ctx, SepCall *call, int, int) { return no_cut(ctx, call); }
 int flow_aggregated_flow_cuts(BnbContext *ctx, SepCall *call, FlowAggRound *round) {
   if (round) round->found = 0, round->trend = 0;
   return no_cut(ctx, call);
 }
-int tab_separate_base_row(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
-int tab_basis_cut_driver(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
-int tab_gomory_driver(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
-int sep_row_clique_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_disagg_extend(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
-// The workspace keeps the clique-cut list it has; no tight cut gives a link.
-void cut_list_pool_clique_cuts(BnbContext *, CutWorkspace *) {}
-void cut_scan_tight_bound_cuts(BnbContext *, CutWorkspace *, const double *) {}
 
 int heu_round_and_repair(BnbContext *, const double *, int *found) {
   if (found) *found = 0;
@@ -52,3 +44,28 @@ int heu_tree_scheduler(BnbContext *, int *, int, int *cuts, int, int, int, int, 
   if (outCode) *outCode = 0;
   return 0;
 }
+
+int knap_separate_cover(BnbContext *, CutWorkspace *, const double *, int, int, double, const int *, const double *,
+                        double *, int *, int, int *, int, double *, int, double *, int, double, double, CutCandidate *,
+                        int) {
+  return 0;
+}
+
+int cofr_separate_row(BnbContext *, TabChainRow *) { return 0; }
+int tab_gcd_cut(BnbContext *, TabChainRow *) { return 0; }
+int tab_divisor_mir_cut(BnbContext *, TabChainRow *) { return 0; }
+int tab_cmir_cut(BnbContext *, TabChainRow *) { return 0; }
+
+int flow_check_flow_row(BnbContext *, CutWorkspace *, int *length, int, int, int *, double *, double *,
+                        const double *, int attempt) {
+  if (attempt != 0) *length = 0;
+  return -1;
+}
+
+int flow_check_flow_row2(BnbContext *ctx, CutWorkspace *work, int *length, int direction, int row, int *indices,
+                         double *coefs, double *rhs, const double *x, int attempt) {
+  return flow_check_flow_row(ctx, work, length, direction, row, indices, coefs, rhs, x, attempt);
+}
+
+// The mixed-integer Gomory pass of a tableau row: nothing drawn from the row.
+int migc_separate_tableau_row(TabRowRound &, const MigcRow &) { return 0; }

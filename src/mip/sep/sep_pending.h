@@ -28,8 +28,6 @@ struct SepCall {
   int *error;
 };
 
-int sep_gub_cover_cuts(BnbContext *ctx, SepCall *call);
-int sep_clique_cuts(BnbContext *ctx, SepCall *call);
 int sep_glb_cuts(BnbContext *ctx, SepCall *call);
 int sep_disagg_cuts4(BnbContext *ctx, SepCall *call);
 int sep_disagg_cuts3(BnbContext *ctx, SepCall *call);
@@ -37,18 +35,19 @@ int sep_wh_cuts(BnbContext *ctx, SepCall *call);
 int sep_implication_cuts(BnbContext *ctx, SepCall *call);
 int sep_onebin_cuts(BnbContext *ctx, SepCall *call);
 int sep_knapsack_cover_row(BnbContext *ctx, SepCall *call);
-int sep_knapsack_row_subst(BnbContext *ctx, SepCall *call);
 int sep_coef_cuts(BnbContext *ctx, SepCall *call);
 int sep_implication_driver(BnbContext *ctx, SepCall *call);
 int sep_disagg_cuts(BnbContext *ctx, SepCall *call);
 int sep_disagg_agg_cuts(BnbContext *ctx, SepCall *call);
 int sep_disagg_row_cuts(BnbContext *ctx, SepCall *call);
 int sep_implied_bound_cuts(BnbContext *ctx, SepCall *call);
-int sep_objective_cut2(BnbContext *ctx, SepCall *call);
 int sep_wh_row_cuts(BnbContext *ctx, SepCall *call);
 int flow_disagg_flow_cuts(BnbContext *ctx, SepCall *call);
 int flow_basis_flow_cuts(BnbContext *ctx, SepCall *call);
 int flow_path_flow_cuts2(BnbContext *ctx, SepCall *call);
+// The path-flow separator of the row cut pass over row order positions [start, end): a
+// positive value when it found cuts, -1 to end the pass.
+int flow_path_flow_cuts(BnbContext *ctx, SepCall *call, int start, int end);
 // The aggregated-flow family as the dispatcher's loop calls it: level, toggle, hint and
 // iteration in, a found value and a trend value out.
 struct FlowAggRound {
@@ -57,20 +56,9 @@ struct FlowAggRound {
   int found, trend;
 };
 int flow_aggregated_flow_cuts(BnbContext *ctx, SepCall *call, FlowAggRound *round = nullptr);
-int tab_separate_base_row(BnbContext *ctx, SepCall *call);
-int tab_basis_cut_driver(BnbContext *ctx, SepCall *call);
-// The Gomory driver of the round loop: the number of cuts added (they go to *call->count),
-// negative when it proved the node infeasible.
-int tab_gomory_driver(BnbContext *ctx, SepCall *call);
-// The clique cuts of one class-2 row of the implication pass (negative: stop the step)
-// and the extension of a disaggregation cut with further columns of its switch
+// The extension of a disaggregation cut with further columns of its switch
 // (call->mode: the switch column).
-int sep_row_clique_cuts(BnbContext *ctx, SepCall *call);
 int sep_disagg_extend(BnbContext *ctx, SepCall *call);
-// The dispatcher's start: the pool's clique cuts listed into the workspace, and the tight
-// pool cuts scanned for binary links.
-void cut_list_pool_clique_cuts(BnbContext *ctx, CutWorkspace *work);
-void cut_scan_tight_bound_cuts(BnbContext *ctx, CutWorkspace *work, const double *x);
 // Heuristics of the cut rounds: *found 0 (nothing found); 0 or an error code.
 int heu_round_and_repair(BnbContext *ctx, const double *x, int *found);
 // The heuristic scheduler: its outcome (positive success); *outCode a verdict for the
@@ -78,3 +66,53 @@ int heu_round_and_repair(BnbContext *ctx, const double *x, int *found);
 int heu_tree_scheduler(BnbContext *ctx, int *buffer, int bufferLength, int *cuts, int cutLimit,
                        int flagA, int flagB, int flagC, int firstTime, double tol, CutStats *stats,
                        int *status, int *outCode, int callIndex);
+
+// ---- Pieces of the tableau and knapsack separators not provided yet -------------------
+// Each leaves the candidate, the row and the caller's outputs as they are (no cut, no
+// error) and answers 0, so that the row dispatcher and the row cut pass run with the
+// separators that exist.
+struct CutWorkspace;
+// The knapsack cover separator ("COV") of the per-row dispatcher.
+int knap_separate_cover(BnbContext *ctx, CutWorkspace *work, const double *x, int length, int sense, double rhs,
+                        const int *indices, const double *coefs, double *weightWork, int *iwork1, int iwork1Capacity,
+                        int *iwork2, int iwork2Capacity, double *dwork1, int dwork1Capacity, double *dwork2,
+                        int dwork2Capacity, double cutTol, double minViolation, CutCandidate *cand, int sourceRow);
+// A row of the separation chain as its separators receive it; a separator writes its cut
+// to cutCoefs, *cutRhs and *sense (+1 '<=', -1 '>=', 0 none).
+struct TabChainRow {
+  int direction;
+  double *coefs;
+  double *work1;
+  const double *x;
+  const double *slack;
+  double rhs;
+  int length;
+  int *indices;
+  double *cutCoefs;
+  const double *ranges;
+  double *work2;
+  int freeLength;
+  int work2Capacity;
+  double minViolation;
+  double cutTol;
+  int n;
+  CutCandidate *cand;
+  int sourceRow;
+  int variant;
+  CutWorkspace *work;
+  double *cutRhs;
+  int *sense;
+};
+// Chain modes 3 ("COFR"), 4 ("GCDC") and 5 ("MIGC": divisor MIR, then complemented MIR).
+int cofr_separate_row(BnbContext *ctx, TabChainRow *row);
+int tab_gcd_cut(BnbContext *ctx, TabChainRow *row);
+int tab_divisor_mir_cut(BnbContext *ctx, TabChainRow *row);
+int tab_cmir_cut(BnbContext *ctx, TabChainRow *row);
+// The single-node-flow rewriting of a row (attempts 0 and 1; the second routine weighs
+// the two attempts the other way round): 0 when the row was rewritten, -1 when there is
+// nothing to do (*length 0 when the attempt would repeat the row).  The least body
+// leaves the row as it is in attempt 0 and empties it in attempt 1.
+int flow_check_flow_row(BnbContext *ctx, CutWorkspace *work, int *length, int direction, int row, int *indices,
+                        double *coefs, double *rhs, const double *x, int attempt);
+int flow_check_flow_row2(BnbContext *ctx, CutWorkspace *work, int *length, int direction, int row, int *indices,
+                         double *coefs, double *rhs, const double *x, int attempt);

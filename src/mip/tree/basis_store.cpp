@@ -293,6 +293,8 @@ int node_basis_store_init(BnbBasisStore *store, int slots, int columns, int rows
   int r = 0;
   if (e <= d) {
     store->mode = 0;
+    // A list-form basis holds any number of rows.
+    store->row_capacity = -1;
     const long long ints = d * slots;
     if (!fits_i32(ints + 1) || !fits_i32(2LL * slots)) r = KXERR_NOT_ENOUGH_MEMORY;
     if (!r && (mem_malloc_ints(&store->list_data, ints + 1, MEM_HERE) ||

@@ -4,9 +4,12 @@
 // and the hand-over of the chosen column to the branching driver.
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "mip/bb_context.h"
 #include "mip/bnb.h"
+#include "mip/tree/branch_driver.h"
 #include "mip/tree/search.h"
 #include "mip/tree/objective_bound_cut.h"
 #include "mip/tree/strong_branch.h"
@@ -228,9 +231,19 @@ int bnb_select_branch(int node, BnbContext *ctx, int *resolve, int secondaryCoun
   }
   const int count0 = count;
   double infeasSum = 0.0;
+  // The first list and its values, for the re-solve test of step 11.  Held apart from
+  // the shared work areas, which the probes of strong branching use as scratch.
+  std::vector<int> firstCols;
+  std::vector<double> firstVals;
+  try {
+    firstCols.assign(col, col + count);
+    firstVals.resize(static_cast<size_t>(count));
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
   for (int p = 0; p < count; ++p) {
     ctx->iwork[p] = col[p];
-    ctx->fwork[p] = ctx->node_lp.x[col[p]];
+    ctx->fwork[p] = firstVals[p] = ctx->node_lp.x[col[p]];
     infeasSum += mindist(frac[p]);
   }
   // 6. Root marker.  In decomposition mode a tree's root is no root of the search: what
@@ -347,7 +360,7 @@ int bnb_select_branch(int node, BnbContext *ctx, int *resolve, int secondaryCoun
   // 11. Re-solve test.
   if (count == 0 ||
       (changed && count < count0 &&
-       ((total_excess(ctx, ctx->iwork, ctx->fwork, count0) >= 0.01 && chosen == -1) ||
+       ((total_excess(ctx, firstCols.data(), firstVals.data(), count0) >= 0.01 && chosen == -1) ||
         2 * count <= count0 ||
         (chosen >= 0 && ip.intUpper[ip.colToInt[col[chosen]]] - 1 > ip.intLower[ip.colToInt[col[chosen]]]))))
   {
@@ -394,21 +407,7 @@ int bnb_select_branch(int node, BnbContext *ctx, int *resolve, int secondaryCoun
   if (sb && ((result[0].valid && result[0].column != col[chosen]) ||
              (result[1].valid && result[1].column != col[chosen])))
     sb = nullptr;
-  return bnb_global_branch(ctx, count, node, infeasSum, count0, col[chosen], floor[chosen],
-                           frac[chosen], sb, resolve, driverFlag);
-}
-
-int bnb_global_branch(BnbContext *ctx, int candCount, int node, double infeasSum, int count0,
-                      int col, int floor, double frac, const SbChildResult *sb, int *resolve,
-                      int driverFlag) {
-  (void)candCount;
-  (void)infeasSum;
-  (void)resolve;
-  (void)driverFlag;
-  // Only the column split is made yet (step 5 of the driver).
-  int implied = 0;
-  if (node_branch_int(ctx, node, count0, col, floor, frac, sb, &implied) != 0)
-    return KXERR_NOT_ENOUGH_MEMORY;
-  if (node != ctx->root_node) ctx->node_pool.nodes[node].basis_slot = -1;
-  return 0;
+  const BranchCandidates cand{count, col, floor, frac};
+  return bnb_global_branch(ctx, cand, node, infeasSum, count0, col[chosen], floor[chosen], frac[chosen], sb,
+                           resolve, driverFlag);
 }

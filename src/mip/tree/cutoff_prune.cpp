@@ -7,6 +7,7 @@
 
 #include "mip/bb_context.h"
 #include "mip/bnb.h"
+#include "mip/sep/objcut.h"
 #include "mip/tree/search.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
@@ -152,5 +153,5 @@ void bnb_prune_by_cutoff_blocks(BnbContext *ctx, int block) {
     if (a > 0) bnb_keep_stop(ctx, KXERR_TIME_LIMIT_REACHED);
     else if (a < 0) bnb_keep_stop(ctx, KXERR_USER_INTERRUPT);
   }
-  sep_objective_cut(ctx);
+  (void)sep_objective_cut_follow(ctx);
 }

@@ -27,7 +27,10 @@ bool sibling_test(const BnbNode *a, const BnbNode *b, const BnbNodePool *pool) {
   if (!int_change(a) || !int_change(b) || a->chg.index != b->chg.index || a->parent != b->parent)
     return false;
   const int j = a->chg.index;
-  return j >= 0 && pool->int_index && pool->int_index[j] >= 0;
+  // The context's map, not the pool's copy of its address: the map is reallocated when
+  // cuts added in the tree outgrow it.
+  const int *map = pool->ctx ? pool->ctx->ipdata.colToInt : pool->int_index;
+  return j >= 0 && map && map[j] >= 0;
 }
 
 // The child whose range contains the incumbent's value of the branching column.

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "mip/bnb.h"
+#include "mip/sep/objcut.h"
 #include "mip/tree/node_loop.h"
 #include "mip/tree/node_loop_state.h"
 #include "mip/tree/node_rule_switch.h"
@@ -128,8 +129,7 @@ Flow iteration_head(Loop &L) {
   }
   L.iter += 1;
   if ((ctx->heldCount1 == 0 && ctx->heldCount2 == 0) || L.diveEnd) L.diveStartFrac = -1;
-  // The mid-search cut rounds are not made yet: the search goes on.
-  return kNext;
+  return mid_search_round(L);
 }
 
 
@@ -146,11 +146,9 @@ Flow after_node(Loop &L) {
     const Flow f = dispatch_stop(L, a);
     if (f != kNext) return f;
   }
-  // A restart of the search needs the primal heuristics' restart routine, which is a
-  // stand-in yet: a request must not end the search with nodes left, so it goes on.
-  L.restart = 0;
+  if (L.restart) return kLeave;
   if ((ctx->obj_cut_flags & 2u) && ctx->best_bound > ctx->obj_improve_min * ctx->int_tol + ctx->obj_cut_rhs)
-    sep_objective_cut(ctx);
+    (void)sep_objective_cut_follow(ctx);
   if (ctx->node_sel_rule == 4 && L.rule == 3) {
     const double b = ctx->best_bound;
     const double rel = ctx->rel_opt_tol;
@@ -329,6 +327,7 @@ int bnb_node_loop(BnbContext *ctx, double timeLimit, int topLevel) {
     }
   }
   L.logPeriod = ctx->is_nonlinear ? 50 : 200;
+  L.loopStart = tim_now();
   L.boundMark = ctx->best_bound;
   L.lpMark = ctx->lp_count;
   L.lpAtSwitch = ctx->lp_count;
@@ -358,10 +357,10 @@ int bnb_node_loop(BnbContext *ctx, double timeLimit, int topLevel) {
         ctx->stored_viol_count = 0;
         ctx->stored_viol_total = 0.0;
         ctx->relax_state_word = 0;
+        L.resolveState = 0;
       }
-      // The objective-lattice re-solve needs a lattice period, which the root does not
-      // find yet.
-      f = evaluate_node(L);
+      f = lattice_resolve(L);
+      if (f == kNext) f = evaluate_node(L);
     }
     if (f == kNext) f = after_node(L);
     if (f == kEpilogue) return epilogue(L);
@@ -370,8 +369,23 @@ int bnb_node_loop(BnbContext *ctx, double timeLimit, int topLevel) {
   // 8. Leaving the loop.
   bnb_prune_by_cutoff(ctx);
   if (no_open_node(ctx)) L.restart = 0;
-  // A restart needs the tree contraction, which is not made yet.
-  L.restart = 0;
-  ctx->run_state = 0;
+  if (!L.restart) {
+    ctx->run_state = 0;
+    return epilogue(L);
+  }
+  // A restart: the model goes to the root, the tree is contracted and the branch and
+  // bound runs again from the top.
+  const int root = current_root(ctx);
+  if (root >= 0 && ctx->cur_node >= 0 && root != ctx->cur_node) {
+    if (const int r = node_common_ancestor(ctx->cur_node, root, ctx, nullptr)) {
+      L.restart = 0;
+      L.result = r;
+      return epilogue(L);
+    }
+    ctx->cur_node = root;
+  }
+  if (ctx->tree_count == 0) bnb_subtree_cleanup(ctx);
+  int found = 0;
+  L.result = heu_restart_bnb(ctx, &found);
   return epilogue(L);
 }

@@ -8,6 +8,7 @@
 #include "mip/bb_context.h"
 #include "model/model.h"
 #include "model/solution.h"
+#include "runtime/timestamp.h"
 
 namespace bnb_loop {
 
@@ -45,6 +46,13 @@ struct Loop {
   int switchCount = 0, toggle = 0;
   double gapRatio = 0.1;
   TreeArrays trees;
+  // Mid-search cut rounds: rounds made (1 for a round that added, 2 for one that did
+  // not), the largest open node count at the end of a round, the LP count then, and
+  // the start of the loop (reset after each round).
+  int cutRounds = 0, activeMark = 0, lpAtRound = 0;
+  TimeStamp loopStart{};
+  // The objective-lattice re-solve is made at most once; its state word.
+  int latticeDone = 0, resolveState = 0;
 };
 
 inline MipSolution *record(Loop &L) { return L.w->pMipSolution; }
@@ -55,6 +63,10 @@ int current_root(const BnbContext *ctx);
 // A dispatcher answer: positive the time limit, negative a stop by the host.
 Flow dispatch_stop(Loop &L, int a);
 Flow tree_exhausted(Loop &L);
+// Step 2.8: the mid-search cut round and the restart test (mid_cut_round.cpp).
+Flow mid_search_round(Loop &L);
+// Section 4: the objective-lattice re-solve of the root.
+Flow lattice_resolve(Loop &L);
 // Sections 5 and 6: selecting, entering and evaluating a node.
 Flow evaluate_node(Loop &L);
 

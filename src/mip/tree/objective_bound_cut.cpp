@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mip/bnb.h"
+#include "mip/sep/objcut.h"
 #include "mip/cuts/add_cut.h"
 #include "mip/cuts/cut_util.h"
 #include "mip/tree/objective_bound_cut.h"
@@ -134,7 +135,11 @@ several:
       ctx->tree_count == 0) {
     if (v > ctx->best_bound)
       (void)mip_set_best_bound(ctx, v, nullptr, 0, ctx->time_limit, 0, 0, 0);
-    sep_objective_cut(ctx);
+    // The objective cut follows the raised bound; the result is the number it added.
+    int one = 1, added = 0;
+    (void)sep_objective_cut(ctx, 2, 0, 0, &one, &added, nullptr, nullptr, 0,
+                            static_cast<unsigned>(ctx->cut_level_tree), 0, nullptr);
+    return added;
   }
   return 0;
 }

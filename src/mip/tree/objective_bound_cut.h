@@ -3,6 +3,7 @@
 
 #include "mip/tree/strong_branch.h"
 
-// 1 when a "BOBJ" cut was added, else 0 (the best bound may have been raised).
+// 1 when a "BOBJ" cut was added or the objective cut row was created, else 0 (the best
+// bound may have been raised).
 int bnb_objective_bound_cut(BnbContext *ctx, int node, const SbLog *log, int column, double z,
                             int depth);

@@ -259,11 +259,20 @@ int bnb_check_relaxation_accuracy(BnbContext *ctx, int *result, int *rc, int *bo
       }
     }
     const bool inaccurate = ctx->lpDualInfeas > 10.0 * dtol || ctx->lpPrimalInfeas > 10.0 * ctx->feas_tol;
-    if (!inaccurate) return 0;
-    *boundViolated = 1;
-    if (ctx->best_bound > -1e30 && inexactLevel != 0) {
-      *result = RELAX_UNTRUSTED;
-      return 1;
+    // An integral point goes to the incumbent routine, which takes it as feasible: one
+    // that violates the MIP feasibility tolerance in the model's own (unscaled) terms is
+    // solved again without scaling first.
+    const LpNlpSolution *sol = ctx->work_model->pSolution;
+    const bool integralViolated = !inaccurate && ctx->lpPrimalInfeas > ctx->feas_tol && ctx->ipdata.nIntCols > 0 &&
+                                  sol && sol->padX &&
+                                  prop_is_integral(&ctx->ipdata, sol->padX, ctx->int_tol, ctx->rel_int_tol) == 0;
+    if (!inaccurate && !integralViolated) return 0;
+    if (inaccurate) {
+      *boundViolated = 1;
+      if (ctx->best_bound > -1e30 && inexactLevel != 0) {
+        *result = RELAX_UNTRUSTED;
+        return 1;
+      }
     }
     // Re-solved from a fresh factorisation without scaling.
     KXmodel w = ctx->work_model;

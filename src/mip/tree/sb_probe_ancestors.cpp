@@ -18,6 +18,7 @@
 #include "mip/tree/tree.h"
 #include "mip/tree/tree_links.h"
 #include "mip/tree/tree_reorder.h"
+#include "model/model.h"
 #include "model/solution.h"
 
 namespace {
@@ -95,7 +96,7 @@ int branch_sb_probe_fixing(BnbContext *ctx, int fixing, int origin, int solved, 
   }
   const short cls = static_cast<size_t>(j) < ctx->lpdata.colClass.size() ? ctx->lpdata.colClass[j] : 0;
   bool extra = !((cls == 4 && R.kind == CHG_INT_LB) || (cls == 3 && R.kind == CHG_INT_UB));
-  if ((*err = node_flush_bounds(ctx, ctx->fwork)) != 0) return 0;
+  if ((*err = node_flush_bounds(ctx, nullptr)) != 0) return 0;
   bool rOn = false;
   if ((*err = tighten(ctx, &R, &rOn)) != 0) return 0;
   const double sign = ctx->lpdata.objSign;
@@ -288,7 +289,16 @@ int branch_sb_probe_fixing(BnbContext *ctx, int fixing, int origin, int solved, 
             G2.flags |= NODE_CHILD2;
           }
           ctx->open_nodes += 1;
-          if (solved && basis) (void)bnb_store_node_basis(ctx, rn, ctx->iwork);
+          if (solved && basis) {
+            // Own scratch: the branching candidates of the caller live in ctx->iwork.
+            std::vector<int> bw;
+            try {
+              bw.assign(static_cast<size_t>(w->nVars) + mdl_lp_row_count(w) + 1, 0);
+            } catch (const std::bad_alloc &) {
+              bw.clear();
+            }
+            if (!bw.empty()) (void)bnb_store_node_basis(ctx, rn, bw.data());
+          }
           if (node_heap_push(node_current_heap(ctx), rn, pool) != 0) *err = KXERR_NOT_ENOUGH_MEMORY;
         } else {
           // Without the node the pruned side would be lost from the tree.
@@ -310,6 +320,6 @@ int branch_sb_probe_fixing(BnbContext *ctx, int fixing, int origin, int solved, 
     bool on = false;
     *err = tighten(ctx, &again, &on);
   }
-  if (*err == 0) *err = node_flush_bounds(ctx, ctx->fwork);
+  if (*err == 0) *err = node_flush_bounds(ctx, nullptr);
   return result;
 }

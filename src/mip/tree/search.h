@@ -52,11 +52,14 @@ int bnb_select_branch(int node, BnbContext *ctx, int *resolve, int secondaryCoun
 // Position of the candidate with the best pseudo-cost score among n, or -1.
 int branch_pick_candidate(int n, const int *column, const double *fraction, const int *floor,
                           BnbContext *ctx, const double *xRef, double zn, int depth);
-// The branching driver: the column split of node on col (the stronger branchings are
-// not made yet).
-int bnb_global_branch(BnbContext *ctx, int candCount, int node, double infeasSum, int count0,
-                      int col, int floor, double frac, const SbChildResult *sb, int *resolve,
-                      int driverFlag);
+// The branching driver bnb_global_branch is declared in branch_driver.h.
+
+// The root re-solve loop of the objective-lattice re-solve: the root relaxation solved
+// again with what the search has learnt, with its propagation, probing and one cut
+// round, while they change the root.  *out is set to 1 when the root proved closed
+// (infeasible, cut off, integral, or propagation found it infeasible).  0 or the code
+// that ended the loop; the working model's basis and node are put back.
+int bnb_root_resolve(BnbContext *ctx, int *out);
 
 // The node cut loop on the current node's relaxation: integrality test, pruning by
 // bound, candidate list and the extra re-solves of an untrusted answer.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mip/sep/objcut.h"
 #include "mip/tree/mip_counters.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
@@ -123,7 +124,7 @@ void bnb_update_tree_bound(BnbContext *ctx) {
   // The dispatcher has consumed the host's answer: it is kept for the next stop test.
   if (a < 0) bnb_keep_stop(ctx, KXERR_USER_INTERRUPT);
   else if (a > 0) bnb_keep_stop(ctx, KXERR_TIME_LIMIT_REACHED);
-  sep_objective_cut(ctx);
+  (void)sep_objective_cut_follow(ctx);
 }
 
 int bnb_gap_satisfied(BnbContext *ctx) {

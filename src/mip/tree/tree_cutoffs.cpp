@@ -6,7 +6,7 @@
 #include "mip/bb_context.h"
 #include "mip/mip_pending.h"
 
-void bnb_set_tree_cutoffs(BnbContext *ctx) {
+void bnb_tree_cutoffs(BnbContext *ctx) {
   if (ctx->tree_count <= 0 || !ctx->tree_type || !ctx->tree_target || !ctx->tree_cutoff) return;
   const double s = ctx->lpdata.objSign;
   for (int t = 0; t < ctx->tree_count; ++t) {

@@ -28,7 +28,7 @@ int phase(KXmodel d, int k, int sense, double lo, double up, double *bound) {
   rc = KXmodifyLowerBounds(d, 1, &k, &lo);
   rc = rc ? rc : KXmodifyUpperBounds(d, 1, &k, &up);
   if (rc) return rc;
-  const int r = gopsub_kxsolvegop(d, 0, nullptr);
+  const int r = gopsub_kxsolvegop(d, nullptr, nullptr);
   if (!tolerated(r)) return r;
   double obj = 0.0;
   int status = 0;

@@ -88,7 +88,7 @@ bool counted(int w) {
 // Polls the model's callback: 0 go on, or the time-limit or interrupt code.
 int poll(KXmodel model) {
   const double limit = model->pdTimeLimit ? *model->pdTimeLimit : -1.0;
-  return gop_poll_callback(model, 0.0, limit);
+  return gop_poll_callback(model, model->tsStart, limit);
 }
 
 // Builds the tree of [from, to), polling the callback every 100 words; 0, 2067, the

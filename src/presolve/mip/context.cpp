@@ -129,6 +129,8 @@ int mpre_ctx_build(MipPresolveCtx *ctx, KXmodel model, double dropTol, int *drop
     ctx->charWork.assign(static_cast<size_t>(m) + 2 * static_cast<size_t>(nc) + XR, 0);
     ctx->isBinary = ctx->charWork.data() + m + nc + XR;
     ctx->colInfo.assign(static_cast<size_t>(nc), MpreColInfo{{0u, 0u, 0u}});
+    ctx->relaxed.assign(static_cast<size_t>(nc), 0);
+    ctx->colMarks.assign(static_cast<size_t>(nc), 0u);
     ctx->shortWork.assign(static_cast<size_t>(n) + 2 * m + 2 * XR + XC, 0);
     ctx->shortWork2 = ctx->shortWork.data() + m + XR + nc;
     ctx->shortWork3 = ctx->shortWork.data() + XR + m;

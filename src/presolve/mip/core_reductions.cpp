@@ -233,6 +233,12 @@ int mpre_core_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
       if (d > 2) return MPRE_NO_MEMORY;
       if (d > 0) changed = 1;
     }
+    // Column singletons of an equality row: substitutions through the row.
+    if (s == MPRE_SENSE_E && !mpre_row_removed(ctx, i) && ctx->lp->rowMatrix[i].size() >= 2) {
+      const int v = mpre_row_singleton_substitutions(ctx, counts, i);
+      if (v < 0 || v > 2) return v;
+      if (v > 0) changed = 1;
+    }
   }
   // Bounds the rows imply for integer columns, from each row's activity range taken
   // once per sweep (bounds tightened during the sweep only make it weaker).

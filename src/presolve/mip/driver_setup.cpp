@@ -109,3 +109,32 @@ int mpre_setup_analysis(MipPresolveCtx *ctx, ConflictGraph *callerGraph, int *in
   }
   return 0;
 }
+
+int mpre_refresh_working_model(MipPresolveCtx *ctx, int *infeasible) {
+  *infeasible = 0;
+  BbLpData *lp = ctx->lp;
+  BbIpData *ip = ctx->ip;
+  const int n = ctx->n;
+  const double zt = mpre_zero_tol(ctx), ft = mpre_feas_tol(ctx);
+  try {
+    for (int i = 0; i < ctx->m; ++i)
+      if (!(lp->rowFlags[i] & BB_ROW_REMOVED) && (lp->rowFlags[i] & BB_ROW_INEXACT))
+        prop_activity_reset_row(lp, i, ctx->rhs.data(), ctx->colCount);
+    std::vector<int> setRowOf(static_cast<size_t>(n) + ctx->XC + 1, 0);
+    int sets = 0, cover = 0, badRow = 0;
+    if (prop_classify_all_rows(lp, ctx->model, lp->rowClass.data(), &sets, &cover, ft, zt, 0, ip->colToInt,
+                               ip->intLower, ip->intUpper, nullptr, &badRow, ctx->lb, ctx->ub, ctx->rhs.data(), 0,
+                               ctx->realWork.data(), setRowOf.data()) != 0)
+      return KXERR_INTERNAL_ERROR;
+    if (badRow < 0) {
+      *infeasible = 1;
+      return 0;
+    }
+    std::vector<int> used(static_cast<size_t>(n) + ctx->XC + 1, 0);
+    prop_vub_list_free(&ctx->vubList);
+    (void)prop_collect_vub_rows(nullptr, lp, ip, ctx->lb, ctx->ub, ctx->rhs.data(), &ctx->vubList, used.data());
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  return 0;
+}

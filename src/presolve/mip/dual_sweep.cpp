@@ -1,93 +1,238 @@
-// Dual reductions over row thresholds: a column that its cost pushes down can be
-// lowered until every row that locks it downwards holds whatever the other columns
-// take; past that value the rows no longer need it, so its upper bound becomes the
-// largest such threshold (and the mirror for a column pushed up).  Every step keeps
-// an optimal point of the model it is applied to.
+// One sweep of dual reductions over the columns of the working model.  A column that
+// its cost pushes in one direction is moved that way for as long as no row can become
+// violated: new bounds, fixings and rows made equalities follow, and each step keeps
+// an optimal point of the model it is applied to.  Singleton and fixed columns are
+// reduced on the way; redundant rows are removed at the end.
 #include <algorithm>
 #include <cmath>
+#include <new>
 
-#include "presolve/mip/mip_presolve.h"
+#include "presolve/mip/dual.h"
 
 namespace {
 
-// Minimum and maximum activity of row i without column j; false when the side that
-// is asked for has an infinite term.
-bool rest_side(const MipPresolveCtx *ctx, int i, int j, bool wantMin, double *v) {
-  double s = 0.0;
-  for (const MpreEntry &e : ctx->lp->rowMatrix[i]) {
-    if (e.index == j || e.value == 0.0) continue;
-    const double l = ctx->lb[e.index], u = ctx->ub[e.index];
-    const bool useLower = (e.value > 0) == wantMin;
-    const double bnd = useLower ? l : u;
-    if (useLower ? !(bnd > -1e28) : !(bnd < 1e28)) return false;
-    s += e.value * bnd;
+// Lock class of column j from its live rows: 7 an equality row, 3 every inequality
+// row locks it upwards, 4 every one downwards (also with no row), 6 both.
+int lock_class(const MipPresolveCtx *ctx, int j) {
+  bool up = false, down = false;
+  for (const MpreEntry &e : ctx->lp->colMatrix[j]) {
+    const int r = e.index;
+    if (e.value == 0.0 || mpre_row_removed(ctx, r)) continue;
+    const int s = ctx->lp->rowSense[r];
+    if (s == MPRE_SENSE_N) continue;
+    if (s == MPRE_SENSE_E) return 7;
+    if (s * e.value > 0) up = true;
+    else down = true;
   }
-  *v = s;
-  return true;
+  return up && down ? 6 : up ? 3 : 4;
 }
 
-// The value of column j past which (below: down, above: up) all rows that lock it
-// in the given direction hold; false when some row gives none or j is in an
-// equality row.
-bool threshold(const MipPresolveCtx *ctx, int j, bool down, double *T) {
-  double t = down ? ctx->lb[j] : ctx->ub[j];
-  for (const MpreEntry &ce : ctx->lp->colMatrix[j]) {
-    const int i = ce.index;
-    const double a = ce.value;
-    if (mpre_row_removed(ctx, i) || a == 0.0) continue;
-    const int s = ctx->lp->rowSense[i];
-    if (s == MPRE_SENSE_N) continue;
-    if (s == MPRE_SENSE_E) return false;
-    const bool tightensDown = s * a < 0;  // lowering j tightens the row
-    if (tightensDown != down) continue;
-    const double b = ctx->rhs[i];
-    double r, v;
-    // 'L': rest + a x <= b holds for all rest once a x <= b - max(rest);
-    // 'G': rest + a x >= b once a x >= b - min(rest).
-    if (!rest_side(ctx, i, j, s == MPRE_SENSE_G, &r)) return false;
-    v = (b - r) / a;
-    if (!std::isfinite(v) || std::fabs(v) >= 1e8) return false;
-    t = down ? std::max(t, v) : std::min(t, v);
+void keep_column_rows(MipPresolveCtx *ctx, int j) {
+  if (!ctx->keepLo) return;
+  mpre_keep_col_bounds(ctx, j);
+  for (const MpreEntry &e : ctx->lp->colMatrix[j]) mpre_keep_row_bounds(ctx, e.index);
+}
+
+int fix_col(MpreDualSweep *S, int j, double v) {
+  if (!mpre_fix_at(S->ctx, j, v, S->counts)) return 3;
+  S->changed = 1;
+  return 0;
+}
+
+// One-sided columns: every live row locks j in the direction its cost prefers, so it
+// moves that way up to the threshold where its rows stop mattering.
+int one_sided(MpreDualSweep *S, int j, bool raise) {
+  MipPresolveCtx *ctx = S->ctx;
+  const bool isInt = mpre_is_int(ctx, j);
+  const double l = ctx->lb[j], u = ctx->ub[j];
+  if (raise) {
+    double T = mpre_dual_threshold_raw(ctx, j, S->partner.data(), false);
+    if (!(T > l + S->ftol) || std::fabs(T) >= 1e5) return 0;
+    if (isInt) T = std::floor(T + 1e-9 * (1.0 + std::fabs(T)));
+    else T -= 1e-9 * (1.0 + std::fabs(T));
+    T = std::min(T, u);
+    if (!(T > l + S->ftol)) return 0;
+    keep_column_rows(ctx, j);
+    mpre_set_lb(ctx, j, T);
+  } else {
+    double T = mpre_dual_threshold_raw(ctx, j, S->partner.data(), true);
+    if (!(T < u - S->ftol) || std::fabs(T) >= 1e5) return 0;
+    if (isInt) T = std::ceil(T - 1e-9 * (1.0 + std::fabs(T)));
+    else T += 1e-9 * (1.0 + std::fabs(T));
+    T = std::max(T, l);
+    if (!(T < u - S->ftol)) return 0;
+    keep_column_rows(ctx, j);
+    mpre_set_ub(ctx, j, T);
   }
-  *T = t;
-  return true;
+  ctx->boundsChanged = 1;
+  S->changed = 1;
+  mpre_keep_col_bounds(ctx, j);
+  if (ctx->ub[j] - ctx->lb[j] <= S->ztol) return fix_col(S, j, ctx->lb[j]);
+  return 0;
+}
+
+// Implied-free step: a continuous column whose bounds its rows imply keeps that
+// property once the pass gives tightened bounds back, because the bounds of the other
+// continuous columns of those rows are kept.
+void implied_free_step(MpreDualSweep *S, int j) {
+  MipPresolveCtx *ctx = S->ctx;
+  if (!ctx->keepLo || !ctx->topLevel || mpre_is_int(ctx, j) || ctx->colCount[j] > 4) return;
+  if (ctx->ub[j] - ctx->lb[j] <= S->ztol) return;
+  const double l = ctx->lb[j], u = ctx->ub[j];
+  int loRow = -1, upRow = -1;
+  for (const MpreEntry &ce : ctx->lp->colMatrix[j]) {
+    const int r = ce.index;
+    const double a = ce.value;
+    if (std::fabs(a) <= 1e-4 || mpre_row_removed(ctx, r)) continue;
+    MpreRowAct act;
+    if (!mpre_row_act(ctx, r, &act)) return;
+    mpre_act_exclude(&act, a, l, u);
+    const int s = act.sense;
+    // a x <= b - min(rest) ('L', 'E'), a x >= b - max(rest) ('G', 'E').
+    if ((s == MPRE_SENSE_L || s == MPRE_SENSE_E) && mpre_act_open_min(act) == 0) {
+      const double v = act.rmin / a;
+      if (a > 0 && v <= u + S->ztol && upRow < 0) upRow = r;
+      if (a < 0 && v >= l - S->ztol && loRow < 0) loRow = r;
+    }
+    if ((s == MPRE_SENSE_G || s == MPRE_SENSE_E) && mpre_act_open_max(act) == 0) {
+      const double v = act.rmax / a;
+      if (a > 0 && v >= l - S->ztol && loRow < 0) loRow = r;
+      if (a < 0 && v <= u + S->ztol && upRow < 0) upRow = r;
+    }
+  }
+  if ((l > -1e28 && loRow < 0) || (u < 1e28 && upRow < 0)) return;
+  for (int r : {loRow, upRow}) {
+    if (r < 0) continue;
+    for (const MpreEntry &e : ctx->lp->rowMatrix[r]) {
+      const int k = e.index;
+      if (k == j || ctx->colCount[k] < 0 || mpre_is_int(ctx, k)) continue;
+      if (ctx->lb[k] > -10000.0 && ctx->lb[k] > ctx->keepLo[k] + S->ktol) ctx->keepLo[k] = ctx->lb[k];
+      if (ctx->ub[k] < 10000.0 && ctx->ub[k] < ctx->keepHi[k] - S->ktol) ctx->keepHi[k] = ctx->ub[k];
+    }
+  }
+}
+
+// Closing check: inequality rows that hold for every value of their columns go.
+int closing_rows(MpreDualSweep *S) {
+  MipPresolveCtx *ctx = S->ctx;
+  const double tol8 = std::min(1e-8, S->ftol / 10.0);
+  for (int r = 0; r < ctx->m; ++r) {
+    if (mpre_row_removed(ctx, r)) continue;
+    const int s = ctx->lp->rowSense[r];
+    if (s != MPRE_SENSE_L && s != MPRE_SENSE_G) continue;
+    for (int pass = 0; pass < 2; ++pass) {
+      MpreRowAct act;
+      if (!mpre_row_act(ctx, r, &act)) break;
+      // 'L': redundant when the maximum activity is at most b, infeasible when the
+      // minimum exceeds it; 'G' the mirror image.
+      bool redundant = s == MPRE_SENSE_L ? mpre_act_open_max(act) == 0 && act.rmax > -tol8
+                                         : mpre_act_open_min(act) == 0 && act.rmin < tol8;
+      if (redundant) {
+        // A row that its columns' bounds only just keep must hold with some margin: a
+        // point within the tolerances of those bounds would violate it by their
+        // coefficients times the tolerance.
+        double mag = 0.0;
+        for (const MpreEntry &e : ctx->lp->rowMatrix[r]) mag += std::fabs(e.value);
+        const double margin = 1e-6 * mag;
+        redundant = s == MPRE_SENSE_L ? act.rmax >= margin - tol8 : act.rmin <= tol8 - margin;
+      }
+      const bool infeasible = s == MPRE_SENSE_L ? act.nlo == act.n && act.rmin < -S->ftol
+                                                : act.nhi == act.n && act.rmax > S->ftol;
+      if (infeasible) {
+        if (pass == 0) {
+          prop_activity_reset_row(ctx->lp, r, ctx->rhs.data(), ctx->colCount);
+          continue;
+        }
+        return MPRE_INFEASIBLE;
+      }
+      if (redundant) {
+        mpre_keep_row_bounds(ctx, r);
+        pre_remove_row(ctx, r, S->counts);
+        S->changed = 1;
+        S->removed = 1;
+      }
+      break;
+    }
+  }
+  return 0;
+}
+
+int visit(MpreDualSweep *S, int j) {
+  MipPresolveCtx *ctx = S->ctx;
+  if (ctx->colCount[j] < 0 || !mpre_col_reducible(ctx, j)) return 0;
+  if (ctx->colCount[j] == 1 && ctx->ub[j] - ctx->lb[j] > S->ztol) {
+    const int r = pre_col_singleton(ctx, S->counts, j, 1);
+    if (r < 0 || r > 2) return r;
+    if (r > 0) S->changed = 1;
+    if (ctx->colCount[j] < 0) return 0;
+  }
+  if (ctx->ub[j] - ctx->lb[j] <= S->ztol) return fix_col(S, j, ctx->lb[j]);
+  if (ctx->colCount[j] == 0) return 0;
+  const int cls = lock_class(ctx, j);
+  const double p = mpre_pref(ctx, j);
+  const bool isInt = mpre_is_int(ctx, j);
+  int r = 0;
+  if (cls == 3 || cls == 4) {
+    // Class 3: no row limits a decrease; class 4: none limits an increase.  A cost
+    // that prefers the free direction is the one-sided fixing's; the other direction
+    // moves up to the threshold.
+    if (cls == 3 && p < 0) r = one_sided(S, j, true);
+    else if (cls == 4 && p > 0) r = one_sided(S, j, false);
+  } else if (ctx->colCount[j] >= 2 && (!isInt || ctx->ub[j] - ctx->lb[j] > 1.5)) {
+    bool handled = false;
+    r = mpre_dual_mixed_eq(S, j, &handled);
+    if (r == 0 && !handled && ctx->colCount[j] >= 0) r = mpre_dual_mixed_ineq(S, j);
+  }
+  if (r != 0) return r;
+  if (ctx->colCount[j] < 0) return 0;
+  if (ctx->colCount[j] == 1 && ctx->ub[j] - ctx->lb[j] > S->ztol) {
+    const int s = pre_col_singleton(ctx, S->counts, j, 0);
+    if (s < 0 || s > 2) return s;
+    if (s > 0) S->changed = 1;
+  } else if (ctx->colCount[j] > 1) {
+    implied_free_step(S, j);
+  }
+  return 0;
 }
 
 }  // namespace
 
-int mpre_dual_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, int) {
-  int changed = 0;
-  const double it = mpre_int_tol(ctx), zt = mpre_zero_tol(ctx);
-  for (int j = 0; j < ctx->n; ++j) {
-    if (ctx->colCount[j] <= 0 || ctx->colCount[j] > 50 || !mpre_col_reducible(ctx, j)) continue;
-    const double l = ctx->lb[j], u = ctx->ub[j];
-    if (u - l <= zt) continue;
-    const double p = ctx->lp->objSign * ctx->cost[j];
-    const bool down = p >= 0;
-    double T;
-    if (!threshold(ctx, j, down, &T)) continue;
-    // A little room against the rounding of the threshold.
-    const double slack = 1e-9 * (1.0 + std::fabs(T));
-    const bool isInt = mpre_is_int(ctx, j);
-    if (down) {
-      double nu = isInt ? std::ceil(T - it) : T + slack;
-      nu = std::max(nu, l);
-      if (nu < u - 1e-7 * (1.0 + std::fabs(u))) {
-        mpre_set_ub(ctx, j, nu);
-        changed = 1;
-      }
-    } else {
-      double nl = isInt ? std::floor(T + it) : T - slack;
-      nl = std::min(nl, u);
-      if (nl > l + 1e-7 * (1.0 + std::fabs(l))) {
-        mpre_set_lb(ctx, j, nl);
-        changed = 1;
-      }
+void mpre_dual_sweep_init(MpreDualSweep *S, MipPresolveCtx *ctx, MipPresolveCounts *counts) {
+  S->ctx = ctx;
+  S->counts = counts;
+  S->ztol = mpre_zero_tol(ctx);
+  S->ftol = std::max(1e-7, mpre_feas_tol(ctx));
+  S->itol = mpre_int_tol(ctx);
+  S->itol5 = std::max(1e-5, S->itol);
+  S->ktol = std::max(1e-5, 10.0 * mpre_feas_tol(ctx));
+  S->down.assign(static_cast<size_t>(ctx->n), 0);
+  S->up.assign(static_cast<size_t>(ctx->n), 0);
+  S->partner.assign(static_cast<size_t>(ctx->m), 0);
+  S->mark.assign(static_cast<size_t>(ctx->n), 0);
+  mpre_lock_counts(ctx, S->down.data(), S->up.data(), S->partner.data(), S->ztol);
+}
+
+int mpre_dual_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, int reverse) {
+  if (ctx->lp->minCount.empty()) return MPRE_NONE;
+  MpreDualSweep S{ctx, counts, {}, {}, {}, {}, 0, 0, 0, 0, 0};
+  try {
+    mpre_dual_sweep_init(&S, ctx, counts);
+    for (int k = 0; k < ctx->n; ++k) {
+      const int j = reverse ? ctx->n - 1 - k : k;
+      const int r = visit(&S, j);
+      if (r != 0) return r;
     }
-    if (ctx->ub[j] - ctx->lb[j] <= zt) {
-      if (!mpre_fix_at(ctx, j, ctx->lb[j], counts)) return MPRE_NO_MEMORY;
-      changed = 1;
-    }
+    std::vector<int> cond;
+    int status = 0;
+    const int raised = mpre_knapsack_equalities(ctx, counts, &cond, &status);
+    if (status == 3) return MPRE_NO_MEMORY;
+    if (status > 0) S.changed = std::max(S.changed, status);
+    (void)raised;
+    const int c = closing_rows(&S);
+    if (c != 0) return c;
+  } catch (const std::bad_alloc &) {
+    return MPRE_NO_MEMORY;
   }
-  return changed ? MPRE_REDUCED : MPRE_NONE;
+  ctx->boundReductionPending = 0;
+  return std::min(2, S.changed + S.removed);
 }

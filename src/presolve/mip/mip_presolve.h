@@ -145,6 +145,15 @@ struct MipPresolveCtx {
   BbLpData *ownLp = nullptr;     // storage of lp and ip, freed with the context
   BbIpData *ownIp = nullptr;
   int intCapacityBase = 0;       // integer columns as loaded (the record's room is beyond)
+  // Kept bounds of the full bound pass: while set, a reduction whose proof rests on a
+  // current bound copies it here, so that the pass does not give it back.
+  double *keepLo = nullptr;
+  double *keepHi = nullptr;
+  std::vector<char> relaxed;     // continuous column whose tightened bounds were given back
+  int relaxedExist = 0;
+  int boundReductionPending = 1; // the model changed since the last dual sweep
+  int coeSwitched = 0;           // the 'sgs' group ran: the loop's coefficient step is 'coe'
+  std::vector<unsigned> colMarks;  // zero outside the steps that use them
 };
 
 // Column j is an integer column of the working copy.
@@ -200,6 +209,14 @@ int pre_push_from_row(MipPresolveCtx *ctx, PresolveRecord *record, const double 
 // Record 8: column u and w merged into the kept column (signed code c) x = u + a w.
 int pre_push_aggregate(PresolveRecord *record, int w, int u, int c, double lw, double uw,
                        double lu, double uu, double a);
+
+// ---- Coefficient edits --------------------------------------------------------------
+// a(r, j) becomes v in both matrices (0 removes the entry, an absent entry is inserted in
+// index order); the live counts follow and row r is flagged inexact.
+void mpre_set_coef(MipPresolveCtx *ctx, MipPresolveCounts *counts, int r, int j, double v);
+// Row r's counters from the current bounds; its sense becomes s and its counters follow.
+void mpre_refresh_row(MipPresolveCtx *ctx, int r);
+void mpre_set_sense(MipPresolveCtx *ctx, int r, int sense);
 
 // ---- Fixing columns and removing rows ----------------------------------------------
 // Removes column j fixed at v from its live rows (rhs, counts, objective constant).
@@ -295,6 +312,10 @@ int mpre_setup_analysis(MipPresolveCtx *ctx, ConflictGraph *callerGraph, int *in
 // through every row, 0 when it stopped (bounds crossed) or the model has nonlinear rows.
 int mpre_rows_bound_pass(MipPresolveCtx *ctx);
 
+// Row classes, variable-bound rows and column locks again from the working model; an
+// error code, *infeasible set when a row cannot be met.
+int mpre_refresh_working_model(MipPresolveCtx *ctx, int *infeasible);
+
 // ---- Log and progress ---------------------------------------------------------------
 void mpre_log_header(KXmodel model);
 int mpre_log_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts, const char *tag, int code,
@@ -306,10 +327,84 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
 
 // Core reductions (sp1) over rows and columns; a MipPresolveStatus.
 int mpre_core_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// Substitutions through equality row r with column singletons: the variable-bound
+// substitution of a three-entry row and the split over the row's only binary; 0
+// nothing, 1 changed, 2 a column substituted, 3 memory.
+int mpre_row_singleton_substitutions(MipPresolveCtx *ctx, MipPresolveCounts *counts, int r);
+// A variable-bound row of column j: x_j <= ratio y (literal y) or x_j <= ratio (1 - y)
+// (literal ~y); 1 found (row set), 0 none.
+int mpre_find_vub_row(int j, const MipPresolveCtx *ctx, int *lit, int *row, double *ratio, double tol);
+// Marks (in marks, for the columns marked 8) what the binary y's other rows force: 2 /
+// 4 zero when y is 0 / 1, 128 / 0x100 a lower bound (in stored) when y is 0 / 1; their
+// number.
+int mpre_mark_binary_implications(MipPresolveCtx *ctx, int y, std::vector<unsigned> &marks,
+                                  std::vector<double> &stored);
+// Column j leaves through row r (record 5); with literals the row becomes the
+// variable-bound row sum of the listed distances <= U y (binaryLit y) or U (1 - y)
+// (binaryLit ~y), else it goes.  1, or 3 on memory failure.
+int mpre_split_singleton_over_binary(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, int r,
+                                     const std::vector<int> &lits, int binaryLit);
+
+// 'sca': continuous columns far from zero shifted to a lower bound of 0, rows of tiny
+// coefficients scaled by a power of two, zero coefficients dropped; 0, 1 changed, 2
+// changed and coefficients dropped, 3 memory.
+int mpre_pass_sca(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// Integer columns on [l, l + 1], l != 0, shifted into binaries (record 9); 0, 1, 3.
+int mpre_shift_to_binary(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// 'spi': implied-integer columns take integral bounds and, beside integer columns in an
+// equality row, become integer columns; 0, 1, -1 infeasible, 3.
+int mpre_pass_spi(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// Sums of nonnegative columns bounded by a key column leave the rows that switch the key
+// with a binary; 1 when coefficients went, else 0.
+int mpre_pass_vub_aggregate(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// Rows divided by the divisors of their coefficients (see row_gcd_scaling.cpp); rowInt
+// (may be null) receives 1 for the rows over integer columns with integral
+// coefficients.  1 changed, 0 not, -1 - r equality row r cannot be met, 3 memory.
+int mpre_row_gcd_scaling(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<char> *rowInt, int mode,
+                         int flag);
+// 'spe': equality knapsacks in the given orientation (+1 or -1); 1 changed, 0, 3.
+int mpre_pass_spe(MipPresolveCtx *ctx, MipPresolveCounts *counts, double orientation);
+// Coefficients that are numerically zero or negligible in their rows; 2 when any went.
+int mpre_drop_tiny_coefs(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+
+// 'sp4' over equality rows (late: the loop's later sweeps); changed plus merged, -1, 3.
+int mpre_pass_sp4(MipPresolveCtx *ctx, MipPresolveCounts *counts, int late);
+// Target row plus a multiple of equality row so that a column in exactly the two rows
+// leaves one of them; 0 nothing, 1 combined, or a singleton result outside 0..2.
+int mpre_combine_rows_on_doubleton(MipPresolveCtx *ctx, MipPresolveCounts *counts, int r, int late);
+// Continuous columns k and q (both y >= 0 without upper bound, k with the positive
+// coefficient in row r) merge into k = y_k - y_q (record 8); 0, or 3.
+int mpre_merge_continuous_pair(MipPresolveCtx *ctx, MipPresolveCounts *counts, int k, int q, int r);
+// Every other row of column c holds with c at its lower (s = 1) or upper (s = -1) bound
+// whatever the others take, c moving away only tightens it, and c2 is not in it.
+int mpre_other_rows_hold_at_bound(MipPresolveCtx *ctx, int c, int r, int s, int c2);
+// The 'sp3' group over variable-bound rows and their families (genInt: general integer
+// columns too); -1, 0, 1, 3.
+int mpre_pass_sp3(MipPresolveCtx *ctx, MipPresolveCounts *counts, int level, int genInt);
+
+// State of the duplicate and variable-bound steps, kept by the pass loop.
+struct MpreDupState {
+  int dcpRuns = 0, drpRuns = 0, dcpLimit = 3, drpLimit = 3;
+  int lastPass = -1;      // 5 'spd', 6 'dcp', 7 'drp', 9 'sp4'
+  int changed = 0;        // the matrix changed since the working data were refreshed
+  int refreshed = 0;
+  int dcpTurn = 0, drpSucceeded = 0, sweepSuccess = 1, intRowFlag = 0, coreRuns = 0;
+  int *dcpArmed = nullptr, *drpArmed = nullptr;
+};
+// 'dcp' and 'drp' under their repeat limits, after a refresh of stale working data;
+// 0 go on, 3, a negative status, 4 or 5.
+int mpre_pass_dup(MipPresolveCtx *ctx, MipPresolveCounts *counts, int level, MpreDupState *st);
+// 'spd' with the core reductions after each success; 0, 1, 2, 3, negative, 4, 5.
+int mpre_pass_spd(MipPresolveCtx *ctx, MipPresolveCounts *counts, int level, MpreDupState *st);
+// The bounded columns of variable-bound rows shifted to a lower bound of 0; 0, 1, 3.
+int mpre_shift_vub_partners(MipPresolveCtx *ctx);
+// Passes of the duplicate and variable-bound group that change nothing yet.
+int mprb_dup_columns(MipPresolveCtx *ctx, MipPresolveCounts *counts, int run);
+int mprb_dup_rows(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+int mprb_vub_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 
 // Passes that change nothing yet (each a MipPresolveStatus; big-cost scaling 1 when
 // it scaled, 3 on memory failure).
-int mpre_pass_sca(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 int mpre_final_gub_passes(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 int mpre_pass_sp2(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 int mpre_pass_sps(MipPresolveCtx *ctx, MipPresolveCounts *counts);
@@ -386,14 +481,19 @@ int mpre_pass_coe(MipPresolveCtx *ctx, MipPresolveCounts *counts, int round);
 int mpre_pass_coe_light(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 // Implied-integer columns take integral bounds; 0, 1, -1, 3.
 int mpre_round_implied_int_bounds(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// Relaxed columns take the bounds their rows imply again (they are given back at the
+// end of the full pass unless kept); 1 tightened, 0 nothing, -1 infeasible.
+int mpre_relaxed_implied_bounds(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 // A model reduced to one knapsack row ('spk'): columns fixed by the greedy solution's
 // reduced costs.  0, 1 fixed, 3 memory.
 int mpre_pass_spk(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 // Columns locked in one direction by all their rows go to their preferred bound; 0, 1,
 // -2 an improving direction without limit, 3 memory.
 int mpre_dual_fix_one_sided(MipPresolveCtx *ctx, MipPresolveCounts *counts);
-// Dual reductions over row thresholds; 0 nothing (no reduction of this kind yet).
-int mpre_dual_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, int toggle);
+// One sweep of dual reductions over the columns (from the last with reverse): the sum
+// of a change flag and a removal flag, -1 infeasible, 3 memory.  Inside the full bound
+// pass it copies the bounds its reductions rest on into the kept bounds.
+int mpre_dual_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, int reverse);
 // The singleton and set-row group ('sp1', 'spb', 'spk'); a MipPresolveStatus.
 int mpre_pass_sgs(MipPresolveCtx *ctx, MipPresolveCounts *counts, int level, int *changed);
 int mpre_bound_step_is_full(int count, int force);

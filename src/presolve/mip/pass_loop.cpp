@@ -1,5 +1,6 @@
-// The MIP presolve pass loop: entry checks on the columns, the integer-row pass
-// 'sp0', then rounds of reductions until a round changes nothing.
+// The MIP presolve pass loop: entry checks on the columns, 'sca' and the integer-row
+// pass 'sp0', then rounds of reductions under the bits of the level word until a round
+// changes nothing, and the end-of-call steps.
 #include <algorithm>
 #include <cmath>
 
@@ -44,13 +45,39 @@ int poll(MipPresolveCtx *ctx) {
   return a < 0 ? MPRE_STOPPED : a > 0 ? MPRE_TIME_LIMIT : 0;
 }
 
+struct Loop {
+  MipPresolveCtx *ctx;
+  MipPresolveCounts *counts;
+  int level;
+  int logFlag;
+  int log(const char *tag, int code) {
+    return mpre_log_pass(ctx, counts, tag, code, ctx->timeLimit, ctx->start, logFlag);
+  }
+  // The integer-row pass; 2 marks the model changed.  A MipPresolveStatus.
+  int sp0(int *changed, int *any) {
+    const int s0 = pre_integer_row_pass(ctx, counts, (level & MIP_PRE_SIMPLE) != 0);
+    if (!(level & MIP_PRE_SIMPLE)) return 0;
+    if (s0 > 2 || s0 < 0) return s0;
+    if (s0 == 2) *changed = 1;
+    if (s0 > 0) *any = 1;
+    return 0;
+  }
+  // Row divisors; 1 changed.
+  int gcd(int mode, int flag) {
+    const int r = mpre_row_gcd_scaling(ctx, counts, nullptr, mode, flag);
+    if (r < -1) return MPRE_INFEASIBLE;
+    return r;
+  }
+};
+
 }  // namespace
 
 int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCounts *counts,
                    int firstCall, int secondFirstCall) {
   *changed = 0;
   int callChanged = 0;
-  const int logFlag = ctx->printLevel > 0;
+  Loop L{ctx, counts, level, ctx->printLevel > 0};
+  const int coefFlag = (level & MIP_PRE_COEF) ? 1 : 0;
   if (firstCall) {
     const int r = entry_steps(ctx, counts, &callChanged);
     if (r != 0) return r;
@@ -58,57 +85,178 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
     if (sc > 2 || sc < 0) return sc;
     if (sc > 0) {
       *changed = 1;
-      const int l = mpre_log_pass(ctx, counts, "sca", 2, ctx->timeLimit, ctx->start, logFlag);
-      if (l) return l;
+      if (const int l = L.log("sca", 2)) return l;
     }
   }
-  // 'sp0': its result counts only with the simple passes switched on.
-  const int s0 = pre_integer_row_pass(ctx, counts, (level & MIP_PRE_SIMPLE) != 0);
-  if (level & MIP_PRE_SIMPLE) {
-    if (s0 > 2 || s0 < 0) return s0;
-    if (s0 == 2) *changed = 1;
-    if (s0 > 0) callChanged = 1;
-  }
-  if (callChanged) {
-    const int r = mpre_log_pass(ctx, counts, "sp0", 2, ctx->timeLimit, ctx->start, logFlag);
-    if (r) return r;
+  {
+    int any = callChanged;
+    if (const int r = L.sp0(changed, &any)) return r;
+    if (any) {
+      callChanged = 1;
+      if (const int l = L.log("sp0", 2)) return l;
+    }
   }
   if (firstCall && (level & MIP_PRE_SIMPLE)) {
     const int g = mpre_final_gub_passes(ctx, counts);
     if (g < 0 || g > 2) return g;
   }
-  if (level & (MIP_PRE_SIMPLE | MIP_PRE_ELIM)) {
-    int stall = 0;
+  {
+    const int g = L.gcd(1, -1);
+    if (g < 0 || g > 2) return g;
+    if (g > 0) *changed = 1, callChanged = 1;
+  }
+  MpreDupState dup;
+  if (!(level & MIP_PRE_DUP)) dup.dcpTurn = 1;
+  int stall = 0, sp1Done = 0, sp4Done = 0, lastCoe = 0, dropRounds = 0;
+  bool refreshPending = false;
+  for (int round = 0; round < 500; ++round) {
+    const int snapCons = counts->ncons, snapVars = counts->nvars;
+    int roundChanged = 0;
+    dup.sweepSuccess = 0;
     if (level & MIP_PRE_SIMPLE) {
-      // The singleton group runs the core reductions with its column and bound steps.
       int groupChanged = 0;
       const int g = mpre_pass_sgs(ctx, counts, level, &groupChanged);
       if (g < 0 || g > 2) return g;
-      if (g > 0) callChanged = 1;
+      if (g > 0) roundChanged = 1;
     }
-    for (int round = 0; round < 200 && !(level & MIP_PRE_SIMPLE); ++round) {
-      const int before = counts->ncons + counts->nvars;
-      const int r = mpre_core_reductions(ctx, counts);
-      if (r < 0 || r > 2) return r;
-      if (r == 0) break;
-      callChanged = 1;
-      const int l = mpre_log_pass(ctx, counts, "sp1", 2, ctx->timeLimit, ctx->start, logFlag);
-      if (l) return l;
-      if (const int p = poll(ctx)) return p;
-      // Rounds that only move bounds end after a while.
-      stall = counts->ncons + counts->nvars == before ? stall + 1 : 0;
-      if (stall > 20) break;
+    if (firstCall && (level & MIP_PRE_DUP)) {
+      const int d = mpre_pass_dup(ctx, counts, level, &dup);
+      if (d != 0) return d;
+      if (dup.sweepSuccess) roundChanged = 1;
     }
-    if (secondFirstCall && (level & MIP_PRE_SIMPLE)) {
-      const int r = pre_integer_row_pass(ctx, counts, 1);
-      if (r < 0 || r > 2) return r;
-      if (r == 2) *changed = 1;
-      if (r > 0) {
-        callChanged = 1;
-        const int l = mpre_log_pass(ctx, counts, "sp0", 2, ctx->timeLimit, ctx->start, logFlag);
-        if (l) return l;
+    if ((level & MIP_PRE_DUP) && dup.lastPass != 5) {
+      const int d = mpre_pass_spd(ctx, counts, level, &dup);
+      if (d < 0 || d > 2) return d;
+      if (d > 0) roundChanged = 1;
+    }
+    if (!roundChanged) {
+      int e = mpre_pass_spe(ctx, counts, 1.0);
+      if (e == 0) e = mpre_pass_spe(ctx, counts, -1.0);
+      if (e == 3) return e;
+      if (e < 0) return MPRE_INFEASIBLE;
+      if (e > 0) {
+        roundChanged = 1;
+        dup.lastPass = 4;
+        if (const int l = L.log("spe", 2)) return l;
       }
     }
+    if (const int p = poll(ctx)) return p;
+    if (!roundChanged && (level & MIP_PRE_SIMPLE)) {
+      const int s = mpre_shift_vub_partners(ctx);
+      if (s > 2) return s;
+      if (s > 0) roundChanged = 1, refreshPending = true;
+    }
+    if (refreshPending) {
+      int infeasible = 0;
+      if (mpre_refresh_working_model(ctx, &infeasible) != 0) return MPRE_NO_MEMORY;
+      if (infeasible) return MPRE_INFEASIBLE;
+      refreshPending = false;
+      int any = 0;
+      if (const int r = L.sp0(changed, &any)) return r;
+    }
+    if (!roundChanged && (level & MIP_PRE_SIMPLE) && dup.lastPass != 9 && !sp4Done) {
+      const int s = mpre_pass_sp4(ctx, counts, round > 0);
+      if (s < 0) return MPRE_INFEASIBLE;
+      if (s > 2) return s;
+      if (s > 0) {
+        roundChanged = 1;
+        sp4Done = 1;
+        dup.lastPass = 9;
+        if (const int l = L.log("sp4", 2)) return l;
+      }
+    }
+    if ((level & MIP_PRE_ELIM) && !sp1Done) {
+      sp1Done = 1;
+      const int r = mpre_core_reductions(ctx, counts);
+      if (r < 0 || r > 2) return r;
+      if (r > 0) {
+        roundChanged = 1;
+        if (const int l = L.log("sp1", 2)) return l;
+      }
+    }
+    if (const int p = poll(ctx)) return p;
+    // The coefficient step: 'coe' once the singleton group has run (the coefficient
+    // reductions of the basic mode change nothing yet).
+    if (!roundChanged && (level & MIP_PRE_COEF) && ctx->coeSwitched && !lastCoe) {
+      const int c = mpre_pass_coe(ctx, counts, round);
+      if (c < 0) return MPRE_INFEASIBLE;
+      if (c > 2) return c;
+      if (c > 0) {
+        roundChanged = 1;
+        lastCoe = 1;
+        *changed = 1;
+        if (const int l = L.log("coe", 8)) return l;
+      }
+    }
+    bool later = roundChanged != 0;
+    if (roundChanged) {
+      const int g = L.gcd(1, 0);
+      if (g < 0 || g > 2) return g;
+      if (g > 0) refreshPending = true;
+    } else if (level & (MIP_PRE_COEF | MIP_PRE_ELIM)) {
+      const int g = L.gcd(0, coefFlag);
+      if (g < 0 || g > 2) return g;
+      if (g > 0) refreshPending = true, later = true, roundChanged = 1;
+    }
+    if (!later && (level & MIP_PRE_SIMPLE)) {
+      const int s = mpre_pass_sp3(ctx, counts, level, coefFlag);
+      if (s < 0) return MPRE_INFEASIBLE;
+      if (s > 2) return s;
+      if (s > 0) {
+        roundChanged = 1;
+        later = true;
+        if (const int l = L.log("sp3", 256)) return l;
+      }
+    }
+    if (later && (level & MIP_PRE_SIMPLE)) {
+      const int s = mpre_shift_to_binary(ctx, counts);
+      if (s > 2) return s;
+      if (s > 0) refreshPending = true;
+    }
+    if (roundChanged) {
+      callChanged = 1;
+      sp4Done = 0;
+      lastCoe = 0;
+    } else if (secondFirstCall && (level & MIP_PRE_SIMPLE)) {
+      int any = 0;
+      if (const int r = L.sp0(changed, &any)) return r;
+      const int s = mpre_pass_spi(ctx, counts);
+      if (s == 3 || s < 0) return s < 0 ? MPRE_INFEASIBLE : s;
+      if (s > 0) {
+        callChanged = 1;
+        if (const int l = L.log("spi", 2)) return l;
+      }
+    }
+    stall = counts->ncons == snapCons && counts->nvars == snapVars ? stall + 1 : 0;
+    if (stall > 20 && !(level & MIP_PRE_NOREPEAT_LIMIT)) break;
+    if (roundChanged) continue;
+    // The end of the rounds: negligible coefficients, then the rounds once more when
+    // some went.
+    if (callChanged && dropRounds < 3 && mpre_drop_tiny_coefs(ctx, counts) > 0) {
+      ++dropRounds;
+      continue;
+    }
+    break;
+  }
+  if (secondFirstCall && (level & MIP_PRE_SIMPLE)) {
+    int any = 0;
+    if (const int r = L.sp0(changed, &any)) return r;
+    const int s = mpre_pass_spi(ctx, counts);
+    if (s == 3 || s < 0) return s < 0 ? MPRE_INFEASIBLE : s;
+    if (s > 0) {
+      callChanged = 1;
+      if (const int l = L.log("spi", 2)) return l;
+    }
+  }
+  if (level & MIP_PRE_SIMPLE) {
+    const int v = mpre_pass_vub_aggregate(ctx, counts);
+    if (v > 0) {
+      callChanged = 1;
+      if (const int l = L.log("sp3", 2)) return l;
+    }
+    const int g = L.gcd(1, coefFlag);
+    if (g < 0 || g > 2) return g;
+    if (g > 0) callChanged = 1;
   }
   ctx->passState[4] = 1;
   if (ctx->passState[3] < 0) ctx->passState[3] = 1;

@@ -2,9 +2,11 @@
 // them at their places, so that each can take its reductions in later.
 #include "presolve/mip/mip_presolve.h"
 
-int mpre_pass_sca(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
 int mpre_final_gub_passes(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
 int mpre_pass_sp2(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
 int mpre_pass_sps(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
 int mpre_pass_spg_final(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
 int mpre_scale_big_costs(MipPresolveCtx *, MipPresolveCounts *) { return 0; }
+int mprb_dup_columns(MipPresolveCtx *, MipPresolveCounts *, int) { return MPRE_NONE; }
+int mprb_dup_rows(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
+int mprb_vub_reductions(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }

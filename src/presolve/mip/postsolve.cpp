@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "model/model.h"
 #include "presolve/mip/mip_presolve.h"
 
 namespace {
@@ -185,5 +186,16 @@ void mpre_postsolve_mip(PresolveRecord *rec, KXmodel model, double *x, const dou
     }
     p -= ni;
     r -= nr;
+  }
+  // Values just outside their bounds come back onto them: the reduced model may scale a
+  // column or turn a row of large coefficients into a bound, and a value within the
+  // tolerance of such a bound would break the loaded row by the coefficient times it.
+  if (model && model->padL && model->padU) {
+    const int cols = std::min(n, model->nVars);
+    for (int j = 0; j < cols; ++j) {
+      const double l = model->padL[j], u = model->padU[j];
+      if (x[j] < l && l - x[j] <= 1e-6 * std::max(1.0, std::fabs(l))) x[j] = l;
+      else if (x[j] > u && x[j] - u <= 1e-6 * std::max(1.0, std::fabs(u))) x[j] = u;
+    }
   }
 }

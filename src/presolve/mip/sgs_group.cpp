@@ -29,6 +29,7 @@ int mpre_bound_step_is_full(int count, int force) { return force || count % 10 =
 
 int mpre_pass_sgs(MipPresolveCtx *ctx, MipPresolveCounts *counts, int level, int *changed) {
   if (!(level & MIP_PRE_SIMPLE)) return MPRE_NONE;
+  ctx->coeSwitched = 1;
   int any = 0, boundSteps = 0, boundState = 0, stall = 0;
   for (int round = 0; round < 200; ++round) {
     const long long before = static_cast<long long>(counts->ncons) + counts->nvars + counts->nnz;
@@ -73,9 +74,8 @@ int mpre_pass_sgs(MipPresolveCtx *ctx, MipPresolveCounts *counts, int level, int
     }
     const int d = mpre_dual_fix_one_sided(ctx, counts);
     if (d < 0 || d > 2) return d;
-    const int t = mpre_dual_reductions(ctx, counts, round & 1);
-    if (t < 0 || t > 2) return t;
-    if (!reduced && !stepped && d == 0 && t == 0) break;
+    if (!reduced && !stepped && d == 0) break;
+    ctx->boundReductionPending = 1;
     any = 1;
     const long long after = static_cast<long long>(counts->ncons) + counts->nvars + counts->nnz;
     // Rounds that only move bounds end after a while.

@@ -1,0 +1,152 @@
+// One run of the box branch and bound: its stages in order, the rule that gives every
+// sub-solve what remains of the run's limits, and the sums of the sub-solves.
+#include <algorithm>
+#include <new>
+
+#include "env/options/gop_options.h"
+#include "global/box_loop.h"
+#include "global/gop.h"
+#include "global/run_state.h"
+#include "model/model.h"
+#include "model/solution.h"
+
+GopRun::~GopRun() { free_all(); }
+
+void GopRun::free_all() {
+  for (GopBoxPool **p : {&box_pool, &curr_box, &orig_box, &best_box, &stpt_box, &sol_pool, &entry_box}) {
+    gop_boxpool_free(*p);
+    *p = nullptr;
+  }
+  for (KXmodel *m : {&Rmodel, &Cmodel, &Amodel, &Omodel})
+    if (*m) KXdeleteModel(m);
+  if (fp) {
+    std::fclose(fp);
+    fp = nullptr;
+  }
+}
+
+int gop_elapsed(const GopRun &r) { return tim_seconds(tim_diff(tim_now(), r.start_wall)); }
+
+void gop_set_subsolve_limits(GopRun &r, KXmodel sub, int mip) {
+  if (!sub) return;
+  const int timeParam = mip ? KX_DPARAM_MIP_TIMLIM : KX_DPARAM_SOLVER_TIMLMT;
+  if (r.time_left >= 0) {
+    const int elapsed = gop_elapsed(r);
+    if (elapsed >= r.time_left) {
+      r.time_expired = 1;
+      r.errorcode = KXERR_TIME_LIMIT_REACHED;
+      r.done = true;
+      return;
+    }
+    double limit = r.time_left - elapsed;
+    if (r.lim_mode & 1) limit = std::min(limit, r.timlim);
+    (void)KXsetModelDouParameter(sub, timeParam, limit);
+  } else if (r.lim_mode & 1) {
+    (void)KXsetModelDouParameter(sub, timeParam, r.timlim);
+  }
+  if (r.lim_mode & 2)
+    (void)KXsetModelDouParameter(sub, mip ? KX_DPARAM_MIP_ITRLIM_NLP : KX_DPARAM_NLP_ITRLMT, r.itrlim);
+}
+
+void gop_add_subsolve_counts(GopRun &r, KXmodel sub, int mip, int withBranches) {
+  if (!sub) return;
+  if (mip && sub->pMipSolution) {
+    const MipSolution *m = sub->pMipSolution;
+    r.sim_iter += m->dSimIter;
+    r.ipm_iter += m->dBarIter;
+    r.nlp_iter += m->dNlpIter;
+    r.num_lufact_ok += m->anRefactor[0];
+    r.num_lufact_stb += m->anRefactor[1];
+    r.num_lufact_tot += m->anRefactor[2];
+    if (withBranches) r.mip_branch += m->nBranchCount;
+  } else if (sub->pSolution) {
+    const LpNlpSolution *s = sub->pSolution;
+    r.sim_iter += s->dSimIter;
+    r.ipm_iter += s->dBarIter;
+    r.nlp_iter += s->dNlpIter;
+    r.num_lufact_ok += s->anSpxCount[0];
+    r.num_lufact_stb += s->anSpxCount[1];
+    r.num_lufact_tot += s->anSpxCount[2];
+  }
+}
+
+int gop_run_snapshot(GopRun &r) {
+  GopStatsArgs a{};
+  int elapsed = 0;
+  a.pool = r.box_pool;
+  a.start = r.start_wall;
+  a.elapsed = &elapsed;
+  a.timeExpired = &r.time_expired;
+  a.iterExpired = &r.iter_expired;
+  a.branchExpired = &r.branch_expired;
+  a.objsense = r.objsense;
+  a.objval = r.glob_objval;
+  a.status = r.glob_status;
+  a.optGap = r.opt_gap;
+  a.bestIter = r.best_iter;
+  a.niter = r.niter;
+  a.floorval = r.glob_floorval;
+  a.lpCount = r.LP_count;
+  a.nlpCount = r.NLP_count;
+  a.mipCount = r.MIP_count;
+  a.simIter = r.sim_iter;
+  a.ipmIter = r.ipm_iter;
+  a.nlpIter = r.nlp_iter;
+  a.mipBranch = r.mip_branch;
+  a.luOk = r.num_lufact_ok;
+  a.luStable = r.num_lufact_stb;
+  a.luTotal = r.num_lufact_tot;
+  a.newSolFlag = r.new_gop_sol_flag;
+  a.timeLeft = r.time_left;
+  a.branchLimit = r.branch_limit;
+  a.lastImproveIter = r.last_improve_iter;
+  a.lsolBranLim = r.lsolbranlim;
+  return gop_store_final_stats(r.Imodel, &a);
+}
+
+// The box loop: each iteration fetches a box (or takes the same box again after a
+// repeat), bounds it by its relaxation, searches it locally, checks it for optimality
+// and repeats, closes or splits it, until the pool is empty or a limit ends the run.
+void gop_box_loop(GopRun &r) {
+  if (r.done) return;
+  BoxLoop L;
+  L.epsx = r.deltatol;
+  (void)KXgetModelDouParameter(r.Omodel, KX_DPARAM_NLP_FEASTOL, &L.omodel_feastol);
+  BoxIter b;
+  bool repeat = false;
+  using Stage = BoxFlow (*)(GopRun &, BoxLoop &, BoxIter &);
+  const Stage stages[] = {gop_box_start,  gop_box_load,       gop_relax_setup, gop_relax_solve,
+                          gop_box_bound,  gop_local_search,   gop_accept_incumbent,
+                          gop_local_retries, gop_opt_check,  gop_branch_decide};
+  while (!r.done) {
+    if (!repeat && gop_box_fetch(r, L, b) != BoxFlow::Go) break;
+    repeat = false;
+    BoxFlow f = BoxFlow::Go;
+    for (Stage s : stages) {
+      f = s(r, L, b);
+      if (f != BoxFlow::Go) break;
+    }
+    if (f == BoxFlow::End || r.done) break;
+    repeat = f == BoxFlow::Repeat;
+  }
+}
+
+int KXsolveGOP_main(KXmodel model, int *pnStatus) {
+  if (!model) return KXERR_ILLEGAL_NULL_POINTER;
+  try {
+    GopRun r;
+    r.Imodel = model;
+    r.pnStatus = pnStatus;
+    bool returned = false;
+    const int rc = gop_run_entry(r, &returned);
+    if (returned) return rc;
+    if (!r.done) gop_first_local(r);
+    if (!r.done) gop_build_derived(r);
+    if (!r.done) gop_root_box(r);
+    if (!r.done) gop_box_loop(r);
+    return gop_terminate(r);
+  } catch (const std::bad_alloc &) {
+    if (model->pGopOptions) model->pGopOptions->flg_in_gop = 0;
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+}

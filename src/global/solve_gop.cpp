@@ -1,0 +1,501 @@
+// KXsolveGOP: reduces the model, solves linear and exactly linearisable models by the LP
+// and MIP solvers, convex quadratic and cone models by the barrier and nonlinear
+// solvers, and hands every other model to the box branch and bound; the result is
+// mapped back onto the caller's model, its global record and the LP/NLP or MIP record
+// that agrees with it.
+#include <cstdio>
+#include <new>
+
+#include "env/options/gop_options.h"
+#include "global/gop.h"
+#include "global/quad_pending.h"
+#include "global/relax/relax.h"
+#include "model/model.h"
+#include "model/solution.h"
+#include "nlp/loader/records.h"
+#include "nlp/reform/il_helpers.h"
+#include "nlp/reform/recode.h"
+
+namespace {
+
+bool is_integer(KXmodel m) { return gop_count_integers(m) > 0 || m->nSets > 0 || m->nSCVars > 0; }
+bool has_nonlinear(KXmodel m) { return m->nNLPnnz + m->nNLPobj > 0 || m->nQCnnz > 0; }
+bool has_point(KXmodel m) { return m->pGopSolution && m->pGopSolution->padX; }
+
+void result_line(FILE *fp, KXmodel m) {
+  if (m->pGopSolution)
+    gop_trace(fp, "Line %6d: objective = %12.8f, status = %d \n", 1011, m->pGopSolution->dObj,
+              m->pGopSolution->nGopStatus);
+  else
+    gop_trace(fp, "Line %6d: Fail to find solution\n", 1012);
+}
+
+// Replaces the model's records by a fresh global record.  0 or 2001.
+int fresh_records(KXmodel m) {
+  mdl_free_gop_solution(&m->pGopSolution);
+  mdl_free_mip_solution(&m->pMipSolution);
+  mdl_free_lp_solution(&m->pSolution);
+  return mdl_alloc_gop_solution(m);
+}
+
+// A model the library made carries callback stage -1, under which the public queries
+// and writers refuse it; the models this call makes and solves itself are handled as a
+// host's.
+void own(KXmodel m) {
+  if (m && m->nCbLocation < 0) m->nCbLocation = 0;
+}
+
+// A derived model built with the source marked as taking part in a global solve.
+int derive(KXmodel *out, KXmodel src, int kind) {
+  src->pGopOptions->flg_in_gop = 1;
+  const int rc = rlx_create_derived_model(out, src, kind);
+  src->pGopOptions->flg_in_gop = 0;
+  if (*out && (*out)->pGopOptions) (*out)->pGopOptions->flg_in_gop = 0;
+  own(*out);
+  return rc;
+}
+
+struct Call {
+  KXmodel model = nullptr;     // the caller's
+  KXmodel cbModel = nullptr;   // its parent, else itself
+  KXmodel reduced = nullptr;
+  KXmodel toSolve = nullptr;
+  KXmodel sub = nullptr;
+  KXmodel quad = nullptr;      // quadratic-form model, kept for its elimination record
+  int *pnStatus = nullptr;
+  FILE *fp = nullptr;
+  int flags = 0;
+  int redStatus = KX_STATUS_UNLOADED;
+  bool nested = false;
+  ~Call() {
+    if (sub) KXdeleteModel(&sub);
+    if (quad) KXdeleteModel(&quad);
+    if (reduced) KXdeleteModel(&reduced);
+    if (fp) std::fclose(fp);
+  }
+};
+
+// The shortcut for a model without nonlinear parts.  Returns the solver's own code;
+// the records keep the solve's status and point.
+int gop_solve_lp_milp(KXmodel m, int *pnStatus, FILE *fp, int flags, KXmodel cbModel) {
+  int rc = 0;
+  GopSolveScope scope(m);
+  GopOptions *o = m->pGopOptions;
+  if (!is_integer(m)) {
+    gop_message(cbModel, flags, "\nThe problem is LP\n");
+    gop_trace(fp, "Line %6d: The problem is a LP\n", 1021);
+    double limit = -1;
+    (void)KXgetModelDouParameter(m, KX_DPARAM_SOLVER_TIMLMT, &limit);
+    (void)KXsetModelDouParameter(m, KX_DPARAM_SOLVER_TIMLMT, o->dTimeLimit);
+    KXfreeSolutionMemory(m);
+    rc = KXoptimize(m, 0, pnStatus);
+    (void)KXsetModelDouParameter(m, KX_DPARAM_SOLVER_TIMLMT, limit);
+    mdl_free_gop_solution(&m->pGopSolution);
+    if (m->pSolution) {
+      const int arc = mdl_alloc_gop_solution(m);
+      if (arc) return arc;
+      if (const int crc = gop_lpsol_to_gopsol(m->pSolution, m->pGopSolution, m->nVars)) return crc;
+    }
+    gop_trace(fp, "Line %6d: End Solving LP \n", 1022);
+    result_line(fp, m);
+    return rc;
+  }
+  gop_message(cbModel, flags, "\nThe problem is a MILP\n");
+  gop_trace(fp, "Line %6d: The problem is a MILP\n", 1023);
+  double mipTime = -1;
+  int branchLimit = -1, lpPrint = 0;
+  (void)KXgetModelDouParameter(m, KX_DPARAM_MIP_TIMLIM, &mipTime);
+  (void)KXgetModelIntParameter(m, KX_IPARAM_MIP_BRANCH_LIMIT, &branchLimit);
+  (void)KXgetModelIntParameter(m, KX_IPARAM_LP_PRINTLEVEL, &lpPrint);
+  (void)KXsetModelDouParameter(m, KX_DPARAM_MIP_TIMLIM, o->dTimeLimit);
+  const double bl = o->dBranchLimit;
+  (void)KXsetModelIntParameter(m, KX_IPARAM_MIP_BRANCH_LIMIT,
+                               bl >= 0 && bl < 2147483647.0 ? static_cast<int>(bl) : -1);
+  (void)KXsetModelIntParameter(m, KX_IPARAM_LP_PRINTLEVEL, 0);
+  KXfreeMIPSolutionMemory(m);
+  rc = KXsolveMIP(m, pnStatus);
+  (void)KXsetModelDouParameter(m, KX_DPARAM_MIP_TIMLIM, mipTime);
+  (void)KXsetModelIntParameter(m, KX_IPARAM_MIP_BRANCH_LIMIT, branchLimit);
+  (void)KXsetModelIntParameter(m, KX_IPARAM_LP_PRINTLEVEL, lpPrint);
+  mdl_free_gop_solution(&m->pGopSolution);
+  if (m->pMipSolution) {
+    const int arc = mdl_alloc_gop_solution(m);
+    if (arc) return arc;
+    if (const int crc = gop_mipsol_to_gopsol(m->pMipSolution, m->pGopSolution, m->nVars)) return crc;
+  }
+  gop_trace(fp, "Line %6d: End Solving MILP \n", 1024);
+  if (m->pGopSolution)
+    gop_trace(fp, "Line %6d: objective = %12.8f, status = %d\n", 1025, m->pGopSolution->dObj,
+              m->pGopSolution->nGopStatus);
+  else
+    gop_trace(fp, "%6d: Fail to find solution\n", 1026);
+  return rc;
+}
+
+bool linearisable(KXmodel m) {
+  for (int k = 0; k < m->nOpCodeCount && m->paiOpCodes; ++k) {
+    const int c = m->paiOpCodes[k];
+    if (!lin_is_logical_op(c) && c != EP_MULTIPLY) return false;
+  }
+  return true;
+}
+
+// The records of a solved linear or linearised sub-model become the model's.
+int take_linear_result(Call &c) {
+  KXmodel m = c.toSolve, s = c.sub;
+  mdl_free_gop_solution(&m->pGopSolution);
+  mdl_free_mip_solution(&m->pMipSolution);
+  mdl_free_lp_solution(&m->pSolution);
+  int rc = 0;
+  const bool subInt = is_integer(s), modelInt = is_integer(m);
+  if (subInt && s->pMipSolution) {
+    if (modelInt) {
+      rc = mdl_init_mip_solution(m);
+      rc = rc ? rc : gop_copy_mipsol(s->pMipSolution, m->pMipSolution, s->nVars, m->nVars);
+    } else {
+      rc = mdl_init_lp_solution(m);
+      rc = rc ? rc : gop_mipsol_to_lpsol(s->pMipSolution, m->pSolution, s->nVars, m->nVars, m->nCons);
+    }
+    rc = rc ? rc : mdl_alloc_gop_solution(m);
+    rc = rc ? rc : gop_mipsol_to_gopsol(s->pMipSolution, m->pGopSolution, m->nVars);
+    gop_trace(c.fp, "Line %6d: End Solving completely linearizable MILP \n", 1031);
+  } else if (!subInt && s->pSolution) {
+    if (modelInt) {
+      rc = mdl_init_mip_solution(m);
+      rc = rc ? rc : gop_lpsol_to_mipsol(s->pSolution, m->pMipSolution, s->nVars, m->nVars);
+    } else {
+      rc = mdl_init_lp_solution(m);
+      rc = rc ? rc : gop_copy_lpsol(s->pSolution, &m->pSolution, s->nVars, m->nVars, s->nCons, m->nCons);
+    }
+    rc = rc ? rc : mdl_alloc_gop_solution(m);
+    rc = rc ? rc : gop_lpsol_to_gopsol(s->pSolution, m->pGopSolution, m->nVars);
+    gop_trace(c.fp, "Line %6d: End Solving linearizable LP \n", 1032);
+  }
+  if (!rc) result_line(c.fp, m);
+  return rc;
+}
+
+// Recomputes the columns eliminated by the classification in the sub-model's point.
+int recover_eliminated(Call &c, double *x) {
+  if (!x) return 0;
+  KXmodel holder = c.quad ? c.quad : c.toSolve;
+  return gop_qsub_recover_eliminated(c.sub, holder, x);
+}
+
+// The sub-model's convex QP or cone solution becomes the model's.
+int take_direct_result(Call &c, bool integer) {
+  KXmodel m = c.toSolve, s = c.sub;
+  int rc = recover_eliminated(c, integer ? (s->pMipSolution ? s->pMipSolution->padX : nullptr)
+                                         : (s->pSolution ? s->pSolution->padX : nullptr));
+  if (rc) return rc;
+  if ((rc = fresh_records(m))) return rc;
+  if (integer && s->pMipSolution) {
+    rc = mdl_init_mip_solution(m);
+    rc = rc ? rc : gop_copy_mipsol(s->pMipSolution, m->pMipSolution, s->nVars, m->nVars);
+    rc = rc ? rc : gop_mipsol_to_gopsol(m->pMipSolution, m->pGopSolution, m->nVars);
+  } else if (!integer && s->pSolution) {
+    rc = mdl_init_lp_solution(m);
+    rc = rc ? rc : gop_copy_lpsol(s->pSolution, &m->pSolution, s->nVars, m->nVars, s->nCons, m->nCons);
+    rc = rc ? rc : gop_lpsol_to_gopsol(s->pSolution, m->pGopSolution, m->nVars);
+  }
+  return rc;
+}
+
+// One attempt of the barrier (attempt 0) or nonlinear solver on a convex or cone
+// sub-model; true when it returned 0 with a status that has a point.
+bool direct_attempt(Call &c, bool integer, int attempt, int *status) {
+  KXmodel s = c.sub;
+  const GopOptions *o = s->pGopOptions;
+  int rc = 0;
+  if (!integer) {
+    (void)KXsetModelIntParameter(s, KX_IPARAM_SOLVER_TIMLMT,
+                                 o->dTimeLimit >= 0 ? static_cast<int>(o->dTimeLimit) : -1);
+    GopSolveScope scope(s);
+    rc = KXoptimize(s, attempt == 0 ? 3 : 4, nullptr);
+    *status = s->pSolution ? s->pSolution->nModelStatus : KX_STATUS_UNKNOWN;
+  } else {
+    (void)KXsetModelDouParameter(s, KX_DPARAM_MIP_TIMLIM, o->dTimeLimit);
+    const double bl = o->dBranchLimit;
+    (void)KXsetModelIntParameter(s, KX_IPARAM_MIP_BRANCH_LIMIT,
+                                 bl >= 0 && bl < 2147483647.0 ? static_cast<int>(bl) : -1);
+    (void)KXsetModelIntParameter(s, KX_IPARAM_LP_PRINTLEVEL, 0);
+    s->pfMIPCallback = c.cbModel->pfGOPCallback;
+    s->pvMIPCbData = c.cbModel->pvGOPCbData;
+    (void)KXsetModelIntParameter(s, KX_IPARAM_MIP_TOPOPT, attempt == 0 ? 3 : 4);
+    {
+      GopSolveScope scope(s);
+      rc = KXsolveMIP(s, nullptr);
+    }
+    *status = s->pMipSolution ? s->pMipSolution->nMipStatus : KX_STATUS_UNKNOWN;
+  }
+  return rc == 0 && lin_status_has_solution(*status);
+}
+
+// The box branch and bound on the sub-model (a fresh operation model when none is
+// given); its result is mapped onto the model to solve.
+int main_loop_road(Call &c, bool fresh) {
+  KXmodel m = c.toSolve;
+  int rc = 0;
+  if (fresh) {
+    if (c.sub) KXdeleteModel(&c.sub);
+    if ((rc = derive(&c.sub, m, 0))) return rc;
+  } else {
+    (void)KXsetModelIntParameter(c.sub, KX_IPARAM_GOP_QUADMD, 0);
+    if (!c.sub->nInstructLoaded && (rc = KXloadData2Inst(c.sub))) return rc;
+  }
+  KXmodel s = c.sub;
+  if ((rc = lin_recode_functions(s))) return rc;
+  gop_trace(c.fp, "Line %6d: Continue KXsolvGOP_main()\n", 1041);
+  // A nested solve stays silent unless its own print level asks for messages.
+  if (c.nested && s->pGopOptions && !(s->pGopOptions->nPrintLevel & 2))
+    s->pGopOptions->nPrintLevel = 0;
+  s->pfGOPCallback = c.cbModel->pfGOPCallback;
+  s->pvGOPCbData = c.cbModel->pvGOPCbData;
+  int runRc = 0;
+  {
+    GopSolveScope scope(s);
+    runRc = KXsolveGOP_main(s, c.pnStatus);
+  }
+  const bool subInt = is_integer(s);
+  if (has_point(s)) {
+    double *gx = s->pGopSolution->padX;
+    if ((rc = recover_eliminated(c, gx))) return rc;
+    double *px = subInt ? (s->pMipSolution ? s->pMipSolution->padX : nullptr)
+                        : (s->pSolution ? s->pSolution->padX : nullptr);
+    const int len = subInt ? (s->pMipSolution ? s->pMipSolution->nXLen : 0)
+                           : (s->pSolution ? s->pSolution->nVarsCap : 0);
+    for (int j = 0; px && j < len && j < s->pGopSolution->nXLen; ++j) px[j] = gx[j];
+  }
+  if (s->pSolution || s->pMipSolution) {
+    if ((rc = gop_copy_model_sol(s, m, subInt ? 1 : 0, -1))) return rc;
+  }
+  if (s->pMipSolution && !s->pSolution) {
+    if (!m->pSolution && (rc = mdl_init_lp_solution(m))) return rc;
+    if ((rc = gop_mipsol_to_lpsol(s->pMipSolution, m->pSolution, s->nVars, m->nVars, m->nCons)))
+      return rc;
+  }
+  if (s->pGopSolution) {
+    if (!m->pGopSolution && (rc = mdl_alloc_gop_solution(m))) return rc;
+    if ((rc = gop_copy_gopsol(s->pGopSolution, m->pGopSolution, m->nVars))) return rc;
+  }
+  gop_trace(c.fp, "Line %6d: End Solving NLP \n", 1042);
+  if (s->pGopSolution)
+    gop_trace(c.fp, "Line %6d: sub-model objective = %12.8f, status = %d\n", 1043,
+              s->pGopSolution->dObj, s->pGopSolution->nGopStatus);
+  result_line(c.fp, m);
+  return runRc;
+}
+
+// Steps after the shortcut: linearisation, classification and the solver roads.
+int solve_nonlinear(Call &c) {
+  KXmodel m = c.toSolve;
+  int rc = 0;
+  if (!m->pInstructList || !m->nInstructLoaded) {
+    if ((rc = KXloadData2Inst(m))) return rc;
+    if (!m->pInstructList || !m->nInstructLoaded) return KXERR_INSTRUCTION_LIST_NOT_LOADED;
+  }
+  gop_trace(c.fp, "Line %6d: Check if completely linearizable\n", 1051);
+  if (linearisable(m)) {
+    int linearz = 0;
+    (void)KXgetModelIntParameter(m, KX_IPARAM_NLP_LINEARZ, &linearz);
+    (void)KXsetModelIntParameter(m, KX_IPARAM_NLP_LINEARZ, 3);
+    if (c.sub) KXdeleteModel(&c.sub);
+    rc = derive(&c.sub, m, 0);
+    (void)KXsetModelIntParameter(m, KX_IPARAM_NLP_LINEARZ, linearz);
+    if (rc) return rc;
+    if (!has_nonlinear(c.sub)) {
+      if (is_integer(c.sub)) {
+        c.sub->pfMIPCallback = c.cbModel->pfGOPCallback;
+        c.sub->pvMIPCbData = c.cbModel->pvGOPCbData;
+      }
+      const int solveRc = gop_solve_lp_milp(c.sub, c.pnStatus, c.fp, c.flags, c.cbModel);
+      if ((rc = take_linear_result(c))) return rc;
+      KXdeleteModel(&c.sub);
+      return solveRc;
+    }
+  }
+  gop_trace(c.fp, "%6d: Check QP if convex or SOC\n", 1052);
+  if (c.sub) KXdeleteModel(&c.sub);
+  const GopOptions *o = m->pGopOptions;
+  int quadChk = 0;
+  (void)KXgetModelIntParameter(m, KX_IPARAM_NLP_QUADCHK, &quadChk);
+  if (!((o->nQuadMd || quadChk) && (o->nPreLevel & 2))) return main_loop_road(c, true);
+  int cls = -1;
+  if (m->nQCnnz > 0) {
+    gop_message(c.cbModel, c.flags, "\nPre-solving a QP problem\n");
+    if ((rc = gopquadsub(m, &c.sub, &cls))) return rc;
+  } else {
+    bool quadOps = true;
+    for (int k = 0; k < m->nOpCodeCount && m->paiOpCodes; ++k) {
+      const int code = m->paiOpCodes[k];
+      if (code != EP_MULTIPLY && code != EP_POWER && code != EP_SUMPROD && code != EP_SQR) quadOps = false;
+    }
+    if (quadOps) {
+      (void)KXsetModelIntParameter(m, KX_IPARAM_NLP_QUADCHK, 1);
+      rc = derive(&c.quad, m, -6);
+      (void)KXsetModelIntParameter(m, KX_IPARAM_NLP_QUADCHK, quadChk);
+      if (rc) return rc;
+      if (c.quad->nQCnnz <= 0) {
+        KXdeleteModel(&c.quad);
+      } else {
+        if ((rc = gopquadsub(c.quad, &c.sub, &cls))) return rc;
+        gop_message(c.cbModel, c.flags, "\nPre-solve a QP problem\n");
+      }
+    }
+  }
+  const bool integer = is_integer(m);
+  if (!c.sub || cls == -1 || cls == 1) return main_loop_road(c, true);
+  if (cls == 2) {
+    gop_message(c.cbModel, c.flags, "\nSolving a convex QP problem\n");
+    gop_trace(c.fp, "Line %6d: Solving a convex QP problem\n", 1053);
+    int status = KX_STATUS_UNKNOWN;
+    bool ok = false;
+    for (int attempt = 0; attempt < 2 && !ok; ++attempt) ok = direct_attempt(c, integer, attempt, &status);
+    if (!ok) return KXERR_NUMERICAL_INSTABILITY;
+    if (c.pnStatus) *c.pnStatus = status;
+    if ((rc = take_direct_result(c, integer))) return rc;
+    gop_message(c.cbModel, c.flags, "\nFind global optimum in QP\n");
+    gop_trace(c.fp, "Line %6d: End Solving convex QP \n", 1054);
+    result_line(c.fp, m);
+    return 0;
+  }
+  if (cls == 3) {
+    const int unions = gop_soc_union_count(c.sub);
+    gop_message(c.cbModel, c.flags, unions ? "\nSolving union of SOCP problems\n" : "\nSolving a SOC problem\n");
+    // The enumeration of a union of cone programs is not available: unions go to the
+    // box branch and bound as unions of more than 20 pairs do.
+    if (unions > 0) return main_loop_road(c, true);
+    int status = KX_STATUS_UNKNOWN;
+    if (!direct_attempt(c, integer, 0, &status)) return main_loop_road(c, false);
+    if (c.pnStatus) *c.pnStatus = status;
+    if ((rc = take_direct_result(c, integer))) return rc;
+    gop_message(c.cbModel, c.flags, "\nFind global optimum in SOC problem\n");
+    gop_trace(c.fp, "Line %6d: End Solving SOCP \n", 1055);
+    result_line(c.fp, m);
+    return 0;
+  }
+  // Nonconvex quadratic: the doubly-nonnegative bound, else the box branch and bound.
+  rc = dnn_bnb_solve(c.sub, c.pnStatus);
+  if (rc == KXERR_FEATURE_NOT_YET_SUPPORTED || !has_point(c.sub)) return main_loop_road(c, false);
+  if (rc) return rc;
+  if ((rc = recover_eliminated(c, c.sub->pGopSolution->padX))) return rc;
+  if ((rc = fresh_records(m))) return rc;
+  if ((rc = gop_copy_gopsol(c.sub->pGopSolution, m->pGopSolution, m->nVars))) return rc;
+  const GopSolution *g = m->pGopSolution;
+  if (integer) {
+    if ((rc = mdl_init_mip_solution(m))) return rc;
+    MipSolution *mip = m->pMipSolution;
+    mip->dMipObj = g->dObj;
+    mip->dBestBound = g->dBestBound;
+    mip->nMipStatus = g->nGopStatus;
+    for (int j = 0; j < mip->nXLen && j < g->nXLen; ++j) mip->padX[j] = g->padX[j];
+  } else {
+    if ((rc = mdl_init_lp_solution(m))) return rc;
+    LpNlpSolution *s = m->pSolution;
+    s->dPobj = g->dObj;
+    s->nModelStatus = s->nPrimalStatus = g->nGopStatus;
+    for (int j = 0; j < s->nVarsCap && j < g->nXLen; ++j) s->padX[j] = g->padX[j];
+  }
+  return 0;
+}
+
+void send_statistics(const Call &c) {
+  const GopSolution *g = c.model->pGopSolution;
+  if (!(c.flags & 2) || !g || !c.cbModel->pfLogFunc) return;
+  KXmodel L = c.cbModel;
+  const int f = c.flags;
+  gop_message(L, f, "\nGOPstatus=%d\n", g->nGopStatus);
+  gop_message(L, f, "gop_iter=%d\n", static_cast<int>(g->dBbIter));
+  gop_message(L, f, "gop_box=%d\n", g->nBoxes);
+  gop_message(L, f, "active_boxes=%d\n", g->nActiveBoxes);
+  gop_message(L, f, "max_depth=%d\n", g->nMaxDepth);
+  gop_message(L, f, "GOPtotaltime=%d\n", g->nTotTime);
+  gop_message(L, f, "GOPfisttime=%12.8f\n", g->dFirstTime);
+  gop_message(L, f, "GOPbesttime=%12.8f\n", g->dBestTime);
+  gop_message(L, f, "bestobj  =%12.8f\n", g->dObj);
+  gop_message(L, f, "bestbound=%12.8f\n", g->dBestBound);
+  gop_message(L, f, "opt_gap=%12.8f\n", g->opt_gap);
+  gop_message(L, f, "LP_count=%d\n", static_cast<int>(g->dLpCount));
+  gop_message(L, f, "NLP_count=%d\n", static_cast<int>(g->dNlpCount));
+  gop_message(L, f, "MIP_count=%d\n", static_cast<int>(g->dMipCount));
+  gop_message(L, f, "sim_iter=%d\n", static_cast<int>(g->dSimIter));
+  gop_message(L, f, "ipm_iter=%d\n", static_cast<int>(g->dBarIter));
+  gop_message(L, f, "nlp_iter=%d\n", static_cast<int>(g->dNlpIter));
+  gop_message(L, f, "mip_branch=%d\n", static_cast<int>(g->dMipBranch));
+  gop_message(L, f, "num_lufact_ok=%d\n", g->anRefactor[0]);
+  gop_message(L, f, "num_lufact_stb=%d\n", g->anRefactor[1]);
+  gop_message(L, f, "num_lufact_tot=%d\n", g->anRefactor[2]);
+  gop_message(L, f, "best_iter=%d\n", static_cast<int>(g->best_iter));
+}
+
+int solve_gop(KXmodel model, int *pnStatus) {
+  Call c;
+  c.model = model;
+  c.pnStatus = pnStatus;
+  c.cbModel = model->pParentModel ? model->pParentModel : model;
+  c.nested = model->pGopOptions->flg_in_gop != 0;
+  c.flags = c.nested ? model->pGopOptions->nPrintLevel : gop_print_flags(model);
+  if ((c.flags & 0x4000) && !(c.flags & 0x10000)) c.fp = std::fopen("gopopt.log", "w");
+  gop_trace(c.fp, "Line %6d: Start KXsolveGOP\n", 1001);
+  gop_trace(c.fp, "Line %6d: Perform model reduction\n", 1002);
+  gop_message(c.cbModel, c.flags, "\nPerform model reduction\n");
+  // The reduced model keeps no semicontinuous columns or sets: a model with them is
+  // solved as it is.
+  int rc = 0;
+  if (model->nSCVars > 0 || model->nSets > 0) c.redStatus = KX_STATUS_UNLOADED;
+  else rc = KXmodelReduction(&c.reduced, model, &c.redStatus);
+  if (rc) return rc;
+  if (c.redStatus != KX_STATUS_LOADED && c.reduced) KXdeleteModel(&c.reduced);
+  gop_trace(c.fp, "Line %6d: Reduction status %d\n", 1004, c.redStatus);
+  c.toSolve = c.redStatus == KX_STATUS_LOADED && c.reduced ? c.reduced : model;
+  own(c.reduced);
+  if (c.redStatus == KX_STATUS_INFEASIBLE) {
+    if ((rc = gop_new_gopsol(model))) return rc;
+    model->pGopSolution->nGopStatus = KX_STATUS_INFEASIBLE;
+    gop_message(c.cbModel, c.flags, "\nFound model is infeasible\n");
+    gop_trace(c.fp, "Line %6d: Found model is infeasible\n", 1003);
+  } else if (!has_nonlinear(c.toSolve)) {
+    rc = gop_solve_lp_milp(c.toSolve, pnStatus, c.fp, c.flags, c.cbModel);
+    // Without a record of the solve there is nothing to map back.
+    if (rc && !c.toSolve->pSolution && !c.toSolve->pMipSolution) return rc;
+  } else {
+    rc = solve_nonlinear(c);
+  }
+  // Map the result back onto the caller's model.
+  if (c.redStatus == KX_STATUS_LOADED && c.reduced) {
+    const int rrc = KXrestoreSolution(c.reduced, model);
+    // The restoration maps the point, objective, bound and status; the run's counters
+    // come along as the reduced model's record has them.
+    if (!rrc && c.reduced->pGopSolution && model->pGopSolution) {
+      GopSolution *d = model->pGopSolution;
+      const GopSolution keep = *d;
+      *d = *c.reduced->pGopSolution;
+      d->padX = keep.padX;
+      d->nXLen = keep.nXLen;
+      d->dObj = keep.dObj;
+      d->dBestBound = keep.dBestBound;
+      d->nGopStatus = keep.nGopStatus;
+    }
+
+    KXdeleteModel(&c.reduced);
+    if (rrc && !rc) rc = rrc;
+  }
+  if (c.quad) KXdeleteModel(&c.quad);
+  if (c.sub) KXdeleteModel(&c.sub);
+  if (pnStatus && model->pGopSolution) *pnStatus = model->pGopSolution->nGopStatus;
+  send_statistics(c);
+  return rc;
+}
+
+}  // namespace
+
+KXAPI int KXsolveGOP(KXmodel pModel, int *pnStatus) {
+  if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!pModel->pGopOptions) return KXERR_ILLEGAL_NULL_POINTER;
+  try {
+    return solve_gop(pModel, pnStatus);
+  } catch (const std::bad_alloc &) {
+    if (pModel->pGopOptions) pModel->pGopOptions->flg_in_gop = 0;
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+}

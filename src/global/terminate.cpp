@@ -1,0 +1,326 @@
+// The end of every run: final bound, gap and status, the result and statistics in the
+// input model's records, the parameters the run changed put back, the bounds of the
+// region not excluded left in the saved-bound arrays, and everything the run made freed.
+#include <algorithm>
+#include <cmath>
+
+#include "env/options/gop_options.h"
+#include "env/options/mip_options.h"
+#include "global/gop.h"
+#include "global/run_state.h"
+#include "model/model.h"
+#include "model/solution.h"
+#include "nlp/loader/records.h"
+#include "nlp/reform/il_helpers.h"
+#include "runtime/mem.h"
+
+namespace {
+
+void final_bound(GopRun &r, int nsol) {
+  if (nsol == 0) {
+    if (r.clinearity && r.om_feas && r.errorcode == 0 && !r.time_expired && !r.iter_expired &&
+        !r.branch_expired)
+      r.glob_floorval = r.glob_objval;
+  } else if (r.errorcode == 0 && r.opt_model_mode != 0) {
+    double f = -1e30;
+    for (int i = 0; i < nsol && i <= r.sol_pool->box_ndx; ++i) f = std::max(f, r.sol_pool->floorval[i]);
+    r.glob_floorval = f;
+  }
+  if (r.opt_model_mode == 0) {
+    if (nsol > 0 && r.errorcode == 0) {
+      r.glob_floorval = 0.0;
+      if (r.box_pool && r.box_pool->box_ndx >= 0) {
+        double f = 1e30;
+        for (int i = 0; i < nsol && i <= r.sol_pool->box_ndx; ++i) f = std::min(f, r.sol_pool->floorval[i]);
+        r.glob_floorval = f;
+      }
+    }
+    if (r.glob_floorval > r.eps) {
+      r.n_incumbent_sol = 0;
+      r.glob_floorval = 1e30;
+      r.om_feas = 0;
+      return;
+    }
+  }
+  if (r.om_feas)
+    r.opt_gap = r.glob_status == KX_STATUS_UNBOUNDED
+                    ? 1e30
+                    : std::min(r.opt_gap, gop_reldiff(r.optchkmd, r.glob_objval, r.glob_floorval, r.flttol));
+}
+
+void restore_input(GopRun &r) {
+  KXmodel I = r.Imodel;
+  GopOptions *o = I->pGopOptions;
+  if (r.saved_nlp_solver >= 0) {
+    (void)KXsetModelIntParameter(I, KX_IPARAM_NLP_SOLVER, r.saved_nlp_solver);
+    r.saved_nlp_solver = -1;
+  }
+  if (r.saved_nlp_params) {
+    (void)KXsetModelIntParameter(I, KX_IPARAM_NLP_AUTODERIV, r.saved_autoderiv);
+    if (r.flg_entry_model) {
+      (void)KXsetModelIntParameter(I, KX_IPARAM_NLP_USE_KAVOR_CRASH, r.saved_crash);
+      o->dDeltaTol = r.saved_deltatol;
+    }
+    r.saved_nlp_params = false;
+  }
+  if (r.saved_time) {
+    (void)KXsetModelDouParameter(I, KX_DPARAM_SOLVER_TIMLMT, r.saved_timelimit);
+    r.saved_time = false;
+  }
+  if (r.algreform_changed) o->nAlgReformMd = r.saved_algreform;
+  r.algreform_changed = 0;
+  if (r.saved_run_params) {
+    (void)KXsetModelIntParameter(I, KX_IPARAM_NLP_LINEARZ, r.saved_linearz);
+    if (r.relinttol_changed) (void)KXsetModelDouParameter(I, KX_DPARAM_MIP_RELINTTOL, r.saved_relinttol);
+    r.saved_run_params = false;
+  }
+}
+
+void decide_status(GopRun &r, int nsol) {
+  KXmodel I = r.Imodel;
+  if (r.Cmodel) {
+    int lin = 1;
+    (void)KXgetModelIntParameter(r.Cmodel, KX_IPARAM_NLP_LINEARITY, &lin);
+    r.clinearity *= lin;
+  }
+  const bool limit = r.time_expired || r.iter_expired || r.branch_expired;
+  // A run that an error or a stop request ended has proven nothing.
+  if (nsol > 0 && r.clinearity && r.om_feas && r.flg_gopbandb_fin) {
+    if (!limit && r.errorcode == 0) r.glob_optimality = 1;
+    else if (r.branch_expired) r.glob_optimality = 0;
+  }
+  GopSolution *g = I->pGopSolution;
+  if (!g) return;
+  g->dFirstTime = r.first_time;
+  g->dBestTime = r.best_time;
+  bool unchangedByLimit = false;
+  if (r.glob_optimality) {
+    g->nGopStatus = KX_STATUS_OPTIMAL;
+  } else if (r.flg_gopbandb_fin == 0 && r.errorcode) {
+    unchangedByLimit = true;
+  } else if (r.glob_status == KX_STATUS_BOUNDED) {
+    g->nGopStatus = KX_STATUS_BOUNDED;
+  } else if (r.glob_status == KX_STATUS_UNBOUNDED) {
+    g->nGopStatus = KX_STATUS_UNBOUNDED;
+  } else if (nsol > 0 || r.clinearity == 0) {
+  } else if (r.errorcode || limit) {
+    unchangedByLimit = true;
+  } else if (r.glob_status == 1 || r.glob_status == 5 || r.glob_status == 8) {
+    // A local point without a proof keeps its own status: a local optimum or a
+    // feasible point, never a global optimum.
+    g->nGopStatus = r.glob_status == 1 ? KX_STATUS_LOCAL_OPTIMAL : r.glob_status;
+  } else {
+    g->nGopStatus = KX_STATUS_INFEASIBLE;
+  }
+  if (!unchangedByLimit && r.errorcode == 0 && r.clinearity == 0)
+    r.errorcode = KXERR_UNSUPPORTED_FUNCTION_FOR_GLOBAL_SOLVER;
+}
+
+void store_stats(GopRun &r, int nsolFound, int nsolTotal) {
+  KXmodel I = r.Imodel;
+  GopSolution *g = I->pGopSolution;
+  if (!g) return;
+  const int elapsed = gop_elapsed(r);
+  g->nsol_total = nsolTotal;
+  g->nsol_found = nsolFound;
+  g->dBbIter = r.niter;
+  g->opt_gap = r.opt_gap;
+  g->nMaxDepth = r.box_pool ? r.box_pool->max_depth : 0;
+  g->nActiveBoxes = r.box_pool ? r.box_pool->box_ndx + 1 : 0;
+  if (r.box_pool) g->nBoxes = r.box_pool->node_count;
+  g->nTotTime = elapsed;
+  g->dBestBound = r.objsense * r.glob_floorval;
+  g->dLpCount = r.LP_count;
+  g->dNlpCount = r.NLP_count;
+  g->dMipCount = r.MIP_count;
+  g->dSimIter = r.sim_iter;
+  g->dBarIter = r.ipm_iter;
+  g->dNlpIter = r.nlp_iter;
+  g->dMipBranch = r.mip_branch;
+  g->anRefactor[0] = r.num_lufact_ok;
+  g->anRefactor[1] = r.num_lufact_stb;
+  g->anRefactor[2] = r.num_lufact_tot;
+  g->nNewSol = r.new_gop_sol_flag;
+  const TimeStamp dur = tim_diff(tim_now(), r.start_wall);
+  if (LpNlpSolution *s = I->pSolution) {
+    s->tsElapsed = dur;
+    s->nModelStatus = s->nPrimalStatus = g->nGopStatus;
+    s->nBasisStatus = lin_status_has_solution(s->nModelStatus) ? KX_STATUS_LOADED : KX_STATUS_UNLOADED;
+  }
+  if (MipSolution *m = I->pMipSolution) {
+    m->dBestBound = g->dBestBound;
+    m->tsTotTime = dur;
+    m->nMipStatus = g->nGopStatus;
+  }
+}
+
+void trace_record(FILE *fp, const GopSolution *g) {
+  if (!fp || !g) return;
+  gop_trace(fp, "\nGOPstatus=%d\n", g->nGopStatus);
+  gop_trace(fp, "gop_iter=%f\n", g->dBbIter);
+  gop_trace(fp, "gop_box=%d\n", g->nBoxes);
+  gop_trace(fp, "active_boxes=%d\n", g->nActiveBoxes);
+  gop_trace(fp, "max_depth=%d\n", g->nMaxDepth);
+  gop_trace(fp, "GOPtotaltime=%d\n", g->nTotTime);
+  gop_trace(fp, "bestobj  =%12.8f\n", g->dObj);
+  gop_trace(fp, "bestbound=%12.8f\n", g->dBestBound);
+  gop_trace(fp, "opt_gap=%f\n", g->opt_gap);
+  gop_trace(fp, "LP_count=%f\n", g->dLpCount);
+  gop_trace(fp, "NLP_count=%f\n", g->dNlpCount);
+  gop_trace(fp, "MIP_count=%f\n", g->dMipCount);
+  gop_trace(fp, "sim_iter=%f\n", g->dSimIter);
+  gop_trace(fp, "ipm_iter=%f\n", g->dBarIter);
+  gop_trace(fp, "nlp_iter=%f\n", g->dNlpIter);
+  gop_trace(fp, "mip_branch=%f\n", g->dMipBranch);
+  gop_trace(fp, "num_lufact_ok=%d\n", g->anRefactor[0]);
+  gop_trace(fp, "num_lufact_stb=%d\n", g->anRefactor[1]);
+  gop_trace(fp, "num_lufact_tot=%d\n", g->anRefactor[2]);
+  gop_trace(fp, "best_iter=%f\n", g->best_iter);
+}
+
+// Saved-bound arrays of the input model: the incumbent's box, or the hull of the region
+// the run did not exclude.
+int leave_bounds(GopRun &r) {
+  NlpVarData *v = r.Imodel->pInstructList ? r.Imodel->pInstructList->pVars : nullptr;
+  if (!v) return 0;
+  mem_free(&v->padLowerCopy);
+  mem_free(&v->padUpperCopy);
+  const int n = v->nCount;
+  auto make = [&]() -> int {
+    if (v->padLowerCopy) return 0;
+    if (mem_calloc_doubles(&v->padLowerCopy, std::max(n, 1), MEM_HERE) ||
+        mem_calloc_doubles(&v->padUpperCopy, std::max(n, 1), MEM_HERE))
+      return KXERR_NOT_ENOUGH_MEMORY;
+    return 0;
+  };
+  int rc = 0;
+  if (r.om_feas) {
+    if ((rc = make())) return rc;
+    if (r.best_box)
+      for (int j = 0; j < std::min(n, r.best_box->nvars); ++j) {
+        v->padLowerCopy[j] = r.best_box->lower[j];
+        v->padUpperCopy[j] = r.best_box->upper[j];
+      }
+  }
+  if (r.flg_gopbandb_fin == 0 && r.curr_box) {
+    if ((rc = make())) return rc;
+    const int m = std::min(n, r.curr_box->nvars);
+    for (int j = 0; j < m; ++j) {
+      v->padLowerCopy[j] = r.curr_box->lower[j];
+      v->padUpperCopy[j] = r.curr_box->upper[j];
+    }
+    while (r.box_pool && r.box_pool->box_ndx >= 0) {
+      if ((rc = gop_box_pop_lifo(r.box_pool, r.curr_box))) return rc;
+      for (int j = 0; j < m; ++j) {
+        v->padLowerCopy[j] = std::min(v->padLowerCopy[j], r.curr_box->lower[j]);
+        v->padUpperCopy[j] = std::max(v->padUpperCopy[j], r.curr_box->upper[j]);
+      }
+    }
+  }
+  return 0;
+}
+
+int solution_into_input(GopRun &r) {
+  KXmodel I = r.Imodel;
+  const GopSolution *g = I->pGopSolution;
+  if (!g || (r.opt_model_mode == 0 && !(r.glob_objval < r.eps))) return 0;
+  int rc = 0;
+  if (r.om_mip) {
+    if (!I->pMipSolution && (rc = mdl_init_mip_solution(I))) return rc;
+    MipSolution *m = I->pMipSolution;
+    for (int j = 0; j < std::min({I->nVars, m->nXLen, g->nXLen}); ++j) m->padX[j] = g->padX[j];
+    m->nMipStatus = g->nGopStatus;
+    m->dBestBound = g->dBestBound;
+  } else {
+    if (!I->pSolution && (rc = mdl_init_lp_solution(I))) return rc;
+    LpNlpSolution *s = I->pSolution;
+    for (int j = 0; j < std::min({I->nVars, s->nVarsCap, g->nXLen}); ++j) s->padX[j] = g->padX[j];
+    s->nModelStatus = s->nPrimalStatus = g->nGopStatus;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int gop_terminate(GopRun &r) {
+  KXmodel I = r.Imodel;
+  const int nsolFound = r.n_incumbent_sol;
+  int rc = 0;
+  if (r.n_incumbent_sol > 0 && r.sol_pool)
+    rc = gop_solpool_filter(r.sol_pool, &r.n_incumbent_sol, r.glob_objval, r.optchkmd, r.eps,
+                            I->pGopOptions->sol_dist_tol, r.flttol);
+  if (!rc) {
+    final_bound(r, r.n_incumbent_sol);
+    gop_trace(r.fp, "\n********************* final solution *********************\n");
+    gop_trace(r.fp, "999 No. of iterations in GOP: %d \n", r.niter);
+    if (r.box_pool) {
+      gop_trace(r.fp, "999 No. of box nodes in GOP: %d \n", r.box_pool->node_count);
+      gop_trace(r.fp, "999 No. of tree depth in GOP: %d \n", r.box_pool->max_depth);
+    }
+    if (r.Omodel) {
+      KXfreeSolverMemory(r.Omodel);
+      KXfreeSolutionMemory(r.Omodel);
+      if (r.orig_box && r.orig_box->box_ndx == 0)
+        rc = gop_load_box(r.Omodel, r.orig_box, r.itypes.empty() ? nullptr : r.itypes.data(),
+                          r.n_intvar, 1);
+      if (!rc && !r.x.empty() && static_cast<int>(r.x.size()) >= r.Omodel->nVars)
+        (void)KXloadVarStartPoint(r.Omodel, r.x.data());
+    }
+    restore_input(r);
+    decide_status(r, r.n_incumbent_sol);
+    store_stats(r, nsolFound, r.n_incumbent_sol);
+    gop_message(r.logModel, r.gop_print_flags, "\n\nTerminating global search ...\n\n");
+    if (r.errorcode) gop_message(r.logModel, r.gop_print_flags, "Error Return Code: %d\n\n", r.errorcode);
+    if (r.glob_optimality)
+      gop_trace(r.fp, "\n\nGLOBAL OPTIMUM is found. Incumbent sol no.: %d\n", r.n_incumbent_sol);
+    else
+      gop_trace(r.fp, "\n\nCannot reach global.\n");
+    gop_trace(r.fp, "\nCPU time used in global optimization: %8.2f sec\n",
+              tim_clock_seconds() - tim_to_seconds(r.start_clock));
+    trace_record(r.fp, I->pGopSolution);
+  }
+  if (rc) {
+    restore_input(r);
+    r.errorcode = rc;
+  }
+  rc = leave_bounds(r);
+  if (!rc) rc = solution_into_input(r);
+  if (rc && !r.errorcode) r.errorcode = rc;
+  (void)tst_result_printout(I, r.fp, r.om_mip);
+  store_stats(r, nsolFound, r.n_incumbent_sol);
+  // Clean-up.
+  r.x.clear();
+  for (GopBoxPool **p : {&r.box_pool, &r.curr_box, &r.orig_box, &r.best_box, &r.stpt_box,
+                         &r.sol_pool, &r.entry_box}) {
+    gop_boxpool_free(*p);
+    *p = nullptr;
+  }
+  for (KXmodel *m : {&r.Omodel, &r.Amodel, &r.Cmodel, &r.Rmodel})
+    if (*m) KXdeleteModel(m);
+  // Return.
+  I->nLastError = r.errorcode;
+  const int status = I->pGopSolution ? I->pGopSolution->nGopStatus : KX_STATUS_UNKNOWN;
+  if (r.pnStatus) *r.pnStatus = status;
+  I->pGopOptions->flg_in_gop = 0;
+  if (LpNlpSolution *s = I->pSolution)
+    s->nPrimalStatus = lin_status_has_solution(s->nModelStatus) ? s->nModelStatus : KX_STATUS_UNKNOWN;
+  gop_trace(r.fp, "\nExiting KXsolveGOP_main: errorcode=%d\n", r.errorcode);
+  if (r.pnStatus) gop_trace(r.fp, "\n*Status=%d\n", status);
+  if (I->pGopSolution) gop_trace(r.fp, "\nImodel->gopsol->GOPstatus=%d\n", I->pGopSolution->nGopStatus);
+  if (I->pSolution) gop_trace(r.fp, "\nImodel->sol->model_status=%d\n", I->pSolution->nModelStatus);
+  if (I->pMipSolution) gop_trace(r.fp, "\nImodel->mipsol->MIPstatus=%d\n", I->pMipSolution->nMipStatus);
+  if (!r.flg_entry_model) {
+    KXmodel root = I->gop_top_model;
+    if (root && root != I && root->pGopSolution && I->pGopSolution &&
+        root->pGopSolution != I->pGopSolution) {
+      root->pGopSolution->dSimIter = r.sim_iter;
+      root->pGopSolution->dBarIter = r.ipm_iter;
+      root->pGopSolution->dNlpIter = r.nlp_iter;
+    }
+  }
+  if (r.fp) {
+    std::fclose(r.fp);
+    r.fp = nullptr;
+  }
+  return r.errorcode;
+}

@@ -1,0 +1,274 @@
+// Dual reductions on columns whose inequality rows lock them in both directions and
+// that sit in no equality row: bounds from the thresholds of each direction (with the
+// dominance test on a single limiting row), two-row integer columns, the lattice of a
+// column's binding values, and inequality rows that the column alone makes tight.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "presolve/mip/dual.h"
+
+namespace {
+
+// Every other live row of k leaves it free in direction dir (+1 raising, -1 lowering).
+bool free_direction(const MipPresolveCtx *ctx, int k, int skipRow, int dir) {
+  for (const MpreEntry &e : ctx->lp->colMatrix[k]) {
+    const int r = e.index;
+    if (r == skipRow || e.value == 0.0 || mpre_row_removed(ctx, r)) continue;
+    if (ctx->lp->rowFlags[r] & BB_ROW_NONLINEAR) return false;
+    const int s = ctx->lp->rowSense[r];
+    if (s == MPRE_SENSE_N) continue;
+    if (s == MPRE_SENSE_E) return false;
+    if (dir > 0 ? s * e.value > 0 : s * e.value < 0) return false;
+  }
+  return true;
+}
+
+bool integral(double v) { return std::fabs(v - std::round(v)) <= 1e-9 * std::max(1.0, std::fabs(v)); }
+
+// Dominance on the single up-lock row r of a column that its cost pushes up: columns
+// of r that gain at least as much per unit of r's room take it first, and what they
+// leave bounds the column.  U is the column's lowest value that its down-lock rows
+// allow; the new upper bound is returned (the column's own when nothing follows).
+double dominance_bound(MpreDualSweep *S, int j, int r, double U) {
+  MipPresolveCtx *ctx = S->ctx;
+  const double p = mpre_pref(ctx, j), objSense = ctx->lp->objSign;
+  const bool jInt = mpre_is_int(ctx, j);
+  const double a = mpre_coef(ctx, r, j);
+  const int s = ctx->lp->rowSense[r];
+  MpreRowAct act;
+  if (a == 0.0 || !mpre_row_act(ctx, r, &act)) return ctx->ub[j];
+  mpre_act_exclude(&act, a, ctx->lb[j], ctx->ub[j]);
+  // The row as sum sigma a_k x_k + a' x <= X with every other term at its least.
+  const int sigma = s == MPRE_SENSE_L ? 1 : -1;
+  const double ap = sigma * a;
+  if (ap <= 0) return ctx->ub[j];
+  if ((sigma > 0 ? mpre_act_open_min(act) : mpre_act_open_max(act)) != 0) return ctx->ub[j];
+  const double X = sigma > 0 ? act.rmin : -act.rmax;
+  double room = X - ap * U;
+  const int partner = S->partner[r] - 1;
+  for (const MpreEntry &e : ctx->lp->rowMatrix[r]) {
+    const int k = e.index;
+    const double t = sigma * e.value;
+    if (k == j || k == partner || t == 0.0 || ctx->colCount[k] < 0 || !mpre_col_reducible(ctx, k)) continue;
+    const bool kInt = mpre_is_int(ctx, k);
+    // Continuous columns only when j is continuous: j then gives way by any amount.
+    if (!jInt && kInt) continue;
+    const double ck = objSense * ctx->cost[k];
+    const int dir = t > 0 ? 1 : -1;  // the move of k that takes room
+    if (!free_direction(ctx, k, r, dir)) continue;
+    // Gain per unit of room: -ck / t for k (either sign of t), -p / a' for j.
+    bool dominates;
+    if (kInt) dominates = (t > 0 ? ck <= p : -ck <= p) && std::fabs(t) <= ap;
+    else dominates = ck * ap / t <= p;
+    if (!dominates) continue;
+    const double lk = ctx->lb[k], uk = ctx->ub[k];
+    if (!(lk > -1e28 && uk < 1e28)) return U;  // unlimited room taken first
+    room -= std::fabs(t) * (uk - lk);
+    if (room <= S->ztol) return U;
+  }
+  return U + room / ap;
+}
+
+// Largest value of c.x subject to w.x <= W over the box [l, u]; false when the value is
+// unbounded, the constraint cannot be met, or a needed bound is infinite.
+bool knapsack_max(std::vector<double> c, std::vector<double> w, double W, const std::vector<double> &l,
+                  const std::vector<double> &u, double *best) {
+  const size_t n = c.size();
+  double value = 0.0;
+  struct Item { double c, w, range; };
+  std::vector<Item> items;
+  for (size_t k = 0; k < n; ++k) {
+    const bool lf = l[k] > -1e28, uf = u[k] < 1e28;
+    if (c[k] == 0.0 && w[k] == 0.0) continue;
+    // Shift to y = x - l in [0, u - l] (or, with an infinite lower bound, mirror).
+    if (!lf) {
+      if (!uf) return false;
+      // x = u - y, y >= 0.
+      value += c[k] * u[k];
+      W -= w[k] * u[k];
+      c[k] = -c[k];
+      w[k] = -w[k];
+    } else {
+      value += c[k] * l[k];
+      W -= w[k] * l[k];
+    }
+    const double range = lf && uf ? u[k] - l[k] : 1e30;
+    if (w[k] <= 0 && c[k] >= 0) {
+      if (range >= 1e30) {
+        if (c[k] > 0 || w[k] < 0) return false;
+        continue;
+      }
+      value += c[k] * range;
+      W -= w[k] * range;
+    } else if (w[k] >= 0 && c[k] <= 0) {
+      continue;
+    } else if (w[k] > 0) {
+      items.push_back({c[k], w[k], range});
+    } else {
+      // c < 0, w < 0: taking the whole range gives room at a price; complement it.
+      if (range >= 1e30) return false;
+      value += c[k] * range;
+      W -= w[k] * range;
+      items.push_back({-c[k], -w[k], range});
+    }
+  }
+  if (W < -1e-9 * (1.0 + std::fabs(W))) return false;
+  W = std::max(W, 0.0);
+  std::sort(items.begin(), items.end(), [](const Item &x, const Item &y) { return x.c * y.w > y.c * x.w; });
+  for (const Item &it : items) {
+    if (W <= 0) break;
+    const double take = std::min(it.range, W / it.w);
+    value += it.c * take;
+    W -= it.w * take;
+  }
+  *best = value;
+  return std::isfinite(value);
+}
+
+// Two-row integer column: one row bounds it from below, the other from above.  Pushed
+// down (p >= 0) it sits at the lower bound that its down-lock row gives for the others'
+// values, which never exceeds the largest such bound over the values that keep the
+// other row satisfiable; pushed up the mirror image.
+int two_row_int(MpreDualSweep *S, int j, int rD, int rU, bool lowering) {
+  MipPresolveCtx *ctx = S->ctx;
+  const double aD = mpre_coef(ctx, rD, j), aU = mpre_coef(ctx, rU, j);
+  if (aD == 0.0 || aU == 0.0) return 0;
+  if ((ctx->lp->rowFlags[rD] | ctx->lp->rowFlags[rU]) & BB_ROW_NONLINEAR) return 0;
+  // x >= (bD - restD) / aD and x <= (bU - restU) / aU.
+  std::vector<int> cols;
+  for (int r : {rD, rU})
+    for (const MpreEntry &e : ctx->lp->rowMatrix[r])
+      if (e.index != j && e.value != 0.0 && ctx->colCount[e.index] >= 0) cols.push_back(e.index);
+  std::sort(cols.begin(), cols.end());
+  cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
+  if (cols.size() > 200) return 0;
+  const size_t n = cols.size();
+  std::vector<double> fD(n, 0.0), fU(n, 0.0), l(n), u(n);
+  for (size_t t = 0; t < n; ++t) {
+    fD[t] = -mpre_coef(ctx, rD, cols[t]) / aD;
+    fU[t] = -mpre_coef(ctx, rU, cols[t]) / aU;
+    l[t] = ctx->lb[cols[t]];
+    u[t] = ctx->ub[cols[t]];
+  }
+  const double bD = ctx->rhs[rD] / aD, bU = ctx->rhs[rU] / aU;
+  // f_D(x) = bD + fD.x <= f_U(x) = bU + fU.x, i.e. (fD - fU).x <= bU - bD.
+  std::vector<double> w(n);
+  for (size_t t = 0; t < n; ++t) w[t] = fD[t] - fU[t];
+  double best;
+  if (lowering) {
+    if (!knapsack_max(fD, w, bU - bD, l, u, &best)) return 0;
+    const double v = bD + best;
+    return mpre_dual_apply_ub(S, j, std::max(ctx->lb[j], v), true) == 3 ? 3 : 0;
+  }
+  // Smallest f_U subject to the same: the largest of -f_U.
+  std::vector<double> negU(n);
+  for (size_t t = 0; t < n; ++t) negU[t] = -fU[t];
+  if (!knapsack_max(negU, w, bU - bD, l, u, &best)) return 0;
+  const double v = bU - best;
+  return mpre_dual_apply_lb(S, j, std::min(ctx->ub[j], v), true) == 3 ? 3 : 0;
+}
+
+// gcd of the coefficients of row r other than column j, all integral and on integer
+// columns; 0 when the row has another kind of entry.
+long long other_gcd(const MipPresolveCtx *ctx, int r, int j) {
+  long long g = 0;
+  for (const MpreEntry &e : ctx->lp->rowMatrix[r]) {
+    if (e.index == j || e.value == 0.0 || ctx->colCount[e.index] < 0) continue;
+    if (!mpre_is_int(ctx, e.index) || !integral(e.value) || std::fabs(e.value) > 1e8) return 0;
+    long long a = std::llabs(static_cast<long long>(std::llround(e.value)));
+    while (a) {
+      const long long t = g % a;
+      g = a;
+      a = t;
+    }
+  }
+  return g;
+}
+
+// Lattice step, pushed up: the column stops where its first up-lock row binds, and
+// when every such row's other terms move in steps of g the stopping values lie on
+// the upper bound less multiples of g / |a|.  A range of exactly one step leaves two
+// values: the column becomes lower bound + step * y with y binary.
+int lattice_step(MpreDualSweep *S, int j) {
+  MipPresolveCtx *ctx = S->ctx;
+  const double l = ctx->lb[j], u = ctx->ub[j];
+  if (!mpre_is_int(ctx, j) || !(l > -1e8) || !(u < 1e8) || u - l <= 1.5) return 0;
+  const double p = mpre_pref(ctx, j);
+  if (p > 0 || S->U < 2 || S->U > 20) return 0;
+  double step = 0.0;
+  for (const MpreEntry &ce : ctx->lp->colMatrix[j]) {
+    const int r = ce.index;
+    const double a = ce.value;
+    if (a == 0.0 || mpre_row_removed(ctx, r)) continue;
+    const int s = ctx->lp->rowSense[r];
+    if (s * a <= 0) continue;
+    if (!integral(a)) return 0;
+    const long long g = other_gcd(ctx, r, j);
+    if (g < 2) return 0;
+    const double d = ctx->rhs[r] - a * u;
+    if (!integral(d) || std::llabs(std::llround(d)) % g != 0) return 0;
+    const double sr = static_cast<double>(g) / std::fabs(a);
+    if (step != 0.0 && std::fabs(sr - step) > 1e-9) return 0;
+    step = sr;
+  }
+  if (!(step > 1.5) || !integral(step) || std::fabs(l + step - u) > S->ztol) return 0;
+  if (pre_scale_shift_col(ctx, j, l, step) != 0) return 3;
+  S->changed = 1;
+  return 0;
+}
+
+// An inequality row that the column, pushed towards it, makes tight in some optimal
+// point becomes an equality.
+int tight_row(MpreDualSweep *S, int j) {
+  MipPresolveCtx *ctx = S->ctx;
+  if (mpre_is_int(ctx, j) || ctx->impliedInt[j] || S->D != 1 || S->U != 1) return 0;
+  const double p = mpre_pref(ctx, j);
+  for (int r : {S->lastD, S->lastU}) {
+    const bool down = r == S->lastD;
+    if (r < 0 || (down ? p < 0 : p > 0)) continue;
+    if (!mpre_row_binds_within_bounds(ctx, j, r)) continue;
+    mpre_keep_row_bounds(ctx, r);
+    ctx->lp->rowSense[r] = MPRE_SENSE_E;
+    prop_activity_reset_row(ctx->lp, r, ctx->rhs.data(), ctx->colCount);
+    S->changed = 1;
+    return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int mpre_dual_mixed_ineq(MpreDualSweep *S, int j) {
+  MipPresolveCtx *ctx = S->ctx;
+  const double p = mpre_pref(ctx, j);
+  // Thresholds of both directions; a row with an unbounded other term gives none.
+  const double Tp = mpre_dual_upper_threshold(ctx, j, S->partner.data());
+  const double Tm = mpre_dual_lower_threshold(ctx, j, S->partner.data());
+  int res = 0;
+  if (p >= 0 && Tp < 1e30) {
+    res = mpre_dual_apply_ub(S, j, std::max(ctx->lb[j], Tp), true);
+  } else if (p < 0 && S->U == 1 && S->lastU >= 0) {
+    const double U = std::max(ctx->lb[j], mpre_dual_upper_threshold(ctx, j, nullptr));
+    if (U > -1000.0 && U < ctx->ub[j] - S->ftol && U < 1e6) {
+      const double v = dominance_bound(S, j, S->lastU, U);
+      if (v < ctx->ub[j]) res = mpre_dual_apply_ub(S, j, std::max(ctx->lb[j], v), true);
+    }
+  }
+  if (res == 3) return 3;
+  if (ctx->colCount[j] < 0) return 0;
+  if (p <= 0 && Tm > -1e30) {
+    res = mpre_dual_apply_lb(S, j, std::min(ctx->ub[j], Tm), true);
+    if (res == 3) return 3;
+    if (ctx->colCount[j] < 0) return 0;
+  }
+  // Two-row integer columns.
+  if (mpre_is_int(ctx, j) && ctx->colCount[j] == 2 && S->D == 1 && S->U == 1 &&
+      ctx->ub[j] - ctx->lb[j] > 1.5 && ctx->lb[j] > -1e28 && ctx->ub[j] < 1e28) {
+    if (p >= 0) return two_row_int(S, j, S->lastD, S->lastU, true);
+    return two_row_int(S, j, S->lastD, S->lastU, false);
+  }
+  if (mpre_is_int(ctx, j)) return lattice_step(S, j);
+  return tight_row(S, j);
+}

@@ -1,0 +1,162 @@
+// Pass 'spe': equality knapsacks.  An equality row over integer columns with integral
+// coefficients and right-hand side is written as sum A_k z_k = R with A_k > 0 and z_k
+// in [0, r_k] the distance of x_k from one of its bounds (from the lower bound for a
+// coefficient of the orientation's sign, from the upper bound otherwise).  A column
+// whose coefficient equals R takes at most one unit, and its binaries exclude each
+// other; when all coefficients but one count as the same number of smallest steps, the
+// total of those steps must fit R, which bounds the odd column.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "mip/cuts/cgraph.h"
+#include "presolve/mip/mip_presolve.h"
+
+namespace {
+
+struct Item {
+  int col;
+  bool comp;     // z = u - x
+  long long A;   // coefficient (positive)
+  long long r;   // range
+};
+
+long long ceil_div(long long a, long long b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
+long long floor_div(long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The values R - t A of the other entries admit a whole number of steps between
+// A_min - 1 and A_min each.
+bool fits(long long rest, long long amin) { return ceil_div(rest, amin) <= floor_div(rest, amin - 1); }
+
+bool excluded_class(int c) {
+  switch (c) {
+    case 16: case 9: case 33: case 3: case 22: case 15: case 6: case 4: case 1: case 14: case 23: return true;
+    default: return false;
+  }
+}
+
+// New range [lo, hi] of z for item it: the column's bounds follow.
+void set_z_range(MipPresolveCtx *ctx, const Item &it, long long lo, long long hi) {
+  const int j = it.col;
+  const double l = ctx->lb[j], u = ctx->ub[j];
+  if (!it.comp) {
+    if (hi < it.r) mpre_set_ub(ctx, j, l + static_cast<double>(hi));
+    if (lo > 0) mpre_set_lb(ctx, j, l + static_cast<double>(lo));
+  } else {
+    if (hi < it.r) mpre_set_lb(ctx, j, u - static_cast<double>(hi));
+    if (lo > 0) mpre_set_ub(ctx, j, u - static_cast<double>(lo));
+  }
+  ctx->boundsChanged = 1;
+}
+
+int literal(const MipPresolveCtx *ctx, const Item &it) {
+  // z = x for an uncomplemented binary (x = 1 true), z = 1 - x for a complemented one.
+  return it.comp ? ctx->conflicts->n + it.col : it.col;
+}
+
+}  // namespace
+
+int mpre_pass_spe(MipPresolveCtx *ctx, MipPresolveCounts *, double orientation) {
+  const double z = mpre_zero_tol(ctx);
+  int changed = 0;
+  std::vector<Item> items;
+  for (int i = 0; i < ctx->m; ++i) {
+    if (mpre_row_removed(ctx, i) || (ctx->lp->rowFlags[i] & BB_ROW_NONLINEAR)) continue;
+    if (ctx->lp->rowSense[i] != MPRE_SENSE_E || excluded_class(ctx->lp->rowClass[i])) continue;
+    const double b = ctx->rhs[i];
+    const double Rb = std::floor(std::fabs(b) + 0.5);
+    if (std::fabs(Rb - std::fabs(b)) >= z || Rb > 1e15) continue;
+    long long R = static_cast<long long>(Rb);
+    if (b * orientation < 0) R = -R;
+    items.clear();
+    bool ok = true;
+    long long amin = 0, amax = 0;
+    for (const MpreEntry &e : ctx->lp->rowMatrix[i]) {
+      const int c = e.index;
+      if (e.value == 0.0 || ctx->colCount[c] < 0) continue;
+      if (!mpre_is_int(ctx, c)) { ok = false; break; }
+      const int t = ctx->ip->colToInt[c];
+      const long long il = ctx->ip->intLower[t], iu = ctx->ip->intUpper[t];
+      const double ao = e.value * orientation;
+      if (il <= -2147483646 || (iu >= 2147483645 && ao < 0)) { ok = false; break; }
+      const double Ad = std::floor(std::fabs(e.value) + 0.5);
+      if (std::fabs(Ad - std::fabs(e.value)) > z || Ad > 1e8) { ok = false; break; }
+      const long long A = static_cast<long long>(Ad);
+      if (A == 0) continue;
+      Item it{c, ao < 0, A, iu >= 2147483645 ? (1LL << 40) : iu - il};
+      // sum over the row of (+-A) x = R: shift to z.
+      R -= (ao >= 0 ? A : -A) * il;
+      if (it.comp) R += it.r * A;
+      if (100.0 * std::fabs(static_cast<double>(it.r) * A + R) > 2147483645.0) { ok = false; break; }
+      items.push_back(it);
+      amin = amin == 0 ? A : std::min(amin, A);
+      amax = std::max(amax, A);
+    }
+    if (!ok || items.size() < 2) continue;
+    bool rowChanged = false;
+    // A column whose coefficient is R takes at most one unit; its binaries exclude the
+    // other binaries of the row.
+    for (const Item &it : items) {
+      if (it.A != R) continue;
+      if (it.r >= 2) {
+        set_z_range(ctx, it, 0, 1);
+        rowChanged = true;
+      }
+      if (ctx->conflicts && it.r >= 1 && ctx->isBinary[it.col])
+        for (const Item &o : items)
+          if (o.col != it.col && ctx->isBinary[o.col] && o.col < ctx->conflicts->n && it.col < ctx->conflicts->n)
+            (void)cgraph_add_edge(ctx->conflicts, literal(ctx, it), literal(ctx, o), 1, 3 * ctx->conflicts->n);
+    }
+    if (rowChanged) {
+      changed = 1;
+      continue;
+    }
+    if (amin < 2 || R < 1) continue;
+    // Entries whose coefficient counts as the same number q of smallest steps whatever
+    // step size between A_min - 1 and A_min is taken.
+    const long long Rhi = ceil_div(R, amin), Rlo = floor_div(R, amin - 1);
+    if (Rhi == Rlo && items.size() == 2) {
+      const Item &p = items[0].A != amin ? items[0] : items[1];
+      const Item &o = items[0].A != amin ? items[1] : items[0];
+      if (p.A == amin || R % amin != 0) continue;
+      // A_min z_o + A z_p = R: the largest z_p that leaves a multiple of A_min.
+      long long m = std::min(p.r, R / p.A);
+      while (m >= 0 && ((R - m * p.A) % o.A != 0 || (R - m * p.A) / o.A > o.r)) --m;
+      if (m >= 0 && m < p.r) {
+        set_z_range(ctx, p, 0, m);
+        changed = 1;
+      }
+    } else if (Rhi > Rlo) {
+      int same = 0, odd = -1, nOdd = 0;
+      for (size_t t = 0; t < items.size(); ++t) {
+        if (ceil_div(items[t].A, amin) == floor_div(items[t].A, amin - 1)) ++same;
+        else odd = static_cast<int>(t), ++nOdd;
+      }
+      if (same < 1 || nOdd != 1) continue;
+      const Item &p = items[odd];
+      const long long top = std::min(p.r, 1000000LL);
+      long long t = top + 1;
+      for (long long v = 1; v <= top; ++v)
+        if (fits(R - v * p.A, amin)) {
+          t = v;
+          break;
+        }
+      t = std::min(t, p.r);
+      long long u = p.r;
+      if (p.r - t < 10000 && t < p.r) {
+        // Downward from the top, with the same divisor A_min - 1 as the upward search: a
+        // larger one would reject values that the row admits.
+        u = t;
+        for (long long v = p.r; v > t; --v)
+          if (fits(R - v * p.A, amin)) {
+            u = v;
+            break;
+          }
+      }
+      set_z_range(ctx, p, t, u);
+      changed = 1;
+    }
+  }
+  return changed;
+}

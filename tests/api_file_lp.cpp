@@ -1,0 +1,368 @@
+// The file-based LP method: KXsolveFileLP on netlib models and small handmade files,
+// the files it refuses with their error lines, the binary solution file that
+// KXreadSolutionFileLP reads, and the ends of a run (feasible start, infeasible
+// model).  The models of tests/data always run; etamacro, perold and pilot4 of
+// $KAVOR_DATA_DIR/lp (BOUNDS lines out of column order) run when that setting is given.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "api_mps_support.h"
+
+using namespace mpstest;
+
+namespace {
+
+// A fresh folder under /tmp, removed with its files at the end of the test.
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char tmpl[] = "/tmp/kavor_file_lp_XXXXXX";
+    const char *p = mkdtemp(tmpl);
+    EXPECT_NE(nullptr, p);
+    path = p ? p : "/tmp";
+  }
+  ~TempDir() {
+    for (const std::string &f : files()) std::remove((path + "/" + f).c_str());
+    rmdir(path.c_str());
+  }
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    if (DIR *d = opendir(path.c_str())) {
+      while (dirent *e = readdir(d))
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+      closedir(d);
+    }
+    return names;
+  }
+  std::string file(const std::string &name) const { return path + "/" + name; }
+  std::string write(const std::string &name, const std::string &text) const {
+    std::ofstream(file(name)) << text;
+    return file(name);
+  }
+};
+
+struct FileRun {
+  int rc = -1, status = -7, rows = -7;
+  std::int64_t cols = -7, line = -7;
+  std::string log;
+};
+
+void collect_log(KXmodel, const char *line, void *data) {
+  *static_cast<std::string *>(data) += line;
+}
+
+FileRun solve_file(const std::string &mps, const std::string &sol, int basket = 0, int select = 0) {
+  FileRun r;
+  EnvModel em;
+  KXsetModelLogfunc(em.model, collect_log, &r.log);
+  r.rc = KXsolveFileLP(em.model, mps.c_str(), sol.c_str(), basket, select, 0, &r.status, &r.rows,
+                       &r.cols, &r.line);
+  return r;
+}
+
+double rel_error(double value, double optimum) {
+  return std::fabs(value - optimum) / std::max(1.0, std::fabs(optimum));
+}
+
+long file_size(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+// Costs and objective constant of an MPS file, read by the library's own reader.
+void read_costs(const std::string &mps, std::vector<double> *c, double *constant) {
+  EnvModel em;
+  ASSERT_EQ(0, KXreadMPSFile(em.model, mps.c_str(), 0)) << mps;
+  int n = 0;
+  ASSERT_EQ(0, KXgetInfo(em.model, KX_IINFO_NUM_VARS, &n));
+  c->assign(n, 0.0);
+  int sense = 0;
+  ASSERT_EQ(0, KXgetLPData(em.model, &sense, constant, c->data(), nullptr, nullptr, nullptr,
+                           nullptr, nullptr, nullptr, nullptr, nullptr));
+}
+
+// A run reaches the optimum, and the solution file holds it: 44 + 8 (n + m) bytes,
+// the primal values of all columns giving the objective with the file's constant, and
+// every single column reading alone as in the whole.
+void expect_solved(const std::string &mps, double optimum, const TempDir &dir) {
+  SCOPED_TRACE(mps);
+  const std::string sol = dir.file("x.sol");
+  const FileRun r = solve_file(mps, sol);
+  ASSERT_EQ(0, r.rc) << r.log;
+  EXPECT_TRUE(r.status == KX_STATUS_OPTIMAL || r.status == KX_STATUS_BASIC_OPTIMAL);
+  EXPECT_EQ(-1, r.line);
+  ASSERT_EQ(44 + 8 * (r.cols + r.rows), file_size(sol));
+  const int n = static_cast<int>(r.cols);
+  std::vector<double> x(n, NAN), y(r.rows, NAN), c;
+  int status = 0, rows = 0, structural = 0, passes = 0;
+  std::int64_t cols = 0;
+  double obj = NAN, seconds = -1, constant = 0;
+  ASSERT_EQ(0, KXreadSolutionFileLP(sol.c_str(), 0, 0, n - 1, &status, &obj, &rows, &cols,
+                                    &structural, &passes, &seconds, x.data(), y.data()));
+  EXPECT_EQ(r.status, status);
+  EXPECT_EQ(r.rows, rows);
+  EXPECT_EQ(r.cols, cols);
+  EXPECT_GT(passes, 0);
+  EXPECT_GE(seconds, 0.0);
+  EXPECT_LT(rel_error(obj, optimum), 1e-6) << obj;
+  read_costs(mps, &c, &constant);
+  ASSERT_EQ(static_cast<std::size_t>(n), c.size());
+  double cx = constant;
+  int nonzero = 0;
+  for (int j = 0; j < n; ++j) {
+    cx += c[j] * x[j];
+    nonzero += x[j] != 0.0;
+  }
+  EXPECT_LT(rel_error(cx, optimum), 1e-6) << cx;
+  EXPECT_LE(nonzero, structural);
+  for (int j : {0, n / 2, n - 1}) {
+    double v = NAN;
+    EXPECT_EQ(0, KXreadSolutionFileLP(sol.c_str(), 0, j, j, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, &v, nullptr));
+    EXPECT_EQ(x[j], v) << "column " << j;
+  }
+}
+
+TEST(FileLp, NetlibModelsReachTheirOptima) {
+  TempDir dir;
+  const struct {
+    const char *file;
+    double optimum;
+  } models[] = {{"afiro.mps", -4.6475314286e+02},
+                {"sc50a.mps", -6.4575077059e+01},
+                {"sc50b.mps", -7.0e+01},
+                {"sc105.mps", -5.2202061212e+01},
+                {"file_lp_unordered_bounds.mps", -13.0}};
+  for (const auto &m : models) expect_solved(data_path(m.file), m.optimum, dir);
+  EXPECT_EQ(std::vector<std::string>{"x.sol"}, dir.files());
+}
+
+TEST(FileLp, UnorderedBoundsOfNetlibModels) {
+  if (!std::getenv("KAVOR_DATA_DIR") || !*std::getenv("KAVOR_DATA_DIR"))
+    GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  std::string lp;
+  const std::map<std::string, double> optima = data_optima("lp", &lp);
+  TempDir dir;
+  for (const char *name : {"etamacro", "perold", "pilot4"}) {
+    const auto it = optima.find(name);
+    ASSERT_NE(optima.end(), it) << name;
+    expect_solved(lp + "/" + name + ".mps", it->second, dir);
+  }
+}
+
+TEST(FileLp, ExplicitBasketSizesReachTheSameOptimum) {
+  TempDir dir;
+  const std::string sol = dir.file("x.sol");
+  // One column per basket of five: the same optimum, with at most 7 columns (one per
+  // basket) entering per pass, and one last pass that finds none.
+  const FileRun r = solve_file(data_path("afiro.mps"), sol, 5, 1);
+  ASSERT_EQ(0, r.rc) << r.log;
+  double obj = NAN;
+  int passes = 0, structural = 0;
+  ASSERT_EQ(0, KXreadSolutionFileLP(sol.c_str(), 0, 0, 0, nullptr, &obj, nullptr, nullptr,
+                                    &structural, &passes, nullptr, nullptr, nullptr));
+  EXPECT_LT(rel_error(obj, -4.6475314286e+02), 1e-6);
+  EXPECT_GE(passes, (structural + 6) / 7 + 1);
+  EXPECT_NE(std::string::npos,
+            r.log.find("\nSelecting a set of 1 columns from each basket of 5 columns\n"));
+}
+
+TEST(FileLp, ProgressGoesToTheLogAndNoFileToTheWorkingFolder) {
+  TempDir work, out;
+  char cwd[4096];
+  ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+  ASSERT_EQ(0, chdir(work.path.c_str()));
+  const FileRun r = solve_file(data_path("afiro.mps"), out.file("afiro.sol"));
+  ASSERT_EQ(0, chdir(cwd));
+  ASSERT_EQ(0, r.rc);
+  EXPECT_TRUE(work.files().empty());
+  for (const char *text :
+       {"Checking for ROWS tag\n", "Successfully read the constraint info.\n",
+        "\nNo of nonzeros: 83\n", "\nNo of columns: 32\n", "\nStarting Phase I\n",
+        "\nMaking pass 1 through the mps file\n", "Reviewed 8 out of 8 baskets\n",
+        "\nStarting Phase II\n\n\n", "Could not find any more promising columns\n\n",
+        "\nTotal elapsed time : "})
+    EXPECT_NE(std::string::npos, r.log.find(text)) << text;
+}
+
+// A small file in the method's format: rows, COLUMNS lines, RHS lines and BOUNDS lines.
+std::string small_file(const std::string &rows, const std::string &columns,
+                       const std::string &rhs, const std::string &bounds = "") {
+  return "NAME SMALL\nROWS\n N OBJ\n" + rows + "COLUMNS\n" + columns + "RHS\n" + rhs +
+         (bounds.empty() ? "" : "BOUNDS\n" + bounds) + "ENDATA\n";
+}
+
+TEST(FileLp, FeasibleStartAndInfeasibleModels) {
+  TempDir dir;
+  const std::string sol = dir.file("x.sol");
+  // Right-hand sides 0 and costs >= 0: the artificial-only start is feasible and
+  // nothing prices out, so the run ends optimal with objective 0 and all columns 0.
+  const std::string zero = dir.write(
+      "zero.mps", small_file(" L R1\n G R2\n", " X OBJ 1 R1 1\n X R2 1\n Y OBJ 2 R1 1\n", " RHS R1 0\n"));
+  FileRun r = solve_file(zero, sol);
+  ASSERT_EQ(0, r.rc) << r.log;
+  EXPECT_EQ(KX_STATUS_BASIC_OPTIMAL, r.status);
+  double obj = NAN;
+  std::vector<double> x(2, NAN);
+  ASSERT_EQ(0, KXreadSolutionFileLP(sol.c_str(), 0, 0, 1, nullptr, &obj, nullptr, nullptr,
+                                    nullptr, nullptr, nullptr, x.data(), nullptr));
+  EXPECT_EQ(0.0, obj);
+  EXPECT_EQ((std::vector<double>{0, 0}), x);
+  EXPECT_EQ(std::string::npos, r.log.find("Model infeasible"));
+  EXPECT_NE(std::string::npos, r.log.find("\nMaking pass 1 through the mps file\nReviewed 1 out of 1 baskets\n"));
+  EXPECT_NE(std::string::npos, r.log.find("Phase I over\n\n\n"));
+  std::remove(sol.c_str());
+  // x + y <= 1 and x + y >= 3 cannot both hold: status 3 and no solution file.
+  const std::string infeasible = dir.write(
+      "inf.mps", small_file(" L R1\n G R2\n", " X OBJ 1 R1 1\n X R2 1\n Y OBJ 1 R1 1\n Y R2 1\n",
+                            " RHS R1 1 R2 3\n"));
+  r = solve_file(infeasible, sol);
+  ASSERT_EQ(0, r.rc) << r.log;
+  EXPECT_EQ(KX_STATUS_INFEASIBLE, r.status);
+  EXPECT_EQ(2, r.rows);
+  EXPECT_EQ(2, r.cols);
+  EXPECT_NE(std::string::npos, r.log.find("Model infeasible\n"));
+  EXPECT_EQ(-1, file_size(sol));
+}
+
+TEST(FileLp, RefusedFilesGiveTheirCodeAndLine) {
+  TempDir dir;
+  const std::string sol = dir.file("x.sol");
+  // The netlib files outside the format: a RANGES section, RHS lines without a set name.
+  FileRun r = solve_file(data_path("boeing2.mps"), sol);
+  EXPECT_EQ(KXERR_MPS_MISSING_VALUE_RHS_SECTION, r.rc);
+  EXPECT_EQ(899, r.line);
+  r = solve_file(data_path("blend.mps"), sol);
+  EXPECT_EQ(KXERR_MPS_MISSING_VALUE_RHS_SECTION, r.rc);
+  EXPECT_EQ(354, r.line);
+  EXPECT_EQ(-7, r.status);  // outputs kept on an error
+  EXPECT_NE(std::string::npos,
+            r.log.find("Errorcode = 2585:  Missing value in the RHS section of the MPS file.\n"));
+
+  const std::string rows = " L R1\n G R2\n";
+  const std::string cols = " X OBJ 1 R1 1\n X R2 1\n Y OBJ -1 R1 1\n";
+  const std::string rhs = " RHS R1 4 R2 1\n";
+  const std::string longName(30, 'A');
+  const struct {
+    const char *what;
+    std::string text;
+    int rc;
+    std::int64_t line;  // zero-based, counting every line of the file
+  } cases[] = {
+      {"tab in a ROWS line", small_file(" L\tR1\n", cols, rhs), 2581, 3},
+      {"ROWS line with a third field", small_file(" L R1 R2\n", cols, rhs), 2582, 3},
+      {"two objective rows", small_file(" N OBJ2\n", cols, rhs), 2593, 3},
+      {"COLUMNS line with four fields", small_file(rows, " X OBJ 1 R1\n", rhs), 2583, 6},
+      {"COLUMNS line with six fields", small_file(rows, " X OBJ 1 R1 1 R2\n", rhs), 2584, 6},
+      {"row that ROWS does not define", small_file(rows, cols + " Y R3 1\n", rhs), 2583, 9},
+      {"value that is no number", small_file(rows, " X OBJ 1 R1 1x\n", rhs), 2583, 6},
+      {"name of 30 characters", small_file(rows, " " + longName + " R1 1\n", rhs), 2583, 6},
+      {"line of 100 characters",
+       small_file(rows, " X" + std::string(95, ' ') + "R1 1234\n", rhs), 2583, 6},
+      {"RHS of an unknown row", small_file(rows, cols, " RHS R9 1\n"), 2585, 10},
+      {"RHS line with six fields", small_file(rows, cols, " RHS R1 1 R2 1 R1\n"), 2586, 10},
+      {"RANGES section", small_file(rows, cols, rhs + "RANGES\n RNG R1 2\n"), 2585, 11},
+      {"integer bound", small_file(rows, cols, rhs, " UI BND X 4\n"), 2589, 12},
+      {"binary bound", small_file(rows, cols, rhs, " BV BND X\n"), 2590, 12},
+      {"semicontinuous bound", small_file(rows, cols, rhs, " SC BND X 4\n"), 2591, 12},
+      {"unknown bound type", small_file(rows, cols, rhs, " XX BND X 4\n"), 2592, 12},
+      {"UP bound without value", small_file(rows, cols, rhs, " UP BND X\n"), 2587, 12},
+      {"FR bound with a value", small_file(rows, cols, rhs, " LO BND Y 1\n FR BND X 4\n"), 2588, 13},
+      {"BOUNDS line with five fields", small_file(rows, cols, rhs, " UP BND X 4 5\n"), 2588, 12},
+      {"no ROWS tag", "NAME X\nCOLUMNS\nRHS\nENDATA\n", 2577, -1},
+      {"no COLUMNS tag", "ROWS\n N OBJ\nRHS\nENDATA\n", 2578, -1},
+      {"no RHS tag", "ROWS\n N OBJ\nCOLUMNS\n X OBJ 1\nENDATA\n", 2579, -1},
+      {"no ENDATA tag", "ROWS\n N OBJ\nCOLUMNS\n X OBJ 1\nRHS\n", 2580, -1},
+      // The tag check takes RHS1 for the RHS tag; the COLUMNS scan does not.
+      {"RHS tag with more letters", "ROWS\n N OBJ\n L R1\nCOLUMNS\n X OBJ 1 R1 1\nRHS1\n RHS R1 4\nENDATA\n",
+       2583, 5},
+      {"COLUMNS section that runs to the end of the file",
+       "ROWS\n N OBJ\n L R1\nCOLUMNS\n X OBJ 1 R1 1\n RHSX R1 4\n ENDATA R1 5\n", 2597, -1},
+      {"no constraint row", small_file("", " X OBJ 1\n", ""), 2025, -1},
+      {"no nonzero", small_file(rows, " X OBJ 1\n", rhs), 2025, -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    r = solve_file(dir.write("bad.mps", c.text), sol);
+    EXPECT_EQ(c.rc, r.rc) << r.log;
+    EXPECT_EQ(c.line, r.line);
+    EXPECT_EQ(-1, file_size(sol));
+  }
+  EXPECT_EQ(KXERR_COULD_NOT_OPEN_FILE, solve_file(dir.file("none.mps"), sol).rc);
+}
+
+TEST(FileLp, ArgumentChecks) {
+  TempDir dir;
+  const std::string sol = dir.file("x.sol");
+  const std::string mps = data_path("afiro.mps");
+  std::int64_t line = 5;
+  EXPECT_EQ(KXERR_ILLEGAL_NULL_POINTER,
+            KXsolveFileLP(nullptr, mps.c_str(), sol.c_str(), 0, 0, 0, nullptr, nullptr, nullptr, &line));
+  EXPECT_EQ(-1, line);
+  EnvModel em;
+  EXPECT_EQ(KXERR_ILLEGAL_NULL_POINTER,
+            KXsolveFileLP(em.model, nullptr, sol.c_str(), 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(KXERR_PARAMETER_OUT_OF_RANGE,
+            KXsolveFileLP(em.model, mps.c_str(), sol.c_str(), -1, 0, 0, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(KXERR_PARAMETER_OUT_OF_RANGE,
+            KXsolveFileLP(em.model, mps.c_str(), sol.c_str(), 4, -1, 0, nullptr, nullptr, nullptr, nullptr));
+  // Every output may be null; the model keeps its rows and artificial columns.
+  ASSERT_EQ(0, KXsolveFileLP(em.model, mps.c_str(), sol.c_str(), 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
+  int rows = 0;
+  ASSERT_EQ(0, KXgetInfo(em.model, KX_IINFO_NUM_CONS, &rows));
+  EXPECT_EQ(27, rows);
+  // The method needs an empty model.
+  EXPECT_EQ(KXERR_MODEL_ALREADY_LOADED,
+            KXsolveFileLP(em.model, mps.c_str(), sol.c_str(), 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
+}
+
+TEST(FileLp, SolutionFileReaderRefusesWhatItCannotTrust) {
+  TempDir dir;
+  const std::string sol = dir.file("x.sol");
+  ASSERT_EQ(0, solve_file(data_path("afiro.mps"), sol).rc);
+  std::string bytes;
+  {
+    std::ifstream in(sol, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_EQ(44u + 8u * (32 + 27), bytes.size());
+  std::vector<double> x(32), y(27);
+  auto read = [&](const std::string &path, std::int64_t first, std::int64_t last) {
+    return KXreadSolutionFileLP(path.c_str(), 0, first, last, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, nullptr, nullptr, x.data(), y.data());
+  };
+  EXPECT_EQ(0, read(sol, 0, 31));
+  // Column ranges outside the file.
+  EXPECT_EQ(2596, read(sol, -1, 3));
+  EXPECT_EQ(2596, read(sol, 5, 4));
+  EXPECT_EQ(2596, read(sol, 0, 32));
+  // Files cut anywhere after the status, and a nonzero leading field.
+  for (std::size_t cut : {std::size_t{6}, std::size_t{30}, std::size_t{44}, bytes.size() - 1}) {
+    const std::string path = dir.write("cut.sol", bytes.substr(0, cut));
+    EXPECT_EQ(2596, read(path, 0, 0)) << cut;
+  }
+  std::string lead = bytes;
+  lead[0] = 1;
+  EXPECT_EQ(2596, read(dir.write("lead.sol", lead), 0, 0));
+  // A status-3 file is 8 bytes and gives its status alone.
+  std::string inf(8, '\0');
+  inf[4] = KX_STATUS_INFEASIBLE;
+  int status = 0;
+  double obj = 123.0;
+  EXPECT_EQ(0, KXreadSolutionFileLP(dir.write("inf.sol", inf).c_str(), 0, 0, 0, &status, &obj,
+                                    nullptr, nullptr, nullptr, nullptr, nullptr, x.data(), y.data()));
+  EXPECT_EQ(KX_STATUS_INFEASIBLE, status);
+  EXPECT_EQ(123.0, obj);
+  EXPECT_EQ(KXERR_COULD_NOT_OPEN_FILE, read(dir.file("none.sol"), 0, 0));
+}
+
+}  // namespace

@@ -1,0 +1,318 @@
+// The box branch and bound of the global solve on small nonconvex models, each started
+// in the basin of a worse local minimum: the run ends with status 1 at the global
+// optimum, with a bound that meets the objective, and limits and callbacks stop it as
+// they should.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api_instruct_support.h"
+#include "api_support.h"
+#include "kavor.h"
+
+using kxinst::Code;
+using kxinst::InstModel;
+
+namespace {
+
+double dinfo(KXmodel m, int item) {
+  double v = -12345;
+  EXPECT_EQ(KXgetInfo(m, item, &v), 0) << item;
+  return v;
+}
+
+int iinfo(KXmodel m, int item) {
+  int v = -12345;
+  EXPECT_EQ(KXgetInfo(m, item, &v), 0) << item;
+  return v;
+}
+
+double gap2(double a, double b) {
+  const double d = a - b, m = std::max(std::fabs(a), std::fabs(b));
+  const double r = m >= 1e-10 ? d / m : d;
+  return std::fabs(r) <= std::fabs(d) ? r : d;
+}
+
+// The point of the model's LP/NLP record, or of its MIP record.
+std::vector<double> point(KXmodel m, int n) {
+  int cols = 0;
+  EXPECT_EQ(KXgetInfo(m, KX_IINFO_NUM_VARS, &cols), 0);
+  std::vector<double> x(std::max(cols, n));
+  if (KXgetPrimalSolution(m, x.data()) != 0) {
+    double obj = 0;
+    EXPECT_EQ(KXgetMIPSolution(m, &obj, x.data()), 0);
+  }
+  x.resize(n);
+  return x;
+}
+
+struct Case {
+  const char *name;
+  InstModel model;
+  double optimum;
+  std::vector<std::vector<double>> optimal;  // the optimal points (any one of them)
+  std::vector<int> scColumns;  // semicontinuous columns with their ranges
+  std::vector<double> scLower, scUpper;
+};
+
+// x^4 - 16 x^2 + 5x written with SQR, from 3 (the local minimum -50.058893 at 2.746803).
+InstModel quartic() {
+  InstModel im;
+  im.nVars = 1;
+  im.numbers = {16, 5};
+  im.objective.var(0).op(EP_SQR).op(EP_SQR).num(0).var(0).op(EP_SQR).op(EP_MULTIPLY).op(EP_MINUS)
+      .num(1).var(0).op(EP_MULTIPLY).op(EP_PLUS);
+  im.lower = {-5};
+  im.upper = {5};
+  im.start = {3};
+  return im;
+}
+
+// sin(x) + sin(10x/3) on [2.7, 7.5], from 3 (the basin of -1.199921 at 3.387252).
+InstModel sines() {
+  InstModel im;
+  im.nVars = 1;
+  im.numbers = {10, 3};
+  im.objective.var(0).op(EP_SIN).num(0).var(0).op(EP_MULTIPLY).num(1).op(EP_DIVIDE).op(EP_SIN).op(EP_PLUS);
+  im.lower = {2.7};
+  im.upper = {7.5};
+  im.start = {3};
+  return im;
+}
+
+// x^4 - 3x^3 + 2 with EP_POWER on [-2, 3], from the stationary point 0.
+InstModel quartic_power() {
+  InstModel im;
+  im.nVars = 1;
+  im.numbers = {4, 3, 2};
+  im.objective.var(0).num(0).op(EP_POWER).num(1).var(0).num(1).op(EP_POWER).op(EP_MULTIPLY)
+      .op(EP_MINUS).num(2).op(EP_PLUS);
+  im.lower = {-2};
+  im.upper = {3};
+  im.start = {0};
+  return im;
+}
+
+// Haverly's pooling problem, from the local minimum -100 at p = 3, A = pX = cX = 50.
+// Columns A, B, pX, pY, cX, cY, p.
+InstModel haverly() {
+  InstModel im;
+  im.nVars = 7;
+  im.numbers = {3, 2, 2.5, 1.5, 100, 200, 6, 16, 9, 15, 5};
+  im.objective.num(6).var(0).op(EP_MULTIPLY).num(7).var(1).op(EP_MULTIPLY).op(EP_PLUS).num(8).var(2)
+      .op(EP_MULTIPLY).op(EP_MINUS).num(9).var(3).op(EP_MULTIPLY).op(EP_MINUS).var(4).op(EP_PLUS).num(10)
+      .var(5).op(EP_MULTIPLY).op(EP_MINUS);
+  im.rows.push_back(Code().var(0).var(1).op(EP_PLUS).var(2).op(EP_MINUS).var(3).op(EP_MINUS));
+  im.rows.push_back(Code().var(6).var(2).op(EP_MULTIPLY).var(6).var(3).op(EP_MULTIPLY).op(EP_PLUS).num(0)
+                        .var(0).op(EP_MULTIPLY).op(EP_MINUS).var(1).op(EP_MINUS));
+  im.rows.push_back(Code().var(6).var(2).op(EP_MULTIPLY).num(1).var(4).op(EP_MULTIPLY).op(EP_PLUS).num(2)
+                        .var(2).var(4).op(EP_PLUS).op(EP_MULTIPLY).op(EP_MINUS));
+  im.rows.push_back(Code().var(6).var(3).op(EP_MULTIPLY).num(1).var(5).op(EP_MULTIPLY).op(EP_PLUS).num(3)
+                        .var(3).var(5).op(EP_PLUS).op(EP_MULTIPLY).op(EP_MINUS));
+  im.rows.push_back(Code().var(2).var(4).op(EP_PLUS).num(4).op(EP_MINUS));
+  im.rows.push_back(Code().var(3).var(5).op(EP_PLUS).num(5).op(EP_MINUS));
+  im.rowTypes = "EELLLL";
+  im.lower = {0, 0, 0, 0, 0, 0, 1};
+  im.upper = {300, 300, 100, 200, 100, 200, 3};
+  im.start = {50, 0, 50, 0, 50, 0, 3};
+  return im;
+}
+
+InstModel one_var(Code obj, double lo, double up, std::vector<double> numbers = {}) {
+  InstModel im;
+  im.nVars = 1;
+  im.numbers = std::move(numbers);
+  im.objective = std::move(obj);
+  im.lower = {lo};
+  im.upper = {up};
+  return im;
+}
+
+std::vector<Case> cases() {
+  std::vector<Case> c;
+  c.push_back({"quartic", quartic(), -78.332331, {{-2.903534}}, {}, {}, {}});
+  c.push_back({"sines", sines(), -1.899599, {{5.145735}}, {}, {}, {}});
+  c.push_back({"quartic_power", quartic_power(), -6.54296875, {{2.25}}, {}, {}, {}});
+  c.push_back({"haverly", haverly(), -400, {{0, 100, 0, 100, 0, 100, 1}}, {}, {}, {}});
+  InstModel xy;
+  xy.nVars = 2;
+  xy.objective.var(0).var(1).op(EP_MULTIPLY);
+  xy.lower = {-1, -2};
+  xy.upper = {2, 3};
+  c.push_back({"x*y", xy, -4, {{2, -2}, {-1, 3}}, {}, {}, {}});
+  InstModel q = xy;
+  q.objective = Code().var(0).var(1).op(EP_DIVIDE);
+  q.lower = {1, 1};
+  q.upper = {2, 4};
+  c.push_back({"x/y", q, 0.25, {{1, 4}}, {}, {}, {}});
+  c.push_back({"max", one_var(Code().var(0).num(0).var(0).op(EP_MINUS).op(EP_MAX, 2), 0, 3, {2}), 1, {{1}}, {}, {}, {}});
+  c.push_back({"cubic", one_var(Code().var(0).num(0).op(EP_POWER).num(0).var(0).op(EP_MULTIPLY).op(EP_MINUS), -2, 2, {3}),
+               -2, {{1}, {-2}}, {}, {}, {}});
+  InstModel fl = one_var(Code().var(0), 0, 5, {2});
+  fl.rows.push_back(Code().var(0).op(EP_FLOOR).num(0).op(EP_MINUS));
+  fl.rowTypes = "G";
+  c.push_back({"floor", fl, 2, {{2}}, {}, {}, {}});
+  c.push_back({"semicontinuous", one_var(Code().var(0).num(0).op(EP_MINUS).op(EP_SQR), 0, 5, {1.2}), 0.64, {{2}},
+               {0}, {2}, {5}});
+  return c;
+}
+
+void load_case(KXmodel m, Case &c) {
+  ASSERT_EQ(c.model.load(m), 0);
+  if (!c.scColumns.empty()) {
+    ASSERT_EQ(KXloadSemiContData(m, static_cast<int>(c.scColumns.size()), c.scColumns.data(), c.scLower.data(),
+                                 c.scUpper.data()),
+              0);
+  }
+}
+
+void expect_global(KXmodel m, const Case &c) {
+  EXPECT_EQ(iinfo(m, KX_IINFO_GOP_STATUS), KX_STATUS_OPTIMAL);
+  const double obj = dinfo(m, KX_DINFO_GOP_OBJ);
+  EXPECT_NEAR(obj, c.optimum, 1e-6 * std::max(1.0, std::fabs(c.optimum)));
+  const double bound = dinfo(m, KX_DINFO_GOP_BESTBOUND);
+  EXPECT_LE(bound, obj);
+  double tol = 0;
+  ASSERT_EQ(KXgetModelDouParameter(m, KX_DPARAM_GOP_OPTTOL, &tol), 0);
+  EXPECT_LE(gap2(obj, bound), tol);
+  const std::vector<double> x = point(m, c.model.nVars);
+  double best = 1e30;
+  for (const std::vector<double> &p : c.optimal) {
+    double d = 0;
+    for (size_t j = 0; j < p.size(); ++j) d = std::max(d, std::fabs(x[j] - p[j]));
+    best = std::min(best, d);
+  }
+  EXPECT_LE(best, 1e-4) << "x0 = " << x[0];
+}
+
+}  // namespace
+
+TEST(GopBranchAndBound, GlobalOptimaOfSmallNonconvexModels) {
+  for (Case &c : cases()) {
+    SCOPED_TRACE(c.name);
+    EnvModel e;
+    load_case(e.model, c);
+    int status = -1;
+    ASSERT_EQ(KXsolveGOP(e.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+    expect_global(e.model, c);
+  }
+}
+
+TEST(GopBranchAndBound, EverySearchOrderFindsTheSineOptimum) {
+  for (const int order : {0, 1, 2}) {
+    SCOPED_TRACE(order);
+    Case c = cases()[1];
+    EnvModel e;
+    ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_GOP_BBSRCHMD, order), 0);
+    load_case(e.model, c);
+    ASSERT_EQ(KXsolveGOP(e.model, nullptr), 0);
+    expect_global(e.model, c);
+  }
+}
+
+TEST(GopBranchAndBound, FirstRelaxationOfAProductIsTight) {
+  Case c = cases()[4];
+  EnvModel e;
+  load_case(e.model, c);
+  ASSERT_EQ(KXsolveGOP(e.model, nullptr), 0);
+  EXPECT_NEAR(dinfo(e.model, KX_DINFO_GOP_BESTBOUND), -4, 1e-6);
+  EXPECT_LE(iinfo(e.model, KX_IINFO_GOP_BOX), 1);
+}
+
+namespace {
+
+struct Seen {
+  std::vector<double> values;
+};
+
+int on_solution(KXmodel, void *data, double obj, double *) {
+  static_cast<Seen *>(data)->values.push_back(obj);
+  return 0;
+}
+
+int stop_at_once(KXmodel, int location, void *) { return location == KX_LOC_GOP ? 1 : 0; }
+
+}  // namespace
+
+TEST(GopBranchAndBound, NewSolutionCallbackSeesImprovingValues) {
+  Case c = cases()[0];
+  EnvModel e;
+  Seen seen;
+  ASSERT_EQ(KXsetGOPCallback(e.model, on_solution, &seen), 0);
+  load_case(e.model, c);
+  ASSERT_EQ(KXsolveGOP(e.model, nullptr), 0);
+  ASSERT_FALSE(seen.values.empty());
+  for (size_t k = 1; k < seen.values.size(); ++k) EXPECT_LE(seen.values[k], seen.values[k - 1] + 1e-9);
+  EXPECT_NEAR(seen.values.back(), dinfo(e.model, KX_DINFO_GOP_OBJ), 1e-9);
+}
+
+TEST(GopBranchAndBound, LimitsAndStopRequestsEndTheRun) {
+  {
+    SCOPED_TRACE("branch limit");
+    Case c = cases()[1];
+    EnvModel e;
+    ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_GOP_BRANCH_LIMIT, 1), 0);
+    load_case(e.model, c);
+    int status = -1;
+    EXPECT_EQ(KXsolveGOP(e.model, &status), KXERR_BRANCH_LIMIT_IN_GLOBAL_SOLVER);
+    EXPECT_NE(status, KX_STATUS_OPTIMAL);
+    EXPECT_LE(dinfo(e.model, KX_DINFO_GOP_BESTBOUND), dinfo(e.model, KX_DINFO_GOP_OBJ));
+  }
+  {
+    SCOPED_TRACE("progress callback");
+    Case c = cases()[1];
+    EnvModel e;
+    ASSERT_EQ(KXsetCallback(e.model, stop_at_once, nullptr), 0);
+    // The callback is asked at every poll.
+    ASSERT_EQ(KXsetModelDouParameter(e.model, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
+    load_case(e.model, c);
+    EXPECT_EQ(KXsolveGOP(e.model, nullptr), KXERR_USER_INTERRUPT);
+  }
+  {
+    SCOPED_TRACE("time limit");
+    Case c = cases()[1];
+    EnvModel e;
+    ASSERT_EQ(KXsetModelDouParameter(e.model, KX_DPARAM_GOP_TIMLIM, 0), 0);
+    load_case(e.model, c);
+    EXPECT_EQ(KXsolveGOP(e.model, nullptr), KXERR_TIME_LIMIT_REACHED);
+  }
+}
+
+TEST(GopBranchAndBound, MaximisationReportsInItsOwnSense) {
+  // max -(x^4 - 16x^2 + 5x): 78.332331 at -2.903534, the bound above the objective.
+  Case c = cases()[0];
+  c.model.sense = KX_MAX;
+  c.model.objective.op(EP_NEGATE);
+  EnvModel e;
+  load_case(e.model, c);
+  int status = -1;
+  ASSERT_EQ(KXsolveGOP(e.model, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+  const double obj = dinfo(e.model, KX_DINFO_GOP_OBJ);
+  const double bound = dinfo(e.model, KX_DINFO_GOP_BESTBOUND);
+  EXPECT_NEAR(obj, 78.332331, 1e-5);
+  EXPECT_GE(bound, obj);
+  EXPECT_LE(gap2(bound, obj), 1e-6);
+  EXPECT_NEAR(point(e.model, 1)[0], -2.903534, 1e-4);
+}
+
+TEST(GopBranchAndBound, RunStoppedByItsTimeLimitClaimsNoOptimum) {
+  // min x y with x free and y >= 0 has no optimum: the search goes on until the time
+  // limit, and the incumbent it holds then is not reported optimal.
+  InstModel im;
+  im.nVars = 2;
+  im.objective.var(0).var(1).op(EP_MULTIPLY);
+  im.lower = {-1e30, 0};
+  im.upper = {1e30, 1e30};
+  EnvModel e;
+  ASSERT_EQ(KXsetModelDouParameter(e.model, KX_DPARAM_GOP_TIMLIM, 1), 0);
+  ASSERT_EQ(im.load(e.model), 0);
+  int status = -1;
+  EXPECT_EQ(KXsolveGOP(e.model, &status), KXERR_TIME_LIMIT_REACHED);
+  EXPECT_NE(status, KX_STATUS_OPTIMAL);
+  EXPECT_EQ(status, iinfo(e.model, KX_IINFO_GOP_STATUS));
+}

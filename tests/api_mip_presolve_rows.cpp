@@ -1,0 +1,86 @@
+// MIP presolve through KXsolveMIP on models built for the variable-bound, equality
+// knapsack, divisor and continuous-pair passes: the same optimum at the default level
+// and at 0, with the point feasible in the model as loaded.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api_mip_presolve_family.h"
+
+using namespace mipapi;
+using namespace mipfam;
+
+namespace {
+
+struct Case {
+  const char *name;
+  kxtest::DenseLp lp;
+  std::string types;
+  int status;
+  double optimum;
+  std::vector<double> point;  // empty: any optimal point
+};
+
+kxtest::DenseLp aggregated(int K) {
+  // max sum x_k - 60y + 10w, x_k - 5y <= 0 (x_k continuous in [0, 5]), y + w <= 1.
+  std::vector<std::vector<double>> a;
+  for (int k = 0; k < K; ++k) {
+    std::vector<double> row(K + 2, 0.0);
+    row[k] = 1;
+    row[K] = -5;
+    a.push_back(row);
+  }
+  std::vector<double> last(K + 2, 0.0);
+  last[K] = last[K + 1] = 1;
+  a.push_back(last);
+  std::vector<double> c(K + 2, 1.0), l(K + 2, 0.0), u(K + 2, 5.0), b(K + 1, 0.0);
+  c[K] = -60;
+  c[K + 1] = 10;
+  u[K] = u[K + 1] = 1;
+  b[K] = 1;
+  return make(KX_MAX, c, a, b, std::string(K + 1, 'L').c_str(), l, u);
+}
+
+}  // namespace
+
+TEST(ApiMipPresolveRows, HandModelsKeepTheirOptimum) {
+  const std::vector<Case> table = {
+      {"3y + 2x = 6", make(KX_MAX, {1, 1}, {{2, 3}}, {6}, "E", {0, 0}, {10, 1}), "II", KX_STATUS_OPTIMAL, 3, {3, 0}},
+      {"2y + x = 7", make(KX_MAX, {1, 0}, {{1, 2}}, {7}, "E", {0, 0}, {10, 1}), "II", KX_STATUS_OPTIMAL, 7, {7, 0}},
+      {"2y + x = 7, x <= 6", make(KX_MAX, {1, 0}, {{1, 2}}, {7}, "E", {0, 0}, {6, 1}), "II", KX_STATUS_OPTIMAL, 5,
+       {5, 1}},
+      {"2y + x = 6.5", make(KX_MIN, {1, 0}, {{1, 2}}, {6.5}, "E", {0, 0}, {10, 1}), "II", KX_STATUS_INFEASIBLE, 0, {}},
+      {"2x + 4z = 7", make(KX_MIN, {1, 1}, {{2, 4}}, {7}, "E", {0, 0}, {10, 10}), "II", KX_STATUS_INFEASIBLE, 0, {}},
+      {"2x + 4z <= 7", make(KX_MAX, {1, 1}, {{2, 4}}, {7}, "L", {0, 0}, {10, 10}), "II", KX_STATUS_OPTIMAL, 3, {}},
+      {"x1 - x2 + 2z = 4", make(KX_MIN, {3, -3, 0}, {{1, -1, 2}}, {4}, "E", {0, 0, 0}, {1e30, 1e30, 3}), "CCI",
+       KX_STATUS_OPTIMAL, -6, {}},
+      {"25 variable upper bounds", aggregated(25), std::string(25, 'C') + "II", KX_STATUS_OPTIMAL, 65, {}},
+  };
+  for (const Case &c : table) {
+    for (int level : {-1, 0}) {
+      SCOPED_TRACE(std::string(c.name) + (level < 0 ? " default level" : " level 0"));
+      int branches = -1;
+      const Result r = solve_at(c.lp, c.types, level, false, &branches);
+      ASSERT_EQ(r.rc, 0);
+      ASSERT_EQ(r.status, c.status);
+      if (c.status != KX_STATUS_OPTIMAL) {
+        if (level < 0) {
+          EXPECT_EQ(branches, 0);
+        }
+        continue;
+      }
+      EXPECT_NEAR(r.obj, c.optimum, 1e-7);
+      EXPECT_TRUE(feasible(c.lp, c.types, r.x));
+      for (size_t j = 0; j < c.point.size(); ++j) EXPECT_NEAR(r.x[j], c.point[j], 1e-9) << j;
+      if (std::string(c.name) == "x1 - x2 + 2z = 4") {
+        EXPECT_NEAR(r.x[2], 3.0, 1e-9);
+        EXPECT_GE(r.x[0], 0.0);
+        EXPECT_GE(r.x[1], 0.0);
+      }
+      if (std::string(c.name) == "25 variable upper bounds") {
+        EXPECT_NEAR(r.x[25], 1.0, 1e-9);
+        for (int k = 0; k < 25; ++k) EXPECT_NEAR(r.x[k], 5.0, 1e-7) << k;
+      }
+    }
+  }
+}

@@ -1,0 +1,286 @@
+// Dual reductions of the MIP presolve on hand-built working copies: thresholds and
+// slack partners, one-sided columns, mixed columns through equality rows and through
+// inequality rows of both directions, knapsack equalities, and the bound pass that
+// gives tightened continuous bounds back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "presolve/mip/dual.h"
+#include "unit_mip_presolve_work.h"
+
+using namespace mpretest;
+
+namespace {
+
+kxtest::DenseLp maxim(kxtest::DenseLp lp) {
+  lp.sense = KX_MAX;
+  return lp;
+}
+
+}  // namespace
+
+// Thresholds: no down-lock row gives -1e30; an unbounded other column gives no
+// threshold; a cheap partner unbounded in the helping direction lifts its row's limit;
+// an equality row counts no lock but has a partner; only the first partner may cost.
+TEST(MipPresolveDual, ThresholdsAndPartners) {
+  {
+    // x + y <= 4 only locks x upwards.
+    Work w(make({1, 0}, {{1, 1}}, {4}, "L", {0, 0}, {10, 2}), "CI");
+    EXPECT_EQ(mpre_dual_upper_threshold(&w.ctx, 0, nullptr), -1e30);
+    EXPECT_DOUBLE_EQ(mpre_dual_lower_threshold(&w.ctx, 0, nullptr), 2.0);
+  }
+  {
+    // x + y >= 3 with y unbounded below: the row gives x no threshold.
+    Work w(make({1, 0, 0}, {{1, 1, 0}, {1, 0, 1}}, {3, 1}, "GG", {0, -1e30, 0}, {10, 5, 1}), "CCI");
+    EXPECT_EQ(mpre_dual_upper_threshold(&w.ctx, 0, nullptr), 1e30);
+    EXPECT_EQ(mpre_row_binds_within_bounds(&w.ctx, 0, 0), 0);
+  }
+  {
+    // x + s >= 5 (s a free partner up to 1e30) and x + y >= 2: the first row no longer
+    // limits, the second gives 2.
+    Work w(make({1, 0, 0}, {{1, 1, 0}, {1, 0, 1}}, {5, 2}, "GG", {0, 0, 0}, {10, 1e30, 0}), "CCI");
+    std::vector<int> down(3), up(3), partner(2);
+    mpre_lock_counts(&w.ctx, down.data(), up.data(), partner.data(), 1e-10);
+    EXPECT_EQ(partner[0], 2);
+    EXPECT_EQ(down[0], 2);
+    EXPECT_EQ(up[0], 0);
+    EXPECT_DOUBLE_EQ(mpre_dual_upper_threshold(&w.ctx, 0, nullptr), 5.0);
+    EXPECT_DOUBLE_EQ(mpre_dual_upper_threshold(&w.ctx, 0, partner.data()), 2.0);
+  }
+  {
+    // Two rows with partners that cost 0.5 per unit of x (x costs 1): only the first
+    // may be moved.
+    Work w(make({1, 0.5, 0.5}, {{1, 1, 0}, {1, 0, 1}}, {4, 3}, "GG", {0, 0, 0}, {10, 2, 2}), "CCC");
+    std::vector<int> down(3), up(3), partner(2);
+    mpre_lock_counts(&w.ctx, down.data(), up.data(), partner.data(), 1e-10);
+    // Row 0 with its partner at 2 gives 2, row 1 without its partner gives 3.
+    EXPECT_DOUBLE_EQ(mpre_dual_upper_threshold(&w.ctx, 0, partner.data()), 3.0);
+  }
+  {
+    // An equality row: no lock, but a partner.
+    Work w(make({1, 0}, {{1, 1}}, {4}, "E", {0, 0}, {10, 2}), "CC");
+    std::vector<int> down(2), up(2), partner(1);
+    mpre_lock_counts(&w.ctx, down.data(), up.data(), partner.data(), 1e-10);
+    EXPECT_EQ(down[0] + up[0], 0);
+    EXPECT_EQ(partner[0], 2);  // y, the first singleton that costs nothing
+  }
+}
+
+// One-sided columns: a class-3 column that its cost pushes up rises to the threshold of
+// its rows; beyond 1e5 nothing moves but a row that always holds goes; a threshold past
+// the upper bound fixes the column; an integer class-4 column rounds its threshold up.
+TEST(MipPresolveDual, OneSidedColumns) {
+  {
+    // min -x, x + y <= 10, x + z <= 30 (y integer in [0, 4]): x >= 6.
+    Work w(make({-1, 0, 0}, {{1, 1, 0}, {1, 0, 1}}, {10, 30}, "LL", {0, 0, 0}, {20, 4, 4}), "CII");
+    EXPECT_GT(mpre_dual_reductions(&w.ctx, &w.counts, 0), 0);
+    EXPECT_NEAR(w.ctx.lb[0], 6.0, 1e-8);
+    EXPECT_LE(w.ctx.lb[0], 6.0);
+  }
+  {
+    // x + y <= 1000000 and x + z <= 2000000: the threshold is beyond 1e5; both rows
+    // hold for every value and go.
+    Work w(make({-1, 0, 0}, {{1, 1, 0}, {1, 0, 1}}, {1e6, 2e6}, "LL", {0, 0, 0}, {10, 5, 5}), "CII");
+    EXPECT_EQ(mpre_dual_reductions(&w.ctx, &w.counts, 0), 2);
+    EXPECT_EQ(w.ctx.lb[0], 0.0);
+    EXPECT_TRUE(mpre_row_removed(&w.ctx, 0));
+  }
+  {
+    // Rows that hold with x at its upper bound: x is fixed there.
+    Work w(make({-1, 0, 0}, {{1, 1, 0}, {1, 0, 1}}, {20, 30}, "LL", {0, 0, 0}, {10, 5, 5}), "CII");
+    mpre_dual_reductions(&w.ctx, &w.counts, 0);
+    EXPECT_LT(w.ctx.colCount[0], 0);
+    EXPECT_EQ(w.ctx.lb[0], 10.0);
+  }
+  for (double b : {2.3, 2.0}) {
+    // min x, x + y >= b (y continuous in [0, 0.5], dearer than x) and x + z >= 0.
+    SCOPED_TRACE(b);
+    Work w(make({1, 5, 0}, {{1, 1, 0}, {1, 0, 1}}, {b, 0}, "GG", {0, 0, 0}, {10, 0.5, 1}), "ICI");
+    mpre_dual_reductions(&w.ctx, &w.counts, 0);
+    EXPECT_EQ(w.ctx.ub[0], b == 2.0 ? 2.0 : 3.0);
+  }
+  {
+    // The same with a partner that costs nothing: it takes the row's slack first.
+    Work w(make({1, 0, 0}, {{1, 1, 0}, {1, 0, 1}}, {2.3, 0}, "GG", {0, 0, 0}, {10, 0.5, 1}), "ICI");
+    mpre_dual_reductions(&w.ctx, &w.counts, 0);
+    EXPECT_EQ(w.ctx.ub[0], 2.0);
+  }
+}
+
+// Mixed columns through equality rows: a cheaper helper that can grow without limit
+// fixes the column at the bound its cost prefers (step 1); rows whose partners absorb
+// the move bound it (step 2).
+TEST(MipPresolveDual, MixedColumnsWithEqualities) {
+  {
+    // min x: x + s = 4 (s in [0, inf) free of cost), x - w <= 5.
+    Work w(make({1, 0, 0}, {{1, 1, 0}, {1, 0, -1}}, {4, 5}, "EL", {0, 0, 0}, {10, 1e30, 3}), "CCI");
+    mpre_dual_reductions(&w.ctx, &w.counts, 0);
+    EXPECT_LT(w.ctx.colCount[0], 0);
+    EXPECT_EQ(w.ctx.lb[0], 0.0);
+  }
+  {
+    // x + s1 = 4, x + y + s2 = 6 (s1 in [0, 3], s2 in [0, 10], y integer in [0, 1]).
+    Work w(make({1, 0, 0, 0}, {{1, 1, 0, 0}, {1, 0, 1, 1}}, {4, 6}, "EE", {0, 0, 0, 0}, {10, 3, 1, 10}),
+           "CCIC");
+    // The step alone (the sweep goes on to substitute s1 out of its doubleton row).
+    MpreDualSweep S{&w.ctx, &w.counts, {}, {}, {}, {}, 0, 0, 0, 0, 0};
+    mpre_dual_sweep_init(&S, &w.ctx, &w.counts);
+    bool handled = false;
+    EXPECT_EQ(mpre_dual_mixed_eq(&S, 0, &handled), 0);
+    EXPECT_TRUE(handled);
+    EXPECT_NEAR(w.ctx.ub[0], 5.0, 1e-8);
+    EXPECT_EQ(w.ctx.lb[0], 0.0);
+  }
+}
+
+// Mixed columns of inequality rows: the two-row integer column, the lattice of binding
+// values, an inequality that the column makes tight, a bound moved away from the other.
+TEST(MipPresolveDual, MixedColumnsOfInequalities) {
+  {
+    // min x, x - y1 - y2 <= 0, x + y1 + y2 >= 3: the threshold gives 3, the two rows
+    // together 2.
+    Work w(make({1, 0, 0}, {{1, -1, -1}, {1, 1, 1}}, {0, 3}, "LG", {0, 0, 0}, {5, 5, 5}), "III");
+    mpre_dual_reductions(&w.ctx, &w.counts, 0);
+    EXPECT_EQ(w.ctx.ub[0], 2.0);
+  }
+  {
+    // max x, x + 2y <= 4, x + 2z <= 2 (and x - y >= -10), x in [0, 2]: x stops at 2 or
+    // 0 and becomes 2x' with x' binary.
+    Work w(maxim(make({1, 0, 0}, {{1, 2, 0}, {1, 0, 2}, {1, -1, 0}}, {4, 2, -10}, "LLG", {0, 0, 0}, {2, 3, 3})),
+           "III");
+    mpre_dual_reductions(&w.ctx, &w.counts, 0);
+    EXPECT_EQ(w.ctx.ub[0], 1.0);
+    EXPECT_EQ(w.ctx.cost[0], 2.0);
+  }
+  {
+    // min -x, x + y <= 5, x - y >= -3, y integer in [0, 2]: x rises until the first row
+    // binds, which becomes an equality.
+    Work w(make({-1, 0}, {{1, 1}, {1, -1}}, {5, -3}, "LG", {0, 0}, {10, 2}), "CI");
+    mpre_dual_reductions(&w.ctx, &w.counts, 0);
+    EXPECT_EQ(w.ctx.lp->rowSense[0], MPRE_SENSE_E);
+    EXPECT_NEAR(w.ctx.lb[0], 3.0, 1e-8);
+  }
+  {
+    // min x, x + y >= 1e-6 and x - y <= 3: the new upper bound next to 0 moves to 1.
+    Work w(make({1, 0}, {{1, 1}, {1, -1}}, {1e-6, 3}, "GL", {0, 0}, {10, 0}), "CC");
+    mpre_dual_reductions(&w.ctx, &w.counts, 0);
+    EXPECT_NEAR(w.ctx.ub[0], 1.000001, 1e-6);
+  }
+  {
+    // A bound of 1e6 or more is never applied.
+    Work w(make({1, 0}, {{1, 1}, {1, -1}}, {2e6, 3e6}, "GL", {0, 0}, {1e7, 0}), "CC");
+    mpre_dual_reductions(&w.ctx, &w.counts, 0);
+    EXPECT_EQ(w.ctx.ub[0], 1e7);
+  }
+}
+
+// Knapsack equalities: conditional lower bounds (x1 + x2 - 3y = 0 gives x1 at least 2
+// once y rises), a continuous column or a negative residual stops the row, and a
+// positive side that cannot cover two steps of the other bounds its columns.
+TEST(MipPresolveDual, KnapsackEqualities) {
+  std::vector<int> cond;
+  int status = 0;
+  {
+    Work w(make({0, 0, 0}, {{1, 1, -3}}, {0}, "E", {0, 0, 0}, {5, 1, 3}), "III");
+    EXPECT_EQ(mpre_knapsack_equalities(&w.ctx, &w.counts, &cond, &status), 1);
+    EXPECT_EQ(cond[0], 2);
+    EXPECT_EQ(cond[1], 0);
+    MpreIntRowStats st;
+    EXPECT_EQ(mpre_int_row_stats(&w.ctx, 0, 1.0, &st), 1);
+    EXPECT_EQ(st.pos.cols, 2);
+    EXPECT_EQ(st.neg.minA, 3.0);
+  }
+  {
+    Work w(make({0, 0, 0}, {{1, 1, -3}}, {0}, "E", {0, 0, 0}, {5, 1, 3}), "ICI");
+    EXPECT_EQ(mpre_knapsack_equalities(&w.ctx, &w.counts, &cond, &status), 0);
+    MpreIntRowStats st;
+    EXPECT_EQ(mpre_int_row_stats(&w.ctx, 0, 1.0, &st), 0);
+  }
+  {
+    // A right-hand side of -1: the positive side is not examined.
+    Work w(make({0, 0, 0}, {{1, 1, -3}}, {-1}, "E", {0, 0, 0}, {5, 1, 3}), "III");
+    mpre_knapsack_equalities(&w.ctx, &w.counts, &cond, &status);
+    EXPECT_EQ(cond[0], 0);
+  }
+  {
+    // x + w - 3y1 - 4y2 = 0 (x in [0, 5], binaries): y1 and y2 never both rise, so
+    // x + w <= 4.
+    Work w(make({0, 0, 0, 0}, {{1, 1, -3, -4}}, {0}, "E", {0, 0, 0, 0}, {5, 1, 1, 1}), "IIII");
+    mpre_knapsack_equalities(&w.ctx, &w.counts, &cond, &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(w.ctx.ub[0], 4.0);
+  }
+}
+
+// The full bound pass gives a tightened continuous bound back and marks the column
+// relaxed; a variable-bound row keeps it; the next pass derives it again first.
+TEST(MipPresolveDual, RelaxedColumns) {
+  {
+    // min x + q1 + q2, x + 2y <= 24, x - w >= -100 (w a free integer), q1 + q2 >= 1: x
+    // in [0, 1e30] is tightened to 24 during the pass and gets 1e30 back.
+    Work w(make({1, 0, 0, 1, 1}, {{1, 2, 0, 0, 0}, {1, 0, -1, 0, 0}, {0, 0, 0, 1, 1}}, {24, -100, 1}, "LGG",
+                {0, 0, -1e30, 0, 0}, {1e30, 6, 1e30, 1, 1}),
+           "CIIII");
+    w.ctx.impliedInt.assign(w.ctx.n, 0);
+    mpre_pass_coe(&w.ctx, &w.counts, 0);
+    ASSERT_GE(w.ctx.colCount[0], 0);
+    EXPECT_GE(w.ctx.ub[0], 1e30);
+    EXPECT_TRUE(w.ctx.relaxed[0]);
+    EXPECT_EQ(mpre_relaxed_implied_bounds(&w.ctx, &w.counts), 1);
+    EXPECT_NEAR(w.ctx.ub[0], 24.0, 1e-6);
+  }
+  {
+    // min -y, y - 40z <= 0 (class 12) and y >= 0.5: y keeps the upper bound 40.
+    Work w(make({-1, 0}, {{1, -40}, {1, 0}}, {0, 0.5}, "LG", {0, 0}, {1e30, 1}), "CI");
+    w.ctx.impliedInt.assign(w.ctx.n, 0);
+    w.ctx.lp->rowClass[0] = 12;
+    mpre_pass_coe(&w.ctx, &w.counts, 0);
+    EXPECT_NEAR(w.ctx.ub[0], 40.0, 1e-6);
+    EXPECT_FALSE(w.ctx.relaxed[0]);
+  }
+}
+
+// Substitutions through equality rows with column singletons: x1 + x2 - x3 = 0 with
+// x3 <= 10y becomes x1 <= 4y and x2 <= 6y (x3 leaves with record 5); a variable-bound
+// row with right-hand side 1e-9 counts only under a tolerance of 1e-9; a singleton
+// implied when y = 0 but not when y = 1 leaves its row, which keeps what it forced.
+TEST(MipPresolveDual, SingletonSubstitutions) {
+  {
+    Work w(make({1, 2, 0, 0}, {{1, 1, -1, 0}, {0, 0, 1, -10}, {0, 0, 1, 0}}, {0, 0, 1}, "ELG", {0, 0, 0, 0},
+                {4, 6, 10, 1}),
+           "CCCI");
+    EXPECT_EQ(mpre_row_singleton_substitutions(&w.ctx, &w.counts, 0), 2);
+    EXPECT_LT(w.ctx.colCount[2], 0);
+    EXPECT_EQ(w.ints().back(), MIP_UNDO_FROM_ROW);
+    // Row 0 and row 1 now bound x1 and x2 by y; row 2 holds x1 + x2 >= 1.
+    EXPECT_EQ(mpre_coef(&w.ctx, 0, 0), 1.0);
+    EXPECT_EQ(mpre_coef(&w.ctx, 0, 3), -4.0);
+    EXPECT_EQ(mpre_coef(&w.ctx, 1, 1), 1.0);
+    EXPECT_EQ(mpre_coef(&w.ctx, 1, 3), -6.0);
+    EXPECT_EQ(w.ctx.lp->rowSense[0], MPRE_SENSE_L);
+    EXPECT_EQ(mpre_coef(&w.ctx, 2, 0), 1.0);
+    EXPECT_EQ(mpre_coef(&w.ctx, 2, 1), 1.0);
+  }
+  {
+    Work w(make({0, 0}, {{1, -5}}, {1e-9}, "L", {0, 0}, {5, 1}), "CI");
+    int lit, row;
+    double q;
+    EXPECT_EQ(mpre_find_vub_row(0, &w.ctx, &lit, &row, &q, 1e-10), 0);
+    EXPECT_EQ(mpre_find_vub_row(0, &w.ctx, &lit, &row, &q, 1e-9), 1);
+    EXPECT_EQ(lit, 1);
+    EXPECT_EQ(q, 5.0);
+  }
+  {
+    // x - z + 3y = 3 (x in [3, 6] a singleton), z - 3y <= 0: z = 0 when y = 0, and x's
+    // bounds then hold; when y = 1 they need z at 3, which the row keeps as z >= 3y.
+    Work w(make({1, 0, 0}, {{1, -1, 3}, {0, 1, -3}}, {3, 0}, "EL", {3, 0, 0}, {6, 3, 1}), "CCI");
+    EXPECT_EQ(mpre_row_singleton_substitutions(&w.ctx, &w.counts, 0), 1);
+    EXPECT_LT(w.ctx.colCount[0], 0);
+    EXPECT_EQ(w.ctx.lp->rowSense[0], MPRE_SENSE_L);
+    EXPECT_EQ(mpre_coef(&w.ctx, 0, 1), -1.0);
+    EXPECT_EQ(mpre_coef(&w.ctx, 0, 2), 3.0);
+    EXPECT_EQ(w.ctx.rhs[0], 0.0);
+  }
+}

@@ -1,0 +1,65 @@
+// The working copy of a small hand-built model for the MIP presolve unit tests: the
+// model, the presolve context, its undo record and its counts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "api_support.h"
+#include "model/model.h"
+#include "presolve/mip/mip_presolve.h"
+
+namespace mpretest {
+
+struct Model {
+  KXenv env = nullptr;
+  KXmodel m = nullptr;
+  Model() {
+    int err = 0;
+    env = KXcreateEnv(&err);
+    m = KXcreateModel(env, &err);
+  }
+  ~Model() {
+    KXdeleteModel(&m);
+    KXdeleteEnv(&env);
+  }
+};
+
+struct Work {
+  Model md;
+  MipPresolveCtx ctx;
+  PresolveRecord rec{};
+  MipPresolveCounts counts{};
+  explicit Work(const kxtest::DenseLp &lp, const char *types) {
+    EXPECT_EQ(kxtest::load(md.m, lp), 0);
+    EXPECT_EQ(KXloadVarType(md.m, types), 0);
+    int dropped = 0;
+    EXPECT_EQ(mpre_ctx_build(&ctx, md.m, 1e-12, &dropped), 0);
+    EXPECT_EQ(pre_record_init(&rec, 8), 1);
+    rec.nCols = rec.nReducedCols = ctx.n;
+    ctx.record = &rec;
+    ctx.options = md.m->pMipOptions;
+    ctx.model = md.m;
+    counts = {ctx.m, ctx.n, 0, 0, 0, md.m};
+    for (int j = 0; j < ctx.n; ++j) counts.nint += mpre_is_int(&ctx, j);
+    for (auto &c : ctx.lp->colMatrix) counts.nnz += static_cast<int>(c.size());
+  }
+  ~Work() { pre_record_free(&rec); }
+  std::vector<int> ints() const { return {rec.intStack, rec.intStack + rec.intTop}; }
+  std::vector<double> reals() const { return {rec.realStack, rec.realStack + rec.realTop}; }
+};
+
+inline kxtest::DenseLp make(std::vector<double> c, std::vector<std::vector<double>> a, std::vector<double> b,
+                     const char *rt, std::vector<double> l, std::vector<double> u) {
+  kxtest::DenseLp lp;
+  lp.c = std::move(c);
+  lp.a = std::move(a);
+  lp.b = std::move(b);
+  lp.types = rt;
+  lp.l = std::move(l);
+  lp.u = std::move(u);
+  return lp;
+}
+
+}  // namespace mpretest
