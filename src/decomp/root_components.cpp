@@ -16,13 +16,14 @@
 namespace {
 
 // Offers the point to the incumbent routine when it meets the rows, bounds and
-// integrality; returns the incumbent routine's status.
-int offer_point(BnbContext *ctx, const double *x, double obj) {
+// integrality (*accepted tells whether it did); returns the incumbent routine's status.
+int offer_point(BnbContext *ctx, const double *x, double obj, bool *accepted = nullptr) {
   double primal = 0.0, integer = 0.0;
   int nerr = 0;
-  if (bnb_solution_violations(ctx, x, &primal, &integer, &nerr) != 1 || nerr ||
-      primal > std::max(10.0 * ctx->feas_tol, 1e-6) || integer > std::max(ctx->int_tol, 1e-6))
-    return 0;
+  const bool ok = bnb_solution_violations(ctx, x, &primal, &integer, &nerr) == 1 && !nerr &&
+                  primal <= std::max(10.0 * ctx->feas_tol, 1e-6) && integer <= std::max(ctx->int_tol, 1e-6);
+  if (accepted) *accepted = ok;
+  if (!ok) return 0;
   int status = 0;
   (void)bnb_new_solution(ctx, x, obj + ctx->work_model->dObjConst, -1, 1, 0, 0,
                          ctx->has_time_limit ? ctx->time_limit : -1.0, &status, 2);
@@ -127,16 +128,26 @@ int dec_root_components(BnbContext *ctx, int *outcome, double timeLimit) {
         *outcome = 3;
         return KXERR_NOT_ENOUGH_MEMORY;
       }
+      // A point that fails the model's own check settles nothing: nothing is fixed on
+      // this path, so the search goes on and proves the optimum itself.
       double obj = 0.0;
+      bool accepted = false;
       if (m <= 4) {
         const int rc = dec_solve_component_knapsack(ctx, rhs.data(), lbW.data(), ubW.data(), c.data(),
                                                     x.data(), &obj, f, outcome, timeLimit);
         if (rc) return rc;
-        if (*outcome == 0) return offer_point(ctx, x.data(), obj);
+        if (*outcome == 0) {
+          const int st = offer_point(ctx, x.data(), obj, &accepted);
+          if (accepted || st) return st;
+        }
       }
       const int rc = dec_solve_component_dp(ctx, lbW.data(), ubW.data(), rhs.data(), c.data(), x.data(),
                                             &obj, f, outcome, timeLimit);
-      if (*outcome == 0 && rc == 0) return offer_point(ctx, x.data(), obj);
+      if (*outcome == 0 && rc == 0) {
+        const int st = offer_point(ctx, x.data(), obj, &accepted);
+        if (accepted || st) return st;
+      }
+      if (*outcome == 0) *outcome = 1;
       return rc;
     }
     // Component path.
@@ -247,7 +258,7 @@ int dec_root_components(BnbContext *ctx, int *outcome, double timeLimit) {
         for (int p = rowStart[comp]; p < rowStart[comp + 1]; ++p) rhsW[rowList[p]] = 0.0;
       }
       (void)viaSubModel;
-        if (endedEarly) break;
+      if (endedEarly) break;
       if (isSolved) {
         ++solved;
         fixCols.clear();
