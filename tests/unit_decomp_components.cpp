@@ -383,6 +383,18 @@ TEST(DecompComponents, RootSetsUpTreesForHardComponents) {
   // Four unsolved components, one of them all continuous.
   EXPECT_EQ(ctx->comp_count, 4);
   EXPECT_EQ(ctx->comp_cont_count, 1);
+  // Dropped for the search as one tree: the map of the columns of no tree stays, the
+  // tree records go and the all-continuous count stays for the later root stages.
+  dec_drop_tree_table(ctx);
+  EXPECT_EQ(ctx->tree_count, 0);
+  EXPECT_EQ(ctx->cur_tree, -1);
+  EXPECT_EQ(ctx->comp_count, 0);
+  EXPECT_EQ(ctx->comp_cont_count, 1);
+  EXPECT_EQ(ctx->tree_heaps, nullptr);
+  EXPECT_EQ(ctx->tree_fixed_val, nullptr);
+  ASSERT_NE(ctx->col_tree, nullptr);
+  for (int j = 0; j < n - 1; ++j) EXPECT_EQ(ctx->col_tree[j], 0) << j;
+  EXPECT_EQ(ctx->col_tree[n - 1], -1);
 }
 
 // The knapsack reduction on a seeded family of components without a link (one equality

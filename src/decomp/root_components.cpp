@@ -94,6 +94,22 @@ void dec_build_tree_table(BnbContext *ctx, const std::vector<int> &label,
   }
 }
 
+void dec_drop_tree_table(BnbContext *ctx) {
+  if (ctx->tree_count <= 0 || !ctx->col_tree) return;
+  const int n = ctx->lpdata.nCols;
+  for (int j = 0; j < n; ++j)
+    if (ctx->col_tree[j] > 0) ctx->col_tree[j] = 0;
+  // The map lives in the integer block with the tree lists; the real block and the
+  // heaps (never initialised) go.
+  mem_free(&ctx->tree_fixed_val);
+  mem_free(&ctx->tree_heaps);
+  ctx->tree_cols = ctx->tree_ends = ctx->tree_type = nullptr;
+  ctx->tree_target = ctx->tree_bound = ctx->tree_cutoff = nullptr;
+  ctx->tree_count = 0;
+  ctx->cur_tree = -1;
+  ctx->comp_count = 0;
+}
+
 int dec_root_components(BnbContext *ctx, int *outcome, double timeLimit) {
   const BbLpData &lp = ctx->lpdata;
   const int n = lp.nCols, m = lp.nRows;
