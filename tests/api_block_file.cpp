@@ -10,22 +10,12 @@
 #include <vector>
 
 #include "api_support.h"
+#include "block_test_support.h"
 #include "kavor.h"
 
 namespace {
 
-kxtest::DenseLp named_model() {
-  kxtest::DenseLp lp;
-  lp.sense = KX_MAX;
-  lp.objConst = 10.0;
-  lp.c = {2, 3, 3, 2, 1};
-  lp.a = {{1, 2, 0, 0, 0}, {3, 1, 0, 0, 0}, {0, 0, 2, 2, 0}, {0, 0, 1, -1, 0}};
-  lp.b = {4, 6, 5, 1};
-  lp.types = "LLLL";
-  lp.l.assign(5, 0.0);
-  lp.u = {10, 10, 10, 10, 5};
-  return lp;
-}
+using blocktest::named_model;
 
 void load_names(KXmodel m) {
   std::vector<std::string> rn = {"A1", "A2", "B1", "B2"}, cn = {"x1", "x2", "y1", "y2", "e"};

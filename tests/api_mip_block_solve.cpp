@@ -10,24 +10,14 @@
 #include "api_mip_support.h"
 #include "api_mps_support.h"
 #include "api_support.h"
+#include "block_test_support.h"
 #include "kavor.h"
 
 using namespace mipapi;
 
 namespace {
 
-kxtest::DenseLp named_model() {
-  kxtest::DenseLp lp;
-  lp.sense = KX_MAX;
-  lp.objConst = 10.0;
-  lp.c = {2, 3, 3, 2, 1};
-  lp.a = {{1, 2, 0, 0, 0}, {3, 1, 0, 0, 0}, {0, 0, 2, 2, 0}, {0, 0, 1, -1, 0}};
-  lp.b = {4, 6, 5, 1};
-  lp.types = "LLLL";
-  lp.l.assign(5, 0.0);
-  lp.u = {10, 10, 10, 10, 5};
-  return lp;
-}
+using blocktest::named_model;
 
 struct LogText {
   std::string text;

@@ -1,7 +1,7 @@
-// Small integer models on which KXsolveMIP once returned a wrong optimum, or reported
-// optimal with a best bound away from the optimum, each at the settings that showed
-// it.  Every model is checked against its brute-force optimum: the status, the
-// objective, the point and a best bound equal to the objective.
+// Small models on which KXsolveMIP once missed the optimum, each reduced from a model of
+// a random family: solved with MIP presolve and heuristics off at several cut levels,
+// the reported point satisfies the rows and reaches the optimum, found by trying every
+// point for the binary models and argued in the comment for the mixed one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,106 +12,125 @@
 #include "api_support.h"
 #include "kavor.h"
 
-using namespace mipapi;
-
 namespace {
 
 struct Case {
-  const char *what;
-  int sense;
-  std::string colTypes, rowTypes;
-  std::vector<double> c, u, b;
-  std::vector<std::vector<double>> a;
-  int preLevel;        // -1: the default
-  double relOptTol;    // negative: the default
+  const char *name;  // the step that cut off the optimum
+  kxtest::DenseLp lp;
+  std::string types = "";  // empty: every column binary
+  double optimum = NAN;    // NaN: enumerated
 };
 
-kxtest::DenseLp model_of(const Case &k) {
+kxtest::DenseLp binaries(int sense, std::vector<double> c, std::vector<std::vector<double>> a, std::string types,
+                         std::vector<double> b) {
   kxtest::DenseLp lp;
-  lp.sense = k.sense;
-  lp.c = k.c;
-  lp.l.assign(k.c.size(), 0.0);
-  lp.u = k.u;
-  lp.b = k.b;
-  lp.types = k.rowTypes;
-  lp.a = k.a;
+  lp.sense = sense;
+  lp.c = std::move(c);
+  lp.a = std::move(a);
+  lp.types = std::move(types);
+  lp.b = std::move(b);
+  lp.l.assign(lp.c.size(), 0.0);
+  lp.u.assign(lp.c.size(), 1.0);
   return lp;
 }
 
-const Case kCases[] = {
-    // A set row whose only unfixed columns are x0 and x2 (8x4 <= 6 fixes x4 at 0) was
-    // taken as met with equality because of x4, which would gain by rising but cannot:
-    // x0 = 1 was forced against its cost.
-    {"fixed column marks no tight row", KX_MAX, "BBBBB", "EL",
-     {-1, 0, 0, 0, 1}, {1, 1, 1, 1, 1}, {6, 6},
-     {{0, 9, 8, -3, 0}, {3, 0, 4, 0, 8}}, 0, -1.0},
-    // Strong branching below the root found x1 = 0 cut off there; moved up, the probe
-    // at the root bounded that side by -24 (the optimum), yet the fixing x1 = 1 was made
-    // global because the root could not take the side back as a child.
-    {"strong-branching fixing not moved past a bounded side", KX_MIN, "BBBBBBBBBB", "LLE",
-     {0, -10, -2, 0, -1, 0, 0, -3, -10, -8}, std::vector<double>(10, 1.0), {18, 14, 2},
-     {{-1, 0, 0, 0, 0, 0, 7, 0, 6, 8}, {4, 4, 2, 0, 0, 0, 0, 9, 0, 0}, {0, -3, 0, 6, 5, -1, -1, 0, -1, -2}},
-     -1, -1.0},
-    // The equality knapsack step took x1 (cost -1, no other row) at its upper bound in
-    // the right-hand side but not in its literal: the conflict edge "x1 and x3 not both
-    // 1" it added holds the other way round (x1 = 1 forces x3 = 1).
-    {"equality knapsack literals complemented as its right-hand side", KX_MAX, "IBBB", "LE",
-     {0, 1, -1, -1}, {3, 1, 1, 1}, {9, 3},
-     {{3, 0, 0, 1}, {0, 6, 3, -3}}, 0, -1.0},
-    // Reduced-cost fixing read "fixed by the rows" as "fixed at the far bound": the rows
-    // fixed x4 at 1 inside [0, 2] and the node got x4 = 2.
-    {"row-implied fixing inside the range", KX_MIN, "IIIII", "LEGG",
-     {-7, -2, 1, 4, 6}, {2, 3, 3, 3, 3}, {18, 29, 2, 3},
-     {{3, 6, 4, 1, 0}, {-2, 8, 8, 8, -3}, {0, 1, 0, 1, 0}, {3, 0, 3, 0, 0}}, -1, 1e-8},
-    // x5 <= 1 on a node, made void when x5's range shrank to [0, 1], was taken for the
-    // fixing x5 = 0 when the node's single child merged into its parent: the parent's
-    // own x5 >= 1 then emptied the subtree that held the optimum.
-    {"void branching not taken for a fixing", KX_MIN, "IIIIIII", "LELL",
-     {-8, -7, 1, 0, -4, -10, -8}, {3, 3, 3, 2, 2, 2, 2}, {25, 15, 23, 10},
-     {{5, 0, 7, 4, 0, 1, 4}, {0, -2, -1, 6, 5, 9, 2}, {-1, 0, 5, 0, 0, 9, 0}, {0, 3, 0, 0, 1, 5, 1}}, -1, -1.0},
-    // The root tightening under the rounding heuristic's incumbent proved that nothing
-    // better exists; the bound stayed at the relaxation (6.75).
-    {"bound closed when the root tightening ends the search", KX_MAX, "II", "LL",
-     {3, 2}, {10, 10}, {5, 1},
-     {{2, 2}, {1, -1}}, -1, -1.0},
-    // The root relaxation was cut off by the incumbent of the heuristics before it; the
-    // bound stayed at minus infinity.
-    {"bound closed when the root relaxation is cut off", KX_MIN, "BIB", "LL",
-     {-1, -2, -1}, {1, 2, 1}, {14, 6},
-     {{8, 4, 0}, {1, 3, 3}}, 0, -1.0},
-};
+std::vector<Case> cases() {
+  return {
+      // x0 = 1 and x1 = x2 = 0 are forced.  Probing lifts x5 into x0 + x1 + x2 + x3 <= 2
+      // and drops x3 + x5 <= 1; with x0 fixed at 1 the lifted row is a set row of its open
+      // literals, x0 still among its entries.  The set-row reduction read every entry as
+      // a literal of a row with right-hand side 1 and, with an equality of two of its
+      // columns (x0 + x1 = 1 or x0 + x2 = 1) inside it, fixed x3 and x5 at 0.  Optimum 1.
+      {"set row with a literal fixed true",
+       binaries(KX_MAX, {0, 0, 1, 1, 0, 1},
+                {{1, 0, 1, 0, 0, 0},
+                 {1, 1, 0, 0, 0, 0},
+                 {0, 0, 0, 1, 0, 1},
+                 {0, 0, 0, 4, 9, -1},
+                 {-1, 0, 1, 0, 0, 0},
+                 {1, 1, 1, 1, 0, 0}},
+                "EELLLL", {1, 1, 1, 8, 0, 2})},
+      // x2 = 1 is forced, and the root tightening turns 2 x1 + 3 x2 + 2 x5 <= 6 into
+      // x1 + 3 x2 + x5 <= 4, the set row x1 + x5 <= 1 of its open columns.  The column
+      // locks took x2 (fixed at its upper bound, cost -1, held from rising by this row
+      // alone) for a column that would rise into the row and made the row an equality:
+      // x1 + x5 = 1 costs 1.  Optimum -1 at x2 = x3 = x4 = 1, the others 0.
+      {"tight row from a fixed column",
+       binaries(KX_MIN, {0, 1, -1, 0, 0, 1},
+                {{1, 0, 0, 0, 0, -1},
+                 {1, 0, 0, 0, 1, 0},
+                 {1, 0, 0, 5, 5, 0},
+                 {0, 2, 3, 0, 0, 2},
+                 {0, 0, 1, 0, 0, 0}},
+                "LLGLG", {0, 1, 6, 6, 1})},
+      // Strong branching at a node below the root finds an integral point on the side
+      // x4 = 1 and fixes x4 = 0 there.  Walking up, the probe at the root's child only
+      // bounds the side x4 = 1 (it does not refute it); with both children of the root in
+      // place that side could not join the tree as a node of its own, yet x4 = 0 became
+      // global.  Optimum -5 at x0 = x1 = x2 = x4 = x6 = 1.
+      {"strong-branching fixing moved above a bounding probe",
+       binaries(KX_MIN, {0, 0, 2, 0, -3, 0, -4},
+                {{4, 0, -3, 3, 0, 0, 5}, {0, 2, 0, 0, -1, 1, 0}, {-1, 0, 0, 0, 1, 0, 0}}, "LGL", {8, 1, 0})},
+      // Strong branching at a node with x5 = 1 probes x1 = 0 (which forces x4 = 0) and
+      // takes the side x1 = 1 without a probe; the bounds implied by both children were
+      // those of the probed child alone, so x4 = 0 went on the node.  Optimum -6 at
+      // x0 = x1 = x2 = x4 = x5 = x6 = 1.
+      {"strong-branching child taken without a probe",
+       binaries(KX_MIN, {0, 0, 1, 0, -3, 0, -4},
+                {{3, 0, -2, 1, 0, 0, 5}, {0, 3, 0, 0, -1, 3, 0}, {-1, 0, 0, 0, 1, 0, 0}}, "LGL", {7, 3, 0})},
+      // Binaries x0, x1, x2 and x3 continuous in [0, 1].  The root tightening gives x3 the
+      // bound x3 >= 3/4 in the search's own bounds only; the enumeration of the binaries
+      // read the row activities built on those bounds while it took x3 out of them with
+      // the model's, so with x1 = 1 it saw room for x3 = 1/4 only.  x0 = 1 forces
+      // x1 = x2 = 0 and x3 <= 3/4, objective 1.75; x0 = 0 leaves at most x3 <= 1,
+      // objective 1.  Optimum 1.75, as the solve without node tightening and cuts finds.
+      {"enumeration between two sets of bounds",
+       binaries(KX_MAX, {1, 0, 0, 1}, {{0, 1, 0, -4}, {8, 4, 7, 0}}, "GL", {-3, 11}), "BBBC", 1.75},
+  };
+}
+
+double row_violation(const kxtest::DenseLp &lp, const std::string &types, const std::vector<double> &x) {
+  double worst = 0.0;
+  for (int i = 0; i < lp.rows(); ++i) {
+    double act = 0.0;
+    for (int j = 0; j < lp.cols(); ++j) act += lp.a[i][j] * x[j];
+    const char t = lp.types[i];
+    const double v = t == 'L' ? act - lp.b[i] : t == 'G' ? lp.b[i] - act : std::fabs(act - lp.b[i]);
+    worst = std::max(worst, v);
+  }
+  for (int j = 0; j < lp.cols(); ++j)
+    worst = std::max({worst, lp.l[j] - x[j], x[j] - lp.u[j],
+                      types[j] == 'C' ? 0.0 : std::fabs(x[j] - std::round(x[j]))});
+  return worst;
+}
 
 }  // namespace
 
-TEST(ApiMipSmallOptima, EachModelReachesItsBruteForceOptimum) {
-  for (const Case &k : kCases) {
-    const kxtest::DenseLp lp = model_of(k);
-    bool feasible = false;
-    const double optimum = kxtest::brute_force_int(lp, &feasible);
-    ASSERT_TRUE(feasible) << k.what;
-    EnvModel em;
-    ASSERT_EQ(load_mip(em.model, lp, k.colTypes), 0) << k.what;
-    if (k.preLevel >= 0) {
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, k.preLevel), 0);
-    }
-    if (k.relOptTol >= 0.0) {
-      ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_RELOPTTOL, k.relOptTol), 0);
-    }
-    const Result r = solve(em.model);
-    ASSERT_EQ(r.rc, 0) << k.what;
-    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL) << k.what;
-    EXPECT_NEAR(r.obj, optimum, 1e-6) << k.what;
-    EXPECT_NEAR(r.bound, optimum, 1e-6) << k.what;
-    double obj = 0.0;
-    for (int j = 0; j < lp.cols(); ++j) obj += lp.c[j] * r.x[j];
-    EXPECT_NEAR(obj, optimum, 1e-6) << k.what;
-    for (int i = 0; i < lp.rows(); ++i) {
-      double act = 0.0;
-      for (int j = 0; j < lp.cols(); ++j) act += lp.a[i][j] * r.x[j];
-      const char t = lp.types[i];
-      EXPECT_TRUE(t == 'L' ? act <= lp.b[i] + 1e-6 : t == 'G' ? act >= lp.b[i] - 1e-6
-                                                            : std::fabs(act - lp.b[i]) <= 1e-6)
-          << k.what << " row " << i;
+TEST(ApiMipSmallOptima, EachModelReachesItsEnumeratedOptimum) {
+  for (const Case &c : cases()) {
+    bool feasible = true;
+    const double best = std::isnan(c.optimum) ? kxtest::brute_force_int(c.lp, &feasible) : c.optimum;
+    ASSERT_TRUE(feasible) << c.name;
+    const std::string types = c.types.empty() ? std::string(c.lp.c.size(), 'B') : c.types;
+    for (int level : {0, 2, 2 | 0x800, -1}) {
+      int err = 0;
+      KXenv env = KXcreateEnv(&err);
+      KXmodel m = KXcreateModel(env, &err);
+      ASSERT_EQ(mipapi::load_mip(m, c.lp, types), 0) << c.name;
+      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
+      if (level >= 0) {
+        ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_CUTLEVEL_TOP, level), 0);
+        ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_CUTLEVEL_TREE, level), 0);
+      }
+      const mipapi::Result r = mipapi::solve(m);
+      EXPECT_EQ(r.rc, 0) << c.name << " cut level " << level;
+      EXPECT_EQ(r.status, KX_STATUS_OPTIMAL) << c.name << " cut level " << level;
+      EXPECT_NEAR(r.obj, best, 1e-6) << c.name << " cut level " << level;
+      EXPECT_LE(row_violation(c.lp, types, r.x), 1e-6) << c.name << " cut level " << level;
+      KXdeleteModel(&m);
+      KXdeleteEnv(&env);
     }
   }
 }

@@ -342,6 +342,8 @@ TEST(MipCutValidity, RootCutsHoldAtEveryFeasiblePointAndSolvesReachTheOptimum) {
     if (::testing::Test::HasFailure()) break;
   }
   // The family must exercise the cuts, not only the relaxations: some models end the
-  // root with pool rows.
-  EXPECT_GT(withCuts, models / 20) << withCuts << " of " << models;
+  // root with pool rows (a run of a few seeds, as when one seed is replayed, need not).
+  if (models >= 20) {
+    EXPECT_GT(withCuts, models / 20) << withCuts << " of " << models;
+  }
 }

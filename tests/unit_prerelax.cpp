@@ -1,6 +1,8 @@
 // The pre-relaxation heuristic on small binary models: a user break ends every level
 // with 2023, stores nothing and leaves the model's data as it was; the enumeration of
-// level 3 complements a negative-cost binary and finds the optimum of a set row.
+// level 3 complements a negative-cost binary and finds the optimum of a set row; a
+// point that presolve reports for a model it removed is stored only when it satisfies
+// the model.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -8,7 +10,9 @@
 #include <vector>
 
 #include "kavor.h"
+#include "mip/mip_prerelax.h"
 #include "model/model.h"
+#include "model/solution.h"
 #include "runtime/callback.h"
 
 namespace {
@@ -102,4 +106,41 @@ TEST(PreRelaxEnumeration, ComplementedBinaryAndASetRow) {
   EXPECT_EQ(x, (std::vector<double>{1, 0, 0}));
   const std::vector<double> after = s.data();
   EXPECT_EQ(std::memcmp(before.data(), after.data(), before.size() * sizeof(double)), 0);
+}
+
+TEST(PreRelaxPresolvePoint, OnlyAPointThatSatisfiesTheModelIsStored) {
+  // min -x0 - 2 x1 with x0 + x1 <= 1, binaries: the points presolve could hand back
+  // after removing every column.  A point that breaks the row, a bound or integrality is
+  // refused and the stored point stays; a feasible one is stored unless the known point
+  // is better.
+  struct Case {
+    const char *what;
+    std::vector<double> x;
+    bool known;  // (1, 0) with objective -1 is known before
+    int taken;
+    std::vector<double> stored;
+  };
+  const std::vector<Case> cases = {
+      {"row broken", {1, 1}, false, 0, {0, 0}},
+      {"row broken, point known", {1, 1}, true, 0, {1, 0}},
+      {"above a bound", {0, 1.5}, false, 0, {0, 0}},
+      {"fractional", {0.5, 0.5}, false, 0, {0, 0}},
+      {"feasible", {0, 1}, false, 1, {0, 1}},
+      {"feasible and better than the known point", {0, 1}, true, 1, {0, 1}},
+      {"feasible, the known point better", {0, 0}, true, 1, {1, 0}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Small s("L", {1}, {-1, -2}, {{{0, 1.0}}, {{0, 1.0}}});
+    ASSERT_EQ(mdl_init_mip_solution(s.m), 0);
+    MipSolution *sol = s.m->pMipSolution;
+    ASSERT_NE(sol, nullptr);
+    ASSERT_GE(sol->nXLen, 2);
+    sol->padX[0] = c.known ? 1.0 : 0.0;
+    sol->padX[1] = 0.0;
+    sol->dMipObj = c.known ? -1.0 : 0.0;
+    EXPECT_EQ(mip_prerelax_take_point(s.m, c.x.data(), c.known), c.taken);
+    EXPECT_EQ(std::vector<double>(sol->padX, sol->padX + 2), c.stored);
+    EXPECT_EQ(sol->dMipObj, -c.stored[0] - 2.0 * c.stored[1]);
+  }
 }

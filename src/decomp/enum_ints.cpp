@@ -97,10 +97,11 @@ int decode(int index) { return index >= 0 ? index : -1 - index; }
 
 }  // namespace
 
-int dec_enumerate_ints(BnbContext *ctx, const double *relaxPoint, const double *weights,
-                       int *exhausted, int *intWork, double *realWork, int intCapacity,
-                       int realCapacity, int stopAtFirst, int localMode, int *found,
-                       double *rowRhs, double *bestObjective, double *bestPoint) {
+namespace {
+
+int enumerate(BnbContext *ctx, const double *relaxPoint, const double *weights, int *exhausted, int *intWork,
+              double *realWork, int intCapacity, int realCapacity, int stopAtFirst, int localMode, int *found,
+              double *rowRhs, double *bestObjective, double *bestPoint) {
   *exhausted = 0;
   if (found) *found = 0;
   BbLpData *lp = &ctx->lpdata;
@@ -406,6 +407,42 @@ int dec_enumerate_ints(BnbContext *ctx, const double *relaxPoint, const double *
     e.restore_all(nInt);
     *exhausted = 0;
   }
+  return rc;
+}
+
+// The row activities of the record for the bounds given: the integer columns by their
+// int32 bounds, the others by lower and upper.
+void rebuild_activities(BnbContext *ctx, const double *lower, const double *upper) {
+  BbLpData *lp = &ctx->lpdata;
+  std::vector<double> work;
+  try {
+    work.assign(static_cast<size_t>(lp->nRows) + 1, 0.0);
+  } catch (const std::bad_alloc &) {
+    return;
+  }
+  (void)prop_activity_recompute(lp, ctx->work_model, work.data(), 0, lower, upper, ctx->ipdata.colToInt,
+                                ctx->ipdata.intLower, ctx->ipdata.intUpper);
+}
+
+}  // namespace
+
+int dec_enumerate_ints(BnbContext *ctx, const double *relaxPoint, const double *weights,
+                       int *exhausted, int *intWork, double *realWork, int intCapacity,
+                       int realCapacity, int stopAtFirst, int localMode, int *found,
+                       double *rowRhs, double *bestObjective, double *bestPoint) {
+  // The enumeration reads the columns that are not integer by the working model's
+  // bounds, while the search keeps the activities on its own bounds, which its
+  // tightening may have moved inside the model's without publishing them: an activity
+  // of one set of bounds with a column removed by the other gave wrong room in a row.
+  // The activities follow the model's bounds for the call and the search's after it.
+  const KXmodel w = ctx->work_model;
+  const bool own = w && w->padL && w->padU && ctx->col_lb && ctx->col_ub && ctx->ipdata.colToInt &&
+                   ctx->ipdata.intLower && ctx->ipdata.intUpper &&
+                   static_cast<int>(ctx->lpdata.minResidual.size()) >= ctx->lpdata.nRows;
+  if (own) rebuild_activities(ctx, w->padL, w->padU);
+  const int rc = enumerate(ctx, relaxPoint, weights, exhausted, intWork, realWork, intCapacity, realCapacity,
+                           stopAtFirst, localMode, found, rowRhs, bestObjective, bestPoint);
+  if (own) rebuild_activities(ctx, ctx->col_lb, ctx->col_ub);
   return rc;
 }
 

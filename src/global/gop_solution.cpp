@@ -47,6 +47,21 @@ int resize_point(double **x, int *len, int n) {
 
 int whole_seconds(TimeStamp t) { return tim_seconds(t); }
 
+// A solution that one LP or MIP solve produced: one point found, no box searched, and
+// every time stamp the solve's own elapsed time.
+void one_solve_counters(GopSolution *g, TimeStamp elapsed) {
+  g->opt_gap = g->dObj - g->dBestBound;
+  g->nsol_found = g->nsol_total = 1;
+  g->dBbIter = 0.0;
+  g->nBoxes = 0;
+  g->nActiveBoxes = 0;
+  g->nNewSol = 1;
+  g->best_iter = 0.0;
+  g->nMaxDepth = 0;
+  g->nTotTime = whole_seconds(elapsed);
+  g->dFirstTime = g->dBestTime = g->nTotTime;
+}
+
 }  // namespace
 
 int gop_gopsol_resize(GopSolution *g, int n) {
@@ -81,16 +96,7 @@ int gop_lpsol_to_gopsol(const LpNlpSolution *lp, GopSolution *g, int n) {
   g->dBarIter = lp->dBarIter;
   g->dNlpIter = lp->dNlpIter;
   for (int k = 0; k < 3; ++k) g->anRefactor[k] = lp->anSpxCount[k];
-  g->opt_gap = g->dObj - g->dBestBound;
-  g->nsol_found = g->nsol_total = 1;
-  g->dBbIter = 0.0;
-  g->nBoxes = 0;
-  g->nActiveBoxes = 0;
-  g->nNewSol = 1;
-  g->best_iter = 0.0;
-  g->nMaxDepth = 0;
-  g->nTotTime = whole_seconds(lp->tsElapsed);
-  g->dFirstTime = g->dBestTime = g->nTotTime;
+  one_solve_counters(g, lp->tsElapsed);
   g->dPfeas = lp->dPinfeas;
   g->dIntPfeas = 0.0;
   return 0;
@@ -109,16 +115,7 @@ int gop_mipsol_to_gopsol(const MipSolution *mip, GopSolution *g, int n) {
   g->dBarIter = mip->dBarIter;
   g->dNlpIter = mip->dNlpIter;
   for (int k = 0; k < 3; ++k) g->anRefactor[k] = mip->anRefactor[k];
-  g->opt_gap = g->dObj - g->dBestBound;
-  g->nsol_found = g->nsol_total = 1;
-  g->dBbIter = 0.0;
-  g->nBoxes = 0;
-  g->nActiveBoxes = 0;
-  g->nNewSol = 1;
-  g->best_iter = 0.0;
-  g->nMaxDepth = 0;
-  g->nTotTime = whole_seconds(mip->tsTotTime);
-  g->dFirstTime = g->dBestTime = g->nTotTime;
+  one_solve_counters(g, mip->tsTotTime);
   g->dPfeas = mip->dPfeas;
   g->dIntPfeas = mip->dIntPfeas;
   return 0;

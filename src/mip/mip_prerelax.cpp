@@ -39,6 +39,19 @@ void set_feasibility_tolerance(KXmodel model, const Sizes &z) {
   model->pMipOptions->dPivotTol = feas;
 }
 
+// Whether the model's stored point satisfies its rows, bounds and integrality within
+// the MIP tolerances (the rows more loosely in a model with nonlinear parts).
+bool stored_point_fits(KXmodel model) {
+  double pf = 0.0, pi = 0.0;
+  int nerr = 0;
+  if (!mpre_solution_violations(model, &pf, &pi, &nerr, 1, 1) || nerr != 0) return false;
+  const double tol = model->pMipOptions->dPivotTol > 0.0 ? model->pMipOptions->dPivotTol : 1e-7;
+  double itol = 1e-6;
+  (void)KXgetModelDouParameter(model, KX_DPARAM_MIP_INTTOL, &itol);
+  const bool rowsOk = pf < tol || (pf < std::fmin(10000.0 * tol, 0.001) && model->nNLPnnz > 0);
+  return rowsOk && pi < itol;
+}
+
 void log_infeasibilities(KXmodel model, const MipReport &r, bool found) {
   double pf = 0.0, pi = 0.0;
   int nerr = 0;
@@ -69,7 +82,6 @@ int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *
   if (preTime > 0.0) preTime /= 2.0;
   MipSolution *s = model->pMipSolution;
   bool known = s->nMipStatus == KX_STATUS_FEASIBLE;
-  const double sense = model->nObjSense == KX_MAX ? -1.0 : 1.0;
   const bool nonlinear = z.qnz + z.nlnz + z.nlobj > 0;
   PresolveRecord record{};
   KXmodel work = model;
@@ -162,11 +174,11 @@ int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *
         } else {
           std::vector<double> x(static_cast<size_t>(model->nVars) + 1, 0.0);
           mpre_postsolve_mip(&record, model, x.data(), nullptr, &rc);
-          double obj = 0.0;
-          (void)KXcalcObjFunc(model, x.data(), &obj);
-          if (!(known && sense * s->dMipObj < sense * obj)) {
-            std::memcpy(s->padX, x.data(), sizeof(double) * static_cast<size_t>(model->nVars));
-            s->dMipObj = obj;
+          if (!mip_prerelax_take_point(model, x.data(), known)) {
+            // Presolve's point does not satisfy the model: nothing is decided here.
+            pre_record_free(&record);
+            mip_log(r, "The point of MIP presolve violates the model; it is not taken.\n\n");
+            return rc;
           }
           s->dBestBound = s->dMipObj;
         }
@@ -202,6 +214,11 @@ int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *
   int result = rnd_prerelax_main(work, iHeuLevel, heuPrint, pnStatus);
   const MipSolution *ws = work->pMipSolution;
   if (ws && (ws->nMipStatus == KX_STATUS_OPTIMAL || ws->nMipStatus == KX_STATUS_FEASIBLE)) {
+    // The model's solution before the heuristic's point replaces it: it comes back when
+    // the point, mapped to the model, does not satisfy it.
+    const std::vector<double> keptX(s->padX, s->padX + model->nVars);
+    const double keptObj = s->dMipObj;
+    const int keptStatus = s->nMipStatus;
     int perr = 0;
     if (work != model) {
       mpre_postsolve_mip(&record, model, s->padX, ws->padX, &perr);
@@ -213,7 +230,14 @@ int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *
     }
     if (perr && !result) result = perr;
     pre_record_free(&record);
-    log_infeasibilities(model, r, true);
+    if (stored_point_fits(model)) {
+      log_infeasibilities(model, r, true);
+    } else {
+      std::copy(keptX.begin(), keptX.end(), s->padX);
+      s->dMipObj = keptObj;
+      s->nMipStatus = keptStatus;
+      mip_log(r, "\nThe point of the PRERELAX HEU violates the model; it is not taken.\n\n");
+    }
   } else {
     if (work == model && iPreLevel != 0) {
       int perr = 0;
@@ -261,6 +285,31 @@ KXAPI int KXPreRelaxMIP(KXmodel pModel, int iHeuLevel, int iPreLevel, int iPrint
   // model and leave the heuristic out.
   if (iHeuLevel != -1 && (iHeuLevel < 1 || iHeuLevel > 3)) return rnd_prerelax_main(pModel, iHeuLevel, 0, pnStatus);
   return run_model_change(pModel, [&] { return pre_relax(pModel, iHeuLevel, iPreLevel, iPrintLevel, pnStatus); });
+}
+
+int mip_prerelax_take_point(KXmodel model, const double *x, bool known) {
+  MipSolution *s = model->pMipSolution;
+  const int n = model->nVars;
+  if (!s || !s->padX || s->nXLen < n) return 0;
+  const std::vector<double> keptX(s->padX, s->padX + n);
+  const double keptObj = s->dMipObj;
+  std::copy(x, x + n, s->padX);
+  if (!stored_point_fits(model)) {
+    std::copy(keptX.begin(), keptX.end(), s->padX);
+    s->dMipObj = keptObj;
+    return 0;
+  }
+  double obj = 0.0;
+  (void)KXcalcObjFunc(model, x, &obj);
+  const double sense = model->nObjSense == KX_MAX ? -1.0 : 1.0;
+  if (known && sense * keptObj < sense * obj) {
+    // The point known before is better: it stays.
+    std::copy(keptX.begin(), keptX.end(), s->padX);
+    s->dMipObj = keptObj;
+  } else {
+    s->dMipObj = obj;
+  }
+  return 1;
 }
 
 int mip_prerelax_in_solve(KXmodel model, int level, int preLevel, int printLevel) {

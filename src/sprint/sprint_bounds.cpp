@@ -43,12 +43,8 @@ int sprint_read_bounds(SprintReader *r, SprintBoundsGroup *g, std::int64_t *erro
   g->lineCount = 0;
   for (;;) {
     SprintLine line;
-    const int rc = sprint_peek_line(r, &line);
+    const int rc = sprint_peek_data_line(r, &line);
     if (rc) return rc;
-    if (line.comment) {
-      sprint_consume(r, line);
-      continue;
-    }
     if (sprint_field_is(line, 0, "ENDATA")) {
       g->exhausted = 1;
       return 0;

@@ -124,6 +124,14 @@ void sprint_consume(SprintReader *r, const SprintLine &line) {
   ++r->lines;
 }
 
+int sprint_peek_data_line(SprintReader *r, SprintLine *line) {
+  for (;;) {
+    const int rc = sprint_peek_line(r, line);
+    if (rc || !line->comment) return rc;
+    sprint_consume(r, *line);
+  }
+}
+
 int sprint_skip_past(SprintReader *r, const char *tag) {
   for (;;) {
     SprintLine line;

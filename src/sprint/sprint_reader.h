@@ -64,6 +64,8 @@ int sprint_refill(SprintReader *reader);
 int sprint_peek_line(SprintReader *reader, SprintLine *line);
 // Moves past the line that the last peek split and counts it.
 void sprint_consume(SprintReader *reader, const SprintLine &line);
+// Like sprint_peek_line, after moving past comment and blank lines.
+int sprint_peek_data_line(SprintReader *reader, SprintLine *line);
 // Skips every line up to and including the first whose first field is `tag`: 0, or
 // 2597 when the file ends first.
 int sprint_skip_past(SprintReader *reader, const char *tag);

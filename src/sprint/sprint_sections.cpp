@@ -70,11 +70,7 @@ int sprint_read_rows(SprintReader *r, char *objName, int *rowCount, char ***rowN
   int rc = sprint_skip_past(r, "ROWS");
   while (!rc) {
     SprintLine line;
-    if ((rc = sprint_peek_line(r, &line)) != 0) break;
-    if (line.comment) {
-      sprint_consume(r, line);
-      continue;
-    }
+    if ((rc = sprint_peek_data_line(r, &line)) != 0) break;
     if (sprint_field_is(line, 0, "COLUMNS")) {
       sprint_consume(r, line);
       return 0;
@@ -114,12 +110,8 @@ int sprint_count_columns(SprintReader *r, NameHash *rows, const char *objName,
   double cost = 0.0;
   for (;;) {
     SprintLine line;
-    const int rc = sprint_peek_line(r, &line);
+    const int rc = sprint_peek_data_line(r, &line);
     if (rc) return rc;
-    if (line.comment) {
-      sprint_consume(r, line);
-      continue;
-    }
     if (sprint_field_is(line, 0, "RHS")) {
       sprint_consume(r, line);
       break;
@@ -155,12 +147,8 @@ int sprint_read_rhs(SprintReader *r, NameHash *rows, int rowCount, const char *o
   *boundsFlag = 0;
   for (;;) {
     SprintLine line;
-    const int rc = sprint_peek_line(r, &line);
+    const int rc = sprint_peek_data_line(r, &line);
     if (rc) return rc;
-    if (line.comment) {
-      sprint_consume(r, line);
-      continue;
-    }
     if (sprint_field_is(line, 0, "BOUNDS") || sprint_field_is(line, 0, "ENDATA")) {
       *boundsFlag = sprint_field_is(line, 0, "BOUNDS") ? 1 : 0;
       sprint_consume(r, line);
@@ -192,12 +180,8 @@ int sprint_read_column(SprintReader *r, NameHash *rows, const char *objName, cha
   double c = 0.0;
   for (;;) {
     SprintLine line;
-    int rc = sprint_peek_line(r, &line);
+    int rc = sprint_peek_data_line(r, &line);
     if (rc) return rc;
-    if (line.comment) {
-      sprint_consume(r, line);
-      continue;
-    }
     if (sprint_field_is(line, 0, "RHS")) {
       sprint_consume(r, line);
       *end = 1;

@@ -101,8 +101,9 @@ int cut_planloc_pairs(BnbContext *ctx, int row, int limit, int *count, int direc
   if (!(ip.colToInt && y < ip.colMapCapacity && ip.colToInt[y] >= 0) || w->padL[y] < 0.0 || w->padU[y] > 1.0)
     return 0;
   ctx->lpdata.colFlags[y] |= CUT_COLF_USED;
-  // The row's right-hand side with the fixed columns moved over.
-  double rhs = ctx->lpdata.rhs.empty() ? w->padB[row] : ctx->lpdata.rhs[row];
+  // The row's right-hand side (the working model's, which the root's reductions edit
+  // with the row) with the fixed columns moved over.
+  double rhs = w->padB[row];
   for (const BbEntry &e : lp.rowMatrix[row])
     if (e.index >= 0 && e.index < lp.nCols && w->padL[e.index] == w->padU[e.index]) rhs -= e.value * w->padL[e.index];
   const int len = static_cast<int>(cols.size());
@@ -132,7 +133,8 @@ int cut_vb_disagg_row(BnbContext *ctx, int row, int limit, int *count, CutVbWarm
   const int sense = lp.rowSense[row];
   if (sense == BB_SENSE_N) return 0;
   const double s = sense >= 0 ? 1.0 : -1.0, t = std::max(1e-6, ctx->feas_tol);
-  double rhs = lp.rhs.empty() ? w->padB[row] : lp.rhs[row];
+  // The working model's right-hand side, which the root's reductions edit with the row.
+  double rhs = w->padB[row];
   std::vector<int> cols;
   std::vector<double> vals;
   int y = -1, yPos = -1;
@@ -310,7 +312,7 @@ int cut_implication_pass(BnbContext *ctx, CutWorkspace *work, int *cutsAdded, in
       const int r = rl.disaggRows[2 * e];
       if (r < 0 || r >= m) continue;
       const int cls = ctx->lpdata.rowClass[r];
-      const double rb = ctx->lpdata.rhs.empty() ? w->padB[r] : ctx->lpdata.rhs[r];
+      const double rb = w->padB[r];
       if (!(cls == 27 || cls == 19 || cls == 7 || (cls == 20 && std::fabs(rb) < ctx->zero_tol))) continue;
       const int q0 = Q;
       (void)cut_vb_disagg_row(ctx, r, *cutLimit, &Q, &ws);
@@ -324,7 +326,7 @@ int cut_implication_pass(BnbContext *ctx, CutWorkspace *work, int *cutsAdded, in
       if (!(cls == 9 || cls == 33 || cls == 8 || cls == 21)) continue;
       if (r >= static_cast<int>(ctx->lpdata.rowMatrix.size())) break;
       const double sg = ctx->lpdata.rowSense[r] >= 0 ? 1.0 : -1.0;
-      double rhs = sg * (ctx->lpdata.rhs.empty() ? w->padB[r] : ctx->lpdata.rhs[r]);
+      double rhs = sg * w->padB[r];
       std::vector<int> cols;
       std::vector<double> vals;
       int binaries = 0, U = 0;

@@ -182,7 +182,9 @@ int cut_find_implied_integers(BnbContext *ctx, int *intMark, int *rowCount, doub
     if (mem_calloc_ints(&g.rowGroups, 2 * static_cast<mem_count_t>(m) + 1, MEM_HERE)) return 0;
     g.rowGroupsTail = g.rowGroups + m;
   }
-  for (int i = 0; i < m; ++i) rhsWork[i] = lp.rhs.size() > static_cast<size_t>(i) ? lp.rhs[i] : model->padB[i];
+  // The working model's right-hand sides: the root's reductions edit them with the rows,
+  // while the record's copy keeps the loaded values.
+  for (int i = 0; i < m; ++i) rhsWork[i] = model->padB[i];
   g.grpAllIntRows = g.grpClass15IneqRows = g.grpClass4Rows = g.grpClass6Rows = 0;
   g.grpClass1Rows = g.grpClass2Rows = g.grpClass15EqRows = 0;
   const double *lb = model->padL, *ub = model->padU;

@@ -101,7 +101,8 @@ int cut_node_row_separators(BnbContext *ctx, int *nCuts, int *nSecondary, int cu
       cols.clear();
       vals.clear();
       bool nonUnit = false;
-      double rhs = lp.rhs.empty() ? w->padB[r] : lp.rhs[r];
+      // The working model's right-hand side, which the root's reductions edit with the row.
+      double rhs = w->padB[r];
       for (const BbEntry &en : lp.rowMatrix[r]) {
         const int j = en.index;
         if (j < 0 || j >= n || en.value == 0.0) continue;

@@ -20,8 +20,10 @@ int list_of(const BbLpData *lp, int i) {
   if (c == 7 || c == 19 || c == 27) return 2;
   if (c == 8 || c == 21) return 3;
   if (c == 20) {
-    const double b = static_cast<int>(lp->rhs.size()) > i ? lp->rhs[i]
-                     : lp->model                          ? lp->model->padB[i]
+    // The model's right-hand side, which the root's reductions keep in step with the
+    // row; the record's copy keeps the loaded value.
+    const double b = lp->model                          ? lp->model->padB[i]
+                     : static_cast<int>(lp->rhs.size()) > i ? lp->rhs[i]
                                                           : 0.0;
     return std::fabs(b) < 1e-10 ? 2 : 3;
   }

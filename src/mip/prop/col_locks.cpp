@@ -186,12 +186,12 @@ int prop_column_locks(BbLpData *d, unsigned char *rowClass, short *colClass, BbI
       tight = binary_row_tight(L, i, s);
     if (tight) mark(d, i, &marked);
   }
-  // Phase 3: columns held by a single set row in their cheaper direction.
+  // Phase 3: columns held by a single set row in their cheaper direction.  Raising (or
+  // lowering) such a column while the row has room improves the point, so some optimal
+  // point meets the row; a fixed column cannot move, and its row may keep room.
   for (int t = 0; t < nCand && candCols; ++t) {
     const int j = candCols[t];
-    if (colLive && colLive[j] < 2) continue;
-    // A fixed column cannot move to fill the row's slack, so it proves nothing.
-    if (locks[j] == -1) continue;
+    if ((colLive && colLive[j] < 2) || lb[j] == ub[j]) continue;
     const int cls = colClass ? colClass[j] : 0;
     if (cls == 2 || cls == 3 || cls == 4 || cls == 5) continue;
     int nDown = 0, nUp = 0, rd = -1, ru = -1;

@@ -25,6 +25,7 @@ struct Reducer {
   std::vector<int> cstat, rstat;
   bool basis = false;
   int err = 0;
+  int fixings = 0;  // columns fixed so far
   // Gap data of the reduced-cost test of pass 3.
   bool gapData = false;
   double gap = 0.0, factor = 0.0;
@@ -45,6 +46,7 @@ struct Reducer {
     BbIpData &ip = ctx->ipdata;
     const int k = ip.colToInt[j];
     double dv = v;
+    fixings += 1;
     if (v == 1) {
       if (k >= 0 && ip.intLower[k] < 1) {
         prop_int_lb_changed(&lp, j, ip.intLower[k], 1);
@@ -169,9 +171,22 @@ int prop_reduce_set_rows(BnbContext *ctx, const double *x, ChangeRecord *changes
   int nRec = 0;
   std::vector<int> rowsJ, rowsCol, rowsC;
   std::vector<double> coefsJ, coefsCol, coefsC;
+  // A set row with a literal fixed true is a set row of its open literals only (its
+  // right-hand side may exceed 1 by that literal's share): the subset tests below read
+  // every entry as a literal of a row with right-hand side 1, so such rows take no part.
+  // The answers are kept until the next fixing.
+  std::vector<int> trueFixedAt(static_cast<size_t>(m), -1);
+  std::vector<char> trueFixed(static_cast<size_t>(m), 0);
+  auto has_true_fixed = [&](int r) {
+    if (trueFixedAt[r] != R.fixings) {
+      trueFixedAt[r] = R.fixings;
+      trueFixed[r] = prop_set_row_has_true_fixed(ctx, r) ? 1 : 0;
+    }
+    return trueFixed[r] != 0;
+  };
   for (int r : listed) {
     const int g = prop_set_row_sign(&lp, r);
-    if (R.entries(r) < 2 || R.entries(r) > 49 || R.is_free(r) || g == 0) continue;
+    if (R.entries(r) < 2 || R.entries(r) > 49 || R.is_free(r) || g == 0 || has_true_fixed(r)) continue;
     touched.clear();
     bool working = true;
     for (size_t p = 0; p < lp.rowMatrix[r].size() && working; ++p) {
@@ -181,7 +196,7 @@ int prop_reduce_set_rows(BnbContext *ctx, const double *x, ChangeRecord *changes
       for (size_t t = 0; t < rowsJ.size() && working; ++t) {
         const int r2 = rowsJ[t];
         const int g2 = r2 < m ? prop_set_row_sign(&lp, r2) : 0;
-        if (r2 == r || g2 == 0 || R.is_free(r2) || g * a * g2 * coefsJ[t] <= 0.0) continue;
+        if (r2 == r || g2 == 0 || R.is_free(r2) || g * a * g2 * coefsJ[t] <= 0.0 || has_true_fixed(r2)) continue;
         if (count[r2] == 0) touched.push_back(r2);
         count[r2] += 1;
         if (count[r2] == R.entries(r2)) {

@@ -32,31 +32,46 @@ double next_divisor(const Row &r, double beta, double F, double M, bool *firstZe
 
 void copy(double *to, const double *from, int n) { std::memcpy(to, from, sizeof(double) * static_cast<size_t>(n)); }
 
+// The common start of the two divisor moves: delta raised to its floor, the division of
+// beta by it and the rounding slack m; keep when beta / delta already lies where the
+// move would put it.
+struct DivisorStart {
+  double delta, m, s;
+  Division dv;
+  bool keep;
+};
+
+DivisorStart divisor_start(double beta, double delta, double M, double t, bool flag) {
+  DivisorStart d{};
+  const double dmin = std::fmin(std::fmax(M / 1e6, 1e-6), 0.01);
+  d.delta = std::fmax(delta, dmin);
+  d.dv = divide(beta, d.delta, eps_r(M, d.delta, t));
+  d.m = round_slack(flag, t, M, d.delta);
+  d.keep = 1.0 - 10.0 * d.m <= d.dv.gap && d.dv.gap < 1.0 - d.m;
+  d.s = std::fmax(0.001, 10.0 * d.m);
+  return d;
+}
+
 }  // namespace
 
 double divisor_up(double beta, double delta, double M, double t, int side, bool flag) {
-  const double dmin = std::fmin(std::fmax(M / 1e6, 1e-6), 0.01);
-  delta = std::fmax(delta, dmin);
-  const double e = eps_r(M, delta, t);
-  const Division dv = divide(beta, delta, e);
-  const double m = round_slack(flag, t, M, delta);
-  if (1.0 - 10.0 * m <= dv.gap && dv.gap < 1.0 - m) return delta;
-  const double s = std::fmax(0.001, 10.0 * m);
-  const double F1 = std::fmax(dv.F, 1.0);
+  const DivisorStart st = divisor_start(beta, delta, M, t, flag);
+  delta = st.delta;
+  if (st.keep) return delta;
+  const double s = st.s;
+  const double F1 = std::fmax(st.dv.F, 1.0);
   if (side == 1) return std::fmax(delta, beta / (F1 - 1.0 + s));
   const double d = beta / (F1 - 1.0 + s);
   return d < delta ? d : beta / (F1 + s);
 }
 
 double divisor_down(double beta, double delta, double M, double t, int side, bool flag) {
-  const double dmin = std::fmin(std::fmax(M / 1e6, 1e-6), 0.01);
-  delta = std::fmax(delta, dmin);
-  const double e = eps_r(M, delta, t);
-  const Division dv = divide(beta, delta, e);
-  const double m = round_slack(flag, t, M, delta);
-  if (1.0 - 10.0 * m <= dv.gap && dv.gap < 1.0 - m) return delta;
-  const double s = std::fmax(0.001, 10.0 * m);
-  const double F = dv.F;
+  const DivisorStart st = divisor_start(beta, delta, M, t, flag);
+  delta = st.delta;
+  if (st.keep) return delta;
+  const double s = st.s, m = st.m;
+  const double F = st.dv.F;
+  const Division dv = st.dv;
   const double d2 = -beta / (1.0 - F - s);
   const bool K = F <= -1.0 && std::fmax(m, 0.001) > dv.gap;
   if (side == 1) {

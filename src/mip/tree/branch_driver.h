@@ -171,6 +171,12 @@ template <typename F> void for_column(const BnbContext *ctx, int j, F f);
 int new_child(BnbContext *ctx, int parent, int *out);
 // A bin entry at the head of node's chain.
 int push_bin(BnbContext *ctx, int node, int value);
+// The change that fixes integer column j (integer index k) at its upper bound (raise
+// true: the lower bound moves up) or at its lower bound.
+BnbChange fixing_change(const BnbContext *ctx, int j, int k, bool raise);
+// A settled node between node and its first child that carries the change chg, so that
+// the first child inherits one more bound change than the node's own.
+int insert_above_first_child(BnbContext *ctx, int node, const BnbChange &chg);
 // Queues node on the open-node heap (the current tree's in decomposition mode).
 int heap_push(BnbContext *ctx, int node);
 // Basis-slot references of the store (nothing when bases are not kept).

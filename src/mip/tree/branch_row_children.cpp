@@ -41,17 +41,7 @@ int down_as_fixings(BnbContext *ctx, int node, int D, int row, double rhsDown) {
     const int k = j >= 0 && j < ctx->lpdata.nCols ? ip.colToInt[j] : -1;
     if (k < 0 || ip.intLower[k] == ip.intUpper[k] || a == 0.0) continue;
     if (ip.intColMarks) ip.intColMarks[k] |= 0x10;
-    BnbChange chg = BnbChange();
-    chg.index = j;
-    if (a < 0.0) {
-      chg.kind = CHG_INT_LB;
-      chg.old = ip.intLower[k];
-      chg.new_ = ip.intUpper[k];
-    } else {
-      chg.kind = CHG_INT_UB;
-      chg.old = ip.intUpper[k];
-      chg.new_ = ip.intLower[k];
-    }
+    const BnbChange chg = branchx::fixing_change(ctx, j, k, a < 0.0);
     if (first) {
       BnbNode *d = &pool->nodes[D];
       d->chg = chg;
@@ -63,20 +53,7 @@ int down_as_fixings(BnbContext *ctx, int node, int D, int row, double rhsDown) {
       if (branchx::push_bin(ctx, D, a < 0.0 ? j : -1 - j) != 0) return KXERR_NOT_ENOUGH_MEMORY;
     } else {
       // A node between the node and its first child carries the fixing.
-      int N = -1;
-      if (node_pool_alloc(pool, &N) != 0) return KXERR_NOT_ENOUGH_MEMORY;
-      const int firstChild = pool->nodes[node].child1;
-      node_init(pool, N, node, pool->nodes[node].depth + 1);
-      BnbNode *nn = &pool->nodes[N];
-      nn->bin_head = -1;
-      nn->basis_slot = -1;
-      nn->flags = NODE_SETTLED | NODE_CHILD1;
-      nn->branch_dist = 0.5f;
-      nn->child1 = firstChild;
-      nn->child2 = -1;
-      nn->chg = chg;
-      pool->nodes[firstChild].parent = N;
-      pool->nodes[node].child1 = N;
+      if (branchx::insert_above_first_child(ctx, node, chg) != 0) return KXERR_NOT_ENOUGH_MEMORY;
     }
   }
   return 0;

@@ -35,6 +35,41 @@ int push_bin(BnbContext *ctx, int node, int value) {
   return 0;
 }
 
+BnbChange fixing_change(const BnbContext *ctx, int j, int k, bool raise) {
+  const BbIpData &ip = ctx->ipdata;
+  BnbChange chg = BnbChange();
+  chg.index = j;
+  if (raise) {
+    chg.kind = CHG_INT_LB;
+    chg.old = ip.intLower[k];
+    chg.new_ = ip.intUpper[k];
+  } else {
+    chg.kind = CHG_INT_UB;
+    chg.old = ip.intUpper[k];
+    chg.new_ = ip.intLower[k];
+  }
+  return chg;
+}
+
+int insert_above_first_child(BnbContext *ctx, int node, const BnbChange &chg) {
+  BnbNodePool *pool = &ctx->node_pool;
+  int N = -1;
+  if (node_pool_alloc(pool, &N) != 0) return KXERR_NOT_ENOUGH_MEMORY;
+  const int first = pool->nodes[node].child1;
+  node_init(pool, N, node, pool->nodes[node].depth + 1);
+  BnbNode *nn = &pool->nodes[N];
+  nn->bin_head = -1;
+  nn->basis_slot = -1;
+  nn->flags = NODE_SETTLED | NODE_CHILD1;
+  nn->branch_dist = 0.5f;
+  nn->child1 = first;
+  nn->child2 = -1;
+  nn->chg = chg;
+  pool->nodes[first].parent = N;
+  pool->nodes[node].child1 = N;
+  return 0;
+}
+
 int heap_push(BnbContext *ctx, int node) {
   return node_heap_push(node_current_heap(ctx), node, &ctx->node_pool) ? KXERR_NOT_ENOUGH_MEMORY : 0;
 }

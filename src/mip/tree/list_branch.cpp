@@ -264,37 +264,14 @@ int branch_list_children(BnbContext *ctx, int node, double frac, int count, int 
       }
     }
     if (ctx->col_lb[c] != 0.0 || ctx->col_ub[c] != 1.0) {
-      BnbChange chg = BnbChange();
-      chg.index = c;
-      if (e < 0) {
-        chg.kind = CHG_INT_LB;
-        chg.old = ip.intLower[k];
-        chg.new_ = ip.intUpper[k];
-      } else {
-        chg.kind = CHG_INT_UB;
-        chg.old = ip.intUpper[k];
-        chg.new_ = ip.intLower[k];
-      }
+      const BnbChange chg = branchx::fixing_change(ctx, c, k, e < 0);
       if (!haveChange) {
         pool->nodes[A].chg = chg;
         pool->nodes[A].branch_dist = 0.5f;
         haveChange = true;
       } else {
         // A node between the node and its first child carries the further fixing.
-        int N = -1;
-        if (node_pool_alloc(pool, &N) != 0) return KXERR_NOT_ENOUGH_MEMORY;
-        const int first = pool->nodes[node].child1;
-        node_init(pool, N, node, pool->nodes[node].depth + 1);
-        BnbNode *nn = &pool->nodes[N];
-        nn->bin_head = -1;
-        nn->basis_slot = -1;
-        nn->flags = NODE_SETTLED | NODE_CHILD1;
-        nn->branch_dist = 0.5f;
-        nn->child1 = first;
-        nn->child2 = -1;
-        nn->chg = chg;
-        pool->nodes[first].parent = N;
-        pool->nodes[node].child1 = N;
+        if (branchx::insert_above_first_child(ctx, node, chg) != 0) return KXERR_NOT_ENOUGH_MEMORY;
       }
     } else if (branchx::push_bin(ctx, A, e < 0 ? c : -1 - c) != 0) {
       return KXERR_NOT_ENOUGH_MEMORY;

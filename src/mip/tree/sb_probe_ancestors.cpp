@@ -103,9 +103,9 @@ int branch_sb_probe_fixing(BnbContext *ctx, int fixing, int origin, int solved, 
   const double r = pool->nodes[origin].bound + bnb_other_trees_objective(ctx, ctx->cur_tree);
   const bool incumbent = ctx->incumbent_val < 1e30;
   const double gap = incumbent ? ctx->incumbent_val - r : 1e30;
-  // accepted: the highest level taken; hopeless: the highest level where the probe
-  // proved the pruned side infeasible or cut off.
-  int cur = origin, passes = 0, lpTests = 0, visited = 0, accepted = -1, hopeless = -1;
+  // accepted: the highest level taken; refuted: the highest level where a probe refuted
+  // R outright (an accepted level above it only bounds R's side).
+  int cur = origin, passes = 0, lpTests = 0, visited = 0, accepted = -1, refuted = -1;
   bool adopt = false;
   double adoptBound = 0.0;
   // The walk.
@@ -214,7 +214,7 @@ int branch_sb_probe_fixing(BnbContext *ctx, int fixing, int origin, int solved, 
     if (stop || *err) break;
     if (tested) {
       if (t < 0) {
-        accepted = hopeless = static_cast<int>(path.size()) - 1;
+        accepted = refuted = static_cast<int>(path.size()) - 1;
       } else if (t == 1) {
         const double zq = adoptBound, bs = ctx->best_bound;
         if (node_ptr(pool, A.parent) && incumbent && std::fabs(zq - ctx->incumbent_val) < 0.5 * gap &&
@@ -231,20 +231,20 @@ int branch_sb_probe_fixing(BnbContext *ctx, int fixing, int origin, int solved, 
     cur = pool->nodes[c].parent;
   }
   if (rOn && *err == 0) *err = node_undo_record(&R, ctx, 1, 0);
-  // A level taken only because its probe bounded the pruned side keeps that side as a
-  // new child of the level's parent G.  R only joins the tree beside F under a parent
-  // that keeps no other child; otherwise the pruned side is not hopeless there, and the
-  // fixing goes no higher than the last level where it was.
-  if (adopt && accepted >= 0) {
-    const int G = pool->nodes[entry_node(path[accepted])].parent;
-    if (!node_ptr(pool, G) || both_children(pool->nodes[G])) {
-      adopt = false;
-      accepted = hopeless;
-    }
-  }
   // Back down to the origin, the fixing placed on the way.
   int result = 0;
   size_t downTo = 0;
+  // R only joins the tree beside F under a parent that keeps no other child.  Where it
+  // cannot, the level that merely bounds R's side is not taken: the fixing there would
+  // drop R's side, solutions that beat the incumbent included.  It goes to the highest
+  // refuting level instead.
+  if (accepted >= 0 && adopt) {
+    const int G = pool->nodes[entry_node(path[accepted])].parent;
+    if (!node_ptr(pool, G) || both_children(pool->nodes[G])) {
+      adopt = false;
+      accepted = refuted;
+    }
+  }
   if (accepted >= 0 && *err == 0) {
     const int P = entry_node(path[accepted]);
     const int G = pool->nodes[P].parent;
@@ -300,9 +300,6 @@ int branch_sb_probe_fixing(BnbContext *ctx, int fixing, int origin, int solved, 
             if (!bw.empty()) (void)bnb_store_node_basis(ctx, rn, bw.data());
           }
           if (node_heap_push(node_current_heap(ctx), rn, pool) != 0) *err = KXERR_NOT_ENOUGH_MEMORY;
-        } else {
-          // Without the node the pruned side would be lost from the tree.
-          *err = KXERR_NOT_ENOUGH_MEMORY;
         }
       }
       int inf = 0;

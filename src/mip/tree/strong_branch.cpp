@@ -327,6 +327,7 @@ int branch_strong(BnbContext *ctx, int *count, int *column, double *fraction, in
         code = 0;
         resulted[kk] = true;
         nf[kk] = fracCandidates - 1;
+        implCount = 0;  // an unprobed child keeps the node's bounds: none holds in both
       } else {
         code = node_probe_child(ctx, j, value, down ? 1 : 0, &po, err, atRoot ? 1 : 0, &implCount,
                                 implCols.data(), implBounds.data(), candPos.data(), candFloor.data(),
