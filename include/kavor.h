@@ -1500,7 +1500,8 @@ KXAPI int KXgetNLPRanges(KXmodel pModel, int *pnStatus, double *padConDec, doubl
 #define KX_LOC_SP 16
 #define KX_LOC_SP_DETEQ 17
 #define KX_LOC_SP_BUILD 18
-#define KX_LOC_SP_CHANCE 19
+#define KX_LOC_SP_DETEQ_END 19
+#define KX_LOC_SP_CHANCE KX_LOC_SP_DETEQ_END
 #define KX_LOC_SP_BENCHMARK 20
 #define KX_LOC_LSQ 21
 
@@ -2376,6 +2377,49 @@ KXAPI int KXgetStocCCPInfo(KXmodel pModel, int nQuery, int jScenario, int iChanc
    currently applied) as a new deterministic model in stage order; the caller deletes
    it, also when *pnErrorcode is nonzero. */
 KXAPI KXmodel KXgetScenarioModel(KXmodel pModel, int jScenario, int *pnErrorcode);
+/* Solves the loaded stochastic program: the event tree, a benchmark scenario and the
+   wait-and-see pass (KX_IPARAM_STOC_CALC_EVPI), then the method of
+   KX_IPARAM_STOC_METHOD: -1 automatic (the deterministic equivalent; the option reads 0
+   afterwards), 0 the deterministic equivalent of KX_IPARAM_STOC_DETEQ_TYPE (-1 chooses:
+   chance-constrained with chance constraints, explicit for quadratic, nonlinear or
+   instruction-list cores, else implicit), 1 nested Benders, 3 stage-block
+   decomposition (with chance constraints the chance-constrained equivalent is solved
+   instead); 2 gives 2029.  EVOBJ, EVPI and EVMU are then KX_DINFO_STOC_EVOBJ,
+   KX_DINFO_STOC_EVPI and item 2287 of KXgetStocInfo.  A tree too large to build (2360)
+   or with continuous parameters (2330) is sampled when a sample size is set.  2309
+   without stochastic data; the model's KX_IPARAM_MIP_PREHEU_LEVEL is 0 meanwhile. */
+KXAPI int KXsolveSP(KXmodel pModel, int *pnStatus);
+/* A deterministic equivalent of the loaded program (nType 0 implicit: one copy of each
+   stage block per event-tree node; 1 explicit: one copy of the core per scenario, joined
+   by non-anticipativity rows; 2 chance-constrained), built on the first request and
+   kept by the stochastic data: a second request returns the same model, which the host
+   must not delete.  2024 for another type, 2383 for type 2 without chance constraints,
+   2029 for type 0 of an instruction-list core. */
+KXAPI KXmodel KXgetDeteqModel(KXmodel pModel, int nType, int *pnErrorcode);
+/* Block structure of the implicit equivalent: the first-stage part (or the first group
+   of a two-group aggregation, KXaggregateStages) in block 0 and scenario s in block
+   s + 1; linking type 3. */
+KXAPI int KXsetDeteqBlockStructure(KXmodel pModel);
+/* The model the stage-block decomposition solves (2029 in this version). */
+KXAPI KXmodel KXgetSBDModel(KXmodel pModel, int *pnErrorcode);
+/* Names of the stochastic parameters (nNames of them; 0 releases the old names). */
+KXAPI int KXloadStocParNames(KXmodel pModel, int nNames, char **paszNames);
+/* The solution of scenario jScenario after KXsolveSP, in the model's row and column
+   order, from the kept deterministic equivalent, the decomposition or the wait-and-see
+   values (2009 when no solve left any).  The objective is the scenario's own objective
+   at its values; padPrimal may then be null.  Duals and reduced costs give 2009 after a
+   chance-constrained solve. */
+KXAPI int KXgetScenarioObjective(KXmodel pModel, int jScenario, double *pdObj);
+KXAPI int KXgetScenarioPrimalSolution(KXmodel pModel, int jScenario, double *padPrimal, double *pdObj);
+KXAPI int KXgetScenarioSlacks(KXmodel pModel, int jScenario, double *padSlacks);
+KXAPI int KXgetScenarioDualSolution(KXmodel pModel, int jScenario, double *padDuals);
+KXAPI int KXgetScenarioReducedCost(KXmodel pModel, int jScenario, double *padReducedCosts);
+/* The values of the node that scenario jScenario passes at stage iStage (stage-ordered
+   columns or rows of that stage), from the implicit equivalent or the decomposition. */
+KXAPI int KXgetNodePrimalSolution(KXmodel pModel, int jScenario, int iStage, double *padPrimal);
+KXAPI int KXgetNodeDualSolution(KXmodel pModel, int jScenario, int iStage, double *padDuals);
+KXAPI int KXgetNodeSlacks(KXmodel pModel, int jScenario, int iStage, double *padSlacks);
+KXAPI int KXgetNodeReducedCost(KXmodel pModel, int jScenario, int iStage, double *padReducedCosts);
 
 /* Queries of the loaded program.  Null outputs are not written unless required.
    2309 without stochastic data. */

@@ -286,6 +286,7 @@ std::map<std::string, const char *> null_output_successes() {
       {"KXsetProbNameAllocSizes", "takes no array"},
       {"KXsetNumStages", "takes no array"},
       {"KXfreeStocMemory", "takes no array"},
+      {"KXloadStocParNames", "a null name array loads nothing (the stochastic data is created)"},
   };
 }
 
@@ -364,6 +365,7 @@ std::map<std::string, const char *> no_data_successes() {
       {"KXloadLPInstRowWise", "starts a row-wise load into the empty model"},
       {"KXbuildStringData", "numbers the (empty) string list"},
       {"KXsetNumStages", "creates the stochastic data when absent"},
+      {"KXloadStocParNames", "creates the stochastic data when absent; a null name array loads nothing"},
       {"KXloadStageData", "creates the stochastic data when absent"},
       {"KXfreeStocMemory", "a model without stochastic data is accepted"},
   };

@@ -539,6 +539,29 @@ inline const std::vector<Entry> &entries() {
         if (s) KXdeleteModel(&s);
         return err;
       }},
+      KXR_CALL(KXsolveSP, true, p.model, p.I()),
+      {"KXgetDeteqModel", true, false, [](Probe &p) -> int {
+        int err = 0;
+        (void)KXgetDeteqModel(p.model, p.i, &err);  // kept by the stochastic data
+        return err;
+      }},
+      KXR_CALL(KXsetDeteqBlockStructure, true, p.model),
+      {"KXgetSBDModel", true, false, [](Probe &p) -> int {
+        int err = 0;
+        KXmodel s = KXgetSBDModel(p.model, &err);
+        if (s) KXdeleteModel(&s);
+        return err;
+      }},
+      KXR_CALL(KXloadStocParNames, true, p.model, p.i, nullptr),
+      KXR_CALL(KXgetScenarioObjective, true, p.model, p.i, p.D()),
+      KXR_CALL(KXgetScenarioPrimalSolution, true, p.model, p.i, p.D(), p.D()),
+      KXR_CALL(KXgetScenarioSlacks, true, p.model, p.i, p.D()),
+      KXR_CALL(KXgetScenarioDualSolution, true, p.model, p.i, p.D()),
+      KXR_CALL(KXgetScenarioReducedCost, true, p.model, p.i, p.D()),
+      KXR_CALL(KXgetNodePrimalSolution, true, p.model, p.i, p.i, p.D()),
+      KXR_CALL(KXgetNodeDualSolution, true, p.model, p.i, p.i, p.D()),
+      KXR_CALL(KXgetNodeSlacks, true, p.model, p.i, p.i, p.D()),
+      KXR_CALL(KXgetNodeReducedCost, true, p.model, p.i, p.i, p.D()),
       KXR_CALL(KXgetDiscreteBlocks, true, p.model, p.i, p.I(), p.I(), p.I(), p.D(), p.I()),
       KXR_CALL(KXgetDiscreteBlockOutcomes, true, p.model, p.i, p.i, p.I(), p.I(), p.I(), p.I(), p.D()),
       KXR_CALL(KXgetDiscreteIndep, true, p.model, p.i, p.I(), p.I(), p.I(), p.I(), p.I(), p.I(), p.D(),

@@ -83,8 +83,14 @@ TEST(DecompSbd, ChecksAndPaths) {
   // Exactly one stage array.
   EXPECT_EQ(KXsolveSBD(em.model, 2, rows, nullptr, nullptr), KXERR_ERROR_IN_INPUT);
   EXPECT_EQ(KXsolveSBD(em.model, 2, nullptr, cols, nullptr), KXERR_ERROR_IN_INPUT);
-  // Both arrays: straight to the staged solve (not yet built: 2029).
-  EXPECT_EQ(KXsolveSBD(em.model, 2, rows, cols, nullptr), KXERR_FEATURE_NOT_YET_SUPPORTED);
+  // Both arrays: straight to the staged solve, which refuses stages that are not block
+  // lower-triangular (row 0 of stage 0 holds y of stage 1), and with fitting stages
+  // reaches the stage-block solver (not yet built: 2029).
+  EXPECT_EQ(KXsolveSBD(em.model, 2, rows, cols, nullptr), KXERR_INVALID_TOTAL_NONZEROES);
+  EnvModel fit;
+  ASSERT_EQ(kxtest::load(fit.model, small()), 0);
+  const int laterRows[] = {1, 1};
+  EXPECT_EQ(KXsolveSBD(fit.model, 2, laterRows, cols, nullptr), KXERR_FEATURE_NOT_YET_SUPPORTED);
   // A pure LP without a structure needs the staged decomposition type.
   int status = 0;
   EXPECT_EQ(KXsolveSBD(em.model, 2, nullptr, nullptr, &status), KXERR_INVALID_DECOMPOSITION_TYPE);
@@ -96,13 +102,13 @@ TEST(DecompSbd, ChecksAndPaths) {
   const int r0[] = {0, 0}, c0[] = {0, 0, 0};
   ASSERT_EQ(KXloadBlockStructure(em.model, 1, r0, c0, 6), 0);
   EXPECT_EQ(KXsolveSBD(em.model, 2, nullptr, nullptr, &status), KXERR_INVALID_TIME_STAGE_NUMBER);
-  // With the staged type the finder makes the stages; the stochastic solve is not yet
-  // there, and the three saved settings come back.
+  // With the staged type the finder makes the stages, which leave a stage without
+  // columns here; the three saved settings come back.
   EnvModel st;
   ASSERT_EQ(kxtest::load(st.model, small()), 0);
   ASSERT_EQ(KXsetModelIntParameter(st.model, KX_IPARAM_DECOMPOSITION_TYPE, KX_DECOMP_STAGED), 0);
   ASSERT_EQ(KXsetModelStocIntParameter(st.model, KX_IPARAM_STOC_BENCHMARK_SCEN, -2), 0);
-  EXPECT_EQ(KXsolveSBD(st.model, 2, nullptr, nullptr, &status), KXERR_FEATURE_NOT_YET_SUPPORTED);
+  EXPECT_EQ(KXsolveSBD(st.model, 2, nullptr, nullptr, &status), KXERR_NO_COLUMNS_ASSIGNED_TO_STAGE);
   int nb = 0, type = 0;
   ASSERT_EQ(KXgetBlockStructure(st.model, &nb, nullptr, nullptr, &type), 0);
   EXPECT_EQ(nb, 2);
@@ -153,7 +159,8 @@ TEST(DecompSbd, CopyOfTheScenarioResults) {
   // An LP: the LP record, with the dual status of an unbounded solve.
   EnvModel lp;
   ASSERT_EQ(kxtest::load(lp.model, small()), 0);
-  EXPECT_EQ(dec_sbd_copy_solution(lp.model, KX_STATUS_OPTIMAL, nullptr), KXERR_FEATURE_NOT_YET_SUPPORTED);
+  // Without a stochastic solve behind it the copy finds no stochastic data.
+  EXPECT_EQ(dec_sbd_copy_solution(lp.model, KX_STATUS_OPTIMAL, nullptr), KXERR_STOCHASTIC_DATA_NOT_LOADED);
   ASSERT_EQ(dec_sbd_copy_solution_with(Fake::calls(), lp.model, KX_STATUS_UNBOUNDED, nullptr), 0);
   std::vector<double> x(3), y(2);
   ASSERT_EQ(KXgetPrimalSolution(lp.model, x.data()), 0);

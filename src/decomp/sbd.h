@@ -6,9 +6,8 @@
 
 struct StocData;
 
-// The stochastic solver's calls that the front end makes.  Until the stochastic
-// solvers exist the defaults answer KXERR_FEATURE_NOT_YET_SUPPORTED; tests pass their
-// own.
+// The stochastic solver's calls that the front end makes: the defaults are the
+// library's own; tests pass their own.
 struct SbdStocCalls {
   int (*load_stage_data)(KXmodel, int nStages, const int *rowStage, const int *colStage);
   int (*load_stoc_par_data)(KXmodel, const int *stages, const double *values);

@@ -8,6 +8,8 @@
 #include "model/model.h"
 #include "model/solution.h"
 #include "runtime/mem.h"
+#include "stoch/event_add.h"
+#include "stoch/sp_solve.h"
 #include "stoch/stoc_data.h"
 
 namespace {
@@ -15,23 +17,27 @@ namespace {
 constexpr int kStocSimIter = 2207, kStocBarIter = 2208, kStocNlpIter = 2209, kStocPinfeas = 2203,
               kStocDinfeas = 2204, kStocTotalTime = 2217;
 
-int answer_missing(...) { return KXERR_FEATURE_NOT_YET_SUPPORTED; }
-
-int not_yet_load_stage(KXmodel, int, const int *, const int *) { return answer_missing(); }
-int not_yet_load_spar(KXmodel, const int *, const double *) { return answer_missing(); }
-int not_yet_event(KXmodel, int, int) { return answer_missing(); }
-int not_yet_solve(KXmodel, int *) { return answer_missing(); }
-int not_yet_info(KXmodel, int, int, void *) { return answer_missing(); }
-int not_yet_primal(KXmodel, int, double *, double *) { return answer_missing(); }
-int not_yet_vector(KXmodel, int, double *) { return answer_missing(); }
-int not_yet_staged(StocData *, KXmodel, int, const int *, const int *, int *) { return answer_missing(); }
+int load_stage_data(KXmodel m, int n, const int *rowStage, const int *colStage) {
+  return KXloadStageData(m, n, rowStage, colStage);
+}
+int load_stoc_par_data(KXmodel m, const int *stages, const double *values) {
+  return KXloadStocParData(m, stages, values);
+}
+int stoc_info(KXmodel m, int item, int index, void *value) { return KXgetStocInfo(m, item, index, value); }
 
 }  // namespace
 
 const SbdStocCalls &dec_sbd_default_calls() {
-  static const SbdStocCalls calls = {not_yet_load_stage, not_yet_load_spar, not_yet_event, not_yet_solve,
-                                     not_yet_info,       not_yet_primal,    not_yet_vector, not_yet_vector,
-                                     not_yet_vector,     not_yet_staged};
+  static const SbdStocCalls calls = {load_stage_data,
+                                     load_stoc_par_data,
+                                     sp_add_row_rhs_event,
+                                     KXsolveSP,
+                                     stoc_info,
+                                     KXgetScenarioPrimalSolution,
+                                     KXgetScenarioSlacks,
+                                     KXgetScenarioDualSolution,
+                                     KXgetScenarioReducedCost,
+                                     spc_solve_staged};
   return calls;
 }
 

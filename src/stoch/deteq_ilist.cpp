@@ -69,10 +69,6 @@ void spc_free_deteq_ilist(DeteqIlist **pd) {
   mem_free(&d->conLength);
   mem_free(&d->lower);
   mem_free(&d->upper);
-  for (int k = 0; k < d->ccCount; ++k) {
-    if (d->ccWork1) mem_free(&d->ccWork1[k]);
-    if (d->ccWork2) mem_free(&d->ccWork2[k]);
-  }
   mem_free(&d->ccWork1);
   mem_free(&d->ccWork2);
   mem_free(pd);

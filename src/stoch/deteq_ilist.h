@@ -20,7 +20,9 @@ struct DeteqIlist {
   double *lower, *upper;
   int varCapacity, conCapacity, numberCapacity, codeCapacity;
   int bigMIndex;
-  int **ccWork1, **ccWork2;
+  // Per chance constraint, the code positions of the opcode and the operand word of
+  // its term in the objective program.
+  int *ccWork1, *ccWork2;
   int scenarioCount;
   int rowCodeStart;
   int objCodeEnd;

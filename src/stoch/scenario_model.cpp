@@ -17,48 +17,14 @@
 namespace {
 
 int load_lp(StocData *s, KXmodel model) {
-  StocStruct *st = &s->stoc;
-  if (!st->blocks || !st->stage_col_beg || !st->stage_row_beg || !st->core) return KXERR_INTERNAL_ERROR;
-  const int n = st->ncols, m = st->nrows, T = st->nstages;
-  int nnz = 0;
-  int rc = KXgetInfo(st->core, KX_IINFO_NUM_NONZ, &nnz);
+  StageCoreArrays a;
+  int rc = spc_assemble_stage_core(&s->stoc, &a);
   if (rc) return rc;
-  std::vector<int> starts, rows;
-  std::vector<double> vals, lb(n), ub(n), cost(n), rhs(m);
-  std::string colType(static_cast<size_t>(n), 'C'), rowType(static_cast<size_t>(m), 'E');
-  starts.reserve(static_cast<size_t>(n) + 1);
-  rows.reserve(static_cast<size_t>(nnz));
-  vals.reserve(static_cast<size_t>(nnz));
-  for (int c = 0; c < T; ++c) {
-    const StageBlock &d = st->blocks[sp_block_index(c, c)];
-    for (int jj = 0; jj < st->stage_ncols[c]; ++jj) {
-      starts.push_back(static_cast<int>(rows.size()));
-      for (int r = c; r < T; ++r) {
-        const StageBlock &b = st->blocks[sp_block_index(r, c)];
-        if (!b.col_beg || jj >= b.ncols) continue;
-        for (int k = b.col_beg[jj]; k < b.col_beg[jj + 1]; ++k) {
-          rows.push_back(st->stage_row_beg[r] + b.ent_row[k]);
-          vals.push_back(b.val[k]);
-        }
-      }
-    }
-    const int cb = st->stage_col_beg[c], rb = st->stage_row_beg[c];
-    for (int jj = 0; jj < st->stage_ncols[c]; ++jj) {
-      lb[cb + jj] = d.lb ? d.lb[jj] : 0.0;
-      ub[cb + jj] = d.ub ? d.ub[jj] : 1e30;
-      cost[cb + jj] = d.cost ? d.cost[jj] : 0.0;
-      if (d.col_type) colType[cb + jj] = d.col_type[jj];
-    }
-    for (int ii = 0; ii < st->stage_nrows[c]; ++ii) {
-      rhs[rb + ii] = d.rhs ? d.rhs[ii] : 0.0;
-      if (d.row_type) rowType[rb + ii] = d.row_type[ii];
-    }
-  }
-  starts.push_back(static_cast<int>(rows.size()));
-  if (static_cast<int>(rows.size()) != nnz || static_cast<int>(starts.size()) != n + 1) return KXERR_INTERNAL_ERROR;
-  rc = KXloadLPData(model, m, n, st->objsense, st->objconst, cost.data(), rhs.data(), rowType.c_str(), nnz,
-                    starts.data(), nullptr, vals.data(), rows.data(), lb.data(), ub.data());
-  if (!rc) rc = KXloadVarType(model, colType.c_str());
+  const StocStruct *st = &s->stoc;
+  rc = KXloadLPData(model, st->nrows, st->ncols, st->objsense, st->objconst, a.cost.data(), a.rhs.data(),
+                    a.rowType.c_str(), static_cast<int>(a.rows.size()), a.starts.data(), nullptr, a.vals.data(),
+                    a.rows.data(), a.lb.data(), a.ub.data());
+  if (!rc) rc = KXloadVarType(model, a.colType.c_str());
   return rc;
 }
 
@@ -112,6 +78,56 @@ int reset_all_stages(StocStruct *st) {
 }
 
 }  // namespace
+
+int spc_assemble_stage_core(const StocStruct *st, StageCoreArrays *a) {
+  if (!st->blocks || !st->stage_col_beg || !st->stage_row_beg || !st->core) return KXERR_INTERNAL_ERROR;
+  const int n = st->ncols, m = st->nrows, T = st->nstages;
+  int nnz = 0;
+  const int rc = KXgetInfo(st->core, KX_IINFO_NUM_NONZ, &nnz);
+  if (rc) return rc;
+  a->starts.clear();
+  a->rows.clear();
+  a->vals.clear();
+  a->lb.assign(static_cast<size_t>(n) + 1, 0.0);
+  a->ub.assign(static_cast<size_t>(n) + 1, 1e30);
+  a->cost.assign(static_cast<size_t>(n) + 1, 0.0);
+  a->rhs.assign(static_cast<size_t>(m) + 1, 0.0);
+  a->colType.assign(static_cast<size_t>(n), 'C');
+  a->rowType.assign(static_cast<size_t>(m), 'E');
+  a->starts.reserve(static_cast<size_t>(n) + 1);
+  // Room for one entry more, so that data() is an array even without entries.
+  a->rows.reserve(static_cast<size_t>(nnz) + 1);
+  a->vals.reserve(static_cast<size_t>(nnz) + 1);
+  for (int c = 0; c < T; ++c) {
+    const StageBlock &d = st->blocks[sp_block_index(c, c)];
+    for (int jj = 0; jj < st->stage_ncols[c]; ++jj) {
+      a->starts.push_back(static_cast<int>(a->rows.size()));
+      for (int r = c; r < T; ++r) {
+        const StageBlock &b = st->blocks[sp_block_index(r, c)];
+        if (!b.col_beg || jj >= b.ncols) continue;
+        for (int k = b.col_beg[jj]; k < b.col_beg[jj + 1]; ++k) {
+          a->rows.push_back(st->stage_row_beg[r] + b.ent_row[k]);
+          a->vals.push_back(b.val[k]);
+        }
+      }
+    }
+    const int cb = st->stage_col_beg[c], rb = st->stage_row_beg[c];
+    for (int jj = 0; jj < st->stage_ncols[c]; ++jj) {
+      a->lb[cb + jj] = d.lb ? d.lb[jj] : 0.0;
+      a->ub[cb + jj] = d.ub ? d.ub[jj] : 1e30;
+      a->cost[cb + jj] = d.cost ? d.cost[jj] : 0.0;
+      if (d.col_type) a->colType[cb + jj] = d.col_type[jj];
+    }
+    for (int ii = 0; ii < st->stage_nrows[c]; ++ii) {
+      a->rhs[rb + ii] = d.rhs ? d.rhs[ii] : 0.0;
+      if (d.row_type) a->rowType[rb + ii] = d.row_type[ii];
+    }
+  }
+  a->starts.push_back(static_cast<int>(a->rows.size()));
+  if (static_cast<int>(a->rows.size()) != nnz || static_cast<int>(a->starts.size()) != n + 1)
+    return KXERR_INTERNAL_ERROR;
+  return 0;
+}
 
 int spc_apply_scenario(StocData *s, int j, double *prob) {
   if (!s) return KXERR_STOCHASTIC_DATA_NOT_LOADED;

@@ -3,9 +3,23 @@
 // the values currently applied) scenario.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "kavor.h"
 
 struct StocData;
+struct StocStruct;
+
+// The stage-ordered core as the stage blocks hold it now (their current scenario
+// values): columns in stage order, each with its entries of every row stage.
+struct StageCoreArrays {
+  std::vector<int> starts, rows;
+  std::vector<double> vals, lb, ub, cost, rhs;
+  std::string colType, rowType;
+};
+// 2015 when the blocks are missing or their entries do not add up to the core's.
+int spc_assemble_stage_core(const StocStruct *st, StageCoreArrays *a);
 
 // Applies scenario j to the core and loads the result into the empty model.  prob
 // (may be null) receives the scenario's probability (1.0 for -1, -2 and -3).

@@ -109,11 +109,14 @@ struct ChanceConstraint {
   int *rows;
   int *ordinal;
   int *position;
-  // Working fields of the chance-constrained equivalent.
-  int work_count;
+  // Working fields of the chance-constrained equivalent: the realizations of the
+  // constraint's stochastic parameters (OutcomeKey items), the first of the companion
+  // rows the first realization's equality rows got, and per scenario the indicator
+  // column of the realization it meets (nscen entries).
+  int nscen;
   AvlTree *outcomes;
-  double *work_vals;
-  int *work_idx;
+  int companion_row;
+  int *scen_col;
 };
 
 struct ChanceSet {
@@ -122,15 +125,21 @@ struct ChanceSet {
   int cap;
   int *row_cc;  // per core row its constraint, -99 for none
   int nrows_total;
-  // Filled by the chance-constrained equivalent.
-  int work_rows;
-  int *work_row_list;
-  double *work_values;
-  int work_aux;
+  // Filled by the chance-constrained equivalent: the stage of each of its rows and
+  // columns (1 for the scenario part, 0 for the indicators, level columns and
+  // probability rows), for its staged solve.
+  int deteqc_nrows;
+  int *deteqc_row_stage;
+  int *deteqc_col_stage;
+  int deteqc_ncols;
   int ntype1;
 };
 
-// One item of the outcome-vector set of a chance constraint.
+// One item of the outcome-vector set of a chance constraint (a realization): the
+// values of its stochastic parameters, their count, the room in values (of the search
+// key only), its place in the equivalent (the first row of its rows for a linear core,
+// its indicator column for an instruction-list core) and the summed probability of
+// the scenarios that meet it.
 struct OutcomeKey {
   double *values;
   int count;

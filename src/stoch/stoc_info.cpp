@@ -6,6 +6,7 @@
 #include "model/model.h"
 #include "runtime/guard.h"
 #include "stoch/event_tree_ops.h"
+#include "stoch/deteq.h"
 #include "stoch/stage_blocks.h"
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_info.h"
@@ -84,8 +85,16 @@ int model_item_times(KXmodel m, int item, int S, void *r) {
   return 0;
 }
 
-int kept_item(KXmodel m, int item, void *r) {
-  if (!m) return KXERR_INFORMATION_NOT_AVAILABLE;
+// An item of the explicit (kind 1) or chance-constrained (kind 2) equivalent, which
+// is built when it does not exist yet.
+int kept_item(StocData *s, int kind, int item, void *r) {
+  KXmodel m = kind == 1 ? s->tree.deteqe_model : s->tree.deteqc_model;
+  if (!m) {
+    int rc = 0;
+    m = spc_build_deteq(s, kind, &rc);
+    if (rc) return rc;
+    if (!m) return KXERR_INFORMATION_NOT_AVAILABLE;
+  }
   return KXgetInfo(m, item, r);
 }
 
@@ -232,11 +241,11 @@ int answer(StocData *s, int code, int k, void *r) {
       const int item = code <= 2256 ? 1195 + (code - 2252) : 1203 + (code - 2260);
       return model_item_times(s->model, item, S, r);
     }
-    case 2253: return kept_item(tree->deteqe_model, 1196, r);
-    case 2264: case 2265: return kept_item(tree->deteqe_model, 1207 + (code - 2264), r);
-    case 2292: return kept_item(tree->deteqe_model, 1216, r);
-    case 2293: return kept_item(tree->deteqe_model, 1215, r);
-    case 2329: return kept_item(tree->deteqe_model, 1191, r);
+    case 2253: return kept_item(s, 1, 1196, r);
+    case 2264: case 2265: return kept_item(s, 1, 1207 + (code - 2264), r);
+    case 2292: return kept_item(s, 1, 1216, r);
+    case 2293: return kept_item(s, 1, 1215, r);
+    case 2329: return kept_item(s, 1, 1191, r);
     case 2259: {
       if (tree->deteqe_model) return KXgetInfo(tree->deteqe_model, KX_IINFO_NUM_NONZ, r);
       int nac = 0, nz = 0;
@@ -325,14 +334,14 @@ int answer(StocData *s, int code, int k, void *r) {
       put_int(r, st->nrows + s->chance.count + (S - 1) * rows);
       return 0;
     }
-    case 2314: return kept_item(tree->deteqc_model, 1195, r);
+    case 2314: return kept_item(s, 2, 1195, r);
     case 2315: return KXgetInfo(s->model, 1196, r);
-    case 2316: case 2317: case 2318: return kept_item(tree->deteqc_model, 1197 + (code - 2316), r);
+    case 2316: case 2317: case 2318: return kept_item(s, 2, 1197 + (code - 2316), r);
     case 2319: case 2320: case 2321: case 2322: case 2323: case 2324: case 2325:
-      return kept_item(tree->deteqc_model, 1202 + (code - 2319), r);
-    case 2326: return kept_item(tree->deteqc_model, 1215, r);
-    case 2327: return kept_item(tree->deteqc_model, 1216, r);
-    case 2328: return kept_item(tree->deteqc_model, 1191, r);
+      return kept_item(s, 2, 1202 + (code - 2319), r);
+    case 2326: return kept_item(s, 2, 1215, r);
+    case 2327: return kept_item(s, 2, 1216, r);
+    case 2328: return kept_item(s, 2, 1191, r);
     default: return KXERR_INFORMATION_NOT_AVAILABLE;
   }
 }

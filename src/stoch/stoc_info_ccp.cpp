@@ -22,8 +22,10 @@ int holds_in_scenario(StocData *s, int i, int j, double *out) {
   if (status < 1 || status > 9) return KXERR_INFORMATION_NOT_AVAILABLE;
   if (status == 3 || status == 9) return 0;
   if (!(status == 1 || status == 2 || status == 5)) return KXERR_INFORMATION_NOT_AVAILABLE;
-  const int n = s->stoc.ncols;
-  const int col = s->stoc.spar_table ? n + j + i * K : n + i + j * S;
+  // The indicator of the realization that scenario i meets, recorded by the build.
+  const ChanceConstraint &c = s->chance.items[j];
+  if (!c.scen_col || i >= c.nscen) return KXERR_INFORMATION_NOT_AVAILABLE;
+  const int col = c.scen_col[i];
   const int total = cc->nVars;
   if (col < 0 || col >= total) return KXERR_INTERNAL_ERROR;
   std::vector<double> x(static_cast<size_t>(total));

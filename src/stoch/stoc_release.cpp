@@ -128,15 +128,15 @@ void sp_chance_set_free(ChanceSet *c) {
     mem_free(&cc.rows);
     mem_free(&cc.ordinal);
     mem_free(&cc.position);
-    mem_free(&cc.work_vals);
-    mem_free(&cc.work_idx);
+    mem_free(&cc.scen_col);
     if (cc.outcomes) avl_destroy(cc.outcomes);
     cc.outcomes = nullptr;
   }
   mem_free(&c->items);
   mem_free(&c->row_cc);
-  mem_free(&c->work_row_list);
-  mem_free(&c->work_values);
+  mem_free(&c->deteqc_row_stage);
+  mem_free(&c->deteqc_col_stage);
+  c->deteqc_nrows = c->deteqc_ncols = 0;
   c->count = c->cap = c->nrows_total = c->ntype1 = 0;
 }
 

@@ -1,0 +1,40 @@
+// The stochastic solve driver: KXsolveSP, the driver steps on one record, the
+// decomposition road, the staged solve behind KXsolveSBD, and the services of later
+// solvers it calls.
+#pragma once
+
+#include "kavor.h"
+
+struct StocData;
+
+// The driver: event tree, sizes report, benchmark, wait-and-see, the method, EVPI and
+// EVMU, closing report.  Times, status and error are stored in the record.
+int spc_solve_main(StocData *s, int *status);
+// Nested Benders (1) or stage-block decomposition (3) after their checks.
+int spc_solve_decomp(StocData *s, int method, int *status);
+// The model as a stochastic program of one scenario with the given row and column
+// stages, solved by stage-block decomposition (or, with an enclosing record, by its
+// method); the scenario's results are copied into the model's solution records.
+int spc_solve_staged(StocData *outer, KXmodel model, int nstages, const int *rowStage, const int *colStage,
+                     int *status);
+// Logs the sizes of the tree and of the models that could be built.
+int spc_report_sizes(StocData *s);
+// Sample sizes per stage of a program whose tree can only be sampled.
+int spc_sample_sizes(StocData *s, int *sizes, int fallback);
+// With debug level bit 8: the program written as SMPS files into the working
+// directory ("foomaster.*" for the model's record, "fooslave.*" for a sampled copy).
+void spc_write_debug_copies(StocData *s);
+
+// Services of the SMPS writers, the sampler and the decomposition solvers.
+// The time file of the model's stochastic program.
+int sp_write_time_file(KXmodel model, const char *name);
+// The stoch file of a record (the model's own or a sampled copy).
+int sp_write_stoc_file(StocData *s, const char *name);
+// Samples the tree with the given sizes into a sampled copy of the record.
+int spc_set_sample_sizes(StocData *s, const int *sizes);
+// The record's option block copied into another record.
+void spc_copy_options(StocData *dst, const StocData *src);
+int nbd_solve(StocData *s, int *status);
+int sbd_solve(StocData *s, int *status);
+// The model that the stage-block decomposition solves, built from the record.
+KXmodel sbd_build_model(StocData *s, int *error);

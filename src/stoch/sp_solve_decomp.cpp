@@ -1,0 +1,77 @@
+// The decomposition road of the stochastic driver: nested Benders or the stage-block
+// decomposition, after the checks that the program suits them, with the node models'
+// presolve level and initial-solution setting given through the environment.
+#include <vector>
+
+#include "model/model.h"
+#include "stoch/sp_solve.h"
+#include "stoch/stoc_data.h"
+#include "stoch/stoc_mem.h"
+
+namespace {
+
+// A two-group aggregation for nested Benders when the stages are no plain staircase.
+int auto_aggregate(StocData *s) {
+  StocStruct *st = &s->stoc;
+  EventTree *tree = &s->tree;
+  const int T = st->nstages, cls = s->results.model_class;
+  if (!st->stage_deps || !st->stage_deps[0] || st->stage_deps[0][0] != 1) return KXERR_AGGREGATION_STRUCTURE_NOT_COMPATIBLE;
+  bool aggregate = false;
+  for (int t = 1; t < T && !aggregate; ++t) {
+    const int *d = st->stage_deps[t];
+    if (!d || d[t] != 1 || d[t - 1] != 1 || d[T] != 2) aggregate = true;
+  }
+  if ((aggregate || cls == 15) && !tree->aggr_scheme) {
+    if (sp_calloc(&tree->aggr_scheme, 2)) return KXERR_NOT_ENOUGH_MEMORY;
+    tree->aggr_scheme[0] = cls == 15 ? T - 1 : 1;
+    tree->aggr_scheme[1] = cls == 15 ? 1 : T - 1;
+    tree->aggr_groups = 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int spc_solve_decomp(StocData *s, int method, int *status) {
+  if (status) *status = KX_STATUS_UNKNOWN;
+  if (!s) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
+  const int cls = s->results.model_class;
+  if (cls == 14 || cls == 19 || (s->stoc.sflags & SP_SF_ILIST)) return KXERR_INVALID_ALGORITHM;
+  KXenv env = nullptr;
+  int prelevel = 0, iusol = 0;
+  int rc = KXgetModelEnv(s->model, &env);
+  const bool havePre = !rc && KXgetEnvIntParameter(env, KX_IPARAM_LP_PRELEVEL, &prelevel) == 0;
+  const bool haveIusol = !rc && KXgetEnvIntParameter(env, KX_IPARAM_SOLVER_IUSOL, &iusol) == 0;
+  if (havePre) (void)KXsetEnvIntParameter(env, KX_IPARAM_LP_PRELEVEL, s->opt.nodelp_prelevel);
+  if (haveIusol) (void)KXsetEnvIntParameter(env, KX_IPARAM_SOLVER_IUSOL, 1);
+  int nbin = 0, nint = 0;
+  rc = KXgetInfo(s->model, KX_IINFO_NUM_BIN, &nbin);
+  if (!rc) rc = KXgetInfo(s->model, KX_IINFO_NUM_INT, &nint);
+  if (!rc && method == 1 && s->opt.autoaggr) rc = auto_aggregate(s);
+  int sub = KX_STATUS_UNKNOWN;
+  if (!rc) {
+    const StocStruct *st = &s->stoc;
+    const EventTree *tree = &s->tree;
+    int M = 0;
+    if (tree->aggr_scheme && tree->aggr_groups > 0) {
+      for (int t = 0; t < tree->aggr_scheme[0] && t < st->nstages; ++t) M += st->stage_nints ? st->stage_nints[t] : 0;
+    } else {
+      M = st->stage_nints ? st->stage_nints[0] : 0;
+    }
+    const int I = nbin + nint;
+    if (cls != 10 && cls != 11 && cls != 12 && cls != 15 && cls != 17) rc = KXERR_INVALID_ALGORITHM;
+    else if (method != 1 && method != 3) rc = KXERR_INVALID_ALGORITHM;
+    else {
+      if (M != I) {
+        sp_log(s, 1, "\nWarning: slave models have %d integers.", I - M);
+        sp_log(s, 1, "\nWarning: global feasibility cannot be guaranteed.\n");
+      }
+      rc = method == 3 ? sbd_solve(s, &sub) : nbd_solve(s, &sub);
+      if (M != I && (sub == KX_STATUS_OPTIMAL || sub == KX_STATUS_BASIC_OPTIMAL)) sub = KX_STATUS_UNKNOWN;
+    }
+  }
+  if (status) *status = sub;
+  if (havePre) (void)KXsetEnvIntParameter(env, KX_IPARAM_LP_PRELEVEL, prelevel);
+  if (haveIusol) (void)KXsetEnvIntParameter(env, KX_IPARAM_SOLVER_IUSOL, iusol);
+  return rc;
+}

@@ -1,0 +1,335 @@
+// The deterministic equivalents in detail: names, the layout of the chance-constrained
+// equivalent with an equality row and repeated parameter values, a core loaded out of
+// stage order, and the equivalents of instruction-list cores.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api_instruct_support.h"
+#include "api_support.h"
+#include "kavor.h"
+#include "stoc_bug_support.h"
+
+namespace {
+
+using kxinst::Code;
+using kxinst::InstModel;
+
+double evobj(KXmodel m) {
+  double v = -1.0;
+  EXPECT_EQ(KXgetStocInfo(m, KX_DINFO_STOC_EVOBJ, -1, &v), 0);
+  return v;
+}
+
+std::string col_name(KXmodel m, int j) {
+  char b[256] = {0};
+  EXPECT_EQ(KXgetVariableNamej(m, j, b), 0);
+  return b;
+}
+
+std::string row_name(KXmodel m, int i) {
+  char b[256] = {0};
+  EXPECT_EQ(KXgetConstraintNamei(m, i, b), 0);
+  return b;
+}
+
+void name_bug(KXmodel m) {
+  char c0[] = "C0", c1[] = "C1", c2[] = "C2", c3[] = "C3";
+  char *rows[] = {c0, c1, c2, c3};
+  char v1[] = "x01", v2[] = "x02", v3[] = "x03", v4[] = "x04", v5[] = "x05", v6[] = "x06";
+  char *cols[] = {v1, v2, v3, v4, v5, v6};
+  ASSERT_EQ(KXloadNameData(m, "BUG", nullptr, nullptr, nullptr, nullptr, rows, cols, nullptr), 0);
+}
+
+TEST(StocDeteq, NamesAtNameLevelThree) {
+  EnvModel em;
+  ASSERT_EQ(stocbug::load_core(em.model), 0);
+  name_bug(em.model);
+  ASSERT_EQ(stocbug::load_stages(em.model), 0);
+  ASSERT_EQ(KXloadStocParData(em.model, nullptr, nullptr), 0);
+  const int rows[] = {1, 2, 3};
+  const double s0[] = {1, 1, 0}, s1[] = {0, 1, 0};
+  ASSERT_EQ(stocbug::add_scenario(em.model, 0, rows, s0), 0);
+  ASSERT_EQ(stocbug::add_scenario(em.model, 1, rows, s1), 0);
+  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_NAMEDATA_LEVEL, 3), 0);
+  int err = 0;
+  KXmodel e = KXgetDeteqModel(em.model, 1, &err);
+  ASSERT_EQ(err, 0);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(col_name(e, 0), "x01_SC000000");
+  EXPECT_EQ(col_name(e, 6 + 4), "x05_SC000001");
+  EXPECT_EQ(row_name(e, 4 + 1), "C1_SC000001");
+  EXPECT_EQ(row_name(e, 8), "NAC00000000");
+  EXPECT_EQ(row_name(e, 10), "NAC00000002");
+  char title[256] = {0};
+  ASSERT_EQ(KXgetNameData(e, title, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_STREQ(title, "BUG_DETEQ");
+  KXmodel i = KXgetDeteqModel(em.model, 0, &err);
+  ASSERT_EQ(err, 0);
+  EXPECT_EQ(col_name(i, 0), "x01_ND000000");
+  EXPECT_EQ(col_name(i, 3), "x04_ND000001");
+  EXPECT_EQ(col_name(i, 8), "x06_ND000002");
+  EXPECT_EQ(row_name(i, 0), "C0_ND000000");
+  EXPECT_EQ(row_name(i, 6), "C3_ND000002");
+}
+
+// min x + 2y, x in [0, 10] (stage 0), y in [0, 10] (stage 1), and the stage-1 equality
+// x + y = d with d = 5, 5, 7 at 0.4, 0.3, 0.3 held with probability 0.6: the scenarios
+// d = 5 share one realization, whose row holds; x = 5.
+void load_equality_chance(KXmodel m) {
+  const double c[] = {1, 2}, b[] = {0}, lb[] = {0, 0}, ub[] = {10, 10};
+  const int starts[] = {0, 1, 2}, rows[] = {0, 0};
+  const double a[] = {1, 1};
+  ASSERT_EQ(KXloadLPData(m, 1, 2, KX_MIN, 0.0, c, b, "E", 2, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {1}, cs[] = {0, 1};
+  ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double p[] = {0.4, 0.3, 0.3}, d[] = {5, 5, 7};
+  ASSERT_EQ(KXaddDiscreteIndep(m, 0, KX_COL_RHS, -1, 3, p, d, KX_REPLACE), 0);
+  const int cc[] = {0};
+  ASSERT_EQ(KXaddChanceConstraint(m, 'G', 1, cc, 0.6, 0), 0);
+}
+
+TEST(StocDeteq, ChanceEqualityRowAndSharedRealization) {
+  EnvModel em;
+  load_equality_chance(em.model);
+  int err = 0;
+  KXmodel c = KXgetDeteqModel(em.model, 2, &err);
+  ASSERT_EQ(err, 0);
+  ASSERT_NE(c, nullptr);
+  int n = 0, m = 0;
+  ASSERT_EQ(KXgetInfo(c, KX_IINFO_NUM_VARS, &n), 0);
+  ASSERT_EQ(KXgetInfo(c, KX_IINFO_NUM_CONS, &m), 0);
+  // x, y, two indicators; the row and its companion for d = 5, the same for d = 7, and
+  // the probability row.
+  EXPECT_EQ(n, 4);
+  ASSERT_EQ(m, 5);
+  std::vector<double> obj(4), rhs(5), lo(4), up(4), val(32);
+  std::vector<int> beg(5), len(4), idx(32);
+  std::vector<char> types(6, 0);
+  ASSERT_EQ(KXgetLPData(c, nullptr, nullptr, obj.data(), rhs.data(), types.data(), beg.data(), len.data(),
+                        val.data(), idx.data(), lo.data(), up.data()),
+            0);
+  EXPECT_EQ(std::string(types.data(), 5), "LLLLL");
+  EXPECT_EQ(rhs, (std::vector<double>{5, -5, 7, -7, 0.4}));
+  const double M = 1e7;
+  auto entry = [&](int col, int row) {
+    for (int k = beg[col]; k < beg[col] + len[col]; ++k)
+      if (idx[k] == row) return val[k];
+    return 0.0;
+  };
+  EXPECT_DOUBLE_EQ(entry(2, 0), -M);
+  EXPECT_DOUBLE_EQ(entry(2, 1), -M);
+  EXPECT_DOUBLE_EQ(entry(3, 2), -M);
+  EXPECT_DOUBLE_EQ(entry(3, 3), -M);
+  EXPECT_NEAR(entry(2, 4), 0.7, 1e-12);
+  EXPECT_NEAR(entry(3, 4), 0.3, 1e-12);
+  EXPECT_EQ(lo[2], 0.0);
+  EXPECT_EQ(up[3], 1.0);
+  int status = 0;
+  ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+  EXPECT_NEAR(evobj(em.model), 5.0, 1e-9);
+  int violated = -1;
+  ASSERT_EQ(KXgetStocCCPInfo(em.model, 2311, 0, 0, &violated), 0);
+  EXPECT_EQ(violated, 1);
+}
+
+// Programs the chance-constrained equivalent does not take: a stochastic row outside
+// every chance constraint, and a stochastic cost.
+TEST(StocDeteq, ChanceRefusals) {
+  for (int which = 0; which < 2; ++which) {
+    EnvModel em;
+    const double c[] = {1, 2}, b[] = {0, 0}, lb[] = {0, 0}, ub[] = {10, 10};
+    const int starts[] = {0, 2, 4}, rows[] = {0, 1, 0, 1};
+    const double a[] = {1, 1, 1, -1};
+    ASSERT_EQ(KXloadLPData(em.model, 2, 2, KX_MIN, 0.0, c, b, "GG", 4, starts, nullptr, a, rows, lb, ub), 0);
+    const int rs[] = {1, 1}, cs[] = {0, 1};
+    ASSERT_EQ(KXloadStageData(em.model, 2, rs, cs), 0);
+    ASSERT_EQ(KXloadStocParData(em.model, nullptr, nullptr), 0);
+    const double p[] = {0.5, 0.5}, d[] = {1, 2};
+    ASSERT_EQ(KXaddDiscreteIndep(em.model, 0, KX_COL_RHS, -1, 2, p, d, KX_REPLACE), 0);
+    if (which == 0) {
+      ASSERT_EQ(KXaddDiscreteIndep(em.model, 1, KX_COL_RHS, -1, 2, p, d, KX_REPLACE), 0);
+    } else {
+      ASSERT_EQ(KXaddDiscreteIndep(em.model, KX_ROW_OBJECTIVE, 1, -1, 2, p, d, KX_REPLACE), 0);
+    }
+    const int cc[] = {0};
+    ASSERT_EQ(KXaddChanceConstraint(em.model, 'G', 1, cc, 0.5, 0), 0);
+    int err = 0;
+    EXPECT_EQ(KXgetDeteqModel(em.model, 2, &err), nullptr);
+    EXPECT_EQ(err, which == 0 ? KXERR_STOCHASTIC_ROWS_NOT_IN_CHANCE_CONSTRAINTS : KXERR_MODEL_DATA_INCONSISTENT);
+  }
+}
+
+// The bug program with its rows and columns loaded out of stage order: the scenario
+// arrays come back in the loaded order.
+TEST(StocDeteq, PermutedCoreInLoadedOrder) {
+  const std::vector<int> rowOrder = {3, 0, 2, 1}, colOrder = {4, 0, 5, 1, 3, 2};
+  EnvModel em;
+  ASSERT_EQ(stocbug::load_core(em.model, rowOrder, colOrder), 0);
+  ASSERT_EQ(stocbug::load_stages(em.model, rowOrder, colOrder), 0);
+  ASSERT_EQ(KXloadStocParData(em.model, nullptr, nullptr), 0);
+  // Loaded rows of C1, C2, C3.
+  const int rows[] = {3, 2, 0};
+  const double s0[] = {1, 1, 0}, s1[] = {0, 1, 0};
+  ASSERT_EQ(stocbug::add_scenario(em.model, 0, rows, s0), 0);
+  ASSERT_EQ(stocbug::add_scenario(em.model, 1, rows, s1), 0);
+  int status = 0;
+  ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+  EXPECT_NEAR(evobj(em.model), 0.5, 1e-9);
+  std::vector<double> c(6), b(4), val(16), lo(6), up(6);
+  std::vector<int> beg(7), len(6), idx(16);
+  ASSERT_EQ(KXgetLPData(em.model, nullptr, nullptr, c.data(), b.data(), nullptr, beg.data(), len.data(), val.data(),
+                        idx.data(), lo.data(), up.data()),
+            0);
+  const double *scen[2] = {s0, s1};
+  for (int j = 0; j < 2; ++j) {
+    std::vector<double> x(6), y(4);
+    double obj = 0.0;
+    ASSERT_EQ(KXgetScenarioPrimalSolution(em.model, j, x.data(), &obj), 0);
+    ASSERT_EQ(KXgetScenarioSlacks(em.model, j, y.data()), 0);
+    std::vector<double> bj = b;
+    for (int k = 0; k < 3; ++k) bj[static_cast<size_t>(rows[k])] = scen[j][k];
+    std::vector<double> act(4, 0.0);
+    double cx = 0.0;
+    for (int col = 0; col < 6; ++col) {
+      cx += c[col] * x[col];
+      for (int k = beg[col]; k < beg[col] + len[col]; ++k) act[static_cast<size_t>(idx[k])] += val[k] * x[col];
+    }
+    EXPECT_NEAR(cx, obj, 1e-9) << j;
+    EXPECT_NEAR(obj, 0.5, 1e-9) << j;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_GE(act[i], bj[i] - 1e-9) << j << " " << i;
+      EXPECT_NEAR(y[i], bj[i] - act[i], 1e-9) << j << " " << i;
+    }
+    // First-stage columns x01..x03 sit at loaded positions 1, 3 and 5.
+    for (int col : {1, 3, 5}) EXPECT_NEAR(x[col], 0.0, 1e-9);
+  }
+}
+
+// An instruction-list core: min x (+ x * x with the nonlinear objective) over x in
+// [0, 10] (stage 0) and y (stage 1), with the stage-1 row x + y - p >= 0 where the
+// parameter p is 1, 2, 3 at 0.5, 0.3, 0.2.
+void load_ilist_core(KXmodel m, bool quadratic, double yUpper) {
+  InstModel im;
+  im.nVars = 2;
+  im.numbers = {1.0};
+  if (quadratic) im.objective.var(0).var(0).op(EP_MULTIPLY).var(1).op(EP_PLUS);
+  else im.objective.var(0);
+  im.rows = {Code().var(0).var(1).op(EP_PLUS).op(EP_PUSH_SPAR, 0).op(EP_MINUS)};
+  im.rowTypes = "G";
+  im.lower = {0.0, 0.0};
+  im.upper = {10.0, yUpper};
+  ASSERT_EQ(im.load(m), 0);
+  const int rs[] = {1}, cs[] = {0, 1};
+  ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
+  ASSERT_EQ(KXsetModelStocIntParameter(m, KX_IPARAM_STOC_MAP_MPI2LP, 0), 0);
+  const int stages[] = {1};
+  const double values[] = {1.0};
+  ASSERT_EQ(KXloadStocParData(m, stages, values), 0);
+  const double p[] = {0.5, 0.3, 0.2}, d[] = {1, 2, 3};
+  ASSERT_EQ(KXaddDiscreteIndep(m, 0, 0, 0, 3, p, d, KX_REPLACE), 0);
+}
+
+TEST(StocDeteq, InstructionListExplicitEquivalent) {
+  for (int addMpi = 0; addMpi < 2; ++addMpi) {
+    EnvModel em;
+    load_ilist_core(em.model, false, 0.0);
+    ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_ADD_MPI, addMpi), 0);
+    int err = 0;
+    EXPECT_EQ(KXgetDeteqModel(em.model, 0, &err), nullptr);
+    EXPECT_EQ(err, KXERR_FEATURE_NOT_YET_SUPPORTED);
+    KXmodel e = KXgetDeteqModel(em.model, 1, &err);
+    ASSERT_EQ(err, 0) << addMpi;
+    ASSERT_NE(e, nullptr);
+    int n = 0, m = 0;
+    ASSERT_EQ(KXgetInfo(e, KX_IINFO_NUM_VARS, &n), 0);
+    ASSERT_EQ(KXgetInfo(e, KX_IINFO_NUM_CONS, &m), 0);
+    EXPECT_EQ(n, 6);
+    EXPECT_EQ(m, 3 + 2);
+    int status = 0;
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0) << addMpi;
+    // x must cover the largest demand in every copy.
+    EXPECT_NEAR(evobj(em.model), 3.0, 1e-7) << addMpi;
+    std::vector<double> x(2);
+    double obj = 0.0;
+    ASSERT_EQ(KXgetScenarioPrimalSolution(em.model, 1, x.data(), &obj), 0);
+    EXPECT_NEAR(x[0], 3.0, 1e-7);
+    EXPECT_NEAR(obj, 3.0, 1e-7);
+  }
+}
+
+TEST(StocDeteq, InstructionListNonlinearAndGlobal) {
+  for (int topopt : {0, 7}) {
+    EnvModel em;
+    load_ilist_core(em.model, true, 10.0);
+    ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_TOPOPT, topopt), 0);
+    int status = 0;
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0) << topopt;
+    // E = x^2 + 0.5 (1 - x) + 0.3 (2 - x) + 0.2 (3 - x) for x <= 1: x = 0.5.
+    EXPECT_NEAR(evobj(em.model), 0.25 - 0.5 + 1.7, 1e-5) << topopt;
+    std::vector<double> x(2);
+    ASSERT_EQ(KXgetScenarioPrimalSolution(em.model, 0, x.data(), nullptr), 0);
+    EXPECT_NEAR(x[0], 0.5, 1e-4);
+  }
+}
+
+TEST(StocDeteq, InstructionListChanceEquivalent) {
+  EnvModel em;
+  load_ilist_core(em.model, false, 0.0);
+  const int cc[] = {0};
+  ASSERT_EQ(KXaddChanceConstraint(em.model, 'G', 1, cc, 0.75, 0), 0);
+  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_NAMEDATA_LEVEL, 3), 0);
+  int status = 0;
+  ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+  EXPECT_NEAR(evobj(em.model), 2.0, 1e-7);
+  int violated = -1;
+  ASSERT_EQ(KXgetStocCCPInfo(em.model, 2311, 0, 0, &violated), 0);
+  EXPECT_EQ(violated, 1);
+  int err = 0;
+  KXmodel c = KXgetDeteqModel(em.model, 2, &err);
+  ASSERT_NE(c, nullptr);
+  int n = 0, m = 0;
+  ASSERT_EQ(KXgetInfo(c, KX_IINFO_NUM_VARS, &n), 0);
+  ASSERT_EQ(KXgetInfo(c, KX_IINFO_NUM_CONS, &m), 0);
+  // x, y and one indicator per demand; one row per demand and the probability row.
+  EXPECT_EQ(n, 5);
+  EXPECT_EQ(m, 4);
+  EXPECT_EQ(col_name(c, 2), "ZZ0_SC000000");
+  EXPECT_EQ(row_name(c, 3), "P_CC0");
+}
+
+TEST(StocDeteq, ParameterNamesLoadedAndReleased) {
+  EnvModel em;
+  load_ilist_core(em.model, false, 0.0);
+  char demand[] = "demand";
+  char *names[] = {demand};
+  ASSERT_EQ(KXloadStocParNames(em.model, 1, names), 0);
+  char buf[64] = {0};
+  ASSERT_EQ(KXgetStocParName(em.model, 0, buf), 0);
+  EXPECT_STREQ(buf, "demand");
+  int index = -1;
+  ASSERT_EQ(KXgetStocParIndex(em.model, "demand", &index), 0);
+  EXPECT_EQ(index, 0);
+  ASSERT_EQ(KXloadStocParNames(em.model, 0, names), 0);
+  ASSERT_EQ(KXgetStocParName(em.model, 0, buf), 0);
+  EXPECT_STREQ(buf, "SP000000");
+  EXPECT_NE(KXgetStocParIndex(em.model, "demand", &index), 0);
+}
+
+// Stage-block decomposition asked for a chance-constrained program: its equivalent is
+// solved as a one-scenario two-stage program, which reaches the decomposition solver.
+TEST(StocDeteq, ChanceProgramUnderStageBlockMethod) {
+  EnvModel em;
+  load_equality_chance(em.model);
+  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, 3), 0);
+  int status = 0;
+  EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_FEATURE_NOT_YET_SUPPORTED);
+  int method = 0;
+  ASSERT_EQ(KXgetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, &method), 0);
+  EXPECT_EQ(method, 3);
+}
+
+}  // namespace

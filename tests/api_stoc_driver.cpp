@@ -1,0 +1,189 @@
+// The stochastic solve driver through the public interface: the value of information
+// for either objective sense, a solve that ends at the wait-and-see pass, the debug
+// copies of the program, and the stage grouping of nested Benders.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "api_support.h"
+#include "kavor.h"
+#include "stoc_bug_support.h"
+
+namespace {
+
+double info(KXmodel m, int item) {
+  double v = -1.0;
+  EXPECT_EQ(KXgetStocInfo(m, item, -1, &v), 0) << item;
+  return v;
+}
+
+// x in stage 0 (cost 1, [0, xmax]), y in stage 1 fixed at 0, the stage-1 row
+// x + y >= d with d = 1, 2, 3 at 0.5, 0.3, 0.2, and no chance constraint.
+void load_cover_program(KXmodel m, int sense, double xmax) {
+  const double c[] = {sense == KX_MAX ? -1.0 : 1.0, 0}, b[] = {0}, lb[] = {0, 0}, ub[] = {xmax, 0};
+  const int starts[] = {0, 1, 2}, rows[] = {0, 0};
+  const double a[] = {1, 1};
+  ASSERT_EQ(KXloadLPData(m, 1, 2, sense, 0.0, c, b, "G", 2, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {1}, cs[] = {0, 1};
+  ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double p[] = {0.5, 0.3, 0.2}, d[] = {1, 2, 3};
+  ASSERT_EQ(KXaddDiscreteIndep(m, 0, KX_COL_RHS, -1, 3, p, d, KX_REPLACE), 0);
+}
+
+// The value of perfect information has the same sign for either sense: the stochastic
+// solution covers the largest demand (x = 3), the wait-and-see one each demand
+// (expected 1.7), so EVPI is 1.3 whether -x is maximised or x minimised.
+TEST(StocDriver, InformationValueOfEitherSense) {
+  for (int sense : {KX_MIN, KX_MAX}) {
+    EnvModel em;
+    load_cover_program(em.model, sense, 10.0);
+    int status = 0;
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0) << sense;
+    EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+    EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVOBJ), sense * 3.0, 1e-9) << sense;
+    EXPECT_NEAR(info(em.model, 2288), sense * 1.7, 1e-9) << sense;
+    EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVPI), 1.3, 1e-9) << sense;
+  }
+}
+
+// A solve that ends after the wait-and-see pass (method 2 is not supported) leaves only
+// the scenarios' own optima: each scenario covers its demand (x = d) at cost d, and
+// there are no reduced costs or duals to report.
+TEST(StocDriver, WaitAndSeeValuesAlone) {
+  EnvModel em;
+  load_cover_program(em.model, KX_MIN, 10.0);
+  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, 2), 0);
+  int status = 0;
+  EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_FEATURE_NOT_YET_SUPPORTED);
+  for (int j = 0; j < 3; ++j) {
+    std::vector<double> x(2, -1.0), d(2, 0.0), y(1, 0.0);
+    double obj = -1.0;
+    ASSERT_EQ(KXgetScenarioPrimalSolution(em.model, j, x.data(), &obj), 0) << j;
+    EXPECT_NEAR(x[0], j + 1.0, 1e-9) << j;
+    EXPECT_NEAR(x[1], 0.0, 1e-9) << j;
+    EXPECT_NEAR(obj, j + 1.0, 1e-9) << j;
+    EXPECT_EQ(KXgetScenarioReducedCost(em.model, j, d.data()), KXERR_INFORMATION_NOT_AVAILABLE) << j;
+    EXPECT_EQ(KXgetScenarioDualSolution(em.model, j, y.data()), KXERR_INFORMATION_NOT_AVAILABLE) << j;
+  }
+}
+
+// A scenario that no first-stage decision can serve (d = 3 with x <= 2) ends the solve
+// at the wait-and-see pass: status infeasible, objective 1e30, no information values.
+TEST(StocDriver, InfeasibleScenarioEndsAtWaitAndSee) {
+  EnvModel em;
+  load_cover_program(em.model, KX_MIN, 2.0);
+  int status = 0;
+  ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+  double v = 0.0;
+  EXPECT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &v), KXERR_INFORMATION_NOT_AVAILABLE);
+  EXPECT_EQ(v, 1e30);
+  EXPECT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVPI, -1, &v), KXERR_INFORMATION_NOT_AVAILABLE);
+  EXPECT_EQ(KXgetStocInfo(em.model, 2287, -1, &v), KXERR_INFORMATION_NOT_AVAILABLE);
+  EXPECT_EQ(info(em.model, 2203), 1.0);
+  // The pass stopped at the scenario d = 3.
+  int stopScen = -1;
+  EXPECT_EQ(KXgetStocInfo(em.model, 2286, -1, &stopScen), 0);
+  EXPECT_EQ(stopScen, 2);
+}
+
+// Debug level bit 8 leaves the core the solve works on in the working directory as
+// "foomaster.core", an MPS file that reads back as the loaded core; the solve itself
+// is unchanged.
+TEST(StocDriver, DebugCopyOfTheCore) {
+  char dir[] = "/tmp/kavor_stoc_debugXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir), 0);
+  {
+    EnvModel em;
+    stocbug::load_program(em.model);
+    ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_DEBUG_LEVEL, 8), 0);
+    int status = 0;
+    EXPECT_EQ(KXsolveSP(em.model, &status), 0);
+    EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVOBJ), 0.5, 1e-9);
+    EnvModel back, core;
+    ASSERT_EQ(KXreadMPSFile(back.model, "foomaster.core", 0), 0);
+    ASSERT_EQ(stocbug::load_core(core.model), 0);
+    int n = 0, m = 0;
+    ASSERT_EQ(KXgetInfo(back.model, KX_IINFO_NUM_VARS, &n), 0);
+    ASSERT_EQ(KXgetInfo(back.model, KX_IINFO_NUM_CONS, &m), 0);
+    EXPECT_EQ(n, 6);
+    EXPECT_EQ(m, 4);
+    double z[2] = {0.0, 0.0};
+    KXmodel both[2] = {back.model, core.model};
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_EQ(KXoptimize(both[k], 0, &status), 0);
+      ASSERT_EQ(KXgetInfo(both[k], KX_DINFO_POBJ, &z[k]), 0);
+    }
+    EXPECT_NEAR(z[0], z[1], 1e-9);
+  }
+  for (const char *f : {"foomaster.core", "foomaster.time", "foomaster.stoc"}) std::remove(f);
+  EXPECT_EQ(chdir(here), 0);
+  EXPECT_EQ(rmdir(dir), 0);
+}
+
+// Nested Benders groups three stages into two when they are no plain staircase or
+// when the program has integer columns (the first group then holds all but the last
+// stage); the grouping is what a later block structure of the equivalent follows.
+TEST(StocDriver, NestedBendersStageAggregation) {
+  struct Case {
+    bool integer, skip;  // x0 integer; r2 also holds x0 (a block two stages apart)
+    int stage1Block;     // block of the first stage-1 node's columns, -1: no grouping
+  };
+  const Case cases[] = {{false, false, -1}, {true, false, 0}, {false, true, 1}};
+  for (const Case &k : cases) {
+    EnvModel em;
+    const double c[] = {1, 2, 0.5, 4, 0.5, 4};
+    const double b[] = {8, 0, 0};
+    // Column x0 holds r0, r1 and, with the skip, r2.
+    const int e = k.skip ? 1 : 0;
+    const int starts[] = {0, 2 + e, 3 + e, 5 + e, 6 + e, 7 + e, 8 + e};
+    std::vector<int> rows = {0, 1, 2, 1, 2, 1, 2, 2};
+    std::vector<double> a = {1, 1, 1, -1, 1, 1, -1, 1};
+    if (k.skip) {
+      rows.insert(rows.begin() + 2, 2);
+      a.insert(a.begin() + 2, 0.5);
+    }
+    const double lb[] = {0, 0, 0, 0, 0, 0}, ub[] = {10, 10, 1e30, 1e30, 1e30, 1e30};
+    ASSERT_EQ(KXloadLPData(em.model, 3, 6, KX_MIN, 0.0, c, b, "LEE", 8 + e, starts, nullptr, a.data(), rows.data(),
+                           lb, ub),
+              0);
+    if (k.integer) {
+      ASSERT_EQ(KXloadVarType(em.model, "ICCCCC"), 0);
+    }
+    const int rs[] = {0, 1, 2}, cs[] = {0, 1, 1, 1, 2, 2};
+    ASSERT_EQ(KXloadStageData(em.model, 3, rs, cs), 0);
+    ASSERT_EQ(KXloadStocParData(em.model, nullptr, nullptr), 0);
+    const double p[] = {0.5, 0.5}, d1[] = {2, 4}, d2[] = {1, 3};
+    ASSERT_EQ(KXaddDiscreteIndep(em.model, 1, KX_COL_RHS, -1, 2, p, d1, KX_REPLACE), 0);
+    ASSERT_EQ(KXaddDiscreteIndep(em.model, 2, KX_COL_RHS, -1, 2, p, d2, KX_REPLACE), 0);
+    ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, 1), 0);
+    int status = 0;
+    EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_FEATURE_NOT_YET_SUPPORTED);
+    EXPECT_EQ(status, KX_STATUS_UNKNOWN);
+    if (k.stage1Block < 0) {
+      EXPECT_EQ(KXsetDeteqBlockStructure(em.model), KXERR_INFORMATION_NOT_AVAILABLE);
+      continue;
+    }
+    ASSERT_EQ(KXsetDeteqBlockStructure(em.model), 0) << k.integer << k.skip;
+    int err = 0;
+    KXmodel d = KXgetDeteqModel(em.model, 0, &err);
+    ASSERT_NE(d, nullptr);
+    int nb = 0, type = 0;
+    std::vector<int> rb(7), cb(15);
+    ASSERT_EQ(KXgetBlockStructure(d, &nb, rb.data(), cb.data(), &type), 0);
+    EXPECT_EQ(nb, 5);
+    EXPECT_EQ(cb[0], 0);
+    EXPECT_EQ(cb[1], k.stage1Block) << k.integer << k.skip;
+    EXPECT_EQ(cb[13], 4);
+  }
+}
+
+}  // namespace
