@@ -121,6 +121,8 @@ void check_all_settings(const kxtest::DenseLp &lp, const std::string &types, boo
     }
     ASSERT_EQ(r.status, KX_STATUS_OPTIMAL) << where;
     EXPECT_NEAR(r.obj, optimum, 1e-6) << where;
+    // A proven optimum is its own bound.
+    EXPECT_NEAR(r.bound, optimum, 1e-6 * (1.0 + std::fabs(optimum))) << where;
     // The point meets the rows and reaches the objective.
     double obj = lp.objConst;
     for (int j = 0; j < lp.cols(); ++j) obj += lp.c[j] * r.x[j];
@@ -143,7 +145,17 @@ void check_all_settings(const kxtest::DenseLp &lp, const std::string &types, boo
 TEST(ApiMipBlockFamily, BlockDiagonalModelsMatchBruteForce) {
   const int count = family_size(12);
   const char *first = std::getenv("KAVOR_BLOCK_FIRST");
-  for (int trial = first ? std::atoi(first) : 0; trial < count; ++trial) {
+  std::vector<int> trials;
+  for (int trial = first ? std::atoi(first) : 0; trial < count; ++trial) trials.push_back(trial);
+  // Beyond the range: models whose search over one tree per block once lost the
+  // optimum (a strong-branching fixing made global at a tree's root, 426, 481, 608,
+  // 779, 942; the reduced-cost pass at a stale tree root, 409; a node bound with the
+  // other trees' share taken for the tree's own, 18581), and 16038, whose first block
+  // lost it to a void branching turned into a fixing; 38 and 204 lost it in the search
+  // over one tree per block, and the blocks left are now searched as one tree.
+  if (!first)
+    for (int trial : {426, 481, 608, 779, 942, 409, 18581, 16038, 38, 204}) trials.push_back(trial);
+  for (int trial : trials) {
     std::mt19937 gen(7000 + trial);
     const int sense = trial % 2 ? KX_MAX : KX_MIN;
     const int blocks = 2 + static_cast<int>(gen() % 3);

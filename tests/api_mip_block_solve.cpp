@@ -151,6 +151,9 @@ TEST(ApiMipBlockSolve, OptimalAndFeasibleBlocksCombineToFeasible) {
   for (auto &row : lp.a) row.pop_back();
   ASSERT_EQ(load_mip(em.model, lp, "IIII"), 0);
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_DECOMPOSITION_TYPE, 2), 0);
+  // The block models, made in this environment, search by plain branch and bound: the
+  // root's knapsack reduction would settle block 2 before its relaxation.
+  ASSERT_EQ(KXsetEnvIntParameter(em.env, KX_IPARAM_MIP_SOLVERTYPE, 1), 0);
   ASSERT_EQ(KXsetMIPCallback(em.model, StopSecond::fn, nullptr), 0);
   const Result r = solve(em.model);
   EXPECT_EQ(r.rc, KXERR_USER_INTERRUPT);

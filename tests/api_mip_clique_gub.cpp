@@ -36,6 +36,9 @@ void run_root(Root *r, const kxtest::DenseLp &lp, const std::string &types, int 
   // With less than ten seconds left the search does not try to settle a small binary
   // model by enumeration before branching, so the root bound shows what the cuts reach.
   ASSERT_EQ(KXsetModelDouParameter(r->em.model, KX_DPARAM_MIP_TIMLIM, 9.0), 0);
+  // Plain branch and bound: the root's knapsack reduction would settle a model of at
+  // most four rows before its relaxation.
+  ASSERT_EQ(KXsetModelIntParameter(r->em.model, KX_IPARAM_MIP_SOLVERTYPE, 1), 0);
   int status = 0;
   r->rc = KXsolveMIP(r->em.model, &status);
   EXPECT_EQ(KXgetInfo(r->em.model, KX_DINFO_MIP_BESTBOUND, &r->bound), 0);

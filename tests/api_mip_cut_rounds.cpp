@@ -51,6 +51,9 @@ struct FacilityRun {
     // The feasibility pump finds the optimum at the root and closes the gap before the
     // cut rounds: it is off here, so that the cuts are seen.
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_FP_MODE, 0), 0);
+    // Plain branch and bound: the root's dynamic programme would settle the model
+    // before its relaxation is cut.
+    EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_SOLVERTYPE, 1), 0);
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRINTLEVEL, 3), 0);
     EXPECT_EQ(KXsetModelLogfunc(em.model, on_log, &log), 0);
     r = mipapi::solve(em.model);

@@ -41,6 +41,9 @@ TEST(ApiMipRoot, RowClassesAreCountedAndReported) {
   // are off here.
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+  // So is the root decomposition (solver type 1, plain branch and bound): it solves the
+  // binaries' component exactly and drops its rows before they are classed.
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_SOLVERTYPE, 1), 0);
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRINTLEVEL, 3), 0);
   g_log.clear();
   ASSERT_EQ(KXsetModelLogfunc(em.model, collect, nullptr), 0);

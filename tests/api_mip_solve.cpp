@@ -48,6 +48,9 @@ bool logged(const std::string &text) {
 TEST(ApiMipSolve, AssignmentRootIsIntegral) {
   EnvModel em;
   ASSERT_EQ(load_mip(em.model, assignment(), "BBBBBBBBB"), 0);
+  // Solver type 1: plain branch and bound.  Otherwise the root's exact methods settle
+  // the one-component model before its relaxation is solved.
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_SOLVERTYPE, 1), 0);
   const Result r = solve(em.model);
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
@@ -165,6 +168,8 @@ TEST(ApiMipSolve, FractionalRootIsSettledByTheTree) {
   ASSERT_EQ(KXsetModelLogfunc(fresh.model, collect, nullptr), 0);
   ASSERT_EQ(KXsetModelIntParameter(fresh.model, KX_IPARAM_MIP_BRANCH_LIMIT, 0), 0);
   ASSERT_EQ(KXsetModelIntParameter(fresh.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+  // Plain branch and bound: the root's knapsack reduction would settle the model.
+  ASSERT_EQ(KXsetModelIntParameter(fresh.model, KX_IPARAM_MIP_SOLVERTYPE, 1), 0);
   ASSERT_EQ(KXsetModelIntParameter(fresh.model, KX_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
   g_log.clear();
   r = solve(fresh.model);

@@ -44,9 +44,11 @@ TEST(ApiMipTree, SmallModelsAreProvedOptimal) {
     ASSERT_EQ(load_mip(em.model, two_items(sense), "II"), 0);
     // The tree itself settles the model: the rounding heuristic, which finds the
     // optimum at the root, is off, and so are the root cuts, whose Gomory cuts close
-    // the gap before any branch.
+    // the gap before any branch, and the root's exact methods (solver type 1, plain
+    // branch and bound), whose knapsack reduction settles the model.
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_SOLVERTYPE, 1), 0);
     const Result r = solve(em.model);
     const double want = sense == KX_MAX ? 20.0 : -20.0;
     EXPECT_EQ(r.rc, 0) << sense;
@@ -96,6 +98,8 @@ TEST(ApiMipTree, BranchLimitStopsTheSearch) {
   ASSERT_EQ(load_mip(em.model, two_items(KX_MAX), "II"), 0);
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_BRANCH_LIMIT, 1), 0);
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+  // Plain branch and bound: the root's knapsack reduction would settle the model.
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_SOLVERTYPE, 1), 0);
   // Without root cuts, which would close this model before the first branch.
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
   const Result r = solve(em.model);

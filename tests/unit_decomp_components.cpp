@@ -115,6 +115,84 @@ TEST(DecompComponents, RootSettlesTwoBlocksAndCrossingBoundsGoOn) {
   }
 }
 
+// A model of one component goes down the whole-problem path: with at most four rows the
+// knapsack reduction settles it, with more the dynamic programme (here a 3x3
+// assignment); the optimum is offered as the incumbent and the outcome is 0.
+TEST(DecompComponents, RootSettlesOneComponentByTheWholeProblemPath) {
+  {
+    kxtest::DenseLp lp = two_blocks();
+    lp.c.resize(3);
+    lp.l.resize(3);
+    lp.u.resize(3);
+    lp.a = {{2, 3, 1}, {1, 1, 1}};
+    lp.b = {4, 2};
+    lp.types = "LL";
+    MipWork t;
+    ASSERT_EQ(t.load(lp, "BBB"), 0);
+    ASSERT_EQ(t.setup(), 0);
+    ASSERT_TRUE(ensure_rows(t.ctx));
+    int outcome = -1;
+    ASSERT_EQ(dec_root_components(t.ctx, &outcome, -1.0), 0);
+    EXPECT_EQ(outcome, 0);
+    ASSERT_EQ(t.ctx->bnb_status, 3);
+    EXPECT_NEAR(t.ctx->incumbent_obj, 8.0, 1e-9);  // a = c = 1
+  }
+  {
+    const double cost[3][3] = {{4, 1, 3}, {2, 0, 5}, {3, 2, 2}};
+    kxtest::DenseLp lp;
+    lp.a.assign(6, std::vector<double>(9, 0.0));
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        lp.c.push_back(cost[i][j]);
+        lp.a[i][3 * i + j] = 1.0;
+        lp.a[3 + j][3 * i + j] = 1.0;
+      }
+    lp.b.assign(6, 1.0);
+    lp.types = "EEEEEE";
+    lp.l.assign(9, 0.0);
+    lp.u.assign(9, 1.0);
+    MipWork t;
+    ASSERT_EQ(t.load(lp, "BBBBBBBBB"), 0);
+    ASSERT_EQ(t.setup(), 0);
+    ASSERT_TRUE(ensure_rows(t.ctx));
+    int outcome = -1;
+    ASSERT_EQ(dec_root_components(t.ctx, &outcome, -1.0), 0);
+    EXPECT_EQ(outcome, 0);
+    ASSERT_EQ(t.ctx->bnb_status, 3);
+    EXPECT_NEAR(t.ctx->incumbent_obj, 5.0, 1e-9);
+    EXPECT_EQ(t.ctx->tree_count, 0);
+  }
+}
+
+// Integer columns in one component and a continuous component beside it: the integer
+// component is solved exactly and its columns fixed at the optimum; the continuous one
+// is left to the search (outcome 1, no trees).
+TEST(DecompComponents, RootSolvesTheIntegerComponentBesideAContinuousOne) {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MAX;
+  lp.c = {5, 4, 3, 1};
+  lp.a = {{2, 3, 1, 0}, {1, 1, 1, 0}, {0, 0, 0, 1}};
+  lp.b = {4, 2, 2.5};
+  lp.types = "LLL";
+  lp.l.assign(4, 0.0);
+  lp.u = {1, 1, 1, 10};
+  MipWork t;
+  ASSERT_EQ(t.load(lp, "BBBC"), 0);
+  ASSERT_EQ(t.setup(), 0);
+  ASSERT_TRUE(ensure_rows(t.ctx));
+  int outcome = -1;
+  ASSERT_EQ(dec_root_components(t.ctx, &outcome, -1.0), 0);
+  EXPECT_EQ(outcome, 1);
+  EXPECT_EQ(t.ctx->tree_count, 0);
+  const double expect[3] = {1, 0, 1};
+  for (int j = 0; j < 3; ++j) {
+    EXPECT_EQ(t.ctx->col_lb[j], expect[j]) << j;
+    EXPECT_EQ(t.ctx->col_ub[j], expect[j]) << j;
+  }
+  EXPECT_EQ(t.ctx->col_lb[3], 0.0);
+  EXPECT_EQ(t.ctx->col_ub[3], 10.0);
+}
+
 // A star: one binary in every row of many small blocks.  Fixing it at zero leaves easy
 // blocks: it is recorded as the hub and the split flag is set.  Thirty binaries of equal
 // degree give no hub.
@@ -251,6 +329,72 @@ TEST(DecompComponents, TreeTableForThreeComponents) {
     EXPECT_EQ(ctx->tree_cutoff[q], 1e30);
     EXPECT_EQ(ctx->tree_type[q], 0);
   }
+}
+
+// Three components too large for the exact methods (16 binaries in five dense rows each)
+// and a fourth of one continuous column: the root makes one search tree per integer
+// component, with the trees' records at their start values, and the continuous
+// column belongs to no tree.
+TEST(DecompComponents, RootSetsUpTreesForHardComponents) {
+  const int per = 16, rows = 5, blocks = 3, n = blocks * per + 1, m = blocks * rows + 1;
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.a.assign(m, std::vector<double>(n, 0.0));
+  std::mt19937 gen(77);
+  for (int j = 0; j < n; ++j) lp.c.push_back(-1.0 - static_cast<double>(gen() % 9));
+  for (int b = 0; b < blocks; ++b)
+    for (int i = 0; i < rows; ++i) {
+      double sum = 0.0;
+      for (int j = 0; j < per; ++j) {
+        lp.a[b * rows + i][b * per + j] = 3.0 + static_cast<double>(gen() % 17);
+        sum += lp.a[b * rows + i][b * per + j];
+      }
+      lp.b.push_back(std::floor(0.4 * sum));
+      lp.types += 'L';
+    }
+  lp.a[m - 1][n - 1] = 1.0;
+  lp.b.push_back(2.5);
+  lp.types += 'L';
+  lp.l.assign(n, 0.0);
+  lp.u.assign(n, 1.0);
+  lp.u[n - 1] = 10.0;
+  MipWork t;
+  ASSERT_EQ(t.load(lp, std::string(n - 1, 'B') + "C"), 0);
+  ASSERT_EQ(t.setup(), 0);
+  BnbContext *ctx = t.ctx;
+  ASSERT_TRUE(ensure_rows(ctx));
+  int outcome = -1;
+  ASSERT_EQ(dec_root_components(ctx, &outcome, -1.0), 0);
+  EXPECT_EQ(outcome, 1);
+  ASSERT_EQ(ctx->tree_count, 3);
+  EXPECT_EQ(ctx->cur_tree, -1);
+  for (int j = 0; j < n - 1; ++j) {
+    EXPECT_EQ(ctx->col_tree[j], 1 + j / per) << j;
+    EXPECT_EQ(ctx->tree_cols[j], j) << j;
+    EXPECT_EQ(ctx->col_lb[j], 0.0) << j;  // nothing was fixed
+    EXPECT_EQ(ctx->col_ub[j], 1.0) << j;
+  }
+  EXPECT_EQ(ctx->col_tree[n - 1], -1);
+  for (int q = 0; q < blocks; ++q) {
+    EXPECT_EQ(ctx->tree_ends[q], per * (q + 1));
+    EXPECT_EQ(ctx->tree_target[q], 1e30);  // minimisation: s times 1e30
+    EXPECT_EQ(ctx->tree_type[q], 0);
+  }
+  // Four unsolved components, one of them all continuous.
+  EXPECT_EQ(ctx->comp_count, 4);
+  EXPECT_EQ(ctx->comp_cont_count, 1);
+  // Dropped for the search as one tree: the map of the columns of no tree stays, the
+  // tree records go and the all-continuous count stays for the later root stages.
+  dec_drop_tree_table(ctx);
+  EXPECT_EQ(ctx->tree_count, 0);
+  EXPECT_EQ(ctx->cur_tree, -1);
+  EXPECT_EQ(ctx->comp_count, 0);
+  EXPECT_EQ(ctx->comp_cont_count, 1);
+  EXPECT_EQ(ctx->tree_heaps, nullptr);
+  EXPECT_EQ(ctx->tree_fixed_val, nullptr);
+  ASSERT_NE(ctx->col_tree, nullptr);
+  for (int j = 0; j < n - 1; ++j) EXPECT_EQ(ctx->col_tree[j], 0) << j;
+  EXPECT_EQ(ctx->col_tree[n - 1], -1);
 }
 
 // The knapsack reduction on a seeded family of components without a link (one equality

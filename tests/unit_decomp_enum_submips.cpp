@@ -56,6 +56,9 @@ TEST(DecompEnumSubmips, LeavesFindTheOptimumAndSettingsComeBack) {
   ASSERT_EQ(KXsetModelIntParameter(w, KX_IPARAM_MIP_MAXNONIMP_CUTPASS, 7), 0);
   ASSERT_EQ(KXsetModelDouParameter(w, KX_DPARAM_MIP_HEUMINTIMLIM, 9.0), 0);
   ASSERT_EQ(KXsetModelDouParameter(w, KX_DPARAM_MIP_TIMLIM, 100.0), 0);
+  // Plain branch and bound in the leaves: their root's exact methods would settle the
+  // small sub-MIPs without a relaxation, which the relaxation count below shows.
+  ASSERT_EQ(KXsetModelIntParameter(w, KX_IPARAM_MIP_SOLVERTYPE, 1), 0);
   CutPool *pool = w->pCutPool;
   const std::vector<int> lo(ctx->ipdata.intLower, ctx->ipdata.intLower + ctx->ipdata.nIntCols);
   const std::vector<int> up(ctx->ipdata.intUpper, ctx->ipdata.intUpper + ctx->ipdata.nIntCols);

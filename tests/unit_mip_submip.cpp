@@ -91,6 +91,9 @@ TEST(MipSubmip, HandModelsReachTheirOptimaAndKeepTheCallersSettings) {
                      std::to_string(presolve));
         KXmodel m = load(env, h);
         ASSERT_NE(m, nullptr);
+        // Plain branch and bound: the root's exact methods would settle these small
+        // models without a relaxation, and the counters are the point here.
+        ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_SOLVERTYPE, 1), 0);
         MipOptions before;
         std::memcpy(&before, m->pMipOptions, sizeof before);
         const KXmdlAnyFn cbBefore = m->pfMIPCallback;

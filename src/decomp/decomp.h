@@ -48,6 +48,11 @@ int dec_solve_component_mip(BnbContext *ctx, int component, const int *columnSta
 // parent's for the duration of the parent's dispatcher call.
 int dec_component_progress(KXmodel sub, int location, void *parentContext);
 
+// Turns a decomposition-tree table back into the map of the columns of no tree alone
+// (-1 for fixed columns and those of all-continuous components, 0 elsewhere): the
+// remaining components are then searched as one tree.
+void dec_drop_tree_table(BnbContext *ctx);
+
 // The root decomposition: *outcome 0 settled, 1 go on, 3 right-hand sides unreadable.
 int dec_root_components(BnbContext *ctx, int *outcome, double timeLimit);
 

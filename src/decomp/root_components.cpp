@@ -16,13 +16,14 @@
 namespace {
 
 // Offers the point to the incumbent routine when it meets the rows, bounds and
-// integrality; returns the incumbent routine's status.
-int offer_point(BnbContext *ctx, const double *x, double obj) {
+// integrality (*accepted tells whether it did); returns the incumbent routine's status.
+int offer_point(BnbContext *ctx, const double *x, double obj, bool *accepted = nullptr) {
   double primal = 0.0, integer = 0.0;
   int nerr = 0;
-  if (bnb_solution_violations(ctx, x, &primal, &integer, &nerr) != 1 || nerr ||
-      primal > std::max(10.0 * ctx->feas_tol, 1e-6) || integer > std::max(ctx->int_tol, 1e-6))
-    return 0;
+  const bool ok = bnb_solution_violations(ctx, x, &primal, &integer, &nerr) == 1 && !nerr &&
+                  primal <= std::max(10.0 * ctx->feas_tol, 1e-6) && integer <= std::max(ctx->int_tol, 1e-6);
+  if (accepted) *accepted = ok;
+  if (!ok) return 0;
   int status = 0;
   (void)bnb_new_solution(ctx, x, obj + ctx->work_model->dObjConst, -1, 1, 0, 0,
                          ctx->has_time_limit ? ctx->time_limit : -1.0, &status, 2);
@@ -93,6 +94,22 @@ void dec_build_tree_table(BnbContext *ctx, const std::vector<int> &label,
   }
 }
 
+void dec_drop_tree_table(BnbContext *ctx) {
+  if (ctx->tree_count <= 0 || !ctx->col_tree) return;
+  const int n = ctx->lpdata.nCols;
+  for (int j = 0; j < n; ++j)
+    if (ctx->col_tree[j] > 0) ctx->col_tree[j] = 0;
+  // The map lives in the integer block with the tree lists; the real block and the
+  // heaps (never initialised) go.
+  mem_free(&ctx->tree_fixed_val);
+  mem_free(&ctx->tree_heaps);
+  ctx->tree_cols = ctx->tree_ends = ctx->tree_type = nullptr;
+  ctx->tree_target = ctx->tree_bound = ctx->tree_cutoff = nullptr;
+  ctx->tree_count = 0;
+  ctx->cur_tree = -1;
+  ctx->comp_count = 0;
+}
+
 int dec_root_components(BnbContext *ctx, int *outcome, double timeLimit) {
   const BbLpData &lp = ctx->lpdata;
   const int n = lp.nCols, m = lp.nRows;
@@ -118,12 +135,36 @@ int dec_root_components(BnbContext *ctx, int *outcome, double timeLimit) {
                       ? 0
                       : dec_label_components(ctx, labels.data(), queue.data(), 2 * m, lb, ub, 1,
                                              nullptr, nullptr);
-    // At most one component: the search goes on.  The exact methods are not tried on
-    // the whole problem here: a model that does not split reaches the root relaxation
-    // and the tree search, whose limits, statistics and logs the host sees.
+    // Whole-problem path: at most one component (or a nonlinear model).  The knapsack
+    // reduction (up to four rows) and then the dynamic programme try the whole
+    // problem; the special method's status is the outcome (0 settles the problem).
     if (k <= 1) {
-      *outcome = 1;
-      return 0;
+      std::vector<double> lbW(nx), ubW(nx), rhs(static_cast<size_t>(m) + 1), c(nx);
+      if (!dec_reduced_rhs_bounds(ctx, rhs.data(), lbW.data(), ubW.data(), c.data())) {
+        *outcome = 3;
+        return KXERR_NOT_ENOUGH_MEMORY;
+      }
+      // A point that fails the model's own check settles nothing: nothing is fixed on
+      // this path, so the search goes on and proves the optimum itself.
+      double obj = 0.0;
+      bool accepted = false;
+      if (m <= 4) {
+        const int rc = dec_solve_component_knapsack(ctx, rhs.data(), lbW.data(), ubW.data(), c.data(),
+                                                    x.data(), &obj, f, outcome, timeLimit);
+        if (rc) return rc;
+        if (*outcome == 0) {
+          const int st = offer_point(ctx, x.data(), obj, &accepted);
+          if (accepted || st) return st;
+        }
+      }
+      const int rc = dec_solve_component_dp(ctx, lbW.data(), ubW.data(), rhs.data(), c.data(), x.data(),
+                                            &obj, f, outcome, timeLimit);
+      if (*outcome == 0 && rc == 0) {
+        const int st = offer_point(ctx, x.data(), obj, &accepted);
+        if (accepted || st) return st;
+      }
+      if (*outcome == 0) *outcome = 1;
+      return rc;
     }
     // Component path.
     std::vector<double> lbL(static_cast<size_t>(n) + 1, 0.0), ubL(static_cast<size_t>(n) + 1, 0.0),
@@ -153,22 +194,6 @@ int dec_root_components(BnbContext *ctx, int *outcome, double timeLimit) {
     }
     const int *colToInt = ctx->ipdata.colToInt;
     auto isInt = [&](int j) { return colToInt && colToInt[j] >= 0; };
-    // With integer columns in one component only, the search of the whole model is a
-    // search of that component (the continuous components are settled by every
-    // relaxation): nothing is gained by taking the component apart.
-    {
-      std::vector<char> hasInt(static_cast<size_t>(k), 0);
-      int withInt = 0;
-      for (int j = 0; j < n; ++j)
-        if (label[j] > 0 && isInt(j) && !hasInt[label[j] - 1]) {
-          hasInt[label[j] - 1] = 1;
-          ++withInt;
-        }
-      if (withInt < 2) {
-        *outcome = 1;
-        return 0;
-      }
-    }
     int solved = 0, loopErr = 0;
     bool infeasible = false, endedEarly = false;
     ctx->comp_count = ctx->comp_cont_count = 0;
@@ -249,7 +274,7 @@ int dec_root_components(BnbContext *ctx, int *outcome, double timeLimit) {
         for (int p = rowStart[comp]; p < rowStart[comp + 1]; ++p) rhsW[rowList[p]] = 0.0;
       }
       (void)viaSubModel;
-        if (endedEarly) break;
+      if (endedEarly) break;
       if (isSolved) {
         ++solved;
         fixCols.clear();
@@ -309,14 +334,16 @@ int dec_root_components(BnbContext *ctx, int *outcome, double timeLimit) {
       }
       return loopErr;
     }
-    // 7. The remaining components.  The tree search in decomposition mode (one tree per
-    // component) still loses the optimum of some block-diagonal models: its node
-    // contraction can splice out a tree's root, strong branching takes a child whose
-    // own tree is integral for a fractional one, and reduced-cost records of one tree's
-    // path are read in another.  So the remaining components are searched in one tree,
-    // which is exact, and only the map of the columns of no tree is left;
-    // dec_build_tree_table sets the trees up once that search is sound.
+    // 7. The remaining components: one search tree per component with an integer
+    // column when there are at least two of them, else the map of the columns of no
+    // tree alone.
     *outcome = 1;
+    int q = 0;
+    for (int comp = 0; comp < k; ++comp) q += treeOf[comp] ? 1 : 0;
+    if (q >= 2) {
+      dec_build_tree_table(ctx, label, colStart, colList, treeOf, q);
+      return 0;
+    }
     int *map = nullptr;
     if (mem_calloc_ints(&map, static_cast<mem_count_t>(n) + 1, MEM_HERE) != 0) {
       ctx->comp_count = ctx->comp_cont_count = 0;

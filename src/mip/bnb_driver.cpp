@@ -174,6 +174,10 @@ Flow pre_root(Run &r) {
       }
       return kEnd;
     }
+    // The components left unsolved are searched as one tree: the search over one tree
+    // per component loses optima on seeded block models (a tree's root fixings and
+    // bounds leak across trees), while one tree over the components is exact.
+    dec_drop_tree_table(ctx);
   }
   if (r.linear && ctx->tree_count == 0) (void)dec_find_hub_binaries(ctx);
   if (ctx->tree_count == 0) dec_find_small_subproblem(ctx);
@@ -266,7 +270,8 @@ Flow root_integrality(Run &r) {
   const int t = prop_node_tighten(ctx, &r.err, 0);
   if (r.err) return kEnd;
   if (t < 0) {
-    ctx->run_state = 0;
+    // No point beats the incumbent (or the cutoff): the bound closes there.
+    close_at_incumbent(r);
     return kEnd;
   }
   if (t > 0 && root_point_outside_bounds(ctx) && bnb_root_rounding(ctx, &r.err, ctx->log_buffer)) return kEnd;

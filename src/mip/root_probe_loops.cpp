@@ -38,6 +38,7 @@ void close_at_incumbent(BnbContext *ctx) {
 // Propagation proved the root empty: optimal with an incumbent, else infeasible.
 void root_empty(BnbContext *ctx) {
   if (ctx->bnb_status == 3) {
+    close_at_incumbent(ctx);
     ctx->bnb_status = 4;
     set_status(ctx, KX_STATUS_OPTIMAL);
   } else {

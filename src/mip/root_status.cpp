@@ -96,6 +96,9 @@ int mip_root_status(BnbContext *ctx, int status, int firstCall, int *err, char *
       *err = 0;
       ctx->run_state = 0;
       if (ctx->bnb_status == 0) ctx->bnb_status = 2;
+      // No point beats the incumbent: the bound closes there.
+      if (ctx->bnb_status == 3)
+        (void)mip_set_best_bound(ctx, ctx->incumbent_obj * ctx->lpdata.objSign, nullptr, 0, -1.0, 0, 1, 0);
       return -1;
     case RELAX_UNBOUNDED:
       *err = 0;

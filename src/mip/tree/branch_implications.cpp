@@ -1,6 +1,6 @@
 // The implication pass over the branching candidates: the row bound tightening of each
 // candidate column, every implied bound recorded for the node's subtree (globally at
-// the root of the current tree), and the candidates that became fixed or whose value
+// the root of the search), and the candidates that became fixed or whose value
 // left their new range removed from the lists.
 #include <algorithm>
 #include <new>
@@ -119,7 +119,10 @@ void purge(BnbContext *ctx, int *column, double *fraction, int *floor, int &len)
 int branch_implications(BnbContext *ctx, int *count, int *secondaryCount, int *column,
                         double *fraction, int *floor, int *allowFlag, int node, int *found) {
   *found = 0;
-  const int passNode = node == ctx->root_node ? -1 : node;
+  // In decomposition mode a tree's root is no root of the search: its implications are
+  // recorded for that tree.
+  const bool treeRoot = ctx->tree_count > 0 && ctx->cur_tree >= 0;
+  const int passNode = node == ctx->root_node && !treeRoot ? -1 : node;
   const int n = ctx->ipdata.fracCount;
   // Below the root, with general integer columns, the chain above the node is
   // contracted and marks which chain node last moved each integer bound.

@@ -246,8 +246,10 @@ int bnb_select_branch(int node, BnbContext *ctx, int *resolve, int secondaryCoun
     ctx->fwork[p] = firstVals[p] = ctx->node_lp.x[col[p]];
     infeasSum += mindist(frac[p]);
   }
-  // 6. Root marker.
-  int sbNode = node == ctx->root_node ? -1 : node;
+  // 6. Root marker.  In decomposition mode a tree's root is no root of the search: what
+  // strong branching finds there holds for that tree's nodes only.
+  const bool treeRoot = ctx->tree_count > 0 && ctx->cur_tree >= 0;
+  int sbNode = node == ctx->root_node && !treeRoot ? -1 : node;
   // 7. Implications.
   int sec = secondaryCount, allow = allowFlag, found = 0;
   const int r = branch_implications(ctx, &count, &sec, col, frac, floor, &allow, node, &found);

@@ -369,8 +369,13 @@ int bnb_global_redcost_fix(BnbContext *ctx, int mode, int *curNodeCutOff, int *e
   if (hasLimit) ctx->cutoff_reference = Z;
   // To the root.
   const int cur = ctx->cur_node;
-  // In decomposition mode the root of the current block's tree.
-  const int root = inBlock && ctx->tree_roots ? ctx->tree_roots[ctx->cur_tree] : ctx->root_node;
+  // In decomposition mode the root of the current block's tree: the top of the current
+  // node's chain.
+  int root = inBlock && ctx->tree_roots ? ctx->tree_roots[ctx->cur_tree] : ctx->root_node;
+  if (inBlock && node_ptr(&ctx->node_pool, cur)) {
+    root = cur;
+    while (ctx->node_pool.nodes[root].parent >= 0) root = ctx->node_pool.nodes[root].parent;
+  }
   if (cur != -1 && cur != root) {
     if ((*error = node_common_ancestor(cur, root, ctx, nullptr)) != 0) return 0;
   }

@@ -122,6 +122,13 @@ void node_merge_branch(int existing, int newNode, BnbContext *ctx, int merge) {
   N->flags |= NODE_CHILD1;
   N->child1 = existing;
   N->bound = E->bound;
+  // In decomposition mode a node put above a tree's root becomes that tree's root:
+  // moves to the root must undo the new node's change as well.
+  if (p < 0 && ctx->tree_count > 0 && ctx->tree_roots) {
+    for (int t = 0; t < ctx->tree_count; ++t)
+      if (ctx->tree_roots[t] == existing) ctx->tree_roots[t] = newNode;
+    if (ctx->root_node == existing) ctx->root_node = newNode;
+  }
 }
 
 int node_branch_implied(BnbContext *ctx, int col, int upChild, int downChild) {

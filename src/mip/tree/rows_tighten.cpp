@@ -69,6 +69,9 @@ int bnb_rows_tighten(BnbContext *ctx, int column, int direction, int *lower, int
   *lower = nl;
   *upper = nu;
   if (nl == lo && nu == up) return 0;
-  if (nl == nu) return (direction == 0 ? nl == lo : nu == up) ? 1 : 2;
+  // A general integer fixed strictly inside its range is fixed at neither bound: that
+  // is a tightening of both.
+  if (nl == nu && (direction == 0 ? nl == lo : nu == up)) return 1;
+  if (nl == nu && (direction == 0 ? nu == up : nl == lo)) return 2;
   return 3;
 }
