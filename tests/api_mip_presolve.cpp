@@ -238,3 +238,58 @@ TEST(ApiMipPresolve, BoundFromASingletonRowReachesThePointExactly) {
   EXPECT_NEAR(r.x[0], 2.0, 1e-12);
   EXPECT_NEAR(r.obj, 2.0, 1e-12);
 }
+
+// egout (from the public MIP set): continuous flows whose bound rows carry a binary at
+// 117.04.  The point handed back, with the full presolve and with its simple passes
+// alone, meets the loaded rows and bounds to 1e-9 relative: presolve must not leave a
+// flow rescaled by that factor, which would widen every tolerance of the reduced solve
+// by it in the loaded model's units.
+TEST(ApiMipPresolve, RescaledFlowsComeBackOnTheLoadedRows) {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  const std::string path = std::string(root) + "/mip/egout.mps";
+  for (int level : {-1, 2}) {
+    SCOPED_TRACE(level);
+    EnvModel em;
+    ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
+    if (level >= 0) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
+    }
+    int n = 0, m = 0, nz = 0;
+    ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_VARS, &n), 0);
+    ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_CONS, &m), 0);
+    ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_NONZ, &nz), 0);
+    std::vector<double> b(m), l(n), u(n), a(nz), x(n);
+    std::vector<int> start(n + 1), row(nz);
+    std::vector<char> sense(m);
+    ASSERT_EQ(KXgetLPData(em.model, nullptr, nullptr, nullptr, b.data(), sense.data(), start.data(), nullptr,
+                          a.data(), row.data(), l.data(), u.data()),
+              0);
+    start[n] = nz;
+    int st = -1;
+    ASSERT_EQ(KXsolveMIP(em.model, &st), 0);
+    double obj = 0.0;
+    ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_MIP_OBJ, &obj), 0);
+    EXPECT_NEAR(obj, 568.1007, 1e-4);
+    ASSERT_EQ(KXgetMIPPrimalSolution(em.model, x.data()), 0);
+    std::vector<double> act(m, 0.0), mag(m, 1.0);
+    for (int j = 0; j < n; ++j) {
+      EXPECT_GE(x[j], l[j] - 1e-9 * std::max(1.0, std::fabs(l[j]))) << j;
+      EXPECT_LE(x[j], u[j] + 1e-9 * std::max(1.0, std::fabs(u[j]))) << j;
+      for (int p = start[j]; p < start[j + 1]; ++p) {
+        act[row[p]] += a[p] * x[j];
+        mag[row[p]] = std::max(mag[row[p]], std::fabs(a[p] * x[j]));
+      }
+    }
+    for (int i = 0; i < m; ++i) {
+      const double tol = 1e-9 * std::max(mag[i], std::fabs(b[i]));
+      if (sense[i] == 'E') {
+        EXPECT_NEAR(act[i], b[i], tol) << i;
+      } else if (sense[i] == 'L') {
+        EXPECT_LE(act[i], b[i] + tol) << i;
+      } else if (sense[i] == 'G') {
+        EXPECT_GE(act[i], b[i] - tol) << i;
+      }
+    }
+  }
+}

@@ -20,6 +20,31 @@ struct RowScan {
   int *scaled;
   std::vector<int> count, rowState, colState, cand;
   std::vector<char> rescaled;
+  // A continuous column rescaled while its rows are prepared is kept rescaled only when
+  // the scan marks it integral: a scale above one would otherwise just widen, in the
+  // loaded model's units, every tolerance the reduced model is solved under.
+  struct Tentative {
+    int col;
+    size_t realAt;  // the scale's word in the real stack
+    double lb, ub, cost;
+    std::vector<double> values;  // the column's entries before the scale
+    std::vector<int> classes;    // the classes of their rows before the scale
+    bool pinned;                 // shifted after the scale: kept
+    bool counts;                 // a kept scale reports the model changed
+  };
+  std::vector<Tentative> tentative;
+  std::vector<std::vector<double>> rowDivisors;  // divisors applied to each row, in order
+
+  int scale_tentatively(int c, double f, bool counts);  // MPRE_NO_MEMORY on failure
+  void divide_row(int r, double sf) {
+    pre_divide_row(ctx, r, sf);
+    rowDivisors[static_cast<size_t>(r)].push_back(sf);
+  }
+  void pin(int c) {
+    for (Tentative &t : tentative)
+      if (t.col == c) t.pinned = true;
+  }
+  int revert_unmarked();  // the number of kept scales that report a change
 
   bool live_unmarked(int j) const { return ctx->colCount[j] >= 0 && !mark[j]; }
   int sense_weight(int r) const { return ctx->lp->rowSense[r] == BB_SENSE_E ? 0 : 1; }
@@ -81,7 +106,7 @@ int RowScan::prepare_row(int r) {
     if (rhsInt && nFrac == 0) {
       if (lp->colMatrix[c].size() == 1 && pa < 1000 && !rescaled[c] && ratioFrac) {
         rescaled[c] = 1;
-        if (pre_scale_shift_col(ctx, c, 0.0, 1.0 / pa) != 0) return MPRE_NO_MEMORY;
+        if (scale_tentatively(c, 1.0 / pa, false) != 0) return MPRE_NO_MEMORY;
         continue;  // treat the row again
       }
       tryScale = pa < 1.0;
@@ -90,6 +115,7 @@ int RowScan::prepare_row(int r) {
     } else if (nFrac == 0 && integral(pa, tolZ) && std::fabs(ctx->rhs[r]) < 1e8) {
       const double b0 = ctx->rhs[r], r0 = b0 >= 0 ? std::floor(b0 + 0.5) : std::ceil(b0 - 0.5);
       if (pre_scale_shift_col(ctx, c, (r0 - b0) / (-a), 1.0) != 0) return MPRE_NO_MEMORY;
+      pin(c);
       continue;
     } else {
       tryScale = true;
@@ -107,20 +133,64 @@ int RowScan::prepare_row(int r) {
         const double f = sf / pa;
         if (f > 1e-4 && f < 1e4 && !rescaled[c] && (f < 1.0 || std::fabs(ctx->cost[c] * f) < 1e7)) {
           rescaled[c] = 1;
-          if (f != 1.0) {
-            *scaled = 1;
-            if (pre_scale_shift_col(ctx, c, 0.0, f) != 0) return MPRE_NO_MEMORY;
-          }
+          if (f != 1.0 && scale_tentatively(c, f, true) != 0) return MPRE_NO_MEMORY;
           pa *= f;
         }
-        if (integral(pa / sf, tolZ) && sf >= 1e-4 && sf < 1.0) {
-          pre_divide_row(ctx, r, sf);
-        }
+        if (integral(pa / sf, tolZ) && sf >= 1e-4 && sf < 1.0) divide_row(r, sf);
       }
     }
     return 0;
   }
   return 0;
+}
+
+int RowScan::scale_tentatively(int c, double f, bool counts) {
+  Tentative t{c, static_cast<size_t>(ctx->record->realTop), ctx->lb[c], ctx->ub[c], ctx->cost[c], {}, {}, false, counts};
+  for (const MpreEntry &e : ctx->lp->colMatrix[c]) {
+    t.values.push_back(e.value);
+    t.classes.push_back(ctx->lp->rowClass[e.index]);
+  }
+  if (pre_scale_shift_col(ctx, c, 0.0, f) != 0) return MPRE_NO_MEMORY;
+  tentative.push_back(std::move(t));
+  return 0;
+}
+
+// Unmarked columns get their entries, bounds and cost back as they would stand without
+// the scale (the row divisions since replayed on the entries), and their scale record
+// becomes the identity.
+int RowScan::revert_unmarked() {
+  int kept = 0;
+  // Rows of kept scales keep the class the scale gave them.
+  std::vector<char> keptRow(static_cast<size_t>(ctx->m), 0);
+  for (const Tentative &t : tentative) {
+    if (!mark[t.col] && !t.pinned) continue;
+    kept += t.counts;
+    for (const MpreEntry &e : ctx->lp->colMatrix[t.col]) keptRow[static_cast<size_t>(e.index)] = 1;
+  }
+  // Newest first, so that a row shared by two reverted columns ends with its first class.
+  for (auto it = tentative.rbegin(); it != tentative.rend(); ++it) {
+    const Tentative &t = *it;
+    if (mark[t.col] || t.pinned) continue;
+    auto &col = ctx->lp->colMatrix[t.col];
+    for (size_t k = 0; k < col.size() && k < t.values.size(); ++k) {
+      MpreEntry &e = col[k];
+      if (!keptRow[static_cast<size_t>(e.index)]) ctx->lp->rowClass[e.index] = t.classes[k];
+      if (e.value == 0.0 || mpre_row_removed(ctx, e.index)) continue;
+      double v = t.values[k];
+      for (double d : rowDivisors[static_cast<size_t>(e.index)]) v /= d;
+      e.value = v;
+      for (MpreEntry &re : ctx->lp->rowMatrix[e.index])
+        if (re.index == t.col && re.value != 0.0) {
+          re.value = v;
+          break;
+        }
+    }
+    ctx->lb[t.col] = t.lb;
+    ctx->ub[t.col] = t.ub;
+    ctx->cost[t.col] = t.cost;
+    ctx->record->realStack[t.realAt + 1] = 1.0;
+  }
+  return kept;
 }
 
 }  // namespace
@@ -130,12 +200,13 @@ int pre_integer_row_scan(MipPresolveCtx *ctx, char *mark, int allowScale, int *s
   BbLpData *lp = ctx->lp;
   if (lp->nNonlinearRows > 0 || lp->nQuadTerms > 0 || lp->nConeMembers > 0 || lp->nlpData) return 0;
   const int m = ctx->m, n = ctx->n;
-  RowScan S{ctx, mark, allowScale, std::max(1e-9, mpre_zero_tol(ctx)), scaled, {}, {}, {}, {}, {}};
+  RowScan S{ctx, mark, allowScale, std::max(1e-9, mpre_zero_tol(ctx)), scaled, {}, {}, {}, {}, {}, {}, {}};
   S.count.assign(static_cast<size_t>(m), 0);
   S.rowState.assign(static_cast<size_t>(m), 0);
   S.cand.assign(static_cast<size_t>(m), 0);
   S.colState.assign(static_cast<size_t>(n), 0);
   S.rescaled.assign(static_cast<size_t>(n), 0);
+  S.rowDivisors.assign(static_cast<size_t>(m), {});
   for (int r = 0; r < m; ++r)
     if (!mpre_row_removed(ctx, r)) S.count[r] = S.sense_weight(r);
   for (int j = 0; j < n; ++j)
@@ -250,6 +321,7 @@ int pre_integer_row_scan(MipPresolveCtx *ctx, char *mark, int allowScale, int *s
     mark[j] = 1;
     ++marked;
   }
+  if (S.revert_unmarked() > 0) *scaled = 1;
   return marked;
 }
 
