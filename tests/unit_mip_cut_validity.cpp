@@ -305,22 +305,7 @@ void check_root(const Family &f, const Enumerated &e, unsigned seed, int cutLeve
 }
 
 double solve_with(const Family &f, int cutLevel, unsigned seed) {
-  miptest::MipWork t;
-  EXPECT_EQ(t.load(f.lp, std::string(static_cast<size_t>(f.n), 'B')), 0);
-  KXmodel m = t.m;
-  EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, 0), 0);
-  EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_HEULEVEL, 0), 0);
-  EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
-  if (cutLevel >= 0) {
-    EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_CUTLEVEL_TOP, cutLevel), 0);
-    EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_CUTLEVEL_TREE, cutLevel), 0);
-  }
-  int status = 0;
-  EXPECT_EQ(KXsolveMIP(m, &status), 0) << "seed " << seed;
-  EXPECT_EQ(status, KX_STATUS_OPTIMAL) << "seed " << seed;
-  double obj = 0.0;
-  EXPECT_EQ(KXgetInfo(m, KX_DINFO_MIP_OBJ, &obj), 0);
-  return obj;
+  return miptest::solve_plain_mip(f.lp, std::string(static_cast<size_t>(f.n), 'B'), cutLevel, seed);
 }
 
 }  // namespace

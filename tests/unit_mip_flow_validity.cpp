@@ -459,22 +459,7 @@ void check_root(const Model &md, const Enumerated &e, FlowLp &flp, unsigned seed
 }
 
 double solve_with(const Model &md, int cutLevel, unsigned seed) {
-  miptest::MipWork t;
-  EXPECT_EQ(t.load(md.lp, md.types), 0);
-  KXmodel m = t.m;
-  EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, 0), 0);
-  EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_HEULEVEL, 0), 0);
-  EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
-  if (cutLevel >= 0) {
-    EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_CUTLEVEL_TOP, cutLevel), 0);
-    EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_CUTLEVEL_TREE, cutLevel), 0);
-  }
-  int status = 0;
-  EXPECT_EQ(KXsolveMIP(m, &status), 0) << "seed " << seed;
-  EXPECT_EQ(status, KX_STATUS_OPTIMAL) << "seed " << seed;
-  double obj = 0.0;
-  EXPECT_EQ(KXgetInfo(m, KX_DINFO_MIP_OBJ, &obj), 0);
-  return obj;
+  return miptest::solve_plain_mip(md.lp, md.types, cutLevel, seed);
 }
 
 }  // namespace

@@ -151,4 +151,26 @@ inline int add_child(BnbNodePool *pool, int parent, unsigned char kind, int j, i
   return i;
 }
 
+// Solves lp (column types `types`) with presolve and heuristics off, at cut level
+// cutLevel for the root and the tree (-1: the library's levels); expects an optimum and
+// returns its objective.
+inline double solve_plain_mip(const kxtest::DenseLp &lp, const std::string &types, int cutLevel, unsigned seed) {
+  MipWork t;
+  EXPECT_EQ(t.load(lp, types), 0);
+  KXmodel m = t.m;
+  EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+  EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+  EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
+  if (cutLevel >= 0) {
+    EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_CUTLEVEL_TOP, cutLevel), 0);
+    EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_CUTLEVEL_TREE, cutLevel), 0);
+  }
+  int status = 0;
+  EXPECT_EQ(KXsolveMIP(m, &status), 0) << "seed " << seed;
+  EXPECT_EQ(status, KX_STATUS_OPTIMAL) << "seed " << seed;
+  double obj = 0.0;
+  EXPECT_EQ(KXgetInfo(m, KX_DINFO_MIP_OBJ, &obj), 0);
+  return obj;
+}
+
 }  // namespace miptest

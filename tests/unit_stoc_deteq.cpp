@@ -11,26 +11,12 @@
 #include "stoch/scenario_model.h"
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_info.h"
+#include "stoc_inv3_support.h"
 #include "stoch/wait_see.h"
 
 namespace {
 
-// The three-stage inventory program of the wait-and-see tests (4 scenarios, 7 nodes).
-void load_inv3(KXmodel m) {
-  const double c[] = {1, 2, 0.5, 4, 0.5, 4};
-  const double b[] = {8, 0, 0};
-  const int starts[] = {0, 2, 3, 5, 6, 7, 8};
-  const int rows[] = {0, 1, 2, 1, 2, 1, 2, 2};
-  const double a[] = {1, 1, 1, -1, 1, 1, -1, 1};
-  const double lb[] = {0, 0, 0, 0, 0, 0}, ub[] = {10, 10, 1e30, 1e30, 1e30, 1e30};
-  ASSERT_EQ(KXloadLPData(m, 3, 6, KX_MIN, 0.0, c, b, "LEE", 8, starts, nullptr, a, rows, lb, ub), 0);
-  const int rs[] = {0, 1, 2}, cs[] = {0, 1, 1, 1, 2, 2};
-  ASSERT_EQ(KXloadStageData(m, 3, rs, cs), 0);
-  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
-  const double p[] = {0.5, 0.5}, d1[] = {2, 4}, d2[] = {1, 3};
-  ASSERT_EQ(KXaddDiscreteIndep(m, 1, KX_COL_RHS, -1, 2, p, d1, KX_REPLACE), 0);
-  ASSERT_EQ(KXaddDiscreteIndep(m, 2, KX_COL_RHS, -1, 2, p, d2, KX_REPLACE), 0);
-}
+void load_inv3(KXmodel m) { stocinv3::load(m); }
 
 StocData *after_wait_see(KXmodel m) {
   StocData *s = m->pStocData;

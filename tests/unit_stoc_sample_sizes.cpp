@@ -6,6 +6,7 @@
 
 #include "api_support.h"
 #include "model/model.h"
+#include "stoc_inv3_support.h"
 #include "stoch/sp_solve.h"
 #include "stoch/stoc_data.h"
 
@@ -14,16 +15,8 @@ namespace {
 // Three stages: one random right-hand side in stage 1, a random right-hand side and a
 // random cost in stage 2.
 void load_program(KXmodel m) {
-  const double c[] = {1, 2, 0.5, 4, 0.5, 4};
-  const double b[] = {8, 0, 0};
-  const int starts[] = {0, 2, 3, 5, 6, 7, 8};
-  const int rows[] = {0, 1, 2, 1, 2, 1, 2, 2};
-  const double a[] = {1, 1, 1, -1, 1, 1, -1, 1};
-  const double lb[] = {0, 0, 0, 0, 0, 0}, ub[] = {10, 10, 1e30, 1e30, 1e30, 1e30};
-  ASSERT_EQ(KXloadLPData(m, 3, 6, KX_MIN, 0.0, c, b, "LEE", 8, starts, nullptr, a, rows, lb, ub), 0);
-  const int rs[] = {0, 1, 2}, cs[] = {0, 1, 1, 1, 2, 2};
-  ASSERT_EQ(KXloadStageData(m, 3, rs, cs), 0);
-  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  stocinv3::load_core(m);
+  if (::testing::Test::HasFatalFailure()) return;
   const double p[] = {0.5, 0.5}, d1[] = {2, 4}, d2[] = {1, 3}, c5[] = {3, 5};
   ASSERT_EQ(KXaddDiscreteIndep(m, 1, KX_COL_RHS, -1, 2, p, d1, KX_REPLACE), 0);
   ASSERT_EQ(KXaddDiscreteIndep(m, 2, KX_COL_RHS, -1, 2, p, d2, KX_REPLACE), 0);
