@@ -176,21 +176,7 @@ Enumerated enumerate(const Family &f) {
   return e;
 }
 
-struct PoolRow {
-  std::vector<int> idx;
-  std::vector<double> val;
-  char sense = 'L';
-  double rhs = 0.0;
-  int cls = 0;
-};
-
-double violation(const PoolRow &r, const std::vector<double> &x) {
-  double act = 0.0;
-  for (size_t k = 0; k < r.idx.size(); ++k) act += r.val[k] * x[static_cast<size_t>(r.idx[k])];
-  if (r.sense == 'L') return act - r.rhs;
-  if (r.sense == 'G') return r.rhs - act;
-  return std::fabs(act - r.rhs);
-}
+using miptest::PoolRow;
 
 std::string describe(const PoolRow &r, const std::vector<double> &x) {
   std::string t;
@@ -264,20 +250,8 @@ void check_root(const Family &f, const Enumerated &e, unsigned seed, int cutLeve
   }
   const int n = f.n;
   std::vector<double> lb(w->padL, w->padL + n), ub(w->padU, w->padU + n);
-  std::vector<PoolRow> rows;
-  int count = 0;
-  pool_get_count(w, &count, nullptr);
-  for (int k = 0; k < count; ++k) {
-    PoolRow r;
-    int nnz = 0;
-    const int *idx = nullptr;
-    const double *val = nullptr;
-    pool_peek_cut(w, k, nullptr, &r.sense, &r.cls, &nnz, &idx, &val, &r.rhs);
-    r.idx.assign(idx, idx + nnz);
-    r.val.assign(val, val + nnz);
-    rows.push_back(r);
-  }
-  if (count > 0) *withCuts += 1;
+  const std::vector<PoolRow> rows = miptest::read_pool_rows(w);
+  if (!rows.empty()) *withCuts += 1;
   // The root's reductions may drop feasible points that some optimal point dominates,
   // and the cuts hold under the root bounds: an optimal point lies in those bounds and
   // satisfies every pool row (unless the incumbent already is optimal: the objective
@@ -287,7 +261,7 @@ void check_root(const Family &f, const Enumerated &e, unsigned seed, int cutLeve
     for (const auto &x : e.optima) {
       if (!in_bounds(x, lb, ub)) continue;
       bool all = true;
-      for (size_t k = 0; k < rows.size() && all; ++k) all = violation(rows[k], x) <= 1e-6;
+      for (size_t k = 0; k < rows.size() && all; ++k) all = miptest::pool_row_violation(rows[k], x) <= 1e-6;
       kept = kept || all;
     }
     EXPECT_TRUE(kept) << "seed " << seed << ": no optimal point survives the root";
@@ -298,7 +272,7 @@ void check_root(const Family &f, const Enumerated &e, unsigned seed, int cutLeve
     if (!in_bounds(x, lb, ub)) continue;
     for (size_t k = 0; k < rows.size(); ++k) {
       if (rows[k].cls == CUT_CLASS_OBJ) continue;
-      EXPECT_LE(violation(rows[k], x), 1e-6) << "seed " << seed << " cut " << k << " class " << rows[k].cls
+      EXPECT_LE(miptest::pool_row_violation(rows[k], x), 1e-6) << "seed " << seed << " cut " << k << " class " << rows[k].cls
                                              << " cuts off a feasible point:" << describe(rows[k], x);
     }
   }

@@ -253,20 +253,7 @@ Enumerated enumerate(const Model &md, FlowLp &flp) {
   return e;
 }
 
-struct PoolRow {
-  std::vector<int> idx;
-  std::vector<double> val;
-  char sense = 'L';
-  double rhs = 0.0;
-};
-
-double violation(const PoolRow &r, const std::vector<double> &x) {
-  double act = 0.0;
-  for (size_t k = 0; k < r.idx.size(); ++k) act += r.val[k] * x[static_cast<size_t>(r.idx[k])];
-  if (r.sense == 'L') return act - r.rhs;
-  if (r.sense == 'G') return r.rhs - act;
-  return std::fabs(act - r.rhs);
-}
+using miptest::PoolRow;
 
 double scale(const PoolRow &r) {
   double s = std::fabs(r.rhs);
@@ -409,20 +396,8 @@ void check_root(const Model &md, const Enumerated &e, FlowLp &flp, unsigned seed
   else
     EXPECT_LE(ctx->node_lp.objective, e.optimum + 1e-6 * (1.0 + std::fabs(e.optimum))) << "seed " << seed;
   std::vector<double> lb(w->padL, w->padL + n), ub(w->padU, w->padU + n);
-  std::vector<PoolRow> rows;
-  int count = 0;
-  pool_get_count(w, &count, nullptr);
-  for (int k = 0; k < count; ++k) {
-    PoolRow r;
-    int nnz = 0;
-    const int *idx = nullptr;
-    const double *val = nullptr;
-    pool_peek_cut(w, k, nullptr, &r.sense, nullptr, &nnz, &idx, &val, &r.rhs);
-    r.idx.assign(idx, idx + nnz);
-    r.val.assign(val, val + nnz);
-    rows.push_back(r);
-  }
-  if (count > 0) *withCuts += 1;
+  const std::vector<PoolRow> rows = miptest::read_pool_rows(w);
+  if (!rows.empty()) *withCuts += 1;
   if (env_int("KAVOR_FLOW_VALIDITY_VERBOSE", 0) > 1) {
     for (int i = 0; i < md.lp.rows(); ++i) {
       std::string t;
@@ -437,13 +412,13 @@ void check_root(const Model &md, const Enumerated &e, FlowLp &flp, unsigned seed
              md.lp.u[static_cast<size_t>(j)], md.lp.c[static_cast<size_t>(j)], ctx->node_lp.x[j]);
   }
   if (env_int("KAVOR_FLOW_VALIDITY_VERBOSE", 0))
-    printf("seed %u: root %g -> %g, optimum %g, %d pool rows\n", seed, lp0, ctx->node_lp.objective, e.optimum, count);
+    printf("seed %u: root %g -> %g, optimum %g, %d pool rows\n", seed, lp0, ctx->node_lp.objective, e.optimum, static_cast<int>(rows.size()));
   bool optimalKept = false;
   for (const Point &p : e.feasible) {
     if (!in_bounds(md, p.x, lb, ub)) continue;
     if (std::fabs(p.obj - e.optimum) <= 1e-6 * (1.0 + std::fabs(e.optimum))) optimalKept = true;
     for (const PoolRow &r : rows) {
-      EXPECT_LE(violation(r, p.x), 1e-6 * scale(r))
+      EXPECT_LE(miptest::pool_row_violation(r, p.x), 1e-6 * scale(r))
           << "seed " << seed << " cut" << describe(r) << " cuts off a flow point of cost " << p.obj;
       if (!full) continue;
       // The largest left-hand side over the flow polytope of the binary point.

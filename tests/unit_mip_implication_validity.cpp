@@ -269,22 +269,7 @@ Enumerated enumerate(const Family &f) {
   return e;
 }
 
-struct PoolRow {
-  std::vector<int> idx;
-  std::vector<double> val;
-  char sense = 'L';
-  double rhs = 0.0;
-  int cls = 0;
-  const char *tag = "";
-};
-
-double violation(const PoolRow &r, const std::vector<double> &x) {
-  double act = 0.0;
-  for (size_t k = 0; k < r.idx.size(); ++k) act += r.val[k] * x[static_cast<size_t>(r.idx[k])];
-  if (r.sense == 'L') return act - r.rhs;
-  if (r.sense == 'G') return r.rhs - act;
-  return std::fabs(act - r.rhs);
-}
+using miptest::PoolRow;
 
 std::string describe(const PoolRow &r, const std::vector<double> &x) {
   std::string t;
@@ -330,20 +315,8 @@ void check_root(const Family &f, const Enumerated &e, unsigned seed, int *withCu
         << "seed " << seed << " result " << result;
     return;
   }
-  std::vector<PoolRow> rows;
-  int count = 0;
-  pool_get_count(w, &count, nullptr);
-  for (int k = 0; k < count; ++k) {
-    PoolRow r;
-    int nnz = 0;
-    const int *idx = nullptr;
-    const double *val = nullptr;
-    pool_peek_cut(w, k, nullptr, &r.sense, &r.cls, &nnz, &idx, &val, &r.rhs);
-    r.idx.assign(idx, idx + nnz);
-    r.val.assign(val, val + nnz);
-    rows.push_back(r);
-  }
-  if (count > 0) *withCuts += 1;
+  const std::vector<PoolRow> rows = miptest::read_pool_rows(w);
+  if (!rows.empty()) *withCuts += 1;
   const double *lb = w->padL, *ub = w->padU;
   bool optimumKept = false;
   for (const Point &p : e.feasible) {
@@ -353,7 +326,7 @@ void check_root(const Family &f, const Enumerated &e, unsigned seed, int *withCu
     // outside the objective class.
     bool all = inside;
     for (size_t k = 0; k < rows.size() && inside; ++k) {
-      const double v = violation(rows[k], p.x);
+      const double v = miptest::pool_row_violation(rows[k], p.x);
       if (rows[k].cls == CUT_CLASS_OBJ) {
         all = all && v <= 1e-6;
         continue;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "env/options/lp_options.h"
 #include "env/options/mip_options.h"
 #include "mip/bnb.h"
+#include "mip/cut_pool.h"
 #include "mip/prop/bb_lpdata.h"
 #include "mip/tree/tree.h"
 #include "mip/tree/node.h"
@@ -149,6 +151,41 @@ inline int add_child(BnbNodePool *pool, int parent, unsigned char kind, int j, i
     p.flags |= NODE_CHILD2;
   }
   return i;
+}
+
+// A row of the working model's cut pool, as the validity tests read it.
+struct PoolRow {
+  std::vector<int> idx;
+  std::vector<double> val;
+  char sense = 'L';
+  double rhs = 0.0;
+  int cls = 0;
+};
+
+inline std::vector<PoolRow> read_pool_rows(KXmodel w) {
+  std::vector<PoolRow> rows;
+  int count = 0;
+  pool_get_count(w, &count, nullptr);
+  for (int k = 0; k < count; ++k) {
+    PoolRow r;
+    int nnz = 0;
+    const int *idx = nullptr;
+    const double *val = nullptr;
+    pool_peek_cut(w, k, nullptr, &r.sense, &r.cls, &nnz, &idx, &val, &r.rhs);
+    r.idx.assign(idx, idx + nnz);
+    r.val.assign(val, val + nnz);
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+// How far x lies outside the row (negative or 0 inside).
+inline double pool_row_violation(const PoolRow &r, const std::vector<double> &x) {
+  double act = 0.0;
+  for (size_t k = 0; k < r.idx.size(); ++k) act += r.val[k] * x[static_cast<size_t>(r.idx[k])];
+  if (r.sense == 'L') return act - r.rhs;
+  if (r.sense == 'G') return r.rhs - act;
+  return std::fabs(act - r.rhs);
 }
 
 // Solves lp (column types `types`) with presolve and heuristics off, at cut level
