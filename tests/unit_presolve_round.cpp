@@ -409,3 +409,37 @@ TEST(PresolveRoundSetRows, StartNeedsTwoStateTwoColumns) {
     EXPECT_DOUBLE_EQ(w.row_resid[1], 0.0);
   }
 }
+
+TEST(PresolveRoundOneDirection, ColumnPushedToAnInfiniteBoundEndsTheStart) {
+  // x0 continuous in (-inf, 5], x1 binary, x0 + x1 <= 4: both columns are one-direction
+  // (the row prefers them low).  With a positive cost on x0 the objective pushes it
+  // toward its infinite lower bound as well: the start ends unbounded, with no point.
+  // With a negative cost the row limits it and the start ends with a point.
+  for (double c0 : {1.0, -1.0}) {
+    SCOPED_TRACE(c0);
+    Pm p = binary_model({{'L', 4.0, {{0, 1.0}, {1, 1.0}}}}, 2, {c0, 1.0});
+    p.lb[0] = -1e30;
+    p.ub[0] = 5.0;
+    p.lp.colClass = {3, 3};
+    p.colToInt[0] = -1;
+    p.intCols = {1};
+    p.ip.nIntCols = 1;
+    p.ip.intCols = p.intCols.data();
+    std::vector<double> d(64, 0.0);
+    std::vector<int> iw(64, 0);
+    const PresolveRoundWork w = rnd_carve_work(2, 1, d.data(), iw.data());
+    double obj = 0.0;
+    const int r = rnd_one_direction_start(p.model(), w, &obj);
+    if (c0 > 0) {
+      EXPECT_EQ(r, -2);
+      continue;
+    }
+    ASSERT_EQ(r, 1);
+    EXPECT_TRUE(std::isfinite(w.x[0]));
+    EXPECT_LE(w.x[0], 5.0);
+    EXPECT_EQ(w.x[1], 0.0);
+    EXPECT_GE(w.row_resid[0], -1e-9);
+    EXPECT_DOUBLE_EQ(w.row_resid[0], 4.0 - w.x[0] - w.x[1]);
+    EXPECT_DOUBLE_EQ(obj, c0 * w.x[0] + w.x[1]);
+  }
+}
