@@ -347,3 +347,34 @@ TEST(ApiMipPreRelax, EnumerationWithRowsLinkedToAnEqualityOwnedColumn) {
     EXPECT_NEAR(obj, c.obj, 1e-9);
   }
 }
+
+TEST(ApiMipPreRelax, GroupColumnOfCostZeroStaysWithinItsBounds) {
+  // min -x0 - x1 with y + x0 <= 5, y + x1 <= 5 (a group column of cost 0 that its rows
+  // limit), x0 + x1 <= 1 and y in [0, 10] (or [2, 10]): after every flip y follows its
+  // rows within its bounds, so the stored point is feasible with objective -1.
+  for (double yl : {0.0, 2.0}) {
+    kxtest::DenseLp lp;
+    lp.sense = KX_MIN;
+    lp.c = {0, -1, -1};
+    lp.a = {{1, 1, 0}, {1, 0, 1}, {0, 1, 1}};
+    lp.b = {5, 5, 1};
+    lp.types = "LLL";
+    lp.l = {yl, 0, 0};
+    lp.u = {10, 1, 1};
+    for (int level : {1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << "lower bound " << yl << " level " << level);
+      mpstest::EnvModel em;
+      ASSERT_EQ(load_mip(em.model, lp, "CBB"), 0);
+      const LpSnapshot before = snapshot(em.model);
+      int st = -1;
+      ASSERT_EQ(KXPreRelaxMIP(em.model, level, 0, 0, &st), 0);
+      ASSERT_EQ(st, 1);
+      std::vector<double> x(3);
+      double obj = 0;
+      ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
+      expect_valid_point(em.model, before, x, obj);
+      EXPECT_NEAR(obj, -1.0, 1e-9);
+      EXPECT_TRUE(bitwise_same(before, snapshot(em.model)));
+    }
+  }
+}
