@@ -268,6 +268,12 @@ int node_probe_child(BnbContext *ctx, int col, int value, int mode, SbProbeOut *
     if ((status == RELAX_OPTIMAL || status == RELAX_BASIC_OPTIMAL) && KXgetPrimalSolution(w, xOut) == 0)
       changes += node_probe_rc_fix(ctx, col, status, xOut);
     if (changes > 0) (void)node_probe_implications(ctx, col, value, childLo.data(), childUp.data());
+    // Rows the child leaves slack take the slack onto the probed column.
+    if (changes > 0 || status == RELAX_OPTIMAL || status == RELAX_BASIC_OPTIMAL) {
+      int e = 0;
+      (void)node_probe_strengthen_rows(ctx, col, value, ctx->node_lp.x, &e);
+      if (e) *err = e;
+    }
   }
   // 8./9. The implied-bound list.
   const bool resolvedStatus = status == RELAX_OPTIMAL || status == RELAX_BASIC_OPTIMAL || status == RELAX_UNTRUSTED;
