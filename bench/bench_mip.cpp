@@ -2,7 +2,7 @@
 // with KXsolveMIP and prints one line per model and a totals line.
 //
 //   bench_mip [--time-limit SEC] [--pre-level LEVEL] [--heu-level LEVEL] [--cut-level LEVEL]
-//             [--cut-level-tree LEVEL] [--root] [DIR]
+//             [--cut-level-tree LEVEL] [--preheu-level LEVEL] [--root] [DIR]
 //
 // DIR defaults to $KAVOR_DATA_DIR/mip.  Each model runs with KX_DPARAM_MIP_TIMLIM set to
 // the time limit (default 60 s).  Per model: name, rows, columns, integer columns, MIP
@@ -14,7 +14,8 @@
 //
 // --pre-level sets KX_IPARAM_MIP_PRELEVEL, --heu-level KX_IPARAM_MIP_HEULEVEL and --cut-level
 // both KX_IPARAM_MIP_CUTLEVEL_TOP and KX_IPARAM_MIP_CUTLEVEL_TREE (default: the library's);
-// --cut-level-tree then sets KX_IPARAM_MIP_CUTLEVEL_TREE alone.
+// --cut-level-tree then sets KX_IPARAM_MIP_CUTLEVEL_TREE alone.  --preheu-level sets
+// KX_IPARAM_MIP_PREHEU_LEVEL (-1 to 3; 0 switches the pre-relaxation pass off).
 // --root stops every model after the root (KX_IPARAM_MIP_BRANCH_LIMIT 0, its cut rounds
 // included): the best bound column then holds the root bound, and each line ends with the
 // clique, GUB cover, objective, disaggregation and flow cover cut counts of KXgetInfo.
@@ -59,6 +60,8 @@ struct Options {
   int heuLevel = -1;  // -1: the library's default
   int cutLevel = -1;  // -1: the library's default
   int cutLevelTree = -1;  // -1: as cutLevel
+  bool preHeuSet = false;  // false: the library's default pre-relaxation level
+  int preHeuLevel = -1;
   bool root = false;  // stop after the root
 };
 
@@ -156,7 +159,7 @@ const char *status_name(int s) {
 void usage(const char *prog) {
   std::fprintf(stderr,
                "usage: %s [--time-limit SEC] [--pre-level LEVEL] [--heu-level LEVEL] [--cut-level LEVEL] "
-               "[--cut-level-tree LEVEL] [--root] [DIR]\n",
+               "[--cut-level-tree LEVEL] [--preheu-level LEVEL] [--root] [DIR]\n",
                prog);
 }
 
@@ -188,6 +191,12 @@ bool parse_args(int argc, char **argv, Options *o) {
       const long v = std::strtol(argv[++a], &end, 0);
       if (end == argv[a] || *end != '\0' || v < 0 || v > 0x7fffffffL) return false;
       o->cutLevelTree = static_cast<int>(v);
+    } else if (arg == "--preheu-level" && a + 1 < argc) {
+      char *end = nullptr;
+      const long v = std::strtol(argv[++a], &end, 0);
+      if (end == argv[a] || *end != '\0' || v < -1 || v > 3) return false;
+      o->preHeuSet = true;
+      o->preHeuLevel = static_cast<int>(v);
     } else if (arg == "--root") {
       o->root = true;
     } else if (!arg.empty() && arg[0] != '-' && o->dir.empty()) {
@@ -286,6 +295,7 @@ Result solve_one(const Options &o, const std::string &path) {
     if (rc == 0 && o.cutLevel >= 0) rc = KXsetModelIntParameter(model, KX_IPARAM_MIP_CUTLEVEL_TREE, o.cutLevel);
     if (rc == 0 && o.cutLevelTree >= 0)
       rc = KXsetModelIntParameter(model, KX_IPARAM_MIP_CUTLEVEL_TREE, o.cutLevelTree);
+    if (rc == 0 && o.preHeuSet) rc = KXsetModelIntParameter(model, KX_IPARAM_MIP_PREHEU_LEVEL, o.preHeuLevel);
     if (rc == 0 && o.root) rc = KXsetModelIntParameter(model, KX_IPARAM_MIP_BRANCH_LIMIT, 0);
     if (rc == 0) rc = KXsetMIPCallback(model, check_incumbent, &checker);
     if (rc != 0) {

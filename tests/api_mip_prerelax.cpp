@@ -282,3 +282,99 @@ TEST(ApiMipPreRelax, HeldPointMarkedOptimalByThePassStillReachesTheSearch) {
     EXPECT_NEAR(x[1], 1.0, 1e-9);
   }
 }
+
+TEST(ApiMipPreRelax, EnumerationWithRowsLinkedToAnEqualityOwnedColumn) {
+  // Level 3 on models whose continuous column y is settled by its equality row and also
+  // lies in a second row (linked to y).  The enumeration looks for one assignment that
+  // every row accepts; partial assignments are pruned once a linked row whose columns
+  // all have values fails.  Columns x0, x1, x2 binary, then y.
+  struct Case {
+    const char *what;
+    kxtest::DenseLp lp;
+    int vstlim;  // -1: the default
+    bool stored;
+    double obj;
+  };
+  auto model = [](std::vector<double> c, std::vector<std::vector<double>> a, std::vector<double> b,
+                  const char *types, double yl, double yu) {
+    kxtest::DenseLp lp;
+    lp.sense = KX_MIN;
+    lp.c = std::move(c);
+    lp.a = std::move(a);
+    lp.b = std::move(b);
+    lp.types = types;
+    lp.l = {0, 0, 0, yl};
+    lp.u = {1, 1, 1, yu};
+    return lp;
+  };
+  // y = x0 + x1, 2 x2 + y <= 2, x0 + x1 + x2 >= 2: only (1, 1, 0, 2) holds; a vote that
+  // starts with x2 = 1 must be undone through the linked row.
+  const kxtest::DenseLp only = model({1, 1, 1, 0}, {{-1, -1, 0, 1}, {0, 0, 2, 1}, {1, 1, 1, 0}}, {0, 2, 2}, "ELG", 0, 2);
+  // The same with 2 x2 + y <= 1: no assignment holds.
+  const kxtest::DenseLp none = model({1, 1, 1, 0}, {{-1, -1, 0, 1}, {0, 0, 2, 1}, {1, 1, 1, 0}}, {0, 1, 2}, "ELG", 0, 2);
+  // y in [1, 3] with y = 1 + x0 + x1, y - x2 >= 2, x0 + x1 + x2 <= 1 and negative costs
+  // (complemented binaries): one of x0, x1 at 1, objective -1.
+  const kxtest::DenseLp shifted =
+      model({-1, -1, -1, 0}, {{-1, -1, 0, 1}, {0, 0, -1, 1}, {1, 1, 1, 0}}, {1, 2, 1}, "EGL", 1, 3);
+  const std::vector<Case> cases = {
+      {"one feasible assignment", only, -1, true, 2.0},
+      {"no feasible assignment", none, -1, false, 0.0},
+      {"lower bound and complemented binaries", shifted, -1, true, -1.0},
+      {"visit limit 0", only, 0, false, 0.0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    mpstest::EnvModel em;
+    ASSERT_EQ(load_mip(em.model, c.lp, "BBBC"), 0);
+    if (c.vstlim >= 0) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_DFE_VSTLIM, c.vstlim), 0);
+    }
+    const LpSnapshot before = snapshot(em.model);
+    int st = -1;
+    ASSERT_EQ(KXPreRelaxMIP(em.model, 3, 0, 0, &st), 0);
+    EXPECT_TRUE(bitwise_same(before, snapshot(em.model)));
+    EXPECT_EQ(st, c.stored ? 1 : 2);
+    int status = 0;
+    ASSERT_EQ(KXgetMIPSolutionStatus(em.model, &status), 0);
+    if (!c.stored) {
+      EXPECT_NE(status, KX_STATUS_FEASIBLE);
+      continue;
+    }
+    std::vector<double> x(4);
+    double obj = 0;
+    ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
+    expect_valid_point(em.model, before, x, obj);
+    EXPECT_NEAR(obj, c.obj, 1e-9);
+  }
+}
+
+TEST(ApiMipPreRelax, GroupColumnOfCostZeroStaysWithinItsBounds) {
+  // min -x0 - x1 with y + x0 <= 5, y + x1 <= 5 (a group column of cost 0 that its rows
+  // limit), x0 + x1 <= 1 and y in [0, 10] (or [2, 10]): after every flip y follows its
+  // rows within its bounds, so the stored point is feasible with objective -1.
+  for (double yl : {0.0, 2.0}) {
+    kxtest::DenseLp lp;
+    lp.sense = KX_MIN;
+    lp.c = {0, -1, -1};
+    lp.a = {{1, 1, 0}, {1, 0, 1}, {0, 1, 1}};
+    lp.b = {5, 5, 1};
+    lp.types = "LLL";
+    lp.l = {yl, 0, 0};
+    lp.u = {10, 1, 1};
+    for (int level : {1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << "lower bound " << yl << " level " << level);
+      mpstest::EnvModel em;
+      ASSERT_EQ(load_mip(em.model, lp, "CBB"), 0);
+      const LpSnapshot before = snapshot(em.model);
+      int st = -1;
+      ASSERT_EQ(KXPreRelaxMIP(em.model, level, 0, 0, &st), 0);
+      ASSERT_EQ(st, 1);
+      std::vector<double> x(3);
+      double obj = 0;
+      ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
+      expect_valid_point(em.model, before, x, obj);
+      EXPECT_NEAR(obj, -1.0, 1e-9);
+      EXPECT_TRUE(bitwise_same(before, snapshot(em.model)));
+    }
+  }
+}

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "env/options/mip_options.h"
 #include "kavor.h"
 #include "mip/mip_prerelax.h"
 #include "model/model.h"
@@ -142,5 +145,45 @@ TEST(PreRelaxPresolvePoint, OnlyAPointThatSatisfiesTheModelIsStored) {
     EXPECT_EQ(mip_prerelax_take_point(s.m, c.x.data(), c.known), c.taken);
     EXPECT_EQ(std::vector<double>(sol->padX, sol->padX + 2), c.stored);
     EXPECT_EQ(sol->dMipObj, -c.stored[0] - 2.0 * c.stored[1]);
+  }
+}
+
+TEST(PreRelaxSequence, ValuesOutsideTheThreeKnownReadAsTheDefault) {
+  // The visiting sequence knows -1 (reverse order), 0 and 1.  The parameter setter
+  // refuses other values, but an option block written directly may hold one: it is read
+  // as -1, so every level stores the point of the default.
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  for (const char *name : {"lseu", "p0282"}) {
+    for (int level : {1, 2, 3}) {
+      std::vector<double> reference;
+      double referenceObj = 0.0;
+      for (int seq : {-1, 2, -5, 1000}) {
+        SCOPED_TRACE(std::string(name) + " level " + std::to_string(level) + " sequence " + std::to_string(seq));
+        int err = 0;
+        KXenv env = KXcreateEnv(&err);
+        KXmodel m = KXcreateModel(env, &err);
+        ASSERT_EQ(KXreadMPSFile(m, (std::string(root) + "/mip/" + name + ".mps").c_str(), 0), 0);
+        ASSERT_NE(m->pMipOptions, nullptr);
+        m->pMipOptions->nPreHeuVarSeq = seq;
+        int st = -1;
+        EXPECT_EQ(KXPreRelaxMIP(m, level, 0, 0, &st), 0);
+        std::vector<double> x;
+        double obj = 0.0;
+        if (st == 1) {
+          x.resize(static_cast<size_t>(m->nVars));
+          EXPECT_EQ(KXgetMIPSolution(m, &obj, x.data()), 0);
+        }
+        KXdeleteModel(&m);
+        KXdeleteEnv(&env);
+        if (seq == -1) {
+          reference = x;
+          referenceObj = obj;
+          continue;
+        }
+        EXPECT_EQ(x, reference);
+        EXPECT_EQ(obj, referenceObj);
+      }
+    }
   }
 }

@@ -163,6 +163,24 @@ TEST(PresolveRoundRange, FeasibleIntervalOfOneColumn) {
             1);
   EXPECT_DOUBLE_EQ(lo, 1.5);
   EXPECT_DOUBLE_EQ(hi, 1.5);
+  // In mode 1 an equality row with side flags limits the value from one side only:
+  // flag 2 (only its <= side) with a > 0 from above, flag 4 from below, both from above.
+  // Mode 0 still pins the value.
+  struct Side {
+    unsigned flags;
+    int mode;
+    double lo, hi;
+  };
+  for (const Side &c : std::vector<Side>{{2, 1, 0.0, 1.5}, {4, 1, 1.5, 3.0}, {6, 1, 0.0, 1.5}, {2, 0, 1.5, 1.5}}) {
+    SCOPED_TRACE(testing::Message() << "flags " << c.flags << " mode " << c.mode);
+    BbLpData v = record(3, rows);
+    v.rowFlags2[1] = c.flags;
+    ASSERT_EQ(rnd_pre_feasible_range(&v, nullptr, lb.data(), ub.data(), x.data(), R.data(), 0, &lo, &hi, 1e-7,
+                                     c.mode, -1),
+              1);
+    EXPECT_DOUBLE_EQ(lo, c.lo);
+    EXPECT_DOUBLE_EQ(hi, c.hi);
+  }
   // A row that cannot be met: 0 with the column's own bounds.
   const std::vector<double> xb = {0, 12, 0.5};
   std::vector<double> Rb = residuals(rows, xb);
@@ -170,6 +188,78 @@ TEST(PresolveRoundRange, FeasibleIntervalOfOneColumn) {
             0);
   EXPECT_EQ(lo, 0.0);
   EXPECT_EQ(hi, 10.0);
+}
+
+TEST(PresolveRoundMoves, TestedRowsSideFlagsAndBlockingRows) {
+  // x0 in 2 x0 + x1 <= 8, x0 - x2 = 1 (side flags varied) and x0 <= 1 (flagged always
+  // satisfiable), at x = (0, 2, 0.5): residuals 6, 1.5, 1.
+  std::vector<Row> rows = {{'L', 8.0, {{0, 2.0}, {1, 1.0}}},
+                           {'E', 1.0, {{0, 1.0}, {2, -1.0}}},
+                           {'L', 1.0, {{0, 1.0}}, 9, 0x2000u}};
+  const std::vector<double> x = {0, 2, 0.5};
+  const std::vector<double> R = residuals(rows, x);
+  struct Case {
+    unsigned side;
+    int strict;
+    double v;
+    int ok;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 1.5, 0},  // the flagged row counts without strict
+      {0, 1, 1.5, 1},  // and is ignored with it
+      {2, 1, 1.0, 1},  // activity below the right-hand side: only the <= side is enforced
+      {2, 0, 1.0, 0},  // side flags need strict
+      {2, 1, 2.0, 0},  // activity above it by more than tol
+      {4, 1, 2.0, 1},
+      {4, 1, 1.0, 0},
+      {6, 1, 1.0, 1},  // both flags: never tested
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "side " << c.side << " strict " << c.strict << " v " << c.v);
+    BbLpData lp = record(3, rows);
+    lp.rowFlags2[1] = c.side;
+    EXPECT_EQ(rnd_pre_move_ok(&lp, x.data(), R.data(), c.v, 0, -1, 1e-7, c.strict), c.ok);
+    // The blocking-row test treats neither side flags nor the flagged row specially.
+    double coef = 0.0;
+    const int block = rnd_pre_blocking_row(&lp, x.data(), R.data(), c.v, 0, -1, 1e-7, &coef, nullptr);
+    // 1.0 breaks row 1 alone, 1.5 row 2 alone, 2.0 both (the coefficient is row 1's).
+    EXPECT_EQ(block, c.v == 1.0 ? 1 : c.v == 1.5 ? 2 : -2);
+    EXPECT_EQ(coef, 1.0);
+  }
+  // A column whose rows are all removed may move anywhere; the residuals of removed
+  // rows still follow every move, and a move to the current value changes nothing.
+  BbLpData gone = record(3, rows);
+  for (int i = 0; i < 3; ++i) gone.rowFlags[i] |= BB_ROW_REMOVED;
+  EXPECT_EQ(rnd_pre_move_ok(&gone, x.data(), R.data(), 9.0, 0, -1, 1e-7, 0), 1);
+  EXPECT_EQ(rnd_pre_blocking_row(&gone, x.data(), R.data(), 9.0, 0, -1, 1e-7, nullptr, nullptr), -1);
+  std::vector<double> xm = x, Rm = R;
+  rnd_pre_set_value(&gone, xm.data(), Rm.data(), 0.0, 0);
+  EXPECT_EQ(Rm, R);
+  rnd_pre_set_value(&gone, xm.data(), Rm.data(), 1.0, 0);
+  EXPECT_EQ(xm[0], 1.0);
+  EXPECT_EQ(Rm, residuals(rows, xm));
+}
+
+TEST(PresolveRoundTrialMoves, SideFlaggedRowsAreExcused) {
+  // x0 - x1 = 1 at x = (0, 0): residual 1, activity below the right-hand side.
+  const std::vector<Row> rows = {{'E', 1.0, {{0, 1.0}, {1, -1.0}}, 9}};
+  const std::vector<double> lb = {0, 0}, ub = {3, 3};
+  const std::vector<int> fixer = {0};
+  for (unsigned side : {0u, 2u, 4u}) {
+    SCOPED_TRACE(side);
+    BbLpData lp = record(2, rows);
+    lp.rowFlags2[0] = side;
+    std::vector<double> x = {0, 0};
+    std::vector<double> R = residuals(rows, x);
+    int rep = -1;
+    // Flag 2 excuses the residual 1 (only the <= side is enforced); flag 4 does not.
+    EXPECT_EQ(rnd_pre_eval_move(&lp, x.data(), R.data(), 0.0, 0, -1, 1e-7, &rep, 1), side == 2 ? 0 : 1);
+    // The pair shift passes over side-flagged rows and then needs no move; the plain
+    // equality row stops it.
+    EXPECT_EQ(rnd_pre_shift_pair(0, &lp, lb.data(), ub.data(), 1e-7, x.data(), R.data(), fixer.data()),
+              side ? 1 : 0);
+    EXPECT_EQ(x, (std::vector<double>{0, 0}));
+  }
 }
 
 TEST(PresolveRoundTrialMoves, EvaluationRejectionsAndDesignatedRepairs) {
@@ -317,5 +407,39 @@ TEST(PresolveRoundSetRows, StartNeedsTwoStateTwoColumns) {
     EXPECT_DOUBLE_EQ(obj, 1.0 + 2.0 - 1.0);
     EXPECT_DOUBLE_EQ(w.row_resid[0], 0.0);
     EXPECT_DOUBLE_EQ(w.row_resid[1], 0.0);
+  }
+}
+
+TEST(PresolveRoundOneDirection, ColumnPushedToAnInfiniteBoundEndsTheStart) {
+  // x0 continuous in (-inf, 5], x1 binary, x0 + x1 <= 4: both columns are one-direction
+  // (the row prefers them low).  With a positive cost on x0 the objective pushes it
+  // toward its infinite lower bound as well: the start ends unbounded, with no point.
+  // With a negative cost the row limits it and the start ends with a point.
+  for (double c0 : {1.0, -1.0}) {
+    SCOPED_TRACE(c0);
+    Pm p = binary_model({{'L', 4.0, {{0, 1.0}, {1, 1.0}}}}, 2, {c0, 1.0});
+    p.lb[0] = -1e30;
+    p.ub[0] = 5.0;
+    p.lp.colClass = {3, 3};
+    p.colToInt[0] = -1;
+    p.intCols = {1};
+    p.ip.nIntCols = 1;
+    p.ip.intCols = p.intCols.data();
+    std::vector<double> d(64, 0.0);
+    std::vector<int> iw(64, 0);
+    const PresolveRoundWork w = rnd_carve_work(2, 1, d.data(), iw.data());
+    double obj = 0.0;
+    const int r = rnd_one_direction_start(p.model(), w, &obj);
+    if (c0 > 0) {
+      EXPECT_EQ(r, -2);
+      continue;
+    }
+    ASSERT_EQ(r, 1);
+    EXPECT_TRUE(std::isfinite(w.x[0]));
+    EXPECT_LE(w.x[0], 5.0);
+    EXPECT_EQ(w.x[1], 0.0);
+    EXPECT_GE(w.row_resid[0], -1e-9);
+    EXPECT_DOUBLE_EQ(w.row_resid[0], 4.0 - w.x[0] - w.x[1]);
+    EXPECT_DOUBLE_EQ(obj, c0 * w.x[0] + w.x[1]);
   }
 }

@@ -1,7 +1,9 @@
 // Depth-first enumeration of the pre-relaxation heuristic (level 3): binaries of
 // negative cost complemented, values chosen by a vote of the rows, forced values
 // propagated through the rows of binaries only, the continuous parts settled by the
-// greedy fill, pruning by the best objective, chronological backtracking.
+// greedy fill, pruning by the best objective, chronological backtracking.  With rows
+// linked to equality-owned columns the search looks for one feasible assignment and
+// prunes a partial one as soon as a linked row whose columns all have values fails.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +30,12 @@ struct DfeState {
   double best_obj = 1e16;
   PreRelaxPoint pt;      // values of every column and the marked rows' fill
   std::vector<char> pure;
+  // With linked rows: per marked row its binaries without a value, per linked row its
+  // binaries and equality-owned columns without a value; the rows waiting to be
+  // settled after a change; whether a marked row's continuous part is filled.
+  std::vector<int> row_count;
+  std::vector<int> pending;
+  std::vector<char> pending_flag, settled;
 };
 
 struct Dfe {
@@ -69,8 +77,35 @@ void reset_state(Dfe &e) {
   }
   s.path.clear();
   s.queue.clear();
-  (void)n;
+  if (d->n_linked_rows > 0) {
+    for (int r = 0; r < m; ++r) {
+      s.row_count[r] = 0;
+      s.settled[r] = 0;
+      s.pending_flag[r] = 0;
+      const int cls = d->row_class[r];
+      if (cls != -2 && cls != n) continue;
+      for (int q = d->rows.begin[r]; q < d->rows.begin[r + 1]; ++q) {
+        const int j = d->rows.index[q];
+        if (d->col_type[j] != 'C' || (cls == -2 && d->col_class[j] == 2)) ++s.row_count[r];
+      }
+    }
+    s.pending.clear();
+  }
 }
+
+bool tracked_row(const PreRelaxData *d, int r) {
+  return d->row_class[r] == -2 || d->row_class[r] == d->ncols;
+}
+
+void add_pending(DfeState &s, int r) {
+  if (s.pending_flag[r]) return;
+  s.pending_flag[r] = 1;
+  s.pending.push_back(r);
+}
+
+// Bookkeeping of the linked and marked rows of binary j when it gets (delta -1) or
+// loses (delta +1) its value, or (delta 0) changes it.
+void count_rows(Dfe &e, int j, int delta);
 
 void set_value(Dfe &e, int j, double v) {
   PreRelaxData *d = e.d;
@@ -90,6 +125,71 @@ void leave_potentials(Dfe &e, int j, double sign) {
     if (a > 0) e.s.max_pot[r] -= sign * a;
     else e.s.min_pot[r] += sign * a;
   }
+}
+
+// The linked rows of the equality-owned entries of marked row r count (delta) and, when
+// their values may have changed, wait to be tested.
+void entry_links(Dfe &e, int r, int delta, bool queue) {
+  PreRelaxData *d = e.d;
+  DfeState &s = e.s;
+  const int n = d->ncols;
+  for (int k = d->entry_start[r]; k < d->entry_start[r + 1]; ++k) {
+    const PreRelaxRowEntry &en = d->entries[k];
+    if (en.col >= n || en.nlinked == 0) continue;
+    for (int q = d->cols.begin[en.col]; q < d->cols.begin[en.col + 1]; ++q) {
+      const int i = d->cols.index[q];
+      if (d->row_class[i] != -2) continue;
+      s.row_count[i] += delta;
+      if (queue) add_pending(s, i);
+    }
+  }
+}
+
+void count_rows(Dfe &e, int j, int delta) {
+  PreRelaxData *d = e.d;
+  DfeState &s = e.s;
+  if (d->n_linked_rows == 0) return;
+  for (int q = d->cols.begin[j]; q < d->cols.begin[j + 1]; ++q) {
+    const int r = d->cols.index[q];
+    if (!tracked_row(d, r)) continue;
+    s.row_count[r] += delta;
+    if (delta <= 0) {
+      add_pending(s, r);
+    } else if (d->row_class[r] == d->ncols && s.settled[r]) {
+      // The row's continuous part no longer follows from valued binaries.
+      s.settled[r] = 0;
+      entry_links(e, r, 1, false);
+    }
+  }
+}
+
+// With linked rows: fills the continuous part of every pending marked row whose
+// binaries all have values, then tests every pending linked row whose columns all have
+// values.  0 when one of them is violated, else 1.  The pending list is emptied.
+int settle_rows(Dfe &e) {
+  PreRelaxData *d = e.d;
+  DfeState &s = e.s;
+  const int n = d->ncols;
+  for (size_t p = 0; p < s.pending.size(); ++p) {
+    const int r = s.pending[p];
+    if (d->row_class[r] != n || s.row_count[r] != 0) continue;
+    s.pt.act[r] = s.act[r];
+    prerelax_eval_free_row(e.model, r, d, &s.pt);
+    entry_links(e, r, s.settled[r] ? 0 : -1, true);
+    s.settled[r] = 1;
+  }
+  int ok = 1;
+  for (const int r : s.pending) {
+    s.pending_flag[r] = 0;
+    if (!ok || d->row_class[r] != -2 || s.row_count[r] != 0) continue;
+    // Binary activity plus the continuous part that the fills put into pt.act.
+    const double a = s.act[r] + s.pt.act[r], b = d->rhs[r];
+    const double tol = 1e-9 * std::max(1.0, std::fabs(b));
+    const char t = d->row_type[r];
+    if ((t == 'E' && std::fabs(a - b) > tol) || (t == 'G' && a < b - tol) || (t == 'L' && a > b + tol)) ok = 0;
+  }
+  s.pending.clear();
+  return ok;
 }
 
 void choose_value(Dfe &e, int j) {
@@ -117,6 +217,7 @@ void choose_value(Dfe &e, int j) {
   s.marker[j] = kBranched;
   s.fixed[j] = 1;
   s.branch_state[j] = 1;
+  count_rows(e, j, -1);
 }
 
 void fix(Dfe &e, int k, double v) {
@@ -128,6 +229,7 @@ void fix(Dfe &e, int k, double v) {
   s.fixed[k] = 1;
   s.path.push_back(k);
   s.queue.push_back(k);
+  count_rows(e, k, -1);
 }
 
 void pop_top(Dfe &e) {
@@ -138,6 +240,7 @@ void pop_top(Dfe &e) {
   leave_potentials(e, j, -1.0);
   s.fixed[j] = 0;
   s.branch_state[j] = 0;
+  count_rows(e, j, 1);
 }
 
 // 2 infeasible, 1 something fixed, 0 nothing.
@@ -316,7 +419,15 @@ int pass(Dfe &e, int passNo, int printLevel, bool linked) {
   const int nb = static_cast<int>(d->bin.size());
   const int vstlim = e.model->pMipOptions ? e.model->pMipOptions->nPreHeuDfeVstLim : 200;
   reset_state(e);
-  if (!linked) evaluate(e);
+  if (!linked) {
+    evaluate(e);
+  } else {
+    // Rows whose counted columns are all continuous are settled once, before any
+    // binary gets a value.
+    for (int r = 0; r < d->nrows; ++r)
+      if (tracked_row(d, r) && s.row_count[r] == 0) add_pending(s, r);
+    if (!settle_rows(e)) return 1;
+  }
   int place = 0;
   while (place < nb && s.fixed[d->bin[place].col]) ++place;
   if (place >= nb) return 1;
@@ -326,12 +437,17 @@ int pass(Dfe &e, int passNo, int printLevel, bool linked) {
       return KXERR_USER_INTERRUPT;
     }
     const int j = d->bin[place].col;
+    if (linked) {
+      for (const int r : s.pending) s.pending_flag[r] = 0;
+      s.pending.clear();
+    }
     if (s.branch_state[j] == 0) {
       choose_value(e, j);
     } else {
       set_value(e, j, 1.0 - s.pt.x[j]);
       s.marker[j] = kBranched;
       s.branch_state[j] = 2;
+      count_rows(e, j, 0);
     }
     if (++s.visits[j] > vstlim) return 1;
     s.path.push_back(j);
@@ -339,6 +455,8 @@ int pass(Dfe &e, int passNo, int printLevel, bool linked) {
     if (!back && !linked) {
       evaluate(e);
       back = s.obj + s.pt.obj >= s.best_obj;
+    } else if (!back) {
+      back = settle_rows(e) == 0;
     }
     if (!back) {
       int next = place + 1;
@@ -401,6 +519,10 @@ int prerelax_dfe(KXmodel model, PreRelaxData *d, int printLevel, int *status) {
   s.min_pot.assign(static_cast<size_t>(m), 0.0);
   s.act.assign(static_cast<size_t>(m), 0.0);
   s.pure.assign(static_cast<size_t>(m), 0);
+  s.row_count.assign(static_cast<size_t>(m), 0);
+  s.pending_flag.assign(static_cast<size_t>(m), 0);
+  s.settled.assign(static_cast<size_t>(m), 0);
+  s.pending.reserve(static_cast<size_t>(m));
   prerelax_alloc_point(d, &s.pt);
   e.comp.assign(static_cast<size_t>(n), 0);
   // Marked rows: free rows with a real continuous part; the other free rows are pure.

@@ -17,6 +17,12 @@ int rnd_pre_move_ok(const BbLpData *lp, const double *x, const double *R, double
     if (i == skip || !rnd_pre_counted_row(lp, i)) continue;
     if (strict && (lp->rowFlags[i] & PRND_ROW_BOUND_OK)) continue;
     const double r = R[i] - e.value * d;
+    if (strict) {
+      // A side-flagged row is tested only on the side it enforces.
+      const unsigned f = rnd_pre_side_flags(lp, i);
+      if ((f & PRND_SIDE_LE) && !(r < -tol)) continue;
+      if ((f & PRND_SIDE_GE) && !(r > tol)) continue;
+    }
     if (!rnd_pre_row_ok(lp->rowSense[i], r, tol)) return 0;
   }
   return 1;

@@ -63,7 +63,16 @@ bool rnd_cmp_count_value(const PresolveRoundEntry &a, const PresolveRoundEntry &
 int rnd_work_fits(int n, int m, int ndwork, int niwork);
 PresolveRoundWork rnd_carve_work(int n, int m, double *dwork, int *iwork);
 
+// Side flags of a row, kept in the second row flag word: only the <= side (2) or only
+// the >= side (4) of an equality row is enforced.  The column classification sets them
+// on the exception row of an almost one-sided column.
+constexpr unsigned PRND_SIDE_LE = 2u;
+constexpr unsigned PRND_SIDE_GE = 4u;
+
 // Row terms shared by the searches.
+unsigned rnd_pre_side_flags(const BbLpData *lp, int i);
+// Residual r of row i is excused by the row's side flags.
+bool rnd_pre_excused(const BbLpData *lp, int i, double r, double tol);
 bool rnd_pre_counted_row(const BbLpData *lp, int i);
 bool rnd_pre_row_ok(int sense, double r, double tol);
 int rnd_int_index(const BbIpData *ip, int j);

@@ -18,8 +18,12 @@ int rnd_pre_feasible_range(const BbLpData *lp, const BbIpData *, const double *l
     if (s == BB_SENSE_L || s == BB_SENSE_G) {
       if (mode == 0 && (lp->rowFlags[i] & PRND_ROW_BOUND_OK)) continue;
       upper = s * a > 0;
+    } else if (mode == 1 && rnd_pre_side_flags(lp, i)) {
+      // An equality row that enforces one side only limits the value from one side.
+      const unsigned f = rnd_pre_side_flags(lp, i);
+      upper = f == (PRND_SIDE_LE | PRND_SIDE_GE) || ((f & PRND_SIDE_LE) && a > 0) || ((f & PRND_SIDE_GE) && a < 0);
     } else {
-      // Equality rows pin the value (no row here carries one-side flags).
+      // Other equality rows pin the value.
       if (t < lo - tol || t > hi + tol) {
         *loOut = lb[j];
         *hiOut = ub[j];

@@ -1,7 +1,7 @@
 // Trial moves and pair shifts of the second search's repair pass: a move evaluated by
 // the rows it newly violates and repairs, and a column moved onto its violated rows
 // with the rows it then breaks repaired through their designated columns, all or
-// nothing.  The working matrix carries no one-side flags, so no row is excused.
+// nothing.  A residual on the side that a row's side flags leave free is excused.
 #include <algorithm>
 #include <cmath>
 
@@ -13,7 +13,9 @@ bool passed_over(const BbLpData *lp, int i) {
   return !rnd_pre_counted_row(lp, i) || (lp->rowFlags[i] & PRND_ROW_BOUND_OK);
 }
 
-bool violated(const BbLpData *lp, int i, double r, double tol) { return !rnd_pre_row_ok(lp->rowSense[i], r, tol); }
+bool violated(const BbLpData *lp, int i, double r, double tol) {
+  return !rnd_pre_excused(lp, i, r, tol) && !rnd_pre_row_ok(lp->rowSense[i], r, tol);
+}
 
 double coef_in(const BbLpData *lp, int k, int i, bool *found) {
   for (const BbEntry &e : lp->colMatrix[k])
@@ -79,7 +81,7 @@ int rnd_pre_shift_pair(int j, const BbLpData *lp, const double *lb, const double
   double lo = lb[j], hi = ub[j];
   for (const BbEntry &e : lp->colMatrix[j]) {
     const int i = e.index;
-    if (passed_over(lp, i) || !violated(lp, i, R[i], tol)) continue;
+    if (passed_over(lp, i) || rnd_pre_side_flags(lp, i) || rnd_pre_row_ok(lp->rowSense[i], R[i], tol)) continue;
     const int s = lp->rowSense[i];
     if (s == BB_SENSE_E) return 0;
     const double a = e.value, t = s * a, v = x0 + R[i] / a;

@@ -54,6 +54,16 @@ PresolveRoundWork rnd_carve_work(int n, int m, double *dwork, int *iwork) {
   return w;
 }
 
+unsigned rnd_pre_side_flags(const BbLpData *lp, int i) {
+  if (i < 0 || static_cast<size_t>(i) >= lp->rowFlags2.size()) return 0u;
+  return lp->rowFlags2[i] & (PRND_SIDE_LE | PRND_SIDE_GE);
+}
+
+bool rnd_pre_excused(const BbLpData *lp, int i, double r, double tol) {
+  const unsigned f = rnd_pre_side_flags(lp, i);
+  return ((f & PRND_SIDE_LE) && r >= -tol) || ((f & PRND_SIDE_GE) && r <= tol);
+}
+
 bool rnd_pre_counted_row(const BbLpData *lp, int i) {
   return lp->rowSense[i] != BB_SENSE_N && lp->rowClass[i] != BB_ROWCLASS_REMOVED &&
          !(lp->rowFlags[i] & BB_ROW_REMOVED);
