@@ -323,3 +323,46 @@ TEST(MipDisaggFamilies, ReducedCostCoverCuts) {
     }
   }
 }
+
+// The disaggregation pass over a variable-bound row x1 + x2 + x3 <= 5 y + r with
+// x_t in [0, 4], x1, x2 <= 4 z1 and x3 <= 4 z2: the group of z1 with x3 lifted gives
+// x1 + x2 + x3 <= (5 - 4) z1 + 4 y.
+TEST(MipDisaggFamilies, RowPassLiftsColumnsOfOtherLiterals) {
+  struct Case {
+    const char *name;
+    double r;
+    std::vector<double> x;  // x1 x2 x3 z1 z2 y
+    int cuts;
+    double yCoef;  // the coefficient of y in the cut
+  };
+  const Case cases[] = {
+      {"lifted column", 0, {1.5, 1, 0.5, 0.5, 0.5, 0.6}, 1, -4},
+      {"group alone", 0, {2, 1, 0, 0.5, 0.5, 0.6}, 1, 0},
+      // Room left with y = 0: no cut of the row.
+      {"room at the switch's zero", 1, {2, 1, 0.5, 0.5, 0.5, 0.6}, 0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    kxtest::DenseLp lp = miptest::rows({{1, 0, 0, -4, 0, 0}, {0, 1, 0, -4, 0, 0}, {0, 0, 1, 0, -4, 0}, {1, 1, 1, 0, 0, -5}},
+                                       "LLLL", {0, 0, 0, c.r}, {-1, -1, -1, 1, 1, 1}, std::vector<double>(6, 0.0),
+                                       {4, 4, 4, 1, 1, 1});
+    Harness h(lp, "CCCBBB", {4, 4, 5, 0, 0, 0});
+    // The row as the round's order holds it among its variable-bound rows.
+    h.t.ctx->lpdata.rowClass[3] = 27;
+    h.rowOrder = {3};
+    h.w.rowOrder = h.rowOrder.data();
+    int count = h.before, reached = -1;
+    (void)sep_disagg_row_pass(h.t.ctx, &h.w, 0, 1, &count, 1000, 1e-4, nullptr, c.x.data(), &reached);
+    EXPECT_EQ(reached, 1);
+    const std::vector<Cut> cuts = h.cuts();
+    ASSERT_EQ(static_cast<int>(cuts.size()), c.cuts);
+    for (const Cut &cut : cuts) {
+      EXPECT_GT(cut.violation(c.x), 1e-4);
+      double y = 0.0;
+      for (size_t p = 0; p < cut.idx.size(); ++p)
+        if (cut.idx[p] == 5) y = cut.val[p];
+      EXPECT_NEAR(y, c.yCoef, 1e-9);
+    }
+    expect_valid(lp, "CCCBBB", cuts, c.name);
+  }
+}
