@@ -13,6 +13,7 @@
 #include "mip/bb_context.h"
 #include "mip/cut_pool.h"
 #include "mip/cuts/add_cut.h"
+#include "mip/cuts/cut_rounds.h"
 #include "mip/cuts/workspace.h"
 #include "mip/sep/implication.h"
 #include "mip/sep/sep_pending.h"
@@ -364,5 +365,38 @@ TEST(MipDisaggFamilies, RowPassLiftsColumnsOfOtherLiterals) {
       EXPECT_NEAR(y, c.yCoef, 1e-9);
     }
     expect_valid(lp, "CCCBBB", cuts, c.name);
+  }
+}
+
+// The root's variable-bound cut x1 <= 4 y of the row x1 + x3 <= 8 y grows by the columns
+// of a partner row x1 + x2 <= 4 whose columns y switches too: x1 + x2 <= 4 y.
+TEST(MipDisaggFamilies, VariableBoundCutTakesInItsPartnerRow) {
+  // Columns x1 x2 x3 y; rows: x1 + x3 <= 8 y, x2 <= 4 y, x1 + x2 <= 4.
+  kxtest::DenseLp lp = miptest::rows({{1, 0, 1, -8}, {0, 1, 0, -4}, {1, 1, 0, 0}}, "LLL", {0, 0, 4}, {-1, -1, -1, 1},
+                                     std::vector<double>(4, 0.0), {4, 4, 4, 1});
+  for (int extend : {0, 1}) {
+    SCOPED_TRACE(extend);
+    Harness h(lp, "CCCB", {0, 0, 0, 0});
+    BnbContext *ctx = h.t.ctx;
+    h.binLink[1] = 4;  // x2 is switched by y
+    ctx->lpdata.rowClass[2] = 24;
+    ctx->lpdata.rowFlags[2] |= SEP_ROW_COFR;
+    CutVbWarmStart ws{nullptr, nullptr, nullptr, extend};
+    int count = h.before;
+    EXPECT_EQ(cut_vb_disagg_row(ctx, 0, 1000, &count, &ws), 1);
+    const std::vector<Cut> cuts = h.cuts();
+    bool found = false;
+    for (const Cut &cut : cuts) {
+      double x1 = 0.0, x2 = 0.0;
+      for (size_t p = 0; p < cut.idx.size(); ++p) {
+        if (cut.idx[p] == 0) x1 = cut.val[p];
+        if (cut.idx[p] == 1) x2 = cut.val[p];
+      }
+      if (x1 == 0.0) continue;
+      found = true;
+      EXPECT_EQ(x2, extend ? 1.0 : 0.0);
+    }
+    EXPECT_TRUE(found);
+    expect_valid(lp, "CCCB", cuts, extend ? "extended" : "plain");
   }
 }
