@@ -400,3 +400,68 @@ TEST(MipDisaggFamilies, VariableBoundCutTakesInItsPartnerRow) {
     expect_valid(lp, "CCCB", cuts, extend ? "extended" : "plain");
   }
 }
+
+// "FLOW" cuts of a cardinality row sum y <= k over five binaries whose flows
+// x_i <= 10 y_i serve demands x_i + z_i >= D_i, D = (3, 4, 5, 6, 7): with k = 2 at least
+// three demands go to z, so z1 + ... + z5 - 3 y1 - 2 y2 - y3 >= 12.
+TEST(MipDisaggFamilies, FlowCutsOfCardinalityRows) {
+  struct Case {
+    const char *name;
+    int switched;  // binaries with a flow
+    double k;
+    int cuts;
+  };
+  const Case cases[] = {
+      {"three demands left to the others", 5, 2, 1},
+      {"two switched binaries", 2, 2, 0},
+      {"bound too large for the candidates", 5, 3, 0},
+  };
+  const double D[5] = {3, 4, 5, 6, 7};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    // Columns x1..x5 (0..4), z1..z5 (5..9), y1..y5 (10..14).
+    std::vector<std::vector<double>> a;
+    std::string types;
+    std::vector<double> b;
+    for (int i = 0; i < c.switched; ++i) {
+      std::vector<double> r(15, 0.0);
+      r[static_cast<size_t>(i)] = 1, r[static_cast<size_t>(10 + i)] = -10;
+      a.push_back(r), types += 'L', b.push_back(0);
+    }
+    for (int i = 0; i < 5; ++i) {
+      std::vector<double> r(15, 0.0);
+      r[static_cast<size_t>(i)] = i < c.switched ? 1 : 0, r[static_cast<size_t>(5 + i)] = 1;
+      a.push_back(r), types += 'G', b.push_back(D[i]);
+    }
+    std::vector<double> card(15, 0.0);
+    for (int i = 0; i < 5; ++i) card[static_cast<size_t>(10 + i)] = 1;
+    a.push_back(card), types += 'L', b.push_back(c.k);
+    std::vector<double> cost(15, 0.0), up(15, 10.0);
+    for (int i = 0; i < 5; ++i) cost[static_cast<size_t>(5 + i)] = 5, cost[static_cast<size_t>(10 + i)] = 1, up[static_cast<size_t>(10 + i)] = 1;
+    kxtest::DenseLp lp = miptest::rows(a, types, b, cost, std::vector<double>(15, 0.0), up);
+    std::vector<int> links(15, 0);
+    for (int i = 0; i < c.switched; ++i) links[static_cast<size_t>(i)] = 11 + i;
+    Harness h(lp, "CCCCCCCCCCBBBBB", links);
+    const int card_row = static_cast<int>(b.size()) - 1;
+    ASSERT_EQ(h.t.ctx->lpdata.rowClass[static_cast<size_t>(card_row)], 1);
+    std::vector<double> x(15, 0.0);
+    for (int i = 0; i < 5; ++i) {
+      x[static_cast<size_t>(10 + i)] = c.k / 5;
+      x[static_cast<size_t>(i)] = i < c.switched ? std::min(D[i], 10 * c.k / 5) : 0;
+      x[static_cast<size_t>(5 + i)] = D[i] - x[static_cast<size_t>(i)];
+    }
+    int count = h.before;
+    SepCall call{};
+    call.row = -1, call.x = x.data(), call.count = &count, call.limit = 1000, call.tol = 1e-4, call.work = &h.w;
+    (void)flow_disagg_flow_cuts(h.t.ctx, &call);
+    const std::vector<Cut> cuts = h.cuts();
+    ASSERT_EQ(static_cast<int>(cuts.size()), c.cuts);
+    for (const Cut &cut : cuts) {
+      EXPECT_EQ(cut.sense, 'G');
+      EXPECT_EQ(cut.cls, CUT_CLASS_FLOW);
+      EXPECT_NEAR(cut.rhs, 12.0, 1e-9);
+      EXPECT_GT(cut.violation(x), 1e-4);
+    }
+    expect_valid(lp, "CCCCCCCCCCBBBBB", cuts, c.name);
+  }
+}

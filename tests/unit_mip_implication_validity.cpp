@@ -10,7 +10,8 @@
 // optimum with the bits on and off.  KAVOR_IMPL_VALIDITY_MODELS sets the number of
 // models (default 100), KAVOR_IMPL_VALIDITY_SEED the first seed.  Two more kinds: a
 // capacity column covering flows whose switches lie in one GUB, and a cardinality row over
-// switches of flows that an integer column bounds (x <= u c).
+// switches of flows that an integer column bounds (x <= u c), and a cardinality row over
+// switches of flows that serve demands beside other supply.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,7 +66,7 @@ Family generate(unsigned seed) {
     return static_cast<int>(lp.a.size()) - 1;
   };
   auto set = [&](int r, int j, double v) { lp.a[static_cast<size_t>(r)][static_cast<size_t>(j)] = v; };
-  switch (uni(0, 7)) {
+  switch (uni(0, 8)) {
     case 0: {  // plants serving customers, capacity rows sum_j d_j x_ij <= K_i y_i
       const int P = uni(2, 4), C = uni(2, 4);
       std::vector<int> y(static_cast<size_t>(P));
@@ -202,6 +203,24 @@ Family generate(unsigned seed) {
         set(tie, cCol, -uni(1, 5));
       }
       const int card = row('L', uni(2, F - 2));
+      for (int k : y) set(card, k, 1.0);
+      break;
+    }
+    case 8: {  // a cardinality row over switches of flows that serve demands beside other supply
+      const int F = uni(5, 7);
+      std::vector<int> y;
+      for (int q = 0; q < F; ++q) {
+        y.push_back(col('B', 0, 1, uni(1, 6)));
+        const int x = col('C', 0, uni(3, 10), uni(0, 2));
+        const int z = col('C', 0, uni(5, 12), uni(3, 9));
+        const int vb = row('L', 0.0);
+        set(vb, x, 1.0);
+        set(vb, y.back(), -lp.u[static_cast<size_t>(x)]);
+        const int dem = row(uni(0, 3) ? 'G' : 'E', uni(2, 5));
+        set(dem, x, uni(1, 2));
+        set(dem, z, 1.0);
+      }
+      const int card = row('L', uni(2, F - 3));
       for (int k : y) set(card, k, 1.0);
       break;
     }

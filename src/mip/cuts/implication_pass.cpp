@@ -313,6 +313,8 @@ int cut_implication_pass(BnbContext *ctx, CutWorkspace *work, int *cutsAdded, in
     call.row = -1, call.direction = 1, call.x = ctx->node_lp.x, call.count = &Q, call.limit = *cutLimit;
     call.tol = CUT_PASS_VIOL, call.mask = mask, call.work = work, call.stats = stats, call.error = &E;
     const int before = Q;
+    // No room for the demand rows of the flow cuts here: the disaggregation cuts only.
+    call.mode = -1;
     if (flow_disagg_flow_cuts(ctx, &call) && stats) stats->count[13] += static_cast<unsigned>(Q - before);
     call.mode = 2;
     (void)sep_implication_driver(ctx, &call);

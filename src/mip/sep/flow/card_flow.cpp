@@ -8,6 +8,9 @@
 // least nothing, so a record may also be replaced by u_K lb_c y_b when c has a positive
 // lower bound.
 //
+// A cardinality row first gets the "FLOW" cut of the demand rows its flows serve
+// (card_flow_cover.cpp); the disaggregation cuts follow when it gives none.
+//
 // The preparation learns which binary switches which flow (variable upper bounds and
 // two-column rows x <= u y), the flow of largest value per switch, the unit rows over
 // switches and the rows that tie a column to the flows it bounds.
@@ -19,6 +22,7 @@
 #include "mip/cuts/add_cut.h"
 #include "mip/cuts/workspace.h"
 #include "mip/prop/col_access.h"
+#include "mip/sep/flow/card_flow.h"
 #include "mip/sep/implication.h"
 #include "mip/sep/sep_pending.h"
 #include "model/model.h"
@@ -366,9 +370,27 @@ int flow_disagg_flow_cuts(BnbContext *ctx, SepCall *call) {
   for (int r = 0; r < E.m && !any; ++r) any = P.cls(r) == 1 || P.rowLink[static_cast<size_t>(r)] == -2;
   if (!any) return 0;
   int *rowDone = call->work->rowUsed;
+  // The demand rows of the flows, unless the caller leaves no room for them (mode -1):
+  // then only the disaggregation cuts are separated.
+  const bool flowCuts = call->mode != -1;
+  CardCapacityRefs C;
+  if (flowCuts) card_capacity_refs(E, C);
   int result = 0;
   for (int r = 0; r < E.m; ++r) {
     if (rowDone && rowDone[r]) continue;
+    const int s = P.sense(r);
+    if (flowCuts && P.cls(r) == 1 && s >= BB_SENSE_G) {
+      int flow = card_flow_cut(E, C, r, s == BB_SENSE_E ? 1.0 : s, call->tol, call->count, call->limit, rowDone);
+      if (flow >= 0 && s == BB_SENSE_E) {
+        const int second = card_flow_cut(E, C, r, -1.0, call->tol, call->count, call->limit, rowDone);
+        flow = second < 0 ? -1 : std::max(flow, second);
+      }
+      if (flow < 0) break;
+      if (flow > 0) {
+        stat_add(call->stats, STAT_FLOW, 1);
+        continue;
+      }
+    }
     const int got = cardinality_row_cuts(P, r, call->tol, call->count, call->limit, rowDone);
     if (got < 0) break;
     if (got > 0) result = 1;
