@@ -11,7 +11,8 @@
 // models (default 100), KAVOR_IMPL_VALIDITY_SEED the first seed.  Two more kinds: a
 // capacity column covering flows whose switches lie in one GUB, and a cardinality row over
 // switches of flows that an integer column bounds (x <= u c), and a cardinality row over
-// switches of flows that serve demands beside other supply.
+// switches of flows that serve demands beside other supply, and rows in which a
+// binary's costly value needs several columns to give up room together.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,7 +67,7 @@ Family generate(unsigned seed) {
     return static_cast<int>(lp.a.size()) - 1;
   };
   auto set = [&](int r, int j, double v) { lp.a[static_cast<size_t>(r)][static_cast<size_t>(j)] = v; };
-  switch (uni(0, 8)) {
+  switch (uni(0, 9)) {
     case 0: {  // plants serving customers, capacity rows sum_j d_j x_ij <= K_i y_i
       const int P = uni(2, 4), C = uni(2, 4);
       std::vector<int> y(static_cast<size_t>(P));
@@ -222,6 +223,26 @@ Family generate(unsigned seed) {
       }
       const int card = row('L', uni(2, F - 3));
       for (int k : y) set(card, k, 1.0);
+      break;
+    }
+    case 9: {  // rows in which a binary's costly value needs several columns to give room
+      std::vector<int> y, x;
+      for (int k = 0; k < uni(2, 4); ++k) y.push_back(col('B', 0, 1, -uni(4, 12)));
+      for (int q = 0; q < uni(2, 4); ++q) x.push_back(col('C', 0, uni(1, 4), uni(1, 3)));
+      for (int rr = uni(1, 2); rr > 0; --rr) {
+        double room = 0.0;
+        const int r = row('L', 0.0);
+        for (int q : x) {
+          const double a = -uni(1, 2);
+          set(r, q, a);
+          room -= a * lp.u[static_cast<size_t>(q)];
+        }
+        int big = 0;
+        for (int k : y)
+          if (uni(0, 2)) set(r, k, uni(2, 3 + static_cast<int>(room))), ++big;
+        if (big == 0) set(r, y[0], uni(2, 3 + static_cast<int>(room)));
+        lp.b[static_cast<size_t>(r)] = uni(0, 2);
+      }
       break;
     }
     default: {  // cardinality rows over switches of flows, a capacity column covering them
