@@ -8,7 +8,11 @@
 // and the root bounds hold at an optimal point and at the LP-optimal completion of
 // every feasible binary point in the root bounds; KXsolveMIP reaches the enumerated
 // optimum with the bits on and off.  KAVOR_IMPL_VALIDITY_MODELS sets the number of
-// models (default 100), KAVOR_IMPL_VALIDITY_SEED the first seed.
+// models (default 100), KAVOR_IMPL_VALIDITY_SEED the first seed.  Two more kinds: a
+// capacity column covering flows whose switches lie in one GUB, and a cardinality row over
+// switches of flows that an integer column bounds (x <= u c), and a cardinality row over
+// switches of flows that serve demands beside other supply, and rows in which a
+// binary's costly value needs several columns to give up room together.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,7 +41,7 @@ int env_int(const char *name, int fallback) {
 struct Family {
   kxtest::DenseLp lp;
   std::string types;
-  std::vector<int> bins;  // the binary columns
+  std::vector<int> bins;  // the integer columns (binaries and small general integers)
 };
 
 Family generate(unsigned seed) {
@@ -53,7 +57,7 @@ Family generate(unsigned seed) {
     lp.u.push_back(up);
     f.types += type;
     for (auto &row : lp.a) row.push_back(0.0);
-    if (type == 'B') f.bins.push_back(j);
+    if (type == 'B' || type == 'I') f.bins.push_back(j);
     return j;
   };
   auto row = [&](char type, double rhs) {
@@ -63,7 +67,7 @@ Family generate(unsigned seed) {
     return static_cast<int>(lp.a.size()) - 1;
   };
   auto set = [&](int r, int j, double v) { lp.a[static_cast<size_t>(r)][static_cast<size_t>(j)] = v; };
-  switch (uni(0, 5)) {
+  switch (uni(0, 9)) {
     case 0: {  // plants serving customers, capacity rows sum_j d_j x_ij <= K_i y_i
       const int P = uni(2, 4), C = uni(2, 4);
       std::vector<int> y(static_cast<size_t>(P));
@@ -160,6 +164,87 @@ Family generate(unsigned seed) {
       }
       break;
     }
+    case 6: {  // a capacity column covering flows whose switches lie in one GUB
+      const int F = uni(3, 5);
+      std::vector<int> y, x;
+      const double capUp = uni(3, 10);
+      const int capCol = col('C', 0, capUp, uni(1, 3));
+      for (int q = 0; q < F; ++q) {
+        y.push_back(col('B', 0, 1, -uni(1, 6)));
+        x.push_back(col('C', 0, uni(2, 8), -uni(1, 4)));
+        const int vb = row('L', 0.0);
+        set(vb, x.back(), 1.0);
+        set(vb, y.back(), -lp.u[static_cast<size_t>(x.back())]);
+      }
+      const int gub = row('L', 1.0);
+      for (int k : y) set(gub, k, 1.0);
+      // The capacity is the flows' sum (plus a constant), or bounds it from above.
+      const int cap = row(uni(0, 2) ? 'E' : 'L', -uni(0, 2));
+      for (int q : x) set(cap, q, uni(1, 2));
+      set(cap, capCol, -1.0);
+      if (uni(0, 1)) {  // a second row over the same capacity column
+        const int c2 = row('L', -uni(0, 3));
+        for (int q = 0; q < F; q += 2) set(c2, x[static_cast<size_t>(q)], 1.0);
+        set(c2, capCol, -1.0);
+      }
+      break;
+    }
+    case 7: {  // a cardinality row over switches of flows that an integer column bounds
+      const int F = uni(4, 7);
+      std::vector<int> y, x;
+      const int cCol = col('I', 0, uni(1, 3), uni(1, 4));
+      for (int q = 0; q < F; ++q) {
+        y.push_back(col('B', 0, 1, uni(0, 4)));
+        x.push_back(col('C', 0, uni(3, 10), -uni(1, 5)));
+        const int vb = row('L', 0.0);
+        set(vb, x.back(), 1.0);
+        set(vb, y.back(), -lp.u[static_cast<size_t>(x.back())]);
+        const int tie = row('L', 0.0);  // x <= u c
+        set(tie, x.back(), 1.0);
+        set(tie, cCol, -uni(1, 5));
+      }
+      const int card = row('L', uni(2, F - 2));
+      for (int k : y) set(card, k, 1.0);
+      break;
+    }
+    case 8: {  // a cardinality row over switches of flows that serve demands beside other supply
+      const int F = uni(5, 7);
+      std::vector<int> y;
+      for (int q = 0; q < F; ++q) {
+        y.push_back(col('B', 0, 1, uni(1, 6)));
+        const int x = col('C', 0, uni(3, 10), uni(0, 2));
+        const int z = col('C', 0, uni(5, 12), uni(3, 9));
+        const int vb = row('L', 0.0);
+        set(vb, x, 1.0);
+        set(vb, y.back(), -lp.u[static_cast<size_t>(x)]);
+        const int dem = row(uni(0, 3) ? 'G' : 'E', uni(2, 5));
+        set(dem, x, uni(1, 2));
+        set(dem, z, 1.0);
+      }
+      const int card = row('L', uni(2, F - 3));
+      for (int k : y) set(card, k, 1.0);
+      break;
+    }
+    case 9: {  // rows in which a binary's costly value needs several columns to give room
+      std::vector<int> y, x;
+      for (int k = 0; k < uni(2, 4); ++k) y.push_back(col('B', 0, 1, -uni(4, 12)));
+      for (int q = 0; q < uni(2, 4); ++q) x.push_back(col('C', 0, uni(1, 4), uni(1, 3)));
+      for (int rr = uni(1, 2); rr > 0; --rr) {
+        double room = 0.0;
+        const int r = row('L', 0.0);
+        for (int q : x) {
+          const double a = -uni(1, 2);
+          set(r, q, a);
+          room -= a * lp.u[static_cast<size_t>(q)];
+        }
+        int big = 0;
+        for (int k : y)
+          if (uni(0, 2)) set(r, k, uni(2, 3 + static_cast<int>(room))), ++big;
+        if (big == 0) set(r, y[0], uni(2, 3 + static_cast<int>(room)));
+        lp.b[static_cast<size_t>(r)] = uni(0, 2);
+      }
+      break;
+    }
     default: {  // cardinality rows over switches of flows, a capacity column covering them
       const int F = uni(3, 8);
       std::vector<int> y, x;
@@ -185,7 +270,7 @@ Family generate(unsigned seed) {
   }
   // The solve runs no cut rounds on models of at most five binaries: binaries of cost 1
   // in no row fill the model up to six.
-  while (f.bins.size() < 6) col('B', 0, 1, 1.0);
+  while (std::count(f.types.begin(), f.types.end(), 'B') < 6) col('B', 0, 1, 1.0);
   return f;
 }
 
@@ -257,10 +342,22 @@ bool complete(KXenv env, const Family &f, const std::vector<double> &bin, Point 
 Enumerated enumerate(const Family &f) {
   Enumerated e;
   ::EnvModel em;
+  // Every point of the integer columns' box (binaries and small general integers).
   const int B = static_cast<int>(f.bins.size());
   std::vector<double> bin(static_cast<size_t>(B));
-  for (long p = 0; p < (1L << B); ++p) {
-    for (int k = 0; k < B; ++k) bin[static_cast<size_t>(k)] = (p >> k) & 1;
+  long points = 1;
+  for (int k = 0; k < B; ++k) {
+    const size_t j = static_cast<size_t>(f.bins[static_cast<size_t>(k)]);
+    points *= static_cast<long>(f.lp.u[j] - f.lp.l[j]) + 1;
+  }
+  for (long p = 0; p < points; ++p) {
+    long q = p;
+    for (int k = 0; k < B; ++k) {
+      const size_t j = static_cast<size_t>(f.bins[static_cast<size_t>(k)]);
+      const long span = static_cast<long>(f.lp.u[j] - f.lp.l[j]) + 1;
+      bin[static_cast<size_t>(k)] = f.lp.l[j] + static_cast<double>(q % span);
+      q /= span;
+    }
     Point pt;
     if (!complete(em.env, f, bin, &pt)) continue;
     e.optimum = std::min(e.optimum, pt.obj);

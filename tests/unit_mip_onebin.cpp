@@ -1,8 +1,10 @@
 // One-binary cuts of hand rows, each cut checked on a grid of the row's points: columns
 // x1, x2 (continuous) and y1, y2 (binaries); the routine gets the row, bounds and a
-// point, and every cut it adds must hold wherever the row and the bounds hold.
+// point, and every cut it adds must hold wherever the row and the bounds hold (columns
+// without an upper bound are checked up to 6).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -50,6 +52,13 @@ TEST(MipOnebin, CutsOfHandRowsHoldOnTheRowsPoints) {
       {"binary at a bound", {1, 1, 3, 0}, 4, {4, 4}, {1, 0, 1, 0}, 0},
       // x1 + x2 <= 4: no binary, nothing.
       {"no binary", {1, 1, 0, 0}, 4, {4, 4}, {2, 2, 0.5, 0}, 0},
+      // -x1 - x2 + 4 y1 <= 3, x in [0, 2]: neither column alone is forced, together they
+      // give up one unit at y1 = 1: y1 <= x1 + x2.
+      {"several columns together", {-1, -1, 4, 0}, 3, {2, 2}, {0, 0, 0.7, 0}, 1},
+      // -x1 + x2 + 4 y1 <= 1, x1 without an upper bound: y1 = 1 needs x1 >= 3.
+      {"one column without an upper bound", {-1, 1, 4, 0}, 1, {1e30, 2}, {0.5, 0, 0.5, 0}, 1},
+      // -x1 - x2 + 4 y1 <= 1, both without upper bounds: y1 = 1 needs x1 + x2 >= 3.
+      {"two columns without upper bounds", {-1, -1, 4, 0}, 1, {1e30, 1e30}, {0.5, 0.5, 0.5, 0}, 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,8 +98,8 @@ TEST(MipOnebin, CutsOfHandRowsHoldOnTheRowsPoints) {
     for (const Cut &cut : cuts) EXPECT_TRUE(cut.cuts_off(c.x)) << "a cut that the point satisfies";
     // Every point of the row on a grid of step 0.25 satisfies every cut.
     for (int ys = 0; ys < 4; ++ys)
-      for (double x1 = 0; x1 <= c.u[0] + 1e-9; x1 += 0.25)
-        for (double x2 = 0; x2 <= c.u[1] + 1e-9; x2 += 0.25) {
+      for (double x1 = 0; x1 <= std::min(c.u[0], 6.0) + 1e-9; x1 += 0.25)
+        for (double x2 = 0; x2 <= std::min(c.u[1], 6.0) + 1e-9; x2 += 0.25) {
           const std::vector<double> p = {x1, x2, double(ys & 1), double(ys >> 1)};
           double act = 0.0;
           for (int j = 0; j < 4; ++j) act += c.a[j] * p[static_cast<size_t>(j)];

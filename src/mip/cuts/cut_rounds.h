@@ -101,6 +101,8 @@ struct CutVbWarmStart {
   int *rowStatus;  // m + pool, or null
   int *pairs;      // 2n (net count, flag), or null
   int extend;      // nonzero: the extension of the cuts with further switched columns
+  int *switchMarks = nullptr;  // n, or null: per column the switch binary + 1 of its chosen
+                               // variable-bound row; negated once the column has its cut
 };
 int cut_vb_disagg_row(BnbContext *ctx, int row, int limit, int *count, CutVbWarmStart *ws = nullptr);
 // The pair cuts of one plant-location row (direction d); the count rises per cut.

@@ -12,6 +12,7 @@
 #include "mip/cuts/cut_rounds.h"
 #include "mip/sep/clique.h"
 #include "mip/sep/gub.h"
+#include "mip/sep/implication.h"
 #include "mip/sep/planloc.h"
 #include "mip/sep/pool_lists.h"
 #include "mip/sep/row_cut_pass.h"
@@ -438,6 +439,13 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
       SepCall late = whole;
       late.len = order;
       (void)sep_disagg_cuts(ctx, &late);
+    }
+    // The disaggregation pass over the variable-bound rows at the tail of the order.
+    if ((mask & CUT_MASK_IBOU) && ordered && room() > 0) {
+      const int first = work->nOtherRows + work->nFlowRows;
+      const int last = std::min(m, first + work->nBoundRows);
+      int reached = first;
+      if (first < last) (void)sep_disagg_row_pass(ctx, work, first, last, R, limit, minViolation, stats, x, &reached);
     }
     // The variable bounds come from the node's own analysis: their cuts at the root only.
     if (ctx->cut_node_depth == 0) vlb_cuts(ctx, work, x, R, limit, minViolation, stats);

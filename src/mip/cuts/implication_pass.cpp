@@ -12,6 +12,7 @@
 #include "mip/cuts/cut_rounds.h"
 #include "mip/cuts/vbound.h"
 #include "mip/sep/clique.h"
+#include "mip/sep/implication.h"
 #include "mip/sep/planloc.h"
 #include "mip/sep/sep_pending.h"
 #include "mip/tree/search.h"
@@ -182,6 +183,8 @@ int cut_vb_disagg_row(BnbContext *ctx, int row, int limit, int *count, CutVbWarm
     const int j = cols[i];
     if (ctx->lpdata.colFlags[j] & 0x1000u) continue;
     if (!(ub[j] < 1e28) || std::fabs(vals[i]) * ub[j] >= std::fabs(ay) - t) continue;
+    // A column whose chosen variable-bound row has another switch gets its cut there.
+    if (ws && ws->switchMarks && ws->switchMarks[j] != y + 1) continue;
     // The cut x_j <= ub_j (y or 1 - y) holds when the row, with the switch off, leaves no
     // room for a positive x_j: b - a_y yOff - (least activity of the others) <= 0.
     double room = b - ay * yOff;
@@ -206,21 +209,28 @@ int cut_vb_disagg_row(BnbContext *ctx, int row, int limit, int *count, CutVbWarm
       ws->pairs[2 * j + 1] = 1;
       ws->pairs[2 * j] += sj == KX_BASTYPE_BAS || sj == KX_BASTYPE_ATLO ? 1 : -1;
     }
-    if (ws && ws->extend) {
-      // Further columns of the same switch (the extension separator; it adds none yet).
-      SepCall call{};
-      call.row = row, call.direction = static_cast<int>(s), call.x = ctx->node_lp.x, call.count = count;
-      call.limit = limit, call.tol = ctx->zero_tol, call.mode = y;
-      (void)sep_disagg_extend(ctx, &call);
-    }
-    int idx[2];
-    double val[2];
+    // x_j <= ub_j * literal, with the literal y (a_y < 0) or 1 - y (a_y > 0); further
+    // columns of the same switch that share a row x_j + sum x_c <= ub_j with it join.
+    std::vector<int> ext;
+    if (ws && ws->extend) sep_disagg_extend(ctx, lb, ub, j, y, ay > 0.0 ? 1 : 0, ctx->node_lp.x, ext);
+    std::vector<std::pair<int, double>> terms;
     const double cy = ay < 0.0 ? -ub[j] : ub[j], r = ay < 0.0 ? 0.0 : ub[j];
-    if (j < y) idx[0] = j, val[0] = 1.0, idx[1] = y, val[1] = cy;
-    else idx[0] = y, val[0] = cy, idx[1] = j, val[1] = 1.0;
-    ctx->lpdata.colFlags[j] |= 0x1000u;
-    last = cut_add_cut(ctx, limit, 1, ctx->zero_tol, r, 2, idx, val, count, 0, nullptr, 0, "DISAGG");
+    terms.emplace_back(j, 1.0);
+    terms.emplace_back(y, cy);
+    for (int c : ext)
+      if (c != j && c != y && !(ctx->lpdata.colFlags[c] & 0x1000u)) terms.emplace_back(c, 1.0);
+    std::sort(terms.begin(), terms.end());
+    std::vector<int> idx;
+    std::vector<double> val;
+    for (const auto &tm : terms) idx.push_back(tm.first), val.push_back(tm.second);
+    for (const auto &tm : terms)
+      if (tm.first != y) ctx->lpdata.colFlags[tm.first] |= 0x1000u;
+    last = cut_add_cut(ctx, limit, 1, ctx->zero_tol, r, static_cast<int>(idx.size()), idx.data(), val.data(), count,
+                       0, nullptr, 0, "DISAGG");
     if (last != CUT_ADD_ADDED) break;
+    if (ws && ws->switchMarks)
+      for (const auto &tm : terms)
+        if (tm.first != y && ws->switchMarks[tm.first] > 0) ws->switchMarks[tm.first] = -ws->switchMarks[tm.first];
     const int k = cut_pool_count(ctx) - 1, flag = 2;
     pool_set_flags(w, 1, &k, &flag);
   }
@@ -261,6 +271,12 @@ int cut_implication_pass(BnbContext *ctx, CutWorkspace *work, int *cutsAdded, in
     ws.rowStatus = savedRows.data();
   }
   if (withBasis) ws.pairs = pairs.data();
+  // The switch of each column: the binary of its chosen variable-bound row.
+  std::vector<int> switchMarks;
+  if (rl.disaggCount > 0 && work && work->lb && work->ub) {
+    sep_vub_switch_marks(ctx, work->lb, work->ub, ctx->node_lp.x, switchMarks);
+    if (static_cast<int>(switchMarks.size()) >= n) ws.switchMarks = switchMarks.data();
+  }
   // Plant-location pairs.
   if (mask & CUT_MASK_PLANLOC) {
     for (int e = 0; e < rl.planlocCount; ++e) {
@@ -297,10 +313,16 @@ int cut_implication_pass(BnbContext *ctx, CutWorkspace *work, int *cutsAdded, in
     call.row = -1, call.direction = 1, call.x = ctx->node_lp.x, call.count = &Q, call.limit = *cutLimit;
     call.tol = CUT_PASS_VIOL, call.mask = mask, call.work = work, call.stats = stats, call.error = &E;
     const int before = Q;
+    // No room for the demand rows of the flow cuts here: the disaggregation cuts only.
+    call.mode = -1;
     if (flow_disagg_flow_cuts(ctx, &call) && stats) stats->count[13] += static_cast<unsigned>(Q - before);
     call.mode = 2;
     (void)sep_implication_driver(ctx, &call);
     (void)sep_disagg_cuts(ctx, &call);
+    // Columns that received a cut here count as used up for the variable-bound step.
+    if (Q > before && ws.switchMarks)
+      for (int j = 0; j < n; ++j)
+        if (ws.switchMarks[j] > 0 && (ctx->lpdata.colFlags[j] & 0x1000u)) ws.switchMarks[j] = -1;
     if (E) return E;
     // The extension of the disaggregation cuts runs when some row is marked for it.
     for (int i = 0; i < m && !ws.extend; ++i)

@@ -141,3 +141,10 @@ void sep_disagg_partner_row(BnbContext *ctx, const double *lb, const double *ub,
     }
   });
 }
+
+void sep_disagg_extend(BnbContext *ctx, const double *lb, const double *ub, int k, int sw, int complemented,
+                       const double *x, std::vector<int> &ext) {
+  ext.clear();
+  if (!ctx || k < 0 || k >= ctx->lpdata.nCols || sw < 0 || sw >= ctx->lpdata.nCols) return;
+  sep_disagg_partner_row(ctx, lb, ub, k, sw, complemented, ext, x, ctx->zero_tol);
+}

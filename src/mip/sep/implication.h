@@ -236,6 +236,13 @@ void sep_vub_switch_marks(BnbContext *ctx, const double *lb, const double *ub, c
 int sep_disagg_vub_row(BnbContext *ctx, CutWorkspace *work, int *count, int limit, int len, const int *cols,
                        const double *coefs, double rhs, const double *x, const double *lb, const double *ub,
                        double *violSum, double minViol, int markNewest);
+// The disaggregation pass over row-order positions [start, end) of the round's
+// variable-bound rows: single cuts of their linked columns, the lifted cut of a row
+// sum s a x <= K y whose columns other literals switch, and the single-binary row cuts.
+// The number of rows and single cuts that gave cuts; *reached the position reached (a
+// refused cut or a row of another class ends the pass).
+int sep_disagg_row_pass(BnbContext *ctx, CutWorkspace *work, int start, int end, int *count, int limit,
+                        double minViol, CutStats *stats, const double *x, int *reached);
 // Partner rows of a disaggregation cut x_k <= u_k * literal: among the demand rows of
 // column k (flag SEP_ROW_COFR, class 24) that read x_k + sum x_c <= u_k with unit entries,
 // the one whose columns switched by the same literal have the largest total at x; list
@@ -243,6 +250,11 @@ int sep_disagg_vub_row(BnbContext *ctx, CutWorkspace *work, int *count, int limi
 void sep_disagg_partner_row(BnbContext *ctx, const double *lb, const double *ub, int k, int binary,
                             int complemented, std::vector<int> &list, const double *x, double tol);
 
+// The extension of a disaggregation cut x_k <= u_k * literal (the literal of binary sw,
+// its complement when complemented): ext receives the columns of the best partner row
+// of column k, which may join the cut with coefficient 1.
+void sep_disagg_extend(BnbContext *ctx, const double *lb, const double *ub, int k, int sw, int complemented,
+                       const double *x, std::vector<int> &ext);
 // Rewrite of implied-bound pool cuts: the number of pool cuts replaced.
 int sep_implied_bound_cuts(BnbContext *ctx, CutWorkspace *work, CutCandidate *store, const double *x,
                            double tol, int rewriteDisagg);
@@ -254,6 +266,17 @@ int sep_implied_bound_cuts(BnbContext *ctx, CutWorkspace *work, CutCandidate *st
 int cofr_row_cuts(BnbContext *ctx, const double *lb, const double *ub, const double *x, int *count, int limit,
                   int len, const int *cols, const double *coefs, double b, int sense, double thr);
 
+// Capacity disaggregation cuts of the rows (flag SEP_ROW_FLOW_CANDIDATE) in which one
+// capacity column covers flows switched by literals of one GUB: 1 when a cut was added,
+// else 0.  rowDone (or null) receives the rows used.
+int sep_disagg_capacity_cuts(BnbContext *ctx, CutWorkspace *work, int *count, int limit, double minViol,
+                             const double *x, int *rowDone);
+// Reduced-cost cover cut ("COV") of the row p * (coefs . x) <= p * b at the root: the
+// reduced costs redcost belong to the relaxation point xLp of objective lpObj (model
+// sense); 1 when a cut was added, else 0.
+int sep_redcost_cover_cuts(BnbContext *ctx, int limit, int *count, CutStats *stats, double vmin, int p, int len,
+                           double b, const int *cols, const double *coefs, const double *x, const double *redcost,
+                           const double *xLp, double lpObj, const double *lb, const double *ub);
 // Staircase disaggregation cuts x_j >= sum_i (tau_i - tau_(i-1)) * literal_i of the
 // columns with two or more variable lower bounds: 1 when a cut was added, else 0.
 // rowDone (or null) receives the two-column bound rows of the columns cut.

@@ -49,6 +49,98 @@ double activity(const std::vector<std::pair<int, double>> &terms, const double *
   return s;
 }
 
+// The coefficient of y in a cut that asks for c * (y's costly literal) of the shifted
+// activity: +c on y (d_y >= 0) or -c with the constant -c (d_y < 0).
+void costly_term(const Entry &Y, double c, std::vector<std::pair<int, double>> &cut, double *rhs) {
+  if (Y.d >= 0.0) {
+    cut.emplace_back(Y.col, c);
+  } else {
+    cut.emplace_back(Y.col, -c);
+    *rhs -= c;
+  }
+}
+
+// One column of negative coefficient without an upper bound: at y's costly value it
+// must carry Ay - b2 alone, |a_u| (x_u - l_u) >= (Ay - b2) * costly literal.
+int onebin_open_one(const Env &E, const std::vector<Entry> &R, const Entry &Y, int u, double b2, double thr,
+                    double ly, double vmin, int *count, int limit) {
+  const Entry &e = R[static_cast<size_t>(u)];
+  const double A = std::fabs(e.d);
+  if (!(b2 >= 0.0 && b2 < thr && A > 1e-6)) return 0;
+  const double c = std::fabs(Y.d) - b2;
+  if (!((1.0 - ly) * c / A - vmin > e.X)) return 0;
+  std::vector<std::pair<int, double>> cut;
+  double rhs = -A * E.lb[e.col];
+  cut.emplace_back(e.col, -A);
+  costly_term(Y, c, cut, &rhs);
+  if (!(activity(cut, E.x) - rhs > vmin)) return 0;
+  return add(E, cut, rhs, count, limit) == CUT_ADD_ADDED ? 1 : 0;
+}
+
+// Several such columns: together they carry Ay - b2 at y's costly value.  W is their
+// shifted activity at the point.
+int onebin_open_many(const Env &E, const std::vector<Entry> &R, const Entry &Y, const std::vector<int> &open,
+                     double W, double b2, double thr, double ly, double vmin, int *count, int limit) {
+  if (!(b2 >= 0.0 && b2 < thr)) return 0;
+  const double c = std::fabs(Y.d) - b2;
+  if (!((1.0 - ly) * c - vmin > W)) return 0;
+  std::vector<std::pair<int, double>> cut;
+  double rhs = 0.0;
+  costly_term(Y, c, cut, &rhs);
+  for (int k : open) {
+    const Entry &e = R[static_cast<size_t>(k)];
+    const double A = std::fabs(e.d);
+    if (A < 1e-6) return 0;
+    cut.emplace_back(e.col, -A);
+    rhs -= A * E.lb[e.col];
+  }
+  if (!(activity(cut, E.x) - rhs > vmin)) return 0;
+  return add(E, cut, rhs, count, limit) == CUT_ADD_ADDED ? 1 : 0;
+}
+
+// A cut over the row: columns of negative coefficient are taken (each gives up room
+// A U when it leaves its upper bound) until the room left, b2, is below Ay; then at
+// y's costly value the taken columns give up at least Ay - b2 of their activity.
+// Columns near their lower bound are taken first, then the others by increasing
+// A (x - l).
+int onebin_row_cut(const Env &E, const std::vector<Entry> &R, int yk, double b2, double thr, double ly, double vmin,
+                   int *count, int limit) {
+  const Entry &Y = R[static_cast<size_t>(yk)];
+  const double tt = E.ctx->feas_tol, lp = 1.0 - ly, Ay = std::fabs(Y.d);
+  std::vector<std::pair<int, double>> cut;
+  double Sx = 0.0, rhs = 0.0;
+  auto take = [&](const Entry &e) {
+    cut.emplace_back(e.col, e.d);
+    Sx += e.d * E.x[e.col];
+    rhs += e.d * E.lb[e.col];
+    b2 -= std::fabs(e.d) * e.U;
+  };
+  std::vector<std::pair<double, int>> pairs;
+  for (size_t k = 0; k < R.size(); ++k) {
+    if (static_cast<int>(k) == yk) continue;
+    const Entry &e = R[k];
+    if (!(e.d < 0.0)) continue;
+    const double A = std::fabs(e.d), g = A * e.U - b2;
+    if (std::fabs(e.X) < tt && g <= 0.0 && A > 1e-6) take(e);
+    else if (A > 1e-6) pairs.emplace_back(A * e.X, static_cast<int>(k));
+  }
+  // The other columns only while the room left still admits y's costly value.
+  if (b2 >= thr && !pairs.empty()) {
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const std::pair<double, int> &p, const std::pair<double, int> &q) { return p.first < q.first; });
+    for (const auto &p : pairs) {
+      const Entry &e = R[static_cast<size_t>(p.second)];
+      if (b2 - std::fabs(e.d) * e.U < 0.0) continue;
+      take(e);
+      if (b2 < thr && (Ay - b2) * lp + (Sx - rhs) > vmin) break;
+    }
+  }
+  if (cut.empty() || !(b2 >= 0.0 && b2 < thr && lp * (Ay - b2) + (Sx - rhs) > vmin)) return 0;
+  costly_term(Y, Ay - b2, cut, &rhs);
+  if (!(activity(cut, E.x) - rhs > vmin)) return 0;
+  return add(E, cut, rhs, count, limit) == CUT_ADD_ADDED ? 1 : 0;
+}
+
 }  // namespace
 
 int sep_onebin_row(BnbContext *ctx, int len, const int *cols, const double *coefs, double b, int senseValue,
@@ -152,6 +244,8 @@ int sep_onebin_row(BnbContext *ctx, int len, const int *cols, const double *coef
   if (Y.d > 0.0) b1 -= Y.d;
   else b2 -= Y.d;
   int unbounded = 0, infiniteRange = 0;
+  std::vector<int> open;  // entries of negative coefficient without an upper bound
+  double W = 0.0;         // their shifted activity at the point
   for (size_t k = 0; k < R.size(); ++k) {
     if (static_cast<int>(k) == yk) continue;
     const Entry &e = R[k];
@@ -160,10 +254,13 @@ int sep_onebin_row(BnbContext *ctx, int len, const int *cols, const double *coef
     b2 -= e.d * lb[e.col];
     if (e.U > kHuge) ++infiniteRange;
     if (ub[e.col] < kHuge && e.d < 0.0) b1 -= e.d * e.U, b2 -= e.d * e.U;
-    if (ub[e.col] >= kHuge && e.d < 0.0) ++unbounded;
+    if (ub[e.col] >= kHuge && e.d < 0.0) {
+      ++unbounded;
+      open.push_back(static_cast<int>(k));
+      W -= e.d * e.X;
+    }
     M = std::max(M, std::fabs(e.d) * e.U);
   }
-  if (unbounded > 0 || infiniteRange > 0) return 0;  // the later forms are not built
   // The coefficient of y and the constant of a cut that holds column i within room
   // b1 while y is at its costly value (c on the cheap literal).
   auto y_terms = [&](std::vector<std::pair<int, double>> &cut, double c, double *rhs) {
@@ -171,8 +268,13 @@ int sep_onebin_row(BnbContext *ctx, int len, const int *cols, const double *coef
     else cut.emplace_back(Y.col, -c);                      // c * y moved left
   };
   bool added = false;
+  // With y at its costly value the room is b2 - Ay: the columns of negative coefficient
+  // must then give up at least Ay - b2 of their shifted activity between them.
+  const double thr = Ay - tt * (Ay + 1.0);
+  if (unbounded == 1) return onebin_open_one(E, R, Y, open[0], b2, thr, ly, vmin, count, limit);
+  if (unbounded > 1) return onebin_open_many(E, R, Y, open, W, b2, thr, ly, vmin, count, limit);
   // Step 5.
-  if (tt + vmin + b1 < M) {
+  if (infiniteRange == 0 && tt + vmin + b1 < M) {
     for (size_t k = 0; k < R.size(); ++k) {
       if (static_cast<int>(k) == yk) continue;
       const Entry &e = R[k];
@@ -189,7 +291,7 @@ int sep_onebin_row(BnbContext *ctx, int len, const int *cols, const double *coef
       if (!(activity(cut, x) - rhs > vmin)) continue;
       E.mark_done(e.col);
       const int got = add(E, cut, rhs, count, limit);
-      if (got == CUT_ADD_REFUSED) break;
+      if (got == CUT_ADD_REFUSED) return added ? 1 : 0;
       if (got == CUT_ADD_ADDED) added = true;
     }
     if (added) return 1;
@@ -213,10 +315,11 @@ int sep_onebin_row(BnbContext *ctx, int len, const int *cols, const double *coef
     y_terms(cut, c, &rhs);
     if (!(activity(cut, x) - rhs > vmin)) continue;
     const int got = add(E, cut, rhs, count, limit);
-    if (got == CUT_ADD_REFUSED) break;
+    if (got == CUT_ADD_REFUSED) return added ? 1 : 0;
     if (got == CUT_ADD_ADDED) added = true;
   }
-  return added ? 1 : 0;
+  if (added) return 1;
+  return onebin_row_cut(E, R, yk, b2, thr, ly, vmin, count, limit);
 }
 
 int sep_onebin_cuts(BnbContext *ctx, SepCall *call) {

@@ -10,15 +10,11 @@ int no_cut(BnbContext *, SepCall *) { return 0; }
 }  // namespace
 
 int sep_glb_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
-int sep_disagg_cuts4(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_wh_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
-int sep_knapsack_cover_row(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_disagg_agg_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_wh_row_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
-int flow_disagg_flow_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int flow_path_flow_cuts2(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int flow_path_flow_cuts(BnbContext *ctx, SepCall *call, int, int) { return no_cut(ctx, call); }
-int sep_disagg_extend(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 
 int heu_round_and_repair(BnbContext *, const double *, int *found) {
   if (found) *found = 0;

@@ -56,9 +56,6 @@ struct FlowAggRound {
   int found, trend;
 };
 int flow_aggregated_flow_cuts(BnbContext *ctx, SepCall *call, FlowAggRound *round = nullptr);
-// The extension of a disaggregation cut with further columns of its switch
-// (call->mode: the switch column).
-int sep_disagg_extend(BnbContext *ctx, SepCall *call);
 // Heuristics of the cut rounds: *found 0 (nothing found); 0 or an error code.
 int heu_round_and_repair(BnbContext *ctx, const double *x, int *found);
 // The heuristic scheduler: its outcome (positive success); *outCode a verdict for the
