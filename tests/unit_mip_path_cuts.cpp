@@ -197,4 +197,75 @@ TEST(MipPathGenerators, MeasureAndMergeGuards) {
   }
 }
 
+TEST(MipBalanceCofr, PathsOfEqualityRowsGiveImpliedBounds) {
+  // Node T: x1 + x2 - x3 = 0; customer C: x3 + 4 y1 (=, >=) 8, padded with tiny columns
+  // up to 50 entries in the last case; x_k <= 10 y_k.  From T in >= form the path
+  // eliminates x3 with C: x1 + x2 + 4 y1 = 8, so x1, x2 <= 8 when every row is an
+  // equality.
+  struct Case {
+    const char *what;
+    char customer;
+    int pad;
+    size_t pathRows;
+    bool bounds;
+  };
+  const std::vector<Case> cases = {
+      {"equality path", 'E', 0, 2, true},
+      {"inequality row on the path", 'G', 0, 2, false},
+      {"a row of 50 entries", 'E', 48, 1, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const int n = 5 + c.pad;
+    std::vector<std::vector<double>> a(4, std::vector<double>(static_cast<size_t>(n), 0.0));
+    a[0][0] = a[0][1] = 1.0, a[0][2] = -1.0;
+    a[1][2] = 1.0, a[1][3] = 4.0;
+    for (int k = 0; k < c.pad; ++k) a[1][static_cast<size_t>(5 + k)] = 1e-3;
+    a[2][0] = 1.0, a[2][3] = -10.0;
+    a[3][1] = 1.0, a[3][4] = -10.0;
+    std::vector<double> cost(static_cast<size_t>(n), 0.0), lo(static_cast<size_t>(n), 0.0), up(static_cast<size_t>(n), 1.0);
+    cost[0] = 1, cost[1] = 2, cost[3] = 5, cost[4] = 5;
+    up[0] = up[1] = 10.0, up[2] = 20.0;
+    std::string types = "CCCBB" + std::string(static_cast<size_t>(c.pad), 'C');
+    std::string rt = "E";
+    rt += c.customer;
+    rt += "LL";
+    Root R(miptest::rows(a, rt, {0, 8, 0, 0}, cost, lo, up), types);
+    ASSERT_TRUE(R.ok);
+    BnbContext *ctx = R.t.ctx;
+    R.work.rowMark[1] |= 16;
+    CutImpliedBounds list{};
+    R.work.boundChangeList = &list;
+    std::vector<double> x(static_cast<size_t>(n), 0.0);
+    x[0] = 4.5, x[1] = 1.7, x[2] = 6.2, x[3] = 0.45, x[4] = 0.2;
+    const int cols[3] = {0, 1, 2};
+    const double coefs[3] = {-1.0, -1.0, 1.0};
+    std::vector<int> path, rowScratch(static_cast<size_t>(ctx->lpdata.nRows), 0);
+    std::vector<int> ci(static_cast<size_t>(n) + 8);
+    std::vector<double> cv(ci.size());
+    CutCandidate cand = CutCandidate();
+    cand.indices = ci.data();
+    cand.values = cv.data();
+    int count = 0;
+    int *link = ctx->bin_link;
+    ctx->bin_link = nullptr;  // the demand cover separator stays out
+    const int got = flow_path_cofr_cuts(ctx, &R.work, 3, 1, 0, cols, coefs, 0.0, x.data(), 1e-4, path, 100, &count,
+                                        nullptr, -1, &cand, rowScratch);
+    ctx->bin_link = link;
+    R.work.boundChangeList = nullptr;
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(path.size(), c.pathRows);
+    bool x1 = false, x2 = false;
+    for (int k = 0; k < list.count; ++k) {
+      if (list.codes[k] == 0) x1 = std::fabs(list.values[k] - 8.0) < 1e-9;
+      if (list.codes[k] == 1) x2 = std::fabs(list.values[k] - 8.0) < 1e-9;
+    }
+    EXPECT_EQ(x1, c.bounds);
+    EXPECT_EQ(x2, c.bounds);
+    // The marks are back at rest.
+    for (int r = 0; r < ctx->lpdata.nRows; ++r) EXPECT_EQ(R.work.rowUsed[r], 0);
+    for (int j = 0; j < n; ++j) EXPECT_EQ(ctx->sep_col_pos[static_cast<size_t>(j)], 0);
+  }
+}
+
 }  // namespace

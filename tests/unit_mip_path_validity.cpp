@@ -84,7 +84,8 @@ struct Builder {
 };
 
 // Suppliers feed a chain of transit nodes whose last one serves the customers; each arc
-// is a flow x <= u y switched by its own binary (or a shared one, or none).  Then,
+// is a flow x <= u y switched by its own binary (or a shared one, or none), and a
+// switch may also supply part of a demand directly.  Then,
 // with the binaries left, a structure of three-literal covering rows.
 Model generate_paths(unsigned seed) {
   std::mt19937 rng(seed);
@@ -141,6 +142,9 @@ Model generate_paths(unsigned seed) {
     std::vector<std::pair<int, double>> e;
     for (const Arc &a : arcs)
       if (a.to == nS + nT + d) e.emplace_back(a.x, 1.0);
+    // Now and then a switch of an arc also supplies part of the demand itself, so that
+    // a binary is a term of the balance rows beside its literal's share.
+    if (!B.m.bins.empty() && uni(0, 2) == 0) e.emplace_back(B.m.bins[static_cast<size_t>(uni(0, static_cast<int>(B.m.bins.size()) - 1))], uni(1, 4));
     B.row(e, uni(0, 1) ? 'E' : 'G', uni(3, 12));
   }
   // Covering rows over q shared binaries: all pairs, a path or a cycle.
