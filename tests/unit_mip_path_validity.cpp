@@ -10,9 +10,9 @@
 //
 // The "WH" family (knapsack rows of binaries, binaries held by one locking row, a few
 // continuous columns) checks the dominance cuts as they must hold: with cut level 0x20
-// on and off the solves reach the enumerated optimum, and after the root at 0x20 some
-// optimal point of the enumeration satisfies every "WH" row while every other row holds
-// everywhere.
+// on and off the solves reach the enumerated optimum, and after the root at 0x20 every
+// optimal point of the enumeration satisfies every "WH" row (they are built for columns
+// with a cost only) while every other row holds everywhere.
 //
 // KAVOR_PATH_VALIDITY_MODELS sets the number of models of each family (default 40) and
 // KAVOR_PATH_VALIDITY_SEED the first seed.
@@ -316,6 +316,14 @@ void check_root(const Model &md, const Enumerated &e, unsigned seed, int cutLeve
       EXPECT_TRUE(holds) << "seed " << seed << " cut" << describe(r) << " cuts off a point of cost " << p.obj;
     }
     if (all && near_opt(p.obj, e.optimum)) optimalKept = true;
+    // The dominance cuts are built for columns with a cost: every optimum meets them.
+    if (inside && near_opt(p.obj, e.optimum)) {
+      for (const PoolRow &r : rows) {
+        if (r.cls != CUT_CLASS_WH) continue;
+        EXPECT_LE(miptest::pool_row_violation(r, p.x), 1e-6 * scale(r))
+            << "seed " << seed << " dominance cut" << describe(r) << " cuts off an optimum";
+      }
+    }
   }
   EXPECT_TRUE(optimalKept || ctx->bnb_status == 3) << "seed " << seed << ": no optimal point survives the root";
 }

@@ -1,8 +1,9 @@
 // Dominance cuts ("WH") from locking rows.  An integer column whose cost pushes it
 // towards one bound, and which has a single row that stops it from moving that way,
 // sits in some optimal solution at that bound or where the row leaves it less than one
-// step: the cuts below say so.  They keep at least one optimal solution but may cut off
-// feasible points, so they hold for the optimisation problem, not for the feasible set.
+// step: the cuts below say so.  They may cut off feasible points, so they hold for the
+// optimisation problem, not for the feasible set; since every cut is built for a column
+// whose cost is not zero, every optimal solution meets it.
 //
 // With the row read as  sum abar_k x_k <= sigma b  (abar = sigma a, sigma -1 for 'G'):
 //  - a costly column j (d >= 0) that only row B holds up (abar_j <= 0): either x_j = l
@@ -122,7 +123,8 @@ struct Wh {
     const double Sp = S - abar * l;  // the room with j at its lower bound
     // Unit-slack form: the row's slack stays within |abar_j| (one less for an integral
     // row, which needs the room at the lower bound to leave that much).
-    if (u - l > 1.5 && x[j] - l > 1.0 + thr && S <= -abar) {
+    // A strictly costly column only: then every optimal solution meets the cut.
+    if (u - l > 1.5 && x[j] - l > 1.0 + thr && S <= -abar && std::fabs(cost[j]) > zt) {
       const double limitRoom = integral ? -abar - 1.0 : -abar;
       if (Sp <= limitRoom + 1e-9) {
         const double r = sg * rhs[B] + abar + (integral ? 1.0 : 0.0);
