@@ -268,4 +268,48 @@ TEST(MipBalanceCofr, PathsOfEqualityRowsGiveImpliedBounds) {
   }
 }
 
+TEST(MipBalanceCofr, SubstitutionCutKeepsABinarysOwnTerm) {
+  // T: x1 - x3 + 3 y2 = 4, C: x2 + x3 - 2 y2 = 5, x1 <= 10 y1, x2 <= 10 y2.  From T the
+  // path takes C: x1 + x2 + y2 = 9.  For the flow x2, T is substituted for x1, which
+  // leaves x2 + x3 - 2 y2 = 5: x2 <= 5 + 2 y2 - x3, so x2 - 7 y2 <= 0.  The binary y2 is
+  // a term of the row (-2) beside its literal's share (-5); writing the share over the
+  // term would give x2 - 5 y2 <= 0, which cuts off x1 = 1, x3 = 0, x2 = 7, y = (1, 1).
+  kxtest::DenseLp lp = miptest::rows({{1, 0, -1, 0, 3}, {0, 1, 1, 0, -2}, {1, 0, 0, -10, 0}, {0, 1, 0, 0, -10}}, "EELL",
+                                     {4, 5, 0, 0}, {1, 1, 1, 5, 5}, {0, 0, 0, 0, 0}, {10, 10, 20, 1, 1});
+  Root R(lp, "CCCBB");
+  ASSERT_TRUE(R.ok);
+  BnbContext *ctx = R.t.ctx;
+  ASSERT_EQ(R.work.vubLiteral[1], 4 + 1);  // x2 <= 10 y2
+  R.work.rowMark[1] |= 16;
+  const std::vector<double> x = {6.75, 2.0, 3.5, 0.7, 0.25};
+  const int cols[3] = {0, 2, 4};
+  const double coefs[3] = {-1.0, 1.0, -3.0};
+  std::vector<int> path, rowScratch(static_cast<size_t>(ctx->lpdata.nRows), 0);
+  std::vector<int> ci(16);
+  std::vector<double> cv(16);
+  CutCandidate cand = CutCandidate();
+  cand.indices = ci.data();
+  cand.values = cv.data();
+  int before = 0, count = 0;
+  pool_get_count(ctx->work_model, &before, nullptr);
+  int *link = ctx->bin_link;
+  ctx->bin_link = nullptr;  // the demand cover separator stays out
+  const int got = flow_path_cofr_cuts(ctx, &R.work, 3, 1, 0, cols, coefs, -4.0, x.data(), 1e-4, path, 100, &count,
+                                      nullptr, -1, &cand, rowScratch);
+  ctx->bin_link = link;
+  EXPECT_EQ(got, 1);
+  const std::vector<PoolRow> rows = miptest::read_pool_rows(ctx->work_model);
+  ASSERT_EQ(static_cast<int>(rows.size()), before + 1);
+  const PoolRow &r = rows.back();
+  EXPECT_EQ(r.cls, CUT_CLASS_COFR);
+  double y2 = 0.0, x2 = 0.0;
+  for (size_t k = 0; k < r.idx.size(); ++k) {
+    if (r.idx[k] == 4) y2 = r.val[k];
+    if (r.idx[k] == 1) x2 = r.val[k];
+  }
+  EXPECT_NEAR(y2 / x2, -7.0, 1e-9);
+  EXPECT_LE(miptest::pool_row_violation(r, {1, 7, 0, 1, 1}), 1e-9);
+  EXPECT_GT(miptest::pool_row_violation(r, x), 1e-4);
+}
+
 }  // namespace
