@@ -55,6 +55,9 @@ struct Wh {
   }
   bool binary(int j) const { return integer(j) && lb[j] == 0.0 && ub[j] == 1.0; }
   unsigned col_flags(int j) const { return j < static_cast<int>(lp.colFlags.size()) ? lp.colFlags[j] : 0u; }
+  void clear_lock(int j) {
+    if (j < static_cast<int>(ctx->lpdata.colFlags.size())) ctx->lpdata.colFlags[j] &= ~kColSingleLock;
+  }
   unsigned row_flags(int i) const { return i < static_cast<int>(lp.rowFlags.size()) ? lp.rowFlags[i] : 0u; }
   double sigma(int i) const { return lp.rowSense[i] == BB_SENSE_G ? -1.0 : 1.0; }
   int column_length(int j) const {
@@ -159,7 +162,7 @@ struct Wh {
     if (!complete) return;
     const bool integral = (row_flags(A) & kRowIntegral) && !cont;
     if (S <= ctx->feas_tol && !(integral && S >= 0.0)) {
-      if (clearFlag) ctx->lpdata.colFlags[j] &= ~kColSingleLock;
+      if (clearFlag) clear_lock(j);
       return;
     }
     if (S >= 1e8) return;
@@ -214,7 +217,7 @@ void Wh::run() {
     if (reject) continue;
     const double d = cost[j];
     if (A < 0 && B < 0) {
-      if (B == -1) ctx->lpdata.colFlags[j] &= ~kColSingleLock;
+      if (B == -1) clear_lock(j);
       continue;
     }
     bool resolved = false;
@@ -234,10 +237,10 @@ void Wh::run() {
         }
         up_lock(j, A, B == -1);
       } else if (B == -1) {
-        ctx->lpdata.colFlags[j] &= ~kColSingleLock;
+        clear_lock(j);
       }
     } else if (A < 0 && resolved) {
-      ctx->lpdata.colFlags[j] &= ~kColSingleLock;
+      clear_lock(j);
     }
   }
   // Knapsack step over the rows of class 2 that hold candidates.
