@@ -9,12 +9,8 @@ namespace {
 int no_cut(BnbContext *, SepCall *) { return 0; }
 }  // namespace
 
-int sep_glb_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
-int sep_wh_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_disagg_agg_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 int sep_wh_row_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
-int flow_path_flow_cuts2(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
-int flow_path_flow_cuts(BnbContext *ctx, SepCall *call, int, int) { return no_cut(ctx, call); }
 
 int heu_round_and_repair(BnbContext *, const double *, int *found) {
   if (found) *found = 0;
@@ -38,17 +34,6 @@ int cofr_separate_row(BnbContext *, TabChainRow *) { return 0; }
 int tab_gcd_cut(BnbContext *, TabChainRow *) { return 0; }
 int tab_divisor_mir_cut(BnbContext *, TabChainRow *) { return 0; }
 int tab_cmir_cut(BnbContext *, TabChainRow *) { return 0; }
-
-int flow_check_flow_row(BnbContext *, CutWorkspace *, int *length, int, int, int *, double *, double *,
-                        const double *, int attempt) {
-  if (attempt != 0) *length = 0;
-  return -1;
-}
-
-int flow_check_flow_row2(BnbContext *ctx, CutWorkspace *work, int *length, int direction, int row, int *indices,
-                         double *coefs, double *rhs, const double *x, int attempt) {
-  return flow_check_flow_row(ctx, work, length, direction, row, indices, coefs, rhs, x, attempt);
-}
 
 // The mixed-integer Gomory pass of a tableau row: nothing drawn from the row.
 int migc_separate_tableau_row(TabRowRound &, const MigcRow &) { return 0; }

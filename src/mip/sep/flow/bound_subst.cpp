@@ -9,6 +9,7 @@
 #include "mip/cuts/vbound.h"
 #include "mip/sep/flow/flow.h"
 #include "mip/sep/flow/flow_internal.h"
+#include "mip/sep/sep_pending.h"
 
 using flowsep::View;
 
@@ -382,4 +383,23 @@ int flow_check_flow_row2(BnbContext *ctx, CutWorkspace *work, int *count, int or
                          double *coefs, double *rhs, const double *x, int *positions, int mode) {
   return substitute(ctx, work, count, orientation < 0 ? -1 : 1, cols, coefs, rhs, x, positions, true,
                     mode < 0 || mode > 2 ? 0 : mode, true);
+}
+
+// The row cut pass's form: attempt a runs mode a (the first routine with the loosening
+// flag a).  A row that is not rewritten is emptied, since the pass has separated it as
+// it stands already.
+int flow_check_flow_row(BnbContext *ctx, CutWorkspace *work, int *length, int direction, int row, int *indices,
+                        double *coefs, double *rhs, const double *x, int attempt) {
+  const int a = attempt != 0 ? 1 : 0;
+  const int got = flow_check_flow_row(ctx, work, length, direction, row, indices, coefs, rhs, x, nullptr, a, a);
+  if (got != 0) *length = 0;
+  return got;
+}
+
+int flow_check_flow_row2(BnbContext *ctx, CutWorkspace *work, int *length, int direction, int row, int *indices,
+                         double *coefs, double *rhs, const double *x, int attempt) {
+  const int got = flow_check_flow_row2(ctx, work, length, direction, row, indices, coefs, rhs, x, nullptr,
+                                       attempt != 0 ? 1 : 0);
+  if (got != 0) *length = 0;
+  return got;
 }
