@@ -1,0 +1,348 @@
+// Parallel columns and rows on hand-built working copies: the aggregation record, the
+// implied-free test and the key comparators, the duplicate-column pass with its
+// continuous and integer classes, the merge of column singletons, the duplicate-row
+// pass with parallel pairs with and without singleton columns, and the doubleton rows
+// through one column.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "presolve/mip/dup.h"
+#include "unit_mip_presolve_work.h"
+
+using namespace mpretest;
+
+namespace {
+
+int live_rows(const MipPresolveCtx &c) {
+  int k = 0;
+  for (int i = 0; i < c.m; ++i) k += !mpre_row_removed(&c, i);
+  return k;
+}
+
+// The working value of every column after postsolve of a point given on the survivors.
+std::vector<double> unwind(Work &w, std::vector<double> x) {
+  int err = 0;
+  mpre_postsolve_mip(&w.rec, w.md.m, x.data(), nullptr, &err);
+  EXPECT_EQ(err, 0);
+  return x;
+}
+
+}  // namespace
+
+TEST(MipPresolveDup, AggregationRecordKeepsTheBoundsAndCodesAnIntegerSurvivor) {
+  Work w(make({0, 0}, {{1, 1}}, {4}, "L", {-1, 2}, {3, 7}), "II");
+  ASSERT_EQ(mprb_push_aggregation(0, 1, 1, 1, -1.0, w.ctx.lb, w.ctx.ub, &w.rec), 1);
+  const std::vector<int> I = w.ints();
+  const std::vector<double> R = w.reals();
+  ASSERT_GE(I.size(), 4u);
+  EXPECT_EQ(std::vector<int>(I.end() - 4, I.end()), (std::vector<int>{0, 1, -2, 8}));
+  EXPECT_EQ(std::vector<double>(R.end() - 5, R.end()), (std::vector<double>{-1, 3, 2, 7, -1}));
+}
+
+// Column x (in [0, ux]) of one row x + y (sense, rhs) with y in [0, 10].
+TEST(MipPresolveDup, ImpliedFreeTest) {
+  struct Case {
+    const char *sense;
+    double rhs, ux;
+    int lowerNeeded, upperNeeded;
+    double lo, up;
+  };
+  const Case cases[] = {
+      {"E", 4, 10, 1, 0, 0, 4},    // x = 4 - y lies in [-6, 4]
+      {"L", 4, 10, 1, 0, 0, 4},    // an 'L' row gives no lower bound
+      {"G", 4, 10, 1, 1, 0, 10},   // a 'G' row gives no upper bound; -6 is looser than 0
+      {"G", 10, 10, 0, 1, 0, 10},  // the candidate 0 ties the bound: found
+      {"L", 4, 1e30, 1, 0, 0, 4},  // an infinite bound is never needed
+      {"L", 4, 3, 1, 1, 0, 3},     // the row's 4 is looser than 3
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.sense) + " " + std::to_string(c.rhs) + " " + std::to_string(c.ux));
+    Work w(make({0, 0}, {{1, 1}}, {c.rhs}, c.sense, {0, 0}, {c.ux, 10}), "CC");
+    int ln = -1, un = -1;
+    double lo = 0, up = 0;
+    mprb_col_implied_free(&w.ctx, 0, &ln, &un, &lo, &up);
+    EXPECT_EQ(ln, c.lowerNeeded);
+    EXPECT_EQ(un, c.upperNeeded);
+    EXPECT_DOUBLE_EQ(lo, c.lo);
+    EXPECT_DOUBLE_EQ(up, c.up);
+  }
+}
+
+TEST(MipPresolveDup, KeyComparatorsUseTheTolerance) {
+  MprbKeyRec a{0, 0, 1.0}, b{1, 1, 1.0 + 1e-10}, c{2, 2, 1.0 + 1e-9};
+  EXPECT_EQ(mprb_cmp_key_asc(&a, &b), 0);
+  EXPECT_EQ(mprb_cmp_key_asc(&a, &c), -1);
+  EXPECT_EQ(mprb_cmp_key_asc(&c, &a), 1);
+  MprbIndexKey p{5, 2.0}, q{3, 2.0 + 5e-11}, r{1, 2.1};
+  EXPECT_EQ(mprb_cmp_key_then_index(&p, &q), 1);  // equal keys: by index
+  EXPECT_EQ(mprb_cmp_key_then_index(&q, &p), -1);
+  EXPECT_EQ(mprb_cmp_key_then_index(&r, &p), 1);
+  int l1 = 4, l2 = ~4, l3 = 2;
+  EXPECT_EQ(mprb_cmp_literal_abs(&l1, &l2), 0);
+  EXPECT_EQ(mprb_cmp_literal_abs(&l3, &l2), -1);
+  std::vector<int> lits = {~7, 3, ~0, 5};
+  std::qsort(lits.data(), lits.size(), sizeof(int), mprb_cmp_literal_abs);
+  EXPECT_EQ(lits, (std::vector<int>{~0, 3, 5, ~7}));
+}
+
+// Columns (1, 2) and (2, 4) with costs 1 and 2 have the same cost per unit: one goes,
+// the other stands for both, and postsolve splits its value within the old bounds.
+TEST(MipPresolveDup, ProportionalContinuousColumnsMergeAndSplitBack) {
+  Work w(make({1, 2, 0}, {{1, 2, 1}, {2, 4, 0}, {0, 0, 1}}, {20, 30, 5}, "LLL", {0, 0, 0}, {3, 5, 9}), "CCI");
+  ASSERT_EQ(mprb_dup_columns(&w.ctx, &w.counts, 0), 1);
+  EXPECT_EQ(w.counts.nvars, 2);
+  const int gone = w.ctx.colCount[0] < 0 ? 0 : 1, kept = 1 - gone;
+  ASSERT_LT(w.ctx.colCount[gone], 0);
+  ASSERT_GE(w.ctx.colCount[kept], 0);
+  if (gone == 0) {
+    EXPECT_DOUBLE_EQ(w.ctx.ub[1], 0.5 * 3 + 5);  // r = 0.5
+  } else {
+    EXPECT_DOUBLE_EQ(w.ctx.ub[0], 2 * 5 + 3);  // r = 2
+  }
+  EXPECT_EQ(w.ctx.lb[kept], 0.0);
+  // Every value of the survivor splits into a point within both old bounds with the
+  // same contribution to the rows.
+  for (double v : {0.0, 0.3 * w.ctx.ub[kept], w.ctx.ub[kept]}) {
+    std::vector<double> x(3, 0.0);
+    x[kept] = v;
+    x = unwind(w, x);
+    EXPECT_GE(x[0], -1e-12);
+    EXPECT_LE(x[0], 3 + 1e-12);
+    EXPECT_GE(x[1], -1e-12);
+    EXPECT_LE(x[1], 5 + 1e-12);
+    const double activity = x[0] + 2 * x[1];
+    EXPECT_NEAR(activity, kept == 1 ? 2 * v : v, 1e-9);
+  }
+}
+
+// A continuous column that must move to an infinite bound makes the pass report an
+// unbounded direction (-2), not infeasibility: min x0 over x0 + x1 in [0, 10] with x0
+// free and x1 unbounded above.
+TEST(MipPresolveDup, DominanceTowardsAnInfiniteBoundIsUnbounded) {
+  Work w(make({1, 0}, {{1, 1}, {1, 1}}, {0, 10}, "GL", {-1e30, 0}, {1e30, 1e30}), "CC");
+  EXPECT_EQ(mprb_dup_columns(&w.ctx, &w.counts, 0), MPRE_UNBOUNDED);
+}
+
+// A dearer parallel column whose partner's bound is implied goes to its own bound.
+TEST(MipPresolveDup, DominatedContinuousColumnIsFixed) {
+  // min x0 + 3 x1, rows x0 + x1 >= 2 and x0 + x1 <= 8; x0 in [0, 10] (its upper bound
+  // implied by the second row), x1 in [0, 4]: x1 goes to 0.
+  Work w(make({1, 3}, {{1, 1}, {1, 1}}, {2, 8}, "GL", {0, 0}, {10, 4}), "CC");
+  ASSERT_EQ(mprb_dup_columns(&w.ctx, &w.counts, 0), 1);
+  EXPECT_LT(w.ctx.colCount[1], 0);
+  EXPECT_GE(w.ctx.colCount[0], 0);
+  const std::vector<double> R = w.reals();
+  EXPECT_EQ(R.back(), 0.0);  // record 3 with the value 0
+}
+
+TEST(MipPresolveDup, IntegerClasses) {
+  {
+    // Parallel binaries of a set row: the dearer literal is fixed at 0.
+    Work w(make({-3, -5, 0}, {{1, 1, 0}, {2, 2, 1}}, {1, 3}, "LL", {0, 0, 0}, {1, 1, 1}), "III");
+    w.ctx.lp->rowClass[0] = 3;
+    ASSERT_EQ(mprb_dup_columns(&w.ctx, &w.counts, 0), 1);
+    EXPECT_LT(w.ctx.colCount[0], 0);
+    EXPECT_EQ(w.ctx.lb[0], 0.0);
+    EXPECT_GE(w.ctx.colCount[1], 0);
+  }
+  {
+    // x - y over two rows with costs 1 and -1 merge in ratio -1; the survivor is coded
+    // complemented and its bounds are the integer range of the difference.
+    Work w(make({1, -1, 0}, {{1, -1, 1}, {2, -2, 0}}, {3, -4}, "LG", {0, 1, 0}, {4, 5, 2}), "III");
+    ASSERT_EQ(mprb_dup_columns(&w.ctx, &w.counts, 0), 1);
+    EXPECT_EQ(w.counts.nvars, 2);
+    EXPECT_EQ(w.counts.nint, 2);
+    const int kept = w.ctx.colCount[0] >= 0 ? 0 : 1;
+    if (kept == 1) {
+      EXPECT_EQ(w.ctx.lb[1], -3.0);
+      EXPECT_EQ(w.ctx.ub[1], 5.0);
+    } else {
+      EXPECT_EQ(w.ctx.lb[0], -5.0);
+      EXPECT_EQ(w.ctx.ub[0], 3.0);
+    }
+    const std::vector<int> I = w.ints();
+    EXPECT_EQ(I[I.size() - 2], -kept - 1);
+    std::vector<double> x(3, 0.0);
+    x[kept] = w.ctx.lb[kept];
+    x = unwind(w, x);
+    EXPECT_GE(x[0], 0.0);
+    EXPECT_LE(x[0], 4.0);
+    EXPECT_GE(x[1], 1.0);
+    EXPECT_LE(x[1], 5.0);
+    EXPECT_EQ(x[0], std::round(x[0]));
+    EXPECT_EQ(x[1], std::round(x[1]));
+  }
+  {
+    // Two identical binaries outside set rows stay.
+    Work w(make({1, 1, 0}, {{1, 1, 1}, {3, 3, 0}}, {2, 4}, "LL", {0, 0, 0}, {1, 1, 1}), "III");
+    EXPECT_EQ(mprb_dup_columns(&w.ctx, &w.counts, 0), 0);
+    EXPECT_EQ(w.counts.nvars, 3);
+  }
+}
+
+TEST(MipPresolveDup, SingletonColumnsOfOneRow) {
+  {
+    // Integer singletons with a_j = -a_k and matching costs merge into
+    // [lb_k - ub_j, ub_k - lb_j].
+    Work w(make({2, -2, 1}, {{1, -1, 1}}, {3}, "L", {0, 1, 0}, {4, 6, 1}), "III");
+    int cols[] = {0, 1};
+    MprbKeyRec work[4];
+    ASSERT_EQ(mprb_merge_singleton_cols(&w.ctx, &w.counts, 2, cols, work, 4), 1);
+    const int kept = w.ctx.colCount[0] >= 0 ? 0 : 1;
+    EXPECT_LT(w.ctx.colCount[1 - kept], 0);
+    if (kept == 1) {
+      EXPECT_EQ(w.ctx.lb[1], 1.0 - 4.0);
+      EXPECT_EQ(w.ctx.ub[1], 6.0 - 0.0);
+    } else {
+      EXPECT_EQ(w.ctx.lb[0], 0.0 - 6.0);
+      EXPECT_EQ(w.ctx.ub[0], 4.0 - 1.0);
+    }
+  }
+  {
+    // Coefficients in ratio 0.5: neither merged nor fixed.
+    Work w(make({1, 2, 1}, {{1, 2, 1}}, {3}, "L", {0, 0, 0}, {4, 6, 1}), "III");
+    int cols[] = {0, 1};
+    MprbKeyRec work[4];
+    EXPECT_EQ(mprb_merge_singleton_cols(&w.ctx, &w.counts, 2, cols, work, 4), 0);
+    EXPECT_EQ(w.counts.nvars, 3);
+  }
+  {
+    // Continuous singletons with a work array too small are left alone.
+    Work w(make({1, 1, 1}, {{1, 1, 1}}, {3}, "L", {0, 0, 0}, {4, 6, 1}), "CCI");
+    int cols[] = {0, 1};
+    MprbKeyRec work[4];
+    EXPECT_EQ(mprb_merge_singleton_cols(&w.ctx, &w.counts, 2, cols, work, 3), 0);
+    int cols2[] = {0, 1};
+    EXPECT_EQ(mprb_merge_singleton_cols(&w.ctx, &w.counts, 2, cols2, work, 4), 1);
+    EXPECT_EQ(w.counts.nvars, 2);
+  }
+}
+
+// Two rows over x and y (both in [0, 10], in these rows only).
+TEST(MipPresolveDup, ParallelRows) {
+  struct Case {
+    std::vector<std::vector<double>> a;
+    std::vector<double> b;
+    const char *types;
+    int result;
+    int removed;      // -1 none, else the removed row
+    int equalityRow;  // -1 none, else the row that became an equality
+  };
+  const Case cases[] = {
+      {{{1, 1}, {1, 1}}, {2, 2}, "EE", 1, 1, -1},
+      {{{1, 1}, {2, 2}}, {2, 5}, "EE", -1, -1, -1},
+      {{{1, 1}, {-2, -2}}, {2, -4}, "EE", 1, 0, -1},  // the row with rhs -4 stays
+      {{{1, 1}, {1, 1}}, {4, 4 + 1e-12}, "LG", 1, 1, 0},
+      {{{1, 1}, {1, 1}}, {4, 4.001}, "LG", -1, -1, -1},
+      {{{1, 1}, {1, 1}}, {4, 4 + 1e-8}, "LG", 0, -1, -1},
+      {{{1, 1}, {-1, -1}}, {4, -1}, "LL", 0, -1, -1},
+      {{{1, 1}, {1, 1}}, {4, 1}, "LG", 1, 1, 0},  // a range column joins the first row
+      {{{2, 2}, {1, 1}}, {4, 3}, "LL", 1, 1, -1},
+      {{{1, 1}, {2, 2}}, {1, 4}, "LG", -1, -1, -1},
+      {{{1, 2}, {2, 2}}, {4, 3}, "LL", 1, 0, -1},  // not parallel: the second row implies the first
+      {{{1, 2}, {1, 1}}, {4, 3}, "LL", 0, -1, -1},
+  };
+  int k = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(k++);
+    Work w(make({0, 0}, c.a, c.b, c.types, {0, 0}, {10, 10}), "CC");
+    const int r = mprb_dup_rows(&w.ctx, &w.counts);
+    EXPECT_EQ(r, c.result);
+    if (r < 0) continue;
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(mpre_row_removed(&w.ctx, i), i == c.removed) << i;
+    EXPECT_EQ(w.counts.ncons, c.removed >= 0 ? 1 : 2);
+    if (c.equalityRow >= 0) {
+      EXPECT_EQ(w.ctx.lp->rowSense[c.equalityRow], MPRE_SENSE_E);
+      EXPECT_EQ(w.ctx.rhs[c.equalityRow], c.b[c.equalityRow]);
+    }
+  }
+  // The range column of x + y <= 4, x + y >= 1 is s in [0, 3]: x + y + s = 4.
+  Work w(make({0, 0}, {{1, 1}, {1, 1}}, {4, 1}, "LG", {0, 0}, {10, 10}), "CC");
+  ASSERT_EQ(mprb_dup_rows(&w.ctx, &w.counts), 1);
+  ASSERT_EQ(w.ctx.n, 3);
+  EXPECT_EQ(w.counts.nvars, 3);
+  EXPECT_EQ(w.ctx.lb[2], 0.0);
+  EXPECT_EQ(w.ctx.ub[2], 3.0);
+  ASSERT_EQ(w.ctx.lp->rowMatrix[0].size(), 3u);
+  EXPECT_EQ(w.ctx.lp->rowMatrix[0][2].index, 2);
+  EXPECT_EQ(w.ctx.lp->rowMatrix[0][2].value, 1.0);
+}
+
+// Parallel rows where one holds a column s of no other row (x, y in [0, 10]).
+TEST(MipPresolveDup, ParallelRowsWithASingletonColumn) {
+  {
+    for (int order = 0; order < 2; ++order) {
+      SCOPED_TRACE(order);
+      std::vector<std::vector<double>> a = {{2, 2, 1}, {1, 1, 0}};
+      std::vector<double> b = {7, 3};
+      if (order) std::swap(a[0], a[1]), std::swap(b[0], b[1]);
+      Work w(make({0, 0, 0}, a, b, "EE", {0, 0, 0}, {10, 10, 10}), "CCC");
+      ASSERT_EQ(mprb_dup_rows(&w.ctx, &w.counts), 1);
+      EXPECT_LT(w.ctx.colCount[2], 0);
+      EXPECT_EQ(w.ctx.lb[2], 1.0);
+      EXPECT_EQ(w.counts.ncons, 1);
+      EXPECT_TRUE(mpre_row_removed(&w.ctx, order ? 1 : 0));
+    }
+  }
+  {
+    // An integer s cannot take 0.5.
+    Work w(make({0, 0, 0}, {{2, 2, 1}, {1, 1, 0}}, {6.5, 3}, "EE", {0, 0, 0}, {10, 10, 10}), "CCI");
+    EXPECT_EQ(mprb_dup_rows(&w.ctx, &w.counts), MPRE_INFEASIBLE);
+  }
+  {
+    // 2x + 2y + s <= 8 beside x + y = 3 becomes s <= 2.
+    Work w(make({0, 0, 1}, {{2, 2, 1}, {1, 1, 0}}, {8, 3}, "LE", {0, 0, 0}, {10, 10, 10}), "CCC");
+    ASSERT_EQ(mprb_dup_rows(&w.ctx, &w.counts), 1);
+    EXPECT_EQ(w.ctx.lp->rowMatrix[0].size(), 1u);
+    EXPECT_EQ(w.ctx.lp->rowMatrix[0][0].index, 2);
+    EXPECT_DOUBLE_EQ(w.ctx.rhs[0], 2.0);
+    EXPECT_EQ(w.ctx.lp->rowClass[0], 9);
+    EXPECT_EQ(live_rows(w.ctx), 2);
+  }
+  {
+    // Two inequalities with one singleton each are left alone.
+    Work w(make({0, 0, 1, 1}, {{1, 1, 1, 0}, {1, 1, 0, 1}}, {4, 6}, "LL", {0, 0, 0, 0}, {10, 10, 1, 1}),
+           "CCII");
+    EXPECT_EQ(mprb_dup_rows(&w.ctx, &w.counts), 0);
+  }
+}
+
+// Doubleton rows through column x = 0 with partner y = 1 (both in [0, 10], in these
+// rows only).
+TEST(MipPresolveDup, ParallelDoubletonRows) {
+  struct Case {
+    std::vector<std::vector<double>> a;
+    std::vector<double> b;
+    const char *types;
+    int result, removed, equalityRow;
+  };
+  const Case cases[] = {
+      {{{2, 2}, {1, 1}}, {4, 3}, "LL", 1, 1, -1},
+      {{{1, 1}, {2, 2}}, {3, 4}, "LL", 1, 0, -1},
+      {{{1, 1}, {1, 1}}, {4, 4.000000001}, "LG", 1, 1, 0},
+      {{{1, 1}, {1, 1}}, {4, 4.001}, "LG", -1, -1, -1},
+      {{{1, 1}, {1, 1}}, {4, 3}, "LG", 0, -1, -1},
+      {{{1, 1}, {2, 2}}, {2, 5}, "EE", -1, -1, -1},
+      {{{1, 2}, {1, 1}}, {4, 3}, "LL", 0, -1, -1},
+      {{{1, 2}, {2, 2}}, {4, 3}, "LL", 1, 0, -1},
+  };
+  int k = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(k++);
+    Work w(make({0, 0}, c.a, c.b, c.types, {0, 0}, {10, 10}), "CC");
+    const int r = mprb_parallel_doubletons(&w.ctx, &w.counts, 0);
+    EXPECT_EQ(r, c.result);
+    if (r < 0) continue;
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(mpre_row_removed(&w.ctx, i), i == c.removed) << i;
+    if (c.equalityRow >= 0) {
+      EXPECT_EQ(w.ctx.lp->rowSense[c.equalityRow], MPRE_SENSE_E);
+      EXPECT_EQ(w.ctx.rhs[c.equalityRow], c.b[c.equalityRow]);
+    }
+  }
+  // One doubleton row only: nothing.
+  Work w(make({0, 0}, {{1, 1}, {1, 0}}, {4, 3}, "LL", {0, 0}, {10, 10}), "CC");
+  EXPECT_EQ(mprb_parallel_doubletons(&w.ctx, &w.counts, 0), 0);
+}
