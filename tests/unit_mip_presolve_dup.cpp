@@ -346,3 +346,108 @@ TEST(MipPresolveDup, ParallelDoubletonRows) {
   Work w(make({0, 0}, {{1, 1}, {1, 0}}, {4, 3}, "LL", {0, 0}, {10, 10}), "CC");
   EXPECT_EQ(mprb_parallel_doubletons(&w.ctx, &w.counts, 0), 0);
 }
+
+namespace {
+
+// The parts of every row when no column is a singleton.
+MprbRowParts whole_rows(const Work &w) {
+  MprbRowParts p;
+  p.pattern.resize(w.ctx.m);
+  p.singles.resize(w.ctx.m);
+  p.ns.assign(w.ctx.m, 0);
+  for (int i = 0; i < w.ctx.m; ++i) p.pattern[i] = w.ctx.lp->rowMatrix[i];
+  return p;
+}
+
+}  // namespace
+
+// Anchor x1 + x2 + x3 <= 1 (a set row) against a weighted row R over the same binaries.
+TEST(MipPresolveDup, AnchorRulesOfADuplicateRowGroup) {
+  struct Case {
+    std::vector<double> r;
+    double b;
+    const char *sense;
+    int result;
+    bool rRemoved, anchorEquality;
+    std::vector<int> fixedAtZero;
+  };
+  const Case cases[] = {
+      {{2, 3, 4}, 10, "L", 1, true, false, {}},    // the largest value fits: R goes
+      {{2, 3, 4}, 3, "G", 1, false, false, {0}},   // x1 alone cannot reach 3; x2 can
+      {{1, 2, 3}, 3, "E", 1, false, true, {}},     // one literal reaches 3: exactly one
+      {{2, 3, 4}, 20, "G", 1, false, false, {0, 1, 2}},  // no single literal reaches 20
+  };
+  int k = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(k++);
+    std::string rt = std::string("L") + c.sense;
+    Work w(make({0, 0, 0}, {{1, 1, 1}, c.r}, {1, c.b}, rt.c_str(), {0, 0, 0}, {1, 1, 1}), "III");
+    w.ctx.lp->rowClass[0] = 3;
+    w.ctx.lp->rowClass[1] = 2;
+    MprbRowParts parts = whole_rows(w);
+    std::vector<int> L = {0, 1};
+    EXPECT_EQ(mprb_dup_rows_by_class(&w.ctx, &w.counts, L, parts), c.result);
+    EXPECT_EQ(mpre_row_removed(&w.ctx, 1), c.rRemoved);
+    EXPECT_FALSE(mpre_row_removed(&w.ctx, 0));
+    EXPECT_EQ(w.ctx.lp->rowSense[0] == MPRE_SENSE_E, c.anchorEquality);
+    for (int j = 0; j < 3; ++j) {
+      const bool fixed = std::find(c.fixedAtZero.begin(), c.fixedAtZero.end(), j) != c.fixedAtZero.end();
+      EXPECT_EQ(w.ctx.colCount[j] < 0, fixed) << j;
+      if (fixed) {
+        EXPECT_EQ(w.ctx.lb[j], 0.0);
+      }
+    }
+  }
+  // An anchor whose coefficients are not all +-1 (a stale class) is not used.
+  Work w(make({0, 0, 0}, {{1, 2, 1}, {2, 3, 4}}, {1, 10}, "LL", {0, 0, 0}, {1, 1, 1}), "III");
+  w.ctx.lp->rowClass[0] = 3;
+  w.ctx.lp->rowClass[1] = 2;
+  MprbRowParts parts = whole_rows(w);
+  std::vector<int> L = {0, 1};
+  EXPECT_EQ(mprb_dup_rows_by_class(&w.ctx, &w.counts, L, parts), 0);
+}
+
+// Rows of one binary x and one other column y: both bounds on y at x = 0 and x = 1 go
+// into the first row.
+TEST(MipPresolveDup, PairsOfRowsOfOneBinaryAndOneColumn) {
+  struct Case {
+    std::vector<std::vector<double>> a;  // columns x, y in this order
+    std::vector<double> b;
+    bool binaryFirst;
+    int result;
+    double dx, rhs;  // the first row afterwards: dx x + y <= rhs (dx 0: x left it)
+  };
+  const Case cases[] = {
+      {{{-5, 1}, {-3, 1}}, {0, 1}, true, 1, -4, 0},
+      {{{-5, 1}, {-3, 1}}, {0, 1}, false, 2, -4, 0},
+      {{{5, 1}, {-1, 1}}, {5, 0}, true, 1, 0, 0},  // y <= 0 either way: the binary leaves
+  };
+  int k = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(k++);
+    std::vector<std::vector<double>> a = c.a;
+    std::vector<double> lo = {0, -10}, up = {1, 10};
+    std::string types = "IC";
+    if (!c.binaryFirst) {
+      for (auto &r : a) std::swap(r[0], r[1]);
+      std::swap(lo[0], lo[1]);
+      std::swap(up[0], up[1]);
+      types = "CI";
+    }
+    const int x = c.binaryFirst ? 0 : 1, y = 1 - x;
+    Work w(make({0, 0}, a, c.b, "LL", lo, up), types.c_str());
+    w.ctx.lp->rowClass[0] = w.ctx.lp->rowClass[1] = 12;
+    MprbRowParts parts = whole_rows(w);
+    std::vector<int> L = {0, 1};
+    EXPECT_EQ(mprb_dup_rows_by_class(&w.ctx, &w.counts, L, parts), c.result);
+    EXPECT_TRUE(mpre_row_removed(&w.ctx, 1));
+    EXPECT_EQ(w.ctx.lp->rowSense[0], MPRE_SENSE_L);
+    EXPECT_DOUBLE_EQ(w.ctx.rhs[0], c.rhs);
+    double dx = 0, dy = 0;
+    for (const MpreEntry &e : w.ctx.lp->rowMatrix[0]) (e.index == x ? dx : dy) = e.value;
+    EXPECT_DOUBLE_EQ(dx, c.dx);
+    EXPECT_DOUBLE_EQ(dy, 1.0);
+    EXPECT_EQ(L[0] < 0, c.dx == 0);  // a row that lost the binary is marked
+    (void)y;
+  }
+}
