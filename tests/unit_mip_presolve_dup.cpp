@@ -303,6 +303,18 @@ TEST(MipPresolveDup, ParallelRowsWithASingletonColumn) {
     EXPECT_EQ(live_rows(w.ctx), 2);
   }
   {
+    // x + y + w <= 5 beside x + y + w + s = 3 (s of the equality only): the inequality
+    // becomes -s <= 2 and s sits in both rows.
+    Work w(make({0, 0, 0, 1}, {{1, 1, 1, 0}, {1, 1, 1, 1}}, {5, 3}, "LE", {0, 0, 0, 0}, {10, 10, 10, 10}), "CCCC");
+    ASSERT_EQ(mprb_dup_rows(&w.ctx, &w.counts), 1);
+    ASSERT_EQ(w.ctx.lp->rowMatrix[0].size(), 1u);
+    EXPECT_EQ(w.ctx.lp->rowMatrix[0][0].index, 3);
+    EXPECT_DOUBLE_EQ(w.ctx.lp->rowMatrix[0][0].value, -1.0);
+    EXPECT_DOUBLE_EQ(w.ctx.rhs[0], 2.0);
+    EXPECT_EQ(w.ctx.colCount[3], 2);
+    EXPECT_EQ(live_rows(w.ctx), 2);
+  }
+  {
     // Two inequalities with one singleton each are left alone.
     Work w(make({0, 0, 1, 1}, {{1, 1, 1, 0}, {1, 1, 0, 1}}, {4, 6}, "LL", {0, 0, 0, 0}, {10, 10, 1, 1}),
            "CCII");

@@ -1,6 +1,7 @@
 // A parallel pair of rows p = lambda q on their shared columns where a row also holds
 // singleton entries.  When one row is a pure equality the pair fixes the only
-// singleton column, or the equality cancels the shared part out of the other row.
+// singleton column, or the equality cancels the shared part out of the other row; an
+// equality with one singleton moves that singleton into the other row instead.
 #include <algorithm>
 #include <cmath>
 
@@ -26,12 +27,12 @@ int fix_determined(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, double
 
 // The shared part of row a cancelled by subtracting mult times pure equality row e.
 void cancel_pattern(MipPresolveCtx *ctx, MipPresolveCounts *counts, MprbRowParts &parts, int a, int e,
-                    double mult) {
+                    double mult, bool reclass = true) {
   for (const MpreEntry &x : parts.pattern[a])
     if (ctx->colCount[x.index] >= 0) mpre_set_coef(ctx, counts, a, x.index, 0.0);
   parts.pattern[a].clear();
   ctx->rhs[a] -= mult * ctx->rhs[e];
-  ctx->lp->rowClass[a] = 9;
+  if (reclass) ctx->lp->rowClass[a] = 9;
   ctx->lp->rowFlags[a] |= BB_ROW_INEXACT;
   mpre_refresh_row(ctx, a);
 }
@@ -44,6 +45,23 @@ int mprb_parallel_pair_singletons(MipPresolveCtx *ctx, MipPresolveCounts *counts
   *lo = -1;
   const int ep = ctx->lp->rowSense[p] != MPRE_SENSE_E, eq = ctx->lp->rowSense[q] != MPRE_SENSE_E;
   const int fp = parts.ns[p] + ep, fq = parts.ns[q] + eq;
+  if (fp == 1 && fq == 1 && (ep == 0 || eq == 0)) {
+    // An equality E with one singleton x_j and a row O with one free term: O minus E
+    // in the pattern's ratio loses the pattern and takes x_j in.
+    const int E = ep ? q : p, O = E == p ? q : p;
+    const double lam = E == p ? lambda : 1.0 / lambda;
+    const size_t sizeE = parts.pattern[E].size() + parts.singles[E].size();
+    const size_t sizeO = parts.pattern[O].size() + parts.singles[O].size();
+    if (parts.ns[E] != 1 || sizeE < 3 || sizeO < 3) return 0;
+    const MpreEntry s = parts.singles[E].back();
+    if (ctx->colCount[s.index] != 1) return 0;
+    cancel_pattern(ctx, counts, parts, O, E, 1.0 / lam, false);
+    mpre_set_coef(ctx, counts, O, s.index, -s.value / lam);
+    mpre_refresh_row(ctx, O);
+    // E keeps its entry of x_j among its singleton entries: it is no pure pattern row.
+    *lo = O;
+    return 1;
+  }
   if (fp != 0 && fq != 0) return 0;  // both rows keep some freedom: left as they are
   if (parts.ns[p] + parts.ns[q] + ep + eq == 1) {
     // Two equalities and one singleton: its value is fixed by the pair.
