@@ -463,3 +463,32 @@ TEST(MipPresolveDup, PairsOfRowsOfOneBinaryAndOneColumn) {
     (void)y;
   }
 }
+
+// Members in ratio +-1 whose sum the rows bound: the cheaper member per unit of the
+// sum carries what the sum must reach.  min x0 + 2 x1 over 6 <= x0 + x1 <= 20, both in
+// [0, 4]: x0 goes to 4 (fixed), and x1 >= 2.
+TEST(MipPresolveDup, UnitClassBoundsMoveTheSumOntoTheCheapestMember) {
+  Work w(make({1, 2}, {{1, 1}, {1, 1}}, {6, 20}, "GL", {0, 0}, {4, 4}), "CC");
+  std::vector<int> cls = {0, 1};
+  const std::vector<MpreEntry> seed = w.ctx.lp->colMatrix[0];
+  ASSERT_EQ(mprb_dup_unit_class_bounds(&w.ctx, &w.counts, 2, cls, seed), 1);
+  EXPECT_EQ(w.ctx.colCount[0], -1);
+  EXPECT_EQ(w.ctx.lb[0], 4.0);
+  EXPECT_EQ(w.ctx.lb[1], 2.0);
+  EXPECT_EQ(cls, (std::vector<int>{0, 1}));  // the seed stays listed
+  // A complemented member: 2 <= x0 - x1 <= 9, costs 2 and -1: lowering x1 is the
+  // cheaper way to raise the sum, so x1 goes to 0, and then x0 >= 2.
+  Work v(make({2, -1}, {{1, -1}, {1, -1}}, {2, 9}, "GL", {0, 0}, {4, 4}), "CC");
+  std::vector<int> cls2 = {0, 1};
+  const std::vector<MpreEntry> seed2 = v.ctx.lp->colMatrix[0];
+  ASSERT_EQ(mprb_dup_unit_class_bounds(&v.ctx, &v.counts, 2, cls2, seed2), 1);
+  EXPECT_EQ(v.ctx.colCount[1], -1);
+  EXPECT_EQ(v.ctx.ub[1], 0.0);
+  EXPECT_EQ(v.ctx.lb[0], 2.0);
+  EXPECT_EQ(cls2, (std::vector<int>{0}));
+  // Sums the rows do not bound tighter than the members' own bounds: nothing.
+  Work u(make({1, 2}, {{1, 1}, {1, 1}}, {0, 20}, "GL", {0, 0}, {4, 4}), "CC");
+  std::vector<int> cls3 = {0, 1};
+  const std::vector<MpreEntry> seed3 = u.ctx.lp->colMatrix[0];
+  EXPECT_EQ(mprb_dup_unit_class_bounds(&u.ctx, &u.counts, 2, cls3, seed3), 0);
+}
