@@ -150,8 +150,9 @@ TEST(MipPresolveDup, IntegerClasses) {
   }
   {
     // x - y over two rows with costs 1 and -1 merge in ratio -1; the survivor is coded
-    // complemented and its bounds are the integer range of the difference.
-    Work w(make({1, -1, 0}, {{1, -1, 1}, {2, -2, 0}}, {3, -4}, "LG", {0, 1, 0}, {4, 5, 2}), "III");
+    // complemented and its bounds are the integer range of the difference (the rows
+    // leave the difference its whole range).
+    Work w(make({1, -1, 0}, {{1, -1, 1}, {2, -2, 0}}, {30, -10}, "LG", {0, 1, 0}, {4, 5, 2}), "III");
     ASSERT_EQ(mprb_dup_columns(&w.ctx, &w.counts, 0), 1);
     EXPECT_EQ(w.counts.nvars, 2);
     EXPECT_EQ(w.counts.nint, 2);
@@ -176,8 +177,8 @@ TEST(MipPresolveDup, IntegerClasses) {
     EXPECT_EQ(x[1], std::round(x[1]));
   }
   {
-    // Two identical binaries outside set rows stay.
-    Work w(make({1, 1, 0}, {{1, 1, 1}, {3, 3, 0}}, {2, 4}, "LL", {0, 0, 0}, {1, 1, 1}), "III");
+    // Two identical binaries outside set rows stay (the rows allow both at 1).
+    Work w(make({1, 1, 0}, {{1, 1, 1}, {3, 3, 0}}, {2, 7}, "LL", {0, 0, 0}, {1, 1, 1}), "III");
     EXPECT_EQ(mprb_dup_columns(&w.ctx, &w.counts, 0), 0);
     EXPECT_EQ(w.counts.nvars, 3);
   }
@@ -486,6 +487,14 @@ TEST(MipPresolveDup, UnitClassBoundsMoveTheSumOntoTheCheapestMember) {
   EXPECT_EQ(v.ctx.ub[1], 0.0);
   EXPECT_EQ(v.ctx.lb[0], 2.0);
   EXPECT_EQ(cls2, (std::vector<int>{0}));
+  // Integer members: 5.5 <= x0 + x1 rounds to 6.
+  Work t(make({1, 2}, {{1, 1}, {1, 1}}, {5.5, 20}, "GL", {0, 0}, {4, 4}), "II");
+  std::vector<int> cls4 = {0, 1};
+  const std::vector<MpreEntry> seed4 = t.ctx.lp->colMatrix[0];
+  ASSERT_EQ(mprb_dup_unit_class_bounds(&t.ctx, &t.counts, 2, cls4, seed4), 1);
+  EXPECT_EQ(t.ctx.colCount[0], -1);
+  EXPECT_EQ(t.ctx.lb[1], 2.0);
+  EXPECT_EQ(t.ctx.ip->intLower[t.ctx.ip->colToInt[1]], 2);
   // Sums the rows do not bound tighter than the members' own bounds: nothing.
   Work u(make({1, 2}, {{1, 1}, {1, 1}}, {0, 20}, "GL", {0, 0}, {4, 4}), "CC");
   std::vector<int> cls3 = {0, 1};

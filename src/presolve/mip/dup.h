@@ -86,9 +86,10 @@ int mprb_cont_class_reduce(MipPresolveCtx *ctx, MipPresolveCounts *counts, const
                            const std::vector<double> &acoef);
 int mprb_int_class_reduce(MipPresolveCtx *ctx, MipPresolveCounts *counts, const std::vector<int> &cls,
                           const std::vector<double> &acoef);
-// Members 0..m-1 of cls in ratio +-1 to the seed (cls[0], entries seed): the bounds
-// that the seed's rows put on their signed sum move onto the cheapest (dearest)
-// members; members whose bounds meet are fixed and leave cls.  0, 1 or 3.
+// Members 0..m-1 of cls in ratio +-1 to the seed (cls[0], entries seed), all
+// continuous or all integer: the bounds that the seed's rows put on their signed sum
+// (rounded inward for integers) move onto the cheapest (dearest) members; members whose
+// bounds meet are fixed and leave cls.  0, 1 or 3.
 int mprb_dup_unit_class_bounds(MipPresolveCtx *ctx, MipPresolveCounts *counts, int m, std::vector<int> &cls,
                                const std::vector<MpreEntry> &seed);
 int mprb_dup_int_set_dominance(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &members,

@@ -138,6 +138,12 @@ int mprb_dup_unit_class_bounds(MipPresolveCtx *ctx, MipPresolveCounts *counts, i
     }
   }
   if (!lowValid && !upValid) return 0;
+  if (mpre_is_int(ctx, s0)) {
+    // Integer members: the sum is integral too.
+    const double itol = mpre_int_tol(ctx);
+    if (lowValid && zL > -1e30) zL = std::ceil(zL - itol);
+    if (upValid && zU < 1e30) zU = std::floor(zU + itol);
+  }
   auto zsum = [&](bool low) {
     double z = 0.0;
     for (int p = 0; p < m; ++p) {
@@ -186,10 +192,8 @@ int mprb_dup_unit_class_bounds(MipPresolveCtx *ctx, MipPresolveCounts *counts, i
   ctx->boundsChanged = 1;
   for (size_t p = 0; p < cls.size();) {
     const int c = cls[p];
-    if (ctx->colCount[c] >= 0 && ctx->lb[c] >= ctx->ub[c]) {
-      mpre_set_ub(ctx, c, ctx->lb[c]);
-      if (!pre_fix_col_real(ctx, ctx->record, c, counts)) return MPRE_NO_MEMORY;
-    }
+    if (ctx->colCount[c] >= 0 && ctx->lb[c] >= ctx->ub[c])
+      if (!mpre_fix_at(ctx, c, ctx->lb[c], counts)) return MPRE_NO_MEMORY;
     if (ctx->colCount[c] < 0 && c != s0) {
       cls.erase(cls.begin() + static_cast<long>(p));
       continue;

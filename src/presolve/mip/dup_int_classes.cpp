@@ -169,6 +169,20 @@ int mprb_dup_int_group(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vect
       continue;
     }
     if (cls.size() < 2) continue;
+    if (cols.ents[j].size() >= 2) {
+      // The members in ratio +-1 to the seed share the bounds the rows put on their sum.
+      std::vector<int> prefix(1, j);
+      for (size_t p = 1; p < cls.size(); ++p)
+        if (std::fabs(std::fabs(cols.ents[cls[p]][0].value / cols.ents[j][0].value) - 1.0) < tol)
+          prefix.push_back(cls[p]);
+      const int u = mprb_dup_unit_class_bounds(ctx, counts, static_cast<int>(prefix.size()), prefix, cols.ents[j]);
+      if (u == MPRE_NO_MEMORY) return u;
+      if (u > 0) {
+        changed = 1;
+        cls.erase(std::remove_if(cls.begin(), cls.end(), [&](int c) { return ctx->colCount[c] < 0; }), cls.end());
+        if (cls.size() < 2) continue;
+      }
+    }
     std::vector<double> acoef;
     for (int c : cls) acoef.push_back(cols.ents[c][0].value);
     const int s = mprb_int_class_reduce(ctx, counts, cls, acoef);
