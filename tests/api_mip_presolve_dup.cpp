@@ -250,3 +250,16 @@ TEST(ApiMipPresolveDup, PlantedParallelColumnsAndRowsKeepTheOptimum) {
     EXPECT_GT(solved, static_cast<int>(seeds / 3));
   }
 }
+
+// min x0 over 0 <= x0 + x1 <= 10 with x0 free and x1 >= 0 unbounded above, beside an
+// integer column: the parallel pair moves without limit.  The model is unbounded, and
+// presolve must not call it infeasible.
+TEST(ApiMipPresolveDup, UnboundedParallelPairIsNotInfeasible) {
+  const kxtest::DenseLp lp = mipfam::make(KX_MIN, {1, 0, 1}, {{1, 1, 0}, {1, 1, 0}, {0, 0, 1}}, {0, 10, 1}, "GLG",
+                                          {-1e30, 0, 0}, {1e30, 1e30, 5});
+  for (int level : {32, -1, 0}) {
+    SCOPED_TRACE(level);
+    const mipapi::Result r = solve_at(lp, "CCI", level, false);
+    EXPECT_TRUE(r.status == KX_STATUS_UNBOUNDED || r.status == KX_STATUS_INFORUNB) << r.status;
+  }
+}
