@@ -233,7 +233,11 @@ TEST(ApiMipPresolveDup, PlantedParallelColumnsAndRowsKeepTheOptimum) {
     for (int level : {32, -1}) {
       SCOPED_TRACE(level);
       const mipapi::Result r = solve_at(f.lp, f.types, level, std::getenv("KAVOR_FAMILY_DUMP") != nullptr);
-      if (std::getenv("KAVOR_FAMILY_DUMP")) std::fprintf(stderr, "%s\n", mipfam::log_text().c_str());
+      if (std::getenv("KAVOR_FAMILY_DUMP")) {
+        std::fprintf(stderr, "%s\nstatus %d point", mipfam::log_text().c_str(), r.status);
+        for (double v : r.x) std::fprintf(stderr, " %.9g", v);
+        std::fprintf(stderr, " feasible %d\n", static_cast<int>(static_cast<bool>(feasible(f.lp, f.types, r.x))));
+      }
       ASSERT_EQ(r.rc, 0);
       if (optimal(r0.status)) {
         ASSERT_TRUE(optimal(r.status)) << r.status;

@@ -501,3 +501,13 @@ TEST(MipPresolveDup, UnitClassBoundsMoveTheSumOntoTheCheapestMember) {
   const std::vector<MpreEntry> seed3 = u.ctx.lp->colMatrix[0];
   EXPECT_EQ(mprb_dup_unit_class_bounds(&u.ctx, &u.counts, 2, cls3, seed3), 0);
 }
+
+// A column whose bounds an earlier step left crossed makes both passes report the
+// model infeasible instead of reading the bounds as a fixing.
+TEST(MipPresolveDup, CrossedBoundsAreInfeasible) {
+  Work w(make({1, 1}, {{1, 1}, {1, 1}}, {2, 2}, "EE", {0, 0}, {4, 4}), "II");
+  w.ctx.lb[0] = 1.0;
+  w.ctx.ub[0] = 0.0;
+  EXPECT_EQ(mprb_dup_columns(&w.ctx, &w.counts, 0), MPRE_INFEASIBLE);
+  EXPECT_EQ(mprb_dup_rows(&w.ctx, &w.counts), MPRE_INFEASIBLE);
+}

@@ -43,6 +43,11 @@ bool same_pattern(const std::vector<MpreEntry> &a, const std::vector<MpreEntry> 
 int mprb_dup_columns_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts, int run) {
   const int n = ctx->n;
   if (n <= 0) return 0;
+  // Crossed bounds (an earlier rescaling can leave them) make the model infeasible;
+  // the class steps below would read them as a fixing.
+  const double ft = mpre_feas_tol(ctx);
+  for (int j = 0; j < n; ++j)
+    if (ctx->colCount[j] >= 0 && ctx->lb[j] > ctx->ub[j] + ft) return MPRE_INFEASIBLE;
   MprbColumns cols;
   cols.ents.resize(static_cast<size_t>(n));
   std::vector<std::pair<std::uint64_t, int>> keys;

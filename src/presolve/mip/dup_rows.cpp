@@ -40,6 +40,9 @@ bool row_usable(const MipPresolveCtx *ctx, int i) {
 
 int mprb_dup_rows_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
   const int m = ctx->m;
+  const double ft = mpre_feas_tol(ctx);
+  for (int j = 0; j < ctx->n; ++j)
+    if (ctx->colCount[j] >= 0 && ctx->lb[j] > ctx->ub[j] + ft) return MPRE_INFEASIBLE;
   MprbRowParts parts;
   parts.pattern.resize(static_cast<size_t>(m));
   parts.singles.resize(static_cast<size_t>(m));
