@@ -25,8 +25,9 @@ TEST(MipPresolveReductions, CoreRowCases) {
     EXPECT_EQ(w.ctx.ub[0], 3.0);
   }
   {
-    // 1e-7 x = 2e-7: x is not fixed at 2, its range only narrows, the row goes.
-    Work w(make({0, 0}, {{1e-7, 0}, {1, 1}}, {2e-7, 1.5}, "EG", {-100, 0}, {100, 10}), "CC");
+    // 1e-7 x = 2e-7: x is not fixed at 2, its range only narrows, the row goes.  y
+    // costs 1, so that the two singletons of the second row do not merge.
+    Work w(make({0, 1}, {{1e-7, 0}, {1, 1}}, {2e-7, 1.5}, "EG", {-100, 0}, {100, 10}), "CC");
     EXPECT_NE(mpre_core_reductions(&w.ctx, &w.counts), MPRE_INFEASIBLE);
     EXPECT_TRUE(mpre_row_removed(&w.ctx, 0));
     EXPECT_GE(w.ctx.colCount[0], 0);

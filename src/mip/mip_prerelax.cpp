@@ -188,6 +188,8 @@ int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *
         s->nMipStatus = KX_STATUS_OPTIMAL;
         if (model->pfMIPCallback) {
           typedef int (*Cb)(KXmodel, void *, double, double *);
+          // The host may not change or free the model while the solve still works on it.
+          HostCallScope scope(model);
           (void)reinterpret_cast<Cb>(model->pfMIPCallback)(model, model->pvMIPCbData, s->dMipObj, s->padX);
         }
         mip_log(r, "Optimal obj value found in MIP presolve=%f \n\n", s->dMipObj * model->dObjPrintMul);

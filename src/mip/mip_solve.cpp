@@ -25,6 +25,7 @@
 #include "runtime/callback.h"
 #include "runtime/mem.h"
 #include "simplex/simplex.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -414,6 +415,8 @@ int without_bnb(Drive &d) {
   s->nMipStatus = KX_STATUS_OPTIMAL;
   if (model->pfMIPCallback) {
     typedef int (*Cb)(KXmodel, void *, double, double *);
+    // The host may not change or free the model while the solve still works on it.
+    HostCallScope host(model);
     (void)reinterpret_cast<Cb>(model->pfMIPCallback)(model, model->pvMIPCbData, s->dMipObj, s->padX);
   }
   mip_log(d.report(), "Optimal obj value found in MIP presolve=%f \n\n", s->dMipObj * model->dObjPrintMul);

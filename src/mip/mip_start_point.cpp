@@ -11,6 +11,7 @@
 #include "mip/mip_round.h"
 #include "model/model.h"
 #include "model/solution.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ void accept(KXmodel m, MipSolution *s, int *known, const MipReport &r, const cha
   *known = 1;
   if (m->pfMIPCallback) {
     typedef int (*Cb)(KXmodel, void *, double, double *);
+    // The host may not change or free the model while the solve still works on it.
+    HostCallScope host(m);
     (void)reinterpret_cast<Cb>(m->pfMIPCallback)(m, m->pvMIPCbData, s->dMipObj, s->padX);
   }
   mip_log(r, "\nObjvalue                         : %e  (%s)", s->dMipObj * m->dObjPrintMul, what);

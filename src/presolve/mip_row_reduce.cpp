@@ -5,6 +5,7 @@
 
 #include "model/model.h"
 #include "presolve/mip/dual.h"
+#include "presolve/mip/dup.h"
 #include "presolve/mip/mip_presolve.h"
 
 bool mpre_col_reducible(const MipPresolveCtx *ctx, int j) {
@@ -238,5 +239,7 @@ int pre_doubleton_equation(MipPresolveCtx *ctx, MipPresolveCounts *counts, int i
   if (!pre_push_row_record(ctx, counts, i, k, 0)) return 3;
   if (ctx->ub[j] - ctx->lb[j] <= zt && ctx->colCount[j] >= 0)
     if (!mpre_fix_at(ctx, j, ctx->lb[j], counts)) return 3;
+  // The substitution may have made doubleton rows of j parallel.
+  if (ctx->colCount[j] >= 2 && mprb_parallel_doubletons(ctx, counts, j) < 0) return -1;
   return 2;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "presolve/mip/dup.h"
 #include "presolve/mip/mip_presolve.h"
 
 namespace {
@@ -58,6 +59,15 @@ int mpre_core_column_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, 
         if (pre_scale_shift_col(ctx, j, ctx->lb[j], 1.0) != 0) return MPRE_NO_MEMORY;
         mpre_refresh_activities(ctx);
         result = std::max(result, 1);
+      }
+    }
+    if (ctx->colCount[j] >= 2 && ctx->ub[j] > ctx->lb[j]) {
+      // Doubleton rows of j over one partner: a reduction ends this column.
+      const int d = mprb_parallel_doubletons(ctx, counts, j);
+      if (d < 0) return MPRE_INFEASIBLE;
+      if (d > 0) {
+        result = 2;
+        continue;
       }
     }
     const int row = ctx->colCount[j] == 1 ? ctx->lp->colMatrix[j].front().index : -1;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "presolve/mip/dup.h"
 #include "presolve/mip/mip_presolve.h"
 
 namespace {
@@ -161,6 +162,8 @@ int implied_bounds_cached(const MipPresolveCtx *ctx, const RowRanges &rr, int j,
 
 int mpre_core_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
   int changed = 0;
+  std::vector<int> singles;
+  std::vector<MprbKeyRec> mergeWork;
   // Crossed bounds are infeasible before any row is read with them.
   for (int j = 0; j < ctx->n; ++j)
     if (ctx->colCount[j] >= 0 && ctx->lb[j] > ctx->ub[j] + mpre_feas_tol(ctx)) return MPRE_INFEASIBLE;
@@ -232,6 +235,22 @@ int mpre_core_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
       if (d < 0) return MPRE_INFEASIBLE;
       if (d > 2) return MPRE_NO_MEMORY;
       if (d > 0) changed = 1;
+    }
+    // Two or more column singletons of the row: merges and dominated singletons.
+    if (!mpre_row_removed(ctx, i) && ctx->lp->rowMatrix[i].size() >= 2 &&
+        !(ctx->lp->rowFlags[i] & BB_ROW_NONLINEAR)) {
+      singles.clear();
+      for (const MpreEntry &e : ctx->lp->rowMatrix[i])
+        if (e.value != 0.0 && ctx->colCount[e.index] == 1 &&
+            ctx->ub[e.index] - ctx->lb[e.index] > mpre_zero_tol(ctx) && mpre_col_reducible(ctx, e.index))
+          singles.push_back(e.index);
+      if (singles.size() >= 2) {
+        mergeWork.resize(2 * singles.size());
+        const int v = mprb_merge_singleton_cols(ctx, counts, static_cast<int>(singles.size()), singles.data(),
+                                                mergeWork.data(), static_cast<int>(mergeWork.size()));
+        if (v < 0 || v > 2) return v;
+        if (v > 0) changed = 1;
+      }
     }
     // Column singletons of an equality row: substitutions through the row.
     if (s == MPRE_SENSE_E && !mpre_row_removed(ctx, i) && ctx->lp->rowMatrix[i].size() >= 2) {

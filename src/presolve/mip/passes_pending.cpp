@@ -7,6 +7,4 @@ int mpre_pass_sp2(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
 int mpre_pass_sps(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
 int mpre_pass_spg_final(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
 int mpre_scale_big_costs(MipPresolveCtx *, MipPresolveCounts *) { return 0; }
-int mprb_dup_columns(MipPresolveCtx *, MipPresolveCounts *, int) { return MPRE_NONE; }
-int mprb_dup_rows(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
 int mprb_vub_reductions(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }

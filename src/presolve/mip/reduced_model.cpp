@@ -123,6 +123,14 @@ int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ct
   }
   if (!ind) return 0;  // the model is solved as loaded
   const int nR = static_cast<int>(colMap.size());
+  // Values of added columns live in the record, also when every column went: the
+  // records that compute loaded columns from them read them there.
+  if (ctx->n > ctx->nL && !rec->slackValues) {
+    const int added = ctx->n - ctx->nL;
+    if (mem_calloc_doubles(&rec->slackValues, 2 * added, MEM_HERE) != 0)
+      return KXERR_NOT_ENOUGH_MEMORY;
+    rec->slackCount = added;
+  }
   if (nR == 0) {
     *status = 2;
     if (withGraph) hand_over_mapped(ctx, graph, 0, redIndex);
@@ -145,12 +153,6 @@ int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ct
   for (int k = 0; k < nR; ++k) ip[k] = colMap[k];
   ip[nR] = nR;
   ip[nR + 1] = MIP_UNDO_COLMAP;
-  if (ctx->n > ctx->nL && !rec->slackValues) {
-    const int added = ctx->n - ctx->nL;
-    if (mem_calloc_doubles(&rec->slackValues, 2 * added, MEM_HERE) != 0)
-      return KXERR_NOT_ENOUGH_MEMORY;
-    rec->slackCount = added;
-  }
   std::vector<double> c(nR + 1), l(nR + 1), u(nR + 1), b(mR + 1), vals;
   std::vector<int> starts(nR + 1), rows;
   std::vector<char> types(mR + 1), vtypes(nR + 1, 'C');

@@ -1,0 +1,128 @@
+// Parallel columns and rows of the MIP presolve working copy: the aggregation record
+// and the tests shared by the column merges, the duplicate-column pass 'dcp' with its
+// continuous and integer classes, the merging of column singletons of one row, the
+// duplicate-row pass 'drp' with its parallel pairs, and the parallel doubleton rows
+// through one column.
+//
+// Statuses: 0 nothing changed, 1 changed, 2 changed and a row went (or the matrix was
+// rearranged), 3 an undo record could not be pushed, -1 infeasible, -2 a column must
+// move to an infinite bound (unbounded).  Callers pass every value below 0 or above 2
+// up at once.
+#pragma once
+
+#include <vector>
+
+#include "presolve/mip/mip_presolve.h"
+
+// ---- Aggregation record, implied-free test, comparators ------------------------------
+// Record 8: column s (= k, stored as ~k for an integer pair) stands for x_k + r x_j from
+// now on; the bounds of j and k are read from lb and ub now, and both columns are
+// marked touched.  1, or 0 when the undo stack cannot grow.
+int mprb_push_aggregation(int j, int k, int s, int isInteger, double r, const double *lb,
+                          const double *ub, PresolveRecord *record);
+// Whether column j's bounds are needed, from its rows' activity counters: lowerNeeded 0
+// when the bound is infinite or some row implies one at least as tight (likewise
+// upper); the tightest implied bounds found (the column's own otherwise).
+void mprb_col_implied_free(MipPresolveCtx *ctx, int j, int *lowerNeeded, int *upperNeeded,
+                           double *impliedLower, double *impliedUpper);
+
+// Records of the merge lists: a column, its position in the caller's list and a key.
+struct MprbKeyRec {
+  int col;
+  int pos;
+  double key;
+};
+// Records of the row comparisons: an index (a column or a literal) and a key.
+struct MprbIndexKey {
+  int index;
+  double key;
+};
+// qsort comparators.  Keys within 1e-10 are equal; key_then_index then orders by the
+// index.  literal_abs orders literals (j or ~j) by their column.
+int mprb_cmp_key_then_index(const void *a, const void *b);
+int mprb_cmp_literal_abs(const void *a, const void *b);
+int mprb_cmp_key_asc(const void *a, const void *b);
+
+// ---- Shared steps of the column merges -------------------------------------------
+// Column j joins column k, which stands for x_k + r x_j from now on (record 8; integer
+// pairs get their merged bounds rounded inward).  j leaves the model; k's bounds,
+// integer bounds, binary mark and rows follow.  1, or 3 when the record cannot be
+// pushed.
+int mprb_merge_into(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, int k, double r);
+// Fixes live column j at v (a bound of it): -2 when v is infinite, 3 on memory failure,
+// else 1.
+int mprb_fix_at_bound(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, double v);
+// The bounds of column j as the merges read them: integer columns through their integer
+// bounds, infinite ones as -1e30 / 1e30.
+void mprb_col_bounds(const MipPresolveCtx *ctx, int j, double *l, double *u);
+
+// ---- Singleton columns of one row ------------------------------------------------
+// Merges, fixes and bounds the listed column singletons of one row (cols is reordered);
+// work / workSize (in records) serve the continuous kernel, which does nothing without.
+int mprb_merge_singleton_cols(MipPresolveCtx *ctx, MipPresolveCounts *counts, int n, int *cols,
+                              MprbKeyRec *work, int workSize);
+int mprb_merge_int_singletons(MipPresolveCtx *ctx, MipPresolveCounts *counts, int n, int *cols);
+int mprb_merge_cont_singletons(MipPresolveCtx *ctx, MipPresolveCounts *counts, int n, int *cols,
+                               MprbKeyRec *work, int workSize);
+// Fixes listed singletons of an inequality row at the bound the objective prefers while
+// the row stays satisfiable; work holds n records sorted by key.  0, 1 or 3.
+int mprb_singleton_row_dual_fix(MipPresolveCtx *ctx, MipPresolveCounts *counts, int n,
+                                MprbKeyRec *work);
+
+// ---- Duplicate columns ('dcp') ---------------------------------------------------
+// run: earlier runs of the pass in this presolve (the pair test runs on the first).
+int mprb_dup_columns_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts, int run);
+// The kernels over the members of one pattern group.  ents[j] holds column j's live
+// entries in row order.
+struct MprbColumns {
+  std::vector<std::vector<MpreEntry>> ents;
+};
+int mprb_dup_cont_group(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &members,
+                        const MprbColumns &cols);
+// Merges and dominance fixings inside one class of parallel columns (continuous, or
+// integer in ratio +-1).  0, 1, 3 or -2.
+// acoef[p] is the first coefficient of cls[p] (the same row for every member).
+int mprb_cont_class_reduce(MipPresolveCtx *ctx, MipPresolveCounts *counts, const std::vector<int> &cls,
+                           const std::vector<double> &acoef);
+int mprb_int_class_reduce(MipPresolveCtx *ctx, MipPresolveCounts *counts, const std::vector<int> &cls,
+                          const std::vector<double> &acoef);
+// Members 0..m-1 of cls in ratio +-1 to the seed (cls[0], entries seed), all
+// continuous or all integer: the bounds that the seed's rows put on their signed sum
+// (rounded inward for integers) move onto the cheapest (dearest) members; members whose
+// bounds meet are fixed and leave cls.  0, 1 or 3.
+int mprb_dup_unit_class_bounds(MipPresolveCtx *ctx, MipPresolveCounts *counts, int m, std::vector<int> &cls,
+                               const std::vector<MpreEntry> &seed);
+int mprb_dup_int_set_dominance(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &members,
+                               const MprbColumns &cols);
+int mprb_dup_int_group(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &members,
+                       const MprbColumns &cols, int passCount);
+// Parallel test of two columns of one pattern: *r = a_j / a_k on the first entries.
+bool mprb_cols_parallel(const std::vector<MpreEntry> &aj, const std::vector<MpreEntry> &ak, double tol,
+                        double *r);
+
+// ---- Duplicate rows ('drp') --------------------------------------------------------
+int mprb_dup_rows_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// Per row of one pass run: the pattern part (entries of columns in other rows too, in
+// row order) and the singleton entries.
+struct MprbRowParts {
+  std::vector<std::vector<MpreEntry>> pattern, singles;
+  std::vector<int> ns;
+};
+// The rows of group L (one pattern): redundant parallel rows removed, opposite ones
+// merged into equalities, infeasible pairs found.  0, 1, negative infeasible, 3.
+int mprb_parallel_rows(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &L,
+                       MprbRowParts &parts);
+// A parallel pair p = lambda q on the pattern with singleton entries: *hi the row to
+// remove, *lo the row to drop from the block (-1: none).  0, 1, 3, or -1 - index when
+// infeasible.
+int mprb_parallel_pair_singletons(MipPresolveCtx *ctx, MipPresolveCounts *counts, MprbRowParts &parts,
+                                  int p, int q, double lambda, int *hi, int *lo);
+// Row-class rules inside one group (rows with singleton entries are left alone); rows
+// removed or rewritten are marked in L (-1 - row).  0, 1, 2 (a row rewritten around
+// its second column), 3.
+int mprb_dup_rows_by_class(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &L,
+                           MprbRowParts &parts);
+
+// ---- Parallel doubleton rows through one column -----------------------------------
+// 0 nothing, 1 a row removed or made an equality, -1 infeasible.
+int mprb_parallel_doubletons(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j);

@@ -1,0 +1,279 @@
+// Row-class rules inside one group of rows with the same pattern (rows with singleton
+// entries are left alone):
+// - an anchor, a row of unit coefficients over binaries (at most K of its literals are
+//   true), against a weighted row R over the same binaries: one of the two rows is
+//   redundant, literals that R cannot afford are fixed at 0, or the anchor becomes an
+//   equality;
+// - two rows of one binary x and one other column y: y <= U0 at x = 0 and y <= U1 at
+//   x = 1 from both rows become the single row (U0 - U1) x + y <= U0.
+// Each rule first checks the structure it rests on (binary columns, unit anchor
+// coefficients), so a stale row class only costs a missed reduction.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "presolve/mip/dup.h"
+
+namespace {
+
+bool is_binary_col(const MipPresolveCtx *ctx, int j) {
+  return ctx->colCount[j] >= 0 && mpre_is_int(ctx, j) && ctx->lb[j] == 0.0 && ctx->ub[j] == 1.0;
+}
+
+double tol2(double f, double B) { return std::max(1e-6, f) * (std::fabs(B) + 1.0); }
+
+void mark(std::vector<int> &L, int row) {
+  for (int &r : L)
+    if (r == row) r = -1 - row;
+}
+
+// The anchor a row over binaries with coefficients +-1 only.
+bool unit_binary_row(const MipPresolveCtx *ctx, const std::vector<MpreEntry> &e) {
+  for (const MpreEntry &x : e)
+    if (!is_binary_col(ctx, x.index) || std::fabs(std::fabs(x.value) - 1.0) > 1e-12) return false;
+  return !e.empty();
+}
+
+bool binary_row(const MipPresolveCtx *ctx, const std::vector<MpreEntry> &e) {
+  for (const MpreEntry &x : e)
+    if (!is_binary_col(ctx, x.index)) return false;
+  return !e.empty();
+}
+
+// Fixes the literal's column so that the literal is 0; 3 on memory failure, else 1.
+int literal_to_zero(MipPresolveCtx *ctx, MipPresolveCounts *counts, int lit) {
+  const int j = lit >= 0 ? lit : -lit - 1;
+  if (ctx->colCount[j] < 0) return 1;
+  const int s = mprb_fix_at_bound(ctx, counts, j, lit >= 0 ? ctx->lb[j] : ctx->ub[j]);
+  return s == 1 ? 1 : MPRE_NO_MEMORY;
+}
+
+// Anchor A against the weighted rows of the group; the result of the routine.
+int anchor_rules(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &L, int m, int A,
+                 const MprbRowParts &parts) {
+  const double f = mpre_feas_tol(ctx), itol = mpre_int_tol(ctx);
+  const std::vector<MpreEntry> &ea = parts.pattern[A];
+  if (!unit_binary_row(ctx, ea)) return 0;
+  int changed = 0;
+  std::vector<MprbIndexKey> rec;
+  for (int p = 0; p < m; ++p) {
+    const int R = L[p];
+    if (R < 0 || R == A || mpre_row_removed(ctx, R) || mpre_row_removed(ctx, A)) continue;
+    const int cls = ctx->lp->rowClass[R];
+    if (cls != 2 && cls != 23 && cls != 6) continue;
+    const std::vector<MpreEntry> &er = parts.pattern[R];
+    if (!binary_row(ctx, er) || er.size() != ea.size()) continue;
+    int cntA = 0, negA = 0, same = 0;
+    for (size_t t = 0; t < ea.size(); ++t) {
+      const double a = ea[t].value, b = er[t].value;
+      if (a == 0.0) continue;
+      ++cntA;
+      negA += a < 0;
+      same += a * b > 0;
+    }
+    if (same > 0 && same < cntA) continue;
+    const int sA = ctx->lp->rowSense[A], sR = ctx->lp->rowSense[R];
+    // A read as: sum of its literals <= BA (= BA for an equality).
+    const double sigma = negA == cntA ? (sA == MPRE_SENSE_L ? 1.0 : -1.0) : (sA == MPRE_SENSE_G ? -1.0 : 1.0);
+    double BA = sigma * ctx->rhs[A];
+    for (const MpreEntry &x : ea)
+      if (sigma * x.value < 0) BA += std::fabs(x.value);
+    // R over the same literals with positive weights, in direction t.
+    const double tau = same == cntA ? sigma : -sigma;
+    double BR = tau * ctx->rhs[R];
+    rec.clear();
+    for (const MpreEntry &x : er) {
+      const double c = tau * x.value;
+      if (c == 0.0) continue;
+      if (c < 0) BR += std::fabs(c);
+      rec.push_back({c < 0 ? -x.index - 1 : x.index, std::fabs(c)});
+    }
+    const int nR = static_cast<int>(rec.size());
+    const double t = tau * sR;
+    if (nR == 0) continue;
+    std::qsort(rec.data(), rec.size(), sizeof(MprbIndexKey), [](const void *a, const void *b) {
+      const double x = static_cast<const MprbIndexKey *>(a)->key, y = static_cast<const MprbIndexKey *>(b)->key;
+      if (x > y + 1e-10) return 1;
+      if (y > x + 1e-10) return -1;
+      return 0;
+    });
+    auto largest = [&](int k) {
+      double s = 0.0;
+      for (int i = 0; i < std::min(k, nR); ++i) s += rec[nR - 1 - i].key;
+      return s;
+    };
+    auto smallest = [&](int k) {
+      double s = 0.0;
+      for (int i = 0; i < std::min(k, nR); ++i) s += rec[i].key;
+      return s;
+    };
+    const bool aIneq = sA != MPRE_SENSE_E;
+    const double K = std::trunc(BA + itol);
+    const int Ki = K > nR ? nR + 1 : static_cast<int>(K);
+    if (t > 0) {
+      // R: sum v L <= BR with at most K literals true.
+      const double SL = Ki > 0 ? largest(Ki) : 0.0, SS = Ki > 0 ? smallest(Ki) : 0.0;
+      if (SL <= BR) {
+        pre_remove_row(ctx, R, counts);
+        mark(L, R);
+        changed = 1;
+        continue;
+      }
+      // Any K + 1 literals break R: R alone keeps A.
+      if (aIneq && Ki >= 0 && (SS >= BR || (Ki < nR && SS + rec[Ki].key > BR + tol2(f, BR)))) {
+        pre_remove_row(ctx, A, counts);
+        mark(L, A);
+        return 1;
+      }
+    } else if (t < 0 && aIneq) {
+      // R: sum v L >= BR with at most K literals true.
+      if (Ki < 1) continue;
+      const double SK1 = largest(Ki - 1), SK = largest(Ki);
+      if (BR - tol2(f, BR) > SK1 + rec[0].key) {
+        if (nR < Ki) continue;
+        for (int i = 0; i <= nR - Ki && BR - tol2(f, BR) > SK1 + rec[i].key; ++i) {
+          const int s = literal_to_zero(ctx, counts, rec[i].index);
+          if (s != 1) return s;
+        }
+        mark(L, R);
+        mark(L, A);
+        return 1;
+      }
+      // R needs K literals true, A allows at most K: exactly K, when K is A's bound.
+      if (SK >= BR && BR - tol2(f, BR) > SK1 && std::fabs(BA - K) <= itol) {
+        mpre_set_sense(ctx, A, MPRE_SENSE_E);
+        return 1;
+      }
+    } else if (t == 0 && aIneq) {
+      // R: sum v L = BR.
+      const double Kp = std::trunc(BA);
+      int cntL = nR, cntS = nR, stop = nR;
+      double sum = 0.0, sumS = 0.0;
+      for (int i = 0; i < nR; ++i) {
+        sum += rec[nR - 1 - i].key;
+        if (sum >= BR) {
+          cntL = i + 1;
+          break;
+        }
+      }
+      sum = 0.0;
+      for (int i = 0; i < nR; ++i) {
+        sum += rec[i].key;
+        if (sum >= BR) {
+          cntS = i + 1;
+          stop = i;
+          sumS = sum;
+          break;
+        }
+      }
+      if (cntS <= Kp ||
+          (cntL <= Kp && cntS - 1 <= Kp && sumS > BR + tol2(f, BR) && stop < nR &&
+           rec[stop].key == rec[nR - 1].key)) {
+        pre_remove_row(ctx, A, counts);
+        mark(L, A);
+        return 1;
+      }
+      if (cntL == Kp && std::fabs(BA - Kp) <= itol) {
+        mpre_set_sense(ctx, A, MPRE_SENSE_E);
+        return 1;
+      }
+    }
+  }
+  return changed;
+}
+
+double pcoef(const std::vector<MpreEntry> &e, int col) {
+  for (const MpreEntry &x : e)
+    if (x.index == col) return x.value;
+  return 0.0;
+}
+
+// Pairs of rows of one binary and one other column; the result of the routine.
+int class12_rules(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &L, int m,
+                  MprbRowParts &parts) {
+  const double z = mpre_zero_tol(ctx);
+  int changed = 0, extra = 0;
+  for (int p1 = 0; p1 + 1 < m; ++p1) {
+    const int r1 = L[p1];
+    if (r1 < 0 || mpre_row_removed(ctx, r1) || ctx->lp->rowSense[r1] == MPRE_SENSE_E) continue;
+    if (ctx->lp->rowClass[r1] != 12 || parts.pattern[r1].size() != 2) continue;
+    const int u = parts.pattern[r1][0].index, v = parts.pattern[r1][1].index;
+    const int x = is_binary_col(ctx, u) ? u : is_binary_col(ctx, v) ? v : -1;
+    if (x < 0 || ctx->colCount[u] <= 1 || ctx->colCount[v] <= 1) continue;
+    const int y = x == u ? v : u;
+    double s1 = ctx->lp->rowSense[r1];
+    double ax = s1 * pcoef(parts.pattern[r1], x), ay = s1 * pcoef(parts.pattern[r1], y);
+    if (ax == 0.0 || ay == 0.0) continue;
+    for (int p2 = p1 + 1; p2 < m; ++p2) {
+      const int r2 = L[p2];
+      if (r2 < 0 || mpre_row_removed(ctx, r2) || ctx->lp->rowSense[r2] == MPRE_SENSE_E) continue;
+      if (ctx->lp->rowClass[r2] != 12 || parts.pattern[r2].size() != 2) continue;
+      const double s2 = ctx->lp->rowSense[r2];
+      const double bx = s2 * pcoef(parts.pattern[r2], x), by = s2 * pcoef(parts.pattern[r2], y);
+      if (bx == 0.0 || by == 0.0 || !(ay * by > 0)) continue;
+      const double B1 = s1 * ctx->rhs[r1], B2 = s2 * ctx->rhs[r2];
+      double U0 = B1 / ay, U1 = (B1 - ax) / ay;
+      const double V0 = B2 / by, V1 = (B2 - bx) / by;
+      pre_remove_row(ctx, r2, counts);
+      mark(L, r2);
+      changed = 1;
+      if (x == v) extra = 1;
+      int sense;
+      if (ay > 0) {
+        U0 = std::min(U0, V0), U1 = std::min(U1, V1), sense = MPRE_SENSE_L;
+      } else {
+        U0 = std::max(U0, V0), U1 = std::max(U1, V1), sense = MPRE_SENSE_G;
+      }
+      // r1 now reads (U0 - U1) x + y <= U0 ('L') or >= U0 ('G').
+      const double d = U0 - U1;
+      mpre_set_coef(ctx, counts, r1, y, 1.0);
+      mpre_set_coef(ctx, counts, r1, x, std::fabs(d) <= z ? 0.0 : d);
+      ctx->rhs[r1] = U0;
+      ctx->lp->rowSense[r1] = sense;
+      ctx->lp->rowFlags[r1] |= BB_ROW_INEXACT;
+      mpre_refresh_row(ctx, r1);
+      parts.pattern[r1].clear();
+      for (const MpreEntry &e : ctx->lp->rowMatrix[r1]) parts.pattern[r1].push_back(e);
+      if (std::fabs(d) <= z) {
+        mark(L, r1);
+        break;
+      }
+      s1 = sense;
+      ay = s1;
+      ax = s1 * d;
+    }
+  }
+  return changed + extra;
+}
+
+}  // namespace
+
+int mprb_dup_rows_by_class(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &L,
+                           MprbRowParts &parts) {
+  // Rows without singleton entries first; only they take part.
+  std::stable_partition(L.begin(), L.end(), [&](int r) { return parts.ns[r] == 0; });
+  int m = 0;
+  while (m < static_cast<int>(L.size()) && parts.ns[L[m]] == 0) ++m;
+  if (m < 2) return 0;
+  int W = 0, S = 0, Q = 0, N12 = 0;
+  int candS = -1, candW = -1;
+  for (int p = 0; p < m; ++p) {
+    const int r = L[p], c = ctx->lp->rowClass[r];
+    const bool eq = ctx->lp->rowSense[r] == MPRE_SENSE_E;
+    if (c == 1 || c == 14) {
+      ++W;
+      if (candW < 0 || eq) candW = r;
+    } else if (c == 3 || c == 4 || c == 22 || c == 15) {
+      ++S;
+      if (candS < 0 || eq) candS = r;
+    } else if (c == 2 || c == 23 || c == 6) {
+      ++Q;
+    } else if (c == 12) {
+      ++N12;
+    }
+  }
+  const int A = candS >= 0 ? candS : candW;
+  if (W + S > 0 && Q > 0 && A >= 0) return anchor_rules(ctx, counts, L, m, A, parts);
+  if (N12 > 1) return class12_rules(ctx, counts, L, m, parts);
+  return 0;
+}

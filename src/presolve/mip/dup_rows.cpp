@@ -1,0 +1,315 @@
+// The duplicate-row pass 'drp': rows are split into their pattern part (columns that
+// occur in other rows too) and their singleton entries, grouped by the pattern part,
+// and within each group redundant rows go, opposite inequalities merge into an
+// equality and contradicting rows make the model infeasible.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "presolve/mip/dup.h"
+
+namespace {
+
+bool cone_col(const MipPresolveCtx *ctx, int j) {
+  const unsigned f = static_cast<size_t>(j) < ctx->lp->colFlags.size() ? ctx->lp->colFlags[j] : 0u;
+  return (f & (BB_COL_CONE_HEAD | BB_COL_CONE_MEMBER)) != 0;
+}
+
+std::uint64_t hash_cols(const std::vector<MpreEntry> &e) {
+  std::uint64_t h = 1469598103934665603ull ^ e.size();
+  for (const MpreEntry &x : e) {
+    h ^= static_cast<std::uint64_t>(x.index) + 0x9e3779b97f4a7c15ull;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+bool same_cols(const std::vector<MpreEntry> &a, const std::vector<MpreEntry> &b) {
+  if (a.size() != b.size()) return false;
+  for (size_t t = 0; t < a.size(); ++t)
+    if (a[t].index != b[t].index) return false;
+  return true;
+}
+
+bool row_usable(const MipPresolveCtx *ctx, int i) {
+  return !mpre_row_removed(ctx, i) && !(ctx->lp->rowFlags[i] & BB_ROW_NONLINEAR) &&
+         ctx->lp->rowSense[i] >= MPRE_SENSE_G;
+}
+
+}  // namespace
+
+int mprb_dup_rows_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
+  const int m = ctx->m;
+  const double ft = mpre_feas_tol(ctx);
+  for (int j = 0; j < ctx->n; ++j)
+    if (ctx->colCount[j] >= 0 && ctx->lb[j] > ctx->ub[j] + ft) return MPRE_INFEASIBLE;
+  MprbRowParts parts;
+  parts.pattern.resize(static_cast<size_t>(m));
+  parts.singles.resize(static_cast<size_t>(m));
+  parts.ns.assign(static_cast<size_t>(m), 0);
+  std::vector<std::pair<std::uint64_t, int>> keys;
+  for (int i = 0; i < m; ++i) {
+    if (!row_usable(ctx, i)) continue;
+    for (const MpreEntry &e : ctx->lp->rowMatrix[i]) {
+      if (e.value == 0.0 || ctx->colCount[e.index] < 0) continue;
+      if (ctx->colCount[e.index] == 1 && !cone_col(ctx, e.index)) parts.singles[i].push_back(e);
+      else parts.pattern[i].push_back(e);
+    }
+    auto &p = parts.pattern[i];
+    std::sort(p.begin(), p.end(), [](const MpreEntry &a, const MpreEntry &b) { return a.index < b.index; });
+    parts.ns[i] = static_cast<int>(parts.singles[i].size());
+    if (!p.empty()) keys.push_back({hash_cols(p), i});
+  }
+  std::sort(keys.begin(), keys.end());
+  int changed = 0;
+  std::vector<char> used(keys.size(), 0);
+  std::vector<int> L;
+  for (size_t a = 0; a < keys.size();) {
+    size_t b = a;
+    while (b < keys.size() && keys[b].first == keys[a].first) ++b;
+    for (size_t h = a; h < b; ++h) {
+      if (used[h]) continue;
+      const int head = keys[h].second;
+      L.clear();
+      for (size_t t = h; t < b; ++t) {
+        if (used[t] || !same_cols(parts.pattern[head], parts.pattern[keys[t].second])) continue;
+        used[t] = 1;
+        L.push_back(keys[t].second);
+      }
+      if (L.size() < 2) continue;
+      const int c = mprb_dup_rows_by_class(ctx, counts, L, parts);
+      if (c == 3) return MPRE_NO_MEMORY;
+      if (c == 1 || c == 2) {
+        changed = 1;
+        L.erase(std::remove_if(L.begin(), L.end(), [&](int r) { return r < 0 || mpre_row_removed(ctx, r); }),
+                L.end());
+        if (L.size() < 2) continue;
+      }
+      const int r = mprb_parallel_rows(ctx, counts, L, parts);
+      if (r < 0) return MPRE_INFEASIBLE;
+      if (r >= 3) return r;
+      if (r > 0) changed = 1;
+    }
+    a = b;
+  }
+  return changed;
+}
+
+int mprb_dup_rows(MipPresolveCtx *ctx, MipPresolveCounts *counts) { return mprb_dup_rows_pass(ctx, counts); }
+
+namespace {
+
+// Row s lies within the pattern of r in ratio a_0 / b_0 position by position.
+bool rows_parallel(const std::vector<MpreEntry> &a, const std::vector<MpreEntry> &b, double z) {
+  if (a.empty() || a.size() != b.size() || a[0].value == 0.0 || b[0].value == 0.0) return false;
+  const double q = a[0].value / b[0].value, qi = b[0].value / a[0].value;
+  for (size_t t = 0; t < a.size(); ++t) {
+    if (a[t].index != b[t].index || a[t].value == 0.0 || b[t].value == 0.0) return false;
+    const double eps = std::min(1e-7, z * std::max(1.0, std::fabs(a[t].value)));
+    if (std::fabs(a[t].value - q * b[t].value) > eps || std::fabs(qi * a[t].value - b[t].value) > eps) return false;
+  }
+  return true;
+}
+
+// Which of two inequalities over the same columns, with the same orientation of every
+// coefficient, implies the other once each column is measured from the bound its
+// contribution needs: 1 r implies s, 2 s implies r, 0 neither (or not comparable).
+int dominating_row(const MipPresolveCtx *ctx, int r, int s, const std::vector<MpreEntry> &a,
+                   const std::vector<MpreEntry> &b, double z) {
+  const double sr = ctx->lp->rowSense[r], ss = ctx->lp->rowSense[s];
+  double Sr = sr * ctx->rhs[r], Ss = ss * ctx->rhs[s];
+  double rhoRS = 1e300, rhoSR = 1e300;
+  for (size_t t = 0; t < a.size(); ++t) {
+    const int c = a[t].index;
+    const double at = a[t].value, bt = b[t].value;
+    if (sr * ss * at * bt < 0) return 0;
+    const double bound = sr * at >= 0 ? ctx->lb[c] : ctx->ub[c];
+    if (sr * at >= 0 ? !(bound > -1e8) : !(bound < 1e8)) return 0;
+    Sr -= sr * at * bound;
+    Ss -= ss * bt * bound;
+    rhoRS = std::min(rhoRS, std::fabs(bt / at));
+    rhoSR = std::min(rhoSR, std::fabs(at / bt));
+  }
+  // Measured from those bounds both rows read sum |coef| w <= S over w >= 0: the one
+  // whose largest w-step fits the other's room implies it.
+  if (Sr <= rhoSR * Ss + std::min(0.01, (1.0 + std::fabs(Ss)) * z)) return 1;
+  if (Ss <= rhoRS * Sr + std::min(0.01, (1.0 + std::fabs(Sr)) * z)) return 2;
+  return 0;
+}
+
+void make_equality(MipPresolveCtx *ctx, int p) { mpre_set_sense(ctx, p, MPRE_SENSE_E); }
+
+// The sense rules of a parallel pair without singleton entries: 1 remove p, 2 remove q,
+// 3 p becomes an equality and q goes, 0 nothing, -1 infeasible.
+int pair_rule(const MipPresolveCtx *ctx, int p, int q, double lambda) {
+  const double z = mpre_zero_tol(ctx), f = mpre_feas_tol(ctx);
+  const double bp = ctx->rhs[p], bq = ctx->rhs[q];
+  const double d = (bq * lambda - bp) / lambda, d2 = -d * lambda;
+  const double tq = (1.0 + std::fabs(bq)) * f, tp = (1.0 + std::fabs(bp)) * f;
+  const int sp = ctx->lp->rowSense[p], sq = ctx->lp->rowSense[q];
+  const bool pos = lambda > 0;
+  auto equality = [&](bool infeasible) {
+    if (!(std::min(lambda, 1.0 / lambda) > 1e-4)) return 0;
+    if (infeasible) return -1;
+    return std::fabs(d) <= z ? 3 : 0;
+  };
+  using S = int;
+  const S E = MPRE_SENSE_E, Lr = MPRE_SENSE_L, G = MPRE_SENSE_G;
+  if (sp == E && sq == E) {
+    if (std::fabs(d) > tq) return -1;
+    return std::fabs(bq) > std::fabs(bp) ? 1 : 2;
+  }
+  if (sp == E && sq == Lr) return d < -tq ? -1 : 2;
+  if (sp == E && sq == G) return d > tq ? -1 : 2;
+  if (sp == Lr && sq == E) return d2 < -tp ? -1 : 1;
+  if (sp == G && sq == E) return d2 > tp ? -1 : 1;
+  if (sp == Lr && sq == Lr && pos) return d >= 0 ? 2 : 1;
+  if (sp == G && sq == G && pos) return d <= 0 ? 2 : 1;
+  if (sp == Lr && sq == G && !pos) return d <= 0 ? 2 : 1;
+  if (sp == G && sq == Lr && !pos) return d >= 0 ? 2 : 1;
+  // Opposite inequalities: a range (4) or one equality.
+  if (sp == Lr && sq == G && pos) return d < -z ? 4 : equality(d > tq);
+  if (sp == G && sq == Lr && pos) return d > z ? 4 : equality(d < -tq);
+  if (sp == Lr && sq == Lr && !pos) return d > z ? 4 : equality(false);
+  if (sp == G && sq == G && !pos) return d < -z ? 4 : equality(false);
+  return 0;
+}
+
+// The range of a pair of opposite inequalities: p becomes an equality with a new
+// column s in [0, w] (+1 in an 'L' row, -1 in a 'G' row) and q goes.  1 done, 0 when
+// the pair stays (no room for a column, or a ratio or width out of range).
+int add_range_column(MipPresolveCtx *ctx, MipPresolveCounts *counts, int p, int q, double lambda) {
+  const double z = mpre_zero_tol(ctx), f = mpre_feas_tol(ctx);
+  BbLpData *lp = ctx->lp;
+  const int j = ctx->n;
+  if (j >= ctx->nL + ctx->XC || static_cast<size_t>(j) != lp->colMatrix.size() ||
+      lp->colMatrix.size() >= lp->colMatrix.capacity() || lp->nCols != j)
+    return 0;
+  if (!(lambda >= 1e-5 && lambda <= 1e5)) return 0;
+  const bool L = lp->rowSense[p] > 0;
+  const double w = L ? ctx->rhs[p] - lambda * ctx->rhs[q] : lambda * ctx->rhs[q] - ctx->rhs[p];
+  if (!(w <= z || w >= 1e-6)) return 0;
+  const double coef = L ? 1.0 : -1.0;
+  lp->colMatrix.push_back({MpreEntry{p, coef}});
+  lp->rowMatrix[p].push_back(MpreEntry{j, coef});
+  ctx->lb[j] = 0.0;
+  ctx->ub[j] = w <= std::min(f, 1e-7) ? 0.0 : w;
+  ctx->cost[j] = 0.0;
+  ctx->colCount[j] = 1;
+  ctx->impliedInt[j] = 0;
+  ctx->isBinary[j] = 0;
+  ctx->colInfo[j] = MpreColInfo{{0u, 0u, 0u}};
+  if (static_cast<size_t>(j) < lp->colFlags.size()) lp->colFlags[j] = 0;
+  if (static_cast<size_t>(j) < lp->colClass.size()) lp->colClass[j] = 0;
+  // The integer map holds the row slacks' marks behind the columns; they move up by one
+  // and are set again when the rows are classified next.
+  BbIpData *ip = ctx->ip;
+  if (ip && ip->colToInt)
+    for (int t = j; t < ip->colMapCapacity && t <= j + ctx->m; ++t) ip->colToInt[t] = -1;
+  ctx->n += 1;
+  lp->nCols += 1;
+  lp->addedCols += 1;
+  if (counts) counts->nvars += 1, counts->nnz += 1;
+  lp->rowSense[p] = MPRE_SENSE_E;
+  lp->rowClass[p] = 9;
+  lp->rowFlags[p] |= BB_ROW_INEXACT;
+  mpre_refresh_row(ctx, p);
+  pre_remove_row(ctx, q, counts);
+  ctx->rebuild = 1;
+  return 1;
+}
+
+}  // namespace
+
+int mprb_parallel_rows(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &L,
+                       MprbRowParts &parts) {
+  const double z = mpre_zero_tol(ctx);
+  int changed = 0;
+  size_t i = 0;
+  std::vector<int> P;
+  while (i < L.size()) {
+    const int r = L[i];
+    P.assign(1, r);
+    size_t k = i + 1;
+    bool rGone = false;
+    for (size_t j = i + 1; j < L.size() && !rGone;) {
+      const int s = L[j];
+      if (rows_parallel(parts.pattern[r], parts.pattern[s], z)) {
+        std::swap(L[j], L[k]);
+        ++k;
+        P.push_back(s);
+        ++j;
+        continue;
+      }
+      if (ctx->lp->rowSense[r] != MPRE_SENSE_E && ctx->lp->rowSense[s] != MPRE_SENSE_E && parts.ns[r] == 0 &&
+          parts.ns[s] == 0) {
+        const int w = dominating_row(ctx, r, s, parts.pattern[r], parts.pattern[s], z);
+        if (w == 1) {
+          pre_remove_row(ctx, s, counts);
+          changed = 1;
+          L[j] = L.back();
+          L.pop_back();
+          continue;
+        }
+        if (w == 2) {
+          pre_remove_row(ctx, r, counts);
+          changed = 1;
+          rGone = true;
+          break;
+        }
+      }
+      ++j;
+    }
+    if (!rGone && P.size() >= 2) {
+      // Pairs within the block of rows parallel to r.
+      for (size_t ii = 0; ii < P.size(); ++ii) {
+        const int p = P[ii];
+        if (mpre_row_removed(ctx, p)) continue;
+        for (size_t jj = ii + 1; jj < P.size();) {
+          const int q = P[jj];
+          if (mpre_row_removed(ctx, q)) {
+            ++jj;
+            continue;
+          }
+          const double lambda = parts.pattern[p][0].value / parts.pattern[q][0].value;
+          int hi = -1, lo = -1;
+          if (parts.ns[p] != 0 || parts.ns[q] != 0) {
+            const int s = mprb_parallel_pair_singletons(ctx, counts, parts, p, q, lambda, &hi, &lo);
+            if (s < 0 || s >= 3) return s;
+            if (s > 0) changed = 1;
+          } else {
+            const int rule = pair_rule(ctx, p, q, lambda);
+            if (rule < 0) return MPRE_INFEASIBLE;
+            if (rule == 4) {
+              if (add_range_column(ctx, counts, p, q, lambda)) {
+                changed = 1;
+                break;
+              }
+              ++jj;
+              continue;
+            }
+            if (rule == 1) hi = p;
+            if (rule == 2) hi = q;
+            if (rule == 3) {
+              make_equality(ctx, p);
+              hi = q;
+            }
+          }
+          if (hi >= 0) {
+            pre_remove_row(ctx, hi, counts);
+            changed = 1;
+          }
+          if (hi == p || lo == p) break;
+          if (hi == q || lo == q) {
+            P[jj] = P.back();
+            P.pop_back();
+            continue;
+          }
+          ++jj;
+        }
+      }
+    }
+    i = k;
+  }
+  return changed;
+}

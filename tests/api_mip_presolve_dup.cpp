@@ -1,0 +1,269 @@
+// Parallel columns and rows through KXsolveMIP: the 'dcp' and 'drp' lines of the
+// presolve log, a generated model of duplicated columns and rows, contradicting
+// parallel rows found in presolve, and a seeded family with planted parallel columns
+// and rows whose optima agree with the solve without presolve.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "api_mip_presolve_family.h"
+
+using mipfam::feasible;
+using mipfam::Lcg;
+using mipfam::solve_at;
+
+namespace {
+
+struct LogLine {
+  std::string tag;
+  int rows, cols;
+};
+
+// The table lines of the presolve log in their order.
+std::vector<LogLine> table(const std::string &text) {
+  std::vector<LogLine> out;
+  for (size_t p = text.find("\n "); p != std::string::npos; p = text.find("\n ", p + 1)) {
+    char t[8] = "";
+    unsigned r = 0, c = 0;
+    if (std::sscanf(text.c_str() + p, "\n %7s %u %u", t, &r, &c) == 3)
+      out.push_back({t, static_cast<int>(r), static_cast<int>(c)});
+  }
+  return out;
+}
+
+// The change that the first line with the tag made to the line before it (rows,
+// columns); false when there is no such line.
+bool first_step(const std::vector<LogLine> &t, const char *tag, int *dRows, int *dCols) {
+  for (size_t k = 1; k < t.size(); ++k)
+    if (t[k].tag == tag) {
+      *dRows = t[k - 1].rows - t[k].rows;
+      *dCols = t[k - 1].cols - t[k].cols;
+      return true;
+    }
+  return false;
+}
+
+bool optimal(int s) { return s == KX_STATUS_OPTIMAL; }
+
+}  // namespace
+
+// max x1 + x2 + 2z over x1 + x2 + z <= 4 written twice: 7 at z = 3, x1 + x2 = 1.
+TEST(ApiMipPresolveDup, DuplicatedColumnsAndRowsOfTheHandModel) {
+  const kxtest::DenseLp lp =
+      mipfam::make(KX_MAX, {1, 1, 2}, {{1, 1, 1}, {1, 1, 1}}, {4, 4}, "LL", {0, 0, 0}, {3, 3, 3});
+  const std::string types = "CCI";
+  for (int level : {32, 0}) {
+    SCOPED_TRACE(level);
+    const mipapi::Result r = solve_at(lp, types, level, true);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_TRUE(optimal(r.status));
+    EXPECT_NEAR(r.obj, 7.0, 1e-9);
+    ASSERT_EQ(r.x.size(), 3u);
+    EXPECT_TRUE(feasible(lp, types, r.x));
+    EXPECT_NEAR(r.x[2], 3.0, 1e-9);
+    EXPECT_NEAR(r.x[0] + r.x[1], 1.0, 1e-9);
+    for (int j = 0; j < 2; ++j) {
+      EXPECT_GE(r.x[j], -1e-9);
+      EXPECT_LE(r.x[j], 3.0 + 1e-9);
+    }
+    if (level == 32) {
+      const std::vector<LogLine> t = table(mipfam::log_text());
+      int dr = 0, dc = 0;
+      ASSERT_TRUE(first_step(t, "dcp", &dr, &dc)) << mipfam::log_text();
+      EXPECT_EQ(dc, 1);
+      ASSERT_TRUE(first_step(t, "drp", &dr, &dc)) << mipfam::log_text();
+      EXPECT_EQ(dr, 1);
+    }
+  }
+}
+
+// Twenty pairs of identical continuous columns and ten rows written twice over ten
+// general integer columns; pairs p and p + 10 share their rows with other
+// coefficients, so only the planted duplicates are parallel.
+TEST(ApiMipPresolveDup, GeneratedDuplicatesLeaveThroughDcpAndDrp) {
+  const int nz = 10, np = 20, nc = nz + 2 * np, nr = 10;
+  kxtest::DenseLp lp;
+  lp.sense = KX_MAX;
+  std::string types;
+  for (int i = 0; i < nz; ++i) {
+    lp.c.push_back(1 + i % 3);
+    lp.l.push_back(0);
+    lp.u.push_back(5);
+    types += 'I';
+  }
+  for (int p = 0; p < np; ++p)
+    for (int t = 0; t < 2; ++t) {
+      lp.c.push_back(0.5 + (p % 4) * 0.25);
+      lp.l.push_back(0);
+      lp.u.push_back(4);
+      types += 'C';
+    }
+  std::vector<std::vector<double>> rows(nr, std::vector<double>(nc, 0.0));
+  for (int i = 0; i < nr; ++i) {
+    rows[i][i] = 1;
+    rows[i][(i + 1) % nz] = 2;
+  }
+  for (int p = 0; p < np; ++p) {
+    const int r1 = p % nr, r2 = (p + 3) % nr;
+    for (int t = 0; t < 2; ++t) {
+      rows[r1][nz + 2 * p + t] = 1 + p % 3;
+      rows[r2][nz + 2 * p + t] = 4 + 3 * (p / 10);  // (a, 4) and (a2, 7): never parallel
+    }
+  }
+  for (int k = 0; k < 2; ++k)
+    for (int i = 0; i < nr; ++i) {
+      lp.a.push_back(rows[i]);
+      lp.b.push_back(9 + i % 4);
+      lp.types += 'L';
+    }
+  const mipapi::Result r0 = solve_at(lp, types, 0, false);
+  ASSERT_TRUE(optimal(r0.status));
+  const mipapi::Result r = solve_at(lp, types, 32, true);
+  ASSERT_TRUE(optimal(r.status));
+  EXPECT_NEAR(r.obj, r0.obj, 1e-6 * (1 + std::fabs(r0.obj)));
+  EXPECT_TRUE(feasible(lp, types, r.x));
+  const std::vector<LogLine> t = table(mipfam::log_text());
+  int dr = 0, dc = 0;
+  ASSERT_TRUE(first_step(t, "dcp", &dr, &dc)) << mipfam::log_text();
+  EXPECT_EQ(dc, 20);
+  ASSERT_TRUE(first_step(t, "drp", &dr, &dc)) << mipfam::log_text();
+  EXPECT_GE(dr, 10);
+  const mipapi::Result rd = solve_at(lp, types, -1, false);
+  ASSERT_TRUE(optimal(rd.status));
+  EXPECT_NEAR(rd.obj, r0.obj, 1e-6 * (1 + std::fabs(r0.obj)));
+  EXPECT_TRUE(feasible(lp, types, rd.x));
+}
+
+// x + y <= 1 beside 2x + 2y >= 4: each row alone can be met within the bounds, the
+// pair cannot; presolve finds it before any branch.
+TEST(ApiMipPresolveDup, ContradictingParallelRowsAreInfeasibleInPresolve) {
+  const kxtest::DenseLp lp = mipfam::make(KX_MIN, {1, 1, 1}, {{1, 1, 0}, {2, 2, 0}, {1, 0, 1}}, {1, 4, 1}, "LGG",
+                                          {0, 0, 0}, {10, 10, 5});
+  int branches = -1;
+  const mipapi::Result r = solve_at(lp, "CCI", -1, false, &branches);
+  EXPECT_EQ(r.status, KX_STATUS_INFEASIBLE);
+  EXPECT_EQ(branches, 0);
+}
+
+namespace {
+
+// A small mixed model with planted parallel columns (proportional or unequal costs,
+// continuous and integer) and parallel rows (equal, opposite, scaled, with a column of
+// its own).  Every bound is finite, so each solve ends optimal or infeasible.
+mipfam::Family planted(uint64_t seed) {
+  Lcg g(seed * 2654435761ULL + 17);
+  mipfam::Family f;
+  kxtest::DenseLp &lp = f.lp;
+  const int n = g.next(2, 4), m = g.next(1, 3);
+  lp.sense = g.next(0, 1) ? KX_MIN : KX_MAX;
+  for (int j = 0; j < n; ++j) {
+    const bool isInt = g.next(0, 1) == 1;
+    const int l = g.next(-2, 1);
+    lp.l.push_back(l);
+    lp.u.push_back(l + g.next(1, 5));
+    lp.c.push_back(g.next(-4, 4));
+    f.types += isInt ? 'I' : 'C';
+  }
+  for (int i = 0; i < m; ++i) {
+    std::vector<double> row(n, 0.0);
+    for (int j = 0; j < n; ++j)
+      if (g.next(0, 3) > 0) row[j] = g.next(-3, 3);
+    lp.a.push_back(row);
+    lp.b.push_back(g.next(-3, 6));
+    lp.types += "LGE"[g.next(0, 2) == 2 && g.next(0, 1) ? 2 : g.next(0, 1)];
+  }
+  // Parallel columns.
+  const int nCopies = g.next(1, 3);
+  for (int t = 0; t < nCopies; ++t) {
+    const int j = g.next(0, n - 1);
+    const bool isInt = f.types[j] == 'I';
+    static const double contFactors[] = {1, 2, -1, 0.5, -3};
+    const double fac = isInt ? (g.next(0, 1) ? 1.0 : -1.0) : contFactors[g.next(0, 4)];
+    for (auto &row : lp.a) row.push_back(fac * row[j]);
+    lp.c.push_back(g.next(0, 1) ? fac * lp.c[j] : g.next(-4, 4));
+    const int l = g.next(-1, 1);
+    lp.l.push_back(l);
+    lp.u.push_back(l + g.next(1, 4));
+    f.types += f.types[j];
+  }
+  // Parallel rows.
+  const int nRows = g.next(1, 3);
+  for (int t = 0; t < nRows; ++t) {
+    const int i = g.next(0, static_cast<int>(lp.a.size()) - 1);
+    static const double rowFactors[] = {1, -1, 2, -0.5};
+    const double fac = rowFactors[g.next(0, 3)];
+    std::vector<double> row = lp.a[i];
+    for (double &v : row) v *= fac;
+    double b = fac * lp.b[i] + g.next(-2, 2) * (g.next(0, 2) == 0 ? 1 : 0);
+    char s = "LGE"[g.next(0, 2)];
+    lp.a.push_back(row);
+    lp.b.push_back(b);
+    lp.types += s;
+    if (g.next(0, 2) == 0) {
+      // A column of its own in the new row.
+      for (auto &r : lp.a) r.push_back(0.0);
+      lp.a.back().back() = g.next(1, 2) * (g.next(0, 1) ? 1 : -1);
+      lp.c.push_back(g.next(-3, 3));
+      lp.l.push_back(0);
+      lp.u.push_back(g.next(1, 4));
+      f.types += g.next(0, 1) ? 'I' : 'C';
+    }
+  }
+  return f;
+}
+
+}  // namespace
+
+TEST(ApiMipPresolveDup, PlantedParallelColumnsAndRowsKeepTheOptimum) {
+  // KAVOR_FAMILY_SEEDS lengthens the run.
+  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
+  const uint64_t seeds = env ? std::strtoull(env, nullptr, 10) : 200;
+  const char *first = std::getenv("KAVOR_FAMILY_FIRST");
+  int solved = 0;
+  for (uint64_t seed = first ? std::strtoull(first, nullptr, 10) : 1; seed <= seeds; ++seed) {
+    SCOPED_TRACE(seed);
+    const mipfam::Family f = planted(seed);
+    mipfam::dump_if_asked(f, seed);
+    const mipapi::Result r0 = solve_at(f.lp, f.types, 0, false);
+    ASSERT_EQ(r0.rc, 0);
+    for (int level : {32, -1}) {
+      SCOPED_TRACE(level);
+      const mipapi::Result r = solve_at(f.lp, f.types, level, std::getenv("KAVOR_FAMILY_DUMP") != nullptr);
+      if (std::getenv("KAVOR_FAMILY_DUMP")) {
+        std::fprintf(stderr, "%s\nstatus %d point", mipfam::log_text().c_str(), r.status);
+        for (double v : r.x) std::fprintf(stderr, " %.9g", v);
+        std::fprintf(stderr, " feasible %d\n", static_cast<int>(static_cast<bool>(feasible(f.lp, f.types, r.x))));
+      }
+      ASSERT_EQ(r.rc, 0);
+      if (optimal(r0.status)) {
+        ASSERT_TRUE(optimal(r.status)) << r.status;
+        EXPECT_NEAR(r.obj, r0.obj, 1e-6 * (1 + std::fabs(r0.obj)));
+        EXPECT_TRUE(feasible(f.lp, f.types, r.x));
+      } else {
+        ASSERT_EQ(r0.status, KX_STATUS_INFEASIBLE);
+        EXPECT_TRUE(r.status == KX_STATUS_INFEASIBLE || r.status == KX_STATUS_INFORUNB) << r.status;
+      }
+    }
+    solved += optimal(r0.status);
+  }
+  if (!first) {
+    EXPECT_GT(solved, static_cast<int>(seeds / 3));
+  }
+}
+
+// min x0 over 0 <= x0 + x1 <= 10 with x0 free and x1 >= 0 unbounded above, beside an
+// integer column: the parallel pair moves without limit.  The model is unbounded, and
+// presolve must not call it infeasible.
+TEST(ApiMipPresolveDup, UnboundedParallelPairIsNotInfeasible) {
+  const kxtest::DenseLp lp = mipfam::make(KX_MIN, {1, 0, 1}, {{1, 1, 0}, {1, 1, 0}, {0, 0, 1}}, {0, 10, 1}, "GLG",
+                                          {-1e30, 0, 0}, {1e30, 1e30, 5});
+  for (int level : {32, -1, 0}) {
+    SCOPED_TRACE(level);
+    const mipapi::Result r = solve_at(lp, "CCI", level, false);
+    EXPECT_TRUE(r.status == KX_STATUS_UNBOUNDED || r.status == KX_STATUS_INFORUNB) << r.status;
+  }
+}
