@@ -118,7 +118,7 @@ TEST(StocSmpsWrite, StochFileKeepsRulesParametersAndChanceTypes) {
   const std::string time = "TIME BUG\nPERIODS LP\n x01 C0 S1\n x04 C1 S2\nENDATA\n";
   const std::string stoch =
       "STOCH BUG\nINDEP DISCRETE ADD\n RHS C1 1.0 S2 0.5\n RHS C1 -1.0 S2 0.5\nINDEP TRIANGULAR\n"
-      " RHS C2 0.5 S2 1.0 2.0\nCHANCE\n NL CC1 JC1 0.75\n C3\nENDATA\n";
+      " RHS C2 0.5 S2 2.0 1.0\nCHANCE\n NL CC1 JC1 0.75\n C3\nENDATA\n";
   TempFile t("k.time", time), s("k.stoch", stoch), out("k2.stoch");
   EnvModel a, b;
   ASSERT_EQ(KXreadSMPSFile(a.model, stoch_file("bug.cor").c_str(), t.c_str(), s.c_str(), 0), 0);
@@ -132,7 +132,7 @@ TEST(StocSmpsWrite, StochFileKeepsRulesParametersAndChanceTypes) {
   ASSERT_EQ(KXgetParamDistIndep(b.model, 0, &type, &stage, &row, &col, nullptr, &np, params, &rule), 0);
   EXPECT_EQ(type, KX_DIST_TRIANGULAR);
   ASSERT_EQ(np, 3);
-  EXPECT_EQ((std::vector<double>{params[0], params[1], params[2]}), (std::vector<double>{0.5, 1.0, 2.0}));
+  EXPECT_EQ((std::vector<double>{params[0], params[1], params[2]}), (std::vector<double>{0.5, 2.0, 1.0}));
   int sense = 0, ncons = 0, cons[4], objFlag = -1;
   double level = 0;
   ASSERT_EQ(KXgetChanceConstraint(b.model, 0, &sense, &ncons, cons, &level, &objFlag), 0);

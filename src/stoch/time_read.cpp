@@ -235,9 +235,14 @@ class TimeReader {
   }
 
   int spar_line(const std::string f[3], int n) {
+    // The parameter table is set up only after this file; the names the core file gave
+    // are already loaded.
     int k = -1;
-    int rc = KXgetStocParIndex(m_, f[0].c_str(), &k);
-    if (rc) return rc;
+    const NameList &names = s_->spar_names;
+    if (!names.text || !names.offsets || names.count <= 0) return KXERR_INFORMATION_NOT_AVAILABLE;
+    for (int i = 0; i < names.count && k < 0; ++i)
+      if (f[0] == names.text + names.offsets[i]) k = i;
+    if (k < 0) return KXERR_STOC_FILE_PARAMETER_NOT_FOUND;
     const int p = n >= 2 ? period_of(f[1]) : -1;
     if (p < 0) return KXERR_TIME_FILE_ERROR;
     // The core value is required: a line without it is not a parameter's line.
