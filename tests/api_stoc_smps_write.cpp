@@ -203,4 +203,33 @@ TEST(StocSmpsWrite, ScenarioFilesAndSourceText) {
   EXPECT_EQ(KXwriteDeteqMPSFile(m, "x.mps", 1, 5), KXERR_ILLEGAL_NULL_POINTER);
 }
 
+// Under debug bit 4 the stoch read leaves source text: one block per add as it comes,
+// then every stored event again.
+TEST(StocSmpsWrite, SourceTextOfAStochRead) {
+  InScratchDir scratch;
+  const std::string time = "TIME BUG\nPERIODS LP\n x01 C0 S1\n x04 C1 S2\nENDATA\n";
+  const std::string stoch =
+      "STOCH BUG\nINDEP DISCRETE\n RHS C1 1.0 S2 0.5\n RHS C1 0.0 S2 0.5\nBLOCKS DISCRETE\n BL B1 S2 1.0\n"
+      " RHS C2 1.0\n RHS C3 0.0\nENDATA\n";
+  TempFile t("d.time", time), s("d.stoch", stoch);
+  EnvModel em;
+  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_DEBUG_LEVEL, 6), 0);
+  ASSERT_EQ(KXreadSMPSFile(em.model, stoch_file("bug.cor").c_str(), t.c_str(), s.c_str(), 0), 0);
+  const std::string src = read_text(scratch.dir + "/addstoc.c");
+  auto count = [&](const std::string &what) {
+    int n = 0;
+    for (size_t at = src.find(what); at != std::string::npos; at = src.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("KXaddDiscreteBlocks(pModel"), 2) << src;
+  EXPECT_EQ(count("KXaddDiscreteIndep(pModel"), 2) << src;
+  EXPECT_EQ(count("  int      nRealzBlock= 1;"), 1) << src;
+  EXPECT_EQ(count(" // No explicit scenarios exist... "), 1) << src;
+  const std::string timeSrc = read_text(scratch.dir + "/addtime.c");
+  EXPECT_NE(timeSrc.find("  int      numStages   = 2;"), std::string::npos) << timeSrc;
+  int status = -1;
+  ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+  EXPECT_NEAR(info_dbl(em.model, KX_DINFO_STOC_EVOBJ), 0.5, 1e-9);
+}
+
 }  // namespace

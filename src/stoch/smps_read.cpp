@@ -6,6 +6,7 @@
 #include "stoch/ilist_core.h"
 #include "stoch/smps_io.h"
 #include "stoch/stoc_data.h"
+#include "stoch/stoc_free.h"
 
 namespace {
 
@@ -26,11 +27,17 @@ int read_time_and_stoch(KXmodel m, const char *time, const char *stoch) {
 
 int read_set(KXmodel m, const char *core, const char *time, const char *stoch, int type, bool mpi) {
   int rc = 0;
-  if (!m->pStocData) {
+  const bool created = !m->pStocData;
+  if (created) {
     rc = sp_stoc_create(m);
     if (rc) return rc;
   }
   rc = mpi ? sp_read_core_mpi(m, core) : sp_read_core_mps(m, core, type);
+  // A core that could not be read leaves the model as it was.
+  if (rc && created && m->nCons == 0 && m->nVars == 0) {
+    sp_free_model_record(m);
+    return rc;
+  }
   if (!rc) rc = read_time_and_stoch(m, time, stoch);
   if (m->pStocData) m->pStocData->results.read_status = rc;
   return rc;
