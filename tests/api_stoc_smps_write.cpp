@@ -232,4 +232,30 @@ TEST(StocSmpsWrite, SourceTextOfAStochRead) {
   EXPECT_NEAR(info_dbl(em.model, KX_DINFO_STOC_EVOBJ), 0.5, 1e-9);
 }
 
+// An instruction-list parameter with a normal distribution, sampled: the copy is set up
+// from the model's own parameter table; the SMPI writer adds the copy's stoch file.
+TEST(StocSmpsWrite, SampledInstructionListProgram) {
+  const std::string stoch = "STOCH NEWS\nINDEP NORMAL\n    INST D 100 T2 20\nENDATA\n";
+  TempFile core("s.mpi", kNewsMpi), time("s.time", kNewsTime), st("s.stoch", stoch);
+  EnvModel em;
+  testing::internal::CaptureStdout();
+  const int rc = KXreadSMPIFile(em.model, core.c_str(), time.c_str(), st.c_str());
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(rc, 0);
+  const int sizes[] = {1, 500};
+  ASSERT_EQ(KXloadSampleSizes(em.model, sizes), 0);
+  int status = -1;
+  ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+  double x[2] = {0, 0}, obj = 0;
+  ASSERT_EQ(KXgetScenarioPrimalSolution(em.model, 0, x, &obj), 0);
+  EXPECT_NEAR(x[0], 100.0 + 20.0 * -0.4307272992954576, 0.3);
+  InScratchDir scratch;
+  ASSERT_EQ(KXwriteSMPIFile(em.model, nullptr, nullptr, "farm.sto"), 0);
+  const std::string copy = read_text(scratch.dir + "/farm_1.sto");
+  EXPECT_NE(copy.find("BLOCKS        DISCRETE"), std::string::npos) << copy;
+  EXPECT_NE(read_text(scratch.dir + "/farm.sto").find("INDEP         NORMAL"), std::string::npos);
+  ASSERT_EQ(KXwriteSMPSFile(em.model, nullptr, nullptr, "other.sto", 0), 0);
+  EXPECT_TRUE(read_text(scratch.dir + "/other_1.sto").empty());
+}
+
 }  // namespace

@@ -36,7 +36,9 @@ class StocWriter {
   int run() {
     const EventTree &t = s_->tree;
     std::fprintf(f_, "%s\n%s\n", kSmpsRuler1, kSmpsRuler2);
-    const char *title = s_->stoc_prob_name ? s_->stoc_prob_name : "NEWTITLE";
+    const char *title = s_->stoc_prob_name ? s_->stoc_prob_name
+                        : s_->parent && s_->parent->stoc_prob_name ? s_->parent->stoc_prob_name
+                                                                   : "NEWTITLE";
     if (s_->stoc.sflags & SP_SF_ILIST) std::fprintf(f_, "STOCH        %s\n", title);
     else std::fprintf(f_, "STOCH         %s\n", title);
     int rc = 0;
@@ -56,7 +58,8 @@ class StocWriter {
     char a[256], b[256];
     int rc = 0;
     if (kind == SP_KIND_INSTRUCTION) {
-      rc = sp_get_spar_name(s_, pos, a);
+      // A sampled copy's parameters carry the names of its parent's.
+      rc = sp_get_spar_name(s_->parent ? s_->parent : s_, pos, a);
       if (rc) return rc;
       *out = "    " + pad8("INST") + "  " + pad8(a) + "  ";
       return 0;

@@ -8,6 +8,7 @@
 
 #include "factor/containers.h"
 #include "model/model.h"
+#include "nlp/loader/records.h"
 #include "random/samp.h"
 #include "stoch/element_locate.h"
 #include "stoch/event_add.h"
@@ -145,10 +146,20 @@ class TreeSampler {
     if (!rc) rc = spc_set_col_stages(&c->stoc, n, cs.data());
     if (rc) return rc;
     if (st_->sflags & SP_SF_ILIST) {
-      rc = spc_copy_spar_table(&c->stoc.spar_table, st_->spar_table);
+      // The model's own parameter table (the record's holds positions of its working
+      // code by now), with the stages and values the record holds.
+      KXmodel model = s_->model;
+      const InstructionList *il = model->nInstructLoaded ? model->pInstructList : nullptr;
+      if (!il || !il->pOccurrences || !st_->spar_table) return KXERR_NO_STOCHASTIC_PARAMETERS_IN_CORE_FILE;
+      const int np = st_->spar_table->count;
+      std::vector<int> stages(static_cast<size_t>(std::max(np, 1)));
+      std::vector<double> values(static_cast<size_t>(std::max(np, 1)));
+      rc = KXgetStocParData(model, stages.data(), values.data());
+      if (!rc) rc = spc_copy_loader_table(&c->stoc, il->pOccurrences);
+      if (!rc) rc = spc_set_spar_stages(c->stoc.spar_table, T, stages.data(), values.data());
       if (!rc) {
         c->stoc.sflags |= SP_SF_ILIST;
-        rc = spc_setup_core_mpi(&c->stoc, s_->model);
+        rc = spc_setup_core_mpi(&c->stoc, model);
       }
     } else {
       rc = spc_build_stage_blocks(&c->stoc, s_->model);
