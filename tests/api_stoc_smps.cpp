@@ -165,6 +165,7 @@ TEST(StocSmps, FaultyLinesAreReported) {
     char text[256] = {0};
     ASSERT_EQ(KXgetFileError(em.model, &line, text), 0) << f.what;
     EXPECT_EQ(line, f.line) << f.what << ": " << text;
+    EXPECT_LT(std::string(text).size(), 256u) << f.what;
   }
 }
 

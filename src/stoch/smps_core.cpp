@@ -17,7 +17,10 @@
 #include "stoch/stoc_mem.h"
 
 void sp_record_line_error(KXmodel model, const SpLineReader &r) {
-  (void)io_record_file_error(model, r.lineNumber, r.text.c_str());
+  // KXgetFileError hands the text out in a buffer of 256 bytes: a line too long for
+  // the reader is recorded as far as it fits.
+  const std::string text = r.text.substr(0, SP_LINE_MAX);
+  (void)io_record_file_error(model, r.lineNumber, text.c_str());
 }
 
 int sp_set_name_list(NameList *list, const std::vector<std::string> &names) {
