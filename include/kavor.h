@@ -2459,6 +2459,67 @@ KXAPI int KXgetStageName(KXmodel pModel, int nIndex, char *pachName);
 KXAPI int KXgetStocParIndex(KXmodel pModel, const char *pszName, int *pnIndex);
 KXAPI int KXgetStocParName(KXmodel pModel, int nIndex, char *pachName);
 KXAPI int KXgetStocParData(KXmodel pModel, int *paiStages, double *padVals);
+/* SMPS and SMPI file sets: the core (an MPS file of nMPStype's forms, or an MPI file
+   with stochastic parameters), the time file (stages) and the stoch file (INDEP,
+   BLOCKS, SCENARIOS and CHANCE sections), read into an empty model in this order.
+   Without a time file only the core is read.  A faulty line of the time (2302) or
+   stoch (2303 and the codes of the adders) file, also one of more than 255
+   characters, is recorded for KXgetFileError (its number over all lines, from 1).
+   A path that begins with "$NAME/" starts with the value of the environment variable
+   NAME when it is set; a path whose directory or file name has 255 characters or more
+   is not opened (2306, 2307, 2308). */
+KXAPI int KXreadSMPSFile(KXmodel pModel, const char *pszCoreFile, const char *pszTimeFile,
+                         const char *pszStocFile, int nMPStype);
+KXAPI int KXreadSMPIFile(KXmodel pModel, const char *pszCoreFile, const char *pszTimeFile,
+                         const char *pszStocFile);
+/* The loaded program as a file set; a null name skips that file.  The time file is
+   written in the explicit form once the core is in stage order; the stoch file keeps
+   the modification rule, the third parameter and the chance-constraint type.  After
+   sampling, KXwriteSMPIFile also writes the sampled copy's stoch file as name_N.ext.
+   2309 without stochastic data; 2002 for a name of 255 bytes or more. */
+KXAPI int KXwriteSMPSFile(KXmodel pModel, const char *pszCoreFile, const char *pszTimeFile,
+                          const char *pszStocFile, int nMPStype);
+KXAPI int KXwriteSMPIFile(KXmodel pModel, const char *pszCoreFile, const char *pszTimeFile,
+                          const char *pszStocFile);
+/* One sample size per stage (stage 0 is sampled only with chance constraints; a later
+   stage's size of 0 gives 2024, a negative one takes KX_IPARAM_STOC_NSAMPLE_STAGE):
+   every event is sampled with the record's generator (seed KX_IPARAM_STOC_RG_SEED) or
+   its own, and each sampled stage becomes one block of equally likely realizations in
+   a sampled copy, which KXsolveSP then solves.  2368 with explicit scenarios, 2363
+   when already sampled, 2364 without events.  A failed run keeps no sampled copy. */
+KXAPI int KXloadSampleSizes(KXmodel pModel, const int *panSampleSize);
+/* A target correlation among the stochastic parameters (nQCnonzeros triplets, indices
+   below KX_IINFO_NUM_SPARS; a missing unit diagonal is added), induced by sampling.
+   For a linear core a parameter's index is its event's place in the stage-sorted
+   event list.  2370 after sampling, 2373 when a parameter belongs to a block, 2012 for
+   an index out of range, 2024 for a bad dimension or diagonal; a refused matrix keeps
+   the previous one. */
+KXAPI int KXloadCorrelationMatrix(KXmodel pModel, int nDim, int nCorrType, int nQCnonzeros,
+                                  const int *paiQCvarndx1, const int *paiQCvarndx2,
+                                  const double *padQCcoef);
+/* nCorrType -1: the stored target; otherwise the correlation of that type of the
+   parameters' samples, over the generated (iFlag 0) or induced (1) points. */
+KXAPI int KXgetCorrelationMatrix(KXmodel pModel, int iFlag, int nCorrType, int *pnQCnonzeros,
+                                 int *paiQCvarndx1, int *paiQCvarndx2, double *padQCcoef);
+/* A generator of the parameter's own (by index iStv, or by its element (iRow, jCol));
+   null removes it.  2372 when it has one, 2373 for an element of a block. */
+KXAPI int KXsetStocParRG(KXmodel pModel, int iStv, int iRow, int jCol, KXrg pRG);
+/* The sample drawn for a parameter (owned by the model), null with 2009 before
+   sampling. */
+KXAPI KXsamp KXgetStocParSample(KXmodel pModel, int iStv, int iRow, int jCol, int *pnErrorcode);
+/* Solution reports of scenario jScenario (and of its node at stage iStage); a null
+   name writes to standard output. */
+KXAPI int KXwriteScenarioSolutionFile(KXmodel pModel, int jScenario, const char *pszFname);
+KXAPI int KXwriteNodeSolutionFile(KXmodel pModel, int jScenario, int iStage, const char *pszFname);
+/* Scenario jScenario (or -1 to -4) as a model file.  Without a name: the core file's
+   name and the scenario, in the core's directory, or "scen_%d" in the working directory
+   when no core file was read.  A negative MPS format writes the KAVOR format. */
+KXAPI int KXwriteScenarioMPIFile(KXmodel pModel, int jScenario, const char *pszFname);
+KXAPI int KXwriteScenarioMPSFile(KXmodel pModel, int jScenario, const char *pszFname, int nMPStype);
+KXAPI int KXwriteScenarioKAVORFile(KXmodel pModel, int jScenario, const char *pszFname);
+/* A deterministic equivalent a solve built (nType as KXgetDeteqModel; 2009 when none). */
+KXAPI int KXwriteDeteqMPSFile(KXmodel pModel, const char *pszFname, int nMPStype, int nType);
+KXAPI int KXwriteDeteqKAVORFile(KXmodel pModel, const char *pszFname, int nType);
 /* @end stochastic */
 
 /* ==== File-based LP and sparse-vector files ============================== */

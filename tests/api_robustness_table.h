@@ -587,6 +587,26 @@ inline const std::vector<Entry> &entries() {
       KXR_CALL(KXgetStocParIndex, true, p.model, p.S(), p.I()),
       KXR_CALL(KXgetStocParName, true, p.model, p.i, p.C()),
       KXR_CALL(KXgetStocParData, true, p.model, p.I(), p.D()),
+      KXR_CALL(KXreadSMPSFile, true, p.model, p.S(), p.S(), p.S(), p.i),
+      KXR_CALL(KXreadSMPIFile, true, p.model, p.S(), p.S(), p.S()),
+      KXR_CALL(KXwriteSMPSFile, true, p.model, p.S(), p.S(), p.S(), p.i),
+      KXR_CALL(KXwriteSMPIFile, true, p.model, p.S(), p.S(), p.S()),
+      KXR_CALL(KXloadSampleSizes, true, p.model, p.I()),
+      KXR_CALL(KXloadCorrelationMatrix, true, p.model, p.i, p.i, p.i, p.I(), p.I(), p.D()),
+      KXR_CALL(KXgetCorrelationMatrix, true, p.model, p.i, p.i, p.I(), p.I(), p.I(), p.D()),
+      KXR_CALL(KXsetStocParRG, true, p.model, p.i, p.i, p.i, nullptr),
+      {"KXgetStocParSample", true, false, [](Probe &p) -> int {
+        int err = 0;
+        (void)KXgetStocParSample(p.model, p.i, p.i, p.i, &err);  // owned by the model
+        return err;
+      }},
+      KXR_CALL(KXwriteScenarioSolutionFile, true, p.model, p.i, p.S()),
+      KXR_CALL(KXwriteNodeSolutionFile, true, p.model, p.i, p.i, p.S()),
+      KXR_CALL(KXwriteScenarioMPIFile, true, p.model, p.i, p.S()),
+      KXR_CALL(KXwriteScenarioMPSFile, true, p.model, p.i, p.S(), p.i),
+      KXR_CALL(KXwriteScenarioKAVORFile, true, p.model, p.i, p.S()),
+      KXR_CALL(KXwriteDeteqMPSFile, true, p.model, p.S(), p.i, p.i),
+      KXR_CALL(KXwriteDeteqKAVORFile, true, p.model, p.S(), p.i),
       KXR_CALL(KXgetBestBounds, true, p.model, p.D(), p.D()),
       // MIP result functions
       KXR_CALL(KXgetDualMIPsolution, true, p.model, p.D(), p.D(), p.D(), p.I(), p.I()),

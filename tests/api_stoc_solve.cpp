@@ -252,13 +252,22 @@ TEST(StocSolve, TooManyScenariosWithoutSampleSize) {
   int err = 0;
   EXPECT_EQ(KXgetDeteqModel(em.model, 0, &err), nullptr);
   EXPECT_EQ(err, KXERR_EVENT_TREE_EXCEEDS_MAXIMUM_SCENARIOS);
-  // Both sample sizes set are in conflict; one of them reaches the sampler, which this
-  // version does not have.
+  // Both sample sizes set are in conflict; with one of them the tree is sampled, two
+  // realizations per stage, but 2 x 2 scenarios are still above the maximum of 3.
   ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_NSAMPLE_SPAR, 2), 0);
   ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_NSAMPLE_STAGE, 2), 0);
   EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_DEFAULT_SAMPLE_SIZES_IN_CONFLICT);
   ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_NSAMPLE_SPAR, -1), 0);
-  EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_FEATURE_NOT_YET_SUPPORTED);
+  EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_EVENT_TREE_EXCEEDS_MAXIMUM_SCENARIOS);
+  // Allowed four scenarios, the sampled program solves.
+  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_MAX_NUMSCENS, 4), 0);
+  ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+  int scen = 0;
+  ASSERT_EQ(KXgetStocInfo(em.model, 2220, -1, &scen), 0);
+  EXPECT_EQ(scen, 4);
+  double p = 0;
+  ASSERT_EQ(KXgetProbabilityByScenario(em.model, 3, &p), 0);
+  EXPECT_DOUBLE_EQ(p, 0.25);
 }
 
 struct StopAt {

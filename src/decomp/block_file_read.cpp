@@ -12,7 +12,7 @@
 #include "io/file_error.h"
 #include "model/model.h"
 #include "runtime/mem.h"
-#include "stoch/time_lines.h"
+#include "stoch/line_reader.h"
 
 namespace {
 

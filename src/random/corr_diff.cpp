@@ -8,16 +8,15 @@
 #include "random/samp.h"
 #include "runtime/guard.h"
 #include "stoch/stoc_data.h"
+#include "stoch/stoc_sample.h"
 
 namespace {
 
-// The sample of a stochastic parameter.  The stochastic record does not keep samples
-// of its parameters yet, so every parameter answers "not available".
+// The sample of a stochastic parameter of the model, "not available" before sampling.
 KXsamp stoc_par_sample(KXmodel model, int index, int *error) {
-  (void)model;
-  (void)index;
-  *error = KXERR_INFORMATION_NOT_AVAILABLE;
-  return nullptr;
+  KXsamp smp = spc_param_sample(model->pStocData, index);
+  *error = smp ? 0 : KXERR_INFORMATION_NOT_AVAILABLE;
+  return smp;
 }
 
 // The dense d x d array of a matrix made by fn, which the holder frees.

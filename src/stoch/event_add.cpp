@@ -2,6 +2,7 @@
 // and joint discrete (BLOCKS) distributions.  Every element is checked and located in
 // the stage-pair blocks before anything is stored; a failed add leaves the event list
 // and its counts as they were.
+#include "stoch/c_source_export.h"
 #include "stoch/event_add.h"
 
 #include <vector>
@@ -86,10 +87,10 @@ struct PendingEvent {
   }
 };
 
-int debug_source(StocStruct *st) {
+// The record when it writes source text of every add (debug-level bit 4), else null.
+StocData *tracing(StocStruct *st) {
   StocData *s = st->back;
-  if (s && (s->opt.debug_level & 4)) return sp_export_c_source(s, 4);
-  return 0;
+  return s && (s->opt.debug_level & 4) ? s : nullptr;
 }
 
 bool mapped_path(const StocStruct *st) {
@@ -103,8 +104,8 @@ int sp_read_discrete_indep(StocStruct *st, EventTree *tree, int iRow, int jCol, 
                            const double *probs, const double *values, int rule) {
   if (!st || !tree) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
   if (rule < KX_REPLACE || rule > KX_MULTIPLY) return KXERR_PARAMETER_OUT_OF_RANGE;
-  int rc = debug_source(st);
-  if (rc) return rc;
+  if (StocData *s = tracing(st)) sp_export_discrete_call(s, iRow, jCol, iStv, n, probs, values);
+  int rc = 0;
   if (mapped_path(st)) return sp_mapped_discrete(st, tree, iStv, n, probs, values, rule);
   if (n > 0 && (!probs || !values)) return KXERR_ILLEGAL_NULL_POINTER;
   rc = sp_reserve_event(tree, 100);
@@ -142,8 +143,8 @@ int sp_read_param_indep(StocStruct *st, EventTree *tree, int iRow, int jCol, int
                         int nParams, const double *params, int rule) {
   if (!st || !tree) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
   if (rule < KX_REPLACE || rule > KX_MULTIPLY) return KXERR_PARAMETER_OUT_OF_RANGE;
-  int rc = debug_source(st);
-  if (rc) return rc;
+  if (StocData *s = tracing(st)) sp_export_param_call(s, iRow, jCol, iStv, code, nParams, params);
+  int rc = 0;
   if (mapped_path(st)) return sp_mapped_param(st, tree, iStv, code, nParams, params, rule);
   if (nParams > 0 && !params) return KXERR_ILLEGAL_NULL_POINTER;
   rc = sp_reserve_event(tree, 100);
@@ -191,8 +192,11 @@ int spc_add_block_event(StocStruct *st, EventTree *tree, int stage, int nRealz, 
     sp_log(st->back, 1, "\nBLOCK probability (%g) is invalid...\n", sum);
     return KXERR_STOCHASTIC_STRUCTURE_INVALID_CDF;
   }
-  int rc = debug_source(st);
-  if (rc) return rc;
+  int rc = 0;
+  if (StocData *s = tracing(st)) {
+    rc = sp_export_block_call(s, stage, nRealz, probs, starts, rows, cols, stvs, values);
+    if (rc) return rc;
+  }
   if (mapped_path(st)) return sp_mapped_blocks(st, tree, stage, nRealz, probs, starts, stvs, values, rule);
   const bool byParam = (st->sflags & SP_SF_ILIST) != 0;
   rc = sp_reserve_event(tree, 1);

@@ -372,3 +372,7 @@ int spc_setup_core_mpi(StocStruct *st, KXmodel model) {
 KXAPI int KXloadStocParData(KXmodel pModel, const int *paiSparStage, const double *padVals) {
   return run_model_change(pModel, [&] { return load_stoc_par_data(pModel, paiSparStage, padVals); });
 }
+
+int spc_load_stoc_par_data(KXmodel model, const int *sparStage, const double *values) {
+  return load_stoc_par_data(model, sparStage, values);
+}

@@ -21,6 +21,10 @@ int spc_copy_spar_table(SparTable **out, const SparTable *src);
 // Builds the working code and pools of an instruction-list core and maps it onto LP
 // elements when the core is linear and mapping is asked for.
 int spc_setup_core_mpi(StocStruct *st, KXmodel model);
+// What KXloadStocParData does, for callers inside the library: the parameters' stages
+// and values, then the stage blocks or the instruction-list set-up and the tree's
+// per-stage arrays.
+int spc_load_stoc_par_data(KXmodel model, const int *sparStage, const double *values);
 // Points every operand of parameter k at the pool entry holding v (2320 when absent).
 int spc_bind_spar_value(StocStruct *st, int k, double v);
 // Fills the mapping lists by probing (sets map_failed when the core cannot be mapped).

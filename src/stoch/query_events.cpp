@@ -22,9 +22,33 @@ const StocEvent *kth_event(const EventTree *t, int kind, int k) {
   return nullptr;
 }
 
+int check_record(KXmodel m) {
+  if (!m) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!m->pStocData) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
+  return 0;
+}
+
+// What the two independent-event getters share: the event's rule, type and stage, and
+// the public location of the element it changes.
+int write_event_fields(const StocData *s, const StocEvent *ev, const ElemLoc &loc, int *piModifyRule,
+                       int *pnDistType, int *piStage, int *piRow, int *pjCol, int *piStv) {
+  if (piModifyRule) *piModifyRule = ev->rule;
+  if (pnDistType) *pnDistType = ev->type;
+  if (piStage) *piStage = ev->stage;
+  int r = 0, c = 0, param = 0;
+  const int rc = sp_public_location(&s->stoc, loc.block, loc.pos, loc.kind, &r, &c, &param);
+  if (rc) return rc;
+  if (piRow) *piRow = r;
+  if (pjCol) *pjCol = c;
+  if (piStv) *piStv = param;
+  return 0;
+}
+
+}  // namespace
+
 // Public location of (b, p, kind) mapped back to the model's order; for an
 // instruction-list core the column is -8 and *param the parameter index.
-int public_location(const StocStruct *st, int b, int p, int kind, int *row, int *col, int *param) {
+int sp_public_location(const StocStruct *st, int b, int p, int kind, int *row, int *col, int *param) {
   int r = 0, c = 0;
   const int rc = sp_decode_location(st, b, p, kind, 0, &r, &c);
   if (rc) return rc;
@@ -40,30 +64,6 @@ int public_location(const StocStruct *st, int b, int p, int kind, int *row, int 
   *col = c;
   return 0;
 }
-
-int check_record(KXmodel m) {
-  if (!m) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!m->pStocData) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
-  return 0;
-}
-
-// What the two independent-event getters share: the event's rule, type and stage, and
-// the public location of the element it changes.
-int write_event_fields(const StocData *s, const StocEvent *ev, const ElemLoc &loc, int *piModifyRule,
-                       int *pnDistType, int *piStage, int *piRow, int *pjCol, int *piStv) {
-  if (piModifyRule) *piModifyRule = ev->rule;
-  if (pnDistType) *pnDistType = ev->type;
-  if (piStage) *piStage = ev->stage;
-  int r = 0, c = 0, param = 0;
-  const int rc = public_location(&s->stoc, loc.block, loc.pos, loc.kind, &r, &c, &param);
-  if (rc) return rc;
-  if (piRow) *piRow = r;
-  if (pjCol) *pjCol = c;
-  if (piStv) *piStv = param;
-  return 0;
-}
-
-}  // namespace
 
 int sp_decode_location(const StocStruct *st, int b, int p, int kind, int q, int *row, int *col) {
   if (!st || !row || !col) return KXERR_ILLEGAL_NULL_POINTER;
@@ -152,7 +152,7 @@ KXAPI int KXgetDiscreteBlockOutcomes(KXmodel pModel, int iBlock, int iRealz, int
     if (pnRealz) *pnRealz = z.n;
     for (int k = 0; k < z.n; ++k) {
       int r = 0, c = 0, param = -99;
-      rc = public_location(&s->stoc, z.blocks[k], z.positions[k], z.kinds[k], &r, &c, &param);
+      rc = sp_public_location(&s->stoc, z.blocks[k], z.positions[k], z.kinds[k], &r, &c, &param);
       if (rc) return rc;
       if (paiArows) paiArows[k] = r;
       if (paiAcols) paiAcols[k] = c;
@@ -249,7 +249,7 @@ KXAPI int KXgetScenario(KXmodel pModel, int jScenario, int *piParentScen, int *p
           if (paiStvs) paiStvs[n] = c.positions[k];
         } else {
           int r = 0, col = 0, param = 0;
-          rc = public_location(st, c.blocks[k], c.positions[k], c.kinds[k], &r, &col, &param);
+          rc = sp_public_location(st, c.blocks[k], c.positions[k], c.kinds[k], &r, &col, &param);
           if (rc) return rc;
           if (paiRows) paiRows[n] = r;
           if (paiCols) paiCols[n] = col;

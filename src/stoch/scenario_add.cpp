@@ -6,6 +6,7 @@
 
 #include "model/model.h"
 #include "runtime/guard.h"
+#include "stoch/c_source_export.h"
 #include "stoch/element_locate.h"
 #include "stoch/event_add.h"
 #include "stoch/stoc_data.h"
@@ -167,7 +168,7 @@ int sp_add_scenario_entry(StocStruct *st, EventTree *tree, int j, int parent, in
   if (rule < KX_REPLACE || rule > KX_MULTIPLY || n < 0) return KXERR_PARAMETER_OUT_OF_RANGE;
   StocData *s = st->back;
   if (s && (s->opt.debug_level & 4)) {
-    rc = sp_export_c_source(s, 4);
+    rc = sp_export_scenario_call(s, j, parent, t, prob, n, stvs, values);
     if (rc) return rc;
   }
   if (t < 0 || t >= st->nstages) return KXERR_INDEX_OUT_OF_RANGE;

@@ -68,6 +68,7 @@ struct StocEvent {
   ParamIndepData *param;
   BlockEventData *block;
   DiscreteIndepData *discrete;
+  KXrg rg;  // the event's own generator for sampling (not owned), null for the record's
 };
 
 // Element changes of one stage: staging records of the scenario being added, and the

@@ -13,4 +13,3 @@ bool sp_is_model_structure(KXmodel model, const void *structure) {
   return false;
 }
 
-int sp_export_c_source(StocData *, int) { return 0; }

@@ -10,8 +10,6 @@ struct StocStruct;
 struct EventTree;
 struct StocData;
 
-// Source text that rebuilds the program: not written by this build.  0.
-int sp_export_c_source(StocData *s, int which);
 // True when structure is the stochastic structure of the model's record or of one of
 // its sampled copies.
 bool sp_is_model_structure(KXmodel model, const void *structure);

@@ -1,5 +1,6 @@
 // Release of a stochastic record and of every record it owns.  Every operation
 // accepts null at every level.
+#include "factor/containers.h"
 #include "model/model.h"
 #include "model/solver_memory.h"
 #include "runtime/avl.h"
@@ -321,6 +322,10 @@ int sp_stoc_free(StocData **ps) {
   sp_spar_list_free(&s->spars);
   sp_slot_table_free(&s->spar_slots);
   sp_chance_set_free(&s->chance);
+  if (s->corr) {
+    la_spmat_free(s->corr);
+    mem_free(&s->corr);
+  }
   free_structure(&s->stoc);
   free_names(&s->spar_names);
   free_names(&s->scen_names);

@@ -1,5 +1,6 @@
 // Stochastic-structure services: preparing the event tree's structure, the per-stage
 // arrays, the recorded values of mapped elements, parameter values and SMPS names.
+#include "stoch/c_source_export.h"
 #include "stoch/stoc_services.h"
 
 #include <algorithm>

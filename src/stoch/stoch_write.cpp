@@ -1,0 +1,283 @@
+// The stoch file of a record (the model's own or a sampled copy): the discrete and
+// parametric INDEP events, the BLOCKS events, the explicit scenarios and the chance
+// constraints, written so that reading the file back gives the stored data (the
+// modification rule in the section headers, a third distribution parameter, the
+// probabilistic-objective type of a chance constraint).
+#include <cstdio>
+#include <string>
+
+#include "model/model.h"
+#include "stoch/smps_io.h"
+#include "stoch/smps_write.h"
+#include "stoch/sp_solve.h"
+#include "stoch/stoc_data.h"
+#include "stoch/stoc_query.h"
+#include "stoch/stoc_services.h"
+#include "stoch/stoc_sort.h"
+
+namespace {
+
+std::string num(double v) {
+  char buf[64];
+  sp_sprint_num(buf, v);
+  return buf;
+}
+
+std::string pad8(const char *s) {
+  char buf[300];
+  std::snprintf(buf, sizeof buf, "%-8s", s);
+  return buf;
+}
+
+class StocWriter {
+ public:
+  StocWriter(StocData *s, std::FILE *f) : s_(s), m_(s->model), f_(f) {}
+
+  int run() {
+    const EventTree &t = s_->tree;
+    std::fprintf(f_, "%s\n%s\n", kSmpsRuler1, kSmpsRuler2);
+    const char *title = s_->stoc_prob_name ? s_->stoc_prob_name
+                        : s_->parent && s_->parent->stoc_prob_name ? s_->parent->stoc_prob_name
+                                                                   : "NEWTITLE";
+    if (s_->stoc.sflags & SP_SF_ILIST) std::fprintf(f_, "STOCH        %s\n", title);
+    else std::fprintf(f_, "STOCH         %s\n", title);
+    int rc = 0;
+    if (t.n_indep) rc = discrete_section();
+    if (!rc && t.n_cont) rc = param_section();
+    if (!rc && t.n_block) rc = block_section();
+    if (!rc && t.nexplicit) rc = scenario_section();
+    if (!rc && s_->chance.items) rc = chance_section();
+    if (rc) return rc;
+    std::fprintf(f_, "ENDATA\n");
+    return written_ ? 0 : KXERR_FEATURE_NOT_YET_SUPPORTED;
+  }
+
+ private:
+  // The location part of an element line, through column 24.
+  int location(int block, int pos, int kind, std::string *out) {
+    char a[256], b[256];
+    int rc = 0;
+    if (kind == SP_KIND_INSTRUCTION) {
+      // A sampled copy's parameters carry the names of its parent's.
+      rc = sp_get_spar_name(s_->parent ? s_->parent : s_, pos, a);
+      if (rc) return rc;
+      *out = "    " + pad8("INST") + "  " + pad8(a) + "  ";
+      return 0;
+    }
+    int row = 0, col = 0, param = 0;
+    rc = sp_public_location(&s_->stoc, block, pos, kind, &row, &col, &param);
+    if (rc) return rc;
+    switch (kind) {
+      case SP_KIND_FIXED:
+      case SP_KIND_LOWER:
+      case SP_KIND_UPPER:
+        rc = spc_smps_row_name(m_, kind, a);
+        if (!rc) rc = spc_smps_col_name(m_, col, b);
+        if (rc) return rc;
+        *out = std::string(kind == SP_KIND_FIXED ? " FX " : kind == SP_KIND_LOWER ? " LO " : " UP ") + pad8(a) +
+               "  " + pad8(b) + "  ";
+        return 0;
+      case SP_KIND_OBJECTIVE:
+        rc = spc_smps_col_name(m_, col, a);
+        if (!rc) rc = spc_smps_row_name(m_, KX_ROW_OBJECTIVE, b);
+        break;
+      case SP_KIND_RHS:
+        rc = spc_smps_col_name(m_, KX_COL_RHS, a);
+        if (!rc) rc = spc_smps_row_name(m_, row, b);
+        break;
+      default:
+        rc = spc_smps_col_name(m_, col, a);
+        if (!rc) rc = spc_smps_row_name(m_, row, b);
+        break;
+    }
+    if (rc) return rc;
+    *out = "    " + pad8(a) + "  " + pad8(b) + "  ";
+    return 0;
+  }
+
+  // A section header with the rule of what follows, repeated when the rule changes.
+  void header(const char *section, const char *keyword, int rule, int *current) {
+    if (*current == rule) return;
+    *current = rule;
+    if (rule == KX_REPLACE) std::fprintf(f_, "%-14s%s\n", section, keyword);
+    else std::fprintf(f_, "%-14s%-25s %s\n", section, keyword, sp_rule_name(rule));
+  }
+
+  int stage_names() {
+    char buf[256];
+    for (int e = 0; e < s_->tree.nevents; ++e) {
+      const int rc = sp_stage_name_or_default(s_, s_->tree.events[e].stage, buf);
+      if (rc) return rc;
+    }
+    return 0;
+  }
+
+  int discrete_section() {
+    int rc = stage_names();
+    if (rc) return rc;
+    int rule = -1;
+    char stage[256];
+    std::string loc;
+    for (int e = 0; e < s_->tree.nevents; ++e) {
+      const StocEvent &ev = s_->tree.events[e];
+      if (ev.type != KX_DIST_DISCRETE || !ev.discrete) continue;
+      header("INDEP", "DISCRETE", ev.rule, &rule);
+      const DiscreteIndepData *d = ev.discrete;
+      rc = location(d->loc.block, d->loc.pos, d->loc.kind, &loc);
+      if (!rc) rc = sp_stage_name_or_default(s_, ev.stage, stage);
+      if (rc) return rc;
+      for (int k = d->n - 1; k >= 0; --k)
+        std::fprintf(f_, "%s%s    %-8s  %s\n", loc.c_str(), num(d->values[k]).c_str(), stage, num(d->probs[k]).c_str());
+      written_ = true;
+    }
+    return 0;
+  }
+
+  int param_section() {
+    int rc = stage_names();
+    if (rc) return rc;
+    char stage[256];
+    std::string loc;
+    for (int e = 0; e < s_->tree.nevents; ++e) {
+      const StocEvent &ev = s_->tree.events[e];
+      const ParamIndepData *p = ev.param;
+      if (!p) continue;
+      int rule = -1;
+      header("INDEP", sp_dist_name(ev.type), ev.rule, &rule);
+      rc = location(p->loc.block, p->loc.pos, p->loc.kind, &loc);
+      if (!rc) rc = sp_stage_name_or_default(s_, ev.stage, stage);
+      if (rc) return rc;
+      std::string line = loc + num(p->params[0]) + "    " + pad8(stage) + "  ";
+      if (p->nparams > 1) line += num(p->params[1]);
+      // The third parameter goes into the next field, where the reader takes it.
+      if (p->nparams > 2) line += "  " + num(p->params[2]);
+      std::fprintf(f_, "%s\n", line.c_str());
+      written_ = true;
+    }
+    return 0;
+  }
+
+  int block_section() {
+    int rc = stage_names();
+    if (rc) return rc;
+    int rule = -1;
+    char stage[256];
+    std::string loc;
+    for (int e = 0; e < s_->tree.nevents; ++e) {
+      const StocEvent &ev = s_->tree.events[e];
+      if (ev.type != KX_DIST_DISCRETE_BLOCK || !ev.block) continue;
+      header("BLOCKS", "DISCRETE", ev.rule, &rule);
+      rc = sp_stage_name_or_default(s_, ev.stage, stage);
+      if (rc) return rc;
+      const BlockEventData *b = ev.block;
+      for (int r = 0; r < b->nrealz; ++r) {
+        std::fprintf(f_, " BL BLK%-5i  %-8s  %s\n", e, stage, num(b->probs[r]).c_str());
+        const BlockRealization &z = b->realz[r];
+        for (int k = 0; k < z.n; ++k) {
+          rc = location(z.blocks[k], z.positions[k], z.kinds[k], &loc);
+          if (rc) return rc;
+          std::fprintf(f_, "%s%s\n", loc.c_str(), num(z.values[k]).c_str());
+        }
+      }
+      written_ = true;
+    }
+    return 0;
+  }
+
+  // The scenario whose leaf the first-child chain from node reaches.
+  int scenario_of_chain(const ScenarioNode *node) const {
+    const ScenarioTable *t = s_->tree.scen_table;
+    while (node && node->nchildren > 0) node = node->children[0];
+    for (int j = 0; j < s_->tree.nexplicit; ++j)
+      if (t->leaves[j] == node) return j;
+    return -1;
+  }
+
+  int scenario_section() {
+    const ScenarioTable *t = s_->tree.scen_table;
+    if (!t || !t->leaves) return KXERR_INTERNAL_ERROR;
+    const int T = s_->stoc.nstages;
+    if (t->rule == KX_REPLACE) std::fprintf(f_, "SCENARIOS     DISCRETE\n");
+    else std::fprintf(f_, "SCENARIOS     %-25s %s\n", "DISCRETE", sp_rule_name(t->rule));
+    char name[256], parent[256], stage[256];
+    std::string loc;
+    for (int j = 0; j < s_->tree.nexplicit; ++j) {
+      const ScenarioNode *node = t->leaves[j];
+      if (!node) return KXERR_INTERNAL_ERROR;
+      int stg = T - 1;
+      while (node->parent && node->parent->nchildren > 0 && node->parent->children[0] == node) {
+        node = node->parent;
+        --stg;
+      }
+      int rc = sp_get_scenario_name(s_, j, name);
+      if (rc) return rc;
+      if (stg >= 0 && stg <= t->first_stage) {
+        std::snprintf(parent, sizeof parent, "ROOT");
+      } else {
+        const int p = scenario_of_chain(node->parent);
+        if (p < 0) return KXERR_INTERNAL_ERROR;
+        rc = sp_get_scenario_name(s_, p, parent);
+        if (rc) return rc;
+      }
+      rc = sp_stage_name_or_default(s_, j == 0 ? t->first_stage : stg, stage);
+      if (rc) return rc;
+      std::fprintf(f_, " SC %-8s  %-8s  %s   %-8s\n", name, parent, num(t->leaves[j]->prob).c_str(), stage);
+      for (const ScenarioNode *n = node; n; n = n->nchildren > 0 ? n->children[0] : nullptr) {
+        const ScenarioChanges &c = n->changes;
+        for (int k = 0; k < c.n; ++k) {
+          rc = location(c.blocks[k], c.positions[k], c.kinds[k], &loc);
+          if (rc) return rc;
+          std::fprintf(f_, "%s%s\n", loc.c_str(), num(c.values[k]).c_str());
+        }
+      }
+      written_ = true;
+    }
+    return 0;
+  }
+
+  int chance_section() {
+    std::fprintf(f_, "*\nCHANCE\n");
+    char name[256], row[256];
+    for (int k = 0; k < s_->chance.count; ++k) {
+      const ChanceConstraint &c = s_->chance.items[k];
+      int rc = sp_cc_name_or_default(s_, c.index, name);
+      if (rc) return rc;
+      const bool g = c.sense == 'G';
+      if (c.nrows > 1 || c.type != 0) {
+        // A probabilistic objective (type 1) is an "NG"/"NL" constraint.
+        const char *key = c.type != 0 ? (g ? "NG" : "NL") : (g ? "JG" : "JL");
+        std::fprintf(f_, " %s %-8s  %-8s  %g\n", key, "CC1", name, c.prob);
+        for (int i = 0; i < c.nrows; ++i) {
+          rc = spc_smps_row_name(m_, c.rows[i], row);
+          if (rc) return rc;
+          std::fprintf(f_, "    %-8s\n", row);
+        }
+      } else if (c.nrows == 1) {
+        rc = spc_smps_row_name(m_, c.rows[0], row);
+        if (rc) return rc;
+        std::fprintf(f_, " %s  %-8s  %-8s  %g\n", g ? "G" : "L", "CC1", row, c.prob);
+      }
+      written_ = true;
+    }
+    return 0;
+  }
+
+  StocData *s_;
+  KXmodel m_;
+  std::FILE *f_;
+  bool written_ = false;
+};
+
+}  // namespace
+
+int sp_write_stoc_file(StocData *s, const char *name) {
+  if (!s || !name) return KXERR_ILLEGAL_NULL_POINTER;
+  if (s->tree.nevents == 0 && s->tree.nexplicit == 0) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
+  if (!sp_name_fits(name)) return KXERR_COULD_NOT_OPEN_FILE;
+  std::FILE *f = std::fopen(name, "w");
+  if (!f) return KXERR_COULD_NOT_OPEN_FILE;
+  StocWriter w(s, f);
+  const int rc = w.run();
+  std::fclose(f);
+  return rc;
+}

@@ -1,0 +1,261 @@
+// Stochastic programs written back: SMPS and SMPI file sets that read back to the same
+// program, the stored data the stoch file keeps (rules, a third parameter, the
+// chance-constraint type), solution reports, scenario model files and the source text
+// written under the debug level.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "api_mps_support.h"
+#include "api_support.h"
+#include "kavor.h"
+#include "stoc_bug_support.h"
+#include "stoc_smps_support.h"
+
+namespace {
+
+using mpstest::TempFile;
+using namespace stocsmps;
+
+std::string read_text(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A scratch directory made the working directory for the test's life.
+struct InScratchDir {
+  std::string dir, old;
+  InScratchDir() {
+    char tmpl[] = "/tmp/kavor_smps_XXXXXX";
+    dir = mkdtemp(tmpl);
+    char buf[4096];
+    old = getcwd(buf, sizeof buf);
+    EXPECT_EQ(chdir(dir.c_str()), 0);
+  }
+  ~InScratchDir() {
+    EXPECT_EQ(chdir(old.c_str()), 0);
+    (void)std::system(("rm -rf '" + dir + "'").c_str());
+  }
+};
+
+TEST(StocSmpsWrite, App0110ReadsBackToTheSameProgram) {
+  EnvModel a, b;
+  ASSERT_EQ(read_set(a.model, "app0110"), 0);
+  TempFile core("w.cor"), time("w.time"), stoch("w.stoch");
+  ASSERT_EQ(KXwriteSMPSFile(a.model, core.c_str(), time.c_str(), stoch.c_str(), 0), 0);
+  ASSERT_EQ(KXreadSMPSFile(b.model, core.c_str(), time.c_str(), stoch.c_str(), 0), 0) << stoch.read();
+  for (int j = 0; j < 9; ++j) {
+    int e1 = -1, e2 = -1;
+    KXmodel s1 = KXgetScenarioModel(a.model, j, &e1), s2 = KXgetScenarioModel(b.model, j, &e2);
+    ASSERT_EQ(e1, 0);
+    ASSERT_EQ(e2, 0);
+    const ModelData d1 = data_of(s1), d2 = data_of(s2);
+    KXdeleteModel(&s1);
+    KXdeleteModel(&s2);
+    EXPECT_EQ(d1.types, d2.types);
+    for (const auto &pair : {std::make_pair(&d1.c, &d2.c), std::make_pair(&d1.b, &d2.b),
+                             std::make_pair(&d1.l, &d2.l), std::make_pair(&d1.u, &d2.u),
+                             std::make_pair(&d1.a, &d2.a)}) {
+      ASSERT_EQ(pair.first->size(), pair.second->size());
+      for (size_t k = 0; k < pair.first->size(); ++k) EXPECT_NEAR((*pair.first)[k], (*pair.second)[k], 1e-9) << j;
+    }
+  }
+  int status = -1;
+  ASSERT_EQ(KXsolveSP(a.model, &status), 0);
+  ASSERT_EQ(KXsolveSP(b.model, &status), 0);
+  EXPECT_NEAR(info_dbl(b.model, KX_DINFO_STOC_EVOBJ), info_dbl(a.model, KX_DINFO_STOC_EVOBJ), 1e-7);
+  // A null name skips its file; all three null write nothing.
+  EXPECT_EQ(KXwriteSMPSFile(a.model, nullptr, nullptr, nullptr, 1), 0);
+  EXPECT_EQ(KXwriteSMPSFile(a.model, nullptr, (std::string(300, 'n') + ".tim").c_str(), nullptr, 1),
+            KXERR_COULD_NOT_OPEN_FILE);
+  EnvModel none;
+  EXPECT_EQ(KXwriteSMPSFile(none.model, core.c_str(), nullptr, nullptr, 1), KXERR_STOCHASTIC_DATA_NOT_LOADED);
+}
+
+// min x - 1.5 y  s.t.  x <= 200,  y - x <= 0,  y - d <= 0 with the instruction-list
+// parameter d 80 or 120 (probability 1/2 each): EVOBJ -40 at x = 80.
+const char kNewsMpi[] =
+    "BEGINMODEL NEWS\nVARIABLES\nX 0 0 1e30 C\nY 0 0 1e30 C\nOBJECTIVES\nOBJ MIN\nEP_PUSH_VAR X\n"
+    "EP_PUSH_NUM 1.5\nEP_PUSH_VAR Y\nEP_MULTIPLY\nEP_MINUS\nCONSTRAINTS\nR0 L\nEP_PUSH_VAR X\nEP_PUSH_NUM 200\n"
+    "EP_MINUS\nR1 L\nEP_PUSH_VAR Y\nEP_PUSH_VAR X\nEP_MINUS\nR2 L\nEP_PUSH_VAR Y\nEP_PUSH_SPAR D\nEP_MINUS\n"
+    "ENDMODEL\n";
+const char kNewsTime[] = "TIME NEWS\nPERIODS LP\n    X  R0  T1\n    Y  R1  T2\nSPARS\n    D  T2  100\nENDATA\n";
+const char kNewsStoch[] = "STOCH NEWS\nINDEP DISCRETE\n    INST D 80 T2 0.5\n    INST D 120 T2 0.5\nENDATA\n";
+
+TEST(StocSmpsWrite, InstructionListProgramRoundTrips) {
+  TempFile core("n.mpi", kNewsMpi), time("n.time", kNewsTime), stoch("n.stoch", kNewsStoch);
+  EnvModel a, b;
+  testing::internal::CaptureStdout();
+  const int rc = KXreadSMPIFile(a.model, core.c_str(), time.c_str(), stoch.c_str());
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(rc, 0);
+  int status = -1;
+  ASSERT_EQ(KXsolveSP(a.model, &status), 0);
+  EXPECT_NEAR(info_dbl(a.model, KX_DINFO_STOC_EVOBJ), -40.0, 1e-7);
+  TempFile core2("n2.mpi"), time2("n2.time"), stoch2("n2.stoch");
+  ASSERT_EQ(KXwriteSMPIFile(a.model, core2.c_str(), time2.c_str(), stoch2.c_str()), 0);
+  const std::string t = time2.read();
+  EXPECT_NE(t.find("SPARS"), std::string::npos) << t;
+  testing::internal::CaptureStdout();
+  const int rc2 = KXreadSMPIFile(b.model, core2.c_str(), time2.c_str(), stoch2.c_str());
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(rc2, 0) << t << stoch2.read();
+  ASSERT_EQ(KXsolveSP(b.model, &status), 0);
+  EXPECT_NEAR(info_dbl(b.model, KX_DINFO_STOC_EVOBJ), -40.0, 1e-7);
+}
+
+// What the stoch file keeps of the stored data, read back before any tree is built.
+TEST(StocSmpsWrite, StochFileKeepsRulesParametersAndChanceTypes) {
+  const std::string time = "TIME BUG\nPERIODS LP\n x01 C0 S1\n x04 C1 S2\nENDATA\n";
+  const std::string stoch =
+      "STOCH BUG\nINDEP DISCRETE ADD\n RHS C1 1.0 S2 0.5\n RHS C1 -1.0 S2 0.5\nINDEP TRIANGULAR\n"
+      " RHS C2 0.5 S2 2.0 1.0\nCHANCE\n NL CC1 JC1 0.75\n C3\nENDATA\n";
+  TempFile t("k.time", time), s("k.stoch", stoch), out("k2.stoch");
+  EnvModel a, b;
+  ASSERT_EQ(KXreadSMPSFile(a.model, stoch_file("bug.cor").c_str(), t.c_str(), s.c_str(), 0), 0);
+  ASSERT_EQ(KXwriteSMPSFile(a.model, nullptr, nullptr, out.c_str(), 1), 0);
+  ASSERT_EQ(KXreadSMPSFile(b.model, stoch_file("bug.cor").c_str(), t.c_str(), out.c_str(), 0), 0) << out.read();
+  int type = 0, stage = 0, row = 0, col = 0, n = 0, rule = -1, np = 0;
+  double probs[2], vals[2], params[3] = {0, 0, 0};
+  ASSERT_EQ(KXgetDiscreteIndep(b.model, 0, &type, &stage, &row, &col, nullptr, &n, probs, vals, &rule), 0);
+  EXPECT_EQ(rule, KX_ADD);
+  EXPECT_EQ(n, 2);
+  ASSERT_EQ(KXgetParamDistIndep(b.model, 0, &type, &stage, &row, &col, nullptr, &np, params, &rule), 0);
+  EXPECT_EQ(type, KX_DIST_TRIANGULAR);
+  ASSERT_EQ(np, 3);
+  EXPECT_EQ((std::vector<double>{params[0], params[1], params[2]}), (std::vector<double>{0.5, 2.0, 1.0}));
+  int sense = 0, ncons = 0, cons[4], objFlag = -1;
+  double level = 0;
+  ASSERT_EQ(KXgetChanceConstraint(b.model, 0, &sense, &ncons, cons, &level, &objFlag), 0);
+  EXPECT_EQ(sense, 'L');
+  EXPECT_EQ(ncons, 1);
+  EXPECT_EQ(objFlag, 1);
+  EXPECT_DOUBLE_EQ(level, 0.75);
+}
+
+TEST(StocSmpsWrite, ScenarioReportOfBug) {
+  EnvModel em;
+  ASSERT_EQ(read_set(em.model, "bug"), 0);
+  int status = -1;
+  ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+  TempFile rep("bug.rep"), node("bug.node");
+  ASSERT_EQ(KXwriteScenarioSolutionFile(em.model, 1, rep.c_str()), 0);
+  const std::string text = rep.read();
+  EXPECT_NE(text.find("Scenario 1 <SCEN02>, Probability = 0.5"), std::string::npos) << text;
+  EXPECT_NE(text.find("Objective Value = 0.5"), std::string::npos) << text;
+  EXPECT_NE(text.find("STG02"), std::string::npos) << text;
+  EXPECT_EQ(KXwriteScenarioSolutionFile(em.model, 2, rep.c_str()), KXERR_INDEX_OUT_OF_RANGE);
+  ASSERT_EQ(KXwriteNodeSolutionFile(em.model, 0, 1, node.c_str()), 0);
+  const std::string ntext = node.read();
+  EXPECT_NE(ntext.find("Scenario 0 <SCEN01>, Stage 1 <STG02>"), std::string::npos) << ntext;
+  EXPECT_NE(ntext.find("x04"), std::string::npos) << ntext;
+  EXPECT_EQ(ntext.find("x01"), std::string::npos) << ntext;
+}
+
+TEST(StocSmpsWrite, ScenarioFilesAndSourceText) {
+  InScratchDir scratch;
+  EnvModel em;
+  KXmodel m = em.model;
+  ASSERT_EQ(stocbug::load_core(m), 0);
+  ASSERT_EQ(stocbug::load_stages(m), 0);
+  // Source text of every add goes to addstoc.c; a scenario of a linear core is noted
+  // there and added as usual.
+  ASSERT_EQ(KXsetModelStocIntParameter(m, KX_IPARAM_STOC_DEBUG_LEVEL, 4), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const int rows[] = {1, 2, 3};
+  const double s0[] = {1, 1, 0}, s1[] = {0, 1, 0};
+  EXPECT_EQ(stocbug::add_scenario(m, 0, rows, s0), 0);
+  EXPECT_EQ(stocbug::add_scenario(m, 1, rows, s1), 0);
+  const std::string src = read_text(scratch.dir + "/addstoc.c");
+  EXPECT_NE(src.find("// Turn on DEBUG_SAVE_ROWCOL."), std::string::npos) << src;
+  ASSERT_EQ(KXsetModelStocIntParameter(m, KX_IPARAM_STOC_DEBUG_LEVEL, 0), 0);
+  int status = -1;
+  ASSERT_EQ(KXsolveSP(m, &status), 0);
+  EXPECT_NEAR(info_dbl(m, KX_DINFO_STOC_EVOBJ), 0.5, 1e-9);
+  // Without a name and a core file: scen_0.mps in the working directory.
+  ASSERT_EQ(KXwriteScenarioMPSFile(m, 0, nullptr, 1), 0);
+  EnvModel back;
+  ASSERT_EQ(KXreadMPSFile(back.model, (scratch.dir + "/scen_0.mps").c_str(), 1), 0);
+  int rowsBack = 0;
+  ASSERT_EQ(KXgetInfo(back.model, KX_IINFO_NUM_CONS, &rowsBack), 0);
+  EXPECT_EQ(rowsBack, 4);
+  EXPECT_EQ(KXwriteScenarioMPSFile(m, 2, nullptr, 1), KXERR_INDEX_OUT_OF_RANGE);
+  ASSERT_EQ(KXwriteScenarioKAVORFile(m, 1, "s1.kmf"), 0);
+  EXPECT_FALSE(read_text(scratch.dir + "/s1.kmf").empty());
+  // The kept equivalent; a type that was never built has no file.
+  ASSERT_EQ(KXwriteDeteqMPSFile(m, "deteq.mps", 1, 0), 0);
+  EnvModel eq;
+  ASSERT_EQ(KXreadMPSFile(eq.model, (scratch.dir + "/deteq.mps").c_str(), 1), 0);
+  ASSERT_EQ(KXoptimize(eq.model, 0, &status), 0);
+  double obj = 0;
+  ASSERT_EQ(KXgetInfo(eq.model, KX_DINFO_POBJ, &obj), 0);
+  EXPECT_NEAR(obj, 0.5, 1e-9);
+  EXPECT_EQ(KXwriteDeteqMPSFile(m, "x.mps", 1, 2), KXERR_INFORMATION_NOT_AVAILABLE);
+  EXPECT_EQ(KXwriteDeteqMPSFile(m, "x.mps", 1, 5), KXERR_ILLEGAL_NULL_POINTER);
+}
+
+// Under debug bit 4 the stoch read leaves source text: one block per add as it comes,
+// then every stored event again.
+TEST(StocSmpsWrite, SourceTextOfAStochRead) {
+  InScratchDir scratch;
+  const std::string time = "TIME BUG\nPERIODS LP\n x01 C0 S1\n x04 C1 S2\nENDATA\n";
+  const std::string stoch =
+      "STOCH BUG\nINDEP DISCRETE\n RHS C1 1.0 S2 0.5\n RHS C1 0.0 S2 0.5\nBLOCKS DISCRETE\n BL B1 S2 1.0\n"
+      " RHS C2 1.0\n RHS C3 0.0\nENDATA\n";
+  TempFile t("d.time", time), s("d.stoch", stoch);
+  EnvModel em;
+  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_DEBUG_LEVEL, 6), 0);
+  ASSERT_EQ(KXreadSMPSFile(em.model, stoch_file("bug.cor").c_str(), t.c_str(), s.c_str(), 0), 0);
+  const std::string src = read_text(scratch.dir + "/addstoc.c");
+  auto count = [&](const std::string &what) {
+    int n = 0;
+    for (size_t at = src.find(what); at != std::string::npos; at = src.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("KXaddDiscreteBlocks(pModel"), 2) << src;
+  EXPECT_EQ(count("KXaddDiscreteIndep(pModel"), 2) << src;
+  EXPECT_EQ(count("  int      nRealzBlock= 1;"), 1) << src;
+  EXPECT_EQ(count(" // No explicit scenarios exist... "), 1) << src;
+  const std::string timeSrc = read_text(scratch.dir + "/addtime.c");
+  EXPECT_NE(timeSrc.find("  int      numStages   = 2;"), std::string::npos) << timeSrc;
+  int status = -1;
+  ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+  EXPECT_NEAR(info_dbl(em.model, KX_DINFO_STOC_EVOBJ), 0.5, 1e-9);
+}
+
+// An instruction-list parameter with a normal distribution, sampled: the copy is set up
+// from the model's own parameter table; the SMPI writer adds the copy's stoch file.
+TEST(StocSmpsWrite, SampledInstructionListProgram) {
+  const std::string stoch = "STOCH NEWS\nINDEP NORMAL\n    INST D 100 T2 20\nENDATA\n";
+  TempFile core("s.mpi", kNewsMpi), time("s.time", kNewsTime), st("s.stoch", stoch);
+  EnvModel em;
+  testing::internal::CaptureStdout();
+  const int rc = KXreadSMPIFile(em.model, core.c_str(), time.c_str(), st.c_str());
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(rc, 0);
+  const int sizes[] = {1, 500};
+  ASSERT_EQ(KXloadSampleSizes(em.model, sizes), 0);
+  int status = -1;
+  ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+  double x[2] = {0, 0}, obj = 0;
+  ASSERT_EQ(KXgetScenarioPrimalSolution(em.model, 0, x, &obj), 0);
+  EXPECT_NEAR(x[0], 100.0 + 20.0 * -0.4307272992954576, 0.3);
+  InScratchDir scratch;
+  ASSERT_EQ(KXwriteSMPIFile(em.model, nullptr, nullptr, "farm.sto"), 0);
+  const std::string copy = read_text(scratch.dir + "/farm_1.sto");
+  EXPECT_NE(copy.find("BLOCKS        DISCRETE"), std::string::npos) << copy;
+  EXPECT_NE(read_text(scratch.dir + "/farm.sto").find("INDEP         NORMAL"), std::string::npos);
+  ASSERT_EQ(KXwriteSMPSFile(em.model, nullptr, nullptr, "other.sto", 0), 0);
+  EXPECT_TRUE(read_text(scratch.dir + "/other_1.sto").empty());
+}
+
+}  // namespace
