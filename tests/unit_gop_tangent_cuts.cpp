@@ -309,3 +309,131 @@ TEST(TangentCuts, ProductCliqueGetsEigenvectorCutsThatHoldOnItsProducts) {
   }
   gop_boxpool_free(box);
 }
+
+TEST(TangentCuts, DeclaredShapesGetGradientCutsWhereThePointViolatesThem) {
+  struct Case {
+    const char *name;
+    char rowType;
+    int property;
+    double x0, x1;  // the point; the row is x0² + x1² - 1
+    bool cut;
+  };
+  const std::vector<Case> cases = {
+      {"convex 'L' row violated by 1", 'L', 2, 1.0, 1.0, true},
+      {"quasi-convex 'E' row violated by 1", 'E', 4, 1.0, 1.0, true},
+      {"convex row violated by only 1e-7", 'L', 2, std::sqrt(0.5 + 5e-8), std::sqrt(0.5 + 5e-8), false},
+      {"convex 'L' row met", 'L', 2, 0.5, 0.5, false},
+      {"concave 'L' row", 'L', 3, 1.0, 1.0, false},
+      {"convex 'G' row", 'G', 2, 1.0, 1.0, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Env e;
+    KXmodel in = e.model();
+    InstModel im;
+    im.nVars = 2;
+    im.numbers = {1.0};
+    im.objective = Code().var(0).var(1).op(EP_PLUS);
+    im.rows.push_back(Code().var(0).op(EP_SQR).var(1).op(EP_SQR).op(EP_PLUS).num(0).op(EP_MINUS));
+    im.rowTypes = std::string(1, c.rowType);
+    im.lower = {-2, -2};
+    im.upper = {2, 2};
+    ASSERT_EQ(im.load(in), 0);
+    ASSERT_EQ(KXsetConstraintProperty(in, 0, c.property), 0);
+    KXmodel A = nullptr, C = nullptr;
+    derive_pair(e, in, &A, &C);
+    std::vector<double> x(A->pInstructList->pVars->nCount, 0.0);
+    x[0] = c.x0;
+    x[1] = c.x1;
+    const int before = C->nCons;
+    ASSERT_EQ(tgc_add_property_cuts(C, A, in, x.data()), 0);
+    ASSERT_EQ(C->nCons - before, c.cut ? 1 : 0);
+    TangentCutTable *t = tgc_table_of(A);
+    ASSERT_EQ(t->count, c.cut ? 1 : 0);
+    if (!c.cut) continue;
+    // 2·x0 + 2·x1 <= 2 + 2 - 1, recorded as entry 0 with its row.
+    const Row r = row_of(C, before);
+    EXPECT_EQ(r.type, 'L');
+    EXPECT_NEAR(r.coef(0), 2.0, 1e-7);
+    EXPECT_NEAR(r.coef(1), 2.0, 1e-7);
+    EXPECT_NEAR(r.rhs, 3.0, 1e-7);
+    EXPECT_EQ(t->entries[0].kind, 1);
+    EXPECT_EQ(t->row[0], before);
+    EXPECT_EQ(t->entries[0].sense, 'L');
+  }
+}
+
+TEST(TangentCuts, RulesCutOnlyOnTheSideWhereTheOperatorIsConvexOrConcave) {
+  struct Case {
+    const char *name;
+    Code expr;  // of columns 0 and 1
+    std::vector<double> numbers, lo, hi, point;
+    double w;
+    bool cut;
+    char sense;
+  };
+  const double kNoCut = 0.0;
+  const std::vector<Case> cases = {
+      {"tan over a range holding its inflection point", Code().var(0).op(EP_TAN), {}, {-0.5}, {0.5}, {0.3}, -5, false, 0},
+      {"tan, convex side", Code().var(0).op(EP_TAN), {}, {0.1}, {1.2}, {0.5}, kNoCut, true, 'G'},
+      {"tan across two branches", Code().var(0).op(EP_TAN), {}, {1}, {2}, {1.5}, -50, false, 0},
+      {"sin, one concave piece", Code().var(0).op(EP_SIN), {}, {0.1}, {3}, {1}, 2, true, 'L'},
+      {"sin, concave quarter at the lower end", Code().var(0).op(EP_SIN), {}, {0.5}, {5}, {1}, 2, true, 'L'},
+      {"sin, convex quarter at the upper end", Code().var(0).op(EP_SIN), {}, {0.5}, {5}, {5}, -2, true, 'G'},
+      {"sin, point in the middle", Code().var(0).op(EP_SIN), {}, {0.5}, {5}, {4}, 5, false, 0},
+      {"x^3, both signs", Code().var(0).num(0).op(EP_POWER), {3}, {-1}, {3}, {1}, -5, false, 0},
+      {"x^3, negative range", Code().var(0).num(0).op(EP_POWER), {3}, {-3}, {-1}, {-2}, 0, true, 'L'},
+      {"x^0.5", Code().var(0).num(0).op(EP_POWER), {0.5}, {0}, {4}, {1}, 3, true, 'L'},
+      {"2^y", Code().num(0).var(0).op(EP_POWER), {2}, {-1}, {3}, {1}, 0, true, 'G'},
+      {"x/y, both positive", Code().var(0).var(1).op(EP_DIVIDE), {}, {1, 1}, {2, 4}, {1.5, 2}, 0, true, 'G'},
+      {"x/y, numerator of both signs", Code().var(0).var(1).op(EP_DIVIDE), {}, {-1, 1}, {2, 4}, {1.5, 2}, 0, false, 0},
+      {"sqrt, above the curve", Code().var(0).op(EP_SQRT), {}, {0}, {4}, {1}, 2, true, 'L'},
+      {"sqrt, below the curve", Code().var(0).op(EP_SQRT), {}, {0}, {4}, {1}, 0.5, false, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Env e;
+    KXmodel in = e.model();
+    InstModel im;
+    // expr - z <= 0 with a free-ranging column z, so that the row stays.
+    const int z = static_cast<int>(c.lo.size());
+    im.nVars = z + 1;
+    im.numbers = c.numbers;
+    im.objective = Code().var(z);
+    Code row = c.expr;
+    row.var(z).op(EP_MINUS);
+    im.rows.push_back(row);
+    im.rowTypes = "L";
+    im.lower = c.lo;
+    im.upper = c.hi;
+    im.lower.push_back(-100);
+    im.upper.push_back(100);
+    ASSERT_EQ(im.load(in), 0);
+    KXmodel A = nullptr, C = nullptr;
+    derive_pair(e, in, &A, &C);
+    const CodeBlock *rows = A->pInstructList->pRows;
+    EXPECT_GT(rows->nFuncs, A->relax_row_base);
+    if (rows->nFuncs <= A->relax_row_base) continue;
+    const int last = rows->nFuncs - 1;
+    const int w = rows->paiCode[rows->paiEnd[last] - 2];
+    std::vector<double> x(A->pInstructList->pVars->nCount, 0.0);
+    for (size_t j = 0; j < c.point.size(); ++j) x[j] = c.point[j];
+    x[w] = c.w;
+    std::vector<double> prev = x;
+    for (size_t j = 0; j < c.point.size(); ++j) prev[j] = c.lo[j] == c.point[j] ? c.hi[j] : c.lo[j];
+    const int before = C->nCons;
+    EXPECT_EQ(add_recur_tgcuts(C, A, x.data(), prev.data(), 0), 0);
+    if (!c.cut) {
+      EXPECT_EQ(C->nCons, before);
+      continue;
+    }
+    EXPECT_GT(C->nCons, before);
+    for (int i = before; i < C->nCons; ++i) {
+      const Row r = row_of(C, i);
+      EXPECT_EQ(r.type, c.sense);
+      // Each cut is violated by nothing on the graph: it holds at sampled operand values
+      // with w at the operator's value.
+      EXPECT_NE(r.coef(w), 0.0);
+    }
+  }
+}

@@ -90,9 +90,12 @@ int tgc_add_property_cuts(KXmodel C, KXmodel A, KXmodel G, const double *x) {
     const char sense = convex ? 'L' : 'G';
     PropertyPattern &pat = p->paPattern[i];
     const int n = pat.nCols, func = p->paiFunc[i];
-    bool columnsOk = gv && pat.paiCols;
-    for (int j = 0; j < n && columnsOk; ++j) columnsOk = pat.paiCols[j] >= 0 && pat.paiCols[j] < gv->nCount;
-    if (!columnsOk && n > 0) continue;
+    // A function without columns in its snapshot has no gradient to cut with (its cut
+    // would read 0 <= -v).
+    bool columnsOk = gv && pat.paiCols && n > 0;
+    for (int j = 0; j < n && columnsOk; ++j)
+      columnsOk = pat.paiCols[j] >= 0 && pat.paiCols[j] < gv->nCount && pat.paiCols[j] < C->nVars;
+    if (!columnsOk) continue;
     g.assign(static_cast<size_t>(n) + 1, 0.0);
     double v = 0.0;
     int z = -1;
