@@ -387,6 +387,9 @@ TEST(TangentCuts, RulesCutOnlyOnTheSideWhereTheOperatorIsConvexOrConcave) {
       {"2^y", Code().num(0).var(0).op(EP_POWER), {2}, {-1}, {3}, {1}, 0, true, 'G'},
       {"x/y, both positive", Code().var(0).var(1).op(EP_DIVIDE), {}, {1, 1}, {2, 4}, {1.5, 2}, 0, true, 'G'},
       {"x/y, numerator of both signs", Code().var(0).var(1).op(EP_DIVIDE), {}, {-1, 1}, {2, 4}, {1.5, 2}, 0, false, 0},
+      {"xexpnax, x > 0: convex", Code().var(0).var(1).op(EP_XEXPNAX), {}, {0, 1}, {1, 2}, {0.5, 1.5}, 0, true, 'G'},
+      {"xexpnax, x < 0: concave", Code().var(0).var(1).op(EP_XEXPNAX), {}, {0, -2}, {1, -1}, {0.5, -1.5}, 0, true, 'L'},
+      {"xexpnax, x around 0", Code().var(0).var(1).op(EP_XEXPNAX), {}, {0, -1}, {1, 2}, {0.5, 1.5}, -9, false, 0},
       {"sqrt, above the curve", Code().var(0).op(EP_SQRT), {}, {0}, {4}, {1}, 2, true, 'L'},
       {"sqrt, below the curve", Code().var(0).op(EP_SQRT), {}, {0}, {4}, {1}, 0.5, false, 0},
   };
@@ -428,12 +431,33 @@ TEST(TangentCuts, RulesCutOnlyOnTheSideWhereTheOperatorIsConvexOrConcave) {
       continue;
     }
     EXPECT_GT(C->nCons, before);
+    std::vector<Row> cuts;
     for (int i = before; i < C->nCons; ++i) {
-      const Row r = row_of(C, i);
-      EXPECT_EQ(r.type, c.sense);
-      // Each cut is violated by nothing on the graph: it holds at sampled operand values
-      // with w at the operator's value.
-      EXPECT_NE(r.coef(w), 0.0);
+      cuts.push_back(row_of(C, i));
+      EXPECT_EQ(cuts.back().type, c.sense);
+      EXPECT_NE(cuts.back().coef(w), 0.0);
     }
+    // The graph meets every cut: operand values sampled over the box, w at the value of
+    // the defining row's expression there.
+    std::mt19937 rng(7);
+    const int b = rows->paiBegin[last], end = rows->paiEnd[last] - 3;
+    int evaluated = 0;
+    for (int s = 0; s < 200; ++s) {
+      std::vector<double> y = x;
+      for (size_t j = 0; j < c.lo.size(); ++j)
+        y[j] = std::uniform_real_distribution<double>(c.lo[j], c.hi[j])(rng);
+      double f = 0.0;
+      if (KXexecuteInstruct(A, 1, 1, -1, -1, b, end, y.data(), nullptr, nullptr, &f, nullptr, nullptr,
+                            nullptr) != 0 || !std::isfinite(f))
+        continue;
+      ++evaluated;
+      y[w] = f;
+      for (const Row &r : cuts) {
+        const double a = r.activity(y), t = 1e-7 * std::fmax(1.0, std::fabs(r.rhs));
+        if (r.type == 'G') EXPECT_GE(a, r.rhs - t) << "at " << y[0];
+        else EXPECT_LE(a, r.rhs + t) << "at " << y[0];
+      }
+    }
+    EXPECT_GT(evaluated, 100);
   }
 }
