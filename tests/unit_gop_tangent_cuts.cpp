@@ -461,3 +461,33 @@ TEST(TangentCuts, RulesCutOnlyOnTheSideWhereTheOperatorIsConvexOrConcave) {
     EXPECT_GT(evaluated, 100);
   }
 }
+
+TEST(TangentCuts, ModelsDerivedForTheSearchKeepTheDeclaredShapes) {
+  Env e;
+  KXmodel in = e.model();
+  InstModel im;
+  im.nVars = 2;
+  im.numbers = {1.0};
+  im.objective = Code().var(0).op(EP_EXP).var(1).op(EP_PLUS);
+  im.rows.push_back(Code().var(0).op(EP_SQRT).var(1).op(EP_PLUS).num(0).op(EP_MINUS));
+  im.rowTypes = "G";
+  im.lower = {0, 0};
+  im.upper = {4, 4};
+  ASSERT_EQ(im.load(in), 0);
+  ASSERT_EQ(KXsetConstraintProperty(in, 0, 3), 0);
+  ASSERT_EQ(KXsetConstraintProperty(in, -1, 2), 0);
+  for (const int kind : {0, -1}) {
+    SCOPED_TRACE(kind);
+    KXmodel d = nullptr;
+    ASSERT_EQ(rlx_create_derived_model(&d, in, kind), 0);
+    e.keep(d);
+    const PropertyChangeList *p = d->pInstructList->pPropertyChanges;
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->nCount, 2);
+    EXPECT_EQ(p->paiFunc[0], 0);
+    EXPECT_EQ(p->panProperty[0], 3);
+    EXPECT_EQ(p->paiFunc[1], -1);
+    EXPECT_EQ(p->panProperty[1], 2);
+    EXPECT_EQ(p->paPattern[0].nCols, 2);
+  }
+}
