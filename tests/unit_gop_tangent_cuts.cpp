@@ -491,3 +491,50 @@ TEST(TangentCuts, ModelsDerivedForTheSearchKeepTheDeclaredShapes) {
     EXPECT_EQ(p->paPattern[0].nCols, 2);
   }
 }
+
+TEST(TangentCuts, DeclaredConvexObjectiveGetsACutOnItsColumn) {
+  Env e;
+  KXmodel in = e.model();
+  InstModel im;
+  im.nVars = 2;
+  im.objective = Code().var(0).op(EP_SQR).var(1).op(EP_SQR).op(EP_PLUS);
+  im.lower = {-2, -2};
+  im.upper = {2, 2};
+  ASSERT_EQ(im.load(in), 0);
+  ASSERT_EQ(KXsetConstraintProperty(in, -1, 2), 0);
+  // As in the search: the operation model (kind -1) carries the objective as a column.
+  KXmodel O = nullptr, A = nullptr, C = nullptr;
+  ASSERT_EQ(rlx_create_derived_model(&O, in, -1), 0);
+  e.keep(O);
+  derive_pair(e, O, &A, &C);
+  A->gop_top_model = in;
+  const CodeBlock *ob = C->pInstructList->pObjectives;
+  std::vector<int> w;
+  for (int p = ob->paiBegin[0]; p < ob->paiEnd[0]; ++p) w.push_back(ob->paiCode[p]);
+  while (!w.empty() && w.back() == EP_NO_OP) w.pop_back();
+  ASSERT_EQ(w.size(), 2u) << "the convex model's objective is one column";
+  ASSERT_EQ(w[0], EP_PUSH_VAR);
+  const int z = w[1];
+  std::vector<double> x(A->pInstructList->pVars->nCount, 0.0);
+  x[0] = 1.0;
+  x[1] = -1.0;
+  x[z] = 0.5;  // below f = 2
+  const int before = C->nCons;
+  ASSERT_EQ(tgc_add_property_cuts(C, A, in, x.data()), 0);
+  ASSERT_EQ(C->nCons, before + 1);
+  // z >= 2 + 2(x0 - 1) - 2(x1 + 1), written 2 x0 - 2 x1 - z <= 2.
+  const Row r = row_of(C, before);
+  EXPECT_EQ(r.type, 'L');
+  EXPECT_NEAR(r.coef(0), 2.0, 1e-7);
+  EXPECT_NEAR(r.coef(1), -2.0, 1e-7);
+  EXPECT_NEAR(r.coef(z), -1.0, 1e-12);
+  EXPECT_NEAR(r.rhs, 2.0, 1e-7);
+  // The objective's column is kept after the entry's columns for the cut's return.
+  const PropertyChangeList *p = in->pInstructList->pPropertyChanges;
+  EXPECT_EQ(p->paPattern[0].paiCols[p->paPattern[0].nCols], z);
+  EXPECT_EQ(tgc_table_of(A)->entries[0].nCoef, p->paPattern[0].nCols + 1);
+  // At z = 3 the point meets the objective: no cut.
+  x[z] = 3.0;
+  ASSERT_EQ(tgc_add_property_cuts(C, A, in, x.data()), 0);
+  EXPECT_EQ(C->nCons, before + 1);
+}
