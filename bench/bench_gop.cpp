@@ -51,6 +51,8 @@ struct Model {
   std::string types;
   std::vector<int> sc;
   std::vector<double> scLower, scUpper;
+  int sense = KX_MIN;
+  int row0Property = -1;  // KXsetConstraintProperty code of row 0, -1 none
 };
 
 int load(KXmodel m, const Model &d) {
@@ -60,7 +62,7 @@ int load(KXmodel m, const Model &d) {
     cl.push_back(static_cast<int>(r.w.size()));
     code.insert(code.end(), r.w.begin(), r.w.end());
   }
-  int sense = KX_MIN;
+  int sense = d.sense;
   int rc = KXloadInstruct(m, static_cast<int>(d.rows.size()), 1, d.nVars, static_cast<int>(d.numbers.size()), &sense,
                           d.rows.empty() ? nullptr : d.rowTypes.c_str(), d.types.empty() ? nullptr : d.types.c_str(),
                           code.data(),
@@ -70,6 +72,7 @@ int load(KXmodel m, const Model &d) {
                           d.upper.data());
   if (!rc && !d.sc.empty())
     rc = KXloadSemiContData(m, static_cast<int>(d.sc.size()), d.sc.data(), d.scLower.data(), d.scUpper.data());
+  if (!rc && d.row0Property >= 0) rc = KXsetConstraintProperty(m, 0, d.row0Property);
   return rc;
 }
 
@@ -209,6 +212,28 @@ std::vector<Model> models() {
   m.sc = {0};
   m.scLower = {2};
   m.scUpper = {5};
+  v.push_back(m);
+  m = named("normal_cdf", 0.841344746);
+  m.nVars = 1;
+  m.sense = KX_MAX;
+  m.obj.var(0).op(EP_PSN);
+  m.lower = {-5};
+  m.upper = {1};
+  m.start = {-4};
+  v.push_back(m);
+  // min -x - y over the unit disk, its row left as it is and declared convex.
+  m = named("disk", -1.414213562);
+  m.nVars = 2;
+  m.numbers = {1};
+  m.obj.var(0).op(EP_NEGATE).var(1).op(EP_MINUS);
+  m.rows.push_back(Code().var(0).op(EP_SQR).var(1).op(EP_SQR).op(EP_PLUS).num(0).op(EP_MINUS));
+  m.rowTypes = "L";
+  m.lower = {-2, -2};
+  m.upper = {2, 2};
+  m.start = {-1, 1};
+  v.push_back(m);
+  m.name = "disk_convex";
+  m.row0Property = 2;
   v.push_back(m);
   return v;
 }

@@ -6,6 +6,7 @@
 
 #include "env/options/gop_options.h"
 #include "global/box_loop.h"
+#include "global/relax/tgc.h"
 #include "global/branch.h"
 #include "global/gop.h"
 #include "global/relax/relax.h"
@@ -113,7 +114,8 @@ BoxFlow gop_branch_decide(GopRun &r, BoxLoop &L, BoxIter &b) {
                                  b.flg_impvd_lbnd, onInts, inBox, r.glob_objval);
   if (rc) return gop_box_fail(r, rc);
   KXmodel C = r.Cmodel;
-  if (C) {
+  const TangentCutTable *cuts = tgc_table_of(A);
+  if (C && cuts && cuts->count > 0) {
     if ((rc = rlx2_drop_slack_cuts(C, A))) return gop_box_fail(r, rc);
     if ((rc = rlx2_list_cut_rows(A, c))) return gop_box_fail(r, rc);
   }

@@ -306,6 +306,9 @@ BoxFlow gop_relax_solve(GopRun &r, BoxLoop &L, BoxIter &b) {
     ok = lp_solve(r, b);
   }
   if (!ok) return BoxFlow::End;
+  // The rows whose duals and slacks the deletion of slack cut rows may read: those of
+  // an LP or NLP solve that ended with a usable point.
+  C->relax_rows_solved = b.cm_mip == 0 && b.relax_state == 1 ? C->nCons : 0;
   GopBox *c = r.curr_box;
   if (b.relax_state == 2) {
     if (is_lp(C) && b.bestpt_in_currbx &&

@@ -8,6 +8,7 @@
 
 #include "env/options/gop_options.h"
 #include "global/gop.h"
+#include "global/relax/tgc.h"
 #include "global/interval/interval.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -195,6 +196,10 @@ int gop_load_box(KXmodel model, GopBox *box, const char *types, int intCount, in
       rc = set_type(model, j, mt);
     }
   }
+  // A relaxation model brings back the recorded cuts the box listed: they are added
+  // again by the next cut pass, every other recorded cut has no row.
+  if (!rc && model->relax_atomic_mark && box->list_len)
+    tgc_mark_listed_pending(model, box->list, box->list_len[0]);
   return rc;
 }
 

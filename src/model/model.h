@@ -329,6 +329,9 @@ struct KXmodelRec {
   int relax_row_base;     // first atomic row; 0 = none yet
   int relax_atomic_mark;  // 1 on an atomic relaxation model
   int relax_convex_mark;  // 1 on a convex relaxation model
+  // Rows of a convex relaxation model whose duals and slacks come from its last solve
+  // (rows added later have none; 0 after a deletion of rows)
+  int relax_rows_solved;
   int *paiRelaxedOps;     // operator codes relaxed in passes of mode 2 and up, sorted
   int nRelaxedOpCount;
   int nRelaxedOpCap;

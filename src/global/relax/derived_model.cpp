@@ -177,6 +177,20 @@ int load_copy(KXmodel m, KXmodel p, int kind) {
   return 0;
 }
 
+// The declared shapes of the parent's objective and rows.  A derived model of kind 0
+// or below keeps the parent's functions as they are, so the declarations hold for it
+// (relaxation models rewrite their rows and read the declarations of the global model).
+int copy_properties(KXmodel m, KXmodel p) {
+  const PropertyChangeList *l = p->pInstructList->pPropertyChanges;
+  int rc = 0;
+  for (int k = 0; l && k < l->nCount && !rc; ++k) {
+    const int f = l->paiFunc[k];
+    if (f >= m->nCons) continue;
+    rc = KXsetConstraintProperty(m, f, l->panProperty[k]);
+  }
+  return rc;
+}
+
 }  // namespace
 
 int rlx_create_derived_model(KXmodel *out, KXmodel parent, int kind) {
@@ -204,6 +218,7 @@ int rlx_create_derived_model(KXmodel *out, KXmodel parent, int kind) {
   if (kind > 1) m->relax_convex_mark = 1;
   if (nlp && kind != -6 && kind != -7 && kind != -8) nlp->nQuadChk = 0;
   int rc = load_copy(m, parent, kind == -6 ? 0 : kind);
+  if (!rc && kind <= 0) rc = copy_properties(m, parent);
   if (!rc && limit > -1.0) {
     const double t = tim_seconds(tim_diff(tim_now(), m->tsBuild));
     if (t >= limit) {

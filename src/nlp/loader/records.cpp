@@ -122,7 +122,7 @@ void free_property_changes(PropertyChangeList **pList) {
   mem_free(pList);
 }
 
-void free_tangent_entries(TangentCutEntry **pEntries, int n) {
+void free_tangent_entries(TangentSampleEntry **pEntries, int n) {
   if (*pEntries)
     for (int i = 0; i < n; ++i) mem_free(&(*pEntries)[i].padValues);
   mem_free(pEntries);
@@ -137,10 +137,12 @@ void free_tangent_records(InstructionList *il) {
     s->pvGenerator = nullptr;
     mem_free(&il->pTangentSamples);
   }
-  if (TangentCutRows *r = il->pTangentRows) {
-    mem_free(&r->padArray);
-    free_tangent_entries(&r->paEntries, r->nEntries);
-    mem_free(&il->pTangentRows);
+  if (TangentCutTable *t = il->pTangentCuts) {
+    if (t->entries)
+      for (int i = 0; i < t->capacity; ++i) mem_free(&t->entries[i].coef);
+    mem_free(&t->entries);
+    mem_free(&t->row);
+    mem_free(&il->pTangentCuts);
   }
 }
 
@@ -237,6 +239,7 @@ int inl_create_nlp_record(KXmodel model) {
   rc = rc ? rc : mem_calloc_doubles(&il->padConstants, 5, MEM_HERE);
   rc = rc ? rc : calloc_record(&il->pVars);
   rc = rc ? rc : calloc_record(&il->pPropertyChanges);
+  rc = rc ? rc : calloc_record(&il->pTangentCuts);
   if (rc) {
     inl_free_nlp_record(&model->pInstructList);
     return KXERR_NOT_ENOUGH_MEMORY;

@@ -119,8 +119,8 @@ struct PropertyChangeList {
   PropertyPattern *paPattern;  // nCap entries
 };
 
-// One array of an entry of the tangent-cut records.
-struct TangentCutEntry {
+// One array of an entry of the tangent-cut samples.
+struct TangentSampleEntry {
   int nLen;
   double *padValues;
 };
@@ -131,14 +131,28 @@ struct TangentCutSamples {
   double *apadArrays[4];
   void *pvGenerator;  // the random generator of the sampling
   int nEntries;
-  TangentCutEntry *paEntries;
+  TangentSampleEntry *paEntries;
 };
 
-struct TangentCutRows {
-  int anCounters[2];
-  double *padArray;
-  int nEntries;
-  TangentCutEntry *paEntries;
+// One recorded cut of the global optimiser's convex model.
+struct TangentCutEntry {
+  int kind;      // 1 declared-convexity cut, 2 semidefinite cut of a product clique
+  int source;    // kind 1: index into the global model's property list; 2: the clique
+  char sense;    // 'L' or 'G'
+  double rhs;
+  int nCoef;
+  double *coef;  // kind 1: per column of the property entry (and the objective column);
+                 // kind 2: per position of the clique's lifted vector
+};
+
+// The recorded cuts of a relaxation model, kept as data so that their rows can be
+// deleted from the convex model and added again.  row per entry: the index of its row
+// in the convex model, 0 pending (no row yet; row 0 never holds a cut), -1 none.
+struct TangentCutTable {
+  int count;
+  int capacity;  // 0 until the first cut, then 100, doubled as needed
+  int *row;
+  TangentCutEntry *entries;
 };
 
 struct EvalWorkspace;
@@ -210,7 +224,7 @@ struct InstructionList {
 
   PropertyChangeList *pPropertyChanges;
   TangentCutSamples *pTangentSamples;
-  TangentCutRows *pTangentRows;
+  TangentCutTable *pTangentCuts;  // created empty with the record
 
   int nFreeHead;        // first free node of the pool, -1 none
   int nQuadTerms;       // entries used in the quadratic-term arrays

@@ -462,6 +462,16 @@ int reduce(KXmodel *reduced, KXmodel m, int *status) {
                      objBeg.data(), objLen.data(), conBeg.empty() ? nullptr : conBeg.data(),
                      conLen.empty() ? nullptr : conLen.data(), lower.data(), upper.data());
   if (rc) return rc;
+  // The declared shapes of the objective and of the rows that stay (rows and columns
+  // keep their indices).
+  if (const PropertyChangeList *p = il->pPropertyChanges) {
+    for (int k = 0; k < p->nCount && !rc; ++k) {
+      const int f = p->paiFunc[k];
+      if (f >= nr || (f >= 0 && R.rowState[f] != 0)) continue;
+      rc = KXsetConstraintProperty(d, f, p->panProperty[k]);
+    }
+    if (rc) return rc;
+  }
   ReductionRecord *keep = new ReductionRecord(std::move(R.rec));
   lin_free_reduction_record(&m->pReductionRecord);
   m->pReductionRecord = keep;
