@@ -316,3 +316,100 @@ TEST(UnitMipMigc, ComplementedMirCut) {
     EXPECT_NEAR(k.cutRhs, cutRhs, 1e-9);
   }
 }
+
+// The divisor MIR scaling: integer coefficients 0.5 and 1.25 become 2 and 5 (divisor
+// 0.25); a smallest coefficient of 0.1 or less with a non-integral one gives no cut.
+TEST(UnitMipMigc, DivisorMirScalingAndRejections) {
+  Root r("IIC", {3, 3, 10}, {{1, 0.37, 0.71}}, "L", {20});
+  struct Case {
+    std::vector<double> a;
+    double rhs;
+    int cut;
+  } cases[] = {
+      // 0.5 x0 + 1.25 x1 = 1.75, i.e. 2 x0 + 5 x1 = 7 over integers: cut expected.
+      {{0.5, 1.25, 0}, 1.75, 1},
+      {{0.05, 1.25, 0}, 1.75, 0},
+      // 2 x0 + 5 x1 = 6.5: the right-hand side stays fractional after scaling.
+      {{2, 5, 0}, 6.5, 0},
+  };
+  for (const Case &k : cases) {
+    std::vector<int> idx = {0, 1, 2};
+    std::vector<double> a = k.a, out(3, 0.0), ranges = {3, 3, 10}, w1(64), w2(64), x = {0.5, 1.2, 0.0};
+    double cutRhs = 0.0;
+    int sense = 7;
+    TabChainRow row{1, a.data(), w1.data(), x.data(), nullptr, k.rhs, 3, idx.data(), out.data(),
+                    ranges.data(), w2.data(), 64, 64, 0.01, 1e-6, 3, nullptr, -1, 1, &r.work, &cutRhs, &sense};
+    tab_divisor_mir_cut(r.t.ctx, &row);
+    EXPECT_EQ(k.cut ? -1 : 0, sense) << k.a[0] << " " << k.rhs;
+    EXPECT_EQ(k.a, a);
+    if (sense == 0) continue;
+    // Valid at every integer point of 2 x0 + 5 x1 = 7 (only (1, 1)).
+    EXPECT_GE(out[0] + out[1], cutRhs - 1e-9);
+  }
+}
+
+// Seeded equations over three integer columns and one continuous column (x3, whose
+// value the equation fixes): every cut of the divisor, divisor MIR and complemented MIR
+// separators holds at every point of the equation; the divisor cut, which reads '>='
+// rows, at every point of the row read as '>='.
+TEST(UnitMipMigc, RowChainCutsHoldOnEveryPoint) {
+  Root r("IIIC", {3, 3, 2, 10}, {{1, 0.37, 0.71, 0.13}}, "L", {20});
+  const std::vector<double> u = {3, 3, 2, 10};
+  unsigned s = 12345u;
+  auto rnd = [&](int lo, int hi) {
+    s = s * 1103515245u + 12345u;
+    return lo + static_cast<int>((s >> 16) % static_cast<unsigned>(hi - lo + 1));
+  };
+  int cuts = 0;
+  for (int seed = 0; seed < 3000; ++seed) {
+    std::vector<double> a(4);
+    for (int j = 0; j < 3; ++j) a[j] = rnd(-6, 9) + (rnd(0, 5) == 0 ? 0.5 : 0.0);
+    a[3] = rnd(0, 2) == 0 ? 0.0 : (rnd(0, 1) ? 1.0 : -0.5) * rnd(1, 3);
+    const double b = rnd(-4, 15) + 0.5 * rnd(0, 1);
+    std::vector<double> x(4);
+    for (int j = 0; j < 4; ++j) x[j] = rnd(0, 10) / 10.0 * u[j];
+    for (int mode = 0; mode < 3; ++mode) {
+      std::vector<int> idx = {0, 1, 2, 3};
+      std::vector<double> coefs = a, out(4, 0.0), ranges = u, w1(64), w2(64);
+      double cutRhs = 0.0;
+      int sense = 0;
+      const int dir = mode == 0 ? -1 : 1;
+      TabChainRow row{dir, coefs.data(), w1.data(), x.data(), nullptr, b, 4, idx.data(), out.data(),
+                      ranges.data(), w2.data(), 64, 64, 0.01, 1e-6, 4, nullptr, -1, 1, &r.work, &cutRhs, &sense};
+      if (mode == 0) tab_gcd_cut(r.t.ctx, &row);
+      else if (mode == 1) tab_divisor_mir_cut(r.t.ctx, &row);
+      else tab_cmir_cut(r.t.ctx, &row);
+      ASSERT_EQ(a, coefs);
+      if (sense == 0) continue;
+      ++cuts;
+      for (int p = 0; p < 4 * 4 * 3; ++p) {
+        const double v0 = p % 4, v1 = (p / 4) % 4, v2 = p / 16;
+        const double rest = b - a[0] * v0 - a[1] * v1 - a[2] * v2;
+        // The continuous column's values on the row: one point for an equation (or
+        // the whole range when it is not in the row), an interval for a '>=' row.
+        std::vector<double> ys;
+        if (mode == 0) {
+          // a3 y >= rest over y in [0, 10]: check the ends of the feasible interval.
+          for (double y : {0.0, 10.0})
+            if (a[3] * y >= rest - 1e-9) ys.push_back(y);
+          if (a[3] != 0.0) {
+            const double y = rest / a[3];
+            if (y >= 0.0 && y <= 10.0) ys.push_back(y);
+          }
+        } else if (a[3] == 0.0) {
+          if (std::fabs(rest) <= 1e-9) ys = {0.0, 10.0};
+        } else {
+          const double y = rest / a[3];
+          if (y >= -1e-9 && y <= 10.0 + 1e-9) ys.push_back(y);
+        }
+        for (double y : ys) {
+          const double lhs = out[0] * v0 + out[1] * v1 + out[2] * v2 + out[3] * y;
+          const bool ok = sense < 0 ? lhs >= cutRhs - 1e-7 : lhs <= cutRhs + 1e-7;
+          ASSERT_TRUE(ok) << "mode " << mode << " seed " << seed << " point " << v0 << " " << v1 << " " << v2 << " "
+                          << y << " row " << a[0] << " " << a[1] << " " << a[2] << " " << a[3] << " = " << b;
+        }
+      }
+    }
+  }
+  EXPECT_GT(cuts, 100);
+}

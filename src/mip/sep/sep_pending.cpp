@@ -33,7 +33,6 @@ int heu_tree_scheduler(BnbContext *, int *, int, int *cuts, int, int, int, int, 
 }
 
 int cofr_separate_row(BnbContext *, TabChainRow *) { return 0; }
-int tab_divisor_mir_cut(BnbContext *, TabChainRow *) { return 0; }
 
 int flow_check_flow_row(BnbContext *, CutWorkspace *, int *length, int, int, int *, double *, double *,
                         const double *, int attempt) {
