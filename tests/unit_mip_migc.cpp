@@ -15,6 +15,7 @@
 #include "mip/cuts/cgraph.h"
 #include "mip/cuts/cut_rounds.h"
 #include "mip/cuts/workspace.h"
+#include "mip/sep/cofr.h"
 #include "mip/sep/gomory.h"
 #include "mip/sep/migc.h"
 #include "mip/sep/sep_pending.h"
@@ -349,9 +350,10 @@ TEST(UnitMipMigc, DivisorMirScalingAndRejections) {
 }
 
 // Seeded equations over three integer columns and one continuous column (x3, whose
-// value the equation fixes): every cut of the divisor, divisor MIR and complemented MIR
-// separators holds at every point of the equation; the divisor cut, which reads '>='
-// rows, at every point of the row read as '>='.
+// value the equation fixes): every cut of the divisor MIR and complemented MIR
+// separators holds at every point of the equation; the divisor rounding and the
+// coefficient-reduction cuts, which read inequality rows, at every point of the row
+// read as '>='.
 TEST(UnitMipMigc, RowChainCutsHoldOnEveryPoint) {
   Root r("IIIC", {3, 3, 2, 10}, {{1, 0.37, 0.71, 0.13}}, "L", {20});
   const std::vector<double> u = {3, 3, 2, 10};
@@ -368,17 +370,19 @@ TEST(UnitMipMigc, RowChainCutsHoldOnEveryPoint) {
     const double b = rnd(-4, 15) + 0.5 * rnd(0, 1);
     std::vector<double> x(4);
     for (int j = 0; j < 4; ++j) x[j] = rnd(0, 10) / 10.0 * u[j];
-    for (int mode = 0; mode < 3; ++mode) {
+    for (int mode = 0; mode < 4; ++mode) {
       std::vector<int> idx = {0, 1, 2, 3};
       std::vector<double> coefs = a, out(4, 0.0), ranges = u, w1(64), w2(64);
       double cutRhs = 0.0;
       int sense = 0;
-      const int dir = mode == 0 ? -1 : 1;
+      const bool geRow = mode == 0 || mode == 3;
+      const int dir = geRow ? -1 : 1;
       TabChainRow row{dir, coefs.data(), w1.data(), x.data(), nullptr, b, 4, idx.data(), out.data(),
                       ranges.data(), w2.data(), 64, 64, 0.01, 1e-6, 4, nullptr, -1, 1, &r.work, &cutRhs, &sense};
       if (mode == 0) tab_gcd_cut(r.t.ctx, &row);
       else if (mode == 1) tab_divisor_mir_cut(r.t.ctx, &row);
-      else tab_cmir_cut(r.t.ctx, &row);
+      else if (mode == 2) tab_cmir_cut(r.t.ctx, &row);
+      else cofr_separate_row(r.t.ctx, &row);
       ASSERT_EQ(a, coefs);
       if (sense == 0) continue;
       ++cuts;
@@ -388,7 +392,7 @@ TEST(UnitMipMigc, RowChainCutsHoldOnEveryPoint) {
         // The continuous column's values on the row: one point for an equation (or
         // the whole range when it is not in the row), an interval for a '>=' row.
         std::vector<double> ys;
-        if (mode == 0) {
+        if (geRow) {
           // a3 y >= rest over y in [0, 10]: check the ends of the feasible interval.
           for (double y : {0.0, 10.0})
             if (a[3] * y >= rest - 1e-9) ys.push_back(y);
@@ -412,4 +416,38 @@ TEST(UnitMipMigc, RowChainCutsHoldOnEveryPoint) {
     }
   }
   EXPECT_GT(cuts, 100);
+}
+
+// The coefficient-reduction separator: the integral covering row 3y1 + 3y2 + y3 >= 4
+// over binaries at (0.2, 0.3, 0.4) becomes y1 + y2 + y3 >= 2 by the rounding with the
+// largest small coefficient; read as '<=' with negated data, the negated cut.  The
+// lattice facets of 3u + 2v >= 5: 2u + v >= 3, then u + v >= 2, then none.
+TEST(UnitMipMigc, CoefficientReductionCut) {
+  Root r("III", {1, 1, 1}, {{1, 1, 1}}, "L", {3});
+  for (int dir : {-1, 1}) {
+    std::vector<int> idx = {0, 1, 2};
+    std::vector<double> a = {3.0 * -dir, 3.0 * -dir, 1.0 * -dir}, out(3, 0.0), ranges = {1, 1, 1}, w1(64), w2(64),
+                        x = {0.2, 0.3, 0.4};
+    double cutRhs = 0.0;
+    int sense = 0;
+    TabChainRow row{dir, a.data(), w1.data(), x.data(), nullptr, 4.0 * -dir, 3, idx.data(), out.data(),
+                    ranges.data(), w2.data(), 64, 64, 0.02, 1e-6, 3, nullptr, -1, 0, &r.work, &cutRhs, &sense};
+    cofr_separate_row(r.t.ctx, &row);
+    ASSERT_EQ(dir, sense);
+    for (int q = 0; q < 3; ++q) EXPECT_NEAR(1.0 * -dir, out[q], 1e-12) << q;
+    EXPECT_NEAR(2.0 * -dir, cutRhs, 1e-12);
+    EXPECT_EQ(3.0 * -dir, a[0]) << "the row comes back as it went in";
+  }
+  int s = 0, kA = 0, kB = 0, k0 = 0;
+  ASSERT_EQ(1, cofr_lattice_next_facet(3, 2, 5, &s, &kA, &kB, &k0, 1e-5));
+  EXPECT_EQ(1, s);
+  EXPECT_EQ(2, kA);
+  EXPECT_EQ(1, kB);
+  EXPECT_EQ(3, k0);
+  ASSERT_EQ(1, cofr_lattice_next_facet(3, 2, 5, &s, &kA, &kB, &k0, 1e-5));
+  EXPECT_EQ(2, s);
+  EXPECT_EQ(1, kA);
+  EXPECT_EQ(1, kB);
+  EXPECT_EQ(2, k0);
+  EXPECT_EQ(0, cofr_lattice_next_facet(3, 2, 5, &s, &kA, &kB, &k0, 1e-5));
 }
