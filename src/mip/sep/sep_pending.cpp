@@ -32,7 +32,6 @@ int heu_tree_scheduler(BnbContext *, int *, int, int *cuts, int, int, int, int, 
   return 0;
 }
 
-
 int flow_check_flow_row(BnbContext *, CutWorkspace *, int *length, int, int, int *, double *, double *,
                         const double *, int attempt) {
   if (attempt != 0) *length = 0;
