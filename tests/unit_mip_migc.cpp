@@ -365,7 +365,11 @@ TEST(UnitMipMigc, RowChainCutsHoldOnEveryPoint) {
   int cuts = 0;
   for (int seed = 0; seed < 3000; ++seed) {
     std::vector<double> a(4);
-    for (int j = 0; j < 3; ++j) a[j] = rnd(-6, 9) + (rnd(0, 5) == 0 ? 0.5 : 0.0);
+    for (int j = 0; j < 3; ++j) {
+      a[j] = rnd(-6, 9) + (rnd(0, 5) == 0 ? 0.5 : 0.0);
+      // Now and then a coefficient without a common divisor with the others.
+      if (rnd(0, 7) == 0) a[j] = 0.70710678 * rnd(1, 4);
+    }
     a[3] = rnd(0, 2) == 0 ? 0.0 : (rnd(0, 1) ? 1.0 : -0.5) * rnd(1, 3);
     const double b = rnd(-4, 15) + 0.5 * rnd(0, 1);
     std::vector<double> x(4);
@@ -437,6 +441,22 @@ TEST(UnitMipMigc, CoefficientReductionCut) {
     for (int q = 0; q < 3; ++q) EXPECT_NEAR(1.0 * -dir, out[q], 1e-12) << q;
     EXPECT_NEAR(2.0 * -dir, cutRhs, 1e-12);
     EXPECT_EQ(3.0 * -dir, a[0]) << "the row comes back as it went in";
+  }
+  {
+    // 2 y1 + 0.70710678 y2 >= 1.5 with y2 in [0, 3] at (0.3, 1): 3 y1 + y2 >= 3, the
+    // facet of the row's two-variable lattice.
+    Root q("II", {1, 3}, {{1, 1}}, "L", {3});
+    std::vector<int> idx = {0, 1};
+    std::vector<double> a = {2, 0.70710678}, out(2, 0.0), ranges = {1, 3}, w1(64), w2(64), x = {0.3, 1.0};
+    double cutRhs = 0.0;
+    int sense = 0;
+    TabChainRow row{-1, a.data(), w1.data(), x.data(), nullptr, 1.5, 2, idx.data(), out.data(),
+                    ranges.data(), w2.data(), 64, 64, 0.02, 1e-6, 2, nullptr, -1, 0, &q.work, &cutRhs, &sense};
+    cofr_separate_row(q.t.ctx, &row);
+    ASSERT_EQ(-1, sense);
+    EXPECT_NEAR(3.0, out[0], 1e-12);
+    EXPECT_NEAR(1.0, out[1], 1e-12);
+    EXPECT_NEAR(3.0, cutRhs, 1e-12);
   }
   int s = 0, kA = 0, kB = 0, k0 = 0;
   ASSERT_EQ(1, cofr_lattice_next_facet(3, 2, 5, &s, &kA, &kB, &k0, 1e-5));

@@ -143,8 +143,8 @@ int reduce(CofrRow &R) {
     if (!(R.M > R.beta + 1e-5)) return 0;
   }
   const double beta = R.beta, thrR = beta - (std::fabs(beta) + 1.0) * 1e-8;
-  double contMax = 0.0;
-  int unb = 0, reduced = 0;
+  double contMax = 0.0, grpV = 0.0, grpD = 0.0;
+  int unb = 0, reduced = 0, grpCnt = 0;
   for (int k = 0; k < R.n; ++k) {
     if (!live(R, k)) continue;
     const double w = std::fabs(R.c[k]);
@@ -155,9 +155,77 @@ int reduce(CofrRow &R) {
     }
     if (R.d[k] < 1e30) contMax += w * R.d[k];
     else ++unb;
+    if (R.integral[k] && (grpCnt == 0 || std::fabs(w - grpV) <= 1e-10)) {
+      grpV = w;
+      ++grpCnt;
+      grpD += R.d[k];
+    }
   }
   if (reduced == 0) return 0;
+  int cnt = 0, icnt = 0;
+  for (int k = 0; k < R.n; ++k)
+    if (live(R, k)) {
+      ++cnt;
+      if (R.integral[k]) ++icnt;
+    }
   const bool dropUnreduced = unb == 0 && contMax > 0.0 && contMax < beta - (std::fabs(beta) + 1.0) * 1e-5;
+  if (!dropUnreduced && icnt == cnt && cnt - grpCnt == reduced && cnt > 2 && grpCnt > 1) {
+    // Group rounding: the reduced entries and one group of equal coefficients.
+    const double V = grpD * grpV;
+    const double unit = beta - (std::fabs(beta) + 1.0) * 1e-5 > V ? 0.0 : 1.0;
+    double K = std::trunc(beta / grpV);
+    if (beta - (beta + 1.0) * 1e-5 > grpV * K) K += 1.0;
+    if (std::fabs(K - beta) > 1e-10) {
+      R.rho = K;
+      for (int k = 0; k < R.n; ++k) {
+        if (!live(R, k)) continue;
+        const double w = std::fabs(R.c[k]) >= beta - 1e-10 ? K : unit;
+        if (w == 0.0) {
+          R.c[k] = 0.0;
+          continue;
+        }
+        put(R, k, w);
+      }
+      R.lifted = true;
+      return 1;
+    }
+  }
+  if (!dropUnreduced && cnt == 2 && icnt == 2 && beta > 1e-5) {
+    // Two integral entries with incommensurable coefficients: the most violated facet of
+    // their two-variable lattice.
+    int p1 = -1, p2 = -1;
+    for (int k = 0; k < R.n; ++k)
+      if (live(R, k)) (p1 < 0 ? p1 : p2) = k;
+    const double c1 = std::fabs(R.c[p1]), c2 = std::fabs(R.c[p2]);
+    if (knap_gcd_real(c1, c2, 1e-7) == 0.0) {
+      const bool firstA = c1 >= c2;
+      const double A = firstA ? c1 : c2, B = firstA ? c2 : c1;
+      const double z1 = R.z(p1), z2 = R.z(p2);
+      int s = 0, kA = 0, kB = 0, k0 = 0, guard = 0;
+      double best = 0.0;
+      int b1 = 0, b2 = 0, b0 = 0;
+      bool have = false;
+      while (guard++ < 100000 && cofr_lattice_next_facet(A, B, beta, &s, &kA, &kB, &k0, 1e-5)) {
+        const int k1 = firstA ? kA : kB, k2 = firstA ? kB : kA;
+        const double score = k0 - k1 * z1 - k2 * z2;
+        if (!have || score > best) {
+          best = score;
+          b1 = k1;
+          b2 = k2;
+          b0 = k0;
+          have = true;
+        }
+        if (s == 0) break;
+      }
+      if (have && best > 0.0) {
+        R.rho = b0;
+        put(R, p1, b1);
+        put(R, p2, b2);
+        R.lifted = true;
+        return 1;
+      }
+    }
+  }
   R.rho = beta;
   for (int k = 0; k < R.n; ++k) {
     if (!live(R, k)) continue;
