@@ -5,6 +5,7 @@
 // scaled to integer coefficients.
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "mip/bb_context.h"
@@ -32,7 +33,9 @@ struct Frac {
 
 }  // namespace
 
-int tab_cmir_cut(BnbContext *ctx, TabChainRow *row) {
+namespace {
+
+int run_cmir(BnbContext *ctx, TabChainRow *row) {
   int *sense = row->sense;
   *sense = 0;
   const int len = row->length;
@@ -212,4 +215,15 @@ int tab_cmir_cut(BnbContext *ctx, TabChainRow *row) {
   *row->cutRhs = r;
   *sense = -1;
   return 1;
+}
+
+}  // namespace
+
+int tab_cmir_cut(BnbContext *ctx, TabChainRow *row) {
+  try {
+    return run_cmir(ctx, row);
+  } catch (const std::bad_alloc &) {
+    *row->sense = 0;
+    return 0;
+  }
 }

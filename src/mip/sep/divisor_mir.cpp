@@ -6,6 +6,7 @@
 // formed.  Cuts read sum c v >= r.
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "mip/bb_context.h"
@@ -20,7 +21,9 @@ bool integral(double v, double tol) { return std::fabs(v - std::floor(v + 0.5)) 
 
 }  // namespace
 
-int tab_divisor_mir_cut(BnbContext *ctx, TabChainRow *row) {
+namespace {
+
+int run_divisor_mir(BnbContext *ctx, TabChainRow *row) {
   int *sense = row->sense;
   *sense = 0;
   const int len = row->length;
@@ -216,4 +219,15 @@ int tab_divisor_mir_cut(BnbContext *ctx, TabChainRow *row) {
   *row->cutRhs = cutRhs;
   *sense = -1;
   return result;
+}
+
+}  // namespace
+
+int tab_divisor_mir_cut(BnbContext *ctx, TabChainRow *row) {
+  try {
+    return run_divisor_mir(ctx, row);
+  } catch (const std::bad_alloc &) {
+    *row->sense = 0;
+    return 0;
+  }
 }

@@ -3,6 +3,7 @@
 // the terms that do not fit the divisor are rounded in the mixed-integer way; a row
 // without a common divisor and with an integral right-hand side is first made even.
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "mip/bb_context.h"
@@ -26,7 +27,9 @@ bool near_integer(double a, double tol) { return std::fabs(a - std::floor(a + 0.
 
 }  // namespace
 
-int tab_gcd_cut(BnbContext *ctx, TabChainRow *row) {
+namespace {
+
+int run_gcd_cut(BnbContext *ctx, TabChainRow *row) {
   int *sense = row->sense;
   *sense = 0;
   const int len = row->length;
@@ -39,12 +42,13 @@ int tab_gcd_cut(BnbContext *ctx, TabChainRow *row) {
   const double *lb = row->work->lb;
   const bool flip = row->direction >= 0;
   double b = row->rhs;
+  // The work arrays come first, so that a failed allocation leaves the row untouched.
+  std::vector<int> status(static_cast<size_t>(len), 0);
+  std::vector<char> intv(static_cast<size_t>(len), 0);
   if (flip) {
     for (int k = 0; k < len; ++k) a[k] = -a[k];
     b = -b;
   }
-  std::vector<int> status(static_cast<size_t>(len), 0);
-  std::vector<char> intv(static_cast<size_t>(len), 0);
   long long g = 0;
   int k2 = 0, integralCount = 0;
   bool frac = false, stop = false;
@@ -168,4 +172,15 @@ int tab_gcd_cut(BnbContext *ctx, TabChainRow *row) {
   if (result != 0) *row->cutRhs = cutRhs;
   *sense = result;
   return result != 0;
+}
+
+}  // namespace
+
+int tab_gcd_cut(BnbContext *ctx, TabChainRow *row) {
+  try {
+    return run_gcd_cut(ctx, row);
+  } catch (const std::bad_alloc &) {
+    *row->sense = 0;
+    return 0;
+  }
 }
