@@ -292,3 +292,43 @@ TEST(UnitMipKnapsackCuts, DivisorRoundingCut) {
     EXPECT_NEAR(k.cutRhs, cutRhs, 1e-9);
   }
 }
+
+// 9x0 + 2x1 + 8.5x2 + 0.5x3 <= 9 at (0.95, 0.9, 0.7, 0): the cover {x0, x1} has its
+// heaviest item replaced by the lighter x2 in a single swap; x0 stays in the cut as an
+// extension member with coefficient 1 and the right-hand side stays 1:
+// x0 + x1 + x2 <= 1.
+TEST(UnitMipKnapsackCuts, SingleSwapImprovesTheCover) {
+  Bench b("IIII", {1, 1, 1, 1});
+  const std::vector<int> idx = {0, 1, 2, 3};
+  const std::vector<double> a = {9, 2, 8.5, 0.5}, x = {0.95, 0.9, 0.7, 0.0};
+  KnapItems K;
+  int exact = 0, pivot = -1;
+  ASSERT_EQ(1, knap_prepare_items(K, b.t.ctx, &b.work, x.data(), 4, 1, 9.0, idx.data(), a.data(), 1e-6, 1e-4, &exact,
+                                  &pivot));
+  K.saved.assign(K.N, 0.0);
+  K.hasSaved = true;
+  K.choice.assign(K.N, 0.0);
+  double value = 0.0;
+  int error = 0;
+  ASSERT_EQ(0, knap_find_cover(K, K.bAdj, &value, &error));
+  double cap = 0.0;
+  int lifted = 0, rho = 0;
+  std::vector<int> marks;
+  const double v = knap_extend_and_lift(K, value, &cap, &lifted, &rho, marks);
+  EXPECT_GT(v, 1.0);
+  EXPECT_EQ(-1, rho);
+  EXPECT_EQ(0, lifted);
+  int marked = -1;
+  for (int k = 0; k < K.N; ++k)
+    if (marks[k] == 1) marked = K.column(k);
+  EXPECT_EQ(0, marked) << "the old heaviest item is kept as an extension member";
+  Candidate cand;
+  separate(b, x, 1, 9.0, idx, a, cand);
+  ASSERT_EQ(1, cand.c.sense);
+  ASSERT_EQ(3, cand.c.nnz);
+  for (int q = 0; q < 3; ++q) {
+    EXPECT_EQ(q, cand.c.indices[q]);
+    EXPECT_EQ(1.0, cand.c.values[q]);
+  }
+  EXPECT_NEAR(1.0, cand.c.rhs, 1e-12);
+}
