@@ -70,7 +70,7 @@ int knap_find_cover(KnapItems &K, double b, double *value, int *error) {
   }
   std::vector<YRec> list(static_cast<size_t>(m));
   for (int k = 0; k < m; ++k) list[k] = {k, static_cast<float>(K.y[k]), K.a[k]};
-  std::qsort(list.data(), list.size(), sizeof(YRec), cut_cmp_fscore_dval);
+  if (!list.empty()) std::qsort(list.data(), list.size(), sizeof(YRec), cut_cmp_fscore_dval);
   // Greedy prefix.
   double W = 0.0, Y = 0.0;
   int g = 0;
@@ -125,7 +125,7 @@ int knap_find_cover(KnapItems &K, double b, double *value, int *error) {
   std::vector<YRec> ratio;
   for (int k = 0; k < m; ++k)
     if (K.a[k] != 0.0) ratio.push_back({k, static_cast<float>(K.y[k] / K.a[k]), K.a[k]});
-  std::qsort(ratio.data(), ratio.size(), sizeof(YRec), cut_cmp_fscore_dval);
+  if (!ratio.empty()) std::qsort(ratio.data(), ratio.size(), sizeof(YRec), cut_cmp_fscore_dval);
   const int L = static_cast<int>(ratio.size());
   double Wp = 0.0, Yp = 0.0;
   int p = 0;

@@ -76,7 +76,7 @@ double knap_extend_and_lift(KnapItems &K, double value, double *cap, int *lifted
   std::vector<SRec> list;
   for (int k = 0; k < m; ++k)
     if (K.choice[k] == 0.0 && K.a[k] < aMax) list.push_back({k, static_cast<float>(K.y[k]), K.a[k]});
-  std::qsort(list.data(), list.size(), sizeof(SRec), cut_cmp_fscore_dval);
+  if (!list.empty()) std::qsort(list.data(), list.size(), sizeof(SRec), cut_cmp_fscore_dval);
   for (;;) {
     int pick = -1;
     for (const SRec &e : list) {
