@@ -410,8 +410,8 @@ TEST(UnitMipTableauCuts, LooseCutPurgeRenumbersReferences) {
   ctx->cut_node_depth = 0;
 }
 
-// Through the dispatcher with mask 8 an all-binary knapsack row gets its lifted cover,
-// tagged "LIFT", in the unshifted columns.
+// Through the dispatcher with mask 8 an all-binary knapsack row gets its extended
+// cover in the unshifted columns.
 TEST(UnitMipTableauCuts, DispatcherLiftsCoversOfBinaryRows) {
   Bench b("III", {1, 1, 1});
   CutWorkspace work{};
@@ -423,9 +423,13 @@ TEST(UnitMipTableauCuts, DispatcherLiftsCoversOfBinaryRows) {
   Candidate cand;
   double coefs[3] = {3, 3, 3};
   int idx[3] = {0, 1, 2};
-  EXPECT_EQ(1, tb.separate(1, coefs, x.data(), nullptr, 5.0, 3, idx, 8, 1e-3, 1e-6, 3, b.t.ctx, &cand.c, 0, 0, -1,
+  // The knapsack cover separator runs first and records the extended cover
+  // x1 + x2 + x3 <= 1 ("COV"); the chain's lifted cover is the same cut and does not
+  // replace it, so the dispatcher reports no chain cut.
+  EXPECT_EQ(0, tb.separate(1, coefs, x.data(), nullptr, 5.0, 3, idx, 8, 1e-3, 1e-6, 3, b.t.ctx, &cand.c, 0, 0, -1,
                            &work, 4));
-  EXPECT_STREQ("LIFT", cand.c.tag);
+  EXPECT_STREQ("COV", cand.c.tag);
+  ASSERT_EQ(3, cand.c.nnz);
   EXPECT_EQ(1, cand.c.sense);
   EXPECT_NEAR(1.0, cand.c.rhs, 1e-12);
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(1.0, cand.c.values[k], 1e-12);

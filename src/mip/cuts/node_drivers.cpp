@@ -78,11 +78,16 @@ CutRoundState run_loop(BnbContext *ctx, NodeRecords &rec, CutStats *stats, int *
   return st;
 }
 
-void finish(BnbContext *ctx, CutStats *stats, int nCuts, int nSecondary, int err, int full, int budgetLeft) {
+void finish(BnbContext *ctx, CutStats *stats, int nCuts, int nSecondary, int err, int, int budgetLeft) {
   KXmodel w = ctx->work_model;
   const bool quietSub = ctx->is_submip && ctx->submip_mode <= 1;
   if (err != KXERR_USER_INTERRUPT && err != KXERR_TIME_LIMIT_REACHED && !quietSub) {
-    if (nCuts > 0 && w->pfLogRelay && ctx->print_level > 2 && full) cut_stats_report(stats, w);
+    // Every count that goes to the MIP record is reported, also for a round whose cuts
+    // did not stay active or that is not a full round, so that the reports add up to
+    // the cut items of KXgetInfo.
+    unsigned counted = 0;
+    for (int i = 0; i < CUT_STATS_COUNT; ++i) counted += stats->count[i];
+    if (counted > 0 && w->pfLogRelay && ctx->print_level > 2) cut_stats_report(stats, w);
     cut_stats_to_mip_solution(stats, w);
   }
   ctx->cut_used_a += nCuts;

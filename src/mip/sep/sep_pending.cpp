@@ -24,16 +24,3 @@ int heu_tree_scheduler(BnbContext *, int *, int, int *cuts, int, int, int, int, 
   return 0;
 }
 
-int knap_separate_cover(BnbContext *, CutWorkspace *, const double *, int, int, double, const int *, const double *,
-                        double *, int *, int, int *, int, double *, int, double *, int, double, double, CutCandidate *,
-                        int) {
-  return 0;
-}
-
-int cofr_separate_row(BnbContext *, TabChainRow *) { return 0; }
-int tab_gcd_cut(BnbContext *, TabChainRow *) { return 0; }
-int tab_divisor_mir_cut(BnbContext *, TabChainRow *) { return 0; }
-int tab_cmir_cut(BnbContext *, TabChainRow *) { return 0; }
-
-// The mixed-integer Gomory pass of a tableau row: nothing drawn from the row.
-int migc_separate_tableau_row(TabRowRound &, const MigcRow &) { return 0; }

@@ -64,12 +64,12 @@ int heu_tree_scheduler(BnbContext *ctx, int *buffer, int bufferLength, int *cuts
                        int flagA, int flagB, int flagC, int firstTime, double tol, CutStats *stats,
                        int *status, int *outCode, int callIndex);
 
-// ---- Pieces of the tableau and knapsack separators not provided yet -------------------
-// Each leaves the candidate, the row and the caller's outputs as they are (no cut, no
-// error) and answers 0, so that the row dispatcher and the row cut pass run with the
-// separators that exist.
+// ---- Entry points of the knapsack and single-row separators -----------------------------
+// (knap_cover.cpp, cofr_separate.cpp, gcd_cut.cpp, divisor_mir.cpp, cmir.cpp), and the
+// flow rewriting that is not provided yet (its least body answers "nothing to do").
 struct CutWorkspace;
-// The knapsack cover separator ("COV") of the per-row dispatcher.
+// The knapsack cover separator ("COV") of the per-row dispatcher: a cut goes to cand;
+// the result is the knapsack solver's error code (0 when it was not called or solved).
 int knap_separate_cover(BnbContext *ctx, CutWorkspace *work, const double *x, int length, int sense, double rhs,
                         const int *indices, const double *coefs, double *weightWork, int *iwork1, int iwork1Capacity,
                         int *iwork2, int iwork2Capacity, double *dwork1, int dwork1Capacity, double *dwork2,

@@ -1,0 +1,229 @@
+// The complemented mixed-integer rounding cut of one equation row in bound form: the
+// row is divided by the common divisor of its integer coefficients, variables are
+// complemented one by one to move the fractional part of the right-hand side towards
+// 1/2, and the Gomory mixed-integer cut sum c v >= 1 is formed; a pure-integer cut is
+// scaled to integer coefficients.
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "mip/bb_context.h"
+#include "mip/cuts/workspace.h"
+#include "mip/sep/knap_gcd.h"
+#include "mip/sep/row_entry.h"
+#include "mip/sep/sep_pending.h"
+
+namespace {
+
+struct Frac {
+  double z;
+  double floor_tol(double q) const {
+    double t = std::trunc(std::fabs(q) + z);
+    if (q < 0.0) t = -t;
+    if (t > q + z / 2.0) t -= 1.0;
+    return t;
+  }
+  double frac(double q) const { return std::max(q - floor_tol(q), 0.0); }
+  double balance(double b) const {
+    const double f = frac(b);
+    return std::min(f, 1.0 - f);
+  }
+};
+
+}  // namespace
+
+namespace {
+
+int run_cmir(BnbContext *ctx, TabChainRow *row) {
+  int *sense = row->sense;
+  *sense = 0;
+  const int len = row->length;
+  const int n = row->n;
+  const int maxLen = 2 * row->work2Capacity;
+  double b = row->rhs;
+  if (len < 1 || len > maxLen || std::fabs(b) > 1e8 || !row->work || !row->work->lb) return 0;
+  const double z = ctx->zero_tol, eps = ctx->feas_tol;
+  const Frac F{z};
+  const double *lb = row->work->lb;
+  const double *rho = row->ranges;
+  std::vector<double> a(row->coefs, row->coefs + len), val(static_cast<size_t>(len));
+  std::vector<char> comp(static_cast<size_t>(len), 0), live(static_cast<size_t>(len), 0), intv(static_cast<size_t>(len), 0);
+  double D = 0.0;
+  bool firstD = true;
+  int intCols = 0;
+  double fm = F.balance(b);
+  for (int k = 0; k < len; ++k) {
+    const int j = row->indices[k];
+    val[k] = rs_distance(n, j, row->x, row->slack, lb);
+    if (!(std::fabs(a[k]) > z) || !(rho[k] > 0.0)) continue;
+    live[k] = 1;
+    intv[k] = rs_integer_valued(ctx, n, j);
+    if (rs_integer_col(ctx, j)) {
+      ++intCols;
+      if (firstD) {
+        D = std::fabs(a[k]);
+        firstD = false;
+      } else if (D >= 0.01) {
+        D = knap_gcd_real(D, std::fabs(a[k]), 1e-7);
+      }
+    }
+    if (2.0 * val[k] >= rho[k] && rho[k] < 1e30) {
+      const double b2 = b - rho[k] * a[k];
+      if (F.balance(b2) >= 1.01 * fm) {
+        a[k] = -a[k];
+        b = b2;
+        fm = F.balance(b);
+        comp[k] = 1;
+      }
+    }
+  }
+  if (intCols == 0) return 0;
+  double scale = 1.0;
+  if (D >= 0.01 && D > 1.0) {
+    scale = D;
+    b /= D;
+  }
+  double f0 = F.frac(b);
+  fm = F.balance(b);
+  auto try_complement = [&](int k, double factor) {
+    if (comp[k] || !live[k] || !(rho[k] > 0.0 && rho[k] < 1e8) || !(2.0 * val[k] >= rho[k])) return false;
+    const double b2 = b - rho[k] * a[k] / scale;
+    if (F.balance(b2) >= factor * fm) {
+      a[k] = -a[k];
+      b = b2;
+      f0 = F.frac(b);
+      fm = F.balance(b);
+      comp[k] = 1;
+      return true;
+    }
+    return false;
+  };
+  // Near-integral right-hand side.
+  if (f0 > 1e-4 && 1.0 - f0 < 1e-4)
+    for (int k = 0; k < len; ++k)
+      if (std::fabs(a[k] / scale) > std::min(1e-6, (1.0 + rho[k]) * z)) try_complement(k, 1.0);
+  for (int k = 0; k < len; ++k)
+    if (live[k] && intv[k] && std::fabs(a[k] / scale) > 1e8) return 0;
+  // Sorted complementing towards a fractional right-hand side.
+  if (fm < 1e-4) {
+    struct Rec {
+      int k;
+      double key;
+    };
+    std::vector<Rec> recs;
+    for (int k = 0; k < len && recs.size() < 100; ++k) {
+      if (comp[k] || !live[k] || !(std::fabs(a[k] / scale) > std::min(1e-5, (1.0 + rho[k]) * z))) continue;
+      if (!(rho[k] > 0.0 && rho[k] < 1e8)) continue;
+      const double f2 = F.balance(b - rho[k] * a[k] / scale);
+      if (f2 > 1.01 * fm) recs.push_back({k, f2});
+    }
+    std::stable_sort(recs.begin(), recs.end(), [](const Rec &p, const Rec &q) { return p.key > q.key; });
+    for (const Rec &r : recs) {
+      if (fm > 0.1) break;
+      const int k = r.k;
+      const double b2 = b - rho[k] * a[k] / scale;
+      if (F.balance(b2) > 1.01 * fm) {
+        a[k] = -a[k];
+        b = b2;
+        f0 = F.frac(b);
+        fm = F.balance(b);
+        comp[k] = 1;
+      }
+    }
+    if (fm < 1e-4) return 0;
+  }
+  // The mixed-integer rounding coefficients over the (complemented) variables.
+  std::vector<double> c(static_cast<size_t>(len), 0.0);
+  for (int k = 0; k < len; ++k) {
+    if (!live[k]) continue;
+    const double ck = a[k] / scale;
+    double coef;
+    if (intv[k]) {
+      const double phi = std::fabs(ck) > 1e8 ? 0.0 : F.frac(ck);
+      if (std::fabs(phi - f0) < z) coef = std::max(f0, 0.0) / f0;
+      else if (phi > f0) coef = std::max(1.0 - phi, 0.0) / (1.0 - f0);
+      else coef = std::max(phi, 0.0) / f0;
+    } else if (ck > 0.0) {
+      coef = ck / f0;
+    } else {
+      coef = -ck / (1.0 - f0);
+    }
+    c[k] = std::fabs(coef) <= z ? 0.0 : coef;
+  }
+  double r = 1.0;
+  // Pure-integer finishing.
+  bool pure = true;
+  for (int k = 0; k < len; ++k)
+    if (c[k] != 0.0 && !intv[k]) pure = false;
+  if (pure) {
+    double mu = 2.0, lambda = 0.0;
+    bool have = false;
+    for (int k = 0; k < len; ++k) {
+      if (c[k] == 0.0) continue;
+      if (c[k] >= 0.9999) {
+        c[k] = 1.0;
+        continue;
+      }
+      have = true;
+      mu = std::min(mu, c[k]);
+      lambda = std::max(lambda, c[k]);
+    }
+    if (have) {
+      double omega = 0.0;
+      for (int k = 0; k < len; ++k)
+        if (c[k] != 0.0 && c[k] < 1.0 && c[k] <= 1e-5) omega += c[k] * rho[k];
+      if (lambda + omega < 1.0 - std::max(1e-6, eps) && omega > 0.0) {
+        mu = 2.0;
+        for (int k = 0; k < len; ++k) {
+          if (c[k] == 0.0) continue;
+          if (c[k] < 1.0 && c[k] <= 1e-5) {
+            c[k] = 0.0;
+            continue;
+          }
+          if (c[k] < 1.0) {
+            c[k] /= 1.0 - omega;
+            if (c[k] >= 1.0 - eps) c[k] = 1.0;
+          }
+          if (c[k] < 1.0) mu = std::min(mu, c[k]);
+        }
+        if (mu > 1.0) have = false;
+      }
+      if (have && std::max(eps, 1e-5) <= mu && mu <= 0.01) {
+        const double K = std::max(std::trunc(1.0 / mu + 0.999), 1.0);
+        r = K;
+        for (int k = 0; k < len; ++k) {
+          if (c[k] == 0.0) continue;
+          if (c[k] == 1.0) c[k] = K;
+          else if (c[k] + mu >= 1.0 - eps) c[k] = K - 1.0;
+          else {
+            double t = std::trunc(z + c[k] * K);
+            if (c[k] * K - eps > t) t += 1.0;
+            c[k] = t;
+          }
+        }
+      }
+    }
+  }
+  // Back to the uncomplemented variables.
+  for (int k = 0; k < len; ++k) {
+    if (!comp[k]) continue;
+    c[k] = -c[k];
+    r += rho[k] * c[k];
+  }
+  for (int k = 0; k < len; ++k) row->cutCoefs[k] = c[k];
+  *row->cutRhs = r;
+  *sense = -1;
+  return 1;
+}
+
+}  // namespace
+
+int tab_cmir_cut(BnbContext *ctx, TabChainRow *row) {
+  try {
+    return run_cmir(ctx, row);
+  } catch (const std::bad_alloc &) {
+    *row->sense = 0;
+    return 0;
+  }
+}

@@ -1,0 +1,46 @@
+// The coefficient-reduction separator of the row chain ("COFR"): a row in bound form is
+// relaxed into a covering row sum |c_k| z_k >= beta over distances z_k >= 0 (terms
+// fixed at a bound or dropped, negative terms complemented), and a cut is formed from
+// it by integer rounding or by reducing the coefficients of integral entries to beta.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+struct BnbContext;
+struct CutWorkspace;
+
+struct CofrRow {
+  const BnbContext *ctx = nullptr;
+  int n = 0;                  // positions
+  int ncols = 0;              // the caller's column count (-1: every entry a column)
+  const int *indices = nullptr;
+  double *a = nullptr;        // the row in '>=' form (restored by the caller)
+  const double *d = nullptr;  // ranges
+  std::vector<double> y;      // shifted values
+  std::vector<char> integral;
+  double *c = nullptr;        // working coefficients (the cut buffer)
+  double beta = 0.0;
+  int cnt = 0, icnt = 0;
+  double Snear = 0.0, Wmid = 0.0, Zlow = 0.0, Wlow = 0.0, G = 0.0, M = 0.0, Mfrac = 0.0;
+  double t = 0.01, v = 0.0, BIG = 1e8, eps1 = 1e-7, intTol = 1e-5, zeroTol = 1e-10;
+  double rho = 0.0;           // the cut's right-hand side over y
+  bool rounded = false, lifted = false;
+  double z(int k) const { return a[k] < 0.0 ? d[k] - y[k] : y[k]; }
+  double tiny() const { return 1e-8 * std::max(std::fabs(M), 1e4); }
+};
+
+// The violation of the coefficient-reduced cut with right-hand side lambda over the
+// near or unbounded positions.
+double cofr_violation(const CofrRow &R, double lambda, double tau, double B);
+// Fixes at the top every live position whose distance exceeds tau and whose range is
+// bounded.
+void cofr_fix_far_entries(CofrRow &R, double tau, double B);
+// The relaxation search: which entries to fix before the cut is formed.
+void cofr_relax(CofrRow &R);
+// The cut formation: 1 with the cut in R.c and R.rho (over y), 0 for none.
+int cofr_form_cut(CofrRow &R);
+// The next facet of the two-variable lattice {(u, v) >= 0 integer : A u + B v >= b}
+// (A >= B > 0) after the start multiple *s: kA u + kB v >= k0.  1 when produced.
+int cofr_lattice_next_facet(double A, double B, double b, int *s, int *kA, int *kB, int *k0, double tau);
