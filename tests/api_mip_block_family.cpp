@@ -150,12 +150,16 @@ TEST(ApiMipBlockFamily, BlockDiagonalModelsMatchBruteForce) {
   // Beyond the range: models whose search over one tree per block once lost the
   // optimum (a strong-branching fixing made global at a tree's root, 426, 481, 608,
   // 779, 942; the reduced-cost pass at a stale tree root, 409; a node bound with the
-  // other trees' share taken for the tree's own, 18581), and 16038, whose first block
-  // lost it to a void branching turned into a fixing; 38 and 204 lost it in the search
-  // over one tree per block, and the blocks left are now searched as one tree; 198 and
-  // 220 once ended optimal with a stale bound.
+  // other trees' share taken for the tree's own, 18581, twice), and 16038, whose first
+  // block lost it to a void branching turned into a fixing; 38 and 204 lost it in an
+  // earlier form of that search, 375 to the objective cut, a row over every tree that
+  // let a tree's LP part exceed what its tree can reach; 198 and 220 once ended optimal
+  // with a stale bound; 216 ended optimal with the
+  // root's bound after a restarted search proved the held point optimal without
+  // improving it.
   if (!first)
-    for (int trial : {426, 481, 608, 779, 942, 409, 18581, 16038, 38, 204, 198, 220}) trials.push_back(trial);
+    for (int trial : {426, 481, 608, 779, 942, 409, 18581, 16038, 38, 204, 375, 198, 220, 216})
+      trials.push_back(trial);
   for (int trial : trials) {
     std::mt19937 gen(7000 + trial);
     const int sense = trial % 2 ? KX_MAX : KX_MIN;

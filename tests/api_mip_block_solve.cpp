@@ -2,8 +2,10 @@
 // and combined) and 3 (the linked-blocks run, whose results go to the log).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -165,4 +167,75 @@ TEST(ApiMipBlockSolve, OptimalAndFeasibleBlocksCombineToFeasible) {
   EXPECT_GE(r.bound, r.obj - 1e-6);
   EXPECT_LE(r.bound, 12.75 + 1e-6);
   EXPECT_NEAR(2 * r.x[0] + 3 * r.x[1], 6.0, 1e-6);
+}
+
+// Two set-packing blocks of 20 binaries and 16 rows each: too many binaries for the
+// sub-model and too many rows for the knapsack reduction and the dynamic programme,
+// so the root settles the blocks the dynamic programme gives up on by enumerating them,
+// before any relaxation is solved.
+TEST(ApiMipBlockSolve, SetPackingBlocksAreSettledByEnumerationAtTheRoot) {
+  const int perBlock = 20, rowsPerBlock = 16, blocks = 2;
+  for (unsigned seed : {7u, 8u, 9u, 10u, 11u}) {
+    std::mt19937 gen(seed);
+    kxtest::DenseLp lp;
+    lp.sense = KX_MAX;
+    const int n = perBlock * blocks;
+    std::string types(static_cast<size_t>(n), 'B');
+    double total = 0.0;
+    for (int b = 0; b < blocks; ++b) {
+      std::vector<unsigned> masks;
+      std::vector<double> cost;
+      for (int j = 0; j < perBlock; ++j) cost.push_back(1.0 + static_cast<double>(gen() % 20));
+      for (int i = 0; i < rowsPerBlock; ++i) {
+        unsigned mask = 0;
+        const int want = 3 + static_cast<int>(gen() % 3);
+        while (__builtin_popcount(mask) < want) mask |= 1u << (gen() % perBlock);
+        masks.push_back(mask);
+      }
+      // Brute force over the block's 2^20 points: every row holds at most one chosen column.
+      double best = 0.0;
+      for (unsigned x = 0; x < (1u << perBlock); ++x) {
+        bool ok = true;
+        for (unsigned mask : masks)
+          if (__builtin_popcount(x & mask) > 1) {
+            ok = false;
+            break;
+          }
+        if (!ok) continue;
+        double v = 0.0;
+        for (int j = 0; j < perBlock; ++j)
+          if (x >> j & 1u) v += cost[j];
+        best = std::max(best, v);
+      }
+      total += best;
+      for (int j = 0; j < perBlock; ++j) {
+        lp.c.push_back(cost[j]);
+        lp.l.push_back(0.0);
+        lp.u.push_back(1.0);
+      }
+      for (unsigned mask : masks) {
+        std::vector<double> row(static_cast<size_t>(n), 0.0);
+        for (int j = 0; j < perBlock; ++j)
+          if (mask >> j & 1u) row[b * perBlock + j] = 1.0;
+        lp.a.push_back(row);
+        lp.b.push_back(1.0);
+        lp.types.push_back('L');
+      }
+    }
+    EnvModel em;
+    ASSERT_EQ(load_mip(em.model, lp, types), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+    const Result r = solve(em.model);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL) << seed;
+    EXPECT_NEAR(r.obj, total, 1e-6) << seed;
+    EXPECT_NEAR(r.bound, total, 1e-6) << seed;
+    int branches = -1;
+    ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_MIP_BRANCHCOUNT, &branches), 0);
+    EXPECT_EQ(branches, 0) << seed;
+    int lps = -1;
+    ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_MIP_LPCOUNT, &lps), 0);
+    // Settled before the root relaxation: no LP was solved.
+    EXPECT_EQ(lps, 0) << seed;
+  }
 }

@@ -247,3 +247,22 @@ TEST(TreeSwitch, TreePartsBecomeAnIncumbentOnlyWhenEveryTreeHasOne) {
   EXPECT_EQ(bnb_store_incumbent(ctx, worse, 0.0, 1, 1, &status, -1.0, 0), 0);
   ctx->tree_count = 2;
 }
+
+// Rows over one tree belong to it, rows outside the trees to none, and rows over two
+// trees (such as the objective) to neither: the search keeps those out of the LP.
+TEST(TreeSwitch, RowsBelongToOneTreeOrSpanTwo) {
+  TwoTrees t;
+  struct Case {
+    std::vector<int> idx;
+    int tree;
+  };
+  std::vector<int> colTree{1, 1, 2, 0};  // column 3 outside every tree
+  t.ctx.col_tree = colTree.data();
+  const std::vector<Case> cases = {
+      {{0, 1}, 0}, {{2}, 1}, {{3}, -1}, {{}, -1}, {{3, 2}, 1}, {{0, 2}, -2}, {{1, 3, 2}, -2}, {{0, 1, 2, 3}, -2}};
+  for (const Case &c : cases)
+    EXPECT_EQ(bnb_row_tree(&t.ctx, static_cast<int>(c.idx.size()), c.idx.data()), c.tree) << c.idx.size();
+  t.ctx.tree_count = 0;
+  const int both[] = {0, 2};
+  EXPECT_EQ(bnb_row_tree(&t.ctx, 2, both), -1);
+}

@@ -71,6 +71,13 @@ int dec_enumerate_ints(BnbContext *ctx, const double *relaxPoint, const double *
                        int *exhausted, int *intWork, double *realWork, int intCapacity,
                        int realCapacity, int stopAtFirst, int localMode, int *found,
                        double *rowRhs, double *bestObjective, double *bestPoint);
+// The enumeration of one component of the root decomposition (columns cols, rows rows,
+// bin of them binaries), with the other components held at zero through rhsW, lbL and
+// ubL (the component's own values inside).  *solved 1 when it ran to its end and its
+// best point, which then stands in x on the component's columns, meets the component's
+// rows.  Returns 0, 2017 or 2023.
+int dec_enumerate_component(BnbContext *ctx, const int *cols, int count, const int *rows, int rowCount, int bin,
+                            double *rhsW, double *lbL, double *ubL, double *x, int *solved);
 // Row tests of the enumeration (current integer bounds by slot).  The column test answers
 // -1-r for an infeasible row r, k+1 when all k rows of the column are redundant, else 0.
 int dec_enum_check_column(BnbContext *ctx, int column, const double *rowRhs,

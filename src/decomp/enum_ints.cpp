@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 #include "decomp/decomp.h"
+#include "decomp/phase_mark.h"
 #include "mip/bb_context.h"
 #include "mip/prop/col_access.h"
 #include "mip/tree/tree.h"
@@ -123,6 +124,7 @@ int enumerate(BnbContext *ctx, const double *relaxPoint, const double *weights, 
   int nFree = 0;
   int *freeList = intWork;
   if (!dec_enum_collect_free(ctx, &nFree, freeList, intWork + n)) return 0;
+  const DecPhaseMark phase(w, 1);
   if (nFree + n + nInt > intCapacity) return 0;
 
   const double s = lp->objSign;
@@ -377,8 +379,9 @@ int enumerate(BnbContext *ctx, const double *relaxPoint, const double *weights, 
     }
     if (!localMode && !(s * obj < s * ctx->incumbent_obj)) continue;
     if (dec_enum_check_rows(ctx, lp, rhs, e.lo.data(), e.up.data(), tol, 0, nullptr) < 0) continue;
-    // The point is checked against the model once more before it is used.
-    {
+    // The point is checked against the model once more before it is used (in local
+    // mode it holds one component only: its caller checks the component's rows).
+    if (!localMode) {
       double primal = 0.0, integer = 0.0;
       int nerr = 0;
       if (bnb_solution_violations(ctx, x, &primal, &integer, &nerr) != 1 || nerr ||

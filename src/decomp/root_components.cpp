@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 #include "decomp/decomp.h"
+#include "decomp/phase_mark.h"
 #include "mip/bb_context.h"
 #include "mip/prop/col_access.h"
 #include "mip/tree/node.h"
@@ -127,6 +128,7 @@ int dec_root_components(BnbContext *ctx, int *outcome, double timeLimit) {
       return 0;
     }
   const int f = ctx->solver_type == 2 ? 10 : 1;
+  const DecPhaseMark phase(w, 2);
   try {
     const size_t nx = static_cast<size_t>(std::max(n, w->nVars)) + 1;
     std::vector<double> x(nx, 0.0);
@@ -194,7 +196,7 @@ int dec_root_components(BnbContext *ctx, int *outcome, double timeLimit) {
     }
     const int *colToInt = ctx->ipdata.colToInt;
     auto isInt = [&](int j) { return colToInt && colToInt[j] >= 0; };
-    int solved = 0, loopErr = 0;
+    int solved = 0, loopErr = 0, enumerations = 0;
     bool infeasible = false, endedEarly = false;
     ctx->comp_count = ctx->comp_cont_count = 0;
     std::vector<char> treeOf(static_cast<size_t>(k), 0);
@@ -268,6 +270,22 @@ int dec_root_components(BnbContext *ctx, int *outcome, double timeLimit) {
             endedEarly = true;
           } else if (status == 0 && rc == 0) {
             isSolved = true;
+          }
+        }
+        // Complete enumeration of the binaries, for at most one other column.
+        if (!endedEarly && !isSolved && st.gen + st.cont <= 1 &&
+            (st.bin <= 15 || (st.bin == st.cols && st.bin <= 100 && st.setRows >= st.rows / 2)) &&
+            enumerations <= 100) {
+          ++enumerations;
+          int done = 0;
+          const int rc = dec_enumerate_component(ctx, colList.data() + colStart[comp], st.cols,
+                                                 rowList.data() + rowStart[comp], st.rows, st.bin, rhsW.data(),
+                                                 lbL.data(), ubL.data(), x.data(), &done);
+          if (rc == KXERR_TIME_LIMIT_REACHED || rc == KXERR_USER_INTERRUPT) {
+            loopErr = rc;
+            endedEarly = true;
+          } else {
+            isSolved = done != 0;
           }
         }
         for (int p = colStart[comp]; p < colStart[comp + 1]; ++p) lbL[colList[p]] = ubL[colList[p]] = 0.0;

@@ -171,10 +171,6 @@ Flow pre_root(Run &r) {
       }
       return kEnd;
     }
-    // The components left unsolved are searched as one tree: the search over one tree
-    // per component loses optima on seeded block models (a tree's root fixings and
-    // bounds leak across trees), while one tree over the components is exact.
-    dec_drop_tree_table(ctx);
   }
   if (r.linear && ctx->tree_count == 0) (void)dec_find_hub_binaries(ctx);
   if (ctx->tree_count == 0) dec_find_small_subproblem(ctx);

@@ -164,6 +164,7 @@ Flow tree_search(Run &r, int topLevel, int removedRows) {
   pool_get_count(r.w, &ctx->pool_state, nullptr);
   if (!bnb_stall_check(ctx, removedRows)) {
     ctx->cur_tree = 0;
+    bnb_drop_spanning_cuts(ctx);
     bnb_tree_cutoffs(ctx);
     bnb_init_pseudocosts(ctx);
     pool_get_count(ctx->work_model, &ctx->root_cut_count, nullptr);

@@ -149,6 +149,10 @@ struct MipSolution {
   // and big-coefficient binaries
   int nSemicontVars;
   int nBigMVars;
+  // What the MIP solve is doing: 0 normally, 1 while small integer sets are
+  // enumerated, 2 during the component decomposition at the root, 5 during the
+  // enumerated sub-MIPs.
+  int nPhaseMark;
 };
 
 // Global-optimiser result (model field pGopSolution).

@@ -9,6 +9,7 @@
 #include "mip/cut_pool.h"
 #include "mip/cuts/add_cut_internal.h"
 #include "mip/tree/node.h"
+#include "mip/tree/search.h"
 #include "model/model.h"
 
 namespace {
@@ -157,6 +158,9 @@ int cut_add_cut(BnbContext *ctx, int budget, int senseCode, double tol, double r
     }
   }
   if (kept > 0 && std::fabs(rhs) < smallest * ctx->zero_tol) rhs = 0.0;
+  // With one tree per block (from the root cut phase on), a row over two trees is not
+  // used: the LP must stay separable by trees for the trees' parts to bound them.
+  if (ctx->tree_count > 0 && bnb_row_tree(ctx, nnz, indices) == -2) return CUT_ADD_REFUSED;
   const double ar = std::fabs(rhs);
   const bool integralSlack = kept > 0 && allIntegral && integralInts == kept && ar < 1e8 &&
                              std::fabs(ar - std::trunc(ar + 0.5)) < ctx->zero_tol;

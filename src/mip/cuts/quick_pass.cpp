@@ -17,6 +17,7 @@
 #include "mip/sep/objcut.h"
 #include "mip/sep/planloc.h"
 #include "mip/sep/sep_pending.h"
+#include "mip/tree/search.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
 
@@ -24,9 +25,9 @@ namespace {
 
 bool decomposed(const BnbContext *ctx) { return ctx->tree_count != 0 && ctx->cur_tree >= 0 && ctx->col_tree; }
 
-// Keeps the selected cuts that belong to the current decomposition tree (those before
-// the first cut of one tree, those without nonzeros and those whose first column lies in
-// the current tree), compacted at the front of list; the count kept.
+// Keeps the selected cuts that belong to the current decomposition tree (root cuts and
+// cuts outside every tree, and the cuts of the current tree; never a cut over two
+// trees), compacted at the front of list; the count kept.
 int filter_by_tree(BnbContext *ctx, int count, int *list) {
   if (!decomposed(ctx)) return count;
   KXmodel w = ctx->work_model;
@@ -36,8 +37,8 @@ int filter_by_tree(BnbContext *ctx, int count, int *list) {
     int nnz = 0;
     const int *idx = nullptr;
     pool_peek_cut(w, k, nullptr, nullptr, nullptr, &nnz, &idx, nullptr, nullptr);
-    if (k < ctx->root_cut_count || nnz <= 0 || !idx || ctx->col_tree[idx[0]] == ctx->cur_tree + 1)
-      list[kept++] = k;
+    const int t = bnb_row_tree(ctx, nnz, idx);
+    if (t != -2 && (k < ctx->root_cut_count || t == -1 || t == ctx->cur_tree)) list[kept++] = k;
   }
   return kept;
 }

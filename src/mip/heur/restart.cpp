@@ -163,10 +163,12 @@ int restart(BnbContext *ctx, int *found) {
       known.hasPoint = false;
       *found = 1;
       if (incomplete) ctx->bnb_status = 5;
-      if (wasOptimal && !child) {
-        set_bound(ctx, s * ctx->incumbent_obj);
-        bnb_publish_bound(ctx, s * bound0);
-      }
+    }
+    // A restarted search that ended optimal has proved its optimum, also when its point
+    // is no better than the one already held: the bound is the incumbent's.
+    if (wasOptimal && !child && (ctx->bnb_status == 3 || ctx->bnb_status == 5)) {
+      set_bound(ctx, s * ctx->incumbent_obj);
+      bnb_publish_bound(ctx, s * bound0);
     }
   } else if (err == 0) {
     ms->nMipStatus = KX_STATUS_INFEASIBLE;

@@ -262,6 +262,11 @@ int sep_objective_cut(BnbContext *ctx, int mode, int score, int resolve, int *bu
                       int *lpIntegral, int keepInactive, unsigned cutMask, int boundFromLp, int *action) {
   int localAction = 0;
   if (!action) action = &localAction;
+  // With one tree per block the objective row would tie the trees' parts together.
+  if (ctx->tree_count > 0) {
+    if (added) *added = 0;
+    return 0;
+  }
   try {
     return objective_cut(ctx, mode, score, resolve, budget, added, lpStatus, lpIntegral, keepInactive, cutMask,
                          boundFromLp, action);

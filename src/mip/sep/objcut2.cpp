@@ -387,6 +387,11 @@ int objcut2(BnbContext *ctx, int budget, int *added, int *lpStatus, int *lpInteg
 
 int sep_objective_cut2(BnbContext *ctx, int, int budget, int *added, int *lpStatus, int *lpIntegral,
                        unsigned cutMask) {
+  // Rows over the objective's columns would tie the trees of a block search together.
+  if (ctx->tree_count > 0) {
+    if (added) *added = 0;
+    return 0;
+  }
   try {
     return objcut2(ctx, budget, added, lpStatus, lpIntegral, cutMask);
   } catch (const std::bad_alloc &) {

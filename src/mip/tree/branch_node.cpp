@@ -212,10 +212,13 @@ int bnb_branch_node(BnbContext *ctx, const NodeTurn &turnIn, int *stop, int *sta
     if (b < ctx->incumbent_val) ctx->cutoffPruneCount += 1;
     return release_closed(ctx, cur);
   }
-  // 9. The node in hand and its bound up the tree.
-  ctx->tree_aux_bound = b;
+  // 9. The node in hand and its bound up the tree: its own bound, which in
+  // decomposition mode bounds its tree's part only (the other trees' share above
+  // decides the cutoff alone).
+  const double own = pool->nodes[cur].bound;
+  ctx->tree_aux_bound = own;
   int dummy = -1;
-  (void)node_propagate_bound(ctx, cur, b, &dummy);
+  (void)node_propagate_bound(ctx, cur, own, &dummy);
   // 10. Node reduced-cost fixing.
   if (*status != RELAX_UNTRUSTED) {
     int fixed = 0;

@@ -265,9 +265,37 @@ int node_probe_child(BnbContext *ctx, int col, int value, int mode, SbProbeOut *
   // conflict edges.
   if (atRoot && changes >= 0 && status != RELAX_INFEASIBLE && status != RELAX_CUTOFF && mode != 2 &&
       (value == 0 || value == 1) && ctx->col_lb[col] == 0.0 && ctx->col_ub[col] == 1.0) {
-    if ((status == RELAX_OPTIMAL || status == RELAX_BASIC_OPTIMAL) && KXgetPrimalSolution(w, xOut) == 0)
-      changes += node_probe_rc_fix(ctx, col, status, xOut);
+    // Reduced-cost fixings of the child go to the working model and the child is solved
+    // again on them (a few rounds at most): its bound then counts them.
+    for (int round = 0; round < 3; ++round) {
+      if (!(status == RELAX_OPTIMAL || status == RELAX_BASIC_OPTIMAL) || KXgetPrimalSolution(w, xOut) != 0) break;
+      const std::vector<int> lo0(ip.intLower, ip.intLower + nint), up0(ip.intUpper, ip.intUpper + nint);
+      const int fixed = node_probe_rc_fix(ctx, col, status, xOut);
+      if (fixed <= 0) break;
+      changes += fixed;
+      for (int k = 0; k < nint; ++k) {
+        const int j = ip.intCols[k];
+        if (ip.intLower[k] != lo0[k]) {
+          const double v = std::max(static_cast<double>(ip.intLower[k]), ctx->col_lb[j]);
+          (void)node_modify_lower_bounds(ctx, 1, &j, &v);
+        }
+        if (ip.intUpper[k] != up0[k]) {
+          const double v = std::min(static_cast<double>(ip.intUpper[k]), ctx->col_ub[j]);
+          (void)node_modify_upper_bounds(ctx, 1, &j, &v);
+        }
+      }
+      sent = true;
+      int violated = 0;
+      bnb_solve_relaxation(ctx, &status, deadline, iterLimit, 4, work.data(), 1, &violated, 1, mip_best_bound(ctx),
+                           1, 201);
+    }
     if (changes > 0) (void)node_probe_implications(ctx, col, value, childLo.data(), childUp.data());
+    // Rows the child leaves slack take the slack onto the probed column.
+    if (changes > 0 || status == RELAX_OPTIMAL || status == RELAX_BASIC_OPTIMAL) {
+      int e = 0;
+      (void)node_probe_strengthen_rows(ctx, col, value, ctx->node_lp.x, &e);
+      if (e) *err = e;
+    }
   }
   // 8./9. The implied-bound list.
   const bool resolvedStatus = status == RELAX_OPTIMAL || status == RELAX_BASIC_OPTIMAL || status == RELAX_UNTRUSTED;

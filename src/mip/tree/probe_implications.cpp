@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "mip/prop/bb_lpdata.h"
+#include "mip/prop/col_access.h"
+#include "mip/prop/propagate.h"
+#include "mip/prop/row_class.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -36,11 +39,46 @@ int node_probe_implications(BnbContext *ctx, int col, int value, const int *chil
   } catch (const std::bad_alloc &) {
     return 0;
   }
+  // Rows of the probed column that already carry its implications: a set row (and a
+  // variable-bound row through a large coefficient) fixes its other binaries when the
+  // column takes the value that fills it (+1: at 1, -1: at 0; 2 and -2 when only
+  // entries above 1.5 are forced).
+  std::vector<signed char> mark;
+  const BbLpData &lp = ctx->lpdata;
+  try {
+    mark.assign(static_cast<size_t>(lp.nRows), 0);
+  } catch (const std::bad_alloc &) {
+    return 0;
+  }
+  prop_for_column(&lp, col, [&](int r, double a) {
+    const int cls = lp.rowClass[static_cast<size_t>(r)];
+    const double s = (lp.rowSense[static_cast<size_t>(r)] == BB_SENSE_G || cls == ROWCLASS_BIN_VUB_COMP) ? -1.0 : 1.0;
+    if (cls == ROWCLASS_SETPACK_COMP) {
+      mark[static_cast<size_t>(r)] = -a > 0.0 ? 1 : -1;
+    } else if (cls == ROWCLASS_SETPACK ||
+               ((cls == ROWCLASS_BIN_VUB || cls == ROWCLASS_BIN_VUB_COMP || cls == ROWCLASS_BIN_ONE_BIG) &&
+                std::fabs(a) > 1.5)) {
+      mark[static_cast<size_t>(r)] = s * a > 0.0 ? 1 : -1;
+    } else if (cls == ROWCLASS_BIN_VUB || cls == ROWCLASS_BIN_VUB_COMP) {
+      mark[static_cast<size_t>(r)] = s * a > 0.0 ? 2 : -2;
+    }
+  });
+  const int one = value ? 1 : -1;
+  auto held_by_row = [&](int c) {
+    bool held = false;
+    prop_for_column(&lp, c, [&](int r, double a) {
+      const int mk = mark[static_cast<size_t>(r)];
+      if (mk == one || (mk == 2 * one && std::fabs(a) > 1.5)) held = true;
+    });
+    return held;
+  };
   int edges = 0;
   for (int k = 0; k < ip.nIntCols; ++k) {
     const int c = ip.intCols[k];
     if (c == col || known[c] || ctx->col_lb[c] != 0.0 || ctx->col_ub[c] != 1.0) continue;
     if (childLo[k] == childUp[k] || ip.intLower[k] != ip.intUpper[k]) continue;
+    // Implications the rows of the probed column already state add no edge.
+    if (held_by_row(c)) continue;
     // c is fixed at v whenever the probed value holds: the probed literal and c at 1 - v
     // cannot meet.
     const int v = ip.intLower[k];
@@ -98,4 +136,90 @@ int node_probe_rc_fix(BnbContext *ctx, int col, int status, const double *x) {
     }
   }
   return fixed;
+}
+
+namespace {
+
+// One side of row i under the child's bounds (integer columns by their integer bounds,
+// the others by the global bounds, which the child only narrows): the right-hand side
+// minus the sum of the terms' largest (maxSide) or smallest contributions, or false
+// when a term's contribution on that side is infinite.
+bool row_side_residual(const BnbContext *ctx, int i, bool maxSide, double rhs, double *residual) {
+  const BbIpData &ip = ctx->ipdata;
+  double sum = 0.0;
+  for (const BbEntry &e : ctx->lpdata.rowMatrix[static_cast<size_t>(i)]) {
+    const int j = e.index;
+    if (e.value == 0.0) continue;
+    double l = ctx->col_lb[j], u = ctx->col_ub[j];
+    const int k = ip.colToInt ? ip.colToInt[j] : -1;
+    if (k >= 0) {
+      l = std::max(l, static_cast<double>(ip.intLower[k]));
+      u = std::min(u, static_cast<double>(ip.intUpper[k]));
+    }
+    double v = 0.0;
+    if (!(maxSide ? prop_max_contrib(e.value, l, u, &v) : prop_min_contrib(e.value, l, u, &v))) return false;
+    sum += v;
+  }
+  *residual = rhs - sum;
+  return true;
+}
+
+}  // namespace
+
+int node_probe_row_list(BnbContext *ctx, int *countOut, ChangeRecord *records, int capacity, int raised, int col,
+                        const double *x, double *measure) {
+  const BbLpData &lp = ctx->lpdata;
+  const int m = lp.nRows;
+  const double eps = std::max(1e-4, 100.0 * 1e-7);
+  int count = 0;
+  *countOut = 0;
+  if (static_cast<int>(lp.rowMatrix.size()) < m || !ctx->row_rhs) return 0;
+  for (int i = 0; i < m && count < capacity; ++i) {
+    const int sense = lp.rowSense[static_cast<size_t>(i)];
+    if (sense != BB_SENSE_L && sense != BB_SENSE_G) continue;
+    const unsigned flags = lp.rowFlags[static_cast<size_t>(i)];
+    if (flags & (ROWF_TIGHT | ROWF_INTEGRAL | ROWF_REMOVED | ROWF_NONLINEAR)) continue;
+    if (lp.rowClass[static_cast<size_t>(i)] == ROWCLASS_REDUNDANT) continue;
+    const double rhs = ctx->row_rhs[i];
+    // An 'L' row whose largest activity under the child stays below its right-hand side
+    // by S, or a 'G' row whose smallest activity stays above it: the probed column's
+    // coefficient (and with the column lowered the right-hand side) take up the room.
+    double S = 0.0;
+    if (!row_side_residual(ctx, i, sense == BB_SENSE_L, rhs, &S)) continue;
+    if (sense == BB_SENSE_L ? !(S > eps) : !(S < -eps)) continue;
+    double p = 0.0, q = 0.0;
+    if (raised) {
+      p = S;
+    } else {
+      if (std::fabs(S) < (std::fabs(rhs) + 1.0) * 1e-4) continue;
+      p = q = -S;
+    }
+    const double xc = x ? x[col] : 0.0;
+    const double d = (p * xc - q) / std::max(1.0, std::fabs(rhs));
+    *measure += sense == BB_SENSE_L ? d : -d;
+    records[count++] = ChangeRecord{col, i, p, q};
+  }
+  *countOut = count;
+  return count;
+}
+
+int node_probe_strengthen_rows(BnbContext *ctx, int col, int value, const double *x, int *err) {
+  *err = 0;
+  const BbLpData &lp = ctx->lpdata;
+  const bool full = !ctx->is_submip || ctx->submip_mode > 1;
+  const bool haveModel = ctx->caller_model || !lp.fullColMatrix.empty();
+  if (!haveModel || !full || ctx->tree_count != 0 || !(ctx->prelevel_tree & 0x200u) || lp.nonlinearMarked)
+    return 0;
+  std::vector<ChangeRecord> records(1000);
+  double measure = 0.0;
+  int count = 0;
+  (void)node_probe_row_list(ctx, &count, records.data(), static_cast<int>(records.size()), value, col, x, &measure);
+  if (count == 0) return 0;
+  std::vector<int> rowWork(static_cast<size_t>(lp.nRows) + 1, 0), colWork(static_cast<size_t>(lp.nCols) + 1, 0);
+  const int a = prop_apply_row_changes(ctx, count, records.data(), rowWork.data(), colWork.data(), 1, nullptr);
+  if (a == KXERR_INTERNAL_ERROR) {
+    *err = a;
+    return 0;
+  }
+  return a > 0 && measure > 0.5 ? 1 : 0;
 }

@@ -195,6 +195,13 @@ int bnb_redcost_fix_row(BnbContext *ctx, double s, int row, double rhs, int n, c
 // the last switch.
 int bnb_switch_tree(BnbContext *ctx, const double *startLo, const double *startUp, double *savedLo,
                     double *savedUp, int *branchMark);
+// The decomposition tree a row belongs to: its columns' tree (0-based), -1 when none of
+// its columns lies in a tree, -2 when they lie in more than one.  A row over two trees
+// ties their parts of the LP objective together, so that a node's own part no longer
+// bounds its tree: such rows stay out of the LP while the trees are searched.
+int bnb_row_tree(const BnbContext *ctx, int nnz, const int *idx);
+// Deactivates every pool row that spans trees (the trees' search begins).
+void bnb_drop_spanning_cuts(BnbContext *ctx);
 
 // ---- Global reduced-cost fixing at the root -------------------------------------------
 

@@ -157,6 +157,16 @@ int node_probe_rc_fix(BnbContext *ctx, int col, int status, const double *x);
 // literal and the opposite of each value the child's propagation fixed (childLo/childUp:
 // the integer bounds of the child before propagation).  The number of new edges.
 int node_probe_implications(BnbContext *ctx, int col, int value, const int *childLo, const int *childUp);
+struct ChangeRecord;
+// Rows that the probe of 0/1 column col at value leaves slack on the side that can bind:
+// one change record per row (col, row, coefficient change, right-hand-side change) that
+// moves the slack onto the column, and the measure of how far the records cut into the
+// node point x.  The count written (at most capacity).
+int node_probe_row_list(BnbContext *ctx, int *countOut, ChangeRecord *records, int capacity, int raised, int col,
+                        const double *x, double *measure);
+// Applies those records to the rows at the root; 1 when rows changed and the measure
+// exceeds 0.5, else 0 (*err 2015 when the working model refused an edit).
+int node_probe_strengthen_rows(BnbContext *ctx, int col, int value, const double *x, int *err);
 // Relation marks of 0/1 column j from its set rows, variable-bound rows of binaries and
 // the conflict graph: colMarks[k] 1 (-1) when x_k must be 0 (1) at x_j = 1, 2 (-2) when
 // it must be 0 (1) at x_j = 0; rowMarks[r] (may be null) 1 or 2 by the value of x_j

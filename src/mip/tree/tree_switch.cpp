@@ -125,26 +125,50 @@ int change_bounds(BnbContext *ctx, int t0, int nt, const double *startLo, const 
   return rc;
 }
 
-// Pool cuts of the tree search are active in the tree of their first column only; a
-// cut without nonzeros is active everywhere.
+// Pool cuts of the tree search are active in their own tree only; a cut outside every
+// tree is active everywhere, and a cut over two trees nowhere (root cuts included).
 void change_cuts(BnbContext *ctx, int nt) {
   KXmodel w = ctx->work_model;
   int count = 0;
   pool_get_count(w, &count, nullptr);
-  for (int k = ctx->root_cut_count; k < count; ++k) {
-    int state = 0, cls = 0, nnz = 0;
-    char sense = 0;
+  for (int k = 0; k < count; ++k) {
+    int state = 0, nnz = 0;
     const int *idx = nullptr;
-    const double *val = nullptr;
-    double rhs = 0.0;
-    pool_peek_cut(w, k, &state, &sense, &cls, &nnz, &idx, &val, &rhs);
-    const bool mine = nnz <= 0 || !idx || ctx->col_tree[idx[0]] - 1 == nt;
+    pool_peek_cut(w, k, &state, nullptr, nullptr, &nnz, &idx, nullptr, nullptr);
+    const int t = bnb_row_tree(ctx, nnz, idx);
+    if (k < ctx->root_cut_count && t != -2) continue;
+    const bool mine = t == -1 || t == nt;
     if (mine && state == 0) (void)pool_activate_cuts(w, 1, &k);
     else if (!mine && state != 0) (void)pool_deactivate_cuts(w, 1, &k);
   }
 }
 
 }  // namespace
+
+int bnb_row_tree(const BnbContext *ctx, int nnz, const int *idx) {
+  if (ctx->tree_count <= 0 || !ctx->col_tree || !idx) return -1;
+  int tree = 0;
+  for (int q = 0; q < nnz; ++q) {
+    const int t = ctx->col_tree[idx[q]];
+    if (t <= 0) continue;
+    if (tree == 0) tree = t;
+    else if (t != tree) return -2;
+  }
+  return tree - 1;
+}
+
+void bnb_drop_spanning_cuts(BnbContext *ctx) {
+  KXmodel w = ctx->work_model;
+  if (ctx->tree_count <= 0 || !w) return;
+  int count = 0;
+  pool_get_count(w, &count, nullptr);
+  for (int k = 0; k < count; ++k) {
+    int state = 0, nnz = 0;
+    const int *idx = nullptr;
+    pool_peek_cut(w, k, &state, nullptr, nullptr, &nnz, &idx, nullptr, nullptr);
+    if (state != 0 && bnb_row_tree(ctx, nnz, idx) == -2) (void)pool_deactivate_cuts(w, 1, &k);
+  }
+}
 
 int bnb_switch_tree(BnbContext *ctx, const double *startLo, const double *startUp, double *savedLo,
                     double *savedUp, int *branchMark) {
