@@ -48,6 +48,9 @@ struct FacilityRun {
     // Presolve would substitute the assignment equalities into the linking rows, which
     // then are plant-location rows no more: the cuts are seen on the model as loaded.
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+    // The feasibility pump finds the optimum at the root and closes the gap before the
+    // cut rounds: it is off here, so that the cuts are seen.
+    EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_FP_MODE, 0), 0);
     // Plain branch and bound: the root's dynamic programme would settle the model
     // before its relaxation is cut.
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_SOLVERTYPE, 1), 0);

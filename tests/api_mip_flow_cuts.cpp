@@ -69,6 +69,37 @@ TEST(MipFlowCuts, TwoArcRootBoundReachesTheOptimum) {
   EXPECT_GE(flow, 3);
 }
 
+// The root cut rounds with the optimum already known (a start point, or the pump's
+// point with the pump on): the round whose cuts bring the relaxation down to the
+// incumbent ends with a cut-off relaxation, which settles the root at the optimum.
+// The cut-off status once stayed that of the solve before, the rounds went on with the
+// old point and the root ended with the bound 27.43 and the branch limit.
+TEST(MipFlowCuts, TwoArcRootWithTheOptimumKnownClosesAtTheRoot) {
+  for (int pump : {0, 1}) {
+    SCOPED_TRACE(pump ? "pump on, no start point" : "pump off, start point");
+    mpstest::EnvModel em;
+    ASSERT_EQ(mipapi::load_mip(em.model, two_arcs(3), types(3)), 0);
+    int fpDefault = 0;
+    ASSERT_EQ(KXgetModelIntParameter(em.model, KX_IPARAM_MIP_FP_MODE, &fpDefault), 0);
+    ASSERT_GT(fpDefault, 0);
+    set_common(em.model, kFlowBits);
+    if (pump) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_FP_MODE, fpDefault), 0);
+    } else {
+      // One arc open in every copy: x1 = 8 with y1 = 1.
+      std::vector<double> start(12, 0.0);
+      for (int c = 0; c < 3; ++c) start[4 * c] = 8.0, start[4 * c + 2] = 1.0;
+      ASSERT_EQ(KXloadMIPVarStartPoint(em.model, start.data()), 0);
+    }
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_BRANCH_LIMIT, 0), 0);
+    const mipapi::Result r = mipapi::solve(em.model);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, 24.0, 1e-6);
+    EXPECT_NEAR(r.bound, 24.0, 1e-6);
+  }
+}
+
 TEST(MipFlowCuts, TwoArcSolvesToTheOptimumWithAndWithoutTheFlowBits) {
   for (int level : {0, kFlowBits, -1}) {
     mpstest::EnvModel em;

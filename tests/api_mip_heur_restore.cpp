@@ -1,7 +1,7 @@
 // Dev instances solved by KXsolveMIP with the tree heuristics at work (fix-and-round of
-// the incumbents, the set-row group rounding), with and without MIP presolve and the
-// heuristics: each reaches its known optimum, its data equal a fresh read of its file
-// and every parameter reads as before.
+// the incumbents, the set-row group rounding, the restart of the search), with and
+// without MIP presolve and the heuristics: each reaches its known optimum, its data
+// equal a fresh read of its file and every parameter reads as before.
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -19,7 +19,8 @@ std::string params_of(KXmodel m) {
   return f.read();
 }
 
-const char *const kModels[] = {"p0033", "flugpl", "egout", "stein27", "mod008", "misc03"};
+// flugpl, mod008 and mod010 restart their search.
+const char *const kModels[] = {"p0033", "flugpl", "egout", "stein27", "mod008", "misc03", "mod010"};
 
 }  // namespace
 

@@ -160,3 +160,32 @@ TEST(FixAndRound, UnitMoveRepairsItsOneRow) {
   prop_row_residuals(ctx, x.data(), fresh.data(), nullptr, 0, 0);
   for (int i = 0; i < ctx->lpdata.nRows; ++i) EXPECT_NEAR(r[i], fresh[i], 1e-12);
 }
+
+// The exchange stage: a flip that gains but breaks two rows is not made by the single
+// moves; together with a paying flip that repairs both rows it gains.  min -5a - b over
+// two copies of a + p <= 1 with p the paying column: from (a, p) = (0, 1) at -1 to
+// (1, 0) at -5, every row kept.
+TEST(FixAndRound, ExchangeStageRepairsWithPayingFlips) {
+  MipWork w;
+  ASSERT_EQ(KXsetModelIntParameter(w.m, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+  w.run_root(rows({{1, 1}, {1, 1}}, "LL", {1, 1}, {-5, -1}, {0, 0}, {1, 1}), "BB");
+  BnbContext *ctx = w.ctx;
+  ASSERT_GT(ctx->obj_step, 0.0);
+  ASSERT_EQ(ctx->rowmat_rows, ctx->lpdata.nRows);
+  std::vector<double> x = {0, 1};
+  std::vector<double> r(static_cast<size_t>(std::max(ctx->lpdata.nRows, w.m->nCons)) + 1);
+  prop_row_residuals(ctx, x.data(), r.data(), nullptr, 0, 0);
+  double obj = -1.0;
+  // The exchange stage adds nothing to the count of single moves.
+  EXPECT_EQ(rnd_unit_moves(ctx, x.data(), r.data(), &obj, 1e-9), 0);
+  EXPECT_EQ(x, (std::vector<double>{1, 0}));
+  EXPECT_DOUBLE_EQ(obj, -5.0);
+  for (int i = 0; i < ctx->lpdata.nRows; ++i) EXPECT_GE(r[i], -1e-12) << i;
+  // Without an objective lattice the stage does not run.
+  ctx->obj_step = 0.0;
+  x = {0, 1};
+  prop_row_residuals(ctx, x.data(), r.data(), nullptr, 0, 0);
+  obj = -1.0;
+  (void)rnd_unit_moves(ctx, x.data(), r.data(), &obj, 1e-9);
+  EXPECT_EQ(x, (std::vector<double>{0, 1}));
+}

@@ -211,3 +211,47 @@ TEST(MipTreeReorder, AStrongBranchingFixingMovesAboveTheAncestorWhereItHoldsInBo
   ASSERT_EQ(node_common_ancestor(g.second, sibling, &c, nullptr), 0);
   EXPECT_EQ(T.upper(0), 2);
 }
+
+// The same model and tree, with a record x <= 4 made on the origin's path before the
+// fixing: origin below m (x <= 4), m and a sibling below y >= 1.  Once x <= 2 goes above
+// y >= 1, leaving m for its sibling must keep x <= 2: the record below the fixing no
+// longer restores the x <= 5 it was made from.  When it did, the next strong branching
+// at the origin found x <= 2 again, moved it up again and undid a fixing of another
+// column the same way, and the node was solved over and over without end.
+TEST(MipTreeReorder, RecordsBelowAMovedFixingKeepItWhenTheyAreUndone) {
+  Tree T(miptest::rows({{1, 1, 0, 0}, {0, 1, -2, 0}}, "LG", {4, 0}, {-1, 0, -3, 0}, {0, 0, 0, 0},
+                       {5, 10, 1, 1}),
+         "ICII");
+  BnbContext &c = T.c;
+  c.tree_reorder_level = 10;
+  const auto h = T.split(c.root_node, 2, 0);
+  const auto g = T.split(h.first, 3, 0);
+  const int m = add_child(&c.node_pool, g.first, CHG_INT_UB, 0, 5, 4);
+  const int sibling = add_child(&c.node_pool, g.first, CHG_NONE, -1, 0, 0);
+  const int origin = add_child(&c.node_pool, m, CHG_NONE, -1, 0, 0);
+  c.node_pool.nodes[m].flags |= NODE_SETTLED;
+  c.node_pool.nodes[sibling].flags |= NODE_SETTLED;
+  T.close_at(origin);
+  c.node_pool.nodes[origin].flags = 0;
+  ASSERT_EQ(T.upper(0), 4);
+  int fixing = -1;
+  ASSERT_EQ(node_add_int_bound_change(-1, 1, 0, 2, &c, &fixing, 1, 0, 0, 0, 0.0), 0);
+  int err = -1;
+  EXPECT_EQ(branch_sb_probe_fixing(&c, fixing, origin, 1, &err), 1);
+  EXPECT_EQ(err, 0);
+  BnbNodePool &pool = c.node_pool;
+  ASSERT_EQ(pool.nodes[fixing].parent, h.first);
+  ASSERT_EQ(pool.nodes[fixing].child1, g.first);
+  EXPECT_EQ(pool.nodes[fixing].chg.old, 5);
+  EXPECT_EQ(T.upper(0), 2);
+  // m's record now goes from and to the fixing's bound.
+  EXPECT_EQ(pool.nodes[m].chg.old, 2);
+  EXPECT_EQ(pool.nodes[m].chg.new_, 2);
+  ASSERT_EQ(node_common_ancestor(origin, sibling, &c, nullptr), 0);
+  EXPECT_EQ(T.upper(0), 2);
+  ASSERT_EQ(node_common_ancestor(sibling, origin, &c, nullptr), 0);
+  EXPECT_EQ(T.upper(0), 2);
+  // Above the fixing the bound is x's own again.
+  ASSERT_EQ(node_common_ancestor(origin, g.second, &c, nullptr), 0);
+  EXPECT_EQ(T.upper(0), 5);
+}

@@ -515,6 +515,18 @@ struct BnbContext {
   // they aggregate.
   FlowScratch flow_scratch;
   int flow_cont_limit = 100;
+  // Feasibility pump: the flag that a pump runs, its current distance, the integral
+  // pump LP points found, the integral part of the pump LP point with the fewest
+  // fractional columns (recorded columns, -1 once disabled; the smallest fractional
+  // count; an owned block of 2 ints per integer column: columns, then values), and the
+  // running time of the pumps.
+  int fp_active = 0;
+  double fp_distance = 0.0;
+  int fp_int_points = 0;
+  int fp_part_count = 0;
+  int fp_part_min_frac = 0;
+  int *fp_part_block = nullptr;
+  TimeStamp fp_time_total = {0, 0};
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.

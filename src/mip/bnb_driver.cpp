@@ -10,6 +10,7 @@
 #include "env/options/mip_options.h"
 #include "mip/bnb.h"
 #include "mip/heur/presolve_round/presolve_round.h"
+#include "mip/root_pump.h"
 #include "decomp/decomp.h"
 #include "mip/prop/propagate.h"
 #include "mip/tree/search.h"
@@ -280,13 +281,14 @@ Flow root_heuristics(Run &r) {
   const bool convexQuad = ctx->lpdata.nQuadTerms > 0 && ctx->lpdata.convex != 0;
   Flow flow = kGoOn;
   if ((r.linear || convexQuad) && ctx->fp_mode > 0 && r.nInt > 5) {
+    const double w = std::max(1.0, 200.0 * tim_to_seconds(ctx->root_lp_time));
     int found = 0, flag = 0;
     if (r.linear) {
       r.err = heu_root_coef_heuristic(ctx, &found, &flag);
       if (!r.err && !flag) r.err = heu_root_fixing_heuristic(ctx, &found, &flag);
-      if (!r.err && flag) r.err = heu_feaspump(ctx, &found);
-    } else if (ctx->lpdata.nCones > 0) {
-      r.err = heu_feaspump(ctx, &found);
+      if (!r.err && flag) r.err = mip_root_pump(ctx, &found);
+    } else if (ctx->lpdata.nCones > 0 && r.nInt <= 2 * ctx->vub_rows.count) {
+      r.err = mip_root_pump(ctx, &found);
     }
     if (r.err) {
       flow = kEnd;
@@ -301,6 +303,19 @@ Flow root_heuristics(Run &r) {
         ctx->prelevel_tree &= ~0x200u;
         if (mip_root_probe_loop(ctx, 0, 0, vub, &r.err, ctx->log_buffer, 0)) flow = kEnd;
         ctx->prelevel_tree = kept;
+      }
+    }
+    // Further pump rounds.
+    int ran = 0;
+    if (flow == kGoOn) {
+      r.err = mip_root_pump_rounds(ctx, r.nInt, flag, w, &ran);
+      if (r.err) {
+        flow = kEnd;
+      } else if (ran && bnb_gap_satisfied(ctx)) {
+        proven_optimal(r);
+        flow = kEnd;
+      } else if (ran && root_point_outside_bounds(ctx) && bnb_root_rounding(ctx, &r.err, ctx->log_buffer)) {
+        flow = kEnd;
       }
     }
   }

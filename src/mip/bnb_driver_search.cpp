@@ -8,6 +8,7 @@
 #include "env/options/mip_options.h"
 #include "mip/bnb.h"
 #include "mip/heur/presolve_round/presolve_round.h"
+#include "mip/root_pump.h"
 #include "decomp/decomp.h"
 #include "mip/prop/propagate.h"
 #include "mip/tree/search.h"

@@ -85,6 +85,8 @@ void bnb_context_free(BnbContext *ctx) {
   mem_free(&ctx->hub_cols);
   ctx->hub_count = 0;
   mem_free(&ctx->dup_chain);
+  mem_free(&ctx->fp_part_block);
+  ctx->fp_part_count = 0;
   mem_free(&ctx->root_redcost);
   // Least levels of switched columns (reduced-cost fixing).
   mem_free(&ctx->switch_lower_bound);

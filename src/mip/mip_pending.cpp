@@ -67,11 +67,6 @@ int heu_root_fixing_heuristic(BnbContext *, int *found, int *flag) {
   return 0;
 }
 
-int heu_feaspump(BnbContext *, int *found) {
-  *found = 0;
-  return 0;
-}
-
 int heu_root_improve(BnbContext *, int, int, int *found) {
   *found = 0;
   return 0;

@@ -82,12 +82,12 @@ int prop_classify_root_rows(BnbContext *ctx, int *priority);
 // 1 when the rounding and diving heuristics can find incumbents; 0 while they are
 // stand-ins.
 int heu_primal_available(const BnbContext *ctx);
+// code: the source code of an offer, -1 for the rounding heuristic's own.
 int rnd_round_heuristic(BnbContext *ctx, const double *x, double objective, int nFrac,
-                        int effort, int *found);
+                        int effort, int *found, int code = -1);
 int rnd_fix_and_round(BnbContext *ctx, double *point);
 int heu_root_coef_heuristic(BnbContext *ctx, int *found, int *flag);
 int heu_root_fixing_heuristic(BnbContext *ctx, int *found, int *flag);
-int heu_feaspump(BnbContext *ctx, int *found);
 int heu_root_improve(BnbContext *ctx, int room, int mode, int *found);
 int heu_restart_bnb(BnbContext *ctx, int *found);
 

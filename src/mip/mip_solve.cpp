@@ -452,6 +452,15 @@ int drive(Drive &d, int checkStart) {
     (void)mip_check_current_solution(model, d.buf, &d.known, d.printLevel);
     if (!model->pMipSolution && mdl_init_mip_solution(model) != 0) return KXERR_NOT_ENOUGH_MEMORY;
   }
+  // The pump figures describe this solve only: a solve without the pump reads zeros,
+  // not the figures of an earlier solve of the model.
+  {
+    MipSolution *ms = model->pMipSolution;
+    ms->nFpMark = 0;
+    ms->nFpIter = 0;
+    ms->dFpDist = 0.0;
+    ms->tsHeu = TimeStamp{0, 0};
+  }
   if (checkStart) {
     if (model->padVarStartPoint) {
       err = mip_check_start_point(model, d.buf, &d.known, d.printLevel, model->padVarStartPoint);

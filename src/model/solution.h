@@ -128,6 +128,7 @@ struct MipSolution {
   int nPresolveMark;
   int nFpIter;
   double dFpDist;
+  int nFpStage;              // 12 while the pump polls the dispatcher, else 0
   TimeStamp tsRoot;
   TimeStamp tsPre;
   TimeStamp tsHeu;

@@ -83,7 +83,12 @@ int cut_round_resolve(BnbContext *ctx, CutRoundBook *book, int *newCuts, int cha
     book->booked = 0;
     return status;
   }
-  if (status != 1 && status != 2 && status != RELAX_UNTRUSTED) return 0;
+  // Any other status (a cut-off or infeasible relaxation) is the caller's to act on: the
+  // status the round holds must not stay that of the solve before.
+  if (status != 1 && status != 2 && status != RELAX_UNTRUSTED) {
+    *book->lpStatus = status;
+    return 0;
+  }
   book_cuts(ctx, book, *newCuts, charge, true);
   *book->lpStatus = status;
   const double s = ctx->lpdata.objSign;

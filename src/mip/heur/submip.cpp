@@ -72,6 +72,51 @@ void work_limits(BnbContext *ctx, SubMipSettings *set, int *parentLimit) {
   }
 }
 
+// Implied-integer retyping: with an objective on a lattice, the continuous objective
+// columns that take integral values at every integer point are solved as integers.
+// Answers the retyped columns.
+std::vector<int> retype_implied_integers(BnbContext *ctx) {
+  std::vector<int> done;
+  KXmodel w = ctx->work_model;
+  if (!(ctx->obj_step > 0.0) || ctx->root.impliedIntCost == 0 || ctx->lpdata.objIndex.empty() ||
+      !w->pachVarTypes)
+    return done;
+  const char I = 'I';
+  for (int j : ctx->lpdata.objIndex) {
+    if (j < 0 || j >= w->nVars || w->pachVarTypes[j] != 'C' || w->padL[j] == w->padU[j]) continue;
+    if (KXmodifyVariableType(w, 1, &j, &I) == 0) done.push_back(j);
+  }
+  return done;
+}
+
+// The main variant: the neighbourhood solved as one nested MIP.
+int solve_whole(BnbContext *ctx, SubMipSettings *set, double *bound, double maxTime,
+                int *incomplete, int *progress) {
+  std::vector<int> retyped = retype_implied_integers(ctx);
+  set->limits_mode = ctx->heu_mode == 2 ? 2 : 0;
+  int parentLimit = -1;
+  if (set->limits_mode == 2) {
+    work_limits(ctx, set, &parentLimit);
+    set->time_limit = maxTime;
+  }
+  const int branchesBefore = ctx->branch_count;
+  int inc = 0;
+  int R = heu_call_submip(ctx, set, bound, &inc, progress, nullptr);
+  if (inc) *incomplete = 1;
+  // The branches of the nested search count against a limit the sub-search has.
+  if (ctx->is_submip && ctx->submip_mode < 2 && ctx->branch_limit >= 0) {
+    const int b = ctx->branch_limit - branchesBefore + ctx->branch_count;
+    if (parentLimit < 0) ctx->branch_limit = b;
+    else if (parentLimit > 10 * ctx->branch_limit) ctx->branch_limit = std::min(b, parentLimit);
+  }
+  if ((R == KXERR_ITERATION_LIMIT_REACHED || R == KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND) &&
+      set->iter_limit >= 0.0)
+    R = KXERR_TIME_LIMIT_REACHED;
+  const char C = 'C';
+  for (int j : retyped) (void)KXmodifyVariableType(ctx->work_model, 1, &j, &C);
+  return R;
+}
+
 }  // namespace
 
 void heu_solve_submip(BnbContext *ctx, double *point, double minTime, double maxTime,
@@ -79,10 +124,6 @@ void heu_solve_submip(BnbContext *ctx, double *point, double minTime, double max
                       int *optimal, int *incomplete, int *empty, int *improved, int *progress,
                       const int *savedLower, const int *savedUpper, const double *refPoint,
                       int mode, int *cutList) {
-  (void)savedLower;
-  (void)savedUpper;
-  (void)refPoint;
-  (void)mode;
   KXmodel w = ctx->work_model;
   MipSolution *ms = w->pMipSolution;
   const double s = ctx->lpdata.objSign;
@@ -145,7 +186,8 @@ void heu_solve_submip(BnbContext *ctx, double *point, double minTime, double max
   const bool skip = mergeRc != 0 || timeLeft <= 0.0;
 
   int R = 0;
-  const double z0 = ms->dMipObj;
+  double z0 = ms->dMipObj;
+  bool components = false;
   bool hasInc = false;
   CutoffPair cut;
   bool relaxed = false;
@@ -203,31 +245,43 @@ void heu_solve_submip(BnbContext *ctx, double *point, double minTime, double max
 
     // The nested search on the working model as it stands.
     SubMipSettings set = heu_nested_settings(ctx, cut.code, cut.value);
-    set.limits_mode = ctx->heu_mode == 2 ? 2 : 0;
     set.time_limit = T + 2.0;
     set.time_limit_orig = maxTime;
     set.aopt_time_limit = ms->dTimeToStop;
     set.gap_time_limit = pairTime;
     set.aopt_aux = pairGap;
     set.presolve_level = L;
-    int parentLimit = -1;
-    if (set.limits_mode == 2) {
-      work_limits(ctx, &set, &parentLimit);
-      set.time_limit = maxTime;
+    bool componentsRan = false;
+    if (ctx->tree_count > 1 && ctx->parent_gap_ref == 0 && savedLower && ctx->col_tree &&
+        ctx->tree_type && ctx->tree_target) {
+      HeuComponentRun run;
+      run.base = set;
+      run.T = T;
+      run.mode = mode;
+      run.savedLower = savedLower;
+      run.savedUpper = savedUpper;
+      run.refPoint = refPoint;
+      run.point = point;
+      run.progress = progress;
+      run.improved = improved;
+      run.bound = bound;
+      run.cutoffCode = cut.code;
+      run.cutoffValue = cut.value;
+      run.z0 = z0;
+      run.hasIncumbent = hasInc;
+      componentsRan = heu_submip_components(ctx, &run, &R);
+      if (componentsRan) {
+        bound = run.bound;
+        z0 = run.z0;
+        hasInc = run.hasIncumbent;
+        cut.code = run.cutoffCode;
+        cut.value = run.cutoffValue;
+        components = true;
+      }
     }
-    const int branchesBefore = ctx->branch_count;
-    int inc = 0;
-    R = heu_call_submip(ctx, &set, &bound, &inc, progress, nullptr);
-    if (inc) *incomplete = 1;
-    // The branches of the nested search count against a limit the sub-search has.
-    if (ctx->is_submip && ctx->submip_mode < 2 && ctx->branch_limit >= 0) {
-      const int b = ctx->branch_limit - branchesBefore + ctx->branch_count;
-      if (parentLimit < 0) ctx->branch_limit = b;
-      else if (parentLimit > 10 * ctx->branch_limit) ctx->branch_limit = std::min(b, parentLimit);
+    if (!componentsRan) {
+      R = solve_whole(ctx, &set, &bound, maxTime, incomplete, progress);
     }
-    if ((R == KXERR_ITERATION_LIMIT_REACHED || R == KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND) &&
-        set.iter_limit >= 0.0)
-      R = KXERR_TIME_LIMIT_REACHED;
   }
   if (topoptSet) (void)KXsetModelIntParameter(w, KX_IPARAM_MIP_TOPOPT, topopt0);
 
@@ -261,7 +315,7 @@ void heu_solve_submip(BnbContext *ctx, double *point, double minTime, double max
   }
   if (restoreRc && *status == 0) *status = restoreRc;
 
-  if (holds_point(ms)) {
+  if (!components && holds_point(ms)) {
     if (*incomplete) *incomplete = 1;
     if (ms->nMipStatus == KX_STATUS_OPTIMAL) {
       *optimal = 1;
@@ -288,7 +342,7 @@ void heu_solve_submip(BnbContext *ctx, double *point, double minTime, double max
   }
   ms->dMipObj = z0;
   ms->nMipStatus = KX_STATUS_UNKNOWN;
-  if (R == 0) {
+  if (R == 0 && !components) {
     *finish = 2;
     *empty = 1;
   }

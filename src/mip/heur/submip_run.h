@@ -79,3 +79,25 @@ int heu_call_submip(BnbContext *ctx, SubMipSettings *set, double *bound, int *in
                     int *presolved, void *cbData);
 // Puts the held point back into the working model's MIP record (status feasible).
 void heu_put_back(BnbContext *ctx, double obj, const double *x);
+
+// The component-wise sub-MIP solve of a neighbourhood (model split into search trees).
+struct HeuComponentRun {
+  SubMipSettings base;           // the settings of the whole-model solve
+  double T = 0.0;                // time budget
+  int mode = 0;                  // 0/1 normal (1 retries without the fixings), 2 or more
+                                 // only without the fixings, finished components marked
+  const int *savedLower = nullptr;  // integer bounds before the caller's fixings
+  const int *savedUpper = nullptr;  // (may be null)
+  const double *refPoint = nullptr;  // point fixing the other components (may be null)
+  double *point = nullptr;       // n doubles: receives a stored point that becomes the cutoff
+  int *progress = nullptr;
+  int *improved = nullptr;
+  double bound = 0.0;            // bound handed down and back
+  int cutoffCode = 0;            // cutoff in force (updated as points are stored)
+  double cutoffValue = 0.0;
+  double z0 = 0.0;               // the held point's objective (updated likewise)
+  bool hasIncumbent = false;
+};
+// Solves each unfinished component; *rc is 0 or the stop code.  False, with nothing
+// changed, when the work storage cannot be had (the caller then solves the whole model).
+bool heu_submip_components(BnbContext *ctx, HeuComponentRun *run, int *rc);

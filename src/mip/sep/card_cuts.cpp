@@ -17,6 +17,7 @@
 #include "mip/bnb.h"
 #include "mip/cut_pool.h"
 #include "mip/cuts/add_cut.h"
+#include "simplex/simplex.h"
 #include "mip/node_lp_solution.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
@@ -96,7 +97,8 @@ int col_class(const BnbContext *ctx, int j) {
   return j < static_cast<int>(cc.size()) ? cc[static_cast<size_t>(j)] : 0;
 }
 
-double draw() { return static_cast<double>(std::rand() % 32768) / 32768.0; }
+// The library's own generator: the C library's rand state is the host's.
+double draw() { return static_cast<double>(spx_rand() % 32768) / 32768.0; }
 
 // Steps 3.1 and 3.2: members for trial t over the window w; returns their count.
 int select_members(Card &C, int t, int w) {

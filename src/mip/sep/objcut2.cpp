@@ -319,7 +319,11 @@ int objcut2(BnbContext *ctx, int budget, int *added, int *lpStatus, int *lpInteg
   for (size_t k = 0; k < L.cols.size(); ++k) (L.inA[k] ? L.PA : L.PB) += L.dist(L.cols[k], x[L.cols[k]]);
   if (incumbent) {
     const double *xi = ms->padX;
+    // The incumbent must lie in the box in every column, the fixed ones included: its
+    // lattice point stands for the box's point only then.
     bool inside = true;
+    for (int j = 0; j < n && inside; ++j)
+      if (xi[j] < L.lb[j] - ctx->int_tol || xi[j] > L.ub[j] + ctx->int_tol) inside = false;
     long long IA = 0, IB = 0;
     for (size_t k = 0; k < L.cols.size() && inside; ++k) {
       const int j = L.cols[k];

@@ -98,6 +98,7 @@ void accept(BnbContext *ctx, const double *x, double obj, int *status, int *code
   else if (ctx->submip_mode >= 2) reported = std::max(ctx->best_bound, ctx->parent_bound);
   const bool hadIncumbent = ctx->bnb_status == 3;
   ctx->incumbent_obj = obj;
+  ctx->solution_count += 1;
   update_cutoff(ctx, obj, reported);
   ws->dMipObj = obj;
   if (ctx->bnb_status == 0) ctx->bnb_status = 3;

@@ -307,9 +307,14 @@ int branch_sb_probe_fixing(BnbContext *ctx, int fixing, int origin, int solved, 
       result = 1;
     }
   }
+  // Below a placed fixing the path's records are applied with their values clipped to
+  // it: a record made before the fixing existed would otherwise keep the bound it had
+  // then as the one to restore, and undoing it later (a move up the tree, the next walk
+  // of this routine) would drop the fixing again.
+  const int clip = result == 1 ? 1 : 0;
   for (size_t t = accepted >= 0 ? downTo : path.size(); t-- > 0 && *err == 0;) {
     int inf = 0;
-    *err = node_apply_changes(entry_node(path[t]), ctx, 1, 0, 1, &inf);
+    *err = node_apply_changes(entry_node(path[t]), ctx, 1, clip, 1, &inf);
   }
   if (result == 1 && *err == 0) {
     // Records made before the fixing existed may have loosened it on the way down.

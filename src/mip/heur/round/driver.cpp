@@ -140,7 +140,9 @@ bool by_rows(Route &R, int *hardCount) {
 
 int rnd_round_heuristic(BnbContext *ctx, const double *x, const double *resid, void *passArg,
                         double obj, int nlist, int ntail, int nextra, const int *list, int *found,
-                        int *iwork, double *dwork, int niwork, int ndwork, int hardLimit, int) {
+                        int *iwork, double *dwork, int niwork, int ndwork, int hardLimit, int tag) {
+  // A positive tag is the source code of the offer (the feasibility pump passes its own).
+  const int code = tag > 0 ? tag : 4;
   // 1.
   *found = 0;
   int result = 0;
@@ -368,7 +370,7 @@ int rnd_round_heuristic(BnbContext *ctx, const double *x, const double *resid, v
   }
   // 25.
   if (rnd_block_mode(ctx)) {
-    (void)bnb_store_incumbent(ctx, xw, 0.0, 4, 1, &result, ctx->time_limit, 1);
+    (void)bnb_store_incumbent(ctx, xw, 0.0, code, 1, &result, ctx->time_limit, 1);
     *found = 1;
     return result;
   }
@@ -377,7 +379,7 @@ int rnd_round_heuristic(BnbContext *ctx, const double *x, const double *resid, v
   if (err) return result;
   const double before = ctx->incumbent_obj;
   const int hadIncumbent = ctx->bnb_status;
-  (void)bnb_new_solution(ctx, xw, val, -1, 1, 0, 0, -1.0, &result, 4);
+  (void)bnb_new_solution(ctx, xw, val, -1, 1, 0, 0, -1.0, &result, code);
   if (ctx->bnb_status != hadIncumbent || ctx->incumbent_obj != before) *found = 1;
   return result;
 }
@@ -407,7 +409,7 @@ int rnd_round_blocks(BnbContext *ctx, const double *x, const double *resid, doub
 // The callers' form: the fractional list, the residuals and the work arrays are made
 // here from the point.
 int rnd_round_heuristic(BnbContext *ctx, const double *x, double objective, int, int effort,
-                        int *found) {
+                        int *found, int code) {
   *found = 0;
   if (!ctx || !x || ctx->heu_level <= 0) return 0;
   const BbIpData &ip = ctx->ipdata;
@@ -436,7 +438,7 @@ int rnd_round_heuristic(BnbContext *ctx, const double *x, double objective, int,
   }
   int res = rnd_round_blocks(ctx, x, nullptr, objective, nlist, tail, tail, list.data(), found,
                              iw.data(), dw.data(), static_cast<int>(niw), static_cast<int>(ndw),
-                             effort, -1);
+                             effort, code);
   // The scratch marks are all zero between calls, whatever a method left.
   std::fill(ctx->col_mark, ctx->col_mark + ctx->mark_cols_cap, 0);
   std::fill(ctx->row_mark, ctx->row_mark + ctx->mark_rows_cap, 0);

@@ -8,6 +8,7 @@
 
 #include "mip/heur/round/round.h"
 #include "mip/heur/round/unit_moves.h"
+#include "mip/mip_pending.h"
 
 namespace {
 
@@ -220,6 +221,99 @@ double objective_tol(const BnbContext *ctx, double obj) {
   return t;
 }
 
+// The exchange stage: objective-improving 0/1 flips taken together, the rows they break
+// repaired by objective-worsening flips within the pending gain.  Every flip that is not
+// committed is undone, so no row is left violated.
+void exchange_stage(const UnitEnv &E) {
+  BnbContext *ctx = E.ctx;
+  const BbLpData &lp = ctx->lpdata;
+  const int n = rnd_ncols(ctx);
+  if (ctx->rowmat_rows != lp.nRows || lp.objClassOf.empty() || lp.colsByObjClass.empty() ||
+      !(ctx->obj_step > 0.0))
+    return;
+  const std::vector<int> &order = lp.colsByObjClass;
+  const int len = std::min(n, static_cast<int>(order.size()));
+  auto qualifies = [&](int j, bool gaining) {
+    if (j < 0 || j >= n || !rnd_is_int(ctx, j) || !is01(ctx, j) || !rnd_in_block(ctx, j)) return false;
+    const int cls = rnd_col_class(ctx, j);
+    const double w = weight(E, j), x = E.x[j];
+    const double lowX = gaining ? 0.0 : 1.0, highX = gaining ? 1.0 : 0.0;
+    return (cls == 3 && x == lowX && w < -E.zt) || (cls == 4 && x == highX && w > E.zt);
+  };
+  std::vector<int> G, P;
+  for (int p = len - 1; p >= 0; --p)
+    if (qualifies(order[p], true)) G.push_back(order[p]);
+  for (int p = 0; p < len; ++p)
+    if (qualifies(order[p], false)) P.push_back(order[p]);
+  if (G.empty() || P.empty()) return;
+  auto maxViol = [&]() { return mpre_max_row_violation(E.r, &lp, 0); };
+  auto flip = [&](int j) { rnd_move_column(j, 1.0 - E.x[j], ctx, E.x, E.r, E.obj); };
+  std::vector<char> used(P.size(), 0);
+  std::vector<int> pending, repairs;
+  double g = 0.0;
+  for (int a : G) {
+    g += weight(E, a) * (1.0 - 2.0 * E.x[a]);
+    flip(a);
+    pending.push_back(a);
+    if (maxViol() <= E.tol) {
+      pending.clear();
+      g = 0.0;
+      continue;
+    }
+    const double B = -(g + E.objTol);
+    double u = 0.0;
+    repairs.clear();
+    for (int sweep = 0; sweep < 20; ++sweep) {
+      int choice = -1, choiceF = 0;
+      double choiceK = 0.0;
+      for (size_t p = 0; p < P.size(); ++p) {
+        if (used[p]) continue;
+        const int b = P[p];
+        const double dir = 1.0 - 2.0 * E.x[b];
+        const double kb = weight(E, b) * dir;
+        if (u + kb > B) break;
+        int nb = 0, fb = 0;
+        rnd_for_col(ctx, b, [&](int q, double aq) {
+          const int code = rnd_sense(ctx, q);
+          if (code != 1 && code != -1) return;
+          const double cr = code * E.r[q];
+          if (!(cr < -E.tol)) return;
+          ++nb;
+          if (cr - code * dir * aq >= -E.tol) ++fb;
+        });
+        if (fb == 0) continue;
+        const bool take = choice < 0 || fb == nb || (fb > choiceF && kb < 1.1 * choiceK);
+        if (!take) continue;
+        choice = static_cast<int>(p);
+        choiceF = fb;
+        choiceK = kb;
+        if (fb == nb) break;
+      }
+      if (choice < 0) break;
+      flip(P[choice]);
+      u += choiceK;
+      used[choice] = 1;
+      repairs.push_back(choice);
+      if (maxViol() < E.tol) break;
+    }
+    if (maxViol() <= E.tol) {
+      pending.clear();
+      g = 0.0;
+      continue;
+    }
+    for (auto it = repairs.rbegin(); it != repairs.rend(); ++it) {
+      flip(P[*it]);
+      used[*it] = 0;
+    }
+    if (pending.size() >= 3) {
+      for (auto it = pending.rbegin(); it != pending.rend(); ++it) flip(*it);
+      pending.clear();
+      g = 0.0;
+    }
+  }
+  for (auto it = pending.rbegin(); it != pending.rend(); ++it) flip(*it);
+}
+
 }  // namespace
 
 int rnd_repair_one_row(int i, int j, int, double a, double t, BnbContext *ctx, double *x, double *r,
@@ -258,5 +352,6 @@ int rnd_unit_moves(BnbContext *ctx, double *x, double *r, double *obj, double to
     if (std::fabs(t - v) <= tol) continue;
     count += try_move(E, j, t);
   }
+  exchange_stage(E);
   return count;
 }
