@@ -14,6 +14,8 @@ struct CutWorkspace;
 // marks, zero between uses) are the pass's work areas; minEff the efficacy a cut must
 // exceed.  *result: -1 when the node is proven infeasible, else the last row's outcome
 // (raised by one when the held cut is added at the end).  0, or 2001, 2016, 2017, 2023.
+// The counter of the MIP record that a tableau cut's tag adds to (-1: none).
+int tab_counter_of_tag(const char *tag);
 int tab_gomory_driver(BnbContext *ctx, CutWorkspace *work, int cutLimit, int cutsAtStart, int *added,
                       void *unused, int capV, int capI, double *valueArea, int *indexArea, double minEff,
                       CutStats *stats, int *result, int mask, CutCandidate *roundCand, int roundFlag, int unusedInt);

@@ -13,6 +13,7 @@
 #include "mip/cuts/cut_util.h"
 #include "mip/cuts/workspace.h"
 #include "mip/sep/gomory.h"
+#include "mip/sep/sep_rows.h"
 #include "model/model.h"
 
 namespace {
@@ -56,21 +57,6 @@ RowView view(const BnbContext *ctx, const CutWorkspace *work, int r) {
   v.active = state > 0 && s != 'N';
   v.sense = s == 'G' ? -1 : s == 'L' ? 1 : 0;
   return v;
-}
-
-// The rows of column j in the working model (model rows only).
-template <typename F>
-void for_rows_of_column(const BnbContext *ctx, int j, F f) {
-  const BbLpData &lp = ctx->lpdata;
-  if (lp.colMatrixReady && j < static_cast<int>(lp.colMatrix.size())) {
-    for (const BbEntry &e : lp.colMatrix[j])
-      if (e.index >= 0 && e.index < lp.nRows && e.value != 0.0) f(e.index);
-    return;
-  }
-  const KXmodel w = ctx->work_model;
-  const int b = w->paiAcols[j];
-  for (int q = b; q < b + w->panAcols[j]; ++q)
-    if (w->paiArows[q] >= 0 && w->paiArows[q] < lp.nRows && w->padAcoef[q] != 0.0) f(w->paiArows[q]);
 }
 
 struct Aggregation {
@@ -175,9 +161,9 @@ int tab_gomory_row_dispatch(TabRowRound &rr, int K, const int *rows, const doubl
       int *rm = rr.rowMarks;
       const int j = rr.column;
       int rho = 0;
-      for_rows_of_column(ctx, j, [&](int r) { rm[r] = 0; });
+      sep_rows_of_column(ctx, j, [&](int r) { rm[r] = 0; });
       for (int q = 0; q < K; ++q) rm[rows[q]] = -1;
-      for_rows_of_column(ctx, j, [&](int r) {
+      sep_rows_of_column(ctx, j, [&](int r) {
         if (rm[r] == -1) rm[r] = 1, ++rho;
       });
       double sum = 0.0;

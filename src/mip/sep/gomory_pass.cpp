@@ -41,18 +41,6 @@ double fold(double f) {
   return f > 0.5 ? 1.0 - f : f;
 }
 
-// The tableau counter of a tag (-1: none).
-int tableau_stat(const char *tag) {
-  if (std::strncmp(tag, "GMRY", 4) == 0) return 7;
-  static const struct {
-    const char *tag;
-    int idx;
-  } kMap[] = {{"FLOS", 21}, {"FLOW", 20}, {"MIGC", 18}, {"LIFT", 19}, {"COV", 25}, {"COFR", 24}, {"GCDC", 22}};
-  for (const auto &e : kMap)
-    if (std::strcmp(tag, e.tag) == 0) return e.idx;
-  return -1;
-}
-
 bool solved(int st) { return st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL || st == RELAX_UNTRUSTED; }
 
 int fatal_or_zero(int st) {
@@ -489,7 +477,7 @@ int gomory_pass(BnbContext *ctx, CutWorkspace *work, int cutLimit, int cutsAtSta
     tab_weaken_cut_at_bounds(ctx, held.sense, &held.rhs, len, held.indices, held.values, x0, lb, ub, nullptr);
     if (cut_add_cut(ctx, cutLimit - cutsAtStart, held.sense, ctx->zero_tol, held.rhs, len, held.indices, held.values,
                     added, 0, work->rhs, 1, held.tag) == CUT_ADD_ADDED) {
-      const int st = tableau_stat(held.tag);
+      const int st = tab_counter_of_tag(held.tag);
       if (stats && st >= 0) stats->count[st] += 1;
       *result += 1;
     }
@@ -498,6 +486,17 @@ int gomory_pass(BnbContext *ctx, CutWorkspace *work, int cutLimit, int cutsAtSta
 }
 
 }  // namespace
+
+int tab_counter_of_tag(const char *tag) {
+  if (std::strncmp(tag, "GMRY", 4) == 0) return 7;
+  static const struct {
+    const char *tag;
+    int idx;
+  } kMap[] = {{"FLOS", 21}, {"FLOW", 20}, {"MIGC", 18}, {"LIFT", 19}, {"COV", 25}, {"COFR", 24}, {"GCDC", 22}};
+  for (const auto &e : kMap)
+    if (std::strcmp(tag, e.tag) == 0) return e.idx;
+  return -1;
+}
 
 int tab_gomory_driver(BnbContext *ctx, CutWorkspace *work, int cutLimit, int cutsAtStart, int *added, void *,
                       int capV, int capI, double *valueArea, int *indexArea, double minEff, CutStats *stats,

@@ -8,6 +8,7 @@
 
 #include "mip/bb_context.h"
 #include "mip/sep/knap_cover.h"
+#include "mip/sep/sep_rows.h"
 #include "model/model.h"
 
 namespace {
@@ -16,21 +17,6 @@ bool knapsack_class(const BbLpData &lp, int r) {
   if (r < 0 || r >= static_cast<int>(lp.rowClass.size())) return false;
   const int c = lp.rowClass[r];
   return c == 2 || c == 23;
-}
-
-template <typename F>
-void rows_of_column(const BnbContext *ctx, int j, F f) {
-  const BbLpData &lp = ctx->lpdata;
-  if (lp.colMatrixReady && j < static_cast<int>(lp.colMatrix.size())) {
-    for (const BbEntry &e : lp.colMatrix[j])
-      if (e.index >= 0 && e.index < lp.nRows && e.value != 0.0) f(e.index);
-    return;
-  }
-  const KXmodel w = ctx->work_model;
-  if (!w || j >= w->nVars) return;
-  const int b = w->paiAcols[j];
-  for (int q = b; q < b + w->panAcols[j]; ++q)
-    if (w->paiArows[q] >= 0 && w->paiArows[q] < lp.nRows && w->padAcoef[q] != 0.0) f(w->paiArows[q]);
 }
 
 bool is_binary(const BnbContext *ctx, const double *lb, const double *ub, int j) {
@@ -64,7 +50,7 @@ int knap_merge_neighbour_rows(BnbContext *ctx, const double *lb, const double *u
   std::vector<int> counter(static_cast<size_t>(m), 0), list;
   for (int k = 0; k < *count; ++k) {
     if (cols[k] < 0) continue;
-    rows_of_column(ctx, cols[k], [&](int r) {
+    sep_rows_of_column(ctx, cols[k], [&](int r) {
       if (r == sourceRow || !knapsack_class(lp, r) || used(r)) return;
       if (counter[r]++ == 0 && list.size() < 100) list.push_back(r);
     });

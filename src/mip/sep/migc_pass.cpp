@@ -28,17 +28,6 @@
 
 namespace {
 
-int tableau_stat(const char *tag) {
-  if (std::strncmp(tag, "GMRY", 4) == 0) return 7;
-  static const struct {
-    const char *tag;
-    int idx;
-  } kMap[] = {{"FLOS", 21}, {"FLOW", 20}, {"MIGC", 18}, {"LIFT", 19}, {"COV", 25}, {"COFR", 24}, {"GCDC", 22}};
-  for (const auto &e : kMap)
-    if (std::strcmp(tag, e.tag) == 0) return e.idx;
-  return -1;
-}
-
 constexpr int kCliqueStat = 12;
 
 struct Pass {
@@ -416,7 +405,7 @@ int Pass::finish_candidate() {
                     cand->tag) != CUT_ADD_ADDED)
       return 0;
     if (rr.nnzAdded) *rr.nnzAdded += row.nnz;
-    const int st = tableau_stat(cand->tag);
+    const int st = tab_counter_of_tag(cand->tag);
     if (rr.stats && st >= 0) rr.stats->count[st] += 1;
     if (rr.effSum) *rr.effSum += eff;
     return 1;

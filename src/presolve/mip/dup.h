@@ -10,6 +10,7 @@
 // up at once.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "presolve/mip/mip_presolve.h"
@@ -68,6 +69,23 @@ int mprb_merge_cont_singletons(MipPresolveCtx *ctx, MipPresolveCounts *counts, i
 // the row stays satisfiable; work holds n records sorted by key.  0, 1 or 3.
 int mprb_singleton_row_dual_fix(MipPresolveCtx *ctx, MipPresolveCounts *counts, int n,
                                 MprbKeyRec *work);
+
+// The sparsity pattern of a list of entries (its indices in order): a hash that groups
+// equal patterns, and the exact comparison behind it.
+inline std::uint64_t mprb_pattern_hash(const std::vector<MpreEntry> &e) {
+  std::uint64_t h = 1469598103934665603ull ^ e.size();
+  for (const MpreEntry &x : e) {
+    h ^= static_cast<std::uint64_t>(x.index) + 0x9e3779b97f4a7c15ull;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+inline bool mprb_same_pattern(const std::vector<MpreEntry> &a, const std::vector<MpreEntry> &b) {
+  if (a.size() != b.size()) return false;
+  for (size_t t = 0; t < a.size(); ++t)
+    if (a[t].index != b[t].index) return false;
+  return true;
+}
 
 // ---- Duplicate columns ('dcp') ---------------------------------------------------
 // run: earlier runs of the pass in this presolve (the pair test runs on the first).

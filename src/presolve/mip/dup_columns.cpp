@@ -20,26 +20,6 @@ bool mprb_cols_parallel(const std::vector<MpreEntry> &aj, const std::vector<Mpre
   return true;
 }
 
-namespace {
-
-std::uint64_t pattern_hash(const std::vector<MpreEntry> &e) {
-  std::uint64_t h = 1469598103934665603ull ^ e.size();
-  for (const MpreEntry &x : e) {
-    h ^= static_cast<std::uint64_t>(x.index) + 0x9e3779b97f4a7c15ull;
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-
-bool same_pattern(const std::vector<MpreEntry> &a, const std::vector<MpreEntry> &b) {
-  if (a.size() != b.size()) return false;
-  for (size_t t = 0; t < a.size(); ++t)
-    if (a[t].index != b[t].index) return false;
-  return true;
-}
-
-}  // namespace
-
 int mprb_dup_columns_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts, int run) {
   const int n = ctx->n;
   if (n <= 0) return 0;
@@ -58,7 +38,7 @@ int mprb_dup_columns_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts, int ru
       if (x.value != 0.0 && !mpre_row_removed(ctx, x.index)) e.push_back(x);
     if (e.empty()) continue;
     std::sort(e.begin(), e.end(), [](const MpreEntry &a, const MpreEntry &b) { return a.index < b.index; });
-    keys.push_back({pattern_hash(e), j});
+    keys.push_back({mprb_pattern_hash(e), j});
   }
   std::sort(keys.begin(), keys.end());
   int changed = 0;
@@ -74,7 +54,7 @@ int mprb_dup_columns_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts, int ru
       cont.clear();
       integer.clear();
       for (size_t t = h; t < b; ++t) {
-        if (used[t] || !same_pattern(cols.ents[head], cols.ents[keys[t].second])) continue;
+        if (used[t] || !mprb_same_pattern(cols.ents[head], cols.ents[keys[t].second])) continue;
         used[t] = 1;
         const int j = keys[t].second;
         (mpre_is_int(ctx, j) ? integer : cont).push_back(j);

@@ -15,22 +15,6 @@ bool cone_col(const MipPresolveCtx *ctx, int j) {
   return (f & (BB_COL_CONE_HEAD | BB_COL_CONE_MEMBER)) != 0;
 }
 
-std::uint64_t hash_cols(const std::vector<MpreEntry> &e) {
-  std::uint64_t h = 1469598103934665603ull ^ e.size();
-  for (const MpreEntry &x : e) {
-    h ^= static_cast<std::uint64_t>(x.index) + 0x9e3779b97f4a7c15ull;
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-
-bool same_cols(const std::vector<MpreEntry> &a, const std::vector<MpreEntry> &b) {
-  if (a.size() != b.size()) return false;
-  for (size_t t = 0; t < a.size(); ++t)
-    if (a[t].index != b[t].index) return false;
-  return true;
-}
-
 bool row_usable(const MipPresolveCtx *ctx, int i) {
   return !mpre_row_removed(ctx, i) && !(ctx->lp->rowFlags[i] & BB_ROW_NONLINEAR) &&
          ctx->lp->rowSense[i] >= MPRE_SENSE_G;
@@ -58,7 +42,7 @@ int mprb_dup_rows_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
     auto &p = parts.pattern[i];
     std::sort(p.begin(), p.end(), [](const MpreEntry &a, const MpreEntry &b) { return a.index < b.index; });
     parts.ns[i] = static_cast<int>(parts.singles[i].size());
-    if (!p.empty()) keys.push_back({hash_cols(p), i});
+    if (!p.empty()) keys.push_back({mprb_pattern_hash(p), i});
   }
   std::sort(keys.begin(), keys.end());
   int changed = 0;
@@ -72,7 +56,7 @@ int mprb_dup_rows_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
       const int head = keys[h].second;
       L.clear();
       for (size_t t = h; t < b; ++t) {
-        if (used[t] || !same_cols(parts.pattern[head], parts.pattern[keys[t].second])) continue;
+        if (used[t] || !mprb_same_pattern(parts.pattern[head], parts.pattern[keys[t].second])) continue;
         used[t] = 1;
         L.push_back(keys[t].second);
       }
