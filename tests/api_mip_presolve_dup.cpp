@@ -224,7 +224,14 @@ TEST(ApiMipPresolveDup, PlantedParallelColumnsAndRowsKeepTheOptimum) {
   const uint64_t seeds = env ? std::strtoull(env, nullptr, 10) : 200;
   const char *first = std::getenv("KAVOR_FAMILY_FIRST");
   int solved = 0;
-  for (uint64_t seed = first ? std::strtoull(first, nullptr, 10) : 1; seed <= seeds; ++seed) {
+  std::vector<uint64_t> list;
+  for (uint64_t seed = first ? std::strtoull(first, nullptr, 10) : 1; seed <= seeds; ++seed) list.push_back(seed);
+  // Beyond the range: models on which the search without presolve once called a feasible
+  // model infeasible or missed its optimum (row-chain cuts over integer columns with a
+  // negative lower bound).
+  if (!first)
+    for (uint64_t seed : {22431u, 24977u, 38032u, 75587u}) list.push_back(seed);
+  for (uint64_t seed : list) {
     SCOPED_TRACE(seed);
     const mipfam::Family f = planted(seed);
     mipfam::dump_if_asked(f, seed);
