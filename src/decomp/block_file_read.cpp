@@ -13,6 +13,7 @@
 #include "model/model.h"
 #include "runtime/mem.h"
 #include "stoch/line_reader.h"
+#include "stoch/smps_io.h"
 
 namespace {
 
@@ -29,30 +30,6 @@ bool is_key(const std::string &f, const char *key) { return f == key; }
 bool is_keyword(const std::string &f) {
   return f == "PERIODS" || f == "ROWS" || f == "COLS" || f == "COLUMNS" || f == "SPARS" || f == "SVARS" ||
          f == "ENDATA";
-}
-
-// The stage names installed in the model: one text pool and the offset of each name.
-int install_stage_names(KXmodel m, const std::vector<std::string> &names) {
-  size_t len = 0;
-  for (const std::string &s : names) len += s.size() + 1;
-  char *pool = nullptr;
-  int *ofs = nullptr;
-  if (mem_calloc_chars(&pool, len + 1, MEM_HERE) ||
-      mem_calloc_ints(&ofs, static_cast<mem_count_t>(names.size()) + 1, MEM_HERE)) {
-    mem_free(&pool);
-    mem_free(&ofs);
-    return KXERR_NOT_ENOUGH_MEMORY;
-  }
-  size_t at = 0;
-  for (size_t k = 0; k < names.size(); ++k) {
-    ofs[k] = static_cast<int>(at);
-    std::memcpy(pool + at, names[k].c_str(), names[k].size() + 1);
-    at += names[k].size() + 1;
-  }
-  m->pachStageNames = pool;
-  m->paiStageNameOfs = ofs;
-  m->nStages = static_cast<int>(names.size());
-  return 0;
 }
 
 int read_file(KXmodel m, const char *fileName, SpLineReader *rd) {
@@ -180,8 +157,9 @@ int read_file(KXmodel m, const char *fileName, SpLineReader *rd) {
       for (int j = firstCol[b]; j < firstCol[b + 1] && j < n; ++j) colBlock[static_cast<size_t>(j)] = b;
     }
   }
-  rc = install_stage_names(m, periods);
+  rc = sp_install_stage_names(m, periods);
   if (rc) return rc;
+  m->nStages = static_cast<int>(periods.size());
   char text[96];
   std::snprintf(text, sizeof text, "\nModel contains %d explicit blocks.", nb);
   log_text(m, text);

@@ -23,22 +23,30 @@ void sp_record_line_error(KXmodel model, const SpLineReader &r) {
   (void)io_record_file_error(model, r.lineNumber, text.c_str());
 }
 
-int sp_set_name_list(NameList *list, const std::vector<std::string> &names) {
+int sp_pack_names(const std::vector<std::string> &names, char **text, int **offsets) {
+  *text = nullptr;
+  *offsets = nullptr;
   size_t len = 0;
   for (const std::string &n : names) len += n.size() + 1;
-  char *text = nullptr;
-  int *ofs = nullptr;
-  if (sp_calloc(&text, static_cast<long long>(len) + 1) ||
-      sp_calloc(&ofs, static_cast<long long>(names.size()) + 1)) {
-    mem_free(&text);
+  if (mem_calloc_chars(text, static_cast<mem_count_t>(len) + 1, MEM_HERE) ||
+      mem_calloc_ints(offsets, static_cast<mem_count_t>(names.size()) + 1, MEM_HERE)) {
+    mem_free(text);
+    mem_free(offsets);
     return KXERR_NOT_ENOUGH_MEMORY;
   }
   size_t at = 0;
   for (size_t k = 0; k < names.size(); ++k) {
-    ofs[k] = static_cast<int>(at);
-    std::memcpy(text + at, names[k].c_str(), names[k].size() + 1);
+    (*offsets)[k] = static_cast<int>(at);
+    std::memcpy(*text + at, names[k].c_str(), names[k].size() + 1);
     at += names[k].size() + 1;
   }
+  return 0;
+}
+
+int sp_set_name_list(NameList *list, const std::vector<std::string> &names) {
+  char *text = nullptr;
+  int *ofs = nullptr;
+  if (sp_pack_names(names, &text, &ofs)) return KXERR_NOT_ENOUGH_MEMORY;
   mem_free(&list->names);
   mem_free(&list->text);
   mem_free(&list->offsets);
@@ -49,22 +57,9 @@ int sp_set_name_list(NameList *list, const std::vector<std::string> &names) {
 }
 
 int sp_install_stage_names(KXmodel m, const std::vector<std::string> &names) {
-  size_t len = 0;
-  for (const std::string &n : names) len += n.size() + 1;
   char *pool = nullptr;
   int *ofs = nullptr;
-  if (mem_calloc_chars(&pool, static_cast<mem_count_t>(len) + 1, MEM_HERE) ||
-      mem_calloc_ints(&ofs, static_cast<mem_count_t>(names.size()) + 1, MEM_HERE)) {
-    mem_free(&pool);
-    mem_free(&ofs);
-    return KXERR_NOT_ENOUGH_MEMORY;
-  }
-  size_t at = 0;
-  for (size_t k = 0; k < names.size(); ++k) {
-    ofs[k] = static_cast<int>(at);
-    std::memcpy(pool + at, names[k].c_str(), names[k].size() + 1);
-    at += names[k].size() + 1;
-  }
+  if (sp_pack_names(names, &pool, &ofs)) return KXERR_NOT_ENOUGH_MEMORY;
   mem_free(&m->pachStageNames);
   mem_free(&m->paiStageNameOfs);
   opt_release_name_table(&m->stageHash, &m->nStageHashBuilt);

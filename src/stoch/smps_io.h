@@ -30,6 +30,9 @@ int sp_read_core_mpi(KXmodel model, const char *path);
 // Records the reader's current line (its number over all lines and its text) as the
 // model's last file error.
 void sp_record_line_error(KXmodel model, const SpLineReader &r);
+// The names packed into one text (each ended by its zero) and the offset of each name,
+// both allocated here; 0, or 2001 with both null.
+int sp_pack_names(const std::vector<std::string> &names, char **text, int **offsets);
 // Replaces a name list by the given names (text and offsets).  0 or 2001.
 int sp_set_name_list(NameList *list, const std::vector<std::string> &names);
 // Installs the names as the model's stage names (replacing the old ones).  0 or 2001.

@@ -172,6 +172,21 @@ int node_probe_child(BnbContext *ctx, int col, int value, int mode, SbProbeOut *
   const std::vector<int> childLo(ip.intLower, ip.intLower + nint), childUp(ip.intUpper, ip.intUpper + nint);
   int status = 0, changes = 0;
   bool sent = false;
+  // The integer bounds that moved away from lo/up go to the working model.
+  auto send_int_bounds = [&](const int *lo, const int *up) {
+    for (int k = 0; k < nint; ++k) {
+      const int j = ip.intCols[k];
+      if (ip.intLower[k] != lo[k]) {
+        const double v = std::max(static_cast<double>(ip.intLower[k]), ctx->col_lb[j]);
+        (void)node_modify_lower_bounds(ctx, 1, &j, &v);
+      }
+      if (ip.intUpper[k] != up[k]) {
+        const double v = std::min(static_cast<double>(ip.intUpper[k]), ctx->col_ub[j]);
+        (void)node_modify_upper_bounds(ctx, 1, &j, &v);
+      }
+    }
+    sent = true;
+  };
   // 3. Row feasibility under the child's bounds.
   if (prop_rows_pass(ctx, &ctx->lpdata, kTol, 1e-10, nullptr, ctx->col_lb, ctx->col_ub) < 0) {
     status = RELAX_INFEASIBLE;
@@ -199,18 +214,7 @@ int node_probe_child(BnbContext *ctx, int col, int value, int mode, SbProbeOut *
           status = RELAX_INFEASIBLE;
         } else {
           // The propagated bounds go to the working model.
-          for (int k = 0; k < nint; ++k) {
-            const int j = ip.intCols[k];
-            if (ip.intLower[k] != childLo[k]) {
-              const double v = std::max(static_cast<double>(ip.intLower[k]), ctx->col_lb[j]);
-              (void)node_modify_lower_bounds(ctx, 1, &j, &v);
-            }
-            if (ip.intUpper[k] != childUp[k]) {
-              const double v = std::min(static_cast<double>(ip.intUpper[k]), ctx->col_ub[j]);
-              (void)node_modify_upper_bounds(ctx, 1, &j, &v);
-            }
-          }
-          sent = true;
+          send_int_bounds(childLo.data(), childUp.data());
         }
       }
     }
@@ -273,18 +277,7 @@ int node_probe_child(BnbContext *ctx, int col, int value, int mode, SbProbeOut *
       const int fixed = node_probe_rc_fix(ctx, col, status, xOut);
       if (fixed <= 0) break;
       changes += fixed;
-      for (int k = 0; k < nint; ++k) {
-        const int j = ip.intCols[k];
-        if (ip.intLower[k] != lo0[k]) {
-          const double v = std::max(static_cast<double>(ip.intLower[k]), ctx->col_lb[j]);
-          (void)node_modify_lower_bounds(ctx, 1, &j, &v);
-        }
-        if (ip.intUpper[k] != up0[k]) {
-          const double v = std::min(static_cast<double>(ip.intUpper[k]), ctx->col_ub[j]);
-          (void)node_modify_upper_bounds(ctx, 1, &j, &v);
-        }
-      }
-      sent = true;
+      send_int_bounds(lo0.data(), up0.data());
       int violated = 0;
       bnb_solve_relaxation(ctx, &status, deadline, iterLimit, 4, work.data(), 1, &violated, 1, mip_best_bound(ctx),
                            1, 201);

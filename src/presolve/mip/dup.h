@@ -10,7 +10,9 @@
 // up at once.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "presolve/mip/mip_presolve.h"
@@ -85,6 +87,32 @@ inline bool mprb_same_pattern(const std::vector<MpreEntry> &a, const std::vector
   for (size_t t = 0; t < a.size(); ++t)
     if (a[t].index != b[t].index) return false;
   return true;
+}
+// Walks the groups of items with one exact pattern: keys (hash, item) are sorted by hash,
+// and within a hash value the groups come in the order of their first item.
+// visit(group) answers 0 to go on; any other answer ends the walk and is returned.
+template <typename Pattern, typename Visit>
+int mprb_for_pattern_groups(std::vector<std::pair<std::uint64_t, int>> &keys, Pattern pattern, Visit visit) {
+  std::sort(keys.begin(), keys.end());
+  std::vector<char> used(keys.size(), 0);
+  std::vector<int> group;
+  for (size_t a = 0; a < keys.size();) {
+    size_t b = a;
+    while (b < keys.size() && keys[b].first == keys[a].first) ++b;
+    for (size_t h = a; h < b; ++h) {
+      if (used[h]) continue;
+      const std::vector<MpreEntry> &head = pattern(keys[h].second);
+      group.clear();
+      for (size_t t = h; t < b; ++t) {
+        if (used[t] || !mprb_same_pattern(head, pattern(keys[t].second))) continue;
+        used[t] = 1;
+        group.push_back(keys[t].second);
+      }
+      if (const int r = visit(group)) return r;
+    }
+    a = b;
+  }
+  return 0;
 }
 
 // ---- Duplicate columns ('dcp') ---------------------------------------------------

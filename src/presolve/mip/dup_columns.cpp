@@ -40,44 +40,34 @@ int mprb_dup_columns_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts, int ru
     std::sort(e.begin(), e.end(), [](const MpreEntry &a, const MpreEntry &b) { return a.index < b.index; });
     keys.push_back({mprb_pattern_hash(e), j});
   }
-  std::sort(keys.begin(), keys.end());
   int changed = 0;
   std::vector<int> cont, integer;
-  std::vector<char> used(keys.size(), 0);
-  for (size_t a = 0; a < keys.size();) {
-    size_t b = a;
-    while (b < keys.size() && keys[b].first == keys[a].first) ++b;
-    // Columns of one hash value, split by their exact pattern (heads in index order).
-    for (size_t h = a; h < b; ++h) {
-      if (used[h]) continue;
-      const int head = keys[h].second;
-      cont.clear();
-      integer.clear();
-      for (size_t t = h; t < b; ++t) {
-        if (used[t] || !mprb_same_pattern(cols.ents[head], cols.ents[keys[t].second])) continue;
-        used[t] = 1;
-        const int j = keys[t].second;
-        (mpre_is_int(ctx, j) ? integer : cont).push_back(j);
-      }
-      if (cont.size() >= 2) {
-        const int r = mprb_dup_cont_group(ctx, counts, cont, cols);
-        if (r < 0 || r >= 3) return r;  // -2 (unbounded) goes up as it is
-        if (r > 0) changed = 1;
-      }
-      if (integer.size() >= 2) {
-        int r = mprb_dup_int_set_dominance(ctx, counts, integer, cols);
-        if (r < 0) return MPRE_INFEASIBLE;
-        if (r >= 3) return r;
-        if (r > 0) changed = 1;
-        if (integer.size() >= 2) {
-          r = mprb_dup_int_group(ctx, counts, integer, cols, run);
-          if (r < 0 || r >= 3) return r;
-          if (r > 0) changed = 1;
+  // Columns of one exact pattern, split into continuous and integer members.
+  const int r = mprb_for_pattern_groups(
+      keys, [&](int j) -> const std::vector<MpreEntry> & { return cols.ents[j]; },
+      [&](const std::vector<int> &group) {
+        cont.clear();
+        integer.clear();
+        for (int j : group) (mpre_is_int(ctx, j) ? integer : cont).push_back(j);
+        if (cont.size() >= 2) {
+          const int c = mprb_dup_cont_group(ctx, counts, cont, cols);
+          if (c < 0 || c >= 3) return c;  // -2 (unbounded) goes up as it is
+          if (c > 0) changed = 1;
         }
-      }
-    }
-    a = b;
-  }
+        if (integer.size() >= 2) {
+          int c = mprb_dup_int_set_dominance(ctx, counts, integer, cols);
+          if (c < 0) return static_cast<int>(MPRE_INFEASIBLE);
+          if (c >= 3) return c;
+          if (c > 0) changed = 1;
+          if (integer.size() >= 2) {
+            c = mprb_dup_int_group(ctx, counts, integer, cols, run);
+            if (c < 0 || c >= 3) return c;
+            if (c > 0) changed = 1;
+          }
+        }
+        return 0;
+      });
+  if (r) return r;
   return changed;
 }
 

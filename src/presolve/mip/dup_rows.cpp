@@ -44,38 +44,28 @@ int mprb_dup_rows_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
     parts.ns[i] = static_cast<int>(parts.singles[i].size());
     if (!p.empty()) keys.push_back({mprb_pattern_hash(p), i});
   }
-  std::sort(keys.begin(), keys.end());
   int changed = 0;
-  std::vector<char> used(keys.size(), 0);
   std::vector<int> L;
-  for (size_t a = 0; a < keys.size();) {
-    size_t b = a;
-    while (b < keys.size() && keys[b].first == keys[a].first) ++b;
-    for (size_t h = a; h < b; ++h) {
-      if (used[h]) continue;
-      const int head = keys[h].second;
-      L.clear();
-      for (size_t t = h; t < b; ++t) {
-        if (used[t] || !mprb_same_pattern(parts.pattern[head], parts.pattern[keys[t].second])) continue;
-        used[t] = 1;
-        L.push_back(keys[t].second);
-      }
-      if (L.size() < 2) continue;
-      const int c = mprb_dup_rows_by_class(ctx, counts, L, parts);
-      if (c == 3) return MPRE_NO_MEMORY;
-      if (c == 1 || c == 2) {
-        changed = 1;
-        L.erase(std::remove_if(L.begin(), L.end(), [&](int r) { return r < 0 || mpre_row_removed(ctx, r); }),
-                L.end());
-        if (L.size() < 2) continue;
-      }
-      const int r = mprb_parallel_rows(ctx, counts, L, parts);
-      if (r < 0) return MPRE_INFEASIBLE;
-      if (r >= 3) return r;
-      if (r > 0) changed = 1;
-    }
-    a = b;
-  }
+  const int r = mprb_for_pattern_groups(
+      keys, [&](int i) -> const std::vector<MpreEntry> & { return parts.pattern[i]; },
+      [&](const std::vector<int> &group) {
+        if (group.size() < 2) return 0;
+        L = group;
+        const int c = mprb_dup_rows_by_class(ctx, counts, L, parts);
+        if (c == 3) return static_cast<int>(MPRE_NO_MEMORY);
+        if (c == 1 || c == 2) {
+          changed = 1;
+          L.erase(std::remove_if(L.begin(), L.end(), [&](int q) { return q < 0 || mpre_row_removed(ctx, q); }),
+                  L.end());
+          if (L.size() < 2) return 0;
+        }
+        const int p = mprb_parallel_rows(ctx, counts, L, parts);
+        if (p < 0) return static_cast<int>(MPRE_INFEASIBLE);
+        if (p >= 3) return p;
+        if (p > 0) changed = 1;
+        return 0;
+      });
+  if (r) return r;
   return changed;
 }
 
