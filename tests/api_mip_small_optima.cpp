@@ -134,6 +134,15 @@ std::vector<Case> cases() {
        integers(KX_MAX, {7, -9, 9, -8}, {0, 0, 0, 0}, {1, 3, 1, 1},
                 {{-1, -4, 5, -9}, {-5.777777777777778, -1.1111111111111112, 5.888888888888889, 0}}, "EL", {-9, 0}),
        "BIBB"},
+      // Two components: x1, x2 binary with x3 continuous in [0, 1] and x0 fixed at 1,
+      // and the pair x4 + x5 <= 1.  The first component's enumeration works on the row
+      // 2 x1 + 2 x2 + x3 <= 3 left when x0 is moved to the right-hand side, but its row
+      // record kept the room of the model's right-hand side 2 with x0 taken at zero,
+      // so it saw room for x3 = 0 only and kept x1 = 1 alone.  Optimum 4 + 1 = 5.
+      {"component enumeration with a continuous column fixed away from zero",
+       integers(KX_MAX, {0, 3, 3, 1, 1, 1}, {1, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1},
+                {{-1, 2, 2, 1, 0, 0}, {0, 0, 0, 0, 1, 1}}, "LL", {2, 1}),
+       "CBBCBB", 5.0},
   };
 }
 

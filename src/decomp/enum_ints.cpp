@@ -414,8 +414,10 @@ int enumerate(BnbContext *ctx, const double *relaxPoint, const double *weights, 
 }
 
 // The row activities of the record for the bounds given: the integer columns by their
-// int32 bounds, the others by lower and upper.
-void rebuild_activities(BnbContext *ctx, const double *lower, const double *upper) {
+// int32 bounds, the others by lower and upper.  The residuals are taken against rhs
+// when one is given (a component's right-hand sides, with the columns outside it moved
+// over), else against the model's.
+void rebuild_activities(BnbContext *ctx, const double *lower, const double *upper, const double *rhs) {
   BbLpData *lp = &ctx->lpdata;
   std::vector<double> work;
   try {
@@ -425,6 +427,10 @@ void rebuild_activities(BnbContext *ctx, const double *lower, const double *uppe
   }
   (void)prop_activity_recompute(lp, ctx->work_model, work.data(), 0, lower, upper, ctx->ipdata.colToInt,
                                 ctx->ipdata.intLower, ctx->ipdata.intUpper);
+  if (!rhs) return;
+  for (int r = 0; r < lp->nRows; ++r)
+    prop_activity_row_recompute(ctx->work_model, lp, lower, upper, rhs, ctx->ipdata.colToInt,
+                                ctx->ipdata.intLower, ctx->ipdata.intUpper, r);
 }
 
 }  // namespace
@@ -442,10 +448,10 @@ int dec_enumerate_ints(BnbContext *ctx, const double *relaxPoint, const double *
   const bool own = w && w->padL && w->padU && ctx->col_lb && ctx->col_ub && ctx->ipdata.colToInt &&
                    ctx->ipdata.intLower && ctx->ipdata.intUpper &&
                    static_cast<int>(ctx->lpdata.minResidual.size()) >= ctx->lpdata.nRows;
-  if (own) rebuild_activities(ctx, w->padL, w->padU);
+  if (own) rebuild_activities(ctx, w->padL, w->padU, rowRhs);
   const int rc = enumerate(ctx, relaxPoint, weights, exhausted, intWork, realWork, intCapacity, realCapacity,
                            stopAtFirst, localMode, found, rowRhs, bestObjective, bestPoint);
-  if (own) rebuild_activities(ctx, ctx->col_lb, ctx->col_ub);
+  if (own) rebuild_activities(ctx, ctx->col_lb, ctx->col_ub, nullptr);
   return rc;
 }
 
