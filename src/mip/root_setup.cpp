@@ -267,6 +267,8 @@ int implied_integers(BnbContext *ctx) {
 void objective_integrality(BnbContext *ctx) {
   if (ctx->integral_objective) return;
   const BbLpData &lp = ctx->lpdata;
+  // Quadratic or nonlinear objective terms take any value at integer points.
+  if (lp.nonlinearObjTerms != 0) return;
   const double *c = ctx->work_model->padC;
   int counted = 0;
   for (int j = 0; j < lp.nCols; ++j) {
