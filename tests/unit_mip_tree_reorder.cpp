@@ -10,6 +10,7 @@
 #include "mip/tree/sb_probe_ancestors.h"
 #include "mip/tree/search.h"
 #include "mip/tree/strong_branch.h"
+#include "mip/tree/tree_links.h"
 #include "mip/tree/tree_reorder.h"
 #include "unit_mip_support.h"
 
@@ -254,4 +255,114 @@ TEST(MipTreeReorder, RecordsBelowAMovedFixingKeepItWhenTheyAreUndone) {
   // Above the fixing the bound is x's own again.
   ASSERT_EQ(node_common_ancestor(origin, g.second, &c, nullptr), 0);
   EXPECT_EQ(T.upper(0), 5);
+}
+
+namespace {
+
+// The exchange phase on a chain root -> G (w) -> A (z) -> P (y) -> s (x), every
+// other child an open leaf, depths past the probe limit so that only rows and
+// propagation decide.  The model is put in the phase's entry form: at A's state (P's
+// and s's changes off) with s's decision applied on its own.
+struct ExchangeChain {
+  Tree T;
+  std::pair<int, int> g, a, p, s;
+  BnbChange d = BnbChange();
+  explicit ExchangeChain(const kxtest::DenseLp &lp) : T(lp, "IIII") {
+    BnbContext &c = T.c;
+    c.tree_reorder_level = 50;
+    g = T.split(c.root_node, 3, 0);
+    a = T.split(g.first, 2, 0);
+    p = T.split(a.first, 1, 0);
+    s = T.split(p.first, 0, 0);
+    for (int q : {g.first, g.second, a.first, a.second, p.first, p.second, s.first, s.second})
+      c.node_pool.nodes[q].depth += 20;
+    for (int q : {g.second, a.second, p.second, s.second}) open(q);
+    T.close_at(s.first);
+    EXPECT_EQ(node_undo_change(s.first, &c, 1, 0, 1), 0);
+    EXPECT_EQ(node_undo_change(p.first, &c, 1, 0, 1), 0);
+    d = c.node_pool.nodes[s.first].chg;
+    d.old = T.lower(0);
+    int inf = 0;
+    EXPECT_EQ(node_apply_record(&d, &c, 1, 0, &inf), 0);
+  }
+  void open(int q) {
+    BnbNode &nd = T.c.node_pool.nodes[q];
+    nd.flags &= static_cast<unsigned char>(~NODE_SETTLED);
+    nd.bound = 5.0;  // above the bound that holds without the dropped decisions
+    ASSERT_EQ(node_heap_push(node_current_heap(&T.c), q, &T.c.node_pool), 0);
+    ASSERT_TRUE(nd.flags & NODE_OPEN);
+    T.c.open_nodes += 1;
+  }
+  int run() {
+    int err = -1;
+    const int drops = bnb_reorder_exchange(&T.c, s.first, &d, true, false, 0.0, &err);
+    EXPECT_EQ(err, 0);
+    // Back at s's state through the tree as it now stands.
+    EXPECT_EQ(node_undo_record(&d, &T.c, 1, 0), 0);
+    int inf = 0;
+    EXPECT_EQ(node_apply_changes(p.first, &T.c, 1, 0, 1, &inf), 0);
+    EXPECT_EQ(node_apply_changes(s.first, &T.c, 1, 0, 1, &inf), 0);
+    EXPECT_EQ(node_flush_bounds(&T.c, T.c.fwork), 0);
+    return drops;
+  }
+};
+
+}  // namespace
+
+// x + y <= 1: s (x >= 1) fails with P's y >= 1 alone, so neither z >= 1 nor w >= 1 is
+// needed.  x + y + z <= 2: the failure needs z >= 1, so A stays and only G's w >= 1
+// goes.  A dropped decision takes its open sibling with it, the open nodes below take
+// the dropped node's parent's bound, and moving through the new tree restores every
+// bound the dropped records had set.
+TEST(MipTreeReorder, TheExchangeDropsOnlyTheAncestorDecisionsTheClosedNodeDoesNotNeed) {
+  {
+    SCOPED_TRACE("neither needed");
+    ExchangeChain X(miptest::rows({{1, 1, 0, 0}}, "L", {1}, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 1, 1, 1}));
+    BnbContext &c = X.T.c;
+    const int open0 = c.open_nodes, drops0 = c.reorder_exchange_drops;
+    EXPECT_EQ(X.run(), 2);
+    EXPECT_EQ(c.reorder_exchange_drops - drops0, 2);
+    EXPECT_EQ(c.open_nodes, open0 - 2);  // the siblings of A and G
+    const BnbNodePool &pool = c.node_pool;
+    const BnbNode &R = pool.nodes[c.root_node];
+    ASSERT_TRUE(both_children(R));
+    EXPECT_EQ(R.child1, X.p.first);
+    EXPECT_EQ(R.child2, X.p.second);
+    EXPECT_EQ(pool.nodes[X.p.first].parent, c.root_node);
+    EXPECT_EQ(pool.nodes[X.p.second].parent, c.root_node);
+    EXPECT_EQ(pool.nodes[X.p.first].depth, 1);
+    EXPECT_EQ(pool.nodes[X.s.first].depth, 2);
+    EXPECT_EQ(pool.nodes[X.p.second].bound, 0.0);
+    EXPECT_EQ(pool.nodes[X.s.second].bound, 0.0);
+    // s's state: x >= 1 and y >= 1 only.
+    EXPECT_EQ(X.T.lower(0), 1);
+    EXPECT_EQ(X.T.lower(1), 1);
+    EXPECT_EQ(X.T.lower(2), 0);
+    EXPECT_EQ(X.T.lower(3), 0);
+    ASSERT_EQ(node_common_ancestor(X.s.first, X.p.second, &c, nullptr), 0);
+    EXPECT_EQ(X.T.upper(1), 0);
+    EXPECT_EQ(X.T.lower(0), 0);
+    ASSERT_EQ(node_common_ancestor(X.p.second, c.root_node, &c, nullptr), 0);
+    for (int j = 0; j < 4; ++j) {
+      EXPECT_EQ(X.T.lower(j), 0) << j;
+      EXPECT_EQ(X.T.upper(j), 1) << j;
+    }
+  }
+  {
+    SCOPED_TRACE("z needed");
+    ExchangeChain X(miptest::rows({{1, 1, 1, 0}}, "L", {2}, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 1, 1, 1}));
+    BnbContext &c = X.T.c;
+    EXPECT_EQ(X.run(), 1);
+    const BnbNodePool &pool = c.node_pool;
+    const BnbNode &R = pool.nodes[c.root_node];
+    ASSERT_TRUE(both_children(R));
+    EXPECT_EQ(R.child1, X.a.first);
+    EXPECT_EQ(R.child2, X.a.second);
+    EXPECT_EQ(pool.nodes[X.p.first].parent, X.a.first);
+    EXPECT_EQ(X.T.lower(2), 1);
+    EXPECT_EQ(X.T.lower(3), 0);
+    EXPECT_EQ(pool.nodes[X.a.second].bound, 0.0);
+    ASSERT_EQ(node_common_ancestor(X.s.first, c.root_node, &c, nullptr), 0);
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(X.T.lower(j), 0) << j;
+  }
 }

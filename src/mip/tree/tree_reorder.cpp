@@ -126,27 +126,31 @@ struct Reorder {
     }
     return 0.0;
   }
-  bool bounds_moved() const {
-    const BbIpData &ip = ctx->ipdata;
-    for (int q = 0; q < ip.nIntCols; ++q)
-      if (ip.intLower[q] != lo[q] || ip.intUpper[q] != up[q]) return true;
-    return false;
-  }
-  // Sends the propagated integer bounds to the working model.
-  void send_bounds() {
-    const BbIpData &ip = ctx->ipdata;
-    for (int q = 0; q < ip.nIntCols; ++q) {
-      const int j = ip.intCols[q];
-      if (ip.intLower[q] != lo[q]) {
-        const double v = std::max(static_cast<double>(ip.intLower[q]), ctx->col_lb[j]);
-        (void)node_modify_lower_bounds(ctx, 1, &j, &v);
-      }
-      if (ip.intUpper[q] != up[q]) {
-        const double v = std::min(static_cast<double>(ip.intUpper[q]), ctx->col_ub[j]);
-        (void)node_modify_upper_bounds(ctx, 1, &j, &v);
-      }
+  // With the decision undone the working model stands at the state of the path top's
+  // parent.  When the saved-cost bound reaches the incumbent there as well, nothing in
+  // that region improves on it, and the child of the highest path node with two
+  // children that is off the path is released with its subtree.
+  int far_release() {
+    if (int e = undo_decision()) return e;
+    double z0 = 0.0;
+    const bool pruned = saved_bound(&z0) && ctx->incumbent_val <= z0;
+    if (int e = apply_decision()) return e;
+    if (!pruned) return 0;
+    BnbNodePool *pool = &ctx->node_pool;
+    for (size_t t = path.size(); t-- > 0;) {
+      const int h = entry_node(path[t]);
+      const BnbNode &H = pool->nodes[h];
+      if (!both_children(H)) continue;
+      const int onPath = t > 0 ? entry_node(path[t - 1]) : s;
+      const int other = H.child1 == onPath ? H.child2 : H.child1;
+      if (other == onPath) return 0;
+      ctx->reorder_far_releases += 1;
+      return node_release(other, ctx);
     }
+    return 0;
   }
+  bool bounds_moved() const { return reorder_bounds_moved(ctx, lo.data(), up.data()); }
+  void send_bounds() { reorder_send_bounds(ctx, lo.data(), up.data()); }
 };
 
 bool too_deep(int depth, int frac, int trl) {
@@ -154,6 +158,28 @@ bool too_deep(int depth, int frac, int trl) {
 }
 
 }  // namespace
+
+bool reorder_bounds_moved(const BnbContext *ctx, const int *lo, const int *up) {
+  const BbIpData &ip = ctx->ipdata;
+  for (int q = 0; q < ip.nIntCols; ++q)
+    if (ip.intLower[q] != lo[q] || ip.intUpper[q] != up[q]) return true;
+  return false;
+}
+
+void reorder_send_bounds(BnbContext *ctx, const int *lo, const int *up) {
+  const BbIpData &ip = ctx->ipdata;
+  for (int q = 0; q < ip.nIntCols; ++q) {
+    const int j = ip.intCols[q];
+    if (ip.intLower[q] != lo[q]) {
+      const double v = std::max(static_cast<double>(ip.intLower[q]), ctx->col_lb[j]);
+      (void)node_modify_lower_bounds(ctx, 1, &j, &v);
+    }
+    if (ip.intUpper[q] != up[q]) {
+      const double v = std::min(static_cast<double>(ip.intUpper[q]), ctx->col_ub[j]);
+      (void)node_modify_upper_bounds(ctx, 1, &j, &v);
+    }
+  }
+}
 
 int bnb_tree_reorder(BnbContext *ctx, int s, int *out, int basisFlag, int savedFlag, int *err,
                      int *again) {
@@ -314,8 +340,15 @@ int bnb_tree_reorder(BnbContext *ctx, int s, int *out, int basisFlag, int savedF
     bool proof = !cheapFailed && prop_rows_pass(ctx, &ctx->lpdata, 1e-7, 1e-10, nullptr, ctx->col_lb, ctx->col_ub) < 0;
     // 10.4 The saved reduced costs.
     if (!proof && incumbent && R.saved_bound(&z)) {
-      if (!cheapFailed && ctx->incumbent_val <= z) proof = true;
-      else if (!tests && trl > 1 && !too_deep(ad, af, trl)) tests = true;
+      if (!cheapFailed && ctx->incumbent_val <= z) {
+        proof = true;
+        // The far subtree goes only when the saved costs prune the level without the
+        // decision too: the bound z above holds with it, and says nothing of the nodes
+        // that do not carry it.
+        if ((*err = R.far_release()) != 0) break;
+      } else if (!tests && trl > 1 && !too_deep(ad, af, trl)) {
+        tests = true;
+      }
     }
     if (!proof) cheapFailed = true;
     // 10.5 Bound propagation and the objective bounds.
@@ -395,6 +428,14 @@ int bnb_tree_reorder(BnbContext *ctx, int s, int *out, int basisFlag, int savedF
     // Nothing above can prove what failed here when no probe can follow.
     if (!proof && (trl <= 1 || (!basis && !propAllowed))) break;
     a = pool->nodes[c].parent;
+  }
+  // 11. A closed node refuted only together with its parent's decision: ancestor
+  // decisions above the parent that the refutation does not need leave the tree.
+  if (*err == 0 && proofs == 0 && trl >= 2 && basis && R.path.size() == 1 && R.applied) {
+    const BnbNode &P = pool->nodes[parent];
+    const int sib = P.child1 == s ? P.child2 : P.child1;
+    if (both_children(P) && !(pool->nodes[sib].flags & NODE_SETTLED))
+      (void)bnb_reorder_exchange(ctx, s, &R.d, propAllowed, skipProp, b, err);
   }
   if (*err || proofs == 0) {
     const int e = R.back_to_s();

@@ -33,3 +33,17 @@ int bnb_branch_to_global(const BnbNode &node, BnbContext *ctx);
 // receives s.
 int bnb_tree_reorder(BnbContext *ctx, int s, int *out, int basisFlag, int savedFlag, int *err,
                      int *again);
+
+// The level tests' bound arrays: true when propagation moved an integer bound away
+// from lo/up; the moved bounds sent to the working model (clipped to the root bounds).
+bool reorder_bounds_moved(const BnbContext *ctx, const int *lo, const int *up);
+void reorder_send_bounds(BnbContext *ctx, const int *lo, const int *up);
+
+// The exchange phase of the reorder on the closed node s, after a walk that tested
+// only s's parent: ancestor decisions that s's failure does not need are dropped from
+// the tree.  On entry and on return the working model stands at the state of s's
+// grandparent with the decision d applied as a free-standing record (d->old is kept
+// current).  propAllowed and skipProp carry the walk's propagation state, b the probe
+// threshold.  Returns the number of ancestors dropped; errors go to *err.
+int bnb_reorder_exchange(BnbContext *ctx, int s, BnbChange *d, bool propAllowed, bool skipProp, double b,
+                         int *err);
