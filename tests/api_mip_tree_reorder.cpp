@@ -37,17 +37,17 @@ struct Family {
 Family random_model(unsigned seed) {
   std::mt19937 gen(seed);
   Family f;
-  const int n = 8 + static_cast<int>(gen() % 4);
-  const int m = 3 + static_cast<int>(gen() % 4);
+  const int n = 10 + static_cast<int>(gen() % 4);
+  const int m = 4 + static_cast<int>(gen() % 4);
   f.lp.sense = gen() % 2 ? KX_MIN : KX_MAX;
   for (int j = 0; j < n; ++j) {
-    const int u = gen() % 4 == 0 ? 3 : 1;
+    const int u = gen() % 6 == 0 ? 3 : 1;
     f.range.push_back(u);
     f.lp.l.push_back(0);
     f.lp.u.push_back(u);
-    f.lp.c.push_back(static_cast<double>(static_cast<int>(gen() % 21) - 12));
     f.types += 'I';
   }
+  f.lp.c.assign(n, 0.0);
   for (int i = 0; i < m; ++i) {
     std::vector<double> row(n, 0.0);
     double sum = 0.0;
@@ -57,9 +57,44 @@ Family random_model(unsigned seed) {
       sum += row[j] * f.range[j];
     }
     const bool le = gen() % 3 != 0;
+    // Costs that follow the rows' weights make the relaxation's choice a close one.
+    for (int j = 0; j < n; ++j) f.lp.c[j] += (le ? 1.0 : -0.5) * row[j];
     f.lp.a.push_back(row);
     f.lp.types += le ? 'L' : 'G';
     f.lp.b.push_back(std::floor(sum * (le ? 0.45 : 0.3)) + 0.5);
+  }
+  for (int j = 0; j < n; ++j) {
+    f.lp.c[j] += static_cast<double>(static_cast<int>(gen() % 7) - 3);
+    if (f.lp.sense == KX_MIN) f.lp.c[j] = -f.lp.c[j];
+  }
+  return f;
+}
+
+// Set covering with unit costs: min sum x over rows sum_{j in S_i} x_j >= 1 (or >= 2),
+// whose relaxations are so degenerate that node bounds stay equal down long paths.
+Family covering_model(unsigned seed) {
+  std::mt19937 gen(seed);
+  Family f;
+  const int n = 10 + static_cast<int>(gen() % 5);
+  const int m = 8 + static_cast<int>(gen() % 8);
+  f.lp.sense = KX_MIN;
+  f.lp.c.assign(n, 1.0);
+  f.lp.l.assign(n, 0.0);
+  f.lp.u.assign(n, 1.0);
+  f.range.assign(n, 1);
+  f.types.assign(n, 'I');
+  for (int i = 0; i < m; ++i) {
+    std::vector<double> row(n, 0.0);
+    int size = 0;
+    for (int j = 0; j < n; ++j)
+      if (gen() % 4 == 0) {
+        row[j] = 1.0;
+        ++size;
+      }
+    if (size < 3) continue;
+    f.lp.a.push_back(row);
+    f.lp.types += 'G';
+    f.lp.b.push_back(size >= 5 && gen() % 3 == 0 ? 2.0 : 1.0);
   }
   return f;
 }
@@ -99,7 +134,7 @@ TEST(ApiMipTreeReorder, OptimaWithTheReorderOffAndOnMatchEnumeration) {
   int feasible = 0;
   for (int seed = first; seed < first + count; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const Family f = random_model(static_cast<unsigned>(seed));
+    const Family f = seed % 2 ? random_model(static_cast<unsigned>(seed)) : covering_model(static_cast<unsigned>(seed));
     double want = 0.0;
     const bool has = enumerate(f, &want);
     feasible += has ? 1 : 0;
@@ -109,6 +144,7 @@ TEST(ApiMipTreeReorder, OptimaWithTheReorderOffAndOnMatchEnumeration) {
       ASSERT_EQ(load_mip(em.model, f.lp, f.types), 0);
       ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
       ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
       if (level >= 0) {
         ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_TREEREORDERLEVEL, level), 0);
       }
