@@ -114,7 +114,9 @@ struct Exchange {
           if (q == a || !open_leaf(Q)) return false;
           continue;
         }
-        if (!both_children(Q) || !(Q.flags & NODE_SETTLED) || listed(Q) || Q.bin_head >= 0) return false;
+        // A's own fixings go with A; fixings further down could rest on A's decision.
+        if (!both_children(Q) || !(Q.flags & NODE_SETTLED) || listed(Q) || (q != a && Q.bin_head >= 0))
+          return false;
         const BnbNode *c1 = node_ptr(pool, Q.child1), *c2 = node_ptr(pool, Q.child2);
         if (!c1 || !c2 || c1->parent != q || c2->parent != q || !complementary(*c1, *c2)) return false;
         stack.push_back(Q.child1);
@@ -274,7 +276,8 @@ struct Exchange {
         }
         Q.bin_head = -1;
       }
-      if (!(Q.bound > gBound)) continue;
+      // s is refuted on its larger region and keeps its own bound.
+      if (q == s || !(Q.bound > gBound)) continue;
       Q.bound = gBound;
       if (Q.flags & NODE_OPEN) {
         // The heap orders by bound: the node goes in again at its new place.
@@ -414,10 +417,12 @@ int bnb_reorder_exchange(BnbContext *ctx, int s, BnbChange *d, bool propAllowed,
       a = g;
     }
   }
-  // 5. Back to the entry form: the parent's decision off, the decision alone on top.
-  if (*err == 0) *err = node_undo_record(d, ctx, 1, 0);
-  if (*err == 0) *err = node_undo_record(&X.kept.back(), ctx, 1, 0);
-  if (*err == 0) *err = X.apply_copy(d);
-  if (*err == 0) *err = node_flush_bounds(ctx, ctx->fwork);
+  // 5. Back to the entry form: the parent's decision off, the decision alone on top
+  // (also after an error, so that the caller's way back to s holds).
+  int e = node_undo_record(d, ctx, 1, 0);
+  if (e == 0) e = node_undo_record(&X.kept.back(), ctx, 1, 0);
+  if (e == 0) e = X.apply_copy(d);
+  if (e == 0) e = node_flush_bounds(ctx, ctx->fwork);
+  if (*err == 0) *err = e;
   return drops;
 }
