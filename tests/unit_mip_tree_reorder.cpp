@@ -366,3 +366,39 @@ TEST(MipTreeReorder, TheExchangeDropsOnlyTheAncestorDecisionsTheClosedNodeDoesNo
     for (int j = 0; j < 4; ++j) EXPECT_EQ(X.T.lower(j), 0) << j;
   }
 }
+
+// The far-subtree release.  min -x, x + 2z <= 4, x in [0, 5], y and z binary; root ->
+// (y >= 1 | y <= 0) -> below y >= 1: (z >= 1 | z <= 0) -> below z >= 1 the closed node
+// x >= 3.  Saved reduced costs 1 on x with bound 0 and the incumbent 2.5: with x >= 3
+// they bound every level by 3, so the decision is refuted up to the root and x <= 2
+// becomes global.  Without the decision they bound the levels by 0 only, so the open
+// node y <= 0 at the top does not go; the decision's own increase added to the bound
+// with the decision (3 + 3) would have released it.
+TEST(MipTreeReorder, TheFarSubtreeGoesOnlyWhenTheSavedCostsPruneItWithoutTheDecision) {
+  Tree T(miptest::rows({{1, 0, 2}}, "L", {4}, {-1, 0, 0}, {0, 0, 0}, {5, 1, 1}), "III");
+  BnbContext &c = T.c;
+  const auto g = T.split(c.root_node, 1, 0);
+  const auto a = T.split(g.first, 2, 0);
+  const auto s = T.split(a.first, 0, 2);
+  c.node_pool.nodes[g.second].flags &= static_cast<unsigned char>(~NODE_SETTLED);
+  ASSERT_EQ(node_heap_push(node_current_heap(&c), g.second, &c.node_pool), 0);
+  c.open_nodes += 1;
+  T.close_at(s.first);
+  std::vector<double> rc = {1.0, 0.0, 0.0};
+  c.saved_redcost = rc.data();
+  c.saved_redcost_valid = 1;
+  c.saved_redcost_bound = 0.0;
+  c.incumbent_val = 2.5;
+  c.bnb_status = 3;
+  const int far0 = c.reorder_far_releases;
+  int again = -1;
+  (void)T.reorder(s.first, &again);
+  c.saved_redcost = nullptr;
+  EXPECT_EQ(c.reorder_far_releases, far0);
+  EXPECT_EQ(c.col_ub[0], 2.0);
+  const BnbNode &R = c.node_pool.nodes[c.root_node];
+  EXPECT_TRUE(both_children(R));
+  EXPECT_TRUE(R.child1 == g.second || R.child2 == g.second);
+  EXPECT_EQ(c.node_pool.nodes[g.second].parent, c.root_node);
+  EXPECT_TRUE(c.node_pool.nodes[g.second].flags & NODE_OPEN);
+}
