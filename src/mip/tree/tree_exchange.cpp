@@ -46,7 +46,7 @@ struct BoundAbove {
   int value;
 };
 
-struct Exchange {
+struct Exchange : ReorderScratch {
   BnbContext *ctx = nullptr;
   BnbNodePool *pool = nullptr;
   int s = -1;
@@ -58,9 +58,6 @@ struct Exchange {
   // Kept path decisions from the top down, applied as free-standing copies so that
   // their undo restores the bound they found, whatever was dropped above them.
   std::vector<BnbChange> kept;
-  std::vector<int> keptNode;
-  std::vector<int> lo, up, pwork, idx;
-  std::vector<double> val;
 
   int bound_of(const BnbChange &c) const {
     const int k = ctx->ipdata.colToInt[c.index];
@@ -172,7 +169,7 @@ struct Exchange {
             prop_objective_bound(ctx, ctx->root_redcost_obj, ctx->root_redcost, ip.intLower, ip.intUpper,
                                  ctx->col_lb, ctx->col_ub) < 0)
           proof = true;
-        changed = reorder_bounds_moved(ctx, lo.data(), up.data());
+        changed = bounds_moved(ctx);
         if (!proof && !changed) propAllowed = false;
         ++propTests;
         probe = !proof && A.depth <= 10;
@@ -180,7 +177,7 @@ struct Exchange {
     }
     bool probed = false;
     if (probe) {
-      if (changed) reorder_send_bounds(ctx, lo.data(), up.data());
+      if (changed) send_bounds(ctx);
       int res = 0, e = 0;
       double zo = 0.0, zb = 0.0;
       // The probe's point is not the closed node's relaxation.
@@ -312,7 +309,6 @@ struct Exchange {
 int bnb_reorder_exchange(BnbContext *ctx, int s, BnbChange *d, bool propAllowed, bool skipProp, double b,
                          int *err) {
   BnbNodePool *pool = &ctx->node_pool;
-  const BbIpData &ip = ctx->ipdata;
   const int p = pool->nodes[s].parent;
   const BnbNode &P = pool->nodes[p];
   // 1. Only a plain integer decision at the parent can be kept while ancestors go.
@@ -326,21 +322,15 @@ int bnb_reorder_exchange(BnbContext *ctx, int s, BnbChange *d, bool propAllowed,
   X.skipProp = skipProp;
   X.b = b;
   X.err = err;
+  if (!X.size_for(ctx)) return 0;
   try {
-    X.lo.assign(ip.nIntCols, 0);
-    X.up.assign(ip.nIntCols, 0);
-    X.pwork.assign(static_cast<size_t>(ctx->lpdata.nCols + ctx->lpdata.nRows + 2 * ip.nIntCols + 2), 0);
-    X.idx.assign(static_cast<size_t>(ip.nIntCols) + 1, 0);
-    X.val.assign(static_cast<size_t>(ip.nIntCols) + 1, 0.0);
     X.kept.reserve(12);
-    X.keptNode.reserve(12);
   } catch (const std::bad_alloc &) {
     return 0;
   }
   // 2. The model at s's state, the parent's decision kept as a copy.
   if ((*err = node_undo_record(d, ctx, 1, 0)) != 0) return 0;
   X.kept.push_back(P.chg);
-  X.keptNode.push_back(p);
   if ((*err = X.lower()) != 0) return 0;
   if ((*err = node_flush_bounds(ctx, ctx->fwork)) != 0) return 0;
   // 3. Worth going on only when the rows alone refute s, or the parent is shallow.
@@ -411,7 +401,6 @@ int bnb_reorder_exchange(BnbContext *ctx, int s, BnbChange *d, bool propAllowed,
       if ((*err = X.lift()) != 0) break;
       if ((*err = node_undo_record(&pool->nodes[a].chg, ctx, 1, 0)) != 0) break;
       X.kept.insert(X.kept.begin(), pool->nodes[a].chg);
-      X.keptNode.insert(X.keptNode.begin(), a);
       if ((*err = X.lower()) != 0) break;
       below = a;
       a = g;

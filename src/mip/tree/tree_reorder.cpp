@@ -36,16 +36,13 @@ bool concerns(const BnbContext *ctx, int node, const BnbChange &d) {
   return false;
 }
 
-struct Reorder {
+struct Reorder : ReorderScratch {
   BnbContext *ctx = nullptr;
   int s = -1;
   int k = -1;                // integer index of the decision's column
   BnbChange d = BnbChange();             // the decision as a free-standing record
   bool applied = false;
   std::vector<int> path;     // ancestors from s's parent upward (marked: -1 - node)
-  std::vector<int> lo, up;   // integer bounds before a propagation test
-  std::vector<int> pwork, idx;
-  std::vector<double> val;
 
   int apply_decision() {
     const BbIpData &ip = ctx->ipdata;
@@ -149,8 +146,6 @@ struct Reorder {
     }
     return 0;
   }
-  bool bounds_moved() const { return reorder_bounds_moved(ctx, lo.data(), up.data()); }
-  void send_bounds() { reorder_send_bounds(ctx, lo.data(), up.data()); }
 };
 
 bool too_deep(int depth, int frac, int trl) {
@@ -159,14 +154,28 @@ bool too_deep(int depth, int frac, int trl) {
 
 }  // namespace
 
-bool reorder_bounds_moved(const BnbContext *ctx, const int *lo, const int *up) {
+bool ReorderScratch::size_for(const BnbContext *ctx) {
+  const BbIpData &ip = ctx->ipdata;
+  try {
+    lo.assign(ip.nIntCols, 0);
+    up.assign(ip.nIntCols, 0);
+    pwork.assign(static_cast<size_t>(ctx->lpdata.nCols + ctx->lpdata.nRows + 2 * ip.nIntCols + 2), 0);
+    idx.assign(static_cast<size_t>(ip.nIntCols) + 1, 0);
+    val.assign(static_cast<size_t>(ip.nIntCols) + 1, 0.0);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  return true;
+}
+
+bool ReorderScratch::bounds_moved(const BnbContext *ctx) const {
   const BbIpData &ip = ctx->ipdata;
   for (int q = 0; q < ip.nIntCols; ++q)
     if (ip.intLower[q] != lo[q] || ip.intUpper[q] != up[q]) return true;
   return false;
 }
 
-void reorder_send_bounds(BnbContext *ctx, const int *lo, const int *up) {
+void ReorderScratch::send_bounds(BnbContext *ctx) const {
   const BbIpData &ip = ctx->ipdata;
   for (int q = 0; q < ip.nIntCols; ++q) {
     const int j = ip.intCols[q];
@@ -209,12 +218,8 @@ int bnb_tree_reorder(BnbContext *ctx, int s, int *out, int basisFlag, int savedF
   R.s = s;
   R.k = k;
   R.d = chg;
+  if (!R.size_for(ctx)) return 0;
   try {
-    R.lo.assign(ip.nIntCols, 0);
-    R.up.assign(ip.nIntCols, 0);
-    R.pwork.assign(static_cast<size_t>(n + ctx->lpdata.nRows + 2 * ip.nIntCols + 2), 0);
-    R.idx.assign(static_cast<size_t>(ip.nIntCols) + 1, 0);
-    R.val.assign(static_cast<size_t>(ip.nIntCols) + 1, 0.0);
     R.path.reserve(64);
   } catch (const std::bad_alloc &) {
     return 0;
@@ -365,19 +370,19 @@ int bnb_tree_reorder(BnbContext *ctx, int s, int *out, int basisFlag, int savedF
           prop_objective_bound(ctx, ctx->root_redcost_obj, ctx->root_redcost, ip.intLower, ip.intUpper,
                                ctx->col_lb, ctx->col_ub) < 0)
         proof = true;
-      changed = R.bounds_moved();
+      changed = R.bounds_moved(ctx);
       if (!proof && changed && ctx->saved_redcost_valid && ctx->saved_redcost &&
           prop_objective_bound(ctx, ctx->saved_redcost_bound, ctx->saved_redcost, ip.intLower, ip.intUpper,
                                ctx->col_lb, ctx->col_ub) < 0)
         proof = true;
-      changed = R.bounds_moved();
+      changed = R.bounds_moved(ctx);
       if (!proof) propAllowed = false;
       ++propTests;
     }
     // 10.6 A short relaxation probe.
     bool probed = false;
     if (!proof && tests && probes < 10 && basis && (ad <= trl || af <= 2) && (ad < 6 || levels > 1)) {
-      if (changed) R.send_bounds();
+      if (changed) R.send_bounds(ctx);
       int res = 0, e = 0;
       double zo = 0.0, zb = 0.0;
       // The probe's point is not the closed node's relaxation.

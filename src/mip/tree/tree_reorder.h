@@ -5,6 +5,8 @@
 // imposed on that level's whole subtree.
 #pragma once
 
+#include <vector>
+
 #include "mip/bb_context.h"
 
 // Probe solve of the working model as it stands: -1 infeasible or settled by the point
@@ -34,10 +36,18 @@ int bnb_branch_to_global(const BnbNode &node, BnbContext *ctx);
 int bnb_tree_reorder(BnbContext *ctx, int s, int *out, int basisFlag, int savedFlag, int *err,
                      int *again);
 
-// The level tests' bound arrays: true when propagation moved an integer bound away
-// from lo/up; the moved bounds sent to the working model (clipped to the root bounds).
-bool reorder_bounds_moved(const BnbContext *ctx, const int *lo, const int *up);
-void reorder_send_bounds(BnbContext *ctx, const int *lo, const int *up);
+// Scratch of the level tests: the integer bounds before a propagation test, the
+// propagation's work area and the buffers that put the bounds back.
+struct ReorderScratch {
+  std::vector<int> lo, up, pwork, idx;
+  std::vector<double> val;
+  // Sized for the context's model; false when an allocation fails.
+  bool size_for(const BnbContext *ctx);
+  // Propagation moved an integer bound away from lo/up.
+  bool bounds_moved(const BnbContext *ctx) const;
+  // The moved bounds go to the working model (clipped to the root bounds).
+  void send_bounds(BnbContext *ctx) const;
+};
 
 // The exchange phase of the reorder on the closed node s, after a walk that tested
 // only s's parent: ancestor decisions that s's failure does not need are dropped from
