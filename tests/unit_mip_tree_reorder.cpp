@@ -259,21 +259,34 @@ TEST(MipTreeReorder, RecordsBelowAMovedFixingKeepItWhenTheyAreUndone) {
 
 namespace {
 
-// The exchange phase on a chain root -> G (w) -> A (z) -> P (y) -> s (x), every
-// other child an open leaf, depths past the probe limit so that only rows and
-// propagation decide.  The model is put in the phase's entry form: at A's state (P's
-// and s's changes off) with s's decision applied on its own.
+// The exchange phase on a chain root -> G -> A -> P -> s of branchings on the given
+// (column, value) pairs, by default w, z, y and x at 0 with the path through the up
+// children; every other child is an open leaf, and the depths lie past the probe
+// limit so that only rows and propagation decide.  The model is put in the phase's
+// entry form: at A's state (P's and s's changes off) with s's decision applied on
+// its own.
+struct Level {
+  int col, value;
+  bool up;  // the path goes through the up child (col >= value + 1)
+};
+
 struct ExchangeChain {
   Tree T;
-  std::pair<int, int> g, a, p, s;
+  std::pair<int, int> g, a, p, s;  // (path child, open child) of each level
   BnbChange d = BnbChange();
-  explicit ExchangeChain(const kxtest::DenseLp &lp) : T(lp, "IIII") {
+  explicit ExchangeChain(const kxtest::DenseLp &lp, const std::string &types = "IIII",
+                         const std::vector<Level> &lv = {{3, 0, true}, {2, 0, true}, {1, 0, true}, {0, 0, true}})
+      : T(lp, types) {
     BnbContext &c = T.c;
     c.tree_reorder_level = 50;
-    g = T.split(c.root_node, 3, 0);
-    a = T.split(g.first, 2, 0);
-    p = T.split(a.first, 1, 0);
-    s = T.split(p.first, 0, 0);
+    auto level = [&](int parent, const Level &l) {
+      const auto q = T.split(parent, l.col, l.value);
+      return l.up ? q : std::make_pair(q.second, q.first);
+    };
+    g = level(c.root_node, lv[0]);
+    a = level(g.first, lv[1]);
+    p = level(a.first, lv[2]);
+    s = level(p.first, lv[3]);
     for (int q : {g.first, g.second, a.first, a.second, p.first, p.second, s.first, s.second})
       c.node_pool.nodes[q].depth += 20;
     for (int q : {g.second, a.second, p.second, s.second}) open(q);
@@ -281,7 +294,7 @@ struct ExchangeChain {
     EXPECT_EQ(node_undo_change(s.first, &c, 1, 0, 1), 0);
     EXPECT_EQ(node_undo_change(p.first, &c, 1, 0, 1), 0);
     d = c.node_pool.nodes[s.first].chg;
-    d.old = T.lower(0);
+    d.old = d.kind == CHG_INT_LB ? T.lower(d.index) : T.upper(d.index);
     int inf = 0;
     EXPECT_EQ(node_apply_record(&d, &c, 1, 0, &inf), 0);
   }
@@ -364,6 +377,28 @@ TEST(MipTreeReorder, TheExchangeDropsOnlyTheAncestorDecisionsTheClosedNodeDoesNo
     EXPECT_EQ(pool.nodes[X.a.second].bound, 0.0);
     ASSERT_EQ(node_common_ancestor(X.s.first, c.root_node, &c, nullptr), 0);
     for (int j = 0; j < 4; ++j) EXPECT_EQ(X.T.lower(j), 0) << j;
+  }
+  {
+    // A's x <= 2 is repeated below by P's x <= 1: A goes without a test, and P's
+    // record now comes from x's own upper bound 5.  Nothing refutes s without w >= 1,
+    // so G stays.
+    SCOPED_TRACE("repeated below");
+    ExchangeChain X(miptest::rows({{1, 1, 0}}, "L", {10}, {0, 0, 0}, {0, 0, 0}, {5, 1, 1}), "III",
+                    {{2, 0, true}, {0, 2, false}, {0, 1, false}, {1, 0, true}});
+    BnbContext &c = X.T.c;
+    EXPECT_EQ(X.run(), 1);
+    const BnbNodePool &pool = c.node_pool;
+    EXPECT_EQ(pool.nodes[X.p.first].parent, X.g.first);
+    EXPECT_EQ(pool.nodes[X.p.second].parent, X.g.first);
+    EXPECT_EQ(pool.nodes[X.p.first].chg.old, 5);
+    EXPECT_EQ(X.T.upper(0), 1);
+    EXPECT_EQ(X.T.lower(2), 1);
+    ASSERT_EQ(node_common_ancestor(X.s.first, X.p.second, &c, nullptr), 0);
+    EXPECT_EQ(X.T.lower(0), 2);
+    EXPECT_EQ(X.T.upper(0), 5);
+    ASSERT_EQ(node_common_ancestor(X.p.second, c.root_node, &c, nullptr), 0);
+    EXPECT_EQ(X.T.upper(0), 5);
+    EXPECT_EQ(X.T.lower(0), 0);
   }
 }
 
