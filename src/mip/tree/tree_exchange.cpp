@@ -345,20 +345,20 @@ int bnb_reorder_exchange(BnbContext *ctx, int s, BnbChange *d, bool propAllowed,
     // The ancestor, its parent and their other children as a drop needs them.  A
     // probe that finds an incumbent may prune open nodes, so a proof by a probe looks
     // at them again before the drop.
-    auto droppable = [&](int a, int below) {
-      const BnbNode &A = pool->nodes[a];
+    auto droppable = [&](int anc, int onPath) {
+      const BnbNode &A = pool->nodes[anc];
       const BnbNode *G = node_ptr(pool, A.parent);
       if (!G || std::fabs(A.bound - sBound) > (std::fabs(A.bound) + 1.0) * tol || !int_change(A.chg)) return false;
-      if (!both_children(A) || (A.child1 != below && A.child2 != below)) return false;
-      const int other = A.child1 == below ? A.child2 : A.child1;
+      if (!both_children(A) || (A.child1 != onPath && A.child2 != onPath)) return false;
+      const int other = A.child1 == onPath ? A.child2 : A.child1;
       if (pool->nodes[other].flags & NODE_SETTLED) return false;
       if (both_children(*G)) {
-        const int sib = G->child1 == a ? G->child2 : G->child1;
+        const int sib = G->child1 == anc ? G->child2 : G->child1;
         if (!open_leaf(pool->nodes[sib])) return false;
       } else if (G->depth == A.depth) {
         return false;
       }
-      return X.plain_below(a);
+      return X.plain_below(anc);
     };
     while (*err == 0 && static_cast<int>(X.kept.size()) + 1 + drops <= 10) {
       const BnbNode A = pool->nodes[a];
