@@ -4,6 +4,7 @@
 // the reorder does not handle leave the tree and the working model as they were.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "mip/bnb.h"
@@ -275,7 +276,8 @@ struct ExchangeChain {
   std::pair<int, int> g, a, p, s;  // (path child, open child) of each level
   BnbChange d = BnbChange();
   explicit ExchangeChain(const kxtest::DenseLp &lp, const std::string &types = "IIII",
-                         const std::vector<Level> &lv = {{3, 0, true}, {2, 0, true}, {1, 0, true}, {0, 0, true}})
+                         const std::vector<Level> &lv = {{3, 0, true}, {2, 0, true}, {1, 0, true}, {0, 0, true}},
+                        const std::vector<std::pair<int, int>> &chains = {})
       : T(lp, types) {
     BnbContext &c = T.c;
     c.tree_reorder_level = 50;
@@ -290,6 +292,17 @@ struct ExchangeChain {
     for (int q : {g.first, g.second, a.first, a.second, p.first, p.second, s.first, s.second})
       c.node_pool.nodes[q].depth += 20;
     for (int q : {g.second, a.second, p.second, s.second}) open(q);
+    // Bin-chain entries (level 1 to 4: the path node, -1 to -4: the open child).
+    for (const auto &ch : chains) {
+      const std::pair<int, int> *lvl[] = {&g, &a, &p, &s};
+      const auto &pr = *lvl[std::abs(ch.first) - 1];
+      BnbNode &nd = c.node_pool.nodes[ch.first > 0 ? pr.first : pr.second];
+      int e = -1;
+      EXPECT_EQ(node_binpool_alloc(&c.node_pool, &e), 0);
+      c.node_pool.bins[e].value = ch.second;
+      c.node_pool.bins[e].next = nd.bin_head;
+      nd.bin_head = e;
+    }
     T.close_at(s.first);
     EXPECT_EQ(node_undo_change(s.first, &c, 1, 0, 1), 0);
     EXPECT_EQ(node_undo_change(p.first, &c, 1, 0, 1), 0);
@@ -357,6 +370,25 @@ TEST(MipTreeReorder, TheExchangeDropsOnlyTheAncestorDecisionsTheClosedNodeDoesNo
     EXPECT_EQ(X.T.lower(0), 0);
     ASSERT_EQ(node_common_ancestor(X.p.second, c.root_node, &c, nullptr), 0);
     for (int j = 0; j < 4; ++j) {
+      EXPECT_EQ(X.T.lower(j), 0) << j;
+      EXPECT_EQ(X.T.upper(j), 1) << j;
+    }
+  }
+  {
+    // A carries a fixing of v at 1 and the open leaf below it one of v at 0: A goes
+    // with its fixing, the leaf loses its own, and v is free again above s.
+    SCOPED_TRACE("with fixings");
+    ExchangeChain X(miptest::rows({{1, 1, 0, 0, 0}}, "L", {1}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 1, 1, 1, 1}),
+                    "IIIII", {{3, 0, true}, {2, 0, true}, {1, 0, true}, {0, 0, true}}, {{2, 4}, {-3, ~4}});
+    BnbContext &c = X.T.c;
+    EXPECT_EQ(X.run(), 2);
+    EXPECT_EQ(c.node_pool.nodes[X.p.second].bin_head, -1);
+    EXPECT_EQ(X.T.lower(4), 0);
+    EXPECT_EQ(X.T.upper(4), 1);
+    EXPECT_EQ(X.T.lower(0), 1);
+    EXPECT_EQ(X.T.lower(1), 1);
+    ASSERT_EQ(node_common_ancestor(X.s.first, c.root_node, &c, nullptr), 0);
+    for (int j = 0; j < 5; ++j) {
       EXPECT_EQ(X.T.lower(j), 0) << j;
       EXPECT_EQ(X.T.upper(j), 1) << j;
     }
