@@ -403,3 +403,30 @@ TEST(MipDualPenalty, RootProbeChildFixesColumnsByReducedCosts) {
     EXPECT_EQ(c.ipdata.intLower[c.ipdata.colToInt[0]], 0) << "the probed column is left alone";
   }
 }
+
+// A switching binary fixed by its partner's reduced cost in a root probe child: min o +
+// p, o - 3b >= 0 and o - 10b <= 0 (b = 1 forces o >= 3, b = 0 forces o = 0), o in
+// [0, 10], b and p binary.  The relaxation has o = b = 0 with the cost on o (reduced
+// cost 1) and none on b, so b's own reduced cost fixes nothing.  Raising b costs at
+// least 3 through o: with the incumbent 1 (room 1) b stays at 0; with 3.5 the room is
+// larger than that cost and b stays free.
+TEST(MipDualPenalty, RootProbeChildFixesASwitchingBinaryByItsPartnersReducedCost) {
+  for (double incumbent : {1.0, 3.5}) {
+    SCOPED_TRACE(incumbent);
+    MipWork W;
+    W.run_root(miptest::rows({{1, -3, 0}, {1, -10, 0}}, "GL", {0, 0}, {1, 0, 1}, {0, 0, 0}, {10, 1, 1}), "CBB");
+    BnbContext &c = *W.ctx;
+    ASSERT_GT(c.vub_rows.count, 0);
+    std::vector<double> d(4, 0.0);
+    ASSERT_EQ(KXgetReducedCosts(c.work_model, d.data()), 0);
+    ASSERT_NEAR(d[0], 1.0, 1e-9);
+    ASSERT_NEAR(d[1], 0.0, 1e-9);
+    c.bnb_status = 3;
+    c.incumbent_val = incumbent;
+    const int kb = c.ipdata.colToInt[1];
+    const bool fix = incumbent < 2.0;
+    EXPECT_EQ(node_probe_rc_fix(&c, 2, RELAX_OPTIMAL, c.node_lp.x), fix ? 1 : 0);
+    EXPECT_EQ(c.ipdata.intUpper[kb], fix ? 0 : 1);
+    EXPECT_EQ(c.ipdata.intLower[kb], 0);
+  }
+}

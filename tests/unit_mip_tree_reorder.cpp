@@ -4,12 +4,14 @@
 // the reorder does not handle leave the tree and the working model as they were.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "mip/bnb.h"
 #include "mip/tree/sb_probe_ancestors.h"
 #include "mip/tree/search.h"
 #include "mip/tree/strong_branch.h"
+#include "mip/tree/tree_links.h"
 #include "mip/tree/tree_reorder.h"
 #include "unit_mip_support.h"
 
@@ -254,4 +256,216 @@ TEST(MipTreeReorder, RecordsBelowAMovedFixingKeepItWhenTheyAreUndone) {
   // Above the fixing the bound is x's own again.
   ASSERT_EQ(node_common_ancestor(origin, g.second, &c, nullptr), 0);
   EXPECT_EQ(T.upper(0), 5);
+}
+
+namespace {
+
+// The exchange phase on a chain root -> G -> A -> P -> s of branchings on the given
+// (column, value) pairs, by default w, z, y and x at 0 with the path through the up
+// children; every other child is an open leaf, and the depths lie past the probe
+// limit so that only rows and propagation decide.  The model is put in the phase's
+// entry form: at A's state (P's and s's changes off) with s's decision applied on
+// its own.
+struct Level {
+  int col, value;
+  bool up;  // the path goes through the up child (col >= value + 1)
+};
+
+struct ExchangeChain {
+  Tree T;
+  std::pair<int, int> g, a, p, s;  // (path child, open child) of each level
+  BnbChange d = BnbChange();
+  explicit ExchangeChain(const kxtest::DenseLp &lp, const std::string &types = "IIII",
+                         const std::vector<Level> &lv = {{3, 0, true}, {2, 0, true}, {1, 0, true}, {0, 0, true}},
+                        const std::vector<std::pair<int, int>> &chains = {})
+      : T(lp, types) {
+    BnbContext &c = T.c;
+    c.tree_reorder_level = 50;
+    auto level = [&](int parent, const Level &l) {
+      const auto q = T.split(parent, l.col, l.value);
+      return l.up ? q : std::make_pair(q.second, q.first);
+    };
+    g = level(c.root_node, lv[0]);
+    a = level(g.first, lv[1]);
+    p = level(a.first, lv[2]);
+    s = level(p.first, lv[3]);
+    for (int q : {g.first, g.second, a.first, a.second, p.first, p.second, s.first, s.second})
+      c.node_pool.nodes[q].depth += 20;
+    for (int q : {g.second, a.second, p.second, s.second}) open(q);
+    // Bin-chain entries (level 1 to 4: the path node, -1 to -4: the open child).
+    for (const auto &ch : chains) {
+      const std::pair<int, int> *lvl[] = {&g, &a, &p, &s};
+      const auto &pr = *lvl[std::abs(ch.first) - 1];
+      BnbNode &nd = c.node_pool.nodes[ch.first > 0 ? pr.first : pr.second];
+      int e = -1;
+      EXPECT_EQ(node_binpool_alloc(&c.node_pool, &e), 0);
+      c.node_pool.bins[e].value = ch.second;
+      c.node_pool.bins[e].next = nd.bin_head;
+      nd.bin_head = e;
+    }
+    T.close_at(s.first);
+    EXPECT_EQ(node_undo_change(s.first, &c, 1, 0, 1), 0);
+    EXPECT_EQ(node_undo_change(p.first, &c, 1, 0, 1), 0);
+    d = c.node_pool.nodes[s.first].chg;
+    d.old = d.kind == CHG_INT_LB ? T.lower(d.index) : T.upper(d.index);
+    int inf = 0;
+    EXPECT_EQ(node_apply_record(&d, &c, 1, 0, &inf), 0);
+  }
+  void open(int q) {
+    BnbNode &nd = T.c.node_pool.nodes[q];
+    nd.flags &= static_cast<unsigned char>(~NODE_SETTLED);
+    nd.bound = 5.0;  // above the bound that holds without the dropped decisions
+    ASSERT_EQ(node_heap_push(node_current_heap(&T.c), q, &T.c.node_pool), 0);
+    ASSERT_TRUE(nd.flags & NODE_OPEN);
+    T.c.open_nodes += 1;
+  }
+  int run() {
+    int err = -1;
+    const int drops = bnb_reorder_exchange(&T.c, s.first, &d, true, false, 0.0, &err);
+    EXPECT_EQ(err, 0);
+    // Back at s's state through the tree as it now stands.
+    EXPECT_EQ(node_undo_record(&d, &T.c, 1, 0), 0);
+    int inf = 0;
+    EXPECT_EQ(node_apply_changes(p.first, &T.c, 1, 0, 1, &inf), 0);
+    EXPECT_EQ(node_apply_changes(s.first, &T.c, 1, 0, 1, &inf), 0);
+    EXPECT_EQ(node_flush_bounds(&T.c, T.c.fwork), 0);
+    return drops;
+  }
+};
+
+}  // namespace
+
+// x + y <= 1: s (x >= 1) fails with P's y >= 1 alone, so neither z >= 1 nor w >= 1 is
+// needed.  x + y + z <= 2: the failure needs z >= 1, so A stays and only G's w >= 1
+// goes.  A dropped decision takes its open sibling with it, the open nodes below take
+// the dropped node's parent's bound, and moving through the new tree restores every
+// bound the dropped records had set.
+TEST(MipTreeReorder, TheExchangeDropsOnlyTheAncestorDecisionsTheClosedNodeDoesNotNeed) {
+  {
+    SCOPED_TRACE("neither needed");
+    ExchangeChain X(miptest::rows({{1, 1, 0, 0}}, "L", {1}, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 1, 1, 1}));
+    BnbContext &c = X.T.c;
+    const int open0 = c.open_nodes, drops0 = c.reorder_exchange_drops;
+    EXPECT_EQ(X.run(), 2);
+    EXPECT_EQ(c.reorder_exchange_drops - drops0, 2);
+    EXPECT_EQ(c.open_nodes, open0 - 2);  // the siblings of A and G
+    const BnbNodePool &pool = c.node_pool;
+    const BnbNode &R = pool.nodes[c.root_node];
+    ASSERT_TRUE(both_children(R));
+    EXPECT_EQ(R.child1, X.p.first);
+    EXPECT_EQ(R.child2, X.p.second);
+    EXPECT_EQ(pool.nodes[X.p.first].parent, c.root_node);
+    EXPECT_EQ(pool.nodes[X.p.second].parent, c.root_node);
+    EXPECT_EQ(pool.nodes[X.p.first].depth, 1);
+    EXPECT_EQ(pool.nodes[X.s.first].depth, 2);
+    EXPECT_EQ(pool.nodes[X.p.second].bound, 0.0);
+    EXPECT_EQ(pool.nodes[X.s.second].bound, 0.0);
+    // s's state: x >= 1 and y >= 1 only.
+    EXPECT_EQ(X.T.lower(0), 1);
+    EXPECT_EQ(X.T.lower(1), 1);
+    EXPECT_EQ(X.T.lower(2), 0);
+    EXPECT_EQ(X.T.lower(3), 0);
+    ASSERT_EQ(node_common_ancestor(X.s.first, X.p.second, &c, nullptr), 0);
+    EXPECT_EQ(X.T.upper(1), 0);
+    EXPECT_EQ(X.T.lower(0), 0);
+    ASSERT_EQ(node_common_ancestor(X.p.second, c.root_node, &c, nullptr), 0);
+    for (int j = 0; j < 4; ++j) {
+      EXPECT_EQ(X.T.lower(j), 0) << j;
+      EXPECT_EQ(X.T.upper(j), 1) << j;
+    }
+  }
+  {
+    // A carries a fixing of v at 1 and the open leaf below it one of v at 0: A goes
+    // with its fixing, the leaf loses its own, and v is free again above s.
+    SCOPED_TRACE("with fixings");
+    ExchangeChain X(miptest::rows({{1, 1, 0, 0, 0}}, "L", {1}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 1, 1, 1, 1}),
+                    "IIIII", {{3, 0, true}, {2, 0, true}, {1, 0, true}, {0, 0, true}}, {{2, 4}, {-3, ~4}});
+    BnbContext &c = X.T.c;
+    EXPECT_EQ(X.run(), 2);
+    EXPECT_EQ(c.node_pool.nodes[X.p.second].bin_head, -1);
+    EXPECT_EQ(X.T.lower(4), 0);
+    EXPECT_EQ(X.T.upper(4), 1);
+    EXPECT_EQ(X.T.lower(0), 1);
+    EXPECT_EQ(X.T.lower(1), 1);
+    ASSERT_EQ(node_common_ancestor(X.s.first, c.root_node, &c, nullptr), 0);
+    for (int j = 0; j < 5; ++j) {
+      EXPECT_EQ(X.T.lower(j), 0) << j;
+      EXPECT_EQ(X.T.upper(j), 1) << j;
+    }
+  }
+  {
+    SCOPED_TRACE("z needed");
+    ExchangeChain X(miptest::rows({{1, 1, 1, 0}}, "L", {2}, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 1, 1, 1}));
+    BnbContext &c = X.T.c;
+    EXPECT_EQ(X.run(), 1);
+    const BnbNodePool &pool = c.node_pool;
+    const BnbNode &R = pool.nodes[c.root_node];
+    ASSERT_TRUE(both_children(R));
+    EXPECT_EQ(R.child1, X.a.first);
+    EXPECT_EQ(R.child2, X.a.second);
+    EXPECT_EQ(pool.nodes[X.p.first].parent, X.a.first);
+    EXPECT_EQ(X.T.lower(2), 1);
+    EXPECT_EQ(X.T.lower(3), 0);
+    EXPECT_EQ(pool.nodes[X.a.second].bound, 0.0);
+    ASSERT_EQ(node_common_ancestor(X.s.first, c.root_node, &c, nullptr), 0);
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(X.T.lower(j), 0) << j;
+  }
+  {
+    // A's x <= 2 is repeated below by P's x <= 1: A goes without a test, and P's
+    // record now comes from x's own upper bound 5.  Nothing refutes s without w >= 1,
+    // so G stays.
+    SCOPED_TRACE("repeated below");
+    ExchangeChain X(miptest::rows({{1, 1, 0}}, "L", {10}, {0, 0, 0}, {0, 0, 0}, {5, 1, 1}), "III",
+                    {{2, 0, true}, {0, 2, false}, {0, 1, false}, {1, 0, true}});
+    BnbContext &c = X.T.c;
+    EXPECT_EQ(X.run(), 1);
+    const BnbNodePool &pool = c.node_pool;
+    EXPECT_EQ(pool.nodes[X.p.first].parent, X.g.first);
+    EXPECT_EQ(pool.nodes[X.p.second].parent, X.g.first);
+    EXPECT_EQ(pool.nodes[X.p.first].chg.old, 5);
+    EXPECT_EQ(X.T.upper(0), 1);
+    EXPECT_EQ(X.T.lower(2), 1);
+    ASSERT_EQ(node_common_ancestor(X.s.first, X.p.second, &c, nullptr), 0);
+    EXPECT_EQ(X.T.lower(0), 2);
+    EXPECT_EQ(X.T.upper(0), 5);
+    ASSERT_EQ(node_common_ancestor(X.p.second, c.root_node, &c, nullptr), 0);
+    EXPECT_EQ(X.T.upper(0), 5);
+    EXPECT_EQ(X.T.lower(0), 0);
+  }
+}
+
+// The far-subtree release.  min -x, x + 2z <= 4, x in [0, 5], y and z binary; root ->
+// (y >= 1 | y <= 0) -> below y >= 1: (z >= 1 | z <= 0) -> below z >= 1 the closed node
+// x >= 3.  Saved reduced costs 1 on x with bound 0 and the incumbent 2.5: with x >= 3
+// they bound every level by 3, so the decision is refuted up to the root and x <= 2
+// becomes global.  Without the decision they bound the levels by 0 only, so the open
+// node y <= 0 at the top does not go; the decision's own increase added to the bound
+// with the decision (3 + 3) would have released it.
+TEST(MipTreeReorder, TheFarSubtreeGoesOnlyWhenTheSavedCostsPruneItWithoutTheDecision) {
+  Tree T(miptest::rows({{1, 0, 2}}, "L", {4}, {-1, 0, 0}, {0, 0, 0}, {5, 1, 1}), "III");
+  BnbContext &c = T.c;
+  const auto g = T.split(c.root_node, 1, 0);
+  const auto a = T.split(g.first, 2, 0);
+  const auto s = T.split(a.first, 0, 2);
+  c.node_pool.nodes[g.second].flags &= static_cast<unsigned char>(~NODE_SETTLED);
+  ASSERT_EQ(node_heap_push(node_current_heap(&c), g.second, &c.node_pool), 0);
+  c.open_nodes += 1;
+  T.close_at(s.first);
+  std::vector<double> rc = {1.0, 0.0, 0.0};
+  c.saved_redcost = rc.data();
+  c.saved_redcost_valid = 1;
+  c.saved_redcost_bound = 0.0;
+  c.incumbent_val = 2.5;
+  c.bnb_status = 3;
+  const int far0 = c.reorder_far_releases;
+  int again = -1;
+  (void)T.reorder(s.first, &again);
+  c.saved_redcost = nullptr;
+  EXPECT_EQ(c.reorder_far_releases, far0);
+  EXPECT_EQ(c.col_ub[0], 2.0);
+  const BnbNode &R = c.node_pool.nodes[c.root_node];
+  EXPECT_TRUE(both_children(R));
+  EXPECT_TRUE(R.child1 == g.second || R.child2 == g.second);
+  EXPECT_EQ(c.node_pool.nodes[g.second].parent, c.root_node);
+  EXPECT_TRUE(c.node_pool.nodes[g.second].flags & NODE_OPEN);
 }

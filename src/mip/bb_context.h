@@ -140,6 +140,10 @@ struct BnbContext {
   int strong_branch_level;
   int strong_branch_donum;
   int tree_reorder_level;
+  // Tree reorder: ancestor decisions the exchange phase dropped, and far subtrees
+  // released because the saved reduced costs prune them without the closed decision.
+  int reorder_exchange_drops = 0;
+  int reorder_far_releases = 0;
   int branch_rule;
   int local_branch_num;
   int is_submip;

@@ -14,6 +14,7 @@
 #include "mip/prop/col_access.h"
 #include "mip/prop/propagate.h"
 #include "mip/prop/row_class.h"
+#include "mip/prop/vub_records.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -118,6 +119,31 @@ int node_probe_rc_fix(BnbContext *ctx, int col, int status, const double *x) {
   }
   if (KXgetReducedCosts(w, d.data()) != 0) return 0;
   int fixed = 0;
+  // Switching binaries: a record's rows say that b = 1 forces o >= value and b = 0
+  // forces o <= 0.  The child's reduced cost of o bounds what moving o away from its
+  // value in the child's point costs in the child's relaxation, so a switch of b that
+  // costs more than the room leaves the child no improving solution.
+  VubList &V = ctx->vub_rows;
+  for (int t = 0; t < V.count && V.records; ++t) {
+    const int b = V.records[t].binary, o = V.records[t].column;
+    if (b < 0 || b >= n || o < 0 || o >= n || b == col || o == col) continue;
+    const int kb = ip.colToInt[b];
+    if (kb < 0 || ctx->col_lb[b] != 0.0 || ctx->col_ub[b] != 1.0 || ctx->col_lb[o] != 0.0) continue;
+    if (ctx->col_ub[o] == ctx->col_lb[o] || ip.intLower[kb] >= ip.intUpper[kb]) continue;
+    // The rows must still state the pair (this also refreshes the implied value).
+    if (!prop_is_vub_pair(t, &ctx->lpdata, &ctx->ipdata, ctx->col_lb, ctx->col_ub, ctx->row_rhs, &V, nullptr))
+      continue;
+    const double dm = s * d[o], value = V.records[t].value;
+    if (dm > 0.0 && value > x[o] && f * dm * (value - x[o]) > theta) {
+      prop_int_ub_changed(&ctx->lpdata, b, ip.intUpper[kb], ip.intLower[kb]);
+      ip.intUpper[kb] = ip.intLower[kb];
+      ++fixed;
+    } else if (dm < 0.0 && x[o] > 0.0 && f * -dm * x[o] > theta) {
+      prop_int_lb_changed(&ctx->lpdata, b, ip.intLower[kb], ip.intUpper[kb]);
+      ip.intLower[kb] = ip.intUpper[kb];
+      ++fixed;
+    }
+  }
   for (int k = 0; k < ip.nIntCols; ++k) {
     const int c = ip.intCols[k];
     if (c == col || c >= n || ctx->col_lb[c] == ctx->col_ub[c] || ip.intLower[k] >= ip.intUpper[k]) continue;

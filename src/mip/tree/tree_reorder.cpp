@@ -36,16 +36,13 @@ bool concerns(const BnbContext *ctx, int node, const BnbChange &d) {
   return false;
 }
 
-struct Reorder {
+struct Reorder : ReorderScratch {
   BnbContext *ctx = nullptr;
   int s = -1;
   int k = -1;                // integer index of the decision's column
   BnbChange d = BnbChange();             // the decision as a free-standing record
   bool applied = false;
   std::vector<int> path;     // ancestors from s's parent upward (marked: -1 - node)
-  std::vector<int> lo, up;   // integer bounds before a propagation test
-  std::vector<int> pwork, idx;
-  std::vector<double> val;
 
   int apply_decision() {
     const BbIpData &ip = ctx->ipdata;
@@ -126,26 +123,28 @@ struct Reorder {
     }
     return 0.0;
   }
-  bool bounds_moved() const {
-    const BbIpData &ip = ctx->ipdata;
-    for (int q = 0; q < ip.nIntCols; ++q)
-      if (ip.intLower[q] != lo[q] || ip.intUpper[q] != up[q]) return true;
-    return false;
-  }
-  // Sends the propagated integer bounds to the working model.
-  void send_bounds() {
-    const BbIpData &ip = ctx->ipdata;
-    for (int q = 0; q < ip.nIntCols; ++q) {
-      const int j = ip.intCols[q];
-      if (ip.intLower[q] != lo[q]) {
-        const double v = std::max(static_cast<double>(ip.intLower[q]), ctx->col_lb[j]);
-        (void)node_modify_lower_bounds(ctx, 1, &j, &v);
-      }
-      if (ip.intUpper[q] != up[q]) {
-        const double v = std::min(static_cast<double>(ip.intUpper[q]), ctx->col_ub[j]);
-        (void)node_modify_upper_bounds(ctx, 1, &j, &v);
-      }
+  // With the decision undone the working model stands at the state of the path top's
+  // parent.  When the saved-cost bound reaches the incumbent there as well, nothing in
+  // that region improves on it, and the child of the highest path node with two
+  // children that is off the path is released with its subtree.
+  int far_release() {
+    if (int e = undo_decision()) return e;
+    double z0 = 0.0;
+    const bool pruned = saved_bound(&z0) && ctx->incumbent_val <= z0;
+    if (int e = apply_decision()) return e;
+    if (!pruned) return 0;
+    BnbNodePool *pool = &ctx->node_pool;
+    for (size_t t = path.size(); t-- > 0;) {
+      const int h = entry_node(path[t]);
+      const BnbNode &H = pool->nodes[h];
+      if (!both_children(H)) continue;
+      const int onPath = t > 0 ? entry_node(path[t - 1]) : s;
+      const int other = H.child1 == onPath ? H.child2 : H.child1;
+      if (other == onPath) return 0;
+      ctx->reorder_far_releases += 1;
+      return node_release(other, ctx);
     }
+    return 0;
   }
 };
 
@@ -154,6 +153,42 @@ bool too_deep(int depth, int frac, int trl) {
 }
 
 }  // namespace
+
+bool ReorderScratch::size_for(const BnbContext *ctx) {
+  const BbIpData &ip = ctx->ipdata;
+  try {
+    lo.assign(ip.nIntCols, 0);
+    up.assign(ip.nIntCols, 0);
+    pwork.assign(static_cast<size_t>(ctx->lpdata.nCols + ctx->lpdata.nRows + 2 * ip.nIntCols + 2), 0);
+    idx.assign(static_cast<size_t>(ip.nIntCols) + 1, 0);
+    val.assign(static_cast<size_t>(ip.nIntCols) + 1, 0.0);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  return true;
+}
+
+bool ReorderScratch::bounds_moved(const BnbContext *ctx) const {
+  const BbIpData &ip = ctx->ipdata;
+  for (int q = 0; q < ip.nIntCols; ++q)
+    if (ip.intLower[q] != lo[q] || ip.intUpper[q] != up[q]) return true;
+  return false;
+}
+
+void ReorderScratch::send_bounds(BnbContext *ctx) const {
+  const BbIpData &ip = ctx->ipdata;
+  for (int q = 0; q < ip.nIntCols; ++q) {
+    const int j = ip.intCols[q];
+    if (ip.intLower[q] != lo[q]) {
+      const double v = std::max(static_cast<double>(ip.intLower[q]), ctx->col_lb[j]);
+      (void)node_modify_lower_bounds(ctx, 1, &j, &v);
+    }
+    if (ip.intUpper[q] != up[q]) {
+      const double v = std::min(static_cast<double>(ip.intUpper[q]), ctx->col_ub[j]);
+      (void)node_modify_upper_bounds(ctx, 1, &j, &v);
+    }
+  }
+}
 
 int bnb_tree_reorder(BnbContext *ctx, int s, int *out, int basisFlag, int savedFlag, int *err,
                      int *again) {
@@ -183,12 +218,8 @@ int bnb_tree_reorder(BnbContext *ctx, int s, int *out, int basisFlag, int savedF
   R.s = s;
   R.k = k;
   R.d = chg;
+  if (!R.size_for(ctx)) return 0;
   try {
-    R.lo.assign(ip.nIntCols, 0);
-    R.up.assign(ip.nIntCols, 0);
-    R.pwork.assign(static_cast<size_t>(n + ctx->lpdata.nRows + 2 * ip.nIntCols + 2), 0);
-    R.idx.assign(static_cast<size_t>(ip.nIntCols) + 1, 0);
-    R.val.assign(static_cast<size_t>(ip.nIntCols) + 1, 0.0);
     R.path.reserve(64);
   } catch (const std::bad_alloc &) {
     return 0;
@@ -314,8 +345,15 @@ int bnb_tree_reorder(BnbContext *ctx, int s, int *out, int basisFlag, int savedF
     bool proof = !cheapFailed && prop_rows_pass(ctx, &ctx->lpdata, 1e-7, 1e-10, nullptr, ctx->col_lb, ctx->col_ub) < 0;
     // 10.4 The saved reduced costs.
     if (!proof && incumbent && R.saved_bound(&z)) {
-      if (!cheapFailed && ctx->incumbent_val <= z) proof = true;
-      else if (!tests && trl > 1 && !too_deep(ad, af, trl)) tests = true;
+      if (!cheapFailed && ctx->incumbent_val <= z) {
+        proof = true;
+        // The far subtree goes only when the saved costs prune the level without the
+        // decision too: the bound z above holds with it, and says nothing of the nodes
+        // that do not carry it.
+        if ((*err = R.far_release()) != 0) break;
+      } else if (!tests && trl > 1 && !too_deep(ad, af, trl)) {
+        tests = true;
+      }
     }
     if (!proof) cheapFailed = true;
     // 10.5 Bound propagation and the objective bounds.
@@ -332,19 +370,19 @@ int bnb_tree_reorder(BnbContext *ctx, int s, int *out, int basisFlag, int savedF
           prop_objective_bound(ctx, ctx->root_redcost_obj, ctx->root_redcost, ip.intLower, ip.intUpper,
                                ctx->col_lb, ctx->col_ub) < 0)
         proof = true;
-      changed = R.bounds_moved();
+      changed = R.bounds_moved(ctx);
       if (!proof && changed && ctx->saved_redcost_valid && ctx->saved_redcost &&
           prop_objective_bound(ctx, ctx->saved_redcost_bound, ctx->saved_redcost, ip.intLower, ip.intUpper,
                                ctx->col_lb, ctx->col_ub) < 0)
         proof = true;
-      changed = R.bounds_moved();
+      changed = R.bounds_moved(ctx);
       if (!proof) propAllowed = false;
       ++propTests;
     }
     // 10.6 A short relaxation probe.
     bool probed = false;
     if (!proof && tests && probes < 10 && basis && (ad <= trl || af <= 2) && (ad < 6 || levels > 1)) {
-      if (changed) R.send_bounds();
+      if (changed) R.send_bounds(ctx);
       int res = 0, e = 0;
       double zo = 0.0, zb = 0.0;
       // The probe's point is not the closed node's relaxation.
@@ -395,6 +433,14 @@ int bnb_tree_reorder(BnbContext *ctx, int s, int *out, int basisFlag, int savedF
     // Nothing above can prove what failed here when no probe can follow.
     if (!proof && (trl <= 1 || (!basis && !propAllowed))) break;
     a = pool->nodes[c].parent;
+  }
+  // 11. A closed node refuted only together with its parent's decision: ancestor
+  // decisions above the parent that the refutation does not need leave the tree.
+  if (*err == 0 && proofs == 0 && trl >= 2 && basis && R.path.size() == 1 && R.applied) {
+    const BnbNode &P = pool->nodes[parent];
+    const int sib = P.child1 == s ? P.child2 : P.child1;
+    if (both_children(P) && !(pool->nodes[sib].flags & NODE_SETTLED))
+      (void)bnb_reorder_exchange(ctx, s, &R.d, propAllowed, skipProp, b, err);
   }
   if (*err || proofs == 0) {
     const int e = R.back_to_s();

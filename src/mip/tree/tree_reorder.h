@@ -5,6 +5,8 @@
 // imposed on that level's whole subtree.
 #pragma once
 
+#include <vector>
+
 #include "mip/bb_context.h"
 
 // Probe solve of the working model as it stands: -1 infeasible or settled by the point
@@ -33,3 +35,25 @@ int bnb_branch_to_global(const BnbNode &node, BnbContext *ctx);
 // receives s.
 int bnb_tree_reorder(BnbContext *ctx, int s, int *out, int basisFlag, int savedFlag, int *err,
                      int *again);
+
+// Scratch of the level tests: the integer bounds before a propagation test, the
+// propagation's work area and the buffers that put the bounds back.
+struct ReorderScratch {
+  std::vector<int> lo, up, pwork, idx;
+  std::vector<double> val;
+  // Sized for the context's model; false when an allocation fails.
+  bool size_for(const BnbContext *ctx);
+  // Propagation moved an integer bound away from lo/up.
+  bool bounds_moved(const BnbContext *ctx) const;
+  // The moved bounds go to the working model (clipped to the root bounds).
+  void send_bounds(BnbContext *ctx) const;
+};
+
+// The exchange phase of the reorder on the closed node s, after a walk that tested
+// only s's parent: ancestor decisions that s's failure does not need are dropped from
+// the tree.  On entry and on return the working model stands at the state of s's
+// grandparent with the decision d applied as a free-standing record (d->old is kept
+// current).  propAllowed and skipProp carry the walk's propagation state, b the probe
+// threshold.  Returns the number of ancestors dropped; errors go to *err.
+int bnb_reorder_exchange(BnbContext *ctx, int s, BnbChange *d, bool propAllowed, bool skipProp, double b,
+                         int *err);
