@@ -262,6 +262,220 @@ TEST(ApiMipPresolveDup, PlantedParallelColumnsAndRowsKeepTheOptimum) {
   }
 }
 
+namespace {
+
+// The planted family with three more plantings, drawn from a generator of their own:
+// continuous singletons of one inequality row with costs that gain from the row (the
+// row dual fixing), two continuous singletons of an equality row with costs in the
+// ratio of their coefficients (merged, then left free by the row), two inequalities
+// over the same two columns that hold an integer between two lines in the other
+// column, and a continuous column of an equality row over integers whose coefficient p
+// and bound k / p rescale it to an integer column with the bound k up to rounding, or
+// two identical continuous columns of a wide range.
+mipfam::Family planted_more(uint64_t seed) {
+  mipfam::Family f = planted(seed);
+  kxtest::DenseLp &lp = f.lp;
+  Lcg g(seed * 40503ULL + 7);
+  const double dir = lp.sense == KX_MIN ? 1.0 : -1.0;  // a cost of dir * c is minimised
+  auto add_col = [&](double c, double l, double u, char type) {
+    for (auto &r : lp.a) r.push_back(0.0);
+    lp.c.push_back(c);
+    lp.l.push_back(l);
+    lp.u.push_back(u);
+    f.types += type;
+    return lp.cols() - 1;
+  };
+  const int n0 = lp.cols();
+  const int kind = g.next(0, 4);
+  if (kind == 0) {
+    // Singletons of an inequality row.
+    int i = -1;
+    for (int t = 0; t < lp.rows(); ++t)
+      if (lp.types[t] != 'E') i = t;
+    if (i < 0) return f;
+    const int k = g.next(2, 4);
+    for (int t = 0; t < k; ++t) {
+      const double a = g.next(1, 3) * (g.next(0, 1) ? 1 : -1);
+      const int into = (lp.types[i] == 'L') == (a > 0) ? 1 : -1;  // +1: raising x uses the row
+      const double c = dir * (g.next(0, 3) ? -into : into) * g.next(0, 4) * 0.5;
+      const int j = add_col(c, g.next(-1, 0), g.next(1, 3), 'C');
+      lp.a[i][j] = a;
+    }
+  } else if (kind == 1) {
+    // Proportional singletons of an equality row over an integer column.
+    std::vector<double> row(n0, 0.0);
+    const int z = g.next(0, n0 - 1);
+    row[z] = g.next(1, 2);
+    lp.a.push_back(row);
+    lp.b.push_back(g.next(0, 4));
+    lp.types += 'E';
+    const double a1 = g.next(1, 2), a2 = (g.next(0, 1) ? 1 : -1) * g.next(1, 3), unit = g.next(-2, 2);
+    const int j1 = add_col(unit * a1, 0, g.next(2, 8), 'C');
+    const int j2 = add_col(unit * a2, 0, g.next(2, 8), 'C');
+    lp.a.back()[j1] = a1;
+    lp.a.back()[j2] = a2;
+  } else if (kind == 4) {
+    // Two identical continuous columns of a wide range in two new rows over two of the
+    // model's columns: too wide for the greedy moves of the class bounds.
+    const int x1 = add_col(dir * g.next(-2, 2), 0, 1e7, 'C');
+    const int x2 = add_col(dir * g.next(-2, 2), 0, 1e7, 'C');
+    for (int t = 0; t < 2; ++t) {
+      std::vector<double> row(lp.cols(), 0.0);
+      row[x1] = row[x2] = t + 1;
+      row[g.next(0, n0 - 1)] = g.next(-2, 2);
+      lp.a.push_back(row);
+      lp.b.push_back(g.next(2, 12));
+      lp.types += 'L';
+    }
+  } else if (kind == 3) {
+    // Two rows over x and an integer m that hold m between two lines in x meeting at
+    // x = 0 at a fractional value h: x must move up until a line reaches an integer.
+    const int am = g.next(1, 3), bm = -g.next(1, 3), sk = g.next(0, 3) ? -1 : 1;
+    const int ak = sk * g.next(1, 3), bk = sk * g.next(1, 3);
+    const double h = 0.5 + g.next(0, 2);
+    const int x = add_col(dir * g.next(-3, 3), 0, g.next(1, 6), g.next(0, 2) ? 'C' : 'I');
+    const int mcol = add_col(dir * g.next(-3, 3), -1, g.next(1, 4), 'I');
+    std::vector<double> r1(lp.cols(), 0.0), r2(lp.cols(), 0.0);
+    r1[x] = ak, r1[mcol] = am;
+    r2[x] = bk, r2[mcol] = bm;
+    double b1 = am * h + g.next(0, 1) * 0.5, b2 = bm * h;
+    if (g.next(0, 1)) {
+      for (double &v : r2) v = -v;
+      b2 = -b2;
+      lp.types += "LG";
+    } else {
+      lp.types += "LL";
+    }
+    lp.a.push_back(r1);
+    lp.a.push_back(r2);
+    lp.b.push_back(b1);
+    lp.b.push_back(b2);
+  } else {
+    // z1 + 2 z2 + p x = b over integers z1, z2: x rescales to p x, whose bound k comes
+    // out of the division as k - 2^-52 k.
+    static const double ps[] = {5, 0.9, 10, 11, 1.8, 2.5, 2.7, 3.6};
+    const double p = ps[g.next(0, 7)];
+    const int k = g.next(1, 3);
+    const int z1 = add_col(dir * g.next(-2, 2), 0, g.next(1, 4), 'I');
+    const int z2 = add_col(dir * g.next(-2, 2), 0, g.next(1, 3), 'I');
+    const int x = add_col(-dir * g.next(1, 3), 0, k / p, 'C');
+    std::vector<double> row(lp.cols(), 0.0);
+    row[z1] = 1;
+    row[z2] = 2;
+    row[x] = p;
+    lp.a.push_back(row);
+    lp.b.push_back(g.next(k, k + 6));
+    lp.types += 'E';
+  }
+  return f;
+}
+
+}  // namespace
+
+TEST(ApiMipPresolveDup, PlantedSingletonsAndRescaledColumnsKeepTheOptimum) {
+  // KAVOR_FAMILY_SEEDS lengthens the run.
+  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
+  const uint64_t seeds = env ? std::strtoull(env, nullptr, 10) : 200;
+  int solved = 0;
+  std::vector<uint64_t> list;
+  for (uint64_t seed = 1; seed <= seeds; ++seed) list.push_back(seed);
+  // Beyond the range: models whose rescaled column once kept the bound k - 2^-52 k.
+  if (!env)
+    for (uint64_t seed : {227u, 1199u, 1220u, 1403u}) list.push_back(seed);
+  for (uint64_t seed : list) {
+    SCOPED_TRACE(seed);
+    const mipfam::Family f = planted_more(seed);
+    mipfam::dump_if_asked(f, seed);
+    const mipapi::Result r0 = solve_at(f.lp, f.types, 0, false);
+    ASSERT_EQ(r0.rc, 0);
+    for (int level : {32, -1}) {
+      SCOPED_TRACE(level);
+      const mipapi::Result r = solve_at(f.lp, f.types, level, false);
+      ASSERT_EQ(r.rc, 0);
+      if (optimal(r0.status)) {
+        ASSERT_TRUE(optimal(r.status)) << r.status;
+        EXPECT_NEAR(r.obj, r0.obj, 1e-6 * (1 + std::fabs(r0.obj)));
+        EXPECT_TRUE(feasible(f.lp, f.types, r.x));
+      } else {
+        ASSERT_EQ(r0.status, KX_STATUS_INFEASIBLE);
+        EXPECT_TRUE(r.status == KX_STATUS_INFEASIBLE || r.status == KX_STATUS_INFORUNB) << r.status;
+      }
+    }
+    solved += optimal(r0.status);
+  }
+  EXPECT_GT(solved, static_cast<int>(seeds / 3));
+}
+
+namespace {
+
+// Binaries in set rows written twice (the same, doubled, negated, or as an equality
+// beside the inequality), with a knapsack row over them.
+mipfam::Family duplicate_sets(uint64_t seed) {
+  Lcg g(seed * 97531ULL + 3);
+  mipfam::Family f;
+  kxtest::DenseLp &lp = f.lp;
+  const int n = g.next(4, 7);
+  lp.sense = g.next(0, 1) ? KX_MIN : KX_MAX;
+  for (int j = 0; j < n; ++j) {
+    lp.c.push_back(g.next(-3, 6));
+    lp.l.push_back(0);
+    lp.u.push_back(1);
+    f.types += 'I';
+  }
+  const int sets = g.next(1, 3);
+  for (int t = 0; t < sets; ++t) {
+    std::vector<double> row(n, 0.0);
+    int members = 0;
+    for (int j = 0; j < n; ++j)
+      if (g.next(0, 2) == 0) row[j] = 1, ++members;
+    if (members < 2) row[0] = row[1] = 1;
+    const bool eq = g.next(0, 3) == 0;
+    lp.a.push_back(row);
+    lp.b.push_back(1);
+    lp.types += eq ? 'E' : 'L';
+    const int copy = g.next(0, 3);
+    const double fac = copy == 1 ? 2.0 : copy == 2 ? -1.0 : 1.0;
+    for (double &v : row) v *= fac;
+    lp.a.push_back(row);
+    lp.b.push_back(fac);
+    lp.types += copy == 2 ? 'G' : copy == 3 ? (eq ? 'L' : 'E') : (eq ? 'E' : 'L');
+  }
+  std::vector<double> knap(n, 0.0);
+  for (int j = 0; j < n; ++j) knap[j] = g.next(0, 4);
+  lp.a.push_back(knap);
+  lp.b.push_back(g.next(2, 8));
+  lp.types += 'L';
+  return f;
+}
+
+}  // namespace
+
+// The search with the pre-relaxation heuristics at their default, at every presolve
+// level, against the enumerated optimum.
+TEST(ApiMipPresolveDup, DuplicateSetRowsKeepTheOptimum) {
+  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
+  const uint64_t seeds = env ? std::strtoull(env, nullptr, 10) : 200;
+  for (uint64_t seed = 1; seed <= seeds; ++seed) {
+    SCOPED_TRACE(seed);
+    const mipfam::Family f = duplicate_sets(seed);
+    mipfam::dump_if_asked(f, seed);
+    double best = 0.0;
+    const bool found = mipfam::enumerate(f, &best);
+    for (int level : {0, 32, -1}) {
+      SCOPED_TRACE(level);
+      const mipapi::Result r = solve_at(f.lp, f.types, level, false);
+      ASSERT_EQ(r.rc, 0);
+      if (!found) {
+        EXPECT_TRUE(r.status == KX_STATUS_INFEASIBLE || r.status == KX_STATUS_INFORUNB) << r.status;
+        continue;
+      }
+      ASSERT_TRUE(optimal(r.status)) << r.status;
+      EXPECT_NEAR(r.obj, best, 1e-6 * (1 + std::fabs(best)));
+      EXPECT_TRUE(feasible(f.lp, f.types, r.x));
+    }
+  }
+}
+
 // min x0 over 0 <= x0 + x1 <= 10 with x0 free and x1 >= 0 unbounded above, beside an
 // integer column: the parallel pair moves without limit.  The model is unbounded, and
 // presolve must not call it infeasible.

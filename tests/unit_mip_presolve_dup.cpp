@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "presolve/mip/dup.h"
@@ -220,6 +221,110 @@ TEST(MipPresolveDup, SingletonColumnsOfOneRow) {
     EXPECT_EQ(mprb_merge_singleton_cols(&w.ctx, &w.counts, 2, cols2, work, 4), 1);
     EXPECT_EQ(w.counts.nvars, 2);
   }
+}
+
+// Continuous singletons x1, x2 in [0, 3] of x1 + x2 + y <= b, y also in a second row:
+// min -2 x1 - x2 sends x1 to 3 while the row holds with x2 at 0 and y at its largest;
+// the last singleton in key order stays.
+TEST(MipPresolveDup, SingletonRowDualFix) {
+  struct Case {
+    const char *name;
+    double b, uy, rowTwo;  // rhs of row 0, y's upper bound, rhs of y + z <= rowTwo
+    const char *sense;
+    std::vector<double> c;
+    bool x1Fixed;
+    double uyAfter;
+  };
+  const Case cases[] = {
+      {"room for x1 at 3", 4, 1, 1, "L", {-2, -1, 0, 0}, true, 1},
+      {"no room: y may take 1", 3.5, 1, 1, "L", {-2, -1, 0, 0}, false, 1},
+      {"a positive key stops the walk", 4, 1, 1, "L", {2, 1, 0, 0}, false, 1},
+      // y <= 10 leaves no room, but y's other row implies y <= 1: after that the walk fixes.
+      {"implied bound of y opens the walk", 4, 10, 1, "L", {-2, -1, 0, 0}, true, 1},
+      // The same row written as -x1 - x2 - y >= -4.
+      {"G row", -4, 1, 1, "G", {-2, -1, 0, 0}, true, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const double g = c.sense[0] == 'G' ? -1.0 : 1.0;
+    Work w(make(c.c, {{g, g, g, 0}, {0, 0, 1, 1}}, {c.b, c.rowTwo}, std::string(c.sense).append("L").c_str(),
+                {0, 0, 0, 0}, {3, 3, c.uy, 1}),
+           "CCCI");
+    int cols[] = {0, 1};
+    MprbKeyRec work[4];
+    EXPECT_EQ(mprb_merge_singleton_cols(&w.ctx, &w.counts, 2, cols, work, 4), c.x1Fixed ? 1 : 0);
+    EXPECT_EQ(w.ctx.lb[0] == 3.0 && w.ctx.ub[0] == 3.0, c.x1Fixed);
+    EXPECT_EQ(w.ctx.lb[1], 0.0);
+    EXPECT_EQ(w.ctx.ub[1], 3.0);
+    if (c.x1Fixed) EXPECT_EQ(w.ctx.ub[2], c.uyAfter);
+  }
+}
+
+// x1 + x2 + y = 4 with x1, x2 continuous singletons in [0, 10] of equal cost and y an
+// integer in [0, 3]: the merged column lies in [1, 4] whatever y takes, so it is
+// computed from the row, which leaves.  Postsolve splits 4 - y back within the bounds.
+TEST(MipPresolveDup, MergedSingletonLeavesThroughItsEquality) {
+  Work w(make({1, 1, 1, 0}, {{1, 1, 1, 0}, {0, 0, 1, 1}}, {4, 3}, "EL", {0, 0, 0, 0}, {10, 10, 3, 1}), "CCII");
+  const int rows = w.counts.ncons, vars = w.counts.nvars;
+  int cols[] = {0, 1};
+  MprbKeyRec work[4];
+  ASSERT_EQ(mprb_merge_singleton_cols(&w.ctx, &w.counts, 2, cols, work, 4), 2);
+  EXPECT_TRUE(mpre_row_removed(&w.ctx, 0));
+  EXPECT_EQ(w.counts.ncons, rows - 1);
+  EXPECT_EQ(w.counts.nvars, vars - 2);
+  EXPECT_LT(w.ctx.colCount[0], 0);
+  EXPECT_LT(w.ctx.colCount[1], 0);
+  // The objective moved onto y: x1 + x2 + y = 4 whatever y.
+  EXPECT_NEAR(w.ctx.cost[2], 0.0, 1e-12);
+  for (double y : {0.0, 3.0}) {
+    std::vector<double> x = {0, 0, y, 0};
+    x = unwind(w, x);
+    EXPECT_NEAR(x[0] + x[1] + x[2], 4.0, 1e-9);
+    for (int j = 0; j < 2; ++j) {
+      EXPECT_GE(x[j], -1e-9);
+      EXPECT_LE(x[j], 10.0 + 1e-9);
+    }
+  }
+}
+
+// -x + 2m <= 1 and -3x - 2m <= -1 with m integer: 0.5 - 1.5x <= m <= 0.5 + 0.5x.  At
+// x = 0 both lines meet at 0.5; the lower reaches 0 at x = 1/3, the upper reaches 1 at
+// x = 1, so x >= 1/3 (x = 0.5 with m = 0 is feasible: the bound is the nearer point).
+TEST(MipPresolveDup, TwoColumnRowsRaiseTheLowerBound) {
+  for (const char *xt : {"CI", "II"}) {
+    SCOPED_TRACE(xt);
+    Work w(make({1, 0}, {{-1, 2}, {-3, -2}}, {1, -1}, "LL", {0, 0}, {10, 5}), xt);
+    EXPECT_EQ(mprb_dup_rows(&w.ctx, &w.counts), 1);
+    EXPECT_NEAR(w.ctx.lb[0], xt[0] == 'C' ? 1.0 / 3.0 : 1.0, 1e-12);
+    EXPECT_EQ(live_rows(w.ctx), 2);
+  }
+  {
+    // Both lines narrow as x rises (m between 0.5 + 1.5x and 0.5 - 0.5x): no bound.
+    Work w(make({1, 0}, {{1, 2}, {3, -2}}, {1, -1}, "LL", {0, 0}, {10, 5}), "CI");
+    mprb_dup_rows(&w.ctx, &w.counts);
+    EXPECT_EQ(w.ctx.lb[0], 0.0);
+  }
+}
+
+// x1, x2 in [0, 1e7], identical in x1 + x2 + y <= 10 and x1 + x2 + w <= 12 (y, w
+// integers of another row), costs -1 and 1: the ranges are too wide for the greedy
+// move, but at the preferred point z* = 1e7 the cheaper way to meet z <= 10 lowers x1
+// only, so x2 stays at 0.
+TEST(MipPresolveDup, UnitClassKeepsMembersNearTheirPreferredBounds) {
+  Work w(make({-1, 1, 0, 0}, {{1, 1, 1, 0}, {1, 1, 0, 1}, {0, 0, 1, 1}}, {10, 12, 1}, "LLL", {0, 0, 0, 0},
+              {1e7, 1e7, 1, 1}),
+         "CCII");
+  std::vector<int> cls = {0, 1};
+  std::vector<MpreEntry> seed;
+  for (const MpreEntry &e : w.ctx.lp->colMatrix[0])
+    if (e.value != 0.0) seed.push_back(e);
+  ASSERT_EQ(mprb_dup_unit_class_bounds(&w.ctx, &w.counts, 2, cls, seed), 1);
+  EXPECT_EQ(w.ctx.lb[1], 0.0);
+  EXPECT_EQ(w.ctx.ub[1], 0.0);
+  EXPECT_LT(w.ctx.colCount[1], 0);
+  EXPECT_EQ(cls, (std::vector<int>{0}));
+  EXPECT_EQ(w.ctx.lb[0], 0.0);
+  EXPECT_EQ(w.ctx.ub[0], 1e7);
 }
 
 // Two rows over x and y (both in [0, 10], in these rows only).
