@@ -270,8 +270,9 @@ namespace {
 // ratio of their coefficients (merged, then left free by the row), two inequalities
 // over the same two columns that hold an integer between two lines in the other
 // column, and a continuous column of an equality row over integers whose coefficient p
-// and bound k / p rescale it to an integer column with the bound k up to rounding, or
-// two identical continuous columns of a wide range.
+// and bound k / p rescale it to an integer column with the bound k up to rounding, two
+// identical continuous columns of a wide range, or two binaries of one pattern that a
+// row keeps from being 1 (or 0) together.
 mipfam::Family planted_more(uint64_t seed) {
   mipfam::Family f = planted(seed);
   kxtest::DenseLp &lp = f.lp;
@@ -286,7 +287,7 @@ mipfam::Family planted_more(uint64_t seed) {
     return lp.cols() - 1;
   };
   const int n0 = lp.cols();
-  const int kind = g.next(0, 4);
+  const int kind = g.next(0, 5);
   if (kind == 0) {
     // Singletons of an inequality row.
     int i = -1;
@@ -314,6 +315,22 @@ mipfam::Family planted_more(uint64_t seed) {
     const int j2 = add_col(unit * a2, 0, g.next(2, 8), 'C');
     lp.a.back()[j1] = a1;
     lp.a.back()[j2] = a2;
+  } else if (kind == 5) {
+    // Two binaries of one pattern, not parallel: a row over the two alone and a row
+    // with one of the model's columns.
+    const int b1 = add_col(dir * g.next(-4, 4), 0, 1, 'I');
+    const int b2 = add_col(dir * g.next(-4, 4), 0, 1, 'I');
+    std::vector<double> r1(lp.cols(), 0.0), r2(lp.cols(), 0.0);
+    r1[b1] = r1[b2] = 1;
+    r2[b1] = g.next(1, 4);
+    r2[b2] = g.next(1, 4);
+    r2[g.next(0, n0 - 1)] = g.next(-2, 2);
+    lp.a.push_back(r1);
+    lp.a.push_back(r2);
+    lp.b.push_back(g.next(1, 2));
+    lp.b.push_back(g.next(1, 6));
+    lp.types += "LGE"[g.next(0, 1)];
+    lp.types += "LG"[g.next(0, 1)];
   } else if (kind == 4) {
     // Two identical continuous columns of a wide range in two new rows over two of the
     // model's columns: too wide for the greedy moves of the class bounds.

@@ -256,7 +256,9 @@ TEST(MipPresolveDup, SingletonRowDualFix) {
     EXPECT_EQ(w.ctx.lb[0] == 3.0 && w.ctx.ub[0] == 3.0, c.x1Fixed);
     EXPECT_EQ(w.ctx.lb[1], 0.0);
     EXPECT_EQ(w.ctx.ub[1], 3.0);
-    if (c.x1Fixed) EXPECT_EQ(w.ctx.ub[2], c.uyAfter);
+    if (c.x1Fixed) {
+      EXPECT_EQ(w.ctx.ub[2], c.uyAfter);
+    }
   }
 }
 
@@ -325,6 +327,36 @@ TEST(MipPresolveDup, UnitClassKeepsMembersNearTheirPreferredBounds) {
   EXPECT_EQ(cls, (std::vector<int>{0}));
   EXPECT_EQ(w.ctx.lb[0], 0.0);
   EXPECT_EQ(w.ctx.ub[0], 1e7);
+}
+
+// Binaries x0, x1 of one pattern, not parallel: x0 + x1 (sense, rhs) and
+// 3 x0 + 2 x1 + y <= 6 with y an integer of another row, min c0 x0 + c1 x1.
+TEST(MipPresolveDup, PairDominanceOfBinaries) {
+  struct Case {
+    const char *name;
+    const char *sense;
+    double rhs, c0, c1;
+    int passCount, result;
+    double lb0, ub0, lb1, ub1;
+  };
+  const Case cases[] = {
+      {"x1 dominates, at most one: x0 at 0", "L", 1, -2, -3, 0, 1, 0, 0, 0, 1},
+      {"x1 dominates, at least one: x1 at 1", "G", 1, -2, -3, 0, 1, 0, 1, 1, 1},
+      {"both may be 1: nothing", "L", 2, -2, -3, 0, 0, 0, 1, 0, 1},
+      {"x0 cheaper, x1 lighter: nothing", "L", 1, -4, -3, 0, 0, 0, 1, 0, 1},
+      {"later runs of the pass: nothing", "L", 1, -2, -3, 1, 0, 0, 1, 0, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Work w(make({c.c0, c.c1, 0}, {{1, 1, 0}, {3, 2, 1}, {0, 0, 1}}, {c.rhs, 6, 1},
+                std::string(c.sense).append("LL").c_str(), {0, 0, 0}, {1, 1, 1}),
+           "III");
+    EXPECT_EQ(mprb_dup_columns(&w.ctx, &w.counts, c.passCount), c.result);
+    EXPECT_EQ(w.ctx.lb[0], c.lb0);
+    EXPECT_EQ(w.ctx.ub[0], c.ub0);
+    EXPECT_EQ(w.ctx.lb[1], c.lb1);
+    EXPECT_EQ(w.ctx.ub[1], c.ub1);
+  }
 }
 
 // Two rows over x and y (both in [0, 10], in these rows only).
