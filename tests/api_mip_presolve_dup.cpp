@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -218,48 +219,72 @@ mipfam::Family planted(uint64_t seed) {
 
 }  // namespace
 
-TEST(ApiMipPresolveDup, PlantedParallelColumnsAndRowsKeepTheOptimum) {
-  // KAVOR_FAMILY_SEEDS lengthens the run.
+namespace {
+
+// Seeds of a family in CI; KAVOR_FAMILY_SEEDS lengthens the run.
+uint64_t family_seeds() {
   const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
-  const uint64_t seeds = env ? std::strtoull(env, nullptr, 10) : 200;
+  return env ? std::strtoull(env, nullptr, 10) : 200;
+}
+
+// f solved without presolve, at level 32 and at the default level: the optima agree
+// and every point is feasible in the model as loaded (KAVOR_FAMILY_DUMP writes the
+// logs and points).  Whether the model has an optimum.
+bool agrees_with_level0(const mipfam::Family &f) {
+  const bool dump = std::getenv("KAVOR_FAMILY_DUMP") != nullptr;
+  const mipapi::Result r0 = solve_at(f.lp, f.types, 0, false);
+  EXPECT_EQ(r0.rc, 0);
+  if (r0.rc != 0) return false;
+  for (int level : {32, -1}) {
+    SCOPED_TRACE(level);
+    const mipapi::Result r = solve_at(f.lp, f.types, level, dump);
+    if (dump) {
+      std::fprintf(stderr, "%s\nstatus %d point", mipfam::log_text().c_str(), r.status);
+      for (double v : r.x) std::fprintf(stderr, " %.9g", v);
+      std::fprintf(stderr, " feasible %d\n", static_cast<int>(static_cast<bool>(feasible(f.lp, f.types, r.x))));
+    }
+    EXPECT_EQ(r.rc, 0);
+    if (optimal(r0.status)) {
+      EXPECT_TRUE(optimal(r.status)) << r.status;
+      if (!optimal(r.status)) continue;
+      EXPECT_NEAR(r.obj, r0.obj, 1e-6 * (1 + std::fabs(r0.obj)));
+      EXPECT_TRUE(feasible(f.lp, f.types, r.x));
+    } else {
+      EXPECT_EQ(r0.status, KX_STATUS_INFEASIBLE);
+      EXPECT_TRUE(r.status == KX_STATUS_INFEASIBLE || r.status == KX_STATUS_INFORUNB) << r.status;
+    }
+  }
+  return optimal(r0.status);
+}
+
+// agrees_with_level0 over the family's seeds from KAVOR_FAMILY_FIRST (default 1) to
+// family_seeds(), then, when no first seed is given, the extra ones; a third of the
+// range must have an optimum.
+void run_family(mipfam::Family (*gen)(uint64_t), std::initializer_list<uint64_t> extra) {
+  const uint64_t seeds = family_seeds();
   const char *first = std::getenv("KAVOR_FAMILY_FIRST");
-  int solved = 0;
   std::vector<uint64_t> list;
   for (uint64_t seed = first ? std::strtoull(first, nullptr, 10) : 1; seed <= seeds; ++seed) list.push_back(seed);
-  // Beyond the range: models on which the search without presolve once called a feasible
-  // model infeasible or missed its optimum (row-chain cuts over integer columns with a
-  // negative lower bound).
-  if (!first)
-    for (uint64_t seed : {22431u, 24977u, 38032u, 75587u}) list.push_back(seed);
+  if (!first) list.insert(list.end(), extra);
+  int solved = 0;
   for (uint64_t seed : list) {
     SCOPED_TRACE(seed);
-    const mipfam::Family f = planted(seed);
+    const mipfam::Family f = gen(seed);
     mipfam::dump_if_asked(f, seed);
-    const mipapi::Result r0 = solve_at(f.lp, f.types, 0, false);
-    ASSERT_EQ(r0.rc, 0);
-    for (int level : {32, -1}) {
-      SCOPED_TRACE(level);
-      const mipapi::Result r = solve_at(f.lp, f.types, level, std::getenv("KAVOR_FAMILY_DUMP") != nullptr);
-      if (std::getenv("KAVOR_FAMILY_DUMP")) {
-        std::fprintf(stderr, "%s\nstatus %d point", mipfam::log_text().c_str(), r.status);
-        for (double v : r.x) std::fprintf(stderr, " %.9g", v);
-        std::fprintf(stderr, " feasible %d\n", static_cast<int>(static_cast<bool>(feasible(f.lp, f.types, r.x))));
-      }
-      ASSERT_EQ(r.rc, 0);
-      if (optimal(r0.status)) {
-        ASSERT_TRUE(optimal(r.status)) << r.status;
-        EXPECT_NEAR(r.obj, r0.obj, 1e-6 * (1 + std::fabs(r0.obj)));
-        EXPECT_TRUE(feasible(f.lp, f.types, r.x));
-      } else {
-        ASSERT_EQ(r0.status, KX_STATUS_INFEASIBLE);
-        EXPECT_TRUE(r.status == KX_STATUS_INFEASIBLE || r.status == KX_STATUS_INFORUNB) << r.status;
-      }
-    }
-    solved += optimal(r0.status);
+    solved += agrees_with_level0(f);
   }
   if (!first) {
     EXPECT_GT(solved, static_cast<int>(seeds / 3));
   }
+}
+
+}  // namespace
+
+TEST(ApiMipPresolveDup, PlantedParallelColumnsAndRowsKeepTheOptimum) {
+  // Beyond the range: models on which the search without presolve once called a feasible
+  // model infeasible or missed its optimum (row-chain cuts over integer columns with a
+  // negative lower bound).
+  run_family(planted, {22431u, 24977u, 38032u, 75587u});
 }
 
 namespace {
@@ -390,37 +415,8 @@ mipfam::Family planted_more(uint64_t seed) {
 }  // namespace
 
 TEST(ApiMipPresolveDup, PlantedSingletonsAndRescaledColumnsKeepTheOptimum) {
-  // KAVOR_FAMILY_SEEDS lengthens the run.
-  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
-  const uint64_t seeds = env ? std::strtoull(env, nullptr, 10) : 200;
-  int solved = 0;
-  std::vector<uint64_t> list;
-  for (uint64_t seed = 1; seed <= seeds; ++seed) list.push_back(seed);
   // Beyond the range: models whose rescaled column once kept the bound k - 2^-52 k.
-  if (!env)
-    for (uint64_t seed : {227u, 1199u, 1220u, 1403u}) list.push_back(seed);
-  for (uint64_t seed : list) {
-    SCOPED_TRACE(seed);
-    const mipfam::Family f = planted_more(seed);
-    mipfam::dump_if_asked(f, seed);
-    const mipapi::Result r0 = solve_at(f.lp, f.types, 0, false);
-    ASSERT_EQ(r0.rc, 0);
-    for (int level : {32, -1}) {
-      SCOPED_TRACE(level);
-      const mipapi::Result r = solve_at(f.lp, f.types, level, false);
-      ASSERT_EQ(r.rc, 0);
-      if (optimal(r0.status)) {
-        ASSERT_TRUE(optimal(r.status)) << r.status;
-        EXPECT_NEAR(r.obj, r0.obj, 1e-6 * (1 + std::fabs(r0.obj)));
-        EXPECT_TRUE(feasible(f.lp, f.types, r.x));
-      } else {
-        ASSERT_EQ(r0.status, KX_STATUS_INFEASIBLE);
-        EXPECT_TRUE(r.status == KX_STATUS_INFEASIBLE || r.status == KX_STATUS_INFORUNB) << r.status;
-      }
-    }
-    solved += optimal(r0.status);
-  }
-  EXPECT_GT(solved, static_cast<int>(seeds / 3));
+  run_family(planted_more, {227u, 1199u, 1220u, 1403u});
 }
 
 namespace {
@@ -470,8 +466,7 @@ mipfam::Family duplicate_sets(uint64_t seed) {
 // The search with the pre-relaxation heuristics at their default, at every presolve
 // level, against the enumerated optimum.
 TEST(ApiMipPresolveDup, DuplicateSetRowsKeepTheOptimum) {
-  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
-  const uint64_t seeds = env ? std::strtoull(env, nullptr, 10) : 200;
+  const uint64_t seeds = family_seeds();
   for (uint64_t seed = 1; seed <= seeds; ++seed) {
     SCOPED_TRACE(seed);
     const mipfam::Family f = duplicate_sets(seed);
