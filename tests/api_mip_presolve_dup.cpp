@@ -296,8 +296,9 @@ namespace {
 // over the same two columns that hold an integer between two lines in the other
 // column, and a continuous column of an equality row over integers whose coefficient p
 // and bound k / p rescale it to an integer column with the bound k up to rounding, two
-// identical continuous columns of a wide range, or two binaries of one pattern that a
-// row keeps from being 1 (or 0) together.
+// identical continuous columns of a wide range, two binaries of one pattern that a row
+// keeps from being 1 (or 0) together, or two parallel continuous columns in ratio 2 or
+// -1.
 mipfam::Family planted_more(uint64_t seed) {
   mipfam::Family f = planted(seed);
   kxtest::DenseLp &lp = f.lp;
@@ -312,7 +313,7 @@ mipfam::Family planted_more(uint64_t seed) {
     return lp.cols() - 1;
   };
   const int n0 = lp.cols();
-  const int kind = g.next(0, 5);
+  const int kind = g.next(0, 6);
   if (kind == 0) {
     // Singletons of an inequality row.
     int i = -1;
@@ -340,6 +341,21 @@ mipfam::Family planted_more(uint64_t seed) {
     const int j2 = add_col(unit * a2, 0, g.next(2, 8), 'C');
     lp.a.back()[j1] = a1;
     lp.a.back()[j2] = a2;
+  } else if (kind == 6) {
+    // Two parallel continuous columns in ratio 2 or -1 in two new rows over two of the
+    // model's columns, costs in another ratio.
+    const double r = g.next(0, 1) ? 2.0 : -1.0;
+    const int x1 = add_col(dir * g.next(-3, 3), g.next(-1, 0), g.next(1, 6), 'C');
+    const int x2 = add_col(dir * g.next(-3, 3), g.next(-1, 0), g.next(1, 6), 'C');
+    for (int t = 0; t < 2; ++t) {
+      std::vector<double> row(lp.cols(), 0.0);
+      row[x1] = (t + 1) * (g.next(0, 1) ? 1 : -1);
+      row[x2] = r * row[x1];
+      row[g.next(0, n0 - 1)] = g.next(-2, 2);
+      lp.a.push_back(row);
+      lp.b.push_back(g.next(-2, 8));
+      lp.types += "LGE"[g.next(0, 2)];
+    }
   } else if (kind == 5) {
     // Two binaries of one pattern, not parallel: a row over the two alone and a row
     // with one of the model's columns.

@@ -359,6 +359,26 @@ TEST(MipPresolveDup, PairDominanceOfBinaries) {
   }
 }
 
+// x1 in [0, 8] and x2 in [0, 5] parallel in ratio 2: z = x1 + 2 x2 with z <= 10 from
+// x1 + 2 x2 + y <= 10 and z >= 3 from 2 x1 + 4 x2 - w >= 6 (y, w integers of a third
+// row).  min -x1 - x2: x1 is the cheaper per unit of z, so it carries at least 3, and
+// x2 takes at most what is left beside x1 at 8.
+TEST(MipPresolveDup, ClassBoundsOfParallelColumns) {
+  Work w(make({-1, -1, 0, 0}, {{1, 2, 1, 0}, {2, 4, 0, -1}, {0, 0, 1, 1}}, {10, 6, 1}, "LGL", {0, 0, 0, 0},
+              {8, 5, 1, 1}),
+         "CCII");
+  std::vector<int> cls = {0, 1};
+  std::vector<MpreEntry> seed;
+  for (const MpreEntry &e : w.ctx.lp->colMatrix[0])
+    if (e.value != 0.0) seed.push_back(e);
+  ASSERT_EQ(mprb_dup_class_bounds(&w.ctx, &w.counts, cls, seed), 1);
+  EXPECT_NEAR(w.ctx.lb[0], 3.0, 1e-6);
+  EXPECT_EQ(w.ctx.ub[0], 8.0);
+  EXPECT_EQ(w.ctx.lb[1], 0.0);
+  EXPECT_NEAR(w.ctx.ub[1], 1.0, 1e-6);
+  EXPECT_GE(w.ctx.ub[1], 1.0);  // loosened, never tighter
+}
+
 // Two rows over x and y (both in [0, 10], in these rows only).
 TEST(MipPresolveDup, ParallelRows) {
   struct Case {

@@ -138,6 +138,13 @@ int mprb_int_class_reduce(MipPresolveCtx *ctx, MipPresolveCounts *counts, const 
 // bounds meet are fixed and leave cls.  0, 1 or 3.
 int mprb_dup_unit_class_bounds(MipPresolveCtx *ctx, MipPresolveCounts *counts, int m, std::vector<int> &cls,
                                const std::vector<MpreEntry> &seed);
+// The class cls of parallel continuous columns (seed first, its entries seed): the
+// dearest member per unit of the class's sum gets at most what the rows let the sum
+// take beyond the others' largest contributions, the cheapest at least what the sum
+// must reach above the others' least ones; members whose bounds meet are fixed and
+// leave cls.  0, 1 or 3.
+int mprb_dup_class_bounds(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &cls,
+                          const std::vector<MpreEntry> &seed);
 int mprb_dup_int_set_dominance(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &members,
                                const MprbColumns &cols);
 int mprb_dup_int_group(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &members,

@@ -286,7 +286,16 @@ int mprb_dup_cont_group(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vec
       ++t;
     }
     if (cls.size() < 2) continue;
-    if (!changed && unit >= 2 && cols.ents[j].size() >= 2) {
+    int classMoved = 0;
+    if (cols.ents[j].size() >= 2) {
+      classMoved = mprb_dup_class_bounds(ctx, counts, cls, cols.ents[j]);
+      if (classMoved == MPRE_NO_MEMORY) return classMoved;
+      if (classMoved > 0) {
+        changed = 1;
+        if (cls.size() < 2) continue;
+      }
+    }
+    if (!changed && !classMoved && unit >= 2 && cols.ents[j].size() >= 2) {
       std::vector<int> prefix(cls.begin(), cls.begin() + static_cast<long>(unit));
       const int u = mprb_dup_unit_class_bounds(ctx, counts, static_cast<int>(unit), prefix, cols.ents[j]);
       if (u == MPRE_NO_MEMORY) return u;
