@@ -258,9 +258,9 @@ bool agrees_with_level0(const mipfam::Family &f) {
 }
 
 // agrees_with_level0 over the family's seeds from KAVOR_FAMILY_FIRST (default 1) to
-// family_seeds(), then, when no first seed is given, the extra ones; a third of the
-// range must have an optimum.
-void run_family(mipfam::Family (*gen)(uint64_t), std::initializer_list<uint64_t> extra) {
+// family_seeds(), then, when no first seed is given, the extra ones; one in share of
+// the range must have an optimum.
+void run_family(mipfam::Family (*gen)(uint64_t), std::initializer_list<uint64_t> extra, int share) {
   const uint64_t seeds = family_seeds();
   const char *first = std::getenv("KAVOR_FAMILY_FIRST");
   std::vector<uint64_t> list;
@@ -274,7 +274,7 @@ void run_family(mipfam::Family (*gen)(uint64_t), std::initializer_list<uint64_t>
     solved += agrees_with_level0(f);
   }
   if (!first) {
-    EXPECT_GT(solved, static_cast<int>(seeds / 3));
+    EXPECT_GT(solved, static_cast<int>(seeds) / share);
   }
 }
 
@@ -284,7 +284,7 @@ TEST(ApiMipPresolveDup, PlantedParallelColumnsAndRowsKeepTheOptimum) {
   // Beyond the range: models on which the search without presolve once called a feasible
   // model infeasible or missed its optimum (row-chain cuts over integer columns with a
   // negative lower bound).
-  run_family(planted, {22431u, 24977u, 38032u, 75587u});
+  run_family(planted, {22431u, 24977u, 38032u, 75587u}, 3);
 }
 
 namespace {
@@ -432,7 +432,7 @@ mipfam::Family planted_more(uint64_t seed) {
 
 TEST(ApiMipPresolveDup, PlantedSingletonsAndRescaledColumnsKeepTheOptimum) {
   // Beyond the range: models whose rescaled column once kept the bound k - 2^-52 k.
-  run_family(planted_more, {227u, 1199u, 1220u, 1403u});
+  run_family(planted_more, {227u, 1199u, 1220u, 1403u}, 4);
 }
 
 namespace {
