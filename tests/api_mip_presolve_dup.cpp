@@ -297,7 +297,7 @@ namespace {
 // column, and a continuous column of an equality row over integers whose coefficient p
 // and bound k / p rescale it to an integer column with the bound k up to rounding, two
 // identical continuous columns of a wide range, two binaries of one pattern that a row
-// keeps from being 1 (or 0) together, or two parallel continuous columns in ratio 2 or
+// may keep from being 1 (or 0) together, or two parallel continuous columns in ratio 2 or
 // -1.
 mipfam::Family planted_more(uint64_t seed) {
   mipfam::Family f = planted(seed);
@@ -357,14 +357,14 @@ mipfam::Family planted_more(uint64_t seed) {
       lp.types += "LGE"[g.next(0, 2)];
     }
   } else if (kind == 5) {
-    // Two binaries of one pattern, not parallel: a row over the two alone and a row
+    // Two binaries of one pattern, parallel or not: a row over the two alone and a row
     // with one of the model's columns.
     const int b1 = add_col(dir * g.next(-4, 4), 0, 1, 'I');
     const int b2 = add_col(dir * g.next(-4, 4), 0, 1, 'I');
     std::vector<double> r1(lp.cols(), 0.0), r2(lp.cols(), 0.0);
     r1[b1] = r1[b2] = 1;
     r2[b1] = g.next(1, 4);
-    r2[b2] = g.next(1, 4);
+    r2[b2] = g.next(0, 1) ? r2[b1] : g.next(1, 4);  // parallel or not
     r2[g.next(0, n0 - 1)] = g.next(-2, 2);
     lp.a.push_back(r1);
     lp.a.push_back(r2);

@@ -130,8 +130,10 @@ int mprb_dup_cont_group(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vec
 // acoef[p] is the first coefficient of cls[p] (the same row for every member).
 int mprb_cont_class_reduce(MipPresolveCtx *ctx, MipPresolveCounts *counts, const std::vector<int> &cls,
                            const std::vector<double> &acoef);
+// With pairCols (the entries of the pass), pairs of binaries left unmerged also go
+// through the pair dominance of two binaries of one pattern.
 int mprb_int_class_reduce(MipPresolveCtx *ctx, MipPresolveCounts *counts, const std::vector<int> &cls,
-                          const std::vector<double> &acoef);
+                          const std::vector<double> &acoef, const MprbColumns *pairCols = nullptr);
 // Members 0..m-1 of cls in ratio +-1 to the seed (cls[0], entries seed), all
 // continuous or all integer: the bounds that the seed's rows put on their signed sum
 // (rounded inward for integers) move onto the cheapest (dearest) members; members whose

@@ -118,10 +118,18 @@ int mprb_dup_int_set_dominance(MipPresolveCtx *, MipPresolveCounts *, std::vecto
 }
 
 int mprb_int_class_reduce(MipPresolveCtx *ctx, MipPresolveCounts *counts, const std::vector<int> &cls,
-                          const std::vector<double> &acoef) {
+                          const std::vector<double> &acoef, const MprbColumns *pairCols) {
   const double tol = mpre_zero_tol(ctx);
   const double sigma = ctx->lp->objSign;
   int changed = 0;
+  // The pair test of two live members; 3 on memory failure, else 0.
+  const bool pairs = pairCols && cls.size() < 100;
+  auto pair_test = [&](int a, int b) {
+    if (!pairs || ctx->colCount[a] < 0 || ctx->colCount[b] < 0) return 0;
+    const int s = pair_dominance(ctx, counts, a, b, pairCols->ents[a], pairCols->ents[b]);
+    if (s == 1) changed = 1;
+    return s == 1 ? 0 : s;
+  };
   std::vector<MprbKeyRec> recs;
   recs.clear();
   for (size_t p = 0; p < cls.size(); ++p) {
@@ -151,7 +159,11 @@ int mprb_int_class_reduce(MipPresolveCtx *ctx, MipPresolveCounts *counts, const 
       const double d = (ctx->cost[p] - ctx->cost[q] * r) * sigma;
       if (std::fabs(d) > tol) break;
       const bool units = ctx->ub[p] - ctx->lb[p] == 1.0 && ctx->ub[q] - ctx->lb[q] == 1.0;
-      if (std::fabs(std::fabs(r) - 1.0) >= tol || (units && alike <= 10)) continue;
+      if (std::fabs(std::fabs(r) - 1.0) >= tol || (units && alike <= 10)) {
+        if (const int s = pair_test(p, q)) return s;
+        if (ctx->colCount[p] < 0) break;
+        continue;
+      }
       const int s = mprb_merge_into(ctx, counts, p, q, r > 0 ? 1.0 : -1.0);
       if (s != 1) return s;
       changed = 1;
@@ -171,7 +183,10 @@ int mprb_int_class_reduce(MipPresolveCtx *ctx, MipPresolveCounts *counts, const 
         const int j2 = recs[m].col;
         if (j2 == k || ctx->colCount[j2] < 0) continue;
         const double r = ak / acoef[recs[m].pos];
-        if (std::fabs(std::fabs(r) - 1.0) > 10.0 * tol) continue;
+        if (std::fabs(std::fabs(r) - 1.0) > 10.0 * tol) {
+          if (const int s = pair_test(k, j2)) return s;
+          continue;
+        }
         const double d = (ctx->cost[k] - ctx->cost[j2] * r) * sigma;
         double v = 0.0;
         bool fix = false;
@@ -179,10 +194,12 @@ int mprb_int_class_reduce(MipPresolveCtx *ctx, MipPresolveCounts *counts, const 
         else if (r > 0 && d > tol && !loNeed) v = ctx->ub[j2], fix = true;
         else if (r < 0 && d > tol && !loNeed) v = ctx->lb[j2], fix = true;
         else if (r < 0 && d < -tol && !upNeed) v = ctx->ub[j2], fix = true;
-        if (!fix) continue;
-        const int s = mprb_fix_at_bound(ctx, counts, j2, v);
-        if (s != 1) return s;
-        changed = 1;
+        if (fix) {
+          const int s = mprb_fix_at_bound(ctx, counts, j2, v);
+          if (s != 1) return s;
+          changed = 1;
+        }
+        if (const int s = pair_test(k, j2)) return s;
       }
       return 1;
     };
@@ -282,7 +299,7 @@ int mprb_dup_int_group(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vect
     }
     std::vector<double> acoef;
     for (int c : cls) acoef.push_back(cols.ents[c][0].value);
-    const int s = mprb_int_class_reduce(ctx, counts, cls, acoef);
+    const int s = mprb_int_class_reduce(ctx, counts, cls, acoef, passCount == 0 ? &cols : nullptr);
     if (s < 0 || s >= 3) return s;
     if (s > 0) changed = 1;
     int live = 0;
