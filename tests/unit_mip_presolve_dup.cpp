@@ -23,6 +23,14 @@ int live_rows(const MipPresolveCtx &c) {
   return k;
 }
 
+// The nonzero entries of column j of the working copy.
+std::vector<MpreEntry> live_entries(Work &w, int j) {
+  std::vector<MpreEntry> e;
+  for (const MpreEntry &x : w.ctx.lp->colMatrix[j])
+    if (x.value != 0.0) e.push_back(x);
+  return e;
+}
+
 // The working value of every column after postsolve of a point given on the survivors.
 std::vector<double> unwind(Work &w, std::vector<double> x) {
   int err = 0;
@@ -317,9 +325,7 @@ TEST(MipPresolveDup, UnitClassKeepsMembersNearTheirPreferredBounds) {
               {1e7, 1e7, 1, 1}),
          "CCII");
   std::vector<int> cls = {0, 1};
-  std::vector<MpreEntry> seed;
-  for (const MpreEntry &e : w.ctx.lp->colMatrix[0])
-    if (e.value != 0.0) seed.push_back(e);
+  const std::vector<MpreEntry> seed = live_entries(w, 0);
   ASSERT_EQ(mprb_dup_unit_class_bounds(&w.ctx, &w.counts, 2, cls, seed), 1);
   EXPECT_EQ(w.ctx.lb[1], 0.0);
   EXPECT_EQ(w.ctx.ub[1], 0.0);
@@ -368,9 +374,7 @@ TEST(MipPresolveDup, ClassBoundsOfParallelColumns) {
               {8, 5, 1, 1}),
          "CCII");
   std::vector<int> cls = {0, 1};
-  std::vector<MpreEntry> seed;
-  for (const MpreEntry &e : w.ctx.lp->colMatrix[0])
-    if (e.value != 0.0) seed.push_back(e);
+  const std::vector<MpreEntry> seed = live_entries(w, 0);
   ASSERT_EQ(mprb_dup_class_bounds(&w.ctx, &w.counts, cls, seed), 1);
   EXPECT_NEAR(w.ctx.lb[0], 3.0, 1e-6);
   EXPECT_EQ(w.ctx.ub[0], 8.0);

@@ -55,6 +55,9 @@ int mprb_merge_into(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, int k
 // Fixes live column j at v (a bound of it): -2 when v is infinite, 3 on memory failure,
 // else 1.
 int mprb_fix_at_bound(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, double v);
+// After class bounds moved: fixes the live members of cls whose bounds met, and drops
+// the removed members from cls except keep (-1: none).  1, or 3 on memory failure.
+int mprb_fix_met_members(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &cls, int keep);
 // The bounds of column j as the merges read them: integer columns through their integer
 // bounds, infinite ones as -1e30 / 1e30.
 void mprb_col_bounds(const MipPresolveCtx *ctx, int j, double *l, double *u);

@@ -136,16 +136,5 @@ int mprb_dup_class_bounds(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::v
     }
   }
   if (!changed) return 0;
-  ctx->boundsChanged = 1;
-  for (size_t p = 0; p < cls.size();) {
-    const int c = cls[p];
-    if (ctx->colCount[c] >= 0 && ctx->lb[c] >= ctx->ub[c])
-      if (!mpre_fix_at(ctx, c, ctx->lb[c], counts)) return MPRE_NO_MEMORY;
-    if (ctx->colCount[c] < 0) {
-      cls.erase(cls.begin() + static_cast<long>(p));
-      continue;
-    }
-    ++p;
-  }
-  return 1;
+  return mprb_fix_met_members(ctx, counts, cls, -1);
 }

@@ -246,18 +246,7 @@ int mprb_dup_unit_class_bounds(MipPresolveCtx *ctx, MipPresolveCounts *counts, i
   }
   if (!changed && !mpre_is_int(ctx, s0)) changed = preferred_point_bounds(ctx, m, cls, sgn, lowValid, zL, upValid, zU);
   if (!changed) return 0;
-  ctx->boundsChanged = 1;
-  for (size_t p = 0; p < cls.size();) {
-    const int c = cls[p];
-    if (ctx->colCount[c] >= 0 && ctx->lb[c] >= ctx->ub[c])
-      if (!mpre_fix_at(ctx, c, ctx->lb[c], counts)) return MPRE_NO_MEMORY;
-    if (ctx->colCount[c] < 0 && c != s0) {
-      cls.erase(cls.begin() + static_cast<long>(p));
-      continue;
-    }
-    ++p;
-  }
-  return 1;
+  return mprb_fix_met_members(ctx, counts, cls, s0);
 }
 
 int mprb_dup_cont_group(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &members,
