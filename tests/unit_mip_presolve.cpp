@@ -291,6 +291,8 @@ TEST(MipPresolveToolkit, IntegerRowCases) {
       // y1 + y2 = 3 over continuous columns with integral bounds: both integral at a vertex.
       {"joint marking", {0, 1, 1}, "E", "CCC", 3, 0, 10, 0, 1, 1, 0, 10, {}},
       {"singleton rescaled", {0, 2, 3}, "L", "CIC", 6, 0, 6, 1, 2, 1, 0, 9, {2, 10}},
+      // z' = 5z over [0, 0.6] divides out as 2.9999999999999996: the bound snaps to 3.
+      {"rescaled bound snaps", {1, 2, 5}, "E", "IIC", 4, 0, 0.6, 1, 2, 1, 0, 3, {2, 10}},
       {"rescaled, bounds not integral", {0, 2, 3}, "L", "CIC", 6, 0, 3, 1, 1, 0, 0, 4.5, {2, 10}},
   };
   for (const Case &c : cases) {

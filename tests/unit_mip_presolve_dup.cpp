@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "presolve/mip/dup.h"
@@ -20,6 +21,14 @@ int live_rows(const MipPresolveCtx &c) {
   int k = 0;
   for (int i = 0; i < c.m; ++i) k += !mpre_row_removed(&c, i);
   return k;
+}
+
+// The nonzero entries of column j of the working copy.
+std::vector<MpreEntry> live_entries(Work &w, int j) {
+  std::vector<MpreEntry> e;
+  for (const MpreEntry &x : w.ctx.lp->colMatrix[j])
+    if (x.value != 0.0) e.push_back(x);
+  return e;
 }
 
 // The working value of every column after postsolve of a point given on the survivors.
@@ -220,6 +229,158 @@ TEST(MipPresolveDup, SingletonColumnsOfOneRow) {
     EXPECT_EQ(mprb_merge_singleton_cols(&w.ctx, &w.counts, 2, cols2, work, 4), 1);
     EXPECT_EQ(w.counts.nvars, 2);
   }
+}
+
+// Continuous singletons x1, x2 in [0, 3] of x1 + x2 + y <= b, y also in a second row:
+// min -2 x1 - x2 sends x1 to 3 while the row holds with x2 at 0 and y at its largest;
+// the last singleton in key order stays.
+TEST(MipPresolveDup, SingletonRowDualFix) {
+  struct Case {
+    const char *name;
+    double b, uy, rowTwo;  // rhs of row 0, y's upper bound, rhs of y + z <= rowTwo
+    const char *sense;
+    std::vector<double> c;
+    bool x1Fixed;
+    double uyAfter;
+  };
+  const Case cases[] = {
+      {"room for x1 at 3", 4, 1, 1, "L", {-2, -1, 0, 0}, true, 1},
+      {"no room: y may take 1", 3.5, 1, 1, "L", {-2, -1, 0, 0}, false, 1},
+      {"a positive key stops the walk", 4, 1, 1, "L", {2, 1, 0, 0}, false, 1},
+      // y <= 10 leaves no room, but y's other row implies y <= 1: after that the walk fixes.
+      {"implied bound of y opens the walk", 4, 10, 1, "L", {-2, -1, 0, 0}, true, 1},
+      // The same row written as -x1 - x2 - y >= -4.
+      {"G row", -4, 1, 1, "G", {-2, -1, 0, 0}, true, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const double g = c.sense[0] == 'G' ? -1.0 : 1.0;
+    Work w(make(c.c, {{g, g, g, 0}, {0, 0, 1, 1}}, {c.b, c.rowTwo}, std::string(c.sense).append("L").c_str(),
+                {0, 0, 0, 0}, {3, 3, c.uy, 1}),
+           "CCCI");
+    int cols[] = {0, 1};
+    MprbKeyRec work[4];
+    EXPECT_EQ(mprb_merge_singleton_cols(&w.ctx, &w.counts, 2, cols, work, 4), c.x1Fixed ? 1 : 0);
+    EXPECT_EQ(w.ctx.lb[0] == 3.0 && w.ctx.ub[0] == 3.0, c.x1Fixed);
+    EXPECT_EQ(w.ctx.lb[1], 0.0);
+    EXPECT_EQ(w.ctx.ub[1], 3.0);
+    if (c.x1Fixed) {
+      EXPECT_EQ(w.ctx.ub[2], c.uyAfter);
+    }
+  }
+}
+
+// x1 + x2 + y = 4 with x1, x2 continuous singletons in [0, 10] of equal cost and y an
+// integer in [0, 3]: the merged column lies in [1, 4] whatever y takes, so it is
+// computed from the row, which leaves.  Postsolve splits 4 - y back within the bounds.
+TEST(MipPresolveDup, MergedSingletonLeavesThroughItsEquality) {
+  Work w(make({1, 1, 1, 0}, {{1, 1, 1, 0}, {0, 0, 1, 1}}, {4, 3}, "EL", {0, 0, 0, 0}, {10, 10, 3, 1}), "CCII");
+  const int rows = w.counts.ncons, vars = w.counts.nvars;
+  int cols[] = {0, 1};
+  MprbKeyRec work[4];
+  ASSERT_EQ(mprb_merge_singleton_cols(&w.ctx, &w.counts, 2, cols, work, 4), 2);
+  EXPECT_TRUE(mpre_row_removed(&w.ctx, 0));
+  EXPECT_EQ(w.counts.ncons, rows - 1);
+  EXPECT_EQ(w.counts.nvars, vars - 2);
+  EXPECT_LT(w.ctx.colCount[0], 0);
+  EXPECT_LT(w.ctx.colCount[1], 0);
+  // The objective moved onto y: x1 + x2 + y = 4 whatever y.
+  EXPECT_NEAR(w.ctx.cost[2], 0.0, 1e-12);
+  for (double y : {0.0, 3.0}) {
+    std::vector<double> x = {0, 0, y, 0};
+    x = unwind(w, x);
+    EXPECT_NEAR(x[0] + x[1] + x[2], 4.0, 1e-9);
+    for (int j = 0; j < 2; ++j) {
+      EXPECT_GE(x[j], -1e-9);
+      EXPECT_LE(x[j], 10.0 + 1e-9);
+    }
+  }
+}
+
+// -x + 2m <= 1 and -3x - 2m <= -1 with m integer: 0.5 - 1.5x <= m <= 0.5 + 0.5x.  At
+// x = 0 both lines meet at 0.5; the lower reaches 0 at x = 1/3, the upper reaches 1 at
+// x = 1, so x >= 1/3 (x = 0.5 with m = 0 is feasible: the bound is the nearer point).
+TEST(MipPresolveDup, TwoColumnRowsRaiseTheLowerBound) {
+  for (const char *xt : {"CI", "II"}) {
+    SCOPED_TRACE(xt);
+    Work w(make({1, 0}, {{-1, 2}, {-3, -2}}, {1, -1}, "LL", {0, 0}, {10, 5}), xt);
+    EXPECT_EQ(mprb_dup_rows(&w.ctx, &w.counts), 1);
+    EXPECT_NEAR(w.ctx.lb[0], xt[0] == 'C' ? 1.0 / 3.0 : 1.0, 1e-12);
+    EXPECT_EQ(live_rows(w.ctx), 2);
+  }
+  {
+    // Both lines narrow as x rises (m between 0.5 + 1.5x and 0.5 - 0.5x): no bound.
+    Work w(make({1, 0}, {{1, 2}, {3, -2}}, {1, -1}, "LL", {0, 0}, {10, 5}), "CI");
+    mprb_dup_rows(&w.ctx, &w.counts);
+    EXPECT_EQ(w.ctx.lb[0], 0.0);
+  }
+}
+
+// x1, x2 in [0, 1e7], identical in x1 + x2 + y <= 10 and x1 + x2 + w <= 12 (y, w
+// integers of another row), costs -1 and 1: the ranges are too wide for the greedy
+// move, but at the preferred point z* = 1e7 the cheaper way to meet z <= 10 lowers x1
+// only, so x2 stays at 0.
+TEST(MipPresolveDup, UnitClassKeepsMembersNearTheirPreferredBounds) {
+  Work w(make({-1, 1, 0, 0}, {{1, 1, 1, 0}, {1, 1, 0, 1}, {0, 0, 1, 1}}, {10, 12, 1}, "LLL", {0, 0, 0, 0},
+              {1e7, 1e7, 1, 1}),
+         "CCII");
+  std::vector<int> cls = {0, 1};
+  const std::vector<MpreEntry> seed = live_entries(w, 0);
+  ASSERT_EQ(mprb_dup_unit_class_bounds(&w.ctx, &w.counts, 2, cls, seed), 1);
+  EXPECT_EQ(w.ctx.lb[1], 0.0);
+  EXPECT_EQ(w.ctx.ub[1], 0.0);
+  EXPECT_LT(w.ctx.colCount[1], 0);
+  EXPECT_EQ(cls, (std::vector<int>{0}));
+  EXPECT_EQ(w.ctx.lb[0], 0.0);
+  EXPECT_EQ(w.ctx.ub[0], 1e7);
+}
+
+// Binaries x0, x1 of one pattern, not parallel: x0 + x1 (sense, rhs) and
+// 3 x0 + 2 x1 + y <= 6 with y an integer of another row, min c0 x0 + c1 x1.
+TEST(MipPresolveDup, PairDominanceOfBinaries) {
+  struct Case {
+    const char *name;
+    const char *sense;
+    double rhs, c0, c1;
+    int passCount, result;
+    double lb0, ub0, lb1, ub1;
+  };
+  const Case cases[] = {
+      {"x1 dominates, at most one: x0 at 0", "L", 1, -2, -3, 0, 1, 0, 0, 0, 1},
+      {"x1 dominates, at least one: x1 at 1", "G", 1, -2, -3, 0, 1, 0, 1, 1, 1},
+      {"both may be 1: nothing", "L", 2, -2, -3, 0, 0, 0, 1, 0, 1},
+      {"x0 cheaper, x1 lighter: nothing", "L", 1, -4, -3, 0, 0, 0, 1, 0, 1},
+      {"later runs of the pass: nothing", "L", 1, -2, -3, 1, 0, 0, 1, 0, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Work w(make({c.c0, c.c1, 0}, {{1, 1, 0}, {3, 2, 1}, {0, 0, 1}}, {c.rhs, 6, 1},
+                std::string(c.sense).append("LL").c_str(), {0, 0, 0}, {1, 1, 1}),
+           "III");
+    EXPECT_EQ(mprb_dup_columns(&w.ctx, &w.counts, c.passCount), c.result);
+    EXPECT_EQ(w.ctx.lb[0], c.lb0);
+    EXPECT_EQ(w.ctx.ub[0], c.ub0);
+    EXPECT_EQ(w.ctx.lb[1], c.lb1);
+    EXPECT_EQ(w.ctx.ub[1], c.ub1);
+  }
+}
+
+// x1 in [0, 8] and x2 in [0, 5] parallel in ratio 2: z = x1 + 2 x2 with z <= 10 from
+// x1 + 2 x2 + y <= 10 and z >= 3 from 2 x1 + 4 x2 - w >= 6 (y, w integers of a third
+// row).  min -x1 - x2: x1 is the cheaper per unit of z, so it carries at least 3, and
+// x2 takes at most what is left beside x1 at 8.
+TEST(MipPresolveDup, ClassBoundsOfParallelColumns) {
+  Work w(make({-1, -1, 0, 0}, {{1, 2, 1, 0}, {2, 4, 0, -1}, {0, 0, 1, 1}}, {10, 6, 1}, "LGL", {0, 0, 0, 0},
+              {8, 5, 1, 1}),
+         "CCII");
+  std::vector<int> cls = {0, 1};
+  const std::vector<MpreEntry> seed = live_entries(w, 0);
+  ASSERT_EQ(mprb_dup_class_bounds(&w.ctx, &w.counts, cls, seed), 1);
+  EXPECT_NEAR(w.ctx.lb[0], 3.0, 1e-6);
+  EXPECT_EQ(w.ctx.ub[0], 8.0);
+  EXPECT_EQ(w.ctx.lb[1], 0.0);
+  EXPECT_NEAR(w.ctx.ub[1], 1.0, 1e-6);
+  EXPECT_GE(w.ctx.ub[1], 1.0);  // loosened, never tighter
 }
 
 // Two rows over x and y (both in [0, 10], in these rows only).

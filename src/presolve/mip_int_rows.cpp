@@ -314,18 +314,22 @@ int pre_integer_row_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts, int all
     P.marked += more;
   }
   // Bounds of the marked continuous columns move inward to integers; the columns join
-  // the integer columns of the working copy.
+  // the integer columns of the working copy.  A bound within t4 of an integer (a
+  // rescaled column's 3 can come out as 2.9999999999999996) snaps to it: left as it is,
+  // the passes that read the real bounds see a column below its integer bound.
   const double ft = mpre_feas_tol(ctx);
   int newlyMarked = 0;
   for (int j = 0; j < n; ++j) {
     if (ctx->colCount[j] < 0 || !mark[j] || mpre_is_int(ctx, j)) continue;
     if (ctx->lb[j] > -1e8) {
       const double L = ceil_tol(ctx->lb[j], P.t4);
-      if (L > ctx->lb[j] + ft) mpre_set_lb(ctx, j, L), P.boundChanged = 1;
+      if (L > ctx->lb[j] + ft) P.boundChanged = 1;
+      if (L != ctx->lb[j]) mpre_set_lb(ctx, j, L);
     }
     if (ctx->ub[j] < 1e8) {
       const double U = std::floor(ctx->ub[j] + P.t4);
-      if (U < ctx->ub[j] - ft) mpre_set_ub(ctx, j, U), P.boundChanged = 1;
+      if (U < ctx->ub[j] - ft) P.boundChanged = 1;
+      if (U != ctx->ub[j]) mpre_set_ub(ctx, j, U);
     }
     // Without room in the integer record the mark alone tells the passes.
     if (mpre_add_int_col(ctx, j) && counts) {

@@ -204,3 +204,18 @@ int mprb_fix_at_bound(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, dou
   mpre_keep_col_bounds(ctx, j);
   return mpre_fix_at(ctx, j, v, counts) ? 1 : MPRE_NO_MEMORY;
 }
+
+int mprb_fix_met_members(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &cls, int keep) {
+  ctx->boundsChanged = 1;
+  for (size_t p = 0; p < cls.size();) {
+    const int c = cls[p];
+    if (ctx->colCount[c] >= 0 && ctx->lb[c] >= ctx->ub[c])
+      if (!mpre_fix_at(ctx, c, ctx->lb[c], counts)) return MPRE_NO_MEMORY;
+    if (ctx->colCount[c] < 0 && c != keep) {
+      cls.erase(cls.begin() + static_cast<long>(p));
+      continue;
+    }
+    ++p;
+  }
+  return 1;
+}

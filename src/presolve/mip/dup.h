@@ -55,6 +55,9 @@ int mprb_merge_into(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, int k
 // Fixes live column j at v (a bound of it): -2 when v is infinite, 3 on memory failure,
 // else 1.
 int mprb_fix_at_bound(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, double v);
+// After class bounds moved: fixes the live members of cls whose bounds met, and drops
+// the removed members from cls except keep (-1: none).  1, or 3 on memory failure.
+int mprb_fix_met_members(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &cls, int keep);
 // The bounds of column j as the merges read them: integer columns through their integer
 // bounds, infinite ones as -1e30 / 1e30.
 void mprb_col_bounds(const MipPresolveCtx *ctx, int j, double *l, double *u);
@@ -130,14 +133,23 @@ int mprb_dup_cont_group(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vec
 // acoef[p] is the first coefficient of cls[p] (the same row for every member).
 int mprb_cont_class_reduce(MipPresolveCtx *ctx, MipPresolveCounts *counts, const std::vector<int> &cls,
                            const std::vector<double> &acoef);
+// With pairCols (the entries of the pass), pairs of binaries left unmerged also go
+// through the pair dominance of two binaries of one pattern.
 int mprb_int_class_reduce(MipPresolveCtx *ctx, MipPresolveCounts *counts, const std::vector<int> &cls,
-                          const std::vector<double> &acoef);
+                          const std::vector<double> &acoef, const MprbColumns *pairCols = nullptr);
 // Members 0..m-1 of cls in ratio +-1 to the seed (cls[0], entries seed), all
 // continuous or all integer: the bounds that the seed's rows put on their signed sum
 // (rounded inward for integers) move onto the cheapest (dearest) members; members whose
 // bounds meet are fixed and leave cls.  0, 1 or 3.
 int mprb_dup_unit_class_bounds(MipPresolveCtx *ctx, MipPresolveCounts *counts, int m, std::vector<int> &cls,
                                const std::vector<MpreEntry> &seed);
+// The class cls of parallel continuous columns (seed first, its entries seed): the
+// dearest member per unit of the class's sum gets at most what the rows let the sum
+// take beyond the others' largest contributions, the cheapest at least what the sum
+// must reach above the others' least ones; members whose bounds meet are fixed and
+// leave cls.  0, 1 or 3.
+int mprb_dup_class_bounds(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &cls,
+                          const std::vector<MpreEntry> &seed);
 int mprb_dup_int_set_dominance(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &members,
                                const MprbColumns &cols);
 int mprb_dup_int_group(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &members,

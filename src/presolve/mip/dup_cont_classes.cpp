@@ -77,6 +77,62 @@ int mprb_cont_class_reduce(MipPresolveCtx *ctx, MipPresolveCounts *counts, const
   return changed;
 }
 
+namespace {
+
+// Continuous members in ratio +-1 (sgn) with the rows' bounds zL <= z <= zU on their
+// signed sum.  At z* every member sits at the bound its cost prefers.  For any z the
+// cheapest way to reach it moves only the members whose preferred bound gives the
+// larger contribution (when z < z*, by z* - z <= z* - zL in all) or only the others
+// (when z > z*, by z - z* <= zU - z*): so each member may stay within that distance of
+// its preferred bound.  Whether a bound moved by more than the tolerance or met the
+// other one.
+int preferred_point_bounds(MipPresolveCtx *ctx, int m, const std::vector<int> &cls, const std::vector<double> &sgn,
+                           bool lowValid, double zL, bool upValid, double zU) {
+  if (!lowValid && !upValid) return 0;
+  const double ftol = std::max(1e-5, mpre_feas_tol(ctx)), sigma = ctx->lp->objSign;
+  double zstar = 0.0;
+  std::vector<char> high(static_cast<size_t>(m));
+  for (int p = 0; p < m; ++p) {
+    const int c = cls[p];
+    const bool neg = ctx->cost[c] * sigma < 0;
+    const double pref = neg ? ctx->ub[c] : ctx->lb[c];
+    if (!(std::fabs(pref) < 1e28)) return 0;
+    zstar += sgn[p] * pref;
+    high[p] = neg == (sgn[p] > 0);  // the preferred bound gives the larger contribution
+  }
+  int changed = 0;
+  auto keep_near = [&](int p, double e) {
+    const int c = cls[p];
+    if (ctx->colCount[c] < 0) return;
+    if (ctx->cost[c] * sigma < 0) {
+      const double old = ctx->lb[c], v = ctx->ub[c] - e;
+      if (!(v > old + ftol && v > -1e8)) return;
+      mpre_keep_col_bounds(ctx, c);
+      mpre_set_lb(ctx, c, v);
+      if (v - old > (std::fabs(old) + 1.0) * ftol || ctx->lb[c] >= ctx->ub[c]) changed = 1;
+    } else {
+      const double old = ctx->ub[c], v = ctx->lb[c] + e;
+      if (!(v < old - ftol && v < 1e8)) return;
+      mpre_keep_col_bounds(ctx, c);
+      mpre_set_ub(ctx, c, v);
+      if (old - v > (std::fabs(old) + 1.0) * ftol || ctx->lb[c] >= ctx->ub[c]) changed = 1;
+    }
+  };
+  if (lowValid && zL > -1e30) {
+    const double e = std::max(0.0, zstar - zL);
+    for (int p = 0; p < m; ++p)
+      if (high[p]) keep_near(p, e);
+  }
+  if (upValid && zU < 1e30) {
+    const double e = std::max(0.0, zU - zstar);
+    for (int p = 0; p < m; ++p)
+      if (!high[p]) keep_near(p, e);
+  }
+  return changed;
+}
+
+}  // namespace
+
 int mprb_dup_unit_class_bounds(MipPresolveCtx *ctx, MipPresolveCounts *counts, int m, std::vector<int> &cls,
                                const std::vector<MpreEntry> &seed) {
   if (m < 2) return 0;
@@ -188,19 +244,9 @@ int mprb_dup_unit_class_bounds(MipPresolveCtx *ctx, MipPresolveCounts *counts, i
       changed = 1;
     }
   }
+  if (!changed && !mpre_is_int(ctx, s0)) changed = preferred_point_bounds(ctx, m, cls, sgn, lowValid, zL, upValid, zU);
   if (!changed) return 0;
-  ctx->boundsChanged = 1;
-  for (size_t p = 0; p < cls.size();) {
-    const int c = cls[p];
-    if (ctx->colCount[c] >= 0 && ctx->lb[c] >= ctx->ub[c])
-      if (!mpre_fix_at(ctx, c, ctx->lb[c], counts)) return MPRE_NO_MEMORY;
-    if (ctx->colCount[c] < 0 && c != s0) {
-      cls.erase(cls.begin() + static_cast<long>(p));
-      continue;
-    }
-    ++p;
-  }
-  return 1;
+  return mprb_fix_met_members(ctx, counts, cls, s0);
 }
 
 int mprb_dup_cont_group(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &members,
@@ -229,7 +275,16 @@ int mprb_dup_cont_group(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vec
       ++t;
     }
     if (cls.size() < 2) continue;
-    if (!changed && unit >= 2 && cols.ents[j].size() >= 2) {
+    int classMoved = 0;
+    if (cols.ents[j].size() >= 2) {
+      classMoved = mprb_dup_class_bounds(ctx, counts, cls, cols.ents[j]);
+      if (classMoved == MPRE_NO_MEMORY) return classMoved;
+      if (classMoved > 0) {
+        changed = 1;
+        if (cls.size() < 2) continue;
+      }
+    }
+    if (!changed && !classMoved && unit >= 2 && cols.ents[j].size() >= 2) {
       std::vector<int> prefix(cls.begin(), cls.begin() + static_cast<long>(unit));
       const int u = mprb_dup_unit_class_bounds(ctx, counts, static_cast<int>(unit), prefix, cols.ents[j]);
       if (u == MPRE_NO_MEMORY) return u;

@@ -1,7 +1,8 @@
 // Integer members of one pattern group of 'dcp'.  Integer columns merge only in ratio
 // +-1 (the merged bounds are integral), so this half leans on dominance: parallel
-// binaries of a common set row keep the cheaper one, and a member whose move another
-// member absorbs at no worse cost goes to its bound.
+// binaries of a common set row keep the cheaper one, a member whose move another
+// member absorbs at no worse cost goes to its bound, and of two binaries of one
+// pattern that a row keeps from being 1 (or 0) together the dominated one is fixed.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -31,6 +32,82 @@ double coef_in(const std::vector<MpreEntry> &e, int row) {
   return 0.0;
 }
 
+// The least activity of row i (read as "<=" with sign s) over its columns other than
+// j and k; false when it is not finite.
+bool least_rest(const MipPresolveCtx *ctx, int i, double s, int j, int k, double *v) {
+  double sum = 0.0;
+  for (const MpreEntry &e : ctx->lp->rowMatrix[i]) {
+    const int c = e.index;
+    if (e.value == 0.0 || c == j || c == k || ctx->colCount[c] < 0) continue;
+    double l, u;
+    mprb_col_bounds(ctx, c, &l, &u);
+    const double a = s * e.value, b = a > 0 ? l : u;
+    if (!(std::fabs(b) < 1e28)) return false;
+    sum += a * b;
+  }
+  *v = sum;
+  return true;
+}
+
+// Whether some row of the pattern forbids x_j = x_k = 1 (want 1) or x_j = x_k = 0
+// (want 0) at every value of its other columns.
+bool row_forbids(const MipPresolveCtx *ctx, const std::vector<MpreEntry> &ej, const std::vector<MpreEntry> &ek,
+                 int j, int k, int want) {
+  for (size_t t = 0; t < ej.size(); ++t) {
+    const int i = ej[t].index;
+    const int sense = ctx->lp->rowSense[i];
+    if (mpre_row_removed(ctx, i) || (ctx->lp->rowFlags[i] & BB_ROW_NONLINEAR) || sense == BB_SENSE_N) continue;
+    for (double s : {1.0, -1.0}) {
+      if ((sense == BB_SENSE_L && s < 0) || (sense == BB_SENSE_G && s > 0)) continue;
+      const double aj = s * ej[t].value, ak = s * ek[t].value, b = s * ctx->rhs[i];
+      double rest;
+      if (!least_rest(ctx, i, s, j, k, &rest)) continue;
+      const double tol = (1.0 + std::fabs(b)) * mpre_feas_tol(ctx);
+      if (want == 1 && aj > 0 && ak > 0 && rest + aj + ak > b + tol) return true;
+      if (want == 0 && aj < 0 && ak < 0 && rest > b + tol) return true;
+    }
+  }
+  return false;
+}
+
+// Two binaries j, k of one pattern, not parallel.  When k is at least as good as j in
+// every row (uses no more of an 'L' row, gives no less to a 'G' row) and in the cost,
+// any point with x_j = 1, x_k = 0 may swap the two.  So when a row forbids both at 1, j
+// goes to 0; when a row forbids both at 0, k goes to 1.  Identical columns keep the
+// one of the larger index.  1 a column was fixed, 0 nothing, 3 memory.
+int pair_dominance(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, int k, const std::vector<MpreEntry> &ej,
+                   const std::vector<MpreEntry> &ek) {
+  if (!binary_bounds(ctx, j) || !binary_bounds(ctx, k) || ej.size() != ek.size()) return 0;
+  const double tol = mpre_zero_tol(ctx), sigma = ctx->lp->objSign;
+  int kBetter = 0, jBetter = 0;
+  for (size_t t = 0; t < ej.size(); ++t) {
+    const int i = ej[t].index;
+    if (ek[t].index != i) return 0;
+    if (mpre_row_removed(ctx, i)) continue;
+    const int sense = ctx->lp->rowSense[i];
+    if (sense == BB_SENSE_E || (ctx->lp->rowFlags[i] & BB_ROW_NONLINEAR)) return 0;
+    if (sense == BB_SENSE_N || std::fabs(ej[t].value - ek[t].value) < tol) continue;
+    if (sense * ej[t].value > sense * ek[t].value) ++kBetter;
+    else ++jBetter;
+    if (kBetter && jBetter) return 0;
+  }
+  const double cj = sigma * ctx->cost[j], ck = sigma * ctx->cost[k];
+  if (std::fabs(cj - ck) >= tol) (ck < cj ? kBetter : jBetter) += 1;
+  if (kBetter && jBetter) return 0;
+  const bool kDominates = kBetter > 0 || (jBetter == 0 && j < k);
+  const int dom = kDominates ? k : j, sub = kDominates ? j : k;
+  const auto &ed = kDominates ? ek : ej, &es = kDominates ? ej : ek;
+  if (row_forbids(ctx, es, ed, sub, dom, 1)) {
+    const int s = mprb_fix_at_bound(ctx, counts, sub, 0.0);
+    return s == 1 ? 1 : s;
+  }
+  if (row_forbids(ctx, es, ed, sub, dom, 0)) {
+    const int s = mprb_fix_at_bound(ctx, counts, dom, 1.0);
+    return s == 1 ? 1 : s;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int mprb_dup_int_set_dominance(MipPresolveCtx *, MipPresolveCounts *, std::vector<int> &,
@@ -41,10 +118,18 @@ int mprb_dup_int_set_dominance(MipPresolveCtx *, MipPresolveCounts *, std::vecto
 }
 
 int mprb_int_class_reduce(MipPresolveCtx *ctx, MipPresolveCounts *counts, const std::vector<int> &cls,
-                          const std::vector<double> &acoef) {
+                          const std::vector<double> &acoef, const MprbColumns *pairCols) {
   const double tol = mpre_zero_tol(ctx);
   const double sigma = ctx->lp->objSign;
   int changed = 0;
+  // The pair test of two live members; 3 on memory failure, else 0.
+  const bool pairs = pairCols && cls.size() < 100;
+  auto pair_test = [&](int a, int b) {
+    if (!pairs || ctx->colCount[a] < 0 || ctx->colCount[b] < 0) return 0;
+    const int s = pair_dominance(ctx, counts, a, b, pairCols->ents[a], pairCols->ents[b]);
+    if (s == 1) changed = 1;
+    return s == 1 ? 0 : s;
+  };
   std::vector<MprbKeyRec> recs;
   recs.clear();
   for (size_t p = 0; p < cls.size(); ++p) {
@@ -74,7 +159,11 @@ int mprb_int_class_reduce(MipPresolveCtx *ctx, MipPresolveCounts *counts, const 
       const double d = (ctx->cost[p] - ctx->cost[q] * r) * sigma;
       if (std::fabs(d) > tol) break;
       const bool units = ctx->ub[p] - ctx->lb[p] == 1.0 && ctx->ub[q] - ctx->lb[q] == 1.0;
-      if (std::fabs(std::fabs(r) - 1.0) >= tol || (units && alike <= 10)) continue;
+      if (std::fabs(std::fabs(r) - 1.0) >= tol || (units && alike <= 10)) {
+        if (const int s = pair_test(p, q)) return s;
+        if (ctx->colCount[p] < 0) break;
+        continue;
+      }
       const int s = mprb_merge_into(ctx, counts, p, q, r > 0 ? 1.0 : -1.0);
       if (s != 1) return s;
       changed = 1;
@@ -94,7 +183,10 @@ int mprb_int_class_reduce(MipPresolveCtx *ctx, MipPresolveCounts *counts, const 
         const int j2 = recs[m].col;
         if (j2 == k || ctx->colCount[j2] < 0) continue;
         const double r = ak / acoef[recs[m].pos];
-        if (std::fabs(std::fabs(r) - 1.0) > 10.0 * tol) continue;
+        if (std::fabs(std::fabs(r) - 1.0) > 10.0 * tol) {
+          if (const int s = pair_test(k, j2)) return s;
+          continue;
+        }
         const double d = (ctx->cost[k] - ctx->cost[j2] * r) * sigma;
         double v = 0.0;
         bool fix = false;
@@ -102,10 +194,12 @@ int mprb_int_class_reduce(MipPresolveCtx *ctx, MipPresolveCounts *counts, const 
         else if (r > 0 && d > tol && !loNeed) v = ctx->ub[j2], fix = true;
         else if (r < 0 && d > tol && !loNeed) v = ctx->lb[j2], fix = true;
         else if (r < 0 && d < -tol && !upNeed) v = ctx->ub[j2], fix = true;
-        if (!fix) continue;
-        const int s = mprb_fix_at_bound(ctx, counts, j2, v);
-        if (s != 1) return s;
-        changed = 1;
+        if (fix) {
+          const int s = mprb_fix_at_bound(ctx, counts, j2, v);
+          if (s != 1) return s;
+          changed = 1;
+        }
+        if (const int s = pair_test(k, j2)) return s;
       }
       return 1;
     };
@@ -122,10 +216,12 @@ int mprb_int_class_reduce(MipPresolveCtx *ctx, MipPresolveCounts *counts, const 
 }
 
 int mprb_dup_int_group(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &members,
-                       const MprbColumns &cols, int) {
+                       const MprbColumns &cols, int passCount) {
   const double tol = mpre_zero_tol(ctx);
   const double sigma = ctx->lp->objSign;
   int changed = 0;
+  // The pair test runs on the first run of the pass, within a budget of entries read.
+  long long pairBudget = passCount == 0 ? 2000000 : 0;
   std::vector<int> remaining(members), cls;
   while (!remaining.empty()) {
     const int j = remaining.front();
@@ -135,7 +231,25 @@ int mprb_dup_int_group(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vect
     for (size_t t = 0; t < remaining.size() && ctx->colCount[j] >= 0;) {
       const int k = remaining[t];
       double r;
-      if (ctx->colCount[k] < 0 || !mprb_cols_parallel(cols.ents[j], cols.ents[k], tol, &r)) {
+      if (ctx->colCount[k] < 0) {
+        ++t;
+        continue;
+      }
+      if (!mprb_cols_parallel(cols.ents[j], cols.ents[k], tol, &r)) {
+        if (pairBudget > 0) {
+          pairBudget -= static_cast<long long>(cols.ents[j].size());
+          const int s = pair_dominance(ctx, counts, j, k, cols.ents[j], cols.ents[k]);
+          if (s == MPRE_NO_MEMORY || s < 0) return s;
+          if (s == 1) {
+            changed = 1;
+            if (ctx->colCount[j] < 0) break;
+            if (ctx->colCount[k] < 0) {
+              remaining[t] = remaining.back();
+              remaining.pop_back();
+              continue;
+            }
+          }
+        }
         ++t;
         continue;
       }
@@ -185,7 +299,7 @@ int mprb_dup_int_group(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vect
     }
     std::vector<double> acoef;
     for (int c : cls) acoef.push_back(cols.ents[c][0].value);
-    const int s = mprb_int_class_reduce(ctx, counts, cls, acoef);
+    const int s = mprb_int_class_reduce(ctx, counts, cls, acoef, passCount == 0 ? &cols : nullptr);
     if (s < 0 || s >= 3) return s;
     if (s > 0) changed = 1;
     int live = 0;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "mip/sep/knap_gcd.h"
+#include "presolve/mip/dual.h"
 #include "presolve/mip/dup.h"
 
 namespace {
@@ -87,7 +89,8 @@ bool rows_parallel(const std::vector<MpreEntry> &a, const std::vector<MpreEntry>
 
 // Which of two inequalities over the same columns, with the same orientation of every
 // coefficient, implies the other once each column is measured from the bound its
-// contribution needs: 1 r implies s, 2 s implies r, 0 neither (or not comparable).
+// contribution needs: 1 r implies s, 2 s implies r, 0 neither, -1 not comparable (a
+// coefficient of the other orientation, or a bound too large to measure from).
 int dominating_row(const MipPresolveCtx *ctx, int r, int s, const std::vector<MpreEntry> &a,
                    const std::vector<MpreEntry> &b, double z) {
   const double sr = ctx->lp->rowSense[r], ss = ctx->lp->rowSense[s];
@@ -96,9 +99,9 @@ int dominating_row(const MipPresolveCtx *ctx, int r, int s, const std::vector<Mp
   for (size_t t = 0; t < a.size(); ++t) {
     const int c = a[t].index;
     const double at = a[t].value, bt = b[t].value;
-    if (sr * ss * at * bt < 0) return 0;
+    if (sr * ss * at * bt < 0) return -1;
     const double bound = sr * at >= 0 ? ctx->lb[c] : ctx->ub[c];
-    if (sr * at >= 0 ? !(bound > -1e8) : !(bound < 1e8)) return 0;
+    if (sr * at >= 0 ? !(bound > -1e8) : !(bound < 1e8)) return -1;
     Sr -= sr * at * bound;
     Ss -= ss * bt * bound;
     rhoRS = std::min(rhoRS, std::fabs(bt / at));
@@ -109,6 +112,77 @@ int dominating_row(const MipPresolveCtx *ctx, int r, int s, const std::vector<Mp
   if (Sr <= rhoSR * Ss + std::min(0.01, (1.0 + std::fabs(Ss)) * z)) return 1;
   if (Ss <= rhoRS * Sr + std::min(0.01, (1.0 + std::fabs(Sr)) * z)) return 2;
   return 0;
+}
+
+// Two inequality rows r, s over the same two columns, not parallel.  Column k has
+// coefficients of one orientation in both rows (read as "<="), column m, integral,
+// opposite ones, so that the rows hold m between two lines in x_k:
+//   L(x_k) = c1 - s1 x_k <= x_m <= U(x_k) = c2 - s2 x_k.
+// When both lines meet at lb_k at a fractional value, x_k must move up until one of
+// them reaches an integer, the one below or the one above: its lower bound rises to the
+// nearer of the two points.  Then, when k is continuous and in these rows only, it is
+// measured in units of the common divisor of the rows' steps (x_k = lb_k + g y).
+// 1 a bound moved or k was rescaled, 0 nothing, 3 memory.
+int two_column_rows(MipPresolveCtx *ctx, int r, int s, const std::vector<MpreEntry> &a,
+                    const std::vector<MpreEntry> &b) {
+  if (a.size() != 2 || b.size() != 2) return 0;
+  const double z = mpre_zero_tol(ctx), btol = std::max(1e-5, mpre_feas_tol(ctx));
+  const double itol = std::min(0.1, std::max(1e-5, 10.0 * mpre_int_tol(ctx)));
+  const double sr = ctx->lp->rowSense[r], ss = ctx->lp->rowSense[s], sg = sr * ss;
+  int tk, tm;
+  if (sg * (a[0].value / b[0].value) > 0) tk = 0, tm = 1;
+  else if (sg * (a[1].value / b[1].value) > 0) tk = 1, tm = 0;
+  else return 0;
+  const int k = a[tk].index, m = a[tm].index;
+  auto implied_int = [ctx](int j) { return static_cast<size_t>(j) < ctx->impliedInt.size() && ctx->impliedInt[j]; };
+  if (!(ctx->lb[k] > -1e6) || !(mpre_is_int(ctx, m) || implied_int(m))) return 0;
+  const double ak = a[tk].value, am = a[tm].value, bk = b[tk].value, bm = b[tm].value;
+  int changed = 0;
+  const double aam = std::fabs(am);
+  if (sg * (am / bm) < 0 && std::fabs(std::trunc(aam + 1e-6) - aam) < z) {
+    double c1, s1, c2, s2;
+    if (sr * am > 0) {
+      c1 = -ss * ctx->rhs[s] / std::fabs(bm), s1 = -ss * bk / std::fabs(bm);
+      c2 = sr * ctx->rhs[r] / aam, s2 = sr * ak / aam;
+    } else {
+      c1 = -sr * ctx->rhs[r] / aam, s1 = -sr * ak / aam;
+      c2 = ss * ctx->rhs[s] / std::fabs(bm), s2 = ss * bk / std::fabs(bm);
+    }
+    const double lk = ctx->lb[k], L0 = c1 - s1 * lk, U0 = c2 - s2 * lk;
+    const double aL = std::fabs(L0), N0 = std::trunc(aL + 0.1);
+    // s1 > 0 > s2: the band [L, U] widens as x_k rises.  (With s1 < 0 < s2 it narrows,
+    // and no x_k above lb_k has any point; that is left to the other passes.)
+    if (std::fabs(L0 - U0) < z && std::fabs(N0 - aL) > itol && s1 > 0 && s2 < 0) {
+      const double N = L0 < 0 ? -N0 : N0;
+      const double lo = L0 > N ? N : N - 1.0, hi = lo + 1.0;
+      // L reaches lo at (c1 - lo) / s1, U reaches hi at (c2 - hi) / s2.
+      double v = std::max(lk, std::min((c1 - lo) / s1, (c2 - hi) / s2));
+      if (mpre_is_int(ctx, k)) {
+        const double t = std::trunc(v);
+        v = v - itol > t ? t + 1.0 : t;
+      }
+      if (v > lk + btol && v <= ctx->ub[k]) {
+        mpre_keep_col_bounds(ctx, k);
+        mpre_set_lb(ctx, k, v);
+        ctx->boundsChanged = 1;
+        changed = 1;
+      }
+    }
+  }
+  // Continuous k in these two rows only: a change of unit, which keeps every point.
+  if (!mpre_is_int(ctx, k) && !implied_int(k) && ctx->colCount[k] == 2) {
+    const double lk = ctx->lb[k];
+    const double g1 = knap_gcd_real(std::fabs(ctx->rhs[r] - ak * lk) / std::fabs(ak), aam, 1e-7);
+    const double q = am / bm;
+    const double g2 = knap_gcd_real(std::fabs(q * (ctx->rhs[s] - bk * lk)) / std::fabs(bk * q), aam, 1e-7);
+    // A divisor of 0 says that none was found.
+    const double g = g1 > 0.0 && g2 > 0.0 ? knap_gcd_real(g1, g2, 1e-7) : 0.0;
+    if (g > 1.0 && std::fabs(g - 1.0) > btol) {
+      if (pre_scale_shift_col(ctx, k, lk, g) != 0) return MPRE_NO_MEMORY;
+      changed = 1;
+    }
+  }
+  return changed;
 }
 
 void make_equality(MipPresolveCtx *ctx, int p) { mpre_set_sense(ctx, p, MPRE_SENSE_E); }
@@ -230,6 +304,11 @@ int mprb_parallel_rows(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vect
           changed = 1;
           rGone = true;
           break;
+        }
+        if (w < 0 && L.size() == 2) {
+          const int t = two_column_rows(ctx, r, s, parts.pattern[r], parts.pattern[s]);
+          if (t == MPRE_NO_MEMORY) return t;
+          if (t > 0) changed = 1;
         }
       }
       ++j;
