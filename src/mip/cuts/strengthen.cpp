@@ -9,6 +9,7 @@
 #include "mip/bb_context.h"
 #include "mip/cut_pool.h"
 #include "mip/cuts/candidate.h"
+#include "mip/cuts/integral_entry.h"
 #include "mip/cuts/strengthen.h"
 #include "mip/cuts/workspace.h"
 #include "model/model.h"
@@ -28,12 +29,10 @@ struct Cut {
   // With per-entry ranges the cut is over variables already shifted to lower bound 0.
   double lb(int i) const { return structural(i) && !ranges ? w->lb[idx[i]] : 0.0; }
   double ub(int i) const { return structural(i) ? w->ub[idx[i]] : 1e30; }
+  // The column's own lower bound also when the cut is over shifted variables: the shift
+  // keeps integrality only when that bound is whole.
   bool integer(int i) const {
-    const int j = idx[i];
-    const BbIpData &ip = ctx->ipdata;
-    if (ip.colToInt && j < ip.colMapCapacity && ip.colToInt[j] >= 0) return true;
-    return structural(i) && j < static_cast<int>(ctx->lpdata.colFlags.size()) &&
-           (ctx->lpdata.colFlags[j] & 8u);
+    return cut_entry_integral(ctx, n, idx[i], structural(i) ? w->lb[idx[i]] : 0.0, range(i));
   }
   // Range of entry i: the column's, a pool cut's bound slack, or a model row's (0 for
   // equality rows and tight rows, infinite otherwise).

@@ -58,7 +58,7 @@ int run_cmir(BnbContext *ctx, TabChainRow *row) {
     val[k] = rs_distance(n, j, row->x, row->slack, lb);
     if (!(std::fabs(a[k]) > z) || !(rho[k] > 0.0)) continue;
     live[k] = 1;
-    intv[k] = rs_integer_valued(ctx, n, j);
+    intv[k] = rs_integer_valued(ctx, n, j, lb, rho[k]);
     if (rs_integer_col(ctx, j)) {
       ++intCols;
       if (firstD) {

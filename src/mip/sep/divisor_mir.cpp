@@ -55,7 +55,7 @@ int run_divisor_mir(BnbContext *ctx, TabChainRow *row) {
       b -= rho[k] * a;
       val[k] = rho[k] - v;
     }
-    intv[k] = rs_integer_valued(ctx, n, j);
+    intv[k] = rs_integer_valued(ctx, n, j, lb, rho[k]);
   }
   if (std::fabs(b) < eps || nz > 100) return 0;
   double cMax = 0.0, cMin = 1e300;
