@@ -471,3 +471,92 @@ TEST(UnitMipMigc, CoefficientReductionCut) {
   EXPECT_EQ(2, k0);
   EXPECT_EQ(0, cofr_lattice_next_facet(3, 2, 5, &s, &kA, &kB, &k0, 1e-5));
 }
+
+// The covering cut of the divisor MIR separator: with beta = 6 and values 6, 3, 3, 2 the
+// weights are 6, 3, 3, 2 (the two 3s pair with each other); with beta = 7 and values
+// 7, 4, 3, 2 they are 6, 3, 3, 2, and 6, 2, 4, 2 when the entry of value 4 lies farther
+// from its bound than its only partner; a fractional right-hand side gives none.
+TEST(UnitMipMigc, DivisorCoveringCutWeights) {
+  struct Case {
+    std::vector<double> c, val;
+    double b;
+    bool cut;
+    std::vector<double> w;
+    double rhs;
+  } cases[] = {
+      {{6, 3, 3, 2}, {0.2, 0.2, 0.2, 0.2}, 6, true, {6, 3, 3, 2}, 6},
+      {{-6, -3, -3, -2}, {0.2, 0.2, 0.2, 0.2}, -6, true, {6, 3, 3, 2}, 6},
+      {{7, 4, 3, 2}, {0.1, 0.3, 0.3, 0.2}, 7, true, {6, 3, 3, 2}, 6},
+      {{7, 4, 3, 2}, {0.1, 0.5, 0.3, 0.2}, 7, true, {6, 2, 4, 2}, 6},
+      {{7, 4, 3, 2}, {0.1, 0.5, 0.3, 0.2}, 7.5, false, {}, 0},
+      // Already held at the point: no cut.
+      {{6, 3, 3, 2}, {1, 0, 0, 0}, 6, false, {}, 0},
+  };
+  for (const Case &k : cases) {
+    const std::vector<double> rho(k.c.size(), 1.0);
+    std::vector<double> out(k.c.size(), -1.0);
+    double rhs = 0.0;
+    const bool cut = tab_divisor_covering_cut(static_cast<int>(k.c.size()), k.c.data(), k.val.data(), rho.data(), k.b,
+                                              0.01, 1e-9, 100, out.data(), &rhs);
+    EXPECT_EQ(k.cut, cut) << k.b << " " << k.val[1];
+    if (!cut) continue;
+    EXPECT_EQ(k.w, out) << k.b << " " << k.val[1];
+    EXPECT_EQ(k.rhs, rhs);
+  }
+}
+
+// Seeded integral equations over four integer variables (ranges 1 to 3, coefficients of
+// either sign): every covering cut holds at every integer point of the equation, and so
+// does every cut of the divisor MIR separator, which now tries the covering cut first.
+TEST(UnitMipMigc, DivisorCoveringCutsHoldOnEveryPoint) {
+  Root r("IIII" + std::string(24, 'C'), std::vector<double>(28, 3.0), {std::vector<double>(28, 1.0)}, "L", {20});
+  unsigned s = 777u;
+  auto rnd = [&](int lo, int hi) {
+    s = s * 1103515245u + 12345u;
+    return lo + static_cast<int>((s >> 16) % static_cast<unsigned>(hi - lo + 1));
+  };
+  int covering = 0, cuts = 0;
+  for (int seed = 0; seed < 3000; ++seed) {
+    std::vector<double> a(4), u(4), x(4);
+    for (int j = 0; j < 4; ++j) {
+      a[j] = rnd(-4, 7);
+      u[j] = rnd(1, 3);
+      x[j] = rnd(0, 10) / 10.0 * u[j];
+    }
+    const double b = rnd(-3, 12);
+    auto holds = [&](const std::vector<double> &w, double rhs, const char *what) {
+      for (int p = 0; p < 4 * 4 * 4 * 4; ++p) {
+        const double v[4] = {double(p % 4), double(p / 4 % 4), double(p / 16 % 4), double(p / 64)};
+        double act = 0.0, lhs = 0.0;
+        bool inBox = true;
+        for (int j = 0; j < 4; ++j) {
+          inBox = inBox && v[j] <= u[j];
+          act += a[j] * v[j];
+          lhs += w[j] * v[j];
+        }
+        if (!inBox || act != b) continue;
+        ASSERT_GE(lhs, rhs - 1e-9) << what << " seed " << seed << " point " << v[0] << " " << v[1] << " " << v[2]
+                                   << " " << v[3] << " row " << a[0] << " " << a[1] << " " << a[2] << " " << a[3]
+                                   << " = " << b;
+      }
+    };
+    std::vector<double> w(4, 0.0);
+    double rhs = 0.0;
+    if (tab_divisor_covering_cut(4, a.data(), x.data(), u.data(), b, 0.01, 1e-9, 100, w.data(), &rhs)) {
+      ++covering;
+      holds(w, rhs, "covering");
+    }
+    std::vector<int> idx = {0, 1, 2, 3};
+    std::vector<double> coefs = a, out(4, 0.0), w1(64), w2(64);
+    double cutRhs = 0.0;
+    int sense = 0;
+    TabChainRow row{1, coefs.data(), w1.data(), x.data(), nullptr, b, 4, idx.data(), out.data(),
+                    u.data(), w2.data(), 64, 64, 0.01, 1e-6, 28, nullptr, -1, 1, &r.work, &cutRhs, &sense};
+    tab_divisor_mir_cut(r.t.ctx, &row);
+    if (sense == 0) continue;
+    ++cuts;
+    holds(out, cutRhs, "divisor MIR");
+  }
+  EXPECT_GT(covering, 100);
+  EXPECT_GT(cuts, 100);
+}
