@@ -318,6 +318,25 @@ TEST(UnitMipMigc, ComplementedMirCut) {
   }
 }
 
+// 2 x0 + 3 x1 = 4 over integers in [0, 3] at (0.5, 1): the right-hand side is whole and
+// no complementing makes it fractional, but read divided by the largest coefficient 3
+// it has the fractional part 1/3, and the rounding gives x0 / 2 >= 1 (x0 = 2 is the only
+// solution).
+TEST(UnitMipMigc, ComplementedMirCutDividesByAWholeLargestCoefficient) {
+  Root r("IIC", {3, 3, 10}, {{1, 0.37, 0.71}}, "L", {20});
+  std::vector<int> idx = {0, 1, 2};
+  std::vector<double> a = {2, 3, 0}, out(3, 0.0), ranges = {3, 3, 10}, w1(64), w2(64), x = {0.5, 1, 0};
+  double cutRhs = 0.0;
+  int sense = 7;
+  TabChainRow row{1, a.data(), w1.data(), x.data(), nullptr, 4, 3, idx.data(), out.data(),
+                  ranges.data(), w2.data(), 64, 64, 0.01, 1e-6, 3, nullptr, -1, 1, &r.work, &cutRhs, &sense};
+  tab_cmir_cut(r.t.ctx, &row);
+  ASSERT_EQ(-1, sense);
+  EXPECT_NEAR(0.5, out[0], 1e-9);
+  EXPECT_NEAR(0.0, out[1], 1e-9);
+  EXPECT_NEAR(1.0, cutRhs, 1e-9);
+}
+
 // The divisor MIR scaling: integer coefficients 0.5 and 1.25 become 2 and 5 (divisor
 // 0.25); a smallest coefficient of 0.1 or less with a non-integral one gives no cut.
 TEST(UnitMipMigc, DivisorMirScalingAndRejections) {
