@@ -333,21 +333,22 @@ TEST(UnitMipMixedValidity, SolvesReachTheEnumeratedOptimum) {
 }
 
 // Shifted bounds: integer columns off 0, continuous bounds ending in .5, continuous
-// columns in no row and continuous columns that take integer values.
+// columns in no row and continuous columns that take integer values.  These families
+// run 1000 seeds: the faults they were built for first showed at seeds 105 to 892.
 TEST(UnitMipMixedValidity, ShiftedBoundsRootCutsHoldAtEveryOptimalPoint) {
-  const uint64_t last = seeds(150);
+  const uint64_t last = seeds(1000);
   EXPECT_GT(check_root_cuts(shifted_model, last), static_cast<int>(last / 20));
 }
 
 // The same with the fractional bounds of the continuous columns that take integer
 // values left as loaded: their distance from the bound is not integral.
 TEST(UnitMipMixedValidity, ShiftedBoundsRootCutsHoldWithIntegerValuedColumnsOnFractionalBounds) {
-  const uint64_t last = seeds(150);
+  const uint64_t last = seeds(1000);
   EXPECT_GT(check_root_cuts(tied_model, last, true), static_cast<int>(last / 20));
 }
 
 TEST(UnitMipMixedValidity, ShiftedBoundsSolvesReachTheEnumeratedOptimum) {
-  const uint64_t last = seeds(150);
+  const uint64_t last = seeds(1000);
   for (int level : {kCutLevel, 0})
     EXPECT_GT(check_solves(shifted_model, last, level), static_cast<int>(last / 4)) << "cut level " << level;
 }
