@@ -579,3 +579,69 @@ TEST(UnitMipMigc, DivisorCoveringCutsHoldOnEveryPoint) {
   EXPECT_GT(covering, 100);
   EXPECT_GT(cuts, 100);
 }
+
+// The greedy route of the coefficient-reduction search: y1 + 4 y2 + y3 + 2 y4 >= 7 over
+// binaries at (0.06, 0.5, 0.1, 0.06).  The far y2 is fixed at the top, and then y3 and
+// y1 one by one, since the violation per unit of right-hand side does not drop; what is
+// left, 2 y4 >= 1, gives y4 >= 1 (forced: the others reach 6 at most).
+TEST(UnitMipMigc, CoefficientReductionGreedyFixings) {
+  Root r("IIII", {1, 1, 1, 1}, {{1, 1, 1, 1}}, "L", {4});
+  std::vector<int> idx = {0, 1, 2, 3};
+  std::vector<double> a = {1, 4, 1, 2}, out(4, 0.0), ranges = {1, 1, 1, 1}, w1(64), w2(64), x = {0.06, 0.5, 0.1, 0.06};
+  double cutRhs = 0.0;
+  int sense = 0;
+  TabChainRow row{-1, a.data(), w1.data(), x.data(), nullptr, 7, 4, idx.data(), out.data(),
+                  ranges.data(), w2.data(), 64, 64, 0.04, 1e-6, 4, nullptr, -1, 0, &r.work, &cutRhs, &sense};
+  cofr_separate_row(r.t.ctx, &row);
+  ASSERT_EQ(-1, sense);
+  EXPECT_EQ(0.0, out[0]);
+  EXPECT_EQ(0.0, out[1]);
+  EXPECT_EQ(0.0, out[2]);
+  ASSERT_GT(out[3], 0.0);
+  EXPECT_NEAR(1.0, cutRhs / out[3], 1e-12);
+}
+
+// Seeded '>=' rows over six binaries at points with entries near, within 0.1 of and far
+// from their bounds: every coefficient-reduction cut holds at every 0/1 point of the row.
+TEST(UnitMipMigc, CoefficientReductionCutsOfBinaryRowsHoldOnEveryPoint) {
+  Root r("IIIIII", std::vector<double>(6, 1.0), {std::vector<double>(6, 1.0)}, "L", {6});
+  unsigned s = 4242u;
+  auto rnd = [&](int lo, int hi) {
+    s = s * 1103515245u + 12345u;
+    return lo + static_cast<int>((s >> 16) % static_cast<unsigned>(hi - lo + 1));
+  };
+  int cuts = 0;
+  for (int seed = 0; seed < 4000; ++seed) {
+    std::vector<double> a(6), x(6);
+    double sum = 0.0;
+    for (int j = 0; j < 6; ++j) {
+      a[j] = rnd(-2, 6);
+      sum += std::max(a[j], 0.0);
+      const int kind = rnd(0, 3);
+      x[j] = kind == 0 ? rnd(0, 5) / 100.0 : kind == 1 ? rnd(5, 10) / 100.0 : kind == 2 ? rnd(10, 90) / 100.0 : 1.0 - rnd(0, 10) / 100.0;
+    }
+    const double b = rnd(1, std::max(1, static_cast<int>(sum)));
+    std::vector<int> idx = {0, 1, 2, 3, 4, 5};
+    std::vector<double> coefs = a, out(6, 0.0), ranges(6, 1.0), w1(64), w2(64);
+    double cutRhs = 0.0;
+    int sense = 0;
+    TabChainRow row{-1, coefs.data(), w1.data(), x.data(), nullptr, b, 6, idx.data(), out.data(),
+                    ranges.data(), w2.data(), 64, 64, 0.02, 1e-6, 6, nullptr, -1, 0, &r.work, &cutRhs, &sense};
+    cofr_separate_row(r.t.ctx, &row);
+    ASSERT_EQ(a, coefs);
+    if (sense == 0) continue;
+    ++cuts;
+    for (int p = 0; p < 64; ++p) {
+      double act = 0.0, lhs = 0.0;
+      for (int j = 0; j < 6; ++j) {
+        const double v = (p >> j) & 1;
+        act += a[j] * v;
+        lhs += out[j] * v;
+      }
+      if (act < b) continue;
+      const bool ok = sense < 0 ? lhs >= cutRhs - 1e-9 : lhs <= cutRhs + 1e-9;
+      ASSERT_TRUE(ok) << "seed " << seed << " point " << p;
+    }
+  }
+  EXPECT_GT(cuts, 200);
+}

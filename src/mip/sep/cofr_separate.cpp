@@ -30,6 +30,7 @@ int separate(BnbContext *ctx, TabChainRow *row) {
   R.zeroTol = ctx->zero_tol;
   R.y.assign(static_cast<size_t>(len), 0.0);
   R.integral.assign(static_cast<size_t>(len), 0);
+  R.marked.assign(static_cast<size_t>(len), 0);
   const double *lb = row->work->lb;
   const bool leq = row->direction >= 0;
   double b = row->rhs;
