@@ -2,9 +2,8 @@
 // bound spoil the violation of a reduced cut, so some of them are fixed at the top (their
 // terms leave the row and the right-hand side drops by their weight), which relaxes the
 // covering row and keeps every cut formed from it valid.  The routes, in order of
-// preference: keep only the near entries; keep the near entries and fix a few more
-// greedily; and threshold passes that fix the entries close to the top of their range.
-// Rows whose near entries cannot cover the right-hand side go to the threshold passes.
+// preference: keep only the near entries, or keep the near entries and fix a few more
+// greedily; otherwise the row goes to the cut formation as it stands.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -24,17 +23,6 @@ void fix_top(CofrRow &R, int k) {
   R.c[k] = 0.0;
   --R.cnt;
   if (R.integral[k]) --R.icnt;
-}
-
-// The largest weight over the live integral entries, and over those away from 0.
-void recount_largest(CofrRow &R) {
-  R.M = R.Mfrac = 0.0;
-  for (int k = 0; k < R.n; ++k) {
-    if (!visited(R, k) || !R.integral[k]) continue;
-    const double w = std::fabs(R.c[k]);
-    R.M = std::max(R.M, w);
-    if (R.z(k) > R.t) R.Mfrac = std::max(R.Mfrac, w);
-  }
 }
 
 // The greedy fixings: the farthest entries within (5t, 10t] while the violation per unit
@@ -72,33 +60,6 @@ Greedy greedy_fixings(CofrRow &R, double lambda, double heldWeight, double heldZ
 
 void unmark(CofrRow &R, const std::vector<int> &list) {
   for (int k : list) R.marked[k] = 0;
-}
-
-void threshold_route(CofrRow &R) {
-  const double t = R.t;
-  // Raising thresholds: entries within theta of the top of their range are fixed there.
-  if (R.Mfrac < R.beta && 10.0 * t <= 0.45) {
-    for (double theta = 10.0 * t; theta <= 0.45; theta += 0.1) {
-      const double tinyTheta = R.tiny();
-      for (int k = 0; k < R.n; ++k) {
-        if (!visited(R, k) || !bounded(R, k, R.BIG) || R.z(k) < (1.0 - theta) * R.d[k]) continue;
-        if (R.beta - weight(R, k) > tinyTheta) fix_top(R, k);
-      }
-      recount_largest(R);
-      if (R.Mfrac > R.beta + (std::fabs(R.beta) + 1.0) * t) break;
-    }
-  }
-  double tiny = R.tiny();
-  if (R.beta <= tiny) return;
-  // Near-top pass.
-  if (R.beta + 1e-5 > R.M && R.beta < R.BIG && R.M > t && R.G > 1e-5) {
-    for (int k = 0; k < R.n; ++k) {
-      if (!visited(R, k) || !bounded(R, k, R.BIG)) continue;
-      const bool nearTop = R.a[k] < 0.0 ? R.y[k] < 10.0 * t : R.y[k] >= R.d[k] - 10.0 * t;
-      if (nearTop && R.beta - weight(R, k) > tiny) fix_top(R, k);
-    }
-    recount_largest(R);
-  }
 }
 
 bool near_route(CofrRow &R) {
@@ -163,10 +124,7 @@ int cofr_pick_fix(const CofrRow &R, double lambda, double theta, double lo, doub
 void cofr_relax(CofrRow &R) {
   const double t = R.t, tiny = R.tiny();
   const double Rr = R.beta - R.Wmid, R2 = Rr + R.Wlow;
-  bool done = false;
-  if (!(R.Snear > 0.25 || R.Wmid <= t)) {
-    if (Rr >= tiny) done = near_route(R);
-    else if (R2 > tiny && 1.0 - R.Zlow > std::max(R.v, 0.25)) done = greedy_route(R);
-  }
-  if (!done) threshold_route(R);
+  if (R.Snear > 0.25 || R.Wmid <= t) return;
+  if (Rr >= tiny) (void)near_route(R);
+  else if (R2 > tiny && 1.0 - R.Zlow > std::max(R.v, 0.25)) (void)greedy_route(R);
 }
