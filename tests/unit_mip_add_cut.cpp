@@ -323,3 +323,69 @@ TEST(UnitMipCutStrengthen, RoomAboveTheRightHandSideGivesImpliedBounds) {
   }
   cut_workspace_free(&w);
 }
+
+// A continuous column known to take integer values (flag 8) whose bounds are not whole:
+// its distance from the lower bound is not integral, so no integer rounding applies.
+// On [0.5, 3.5] it takes 1, 2 or 3; reducing 2 x0 >= 1.4 to the gap in the shifted form
+// would give x0 >= 1.5 and cut off x0 = 1.  With whole bounds the same cut becomes x0 >= 1.
+TEST(UnitMipCutStrengthen, IntegerValuedColumnWithFractionalBoundsIsNotRounded) {
+  for (const double lo : {0.5, 0.0}) {
+    miptest::MipWork t;
+    ASSERT_EQ(0, t.load(miptest::rows({{1, 1}}, "G", {1}, {1, 1}, {lo, 0}, {lo + 3, 2}), "CI"));
+    ASSERT_EQ(0, t.setup());
+    t.ctx->lpdata.colFlags[0] |= 8u;
+    CutWorkspace w = {};
+    ASSERT_EQ(1, cut_workspace_alloc(&w, t.ctx, 0));
+    ASSERT_DOUBLE_EQ(lo, w.lb[0]);
+    const int idx[] = {0};
+    double a[] = {2};
+    double rhs = 1.4;
+    (void)cut_strengthen_cut(1, a, nullptr, nullptr, nullptr, &rhs, idx, -1, 1e-6, "TEST", t.ctx, &w, 1);
+    ASSERT_GT(a[0], 0.0) << "lower bound " << lo;
+    const double least = rhs / a[0];
+    if (lo == 0.5) {
+      EXPECT_LE(least, 1.0 + 1e-9) << "x0 = 1 is cut off";
+    } else {
+      EXPECT_NEAR(1.0, least, 1e-9);
+    }
+    cut_workspace_free(&w);
+  }
+}
+
+// A cut over variables shifted to lower bound 0 (per-entry ranges) on a column x0 in
+// [2, 6]: the bounds the room above the right-hand side implies are the column's, not
+// the shifted variable's, and a column moved to its top leaves its range, not its upper
+// bound, in the right-hand side.
+TEST(UnitMipCutStrengthen, ShiftedCutImpliesTheColumnsOwnBounds) {
+  miptest::MipWork t;
+  ASSERT_EQ(0, t.load(miptest::rows({{1, 1}}, "G", {1}, {1, 1}, {2, 0}, {6, 1}), "IB"));
+  ASSERT_EQ(0, t.setup());
+  CutWorkspace w = {};
+  ASSERT_EQ(1, cut_workspace_alloc(&w, t.ctx, 0));
+  ASSERT_DOUBLE_EQ(2, w.lb[0]);
+  CutImpliedBounds list = {};
+  w.boundChangeList = &list;
+  const int idx[] = {0, 1};
+  const double ranges[] = {4, 1};
+  {
+    // -z0 + x1 >= -1 with z0 = x0 - 2 in [0, 4]: z0 <= 2, so x0 <= 4.
+    double a[] = {-1, 1};
+    double rhs = -1;
+    (void)cut_strengthen_cut(2, a, nullptr, nullptr, ranges, &rhs, idx, -1, 1e-6, "TEST", t.ctx, &w, 1);
+    ASSERT_EQ(1, list.count);
+    EXPECT_EQ(0, list.codes[0]);  // the upper bound of column 0
+    EXPECT_DOUBLE_EQ(4, list.values[0]);
+  }
+  {
+    // 5 z0 + x1 >= 20.5: z0 = 4 (x0 = 6) and x1 = 1; what is left of the cut is 0 >= -0.5.
+    double a[] = {5, 1};
+    double rhs = 20.5;
+    (void)cut_strengthen_cut(2, a, nullptr, nullptr, ranges, &rhs, idx, -1, 1e-6, "TEST", t.ctx, &w, 1);
+    ASSERT_EQ(3, list.count);
+    EXPECT_EQ(-1, list.codes[1]);
+    EXPECT_DOUBLE_EQ(6, list.values[1]);
+    EXPECT_EQ(0.0, a[0]);
+    EXPECT_DOUBLE_EQ(-0.5, rhs);
+  }
+  cut_workspace_free(&w);
+}

@@ -53,6 +53,18 @@ TEST(UnitMipCutDetect, ImpliedIntegersThroughRows) {
   EXPECT_EQ(1, d.mark[2 + 0]);
 }
 
+// A continuous column in no row stops at one of its bounds: it counts as integral only
+// when they are whole.
+TEST(UnitMipCutDetect, ColumnInNoRowNeedsWholeBounds) {
+  for (const double lower : {0.5, 0.0}) {
+    Detect d;
+    const int found =
+        d.run(miptest::rows({{1, 0}}, "L", {2}, {1, 1}, {0, lower}, {3, lower + 7}), "IC");
+    EXPECT_EQ(lower == 0.0 ? 1 : 0, found) << lower;
+    EXPECT_EQ(lower == 0.0 ? 1 : 0, d.mark[1]) << lower;
+  }
+}
+
 TEST(UnitMipCutDetect, RowGroups) {
   Detect d;
   (void)d.run(miptest::rows({{1, 1, 0}, {1, 0, 1}}, "LE", {1, 1}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}),

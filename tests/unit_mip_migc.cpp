@@ -318,6 +318,25 @@ TEST(UnitMipMigc, ComplementedMirCut) {
   }
 }
 
+// 2 x0 + 3 x1 = 4 over integers in [0, 3] at (0.5, 1): the right-hand side is whole and
+// no complementing makes it fractional, but read divided by the largest coefficient 3
+// it has the fractional part 1/3, and the rounding gives x0 / 2 >= 1 (x0 = 2 is the only
+// solution).
+TEST(UnitMipMigc, ComplementedMirCutDividesByAWholeLargestCoefficient) {
+  Root r("IIC", {3, 3, 10}, {{1, 0.37, 0.71}}, "L", {20});
+  std::vector<int> idx = {0, 1, 2};
+  std::vector<double> a = {2, 3, 0}, out(3, 0.0), ranges = {3, 3, 10}, w1(64), w2(64), x = {0.5, 1, 0};
+  double cutRhs = 0.0;
+  int sense = 7;
+  TabChainRow row{1, a.data(), w1.data(), x.data(), nullptr, 4, 3, idx.data(), out.data(),
+                  ranges.data(), w2.data(), 64, 64, 0.01, 1e-6, 3, nullptr, -1, 1, &r.work, &cutRhs, &sense};
+  tab_cmir_cut(r.t.ctx, &row);
+  ASSERT_EQ(-1, sense);
+  EXPECT_NEAR(0.5, out[0], 1e-9);
+  EXPECT_NEAR(0.0, out[1], 1e-9);
+  EXPECT_NEAR(1.0, cutRhs, 1e-9);
+}
+
 // The divisor MIR scaling: integer coefficients 0.5 and 1.25 become 2 and 5 (divisor
 // 0.25); a smallest coefficient of 0.1 or less with a non-integral one gives no cut.
 TEST(UnitMipMigc, DivisorMirScalingAndRejections) {
@@ -470,4 +489,159 @@ TEST(UnitMipMigc, CoefficientReductionCut) {
   EXPECT_EQ(1, kB);
   EXPECT_EQ(2, k0);
   EXPECT_EQ(0, cofr_lattice_next_facet(3, 2, 5, &s, &kA, &kB, &k0, 1e-5));
+}
+
+// The covering cut of the divisor MIR separator: with beta = 6 and values 6, 3, 3, 2 the
+// weights are 6, 3, 3, 2 (the two 3s pair with each other); with beta = 7 and values
+// 7, 4, 3, 2 they are 6, 3, 3, 2, and 6, 2, 4, 2 when the entry of value 4 lies farther
+// from its bound than its only partner; a fractional right-hand side gives none.
+TEST(UnitMipMigc, DivisorCoveringCutWeights) {
+  struct Case {
+    std::vector<double> c, val;
+    double b;
+    bool cut;
+    std::vector<double> w;
+    double rhs;
+  } cases[] = {
+      {{6, 3, 3, 2}, {0.2, 0.2, 0.2, 0.2}, 6, true, {6, 3, 3, 2}, 6},
+      {{-6, -3, -3, -2}, {0.2, 0.2, 0.2, 0.2}, -6, true, {6, 3, 3, 2}, 6},
+      {{7, 4, 3, 2}, {0.1, 0.3, 0.3, 0.2}, 7, true, {6, 3, 3, 2}, 6},
+      {{7, 4, 3, 2}, {0.1, 0.5, 0.3, 0.2}, 7, true, {6, 2, 4, 2}, 6},
+      {{7, 4, 3, 2}, {0.1, 0.5, 0.3, 0.2}, 7.5, false, {}, 0},
+      // Already held at the point: no cut.
+      {{6, 3, 3, 2}, {1, 0, 0, 0}, 6, false, {}, 0},
+  };
+  for (const Case &k : cases) {
+    const std::vector<double> rho(k.c.size(), 1.0);
+    std::vector<double> out(k.c.size(), -1.0);
+    double rhs = 0.0;
+    const bool cut = tab_divisor_covering_cut(static_cast<int>(k.c.size()), k.c.data(), k.val.data(), rho.data(), k.b,
+                                              0.01, 1e-9, 100, out.data(), &rhs);
+    EXPECT_EQ(k.cut, cut) << k.b << " " << k.val[1];
+    if (!cut) continue;
+    EXPECT_EQ(k.w, out) << k.b << " " << k.val[1];
+    EXPECT_EQ(k.rhs, rhs);
+  }
+}
+
+// Seeded integral equations over four integer variables (ranges 1 to 3, coefficients of
+// either sign): every covering cut holds at every integer point of the equation, and so
+// does every cut of the divisor MIR separator, which now tries the covering cut first.
+TEST(UnitMipMigc, DivisorCoveringCutsHoldOnEveryPoint) {
+  Root r("IIII" + std::string(24, 'C'), std::vector<double>(28, 3.0), {std::vector<double>(28, 1.0)}, "L", {20});
+  unsigned s = 777u;
+  auto rnd = [&](int lo, int hi) {
+    s = s * 1103515245u + 12345u;
+    return lo + static_cast<int>((s >> 16) % static_cast<unsigned>(hi - lo + 1));
+  };
+  int covering = 0, cuts = 0;
+  for (int seed = 0; seed < 3000; ++seed) {
+    std::vector<double> a(4), u(4), x(4);
+    for (int j = 0; j < 4; ++j) {
+      a[j] = rnd(-4, 7);
+      u[j] = rnd(1, 3);
+      x[j] = rnd(0, 10) / 10.0 * u[j];
+    }
+    const double b = rnd(-3, 12);
+    auto holds = [&](const std::vector<double> &w, double rhs, const char *what) {
+      for (int p = 0; p < 4 * 4 * 4 * 4; ++p) {
+        const double v[4] = {double(p % 4), double(p / 4 % 4), double(p / 16 % 4), double(p / 64)};
+        double act = 0.0, lhs = 0.0;
+        bool inBox = true;
+        for (int j = 0; j < 4; ++j) {
+          inBox = inBox && v[j] <= u[j];
+          act += a[j] * v[j];
+          lhs += w[j] * v[j];
+        }
+        if (!inBox || act != b) continue;
+        ASSERT_GE(lhs, rhs - 1e-9) << what << " seed " << seed << " point " << v[0] << " " << v[1] << " " << v[2]
+                                   << " " << v[3] << " row " << a[0] << " " << a[1] << " " << a[2] << " " << a[3]
+                                   << " = " << b;
+      }
+    };
+    std::vector<double> w(4, 0.0);
+    double rhs = 0.0;
+    if (tab_divisor_covering_cut(4, a.data(), x.data(), u.data(), b, 0.01, 1e-9, 100, w.data(), &rhs)) {
+      ++covering;
+      holds(w, rhs, "covering");
+    }
+    std::vector<int> idx = {0, 1, 2, 3};
+    std::vector<double> coefs = a, out(4, 0.0), w1(64), w2(64);
+    double cutRhs = 0.0;
+    int sense = 0;
+    TabChainRow row{1, coefs.data(), w1.data(), x.data(), nullptr, b, 4, idx.data(), out.data(),
+                    u.data(), w2.data(), 64, 64, 0.01, 1e-6, 28, nullptr, -1, 1, &r.work, &cutRhs, &sense};
+    tab_divisor_mir_cut(r.t.ctx, &row);
+    if (sense == 0) continue;
+    ++cuts;
+    holds(out, cutRhs, "divisor MIR");
+  }
+  EXPECT_GT(covering, 100);
+  EXPECT_GT(cuts, 100);
+}
+
+// The greedy route of the coefficient-reduction search: y1 + 4 y2 + y3 + 2 y4 >= 7 over
+// binaries at (0.06, 0.5, 0.1, 0.06).  The far y2 is fixed at the top, and then y3 and
+// y1 one by one, since the violation per unit of right-hand side does not drop; what is
+// left, 2 y4 >= 1, gives y4 >= 1 (forced: the others reach 6 at most).
+TEST(UnitMipMigc, CoefficientReductionGreedyFixings) {
+  Root r("IIII", {1, 1, 1, 1}, {{1, 1, 1, 1}}, "L", {4});
+  std::vector<int> idx = {0, 1, 2, 3};
+  std::vector<double> a = {1, 4, 1, 2}, out(4, 0.0), ranges = {1, 1, 1, 1}, w1(64), w2(64), x = {0.06, 0.5, 0.1, 0.06};
+  double cutRhs = 0.0;
+  int sense = 0;
+  TabChainRow row{-1, a.data(), w1.data(), x.data(), nullptr, 7, 4, idx.data(), out.data(),
+                  ranges.data(), w2.data(), 64, 64, 0.04, 1e-6, 4, nullptr, -1, 0, &r.work, &cutRhs, &sense};
+  cofr_separate_row(r.t.ctx, &row);
+  ASSERT_EQ(-1, sense);
+  EXPECT_EQ(0.0, out[0]);
+  EXPECT_EQ(0.0, out[1]);
+  EXPECT_EQ(0.0, out[2]);
+  ASSERT_GT(out[3], 0.0);
+  EXPECT_NEAR(1.0, cutRhs / out[3], 1e-12);
+}
+
+// Seeded '>=' rows over six binaries at points with entries near, within 0.1 of and far
+// from their bounds: every coefficient-reduction cut holds at every 0/1 point of the row.
+TEST(UnitMipMigc, CoefficientReductionCutsOfBinaryRowsHoldOnEveryPoint) {
+  Root r("IIIIII", std::vector<double>(6, 1.0), {std::vector<double>(6, 1.0)}, "L", {6});
+  unsigned s = 4242u;
+  auto rnd = [&](int lo, int hi) {
+    s = s * 1103515245u + 12345u;
+    return lo + static_cast<int>((s >> 16) % static_cast<unsigned>(hi - lo + 1));
+  };
+  int cuts = 0;
+  for (int seed = 0; seed < 4000; ++seed) {
+    std::vector<double> a(6), x(6);
+    double sum = 0.0;
+    for (int j = 0; j < 6; ++j) {
+      a[j] = rnd(-2, 6);
+      sum += std::max(a[j], 0.0);
+      const int kind = rnd(0, 3);
+      x[j] = kind == 0 ? rnd(0, 5) / 100.0 : kind == 1 ? rnd(5, 10) / 100.0 : kind == 2 ? rnd(10, 90) / 100.0 : 1.0 - rnd(0, 10) / 100.0;
+    }
+    const double b = rnd(1, std::max(1, static_cast<int>(sum)));
+    std::vector<int> idx = {0, 1, 2, 3, 4, 5};
+    std::vector<double> coefs = a, out(6, 0.0), ranges(6, 1.0), w1(64), w2(64);
+    double cutRhs = 0.0;
+    int sense = 0;
+    TabChainRow row{-1, coefs.data(), w1.data(), x.data(), nullptr, b, 6, idx.data(), out.data(),
+                    ranges.data(), w2.data(), 64, 64, 0.02, 1e-6, 6, nullptr, -1, 0, &r.work, &cutRhs, &sense};
+    cofr_separate_row(r.t.ctx, &row);
+    ASSERT_EQ(a, coefs);
+    if (sense == 0) continue;
+    ++cuts;
+    for (int p = 0; p < 64; ++p) {
+      double act = 0.0, lhs = 0.0;
+      for (int j = 0; j < 6; ++j) {
+        const double v = (p >> j) & 1;
+        act += a[j] * v;
+        lhs += out[j] * v;
+      }
+      if (act < b) continue;
+      const bool ok = sense < 0 ? lhs >= cutRhs - 1e-9 : lhs <= cutRhs + 1e-9;
+      ASSERT_TRUE(ok) << "seed " << seed << " point " << p;
+    }
+  }
+  EXPECT_GT(cuts, 200);
 }

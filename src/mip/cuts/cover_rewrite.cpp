@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mip/bb_context.h"
+#include "mip/cuts/integral_entry.h"
 #include "mip/cuts/strengthen.h"
 #include "mip/cuts/workspace.h"
 
@@ -17,8 +18,6 @@ int cut_knapsack_cover_rewrite(int nnz, double *values, const double *x, const d
   if (nnz <= 0 || !values || !x || !rhsOut || !indices || !ctx || !work || !(gapLess < gap))
     return 0;
   const int n = ctx->lpdata.nCols;
-  const BbIpData &ip = ctx->ipdata;
-  const std::vector<unsigned> &flags = ctx->lpdata.colFlags;
   std::vector<double> range(static_cast<size_t>(nnz), 0.0), dist(static_cast<size_t>(nnz), 0.0);
   std::vector<char> drop(static_cast<size_t>(nnz), 0), big(static_cast<size_t>(nnz), 0);
   int live = 0;
@@ -28,11 +27,9 @@ int cut_knapsack_cover_rewrite(int nnz, double *values, const double *x, const d
     const int j = indices[i];
     // Only integral structural columns: the argument needs z integral.
     if (j < 0 || j >= n) return 0;
-    const bool integral = (ip.colToInt && j < ip.colMapCapacity && ip.colToInt[j] >= 0) ||
-                          (j < static_cast<int>(flags.size()) && (flags[j] & 8u));
-    if (!integral) return 0;
-    ++live;
     range[i] = ranges ? ranges[i] : work->ub[j] - work->lb[j];
+    if (!cut_entry_integral(ctx, n, j, work->lb[j], range[i])) return 0;
+    ++live;
     if (a < 0 && !(range[i] < 1e8)) return 0;  // the cut's gap would not be finite
     const double moved = x[j] - work->lb[j];
     dist[i] = a > 0 ? moved : range[i] - moved;

@@ -281,7 +281,10 @@ int cut_unit_column_integers(const BbLpData *lp, KXmodel model, int, int *intMar
         row = i;
         coef = a;
       });
-      if (cnt == 1) {
+      if (cnt == 0) {
+        // A column in no row stops at one of its bounds: integral only when they are.
+        if (!bounds_integral(j)) colState[j] = -1;
+      } else if (cnt == 1) {
         if (unit(coef) && rowOk[row] == 1) {
           if (!bounds_integral(j)) {
             rowOk[row] = -1;

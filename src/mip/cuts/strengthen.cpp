@@ -9,6 +9,7 @@
 #include "mip/bb_context.h"
 #include "mip/cut_pool.h"
 #include "mip/cuts/candidate.h"
+#include "mip/cuts/integral_entry.h"
 #include "mip/cuts/strengthen.h"
 #include "mip/cuts/workspace.h"
 #include "model/model.h"
@@ -28,12 +29,16 @@ struct Cut {
   // With per-entry ranges the cut is over variables already shifted to lower bound 0.
   double lb(int i) const { return structural(i) && !ranges ? w->lb[idx[i]] : 0.0; }
   double ub(int i) const { return structural(i) ? w->ub[idx[i]] : 1e30; }
+  // The column's own lower bound, also when the cut is over shifted variables: bounds
+  // implied for the column and the group rule (the column is 0 or at least s) read it.
+  double own_lb(int i) const { return structural(i) ? w->lb[idx[i]] : 0.0; }
+  // A column whose shifted variable measures its distance from its upper bound (no
+  // lower bound): bounds implied for the variable are not the column's.
+  bool reflected(int i) const { return ranges && structural(i) && ranges[i] >= 1e28 && w->ub[idx[i]] < 1e28; }
+  // The column's own lower bound also when the cut is over shifted variables: the shift
+  // keeps integrality only when that bound is whole.
   bool integer(int i) const {
-    const int j = idx[i];
-    const BbIpData &ip = ctx->ipdata;
-    if (ip.colToInt && j < ip.colMapCapacity && ip.colToInt[j] >= 0) return true;
-    return structural(i) && j < static_cast<int>(ctx->lpdata.colFlags.size()) &&
-           (ctx->lpdata.colFlags[j] & 8u);
+    return cut_entry_integral(ctx, n, idx[i], structural(i) ? w->lb[idx[i]] : 0.0, range(i));
   }
   // Range of entry i: the column's, a pool cut's bound slack, or a model row's (0 for
   // equality rows and tight rows, infinite otherwise).
@@ -176,7 +181,7 @@ int cut_strengthen_cut(int nnz, double *values, const double *x, const double *s
       muI = std::fmin(muI, std::fabs(ai));
       AI = std::fmax(AI, std::fabs(ai));
       // A group at lower bound 0 moves by at least s units at once.
-      if (ai > 0 && l == 0.0) AI = std::fmax(AI, ai * c.group(i));
+      if (ai > 0 && c.own_lb(i) == 0.0) AI = std::fmax(AI, ai * c.group(i));
     }
   }
   if (minInf && maxInf) return finish(true);
@@ -274,8 +279,8 @@ int cut_strengthen_cut(int nnz, double *values, const double *x, const double *s
         if (!(aa > 1e-10)) continue;
         if (aa > h + tau) {
           // The column sits at the bound its sign favours.
-          if (c.structural(i)) {
-            if (a[i] < 0) cut_record_bound_change(work, 1, indices[i], c.lb(i), ctx);
+          if (c.structural(i) && !c.reflected(i)) {
+            if (a[i] < 0) cut_record_bound_change(work, 1, indices[i], c.own_lb(i), ctx);
             else cut_record_bound_change(work, 0, indices[i], c.ub(i), ctx);
           }
           passes = false;
@@ -339,7 +344,7 @@ int cut_strengthen_cut(int nnz, double *values, const double *x, const double *s
         fits = false;
         break;
       }
-      const double r = c.range(i), moved = x[indices[i]] - c.lb(i);
+      const double r = c.range(i), moved = x[indices[i]] - c.own_lb(i);
       W += aa * r;
       const double d = a[i] > 0 ? moved : r - moved;
       if (d > 0.01) D += d;
@@ -358,7 +363,7 @@ int cut_strengthen_cut(int nnz, double *values, const double *x, const double *s
     for (int i = 0; i < nnz; ++i) {
       const double ai = a[i];
       if (!c.integer(i)) continue;
-      const double s = ai > 0 && c.lb(i) == 0.0 ? c.group(i) : 0.0;
+      const double s = ai > 0 && c.own_lb(i) == 0.0 ? c.group(i) : 0.0;
       if (s > 1.0) {
         // A group closes the gap whenever it is not 0.
         if (ai * s > g - 1e-10) {
@@ -388,29 +393,31 @@ int cut_strengthen_cut(int nnz, double *values, const double *x, const double *s
       for (int i = 0; i < nnz; ++i) {
         const double ai = a[i];
         if (!(std::fabs(ai) > 1e-10) || !c.structural(i) || !c.integer(i)) continue;
-        const double l = c.lb(i), u = c.ub(i), r = c.range(i);
+        // l and top bound the cut's variable, L and u the column.
+        const double l = c.lb(i), u = c.ub(i), r = c.range(i), L = c.own_lb(i);
+        const double top = ranges ? r : u;
         // A group below the right-hand side by more than the room stays at 0.
-        if (ai < 0 && l == 0.0 && -c.group(i) * ai > minGap + hw)
+        if (ai < 0 && L == 0.0 && -c.group(i) * ai > minGap + hw)
           cut_record_bound_change(work, 1, indices[i], 0.0, ctx);
-        if (!(std::fabs(l) < 1e6) || !(r > 0) || !(r * std::fabs(ai) > hw)) continue;
-        if (ranges && r >= 1e28 && !(u > 1e28)) continue;
+        if (!(std::fabs(l) < 1e6) || !(std::fabs(L) < 1e6) || !(r > 0) || !(r * std::fabs(ai) > hw)) continue;
+        if (c.reflected(i)) continue;
         const int j = indices[i];
         if (ai > 0) {
           if (ai > hw) {
             cut_record_bound_change(work, 0, j, u, ctx);
-            b -= ai * u;
+            b -= ai * top;
             a[i] = 0.0;
             changed = true;
           } else {
             cut_record_bound_change(work, 0, j, u - std::trunc(hw / ai + minGap), ctx);
           }
         } else if (-ai > hw) {
-          cut_record_bound_change(work, 1, j, l, ctx);
+          cut_record_bound_change(work, 1, j, L, ctx);
           b -= ai * l;
           a[i] = 0.0;
           changed = true;
         } else {
-          cut_record_bound_change(work, 1, j, l + std::trunc(-hw / ai + minGap), ctx);
+          cut_record_bound_change(work, 1, j, L + std::trunc(-hw / ai + minGap), ctx);
         }
       }
     }

@@ -58,7 +58,7 @@ int run_cmir(BnbContext *ctx, TabChainRow *row) {
     val[k] = rs_distance(n, j, row->x, row->slack, lb);
     if (!(std::fabs(a[k]) > z) || !(rho[k] > 0.0)) continue;
     live[k] = 1;
-    intv[k] = rs_integer_valued(ctx, n, j);
+    intv[k] = rs_integer_valued(ctx, n, j, lb, rho[k]);
     if (rs_integer_col(ctx, j)) {
       ++intCols;
       if (firstD) {
@@ -100,11 +100,29 @@ int run_cmir(BnbContext *ctx, TabChainRow *row) {
     return false;
   };
   // Near-integral right-hand side.
-  if (f0 > 1e-4 && 1.0 - f0 < 1e-4)
+  bool repaired = false;
+  const bool nearWhole = f0 > 1e-4 && 1.0 - f0 < 1e-4;
+  if (nearWhole)
     for (int k = 0; k < len; ++k)
-      if (std::fabs(a[k] / scale) > std::min(1e-6, (1.0 + rho[k]) * z)) try_complement(k, 1.0);
+      if (std::fabs(a[k] / scale) > std::min(1e-6, (1.0 + rho[k]) * z) && try_complement(k, 1.0)) repaired = true;
   for (int k = 0; k < len; ++k)
     if (live[k] && intv[k] && std::fabs(a[k] / scale) > 1e8) return 0;
+  // A whole largest coefficient M becomes the divisor: the row is read divided by M, and
+  // complementing moves the new fractional part towards 1/2.
+  if (!repaired && !nearWhole) {
+    double M = 0.0;
+    for (int k = 0; k < len; ++k)
+      if (live[k]) M = std::max(M, std::fabs(a[k] / scale));
+    const double T = std::trunc(M + z);
+    if (T > 1.0001 && T < 1e8 && std::fabs(M - T) <= z) {
+      b /= T;
+      scale *= T;
+      f0 = F.frac(b);
+      fm = F.balance(b);
+      for (int k = 0; k < len; ++k)
+        if (std::fabs(a[k] / scale) > z) try_complement(k, 1.01);
+    }
+  }
   // Sorted complementing towards a fractional right-hand side.
   if (fm < 1e-4) {
     struct Rec {

@@ -20,6 +20,7 @@ struct CofrRow {
   const double *d = nullptr;  // ranges
   std::vector<double> y;      // shifted values
   std::vector<char> integral;
+  std::vector<char> marked;   // positions the search keeps out of its sums for now
   double *c = nullptr;        // working coefficients (the cut buffer)
   double beta = 0.0;
   int cnt = 0, icnt = 0;
@@ -37,6 +38,10 @@ double cofr_violation(const CofrRow &R, double lambda, double tau, double B);
 // Fixes at the top every live position whose distance exceeds tau and whose range is
 // bounded.
 void cofr_fix_far_entries(CofrRow &R, double tau, double B);
+// The integral live position with lo < z <= hi and a bounded range whose fixing at the
+// top keeps lambda - |a| d >= theta, the farthest one (the first on ties), or -1; its
+// distance goes to *zOut.
+int cofr_pick_fix(const CofrRow &R, double lambda, double theta, double lo, double hi, double B, double *zOut);
 // The relaxation search: which entries to fix before the cut is formed.
 void cofr_relax(CofrRow &R);
 // The cut formation: 1 with the cut in R.c and R.rho (over y), 0 for none.

@@ -30,6 +30,7 @@ int separate(BnbContext *ctx, TabChainRow *row) {
   R.zeroTol = ctx->zero_tol;
   R.y.assign(static_cast<size_t>(len), 0.0);
   R.integral.assign(static_cast<size_t>(len), 0);
+  R.marked.assign(static_cast<size_t>(len), 0);
   const double *lb = row->work->lb;
   const bool leq = row->direction >= 0;
   double b = row->rhs;
@@ -49,7 +50,7 @@ int separate(BnbContext *ctx, TabChainRow *row) {
   for (int k = 0; k < len; ++k) {
     const int j = R.indices[k];
     R.y[k] = rs_distance(R.ncols, j, row->x, row->slack, lb);
-    R.integral[k] = rs_integer_valued(ctx, R.ncols, j);
+    R.integral[k] = rs_integer_valued(ctx, R.ncols, j, lb, R.d[k]);
     const double a = R.a[k], d = R.d[k], y = R.y[k];
     R.c[k] = 0.0;
     if (a == 0.0) continue;

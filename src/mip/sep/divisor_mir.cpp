@@ -1,9 +1,10 @@
 // The divisor mixed-integer rounding cut of one equation row in bound form: columns
 // far from their lower bound are complemented, the row is scaled so that its integer
-// coefficients become integers, and either a Gomory mixed-integer cut over the
-// continuous terms (after division by the gcd of the integer coefficients) or a
-// rounding cut with a divisor chosen among the coefficients of fractional variables is
-// formed.  Cuts read sum c v >= r.
+// coefficients become integers, and either a covering cut of small weights (a pure
+// integer row with integral data), a Gomory mixed-integer cut over the continuous terms
+// (after division by the gcd of the integer coefficients) or a rounding cut with a
+// divisor chosen among the coefficients of fractional variables is formed.  Cuts read
+// sum c v >= r.
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -55,7 +56,7 @@ int run_divisor_mir(BnbContext *ctx, TabChainRow *row) {
       b -= rho[k] * a;
       val[k] = rho[k] - v;
     }
-    intv[k] = rs_integer_valued(ctx, n, j);
+    intv[k] = rs_integer_valued(ctx, n, j, lb, rho[k]);
   }
   if (std::fabs(b) < eps || nz > 100) return 0;
   double cMax = 0.0, cMin = 1e300;
@@ -109,6 +110,19 @@ int run_divisor_mir(BnbContext *ctx, TabChainRow *row) {
     if (intv[k] && c[k] != 0.0 && integral(c[k], 1e-9)) c[k] = std::floor(c[k] + 0.5);
   }
   cMin /= delta;
+  std::vector<double> out(static_cast<size_t>(len), 0.0);
+  double cutRhs = 0.0;
+  bool cut = false;
+  // A pure integer row with integral data: the covering cut first.
+  if (cont == 0 && 2 * len <= row->work2Capacity) {
+    bool whole = true;
+    for (int k = 0; k < len && whole; ++k) whole = c[k] == std::floor(c[k]);
+    if (whole) {
+      if (!integral(b, z)) return 0;
+      cut = tab_divisor_covering_cut(len, c.data(), val.data(), rho, b, mu, z, ctx->lpdata.nCols, out.data(),
+                                     &cutRhs);
+    }
+  }
   // The gcd of the integer coefficients (none when one of them is not integral).
   long long g = 0, g1 = 0;
   bool intCoefs = true;
@@ -120,12 +134,9 @@ int run_divisor_mir(BnbContext *ctx, TabChainRow *row) {
     g = knap_gcd_int(g, t);
     if (t != 1) g1 = knap_gcd_int(g1, t);
   }
-  std::vector<double> out(static_cast<size_t>(len), 0.0);
-  double cutRhs = 0.0;
-  bool cut = false;
   int result = 0;
   // The Gomory mixed-integer cut over the continuous terms.
-  if (cont > 0 && (cont < iv || nz < 10) && intCoefs && g >= 1) {
+  if (!cut && cont > 0 && (cont < iv || nz < 10) && intCoefs && g >= 1) {
     double bp = b;
     bool bounded = true;
     for (int k = 0; k < len; ++k)

@@ -56,7 +56,7 @@ int run_gcd_cut(BnbContext *ctx, TabChainRow *row) {
     c[k] = a[k];
     if (a[k] == 0.0) continue;
     const int j = idx[k];
-    if (!rs_integer_valued(ctx, n, j)) continue;
+    if (!rs_integer_valued(ctx, n, j, lb, row->ranges[k])) continue;
     intv[k] = 1;
     const double m = std::fabs(a[k]);
     if (m >= 1e8) {

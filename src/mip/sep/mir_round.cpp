@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "mip/bb_context.h"
+#include "mip/cuts/integral_entry.h"
 #include "mip/cuts/workspace.h"
 #include "mip/sep/knap_gcd.h"
 #include "mip/sep/mir_engine.h"
@@ -32,10 +33,7 @@ double Row::base(int i) const {
 
 bool Row::integer(int i) const {
   const int j = col(i);
-  const BbIpData &ip = ctx->ipdata;
-  if (ip.colToInt && j < ip.colMapCapacity && ip.colToInt[j] >= 0) return true;
-  const auto &flags = ctx->lpdata.colFlags;
-  return j < n && j < static_cast<int>(flags.size()) && (flags[j] & 8u);
+  return cut_entry_integral(ctx, n, j, j < n ? lb[j] : 0.0, u[i]);
 }
 
 void Row::complement(int i, double *beta) const {

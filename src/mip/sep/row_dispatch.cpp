@@ -53,16 +53,6 @@ int tab_separate_base_row(int direction, double *coefs, double *ranges, double *
     knapsack = true;
   }
   if (length > rowLimit || length == 0) return 0;
-  // The chain's roundings hold for integer columns that start at zero or have no lower
-  // bound (they are reflected at the upper one); a finite nonzero lower bound gave
-  // invalid cuts (a right-hand side off by the shift), so such rows are left to the
-  // other separators.
-  for (int k = 0; k < length; ++k) {
-    const int j = indices[k];
-    if ((n >= 0 && j >= n) || j >= ctx->lpdata.nCols) continue;
-    const bool integer = ctx->ipdata.colToInt && j < ctx->ipdata.colMapCapacity && ctx->ipdata.colToInt[j] >= 0;
-    if (integer && coefs[k] != 0.0 && work->lb[j] != 0.0 && std::fabs(work->lb[j]) < 1e30) return 0;
-  }
   double *lb = const_cast<double *>(work->lb);
   const double *ub = work->ub;
   double shifted = rhs;

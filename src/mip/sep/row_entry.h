@@ -6,17 +6,15 @@
 #include <cmath>
 
 #include "mip/bb_context.h"
+#include "mip/cuts/integral_entry.h"
 
 inline bool rs_is_column(int n, int j) { return n < 0 || j < n; }
 
 // An integer column or integer row slack, or a continuous column known to take integer
-// values (column flag 8).
-inline bool rs_integer_valued(const BnbContext *ctx, int n, int j) {
-  const BbIpData &ip = ctx->ipdata;
-  if (ip.colToInt && j >= 0 && j < ip.colMapCapacity && ip.colToInt[j] >= 0) return true;
+// values (column flag 8) whose lower bound and range are whole.
+inline bool rs_integer_valued(const BnbContext *ctx, int n, int j, const double *lb, double range) {
   const bool column = n < 0 || j < n;
-  const auto &flags = ctx->lpdata.colFlags;
-  return column && j >= 0 && j < static_cast<int>(flags.size()) && (flags[j] & 8u);
+  return cut_entry_integral(ctx, n, j, column && j >= 0 ? lb[j] : 0.0, range);
 }
 
 // Integer column (or slack) by the integer map alone.

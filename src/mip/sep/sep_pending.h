@@ -104,6 +104,13 @@ struct TabChainRow {
 int cofr_separate_row(BnbContext *ctx, TabChainRow *row);
 int tab_gcd_cut(BnbContext *ctx, TabChainRow *row);
 int tab_divisor_mir_cut(BnbContext *ctx, TabChainRow *row);
+// The covering cut of the divisor MIR separator on an equation whose len coefficients c
+// (over variables at distance val from their bounds, ranges rho) and right-hand side b
+// are integral: sum w v >= 6 or sum w v >= 2 when the LP point violates it by more than
+// mu per unit of its right-hand side.  colCount limits the coefficient values (below
+// half of it).  true with the weights in out and the right-hand side in *rhsOut.
+bool tab_divisor_covering_cut(int len, const double *c, const double *val, const double *rho, double b,
+                              double mu, double z, int colCount, double *out, double *rhsOut);
 int tab_cmir_cut(BnbContext *ctx, TabChainRow *row);
 // The single-node-flow rewriting of a row (attempts 0 and 1; the second routine weighs
 // the two attempts the other way round): 0 when the row was rewritten, -1 when there is

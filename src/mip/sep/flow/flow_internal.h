@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mip/bb_context.h"
+#include "mip/cuts/integral_entry.h"
 #include "mip/cuts/workspace.h"
 #include "mip/sep/flow/flow_scratch.h"
 #include "model/model.h"
@@ -35,9 +36,9 @@ struct View {
   }
   bool binary(int j) const { return integer(j) && lb[j] == 0.0 && ub[j] == 1.0; }
   bool fixed(int j) const { return j < n && lb[j] == ub[j]; }
-  // Integer columns and continuous ones that count as integer (bounds 0 and 1).
+  // Integer columns and continuous ones that count as integer (flag 8, whole bounds).
   bool treated_integer(int j) const {
-    return integer(j) || (j < n && j < static_cast<int>(lp.colFlags.size()) && (lp.colFlags[j] & 8u));
+    return integer(j) || (j >= 0 && j < n && cut_entry_integral(ctx, n, j, lb[j], ub[j] - lb[j]));
   }
   // Sense of row r (model row or pool cut r - m): 1 'L', -1 'G', 0 otherwise.
   int row_sense(int r) const;
