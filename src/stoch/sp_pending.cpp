@@ -3,11 +3,6 @@
 #include "stoch/sp_solve.h"
 #include "stoch/stoc_data.h"
 
-int nbd_solve(StocData *s, int *status) {
-  if (status) *status = KX_STATUS_UNKNOWN;
-  return s ? KXERR_FEATURE_NOT_YET_SUPPORTED : KXERR_ILLEGAL_NULL_POINTER;
-}
-
 int sbd_solve(StocData *s, int *status) {
   if (status) *status = KX_STATUS_UNKNOWN;
   return s ? KXERR_FEATURE_NOT_YET_SUPPORTED : KXERR_ILLEGAL_NULL_POINTER;
