@@ -30,7 +30,9 @@ SpRun solve(const Loader &load, int method, int bucket = -1, const std::vector<i
   load(em.model);
   if (::testing::Test::HasFatalFailure()) return r;
   EXPECT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, method), 0);
-  if (bucket >= 0) EXPECT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_BUCKET_SIZE, bucket), 0);
+  if (bucket >= 0) {
+    EXPECT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_BUCKET_SIZE, bucket), 0);
+  }
   if (!scheme.empty()) {
     EXPECT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_AUTOAGGR, 0), 0);
     EXPECT_EQ(KXaggregateStages(em.model, scheme.data(), static_cast<int>(scheme.size())), 0);
