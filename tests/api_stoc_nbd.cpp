@@ -103,4 +103,69 @@ TEST(StocNbd, FirstStageValuesOfInventory) {
   EXPECT_NEAR(r.x0[0], 5.0, 1e-6);
 }
 
+// Print levels set on the environment before a run; the run must leave them as they were.
+const int kLevelIds[3] = {KX_IPARAM_LP_PRINTLEVEL, KX_IPARAM_NLP_PRINTLEVEL, KX_IPARAM_MIP_PRINTLEVEL};
+const int kLevels[3] = {3, 2, 4};
+
+void set_levels(KXenv env) {
+  for (int k = 0; k < 3; ++k) ASSERT_EQ(KXsetEnvIntParameter(env, kLevelIds[k], kLevels[k]), 0);
+}
+
+void expect_levels(KXenv env) {
+  for (int k = 0; k < 3; ++k) {
+    int v = -1;
+    ASSERT_EQ(KXgetEnvIntParameter(env, kLevelIds[k], &v), 0);
+    EXPECT_EQ(v, kLevels[k]) << kLevelIds[k];
+  }
+}
+
+TEST(StocNbd, EnvironmentPrintLevelsAsBefore) {
+  EnvModel em;
+  stocinv3::load(em.model);
+  ASSERT_FALSE(HasFatalFailure());
+  set_levels(em.env);
+  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, 1), 0);
+  int status = 0;
+  EXPECT_EQ(KXsolveSP(em.model, &status), 0);
+  expect_levels(em.env);
+}
+
+// x in [0, 1] with x <= 1 in stage 0, y in [0, 1] in stage 1 and x + y = d with d in
+// {1, 3}: the second outcome has no recourse.
+void load_infeasible_recourse(KXmodel m) {
+  const double c[] = {1, 1}, b[] = {1, 1}, lb[] = {0, 0}, ub[] = {1, 1};
+  const int starts[] = {0, 2, 3}, rows[] = {0, 1, 1};
+  const double a[] = {1, 1, 1};
+  ASSERT_EQ(KXloadLPData(m, 2, 2, KX_MIN, 0.0, c, b, "LE", 3, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {0, 1}, cs[] = {0, 1};
+  ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double p[] = {0.5, 0.5}, d[] = {1, 3};
+  ASSERT_EQ(KXaddDiscreteIndep(m, 1, KX_COL_RHS, 1, 2, p, d, KX_REPLACE), 0);
+  ASSERT_EQ(KXsetModelStocIntParameter(m, KX_IPARAM_STOC_CALC_EVPI, 0), 0);
+}
+
+TEST(StocNbd, InfeasibleRecourseEndsWithFeasibilityCut) {
+  {
+    EnvModel em;
+    load_infeasible_recourse(em.model);
+    ASSERT_FALSE(HasFatalFailure());
+    int status = 0;
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+  }
+  EnvModel em;
+  load_infeasible_recourse(em.model);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, 1), 0);
+  set_levels(em.env);
+  int status = 0;
+  EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_NODE_MODEL_INFEASIBLE);
+  // Also after an error the environment's print levels are as before.
+  expect_levels(em.env);
+  int fcuts = 0;
+  ASSERT_EQ(KXgetStocInfo(em.model, 2244, -1, &fcuts), 0);
+  EXPECT_GE(fcuts, 1);
+}
+
 }  // namespace

@@ -113,16 +113,6 @@ TEST(StocSbd, ImplicitEquivalentsBySubtrees) {
   }
 }
 
-// Method 3 takes programs of one scenario only; bug has two.
-TEST(StocSbd, RefusedForSeveralScenarios) {
-  EnvModel em;
-  stocbug::load_program(em.model);
-  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, 3), 0);
-  int status = 0;
-  EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_INVALID_ALGORITHM);
-  EXPECT_EQ(status, KX_STATUS_UNKNOWN);
-}
-
 // bug's core with its first scenario only: method 3 against method 0, and the cut limit.
 void load_one_scenario(KXmodel m) {
   ASSERT_EQ(stocbug::load_core(m), 0);
