@@ -65,6 +65,7 @@ std::vector<Case> cases() {
   return {
       {"bug", [](KXmodel m) { stocbug::load_program(m); }, 0.5, {}},
       {"inv3", [](KXmodel m) { stocinv3::load(m); }, 8.25, {}},
+      {"inv3 max", [](KXmodel m) { stocinv3::load(m, KX_MAX); }, -8.25, {}},
       {"app0110R", [](KXmodel m) { read_set(m, "app0110R"); }, 44.666666667, {}},
       {"app0110", [](KXmodel m) { read_set(m, "app0110"); }, 44.666666667, {2, 1}},
   };

@@ -63,6 +63,8 @@ TEST(StocSbd, ImplicitEquivalentsBySubtrees) {
       {"bug", [](KXmodel m) { stocbug::load_program(m); }, 0.5, 3},
       {"inv3", [](KXmodel m) { stocinv3::load(m); }, 8.25, 3},
       {"app0110R", [](KXmodel m) { read_set(m, "app0110R"); }, 44.666666667, 4},
+      // A maximising core keeps its sense in the decomposition and in its model.
+      {"inv3 max", [](KXmodel m) { stocinv3::load(m, KX_MAX); }, -8.25, 3},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -94,6 +96,10 @@ TEST(StocSbd, ImplicitEquivalentsBySubtrees) {
     KXmodel sbd = KXgetSBDModel(copy, &err);
     ASSERT_EQ(err, 0);
     ASSERT_NE(sbd, nullptr);
+    int sense = 0, coreSense = 0;
+    ASSERT_EQ(KXgetModelIntParameter(sbd, KX_IPARAM_OBJSENSE, &sense), 0);
+    ASSERT_EQ(KXgetModelIntParameter(copy, KX_IPARAM_OBJSENSE, &coreSense), 0);
+    EXPECT_EQ(sense, coreSense);
     int st = 0;
     ASSERT_EQ(KXoptimize(sbd, KX_METHOD_AUTO, &st), 0);
     double sobj = 0.0;

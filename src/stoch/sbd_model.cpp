@@ -83,9 +83,14 @@ int build(StocData *s, SbdContext *ctx, KXmodel *out) {
     KXdeleteModel(&copy);
     return e;
   };
+  // The copy keeps the core's sense.  The cuts bound the auxiliary columns in the
+  // minimising form of the node models (stage cost times the sense), so an auxiliary
+  // column costs the sense and its linking row bounds it by the stage cost times the
+  // sense; a minimising core gets cost 1 and the stored stage costs.
+  const double sense = st->objsense == KX_MAX ? -1.0 : 1.0;
   if (T > 1) {
     std::vector<int> beg(static_cast<size_t>(T), 0);
-    std::vector<double> c(static_cast<size_t>(T - 1), 1.0), lo(static_cast<size_t>(T - 1), -1e30),
+    std::vector<double> c(static_cast<size_t>(T - 1), sense), lo(static_cast<size_t>(T - 1), -1e30),
         up(static_cast<size_t>(T - 1), 1e30);
     double dv = 0.0;
     int di = 0;
@@ -109,7 +114,7 @@ int build(StocData *s, SbdContext *ctx, KXmodel *out) {
       const double cj = d.cost ? d.cost[j] : 0.0;
       if (std::fabs(cj) <= SBD_EPS) continue;
       link->indices[static_cast<size_t>(k)] = b + j;
-      link->values[static_cast<size_t>(k++)] = cj;
+      link->values[static_cast<size_t>(k++)] = sense * cj;
     }
     link->indices[static_cast<size_t>(k)] = N + t - 1;
     link->values[static_cast<size_t>(k++)] = -1.0;
@@ -134,8 +139,6 @@ int build(StocData *s, SbdContext *ctx, KXmodel *out) {
   }
   sbd_free_colmatrix(&rows);
   if (rc) return fail(rc);
-  // The maximising core keeps its sense: the auxiliary columns carry the stage costs
-  // as they are stored, so the copy's own sense applies to all of them.
   if ((st->sflags & SP_SF_ORDERED) && st->row_pos && st->col_pos && st->row_order && st->col_order) {
     int R = 0, C = 0;
     rc = KXgetInfo(copy, KX_IINFO_NUM_CONS, &R);
