@@ -16,7 +16,7 @@ namespace {
 
 constexpr double kEps = 2.220446049250313e-16;
 
-NbdContext *context(StocData *s) { return static_cast<NbdContext *>(s->nbd_rec); }
+NbdContext *context(StocData *s) { return s ? static_cast<NbdContext *>(s->nbd_rec) : nullptr; }
 
 bool current(const NbdNode *n) { return (n->flags & NBD_N_CURRENT) == NBD_N_CURRENT; }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-NbdContext *context(StocData *s) { return static_cast<NbdContext *>(s->nbd_rec); }
+NbdContext *context(StocData *s) { return s ? static_cast<NbdContext *>(s->nbd_rec) : nullptr; }
 
 int load_saved_basis(NbdNode *n) {
   if (!(n->flags & NBD_N_BASIS) || n->cbasis.empty()) return 0;

@@ -14,7 +14,7 @@
 
 namespace {
 
-SbdContext *context(StocData *s) { return static_cast<SbdContext *>(s->sbd_rec); }
+SbdContext *context(StocData *s) { return s ? static_cast<SbdContext *>(s->sbd_rec) : nullptr; }
 
 int ensure(StocData *s, SbdNode *n, unsigned flag) {
   if ((n->flags & flag) == flag) return 0;

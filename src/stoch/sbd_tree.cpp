@@ -16,7 +16,7 @@
 
 namespace {
 
-SbdContext *context(StocData *s) { return static_cast<SbdContext *>(s->sbd_rec); }
+SbdContext *context(StocData *s) { return s ? static_cast<SbdContext *>(s->sbd_rec) : nullptr; }
 
 int load_model(StocData *s, SbdNode *node) {
   const StocStruct *st = &s->stoc;
