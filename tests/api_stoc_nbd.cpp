@@ -94,6 +94,32 @@ TEST(StocNbd, OptimaAgainstDeterministicEquivalent) {
   }
 }
 
+// The inventory core with three explicit scenarios: the first demand node has one
+// child, the second two, so that with one theta column per child the nodes of the
+// shared middle stage have different bucket counts.
+void load_uneven(KXmodel m) {
+  stocinv3::load_core(m);
+  if (::testing::Test::HasFatalFailure()) return;
+  const int rows[] = {1, 2}, cols[] = {KX_COL_RHS, KX_COL_RHS};
+  const double s0[] = {4, 1}, s1[] = {2, 1}, s2[] = {3};
+  ASSERT_EQ(KXaddScenario(m, 0, -1, 1, 0.5, 2, rows, cols, nullptr, s0, KX_REPLACE), 0);
+  ASSERT_EQ(KXaddScenario(m, 1, -1, 1, 0.25, 2, rows, cols, nullptr, s1, KX_REPLACE), 0);
+  ASSERT_EQ(KXaddScenario(m, 2, 1, 2, 0.25, 1, rows + 1, cols, nullptr, s2, KX_REPLACE), 0);
+}
+
+TEST(StocNbd, SharedStageWithUnevenBuckets) {
+  const SpRun ref = solve(load_uneven, 0);
+  ASSERT_EQ(ref.rc, 0);
+  const Loader shared = [](KXmodel m) {
+    load_uneven(m);
+    ASSERT_EQ(KXsetModelStocIntParameter(m, KX_IPARAM_STOC_SHARE_BEGSTAGE, 1), 0);
+  };
+  const SpRun r = solve(shared, 1, 1);
+  ASSERT_EQ(r.rc, 0);
+  EXPECT_EQ(r.status, KX_STATUS_BASIC_OPTIMAL);
+  EXPECT_TRUE(rel_near(r.obj, ref.obj, 1e-6)) << r.obj << " vs " << ref.obj;
+}
+
 // The inventory program has a unique first-stage order: x0 = 5.
 TEST(StocNbd, FirstStageValuesOfInventory) {
   const Loader load = [](KXmodel m) { stocinv3::load(m); };

@@ -272,7 +272,18 @@ NbdTree *nbd_build_stage_tree(StocData *s, NbdContext *ctx, int *error) {
     if (!first || !(tree->stage_flags[static_cast<size_t>(st)] & NBD_ST_SHARED)) continue;
     *error = nbd_new_stage_model(s, tree, first, 1);
     if (*error) return tree;
-    for (NbdNode *n = first->next; n; n = n->next) n->sm = first->sm;
+    for (NbdNode *n = first->next; n; n = n->next) {
+      // A shared model holds the theta columns and sub-node layout of the node it was
+      // built for; a node with other bucket or sub-node counts gets a model of its own.
+      if (n->nbuckets == first->nbuckets && n->sub.size() == first->sub.size() &&
+          n->sub_period == first->sub_period) {
+        n->sm = first->sm;
+        continue;
+      }
+      *error = nbd_new_stage_model(s, tree, n, 1);
+      if (*error) return tree;
+      n->sm->flags &= ~NBD_M_SHARED;
+    }
   }
   *error = own_models(s, tree, tree->root);
   return tree;
