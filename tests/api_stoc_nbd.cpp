@@ -66,6 +66,8 @@ std::vector<Case> cases() {
       {"bug", [](KXmodel m) { stocbug::load_program(m); }, 0.5, {}},
       {"inv3", [](KXmodel m) { stocinv3::load(m); }, 8.25, {}},
       {"inv3 max", [](KXmodel m) { stocinv3::load(m, KX_MAX); }, -8.25, {}},
+      // The objective constant counts once, however many node models there are.
+      {"inv3 constant", [](KXmodel m) { stocinv3::load(m, KX_MIN, 10.0); }, 18.25, {}},
       {"app0110R", [](KXmodel m) { read_set(m, "app0110R"); }, 44.666666667, {}},
       {"app0110", [](KXmodel m) { read_set(m, "app0110"); }, 44.666666667, {2, 1}},
   };

@@ -65,6 +65,8 @@ TEST(StocSbd, ImplicitEquivalentsBySubtrees) {
       {"app0110R", [](KXmodel m) { read_set(m, "app0110R"); }, 44.666666667, 4},
       // A maximising core keeps its sense in the decomposition and in its model.
       {"inv3 max", [](KXmodel m) { stocinv3::load(m, KX_MAX); }, -8.25, 3},
+      // The objective constant counts once, in the master.
+      {"inv3 constant", [](KXmodel m) { stocinv3::load(m, KX_MIN, 10.0); }, 18.25, 3},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
