@@ -9,9 +9,9 @@
 #include "model/model.h"
 #include "runtime/callback.h"
 #include "stoch/nbd.h"
+#include "stoch/node_solve.h"
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_info.h"
-#include "stoch/stoc_mem.h"
 
 namespace {
 
@@ -26,43 +26,9 @@ struct EnvLevels {
   }
 };
 
-int size_arrays(StocData *s) {
-  int nc = 0, nr = 0;
-  int rc = sp_get_info(s, 2230, -1, &nc);
-  if (!rc) rc = sp_get_info(s, 2232, -1, &nr);
-  if (rc) return rc;
-  const int need = nc + nr;
-  for (SpWork<double> *w : {&s->node_primal, &s->node_dual}) {
-    if (!w->data || w->count < need) {
-      if (sp_grow(&w->data, w->data ? w->count : 0, need > 0 ? need : 1)) return KXERR_NOT_ENOUGH_MEMORY;
-      w->count = need > 0 ? need : 1;
-    }
-  }
-  s->node_slack = s->node_primal.data + nc;
-  s->node_redcost = s->node_dual.data + nr;
-  return 0;
-}
-
 int lower_levels(StocData *s, EnvLevels *lv) {
-  int rc = KXgetModelEnv(s->model, &lv->env);
-  if (rc) return rc;
-  int mdl[3] = {0, 0, 0};
-  for (int k = 0; k < 3; ++k) {
-    rc = KXgetModelIntParameter(s->model, lv->ids[k], &mdl[k]);
-    if (rc) return rc;
-  }
-  for (int k = 0; k < 3; ++k) {
-    rc = KXgetEnvIntParameter(lv->env, lv->ids[k], &lv->saved[k]);
-    if (rc) return rc;
-    lv->read[k] = true;
-  }
-  const int cls = s->results.model_class;
-  const bool integer = cls == 15 || cls == 16 || cls == 19;
-  const int lp = integer ? 0 : std::max(mdl[0] - 1002, 0);
-  rc = KXsetEnvIntParameter(lv->env, lv->ids[0], lp);
-  if (!rc) rc = KXsetEnvIntParameter(lv->env, lv->ids[1], lp);
-  if (!rc) rc = KXsetEnvIntParameter(lv->env, lv->ids[2], std::max(mdl[2] - 1002, 0));
-  return rc;
+  const int rc = KXgetModelEnv(s->model, &lv->env);
+  return rc ? rc : node_lower_print_levels(s, lv->env, lv->saved, lv->read);
 }
 
 bool current(const NbdNode *n) { return (n->flags & NBD_N_CURRENT) == NBD_N_CURRENT; }
@@ -147,7 +113,7 @@ int nbd_solve(StocData *s, int *status) {
       NbdContext *ctx = new (std::nothrow) NbdContext;
       if (!ctx) rc = KXERR_NOT_ENOUGH_MEMORY;
       s->nbd_rec = ctx;
-      if (!rc) rc = size_arrays(s);
+      if (!rc) rc = node_size_solution_arrays(s);
       if (!rc) rc = lower_levels(s, &lv);
       if (!rc) {
         (void)nbd_build_stage_tree(s, ctx, &rc);

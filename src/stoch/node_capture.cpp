@@ -9,10 +9,29 @@
 #include <vector>
 
 #include "stoch/nbd.h"
+#include "stoch/node_solve.h"
 #include "stoch/sbd_records.h"
 #include "stoch/stage_blocks.h"
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_info.h"
+#include "stoch/stoc_mem.h"
+
+int node_size_solution_arrays(StocData *s) {
+  int nc = 0, nr = 0;
+  int rc = sp_get_info(s, 2230, -1, &nc);
+  if (!rc) rc = sp_get_info(s, 2232, -1, &nr);
+  if (rc) return rc;
+  const int need = nc + nr > 0 ? nc + nr : 1;
+  for (SpWork<double> *w : {&s->node_primal, &s->node_dual}) {
+    if (!w->data || w->count < need) {
+      if (sp_grow(&w->data, w->data ? w->count : 0, need)) return KXERR_NOT_ENOUGH_MEMORY;
+      w->count = need;
+    }
+  }
+  s->node_slack = s->node_primal.data + nc;
+  s->node_redcost = s->node_dual.data + nr;
+  return 0;
+}
 
 void nbd_unpack_basis(const unsigned char *bytes, int count, int *codes) {
   for (int i = 0; i < count; ++i) codes[i] = (bytes[i / 4] >> (6 - 2 * (i % 4))) & 0x3;

@@ -87,16 +87,42 @@ int node_model_status(KXmodel m, bool mip, int *status, double *obj) {
   return rc;
 }
 
+void node_model_vlog(KXmodel m, const char *fmt, va_list ap) {
+  if (!m || !m->pfLogRelay) return;
+  char buf[512];
+  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  m->pfLogRelay(m, buf, m->pvLogData);
+}
+
 void nbd_model_log(KXmodel m, int minLevel, const char *fmt, ...) {
   if (!m || !m->pfLogRelay) return;
   int level = -1;
   if (KXgetModelIntParameter(m, KX_IPARAM_LP_PRINTLEVEL, &level) || level < minLevel) return;
-  char buf[512];
   va_list ap;
   va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  node_model_vlog(m, fmt, ap);
   va_end(ap);
-  m->pfLogRelay(m, buf, m->pvLogData);
+}
+
+int node_lower_print_levels(StocData *s, KXenv env, int saved[3], bool read[3]) {
+  const int ids[3] = {KX_IPARAM_LP_PRINTLEVEL, KX_IPARAM_NLP_PRINTLEVEL, KX_IPARAM_MIP_PRINTLEVEL};
+  int mdl[3] = {0, 0, 0};
+  for (int k = 0; k < 3; ++k) {
+    const int rc = KXgetModelIntParameter(s->model, ids[k], &mdl[k]);
+    if (rc) return rc;
+  }
+  for (int k = 0; k < 3; ++k) {
+    const int rc = KXgetEnvIntParameter(env, ids[k], &saved[k]);
+    if (rc) return rc;
+    read[k] = true;
+  }
+  const int cls = s->results.model_class;
+  const bool integer = cls == 15 || cls == 16 || cls == 19;
+  const int lp = integer ? 0 : (mdl[0] - 1002 > 0 ? mdl[0] - 1002 : 0);
+  int rc = KXsetEnvIntParameter(env, ids[0], lp);
+  if (!rc) rc = KXsetEnvIntParameter(env, ids[1], lp);
+  if (!rc) rc = KXsetEnvIntParameter(env, ids[2], mdl[2] - 1002 > 0 ? mdl[2] - 1002 : 0);
+  return rc;
 }
 
 // ---- nested Benders ----
@@ -113,6 +139,27 @@ int nbd_solve_plain(StocData *s, NbdNode *node, int *outcome, bool *powered) {
     return nbd_power_solve(s, node, outcome);
   }
   return 0;
+}
+
+// Solves the node's model in its phase-one form: a phase-one value above the tolerance
+// proves the node infeasible and is captured (*done); otherwise the model goes back to
+// its normal form and is power-solved.
+int nbd_phase_one(StocData *s, NbdNode *node, bool mip, int *outcome, bool *done) {
+  *done = false;
+  bool powered = false;
+  int status = 0;
+  double obj = 0.0;
+  int rc = nbd_solve_plain(s, node, outcome, &powered);
+  if (!rc) rc = node_model_status(node->sm->model, mip, &status, &obj);
+  if (rc) return rc;
+  if (obj > kPhaseOneTol) {
+    *outcome = KX_STATUS_INFEASIBLE;
+    *done = true;
+    return nbd_capture_solution(s, node);
+  }
+  rc = nbd_leave_elastic(node);
+  if (!rc) rc = nbd_power_solve(s, node, outcome);
+  return rc;
 }
 
 }  // namespace
@@ -135,20 +182,11 @@ int nbd_check_status(StocData *s, NbdNode *node, int *outcome) {
   const bool mip = nbd_mip(s, node);
   bool powered = false;
   int status = 0;
-  double obj = 0.0;
   bool afterPower = false;
+  bool done = false;
   if (sm->flags & NBD_M_ELASTIC) {
-    rc = nbd_solve_plain(s, node, outcome, &powered);
-    if (rc) return rc;
-    rc = node_model_status(m, mip, &status, &obj);
-    if (rc) return rc;
-    if (obj > kPhaseOneTol) {
-      *outcome = KX_STATUS_INFEASIBLE;
-      return nbd_capture_solution(s, node);
-    }
-    rc = nbd_leave_elastic(node);
-    if (!rc) rc = nbd_power_solve(s, node, outcome);
-    if (rc) return rc;
+    rc = nbd_phase_one(s, node, mip, outcome, &done);
+    if (rc || done) return rc;
     afterPower = true;
   } else {
     rc = nbd_solve_plain(s, node, outcome, &powered);
@@ -165,16 +203,8 @@ int nbd_check_status(StocData *s, NbdNode *node, int *outcome) {
         case KX_STATUS_INFEASIBLE:
           *outcome = KX_STATUS_INFEASIBLE;
           rc = nbd_make_elastic(node);
-          if (!rc) rc = nbd_solve_plain(s, node, outcome, &powered);
-          if (!rc) rc = node_model_status(m, mip, &status, &obj);
-          if (rc) return rc;
-          if (obj > kPhaseOneTol) {
-            *outcome = KX_STATUS_INFEASIBLE;
-            return nbd_capture_solution(s, node);
-          }
-          rc = nbd_leave_elastic(node);
-          if (!rc) rc = nbd_power_solve(s, node, outcome);
-          if (rc) return rc;
+          if (!rc) rc = nbd_phase_one(s, node, mip, outcome, &done);
+          if (rc || done) return rc;
           afterPower = true;
           break;
         case KX_STATUS_UNBOUNDED:

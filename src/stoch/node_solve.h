@@ -3,6 +3,8 @@
 // running totals of the stochastic record.
 #pragma once
 
+#include <cstdarg>
+
 #include "kavor.h"
 
 struct StocData;
@@ -32,3 +34,13 @@ int node_model_solve(StocData *s, KXmodel m, bool mip, bool lpClass, const NodeS
 int node_model_status(KXmodel m, bool mip, int *status, double *obj);
 // Status code of a power-solve attempt: 0 solved, 3 infeasible, 4, 6, else 12.
 int node_status_code(int status);
+// Formats a line and sends it to the model's log relay (nothing without one).
+void node_model_vlog(KXmodel m, const char *fmt, va_list ap);
+// Lowers the environment's LP, NLP and MIP print levels for the node models of a
+// decomposition: to 0 at LP and NLP level for an integer class, else to the model's
+// levels minus 1002 (not below 0).  The old values go into saved (read[k] once read).
+int node_lower_print_levels(StocData *s, KXenv env, int saved[3], bool read[3]);
+// Sizes the record's per-node primal and dual arrays for the implicit equivalent's
+// columns and rows (the slack and reduced-cost segments after them).  0, 2001 or the
+// error of the size query.
+int node_size_solution_arrays(StocData *s);

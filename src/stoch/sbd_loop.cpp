@@ -7,6 +7,7 @@
 #include <new>
 
 #include "model/model.h"
+#include "stoch/node_solve.h"
 #include "stoch/sbd_records.h"
 #include "stoch/sp_solve.h"
 #include "stoch/stoc_data.h"
@@ -30,26 +31,14 @@ struct EnvParams {
 int lower_levels(StocData *s, EnvParams *ep) {
   int rc = KXgetModelEnv(s->model, &ep->env);
   if (rc) return rc;
-  int mdl[4] = {0, 0, 0, 0};
-  for (int k = 0; k < 3; ++k) {
-    rc = KXgetModelIntParameter(s->model, ep->ids[k], &mdl[k]);
-    if (rc) return rc;
-  }
-  for (int k = 0; k < 4; ++k) {
-    rc = KXgetEnvIntParameter(ep->env, ep->ids[k], &ep->saved[k]);
-    if (rc) return rc;
-    ep->read[k] = true;
-  }
-  rc = KXgetModelIntParameter(s->model, ep->ids[3], &mdl[3]);
-  if (!rc) rc = KXsetEnvIntParameter(ep->env, ep->ids[3], mdl[3]);
+  // Node models copy the environment's external-simplex setting when created.
+  int ext = 0;
+  rc = KXgetEnvIntParameter(ep->env, ep->ids[3], &ep->saved[3]);
   if (rc) return rc;
-  const int cls = s->results.model_class;
-  const bool integer = cls == 15 || cls == 16 || cls == 19;
-  const int lp = integer ? 0 : std::max(mdl[0] - 1002, 0);
-  rc = KXsetEnvIntParameter(ep->env, ep->ids[0], lp);
-  if (!rc) rc = KXsetEnvIntParameter(ep->env, ep->ids[1], lp);
-  if (!rc) rc = KXsetEnvIntParameter(ep->env, ep->ids[2], std::max(mdl[2] - 1002, 0));
-  return rc;
+  ep->read[3] = true;
+  rc = KXgetModelIntParameter(s->model, ep->ids[3], &ext);
+  if (!rc) rc = KXsetEnvIntParameter(ep->env, ep->ids[3], ext);
+  return rc ? rc : node_lower_print_levels(s, ep->env, ep->saved, ep->read);
 }
 
 void progress(StocData *s, SbdTree *t) {

@@ -8,11 +8,11 @@
 #include <numeric>
 
 #include "model/model.h"
+#include "stoch/node_solve.h"
 #include "stoch/sbd_records.h"
 #include "stoch/stage_blocks.h"
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_info.h"
-#include "stoch/stoc_mem.h"
 
 SbdCandidates *sbd_cand_new(StocData *s, int count, int *error) {
   *error = 0;
@@ -170,7 +170,6 @@ SbdContext *sbd_new_context(StocData *s, int *error) {
     return nullptr;
   }
   const int N = s->stoc.ncols, M = s->stoc.nrows;
-  int Nc = 0, Nr = 0;
   try {
     c->index.resize(static_cast<size_t>(N + 1 + 2 * M));
     std::iota(c->index.begin(), c->index.end(), 0);
@@ -183,22 +182,12 @@ SbdContext *sbd_new_context(StocData *s, int *error) {
     *error = KXERR_NOT_ENOUGH_MEMORY;
     return nullptr;
   }
-  int rc = sp_get_info(s, 2230, -1, &Nc);
-  if (!rc) rc = sp_get_info(s, 2232, -1, &Nr);
-  const int need = Nc + Nr > 0 ? Nc + Nr : 1;
-  for (SpWork<double> *w : {&s->node_primal, &s->node_dual}) {
-    if (!rc && (!w->data || w->count < need)) {
-      if (sp_grow(&w->data, w->data ? w->count : 0, need)) rc = KXERR_NOT_ENOUGH_MEMORY;
-      else w->count = need;
-    }
-  }
+  const int rc = node_size_solution_arrays(s);
   if (rc) {
     delete c;
     *error = rc;
     return nullptr;
   }
-  s->node_slack = s->node_primal.data + Nc;
-  s->node_redcost = s->node_dual.data + Nr;
   return c;
 }
 
@@ -249,11 +238,8 @@ void sbd_log(StocData *s, int level, const char *fmt, ...) {
   SbdContext *c = static_cast<SbdContext *>(s->sbd_rec);
   SbdNode *root = c && c->tree ? c->tree->root : nullptr;
   KXmodel m = root && root->bm ? root->bm->model : nullptr;
-  if (!m || !m->pfLogRelay) return;
-  char buf[512];
   va_list ap;
   va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  node_model_vlog(m, fmt, ap);
   va_end(ap);
-  m->pfLogRelay(m, buf, m->pvLogData);
 }
