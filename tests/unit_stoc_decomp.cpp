@@ -12,6 +12,7 @@
 #include "kavor.h"
 #include "model/model.h"
 #include "stoc_inv3_support.h"
+#include "stoch/core_transpose.h"
 #include "stoch/nbd.h"
 #include "stoch/sbd_records.h"
 #include "stoch/stage_blocks.h"
@@ -376,6 +377,29 @@ TEST(StocDecompUnit, CaptureChangeTest) {
   EXPECT_TRUE(node.flags & SBD_N_UNCHANGED);
   EXPECT_LT(node.change, 1e-8);
   bm.model = nullptr;
+}
+
+void collect(KXmodel, const char *line, void *data) { *static_cast<std::string *>(data) += line; }
+
+// The lower-matrix print goes to the log relay: a dense record shows entries i >= j of
+// vector j, a sparse one every stored entry with its own row index.
+TEST(StocDecompUnit, LowerMatrixPrint) {
+  EnvModel em;
+  std::string text;
+  em.model->pfLogRelay = collect;
+  em.model->pvLogData = &text;
+  double dense[] = {1, 2, 3, 4};
+  LowerMatrix d{2, 2, 0, nullptr, nullptr, dense};
+  sp_print_lower_matrix(em.model, &d, "D");
+  EXPECT_EQ(text, "D (nvec=2, maxnvec=2, maxnnz=0)\n\nL[0][0] =        1.000000\nL[0][1] =        2.000000\n"
+                  "\nL[1][1] =        4.000000\n");
+  text.clear();
+  int starts[] = {0, 1, 2}, rows[] = {1, 0};
+  double vals[] = {5, 6};
+  LowerMatrix sp{2, 2, 2, starts, rows, vals};
+  sp_print_lower_matrix(em.model, &sp, "S");
+  EXPECT_EQ(text, "S (nvec=2, maxnvec=2, maxnnz=2)\n\nL[1][0] =        5.000000\n\nL[0][1] =        6.000000\n");
+  em.model->pfLogRelay = nullptr;
 }
 
 }  // namespace
