@@ -81,6 +81,13 @@ int nbd_capture(StocData *s, NbdNode *node) {
   const int br = sm->row_off[static_cast<size_t>(sm->nsub)];
   const int n = own + node->nbuckets + (elastic ? 2 * br : 0), rows = br + node->ncuts;
   const bool mipRoot = node->et_node == 0 && s->results.model_class != 10;
+  // The solution calls write as many entries as the model has, whatever the record
+  // expects.
+  int mr = 0, mc = 0;
+  int rc = KXgetInfo(m, KX_IINFO_NUM_CONS, &mr);
+  if (!rc) rc = KXgetInfo(m, KX_IINFO_NUM_VARS, &mc);
+  if (rc) return rc;
+  if (mr != rows || mc != n) return KXERR_INTERNAL_ERROR;
   std::vector<double> old;
   old.swap(node->primal);
   node->cbasis.assign(static_cast<size_t>(n) + 1, 0);
@@ -90,7 +97,7 @@ int nbd_capture(StocData *s, NbdNode *node) {
   (void)KXgetBasis(m, node->cbasis.data(), node->rbasis.data());
   node->cbasis.resize(static_cast<size_t>(n));
   node->rbasis.resize(static_cast<size_t>(rows));
-  int rc = KXgetDualSolution(m, node->dual.data());
+  rc = KXgetDualSolution(m, node->dual.data());
   if (rc && !mipRoot) return rc;
   rc = mipRoot ? KXgetMIPPrimalSolution(m, node->primal.data()) : KXgetPrimalSolution(m, node->primal.data());
   if (rc) return rc;
