@@ -268,6 +268,26 @@ int after_restore(StocData *s, SbdNode *node) {
   return sbd_capture_solution(s, node);
 }
 
+// Solves the block model in its phase-one form: a phase-one value above the tolerance
+// is captured as the node's solution (the node is infeasible at its right-hand side);
+// otherwise the model goes back to its normal form and is power-solved.  A phase-one
+// solve that ends neither optimal nor, for a form kept from an earlier solve,
+// infeasible or unbounded is a numerical failure.
+int sbd_phase_one(StocData *s, SbdNode *node, bool kept) {
+  (void)sbd_plain(s, node);
+  int st = 0;
+  int rc = status_of(s, node, &st);
+  if (rc) return rc;
+  if (st != 1 && st != 2) return kept && (st == 3 || st == 4) ? KXERR_INTERNAL_ERROR : KXERR_NODE_MODEL_NUMERICAL_PROBLEMS;
+  node->status = 0;
+  double obj = 0.0;
+  rc = KXgetInfo(node->bm->model, KX_DINFO_POBJ, &obj);
+  if (rc) return rc;
+  if (obj > kPhaseOneTol) return sbd_capture_solution(s, node);
+  rc = sbd_restore_block_model(s, node);
+  return rc ? rc : after_restore(s, node);
+}
+
 }  // namespace
 
 bool sbd_mip_root(const StocData *s, const SbdNode *node) { return node->stage == 0 && s->results.model_class == 15; }
@@ -295,9 +315,7 @@ int sbd_check_status(StocData *s, SbdNode *node) {
   SbdBlockModel *bm = node->bm;
   if (!bm || !(bm->flags & SBD_M_LOADED) || bm->stage != node->stage || !bm->model) return KXERR_INTERNAL_ERROR;
   bm->flags &= ~SBD_M_UNRESOLVED;
-  KXmodel m = bm->model;
   int st = 0, rc = 0;
-  double obj = 0.0;
   if (bm->flags & SBD_M_HOMOG) {
     (void)sbd_plain(s, node);
     rc = status_of(s, node, &st);
@@ -316,19 +334,7 @@ int sbd_check_status(StocData *s, SbdNode *node) {
     node->status = 0;
     return sbd_capture_solution(s, node);
   }
-  if (bm->flags & SBD_M_PHASE1) {
-    (void)sbd_plain(s, node);
-    rc = status_of(s, node, &st);
-    if (rc) return rc;
-    if (st != 1 && st != 2) return st == 3 || st == 4 ? KXERR_INTERNAL_ERROR : KXERR_NODE_MODEL_NUMERICAL_PROBLEMS;
-    node->status = 0;
-    rc = KXgetInfo(m, KX_DINFO_POBJ, &obj);
-    if (rc) return rc;
-    if (obj > kPhaseOneTol) return sbd_capture_solution(s, node);
-    rc = sbd_restore_block_model(s, node);
-    if (rc) return rc;
-    return after_restore(s, node);
-  }
+  if (bm->flags & SBD_M_PHASE1) return sbd_phase_one(s, node, true);
   rc = sbd_plain(s, node);
   if (rc) return rc;
   rc = status_of(s, node, &st);
@@ -343,18 +349,7 @@ int sbd_check_status(StocData *s, SbdNode *node) {
         return 0;
       }
       rc = sbd_make_elastic(s, node);
-      if (rc) return rc;
-      (void)sbd_plain(s, node);
-      rc = status_of(s, node, &st);
-      if (rc) return rc;
-      if (st != 1 && st != 2) return KXERR_NODE_MODEL_NUMERICAL_PROBLEMS;
-      node->status = 0;
-      rc = KXgetInfo(m, KX_DINFO_POBJ, &obj);
-      if (rc) return rc;
-      if (obj > kPhaseOneTol) return sbd_capture_solution(s, node);
-      rc = sbd_restore_block_model(s, node);
-      if (rc) return rc;
-      return after_restore(s, node);
+      return rc ? rc : sbd_phase_one(s, node, false);
     case 4:
       node->status = 4;
       if (node->parent && (node->parent->status == 0 || node->parent->status == 4)) return KXERR_NODE_MODEL_UNBOUNDED;
