@@ -163,4 +163,33 @@ TEST(StocSbd, OneScenarioAndCutLimit) {
   EXPECT_EQ(up, 1e30);
 }
 
+// min x + 0.5 y with x + y >= 3 in stage 1, x in [0, 10], y in [0, 1]: the master's
+// first point x = 0 leaves the sub-problem infeasible, and a feasibility cut moves x.
+TEST(StocSbd, FeasibilityCutFromInfeasibleSubproblem) {
+  EnvModel em;
+  const double c[] = {1, 0.5}, b[] = {3}, lb[] = {0, 0}, ub[] = {10, 1};
+  const int starts[] = {0, 1, 2}, rows[] = {0, 0};
+  const double a[] = {1, 1};
+  ASSERT_EQ(KXloadLPData(em.model, 1, 2, KX_MIN, 0.0, c, b, "G", 2, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {1}, cs[] = {0, 1};
+  int status = -1;
+  ASSERT_EQ(KXsolveSBD(em.model, 2, rs, cs, &status), 0);
+  EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+  double obj = 0.0;
+  ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
+  EXPECT_NEAR(obj, 2.5, 1e-7);
+  std::vector<double> x(2);
+  ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+  EXPECT_NEAR(x[0], 2.0, 1e-7);
+  EXPECT_NEAR(x[1], 1.0, 1e-7);
+  int err = -1;
+  KXmodel sbd = KXgetSBDModel(em.model, &err);
+  ASSERT_NE(sbd, nullptr);
+  int r = 0;
+  ASSERT_EQ(KXgetInfo(sbd, KX_IINFO_NUM_CONS, &r), 0);
+  // The core row, at least the feasibility and one optimality cut, the linking row.
+  EXPECT_GE(r, 4);
+  KXdeleteModel(&sbd);
+}
+
 }  // namespace
