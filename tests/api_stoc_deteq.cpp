@@ -320,13 +320,25 @@ TEST(StocDeteq, ParameterNamesLoadedAndReleased) {
 }
 
 // Stage-block decomposition asked for a chance-constrained program: its equivalent is
-// solved as a one-scenario two-stage program, which reaches the decomposition solver.
+// solved as a one-scenario two-stage program by the decomposition solver, to the
+// optimum of the equivalent solved whole.
 TEST(StocDeteq, ChanceProgramUnderStageBlockMethod) {
+  double whole = 0.0;
+  {
+    EnvModel ref;
+    load_equality_chance(ref.model);
+    int st = 0;
+    ASSERT_EQ(KXsolveSP(ref.model, &st), 0);
+    ASSERT_EQ(KXgetStocInfo(ref.model, KX_DINFO_STOC_EVOBJ, -1, &whole), 0);
+  }
   EnvModel em;
   load_equality_chance(em.model);
   ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, 3), 0);
   int status = 0;
-  EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_FEATURE_NOT_YET_SUPPORTED);
+  EXPECT_EQ(KXsolveSP(em.model, &status), 0);
+  double obj = 0.0;
+  ASSERT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &obj), 0);
+  EXPECT_NEAR(obj, whole, 1e-6 * (1.0 + std::fabs(whole)));
   int method = 0;
   ASSERT_EQ(KXgetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, &method), 0);
   EXPECT_EQ(method, 3);

@@ -166,8 +166,8 @@ TEST(StocDriver, NestedBendersStageAggregation) {
     ASSERT_EQ(KXaddDiscreteIndep(em.model, 2, KX_COL_RHS, -1, 2, p, d2, KX_REPLACE), 0);
     ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, 1), 0);
     int status = 0;
-    EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_FEATURE_NOT_YET_SUPPORTED);
-    EXPECT_EQ(status, KX_STATUS_UNKNOWN);
+    EXPECT_EQ(KXsolveSP(em.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
     if (k.stage1Block < 0) {
       EXPECT_EQ(KXsetDeteqBlockStructure(em.model), KXERR_INFORMATION_NOT_AVAILABLE);
       continue;

@@ -404,9 +404,10 @@ TEST(StocSolve, Refusals) {
   EXPECT_EQ(KXgetScenarioObjective(em.model, 2, &obj), KXERR_INDEX_OUT_OF_RANGE);
   ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, 2), 0);
   EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_FEATURE_NOT_YET_SUPPORTED);
-  // Method 3 without the decomposition solver of this version.
+  // Method 3 solves programs of one scenario only.
   ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, 3), 0);
-  EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_FEATURE_NOT_YET_SUPPORTED);
+  EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_INVALID_ALGORITHM);
+  EXPECT_EQ(status, KX_STATUS_UNKNOWN);
 }
 
 // The options KXsolveSP changes on the model read as before afterwards.

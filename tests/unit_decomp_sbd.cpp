@@ -85,12 +85,12 @@ TEST(DecompSbd, ChecksAndPaths) {
   EXPECT_EQ(KXsolveSBD(em.model, 2, nullptr, cols, nullptr), KXERR_ERROR_IN_INPUT);
   // Both arrays: straight to the staged solve, which refuses stages that are not block
   // lower-triangular (row 0 of stage 0 holds y of stage 1), and with fitting stages
-  // reaches the stage-block solver (not yet built: 2029).
+  // reaches the stage-block solver.
   EXPECT_EQ(KXsolveSBD(em.model, 2, rows, cols, nullptr), KXERR_INVALID_TOTAL_NONZEROES);
   EnvModel fit;
   ASSERT_EQ(kxtest::load(fit.model, small()), 0);
   const int laterRows[] = {1, 1};
-  EXPECT_EQ(KXsolveSBD(fit.model, 2, laterRows, cols, nullptr), KXERR_FEATURE_NOT_YET_SUPPORTED);
+  EXPECT_EQ(KXsolveSBD(fit.model, 2, laterRows, cols, nullptr), 0);
   // A pure LP without a structure needs the staged decomposition type.
   int status = 0;
   EXPECT_EQ(KXsolveSBD(em.model, 2, nullptr, nullptr, &status), KXERR_INVALID_DECOMPOSITION_TYPE);

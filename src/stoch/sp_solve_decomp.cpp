@@ -7,6 +7,8 @@
 #include "stoch/sp_solve.h"
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_mem.h"
+#include "stoch/event_tree_ops.h"
+#include "stoch/stage_blocks.h"
 
 namespace {
 
@@ -28,6 +30,19 @@ int auto_aggregate(StocData *s) {
     tree->aggr_groups = 2;
   }
   return 0;
+}
+
+// The stage-block decomposition solves the stages of the core with sub-problems that
+// depend on stage 0 only: it fits a program of one scenario whose rows of a stage k of
+// 2 or more have entries in stages 0 and k only.
+bool sbd_fits(StocData *s) {
+  const StocStruct *st = &s->stoc;
+  if (sp_scenario_count(st, &s->tree) > 1) return false;
+  if (!st->blocks) return false;
+  for (int k = 2; k < st->nstages; ++k)
+    for (int t = 1; t < k; ++t)
+      if (st->blocks[sp_block_index(k, t)].nnz > 0) return false;
+  return true;
 }
 
 }  // namespace
@@ -61,6 +76,7 @@ int spc_solve_decomp(StocData *s, int method, int *status) {
     const int I = nbin + nint;
     if (cls != 10 && cls != 11 && cls != 12 && cls != 15 && cls != 17) rc = KXERR_INVALID_ALGORITHM;
     else if (method != 1 && method != 3) rc = KXERR_INVALID_ALGORITHM;
+    else if (method == 3 && !sbd_fits(s)) rc = KXERR_INVALID_ALGORITHM;
     else {
       if (M != I) {
         sp_log(s, 1, "\nWarning: slave models have %d integers.", I - M);

@@ -10,6 +10,7 @@
 #include "stoch/stage_blocks.h"
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_info.h"
+#include "stoch/nbd.h"
 #include "stoch/stoc_services.h"
 
 namespace {
@@ -231,9 +232,12 @@ int answer(StocData *s, int code, int k, void *r) {
       if (!(code == 2242 ? st->stage_ncols : st->stage_nrows)) return KXERR_INFORMATION_NOT_AVAILABLE;
       put_int(r, code == 2242 ? st->stage_ncols[k] : st->stage_nrows[k]);
       return 0;
-    case 2244: case 2245:
-      // The nested Benders solver keeps no record yet.
-      return KXERR_INFORMATION_NOT_AVAILABLE;
+    case 2244: case 2245: {
+      const NbdContext *c = static_cast<const NbdContext *>(s->nbd_rec);
+      if (!c || !c->tree) return KXERR_INFORMATION_NOT_AVAILABLE;
+      put_int(r, code == 2244 ? c->tree->fcuts : c->tree->ocuts);
+      return 0;
+    }
     case 2252: case 2254: case 2255: case 2256:
     case 2260: case 2261: case 2262: case 2263: {
       rc = scenarios(s, &S);

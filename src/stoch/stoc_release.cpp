@@ -5,6 +5,8 @@
 #include "model/solver_memory.h"
 #include "runtime/avl.h"
 #include "stoch/stoc_data.h"
+#include "stoch/nbd.h"
+#include "stoch/sbd_records.h"
 #include "stoch/stoc_mem.h"
 
 int sp_free_ptr(void **p) {
@@ -307,6 +309,12 @@ int sp_stoc_free(StocData **ps) {
   if (!ps || !*ps) return 0;
   StocData *s = *ps;
   sp_stoc_free(&s->sampled);
+  NbdContext *nbd = static_cast<NbdContext *>(s->nbd_rec);
+  nbd_free_context(&nbd);
+  s->nbd_rec = nullptr;
+  SbdContext *sbd = static_cast<SbdContext *>(s->sbd_rec);
+  sbd_free_context(&sbd);
+  s->sbd_rec = nullptr;
   free_tree(&s->tree, s->stoc.nstages);
   sp_free_event_buffer(&s->rd_events);
   sp_free_two_arrays(&s->rd_dist);

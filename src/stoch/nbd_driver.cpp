@@ -1,0 +1,140 @@
+// Nested Benders decomposition of a stochastic program: the tree of aggregated stages
+// is built, rounds of the stage pass run from the root until its lower and upper
+// bounds meet within the tolerances, one line per round is logged, and the status,
+// expected objective value and bounds are left in the stochastic record.
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "model/model.h"
+#include "runtime/callback.h"
+#include "stoch/nbd.h"
+#include "stoch/node_solve.h"
+#include "stoch/stoc_data.h"
+#include "stoch/stoc_info.h"
+
+namespace {
+
+struct EnvLevels {
+  KXenv env = nullptr;
+  int ids[3] = {KX_IPARAM_LP_PRINTLEVEL, KX_IPARAM_NLP_PRINTLEVEL, KX_IPARAM_MIP_PRINTLEVEL};
+  int saved[3] = {0, 0, 0};
+  bool read[3] = {false, false, false};
+  ~EnvLevels() {
+    for (int k = 0; k < 3; ++k)
+      if (read[k]) (void)KXsetEnvIntParameter(env, ids[k], saved[k]);
+  }
+};
+
+int lower_levels(StocData *s, EnvLevels *lv) {
+  const int rc = KXgetModelEnv(s->model, &lv->env);
+  return rc ? rc : node_lower_print_levels(s, lv->env, lv->saved, lv->read);
+}
+
+bool current(const NbdNode *n) { return (n->flags & NBD_N_CURRENT) == NBD_N_CURRENT; }
+
+int resolve_root(StocData *s, NbdNode *root) {
+  int outcome = 0;
+  return nbd_solve_full(s, root, &outcome);
+}
+
+int rounds(StocData *s, NbdTree *tree, bool *optimal) {
+  NbdNode *root = tree->root;
+  StocResults &r = s->results;
+  for (;;) {
+    const int o0 = tree->ocuts, f0 = tree->fcuts;
+    ++tree->rounds;
+    int rc = 0;
+    (void)nbd_stage_pass(s, tree, root, 0, &rc);
+    if (rc) return rc;
+    double lb = -1e30;
+    if (!(root->flags & NBD_N_OPEN)) {
+      lb = root->obj;
+      if (!current(root)) {
+        rc = resolve_root(s, root);
+        if (rc) {
+          root->lb = 1e30;
+          return rc;
+        }
+        lb = root->obj;
+      }
+    }
+    r.obj = lb;
+    r.best_bound = std::max(r.best_bound, lb);
+    r.best_obj = std::min(r.best_obj, root->ub);
+    KXmodel lm = root->sm ? root->sm->model : nullptr;
+    const double L = r.best_bound, U = r.best_obj;
+    if (tree->lines % 20 == 0)
+      nbd_model_log(lm, 0, "\n\n%6s %8s %6s+%-6s %13s %13s %11s %11s %9s\n", "Rounds", "Iters", "oCuts", "fCuts",
+                    "EV(Z(L))", "EV(Z(U))", "AbsGap", "RelGap", "Time");
+    nbd_model_log(lm, 0, "\n%6d %8d %6d+%-6d %13.5e %13.5e %11.3e %11.3e %9.2f", tree->rounds,
+                  r.sim_iter + r.bar_iter + r.nlp_iter, tree->ocuts, tree->fcuts, L, U, U - L,
+                  std::fabs(U - L) / std::max(std::fabs(L), 1.0), sp_clock_seconds() - r.clock_start);
+    ++tree->lines;
+    root->lb = root->obj;
+    if (!current(root)) {
+      rc = resolve_root(s, root);
+      if (rc) {
+        root->lb = 1e30;
+        return rc;
+      }
+      root->lb = root->obj;
+    }
+    const double gap = root->ub - root->lb;
+    const double rel = std::fabs(gap) / std::max(std::fabs(root->lb), 1.0);
+    tree->absgap = gap;
+    tree->relgap = rel;
+    if (!(root->flags & NBD_N_OPEN) && (tree->reltol > std::fabs(rel) || tree->abstol > std::fabs(gap))) {
+      *optimal = true;
+      return 0;
+    }
+    const bool same = tree->ocuts == o0 && tree->fcuts == f0;
+    if (same && tree->stall) return KXERR_NODE_MODEL_NUMERICAL_PROBLEMS;
+    tree->stall = same ? 1 : 0;
+  }
+}
+
+}  // namespace
+
+int nbd_solve(StocData *s, int *status) {
+  if (status) *status = KX_STATUS_UNKNOWN;
+  if (!s) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
+  StocResults &r = s->results;
+  bool optimal = false;
+  int rc = 0;
+  {
+    EnvLevels lv;
+    if (!s->model) rc = KXERR_INTERNAL_ERROR;
+    else if (s->opt.reopt >= 8 && s->opt.reopt <= 11) rc = KXERR_SOLVER_TYPE_NOT_KNOWN;
+    if (!rc) {
+      NbdContext *old = static_cast<NbdContext *>(s->nbd_rec);
+      nbd_free_context(&old);
+      s->nbd_rec = nullptr;
+      NbdContext *ctx = new (std::nothrow) NbdContext;
+      if (!ctx) rc = KXERR_NOT_ENOUGH_MEMORY;
+      s->nbd_rec = ctx;
+      if (!rc) rc = node_size_solution_arrays(s);
+      if (!rc) rc = lower_levels(s, &lv);
+      if (!rc) {
+        (void)nbd_build_stage_tree(s, ctx, &rc);
+        r.best_bound = -1e30;
+        r.best_obj = 1e30;
+        r.clock_mark = sp_clock_seconds();
+      }
+      if (!rc) rc = rounds(s, ctx->tree, &optimal);
+    }
+  }
+  const int sense = s->stoc.objsense == KX_MAX ? -1 : 1;
+  r.obj *= sense;
+  r.best_bound *= sense;
+  r.best_obj *= sense;
+  const int st = optimal ? KX_STATUS_BASIC_OPTIMAL : KX_STATUS_UNKNOWN;
+  r.status = st;
+  if (status) *status = st;
+  NbdContext *ctx = static_cast<NbdContext *>(s->nbd_rec);
+  NbdNode *root = ctx && ctx->tree ? ctx->tree->root : nullptr;
+  if (root && root->sm && root->sm->model &&
+      env_callback_dispatch(root->sm->model, r.start_stamp, -1.0, KX_LOC_SP, 1) < 0)
+    return KXERR_USER_INTERRUPT;
+  return rc;
+}

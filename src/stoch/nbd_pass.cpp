@@ -1,0 +1,345 @@
+// One round of nested Benders decomposition: the nodes of a stage are solved, the next
+// stage below them, an infeasible child cuts off its parent with a feasibility cut, and
+// on the way back every node gets its upper bound and the optimality cuts of the
+// buckets whose children are not yet approximated well enough.
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "stoch/event_tree_ops.h"
+#include "stoch/nbd.h"
+#include "stoch/stage_blocks.h"
+#include "stoch/stoc_data.h"
+
+namespace {
+
+constexpr double kEps = 2.220446049250313e-16;
+
+NbdContext *context(StocData *s) { return s ? static_cast<NbdContext *>(s->nbd_rec) : nullptr; }
+
+bool current(const NbdNode *n) { return (n->flags & NBD_N_CURRENT) == NBD_N_CURRENT; }
+
+int own_cols(const NbdNode *n) { return n->sm->col_off[static_cast<size_t>(n->sm->nsub)]; }
+
+int stash_if_due(NbdNode *n) {
+  if ((n->flags & NBD_N_STASH) && !(n->flags & NBD_N_STASHED)) return nbd_stash_node_cuts(n);
+  return 0;
+}
+
+// The activation and right-hand sides of a node, then its solve.
+int solve_node(StocData *s, NbdNode *n, int *outcome, int *solveErr) {
+  *outcome = 0;
+  *solveErr = 0;
+  int rc = nbd_activate(s, n);
+  if (!rc && n->parent) rc = nbd_set_node_rhs(s, n);
+  if (rc) return rc;
+  *solveErr = nbd_check_status(s, n, outcome);
+  return 0;
+}
+
+int solve_strict(StocData *s, NbdNode *n) {
+  int outcome = 0;
+  return nbd_solve_full(s, n, &outcome);
+}
+
+}  // namespace
+
+int nbd_share_basis(StocData *, NbdNode *node) {
+  NbdNode *s = node->next;
+  if (!s || !node->sm || !s->sm) return 0;
+  if ((node->sm->flags & NBD_M_ELASTIC) || !(node->flags & NBD_N_BASIS) || node->ncuts > 0) return 0;
+  if ((s->flags & NBD_N_BASIS) || (s->sm->flags & NBD_M_BUILT) || s->ncuts > 0) return 0;
+  const int nc = nbd_block_cols(node), nr = nbd_block_rows(node);
+  if (nbd_block_cols(s) != nc || nbd_block_rows(s) != nr) return 0;
+  if (static_cast<int>(node->cbasis.size()) < nc || static_cast<int>(node->rbasis.size()) < nr) return 0;
+  try {
+    s->cbasis.assign(node->cbasis.begin(), node->cbasis.begin() + nc);
+    s->rbasis.assign(node->rbasis.begin(), node->rbasis.begin() + nr);
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  s->flags |= NBD_N_BASIS;
+  return 0;
+}
+
+int nbd_child_cut_terms(StocData *s, NbdNode *child, NbdCut *cut) {
+  NbdNode *p = child->parent;
+  if (!p) return KXERR_INTERNAL_ERROR;
+  double r = p->prob > 0 ? child->prob / p->prob : 0.0;
+  if (child->flags & NBD_N_ELASTIC) r = 1.0;
+  int rc = 0;
+  if (!(child->flags & NBD_N_DUAL)) {
+    rc = solve_strict(s, child);
+    if (rc) return rc;
+  }
+  if (!current(child)) {
+    rc = solve_strict(s, child);
+    if (rc) return rc;
+  }
+  if (child->dual.empty()) return KXERR_INTERNAL_ERROR;
+  StocStruct *st = &s->stoc;
+  EventTree *et = &s->tree;
+  int p0 = 0, d0 = 0;
+  rc = sp_node_stage(st, et, p->et_node, &p0);
+  if (!rc) rc = sp_node_stage(st, et, child->et_node, &d0);
+  if (rc) return rc;
+  // P's sub-nodes on the child's path, one per period of P.
+  std::vector<int> anc(static_cast<size_t>(st->nstages), -1);
+  for (int q = et->node_parent[child->et_node], t = d0 - 1; t >= p0; --t) {
+    anc[static_cast<size_t>(t)] = q;
+    q = et->node_parent[q];
+  }
+  const NbdStageModel *dm = child->sm, *pm = p->sm;
+  for (size_t j = 0; j < child->sub.size(); ++j) {
+    const int k = child->sub[j], t = child->sub_period[j];
+    rc = sp_set_node_outcomes(st, et, k, nullptr);
+    if (rc) return rc;
+    const int rowBase = dm->row_off[static_cast<size_t>(et->node_mark[k])];
+    for (int tp = p0; tp < d0; ++tp) {
+      const StageBlock &b = st->blocks[sp_block_index(t, tp)];
+      const int colBase = pm->col_off[static_cast<size_t>(et->node_mark[anc[static_cast<size_t>(tp)]])];
+      for (int e = 0; e < b.nnz; ++e)
+        cut->coef[static_cast<size_t>(colBase + b.ent_col[e])] +=
+            r * child->dual[static_cast<size_t>(rowBase + b.ent_row[e])] * b.val[e];
+    }
+  }
+  st->cur_scen = -1;
+  st->cur_scen_prob = -1.0;
+  cut->constant += r * child->obj;
+  return 0;
+}
+
+int nbd_add_cut(StocData *s, NbdNode *node, NbdCut *cut, int bucket) {
+  if (NbdContext *c = context(s)) ++c->attempts;
+  if (!(node->flags & NBD_N_PRIMAL) || !node->sm || !(node->sm->flags & NBD_M_BUILT) ||
+      ((node->flags & NBD_N_STASHED) && (node->flags & NBD_N_STASH)))
+    return KXERR_INTERNAL_ERROR;
+  KXmodel m = node->sm->model;
+  const int n = own_cols(node);
+  std::vector<int> idx;
+  std::vector<double> val;
+  try {
+    for (int j = 0; j < n; ++j) {
+      const double a = cut->coef[static_cast<size_t>(j)];
+      if (std::fabs(a) <= kEps) continue;
+      idx.push_back(j);
+      val.push_back(a);
+      cut->constant += a * node->primal[static_cast<size_t>(j)];
+    }
+    int rc = 0;
+    if (bucket >= 0) {
+      const int th = n + bucket;
+      idx.push_back(th);
+      val.push_back(1.0);
+      if (!node->bucket_cut[static_cast<size_t>(bucket)]) {
+        const double u = 1e30, l = -1e30;
+        rc = KXmodifyUpperBounds(m, 1, &th, &u);
+        if (!rc) rc = KXmodifyLowerBounds(m, 1, &th, &l);
+        if (rc) return rc;
+        node->bucket_cut[static_cast<size_t>(bucket)] = 1;
+      }
+    }
+    const int beg[2] = {0, static_cast<int>(idx.size())};
+    double dv = 0.0;
+    int di = 0;
+    rc = KXaddConstraints(m, 1, "G", nullptr, beg, val.empty() ? &dv : val.data(), idx.empty() ? &di : idx.data(),
+                          &cut->constant);
+    if (rc) return rc;
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  ++node->ncuts;
+  node->dual.clear();
+  node->cbasis.clear();
+  node->rbasis.clear();
+  node->flags &= ~(NBD_N_BASIS | NBD_N_CURRENT | NBD_N_DUAL);
+  node->flags |= NBD_N_CHANGED;
+  return 0;
+}
+
+namespace {
+
+int backward(StocData *s, NbdTree *tree, NbdNode *head) {
+  for (NbdNode *n = head; n; n = n->next) {
+    int rc = 0;
+    if (!current(n)) {
+      if (solve_strict(s, n) || !(n->flags & NBD_N_PRIMAL)) return KXERR_INTERNAL_ERROR;
+    }
+    const int own = own_cols(n);
+    std::vector<double> theta(n->primal.begin() + own, n->primal.begin() + own + n->nbuckets);
+    n->ub = n->obj;
+    if (!current(n)) {
+      rc = solve_strict(s, n);
+      if (rc) {
+        n->ub = 1e30;
+        return rc;
+      }
+    }
+    n->flags |= NBD_N_UBVALID;
+    if (n->nbuckets == 0) {
+      n->flags |= NBD_N_CONVERGED;
+      rc = stash_if_due(n);
+      if (rc) return rc;
+      continue;
+    }
+    bool added = false, activated = false;
+    for (int b = 0; b < n->nbuckets; ++b) {
+      double E = 0.0;
+      const int c0 = n->bucket_beg[static_cast<size_t>(b)], c1 = n->bucket_beg[static_cast<size_t>(b) + 1];
+      for (int ci = c0; ci < c1; ++ci) {
+        NbdNode *c = n->children[static_cast<size_t>(ci)];
+        if (!current(c)) {
+          rc = solve_strict(s, c);
+          if (rc) return rc;
+        }
+        const double r = n->prob > 0 ? c->prob / n->prob : 0.0;
+        E += c->obj * r;
+        if ((c->flags & NBD_N_UBVALID) && (n->flags & NBD_N_UBVALID)) {
+          n->ub += r * c->ub;
+        } else {
+          n->ub = 1e30;
+          n->flags &= ~NBD_N_UBVALID;
+        }
+      }
+      const double th = theta[static_cast<size_t>(b)];
+      if (n->flags & NBD_N_UBVALID) n->ub -= th;
+      const bool due = !n->bucket_cut[static_cast<size_t>(b)] ||
+                       E > th + std::max(std::fabs(th), 1.0) * 0.25 * tree->reltol;
+      if (!due) continue;
+      NbdCut cut;
+      try {
+        cut.coef.assign(static_cast<size_t>(own) + 1, 0.0);
+      } catch (const std::bad_alloc &) {
+        return KXERR_NOT_ENOUGH_MEMORY;
+      }
+      for (int ci = c0; ci < c1 && !rc; ++ci) rc = nbd_child_cut_terms(s, n->children[static_cast<size_t>(ci)], &cut);
+      if (!rc && !activated) {
+        rc = nbd_activate(s, n);
+        activated = true;
+      }
+      if (!rc) rc = nbd_add_cut(s, n, &cut, b);
+      if (rc) return rc;
+      ++tree->ocuts;
+      added = true;
+    }
+    if (!added) {
+      n->flags |= NBD_N_CONVERGED;
+    } else {
+      n->flags &= ~NBD_N_CONVERGED;
+      const int ubFlag = n->flags & NBD_N_UBVALID;
+      if (n->parent) {
+        rc = nbd_set_node_rhs(s, n);
+        if (rc) return rc;
+        n->flags = (n->flags & ~NBD_N_UBVALID) | ubFlag;
+      }
+      int outcome = 0;
+      rc = nbd_check_status(s, n, &outcome);
+      if (rc) return rc;
+      if (n->flags & NBD_N_UNCHANGED) n->flags |= NBD_N_CONVERGED;
+      if (!current(n)) {
+        if (solve_strict(s, n) || !(n->flags & NBD_N_PRIMAL)) return KXERR_INTERNAL_ERROR;
+      }
+    }
+    rc = stash_if_due(n);
+    if (rc) return rc;
+  }
+  return 0;
+}
+
+}  // namespace
+
+NbdNode *nbd_stage_pass(StocData *s, NbdTree *tree, NbdNode *head, int stage, int *error) {
+  *error = 0;
+  const bool sharedStage = tree->stage_flags[static_cast<size_t>(stage)] & NBD_ST_SHARED;
+  for (NbdNode *n = head; n; n = n->next) {
+    const NbdNode *p = n->parent;
+    const bool skip = p && (p->flags & NBD_N_CONVERGED) && (p->flags & NBD_N_UNCHANGED) && !tree->stall;
+    if (!skip) {
+      int outcome = 0, solveErr = 0;
+      int rc = solve_node(s, n, &outcome, &solveErr);
+      if (rc) {
+        *error = rc;
+        return nullptr;
+      }
+      if (outcome == KX_STATUS_INFORUNB) {
+        *error = KXERR_NODE_MODEL_UNBOUNDED;
+        return nullptr;
+      }
+      if (outcome == KX_STATUS_UNKNOWN) {
+        if (solveErr == KXERR_NODE_MODEL_NUMERICAL_PROBLEMS && n->et_node == 0) {
+          *error = solveErr;
+          return nullptr;
+        }
+        solveErr = 0;
+      }
+      if (solveErr) {
+        *error = solveErr;
+        return nullptr;
+      }
+      if (!sharedStage && n->ncuts == 0) {
+        rc = nbd_share_basis(s, n);
+        if (rc) {
+          *error = rc;
+          return nullptr;
+        }
+      }
+      if (outcome == KX_STATUS_INFEASIBLE) {
+        if (n->et_node == 0) {
+          *error = KXERR_NODE_MODEL_INFEASIBLE;
+          return nullptr;
+        }
+        return n;
+      }
+    }
+    *error = stash_if_due(n);
+    if (*error) return nullptr;
+  }
+  NbdNode *h = head;
+  while (h && (h->sm->flags & NBD_M_LATER) && !h->children.empty()) {
+    NbdNode *f = nbd_stage_pass(s, tree, h->children.front(), stage + 1, error);
+    if (*error) return nullptr;
+    if (!f) break;
+    NbdNode *p = f->parent;
+    NbdCut cut;
+    try {
+      cut.coef.assign(static_cast<size_t>(own_cols(p)) + 1, 0.0);
+    } catch (const std::bad_alloc &) {
+      *error = KXERR_NOT_ENOUGH_MEMORY;
+      return nullptr;
+    }
+    int rc = nbd_child_cut_terms(s, f, &cut);
+    if (!rc && p->sm->loaded_node != p->et_node) {
+      NbdNode *q = tree->stage_first[static_cast<size_t>(p->stage)];
+      while (q && q->et_node != p->sm->loaded_node) q = q->next;
+      if (!q) rc = KXERR_INTERNAL_ERROR;
+      else if (q->ncuts > 0) rc = stash_if_due(q);
+    }
+    if (!rc) rc = nbd_activate(s, p);
+    if (!rc) rc = nbd_add_cut(s, p, &cut, -1);
+    if (rc) {
+      *error = rc;
+      return nullptr;
+    }
+    ++tree->fcuts;
+    f->ub = 1e30;
+    int outcome = 0;
+    if (p->parent) rc = nbd_set_node_rhs(s, p);
+    if (!rc) rc = nbd_check_status(s, p, &outcome);
+    if (!rc) rc = stash_if_due(p);
+    if (rc) {
+      *error = rc;
+      return nullptr;
+    }
+    h = p;
+    if (outcome == KX_STATUS_INFEASIBLE) {
+      if (p->et_node == 0) {
+        *error = KXERR_NODE_MODEL_INFEASIBLE;
+        return nullptr;
+      }
+      return p;
+    }
+  }
+  *error = backward(s, tree, h);
+  return nullptr;
+}

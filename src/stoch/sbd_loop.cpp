@@ -1,0 +1,179 @@
+// The stage-block decomposition of a stochastic program's core: the master (stage 0)
+// is solved, the sub-problems of the later stages at its point return optimality and
+// feasibility cuts, and the passes repeat until the master's value Z(L) and the value
+// of its point Z(U) meet within the tolerances.
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "model/model.h"
+#include "stoch/node_solve.h"
+#include "stoch/sbd_records.h"
+#include "stoch/sp_solve.h"
+#include "stoch/stoc_data.h"
+#include "stoch/stoc_info.h"
+
+namespace {
+
+struct EnvParams {
+  KXenv env = nullptr;
+  int ids[4] = {KX_IPARAM_LP_PRINTLEVEL, KX_IPARAM_NLP_PRINTLEVEL, KX_IPARAM_MIP_PRINTLEVEL,
+                KX_IPARAM_SPLEX_USE_EXTERNAL};
+  int saved[4] = {0, 0, 0, 0};
+  bool read[4] = {false, false, false, false};
+  void restore() {
+    for (int k = 0; k < 4; ++k)
+      if (read[k]) (void)KXsetEnvIntParameter(env, ids[k], saved[k]);
+    for (bool &r : read) r = false;
+  }
+};
+
+int lower_levels(StocData *s, EnvParams *ep) {
+  int rc = KXgetModelEnv(s->model, &ep->env);
+  if (rc) return rc;
+  // Node models copy the environment's external-simplex setting when created.
+  int ext = 0;
+  rc = KXgetEnvIntParameter(ep->env, ep->ids[3], &ep->saved[3]);
+  if (rc) return rc;
+  ep->read[3] = true;
+  rc = KXgetModelIntParameter(s->model, ep->ids[3], &ext);
+  if (!rc) rc = KXsetEnvIntParameter(ep->env, ep->ids[3], ext);
+  return rc ? rc : node_lower_print_levels(s, ep->env, ep->saved, ep->read);
+}
+
+void progress(StocData *s, SbdTree *t) {
+  if (s->opt.print_level < 0) return;
+  const StocResults &r = s->results;
+  if (t->lines % 20 == 0)
+    sbd_log(s, 0, "\n\n%4s %8s %6s+%-6s %16s %16s %9s %9s %7s\n", "Pass", "Iters", "oCuts", "fCuts", "Z(L)", "Z(U)",
+            "AbsGap", "RelGap", "Time");
+  sbd_log(s, 0, "\n%4d %8d %6d+%-6d %16.6e %16.6e %9.1e %9.1e %7.2f", t->pass, r.sim_iter + r.bar_iter + r.nlp_iter,
+          t->ocuts, t->fcuts, r.sbd_lo, r.sbd_hi, t->absgap, t->relgap, sp_clock_seconds() - r.clock_start);
+  ++t->lines;
+}
+
+int passes(StocData *s, SbdContext *ctx, int *solStatus, bool *finish) {
+  SbdTree *t = ctx->tree;
+  SbdNode *root = t->root;
+  StocResults &r = s->results;
+  *finish = false;
+  for (;;) {
+    const int o0 = t->ocuts, f0 = t->fcuts;
+    if (s->opt.sbd_maxcuts >= 0 && t->ocuts + t->fcuts >= s->opt.sbd_maxcuts) return KXERR_CUT_LIMIT_REACHED;
+    bool candidateRound = true;
+    while (candidateRound) {
+      ++t->pass;
+      int rc = sbd_solve_master(s, root);
+      if (rc) return rc;
+      const int st = root->status;
+      if (st == 0 || st == 4) {
+        if (!(root->flags & SBD_N_OBJ)) rc = sbd_refresh(s, root);
+        if (rc) {
+          root->lower = 1e30;
+          return rc;
+        }
+        root->lower = root->obj;
+        if (root->flags & SBD_N_OPEN) root->lower = -1e30;
+      }
+      if (st == 0 || st == 5) rc = sbd_process_children(s, root);
+      else if (st == 4) rc = sbd_process_children_ray(s, root);
+      else if (st == 3) {
+        *solStatus = KX_STATUS_INFEASIBLE;
+        return 0;
+      } else rc = KXERR_INTERNAL_ERROR;
+      if (rc) return rc;
+      if (st == 0 || st == 4) {
+        r.sbd_lo = root->lower;
+        r.sbd_hi = root->upper;
+        t->absgap = root->upper - root->lower;
+        t->relgap = std::fabs(t->absgap) / std::max(std::fabs(root->lower), 1.0);
+        progress(s, t);
+        if (!(root->flags & SBD_N_OPEN) && (std::fabs(t->relgap) < t->reltol || std::fabs(t->absgap) < t->abstol)) {
+          *solStatus = KX_STATUS_BASIC_OPTIMAL;
+          *finish = true;
+          return 0;
+        }
+      }
+      candidateRound = root->cand && root->cand->index >= 0 && (s->flags & 0x20);
+    }
+    int rc = sbd_add_cuts(s, root, root->pending);
+    if (rc) return rc;
+    sbd_colmatrix_clear(root->pending);
+    if (s->opt.sbd_objcutflag && !(root->flags & SBD_N_OPEN) && std::fabs(s->opt.sbd_objcutval) < 1e30 &&
+        ctx->objcut_row < 0 && ctx->objcut) {
+      int rows = 0;
+      rc = KXgetInfo(root->bm->model, KX_IINFO_NUM_CONS, &rows);
+      if (rc) return rc;
+      ctx->objcut_row = rows - 1;
+      const double v = ctx->objcut->vec_value[0];
+      if (sbd_add_cuts(s, root, ctx->objcut) == 0) sbd_log(s, 1, "\nAdded objective-cut to the master (rhs: %g)...", v);
+      else sbd_log(s, 1, "\nFailed to add objective-cut to the master (rhs: %g)...", v);
+    }
+    if (t->ocuts == o0 && t->fcuts == f0) {
+      *finish = true;
+      return 0;
+    }
+  }
+}
+
+int run(StocData *s, int *solStatus) {
+  SbdContext *old = static_cast<SbdContext *>(s->sbd_rec);
+  sbd_free_context(&old);
+  s->sbd_rec = nullptr;
+  int rc = 0;
+  SbdContext *ctx = sbd_new_context(s, &rc);
+  if (!ctx) return rc;
+  s->sbd_rec = ctx;
+  ctx->tree = new (std::nothrow) SbdTree;
+  if (!ctx->tree) return KXERR_NOT_ENOUGH_MEMORY;
+  ctx->tree->reltol = s->opt.reloptol;
+  ctx->tree->abstol = s->opt.absoptol;
+  const int T = s->stoc.nstages;
+  ctx->tree->root = sbd_new_node(s, 0, T - 1, &rc);
+  if (rc) return rc;
+  SbdNode *root = ctx->tree->root;
+  rc = sbd_load_block_model(s, root);
+  if (rc) return rc;
+  root->status = 12;
+  if (s->opt.sbd_numcandid > 0 && (s->flags & 0x20)) {
+    root->cand = sbd_cand_new(s, s->opt.sbd_numcandid, &rc);
+    if (rc) return rc;
+  }
+  s->results.sbd_lo = -1e30;
+  s->results.sbd_hi = 1e30;
+  ctx->objcut_row = -99;
+  s->results.clock_mark = sp_clock_seconds();
+  bool finish = false;
+  rc = passes(s, ctx, solStatus, &finish);
+  if (rc || !finish) return rc;
+  return sbd_export_solution(s, root, solStatus);
+}
+
+}  // namespace
+
+int sbd_solve_main(StocData *s, int *status) {
+  if (status) *status = KX_STATUS_UNKNOWN;
+  if (!s) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
+  if (!s->model) return KXERR_INTERNAL_ERROR;
+  int sol = KX_STATUS_UNKNOWN;
+  EnvParams ep;
+  int rc = lower_levels(s, &ep);
+  if (!rc) {
+    try {
+      rc = run(s, &sol);
+    } catch (const std::bad_alloc &) {
+      rc = KXERR_NOT_ENOUGH_MEMORY;
+    }
+  }
+  StocResults &r = s->results;
+  const int sense = s->stoc.objsense == KX_MAX ? -1 : 1;
+  r.obj = r.sbd_lo * sense;
+  r.best_bound = r.sbd_lo * sense;
+  r.best_obj = r.sbd_hi * sense;
+  if (rc == KXERR_CUT_LIMIT_REACHED) sp_log(s, 0, "  Cut limit has been reached.");
+  if (status) *status = sol;
+  ep.restore();
+  return rc;
+}
+
+int sbd_solve(StocData *s, int *status) { return sbd_solve_main(s, status); }

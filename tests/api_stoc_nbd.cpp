@@ -1,0 +1,200 @@
+// Nested Benders decomposition (KX_IPARAM_STOC_METHOD 1) against the deterministic
+// equivalent (method 0): optima, first-stage values, cut counts, multi-cut buckets,
+// the environment's print levels and infeasible recourse.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "api_support.h"
+#include "kavor.h"
+#include "stoc_bug_support.h"
+#include "stoc_inv3_support.h"
+#include "stoc_smps_support.h"
+
+namespace {
+
+struct SpRun {
+  int rc = -1, status = -1, ocuts = -1, fcuts = -1, iters = -1;
+  double obj = 0.0;
+  std::vector<double> x0;
+};
+
+using Loader = std::function<void(KXmodel)>;
+
+SpRun solve(const Loader &load, int method, int bucket = -1, const std::vector<int> &scheme = {}) {
+  SpRun r;
+  EnvModel em;
+  load(em.model);
+  if (::testing::Test::HasFatalFailure()) return r;
+  EXPECT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, method), 0);
+  if (bucket >= 0) {
+    EXPECT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_BUCKET_SIZE, bucket), 0);
+  }
+  if (!scheme.empty()) {
+    EXPECT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_AUTOAGGR, 0), 0);
+    EXPECT_EQ(KXaggregateStages(em.model, scheme.data(), static_cast<int>(scheme.size())), 0);
+  }
+  r.rc = KXsolveSP(em.model, &r.status);
+  if (r.rc) return r;
+  EXPECT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &r.obj), 0);
+  if (method == 1) {
+    EXPECT_EQ(KXgetStocInfo(em.model, 2245, -1, &r.ocuts), 0);
+    EXPECT_EQ(KXgetStocInfo(em.model, 2244, -1, &r.fcuts), 0);
+    EXPECT_EQ(KXgetStocInfo(em.model, 2207, -1, &r.iters), 0);
+  }
+  int n = 0;
+  EXPECT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_VARS, &n), 0);
+  r.x0.assign(static_cast<size_t>(n), 0.0);
+  EXPECT_EQ(KXgetScenarioPrimalSolution(em.model, 0, r.x0.data(), nullptr), 0);
+  return r;
+}
+
+void read_set(KXmodel m, const std::string &stem) { ASSERT_EQ(stocsmps::read_set(m, stem), 0); }
+
+struct Case {
+  const char *name;
+  Loader load;
+  double optimum;
+  std::vector<int> scheme;
+};
+
+std::vector<Case> cases() {
+  return {
+      {"bug", [](KXmodel m) { stocbug::load_program(m); }, 0.5, {}},
+      {"inv3", [](KXmodel m) { stocinv3::load(m); }, 8.25, {}},
+      {"inv3 max", [](KXmodel m) { stocinv3::load(m, KX_MAX); }, -8.25, {}},
+      // The objective constant counts once, however many node models there are.
+      {"inv3 constant", [](KXmodel m) { stocinv3::load(m, KX_MIN, 10.0); }, 18.25, {}},
+      {"app0110R", [](KXmodel m) { read_set(m, "app0110R"); }, 44.666666667, {}},
+      {"app0110", [](KXmodel m) { read_set(m, "app0110"); }, 44.666666667, {2, 1}},
+  };
+}
+
+bool rel_near(double a, double b, double tol) { return std::fabs(a - b) <= tol * std::max(1.0, std::fabs(b)); }
+
+// The optimum of method 0, of nested Benders with the default buckets and of nested
+// Benders with one theta column per child are the same.
+TEST(StocNbd, OptimaAgainstDeterministicEquivalent) {
+  for (const Case &c : cases()) {
+    SCOPED_TRACE(c.name);
+    const SpRun ref = solve(c.load, 0);
+    ASSERT_EQ(ref.rc, 0);
+    EXPECT_TRUE(rel_near(ref.obj, c.optimum, 1e-6)) << ref.obj;
+    for (int bucket : {-1, 1}) {
+      SCOPED_TRACE(bucket);
+      const SpRun r = solve(c.load, 1, bucket, c.scheme);
+      ASSERT_EQ(r.rc, 0);
+      EXPECT_EQ(r.status, KX_STATUS_BASIC_OPTIMAL);
+      EXPECT_TRUE(rel_near(r.obj, ref.obj, 1e-6)) << r.obj << " vs " << ref.obj;
+      EXPECT_GT(r.ocuts, 0);
+      std::printf("[%s bucket %d] NBD obj %.9g ocuts %d fcuts %d iters %d\n", c.name, bucket, r.obj, r.ocuts,
+                  r.fcuts, r.iters);
+    }
+  }
+}
+
+// The inventory core with three explicit scenarios: the first demand node has one
+// child, the second two, so that with one theta column per child the nodes of the
+// shared middle stage have different bucket counts.
+void load_uneven(KXmodel m) {
+  stocinv3::load_core(m);
+  if (::testing::Test::HasFatalFailure()) return;
+  const int rows[] = {1, 2}, cols[] = {KX_COL_RHS, KX_COL_RHS};
+  const double s0[] = {4, 1}, s1[] = {2, 1}, s2[] = {3};
+  ASSERT_EQ(KXaddScenario(m, 0, -1, 1, 0.5, 2, rows, cols, nullptr, s0, KX_REPLACE), 0);
+  ASSERT_EQ(KXaddScenario(m, 1, -1, 1, 0.25, 2, rows, cols, nullptr, s1, KX_REPLACE), 0);
+  ASSERT_EQ(KXaddScenario(m, 2, 1, 2, 0.25, 1, rows + 1, cols, nullptr, s2, KX_REPLACE), 0);
+}
+
+TEST(StocNbd, SharedStageWithUnevenBuckets) {
+  const SpRun ref = solve(load_uneven, 0);
+  ASSERT_EQ(ref.rc, 0);
+  const Loader shared = [](KXmodel m) {
+    load_uneven(m);
+    ASSERT_EQ(KXsetModelStocIntParameter(m, KX_IPARAM_STOC_SHARE_BEGSTAGE, 1), 0);
+  };
+  const SpRun r = solve(shared, 1, 1);
+  ASSERT_EQ(r.rc, 0);
+  EXPECT_EQ(r.status, KX_STATUS_BASIC_OPTIMAL);
+  EXPECT_TRUE(rel_near(r.obj, ref.obj, 1e-6)) << r.obj << " vs " << ref.obj;
+}
+
+// The inventory program has a unique first-stage order: x0 = 5.
+TEST(StocNbd, FirstStageValuesOfInventory) {
+  const Loader load = [](KXmodel m) { stocinv3::load(m); };
+  const SpRun ref = solve(load, 0), r = solve(load, 1);
+  ASSERT_EQ(r.rc, 0);
+  ASSERT_FALSE(r.x0.empty());
+  EXPECT_NEAR(ref.x0[0], 5.0, 1e-6);
+  EXPECT_NEAR(r.x0[0], 5.0, 1e-6);
+}
+
+// Print levels set on the environment before a run; the run must leave them as they were.
+const int kLevelIds[3] = {KX_IPARAM_LP_PRINTLEVEL, KX_IPARAM_NLP_PRINTLEVEL, KX_IPARAM_MIP_PRINTLEVEL};
+const int kLevels[3] = {3, 2, 4};
+
+void set_levels(KXenv env) {
+  for (int k = 0; k < 3; ++k) ASSERT_EQ(KXsetEnvIntParameter(env, kLevelIds[k], kLevels[k]), 0);
+}
+
+void expect_levels(KXenv env) {
+  for (int k = 0; k < 3; ++k) {
+    int v = -1;
+    ASSERT_EQ(KXgetEnvIntParameter(env, kLevelIds[k], &v), 0);
+    EXPECT_EQ(v, kLevels[k]) << kLevelIds[k];
+  }
+}
+
+TEST(StocNbd, EnvironmentPrintLevelsAsBefore) {
+  EnvModel em;
+  stocinv3::load(em.model);
+  ASSERT_FALSE(HasFatalFailure());
+  set_levels(em.env);
+  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, 1), 0);
+  int status = 0;
+  EXPECT_EQ(KXsolveSP(em.model, &status), 0);
+  expect_levels(em.env);
+}
+
+// x in [0, 1] with x <= 1 in stage 0, y in [0, 1] in stage 1 and x + y = d with d in
+// {1, 3}: the second outcome has no recourse.
+void load_infeasible_recourse(KXmodel m) {
+  const double c[] = {1, 1}, b[] = {1, 1}, lb[] = {0, 0}, ub[] = {1, 1};
+  const int starts[] = {0, 2, 3}, rows[] = {0, 1, 1};
+  const double a[] = {1, 1, 1};
+  ASSERT_EQ(KXloadLPData(m, 2, 2, KX_MIN, 0.0, c, b, "LE", 3, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {0, 1}, cs[] = {0, 1};
+  ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double p[] = {0.5, 0.5}, d[] = {1, 3};
+  ASSERT_EQ(KXaddDiscreteIndep(m, 1, KX_COL_RHS, 1, 2, p, d, KX_REPLACE), 0);
+  ASSERT_EQ(KXsetModelStocIntParameter(m, KX_IPARAM_STOC_CALC_EVPI, 0), 0);
+}
+
+TEST(StocNbd, InfeasibleRecourseEndsWithFeasibilityCut) {
+  {
+    EnvModel em;
+    load_infeasible_recourse(em.model);
+    ASSERT_FALSE(HasFatalFailure());
+    int status = 0;
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+  }
+  EnvModel em;
+  load_infeasible_recourse(em.model);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, 1), 0);
+  set_levels(em.env);
+  int status = 0;
+  EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_NODE_MODEL_INFEASIBLE);
+  // Also after an error the environment's print levels are as before.
+  expect_levels(em.env);
+  int fcuts = 0;
+  ASSERT_EQ(KXgetStocInfo(em.model, 2244, -1, &fcuts), 0);
+  EXPECT_GE(fcuts, 1);
+}
+
+}  // namespace

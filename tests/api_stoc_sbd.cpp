@@ -1,0 +1,195 @@
+// Stage-block decomposition: KXsolveSBD on the implicit deterministic equivalents of
+// the sample programs (the root node as stage 0, each subtree of the root as a further
+// stage), the model KXgetSBDModel returns, and the refusals and cut limit of method 3.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "api_support.h"
+#include "kavor.h"
+#include "stoc_bug_support.h"
+#include "stoc_inv3_support.h"
+#include "stoc_smps_support.h"
+
+namespace {
+
+using Loader = std::function<void(KXmodel)>;
+
+int stoc_int(KXmodel m, int item, int k) {
+  int v = -1;
+  EXPECT_EQ(KXgetStocInfo(m, item, k, &v), 0) << item << " " << k;
+  return v;
+}
+
+// Row and column stages of the implicit equivalent: the root's rows and columns in
+// stage 0, those of every node below root child c in stage c.
+void subtree_stages(KXmodel m, int rows, int cols, std::vector<int> *rs, std::vector<int> *cs, int *nstages) {
+  rs->assign(static_cast<size_t>(rows), -1);
+  cs->assign(static_cast<size_t>(cols), -1);
+  const int S = stoc_int(m, 2220, -1), T = stoc_int(m, 2222, -1);
+  std::vector<int> nodes(static_cast<size_t>(T) + 1);
+  *nstages = 1;
+  for (int j = 0; j < S; ++j) {
+    int len = 0;
+    ASSERT_EQ(KXgetNodeListByScenario(m, j, nodes.data(), &len), 0);
+    ASSERT_EQ(len, T);
+    const int child = nodes[static_cast<size_t>(len) - 2];  // leaf first: the root is last
+    *nstages = std::max(*nstages, child + 1);
+    for (int i = 0; i < len; ++i) {
+      const int k = nodes[static_cast<size_t>(i)], t = stoc_int(m, 2219, k);
+      const int stage = t == 0 ? 0 : child;
+      const int c0 = stoc_int(m, 2228, k), r0 = stoc_int(m, 2229, k);
+      for (int q = 0; q < stoc_int(m, 2242, t); ++q) (*cs)[static_cast<size_t>(c0 + q)] = stage;
+      for (int q = 0; q < stoc_int(m, 2243, t); ++q) (*rs)[static_cast<size_t>(r0 + q)] = stage;
+    }
+  }
+}
+
+struct Case {
+  const char *name;
+  Loader load;
+  double optimum;
+  int stages;
+};
+
+void read_set(KXmodel m, const std::string &stem) { ASSERT_EQ(stocsmps::read_set(m, stem), 0); }
+
+TEST(StocSbd, ImplicitEquivalentsBySubtrees) {
+  const std::vector<Case> cases = {
+      {"bug", [](KXmodel m) { stocbug::load_program(m); }, 0.5, 3},
+      {"inv3", [](KXmodel m) { stocinv3::load(m); }, 8.25, 3},
+      {"app0110R", [](KXmodel m) { read_set(m, "app0110R"); }, 44.666666667, 4},
+      // A maximising core keeps its sense in the decomposition and in its model.
+      {"inv3 max", [](KXmodel m) { stocinv3::load(m, KX_MAX); }, -8.25, 3},
+      // The objective constant counts once, in the master.
+      {"inv3 constant", [](KXmodel m) { stocinv3::load(m, KX_MIN, 10.0); }, 18.25, 3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EnvModel em;
+    c.load(em.model);
+    ASSERT_FALSE(HasFatalFailure());
+    int status = 0, err = -1;
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+    KXmodel d = KXgetDeteqModel(em.model, 0, &err);
+    ASSERT_EQ(err, 0);
+    ASSERT_NE(d, nullptr);
+    KXmodel copy = KXcopyModel(d, &err);
+    ASSERT_NE(copy, nullptr);
+    int rows = 0, cols = 0;
+    ASSERT_EQ(KXgetInfo(copy, KX_IINFO_NUM_CONS, &rows), 0);
+    ASSERT_EQ(KXgetInfo(copy, KX_IINFO_NUM_VARS, &cols), 0);
+    std::vector<int> rs, cs;
+    int T = 0;
+    subtree_stages(em.model, rows, cols, &rs, &cs, &T);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(T, c.stages);
+    status = -1;
+    ASSERT_EQ(KXsolveSBD(copy, T, rs.data(), cs.data(), &status), 0);
+    EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+    double obj = 0.0;
+    ASSERT_EQ(KXgetInfo(copy, KX_DINFO_POBJ, &obj), 0);
+    EXPECT_NEAR(obj, c.optimum, 1e-6 * std::max(1.0, std::fabs(c.optimum)));
+    int iters = -1;
+    KXmodel sbd = KXgetSBDModel(copy, &err);
+    ASSERT_EQ(err, 0);
+    ASSERT_NE(sbd, nullptr);
+    int sense = 0, coreSense = 0;
+    ASSERT_EQ(KXgetModelIntParameter(sbd, KX_IPARAM_OBJSENSE, &sense), 0);
+    ASSERT_EQ(KXgetModelIntParameter(copy, KX_IPARAM_OBJSENSE, &coreSense), 0);
+    EXPECT_EQ(sense, coreSense);
+    int st = 0;
+    ASSERT_EQ(KXoptimize(sbd, KX_METHOD_AUTO, &st), 0);
+    double sobj = 0.0;
+    ASSERT_EQ(KXgetInfo(sbd, KX_DINFO_POBJ, &sobj), 0);
+    EXPECT_NEAR(sobj, c.optimum, 1e-6 * std::max(1.0, std::fabs(c.optimum)));
+    int n = 0, r = 0;
+    ASSERT_EQ(KXgetInfo(sbd, KX_IINFO_NUM_VARS, &n), 0);
+    ASSERT_EQ(KXgetInfo(sbd, KX_IINFO_NUM_CONS, &r), 0);
+    EXPECT_EQ(n, cols + T - 1);
+    // Rows: the core's, the cuts the run added to the master, one linking row per stage.
+    const int cuts = r - rows - (T - 1);
+    EXPECT_GT(cuts, 0);
+    (void)KXgetStocInfo(copy, 2207, -1, &iters);
+    std::printf("[%s] SBD obj %.9g cuts %d simplex iterations %d\n", c.name, obj, cuts, iters);
+    EXPECT_EQ(KXdeleteModel(&sbd), 0);
+    KXdeleteModel(&copy);
+  }
+}
+
+// bug's core with its first scenario only: method 3 against method 0, and the cut limit.
+void load_one_scenario(KXmodel m) {
+  ASSERT_EQ(stocbug::load_core(m), 0);
+  ASSERT_EQ(stocbug::load_stages(m), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const int rows[] = {1, 2, 3}, cols[] = {KX_COL_RHS, KX_COL_RHS, KX_COL_RHS};
+  const double v[] = {1, 1, 0};
+  ASSERT_EQ(KXaddScenario(m, 0, -1, 1, 1.0, 3, rows, cols, nullptr, v, KX_REPLACE), 0);
+}
+
+TEST(StocSbd, OneScenarioAndCutLimit) {
+  double ref = 0.0;
+  {
+    EnvModel em;
+    load_one_scenario(em.model);
+    int status = 0;
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+    ASSERT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &ref), 0);
+  }
+  {
+    EnvModel em;
+    load_one_scenario(em.model);
+    ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, 3), 0);
+    int status = 0;
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+    double obj = 0.0;
+    ASSERT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &obj), 0);
+    EXPECT_NEAR(obj, ref, 1e-7);
+  }
+  EnvModel em;
+  load_one_scenario(em.model);
+  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, 3), 0);
+  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_SBD_MAXCUTS, 0), 0);
+  int status = 0;
+  EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_CUT_LIMIT_REACHED);
+  double lo = 0.0, up = 0.0;
+  (void)KXgetStocInfo(em.model, 2294, -1, &lo);
+  (void)KXgetStocInfo(em.model, 2295, -1, &up);
+  EXPECT_EQ(lo, -1e30);
+  EXPECT_EQ(up, 1e30);
+}
+
+// min x + 0.5 y with x + y >= 3 in stage 1, x in [0, 10], y in [0, 1]: the master's
+// first point x = 0 leaves the sub-problem infeasible, and a feasibility cut moves x.
+TEST(StocSbd, FeasibilityCutFromInfeasibleSubproblem) {
+  EnvModel em;
+  const double c[] = {1, 0.5}, b[] = {3}, lb[] = {0, 0}, ub[] = {10, 1};
+  const int starts[] = {0, 1, 2}, rows[] = {0, 0};
+  const double a[] = {1, 1};
+  ASSERT_EQ(KXloadLPData(em.model, 1, 2, KX_MIN, 0.0, c, b, "G", 2, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {1}, cs[] = {0, 1};
+  int status = -1;
+  ASSERT_EQ(KXsolveSBD(em.model, 2, rs, cs, &status), 0);
+  EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+  double obj = 0.0;
+  ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
+  EXPECT_NEAR(obj, 2.5, 1e-7);
+  std::vector<double> x(2);
+  ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+  EXPECT_NEAR(x[0], 2.0, 1e-7);
+  EXPECT_NEAR(x[1], 1.0, 1e-7);
+  int err = -1;
+  KXmodel sbd = KXgetSBDModel(em.model, &err);
+  ASSERT_NE(sbd, nullptr);
+  int r = 0;
+  ASSERT_EQ(KXgetInfo(sbd, KX_IINFO_NUM_CONS, &r), 0);
+  // The core row, at least the feasibility and one optimality cut, the linking row.
+  EXPECT_GE(r, 4);
+  KXdeleteModel(&sbd);
+}
+
+}  // namespace
