@@ -133,7 +133,9 @@ TEST(MipPresolveCoef, KnapsackStrengthen) {
   {
     Work w(make({0, 0, 0}, {{6, 5, 4}}, {8}, "L", {0, 0, 0}, {1, 1, 1}), "III");
     setup(w);
-    EXPECT_EQ(mpre_knapsack_strengthen(&w.ctx, &w.counts, 0, 1.0), 0);
+    // Neither x1 nor x2 fits beside another item: both get the capacity.
+    EXPECT_EQ(mpre_knapsack_strengthen(&w.ctx, &w.counts, 0, 1.0), 1);
+    EXPECT_EQ(row_of(w, 0), (std::vector<double>{8, 8, 4, 8}));
     int cnt = 0;
     std::vector<int> list(2 * w.ctx.conflicts->n);
     for (int j = 0; j < 3; ++j) {
@@ -142,11 +144,19 @@ TEST(MipPresolveCoef, KnapsackStrengthen) {
     }
   }
   {
-    // 4x1 + 6x2 + 2x3 <= 7 over integers: divisor 2, capacity 3.
-    Work w(make({0, 0, 0}, {{4, 6, 2}}, {7}, "L", {0, 0, 0}, {1, 1, 3}), "III");
+    // 4x1 + 6x2 + 2x3 <= 9 over integers: divisor 2, capacity 4.
+    Work w(make({0, 0, 0}, {{4, 6, 2}}, {9}, "L", {0, 0, 0}, {1, 1, 3}), "III");
     setup(w);
     EXPECT_EQ(mpre_knapsack_strengthen(&w.ctx, &w.counts, 0, 1.0), 1);
-    EXPECT_EQ(row_of(w, 0), (std::vector<double>{2, 3, 1, 3}));
+    EXPECT_EQ(row_of(w, 0), (std::vector<double>{2, 3, 1, 4}));
+  }
+  {
+    // 3x1 + 5x2 + 6x3 <= 9 over binaries: x1 joins x2 or x3, x2 and x3 only x1, so
+    // both are raised to 6 (9 - 3 still fits x1 beside).
+    Work w(make({0, 0, 0}, {{3, 5, 6}}, {9}, "L", {0, 0, 0}, {1, 1, 1}), "III");
+    setup(w);
+    EXPECT_EQ(mpre_knapsack_strengthen(&w.ctx, &w.counts, 0, 1.0), 1);
+    EXPECT_EQ(row_of(w, 0), (std::vector<double>{3, 6, 6, 9}));
   }
   {
     // From the driver the row is normalised first: 6x1 + 5x2 + 4x3 <= 8 becomes

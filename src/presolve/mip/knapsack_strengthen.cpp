@@ -1,6 +1,7 @@
 // Packing rows and equalities of the knapsack row analysis: the pairs of binaries that
-// overfill the row become conflict edges, and the weights of a packing row over
-// integer columns are divided by their common divisor with the capacity rounded down.
+// overfill the row become conflict edges; the weights of a packing row over integer
+// columns are clipped where no other item fits beside them, or divided by their
+// common divisor with the capacity rounded down.
 #include <algorithm>
 #include <cmath>
 
@@ -31,6 +32,47 @@ void add_conflicts(MipPresolveCtx *ctx, const KnapForm &f, double wmax, double e
       (void)cgraph_add_edge(g, literal(a), literal(b), 1, limit);
     }
   }
+}
+
+// Packing row over integer items: an item that no other item can join gets the
+// capacity as its weight; a binary that only the smallest item can join is raised
+// until the two fill the row.  1 when the row was rewritten.
+int clip(MipPresolveCtx *ctx, MipPresolveCounts *counts, const KnapForm &f, const KnapTols &t, double wmin,
+         double wmax) {
+  const double c = f.c, tolB = t.tolB, cE = c + (std::fabs(c) + 10.0) * tolB;
+  const size_t n = f.items.size();
+  int nMin = 0, nMax = 0;
+  double s2 = 1e300, l2 = 0.0, wm = -1.0;
+  bool allBinRange = true;
+  for (const KnapItem &it : f.items) {
+    if (std::fabs(it.w - wmin) <= t.zt) ++nMin;
+    else s2 = std::min(s2, it.w);
+    if (std::fabs(it.w - wmax) <= t.zt) ++nMax;
+    else l2 = std::max(l2, it.w);
+    if (it.range != 1.0) allBinRange = false;
+    if (wmin + it.w > c + tolB && it.w < c - tolB) wm = it.w;
+  }
+  // A shared smallest (largest) weight is its own second smallest (largest).
+  if (nMin > 1 || s2 >= 1e300) s2 = wmin;
+  if (nMax > 1 || n < 2) l2 = wmax;
+  const bool run = (wm >= 0 && wmin + wm > c + tolB && wm < c) ||
+                   (s2 != wmin && l2 != wmax && s2 + l2 > c + tolB && s2 < c - wmin && allBinRange);
+  if (!run) return 0;
+  std::vector<double> w2(n);
+  bool changed = false;
+  for (size_t q = 0; q < n; ++q) {
+    const double w = f.items[q].w;
+    w2[q] = w;
+    if (wmin + w <= cE) {
+      if (s2 + w > cE && w < c - wmin && allBinRange && c < 1e6 && wmin + w < c) w2[q] = c - wmin;
+    } else {
+      w2[q] = c;
+    }
+    if (std::fabs(w2[q] - w) > tolB) changed = true;
+  }
+  if (!changed) return 0;
+  knap_rewrite(ctx, counts, f, w2, c, 1.0);
+  return 1;
 }
 
 }  // namespace
@@ -71,6 +113,9 @@ int mpre_knapsack_strengthen(MipPresolveCtx *ctx, MipPresolveCounts *counts, int
       ((nMax >= 2 && 2 * wmax > c + eps) || (second + wmax > c + eps)))
     add_conflicts(ctx, f, wmax, eps);
   if (!allInt || f.kind == KNAP_EQUALITY) return 0;
+  if (clip(ctx, counts, f, t, wmin, wmax)) return 1;
+  const bool allBinRange = nBinRange == static_cast<int>(n);
+  if (second <= c - wmax && wmax != c && !allBinRange) return 0;
   // Common divisor of the small weights.
   std::vector<double> smallW;
   for (const KnapItem &it : f.items)
