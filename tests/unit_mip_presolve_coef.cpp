@@ -193,6 +193,20 @@ TEST(MipPresolveCoef, KnapsackCoverPatterns) {
     EXPECT_EQ(row_of(w, 0), (std::vector<double>{1, 1, 1, 2}));
   }
   {
+    // 2x1 + 3x2 + 4x3 + 5x4 >= 12: every cover holds x2, x3 and x4.
+    Work w(make({0, 0, 0, 0}, {{2, 3, 4, 5}}, {12}, "G", {0, 0, 0, 0}, {1, 1, 1, 1}), "IIII");
+    setup(w);
+    EXPECT_EQ(mpre_knapsack_cover_patterns(&w.ctx, &w.counts, 0, 1.0), 1);
+    EXPECT_EQ(row_of(w, 0), (std::vector<double>{0, 1, 1, 1, 3}));
+  }
+  {
+    // x1 + 4x2 + 4x3 + 4x4 >= 8: any two of x2, x3, x4 cover, one with x1 does not.
+    Work w(make({0, 0, 0, 0}, {{1, 4, 4, 4}}, {8}, "G", {0, 0, 0, 0}, {1, 1, 1, 1}), "IIII");
+    setup(w);
+    EXPECT_EQ(mpre_knapsack_cover_patterns(&w.ctx, &w.counts, 0, 1.0), 1);
+    EXPECT_EQ(row_of(w, 0), (std::vector<double>{0, 1, 1, 1, 2}));
+  }
+  {
     // 3x1 + 3x2 + 4x3 >= 6.5 over binaries: x1 + x2 alone do not meet it, so no
     // two-level form.
     Work w(make({0, 0, 0}, {{3, 3, 4}}, {6.5}, "G", {0, 0, 0}, {1, 1, 1}), "III");

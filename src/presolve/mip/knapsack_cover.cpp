@@ -6,6 +6,92 @@
 
 #include "presolve/mip/knapsack.h"
 
+namespace {
+
+// Covering rows over binaries whose small items (below the capacity) are needed in a
+// pattern: all of the largest ones, both ends of a pair with the largest, any two
+// beyond an index, or every one of them.  1 when the row was rewritten.
+int sorted_patterns(MipPresolveCtx *ctx, MipPresolveCounts *counts, const KnapForm &f, const KnapTols &t,
+                    double S) {
+  const double c = f.c, tolF = t.tolB, cShort = c - (std::fabs(c) + 1.0) * tolF;
+  std::vector<size_t> small;
+  for (size_t q = 0; q < f.items.size(); ++q)
+    if (f.items[q].w < c) small.push_back(q);
+  const size_t m = small.size();
+  if (m < 2 || m >= 200 || (m >= 10 && ctx->knapsackCount != 0)) return 0;
+  std::stable_sort(small.begin(), small.end(), [&](size_t a, size_t b) {
+    const double wa = f.items[a].w, wb = f.items[b].w;
+    if (std::fabs(wa - wb) > 1e-10) return wa < wb;
+    return ctx->colCount[f.items[a].col] < ctx->colCount[f.items[b].col];
+  });
+  std::vector<double> w(m);
+  for (size_t k = 0; k < m; ++k) w[k] = f.items[small[k]].w;
+  // A row that the run before has left near its smallest form is not sorted again.
+  if (ctx->knapsackCount != 0 && cShort <= S - w[m - 1] &&
+      (w[0] + (m > 1 ? w[1] : 0.0) >= c || 2 * (m > 1 ? w[1] : 0.0) < c))
+    return 0;
+  const double sum = S;
+  auto short_of = [cShort](double v) { return v < cShort; };
+  std::vector<double> w2(f.items.size());
+  // big: weight of the items at or above the capacity; level(k) of small item k.
+  auto apply = [&](double big, const std::vector<double> &level, double cNew) {
+    for (size_t q = 0; q < f.items.size(); ++q) w2[q] = big;
+    for (size_t k = 0; k < m; ++k) w2[small[k]] = level[k];
+    knap_rewrite(ctx, counts, f, w2, cNew, 1.0);
+    return 1;
+  };
+  std::vector<double> level(m, 0.0);
+  // Cardinality cover: every cover holds all of the items p .. m-1.
+  {
+    size_t p = m;
+    double tail = 0.0;
+    while (p > 0 && tail < c) tail += w[--p];
+    if (tail >= c && p >= 1 && short_of(sum - w[p])) {
+      for (size_t k = p; k < m; ++k) level[k] = 1.0;
+      return apply(static_cast<double>(m - p), level, static_cast<double>(m - p));
+    }
+  }
+  // Largest-pair cover: every cover holds item i and the largest.
+  if (m >= 3) {
+    size_t i = 0;
+    while (i < m - 1 && w[i] + w[m - 1] < c) ++i;
+    if (i < m - 1 && !(i == 0 && w[0] == 1.0) && short_of(sum - w[i]) && short_of(sum - w[m - 1])) {
+      std::fill(level.begin(), level.end(), 0.0);
+      for (size_t k = i; k + 1 < m; ++k) level[k] = 1.0;
+      level[m - 1] = static_cast<double>(m - i - 1);
+      return apply(static_cast<double>(m - i), level, static_cast<double>(m - i));
+    }
+  }
+  // Pair cover: any two of the items i .. m-1 cover, one of them with all smaller
+  // ones does not.
+  bool every = m <= 2;
+  {
+    size_t i = 0;
+    while (i + 1 < m && w[i] + w[i + 1] < c) ++i;
+    double below = 0.0;
+    for (size_t k = 0; k < i; ++k) below += w[k];
+    if (i + 1 < m && short_of(below + w[m - 1])) {
+      if (i == 0) {
+        every = true;
+      } else {
+        std::fill(level.begin(), level.end(), 0.0);
+        for (size_t k = i; k < m; ++k) level[k] = 1.0;
+        return apply(2.0, level, 2.0);
+      }
+    } else {
+      every = true;
+    }
+  }
+  // Every small item needed.
+  if (every && w[0] != 1.0 && short_of(sum - w[0])) {
+    std::fill(level.begin(), level.end(), 1.0);
+    return apply(static_cast<double>(m), level, static_cast<double>(m));
+  }
+  return 0;
+}
+
+}  // namespace
+
 int mpre_knapsack_cover_patterns(MipPresolveCtx *ctx, MipPresolveCounts *counts, int row, double s) {
   KnapForm f;
   if (!knap_build(ctx, row, s, &f) || f.kind != KNAP_COVERING) return 0;
@@ -88,7 +174,10 @@ int mpre_knapsack_cover_patterns(MipPresolveCtx *ctx, MipPresolveCounts *counts,
     if (wmin + w > (tolF + 1.0) * c + 1.0 && w > c) w2[q] = c;
     if (std::fabs(w2[q] - w) > (std::fabs(w) + 1.0) * 1e-5) changed = true;
   }
-  if (!changed) return 0;
-  knap_rewrite(ctx, counts, f, w2, c, 1.0);
-  return 1;
+  if (changed) {
+    knap_rewrite(ctx, counts, f, w2, c, 1.0);
+    return 1;
+  }
+  if (!allBin || f.kind != KNAP_COVERING || !(S > c + tolF) || !(c > 0.001)) return 0;
+  return sorted_patterns(ctx, counts, f, t, S);
 }
