@@ -12,14 +12,6 @@ using namespace mipfam;
 
 namespace {
 
-struct Case {
-  const char *name;
-  kxtest::DenseLp lp;
-  std::string types;
-  double optimum;
-  std::vector<double> point;  // empty: any optimal point
-};
-
 // Knapsack rows over binaries and small general integers, packing and covering, with
 // (mixed) continuous columns beside them.
 Family knapsack_model(uint64_t seed, bool continuous) {
@@ -54,30 +46,33 @@ Family knapsack_model(uint64_t seed, bool continuous) {
 }  // namespace
 
 TEST(ApiMipPresolveCoef, HandModelsKeepTheirOptimum) {
-  const std::vector<Case> table = {
+  const std::vector<Hand> table = {
       {"4x1 + 4x2 + 7x3, 3x1 + 3x2 + 5x3 <= 7",
-       make(KX_MAX, {4, 4, 7}, {{3, 3, 5}}, {7}, "L", {0, 0, 0}, {1, 1, 1}), "III", 8, {1, 1, 0}},
+       make(KX_MAX, {4, 4, 7}, {{3, 3, 5}}, {7}, "L", {0, 0, 0}, {1, 1, 1}), "III", 8, {1, 1, 0}, nullptr, -1},
       {"5x1 + 4x2 + 3x3, 6x1 + 5x2 + 4x3 <= 8",
-       make(KX_MAX, {5, 4, 3}, {{6, 5, 4}}, {8}, "L", {0, 0, 0}, {1, 1, 1}), "III", 5, {1, 0, 0}},
-      {"2x + y, 3x + y <= 3", make(KX_MAX, {2, 1}, {{3, 1}}, {3}, "L", {0, 0}, {1, 1}), "IC", 2, {1, 0}},
+       make(KX_MAX, {5, 4, 3}, {{6, 5, 4}}, {8}, "L", {0, 0, 0}, {1, 1, 1}), "III", 5, {1, 0, 0}, nullptr, -1},
+      {"2x + y, 3x + y <= 3", make(KX_MAX, {2, 1}, {{3, 1}}, {3}, "L", {0, 0}, {1, 1}), "IC", 2, {1, 0}, "coe", -1},
       {"big costs", make(KX_MIN, {1e9, 1, 1, 1}, {{1, 0, 1, 0}, {0, 1, 0, 1}}, {1.5, 0.5}, "GG", {0, 0, 0, 0},
                           {10, 10, 10, 10}),
-       "CCII", 2.5, {0, 0.5, 2, 0}},
+       "CCII", 2.5, {0, 0.5, 2, 0}, nullptr, -1},
       {"set equality with costs 5000, 5000, 7000",
        make(KX_MIN, {5000, 5000, 7000, 1}, {{1, 1, 1, 0}, {1, 0, 0, 1}}, {1, 1}, "EG", {0, 0, 0, 0}, {1, 1, 1, 1}),
-       "IIII", 5000, {}},
+       "IIII", 5000, {}, nullptr, -1},
       {"covering 2x1 + 3x2 + 4x3 >= 5", make(KX_MIN, {3, 2, 2}, {{2, 3, 4}}, {5}, "G", {0, 0, 0}, {1, 1, 1}), "III",
-       4, {0, 1, 1}},
+       4, {0, 1, 1}, nullptr, -1},
   };
-  for (const Case &c : table) {
+  for (const Hand &c : table) {
     for (int level : {-1, 0}) {
       SCOPED_TRACE(std::string(c.name) + (level < 0 ? " default level" : " level 0"));
-      const Result r = solve_at(c.lp, c.types, level, false);
+      const Result r = solve_at(c.lp, c.types, level, c.tag != nullptr && level < 0);
       ASSERT_EQ(r.rc, 0);
       ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
       EXPECT_NEAR(r.obj, c.optimum, 1e-7 * (1.0 + std::fabs(c.optimum)));
       EXPECT_TRUE(feasible(c.lp, c.types, r.x));
       for (size_t j = 0; j < c.point.size(); ++j) EXPECT_NEAR(r.x[j], c.point[j], 1e-7) << j;
+      if (c.tag && level < 0) {
+        EXPECT_TRUE(has_line(log_text(), c.tag, c.tagRows)) << log_text();
+      }
     }
   }
 }
