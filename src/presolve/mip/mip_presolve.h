@@ -407,6 +407,8 @@ int mprb_vub_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 int mpre_final_gub_passes(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 int mpre_pass_sp2(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 int mpre_pass_sps(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+
+// ---- Closing passes on costs ---------------------------------------------------------
 // A common cost of the literals of an equality set row (class 3 or 15) moves into the
 // objective constant; 1 when costs changed, else 0, 3 memory.
 int mpre_pass_spg_final(MipPresolveCtx *ctx, MipPresolveCounts *counts);
