@@ -109,3 +109,31 @@ TEST(ApiMipPresolveCoef, KnapsackFamilies) {
     }
   }
 }
+
+// The random enumerable family with every third column made continuous: the default
+// level and level 0 agree to 1e-7, every returned point feasible as loaded.
+TEST(ApiMipPresolveCoef, RandomFamilyWithContinuousColumns) {
+  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
+  const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 300;
+  int compared = 0;
+  for (uint64_t seed = 1; seed <= last; ++seed) {
+    Family f = random_model(seed);
+    for (size_t j = 0; j < f.types.size(); ++j)
+      if ((seed + j) % 3 == 0) f.types[j] = 'C';
+    dump_if_asked(f, seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const Result r0 = solve_at(f.lp, f.types, 0, false);
+    const Result r = solve_at(f.lp, f.types, -1, false);
+    ASSERT_EQ(r0.rc, 0);
+    ASSERT_EQ(r.rc, 0);
+    if (r0.status != KX_STATUS_OPTIMAL) {
+      EXPECT_NE(r.status, KX_STATUS_OPTIMAL);
+      continue;
+    }
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, r0.obj, 1e-7 * (1.0 + std::fabs(r0.obj)));
+    EXPECT_TRUE(feasible(f.lp, f.types, r.x));
+    ++compared;
+  }
+  EXPECT_GT(compared, static_cast<int>(last / 5));
+}
