@@ -171,8 +171,11 @@ TEST(MipPresolveCoef, KnapsackWorkersOnOneRow) {
           {"two-level: 3x1 + 4x2 + 5x3 >= 6.5", {3, 4, 5}, 6.5, "G", "III", {1, 1, 1}, 1, {1, 1, 1, 2}},
           {"cardinality: 2x1 + 3x2 + 4x3 + 5x4 >= 12", {2, 3, 4, 5}, 12, "G", "IIII", {1, 1, 1, 1}, 1, {0, 1, 1, 1, 3}},
           {"pair cover: x1 + 4x2 + 4x3 + 4x4 >= 8", {1, 4, 4, 4}, 8, "G", "IIII", {1, 1, 1, 1}, 1, {0, 1, 1, 1, 2}},
-          // x1 + x2 alone do not meet it, so no two-level form.
-          {"no two-level form: 3x1 + 3x2 + 4x3 >= 6.5", {3, 3, 4}, 6.5, "G", "III", {1, 1, 1}, 0, {3, 3, 4, 6.5}},
+          // Any two of x2, x3, x4 cover; x1 only beside x4.
+          {"four-level: 2x1 + 5x2 + 5x3 + 7x4 >= 9", {2, 5, 5, 7}, 9, "G", "IIII", {1, 1, 1, 1}, 1, {1, 2, 2, 3, 4}},
+          // x1 + x2 alone do not meet it, so no two-level form: the four-level one
+          // takes x1 as the smallest.
+          {"no two-level form: 3x1 + 3x2 + 4x3 >= 6.5", {3, 3, 4}, 6.5, "G", "III", {1, 1, 1}, 1, {1, 2, 3, 4}},
       },
       [](Work &w, const RowCase &) { return mpre_knapsack_cover_patterns(&w.ctx, &w.counts, 0, 1.0); });
 }

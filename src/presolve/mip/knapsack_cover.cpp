@@ -10,7 +10,7 @@ namespace {
 
 // Covering rows over binaries whose small items (below the capacity) are needed in a
 // pattern: all of the largest ones, both ends of a pair with the largest, any two
-// beyond an index, or every one of them.  1 when the row was rewritten.
+// beyond an index (with or without the smallest beside one), or every one of them.  1 when the row was rewritten.
 int sorted_patterns(MipPresolveCtx *ctx, MipPresolveCounts *counts, const KnapForm &f, const KnapTols &t,
                     double S) {
   const double c = f.c, tolF = t.tolB, cShort = c - (std::fabs(c) + 1.0) * tolF;
@@ -78,6 +78,14 @@ int sorted_patterns(MipPresolveCtx *ctx, MipPresolveCounts *counts, const KnapFo
         for (size_t k = i; k < m; ++k) level[k] = 1.0;
         return apply(2.0, level, 2.0);
       }
+    } else if (i == 1 && i + 1 < m) {
+      // Four-level cover: any two beyond the smallest cover, and the smallest covers
+      // with those that reach the capacity beside it.
+      if (w[0] == 1.0) return 0;
+      std::fill(level.begin(), level.end(), 3.0);
+      level[0] = 1.0;
+      for (size_t k = 1; k < m && short_of(w[k] + w[0]); ++k) level[k] = 2.0;
+      return apply(4.0, level, 4.0);
     } else {
       every = true;
     }
