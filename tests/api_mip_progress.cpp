@@ -63,6 +63,11 @@ struct Solved {
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_BRANCHRULE, 3), 0);
     // And without probing (bit 4 of the tree level), which shrinks the tree as well.
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL_TREE, 686 & ~2 & ~4), 0);
+    // And without the coefficient step of the presolve, whose knapsack rows and
+    // tightened coefficients shrink it too.
+    int preLevel = 0;
+    EXPECT_EQ(KXgetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, &preLevel), 0);
+    EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, preLevel & ~8), 0);
     // And without cut rounds, whose GUB cover and clique cuts close much of the gap.
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TREE, 0), 0);

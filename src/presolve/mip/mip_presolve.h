@@ -403,12 +403,17 @@ int mprb_dup_columns(MipPresolveCtx *ctx, MipPresolveCounts *counts, int run);
 int mprb_dup_rows(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 int mprb_vub_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 
-// Passes that change nothing yet (each a MipPresolveStatus; big-cost scaling 1 when
-// it scaled, 3 on memory failure).
+// Passes that change nothing yet (each a MipPresolveStatus).
 int mpre_final_gub_passes(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 int mpre_pass_sp2(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 int mpre_pass_sps(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+
+// ---- Closing passes on costs ---------------------------------------------------------
+// A common cost of the literals of an equality set row (class 3 or 15) moves into the
+// objective constant; 1 when costs changed, else 0, 3 memory.
 int mpre_pass_spg_final(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// Continuous columns with costs above 1e7 and 1e8 times the smallest cost scaled down
+// by 10, 100 or 1000 (record 10); 0 nothing, 1 scaled, 3 memory.
 int mpre_scale_big_costs(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 
 // ---- Slack columns -------------------------------------------------------------------
@@ -479,6 +484,13 @@ int mpre_core_column_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, 
 // Bound tightening: the full pass ('coe') and the light pass; 0, 1 changed, -1, 3.
 int mpre_pass_coe(MipPresolveCtx *ctx, MipPresolveCounts *counts, int round);
 int mpre_pass_coe_light(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// Coefficients of inequality rows tightened on integer columns where the row stays
+// slack at one end of the column's range: the sum of a change flag and a removal flag.
+int mpre_tighten_int_coefs(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// Rows over integer columns read as knapsacks: normalised, clipped, divided by their
+// common divisor, with conflict edges between binaries that overfill them; the largest
+// worker result (0..2), 3 memory, negative infeasible.
+int mpre_knapsack_rows(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 // Implied-integer columns take integral bounds; 0, 1, -1, 3.
 int mpre_round_implied_int_bounds(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 // Relaxed columns take the bounds their rows imply again (they are given back at the

@@ -188,6 +188,18 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
         if (const int l = L.log("coe", 8)) return l;
       }
     }
+    // Coefficients of inequality rows on integer columns, then the knapsack rows.
+    if (!roundChanged && (level & MIP_PRE_COEF)) {
+      const int t = mpre_tighten_int_coefs(ctx, counts);
+      const int k = mpre_knapsack_rows(ctx, counts);
+      if (k == MPRE_NO_MEMORY) return k;
+      if (k < 0) return MPRE_INFEASIBLE;
+      if (t > 0 || k > 0) {
+        roundChanged = 1;
+        *changed = 1;
+        if (const int l = L.log("coe", 8)) return l;
+      }
+    }
     bool later = roundChanged != 0;
     if (roundChanged) {
       const int g = L.gcd(1, 0);

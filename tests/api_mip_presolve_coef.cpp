@@ -1,0 +1,139 @@
+// MIP presolve through KXsolveMIP on models for the coefficient tightening, the
+// knapsack rows, the set-row costs and the big-cost scaling: the same optimum at the
+// default level and at 0, the point feasible in the model as loaded.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api_mip_presolve_family.h"
+
+using namespace mipapi;
+using namespace mipfam;
+
+namespace {
+
+// Knapsack rows over binaries and small general integers, packing and covering, with
+// (mixed) continuous columns beside them.
+Family knapsack_model(uint64_t seed, bool continuous) {
+  Lcg g(seed * 15485863 + 3);
+  Family f;
+  f.lp.sense = g.next(0, 1) ? KX_MIN : KX_MAX;
+  const int n = g.next(2, 6), m = g.next(1, 4);
+  for (int j = 0; j < n; ++j) {
+    const bool cont = continuous && g.next(0, 3) == 0;
+    const int l = g.next(0, 4) == 0 ? -1 : 0;
+    f.lp.l.push_back(l);
+    f.lp.u.push_back(l + (g.next(0, 2) == 0 ? g.next(2, 3) : 1));
+    f.lp.c.push_back(g.next(-6, 6));
+    f.types += cont ? 'C' : 'I';
+  }
+  for (int i = 0; i < m; ++i) {
+    std::vector<double> row(n, 0.0);
+    double sum = 0.0;
+    for (int j = 0; j < n; ++j)
+      if (g.next(0, 3) > 0) {
+        row[j] = g.next(1, 9) * (g.next(0, 5) == 0 ? -1 : 1);
+        sum += std::fabs(row[j]);
+      }
+    const int s = g.next(0, 9);
+    f.lp.types += s < 6 ? 'L' : s < 9 ? 'G' : 'E';
+    f.lp.b.push_back(std::floor(sum * g.next(2, 7) / 10.0) + (g.next(0, 2) == 0 ? 0.5 : 0.0));
+    f.lp.a.push_back(row);
+  }
+  return f;
+}
+
+}  // namespace
+
+TEST(ApiMipPresolveCoef, HandModelsKeepTheirOptimum) {
+  const std::vector<Hand> table = {
+      {"4x1 + 4x2 + 7x3, 3x1 + 3x2 + 5x3 <= 7",
+       make(KX_MAX, {4, 4, 7}, {{3, 3, 5}}, {7}, "L", {0, 0, 0}, {1, 1, 1}), "III", 8, {1, 1, 0}, nullptr, -1},
+      {"5x1 + 4x2 + 3x3, 6x1 + 5x2 + 4x3 <= 8",
+       make(KX_MAX, {5, 4, 3}, {{6, 5, 4}}, {8}, "L", {0, 0, 0}, {1, 1, 1}), "III", 5, {1, 0, 0}, nullptr, -1},
+      {"2x + y, 3x + y <= 3", make(KX_MAX, {2, 1}, {{3, 1}}, {3}, "L", {0, 0}, {1, 1}), "IC", 2, {1, 0}, "coe", -1},
+      {"big costs", make(KX_MIN, {1e9, 1, 1, 1}, {{1, 0, 1, 0}, {0, 1, 0, 1}}, {1.5, 0.5}, "GG", {0, 0, 0, 0},
+                          {10, 10, 10, 10}),
+       "CCII", 2.5, {0, 0.5, 2, 0}, nullptr, -1},
+      {"set equality with costs 5000, 5000, 7000",
+       make(KX_MIN, {5000, 5000, 7000, 1}, {{1, 1, 1, 0}, {1, 0, 0, 1}}, {1, 1}, "EG", {0, 0, 0, 0}, {1, 1, 1, 1}),
+       "IIII", 5000, {}, nullptr, -1},
+      {"covering 2x1 + 3x2 + 4x3 >= 5", make(KX_MIN, {3, 2, 2}, {{2, 3, 4}}, {5}, "G", {0, 0, 0}, {1, 1, 1}), "III",
+       4, {0, 1, 1}, nullptr, -1},
+  };
+  for (const Hand &c : table) {
+    for (int level : {-1, 0}) {
+      SCOPED_TRACE(std::string(c.name) + (level < 0 ? " default level" : " level 0"));
+      const Result r = solve_at(c.lp, c.types, level, c.tag != nullptr && level < 0);
+      ASSERT_EQ(r.rc, 0);
+      ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+      EXPECT_NEAR(r.obj, c.optimum, 1e-7 * (1.0 + std::fabs(c.optimum)));
+      EXPECT_TRUE(feasible(c.lp, c.types, r.x));
+      for (size_t j = 0; j < c.point.size(); ++j) EXPECT_NEAR(r.x[j], c.point[j], 1e-7) << j;
+      if (c.tag && level < 0) {
+        EXPECT_TRUE(has_line(log_text(), c.tag, c.tagRows)) << log_text();
+      }
+    }
+  }
+}
+
+// The knapsack family: the all-integer form against enumeration, the mixed form
+// against level 0 (to 1e-7), every returned point feasible as loaded.
+TEST(ApiMipPresolveCoef, KnapsackFamilies) {
+  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
+  const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 150;
+  for (uint64_t seed = 1; seed <= last; ++seed) {
+    for (bool continuous : {false, true}) {
+      const Family f = knapsack_model(seed, continuous);
+      dump_if_asked(f, seed);
+      SCOPED_TRACE("seed " + std::to_string(seed) + (continuous ? " mixed" : " integer"));
+      double best = 0.0;
+      bool found = false;
+      if (!continuous) {
+        found = enumerate(f, &best);
+      } else {
+        const Result r0 = solve_at(f.lp, f.types, 0, false);
+        ASSERT_EQ(r0.rc, 0);
+        found = r0.status == KX_STATUS_OPTIMAL;
+        best = r0.obj;
+      }
+      const Result r = solve_at(f.lp, f.types, -1, false);
+      ASSERT_EQ(r.rc, 0);
+      if (!found) {
+        EXPECT_NE(r.status, KX_STATUS_OPTIMAL);
+        continue;
+      }
+      ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+      EXPECT_NEAR(r.obj, best, 1e-7 * (1.0 + std::fabs(best)));
+      EXPECT_TRUE(feasible(f.lp, f.types, r.x));
+    }
+  }
+}
+
+// The random enumerable family with every third column made continuous: the default
+// level and level 0 agree to 1e-7, every returned point feasible as loaded.
+TEST(ApiMipPresolveCoef, RandomFamilyWithContinuousColumns) {
+  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
+  const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 300;
+  int compared = 0;
+  for (uint64_t seed = 1; seed <= last; ++seed) {
+    Family f = random_model(seed);
+    for (size_t j = 0; j < f.types.size(); ++j)
+      if ((seed + j) % 3 == 0) f.types[j] = 'C';
+    dump_if_asked(f, seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const Result r0 = solve_at(f.lp, f.types, 0, false);
+    const Result r = solve_at(f.lp, f.types, -1, false);
+    ASSERT_EQ(r0.rc, 0);
+    ASSERT_EQ(r.rc, 0);
+    if (r0.status != KX_STATUS_OPTIMAL) {
+      EXPECT_NE(r.status, KX_STATUS_OPTIMAL);
+      continue;
+    }
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, r0.obj, 1e-7 * (1.0 + std::fabs(r0.obj)));
+    EXPECT_TRUE(feasible(f.lp, f.types, r.x));
+    ++compared;
+  }
+  EXPECT_GT(compared, static_cast<int>(last / 5));
+}
