@@ -20,6 +20,8 @@
 #include "mip/cuts/add_cut.h"
 #include "mip/cuts/workspace.h"
 #include "mip/sep/sep_pending.h"
+#include "decomp/knapsack.h"
+#include "runtime/timestamp.h"
 
 namespace {
 
@@ -66,8 +68,14 @@ struct Wh {
     return k;
   }
 
+  // In the tree rows of more than 100 terms (the slack counted) are left alone.
+  bool long_in_tree(int i) const {
+    return ctx->cut_node_depth != 0 && lp.rowMatrix[i].size() + 1 > 100;
+  }
   // The room of row i for column j: sigma b - sum over k != j of the least abar_k x_k;
-  // false when a term is unbounded.  *cont tells whether a continuous column is open.
+  // false when a term is unbounded.  The round's bounds are the tree-wide ones below the
+  // root, so the room (and every cut built from it) holds at every node: the products
+  // of the other columns' bounds are already in it.  *cont tells whether a continuous column is open.
   bool room(int i, int j, double *S, bool *cont) const {
     double s = sigma(i) * rhs[i];
     *cont = false;
@@ -119,7 +127,7 @@ struct Wh {
       if (e.index == j) a += e.value;
     const double sg = sigma(B), abar = sg * a;  // abar <= 0
     const double l = lb[j], u = ub[j];
-    if (!complete) return 0;
+    if (!complete || long_in_tree(B)) return 0;
     const bool integral = (row_flags(B) & kRowIntegral) && !cont;
     int added = 0;
     bool offered = false;
@@ -161,7 +169,7 @@ struct Wh {
     const bool complete = room(A, j, &S, &cont);
     if (!complete) return;
     const bool integral = (row_flags(A) & kRowIntegral) && !cont;
-    if (S <= ctx->feas_tol && !(integral && S >= 0.0)) {
+    if (long_in_tree(A) || (S <= ctx->feas_tol && !(integral && S >= 0.0))) {
       if (clearFlag) clear_lock(j);
       return;
     }
@@ -317,7 +325,37 @@ int Wh::knapsack_row(int r) {
       slackSum += 1.0 - bn.f;
       cover = true;
     }
-    // Two or more items would need the knapsack solver, which gives no cover here.
+    // Short of a cover with at most one item: no other candidate is tried.
+    if (!cover && items.size() < 2) return 0;
+    if (!cover) {
+      // The cheapest items (cost 1 - f) whose weights cover what the row still needs.
+      const int K = static_cast<int>(items.size());
+      std::vector<double> wt(static_cast<size_t>(K)), cost(static_cast<size_t>(K)), z(static_cast<size_t>(K), 0.0);
+      for (int k = 0; k < K; ++k) {
+        wt[static_cast<size_t>(k)] = bins[static_cast<size_t>(items[k])].c;
+        cost[static_cast<size_t>(k)] = 1.0 - bins[static_cast<size_t>(items[k])].f;
+      }
+      const size_t room = static_cast<size_t>(2 * K + 4000);
+      std::vector<double> real(room);
+      std::vector<int> ints(room);
+      double obj = 0.0;
+      int status = 0;
+      const int rc = dec_solve_knapsack(ctx->work_model, -1, K, wt.data(), b, cost.data(), nullptr, z.data(),
+                                        real.data(), ints.data(), static_cast<int>(room), static_cast<int>(room),
+                                        &obj, &status, -2.0, zt, ctx->feas_tol, ctx->int_tol, tim_now(), 0, 0.0);
+      if (rc != 0) return -1;
+      if (status != 0) return 0;
+      for (int k = 0; k < K; ++k) {
+        if (!(z[static_cast<size_t>(k)] > 0.5)) continue;
+        Bin &bn = bins[static_cast<size_t>(items[k])];
+        bn.inT = bn.item = true;
+        b -= bn.c;
+        maxc = std::max(maxc, bn.c);
+        slackSum += 1.0 - bn.f;
+      }
+      cover = b <= zt;
+      if (cover) b = std::min(b, 0.0);
+    }
     const Bin &bb = bins[best];
     if (cover && bb.f - slackSum >= thr && b <= 0.0) {
       for (Bin &bn : bins)
