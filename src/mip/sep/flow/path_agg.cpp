@@ -339,9 +339,11 @@ int flow_path_aggregate(BnbContext *ctx, CutWorkspace *work, const PathRow &star
           q.far = [&](int c, double coef) { return G.classify_agg(c, coef, false) == 2; };
           q.listedFar = [&](int c) { return std::find(G.cl.begin(), G.cl.end(), -1 - c) != G.cl.end(); };
           PathRowPick pk = flow_path_next_row(ctx, work, q);
-          if (pk.row < 0 && pk.refused > 0 && d < 0 && !v.treated_integer(j)) {
+          if (ctx->cut_node_depth != 0 && pk.row < 0 && pk.refused > 0 && d < 0 && !v.treated_integer(j)) {
             // The deferred tail is being scanned: the rows refused for their class or
-            // length get a second look.
+            // length get a second look.  Below the root only: at the root the cuts of
+            // such paths moved the search of fixed-charge models (bell5: four times the
+            // branches) without raising the bound.
             q.maxLen = 100, q.classStrict = true;
             pk = flow_path_next_row(ctx, work, q);
           }
