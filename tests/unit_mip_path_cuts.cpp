@@ -390,3 +390,47 @@ TEST(MipPathGenerators, RoundingOfAPathRow) {
     EXPECT_FALSE(holds(x[0], x[1]));
   }
 }
+
+TEST(MipDominanceCuts, NodeFixingAtTheCostlyValueGetsTheKnapsackCut) {
+  // The knapsack row of the test above at a tree node: a node that fixes x0 at 1 while
+  // x1 and x2 already cover the row gets x0 + x1 + x2 <= 2, built over the tree-wide
+  // bounds (it cuts the node's point, and every optimum keeps it); a node that leaves x0
+  // free, or fixes it at its cheap value 0, gets nothing.
+  struct Case {
+    const char *what;
+    double lo, up;
+    bool cut;
+  };
+  const Case cases[] = {{"x0 fixed at 1", 1, 1, true}, {"x0 free", 0, 1, false}, {"x0 fixed at 0", 0, 0, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const kxtest::DenseLp lp = miptest::rows({{5, 3, 3, 3}}, "G", {5}, {10, 1, 1, 1}, {0, 0, 0, 0}, {1, 1, 1, 1});
+    Root R(lp, "BBBB");
+    ASSERT_TRUE(R.ok);
+    BnbContext *ctx = R.t.ctx;
+    KXmodel w = ctx->work_model;
+    ctx->cut_global_lb.assign(w->padL, w->padL + 4);
+    ctx->cut_global_ub.assign(w->padU, w->padU + 4);
+    const int savedDepth = ctx->cut_node_depth;
+    ctx->cut_node_depth = 1;
+    const double savedL = w->padL[0], savedU = w->padU[0];
+    w->padL[0] = c.lo, w->padU[0] = c.up;
+    std::vector<double> x = {c.lo == c.up ? c.lo : 0.5, 1.0, 1.0, 0.0};
+    int count = 0;
+    SepCall call{};
+    call.row = -1, call.x = x.data(), call.count = &count, call.limit = 100, call.tol = 0.0055625;
+    const int got = sep_wh_row_cuts(ctx, &call);
+    w->padL[0] = savedL, w->padU[0] = savedU;
+    ctx->cut_node_depth = savedDepth;
+    int wh = 0;
+    const std::vector<std::vector<double>> optima = {{0, 1, 1, 0}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    for (const PoolRow &r : miptest::read_pool_rows(w)) {
+      if (r.cls != CUT_CLASS_WH) continue;
+      ++wh;
+      EXPECT_GT(miptest::pool_row_violation(r, x), 0.5);
+      for (const std::vector<double> &o : optima) EXPECT_LE(miptest::pool_row_violation(r, o), 1e-9);
+    }
+    EXPECT_EQ(wh > 0, c.cut);
+    EXPECT_EQ(got, wh);
+  }
+}

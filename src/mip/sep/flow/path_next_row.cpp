@@ -159,25 +159,16 @@ PathRowPick flow_path_pool_row(BnbContext *ctx, CutWorkspace *work, const PathRo
     return pick;
   View v(ctx, work);
   const int k = ctx->vb_pool_cut[q.j] - 1;
-  int nnz = 0;
-  const int *idx = nullptr;
-  const double *val = nullptr;
-  double b = 0.0;
   char sc = 'N';
-  pool_peek_cut(ctx->work_model, k, nullptr, &sc, nullptr, &nnz, &idx, &val, &b);
-  if (nnz <= 0 || sc == 'N') return pick;
+  pool_get_senses(ctx->work_model, 1, &k, &sc);
   std::vector<int> cols;
   std::vector<double> vals;
+  double b = 0.0;
+  if (sc == 'N' || !flow_path_row_entries(ctx, work, v.m + k, &cols, &vals, &b)) return pick;
   double ak = 0.0;
-  int len = 0;
-  for (int p = 0; p < nnz; ++p) {
-    const int c = idx[p];
-    if (c < 0 || c >= v.n || val[p] == 0.0) continue;
-    ++len;
-    if (v.fixed(c)) b -= val[p] * v.lb[c];
-    else cols.push_back(c), vals.push_back(val[p]);
-    if (c == q.j) ak = val[p];
-  }
+  for (size_t p = 0; p < cols.size(); ++p)
+    if (cols[p] == q.j) ak = vals[p];
+  const int len = static_cast<int>(cols.size());
   if (ak == 0.0 || !(std::fabs(b) < 1e8)) return pick;
   const double cs = sc == 'G' ? -1.0 : 1.0;
   if (sc != 'E' && !(-(q.sense * q.a) / (ak * cs) > 0.0)) return pick;
