@@ -403,18 +403,23 @@ TEST(MipDisaggFamilies, VariableBoundCutTakesInItsPartnerRow) {
 
 // "FLOW" cuts of a cardinality row sum y <= k over five binaries whose flows
 // x_i <= 10 y_i serve demands x_i + z_i >= D_i, D = (3, 4, 5, 6, 7): with k = 2 at least
-// three demands go to z, so z1 + ... + z5 - 3 y1 - 2 y2 - y3 >= 12.
+// three demands go to z, so z1 + ... + z5 - 3 y1 - 2 y2 - y3 >= 12.  Equality demands
+// give the same cut, whichever side they are written on.
 TEST(MipDisaggFamilies, FlowCutsOfCardinalityRows) {
   struct Case {
     const char *name;
     int switched;  // binaries with a flow
     double k;
     int cuts;
+    char demand = 'G';   // the demand rows' sense
+    double sign = 1.0;   // -1: written negated, -(x + z) = -D
   };
   const Case cases[] = {
       {"three demands left to the others", 5, 2, 1},
       {"two switched binaries", 2, 2, 0},
       {"bound too large for the candidates", 5, 3, 0},
+      {"equality demands", 5, 2, 1, 'E', 1.0},
+      {"equality demands written negated", 5, 2, 1, 'E', -1.0},
   };
   const double D[5] = {3, 4, 5, 6, 7};
   for (const Case &c : cases) {
@@ -430,8 +435,8 @@ TEST(MipDisaggFamilies, FlowCutsOfCardinalityRows) {
     }
     for (int i = 0; i < 5; ++i) {
       std::vector<double> r(15, 0.0);
-      r[static_cast<size_t>(i)] = i < c.switched ? 1 : 0, r[static_cast<size_t>(5 + i)] = 1;
-      a.push_back(r), types += 'G', b.push_back(D[i]);
+      r[static_cast<size_t>(i)] = i < c.switched ? c.sign : 0, r[static_cast<size_t>(5 + i)] = c.sign;
+      a.push_back(r), types += c.demand, b.push_back(c.sign * D[i]);
     }
     std::vector<double> card(15, 0.0);
     for (int i = 0; i < 5; ++i) card[static_cast<size_t>(10 + i)] = 1;

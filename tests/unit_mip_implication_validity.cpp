@@ -11,7 +11,8 @@
 // models (default 100), KAVOR_IMPL_VALIDITY_SEED the first seed.  Two more kinds: a
 // capacity column covering flows whose switches lie in one GUB, and a cardinality row over
 // switches of flows that an integer column bounds (x <= u c), and a cardinality row over
-// switches of flows that serve demands beside other supply, and rows in which a
+// switches of flows that serve demands beside other supply (equality demands also
+// written negated), and rows in which a
 // binary's costly value needs several columns to give up room together.
 #include <gtest/gtest.h>
 
@@ -223,6 +224,12 @@ Family generate(unsigned seed) {
       }
       const int card = row('L', uni(2, F - 3));
       for (int k : y) set(card, k, 1.0);
+      if (uni(0, 1))  // equality demands written on their negative side: -(a x + z) = -d
+        for (size_t r = 0; r < lp.types.size(); ++r)
+          if (lp.types[r] == 'E') {
+            for (double &a : lp.a[r]) a = -a;
+            lp.b[r] = -lp.b[r];
+          }
       break;
     }
     case 9: {  // rows in which a binary's costly value needs several columns to give room
@@ -420,11 +427,12 @@ void check_root(const Family &f, const Enumerated &e, unsigned seed, int *withCu
     const bool optimal = p.obj <= e.optimum + 1e-6;
     const bool inside = in_bounds(p.x, lb, ub);
     // An optimal point lies in the root bounds; any point there satisfies every cut
-    // outside the objective class.
+    // outside the objective class and the dominance ("WH") class, which hold for the
+    // optimisation problem only: some optimal point must meet those.
     bool all = inside;
     for (size_t k = 0; k < rows.size() && inside; ++k) {
       const double v = miptest::pool_row_violation(rows[k], p.x);
-      if (rows[k].cls == CUT_CLASS_OBJ) {
+      if (rows[k].cls == CUT_CLASS_OBJ || rows[k].cls == CUT_CLASS_WH) {
         all = all && v <= 1e-6;
         continue;
       }

@@ -313,3 +313,124 @@ TEST(MipBalanceCofr, SubstitutionCutKeepsABinarysOwnTerm) {
 }
 
 }  // namespace
+
+TEST(MipDominanceCuts, KnapsackStepCoversTheRowWithTheCheapestLiterals) {
+  // min 10 x0 + x1 + x2 + x3 subject to 5 x0 + 3 x1 + 3 x2 + 3 x3 >= 5: each binary is
+  // needed by this row only.  At x = (0.8, 0.9, 0.9, 0.2) no literal is at 1, so a
+  // literal's cut needs the cheapest set of the others that covers the row, a knapsack
+  // of three items.  The cut is violated at x and every optimal point (x0 = 0, two of
+  // the others at 1) meets it.
+  const kxtest::DenseLp lp = miptest::rows({{5, 3, 3, 3}}, "G", {5}, {10, 1, 1, 1}, {0, 0, 0, 0}, {1, 1, 1, 1});
+  Root R(lp, "BBBB");
+  ASSERT_TRUE(R.ok);
+  ASSERT_EQ(R.t.ctx->lpdata.rowClass[0], 2);
+  std::vector<double> x = {0.8, 0.9, 0.9, 0.2};
+  int count = 0;
+  SepCall call = R.call(&count, 1e-4);
+  call.x = x.data();
+  (void)sep_wh_cuts(R.t.ctx, &call);
+  int wh = 0;
+  const std::vector<std::vector<double>> optima = {{0, 1, 1, 0}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+  for (const PoolRow &r : miptest::read_pool_rows(R.t.ctx->work_model)) {
+    if (r.cls != CUT_CLASS_WH) continue;
+    ++wh;
+    EXPECT_GT(miptest::pool_row_violation(r, x), 0.5);
+    int kept = 0;
+    for (const std::vector<double> &o : optima) kept += miptest::pool_row_violation(r, o) <= 1e-9;
+    EXPECT_GT(kept, 0);
+  }
+  EXPECT_GT(wh, 0);
+}
+
+TEST(MipPathGenerators, RoundingOfAPathRow) {
+  // The path row -x - 10 y <= -5 (x in [lx, 10] continuous, y binary) rounds to
+  // x + 5 y >= 5 when x starts at 0; shifted by lx = 2 the rounding works on x - 2 and
+  // the cut keeps every point.  A flow bounded above only is reflected (10 - x), which
+  // leaves a row the point does not violate after rounding.
+  struct Case {
+    const char *what;
+    double lx;
+    bool cut;
+  };
+  const Case cases[] = {{"flow from zero", 0.0, true}, {"flow from two", 2.0, true}, {"flow bounded above only", -1e30, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const kxtest::DenseLp lp = miptest::rows({{1, 10}}, "G", {5}, {1, 1}, {c.lx, 0}, {10, 1});
+    Root R(lp, "CB");
+    ASSERT_TRUE(R.ok);
+    PathRow row;
+    row.idx = {0, 1};
+    row.coef = {-1.0, -10.0};
+    row.rhs = -5.0;
+    row.sense = 1;
+    std::vector<double> x = {std::max(c.lx, 0.0), 0.5 - std::max(c.lx, 0.0) / 10.0};
+    std::vector<double> lbSaved(R.work.lb, R.work.lb + 2);
+    PathRow cut;
+    const int got = flow_path_mir(R.t.ctx, &R.work, row, x.data(), nullptr, 1e-4, &cut);
+    // The bound form is undone: bounds and point as they came in.
+    EXPECT_EQ(R.work.lb[0], lbSaved[0]);
+    EXPECT_EQ(x[0], std::max(c.lx, 0.0));
+    EXPECT_EQ(got == 1, c.cut);
+    if (got != 1) continue;
+    auto lhs = [&](double xv, double yv) {
+      double s = 0.0;
+      for (size_t k = 0; k < cut.idx.size(); ++k) s += cut.coef[k] * (cut.idx[k] == 0 ? xv : yv);
+      return s;
+    };
+    auto holds = [&](double xv, double yv) {
+      const double a = lhs(xv, yv);
+      return cut.sense > 0 ? a <= cut.rhs + 1e-9 : a >= cut.rhs - 1e-9;
+    };
+    // The feasible set's vertices: y = 0 with x in [max(lx, 5), 10], y = 1 with x in [lx, 10].
+    const double l = std::max(c.lx, 0.0);
+    EXPECT_TRUE(holds(std::max(l, 5.0), 0.0));
+    EXPECT_TRUE(holds(10.0, 0.0));
+    EXPECT_TRUE(holds(l, 1.0));
+    EXPECT_TRUE(holds(10.0, 1.0));
+    EXPECT_FALSE(holds(x[0], x[1]));
+  }
+}
+
+TEST(MipDominanceCuts, NodeFixingAtTheCostlyValueGetsTheKnapsackCut) {
+  // The knapsack row of the test above at a tree node: a node that fixes x0 at 1 while
+  // x1 and x2 already cover the row gets x0 + x1 + x2 <= 2, built over the tree-wide
+  // bounds (it cuts the node's point, and every optimum keeps it); a node that leaves x0
+  // free, or fixes it at its cheap value 0, gets nothing.
+  struct Case {
+    const char *what;
+    double lo, up;
+    bool cut;
+  };
+  const Case cases[] = {{"x0 fixed at 1", 1, 1, true}, {"x0 free", 0, 1, false}, {"x0 fixed at 0", 0, 0, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const kxtest::DenseLp lp = miptest::rows({{5, 3, 3, 3}}, "G", {5}, {10, 1, 1, 1}, {0, 0, 0, 0}, {1, 1, 1, 1});
+    Root R(lp, "BBBB");
+    ASSERT_TRUE(R.ok);
+    BnbContext *ctx = R.t.ctx;
+    KXmodel w = ctx->work_model;
+    ctx->cut_global_lb.assign(w->padL, w->padL + 4);
+    ctx->cut_global_ub.assign(w->padU, w->padU + 4);
+    const int savedDepth = ctx->cut_node_depth;
+    ctx->cut_node_depth = 1;
+    const double savedL = w->padL[0], savedU = w->padU[0];
+    w->padL[0] = c.lo, w->padU[0] = c.up;
+    std::vector<double> x = {c.lo == c.up ? c.lo : 0.5, 1.0, 1.0, 0.0};
+    int count = 0;
+    SepCall call{};
+    call.row = -1, call.x = x.data(), call.count = &count, call.limit = 100, call.tol = 0.0055625;
+    const int got = sep_wh_row_cuts(ctx, &call);
+    w->padL[0] = savedL, w->padU[0] = savedU;
+    ctx->cut_node_depth = savedDepth;
+    int wh = 0;
+    const std::vector<std::vector<double>> optima = {{0, 1, 1, 0}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    for (const PoolRow &r : miptest::read_pool_rows(w)) {
+      if (r.cls != CUT_CLASS_WH) continue;
+      ++wh;
+      EXPECT_GT(miptest::pool_row_violation(r, x), 0.5);
+      for (const std::vector<double> &o : optima) EXPECT_LE(miptest::pool_row_violation(r, o), 1e-9);
+    }
+    EXPECT_EQ(wh > 0, c.cut);
+    EXPECT_EQ(got, wh);
+  }
+}

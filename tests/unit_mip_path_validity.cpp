@@ -342,9 +342,11 @@ Model padded(const Model &md, int extra) {
   return p;
 }
 
-// The path-flow driver called on its own over every row of the root: the number of
-// pool rows it added, each checked at every enumerated point in the root bounds.
-int direct_driver(const Model &md0, const Enumerated &e, unsigned seed, int aggLimit) {
+// The path-flow driver called on its own over every row of the root, as the root runs it
+// (depth 0) or as a tree node does (depth 1: the second look at rows refused for their
+// class or length): the number of pool rows it added, each checked at every enumerated
+// point in the root bounds.
+int direct_driver(const Model &md0, const Enumerated &e, unsigned seed, int aggLimit, int depth = 0) {
   const Model md = padded(md0, 20 * md0.lp.cols());
   miptest::MipWork t;
   t.run_root(md.lp, md.types);
@@ -368,8 +370,11 @@ int direct_driver(const Model &md0, const Enumerated &e, unsigned seed, int aggL
   int before = 0;
   pool_get_count(w, &before, nullptr);
   int count = 0, status = 0;
+  const int savedDepth = ctx->cut_node_depth;
+  ctx->cut_node_depth = depth;
   (void)sep_path_flow_cuts(ctx, 0, m, 100, &count, 0, 4, aggLimit, 1e-4, 1e-4, nullptr, &work, ctx->node_lp.x, &cand,
                            &status);
+  ctx->cut_node_depth = savedDepth;
   EXPECT_EQ(status, 0);
   cut_workspace_free(&work);
   std::vector<double> lb(w->padL, w->padL + n), ub(w->padU, w->padU + n);
@@ -398,6 +403,7 @@ TEST(MipPathValidity, PathDriverCutsHoldAndLimitZeroGivesNone) {
     if (e.feasible.empty()) continue;
     ++tried;
     added += direct_driver(md, e, seed, -1);
+    (void)direct_driver(md, e, seed, 3, 1);
     EXPECT_EQ(direct_driver(md, e, seed, 0), 0) << "seed " << seed << ": aggregation limit 0";
     if (::testing::Test::HasFailure()) break;
   }

@@ -16,10 +16,15 @@
 #include <cmath>
 #include <vector>
 
+#include "decomp/knapsack.h"
 #include "mip/bb_context.h"
 #include "mip/cuts/add_cut.h"
+#include "mip/cuts/cut_rounds.h"
+#include "mip/cuts/cut_util.h"
 #include "mip/cuts/workspace.h"
 #include "mip/sep/sep_pending.h"
+#include "model/model.h"
+#include "runtime/timestamp.h"
 
 namespace {
 
@@ -45,9 +50,11 @@ struct Wh {
   bool stop = false;
 
   Wh(BnbContext *c, SepCall *call)
-      : ctx(c), lp(c->lpdata), w(call->work), x(call->x), lb(call->work->lb), ub(call->work->ub),
-        rhs(call->work->rhs), rowDone(call->work->rowUsed), n(c->lpdata.nCols), m(c->lpdata.nRows),
-        thr(call->tol), zt(c->zero_tol), count(call->count), limit(call->limit) {}
+      : Wh(c, call, call->work->lb, call->work->ub, call->work->rhs, call->work->rowUsed) {}
+  Wh(BnbContext *c, SepCall *call, const double *l, const double *u, const double *b, int *done)
+      : ctx(c), lp(c->lpdata), w(call->work), x(call->x), lb(l), ub(u), rhs(b), rowDone(done),
+        n(c->lpdata.nCols), m(c->lpdata.nRows), thr(call->tol), zt(c->zero_tol), count(call->count),
+        limit(call->limit) {}
 
   bool integer(int j) const {
     const BbIpData &ip = ctx->ipdata;
@@ -66,8 +73,14 @@ struct Wh {
     return k;
   }
 
+  // In the tree rows of more than 100 terms (the slack counted) are left alone.
+  bool long_in_tree(int i) const {
+    return ctx->cut_node_depth != 0 && lp.rowMatrix[i].size() + 1 > 100;
+  }
   // The room of row i for column j: sigma b - sum over k != j of the least abar_k x_k;
-  // false when a term is unbounded.  *cont tells whether a continuous column is open.
+  // false when a term is unbounded.  The round's bounds are the tree-wide ones below the
+  // root, so the room (and every cut built from it) holds at every node: the products
+  // of the other columns' bounds are already in it.  *cont tells whether a continuous column is open.
   bool room(int i, int j, double *S, bool *cont) const {
     double s = sigma(i) * rhs[i];
     *cont = false;
@@ -119,7 +132,7 @@ struct Wh {
       if (e.index == j) a += e.value;
     const double sg = sigma(B), abar = sg * a;  // abar <= 0
     const double l = lb[j], u = ub[j];
-    if (!complete) return 0;
+    if (!complete || long_in_tree(B)) return 0;
     const bool integral = (row_flags(B) & kRowIntegral) && !cont;
     int added = 0;
     bool offered = false;
@@ -161,7 +174,7 @@ struct Wh {
     const bool complete = room(A, j, &S, &cont);
     if (!complete) return;
     const bool integral = (row_flags(A) & kRowIntegral) && !cont;
-    if (S <= ctx->feas_tol && !(integral && S >= 0.0)) {
+    if (long_in_tree(A) || (S <= ctx->feas_tol && !(integral && S >= 0.0))) {
       if (clearFlag) clear_lock(j);
       return;
     }
@@ -187,13 +200,22 @@ struct Wh {
   }
 
   int knapsack_row(int r);
+  // The knapsack cuts of the (row, column) pairs, row by row: the rows that gave one.
+  int knapsack_runs(std::vector<std::pair<int, int>> &pairs);
+  void init_cost();
   void run();
+  // The knapsack cuts for the binaries fixed at the node at their costly value.
+  int fixed_rows(const double *nodeLb, const double *nodeUb);
 };
 
-void Wh::run() {
+void Wh::init_cost() {
   cost.assign(static_cast<size_t>(n), 0.0);
   for (int k = 0; k < lp.objCount && k < static_cast<int>(lp.objIndex.size()); ++k)
     if (lp.objIndex[k] >= 0 && lp.objIndex[k] < n) cost[lp.objIndex[k]] = lp.objSign * lp.objValue[k];
+}
+
+void Wh::run() {
+  init_cost();
   binaryUse.assign(static_cast<size_t>(n), 0);
   for (int j = 0; j < n && !stop; ++j) {
     if (!integer(j) || lb[j] == ub[j] || lb[j] <= -2147483646.0 || ub[j] >= 2147483645.0) continue;
@@ -249,17 +271,55 @@ void Wh::run() {
     const int r = binaryUse[j] - 1;
     if (r >= 0 && rowDone[r] == 0 && lp.rowClass[r] == 2) pairs.emplace_back(r, j);
   }
+  calls += knapsack_runs(pairs);
+}
+
+int Wh::knapsack_runs(std::vector<std::pair<int, int>> &pairs) {
+  int rows = 0;
   std::sort(pairs.begin(), pairs.end());
   for (size_t p = 0; p < pairs.size() && !stop;) {
     size_t q = p;
     while (q < pairs.size() && pairs[q].first == pairs[p].first) ++q;
     for (size_t t = p; t < q; ++t) binaryUse[pairs[t].second] = -1;
     const int got = knapsack_row(pairs[p].first);
-    for (size_t t = p; t < q; ++t) binaryUse[pairs[t].second] = 1;
+    for (size_t t = p; t < q; ++t) binaryUse[pairs[t].second] = 0;
     if (got < 0) break;
-    if (got > 0) ++calls;
+    if (got > 0) ++rows;
     p = q;
   }
+  return rows;
+}
+
+int Wh::fixed_rows(const double *nodeLb, const double *nodeUb) {
+  init_cost();
+  binaryUse.assign(static_cast<size_t>(n), 0);
+  std::vector<std::pair<int, int>> pairs;
+  for (int j = 0; j < n; ++j) {
+    // A binary of the tree fixed at the node at its costly value.
+    if (!binary(j) || nodeLb[j] != nodeUb[j]) continue;
+    const double d = cost[j];
+    const bool atOne = nodeLb[j] == 1.0, atZero = nodeUb[j] == 0.0;
+    if (!((d > zt && atOne) || (d < -zt && atZero))) continue;
+    if (!(col_flags(j) & kColSingleLock)) continue;
+    if (j < static_cast<int>(lp.colClass.size()) && (lp.colClass[j] == 5 || lp.colClass[j] == 7)) continue;
+    // The one row that needs the costly value: the only one on that side.
+    int pos = 0, neg = 0, posRow = -1, negRow = -1;
+    bool equality = false;
+    for (const BbEntry &e : lp.colMatrix[j]) {
+      const int i = e.index;
+      if (e.value == 0.0 || i < 0 || i >= m || lp.rowSense[i] == BB_SENSE_N) continue;
+      if (lp.rowSense[i] == BB_SENSE_E) equality = true;
+      if (lp.rowSense[i] * e.value > 0.0) ++pos, posRow = i;
+      else ++neg, negRow = i;
+    }
+    if (equality) continue;
+    const int r = atOne ? (neg == 1 ? negRow : -1) : (pos == 1 ? posRow : -1);
+    if (r < 0 || lp.rowClass[r] != 2) continue;
+    if ((lp.rowSense[r] == BB_SENSE_G && !(x[j] > 0.01)) || (lp.rowSense[r] == BB_SENSE_L && !(x[j] < 0.99)))
+      continue;
+    pairs.emplace_back(r, j);
+  }
+  return knapsack_runs(pairs);
 }
 
 // The knapsack dominance cut of row r over the candidates marked -1: 1 added, 0 none,
@@ -317,7 +377,37 @@ int Wh::knapsack_row(int r) {
       slackSum += 1.0 - bn.f;
       cover = true;
     }
-    // Two or more items would need the knapsack solver, which gives no cover here.
+    // Short of a cover with at most one item: no other candidate is tried.
+    if (!cover && items.size() < 2) return 0;
+    if (!cover) {
+      // The cheapest items (cost 1 - f) whose weights cover what the row still needs.
+      const int K = static_cast<int>(items.size());
+      std::vector<double> wt(static_cast<size_t>(K)), cost(static_cast<size_t>(K)), z(static_cast<size_t>(K), 0.0);
+      for (int k = 0; k < K; ++k) {
+        wt[static_cast<size_t>(k)] = bins[static_cast<size_t>(items[k])].c;
+        cost[static_cast<size_t>(k)] = 1.0 - bins[static_cast<size_t>(items[k])].f;
+      }
+      const size_t room = static_cast<size_t>(2 * K + 4000);
+      std::vector<double> real(room);
+      std::vector<int> ints(room);
+      double obj = 0.0;
+      int status = 0;
+      const int rc = dec_solve_knapsack(ctx->work_model, -1, K, wt.data(), b, cost.data(), nullptr, z.data(),
+                                        real.data(), ints.data(), static_cast<int>(room), static_cast<int>(room),
+                                        &obj, &status, -2.0, zt, ctx->feas_tol, ctx->int_tol, tim_now(), 0, 0.0);
+      if (rc != 0) return -1;
+      if (status != 0) return 0;
+      for (int k = 0; k < K; ++k) {
+        if (!(z[static_cast<size_t>(k)] > 0.5)) continue;
+        Bin &bn = bins[static_cast<size_t>(items[k])];
+        bn.inT = bn.item = true;
+        b -= bn.c;
+        maxc = std::max(maxc, bn.c);
+        slackSum += 1.0 - bn.f;
+      }
+      cover = b <= zt;
+      if (cover) b = std::min(b, 0.0);
+    }
     const Bin &bb = bins[best];
     if (cover && bb.f - slackSum >= thr && b <= 0.0) {
       for (Bin &bn : bins)
@@ -385,4 +475,28 @@ int sep_wh_cuts(BnbContext *ctx, SepCall *call) {
     return 0;
   }
   return wh.calls;
+}
+
+// The node entry: a binary of the tree that the node fixed at its costly value, and that
+// only a knapsack row needs there, gets the knapsack dominance cut of that row.
+int sep_wh_row_cuts(BnbContext *ctx, SepCall *call) {
+  if (!ctx || !call || !call->x || !call->count || !ctx->work_model) return 0;
+  const BbLpData &lp = ctx->lpdata;
+  if (!lp.rowMatrixReady || !lp.colMatrixReady || static_cast<int>(lp.rowMatrix.size()) < lp.nRows ||
+      static_cast<int>(lp.colMatrix.size()) < lp.nCols || lp.nonlinearObjTerms > 0 || lp.nQuadTerms > 0)
+    return 0;
+  // The cuts enter the pool of the whole tree: they are built over the tree-wide bounds,
+  // and only the candidates come from the node's fixings.
+  const double *glb = cut_sep_lb(ctx), *gub = cut_sep_ub(ctx);
+  const double *nlb = ctx->work_model->padL, *nub = ctx->work_model->padU;
+  if (!glb || !gub || !nlb || !nub) return 0;
+  try {
+    std::vector<double> rhs(static_cast<size_t>(lp.nRows), 0.0);
+    (void)cut_rhs_minus_fixed(ctx, rhs.data(), glb, gub);
+    std::vector<int> done(static_cast<size_t>(lp.nRows), 0);
+    Wh wh(ctx, call, glb, gub, rhs.data(), done.data());
+    return wh.fixed_rows(nlb, nub);
+  } catch (...) {
+    return 0;
+  }
 }

@@ -21,16 +21,6 @@ using flowsep::View;
 
 namespace {
 
-bool row_in_tree(const BnbContext *ctx, const View &v, int r) {
-  if (!(ctx->tree_count > 0 && ctx->cur_tree >= 0 && ctx->col_tree)) return true;
-  for (const BbEntry &e : v.lp.rowMatrix[static_cast<size_t>(r)]) {
-    const int j = e.index;
-    if (j < 0 || j >= v.n || e.value == 0.0 || v.fixed(j)) continue;
-    if (ctx->col_tree[j] != ctx->cur_tree + 1) return false;
-  }
-  return true;
-}
-
 void substitute(BnbContext *ctx, CutWorkspace *work, const FlowAggrArgs &a, int mode, std::vector<int> &cols,
                 std::vector<double> &coefs, int *len, double *rhs, const double *x) {
   if (a.variant)
@@ -89,7 +79,7 @@ int flow_aggr_flow_cuts(BnbContext *ctx, const FlowAggrArgs &a) {
       if (work->rowUsed[r] != 0) break;
       const double mult = q == 0 ? m1 : -m1;
       // 6. The row.
-      if (q == 0 && !row_in_tree(ctx, v, r)) break;
+      if (q == 0 && !v.row_in_tree(r)) break;
       double rhs = mult * v.row_rhs(r);
       int len = 0, ncont = 0;
       for (const BbEntry &e : v.lp.rowMatrix[static_cast<size_t>(r)]) {

@@ -397,7 +397,7 @@ int sep_path_flow_balance(BnbContext *ctx, int *cutCount, int cutLimit, int mask
   int produced = 0;
   for (const Rec &rc : recs) {
     const int r = std::abs(rc.ref) - 1;
-    if (work->rowUsed[r] != 0) continue;
+    if (work->rowUsed[r] != 0 || !v.row_in_tree(r)) continue;
     const double mult = rc.ref > 0 ? -1.0 : 1.0;
     cols.clear();
     vals.clear();

@@ -35,10 +35,12 @@ int ref_row(int ref, int m) {
   return -ref - m - 1;
 }
 
-// The orientation m_q of demand row q: sum m_q a x >= m_q b.
-double demand_sign(const Env &E, int q) {
+// The orientation m_q of demand row q: sum m_q a x >= m_q b.  An equality row whose
+// demand lies on its negative side (a negative residual) is read negated.
+double demand_sign(const Env &E, const CardCapacityRefs &C, int q) {
   const int s = E.row_sense(q);
-  return s == BB_SENSE_E ? 1.0 : -static_cast<double>(s);
+  if (s == BB_SENSE_E) return C.residual[static_cast<size_t>(q)] < 0.0 ? -1.0 : 1.0;
+  return -static_cast<double>(s);
 }
 
 }  // namespace
@@ -54,40 +56,48 @@ void card_capacity_refs(const Env &E, CardCapacityRefs &C) {
     if (s == BB_SENSE_N || (cls != 16 && cls != 24)) continue;
     const std::vector<BbEntry> &row = lp.rowMatrix[static_cast<size_t>(r)];
     if (row.size() > 100) continue;
-    const double mr = demand_sign(E, r);
-    double D = mr * E.ctx->work_model->padB[r], P = 0.0, N = 0.0;
-    bool ok = true;
-    list.clear();
-    for (const BbEntry &e : row) {
-      const int j = e.index;
-      if (j < 0 || j >= E.n || e.value == 0.0) continue;
-      const double c = mr * e.value;
-      if (!E.fixed(j) && E.lb[j] < -1e8) {
-        ok = false;
-        break;
+    // An equality row serves a demand on either side: read as it stands first, then
+    // negated when its positive side holds no demand.
+    const double sides[2] = {s == BB_SENSE_E ? 1.0 : -static_cast<double>(s), -1.0};
+    for (int side = 0; side < (s == BB_SENSE_E ? 2 : 1); ++side) {
+      const double mr = sides[side];
+      double D = mr * E.ctx->work_model->padB[r], P = 0.0, N = 0.0;
+      bool ok = true;
+      list.clear();
+      for (const BbEntry &e : row) {
+        const int j = e.index;
+        if (j < 0 || j >= E.n || e.value == 0.0) continue;
+        const double c = mr * e.value;
+        if (!E.fixed(j) && E.lb[j] < -1e8) {
+          ok = false;
+          break;
+        }
+        D -= c * E.lb[j];
+        if (E.fixed(j)) continue;
+        if (c > 0.0) {
+          P += c * (E.x[j] - E.lb[j]);
+          if (vub_binary(E, j) >= 0 && E.x[j] > 0.001 && E.lb[j] == 0.0) list.push_back(j);
+        } else {
+          N -= c * (E.x[j] - E.lb[j]);
+        }
       }
-      D -= c * E.lb[j];
-      if (E.fixed(j)) continue;
-      if (c > 0.0) {
-        P += c * (E.x[j] - E.lb[j]);
-        if (vub_binary(E, j) >= 0 && E.x[j] > 0.001 && E.lb[j] == 0.0) list.push_back(j);
-      } else {
-        N -= c * (E.x[j] - E.lb[j]);
+      if (!ok) break;
+      if (!(D > 0.001) || list.empty()) continue;
+      // The residual keeps the side: negative for an equality row read negated.
+      C.residual[static_cast<size_t>(r)] = mr < 0.0 && s == BB_SENSE_E ? -D : D;
+      for (int j : list) {
+        int &ref = C.ref[static_cast<size_t>(j)];
+        if (ref != 0 && std::fabs(C.residual[static_cast<size_t>(ref_row(ref, E.m))]) <= D) continue;
+        double c = 0.0;
+        for (const BbEntry &e : row)
+          if (e.index == j) c = mr * e.value;
+        double &F = C.slack[static_cast<size_t>(j)];
+        if (c * E.x[j] < N + 0.001) ref = -(r + 1), F = P - N;
+        else ref = r + 1, F = P - c * E.x[j];
+        const double t = (c * E.ub[j] - D) * E.x[vub_binary(E, j)];
+        if (c * E.x[j] - 0.001 > t && N - 0.001 > t) ref = -(E.m + 1 + r), F = t - N + P;
       }
-    }
-    if (!ok || !(D > 0.001) || list.empty()) continue;
-    C.residual[static_cast<size_t>(r)] = D;
-    for (int j : list) {
-      int &ref = C.ref[static_cast<size_t>(j)];
-      if (ref != 0 && std::fabs(C.residual[static_cast<size_t>(ref_row(ref, E.m))]) <= D) continue;
-      double c = 0.0;
-      for (const BbEntry &e : row)
-        if (e.index == j) c = mr * e.value;
-      double &F = C.slack[static_cast<size_t>(j)];
-      if (c * E.x[j] < N + 0.001) ref = -(r + 1), F = P - N;
-      else ref = r + 1, F = P - c * E.x[j];
-      const double t = (c * E.ub[j] - D) * E.x[vub_binary(E, j)];
-      if (c * E.x[j] - 0.001 > t && N - 0.001 > t) ref = -(E.m + 1 + r), F = t - N + P;
+      break;
     }
   }
 }
@@ -151,12 +161,23 @@ int card_flow_cut(const Env &E, const CardCapacityRefs &C, int r, double mu, dou
     const int ref = C.ref[static_cast<size_t>(best)], qrow = ref_row(ref, E.m);
     double c = 0.0;
     for (const BbEntry &e : lp.rowMatrix[static_cast<size_t>(qrow)])
-      if (e.index == best) c = demand_sign(E, qrow) * e.value;
+      if (e.index == best) c = demand_sign(E, C, qrow) * e.value;
     recs.push_back(Rec{best, ys[q], ref, std::fabs(C.residual[static_cast<size_t>(qrow)]), C.slack[static_cast<size_t>(best)], c});
   }
   const int T = static_cast<int>(recs.size());
   if (T <= K) return 0;
   std::stable_sort(recs.begin(), recs.end(), [](const Rec &p, const Rec &q) { return p.U < q.U; });
+  // Among records of equal capacity the later positions take the smaller flow slacks:
+  // each record from position K on changes places with the lowest-placed record of its
+  // run of ties before it that has a smaller slack.  Whole records move, so every flow
+  // keeps its own capacity.
+  for (int p = K; p < T; ++p) {
+    int low = -1;
+    for (int q = p - 1; q >= 0 && std::fabs(recs[static_cast<size_t>(q)].U - recs[static_cast<size_t>(p)].U) <= ztol;
+         --q)
+      if (recs[static_cast<size_t>(q)].F < recs[static_cast<size_t>(p)].F) low = q;
+    if (low >= 0) std::swap(recs[static_cast<size_t>(low)], recs[static_cast<size_t>(p)]);
+  }
   const double ustar = recs[static_cast<size_t>(T - K)].U;
   CutBuilder cut(E.ctx);
   double rhs = 0.0;
@@ -176,7 +197,7 @@ int card_flow_cut(const Env &E, const CardCapacityRefs &C, int r, double mu, dou
     }
     if (expand) {
       const int q = ref_row(rc.ref, E.m);
-      const double mq = demand_sign(E, q);
+      const double mq = demand_sign(E, C, q);
       for (const BbEntry &e : lp.rowMatrix[static_cast<size_t>(q)]) {
         const int j = e.index;
         if (j < 0 || j >= E.n || j == rc.x || e.value == 0.0 || E.fixed(j)) continue;

@@ -50,6 +50,9 @@ struct View {
   double slack_value(int r, const double *x) const;
   // Right-hand side of model row r net of the columns fixed under lb and ub.
   double row_rhs(int r) const;
+  // False when the search runs tree by tree and model row r holds an unfixed column of
+  // another tree than the current one.
+  bool row_in_tree(int r) const;
   // Bounds of a term: a column's, or 0 and the slack bound of a row's slack.
   double term_lb(int j) const { return j < n ? lb[j] : 0.0; }
   double term_ub(int j) const { return j < n ? ub[j] : slack_ub(j - n); }

@@ -82,6 +82,16 @@ double View::slack_value(int r, const double *x) const {
 
 double View::row_rhs(int r) const { return sep_row_rhs_less_fixed(ctx, r, lb, ub); }
 
+bool View::row_in_tree(int r) const {
+  if (!(ctx->tree_count > 0 && ctx->cur_tree >= 0 && ctx->col_tree)) return true;
+  for (const BbEntry &e : lp.rowMatrix[static_cast<size_t>(r)]) {
+    const int j = e.index;
+    if (j < 0 || j >= n || e.value == 0.0 || fixed(j)) continue;
+    if (ctx->col_tree[j] != ctx->cur_tree + 1) return false;
+  }
+  return true;
+}
+
 FlowScratch &scratch(BnbContext *ctx) {
   FlowScratch &s = ctx->flow_scratch;
   const size_t n = static_cast<size_t>(std::max(ctx->lpdata.nCols, 0));

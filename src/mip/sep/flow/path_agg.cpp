@@ -24,12 +24,6 @@ namespace {
 
 constexpr unsigned kImpliedCutDone = 0x1000u;
 
-int row_length(const BbLpData &lp, int r) {
-  int k = 0;
-  for (const BbEntry &e : lp.rowMatrix[r]) k += e.value != 0.0;
-  return k;
-}
-
 struct Agg {
   BnbContext *ctx;
   CutWorkspace *w;
@@ -98,18 +92,19 @@ struct Agg {
     const double dist = sa > 0.0 ? x[j] - v.lb[j] : v.ub[j] - x[j];
     return dist <= tB ? 1 : 2;
   }
-  // Classification of a continuous column during the aggregation.
-  int classify_agg(int j, double a) {
+  // Classification of a continuous column during the aggregation; count: the column
+  // enters the list, so the good-side and cover candidates are counted.
+  int classify_agg(int j, double a, bool count = true) {
     if (!(std::fabs(a) > ctx->zero_tol)) return 0;
     const double s = a * row.sense;
     const bool vlbPlain = has_vlb(j) && !(w->colMark[j] & 4), vubPlain = has_vub(j) && !(w->colMark[j] & 2);
     if (vlbPlain || vubPlain) {
       if (vubMode && vubPlain && s > 0.0 && x[j] > tF) {
-        ++vubCands;
+        if (count) ++vubCands;
         return 1;
       }
       if ((vubPlain && s < 0.0) || (vlbPlain && s > 0.0)) {
-        ++goodSide;
+        if (count) ++goodSide;
         return 1;
       }
       const double dist = s > 0.0 ? x[j] - v.lb[j] : v.ub[j] - x[j];
@@ -191,23 +186,30 @@ int flow_path_aggregate(BnbContext *ctx, CutWorkspace *work, const PathRow &star
     path.push_back(baseRow);
     rowDone[baseRow] = 2;
   }
+  const double tI = std::fmax(1e-6, std::fmin(v.intTol, 1e-4));
   int L = aggLimit < 0 ? 12 : 2 * aggLimit;
   int steps = 0, failures = 0, p = 0, d = 0, iter = 0, aggregations = 0, substTotal = 0;
   bool generate = true, found = false, finished = false, coverDone = false;
   std::vector<int> ti;
   std::vector<double> tv;
-  auto offer = [&](double thrFound) {
+  // The normalised violation of a row at the point, its nonzero terms left in ti, tv.
+  auto measure = [&](const PathRow &r) {
     ti.clear();
     tv.clear();
-    for (size_t i = 0; i < G.row.idx.size(); ++i)
-      if (std::fabs(G.row.coef[i]) > zt) ti.push_back(G.row.idx[i]), tv.push_back(G.row.coef[i]);
-    if (ti.empty()) return false;
+    for (size_t i = 0; i < r.idx.size(); ++i)
+      if (std::fabs(r.coef[i]) > zt) ti.push_back(r.idx[i]), tv.push_back(r.coef[i]);
     double e = 0.0;
-    flow_cut_violation(static_cast<int>(ti.size()), G.row.sense, tv.data(), G.row.rhs, x, slack, v.lb, v.ub, ti.data(),
-                       &e, 1, 0, ctx);
+    if (!ti.empty())
+      flow_cut_violation(static_cast<int>(ti.size()), r.sense, tv.data(), r.rhs, x, slack, v.lb, v.ub, ti.data(), &e,
+                         1, 0, ctx);
+    return e;
+  };
+  auto offer_row = [&](const PathRow &r, double thrFound) {
+    const double e = measure(r);
+    if (ti.empty()) return false;
     if (e > thrFound) found = true;
     if (e > minEff &&
-        cut_record_candidate(cand, G.row.sense, static_cast<int>(ti.size()), ti.data(), tv.data(), G.row.rhs, "FLOP",
+        cut_record_candidate(cand, r.sense, static_cast<int>(ti.size()), ti.data(), tv.data(), r.rhs, "FLOP",
                              e, minEff, zt, v.intTol, v.lb, v.ub, x, nullptr, n, 1, ctx) == 1 &&
         cand->sense != 0 && cand->nnz > 0) {
       if (cut_strengthen_cut(cand->nnz, cand->values, x, slack, nullptr, &cand->rhs, cand->indices, cand->sense,
@@ -217,6 +219,8 @@ int flow_path_aggregate(BnbContext *ctx, CutWorkspace *work, const PathRow &star
     }
     return cand->sense != 0 && (cand->violation > 0.25 || (iter > 0 && cand->violation > 0.1));
   };
+  auto offer = [&](double thrFound) { return offer_row(G.row, thrFound); };
+  PathRow mirCut;
   std::vector<int> rcols;
   std::vector<double> rvals;
   while (!finished && steps < L && failures < steps + 2 * L) {
@@ -235,6 +239,15 @@ int flow_path_aggregate(BnbContext *ctx, CutWorkspace *work, const PathRow &star
           if (offer(G.tA)) {
             finished = true;
             break;
+          }
+          // Rounding of the rewritten row, unless the row itself already cuts deep.
+          const double own = measure(G.row);
+          if (!(own > G.tA) && flow_path_mir(ctx, work, G.row, x, slack, minEff, &mirCut)) {
+            const double e = measure(mirCut);
+            if (e > own && e > 0.0 && e > minEff && offer_row(mirCut, 1e300)) {
+              finished = true;
+              break;
+            }
           }
         }
       }
@@ -319,42 +332,23 @@ int flow_path_aggregate(BnbContext *ctx, CutWorkspace *work, const PathRow &star
           chosen = j - n;
           if (chosen >= v.m) chosen = -1;
         } else {
-          int bestLen = 1 << 30, bestNew = 0;
-          v.for_column(j, [&](int r, double arj) {
-            if (r == baseRow || lp.rowSense[r] == BB_SENSE_N || rowDone[r] != 0) return;
-            const double dual = ctx->node_lp.duals ? ctx->node_lp.duals[r] : 0.0;
-            if (!(std::fabs(dual) > G.tA) || std::fabs(arj) > 1e8 || !(std::fabs(arj) > G.tA)) return;
-            if (!(std::fabs(work->rhs[r]) < 1e8)) return;
-            if (linear && flow_row_violation(ctx, work, r, x) > 0.001) return;
-            const int sr = lp.rowSense[r];
-            const bool twoSided = sr == BB_SENSE_E || (lp.rowFlags[r] & BB_ROW_TIGHT);
-            if (!twoSided) {
-              if (!(-(a * G.row.sense) / (sr * arj) > 0.0)) return;
-              if (slack && std::fabs(slack[r]) > 0.001) return;
-            }
-            const int cls = lp.rowClass[r];
-            if (cls == 12 || cls == 18) return;
-            if (cls == 8 || cls == 16 || cls == 24) {
-              const double t = a * G.row.sense * arj;
-              if (!((work->vubLiteral[n + r] > 0 && t < 0.0) || (work->vlbLiteral[n + r] > 0 && t > 0.0))) return;
-            }
-            const int len = row_length(lp, r);
-            if (len > 50 || len >= 100 || len > bestLen) return;
-            if (v.integer(j) && (cls == 9 || cls == 17 || cls == 20 || cls == 21 || cls == 27 || cls == 33)) return;
-            // Continuous columns the merge brings in; a coefficient beyond 1e8 refuses it.
-            const double lambda = a / arj;
-            int fresh = 0;
-            for (const BbEntry &e : lp.rowMatrix[r]) {
-              const int c = e.index;
-              if (c == j || e.value == 0.0 || v.fixed(c)) continue;
-              const double old = G.pos[c] > 0 ? G.row.coef[G.pos[c] - 1] : 0.0;
-              const double nw = old - lambda * e.value;
-              if (std::fabs(nw) > 1e8) return;
-              if (G.pos[c] <= 0 && !v.treated_integer(c)) ++fresh;
-              if (G.pos[c] > 0 && !(std::fabs(nw) > zt) && !v.treated_integer(c)) --fresh;
-            }
-            if (chosen < 0 || fresh <= bestNew) chosen = r, ar = arj, bestLen = len, bestNew = fresh;
-          });
+          PathRowQuery q;
+          q.j = j, q.a = a, q.baseRow = baseRow, q.sense = G.row.sense;
+          q.linear = linear, q.tA = G.tA, q.tF = G.tF, q.tI = tI;
+          q.row = &G.row, q.pos = &G.pos, q.x = x, q.slack = slack, q.rowDone = rowDone;
+          q.far = [&](int c, double coef) { return G.classify_agg(c, coef, false) == 2; };
+          q.listedFar = [&](int c) { return std::find(G.cl.begin(), G.cl.end(), -1 - c) != G.cl.end(); };
+          PathRowPick pk = flow_path_next_row(ctx, work, q);
+          if (ctx->cut_node_depth != 0 && pk.row < 0 && pk.refused > 0 && d < 0 && !v.treated_integer(j)) {
+            // The deferred tail is being scanned: the rows refused for their class or
+            // length get a second look.  Below the root only: at the root the cuts of
+            // such paths moved the search of fixed-charge models (bell5: four times the
+            // branches) without raising the bound.
+            q.maxLen = 100, q.classStrict = true;
+            pk = flow_path_next_row(ctx, work, q);
+          }
+          if (pk.row < 0 && d < 0 && !v.treated_integer(j)) pk = flow_path_pool_row(ctx, work, q);
+          chosen = pk.row, ar = pk.ar;
         }
         if (chosen < 0) {
           if (d >= 0) {
@@ -369,21 +363,26 @@ int flow_path_aggregate(BnbContext *ctx, CutWorkspace *work, const PathRow &star
         } else if (path.size() >= 1000) {
           break;
         } else {
-          // 4. Aggregate.
-          path.push_back(chosen);
-          rowDone[chosen] = 2;
+          // 4. Aggregate (a model row, or the pool cut that bounds j).
+          double rowRhs = 0.0;
+          (void)flow_path_row_entries(ctx, work, chosen, &rcols, &rvals, &rowRhs);
+          if (chosen < v.m) {
+            path.push_back(chosen);
+            rowDone[chosen] = 2;
+          }
           ++aggregations;
-          const int len = row_length(lp, chosen);
+          const int len = static_cast<int>(rcols.size());
           if (j < n && len < 4 && (L < 20 || len == 2)) ++L;
           const double lambda = a / ar;
-          G.row.rhs -= lambda * work->rhs[chosen];
+          G.row.rhs -= lambda * rowRhs;
           G.row.coef[at] = 0.0;
           if (j < n) G.pos[j] = -G.pos[j];
           G.cl[p] = G.cl.back();
           G.cl.pop_back();
           int fresh = 0;
-          for (const BbEntry &e : lp.rowMatrix[chosen]) {
-            const int c = e.index;
+          for (size_t q = 0; q < rcols.size(); ++q) {
+            const int c = rcols[q];
+            const BbEntry e{c, rvals[q]};
             if (c == j || e.value == 0.0 || v.fixed(c)) continue;
             if (G.pos[c] != 0) {
               const int q = std::abs(G.pos[c]) - 1;

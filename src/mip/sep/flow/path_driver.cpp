@@ -71,7 +71,7 @@ int sep_path_flow_cuts(BnbContext *ctx, int first, int end, int cutLimit, int *c
       // Two-link start row: y and c tied by r, each eliminated with a partner row.
       if (!root || sense == BB_SENSE_E || rowDone[r] != 0) continue;
       const double s = sense == BB_SENSE_G ? -1.0 : 1.0;
-      if (!(std::fabs(slack_of(r)) < 10.0 * feas)) continue;
+      if (!(std::fabs(slack_of(r)) < 10.0 * feas) || !v.row_in_tree(r)) continue;
       std::vector<std::pair<int, double>> un;
       for (const BbEntry &e : lp.rowMatrix[r])
         if (e.value != 0.0 && !v.fixed(e.index)) un.emplace_back(e.index, e.value);
@@ -133,7 +133,7 @@ int sep_path_flow_cuts(BnbContext *ctx, int first, int end, int cutLimit, int *c
     // Base-row start rows.
     if (rowDone[r] != 0 || 20 * row_length(lp, r) >= n) continue;
     const int le = work->vubLiteral[n + r], ge = work->vlbLiteral[n + r];
-    if (le == 0 && ge == 0) continue;
+    if ((le == 0 && ge == 0) || !v.row_in_tree(r)) continue;
     const double s = sense == BB_SENSE_G ? -1.0 : 1.0;
     const bool noslack = sense == BB_SENSE_E || (lp.rowFlags[r] & BB_ROW_TIGHT);
     PathRow base;

@@ -10,6 +10,7 @@
 // eliminated from it, and 0 for a column not in the row.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 struct BnbContext;
@@ -37,6 +38,12 @@ int flow_path_vb_subst(BnbContext *ctx, CutWorkspace *work, const double *x, con
 // eliminations; *eliminated receives the latter.
 int flow_path_tighten_row(BnbContext *ctx, CutWorkspace *work, const double *x, const double *slack, PathRow &row,
                           std::vector<int> *posmap, int *eliminated, int mode, double tol);
+
+// Mixed-integer rounding of the path row in bound form: 1 with the cut over the row's
+// columns and model-row slacks in *cut, 0 when the rounding gives none (or the row has a
+// column without a usable bound, or an integer column that does not start at zero).
+int flow_path_mir(BnbContext *ctx, CutWorkspace *work, const PathRow &row, const double *x, const double *slack,
+                  double minEff, PathRow *cut);
 
 // Adds the cut (sense, rhs, entries over columns) to the pool with the tag's class: 1
 // added, 2 no row (empty, or a single integer column turned into a bound change), -1
@@ -68,6 +75,42 @@ int flow_path_cofr_cuts(BnbContext *ctx, CutWorkspace *work, int len, int senseC
                         const double *coefs, double rhs, const double *x, double thr, std::vector<int> &path,
                         int cutLimit, int *cutCount, CutStats *stats, int aggLimit, CutCandidate *cand,
                         std::vector<int> &rowScratch);
+
+// What the row choice of a path needs: the column j to eliminate with its coefficient
+// a, the path row with its position map and sense, the start's model row, the longest
+// row admitted, the class-strict switch of the retry, whether the path's
+// variable-upper-bound cover succeeded, and the path's tolerances.  far(c, coef) tells
+// whether continuous column c with that coefficient would be a preferred (far)
+// candidate; listedFar(c) whether it is listed as one now.
+struct PathRowQuery {
+  int j = -1;
+  double a = 0.0;
+  int baseRow = -1, sense = 1, maxLen = 50;
+  bool classStrict = false, vubSuccess = false, linear = true;
+  double tA = 0.0, tF = 0.0, tI = 0.0;
+  const PathRow *row = nullptr;
+  const std::vector<int> *pos = nullptr;
+  const double *x = nullptr, *slack = nullptr;
+  const int *rowDone = nullptr;
+  std::function<bool(int, double)> far;
+  std::function<bool(int)> listedFar;
+};
+// The chosen row (model row, or m + k for pool cut k; -1 none), its coefficient of j and
+// the number of rows refused for their class or length.
+struct PathRowPick {
+  int row = -1;
+  double ar = 0.0;
+  int refused = 0;
+};
+PathRowPick flow_path_next_row(BnbContext *ctx, CutWorkspace *work, const PathRowQuery &q);
+// The tight pool cut that bounds j (the context's variable-bound pool-cut map), when it
+// applies in the right direction and its merge brings at least its length less 2 new
+// continuous columns.
+PathRowPick flow_path_pool_row(BnbContext *ctx, CutWorkspace *work, const PathRowQuery &q);
+// The unfixed entries and the right-hand side (net of fixed columns) of model row r or of
+// pool cut r - m; false for an empty pool cut.
+bool flow_path_row_entries(BnbContext *ctx, CutWorkspace *work, int r, std::vector<int> *cols,
+                           std::vector<double> *vals, double *rhs);
 
 // One path from the start row (baseRow its model row, -1 for a combination of rows):
 // 2 when its best cut was added; otherwise 0, or the result of the emission of the
