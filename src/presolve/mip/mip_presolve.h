@@ -389,6 +389,8 @@ struct MpreDupState {
   int changed = 0;        // the matrix changed since the working data were refreshed
   int refreshed = 0;
   int dcpTurn = 0, drpSucceeded = 0, sweepSuccess = 1, intRowFlag = 0, coreRuns = 0;
+  int sobChanged = 0;     // the first 'sob' pass has changed the model in this call
+  int eliRuns = 0;        // 'eli' runs in this call
   int *dcpArmed = nullptr, *drpArmed = nullptr;
 };
 // 'dcp' and 'drp' under their repeat limits, after a refresh of stale working data;
@@ -401,7 +403,12 @@ int mpre_shift_vub_partners(MipPresolveCtx *ctx);
 // Passes of the duplicate and variable-bound group that change nothing yet.
 int mprb_dup_columns(MipPresolveCtx *ctx, MipPresolveCounts *counts, int run);
 int mprb_dup_rows(MipPresolveCtx *ctx, MipPresolveCounts *counts);
-int mprb_vub_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// 'eli': continuous columns substituted out through equality rows within the fill
+// limit; 0, 1, 3 memory.
+int mprb_eliminate(MipPresolveCtx *ctx, MipPresolveCounts *counts, int fillMax);
+// 'spd': dual reductions over columns locked in one direction (noEquality: no row is
+// made an equality); 0, 1, -2 unbounded if feasible, 3 memory.
+int mprb_dual_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, int noEquality);
 
 // Passes that change nothing yet (each a MipPresolveStatus; big-cost scaling 1 when
 // it scaled, 3 on memory failure).

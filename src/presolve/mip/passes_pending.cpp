@@ -7,4 +7,3 @@ int mpre_pass_sp2(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
 int mpre_pass_sps(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
 int mpre_pass_spg_final(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
 int mpre_scale_big_costs(MipPresolveCtx *, MipPresolveCounts *) { return 0; }
-int mprb_vub_reductions(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }

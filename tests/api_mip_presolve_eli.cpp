@@ -1,0 +1,62 @@
+// MIP presolve elimination ('eli') and the rows with one binary ('sob') seen from
+// KXsolveMIP: hand models with their optima at the level of the pass, at the default
+// level and at 0, and the log line of the pass.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api_mip_presolve_family.h"
+
+using namespace mipapi;
+using namespace mipfam;
+
+// min y + x2, y - x1 - 2 x2 = 0.5, y + x1 >= 4.5, x1 + x2 <= 5 (x integer in [0, 5], y
+// free): y leaves through the equality, 2.5 at (2, 0, 2.5).
+TEST(ApiMipPresolveEli, FreeColumnThroughEquality) {
+  const kxtest::DenseLp lp = make(KX_MIN, {0, 1, 1}, {{-1, -2, 1}, {1, 0, 1}, {1, 1, 0}}, {0.5, 4.5, 5}, "EGL",
+                                  {0, 0, -1e30}, {5, 5, 1e30});
+  for (int level : {16, -1, 0}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const Result r = solve_at(lp, "IIC", level, level == 16);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, 2.5, 1e-7);
+    EXPECT_TRUE(feasible(lp, "IIC", r.x));
+    EXPECT_NEAR(r.x[2], r.x[0] + 2 * r.x[1] + 0.5, 1e-9);
+    if (level == 16) {
+      EXPECT_TRUE(has_line(log_text(), "eli", 2)) << log_text();
+    }
+  }
+}
+
+// A bounded column whose bounds the equality does not imply stays: eliminating it would
+// drop them.  min -y, y - x1 = 0 with y <= 2.5, x1 in [0, 5]: -2 at x1 = 2.
+TEST(ApiMipPresolveEli, BoundedColumnKeepsItsBounds) {
+  const kxtest::DenseLp lp =
+      make(KX_MIN, {0, -1}, {{-1, 1}, {1, 1}}, {0, 8}, "EL", {0, 0}, {5, 2.5});
+  for (int level : {16, -1, 0}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const Result r = solve_at(lp, "IC", level, false);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, -2.0, 1e-7);
+    EXPECT_TRUE(feasible(lp, "IC", r.x));
+  }
+}
+
+// min y1 + y2 + 3x' - 4x, 10x - y1 - y2 <= 5, 5x' - 2y1 - 2y2 <= -20, y1 - y2 <= 3 (x, x'
+// binary, y in [0, 20]): 6 at x = 1, x' = 0, y1 + y2 = 10.
+TEST(ApiMipPresolveEli, SingleBinaryRows) {
+  const kxtest::DenseLp lp = make(KX_MIN, {-4, 3, 1, 1}, {{10, 0, -1, -1}, {0, 5, -2, -2}, {0, 0, 1, -1}},
+                                  {5, -20, 3}, "LLL", {0, 0, 0, 0}, {1, 1, 20, 20});
+  for (int level : {0x2 | 0x20, -1, 0}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const Result r = solve_at(lp, "IICC", level, false);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, 6.0, 1e-7);
+    EXPECT_TRUE(feasible(lp, "IICC", r.x));
+    EXPECT_NEAR(r.x[0], 1.0, 1e-9);
+    EXPECT_NEAR(r.x[1], 0.0, 1e-9);
+  }
+}
