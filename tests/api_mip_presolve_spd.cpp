@@ -81,7 +81,8 @@ TEST(ApiMipPresolveSpd, RowLeftEmptyAndUnsatisfiableIsInfeasible) {
 namespace {
 
 // Binaries in set rows (packing, covering, either orientation), switch rows y <= M x
-// of continuous columns, a few general rows, costs of both signs.
+// of continuous columns, a few general rows, costs of both signs, and free or
+// implied-free continuous columns defined by equality rows.
 Family set_row_model(uint64_t seed) {
   Lcg g(seed * 15485863 + 101);
   Family f;
@@ -144,6 +145,28 @@ Family set_row_model(uint64_t seed) {
     add_row(row, 'L', g.next(2, 8));
   }
   if (f.lp.a.empty()) add_row(std::vector<double>(n, 1.0), 'L', nb + 10);
+  // Free or implied-free continuous columns z = sum of some columns + d through an
+  // equality, used once more in a row of their own or of the model.
+  const int nz = g.next(0, 2);
+  for (int t = 0; t < nz; ++t) {
+    const bool free = g.next(0, 1) == 0;
+    f.lp.l.push_back(free ? -1e30 : -100);
+    f.lp.u.push_back(free ? 1e30 : 100);
+    f.lp.c.push_back(g.next(-2, 2));
+    f.types += 'C';
+    for (auto &row : f.lp.a) row.push_back(0.0);
+    const int cols = static_cast<int>(f.lp.l.size());
+    std::vector<double> eq(cols, 0.0);
+    eq[cols - 1] = 1;
+    for (int j = 0; j < cols - 1; ++j)
+      if (g.next(0, 2) == 0 && f.lp.u[j] < 1e29) eq[j] = -g.next(1, 3);
+    add_row(eq, 'E', g.next(0, 2) * 0.5);
+    std::vector<double> use(cols, 0.0);
+    use[cols - 1] = g.next(0, 1) ? 1 : -1;
+    use[g.next(0, nb - 1)] = g.next(-2, 2);
+    add_row(use, g.next(0, 1) ? 'L' : 'G', g.next(-2, 4));
+    if (!free) f.lp.c[cols - 1] = 0;
+  }
   return f;
 }
 

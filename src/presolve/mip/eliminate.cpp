@@ -8,9 +8,28 @@
 #include <cmath>
 #include <vector>
 
-#include "presolve/mip/mip_presolve.h"
+#include "presolve/mip/dual.h"
 
 namespace {
+
+// Row q takes row r times -(a_qj / a_rj): j leaves q.
+void substitute(MipPresolveCtx *ctx, MipPresolveCounts *counts, int r, int j, double a, int q, double aq) {
+  const double f = aq / a, ztol = mpre_zero_tol(ctx);
+  const std::vector<MpreEntry> pivotRow = ctx->lp->rowMatrix[r];
+  for (const MpreEntry &e : pivotRow) {
+    if (e.value == 0.0 || ctx->colCount[e.index] < 0) continue;
+    if (e.index == j) {
+      mpre_set_coef(ctx, counts, q, j, 0.0);
+      continue;
+    }
+    double v = mpre_coef(ctx, q, e.index) - f * e.value;
+    if (std::fabs(v) <= ztol) v = 0.0;
+    mpre_set_coef(ctx, counts, q, e.index, v);
+  }
+  ctx->rhs[q] -= f * ctx->rhs[r];
+  ctx->lp->rowClass[q] = 9;
+  mpre_refresh_row(ctx, q);
+}
 
 // Pivot coefficients smaller than this share of the row's largest one are refused.
 constexpr double kPivotShare = 0.01;
@@ -19,7 +38,6 @@ struct Eli {
   MipPresolveCtx *ctx;
   MipPresolveCounts *counts;
   int fillMax;
-  double ztol;
   std::vector<char> mark;
 
   bool live_entry(const MpreEntry &e) const { return e.value != 0.0 && ctx->colCount[e.index] >= 0; }
@@ -78,7 +96,7 @@ struct Eli {
 
   // The pivot row of column j: the shortest live linear equality row that determines
   // j within its bounds with an acceptable pivot; -1 none.
-  int pivot_row(int j, double *pivot) {
+  int pivot_row(int j) {
     int best = -1;
     size_t bestLen = 0;
     for (const MpreEntry &c : ctx->lp->colMatrix[j]) {
@@ -93,34 +111,9 @@ struct Eli {
       if (mpre_is_int(ctx, j) && !keeps_integral(r, j, c.value)) continue;
       if (best >= 0 && len >= bestLen) continue;
       if (!bounds_implied(r, j, c.value) || fill(r, j) > fillMax) continue;
-      best = r, bestLen = len, *pivot = c.value;
+      best = r, bestLen = len;
     }
     return best;
-  }
-
-  // Row q takes row r times -(a_qj / a_rj): j leaves q.
-  void substitute(int r, int j, double a, int q, double aq) {
-    const double f = aq / a;
-    const std::vector<MpreEntry> pivotRow = ctx->lp->rowMatrix[r];
-    for (const MpreEntry &e : pivotRow) {
-      if (!live_entry(e)) continue;
-      if (e.index == j) {
-        mpre_set_coef(ctx, counts, q, j, 0.0);
-        continue;
-      }
-      double v = mpre_coef_of(q, e.index) - f * e.value;
-      if (std::fabs(v) <= ztol) v = 0.0;
-      mpre_set_coef(ctx, counts, q, e.index, v);
-    }
-    ctx->rhs[q] -= f * ctx->rhs[r];
-    ctx->lp->rowClass[q] = 9;
-    mpre_refresh_row(ctx, q);
-  }
-
-  double mpre_coef_of(int q, int k) const {
-    for (const MpreEntry &e : ctx->lp->rowMatrix[q])
-      if (e.index == k) return e.value;
-    return 0.0;
   }
 
   // 1 eliminated, 0 not, 3 memory.
@@ -128,21 +121,26 @@ struct Eli {
     if (!mpre_col_reducible(ctx, j) || ctx->colCount[j] < 2) return 0;
     if (ctx->colCount[j] > fillMax + 2) return 0;
     if (static_cast<size_t>(j) < ctx->impliedInt.size() && ctx->impliedInt[j] && !mpre_is_int(ctx, j)) return 0;
-    double a = 0.0;
-    const int r = pivot_row(j, &a);
+    const int r = pivot_row(j);
     if (r < 0) return 0;
-    const std::vector<MpreEntry> rows = ctx->lp->colMatrix[j];
-    for (const MpreEntry &c : rows)
-      if (c.index != r && c.value != 0.0 && !mpre_row_removed(ctx, c.index)) substitute(r, j, a, c.index, c.value);
-    return pre_push_row_record(ctx, counts, r, j, 0) ? 1 : MPRE_NO_MEMORY;
+    return mprb_substitute_through_row(ctx, counts, r, j);
   }
 };
 
 }  // namespace
 
+int mprb_substitute_through_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int r, int j) {
+  const double a = mpre_coef(ctx, r, j);
+  if (a == 0.0) return 0;
+  const std::vector<MpreEntry> rows = ctx->lp->colMatrix[j];
+  for (const MpreEntry &c : rows)
+    if (c.index != r && c.value != 0.0 && !mpre_row_removed(ctx, c.index)) substitute(ctx, counts, r, j, a, c.index, c.value);
+  return pre_push_row_record(ctx, counts, r, j, 0) ? 1 : MPRE_NO_MEMORY;
+}
+
 int mprb_eliminate(MipPresolveCtx *ctx, MipPresolveCounts *counts, int fillMax) {
   if (ctx->lp->nNonlinearRows > 0 || ctx->lp->minCount.empty()) return MPRE_NONE;
-  Eli E{ctx, counts, std::max(0, fillMax), mpre_zero_tol(ctx), std::vector<char>(ctx->n + 1, 0)};
+  Eli E{ctx, counts, std::max(0, fillMax), std::vector<char>(ctx->n + 1, 0)};
   int changed = 0;
   for (int j = 0; j < ctx->n; ++j) {
     if (ctx->colCount[j] < 0) continue;

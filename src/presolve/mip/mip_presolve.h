@@ -406,6 +406,12 @@ int mprb_dup_rows(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 // 'eli': continuous columns substituted out through equality rows within the fill
 // limit; 0, 1, 3 memory.
 int mprb_eliminate(MipPresolveCtx *ctx, MipPresolveCounts *counts, int fillMax);
+// Column j, which equality row r determines, goes into j's other rows and the
+// objective and leaves with r (record 5); 1, 0 when j is not in r, 3 memory.
+int mprb_substitute_through_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int r, int j);
+// Equality set rows of two binaries among the listed rows: one binary becomes the
+// other's complement, x_s = beta - rho x_f, and leaves with the row; 0, 1, 3 memory.
+int mprb_substitute_cols(MipPresolveCtx *ctx, MipPresolveCounts *counts, const int *rows, int nRows);
 // 'spd': dual reductions over columns locked in one direction (noEquality: no row is
 // made an equality); 0, 1, -2 unbounded if feasible, 3 memory.
 int mprb_dual_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, int noEquality);
