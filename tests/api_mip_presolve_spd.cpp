@@ -65,16 +65,25 @@ TEST(ApiMipPresolveSpd, HandModelsAtEveryLevel) {
   }
 }
 
-// x is fixed at 1 by its bounds and leaves its only row as 0 >= 1: the model has no
-// feasible point at any level.
+// Rows that reductions leave as 0 >= 1: the model has no feasible point at any level,
+// also when the reductions remove every column.
 TEST(ApiMipPresolveSpd, RowLeftEmptyAndUnsatisfiableIsInfeasible) {
-  const kxtest::DenseLp lp =
-      make(KX_MIN, {1, 1, -1}, {{1, 0, 0}, {0, 1, 1}}, {2, 1}, "GL", {1, 0, 0}, {1, 3, 3});
-  for (int level : {0x20, 0x10, 0x2 | 0x20, -1, 0}) {
-    SCOPED_TRACE("level " + std::to_string(level));
-    const Result r = solve_at(lp, "III", level, false);
-    ASSERT_EQ(r.rc, 0);
-    EXPECT_EQ(r.status, KX_STATUS_INFEASIBLE);
+  const kxtest::DenseLp models[] = {
+      make(KX_MIN, {1, 1, -1}, {{1, 0, 0}, {0, 1, 1}}, {2, 1}, "GL", {1, 0, 0}, {1, 3, 3}),
+      make(KX_MIN, {1, 1}, {{1, 0}, {0, 1}}, {2, 1}, "GL", {1, 0}, {1, 3}),
+      make(KX_MIN, {1}, {{1}}, {2}, "G", {1}, {1}),
+      // The second row forces x = 1, y = 0 and leaves the first as 0 >= 1.
+      make(KX_MIN, {1, 1}, {{-1, 1}, {1, -1}}, {0, 1}, "GG", {0, 0}, {1, 1}),
+      make(KX_MIN, {1, 1, 1}, {{-1, 1, 0}, {1, -1, 0}, {0, 0, 1}}, {0, 1, 1}, "GGL", {0, 0, 0}, {1, 1, 2})};
+  for (const kxtest::DenseLp &lp : models) {
+    const std::string types(lp.l.size(), 'I');
+    for (int level : {0x20, 0x10, 0x2 | 0x20, -1, 0}) {
+      SCOPED_TRACE(std::to_string(lp.l.size()) + " columns, " + std::to_string(lp.rows()) + " rows, level " +
+                   std::to_string(level));
+      const Result r = solve_at(lp, types, level, false);
+      ASSERT_EQ(r.rc, 0);
+      EXPECT_EQ(r.status, KX_STATUS_INFEASIBLE);
+    }
   }
 }
 

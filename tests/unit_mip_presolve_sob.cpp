@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "mip/cuts/cgraph.h"
 #include "presolve/mip/sob.h"
 #include "unit_mip_presolve_work.h"
 
@@ -71,4 +72,34 @@ TEST(MipPresolveSob, CommonSetRow) {
   // Two shared rows: none is the one.
   Work w2(make({0, 0}, {{1, 1}, {1, 1}}, {1, 1}, "LL", {0, 0}, {1, 1}), "II");
   EXPECT_EQ(mprb_common_set_row(&w2.ctx, 0, 1, &ca, &cb), 0);
+}
+
+// Rests bounded from both sides: y1 + y2 >= 10x - 5 and y1 + y2 <= 6 - 2.5x' cannot
+// both hold with x = x' = 1, which goes to the conflict graph; both rows stay, and a
+// set row x + x' <= 1 that only repeats it goes.
+TEST(MipPresolveSob, OppositeRestsGiveConflicts) {
+  for (bool withSetRow : {false, true}) {
+    SCOPED_TRACE(withSetRow);
+    std::vector<std::vector<double>> a = {{10, 0, -1, -1}, {0, 5, 2, 2}};
+    std::vector<double> b = {5, 12};
+    std::string senses = "LL";
+    if (withSetRow) {
+      a.push_back({1, 1, 0, 0});
+      b.push_back(1);
+      senses += 'L';
+    }
+    Work w(make({-4, 3, 1, 1}, a, b, senses.c_str(), {0, 0, 0, 0}, {1, 1, 20, 20}), "IICC");
+    w.ctx.conflicts = cgraph_create(4, 16);
+    ASSERT_NE(w.ctx.conflicts, nullptr);
+    EXPECT_EQ(mprb_sob_first(&w.ctx, &w.counts), withSetRow ? 1 : 0);
+    EXPECT_FALSE(mpre_row_removed(&w.ctx, 0));
+    EXPECT_FALSE(mpre_row_removed(&w.ctx, 1));
+    if (withSetRow) {
+      EXPECT_TRUE(mpre_row_removed(&w.ctx, 2));
+    }
+    std::vector<int> nbr(16);
+    int cnt = 0;
+    cgraph_neighbours(w.ctx.conflicts, 0, &cnt, nbr.data());
+    EXPECT_EQ(std::vector<int>(nbr.begin(), nbr.begin() + cnt), std::vector<int>{1});
+  }
 }

@@ -50,6 +50,16 @@ struct Pass {
     return 0;
   }
 
+  // The upper (or lower) bound of j moves to v; j is fixed when its range closes.
+  int tighten(int j, double v, bool upper) {
+    if (upper) mpre_set_ub(ctx, j, v);
+    else mpre_set_lb(ctx, j, v);
+    ctx->boundsChanged = 1;
+    changed = 1;
+    if (ctx->ub[j] - ctx->lb[j] < tol) return fix(j, ctx->lb[j]);
+    return 0;
+  }
+
   // Inequality row r becomes an equality; the columns and the row are classified again
   // by the passes that read classes.
   void make_equality(int r) {
@@ -98,12 +108,7 @@ struct Pass {
       if (a > 0 && nlo == 0 && u > (b - lo) / a) nb = (b - lo) / a;
       else if (a < 0 && nhi == 0 && u > (b - hi) / a) nb = (b - hi) / a;
       else return 0;
-      nb = std::max(nb, l);
-      mpre_set_ub(ctx, j, nb);
-      ctx->boundsChanged = 1;
-      changed = 1;
-      if (std::fabs(nb - l) < tol) return fix(j, l);
-      return 0;
+      return tighten(j, std::max(nb, l), true);
     }
     if (signed_cost(j) >= tol) return 0;
     // j goes up until the row is tight, x = (b - rest) / a, unless its upper bound
@@ -119,12 +124,7 @@ struct Pass {
     if (a < 0 && nlo == 0 && (b - lo) / a > l) nb = (b - lo) / a;
     else if (a > 0 && nhi == 0 && (b - hi) / a > l) nb = (b - hi) / a;
     else return 0;
-    nb = std::min(nb, u);
-    mpre_set_lb(ctx, j, nb);
-    ctx->boundsChanged = 1;
-    changed = 1;
-    if (std::fabs(u - nb) < tol) return fix(j, nb);
-    return 0;
+    return tighten(j, std::min(nb, u), false);
   }
 
   int column(int j) {

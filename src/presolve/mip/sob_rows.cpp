@@ -2,12 +2,15 @@
 // columns, such as big-M rows c*x + sum a_j y_j <= b.  Two such rows whose other parts
 // are parallel bound the same expression; comparing their right-hand sides over the
 // values of the two binaries (and over those a shared set row allows) shows when one
-// of the rows never binds before the other, and that row goes.
+// of the rows never binds before the other, and that row goes.  Rests bounded from
+// both sides show combinations of the two binaries that no point meets: they go to the
+// conflict graph.
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
 
+#include "mip/cuts/cgraph.h"
 #include "presolve/mip/dual_set_rows.h"
 #include "presolve/mip/sob.h"
 
@@ -73,16 +76,51 @@ struct Pass {
     result = 1;
   }
 
+  // The rows bound the rest from both sides: a combination of the binaries with B above
+  // A (by a margin) is infeasible, and at most one such is noted in the conflict graph.
+  void implications(const Candidate &a, const Candidate &b, const double *A, const double *B) {
+    const double eps = std::max(mpre_feas_tol(ctx), 1e-6);
+    auto d = [eps](double v) { return (std::fabs(v) + 1.0) * eps; };
+    ConflictGraph *g = ctx->conflicts;
+    if (!g || a.binary >= g->n || b.binary >= g->n) return;
+    const int N = g->n, xa = a.binary, xb = b.binary;
+    auto edge = [&](int u, int v) { (void)cgraph_add_edge(g, u, v, 1, 3 * N); };
+    const double b0 = B[0] - d(B[0]);
+    if (b0 <= A[0] && B[1] - d(B[1]) > A[0] && B[1] - d(B[0]) <= A[1]) {
+      edge(N + xa, xb);  // x_b = 1 needs x_a = 1
+    } else if (b0 <= A[0] && b0 > A[1]) {
+      edge(xa, N + xb);  // x_a = 1 needs x_b = 1
+    } else if (b0 <= A[0] && B[1] - d(B[1]) > A[1]) {
+      // Not both 1: a two-literal set row x_a + x_b <= 1 only repeats it.
+      int complA = 0, complB = 0;
+      const int r = mprb_common_set_row(ctx, xa, xb, &complA, &complB) - 1;
+      if (r >= 0 && !complA && !complB && inequality(r) && live_entries(r) == 2) remove(r);
+      edge(xa, xb);
+    } else if (b0 > A[0] && b0 <= A[1]) {
+      edge(N + xa, N + xb);  // not both 0
+    }
+  }
+
+  int live_entries(int r) const {
+    int n = 0;
+    for (const MpreEntry &e : ctx->lp->rowMatrix[r]) n += e.value != 0.0 && ctx->colCount[e.index] >= 0;
+    return n;
+  }
+
   // Rows a and b of one parallel class.  Returns true when row a went (or may not be
   // compared any further).
   bool compare(const Candidate &a, const Candidate &b) {
     if (a.binary == b.binary || mpre_row_removed(ctx, b.row)) return false;
     const double sa = orient(ctx, a.row), sb = orient(ctx, b.row);
     const double rho = (sa * a.rest[0].value) / (sb * b.rest[0].value);
-    if (!(rho > 0)) return false;
-    // In a's units: rest <= A(x_a) and rest <= B(x_b).
+    // In a's units: rest <= A(x_a), and rest <= B(x_b) for rho > 0, rest >= B(x_b) for
+    // rho < 0.
     const double A[2] = {sa * ctx->rhs[a.row], sa * ctx->rhs[a.row] - sa * a.c};
     const double B[2] = {rho * sb * ctx->rhs[b.row], rho * (sb * ctx->rhs[b.row] - sb * b.c)};
+    if (rho < 0) {
+      implications(a, b, A, B);
+      return false;
+    }
     if (tol + std::min(A[0], A[1]) >= std::max(B[0], B[1])) {
       if (!inequality(a.row)) return false;
       remove(a.row);
