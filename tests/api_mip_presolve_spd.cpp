@@ -74,9 +74,12 @@ TEST(ApiMipPresolveSpd, RowLeftEmptyAndUnsatisfiableIsInfeasible) {
       make(KX_MIN, {1}, {{1}}, {2}, "G", {1}, {1}),
       // The second row forces x = 1, y = 0 and leaves the first as 0 >= 1.
       make(KX_MIN, {1, 1}, {{-1, 1}, {1, -1}}, {0, 1}, "GG", {0, 0}, {1, 1}),
-      make(KX_MIN, {1, 1, 1}, {{-1, 1, 0}, {1, -1, 0}, {0, 0, 1}}, {0, 1, 1}, "GGL", {0, 0, 0}, {1, 1, 2})};
+      make(KX_MIN, {1, 1, 1}, {{-1, 1, 0}, {1, -1, 0}, {0, 0, 1}}, {0, 1, 1}, "GGL", {0, 0, 0}, {1, 1, 2}),
+      // y = x + 0.5 leaves through the equality and the second row becomes 0 >= 0.5.
+      make(KX_MIN, {1, 0}, {{-1, 1}, {-1, 1}}, {0.5, 1}, "EG", {0, -1e30}, {5, 1e30})};
   for (const kxtest::DenseLp &lp : models) {
-    const std::string types(lp.l.size(), 'I');
+    std::string types(lp.l.size(), 'I');
+    if (lp.u.back() >= 1e30) types.back() = 'C';
     for (int level : {0x20, 0x10, 0x2 | 0x20, -1, 0}) {
       SCOPED_TRACE(std::to_string(lp.l.size()) + " columns, " + std::to_string(lp.rows()) + " rows, level " +
                    std::to_string(level));

@@ -41,12 +41,20 @@ std::vector<Case> cases() {
   c.push_back({"covering row written negated with a complemented literal",
                make({3, -1}, {{-1, 1}}, {0}, "L", {0, 0}, {1, 1}), "II", ONE, 0, 1, {0, 0}});
   c.push_back({"literal right-hand side 2 is no set row",
-               make({-5, -2, 0}, {{1, 1, 1}}, {2}, "L", {0, 0, 0}, {1, 1, 1}), "III", ONE, 0, 0, {-1, -1, -1}});
+               make({5, -2, 0}, {{1, 1, 1}}, {2}, "L", {0, 0, 0}, {1, 1, 1}), "III", ONE, 0, 0, {-1, -1, -1}});
+  c.push_back({"literal right-hand side 2: room for the cheapest literal",
+               make({-5, -2, 0}, {{1, 1, 1}}, {2}, "L", {0, 0, 0}, {1, 1, 1}), "III", ONE, 0, 1, {1, -1, -1}});
   c.push_back({"a continuous column in the row leaves it unchanged",
                make({-5, -2, 0}, {{1, 1, 1}}, {1}, "L", {0, 0, 0}, {1, 1, 1}), "IIC", ONE, 0, 0, {-1, -1, -1}});
   c.push_back({"a literal locked the other way elsewhere keeps the row",
                make({-5, -2, 0}, {{1, 1, 1}, {0, 1, 0}}, {1, 1}, "LE", {0, 0, 0}, {1, 1, 1}), "III", ONE, 0, 0,
                {-1, -1, -1}});
+  c.push_back({"weighted row: a column of its weight gives way",
+               make({-2, -3, -1}, {{2, 3, 2}}, {5}, "L", {0, 0, 0}, {1, 1, 1}), "III", ONE, 0, 1, {1, -1, -1}});
+  c.push_back({"weighted row: no room beside the heavier columns",
+               make({-5, -3, -3}, {{3, 2, 2}}, {5}, "L", {0, 0, 0}, {1, 1, 1}), "III", ONE, 0, 0, {-1, -1, -1}});
+  c.push_back({"weighted row: the free columns free its weight for less",
+               make({-5, -1, -1}, {{3, 2, 2}}, {5}, "L", {0, 0, 0}, {1, 1, 1}), "III", ONE, 0, 1, {1, -1, -1}});
   c.push_back({"two covering rows covered by cheaper columns",
                make({5, 2, 2}, {{1, 1, 0}, {1, 0, 1}}, {1, 1}, "GG", {0, 0, 0}, {1, 1, 1}), "III", TWO, 0, 1,
                {0, -1, -1}});

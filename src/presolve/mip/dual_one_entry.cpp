@@ -3,8 +3,11 @@
 // covering row it goes to 0 when a cheaper free literal can cover the row, to 1 when
 // its literal costs nothing; in a packing row it goes to 0 when it costs something,
 // and when it is the cheapest literal and every other literal may drop to 0 it takes
-// the row alone.  Also the row reading and the literal services the two rules share.
+// the row alone.  In a row of 0-1 columns with other weights it goes to 1 where it
+// costs nothing and finds room.  Also the row reading and the literal services that
+// the one-entry and two-entry rules share.
 #include <cmath>
+#include <vector>
 
 #include "presolve/mip/dual_set_rows.h"
 
@@ -81,6 +84,61 @@ MprbLiteral mprb_literal_of(const MprbSetRow &row, int j) {
   return {j, 0};
 }
 
+namespace {
+
+// Inequality row r over 0-1 columns read as "at most" (a knapsack over literals): j's
+// literal goes to 1 when it costs nothing and there is room for it, either because all
+// other literals fit beside it once a free column of at least its weight and no lower
+// literal cost gives way, or because the free columns together free its weight at a
+// price below its own gain.  0 nothing, 1 fixed, 3 memory.
+int weighted_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, int r) {
+  const BbLpData *lp = ctx->lp;
+  const int s = lp->rowSense[r];
+  if (s != MPRE_SENSE_L && s != MPRE_SENSE_G) return 0;
+  const double o = s == MPRE_SENSE_G ? -1.0 : 1.0;
+  double b = o * ctx->rhs[r], aj = 0.0;
+  std::vector<MprbLiteral> lits;
+  std::vector<double> mags;
+  for (const MpreEntry &e : lp->rowMatrix[r]) {
+    const int k = e.index;
+    if (e.value == 0.0 || ctx->colCount[k] < 0) continue;
+    if (!mpre_is_int(ctx, k) || ctx->lb[k] != 0.0 || ctx->ub[k] != 1.0) return 0;
+    const int sign = o * e.value > 0 ? 1 : -1;
+    if (sign < 0) b += std::fabs(e.value);
+    if (k == j) {
+      aj = std::fabs(e.value);
+      lits.insert(lits.begin(), {k, sign});
+      mags.insert(mags.begin(), aj);
+    } else {
+      lits.push_back({k, sign});
+      mags.push_back(std::fabs(e.value));
+    }
+  }
+  if (aj == 0.0 || lits.size() < 2) return 0;
+  const double cj = mprb_literal_cost(ctx, lits[0]);
+  if (cj > 0) return 0;
+  double A = 0.0, M = 0.0, F = 0.0, N = 0.0, best = aj;
+  int f = 0;
+  bool hasBest = false;
+  for (size_t t = 1; t < lits.size(); ++t) {
+    const double v = mprb_literal_cost(ctx, lits[t]);
+    A += mags[t];
+    if (t == 1 || v > M) M = v;
+    if (!mprb_literal_free(ctx, lits[t], -1)) continue;
+    F += mags[t];
+    if (v <= 0) N += v;
+    ++f;
+    if (mags[t] >= best && v >= cj) best = mags[t], hasBest = true;
+  }
+  const double room = b + mpre_feas_tol(ctx);
+  bool go;
+  if (room >= A && M >= cj && f > 0) go = hasBest || (N >= cj && F >= aj);
+  else go = hasBest && room >= aj + A - best;
+  return go ? mprb_set_literal(ctx, counts, lits[0], 1) : 0;
+}
+
+}  // namespace
+
 int mprb_dual_col_singleton(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j) {
   int r = -1;
   for (const MpreEntry &e : ctx->lp->colMatrix[j]) {
@@ -124,5 +182,5 @@ int mprb_dual_col_singleton(MipPresolveCtx *ctx, MipPresolveCounts *counts, int 
       if (st == 1 && l.col != j) st = mprb_set_literal(ctx, counts, l, 0);
     return st;
   }
-  return 0;
+  return weighted_row(ctx, counts, j, r);
 }

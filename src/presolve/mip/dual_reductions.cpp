@@ -5,6 +5,7 @@
 // continuous column left with one entry either makes its row an equality (its optimal
 // value always makes the row tight) or takes the bound beyond which the row no longer
 // holds it.
+#include <algorithm>
 #include <cmath>
 
 #include "presolve/mip/dual_set_rows.h"
@@ -49,6 +50,10 @@ struct Pass {
     changed = 1;
     return 0;
   }
+
+  // A bound moves only by more than this, so that repeated passes over columns that
+  // bound each other come to an end.
+  double step(double bound) const { return std::max(tol, 1e-9 * (1.0 + std::fabs(bound))); }
 
   // The upper (or lower) bound of j moves to v; j is fixed when its range closes.
   int tighten(int j, double v, bool upper) {
@@ -105,9 +110,10 @@ struct Pass {
         return 0;
       }
       double nb;
-      if (a > 0 && nlo == 0 && u > (b - lo) / a) nb = (b - lo) / a;
-      else if (a < 0 && nhi == 0 && u > (b - hi) / a) nb = (b - hi) / a;
+      if (a > 0 && nlo == 0) nb = (b - lo) / a;
+      else if (a < 0 && nhi == 0) nb = (b - hi) / a;
       else return 0;
+      if (!(nb < u - step(u))) return 0;
       return tighten(j, std::max(nb, l), true);
     }
     if (signed_cost(j) >= tol) return 0;
@@ -121,9 +127,10 @@ struct Pass {
       return 0;
     }
     double nb;
-    if (a < 0 && nlo == 0 && (b - lo) / a > l) nb = (b - lo) / a;
-    else if (a > 0 && nhi == 0 && (b - hi) / a > l) nb = (b - hi) / a;
+    if (a < 0 && nlo == 0) nb = (b - lo) / a;
+    else if (a > 0 && nhi == 0) nb = (b - hi) / a;
     else return 0;
+    if (!(nb > l + step(l))) return 0;
     return tighten(j, std::min(nb, u), false);
   }
 
