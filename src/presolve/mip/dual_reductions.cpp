@@ -159,6 +159,12 @@ struct Pass {
 
 int mprb_dual_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, int noEquality) {
   if (ctx->lp->nNonlinearRows > 0 || ctx->lp->minCount.empty()) return MPRE_NONE;
+  // Two-entry inequality rows that some optimal point meets with equality (by the lock
+  // analysis of the model as it is now) become equalities; that alone is no change.
+  if (!noEquality) {
+    mpre_mark_tight_rows(ctx);
+    mpre_tight_pairs_to_equalities(ctx);
+  }
   Pass P{ctx, counts, noEquality, mpre_zero_tol(ctx)};
   for (int j = 0; j < ctx->n; ++j) {
     if (ctx->colCount[j] < 0) continue;

@@ -308,6 +308,11 @@ int pre_integer_row_scan(MipPresolveCtx *ctx, char *mark, int allowScale, int *s
 // conflict graph (seeded from callerGraph) and the marked two-entry rows made
 // equalities.  An error code; *infeasible set when a row cannot be met.
 int mpre_setup_analysis(MipPresolveCtx *ctx, ConflictGraph *callerGraph, int *infeasible);
+// The lock analysis over the working model: the inequality rows that some optimal
+// point meets with equality are flagged (their number in lockRows).
+void mpre_mark_tight_rows(MipPresolveCtx *ctx);
+// Flagged inequality rows with two live entries become equalities; their number.
+int mpre_tight_pairs_to_equalities(MipPresolveCtx *ctx);
 // One pass of bounds implied by the rows over every live column: 1 when it went
 // through every row, 0 when it stopped (bounds crossed) or the model has nonlinear rows.
 int mpre_rows_bound_pass(MipPresolveCtx *ctx);
