@@ -472,8 +472,9 @@ TEST(MipPresolveDriver, ConflictGraphHandOver) {
     KXmodel reduced = nullptr;
     ConflictGraph *graph = nullptr;
     int status = 0;
-    // Without the simple passes (bit 2), which would solve this model outright.
-    ASSERT_EQ(mpre_presolve_mip(md.m, &reduced, &rec, 1020, 0, 0, -1.0, &status, 0, 0.0, caller,
+    // Without the simple passes (bit 2) and the dual reductions (bit 32), which would
+    // solve this model outright (x1 costs nothing and covers the row).
+    ASSERT_EQ(mpre_presolve_mip(md.m, &reduced, &rec, 1020 & ~0x20, 0, 0, -1.0, &status, 0, 0.0, caller,
                                 &graph, 1, 0, nullptr, 1),
               0);
     EXPECT_EQ(status, 1);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "presolve/mip/dual_set_rows.h"
 #include "presolve/mip/dup.h"
 #include "presolve/mip/mip_presolve.h"
 
@@ -255,6 +256,21 @@ int mpre_core_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
     // Column singletons of an equality row: substitutions through the row.
     if (s == MPRE_SENSE_E && !mpre_row_removed(ctx, i) && ctx->lp->rowMatrix[i].size() >= 2) {
       const int v = mpre_row_singleton_substitutions(ctx, counts, i);
+      if (v < 0 || v > 2) return v;
+      if (v > 0) changed = 1;
+    }
+  }
+  // Equality set rows of two binaries, three or more of them: one binary of each
+  // becomes the other's complement.
+  {
+    std::vector<int> pairRows;
+    MprbSetRow set;
+    for (int i = 0; i < ctx->m; ++i)
+      if (ctx->lp->rowSense[i] == MPRE_SENSE_E && ctx->lp->rowMatrix[i].size() == 2 &&
+          mprb_read_set_row(ctx, i, -1, &set))
+        pairRows.push_back(i);
+    if (pairRows.size() >= 3) {
+      const int v = mprb_substitute_cols(ctx, counts, pairRows.data(), static_cast<int>(pairRows.size()));
       if (v < 0 || v > 2) return v;
       if (v > 0) changed = 1;
     }

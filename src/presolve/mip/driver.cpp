@@ -1,6 +1,7 @@
 // The MIP presolve driver: the working copy of the loaded model, the pass rounds, the
 // closing steps and the reduced model that branch and bound solves instead.
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <vector>
 
@@ -73,6 +74,28 @@ int presolve_rounding(MipPresolveCtx &ctx, KXmodel model, int printLevel) {
     ctx.cutoff = obj;
   }
   return rc;
+}
+
+// Rows that the reductions left without a live entry: one whose right-hand side the
+// empty activity cannot meet makes the model infeasible, the others go.  MPRE_NONE,
+// MPRE_REDUCED (rows removed) or MPRE_INFEASIBLE.
+int settle_empty_rows(MipPresolveCtx &ctx, MipPresolveCounts *counts) {
+  int removed = 0;
+  const double t = mpre_feas_tol(&ctx);
+  for (int i = 0; i < ctx.m; ++i) {
+    if (mpre_row_removed(&ctx, i)) continue;
+    bool empty = true;
+    for (const MpreEntry &e : ctx.lp->rowMatrix[i])
+      if (e.value != 0.0 && ctx.colCount[e.index] >= 0) empty = false;
+    if (!empty) continue;
+    const int s = ctx.lp->rowSense[i];
+    const double b = ctx.rhs[i];
+    if ((s == MPRE_SENSE_E && std::fabs(b) > t) || (s == MPRE_SENSE_L && b < -t) || (s == MPRE_SENSE_G && b > t))
+      return MPRE_INFEASIBLE;
+    pre_remove_row(&ctx, i, counts);
+    removed = 1;
+  }
+  return removed ? MPRE_REDUCED : MPRE_NONE;
 }
 
 int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *record, int level,
@@ -150,6 +173,11 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
         const int l = mpre_log_pass(&ctx, &counts, c.tag, 2, ctx.timeLimit, ctx.start, logFlag);
         if (l) result = l;
       }
+    }
+    if (result >= 0 && result <= 2) {
+      const int e = settle_empty_rows(ctx, &counts);
+      if (e < 0) result = e;
+      else if (e > 0) changed = 1;
     }
     if (logFlag && model->pfLogRelay) model->pfLogRelay(model, "\n\n", model->pvLogData);
   }

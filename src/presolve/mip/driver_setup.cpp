@@ -62,7 +62,7 @@ int mpre_setup_analysis(MipPresolveCtx *ctx, ConflictGraph *callerGraph, int *in
   *infeasible = 0;
   BbLpData *lp = ctx->lp;
   BbIpData *ip = ctx->ip;
-  const int n = ctx->n, m = ctx->m;
+  const int n = ctx->n;
   const double zt = mpre_zero_tol(ctx), ft = mpre_feas_tol(ctx);
   try {
     // Row classes.
@@ -79,13 +79,7 @@ int mpre_setup_analysis(MipPresolveCtx *ctx, ConflictGraph *callerGraph, int *in
     }
     // Variable-bound rows and the column locks.
     collect_vub_records(ctx);
-    std::vector<int> locks(static_cast<size_t>(n) + 1, 0);
-    std::vector<double> cost(ctx->cost.begin(), ctx->cost.begin() + n);
-    cost.push_back(0.0);
-    ctx->lockRows = 0;
-    prop_column_locks(lp, lp->rowClass.data(), lp->colClass.data(), ip, zt, ip->nIntCols, 0, 0,
-                      ip->colToInt, ip->intCols, &ctx->lockRows, ctx->colCount.data(), cost.data(),
-                      ctx->lb, ctx->ub, ctx->rhs.data(), locks.data());
+    mpre_mark_tight_rows(ctx);
   } catch (const std::bad_alloc &) {
     return KXERR_NOT_ENOUGH_MEMORY;
   }
@@ -115,26 +109,44 @@ int mpre_setup_analysis(MipPresolveCtx *ctx, ConflictGraph *callerGraph, int *in
       return KXERR_NOT_ENOUGH_MEMORY;
     }
   }
-  // Two-entry inequality rows that the lock analysis marked become equalities.
-  if (ctx->lockRows > 0) {
-    for (int i = 0; i < m; ++i) {
-      unsigned &fl = lp->rowFlags[i];
-      const int s = lp->rowSense[i];
-      if ((fl & BB_ROW_REMOVED) || !(fl & ROWF_TIGHT) || s == BB_SENSE_E || s == BB_SENSE_N)
-        continue;
-      if (lp->termCount[i] != 3 || lp->rowMatrix[i].size() != 2) continue;
-      // The slack leaves the row: it was finite on the minimum side of a 'L' row and on
-      // the maximum side of a 'G' row.
-      if (s == BB_SENSE_L) lp->minCount[i] -= 1;
-      else lp->maxCount[i] -= 1;
-      lp->termCount[i] -= 1;
-      lp->rowSense[i] = BB_SENSE_E;
-      for (const MpreEntry &e : lp->rowMatrix[i])
-        if (e.value != 0.0) lp->colClass[e.index] = COLCLASS_MIXED_EQ;
-      ctx->rebuild = 1;
-    }
-  }
+  mpre_tight_pairs_to_equalities(ctx);
   return 0;
+}
+
+void mpre_mark_tight_rows(MipPresolveCtx *ctx) {
+  BbLpData *lp = ctx->lp;
+  BbIpData *ip = ctx->ip;
+  const int n = ctx->n;
+  std::vector<int> locks(static_cast<size_t>(n) + 1, 0);
+  std::vector<double> cost(ctx->cost.begin(), ctx->cost.begin() + n);
+  cost.push_back(0.0);
+  ctx->lockRows = 0;
+  prop_column_locks(lp, lp->rowClass.data(), lp->colClass.data(), ip, mpre_zero_tol(ctx), ip->nIntCols, 0, 0,
+                    ip->colToInt, ip->intCols, &ctx->lockRows, ctx->colCount.data(), cost.data(), ctx->lb, ctx->ub,
+                    ctx->rhs.data(), locks.data());
+}
+
+int mpre_tight_pairs_to_equalities(MipPresolveCtx *ctx) {
+  if (ctx->lockRows <= 0) return 0;
+  BbLpData *lp = ctx->lp;
+  int made = 0;
+  for (int i = 0; i < ctx->m; ++i) {
+    unsigned &fl = lp->rowFlags[i];
+    const int s = lp->rowSense[i];
+    if ((fl & BB_ROW_REMOVED) || !(fl & ROWF_TIGHT) || s == BB_SENSE_E || s == BB_SENSE_N) continue;
+    if (lp->termCount[i] != 3 || lp->rowMatrix[i].size() != 2) continue;
+    // The slack leaves the row: it was finite on the minimum side of a 'L' row and on
+    // the maximum side of a 'G' row.
+    if (s == BB_SENSE_L) lp->minCount[i] -= 1;
+    else lp->maxCount[i] -= 1;
+    lp->termCount[i] -= 1;
+    lp->rowSense[i] = BB_SENSE_E;
+    for (const MpreEntry &e : lp->rowMatrix[i])
+      if (e.value != 0.0) lp->colClass[e.index] = COLCLASS_MIXED_EQ;
+    ctx->rebuild = 1;
+    ++made;
+  }
+  return made;
 }
 
 int mpre_refresh_working_model(MipPresolveCtx *ctx, int *infeasible) {

@@ -1,5 +1,5 @@
 // Pass-loop steps around the duplicate and variable-bound passes: the duplicate
-// columns 'dcp' and duplicate rows 'drp' with their repeat limits, the variable-bound
+// columns 'dcp' and duplicate rows 'drp' with their repeat limits, the dual reduction
 // pass 'spd' followed by the core reductions while both find something, and the shift
 // of the bounded columns of variable-bound rows to a lower bound of zero.
 #include <algorithm>
@@ -72,7 +72,7 @@ int mpre_pass_spd(MipPresolveCtx *ctx, MipPresolveCounts *counts, int level, Mpr
   if (!(level & MIP_PRE_DUP) || st->sweepSuccess || st->lastPass == 5) return 0;
   int outcome = 0, any = 0;
   for (;;) {
-    const int r = mprb_vub_reductions(ctx, counts);
+    const int r = mprb_dual_reductions(ctx, counts, 0);
     if (r != 1) {
       outcome = r == 0 && any ? 1 : r;
       break;

@@ -308,6 +308,11 @@ int pre_integer_row_scan(MipPresolveCtx *ctx, char *mark, int allowScale, int *s
 // conflict graph (seeded from callerGraph) and the marked two-entry rows made
 // equalities.  An error code; *infeasible set when a row cannot be met.
 int mpre_setup_analysis(MipPresolveCtx *ctx, ConflictGraph *callerGraph, int *infeasible);
+// The lock analysis over the working model: the inequality rows that some optimal
+// point meets with equality are flagged (their number in lockRows).
+void mpre_mark_tight_rows(MipPresolveCtx *ctx);
+// Flagged inequality rows with two live entries become equalities; their number.
+int mpre_tight_pairs_to_equalities(MipPresolveCtx *ctx);
 // One pass of bounds implied by the rows over every live column: 1 when it went
 // through every row, 0 when it stopped (bounds crossed) or the model has nonlinear rows.
 int mpre_rows_bound_pass(MipPresolveCtx *ctx);
@@ -389,6 +394,8 @@ struct MpreDupState {
   int changed = 0;        // the matrix changed since the working data were refreshed
   int refreshed = 0;
   int dcpTurn = 0, drpSucceeded = 0, sweepSuccess = 1, intRowFlag = 0, coreRuns = 0;
+  int sobChanged = 0;     // the first 'sob' pass has changed the model in this call
+  int eliRuns = 0;        // 'eli' runs in this call
   int *dcpArmed = nullptr, *drpArmed = nullptr;
 };
 // 'dcp' and 'drp' under their repeat limits, after a refresh of stale working data;
@@ -401,7 +408,18 @@ int mpre_shift_vub_partners(MipPresolveCtx *ctx);
 // Passes of the duplicate and variable-bound group that change nothing yet.
 int mprb_dup_columns(MipPresolveCtx *ctx, MipPresolveCounts *counts, int run);
 int mprb_dup_rows(MipPresolveCtx *ctx, MipPresolveCounts *counts);
-int mprb_vub_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// 'eli': continuous columns substituted out through equality rows within the fill
+// limit; 0, 1, 3 memory.
+int mprb_eliminate(MipPresolveCtx *ctx, MipPresolveCounts *counts, int fillMax);
+// Column j, which equality row r determines, goes into j's other rows and the
+// objective and leaves with r (record 5); 1, 0 when j is not in r, 3 memory.
+int mprb_substitute_through_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int r, int j);
+// Equality set rows of two binaries among the listed rows: one binary becomes the
+// other's complement, x_s = beta - rho x_f, and leaves with the row; 0, 1, 3 memory.
+int mprb_substitute_cols(MipPresolveCtx *ctx, MipPresolveCounts *counts, const int *rows, int nRows);
+// 'spd': dual reductions over columns locked in one direction (noEquality: no row is
+// made an equality); 0, 1, -2 unbounded if feasible, 3 memory.
+int mprb_dual_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, int noEquality);
 
 // Passes that change nothing yet (each a MipPresolveStatus).
 int mpre_final_gub_passes(MipPresolveCtx *ctx, MipPresolveCounts *counts);

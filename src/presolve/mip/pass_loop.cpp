@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "env/options/mip_options.h"
 #include "model/model.h"
 #include "presolve/mip/mip_presolve.h"
+#include "presolve/mip/sob.h"
 #include "runtime/callback.h"
 
 namespace {
@@ -174,6 +176,16 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
         if (const int l = L.log("sp1", 2)) return l;
       }
     }
+    if ((level & MIP_PRE_ELIM) && !roundChanged && dup.eliRuns < 5) {
+      // Columns substituted out through equality rows, at most five times a call.
+      ++dup.eliRuns;
+      const int e = mprb_eliminate(ctx, counts, ctx->options ? ctx->options->nPreElimFill : 100);
+      if (e < 0 || e > 2) return e;
+      if (e > 0) {
+        roundChanged = 1;
+        if (const int l = L.log("eli", 16)) return l;
+      }
+    }
     if (const int p = poll(ctx)) return p;
     // The coefficient step: 'coe' once the singleton group has run (the coefficient
     // reductions of the basic mode change nothing yet).
@@ -247,6 +259,18 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
     if (callChanged && dropRounds < 3 && mpre_drop_tiny_coefs(ctx, counts) > 0) {
       ++dropRounds;
       continue;
+    }
+    // Rows with one binary and parallel rests, until that pass has changed the model
+    // once; a change starts the rounds again.
+    if (firstCall && (level & MIP_PRE_SIMPLE) && (level & MIP_PRE_DUP) && !dup.sobChanged) {
+      const int s = mprb_sob_first(ctx, counts);
+      if (s < 0 || s > 2) return s;
+      if (s > 0) {
+        dup.sobChanged = 1;
+        callChanged = 1;
+        if (const int l = L.log("sob", 2)) return l;
+        continue;
+      }
     }
     break;
   }

@@ -1,0 +1,186 @@
+// The one-entry rule of the dual reduction pass: a column whose only live entry lies in
+// a set row is compared with the literal costs of the row's other columns.  In a
+// covering row it goes to 0 when a cheaper free literal can cover the row, to 1 when
+// its literal costs nothing; in a packing row it goes to 0 when it costs something,
+// and when it is the cheapest literal and every other literal may drop to 0 it takes
+// the row alone.  In a row of 0-1 columns with other weights it goes to 1 where it
+// costs nothing and finds room.  Also the row reading and the literal services that
+// the one-entry and two-entry rules share.
+#include <cmath>
+#include <vector>
+
+#include "presolve/mip/dual_set_rows.h"
+
+int mprb_lock_class(const MipPresolveCtx *ctx, int j) {
+  if (!mpre_col_reducible(ctx, j)) return MPRB_LOCK_NONE;
+  bool upLocked = false, downLocked = false;
+  for (const MpreEntry &e : ctx->lp->colMatrix[j]) {
+    const int r = e.index;
+    if (e.value == 0.0 || mpre_row_removed(ctx, r)) continue;
+    const int s = ctx->lp->rowSense[r];
+    if (s == MPRE_SENSE_N) continue;
+    if (s == MPRE_SENSE_E) return MPRB_LOCK_NONE;
+    if (s * e.value > 0) upLocked = true;
+    else downLocked = true;
+  }
+  if (upLocked == downLocked) return MPRB_LOCK_NONE;
+  return upLocked ? MPRB_LOCK_DOWN_FREE : MPRB_LOCK_UP_FREE;
+}
+
+bool mprb_read_set_row(const MipPresolveCtx *ctx, int r, int kind, MprbSetRow *out) {
+  const BbLpData *lp = ctx->lp;
+  if (r < 0 || r >= ctx->m || mpre_row_removed(ctx, r) || (lp->rowFlags[r] & BB_ROW_NONLINEAR)) return false;
+  const int s = lp->rowSense[r];
+  if (s == MPRE_SENSE_N) return false;
+  if (s == MPRE_SENSE_E && kind > 0) return false;
+  // Orientation that reads the row as "at most" (packing) or "at least" (covering).
+  double o;
+  if (kind < 0) o = s == MPRE_SENSE_G ? -1.0 : 1.0;
+  else o = s == MPRE_SENSE_L ? -1.0 : 1.0;
+  out->row = r;
+  out->kind = kind;
+  out->equality = s == MPRE_SENSE_E;
+  out->lits.clear();
+  double b = o * ctx->rhs[r];
+  for (const MpreEntry &e : lp->rowMatrix[r]) {
+    const int k = e.index;
+    if (e.value == 0.0 || ctx->colCount[k] < 0) continue;
+    if (!mpre_is_int(ctx, k) || ctx->lb[k] != 0.0 || ctx->ub[k] != 1.0) return false;
+    if (std::fabs(std::fabs(e.value) - 1.0) > 1e-12) return false;
+    const int sign = o * e.value > 0 ? 1 : -1;
+    if (sign < 0) b += 1.0;
+    out->lits.push_back({k, sign});
+  }
+  if (out->lits.empty() || std::fabs(b - 1.0) >= mpre_feas_tol(ctx)) return false;
+  // Read against its sense (o = -1) the row must be written negated, every coefficient
+  // negative, unless it has two literals (x + y <= 1 is also (1 - x) + (1 - y) >= 1).
+  if (o < 0 && out->lits.size() != 2)
+    for (const MprbLiteral &l : out->lits)
+      if (l.sign < 0) return false;
+  return true;
+}
+
+int mprb_first_kind(const MipPresolveCtx *ctx, int r) { return ctx->lp->rowSense[r] == MPRE_SENSE_G ? 1 : -1; }
+
+double mprb_literal_cost(const MipPresolveCtx *ctx, const MprbLiteral &l) {
+  return ctx->lp->objSign * ctx->cost[l.col] * l.sign;
+}
+
+bool mprb_literal_free(const MipPresolveCtx *ctx, const MprbLiteral &l, int kind) {
+  // The literal moves x up when (sign +1, covering) or (sign -1, packing).
+  const bool xUp = (l.sign > 0) == (kind > 0);
+  return mprb_lock_class(ctx, l.col) == (xUp ? MPRB_LOCK_UP_FREE : MPRB_LOCK_DOWN_FREE);
+}
+
+int mprb_set_literal(MipPresolveCtx *ctx, MipPresolveCounts *counts, const MprbLiteral &l, int v) {
+  if (ctx->colCount[l.col] < 0) return 1;
+  const double x = l.sign > 0 ? v : 1 - v;
+  return mpre_fix_at(ctx, l.col, x, counts) ? 1 : MPRE_NO_MEMORY;
+}
+
+MprbLiteral mprb_literal_of(const MprbSetRow &row, int j) {
+  for (const MprbLiteral &l : row.lits)
+    if (l.col == j) return l;
+  return {j, 0};
+}
+
+namespace {
+
+// Inequality row r over 0-1 columns read as "at most" (a knapsack over literals): j's
+// literal goes to 1 when it costs nothing and there is room for it, either because all
+// other literals fit beside it once a free column of at least its weight and no lower
+// literal cost gives way, or because the free columns together free its weight at a
+// price below its own gain.  0 nothing, 1 fixed, 3 memory.
+int weighted_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, int r) {
+  const BbLpData *lp = ctx->lp;
+  const int s = lp->rowSense[r];
+  if (s != MPRE_SENSE_L && s != MPRE_SENSE_G) return 0;
+  const double o = s == MPRE_SENSE_G ? -1.0 : 1.0;
+  double b = o * ctx->rhs[r], aj = 0.0;
+  std::vector<MprbLiteral> lits;
+  std::vector<double> mags;
+  for (const MpreEntry &e : lp->rowMatrix[r]) {
+    const int k = e.index;
+    if (e.value == 0.0 || ctx->colCount[k] < 0) continue;
+    if (!mpre_is_int(ctx, k) || ctx->lb[k] != 0.0 || ctx->ub[k] != 1.0) return 0;
+    const int sign = o * e.value > 0 ? 1 : -1;
+    if (sign < 0) b += std::fabs(e.value);
+    if (k == j) {
+      aj = std::fabs(e.value);
+      lits.insert(lits.begin(), {k, sign});
+      mags.insert(mags.begin(), aj);
+    } else {
+      lits.push_back({k, sign});
+      mags.push_back(std::fabs(e.value));
+    }
+  }
+  if (aj == 0.0 || lits.size() < 2) return 0;
+  const double cj = mprb_literal_cost(ctx, lits[0]);
+  if (cj > 0) return 0;
+  double A = 0.0, M = 0.0, F = 0.0, N = 0.0, best = aj;
+  int f = 0;
+  bool hasBest = false;
+  for (size_t t = 1; t < lits.size(); ++t) {
+    const double v = mprb_literal_cost(ctx, lits[t]);
+    A += mags[t];
+    if (t == 1 || v > M) M = v;
+    if (!mprb_literal_free(ctx, lits[t], -1)) continue;
+    F += mags[t];
+    if (v <= 0) N += v;
+    ++f;
+    if (mags[t] >= best && v >= cj) best = mags[t], hasBest = true;
+  }
+  const double room = b + mpre_feas_tol(ctx);
+  bool go;
+  if (room >= A && M >= cj && f > 0) go = hasBest || (N >= cj && F >= aj);
+  else go = hasBest && room >= aj + A - best;
+  return go ? mprb_set_literal(ctx, counts, lits[0], 1) : 0;
+}
+
+}  // namespace
+
+int mprb_dual_col_singleton(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j) {
+  int r = -1;
+  for (const MpreEntry &e : ctx->lp->colMatrix[j]) {
+    if (e.value == 0.0 || mpre_row_removed(ctx, e.index)) continue;
+    r = e.index;
+    break;
+  }
+  if (r < 0 || !mpre_is_int(ctx, j) || !mpre_col_reducible(ctx, j)) return 0;
+  MprbSetRow row;
+  const int first = mprb_first_kind(ctx, r);
+  for (int kind : {first, -first}) {
+    if (!mprb_read_set_row(ctx, r, kind, &row)) continue;
+    const MprbLiteral lj = mprb_literal_of(row, j);
+    if (lj.sign == 0) return 0;
+    double m = 0.0;
+    int c = 0;
+    bool free = true;
+    for (const MprbLiteral &l : row.lits) {
+      if (l.col == j) continue;
+      const double v = mprb_literal_cost(ctx, l);
+      if (c == 0 || v < m) m = v;
+      ++c;
+      if (!mprb_literal_free(ctx, l, kind)) free = false;
+    }
+    // Every other literal must be able to give way alone.
+    if (c == 0 || !free) continue;
+    const double cj = mprb_literal_cost(ctx, lj);
+    if (kind > 0) {
+      // Covering: j's literal at 1 when it costs nothing (j has no other row), at 0
+      // when the cheapest other literal costs no more and can take over the row.
+      if (cj > 0 && cj < m) continue;
+      return mprb_set_literal(ctx, counts, lj, cj > 0 ? 0 : 1);
+    }
+    // Packing: j's literal at 0 when it costs something and the row lets it go; at 1,
+    // with every other literal at 0, when it is the cheapest.
+    if (cj >= 0 && !row.equality) return mprb_set_literal(ctx, counts, lj, 0);
+    if (!(cj < 0 && cj <= m)) continue;
+    const std::vector<MprbLiteral> others = row.lits;
+    int st = mprb_set_literal(ctx, counts, lj, 1);
+    for (const MprbLiteral &l : others)
+      if (st == 1 && l.col != j) st = mprb_set_literal(ctx, counts, l, 0);
+    return st;
+  }
+  return weighted_row(ctx, counts, j, r);
+}

@@ -1,0 +1,87 @@
+// MIP presolve elimination ('eli') and the rows with one binary ('sob') seen from
+// KXsolveMIP: hand models with their optima at the level of the pass, at the default
+// level and at 0, and the log line of the pass.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api_mip_presolve_family.h"
+
+using namespace mipapi;
+using namespace mipfam;
+
+// min y + x2, y - x1 - 2 x2 = 0.5, y + x1 >= 4.5, x1 + x2 <= 5 (x integer in [0, 5], y
+// free): y leaves through the equality, 2.5 at (2, 0, 2.5).
+TEST(ApiMipPresolveEli, FreeColumnThroughEquality) {
+  const kxtest::DenseLp lp = make(KX_MIN, {0, 1, 1}, {{-1, -2, 1}, {1, 0, 1}, {1, 1, 0}}, {0.5, 4.5, 5}, "EGL",
+                                  {0, 0, -1e30}, {5, 5, 1e30});
+  for (int level : {16, -1, 0}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const Result r = solve_at(lp, "IIC", level, level == 16);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, 2.5, 1e-7);
+    EXPECT_TRUE(feasible(lp, "IIC", r.x));
+    EXPECT_NEAR(r.x[2], r.x[0] + 2 * r.x[1] + 0.5, 1e-9);
+    if (level == 16) {
+      EXPECT_TRUE(has_line(log_text(), "eli", 2)) << log_text();
+    }
+  }
+}
+
+// A bounded column whose bounds the equality does not imply stays: eliminating it would
+// drop them.  min -y, y - x1 = 0 with y <= 2.5, x1 in [0, 5]: -2 at x1 = 2.
+TEST(ApiMipPresolveEli, BoundedColumnKeepsItsBounds) {
+  const kxtest::DenseLp lp =
+      make(KX_MIN, {0, -1}, {{-1, 1}, {1, 1}}, {0, 8}, "EL", {0, 0}, {5, 2.5});
+  for (int level : {16, -1, 0}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const Result r = solve_at(lp, "IC", level, false);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, -2.0, 1e-7);
+    EXPECT_TRUE(feasible(lp, "IC", r.x));
+  }
+}
+
+// min y1 + y2 + 3x' - 4x, 10x - y1 - y2 <= 5, 5x' - 2y1 - 2y2 <= -20, y1 - y2 <= 3 (x, x'
+// binary, y in [0, 20]): 6 at x = 1, x' = 0, y1 + y2 = 10.
+TEST(ApiMipPresolveEli, SingleBinaryRows) {
+  const kxtest::DenseLp lp = make(KX_MIN, {-4, 3, 1, 1}, {{10, 0, -1, -1}, {0, 5, -2, -2}, {0, 0, 1, -1}},
+                                  {5, -20, 3}, "LLL", {0, 0, 0, 0}, {1, 1, 20, 20});
+  for (int level : {0x2 | 0x20, -1, 0}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const Result r = solve_at(lp, "IICC", level, false);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, 6.0, 1e-7);
+    EXPECT_TRUE(feasible(lp, "IICC", r.x));
+    EXPECT_NEAR(r.x[0], 1.0, 1e-9);
+    EXPECT_NEAR(r.x[1], 0.0, 1e-9);
+  }
+}
+
+// The same rows with x' dearer to leave at 0 (its cost -3 pulls it up against its row),
+// so that both rows keep their binaries until the 'sob' step: the second row implies
+// the first for every value of the binaries, and the first goes.
+TEST(ApiMipPresolveEli, SingleBinaryRowsLogTheRemovedRow) {
+  const kxtest::DenseLp lp = make(KX_MIN, {-4, -3, 1, 1}, {{10, 0, -1, -1}, {0, 5, -2, -2}, {0, 0, 1, -1}},
+                                  {5, -20, 3}, "LLL", {0, 0, 0, 0}, {1, 1, 20, 20});
+  // y1 + y2 >= max(10x - 5, 10 + 2.5x'): the optimum 5.5 at x = x' = 1, y1 + y2 = 12.5.
+  double best = 1e30;
+  for (int x = 0; x < 2; ++x)
+    for (int xp = 0; xp < 2; ++xp) best = std::min(best, std::max(10.0 * x - 5, 2.5 * xp + 10) - 4 * x - 3 * xp);
+  EXPECT_EQ(best, 5.5);
+  for (int level : {0x2 | 0x20, -1, 0}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const Result r = solve_at(lp, "IICC", level, level == (0x2 | 0x20));
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, best, 1e-7);
+    EXPECT_TRUE(feasible(lp, "IICC", r.x));
+    if (level == (0x2 | 0x20)) {
+      EXPECT_TRUE(has_line(log_text(), "sob", 2)) << log_text();
+    }
+  }
+}

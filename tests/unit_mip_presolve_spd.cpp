@@ -1,0 +1,137 @@
+// The dual reduction pass 'spd' on hand-built working copies: the one-entry and
+// two-entry set-row rules, the unbounded free direction, and the continuous singleton
+// that makes its row an equality or takes a tighter bound.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "presolve/mip/dual_set_rows.h"
+#include "unit_mip_presolve_work.h"
+
+using namespace mpretest;
+
+namespace {
+
+enum Rule { ONE, TWO, PASS };
+
+struct Case {
+  const char *name;
+  kxtest::DenseLp lp;
+  const char *types;
+  Rule rule;
+  int column;                   // the column the rule is called for
+  int result;
+  std::vector<double> fixedAt;  // per column: the fixed value, or -1 when it stays live
+};
+
+std::vector<Case> cases() {
+  std::vector<Case> c;
+  c.push_back({"packing row: the cheapest literal takes the row",
+               make({-5, -2, 0}, {{1, 1, 1}}, {1}, "L", {0, 0, 0}, {1, 1, 1}), "III", ONE, 0, 1, {1, 0, 0}});
+  c.push_back({"packing row: a literal that costs goes to 0",
+               make({2, -2, 0}, {{1, 1, 1}}, {1}, "L", {0, 0, 0}, {1, 1, 1}), "III", ONE, 0, 1, {0, -1, -1}});
+  c.push_back({"packing row: a cheaper literal elsewhere leaves it",
+               make({-2, -5, 0}, {{1, 1, 1}}, {1}, "L", {0, 0, 0}, {1, 1, 1}), "III", ONE, 0, 0, {-1, -1, -1}});
+  c.push_back({"covering row: a cheaper free literal covers it",
+               make({3, 1}, {{1, 1}}, {1}, "G", {0, 0}, {1, 1}), "II", ONE, 0, 1, {0, -1}});
+  c.push_back({"covering row: the other literal is dearer",
+               make({3, 4}, {{1, 1}}, {1}, "G", {0, 0}, {1, 1}), "II", ONE, 0, 0, {-1, -1}});
+  // Read as a packing row first: x1 + (1 - x0) <= 1, the cheapest literal 1 - x0.
+  c.push_back({"covering row written negated with a complemented literal",
+               make({3, -1}, {{-1, 1}}, {0}, "L", {0, 0}, {1, 1}), "II", ONE, 0, 1, {0, 0}});
+  c.push_back({"literal right-hand side 2 is no set row",
+               make({5, -2, 0}, {{1, 1, 1}}, {2}, "L", {0, 0, 0}, {1, 1, 1}), "III", ONE, 0, 0, {-1, -1, -1}});
+  c.push_back({"literal right-hand side 2: room for the cheapest literal",
+               make({-5, -2, 0}, {{1, 1, 1}}, {2}, "L", {0, 0, 0}, {1, 1, 1}), "III", ONE, 0, 1, {1, -1, -1}});
+  c.push_back({"a continuous column in the row leaves it unchanged",
+               make({-5, -2, 0}, {{1, 1, 1}}, {1}, "L", {0, 0, 0}, {1, 1, 1}), "IIC", ONE, 0, 0, {-1, -1, -1}});
+  c.push_back({"a literal locked the other way elsewhere keeps the row",
+               make({-5, -2, 0}, {{1, 1, 1}, {0, 1, 0}}, {1, 1}, "LE", {0, 0, 0}, {1, 1, 1}), "III", ONE, 0, 0,
+               {-1, -1, -1}});
+  c.push_back({"weighted row: a column of its weight gives way",
+               make({-2, -3, -1}, {{2, 3, 2}}, {5}, "L", {0, 0, 0}, {1, 1, 1}), "III", ONE, 0, 1, {1, -1, -1}});
+  c.push_back({"weighted row: no room beside the heavier columns",
+               make({-5, -3, -3}, {{3, 2, 2}}, {5}, "L", {0, 0, 0}, {1, 1, 1}), "III", ONE, 0, 0, {-1, -1, -1}});
+  c.push_back({"weighted row: the free columns free its weight for less",
+               make({-5, -1, -1}, {{3, 2, 2}}, {5}, "L", {0, 0, 0}, {1, 1, 1}), "III", ONE, 0, 1, {1, -1, -1}});
+  c.push_back({"two covering rows covered by cheaper columns",
+               make({5, 2, 2}, {{1, 1, 0}, {1, 0, 1}}, {1, 1}, "GG", {0, 0, 0}, {1, 1, 1}), "III", TWO, 0, 1,
+               {0, -1, -1}});
+  c.push_back({"two covering rows: the column is cheaper than the pair",
+               make({3, 2, 2}, {{1, 1, 0}, {1, 0, 1}}, {1, 1}, "GG", {0, 0, 0}, {1, 1, 1}), "III", TWO, 0, 0,
+               {-1, -1, -1}});
+  c.push_back({"a column of both covering rows at no more cost",
+               make({3, 2, 5}, {{1, 1, 0}, {1, 1, 1}}, {1, 1}, "GG", {0, 0, 0}, {1, 1, 1}), "III", TWO, 0, 1,
+               {0, -1, -1}});
+  c.push_back({"two packing rows: a dearer column of both goes",
+               make({-5, -3, -1}, {{1, 1, 0}, {1, 1, 1}}, {1, 1}, "LL", {0, 0, 0}, {1, 1, 1}), "III", TWO, 0, 1,
+               {-1, 0, -1}});
+  c.push_back({"two packing rows: a cheaper column of both stays",
+               make({-3, -5, -1}, {{1, 1, 0}, {1, 1, 1}}, {1, 1}, "LL", {0, 0, 0}, {1, 1, 1}), "III", TWO, 0, 0,
+               {-1, -1, -1}});
+  c.push_back({"whole pass: packing and covering rows",
+               make({-5, -2, 0, 5, 2, 2}, {{1, 1, 1, 0, 0, 0}, {0, 0, 0, 1, 1, 0}, {0, 0, 0, 1, 0, 1}}, {1, 1, 1},
+                    "LGG", {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1}),
+               "IIIIII", PASS, -1, 1, {1, 0, 0, 0, -1, -1}});
+  c.push_back({"whole pass: free upward without a bound",
+               make({-1, 0}, {{1, 1}}, {1}, "G", {0, 0}, {1e28, 1}), "CI", PASS, -1, MPRE_UNBOUNDED, {}});
+  return c;
+}
+
+}  // namespace
+
+TEST(MipPresolveSpd, SetRowRules) {
+  for (const Case &k : cases()) {
+    SCOPED_TRACE(k.name);
+    Work w(k.lp, k.types);
+    int r = 0;
+    if (k.rule == ONE) r = mprb_dual_col_singleton(&w.ctx, &w.counts, k.column);
+    else if (k.rule == TWO) r = mprb_dual_col_doubleton(&w.ctx, &w.counts, k.column);
+    else r = mprb_dual_reductions(&w.ctx, &w.counts, 0);
+    EXPECT_EQ(r, k.result);
+    for (size_t j = 0; j < k.fixedAt.size(); ++j) {
+      if (k.fixedAt[j] < 0) {
+        EXPECT_GE(w.ctx.colCount[j], 0) << "column " << j;
+        continue;
+      }
+      EXPECT_LT(w.ctx.colCount[j], 0) << "column " << j;
+      EXPECT_EQ(w.ctx.lb[j], k.fixedAt[j]) << "column " << j;
+      EXPECT_EQ(w.ctx.ub[j], k.fixedAt[j]) << "column " << j;
+    }
+    int fixed = 0;
+    for (double v : k.fixedAt) fixed += v >= 0;
+    EXPECT_EQ(w.counts.nvars, static_cast<int>(k.lp.l.size()) - fixed);
+  }
+}
+
+// min 2x + y, x + y >= 1 (x binary, y continuous): y's optimal value always makes the
+// row tight, so it becomes an equality; with y >= 0.5 the row cannot always be made
+// tight and y only takes the upper bound 1.
+TEST(MipPresolveSpd, ContinuousSingletonRow) {
+  {
+    Work w(make({2, 1}, {{1, 1}}, {1}, "G", {0, 0}, {1, 5}), "IC");
+    EXPECT_EQ(mprb_dual_reductions(&w.ctx, &w.counts, 0), 1);
+    EXPECT_EQ(w.ctx.lp->rowSense[0], MPRE_SENSE_E);
+    EXPECT_EQ(w.ctx.ub[1], 5.0);
+  }
+  {
+    Work w(make({2, 1}, {{1, 1}}, {1}, "G", {0, 0}, {1, 5}), "IC");
+    EXPECT_EQ(mprb_dual_reductions(&w.ctx, &w.counts, 1), 0);
+    EXPECT_EQ(w.ctx.lp->rowSense[0], MPRE_SENSE_G);
+  }
+  {
+    Work w(make({2, 1}, {{1, 1}}, {1}, "G", {0, 0.5}, {1, 5}), "IC");
+    EXPECT_EQ(mprb_dual_reductions(&w.ctx, &w.counts, 0), 1);
+    EXPECT_EQ(w.ctx.lp->rowSense[0], MPRE_SENSE_G);
+    EXPECT_DOUBLE_EQ(w.ctx.ub[1], 1.0);
+  }
+  {
+    // The mirror: max y, y - x <= 0.5 with y in [0, 5]: y goes up to the row.
+    kxtest::DenseLp lp = make({0, 1}, {{-1, 1}}, {0.5}, "L", {0, 0}, {1, 5});
+    lp.sense = KX_MAX;
+    Work w(lp, "IC");
+    EXPECT_EQ(mprb_dual_reductions(&w.ctx, &w.counts, 0), 1);
+    EXPECT_EQ(w.ctx.lp->rowSense[0], MPRE_SENSE_E);
+  }
+}
