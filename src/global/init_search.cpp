@@ -49,18 +49,6 @@ void solution_callback(GopRun &r, double obj, const double *x) {
   (void)cb(I, I->pvGOPCbData, obj, const_cast<double *>(x));
 }
 
-void sums_into_gopsol(GopRun &r) {
-  if (GopSolution *g = r.Imodel->pGopSolution) {
-    g->dSimIter = r.sim_iter;
-    g->dBarIter = r.ipm_iter;
-    g->dNlpIter = r.nlp_iter;
-    g->dMipBranch = r.mip_branch;
-    g->anRefactor[0] = r.num_lufact_ok;
-    g->anRefactor[1] = r.num_lufact_stb;
-    g->anRefactor[2] = r.num_lufact_tot;
-  }
-}
-
 // The local MINLP search of the operation model, repeated with a cut-off and a third
 // of the branches while each solve improves on the one before.  False when the run ends.
 bool minlp_search(GopRun &r, InitSearch &s) {
@@ -87,7 +75,7 @@ bool minlp_search(GopRun &r, InitSearch &s) {
     const MipSolution *m = O->pMipSolution;
     if (m) {
       gop_add_subsolve_counts(r, O, 1, 1);
-      sums_into_gopsol(r);
+      gop_sums_to_gopsol(r);
       if (I->pMipSolution) gop_mipsol_add_counters(m, I->pMipSolution);
       s.init_mip_bound = std::min(s.init_mip_bound, m->dBestBound);
     }
@@ -177,7 +165,7 @@ bool nlp_search(GopRun &r, InitSearch &s) {
   if (const int p = gop_poll_callback(r.logModel, r.start_wall, r.time_left)) return fail(r, p);
   if (O->pSolution) {
     gop_add_subsolve_counts(r, O, 0, 0);
-    sums_into_gopsol(r);
+    gop_sums_to_gopsol(r);
     if (I->pSolution) gop_lpsol_add_iters(O->pSolution, I->pSolution);
   }
   int status = 0;

@@ -71,16 +71,9 @@ bool common_settings(GopRun &r) {
   if (o->nPrintLevel & 2) o->nPrintLevel -= 2;
   if (m->pLpOptions && m->pLpOptions->dIterLimit > -1)
     m->pLpOptions->dIterLimit = std::max(0.0, m->pLpOptions->dIterLimit - (r.sim_iter + r.ipm_iter + r.nlp_iter));
-  if (r.time_left >= 0) {
-    const int elapsed = gop_elapsed(r);
-    if (elapsed >= r.time_left) {
-      r.time_expired = 1;
-      r.errorcode = KXERR_TIME_LIMIT_REACHED;
-      r.done = true;
-      return false;
-    }
-    o->dTimeLimit = std::max(0, r.time_left - elapsed);
-  }
+  const int left = gop_time_remaining(r);
+  if (r.done) return false;
+  if (left >= 0) o->dTimeLimit = left;
   return true;
 }
 
@@ -145,12 +138,7 @@ int nested_call(GopRun &r, int *status, double *bound) {
   }
   mdl_free_gop_solution(&m->pGopSolution);
   m->pGopSolution = outer;
-  if (outer) {
-    outer->dSimIter = r.sim_iter;
-    outer->dBarIter = r.ipm_iter;
-    outer->dNlpIter = r.nlp_iter;
-    outer->dMipBranch = r.mip_branch;
-  }
+  gop_sums_to_gopsol(r);
   return rc;
 }
 

@@ -28,18 +28,37 @@ void GopRun::free_all() {
 
 int gop_elapsed(const GopRun &r) { return tim_seconds(tim_diff(tim_now(), r.start_wall)); }
 
+int gop_time_remaining(GopRun &r) {
+  if (r.time_left < 0) return -1;
+  const int elapsed = gop_elapsed(r);
+  if (elapsed >= r.time_left) {
+    r.time_expired = 1;
+    r.errorcode = KXERR_TIME_LIMIT_REACHED;
+    r.done = true;
+    return 0;
+  }
+  return r.time_left - elapsed;
+}
+
+void gop_sums_to_gopsol(const GopRun &r) {
+  GopSolution *g = r.Imodel ? r.Imodel->pGopSolution : nullptr;
+  if (!g) return;
+  g->dSimIter = r.sim_iter;
+  g->dBarIter = r.ipm_iter;
+  g->dNlpIter = r.nlp_iter;
+  g->dMipBranch = r.mip_branch;
+  g->anRefactor[0] = r.num_lufact_ok;
+  g->anRefactor[1] = r.num_lufact_stb;
+  g->anRefactor[2] = r.num_lufact_tot;
+}
+
 void gop_set_subsolve_limits(GopRun &r, KXmodel sub, int mip) {
   if (!sub) return;
   const int timeParam = mip ? KX_DPARAM_MIP_TIMLIM : KX_DPARAM_SOLVER_TIMLMT;
   if (r.time_left >= 0) {
-    const int elapsed = gop_elapsed(r);
-    if (elapsed >= r.time_left) {
-      r.time_expired = 1;
-      r.errorcode = KXERR_TIME_LIMIT_REACHED;
-      r.done = true;
-      return;
-    }
-    double limit = r.time_left - elapsed;
+    const int left = gop_time_remaining(r);
+    if (r.done) return;
+    double limit = left;
     if (r.lim_mode & 1) limit = std::min(limit, r.timlim);
     (void)KXsetModelDouParameter(sub, timeParam, limit);
   } else if (r.lim_mode & 1) {

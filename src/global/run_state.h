@@ -136,6 +136,11 @@ int gop_terminate(GopRun &r);
 void gop_set_subsolve_limits(GopRun &r, KXmodel sub, int mip);
 // Adds a sub-solve's counts to the run's sums.
 void gop_add_subsolve_counts(GopRun &r, KXmodel sub, int mip, int withBranches);
+// Whole seconds left of the run's time (-1 without a limit); 0 with r.done set and
+// 2017 when the time is used up.
+int gop_time_remaining(GopRun &r);
+// The run's iteration and factorisation sums into the input model's global record.
+void gop_sums_to_gopsol(const GopRun &r);
 // Elapsed whole seconds since the run started.
 int gop_elapsed(const GopRun &r);
 // Snapshot of the run's statistics into the input model's record, with the limit tests.
