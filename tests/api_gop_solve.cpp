@@ -4,6 +4,7 @@
 // log callback and the developer trace files.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -339,9 +340,12 @@ TEST(GopSolve, TraceFilesOnlyWhenAsked) {
     EXPECT_EQ(exists("gopopt.log"), c.file);
     EXPECT_EQ(exists("gopopt_1.log"), c.file);
   }
-  std::remove("gopopt.log");
-  std::remove("gopopt_1.log");
-  std::remove("gopmip.dat");
+  // The nested runs of a traced solve (reduced bound, checks) write their own files.
+  if (DIR *d = opendir(".")) {
+    while (const dirent *e = readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") std::remove(e->d_name);
+    closedir(d);
+  }
   ASSERT_EQ(chdir(cwd), 0);
   EXPECT_EQ(rmdir(dir), 0);
 }

@@ -110,6 +110,9 @@ BoxFlow gop_box_start(GopRun &r, BoxLoop &L, BoxIter &b) {
   b.cm_mip = r.flg_lin_mip;
   b.flg_gap_closed = 0;
   b.mark_incumbent = b.mark_newsol = b.mark_error = b.mark_check = 0;
+  r.new_gop_sol_flag = 0;
+  b.tgc_iter = 1;
+  b.tmx_tgc_iter = 20;
   b.bestpt_in_fetched_box = r.om_feas ? gop_box_contains_tol(c, r.x.data(), nullptr) : 0;
   b.bestpt_in_currbx = b.bestpt_in_fetched_box;
   gop_trace(r.fp, "iter. no.= %d , node no. = %d , depth = %d CPUtime=%8.2f\n", r.niter, c->node_id[0],

@@ -23,7 +23,9 @@ struct BoxIter {
   int flg_logfnc = 0, speedy_optimal = 0;
   int relax_state = 0, optstat = 0, prev_optstat = 0, n_relax_resolve = 0, resolve_cause = 0;
   int cm_lp_prelevel = 0;
-  int tgc_iter = 1;  // tangent-cut pass of the box
+  int tgc_iter = 1;        // tangent-cut pass of the box
+  int tmx_tgc_iter = 20;   // pass limit of the box (raised up to 100)
+  double tgc_prev_floor = -1e30;  // box floor before the current relaxation solve
   // The operation model's time stamp of its last progress callback, taken before the
   // local search, so that the callback frequency counts from the box's start.
   TimeStamp om_last_callback{};
@@ -41,6 +43,7 @@ struct BoxLoop {
   double epsx = 0.0;
   double omodel_feastol = 1e-6;
   bool banner_done = false;
+  int narrow_permission = 1;  // the narrow-point re-optimisation may still run
 };
 
 // Box loop head: limits, global lower bound, fetch, early gap test, per-box reset.
@@ -53,6 +56,13 @@ BoxFlow gop_box_propagate(GopRun &r, BoxLoop &L, BoxIter &b);
 // Convex relaxation of the box: set-up, solve, and the bound it gives.
 BoxFlow gop_relax_setup(GopRun &r, BoxLoop &L, BoxIter &b);
 BoxFlow gop_relax_solve(GopRun &r, BoxLoop &L, BoxIter &b);
+// The part of the set-up made before every solve of the same relaxation.
+BoxFlow gop_relax_per_solve(GopRun &r, BoxLoop &L, BoxIter &b);
+// Tangent-cut passes, the integrality re-solve and the rebuild of the relaxation, then
+// the measuring of its point for the local search.
+BoxFlow gop_tgcut_refine(GopRun &r, BoxLoop &L, BoxIter &b);
+// Re-optimisation variants of the box's point after its local search.
+BoxFlow gop_box_reopt(GopRun &r, BoxLoop &L, BoxIter &b);
 BoxFlow gop_box_bound(GopRun &r, BoxLoop &L, BoxIter &b);
 // Local search of the box and the acceptance of its point.
 BoxFlow gop_local_search(GopRun &r, BoxLoop &L, BoxIter &b);
@@ -69,5 +79,7 @@ BoxFlow gop_branch_decide(GopRun &r, BoxLoop &L, BoxIter &b);
 // Closes the current box with the incumbent: the box takes the incumbent point and goes
 // onto the incumbent pool.  0 or an error code.
 int gop_close_with_incumbent(GopRun &r, BoxIter &b, bool takePoint, int mark);
+// The progress line of the iteration just made (repeat: the box is taken up again).
+void gop_progress_line(GopRun &r, const BoxIter &b, bool repeat);
 // Ends the run with the error (BoxFlow::End).
 BoxFlow gop_box_fail(GopRun &r, int rc);

@@ -186,9 +186,8 @@ void gop_first_local(GopRun &r) {
   }
 }
 
-namespace {
-
-void scan_operators(GopRun &r) {
+void gop_scan_operators(GopRun &r) {
+  if (r.done) return;
   KXmodel I = r.Imodel;
   r.flg_gopbandb_fin = 1;
   gop_trace(r.fp, "Line %6d: Setup relax model type 3 for logical func flag\n", 1303);
@@ -218,6 +217,8 @@ void scan_operators(GopRun &r) {
   r.has_discont_op = discont;
   gop_trace(r.fp, "Line %6d: Starting autodev=%d\n", 1304, autoderiv);
 }
+
+namespace {
 
 int build_omodel(GopRun &r) {
   KXmodel I = r.Imodel;
@@ -265,7 +266,6 @@ int build_omodel(GopRun &r) {
 void gop_build_derived(GopRun &r) {
   if (r.done) return;
   KXmodel I = r.Imodel;
-  scan_operators(r);
   int rc = build_omodel(r);
   if (rc) return fail(r, rc);
   KXmodel O = r.Omodel;
@@ -429,8 +429,4 @@ void gop_build_derived(GopRun &r) {
   r.box_pool = gop_boxpool_new(boxes, n);
   if (!r.orig_box || !r.curr_box || !r.best_box || !r.stpt_box || !r.sol_pool || !r.box_pool)
     return fail(r, KXERR_NOT_ENOUGH_MEMORY);
-  if (r.pre_search)
-    gop_message(r.logModel, r.gop_print_flags,
-                r.om_feas ? "Searching for a better solution...\n"
-                          : "Searching for an initial solution...\n");
 }

@@ -71,7 +71,11 @@ BoxFlow gop_accept_incumbent(GopRun &r, BoxLoop &L, BoxIter &b) {
       (void)KXgetModelDouParameter(O, KX_DPARAM_NLP_FEASTOL, &nlpFeas);
       better = true;
       if (r.om_feas) {
-        const bool poor = (improv < 10 * r.eps && pfeas > 10 * nlpFeas) || (improv < r.epsw && pfeas >= r.old_fes);
+        // A point within the feasibility tolerance has no infeasibility to weigh against
+        // its improvement: only a point less feasible than that is poor for being no
+        // more feasible than the incumbent.
+        const bool poor = (improv < 10 * r.eps && pfeas > 10 * nlpFeas) ||
+                          (improv < r.epsw && pfeas >= r.old_fes && pfeas > nlpFeas);
         if (poor) {
           if (improv < 0.01 && dnorm < 0.1 && pfeas >= std::max(r.old_fes, 10 * nlpFeas)) {
             const double e = std::max(pfeas, 100 * r.eps);

@@ -216,7 +216,14 @@ BoxFlow gop_relax_setup(GopRun &r, BoxLoop &L, BoxIter &b) {
     if (r.cut_pt.size() != r.tgc_pt.size()) r.cut_pt = r.tgc_pt;
     if ((rc = add_recur_tgcuts(C, A, r.tgc_pt.data(), r.cut_pt.data(), 0))) return gop_box_fail(r, rc);
   }
-  // Per solve.
+  b.tgc_prev_floor = c->floorval[0];
+  return gop_relax_per_solve(r, L, b);
+}
+
+BoxFlow gop_relax_per_solve(GopRun &r, BoxLoop &L, BoxIter &b) {
+  KXmodel I = r.Imodel, C = r.Cmodel;
+  GopBox *c = r.curr_box;
+  int rc = 0;
   (void)KXgetModelIntParameter(C, KX_IPARAM_LP_PRELEVEL, &b.cm_lp_prelevel);
   b.flg_conv_sol = 0;
   b.box_lp_solver = b.start_lp_solver;

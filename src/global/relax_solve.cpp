@@ -157,6 +157,25 @@ bool lp_solve(GopRun &r, BoxIter &b) {
       }
       continue;
     }
+    // In an unboundedness-check run an unbounded LP relaxation is solved once more by
+    // the primal simplex (the barrier when that was the method) before the objective is
+    // declared unbounded.  A relaxation that the first solve could only call infeasible
+    // or unbounded, over a box without a finite floor, is given the same second solve;
+    // its answer then decides.
+    const bool openFloor = (r.corelevel & 2) && r.curr_box->floorval[0] <= -1e30;
+    if (r.opt_model_mode == 2 && lp && b.flg_lp_retry && (opt == 4 || (opt == 6 && openFloor))) {
+      gop_trace(r.fp, "0Reopt LP relax due to unboundedness\n");
+      b.flg_lp_retry = 0;
+      b.resolve_cause = 4;
+      b.box_lp_solver = b.box_lp_solver != 1 ? 1 : 3;
+      KXfreeSolverMemory(C);
+      KXfreeSolutionMemory(C);
+      if (const int lrc = gop_relax_limits(r, b)) {
+        gop_box_fail(r, lrc);
+        return false;
+      }
+      continue;
+    }
     if (opt == 4 && r.opt_model_mode == 2) {
       r.glob_status = KX_STATUS_UNBOUNDED;
       r.flg_nonc_sol = 0;

@@ -360,15 +360,7 @@ int reopt_local_sol(GopRun &r, GopBox *box, int *flg, double *objval, int om_mip
   r.sim_iter += c.sim;
   r.ipm_iter += c.ipm;
   r.nlp_iter += c.nlp;
-  if (GopSolution *g = c.I->pGopSolution) {
-    g->dSimIter = r.sim_iter;
-    g->dBarIter = r.ipm_iter;
-    g->dNlpIter = r.nlp_iter;
-    g->dMipBranch = r.mip_branch;
-    g->anRefactor[0] = r.num_lufact_ok;
-    g->anRefactor[1] = r.num_lufact_stb;
-    g->anRefactor[2] = r.num_lufact_tot;
-  }
+  gop_sums_to_gopsol(r);
   switch (rc) {
     case 0: case 11: case KXERR_INTERNAL_ERROR: case KXERR_ITERATION_LIMIT_REACHED:
     case KXERR_TIME_LIMIT_REACHED: case KXERR_NUMERICAL_INSTABILITY: case 2037:

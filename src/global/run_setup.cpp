@@ -218,6 +218,10 @@ int gop_run_entry(GopRun &r, bool *returned) {
   if (r.opt_model_mode != 2) {
     double lo = 0.0, hi = 0.0;
     const int erc = gop_objective_interval(m, il->pVars->padLower, il->pVars->padUpper, &lo, &hi);
+    if (erc == 0) {
+      r.entry_obj_lo = lo;
+      r.entry_obj_hi = hi;
+    }
     if (erc == 0 && gop_reldiff(2, hi, lo, r.flttol) <= r.flttol &&
         std::max(std::fabs(lo), std::fabs(hi)) <= r.boxtol) {
       r.opt_model_mode = 0;

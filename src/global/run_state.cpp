@@ -6,6 +6,7 @@
 #include "env/options/gop_options.h"
 #include "global/box_loop.h"
 #include "global/gop.h"
+#include "global/progress.h"
 #include "global/run_state.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -27,18 +28,37 @@ void GopRun::free_all() {
 
 int gop_elapsed(const GopRun &r) { return tim_seconds(tim_diff(tim_now(), r.start_wall)); }
 
+int gop_time_remaining(GopRun &r) {
+  if (r.time_left < 0) return -1;
+  const int elapsed = gop_elapsed(r);
+  if (elapsed >= r.time_left) {
+    r.time_expired = 1;
+    r.errorcode = KXERR_TIME_LIMIT_REACHED;
+    r.done = true;
+    return 0;
+  }
+  return r.time_left - elapsed;
+}
+
+void gop_sums_to_gopsol(const GopRun &r) {
+  GopSolution *g = r.Imodel ? r.Imodel->pGopSolution : nullptr;
+  if (!g) return;
+  g->dSimIter = r.sim_iter;
+  g->dBarIter = r.ipm_iter;
+  g->dNlpIter = r.nlp_iter;
+  g->dMipBranch = r.mip_branch;
+  g->anRefactor[0] = r.num_lufact_ok;
+  g->anRefactor[1] = r.num_lufact_stb;
+  g->anRefactor[2] = r.num_lufact_tot;
+}
+
 void gop_set_subsolve_limits(GopRun &r, KXmodel sub, int mip) {
   if (!sub) return;
   const int timeParam = mip ? KX_DPARAM_MIP_TIMLIM : KX_DPARAM_SOLVER_TIMLMT;
   if (r.time_left >= 0) {
-    const int elapsed = gop_elapsed(r);
-    if (elapsed >= r.time_left) {
-      r.time_expired = 1;
-      r.errorcode = KXERR_TIME_LIMIT_REACHED;
-      r.done = true;
-      return;
-    }
-    double limit = r.time_left - elapsed;
+    const int left = gop_time_remaining(r);
+    if (r.done) return;
+    double limit = left;
     if (r.lim_mode & 1) limit = std::min(limit, r.timlim);
     (void)KXsetModelDouParameter(sub, timeParam, limit);
   } else if (r.lim_mode & 1) {
@@ -115,9 +135,9 @@ void gop_box_loop(GopRun &r) {
   BoxIter b;
   bool repeat = false;
   using Stage = BoxFlow (*)(GopRun &, BoxLoop &, BoxIter &);
-  const Stage stages[] = {gop_box_start,     gop_box_propagate, gop_relax_setup,      gop_relax_solve,
-                          gop_box_bound,     gop_local_search,  gop_accept_incumbent, gop_local_retries,
-                          gop_opt_check,     gop_postprocess,   gop_branch_decide};
+  const Stage stages[] = {gop_box_start,    gop_box_propagate, gop_relax_setup,   gop_relax_solve,
+                          gop_box_bound,    gop_tgcut_refine,  gop_local_search,  gop_box_reopt,
+                          gop_accept_incumbent, gop_local_retries, gop_opt_check,    gop_postprocess,   gop_branch_decide};
   while (!r.done) {
     if (!repeat && gop_box_fetch(r, L, b) != BoxFlow::Go) break;
     repeat = false;
@@ -126,9 +146,19 @@ void gop_box_loop(GopRun &r) {
       f = s(r, L, b);
       if (f != BoxFlow::Go) break;
     }
-    if (f == BoxFlow::End || r.done) break;
     repeat = f == BoxFlow::Repeat;
+    gop_progress_line(r, b, repeat);
+    if (f == BoxFlow::End || r.done) break;
   }
+}
+
+void gop_progress_line(GopRun &r, const BoxIter &b, bool repeat) {
+  if (!(r.gop_print_flags & 2)) return;
+  char text[256], marks[64];
+  gop_print_progress(r.logModel, r.curr_box, r.niter, r.sim_iter + r.ipm_iter + r.nlp_iter, 100, r.gop_print_flags,
+                     40, repeat ? 0 : b.mark_incumbent, r.new_gop_sol_flag, b.mark_error, b.mark_check, 0,
+                     gop_elapsed(r), text, sizeof text, marks, sizeof marks, r.objsense, r.glob_ceilval,
+                     r.glob_floorval);
 }
 
 int KXsolveGOP_main(KXmodel model, int *pnStatus) {
@@ -140,8 +170,15 @@ int KXsolveGOP_main(KXmodel model, int *pnStatus) {
     bool returned = false;
     const int rc = gop_run_entry(r, &returned);
     if (returned) return rc;
-    if (!r.done) gop_first_local(r);
+    bool presolved = false;
+    gop_eqn_presolve(r, &presolved);
+    if (!presolved) gop_first_local(r);
+    gop_unbounded_precheck(r);
+    gop_scan_operators(r);
+    gop_reduced_bound_run(r);
+    gop_eqnsolv_recheck(r);
     if (!r.done) gop_build_derived(r);
+    gop_init_search(r);
     if (!r.done) gop_root_box(r);
     if (!r.done) gop_box_loop(r);
     return gop_terminate(r);

@@ -67,6 +67,12 @@ struct GopRun {
   int postlevel4 = 0;
   int has_nl_op = 0, has_logical_op = 0, has_discont_op = 0, logical_only = 0;
   int flg_bnd_reduced = 0;
+  // A re-optimisation found its point by a global solve (or an equation system reached
+  // its floor): the remaining variants are skipped.
+  int global_sol_found = 0;
+  int numerr_reopt_done = 0, relaxed_reopt_pending = 1;
+  // The objective's interval over the bounds at entry (open ends at +-1e30).
+  double entry_obj_lo = -1e30, entry_obj_hi = 1e30;
   int flg_pure_lp_int_run = 0;  // the integer columns occur only linearly (kept while it holds)
   int n_intvar = 0;
 
@@ -108,6 +114,18 @@ struct GopRun {
 // Entry and set-up; *returned is set when the run returns at once with the result.
 int gop_run_entry(GopRun &r, bool *returned);
 void gop_first_local(GopRun &r);
+// The pre-solve of a detected equation system by one local solve; *ran is set when it
+// was made (the first local solve is then skipped).
+void gop_eqn_presolve(GopRun &r, bool *ran);
+// The unboundedness checks by nested runs (after the first local solve).
+void gop_unbounded_precheck(GopRun &r);
+// The operator scan of the relaxation.
+void gop_scan_operators(GopRun &r);
+// The reduced-bound run (after the operator scan) and the second equation-solving test.
+void gop_reduced_bound_run(GopRun &r);
+void gop_eqnsolv_recheck(GopRun &r);
+// The initial search for a first or better incumbent before the root box.
+void gop_init_search(GopRun &r);
 void gop_build_derived(GopRun &r);
 void gop_root_box(GopRun &r);
 void gop_box_loop(GopRun &r);
@@ -118,6 +136,11 @@ int gop_terminate(GopRun &r);
 void gop_set_subsolve_limits(GopRun &r, KXmodel sub, int mip);
 // Adds a sub-solve's counts to the run's sums.
 void gop_add_subsolve_counts(GopRun &r, KXmodel sub, int mip, int withBranches);
+// Whole seconds left of the run's time (-1 without a limit); 0 with r.done set and
+// 2017 when the time is used up.
+int gop_time_remaining(GopRun &r);
+// The run's iteration and factorisation sums into the input model's global record.
+void gop_sums_to_gopsol(const GopRun &r);
 // Elapsed whole seconds since the run started.
 int gop_elapsed(const GopRun &r);
 // Snapshot of the run's statistics into the input model's record, with the limit tests.

@@ -7,6 +7,7 @@
 #include "env/options/gop_options.h"
 #include "env/options/mip_options.h"
 #include "global/gop.h"
+#include "global/progress.h"
 #include "global/run_state.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -254,6 +255,12 @@ int gop_terminate(GopRun &r) {
                             I->pGopOptions->sol_dist_tol, r.flttol);
   if (!rc) {
     final_bound(r, r.n_incumbent_sol);
+    if (r.gop_print_flags & 2) {
+      char text[256], marks[64];
+      gop_print_progress(r.logModel, r.curr_box, r.niter, r.sim_iter + r.ipm_iter + r.nlp_iter, r.niter,
+                         r.gop_print_flags, 40, 0, GOP_PROGRESS_FINAL, 0, 0, 0, gop_elapsed(r), text, sizeof text,
+                         marks, sizeof marks, r.objsense, r.glob_ceilval, r.glob_floorval);
+    }
     gop_trace(r.fp, "\n********************* final solution *********************\n");
     gop_trace(r.fp, "999 No. of iterations in GOP: %d \n", r.niter);
     if (r.box_pool) {

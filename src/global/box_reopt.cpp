@@ -1,0 +1,237 @@
+// Re-optimisation variants of a box after its local search: a box without a point (and
+// a run without incumbent) is re-optimised through a fresh re-optimisation model when
+// its local solve ran into numerical trouble or in the first iteration, by a nested run
+// with narrowed bounds, or by a nested run for a good point that is then re-evaluated
+// over the input model.  A point taken here goes to the incumbent acceptance with its
+// objective from an interval evaluation.
+#include <algorithm>
+#include <cmath>
+
+#include "env/options/gop_options.h"
+#include "global/box_loop.h"
+#include "global/gop.h"
+#include "global/init_search.h"
+#include "global/reopt.h"
+#include "model/model.h"
+#include "model/solution.h"
+#include "nlp/loader/records.h"
+#include "nlp/reform/il_helpers.h"
+
+namespace {
+
+double rd(const GopRun &r, double a, double b) { return gop_reldiff(r.optchkmd, a, b, r.flttol); }
+
+double box_gap(const GopRun &r) { return rd(r, r.glob_objval, r.curr_box->floorval[0]); }
+
+// The re-optimisation model of a box variant; quiet makes its nested runs silent.
+int prepare(GopRun &r, KXmodel src, int kind, int inherit, bool quiet) {
+  int rc = gop_reopt_prepare(r, src, kind, inherit);
+  if (rc || r.done) return rc ? rc : r.errorcode;
+  KXmodel R = r.Rmodel;
+  (void)KXsetModelIntParameter(R, KX_IPARAM_NLP_CONVEX, 0);
+  const int pl = r.Imodel->pGopOptions->nPrintLevel;
+  if (quiet && (pl & 2)) R->pGopOptions->nPrintLevel = pl - 2;
+  return 0;
+}
+
+// The Rmodel's point into the operation model's record (under the integer flag).
+int take(GopRun &r, BoxIter &b, int mip) {
+  if (const int rc = gop_copy_model_sol(r.Rmodel, r.Omodel, mip ? 1 : 0, r.obj_var)) return rc;
+  b.max_nonc = std::max(b.max_nonc, r.flg_nonc_sol);
+  return 0;
+}
+
+int numerical_trouble(GopRun &r, BoxIter &b, bool *took) {
+  if (!r.reopt_switch || r.flg_nonc_sol || r.om_feas || r.opt_model_mode == 0 || !(box_gap(r) > r.eps)) return 0;
+  if (!(b.optstat == KX_STATUS_NUMERICAL_ERROR || r.niter <= 1)) return 0;
+  gop_trace(r.fp, "Start1 reopt by Rmodel due to NumErr/Inf in Omodel\n");
+  int rc = prepare(r, r.Imodel, 0, 0, false);
+  if (rc) return rc;
+  int flg = 0;
+  if ((rc = reopt_local_sol(r, r.curr_box, &flg, &b.objval, b.om_mip, 0, 0))) return rc;
+  r.flg_nonc_sol = flg;
+  gop_trace(r.fp, "Finish1 reopt due to NumErr/Inf: flg_nonc_sol=%d\n", flg);
+  if (flg) {
+    *took = true;
+    return take(r, b, b.om_mip);
+  }
+  KXdeleteModel(&r.Rmodel);
+  return gop_poll_callback(r.logModel, r.start_wall, r.time_left);
+}
+
+// Every wide nonlinear column of the box reaches across +-1e6 on one side only.
+bool wide_columns_reach_out(const GopRun &r) {
+  const GopBox *c = r.curr_box;
+  KXmodel O = r.Omodel;
+  for (int j = 0; j < c->nvars && j < O->nVars; ++j) {
+    if (O->panNLPcols && O->panNLPcols[j] <= 0) continue;
+    const double lo = c->lower[j], up = c->upper[j];
+    if (rd(r, up, lo) < r.epsw) continue;
+    if (!((lo < -1e6 || up > 1e6) && lo < 1e6 && up > -1e6)) return false;
+  }
+  return true;
+}
+
+// Holds the run's Rmodel aside; restore() puts it back in place of the current one,
+// otherwise it is deleted.
+class KeptModel {
+ public:
+  explicit KeptModel(GopRun &r) : r_(r), m_(r.Rmodel) { r.Rmodel = nullptr; }
+  ~KeptModel() {
+    if (m_) KXdeleteModel(&m_);
+  }
+  KeptModel(const KeptModel &) = delete;
+  KeptModel &operator=(const KeptModel &) = delete;
+  void restore() {
+    if (r_.Rmodel) KXdeleteModel(&r_.Rmodel);
+    r_.Rmodel = m_;
+    m_ = nullptr;
+  }
+
+ private:
+  GopRun &r_;
+  KXmodel m_;
+};
+
+double bound_limit(double m, double current) {
+  if (m <= 0) return 1;
+  if (m <= 1) return 10;
+  if (m >= current) return current;
+  return std::min(current, std::pow(10.0, std::floor(std::log10(m)) + 1));
+}
+
+int narrow_point(GopRun &r, BoxLoop &L, BoxIter &b, bool *took) {
+  if (!L.narrow_permission || r.has_discont_op || r.niter > 1 || !(box_gap(r) > r.eps)) return 0;
+  const bool held = r.flg_nonc_sol || r.om_feas;
+  if (held && !wide_columns_reach_out(r)) return 0;
+  const int oldFlg = r.flg_nonc_sol;
+  const double oldObj = b.objval;
+  double oldPfeas = 1e30;
+  if (oldFlg && r.Omodel) {
+    const LpNlpSolution *s = r.Omodel->pSolution;
+    const MipSolution *m = r.Omodel->pMipSolution;
+    oldPfeas = r.om_mip && m ? m->dPfeas : s ? s->dPinfeas : 1e30;
+  }
+  L.narrow_permission = 0;
+  gop_trace(r.fp, "Start1 reopt by Rmodel for narrow sol\n");
+  // The model of the point held stays aside until the new point is weighed.
+  KeptModel kept(r);
+  int rc = prepare(r, r.Imodel, 0, 1, true);
+  if (rc) return rc;
+  KXmodel R = r.Rmodel;
+  double limit = 1e6;
+  if (!held) {
+    int pre = 0;
+    (void)KXgetModelIntParameter(R, KX_IPARAM_NLP_PRELEVEL, &pre);
+    (void)KXsetModelIntParameter(R, KX_IPARAM_NLP_PRELEVEL, 0);
+    r.NLP_count += 1;
+    const int solveRc = gopsub_kxoptimize(R, r.Imodel->pGopOptions->local_solve_method, nullptr, r.Imodel);
+    gop_add_subsolve_counts(r, R, 0, 0);
+    (void)KXsetModelIntParameter(R, KX_IPARAM_NLP_PRELEVEL, pre);
+    if ((rc = gop_poll_callback(r.logModel, r.start_wall, r.time_left))) return rc;
+    const LpNlpSolution *s = R->pSolution;
+    if (solveRc == 0 && s && lin_status_has_solution(s->nModelStatus) && s->dPinfeas <= 0.001 && !r.om_mip) {
+      gop_trace(r.fp, "The no nlp_prep opt to find narrow solution.\n");
+      kept.restore();
+      r.flg_nonc_sol = oldFlg;
+      return 0;
+    }
+    double m = 0.0, smallest = 0.0;
+    const int ps = s ? s->nPrimalStatus : 0;
+    if (s && s->padX && (ps == 1 || ps == 2 || ps == 3 || ps == 5 || ps == 7 || ps == 8 || ps == 9))
+      gop_absminmax(R->nVars, s->padX, &m, &smallest);
+    limit = bound_limit(m, R->pGopOptions->dBndLim);
+  }
+  gop_trace(r.fp, "1Reopt for narrow sol, reset bndlim at %e from %e\n", limit, R->pGopOptions->dBndLim);
+  R->pGopOptions->dBndLim = limit;
+  R->pGopOptions->nBndLimMode = 1;
+  R->pGopOptions->nPreLevel &= ~0x20;
+  int flg = 0;
+  double obj = b.objval;
+  if ((rc = reopt_local_sol(r, r.curr_box, &flg, &obj, r.om_mip, -4, 0))) return rc;
+  if (flg) {
+    const double pf = gop_reopt_pfeas(r, r.om_mip);
+    PointPair p{oldFlg, oldObj, oldPfeas, 1, obj, pf};
+    if (gop_better_point(r, p)) {
+      gop_trace(r.fp, "Find better sol with narrow sol\n");
+      r.flg_nonc_sol = 1;
+      b.objval = obj;
+      *took = true;
+      return take(r, b, r.om_mip);
+    }
+  }
+  b.objval = oldObj;
+  r.flg_nonc_sol = oldFlg;
+  kept.restore();
+  return gop_poll_callback(r.logModel, r.start_wall, r.time_left);
+}
+
+// The point of the operation model re-solved over the input model in a thin box.
+int reevaluate(GopRun &r, BoxIter &b) {
+  GopBox *thin = r.stpt_box;
+  gop_box_around_point(r.Omodel, thin, r.om_mip, 10 * r.maxwid_tol, 0);
+  int rc = prepare(r, r.Imodel, 0, 0, false);
+  if (rc) return rc;
+  gop_trace(r.fp, "Re-eval1 Start Reopt local sol\n");
+  int flg = 0;
+  if ((rc = reopt_local_sol(r, thin, &flg, &b.objval, r.om_mip, 1, 0))) return rc;
+  r.flg_nonc_sol = flg;
+  if (flg) {
+    const int src = r.om_mip ? 1 : 0;
+    int infRow = -1;
+    double infeas = 0.0;
+    r.flg_nonc_sol = gop_check_point_feasible(r.Rmodel, src, &infRow, &infeas) == 1;
+    gop_trace(r.fp, "Re-check2 better sol by Rmodel: flg_nonc_sol=%d inf_row=%d infeas=%e\n", r.flg_nonc_sol,
+              infRow, infeas);
+    if (r.flg_nonc_sol && (r.relbrndmd & 4)) {
+      const int ia = gop_check_int_point(r.Rmodel, src);
+      if (ia == KXERR_NOT_ENOUGH_MEMORY) return ia;
+      r.flg_nonc_sol = ia == 1;
+      gop_trace(r.fp, "Rigorously double check feas using IA: flg_nonc_sol=%d\n", r.flg_nonc_sol);
+    }
+  }
+  if (!r.flg_nonc_sol && r.Rmodel) KXdeleteModel(&r.Rmodel);
+  return gop_poll_callback(r.logModel, r.start_wall, r.time_left);
+}
+
+int good_point(GopRun &r, BoxIter &b, bool *took) {
+  if (r.flg_nonc_sol || r.om_feas || r.opt_model_mode == 0 || r.niter > 1 || !(box_gap(r) > r.eps)) return 0;
+  gop_trace(r.fp, "Start1 reopt by Rmodel for good sol\n");
+  int rc = prepare(r, r.Omodel, -2, 1, true);
+  if (rc) return rc;
+  int flg = 0;
+  double scratch = b.objval;
+  if ((rc = reopt_local_sol(r, r.curr_box, &flg, &scratch, r.om_mip, 2, 0))) return rc;
+  r.flg_nonc_sol = flg;
+  gop_trace(r.fp, "Finish1 reopt for good sol: flg_nonc_sol=%d\n", flg);
+  if (!flg) {
+    KXdeleteModel(&r.Rmodel);
+    return gop_poll_callback(r.logModel, r.start_wall, r.time_left);
+  }
+  if ((rc = take(r, b, r.om_mip))) return rc;
+  if ((rc = gop_poll_callback(r.logModel, r.start_wall, r.time_left))) return rc;
+  *took = true;
+  return reevaluate(r, b);
+}
+
+}  // namespace
+
+BoxFlow gop_box_reopt(GopRun &r, BoxLoop &L, BoxIter &b) {
+  if (r.done) return BoxFlow::End;
+  bool took = false;
+  int rc = numerical_trouble(r, b, &took);
+  if (!rc && !r.done && r.local_minlp) {
+    rc = narrow_point(r, L, b, &took);
+    if (!rc && !r.done) rc = good_point(r, b, &took);
+  }
+  if (rc) return gop_box_fail(r, rc);
+  if (r.done) return BoxFlow::End;
+  // The objective of a point taken here, from an interval evaluation at it.
+  if (took && r.flg_nonc_sol && r.Rmodel) {
+    double hi = 0.0, lo = 0.0;
+    const int src = b.om_mip && r.Rmodel->pMipSolution ? 1 : 0;
+    if (gop_eval_objective_range(r.Rmodel, &hi, &lo, src, 1) != 0) r.flg_nonc_sol = 0;
+    else b.objval = r.objsense > 0 ? hi : r.objsense * lo;
+  }
+  return BoxFlow::Go;
+}
