@@ -13,22 +13,13 @@
 #include "api_support.h"
 #include "kavor.h"
 
+using kxinst::dinfo;
+using kxinst::iinfo;
+
 using kxinst::Code;
 using kxinst::InstModel;
 
 namespace {
-
-double dinfo(KXmodel m, int item) {
-  double v = -12345;
-  EXPECT_EQ(KXgetInfo(m, item, &v), 0) << item;
-  return v;
-}
-
-int iinfo(KXmodel m, int item) {
-  int v = -12345;
-  EXPECT_EQ(KXgetInfo(m, item, &v), 0) << item;
-  return v;
-}
 
 double gap2(double a, double b) {
   const double d = a - b, m = std::max(std::fabs(a), std::fabs(b));

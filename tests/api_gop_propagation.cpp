@@ -12,22 +12,13 @@
 #include "api_support.h"
 #include "kavor.h"
 
+using kxinst::dinfo;
+using kxinst::iinfo;
+
 using kxinst::Code;
 using kxinst::InstModel;
 
 namespace {
-
-int iinfo(KXmodel m, int item) {
-  int v = -12345;
-  EXPECT_EQ(KXgetInfo(m, item, &v), 0) << item;
-  return v;
-}
-
-double dinfo(KXmodel m, int item) {
-  double v = -12345;
-  EXPECT_EQ(KXgetInfo(m, item, &v), 0) << item;
-  return v;
-}
 
 double x0_of(KXmodel m) {
   int n = 0;

@@ -12,22 +12,13 @@
 #include "api_support.h"
 #include "kavor.h"
 
+using kxinst::dinfo;
+using kxinst::iinfo;
+
 using kxinst::Code;
 using kxinst::InstModel;
 
 namespace {
-
-double dinfo(KXmodel m, int item) {
-  double v = -12345;
-  EXPECT_EQ(KXgetInfo(m, item, &v), 0) << item;
-  return v;
-}
-
-int iinfo(KXmodel m, int item) {
-  int v = -12345;
-  EXPECT_EQ(KXgetInfo(m, item, &v), 0) << item;
-  return v;
-}
 
 std::vector<double> point(KXmodel m, int n) {
   std::vector<double> x(static_cast<size_t>(std::max(n, 1)) + 4, 0.0);

@@ -16,6 +16,9 @@
 #include "api_instruct_support.h"
 #include "api_support.h"
 #include "kavor.h"
+
+using kxinst::dinfo;
+using kxinst::iinfo;
 #include "test_paths.h"
 
 using kxinst::Code;
@@ -23,18 +26,6 @@ using kxinst::InstModel;
 
 
 namespace {
-
-int iinfo(KXmodel m, int item) {
-  int v = -12345;
-  EXPECT_EQ(KXgetInfo(m, item, &v), 0) << item;
-  return v;
-}
-
-double dinfo(KXmodel m, int item) {
-  double v = -12345;
-  EXPECT_EQ(KXgetInfo(m, item, &v), 0) << item;
-  return v;
-}
 
 // The gap of objective and bound as the global solve measures it (mode 2).
 double gop_gap(double obj, double bound) {

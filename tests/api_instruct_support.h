@@ -165,4 +165,17 @@ inline double solve(KXmodel m, std::vector<double> *x) {
   return obj;
 }
 
+// Information items of a solved model, checked to be available.
+inline double dinfo(KXmodel m, int item) {
+  double v = -12345;
+  EXPECT_EQ(KXgetInfo(m, item, &v), 0) << item;
+  return v;
+}
+
+inline int iinfo(KXmodel m, int item) {
+  int v = -12345;
+  EXPECT_EQ(KXgetInfo(m, item, &v), 0) << item;
+  return v;
+}
+
 }  // namespace kxinst

@@ -137,13 +137,7 @@ void store_stats(GopRun &r, int nsolFound, int nsolTotal) {
   g->dLpCount = r.LP_count;
   g->dNlpCount = r.NLP_count;
   g->dMipCount = r.MIP_count;
-  g->dSimIter = r.sim_iter;
-  g->dBarIter = r.ipm_iter;
-  g->dNlpIter = r.nlp_iter;
-  g->dMipBranch = r.mip_branch;
-  g->anRefactor[0] = r.num_lufact_ok;
-  g->anRefactor[1] = r.num_lufact_stb;
-  g->anRefactor[2] = r.num_lufact_tot;
+  gop_sums_to_gopsol(r);
   g->nNewSol = r.new_gop_sol_flag;
   const TimeStamp dur = tim_diff(tim_now(), r.start_wall);
   if (LpNlpSolution *s = I->pSolution) {
