@@ -15,6 +15,7 @@
 
 using kxinst::dinfo;
 using kxinst::iinfo;
+using kxinst::point;
 
 using kxinst::Code;
 using kxinst::InstModel;
@@ -25,19 +26,6 @@ double gap2(double a, double b) {
   const double d = a - b, m = std::max(std::fabs(a), std::fabs(b));
   const double r = m >= 1e-10 ? d / m : d;
   return std::fabs(r) <= std::fabs(d) ? r : d;
-}
-
-// The point of the model's LP/NLP record, or of its MIP record.
-std::vector<double> point(KXmodel m, int n) {
-  int cols = 0;
-  EXPECT_EQ(KXgetInfo(m, KX_IINFO_NUM_VARS, &cols), 0);
-  std::vector<double> x(std::max(cols, n));
-  if (KXgetPrimalSolution(m, x.data()) != 0) {
-    double obj = 0;
-    EXPECT_EQ(KXgetMIPSolution(m, &obj, x.data()), 0);
-  }
-  x.resize(n);
-  return x;
 }
 
 struct Case {

@@ -14,21 +14,12 @@
 
 using kxinst::dinfo;
 using kxinst::iinfo;
+using kxinst::point;
 
 using kxinst::Code;
 using kxinst::InstModel;
 
 namespace {
-
-std::vector<double> point(KXmodel m, int n) {
-  std::vector<double> x(static_cast<size_t>(std::max(n, 1)) + 4, 0.0);
-  if (KXgetPrimalSolution(m, x.data()) != 0) {
-    double obj = 0;
-    EXPECT_EQ(KXgetMIPSolution(m, &obj, x.data()), 0);
-  }
-  x.resize(n);
-  return x;
-}
 
 struct Case {
   const char *name;

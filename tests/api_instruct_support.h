@@ -178,4 +178,17 @@ inline int iinfo(KXmodel m, int item) {
   return v;
 }
 
+// The point of the model's LP/NLP record, or of its MIP record, cut to n columns.
+inline std::vector<double> point(KXmodel m, int n) {
+  int cols = 0;
+  EXPECT_EQ(KXgetInfo(m, KX_IINFO_NUM_VARS, &cols), 0);
+  std::vector<double> x(static_cast<size_t>(std::max(cols, n)));
+  if (KXgetPrimalSolution(m, x.data()) != 0) {
+    double obj = 0;
+    EXPECT_EQ(KXgetMIPSolution(m, &obj, x.data()), 0);
+  }
+  x.resize(static_cast<size_t>(n));
+  return x;
+}
+
 }  // namespace kxinst
