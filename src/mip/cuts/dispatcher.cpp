@@ -107,6 +107,7 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
                           CutCandidate *cand, int *error, double flowRef, int flowEnabled,
                           int gubEnabled, int, int) {
   *error = 0;
+  cut_workspace_bind_bounds(work, ctx);
   const int K = *cutLimit;
   if (K == 0) return 0;
   // Without tree-wide bounds below the root nothing is separated.

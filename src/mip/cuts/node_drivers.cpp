@@ -123,8 +123,8 @@ bool set_up(BnbContext *ctx, NodeRecords &rec, int cutBudget, int poolCount, int
   rec.work.candidateLimit = 100;
   // Below the root the separators see the tree-wide bounds only; without them (the root
   // cut phase did not run) nothing is separated.
-  rec.work.lb = cut_sep_lb(ctx);
-  rec.work.ub = cut_sep_ub(ctx);
+  rec.work.treeBounds = 1;
+  cut_workspace_bind_bounds(&rec.work, ctx);
   if (!rec.work.lb || !rec.work.ub) {
     *ret = 0;
     return false;

@@ -72,6 +72,7 @@ int Loop::run() {
   for (const auto &row : ctx->lpdata.rowMatrix) matrixNnz += static_cast<long long>(row.size());
   if (st->round >= roundLimit) goto exit_step;
   for (;;) {
+    cut_workspace_bind_bounds(work, ctx);
     const int done = st->round - round0 - extraRounds;
     const double objPrev = ctx->node_lp.objective;
     bool reactRound = false, reSolved = false, periodicSolved = false;

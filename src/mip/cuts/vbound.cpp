@@ -58,6 +58,7 @@ void cut_vb_drop_binaries(BnbContext *ctx, CutWorkspace *w) {
 }
 
 void cut_vb_build(BnbContext *ctx, CutWorkspace *w, const double *x, int skipActivity) {
+  cut_workspace_bind_bounds(w, ctx);
   View v(ctx, w, x);
   const int n = v.n, m = v.m;
   w->dualNorm = cutvb::dual_norm(ctx);

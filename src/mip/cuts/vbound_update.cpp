@@ -40,6 +40,7 @@ void apply_bound_rules(Rules &rules, View &v, bool oneBinary) {
 }  // namespace
 
 int cut_vb_refresh(BnbContext *ctx, CutWorkspace *w, const double *x) {
+  cut_workspace_bind_bounds(w, ctx);
   View v(ctx, w, x);
   const int n = v.n;
   w->dualNorm = cutvb::dual_norm(ctx);
@@ -74,6 +75,7 @@ int cut_vb_refresh(BnbContext *ctx, CutWorkspace *w, const double *x) {
 }
 
 int cut_vb_node_rebuild(BnbContext *ctx, CutWorkspace *w, const double *x, double *rowScratch) {
+  cut_workspace_bind_bounds(w, ctx);
   View v(ctx, w, x);
   const int n = v.n, m = v.m;
   for (int j = 0; j < n; ++j) w->vubLiteral[j] = w->vlbLiteral[j] = 0;

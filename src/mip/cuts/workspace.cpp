@@ -8,6 +8,7 @@
 
 #include "mip/bb_context.h"
 #include "mip/cut_pool.h"
+#include "mip/cuts/cut_rounds.h"
 #include "model/model.h"
 #include "runtime/mem.h"
 
@@ -82,9 +83,19 @@ int cut_workspace_alloc(CutWorkspace *w, BnbContext *ctx, int k) {
   w->intArea2 = w->intArea + m;
   w->intArea3 = w->intArea2 + n;
   w->dblArea2 = w->dblArea + m;
-  w->lb = ctx->work_model->padL;
-  w->ub = ctx->work_model->padU;
+  cut_workspace_bind_bounds(w, ctx);
   return 1;
+}
+
+void cut_workspace_bind_bounds(CutWorkspace *w, const BnbContext *ctx) {
+  if (!w || !ctx) return;
+  if (w->treeBounds) {
+    w->lb = cut_sep_lb(ctx);
+    w->ub = cut_sep_ub(ctx);
+  } else if (ctx->work_model) {
+    w->lb = ctx->work_model->padL;
+    w->ub = ctx->work_model->padU;
+  }
 }
 
 void cut_workspace_free(CutWorkspace *w) {

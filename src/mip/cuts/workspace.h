@@ -48,6 +48,7 @@ struct CutWorkspace {
   int cliqueCutNonzeros;
   int *cliqueCutList;
   int candidateLimit;
+  int treeBounds;          // 1: the bound views are the tree-wide bounds, else the working model's
   double dualNorm;
 };
 
@@ -66,6 +67,11 @@ struct CutStats {
 // 1, or 0 when an allocation failed (the caller then calls cut_workspace_free).
 int cut_workspace_alloc(CutWorkspace *work, BnbContext *ctx, int k);
 void cut_workspace_free(CutWorkspace *work);
+// Points the borrowed bound views at the current bound arrays (the working model's, or
+// the tree-wide ones for a workspace with treeBounds set).  A heuristic that adds
+// columns to the working model (the pump's auxiliary columns) reallocates its arrays,
+// so the cut rounds and the variable-bound builds bind them again before reading.
+void cut_workspace_bind_bounds(CutWorkspace *work, const BnbContext *ctx);
 // Chooses the flow rows of the phase; returns the count of chosen equality rows with a
 // same-signed pair of kinds.
 int cut_select_flow_rows(CutWorkspace *work, BnbContext *ctx);
