@@ -3,8 +3,14 @@
 // the unboundedness checks by nested runs, and the model's options left as they were.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,6 +82,47 @@ void expect_optimum(KXmodel m, double optimum) {
 }
 
 void collect(KXmodel, const char *line, void *data) { static_cast<std::vector<std::string> *>(data)->push_back(line); }
+
+// A run in a fresh working folder with the developer trace on; text() is the outer
+// run's trace file.  The folder and its files go with the object.
+class TracedRun {
+ public:
+  TracedRun() {
+    char name[] = "/tmp/kavor_gop_trace_XXXXXX";
+    if (const char *d = mkdtemp(name)) dir_ = d;
+    if (getcwd(cwd_, sizeof cwd_) && !dir_.empty()) ok_ = chdir(dir_.c_str()) == 0;
+  }
+  ~TracedRun() {
+    if (!ok_) return;
+    // The nested runs write trace files of their own.
+    if (DIR *d = opendir(".")) {
+      while (const dirent *f = readdir(d))
+        if (std::string(f->d_name) != "." && std::string(f->d_name) != "..") std::remove(f->d_name);
+      closedir(d);
+    }
+    if (chdir(cwd_) == 0) (void)rmdir(dir_.c_str());
+  }
+  TracedRun(const TracedRun &) = delete;
+  TracedRun &operator=(const TracedRun &) = delete;
+  bool ok() const { return ok_; }
+  static std::string text() {
+    std::ifstream in("gopopt_1.log");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+ private:
+  std::string dir_;
+  char cwd_[4096] = {};
+  bool ok_ = false;
+};
+
+size_t count_of(const std::string &text, const std::string &what, size_t from = 0, size_t to = std::string::npos) {
+  size_t n = 0;
+  for (size_t p = text.find(what, from); p != std::string::npos && p < to; p = text.find(what, p + 1)) ++n;
+  return n;
+}
 
 }  // namespace
 
@@ -231,4 +278,99 @@ TEST(GopSearch, OptionsReadAsBeforeTheRun) {
     const std::vector<double> after = snapshot(e.model);
     for (size_t id = 0; id < before.size(); ++id) EXPECT_EQ(before[id], after[id]) << "parameter " << id + 1;
   }
+}
+
+TEST(GopSearch, RetryWithMipPresolveSkipsTheGoodPointRun) {
+  // min x + y with x integer in [0, 3], y in [0, 1] and x^2 = 2: the relaxation has
+  // points, the model none.  Without propagation and the reduced-bound run the first
+  // box is searched again with NLP presolve and with MIP presolve switched; the nested
+  // good-point run follows the first search and the NLP-presolve retry, never the
+  // MIP-presolve retry.
+  InstModel im;
+  im.nVars = 2;
+  im.numbers = {2};
+  im.objective.var(0).var(1).op(EP_PLUS);
+  im.rows.push_back(Code().var(0).op(EP_SQR).num(0).op(EP_MINUS));
+  im.rowTypes = "E";
+  im.varTypes = "IC";
+  im.lower = {0, 0};
+  im.upper = {3, 1};
+  TracedRun run;
+  ASSERT_TRUE(run.ok());
+  {
+    EnvModel e;
+    int pre = 0, post = 0;
+    ASSERT_EQ(KXgetModelIntParameter(e.model, KX_IPARAM_GOP_PRELEVEL, &pre), 0);
+    ASSERT_EQ(KXgetModelIntParameter(e.model, KX_IPARAM_GOP_POSTLEVEL, &post), 0);
+    ASSERT_EQ(pre & 0x320, 0x320);
+    ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_GOP_PRELEVEL, pre & ~(4 | 8 | 16)), 0);
+    ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_GOP_POSTLEVEL, post & ~4), 0);
+    ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_GOP_SUBOUT_MODE, 0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_GOP_PRINTLEVEL, 0x4000), 0);
+    ASSERT_EQ(im.load(e.model), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveGOP(e.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+  }
+  const std::string t = TracedRun::text();
+  const std::string good = "Start1 reopt by Rmodel for good sol";
+  const size_t nlppres = t.find("Reopt1 with nlppres for good sol");
+  const size_t mippres = t.find("Reopt1 with mippres for good sol");
+  ASSERT_NE(nlppres, std::string::npos);
+  ASSERT_NE(mippres, std::string::npos);
+  ASSERT_LT(nlppres, mippres);
+  const size_t boxEnd = t.find("final obj range check", mippres);
+  EXPECT_EQ(count_of(t, good, 0, nlppres), 1u);
+  EXPECT_EQ(count_of(t, good, nlppres, mippres), 1u);
+  EXPECT_EQ(count_of(t, good, mippres, boxEnd), 0u);
+  EXPECT_NE(boxEnd, std::string::npos);
+}
+
+TEST(GopSearch, BoxPointsAreReevaluatedOrStandInForTheIncumbent) {
+  // quartic: every point that a box gives the incumbent was re-solved over the input
+  // model and checked after the box's local search.
+  {
+    TracedRun run;
+    ASSERT_TRUE(run.ok());
+    {
+      EnvModel e;
+      ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_GOP_PRINTLEVEL, 0x4000), 0);
+      ASSERT_EQ(cases()[0].model.load(e.model), 0);
+      ASSERT_EQ(KXsolveGOP(e.model, nullptr), 0);
+      expect_optimum(e.model, cases()[0].optimum);
+    }
+    const std::string t = TracedRun::text();
+    size_t accepted = 0;
+    for (size_t p = t.find("1New better solution in box"); p != std::string::npos;
+         p = t.find("1New better solution in box", p + 1), ++accepted) {
+      const size_t searched = t.rfind("End of local search", p);
+      ASSERT_NE(searched, std::string::npos);
+      EXPECT_EQ(count_of(t, "Re-eval2 Start Reopt local sol", searched, p), 1u);
+      EXPECT_EQ(count_of(t, "Re-check1 better sol by Rmodel: flg_nonc_sol=1", searched, p), 1u);
+    }
+    EXPECT_GT(accepted, 0u);
+  }
+  // x^4 - 3 x^3 + 2 on [-2, 3]: a box that holds the incumbent and finds nothing new
+  // keeps the incumbent as its point, and nothing is weighed for acceptance.
+  TracedRun run;
+  ASSERT_TRUE(run.ok());
+  {
+    InstModel im = one_var(Code().var(0).num(0).op(EP_POWER).num(1).var(0).num(1).op(EP_POWER).op(EP_MULTIPLY)
+                               .op(EP_MINUS).num(2).op(EP_PLUS),
+                           -2, 3, 0);
+    im.numbers = {4, 3, 2};
+    EnvModel e;
+    ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_GOP_PRINTLEVEL, 0x4000), 0);
+    ASSERT_EQ(im.load(e.model), 0);
+    ASSERT_EQ(KXsolveGOP(e.model, nullptr), 0);
+    expect_optimum(e.model, -6.54296875);
+  }
+  const std::string t = TracedRun::text();
+  const std::string fallback = "End of local search - flg_nonc_sol=0, inf_row=-1, infeas=0.000000e+00\n"
+                               "final obj range check flg_nonc_sol=1 objval= -6.54296875";
+  const size_t p = t.find(fallback);
+  ASSERT_NE(p, std::string::npos);
+  const size_t next = t.find("Begin an iter", p);
+  EXPECT_EQ(count_of(t, "new pfeas", p, next), 0u);
+  EXPECT_EQ(count_of(t, "Reopt1 with", p, next), 0u);
 }

@@ -466,3 +466,45 @@ TEST(CoiLayer, RestorationAtAFeasiblePointWithAFixedObjectiveEndsTheSolve) {
   for (int k = 0; k < 10; ++k) drift.push_back({true, -1.0316294 + 1e-11 * k, 5e-7});
   EXPECT_EQ(run(drift), 9);
 }
+
+TEST(CoiLayer, RestorationThatCannotLowerTheInfeasibilityEndsTheSolveAsInfeasible) {
+  // Restoration iterations with the tolerance 1e-6 and their primal infeasibilities;
+  // the watch ends the solve at the given iteration (-1: none), marked infeasible.
+  struct Case {
+    const char *name;
+    std::vector<double> infPr;
+    int end;
+  };
+  auto repeat = [](std::vector<double> head, double v, int n) {
+    head.insert(head.end(), static_cast<size_t>(n), v);
+    return head;
+  };
+  const Case cases[] = {
+      {"stuck from the start", repeat({}, 2.78e-6, 30), 29},
+      {"one short", repeat({}, 2.78e-6, 29), -1},
+      {"excursions above the least value", repeat({2.78e-6, 3.4e-5, 9e-6, 4e-6}, 2.8e-6, 26), 29},
+      {"a drop of 1 % starts the count again", repeat(repeat({}, 2.78e-6, 20), 2.75e-6, 29), -1},
+      {"a steady decrease", [] {
+         std::vector<double> v;
+         for (int k = 0; k < 60; ++k) v.push_back(1e-2 * std::pow(0.98, k));
+         return v;
+       }(), -1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    CoiRestorationStall s;
+    int end = -1;
+    for (size_t k = 0; k < c.infPr.size() && end < 0; ++k)
+      if (s.step(true, -1.0316294, c.infPr[k], 1e-6)) end = static_cast<int>(k);
+    EXPECT_EQ(end, c.end);
+    EXPECT_EQ(s.infeasible, c.end >= 0);
+  }
+  // The main phase or a point within the tolerance starts the count again.
+  for (const bool mainPhase : {true, false}) {
+    CoiRestorationStall s;
+    for (int k = 0; k < 20; ++k) ASSERT_FALSE(s.step(true, -1.0, 2.78e-6, 1e-6));
+    ASSERT_FALSE(s.step(!mainPhase, -1.0, mainPhase ? 2.78e-6 : 5e-7, 1e-6));
+    for (int k = 0; k < 29; ++k) EXPECT_FALSE(s.step(true, -1.0, 2.78e-6, 1e-6)) << k;
+    EXPECT_TRUE(s.step(true, -1.0, 2.78e-6, 1e-6));
+  }
+}

@@ -55,10 +55,19 @@ struct CoiSettings {
 // thousands of iterations (a model whose objective column is bounded just below the
 // least value of its function, by less than the tolerance, does so).  After `limit` such
 // iterations in a row the solve ends with that point, feasible and not proven optimal.
+// A restoration that cannot lower the infeasibility of its point (by 1 % of the least
+// value it reached) for `infeasibleLimit` iterations in a row sits at a local minimum of
+// the infeasibility; when the bound is short of the function's least value by a little
+// more than the tolerance, the solver would otherwise keep at it for thousands of
+// iterations.  The solve then ends with the point as locally infeasible (`infeasible`).
 struct CoiRestorationStall {
   int limit = 10;
+  int infeasibleLimit = 30;
   int count = 0;
   double obj = 0.0;
+  int stuck = 0;       // restoration iterations since the infeasibility last fell
+  double least = 0.0;  // the least infeasibility of the restoration so far
+  bool infeasible = false;
   // One iteration; true when the solve should end.
   bool step(bool restoration, double objective, double infPr, double feasTol);
 };

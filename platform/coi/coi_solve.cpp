@@ -343,6 +343,12 @@ void outcome(Ipopt::ApplicationReturnStatus r, const CoiModel &M, const CoiNlp &
       *modsta = k;
       break;
     case Ipopt::User_Requested_Stop:
+      if (nlp.stall.infeasible && !feasible) {
+        // The restoration phase could not lower the infeasibility any further.
+        *solsta = 1;
+        *modsta = 5;
+        break;
+      }
       *solsta = nlp.stopAsked ? 8 : 4;
       *modsta = k;
       break;
@@ -495,10 +501,22 @@ int run(const CoiControl &c) {
 }  // namespace
 
 bool CoiRestorationStall::step(bool restoration, double objective, double infPr, double feasTol) {
-  if (!restoration || infPr > feasTol) {
-    count = 0;
+  if (!restoration) {
+    count = stuck = 0;
     return false;
   }
+  if (infPr > feasTol) {
+    count = 0;
+    if (stuck == 0 || infPr < 0.99 * least) {
+      least = infPr;
+      stuck = 1;
+      return false;
+    }
+    if (++stuck < infeasibleLimit) return false;
+    infeasible = true;
+    return true;
+  }
+  stuck = 0;
   if (count > 0 && std::fabs(objective - obj) > 1e-9 * std::max(1.0, std::fabs(obj))) count = 0;
   if (count++ == 0) obj = objective;
   return count >= limit;

@@ -185,6 +185,8 @@ BoxFlow gop_box_start(GopRun &r, BoxLoop &L, BoxIter &b) {
   b.flg_lp_retry = b.flg_mip_first = b.flg_wide_retry = b.flg_int_resolve = 1;
   b.flg_pure_lp_int = b.flg_rebuild = b.flg_sharp_conv = b.flg_mip_better_sol = 0;
   b.max_nonc = 0;
+  b.held_mip = b.om_mip;
+  b.incumbent_fallback = b.mippres_retry_done = 0;
   b.decomp_mode = r.maxwidmd == 1 ? 0 : r.decompptmd;
   r.flg_nonc_sol = 0;
   if (r.flg_entry_model) (void)KXsetModelIntParameter(O, KX_IPARAM_NLP_USE_KAVOR_CRASH, 0);

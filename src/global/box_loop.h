@@ -30,6 +30,9 @@ struct BoxIter {
   // local search, so that the callback frequency counts from the box's start.
   TimeStamp om_last_callback{};
   int max_nonc = 0;
+  int held_mip = 0;            // the held point lies in the operation model's MIP record
+  int incumbent_fallback = 0;  // the box holds no new point, only the incumbent
+  int mippres_retry_done = 0;  // the local search was made again with MIP presolve switched
   int decomp_mode = 1;
   bool relaxed = false;  // a relaxation was solved for this box
   std::vector<double> cm_x, conv_sol;

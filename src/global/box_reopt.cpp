@@ -2,8 +2,10 @@
 // a run without incumbent) is re-optimised through a fresh re-optimisation model when
 // its local solve ran into numerical trouble or in the first iteration, by a nested run
 // with narrowed bounds, or by a nested run for a good point that is then re-evaluated
-// over the input model.  A point taken here goes to the incumbent acceptance with its
-// objective from an interval evaluation.
+// over the input model.  The point the box then holds gets its objective from an
+// interval evaluation and, when it improves on the incumbent, is re-solved over the
+// input model in a thin box before the acceptance; a box that holds only the incumbent
+// keeps it as its point.
 #include <algorithm>
 #include <cmath>
 
@@ -37,11 +39,12 @@ int prepare(GopRun &r, KXmodel src, int kind, int inherit, bool quiet) {
 // The Rmodel's point into the operation model's record (under the integer flag).
 int take(GopRun &r, BoxIter &b, int mip) {
   if (const int rc = gop_copy_model_sol(r.Rmodel, r.Omodel, mip ? 1 : 0, r.obj_var)) return rc;
+  b.held_mip = mip ? 1 : 0;
   b.max_nonc = std::max(b.max_nonc, r.flg_nonc_sol);
   return 0;
 }
 
-int numerical_trouble(GopRun &r, BoxIter &b, bool *took) {
+int numerical_trouble(GopRun &r, BoxIter &b) {
   if (!r.reopt_switch || r.flg_nonc_sol || r.om_feas || r.opt_model_mode == 0 || !(box_gap(r) > r.eps)) return 0;
   if (!(b.optstat == KX_STATUS_NUMERICAL_ERROR || r.niter <= 1)) return 0;
   gop_trace(r.fp, "Start1 reopt by Rmodel due to NumErr/Inf in Omodel\n");
@@ -52,7 +55,6 @@ int numerical_trouble(GopRun &r, BoxIter &b, bool *took) {
   r.flg_nonc_sol = flg;
   gop_trace(r.fp, "Finish1 reopt due to NumErr/Inf: flg_nonc_sol=%d\n", flg);
   if (flg) {
-    *took = true;
     return take(r, b, b.om_mip);
   }
   KXdeleteModel(&r.Rmodel);
@@ -100,7 +102,7 @@ double bound_limit(double m, double current) {
   return std::min(current, std::pow(10.0, std::floor(std::log10(m)) + 1));
 }
 
-int narrow_point(GopRun &r, BoxLoop &L, BoxIter &b, bool *took) {
+int narrow_point(GopRun &r, BoxLoop &L, BoxIter &b) {
   if (!L.narrow_permission || r.has_discont_op || r.niter > 1 || !(box_gap(r) > r.eps)) return 0;
   const bool held = r.flg_nonc_sol || r.om_feas;
   if (held && !wide_columns_reach_out(r)) return 0;
@@ -156,8 +158,7 @@ int narrow_point(GopRun &r, BoxLoop &L, BoxIter &b, bool *took) {
       gop_trace(r.fp, "Find better sol with narrow sol\n");
       r.flg_nonc_sol = 1;
       b.objval = obj;
-      *took = true;
-      return take(r, b, r.om_mip);
+        return take(r, b, r.om_mip);
     }
   }
   b.objval = oldObj;
@@ -166,36 +167,68 @@ int narrow_point(GopRun &r, BoxLoop &L, BoxIter &b, bool *took) {
   return gop_poll_callback(r.logModel, r.start_wall, r.time_left);
 }
 
-// The point of the operation model re-solved over the input model in a thin box.
-int reevaluate(GopRun &r, BoxIter &b) {
-  GopBox *thin = r.stpt_box;
-  gop_box_around_point(r.Omodel, thin, r.om_mip, 10 * r.maxwid_tol, 0);
-  int rc = prepare(r, r.Imodel, 0, 0, false);
-  if (rc) return rc;
-  gop_trace(r.fp, "Re-eval1 Start Reopt local sol\n");
-  int flg = 0;
-  if ((rc = reopt_local_sol(r, thin, &flg, &b.objval, r.om_mip, 1, 0))) return rc;
-  r.flg_nonc_sol = flg;
-  if (flg) {
-    const int src = r.om_mip ? 1 : 0;
-    int infRow = -1;
-    double infeas = 0.0;
-    r.flg_nonc_sol = gop_check_point_feasible(r.Rmodel, src, &infRow, &infeas) == 1;
-    gop_trace(r.fp, "Re-check2 better sol by Rmodel: flg_nonc_sol=%d inf_row=%d infeas=%e\n", r.flg_nonc_sol,
-              infRow, infeas);
-    if (r.flg_nonc_sol && (r.relbrndmd & 4)) {
-      const int ia = gop_check_int_point(r.Rmodel, src);
-      if (ia == KXERR_NOT_ENOUGH_MEMORY) return ia;
-      r.flg_nonc_sol = ia == 1;
-      gop_trace(r.fp, "Rigorously double check feas using IA: flg_nonc_sol=%d\n", r.flg_nonc_sol);
-    }
+// 1 when the objective of the operation model's point lies within twice the optimality
+// tolerance of the box's floor (automatic derivatives may then be tried in a re-solve).
+int near_floor(const GopRun &r, int mip) {
+  const KXmodel O = r.Omodel;
+  double v = 1e30;
+  if (mip && O->pMipSolution) v = r.objsense * O->pMipSolution->dMipObj;
+  else if (!mip && O->pSolution) v = r.objsense * O->pSolution->dPobj;
+  return rd(r, v, r.curr_box->floorval[0]) <= 2 * r.eps ? 1 : 0;
+}
+
+// The tags tell the two re-evaluations apart in the trace.
+struct CheckTags {
+  const char *rows, *interval;
+};
+
+// The feasibility checks of a re-solved point: its rows, then, with RELBRNDMD bit 4,
+// an interval check instead.  Sets r.flg_nonc_sol; 0 or an allocation failure.
+int check_resolved(GopRun &r, int mip, const CheckTags &tag) {
+  int infRow = -1;
+  double infeas = 0.0;
+  r.flg_nonc_sol = gop_check_point_feasible(r.Rmodel, mip, &infRow, &infeas) == 1;
+  gop_trace(r.fp, "Re-check%s better sol by Rmodel: flg_nonc_sol=%d inf_row=%d infeas=%e\n", tag.rows, r.flg_nonc_sol,
+            infRow, infeas);
+  if (r.flg_nonc_sol && (r.relbrndmd & 4)) {
+    const int ia = gop_check_int_point(r.Rmodel, mip);
+    if (ia == KXERR_NOT_ENOUGH_MEMORY) return ia;
+    r.flg_nonc_sol = ia == 1;
+    gop_trace(r.fp, "Rigorously%s double check feas using IA: flg_nonc_sol=%d\n", tag.interval,
+              r.flg_nonc_sol);
   }
+  return 0;
+}
+
+// The operation model's point re-solved in a thin box over a fresh re-optimisation model
+// of src; checked when check is given.  Without a point the re-optimisation model goes.
+int resolve_thin(GopRun &r, BoxIter &b, KXmodel src, int mip, const char *trace, const CheckTags *check) {
+  GopBox *thin = r.stpt_box;
+  gop_box_around_point(r.Omodel, thin, mip, 10 * r.maxwid_tol, 0);
+  const int autodev = near_floor(r, mip);
+  int rc = prepare(r, src, 0, 0, false);
+  if (rc) return rc;
+  gop_trace(r.fp, "%s\n", trace);
+  int flg = 0;
+  if ((rc = reopt_local_sol(r, thin, &flg, &b.objval, mip, 1, autodev))) return rc;
+  r.flg_nonc_sol = flg;
+  if (flg && check && (rc = check_resolved(r, mip, *check))) return rc;
   if (!r.flg_nonc_sol && r.Rmodel) KXdeleteModel(&r.Rmodel);
+  return 0;
+}
+
+// Re-evaluation of a good point over the input model.
+int reevaluate(GopRun &r, BoxIter &b) {
+  const CheckTags tags{"2", ""};
+  const int rc = resolve_thin(r, b, r.Imodel, r.om_mip, "Re-eval1 Start Reopt local sol", &tags);
+  if (rc) return rc;
   return gop_poll_callback(r.logModel, r.start_wall, r.time_left);
 }
 
-int good_point(GopRun &r, BoxIter &b, bool *took) {
-  if (r.flg_nonc_sol || r.om_feas || r.opt_model_mode == 0 || r.niter > 1 || !(box_gap(r) > r.eps)) return 0;
+int good_point(GopRun &r, BoxIter &b) {
+  if (r.flg_nonc_sol || r.om_feas || b.mippres_retry_done || r.opt_model_mode == 0 || r.niter > 1 ||
+      !(box_gap(r) > r.eps))
+    return 0;
   gop_trace(r.fp, "Start1 reopt by Rmodel for good sol\n");
   int rc = prepare(r, r.Omodel, -2, 1, true);
   if (rc) return rc;
@@ -210,28 +243,87 @@ int good_point(GopRun &r, BoxIter &b, bool *took) {
   }
   if ((rc = take(r, b, r.om_mip))) return rc;
   if ((rc = gop_poll_callback(r.logModel, r.start_wall, r.time_left))) return rc;
-  *took = true;
   return reevaluate(r, b);
+}
+
+// The objective of a point from an interval evaluation at it: the upper end of the
+// interval for a minimisation, the lower end for a maximisation, so that the value
+// taken never promises more than the point gives.  False when the evaluation fails.
+bool rigorous_objective(const GopRun &r, KXmodel m, int mip, double *objval) {
+  double hi = 0.0, lo = 0.0;
+  if (gop_eval_objective_range(m, &hi, &lo, mip, 1) != 0) return false;
+  *objval = r.objsense > 0 ? hi : r.objsense * lo;
+  return true;
+}
+
+// The objective of the held point from an interval evaluation of the input model's
+// objective at it.  The operation model's own objective is its objective variable, whose
+// value is the point's objective only where a solve left it tight against the objective
+// row; a solve that stops at a feasible point need not.  0 or an error that ends the run.
+int held_objective(GopRun &r, BoxIter &b) {
+  KXmodel E = nullptr;
+  int rc = gop_derive(&E, r.Imodel, 0);
+  if (rc) return rc;
+  if (!(rc = gop_copy_model_sol(r.Omodel, E, b.held_mip, -1)) && !rigorous_objective(r, E, b.held_mip, &b.objval))
+    r.flg_nonc_sol = 0;
+  KXdeleteModel(&E);
+  return rc;
+}
+
+// The held point, when it improves on the incumbent, is re-solved over the input model
+// (the operation model in the equation-solving case) in a thin box around it; there its
+// objective is evaluated again.  In the equation-solving case a point that solves the
+// equations is re-solved once more over the input model for the final record.
+int improvement_reevaluation(GopRun &r, BoxIter &b) {
+  KXmodel O = r.Omodel;
+  if (!gop_gap_exceeds(O, r.glob_objval, b.objval)) return 0;
+  const bool eqn = r.opt_model_mode == 0;
+  const int mip = b.om_mip;
+  if (eqn && r.obj_var >= 0) {
+    const double v = r.om_mip ? (O->pMipSolution ? O->pMipSolution->dMipObj : 1e30)
+                              : (O->pSolution ? O->pSolution->dPobj : 1e30);
+    if (v > r.Imodel->pGopOptions->dBndLim) {
+      r.flg_nonc_sol = 0;
+      gop_trace(r.fp, "Re-eval Rmodel, eqnsolv has too large ubn: flg_nonc_sol=%d \n", r.flg_nonc_sol);
+      return 0;
+    }
+  }
+  const CheckTags tags{"1", "1"};
+  int rc = resolve_thin(r, b, eqn ? O : r.Imodel, mip, "Re-eval2 Start Reopt local sol", &tags);
+  if (rc) return rc;
+  if (r.flg_nonc_sol) {
+    if (!rigorous_objective(r, r.Rmodel, mip, &b.objval)) r.flg_nonc_sol = 0;
+    else if (eqn && (rc = take(r, b, r.om_mip))) return rc;
+  }
+  if (!r.flg_nonc_sol && r.Rmodel) KXdeleteModel(&r.Rmodel);
+  if ((rc = gop_poll_callback(r.logModel, r.start_wall, r.time_left))) return rc;
+  if (r.flg_nonc_sol && eqn && gop_gap_exceeds(O, r.glob_objval, b.objval) && rd(r, b.objval, 0.0) < r.eps)
+    rc = resolve_thin(r, b, r.Imodel, mip, "Re-eval1 Start final sol for eqnsolv", nullptr);
+  return rc;
 }
 
 }  // namespace
 
 BoxFlow gop_box_reopt(GopRun &r, BoxLoop &L, BoxIter &b) {
   if (r.done) return BoxFlow::End;
-  bool took = false;
-  int rc = numerical_trouble(r, b, &took);
+  int rc = numerical_trouble(r, b);
   if (!rc && !r.done && r.local_minlp) {
-    rc = narrow_point(r, L, b, &took);
-    if (!rc && !r.done) rc = good_point(r, b, &took);
+    rc = narrow_point(r, L, b);
+    if (!rc && !r.done) rc = good_point(r, b);
   }
   if (rc) return gop_box_fail(r, rc);
   if (r.done) return BoxFlow::End;
-  // The objective of a point taken here, from an interval evaluation at it.
-  if (took && r.flg_nonc_sol && r.Rmodel) {
-    double hi = 0.0, lo = 0.0;
-    const int src = b.om_mip && r.Rmodel->pMipSolution ? 1 : 0;
-    if (gop_eval_objective_range(r.Rmodel, &hi, &lo, src, 1) != 0) r.flg_nonc_sol = 0;
-    else b.objval = r.objsense > 0 ? hi : r.objsense * lo;
+  if (r.flg_nonc_sol) {
+    if (const int erc = held_objective(r, b)) return gop_box_fail(r, erc);
   }
-  return BoxFlow::Go;
+  if (!r.flg_nonc_sol && b.bestpt_in_currbx) {
+    // Nothing new, but the box holds the incumbent: it stands as the box's point, and
+    // there is nothing to accept.
+    r.flg_nonc_sol = 1;
+    b.objval = r.glob_objval;
+    b.incumbent_fallback = 1;
+    return BoxFlow::Go;
+  }
+  if (r.flg_nonc_sol && (rc = improvement_reevaluation(r, b))) return gop_box_fail(r, rc);
+  return r.done ? BoxFlow::End : BoxFlow::Go;
 }

@@ -253,7 +253,12 @@ int build_omodel(GopRun &r) {
       (void)KXsetModelIntParameter(tmp, KX_IPARAM_NLP_CR_ALG_REFORM, r.algreformmd);
       (void)KXsetModelIntParameter(tmp, KX_IPARAM_GOP_QUADMD, 0);
       rc = gop_derive(&r.Omodel, tmp, 1);
-      if (!rc) r.Omodel->relax_atomic_mark = 0;
+      if (!rc) {
+        r.Omodel->relax_atomic_mark = 0;
+        // The intermediate model goes: the operation model answers to the input model
+        // (callbacks, host-call depth), not to a freed record.
+        r.Omodel->pParentModel = I;
+      }
     }
     if (tmp) KXdeleteModel(&tmp);
   }

@@ -53,6 +53,11 @@ BoxFlow gop_accept_incumbent(GopRun &r, BoxLoop &L, BoxIter &b) {
   KXmodel I = r.Imodel, O = r.Omodel, R = r.Rmodel;
   gop_trace(r.fp, "final obj range check flg_nonc_sol=%d objval=%12.8f\n", r.flg_nonc_sol, b.objval);
   if (r.flg_nonc_sol && c->floorval[0] > b.objval) r.flg_nonc_sol = 0;
+  if (b.incumbent_fallback) {
+    // The box's point is the incumbent itself: nothing to weigh or record.
+    if (r.Rmodel) KXdeleteModel(&r.Rmodel);
+    return BoxFlow::Go;
+  }
   bool better = false;
   double pfeas = 1e30;
   if (r.flg_nonc_sol && R) {

@@ -1,8 +1,8 @@
 // The local search of a box: an objective cut-off on the operation model at the
 // incumbent, the decision whether a local solve is worth making and with which time
 // limit, and the local MIP or LP/NLP solve of the operation model from the relaxation's
-// point.  A point found is re-evaluated on a model of the input model's shape for the
-// incumbent test.
+// point.  A point found is left in the operation model's record for the box's
+// re-optimisation variants.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -103,37 +103,6 @@ bool local_solve(GopRun &r, BoxIter &b) {
   b.optstat = status;
   if (r.flg_nonc_sol) b.max_nonc = std::max(b.max_nonc, 1);
   return true;
-}
-
-// The operation model's point on a model of the input model's shape, with a rigorous
-// objective value.  0, or an error code that ends the run.
-int reevaluate_point(GopRun &r, BoxIter &b) {
-  KXmodel I = r.Imodel, O = r.Omodel;
-  if (r.Rmodel) KXdeleteModel(&r.Rmodel);
-  int rc = gop_derive(&r.Rmodel, I, 0);
-  if (rc) return rc;
-  KXmodel R = r.Rmodel;
-  const int src = b.om_mip ? 1 : 0;
-  if ((rc = gop_copy_model_sol(O, R, src, -1))) return rc;
-  double *px = b.om_mip ? R->pMipSolution->padX : R->pSolution->padX;
-  double value = 0.0;
-  {
-    GopSolveScope scope(R);
-    rc = KXexecuteInstruct(R, 1, 0, 0, 0, 0, 0, px, nullptr, nullptr, &value, nullptr, nullptr, nullptr);
-  }
-  if (rc) {
-    r.flg_nonc_sol = 0;
-    return 0;
-  }
-  if (b.om_mip) R->pMipSolution->dMipObj = value;
-  else R->pSolution->dPobj = value;
-  double hi = 0.0, lo = 0.0;
-  if (gop_eval_objective_range(R, &hi, &lo, src, 1) != 0) {
-    r.flg_nonc_sol = 0;
-    return 0;
-  }
-  b.objval = r.objsense > 0 ? hi : r.objsense * lo;
-  return 0;
 }
 
 // The Rmodel as a derived model of src with the source's time limit, limits for one
@@ -249,6 +218,7 @@ BoxFlow local_search_core(GopRun &r, const BoxLoop &L, BoxIter &b) {
   KXmodel O = r.Omodel;
   GopBox *c = r.curr_box;
   if (b.om_mip && gop_count_integers(O) == 0) b.om_mip = 0;
+  b.held_mip = b.om_mip;
   if (const int rc = gop_run_snapshot(r)) return gop_box_fail(r, rc);
   if (!r.core_local || (b.flg_gap_closed && b.bestpt_in_currbx)) return BoxFlow::Go;
   const int nO = O->nVars;
@@ -306,9 +276,6 @@ BoxFlow local_search_core(GopRun &r, const BoxLoop &L, BoxIter &b) {
     }
   }
   if (solve && !local_solve(r, b)) return BoxFlow::End;
-  if (r.flg_nonc_sol) {
-    if (const int rc = reevaluate_point(r, b)) return gop_box_fail(r, rc);
-  }
   gop_trace(r.fp, "End of local search - flg_nonc_sol=%d, inf_row=%d, infeas=%e\n", r.flg_nonc_sol, maxRow,
             maxInf);
   return BoxFlow::Go;
@@ -327,6 +294,15 @@ bool objvar_narrow(const GopRun &r) {
          gop_reldiff(r.optchkmd, iv->padUpperCopy[j], iv->padLowerCopy[j], r.flttol) <= tol;
 }
 
+// The local search made again, followed as the first one by the box's re-optimisation
+// variants and the incumbent acceptance.
+BoxFlow search_again(GopRun &r, BoxLoop &L, BoxIter &b) {
+  BoxFlow f = local_search_core(r, L, b);
+  if (f == BoxFlow::Go) f = gop_box_reopt(r, L, b);
+  if (f == BoxFlow::Go) f = gop_accept_incumbent(r, L, b);
+  return f;
+}
+
 // One retry of the local search with an integer option of both models switched.
 BoxFlow retry_with(GopRun &r, BoxLoop &L, BoxIter &b, int param, int value, const char *trace) {
   KXmodel I = r.Imodel, O = r.Omodel;
@@ -338,8 +314,7 @@ BoxFlow retry_with(GopRun &r, BoxLoop &L, BoxIter &b, int param, int value, cons
   KXfreeSolutionMemory(O);
   (void)KXsetModelIntParameter(I, param, value);
   (void)KXsetModelIntParameter(O, param, value);
-  BoxFlow f = local_search_core(r, L, b);
-  if (f == BoxFlow::Go) f = gop_accept_incumbent(r, L, b);
+  BoxFlow f = search_again(r, L, b);
   (void)KXsetModelIntParameter(I, param, savedI);
   (void)KXsetModelIntParameter(O, param, savedO);
   return f;
@@ -372,8 +347,7 @@ BoxFlow gop_local_retries(GopRun &r, BoxLoop &L, BoxIter &b) {
       (void)KXsetModelIntParameter(m, KX_IPARAM_NLP_AUTODERIV, 0);
       (void)KXsetModelDouParameter(m, KX_DPARAM_NLP_FEASTOL, r.flttol);
     }
-    BoxFlow f = local_search_core(r, L, b);
-    if (f == BoxFlow::Go) f = gop_accept_incumbent(r, L, b);
+    BoxFlow f = search_again(r, L, b);
     (void)KXsetModelIntParameter(I, KX_IPARAM_NLP_AUTODERIV, adI);
     (void)KXsetModelIntParameter(O, KX_IPARAM_NLP_AUTODERIV, adO);
     (void)KXsetModelDouParameter(I, KX_DPARAM_NLP_FEASTOL, ftI);
@@ -391,6 +365,7 @@ BoxFlow gop_local_retries(GopRun &r, BoxLoop &L, BoxIter &b) {
   if ((r.prelevel & 0x100) && r.om_mip && !r.flg_nonc_sol && !r.om_feas && r.niter <= 1 && gap3 > r.eps) {
     int pre = 0;
     (void)KXgetModelIntParameter(I, KX_IPARAM_MIP_PRELEVEL, &pre);
+    b.mippres_retry_done = 1;
     const BoxFlow f = retry_with(r, L, b, KX_IPARAM_MIP_PRELEVEL, pre ? 0 : 126, "Reopt1 with mippres for good sol");
     if (f != BoxFlow::Go) return f;
   }
