@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "mip/bb_context.h"
+#include "mip/cuts/cgraph.h"
 #include "mip/heur/tree_fixing.h"
 #include "mip/prop/propagate.h"
 
@@ -194,5 +195,14 @@ int heu_count_fixed(const BnbContext *ctx, const int *savedLower, const int *sav
   int count = 0;
   for (int k = 0; k < ip.nIntCols; ++k)
     if (ip.intLower[k] == ip.intUpper[k] && (!savedLower || savedLower[k] != savedUpper[k])) ++count;
+  return count;
+}
+
+int heu_implication_count(const BnbContext *ctx, int j) {
+  const ConflictGraph *g = ctx->conflict_graph;
+  if (!g || j < 0 || j >= g->n) return 0;
+  int count = 0;
+  for (int lit : {j, j + g->n})
+    for (int slot = g->head[lit]; slot >= 0; slot = g->next[slot]) ++count;
   return count;
 }

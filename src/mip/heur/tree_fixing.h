@@ -79,6 +79,9 @@ int heu_fix_binary_implied(BnbContext *ctx, int j, const int *savedLower, const 
 // fixing had forced.  Each bound given back lowers *count by one.
 void heu_release_set_chain(BnbContext *ctx, const int *savedLower, const int *savedUpper, int j,
                            int direction, int *count);
+// Number of implications of column j: the conflict-graph edges of its two literals (0
+// without a graph or for a column outside it).
+int heu_implication_count(const BnbContext *ctx, int j);
 // Fixed integer columns; with the saved pair only those free in it.
 int heu_count_fixed(const BnbContext *ctx, const int *savedLower, const int *savedUpper);
 
