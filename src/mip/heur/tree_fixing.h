@@ -82,6 +82,10 @@ void heu_release_set_chain(BnbContext *ctx, const int *savedLower, const int *sa
 // Number of implications of column j: the conflict-graph edges of its two literals (0
 // without a graph or for a column outside it).
 int heu_implication_count(const BnbContext *ctx, int j);
+// After the implication step reported a conflict for the fixing of column j: j gets
+// its saved bounds back, and when it was a saved binary, the partners of its set rows
+// and big-coefficient rows that are fixed now (and free in the saved pair) too.
+void heu_repair_conflict(BnbContext *ctx, int j, const int *savedLower, const int *savedUpper);
 // Fixed integer columns; with the saved pair only those free in it.
 int heu_count_fixed(const BnbContext *ctx, const int *savedLower, const int *savedUpper);
 
