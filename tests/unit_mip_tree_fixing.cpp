@@ -273,6 +273,7 @@ struct Threshold {
     a.impliedCount = &implied;
     a.vMax = 1.0;
     a.allowance = 1.0;
+    a.zRef = 100.0;  // objective bound far above every point
     a.classCount = 2;
     a.candLimit = 100;
     a.fixLevel = 1;
@@ -337,11 +338,12 @@ TEST(MipTreeFixing, ThresholdPassReferencePointsAndFrontPass) {
 }
 
 TEST(MipTreeFixing, ThresholdPassReportsInfeasibleTightening) {
-  // x1 - x0 <= 0: x0 at 0 and x1 at 1 cannot both hold.
+  // x1 - x0 + x2 <= 0: x0 at 0 and x1 at 1 leave x2 no value.
   kxtest::DenseLp lp = ten();
   lp.a.push_back(std::vector<double>(10, 0.0));
   lp.a[1][0] = -1;
   lp.a[1][1] = 1;
+  lp.a[1][2] = 1;
   lp.types = "LL";
   lp.b = {10, 0};
   Threshold T(lp);

@@ -15,3 +15,8 @@ int heu_general_int_submip(BnbContext *ctx, double *dwork, int dworkSize, int *i
 // 1 when a "HEU" row was added, else 0.  *nodeFlag: 2 when the gap closed, else 0.
 int heu_cheap_fixing(BnbContext *ctx, void *pairs, int *iwork, int pairLength, int iworkLength, int *cutsAdded,
                      int cutLimit, int run, int one, int *status, int *nodeFlag, int zero);
+// The marked-binary tree heuristic on the columns marked in marks (one int per column):
+// 0; it changes nothing yet.
+int heu_marked_binary_submip(BnbContext *ctx, int *marks, double *dwork, int *iwork, int dworkSize, int iworkSize,
+                             int *cutsAdded, int cutLimit, int lpMode, int one, int *status, int *nodeFlag,
+                             double fraction, int zero);
