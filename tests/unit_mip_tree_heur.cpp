@@ -208,3 +208,38 @@ TEST(MipTreeHeur, SchedulerPutsTheNodeBack) {
     }
   }
 }
+
+// The same on benchmark models at the root, with the search's own heuristics: every
+// scheduler call puts the node back and leaves the context's marks at zero.
+TEST(MipTreeHeur, SchedulerPutsTheNodeBackOnBenchmarkModels) {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  for (const char *name : {"p0033", "p0201", "misc03"}) {
+    MipWork w;
+    ASSERT_EQ(KXreadMPSFile(w.m, (std::string(root) + "/mip/" + name + ".mps").c_str(), 0), 0) << name;
+    ASSERT_EQ(w.setup(), 0);
+    const int st = w.solve_root();
+    ASSERT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << name;
+    int err = -1;
+    ASSERT_EQ(mip_root_status(w.ctx, st, 1, &err, w.buf), 1);
+    if (w.ctx->lpdata.rowMatrix.empty()) {
+      ASSERT_EQ(mip_rebuild_row_matrix(w.ctx), 0);
+    }
+    BnbContext &c = *w.ctx;
+    const NodeState before = NodeState::of(w);
+    const int n = c.lpdata.nCols;
+    std::vector<int> work(static_cast<size_t>(8 * (n + c.lpdata.nRows) + 4096));
+    CutStats stats{};
+    int cuts = 0, status = 0, stop = 0;
+    for (int round : {0, 1}) {
+      (void)heu_tree_scheduler(&c, work.data(), static_cast<int>(work.size()), &cuts, 50, 1, 1, 1, round == 0,
+                               0.001, &stats, &status, &stop, round);
+      EXPECT_EQ(status, 0) << name;
+      NodeState after = NodeState::of(w);
+      after.rows = before.rows;
+      after.expect_equal(before);
+      for (int j = 0; j < c.mark_cols_cap && c.col_mark; ++j) ASSERT_EQ(c.col_mark[j], 0) << name;
+      for (int i = 0; i < c.mark_rows_cap && c.row_mark; ++i) ASSERT_EQ(c.row_mark[i], 0) << name;
+    }
+  }
+}
