@@ -534,7 +534,11 @@ int heu_tree_scheduler(BnbContext *ctx, int *intWork, int intWorkSize, int *cuts
   const double objTarget = ctx->heu_obj_target;
   int out = 0;
   try {
-    Sched S{ctx, intWork, intWorkSize, cutsAdded, cutBudget, lpMode, timeFactor, divePref, structEnable, minFrac,
+    // The caller's block holds the cut rounds' own data (its variable-bound literals
+    // come first), so the basis snapshot and the heuristics' work go to an area of the
+    // same length owned by this call.
+    std::vector<int> own(static_cast<size_t>(std::max(intWorkSize, 0)) + 1, 0);
+    Sched S{ctx, own.data(), intWorkSize, cutsAdded, cutBudget, lpMode, timeFactor, divePref, structEnable, minFrac,
             cutStats, status, stopFlag, roundIndex};
     if (S.setup() == kEnd) return 0;
     Jump j = S.schedule();
