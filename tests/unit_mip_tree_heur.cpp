@@ -192,13 +192,17 @@ TEST(MipTreeHeur, SchedulerPutsTheNodeBack) {
     if (t == 0) offer(w, {0, 0, 3});
     const NodeState before = NodeState::of(w);
     const int sb = c.strong_branch_level;
+    // The caller's block keeps the cut rounds' own data: the scheduler leaves it alone.
     std::vector<int> work(4096);
+    for (size_t i = 0; i < work.size(); ++i) work[i] = static_cast<int>(i * 7 + 3);
+    const std::vector<int> work0 = work;
     CutStats stats{};
     int cuts = 0, status = 0, stop = -1;
     for (int round : {0, 1}) {
       const int r = heu_tree_scheduler(&c, work.data(), 4096, &cuts, 10, 1, 1, 1, round == 0, 0.001, &stats, &status,
                                        &stop, round);
       EXPECT_LE(r, 2);
+      EXPECT_EQ(work, work0);
       EXPECT_EQ(status, 0);
       NodeState after = NodeState::of(w);
       after.rows = before.rows;
