@@ -53,11 +53,8 @@ struct NodeState {
   }
 };
 
-// The root run without the search's own heuristics, so that the point a test offers is
-// the incumbent.
-void root_without_heuristics(MipWork &w, const kxtest::DenseLp &lp, const std::string &types) {
-  ASSERT_EQ(w.load(lp, types), 0);
-  KXsetModelIntParameter(w.m, KX_IPARAM_MIP_HEULEVEL, 0);
+// The set-up and the root relaxation of the loaded model, as the driver runs them.
+void root_of_loaded(MipWork &w) {
   ASSERT_EQ(w.setup(), 0);
   const int st = w.solve_root();
   ASSERT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << st;
@@ -67,6 +64,14 @@ void root_without_heuristics(MipWork &w, const kxtest::DenseLp &lp, const std::s
   if (w.ctx->lpdata.rowMatrix.empty()) {
     ASSERT_EQ(mip_rebuild_row_matrix(w.ctx), 0);
   }
+}
+
+// The root run without the search's own heuristics, so that the point a test offers is
+// the incumbent.
+void root_without_heuristics(MipWork &w, const kxtest::DenseLp &lp, const std::string &types) {
+  ASSERT_EQ(w.load(lp, types), 0);
+  KXsetModelIntParameter(w.m, KX_IPARAM_MIP_HEULEVEL, 0);
+  root_of_loaded(w);
 }
 
 void offer(MipWork &w, std::vector<double> x) {
@@ -221,14 +226,7 @@ TEST(MipTreeHeur, SchedulerPutsTheNodeBackOnBenchmarkModels) {
   for (const char *name : {"p0033", "p0201", "misc03"}) {
     MipWork w;
     ASSERT_EQ(KXreadMPSFile(w.m, (std::string(root) + "/mip/" + name + ".mps").c_str(), 0), 0) << name;
-    ASSERT_EQ(w.setup(), 0);
-    const int st = w.solve_root();
-    ASSERT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << name;
-    int err = -1;
-    ASSERT_EQ(mip_root_status(w.ctx, st, 1, &err, w.buf), 1);
-    if (w.ctx->lpdata.rowMatrix.empty()) {
-      ASSERT_EQ(mip_rebuild_row_matrix(w.ctx), 0);
-    }
+    root_of_loaded(w);
     BnbContext &c = *w.ctx;
     const NodeState before = NodeState::of(w);
     const int n = c.lpdata.nCols;
