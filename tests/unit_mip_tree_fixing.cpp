@@ -7,7 +7,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "mip/cuts/row_lists.h"
+#include "mip/heur/setrow.h"
 #include "mip/heur/tree_fixing.h"
+#include "runtime/mem.h"
 #include "mip/prop/bb_lpdata.h"
 #include "unit_mip_support.h"
 
@@ -455,4 +458,56 @@ TEST(MipTreeFixing, DiveTimeBudget) {
   c.root_lp_time = r0;
   c.parent_stamp = p0;
   c.extra_nnz = extra0;
+}
+
+// The set-row rule with p = 0.9, q = 0.5: set rows x0 + x1 + x2 = 1, x3 + x4 + x5 = 1,
+// x6 + x7 + x8 = 1 and the two-entry row x9 + x10 = 1 among 29 binaries, beside one
+// row of no class.  A row's
+// member is its column with the largest value; no member below 0.5 is fixed, the walk
+// stops once the summed loss would pass 0.55, and two-entry rows give nothing.
+TEST(MipTreeFixing, SetRowRuleStopsAtItsLossAndValueLimits) {
+  struct Case {
+    double v0, v1;
+    int wantListed;
+  };
+  for (const Case &t : {Case{0.9, 0.7, 2}, Case{0.8, 0.6, 1}, Case{0.4, 0.3, 0}}) {
+    const int n = 29;
+    std::vector<std::vector<double>> a(5, std::vector<double>(n, 0.0));
+    for (int r = 0; r < 3; ++r)
+      for (int k = 0; k < 3; ++k) a[r][3 * r + k] = 1;
+    a[3][9] = a[3][10] = 1;
+    a[4].assign(n, 1.0);
+    Hand h(miptest::rows(a, "EEEEL", {1, 1, 1, 1, 29}, std::vector<double>(n, 1.0), std::vector<double>(n, 0.0),
+                         std::vector<double>(n, 1.0)),
+           std::string(n, 'B'));
+    BnbContext &c = h.c;
+    for (int r = 0; r < 4; ++r) c.lpdata.rowClass[static_cast<size_t>(r)] = 3;
+    ASSERT_EQ(mem_calloc_ints(&c.cut_groups.rowGroups, 2 * 5 + 1, MEM_HERE), 0);
+    for (int r = 0; r < 4; ++r) c.cut_groups.rowGroups[r] = r;
+    c.cut_groups.grpClass15EqRows = 4;
+    std::vector<double> x(n, 0.0);
+    x[0] = t.v0;
+    x[1] = x[2] = (1 - t.v0) / 2;
+    x[3] = t.v1;
+    x[4] = x[5] = (1 - t.v1) / 2;
+    x[6] = 0.4;
+    x[7] = x[8] = 0.3;
+    x[9] = 1.0;
+    const std::vector<int> L0 = h.lows(), U0 = h.ups();
+    std::vector<HeuFixEntry> list(n);
+    int nf = 0, len = -1;
+    double last = 0;
+    heu_setrow_choose(&c, x.data(), &nf, L0.data(), U0.data(), 0, &last, &len, list.data(), 0.9, 0.5, n);
+    ASSERT_EQ(len, t.wantListed) << t.v0;
+    if (len >= 1) {
+      EXPECT_EQ(list[0].code, HeuFixEntry::atUpper(0).code);
+    }
+    if (len >= 2) {
+      EXPECT_EQ(list[1].code, HeuFixEntry::atUpper(3).code);
+    }
+    EXPECT_LT(h.lo(9), h.up(9));  // the two-entry row fixes nothing
+    EXPECT_EQ(nf, len == 0 ? 0 : 3 * len);  // each member with its two partners at 0
+    h.expect_activities_current();
+    pool_class_rows_free(&c);
+  }
 }
