@@ -511,3 +511,26 @@ TEST(MipTreeFixing, SetRowRuleStopsAtItsLossAndValueLimits) {
     pool_class_rows_free(&c);
   }
 }
+
+// After a conflict on x0 fixed at 1 in the set row x0 + x1 + x2 <= 1, the repair gives
+// x0 its saved bounds back and frees the row's columns fixed since the bounds were
+// saved; a column fixed in the saved pair stays fixed.
+TEST(MipTreeFixing, ConflictRepairFreesTheRowsForcedPartners) {
+  Hand h(miptest::rows({{1, 1, 1, 1}}, "L", {1}, {1, 1, 1, 1}, {0, 0, 0, 0}, {1, 1, 1, 1}), "BBBB");
+  h.c.lpdata.rowClass[0] = 3;
+  h.fix(3, 0);
+  const std::vector<int> L0 = h.lows(), U0 = h.ups();
+  h.fix(0, 1);
+  h.fix(1, 0);
+  h.fix(2, 0);
+  heu_repair_conflict(&h.c, 0, L0.data(), U0.data());
+  for (int j : {0, 1, 2}) {
+    EXPECT_EQ(h.lo(j), 0) << j;
+    EXPECT_EQ(h.up(j), 1) << j;
+  }
+  EXPECT_EQ(h.up(3), 0);
+  h.expect_activities_current();
+  // A column that is free again is left as it is.
+  heu_repair_conflict(&h.c, 0, L0.data(), U0.data());
+  EXPECT_EQ(h.up(0), 1);
+}
