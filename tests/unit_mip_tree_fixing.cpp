@@ -534,3 +534,19 @@ TEST(MipTreeFixing, ConflictRepairFreesTheRowsForcedPartners) {
   heu_repair_conflict(&h.c, 0, L0.data(), U0.data());
   EXPECT_EQ(h.up(0), 1);
 }
+
+// Without a basis from the last solve, a nonlinear model gets statuses made up from the
+// bounds: free columns are free at zero, fixed ones at their lower bound; a linear
+// model passes the failure on.
+TEST(MipTreeFixing, SubstituteBasisOfANonlinearModel) {
+  Hand h(miptest::rows({{1, 1, 1}}, "L", {5}, {1, 1, 1}, {-1e30, -1e30, 2}, {1e30, 1e30, 2}), "CCI");
+  std::vector<int> cols(3, 99);
+  const int linear = heu_get_basis(&h.c, h.c.work_model, cols.data(), nullptr);
+  if (linear == 0) GTEST_SKIP() << "the model holds a basis";
+  h.c.is_nonlinear = 1;
+  EXPECT_EQ(heu_get_basis(&h.c, h.c.work_model, cols.data(), nullptr), 0);
+  EXPECT_EQ(cols[0], KX_BASTYPE_FNUL);
+  EXPECT_EQ(cols[1], KX_BASTYPE_FNUL);
+  EXPECT_EQ(cols[2], KX_BASTYPE_ATLO);
+  h.c.is_nonlinear = 0;
+}
