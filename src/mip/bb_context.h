@@ -531,6 +531,14 @@ struct BnbContext {
   int fp_part_min_frac = 0;
   int *fp_part_block = nullptr;
   TimeStamp fp_time_total = {0, 0};
+  // Tree heuristic scheduler: the runs made at the last pump point, the flag that
+  // keeps that run off, the fixing target of the fix-and-solve runs (the number of
+  // integer columns until a run lowers it; 0 before the first call) and the objective
+  // target that stands for the incumbent while there is none.
+  int heu_pump_point_uses = 0;
+  unsigned char heu_byte_flag = 0;
+  int heu_fix_target = 0;
+  double heu_obj_target = 0.0;
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.

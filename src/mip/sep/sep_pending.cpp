@@ -16,10 +16,4 @@ int heu_round_and_repair(BnbContext *, const double *, int *found) {
   return 0;
 }
 
-int heu_tree_scheduler(BnbContext *, int *, int, int *cuts, int, int, int, int, int, double, CutStats *,
-                       int *, int *outCode, int) {
-  if (cuts) *cuts = 0;
-  if (outCode) *outCode = 0;
-  return 0;
-}
 

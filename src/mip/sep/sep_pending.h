@@ -58,11 +58,7 @@ struct FlowAggRound {
 int flow_aggregated_flow_cuts(BnbContext *ctx, SepCall *call, FlowAggRound *round = nullptr);
 // Heuristics of the cut rounds: *found 0 (nothing found); 0 or an error code.
 int heu_round_and_repair(BnbContext *ctx, const double *x, int *found);
-// The heuristic scheduler: its outcome (positive success); *outCode a verdict for the
-// driver, *cuts the cuts it added.
-int heu_tree_scheduler(BnbContext *ctx, int *buffer, int bufferLength, int *cuts, int cutLimit,
-                       int flagA, int flagB, int flagC, int firstTime, double tol, CutStats *stats,
-                       int *status, int *outCode, int callIndex);
+#include "mip/heur/scheduler.h"
 
 // ---- Entry points of the knapsack and single-row separators -----------------------------
 // (knap_cover.cpp, cofr_separate.cpp, gcd_cut.cpp, divisor_mir.cpp, cmir.cpp), and the

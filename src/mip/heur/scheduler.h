@@ -1,0 +1,19 @@
+// The tree heuristic scheduler that the root cut driver calls before, between and after
+// its cut rounds.
+#pragma once
+
+struct BnbContext;
+struct CutStats;
+
+// Runs the tree heuristics in their fixed order under a time budget.  intWork: its
+// first n entries receive the column basis statuses, the rest is the heuristics' work
+// area.  *cutsAdded counts the rows and bounds added (up to cutBudget).  lpMode,
+// timeFactor and divePref configure the fix-and-solve runs; structEnable opens the
+// structure ways; minFrac is the fractionality threshold; cutStats->count[1] counts the
+// rows added by heuristics.  *status: 0 or a stop code (2001, 2017, 2023); *stopFlag is
+// set when a heuristic found the search finished; roundIndex is 0 around the cut rounds.
+// Returns 2 when the relaxation changed by a row or bound, 1 when an improving point
+// was found, 0 for nothing and a negative value when the last neighbourhoods were empty.
+int heu_tree_scheduler(BnbContext *ctx, int *intWork, int intWorkSize, int *cutsAdded, int cutBudget, int lpMode,
+                       int timeFactor, int divePref, int structEnable, double minFrac, CutStats *cutStats,
+                       int *status, int *stopFlag, int roundIndex);

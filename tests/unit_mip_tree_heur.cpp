@@ -1,0 +1,247 @@
+// Tree heuristics run on small hand models at the root: the general-integer sub-MIP,
+// the cheap-side fixing, the incumbent-agreement rule and the scheduler, each checked
+// for the incumbent it reaches and for the node it puts back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "mip/cut_pool.h"
+#include "mip/cuts/workspace.h"
+#include "mip/heur/dive_submip.h"
+#include "mip/heur/scheduler.h"
+#include "mip/heur/tree_heur.h"
+#include "unit_mip_support.h"
+
+using miptest::MipWork;
+
+namespace {
+
+// What a heuristic must leave as it found it: the context's integer bounds, the
+// working model's bounds, column types, heuristic level and row count.
+struct NodeState {
+  std::vector<int> lo, up;
+  std::vector<double> l, u;
+  std::string types;
+  int heuLevel = 0, rows = 0;
+  static NodeState of(MipWork &w) {
+    NodeState s;
+    const BnbContext &c = *w.ctx;
+    s.lo.assign(c.ipdata.intLower, c.ipdata.intLower + c.ipdata.nIntCols);
+    s.up.assign(c.ipdata.intUpper, c.ipdata.intUpper + c.ipdata.nIntCols);
+    const int n = c.lpdata.nCols;
+    s.l.assign(w.m->padL, w.m->padL + n);
+    s.u.assign(w.m->padU, w.m->padU + n);
+    std::vector<char> t(static_cast<size_t>(n) + 1, 0);
+    KXgetVarType(w.m, t.data());
+    s.types.assign(t.data(), static_cast<size_t>(n));
+    KXgetModelIntParameter(w.m, KX_IPARAM_MIP_HEULEVEL, &s.heuLevel);
+    KXgetDimensions(w.m, nullptr, &s.rows, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr);
+    return s;
+  }
+  void expect_equal(const NodeState &o) const {
+    EXPECT_EQ(lo, o.lo);
+    EXPECT_EQ(up, o.up);
+    EXPECT_EQ(l, o.l);
+    EXPECT_EQ(u, o.u);
+    EXPECT_EQ(types, o.types);
+    EXPECT_EQ(heuLevel, o.heuLevel);
+    EXPECT_EQ(rows, o.rows);
+  }
+};
+
+// The set-up and the root relaxation of the loaded model, as the driver runs them.
+void root_of_loaded(MipWork &w) {
+  ASSERT_EQ(w.setup(), 0);
+  const int st = w.solve_root();
+  ASSERT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << st;
+  int err = -1;
+  ASSERT_EQ(mip_root_status(w.ctx, st, 1, &err, w.buf), 1);
+  ASSERT_EQ(err, 0);
+  if (w.ctx->lpdata.rowMatrix.empty()) {
+    ASSERT_EQ(mip_rebuild_row_matrix(w.ctx), 0);
+  }
+}
+
+// The root run without the search's own heuristics, so that the point a test offers is
+// the incumbent.
+void root_without_heuristics(MipWork &w, const kxtest::DenseLp &lp, const std::string &types) {
+  ASSERT_EQ(w.load(lp, types), 0);
+  KXsetModelIntParameter(w.m, KX_IPARAM_MIP_HEULEVEL, 0);
+  root_of_loaded(w);
+}
+
+void offer(MipWork &w, std::vector<double> x) {
+  double obj = 0;
+  for (size_t j = 0; j < x.size(); ++j) obj += w.m->padC[j] * x[j];
+  int st = 0;
+  (void)bnb_new_solution(w.ctx, x.data(), obj, -1, 0, 0, 0, -1.0, &st, 7);
+  ASSERT_EQ(w.ctx->bnb_status, 3);
+  ASSERT_NEAR(w.ctx->incumbent_obj, obj, 1e-9);
+}
+
+int pool_size(KXmodel m) {
+  int c = 0;
+  pool_get_count(m, &c, nullptr);
+  return c;
+}
+
+// min -x0 - 0.5 x1 - 2 y, x0 + x1 + y <= 4, y <= 3.5, x binary, y integer in [0, 10]:
+// the relaxation sits at y = 3.5, x0 = 0.5, x1 = 0; the optimum -7 at x0 = 1, y = 3.
+kxtest::DenseLp genint_model() {
+  return miptest::rows({{1, 1, 1}, {0, 0, 1}}, "LL", {4, 3.5}, {-1, -0.5, -2}, {0, 0, 0}, {1, 1, 10});
+}
+
+}  // namespace
+
+TEST(MipTreeHeur, GeneralIntSubmipReachesTheOptimumAndPutsTheNodeBack) {
+  MipWork w;
+  root_without_heuristics(w, genint_model(), "BBI");
+  BnbContext &c = *w.ctx;
+  ASSERT_NEAR(c.node_lp.x[1], 0.0, 1e-9);
+  offer(w, {0, 0, 3});  // x1 agrees with the relaxation
+  const NodeState before = NodeState::of(w);
+  std::vector<double> dwork(64);
+  std::vector<int> iwork(1024);
+  int status = 0;
+  EXPECT_EQ(heu_general_int_submip(&c, dwork.data(), 64, iwork.data(), 1024, 1, &status), 1);
+  EXPECT_EQ(status, 0);
+  EXPECT_NEAR(c.incumbent_obj, -7.0, 1e-9);
+  NodeState::of(w).expect_equal(before);
+  // Too small an int work area, or nothing new to find: 0 and the node as it was.
+  EXPECT_EQ(heu_general_int_submip(&c, dwork.data(), 64, iwork.data(), 8, 1, &status), 0);
+  EXPECT_EQ(heu_general_int_submip(&c, dwork.data(), 64, iwork.data(), 1024, 1, &status), 0);
+  NodeState::of(w).expect_equal(before);
+}
+
+// min x0 + x1 + x2 - y0 - y1 + z, 2 z - x0 >= 1, binaries x, y and z integer in [0, 5]:
+// the relaxation holds every binary on its cheap side and z = 0.5; the optimum is -1.
+TEST(MipTreeHeur, CheapFixingSolvesTheCheapNeighbourhoodAndCutsItOff) {
+  MipWork w;
+  root_without_heuristics(
+      w, miptest::rows({{-1, 0, 0, 0, 0, 2}}, "G", {1}, {1, 1, 1, -1, -1, 1}, {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 5}),
+      "BBBBBI");
+  BnbContext &c = *w.ctx;
+  const NodeState before = NodeState::of(w);
+  const int pool0 = pool_size(w.m);
+  std::vector<long long> pairs(16);
+  std::vector<int> iwork(1024);
+  int cuts = 0, status = 0, flag = -1;
+  EXPECT_EQ(heu_cheap_fixing(&c, pairs.data(), iwork.data(), 16, 1024, &cuts, 10, 1, 1, &status, &flag, 0), 1);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(c.bnb_status, 3);
+  EXPECT_NEAR(c.incumbent_obj, -1.0, 1e-9);
+  EXPECT_GE(cuts, 1);
+  EXPECT_GE(pool_size(w.m), pool0 + 1);
+  NodeState after = NodeState::of(w);
+  after.rows = before.rows;  // the "HEU" rows stay by design
+  after.expect_equal(before);
+  // Switched off, or too short a pair buffer: nothing happens.
+  EXPECT_EQ(heu_cheap_fixing(&c, pairs.data(), iwork.data(), 16, 1024, &cuts, 10, 0, 1, &status, &flag, 0), 0);
+  EXPECT_EQ(heu_cheap_fixing(&c, pairs.data(), iwork.data(), 2, 1024, &cuts, 10, 1, 1, &status, &flag, 0), 0);
+}
+
+// The incumbent-agreement rule collects no more records than its area holds.
+TEST(MipTreeHeur, IncumbentAgreementStopsAtItsRecordRoom) {
+  MipWork w;
+  // Ten binaries in a loose row; no implications, so every column at an incumbent
+  // bound is a candidate.
+  root_without_heuristics(w,
+                          miptest::rows({std::vector<double>(10, 1.0)}, "L", {10}, std::vector<double>(10, 1.0),
+                                        std::vector<double>(10, 0.0), std::vector<double>(10, 1.0)),
+                          std::string(10, 'B'));
+  BnbContext &c = *w.ctx;
+  ConflictGraph *graph = c.conflict_graph;
+  c.conflict_graph = nullptr;  // no implications: every column at a bound is a candidate
+  const std::vector<int> L0(c.ipdata.intLower, c.ipdata.intLower + 10), U0(c.ipdata.intUpper, c.ipdata.intUpper + 10);
+  std::vector<double> y(10, 0.0), x(10, 0.0);
+  std::vector<HeuFixEntry> list(11);
+  std::vector<int> marks(10, 0);
+  struct Case {
+    int room, limit, wantFixed;
+  };
+  // Three records of room with a high limit fix three columns; no room fixes nothing;
+  // limit 0 examines the best candidate only.
+  for (const Case &t : {Case{3, 100, 3}, Case{0, 100, 0}, Case{10, 0, 1}}) {
+    std::vector<long long> rec(static_cast<size_t>(t.room) + 1, -1);
+    const long long guard = 0x5a5a5a5a5a5a5a5aLL;
+    rec[static_cast<size_t>(t.room)] = guard;
+    int nf = 0, len = -1;
+    EXPECT_EQ(heu_fix_by_incumbent(&c, y.data(), rec.data(), t.room, &nf, L0.data(), U0.data(), x.data(), &len,
+                                   list.data(), marks.data(), t.limit),
+              1);
+    EXPECT_EQ(len, t.wantFixed) << t.room << " " << t.limit;
+    EXPECT_EQ(nf, t.wantFixed);
+    EXPECT_EQ(rec[static_cast<size_t>(t.room)], guard) << "record beyond the room written";
+    for (int k = 0; k < len; ++k) EXPECT_FALSE(list[static_cast<size_t>(k)].upperSide());
+    heu_restore_int_bounds(&c, L0.data(), U0.data());
+  }
+  for (int v : marks) EXPECT_EQ(v, 0);
+  c.conflict_graph = graph;
+}
+
+// A scheduler call on small models leaves the node as it found it, apart from the
+// "HEU" rows, and keeps the incumbent feasible.
+TEST(MipTreeHeur, SchedulerPutsTheNodeBack) {
+  const kxtest::DenseLp models[] = {genint_model(),
+                                    miptest::rows({{-1, 0, 0, 0, 0, 2}}, "G", {1}, {1, 1, 1, -1, -1, 1},
+                                                  {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 5})};
+  const std::string types[] = {"BBI", "BBBBBI"};
+  for (int t = 0; t < 2; ++t) {
+    MipWork w;
+    root_without_heuristics(w, models[t], types[t]);
+    BnbContext &c = *w.ctx;
+    if (t == 0) offer(w, {0, 0, 3});
+    const NodeState before = NodeState::of(w);
+    const int sb = c.strong_branch_level;
+    // The caller's block keeps the cut rounds' own data: the scheduler leaves it alone.
+    std::vector<int> work(4096);
+    for (size_t i = 0; i < work.size(); ++i) work[i] = static_cast<int>(i * 7 + 3);
+    const std::vector<int> work0 = work;
+    CutStats stats{};
+    int cuts = 0, status = 0, stop = -1;
+    for (int round : {0, 1}) {
+      const int r = heu_tree_scheduler(&c, work.data(), 4096, &cuts, 10, 1, 1, 1, round == 0, 0.001, &stats, &status,
+                                       &stop, round);
+      EXPECT_LE(r, 2);
+      EXPECT_EQ(work, work0);
+      EXPECT_EQ(status, 0);
+      NodeState after = NodeState::of(w);
+      after.rows = before.rows;
+      after.expect_equal(before);
+      EXPECT_EQ(c.strong_branch_level, sb);
+      EXPECT_EQ(c.heu_obj_target, 0.0);
+    }
+  }
+}
+
+// The same on benchmark models at the root, with the search's own heuristics: every
+// scheduler call puts the node back and leaves the context's marks at zero.
+TEST(MipTreeHeur, SchedulerPutsTheNodeBackOnBenchmarkModels) {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  for (const char *name : {"p0033", "p0201", "misc03"}) {
+    MipWork w;
+    ASSERT_EQ(KXreadMPSFile(w.m, (std::string(root) + "/mip/" + name + ".mps").c_str(), 0), 0) << name;
+    root_of_loaded(w);
+    BnbContext &c = *w.ctx;
+    const NodeState before = NodeState::of(w);
+    const int n = c.lpdata.nCols;
+    std::vector<int> work(static_cast<size_t>(8 * (n + c.lpdata.nRows) + 4096));
+    CutStats stats{};
+    int cuts = 0, status = 0, stop = 0;
+    for (int round : {0, 1}) {
+      (void)heu_tree_scheduler(&c, work.data(), static_cast<int>(work.size()), &cuts, 50, 1, 1, 1, round == 0,
+                               0.001, &stats, &status, &stop, round);
+      EXPECT_EQ(status, 0) << name;
+      NodeState after = NodeState::of(w);
+      after.rows = before.rows;
+      after.expect_equal(before);
+      for (int j = 0; j < c.mark_cols_cap && c.col_mark; ++j) ASSERT_EQ(c.col_mark[j], 0) << name;
+      for (int i = 0; i < c.mark_rows_cap && c.row_mark; ++i) ASSERT_EQ(c.row_mark[i], 0) << name;
+    }
+  }
+}
