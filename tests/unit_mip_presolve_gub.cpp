@@ -417,3 +417,22 @@ TEST(UnitMipPresolveGub, ThreeEntrySubstitutionLeavesColumnSingletons) {
   EXPECT_DOUBLE_EQ(w.ctx.rhs[0], 1.0);
   EXPECT_EQ(w.ints().back(), MIP_UNDO_FROM_ROW);
 }
+
+TEST(UnitMipPresolveGub, VariableUpperBoundLinks) {
+  // Columns x, z, y, w: the set row y + w <= 1 makes y an item column; x - 4y <= 0 links
+  // x to y = 1, z + 3y <= 3 links z to y = 0; with z's bound above 1e7 no link is made.
+  for (double zu : {5.0, 1e8}) {
+    SCOPED_TRACE(zu);
+    Work w(make({1, 1, 1, 1}, {{0, 0, 1, 1}, {1, 0, -4, 0}, {0, 1, 3, 0}}, {1, 0, 3}, "LLL", {0, 0, 0, 0},
+                {4, zu, 1, 1}),
+           "CCII");
+    ASSERT_EQ(refreshed(w), 0);
+    w.ctx.lp->rowClass[1] = w.ctx.lp->rowClass[2] = 12;
+    int total = 0;
+    std::vector<int> itemRow, begin, link;
+    gub_items_build(&w.ctx, &total, &itemRow, &begin);
+    EXPECT_EQ(gub_vub_links_build(&w.ctx, &link, begin), zu < 1e7 ? 2 : 1);
+    EXPECT_EQ(link[0], 3);
+    EXPECT_EQ(link[1], zu < 1e7 ? -3 : 0);
+  }
+}

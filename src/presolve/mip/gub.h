@@ -134,6 +134,11 @@ int gub_items_build(const MipPresolveCtx *ctx, int *total, std::vector<int> *ite
 // The items of each binary column, in increasing item order (colItems of the total).
 void gub_items_fill(const MipPresolveCtx *ctx, const std::vector<int> &itemRow,
                     std::vector<int> *colItemBegin, std::vector<int> *colItems);
+// Per column (n + 1) the binary that a variable-upper-bound row (class 7, 12, 19 or
+// 27) ties it to: +(y + 1) when it may be nonzero only with y = 1, -(y + 1) only with
+// y = 0, 0 for none; a column of two such rows keeps the binary that lies in more
+// items.  The number of linked columns.
+int gub_vub_links_build(const MipPresolveCtx *ctx, std::vector<int> *vubLink, const std::vector<int> &colItemBegin);
 // Row R of m (an LMatrix of nRows rows with removed flags) holds at least n slots, its
 // entries at the front and the slots from n on cleared; 1, or 0 when the storage
 // cannot grow (the matrix is then unchanged).

@@ -85,3 +85,51 @@ void gub_items_fill(const MipPresolveCtx *ctx, const std::vector<int> &itemRow,
     k += run;
   }
 }
+
+int gub_vub_links_build(const MipPresolveCtx *ctx, std::vector<int> *vubLink, const std::vector<int> &colItemBegin) {
+  const BbLpData *lp = ctx->lp;
+  const double tol = mpre_zero_tol(ctx);
+  vubLink->assign(static_cast<size_t>(ctx->n) + 1, 0);
+  std::vector<int> &link = *vubLink;
+  auto items_of = [&](int y) { return colItemBegin[y + 1] - colItemBegin[y]; };
+  int linked = 0;
+  for (int r = 0; r < ctx->m; ++r) {
+    const int s = lp->rowSense[r], cls = lp->rowClass[r];
+    if (!live_row(ctx, r) || (s != MPRE_SENSE_L && s != MPRE_SENSE_G)) continue;
+    if (cls != ROWCLASS_SWITCH && cls != ROWCLASS_VARBOUND && cls != ROWCLASS_SWITCH_TIGHT &&
+        cls != ROWCLASS_SWITCH_LOOSE)
+      continue;
+    int y = -1;
+    double ay = 0.0;
+    bool reject = false;
+    for (const MpreEntry &e : lp->rowMatrix[r]) {
+      const int j = e.index;
+      if (e.value == 0.0 || ctx->colCount[j] < 0) continue;
+      if (ctx->lb[j] != 0.0) reject = true;
+      else if (mpre_is_int(ctx, j) && ctx->ub[j] == 1.0) {
+        if (y >= 0) reject = true;
+        y = j, ay = e.value;
+      } else if (ctx->ub[j] > 1e7 || s * e.value < 0) {
+        reject = true;
+      }
+      if (reject) break;
+    }
+    if (reject || y < 0 || items_of(y) == 0) continue;
+    const double c = s * ay, b = ctx->rhs[r];
+    int lit;
+    if (c < 0 && std::fabs(b) <= tol) lit = y + 1;        // the others only when y = 1
+    else if (c > 0 && std::fabs(b - ay) <= tol) lit = -(y + 1);  // only when y = 0
+    else continue;
+    for (const MpreEntry &e : lp->rowMatrix[r]) {
+      const int x = e.index;
+      if (x == y || e.value == 0.0 || ctx->colCount[x] < 0) continue;
+      if (link[x] == 0) {
+        link[x] = lit;
+        ++linked;
+      } else if (items_of(y) > items_of(std::abs(link[x]) - 1)) {
+        link[x] = lit;
+      }
+    }
+  }
+  return linked;
+}
