@@ -105,24 +105,20 @@ int gub_column_scan(GubRun *R, int pass) {
       R->changed = 1;
     } else if (ctx->colCount[j] > 0 && c.tight + c.loose == ctx->colCount[j]) {
       // One-row dominance: the only row of one direction holds without the column.
-      MpreRowAct act;
-      if (c.loose == 1 && v >= -tau && mpre_row_act(ctx, c.lastLoose, &act)) {
+      auto settles = [&](int row, double a, int value) {
+        MpreRowAct act;
+        if (!mpre_row_act(ctx, row, &act)) return false;
         GubPair p{act.rmin, act.rmax};
-        gub_place(&p, c.aLoose, 0);
-        if (gub_settled(act, p, tau, eps)) {
-          if (gub_fix(ctx, R->counts, j, 0.0) != 1) return MPRE_NO_MEMORY;
-          R->changed = 1;
-          done = true;
-        }
-      }
-      if (!done && c.tight == 1 && v <= tau && mpre_row_act(ctx, c.lastTight, &act)) {
-        GubPair p{act.rmin, act.rmax};
-        gub_place(&p, c.aTight, 1);
-        if (gub_settled(act, p, tau, eps)) {
-          if (gub_fix(ctx, R->counts, j, 1.0) != 1) return MPRE_NO_MEMORY;
-          R->changed = 1;
-          done = true;
-        }
+        gub_place(&p, a, value);
+        return gub_settled(act, p, tau, eps);
+      };
+      int fixAt = -1;
+      if (c.loose == 1 && v >= -tau && settles(c.lastLoose, c.aLoose, 0)) fixAt = 0;
+      else if (c.tight == 1 && v <= tau && settles(c.lastTight, c.aTight, 1)) fixAt = 1;
+      if (fixAt >= 0) {
+        if (gub_fix(ctx, R->counts, j, fixAt) != 1) return MPRE_NO_MEMORY;
+        R->changed = 1;
+        done = true;
       }
       if (!done) {
         const int s = gub_literal_min(R, j, c);

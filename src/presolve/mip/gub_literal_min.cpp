@@ -76,34 +76,24 @@ int gub_literal_min(GubRun *R, int j, const GubColCensus &c) {
     const double b = coef_in(ctx, r, k);
     // The value of x_k that makes its term 0, and the one that makes it 1.
     const int zero = R->signMap[k] > 0 ? 1 : 0, one = 1 - zero;
-    if (form == 0) {
-      if (b == 0.0) {
+    // Minimum form: x_j = 0 with this term 0 must settle r (test pair P0), and all
+    // terms 1 with x_j = 1 at the end (kept pair P1); the complement form the other
+    // way round.  Without an entry in r the term does not matter to it.
+    GubPair &test = form == 0 ? p0 : p1, &keep = form == 0 ? p1 : p0;
+    if (b == 0.0) {
+      if (form == 0 || !gub_settled(act, test, R->tau, R->eps)) {
         ok = false;
         break;
       }
-      GubPair t = p0;
-      gub_place(&t, b, zero);
-      if (!gub_settled(act, t, R->tau, R->eps)) {
-        ok = false;
-        break;
-      }
-      gub_place(&p1, b, one);
-    } else {
-      if (b == 0.0) {
-        if (!gub_settled(act, p1, R->tau, R->eps)) {
-          ok = false;
-          break;
-        }
-        continue;
-      }
-      GubPair t = p1;
-      gub_place(&t, b, zero);
-      if (!gub_settled(act, t, R->tau, R->eps)) {
-        ok = false;
-        break;
-      }
-      gub_place(&p0, b, one);
+      continue;
     }
+    GubPair t = test;
+    gub_place(&t, b, zero);
+    if (!gub_settled(act, t, R->tau, R->eps)) {
+      ok = false;
+      break;
+    }
+    gub_place(&keep, b, one);
   }
   int status = 0;
   if (ok && !list.empty() && gub_settled(act, form == 0 ? p1 : p0, R->tau, R->eps)) {
