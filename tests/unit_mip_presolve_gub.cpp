@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "mip/cuts/cgraph.h"
 #include "presolve/mip/gub.h"
 #include "unit_mip_presolve_work.h"
 
@@ -244,6 +245,30 @@ TEST(UnitMipPresolveGub, ComplementaryLiteralsInTwoSetRows) {
   }
 }
 
+TEST(UnitMipPresolveGub, ComplementaryLiteralsGiveConflictEdges) {
+  // r: x1 + x2 + x3 <= 1 and t: (1 - x1) + x4 <= 1: x4 excludes x2 and x3 (both pass
+  // through x1), which the graph learns only while the edge flag is set.
+  for (int edges : {1, 0}) {
+    SCOPED_TRACE(edges);
+    Work w(make({1, 1, 1, 1}, {{1, 1, 1, 0}, {-1, 0, 0, 1}}, {1, 0}, "LL", {0, 0, 0, 0}, {1, 1, 1, 1}), "IIII");
+    ASSERT_EQ(refreshed(w), 0);
+    cgraph_free(&w.ctx.conflicts);
+    w.ctx.conflicts = cgraph_create(4, 16);
+    ASSERT_NE(w.ctx.conflicts, nullptr);
+    GubRun R;
+    gub_run_init(&R, &w.ctx, &w.counts);
+    R.edges = edges;
+    const int rows[1] = {0};
+    EXPECT_EQ(gub_complement_fixing(&R, 0, rows, 1), 0);
+    int count = 0;
+    std::vector<int> list(8);
+    cgraph_neighbours(w.ctx.conflicts, 3, &count, list.data());
+    list.resize(static_cast<size_t>(count));
+    std::sort(list.begin(), list.end());
+    EXPECT_EQ(list, edges ? (std::vector<int>{1, 2}) : std::vector<int>{});
+  }
+}
+
 TEST(UnitMipPresolveGub, CoverRowsAreRemovedResolvedAndMerged) {
   struct Case {
     const char *name;
@@ -366,6 +391,41 @@ TEST(UnitMipPresolveGub, RoomForARowAndAColumn) {
   ASSERT_EQ(gub_col_open_slot(m, 1), 1);
   EXPECT_EQ(m->begin[2], 6);
   util_lmat_free(&m);
+}
+
+TEST(UnitMipPresolveGub, ComplementDispatchHandsOverOneGroup) {
+  struct Case {
+    const char *name;
+    int complemented;  // of the four set rows x0 + x_k <= 1, the first ones hold 1 - x0
+    int pass;
+    std::vector<int> visited, deferred;
+  };
+  const std::vector<Case> cases = {
+      {"one complemented row of four", 1, 0, {0}, {}},
+      {"two and two: deferred with the normal group", 2, 0, {}, {0}},
+      {"three complemented, one normal row", 3, 0, {3}, {}},
+      {"later passes hand nothing over", 1, 1, {}, {}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<std::vector<double>> a(4, std::vector<double>(5, 0.0));
+    std::vector<double> b(4, 1.0);
+    for (int i = 0; i < 4; ++i) {
+      a[i][i + 1] = 1;
+      a[i][0] = i < k.complemented ? -1 : 1;
+      if (i < k.complemented) b[i] = 0;
+    }
+    Work w(make({1, 1, 1, 1, 1}, a, b, "LLLL", {0, 0, 0, 0, 0}, {1, 1, 1, 1, 1}), "IIIII");
+    ASSERT_EQ(refreshed(w), 0);
+    GubRun R;
+    gub_run_init(&R, &w.ctx, &w.counts);
+    GubColCensus c;
+    gub_col_census(&R, 0, &c);
+    EXPECT_EQ(c.compl_, k.complemented);
+    EXPECT_EQ(gub_complement_dispatch(&R, 0, c, k.pass), 0);
+    EXPECT_EQ(R.visited, k.visited);
+    EXPECT_EQ(R.deferred, k.deferred);
+  }
 }
 
 TEST(UnitMipPresolveGub, DeferredColumnsUpToNinetyNine) {
