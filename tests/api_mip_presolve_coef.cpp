@@ -51,7 +51,9 @@ TEST(ApiMipPresolveCoef, HandModelsKeepTheirOptimum) {
        make(KX_MAX, {4, 4, 7}, {{3, 3, 5}}, {7}, "L", {0, 0, 0}, {1, 1, 1}), "III", 8, {1, 1, 0}, nullptr, -1},
       {"5x1 + 4x2 + 3x3, 6x1 + 5x2 + 4x3 <= 8",
        make(KX_MAX, {5, 4, 3}, {{6, 5, 4}}, {8}, "L", {0, 0, 0}, {1, 1, 1}), "III", 5, {1, 0, 0}, nullptr, -1},
-      {"2x + y, 3x + y <= 3", make(KX_MAX, {2, 1}, {{3, 1}}, {3}, "L", {0, 0}, {1, 1}), "IC", 2, {1, 0}, "coe", -1},
+      // Once y is known integral the row is one over binaries, whose coefficient the
+      // set-row group ('sgs') cuts before the coefficient step comes to it.
+      {"2x + y, 3x + y <= 3", make(KX_MAX, {2, 1}, {{3, 1}}, {3}, "L", {0, 0}, {1, 1}), "IC", 2, {1, 0}, "sgs", -1},
       {"big costs", make(KX_MIN, {1e9, 1, 1, 1}, {{1, 0, 1, 0}, {0, 1, 0, 1}}, {1.5, 0.5}, "GG", {0, 0, 0, 0},
                           {10, 10, 10, 10}),
        "CCII", 2.5, {0, 0.5, 2, 0}, nullptr, -1},

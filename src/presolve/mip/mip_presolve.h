@@ -154,6 +154,7 @@ struct MipPresolveCtx {
   int boundReductionPending = 1; // the model changed since the last dual sweep
   int coeSwitched = 0;           // the 'sgs' group ran: the loop's coefficient step is 'coe'
   std::vector<unsigned> colMarks;  // zero outside the steps that use them
+  int gubEdges = 1;              // the set-row group may add conflict edges (until it ends)
 };
 
 // Column j is an integer column of the working copy.

@@ -6,6 +6,7 @@
 
 #include "env/options/mip_options.h"
 #include "model/model.h"
+#include "presolve/mip/gub.h"
 #include "presolve/mip/mip_presolve.h"
 #include "presolve/mip/sob.h"
 #include "runtime/callback.h"
@@ -232,6 +233,15 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
         if (const int l = L.log("sp3", 256)) return l;
       }
     }
+    if (!later && (level & MIP_PRE_GUB)) {
+      const int s = gub_pass_sg3(ctx, counts, 1);
+      if (s < 0 || s > 2) return s;
+      if (s > 0) {
+        roundChanged = 1;
+        later = true;
+        if (const int l = L.log("sg3", 128)) return l;
+      }
+    }
     if (later && (level & MIP_PRE_SIMPLE)) {
       const int s = mpre_shift_to_binary(ctx, counts);
       if (s > 2) return s;
@@ -296,5 +306,6 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
   }
   ctx->passState[4] = 1;
   if (ctx->passState[3] < 0) ctx->passState[3] = 1;
+  ctx->gubEdges = 1;
   return callChanged ? MPRE_REDUCED : MPRE_NONE;
 }

@@ -3,6 +3,7 @@
 // single-knapsack step ('spk') and the dual fixing of one-sided columns, round after
 // round until a round changes nothing.
 #include "model/model.h"
+#include "presolve/mip/gub.h"
 #include "presolve/mip/mip_presolve.h"
 #include "runtime/callback.h"
 
@@ -74,7 +75,15 @@ int mpre_pass_sgs(MipPresolveCtx *ctx, MipPresolveCounts *counts, int level, int
     }
     const int d = mpre_dual_fix_one_sided(ctx, counts);
     if (d < 0 || d > 2) return d;
-    if (!reduced && !stepped && d == 0) break;
+    // The set-row group routine once the rows have settled.
+    int grouped = 0;
+    if (!reduced && !stepped && d == 0) {
+      grouped = gub_set_row_groups(ctx, counts, 1);
+      if (grouped < 0 || grouped > 2) return grouped;
+      if (grouped > 0)
+        if (const int p = log_and_poll(ctx, counts, "sgs")) return p;
+    }
+    if (!reduced && !stepped && d == 0 && grouped == 0) break;
     ctx->boundReductionPending = 1;
     any = 1;
     const long long after = static_cast<long long>(counts->ncons) + counts->nvars + counts->nnz;

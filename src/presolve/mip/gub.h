@@ -1,0 +1,147 @@
+// The set-row reductions of the MIP presolve: the set-row group routine of the 'sgs'
+// step with its stages (dominated literals, coefficient tightening of binary rows, the
+// binary column scan with its fixings and substitutions), the cover-row step 'sg3',
+// and the item lists and storage helpers of the GUB steps.
+//
+// A set row (class 3, or 15 stored negated) is read through literals: with orientation
+// rho (+1 for class 3, -1 for class 15) column j enters as x_j when rho a_j > 0 and as
+// 1 - x_j otherwise, and the row says that at most one literal is 1 (exactly one for an
+// equality).  A cover row (class 4, or 22 stored negated) says that at least one is 1.
+// Literal lists code x_j as j and 1 - x_j as ~j.
+#pragma once
+
+#include <vector>
+
+#include "presolve/mip/dual.h"
+#include "presolve/mip/mip_presolve.h"
+#include "runtime/lmatrix.h"
+
+// Row r is a live, linear set row of class 3 or 15 whose entries still have that form
+// (binary columns, unit coefficients, the right-hand side of the class): its
+// orientation, else 0.
+int gub_set_row_orientation(const MipPresolveCtx *ctx, int r);
+// The same for a cover row of class 4 or 22 (an inequality in both cases).
+int gub_cover_row_orientation(const MipPresolveCtx *ctx, int r);
+// Column j is a live binary: integer, bounds exactly 0 and 1, not in a cone or a
+// nonlinear term.
+bool gub_is_binary(const MipPresolveCtx *ctx, int j);
+// Every live entry of row r lies on a live binary column.
+bool gub_row_all_binary(const MipPresolveCtx *ctx, int r);
+// The residual pair (right-hand side less the finite minimum and maximum activity) of
+// a row with one binary placed at a value: at 0 a positive coefficient b raises the
+// maximum side by b and a negative one the minimum side; at 1 the other way round.
+struct GubPair {
+  double smin, smax;
+};
+void gub_place(GubPair *p, double b, int v);
+// Inequality row with counters act holds for every value of its other columns once
+// its residuals are p (within the margin eps).
+bool gub_settled(const MpreRowAct &act, const GubPair &p, double tau, double eps);
+// Fixes live column j at v (0 or 1) through the toolkit; 1, or 3 when the undo record
+// cannot be pushed.
+int gub_fix(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, double v);
+
+// State of one call of the set-row group routine, shared by its stages.
+struct GubRun {
+  MipPresolveCtx *ctx = nullptr;
+  MipPresolveCounts *counts = nullptr;
+  double tau = 1e-10;   // zero tolerance: costs, equalities of residuals
+  double eps = 1e-8;    // one-sided margin of residual tests
+  int changed = 0;
+  int repeat = 0;       // repeat flag of the column-scan passes
+  std::vector<int> fixedList;
+  std::vector<int> signMap;      // per column, 0 outside the literal-minimum step
+  std::vector<int> colMark;      // per column, 0 between uses
+  std::vector<int> rowMark;      // per row, 0 between uses
+  std::vector<int> threeList;    // candidates of the three-entry substitution
+  std::vector<char> threeListed;
+  std::vector<int> deferred;     // deferred columns of the complement fixing (<= 100)
+  std::vector<int> visited;      // rows marked in rowMark by the complement fixing
+  int edges = 0;                 // the complement fixing may add conflict edges
+  // Row forms read once and kept while the row's class, sense, right-hand side and
+  // stored length stay as they were (every edit of a row changes one of them).
+  struct RowForm {
+    double rhs;
+    int size = -1, classSense = 0;
+    signed char setRho = 0, coverRho = 0;
+  };
+  std::vector<RowForm> form;
+};
+// Set-row and cover-row orientations of row r through the run's cache.
+int gub_set_rho(GubRun *R, int r);
+int gub_cover_rho(GubRun *R, int r);
+void gub_run_init(GubRun *R, MipPresolveCtx *ctx, MipPresolveCounts *counts);
+
+// The routine of the 'sgs' step; 0 nothing changed, 1 changed, 3 memory, -1
+// infeasible, or the failing status of a reduction it calls.
+int gub_set_row_groups(MipPresolveCtx *ctx, MipPresolveCounts *counts, int refresh);
+
+// Dominated literals of set rows (repeated while they fix something); status.
+int gub_dominated_literals(GubRun *R);
+// Coefficient reductions of class 23 and class 2 rows; status.
+int gub_row_class_sweep(GubRun *R);
+// Row i of class 2: coefficients clipped to the complemented right-hand side, columns
+// fixed whose coefficient exceeds the slack, or the row rewritten as k times its big
+// literals plus its small literals.  fixed (may be null) receives the last fixed
+// column.  0 nothing, 1 changed, 3 memory.
+int gub_row_coef_tighten(MipPresolveCtx *ctx, MipPresolveCounts *counts, int i, std::vector<int> *fixed);
+// Row i of class 23: its one non-unit coefficient reduced to the complemented
+// right-hand side (the row class follows when it becomes a set row); 1 or 0.
+int gub_single_coef_reduce(MipPresolveCtx *ctx, MipPresolveCounts *counts, int i);
+
+// Counters of one binary column in the column scan.
+struct GubColCensus {
+  int L = 0;
+  int tight = 0, loose = 0, tightPair = 0, loosePair = 0;
+  int setIneq = 0, setEq = 0, compl_ = 0, against = 0, coverIneq = 0;
+  int loose14 = 0, rest6_14 = 0, big6 = 0;
+  int lastTight = -1, lastLoose = -1, lastCompl = -1, lastNormal = -1;
+  double aTight = 0.0, aLoose = 0.0;
+};
+void gub_col_census(GubRun *R, int j, GubColCensus *c);
+// One pass of the binary column scan (pass number p); status.
+int gub_column_scan(GubRun *R, int pass);
+// The literal-minimum substitution of column j with its census; status.
+int gub_literal_min(GubRun *R, int j, const GubColCensus &c);
+// The complement-fixing dispatch of column j in pass p: 0 go on with the column, 1 a
+// change was made (the column is done), or a failing status.
+int gub_complement_dispatch(GubRun *R, int j, const GubColCensus &c, int pass);
+// The deferred columns of the first pass; status.
+int gub_complement_deferred(GubRun *R);
+// Fixings from pairs of set rows that hold column j once as a literal and once as its
+// complement, for the listed rows; 0, 1 changed, 3 memory, -1 infeasible.
+int gub_complement_fixing(GubRun *R, int j, const int *rows, int nRows);
+// The column-scan passes with the substitutions; status.
+int gub_scan_passes(GubRun *R);
+// Binary slack columns of two inequality rows; 0, 1, or a failing status.
+int gub_binary_two_rows(GubRun *R);
+// Columns of two entries, one in an equality set row of three members, eliminated
+// from their other row by a multiple of the set row and then reduced as column
+// singletons: the number of substitutions.  A failure of a singleton reduction is
+// kept apart from the count, in *status (0 when none).
+int gub_three_entry_subst(GubRun *R, int *status);
+
+// ---- Cover rows ('sg3') -----------------------------------------------------------
+// 0 nothing changed, 2 changed, 3 memory, -1 infeasible (refresh only).
+int gub_pass_sg3(MipPresolveCtx *ctx, MipPresolveCounts *counts, int refresh);
+
+// ---- Item lists and matrix room ---------------------------------------------------
+// Items: every live set row, and one per unit binary of a class-6 row paired with the
+// row's key column.  itemRow receives r or -1 - r per item, colItemBegin (n + 1) the
+// prefix counts of the items per column; the item count.
+int gub_items_build(const MipPresolveCtx *ctx, int *total, std::vector<int> *itemRow,
+                    std::vector<int> *colItemBegin);
+// The items of each binary column, in increasing item order (colItems of the total).
+void gub_items_fill(const MipPresolveCtx *ctx, const std::vector<int> &itemRow,
+                    std::vector<int> *colItemBegin, std::vector<int> *colItems);
+// Per column (n + 1) the binary that a variable-upper-bound row (class 7, 12, 19 or
+// 27) ties it to: +(y + 1) when it may be nonzero only with y = 1, -(y + 1) only with
+// y = 0, 0 for none; a column of two such rows keeps the binary that lies in more
+// items.  The number of linked columns.
+int gub_vub_links_build(const MipPresolveCtx *ctx, std::vector<int> *vubLink, const std::vector<int> &colItemBegin);
+// Row R of m (an LMatrix of nRows rows with removed flags) holds at least n slots, its
+// entries at the front and the slots from n on cleared; 1, or 0 when the storage
+// cannot grow (the matrix is then unchanged).
+int gub_row_reserve(LMatrix *m, const unsigned *rowFlags, int R, int n);
+// Column j of m gains one slot at its end; 1, or 0 when the storage cannot grow.
+int gub_col_open_slot(LMatrix *m, int j);
