@@ -48,6 +48,10 @@ struct LuCore {
   std::vector<double> rval;
   int rfile_cap = 500, rused = 0;
   std::vector<int> rnext, rprev;  // storage order, head m
+  // Second buffer of the row file: after a factorization the rows are copied into it in
+  // pivot order and the two change places.
+  std::vector<int> rind_spare;
+  std::vector<double> rval_spare;
 
   // Cross-links between the two files, kept while the basis is loaded and through the
   // singleton cascades (nnz entries each): rcross[q] is the column-file slot of row-file
@@ -120,6 +124,8 @@ int lu_grow_pattern_column(LuCore *c, int col, int new_cap);
 int lu_grow_column(LuCore *c, int col, int new_cap);
 int lu_alloc_l_rows(LuCore *c, int entries);
 int lu_alloc_u_values(LuCore *c);
+int lu_layout_u_columns(LuCore *c);
+int lu_layout_u_rows(LuCore *c);
 void lu_clear_work(LuCore *c, double *dense, const int *map, int count, const int *list, int row);
 
 // Factorization.
@@ -175,6 +181,18 @@ inline int lu_reach_limit(const LuCore *c, int count, double mean, double thresh
   return lim >= c->m ? c->m : static_cast<int>(lim) + 1;
 }
 void lu_ftran_l(LuCore *c, double eps, double *w, int *list, int *count);
+// One L entry (i, a) applied to w with multiplier t, extending the pattern list whose
+// count the caller holds in n.  The index is written at the end of the list in any
+// case and kept only when w[i] was zero, and the exact zero becomes LU_TINY by a
+// select: branches on the values mispredict about as often as they are taken.  The
+// list must have room for one index past the pattern.
+inline void lu_l_apply(double *w, int *list, int &n, int i, double a, double t) {
+  const double old = w[i];
+  list[n] = i;
+  n += old == 0.0;
+  const double v = old - a * t;
+  w[i] = v == 0.0 ? LU_TINY : v;
+}
 // FTRAN of k (2 or 3) scattered right-hand sides w[v] with patterns list[v][0 ..
 // count[v]) under update type 1: the parts that every one of them would sweep are swept
 // once for all, the others are solved one by one.  Results go packed to out_idx[v] /

@@ -188,7 +188,7 @@ void lu_factor_pass(LuCore *c) {
   c->l_nnz = lcount;
 
   // Column file of U by transposing the row file.
-  if (lu_alloc_u_values(c)) return;
+  if (lu_alloc_u_values(c) || lu_layout_u_columns(c)) return;
   c->umax = 0.0;
   long long unnz = m;
   for (int i = m - 1; i >= 0; --i) {
@@ -209,6 +209,7 @@ void lu_factor_pass(LuCore *c) {
     unnz += n;
   }
   c->u_nnz = static_cast<int>(unnz);
+  lu_layout_u_rows(c);
 }
 
 void lu_load_basis(LuCore *c) {

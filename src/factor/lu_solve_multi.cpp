@@ -12,13 +12,6 @@
 
 namespace {
 
-// One L entry (i, a) applied to vector wv with multiplier t, extending its pattern
-// (its count cv kept by the caller in a local).
-inline void l_apply(double *wv, int *lv, int &cv, int i, double a, double t) {
-  if (wv[i] == 0.0) lv[cv++] = i;
-  wv[i] = lu_nonzero(wv[i] - a * t);
-}
-
 template <int K>
 void l_sweep(const LuCore *c, double eps, double *const *w, int *const *list, int *count) {
   const int nfe = c->n_fact_etas;
@@ -45,7 +38,7 @@ void l_sweep(const LuCore *c, double eps, double *const *w, int *const *list, in
       double *w0 = w[v0];
       int *l0 = list[v0];
       int c0 = cnt[v0];
-      for (int s = b; s < end; ++s) l_apply(w0, l0, c0, ei[s], ev[s], t[0]);
+      for (int s = b; s < end; ++s) lu_l_apply(w0, l0, c0, ei[s], ev[s], t[0]);
       cnt[v0] = c0;
     } else if (na == 2) {
       const int v0 = act[0], v1 = act[1];
@@ -55,8 +48,8 @@ void l_sweep(const LuCore *c, double eps, double *const *w, int *const *list, in
       for (int s = b; s < end; ++s) {
         const int i = ei[s];
         const double a = ev[s];
-        l_apply(w0, l0, c0, i, a, t[0]);
-        l_apply(w1, l1, c1, i, a, t[1]);
+        lu_l_apply(w0, l0, c0, i, a, t[0]);
+        lu_l_apply(w1, l1, c1, i, a, t[1]);
       }
       cnt[v0] = c0;
       cnt[v1] = c1;
@@ -67,9 +60,9 @@ void l_sweep(const LuCore *c, double eps, double *const *w, int *const *list, in
       for (int s = b; s < end; ++s) {
         const int i = ei[s];
         const double a = ev[s];
-        l_apply(w0, l0, c0, i, a, t[0]);
-        l_apply(w1, l1, c1, i, a, t[1]);
-        l_apply(w2, l2, c2, i, a, t[2]);
+        lu_l_apply(w0, l0, c0, i, a, t[0]);
+        lu_l_apply(w1, l1, c1, i, a, t[1]);
+        lu_l_apply(w2, l2, c2, i, a, t[2]);
       }
       cnt[0] = c0;
       cnt[1] = c1;
@@ -147,29 +140,35 @@ void u_sweep(const LuCore *c, double eps, double *const *w, int *const *out_idx,
   for (int k = c->m - 1; k >= 0; --k) {
     const int r = prow[k];
     const int col = pcol[k];
-    double x[3];
-    double *wa[3];
-    int na = 0;
+    const double d = dinv[r];
+    // Without branches on the values, which follow no pattern the processor could
+    // predict in dense results: every vector writes its value at the end of its result
+    // and keeps it only when it passes the drop test (a zero never does); a value not
+    // kept is applied as 0, which leaves the vector as it is.
+    double x[3] = {0.0, 0.0, 0.0};
+    int any = 0;
     for (int v = 0; v < K; ++v) {
-      const double t = wv[v][r];
-      if (t == 0.0) continue;
-      const double xv = dinv[r] * t;
+      const double xv = d * wv[v][r];
       wv[v][r] = 0.0;
-      if (std::fabs(xv) <= eps) continue;
+      const int keep = std::fabs(xv) > eps;
       oi[v][cnt[v]] = col;
       ov[v][cnt[v]] = xv;
-      ++cnt[v];
-      x[na] = xv;
-      wa[na++] = wv[v];
+      cnt[v] += keep;
+      x[v] = keep ? xv : 0.0;
+      any |= keep;
     }
-    if (na == 0) continue;
     const int b = cs[col], e = b + cl[col];
-    if (na == 1)
-      u_update1(ci, cv, b, e, wa[0], x[0]);
-    else if (na == 2)
-      u_update2(ci, cv, b, e, wa[0], x[0], wa[1], x[1]);
-    else
-      u_update3(ci, cv, b, e, wa[0], x[0], wa[1], x[1], wa[2], x[2]);
+    if (!any || b == e) continue;
+    if (K == 2 || x[2] == 0.0) {
+      if (x[1] == 0.0)
+        u_update1(ci, cv, b, e, wv[0], x[0]);
+      else if (x[0] == 0.0)
+        u_update1(ci, cv, b, e, wv[1], x[1]);
+      else
+        u_update2(ci, cv, b, e, wv[0], x[0], wv[1], x[1]);
+    } else {
+      u_update3(ci, cv, b, e, wv[0], x[0], wv[1], x[1], wv[2], x[2]);
+    }
   }
   for (int v = 0; v < K; ++v) n[v] = cnt[v];
 }

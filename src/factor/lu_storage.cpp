@@ -273,6 +273,97 @@ int lu_alloc_u_values(LuCore *c) {
   return 0;
 }
 
+// Room given to a segment of n entries when the files of U are laid out afresh: a few
+// more entries for the updates to add before the segment has to move.
+inline int segment_room(int n) { return n + 2 + n / 4; }
+
+// Lays out the column file of U for the entries of the row file: the columns follow
+// one another in the order in which the FTRAN sweep visits them (from the last pivot
+// position to the first), so that the sweep reads the file front to back; each column
+// gets room for a few more entries, which the updates add.  Leaves every column empty
+// (clen 0) for the caller to fill.
+int lu_layout_u_columns(LuCore *c) {
+  const int m = c->m;
+  int *len = c->clen.data();
+  std::fill(len, len + m, 0);
+  for (int i = 0; i < m; ++i) {
+    const int *ri = c->rind.data() + c->rstart[i];
+    for (int q = 0; q < c->rcount[i]; ++q) ++len[ri[q]];
+  }
+  long long total = 0;
+  for (int j = 0; j < m; ++j) total += segment_room(len[j]);
+  if (total > c->cfile_cap) {
+    const long long want = total + total / 2;
+    if (want > INT_MAX || !resize_vec(c->cind, static_cast<size_t>(want)) ||
+        !resize_vec(c->cval, static_cast<size_t>(want))) {
+      c->status = LU_NOMEM;
+      return LU_NOMEM;
+    }
+    c->cfile_cap = static_cast<int>(want);
+  }
+  int run = 0, prev = m;
+  for (int k = m - 1; k >= 0; --k) {
+    const int j = c->pcol[k];
+    c->cstart[j] = run;
+    c->ccap[j] = segment_room(len[j]);
+    run += c->ccap[j];
+    len[j] = 0;
+    c->cnext[prev] = j;
+    c->cprev[j] = prev;
+    prev = j;
+  }
+  c->cnext[prev] = m;
+  c->cprev[m] = prev;
+  c->cused = run;
+  return 0;
+}
+
+// Lays out the row file of U in the order in which the BTRAN sweep visits the rows
+// (from the first pivot position to the last), copying the rows into the second
+// buffer of the file, which then becomes the file; each row gets room for a few more
+// entries.
+int lu_layout_u_rows(LuCore *c) {
+  const int m = c->m;
+  long long total = 0;
+  for (int i = 0; i < m; ++i) total += segment_room(c->rcount[i]);
+  const long long cap = std::max<long long>(total, c->rfile_cap);
+  if (cap > INT_MAX) {
+    c->status = LU_NOMEM;
+    return LU_NOMEM;
+  }
+  if ((c->rind_spare.size() < static_cast<size_t>(cap) &&
+       !resize_vec(c->rind_spare, static_cast<size_t>(cap))) ||
+      (c->rval_spare.size() < static_cast<size_t>(cap) &&
+       !resize_vec(c->rval_spare, static_cast<size_t>(cap)))) {
+    c->status = LU_NOMEM;
+    return LU_NOMEM;
+  }
+  int *ni = c->rind_spare.data();
+  double *nv = c->rval_spare.data();
+  int run = 0, prev = m;
+  for (int k = 0; k < m; ++k) {
+    const int r = c->prow[k];
+    const int n = c->rcount[r];
+    if (n > 0) {
+      std::memcpy(ni + run, c->rind.data() + c->rstart[r], sizeof(int) * static_cast<size_t>(n));
+      std::memcpy(nv + run, c->rval.data() + c->rstart[r], sizeof(double) * static_cast<size_t>(n));
+    }
+    c->rstart[r] = run;
+    c->rcap[r] = segment_room(n);
+    run += c->rcap[r];
+    c->rnext[prev] = r;
+    c->rprev[r] = prev;
+    prev = r;
+  }
+  c->rnext[prev] = m;
+  c->rprev[m] = prev;
+  c->rind.swap(c->rind_spare);
+  c->rval.swap(c->rval_spare);
+  c->rfile_cap = static_cast<int>(std::min(c->rind.size(), c->rval.size()));
+  c->rused = run;
+  return 0;
+}
+
 // Zeroes a dense work array: count >= 0 over the listed entries (through map when
 // given), count -1 over all m entries, count -2 over the columns of the given row of
 // the row file.
