@@ -103,6 +103,8 @@ struct LuCore {
 
   // Scratch (m+1 each).
   std::vector<int> iwork, heap;
+  // The vectors of a joint U sweep interleaved by row (3 (m+1)).
+  std::vector<double> joint_w;
 
   // Depth-first searches of the sparse solves: visit marks (a node is marked when its
   // entry equals dfs_stamp), the search stack (node, next and end of its neighbour

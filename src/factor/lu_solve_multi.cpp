@@ -100,47 +100,36 @@ void row_etas(const LuCore *c, double *const *w, int *const *list, int *count) {
   }
 }
 
-// Column update of U column entries [b, e) applied to the vectors that have a
-// nonzero multiplier at this position (1 to 3 of them).
-inline void u_update1(const int *ci, const double *cv, int b, int e, double *w0, double x0) {
-  for (int q = b; q < e; ++q) w0[ci[q]] -= cv[q] * x0;
-}
-inline void u_update2(const int *ci, const double *cv, int b, int e, double *w0, double x0,
-                      double *w1, double x1) {
-  for (int q = b; q < e; ++q) {
-    const int i = ci[q];
-    const double a = cv[q];
-    w0[i] -= a * x0;
-    w1[i] -= a * x1;
-  }
-}
-inline void u_update3(const int *ci, const double *cv, int b, int e, double *w0, double x0,
-                      double *w1, double x1, double *w2, double x2) {
-  for (int q = b; q < e; ++q) {
-    const int i = ci[q];
-    const double a = cv[q];
-    w0[i] -= a * x0;
-    w1[i] -= a * x1;
-    w2[i] -= a * x2;
-  }
-}
-
+// The joint U sweep works on the K vectors interleaved by row (entry K i + v is row i
+// of vector v), so that the entries of one row of all of them share a cache line.
+// w[v] is moved into the buffer over its pattern list[v][0 .. count[v]) and left zero;
+// the sweep leaves the buffer zero again.
 template <int K>
-void u_sweep(const LuCore *c, double eps, double *const *w, int *const *out_idx,
-             double *const *out_val, int *n) {
+void u_sweep(LuCore *c, double eps, double *const *w, int *const *list, const int *count,
+             int *const *out_idx, double *const *out_val, int *n) {
   const int *prow = c->prow.data(), *pcol = c->pcol.data();
   const double *dinv = c->dinv.data();
   const int *cs = c->cstart.data(), *cl = c->clen.data(), *ci = c->cind.data();
   const double *cv = c->cval.data();
-  double *wv[3] = {w[0], w[1], K > 2 ? w[2] : nullptr};
+  double *jw = c->joint_w.data();
+  for (int v = 0; v < K; ++v) {
+    double *wv = w[v];
+    const int *lv = list[v];
+    for (int q = 0; q < count[v]; ++q) {
+      const int i = lv[q];
+      jw[K * i + v] = wv[i];
+      wv[i] = 0.0;
+    }
+  }
   int *oi[3] = {out_idx[0], out_idx[1], K > 2 ? out_idx[2] : nullptr};
   double *ov[3] = {out_val[0], out_val[1], K > 2 ? out_val[2] : nullptr};
   // The result counts stay in locals: the stores into the results cannot change them.
-  int cnt[3] = {n[0], n[1], K > 2 ? n[2] : 0};
+  int cnt[3] = {0, 0, 0};
   for (int k = c->m - 1; k >= 0; --k) {
     const int r = prow[k];
     const int col = pcol[k];
     const double d = dinv[r];
+    double *jr = jw + K * r;
     // Without branches on the values, which follow no pattern the processor could
     // predict in dense results: every vector writes its value at the end of its result
     // and keeps it only when it passes the drop test (a zero never does); a value not
@@ -148,8 +137,8 @@ void u_sweep(const LuCore *c, double eps, double *const *w, int *const *out_idx,
     double x[3] = {0.0, 0.0, 0.0};
     int any = 0;
     for (int v = 0; v < K; ++v) {
-      const double xv = d * wv[v][r];
-      wv[v][r] = 0.0;
+      const double xv = d * jr[v];
+      jr[v] = 0.0;
       const int keep = std::fabs(xv) > eps;
       oi[v][cnt[v]] = col;
       ov[v][cnt[v]] = xv;
@@ -158,16 +147,13 @@ void u_sweep(const LuCore *c, double eps, double *const *w, int *const *out_idx,
       any |= keep;
     }
     const int b = cs[col], e = b + cl[col];
-    if (!any || b == e) continue;
-    if (K == 2 || x[2] == 0.0) {
-      if (x[1] == 0.0)
-        u_update1(ci, cv, b, e, wv[0], x[0]);
-      else if (x[0] == 0.0)
-        u_update1(ci, cv, b, e, wv[1], x[1]);
-      else
-        u_update2(ci, cv, b, e, wv[0], x[0], wv[1], x[1]);
-    } else {
-      u_update3(ci, cv, b, e, wv[0], x[0], wv[1], x[1], wv[2], x[2]);
+    if (!any) continue;
+    for (int q = b; q < e; ++q) {
+      double *ji = jw + K * ci[q];
+      const double a = cv[q];
+      ji[0] -= a * x[0];
+      ji[1] -= a * x[1];
+      if constexpr (K > 2) ji[2] -= a * x[2];
     }
   }
   for (int v = 0; v < K; ++v) n[v] = cnt[v];
@@ -221,8 +207,7 @@ void solve_k(LuCore *c, double eps, double *const *w, int *const *list, int *cou
   for (int v = 0; v < K; ++v)
     if (lu_reach_limit(c, count[v], c->dens_u_ftran, c->spvtol_ftran) >= 0) sweep = false;
   if (sweep) {
-    for (int v = 0; v < K; ++v) n[v] = 0;
-    u_sweep<K>(c, eps, w, out_idx, out_val, n);
+    u_sweep<K>(c, eps, w, list, count, out_idx, out_val, n);
     for (int v = 0; v < K; ++v) lu_note_density(&c->dens_u_ftran, n[v], m);
   } else {
     for (int v = 0; v < K; ++v)

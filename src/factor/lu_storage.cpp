@@ -132,6 +132,7 @@ int lu_core_alloc(LuCore *c) {
     c->cactive.assign(n1, 0);
     c->cmark.assign(n1, 0);
     for (std::vector<double> *v : {&c->dinv, &c->rmax, &c->pw}) v->assign(n1, 0.0);
+    c->joint_w.assign(3 * n1, 0.0);
     for (std::vector<int> *v : {&c->rb_next, &c->rb_prev, &c->cb_next, &c->cb_prev})
       v->assign(nodes, 0);
     c->eta_start.assign(static_cast<size_t>(c->eta_cap) + 1, 0);
