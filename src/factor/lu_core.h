@@ -125,9 +125,7 @@ int lu_grow_row(LuCore *c, int row, int new_cap);
 int lu_grow_pattern_column(LuCore *c, int col, int new_cap);
 int lu_grow_column(LuCore *c, int col, int new_cap);
 int lu_alloc_l_rows(LuCore *c, int entries);
-int lu_alloc_u_values(LuCore *c);
-int lu_layout_u_columns(LuCore *c);
-int lu_layout_u_rows(LuCore *c);
+int lu_build_u_files(LuCore *c);
 void lu_clear_work(LuCore *c, double *dense, const int *map, int count, const int *list, int row);
 
 // Factorization.

@@ -265,43 +265,49 @@ int lu_alloc_l_rows(LuCore *c, int entries) {
   return 0;
 }
 
-int lu_alloc_u_values(LuCore *c) {
-  if (!resize_vec(c->cval, static_cast<size_t>(c->cfile_cap))) {
-    c->status = LU_NOMEM;
-    return LU_NOMEM;
-  }
-  std::fill(c->clen.begin(), c->clen.begin() + c->m, 0);
-  return 0;
-}
+namespace {
 
 // Room given to a segment of n entries when the files of U are laid out afresh: a few
 // more entries for the updates to add before the segment has to move.
 inline int segment_room(int n) { return n + 2 + n / 4; }
 
-// Lays out the column file of U for the entries of the row file: the columns follow
-// one another in the order in which the FTRAN sweep visits them (from the last pivot
-// position to the first), so that the sweep reads the file front to back; each column
-// gets room for a few more entries, which the updates add.  Leaves every column empty
-// (clen 0) for the caller to fill.
-int lu_layout_u_columns(LuCore *c) {
+}  // namespace
+
+// Builds the two files of U once the factorization is complete: the column file by
+// transposing the row file, and the row file afresh.  Both are laid out in the order
+// in which the solves sweep them, so that a sweep reads its file front to back: the
+// columns from the last pivot position to the first (FTRAN), the rows from the first
+// to the last (BTRAN).  The rows are copied into the second buffer of the row file,
+// which then becomes the file, in the same pass that fills the columns.  Each segment
+// gets room for a few more entries, which the updates add.  Sets the largest |U| and
+// the U entry count.
+int lu_build_u_files(LuCore *c) {
   const int m = c->m;
   int *len = c->clen.data();
   std::fill(len, len + m, 0);
+  long long rtotal = 0;
   for (int i = 0; i < m; ++i) {
     const int *ri = c->rind.data() + c->rstart[i];
     for (int q = 0; q < c->rcount[i]; ++q) ++len[ri[q]];
+    rtotal += segment_room(c->rcount[i]);
   }
-  long long total = 0;
-  for (int j = 0; j < m; ++j) total += segment_room(len[j]);
-  if (total > c->cfile_cap) {
-    const long long want = total + total / 2;
-    if (want > INT_MAX || !resize_vec(c->cind, static_cast<size_t>(want)) ||
-        !resize_vec(c->cval, static_cast<size_t>(want))) {
-      c->status = LU_NOMEM;
-      return LU_NOMEM;
-    }
-    c->cfile_cap = static_cast<int>(want);
+  long long ctotal = 0;
+  for (int j = 0; j < m; ++j) ctotal += segment_room(len[j]);
+  const long long rcap = std::max<long long>(rtotal, c->rfile_cap);
+  const long long ccap = std::max<long long>(ctotal + ctotal / 2, c->cfile_cap);
+  if (rcap > INT_MAX || ccap > INT_MAX ||
+      (c->rind_spare.size() < static_cast<size_t>(rcap) &&
+       !resize_vec(c->rind_spare, static_cast<size_t>(rcap))) ||
+      (c->rval_spare.size() < static_cast<size_t>(rcap) &&
+       !resize_vec(c->rval_spare, static_cast<size_t>(rcap))) ||
+      (c->cind.size() < static_cast<size_t>(ccap) &&
+       !resize_vec(c->cind, static_cast<size_t>(ccap))) ||
+      (c->cval.size() < static_cast<size_t>(ccap) &&
+       !resize_vec(c->cval, static_cast<size_t>(ccap)))) {
+    c->status = LU_NOMEM;
+    return LU_NOMEM;
   }
+  c->cfile_cap = static_cast<int>(ccap);
   int run = 0, prev = m;
   for (int k = m - 1; k >= 0; --k) {
     const int j = c->pcol[k];
@@ -316,39 +322,32 @@ int lu_layout_u_columns(LuCore *c) {
   c->cnext[prev] = m;
   c->cprev[m] = prev;
   c->cused = run;
-  return 0;
-}
 
-// Lays out the row file of U in the order in which the BTRAN sweep visits the rows
-// (from the first pivot position to the last), copying the rows into the second
-// buffer of the file, which then becomes the file; each row gets room for a few more
-// entries.
-int lu_layout_u_rows(LuCore *c) {
-  const int m = c->m;
-  long long total = 0;
-  for (int i = 0; i < m; ++i) total += segment_room(c->rcount[i]);
-  const long long cap = std::max<long long>(total, c->rfile_cap);
-  if (cap > INT_MAX) {
-    c->status = LU_NOMEM;
-    return LU_NOMEM;
-  }
-  if ((c->rind_spare.size() < static_cast<size_t>(cap) &&
-       !resize_vec(c->rind_spare, static_cast<size_t>(cap))) ||
-      (c->rval_spare.size() < static_cast<size_t>(cap) &&
-       !resize_vec(c->rval_spare, static_cast<size_t>(cap)))) {
-    c->status = LU_NOMEM;
-    return LU_NOMEM;
-  }
+  const int *cs = c->cstart.data();
+  int *ci = c->cind.data();
+  double *cv = c->cval.data();
   int *ni = c->rind_spare.data();
   double *nv = c->rval_spare.data();
-  int run = 0, prev = m;
+  double umax = 0.0;
+  long long unnz = m;
+  run = 0;
+  prev = m;
   for (int k = 0; k < m; ++k) {
     const int r = c->prow[k];
     const int n = c->rcount[r];
-    if (n > 0) {
-      std::memcpy(ni + run, c->rind.data() + c->rstart[r], sizeof(int) * static_cast<size_t>(n));
-      std::memcpy(nv + run, c->rval.data() + c->rstart[r], sizeof(double) * static_cast<size_t>(n));
+    const int *ri = c->rind.data() + c->rstart[r];
+    const double *rv = c->rval.data() + c->rstart[r];
+    for (int q = 0; q < n; ++q) {
+      const int col = ri[q];
+      const double v = rv[q];
+      ni[run + q] = col;
+      nv[run + q] = v;
+      const int at = cs[col] + len[col]++;
+      ci[at] = r;
+      cv[at] = v;
+      umax = std::max(umax, std::fabs(v));
     }
+    unnz += n;
     c->rstart[r] = run;
     c->rcap[r] = segment_room(n);
     run += c->rcap[r];
@@ -362,6 +361,8 @@ int lu_layout_u_rows(LuCore *c) {
   c->rval.swap(c->rval_spare);
   c->rfile_cap = static_cast<int>(std::min(c->rind.size(), c->rval.size()));
   c->rused = run;
+  c->umax = umax;
+  c->u_nnz = static_cast<int>(unnz);
   return 0;
 }
 
