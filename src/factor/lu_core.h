@@ -181,18 +181,6 @@ inline int lu_reach_limit(const LuCore *c, int count, double mean, double thresh
   return lim >= c->m ? c->m : static_cast<int>(lim) + 1;
 }
 void lu_ftran_l(LuCore *c, double eps, double *w, int *list, int *count);
-// One L entry (i, a) applied to w with multiplier t, extending the pattern list whose
-// count the caller holds in n.  The index is written at the end of the list in any
-// case and kept only when w[i] was zero, and the exact zero becomes LU_TINY by a
-// select: branches on the values mispredict about as often as they are taken.  The
-// list must have room for one index past the pattern.
-inline void lu_l_apply(double *w, int *list, int &n, int i, double a, double t) {
-  const double old = w[i];
-  list[n] = i;
-  n += old == 0.0;
-  const double v = old - a * t;
-  w[i] = v == 0.0 ? LU_TINY : v;
-}
 // FTRAN of k (2 or 3) scattered right-hand sides w[v] with patterns list[v][0 ..
 // count[v]) under update type 1: the parts that every one of them would sweep are swept
 // once for all, the others are solved one by one.  Results go packed to out_idx[v] /

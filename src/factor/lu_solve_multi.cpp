@@ -12,6 +12,19 @@
 
 namespace {
 
+// One L entry (i, a) applied to w with multiplier t, extending the pattern list whose
+// count the caller holds in n.  The joint sweeps meet dense results, where branches on
+// the values mispredict about as often as they are taken: the index is written at the
+// end of the list in any case and kept only when w[i] was zero, and an exact zero
+// becomes LU_TINY by a select.  The list has room for one index past the pattern.
+inline void l_apply(double *w, int *list, int &n, int i, double a, double t) {
+  const double old = w[i];
+  list[n] = i;
+  n += old == 0.0;
+  const double v = old - a * t;
+  w[i] = v == 0.0 ? LU_TINY : v;
+}
+
 template <int K>
 void l_sweep(const LuCore *c, double eps, double *const *w, int *const *list, int *count) {
   const int nfe = c->n_fact_etas;
@@ -38,7 +51,7 @@ void l_sweep(const LuCore *c, double eps, double *const *w, int *const *list, in
       double *w0 = w[v0];
       int *l0 = list[v0];
       int c0 = cnt[v0];
-      for (int s = b; s < end; ++s) lu_l_apply(w0, l0, c0, ei[s], ev[s], t[0]);
+      for (int s = b; s < end; ++s) l_apply(w0, l0, c0, ei[s], ev[s], t[0]);
       cnt[v0] = c0;
     } else if (na == 2) {
       const int v0 = act[0], v1 = act[1];
@@ -48,8 +61,8 @@ void l_sweep(const LuCore *c, double eps, double *const *w, int *const *list, in
       for (int s = b; s < end; ++s) {
         const int i = ei[s];
         const double a = ev[s];
-        lu_l_apply(w0, l0, c0, i, a, t[0]);
-        lu_l_apply(w1, l1, c1, i, a, t[1]);
+        l_apply(w0, l0, c0, i, a, t[0]);
+        l_apply(w1, l1, c1, i, a, t[1]);
       }
       cnt[v0] = c0;
       cnt[v1] = c1;
@@ -60,9 +73,9 @@ void l_sweep(const LuCore *c, double eps, double *const *w, int *const *list, in
       for (int s = b; s < end; ++s) {
         const int i = ei[s];
         const double a = ev[s];
-        lu_l_apply(w0, l0, c0, i, a, t[0]);
-        lu_l_apply(w1, l1, c1, i, a, t[1]);
-        lu_l_apply(w2, l2, c2, i, a, t[2]);
+        l_apply(w0, l0, c0, i, a, t[0]);
+        l_apply(w1, l1, c1, i, a, t[1]);
+        l_apply(w2, l2, c2, i, a, t[2]);
       }
       cnt[0] = c0;
       cnt[1] = c1;

@@ -98,13 +98,21 @@ void lu_ftran_l(LuCore *c, double eps, double *w, int *list, int *count) {
       if (e < 0) continue;
       const double t = w[p];
       if (std::fabs(t) <= eps) continue;
-      for (int s = es[e]; s < es[e + 1]; ++s) lu_l_apply(w, list, n, ei[s], ev[s], t);
+      for (int s = es[e]; s < es[e + 1]; ++s) {
+        const int i = ei[s];
+        if (w[i] == 0.0) list[n++] = i;
+        w[i] = lu_nonzero(w[i] - ev[s] * t);
+      }
     }
   } else {
     for (int e = 0; e < nfe; ++e) {
       const double t = w[ep[e]];
       if (std::fabs(t) <= eps) continue;
-      for (int s = es[e]; s < es[e + 1]; ++s) lu_l_apply(w, list, n, ei[s], ev[s], t);
+      for (int s = es[e]; s < es[e + 1]; ++s) {
+        const int i = ei[s];
+        if (w[i] == 0.0) list[n++] = i;
+        w[i] = lu_nonzero(w[i] - ev[s] * t);
+      }
     }
   }
   lu_note_density(&c->dens_l_ftran, n, c->m);
