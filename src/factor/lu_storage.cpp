@@ -278,7 +278,8 @@ inline int segment_room(int n) { return n + 2 + n / 4; }
 // in which the solves sweep them, so that a sweep reads its file front to back: the
 // columns from the last pivot position to the first (FTRAN), the rows from the first
 // to the last (BTRAN).  The rows are copied into the second buffer of the row file,
-// which then becomes the file, in the same pass that fills the columns.  Each segment
+// which then becomes the file, in the same pass that fills the columns; the entries
+// keep their order within rows and columns, so the solves' results do not change.  Each segment
 // gets room for a few more entries, which the updates add.  Sets the largest |U| and
 // the U entry count.
 int lu_build_u_files(LuCore *c) {
@@ -323,6 +324,21 @@ int lu_build_u_files(LuCore *c) {
   c->cprev[m] = prev;
   c->cused = run;
 
+  // New row starts in pivot order; then the rows by decreasing index (which gives each
+  // column its entries by decreasing row) are copied and transposed.
+  run = 0;
+  prev = m;
+  for (int k = 0; k < m; ++k) {
+    const int r = c->prow[k];
+    c->rcap[r] = segment_room(c->rcount[r]);
+    c->rnext[prev] = r;
+    c->rprev[r] = prev;
+    prev = r;
+    c->iwork[r] = run;
+    run += c->rcap[r];
+  }
+  c->rnext[prev] = m;
+  c->rprev[m] = prev;
   const int *cs = c->cstart.data();
   int *ci = c->cind.data();
   double *cv = c->cval.data();
@@ -330,33 +346,24 @@ int lu_build_u_files(LuCore *c) {
   double *nv = c->rval_spare.data();
   double umax = 0.0;
   long long unnz = m;
-  run = 0;
-  prev = m;
-  for (int k = 0; k < m; ++k) {
-    const int r = c->prow[k];
+  for (int r = m - 1; r >= 0; --r) {
     const int n = c->rcount[r];
     const int *ri = c->rind.data() + c->rstart[r];
     const double *rv = c->rval.data() + c->rstart[r];
+    const int to = c->iwork[r];
     for (int q = 0; q < n; ++q) {
       const int col = ri[q];
       const double v = rv[q];
-      ni[run + q] = col;
-      nv[run + q] = v;
+      ni[to + q] = col;
+      nv[to + q] = v;
       const int at = cs[col] + len[col]++;
       ci[at] = r;
       cv[at] = v;
       umax = std::max(umax, std::fabs(v));
     }
     unnz += n;
-    c->rstart[r] = run;
-    c->rcap[r] = segment_room(n);
-    run += c->rcap[r];
-    c->rnext[prev] = r;
-    c->rprev[r] = prev;
-    prev = r;
+    c->rstart[r] = to;
   }
-  c->rnext[prev] = m;
-  c->rprev[m] = prev;
   c->rind.swap(c->rind_spare);
   c->rval.swap(c->rval_spare);
   c->rfile_cap = static_cast<int>(std::min(c->rind.size(), c->rval.size()));
