@@ -148,7 +148,7 @@ void u_sweep(LuCore *c, double eps, double *const *w, int *const *list, const in
     // and keeps it only when it passes the drop test (a zero never does); a value not
     // kept is applied as 0, which leaves the vector as it is.
     double x[3] = {0.0, 0.0, 0.0};
-    int any = 0;
+    int mask = 0;
     for (int v = 0; v < K; ++v) {
       const double xv = d * jr[v];
       jr[v] = 0.0;
@@ -157,16 +157,25 @@ void u_sweep(LuCore *c, double eps, double *const *w, int *const *list, const in
       ov[v][cnt[v]] = xv;
       cnt[v] += keep;
       x[v] = keep ? xv : 0.0;
-      any |= keep;
+      mask |= keep << v;
     }
     const int b = cs[col], e = b + cl[col];
-    if (!any) continue;
-    for (int q = b; q < e; ++q) {
-      double *ji = jw + K * ci[q];
-      const double a = cv[q];
-      ji[0] -= a * x[0];
-      ji[1] -= a * x[1];
-      if constexpr (K > 2) ji[2] -= a * x[2];
+    if (mask == 0 || b == e) continue;
+    if (mask == (1 << K) - 1) {  // all of them: one pass over the column
+      for (int q = b; q < e; ++q) {
+        double *ji = jw + K * ci[q];
+        const double a = cv[q];
+        ji[0] -= a * x[0];
+        ji[1] -= a * x[1];
+        if constexpr (K > 2) ji[2] -= a * x[2];
+      }
+    } else {
+      for (int v = 0; v < K; ++v) {
+        if (!(mask >> v & 1)) continue;
+        const double xv = x[v];
+        double *jv = jw + v;
+        for (int q = b; q < e; ++q) jv[K * ci[q]] -= cv[q] * xv;
+      }
     }
   }
   for (int v = 0; v < K; ++v) n[v] = cnt[v];
