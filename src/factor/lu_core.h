@@ -48,6 +48,10 @@ struct LuCore {
   std::vector<double> rval;
   int rfile_cap = 500, rused = 0;
   std::vector<int> rnext, rprev;  // storage order, head m
+  // Second buffer of the row file: after a factorization the rows are copied into it in
+  // pivot order and the two change places.
+  std::vector<int> rind_spare;
+  std::vector<double> rval_spare;
 
   // Cross-links between the two files, kept while the basis is loaded and through the
   // singleton cascades (nnz entries each): rcross[q] is the column-file slot of row-file
@@ -99,6 +103,8 @@ struct LuCore {
 
   // Scratch (m+1 each).
   std::vector<int> iwork, heap;
+  // The vectors of a joint U sweep interleaved by row (3 (m+1)).
+  std::vector<double> joint_w;
 
   // Depth-first searches of the sparse solves: visit marks (a node is marked when its
   // entry equals dfs_stamp), the search stack (node, next and end of its neighbour
@@ -119,7 +125,7 @@ int lu_grow_row(LuCore *c, int row, int new_cap);
 int lu_grow_pattern_column(LuCore *c, int col, int new_cap);
 int lu_grow_column(LuCore *c, int col, int new_cap);
 int lu_alloc_l_rows(LuCore *c, int entries);
-int lu_alloc_u_values(LuCore *c);
+int lu_build_u_files(LuCore *c);
 void lu_clear_work(LuCore *c, double *dense, const int *map, int count, const int *list, int row);
 
 // Factorization.

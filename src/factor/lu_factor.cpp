@@ -187,28 +187,8 @@ void lu_factor_pass(LuCore *c) {
   }
   c->l_nnz = lcount;
 
-  // Column file of U by transposing the row file.
-  if (lu_alloc_u_values(c)) return;
-  c->umax = 0.0;
-  long long unnz = m;
-  for (int i = m - 1; i >= 0; --i) {
-    const int st = c->rstart[i], n = c->rcount[i];
-    for (int q = st; q < st + n; ++q) {
-      int col = c->rind[q];
-      double v = c->rval[q];
-      if (c->clen[col] >= c->ccap[col]) {
-        c->status = LU_FAILED;
-        return;
-      }
-      int at = c->cstart[col] + c->clen[col]++;
-      c->cind[at] = i;
-      c->cval[at] = v;
-      double av = std::fabs(v);
-      if (av > c->umax) c->umax = av;
-    }
-    unnz += n;
-  }
-  c->u_nnz = static_cast<int>(unnz);
+  // Column file of U by transposing the row file; both laid out for the solves.
+  lu_build_u_files(c);
 }
 
 void lu_load_basis(LuCore *c) {

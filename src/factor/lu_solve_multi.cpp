@@ -12,11 +12,17 @@
 
 namespace {
 
-// One L entry (i, a) applied to vector wv with multiplier t, extending its pattern
-// (its count cv kept by the caller in a local).
-inline void l_apply(double *wv, int *lv, int &cv, int i, double a, double t) {
-  if (wv[i] == 0.0) lv[cv++] = i;
-  wv[i] = lu_nonzero(wv[i] - a * t);
+// One L entry (i, a) applied to w with multiplier t, extending the pattern list whose
+// count the caller holds in n.  The joint sweeps meet dense results, where branches on
+// the values mispredict about as often as they are taken: the index is written at the
+// end of the list in any case and kept only when w[i] was zero, and an exact zero
+// becomes LU_TINY by a select.  The list has room for one index past the pattern.
+inline void l_apply(double *w, int *list, int &n, int i, double a, double t) {
+  const double old = w[i];
+  list[n] = i;
+  n += old == 0.0;
+  const double v = old - a * t;
+  w[i] = v == 0.0 ? LU_TINY : v;
 }
 
 template <int K>
@@ -107,69 +113,70 @@ void row_etas(const LuCore *c, double *const *w, int *const *list, int *count) {
   }
 }
 
-// Column update of U column entries [b, e) applied to the vectors that have a
-// nonzero multiplier at this position (1 to 3 of them).
-inline void u_update1(const int *ci, const double *cv, int b, int e, double *w0, double x0) {
-  for (int q = b; q < e; ++q) w0[ci[q]] -= cv[q] * x0;
-}
-inline void u_update2(const int *ci, const double *cv, int b, int e, double *w0, double x0,
-                      double *w1, double x1) {
-  for (int q = b; q < e; ++q) {
-    const int i = ci[q];
-    const double a = cv[q];
-    w0[i] -= a * x0;
-    w1[i] -= a * x1;
-  }
-}
-inline void u_update3(const int *ci, const double *cv, int b, int e, double *w0, double x0,
-                      double *w1, double x1, double *w2, double x2) {
-  for (int q = b; q < e; ++q) {
-    const int i = ci[q];
-    const double a = cv[q];
-    w0[i] -= a * x0;
-    w1[i] -= a * x1;
-    w2[i] -= a * x2;
-  }
-}
-
+// The joint U sweep works on the K vectors interleaved by row (entry K i + v is row i
+// of vector v), so that the entries of one row of all of them share a cache line.
+// w[v] is moved into the buffer over its pattern list[v][0 .. count[v]) and left zero;
+// the sweep leaves the buffer zero again.
 template <int K>
-void u_sweep(const LuCore *c, double eps, double *const *w, int *const *out_idx,
-             double *const *out_val, int *n) {
+void u_sweep(LuCore *c, double eps, double *const *w, int *const *list, const int *count,
+             int *const *out_idx, double *const *out_val, int *n) {
   const int *prow = c->prow.data(), *pcol = c->pcol.data();
   const double *dinv = c->dinv.data();
   const int *cs = c->cstart.data(), *cl = c->clen.data(), *ci = c->cind.data();
   const double *cv = c->cval.data();
-  double *wv[3] = {w[0], w[1], K > 2 ? w[2] : nullptr};
+  double *jw = c->joint_w.data();
+  for (int v = 0; v < K; ++v) {
+    double *wv = w[v];
+    const int *lv = list[v];
+    for (int q = 0; q < count[v]; ++q) {
+      const int i = lv[q];
+      jw[K * i + v] = wv[i];
+      wv[i] = 0.0;
+    }
+  }
   int *oi[3] = {out_idx[0], out_idx[1], K > 2 ? out_idx[2] : nullptr};
   double *ov[3] = {out_val[0], out_val[1], K > 2 ? out_val[2] : nullptr};
   // The result counts stay in locals: the stores into the results cannot change them.
-  int cnt[3] = {n[0], n[1], K > 2 ? n[2] : 0};
+  int cnt[3] = {0, 0, 0};
   for (int k = c->m - 1; k >= 0; --k) {
     const int r = prow[k];
     const int col = pcol[k];
-    double x[3];
-    double *wa[3];
-    int na = 0;
+    const double d = dinv[r];
+    double *jr = jw + K * r;
+    // Without branches on the values, which follow no pattern the processor could
+    // predict in dense results: every vector writes its value at the end of its result
+    // and keeps it only when it passes the drop test (a zero never does); a value not
+    // kept is applied as 0, which leaves the vector as it is.
+    double x[3] = {0.0, 0.0, 0.0};
+    int mask = 0;
     for (int v = 0; v < K; ++v) {
-      const double t = wv[v][r];
-      if (t == 0.0) continue;
-      const double xv = dinv[r] * t;
-      wv[v][r] = 0.0;
-      if (std::fabs(xv) <= eps) continue;
+      const double xv = d * jr[v];
+      jr[v] = 0.0;
+      const int keep = std::fabs(xv) > eps;
       oi[v][cnt[v]] = col;
       ov[v][cnt[v]] = xv;
-      ++cnt[v];
-      x[na] = xv;
-      wa[na++] = wv[v];
+      cnt[v] += keep;
+      x[v] = keep ? xv : 0.0;
+      mask |= keep << v;
     }
-    if (na == 0) continue;
     const int b = cs[col], e = b + cl[col];
-    if (na == 1)
-      u_update1(ci, cv, b, e, wa[0], x[0]);
-    else if (na == 2)
-      u_update2(ci, cv, b, e, wa[0], x[0], wa[1], x[1]);
-    else
-      u_update3(ci, cv, b, e, wa[0], x[0], wa[1], x[1], wa[2], x[2]);
+    if (mask == 0 || b == e) continue;
+    if (mask == (1 << K) - 1) {  // all of them: one pass over the column
+      for (int q = b; q < e; ++q) {
+        double *ji = jw + K * ci[q];
+        const double a = cv[q];
+        ji[0] -= a * x[0];
+        ji[1] -= a * x[1];
+        if constexpr (K > 2) ji[2] -= a * x[2];
+      }
+    } else {
+      for (int v = 0; v < K; ++v) {
+        if (!(mask >> v & 1)) continue;
+        const double xv = x[v];
+        double *jv = jw + v;
+        for (int q = b; q < e; ++q) jv[K * ci[q]] -= cv[q] * xv;
+      }
+    }
   }
   for (int v = 0; v < K; ++v) n[v] = cnt[v];
 }
@@ -222,8 +229,7 @@ void solve_k(LuCore *c, double eps, double *const *w, int *const *list, int *cou
   for (int v = 0; v < K; ++v)
     if (lu_reach_limit(c, count[v], c->dens_u_ftran, c->spvtol_ftran) >= 0) sweep = false;
   if (sweep) {
-    for (int v = 0; v < K; ++v) n[v] = 0;
-    u_sweep<K>(c, eps, w, out_idx, out_val, n);
+    u_sweep<K>(c, eps, w, list, count, out_idx, out_val, n);
     for (int v = 0; v < K; ++v) lu_note_density(&c->dens_u_ftran, n[v], m);
   } else {
     for (int v = 0; v < K; ++v)

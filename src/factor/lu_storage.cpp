@@ -132,6 +132,7 @@ int lu_core_alloc(LuCore *c) {
     c->cactive.assign(n1, 0);
     c->cmark.assign(n1, 0);
     for (std::vector<double> *v : {&c->dinv, &c->rmax, &c->pw}) v->assign(n1, 0.0);
+    c->joint_w.assign(3 * n1, 0.0);
     for (std::vector<int> *v : {&c->rb_next, &c->rb_prev, &c->cb_next, &c->cb_prev})
       v->assign(nodes, 0);
     c->eta_start.assign(static_cast<size_t>(c->eta_cap) + 1, 0);
@@ -264,12 +265,111 @@ int lu_alloc_l_rows(LuCore *c, int entries) {
   return 0;
 }
 
-int lu_alloc_u_values(LuCore *c) {
-  if (!resize_vec(c->cval, static_cast<size_t>(c->cfile_cap))) {
+namespace {
+
+// Room given to a segment of n entries when the files of U are laid out afresh: a few
+// more entries for the updates to add before the segment has to move.
+inline int segment_room(int n) { return n + 2 + n / 4; }
+
+}  // namespace
+
+// Builds the two files of U once the factorization is complete: the column file by
+// transposing the row file, and the row file afresh.  Both are laid out in the order
+// in which the solves sweep them, so that a sweep reads its file front to back: the
+// columns from the last pivot position to the first (FTRAN), the rows from the first
+// to the last (BTRAN).  The rows are copied into the second buffer of the row file,
+// which then becomes the file, in the same pass that fills the columns; the entries
+// keep their order within rows and columns, so the solves' results do not change.  Each segment
+// gets room for a few more entries, which the updates add.  Sets the largest |U| and
+// the U entry count.
+int lu_build_u_files(LuCore *c) {
+  const int m = c->m;
+  int *len = c->clen.data();
+  std::fill(len, len + m, 0);
+  long long rtotal = 0;
+  for (int i = 0; i < m; ++i) {
+    const int *ri = c->rind.data() + c->rstart[i];
+    for (int q = 0; q < c->rcount[i]; ++q) ++len[ri[q]];
+    rtotal += segment_room(c->rcount[i]);
+  }
+  long long ctotal = 0;
+  for (int j = 0; j < m; ++j) ctotal += segment_room(len[j]);
+  const long long rcap = std::max<long long>(rtotal, c->rfile_cap);
+  const long long ccap = std::max<long long>(ctotal + ctotal / 2, c->cfile_cap);
+  if (rcap > INT_MAX || ccap > INT_MAX ||
+      (c->rind_spare.size() < static_cast<size_t>(rcap) &&
+       !resize_vec(c->rind_spare, static_cast<size_t>(rcap))) ||
+      (c->rval_spare.size() < static_cast<size_t>(rcap) &&
+       !resize_vec(c->rval_spare, static_cast<size_t>(rcap))) ||
+      (c->cind.size() < static_cast<size_t>(ccap) &&
+       !resize_vec(c->cind, static_cast<size_t>(ccap))) ||
+      (c->cval.size() < static_cast<size_t>(ccap) &&
+       !resize_vec(c->cval, static_cast<size_t>(ccap)))) {
     c->status = LU_NOMEM;
     return LU_NOMEM;
   }
-  std::fill(c->clen.begin(), c->clen.begin() + c->m, 0);
+  c->cfile_cap = static_cast<int>(ccap);
+  int run = 0, prev = m;
+  for (int k = m - 1; k >= 0; --k) {
+    const int j = c->pcol[k];
+    c->cstart[j] = run;
+    c->ccap[j] = segment_room(len[j]);
+    run += c->ccap[j];
+    len[j] = 0;
+    c->cnext[prev] = j;
+    c->cprev[j] = prev;
+    prev = j;
+  }
+  c->cnext[prev] = m;
+  c->cprev[m] = prev;
+  c->cused = run;
+
+  // New row starts in pivot order; then the rows by decreasing index (which gives each
+  // column its entries by decreasing row) are copied and transposed.
+  run = 0;
+  prev = m;
+  for (int k = 0; k < m; ++k) {
+    const int r = c->prow[k];
+    c->rcap[r] = segment_room(c->rcount[r]);
+    c->rnext[prev] = r;
+    c->rprev[r] = prev;
+    prev = r;
+    c->iwork[r] = run;
+    run += c->rcap[r];
+  }
+  c->rnext[prev] = m;
+  c->rprev[m] = prev;
+  const int *cs = c->cstart.data();
+  int *ci = c->cind.data();
+  double *cv = c->cval.data();
+  int *ni = c->rind_spare.data();
+  double *nv = c->rval_spare.data();
+  double umax = 0.0;
+  long long unnz = m;
+  for (int r = m - 1; r >= 0; --r) {
+    const int n = c->rcount[r];
+    const int *ri = c->rind.data() + c->rstart[r];
+    const double *rv = c->rval.data() + c->rstart[r];
+    const int to = c->iwork[r];
+    for (int q = 0; q < n; ++q) {
+      const int col = ri[q];
+      const double v = rv[q];
+      ni[to + q] = col;
+      nv[to + q] = v;
+      const int at = cs[col] + len[col]++;
+      ci[at] = r;
+      cv[at] = v;
+      umax = std::max(umax, std::fabs(v));
+    }
+    unnz += n;
+    c->rstart[r] = to;
+  }
+  c->rind.swap(c->rind_spare);
+  c->rval.swap(c->rval_spare);
+  c->rfile_cap = static_cast<int>(std::min(c->rind.size(), c->rval.size()));
+  c->rused = run;
+  c->umax = umax;
+  c->u_nnz = static_cast<int>(unnz);
   return 0;
 }
 
