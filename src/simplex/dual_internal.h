@@ -144,6 +144,9 @@ struct DualFixList {
 };
 int getrow(SimplexWork *w, DualFixList *nfix);
 int spx_dual_pivot_row(SimplexWork *w, int *nFixedLogicals);
+// The product part of spx_dual_pivot_row: the pivot row, its norm and the
+// fixed-logical count from the row of the inverse held in vecBinvi.
+void spx_dual_row_product(SimplexWork *w, int *nFixedLogicals);
 int spx_dual_pivot_column(SimplexWork *w);
 void spx_swap_vectors(SpxVector *a, SpxVector *b);
 void spx_update_row_partition(SimplexWork *w);

@@ -423,7 +423,10 @@ void spx_dual_pricing_step(SimplexWork *w) {
       over_column([&](int i, double ai) {
         const double rho = ai / ar;
         double nw = wt[i] - 2.0 * rho * tv[i] + rho * rho * beta;
-        nw = std::max(nw, rho * rho / apNorm2);
+        // The bound rarely wins; a product with a margin tells when it cannot, so
+        // that only the other entries pay for the division.
+        const double r2 = rho * rho;
+        if (!(nw * apNorm2 > r2 * (1.0 + 1e-12))) nw = std::max(nw, r2 / apNorm2);
         wt[i] = std::max(nw, 1e-8);
       });
     } else if (rule == 3) {
