@@ -383,43 +383,40 @@ int dual_long_step_phase2(SimplexWork *w, int nFixedLogicals) {
   const BreakOrder before{w->vecPivRow.values};
   SpxBreakpoint stopAt{-1, inf};
   int count = 0;
-  // First pass, without branches on the outcome (about half the entries give
-  // no breakpoint, in no predictable order): every entry is written at the next
-  // free place of the heap array with its ratio and kept when it is a breakpoint.
-  //   at lower: a > 0 always, (d + t) / a when d >= -ceps, else 0;
-  //             a < 0 only when d < -ceps, with 0;
-  //   at upper: a < 0 always, (d - t) / a when d <= ceps, else 0;
-  //             a > 0 only when d > ceps, with 0;
-  //   free:     always, 0 when |d| > ceps, else (d +- t) / a by the sign of a.
-  // The second pass pushes the kept entries in their order, as one pass would.
-  const SpxVector &prow = w->vecPivRow;
-  const int *st = w->panStatus;
-  const double *dj = w->padDj;
-  int listed = 0;
-  for (int k = 0; k < prow.count; ++k) {
-    const int j = prow.indices[k];
-    const int s = st[j];
-    const double a = sg * prow.values[k];
-    const double d = dj[j];
-    const bool lo = s == SPX_ATLO, up = s == SPX_ATUP, fr = s == SPX_FREE;
-    const bool pos = a > 0.0;
-    const bool keep = (lo | up | fr) & (std::fabs(a) > pv) &
-                      ((lo & (pos | (d < -ceps))) | (up & (!pos | (d > ceps))) | fr);
-    const bool useQ = (lo & pos & (d >= -ceps)) | (up & !pos & (d <= ceps)) |
-                      (fr & !(std::fabs(d) > ceps));
-    const double q = (pos ? d + t : d - t) / a;
-    heap[listed].index = k;
-    heap[listed].ratio = useQ ? q : 0.0;
-    listed += keep;
-  }
-  for (int e = 0; e < listed; ++e) {
-    const SpxBreakpoint b = heap[e];
-    if (stopAt.index >= 0 && before(stopAt, b)) continue;
-    const int j = prow.indices[b.index];
+  for_each_entry(w, [&](int idx, int j, double alpha) {
+    const int s = w->panStatus[j];
+    if (!dual_movable(s)) return;
+    const double a = sg * alpha;
+    if (std::fabs(a) <= pv) return;
+    const double d = w->padDj[j];
+    double ratio;
+    if (s == SPX_ATLO) {
+      if (a > 0.0)
+        ratio = d >= -ceps ? (d + t) / a : 0.0;
+      else if (d < -ceps)
+        ratio = 0.0;
+      else
+        return;
+    } else if (s == SPX_ATUP) {
+      if (a > 0.0) {
+        if (d > ceps)
+          ratio = 0.0;
+        else
+          return;
+      } else {
+        ratio = d <= ceps ? (d - t) / a : 0.0;
+      }
+    } else {
+      if (std::fabs(d) > ceps)
+        ratio = 0.0;
+      else
+        ratio = a > 0.0 ? (d + t) / a : (d - t) / a;
+    }
+    const SpxBreakpoint b{idx, ratio};
+    if (stopAt.index >= 0 && before(stopAt, b)) return;
     if (w->padUpper[j] - w->padLower[j] > stopRange) stopAt = b;
-    // The heap occupies places below e only, so the entries still to come stay.
     heap_push_ordered(heap, &count, b, before);
-  }
+  });
   fixed_logical_fallback(w, nFixedLogicals, t, &count, false, true);
   const int total = count;
 
