@@ -4,14 +4,16 @@
 // The sparse form accumulates the row-wise product over the active part of the
 // rows that rho touches and keeps the entries above the coefficient zero
 // tolerance in the order first met.  The dense form keeps every nonzero entry
-// in column order; it is computed in one of three ways, all with the same
-// result:
-//   - rho held dense and most of its entries in use: column by column over the
-//     nonbasic columns (each a_j read once, no accumulator to clear);
+// in column order; it is computed in one of two ways:
+//   - rho held dense with most of its entries in use: column by column over
+//     the nonbasic columns (each a_j read once, no accumulator to clear);
 //   - otherwise the row-wise product into the dense accumulator, which one
 //     sweep over all columns packs and clears.
-// The sums run over the rows in ascending order in every way (the column
-// records are ordered by row), so the entries agree to the last bit.
+// With a dense rho both ways add the rows' terms in ascending row order (the
+// column records are ordered by row), so their entries agree to the last bit.
+// A packed rho keeps the row-wise product: its entries come in the order of the
+// solve, and adding them in another order would change the last bits and with
+// them the path of the method.
 #include <cmath>
 
 #include "simplex/dual_internal.h"
