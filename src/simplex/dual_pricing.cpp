@@ -269,22 +269,48 @@ void spx_dual_pricing_step(SimplexWork *w) {
     const double eb = prev == SPX_ATUP                          ? w->padUpper[q]
                       : (prev == SPX_ATLO || prev == SPX_FIXED) ? w->padLower[q]
                                                                 : 0.0;
-    w->padXB[r] = eb + theta;
-    if (denseCol) {
-      for (int i = 0; i < m; ++i) {
-        const double a = col.values[i];
-        if (i == r || std::fabs(a) <= aijTol) continue;
-        w->padXB[i] -= a * theta;
-        reclassify(w, i, listed);
+    double *xb = w->padXB;
+    xb[r] = eb + theta;
+    // Under full pricing the rows only stop being rejected: the arrays are held in
+    // locals, since the state stores (chars) would make the compiler read every
+    // pointer of the work context again at each entry.
+    const double *cv = col.values;
+    const int *ci = col.indices;
+    const int cnt = col.count;
+    if (!listed) {
+      char *code = w->pachCode;
+      if (denseCol) {
+        for (int i = 0; i < m; ++i) {
+          const double a = cv[i];
+          if (i == r || std::fabs(a) <= aijTol) continue;
+          xb[i] -= a * theta;
+          code[i] = '1';
+        }
+      } else {
+        for (int k = 0; k < cnt; ++k) {
+          const int i = ci[k];
+          xb[i] -= cv[k] * theta;
+          code[i] = '1';
+        }
       }
+      code[r] = '1';
     } else {
-      for (int k = 0; k < col.count; ++k) {
-        const int i = col.indices[k];
-        w->padXB[i] -= col.values[k] * theta;
-        reclassify(w, i, listed);
+      if (denseCol) {
+        for (int i = 0; i < m; ++i) {
+          const double a = cv[i];
+          if (i == r || std::fabs(a) <= aijTol) continue;
+          xb[i] -= a * theta;
+          reclassify(w, i, true);
+        }
+      } else {
+        for (int k = 0; k < cnt; ++k) {
+          const int i = ci[k];
+          xb[i] -= cv[k] * theta;
+          reclassify(w, i, true);
+        }
       }
+      reclassify(w, r, true);
     }
-    reclassify(w, r, listed);
   } else {
     // v := E (v + B^-1 delta), delta the change of the auxiliary right-hand
     // side made by the columns whose dual infeasibility changed, E the eta of
