@@ -295,21 +295,34 @@ void spx_dual_pricing_step(SimplexWork *w) {
       }
       code[r] = '1';
     } else {
+      // The classification of reclassify, with the counter kept in a local.
+      char *code = w->pachCode;
+      const int *head = w->paiHead;
+      const double *lower = w->padLower, *upper = w->padUpper;
+      const double ftol = w->dFeasTol;
+      int newlyInfeasible = 0;
+      auto classify = [&](int i) {
+        const int j = head[i];
+        const int infeasible = dual_infeas_of(xb[i], lower[j], upper[j], ftol) > 0.0;
+        code[i] = static_cast<char>('1' + infeasible);
+        newlyInfeasible += infeasible;
+      };
       if (denseCol) {
         for (int i = 0; i < m; ++i) {
           const double a = cv[i];
           if (i == r || std::fabs(a) <= aijTol) continue;
           xb[i] -= a * theta;
-          reclassify(w, i, true);
+          classify(i);
         }
       } else {
         for (int k = 0; k < cnt; ++k) {
           const int i = ci[k];
           xb[i] -= cv[k] * theta;
-          reclassify(w, i, true);
+          classify(i);
         }
       }
-      reclassify(w, r, true);
+      classify(r);
+      w->nCandCounter -= newlyInfeasible;
     }
   } else {
     // v := E (v + B^-1 delta), delta the change of the auxiliary right-hand

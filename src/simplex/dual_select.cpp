@@ -39,11 +39,7 @@ int full_pricing(const SimplexWork *w) {
     double bound = bestScore;
     for (int i = 0; i < m; ++i) {
       const int j = head[i];
-      const double x = xb[i];
-      const double lo = lower[j], up = upper[j];
-      const bool below = x < lo - ftol, above = x > up + ftol;
-      const double delta =
-          static_cast<double>(below) * (lo - x) + static_cast<double>(!below & above) * (x - up);
+      const double delta = dual_infeas_of(xb[i], lower[j], upper[j], ftol);
       const double wt = wts[i] > 0.0 ? wts[i] : 1.0;
       const double d2 = delta * delta;
       if (!(d2 >= bound * wt) || !(delta > 0.0) || code[i] == '3') continue;
