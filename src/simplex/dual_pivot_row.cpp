@@ -155,9 +155,11 @@ void spx_dual_row_product(SimplexWork *w, int *nFixedLogicals) {
     if (rhoDense && used > kColumnWiseShare * m) {
       kept = column_wise(scope, rho, &norm, nFixedLogicals);
     } else {
+      long long touched = 0;  // entries added: at least the nonzeros of the result
       auto add_row = [&](int i, double ri) {
         norm += ri * ri;
         const int beg = w->paiRowStart[i], end = beg + w->panRowActive[i];
+        touched += end - beg;
         for (int p = beg; p < end; ++p) acc[w->paiRowIndex[p]] += w->padRowValue[p] * ri;
         if (fixedLeave && w->panStatus[n + i] == SPX_FIXED) {
           acc[n + i] += ri;
@@ -171,18 +173,33 @@ void spx_dual_row_product(SimplexWork *w, int *nFixedLogicals) {
         for (int k = 0; k < rho.count; ++k) add_row(rho.indices[k], rho.values[k]);
       }
       acc[leave] = 1.0;
-      // One sweep packs the accumulator in column order and clears it.  Every
-      // column is written at the next free place and kept only when nonzero (above
-      // the tolerance in mode 3): about half the columns are touched, in no
-      // order a branch could follow.  The vector has room for n + m + 1 entries.
+      // One sweep packs the accumulator in column order and clears it.  When the
+      // terms added are many against the columns, a large share of them is
+      // nonzero in no order a branch could follow: then every column is written
+      // at the next free place and kept only when nonzero (above the tolerance in
+      // mode 3); the vector has room for n + m + 1 entries.  Otherwise most
+      // columns are zero and the plain test is cheaper.
       double *val = row.values;
       const double above = scope.keepAbove;
-      for (int j = 0; j < nm; ++j) {
-        const double v = acc[j];
-        acc[j] = 0.0;
-        pat[kept] = j;
-        val[kept] = v;
-        kept += (v != 0.0) & (std::fabs(v) > above);
+      if (touched > nm / 2) {
+        for (int j = 0; j < nm; ++j) {
+          const double v = acc[j];
+          acc[j] = 0.0;
+          pat[kept] = j;
+          val[kept] = v;
+          kept += (v != 0.0) & (std::fabs(v) > above);
+        }
+      } else {
+        for (int j = 0; j < nm; ++j) {
+          const double v = acc[j];
+          if (v == 0.0) continue;
+          acc[j] = 0.0;
+          if (std::fabs(v) > above) {
+            pat[kept] = j;
+            val[kept] = v;
+            ++kept;
+          }
+        }
       }
     }
   }
