@@ -30,12 +30,15 @@ inline bool dual_movable(int status) {
 // Reps).  Written without branches: the loops over pivot columns meet feasible
 // and infeasible rows in no predictable order.  The two products give exactly
 // lo - x, x - up or a zero.
+// The same for a value x with bounds lo and up, for loops that hold the arrays
+// in locals.
+inline double dual_infeas_of(double x, double lo, double up, double ftol) {
+  const bool below = x < lo - ftol, above = x > up + ftol;
+  return static_cast<double>(below) * (lo - x) + static_cast<double>(!below & above) * (x - up);
+}
 inline double dual_row_infeas(const SimplexWork *w, int i) {
   const int j = w->paiHead[i];
-  const double x = w->padXB[i];
-  const double lo = w->padLower[j], up = w->padUpper[j];
-  const bool below = x < lo - w->dFeasTol, above = x > up + w->dFeasTol;
-  return static_cast<double>(below) * (lo - x) + static_cast<double>(!below & above) * (x - up);
+  return dual_infeas_of(w->padXB[i], w->padLower[j], w->padUpper[j], w->dFeasTol);
 }
 
 // True when basis position i is infeasible for the auxiliary problem of dual
@@ -144,6 +147,9 @@ struct DualFixList {
 };
 int getrow(SimplexWork *w, DualFixList *nfix);
 int spx_dual_pivot_row(SimplexWork *w, int *nFixedLogicals);
+// The product part of spx_dual_pivot_row: the pivot row, its norm and the
+// fixed-logical count from the row of the inverse held in vecBinvi.
+void spx_dual_row_product(SimplexWork *w, int *nFixedLogicals);
 int spx_dual_pivot_column(SimplexWork *w);
 void spx_swap_vectors(SpxVector *a, SpxVector *b);
 void spx_update_row_partition(SimplexWork *w);

@@ -269,22 +269,61 @@ void spx_dual_pricing_step(SimplexWork *w) {
     const double eb = prev == SPX_ATUP                          ? w->padUpper[q]
                       : (prev == SPX_ATLO || prev == SPX_FIXED) ? w->padLower[q]
                                                                 : 0.0;
-    w->padXB[r] = eb + theta;
-    if (denseCol) {
-      for (int i = 0; i < m; ++i) {
-        const double a = col.values[i];
-        if (i == r || std::fabs(a) <= aijTol) continue;
-        w->padXB[i] -= a * theta;
-        reclassify(w, i, listed);
+    double *xb = w->padXB;
+    xb[r] = eb + theta;
+    // Under full pricing the rows only stop being rejected: the arrays are held in
+    // locals, since the state stores (chars) would make the compiler read every
+    // pointer of the work context again at each entry.
+    const double *cv = col.values;
+    const int *ci = col.indices;
+    const int cnt = col.count;
+    if (!listed) {
+      char *code = w->pachCode;
+      if (denseCol) {
+        for (int i = 0; i < m; ++i) {
+          const double a = cv[i];
+          if (i == r || std::fabs(a) <= aijTol) continue;
+          xb[i] -= a * theta;
+          code[i] = '1';
+        }
+      } else {
+        for (int k = 0; k < cnt; ++k) {
+          const int i = ci[k];
+          xb[i] -= cv[k] * theta;
+          code[i] = '1';
+        }
       }
+      code[r] = '1';
     } else {
-      for (int k = 0; k < col.count; ++k) {
-        const int i = col.indices[k];
-        w->padXB[i] -= col.values[k] * theta;
-        reclassify(w, i, listed);
+      // The classification of reclassify, with the counter kept in a local.
+      char *code = w->pachCode;
+      const int *head = w->paiHead;
+      const double *lower = w->padLower, *upper = w->padUpper;
+      const double ftol = w->dFeasTol;
+      int newlyInfeasible = 0;
+      auto classify = [&](int i) {
+        const int j = head[i];
+        const int infeasible = dual_infeas_of(xb[i], lower[j], upper[j], ftol) > 0.0;
+        code[i] = static_cast<char>('1' + infeasible);
+        newlyInfeasible += infeasible;
+      };
+      if (denseCol) {
+        for (int i = 0; i < m; ++i) {
+          const double a = cv[i];
+          if (i == r || std::fabs(a) <= aijTol) continue;
+          xb[i] -= a * theta;
+          classify(i);
+        }
+      } else {
+        for (int k = 0; k < cnt; ++k) {
+          const int i = ci[k];
+          xb[i] -= cv[k] * theta;
+          classify(i);
+        }
       }
+      classify(r);
+      w->nCandCounter -= newlyInfeasible;
     }
-    reclassify(w, r, listed);
   } else {
     // v := E (v + B^-1 delta), delta the change of the auxiliary right-hand
     // side made by the columns whose dual infeasibility changed, E the eta of
@@ -423,7 +462,10 @@ void spx_dual_pricing_step(SimplexWork *w) {
       over_column([&](int i, double ai) {
         const double rho = ai / ar;
         double nw = wt[i] - 2.0 * rho * tv[i] + rho * rho * beta;
-        nw = std::max(nw, rho * rho / apNorm2);
+        // The bound rarely wins; a product with a margin tells when it cannot, so
+        // that only the other entries pay for the division.
+        const double r2 = rho * rho;
+        if (!(nw * apNorm2 > r2 * (1.0 + 1e-12))) nw = std::max(nw, r2 / apNorm2);
         wt[i] = std::max(nw, 1e-8);
       });
     } else if (rule == 3) {

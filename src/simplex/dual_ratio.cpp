@@ -383,12 +383,16 @@ int dual_long_step_phase2(SimplexWork *w, int nFixedLogicals) {
   const BreakOrder before{w->vecPivRow.values};
   SpxBreakpoint stopAt{-1, inf};
   int count = 0;
+  // The arrays in locals: the heap stores in the loop would otherwise make the
+  // compiler read them again from the work context at every entry.
+  const int *status = w->panStatus;
+  const double *dj = w->padDj, *lower = w->padLower, *upper = w->padUpper;
   for_each_entry(w, [&](int idx, int j, double alpha) {
-    const int s = w->panStatus[j];
+    const int s = status[j];
     if (!dual_movable(s)) return;
     const double a = sg * alpha;
     if (std::fabs(a) <= pv) return;
-    const double d = w->padDj[j];
+    const double d = dj[j];
     double ratio;
     if (s == SPX_ATLO) {
       if (a > 0.0)
@@ -414,7 +418,7 @@ int dual_long_step_phase2(SimplexWork *w, int nFixedLogicals) {
     }
     const SpxBreakpoint b{idx, ratio};
     if (stopAt.index >= 0 && before(stopAt, b)) return;
-    if (w->padUpper[j] - w->padLower[j] > stopRange) stopAt = b;
+    if (upper[j] - lower[j] > stopRange) stopAt = b;
     heap_push_ordered(heap, &count, b, before);
   });
   fixed_logical_fallback(w, nFixedLogicals, t, &count, false, true);

@@ -31,16 +31,24 @@ int full_pricing(const SimplexWork *w) {
     const int *head = w->paiHead;
     const double *xb = w->padXB, *lower = w->padLower, *upper = w->padUpper;
     const double ftol = w->dFeasTol;
+    // Most rows lose against the best so far (a feasible row has delta 0).  They
+    // are told apart by a product, delta^2 against bound * w, the bound lying a
+    // hair below the best score so that every row the exact quotient would prefer
+    // passes; only those rows pay for the division, and the choice is that of the
+    // quotients themselves.
+    double bound = bestScore;
     for (int i = 0; i < m; ++i) {
       const int j = head[i];
-      const double x = xb[i];
-      const double lo = lower[j], up = upper[j];
-      const bool below = x < lo - ftol, above = x > up + ftol;
-      if (!(below | above) || code[i] == '3') continue;
-      const double delta =
-          static_cast<double>(below) * (lo - x) + static_cast<double>(!below & above) * (x - up);
-      if (delta <= 0.0) continue;
-      consider(i, delta);
+      const double delta = dual_infeas_of(xb[i], lower[j], upper[j], ftol);
+      const double wt = wts[i] > 0.0 ? wts[i] : 1.0;
+      const double d2 = delta * delta;
+      if (!(d2 >= bound * wt) || !(delta > 0.0) || code[i] == '3') continue;
+      const double score = d2 / wt;
+      if (score > bestScore) {
+        bestScore = score;
+        best = i;
+        bound = bestScore * (1.0 - 1e-12);
+      }
     }
     return best;
   }

@@ -81,12 +81,17 @@ int spx_dual_apply_flips(SimplexWork *w) {
   }
   // The rows' pricing states as after a pivot (full pricing only needs them not
   // rejected, see reclassify in dual_pricing.cpp).
+  // The result's arrays in locals: the state stores (chars) would otherwise make
+  // the compiler read them again from the work context at each entry.
+  const double *rv = res.values;
+  const int *ri = res.indices;
+  const int rc = res.count;
   auto move_rows = [&](auto move) {
-    if (res.count < 0) {
+    if (rc < 0) {
       for (int i = 0; i < m; ++i)
-        if (res.values[i] != 0.0) move(i, res.values[i]);
+        if (rv[i] != 0.0) move(i, rv[i]);
     } else {
-      for (int q = 0; q < res.count; ++q) move(res.indices[q], res.values[q]);
+      for (int q = 0; q < rc; ++q) move(ri[q], rv[q]);
     }
   };
   if (w->nDpickrow == 0) {
@@ -97,9 +102,11 @@ int spx_dual_apply_flips(SimplexWork *w) {
       w->nCandCounter -= infeasible;
     });
   } else {
+    double *xb = w->padXB;
+    char *code = w->pachCode;
     move_rows([&](int i, double v) {
-      w->padXB[i] += v;
-      w->pachCode[i] = '1';
+      xb[i] += v;
+      code[i] = '1';
     });
   }
   return 0;
