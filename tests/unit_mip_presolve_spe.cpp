@@ -131,6 +131,28 @@ TEST(MipPresolveSpe, FallingColumns) {
   }
 }
 
+// Rows that are no equality knapsacks are left alone: a fractional coefficient, a
+// continuous column, a fractional right-hand side, an inequality.
+TEST(MipPresolveSpe, RowsLeftAlone) {
+  struct Case {
+    const char *name;
+    std::vector<double> a;
+    double b;
+    const char *sense, *types;
+  };
+  const Case cases[] = {{"4x + 2.5y = 4", {4, 2.5}, 4, "E", "II"},
+                        {"continuous y", {4, 1}, 4, "E", "IC"},
+                        {"4x + y = 4.3", {4, 1}, 4.3, "E", "II"},
+                        {"4x + y <= 4", {4, 1}, 4, "L", "II"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Work w(make({0, 0}, {c.a}, {c.b}, c.sense, {0, 0}, {5, 10}), c.types);
+    EXPECT_EQ(mpre_pass_spe(&w.ctx, &w.counts, 1.0), 0);
+    EXPECT_EQ(mpre_pass_spe(&w.ctx, &w.counts, -1.0), 0);
+    EXPECT_EQ(w.ctx.ub[0], 5.0);
+  }
+}
+
 // Seeded random knapsacks over columns that mostly fall freely, with coefficients of
 // both signs: the bounds and edges of the pass keep the enumerated optimum.
 TEST(MipPresolveSpe, RandomFallingKnapsacks) {
