@@ -155,6 +155,16 @@ TEST(MipPresolveDual, MixedColumnsOfInequalities) {
     EXPECT_EQ(w.ctx.cost[0], 2.0);
   }
   {
+    // The same with two rows stopping x from falling (x - y >= -10, x - z >= -10): the
+    // other row is not single, yet x still becomes 2x'.
+    Work w(maxim(make({1, 0, 0}, {{1, 2, 0}, {1, 0, 2}, {1, -1, 0}, {1, 0, -1}}, {4, 2, -10, -10}, "LLGG",
+                      {0, 0, 0}, {2, 3, 3})),
+           "III");
+    mpre_dual_reductions(&w.ctx, &w.counts, 0);
+    EXPECT_EQ(w.ctx.ub[0], 1.0);
+    EXPECT_EQ(w.ctx.cost[0], 2.0);
+  }
+  {
     // min -x, x + y <= 5, x - y >= -3, y integer in [0, 2]: x rises until the first row
     // binds, which becomes an equality.
     Work w(make({-1, 0}, {{1, 1}, {1, -1}}, {5, -3}, "LG", {0, 0}, {10, 2}), "CI");

@@ -55,12 +55,145 @@ int literal(const MipPresolveCtx *ctx, const Item &it) {
   return it.comp ? ctx->conflicts->n + it.col : it.col;
 }
 
+// Lock counts over the live inequality rows: down[c] rows that lowering column c can
+// violate, up[c] rows that raising it can violate; -1 for a column that takes part in
+// no dual argument.
+void lock_counts(const MipPresolveCtx *ctx, std::vector<int> &down, std::vector<int> &up) {
+  down.assign(ctx->n, 0);
+  up.assign(ctx->n, 0);
+  for (int c = 0; c < ctx->n; ++c) {
+    if (ctx->colCount[c] < 0 || !mpre_is_int(ctx, c)) continue;
+    if (!mpre_col_reducible(ctx, c)) {
+      down[c] = up[c] = -1;
+      continue;
+    }
+    for (const MpreEntry &e : ctx->lp->colMatrix[c]) {
+      if (e.value == 0.0 || mpre_row_removed(ctx, e.index)) continue;
+      const int s = ctx->lp->rowSense[e.index];
+      if (s != MPRE_SENSE_L && s != MPRE_SENSE_G) continue;
+      if (e.value * s > 0) ++up[c];
+      else ++down[c];
+    }
+  }
+}
+
+// One entry of an equality knapsack written in the variable y that the column's other
+// rows and its cost let fall freely: y = x - l when only the knapsack stops x from
+// falling, y = u - x when only the knapsack stops it from rising.
+struct FreeItem {
+  int col;
+  bool comp;     // y = u - x
+  long long v;   // signed coefficient of y
+  long long r;   // range of y
+  double cost;   // cost per unit of y (never negative)
+};
+
+// Bucket step of an equality knapsack sum v_k y_k = R' whose every y_k may fall freely
+// (lowering it keeps every other row and does not raise the objective).  Because all of
+// them may fall together:
+//  - with v_k = R', a point with y_k >= 1 yields one with y_k = 1 and every other y at
+//    0: y_k takes at most one unit and, as a binary, excludes the other binaries;
+//  - two binaries with coefficients v and -v may both drop a unit: they exclude each
+//    other;
+//  - with v_c = R' and v_p = -v_c, a point with y_p >= 1 yields the point y_c = 1, every
+//    other y at 0, which keeps c's other rows when each of them holds p with at least
+//    c's weight, and costs no more when y_c is not dearer than y_p: y_p is fixed at 0.
+// Returns 1 when a bound changed, 0 when not, 3 on memory failure.
+int bucket_step(MipPresolveCtx *ctx, MipPresolveCounts *counts, int row, long long Rsigned,
+                const std::vector<int> &down, const std::vector<int> &up) {
+  const double z = mpre_zero_tol(ctx), objSign = ctx->lp->objSign;
+  std::vector<FreeItem> items;
+  long long R = Rsigned;
+  long long amax = 0;
+  for (const MpreEntry &e : ctx->lp->rowMatrix[row]) {
+    const int c = e.index;
+    if (e.value == 0.0 || ctx->colCount[c] < 0) continue;
+    const long long a = static_cast<long long>(std::floor(e.value + 0.5));
+    if (a == 0) continue;
+    const int t = ctx->ip->colToInt[c];
+    const long long il = ctx->ip->intLower[t], iu = ctx->ip->intUpper[t];
+    const double cy = objSign * ctx->cost[c];
+    const int others = ctx->colCount[c] - 1;
+    FreeItem it{c, false, a, iu >= 2147483645 ? (1LL << 40) : iu - il, cy};
+    if (up[c] >= 0 && up[c] == others && cy >= 0) {
+      R -= a * il;
+    } else if (down[c] >= 0 && down[c] == others && cy <= 0 && iu < 2147483645) {
+      it = FreeItem{c, true, -a, iu - il, -cy};
+      R -= a * iu;
+    } else {
+      return 0;
+    }
+    if (std::llabs(R) > 2147483645LL) return 0;
+    amax = std::max(amax, std::llabs(a));
+    items.push_back(it);
+  }
+  if (items.size() < 2 || 2 * amax >= ctx->n) return 0;
+  auto binary = [&](const FreeItem &it) {
+    return ctx->colCount[it.col] >= 0 && ctx->isBinary[it.col] && ctx->conflicts && it.col < ctx->conflicts->n;
+  };
+  auto lit = [&](const FreeItem &it) { return it.comp ? ctx->conflicts->n + it.col : it.col; };
+  auto edge = [&](const FreeItem &x, const FreeItem &y) {
+    (void)cgraph_add_edge(ctx->conflicts, lit(x), lit(y), 1, 3 * ctx->conflicts->n);
+  };
+  // c's other rows all hold p with at least c's weight.
+  auto dominated = [&](const FreeItem &c, const FreeItem &p) {
+    for (const MpreEntry &e : ctx->lp->colMatrix[c.col]) {
+      if (e.value == 0.0 || e.index == row || mpre_row_removed(ctx, e.index)) continue;
+      bool held = false;
+      for (const MpreEntry &f : ctx->lp->rowMatrix[e.index])
+        if (f.index == p.col && f.value != 0.0) {
+          held = std::fabs(e.value) <= std::fabs(f.value) + z;
+          break;
+        }
+      if (!held) return false;
+    }
+    return true;
+  };
+  std::vector<char> cleared(items.size(), 0);  // partner fixed: no more partners of -v
+  int changed = 0;
+  for (size_t k = 0; k < items.size(); ++k) {
+    FreeItem &it = items[k];
+    if (ctx->colCount[it.col] < 0) continue;
+    const bool atRhs = it.v == R;
+    if (atRhs) {
+      if (it.r >= 2) {
+        const int c = it.col;
+        if (!it.comp) mpre_set_ub(ctx, c, ctx->lb[c] + 1.0);
+        else mpre_set_lb(ctx, c, ctx->ub[c] - 1.0);
+        it.r = 1;
+        ctx->boundsChanged = 1;
+        changed = 1;
+      }
+      if (binary(it))
+        for (size_t o = 0; o < items.size(); ++o)
+          if (o != k && binary(items[o])) edge(it, items[o]);
+    }
+    if (!binary(it)) continue;
+    int partner = -1, count = 0;
+    for (size_t o = 0; o < items.size(); ++o)
+      if (items[o].v == -it.v && !cleared[o] && ctx->colCount[items[o].col] >= 0) partner = static_cast<int>(o), ++count;
+    if (partner < 0 || count < (it.v > 0 ? 2 : 1)) continue;
+    const FreeItem &p = items[partner];
+    if (atRhs && p.cost >= it.cost && dominated(it, p)) {
+      const int c = p.col;
+      if (!mpre_fix_at(ctx, c, p.comp ? ctx->ub[c] : ctx->lb[c], counts)) return MPRE_NO_MEMORY;
+      for (size_t o = 0; o < items.size(); ++o)
+        if (items[o].v == -it.v) cleared[o] = 1;
+      ctx->boundsChanged = 1;
+      changed = 1;
+    }
+    if (binary(p)) edge(it, p);
+  }
+  return changed;
+}
+
 }  // namespace
 
-int mpre_pass_spe(MipPresolveCtx *ctx, MipPresolveCounts *, double orientation) {
+int mpre_pass_spe(MipPresolveCtx *ctx, MipPresolveCounts *counts, double orientation) {
   const double z = mpre_zero_tol(ctx);
   int changed = 0;
   std::vector<Item> items;
+  std::vector<int> down, up;  // lock counts of the +1 call, computed at its first row
   for (int i = 0; i < ctx->m; ++i) {
     if (mpre_row_removed(ctx, i) || (ctx->lp->rowFlags[i] & BB_ROW_NONLINEAR)) continue;
     if (ctx->lp->rowSense[i] != MPRE_SENSE_E || excluded_class(ctx->lp->rowClass[i])) continue;
@@ -69,6 +202,8 @@ int mpre_pass_spe(MipPresolveCtx *ctx, MipPresolveCounts *, double orientation) 
     if (std::fabs(Rb - std::fabs(b)) >= z || Rb > 1e15) continue;
     long long R = static_cast<long long>(Rb);
     if (b * orientation < 0) R = -R;
+    const long long Rsigned = b < 0 ? -static_cast<long long>(Rb) : static_cast<long long>(Rb);
+    if (orientation > 0 && up.empty()) lock_counts(ctx, down, up);
     items.clear();
     bool ok = true;
     long long amin = 0, amax = 0;
@@ -94,6 +229,14 @@ int mpre_pass_spe(MipPresolveCtx *ctx, MipPresolveCounts *, double orientation) 
       amax = std::max(amax, A);
     }
     if (!ok || items.size() < 2) continue;
+    if (orientation > 0) {
+      const int bk = bucket_step(ctx, counts, i, Rsigned, down, up);
+      if (bk == MPRE_NO_MEMORY) return bk;
+      if (bk) {
+        changed = 1;
+        continue;
+      }
+    }
     bool rowChanged = false;
     // A column whose coefficient is R takes at most one unit; its binaries exclude the
     // other binaries of the row.
