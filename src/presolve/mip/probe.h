@@ -53,6 +53,7 @@ struct ProbeState {
   std::vector<double> margin1, margin2;  // room beyond the maximum / above the minimum
   std::vector<int> reduceRows;           // rows of columns that probing fixed
   std::vector<int> nbrBuf;               // conflict-graph neighbour lists (2n + 1)
+  std::vector<double> rowMax;            // largest |coefficient| per row
 
   int changed = 0, structChanged = 0, foundInSweep = 0, stop = 0;
   int generalAllowed = 1, generalProbes = 0, successes = 0, lastSuccess = 0;
@@ -73,8 +74,9 @@ int mprb_probe_one(ProbeState &S, int j, double lb, double ub, double up, double
 // ---- Propagation steps -------------------------------------------------------------
 // Queues the rows of column k (moved by the side of j) and their columns.
 void mprb_queue_rows(ProbeState &S, int k, int j, int L, int forced);
-// 0 when no row of k is infeasible under the current bounds, else -(r + 1).
-int mprb_check_col_rows(MipPresolveCtx *ctx, int k);
+// 0 when no row of k is infeasible under the current bounds, else -(r + 1).  rowMax
+// (may be null) holds each row's largest absolute coefficient.
+int mprb_check_col_rows(MipPresolveCtx *ctx, int k, const double *rowMax = nullptr);
 // Fixes the binary neighbours of the fixed binary k through the conflict graph: their
 // number, or -1 on a conflict.
 int mprb_cgraph_fixings(ProbeState &S, int k, int j, int L, int forced, int queueing);

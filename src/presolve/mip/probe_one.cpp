@@ -57,7 +57,7 @@ struct Side {
   void after_move(int k) {
     MipPresolveCtx *ctx = S.ctx;
     if (S.chg.size() < 200) mprb_queue_rows(S, k, j, L, forced);
-    if (mprb_check_col_rows(ctx, k) < 0) {
+    if (mprb_check_col_rows(ctx, k, S.rowMax.data()) < 0) {
       infeasible = true;
       return;
     }
@@ -95,7 +95,7 @@ struct Side {
       else if (e < 0 && ctx->ub[k] < BB_ACT_INF && ctx->lb[k] != ctx->ub[k]) mpre_set_lb(ctx, k, ctx->ub[k]);
       else continue;
       something = true;
-      if (mprb_check_col_rows(ctx, k) < 0) infeasible = true;
+      if (mprb_check_col_rows(ctx, k, S.rowMax.data()) < 0) infeasible = true;
       else mprb_queue_rows(S, k, j, L, forced);
     }
     for (size_t i = 0; i < S.chg.size() && !infeasible; ++i) {

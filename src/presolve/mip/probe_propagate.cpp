@@ -101,7 +101,7 @@ void mprb_queue_rows(ProbeState &S, int k, int j, int L, int forced) {
   }
 }
 
-int mprb_check_col_rows(MipPresolveCtx *ctx, int k) {
+int mprb_check_col_rows(MipPresolveCtx *ctx, int k, const double *rowMax) {
   BbLpData *lp = ctx->lp;
   const double ft = mpre_feas_tol(ctx);
   const double tol = std::max(ft, std::min(10.0 * ft, 1e-4));
@@ -111,7 +111,9 @@ int mprb_check_col_rows(MipPresolveCtx *ctx, int k) {
     bool fresh = false;
     if (lp->rowFlags[r] & BB_ROW_INEXACT) mpre_refresh_row(ctx, r), fresh = true;
     double amax = 0.0;
-    for (const MpreEntry &c : lp->rowMatrix[r]) amax = std::max(amax, std::fabs(c.value));
+    if (rowMax) amax = rowMax[r];
+    else
+      for (const MpreEntry &c : lp->rowMatrix[r]) amax = std::max(amax, std::fabs(c.value));
     const double scale = (std::max(std::fabs(ctx->rhs[r]), std::sqrt(amax)) + 1.0) * tol;
     for (int pass = 0; pass < 2; ++pass) {
       const int s = lp->rowSense[r], n = lp->termCount[r];
@@ -161,7 +163,7 @@ int mprb_cgraph_fixings(ProbeState &S, int k, int j, int L, int forced, int queu
       mprb_queue_rows(S, c, j, L, forced);
       ++queued;
     }
-    if (mprb_check_col_rows(ctx, c) < 0) return -1;
+    if (mprb_check_col_rows(ctx, c, S.rowMax.empty() ? nullptr : S.rowMax.data()) < 0) return -1;
   }
   return fixed;
 }

@@ -103,6 +103,9 @@ void mprb_state_init(ProbeState &S, MipPresolveCtx *ctx, MipPresolveCounts *coun
   S.savedLb.assign(ctx->lb, ctx->lb + nc);
   S.savedUb.assign(ctx->ub, ctx->ub + nc);
   S.nbrBuf.assign(ctx->conflicts ? 2 * static_cast<size_t>(ctx->conflicts->n) + 1 : 1, 0);
+  S.rowMax.assign(static_cast<size_t>(ctx->m), 0.0);
+  for (int i = 0; i < ctx->m; ++i)
+    for (const MpreEntry &e : ctx->lp->rowMatrix[i]) S.rowMax[i] = std::max(S.rowMax[i], std::fabs(e.value));
   S.margin1.assign(static_cast<size_t>(ctx->m), BB_INF);
   S.margin2.assign(static_cast<size_t>(ctx->m), BB_INF);
 }
