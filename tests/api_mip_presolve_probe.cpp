@@ -69,13 +69,27 @@ Family binary_model(uint64_t seed) {
   return f;
 }
 
+// Each model at each level against its optimum.
 void check_family(Family (*gen)(uint64_t), uint64_t last, const std::vector<int> &levels) {
   int optimal = 0;
   for (uint64_t seed = 1; seed <= last; ++seed) {
     const Family f = gen(seed);
     dump_if_asked(f, seed);
-    double best = 0.0;
-    const bool found = enumerate(f, &best);
+    // The optimum by enumeration, or at level 0 for a large enumeration space.
+    double size = 1.0, best = 0.0;
+    for (int j = 0; j < f.lp.cols(); ++j) size *= f.lp.u[j] - f.lp.l[j] + 1.0;
+    bool found;
+    if (size <= 4e4) {
+      found = enumerate(f, &best);
+    } else {
+      const Result r0 = solve_at(f.lp, f.types, 0, false);
+      ASSERT_EQ(r0.rc, 0);
+      found = r0.status == KX_STATUS_OPTIMAL;
+      if (!found) {
+        ASSERT_EQ(r0.status, KX_STATUS_INFEASIBLE);
+      }
+      best = r0.obj;
+    }
     for (int level : levels) {
       SCOPED_TRACE("seed " + std::to_string(seed) + " level " + std::to_string(level));
       const Result r = solve_at(f.lp, f.types, level, false);
@@ -163,6 +177,7 @@ TEST(ApiMipPresolveProbe, BinaryFamilyMatchesEnumeration) {
 TEST(ApiMipPresolveProbe, GeneralFamilyMatchesEnumeration) {
   check_family(random_model, family_size(), {4, -1});
   check_family([](uint64_t s) { return structured_model(s, false); }, family_size() / 2, {4, -1});
+  check_family([](uint64_t s) { return vb_group_model(s, true); }, family_size() / 2, {4, 4 | 0x400, -1});
 }
 
 // The benchmark models at the default level and with probing off (bit 4 clear).
