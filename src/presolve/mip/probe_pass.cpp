@@ -266,18 +266,21 @@ int Pass::run() {
   return 0;
 }
 
-// Equations become two-entry rows after the model's rows for the substitution.
+// Equations become two-entry rows after the model's rows for the substitution (as
+// many as the right-hand side and sense arrays hold room for); the row-wise matrix
+// gets its old size back afterwards.
 int substitute_equations(ProbeState &S) {
   MipPresolveCtx *ctx = S.ctx;
   BbLpData *lp = ctx->lp;
   const int m = ctx->m;
+  const size_t rows0 = lp->rowMatrix.size();
+  const int room = static_cast<int>(std::min(ctx->rhs.size(), lp->rowSense.size())) - m;
   int P = 0;
   for (const ProbeEquation &q : S.eqs) {
+    if (P >= room) break;
     if (ctx->colCount[q.a] <= 0 || ctx->colCount[q.b] <= 0) continue;
     const size_t r = static_cast<size_t>(m + P);
     if (lp->rowMatrix.size() <= r) lp->rowMatrix.resize(r + 1);
-    if (lp->rowSense.size() <= r) lp->rowSense.resize(r + 1, BB_SENSE_E);
-    if (ctx->rhs.size() <= r) ctx->rhs.resize(r + 1, 0.0);
     lp->rowMatrix[r] = {{q.a, q.coefA}, {q.b, q.coefB}};
     lp->rowSense[r] = 0;
     ctx->rhs[r] = q.rhs;
@@ -289,6 +292,7 @@ int substitute_equations(ProbeState &S) {
     lp->rowSense[m + k] = BB_SENSE_E;
     ctx->rhs[m + k] = 0.0;
   }
+  if (lp->rowMatrix.size() > rows0) lp->rowMatrix.resize(std::max(rows0, static_cast<size_t>(m)));
   return res;
 }
 
