@@ -15,21 +15,6 @@ using namespace mipfam;
 
 namespace {
 
-// Rows and columns of the presolve table lines, in order, with their tags.
-struct Line {
-  std::string tag;
-  unsigned rows, cols;
-};
-std::vector<Line> table_lines(const std::string &text) {
-  std::vector<Line> out;
-  for (size_t p = text.find("\n "); p != std::string::npos; p = text.find("\n ", p + 1)) {
-    char t[8] = "";
-    unsigned r = 0, c = 0;
-    if (std::sscanf(text.c_str() + p, "\n %3s %u %u", t, &r, &c) == 3) out.push_back({t, r, c});
-  }
-  return out;
-}
-
 // Binaries only: set rows, implications and a few general rows, so that probing finds
 // fixings, equations and implications.
 Family binary_model(uint64_t seed) {
@@ -132,13 +117,13 @@ TEST(ApiMipPresolveProbe, DownSideInfeasibleFixesTheBinary) {
     EXPECT_NEAR(r.x[0], 1.0, 1e-9);
     EXPECT_NEAR(r.x[1], 0.0, 1e-9);
     if (level == 4) {
-      const std::vector<Line> lines = table_lines(log_text());
-      auto it = std::find_if(lines.begin(), lines.end(), [](const Line &l) { return l.tag == "pro"; });
+      const std::vector<LogLine> lines = log_table(log_text());
+      auto it = std::find_if(lines.begin(), lines.end(), [](const LogLine &l) { return l.tag == "pro"; });
       ASSERT_NE(it, lines.end()) << log_text();
       ASSERT_NE(it, lines.begin());
       // x1 and x2 go; the set-up makes x3 + x4 <= 1 an equality (it is tight at some
       // optimum), so probing also finds x4 = 1 - x3.
-      EXPECT_GE((it - 1)->cols - it->cols, 2u) << log_text();
+      EXPECT_GE((it - 1)->cols - it->cols, 2) << log_text();
     }
   }
 }
@@ -162,10 +147,10 @@ TEST(ApiMipPresolveProbe, EquationsBetweenBinaries) {
     EXPECT_NEAR(r.obj, best, 1e-9);
     EXPECT_TRUE(feasible(lp, "IIII", r.x));
     if (level == 4) {
-      const std::vector<Line> lines = table_lines(log_text());
-      auto it = std::find_if(lines.begin(), lines.end(), [](const Line &l) { return l.tag == "pro"; });
+      const std::vector<LogLine> lines = log_table(log_text());
+      auto it = std::find_if(lines.begin(), lines.end(), [](const LogLine &l) { return l.tag == "pro"; });
       ASSERT_NE(it, lines.end()) << log_text();
-      EXPECT_EQ(it->cols, 3u) << log_text();
+      EXPECT_EQ(it->cols, 3) << log_text();
     }
   }
 }
