@@ -337,7 +337,7 @@ int mprb_probe_binaries(MipPresolveCtx *ctx, MipOptions *, double *, int *, Pres
     pairs.push_back({k, score});
     liveSum += ctx->colCount[j];
   }
-  if (general) qsort(pairs.data(), pairs.size(), sizeof(CandPair), cmp_candidates);
+  if (general && pairs.size() > 1) qsort(pairs.data(), pairs.size(), sizeof(CandPair), cmp_candidates);
   size_t front = 0;
   std::vector<CandPair> rescored;
   for (; front < pairs.size(); ++front) {
@@ -352,7 +352,7 @@ int mprb_probe_binaries(MipPresolveCtx *ctx, MipOptions *, double *, int *, Pres
     }
     rescored.push_back({pairs[front].key, sc});
   }
-  qsort(rescored.data(), rescored.size(), sizeof(CandPair), cmp_candidates);
+  if (rescored.size() > 1) qsort(rescored.data(), rescored.size(), sizeof(CandPair), cmp_candidates);
   for (const CandPair &c : rescored) S.cand.push_back(c.key);
   for (size_t t = 0; t < front; ++t)
     if (pairs[t].score > 0) S.cand.push_back(pairs[t].key);

@@ -92,7 +92,8 @@ int mprb_reduce_rows(ProbeState &S, const std::vector<int> &rows) {
 }
 
 void mprb_state_init(ProbeState &S, MipPresolveCtx *ctx, MipPresolveCounts *counts, PresolveRecord *rec) {
-  const int nc = static_cast<int>(ctx->colCount.size());
+  // Columns of the working copy, slack columns included (the live-count block is longer).
+  const int nc = static_cast<int>(std::min<size_t>(static_cast<size_t>(ctx->n) + ctx->XC, ctx->lp->lower.size()));
   if (static_cast<int>(ctx->probeRecords.size()) < nc)
     ctx->probeRecords.resize(static_cast<size_t>(nc), ProbeRecord{0, 0, 0, 0});
   S.ctx = ctx, S.counts = counts, S.rec = rec ? rec : ctx->record;
