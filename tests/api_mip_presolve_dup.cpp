@@ -16,25 +16,9 @@
 using mipfam::feasible;
 using mipfam::Lcg;
 using mipfam::solve_at;
+using mipfam::LogLine;
 
 namespace {
-
-struct LogLine {
-  std::string tag;
-  int rows, cols;
-};
-
-// The table lines of the presolve log in their order.
-std::vector<LogLine> table(const std::string &text) {
-  std::vector<LogLine> out;
-  for (size_t p = text.find("\n "); p != std::string::npos; p = text.find("\n ", p + 1)) {
-    char t[8] = "";
-    unsigned r = 0, c = 0;
-    if (std::sscanf(text.c_str() + p, "\n %7s %u %u", t, &r, &c) == 3)
-      out.push_back({t, static_cast<int>(r), static_cast<int>(c)});
-  }
-  return out;
-}
 
 // The change that the first line with the tag made to the line before it (rows,
 // columns); false when there is no such line.
@@ -72,7 +56,7 @@ TEST(ApiMipPresolveDup, DuplicatedColumnsAndRowsOfTheHandModel) {
       EXPECT_LE(r.x[j], 3.0 + 1e-9);
     }
     if (level == 32) {
-      const std::vector<LogLine> t = table(mipfam::log_text());
+      const std::vector<LogLine> t = mipfam::log_table(mipfam::log_text());
       int dr = 0, dc = 0;
       ASSERT_TRUE(first_step(t, "dcp", &dr, &dc)) << mipfam::log_text();
       EXPECT_EQ(dc, 1);
@@ -127,7 +111,7 @@ TEST(ApiMipPresolveDup, GeneratedDuplicatesLeaveThroughDcpAndDrp) {
   ASSERT_TRUE(optimal(r.status));
   EXPECT_NEAR(r.obj, r0.obj, 1e-6 * (1 + std::fabs(r0.obj)));
   EXPECT_TRUE(feasible(lp, types, r.x));
-  const std::vector<LogLine> t = table(mipfam::log_text());
+  const std::vector<LogLine> t = mipfam::log_table(mipfam::log_text());
   int dr = 0, dc = 0;
   ASSERT_TRUE(first_step(t, "dcp", &dr, &dc)) << mipfam::log_text();
   EXPECT_EQ(dc, 20);

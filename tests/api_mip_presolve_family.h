@@ -71,6 +71,22 @@ inline bool has_line(const std::string &text, const char *tag, int rows) {
   return false;
 }
 
+// The table lines of the presolve log in their order: tag, rows and columns.
+struct LogLine {
+  std::string tag;
+  int rows, cols;
+};
+inline std::vector<LogLine> log_table(const std::string &text) {
+  std::vector<LogLine> out;
+  for (size_t p = text.find("\n "); p != std::string::npos; p = text.find("\n ", p + 1)) {
+    char t[8] = "";
+    unsigned r = 0, c = 0;
+    if (std::sscanf(text.c_str() + p, "\n %7s %u %u", t, &r, &c) == 3)
+      out.push_back({t, static_cast<int>(r), static_cast<int>(c)});
+  }
+  return out;
+}
+
 struct Hand {
   const char *name;
   kxtest::DenseLp lp;

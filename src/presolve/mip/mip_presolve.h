@@ -75,6 +75,14 @@ struct MpreColInfo {
   unsigned word[3];
 };
 
+// Probing memo of one column, kept from one call of the probing pass to the next.
+struct ProbeRecord {
+  unsigned flags;             // PROBE_FLAG_* (probe.h)
+  signed char strengthCount;  // counter of the row strengthening
+  short range;                // int range when last probed, capped at 32767
+  short nonzeros;             // live count when last probed, capped at 32767
+};
+
 // The working copy and the state of one presolve call.  The working matrix is a
 // BbLpData (both matrices hold only live entries), the integer columns a BbIpData
 // (integer columns get both their real and their integer bounds); the other arrays
@@ -155,6 +163,12 @@ struct MipPresolveCtx {
   int coeSwitched = 0;           // the 'sgs' group ran: the loop's coefficient step is 'coe'
   std::vector<unsigned> colMarks;  // zero outside the steps that use them
   int gubEdges = 1;              // the set-row group may add conflict edges (until it ends)
+  // Probing: the per-column memo, the count of calls cut short by the work test, the
+  // nonzeros when the pass started and the per-row redundancy marks of one probe.
+  std::vector<ProbeRecord> probeRecords;
+  int probeUnproductive = 0;
+  int probeNnzStart = 0;
+  std::vector<unsigned short> probeRedundant;
 };
 
 // Column j is an integer column of the working copy.
@@ -421,6 +435,29 @@ int mprb_substitute_cols(MipPresolveCtx *ctx, MipPresolveCounts *counts, const i
 // 'spd': dual reductions over columns locked in one direction (noEquality: no row is
 // made an equality); 0, 1, -2 unbounded if feasible, 3 memory.
 int mprb_dual_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, int noEquality);
+
+// 'pro': probing of the integer columns (probe_pass.cpp); the arguments are those of
+// the pass wrapper below.  The changed flag (0 or 1), -1 infeasible, 3 or more failure.
+int mprb_probe_binaries(MipPresolveCtx *ctx, MipOptions *opts, double *work, int *iwork,
+                        PresolveRecord *rec, int runIndex, int *changedOut, int generalMode, int effort,
+                        int noLimits, int allowFill, MipPresolveCounts *counts, int level, int preselect,
+                        int *statusOut, int workSize);
+// State of the probing step of the pass loop.
+struct MpreProbeStep {
+  int round = 0;      // probing round counter (earlier runs of the engine)
+  int done = 0;       // completed probing steps
+  int sign = 0;       // sign of the last probing result
+  int finished = 0;   // probing is finished for this call
+};
+// The probing step: the engine up to three times, its log line "pro" (code 4).  0 go
+// on, 3 memory, negative infeasible, 4 or 5 stop.  *roundChanged is set when probing
+// reduced the model.
+int mpre_pass_pro(MipPresolveCtx *ctx, MipPresolveCounts *counts, int *roundChanged, int skip, int level,
+                  int repeatSwitch, MpreProbeStep *st);
+// Relations x_s = a x_f - b between two columns, given as two-entry rows f, s after the
+// working model's rows (rows m .. m + P - 1, the state in their sense entries), are
+// applied: s leaves the model (record 5).  0 nothing, 1 substituted, 2 memory.
+int mprb_substitute_pairs(MipPresolveCtx *ctx, MipPresolveCounts *counts, int P);
 
 // Passes that change nothing yet (each a MipPresolveStatus).
 int mpre_final_gub_passes(MipPresolveCtx *ctx, MipPresolveCounts *counts);

@@ -111,6 +111,8 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
   MpreDupState dup;
   if (!(level & MIP_PRE_DUP)) dup.dcpTurn = 1;
   int stall = 0, sp1Done = 0, sp4Done = 0, lastCoe = 0, dropRounds = 0;
+  MpreProbeStep probe;
+  int lastProbeRound = -1;
   bool refreshPending = false;
   for (int round = 0; round < 500; ++round) {
     const int snapCons = counts->ncons, snapVars = counts->nvars;
@@ -188,6 +190,24 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
       }
     }
     if (const int p = poll(ctx)) return p;
+    // Probing, once per round that moved since the last probing step; without the
+    // repeat-limit bit not in odd probing rounds above 2.
+    if (!roundChanged && (level & MIP_PRE_PROBE) && !probe.finished) {
+      const bool noRepeatLimit = (level & MIP_PRE_NOREPEAT_LIMIT) != 0;
+      const bool run = round != lastProbeRound ? noRepeatLimit || !(probe.round > 2 && (probe.round & 1)) : noRepeatLimit;
+      if (run) {
+        lastProbeRound = round;
+        const int c0 = counts->ncons, v0 = counts->nvars;
+        int reduced = 0;
+        if (const int p = mpre_pass_pro(ctx, counts, &reduced, 0, level, 0, &probe)) return p;
+        if (reduced) {
+          *changed = 1;
+          refreshPending = true;
+          if (counts->ncons == c0 && counts->nvars == v0 && probe.round > 9 && !noRepeatLimit) probe.finished = 1;
+          else roundChanged = 1;
+        }
+      }
+    }
     // The coefficient step: 'coe' once the singleton group has run (the coefficient
     // reductions of the basic mode change nothing yet).
     if (!roundChanged && (level & MIP_PRE_COEF) && ctx->coeSwitched && !lastCoe) {

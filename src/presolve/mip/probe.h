@@ -1,0 +1,135 @@
+// Probing of the MIP presolve ('pro'): each integer column is restricted in turn to the
+// two sides of a split value, the consequences are propagated through the row activity
+// counters and the conflict graph, and what holds on both sides (or follows from one
+// side being infeasible) is kept.  The state shared by the routines of one call.
+#pragma once
+
+#include <vector>
+
+#include "presolve/mip/mip_presolve.h"
+
+// Flags of a column's ProbeRecord.
+enum {
+  PROBE_FLAG_ONE = 2,        // some probe fixed this binary to 1
+  PROBE_FLAG_ZERO = 4,       // some probe fixed it to 0
+  PROBE_FLAG_EXCLUDED = 8,   // dependent side of a recorded equation: never probed again
+  PROBE_FLAG_DONE = 16,      // probed, and nothing in its rows changed since
+  PROBE_FLAG_FRUITFUL = 32,  // its last probe found something or used a widened step
+  PROBE_FLAG_COEF = 64       // a coefficient strengthening was found and not applied
+};
+
+// coefA x_a + coefB x_b = rhs, found by probing (coefB is always -1).
+struct ProbeEquation {
+  int a, b;
+  double coefA, coefB, rhs;
+};
+
+constexpr int PROBE_MAX_EQUATIONS = 250;
+
+struct ProbeState {
+  MipPresolveCtx *ctx = nullptr;
+  MipPresolveCounts *counts = nullptr;
+  PresolveRecord *rec = nullptr;
+  int runIndex = 0, effort = 0, noLimits = 0, level = 0;
+  // Tolerances: zero, feasibility and integrality.
+  double z = 1e-10, ft = 1e-7, it = 1e-6;
+
+  std::vector<int> cand;            // integer indices in probing order
+  // Changed list of a probe side with its column marks (position + 1); the first
+  // `forced` entries are the forced prefix (k: to the lower bound, -1 - k: to the upper).
+  std::vector<int> chg;
+  std::vector<int> colMark;
+  std::vector<int> rowMark;         // row marks of a side (position of j + 1, -2, -1 - j)
+  std::vector<int> rowList;
+  // Columns the up side left away from the saved bounds, with their up-side bounds.
+  std::vector<int> upCols;
+  std::vector<double> upLb, upUb;
+  // Implications of the last probe of a binary: 2 (j = 1 gives k = 0), 4 (j = 1, k = 1),
+  // 8 (j = 0, k = 0), 16 (j = 0, k = 1).
+  std::vector<int> implList;
+  std::vector<unsigned char> implMark;
+  std::vector<ProbeEquation> eqs;
+  std::vector<double> savedLb, savedUb;
+  std::vector<double> margin1, margin2;  // room beyond the maximum / above the minimum
+  std::vector<int> reduceRows;           // rows of columns that probing fixed
+  std::vector<int> nbrBuf;               // conflict-graph neighbour lists (2n + 1)
+  std::vector<double> rowMax;            // largest |coefficient| per row
+
+  int changed = 0, structChanged = 0, foundInSweep = 0, stop = 0;
+  int generalAllowed = 1, generalProbes = 0, successes = 0, lastSuccess = 0;
+  int step = 1, stepCount = 0, probes = 0, bigProbes = 0, denseAllowed = 0;
+  long long implCount = 0, propWork = 0;
+  int reductionsWanted = 0;  // bit 2: core reductions, bit 4: column singletons
+};
+
+// Sizes the lists and marks of S for the working model and copies the bounds.
+void mprb_state_init(ProbeState &S, MipPresolveCtx *ctx, MipPresolveCounts *counts, PresolveRecord *rec);
+
+// ---- One probe ---------------------------------------------------------------------
+// Probes column j with int bounds lb, ub at the split x <= down / x >= up = down + 1
+// with work limit L: -2 up side infeasible, -1 down side infeasible, else the bound
+// indicator (1 when bounds were tightened or columns fixed), 3 toolkit failure.
+int mprb_probe_one(ProbeState &S, int j, double lb, double ub, double up, double down, int L);
+
+// ---- Propagation steps -------------------------------------------------------------
+// Queues the rows of column k (moved by the side of j) and their columns.
+void mprb_queue_rows(ProbeState &S, int k, int j, int L, int forced);
+// 0 when no row of k is infeasible under the current bounds, else -(r + 1).  rowMax
+// (may be null) holds each row's largest absolute coefficient.
+int mprb_check_col_rows(MipPresolveCtx *ctx, int k, const double *rowMax = nullptr);
+// Fixes the binary neighbours of the fixed binary k through the conflict graph: their
+// number, or -1 on a conflict.
+int mprb_cgraph_fixings(ProbeState &S, int k, int j, int L, int forced, int queueing);
+// Dual argument on column k held by a single row in the direction its cost favours:
+// 1 when it tightened a column or made the side infeasible (*infeasible), else 0.
+int mprb_locking_row_test(ProbeState &S, int k, int side, double t, int forced, int L, int *infeasible);
+
+// ---- Set-up ---------------------------------------------------------------------------
+// Labels (label[k], integer index k) of binaries on chains of two-entry set rows; the
+// number of binaries with a label above 2.
+int mprb_chain_labels(MipPresolveCtx *ctx, std::vector<int> &label);
+// The two row margins: how far each row stays from its maximum (first) and minimum
+// (second) limit after any one column swings over its range; 1e30 when unlimited.
+void mprb_row_margins(MipPresolveCtx *ctx, std::vector<double> &first, std::vector<double> &second);
+
+// ---- First step of a side ----------------------------------------------------------
+// Lists what the conflict graph and j's rows force or loosen for x_j at `value` (side
+// 1: x_j >= value, 0: x_j <= value) and applies the bound: -1 infeasible through the
+// graph, else the number of rows that queued columns (0: the bound was not applied).
+int mprb_first_step(ProbeState &S, int j, int partner, int side, double lb, double ub, double value,
+                    int *forced, int *neighbours);
+
+// ---- Implied bounds of a column --------------------------------------------------
+struct MprbImplied {
+  int hasLo = 0, hasUp = 0;  // the bound improved
+  double lo = 0.0, up = 0.0;
+  int loRow = -2, upRow = -2;
+  double loCoef = 0.0, upCoef = 0.0;
+};
+// Bounds that column c's rows (and a dual argument) imply under the current bounds.
+void mprb_col_implied_bounds(ProbeState &S, int c, MprbImplied *out);
+// Each new bound confirmed by an exact scan of the row that gave it (withdrawn when
+// it cannot be confirmed).
+void mprb_confirm_bounds(ProbeState &S, int c, MprbImplied *r);
+
+// ---- Shared helpers ----------------------------------------------------------------
+// Row counters refreshed when flagged inexact.
+void mprb_fresh_row(MipPresolveCtx *ctx, int i);
+// Exact activity of row i without column skip: residuals and finite counts.
+struct MprbRowScan {
+  int n = 0, fmin = 0, fmax = 0;
+  double rmin = 0.0, rmax = 0.0, coef = 0.0;
+};
+MprbRowScan mprb_scan_row(const MipPresolveCtx *ctx, int i, int skip);
+// The row's class exempts it from the fresh-counter re-check.
+bool mprb_class_trusted(const MipPresolveCtx *ctx, int i);
+// Int bounds of a column as reals (infinite beyond the sentinels).
+bool mprb_lb_finite(const MipPresolveCtx *ctx, int j);
+bool mprb_ub_finite(const MipPresolveCtx *ctx, int j);
+// Column j is a live integer column with bounds 0 and 1 in (lb, ub).
+inline bool mprb_is01(const MipPresolveCtx *ctx, int j, const double *lb, const double *ub) {
+  return mpre_is_int(ctx, j) && lb[j] == 0.0 && ub[j] == 1.0;
+}
+// Reductions over the live rows in `rows` after fixings: infeasible rows (-1),
+// redundant rows removed, forcing rows fixed; 0, 1 changed, 3 memory.
+int mprb_reduce_rows(ProbeState &S, const std::vector<int> &rows);

@@ -1,0 +1,117 @@
+// Bounds that a column's rows imply while a probe side is in force: from the row
+// activity counters first, then each new bound is confirmed by an exact scan of the
+// row that gave it, since the counters are updated incrementally and may drift.
+#include <algorithm>
+#include <cmath>
+
+#include "presolve/mip/probe.h"
+
+namespace {
+
+bool no_bounds_class(int cls) {
+  switch (cls) {
+    case 1: case 3: case 4: case 6: case 15: case 22: case 24: case 26:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void mprb_col_implied_bounds(ProbeState &S, int c, MprbImplied *out) {
+  MipPresolveCtx *ctx = S.ctx;
+  BbLpData *lp = ctx->lp;
+  const double lb = ctx->lb[c], ub = ctx->ub[c];
+  const bool lbFin = lb > -BB_ACT_INF, ubFin = ub < BB_ACT_INF;
+  const double epsA = 10.0 * std::min(std::max(S.ft, 1e-8), 1e-6);
+  *out = MprbImplied{};
+  out->lo = lb;
+  out->up = ub;
+  const int nEntries = ctx->colCount[c];
+  for (const MpreEntry &e : lp->colMatrix[c]) {
+    const int q = e.index;
+    const double a = e.value;
+    if (a == 0.0 || mpre_row_removed(ctx, q) || (lp->rowFlags[q] & BB_ROW_NONLINEAR)) continue;
+    if (std::fabs(a) <= epsA) continue;
+    mprb_fresh_row(ctx, q);
+    const int s = lp->rowSense[q], n = lp->termCount[q];
+    if (s == BB_SENSE_N) continue;
+    const int fmin = lp->minCount[q], fmax = lp->maxCount[q];
+    const double rmin = lp->minResidual[q], rmax = lp->maxResidual[q];
+    bool redundant = false;
+    if (s == BB_SENSE_L) redundant = fmax == n - 1 && (rmax > -1e-10 || (fmin == n && std::fabs(rmin - rmax) < 1e-10));
+    else if (s == BB_SENSE_G) redundant = fmin == n - 1 && (rmin < 1e-10 || (fmax == n && std::fabs(rmin - rmax) < 1e-10));
+    if (redundant) continue;
+    const int mark = S.rowMark[q], cls = lp->rowClass[q];
+    const bool gives = mark > 0 || mark == -1 ||
+                       (mark == 0 && nEntries < 50 && !no_bounds_class(cls) && !(lp->rowFlags[q] & 1u)) || cls == 12;
+    if (!gives) continue;
+    double upCand, loCand;
+    int upCnt, loCnt;
+    if (a >= 0) {
+      upCand = (rmin + (lbFin ? a * lb : 0.0)) / a, upCnt = fmin - (lbFin ? 1 : 0);
+      loCand = (rmax + (ubFin ? a * ub : 0.0)) / a, loCnt = fmax - (ubFin ? 1 : 0);
+    } else {
+      loCand = (rmin + (ubFin ? a * ub : 0.0)) / a, loCnt = fmin - (ubFin ? 1 : 0);
+      upCand = (rmax + (lbFin ? a * lb : 0.0)) / a, upCnt = fmax - (lbFin ? 1 : 0);
+    }
+    const double bq = std::fabs(ctx->rhs[q]);
+    auto usable = [&](double v) {
+      return (v == 0.0 || std::fabs(a) >= 1e-6 || std::fabs(a * v) >= 1e-6) && bq < std::max(std::fabs(v), 1.0) * 1e8;
+    };
+    if (upCnt == n - 1 && upCand < out->up && usable(upCand)) {
+      out->up = upCand, out->hasUp = 1, out->upRow = q, out->upCoef = a;
+    }
+    if (loCnt == n - 1 && loCand > out->lo && usable(loCand)) {
+      out->lo = loCand, out->hasLo = 1, out->loRow = q, out->loCoef = a;
+    }
+  }
+  // Improvements of at most 1e-6 are not reported.
+  if (out->hasUp && out->up > ub - 1e-6) out->up = ub, out->hasUp = 0, out->upRow = -2;
+  if (out->hasLo && out->lo < lb + 1e-6) out->lo = lb, out->hasLo = 0, out->loRow = -2;
+}
+
+void mprb_confirm_bounds(ProbeState &S, int c, MprbImplied *r) {
+  MipPresolveCtx *ctx = S.ctx;
+  const double lb = ctx->lb[c], ub = ctx->ub[c];
+  // Exact bounds of c from row q: lower and upper, each with its availability.
+  auto exact = [&](int q, double *lo, bool *hasLo, double *up, bool *hasUp) {
+    const MprbRowScan sc = mprb_scan_row(ctx, q, c);
+    const int s = ctx->lp->rowSense[q];
+    const double a = sc.coef;
+    *hasLo = *hasUp = false;
+    if (a == 0.0) return;
+    // From the minimum side (rows bounded above) and the maximum side (bounded below).
+    const bool minSide = (s == BB_SENSE_L || s == BB_SENSE_E) && sc.fmin == sc.n;
+    const bool maxSide = (s == BB_SENSE_G || s == BB_SENSE_E) && sc.fmax == sc.n;
+    if (a > 0) {
+      if (minSide) *up = sc.rmin / a, *hasUp = true;
+      if (maxSide) *lo = sc.rmax / a, *hasLo = true;
+    } else {
+      if (minSide) *lo = sc.rmin / a, *hasLo = true;
+      if (maxSide) *up = sc.rmax / a, *hasUp = true;
+    }
+    // Drift of the maintained counters: the row is recomputed before its next use.
+    ctx->lp->rowFlags[q] |= BB_ROW_INEXACT;
+  };
+  if (r->hasLo && r->loRow >= 0) {
+    double lo = lb, up = ub;
+    bool hl, hu;
+    exact(r->loRow, &lo, &hl, &up, &hu);
+    if (hl && lo > lb + 1e-6) r->lo = lo;
+    else r->hasLo = 0, r->lo = lb;
+    if (r->upRow == r->loRow) {
+      if (hu && up < ub - 1e-6) r->up = up;
+      else r->hasUp = 0, r->up = ub;
+      r->upRow = -2;
+    }
+  }
+  if (r->hasUp && r->upRow >= 0) {
+    double lo = lb, up = ub;
+    bool hl, hu;
+    exact(r->upRow, &lo, &hl, &up, &hu);
+    if (hu && up < ub - 1e-6) r->up = up;
+    else r->hasUp = 0, r->up = ub;
+  }
+}

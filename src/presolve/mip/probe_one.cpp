@@ -1,0 +1,296 @@
+// Probing one integer column j at a split value d: the up side assumes x_j >= d + 1,
+// the down side x_j <= d.  Each side applies its bound, propagates it through the rows
+// and the conflict graph, and remembers what moved; the bounds are restored after each
+// side.  What holds on both sides is then kept: the hull of the two sides' bounds,
+// equations x_k = lbD + a (x_j - d) for columns fixed on both sides at different
+// values, and, for binaries, the implications that go to the conflict graph.
+#include <algorithm>
+#include <cmath>
+
+#include "presolve/mip/probe.h"
+
+namespace {
+
+// Applies implied bounds r to column k; false when the side is infeasible.
+// *moved is set when a bound changed.
+bool apply_implied(ProbeState &S, int k, MprbImplied r, double t, bool *moved) {
+  MipPresolveCtx *ctx = S.ctx;
+  *moved = false;
+  const bool isInt = mpre_is_int(ctx, k);
+  double lo = r.lo, up = r.up;
+  if (!isInt && r.hasLo && r.hasUp && std::fabs(up - lo) <= S.z) {
+    const double v = (lo == 0.0 || up == 0.0) ? 0.0 : 0.5 * (lo + up);
+    lo = up = v;
+  }
+  if (isInt) {
+    const double it = std::max(1e-4, S.it);
+    const double li = r.hasLo && std::fabs(lo) < 1e8 ? std::ceil(lo - it) : ctx->lb[k];
+    const double ui = r.hasUp && std::fabs(up) < 1e8 ? std::floor(up + it) : ctx->ub[k];
+    if (li > ui) return false;
+    if (li > ctx->lb[k]) mpre_set_lb(ctx, k, li), *moved = true;
+    if (ui < ctx->ub[k]) mpre_set_ub(ctx, k, ui), *moved = true;
+    return true;
+  }
+  if (r.hasLo && r.hasUp && lo > up + (std::fabs(up) + 1.0) * S.ft) return false;
+  if (r.hasLo && lo > ctx->lb[k] + t && lo > -1000.0) {
+    mpre_set_lb(ctx, k, std::min(std::min(lo, 1e8), ctx->ub[k]));
+    *moved = true;
+  }
+  if (r.hasUp && up < ctx->ub[k] - t && up < 1000.0) {
+    mpre_set_ub(ctx, k, std::max(std::max(up, -1e8), ctx->lb[k]));
+    *moved = true;
+  }
+  return true;
+}
+
+struct Side {
+  ProbeState &S;
+  int j, side, L, forced, nbrs;
+  double lb, ub, t;
+  bool infeasible = false, something = false;
+
+  bool fixed01(int k) const {
+    const MipPresolveCtx *c = S.ctx;
+    return mpre_is_int(c, k) && S.savedLb[k] == 0.0 && S.savedUb[k] == 1.0 && c->lb[k] == c->ub[k];
+  }
+  // After k moved: its rows queued, tested, and the graph's fixings of a fixed binary.
+  void after_move(int k) {
+    MipPresolveCtx *ctx = S.ctx;
+    if (S.chg.size() < 200) mprb_queue_rows(S, k, j, L, forced);
+    if (mprb_check_col_rows(ctx, k, S.rowMax.data()) < 0) {
+      infeasible = true;
+      return;
+    }
+    if (fixed01(k)) {
+      const int g = mprb_cgraph_fixings(S, k, j, L, forced, S.chg.size() < 100);
+      if (g < 0) infeasible = true;
+      else if (g > 0) something = true;
+    }
+  }
+  // Implied bounds of the listed column k; true when they moved it.
+  bool scan_col(int k) {
+    MipPresolveCtx *ctx = S.ctx;
+    if (ctx->colCount[k] < 0 || ctx->lb[k] == ctx->ub[k]) return false;
+    MprbImplied r;
+    mprb_col_implied_bounds(S, k, &r);
+    if (!r.hasLo && !r.hasUp) return false;
+    mprb_confirm_bounds(S, k, &r);
+    bool moved = false;
+    if (!apply_implied(S, k, r, t, &moved)) {
+      infeasible = true;
+      return false;
+    }
+    if (!moved) return false;
+    something = true;
+    after_move(k);
+    return true;
+  }
+  void forced_prefix() {
+    MipPresolveCtx *ctx = S.ctx;
+    for (int i = 0; i < forced && !infeasible; ++i) {
+      const int e = S.chg[i];
+      const int k = e >= 0 ? e : -1 - e;
+      S.chg[i] = k;
+      if (e >= 0 && ctx->lb[k] > -BB_ACT_INF && ctx->ub[k] != ctx->lb[k]) mpre_set_ub(ctx, k, ctx->lb[k]);
+      else if (e < 0 && ctx->ub[k] < BB_ACT_INF && ctx->lb[k] != ctx->ub[k]) mpre_set_lb(ctx, k, ctx->ub[k]);
+      else continue;
+      something = true;
+      if (mprb_check_col_rows(ctx, k, S.rowMax.data()) < 0) infeasible = true;
+      else mprb_queue_rows(S, k, j, L, forced);
+    }
+    for (size_t i = 0; i < S.chg.size() && !infeasible; ++i) {
+      const int k = S.chg[i];
+      if (!fixed01(k)) continue;
+      const int g = mprb_cgraph_fixings(S, k, j, L, forced, S.chg.size() < 100);
+      if (g < 0) infeasible = true;
+      else if (g > 0) something = true;
+    }
+    forced = 0;
+  }
+  void propagate() {
+    MipPresolveCtx *ctx = S.ctx;
+    bool upJoined = false;
+    for (int sweep = 0; sweep < 6 && !infeasible; ++sweep) {
+      const int n = static_cast<int>(S.chg.size()), f = forced, g = nbrs;
+      if (ub - lb != 1.0 && f == 0 && g == 0 && n > 19 && (ub - lb > 9 || n > 99) && !(S.level & MIP_PRE_NOREPEAT_LIMIT))
+        break;
+      const bool go = (S.runIndex == 0 || g < 50) &&
+                      (n < (f - g) / 10 + 100 || (n - f < 50 && f < 300) || (S.noLimits && n - f / 10 < 200)) && n > 0;
+      if (!go) break;
+      if (S.runIndex > 0) t = std::max(2.0 * t, 0.5);
+      bool changed = false;
+      if (sweep == 0) {
+        forced_prefix();
+        if (infeasible) break;
+        changed = something;
+        // Too many columns wait: the scan is left to the next sweep.
+        if (!S.noLimits && S.chg.size() > 200) continue;
+      }
+      for (size_t i = 0; i < S.chg.size() && !infeasible; ++i) {
+        if (scan_col(S.chg[i])) changed = true;
+        // The down side also looks at what the up side moved.
+        if (!side && !upJoined && i + 1 == S.chg.size()) {
+          upJoined = true;
+          for (const int k : S.upCols)
+            if (ctx->colCount[k] >= 0 && ctx->lb[k] != ctx->ub[k] && !S.colMark[k]) {
+              S.chg.push_back(k);
+              S.colMark[k] = static_cast<int>(S.chg.size());
+            }
+        }
+      }
+      if (!changed) break;
+    }
+  }
+  // j's own implied bounds under the side.
+  void own_bounds() {
+    MipPresolveCtx *ctx = S.ctx;
+    if (infeasible || ctx->ub[j] <= ctx->lb[j]) return;
+    MprbImplied r;
+    mprb_col_implied_bounds(S, j, &r);
+    if (!r.hasLo && !r.hasUp) return;
+    mprb_confirm_bounds(S, j, &r);
+    bool moved = false;
+    if (!apply_implied(S, j, r, t, &moved)) infeasible = true;
+    else if (moved) something = true;
+  }
+};
+
+void clear_marks(ProbeState &S, int j) {
+  for (const int e : S.chg) S.colMark[e >= 0 ? e : -1 - e] = 0;
+  for (const int r : S.rowList) S.rowMark[r] = 0;
+  for (const MpreEntry &e : S.ctx->lp->colMatrix[j]) S.rowMark[e.index] = 0;
+  S.rowList.clear();
+}
+
+void set_bounds(MipPresolveCtx *ctx, int k, double l, double u) {
+  if (l < ctx->lb[k]) mpre_set_lb(ctx, k, l), mpre_set_ub(ctx, k, u);
+  else mpre_set_ub(ctx, k, u), mpre_set_lb(ctx, k, l);
+}
+
+void add_implication(ProbeState &S, int k, unsigned char mark) {
+  if (!S.implMark[k]) S.implList.push_back(k);
+  S.implMark[k] |= mark;
+  ++S.implCount;
+  S.ctx->probeRecords[k].flags |= (mark == 4 || mark == 16) ? PROBE_FLAG_ONE : PROBE_FLAG_ZERO;
+}
+
+}  // namespace
+
+int mprb_probe_one(ProbeState &S, int j, double lb, double ub, double up, double down, int L) {
+  MipPresolveCtx *ctx = S.ctx;
+  const bool jBin = mpre_is_int(ctx, j) && lb == 0.0 && ub == 1.0;
+  const unsigned jFlags = ctx->probeRecords[j].flags;
+  S.upCols.clear(), S.upLb.clear(), S.upUb.clear();
+  std::vector<int> downCols;
+  std::vector<double> downLb, downUb;
+  bool anyChanged = false;
+  int nbrsUp = 0;
+  double t = 1e-4;
+  for (int side = 1; side >= 0; --side) {
+    const int Ls = ((side && (jFlags & PROBE_FLAG_ONE)) || (!side && (jFlags & PROBE_FLAG_ZERO))) ? 500 : L;
+    S.chg.clear();
+    S.rowList.clear();
+    Side P{S, j, side, Ls, 0, 0, lb, ub, t};
+    const int fs = mprb_first_step(S, j, -1, side, lb, ub, side ? up : down, &P.forced, &P.nbrs);
+    if (side) nbrsUp = P.nbrs;
+    P.nbrs = nbrsUp;
+    if (fs < 0) P.infeasible = true;
+    if (fs > 0) {
+      P.propagate();
+      P.own_bounds();
+    }
+    t = P.t;
+    // An implied bound of j on one side holds overall: the other side lies beyond the split.
+    if (!P.infeasible && P.something) {
+      if (side) S.savedUb[j] = std::min(S.savedUb[j], ctx->ub[j]);
+      else S.savedLb[j] = std::max(S.savedLb[j], ctx->lb[j]);
+    }
+    clear_marks(S, j);
+    set_bounds(ctx, j, S.savedLb[j], S.savedUb[j]);
+    for (const int e : S.chg) {
+      const int k = e >= 0 ? e : -1 - e;
+      if (ctx->lb[k] == S.savedLb[k] && ctx->ub[k] == S.savedUb[k]) continue;
+      if (!P.infeasible) {
+        if (side) S.upCols.push_back(k), S.upLb.push_back(ctx->lb[k]), S.upUb.push_back(ctx->ub[k]);
+        else downCols.push_back(k), downLb.push_back(ctx->lb[k]), downUb.push_back(ctx->ub[k]);
+      }
+      set_bounds(ctx, k, S.savedLb[k], S.savedUb[k]);
+    }
+    S.propWork += static_cast<long long>(S.chg.size());
+    S.chg.clear();
+    if (P.something) anyChanged = true;
+    if (P.infeasible) return side ? -2 : -1;
+  }
+  int boundInd = (S.savedLb[j] > lb || S.savedUb[j] < ub) ? 1 : 0;
+  if (!anyChanged) return boundInd;
+  // The down side's bounds by column (colMark is clear between sides).
+  for (size_t t2 = 0; t2 < downCols.size(); ++t2) S.colMark[downCols[t2]] = static_cast<int>(t2) + 1;
+  const double z = S.z, ft = S.ft;
+  const bool jUnit = ub - lb == 1.0;
+  std::vector<int> toFix;
+  for (size_t u = 0; u < S.upCols.size(); ++u) {
+    const int k = S.upCols[u];
+    if (ctx->colCount[k] < 0) continue;
+    const double lbU = S.upLb[u], ubU = S.upUb[u];
+    const int dm = S.colMark[k];
+    const double lbD = dm ? downLb[dm - 1] : S.savedLb[k], ubD = dm ? downUb[dm - 1] : S.savedUb[k];
+    const bool k01 = mpre_is_int(ctx, k) && S.savedLb[k] == 0.0 && S.savedUb[k] == 1.0;
+    const bool bothFixed = std::fabs(ubU - lbU) < z && std::fabs(ubD - lbD) < z && std::fabs(lbU - lbD) > z;
+    // Hull of the two sides.
+    const double lbH = std::min(lbU, lbD), ubH = std::max(ubU, ubD);
+    const double need = (jUnit && bothFixed && !k01) ? 0.0 : ft;
+    bool mayTighten = true;
+    if (!mpre_is_int(ctx, k)) {
+      if (ctx->lp->colFlags[k] & (BB_COL_CONE_HEAD | BB_COL_CONE_MEMBER)) mayTighten = false;
+      if (ctx->colCount[k] == 1) {
+        const int r = ctx->lp->colMatrix[k].front().index;
+        if (ctx->lp->rowSense[r] == BB_SENSE_E) mayTighten = false;
+      }
+    }
+    if (mayTighten && lbH > S.savedLb[k] + need) {
+      S.savedLb[k] = lbH;
+      mpre_set_lb(ctx, k, lbH);
+      boundInd = 1;
+    }
+    if (mayTighten && ubH < S.savedUb[k] - need) {
+      S.savedUb[k] = ubH;
+      mpre_set_ub(ctx, k, ubH);
+      boundInd = 1;
+    }
+    // Equation between binaries fixed on both sides at different values.
+    const bool linear = !(ctx->lp->colFlags[j] & BB_COL_NONLINEAR) && !(ctx->lp->colFlags[k] & BB_COL_NONLINEAR);
+    if (bothFixed && jUnit && linear && k01 && static_cast<int>(S.eqs.size()) < PROBE_MAX_EQUATIONS) {
+      const double a = lbU - lbD;
+      ctx->probeRecords[k].flags |= PROBE_FLAG_EXCLUDED;
+      if (std::fabs(a) > 1000.0 * z) S.eqs.push_back(ProbeEquation{j, k, a, -1.0, down * a - lbD});
+    }
+    if (jBin && k01) {
+      if (std::fabs(ubU - lbU) < z) add_implication(S, k, lbU >= z ? 4 : 2);
+      if (std::fabs(ubD - lbD) < z) add_implication(S, k, lbD >= z ? 16 : 8);
+    }
+    if (S.savedUb[k] - S.savedLb[k] < ft) toFix.push_back(k);
+  }
+  // What only the down side fixed.
+  if (jBin)
+    for (size_t d = 0; d < downCols.size(); ++d) {
+      const int k = downCols[d];
+      const bool k01 = mpre_is_int(ctx, k) && S.savedLb[k] == 0.0 && S.savedUb[k] == 1.0;
+      if (ctx->colCount[k] < 0 || !k01 || std::fabs(downUb[d] - downLb[d]) >= z) continue;
+      if (S.implMark[k] & (8 | 16)) continue;
+      add_implication(S, k, downLb[d] >= z ? 16 : 8);
+    }
+  for (const int k : downCols) S.colMark[k] = 0;
+  // Columns the hull fixed leave the model; their rows are reduced by the caller.
+  for (const int k : toFix) {
+    if (ctx->colCount[k] < 0) continue;
+    const double v = S.savedLb[k];
+    set_bounds(ctx, k, v, v);
+    S.savedUb[k] = v;
+    for (const MpreEntry &e : ctx->lp->colMatrix[k]) S.reduceRows.push_back(e.index);
+    const int ok = mpre_is_int(ctx, k) ? pre_fix_col_value(ctx, S.rec, k, S.counts)
+                                       : pre_fix_col_real(ctx, S.rec, k, S.counts);
+    if (!ok) return 3;
+    boundInd = 1;
+  }
+  return boundInd;
+}

@@ -1,0 +1,217 @@
+// MIP presolve probing ('pro') seen from KXsolveMIP: hand models whose reductions come
+// from probing, checked against their optima at the probing level and at level 0, the
+// log line of the pass, families of small models against enumeration, a stop asked
+// while presolve runs, and the benchmark models with probing on and off.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "api_mip_presolve_family.h"
+
+using namespace mipapi;
+using namespace mipfam;
+
+namespace {
+
+// Binaries only: set rows, implications and a few general rows, so that probing finds
+// fixings, equations and implications.
+Family binary_model(uint64_t seed) {
+  Lcg g(seed * 48271 + 11);
+  Family f;
+  const int n = g.next(3, 7), m = g.next(2, 6);
+  f.lp.sense = g.next(0, 1) ? KX_MIN : KX_MAX;
+  for (int j = 0; j < n; ++j) {
+    f.lp.l.push_back(0);
+    f.lp.u.push_back(1);
+    f.lp.c.push_back(g.next(-4, 4));
+    f.types += 'I';
+  }
+  for (int i = 0; i < m; ++i) {
+    std::vector<double> row(n, 0.0);
+    const int kind = g.next(0, 3);
+    const int a = g.next(0, n - 1), b = (a + g.next(1, n - 1)) % n;
+    if (kind == 0) {
+      // x_a + x_b <= 1 or >= 1, possibly on a complement.
+      row[a] = 1, row[b] = g.next(0, 1) ? 1 : -1;
+      f.lp.types += g.next(0, 1) ? 'L' : 'G';
+      f.lp.b.push_back(row[b] > 0 ? 1 : 0);
+    } else if (kind == 1) {
+      // x_a - x_b <= 0 (an implication), sometimes both ways.
+      row[a] = 1, row[b] = -1;
+      f.lp.types += g.next(0, 3) ? 'L' : 'E';
+      f.lp.b.push_back(0);
+    } else {
+      double sum = 0;
+      for (int j = 0; j < n; ++j)
+        if (g.next(0, 2) > 0) row[j] = g.next(-3, 3), sum += std::fabs(row[j]);
+      f.lp.types += g.next(0, 2) ? 'L' : 'G';
+      f.lp.b.push_back(g.next(-2, static_cast<int>(sum)));
+    }
+    f.lp.a.push_back(row);
+  }
+  return f;
+}
+
+// Each model at each level against its optimum.
+void check_family(Family (*gen)(uint64_t), uint64_t last, const std::vector<int> &levels) {
+  int optimal = 0;
+  for (uint64_t seed = 1; seed <= last; ++seed) {
+    const Family f = gen(seed);
+    dump_if_asked(f, seed);
+    // The optimum by enumeration, or at level 0 for a large enumeration space.
+    double size = 1.0, best = 0.0;
+    for (int j = 0; j < f.lp.cols(); ++j) size *= f.lp.u[j] - f.lp.l[j] + 1.0;
+    bool found;
+    if (size <= 4e4) {
+      found = enumerate(f, &best);
+    } else {
+      const Result r0 = solve_at(f.lp, f.types, 0, false);
+      ASSERT_EQ(r0.rc, 0);
+      found = r0.status == KX_STATUS_OPTIMAL;
+      if (!found) {
+        ASSERT_EQ(r0.status, KX_STATUS_INFEASIBLE);
+      }
+      best = r0.obj;
+    }
+    for (int level : levels) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + " level " + std::to_string(level));
+      const Result r = solve_at(f.lp, f.types, level, false);
+      ASSERT_EQ(r.rc, 0);
+      if (!found) {
+        EXPECT_EQ(r.status, KX_STATUS_INFEASIBLE);
+        continue;
+      }
+      ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+      EXPECT_NEAR(r.obj, best, 1e-7);
+      EXPECT_TRUE(feasible(f.lp, f.types, r.x));
+    }
+    optimal += found;
+  }
+  EXPECT_GT(optimal, static_cast<int>(last / 5));
+}
+
+uint64_t family_size() {
+  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
+  return env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 200;
+}
+
+int stop_at_presolve(KXmodel, int loc, void *) { return loc == KX_LOC_PRESOLVE ? 1 : 0; }
+
+}  // namespace
+
+// max x2 + x3 + x4 over binaries with x1 + x3 >= 1, x3 + x4 <= 1, x1 + x4 >= 1,
+// x1 + x2 <= 1: x1 = 0 would force x3 = x4 = 1 against the second row, so probing fixes
+// x1 = 1 and then x2 = 0; the optimum is 1.  The point is feasible in the loaded model.
+TEST(ApiMipPresolveProbe, DownSideInfeasibleFixesTheBinary) {
+  const kxtest::DenseLp lp = make(KX_MAX, {0, 1, 1, 1}, {{1, 0, 1, 0}, {0, 0, 1, 1}, {1, 0, 0, 1}, {1, 1, 0, 0}},
+                                  {1, 1, 1, 1}, "GLGL", {0, 0, 0, 0}, {1, 1, 1, 1});
+  for (int level : {4, -1, 0}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const Result r = solve_at(lp, "IIII", level, level == 4);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, 1.0, 1e-9);
+    EXPECT_TRUE(feasible(lp, "IIII", r.x));
+    EXPECT_NEAR(r.x[0], 1.0, 1e-9);
+    EXPECT_NEAR(r.x[1], 0.0, 1e-9);
+    if (level == 4) {
+      const std::vector<LogLine> lines = log_table(log_text());
+      auto it = std::find_if(lines.begin(), lines.end(), [](const LogLine &l) { return l.tag == "pro"; });
+      ASSERT_NE(it, lines.end()) << log_text();
+      ASSERT_NE(it, lines.begin());
+      // x1 and x2 go; the set-up makes x3 + x4 <= 1 an equality (it is tight at some
+      // optimum), so probing also finds x4 = 1 - x3.
+      EXPECT_GE((it - 1)->cols - it->cols, 2) << log_text();
+    }
+  }
+}
+
+// Probing proves x2 = x1 (rows x2 - x1 >= 0 and <= 0) and x3 = 1 - x1 (rows x1 + x3 >= 1
+// and <= 1): a column leaves the model through an equation (the other substitution
+// would give a negative coefficient in x1 + x2 + x4 <= 2 and is refused), and the point
+// comes back through it.  max -2 x1 + x2 + x3 + 3 x4.
+TEST(ApiMipPresolveProbe, EquationsBetweenBinaries) {
+  const kxtest::DenseLp lp =
+      make(KX_MAX, {-2, 1, 1, 3}, {{-1, 1, 0, 0}, {-1, 1, 0, 0}, {1, 0, 1, 0}, {1, 0, 1, 0}, {1, 1, 0, 1}},
+           {0, 0, 1, 1, 2}, "GLGLL", {0, 0, 0, 0}, {1, 1, 1, 1});
+  Family f{lp, "IIII"};
+  double best = 0.0;
+  ASSERT_TRUE(enumerate(f, &best));
+  for (int level : {4, -1, 0}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const Result r = solve_at(lp, "IIII", level, level == 4);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, best, 1e-9);
+    EXPECT_TRUE(feasible(lp, "IIII", r.x));
+    if (level == 4) {
+      const std::vector<LogLine> lines = log_table(log_text());
+      auto it = std::find_if(lines.begin(), lines.end(), [](const LogLine &l) { return l.tag == "pro"; });
+      ASSERT_NE(it, lines.end()) << log_text();
+      EXPECT_EQ(it->cols, 3) << log_text();
+    }
+  }
+}
+
+TEST(ApiMipPresolveProbe, BinaryFamilyMatchesEnumeration) {
+  check_family(binary_model, family_size(), {4, 4 | 2, -1, 0});
+}
+
+TEST(ApiMipPresolveProbe, GeneralFamilyMatchesEnumeration) {
+  check_family(random_model, family_size(), {4, -1});
+  check_family([](uint64_t s) { return structured_model(s, false); }, family_size() / 2, {4, -1});
+  check_family([](uint64_t s) { return vb_group_model(s, true); }, family_size() / 2, {4, 4 | 0x400, -1});
+}
+
+// The benchmark models at the default level and with probing off (bit 4 clear).
+TEST(ApiMipPresolveProbe, BenchmarkOptimaWithAndWithoutProbing) {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  const struct {
+    const char *name;
+    double optimum;
+  } cases[] = {{"p0033", 3089}, {"p0201", 7615}, {"p0548", 8691}};
+  for (const auto &c : cases)
+    for (int level : {1022, 1018}) {
+      SCOPED_TRACE(std::string(c.name) + " level " + std::to_string(level));
+      EnvModel em;
+      ASSERT_EQ(KXreadMPSFile(em.model, (std::string(root) + "/mip/" + c.name + ".mps").c_str(), 0), 0);
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
+      int status = 0;
+      ASSERT_EQ(KXsolveMIP(em.model, &status), 0);
+      ASSERT_EQ(status, KX_STATUS_OPTIMAL);
+      double obj = 0.0;
+      ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_MIP_OBJ, &obj), 0);
+      EXPECT_NEAR(obj, c.optimum, 1e-6);
+    }
+}
+
+// A stop asked at the presolve location ends the solve with 2023, and the host's
+// bounds are those it loaded.
+TEST(ApiMipPresolveProbe, StopDuringPresolveKeepsHostBounds) {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  for (int level : {4, -1}) {
+    SCOPED_TRACE(level);
+    EnvModel em;
+    ASSERT_EQ(KXreadMPSFile(em.model, (std::string(root) + "/mip/p0201.mps").c_str(), 0), 0);
+    int n = 0;
+    ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_VARS, &n), 0);
+    std::vector<double> l0(n), u0(n), l1(n), u1(n);
+    ASSERT_EQ(KXgetLPData(em.model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          l0.data(), u0.data()),
+              0);
+    if (level >= 0) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
+    }
+    ASSERT_EQ(KXsetCallback(em.model, stop_at_presolve, nullptr), 0);
+    EXPECT_EQ(KXsolveMIP(em.model, nullptr), KXERR_USER_INTERRUPT);
+    ASSERT_EQ(KXgetLPData(em.model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          l1.data(), u1.data()),
+              0);
+    EXPECT_EQ(l0, l1);
+    EXPECT_EQ(u0, u1);
+  }
+}
