@@ -408,9 +408,15 @@ int mpre_shift_vub_partners(MipPresolveCtx *ctx);
 // Passes of the duplicate and variable-bound group that change nothing yet.
 int mprb_dup_columns(MipPresolveCtx *ctx, MipPresolveCounts *counts, int run);
 int mprb_dup_rows(MipPresolveCtx *ctx, MipPresolveCounts *counts);
-// 'eli': continuous columns substituted out through equality rows within the fill
-// limit; 0, 1, 3 memory.
-int mprb_eliminate(MipPresolveCtx *ctx, MipPresolveCounts *counts, int fillMax);
+// 'eli': columns substituted out through equality rows (and inequality rows an optimum
+// leaves tight) within a fill limit that grows to fillMax over the sweeps.  mode 0, or
+// 1 for integer columns only with one live entry (above 1: continuous columns without
+// the implied-integer mark only); mostlyContinuous: fewer than one column in ten is
+// integer; classFlag 0: a continuous column in a class-12 inequality row is not
+// substituted through a longer row.  0, 1 changed, 3 memory; *infeasible set when a
+// row cannot be met.
+int mprb_eliminate(MipPresolveCtx *ctx, MipPresolveCounts *counts, int mode, int fillMax, int mostlyContinuous,
+                   int classFlag, int *infeasible);
 // Column j, which equality row r determines, goes into j's other rows and the
 // objective and leaves with r (record 5); 1, 0 when j is not in r, 3 memory.
 int mprb_substitute_through_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int r, int j);
