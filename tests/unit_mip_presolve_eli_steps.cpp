@@ -102,6 +102,15 @@ TEST(MipPresolveEliSteps, DoubletonRowHandsBoundsOn) {
   }
 }
 
+// x - y = 2 with x, y binary: the bounds that x hands on to y cross, and the pass says
+// the model is infeasible.
+TEST(MipPresolveEliSteps, CrossingBoundsOfADoubletonRow) {
+  Work w(make({1, 1}, {{1, -1}, {1, 1}}, {2, 2}, "EL", {0, 0}, {1, 1}), "II");
+  int infeasible = 0;
+  mprb_eliminate(&w.ctx, &w.counts, 0, 100, 0, 0, &infeasible);
+  EXPECT_EQ(infeasible, 1);
+}
+
 // j + x1 >= 2 with j in [0, 1] and x1 binary pins both at 1: they are fixed and the row,
 // left without entries, goes.
 TEST(MipPresolveEliSteps, ColumnPinnedByItsRows) {

@@ -259,6 +259,7 @@ int mprb_eliminate(MipPresolveCtx *ctx, MipPresolveCounts *counts, int mode, int
       if (!more) break;
     }
   }
+  *infeasible = P.infeasible;
   if (result == 0 && !P.infeasible) return MPRE_NONE;
   for (int j = 0; j < n; ++j)
     if (ctx->colCount[j] >= 0 && (P.colMark[j] & ELI_COL_FILL) && !(P.colMark[j] & ELI_COL_REFUSED) &&
