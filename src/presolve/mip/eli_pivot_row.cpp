@@ -43,9 +43,9 @@ void set_bounds(EliPass *P, int j, double l, double u) {
   ctx->boundsChanged = 1;
 }
 
-// Equality row i alone keeps column j within its finite bounds [lb, ub] for every value
+// Equality row i alone keeps the column of A within its finite bounds [lb, ub] for every value
 // of its other columns.
-bool row_keeps_bounds(EliPass *P, int j, int i, double lb, double ub) {
+bool row_keeps_bounds(EliPass *P, int i, double lb, double ub) {
   MpreRowAct act;
   const double a = P->rowPos[i] > 0 ? P->A[P->rowPos[i] - 1].value : 0.0;
   if (a == 0.0 || !mpre_row_act(P->ctx, i, &act)) return false;
@@ -298,7 +298,7 @@ int mprb_eli_choose_pivot_row(EliPass *P, int j, int rowLenMax, int fillBound, i
   // only when that row alone implies them; bounds implied through other rows hold only
   // to the tolerance of the reduced solve, and the clamp onto them would move that
   // error into the pivot row.
-  if (*kind == 1 && best >= 0 && !row_keeps_bounds(P, j, best, lb, ub)) *kind = 0;
+  if (*kind == 1 && best >= 0 && !row_keeps_bounds(P, best, lb, ub)) *kind = 0;
   if (unsuited && best >= 0 && bestLen >= 3) {
     mprb_eli_index_A(P, false);
     P->colMark[j] |= ELI_COL_SEEN;

@@ -206,6 +206,11 @@ int pre_push_complement(MipPresolveCtx *ctx, PresolveRecord *record, int kEnc, i
 int pre_push_from_row(MipPresolveCtx *ctx, PresolveRecord *record, const double *lo,
                       const double *hi, double b, const std::vector<MpreEntry> &entries,
                       int jEnc, double aj, int tag);
+// Record 14: the members cols (leader first) of switched columns merged into the
+// leader, with their indicator literals (j + 1 or -(j + 1)), ratios to the leader and
+// upper bounds before the merge.
+int pre_push_split(PresolveRecord *record, const std::vector<int> &cols, const std::vector<int> &lits,
+                   const std::vector<double> &ratios, const std::vector<double> &ubs);
 // Record 8: column u and w merged into the kept column (signed code c) x = u + a w.
 int pre_push_aggregate(PresolveRecord *record, int w, int u, int c, double lw, double uw,
                        double lu, double uu, double a);

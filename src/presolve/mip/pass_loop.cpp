@@ -269,8 +269,18 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
     // Rows with one binary and parallel rests, until that pass has changed the model
     // once; a change starts the rounds again.
     if (firstCall && (level & MIP_PRE_SIMPLE) && (level & MIP_PRE_DUP) && !dup.sobChanged) {
-      const int s = mprb_sob_first(ctx, counts);
+      int s = mprb_sob_first(ctx, counts);
       if (s < 0 || s > 2) return s;
+      // Switched parallel columns when the first pass found nothing.
+      if (s == 0) {
+        s = mprb_sob_switched_cols(ctx, counts);
+        if (s < 0 || s > 2) return s;
+        if (s > 0) {
+          callChanged = 1;
+          if (const int l = L.log("sob", 2)) return l;
+          continue;
+        }
+      }
       if (s > 0) {
         dup.sobChanged = 1;
         callChanged = 1;
