@@ -121,3 +121,19 @@ TEST(ApiMipPresolveEli, SwitchedParallelColumns) {
     }
   }
 }
+
+// y1 + y2 >= 2 x1, 5 x2, 9 x3 with x1 + x2 + x3 >= 2: the rest is at least 5, and the
+// optimum 7 (x1 = x2 = 1, y1 + y2 = 5) holds with the rest as a new bounded column.
+TEST(ApiMipPresolveEli, CoveredRestOfSingleBinaryRows) {
+  const kxtest::DenseLp lp =
+      make(KX_MIN, {1, 1, 1, 1, 1}, {{2, 0, 0, -1, -1}, {0, 5, 0, -1, -1}, {0, 0, 9, -1, -1}, {1, 1, 1, 0, 0}},
+           {0, 0, 0, 2}, "LLLG", {0, 0, 0, 0, 0}, {1, 1, 1, 1e30, 1e30});
+  for (int level : {0x2 | 0x20, -1, 0}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const Result r = solve_at(lp, "IIICC", level, false);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, 7.0, 1e-7);
+    EXPECT_TRUE(feasible(lp, "IIICC", r.x));
+  }
+}
