@@ -10,17 +10,6 @@
 
 using namespace mpretest;
 
-namespace {
-
-int eliminate(Work &w, int fill, int mode = 0) {
-  int infeasible = 0;
-  const int r = mprb_eliminate(&w.ctx, &w.counts, mode, fill, 0, 0, &infeasible);
-  EXPECT_EQ(infeasible, 0);
-  return r;
-}
-
-}  // namespace
-
 // min y + x2, y - x1 - 2 x2 = 0.5, y + x1 >= 4.5, x1 + x2 <= 5 (y free): y leaves with
 // the equality; the second row becomes 2 x1 + 2 x2 >= 4 and the costs 1, 3 (+0.5).
 TEST(MipPresolveEli, FreeColumnLeavesThroughItsEquality) {

@@ -11,17 +11,6 @@
 
 using namespace mpretest;
 
-namespace {
-
-int eliminate(Work &w, int fill, int mode = 0) {
-  int infeasible = 0;
-  const int r = mprb_eliminate(&w.ctx, &w.counts, mode, fill, 0, 0, &infeasible);
-  EXPECT_EQ(infeasible, 0);
-  return r;
-}
-
-}  // namespace
-
 // j - x1 - x2 - x3 - x4 = 0, j + x5 + x6 >= 1, j - x5 + x6 <= 3 (j free, x1..x4 binary
 // with a second row, x5 and x6 continuous) and rows that j is not in: substituting j
 // brings x1..x4 into two rows, a net fill of one nonzero.

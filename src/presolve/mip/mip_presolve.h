@@ -219,6 +219,9 @@ int pre_push_aggregate(PresolveRecord *record, int w, int u, int c, double lw, d
 // a(r, j) becomes v in both matrices (0 removes the entry, an absent entry is inserted in
 // index order); the live counts follow and row r is flagged inexact.
 void mpre_set_coef(MipPresolveCtx *ctx, MipPresolveCounts *counts, int r, int j, double v);
+// Appends a continuous column on [lb, ub] with cost 0 and the single entry coef in row;
+// its index, or -1 when the room for added columns is used up.
+int mpre_append_column(MipPresolveCtx *ctx, MipPresolveCounts *counts, int row, double coef, double lb, double ub);
 // Row r's counters from the current bounds; its sense becomes s and its counters follow.
 void mpre_refresh_row(MipPresolveCtx *ctx, int r);
 void mpre_set_sense(MipPresolveCtx *ctx, int r, int sense);

@@ -19,46 +19,23 @@ int lit_col(int lit) { return lit >= 0 ? lit : -lit - 1; }
 // w = 0 without the literal's column c.  -1 when there is no room for a column.
 int add_rest_column(MipPresolveCtx *ctx, MipPresolveCounts *counts, int p, int c, double lb) {
   BbLpData *lp = ctx->lp;
-  const int w = ctx->n;
-  if (w >= ctx->nL + ctx->XC || static_cast<size_t>(w) != lp->colMatrix.size() ||
-      lp->colMatrix.size() >= lp->colMatrix.capacity() || lp->nCols != w)
-    return -1;
-  mpre_set_coef(ctx, counts, p, c, 0.0);
   double a1 = 0.0;
   for (const MpreEntry &e : lp->rowMatrix[p])
-    if (e.value != 0.0 && ctx->colCount[e.index] >= 0) {
+    if (e.value != 0.0 && e.index != c && ctx->colCount[e.index] >= 0) {
       a1 = e.value;
       break;
     }
   if (a1 == 0.0) return -1;
+  const int w = mpre_append_column(ctx, counts, p, -1.0, lb, BB_INF);
+  if (w < 0) return -1;
+  mpre_set_coef(ctx, counts, p, c, 0.0);
   const std::vector<MpreEntry> entries = lp->rowMatrix[p];
   for (const MpreEntry &e : entries)
-    if (e.value != 0.0 && ctx->colCount[e.index] >= 0) mpre_set_coef(ctx, counts, p, e.index, e.value / a1);
-  lp->colMatrix.push_back({MpreEntry{p, -1.0}});
-  lp->rowMatrix[p].push_back(MpreEntry{w, -1.0});
-  ctx->lb[w] = lb;
-  ctx->ub[w] = BB_INF;
-  ctx->cost[w] = 0.0;
-  ctx->colCount[w] = 1;
-  ctx->impliedInt[w] = 0;
-  ctx->isBinary[w] = 0;
-  ctx->colInfo[w] = MpreColInfo{{0u, 0u, 0u}};
-  if (static_cast<size_t>(w) < lp->colFlags.size()) lp->colFlags[w] = 0;
-  if (static_cast<size_t>(w) < lp->colClass.size()) lp->colClass[w] = 0;
-  // The integer map holds the row slacks' marks behind the columns; they move up by one
-  // and are set again when the rows are classified next.
-  BbIpData *ip = ctx->ip;
-  if (ip && ip->colToInt)
-    for (int t = w; t < ip->colMapCapacity && t <= w + ctx->m; ++t) ip->colToInt[t] = -1;
-  ctx->n += 1;
-  lp->nCols += 1;
-  lp->addedCols += 1;
-  if (counts) counts->nvars += 1, counts->nnz += 1;
+    if (e.index != w && e.value != 0.0 && ctx->colCount[e.index] >= 0)
+      mpre_set_coef(ctx, counts, p, e.index, e.value / a1);
   ctx->rhs[p] = 0.0;
   lp->rowClass[p] = 9;
-  lp->rowFlags[p] |= BB_ROW_INEXACT;
   mpre_set_sense(ctx, p, MPRE_SENSE_E);
-  ctx->rebuild = 1;
   return w;
 }
 
