@@ -158,3 +158,22 @@ TEST(MipPresolveSpd, CoveringPairNotesAConflict) {
     }
   }
 }
+
+// min -y with y - x0 - x1 <= 0 (y >= 0 continuous, x binary): an optimum meets the row
+// with equality, and y, implied free there, is computed from it; without equalities the
+// pass leaves y.
+TEST(MipPresolveSpd, SingletonOfARowTightAtOptimum) {
+  for (int noEquality : {0, 1}) {
+    SCOPED_TRACE(noEquality);
+    Work w(make({1, 1, -1}, {{-1, -1, 1}, {1, 1, 0}}, {0, 1}, "LL", {0, 0, 0}, {1, 1, 1e30}), "IIC");
+    int infeasible = 0;
+    ASSERT_EQ(mpre_refresh_working_model(&w.ctx, &infeasible), 0);
+    const int r = mprb_dual_reductions(&w.ctx, &w.counts, noEquality);
+    EXPECT_EQ(w.ctx.colCount[2] < 0, noEquality == 0);
+    if (noEquality == 0) {
+      EXPECT_EQ(r, 1);
+      EXPECT_TRUE(mpre_row_removed(&w.ctx, 0));
+      EXPECT_DOUBLE_EQ(w.ctx.cost[0], 0.0);
+    }
+  }
+}
