@@ -85,3 +85,55 @@ TEST(ApiMipPresolveEli, SingleBinaryRowsLogTheRemovedRow) {
     }
   }
 }
+
+// Three interchangeable switched columns y (cost 1, [0, 5.5], switched by binaries of
+// cost 2 through y <= 5.5 x; 5.5 keeps them from being integral) meeting sum y >= 7.5, beside eight switched columns z of costs 13 ..
+// 20 meeting sum z >= 3: 51.5 (two y's on, the z of cost 13 on), with the three y's merged
+// into one column and a counter, and the point shared out again within the bounds.
+TEST(ApiMipPresolveEli, SwitchedParallelColumns) {
+  const int s = 11, n = 2 * s;
+  std::vector<double> c(n), l(n, 0.0), u(n, 1.0), b;
+  std::vector<std::vector<double>> a;
+  std::string rt;
+  for (int t = 0; t < s; ++t) {
+    c[t] = t < 3 ? 1.0 : 10.0 + t;
+    c[s + t] = t < 3 ? 2.0 : 1.0;
+    u[t] = 5.5;
+    std::vector<double> row(n, 0.0);
+    row[t] = 1, row[s + t] = -5.5;
+    a.push_back(row), b.push_back(0), rt += 'L';
+  }
+  std::vector<double> dy(n, 0.0), dz(n, 0.0);
+  for (int t = 0; t < s; ++t) (t < 3 ? dy : dz)[t] = 1;
+  a.push_back(dy), b.push_back(7.5), rt += 'G';
+  a.push_back(dz), b.push_back(3), rt += 'G';
+  const std::string types = std::string(s, 'C') + std::string(s, 'I');
+  const kxtest::DenseLp lp = make(KX_MIN, c, a, b, rt.c_str(), l, u);
+  for (int level : {0x2 | 0x20, -1, 0}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const Result r = solve_at(lp, types, level, level == (0x2 | 0x20));
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, 51.5, 1e-7);
+    EXPECT_TRUE(feasible(lp, types, r.x));
+    if (level == (0x2 | 0x20)) {
+      EXPECT_TRUE(has_line(log_text(), "sob", -1)) << log_text();
+    }
+  }
+}
+
+// y1 + y2 >= 2 x1, 5 x2, 9 x3 with x1 + x2 + x3 >= 2: the rest is at least 5, and the
+// optimum 7 (x1 = x2 = 1, y1 + y2 = 5) holds with the rest as a new bounded column.
+TEST(ApiMipPresolveEli, CoveredRestOfSingleBinaryRows) {
+  const kxtest::DenseLp lp =
+      make(KX_MIN, {1, 1, 1, 1, 1}, {{2, 0, 0, -1, -1}, {0, 5, 0, -1, -1}, {0, 0, 9, -1, -1}, {1, 1, 1, 0, 0}},
+           {0, 0, 0, 2}, "LLLG", {0, 0, 0, 0, 0}, {1, 1, 1, 1e30, 1e30});
+  for (int level : {0x2 | 0x20, -1, 0}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const Result r = solve_at(lp, "IIICC", level, false);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, 7.0, 1e-7);
+    EXPECT_TRUE(feasible(lp, "IIICC", r.x));
+  }
+}

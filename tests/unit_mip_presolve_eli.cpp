@@ -15,7 +15,7 @@ using namespace mpretest;
 TEST(MipPresolveEli, FreeColumnLeavesThroughItsEquality) {
   Work w(make({0, 1, 1}, {{-1, -2, 1}, {1, 0, 1}, {1, 1, 0}}, {0.5, 4.5, 5}, "EGL", {0, 0, -1e30}, {5, 5, 1e30}),
          "IIC");
-  EXPECT_EQ(mprb_eliminate(&w.ctx, &w.counts, 100), 1);
+  EXPECT_EQ(eliminate(w, 100), 1);
   EXPECT_LT(w.ctx.colCount[2], 0);
   EXPECT_TRUE(mpre_row_removed(&w.ctx, 0));
   EXPECT_DOUBLE_EQ(mpre_coef(&w.ctx, 1, 0), 2.0);
@@ -36,17 +36,18 @@ TEST(MipPresolveEli, Refusals) {
     int fill;
     int result;
   };
-  // y - x1 - x2 = 0 and y + x3 >= 1: y brings x1 and x2 into the second row (fill 1).
+  // y - x1 - x2 = 0 and y + x3 >= 1: y brings x1 and x2 into the second row, while the
+  // pivot row and y's entries leave (a net fill of -2).
   const Case cases[] = {
       {"free, fill within the limit", {0, 0, 0, -1e30}, {1, 1, 1, 1e30}, 1, 1},
-      {"fill beyond the limit", {0, 0, 0, -1e30}, {1, 1, 1, 1e30}, 0, 0},
+      {"a net fill below zero within a zero limit", {0, 0, 0, -1e30}, {1, 1, 1, 1e30}, 0, 1},
       {"bounds implied by the row", {0, 0, 0, 0}, {1, 1, 1, 2}, 1, 1},
       {"a bound the row does not imply", {0, 0, 0, 0}, {1, 1, 1, 1.5}, 1, 0},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.name);
     Work w(make({0, 0, 0, 1}, {{-1, -1, 0, 1}, {0, 0, 1, 1}}, {0, 1}, "EG", k.lb, k.ub), "IIIC");
-    EXPECT_EQ(mprb_eliminate(&w.ctx, &w.counts, k.fill), k.result);
+    EXPECT_EQ(eliminate(w, k.fill), k.result);
     EXPECT_EQ(w.ctx.colCount[3] < 0, k.result == 1);
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "mip/cuts/cgraph.h"
 #include "presolve/mip/dual_set_rows.h"
 #include "unit_mip_presolve_work.h"
 
@@ -133,5 +134,46 @@ TEST(MipPresolveSpd, ContinuousSingletonRow) {
     Work w(lp, "IC");
     EXPECT_EQ(mprb_dual_reductions(&w.ctx, &w.counts, 0), 1);
     EXPECT_EQ(w.ctx.lp->rowSense[0], MPRE_SENSE_E);
+  }
+}
+
+// Two covering rows x0 + x1 >= 1 and x0 + x2 >= 1 with costs 1.5, 2 and -1: x0 pays for
+// the two cheapest literals together (2 - 1) but not for x1 alone, so x0 and x1 are
+// never both needed (an edge, no change of the model); at 3 it pays for both and goes
+// to 0 instead.
+TEST(MipPresolveSpd, CoveringPairNotesAConflict) {
+  for (double c0 : {1.5, 3.0}) {
+    SCOPED_TRACE(c0);
+    Work w(make({c0, 2, -1}, {{1, 1, 0}, {1, 0, 1}}, {1, 1}, "GG", {0, 0, 0}, {1, 1, 1}), "III");
+    w.ctx.conflicts = cgraph_create(3, 16);
+    ASSERT_NE(w.ctx.conflicts, nullptr);
+    EXPECT_EQ(mprb_dual_col_doubleton(&w.ctx, &w.counts, 0), c0 == 3.0 ? 1 : 0);
+    std::vector<int> nbr(16);
+    int cnt = 0;
+    cgraph_neighbours(w.ctx.conflicts, 0, &cnt, nbr.data());
+    if (c0 == 1.5) {
+      EXPECT_EQ(std::vector<int>(nbr.begin(), nbr.begin() + cnt), std::vector<int>{1});
+    } else {
+      EXPECT_EQ(cnt, 0);
+    }
+  }
+}
+
+// min -y with y - x0 - x1 <= 0 (y >= 0 continuous, x binary): an optimum meets the row
+// with equality, and y, implied free there, is computed from it; without equalities the
+// pass leaves y.
+TEST(MipPresolveSpd, SingletonOfARowTightAtOptimum) {
+  for (int noEquality : {0, 1}) {
+    SCOPED_TRACE(noEquality);
+    Work w(make({1, 1, -1}, {{-1, -1, 1}, {1, 1, 0}}, {0, 1}, "LL", {0, 0, 0}, {1, 1, 1e30}), "IIC");
+    int infeasible = 0;
+    ASSERT_EQ(mpre_refresh_working_model(&w.ctx, &infeasible), 0);
+    const int r = mprb_dual_reductions(&w.ctx, &w.counts, noEquality);
+    EXPECT_EQ(w.ctx.colCount[2] < 0, noEquality == 0);
+    if (noEquality == 0) {
+      EXPECT_EQ(r, 1);
+      EXPECT_TRUE(mpre_row_removed(&w.ctx, 0));
+      EXPECT_DOUBLE_EQ(w.ctx.cost[0], 0.0);
+    }
   }
 }

@@ -62,4 +62,13 @@ inline kxtest::DenseLp make(std::vector<double> c, std::vector<std::vector<doubl
   return lp;
 }
 
+// Runs the elimination pass in mode 0 (or mode) with the fill limit; the model must
+// stay feasible.
+inline int eliminate(Work &w, int fill, int mode = 0) {
+  int infeasible = 0;
+  const int r = mprb_eliminate(&w.ctx, &w.counts, mode, fill, 0, 0, &infeasible);
+  EXPECT_EQ(infeasible, 0);
+  return r;
+}
+
 }  // namespace mpretest

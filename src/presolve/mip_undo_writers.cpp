@@ -1,5 +1,6 @@
 // Writers of the MIP undo records.  Each reserves its ints and reals first, so a
 // stack that cannot grow leaves both stacks as they were.
+#include <cstdlib>
 #include <cstring>
 
 #include "mip/cuts/cgraph.h"
@@ -179,5 +180,26 @@ int pre_push_aggregate(PresolveRecord *r, int w, int u, int c, double lw, double
   rp[4] = a;
   touch(r, w);
   touch(r, u);
+  return 1;
+}
+
+int pre_push_split(PresolveRecord *r, const std::vector<int> &cols, const std::vector<int> &lits,
+                   const std::vector<double> &ratios, const std::vector<double> &ubs) {
+  const int m = static_cast<int>(cols.size());
+  int *ip;
+  double *rp;
+  if (!reserve(r, 2 * m + 2, 2 * m, &ip, &rp)) return 0;
+  // The leader's pair lies on top.
+  for (int i = 0; i < m; ++i) {
+    const int t = m - 1 - i;
+    ip[2 * i] = cols[t];
+    ip[2 * i + 1] = lits[t];
+    rp[2 * i] = ratios[t];
+    rp[2 * i + 1] = ubs[t];
+    touch(r, cols[t]);
+    touch(r, std::abs(lits[t]) - 1);
+  }
+  ip[2 * m] = m;
+  ip[2 * m + 1] = MIP_UNDO_SPLIT;
   return 1;
 }

@@ -155,6 +155,36 @@ struct Pass {
   }
 };
 
+// A column singleton of a row that some optimum meets with equality: with the row made
+// an equality, the singleton reductions may take the column out (an implied free
+// column is computed from the row).  1 when one did, else 0 with the row restored, or a
+// failure status; *attempted says whether any row was tried.
+int tight_row_singletons(MipPresolveCtx *ctx, MipPresolveCounts *counts, bool *attempted) {
+  BbLpData *lp = ctx->lp;
+  for (int j = 0; j < ctx->n; ++j) {
+    if (ctx->colCount[j] != 1 || ctx->lb[j] == ctx->ub[j] || !mpre_col_reducible(ctx, j)) continue;
+    int i = -1;
+    for (const MpreEntry &e : lp->colMatrix[j])
+      if (e.value != 0.0 && !mpre_row_removed(ctx, e.index)) {
+        i = e.index;
+        break;
+      }
+    if (i < 0 || !(lp->rowFlags[i] & BB_ROW_TIGHT)) continue;
+    const int s = lp->rowSense[i];
+    if (s == MPRE_SENSE_E || s == MPRE_SENSE_N) continue;
+    *attempted = true;
+    mpre_set_sense(ctx, i, MPRE_SENSE_E);
+    const int st = pre_col_singleton(ctx, counts, j, 0);
+    if (st < 0 || st >= 3) return st;
+    if (st > 0) {
+      lp->rowClass[i] = 9;
+      return MPRE_REDUCED;
+    }
+    mpre_set_sense(ctx, i, s);
+  }
+  return MPRE_NONE;
+}
+
 }  // namespace
 
 int mprb_dual_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, int noEquality) {
@@ -163,7 +193,10 @@ int mprb_dual_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, int noE
   // analysis of the model as it is now) become equalities; that alone is no change.
   if (!noEquality) {
     mpre_mark_tight_rows(ctx);
-    mpre_tight_pairs_to_equalities(ctx);
+    bool attempted = false;
+    const int t = tight_row_singletons(ctx, counts, &attempted);
+    if (t != MPRE_NONE) return t;
+    if (!attempted) mpre_tight_pairs_to_equalities(ctx);
   }
   Pass P{ctx, counts, noEquality, mpre_zero_tol(ctx)};
   for (int j = 0; j < ctx->n; ++j) {

@@ -6,6 +6,8 @@
 // the column together with the cheapest literal of the other row.
 #include <algorithm>
 
+#include "mip/cuts/cgraph.h"
+
 #include "presolve/mip/dual_set_rows.h"
 
 namespace {
@@ -36,16 +38,18 @@ bool in_row(const MprbSetRow &row, int k) { return mprb_literal_of(row, k).sign 
 
 // Covering rows: with j's literal at 0 both rows need another literal at 1; the
 // cheapest free ones cost mA and mB (at most their sum, one of them when a column is
-// in both rows).
+// in both rows); when j's literal costs their sum but less than the dearer one, j's
+// literal and the dearer one are never both needed.
 int covering(MipPresolveCtx *ctx, MipPresolveCounts *counts, const Pair &p) {
   const double cA = mprb_literal_cost(ctx, p.ja);
   if (cA < 0) return 0;
   bool hasA = false, hasB = false;
   double mA = 0.0, mB = 0.0;
+  MprbLiteral lA{-1, 0}, lB{-1, 0};
   for (const MprbLiteral &l : p.a.lits) {
     if (l.col == p.ja.col || !mprb_literal_free(ctx, l, 1)) continue;
     const double v = mprb_literal_cost(ctx, l);
-    if (!hasA || v < mA) mA = v;
+    if (!hasA || v < mA) mA = v, lA = l;
     hasA = true;
   }
   for (const MprbLiteral &l : p.b.lits) {
@@ -54,11 +58,21 @@ int covering(MipPresolveCtx *ctx, MipPresolveCounts *counts, const Pair &p) {
     // A free column of both rows covers both at once.  Its literal moves the same way
     // in both rows, since no row locks its free direction.
     if (in_row(p.a, l.col) && v <= cA) return mprb_set_literal(ctx, counts, p.ja, 0);
-    if (!hasB || v < mB) mB = v;
+    if (!hasB || v < mB) mB = v, lB = l;
     hasB = true;
   }
   if (!hasA || !hasB) return 0;
   if (cA >= std::max(0.0, mA) + std::max(0.0, mB)) return mprb_set_literal(ctx, counts, p.ja, 0);
+  // j's literal pays for both cheapest literals but not for the dearer one alone: at an
+  // optimum j's literal is not 1 beside the dearer one (j at 0 and the other row's
+  // cheapest literal at 1 cost no more).  The edge is no change of the model.
+  ConflictGraph *g = ctx->conflicts;
+  if (g && cA >= mA + mB && cA < std::max(mA, mB)) {
+    const MprbLiteral &q = mB > mA ? lB : lA;
+    const int N = g->n;
+    if (p.ja.col < N && q.col < N && q.col != p.ja.col)
+      (void)cgraph_add_edge(g, p.ja.sign > 0 ? p.ja.col : p.ja.col + N, q.sign > 0 ? q.col : q.col + N, 1, 3 * ctx->n);
+  }
   return 0;
 }
 

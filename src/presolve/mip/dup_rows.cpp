@@ -229,41 +229,16 @@ int pair_rule(const MipPresolveCtx *ctx, int p, int q, double lambda) {
 int add_range_column(MipPresolveCtx *ctx, MipPresolveCounts *counts, int p, int q, double lambda) {
   const double z = mpre_zero_tol(ctx), f = mpre_feas_tol(ctx);
   BbLpData *lp = ctx->lp;
-  const int j = ctx->n;
-  if (j >= ctx->nL + ctx->XC || static_cast<size_t>(j) != lp->colMatrix.size() ||
-      lp->colMatrix.size() >= lp->colMatrix.capacity() || lp->nCols != j)
-    return 0;
   if (!(lambda >= 1e-5 && lambda <= 1e5)) return 0;
   const bool L = lp->rowSense[p] > 0;
   const double w = L ? ctx->rhs[p] - lambda * ctx->rhs[q] : lambda * ctx->rhs[q] - ctx->rhs[p];
   if (!(w <= z || w >= 1e-6)) return 0;
-  const double coef = L ? 1.0 : -1.0;
-  lp->colMatrix.push_back({MpreEntry{p, coef}});
-  lp->rowMatrix[p].push_back(MpreEntry{j, coef});
-  ctx->lb[j] = 0.0;
-  ctx->ub[j] = w <= std::min(f, 1e-7) ? 0.0 : w;
-  ctx->cost[j] = 0.0;
-  ctx->colCount[j] = 1;
-  ctx->impliedInt[j] = 0;
-  ctx->isBinary[j] = 0;
-  ctx->colInfo[j] = MpreColInfo{{0u, 0u, 0u}};
-  if (static_cast<size_t>(j) < lp->colFlags.size()) lp->colFlags[j] = 0;
-  if (static_cast<size_t>(j) < lp->colClass.size()) lp->colClass[j] = 0;
-  // The integer map holds the row slacks' marks behind the columns; they move up by one
-  // and are set again when the rows are classified next.
-  BbIpData *ip = ctx->ip;
-  if (ip && ip->colToInt)
-    for (int t = j; t < ip->colMapCapacity && t <= j + ctx->m; ++t) ip->colToInt[t] = -1;
-  ctx->n += 1;
-  lp->nCols += 1;
-  lp->addedCols += 1;
-  if (counts) counts->nvars += 1, counts->nnz += 1;
+  if (mpre_append_column(ctx, counts, p, L ? 1.0 : -1.0, 0.0, w <= std::min(f, 1e-7) ? 0.0 : w) < 0) return 0;
   lp->rowSense[p] = MPRE_SENSE_E;
   lp->rowClass[p] = 9;
   lp->rowFlags[p] |= BB_ROW_INEXACT;
   mpre_refresh_row(ctx, p);
   pre_remove_row(ctx, q, counts);
-  ctx->rebuild = 1;
   return 1;
 }
 

@@ -55,3 +55,34 @@ void mpre_set_sense(MipPresolveCtx *ctx, int r, int sense) {
   ctx->lp->rowSense[r] = sense;
   mpre_refresh_row(ctx, r);
 }
+
+int mpre_append_column(MipPresolveCtx *ctx, MipPresolveCounts *counts, int row, double coef, double lb, double ub) {
+  BbLpData *lp = ctx->lp;
+  const int j = ctx->n;
+  if (j >= ctx->nL + ctx->XC || static_cast<size_t>(j) != lp->colMatrix.size() ||
+      lp->colMatrix.size() >= lp->colMatrix.capacity() || lp->nCols != j)
+    return -1;
+  lp->colMatrix.push_back({MpreEntry{row, coef}});
+  lp->rowMatrix[row].push_back(MpreEntry{j, coef});
+  ctx->lb[j] = lb;
+  ctx->ub[j] = ub;
+  ctx->cost[j] = 0.0;
+  ctx->colCount[j] = 1;
+  ctx->impliedInt[j] = 0;
+  ctx->isBinary[j] = 0;
+  ctx->colInfo[j] = MpreColInfo{{0u, 0u, 0u}};
+  if (static_cast<size_t>(j) < lp->colFlags.size()) lp->colFlags[j] = 0;
+  if (static_cast<size_t>(j) < lp->colClass.size()) lp->colClass[j] = 0;
+  // The integer map holds the row slacks' marks behind the columns; they move up by one
+  // and are set again when the rows are classified next.
+  BbIpData *ip = ctx->ip;
+  if (ip && ip->colToInt)
+    for (int t = j; t < ip->colMapCapacity && t <= j + ctx->m; ++t) ip->colToInt[t] = -1;
+  ctx->n += 1;
+  lp->nCols += 1;
+  lp->addedCols += 1;
+  if (counts) counts->nvars += 1, counts->nnz += 1;
+  lp->rowFlags[row] |= BB_ROW_INEXACT;
+  ctx->rebuild = 1;
+  return j;
+}

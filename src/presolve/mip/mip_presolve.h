@@ -221,6 +221,11 @@ int pre_push_complement(MipPresolveCtx *ctx, PresolveRecord *record, int kEnc, i
 int pre_push_from_row(MipPresolveCtx *ctx, PresolveRecord *record, const double *lo,
                       const double *hi, double b, const std::vector<MpreEntry> &entries,
                       int jEnc, double aj, int tag);
+// Record 14: the members cols (leader first) of switched columns merged into the
+// leader, with their indicator literals (j + 1 or -(j + 1)), ratios to the leader and
+// upper bounds before the merge.
+int pre_push_split(PresolveRecord *record, const std::vector<int> &cols, const std::vector<int> &lits,
+                   const std::vector<double> &ratios, const std::vector<double> &ubs);
 // Record 8: column u and w merged into the kept column (signed code c) x = u + a w.
 int pre_push_aggregate(PresolveRecord *record, int w, int u, int c, double lw, double uw,
                        double lu, double uu, double a);
@@ -229,6 +234,9 @@ int pre_push_aggregate(PresolveRecord *record, int w, int u, int c, double lw, d
 // a(r, j) becomes v in both matrices (0 removes the entry, an absent entry is inserted in
 // index order); the live counts follow and row r is flagged inexact.
 void mpre_set_coef(MipPresolveCtx *ctx, MipPresolveCounts *counts, int r, int j, double v);
+// Appends a continuous column on [lb, ub] with cost 0 and the single entry coef in row;
+// its index, or -1 when the room for added columns is used up.
+int mpre_append_column(MipPresolveCtx *ctx, MipPresolveCounts *counts, int row, double coef, double lb, double ub);
 // Row r's counters from the current bounds; its sense becomes s and its counters follow.
 void mpre_refresh_row(MipPresolveCtx *ctx, int r);
 void mpre_set_sense(MipPresolveCtx *ctx, int r, int sense);
@@ -423,9 +431,15 @@ int mpre_shift_vub_partners(MipPresolveCtx *ctx);
 // Passes of the duplicate and variable-bound group that change nothing yet.
 int mprb_dup_columns(MipPresolveCtx *ctx, MipPresolveCounts *counts, int run);
 int mprb_dup_rows(MipPresolveCtx *ctx, MipPresolveCounts *counts);
-// 'eli': continuous columns substituted out through equality rows within the fill
-// limit; 0, 1, 3 memory.
-int mprb_eliminate(MipPresolveCtx *ctx, MipPresolveCounts *counts, int fillMax);
+// 'eli': columns substituted out through equality rows (and inequality rows an optimum
+// leaves tight) within a fill limit that grows to fillMax over the sweeps.  mode 0, or
+// 1 for integer columns only with one live entry (above 1: continuous columns without
+// the implied-integer mark only); mostlyContinuous: fewer than one column in ten is
+// integer; classFlag 0: a continuous column in a class-12 inequality row is not
+// substituted through a longer row.  0, 1 changed, 3 memory; *infeasible set when a
+// row cannot be met.
+int mprb_eliminate(MipPresolveCtx *ctx, MipPresolveCounts *counts, int mode, int fillMax, int mostlyContinuous,
+                   int classFlag, int *infeasible);
 // Column j, which equality row r determines, goes into j's other rows and the
 // objective and leaves with r (record 5); 1, 0 when j is not in r, 3 memory.
 int mprb_substitute_through_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int r, int j);

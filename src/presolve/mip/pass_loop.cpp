@@ -182,7 +182,13 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
     if ((level & MIP_PRE_ELIM) && !roundChanged && dup.eliRuns < 5) {
       // Columns substituted out through equality rows, at most five times a call.
       ++dup.eliRuns;
-      const int e = mprb_eliminate(ctx, counts, ctx->options ? ctx->options->nPreElimFill : 100);
+      int fill = ctx->options ? ctx->options->nPreElimFill : 100;
+      if (fill > 100 && (ctx->lp->nNonlinearRows > 0 || ctx->lp->nonlinearObjTerms > 0 || ctx->lp->nConeMembers > 0))
+        fill = 100 + (fill - 100) / 10;
+      const int mostlyContinuous = 10 * counts->nint < counts->nvars ? 1 : 0;
+      int infeasible = 0;
+      const int e = mprb_eliminate(ctx, counts, 0, fill, mostlyContinuous, 0, &infeasible);
+      if (infeasible) return MPRE_INFEASIBLE;
       if (e < 0 || e > 2) return e;
       if (e > 0) {
         roundChanged = 1;
@@ -293,8 +299,18 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
     // Rows with one binary and parallel rests, until that pass has changed the model
     // once; a change starts the rounds again.
     if (firstCall && (level & MIP_PRE_SIMPLE) && (level & MIP_PRE_DUP) && !dup.sobChanged) {
-      const int s = mprb_sob_first(ctx, counts);
+      int s = mprb_sob_first(ctx, counts);
       if (s < 0 || s > 2) return s;
+      // Switched parallel columns when the first pass found nothing.
+      if (s == 0) {
+        s = mprb_sob_switched_cols(ctx, counts);
+        if (s < 0 || s > 2) return s;
+        if (s > 0) {
+          callChanged = 1;
+          if (const int l = L.log("sob", 2)) return l;
+          continue;
+        }
+      }
       if (s > 0) {
         dup.sobChanged = 1;
         callChanged = 1;

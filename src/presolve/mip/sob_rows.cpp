@@ -101,6 +101,41 @@ struct Pass {
     }
   }
 
+  // The members whose row says rest >= ratio * literal (the rest normalised by its first
+  // coefficient), handed to the covering step when there are two or more; *n their number.
+  int cover(const std::vector<Candidate> &cands, std::vector<int> &members, size_t *n) {
+    *n = 0;
+    const Candidate &ref = cands[members[0]];
+    const double si = orient(ctx, ref.row), a1 = ref.rest[0].value;
+    size_t pos = 0;
+    double restLow = 0.0;
+    for (const MpreEntry &e : ref.rest) {
+      pos += e.value * si > 0;
+      restLow += ctx->lb[e.index] * e.value / a1;
+    }
+    if (pos != 0 && pos != ref.rest.size()) return 0;
+    std::vector<MprbSobRecord> recs;
+    for (size_t t = 0; t < members.size(); ++t) {
+      const Candidate &k = cands[members[t]];
+      const double sk = orient(ctx, k.row);
+      bool nowherePositive = true;
+      for (const MpreEntry &e : k.rest) nowherePositive &= e.value * sk <= 0;
+      if (!nowherePositive || mpre_row_removed(ctx, k.row)) continue;
+      const double b = ctx->rhs[k.row];
+      int lit;
+      if (sk * k.c > 0 && std::fabs(b) < tol) lit = k.binary;
+      else if (sk * k.c < 0 && std::fabs(b - k.c) < tol) lit = ~k.binary;
+      else continue;
+      recs.push_back({lit, k.row, members[t], std::fabs(k.c / k.rest[0].value)});
+      std::swap(members[*n], members[t]);
+      *n += 1;
+    }
+    if (recs.size() < 2) return 0;
+    const int r = mprb_sob_cover_group(ctx, counts, recs, restLow);
+    if (r > 0) result = std::max(result, r);
+    return r;
+  }
+
   int live_entries(int r) const {
     int n = 0;
     for (const MpreEntry &e : ctx->lp->rowMatrix[r]) n += e.value != 0.0 && ctx->colCount[e.index] >= 0;
@@ -195,6 +230,14 @@ int mprb_sob_first(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
       std::vector<int> members{g[s]};
       for (size_t t = s + 1; t < g.size(); ++t)
         if (!used[t] && parallel(cands[g[s]], cands[g[t]], P.tol)) used[t] = 1, members.push_back(g[t]);
+      if (members.size() < 2) continue;
+      // Rests bounded from below by each row's literal: a covering row over the literals
+      // bounds the rest.
+      size_t nRecords = 0;
+      const int cov = P.cover(cands, members, &nRecords);
+      if (cov < 0 || cov > 2) return cov;
+      // A rewritten group no longer matches its candidates.
+      if (cov > 0 || nRecords == members.size()) continue;
       for (size_t p = 0; p + 1 < members.size(); ++p) {
         const Candidate &a = cands[members[p]];
         for (size_t q = p + 1; q < members.size() && !mpre_row_removed(ctx, a.row); ++q)

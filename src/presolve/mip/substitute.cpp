@@ -10,6 +10,37 @@
 #include "presolve/mip/dual.h"
 #include "presolve/mip/dual_set_rows.h"
 
+namespace {
+// Row q takes row r times -(a_qj / a_rj): j leaves q.
+void substitute(MipPresolveCtx *ctx, MipPresolveCounts *counts, int r, int j, double a, int q, double aq) {
+  const double f = aq / a, ztol = mpre_zero_tol(ctx);
+  const std::vector<MpreEntry> pivotRow = ctx->lp->rowMatrix[r];
+  for (const MpreEntry &e : pivotRow) {
+    if (e.value == 0.0 || ctx->colCount[e.index] < 0) continue;
+    if (e.index == j) {
+      mpre_set_coef(ctx, counts, q, j, 0.0);
+      continue;
+    }
+    double v = mpre_coef(ctx, q, e.index) - f * e.value;
+    if (std::fabs(v) <= ztol) v = 0.0;
+    mpre_set_coef(ctx, counts, q, e.index, v);
+  }
+  ctx->rhs[q] -= f * ctx->rhs[r];
+  ctx->lp->rowClass[q] = 9;
+  mpre_refresh_row(ctx, q);
+}
+
+}  // namespace
+
+int mprb_substitute_through_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int r, int j) {
+  const double a = mpre_coef(ctx, r, j);
+  if (a == 0.0) return 0;
+  const std::vector<MpreEntry> rows = ctx->lp->colMatrix[j];
+  for (const MpreEntry &c : rows)
+    if (c.index != r && c.value != 0.0 && !mpre_row_removed(ctx, c.index)) substitute(ctx, counts, r, j, a, c.index, c.value);
+  return pre_push_row_record(ctx, counts, r, j, 0) ? 1 : MPRE_NO_MEMORY;
+}
+
 int mprb_substitute_cols(MipPresolveCtx *ctx, MipPresolveCounts *counts, const int *rows, int nRows) {
   if (nRows < 1) return MPRE_NONE;
   const double ztol = mpre_zero_tol(ctx);
