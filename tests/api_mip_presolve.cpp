@@ -101,7 +101,7 @@ TEST(ApiMipPresolve, TableAndProgressItemsOnP0033) {
       EXPECT_NEAR(obj, 3089.0, 1e-6);
       EXPECT_GE(p.lines, 2);
       EXPECT_EQ(p.last[0], p.lines - 1);  // every later line has a nonzero code
-      EXPECT_EQ(p.last[1], 16);  // the elimination ("eli") changes the rows last
+      EXPECT_EQ(p.last[1], 2);  // the core reductions ("sp1") change the rows last
       // Outside presolve the items are not available.
       int item = 0;
       EXPECT_EQ(KXgetCallbackInfo(em.model, KX_LOC_PRESOLVE, KX_IINFO_PRE_PASS, &item),
