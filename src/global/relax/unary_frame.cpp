@@ -83,6 +83,7 @@ int rlx_unary_frame(KXmodel model, int set, int index, int pos, RlxOperandStack 
         a = -1e30, b = 1e30;
         v = 0.0;
       }
+      if (rules.nonnegativeResult && a < 0.0) a = 0.0;
       if (a == b && (a == 0.0 || a == 1.0 || a == -1.0)) {
         number = a == 0.0 ? -8 : a == 1.0 ? -6 : -7;
         haveNumber = true;
