@@ -28,25 +28,6 @@ struct Operator {
   kxvalid::Function f;
 };
 
-kxvalid::MakeRelaxation relaxation_of(Env &e, const Operator &c) {
-  return [&e, &c](int sense) {
-    KXmodel m = e.model(2);
-    InstModel im;
-    im.nVars = static_cast<int>(c.box.lo.size());
-    im.sense = sense;
-    im.objective = c.objective;
-    im.numbers = c.numbers;
-    im.lower = c.box.lo;
-    im.upper = c.box.hi;
-    im.varTypes = c.box.types;
-    for (int j = 0; j < im.nVars; ++j) im.start.push_back(0.5 * (c.box.lo[j] + c.box.hi[j]));
-    const int rc = im.load(m);
-    EXPECT_EQ(rc, 0) << c.name;
-    if (rc) KXdeleteModel(&m);
-    return m;
-  };
-}
-
 Code unary(int op) { return Code().var(0).op(op); }
 kxvalid::Function fn(double (*g)(double)) {
   return [g](const std::vector<double> &v) { return g(v[0]); };
@@ -82,7 +63,7 @@ TEST(ConvexRelaxHyperbolic, RelaxationsEncloseTheirOperatorsOverBoxes) {
   Env e;
   for (const Operator &c : cases) {
     SCOPED_TRACE(c.name);
-    kxvalid::check(relaxation_of(e, c), c.box, c.f);
+    kxvalid::check(kxvalid::objective_relaxation(e, c.objective, c.numbers, c.box), c.box, c.f);
   }
 }
 

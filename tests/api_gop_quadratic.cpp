@@ -158,6 +158,20 @@ TEST(GopQuadratic, UnionOfConesOverTheHeadSign) {
   EXPECT_NEAR(x[2], -3.0, 1e-4);
 }
 
+// A branch limit below the number of sign choices proves nothing: only the choice
+// x3 >= 0 is solved (2 at x1 = 1, x3 = 1), a local optimum, and the solve says 2039.
+TEST(GopQuadratic, BranchLimitCutsTheUnionShort) {
+  EnvModel em;
+  ASSERT_EQ(load(em.model, double_cone()), 0);
+  quadratic_mode(em.model);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_GOP_BRANCH_LIMIT, 1), 0);
+  int status = -1;
+  EXPECT_EQ(KXsolveGOP(em.model, &status), KXERR_BRANCH_LIMIT_IN_GLOBAL_SOLVER);
+  EXPECT_EQ(status, KX_STATUS_LOCAL_OPTIMAL);
+  EXPECT_NEAR(dinfo(em.model, KX_DINFO_GOP_OBJ), 2.0, 1e-5);
+  EXPECT_EQ(iinfo(em.model, KX_IINFO_GOP_BOX), 1);
+}
+
 struct DnnCase {
   const char *name;
   QpModel qp;
@@ -201,6 +215,24 @@ TEST(GopQuadratic, DoublyNonnegativeBranchAndBound) {
     EXPECT_NEAR(x[0], t.point[0], 1e-5);
     EXPECT_NEAR(x[1], t.point[1], 1e-5);
   }
+}
+
+// KXoptimizeQP takes a nonconvex quadratic program to the nonlinear solver on the model
+// itself: min -x^2 on [0, 1] from the start 0.9 ends at the local optimum x = 1.
+TEST(GopQuadratic, OptimizeQpSendsNonconvexModelsToTheNonlinearSolver) {
+  EnvModel em;
+  QpModel qp;
+  qp.c = {0.0};
+  qp.l = {0.0};
+  qp.u = {1.0};
+  qp.terms = {{-1, 0, 0, -2.0}};
+  ASSERT_EQ(load(em.model, qp), 0);
+  const double start = 0.9;
+  ASSERT_EQ(KXloadVarStartPoint(em.model, &start), 0);
+  int status = -1;
+  ASSERT_EQ(KXoptimizeQP(em.model, &status), 0);
+  EXPECT_TRUE(status == KX_STATUS_LOCAL_OPTIMAL || status == KX_STATUS_OPTIMAL) << status;
+  EXPECT_NEAR(dinfo(em.model, KX_DINFO_POBJ), -1.0, 1e-6);
 }
 
 }  // namespace

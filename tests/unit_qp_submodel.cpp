@@ -244,6 +244,37 @@ TEST(QpSubmodel, LinearisedProductsOfBinaries) {
     }
 }
 
+// The branch and bound takes only complementarity rows x_i*x_j = 0 (one off-diagonal
+// term, type 'E', right-hand side 0, no linear entry, lower bounds 0); anything else is
+// refused with 2029 before the model changes.
+TEST(QpSubmodel, DoublyNonnegativeBranchAndBoundRefusesOtherRows) {
+  struct Case {
+    const char *name;
+    std::string type;
+    double rhs, lower, linear;
+    bool secondTerm;
+  };
+  const std::vector<Case> cases = {
+      {"two terms", "E", 0.0, 0.0, 0.0, true},  {"inequality", "L", 0.0, 0.0, 0.0, false},
+      {"nonzero rhs", "E", 1.0, 0.0, 0.0, false}, {"lower bound 1", "E", 0.0, 1.0, 0.0, false},
+      {"linear entry", "E", 0.0, 0.0, 2.0, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Env e;
+    std::vector<std::vector<std::pair<int, double>>> cols = {{}, {}};
+    if (c.linear != 0.0) cols[0].push_back({0, c.linear});
+    ASSERT_EQ(load(e.model, 1, cols, {-1.0, -1.0}, {c.lower, 0.0}, {2.0, 2.0}, {c.rhs}, c.type), 0);
+    std::vector<QsubEntry> t = {{-1, 0, 0, -2.0}, {0, 0, 1, 1.0}};
+    if (c.secondTerm) t.push_back({0, 1, 1, 1.0});
+    ASSERT_EQ(load_terms(e.model, t), 0);
+    EXPECT_EQ(dnn_bnb_solve(e.model, nullptr), 2029);
+    EXPECT_EQ(e.model->pGopSolution, nullptr);
+    EXPECT_EQ(e.model->padL[0], c.lower);
+    EXPECT_EQ(e.model->padU[1], 2.0);
+  }
+}
+
 TEST(QpSubmodel, NegativeNodeLowerValueIsRefused) {
   DnnData d;
   d.n = 1;

@@ -49,6 +49,14 @@ double dnn_project_box(int N1, const double *W, const double *lo, const double *
 // the eigen decomposition.
 int dnn_project_psd_face(int N1, int r, const double *W, const double *V, double *Z);
 
+struct GopSolution;
+struct LpNlpSolution;
+struct MipSolution;
+// A sub-solve's counters added to the global record: iterations and factorisations,
+// and for a MIP solve its LP count and branches.
+void gop_add_sub_counters(GopSolution *g, const LpNlpSolution *lp);
+void gop_add_sub_counters(GopSolution *g, const MipSolution *mip);
+
 // Branch and bound on the doubly-nonnegative bound (model: a sub-model of the
 // quadratic classification).  0, 2001, 2015, 2029 (the model does not fit) or an error
 // of a model operation.

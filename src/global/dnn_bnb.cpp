@@ -114,13 +114,7 @@ int dnn_local_solve(KXmodel m, const Shift &sh, const DnnNode &node, std::vector
       *value = s->dMipObj - sh.f0;
       for (int j = 0; j < n; ++j) z[j] = s->padX[j] - sh.l[j];
     }
-    if (s) {
-      g->dLpCount += s->nLpCount;
-      g->dSimIter += s->dSimIter;
-      g->dBarIter += s->dBarIter;
-      g->dNlpIter += s->dNlpIter;
-      g->dMipBranch += s->nBranchCount;
-    }
+    if (s) gop_add_sub_counters(g, s);
   } else {
     g->dNlpCount += 1;
     rc = KXoptimize(m, 4, nullptr);
@@ -130,11 +124,7 @@ int dnn_local_solve(KXmodel m, const Shift &sh, const DnnNode &node, std::vector
       *value = s->dPobj - sh.f0;
       for (int j = 0; j < n; ++j) z[j] = s->padX[j] - sh.l[j];
     }
-    if (s) {
-      g->dSimIter += s->dSimIter;
-      g->dBarIter += s->dBarIter;
-      g->dNlpIter += s->dNlpIter;
-    }
+    if (s) gop_add_sub_counters(g, s);
   }
   return rc;
 }
@@ -322,6 +312,21 @@ int run(KXmodel m) {
 }
 
 }  // namespace
+
+void gop_add_sub_counters(GopSolution *g, const LpNlpSolution *s) {
+  g->dSimIter += s->dSimIter;
+  g->dBarIter += s->dBarIter;
+  g->dNlpIter += s->dNlpIter;
+}
+
+void gop_add_sub_counters(GopSolution *g, const MipSolution *s) {
+  g->dLpCount += s->nLpCount;
+  g->dSimIter += s->dSimIter;
+  g->dBarIter += s->dBarIter;
+  g->dNlpIter += s->dNlpIter;
+  g->dMipBranch += s->nBranchCount;
+  for (int k = 0; k < 3; ++k) g->anRefactor[k] += s->anRefactor[k];
+}
 
 int dnn_bnb_solve(KXmodel model, int *) {
   if (!model || !model->pGopOptions) return KXERR_ILLEGAL_NULL_POINTER;

@@ -4,7 +4,6 @@
 // Cholesky or eigen factorisation, and, for a conic model, cones in place of the terms.
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <map>
 #include <new>
@@ -14,6 +13,7 @@
 #include "env/options/mip_options.h"
 #include "env/options/nlp_options.h"
 #include "factor/dense.h"
+#include "global/gop.h"
 #include "global/qp_sub.h"
 #include "model/model.h"
 #include "runtime/mem.h"
@@ -31,14 +31,6 @@ struct Trace {
   TimeStamp start = tim_now();
   ~Trace() {
     if (fp) std::fclose(fp);
-  }
-  void line(const char *fmt, ...) {
-    if (!fp) return;
-    va_list ap;
-    va_start(ap, fmt);
-    std::vfprintf(fp, fmt, ap);
-    va_end(ap);
-    std::fflush(fp);
   }
   double used() const { return tim_centiseconds(tim_diff(tim_now(), start)) / 100.0; }
 };
@@ -467,10 +459,10 @@ int build(KXmodel *sub, KXmodel m, int *cls, Trace &tr) {
     incid[{t.i, r}] = incid[{t.j, r}] = 1;
   }
   const int N = static_cast<int>(incid.size());
-  tr.line("%6d: Start modify constraint type, time_used = %f\n", 601, tr.used());
+  gop_trace(tr.fp, "%6d: Start modify constraint type, time_used = %f\n", 601, tr.used());
   gop_qsub_reduce(w);
-  tr.line("%6d: qpsub = %d\n", 602, static_cast<int>(w.recs.size()));
-  tr.line("%6d: linear term in triplet format, Annz = %d\n", 603, static_cast<int>(w.lin.size()));
+  gop_trace(tr.fp, "%6d: qpsub = %d\n", 602, static_cast<int>(w.recs.size()));
+  gop_trace(tr.fp, "%6d: linear term in triplet format, Annz = %d\n", 603, static_cast<int>(w.lin.size()));
   Builder b(w);
   b.minimise = m->nObjSense != KX_MAX;
   // The objective with the quadratic terms of the rows consolidated into it.
@@ -479,12 +471,12 @@ int build(KXmodel *sub, KXmodel m, int *cls, Trace &tr) {
     if (rec.kind != -1 || !w.rowQuad[rec.row]) continue;
     for (const QsubEntry &t : terms[rec.row]) obj.push_back(QsubEntry{-1, t.i, t.j, -rec.ratio * t.q});
   }
-  tr.line("%6d: Start checking quadratic objective, time_used = %f\n", 604, tr.used());
+  gop_trace(tr.fp, "%6d: Start checking quadratic objective, time_used = %f\n", 604, tr.used());
   if (!b.objective(obj)) return 0;
   if (!w.quad.empty()) b.qblocks.push_back(QsubBlock{-1, 'R', {}});
-  tr.line("%6d: QCnnz = %d, is_convex = %d, is_cone = %d, ncone = %d\n", 605, static_cast<int>(w.quad.size()),
+  gop_trace(tr.fp, "%6d: QCnnz = %d, is_convex = %d, is_cone = %d, ncone = %d\n", 605, static_cast<int>(w.quad.size()),
           b.convex ? 1 : 0, b.conic ? 1 : 0, static_cast<int>(b.qblocks.size()));
-  tr.line("%6d: Start checking quadratic constraint\n", 606);
+  gop_trace(tr.fp, "%6d: Start checking quadratic constraint\n", 606);
   for (int r = 0; r < mr; ++r) {
     const int rec = w.rowRecord[r];
     if (rec >= 0 && w.recs[rec].kind != -2) continue;
@@ -499,7 +491,7 @@ int build(KXmodel *sub, KXmodel m, int *cls, Trace &tr) {
     if (!b.row(r, rt)) return 0;
   }
   const int cl = b.convex ? QSUB_CLASS_CONVEX : b.conic ? QSUB_CLASS_CONIC : QSUB_CLASS_OTHER;
-  tr.line("%6d: status = %d, qpsub = %d\n", 607, cl, static_cast<int>(w.recs.size()));
+  gop_trace(tr.fp, "%6d: status = %d, qpsub = %d\n", 607, cl, static_cast<int>(w.recs.size()));
   if (cls) *cls = cl;
   int rc = gop_qsub_store_eliminated(w);
   if (rc) return rc;
@@ -521,9 +513,9 @@ int build(KXmodel *sub, KXmodel m, int *cls, Trace &tr) {
     if (w.rtype.size() - rows0 > static_cast<size_t>(2 * N)) return KXERR_INTERNAL_ERROR;
   }
   if (m->nSets > 0 || m->nSCVars > 0) gop_qsub_write_reform(m, w);
-  tr.line("%6d: load data to model, time_used = %f\n", 608, tr.used());
+  gop_trace(tr.fp, "%6d: load data to model, time_used = %f\n", 608, tr.used());
   rc = gop_qsub_load(*sub, m, w, cl);
-  tr.line("%6d: End load data to model, time_used = %f\n", 609, tr.used());
+  gop_trace(tr.fp, "%6d: End load data to model, time_used = %f\n", 609, tr.used());
   return rc;
 }
 
@@ -537,10 +529,15 @@ int gopquadsub(KXmodel *sub, KXmodel m, int *cls) {
     if (cls) *cls = QSUB_CLASS_LINEAR;
     return 0;
   }
+  // A list of an earlier classification would recompute columns from records that no
+  // longer hold.
+  mem_free(&m->paiQsubElimRow);
+  mem_free(&m->paiQsubElimCol);
+  m->nQsubElim = 0;
   Trace tr;
   const int level = m->pGopOptions ? m->pGopOptions->nPrintLevel : 0;
   if ((level & 0x4000) && !(level & 0x10000)) tr.fp = std::fopen("gopquadsub.log", "w");
-  tr.line("%6d: Start gopquadsub\n", 600);
+  gop_trace(tr.fp, "%6d: Start gopquadsub\n", 600);
   KXmodel made = nullptr;
   int rc;
   try {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "env/options/gop_options.h"
+#include "global/dnn.h"
 #include "global/gop.h"
 #include "global/soc_union.h"
 #include "model/model.h"
@@ -92,22 +93,24 @@ int set_limits(KXmodel c, const GopOptions *o, const GopSolution *g, bool intege
     double value;
     bool isInt;
   };
-  std::vector<Budget> b;
+  Budget b[5];
+  int nb = 0;
   if (!integer) {
-    b = {{KX_DPARAM_SOLVER_TIMLMT, time, false},
-         {KX_DPARAM_LP_ITRLMT, remaining(o->dIterLimitSim, g->dSimIter), false},
-         {KX_IPARAM_IPM_MAX_ITERATIONS, remaining(o->dIterLimitIpm, g->dBarIter), true},
-         {KX_DPARAM_NLP_ITRLMT, remaining(o->dIterLimitNlp, g->dNlpIter), false}};
+    b[nb++] = {KX_DPARAM_SOLVER_TIMLMT, time, false};
+    b[nb++] = {KX_DPARAM_LP_ITRLMT, remaining(o->dIterLimitSim, g->dSimIter), false};
+    b[nb++] = {KX_IPARAM_IPM_MAX_ITERATIONS, remaining(o->dIterLimitIpm, g->dBarIter), true};
+    b[nb++] = {KX_DPARAM_NLP_ITRLMT, remaining(o->dIterLimitNlp, g->dNlpIter), false};
   } else {
-    b = {{KX_DPARAM_MIP_TIMLIM, time, false},
-         {KX_DPARAM_MIP_ITRLIM, remaining(o->dIterLimit, g->dSimIter + g->dBarIter + g->dNlpIter), false},
-         {KX_DPARAM_MIP_ITRLIM_SIM, remaining(o->dIterLimitSim, g->dSimIter), false},
-         {KX_DPARAM_MIP_ITRLIM_IPM, remaining(o->dIterLimitIpm, g->dBarIter), false},
-         {KX_DPARAM_MIP_ITRLIM_NLP, remaining(o->dIterLimitNlp, g->dNlpIter), false}};
+    b[nb++] = {KX_DPARAM_MIP_TIMLIM, time, false};
+    b[nb++] = {KX_DPARAM_MIP_ITRLIM, remaining(o->dIterLimit, g->dSimIter + g->dBarIter + g->dNlpIter), false};
+    b[nb++] = {KX_DPARAM_MIP_ITRLIM_SIM, remaining(o->dIterLimitSim, g->dSimIter), false};
+    b[nb++] = {KX_DPARAM_MIP_ITRLIM_IPM, remaining(o->dIterLimitIpm, g->dBarIter), false};
+    b[nb++] = {KX_DPARAM_MIP_ITRLIM_NLP, remaining(o->dIterLimitNlp, g->dNlpIter), false};
   }
-  for (size_t k = 1; k < b.size(); ++k)
+  for (int k = 1; k < nb; ++k)
     if (b[k].value != -1.0 && b[k].value < 0) return KXERR_ITERATION_LIMIT_REACHED;
-  for (const Budget &x : b) {
+  for (int k = 0; k < nb; ++k) {
+    const Budget &x = b[k];
     // No limit of the run: the subproblem keeps its own setting.
     if (x.value < 0) continue;
     const int rc = x.isInt ? KXsetModelIntParameter(c, x.param, static_cast<int>(std::min(x.value, 2147483647.0)))
@@ -145,11 +148,7 @@ int enumerate(KXmodel S, bool integer, double t0) {
       status = s ? s->nModelStatus : KX_STATUS_UNKNOWN;
       obj = s ? s->dPobj : 0.0;
       x = s ? s->padX : nullptr;
-      if (s) {
-        g->dSimIter += s->dSimIter;
-        g->dBarIter += s->dBarIter;
-        g->dNlpIter += s->dNlpIter;
-      }
+      if (s) gop_add_sub_counters(g, s);
     } else {
       if (!rc) rc = KXsetModelIntParameter(c.m, KX_IPARAM_MIP_TOPOPT, 3);
       if (!rc) rc = KXsolveMIP(c.m, nullptr);
@@ -157,13 +156,7 @@ int enumerate(KXmodel S, bool integer, double t0) {
       status = s ? s->nMipStatus : KX_STATUS_UNKNOWN;
       obj = s ? s->dMipObj : 0.0;
       x = s ? s->padX : nullptr;
-      if (s) {
-        g->dLpCount += s->nLpCount;
-        g->dSimIter += s->dSimIter;
-        g->dBarIter += s->dBarIter;
-        g->dNlpIter += s->dNlpIter;
-        g->dMipBranch += s->nBranchCount;
-      }
+      if (s) gop_add_sub_counters(g, s);
     }
     if (rc) return rc;
     t = tim_clock_seconds() - t0;

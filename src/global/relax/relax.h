@@ -101,6 +101,11 @@ struct RlxUnaryRules {
 };
 int rlx_unary_frame(KXmodel model, int set, int index, int pos, RlxOperandStack *stack, int *top,
                     int mode, const RlxUnaryRules &rules);
+// The operand span [s, pos) of the frame as one column: the pushed column itself when
+// the span is one push over a proper range (*single true), else the column of an atomic
+// defining row, else a new column over the span's interval with its defining row; the
+// span then reads that column.  f.x, f.lo and f.hi are set.  0 or an error code.
+int rlx_operand_column(RlxFrame &f, bool *single);
 // lin_add_envelope_cuts over [l, u] for the instruction of the frame.
 int rlx_envelope(RlxFrame &f, double l, double u, int secant, int convex);
 // Cut rows of an operator of one curvature on either side of 0 (convexAbove and

@@ -243,3 +243,17 @@ int RlxRow::close(char type) {
   if (!rc) rc = lin_add_function(m_->pInstructList->pRows, type);
   return rc;
 }
+
+bool rlx_app_fold_two(RlxApp &a, RlxOperand &x, RlxOperand &y, int *count, int *rc) {
+  *rc = rlx_app_fold(a, 0, x, count);
+  if (!*rc) *rc = rlx_app_fold(a, 1, y, count);
+  if (*rc) {
+    *rc = rlx_app_fail(a, *rc, *count);
+    return true;
+  }
+  if (x.isConst && y.isConst) {
+    rlx_app_keep(a, 0);
+    return true;
+  }
+  return false;
+}

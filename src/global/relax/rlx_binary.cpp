@@ -25,14 +25,8 @@ int two_operands(Op op, KXmodel m, int set, int index, int pos, RlxOperandStack 
   RlxApp a{};
   rlx_app_init(a, m, set, index, pos, pos, 2, st, top, mode);
   RlxOperand x, y;
-  int count = 2;
-  int rc = rlx_app_fold(a, 0, x, &count);
-  rc = rc ? rc : rlx_app_fold(a, 1, y, &count);
-  if (rc) return rlx_app_fail(a, rc, count);
-  if (x.isConst && y.isConst) {
-    rlx_app_keep(a, 0);
-    return 0;
-  }
+  int count = 2, rc = 0;
+  if (rlx_app_fold_two(a, x, y, &count, &rc)) return rc;
   if (op == Op::Logb && x.col == y.col) {
     rlx_app_number(a, -6);
     return 0;

@@ -28,7 +28,6 @@ int cosh_cuts(RlxFrame &f) {
 // column pushed, the column of a defining row, or a new column with its defining row.
 int acosh_fold(RlxFrame &f, bool *finished) {
   KXmodel m = f.model;
-  InstructionList *il = m->pInstructList;
   CodeBlock *block = rlx_block(m, f.set);
   double v = 0.0, lo = 0.0, hi = 0.0;
   int rc = rlx_eval_span(m, f.set, f.s, f.pos, &v, &lo, &hi);
@@ -50,31 +49,8 @@ int acosh_fold(RlxFrame &f, bool *finished) {
     f.noCuts = true;
     return 0;
   }
-  bool single = code[f.s] == EP_PUSH_VAR;
-  for (int k = f.s + 2; single && k < f.pos; ++k) single = code[k] == EP_NO_OP;
-  if (single && lo < hi) {
-    f.x = code[f.s + 1];
-    return 0;
-  }
-  int x = -1;
-  if (m->relax_row_base != 0 && m->nGopFuncCount == 0) x = rlx_search_atomic_rows(m, code, f.s, f.pos);
-  if (x < 0) {
-    if ((rc = rlx_eval_span(m, f.set, f.s, f.pos, &v, &lo, &hi))) return rc;
-    NlpVarData *vars = il->pVars;
-    if ((rc = lin_add_variable(vars, lo, hi, 'C', &x))) return rc;
-    vars->padStart[x] = v;
-    rc = lin_copy_instructions(block, il->pRows, f.s, f.pos);
-    rc = rc ? rc : lin_emit(il->pRows, EP_PUSH_VAR, x);
-    rc = rc ? rc : lin_emit(il->pRows, EP_MINUS, 0);
-    rc = rc ? rc : lin_add_function(il->pRows, 'E');
-    if (rc) return rc;
-    code = block->paiCode;
-  }
-  code[f.s] = EP_PUSH_VAR;
-  code[f.s + 1] = x;
-  rlx_blank(block, f.s + 2, f.pos);
-  f.x = x;
-  return 0;
+  bool single = false;
+  return rlx_operand_column(f, &single);
 }
 
 int acosh_cuts(RlxFrame &f) {
