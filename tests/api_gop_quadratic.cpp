@@ -158,6 +158,33 @@ TEST(GopQuadratic, UnionOfConesOverTheHeadSign) {
   EXPECT_NEAR(x[2], -3.0, 1e-4);
 }
 
+// min a*(x1^2 + x2^2 - 2x1 - 4x2)  s.t.  x1^2 + x2^2 - x3^2 <= 0, x in [0, 3]^2 x [0, 1]:
+// a convex objective over a cone, a*(1 - 2*sqrt(5)) at (1, 2)/sqrt(5).  The objective's
+// rotated cone holds the terms' own coefficients (a = 1: members are the columns
+// themselves; a = 2: scaled copies).
+TEST(GopQuadratic, ConvexObjectiveOverACone) {
+  for (const double a : {1.0, 2.0}) {
+    SCOPED_TRACE(a);
+    EnvModel em;
+    QpModel qp;
+    qp.c = {-2.0 * a, -4.0 * a, 0.0};
+    qp.l = {0.0, 0.0, 0.0};
+    qp.u = {3.0, 3.0, 1.0};
+    qp.b = {0.0};
+    qp.rowTypes = "L";
+    qp.a = {{0.0, 0.0, 0.0}};
+    qp.terms = {{-1, 0, 0, 2.0 * a}, {-1, 1, 1, 2.0 * a}, {0, 0, 0, 2.0}, {0, 1, 1, 2.0}, {0, 2, 2, -2.0}};
+    ASSERT_EQ(load(em.model, qp), 0);
+    int status = -1;
+    ASSERT_EQ(KXoptimizeQP(em.model, &status), 0);
+    EXPECT_EQ(iinfo(em.model, 2006), 12);
+    EXPECT_NEAR(dinfo(em.model, KX_DINFO_POBJ), a * (1.0 - 2.0 * std::sqrt(5.0)), 1e-6);
+    const std::vector<double> x = primal(em.model, 3);
+    EXPECT_NEAR(x[0], 1.0 / std::sqrt(5.0), 1e-4);
+    EXPECT_NEAR(x[1], 2.0 / std::sqrt(5.0), 1e-4);
+  }
+}
+
 // A branch limit below the number of sign choices proves nothing: only the choice
 // x3 >= 0 is solved (2 at x1 = 1, x3 = 1), a local optimum, and the solve says 2039.
 TEST(GopQuadratic, BranchLimitCutsTheUnionShort) {

@@ -13,6 +13,7 @@
 #include "global/qp_sub.h"
 #include "kavor.h"
 #include "model/model.h"
+#include "model/solution.h"
 
 namespace {
 
@@ -272,6 +273,27 @@ TEST(QpSubmodel, DoublyNonnegativeBranchAndBoundRefusesOtherRows) {
     EXPECT_EQ(e.model->pGopSolution, nullptr);
     EXPECT_EQ(e.model->padL[0], c.lower);
     EXPECT_EQ(e.model->padU[1], 2.0);
+  }
+}
+
+// min x1^2 - 2x1 - 1.5x2  s.t.  x1*x2 = 0 on [0, 1]^2: -1.5 at (0, 1); the run leaves
+// the model's bounds and start point as they were.
+TEST(QpSubmodel, DoublyNonnegativeBranchAndBoundRestoresTheModel) {
+  Env e;
+  ASSERT_EQ(load(e.model, 1, {{}, {}}, {-2.0, -1.5}, {0.0, 0.0}, {1.0, 1.0}, {0.0}, "E"), 0);
+  ASSERT_EQ(load_terms(e.model, {{-1, 0, 0, 2.0}, {0, 0, 1, 1.0}}), 0);
+  const double start[] = {0.9, 0.1};
+  ASSERT_EQ(KXloadVarStartPoint(e.model, start), 0);
+  ASSERT_EQ(dnn_bnb_solve(e.model, nullptr), 0);
+  ASSERT_NE(e.model->pGopSolution, nullptr);
+  EXPECT_EQ(e.model->pGopSolution->nGopStatus, KX_STATUS_OPTIMAL);
+  EXPECT_NEAR(e.model->pGopSolution->dObj, -1.5, 1e-6);
+  EXPECT_LE(e.model->pGopSolution->dBestBound, -1.5 + 1e-6);
+  EXPECT_NEAR(e.model->pGopSolution->padX[1], 1.0, 1e-6);
+  for (int j = 0; j < 2; ++j) {
+    EXPECT_EQ(e.model->padL[j], 0.0);
+    EXPECT_EQ(e.model->padU[j], 1.0);
+    EXPECT_EQ(e.model->padVarStartPoint[j], start[j]);
   }
 }
 
