@@ -252,18 +252,24 @@ struct Builder {
     return 0;
   }
 
+  // The block's decomposition; false when it failed: the block keeps its terms and the
+  // model counts as neither convex nor conic.
+  bool decomposed(int row, const Block &b, Eigen &e) {
+    e = decompose(b);
+    if (e.ok) return true;
+    convex = conic = false;
+    keep(row, b);
+    return false;
+  }
+
   // Objective blocks.  Returns false when a block is too large.
   bool objective(const std::vector<QsubEntry> &terms) {
     const double tol = w.fltTol;
     for (const Block &b : split_blocks(terms)) {
       const int s = static_cast<int>(b.cols.size());
       if (s > kMaxBlock) return false;
-      const Eigen e = decompose(b);
-      if (!e.ok) {
-        convex = conic = false;
-        keep(-1, b);
-        continue;
-      }
+      Eigen e;
+      if (!decomposed(-1, b, e)) continue;
       if (minimise ? e.lmin() < -tol : e.lmax() > tol) convex = conic = false;
       const int below = e.count_below(-tol);
       const bool keepAsIs = static_cast<int>(b.terms.size()) <= s || (minimise && below > 5) ||
@@ -293,12 +299,8 @@ struct Builder {
     for (const Block &b : split_blocks(terms)) {
       const int s = static_cast<int>(b.cols.size());
       if (s > kMaxBlock) return false;
-      const Eigen e = decompose(b);
-      if (!e.ok) {
-        convex = conic = false;
-        keep(r, b);
-        continue;
-      }
+      Eigen e;
+      if (!decomposed(r, b, e)) continue;
       const bool nonconvex = (t == 'G' && e.lmax() > 0) || (t == 'L' && e.lmin() < 0);
       bool thisPassed = false;
       if (nonconvex) {

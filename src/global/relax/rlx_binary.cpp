@@ -17,16 +17,10 @@ int below_zero_row(KXmodel m, const RlxOperand &o) {
 }
 
 int two_operands(Op op, KXmodel m, int set, int index, int pos, RlxOperandStack *st, int *top, int mode) {
-  if (mode == 0) {
-    --*top;
-    st->nvars[*top] = 2;
-    return 0;
-  }
   RlxApp a{};
-  rlx_app_init(a, m, set, index, pos, pos, 2, st, top, mode);
   RlxOperand x, y;
   int count = 2, rc = 0;
-  if (rlx_app_fold_two(a, x, y, &count, &rc)) return rc;
+  if (rlx_app_begin_two(a, m, set, index, pos, st, top, mode, x, y, &count, &rc)) return rc;
   if (op == Op::Logb && x.col == y.col) {
     rlx_app_number(a, -6);
     return 0;
