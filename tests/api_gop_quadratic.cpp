@@ -112,6 +112,32 @@ TEST(GopQuadratic, ConvexQpThroughBothEntries) {
   }
 }
 
+// min (x - 1.4)^2 + 0.5y  s.t.  x + y >= 1.2, x integer in [0, 3], y >= 0: the MIP
+// road of the convex class, 0.26 at x = 1, y = 0.2 (x = 2 gives 0.36).
+TEST(GopQuadratic, OptimizeQpSolvesAConvexMiqp) {
+  EnvModel em;
+  QpModel qp;
+  qp.objConst = 1.96;
+  qp.c = {-2.8, 0.5};
+  qp.l = {0.0, 0.0};
+  qp.u = {3.0, 1e30};
+  qp.b = {1.2};
+  qp.rowTypes = "G";
+  qp.a = {{1.0, 1.0}};
+  qp.terms = {{-1, 0, 0, 2.0}};
+  ASSERT_EQ(load(em.model, qp), 0);
+  ASSERT_EQ(KXloadVarType(em.model, "IC"), 0);
+  int status = -1;
+  ASSERT_EQ(KXoptimizeQP(em.model, &status), 0);
+  EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_LOCAL_OPTIMAL) << status;
+  EXPECT_EQ(iinfo(em.model, 2006), 22);
+  EXPECT_NEAR(dinfo(em.model, KX_DINFO_MIP_OBJ), 0.26, 1e-6);
+  std::vector<double> x(2, -1.0);
+  ASSERT_EQ(KXgetMIPPrimalSolution(em.model, x.data()), 0);
+  EXPECT_NEAR(x[0], 1.0, 1e-6);
+  EXPECT_NEAR(x[1], 0.2, 1e-4);
+}
+
 double known_optimum(const std::string &name) {
   if (name == "HS21") return -9.9960000e+01;
   if (name == "HS35") return 1.1111111e-01;
