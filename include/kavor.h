@@ -1338,6 +1338,17 @@ KXAPI int KXsolveMIP(KXmodel pModel, int *pnStatus);
    solution that agrees with it; pnStatus (may be null) receives KX_IINFO_GOP_STATUS.
    Returns the solve's own code, limit codes (2016, 2017, 2023, 2039) included. */
 KXAPI int KXsolveGOP(KXmodel pModel, int *pnStatus);
+/* Solves a model whose nonlinear part is quadratic by the cheapest proving method: a
+   convex quadratic or second-order-cone model (found by classifying its quadratic
+   terms) by the barrier method, a convex one that fails there by the nonlinear solver,
+   each under the MIP solver when the model has integer columns, sets or
+   semicontinuous columns; any other model by the nonlinear solver (KXoptimize method
+   4, or KXsolveMIP).  The solution lands in the model's LP/NLP or MIP record;
+   information item 2006 reads 20 (convex QP), 22 (convex MIQP), 12 (cone program) or
+   17 (mixed-integer cone program).  pnStatus (may be null) receives the model status
+   of the solve that produced the solution.  2019 when neither convex solve gives a
+   solution. */
+KXAPI int KXoptimizeQP(KXmodel pModel, int *pnStatus);
 /* Writes the model as an MPS file (KXwriteMPSFile's formats) with its sets and
    semicontinuous columns expressed as binary columns and rows; the model is left as
    it was. */

@@ -5,6 +5,7 @@
 // of f enclose the sampled values of f and that the graph of f lies in the relaxation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -90,6 +91,42 @@ TEST(ConvexRelax, AtomicPassMakesOneColumnForRepeatedExp) {
   EXPECT_EQ(L.rowTypes[1], 'E');
   EXPECT_NEAR(L.lower[1], 1.0, 1e-12);
   EXPECT_NEAR(L.upper[1], std::exp(2.0), 1e-9);
+}
+
+// exp(x + y) <= 3 defines a column w for x + y; the atomic pass then reads x + y in
+// exp(x) + (x + y) <= 4 as w, while y + x in exp(x) + (y + x) <= 4 (the other operand
+// order) stays a sum.
+TEST(ConvexRelax, AtomicPassReusesTheColumnOfADefinedSum) {
+  Env e;
+  ModelGuard g{e.model(1)};
+  InstModel im;
+  im.nVars = 2;
+  im.numbers = {3.0, 4.0};
+  im.objective.var(0);
+  im.rows.push_back(Code().var(0).var(1).op(EP_PLUS).op(EP_EXP).num(0).op(EP_MINUS));
+  im.rows.push_back(Code().var(0).op(EP_EXP).var(0).var(1).op(EP_PLUS).op(EP_PLUS).num(1).op(EP_MINUS));
+  im.rows.push_back(Code().var(0).op(EP_EXP).var(1).var(0).op(EP_PLUS).op(EP_PLUS).num(1).op(EP_MINUS));
+  im.rowTypes = "LLL";
+  im.lower = {0.0, 0.0};
+  im.upper = {1.0, 1.0};
+  im.start = {0.5, 0.5};
+  ASSERT_EQ(im.load(g.m), 0);
+  const Lists L = read(g.m);
+  int w = -1;
+  for (int i = 3; i < L.nCons; ++i) {
+    const std::vector<int> r = L.row(i);
+    if (r.size() == 8 && std::vector<int>(r.begin(), r.begin() + 5) ==
+                             std::vector<int>{EP_PUSH_VAR, 0, EP_PUSH_VAR, 1, EP_PLUS})
+      w = r[6];
+  }
+  ASSERT_GE(w, 2) << "no defining row of x + y";
+  auto holds = [](const std::vector<int> &row, const std::vector<int> &part) {
+    return std::search(row.begin(), row.end(), part.begin(), part.end()) != row.end();
+  };
+  const std::vector<int> r1 = L.row(1), r2 = L.row(2);
+  EXPECT_TRUE(holds(r1, {EP_PUSH_VAR, w, EP_PLUS}));
+  EXPECT_FALSE(holds(r1, {EP_PUSH_VAR, 0}));
+  EXPECT_TRUE(holds(r2, {EP_PUSH_VAR, 1, EP_PUSH_VAR, 0, EP_PLUS}));
 }
 
 namespace {

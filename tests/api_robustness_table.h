@@ -262,6 +262,7 @@ inline const std::vector<Entry> &entries() {
       KXR_CALL(KXcheckConvexity, true, p.model),
       KXR_CALL(KXsolveMIP, true, p.model, p.I()),
       KXR_CALL(KXsolveGOP, true, p.model, p.I()),
+      KXR_CALL(KXoptimizeQP, true, p.model, p.I()),
       KXR_CALL(KXcalcObjFunc, true, p.model, p.D(), p.D()),
       KXR_CALL(KXcalcConFunc, true, p.model, p.i, p.D(), p.D()),
       KXR_CALL(KXcalcObjGrad, true, p.model, p.D(), p.i, p.I(), p.D()),

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "api_instruct_support.h"
 #include "kavor.h"
 
 namespace kxvalid {
@@ -166,6 +167,28 @@ inline void check(const MakeRelaxation &make, const Box &box, const Function &f,
     }
     KXdeleteModel(&m);
   }
+}
+
+// The relaxation (kind 2) of opt objective over the box, the columns starting at the
+// box's middle.
+inline MakeRelaxation objective_relaxation(Env &e, const kxinst::Code &objective,
+                                           const std::vector<double> &numbers, const Box &box) {
+  return [&e, objective, numbers, box](int sense) {
+    KXmodel m = e.model(2);
+    kxinst::InstModel im;
+    im.nVars = static_cast<int>(box.lo.size());
+    im.sense = sense;
+    im.objective = objective;
+    im.numbers = numbers;
+    im.lower = box.lo;
+    im.upper = box.hi;
+    im.varTypes = box.types;
+    for (int j = 0; j < im.nVars; ++j) im.start.push_back(0.5 * (box.lo[j] + box.hi[j]));
+    const int rc = im.load(m);
+    EXPECT_EQ(rc, 0);
+    if (rc) KXdeleteModel(&m);
+    return m;
+  };
 }
 
 }  // namespace kxvalid

@@ -9,6 +9,7 @@
 #include "env/options/gop_options.h"
 #include "global/gop.h"
 #include "global/quad_pending.h"
+#include "global/soc_union.h"
 #include "global/relax/relax.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -286,6 +287,63 @@ int main_loop_road(Call &c, bool fresh) {
   return runRc;
 }
 
+// The solved-as code (information item 2006) of the model and of the caller's model.
+void solved_as(Call &c, int code) {
+  c.toSolve->nGopInfoCache = code;
+  c.model->nGopInfoCache = code;
+}
+
+// The sub-model's global record and its point become the model's, with the MIP
+// record (integer model) or the LP/NLP record built from it.
+int take_global_result(Call &c, bool integer) {
+  KXmodel m = c.toSolve, s = c.sub;
+  int rc = 0;
+  if ((rc = fresh_records(m))) return rc;
+  if ((rc = gop_copy_gopsol(s->pGopSolution, m->pGopSolution, m->nVars))) return rc;
+  const GopSolution *g = m->pGopSolution;
+  if (integer) {
+    if ((rc = mdl_init_mip_solution(m))) return rc;
+    MipSolution *mip = m->pMipSolution;
+    if (s->pMipSolution && (rc = gop_copy_mipsol(s->pMipSolution, mip, s->nVars, m->nVars))) return rc;
+    mip->dMipObj = g->dObj;
+    mip->dBestBound = g->dBestBound;
+    mip->nMipStatus = g->nGopStatus;
+    for (int j = 0; j < mip->nXLen && j < g->nXLen; ++j) mip->padX[j] = g->padX[j];
+  } else {
+    if ((rc = mdl_init_lp_solution(m))) return rc;
+    if (s->pSolution && (rc = gop_copy_lpsol(s->pSolution, &m->pSolution, s->nVars, m->nVars, s->nCons, m->nCons)))
+      return rc;
+    LpNlpSolution *lp = m->pSolution;
+    lp->dPobj = g->dObj;
+    lp->nModelStatus = lp->nPrimalStatus = g->nGopStatus;
+    for (int j = 0; j < lp->nVarsCap && j < g->nXLen; ++j) lp->padX[j] = g->padX[j];
+  }
+  return 0;
+}
+
+// A cone sub-model whose free heads make its feasible set a union of cone programs.
+int union_road(Call &c, bool integer) {
+  KXmodel s = c.sub;
+  (void)KXsetModelIntParameter(s, KX_IPARAM_MIP_PRINTLEVEL, 0);
+  (void)KXsetModelIntParameter(s, KX_IPARAM_LP_PRINTLEVEL, 0);
+  (void)KXsetModelIntParameter(s, KX_IPARAM_NLP_PRINTLEVEL, 0);
+  int rc;
+  {
+    GopSolveScope scope(s);
+    rc = gop_soc_union_solve(s, integer, c.pnStatus);
+  }
+  if (!has_point(s)) return rc;
+  if (lin_status_has_solution(s->pGopSolution->nGopStatus)) {
+    const int rrc = recover_eliminated(c, s->pGopSolution->padX);
+    if (rrc) return rrc;
+  }
+  const int trc = take_global_result(c, integer);
+  if (trc) return trc;
+  gop_trace(c.fp, "Line %6d: End Solving union of SOCP \n", 1057);
+  result_line(c.fp, c.toSolve);
+  return rc;
+}
+
 // Steps after the shortcut: linearisation, classification and the solver roads.
 int solve_nonlinear(Call &c) {
   KXmodel m = c.toSolve;
@@ -323,7 +381,7 @@ int solve_nonlinear(Call &c) {
   int cls = -1;
   if (m->nQCnnz > 0) {
     gop_message(c.cbModel, c.flags, "\nPre-solving a QP problem\n");
-    if ((rc = gopquadsub(m, &c.sub, &cls))) return rc;
+    if ((rc = gopquadsub(&c.sub, m, &cls))) return rc;
   } else {
     bool quadOps = true;
     for (int k = 0; k < m->nOpCodeCount && m->paiOpCodes; ++k) {
@@ -338,7 +396,7 @@ int solve_nonlinear(Call &c) {
       if (c.quad->nQCnnz <= 0) {
         KXdeleteModel(&c.quad);
       } else {
-        if ((rc = gopquadsub(c.quad, &c.sub, &cls))) return rc;
+        if ((rc = gopquadsub(&c.sub, c.quad, &cls))) return rc;
         gop_message(c.cbModel, c.flags, "\nPre-solve a QP problem\n");
       }
     }
@@ -348,6 +406,7 @@ int solve_nonlinear(Call &c) {
   if (cls == 2) {
     gop_message(c.cbModel, c.flags, "\nSolving a convex QP problem\n");
     gop_trace(c.fp, "Line %6d: Solving a convex QP problem\n", 1053);
+    solved_as(c, integer ? 22 : 20);
     int status = KX_STATUS_UNKNOWN;
     bool ok = false;
     for (int attempt = 0; attempt < 2 && !ok; ++attempt) ok = direct_attempt(c, integer, attempt, &status);
@@ -362,9 +421,10 @@ int solve_nonlinear(Call &c) {
   if (cls == 3) {
     const int unions = gop_soc_union_count(c.sub);
     gop_message(c.cbModel, c.flags, unions ? "\nSolving union of SOCP problems\n" : "\nSolving a SOC problem\n");
-    // The enumeration of a union of cone programs is not available: unions go to the
-    // box branch and bound as unions of more than 20 pairs do.
-    if (unions > 0) return main_loop_road(c, true);
+    gop_trace(c.fp, unions ? "Line %6d: Solving union of SOC problems\n" : "Line %6d: Solving a SOC problem\n", 1056);
+    if (unions > 20) return main_loop_road(c, true);
+    if (unions > 0) return union_road(c, integer);
+    solved_as(c, integer ? 17 : 12);
     int status = KX_STATUS_UNKNOWN;
     if (!direct_attempt(c, integer, 0, &status)) return main_loop_road(c, false);
     if (c.pnStatus) *c.pnStatus = status;
@@ -375,28 +435,16 @@ int solve_nonlinear(Call &c) {
     return 0;
   }
   // Nonconvex quadratic: the doubly-nonnegative bound, else the box branch and bound.
-  rc = dnn_bnb_solve(c.sub, c.pnStatus);
-  if (rc == KXERR_FEATURE_NOT_YET_SUPPORTED || !has_point(c.sub)) return main_loop_road(c, false);
+  {
+    GopSolveScope scope(c.sub);
+    rc = dnn_bnb_solve(c.sub, c.pnStatus);
+  }
+  if (rc == KXERR_FEATURE_NOT_YET_SUPPORTED || !has_point(c.sub) ||
+      !lin_status_has_solution(c.sub->pGopSolution->nGopStatus))
+    return main_loop_road(c, false);
   if (rc) return rc;
   if ((rc = recover_eliminated(c, c.sub->pGopSolution->padX))) return rc;
-  if ((rc = fresh_records(m))) return rc;
-  if ((rc = gop_copy_gopsol(c.sub->pGopSolution, m->pGopSolution, m->nVars))) return rc;
-  const GopSolution *g = m->pGopSolution;
-  if (integer) {
-    if ((rc = mdl_init_mip_solution(m))) return rc;
-    MipSolution *mip = m->pMipSolution;
-    mip->dMipObj = g->dObj;
-    mip->dBestBound = g->dBestBound;
-    mip->nMipStatus = g->nGopStatus;
-    for (int j = 0; j < mip->nXLen && j < g->nXLen; ++j) mip->padX[j] = g->padX[j];
-  } else {
-    if ((rc = mdl_init_lp_solution(m))) return rc;
-    LpNlpSolution *s = m->pSolution;
-    s->dPobj = g->dObj;
-    s->nModelStatus = s->nPrimalStatus = g->nGopStatus;
-    for (int j = 0; j < s->nVarsCap && j < g->nXLen; ++j) s->padX[j] = g->padX[j];
-  }
-  return 0;
+  return take_global_result(c, integer);
 }
 
 void send_statistics(const Call &c) {

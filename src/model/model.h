@@ -345,4 +345,15 @@ struct KXmodelRec {
   // Model reduction: the fixings and singleton eliminations of the last reduction of
   // this model, read by the restoration of a reduced model's solution (owned).
   ReductionRecord *pReductionRecord;
+
+  // Quadratic sub-models: the columns the classification eliminated through equality
+  // rows of this model (equality row and column of each record, in creation order; a
+  // row of -1 marks an entry to skip), and on a cone sub-model the cone heads whose
+  // lower bound is negative (head column and its cone).  All owned.
+  int nQsubElim;
+  int *paiQsubElimRow;
+  int *paiQsubElimCol;
+  int nQsubFreeHeads;
+  int *paiQsubHeadCol;
+  int *paiQsubHeadCone;
 };

@@ -160,6 +160,11 @@ int mdl_free_contents(KXmodel m) {
   mem_free(&m->paiQCBlockBeg);
   mem_free(&m->panQCConeClass);
   mem_free(&m->paiQCrows);
+  mem_free(&m->paiQsubElimRow);
+  mem_free(&m->paiQsubElimCol);
+  mem_free(&m->paiQsubHeadCol);
+  mem_free(&m->paiQsubHeadCone);
+  m->nQsubElim = m->nQsubFreeHeads = 0;
   mem_free(&m->paiQCcols1);
   mem_free(&m->paiQCcols2);
   mem_free(&m->padQCcoef);

@@ -97,11 +97,24 @@ struct RlxUnaryRules {
   int (*fold)(RlxFrame &f, bool *finished);
   int (*cuts)(RlxFrame &f);
   bool integerResult;  // the result of an integer operand is integer
+  bool nonnegativeResult = false;  // the result interval starts at 0 at the lowest
 };
 int rlx_unary_frame(KXmodel model, int set, int index, int pos, RlxOperandStack *stack, int *top,
                     int mode, const RlxUnaryRules &rules);
+// The operand span [s, pos) of the frame as one column: the pushed column itself when
+// the span is one push over a proper range (*single true), else the column of an atomic
+// defining row, else a new column over the span's interval with its defining row; the
+// span then reads that column.  f.x, f.lo and f.hi are set.  0 or an error code.
+int rlx_operand_column(RlxFrame &f, bool *single);
 // lin_add_envelope_cuts over [l, u] for the instruction of the frame.
 int rlx_envelope(RlxFrame &f, double l, double u, int secant, int convex);
+// Cut rows of an operator of one curvature on either side of 0 (convexAbove and
+// convexBelow: 1 convex, 0 concave), or of the univariate rule with the curvature code
+// across 0; domain: the operand is held to [-1, 1] first.  Nothing at level 3.
+int rlx_curvature_cuts(RlxFrame &f, bool domain, int convexAbove, int convexBelow, int code);
+// Row x + c on its own (number entry c), closed with the side: a statement no point
+// of the box meets.
+int rlx_infeasible_row(RlxFrame &f, int number, char side);
 
 // --- Operator routines -----------------------------------------------------------------
 
@@ -119,9 +132,9 @@ int rlx_asin(KXmodel, int, int, int, RlxOperandStack *, int *, int);
 int rlx_acos(KXmodel, int, int, int, RlxOperandStack *, int *, int);
 int rlx_atan(KXmodel, int, int, int, RlxOperandStack *, int *, int);
 
-// Routines of the composite operators (rlx_product.cpp, rlx_quotient.cpp, rlx_power.cpp,
-// rlx_maxmin.cpp, rlx_logic.cpp, rlx_compare.cpp, rlx_step.cpp, rlx_mod.cpp) and of later
-// operators whose relaxations are still least bodies (see pending.cpp).
+// Routines of the hyperbolic, two-argument and composite operators (rlx_hyp.cpp,
+// rlx_binary.cpp, rlx_sum_reuse.cpp, rlx_product.cpp, rlx_quotient.cpp, rlx_power.cpp,
+// rlx_maxmin.cpp, rlx_logic.cpp, rlx_compare.cpp, rlx_step.cpp, rlx_mod.cpp).
 int rlx_sinh(KXmodel, int, int, int, RlxOperandStack *, int *, int);
 int rlx_cosh(KXmodel, int, int, int, RlxOperandStack *, int *, int);
 int rlx_tanh(KXmodel, int, int, int, RlxOperandStack *, int *, int);

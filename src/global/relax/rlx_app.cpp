@@ -243,3 +243,26 @@ int RlxRow::close(char type) {
   if (!rc) rc = lin_add_function(m_->pInstructList->pRows, type);
   return rc;
 }
+
+bool rlx_app_begin_two(RlxApp &a, KXmodel m, int set, int index, int pos, RlxOperandStack *st, int *top,
+                       int mode, RlxOperand &x, RlxOperand &y, int *count, int *rc) {
+  *rc = 0;
+  *count = 2;
+  if (mode == 0) {
+    --*top;
+    st->nvars[*top] = 2;
+    return true;
+  }
+  rlx_app_init(a, m, set, index, pos, pos, 2, st, top, mode);
+  *rc = rlx_app_fold(a, 0, x, count);
+  if (!*rc) *rc = rlx_app_fold(a, 1, y, count);
+  if (*rc) {
+    *rc = rlx_app_fail(a, *rc, *count);
+    return true;
+  }
+  if (x.isConst && y.isConst) {
+    rlx_app_keep(a, 0);
+    return true;
+  }
+  return false;
+}

@@ -46,6 +46,11 @@ CodeBlock *rlx_app_block(const RlxApp &a);
 void rlx_app_span(const RlxApp &a, int k, int *begin, int *end);
 // Folds operand k into o; varCount is decreased for a constant.
 int rlx_app_fold(RlxApp &a, int k, RlxOperand &o, int *varCount);
+// Starts a two-operand application at the operator word pos and folds both operands.
+// True when that settles it: level 0 (the entries merged), a failed fold (*rc set,
+// counts restored) or two constants (the application kept).
+bool rlx_app_begin_two(RlxApp &a, KXmodel m, int set, int index, int pos, RlxOperandStack *st, int *top,
+                       int mode, RlxOperand &x, RlxOperand &y, int *count, int *rc);
 // The search for a defining row over the application.
 int rlx_app_search(RlxApp &a);
 // Result step without a found column: a constant for exact or near-point intervals,

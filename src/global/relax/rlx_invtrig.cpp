@@ -6,10 +6,7 @@
 #include "nlp/reform/builders.h"
 #include "nlp/reform/cuts.h"
 
-namespace {
-
-// Row x + c on its own, closed with the side: a statement no point of the box meets.
-int infeasible_row(RlxFrame &f, int number, char side) {
+int rlx_infeasible_row(RlxFrame &f, int number, char side) {
   CodeBlock *rows = f.model->pInstructList->pRows;
   int rc = lin_emit(rows, EP_PUSH_VAR, f.x);
   rc = rc ? rc : lin_emit(rows, EP_PUSH_NUM, number);
@@ -17,17 +14,16 @@ int infeasible_row(RlxFrame &f, int number, char side) {
   return rc ? rc : lin_add_function(rows, side);
 }
 
-// convexAbove / convexBelow: curvature on [0, inf) and (-inf, 0]; code across 0.
-int inverse_cuts(RlxFrame &f, bool domain, int convexAbove, int convexBelow, int code) {
+int rlx_curvature_cuts(RlxFrame &f, bool domain, int convexAbove, int convexBelow, int code) {
   if (rlx_level(f.mode) == 3 || f.x < 0) return 0;
   double lo = f.lo, hi = f.hi;
   if (domain) {
     if (lo < -1.0) {
-      if (hi < -1.0) return infeasible_row(f, -7, 'G');
+      if (hi < -1.0) return rlx_infeasible_row(f, -7, 'G');
       lo = -1.0;
     }
     if (hi > 1.0) {
-      if (lo > 1.0) return infeasible_row(f, -6, 'L');
+      if (lo > 1.0) return rlx_infeasible_row(f, -6, 'L');
       hi = 1.0;
     }
   }
@@ -38,9 +34,11 @@ int inverse_cuts(RlxFrame &f, bool domain, int convexAbove, int convexBelow, int
   return rc == 11 ? 0 : rc;
 }
 
-int asin_cuts(RlxFrame &f) { return inverse_cuts(f, true, 1, 0, 1); }
-int acos_cuts(RlxFrame &f) { return inverse_cuts(f, true, 0, 1, 2); }
-int atan_cuts(RlxFrame &f) { return inverse_cuts(f, false, 0, 1, 0); }
+namespace {
+
+int asin_cuts(RlxFrame &f) { return rlx_curvature_cuts(f, true, 1, 0, 1); }
+int acos_cuts(RlxFrame &f) { return rlx_curvature_cuts(f, true, 0, 1, 2); }
+int atan_cuts(RlxFrame &f) { return rlx_curvature_cuts(f, false, 0, 1, 0); }
 
 }  // namespace
 

@@ -24,9 +24,7 @@ void raise_to_flt(RlxFrame &f) {
 
 int own_fold(RlxFrame &f, bool *finished) {
   KXmodel m = f.model;
-  InstructionList *il = m->pInstructList;
   CodeBlock *block = rlx_block(m, f.set);
-  NlpVarData *vars = il->pVars;
   double v = 0.0;
   int rc = rlx_eval_span(m, f.set, f.s, f.pos, &v, &f.lo, &f.hi);
   if (rc) return rc;
@@ -43,38 +41,9 @@ int own_fold(RlxFrame &f, bool *finished) {
     f.noCuts = true;
     return 0;
   }
-  bool single = f.pos - f.s >= 2 && code[f.s] == EP_PUSH_VAR;
-  for (int p = f.s + 2; p < f.pos && single; ++p) single = code[p] == EP_NO_OP;
-  if (single && f.hi > f.lo) {
-    f.x = code[f.s + 1];
-    f.lo = vars->padLower[f.x];
-    f.hi = vars->padUpper[f.x];
-    raise_to_flt(f);
-    return 0;
-  }
-  int x = -1;
-  if (m->nGopFuncCount == 0 && m->relax_row_base != 0)
-    x = rlx_search_atomic_rows(m, code, f.s, f.pos);
-  if (x >= 0) {
-    f.lo = vars->padLower[x];
-    f.hi = vars->padUpper[x];
-  } else {
-    if ((rc = rlx_eval_span(m, f.set, f.s, f.pos, &v, &f.lo, &f.hi))) return rc;
-    lin_clamp_infinity(&f.lo);
-    lin_clamp_infinity(&f.hi);
-    if ((rc = lin_add_variable(vars, f.lo, f.hi, 'C', &x))) return rc;
-    vars->padStart[x] = std::isfinite(v) ? v : 0.5 * (f.lo + f.hi);
-    rc = lin_copy_instructions(block, il->pRows, f.s, f.pos);
-    rc = rc ? rc : lin_emit(il->pRows, EP_PUSH_VAR, x);
-    rc = rc ? rc : lin_emit(il->pRows, EP_MINUS, 0);
-    rc = rc ? rc : lin_add_function(il->pRows, 'E');
-    if (rc) return rc;
-    code = block->paiCode;
-  }
-  f.x = x;
-  code[f.s] = EP_PUSH_VAR;
-  code[f.s + 1] = x;
-  rlx_blank(block, f.s + 2, f.pos);
+  bool single = false;
+  if ((rc = rlx_operand_column(f, &single))) return rc;
+  if (single) raise_to_flt(f);
   return 0;
 }
 

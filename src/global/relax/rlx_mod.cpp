@@ -61,22 +61,10 @@ int wrap_steps(RlxApp &a, const RlxOperand &x, const RlxOperand &y, int w) {
 
 int remainder(KXmodel m, bool wrap, int set, int index, int pos, RlxOperandStack *st, int *top,
               int mode) {
-  if (mode == 0) {
-    --*top;
-    st->nvars[*top] = 2;
-    return 0;
-  }
   RlxApp a{};
-  rlx_app_init(a, m, set, index, pos, pos, 2, st, top, mode);
   RlxOperand x, y;
-  int count = 2;
-  int rc = rlx_app_fold(a, 0, x, &count);
-  rc = rc ? rc : rlx_app_fold(a, 1, y, &count);
-  if (rc) return rlx_app_fail(a, rc, count);
-  if (x.isConst && y.isConst) {
-    rlx_app_keep(a, 0);
-    return 0;
-  }
+  int count = 2, rc = 0;
+  if (rlx_app_begin_two(a, m, set, index, pos, st, top, mode, x, y, &count, &rc)) return rc;
   if (!x.isConst && !y.isConst && x.col == y.col) {
     if (wrap) rlx_app_column(a, x.col);
     else rlx_app_number(a, -8);

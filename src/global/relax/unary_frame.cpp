@@ -83,6 +83,7 @@ int rlx_unary_frame(KXmodel model, int set, int index, int pos, RlxOperandStack 
         a = -1e30, b = 1e30;
         v = 0.0;
       }
+      if (rules.nonnegativeResult && a < 0.0) a = 0.0;
       if (a == b && (a == 0.0 || a == 1.0 || a == -1.0)) {
         number = a == 0.0 ? -8 : a == 1.0 ? -6 : -7;
         haveNumber = true;
@@ -128,5 +129,46 @@ int rlx_unary_frame(KXmodel model, int set, int index, int pos, RlxOperandStack 
   code[f.s + 1] = haveNumber ? number : f.w;
   rlx_blank(block, f.s + 2, pos + 1);
   stack->nvars[*top] = haveNumber ? 0 : 1;
+  return 0;
+}
+
+int rlx_operand_column(RlxFrame &f, bool *single) {
+  KXmodel m = f.model;
+  InstructionList *il = m->pInstructList;
+  CodeBlock *block = rlx_block(m, f.set);
+  NlpVarData *vars = il->pVars;
+  int *code = block->paiCode;
+  *single = f.pos - f.s >= 2 && code[f.s] == EP_PUSH_VAR;
+  for (int p = f.s + 2; p < f.pos && *single; ++p) *single = code[p] == EP_NO_OP;
+  if (*single && f.hi > f.lo) {
+    f.x = code[f.s + 1];
+    f.lo = vars->padLower[f.x];
+    f.hi = vars->padUpper[f.x];
+    return 0;
+  }
+  *single = false;
+  int x = -1, rc = 0;
+  if (m->nGopFuncCount == 0 && m->relax_row_base != 0) x = rlx_search_atomic_rows(m, code, f.s, f.pos);
+  if (x >= 0) {
+    f.lo = vars->padLower[x];
+    f.hi = vars->padUpper[x];
+  } else {
+    double v = 0.0;
+    if ((rc = rlx_eval_span(m, f.set, f.s, f.pos, &v, &f.lo, &f.hi))) return rc;
+    lin_clamp_infinity(&f.lo);
+    lin_clamp_infinity(&f.hi);
+    if ((rc = lin_add_variable(vars, f.lo, f.hi, 'C', &x))) return rc;
+    vars->padStart[x] = std::isfinite(v) ? v : 0.5 * (f.lo + f.hi);
+    rc = lin_copy_instructions(block, il->pRows, f.s, f.pos);
+    rc = rc ? rc : lin_emit(il->pRows, EP_PUSH_VAR, x);
+    rc = rc ? rc : lin_emit(il->pRows, EP_MINUS, 0);
+    rc = rc ? rc : lin_add_function(il->pRows, 'E');
+    if (rc) return rc;
+    code = block->paiCode;
+  }
+  f.x = x;
+  code[f.s] = EP_PUSH_VAR;
+  code[f.s + 1] = x;
+  rlx_blank(block, f.s + 2, f.pos);
   return 0;
 }

@@ -1,0 +1,120 @@
+// KXoptimizeQP: classifies a quadratic model, solves the convex or conic sub-model the
+// classification built by the barrier method (the nonlinear solver as the convex
+// fall-back, the MIP driver over either for integer models), copies the solution back
+// and recomputes the eliminated columns; any other model goes to the nonlinear path.
+#include <cstdio>
+#include <new>
+
+#include "env/options/mip_options.h"
+#include "global/gop.h"
+#include "global/qp_sub.h"
+#include "mip/prop/bb_ipdata.h"
+#include "model/model.h"
+#include "model/solution.h"
+#include "nlp/reform/il_helpers.h"
+
+namespace {
+
+void say(KXmodel m, const char *text) {
+  if (!m->pfLogFunc || !m->pMipOptions || m->pMipOptions->nPrintLevel <= 0) return;
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%s", text);
+  m->pfLogFunc(m, buf, m->pvLogData);
+}
+
+struct SubHolder {
+  KXmodel sub = nullptr;
+  ~SubHolder() {
+    if (sub) KXdeleteModel(&sub);
+  }
+};
+
+// One solve of the sub-model: method 3 barrier, 4 nonlinear solver.  *status is the
+// status of the record the solve fills.
+int solve_sub(KXmodel m, KXmodel s, bool integer, int method, int *pnStatus, int *status) {
+  int rc;
+  if (integer) {
+    if ((rc = KXsetModelIntParameter(s, KX_IPARAM_LP_PRINTLEVEL, 0))) return rc;
+    if ((rc = KXsetModelIntParameter(s, KX_IPARAM_MIP_TOPOPT, method))) return rc;
+    rc = KXsolveMIP(s, pnStatus);
+    *status = s->pMipSolution ? s->pMipSolution->nMipStatus : KX_STATUS_UNKNOWN;
+  } else {
+    rc = KXoptimize(s, method, nullptr);
+    *status = s->pSolution ? s->pSolution->nModelStatus : KX_STATUS_UNKNOWN;
+  }
+  (void)m;
+  return rc;
+}
+
+// The sub-model's solution becomes the model's.
+int take_solution(KXmodel m, KXmodel s, bool integer, bool conic, int status, int *pnStatus) {
+  double *x = integer ? (s->pMipSolution ? s->pMipSolution->padX : nullptr)
+                      : (s->pSolution ? s->pSolution->padX : nullptr);
+  int rc = 0;
+  if (m->nQsubElim > 0 && x && (rc = gop_qsub_recover_eliminated(s, m, x))) return rc;
+  if (pnStatus) *pnStatus = status;
+  if (conic && !m->pGopSolution && (rc = mdl_alloc_gop_solution(m))) return rc;
+  if (integer && s->pMipSolution) {
+    KXfreeMIPSolutionMemory(m);
+    if ((rc = mdl_init_mip_solution(m))) return rc;
+    return gop_copy_mipsol(s->pMipSolution, m->pMipSolution, s->nVars, m->nVars);
+  }
+  if (!integer && s->pSolution) {
+    mdl_free_lp_solution(&m->pSolution);
+    if ((rc = mdl_init_lp_solution(m))) return rc;
+    return gop_copy_lpsol(s->pSolution, &m->pSolution, s->nVars, m->nVars, s->nCons, m->nCons);
+  }
+  return 0;
+}
+
+int optimize_qp(KXmodel m, int *pnStatus) {
+  const bool integer = prop_count_integers(m) > 0 || m->nSets > 0 || m->nSCVars > 0;
+  SubHolder h;
+  int cls = QSUB_CLASS_OTHER, rc = 0;
+  if (m->nQCnnz > 0 && (rc = gopquadsub(&h.sub, m, &cls))) return rc;
+  KXmodel s = h.sub;
+  if (s && cls == QSUB_CLASS_CONVEX) {
+    m->nGopInfoCache = integer ? 22 : 20;
+    int status = KX_STATUS_UNKNOWN;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const int method = attempt == 0 ? 3 : 4;
+      say(m, integer ? (attempt == 0 ? "\nSolving convex MIQP with barrier solver...\n"
+                                     : "\nSolving convex MIQP with NLP solver...\n")
+                     : (attempt == 0 ? "\nSolving convex QP with barrier solver...\n"
+                                     : "\nSolving convex QP with NLP solver...\n"));
+      if ((rc = solve_sub(m, s, integer, method, pnStatus, &status))) return rc;
+      if (lin_status_has_solution(status)) return take_solution(m, s, integer, false, status, pnStatus);
+    }
+    return KXERR_NUMERICAL_INSTABILITY;
+  }
+  if (s && cls == QSUB_CLASS_CONIC) {
+    m->nGopInfoCache = integer ? 17 : 12;
+    say(m, integer ? "\nSolving MISOCP with barrier solver...\n" : "\nSolving SOCP with barrier solver...\n");
+    int status = KX_STATUS_UNKNOWN;
+    if ((rc = solve_sub(m, s, integer, 3, pnStatus, &status))) return rc;
+    // A cone program without solution still reports its status.
+    if (!lin_status_has_solution(status)) {
+      if (pnStatus) *pnStatus = status;
+      return 0;
+    }
+    return take_solution(m, s, integer, true, status, pnStatus);
+  }
+  if (h.sub) KXdeleteModel(&h.sub);
+  if (integer) {
+    say(m, "\nSolving MINLP...\n");
+    return KXsolveMIP(m, pnStatus);
+  }
+  say(m, "\nSolving NLP...\n");
+  return KXoptimize(m, 4, pnStatus);
+}
+
+}  // namespace
+
+KXAPI int KXoptimizeQP(KXmodel pModel, int *pnStatus) {
+  if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
+  try {
+    return optimize_qp(pModel, pnStatus);
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+}

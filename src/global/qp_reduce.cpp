@@ -1,0 +1,219 @@
+// Linear reductions of the quadratic sub-model and the recovery of the columns they
+// eliminate.  The reductions work on copies: the model's data is never changed, only
+// its eliminated-column list is replaced.
+#include <cmath>
+#include <new>
+
+#include "global/qp_sub.h"
+#include "model/model.h"
+#include "runtime/mem.h"
+
+namespace {
+
+constexpr double kInf = 1e30;
+
+int col_len(KXmodel m, int j) {
+  return m->panAcols ? m->panAcols[j] : m->paiAcols[j + 1] - m->paiAcols[j];
+}
+
+// Column-wise and row-wise working lists of the linear matrix: (row or column, value).
+struct Pair {
+  int k;
+  double v;
+};
+
+bool is_free(const QsubWork &w, int j) { return w.lb[j] <= -kInf && w.ub[j] >= kInf; }
+
+void remove_from(std::vector<Pair> &list, int k) {
+  for (size_t p = 0; p < list.size(); ++p)
+    if (list[p].k == k) {
+      list.erase(list.begin() + static_cast<long>(p));
+      return;
+    }
+}
+
+}  // namespace
+
+void gop_qsub_reduce(QsubWork &w) {
+  KXmodel m = w.model;
+  const int n = w.n0, mr = w.m0;
+  std::vector<std::vector<Pair>> cols(static_cast<size_t>(n)), rows(static_cast<size_t>(mr));
+  for (int j = 0; j < n; ++j) {
+    const int e0 = m->paiAcols[j], len = col_len(m, j);
+    for (int e = e0; e < e0 + len; ++e)
+      if (m->padAcoef[e] != 0.0) cols[j].push_back(Pair{m->paiArows[e], m->padAcoef[e]});
+  }
+  // Slack elimination: a one-sided continuous column of one equality row turns the row
+  // into an inequality.
+  std::vector<char> dropped(static_cast<size_t>(n), 0);
+  for (int j = 0; j < n; ++j) {
+    if (cols[j].size() != 1 || w.c[j] != 0.0 || w.quadMark[j] || w.ctype[j] != 'C') continue;
+    const int r = cols[j][0].k;
+    const double a = cols[j][0].v;
+    if (w.rtype[r] != 'E') continue;
+    if (w.lb[j] == 0.0 && w.ub[j] == kInf) w.rtype[r] = a > 0 ? 'L' : 'G';
+    else if (w.lb[j] == -kInf && w.ub[j] == 0.0) w.rtype[r] = a > 0 ? 'G' : 'L';
+    else continue;
+    w.rowRecord[r] = static_cast<int>(w.recs.size());
+    w.recs.push_back(QsubRecord{-2, r, j, a});
+    dropped[j] = 1;
+    cols[j].clear();
+    // The slack leaves every row: it is held at 0 in the sub-model (the recovery
+    // recomputes it), so that no solver meets an empty unbounded column.
+    w.lb[j] = w.ub[j] = 0.0;
+  }
+  for (int j = 0; j < n; ++j)
+    for (const Pair &p : cols[j]) rows[p.k].push_back(Pair{j, p.v});
+  const std::vector<std::vector<Pair>> rowCopy = rows;
+  // Singleton rows make their bounds explicit.
+  for (int r = 0; r < mr; ++r) {
+    if (w.rowQuad[r] || rows[r].size() != 1) continue;
+    const int j = rows[r][0].k;
+    const double a = rows[r][0].v, v = w.rhs[r] / a;
+    const char t = w.rtype[r];
+    const bool raiseLower = t == 'E' || (a > 0 ? t == 'G' : t == 'L');
+    const bool lowerUpper = t == 'E' || (a > 0 ? t == 'L' : t == 'G');
+    if (raiseLower && v > w.lb[j]) w.lb[j] = v;
+    if (lowerUpper && v < w.ub[j]) w.ub[j] = v;
+  }
+  // A column may stand for an equality row only when the row keeps holding it, or,
+  // for a row with quadratic terms (which leaves the sub-model), when it is free.
+  auto may_eliminate = [&](int j, int r) { return !w.rowQuad[r] || is_free(w, j); };
+  // Consolidation of equality rows into the objective.
+  std::vector<int> stack;
+  std::vector<char> onList(static_cast<size_t>(n), 0);
+  for (int j = 0; j < n; ++j)
+    if (w.c[j] != 0.0) {
+      stack.push_back(j);
+      onList[j] = 1;
+    }
+  while (!stack.empty()) {
+    const int j = stack.back();
+    stack.pop_back();
+    onList[j] = 0;
+    if (w.c[j] == 0.0 || cols[j].size() != 1 || w.quadMark[j] || w.ctype[j] != 'C') continue;
+    const int r = cols[j][0].k;
+    const double a = cols[j][0].v;
+    if (w.rtype[r] != 'E' || w.rowRecord[r] >= 0 || !may_eliminate(j, r)) continue;
+    const double ratio = w.c[j] / a;
+    w.objConst += w.rhs[r] * ratio;
+    for (const Pair &p : rows[r]) {
+      if (p.k == j) continue;
+      w.c[p.k] -= ratio * p.v;
+      remove_from(cols[p.k], r);
+      if (w.c[p.k] != 0.0 && !onList[p.k]) {
+        stack.push_back(p.k);
+        onList[p.k] = 1;
+      }
+    }
+    w.c[j] = 0.0;
+    w.rowRecord[r] = static_cast<int>(w.recs.size());
+    w.recs.push_back(QsubRecord{-1, r, j, ratio});
+  }
+  // Consolidation of equality rows into inequality rows; the rows' final entries.
+  std::vector<double> dense(static_cast<size_t>(n), 0.0);
+  for (int r = 0; r < mr; ++r) {
+    if (w.rtype[r] == 'E') continue;
+    std::vector<int> touched;
+    for (const Pair &p : rowCopy[r]) {
+      dense[p.k] = p.v;
+      touched.push_back(p.k);
+      stack.push_back(p.k);
+      onList[p.k] = 1;
+    }
+    while (!stack.empty()) {
+      const int j = stack.back();
+      stack.pop_back();
+      onList[j] = 0;
+      if (dense[j] == 0.0 || cols[j].size() != 2 || w.c[j] != 0.0 || w.quadMark[j] || w.ctype[j] != 'C')
+        continue;
+      const Pair other = cols[j][0].k == r ? cols[j][1] : cols[j][0];
+      if (other.k == r) continue;
+      const int r2 = other.k;
+      if (w.rtype[r2] != 'E' || w.rowRecord[r2] >= 0 || !may_eliminate(j, r2)) continue;
+      const double ratio = dense[j] / other.v;
+      w.rhs[r] -= ratio * w.rhs[r2];
+      for (const Pair &p : rows[r2]) {
+        if (p.k == j) continue;
+        const bool wasZero = dense[p.k] == 0.0;
+        dense[p.k] -= ratio * p.v;
+        if (wasZero) touched.push_back(p.k);
+        if (dense[p.k] != 0.0 && !onList[p.k]) {
+          stack.push_back(p.k);
+          onList[p.k] = 1;
+        }
+        remove_from(cols[p.k], r2);
+      }
+      dense[j] = 0.0;
+      cols[j].clear();
+      w.rowRecord[r2] = static_cast<int>(w.recs.size());
+      w.recs.push_back(QsubRecord{r, r2, j, ratio});
+    }
+    for (int k : touched) {
+      if (dense[k] != 0.0) w.lin.push_back(QsubEntry{r, k, 0, dense[k]});
+      dense[k] = 0.0;
+    }
+  }
+  // Equality rows keep their own entries, except consolidated rows with quadratic
+  // terms, which leave the sub-model as empty rows.
+  for (int r = 0; r < mr; ++r) {
+    if (w.rtype[r] != 'E') continue;
+    if (w.rowRecord[r] >= 0 && w.recs[w.rowRecord[r]].kind != -2 && w.rowQuad[r]) {
+      w.rhs[r] = 0.0;
+      continue;
+    }
+    for (const Pair &p : rowCopy[r]) w.lin.push_back(QsubEntry{r, p.k, 0, p.v});
+  }
+}
+
+int gop_qsub_store_eliminated(QsubWork &w) {
+  if (w.recs.empty()) return 0;
+  KXmodel m = w.model;
+  int *rows = nullptr, *cols = nullptr;
+  const int n = static_cast<int>(w.recs.size());
+  if (mem_malloc_ints(&rows, n, MEM_HERE) || mem_malloc_ints(&cols, n, MEM_HERE)) {
+    mem_free(&rows);
+    mem_free(&cols);
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  for (int k = 0; k < n; ++k) {
+    rows[k] = w.recs[k].row;
+    cols[k] = w.recs[k].col;
+  }
+  mem_free(&m->paiQsubElimRow);
+  mem_free(&m->paiQsubElimCol);
+  m->paiQsubElimRow = rows;
+  m->paiQsubElimCol = cols;
+  m->nQsubElim = n;
+  return 0;
+}
+
+int gop_qsub_recover_eliminated(KXmodel, KXmodel m, double *x) {
+  if (!m || !x || m->nQsubElim <= 0) return 0;
+  try {
+    std::vector<std::vector<Pair>> rows(static_cast<size_t>(m->nCons));
+    for (int j = 0; j < m->nVars; ++j) {
+      const int e0 = m->paiAcols[j], len = col_len(m, j);
+      for (int e = e0; e < e0 + len; ++e) rows[m->paiArows[e]].push_back(Pair{j, m->padAcoef[e]});
+    }
+    for (int k = m->nQsubElim - 1; k >= 0; --k) {
+      const int r = m->paiQsubElimRow[k], j = m->paiQsubElimCol[k];
+      if (r < 0 || r >= m->nCons || j < 0 || j >= m->nVars) continue;
+      double v = m->padB[r], a = 0.0;
+      for (int t = 0; t < m->nQCnnz; ++t) {
+        if (m->paiQCrows[t] != r) continue;
+        const int i1 = m->paiQCcols1[t], i2 = m->paiQCcols2[t];
+        const double q = m->padQCcoef[t];
+        v -= i1 == i2 ? 0.5 * q * x[i1] * x[i1] : q * x[i1] * x[i2];
+      }
+      for (const Pair &p : rows[r]) {
+        if (p.k == j) a += p.v;
+        else v -= p.v * x[p.k];
+      }
+      if (a != 0.0) x[j] = v / a;
+    }
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  return 0;
+}

@@ -1,0 +1,291 @@
+// The quadratic path of the global solve: convex quadratic and cone models solved by
+// KXoptimizeQP and KXsolveGOP against known optima, the union of cone programs over
+// the sign of a free cone head, and the doubly-nonnegative branch and bound on a
+// concave box QP and a complementarity QP against their enumerated optima.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api_support.h"
+#include "kavor.h"
+#include "test_paths.h"
+
+namespace {
+
+// A model with dense linear rows and quadratic terms (row -1 the objective).
+struct QpModel {
+  int sense = KX_MIN;
+  double objConst = 0.0;
+  std::vector<double> c, l, u, b;
+  std::string rowTypes;
+  std::vector<std::vector<double>> a;  // a[row][column]
+  struct Term {
+    int row, i, j;
+    double q;
+  };
+  std::vector<Term> terms;
+};
+
+int load(KXmodel m, const QpModel &qp) {
+  const int n = static_cast<int>(qp.c.size()), rows = static_cast<int>(qp.b.size());
+  std::vector<int> beg{0}, idx;
+  std::vector<double> val;
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < rows; ++i)
+      if (qp.a[i][j] != 0.0) {
+        idx.push_back(i);
+        val.push_back(qp.a[i][j]);
+      }
+    beg.push_back(static_cast<int>(idx.size()));
+  }
+  int rc = KXloadLPData(m, rows, n, qp.sense, qp.objConst, qp.c.data(), rows ? qp.b.data() : nullptr,
+                        qp.rowTypes.c_str(), static_cast<int>(idx.size()), beg.data(), nullptr, val.data(),
+                        idx.data(), qp.l.data(), qp.u.data());
+  if (rc || qp.terms.empty()) return rc;
+  std::vector<int> r, i1, i2;
+  std::vector<double> q;
+  for (const auto &t : qp.terms) {
+    r.push_back(t.row);
+    i1.push_back(t.i);
+    i2.push_back(t.j);
+    q.push_back(t.q);
+  }
+  return KXloadQCData(m, static_cast<int>(r.size()), r.data(), i1.data(), i2.data(), q.data());
+}
+
+double dinfo(KXmodel m, int item) {
+  double v = -12345;
+  EXPECT_EQ(KXgetInfo(m, item, &v), 0) << item;
+  return v;
+}
+
+int iinfo(KXmodel m, int item) {
+  int v = -12345;
+  EXPECT_EQ(KXgetInfo(m, item, &v), 0) << item;
+  return v;
+}
+
+std::vector<double> primal(KXmodel m, int n) {
+  std::vector<double> x(static_cast<size_t>(n), -99.0);
+  EXPECT_EQ(KXgetPrimalSolution(m, x.data()), 0);
+  return x;
+}
+
+void quadratic_mode(KXmodel m) { ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_GOP_QUADMD, 1), 0); }
+
+// min (x1 - 1)^2 + (x2 - 2)^2  s.t.  x1 + x2 <= 1, x >= 0: 2 at (0, 1).
+QpModel projection_qp() {
+  QpModel qp;
+  qp.objConst = 5.0;
+  qp.c = {-2.0, -4.0};
+  qp.l = {0.0, 0.0};
+  qp.u = {1e30, 1e30};
+  qp.b = {1.0};
+  qp.rowTypes = "L";
+  qp.a = {{1.0, 1.0}};
+  qp.terms = {{-1, 0, 0, 2.0}, {-1, 1, 1, 2.0}};
+  return qp;
+}
+
+TEST(GopQuadratic, ConvexQpThroughBothEntries) {
+  for (int entry = 0; entry < 2; ++entry) {
+    SCOPED_TRACE(entry == 0 ? "KXsolveGOP" : "KXoptimizeQP");
+    EnvModel em;
+    ASSERT_EQ(load(em.model, projection_qp()), 0);
+    int status = -1;
+    if (entry == 0) {
+      quadratic_mode(em.model);
+      ASSERT_EQ(KXsolveGOP(em.model, &status), 0);
+      EXPECT_NEAR(dinfo(em.model, KX_DINFO_GOP_OBJ), 2.0, 1e-6);
+    } else {
+      ASSERT_EQ(KXoptimizeQP(em.model, &status), 0);
+    }
+    EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+    EXPECT_NEAR(dinfo(em.model, KX_DINFO_POBJ), 2.0, 1e-6);
+    // The barrier's point, to its tolerance.
+    const std::vector<double> x = primal(em.model, 2);
+    EXPECT_NEAR(x[0], 0.0, 1e-4);
+    EXPECT_NEAR(x[1], 1.0, 1e-4);
+    EXPECT_EQ(iinfo(em.model, 2006), 20);
+  }
+}
+
+// min (x - 1.4)^2 + 0.5y  s.t.  x + y >= 1.2, x integer in [0, 3], y >= 0: the MIP
+// road of the convex class, 0.26 at x = 1, y = 0.2 (x = 2 gives 0.36).
+TEST(GopQuadratic, OptimizeQpSolvesAConvexMiqp) {
+  EnvModel em;
+  QpModel qp;
+  qp.objConst = 1.96;
+  qp.c = {-2.8, 0.5};
+  qp.l = {0.0, 0.0};
+  qp.u = {3.0, 1e30};
+  qp.b = {1.2};
+  qp.rowTypes = "G";
+  qp.a = {{1.0, 1.0}};
+  qp.terms = {{-1, 0, 0, 2.0}};
+  ASSERT_EQ(load(em.model, qp), 0);
+  ASSERT_EQ(KXloadVarType(em.model, "IC"), 0);
+  int status = -1;
+  ASSERT_EQ(KXoptimizeQP(em.model, &status), 0);
+  EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_LOCAL_OPTIMAL) << status;
+  EXPECT_EQ(iinfo(em.model, 2006), 22);
+  EXPECT_NEAR(dinfo(em.model, KX_DINFO_MIP_OBJ), 0.26, 1e-6);
+  std::vector<double> x(2, -1.0);
+  ASSERT_EQ(KXgetMIPPrimalSolution(em.model, x.data()), 0);
+  EXPECT_NEAR(x[0], 1.0, 1e-6);
+  EXPECT_NEAR(x[1], 0.2, 1e-4);
+}
+
+double known_optimum(const std::string &name) {
+  if (name == "HS21") return -9.9960000e+01;
+  if (name == "HS35") return 1.1111111e-01;
+  return -1.5907818e+00;  // QAFIRO
+}
+
+TEST(GopQuadratic, OptimizeQpMeetsMarosMeszarosOptima) {
+  for (const std::string name : {"HS21", "HS35", "QAFIRO"}) {
+    SCOPED_TRACE(name);
+    EnvModel em;
+    ASSERT_EQ(KXreadMPSFile(em.model, (std::string(KAVOR_TEST_DATA) + "/" + name + ".qps").c_str(), 0), 0);
+    int status = -1;
+    ASSERT_EQ(KXoptimizeQP(em.model, &status), 0);
+    const double opt = known_optimum(name);
+    EXPECT_NEAR(dinfo(em.model, KX_DINFO_POBJ), opt, 1e-6 * std::max(1.0, std::fabs(opt)));
+  }
+}
+
+// min x1 + x3  s.t.  x1^2 + x2^2 - x3^2 <= 0, x1 in [1, 2], x2 in [0, 2], x3 in [-3, 3]:
+// the cone x3 <= -|(x1, x2)| gives -2 at x1 = 1, x2 = 0, x3 = -3.
+QpModel double_cone() {
+  QpModel qp;
+  qp.c = {1.0, 0.0, 1.0};
+  qp.l = {1.0, 0.0, -3.0};
+  qp.u = {2.0, 2.0, 3.0};
+  qp.b = {0.0};
+  qp.rowTypes = "L";
+  qp.a = {{0.0, 0.0, 0.0}};
+  qp.terms = {{0, 0, 0, 2.0}, {0, 1, 1, 2.0}, {0, 2, 2, -2.0}};
+  return qp;
+}
+
+TEST(GopQuadratic, UnionOfConesOverTheHeadSign) {
+  EnvModel em;
+  ASSERT_EQ(load(em.model, double_cone()), 0);
+  quadratic_mode(em.model);
+  int status = -1;
+  ASSERT_EQ(KXsolveGOP(em.model, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+  EXPECT_NEAR(dinfo(em.model, KX_DINFO_GOP_OBJ), -2.0, 1e-5);
+  EXPECT_EQ(iinfo(em.model, KX_IINFO_GOP_BOX), 2);
+  const std::vector<double> x = primal(em.model, 3);
+  EXPECT_NEAR(x[0], 1.0, 1e-4);
+  EXPECT_NEAR(x[2], -3.0, 1e-4);
+}
+
+// min a*(x1^2 + x2^2 - 2x1 - 4x2)  s.t.  x1^2 + x2^2 - x3^2 <= 0, x in [0, 3]^2 x [0, 1]:
+// a convex objective over a cone, a*(1 - 2*sqrt(5)) at (1, 2)/sqrt(5).  The objective's
+// rotated cone holds the terms' own coefficients (a = 1: members are the columns
+// themselves; a = 2: scaled copies).
+TEST(GopQuadratic, ConvexObjectiveOverACone) {
+  for (const double a : {1.0, 2.0}) {
+    SCOPED_TRACE(a);
+    EnvModel em;
+    QpModel qp;
+    qp.c = {-2.0 * a, -4.0 * a, 0.0};
+    qp.l = {0.0, 0.0, 0.0};
+    qp.u = {3.0, 3.0, 1.0};
+    qp.b = {0.0};
+    qp.rowTypes = "L";
+    qp.a = {{0.0, 0.0, 0.0}};
+    qp.terms = {{-1, 0, 0, 2.0 * a}, {-1, 1, 1, 2.0 * a}, {0, 0, 0, 2.0}, {0, 1, 1, 2.0}, {0, 2, 2, -2.0}};
+    ASSERT_EQ(load(em.model, qp), 0);
+    int status = -1;
+    ASSERT_EQ(KXoptimizeQP(em.model, &status), 0);
+    EXPECT_EQ(iinfo(em.model, 2006), 12);
+    EXPECT_NEAR(dinfo(em.model, KX_DINFO_POBJ), a * (1.0 - 2.0 * std::sqrt(5.0)), 1e-6);
+    const std::vector<double> x = primal(em.model, 3);
+    EXPECT_NEAR(x[0], 1.0 / std::sqrt(5.0), 1e-4);
+    EXPECT_NEAR(x[1], 2.0 / std::sqrt(5.0), 1e-4);
+  }
+}
+
+// A branch limit below the number of sign choices proves nothing: only the choice
+// x3 >= 0 is solved (2 at x1 = 1, x3 = 1), a local optimum, and the solve says 2039.
+TEST(GopQuadratic, BranchLimitCutsTheUnionShort) {
+  EnvModel em;
+  ASSERT_EQ(load(em.model, double_cone()), 0);
+  quadratic_mode(em.model);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_GOP_BRANCH_LIMIT, 1), 0);
+  int status = -1;
+  EXPECT_EQ(KXsolveGOP(em.model, &status), KXERR_BRANCH_LIMIT_IN_GLOBAL_SOLVER);
+  EXPECT_EQ(status, KX_STATUS_LOCAL_OPTIMAL);
+  EXPECT_NEAR(dinfo(em.model, KX_DINFO_GOP_OBJ), 2.0, 1e-5);
+  EXPECT_EQ(iinfo(em.model, KX_IINFO_GOP_BOX), 1);
+}
+
+struct DnnCase {
+  const char *name;
+  QpModel qp;
+  double optimum;
+  std::vector<double> point;
+};
+
+// min -x1^2 - 2x2^2 + x1x2 + 0.5x1 on [0, 1]^2 (concave: vertices 0, -0.5, -1.5, -2);
+// min x1^2 - 2x1 - 1.5x2  s.t.  x1*x2 = 0 on [0, 1]^2 (local minimum -1 at (1, 0)).
+std::vector<DnnCase> dnn_cases() {
+  DnnCase box{"concave box", {}, -2.0, {0.0, 1.0}};
+  box.qp.c = {0.5, 0.0};
+  box.qp.l = {0.0, 0.0};
+  box.qp.u = {1.0, 1.0};
+  box.qp.terms = {{-1, 0, 0, -2.0}, {-1, 1, 1, -4.0}, {-1, 0, 1, 1.0}};
+  DnnCase comp{"complementarity", {}, -1.5, {0.0, 1.0}};
+  comp.qp.c = {-2.0, -1.5};
+  comp.qp.l = {0.0, 0.0};
+  comp.qp.u = {1.0, 1.0};
+  comp.qp.b = {0.0};
+  comp.qp.rowTypes = "E";
+  comp.qp.a = {{0.0, 0.0}};
+  comp.qp.terms = {{-1, 0, 0, 2.0}, {0, 0, 1, 1.0}};
+  return {box, comp};
+}
+
+TEST(GopQuadratic, DoublyNonnegativeBranchAndBound) {
+  for (const DnnCase &t : dnn_cases()) {
+    SCOPED_TRACE(t.name);
+    EnvModel em;
+    ASSERT_EQ(load(em.model, t.qp), 0);
+    quadratic_mode(em.model);
+    int status = -1;
+    ASSERT_EQ(KXsolveGOP(em.model, &status), 0);
+    EXPECT_EQ(iinfo(em.model, KX_IINFO_GOP_STATUS), KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(dinfo(em.model, KX_DINFO_GOP_OBJ), t.optimum, 1e-6);
+    const double bound = dinfo(em.model, KX_DINFO_GOP_BESTBOUND);
+    EXPECT_LE(bound, t.optimum + 1e-6);
+    EXPECT_GE(bound, t.optimum - 1e-3);
+    const std::vector<double> x = primal(em.model, 2);
+    EXPECT_NEAR(x[0], t.point[0], 1e-5);
+    EXPECT_NEAR(x[1], t.point[1], 1e-5);
+  }
+}
+
+// KXoptimizeQP takes a nonconvex quadratic program to the nonlinear solver on the model
+// itself: min -x^2 on [0, 1] from the start 0.9 ends at the local optimum x = 1.
+TEST(GopQuadratic, OptimizeQpSendsNonconvexModelsToTheNonlinearSolver) {
+  EnvModel em;
+  QpModel qp;
+  qp.c = {0.0};
+  qp.l = {0.0};
+  qp.u = {1.0};
+  qp.terms = {{-1, 0, 0, -2.0}};
+  ASSERT_EQ(load(em.model, qp), 0);
+  const double start = 0.9;
+  ASSERT_EQ(KXloadVarStartPoint(em.model, &start), 0);
+  int status = -1;
+  ASSERT_EQ(KXoptimizeQP(em.model, &status), 0);
+  EXPECT_TRUE(status == KX_STATUS_LOCAL_OPTIMAL || status == KX_STATUS_OPTIMAL) << status;
+  EXPECT_NEAR(dinfo(em.model, KX_DINFO_POBJ), -1.0, 1e-6);
+}
+
+}  // namespace
