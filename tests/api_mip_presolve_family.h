@@ -185,6 +185,25 @@ inline bool enumerate(const Family &f, double *best) {
 
 // With KAVOR_FAMILY_DUMP set to the seed, the model goes to stderr (for tracing a
 // family member by hand).
+// Solves f at each presolve level (-1: the default) and checks it against its
+// enumeration: infeasible when nothing was found, else the optimum best at a point
+// feasible in the loaded model.
+inline void expect_enumerated(const Family &f, uint64_t seed, bool found, double best,
+                              const std::vector<int> &levels) {
+  for (int level : levels) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + " level " + std::to_string(level));
+    const Result r = solve_at(f.lp, f.types, level, false);
+    ASSERT_EQ(r.rc, 0);
+    if (!found) {
+      EXPECT_EQ(r.status, KX_STATUS_INFEASIBLE);
+      continue;
+    }
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, best, 1e-7);
+    EXPECT_TRUE(feasible(f.lp, f.types, r.x));
+  }
+}
+
 inline void dump_if_asked(const Family &f, uint64_t seed) {
   const char *d = std::getenv("KAVOR_FAMILY_DUMP");
   if (!d || std::strtoull(d, nullptr, 10) != seed) return;

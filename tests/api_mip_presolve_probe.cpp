@@ -75,18 +75,7 @@ void check_family(Family (*gen)(uint64_t), uint64_t last, const std::vector<int>
       }
       best = r0.obj;
     }
-    for (int level : levels) {
-      SCOPED_TRACE("seed " + std::to_string(seed) + " level " + std::to_string(level));
-      const Result r = solve_at(f.lp, f.types, level, false);
-      ASSERT_EQ(r.rc, 0);
-      if (!found) {
-        EXPECT_EQ(r.status, KX_STATUS_INFEASIBLE);
-        continue;
-      }
-      ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
-      EXPECT_NEAR(r.obj, best, 1e-7);
-      EXPECT_TRUE(feasible(f.lp, f.types, r.x));
-    }
+    expect_enumerated(f, seed, found, best, levels);
     optimal += found;
   }
   EXPECT_GT(optimal, static_cast<int>(last / 5));

@@ -76,18 +76,7 @@ TEST(ApiMipPresolveReductions, RandomFamilyMatchesEnumeration) {
     dump_if_asked(f, seed);
     double best = 0.0;
     const bool found = enumerate(f, &best);
-    for (int level : {0, -1}) {
-      SCOPED_TRACE("seed " + std::to_string(seed) + (level < 0 ? " default level" : " level 0"));
-      const Result r = solve_at(f.lp, f.types, level, false);
-      ASSERT_EQ(r.rc, 0);
-      if (!found) {
-        EXPECT_EQ(r.status, KX_STATUS_INFEASIBLE);
-        continue;
-      }
-      ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
-      EXPECT_NEAR(r.obj, best, 1e-7);
-      EXPECT_TRUE(feasible(f.lp, f.types, r.x));
-    }
+    expect_enumerated(f, seed, found, best, {0, -1});
     (found ? optimal : infeasible) += 1;
   }
   // The family holds both kinds.
