@@ -179,6 +179,15 @@ TEST(MipPresolveDual, MixedColumnsOfInequalities) {
     EXPECT_NEAR(w.ctx.ub[0], 1.000001, 1e-6);
   }
   {
+    // min -x - 3y, 2x + y <= 5.5 and x - z >= -10, x and z continuous, y integer in
+    // [0, 10]: y gains more per unit of the row's room than x and takes its five whole
+    // units first; x keeps the half unit left, so x <= 0.25 (the optimum is y = 5,
+    // x = 0.25).  A continuous y would take all the room and x would stop at 0.
+    Work w(make({-1, -3, 0}, {{2, 1, 0}, {1, 0, -1}}, {5.5, -10}, "LG", {0, 0, 0}, {10, 10, 1}), "CIC");
+    mpre_dual_reductions(&w.ctx, &w.counts, 0);
+    EXPECT_NEAR(w.ctx.ub[0], 0.25, 1e-6);
+  }
+  {
     // A bound of 1e6 or more is never applied.
     Work w(make({1, 0}, {{1, 1}, {1, -1}}, {2e6, 3e6}, "GL", {0, 0}, {1e7, 0}), "CC");
     mpre_dual_reductions(&w.ctx, &w.counts, 0);

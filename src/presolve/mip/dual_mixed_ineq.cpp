@@ -53,8 +53,6 @@ double dominance_bound(MpreDualSweep *S, int j, int r, double U) {
     const double t = sigma * e.value;
     if (k == j || k == partner || t == 0.0 || ctx->colCount[k] < 0 || !mpre_col_reducible(ctx, k)) continue;
     const bool kInt = mpre_is_int(ctx, k);
-    // Continuous columns only when j is continuous: j then gives way by any amount.
-    if (!jInt && kInt) continue;
     const double ck = objSense * ctx->cost[k];
     const int dir = t > 0 ? 1 : -1;  // the move of k that takes room
     if (!free_direction(ctx, k, r, dir)) continue;
@@ -65,7 +63,16 @@ double dominance_bound(MpreDualSweep *S, int j, int r, double U) {
     if (!dominates) continue;
     const double lk = ctx->lb[k], uk = ctx->ub[k];
     if (!(lk > -1e28 && uk < 1e28)) return U;  // unlimited room taken first
-    room -= std::fabs(t) * (uk - lk);
+    const double full = std::fabs(t) * (uk - lk);
+    if (kInt && !jInt && room - full < -S->ztol) {
+      // An integer k moves by whole units: it takes the whole units that fit and leaves
+      // the rest, less than one unit's room, to the continuous column.  (With no whole
+      // unit fitting the room stays as it is.)
+      const double units = std::floor(room / std::fabs(t) + 1e-9);
+      if (units >= 1.0) room = std::max(room - std::fabs(t) * units, 0.0);
+    } else {
+      room -= full;
+    }
     if (room <= S->ztol) return U;
   }
   return U + room / ap;
