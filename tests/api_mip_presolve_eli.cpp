@@ -16,18 +16,12 @@ using namespace mipfam;
 TEST(ApiMipPresolveEli, FreeColumnThroughEquality) {
   const kxtest::DenseLp lp = make(KX_MIN, {0, 1, 1}, {{-1, -2, 1}, {1, 0, 1}, {1, 1, 0}}, {0.5, 4.5, 5}, "EGL",
                                   {0, 0, -1e30}, {5, 5, 1e30});
-  for (int level : {16, -1, 0}) {
-    SCOPED_TRACE("level " + std::to_string(level));
-    const Result r = solve_at(lp, "IIC", level, level == 16);
-    ASSERT_EQ(r.rc, 0);
-    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
-    EXPECT_NEAR(r.obj, 2.5, 1e-7);
-    EXPECT_TRUE(feasible(lp, "IIC", r.x));
+  expect_optimum(lp, "IIC", {16, -1, 0}, 16, 2.5, 1e-7, [&](const Result &r, int level) {
     EXPECT_NEAR(r.x[2], r.x[0] + 2 * r.x[1] + 0.5, 1e-9);
     if (level == 16) {
       EXPECT_TRUE(has_line(log_text(), "eli", 2)) << log_text();
     }
-  }
+  });
 }
 
 // A bounded column whose bounds the equality does not imply stays: eliminating it would
@@ -35,14 +29,7 @@ TEST(ApiMipPresolveEli, FreeColumnThroughEquality) {
 TEST(ApiMipPresolveEli, BoundedColumnKeepsItsBounds) {
   const kxtest::DenseLp lp =
       make(KX_MIN, {0, -1}, {{-1, 1}, {1, 1}}, {0, 8}, "EL", {0, 0}, {5, 2.5});
-  for (int level : {16, -1, 0}) {
-    SCOPED_TRACE("level " + std::to_string(level));
-    const Result r = solve_at(lp, "IC", level, false);
-    ASSERT_EQ(r.rc, 0);
-    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
-    EXPECT_NEAR(r.obj, -2.0, 1e-7);
-    EXPECT_TRUE(feasible(lp, "IC", r.x));
-  }
+  expect_optimum(lp, "IC", {16, -1, 0}, kNoLog, -2.0, 1e-7);
 }
 
 // min y1 + y2 + 3x' - 4x, 10x - y1 - y2 <= 5, 5x' - 2y1 - 2y2 <= -20, y1 - y2 <= 3 (x, x'
@@ -50,16 +37,10 @@ TEST(ApiMipPresolveEli, BoundedColumnKeepsItsBounds) {
 TEST(ApiMipPresolveEli, SingleBinaryRows) {
   const kxtest::DenseLp lp = make(KX_MIN, {-4, 3, 1, 1}, {{10, 0, -1, -1}, {0, 5, -2, -2}, {0, 0, 1, -1}},
                                   {5, -20, 3}, "LLL", {0, 0, 0, 0}, {1, 1, 20, 20});
-  for (int level : {0x2 | 0x20, -1, 0}) {
-    SCOPED_TRACE("level " + std::to_string(level));
-    const Result r = solve_at(lp, "IICC", level, false);
-    ASSERT_EQ(r.rc, 0);
-    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
-    EXPECT_NEAR(r.obj, 6.0, 1e-7);
-    EXPECT_TRUE(feasible(lp, "IICC", r.x));
+  expect_optimum(lp, "IICC", {0x2 | 0x20, -1, 0}, kNoLog, 6.0, 1e-7, [&](const Result &r, int) {
     EXPECT_NEAR(r.x[0], 1.0, 1e-9);
     EXPECT_NEAR(r.x[1], 0.0, 1e-9);
-  }
+  });
 }
 
 // The same rows with x' dearer to leave at 0 (its cost -3 pulls it up against its row),
@@ -73,17 +54,11 @@ TEST(ApiMipPresolveEli, SingleBinaryRowsLogTheRemovedRow) {
   for (int x = 0; x < 2; ++x)
     for (int xp = 0; xp < 2; ++xp) best = std::min(best, std::max(10.0 * x - 5, 2.5 * xp + 10) - 4 * x - 3 * xp);
   EXPECT_EQ(best, 5.5);
-  for (int level : {0x2 | 0x20, -1, 0}) {
-    SCOPED_TRACE("level " + std::to_string(level));
-    const Result r = solve_at(lp, "IICC", level, level == (0x2 | 0x20));
-    ASSERT_EQ(r.rc, 0);
-    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
-    EXPECT_NEAR(r.obj, best, 1e-7);
-    EXPECT_TRUE(feasible(lp, "IICC", r.x));
+  expect_optimum(lp, "IICC", {0x2 | 0x20, -1, 0}, 0x2 | 0x20, best, 1e-7, [&](const Result &, int level) {
     if (level == (0x2 | 0x20)) {
       EXPECT_TRUE(has_line(log_text(), "sob", 2)) << log_text();
     }
-  }
+  });
 }
 
 // Three interchangeable switched columns y (cost 1, [0, 5.5], switched by binaries of
@@ -109,17 +84,11 @@ TEST(ApiMipPresolveEli, SwitchedParallelColumns) {
   a.push_back(dz), b.push_back(3), rt += 'G';
   const std::string types = std::string(s, 'C') + std::string(s, 'I');
   const kxtest::DenseLp lp = make(KX_MIN, c, a, b, rt.c_str(), l, u);
-  for (int level : {0x2 | 0x20, -1, 0}) {
-    SCOPED_TRACE("level " + std::to_string(level));
-    const Result r = solve_at(lp, types, level, level == (0x2 | 0x20));
-    ASSERT_EQ(r.rc, 0);
-    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
-    EXPECT_NEAR(r.obj, 51.5, 1e-7);
-    EXPECT_TRUE(feasible(lp, types, r.x));
+  expect_optimum(lp, types, {0x2 | 0x20, -1, 0}, 0x2 | 0x20, 51.5, 1e-7, [&](const Result &, int level) {
     if (level == (0x2 | 0x20)) {
       EXPECT_TRUE(has_line(log_text(), "sob", -1)) << log_text();
     }
-  }
+  });
 }
 
 // y1 + y2 >= 2 x1, 5 x2, 9 x3 with x1 + x2 + x3 >= 2: the rest is at least 5, and the
@@ -128,12 +97,5 @@ TEST(ApiMipPresolveEli, CoveredRestOfSingleBinaryRows) {
   const kxtest::DenseLp lp =
       make(KX_MIN, {1, 1, 1, 1, 1}, {{2, 0, 0, -1, -1}, {0, 5, 0, -1, -1}, {0, 0, 9, -1, -1}, {1, 1, 1, 0, 0}},
            {0, 0, 0, 2}, "LLLG", {0, 0, 0, 0, 0}, {1, 1, 1, 1e30, 1e30});
-  for (int level : {0x2 | 0x20, -1, 0}) {
-    SCOPED_TRACE("level " + std::to_string(level));
-    const Result r = solve_at(lp, "IIICC", level, false);
-    ASSERT_EQ(r.rc, 0);
-    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
-    EXPECT_NEAR(r.obj, 7.0, 1e-7);
-    EXPECT_TRUE(feasible(lp, "IIICC", r.x));
-  }
+  expect_optimum(lp, "IIICC", {0x2 | 0x20, -1, 0}, kNoLog, 7.0, 1e-7);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,31 @@ inline std::vector<LogLine> log_table(const std::string &text) {
       out.push_back({t, static_cast<int>(r), static_cast<int>(c)});
   }
   return out;
+}
+
+// A log level never solved at.
+constexpr int kNoLog = -2;
+
+// Solves a hand model at each presolve level (-1: the default; the log kept at logLevel
+// only) and checks the optimum obj at a point feasible in the loaded model; more(r, level)
+// adds the checks of the model.  A fatal failure ends the loop.
+template <class More>
+void expect_optimum(const kxtest::DenseLp &lp, const std::string &types, std::initializer_list<int> levels,
+                    int logLevel, double obj, double tol, More more) {
+  for (int level : levels) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const Result r = solve_at(lp, types, level, level == logLevel);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, obj, tol);
+    EXPECT_TRUE(feasible(lp, types, r.x));
+    more(r, level);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+inline void expect_optimum(const kxtest::DenseLp &lp, const std::string &types, std::initializer_list<int> levels,
+                           int logLevel, double obj, double tol) {
+  expect_optimum(lp, types, levels, logLevel, obj, tol, [](const Result &, int) {});
 }
 
 struct Hand {
@@ -183,8 +209,6 @@ inline bool enumerate(const Family &f, double *best) {
   return found;
 }
 
-// With KAVOR_FAMILY_DUMP set to the seed, the model goes to stderr (for tracing a
-// family member by hand).
 // Solves f at each presolve level (-1: the default) and checks it against its
 // enumeration: infeasible when nothing was found, else the optimum best at a point
 // feasible in the loaded model.
@@ -204,6 +228,8 @@ inline void expect_enumerated(const Family &f, uint64_t seed, bool found, double
   }
 }
 
+// With KAVOR_FAMILY_DUMP set to the seed, the model goes to stderr (for tracing a
+// family member by hand).
 inline void dump_if_asked(const Family &f, uint64_t seed) {
   const char *d = std::getenv("KAVOR_FAMILY_DUMP");
   if (!d || std::strtoull(d, nullptr, 10) != seed) return;

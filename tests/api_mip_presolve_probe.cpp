@@ -96,13 +96,7 @@ int stop_at_presolve(KXmodel, int loc, void *) { return loc == KX_LOC_PRESOLVE ?
 TEST(ApiMipPresolveProbe, DownSideInfeasibleFixesTheBinary) {
   const kxtest::DenseLp lp = make(KX_MAX, {0, 1, 1, 1}, {{1, 0, 1, 0}, {0, 0, 1, 1}, {1, 0, 0, 1}, {1, 1, 0, 0}},
                                   {1, 1, 1, 1}, "GLGL", {0, 0, 0, 0}, {1, 1, 1, 1});
-  for (int level : {4, -1, 0}) {
-    SCOPED_TRACE("level " + std::to_string(level));
-    const Result r = solve_at(lp, "IIII", level, level == 4);
-    ASSERT_EQ(r.rc, 0);
-    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
-    EXPECT_NEAR(r.obj, 1.0, 1e-9);
-    EXPECT_TRUE(feasible(lp, "IIII", r.x));
+  expect_optimum(lp, "IIII", {4, -1, 0}, 4, 1.0, 1e-9, [&](const Result &r, int level) {
     EXPECT_NEAR(r.x[0], 1.0, 1e-9);
     EXPECT_NEAR(r.x[1], 0.0, 1e-9);
     if (level == 4) {
@@ -114,7 +108,7 @@ TEST(ApiMipPresolveProbe, DownSideInfeasibleFixesTheBinary) {
       // optimum), so probing also finds x4 = 1 - x3.
       EXPECT_GE((it - 1)->cols - it->cols, 2) << log_text();
     }
-  }
+  });
 }
 
 // Probing proves x2 = x1 (rows x2 - x1 >= 0 and <= 0) and x3 = 1 - x1 (rows x1 + x3 >= 1
@@ -128,20 +122,14 @@ TEST(ApiMipPresolveProbe, EquationsBetweenBinaries) {
   Family f{lp, "IIII"};
   double best = 0.0;
   ASSERT_TRUE(enumerate(f, &best));
-  for (int level : {4, -1, 0}) {
-    SCOPED_TRACE("level " + std::to_string(level));
-    const Result r = solve_at(lp, "IIII", level, level == 4);
-    ASSERT_EQ(r.rc, 0);
-    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
-    EXPECT_NEAR(r.obj, best, 1e-9);
-    EXPECT_TRUE(feasible(lp, "IIII", r.x));
+  expect_optimum(lp, "IIII", {4, -1, 0}, 4, best, 1e-9, [&](const Result &, int level) {
     if (level == 4) {
       const std::vector<LogLine> lines = log_table(log_text());
       auto it = std::find_if(lines.begin(), lines.end(), [](const LogLine &l) { return l.tag == "pro"; });
       ASSERT_NE(it, lines.end()) << log_text();
       EXPECT_EQ(it->cols, 3) << log_text();
     }
-  }
+  });
 }
 
 TEST(ApiMipPresolveProbe, BinaryFamilyMatchesEnumeration) {
