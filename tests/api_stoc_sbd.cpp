@@ -131,25 +131,24 @@ void load_one_scenario(KXmodel m) {
   ASSERT_EQ(KXaddScenario(m, 0, -1, 1, 1.0, 3, rows, cols, nullptr, v, KX_REPLACE), 0);
 }
 
-TEST(StocSbd, OneScenarioAndCutLimit) {
-  double ref = 0.0;
-  {
-    EnvModel em;
-    load_one_scenario(em.model);
-    int status = 0;
-    ASSERT_EQ(KXsolveSP(em.model, &status), 0);
-    ASSERT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &ref), 0);
-  }
-  {
-    EnvModel em;
-    load_one_scenario(em.model);
+// The expected objective of the one-scenario program solved by the default method or,
+// with sbd set, by method 3.
+void one_scenario_evobj(bool sbd, double *obj) {
+  EnvModel em;
+  load_one_scenario(em.model);
+  if (sbd) {
     ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, 3), 0);
-    int status = 0;
-    ASSERT_EQ(KXsolveSP(em.model, &status), 0);
-    double obj = 0.0;
-    ASSERT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &obj), 0);
-    EXPECT_NEAR(obj, ref, 1e-7);
   }
+  int status = 0;
+  ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+  ASSERT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, obj), 0);
+}
+
+TEST(StocSbd, OneScenarioAndCutLimit) {
+  double ref = 0.0, obj = 0.0;
+  ASSERT_NO_FATAL_FAILURE(one_scenario_evobj(false, &ref));
+  ASSERT_NO_FATAL_FAILURE(one_scenario_evobj(true, &obj));
+  EXPECT_NEAR(obj, ref, 1e-7);
   EnvModel em;
   load_one_scenario(em.model);
   ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, 3), 0);

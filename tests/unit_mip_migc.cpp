@@ -75,6 +75,15 @@ struct Root {
   Root &operator=(const Root &) = delete;
 };
 
+// A seeded linear congruential draw of an integer in [lo, hi].
+struct Lcg {
+  unsigned s;
+  int operator()(int lo, int hi) {
+    s = s * 1103515245u + 12345u;
+    return lo + static_cast<int>((s >> 16) % static_cast<unsigned>(hi - lo + 1));
+  }
+};
+
 struct Pass {
   std::vector<double> x;
   std::vector<int> colStatus, rowStatus;
@@ -376,11 +385,7 @@ TEST(UnitMipMigc, DivisorMirScalingAndRejections) {
 TEST(UnitMipMigc, RowChainCutsHoldOnEveryPoint) {
   Root r("IIIC", {3, 3, 2, 10}, {{1, 0.37, 0.71, 0.13}}, "L", {20});
   const std::vector<double> u = {3, 3, 2, 10};
-  unsigned s = 12345u;
-  auto rnd = [&](int lo, int hi) {
-    s = s * 1103515245u + 12345u;
-    return lo + static_cast<int>((s >> 16) % static_cast<unsigned>(hi - lo + 1));
-  };
+  Lcg rnd{12345u};
   int cuts = 0;
   for (int seed = 0; seed < 3000; ++seed) {
     std::vector<double> a(4);
@@ -529,11 +534,7 @@ TEST(UnitMipMigc, DivisorCoveringCutWeights) {
 // does every cut of the divisor MIR separator, which now tries the covering cut first.
 TEST(UnitMipMigc, DivisorCoveringCutsHoldOnEveryPoint) {
   Root r("IIII" + std::string(24, 'C'), std::vector<double>(28, 3.0), {std::vector<double>(28, 1.0)}, "L", {20});
-  unsigned s = 777u;
-  auto rnd = [&](int lo, int hi) {
-    s = s * 1103515245u + 12345u;
-    return lo + static_cast<int>((s >> 16) % static_cast<unsigned>(hi - lo + 1));
-  };
+  Lcg rnd{777u};
   int covering = 0, cuts = 0;
   for (int seed = 0; seed < 3000; ++seed) {
     std::vector<double> a(4), u(4), x(4);
@@ -605,11 +606,7 @@ TEST(UnitMipMigc, CoefficientReductionGreedyFixings) {
 // from their bounds: every coefficient-reduction cut holds at every 0/1 point of the row.
 TEST(UnitMipMigc, CoefficientReductionCutsOfBinaryRowsHoldOnEveryPoint) {
   Root r("IIIIII", std::vector<double>(6, 1.0), {std::vector<double>(6, 1.0)}, "L", {6});
-  unsigned s = 4242u;
-  auto rnd = [&](int lo, int hi) {
-    s = s * 1103515245u + 12345u;
-    return lo + static_cast<int>((s >> 16) % static_cast<unsigned>(hi - lo + 1));
-  };
+  Lcg rnd{4242u};
   int cuts = 0;
   for (int seed = 0; seed < 4000; ++seed) {
     std::vector<double> a(6), x(6);

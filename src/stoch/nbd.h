@@ -17,8 +17,6 @@ constexpr int NBD_ST_STASH = 0x800;
 
 // Node flags.
 constexpr int NBD_N_BASIS = 0x1;
-constexpr int NBD_N_PACKED = 0x2;
-constexpr int NBD_N_LATER = 0x4;
 constexpr int NBD_N_STASHED = 0x8;
 constexpr int NBD_N_OPEN = 0x10;
 constexpr int NBD_N_OWNER = 0x20;
@@ -155,7 +153,6 @@ int nbd_check_status(StocData *s, NbdNode *node, int *outcome);
 int nbd_make_elastic(NbdNode *node);
 int nbd_leave_elastic(NbdNode *node);
 int nbd_capture_solution(StocData *s, NbdNode *node);
-void nbd_unpack_basis(const unsigned char *bytes, int count, int *codes);
 // The node's own part of its model: block columns (with theta columns) and block rows.
 int nbd_block_cols(const NbdNode *node);
 int nbd_block_rows(const NbdNode *node);

@@ -33,10 +33,6 @@ int node_size_solution_arrays(StocData *s) {
   return 0;
 }
 
-void nbd_unpack_basis(const unsigned char *bytes, int count, int *codes) {
-  for (int i = 0; i < count; ++i) codes[i] = (bytes[i / 4] >> (6 - 2 * (i % 4))) & 0x3;
-}
-
 namespace {
 
 double change_of(const std::vector<double> &old, const std::vector<double> &now, int n) {

@@ -1,7 +1,6 @@
 // Edits of stage-block decomposition block models between solves: the truncation of
 // the master's infinite bounds, the insertion of pending cut rows (freeing the
-// auxiliary column of a child at its first optimality cut), and moving a block's
-// objective into a constraint row.
+// auxiliary column of a child at its first optimality cut).
 #include <algorithm>
 #include <new>
 #include <numeric>
@@ -80,47 +79,4 @@ int sbd_add_cuts(StocData *s, SbdNode *node, SbdColMatrix *cuts) {
   node->flags &= ~(SBD_N_READ | SBD_N_OBJ | SBD_N_PRIMAL | SBD_N_DUALS);
   node->flags |= SBD_N_CUTS_ADDED;
   return 0;
-}
-
-int sbd_normalize_block(StocData *s, SbdNode *node) {
-  if (!s) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
-  if (!s->model || !node || !node->bm || !node->bm->model) {
-    sbd_log(s, 2, "\nError: Failed to normalize block model for SBD node %d, error %d", node ? node->stage : -1,
-            KXERR_INTERNAL_ERROR);
-    return KXERR_INTERNAL_ERROR;
-  }
-  const StageBlock &d = s->stoc.blocks[sp_block_index(node->stage, node->stage)];
-  KXmodel m = node->bm->model;
-  const int n = d.ncols, mr = d.nrows;
-  int rc = 0;
-  try {
-    std::vector<int> cols(static_cast<size_t>(n) + 1);
-    std::iota(cols.begin(), cols.end(), 0);
-    std::vector<double> c(static_cast<size_t>(n) + 1, 0.0);
-    for (int j = 0; j < n; ++j) c[static_cast<size_t>(j)] = d.cost ? d.cost[j] : 0.0;
-    const int beg[2] = {0, n};
-    const double zero = 0.0;
-    rc = KXaddConstraints(m, 1, "L", nullptr, beg, c.data(), cols.data(), &zero);
-    if (!rc) {
-      std::vector<int> rows(static_cast<size_t>(mr) + 1);
-      std::iota(rows.begin(), rows.end(), 0);
-      std::vector<double> v(static_cast<size_t>(mr) + 1, -1.0);
-      for (int i = 0; i < mr; ++i) v[static_cast<size_t>(i)] = d.row_type && d.row_type[i] == 'L' ? -1.0 : 1.0;
-      const int cb[2] = {0, mr + 1};
-      const double cost = 0.0, lo = -1e30, up = 1e30;
-      rc = KXaddVariables(m, 1, nullptr, nullptr, cb, nullptr, v.data(), rows.data(), &cost, &lo, &up);
-    }
-    if (!rc) {
-      std::vector<double> obj(static_cast<size_t>(n) + 1, 0.0);
-      obj[static_cast<size_t>(n)] = 1.0;
-      std::vector<int> idx(static_cast<size_t>(n) + 1);
-      std::iota(idx.begin(), idx.end(), 0);
-      rc = KXmodifyObjective(m, n + 1, idx.data(), obj.data());
-    }
-  } catch (const std::bad_alloc &) {
-    rc = KXERR_NOT_ENOUGH_MEMORY;
-  }
-  if (rc) sbd_log(s, 2, "\nError: Failed to normalize block model for SBD node %d, error %d", node->stage, rc);
-  else sbd_log(s, 2, "\nNormalized block model for SBD node %d", node->stage);
-  return rc;
 }

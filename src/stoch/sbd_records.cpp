@@ -68,15 +68,6 @@ int sbd_cand_free(SbdCandidates **pc) {
   return 0;
 }
 
-int sbd_cand_reset(StocData *s, SbdNode *node) {
-  if (!s) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
-  if (!node) return KXERR_ILLEGAL_NULL_POINTER;
-  int rc = sbd_cand_free(&node->cand);
-  if (rc) return rc;
-  node->cand = sbd_cand_new(s, s->opt.sbd_numcandid, &rc);
-  return rc;
-}
-
 int sbd_cand_push(SbdCandidates *c, int n, const double *values, double obj, int status) {
   if (!c || c->index >= c->count - 1) return 0;
   ++c->index;

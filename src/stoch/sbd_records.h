@@ -23,7 +23,6 @@ constexpr unsigned SBD_N_PRIMAL = 0x2000;
 constexpr unsigned SBD_N_SOLVED = 0x4000;
 constexpr unsigned SBD_N_DUALS = 0x8000;
 constexpr unsigned SBD_N_UNCHANGED = 0x10000;
-constexpr unsigned SBD_N_CACHED = SBD_N_OBJ | SBD_N_PRIMAL | SBD_N_DUALS;
 
 // Block-model flags.
 constexpr unsigned SBD_M_PHASE1 = 0x1;
@@ -128,7 +127,6 @@ int sbd_colmatrix_append(StocData *s, SbdColMatrix *target, const SbdColMatrix *
 
 // Records (sbd_records.cpp).
 SbdCandidates *sbd_cand_new(StocData *s, int count, int *error);
-int sbd_cand_reset(StocData *s, SbdNode *node);
 int sbd_cand_free(SbdCandidates **pc);
 int sbd_cand_push(SbdCandidates *c, int n, const double *values, double obj, int status);
 int sbd_cand_pop(SbdCandidates *c, int *count, const double **values, double *obj, int *status);
@@ -143,7 +141,6 @@ void sbd_free_subtree(SbdNode *node);
 // Block-model edits (sbd_edits.cpp).
 int sbd_truncate_bounds(StocData *s, SbdNode *node);
 int sbd_add_cuts(StocData *s, SbdNode *node, SbdColMatrix *cuts);
-int sbd_normalize_block(StocData *s, SbdNode *node);
 
 // Tree and block models (sbd_tree.cpp).
 SbdNode *sbd_new_node(StocData *s, int stage, int nchildren, int *error);

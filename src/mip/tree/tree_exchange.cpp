@@ -322,12 +322,7 @@ int bnb_reorder_exchange(BnbContext *ctx, int s, BnbChange *d, bool propAllowed,
   X.skipProp = skipProp;
   X.b = b;
   X.err = err;
-  if (!X.size_for(ctx)) return 0;
-  try {
-    X.kept.reserve(12);
-  } catch (const std::bad_alloc &) {
-    return 0;
-  }
+  if (!X.size_for(ctx, &X.kept, 12)) return 0;
   // 2. The model at s's state, the parent's decision kept as a copy.
   if ((*err = node_undo_record(d, ctx, 1, 0)) != 0) return 0;
   X.kept.push_back(P.chg);

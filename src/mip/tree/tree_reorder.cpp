@@ -218,12 +218,7 @@ int bnb_tree_reorder(BnbContext *ctx, int s, int *out, int basisFlag, int savedF
   R.s = s;
   R.k = k;
   R.d = chg;
-  if (!R.size_for(ctx)) return 0;
-  try {
-    R.path.reserve(64);
-  } catch (const std::bad_alloc &) {
-    return 0;
-  }
+  if (!R.size_for(ctx, &R.path, 64)) return 0;
   if ((*err = node_flush_bounds(ctx, ctx->fwork)) != 0) return 0;
   // 2. A decision whose column the node's basis holds at that very side is not tried.
   if (basis && pool->nodes[s].basis_slot >= 0) {

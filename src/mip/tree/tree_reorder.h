@@ -5,6 +5,8 @@
 // imposed on that level's whole subtree.
 #pragma once
 
+#include <cstddef>
+#include <new>
 #include <vector>
 
 #include "mip/bb_context.h"
@@ -43,6 +45,17 @@ struct ReorderScratch {
   std::vector<double> val;
   // Sized for the context's model; false when an allocation fails.
   bool size_for(const BnbContext *ctx);
+  // size_for, with room for n entries in list as well.
+  template <class T>
+  bool size_for(const BnbContext *ctx, std::vector<T> *list, size_t n) {
+    if (!size_for(ctx)) return false;
+    try {
+      list->reserve(n);
+    } catch (const std::bad_alloc &) {
+      return false;
+    }
+    return true;
+  }
   // Propagation moved an integer bound away from lo/up.
   bool bounds_moved(const BnbContext *ctx) const;
   // The moved bounds go to the working model (clipped to the root bounds).
