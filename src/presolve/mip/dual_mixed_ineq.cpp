@@ -25,7 +25,6 @@ bool free_direction(const MipPresolveCtx *ctx, int k, int skipRow, int dir) {
   return true;
 }
 
-bool integral(double v) { return std::fabs(v - std::round(v)) <= 1e-9 * std::max(1.0, std::fabs(v)); }
 
 // Dominance on the single up-lock row r of a column that its cost pushes up: columns
 // of r that gain at least as much per unit of r's room take it first, and what they
@@ -183,7 +182,7 @@ long long other_gcd(const MipPresolveCtx *ctx, int r, int j) {
   long long g = 0;
   for (const MpreEntry &e : ctx->lp->rowMatrix[r]) {
     if (e.index == j || e.value == 0.0 || ctx->colCount[e.index] < 0) continue;
-    if (!mpre_is_int(ctx, e.index) || !integral(e.value) || std::fabs(e.value) > 1e8) return 0;
+    if (!mpre_is_int(ctx, e.index) || !mpre_near_integral(e.value) || std::fabs(e.value) > 1e8) return 0;
     long long a = std::llabs(static_cast<long long>(std::llround(e.value)));
     while (a) {
       const long long t = g % a;
@@ -235,11 +234,11 @@ int lattice_step(MpreDualSweep *S, int j) {
   double step = 0.0;
   for (int r : rows) {
     const double a = mpre_coef(ctx, r, j);
-    if (!integral(a)) return 0;
+    if (!mpre_near_integral(a)) return 0;
     const long long g = other_gcd(ctx, r, j);
     if (g < 2) return 0;
     const double d = ctx->rhs[r] - a * anchor;
-    if (!(std::fabs(d) < zt) && (!integral(d) || std::llabs(std::llround(d)) % g != 0)) return 0;
+    if (!(std::fabs(d) < zt) && (!mpre_near_integral(d) || std::llabs(std::llround(d)) % g != 0)) return 0;
     // Every row must give the same step: a row of a smaller one binds in between.
     const double sr = static_cast<double>(g) / std::fabs(a);
     if (step != 0.0 && std::fabs(sr - step) > 1e-9) return 0;

@@ -3,6 +3,8 @@
 // the model as loaded and the reduced model.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "kavor.h"
@@ -172,6 +174,10 @@ struct MipPresolveCtx {
 };
 
 // Column j is an integer column of the working copy.
+// v is a whole number up to a relative 1e-9.
+inline bool mpre_near_integral(double v) {
+  return std::fabs(v - std::round(v)) <= 1e-9 * std::max(1.0, std::fabs(v));
+}
 inline bool mpre_is_int(const MipPresolveCtx *c, int j) {
   return c->ip && c->ip->colToInt && j >= 0 && j < c->ip->colMapCapacity && c->ip->colToInt[j] >= 0;
 }

@@ -12,7 +12,6 @@
 
 namespace {
 
-bool near_integral(double v) { return std::fabs(v - std::round(v)) <= 1e-9 * std::max(1.0, std::fabs(v)); }
 
 // x_f's own bounds already imply x_s's through x_f = (x_s + b) / a.
 bool bounds_implied(MipPresolveCtx *ctx, int f, int s, double a, double b) {
@@ -123,7 +122,7 @@ int mprb_substitute_pairs(MipPresolveCtx *ctx, MipPresolveCounts *counts, int P)
       lp->rowSense[r] = -1;
       if (!mpre_col_reducible(ctx, f) || !mpre_col_reducible(ctx, s)) continue;
       // An integer s stays integral only through an integer f with integral terms.
-      if (mpre_is_int(ctx, s) && (!mpre_is_int(ctx, f) || !near_integral(a) || !near_integral(b))) continue;
+      if (mpre_is_int(ctx, s) && (!mpre_is_int(ctx, f) || !mpre_near_integral(a) || !mpre_near_integral(b))) continue;
       if (!bounds_implied(ctx, f, s, a, b) || merge_vetoed(ctx, f, s, a)) continue;
       const int t = take_up(ctx, counts, f, s, a, b);
       if (t == 2) return 2;
