@@ -64,7 +64,8 @@ void restore_options(KXmodel m, const SavedOptions &s) {
 }
 
 // The settings every nested run shares: no user messages, what is left of the LP
-// iteration limit and of the run's time.  False when the run's time is used up.
+// iteration limit and of the run's time, no LP presolve.  False when the run's time
+// is used up.
 bool common_settings(GopRun &r) {
   KXmodel m = r.Imodel;
   GopOptions *o = m->pGopOptions;
@@ -74,7 +75,25 @@ bool common_settings(GopRun &r) {
   const int left = gop_time_remaining(r);
   if (r.done) return false;
   if (left >= 0) o->dTimeLimit = left;
+  if (m->pLpOptions) m->pLpOptions->nPreLevel = 0;
   return true;
+}
+
+// The model mode, presolve, core and postsolve levels and branch limit of a nested run.
+void nested_levels(GopOptions *o, int mode, int pre, int core, int post, double branch_limit) {
+  o->opt_model_mode = mode;
+  o->nPreLevel = pre;
+  o->nCoreLevel = core;
+  o->nPostLevel = post;
+  o->dBranchLimit = branch_limit;
+}
+
+// Puts the instruction list's saved bounds back into its working bounds.
+void restore_list_bounds(NlpVarData *v) {
+  for (int j = 0; j < v->nCount; ++j) {
+    v->padLower[j] = v->padLowerCopy[j];
+    v->padUpper[j] = v->padUpperCopy[j];
+  }
 }
 
 // The saved-bound arrays of the instruction list, kept aside around a nested run.
@@ -188,20 +207,11 @@ void gop_reduced_bound_run(GopRun &r) {
   GopOptions *o = m->pGopOptions;
   NlpVarData *v = m->pInstructList->pVars;
   gop_message(r.logModel, r.gop_print_flags, "Computing reduced bound...\n");
-  if (v->padLowerCopy && v->padUpperCopy)
-    for (int j = 0; j < v->nCount; ++j) {
-      v->padLower[j] = v->padLowerCopy[j];
-      v->padUpper[j] = v->padUpperCopy[j];
-    }
+  if (v->padLowerCopy && v->padUpperCopy) restore_list_bounds(v);
   const SavedOptions saved = save_options(m);
   if (!common_settings(r)) return restore_options(m, saved);
-  o->opt_model_mode = 3;
   o->nSuboutMode = 0;
-  o->nPreLevel = 28;
-  o->nCoreLevel = 0;
-  o->nPostLevel = 0;
-  if (m->pLpOptions) m->pLpOptions->nPreLevel = 0;
-  o->dBranchLimit = 1.0;
+  nested_levels(o, 3, 28, 0, 0, 1.0);
   gop_trace(r.fp, "Line %6d:  Computing reduced bound\n", 1401);
   gop_trace(r.fp, "Line %6d call KXsolveGOP_main, time = %f, time_limit = %f\n", 1402,
             tim_clock_seconds() - tim_to_seconds(r.start_clock), o->dTimeLimit);
@@ -219,10 +229,7 @@ void gop_reduced_bound_run(GopRun &r) {
   }
   r.errorcode = 0;
   if (v->padLowerCopy && v->padUpperCopy) {
-    for (int j = 0; j < v->nCount; ++j) {
-      v->padLower[j] = v->padLowerCopy[j];
-      v->padUpper[j] = v->padUpperCopy[j];
-    }
+    restore_list_bounds(v);
     for (int j = 0; j < std::min(v->nCount, m->nVars); ++j) {
       m->padL[j] = v->padLower[j];
       m->padU[j] = v->padUpper[j];
@@ -248,13 +255,8 @@ void gop_unbounded_precheck(GopRun &r) {
   const SavedOptions saved = save_options(m);
   const SavedBounds bounds = save_bounds(m);
   if (!common_settings(r)) return restore_options(m, saved);
-  o->opt_model_mode = 2;
   o->nBndLimMode = 0;
-  o->nPreLevel = 28;
-  o->nCoreLevel = 18;
-  o->nPostLevel = 0;
-  if (m->pLpOptions) m->pLpOptions->nPreLevel = 0;
-  o->dBranchLimit = 1.0;
+  nested_levels(o, 2, 28, 18, 0, 1.0);
   gop_trace(r.fp, "Line %6d: Pre-check current model for unboundedness\n", 1411);
   gop_trace(r.fp, "Line %6d call KXsolveGOP_main, time = %6.2f, time_limit = %6.2f\n", 1412,
             tim_clock_seconds() - tim_to_seconds(r.start_clock), o->dTimeLimit);
@@ -276,11 +278,10 @@ void gop_unbounded_precheck(GopRun &r) {
     if (v->padLowerCopy && v->padUpperCopy)
       (void)gop_nl_bounds_moderate(m, r.obj_var, v->padLowerCopy, v->padUpperCopy, &bounded);
     if (bounded) gop_trace(r.fp, "Line %6d: Unbnd: var inbnd, apply LP\n", 1414);
-    o->opt_model_mode = -2;
-    o->nPreLevel = bounded ? 926 : 28;
-    o->nCoreLevel = bounded ? 26 : 8;
-    o->nPostLevel = bounded ? 6 : 0;
-    o->dBranchLimit = blim;
+    if (bounded)
+      nested_levels(o, -2, 926, 26, 6, blim);
+    else
+      nested_levels(o, -2, 28, 8, 0, blim);
     mdl_free_lp_solution(&m->pSolution);
     rc2 = nested_call(r, &status2, &bound);
     ok = after_nested(r, rc2);
