@@ -26,6 +26,8 @@ TEST(ApiMipPresolveReductions, HandModelsKeepTheirOptimum) {
        "III", 8, {4, 0, 0}, nullptr, 0},
       {"knapsack", make(KX_MAX, {10, 1, 1}, {{5, 4, 4}}, {9}, "L", {0, 0, 0}, {1, 1, 1}), "III", 11, {},
        "spk", -1},
+      {"two-row column", make(KX_MIN, {1, -10, 100}, {{1, -1, -1}, {1, -1, 1}}, {0, 0}, "LG", {0, 0, 0}, {5, 5, 5}),
+       "III", -45, {5, 5, 0}, nullptr, 0},
   };
   for (const Hand &h : table) {
     for (int level : {-1, 0}) {

@@ -146,6 +146,22 @@ TEST(MipPresolveDual, MixedColumnsOfInequalities) {
     EXPECT_EQ(w.ctx.ub[0], 2.0);
   }
   {
+    // min x - 10y + 100z, x - y - z <= 0, x - y + z >= 0, integers in [0, 5]: the
+    // optimum is x = y = 5, z = 0.  Raising x above 0 needs y or z up in the first row;
+    // y does so while tightening the second, so no room comes of it there and x keeps
+    // its upper bound 5 (counting z's room alone would cut x to 4).
+    Work w(make({1, -10, 100}, {{1, -1, -1}, {1, -1, 1}}, {0, 0}, "LG", {0, 0, 0}, {5, 5, 5}), "III");
+    mpre_dual_reductions(&w.ctx, &w.counts, 0);
+    EXPECT_EQ(w.ctx.ub[0], 5.0);
+  }
+  {
+    // Pushed up, the mirror image: max x, x + y1 + y2 >= 6, x - y1 - y2 <= 2: the
+    // threshold gives x >= 2, the two rows together 3.
+    Work w(maxim(make({1, 0, 0}, {{1, 1, 1}, {1, -1, -1}}, {6, 2}, "GL", {0, 0, 0}, {5, 5, 5})), "III");
+    mpre_dual_reductions(&w.ctx, &w.counts, 0);
+    EXPECT_EQ(w.ctx.lb[0], 3.0);
+  }
+  {
     // max x, x + 2y <= 4, x + 2z <= 2 (and x - y >= -10), x in [0, 2]: x stops at 2 or
     // 0 and becomes 2x' with x' binary.
     Work w(maxim(make({1, 0, 0}, {{1, 2, 0}, {1, 0, 2}, {1, -1, 0}}, {4, 2, -10}, "LLG", {0, 0, 0}, {2, 3, 3})),

@@ -77,103 +77,127 @@ double dominance_bound(MpreDualSweep *S, int j, int r, double U) {
   return U + room / ap;
 }
 
-// Largest value of c.x subject to w.x <= W over the box [l, u]; false when the value is
-// unbounded, the constraint cannot be met, or a needed bound is infinite.
-bool knapsack_max(std::vector<double> c, std::vector<double> w, double W, const std::vector<double> &l,
-                  const std::vector<double> &u, double *best) {
-  const size_t n = c.size();
-  double value = 0.0;
-  struct Item { double c, w, range; };
-  std::vector<Item> items;
-  for (size_t k = 0; k < n; ++k) {
-    const bool lf = l[k] > -1e28, uf = u[k] < 1e28;
-    if (c[k] == 0.0 && w[k] == 0.0) continue;
-    // Shift to y = x - l in [0, u - l] (or, with an infinite lower bound, mirror).
-    if (!lf) {
-      if (!uf) return false;
-      // x = u - y, y >= 0.
-      value += c[k] * u[k];
-      W -= w[k] * u[k];
-      c[k] = -c[k];
-      w[k] = -w[k];
-    } else {
-      value += c[k] * l[k];
-      W -= w[k] * l[k];
-    }
-    const double range = lf && uf ? u[k] - l[k] : 1e30;
-    if (w[k] <= 0 && c[k] >= 0) {
-      if (range >= 1e30) {
-        if (c[k] > 0 || w[k] < 0) return false;
-        continue;
-      }
-      value += c[k] * range;
-      W -= w[k] * range;
-    } else if (w[k] >= 0 && c[k] <= 0) {
-      continue;
-    } else if (w[k] > 0) {
-      items.push_back({c[k], w[k], range});
-    } else {
-      // c < 0, w < 0: taking the whole range gives room at a price; complement it.
-      if (range >= 1e30) return false;
-      value += c[k] * range;
-      W -= w[k] * range;
-      items.push_back({-c[k], -w[k], range});
-    }
-  }
-  if (W < -1e-9 * (1.0 + std::fabs(W))) return false;
-  W = std::max(W, 0.0);
-  std::sort(items.begin(), items.end(), [](const Item &x, const Item &y) { return x.c * y.w > y.c * x.w; });
-  for (const Item &it : items) {
-    if (W <= 0) break;
-    const double take = std::min(it.range, W / it.w);
-    value += it.c * take;
-    W -= it.w * take;
-  }
-  *best = value;
-  return std::isfinite(value);
+// Two-row integer column j: one of its rows (r) locks it in the direction its cost
+// prefers to leave, the other (o) in the direction it prefers.  Rows are read in their
+// less-or-equal orientation, t_k = sense * a_k.  When one unit of j against its cost
+// already violates r with every other column at its lower bound, some column of r
+// with t_k < 0 has risen by a whole unit; all of them are integer and shared with o,
+// where raising them gives o at least mu of room.  Then o asks at most (d - mu) / |c_o|
+// units of j, d being o's largest excess with j at its near bound, and j pushed by its
+// cost stops there.  A shared column that rises to help r but tightens o (t_k > 0 in
+// o) gives o no room, so its presence voids mu.
+struct TwoRow {
+  int row;
+  double c;  // the column's coefficient times the row's sense
+  int sense;
+};
+
+template <class F>
+void other_cols(const MipPresolveCtx *ctx, int row, int j, F f) {
+  for (const MpreEntry &e : ctx->lp->rowMatrix[row])
+    if (e.index != j && e.value != 0.0 && ctx->colCount[e.index] >= 0) f(e.index, e.value);
 }
 
-// Two-row integer column: one row bounds it from below, the other from above.  Pushed
-// down (p >= 0) it sits at the lower bound that its down-lock row gives for the others'
-// values, which never exceeds the largest such bound over the values that keep the
-// other row satisfiable; pushed up the mirror image.
-int two_row_int(MpreDualSweep *S, int j, int rD, int rU, bool lowering) {
+// One tightening from row r with o the other row: 0, 1 (a bound moved) or 3.
+int two_row_from(MpreDualSweep *S, int j, const TwoRow &r, const TwoRow &o) {
   MipPresolveCtx *ctx = S->ctx;
-  const double aD = mpre_coef(ctx, rD, j), aU = mpre_coef(ctx, rU, j);
-  if (aD == 0.0 || aU == 0.0) return 0;
-  if ((ctx->lp->rowFlags[rD] | ctx->lp->rowFlags[rU]) & BB_ROW_NONLINEAR) return 0;
-  // x >= (bD - restD) / aD and x <= (bU - restU) / aU.
-  std::vector<int> cols;
-  for (int r : {rD, rU})
-    for (const MpreEntry &e : ctx->lp->rowMatrix[r])
-      if (e.index != j && e.value != 0.0 && ctx->colCount[e.index] >= 0) cols.push_back(e.index);
-  std::sort(cols.begin(), cols.end());
-  cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
-  if (cols.size() > 200) return 0;
-  const size_t n = cols.size();
-  std::vector<double> fD(n, 0.0), fU(n, 0.0), l(n), u(n);
-  for (size_t t = 0; t < n; ++t) {
-    fD[t] = -mpre_coef(ctx, rD, cols[t]) / aD;
-    fU[t] = -mpre_coef(ctx, rU, cols[t]) / aU;
-    l[t] = ctx->lb[cols[t]];
-    u[t] = ctx->ub[cols[t]];
+  std::vector<int> &mark = S->mark;
+  const double l = ctx->lb[j], u = ctx->ub[j], p = mpre_pref(ctx, j), zt = S->ztol;
+  // Usable: the columns that can loosen r are shared integer columns, every lower
+  // bound is finite; v is r's excess with everything at its lower bound.
+  bool usable = true;
+  double v = r.c * l - r.sense * ctx->rhs[r.row];
+  other_cols(ctx, r.row, j, [&](int k, double a) {
+    const double t = r.sense * a;
+    if (t <= 0 && (mark[k] < 2 || !mpre_is_int(ctx, k))) usable = false;
+    if (!(ctx->lb[k] > -1e30)) usable = false;
+    v += t * ctx->lb[k];
+  });
+  if (!usable) return 0;
+  const bool caseA = r.c > 0 && r.c + v > 1e-4 && p >= -zt;
+  const bool caseB = r.c < 0 && (u - 1.0 - l) * r.c + v > 1e-4 && p <= zt;
+  if (!caseA && !caseB) return 0;
+  std::vector<int> raised;
+  other_cols(ctx, r.row, j, [&](int k, double a) {
+    if (mark[k] == 2 && r.sense * a < 0) {
+      mark[k] = 3;
+      raised.push_back(k);
+    }
+  });
+  double mu = 1e30, sum = 0.0;
+  bool ok = true;
+  other_cols(ctx, o.row, j, [&](int k, double a) {
+    const double t = o.sense * a;
+    if (t > 0) {
+      if (mark[k] == 3) ok = false;  // rises for r, tightens o
+      if (!(ctx->ub[k] < 1e30)) ok = false;
+      else sum += t * ctx->ub[k];
+    } else {
+      if (!(ctx->lb[k] > -1e30)) ok = false;
+      else sum += t * ctx->lb[k];
+      if (mark[k] == 3 && mpre_is_int(ctx, k)) mu = std::min(mu, -t);
+    }
+  });
+  for (int k : raised) mark[k] = 2;
+  if (!ok || mu >= 1e30) return 0;
+  const double d = sum + o.c * l - o.sense * ctx->rhs[o.row];
+  const double range = u - l;
+  auto units = [&](double x) {
+    x = std::min(std::max(x, 0.0), range);
+    double w = std::trunc(S->itol5 + x);
+    if (w < x) w += 1.0;
+    return w;
+  };
+  if (caseA) {
+    const double w = units(mu < d ? (d - mu) / -o.c : 0.0);
+    if (w < range) return mpre_dual_apply_ub(S, j, l + w, true);
+    return 0;
   }
-  const double bD = ctx->rhs[rD] / aD, bU = ctx->rhs[rU] / aU;
-  // f_D(x) = bD + fD.x <= f_U(x) = bU + fU.x, i.e. (fD - fU).x <= bU - bD.
-  std::vector<double> w(n);
-  for (size_t t = 0; t < n; ++t) w[t] = fD[t] - fU[t];
-  double best;
-  if (lowering) {
-    if (!knapsack_max(fD, w, bU - bD, l, u, &best)) return 0;
-    const double v = bD + best;
-    return mpre_dual_apply_ub(S, j, std::max(ctx->lb[j], v), true) == 3 ? 3 : 0;
+  const double d2 = d + range * o.c;
+  const double w = units(mu < d2 ? (d2 - mu) / o.c : 0.0);
+  if (range - w > 0) return mpre_dual_apply_lb(S, j, u - w, true);
+  return 0;
+}
+
+void clear_marks(MpreDualSweep *S, int j, int row) {
+  other_cols(S->ctx, row, j, [&](int k, double) { S->mark[k] = 0; });
+}
+
+int two_row_int(MpreDualSweep *S, int j) {
+  MipPresolveCtx *ctx = S->ctx;
+  TwoRow rows[2];
+  int n = 0;
+  for (const MpreEntry &e : ctx->lp->colMatrix[j]) {
+    if (e.value == 0.0 || mpre_row_removed(ctx, e.index)) continue;
+    if (n == 2) return 0;
+    const int s = ctx->lp->rowSense[e.index];
+    rows[n++] = {e.index, s * e.value, s};
   }
-  // Smallest f_U subject to the same: the largest of -f_U.
-  std::vector<double> negU(n);
-  for (size_t t = 0; t < n; ++t) negU[t] = -fU[t];
-  if (!knapsack_max(negU, w, bU - bD, l, u, &best)) return 0;
-  const double v = bU - best;
-  return mpre_dual_apply_lb(S, j, std::min(ctx->ub[j], v), true) == 3 ? 3 : 0;
+  if (n != 2 || rows[0].c * rows[1].c >= 0) return 0;
+  if ((ctx->lp->rowFlags[rows[0].row] | ctx->lp->rowFlags[rows[1].row]) & BB_ROW_NONLINEAR) return 0;
+  std::vector<int> &mark = S->mark;
+  bool clash = false;
+  other_cols(ctx, rows[0].row, j, [&](int k, double) {
+    if (mark[k]) clash = true;
+    mark[k] = 1;
+  });
+  if (clash) {
+    clear_marks(S, j, rows[0].row);
+    return 0;
+  }
+  int shared = 0;
+  other_cols(ctx, rows[1].row, j, [&](int k, double) { shared += ++mark[k] == 2; });
+  int res = 0;
+  if (shared >= 2) {
+    res = two_row_from(S, j, rows[0], rows[1]);
+    if (res != 3 && ctx->colCount[j] >= 0 && ctx->ub[j] - ctx->lb[j] > S->ztol) {
+      const int r2 = two_row_from(S, j, rows[1], rows[0]);
+      res = r2 == 3 ? 3 : std::max(res, r2);
+    }
+  }
+  clear_marks(S, j, rows[0].row);
+  clear_marks(S, j, rows[1].row);
+  return res == 3 ? 3 : 0;
 }
 
 // gcd of the coefficients of row r other than column j, all integral and on integer
@@ -363,11 +387,9 @@ int mpre_dual_mixed_ineq(MpreDualSweep *S, int j) {
     if (ctx->colCount[j] < 0) return 0;
   }
   // Two-row integer columns.
-  if (mpre_is_int(ctx, j) && ctx->colCount[j] == 2 && S->D == 1 && S->U == 1 &&
-      ctx->ub[j] - ctx->lb[j] > 1.5 && ctx->lb[j] > -1e28 && ctx->ub[j] < 1e28) {
-    if (p >= 0) return two_row_int(S, j, S->lastD, S->lastU, true);
-    return two_row_int(S, j, S->lastD, S->lastU, false);
-  }
+  if (mpre_is_int(ctx, j) && ctx->colCount[j] == 2 && S->D > 0 && S->U > 0 && !S->mark.empty() &&
+      S->mark[j] == 0 && ctx->ub[j] - ctx->lb[j] > 1.0 && ctx->lb[j] > -1e30 && ctx->ub[j] < 1e30)
+    return two_row_int(S, j);
   if (mpre_is_int(ctx, j)) return lattice_step(S, j);
   return tight_row(S, j);
 }
