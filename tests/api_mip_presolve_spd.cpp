@@ -46,6 +46,9 @@ std::vector<Case> cases() {
                make(KX_MIN, {-1, -3, 1, 0}, {{1, 1, 0, 0}, {2, 0, 1, -1}}, {1, 1}, "LG", {0, 0, 0, 0},
                     {1, 1, 5, 3}),
                "IICC", 32, -2.0, {}});
+  // x - y <= 1, x + y >= 2 with y free upward at cost 1: x rises to 5 and y follows.
+  c.push_back({"column outgaining its rows' price",
+               make(KX_MIN, {-3, 1}, {{1, -1}, {1, 1}}, {1, 2}, "LG", {0, 0}, {5, 10}), "CC", 32, -11.0, {5, 4}});
   return c;
 }
 

@@ -75,6 +75,14 @@ std::vector<Case> cases() {
                make({-5, -2, 0, 5, 2, 2}, {{1, 1, 1, 0, 0, 0}, {0, 0, 0, 1, 1, 0}, {0, 0, 0, 1, 0, 1}}, {1, 1, 1},
                     "LGG", {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1}),
                "IIIIII", PASS, -1, 1, {1, 0, 0, 0, -1, -1}});
+  // x - y <= 1 and x + y >= 2 hold whatever x does once y, free upward, rises; y keeps
+  // either row satisfied at a price of 1 per unit, so raising x costs 2 per unit.
+  c.push_back({"whole pass: a column that outgains its rows' price",
+               make({-3, 1}, {{1, -1}, {1, 1}}, {1, 2}, "LG", {0, 0}, {5, 10}), "CC", PASS, -1, 1, {5, -1}});
+  c.push_back({"whole pass: a column that gains less than its rows' price",
+               make({-1.5, 1}, {{1, -1}, {1, 1}}, {1, 2}, "LG", {0, 0}, {5, 10}), "CC", PASS, -1, 0, {-1, -1}});
+  c.push_back({"whole pass: an integer column sets no price",
+               make({-3, 1}, {{1, -1}, {1, 1}}, {1, 2}, "LG", {0, 0}, {5, 10}), "CI", PASS, -1, 0, {-1, -1}});
   c.push_back({"whole pass: free upward without a bound",
                make({-1, 0}, {{1, 1}}, {1}, "G", {0, 0}, {1e28, 1}), "CI", PASS, -1, MPRE_UNBOUNDED, {}});
   return c;
@@ -159,13 +167,14 @@ TEST(MipPresolveSpd, CoveringPairNotesAConflict) {
   }
 }
 
-// min -y with y - x0 - x1 <= 0 (y >= 0 continuous, x binary): an optimum meets the row
-// with equality, and y, implied free there, is computed from it; without equalities the
-// pass leaves y.
+// min 0.5 x0 + 0.5 x1 - y with y - x0 - x1 <= 0 (y >= 0 continuous, x binary): an
+// optimum meets the row with equality, and y, implied free there, is computed from it
+// (x0 takes its cost); without equalities the pass leaves y.  (At cost 1 the x would
+// go to 0 first: y keeps the row at a price of 1 per unit.)
 TEST(MipPresolveSpd, SingletonOfARowTightAtOptimum) {
   for (int noEquality : {0, 1}) {
     SCOPED_TRACE(noEquality);
-    Work w(make({1, 1, -1}, {{-1, -1, 1}, {1, 1, 0}}, {0, 1}, "LL", {0, 0, 0}, {1, 1, 1e30}), "IIC");
+    Work w(make({0.5, 0.5, -1}, {{-1, -1, 1}, {1, 1, 0}}, {0, 1}, "LL", {0, 0, 0}, {1, 1, 1e30}), "IIC");
     int infeasible = 0;
     ASSERT_EQ(mpre_refresh_working_model(&w.ctx, &infeasible), 0);
     const int r = mprb_dual_reductions(&w.ctx, &w.counts, noEquality);
@@ -173,7 +182,7 @@ TEST(MipPresolveSpd, SingletonOfARowTightAtOptimum) {
     if (noEquality == 0) {
       EXPECT_EQ(r, 1);
       EXPECT_TRUE(mpre_row_removed(&w.ctx, 0));
-      EXPECT_DOUBLE_EQ(w.ctx.cost[0], 0.0);
+      EXPECT_DOUBLE_EQ(w.ctx.cost[0], -0.5);
     }
   }
 }

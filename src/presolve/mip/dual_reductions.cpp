@@ -7,7 +7,10 @@
 // holds it.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "mip/prop/col_class.h"
+#include "mip/prop/row_class.h"
 #include "presolve/mip/dual_set_rows.h"
 
 namespace {
@@ -155,6 +158,87 @@ struct Pass {
   }
 };
 
+// Columns that only rows of a special kind lock against their cost: rows that the
+// one-sided columns, moved their free way, always satisfy.  Such a row is kept
+// satisfied at a price per unit of its activity no higher than the dearest of its
+// continuous one-sided columns; a column whose cost gain outweighs that price over
+// all of its rows goes to the bound its cost prefers.  Rows with an integer one-sided
+// column give no price (whole units may overshoot).  Returns 0 or a failure status.
+int dominated_by_row_prices(MipPresolveCtx *ctx, MipPresolveCounts *counts, int *changed) {
+  BbLpData *lp = ctx->lp;
+  const int n = ctx->n, m = ctx->m;
+  // Classes from the model as it is now: one-sided columns 3 and 4, the others 6.
+  std::vector<short> cls(static_cast<size_t>(n) + 1, 0);
+  for (int j = 0; j < n; ++j) {
+    if (ctx->colCount[j] < 0) continue;
+    const int c = mprb_lock_class(ctx, j);
+    cls[j] = c == MPRB_LOCK_DOWN_FREE ? COLCLASS_LOCK_UP : c == MPRB_LOCK_UP_FREE ? COLCLASS_LOCK_DOWN : COLCLASS_MIXED;
+    if (c == MPRB_LOCK_NONE && !mpre_col_reducible(ctx, j)) cls[j] = 0;
+  }
+  std::vector<unsigned char> rowCls(static_cast<size_t>(m) + 1, 0);
+  for (int i = 0; i < m; ++i)
+    if (mpre_row_removed(ctx, i)) rowCls[i] = ROWCLASS_REDUNDANT;
+  const auto rowFlags = lp->rowFlags;
+  const auto colFlags = lp->colFlags;
+  const int marked = prop_mark_bound_rows(nullptr, lp, cls.data(), rowCls.data(), ctx->colCount.data(), ctx->lb,
+                                          ctx->ub, ctx->cost.data());
+  std::vector<char> priced(static_cast<size_t>(m), 0);
+  for (int i = 0; i < m; ++i) priced[i] = (lp->rowFlags[i] & ROWF_BOUND_REDUNDANT) != 0;
+  lp->rowFlags = rowFlags;
+  lp->colFlags = colFlags;
+  if (marked <= 0) return 0;
+  const double sObj = lp->objSign;
+  std::vector<int> nInt(static_cast<size_t>(m), 0);
+  std::vector<double> price(static_cast<size_t>(m), 0.0);
+  for (int i = 0; i < m; ++i) {
+    const int s = lp->rowSense[i];
+    if (!priced[i] || mpre_row_removed(ctx, i) || (s != MPRE_SENSE_L && s != MPRE_SENSE_G)) {
+      priced[i] = 0;
+      continue;
+    }
+    bool first = true;
+    for (const MpreEntry &e : lp->rowMatrix[i]) {
+      const int k = e.index;
+      if (e.value == 0.0 || ctx->colCount[k] < 0 || (cls[k] != COLCLASS_LOCK_UP && cls[k] != COLCLASS_LOCK_DOWN))
+        continue;
+      if (mpre_is_int(ctx, k)) ++nInt[i];
+      const double v = -(s * sObj) * ctx->cost[k] / e.value;
+      if (first || v > price[i]) price[i] = v;
+      first = false;
+    }
+  }
+  for (int j = 0; j < n; ++j) {
+    if (ctx->colCount[j] < 0 || (cls[j] != COLCLASS_DUAL_UP && cls[j] != COLCLASS_DUAL_DOWN)) continue;
+    if (!mpre_col_reducible(ctx, j)) continue;
+    double sum = 0.0;
+    bool skip = false;
+    for (const MpreEntry &e : lp->colMatrix[j]) {
+      const int i = e.index;
+      if (e.value == 0.0 || !priced[i]) continue;
+      if (nInt[i] > 0) {
+        skip = true;
+        break;
+      }
+      sum += std::max(0.0, std::fabs(e.value) * price[i]);
+    }
+    if (skip) continue;
+    const double c = sObj * ctx->cost[j];
+    const bool isInt = mpre_is_int(ctx, j);
+    if (cls[j] == COLCLASS_DUAL_DOWN) {
+      // Raising j violates only priced rows.
+      if (!(c <= 0 && -c >= sum)) continue;
+      if (ctx->ub[j] >= BB_ACT_INF || (isInt && ctx->ub[j] >= 2147483645.0)) continue;
+      if (!mpre_fix_at(ctx, j, ctx->ub[j], counts)) return MPRE_NO_MEMORY;
+    } else {
+      if (!(c >= 0 && c >= sum)) continue;
+      if (ctx->lb[j] <= -BB_ACT_INF || (isInt && ctx->lb[j] <= -2147483646.0)) continue;
+      if (!mpre_fix_at(ctx, j, ctx->lb[j], counts)) return MPRE_NO_MEMORY;
+    }
+    *changed = 1;
+  }
+  return 0;
+}
+
 // A column singleton of a row that some optimum meets with equality: with the row made
 // an equality, the singleton reductions may take the column out (an implied free
 // column is computed from the row).  1 when one did, else 0 with the row restored, or a
@@ -189,6 +273,9 @@ int tight_row_singletons(MipPresolveCtx *ctx, MipPresolveCounts *counts, bool *a
 
 int mprb_dual_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, int noEquality) {
   if (ctx->lp->nNonlinearRows > 0 || ctx->lp->minCount.empty()) return MPRE_NONE;
+  int dominated = 0;
+  const int d = dominated_by_row_prices(ctx, counts, &dominated);
+  if (d != 0) return d;
   // Two-entry inequality rows that some optimal point meets with equality (by the lock
   // analysis of the model as it is now) become equalities; that alone is no change.
   if (!noEquality) {
@@ -204,5 +291,5 @@ int mprb_dual_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, int noE
     const int st = P.column(j);
     if (st != 0) return st;
   }
-  return P.changed ? MPRE_REDUCED : MPRE_NONE;
+  return P.changed || dominated ? MPRE_REDUCED : MPRE_NONE;
 }
