@@ -46,6 +46,13 @@ std::vector<Case> cases() {
                make(KX_MIN, {-1, -3, 1, 0}, {{1, 1, 0, 0}, {2, 0, 1, -1}}, {1, 1}, "LG", {0, 0, 0, 0},
                     {1, 1, 5, 3}),
                "IICC", 32, -2.0, {}});
+  // 2xj + xk + xl + xm <= 2: xj at 1 is worth more than the two units that fit beside
+  // it at 0; xj + xl + 2xk <= 2: xj and xl are worth more than xk.
+  c.push_back({"big literal of a unit row",
+               make(KX_MIN, {-2.5, -1, -1, -1}, {{2, 1, 1, 1}}, {2}, "L", {0, 0, 0, 0}, {1, 1, 1, 1}), "IIII", 32,
+               -2.5, {1, 0, 0, 0}});
+  c.push_back({"unit literal of a unit row",
+               make(KX_MIN, {-5, -2, -1}, {{1, 1, 2}}, {2}, "L", {0, 0, 0}, {1, 1, 1}), "III", 32, -7.0, {1, 1, 0}});
   // x - y <= 1, x + y >= 2 with y free upward at cost 1: x rises to 5 and y follows.
   c.push_back({"column outgaining its rows' price",
                make(KX_MIN, {-3, 1}, {{1, -1}, {1, 1}}, {1, 2}, "LG", {0, 0}, {5, 10}), "CC", 32, -11.0, {5, 4}});

@@ -56,6 +56,21 @@ std::vector<Case> cases() {
                make({-5, -3, -3}, {{3, 2, 2}}, {5}, "L", {0, 0, 0}, {1, 1, 1}), "III", ONE, 0, 0, {-1, -1, -1}});
   c.push_back({"weighted row: the free columns free its weight for less",
                make({-5, -1, -1}, {{3, 2, 2}}, {5}, "L", {0, 0, 0}, {1, 1, 1}), "III", ONE, 0, 1, {1, -1, -1}});
+  // Unit literals and one big literal whose weight is the right-hand side: the big one
+  // at 1 keeps every unit at 0.
+  c.push_back({"unit row: the unit takes the room of a dearer big literal",
+               make({-5, -2, -1}, {{1, 1, 2}}, {2}, "L", {0, 0, 0}, {1, 1, 1}), "III", ONE, 0, 1, {1, -1, 0}});
+  c.push_back({"unit row: a big literal cheaper than the unit stays",
+               make({-5, -2, -6}, {{1, 1, 2}}, {2}, "L", {0, 0, 0}, {1, 1, 1}), "III", ONE, 0, 0, {-1, -1, -1}});
+  c.push_back({"unit row: a big coefficient of 1.2 leaves the row alone",
+               make({-5, 0, 0}, {{1, 1, 1.2}}, {1.2}, "L", {0, 0, 0}, {1, 1, 1}), "III", ONE, 0, 0, {-1, -1, -1}});
+  c.push_back({"unit row: the big literal beats all units together",
+               make({-5, -1, -1}, {{2, 1, 1}}, {2}, "L", {0, 0, 0}, {1, 1, 1}), "III", ONE, 0, 1, {1, -1, -1}});
+  c.push_back({"unit row: the big literal beats the units that fit",
+               make({-2.5, -1, -1, -1}, {{2, 1, 1, 1}}, {2}, "L", {0, 0, 0, 0}, {1, 1, 1, 1}), "IIII", ONE, 0, 1,
+               {1, -1, -1, -1}});
+  c.push_back({"unit row: all units fit and are worth more",
+               make({-1.5, -1, -1}, {{2, 1, 1}}, {2}, "L", {0, 0, 0}, {1, 1, 1}), "III", ONE, 0, 0, {-1, -1, -1}});
   c.push_back({"two covering rows covered by cheaper columns",
                make({5, 2, 2}, {{1, 1, 0}, {1, 0, 1}}, {1, 1}, "GG", {0, 0, 0}, {1, 1, 1}), "III", TWO, 0, 1,
                {0, -1, -1}});

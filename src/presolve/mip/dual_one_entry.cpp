@@ -137,6 +137,78 @@ int weighted_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, int r) {
   return go ? mprb_set_literal(ctx, counts, lits[0], 1) : 0;
 }
 
+// A row of 0-1 columns read as "at most": unit literals and one big literal whose
+// weight equals the literal right-hand side and is at most the number of units, so
+// that the big literal at 1 keeps every unit at 0 and at 0 leaves room for that many
+// units.  j's literal is decided against the big one (j a unit) or against the units
+// (j the big one).  -1 when the row is of another form, else 0 nothing, 1 fixed, 3
+// memory.
+int unit_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, int r) {
+  const BbLpData *lp = ctx->lp;
+  const int s = lp->rowSense[r];
+  if (s != MPRE_SENSE_L && s != MPRE_SENSE_G && s != MPRE_SENSE_E) return -1;
+  const double o = s == MPRE_SENSE_G ? -1.0 : 1.0, tol = mpre_feas_tol(ctx);
+  double b = o * ctx->rhs[r];
+  int units = 0, bigs = 0;
+  MprbLiteral big{-1, 0}, lj{-1, 0};
+  double bigA = 0.0, aj = 0.0;
+  for (const MpreEntry &e : lp->rowMatrix[r]) {
+    const int k = e.index;
+    if (e.value == 0.0 || ctx->colCount[k] < 0) continue;
+    if (!mpre_is_int(ctx, k) || ctx->lb[k] != 0.0 || ctx->ub[k] != 1.0) return -1;
+    const int sign = o * e.value > 0 ? 1 : -1;
+    const double a = std::fabs(e.value);
+    if (sign < 0) b += a;
+    if (k == j) lj = {k, sign}, aj = a;
+    if (std::fabs(a - 1.0) <= 1e-12) {
+      ++units;
+    } else {
+      ++bigs;
+      big = {k, sign};
+      bigA = a;
+    }
+  }
+  if (bigs != 1 || lj.col < 0 || !(std::fabs(b - bigA) < tol && bigA <= units + tol)) return -1;
+  if (s == MPRE_SENSE_E) return 0;
+  const double cj = mprb_literal_cost(ctx, lj);
+  if (big.col != j) {
+    // j a unit: the big literal at 0 gives all units room, and at 1 would keep j at 0.
+    if (!(aj <= 1.0) || bigA <= 1.5 || !mprb_literal_free(ctx, big, -1)) return 0;
+    const double ck = mprb_literal_cost(ctx, big);
+    if (!(cj >= 0 && units <= b + tol) && !(cj < 0 && ck >= cj)) return 0;
+    if (cj < 0) {
+      const int st = mprb_set_literal(ctx, counts, big, 0);
+      if (st != 1) return st;
+    }
+    // With the big literal at 0 (or j's literal costing) j's literal is decided.
+    if (cj >= 0 || units <= b + tol) return mprb_set_literal(ctx, counts, lj, cj < 0 ? 1 : 0);
+    return 1;
+  }
+  // j the big literal: against the units, each of which can give way alone.
+  if (aj - tol > b) return 0;
+  int u = 0, P = 0;
+  double mn = 0.0, mx = 0.0, N = 0.0;
+  bool free = true;
+  for (const MpreEntry &e : lp->rowMatrix[r]) {
+    const int k = e.index;
+    if (k == j || e.value == 0.0 || ctx->colCount[k] < 0) continue;
+    const MprbLiteral l{k, o * e.value > 0 ? 1 : -1};
+    const double v = mprb_literal_cost(ctx, l);
+    if (u == 0 || v < mn) mn = v;
+    if (u == 0 || v > mx) mx = v;
+    if (v <= 0) N += v;
+    else ++P;
+    ++u;
+    if (!mprb_literal_free(ctx, l, -1)) free = false;
+  }
+  const bool fix = (free && (cj >= 0 || cj <= N)) ||
+                   (free && cj < 0 && cj > N && u > b + tol && cj <= N - mx && P == 0) || (!free && cj >= 0);
+  if (!fix || u == 0) return 0;
+  const int st = mprb_set_literal(ctx, counts, lj, cj < 0 ? 1 : 0);
+  if (st == 1 && static_cast<size_t>(r) < ctx->lp->rowClass.size()) ctx->lp->rowClass[r] = 2;
+  return st;
+}
+
 }  // namespace
 
 int mprb_dual_col_singleton(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j) {
@@ -182,5 +254,7 @@ int mprb_dual_col_singleton(MipPresolveCtx *ctx, MipPresolveCounts *counts, int 
       if (st == 1 && l.col != j) st = mprb_set_literal(ctx, counts, l, 0);
     return st;
   }
+  const int u = unit_row(ctx, counts, j, r);
+  if (u >= 0) return u;
   return weighted_row(ctx, counts, j, r);
 }
