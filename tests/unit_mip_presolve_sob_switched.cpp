@@ -2,8 +2,11 @@
 // switched columns merge into one column and a counter, two do not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
+#include "mip/cuts/cgraph.h"
 #include "presolve/mip/dual.h"
 #include "presolve/mip/sob.h"
 #include "unit_mip_presolve_work.h"
@@ -68,4 +71,82 @@ TEST(MipPresolveSobSwitched, ThreeInterchangeableColumnsMerge) {
     EXPECT_EQ(I.back(), MIP_UNDO_SPLIT);
     EXPECT_EQ(I[I.size() - 2], 3);
   }
+}
+
+namespace {
+
+// Eleven columns z_t (cost 10 + t, bound ub[t]) with sum z >= 3, each switched by its
+// own binary x_t (cost ind[t]) through z_t - 5 x_t <= 0; with plain, a column w of
+// cost 30 without bounds joins the demand row.  Columns: the z's, the x's, then w.
+kxtest::DenseLp demand_model(const std::vector<double> &ind, const std::vector<double> &ub, bool plain,
+                             std::string *types) {
+  const int s = 11, n = 2 * s + (plain ? 1 : 0);
+  std::vector<double> c(n), l(n, 0.0), u(n, 1.0);
+  std::vector<std::vector<double>> a;
+  std::vector<double> b;
+  std::string rt;
+  for (int t = 0; t < s; ++t) {
+    c[t] = 10.0 + t, c[s + t] = ind[t], u[t] = ub[t];
+    std::vector<double> row(n, 0.0);
+    row[t] = 1, row[s + t] = -5;
+    a.push_back(row), b.push_back(0), rt += 'L';
+  }
+  std::vector<double> demand(n, 0.0);
+  for (int t = 0; t < s; ++t) demand[t] = 1;
+  if (plain) demand[n - 1] = 1, c[n - 1] = 30, l[n - 1] = -1e30, u[n - 1] = 1e30;
+  a.push_back(demand), b.push_back(3), rt += 'G';
+  *types = std::string(s, 'C') + std::string(s, 'I') + (plain ? "C" : "");
+  return make(c, a, b, rt.c_str(), l, u);
+}
+
+bool has_edge(const ConflictGraph *g, int u, int v) {
+  std::vector<int> nbr(static_cast<size_t>(2 * g->n) + 1);
+  int cnt = 0;
+  cgraph_neighbours(g, u, &cnt, nbr.data());
+  return std::find(nbr.begin(), nbr.begin() + cnt, v) != nbr.begin() + cnt;
+}
+
+}  // namespace
+
+// A switched column dearer than another in its rate and its indicator gives way to it:
+// z_c on implies z_d on, unless z_d cannot take z_c's whole amount.  The column right
+// before another in rate order is not compared with it.
+TEST(MipPresolveSobSwitched, DearerSwitchedColumnImpliesCheaper) {
+  std::vector<double> ind(11), ub(11, 5.0);
+  for (int t = 0; t < 11; ++t) ind[t] = 1.0 + t;
+  for (double ub0 : {5.0, 4.0}) {
+    SCOPED_TRACE(ub0);
+    ub[0] = ub0;
+    std::string types;
+    const kxtest::DenseLp lp = demand_model(ind, ub, false, &types);
+    Work w(lp, types.c_str());
+    int infeasible = 0;
+    ASSERT_EQ(mpre_refresh_working_model(&w.ctx, &infeasible), 0);
+    w.ctx.conflicts = cgraph_create(w.ctx.n, 64);
+    ASSERT_NE(w.ctx.conflicts, nullptr);
+    EXPECT_EQ(mprb_sob_switched_cols(&w.ctx, &w.counts), 1);
+    const int N = w.ctx.conflicts->n;
+    // x_2 = 1 excludes x_0 = 0 (edge x_2 -- not x_0) only when z_0 can hold 5.
+    EXPECT_EQ(has_edge(w.ctx.conflicts, 11 + 2, N + 11 + 0), ub0 == 5.0);
+    EXPECT_TRUE(has_edge(w.ctx.conflicts, 11 + 3, N + 11 + 1));
+    EXPECT_FALSE(has_edge(w.ctx.conflicts, 11 + 2, N + 11 + 1));
+    cgraph_free(&w.ctx.conflicts);
+  }
+}
+
+// A column without bounds and dearer than the switched ones hands its amount to them:
+// a switched column whose indicator costs nothing goes to its upper bound; one whose
+// indicator costs stays.
+TEST(MipPresolveSobSwitched, PlainColumnHandsItsAmountToCheaperSwitchedColumns) {
+  std::vector<double> ind(11, 0.0), ub(11, 5.0);
+  ind[1] = 3.0;
+  std::string types;
+  const kxtest::DenseLp lp = demand_model(ind, ub, true, &types);
+  Work w(lp, types.c_str());
+  int infeasible = 0;
+  ASSERT_EQ(mpre_refresh_working_model(&w.ctx, &infeasible), 0);
+  EXPECT_EQ(mprb_sob_switched_cols(&w.ctx, &w.counts), 1);
+  EXPECT_LT(w.ctx.colCount[0], 0);
+  EXPECT_EQ(w.ctx.lb[0], 5.0);
+  EXPECT_GE(w.ctx.colCount[1], 0);
 }

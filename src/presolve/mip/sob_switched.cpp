@@ -1,6 +1,8 @@
 // Switched parallel columns: continuous columns y that a binary of their own switches
 // on (its only row reads y <= M x or y <= M (1 - x)) and that are parallel in every
-// other row.  Among those with equal cost per unit, a dearer indicator implies a
+// other row.  Columns that a cheaper or dearer member dominates are fixed, a switched
+// member dearer in rate and indicator gives way to a cheaper one (when that one can
+// take its whole amount), and among those with equal cost per unit a dearer indicator implies a
 // cheaper one (when the cheaper column can take the dearer one's amount), and three or
 // more with equal indicator costs and bounds merge into one column for their total and
 // one general integer counter of the members switched on (record 14, from which
@@ -58,8 +60,63 @@ struct Switched {
   }
 
   int merge(const std::vector<int> &cols, const std::vector<int> &lits, const std::vector<double> &ratios);
+  int dominance(const std::vector<MprbKeyRec> &recs);
   int reduce(const std::vector<int> &members);
 };
+
+// Dominance along the sorted members.  A column c without a switch row whose bound on
+// the side it would give up is not needed hands its amount to a cheaper switched
+// column d (d to its upper bound, when d's indicator costs nothing and its switch row
+// lets it get there) or takes the amount of a dearer one (d to 0).  A switched c dearer
+// in both its rate and its indicator than a cheaper switched d gives way to d: c on
+// implies d on, when d can take c's whole amount.  0, 1 changed, 3 memory.
+int Switched::dominance(const std::vector<MprbKeyRec> &recs) {
+  const int m = static_cast<int>(recs.size());
+  const double tol10 = 10.0 * tol, sigma = ctx->lp->objSign;
+  int changed = 0;
+  auto ratio = [&](int c, int d) { return rest[c][0].value / rest[d][0].value; };
+  auto delta = [&](int c, int d) { return (ctx->cost[c] - ratio(c, d) * ctx->cost[d]) * sigma; };
+  auto indicator = [&](int d) { return switched(d) ? mprb_indicator_literal(ctx, std::abs(lit[d]) - 1, d) : 0; };
+  for (int p = 0; p < m; ++p) {
+    const int c = recs[p].col;
+    if (ctx->colCount[c] < 0) continue;
+    int lowerNeeded = 1, upperNeeded = 1;
+    double il, iu;
+    mprb_col_implied_free(ctx, c, &lowerNeeded, &upperNeeded, &il, &iu);
+    const double ac = rest[c][0].value;
+    const bool plain = count[c] == 0;
+    if (p >= 2 && ((plain && ((upperNeeded == 0 && ac < 0) || (lowerNeeded == 0 && ac > 0))) ||
+                   (count[c] == 1 && lit[c] != 0))) {
+      for (int q = 0; q <= p - 2; ++q) {
+        const int d = recs[q].col;
+        if (ctx->colCount[d] < 0) continue;
+        if (delta(c, d) <= tol10) break;
+        if (ratio(c, d) <= 0) continue;
+        const int ld = indicator(d);
+        if (ld == 0) continue;
+        if (plain) {
+          if (K(ld) > 0 || lowerNeeded != 0 || ctx->ub[d] >= 1e28) continue;
+          if (!mpre_fix_at(ctx, d, ctx->ub[d], counts)) return MPRE_NO_MEMORY;
+          changed = 1;
+        } else if (switched(c) && ctx->lb[d] == 0.0 && K(lit[c]) - tol10 >= K(ld) &&
+                   ratio(c, d) * ctx->ub[c] <= ctx->ub[d] + tol10) {
+          changed |= imply(lit[c], ld);
+        }
+      }
+    }
+    if (plain && ((upperNeeded == 0 && ac > 0) || (lowerNeeded == 0 && ac < 0))) {
+      for (int q = m - 1; q > p; --q) {
+        const int d = recs[q].col;
+        if (ctx->colCount[d] < 0) continue;
+        if (delta(c, d) >= -tol10) break;
+        if (ratio(c, d) <= 0 || !switched(d) || K(lit[d]) <= 0 || upperNeeded != 0) continue;
+        if (!mpre_fix_at(ctx, d, ctx->lb[d], counts)) return MPRE_NO_MEMORY;
+        changed = 1;
+      }
+    }
+  }
+  return changed;
+}
 
 // Merges the group (leader first): the leader holds the total in its units, its binary
 // the number of members switched on.
@@ -116,6 +173,10 @@ int Switched::reduce(const std::vector<int> &members) {
   }
   std::qsort(recs.data(), recs.size(), sizeof(MprbKeyRec), mprb_cmp_key_asc);
   int changed = 0;
+  if (m < 100) {
+    changed = dominance(recs);
+    if (changed == MPRE_NO_MEMORY) return changed;
+  }
   for (int p = 0; p < m;) {
     const int c = recs[p].col;
     const int lc = switched(c) ? mprb_indicator_literal(ctx, std::abs(lit[c]) - 1, c) : 0;
