@@ -73,6 +73,28 @@ struct Loop {
   }
 };
 
+// Fill-in limit of the elimination: the user's, cut back on models with nonlinear,
+// quadratic or cone terms.
+int elim_fill(const MipPresolveCtx *ctx) {
+  int fill = ctx->options ? ctx->options->nPreElimFill : 100;
+  if (fill > 100 && (ctx->lp->nNonlinearRows > 0 || ctx->lp->nonlinearObjTerms > 0 || ctx->lp->nConeMembers > 0))
+    fill = 100 + (fill - 100) / 10;
+  return fill;
+}
+
+// Live linear equality rows with two live entries.
+int doubleton_equalities(const MipPresolveCtx *ctx) {
+  int k = 0;
+  for (int r = 0; r < ctx->m; ++r) {
+    if (mpre_row_removed(ctx, r) || ctx->lp->rowSense[r] != MPRE_SENSE_E || (ctx->lp->rowFlags[r] & BB_ROW_NONLINEAR))
+      continue;
+    int live = 0;
+    for (const MpreEntry &e : ctx->lp->rowMatrix[r]) live += e.value != 0.0 && ctx->colCount[e.index] >= 0;
+    k += live == 2;
+  }
+  return k;
+}
+
 }  // namespace
 
 int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCounts *counts,
@@ -129,6 +151,21 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
       if (d != 0) return d;
       if (dup.sweepSuccess) roundChanged = 1;
     }
+    if (!firstCall && (level & MIP_PRE_ELIM) && dup.eliRuns == 0 &&
+        counts->ncons < 10 * doubleton_equalities(ctx)) {
+      // A later call with many two-entry equalities eliminates early, integer columns
+      // only where they have one entry (mode 1).
+      ++dup.eliRuns;
+      int infeasible = 0;
+      const int e = mprb_eliminate(ctx, counts, 1, elim_fill(ctx), 10 * counts->nint < counts->nvars ? 1 : 0, 0,
+                                   &infeasible);
+      if (infeasible) return MPRE_INFEASIBLE;
+      if (e < 0 || e > 2) return e;
+      if (e > 0) {
+        roundChanged = 1;
+        if (const int l = L.log("eli", 16)) return l;
+      }
+    }
     if ((level & MIP_PRE_DUP) && dup.lastPass != 5) {
       const int d = mpre_pass_spd(ctx, counts, level, &dup);
       if (d < 0 || d > 2) return d;
@@ -182,12 +219,9 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
     if ((level & MIP_PRE_ELIM) && !roundChanged && dup.eliRuns < 5) {
       // Columns substituted out through equality rows, at most five times a call.
       ++dup.eliRuns;
-      int fill = ctx->options ? ctx->options->nPreElimFill : 100;
-      if (fill > 100 && (ctx->lp->nNonlinearRows > 0 || ctx->lp->nonlinearObjTerms > 0 || ctx->lp->nConeMembers > 0))
-        fill = 100 + (fill - 100) / 10;
       const int mostlyContinuous = 10 * counts->nint < counts->nvars ? 1 : 0;
       int infeasible = 0;
-      const int e = mprb_eliminate(ctx, counts, 0, fill, mostlyContinuous, 0, &infeasible);
+      const int e = mprb_eliminate(ctx, counts, 0, elim_fill(ctx), mostlyContinuous, 0, &infeasible);
       if (infeasible) return MPRE_INFEASIBLE;
       if (e < 0 || e > 2) return e;
       if (e > 0) {
