@@ -53,6 +53,11 @@ std::vector<Case> cases() {
                -2.5, {1, 0, 0, 0}});
   c.push_back({"unit literal of a unit row",
                make(KX_MIN, {-5, -2, -1}, {{1, 1, 2}}, {2}, "L", {0, 0, 0}, {1, 1, 1}), "III", 32, -7.0, {1, 1, 0}});
+  // 2xj + xk + xl <= 2 and xk + y <= 1.5: xk and xl become 1 - xj, and come back as 1.
+  c.push_back({"units merged into the complement of a big literal",
+               make(KX_MIN, {-1.5, -1, -1, -0.1}, {{2, 1, 1, 0}, {0, 1, 0, 1}}, {2, 1.5}, "LL", {0, 0, 0, 0},
+                    {1, 1, 1, 1}),
+               "IIIC", 32, -2.05, {0, 1, 1, 0.5}});
   // x - y <= 1, x + y >= 2 with y free upward at cost 1: x rises to 5 and y follows.
   c.push_back({"column outgaining its rows' price",
                make(KX_MIN, {-3, 1}, {{1, -1}, {1, 1}}, {1, 2}, "LG", {0, 0}, {5, 10}), "CC", 32, -11.0, {5, 4}});
@@ -218,4 +223,71 @@ TEST(ApiMipPresolveSpd, SetRowFamilyMatchesLevelZero) {
     compared += r0.status == KX_STATUS_OPTIMAL;
   }
   EXPECT_GT(compared, static_cast<int>(last / 4));
+}
+
+namespace {
+
+// A row of unit binaries and one big binary that excludes them all (units + a xj <= a,
+// 2 <= a <= units, some literals complemented), beside one or two rows over the units
+// of small integer coefficients; costs in [-5, 5].  Every other seed the other rows
+// and the costs leave each unit free to drop its literal and paying to keep it, so
+// that the units may follow the big literal.
+Family unit_row_model(uint64_t seed) {
+  Lcg g(seed);
+  const int units = g.next(2, 5), n = units + 1;
+  const bool freeUnits = seed % 2 == 0;
+  Family f;
+  f.lp.sense = !freeUnits && g.next(0, 3) == 0 ? KX_MAX : KX_MIN;
+  f.lp.c.resize(n);
+  for (double &c : f.lp.c) c = g.next(-5, 5);
+  f.lp.l.assign(n, 0.0);
+  f.lp.u.assign(n, 1.0);
+  f.types = std::string(n, 'I');
+  const int a = g.next(2, units);
+  std::vector<double> row(n, 1.0);
+  row[0] = a;
+  double b = a;
+  // A complemented literal 1 - x enters as -x with the right-hand side less 1 (or a).
+  for (int j = 0; j < n; ++j)
+    if (g.next(0, 3) == 0) {
+      b -= row[j];
+      row[j] = -row[j];
+    }
+  const bool ge = g.next(0, 1) == 1;
+  if (ge) {
+    for (double &v : row) v = -v;
+    b = -b;
+  }
+  f.lp.a.push_back(row);
+  f.lp.b.push_back(b);
+  std::string rt(1, ge ? 'G' : 'L');
+  if (freeUnits)
+    for (int j = 1; j < n; ++j) f.lp.c[j] = (row[j] * (ge ? -1 : 1) > 0 ? -1 : 1) * g.next(0, 4);
+  for (int t = g.next(1, 2); t > 0; --t) {
+    std::vector<double> other(n, 0.0);
+    for (int j = 1; j < n; ++j) {
+      // In an 'L' row a literal x has a coefficient >= 0 and 1 - x one <= 0.
+      const double lit = row[j] * (ge ? -1 : 1) > 0 ? 1 : -1;
+      other[j] = freeUnits ? lit * g.next(0, 2) : g.next(-2, 2);
+    }
+    f.lp.a.push_back(other);
+    f.lp.b.push_back(g.next(-1, 3));
+    rt += freeUnits || g.next(0, 1) ? 'L' : 'G';
+  }
+  f.lp.types = rt;
+  return f;
+}
+
+}  // namespace
+
+TEST(ApiMipPresolveSpd, UnitRowFamilyMatchesEnumeration) {
+  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
+  const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 300;
+  for (uint64_t seed = 1; seed <= last; ++seed) {
+    const Family f = unit_row_model(seed);
+    dump_if_asked(f, seed);
+    double best = 0.0;
+    const bool found = enumerate(f, &best);
+    expect_enumerated(f, seed, found, best, {0x20, -1, 0});
+  }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mip/cuts/cgraph.h"
+#include "presolve/mip/dual.h"
 #include "presolve/mip/dual_set_rows.h"
 #include "unit_mip_presolve_work.h"
 
@@ -69,8 +70,10 @@ std::vector<Case> cases() {
   c.push_back({"unit row: the big literal beats the units that fit",
                make({-2.5, -1, -1, -1}, {{2, 1, 1, 1}}, {2}, "L", {0, 0, 0, 0}, {1, 1, 1, 1}), "IIII", ONE, 0, 1,
                {1, -1, -1, -1}});
-  c.push_back({"unit row: all units fit and are worth more",
-               make({-1.5, -1, -1}, {{2, 1, 1}}, {2}, "L", {0, 0, 0}, {1, 1, 1}), "III", ONE, 0, 0, {-1, -1, -1}});
+  // All units fit and are worth more together (-1.2), but one alone is worth less than
+  // the big literal, so no unit follows it.
+  c.push_back({"unit row: the big literal between one unit and all",
+               make({-0.9, -1, -0.2}, {{2, 1, 1}}, {2}, "L", {0, 0, 0}, {1, 1, 1}), "III", ONE, 0, 0, {-1, -1, -1}});
   c.push_back({"two covering rows covered by cheaper columns",
                make({5, 2, 2}, {{1, 1, 0}, {1, 0, 1}}, {1, 1}, "GG", {0, 0, 0}, {1, 1, 1}), "III", TWO, 0, 1,
                {0, -1, -1}});
@@ -200,4 +203,28 @@ TEST(MipPresolveSpd, SingletonOfARowTightAtOptimum) {
       EXPECT_DOUBLE_EQ(w.ctx.cost[0], -0.5);
     }
   }
+}
+
+// min -1.5 xj - xk - xl - 0.1 y, 2 xj + xk + xl <= 2, xk + y <= 1.5: both units beat
+// xj, and either xj is 1 or both units are; each unit becomes 1 - xj (record 13), xk's
+// row reads -xj + y <= 0.5, xj costs 0.5 with -2 in the objective constant, and the
+// unit row goes.
+TEST(MipPresolveSpd, UnitsOfABigLiteralBecomeItsComplement) {
+  Work w(make({-1.5, -1, -1, -0.1}, {{2, 1, 1, 0}, {0, 1, 0, 1}}, {2, 1.5}, "LL", {0, 0, 0, 0}, {1, 1, 1, 1}),
+         "IIIC");
+  const double constant = w.ctx.lp->objConstant;
+  EXPECT_EQ(mprb_dual_col_singleton(&w.ctx, &w.counts, 0), 1);
+  EXPECT_LT(w.ctx.colCount[1], 0);
+  EXPECT_LT(w.ctx.colCount[2], 0);
+  EXPECT_TRUE(mpre_row_removed(&w.ctx, 0));
+  EXPECT_DOUBLE_EQ(mpre_coef(&w.ctx, 1, 0), -1.0);
+  EXPECT_DOUBLE_EQ(w.ctx.rhs[1], 0.5);
+  EXPECT_DOUBLE_EQ(w.ctx.cost[0], 0.5);
+  EXPECT_DOUBLE_EQ(w.ctx.lp->objConstant - constant, -2.0);
+  EXPECT_EQ(w.ctx.colCount[0], 1);
+  EXPECT_EQ(w.counts.nvars, 2);
+  const std::vector<int> I = w.ints();
+  ASSERT_GE(I.size(), 6u);
+  EXPECT_EQ(I.back(), MIP_UNDO_EQUAL);
+  EXPECT_EQ(I[I.size() - 2], 2);  // x2 = 1 - x0
 }

@@ -4,11 +4,15 @@
 // its literal costs nothing; in a packing row it goes to 0 when it costs something,
 // and when it is the cheapest literal and every other literal may drop to 0 it takes
 // the row alone.  In a row of 0-1 columns with other weights it goes to 1 where it
-// costs nothing and finds room.  Also the row reading and the literal services that
+// costs nothing and finds room.  In a row of unit literals and one big literal that
+// excludes them all it is decided against the big literal or the units, or the units
+// become copies of its complement.  Also the row reading and the literal services that
 // the one-entry and two-entry rules share.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "presolve/mip/dual.h"
 #include "presolve/mip/dual_set_rows.h"
 
 int mprb_lock_class(const MipPresolveCtx *ctx, int j) {
@@ -137,6 +141,54 @@ int weighted_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, int r) {
   return go ? mprb_set_literal(ctx, counts, lits[0], 1) : 0;
 }
 
+// The unit columns k of row r (orientation o) become copies of j's complement
+// literal: x_k = x_j when their literal signs differ, else x_k = 1 - x_j (record 13).
+// Their entries in other rows and their costs move to j, and r, always satisfied now,
+// goes.  1, or 3 when a record cannot be pushed.
+int merge_units(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, int signJ, int r, double o) {
+  BbLpData *lp = ctx->lp;
+  std::vector<int> units;
+  for (const MpreEntry &e : lp->rowMatrix[r])
+    if (e.index != j && e.value != 0.0 && ctx->colCount[e.index] >= 0 && std::fabs(e.value) <= 1.0)
+      units.push_back(e.index);
+  std::vector<int> touched;
+  for (int k : units) {
+    const int signK = o * mpre_coef(ctx, r, k) > 0 ? 1 : -1;
+    const bool same = signK * signJ < 0;  // x_k = x_j
+    if (!pre_push_complement(ctx, ctx->record, same ? ~k : k, j)) return MPRE_NO_MEMORY;
+    const std::vector<MpreEntry> entries = lp->colMatrix[k];
+    for (const MpreEntry &e : entries) {
+      const int i = e.index;
+      if (i == r || e.value == 0.0 || mpre_row_removed(ctx, i)) continue;
+      mpre_set_coef(ctx, counts, i, j, mpre_coef(ctx, i, j) + (same ? e.value : -e.value));
+      if (!same) ctx->rhs[i] -= e.value;
+      if (std::find(touched.begin(), touched.end(), i) == touched.end()) touched.push_back(i);
+    }
+    if (same) {
+      ctx->cost[j] += ctx->cost[k];
+    } else {
+      ctx->cost[j] -= ctx->cost[k];
+      lp->objConstant += ctx->cost[k];
+    }
+    ctx->cost[k] = 0.0;
+    pre_remove_fixed_col_mip(ctx, k, 0.0, counts);
+    counts->nvars -= 1, counts->nint -= 1;
+    if (ctx->isBinary[k]) counts->nbin -= 1;
+    ctx->isBinary[k] = 0;
+  }
+  // Coefficients that cancelled leave their rows.
+  const double zt = mpre_zero_tol(ctx);
+  for (int i : touched) {
+    const double a = mpre_coef(ctx, i, j);
+    if (a != 0.0 && std::fabs(a) <= zt) mpre_set_coef(ctx, counts, i, j, 0.0);
+    if (static_cast<size_t>(i) < lp->rowClass.size()) lp->rowClass[i] = 9;
+    prop_activity_reset_row(lp, i, ctx->rhs.data(), ctx->colCount);
+  }
+  pre_remove_row(ctx, r, counts);
+  if (static_cast<size_t>(j) < lp->colClass.size()) lp->colClass[j] = 6;
+  return 1;
+}
+
 // A row of 0-1 columns read as "at most": unit literals and one big literal whose
 // weight equals the literal right-hand side and is at most the number of units, so
 // that the big literal at 1 keeps every unit at 0 and at 0 leaves room for that many
@@ -203,10 +255,17 @@ int unit_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, int r) {
   }
   const bool fix = (free && (cj >= 0 || cj <= N)) ||
                    (free && cj < 0 && cj > N && u > b + tol && cj <= N - mx && P == 0) || (!free && cj >= 0);
-  if (!fix || u == 0) return 0;
-  const int st = mprb_set_literal(ctx, counts, lj, cj < 0 ? 1 : 0);
-  if (st == 1 && static_cast<size_t>(r) < ctx->lp->rowClass.size()) ctx->lp->rowClass[r] = 2;
-  return st;
+  if (fix) {
+    if (u == 0) return 0;
+    const int st = mprb_set_literal(ctx, counts, lj, cj < 0 ? 1 : 0);
+    if (st == 1 && static_cast<size_t>(r) < ctx->lp->rowClass.size()) ctx->lp->rowClass[r] = 2;
+    return st;
+  }
+  // Every unit fits beside j's literal at 0, and a point with some unit at 0 is no
+  // better than j's literal at 1 with all units at 0: each unit literal is the
+  // complement of j's.
+  if (!(free && cj < 0 && u > 0 && std::fabs(b - u) < tol && cj <= N - mx && P == 0 && cj <= N - mn)) return 0;
+  return merge_units(ctx, counts, j, lj.sign, r, o);
 }
 
 }  // namespace
