@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api_mip_presolve_family.h"
+#include "switched_demand_model.h"
 
 using namespace mipapi;
 using namespace mipfam;
@@ -96,26 +97,12 @@ TEST(ApiMipPresolveEli, SwitchedParallelColumns) {
 // x_1) and a column w of cost 30 without bounds in the demand row, every z is worth its
 // whole range against w (90 - 825 + 3 = -732).
 TEST(ApiMipPresolveEli, DominatedSwitchedColumns) {
-  const int s = 11;
   for (bool plain : {false, true}) {
     SCOPED_TRACE(plain);
-    const int n = 2 * s + (plain ? 1 : 0);
-    std::vector<double> c(n), l(n, 0.0), u(n, 1.0), b;
-    std::vector<std::vector<double>> a;
-    std::string rt;
-    for (int t = 0; t < s; ++t) {
-      c[t] = 10.0 + t, u[t] = 5.0;
-      c[s + t] = plain ? (t == 1 ? 3.0 : 0.0) : 1.0 + t;
-      std::vector<double> row(n, 0.0);
-      row[t] = 1, row[s + t] = -5;
-      a.push_back(row), b.push_back(0), rt += 'L';
-    }
-    std::vector<double> demand(n, 0.0);
-    for (int t = 0; t < s; ++t) demand[t] = 1;
-    if (plain) demand[n - 1] = 1, c[n - 1] = 30, l[n - 1] = -1e30, u[n - 1] = 1e30;
-    a.push_back(demand), b.push_back(3), rt += 'G';
-    const std::string types = std::string(s, 'C') + std::string(s, 'I') + (plain ? "C" : "");
-    const kxtest::DenseLp lp = make(KX_MIN, c, a, b, rt.c_str(), l, u);
+    std::vector<double> ind(11), ub(11, 5.0);
+    for (int t = 0; t < 11; ++t) ind[t] = plain ? (t == 1 ? 3.0 : 0.0) : 1.0 + t;
+    std::string types;
+    const kxtest::DenseLp lp = kxtest::switched_demand_model(ind, ub, plain, &types);
     expect_optimum(lp, types, {0x2 | 0x20, -1, 0}, kNoLog, plain ? -732.0 : 31.0, 1e-7);
   }
 }

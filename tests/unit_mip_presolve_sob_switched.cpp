@@ -9,6 +9,7 @@
 #include "mip/cuts/cgraph.h"
 #include "presolve/mip/dual.h"
 #include "presolve/mip/sob.h"
+#include "switched_demand_model.h"
 #include "unit_mip_presolve_work.h"
 
 using namespace mpretest;
@@ -75,30 +76,6 @@ TEST(MipPresolveSobSwitched, ThreeInterchangeableColumnsMerge) {
 
 namespace {
 
-// Eleven columns z_t (cost 10 + t, bound ub[t]) with sum z >= 3, each switched by its
-// own binary x_t (cost ind[t]) through z_t - 5 x_t <= 0; with plain, a column w of
-// cost 30 without bounds joins the demand row.  Columns: the z's, the x's, then w.
-kxtest::DenseLp demand_model(const std::vector<double> &ind, const std::vector<double> &ub, bool plain,
-                             std::string *types) {
-  const int s = 11, n = 2 * s + (plain ? 1 : 0);
-  std::vector<double> c(n), l(n, 0.0), u(n, 1.0);
-  std::vector<std::vector<double>> a;
-  std::vector<double> b;
-  std::string rt;
-  for (int t = 0; t < s; ++t) {
-    c[t] = 10.0 + t, c[s + t] = ind[t], u[t] = ub[t];
-    std::vector<double> row(n, 0.0);
-    row[t] = 1, row[s + t] = -5;
-    a.push_back(row), b.push_back(0), rt += 'L';
-  }
-  std::vector<double> demand(n, 0.0);
-  for (int t = 0; t < s; ++t) demand[t] = 1;
-  if (plain) demand[n - 1] = 1, c[n - 1] = 30, l[n - 1] = -1e30, u[n - 1] = 1e30;
-  a.push_back(demand), b.push_back(3), rt += 'G';
-  *types = std::string(s, 'C') + std::string(s, 'I') + (plain ? "C" : "");
-  return make(c, a, b, rt.c_str(), l, u);
-}
-
 bool has_edge(const ConflictGraph *g, int u, int v) {
   std::vector<int> nbr(static_cast<size_t>(2 * g->n) + 1);
   int cnt = 0;
@@ -118,7 +95,7 @@ TEST(MipPresolveSobSwitched, DearerSwitchedColumnImpliesCheaper) {
     SCOPED_TRACE(ub0);
     ub[0] = ub0;
     std::string types;
-    const kxtest::DenseLp lp = demand_model(ind, ub, false, &types);
+    const kxtest::DenseLp lp = kxtest::switched_demand_model(ind, ub, false, &types);
     Work w(lp, types.c_str());
     int infeasible = 0;
     ASSERT_EQ(mpre_refresh_working_model(&w.ctx, &infeasible), 0);
@@ -141,7 +118,7 @@ TEST(MipPresolveSobSwitched, PlainColumnHandsItsAmountToCheaperSwitchedColumns) 
   std::vector<double> ind(11, 0.0), ub(11, 5.0);
   ind[1] = 3.0;
   std::string types;
-  const kxtest::DenseLp lp = demand_model(ind, ub, true, &types);
+  const kxtest::DenseLp lp = kxtest::switched_demand_model(ind, ub, true, &types);
   Work w(lp, types.c_str());
   int infeasible = 0;
   ASSERT_EQ(mpre_refresh_working_model(&w.ctx, &infeasible), 0);
