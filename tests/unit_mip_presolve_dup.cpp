@@ -766,3 +766,25 @@ TEST(MipPresolveDup, ClassBoundsAboveTheFreeLowerValue) {
   EXPECT_LT(w.ctx.colCount[1], 0);
   EXPECT_EQ(w.ctx.ub[1], 0.0);
 }
+
+// A class of eleven parallel columns x0 .. x10 first tightens the continuous column y
+// beside it from y's rows: y + w <= 4 (w in [0, 1]) cuts y in [0, 10] to 4; a class of
+// ten leaves y alone.
+TEST(MipPresolveDup, LargeClassTightensItsNeighbours) {
+  for (int size : {11, 10}) {
+    SCOPED_TRACE(size);
+    const int n = size + 2, y = size, w = size + 1;
+    std::vector<double> c(n, 1.0), l(n, 0.0), u(n, 5.0);
+    std::vector<std::vector<double>> a(3, std::vector<double>(n, 0.0));
+    for (int j = 0; j < size; ++j) a[0][j] = a[1][j] = 1;
+    a[0][y] = 1, a[2][y] = 1, a[2][w] = 1;
+    c[y] = c[w] = 0, u[y] = 10, u[w] = 1;
+    const std::string types = std::string(size + 1, 'C') + "I";
+    Work wk(make(c, a, {20, 2, 4}, "LGL", l, u), types.c_str());
+    std::vector<int> cls;
+    for (int j = 0; j < size; ++j) cls.push_back(j);
+    const std::vector<MpreEntry> seed = live_entries(wk, 0);
+    mprb_dup_class_bounds(&wk.ctx, &wk.counts, cls, seed);
+    EXPECT_NEAR(wk.ctx.ub[y], size >= 11 ? 4.0 : 10.0, 1e-9);
+  }
+}

@@ -44,6 +44,42 @@ int mprb_dup_class_bounds(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::v
   // from above can bind, whatever the other columns do; zLowFree likewise above it for
   // the rows that bound z from below.  The free values hold only while every such row
   // has one.
+  int changed = 0;
+  // A large class first tightens the continuous columns beside it from their rows, so
+  // that the rows' bounds on z below are read over tighter neighbours.
+  if (n >= 11) {
+    std::vector<int> near;
+    for (const MpreEntry &e : seed) {
+      const int i = e.index;
+      if (near.size() >= 100) break;
+      if (mpre_row_removed(ctx, i) || static_cast<int>(lp->rowMatrix[i].size()) - n >= 100) continue;
+      for (const MpreEntry &x : lp->rowMatrix[i]) {
+        const int c = x.index;
+        if (x.value == 0.0 || c >= ctx->n || ctx->colCount[c] < 0 || member[c] || mpre_is_int(ctx, c)) continue;
+        member[c] = 2;
+        near.push_back(c);
+        int loNeed, upNeed;
+        double L, U;
+        mprb_col_implied_free(ctx, c, &loNeed, &upNeed, &L, &U);
+        if (U < ctx->ub[c] - ftol && U < 1e6) {
+          mpre_keep_col_bounds(ctx, c);
+          mpre_set_ub(ctx, c, U);
+          changed = 1;
+        }
+        if (L > ctx->lb[c] + ftol && L > -1e6) {
+          mpre_keep_col_bounds(ctx, c);
+          mpre_set_lb(ctx, c, L);
+          changed = 1;
+        }
+      }
+    }
+    for (int c : near) member[c] = 0;
+  }
+  // The result when the class itself is left alone.
+  auto neighbours_only = [&]() {
+    if (changed) ctx->boundsChanged = 1;
+    return changed;
+  };
   bool upValid = false, lowValid = false, counted = false;
   bool upRows = false, lowRows = false, upFreeOk = true, lowFreeOk = true;
   double zUp = 1e30, zLow = -1e30, zUpFree = 1e30, zLowFree = -1e30;
@@ -52,9 +88,9 @@ int mprb_dup_class_bounds(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::v
     const double a = e.value;
     const int sense = lp->rowSense[i];
     const double alpha = sense >= 0 ? a : -a;
-    if (std::fabs(alpha) < 0.001 || std::fabs(alpha) > 1000.0) return 0;
+    if (std::fabs(alpha) < 0.001 || std::fabs(alpha) > 1000.0) return neighbours_only();
     if (mpre_row_removed(ctx, i) || sense == BB_SENSE_N) continue;
-    if (lp->rowFlags[i] & BB_ROW_NONLINEAR) return 0;
+    if (lp->rowFlags[i] & BB_ROW_NONLINEAR) return neighbours_only();
     counted = true;
     // The least and largest activity of the row's other columns.
     double minO = 0.0, maxO = 0.0;
@@ -90,7 +126,7 @@ int mprb_dup_class_bounds(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::v
     if (sense <= 0) side(false, maxFin, ctx->rhs[i] - maxO, minFin, ctx->rhs[i] - minO);
   }
   const bool upFreeValid = upRows && upFreeOk, lowFreeValid = lowRows && lowFreeOk;
-  if (!counted || (!upValid && !lowValid && !upFreeValid && !lowFreeValid)) return 0;
+  if (!counted || (!upValid && !lowValid && !upFreeValid && !lowFreeValid)) return neighbours_only();
   std::vector<MprbKeyRec> recs;
   for (int p = 0; p < n; ++p) recs.push_back({cls[p], p, ctx->cost[cls[p]] * sigma / rho[p]});
   std::qsort(recs.data(), recs.size(), sizeof(MprbKeyRec), mprb_cmp_key_asc);
@@ -106,7 +142,6 @@ int mprb_dup_class_bounds(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::v
     *sum = t;
     return true;
   };
-  int changed = 0;
   // The dearest member, in positive ratio, carries at most zUp less the others' largest
   // contributions (nothing beyond its lower bound when another can take any amount).
   if (upValid) {
