@@ -672,3 +672,119 @@ TEST(MipPresolveDup, CrossedBoundsAreInfeasible) {
   EXPECT_EQ(mprb_dup_columns(&w.ctx, &w.counts, 0), MPRE_INFEASIBLE);
   EXPECT_EQ(mprb_dup_rows(&w.ctx, &w.counts), MPRE_INFEASIBLE);
 }
+
+// Binaries of one pattern read as literals.  x0, x1 in the covering rows x0 + x1 + x2 >= 1
+// and x0 + x1 + x3 >= 1: the dearer x1 goes to 0 when its cost is not negative; a
+// knapsack row that x0 and x1 use up alike leaves that so (and forbids both at 1 when
+// it is tight); a negative cost keeps both.
+TEST(MipPresolveDup, LiteralPairsOfSetAndCoveringRows) {
+  struct Case {
+    const char *name;
+    double c0, c1;
+    const char *senses;
+    double knapRhs;
+    int result;
+    double ub1;
+  };
+  const Case cases[] = {
+      {"covering rows, x1 dearer", 1, 2, "GGL", 4, 1, 0},
+      {"covering rows, x0 dearer", 2, 1, "GGL", 4, 1, 1},
+      {"x1 dearer at a negative cost", -2, -1, "GGL", 4, 0, 1},
+      {"knapsack row that x0 and x1 use up", 1, 3, "GGL", 3, 1, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Work w(make({c.c0, c.c1, 5, 5}, {{1, 1, 1, 0}, {1, 1, 0, 1}, {2, 2, 1, 1}}, {1, 1, c.knapRhs}, c.senses,
+                {0, 0, 0, 0}, {1, 1, 1, 1}),
+           "IIII");
+    EXPECT_EQ(mprb_dup_columns(&w.ctx, &w.counts, 1), c.result);
+    EXPECT_EQ(w.ctx.ub[1], c.ub1);
+    if (c.result) {
+      // The cheaper one stays.
+      const int fixed = c.c0 <= c.c1 ? 1 : 0;
+      EXPECT_LT(w.ctx.colCount[fixed], 0);
+      EXPECT_GE(w.ctx.colCount[1 - fixed], 0);
+      EXPECT_EQ(w.ctx.ub[fixed], 0.0);
+    }
+  }
+  {
+    // Complemented literals: (1 - x0) + (1 - x1) + x2 >= 1 written as x2 - x0 - x1 >= -1
+    // with min -x0 - 2 x1: the literal 1 - x1 costs 2 against 1 for 1 - x0, so it goes
+    // to 0 and x1 to 1 (the optimum -2 has x1 = 1, x0 = x2 = 0).
+    Work w(make({-1, -2, 5}, {{-1, -1, 1}}, {-1}, "G", {0, 0, 0}, {1, 1, 1}), "III");
+    EXPECT_EQ(mprb_dup_columns(&w.ctx, &w.counts, 1), 1);
+    EXPECT_EQ(w.ctx.lb[1], 1.0);
+    EXPECT_LT(w.ctx.colCount[1], 0);
+  }
+}
+
+// Two general integers of one pattern, x0 using no more of the row than x1 at no worse
+// cost: x1 keeps only what is left beside x0 at its upper bound (or goes to its lower
+// bound), read from an 'L' or a 'G' row; a cheaper x1 or an equality leaves them.
+TEST(MipPresolveDup, PairOfGeneralIntegersCapsTheDominatedOne) {
+  struct Case {
+    const char *name;
+    double a0, a1, rhs;
+    const char *sense;
+    double c0, c1, lb0, ub0, lb1, ub1;
+    int result;
+    double newUb1;
+  };
+  const Case cases[] = {
+      {"no room beside x0 at 3", 1, 2, 4, "L", -1, -1, 0, 3, 0, 3, 1, 0},
+      {"room for two", 1, 2, 7, "L", -1, -1, 0, 3, 0, 3, 1, 2},
+      {"the same as a 'G' row", -1, -2, -7, "G", -1, -1, 0, 3, 0, 3, 1, 2},
+      {"lower bounds shift the room", 1, 2, 9, "L", -1, -1, 1, 3, 1, 4, 1, 3},
+      {"x1 cheaper: nothing", 1, 2, 7, "L", 0, -1, 0, 3, 0, 3, 0, 3},
+      {"room for both: nothing", 1, 2, 9, "L", -1, -1, 0, 3, 0, 3, 0, 3},
+      {"an equality: nothing", 1, 2, 7, "E", -1, -1, 0, 3, 0, 3, 0, 3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    // A loose second row x0 + x1 <= 10 keeps the pair from being parallel.
+    Work w(make({c.c0, c.c1}, {{c.a0, c.a1}, {1, 1}}, {c.rhs, 10}, std::string(c.sense).append("L").c_str(),
+                {c.lb0, c.lb1}, {c.ub0, c.ub1}),
+           "II");
+    EXPECT_EQ(mprb_dup_columns(&w.ctx, &w.counts, 0), c.result);
+    EXPECT_EQ(w.ctx.ub[0], c.ub0);
+    EXPECT_EQ(w.ctx.ub[1], c.newUb1);
+  }
+}
+
+// x0 in [0, 8] and x1 in [0, 8] parallel: z = x0 + x1 with z >= 1 + y from x0 + x1 - y >= 1
+// (so z >= 2 settles it whatever y does) and z <= 10 - w.  min x0 + 2 x1: x1 is the
+// dearer, and nothing asks z above 2 beside x0 at 8, so x1 goes to 0; x0 carries at
+// least 1.
+TEST(MipPresolveDup, ClassBoundsAboveTheFreeLowerValue) {
+  Work w(make({1, 2, 0, 0}, {{1, 1, -1, 0}, {1, 1, 0, 1}, {0, 0, 1, 1}}, {1, 10, 1}, "GLL", {0, 0, 0, 0},
+              {8, 8, 1, 1}),
+         "CCII");
+  std::vector<int> cls = {0, 1};
+  const std::vector<MpreEntry> seed = live_entries(w, 0);
+  ASSERT_EQ(mprb_dup_class_bounds(&w.ctx, &w.counts, cls, seed), 1);
+  EXPECT_NEAR(w.ctx.lb[0], 1.0, 1e-6);
+  EXPECT_LT(w.ctx.colCount[1], 0);
+  EXPECT_EQ(w.ctx.ub[1], 0.0);
+}
+
+// A class of eleven parallel columns x0 .. x10 first tightens the continuous column y
+// beside it from y's rows: y + w <= 4 (w in [0, 1]) cuts y in [0, 10] to 4; a class of
+// ten leaves y alone.
+TEST(MipPresolveDup, LargeClassTightensItsNeighbours) {
+  for (int size : {11, 10}) {
+    SCOPED_TRACE(size);
+    const int n = size + 2, y = size, w = size + 1;
+    std::vector<double> c(n, 1.0), l(n, 0.0), u(n, 5.0);
+    std::vector<std::vector<double>> a(3, std::vector<double>(n, 0.0));
+    for (int j = 0; j < size; ++j) a[0][j] = a[1][j] = 1;
+    a[0][y] = 1, a[2][y] = 1, a[2][w] = 1;
+    c[y] = c[w] = 0, u[y] = 10, u[w] = 1;
+    const std::string types = std::string(size + 1, 'C') + "I";
+    Work wk(make(c, a, {20, 2, 4}, "LGL", l, u), types.c_str());
+    std::vector<int> cls;
+    for (int j = 0; j < size; ++j) cls.push_back(j);
+    const std::vector<MpreEntry> seed = live_entries(wk, 0);
+    mprb_dup_class_bounds(&wk.ctx, &wk.counts, cls, seed);
+    EXPECT_NEAR(wk.ctx.ub[y], size >= 11 ? 4.0 : 10.0, 1e-9);
+  }
+}

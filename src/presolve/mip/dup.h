@@ -158,6 +158,26 @@ int mprb_dup_int_group(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vect
 bool mprb_cols_parallel(const std::vector<MpreEntry> &aj, const std::vector<MpreEntry> &ak, double tol,
                         double *r);
 
+// The least activity of row i, read as "<=" with sign s (s times the row), over its
+// live columns other than j and k; false when it is not finite.
+bool mprb_row_least_rest(const MipPresolveCtx *ctx, int i, double s, int j, int k, double *v);
+// Two binaries p, q of one pattern in ratio r = +-1 (a_p = r a_q in every row), read as
+// literals L_p = x_p, L_q = x_q (or both complemented when r = 1, crossed when r = -1):
+// the literals swap freely in every row.  The dearer literal goes to 0 when a row
+// forbids both at 1, or when its cost is not negative and lowering it beside the other
+// at 1 keeps every row (the row gains from it, or is a covering row).  Only readings
+// where the literals enter their rows as mode asks are tried: 1, true literals of set
+// and covering rows; 2, true literals of the covering rows that use up every other
+// row.  1 a column was fixed, 0 nothing, 3 memory.
+int mprb_dup_literal_pair(MipPresolveCtx *ctx, MipPresolveCounts *counts, int p, int q, double r,
+                          const std::vector<MpreEntry> &ep, int mode);
+// Binaries of a class of parallel columns whose rows hold a covering row and no
+// equality: of the members whose literal only helps the covering rows and only burdens
+// the others, every one not cheaper than the cheapest and of cost not negative goes to
+// the literal's 0.  0, 1 or 3; removed members leave cls.
+int mprb_dup_int_oriented_dominance(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &cls,
+                                    const MprbColumns &cols);
+
 // ---- Duplicate rows ('drp') --------------------------------------------------------
 int mprb_dup_rows_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 // Per row of one pass run: the pattern part (entries of columns in other rows too, in

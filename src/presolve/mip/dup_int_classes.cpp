@@ -7,7 +7,23 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "presolve/mip/dual.h"
 #include "presolve/mip/dup.h"
+
+bool mprb_row_least_rest(const MipPresolveCtx *ctx, int i, double s, int j, int k, double *v) {
+  double sum = 0.0;
+  for (const MpreEntry &e : ctx->lp->rowMatrix[i]) {
+    const int c = e.index;
+    if (e.value == 0.0 || c == j || c == k || ctx->colCount[c] < 0) continue;
+    double l, u;
+    mprb_col_bounds(ctx, c, &l, &u);
+    const double a = s * e.value, b = a > 0 ? l : u;
+    if (!(std::fabs(b) < 1e28)) return false;
+    sum += a * b;
+  }
+  *v = sum;
+  return true;
+}
 
 namespace {
 
@@ -32,23 +48,6 @@ double coef_in(const std::vector<MpreEntry> &e, int row) {
   return 0.0;
 }
 
-// The least activity of row i (read as "<=" with sign s) over its columns other than
-// j and k; false when it is not finite.
-bool least_rest(const MipPresolveCtx *ctx, int i, double s, int j, int k, double *v) {
-  double sum = 0.0;
-  for (const MpreEntry &e : ctx->lp->rowMatrix[i]) {
-    const int c = e.index;
-    if (e.value == 0.0 || c == j || c == k || ctx->colCount[c] < 0) continue;
-    double l, u;
-    mprb_col_bounds(ctx, c, &l, &u);
-    const double a = s * e.value, b = a > 0 ? l : u;
-    if (!(std::fabs(b) < 1e28)) return false;
-    sum += a * b;
-  }
-  *v = sum;
-  return true;
-}
-
 // Whether some row of the pattern forbids x_j = x_k = 1 (want 1) or x_j = x_k = 0
 // (want 0) at every value of its other columns.
 bool row_forbids(const MipPresolveCtx *ctx, const std::vector<MpreEntry> &ej, const std::vector<MpreEntry> &ek,
@@ -61,7 +60,7 @@ bool row_forbids(const MipPresolveCtx *ctx, const std::vector<MpreEntry> &ej, co
       if ((sense == BB_SENSE_L && s < 0) || (sense == BB_SENSE_G && s > 0)) continue;
       const double aj = s * ej[t].value, ak = s * ek[t].value, b = s * ctx->rhs[i];
       double rest;
-      if (!least_rest(ctx, i, s, j, k, &rest)) continue;
+      if (!mprb_row_least_rest(ctx, i, s, j, k, &rest)) continue;
       const double tol = (1.0 + std::fabs(b)) * mpre_feas_tol(ctx);
       if (want == 1 && aj > 0 && ak > 0 && rest + aj + ak > b + tol) return true;
       if (want == 0 && aj < 0 && ak < 0 && rest > b + tol) return true;
@@ -70,30 +69,38 @@ bool row_forbids(const MipPresolveCtx *ctx, const std::vector<MpreEntry> &ej, co
   return false;
 }
 
-// Two binaries j, k of one pattern, not parallel.  When k is at least as good as j in
-// every row (uses no more of an 'L' row, gives no less to a 'G' row) and in the cost,
-// any point with x_j = 1, x_k = 0 may swap the two.  So when a row forbids both at 1, j
-// goes to 0; when a row forbids both at 0, k goes to 1.  Identical columns keep the
-// one of the larger index.  1 a column was fixed, 0 nothing, 3 memory.
-int pair_dominance(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, int k, const std::vector<MpreEntry> &ej,
-                   const std::vector<MpreEntry> &ek) {
-  if (!binary_bounds(ctx, j) || !binary_bounds(ctx, k) || ej.size() != ek.size()) return 0;
+// Compares columns j and k of one pattern row by row ("better" uses no more of an 'L'
+// row, gives no less to a 'G' row) and in the cost: false when an equality or nonlinear
+// row holds them or each is better somewhere; else the rows and the cost where k, resp.
+// j, is strictly better, and the live rows.
+bool compare_pair(const MipPresolveCtx *ctx, int j, int k, const std::vector<MpreEntry> &ej,
+                  const std::vector<MpreEntry> &ek, int *kBetter, int *jBetter, int *live) {
   const double tol = mpre_zero_tol(ctx), sigma = ctx->lp->objSign;
-  int kBetter = 0, jBetter = 0;
+  *kBetter = *jBetter = *live = 0;
   for (size_t t = 0; t < ej.size(); ++t) {
     const int i = ej[t].index;
-    if (ek[t].index != i) return 0;
+    if (ek[t].index != i) return false;
     if (mpre_row_removed(ctx, i)) continue;
     const int sense = ctx->lp->rowSense[i];
-    if (sense == BB_SENSE_E || (ctx->lp->rowFlags[i] & BB_ROW_NONLINEAR)) return 0;
+    if (sense == BB_SENSE_E || (ctx->lp->rowFlags[i] & BB_ROW_NONLINEAR)) return false;
+    ++*live;
     if (sense == BB_SENSE_N || std::fabs(ej[t].value - ek[t].value) < tol) continue;
-    if (sense * ej[t].value > sense * ek[t].value) ++kBetter;
-    else ++jBetter;
-    if (kBetter && jBetter) return 0;
+    if (sense * ej[t].value > sense * ek[t].value) ++*kBetter;
+    else ++*jBetter;
+    if (*kBetter && *jBetter) return false;
   }
   const double cj = sigma * ctx->cost[j], ck = sigma * ctx->cost[k];
-  if (std::fabs(cj - ck) >= tol) (ck < cj ? kBetter : jBetter) += 1;
-  if (kBetter && jBetter) return 0;
+  if (std::fabs(cj - ck) >= tol) (ck < cj ? *kBetter : *jBetter) += 1;
+  return !(*kBetter && *jBetter);
+}
+
+// Two binaries j, k of one pattern, not parallel.  When k is at least as good as j in
+// every row and in the cost, any point with x_j = 1, x_k = 0 may swap the two.  So when
+// a row forbids both at 1, j goes to 0; when a row forbids both at 0, k goes to 1.
+// Identical columns keep the one of the larger index.  1 a column was fixed, 0 nothing,
+// 3 memory.
+int pair_binaries(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, int k, const std::vector<MpreEntry> &ej,
+                  const std::vector<MpreEntry> &ek, int kBetter, int jBetter) {
   const bool kDominates = kBetter > 0 || (jBetter == 0 && j < k);
   const int dom = kDominates ? k : j, sub = kDominates ? j : k;
   const auto &ed = kDominates ? ek : ej, &es = kDominates ? ej : ek;
@@ -108,14 +115,78 @@ int pair_dominance(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, int k,
   return 0;
 }
 
-}  // namespace
-
-int mprb_dup_int_set_dominance(MipPresolveCtx *, MipPresolveCounts *, std::vector<int> &,
-                               const MprbColumns &) {
-  // The swap argument of parallel binaries in a common set row is made pair by pair in
-  // the kernel below; members that only share covering rows are left as they are.
+// Two integer columns j, k of one pattern with finite bounds, not both binaries.  When
+// the dominant one D is at least as good as the other, O, in every row and in the cost,
+// a unit of O may always move onto D, so some optimal point has x_O at its lower bound
+// or x_D at its upper.  A row that cannot hold both at their upper bounds then caps O
+// at what is left beside D at its upper bound.  1 a bound moved (or a column was
+// fixed), 0 nothing, 3 memory.
+int pair_integers(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, int k, const std::vector<MpreEntry> &ej,
+                  const std::vector<MpreEntry> &ek, int kBetter, int jBetter, int live) {
+  // Binaries may carry conflict-graph edges that a move onto them would not respect.
+  if (binary_bounds(ctx, j) || binary_bounds(ctx, k) || live == 0) return 0;
+  for (int c : {j, k})
+    if (!(std::fabs(ctx->lb[c]) < 1e28) || !(std::fabs(ctx->ub[c]) < 1e28)) return 0;
+  const int type = kBetter > 0 ? 1 : jBetter > 0 ? 2 : 3;
+  const double ft = mpre_feas_tol(ctx), itol = mpre_int_tol(ctx);
+  const double Rj = ctx->ub[j] - ctx->lb[j], Rk = ctx->ub[k] - ctx->lb[k];
+  for (size_t t = 0; t < ej.size(); ++t) {
+    const int i = ej[t].index;
+    if (mpre_row_removed(ctx, i)) continue;
+    const int sense = ctx->lp->rowSense[i];
+    const double aj = ej[t].value, ak = ek[t].value;
+    const double shift = aj * ctx->lb[j] + ak * ctx->lb[k];
+    int dom = k, oth;
+    double room = 0.0, ad, ao, rest = 0.0;
+    bool fits = false;
+    if (sense == BB_SENSE_L && aj > 0 && ak > 0 && mprb_row_least_rest(ctx, i, 1.0, j, k, &rest)) {
+      room = ctx->rhs[i] - rest - shift;
+      fits = room + (std::fabs(room) + 10.0) * ft < aj * Rj + ak * Rk;
+      dom = type == 2 ? j : k;
+    } else if (sense == BB_SENSE_G && aj < 0 && ak < 0 && mprb_row_least_rest(ctx, i, -1.0, j, k, &rest)) {
+      room = ctx->rhs[i] + rest - shift;  // rhs less the others' largest activity
+      fits = aj * Rj + ak * Rk < room + (std::fabs(room) + 10.0) * ft;
+      dom = type == 1 ? k : j;
+    }
+    if (!fits) continue;
+    oth = dom == j ? k : j;
+    ad = dom == j ? aj : ak;
+    ao = dom == j ? ak : aj;
+    const double Rd = dom == j ? Rj : Rk, Ro = dom == j ? Rk : Rj;
+    const double td = std::min(Rd, std::floor(std::max(0.0, room / ad) + itol));
+    double u;
+    if (sense == BB_SENSE_L) {
+      u = std::min(Ro, std::floor(std::max(0.0, (room - td * ad) / ao) + itol));
+    } else {
+      u = std::floor(std::max(0.0, (room - td * ad) / ao) + itol);
+      if (!(room <= ao * u)) u += 1.0;
+      u = std::min(u, Ro);
+    }
+    if (!(u < Ro)) return 0;
+    const double nu = ctx->lb[oth] + u;
+    if (nu <= ctx->lb[oth]) {
+      const int s = mprb_fix_at_bound(ctx, counts, oth, ctx->lb[oth]);
+      return s == 1 ? 1 : s;
+    }
+    mpre_keep_col_bounds(ctx, oth);
+    mpre_set_ub(ctx, oth, nu);
+    ctx->boundsChanged = 1;
+    return 1;
+  }
   return 0;
 }
+
+// The pair test of two integer columns of one pattern that were not merged.
+int pair_dominance(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, int k, const std::vector<MpreEntry> &ej,
+                   const std::vector<MpreEntry> &ek) {
+  if (ej.size() != ek.size()) return 0;
+  int kBetter, jBetter, live;
+  if (!compare_pair(ctx, j, k, ej, ek, &kBetter, &jBetter, &live)) return 0;
+  if (binary_bounds(ctx, j) && binary_bounds(ctx, k)) return pair_binaries(ctx, counts, j, k, ej, ek, kBetter, jBetter);
+  return pair_integers(ctx, counts, j, k, ej, ek, kBetter, jBetter, live);
+}
+
+}  // namespace
 
 int mprb_int_class_reduce(MipPresolveCtx *ctx, MipPresolveCounts *counts, const std::vector<int> &cls,
                           const std::vector<double> &acoef, const MprbColumns *pairCols) {
@@ -283,13 +354,20 @@ int mprb_dup_int_group(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vect
       continue;
     }
     if (cls.size() < 2) continue;
-    if (cols.ents[j].size() >= 2) {
+    {
+      const int o = mprb_dup_int_oriented_dominance(ctx, counts, cls, cols);
+      if (o < 0 || o >= 3) return o;
+      if (o > 0) changed = 1;
+      if (cls.size() < 2) continue;
+    }
+    const int seed = cls[0];
+    if (cols.ents[seed].size() >= 2) {
       // The members in ratio +-1 to the seed share the bounds the rows put on their sum.
-      std::vector<int> prefix(1, j);
+      std::vector<int> prefix(1, seed);
       for (size_t p = 1; p < cls.size(); ++p)
-        if (std::fabs(std::fabs(cols.ents[cls[p]][0].value / cols.ents[j][0].value) - 1.0) < tol)
+        if (std::fabs(std::fabs(cols.ents[cls[p]][0].value / cols.ents[seed][0].value) - 1.0) < tol)
           prefix.push_back(cls[p]);
-      const int u = mprb_dup_unit_class_bounds(ctx, counts, static_cast<int>(prefix.size()), prefix, cols.ents[j]);
+      const int u = mprb_dup_unit_class_bounds(ctx, counts, static_cast<int>(prefix.size()), prefix, cols.ents[seed]);
       if (u == MPRE_NO_MEMORY) return u;
       if (u > 0) {
         changed = 1;
