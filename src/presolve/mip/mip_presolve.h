@@ -85,16 +85,6 @@ struct ProbeRecord {
   short nonzeros;             // live count when last probed, capped at 32767
 };
 
-// Cells the pass group at the start of a repeated pass loop shares with the loop: its
-// call count (the full bound pass runs on the first call and every tenth), whether a
-// step changed the model, a state word (5 after a successful variable-bound loop,
-// which keeps the loop from running again) and the core runs of that loop.
-struct MpreRestartCells {
-  int calls = 0;
-  int changed = 0;
-  int state = 0;
-  int coreRuns = 0;
-};
 // The working copy and the state of one presolve call.  The working matrix is a
 // BbLpData (both matrices hold only live entries), the integer columns a BbIpData
 // (integer columns get both their real and their integer bounds); the other arrays
@@ -123,7 +113,6 @@ struct MipPresolveCtx {
   std::vector<int> intList;               // 2 (nint + 1 + n/10 + XC)
   unsigned short *shortWork3 = nullptr;   // after XR + m entries
   int coefRunCount = 0;
-  MpreRestartCells restartCells;   // the pass group at the start of a repeated loop
   PresolveRecord *record = nullptr;
   MipOptions *options = nullptr;
   int passState[5] = {1, 0, 1, 1, 1};
@@ -495,12 +484,8 @@ int mprb_substitute_pairs(MipPresolveCtx *ctx, MipPresolveCounts *counts, int P)
 // 0 nothing, 1 changed, 3 memory.
 int mpre_pass_sp5(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 
-// The group: core reductions, the bound step with negligible coefficients, the core
-// reductions again and the variable-bound loop, each logged when it changed the model.
-// 0 done, -1 infeasible, -2 unbounded if feasible, 3 memory, 4 or 5 stop.
-int mpre_restart_pass_group(MipPresolveCtx *ctx, MipPresolveCounts *counts, int level, MpreRestartCells *cells);
-
 // Passes that change nothing yet (each a MipPresolveStatus).
+int mpre_final_gub_passes(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 int mpre_pass_sp2(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 int mpre_pass_sps(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 

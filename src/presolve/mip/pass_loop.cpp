@@ -100,9 +100,8 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
     }
   }
   if (firstCall && (level & MIP_PRE_SIMPLE)) {
-    const int g = mpre_restart_pass_group(ctx, counts, level, &ctx->restartCells);
-    if (g != 0) return g;
-    if (ctx->restartCells.changed) callChanged = 1;
+    const int g = mpre_final_gub_passes(ctx, counts);
+    if (g < 0 || g > 2) return g;
   }
   {
     const int g = L.gcd(1, -1);

@@ -2,5 +2,6 @@
 // them at their places, so that each can take its reductions in later.
 #include "presolve/mip/mip_presolve.h"
 
+int mpre_final_gub_passes(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
+
 int mpre_pass_sp2(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
-int mpre_pass_sps(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
