@@ -479,6 +479,11 @@ int mpre_pass_pro(MipPresolveCtx *ctx, MipPresolveCounts *counts, int *roundChan
 // applied: s leaves the model (record 5).  0 nothing, 1 substituted, 2 memory.
 int mprb_substitute_pairs(MipPresolveCtx *ctx, MipPresolveCounts *counts, int P);
 
+// 'sp5': integer columns of two live entries, one in an equality row of three entries
+// (equality forming, fixings, cancellation of the pair, substitution from a set row);
+// 0 nothing, 1 changed, 3 memory.
+int mpre_pass_sp5(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+
 // Passes that change nothing yet (each a MipPresolveStatus).
 int mpre_final_gub_passes(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 int mpre_pass_sp2(MipPresolveCtx *ctx, MipPresolveCounts *counts);

@@ -227,6 +227,14 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
       if (e > 0) {
         roundChanged = 1;
         if (const int l = L.log("eli", 16)) return l;
+      } else if (level & MIP_PRE_SIMPLE) {
+        const int s = mpre_pass_sp5(ctx, counts);
+        if (s > 2) return s;
+        if (s > 0) {
+          roundChanged = 1;
+          refreshPending = true;
+          if (const int l = L.log("sp5", 16)) return l;
+        }
       }
     }
     if (const int p = poll(ctx)) return p;

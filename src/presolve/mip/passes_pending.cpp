@@ -3,5 +3,5 @@
 #include "presolve/mip/mip_presolve.h"
 
 int mpre_final_gub_passes(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
+
 int mpre_pass_sp2(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
-int mpre_pass_sps(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
