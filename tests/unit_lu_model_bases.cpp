@@ -145,6 +145,11 @@ void check_solves(ModelBasis &mb, LuFactor *f, std::mt19937 &rng, const char *wh
       ftran_three(f, three, xs);
       for (int v = 0; v < 3; ++v)
         EXPECT_LT(lutest::ftran_residual(mb.pool, mb.header, xs[v], three[v]), 1e-10) << v;
+      // The joint sweep applies to each vector what its own sweep applies, in the same
+      // order, whichever of the vectors share a U column.
+      if (thr == 0.0) {
+        EXPECT_EQ(xs[0], x);
+      }
     }
   }
   c->spvtol_ftran = 0.2;

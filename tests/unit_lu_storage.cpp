@@ -147,3 +147,33 @@ TEST(LuStorage, ClearWorkVariants) {
 }
 
 }  // namespace
+
+// The block searches against the plain loops, on every length up to a few blocks,
+// every key position, repeated keys (first and last differ) and a missing key.
+TEST(LuStorage, IndexSearchMatchesPlainLoops) {
+  auto last = [](const std::vector<int> &a, int key) {
+    for (int q = static_cast<int>(a.size()) - 1; q >= 0; --q)
+      if (a[q] == key) return q;
+    return -1;
+  };
+  auto first = [](const std::vector<int> &a, int key) {
+    for (int q = 0; q < static_cast<int>(a.size()); ++q)
+      if (a[q] == key) return q;
+    return -1;
+  };
+  for (int n = 0; n <= 27; ++n) {
+    std::vector<int> a(n);
+    for (int q = 0; q < n; ++q) a[q] = (q * 7) % 5;  // keys 0 .. 4, each repeated
+    for (int key : {-1, 0, 1, 2, 3, 4, 9}) {
+      SCOPED_TRACE(testing::Message() << "n " << n << " key " << key);
+      EXPECT_EQ(lu_find_last(a.data(), n, key), last(a, key));
+      EXPECT_EQ(lu_find_first(a.data(), n, key), first(a, key));
+    }
+    for (int q = 0; q < n; ++q) {  // a unique key at every position
+      std::vector<int> b(n, 7);
+      b[q] = 8;
+      EXPECT_EQ(lu_find_last(b.data(), n, 8), q);
+      EXPECT_EQ(lu_find_first(b.data(), n, 8), q);
+    }
+  }
+}

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <vector>
 
+#include "factor/index_search.h"
 #include "factor/lu.h"
 
 // Marks in pos_of_row / pos_of_col for rows and columns without a pivot.
@@ -221,10 +222,7 @@ inline void lu_dl_push_back(int *nx, int *pv, int head, int i) {
 // Row and column segment edits shared by the singleton phases and the nucleus.
 // Finds col in row's segment, searching from its end; -1 when missing.
 inline int lu_find_in_row(const LuCore *c, int row, int col) {
-  const int *ri = c->rind.data() + c->rstart[row];
-  for (int q = c->rcount[row] - 1; q >= 0; --q)
-    if (ri[q] == col) return q;
-  return -1;
+  return lu_find_last(c->rind.data() + c->rstart[row], c->rcount[row], col);
 }
 
 // Removes slot q of a row (its last entry takes the slot).
@@ -253,13 +251,10 @@ inline bool lu_deactivate_in_column(LuCore *c, int j, int r) {
   int a = c->cactive[j];
   int first = c->cstart[j] + c->clen[j] - a;
   int *ci = c->cind.data();
-  for (int q = first; q < first + a; ++q) {
-    if (ci[q] == r) {
-      ci[q] = ci[first];
-      ci[first] = r;
-      c->cactive[j] = a - 1;
-      return true;
-    }
-  }
-  return false;
+  const int f = lu_find_first(ci + first, a, r);
+  if (f < 0) return false;
+  ci[first + f] = ci[first];
+  ci[first] = r;
+  c->cactive[j] = a - 1;
+  return true;
 }

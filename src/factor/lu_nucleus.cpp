@@ -61,15 +61,12 @@ bool remove_from_column(LuCore *c, int j, int i) {
   int end = st + c->clen[j];
   int first = end - c->cactive[j];
   int *ci = c->cind.data();
-  for (int q = end - 1; q >= first; --q) {
-    if (ci[q] == i) {
-      ci[q] = ci[end - 1];
-      --c->clen[j];
-      --c->cactive[j];
-      return true;
-    }
-  }
-  return false;
+  const int f = lu_find_last(ci + first, end - first, i);
+  if (f < 0) return false;
+  ci[first + f] = ci[end - 1];
+  --c->clen[j];
+  --c->cactive[j];
+  return true;
 }
 
 double row_max(LuCore *c, int r) {

@@ -113,6 +113,18 @@ void row_etas(const LuCore *c, double *const *w, int *const *list, int *count) {
   }
 }
 
+// One value of the joint U sweep: written at the end of its result in any case and
+// kept (the count advanced) only when it passes the drop test; *x gets the value to
+// apply, 0 when dropped.  Returns 1 when kept.
+inline int u_emit(double xv, double eps, int col, int *idx, double *val, int &cnt, double *x) {
+  const int keep = std::fabs(xv) > eps;
+  idx[cnt] = col;
+  val[cnt] = xv;
+  cnt += keep;
+  *x = keep ? xv : 0.0;
+  return keep;
+}
+
 // The joint U sweep works on the K vectors interleaved by row (entry K i + v is row i
 // of vector v), so that the entries of one row of all of them share a cache line.
 // w[v] is moved into the buffer over its pattern list[v][0 .. count[v]) and left zero;
@@ -134,10 +146,13 @@ void u_sweep(LuCore *c, double eps, double *const *w, int *const *list, const in
       wv[i] = 0.0;
     }
   }
-  int *oi[3] = {out_idx[0], out_idx[1], K > 2 ? out_idx[2] : nullptr};
-  double *ov[3] = {out_val[0], out_val[1], K > 2 ? out_val[2] : nullptr};
-  // The result counts stay in locals: the stores into the results cannot change them.
-  int cnt[3] = {0, 0, 0};
+  // The results' pointers and counts stay in locals, one set per vector: held in
+  // arrays indexed by vector they went through memory on every row.
+  int *const oi0 = out_idx[0], *const oi1 = out_idx[1];
+  int *const oi2 = K > 2 ? out_idx[2] : nullptr;
+  double *const ov0 = out_val[0], *const ov1 = out_val[1];
+  double *const ov2 = K > 2 ? out_val[2] : nullptr;
+  int c0 = 0, c1 = 0, c2 = 0;
   for (int k = c->m - 1; k >= 0; --k) {
     const int r = prow[k];
     const int col = pcol[k];
@@ -147,17 +162,15 @@ void u_sweep(LuCore *c, double eps, double *const *w, int *const *list, const in
     // predict in dense results: every vector writes its value at the end of its result
     // and keeps it only when it passes the drop test (a zero never does); a value not
     // kept is applied as 0, which leaves the vector as it is.
-    double x[3] = {0.0, 0.0, 0.0};
-    int mask = 0;
-    for (int v = 0; v < K; ++v) {
-      const double xv = d * jr[v];
-      jr[v] = 0.0;
-      const int keep = std::fabs(xv) > eps;
-      oi[v][cnt[v]] = col;
-      ov[v][cnt[v]] = xv;
-      cnt[v] += keep;
-      x[v] = keep ? xv : 0.0;
-      mask |= keep << v;
+    double x[3];
+    int mask = u_emit(d * jr[0], eps, col, oi0, ov0, c0, &x[0]);
+    mask |= u_emit(d * jr[1], eps, col, oi1, ov1, c1, &x[1]) << 1;
+    jr[0] = 0.0;
+    jr[1] = 0.0;
+    x[2] = 0.0;
+    if constexpr (K > 2) {
+      mask |= u_emit(d * jr[2], eps, col, oi2, ov2, c2, &x[2]) << 2;
+      jr[2] = 0.0;
     }
     const int b = cs[col], e = b + cl[col];
     if (mask == 0 || b == e) continue;
@@ -169,6 +182,16 @@ void u_sweep(LuCore *c, double eps, double *const *w, int *const *list, const in
         ji[1] -= a * x[1];
         if constexpr (K > 2) ji[2] -= a * x[2];
       }
+    } else if (K > 2 && (mask & (mask - 1)) != 0) {  // two of three: one pass for both
+      const int v0 = mask & 1 ? 0 : 1, v1 = mask & 4 ? 2 : 1;
+      const double x0 = x[v0], x1 = x[v1];
+      double *j0 = jw + v0, *j1 = jw + v1;
+      for (int q = b; q < e; ++q) {
+        const int i = K * ci[q];
+        const double a = cv[q];
+        j0[i] -= a * x0;
+        j1[i] -= a * x1;
+      }
     } else {
       for (int v = 0; v < K; ++v) {
         if (!(mask >> v & 1)) continue;
@@ -178,7 +201,9 @@ void u_sweep(LuCore *c, double eps, double *const *w, int *const *list, const in
       }
     }
   }
-  for (int v = 0; v < K; ++v) n[v] = cnt[v];
+  n[0] = c0;
+  n[1] = c1;
+  if constexpr (K > 2) n[2] = c2;
 }
 
 // Joint sweeps pay off when the results are dense enough for the vectors' patterns to

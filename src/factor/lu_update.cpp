@@ -18,30 +18,21 @@ inline void raise_umax(LuCore *c, double v) {
 
 // Removes the entry of column col from row r, searching from the row's end.
 bool remove_from_row(LuCore *c, int r, int col) {
-  const int st = c->rstart[r];
-  for (int q = c->rcount[r] - 1; q >= 0; --q) {
-    if (c->rind[st + q] == col) {
-      const int last = st + --c->rcount[r];
-      c->rind[st + q] = c->rind[last];
-      c->rval[st + q] = c->rval[last];
-      return true;
-    }
-  }
-  return false;
+  const int q = lu_find_in_row(c, r, col);
+  if (q < 0) return false;
+  lu_remove_row_slot(c, r, q);
+  return true;
 }
 
 // Removes the entry of row r from U column col, searching from the column's end.
 bool remove_from_col(LuCore *c, int col, int r) {
   const int st = c->cstart[col];
-  for (int q = c->clen[col] - 1; q >= 0; --q) {
-    if (c->cind[st + q] == r) {
-      const int last = st + --c->clen[col];
-      c->cind[st + q] = c->cind[last];
-      c->cval[st + q] = c->cval[last];
-      return true;
-    }
-  }
-  return false;
+  const int q = lu_find_last(c->cind.data() + st, c->clen[col], r);
+  if (q < 0) return false;
+  const int last = st + --c->clen[col];
+  c->cind[st + q] = c->cind[last];
+  c->cval[st + q] = c->cval[last];
+  return true;
 }
 
 // Appends (row, v) to U column col, growing it by one when full.
