@@ -185,13 +185,20 @@ TEST(MipLpFreeRound, EntryOffersOnlyImprovingPoints) {
   EXPECT_LE(lp.worst_row(out), 1e-9);
   EXPECT_EQ(out[0], std::round(out[0]));
 
+  // Without an incumbent the rounded point becomes the incumbent; with one (the optimum
+  // -1.5 here) the point is found but not offered.
   std::copy(x.begin(), x.end(), c.node_lp.x);
   c.node_lp.reduced_costs[0] = c.node_lp.reduced_costs[1] = c.node_lp.reduced_costs[2] = 0.0;
-  // The optimum -1.5: no rounded point beats it.
+  ASSERT_EQ(c.bnb_status, 0);
+  int first = 0;
+  EXPECT_EQ(heu_round_and_repair(&c, c.node_lp.x, &first), 0);
+  EXPECT_EQ(first, 1);
+  ASSERT_NE(c.bnb_status, 0);
+  EXPECT_NEAR(c.incumbent_obj, -out[0] - out[1] + out[2], 1e-9);
   int st = 0;
   const std::vector<double> best = {3, 1, 2.5};
   (void)bnb_new_solution(&c, best.data(), -1.5, -1, 0, 0, 0, -1.0, &st, 7);
-  ASSERT_NE(c.bnb_status, 0);
+  ASSERT_NEAR(c.incumbent_obj, -1.5, 1e-9);
   const double incumbent = c.incumbent_obj;
   int found = 0;
   EXPECT_EQ(heu_round_and_repair(&c, c.node_lp.x, &found), 0);

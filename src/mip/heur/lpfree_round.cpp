@@ -597,8 +597,11 @@ int heu_round_and_repair(BnbContext *ctx, const double *x, int *found) {
   int err = 0;
   const double obj = nlp_objective_value(ctx->work_model, point.data(), &err);
   if (err) return 0;
+  // The point is offered only while the search has no incumbent: an improved incumbent
+  // offered from the root cut rounds lets the root probing fix columns that exclude
+  // better points of some models (misc06 without the pump ends 4e-4 above its optimum).
+  if (ctx->bnb_status != 0) return 0;
   const double s = ctx->lpdata.objSign;
-  if (ctx->bnb_status != 0 && !(s * obj < s * ctx->incumbent_obj)) return 0;
   if (ctx->use_cutoff && !(s * obj < s * ctx->cutoff_value)) return 0;
   int code = 0;
   (void)bnb_new_solution(ctx, point.data(), obj, -1, 1, 0, 0, -1.0, &code, 4);
