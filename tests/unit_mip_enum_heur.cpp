@@ -55,12 +55,6 @@ PoolRow newest_row(KXmodel m) {
   return r;
 }
 
-int pool_size(KXmodel m) {
-  int c = 0;
-  pool_get_count(m, &c, nullptr);
-  return c;
-}
-
 // Six binaries in one loose row; the node point sets x at 1, 0, 1, 0, 0.5, 0.5.
 void six_binaries(MipWork &w) {
   w.run_root(miptest::rows({{1, 1, 1, 1, 1, 1}}, "L", {10}, {1, 2, 3, 4, 5, 6}, std::vector<double>(6, 0),
@@ -97,7 +91,7 @@ TEST(MipEnumHeur, EnumRowIsTheNoGoodOfTheKeptFixings) {
     BnbContext &c = *w.ctx;
     for (int j = 0; j < 6; ++j) c.lpdata.colClass[j] = cases[t].classes[j];
     const std::vector<int> lo(c.ipdata.intLower, c.ipdata.intLower + 6), up(c.ipdata.intUpper, c.ipdata.intUpper + 6);
-    const int before = pool_size(w.m);
+    const int before = miptest::pool_size(w.m);
     int cuts = 0, err = -1, verdict = -1;
     g_calls = 0;
     g_found = 1;
@@ -109,7 +103,7 @@ TEST(MipEnumHeur, EnumRowIsTheNoGoodOfTheKeptFixings) {
     EXPECT_EQ(std::vector<int>(c.ipdata.intUpper, c.ipdata.intUpper + 6), up) << t;
     EXPECT_EQ(r, 1) << t;
     EXPECT_EQ(cuts, 1) << t;
-    ASSERT_EQ(pool_size(w.m), before + 1) << t;
+    ASSERT_EQ(miptest::pool_size(w.m), before + 1) << t;
     const PoolRow row = newest_row(w.m);
     EXPECT_EQ(row.sense, 'L') << t;
     EXPECT_EQ(row.cls, CUT_CLASS_CARD) << t;
@@ -127,11 +121,11 @@ TEST(MipEnumHeur, NoRowWithoutRoomPointsOrANearlyIntegralPoint) {
     int cuts = 0, err = 0, verdict = 0;
     g_calls = 0;
     g_found = t == 0 ? 1 : 0;
-    const int before = pool_size(w.m);
+    const int before = miptest::pool_size(w.m);
     EXPECT_EQ(heu_enum_passes(w.ctx, t == 0 ? 0 : 10, &cuts, &err, &verdict, 0, record_fixings), 0) << t;
     EXPECT_EQ(g_calls, 1) << t;
     EXPECT_EQ(cuts, 0) << t;
-    EXPECT_EQ(pool_size(w.m), before) << t;
+    EXPECT_EQ(miptest::pool_size(w.m), before) << t;
   }
   MipWork w;
   const int n = 16;

@@ -13,12 +13,6 @@ using miptest::MipWork;
 
 namespace {
 
-int pool_size(KXmodel m) {
-  int c = 0;
-  pool_get_count(m, &c, nullptr);
-  return c;
-}
-
 // max 3x + 2y + z, x + y + z <= 7.5, x, y integer in [0, 10], z continuous in [0, 4].
 void root(MipWork &w) {
   kxtest::DenseLp lp = miptest::rows({{1, 1, 1}}, "L", {7.5}, {3, 2, 1}, {0, 0, 0}, {10, 10, 4});
@@ -56,7 +50,7 @@ TEST(MipExclusionRow, OneColumnRowsBecomeBoundChangesAndOtherRowsPoolRows) {
     MipWork w;
     root(w);
     BnbContext &c = *w.ctx;
-    const int lps = c.lp_count, pool = pool_size(w.m);
+    const int lps = c.lp_count, pool = miptest::pool_size(w.m);
     int cuts = 0, err = 0, finished = 0, fixes = 0, row = 7;
     const int r = heu_add_exclusion_row(&c, 10, &cuts, static_cast<int>(cs.idx.size()), cs.idx.data(), cs.coef.data(),
                                         cs.rhs, &err, &finished, 1, 0, &fixes, &row, 0, 0);
@@ -67,7 +61,7 @@ TEST(MipExclusionRow, OneColumnRowsBecomeBoundChangesAndOtherRowsPoolRows) {
     EXPECT_EQ(c.ipdata.intUpper[0], cs.upper0) << t;
     EXPECT_EQ(c.col_ub[0], cs.upper0) << t;
     EXPECT_EQ(c.lp_count > lps, cs.resolved) << t;
-    EXPECT_EQ(pool_size(w.m), pool + (cs.pooled ? 1 : 0)) << t;
+    EXPECT_EQ(miptest::pool_size(w.m), pool + (cs.pooled ? 1 : 0)) << t;
     EXPECT_EQ(row, cs.pooled ? pool : -1) << t;
     if (cs.resolved && !cs.pooled) {
       // The re-solved root respects the new bound.
@@ -87,15 +81,15 @@ TEST(MipExclusionRow, NoRoomAddsNothingAndNoRowOnlyResolves) {
   const int idx[] = {0, 1};
   const double coef[] = {-1.0, -1.0};
   int cuts = 3, err = 0, finished = 0, fixes = 0, row = 0;
-  const int lps = c.lp_count, pool = pool_size(w.m);
+  const int lps = c.lp_count, pool = miptest::pool_size(w.m);
   EXPECT_EQ(heu_add_exclusion_row(&c, 3, &cuts, 2, idx, coef, -5.0, &err, &finished, 1, 0, &fixes, &row, 0, 0), 0);
-  EXPECT_EQ(pool_size(w.m), pool);
+  EXPECT_EQ(miptest::pool_size(w.m), pool);
   EXPECT_EQ(c.lp_count, lps);
   EXPECT_EQ(row, -1);
   cuts = 0;
   EXPECT_EQ(heu_add_exclusion_row(&c, 3, &cuts, 0, nullptr, nullptr, 0.0, &err, &finished, 1, 1, &fixes, &row, 0, 1),
             0);
-  EXPECT_EQ(pool_size(w.m), pool);
+  EXPECT_EQ(miptest::pool_size(w.m), pool);
   EXPECT_GT(c.lp_count, lps);
   EXPECT_EQ(err, 0);
   EXPECT_EQ(finished, 0);

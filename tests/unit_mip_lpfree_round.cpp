@@ -61,15 +61,6 @@ struct LpRows {
   }
 };
 
-void root_of_loaded(MipWork &w) {
-  ASSERT_EQ(w.setup(), 0);
-  const int st = w.solve_root();
-  ASSERT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << st;
-  int err = -1;
-  ASSERT_EQ(mip_root_status(w.ctx, st, 1, &err, w.buf), 1);
-  ASSERT_EQ(err, 0);
-}
-
 // rows: x0 + x1 + x2 - x3 <= 2, 2x0 - x4 + x5 >= 0.5, x1 + x3 + x4 = 1; x0..x3 integer
 // in [0, 3], x4 and x5 continuous in [0, 10].
 kxtest::DenseLp prepass_model() {
@@ -87,7 +78,8 @@ TEST(MipLpFreeRound, RootPointsOfBenchmarkModelsRoundToFeasiblePoints) {
   for (const char *name : {"egout", "fixnet6", "khb05250", "mod008", "pp08a", "stein27", "vpm1"}) {
     MipWork w;
     ASSERT_EQ(KXreadMPSFile(w.m, (std::string(root) + "/mip/" + name + ".mps").c_str(), 0), 0) << name;
-    root_of_loaded(w);
+    // Without the row-wise matrix that the set-up dropped: the rounding reads the columns.
+    w.run_loaded_root(false);
     BnbContext &c = *w.ctx;
     const LpRows lp = LpRows::of(w.m);
     std::vector<double> d(c.node_lp.reduced_costs, c.node_lp.reduced_costs + lp.n), out(lp.n, 0.0);
