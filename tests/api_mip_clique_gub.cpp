@@ -24,8 +24,10 @@ void set_common(KXmodel m, int cutLevel) {
   EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_CUTLEVEL_TREE, cutLevel), 0);
   EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_HEULEVEL, 0), 0);
   EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
-  // The feasibility pump's root incumbents would end the cut rounds early too.
+  // The feasibility pump's and the enumeration's root incumbents would end the cut
+  // rounds early too.
   EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_FP_MODE, 0), 0);
+  EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_ENUM_HEUMODE, 0), 0);
 }
 
 // The root of the model at branch limit 0: its best bound and cut counts.

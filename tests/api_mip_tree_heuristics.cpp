@@ -53,13 +53,22 @@ Family make(unsigned seed) {
   return f;
 }
 
-mipapi::Result solve_at(const Family &f, int heuLevel, int *branches = nullptr) {
+// enumMode and preLevel: KX_IPARAM_MIP_ENUM_HEUMODE and KX_IPARAM_MIP_PRELEVEL, -1 for
+// the default.
+mipapi::Result solve_at(const Family &f, int heuLevel, int *branches = nullptr, int enumMode = -1,
+                        int preLevel = -1) {
   int err = 0;
   KXenv env = KXcreateEnv(&err);
   KXmodel m = KXcreateModel(env, &err);
   EXPECT_EQ(mipapi::load_mip(m, f.lp, f.types), 0);
   if (heuLevel >= 0) {
     EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_HEULEVEL, heuLevel), 0);
+  }
+  if (enumMode >= 0) {
+    EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_ENUM_HEUMODE, enumMode), 0);
+  }
+  if (preLevel >= 0) {
+    EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, preLevel), 0);
   }
   const mipapi::Result r = mipapi::solve(m);
   if (branches) KXgetInfo(m, KX_IINFO_MIP_BRANCHCOUNT, branches);
@@ -88,6 +97,31 @@ TEST(ApiMipTreeHeuristics, HeuristicLevelsReachTheSameOptimum) {
     }
   }
   EXPECT_LT(infeasible, 6);
+}
+
+// The enumeration heuristic on and off, and the LP-free rounding with the heuristics on
+// and off, with presolve on and off: the same optimum.
+TEST(ApiMipTreeHeuristics, EnumerationModesReachTheSameOptimum) {
+  for (unsigned seed = 1; seed <= 24; ++seed) {
+    // Odd seeds as made, even ones with every column binary (the cut rounds then
+    // enumerate too).
+    Family f = make(seed);
+    if (seed % 2 == 0) {
+      f.lp.u.assign(f.lp.u.size(), 1.0);
+      f.types.assign(f.types.size(), 'B');
+    }
+    bool feasible = true;
+    const double best = kxtest::brute_force_int(f.lp, &feasible);
+    if (!feasible) continue;
+    for (int enumMode : {0, 4})
+      for (int level : {0, -1})
+        for (int pre : {0, -1}) {
+          const mipapi::Result r = solve_at(f, level, nullptr, enumMode, pre);
+          EXPECT_EQ(r.rc, 0) << seed << " enum " << enumMode << " level " << level << " pre " << pre;
+          EXPECT_EQ(r.status, KX_STATUS_OPTIMAL) << seed << " enum " << enumMode << " level " << level;
+          EXPECT_NEAR(r.obj, best, 1e-6) << seed << " enum " << enumMode << " level " << level << " pre " << pre;
+        }
+  }
 }
 
 TEST(ApiMipTreeHeuristics, TwoRunsGiveTheSameIncumbentAndBranchCount) {

@@ -17,12 +17,6 @@ using miptest::MipWork;
 
 namespace {
 
-int pool_count(KXmodel m) {
-  int c = 0;
-  pool_get_count(m, &c, nullptr);
-  return c;
-}
-
 // A context after its root: model loaded, set up, root solved, the tree started.
 struct Root {
   MipWork t;
@@ -142,12 +136,12 @@ TEST(MipObjectiveBranching, TheTrialLeavesAtMostItsOwnRow) {
                                      {1, 1, 1, 3, 3, 3}, {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1});
   Root R(lp, "BBBBBB");
   const std::vector<int> lo = R.lower(), up = R.upper();
-  const int before = pool_count(R.c.work_model);
+  const int before = miptest::pool_size(R.c.work_model);
   ObjBranchSides sides;
   int err = -1;
   const int r = obj_branch_trial(&R.c, 0, 0.5, R.c.node_lp.objective, nullptr, 1, R.c.root_node, &sides, &err);
   EXPECT_EQ(err, 0);
-  const int after = pool_count(R.c.work_model);
+  const int after = miptest::pool_size(R.c.work_model);
   EXPECT_EQ(R.lower(), lo);
   EXPECT_EQ(R.upper(), up);
   if (r == 0) {
@@ -180,7 +174,7 @@ TEST(MipListBranching, ChildrenCarryTheListedFixingsAndTheRow) {
   ASSERT_GE(B, 0);
   const BnbNodePool &pool = c.node_pool;
   // B activates the row, an inactive "BRANCH" row with flag 8.
-  const int row = pool_count(c.work_model) - 1;
+  const int row = miptest::pool_size(c.work_model) - 1;
   EXPECT_EQ(pool.nodes[B].chg.kind, CHG_ROW_TYPE);
   EXPECT_EQ(pool.nodes[B].chg.index, m + row);
   int state = -1, flags = 0;
@@ -214,10 +208,10 @@ TEST(MipListBranching, AnEmptyListMakesNothingAndModeOneOneRowNode) {
   Root R(lp, "BBB");
   BnbContext &c = R.c;
   int branched = -1, replaced = -1, A = 0, B = 0;
-  const int before = pool_count(c.work_model);
+  const int before = miptest::pool_size(c.work_model);
   EXPECT_EQ(branch_list_children(&c, c.root_node, 0.5, 3, 0, 0, nullptr, &branched, &replaced, 0.0, 0, &A, &B), 0);
   EXPECT_EQ(branched, 0);
-  EXPECT_EQ(pool_count(c.work_model), before);
+  EXPECT_EQ(miptest::pool_size(c.work_model), before);
   // Mode 1: one settled node below the node, at its depth, that carries the row.
   const int list[] = {1, 2};
   ASSERT_EQ(branch_list_children(&c, c.root_node, 0.5, 3, 0, 2, list, &branched, &replaced, 2.0, 1, &A, &B), 0);

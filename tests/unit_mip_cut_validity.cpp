@@ -238,6 +238,9 @@ void check_root(const Family &f, const Enumerated &e, unsigned seed, int cutLeve
   pool_get_count(w, &cuts, nullptr);
   const int room = ctx->cut_row_cap - cuts;
   int added = 0, secondary = 0, status = 0, result = 0;
+  // The enumeration heuristic's rows cut off enumerated points by design: the checks
+  // below are about the cut separators.
+  ctx->enum_heu_mode = 0;
   (void)cut_root_cut_driver(ctx, &added, &secondary, room, std::max(ctx->extra_nnz, 0), ctx->max_cut_pass_top,
                             cutLevel, 0, &status, 1, 1, &result);
   ASSERT_EQ(status, 0) << "seed " << seed;

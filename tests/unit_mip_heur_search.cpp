@@ -56,12 +56,6 @@ void expect_params(const std::vector<double> &a, const std::vector<double> &b) {
     EXPECT_EQ(a[k], b[k]) << "parameter " << (k / 2 + 1) << (k % 2 ? " (double)" : " (int)");
 }
 
-int pool_size(KXmodel m) {
-  int c = 0;
-  pool_get_count(m, &c, nullptr);
-  return c;
-}
-
 struct Seen {
   bool called = false;
   int heuLevel = -1, strong = -1, cutTree = -1;

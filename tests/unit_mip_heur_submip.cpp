@@ -83,12 +83,6 @@ void run_submip(MipWork &w, std::vector<double> &point, double minTime, double m
                    cuts.data());
 }
 
-int pool_size(KXmodel m) {
-  int c = 0;
-  pool_get_count(m, &c, nullptr);
-  return c;
-}
-
 }  // namespace
 
 TEST(HeuIntBounds, ConversionKeepsFiniteValuesExactly) {

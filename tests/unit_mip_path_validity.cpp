@@ -287,6 +287,9 @@ void check_root(const Model &md, const Enumerated &e, unsigned seed, int cutLeve
   int cuts = 0;
   pool_get_count(w, &cuts, nullptr);
   int added = 0, secondary = 0, status = 0, result = 0;
+  // The enumeration heuristic's rows cut off enumerated points by design: the checks
+  // below are about the cut separators.
+  ctx->enum_heu_mode = 0;
   (void)cut_root_cut_driver(ctx, &added, &secondary, ctx->cut_row_cap - cuts, std::max(ctx->extra_nnz, 0),
                             ctx->max_cut_pass_top, cutLevel, 0, &status, 1, 1, &result);
   ASSERT_EQ(status, 0) << "seed " << seed;

@@ -18,12 +18,6 @@ using namespace miptest;
 
 namespace {
 
-int pool_size(KXmodel m) {
-  int c = 0;
-  pool_get_count(m, &c, nullptr);
-  return c;
-}
-
 std::vector<double> costs_of(KXmodel m, int n, double *c0) {
   std::vector<double> c(static_cast<size_t>(n));
   EXPECT_EQ(KXgetLPData(m, nullptr, c0, c.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,

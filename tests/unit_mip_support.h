@@ -70,6 +70,10 @@ struct MipWork {
   // runs the root set-up); rowMatrix: rebuild the row-wise matrix the set-up dropped.
   void run_root(const kxtest::DenseLp &lp, const std::string &types, bool rowMatrix = true) {
     ASSERT_EQ(load(lp, types), 0);
+    run_loaded_root(rowMatrix);
+  }
+  // The same for a model already loaded (read from a file, say).
+  void run_loaded_root(bool rowMatrix = true) {
     ASSERT_EQ(setup(), 0);
     const int st = solve_root();
     ASSERT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << st;
@@ -81,6 +85,13 @@ struct MipWork {
     }
   }
 };
+
+// The number of rows in m's cut pool.
+inline int pool_size(KXmodel m) {
+  int c = 0;
+  pool_get_count(m, &c, nullptr);
+  return c;
+}
 
 // The row activities of c from its bounds, as the root set-up computes them.
 inline void recompute_activities(BnbContext &c) {

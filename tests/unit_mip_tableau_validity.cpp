@@ -197,6 +197,9 @@ bool root_cuts(miptest::MipWork &t, int cutLevel, int *status) {
   if (t.ctx->lpdata.rowMatrix.empty() && mip_rebuild_row_matrix(t.ctx) != 0) return false;
   int added = 0, secondary = 0, result = 0;
   *status = 0;
+  // The enumeration heuristic's rows cut off enumerated points by design: the checks
+  // below are about the cut separators.
+  t.ctx->enum_heu_mode = 0;
   (void)cut_root_cut_driver(t.ctx, &added, &secondary, std::max(t.ctx->cut_row_cap, 1), 0,
                             t.ctx->max_cut_pass_top, cutLevel, 0, status, 1, 1, &result);
   return true;

@@ -54,17 +54,7 @@ struct NodeState {
 };
 
 // The set-up and the root relaxation of the loaded model, as the driver runs them.
-void root_of_loaded(MipWork &w) {
-  ASSERT_EQ(w.setup(), 0);
-  const int st = w.solve_root();
-  ASSERT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << st;
-  int err = -1;
-  ASSERT_EQ(mip_root_status(w.ctx, st, 1, &err, w.buf), 1);
-  ASSERT_EQ(err, 0);
-  if (w.ctx->lpdata.rowMatrix.empty()) {
-    ASSERT_EQ(mip_rebuild_row_matrix(w.ctx), 0);
-  }
-}
+void root_of_loaded(MipWork &w) { w.run_loaded_root(); }
 
 // The root run without the search's own heuristics, so that the point a test offers is
 // the incumbent.
@@ -81,12 +71,6 @@ void offer(MipWork &w, std::vector<double> x) {
   (void)bnb_new_solution(w.ctx, x.data(), obj, -1, 0, 0, 0, -1.0, &st, 7);
   ASSERT_EQ(w.ctx->bnb_status, 3);
   ASSERT_NEAR(w.ctx->incumbent_obj, obj, 1e-9);
-}
-
-int pool_size(KXmodel m) {
-  int c = 0;
-  pool_get_count(m, &c, nullptr);
-  return c;
 }
 
 // min -x0 - 0.5 x1 - 2 y, x0 + x1 + y <= 4, y <= 3.5, x binary, y integer in [0, 10]:
@@ -126,7 +110,7 @@ TEST(MipTreeHeur, CheapFixingSolvesTheCheapNeighbourhoodAndCutsItOff) {
       "BBBBBI");
   BnbContext &c = *w.ctx;
   const NodeState before = NodeState::of(w);
-  const int pool0 = pool_size(w.m);
+  const int pool0 = miptest::pool_size(w.m);
   std::vector<long long> pairs(16);
   std::vector<int> iwork(1024);
   int cuts = 0, status = 0, flag = -1;
@@ -135,7 +119,7 @@ TEST(MipTreeHeur, CheapFixingSolvesTheCheapNeighbourhoodAndCutsItOff) {
   EXPECT_EQ(c.bnb_status, 3);
   EXPECT_NEAR(c.incumbent_obj, -1.0, 1e-9);
   EXPECT_GE(cuts, 1);
-  EXPECT_GE(pool_size(w.m), pool0 + 1);
+  EXPECT_GE(miptest::pool_size(w.m), pool0 + 1);
   NodeState after = NodeState::of(w);
   after.rows = before.rows;  // the "HEU" rows stay by design
   after.expect_equal(before);

@@ -19,12 +19,6 @@
 
 // ---- Tree search -----------------------------------------------------------------
 
-int heu_enum(BnbContext *, int, int *cutCount, int *err, int *verdict) {
-  if (cutCount) *cutCount = 0;
-  if (err) *err = 0;
-  if (verdict) *verdict = 0;
-  return 0;
-}
 int bnb_check_tree_solution(BnbContext *, const double *) { return 0; }
 
 // ---- Propagation and probing -----------------------------------------------------

@@ -42,9 +42,7 @@ int bnb_tighten_vub_rows(BnbContext *ctx, const double *x, double threshold, int
 int prop_probe_binaries(BnbContext *ctx, int doProbe, int repeat, int resolve, int flags, int *result,
                         int *error, int *lpStatus);
 // The cut drivers of the tree search and the root (cut_rounds.h).
-// The enumeration heuristic at a node: nonzero when it changed the node; *verdict -1
-// gives the node up, 1 prunes it.
-int heu_enum(BnbContext *ctx, int cutLimit, int *cutCount, int *err, int *verdict);
+#include "mip/heur/enum_heur.h"
 // Marks (row flag 0x20000) the rows whose open columns move the activity one way only.
 void bnb_mark_one_sided_rows(BnbContext *ctx);
 // The cutoff of every decomposition tree with a solution.

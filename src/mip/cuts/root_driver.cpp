@@ -219,7 +219,7 @@ int cut_root_cut_driver(BnbContext *ctx, int *cutsAdded, int *secondaryAdded, in
   bool changed = false, heurFound = false;
   if (ctx->enum_heu_mode > 0 && !ctx->cut_no_enum) {
     int cuts = 0, err = 0, verdict = 0;
-    (void)heu_enum(ctx, ctx->enum_heu_mode > 2 ? cutLimit : 0, &cuts, &err, &verdict);
+    (void)heu_enum(ctx, ctx->enum_heu_mode > 2 ? cutLimit : 0, &cuts, &err, &verdict, 1);
     if (err || verdict > 0) {
       *status = err;
       if (verdict > 0) *result = 1;

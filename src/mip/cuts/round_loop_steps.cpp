@@ -181,7 +181,7 @@ int Loop::progress_heuristics(int frac) {
   if (frac < 15 && binaryOnly) {
     const int allowance = em > (rootMode() ? 2 : 3) ? *st->room - *st->reserved : 0;
     int cuts = 0, err = 0, verdict = 0;
-    (void)heu_enum(ctx, std::max(0, allowance), &cuts, &err, &verdict);
+    (void)heu_enum(ctx, std::max(0, allowance), &cuts, &err, &verdict, 1);
     st->activeCuts += cuts;
     if (verdict > 0) st->result = 1;
     return err;

@@ -11,9 +11,5 @@ int no_cut(BnbContext *, SepCall *) { return 0; }
 
 int sep_disagg_agg_cuts(BnbContext *ctx, SepCall *call) { return no_cut(ctx, call); }
 
-int heu_round_and_repair(BnbContext *, const double *, int *found) {
-  if (found) *found = 0;
-  return 0;
-}
 
 
