@@ -54,6 +54,10 @@ struct ProbeState {
   std::vector<int> reduceRows;           // rows of columns that probing fixed
   std::vector<int> nbrBuf;               // conflict-graph neighbour lists (2n + 1)
   std::vector<double> rowMax;            // largest |coefficient| per row
+  // Columns whose bound a dual argument set on the current side (kept zero between
+  // sides by the side's clean-up).
+  std::vector<unsigned char> dualMark;
+  std::vector<int> dualList;
 
   int changed = 0, structChanged = 0, foundInSweep = 0, stop = 0;
   int generalAllowed = 1, generalProbes = 0, successes = 0, lastSuccess = 0;
@@ -80,9 +84,11 @@ int mprb_check_col_rows(MipPresolveCtx *ctx, int k, const double *rowMax = nullp
 // Fixes the binary neighbours of the fixed binary k through the conflict graph: their
 // number, or -1 on a conflict.
 int mprb_cgraph_fixings(ProbeState &S, int k, int j, int L, int forced, int queueing);
-// Dual argument on column k held by a single row in the direction its cost favours:
-// 1 when it tightened a column or made the side infeasible (*infeasible), else 0.
-int mprb_locking_row_test(ProbeState &S, int k, int side, double t, int forced, int L, int *infeasible);
+// Dual argument on column k (not the probed column j) held by a single row in the
+// direction its cost favours: the other column of that row is bounded so that the row
+// stops k one unit beyond its bound.  1 when it tightened a column (*moved) or made the
+// side infeasible (*infeasible), else 0.  The tightened column is marked in dualMark.
+int mprb_locking_row_test(ProbeState &S, int k, int j, int side, int *moved, int *infeasible);
 
 // ---- Set-up ---------------------------------------------------------------------------
 // Labels (label[k], integer index k) of binaries on chains of two-entry set rows; the
@@ -105,6 +111,7 @@ struct MprbImplied {
   double lo = 0.0, up = 0.0;
   int loRow = -2, upRow = -2;
   double loCoef = 0.0, upCoef = 0.0;
+  int dual = 0;  // a bound comes from dual fixing, not from the rows
 };
 // Bounds that column c's rows (and a dual argument) imply under the current bounds.
 void mprb_col_implied_bounds(ProbeState &S, int c, MprbImplied *out);

@@ -100,6 +100,8 @@ void mprb_state_init(ProbeState &S, MipPresolveCtx *ctx, MipPresolveCounts *coun
   S.z = mpre_zero_tol(ctx), S.ft = std::max(1e-6, mpre_feas_tol(ctx)), S.it = mpre_int_tol(ctx);
   S.colMark.assign(static_cast<size_t>(nc), 0);
   S.implMark.assign(static_cast<size_t>(nc), 0);
+  S.dualMark.assign(static_cast<size_t>(nc), 0);
+  S.dualList.clear();
   S.rowMark.assign(static_cast<size_t>(ctx->m), 0);
   S.savedLb.assign(ctx->lb, ctx->lb + nc);
   S.savedUb.assign(ctx->ub, ctx->ub + nc);
