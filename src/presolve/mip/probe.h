@@ -133,6 +133,8 @@ bool mprb_class_trusted(const MipPresolveCtx *ctx, int i);
 // Int bounds of a column as reals (infinite beyond the sentinels).
 bool mprb_lb_finite(const MipPresolveCtx *ctx, int j);
 bool mprb_ub_finite(const MipPresolveCtx *ctx, int j);
+// The conflict graph lists an edge on the literal x_c = value (0 or 1).
+bool mprb_literal_has_edges(ProbeState &S, int c, double value);
 // Column j is a live integer column with bounds 0 and 1 in (lb, ub).
 inline bool mprb_is01(const MipPresolveCtx *ctx, int j, const double *lb, const double *ub) {
   return mpre_is_int(ctx, j) && lb[j] == 0.0 && ub[j] == 1.0;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "mip/cuts/cgraph.h"
 #include "presolve/mip/probe.h"
 
 namespace {
@@ -16,15 +15,6 @@ bool no_bounds_class(int cls) {
     default:
       return false;
   }
-}
-
-// The conflict graph lists an edge on the literal x_c = value.
-bool has_edges(ProbeState &S, int c, double value) {
-  const ConflictGraph *g = S.ctx->conflicts;
-  if (!g || c >= g->n) return false;
-  int cnt = 0;
-  cgraph_neighbours(g, value > 0.5 ? c : c + g->n, &cnt, S.nbrBuf.data());
-  return cnt > 0;
 }
 
 // Dual fixing under the side: when no row stops c in the direction its cost favours
@@ -56,7 +46,7 @@ void dual_fixing(ProbeState &S, int c, int cnt, int upLocks, int downLocks, int 
   }
   if (!toUpper) return;
   const bool k01 = isInt && S.savedLb[c] == 0.0 && S.savedUb[c] == 1.0;
-  if (k01 && has_edges(S, c, toUpper > 0 ? 1.0 : 0.0)) return;
+  if (k01 && mprb_literal_has_edges(S, c, toUpper > 0 ? 1.0 : 0.0)) return;
   if (toUpper > 0) {
     const double v = isInt ? std::floor(out->up + 1e-6) : out->up;
     if (out->lo >= v) return;

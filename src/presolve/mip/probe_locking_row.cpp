@@ -13,7 +13,6 @@
 // and columns whose bound an earlier dual step of the side set are never moved.
 #include <cmath>
 
-#include "mip/cuts/cgraph.h"
 #include "presolve/mip/probe.h"
 
 namespace {
@@ -22,15 +21,6 @@ namespace {
 // integer, v counts as that integer only when it is exactly integral).
 double int_above(double v) { return v == std::floor(v) ? v + 1.0 : std::floor(v - 1e-9) + 1.0; }
 double int_below(double v) { return v == std::ceil(v) ? v - 1.0 : std::ceil(v + 1e-9) - 1.0; }
-
-// The conflict graph lists an edge on the literal x_k = value.
-bool has_edges(ProbeState &S, int k, double value) {
-  const ConflictGraph *g = S.ctx->conflicts;
-  if (!g || k >= g->n) return false;
-  int cnt = 0;
-  cgraph_neighbours(g, value > 0.5 ? k : k + g->n, &cnt, S.nbrBuf.data());
-  return cnt > 0;
-}
 
 }  // namespace
 
@@ -48,7 +38,7 @@ int mprb_locking_row_test(ProbeState &S, int k, int j, int side, int *moved, int
   if (!up && !down) return 0;
   const double dir = up ? 1.0 : -1.0;  // the direction k wants to move
   const bool k01 = mpre_is_int(ctx, k) && S.savedLb[k] == 0.0 && S.savedUb[k] == 1.0;
-  if (k01 && has_edges(S, k, up ? 1.0 : 0.0)) return 0;
+  if (k01 && mprb_literal_has_edges(S, k, up ? 1.0 : 0.0)) return 0;
   int locking = -1, nLocking = 0, nOther = 0;
   double aLock = 0.0;
   for (const MpreEntry &e : lp->colMatrix[k]) {

@@ -112,3 +112,11 @@ void mprb_state_init(ProbeState &S, MipPresolveCtx *ctx, MipPresolveCounts *coun
   S.margin1.assign(static_cast<size_t>(ctx->m), BB_INF);
   S.margin2.assign(static_cast<size_t>(ctx->m), BB_INF);
 }
+
+bool mprb_literal_has_edges(ProbeState &S, int c, double value) {
+  const ConflictGraph *g = S.ctx->conflicts;
+  if (!g || c >= g->n) return false;
+  int cnt = 0;
+  cgraph_neighbours(g, value > 0.5 ? c : c + g->n, &cnt, S.nbrBuf.data());
+  return cnt > 0;
+}
