@@ -4,9 +4,11 @@
 // proved relations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "mip/cuts/cgraph.h"
 #include "presolve/mip/dual.h"
 #include "presolve/mip/probe.h"
 #include "unit_mip_presolve_work.h"
@@ -253,3 +255,36 @@ TEST(UnitMipPresolveProbe, DualFixingOfAColumn) {
   }
 }
 
+
+// Implications of a probed binary x_j become edges unless a set row of j states them:
+// x_j + x_1 <= 1 states "x_j = 1 gives x_1 = 0", and -x_j + x_3 <= 0 (the set row
+// (1 - x_j) + x_3 <= 1) states "x_j = 0 gives x_3 = 0"; x_j + x_2 + x_3 <= 2 is no set
+// row.  Literals: u < 4 stands for x_u = 1, u + 4 for x_u = 0.
+TEST(UnitMipPresolveProbe, ImplicationEdgesSkipWhatSetRowsState) {
+  Work w(make({0, 0, 0, 0}, {{1, 1, 0, 0}, {1, 0, 1, 1}, {-1, 0, 0, 1}}, {1, 2, 0}, "LLL", {0, 0, 0, 0},
+              {1, 1, 1, 1}),
+         "IIII");
+  w.ctx.lp->rowClass[0] = 3, w.ctx.lp->rowClass[1] = 1, w.ctx.lp->rowClass[2] = 3;
+  cgraph_free(&w.ctx.conflicts);
+  w.ctx.conflicts = cgraph_create(4, 64);
+  ASSERT_NE(w.ctx.conflicts, nullptr);
+  ProbeState S;
+  mprb_state_init(S, &w.ctx, &w.counts, &w.rec);
+  // x_j = 1 gives x_1 = 0 and x_2 = 0; x_j = 0 gives x_3 = 0 and (say) x_3 = 1 as well.
+  S.implList = {1, 2, 3};
+  S.implMark[1] = 2, S.implMark[2] = 2, S.implMark[3] = 8 | 16;
+  mprb_implication_edges(S, 0);
+  auto nbrs = [&](int lit) {
+    std::vector<int> out(9, 0);
+    int cnt = 0;
+    cgraph_neighbours(w.ctx.conflicts, lit, &cnt, out.data());
+    out.resize(static_cast<size_t>(cnt));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(nbrs(0), std::vector<int>({2}));
+  EXPECT_EQ(nbrs(4), std::vector<int>({3 + 4}));
+  EXPECT_TRUE(S.implList.empty());
+  EXPECT_EQ(S.implMark[3], 0);
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(S.rowMark[r], 0);
+}

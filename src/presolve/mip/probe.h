@@ -90,6 +90,11 @@ int mprb_cgraph_fixings(ProbeState &S, int k, int j, int L, int forced, int queu
 // side infeasible (*infeasible), else 0.  The tightened column is marked in dualMark.
 int mprb_locking_row_test(ProbeState &S, int k, int j, int side, int *moved, int *infeasible);
 
+// ---- Implications of a probed binary ------------------------------------------------
+// The implications of j's last probe become conflict-graph edges, except those a set row
+// of j states already; the implication list and marks are cleared.
+void mprb_implication_edges(ProbeState &S, int j);
+
 // ---- Set-up ---------------------------------------------------------------------------
 // Labels (label[k], integer index k) of binaries on chains of two-entry set rows; the
 // number of binaries with a label above 2.
