@@ -54,6 +54,10 @@ struct ProbeState {
   std::vector<int> reduceRows;           // rows of columns that probing fixed
   std::vector<int> nbrBuf;               // conflict-graph neighbour lists (2n + 1)
   std::vector<double> rowMax;            // largest |coefficient| per row
+  // Columns whose bound a dual argument set on the current side (kept zero between
+  // sides by the side's clean-up).
+  std::vector<unsigned char> dualMark;
+  std::vector<int> dualList;
 
   int changed = 0, structChanged = 0, foundInSweep = 0, stop = 0;
   int generalAllowed = 1, generalProbes = 0, successes = 0, lastSuccess = 0;
@@ -80,9 +84,16 @@ int mprb_check_col_rows(MipPresolveCtx *ctx, int k, const double *rowMax = nullp
 // Fixes the binary neighbours of the fixed binary k through the conflict graph: their
 // number, or -1 on a conflict.
 int mprb_cgraph_fixings(ProbeState &S, int k, int j, int L, int forced, int queueing);
-// Dual argument on column k held by a single row in the direction its cost favours:
-// 1 when it tightened a column or made the side infeasible (*infeasible), else 0.
-int mprb_locking_row_test(ProbeState &S, int k, int side, double t, int forced, int L, int *infeasible);
+// Dual argument on column k (not the probed column j) held by a single row in the
+// direction its cost favours: the other column of that row is bounded so that the row
+// stops k one unit beyond its bound.  1 when it tightened a column (*moved) or made the
+// side infeasible (*infeasible), else 0.  The tightened column is marked in dualMark.
+int mprb_locking_row_test(ProbeState &S, int k, int j, int side, int *moved, int *infeasible);
+
+// ---- Implications of a probed binary ------------------------------------------------
+// The implications of j's last probe become conflict-graph edges, except those a set row
+// of j states already; the implication list and marks are cleared.
+void mprb_implication_edges(ProbeState &S, int j);
 
 // ---- Set-up ---------------------------------------------------------------------------
 // Labels (label[k], integer index k) of binaries on chains of two-entry set rows; the
@@ -105,6 +116,7 @@ struct MprbImplied {
   double lo = 0.0, up = 0.0;
   int loRow = -2, upRow = -2;
   double loCoef = 0.0, upCoef = 0.0;
+  int dual = 0;  // a bound comes from dual fixing, not from the rows
 };
 // Bounds that column c's rows (and a dual argument) imply under the current bounds.
 void mprb_col_implied_bounds(ProbeState &S, int c, MprbImplied *out);
@@ -126,6 +138,8 @@ bool mprb_class_trusted(const MipPresolveCtx *ctx, int i);
 // Int bounds of a column as reals (infinite beyond the sentinels).
 bool mprb_lb_finite(const MipPresolveCtx *ctx, int j);
 bool mprb_ub_finite(const MipPresolveCtx *ctx, int j);
+// The conflict graph lists an edge on the literal x_c = value (0 or 1).
+bool mprb_literal_has_edges(ProbeState &S, int c, double value);
 // Column j is a live integer column with bounds 0 and 1 in (lb, ub).
 inline bool mprb_is01(const MipPresolveCtx *ctx, int j, const double *lb, const double *ub) {
   return mpre_is_int(ctx, j) && lb[j] == 0.0 && ub[j] == 1.0;

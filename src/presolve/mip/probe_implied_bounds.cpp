@@ -17,6 +17,48 @@ bool no_bounds_class(int cls) {
   }
 }
 
+// Dual fixing under the side: when no row stops c in the direction its cost favours
+// (every row either lets c move that way or cannot bind within the current bounds), any
+// point of the side stays feasible and gets no worse with c at that bound.  An integer
+// column needs a cost that truly favours one side; a 0/1 column is not moved onto a
+// literal the conflict graph constrains (an edge need not follow from the rows).
+void dual_fixing(ProbeState &S, int c, int cnt, int upLocks, int downLocks, int redundantRows, MprbImplied *out) {
+  MipPresolveCtx *ctx = S.ctx;
+  BbLpData *lp = ctx->lp;
+  if (!mpre_col_reducible(ctx, c) || (lp->colFlags[c] & (BB_COL_NONLINEAR | BB_COL_CONE_HEAD | BB_COL_CONE_MEMBER)))
+    return;
+  if (cnt != upLocks + downLocks + redundantRows) return;
+  const double obj = lp->objSign * ctx->cost[c];
+  const bool isInt = mpre_is_int(ctx, c);
+  const bool upFin = std::fabs(out->up) < 1e8, loFin = std::fabs(out->lo) < 1e8;
+  int toUpper = 0;  // 1: fix at the upper result, -1: at the lower
+  if (downLocks == 0 && upLocks == 0) {
+    // No row binds at all.
+    if (obj < 0 || !loFin) {
+      if (obj <= 0 && upFin && !(isInt && obj >= -1e-10)) toUpper = 1;
+    } else if (!(isInt && obj <= 1e-10)) {
+      toUpper = -1;
+    }
+  } else if (downLocks == 0 && obj >= 0 && loFin && !(isInt && obj <= 1e-10)) {
+    toUpper = -1;
+  } else if (upLocks == 0 && obj <= 0 && upFin && !(isInt && obj >= -1e-10)) {
+    toUpper = 1;
+  }
+  if (!toUpper) return;
+  const bool k01 = isInt && S.savedLb[c] == 0.0 && S.savedUb[c] == 1.0;
+  if (k01 && mprb_literal_has_edges(S, c, toUpper > 0 ? 1.0 : 0.0)) return;
+  if (toUpper > 0) {
+    const double v = isInt ? std::floor(out->up + 1e-6) : out->up;
+    if (out->lo >= v) return;
+    out->lo = out->up = v, out->hasLo = 1, out->loRow = -2, out->loCoef = 0.0;
+  } else {
+    const double v = isInt ? std::ceil(out->lo - 1e-6) : out->lo;
+    if (out->up <= v) return;
+    out->up = out->lo = v, out->hasUp = 1, out->upRow = -2, out->upCoef = 0.0;
+  }
+  out->dual = 1;
+}
+
 }  // namespace
 
 void mprb_col_implied_bounds(ProbeState &S, int c, MprbImplied *out) {
@@ -29,20 +71,36 @@ void mprb_col_implied_bounds(ProbeState &S, int c, MprbImplied *out) {
   out->lo = lb;
   out->up = ub;
   const int nEntries = ctx->colCount[c];
+  int upLocks = 0, downLocks = 0, redundantRows = 0;
+  auto lock = [&](int s, double a) {
+    if (s == BB_SENSE_L || s == BB_SENSE_G) ++((s == BB_SENSE_G ? -a : a) > 0 ? upLocks : downLocks);
+  };
   for (const MpreEntry &e : lp->colMatrix[c]) {
     const int q = e.index;
     const double a = e.value;
     if (a == 0.0 || mpre_row_removed(ctx, q) || (lp->rowFlags[q] & BB_ROW_NONLINEAR)) continue;
-    if (std::fabs(a) <= epsA) continue;
-    mprb_fresh_row(ctx, q);
     const int s = lp->rowSense[q], n = lp->termCount[q];
+    if (std::fabs(a) <= epsA) {
+      lock(s, a);
+      continue;
+    }
+    mprb_fresh_row(ctx, q);
     if (s == BB_SENSE_N) continue;
     const int fmin = lp->minCount[q], fmax = lp->maxCount[q];
     const double rmin = lp->minResidual[q], rmax = lp->maxResidual[q];
     bool redundant = false;
     if (s == BB_SENSE_L) redundant = fmax == n - 1 && (rmax > -1e-10 || (fmin == n && std::fabs(rmin - rmax) < 1e-10));
     else if (s == BB_SENSE_G) redundant = fmin == n - 1 && (rmin < 1e-10 || (fmax == n && std::fabs(rmin - rmax) < 1e-10));
-    if (redundant) continue;
+    if (redundant) {
+      // A row whose counters are in doubt holds c as a lock unless its class vouches.
+      if (!(lp->rowFlags[q] & BB_ROW_DELICATE) || mprb_class_trusted(ctx, q)) {
+        ++redundantRows;
+        continue;
+      }
+      lock(s, a);
+      continue;
+    }
+    lock(s, a);
     const int mark = S.rowMark[q], cls = lp->rowClass[q];
     const bool gives = mark > 0 || mark == -1 ||
                        (mark == 0 && nEntries < 50 && !no_bounds_class(cls) && !(lp->rowFlags[q] & 1u)) || cls == 12;
@@ -67,6 +125,7 @@ void mprb_col_implied_bounds(ProbeState &S, int c, MprbImplied *out) {
       out->lo = loCand, out->hasLo = 1, out->loRow = q, out->loCoef = a;
     }
   }
+  dual_fixing(S, c, nEntries, upLocks, downLocks, redundantRows, out);
   // Improvements of at most 1e-6 are not reported.
   if (out->hasUp && out->up > ub - 1e-6) out->up = ub, out->hasUp = 0, out->upRow = -2;
   if (out->hasLo && out->lo < lb + 1e-6) out->lo = lb, out->hasLo = 0, out->loRow = -2;

@@ -48,6 +48,9 @@ struct Side {
   int j, side, L, forced, nbrs;
   double lb, ub, t;
   bool infeasible = false, something = false;
+  // A dual argument bounded a column: the side's findings hold for a no-worse point,
+  // not for every point, so they give no implications.
+  bool dual = false;
 
   bool fixed01(int k) const {
     const MipPresolveCtx *c = S.ctx;
@@ -82,8 +85,29 @@ struct Side {
     }
     if (!moved) return false;
     something = true;
+    if (r.dual) mark_dual(k);
     after_move(k);
+    if (!infeasible && std::fabs(ctx->cost[k]) > S.z) locking_row(k);
     return true;
+  }
+  void mark_dual(int k) {
+    dual = true;
+    if (!S.dualMark[k]) S.dualMark[k] = 1, S.dualList.push_back(k);
+  }
+  // The single locking row test on k; the column it bounds is listed and propagated.
+  void locking_row(int k) {
+    int c = -1, inf = 0;
+    if (!mprb_locking_row_test(S, k, j, side, &c, &inf)) return;
+    dual = true;
+    if (inf) {
+      infeasible = true;
+      return;
+    }
+    if (!S.colMark[c]) {
+      S.chg.push_back(c);
+      S.colMark[c] = static_cast<int>(S.chg.size());
+    }
+    after_move(c);
   }
   void forced_prefix() {
     MipPresolveCtx *ctx = S.ctx;
@@ -151,11 +175,13 @@ struct Side {
     mprb_confirm_bounds(S, j, &r);
     bool moved = false;
     if (!apply_implied(S, j, r, t, &moved)) infeasible = true;
-    else if (moved) something = true;
+    else if (moved) something = true, dual = dual || r.dual;
   }
 };
 
 void clear_marks(ProbeState &S, int j) {
+  for (const int c : S.dualList) S.dualMark[c] = 0;
+  S.dualList.clear();
   for (const int e : S.chg) S.colMark[e >= 0 ? e : -1 - e] = 0;
   for (const int r : S.rowList) S.rowMark[r] = 0;
   for (const MpreEntry &e : S.ctx->lp->colMatrix[j]) S.rowMark[e.index] = 0;
@@ -185,6 +211,7 @@ int mprb_probe_one(ProbeState &S, int j, double lb, double ub, double up, double
   std::vector<double> downLb, downUb;
   bool anyChanged = false;
   int nbrsUp = 0;
+  bool dualUp = false, dualDown = false;
   double t = 1e-4;
   for (int side = 1; side >= 0; --side) {
     const int Ls = ((side && (jFlags & PROBE_FLAG_ONE)) || (!side && (jFlags & PROBE_FLAG_ZERO))) ? 500 : L;
@@ -200,6 +227,7 @@ int mprb_probe_one(ProbeState &S, int j, double lb, double ub, double up, double
       P.own_bounds();
     }
     t = P.t;
+    (side ? dualUp : dualDown) = P.dual;
     // An implied bound of j on one side holds overall: the other side lies beyond the split.
     if (!P.infeasible && P.something) {
       if (side) S.savedUb[j] = std::min(S.savedUb[j], ctx->ub[j]);
@@ -265,13 +293,13 @@ int mprb_probe_one(ProbeState &S, int j, double lb, double ub, double up, double
       if (std::fabs(a) > 1000.0 * z) S.eqs.push_back(ProbeEquation{j, k, a, -1.0, down * a - lbD});
     }
     if (jBin && k01) {
-      if (std::fabs(ubU - lbU) < z) add_implication(S, k, lbU >= z ? 4 : 2);
-      if (std::fabs(ubD - lbD) < z) add_implication(S, k, lbD >= z ? 16 : 8);
+      if (!dualUp && std::fabs(ubU - lbU) < z) add_implication(S, k, lbU >= z ? 4 : 2);
+      if (!dualDown && std::fabs(ubD - lbD) < z) add_implication(S, k, lbD >= z ? 16 : 8);
     }
     if (S.savedUb[k] - S.savedLb[k] < ft) toFix.push_back(k);
   }
   // What only the down side fixed.
-  if (jBin)
+  if (jBin && !dualDown)
     for (size_t d = 0; d < downCols.size(); ++d) {
       const int k = downCols[d];
       const bool k01 = mpre_is_int(ctx, k) && S.savedLb[k] == 0.0 && S.savedUb[k] == 1.0;

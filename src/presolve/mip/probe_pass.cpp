@@ -84,22 +84,6 @@ struct Pass {
       return false;
     return true;
   }
-  void add_edges(int j) {
-    ConflictGraph *g = ctx->conflicts;
-    if (g && j < g->n && ctx->colCount[j] > 0 && ctx->lb[j] == 0.0 && ctx->ub[j] == 1.0) {
-      const int N = g->n;
-      for (const int k : S.implList) {
-        if (k >= N || ctx->colCount[k] < 0 || ctx->lb[k] != 0.0 || ctx->ub[k] != 1.0) continue;
-        const unsigned char mk = S.implMark[k];
-        if (mk & 2) (void)cgraph_add_edge(g, j, k, 1, 3 * N);
-        if (mk & 4) (void)cgraph_add_edge(g, j, k + N, 1, 3 * N);
-        if (mk & 8) (void)cgraph_add_edge(g, j + N, k, 1, 3 * N);
-        if (mk & 16) (void)cgraph_add_edge(g, j + N, k + N, 1, 3 * N);
-      }
-    }
-    for (const int k : S.implList) S.implMark[k] = 0;
-    S.implList.clear();
-  }
   int poll() {
     KXmodel mdl = ctx->model;
     if (!mdl) return 0;
@@ -205,7 +189,7 @@ int Pass::candidate(int p, int sweep, int &sweepProbes, std::vector<int> &rows) 
     break;
   }
   // Implications become conflict-graph edges.
-  add_edges(j);
+  mprb_implication_edges(S, j);
   // Rows of the columns that the comparison fixed.
   if (!S.reduceRows.empty()) {
     std::vector<int> rr;

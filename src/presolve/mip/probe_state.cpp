@@ -100,6 +100,8 @@ void mprb_state_init(ProbeState &S, MipPresolveCtx *ctx, MipPresolveCounts *coun
   S.z = mpre_zero_tol(ctx), S.ft = std::max(1e-6, mpre_feas_tol(ctx)), S.it = mpre_int_tol(ctx);
   S.colMark.assign(static_cast<size_t>(nc), 0);
   S.implMark.assign(static_cast<size_t>(nc), 0);
+  S.dualMark.assign(static_cast<size_t>(nc), 0);
+  S.dualList.clear();
   S.rowMark.assign(static_cast<size_t>(ctx->m), 0);
   S.savedLb.assign(ctx->lb, ctx->lb + nc);
   S.savedUb.assign(ctx->ub, ctx->ub + nc);
@@ -109,4 +111,12 @@ void mprb_state_init(ProbeState &S, MipPresolveCtx *ctx, MipPresolveCounts *coun
     for (const MpreEntry &e : ctx->lp->rowMatrix[i]) S.rowMax[i] = std::max(S.rowMax[i], std::fabs(e.value));
   S.margin1.assign(static_cast<size_t>(ctx->m), BB_INF);
   S.margin2.assign(static_cast<size_t>(ctx->m), BB_INF);
+}
+
+bool mprb_literal_has_edges(ProbeState &S, int c, double value) {
+  const ConflictGraph *g = S.ctx->conflicts;
+  if (!g || c >= g->n) return false;
+  int cnt = 0;
+  cgraph_neighbours(g, value > 0.5 ? c : c + g->n, &cnt, S.nbrBuf.data());
+  return cnt > 0;
 }
