@@ -136,9 +136,6 @@ TEST(GopSearch, OptimaKeptUnderTheSearchSwitchesAndAsMaximisations) {
                   {KX_IPARAM_GOP_SUBOUT_MODE, 1}};
   for (Case &c : cases()) {
     for (const Setting &s : settings) {
-      // Without local solves the sine model's narrow boxes around its optimum are closed
-      // one by one without end; it is left out of that setting.
-      if (s.param == KX_IPARAM_GOP_USE_NLPSOLVE && s.value == 0 && std::string(c.name) == "sines") continue;
       for (const bool maximise : {false, true}) {
         SCOPED_TRACE(std::string(c.name) + " param " + std::to_string(s.param) + "=" + std::to_string(s.value) +
                      (maximise ? " max" : " min"));
