@@ -4,9 +4,6 @@
 // concave box QP and a complementarity QP against their enumerated optima.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -308,25 +305,6 @@ std::vector<std::string> lines_of(const char *name) {
   return out;
 }
 
-// Runs the body in a fresh working folder, which is emptied and removed afterwards.
-template <class Body>
-void in_scratch_folder(Body body) {
-  char name[] = "/tmp/kavor_qsub_XXXXXX";
-  const char *dir = mkdtemp(name);
-  ASSERT_NE(dir, nullptr);
-  char cwd[4096];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  ASSERT_EQ(chdir(dir), 0);
-  body();
-  if (DIR *d = opendir(".")) {
-    while (const dirent *e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") std::remove(e->d_name);
-    closedir(d);
-  }
-  ASSERT_EQ(chdir(cwd), 0);
-  (void)rmdir(dir);
-}
-
 }  // namespace
 
 // With the developer trace on, the classification writes one line per step to
@@ -357,47 +335,47 @@ TEST(GopQuadratic, ClassificationTraceListsEveryStep) {
                         {"cone", cone, 1.0 - 2.0 * std::sqrt(5.0), "0", "0", "3"}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    in_scratch_folder([&] {
-      EnvModel em;
-      ASSERT_EQ(load(em.model, c.qp), 0);
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_GOP_PRINTLEVEL, 0x4000), 0);
-      int status = -1;
-      ASSERT_EQ(KXoptimizeQP(em.model, &status), 0);
-      EXPECT_NEAR(dinfo(em.model, KX_DINFO_POBJ), c.optimum, 1e-6);
-      std::vector<std::string> want = {"Start gopquadsub\n",
-                                       "Start modify constraint type, time_used = ",
-                                       "End modify constraint type, time_used = ",
-                                       "number of constraint type change = " + c.typeChanges + "\n",
-                                       "Start modifying variable bound, time_used = ",
-                                       "Start consolidate equality row to objective\n",
-                                       "End consolidate equality row to objective, time_used = ",
-                                       "qpsub = ",
-                                       "Start consolidate equality row to inequality row\n",
-                                       "End consolidate equality row to inequality row, time_used = ",
-                                       "qpsub = " + c.records + "\n",
-                                       "linear term in triplet format, Annz = ",
-                                       "Start checking quadratic objective, time_used = ",
-                                       "End checking quadratic objective, time_used = ",
-                                       "QCnnz = ",
-                                       "Start checking quadratic constraint\n",
-                                       "End checking quadratic constraint, time_used = ",
-                                       "QCnnz = ",
-                                       "status = " + c.status + ", qpsub = " + c.records + "\n",
-                                       "load data to model, time_used = "};
-      if (c.status == "3") want.push_back("setup cone data to model, time_used = ");
-      want.push_back("End load data to model, time_used = ");
-      const std::vector<std::string> got = lines_of("gopquadsub.log");
-      ASSERT_EQ(got.size(), want.size());
-      for (size_t k = 0; k < want.size(); ++k) {
-        SCOPED_TRACE(got[k]);
-        // "%6d: " and the step's text.
-        ASSERT_GT(got[k].size(), 8u);
-        EXPECT_GT(std::atoi(got[k].substr(0, 6).c_str()), 0);
-        EXPECT_EQ(got[k].substr(6, 2), ": ");
-        EXPECT_EQ(got[k].compare(8, want[k].size(), want[k]), 0) << want[k];
-        EXPECT_EQ(got[k].back(), '\n');
-      }
-    });
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.ok());
+    EnvModel em;
+    ASSERT_EQ(load(em.model, c.qp), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_GOP_PRINTLEVEL, 0x4000), 0);
+    int status = -1;
+    ASSERT_EQ(KXoptimizeQP(em.model, &status), 0);
+    EXPECT_NEAR(dinfo(em.model, KX_DINFO_POBJ), c.optimum, 1e-6);
+    std::vector<std::string> want = {"Start gopquadsub\n",
+                                     "Start modify constraint type, time_used = ",
+                                     "End modify constraint type, time_used = ",
+                                     "number of constraint type change = " + c.typeChanges + "\n",
+                                     "Start modifying variable bound, time_used = ",
+                                     "Start consolidate equality row to objective\n",
+                                     "End consolidate equality row to objective, time_used = ",
+                                     "qpsub = ",
+                                     "Start consolidate equality row to inequality row\n",
+                                     "End consolidate equality row to inequality row, time_used = ",
+                                     "qpsub = " + c.records + "\n",
+                                     "linear term in triplet format, Annz = ",
+                                     "Start checking quadratic objective, time_used = ",
+                                     "End checking quadratic objective, time_used = ",
+                                     "QCnnz = ",
+                                     "Start checking quadratic constraint\n",
+                                     "End checking quadratic constraint, time_used = ",
+                                     "QCnnz = ",
+                                     "status = " + c.status + ", qpsub = " + c.records + "\n",
+                                     "load data to model, time_used = "};
+    if (c.status == "3") want.push_back("setup cone data to model, time_used = ");
+    want.push_back("End load data to model, time_used = ");
+    const std::vector<std::string> got = lines_of("gopquadsub.log");
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) {
+      SCOPED_TRACE(got[k]);
+      // "%6d: " and the step's text.
+      ASSERT_GT(got[k].size(), 8u);
+      EXPECT_GT(std::atoi(got[k].substr(0, 6).c_str()), 0);
+      EXPECT_EQ(got[k].substr(6, 2), ": ");
+      EXPECT_EQ(got[k].compare(8, want[k].size(), want[k]), 0) << want[k];
+      EXPECT_EQ(got[k].back(), '\n');
+    }
   }
 }
 
