@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -289,3 +291,115 @@ TEST(GopQuadratic, OptimizeQpSendsNonconvexModelsToTheNonlinearSolver) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of a file.
+std::vector<std::string> lines_of(const char *name) {
+  std::vector<std::string> out;
+  std::FILE *f = std::fopen(name, "r");
+  if (!f) return out;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, f)) out.emplace_back(buf);
+  std::fclose(f);
+  return out;
+}
+
+}  // namespace
+
+// With the developer trace on, the classification writes one line per step to
+// "gopquadsub.log", each led by a line number: a convex QP whose equality row loses its
+// slack (one type change, one record), and a cone model, which also sets up cone data.
+TEST(GopQuadratic, ClassificationTraceListsEveryStep) {
+  QpModel slack = projection_qp();
+  slack.c.push_back(0.0);
+  slack.l.push_back(0.0);
+  slack.u.push_back(1e30);
+  slack.rowTypes = "E";
+  slack.a = {{1.0, 1.0, 1.0}};
+  QpModel cone;
+  cone.c = {-2.0, -4.0, 0.0};
+  cone.l = {0.0, 0.0, 0.0};
+  cone.u = {3.0, 3.0, 1.0};
+  cone.b = {0.0};
+  cone.rowTypes = "L";
+  cone.a = {{0.0, 0.0, 0.0}};
+  cone.terms = {{-1, 0, 0, 2.0}, {-1, 1, 1, 2.0}, {0, 0, 0, 2.0}, {0, 1, 1, 2.0}, {0, 2, 2, -2.0}};
+  struct Case {
+    const char *name;
+    QpModel qp;
+    double optimum;
+    std::string typeChanges, records, status;
+  };
+  const Case cases[] = {{"convex with slack", slack, 2.0, "1", "1", "2"},
+                        {"cone", cone, 1.0 - 2.0 * std::sqrt(5.0), "0", "0", "3"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.ok());
+    EnvModel em;
+    ASSERT_EQ(load(em.model, c.qp), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_GOP_PRINTLEVEL, 0x4000), 0);
+    int status = -1;
+    ASSERT_EQ(KXoptimizeQP(em.model, &status), 0);
+    EXPECT_NEAR(dinfo(em.model, KX_DINFO_POBJ), c.optimum, 1e-6);
+    std::vector<std::string> want = {"Start gopquadsub\n",
+                                     "Start modify constraint type, time_used = ",
+                                     "End modify constraint type, time_used = ",
+                                     "number of constraint type change = " + c.typeChanges + "\n",
+                                     "Start modifying variable bound, time_used = ",
+                                     "Start consolidate equality row to objective\n",
+                                     "End consolidate equality row to objective, time_used = ",
+                                     "qpsub = ",
+                                     "Start consolidate equality row to inequality row\n",
+                                     "End consolidate equality row to inequality row, time_used = ",
+                                     "qpsub = " + c.records + "\n",
+                                     "linear term in triplet format, Annz = ",
+                                     "Start checking quadratic objective, time_used = ",
+                                     "End checking quadratic objective, time_used = ",
+                                     "QCnnz = ",
+                                     "Start checking quadratic constraint\n",
+                                     "End checking quadratic constraint, time_used = ",
+                                     "QCnnz = ",
+                                     "status = " + c.status + ", qpsub = " + c.records + "\n",
+                                     "load data to model, time_used = "};
+    if (c.status == "3") want.push_back("setup cone data to model, time_used = ");
+    want.push_back("End load data to model, time_used = ");
+    const std::vector<std::string> got = lines_of("gopquadsub.log");
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) {
+      SCOPED_TRACE(got[k]);
+      // "%6d: " and the step's text.
+      ASSERT_GT(got[k].size(), 8u);
+      EXPECT_GT(std::atoi(got[k].substr(0, 6).c_str()), 0);
+      EXPECT_EQ(got[k].substr(6, 2), ": ");
+      EXPECT_EQ(got[k].compare(8, want[k].size(), want[k]), 0) << want[k];
+      EXPECT_EQ(got[k].back(), '\n');
+    }
+  }
+}
+
+// max x1 + x2  s.t.  x1*x2 + x1 <= 2 on [0, 3]^2: a nonconvex row with a linear entry,
+// which the doubly-nonnegative method refuses, so the sub-model (without instruction
+// list) goes to the box branch and bound: 3.5 at (0.5, 3).
+TEST(GopQuadratic, RefusedSubmodelGoesToTheBoxSearch) {
+  EnvModel em;
+  QpModel qp;
+  qp.sense = KX_MAX;
+  qp.c = {1.0, 1.0};
+  qp.l = {0.0, 0.0};
+  qp.u = {3.0, 3.0};
+  qp.b = {2.0};
+  qp.rowTypes = "L";
+  qp.a = {{1.0, 0.0}};
+  qp.terms = {{0, 0, 1, 1.0}};
+  ASSERT_EQ(load(em.model, qp), 0);
+  quadratic_mode(em.model);
+  int status = -1;
+  ASSERT_EQ(KXsolveGOP(em.model, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+  EXPECT_NEAR(dinfo(em.model, KX_DINFO_GOP_OBJ), 3.5, 1e-6);
+  const std::vector<double> x = primal(em.model, 2);
+  EXPECT_NEAR(x[0], 0.5, 1e-4);
+  EXPECT_NEAR(x[1], 3.0, 1e-4);
+}

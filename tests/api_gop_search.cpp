@@ -85,37 +85,14 @@ void collect(KXmodel, const char *line, void *data) { static_cast<std::vector<st
 
 // A run in a fresh working folder with the developer trace on; text() is the outer
 // run's trace file.  The folder and its files go with the object.
-class TracedRun {
+class TracedRun : public ScratchFolder {
  public:
-  TracedRun() {
-    char name[] = "/tmp/kavor_gop_trace_XXXXXX";
-    if (const char *d = mkdtemp(name)) dir_ = d;
-    if (getcwd(cwd_, sizeof cwd_) && !dir_.empty()) ok_ = chdir(dir_.c_str()) == 0;
-  }
-  ~TracedRun() {
-    if (!ok_) return;
-    // The nested runs write trace files of their own.
-    if (DIR *d = opendir(".")) {
-      while (const dirent *f = readdir(d))
-        if (std::string(f->d_name) != "." && std::string(f->d_name) != "..") std::remove(f->d_name);
-      closedir(d);
-    }
-    if (chdir(cwd_) == 0) (void)rmdir(dir_.c_str());
-  }
-  TracedRun(const TracedRun &) = delete;
-  TracedRun &operator=(const TracedRun &) = delete;
-  bool ok() const { return ok_; }
   static std::string text() {
     std::ifstream in("gopopt_1.log");
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
   }
-
- private:
-  std::string dir_;
-  char cwd_[4096] = {};
-  bool ok_ = false;
 };
 
 size_t count_of(const std::string &text, const std::string &what, size_t from = 0, size_t to = std::string::npos) {
@@ -136,9 +113,6 @@ TEST(GopSearch, OptimaKeptUnderTheSearchSwitchesAndAsMaximisations) {
                   {KX_IPARAM_GOP_SUBOUT_MODE, 1}};
   for (Case &c : cases()) {
     for (const Setting &s : settings) {
-      // Without local solves the sine model's narrow boxes around its optimum are closed
-      // one by one without end; it is left out of that setting.
-      if (s.param == KX_IPARAM_GOP_USE_NLPSOLVE && s.value == 0 && std::string(c.name) == "sines") continue;
       for (const bool maximise : {false, true}) {
         SCOPED_TRACE(std::string(c.name) + " param " + std::to_string(s.param) + "=" + std::to_string(s.value) +
                      (maximise ? " max" : " min"));

@@ -1,12 +1,16 @@
-// Shared pieces of the public-interface tests: an environment with one model, a test
-// fixture whose model holds a one-row LP, and small linear models with a dense matrix
-// loaded column-wise.
+// Shared pieces of the public-interface tests: an environment with one model, a fresh
+// working folder for runs that write files, a test fixture whose model holds a one-row
+// LP, and small linear models with a dense matrix loaded column-wise.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,34 @@ struct EnvModel {
   }
   EnvModel(const EnvModel &) = delete;
   EnvModel &operator=(const EnvModel &) = delete;
+};
+
+// A fresh working folder for the life of the object: the files written there go with
+// it, and the former working folder comes back.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    char name[] = "/tmp/kavor_scratch_XXXXXX";
+    if (const char *d = mkdtemp(name)) dir_ = d;
+    if (getcwd(cwd_, sizeof cwd_) && !dir_.empty()) ok_ = chdir(dir_.c_str()) == 0;
+  }
+  ~ScratchFolder() {
+    if (!ok_) return;
+    if (DIR *d = opendir(".")) {
+      while (const dirent *f = readdir(d))
+        if (std::string(f->d_name) != "." && std::string(f->d_name) != "..") std::remove(f->d_name);
+      closedir(d);
+    }
+    if (chdir(cwd_) == 0) (void)rmdir(dir_.c_str());
+  }
+  ScratchFolder(const ScratchFolder &) = delete;
+  ScratchFolder &operator=(const ScratchFolder &) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  std::string dir_;
+  char cwd_[4096] = {};
+  bool ok_ = false;
 };
 
 // An environment and one model holding  min x + 2y  s.t.  x + y <= 4,  x, y >= 0

@@ -315,3 +315,149 @@ TEST(QpSubmodel, NegativeNodeLowerValueIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+int no_function(KXmodel, void *, int, double *, int, double, double *, void *) { return 1; }
+int no_gradient(KXmodel, void *, int, double *, double *, double *, int, int, int *, double *) { return 1; }
+int no_hessian(KXmodel, void *, int, double *, double *, double *, double *, int, int, int *, double *) {
+  return 1;
+}
+
+}  // namespace
+
+// The sub-model takes the model's function, gradient and Hessian callbacks with their
+// data, and counts as a model with nonlinear data although it has no instruction list.
+TEST(QpSubmodel, SubmodelInheritsCallbacksAndTheNonlinearFlag) {
+  Env e;
+  ASSERT_EQ(load(e.model, 1, {{{0, 1.0}}, {{0, 1.0}}}, {-3.0, 0.0}, {0.0, 0.0}, {1e30, 1e30}, {5.0}, "E"), 0);
+  ASSERT_EQ(load_terms(e.model, {{-1, 0, 0, 2.0}}), 0);
+  int fData = 0, gData = 0, hData = 0;
+  ASSERT_EQ(KXsetFuncalc(e.model, no_function, &fData), 0);
+  ASSERT_EQ(KXsetGradcalc(e.model, no_gradient, &gData, -1, nullptr), 0);
+  ASSERT_EQ(KXsetHessdccalc(e.model, no_hessian, &hData), 0);
+  int cls = -1;
+  ASSERT_EQ(gopquadsub(&e.sub, e.model, &cls), 0);
+  ASSERT_NE(e.sub, nullptr);
+  EXPECT_EQ(e.sub->nInstructLoaded, 1);
+  EXPECT_EQ(e.sub->pInstructList, nullptr);
+  EXPECT_EQ(e.sub->pfFuncalc, e.model->pfFuncalc);
+  EXPECT_EQ(e.sub->pvFuncalcData, &fData);
+  EXPECT_EQ(e.sub->pfFuncEval, e.model->pfFuncEval);
+  EXPECT_EQ(e.sub->pvFuncEvalData, e.model->pvFuncEvalData);
+  EXPECT_EQ(e.sub->pfGradcalc, e.model->pfGradcalc);
+  EXPECT_EQ(e.sub->pvGradData, &gData);
+  EXPECT_EQ(e.sub->pfHessdc, e.model->pfHessdc);
+  EXPECT_EQ(e.sub->pvHessData, &hData);
+}
+
+namespace {
+
+// Eigenvalues and eigenvectors of a symmetric matrix by cyclic Jacobi rotations, as an
+// independent reference: the projection onto the semidefinite cone keeps the positive
+// eigenvalues.  A is n x n column-major.
+std::vector<double> jacobi_psd_projection(int n, std::vector<double> A) {
+  std::vector<double> V(static_cast<size_t>(n) * n, 0.0);
+  for (int i = 0; i < n; ++i) V[i * n + i] = 1.0;
+  auto a = [&](int i, int j) -> double & { return A[static_cast<size_t>(j) * n + i]; };
+  for (int sweep = 0; sweep < 100; ++sweep) {
+    double off = 0.0;
+    for (int i = 0; i < n; ++i)
+      for (int j = i + 1; j < n; ++j) off += a(i, j) * a(i, j);
+    if (off < 1e-30) break;
+    for (int p = 0; p < n; ++p)
+      for (int q = p + 1; q < n; ++q) {
+        if (std::fabs(a(p, q)) < 1e-300) continue;
+        const double theta = 0.5 * (a(q, q) - a(p, p)) / a(p, q);
+        const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+        const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
+        for (int k = 0; k < n; ++k) {
+          const double akp = a(k, p), akq = a(k, q);
+          a(k, p) = c * akp - s * akq;
+          a(k, q) = s * akp + c * akq;
+        }
+        for (int k = 0; k < n; ++k) {
+          const double apk = a(p, k), aqk = a(q, k);
+          a(p, k) = c * apk - s * aqk;
+          a(q, k) = s * apk + c * aqk;
+        }
+        for (int k = 0; k < n; ++k) {
+          const double vkp = V[p * n + k], vkq = V[q * n + k];
+          V[p * n + k] = c * vkp - s * vkq;
+          V[q * n + k] = s * vkp + c * vkq;
+        }
+      }
+  }
+  std::vector<double> P(static_cast<size_t>(n) * n, 0.0);
+  for (int k = 0; k < n; ++k) {
+    const double lambda = a(k, k);
+    if (lambda <= 0) continue;
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) P[static_cast<size_t>(j) * n + i] += lambda * V[k * n + i] * V[k * n + j];
+  }
+  return P;
+}
+
+std::vector<double> symmetric_case(int n, unsigned seed) {
+  std::vector<double> A(static_cast<size_t>(n) * n);
+  unsigned s = seed;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i <= j; ++i) {
+      s = s * 1103515245u + 12345u;
+      const double v = static_cast<double>((s >> 8) % 2001) / 1000.0 - 1.0;
+      A[static_cast<size_t>(j) * n + i] = A[static_cast<size_t>(i) * n + j] = v;
+    }
+  return A;
+}
+
+}  // namespace
+
+// The projection of full symmetric matrices onto the semidefinite cone against the
+// Jacobi reference; the face projection with the whole space as face is the same
+// projection, and with a face of two orthonormal vectors it is V' Pi(V W V') V.
+TEST(QpSubmodel, SemidefiniteProjectionsMatchAnEigenReference) {
+  struct Case {
+    const char *name;
+    int n;
+    std::vector<double> W;
+  };
+  std::vector<Case> cases = {{"1x1 negative", 1, {-2.0}},
+                             {"definite", 2, {2.0, 1.0, 1.0, 3.0}},
+                             {"indefinite", 2, {1.0, 2.0, 2.0, 1.0}},
+                             {"negative definite", 3, {-1, 0, 0, 0, -2, 0, 0, 0, -3}}};
+  for (unsigned seed : {1u, 7u, 42u}) cases.push_back({"random 6x6", 6, symmetric_case(6, seed)});
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const int n = c.n;
+    const std::vector<double> ref = jacobi_psd_projection(n, c.W);
+    std::vector<double> P(static_cast<size_t>(n) * n, 99.0), Z(static_cast<size_t>(n) * n, 99.0);
+    ASSERT_EQ(dnn_project_psd(n, c.W.data(), P.data()), 0);
+    std::vector<double> I(static_cast<size_t>(n) * n, 0.0);
+    for (int i = 0; i < n; ++i) I[i * n + i] = 1.0;
+    ASSERT_EQ(dnn_project_psd_face(n, n, c.W.data(), I.data(), Z.data()), 0);
+    for (size_t k = 0; k < ref.size(); ++k) {
+      EXPECT_NEAR(P[k], ref[k], 1e-10) << k;
+      EXPECT_NEAR(Z[k], ref[k], 1e-10) << k;
+    }
+  }
+  // A face spanned by e1 + e2 and e3 (normalised) in a 4-dimensional space.
+  const int n = 4, r = 2;
+  const std::vector<double> W = symmetric_case(n, 3);
+  const double h = 1.0 / std::sqrt(2.0);
+  const std::vector<double> V = {h, h, 0, 0, 0, 0, 1, 0};  // rows of length n
+  std::vector<double> S(static_cast<size_t>(r) * r, 0.0);
+  for (int a = 0; a < r; ++a)
+    for (int b = 0; b < r; ++b)
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) S[b * r + a] += V[a * n + i] * W[j * n + i] * V[b * n + j];
+  const std::vector<double> PS = jacobi_psd_projection(r, S);
+  std::vector<double> Z(static_cast<size_t>(n) * n, 99.0);
+  ASSERT_EQ(dnn_project_psd_face(n, r, W.data(), V.data(), Z.data()), 0);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      double want = 0.0;
+      for (int a = 0; a < r; ++a)
+        for (int b = 0; b < r; ++b) want += V[a * n + i] * PS[b * r + a] * V[b * n + j];
+      EXPECT_NEAR(Z[j * n + i], want, 1e-10) << i << "," << j;
+    }
+}

@@ -2,14 +2,17 @@
 // a run without incumbent) is re-optimised through a fresh re-optimisation model when
 // its local solve ran into numerical trouble or in the first iteration, by a nested run
 // with narrowed bounds, or by a nested run for a good point that is then re-evaluated
-// over the input model.  The point the box then holds gets its objective from an
-// interval evaluation and, when it improves on the incumbent, is re-solved over the
-// input model in a thin box before the acceptance; a box that holds only the incumbent
-// keeps it as its point.
+// over the input model; a box about to close as too narrow offers its own point when it
+// is feasible and improves on the incumbent.  The point the box then holds gets its
+// objective from an interval evaluation and, when it improves on the incumbent, is
+// re-solved over the input model in a thin box before the acceptance; a box that holds
+// only the incumbent keeps it as its point.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "env/options/gop_options.h"
+#include "env/options/mip_options.h"
 #include "global/box_loop.h"
 #include "global/gop.h"
 #include "global/init_search.h"
@@ -302,6 +305,70 @@ int improvement_reevaluation(GopRun &r, BoxIter &b) {
   return rc;
 }
 
+// Puts x (the input model's columns) into the solution record of model: the MIP record
+// when mip is set, else the LP/NLP record, with status "feasible".  0 or 2001.
+int load_point(KXmodel model, int mip, const double *x, int n) {
+  if (mip) {
+    if (!model->pMipSolution)
+      if (const int rc = mdl_init_mip_solution(model)) return rc;
+    MipSolution *s = model->pMipSolution;
+    for (int j = 0; j < std::min(n, s->nXLen); ++j) s->padX[j] = x[j];
+    s->nMipStatus = KX_STATUS_FEASIBLE;
+    return 0;
+  }
+  if (!model->pSolution)
+    if (const int rc = mdl_init_lp_solution(model)) return rc;
+  LpNlpSolution *s = model->pSolution;
+  for (int j = 0; j < std::min(n, s->nVarsCap); ++j) s->padX[j] = x[j];
+  s->nModelStatus = s->nPrimalStatus = KX_STATUS_FEASIBLE;
+  return 0;
+}
+
+// A box repeated for being narrower than the width tolerance is closed without a split
+// at the end of this pass.  When nothing is held, its own point (the relaxation's) is
+// offered as the box's point when it lies in the box, meets every row of the input model
+// within the operation model's feasibility tolerance, is integral where it must be, and
+// its objective improves on the incumbent.  It is then re-evaluated and weighed as any
+// held point.  Without this a run without local solves never improves its incumbent in
+// the box loop, and every box below the incumbent is split down to the width tolerance.
+int narrow_box_point(GopRun &r, BoxIter &b) {
+  GopBox *c = r.curr_box;
+  const int typ = c->boxpttyp[0];
+  if (r.flg_nonc_sol || !b.flg_repeat_box || r.opt_model_mode == 0 || r.opt_model_mode == 2 || typ == 0 || typ == 4)
+    return 0;
+  if (!gop_box_contains_tol(c, c->point, nullptr)) return 0;
+  KXmodel I = r.Imodel, O = r.Omodel;
+  const int mip = b.om_mip;
+  KXmodel E = nullptr;
+  int rc = gop_derive(&E, I, 0);
+  if (rc) return rc;
+  const NlpVarData *v = E->pInstructList ? E->pInstructList->pVars : nullptr;
+  const int n = std::min(I->nVars, c->nvars);
+  bool offered = false;
+  if (v && v->nCount >= n) {
+    std::vector<double> pt(v->padStart, v->padStart + v->nCount);
+    for (int j = 0; j < n; ++j) pt[j] = c->point[j];
+    double avg = 0.0, worst = 0.0, intWorst = 0.0, feasTol = 1e-6, intTol = 1e-6, val = 1e30;
+    int row = -1, col = -1;
+    gop_point_row_violation(E, -1, -1, pt.data(), &avg, &worst, &row, nullptr);
+    gop_point_int_violation(E, pt.data(), &intWorst, &col);
+    (void)KXgetModelDouParameter(O, KX_DPARAM_NLP_FEASTOL, &feasTol);
+    if (E->pMipOptions) intTol = E->pMipOptions->dIntTol;
+    if (worst <= feasTol && intWorst <= intTol && !(rc = load_point(E, mip, pt.data(), n)) &&
+        rigorous_objective(r, E, mip, &val) && val >= c->floorval[0] && gop_gap_exceeds(O, r.glob_objval, val)) {
+      gop_trace(r.fp, "Narrow box point offered: objval=%12.8f worst row violation=%e\n", val, worst);
+      if (!(rc = gop_copy_model_sol(E, O, mip, r.obj_var))) {
+        b.held_mip = mip;
+        b.objval = val;
+        offered = true;
+      }
+    }
+  }
+  KXdeleteModel(&E);
+  if (!rc && offered) r.flg_nonc_sol = 1;
+  return rc;
+}
+
 }  // namespace
 
 BoxFlow gop_box_reopt(GopRun &r, BoxLoop &L, BoxIter &b) {
@@ -311,6 +378,7 @@ BoxFlow gop_box_reopt(GopRun &r, BoxLoop &L, BoxIter &b) {
     rc = narrow_point(r, L, b);
     if (!rc && !r.done) rc = good_point(r, b);
   }
+  if (!rc && !r.done) rc = narrow_box_point(r, b);
   if (rc) return gop_box_fail(r, rc);
   if (r.done) return BoxFlow::End;
   if (r.flg_nonc_sol) {

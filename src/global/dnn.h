@@ -48,6 +48,10 @@ double dnn_project_box(int N1, const double *W, const double *lo, const double *
 // Z = V' Pi(V W V') V with V the r x N1 face basis (rows, row-major); 0 or the error of
 // the eigen decomposition.
 int dnn_project_psd_face(int N1, int r, const double *W, const double *V, double *Z);
+// P = the projection of the symmetric n x n matrix W (column-major, upper triangle read)
+// onto the positive semidefinite matrices: its eigen decomposition with the negative
+// eigenvalues set to 0.  0 or the error of the eigen decomposition.
+int dnn_project_psd(int n, const double *W, double *P);
 
 struct GopSolution;
 struct LpNlpSolution;

@@ -231,42 +231,75 @@ double dnn_project_box(int N1, const double *W, const double *lo, const double *
   return value;
 }
 
+namespace {
+
+// The upper triangle of the column-major n x n matrix A copied into its lower one.
+void mirror_upper(int n, double *A) {
+  for (int j = 0; j < n; ++j)
+    for (int i = j + 1; i < n; ++i) A[static_cast<size_t>(j) * n + i] = A[static_cast<size_t>(i) * n + j];
+}
+
+// Eigen decomposition of the symmetric r x r matrix S (column-major, both triangles
+// set): w ascending, eigenvector k in column k of Q.  0, or the decomposition's error,
+// which is reported on standard output.
+int sym_eigen(int r, const double *S, double *w, double *Q) {
+  // Row-major 'L' is the column-major upper triangle.
+  const int info = la_dense_sym_eigen(r, 'L', S, w, Q);
+  if (info != 0) std::printf("line: %d, info = %d\n", 1200, info);
+  return info;
+}
+
+// Z = sum over the columns g_k of G (n x count, column-major) of lambda_k g_k g_k'.
+void rank_one_sum(int n, int count, const double *lambda, const double *G, double *Z) {
+  std::fill(Z, Z + static_cast<size_t>(n) * n, 0.0);
+  const int one = 1;
+  for (int k = 0; k < count; ++k) dsyr_("U", &n, &lambda[k], G + static_cast<size_t>(k) * n, &one, Z, &n, 1);
+  mirror_upper(n, Z);
+}
+
+}  // namespace
+
 int dnn_project_psd_face(int N1, int r, const double *W, const double *V, double *Z) {
-  // S = V W V' (r x r), symmetrised.
-  std::vector<double> T(static_cast<size_t>(r) * N1, 0.0), S(static_cast<size_t>(r) * r, 0.0);
-  for (int a = 0; a < r; ++a)
-    for (int j = 0; j < N1; ++j) {
-      double t = 0.0;
-      for (int i = 0; i < N1; ++i) t += V[static_cast<size_t>(a) * N1 + i] * W[static_cast<size_t>(j) * N1 + i];
-      T[static_cast<size_t>(a) * N1 + j] = t;
-    }
-  for (int a = 0; a < r; ++a)
-    for (int b = a; b < r; ++b) {
-      double t1 = 0.0, t2 = 0.0;
-      for (int j = 0; j < N1; ++j) {
-        t1 += T[static_cast<size_t>(a) * N1 + j] * V[static_cast<size_t>(b) * N1 + j];
-        t2 += T[static_cast<size_t>(b) * N1 + j] * V[static_cast<size_t>(a) * N1 + j];
-      }
-      S[static_cast<size_t>(a) * r + b] = S[static_cast<size_t>(b) * r + a] = 0.5 * (t1 + t2);
-    }
+  if (r <= 0 || N1 <= 0) {
+    std::fill(Z, Z + static_cast<size_t>(std::max(N1, 0)) * std::max(N1, 0), 0.0);
+    return 0;
+  }
+  // V holds the basis vectors as rows of length N1, so read column-major it is the
+  // N1 x r matrix V' with the basis vectors as columns.
+  const double one = 1.0, zero = 0.0, half = 0.5;
+  // T' = W V' (N1 x r) over the upper triangle of W.
+  std::vector<double> Tt(static_cast<size_t>(N1) * r), S(static_cast<size_t>(r) * r, 0.0);
+  dsymm_("L", "U", &N1, &r, &one, W, &N1, V, &N1, &zero, Tt.data(), &N1, 1, 1);
+  // S = 0.5 (T V' + V T') = 0.5 (T'' V' + V'' T') on its upper triangle.
+  dsyr2k_("U", "T", &r, &N1, &half, Tt.data(), &N1, V, &N1, &zero, S.data(), &r, 1, 1);
+  mirror_upper(r, S.data());
   std::vector<double> w(static_cast<size_t>(r)), Q(static_cast<size_t>(r) * r);
-  const int info = la_dense_sym_eigen(r, 'U', S.data(), w.data(), Q.data());
-  if (info != 0) {
-    std::printf("line: %d, info = %d\n", 1200, info);
-    return info;
+  if (const int info = sym_eigen(r, S.data(), w.data(), Q.data())) return info;
+  // The kept eigenvalues are the last ones (ascending order).
+  int k0 = 0;
+  while (k0 < r && w[k0] <= kEps) ++k0;
+  const int kept = r - k0;
+  if (kept == 0) {
+    std::fill(Z, Z + static_cast<size_t>(N1) * N1, 0.0);
+    return 0;
   }
-  std::fill(Z, Z + static_cast<size_t>(N1) * N1, 0.0);
-  std::vector<double> g(static_cast<size_t>(N1));
-  for (int k = 0; k < r; ++k) {
-    if (w[k] <= kEps) continue;
-    for (int j = 0; j < N1; ++j) {
-      double t = 0.0;
-      for (int a = 0; a < r; ++a) t += V[static_cast<size_t>(a) * N1 + j] * Q[static_cast<size_t>(k) * r + a];
-      g[j] = t;
-    }
-    for (int j = 0; j < N1; ++j)
-      for (int i = 0; i < N1; ++i) Z[static_cast<size_t>(j) * N1 + i] += w[k] * g[i] * g[j];
-  }
+  // G = V' Q+ (N1 x kept).
+  std::vector<double> G(static_cast<size_t>(N1) * kept);
+  dgemm_("N", "N", &N1, &kept, &r, &one, V, &N1, Q.data() + static_cast<size_t>(k0) * r, &r, &zero, G.data(), &N1,
+         1, 1);
+  rank_one_sum(N1, kept, w.data() + k0, G.data(), Z);
+  return 0;
+}
+
+int dnn_project_psd(int n, const double *W, double *P) {
+  if (n <= 0) return 0;
+  std::vector<double> S(W, W + static_cast<size_t>(n) * n), w(static_cast<size_t>(n)),
+      Q(static_cast<size_t>(n) * n);
+  mirror_upper(n, S.data());
+  if (const int info = sym_eigen(n, S.data(), w.data(), Q.data())) return info;
+  int k0 = 0;
+  while (k0 < n && w[k0] <= 0.0) ++k0;
+  rank_one_sum(n, n - k0, w.data() + k0, Q.data() + static_cast<size_t>(k0) * n, P);
   return 0;
 }
 

@@ -32,7 +32,6 @@ struct Trace {
   ~Trace() {
     if (fp) std::fclose(fp);
   }
-  double used() const { return tim_centiseconds(tim_diff(tim_now(), start)) / 100.0; }
 };
 
 // A connected block of quadratic terms over its local columns.
@@ -344,6 +343,15 @@ struct Builder {
 void inherit(KXmodel sub, KXmodel m) {
   sub->pfCallback = m->pfCallback;
   sub->pvCbData = m->pvCbData;
+  sub->pfFuncEval = m->pfFuncEval;
+  sub->pvFuncEvalData = m->pvFuncEvalData;
+  sub->pfFuncalc = m->pfFuncalc;
+  sub->pvFuncalcData = m->pvFuncalcData;
+  sub->pfGradcalc = m->pfGradcalc;
+  sub->pfGradcalcFP = m->pfGradcalcFP;
+  sub->pvGradData = m->pvGradData;
+  sub->pfHessdc = m->pfHessdc;
+  sub->pvHessData = m->pvHessData;
   sub->pfLogRelay = m->pfLogRelay;
   sub->pfLogFunc = m->pfLogFunc;
   sub->pvLogData = m->pvLogData;
@@ -401,6 +409,7 @@ int gop_qsub_load(KXmodel sub, KXmodel m, QsubWork &w, int cls) {
   types.push_back('\0');
   if ((rc = KXloadVarType(sub, types.data()))) return rc;
   if (cls == QSUB_CLASS_CONIC) {
+    gop_trace(w.trace, "%6d: setup cone data to model, time_used = %f\n", 620, w.trace_time());
     if (!w.coneType.empty()) {
       std::vector<char> ct(w.coneType);
       ct.push_back('\0');
@@ -461,10 +470,10 @@ int build(KXmodel *sub, KXmodel m, int *cls, Trace &tr) {
     incid[{t.i, r}] = incid[{t.j, r}] = 1;
   }
   const int N = static_cast<int>(incid.size());
-  gop_trace(tr.fp, "%6d: Start modify constraint type, time_used = %f\n", 601, tr.used());
+  w.trace = tr.fp;
+  w.traceStart = tr.start;
   gop_qsub_reduce(w);
-  gop_trace(tr.fp, "%6d: qpsub = %d\n", 602, static_cast<int>(w.recs.size()));
-  gop_trace(tr.fp, "%6d: linear term in triplet format, Annz = %d\n", 603, static_cast<int>(w.lin.size()));
+  gop_trace(tr.fp, "%6d: linear term in triplet format, Annz = %d\n", 611, static_cast<int>(w.lin.size()));
   Builder b(w);
   b.minimise = m->nObjSense != KX_MAX;
   // The objective with the quadratic terms of the rows consolidated into it.
@@ -473,12 +482,16 @@ int build(KXmodel *sub, KXmodel m, int *cls, Trace &tr) {
     if (rec.kind != -1 || !w.rowQuad[rec.row]) continue;
     for (const QsubEntry &t : terms[rec.row]) obj.push_back(QsubEntry{-1, t.i, t.j, -rec.ratio * t.q});
   }
-  gop_trace(tr.fp, "%6d: Start checking quadratic objective, time_used = %f\n", 604, tr.used());
+  gop_trace(tr.fp, "%6d: Start checking quadratic objective, time_used = %f\n", 612, w.trace_time());
   if (!b.objective(obj)) return 0;
   if (!w.quad.empty()) b.qblocks.push_back(QsubBlock{-1, 'R', {}});
-  gop_trace(tr.fp, "%6d: QCnnz = %d, is_convex = %d, is_cone = %d, ncone = %d\n", 605, static_cast<int>(w.quad.size()),
-          b.convex ? 1 : 0, b.conic ? 1 : 0, static_cast<int>(b.qblocks.size()));
-  gop_trace(tr.fp, "%6d: Start checking quadratic constraint\n", 606);
+  gop_trace(tr.fp, "%6d: End checking quadratic objective, time_used = %f\n", 613, w.trace_time());
+  const auto counts = [&](int line) {
+    gop_trace(tr.fp, "%6d: QCnnz = %d, is_convex = %d, is_cone = %d, ncone = %d\n", line,
+              static_cast<int>(w.quad.size()), b.convex ? 1 : 0, b.conic ? 1 : 0, static_cast<int>(b.qblocks.size()));
+  };
+  counts(614);
+  gop_trace(tr.fp, "%6d: Start checking quadratic constraint\n", 615);
   for (int r = 0; r < mr; ++r) {
     const int rec = w.rowRecord[r];
     if (rec >= 0 && w.recs[rec].kind != -2) continue;
@@ -492,8 +505,10 @@ int build(KXmodel *sub, KXmodel m, int *cls, Trace &tr) {
     for (QsubEntry &t : rt) t.row = r;
     if (!b.row(r, rt)) return 0;
   }
+  gop_trace(tr.fp, "%6d: End checking quadratic constraint, time_used = %f\n", 616, w.trace_time());
+  counts(617);
   const int cl = b.convex ? QSUB_CLASS_CONVEX : b.conic ? QSUB_CLASS_CONIC : QSUB_CLASS_OTHER;
-  gop_trace(tr.fp, "%6d: status = %d, qpsub = %d\n", 607, cl, static_cast<int>(w.recs.size()));
+  gop_trace(tr.fp, "%6d: status = %d, qpsub = %d\n", 618, cl, static_cast<int>(w.recs.size()));
   if (cls) *cls = cl;
   int rc = gop_qsub_store_eliminated(w);
   if (rc) return rc;
@@ -515,9 +530,12 @@ int build(KXmodel *sub, KXmodel m, int *cls, Trace &tr) {
     if (w.rtype.size() - rows0 > static_cast<size_t>(2 * N)) return KXERR_INTERNAL_ERROR;
   }
   if (m->nSets > 0 || m->nSCVars > 0) gop_qsub_write_reform(m, w);
-  gop_trace(tr.fp, "%6d: load data to model, time_used = %f\n", 608, tr.used());
+  gop_trace(tr.fp, "%6d: load data to model, time_used = %f\n", 619, w.trace_time());
   rc = gop_qsub_load(*sub, m, w, cl);
-  gop_trace(tr.fp, "%6d: End load data to model, time_used = %f\n", 609, tr.used());
+  // The sub-model counts as a model with nonlinear data; it has no instruction list, so
+  // every reader of the flag also asks for the list before it takes the nonlinear road.
+  if (!rc) (*sub)->nInstructLoaded = 1;
+  gop_trace(tr.fp, "%6d: End load data to model, time_used = %f\n", 621, w.trace_time());
   return rc;
 }
 

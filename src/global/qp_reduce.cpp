@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "global/gop.h"
 #include "global/qp_sub.h"
 #include "model/model.h"
 #include "runtime/mem.h"
@@ -45,6 +46,8 @@ void gop_qsub_reduce(QsubWork &w) {
   }
   // Slack elimination: a one-sided continuous column of one equality row turns the row
   // into an inequality.
+  gop_trace(w.trace, "%6d: Start modify constraint type, time_used = %f\n", 601, w.trace_time());
+  int typeChanges = 0;
   std::vector<char> dropped(static_cast<size_t>(n), 0);
   for (int j = 0; j < n; ++j) {
     if (cols[j].size() != 1 || w.c[j] != 0.0 || w.quadMark[j] || w.ctype[j] != 'C') continue;
@@ -57,15 +60,19 @@ void gop_qsub_reduce(QsubWork &w) {
     w.rowRecord[r] = static_cast<int>(w.recs.size());
     w.recs.push_back(QsubRecord{-2, r, j, a});
     dropped[j] = 1;
+    ++typeChanges;
     cols[j].clear();
     // The slack leaves every row: it is held at 0 in the sub-model (the recovery
     // recomputes it), so that no solver meets an empty unbounded column.
     w.lb[j] = w.ub[j] = 0.0;
   }
+  gop_trace(w.trace, "%6d: End modify constraint type, time_used = %f\n", 602, w.trace_time());
+  gop_trace(w.trace, "%6d: number of constraint type change = %d\n", 603, typeChanges);
   for (int j = 0; j < n; ++j)
     for (const Pair &p : cols[j]) rows[p.k].push_back(Pair{j, p.v});
   const std::vector<std::vector<Pair>> rowCopy = rows;
   // Singleton rows make their bounds explicit.
+  gop_trace(w.trace, "%6d: Start modifying variable bound, time_used = %f\n", 604, w.trace_time());
   for (int r = 0; r < mr; ++r) {
     if (w.rowQuad[r] || rows[r].size() != 1) continue;
     const int j = rows[r][0].k;
@@ -80,6 +87,7 @@ void gop_qsub_reduce(QsubWork &w) {
   // for a row with quadratic terms (which leaves the sub-model), when it is free.
   auto may_eliminate = [&](int j, int r) { return !w.rowQuad[r] || is_free(w, j); };
   // Consolidation of equality rows into the objective.
+  gop_trace(w.trace, "%6d: Start consolidate equality row to objective\n", 605);
   std::vector<int> stack;
   std::vector<char> onList(static_cast<size_t>(n), 0);
   for (int j = 0; j < n; ++j)
@@ -110,7 +118,10 @@ void gop_qsub_reduce(QsubWork &w) {
     w.rowRecord[r] = static_cast<int>(w.recs.size());
     w.recs.push_back(QsubRecord{-1, r, j, ratio});
   }
+  gop_trace(w.trace, "%6d: End consolidate equality row to objective, time_used = %f\n", 606, w.trace_time());
+  gop_trace(w.trace, "%6d: qpsub = %d\n", 607, static_cast<int>(w.recs.size()));
   // Consolidation of equality rows into inequality rows; the rows' final entries.
+  gop_trace(w.trace, "%6d: Start consolidate equality row to inequality row\n", 608);
   std::vector<double> dense(static_cast<size_t>(n), 0.0);
   for (int r = 0; r < mr; ++r) {
     if (w.rtype[r] == 'E') continue;
@@ -154,6 +165,9 @@ void gop_qsub_reduce(QsubWork &w) {
       dense[k] = 0.0;
     }
   }
+  gop_trace(w.trace, "%6d: End consolidate equality row to inequality row, time_used = %f\n", 609,
+            w.trace_time());
+  gop_trace(w.trace, "%6d: qpsub = %d\n", 610, static_cast<int>(w.recs.size()));
   // Equality rows keep their own entries, except consolidated rows with quadratic
   // terms, which leave the sub-model as empty rows.
   for (int r = 0; r < mr; ++r) {

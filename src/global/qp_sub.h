@@ -4,9 +4,11 @@
 // reformulation of sets and semicontinuous columns.
 #pragma once
 
+#include <cstdio>
 #include <vector>
 
 #include "kavor.h"
+#include "runtime/timestamp.h"
 
 // Quadratic classes of gopquadsub.
 enum {
@@ -36,6 +38,9 @@ struct QsubRecord {
 
 struct QsubWork {
   KXmodel model = nullptr;
+  // Developer trace of the classification (null when off) and the start of the call.
+  FILE *trace = nullptr;
+  TimeStamp traceStart = tim_now();
   int n0 = 0, m0 = 0;
   double fltTol = 1e-10;
   // Columns (model columns first, appended ones behind them).
@@ -66,6 +71,8 @@ struct QsubWork {
     inCone.push_back(0);
     return static_cast<int>(c.size()) - 1;
   }
+  // Seconds since the start of the call, from centiseconds of wall time.
+  double trace_time() const { return tim_centiseconds(tim_diff(tim_now(), traceStart)) / 100.0; }
   int add_row(char type, double b) {
     rtype.push_back(type);
     rhs.push_back(b);

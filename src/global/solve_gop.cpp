@@ -242,7 +242,7 @@ int main_loop_road(Call &c, bool fresh) {
     if ((rc = derive(&c.sub, m, 0))) return rc;
   } else {
     (void)KXsetModelIntParameter(c.sub, KX_IPARAM_GOP_QUADMD, 0);
-    if (!c.sub->nInstructLoaded && (rc = KXloadData2Inst(c.sub))) return rc;
+    if (!(c.sub->nInstructLoaded && c.sub->pInstructList) && (rc = KXloadData2Inst(c.sub))) return rc;
   }
   KXmodel s = c.sub;
   if ((rc = lin_recode_functions(s))) return rc;

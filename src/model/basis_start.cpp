@@ -47,7 +47,9 @@ void log_line(KXmodel m, const char *fmt, ...) {
   m->pfLogRelay(m, buf, m->pvLogData);
 }
 
-bool has_nonlinear(KXmodel m) { return m->nNLPnnz > 0 || m->nNLPobj > 0 || m->nInstructLoaded; }
+bool has_nonlinear(KXmodel m) {
+  return m->nNLPnnz > 0 || m->nNLPobj > 0 || (m->nInstructLoaded && m->pInstructList);
+}
 
 int column_capacity(KXmodel m) { return std::max(m->nVars, m->nVarsAlloc); }
 
