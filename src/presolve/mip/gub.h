@@ -125,6 +125,24 @@ int gub_three_entry_subst(GubRun *R, int *status);
 // 0 nothing changed, 2 changed, 3 memory, -1 infeasible (refresh only).
 int gub_pass_sg3(MipPresolveCtx *ctx, MipPresolveCounts *counts, int refresh);
 
+// ---- Sort orders (qsort comparators) ------------------------------------------------
+struct GubIntPair {
+  int first, second;
+};
+// Int pairs (first, key): negative firsts before the others, then the key ascending;
+// negative keys before the others, each group larger key first; the key ascending.
+int gub_cmp_flagged_first(const void *a, const void *b);
+int gub_cmp_second_desc(const void *a, const void *b);
+int gub_cmp_second_asc(const void *a, const void *b);
+// Real records: the key ascending (a NaN equal to everything); the key ascending with a
+// tolerance of 1e-10, then the smaller second int first.
+struct GubRealRecord {
+  int first, second;
+  double key;
+};
+int gub_cmp_real_asc(const void *a, const void *b);
+int gub_cmp_cost_then_count(const void *a, const void *b);
+
 // ---- Item lists and matrix room ---------------------------------------------------
 // Items: every live set row, and one per unit binary of a class-6 row paired with the
 // row's key column.  itemRow receives r or -1 - r per item, colItemBegin (n + 1) the
