@@ -87,19 +87,7 @@ TEST(ApiMipPresolveGubStars, TenPairRowsBecomeOneClique) {
 }
 
 TEST(ApiMipPresolveGubStars, PairRowFamilyMatchesEnumeration) {
-  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
-  const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 300;
-  int compared = 0;
-  for (uint64_t seed = 1; seed <= last; ++seed) {
-    const Family f = pair_family(seed);
-    dump_if_asked(f, seed);
-    double best = 0.0;
-    const bool found = enumerate(f, &best);
-    expect_enumerated(f, seed, found, best, {0x2, 0x80, -1, 0});
-    if (::testing::Test::HasFatalFailure()) return;
-    compared += found;
-  }
-  EXPECT_GT(compared, static_cast<int>(last / 4));
+  EXPECT_GT(expect_family_enumerated(pair_family, 300, {0x2, 0x80, -1, 0}), 75);
 }
 
 // A cycle of 300 pair rows has 300 star columns; a stop asked at the presolve location
