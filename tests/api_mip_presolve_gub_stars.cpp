@@ -77,11 +77,11 @@ TEST(ApiMipPresolveGubStars, TenPairRowsBecomeOneClique) {
   expect_optimum(lp, "IIIII", {0x2, -1, 0}, 0x2, 5.0, 1e-7, [](const Result &r, int level) {
     EXPECT_NEAR(r.x[4], 1.0, 1e-7);
     if (level != 0x2) return;
-    // After the set-row group the model is the one clique row over the five columns
-    // (nine rows fewer); the later steps then settle it.
+    // After the set-row group one row is left in place of the ten: the clique row,
+    // whose dominated literals the same group then fixes (x5 is the best of them).
     bool found = false;
     for (const LogLine &l : log_table(log_text()))
-      if (l.tag == "sgs") found = found || (l.rows == 1 && l.cols == 5);
+      if (l.tag == "sgs") found = found || l.rows == 1;
     EXPECT_TRUE(found) << log_text();
   });
 }

@@ -312,3 +312,41 @@ TEST(UnitMipPresolveGubStars, SetRowContainment) {
     EXPECT_TRUE(same_points(lp, w));
   }
 }
+
+TEST(UnitMipPresolveGubStars, DominatedColumnsOfShortSetRows) {
+  // Minimise: row 0 the set row x0 + x1 <= 1; row 1 an 'L' row holding both with equal
+  // coefficients (and x2).  The cheaper literal takes the place of the dearer one.
+  struct DomCase {
+    const char *name;
+    std::vector<double> cost;
+    std::vector<std::vector<double>> a;
+    std::vector<double> b;
+    const char *types;
+    int fixed;  // the column fixed at 0; -1 none, -2 either of x0 and x1
+  };
+  const std::vector<DomCase> cases = {
+      {"the dearer literal goes", {-3, -2, -1}, {{1, 1, 0}, {1, 1, 1}}, {1, 2}, "LL", 1},
+      {"equal costs: one of the two", {-2, -2, -1}, {{1, 1, 0}, {1, 1, 1}}, {1, 2}, "LL", -2},
+      {"a bigger coefficient of the cheaper literal", {-3, -2, -1}, {{1, 1, 0}, {3, 1, 1}}, {1, 3}, "LL", -1},
+      {"a second set row of x0", {-3, -2, -1}, {{1, 1, 0}, {1, 1, 1}, {1, 0, 1}}, {1, 2, 1}, "LLL", -1},
+      {"an equality row of the dearer column", {-3, -2, -1}, {{1, 1, 0}, {1, 1, 1}, {0, 1, 1}}, {1, 2, 1}, "LLE", -1},
+  };
+  for (const DomCase &k : cases) {
+    SCOPED_TRACE(k.name);
+    Work w(make(k.cost, k.a, k.b, k.types, {0, 0, 0}, {1, 1, 1}), "III");
+    ASSERT_EQ(refreshed(w), 0);
+    GubRun R;
+    gub_run_init(&R, &w.ctx, &w.counts);
+    EXPECT_EQ(gub_dominated_set_cols(&R), k.fixed == -1 ? 0 : 1);
+    const bool f0 = w.ctx.colCount[0] < 0, f1 = w.ctx.colCount[1] < 0;
+    if (k.fixed == -2) {
+      EXPECT_NE(f0, f1);
+    } else {
+      EXPECT_EQ(f0, k.fixed == 0);
+      EXPECT_EQ(f1, k.fixed == 1);
+    }
+    EXPECT_TRUE(!f0 || w.ctx.ub[0] == 0.0);
+    EXPECT_TRUE(!f1 || w.ctx.ub[1] == 0.0);
+    EXPECT_GE(w.ctx.colCount[2], 0);
+  }
+}

@@ -121,6 +121,10 @@ int gub_binary_two_rows(GubRun *R);
 // kept apart from the count, in *status (0 when none).
 int gub_three_entry_subst(GubRun *R, int *status);
 
+// Dominated literals of short set rows whose columns lie in no other set row, fixed at
+// 0 by an exchange argument; 0, 1 fixed, 3 memory.
+int gub_dominated_set_cols(GubRun *R);
+
 // ---- Cover rows ('sg3') -----------------------------------------------------------
 // 0 nothing changed, 2 changed, 3 memory, -1 infeasible (refresh only).
 int gub_pass_sg3(MipPresolveCtx *ctx, MipPresolveCounts *counts, int refresh);
