@@ -350,3 +350,55 @@ TEST(UnitMipPresolveGubStars, DominatedColumnsOfShortSetRows) {
     EXPECT_GE(w.ctx.colCount[2], 0);
   }
 }
+
+TEST(UnitMipPresolveGubStars, SparsificationByShortEqualitySetRows) {
+  // Columns x1, x2, x3, then x4 / y; row 0 is i: x1 + x2 + x3 = 1, row 1 is r.  A third
+  // row (if any) only changes live counts.
+  struct SparseCase {
+    const char *name;
+    std::vector<std::vector<double>> a;
+    std::vector<double> b;
+    const char *types;
+    const char *colTypes;
+    std::vector<double> expectR;  // row 1 afterwards
+    double expectRhs;
+    int fixedCol;                 // fixed at 0 (-1 none)
+  };
+  const std::vector<SparseCase> cases = {
+      {"a run of three values 2", {{1, 1, 1, 0}, {2, 2, 2, 5}}, {1, 7}, "EL", "IIII", {0, 0, 0, 5}, 5, -1},
+      {"no run: the smallest magnitude", {{1, 1, 1, 0}, {2, 3, 4, 1}, {1, 1, 1, 0}, {1, 0, 2, 0}},
+       {1, 9, 2, 2}, "ELLL", "IIIC", {0, 1, 2, 1}, 7, -1},
+      {"no run: a column of two entries", {{1, 1, 1, 0}, {2, 3, 4, 1}, {1, 1, 0, 0}}, {1, 9, 2}, "ELL", "IIIC",
+       {-2, -1, 0, 1}, 5, -1},
+      {"values below one are left", {{1, 1, 1, 0}, {0.5, 0.7, 0.9, 1}}, {1, 2}, "EL", "IIIC", {0.5, 0.7, 0.9, 1}, 2, -1},
+      {"a set row around the equality", {{1, 1, 1, 0}, {1, 1, 1, 1}, {0, 0, 0, 1}}, {1, 1, 1}, "ELL", "IIII",
+       {0, 0, 0, 1}, 0, 3},
+      {"one column short", {{1, 1, 1, 0}, {4, 4, 0, 1}, {0, 0, 1, 1}}, {1, 6, 1}, "ELL", "IIII", {0, 0, -4, 1}, 2,
+       -1},
+  };
+  for (const SparseCase &k : cases) {
+    SCOPED_TRACE(k.name);
+    Work w(make({1, 1, 1, 1}, k.a, k.b, k.types, {0, 0, 0, 0}, {1, 1, 1, 1}), k.colTypes);
+    ASSERT_EQ(refreshed(w), 0);
+    GubRun R;
+    gub_run_init(&R, &w.ctx, &w.counts);
+    ASSERT_EQ(gub_sparsify(&R), 0);
+    std::vector<double> row(4, 0.0);
+    for (const MpreEntry &e : w.ctx.lp->rowMatrix[1])
+      if (w.ctx.colCount[e.index] >= 0) row[e.index] = e.value;
+    if (k.fixedCol >= 0) {
+      EXPECT_LT(w.ctx.colCount[k.fixedCol], 0);
+      EXPECT_EQ(w.ctx.ub[k.fixedCol], 0.0);
+      continue;
+    }
+    EXPECT_EQ(row, k.expectR);
+    EXPECT_DOUBLE_EQ(w.ctx.rhs[1], k.expectRhs);
+    // Both matrices agree.
+    for (int j = 0; j < 4; ++j) {
+      double c = 0.0;
+      for (const MpreEntry &e : w.ctx.lp->colMatrix[j])
+        if (e.index == 1) c = e.value;
+      EXPECT_TRUE(w.ctx.colCount[j] < 0 || c == k.expectR[j]) << j;
+    }
+  }
+}

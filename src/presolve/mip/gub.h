@@ -121,6 +121,10 @@ int gub_binary_two_rows(GubRun *R);
 // kept apart from the count, in *status (0 when none).
 int gub_three_entry_subst(GubRun *R, int *status);
 
+// Rows sparsified by the equality set rows of three to five members they overlap;
+// the columns of such a row left with one entry go to the column-singleton reduction.
+// 0, or a failing status.
+int gub_sparsify(GubRun *R);
 // Dominated literals of short set rows whose columns lie in no other set row, fixed at
 // 0 by an exchange argument; 0, 1 fixed, 3 memory.
 int gub_dominated_set_cols(GubRun *R);

@@ -2,8 +2,8 @@
 // (row classes and activities), the dominated literals of set rows, the coefficient
 // reductions of the binary rows, the column-scan passes and the two-literal phase
 // (duplicate and complementary pairs, the star walk that merges two-literal rows into
-// clique rows, the removal of the rows they cover) and the dominated columns of short
-// set rows run in this order.
+// clique rows, the removal of the rows they cover), the sparsification by short
+// equality set rows and the dominated columns of short set rows run in this order.
 #include <new>
 
 #include "presolve/mip/gub_star.h"
@@ -41,6 +41,7 @@ int gub_set_row_groups(MipPresolveCtx *ctx, MipPresolveCounts *counts, int refre
     if (s == 0) s = gub_row_class_sweep(&R);
     if (s == 0) s = gub_scan_passes(&R);
     if (s == 0 && two_literal_phase_runs(ctx)) s = two_literal_phase(&R);
+    if (s == 0) s = gub_sparsify(&R);
     if (s == 0) {
       const int d = gub_dominated_set_cols(&R);
       if (d < 0 || d > 2) s = d;
