@@ -402,3 +402,35 @@ TEST(UnitMipPresolveGubStars, SparsificationByShortEqualitySetRows) {
     }
   }
 }
+
+TEST(UnitMipPresolveGubStars, PairRowStarAggregation) {
+  // R = row 0 = l0 + x1 <= 1, star rows l0 + xk <= 1 for k = 2 .. rows; l0 is x0 or 1 - x0.
+  for (int rows : {5, 4}) {
+    for (bool comp : {false, true}) {
+      SCOPED_TRACE(std::to_string(rows) + (comp ? " rows, complemented pivot" : " rows"));
+      const int n = rows + 1;
+      std::vector<std::vector<int>> star;
+      for (int k = 1; k <= rows; ++k) star.push_back({comp ? -1 : 0, k});
+      const kxtest::DenseLp lp = pair_rows(n, star, std::string(rows, 'L').c_str());
+      Work w(lp, std::string(n, 'I').c_str());
+      ASSERT_EQ(refreshed(w), 0);
+      EXPECT_EQ(gub_sg2_merge_pair_star(&w.ctx, &w.counts, 0), rows == 5 ? 1 : 0);
+      EXPECT_EQ(live_rows(w), rows == 5 ? 1 : rows);
+      if (rows == 5) {
+        std::vector<double> row(n, 0.0);
+        for (const MpreEntry &e : w.ctx.lp->rowMatrix[0]) row[e.index] = e.value;
+        EXPECT_EQ(row, (std::vector<double>{comp ? -5.0 : 5.0, 1, 1, 1, 1, 1}));
+        EXPECT_EQ(w.ctx.rhs[0], comp ? 0.0 : 5.0);
+        EXPECT_EQ(w.ctx.lp->rowSense[0], MPRE_SENSE_L);
+        EXPECT_EQ(w.counts.nnz, n);
+      }
+      EXPECT_TRUE(same_points(lp, w));
+    }
+  }
+  // A copy of R shares both columns and is never merged.
+  const kxtest::DenseLp lp = pair_rows(5, {{0, 1}, {0, 1}, {0, 2}, {0, 3}, {0, 4}}, "LLLLL");
+  Work w(lp, "IIIII");
+  ASSERT_EQ(refreshed(w), 0);
+  EXPECT_EQ(gub_sg2_merge_pair_star(&w.ctx, &w.counts, 0), 0);
+  EXPECT_EQ(live_rows(w), 5);
+}

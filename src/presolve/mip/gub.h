@@ -129,6 +129,11 @@ int gub_sparsify(GubRun *R);
 // 0 by an exchange argument; 0, 1 fixed, 3 memory.
 int gub_dominated_set_cols(GubRun *R);
 
+// ---- Set-row merging ('sg2') -------------------------------------------------------
+// Pair row R and at least four more pair rows around one pivot literal become R :=
+// p l0 + l1 + ... + lp <= p (class 9), the others removed; 1 merged, else 0.
+int gub_sg2_merge_pair_star(MipPresolveCtx *ctx, MipPresolveCounts *counts, int R);
+
 // ---- Cover rows ('sg3') -----------------------------------------------------------
 // 0 nothing changed, 2 changed, 3 memory, -1 infeasible (refresh only).
 int gub_pass_sg3(MipPresolveCtx *ctx, MipPresolveCounts *counts, int refresh);
