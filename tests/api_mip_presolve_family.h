@@ -228,6 +228,27 @@ inline void expect_enumerated(const Family &f, uint64_t seed, bool found, double
   }
 }
 
+inline void dump_if_asked(const Family &f, uint64_t seed);
+
+// The members 1 .. KAVOR_FAMILY_SEEDS (fallback seeds) of gen, each checked against its
+// enumeration at the levels; the number of feasible members.
+template <class Gen>
+int expect_family_enumerated(Gen gen, uint64_t seeds, const std::vector<int> &levels) {
+  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
+  const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : seeds;
+  int feasible = 0;
+  for (uint64_t seed = 1; seed <= last; ++seed) {
+    const Family f = gen(seed);
+    dump_if_asked(f, seed);
+    double best = 0.0;
+    const bool found = enumerate(f, &best);
+    expect_enumerated(f, seed, found, best, levels);
+    if (::testing::Test::HasFatalFailure()) break;
+    feasible += found;
+  }
+  return feasible;
+}
+
 // With KAVOR_FAMILY_DUMP set to the seed, the model goes to stderr (for tracing a
 // family member by hand).
 inline void dump_if_asked(const Family &f, uint64_t seed) {

@@ -496,3 +496,31 @@ TEST(UnitMipPresolveGub, VariableUpperBoundLinks) {
     EXPECT_EQ(link[1], zu < 1e7 ? -3 : 0);
   }
 }
+
+TEST(UnitMipPresolveGub, RefusedRecordEndsTheThreeEntrySubstitution) {
+  // The model of the test above, with an undo record whose stacks cannot grow (their
+  // tops sit where a growth step passes the int range, so no entry is ever written):
+  // the first singleton reduction after the substitutions fails, its status is kept
+  // apart from the count, and the routine ends with 3.
+  for (bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "routine" : "substitution");
+    Work w(make({0, 0, 1, 1, 1}, {{1, 0, 1, 1, 0}, {0, 1, 1, 1, 0}, {1, 0, 0, 0, 2}, {0, 1, 0, 0, 2}, {0, 0, 1, 1, 1}},
+                {1, 1, 2, 2, 2}, "EELLL", {0, 0, 0, 0, 0}, {1, 1, 1, 1, 1}),
+           "IIIII");
+    ASSERT_EQ(refreshed(w), 0);
+    const PresolveRecord kept = w.rec;
+    w.rec.intTop = w.rec.intCapacity = w.rec.realTop = w.rec.realCapacity = 2000000000;
+    if (whole) {
+      EXPECT_EQ(gub_set_row_groups(&w.ctx, &w.counts, 0), MPRE_NO_MEMORY);
+    } else {
+      GubRun R;
+      gub_run_init(&R, &w.ctx, &w.counts);
+      R.threeList = {0, 1};
+      int status = 0;
+      EXPECT_EQ(gub_three_entry_subst(&R, &status), 2);
+      EXPECT_EQ(status, MPRE_NO_MEMORY);
+    }
+    EXPECT_EQ(w.rec.intTop, 2000000000);
+    w.rec = kept;
+  }
+}

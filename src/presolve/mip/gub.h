@@ -121,9 +121,40 @@ int gub_binary_two_rows(GubRun *R);
 // kept apart from the count, in *status (0 when none).
 int gub_three_entry_subst(GubRun *R, int *status);
 
+// Rows sparsified by the equality set rows of three to five members they overlap;
+// the columns of such a row left with one entry go to the column-singleton reduction.
+// 0, or a failing status.
+int gub_sparsify(GubRun *R);
+// Dominated literals of short set rows whose columns lie in no other set row, fixed at
+// 0 by an exchange argument; 0, 1 fixed, 3 memory.
+int gub_dominated_set_cols(GubRun *R);
+
+// ---- Set-row merging ('sg2') -------------------------------------------------------
+// Pair row R and at least four more pair rows around one pivot literal become R :=
+// p l0 + l1 + ... + lp <= p (class 9), the others removed; 1 merged, else 0.
+int gub_sg2_merge_pair_star(MipPresolveCtx *ctx, MipPresolveCounts *counts, int R);
+
 // ---- Cover rows ('sg3') -----------------------------------------------------------
 // 0 nothing changed, 2 changed, 3 memory, -1 infeasible (refresh only).
 int gub_pass_sg3(MipPresolveCtx *ctx, MipPresolveCounts *counts, int refresh);
+
+// ---- Sort orders (qsort comparators) ------------------------------------------------
+struct GubIntPair {
+  int first, second;
+};
+// Int pairs (first, key): negative firsts before the others, then the key ascending;
+// negative keys before the others, each group larger key first; the key ascending.
+int gub_cmp_flagged_first(const void *a, const void *b);
+int gub_cmp_second_desc(const void *a, const void *b);
+int gub_cmp_second_asc(const void *a, const void *b);
+// Real records: the key ascending (a NaN equal to everything); the key ascending with a
+// tolerance of 1e-10, then the smaller second int first.
+struct GubRealRecord {
+  int first, second;
+  double key;
+};
+int gub_cmp_real_asc(const void *a, const void *b);
+int gub_cmp_cost_then_count(const void *a, const void *b);
 
 // ---- Item lists and matrix room ---------------------------------------------------
 // Items: every live set row, and one per unit binary of a class-6 row paired with the

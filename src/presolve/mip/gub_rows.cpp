@@ -86,6 +86,8 @@ namespace {
 
 GubRun::RowForm &row_form(GubRun *R, int r) {
   const MipPresolveCtx *ctx = R->ctx;
+  // Rows added during the call get their forms on first use.
+  if (static_cast<size_t>(r) >= R->form.size()) R->form.resize(static_cast<size_t>(r) + 1);
   GubRun::RowForm &f = R->form[r];
   const int cs = ctx->lp->rowClass[r] * 8 + (ctx->lp->rowSense[r] + 2);
   const int size = static_cast<int>(ctx->lp->rowMatrix[r].size());

@@ -165,6 +165,7 @@ struct MipPresolveCtx {
   int coeSwitched = 0;           // the 'sgs' group ran: the loop's coefficient step is 'coe'
   std::vector<unsigned> colMarks;  // zero outside the steps that use them
   int gubEdges = 1;              // the set-row group may add conflict edges (until it ends)
+  int gubGroupPending = 1;       // the set-row group still merges two-literal rows
   // Probing: the per-column memo, the count of calls cut short by the work test, the
   // nonzeros when the pass started and the per-row redundancy marks of one probe.
   std::vector<ProbeRecord> probeRecords;
