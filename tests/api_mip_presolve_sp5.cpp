@@ -4,7 +4,6 @@
 // at the pass's level, the default and 0 against their enumeration.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -97,19 +96,7 @@ Family sp5_model(uint64_t seed) {
 }  // namespace
 
 TEST(ApiMipPresolveSp5, PairFamilyMatchesEnumeration) {
-  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
-  const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 300;
-  int compared = 0;
-  for (uint64_t seed = 1; seed <= last; ++seed) {
-    const Family f = sp5_model(seed);
-    dump_if_asked(f, seed);
-    double best = 0.0;
-    const bool found = enumerate(f, &best);
-    expect_enumerated(f, seed, found, best, {0x12, -1, 0});
-    if (::testing::Test::HasFatalFailure()) return;
-    compared += found;
-  }
-  EXPECT_GT(compared, static_cast<int>(last / 4));
+  EXPECT_GT(expect_family_enumerated(sp5_model, 300, {0x12, -1, 0}), 75);
 }
 
 // Rows that the closing pass turns into equalities with a slack column: the optimum and

@@ -18,12 +18,6 @@ using namespace mpretest;
 
 namespace {
 
-int refreshed(Work &w) {
-  int infeasible = 0;
-  EXPECT_EQ(mpre_refresh_working_model(&w.ctx, &infeasible), 0);
-  return infeasible;
-}
-
 // Row i of the working copy, dense over the columns.
 std::vector<double> dense_row(const Work &w, int i) {
   std::vector<double> v(static_cast<size_t>(w.ctx.n), 0.0);

@@ -17,12 +17,6 @@ using namespace mpretest;
 
 namespace {
 
-int refreshed(Work &w) {
-  int infeasible = 0;
-  EXPECT_EQ(mpre_refresh_working_model(&w.ctx, &infeasible), 0);
-  return infeasible;
-}
-
 bool holds(double act, char s, double b) {
   return s == 'L' ? act <= b + 1e-9 : s == 'G' ? act >= b - 1e-9 : std::fabs(act - b) <= 1e-9;
 }

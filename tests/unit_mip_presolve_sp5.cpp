@@ -12,12 +12,6 @@ using namespace mpretest;
 
 namespace {
 
-int refreshed(Work &w) {
-  int infeasible = 0;
-  EXPECT_EQ(mpre_refresh_working_model(&w.ctx, &infeasible), 0);
-  return infeasible;
-}
-
 double coef(const Work &w, int i, int j) {
   for (const MpreEntry &e : w.ctx.lp->rowMatrix[i])
     if (e.index == j) return e.value;

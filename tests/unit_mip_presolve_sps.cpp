@@ -8,16 +8,6 @@
 
 using namespace mpretest;
 
-namespace {
-
-int refreshed(Work &w) {
-  int infeasible = 0;
-  EXPECT_EQ(mpre_refresh_working_model(&w.ctx, &infeasible), 0);
-  return infeasible;
-}
-
-}  // namespace
-
 TEST(UnitMipPresolveSps, OneSidedRowOfACostlyIntegerGetsASlack) {
   struct Case {
     const char *name;

@@ -62,6 +62,14 @@ inline kxtest::DenseLp make(std::vector<double> c, std::vector<std::vector<doubl
   return lp;
 }
 
+// Row classes, locks and variable-bound rows of the working copy from its rows; 1 when
+// a row cannot be met.
+inline int refreshed(Work &w) {
+  int infeasible = 0;
+  EXPECT_EQ(mpre_refresh_working_model(&w.ctx, &infeasible), 0);
+  return infeasible;
+}
+
 // Runs the elimination pass in mode 0 (or mode) with the fill limit; the model must
 // stay feasible.
 inline int eliminate(Work &w, int fill, int mode = 0) {
