@@ -519,11 +519,7 @@ mipfam::Family dominated_pairs(uint64_t seed) {
   lp.sense = g.next(0, 1) ? KX_MIN : KX_MAX;
   const double dir = lp.sense == KX_MIN ? 1.0 : -1.0;
   auto add_row = [&](std::vector<double> row, double b, char s) {
-    if (g.next(0, 2) == 0 && s != 'E') {
-      for (double &v : row) v = -v;
-      b = -b;
-      s = s == 'L' ? 'G' : 'L';
-    }
+    if (g.next(0, 2) == 0 && s != 'E') mipfam::negate_row(row, b, s);
     lp.a.push_back(row);
     lp.b.push_back(b);
     lp.types += s;

@@ -151,6 +151,22 @@ struct Family {
   kxtest::DenseLp lp;
   std::string types;
 };
+// Appends n binary columns whose costs cost() draws in column order.
+template <class Cost>
+void add_binaries(Family &f, int n, Cost cost) {
+  for (int j = 0; j < n; ++j) {
+    f.lp.l.push_back(0);
+    f.lp.u.push_back(1);
+    f.lp.c.push_back(cost());
+    f.types += 'I';
+  }
+}
+// The row a.x (s) b multiplied by -1: its right-hand side and sense follow.
+inline void negate_row(std::vector<double> &row, double &b, char &s) {
+  for (double &v : row) v = -v;
+  b = -b;
+  s = s == 'L' ? 'G' : s == 'G' ? 'L' : s;
+}
 
 inline Family random_model(uint64_t seed) {
   Lcg g(seed);

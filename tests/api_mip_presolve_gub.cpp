@@ -59,12 +59,7 @@ Family set_model(uint64_t seed) {
   Family f;
   const int n = g.next(3, 8), m = g.next(2, 6);
   f.lp.sense = g.next(0, 1) ? KX_MIN : KX_MAX;
-  for (int j = 0; j < n; ++j) {
-    f.lp.l.push_back(0);
-    f.lp.u.push_back(1);
-    f.lp.c.push_back(g.next(0, 5) == 0 ? 0.0 : g.next(-4, 4));
-    f.types += 'I';
-  }
+  add_binaries(f, n, [&] { return g.next(0, 5) == 0 ? 0.0 : static_cast<double>(g.next(-4, 4)); });
   for (int i = 0; i < m; ++i) {
     std::vector<double> row(n, 0.0);
     const int kind = g.next(0, 9);
@@ -83,11 +78,7 @@ Family set_model(uint64_t seed) {
       const bool negate = g.next(0, 3) == 0;
       char s = kind < 2 || kind >= 5 ? 'L' : kind < 4 ? 'G' : 'E';
       double b = 1 - neg;
-      if (negate) {
-        for (double &v : row) v = -v;
-        b = -b;
-        s = s == 'L' ? 'G' : s == 'G' ? 'L' : 'E';
-      }
+      if (negate) negate_row(row, b, s);
       f.lp.a.push_back(row);
       f.lp.b.push_back(b);
       f.lp.types += s;

@@ -33,12 +33,7 @@ Family pair_family(uint64_t seed) {
   Family f;
   const int n = g.next(4, 9);
   f.lp.sense = g.next(0, 1) ? KX_MIN : KX_MAX;
-  for (int j = 0; j < n; ++j) {
-    f.lp.l.push_back(0);
-    f.lp.u.push_back(1);
-    f.lp.c.push_back(g.next(-5, 5));
-    f.types += 'I';
-  }
+  add_binaries(f, n, [&] { return g.next(-5, 5); });
   const int pairs = g.next(3, 2 * n), sets = g.next(0, 3);
   for (int i = 0; i < pairs + sets; ++i) {
     std::vector<double> row(n, 0.0);
@@ -53,11 +48,7 @@ Family pair_family(uint64_t seed) {
     }
     const int kind = g.next(0, 9);
     char s = kind < 7 ? 'L' : kind < 9 ? 'E' : 'G';
-    if (g.next(0, 4) == 0) {
-      for (double &v : row) v = -v;
-      b = -b;
-      s = s == 'L' ? 'G' : s == 'G' ? 'L' : 'E';
-    }
+    if (g.next(0, 4) == 0) negate_row(row, b, s);
     f.lp.a.push_back(row);
     f.lp.b.push_back(b);
     f.lp.types += s;

@@ -22,12 +22,7 @@ Family binary_model(uint64_t seed) {
   Family f;
   const int n = g.next(3, 7), m = g.next(2, 6);
   f.lp.sense = g.next(0, 1) ? KX_MIN : KX_MAX;
-  for (int j = 0; j < n; ++j) {
-    f.lp.l.push_back(0);
-    f.lp.u.push_back(1);
-    f.lp.c.push_back(g.next(-4, 4));
-    f.types += 'I';
-  }
+  add_binaries(f, n, [&] { return g.next(-4, 4); });
   for (int i = 0; i < m; ++i) {
     std::vector<double> row(n, 0.0);
     const int kind = g.next(0, 3);

@@ -18,12 +18,7 @@ Family sp5_model(uint64_t seed) {
   Family f;
   const int n = g.next(4, 7);
   f.lp.sense = g.next(0, 1) ? KX_MIN : KX_MAX;
-  for (int k = 0; k < n; ++k) {
-    f.lp.l.push_back(0);
-    f.lp.u.push_back(1);
-    f.lp.c.push_back(g.next(-4, 4));
-    f.types += 'I';
-  }
+  add_binaries(f, n, [&] { return g.next(-4, 4); });
   // Columns 0 and 1 are the pair, column 2 the column of two entries.
   const int u = 0, v = 1, j = 2;
   auto add = [&](std::vector<double> row, char s, double b) {

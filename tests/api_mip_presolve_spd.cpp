@@ -115,12 +115,7 @@ Family set_row_model(uint64_t seed) {
   Family f;
   f.lp.sense = g.next(0, 3) == 0 ? KX_MAX : KX_MIN;
   const int nb = g.next(2, 6), nc = g.next(0, 2);
-  for (int j = 0; j < nb; ++j) {
-    f.lp.l.push_back(0);
-    f.lp.u.push_back(1);
-    f.lp.c.push_back(g.next(-5, 5));
-    f.types += 'I';
-  }
+  add_binaries(f, nb, [&] { return g.next(-5, 5); });
   for (int j = 0; j < nc; ++j) {
     f.lp.l.push_back(0);
     f.lp.u.push_back(g.next(0, 3) == 0 ? 1e30 : g.next(2, 8));
