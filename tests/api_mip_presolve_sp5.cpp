@@ -95,10 +95,11 @@ TEST(ApiMipPresolveSp5, PairFamilyMatchesEnumeration) {
 }
 
 // Rows that the closing pass turns into equalities with a slack column: the optimum and
-// the point in the loaded model are those without presolve.
+// the point in the loaded model are those without presolve.  At level 1 no other pass
+// settles the model first, so the slack reaches the reduced model and its postsolve.
 TEST(ApiMipPresolveSps, SlackRowsKeepTheOptimum) {
   // min 3x + 2z + y: 2x + 3z + y >= 7.5, x - z <= 2, x, z integer, y >= 0 continuous.
   const kxtest::DenseLp lp = make(KX_MIN, {3, 2, 1}, {{2, 3, 1}, {1, -1, 0}}, {7.5, 2}, "GL", {0, 0, 0},
                                   {5, 4, 1e30});
-  expect_optimum(lp, "IIC", {-1, 0}, kNoLog, 5.5, 1e-9);
+  expect_optimum(lp, "IIC", {1, -1, 0}, kNoLog, 5.5, 1e-9);
 }
