@@ -149,6 +149,37 @@ int update_row(double *row, const double *pr, int n, double l, double eps, doubl
   return static_cast<int>(cnt);
 }
 
+// The same update over the listed places idx[0 .. ni) alone (those where pr is
+// nonzero): the other entries stay as they are.  Returns the change of the row's
+// nonzero count; the largest magnitude is taken over the whole row.
+int update_row_listed(double *row, const double *pr, const int *idx, int ni, int n, double l,
+                      double eps, double *cc, double *rmax) {
+  int delta = 0;
+  for (int q = 0; q < ni; ++q) {
+    const int x = idx[q];
+    const double old = row[x];
+    double a = old - l * pr[x];
+    if (std::fabs(a) <= eps) a = 0.0;
+    row[x] = a;
+    const int d = static_cast<int>(a != 0.0) - static_cast<int>(old != 0.0);
+    cc[x] += d;
+    delta += d;
+  }
+  int x = 0;
+  double mx = 0.0;
+#if defined(__SSE2__)
+  const __m128d absmask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+  __m128d vmx = _mm_setzero_pd();
+  for (; x + 2 <= n; x += 2) vmx = _mm_max_pd(vmx, _mm_and_pd(_mm_loadu_pd(row + x), absmask));
+  double lanes[2];
+  _mm_storeu_pd(lanes, vmx);
+  mx = std::max(lanes[0], lanes[1]);
+#endif
+  for (; x < n; ++x) mx = std::max(mx, std::fabs(row[x]));
+  *rmax = mx;
+  return delta;
+}
+
 // Writes the entries of live row s over places 0 .. k-1 to the row file.  Returns
 // false when memory runs out.
 bool store_row(LuCore *c, const DenseTail &t, int s, int k) {
@@ -235,6 +266,12 @@ bool eliminate(LuCore *c, DenseTail &t, int k) {
   if (ne == 0) return true;
   const int est = lu_new_eta(c, ne, t.rowid[p]);
   if (est < 0) return false;
+  // A pivot row with few nonzeros updates the other rows at its nonzeros only.
+  int *idx = t.byr.data();
+  int ni = 0;
+  for (int x = 0; x < p; ++x)
+    if (pr[x] != 0.0) idx[ni++] = x;
+  const bool listed = 3 * ni < p;
   int e = est;
   for (int s = 0; s < p; ++s) {
     double *row = t.rowp[s];
@@ -244,7 +281,10 @@ bool eliminate(LuCore *c, DenseTail &t, int k) {
     c->eta_val[e] = l;
     ++e;
     row[p] = 0.0;
-    t.rc[s] = update_row(row, pr, p, l, c->eps_nonz, cc, &t.rmax[s]);
+    if (listed)
+      t.rc[s] += update_row_listed(row, pr, idx, ni, p, l, c->eps_nonz, cc, &t.rmax[s]) - 1;
+    else
+      t.rc[s] = update_row(row, pr, p, l, c->eps_nonz, cc, &t.rmax[s]);
   }
   c->eta_start[c->n_etas] = e;
   c->eta_used = e;
