@@ -59,6 +59,19 @@ struct Fixture {
       }
     }
   }
+  // The basis is singular with its unpivoted pairs listed, and repairs to an accurate
+  // factor; *dense_order gets the dense tail's order of the singular factorization.
+  void expect_singular_then_repaired(int trial, int *dense_order = nullptr) {
+    ASSERT_EQ(factor(), LU_SINGULAR) << "trial " << trial;
+    if (dense_order) *dense_order = f->core->dense_order;
+    int n = 0;
+    lu_get_num_rejected(f, &n);
+    EXPECT_GE(n, 1) << "trial " << trial;
+    expect_rejected_pairs_unpivoted();
+    repair();
+    ASSERT_EQ(factor(), LU_OK) << "trial " << trial;
+    EXPECT_LT(worst_residual(), 1e-11) << "trial " << trial;
+  }
   // Puts the slack of each unpivoted row at its paired position, as the simplex does.
   void repair() {
     int n = 0;
@@ -265,14 +278,7 @@ TEST(LuFactor, EqualColumnsOfADenseBlockAreSingular) {
     for (int i = 0; i < m; ++i) a[i][j2] = a[i][j1];
     Fixture t(m);
     t.load_dense(a);
-    ASSERT_EQ(t.factor(), LU_SINGULAR) << "trial " << trial;
-    int n = 0;
-    lu_get_num_rejected(t.f, &n);
-    EXPECT_GE(n, 1) << "trial " << trial;
-    t.expect_rejected_pairs_unpivoted();
-    t.repair();
-    ASSERT_EQ(t.factor(), LU_OK) << "trial " << trial;
-    EXPECT_LT(t.worst_residual(), 1e-11) << "trial " << trial;
+    t.expect_singular_then_repaired(trial);
   }
 }
 
@@ -397,15 +403,9 @@ TEST(LuFactor, EqualColumnsInTheDenseTailAreSingular) {
     for (int i = 0; i < m; ++i) a[i][j2] = a[i][j1];
     Fixture t(m);
     t.load_dense(a);
-    ASSERT_EQ(t.factor(), LU_SINGULAR) << "trial " << trial;
-    EXPECT_EQ(t.f->core->dense_order, m);
-    int n = 0;
-    lu_get_num_rejected(t.f, &n);
-    EXPECT_GE(n, 1) << "trial " << trial;
-    t.expect_rejected_pairs_unpivoted();
-    t.repair();
-    ASSERT_EQ(t.factor(), LU_OK) << "trial " << trial;
-    EXPECT_LT(t.worst_residual(), 1e-11) << "trial " << trial;
+    int order = 0;
+    t.expect_singular_then_repaired(trial, &order);
+    EXPECT_EQ(order, m) << "trial " << trial;
   }
 }
 
