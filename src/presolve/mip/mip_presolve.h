@@ -569,6 +569,9 @@ int mpre_pass_coe_light(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 // Coefficients of inequality rows tightened on integer columns where the row stays
 // slack at one end of the column's range: the sum of a change flag and a removal flag.
 int mpre_tighten_int_coefs(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// The same along the variable-bound records x >= V*y (x = 0 at y = 0); the change flag
+// plus the removal flag.
+int mpre_tighten_vub_coefs(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 // Rows over integer columns read as knapsacks: normalised, clipped, divided by their
 // common divisor, with conflict edges between binaries that overfill them; the largest
 // worker result (0..2), 3 memory, negative infeasible.
