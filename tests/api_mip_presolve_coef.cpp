@@ -91,6 +91,25 @@ Family vub_model(uint64_t seed, bool continuous) {
   return f;
 }
 
+// f at level against level 0: no optimum where level 0 has none, else the same optimum
+// to 1e-7 at a point feasible as loaded.  1 when level 0 found an optimum.
+int agrees_with_level_0(const Family &f, int level) {
+  const Result r0 = solve_at(f.lp, f.types, 0, false);
+  const Result r = solve_at(f.lp, f.types, level, false);
+  [&] {
+    ASSERT_EQ(r0.rc, 0);
+    ASSERT_EQ(r.rc, 0);
+    if (r0.status != KX_STATUS_OPTIMAL) {
+      EXPECT_NE(r.status, KX_STATUS_OPTIMAL);
+      return;
+    }
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, r0.obj, 1e-7 * (1.0 + std::fabs(r0.obj)));
+    EXPECT_TRUE(feasible(f.lp, f.types, r.x));
+  }();
+  return r0.status == KX_STATUS_OPTIMAL;
+}
+
 }  // namespace
 
 // The variable-bound family: the all-integer form against enumeration at the coefficient
@@ -103,17 +122,8 @@ TEST(ApiMipPresolveCoef, VariableBoundFamilies) {
     const Family f = vub_model(seed, true);
     dump_if_asked(f, seed);
     SCOPED_TRACE("seed " + std::to_string(seed) + " mixed");
-    const Result r0 = solve_at(f.lp, f.types, 0, false);
-    const Result r = solve_at(f.lp, f.types, 8, false);
-    ASSERT_EQ(r0.rc, 0);
-    ASSERT_EQ(r.rc, 0);
-    if (r0.status != KX_STATUS_OPTIMAL) {
-      EXPECT_NE(r.status, KX_STATUS_OPTIMAL);
-      continue;
-    }
-    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
-    EXPECT_NEAR(r.obj, r0.obj, 1e-7 * (1.0 + std::fabs(r0.obj)));
-    EXPECT_TRUE(feasible(f.lp, f.types, r.x));
+    agrees_with_level_0(f, 8);
+    if (::testing::Test::HasFatalFailure()) return;
   }
 }
 
@@ -132,6 +142,10 @@ TEST(ApiMipPresolveCoef, HandModelsKeepTheirOptimum) {
       {"set equality with costs 5000, 5000, 7000",
        make(KX_MIN, {5000, 5000, 7000, 1}, {{1, 1, 1, 0}, {1, 0, 0, 1}}, {1, 1}, "EG", {0, 0, 0, 0}, {1, 1, 1, 1}),
        "IIII", 5000, {}, nullptr, -1},
+      // Some optimal point meets a unit row over binaries with equality only when its
+      // right-hand side is whole.
+      {"x1 + x2 >= 1.5 at no cost", make(KX_MIN, {0, 0, 0}, {{1, 1, 0}, {0, 1, 1}}, {1.5, 3}, "GL", {0, 0, 0}, {1, 1, 5}),
+       "III", 0, {1, 1}, nullptr, -1},
       {"covering 2x1 + 3x2 + 4x3 >= 5", make(KX_MIN, {3, 2, 2}, {{2, 3, 4}}, {5}, "G", {0, 0, 0}, {1, 1, 1}), "III",
        4, {0, 1, 1}, nullptr, -1},
   };
@@ -196,18 +210,8 @@ TEST(ApiMipPresolveCoef, RandomFamilyWithContinuousColumns) {
       if ((seed + j) % 3 == 0) f.types[j] = 'C';
     dump_if_asked(f, seed);
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const Result r0 = solve_at(f.lp, f.types, 0, false);
-    const Result r = solve_at(f.lp, f.types, -1, false);
-    ASSERT_EQ(r0.rc, 0);
-    ASSERT_EQ(r.rc, 0);
-    if (r0.status != KX_STATUS_OPTIMAL) {
-      EXPECT_NE(r.status, KX_STATUS_OPTIMAL);
-      continue;
-    }
-    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
-    EXPECT_NEAR(r.obj, r0.obj, 1e-7 * (1.0 + std::fabs(r0.obj)));
-    EXPECT_TRUE(feasible(f.lp, f.types, r.x));
-    ++compared;
+    compared += agrees_with_level_0(f, -1);
+    if (::testing::Test::HasFatalFailure()) return;
   }
   EXPECT_GT(compared, static_cast<int>(last / 5));
 }
