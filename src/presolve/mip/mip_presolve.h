@@ -487,6 +487,8 @@ int mpre_pass_sp5(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 
 // Passes that change nothing yet (each a MipPresolveStatus).
 int mpre_final_gub_passes(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// 'sp2': appended zero-cost singletons whose equality implies a side of their bounds
+// leave, their rows inequalities again; the number of columns removed.
 int mpre_pass_sp2(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 int mpre_pass_sps(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 
