@@ -485,7 +485,7 @@ int mprb_substitute_pairs(MipPresolveCtx *ctx, MipPresolveCounts *counts, int P)
 // 0 nothing, 1 changed, 3 memory.
 int mpre_pass_sp5(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 
-// Passes that change nothing yet (each a MipPresolveStatus).
+// A pass that changes nothing yet (a MipPresolveStatus).
 int mpre_final_gub_passes(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 // 'sp2': appended zero-cost singletons whose equality implies a side of their bounds
 // leave, their rows inequalities again; the number of columns removed.
