@@ -85,6 +85,11 @@ TEST(UnitMipPresolveSps, AppendedSlackLeavesItsEquality) {
       continue;
     }
     EXPECT_LT(w.ctx.colCount[j], 0);
+    // The slack's value comes back from its row.
+    const std::vector<int> ints = w.ints();
+    ASSERT_GE(ints.size(), 2u);
+    EXPECT_EQ(ints.back(), MIP_UNDO_FROM_ROW);
+    EXPECT_EQ(ints[ints.size() - 2], j);
     EXPECT_EQ(w.ctx.lp->rowSense[0], k.sense == 'L' ? MPRE_SENSE_L : MPRE_SENSE_G);
     EXPECT_EQ(w.ctx.rhs[0], k.b);
     EXPECT_EQ(w.ctx.lp->rowMatrix[0].size(), 2u);

@@ -126,6 +126,7 @@ int mpre_pass_sp2(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
     if (!(lowFree || upFree || lowImplied || upImplied)) continue;
     // The side of the row that j's dropped bound leaves; a column free both ways would
     // leave no row at all, which is not a slack.
+    const double b = ctx->rhs[r];
     int sense;
     if (!lowFree && (upFree || upImplied)) {
       ctx->rhs[r] -= l * a;
@@ -136,6 +137,10 @@ int mpre_pass_sp2(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
     } else {
       continue;
     }
+    // The slack's value comes back from its row: a record that an earlier pass pushed
+    // may read it (a column substituted through a row that held the slack).
+    if (!pre_push_from_row(ctx, ctx->record, ctx->lb, ctx->ub, b, lp->rowMatrix[r], j, a, 0))
+      return MPRE_NO_MEMORY;
     if (ctx->conflicts && j < ctx->conflicts->n) cgraph_delete_literal_edges(ctx->conflicts, j, 1);
     if (isInt && counts) counts->nint -= 1;
     mpre_set_coef(ctx, counts, r, j, 0.0);
@@ -146,5 +151,5 @@ int mpre_pass_sp2(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
     ctx->rebuild = 1;
     ++removed;
   }
-  return removed;
+  return removed > 0 ? 1 : 0;
 }

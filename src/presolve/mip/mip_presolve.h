@@ -488,7 +488,7 @@ int mpre_pass_sp5(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 // A pass that changes nothing yet (a MipPresolveStatus).
 int mpre_final_gub_passes(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 // 'sp2': appended zero-cost singletons whose equality implies a side of their bounds
-// leave, their rows inequalities again; the number of columns removed.
+// leave, their rows inequalities again; 1 when one left, 3 memory.
 int mpre_pass_sp2(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 int mpre_pass_sps(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 
