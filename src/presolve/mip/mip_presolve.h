@@ -485,8 +485,10 @@ int mprb_substitute_pairs(MipPresolveCtx *ctx, MipPresolveCounts *counts, int P)
 // 0 nothing, 1 changed, 3 memory.
 int mpre_pass_sp5(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 
-// Passes that change nothing yet (each a MipPresolveStatus).
+// A pass that changes nothing yet (a MipPresolveStatus).
 int mpre_final_gub_passes(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// 'sp2': appended zero-cost singletons whose equality implies a side of their bounds
+// leave, their rows inequalities again; 1 when one left, 3 memory.
 int mpre_pass_sp2(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 int mpre_pass_sps(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 
@@ -569,6 +571,9 @@ int mpre_pass_coe_light(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 // Coefficients of inequality rows tightened on integer columns where the row stays
 // slack at one end of the column's range: the sum of a change flag and a removal flag.
 int mpre_tighten_int_coefs(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// The same along the variable-bound records x >= V*y (x = 0 at y = 0); the change flag
+// plus the removal flag.
+int mpre_tighten_vub_coefs(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 // Rows over integer columns read as knapsacks: normalised, clipped, divided by their
 // common divisor, with conflict edges between binaries that overfill them; the largest
 // worker result (0..2), 3 memory, negative infeasible.
