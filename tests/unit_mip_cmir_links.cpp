@@ -17,11 +17,7 @@ namespace {
 using rowroot::Lcg;
 using rowroot::Root;
 
-struct Cut {
-  int sense = 0;
-  double rhs = 0.0;
-  std::vector<double> c;
-};
+using Cut = rowroot::RowCut;
 
 Cut cmir(Root &r, std::vector<double> a, double b, const std::vector<double> &ranges, const std::vector<double> &x) {
   const int n = static_cast<int>(a.size());
@@ -39,12 +35,6 @@ Cut cmir(Root &r, std::vector<double> a, double b, const std::vector<double> &ra
   return cut;
 }
 
-void link(Root &r, int j, double L) {
-  r.work.vlbLiteral[j] = r.work.vubLiteral[j] = 1;
-  r.work.colMark[j] = 0;
-  r.work.vlbCoef[j] = L;
-}
-
 }  // namespace
 
 // v - w = 1 with v 0 or in [2, 4] at (1, 0): v = 0 leaves w = -1, so v >= 2 and w >= 1.
@@ -53,7 +43,7 @@ void link(Root &r, int j, double L) {
 TEST(UnitMipCmirLinks, ShortcutOfARowWithOneInteriorLinkedColumn) {
   {
     Root r("CC", {4, 5}, {{0.37, 0.71}}, "L", {10});
-    link(r, 0, 2.0);
+    rowroot::link_column(r, 0, 1, 2.0);
     const Cut cut = cmir(r, {1, -1}, 1, {4, 5}, {1, 0});
     ASSERT_EQ(-1, cut.sense);
     EXPECT_EQ(0.0, cut.c[0]);
@@ -62,7 +52,7 @@ TEST(UnitMipCmirLinks, ShortcutOfARowWithOneInteriorLinkedColumn) {
   }
   {
     Root r("CC", {8, 5}, {{0.37, 0.71}}, "L", {10});
-    link(r, 0, 4.0);
+    rowroot::link_column(r, 0, 1, 4.0);
     const Cut cut = cmir(r, {0.5, -1}, 1, {8, 5}, {2, 0});
     ASSERT_EQ(-1, cut.sense);
     EXPECT_NEAR(1.0, cut.c[1], 1e-12);
@@ -95,7 +85,7 @@ TEST(UnitMipCmirLinks, CutsHoldOnEveryPoint) {
   for (int seed = 0; seed < 6000; ++seed) {
     group[ip.colToInt[1]] = rnd(0, 2) == 0 ? 2 : 0;
     const double L = rnd(0, 3) == 0 ? 0.0 : 0.5 * rnd(1, 6);
-    if (L > 0.0) link(r, 2, L);
+    if (L > 0.0) rowroot::link_column(r, 2, 1, L);
     else r.work.vlbLiteral[2] = r.work.vubLiteral[2] = 0;
     std::vector<double> a(4), x(4);
     // Now and then every variable but v at a bound, or no integer column in the row.

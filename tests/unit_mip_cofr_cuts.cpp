@@ -18,11 +18,7 @@ namespace {
 using rowroot::Lcg;
 using rowroot::Root;
 
-struct Cut {
-  int sense = 0;
-  double rhs = 0.0;
-  std::vector<double> c;
-};
+using Cut = rowroot::RowCut;
 
 // One call of the separator on the '>=' row a y >= b (dir -1) or its negation (dir 1).
 Cut separate(Root &r, std::vector<double> a, double b, const std::vector<double> &ranges, const std::vector<double> &x,
@@ -46,13 +42,6 @@ Cut separate(Root &r, std::vector<double> a, double b, const std::vector<double>
   return cut;
 }
 
-// Links column j to binary literal lit (1-based code) with link coefficient L.
-void link(Root &r, int j, int lit, double L) {
-  r.work.vlbLiteral[j] = r.work.vubLiteral[j] = lit;
-  r.work.colMark[j] = 0;
-  r.work.vlbCoef[j] = L;
-}
-
 }  // namespace
 
 // Hand rows:
@@ -67,7 +56,7 @@ void link(Root &r, int j, int lit, double L) {
 TEST(UnitMipCofrCuts, LinkedLiftedSetRowAndSemiIntegerEntries) {
   {
     Root r("CII", {4, 1, 1}, {{0.37, 1, 1}}, "L", {10});
-    link(r, 0, 2, 2.0);
+    rowroot::link_column(r, 0, 2, 2.0);
     const Cut cut = separate(r, {2, 1, 1}, 3, {4, 1, 1}, {1.2, 0.5, 0.5});
     ASSERT_EQ(-1, cut.sense);
     EXPECT_NEAR(1.5, cut.c[0], 1e-6);
@@ -136,7 +125,7 @@ TEST(UnitMipCofrCuts, CutsHoldOnEveryPointOfRowAndSetRows) {
     for (int j = 0; j < 4; ++j) setRow[j] = rnd(0, 2) == 0 ? 0 : (rnd(0, 1) ? 1 : -1) * rnd(1, 2);
     least[ip.colToInt[4]] = rnd(0, 1) ? 2 : 0;
     const double L = rnd(0, 2) == 0 ? 0.0 : 0.5 * rnd(1, 4);
-    if (L > 0.0) link(r, 5, 1, L);
+    if (L > 0.0) rowroot::link_column(r, 5, 1, L);
     else r.work.vlbLiteral[5] = r.work.vubLiteral[5] = 0;
     std::vector<double> a(6), x(6);
     double sum = 0.0;

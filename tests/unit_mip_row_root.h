@@ -74,4 +74,19 @@ struct Lcg {
   }
 };
 
+// A cut of a single-row separator: its sense, right-hand side and coefficients.
+struct RowCut {
+  int sense = 0;
+  double rhs = 0.0;
+  std::vector<double> c;
+};
+
+// Ties column j of the round to literal code lit from both sides with link coefficient
+// L: the column is 0 or at least L.
+inline void link_column(Root &r, int j, int lit, double L) {
+  r.work.vlbLiteral[j] = r.work.vubLiteral[j] = lit;
+  r.work.colMark[j] = 0;
+  r.work.vlbCoef[j] = L;
+}
+
 }  // namespace rowroot

@@ -39,10 +39,21 @@ double bound_factor(const BnbContext *ctx, const CutWorkspace *w, int n, int j) 
   const BbIpData &ip = ctx->ipdata;
   if (ctx->int_group_size && rs_integer_col(ctx, j) && ctx->int_group_size[ip.colToInt[j]] >= 2)
     return ctx->int_group_size[ip.colToInt[j]];
-  if (w->vlbLiteral && w->vubLiteral && w->colMark && w->vlbCoef && w->vlbLiteral[j] > 0 &&
-      w->vlbLiteral[j] == w->vubLiteral[j] && !(w->colMark[j] & 2u) && w->vlbCoef[j] > 0.0)
-    return w->vlbCoef[j];
-  return 0.0;
+  return rs_link_coef(w, j);
+}
+
+// Writes the cut sum c v >= r, stated over the complemented variables, in the row's own
+// variables.
+int emit_cut(TabChainRow *row, std::vector<double> &c, const std::vector<char> &comp, double r) {
+  for (int k = 0; k < row->length; ++k) {
+    if (!comp[k]) continue;
+    c[k] = -c[k];
+    r += row->ranges[k] * c[k];
+  }
+  for (int k = 0; k < row->length; ++k) row->cutCoefs[k] = c[k];
+  *row->cutRhs = r;
+  *row->sense = -1;
+  return 1;
 }
 
 // The shortcut for a row whose only variable strictly inside its range, v, is 0 or at
@@ -93,16 +104,7 @@ int shortcut(const BnbContext *ctx, TabChainRow *row, int v, double B, int intCo
     if (rs_integer_col(ctx, j) && rs_is_column(n, j)) coef = std::min(coef, kappa);
     c[k] = coef;
   }
-  double r = 1.0;
-  for (int k = 0; k < len; ++k) {
-    if (!comp[k]) continue;
-    c[k] = -c[k];
-    r += rho[k] * c[k];
-  }
-  for (int k = 0; k < len; ++k) row->cutCoefs[k] = c[k];
-  *row->cutRhs = r;
-  *row->sense = -1;
-  return 1;
+  return emit_cut(row, c, comp, 1.0);
 }
 
 }  // namespace
@@ -317,16 +319,7 @@ int run_cmir(BnbContext *ctx, TabChainRow *row) {
       }
     }
   }
-  // Back to the uncomplemented variables.
-  for (int k = 0; k < len; ++k) {
-    if (!comp[k]) continue;
-    c[k] = -c[k];
-    r += rho[k] * c[k];
-  }
-  for (int k = 0; k < len; ++k) row->cutCoefs[k] = c[k];
-  *row->cutRhs = r;
-  *sense = -1;
-  return 1;
+  return emit_cut(row, c, comp, r);
 }
 
 }  // namespace

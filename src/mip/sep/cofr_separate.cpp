@@ -23,9 +23,9 @@ int cofr_entry_kind(const BnbContext *ctx, const CutWorkspace *work, int j, doub
       return 1;
     }
   }
-  if (work->vlbLiteral && work->vubLiteral && work->colMark && work->vlbCoef && work->vlbLiteral[j] > 0 &&
-      work->vlbLiteral[j] == work->vubLiteral[j] && !(work->colMark[j] & 2u) && work->vlbCoef[j] > 0.0) {
-    *mult = work->vlbCoef[j];
+  const double L = rs_link_coef(work, j);
+  if (L > 0.0) {
+    *mult = L;
     return 2;
   }
   return 0;
