@@ -19,20 +19,9 @@ using rowroot::Root;
 
 using Cut = rowroot::RowCut;
 
-Cut cmir(Root &r, std::vector<double> a, double b, const std::vector<double> &ranges, const std::vector<double> &x) {
-  const int n = static_cast<int>(a.size());
-  const std::vector<double> in = a;
-  std::vector<int> idx(n);
-  for (int k = 0; k < n; ++k) idx[k] = k;
-  std::vector<double> rg = ranges, w1(64), w2(64);
-  Cut cut;
-  cut.c.assign(n, 0.0);
-  TabChainRow row{1, a.data(), w1.data(), x.data(), nullptr, b, n, idx.data(), cut.c.data(),
-                  rg.data(), w2.data(), 64, 64, 0.01, 1e-6, r.t.ctx->lpdata.nCols, nullptr, -1, 1, &r.work,
-                  &cut.rhs, &cut.sense};
-  tab_cmir_cut(r.t.ctx, &row);
-  EXPECT_EQ(in, a) << "the row comes back as it went in";
-  return cut;
+Cut cmir(Root &r, const std::vector<double> &a, double b, const std::vector<double> &ranges,
+         const std::vector<double> &x) {
+  return rowroot::run_row_separator(tab_cmir_cut, r, a, b, ranges, x, 1, 0.01, 1);
 }
 
 }  // namespace

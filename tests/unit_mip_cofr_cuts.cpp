@@ -23,23 +23,11 @@ using Cut = rowroot::RowCut;
 // One call of the separator on the '>=' row a y >= b (dir -1) or its negation (dir 1).
 Cut separate(Root &r, std::vector<double> a, double b, const std::vector<double> &ranges, const std::vector<double> &x,
              int dir = -1, double tol = 0.02) {
-  const int n = static_cast<int>(a.size());
   if (dir > 0) {
     for (double &v : a) v = -v;
     b = -b;
   }
-  const std::vector<double> in = a;
-  std::vector<int> idx(n);
-  for (int k = 0; k < n; ++k) idx[k] = k;
-  std::vector<double> rg = ranges, w1(64), w2(64);
-  Cut cut;
-  cut.c.assign(n, 0.0);
-  TabChainRow row{dir, a.data(), w1.data(), x.data(), nullptr, b, n, idx.data(), cut.c.data(),
-                  rg.data(), w2.data(), 64, 64, tol, 1e-6, r.t.ctx->lpdata.nCols, nullptr, -1, 0, &r.work,
-                  &cut.rhs, &cut.sense};
-  cofr_separate_row(r.t.ctx, &row);
-  EXPECT_EQ(in, a) << "the row comes back as it went in";
-  return cut;
+  return rowroot::run_row_separator(cofr_separate_row, r, a, b, ranges, x, dir, tol, 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "mip/bb_context.h"
 #include "mip/cuts/candidate.h"
 #include "mip/cuts/workspace.h"
+#include "mip/sep/sep_pending.h"
 #include "unit_mip_support.h"
 
 namespace rowroot {
@@ -87,6 +88,26 @@ inline void link_column(Root &r, int j, int lit, double L) {
   r.work.vlbLiteral[j] = r.work.vubLiteral[j] = lit;
   r.work.colMark[j] = 0;
   r.work.vlbCoef[j] = L;
+}
+
+// One call of a row-chain separator on the row a y (direction dir) b over positions
+// 0..n-1 naming columns 0..n-1; the row must come back unchanged.
+inline RowCut run_row_separator(int (*sep)(BnbContext *, TabChainRow *), Root &r, std::vector<double> a, double b,
+                                const std::vector<double> &ranges, const std::vector<double> &x, int dir,
+                                double minViolation, int variant) {
+  const int n = static_cast<int>(a.size());
+  const std::vector<double> in = a;
+  std::vector<int> idx(n);
+  for (int k = 0; k < n; ++k) idx[k] = k;
+  std::vector<double> rg = ranges, w1(64), w2(64);
+  RowCut cut;
+  cut.c.assign(n, 0.0);
+  TabChainRow row{dir, a.data(), w1.data(), x.data(), nullptr, b, n, idx.data(), cut.c.data(),
+                  rg.data(), w2.data(), 64, 64, minViolation, 1e-6, r.t.ctx->lpdata.nCols, nullptr, -1, variant,
+                  &r.work, &cut.rhs, &cut.sense};
+  sep(r.t.ctx, &row);
+  EXPECT_EQ(in, a) << "the row comes back as it went in";
+  return cut;
 }
 
 }  // namespace rowroot
