@@ -55,7 +55,7 @@ TEST(UnitMipCmirLinks, ShortcutOfARowWithOneInteriorLinkedColumn) {
 }
 
 // Seeded equations over two integer columns (one of them now and then standing for a
-// group of 2: 0, 2 or 3), a linked column v (0 or in [L, 4]) and a continuous w in
+// group of 2, or linked: 0 or at least 2 or 3), a linked column v (0 or in [L, 4]) and a continuous w in
 // [0, 5]: every cut holds at every integer point with the continuous pair at each vertex
 // of its feasible segments.
 TEST(UnitMipCmirLinks, CutsHoldOnEveryPoint) {
@@ -73,6 +73,10 @@ TEST(UnitMipCmirLinks, CutsHoldOnEveryPoint) {
   int cuts = 0, linked = 0;
   for (int seed = 0; seed < 6000; ++seed) {
     group[ip.colToInt[1]] = rnd(0, 2) == 0 ? 2 : 0;
+    // Otherwise now and then the integer column is linked: 0 or at least 2 or 3.
+    const double L1 = group[ip.colToInt[1]] == 0 && rnd(0, 1) ? rnd(2, 3) : 0.0;
+    if (L1 > 0.0) rowroot::link_column(r, 1, 1, L1);
+    else r.work.vlbLiteral[1] = r.work.vubLiteral[1] = 0;
     const double L = rnd(0, 3) == 0 ? 0.0 : 0.5 * rnd(1, 6);
     if (L > 0.0) rowroot::link_column(r, 2, 1, L);
     else r.work.vlbLiteral[2] = r.work.vubLiteral[2] = 0;
@@ -91,7 +95,7 @@ TEST(UnitMipCmirLinks, CutsHoldOnEveryPoint) {
     if (cut.sense == 0) continue;
     ++cuts;
     if (L > 0.0) ++linked;
-    const int m = group[ip.colToInt[1]];
+    const int m = group[ip.colToInt[1]] > 0 ? group[ip.colToInt[1]] : static_cast<int>(L1);
     for (int p = 0; p < 8; ++p) {
       const double v0 = p & 1, v1 = p >> 1;
       if (m > 0 && v1 > 0.0 && v1 < m) continue;

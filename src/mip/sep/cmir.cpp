@@ -240,19 +240,58 @@ int run_cmir(BnbContext *ctx, TabChainRow *row) {
   // The mixed-integer rounding coefficients over the (complemented) variables.
   std::vector<double> c(static_cast<size_t>(len), 0.0);
   int factorCols = 0;
+  // The rounding function of the cut at a multiple q of a unit of the right-hand side.
+  auto gmi = [&](double q) {
+    const double p = F.frac(q);
+    return p <= f0 ? p / f0 : (1.0 - p) / (1.0 - f0);
+  };
   for (int k = 0; k < len; ++k) {
     if (!live[k]) continue;
     const double ck = a[k] / scale;
+    const int j = row->indices[k];
+    // A column at its lower bound 0 that is 0 or at least m, and at most u: its term
+    // counts as m units of the rounded row plus what lies beyond m, which allows a
+    // smaller coefficient (the same term at u).
+    const bool plain = !comp[k] && rs_is_column(n, j) && j >= 0 && j < ctx->lpdata.nCols && lb[j] == 0.0;
+    const double u = rho[k];
+    const double link = plain ? rs_link_coef(row->work, j) : 0.0;
     double coef;
     if (intv[k]) {
       const double phi = std::fabs(ck) > 1e8 ? 0.0 : F.frac(ck);
-      if (std::fabs(phi - f0) < z) coef = std::max(f0, 0.0) / f0;
-      else if (phi > f0) coef = std::max(1.0 - phi, 0.0) / (1.0 - f0);
-      else coef = std::max(phi, 0.0) / f0;
+      double delta = 0.0;
+      if (plain && u < 1e8) {
+        double m = 0.0;
+        if (ctx->int_group_size && rs_integer_col(ctx, j) && ctx->int_group_size[ctx->ipdata.colToInt[j]] >= 2)
+          m = ctx->int_group_size[ctx->ipdata.colToInt[j]];
+        else if (link > 1.0 && link == std::floor(link) && std::fabs(ck) * link < 1e8)
+          m = link;
+        if (m >= 2.0) {
+          const double g1 = gmi(m * ck);
+          const double g0 = phi < f0 ? m * phi / f0 : (1.0 - phi) / (1.0 - f0);
+          if (g0 > g1) delta = (g1 - g0) / u * (phi < f0 ? f0 : 1.0 - f0);
+        }
+      }
+      if (std::fabs(phi - f0) < z) coef = std::max(f0 + delta, 0.0) / f0;
+      else if (phi > f0) coef = std::max(1.0 - phi + delta, 0.0) / (1.0 - f0);
+      else coef = std::max(phi + delta, 0.0) / f0;
     } else if (ck > 0.0) {
-      coef = ck / f0;
+      coef = ck;
+      const double c1 = link * ck;
+      if (plain && u < 1e8 && link > 0.0 && c1 > 1.0) {
+        const double p1 = c1 > 1e8 ? 0.0 : F.frac(c1);
+        coef = f0 >= p1 ? std::max(0.0, ck + std::min(0.0, (p1 - c1) / u))
+                        : std::max(0.0, ck + std::min(0.0, ((1.0 - p1) * f0 / (1.0 - f0) - c1) / u));
+      }
+      coef /= f0;
     } else {
-      coef = -ck / (1.0 - f0);
+      coef = -ck;
+      const double c1 = link * ck;
+      if (plain && u < 1e8 && link > 0.0 && c1 < -1.0) {
+        const double p1 = F.frac(c1);
+        coef = f0 >= p1 ? std::max(0.0, std::min(0.0, (c1 + p1 * (1.0 - f0) / f0) / u) - ck)
+                        : std::max(0.0, std::min(0.0, (1.0 - c1 - p1) / u) - ck);
+      }
+      coef /= 1.0 - f0;
     }
     c[k] = std::fabs(coef) <= z ? 0.0 : coef;
     // Every coefficient is nonnegative and the right-hand side 1, so a variable that is 0
