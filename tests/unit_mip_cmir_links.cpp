@@ -116,8 +116,8 @@ TEST(UnitMipCmirLinks, CutsHoldOnEveryPoint) {
         ASSERT_GE(lhs, cut.rhs - 1e-7) << "seed " << seed << " point " << v0 << " " << v1 << " " << v << " " << w
                                        << " L " << L << " group " << m << " row " << a[0] << " " << a[1] << " "
                                        << a[2] << " " << a[3] << " = " << b << " at " << x[0] << " " << x[1] << " "
-                                       << x[2] << " " << x[3] << " cut " << cut.c[0] << " " << cut.c[1] << " " << cut.c[2] << " "
-                                       << cut.c[3] << " >= " << cut.rhs;
+                                       << x[2] << " " << x[3] << " cut " << cut.c[0] << " " << cut.c[1] << " "
+                                       << cut.c[2] << " " << cut.c[3] << " >= " << cut.rhs;
       }
     }
   }
