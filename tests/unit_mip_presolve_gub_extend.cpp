@@ -17,13 +17,6 @@ using namespace mpretest;
 
 namespace {
 
-std::vector<double> row_of(const Work &w, int i, int n) {
-  std::vector<double> row(static_cast<size_t>(n), 0.0);
-  for (const MpreEntry &e : w.ctx.lp->rowMatrix[static_cast<size_t>(i)])
-    if (e.index < n) row[static_cast<size_t>(e.index)] = e.value;
-  return row;
-}
-
 bool has_edge(const ConflictGraph *g, int u, int v) {
   std::vector<int> list(static_cast<size_t>(2 * g->n) + 1);
   int count = 0;

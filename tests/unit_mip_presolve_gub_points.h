@@ -47,6 +47,14 @@ inline ::testing::AssertionResult same_points(const kxtest::DenseLp &lp, const W
   return ::testing::AssertionSuccess();
 }
 
+// The coefficients of row i on the first n columns of the working copy.
+inline std::vector<double> row_of(const Work &w, int i, int n) {
+  std::vector<double> row(static_cast<size_t>(n), 0.0);
+  for (const MpreEntry &e : w.ctx.lp->rowMatrix[static_cast<size_t>(i)])
+    if (e.index < n) row[static_cast<size_t>(e.index)] = e.value;
+  return row;
+}
+
 // Set rows over n binaries, one per list of literal codes (j for x_j, -(j + 1) for
 // 1 - x_j), of the given senses.
 inline kxtest::DenseLp pair_rows(int n, const std::vector<std::vector<int>> &pairs, const char *types,

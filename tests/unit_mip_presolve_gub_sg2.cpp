@@ -29,12 +29,6 @@ struct Marks {
   }
 };
 
-std::vector<double> row_of(const Work &w, int i, int n) {
-  std::vector<double> row(static_cast<size_t>(n), 0.0);
-  for (const MpreEntry &e : w.ctx.lp->rowMatrix[static_cast<size_t>(i)]) row[static_cast<size_t>(e.index)] = e.value;
-  return row;
-}
-
 }  // namespace
 
 TEST(UnitMipPresolveGubSg2, DominanceAndCliqueMerge) {

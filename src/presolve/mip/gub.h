@@ -72,6 +72,10 @@ int gub_set_rho(GubRun *R, int r);
 int gub_cover_rho(GubRun *R, int r);
 void gub_run_init(GubRun *R, MipPresolveCtx *ctx, MipPresolveCounts *counts);
 
+// Refreshes the working data (row classes and activities) before a GUB step: 0, 3
+// memory, -1 infeasible.
+int gub_refresh(MipPresolveCtx *ctx);
+
 // The routine of the 'sgs' step; 0 nothing changed, 1 changed, 3 memory, -1
 // infeasible, or the failing status of a reduction it calls.
 int gub_set_row_groups(MipPresolveCtx *ctx, MipPresolveCounts *counts, int refresh);

@@ -33,9 +33,7 @@ int gub_set_row_groups(MipPresolveCtx *ctx, MipPresolveCounts *counts, int refre
   if (!ctx || !ctx->lp || !ctx->ip || ctx->lp->minCount.empty()) return MPRE_NONE;
   try {
     if (refresh) {
-      int infeasible = 0;
-      if (mpre_refresh_working_model(ctx, &infeasible) != 0) return MPRE_NO_MEMORY;
-      if (infeasible) return MPRE_INFEASIBLE;
+      if (const int r = gub_refresh(ctx)) return r;
     }
     GubRun R;
     gub_run_init(&R, ctx, counts);

@@ -91,9 +91,7 @@ int gub_pass_sg2(MipPresolveCtx *ctx, MipPresolveCounts *counts, int refresh, in
   if (!ctx || !ctx->lp || !ctx->ip || ctx->lp->minCount.empty()) return MPRE_NONE;
   try {
     if (refresh) {
-      int infeasible = 0;
-      if (mpre_refresh_working_model(ctx, &infeasible) != 0) return MPRE_NO_MEMORY;
-      if (infeasible) return MPRE_INFEASIBLE;
+      if (const int r = gub_refresh(ctx)) return r;
     }
     if (ctx->m == 0) return MPRE_NONE;
     BbLpData *lp = ctx->lp;
