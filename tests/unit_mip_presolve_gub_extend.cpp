@@ -141,3 +141,17 @@ TEST(UnitMipPresolveGubExtend, HeavyBinaryNeedsMoreThanFiftyEntries) {
   }
 }
 
+
+TEST(UnitMipPresolveGubExtend, StopAskedAtAPollChangesNothing) {
+  // The extension polls before its first seed: a dispatcher that asks to stop ends it
+  // with 4 before x0 can join the row of its neighbours.
+  const kxtest::DenseLp lp = pair_rows(6, {{0, 1, 2}, {0, 3, 4}, {1, 3}}, "LLL");
+  Work w(lp, "IIIIII");
+  ASSERT_EQ(refreshed(w), 0);
+  ASSERT_EQ(KXsetCallback(w.md.m, [](KXmodel, int, void *) { return 1; }, nullptr), 0);
+  ASSERT_EQ(KXsetModelDouParameter(w.md.m, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
+  GubRun R;
+  gub_run_init(&R, &w.ctx, &w.counts);
+  EXPECT_EQ(gub_set_row_extend(&R, {0}, 50, w.ctx.m, 0), MPRE_STOPPED);
+  EXPECT_EQ(row_of(w, 2, 6), (std::vector<double>{0, 1, 0, 1, 0, 0}));
+}
