@@ -374,3 +374,19 @@ TEST(UnitMipPresolveGubStars, PairRowStarAggregation) {
   EXPECT_EQ(gub_sg2_merge_pair_star(&w.ctx, &w.counts, 0), 0);
   EXPECT_EQ(live_rows(w), 5);
 }
+
+TEST(UnitMipPresolveGubStars, FollowUpExtendsAroundTheStarColumns) {
+  // The triangle of pair rows on x0, x1, x2 becomes a clique row, which takes x3 from
+  // x1 + x2 + x3 <= 1 (x0 + x3 + x4 <= 1 joins the odd literals).  The star columns
+  // then seed the extension: x2's neighbours x0, x3, x4 make up x0 + x3 + x4 <= 1, or
+  // x0's make up x2 + x3 + x4 <= 1, and that row takes the seed.
+  const kxtest::DenseLp lp = pair_rows(5, {{0, 1}, {0, 2}, {1, 2}, {0, 3, 4}, {1, 2, 3}, {2, 3, 4}}, "LLLLLL");
+  Work w(lp, "IIIII");
+  ASSERT_EQ(refreshed(w), 0);
+  GubStar S;
+  ASSERT_EQ(phase(w, &S), 0);
+  auto size = [&](int i) { return mpre_row_removed(&w.ctx, i) ? 0 : static_cast<int>(w.ctx.lp->rowMatrix[i].size()); };
+  EXPECT_EQ(size(4), 0);
+  EXPECT_TRUE(size(3) == 4 || size(5) == 4) << size(3) << " " << size(5);
+  EXPECT_TRUE(same_points(lp, w));
+}
