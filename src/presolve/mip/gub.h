@@ -72,6 +72,10 @@ int gub_set_rho(GubRun *R, int r);
 int gub_cover_rho(GubRun *R, int r);
 void gub_run_init(GubRun *R, MipPresolveCtx *ctx, MipPresolveCounts *counts);
 
+// Refreshes the working data (row classes and activities) before a GUB step: 0, 3
+// memory, -1 infeasible.
+int gub_refresh(MipPresolveCtx *ctx);
+
 // The routine of the 'sgs' step; 0 nothing changed, 1 changed, 3 memory, -1
 // infeasible, or the failing status of a reduction it calls.
 int gub_set_row_groups(MipPresolveCtx *ctx, MipPresolveCounts *counts, int refresh);
@@ -133,6 +137,26 @@ int gub_dominated_set_cols(GubRun *R);
 // Pair row R and at least four more pair rows around one pivot literal become R :=
 // p l0 + l1 + ... + lp <= p (class 9), the others removed; 1 merged, else 0.
 int gub_sg2_merge_pair_star(MipPresolveCtx *ctx, MipPresolveCounts *counts, int R);
+// Marks of the set-row merging, zero between calls: per column the literal mark and the
+// base position, per row the row mark.
+struct GubSg2Marks {
+  std::vector<int> lit, base, row;
+};
+// Base set row R against the set rows sharing its binaries: an implied row removed (with
+// the literals an equality inside the other row leaves over fixed at 0), or a group whose
+// literals lie in equally many of its rows merged into a clique row or, after the first
+// call (firstCall 0), into a bounded-count row.  minc: the fewest GUB items of R's
+// binaries; s1, s2: the entries rewritten rows grew by (total, largest).  0, 1 or 2
+// changed, 3 memory.
+int gub_sg2_merge_set_rows(MipPresolveCtx *ctx, MipPresolveCounts *counts, int R, int minc, GubSg2Marks *W, int *s1,
+                           int *s2, int firstCall);
+// The set rows (and class-6 rows) of column j that hold a literal made true by j's
+// upper bound get class 1.
+void gub_mark_true_literal_rows(MipPresolveCtx *ctx, int j);
+// The step 'sg2': phase 1 under level bit 0x100 (or phase1Only), phase 2 when phase 1
+// changed nothing, repeat is not 0 and phase1Only is 0 (repeat 1: the first call since
+// the model changed).  0 nothing changed, 2 changed, 3 memory, -1 infeasible.
+int gub_pass_sg2(MipPresolveCtx *ctx, MipPresolveCounts *counts, int refresh, int level, int repeat, int phase1Only);
 
 // ---- Cover rows ('sg3') -----------------------------------------------------------
 // 0 nothing changed, 2 changed, 3 memory, -1 infeasible (refresh only).

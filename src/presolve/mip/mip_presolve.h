@@ -166,6 +166,9 @@ struct MipPresolveCtx {
   std::vector<unsigned> colMarks;  // zero outside the steps that use them
   int gubEdges = 1;              // the set-row group may add conflict edges (until it ends)
   int gubGroupPending = 1;       // the set-row group still merges two-literal rows
+  int gubExtendPending = 1;      // short-row extension: 1 may run, 0 found nothing, -1 changed
+  int sg2Successes = 0;          // calls of 'sg2' that changed the model
+  int sg2SawChange = 0;          // 'sg2' has run once with the model changed
   // Probing: the per-column memo, the count of calls cut short by the work test, the
   // nonzeros when the pass started and the per-row redundancy marks of one probe.
   std::vector<ProbeRecord> probeRecords;
