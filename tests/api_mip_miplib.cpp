@@ -119,3 +119,28 @@ TEST(MipMiplib, StrengthenedRowsAreRestoredAfterTheSolve) {
     }
   }
 }
+
+// misc06 without the pump at heuristic level 2: the rounded points of the cut rounds
+// improve the incumbent there, its reduced-cost fixings and the pool cuts then bound
+// continuous columns, and the root must keep the optimum 12850.86 (a wrong row activity
+// once proved the root infeasible above it).
+TEST(MipMiplib, Misc06WithoutThePumpKeepsItsOptimum) {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  std::string dir;
+  const std::map<std::string, double> optima = data_optima("mip", &dir);
+  const auto it = optima.find("misc06");
+  ASSERT_NE(optima.end(), it);
+  EnvModel em;
+  ASSERT_EQ(KXreadMPSFile(em.model, (dir + "/misc06.mps").c_str(), 0), 0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_FP_MODE, 0), 0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 2), 0);
+  int st = -1;
+  ASSERT_EQ(KXsolveMIP(em.model, &st), 0);
+  EXPECT_EQ(st, KX_STATUS_OPTIMAL);
+  double obj = 0, bound = 0;
+  ASSERT_EQ(KXgetMIPSolution(em.model, &obj, nullptr), 0);
+  ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_MIP_BESTBOUND, &bound), 0);
+  EXPECT_LE(std::fabs(obj - it->second) / std::fabs(it->second), 1e-6) << obj;
+  EXPECT_LE(bound, it->second + 1e-6 * std::fabs(it->second)) << "the bound passed the optimum";
+}
