@@ -17,6 +17,20 @@ namespace {
 const char *const kFastModels[] = {"flugpl", "gt2",   "p0033",  "misc03", "lseu",
                                    "mod008", "p0201", "stein27", "misc06", "blend2"};
 
+// The objective and best bound of a solve that must end optimal.
+struct Solved {
+  double obj = 0.0, bound = 0.0;
+};
+Solved solve_to_optimal(KXmodel m) {
+  Solved r;
+  int st = -1;
+  EXPECT_EQ(KXsolveMIP(m, &st), 0);
+  EXPECT_EQ(st, KX_STATUS_OPTIMAL);
+  EXPECT_EQ(KXgetMIPSolution(m, &r.obj, nullptr), 0);
+  EXPECT_EQ(KXgetInfo(m, KX_DINFO_MIP_BESTBOUND, &r.bound), 0);
+  return r;
+}
+
 }  // namespace
 
 TEST(MipMiplib, FastInstancesReachTheirOptima) {
@@ -69,14 +83,9 @@ TEST(MipMiplib, FastInstancesReachTheirOptima) {
 TEST(MipMiplib, ReorderedLseuReachesItsOptimum) {
   EnvModel em;
   ASSERT_EQ(KXreadMPSFile(em.model, data_path("lseu_reordered.mps").c_str(), 0), 0);
-  int st = -1;
-  ASSERT_EQ(KXsolveMIP(em.model, &st), 0);
-  EXPECT_EQ(st, KX_STATUS_OPTIMAL);
-  double obj = 0, bound = 0;
-  ASSERT_EQ(KXgetMIPSolution(em.model, &obj, nullptr), 0);
-  ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_MIP_BESTBOUND, &bound), 0);
-  EXPECT_NEAR(obj, 1120.0, 1e-6);
-  EXPECT_NEAR(bound, 1120.0, 1e-3);
+  const Solved r = solve_to_optimal(em.model);
+  EXPECT_NEAR(r.obj, 1120.0, 1e-6);
+  EXPECT_NEAR(r.bound, 1120.0, 1e-3);
 }
 
 // Six instances, among them lseu and p0033, where the root tightening strengthens
@@ -135,12 +144,7 @@ TEST(MipMiplib, Misc06WithoutThePumpKeepsItsOptimum) {
   ASSERT_EQ(KXreadMPSFile(em.model, (dir + "/misc06.mps").c_str(), 0), 0);
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_FP_MODE, 0), 0);
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 2), 0);
-  int st = -1;
-  ASSERT_EQ(KXsolveMIP(em.model, &st), 0);
-  EXPECT_EQ(st, KX_STATUS_OPTIMAL);
-  double obj = 0, bound = 0;
-  ASSERT_EQ(KXgetMIPSolution(em.model, &obj, nullptr), 0);
-  ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_MIP_BESTBOUND, &bound), 0);
-  EXPECT_LE(std::fabs(obj - it->second) / std::fabs(it->second), 1e-6) << obj;
-  EXPECT_LE(bound, it->second + 1e-6 * std::fabs(it->second)) << "the bound passed the optimum";
+  const Solved r = solve_to_optimal(em.model);
+  EXPECT_LE(std::fabs(r.obj - it->second) / std::fabs(it->second), 1e-6) << r.obj;
+  EXPECT_LE(r.bound, it->second + 1e-6 * std::fabs(it->second)) << "the bound passed the optimum";
 }
