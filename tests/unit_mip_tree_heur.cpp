@@ -308,8 +308,8 @@ TEST(MipTreeHeur, MarkedBinarySubmipStopsAtItsRecordRoom) {
 }
 
 // The sub-MIP time budget raises the nested heuristic level for a small integer part
-// among many columns, only from a low level, and gives the whole time left without a
-// time limit.
+// among many columns, only from a low level, gives the whole time left without a time
+// limit, and keeps the minimum time of a small model short.
 TEST(MipTreeHeur, SubmipTimeBudgetRaisesTheLevelOnlyFromALowOne) {
   struct Case {
     int level, want;
@@ -327,6 +327,8 @@ TEST(MipTreeHeur, SubmipTimeBudgetRaisesTheLevelOnlyFromALowOne) {
     EXPECT_EQ(R, 36000.0);
     EXPECT_EQ(R2, R);
     EXPECT_GE(T, 1.0);
-    EXPECT_LE(T, R);
+    // A model solved in no time at the start of the search: the budget caps the minimum
+    // time at 60 s, plus 10 s for the raise (the time before the search is a duration).
+    EXPECT_LE(T, 70.0);
   }
 }

@@ -198,9 +198,11 @@ int run_bnb(Drive &d) {
     cur->pMipSolution->nSolCount = 2;
     cur->pMipSolution->dMipObj = d.knownObj;
   }
+  // The search's time before it began (presolve and set-up), as a sub-search gets it:
+  // the heuristics' time budgets read it as a duration.
   int err = mip_bnb_setup(ctx, cur, full, cur->pMipOptions,
                           full ? full->pMipOptions : cur->pMipOptions, d.start, d.printLevel, 0,
-                          d.start, d.graph, d.buf);
+                          tim_diff(tim_now(), d.start), d.graph, d.buf);
   d.graph = nullptr;  // the context owns it now
   auto fail = [&](int e) {
     bnb_context_free(ctx);
