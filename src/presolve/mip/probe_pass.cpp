@@ -101,7 +101,7 @@ int Pass::candidate(int p, int sweep, int &sweepProbes, std::vector<int> &rows) 
   if (!eligible(j, sweep)) return 0;
   pr.flags &= ~static_cast<unsigned>(PROBE_FLAG_FRUITFUL | PROBE_FLAG_ONE | PROBE_FLAG_ZERO);
   if (effort > 10) pr.flags &= ~static_cast<unsigned>(PROBE_FLAG_COEF);
-  const int stepBefore = S.step, stepCountBefore = S.stepCount;
+  const int stepBefore = S.step, stepCountBefore = S.stepCount, structBefore = S.structCount;
   bool found = false;
   for (int repeat = 0; repeat < 64; ++repeat) {
     if (ctx->colCount[j] <= 0 || ctx->lb[j] == ctx->ub[j]) break;
@@ -166,6 +166,7 @@ int Pass::candidate(int p, int sweep, int &sweepProbes, std::vector<int> &rows) 
         S.generalAllowed = 0;
     }
     if (res != 0) found = true, S.foundInSweep = 1;
+    if (S.structCount != structBefore) S.changed = 1, *changedOut = 1;
     if (res == -2 || res == -1) {
       const int st = settle_side(j, res == -2, res == -2 ? d : d + 1, rows);
       if (st) return st;
