@@ -470,3 +470,55 @@ TEST(UnitMipPresolveProbe, SetRowHeldByASetRowOfTheProbedColumn) {
     for (int v : S.setMark) EXPECT_EQ(v, 0);
   }
 }
+
+// The set rows of a probed binary x_j on its down side x_j = 0, where x_j + x1 (+ x2) <= 1
+// keeps x1 at 0 whenever x_j = 1.  Columns x1, x2, x3, x_j.
+TEST(UnitMipPresolveProbe, SetRowsOfTheProbedBinary) {
+  struct Case {
+    const char *name;
+    std::vector<std::vector<double>> a;
+    std::vector<double> b;
+    const char *senses;
+    std::vector<int> sideFixed;  // columns the side fixed, encoded c (at 0) or -1 - c (at 1)
+    int effort, result;
+    std::vector<int> gone;            // columns fixed for good
+    std::vector<double> row1;         // row 1 afterwards
+    double rhs1;
+  };
+  const Case cases[] = {
+      // x1 is 0 on both sides; then -x1 + x3 <= 0 keeps x3 at 0, as the side has it.
+      {"fixed for good, and through a set row", {{1, 1, 0, 1}, {-1, 0, 1, 0}}, {1, 0}, "LL", {0, 2}, 1, 1, {0, 2},
+       {-1, 0, 1, 0}, 0},
+      // x1 at 1 on the side: its literal in the set row is 1, nothing holds on both sides.
+      {"fixed at 1 is kept", {{1, 1, 0, 1}, {-1, 0, 1, 0}}, {1, 0}, "LL", {-1}, 1, 0, {}, {-1, 0, 1, 0}, 0},
+      // 2 x1 + x2 + x3 <= 3 has slack 1 with x1 = 0: x1 + x2 + x3 - x_j <= 2.
+      {"slack moves into the pair", {{1, 0, 0, 1}, {2, 1, 1, 0}}, {1, 3}, "LL", {}, 1, 2, {}, {1, 1, 1, -1}, 2},
+      // With coefficient 1 the change takes x1 out: x_j takes its place.
+      {"the column is replaced by x_j", {{1, 0, 0, 1}, {1, 1, 1, 0}}, {1, 3}, "LL", {}, 1, 2, {}, {0, 1, 1, -1}, 2},
+      {"dry run", {{1, 0, 0, 1}, {2, 1, 1, 0}}, {1, 3}, "LL", {}, 0, 0, {}, {2, 1, 1, 0}, 3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Work w(make({0, 0, 0, 0}, c.a, c.b, c.senses, {0, 0, 0, 0}, {1, 1, 1, 1}), "IIII");
+    ProbeState S;
+    mprb_state_init(S, &w.ctx, &w.counts, &w.rec);
+    S.effort = c.effort;
+    mpre_set_ub(&w.ctx, 3, 0);
+    for (int e : c.sideFixed) {
+      if (e >= 0) mpre_set_ub(&w.ctx, e, 0);
+      else mpre_set_lb(&w.ctx, -1 - e, 1);
+      S.chg.push_back(e >= 0 ? e : -1 - e);
+    }
+    EXPECT_EQ(mprb_clique_reductions(S, 3, 0), c.result);
+    for (int k = 0; k < 4; ++k) {
+      const bool gone = std::find(c.gone.begin(), c.gone.end(), k) != c.gone.end();
+      EXPECT_EQ(w.ctx.colCount[k] < 0, gone) << k;
+      if (!gone) {
+        EXPECT_DOUBLE_EQ(mpre_coef(&w.ctx, 1, k), c.row1[k]) << k;
+      }
+    }
+    EXPECT_DOUBLE_EQ(w.ctx.rhs[1], c.rhs1);
+    EXPECT_EQ((w.ctx.probeRecords[3].flags & PROBE_FLAG_COEF) != 0, c.effort == 0);
+    for (int v : S.setMark) EXPECT_EQ(v, 0);
+  }
+}

@@ -111,6 +111,15 @@ bool mprb_read_packing(const ProbeState &S, int q, MprbSetRow *out);
 // The same over the rows the side touched; the number of rows removed.
 int mprb_set_rows_contained(ProbeState &S, int j);
 
+// ---- Set rows of a probed binary --------------------------------------------------
+// On the side under way (upSide 1: x_j = 1) of the binary j: columns the side fixed with
+// their literal at 0 in a set row that j's literal fills on the other side are fixed for
+// good (with what their set rows then force); other columns of such rows pass the slack
+// their rows have on this side into their own and j's coefficients (only PROBE_FLAG_COEF
+// of j is set when S.effort is 0).  0 nothing, 1 columns fixed, 2 rows changed, 3 the
+// undo record could not grow.
+int mprb_clique_reductions(ProbeState &S, int j, int upSide);
+
 // ---- Propagation steps -------------------------------------------------------------
 // Queues the rows of column k (moved by the side of j) and their columns.
 void mprb_queue_rows(ProbeState &S, int k, int j, int L, int forced);

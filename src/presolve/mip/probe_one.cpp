@@ -235,7 +235,8 @@ int mprb_probe_one(ProbeState &S, int j, double lb, double ub, double up, double
     }
     // What the side's bounds say about the rows (they must follow from the rows alone):
     // tighter coefficients of j, redundant rows of j rewritten as the implications they
-    // stand for, set rows it sets to 0 that a set row of j holds removed.
+    // stand for, set rows it sets to 0 that a set row of j holds removed, and what the
+    // set rows of a binary j say together with the side.
     if (!P.infeasible && P.something && !P.dual && (S.effort != 0 || !(jFlags & PROBE_FLAG_COEF))) {
       int c = 0;
       if (side && lb > -BB_ACT_INF && up == lb + 1.0 && ctx->lb[j] == up) c = mprb_coef_tighten_up(S, j, lb, ub);
@@ -244,6 +245,11 @@ int mprb_probe_one(ProbeState &S, int j, double lb, double ub, double up, double
       // Rows the side leaves redundant become the implication rows they stand for.
       if (ub - lb == 1.0 && mprb_rewrite_redundant_rows(S, j, side, lb, ub) > 0) c = 2;
       if (mprb_set_rows_contained(S, j) > 0) c = 2;
+      if (lb == 0.0 && ub == 1.0) {
+        const int cr = mprb_clique_reductions(S, j, side);
+        if (cr >= 3) return 3;
+        if (cr > 0) c = 2;
+      }
       S.structChanged = std::max(S.structChanged, c);
       if (c > 1) structInd = 1, ++S.structCount;
       if (c > 0) anyChanged = true;
