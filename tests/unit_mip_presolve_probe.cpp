@@ -522,3 +522,40 @@ TEST(UnitMipPresolveProbe, SetRowsOfTheProbedBinary) {
     for (int v : S.setMark) EXPECT_EQ(v, 0);
   }
 }
+
+// A set row over x1, x2 (row 0) whose literals one value of x_j sets to 0 takes x_j's
+// literal; the two-entry set rows of x_j (rows 1, 2) it then holds go.  Columns x1, x2,
+// x_j; marks 2 (x_j = 1 gives 0) or 8 (x_j = 0 gives 0) on x1 and x2.
+TEST(UnitMipPresolveProbe, SetRowLiftedByTheProbedBinary) {
+  const struct {
+    const char *name;
+    std::vector<std::vector<double>> a;
+    std::vector<double> b;
+    const char *senses;
+    unsigned char mark1, mark2;
+    int lifted;
+    double coefJ, rhs0;
+    bool pairsGone;
+  } cases[] = {
+      {"x_j = 1 empties the row", {{1, 1, 0}, {1, 0, 1}, {0, 1, 1}}, {1, 1, 1}, "LLL", 2, 2, 1, 1, 1, true},
+      {"the row written as 'G'", {{-1, -1, 0}, {1, 0, 1}, {0, 1, 1}}, {-1, 1, 1}, "GLL", 2, 2, 1, -1, -1, true},
+      // x_j = 0 empties it: the literal 1 - x_j joins, x1 + x2 - x_j <= 0.
+      {"x_j = 0 empties the row", {{1, 1, 0}, {1, 0, -1}, {0, 1, -1}}, {1, 0, 0}, "LLL", 8, 8, 1, -1, 0, true},
+      {"an equality row is kept", {{1, 1, 0}, {1, 0, 1}, {0, 1, 1}}, {1, 1, 1}, "ELL", 2, 2, 0, 0, 1, false},
+      {"a literal left open", {{1, 1, 0}, {1, 0, 1}, {0, 1, 1}}, {1, 1, 1}, "LLL", 2, 8, 0, 0, 1, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Work w(make({0, 0, 0}, c.a, c.b, c.senses, {0, 0, 0}, {1, 1, 1}), "III");
+    ProbeState S;
+    mprb_state_init(S, &w.ctx, &w.counts, &w.rec);
+    S.implList = {0, 1};
+    S.implMark[0] = c.mark1, S.implMark[1] = c.mark2;
+    EXPECT_EQ(mprb_lift_set_rows(S, 2), c.lifted);
+    EXPECT_DOUBLE_EQ(mpre_coef(&w.ctx, 0, 2), c.coefJ);
+    EXPECT_DOUBLE_EQ(w.ctx.rhs[0], c.rhs0);
+    EXPECT_EQ(mpre_row_removed(&w.ctx, 1), c.pairsGone);
+    EXPECT_EQ(mpre_row_removed(&w.ctx, 2), c.pairsGone);
+    for (int v : S.rowMark) EXPECT_EQ(v, 0);
+  }
+}

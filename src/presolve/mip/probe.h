@@ -32,7 +32,7 @@ struct ProbeState {
   MipPresolveCtx *ctx = nullptr;
   MipPresolveCounts *counts = nullptr;
   PresolveRecord *rec = nullptr;
-  int runIndex = 0, effort = 0, noLimits = 0, level = 0;
+  int runIndex = 0, effort = 0, noLimits = 0, level = 0, allowFill = 1;
   // Tolerances: zero, feasibility and integrality.
   double z = 1e-10, ft = 1e-7, it = 1e-6;
 
@@ -139,6 +139,10 @@ int mprb_locking_row_test(ProbeState &S, int k, int j, int side, int *moved, int
 // The implications of j's last probe become conflict-graph edges, except those a set row
 // of j states already; the implication list and marks are cleared.
 void mprb_implication_edges(ProbeState &S, int j);
+// An inequality set row without j whose every literal one value of j sets to 0 takes
+// j's literal that is 1 at that value; set rows of j it then holds are removed.  The
+// number of rows lifted.
+int mprb_lift_set_rows(ProbeState &S, int j);
 
 // ---- Set-up ---------------------------------------------------------------------------
 // Labels (label[k], integer index k) of binaries on chains of two-entry set rows; the
