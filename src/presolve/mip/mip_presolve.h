@@ -547,6 +547,20 @@ bool mpre_col_reducible(const MipPresolveCtx *ctx, int j);
 // Fixes live column j at v (integer columns at the nearest integer); 1, or 0 on memory
 // failure.
 int mpre_fix_at(MipPresolveCtx *ctx, int j, double v, MipPresolveCounts *counts);
+// Row i with one live entry a x (sense) b becomes a bound of x (integer columns rounded
+// inward); the caller removes the row.  -1 infeasible, 1 done.
+int pre_singleton_row(MipPresolveCtx *ctx, int row);
+// Inequality row i tested against its activity range: 1 it holds for every value of
+// its columns (with a margin for columns that only just keep it), -1 it holds for none
+// even after its counters were recomputed, 0 otherwise.
+int pre_row_redundancy(MipPresolveCtx *ctx, int row);
+// Row reductions over the listed rows (entries: row, and the value the row was listed
+// with; 0 looks at an empty row only): empty and singleton rows, forcing rows, equality
+// doubletons, bounds from rows of at most maxLen entries (skipCol left alone) and rows
+// that their counters prove redundant.  Bounds that a removed row rests on are kept.
+// 0 nothing, 1 changed, 2 a column substituted, -1 infeasible, 3 memory.
+int pre_row_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, int skipCol,
+                       const std::vector<MpreEntry> &rows, int maxLen);
 // Row i has every term at the bound that attains its activity limit b: the columns
 // are fixed there.  1 fixed, 0 not forcing, 3 memory.
 int pre_forcing_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int row);
