@@ -113,7 +113,7 @@ int agrees_with_level_0(const Family &f, int level) {
 }  // namespace
 
 // The variable-bound family: the all-integer form against enumeration at the coefficient
-// level and the default, the mixed form at the coefficient level against level 0.
+// level and the default, the mixed form at both against level 0.
 TEST(ApiMipPresolveCoef, VariableBoundFamilies) {
   expect_family_enumerated([](uint64_t s) { return vub_model(s, false); }, 300, {8, -1});
   const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
@@ -122,8 +122,11 @@ TEST(ApiMipPresolveCoef, VariableBoundFamilies) {
     const Family f = vub_model(seed, true);
     dump_if_asked(f, seed);
     SCOPED_TRACE("seed " + std::to_string(seed) + " mixed");
-    agrees_with_level_0(f, 8);
-    if (::testing::Test::HasFatalFailure()) return;
+    for (int level : {8, -1}) {
+      SCOPED_TRACE("level " + std::to_string(level));
+      agrees_with_level_0(f, level);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
   }
 }
 
