@@ -325,13 +325,16 @@ void check_worker_on_points(uint64_t seed, int worker) {
     }
     if (before && cg)
       for (size_t v = 0; v < nb.size(); ++v) {
+        // The graph may hold more columns than the row's box: only the box's are read.
         const int j = static_cast<int>(v) % cg->n;
+        if (j >= n) continue;
         const bool lit = v < static_cast<size_t>(cg->n) ? x[j] == 1.0 : x[j] == 0.0;
-        if (!lit || j >= n) continue;
+        if (!lit) continue;
         for (int q : nb[v]) {
           const int k = q % cg->n;
+          if (k >= n) continue;
           const bool lit2 = q < cg->n ? x[k] == 1.0 : x[k] == 0.0;
-          EXPECT_FALSE(k < n && lit2) << "edge " << v << "-" << q << " at " << ::testing::PrintToString(x);
+          EXPECT_FALSE(lit2) << "edge " << v << "-" << q << " at " << ::testing::PrintToString(x);
         }
       }
     int j = 0;
