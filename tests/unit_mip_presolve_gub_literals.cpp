@@ -192,3 +192,50 @@ TEST(UnitMipPresolveGubLiterals, RefusedExtensionChangesNeitherCopy) {
     EXPECT_EQ(w.ctx.rhs[1], rhs);
   }
 }
+
+TEST(UnitMipPresolveGubLiterals, MarkedLiteralsOfASecondRowJoin) {
+  // g is row 0 (x1 + x2 <= 1, or its negated form), k row 1 over x0, x3, x4 with x3's
+  // literal as given; marks are per column, the threshold 0 (k has three entries).
+  struct MergeCase {
+    const char *name;
+    bool negated;
+    int x3;                 // literal code of x3 in k
+    std::vector<int> marks; // per column
+    std::vector<double> after;
+    double rhs;
+  };
+  const std::vector<MergeCase> cases = {
+      {"a marked positive literal joins", false, 3, {0, 0, 0, 4, 0}, {0, 1, 1, 1, 0}, 1.0},
+      {"a complement joins a class-3 row", false, -4, {0, 0, 0, 4, 0}, {0, 1, 1, -1, 0}, 0.0},
+      {"a complement joins a class-15 row", true, -4, {0, 0, 0, 4, 0}, {0, -1, -1, 1, 0}, 0.0},
+      {"a mark at the threshold does not qualify", false, 3, {0, 0, 0, 3, 0}, {0, 1, 1, 0, 0}, 1.0},
+      {"two marked literals join", false, 3, {5, 0, 0, 4, 0}, {1, 1, 1, 1, 0}, 1.0},
+      {"a column already in g is passed over", false, 3, {0, 0, 0, 4, 0}, {0, 1, 1, 1, 0}, 1.0},
+  };
+  for (size_t c = 0; c < cases.size(); ++c) {
+    const MergeCase &k = cases[c];
+    SCOPED_TRACE(k.name);
+    const bool gHoldsX0 = c + 1 == cases.size();
+    kxtest::DenseLp lp = pair_rows(5, {{1, 2}, {0, k.x3, 4}}, "LL");
+    if (k.negated) lp.a[0] = {0, -1, -1, 0, 0}, lp.b[0] = -1.0, lp.types[0] = 'G';
+    if (gHoldsX0) lp.a[0][0] = 1.0;
+    Work w(lp, "IIIII");
+    ASSERT_EQ(refreshed(w), 0);
+    std::vector<int> marks = k.marks, scratch(3, 0);
+    if (gHoldsX0) marks[0] = 9;
+    std::vector<double> after = k.after;
+    if (gHoldsX0) after[0] = 1.0;
+    const int nnz = w.counts.nnz;
+    int added = 0;
+    for (size_t j = 0; j < after.size(); ++j) added += (after[j] != 0.0) - (lp.a[0][j] != 0.0);
+    int changed = 0;
+    EXPECT_EQ(gub_row_merge_marked_literals(&w.ctx, 0, 1, marks.data(), scratch.data(), &w.counts, &changed, 0), 1);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(row_of(w, 0, 5), after);
+    EXPECT_DOUBLE_EQ(w.ctx.rhs[0], k.rhs);
+    EXPECT_EQ(w.counts.nnz, nnz + added);
+    EXPECT_TRUE(w.ctx.lp->rowFlags[0] & BB_ROW_INEXACT);
+    for (const MpreEntry &e : w.ctx.lp->rowMatrix[0]) EXPECT_EQ(marks[static_cast<size_t>(e.index)], 0);
+    EXPECT_TRUE(copies_agree(w));
+  }
+}

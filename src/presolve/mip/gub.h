@@ -225,3 +225,10 @@ int gub_fix_second_only_literals(int r1, int r2, MipPresolveCtx *ctx, MipPresolv
 // before anything is written, so a refusal changes nothing.  marks (may be null)
 // receives -(p + 1) for r's live columns afterwards.  1 added, 0 refused.
 int gub_row_add_literals(MipPresolveCtx *ctx, int r, int *marks, int *lits, int n, MipPresolveCounts *counts);
+// Set row g takes the literals (as they stand in k) of k's live columns whose mark
+// exceeds k's stored entry count plus threshold; scratch has room for k's entries.
+// g is compacted and flagged for recomputation even when nothing qualifies; marks is 0
+// over g's entries afterwards and *changed is set.  1, or 0 when the room in the two
+// matrix copies cannot be had (nothing changed).
+int gub_row_merge_marked_literals(MipPresolveCtx *ctx, int g, int k, int *marks, int *scratch,
+                                  MipPresolveCounts *counts, int *changed, int threshold);
