@@ -112,11 +112,13 @@ TEST(UnitMipPresolveGubLiterals, FixingBetweenTwoSetRows) {
       EXPECT_EQ(w.ctx.lb[j], k.fixed[i].second);
       EXPECT_EQ(w.ctx.ub[j], k.fixed[i].second);
     }
-    // Fixed columns lose their marks; every other mark is as it was.
+    // Fixed columns lose their marks; the others locate their entries of row 0 again.
+    const std::vector<int> now = marks_of(w, 0);
     for (int j = 0; j < n; ++j) {
       bool fixed = false;
       for (const auto &f : k.fixed) fixed = fixed || f.first == j;
-      EXPECT_EQ(marks[static_cast<size_t>(j)], fixed ? 0 : before[static_cast<size_t>(j)]) << "column " << j;
+      EXPECT_EQ(marks[static_cast<size_t>(j)], fixed ? 0 : now[static_cast<size_t>(j)]) << "column " << j;
+      EXPECT_EQ(marks[static_cast<size_t>(j)] < 0, !fixed && before[static_cast<size_t>(j)] < 0) << "column " << j;
       if (!fixed) {
         EXPECT_GE(w.ctx.colCount[static_cast<size_t>(j)], 0) << "column " << j;
       }

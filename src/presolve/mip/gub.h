@@ -205,7 +205,8 @@ int gub_col_open_slot(LMatrix *m, int j);
 // The set-row pair routines read rows r1 and r2 of class 3 or 15 through their
 // literals.  marks holds -(p + 1) for every live column of r1 at position p of r1's
 // row-wise entries and 0 elsewhere; every column a routine fixes gets mark 0 and is
-// appended to list (list[(*listCount)++]).  A fixed literal is set to 0.
+// appended to list (list[(*listCount)++]); after a fixing in r1 the marks of its
+// other live columns give their new positions.  A fixed literal is set to 0.
 //
 // The literals that r1 and r2 hold alike are fixed; 1 when the rows share a live,
 // unfixed column (whatever its literals), 0 when not, 3 memory.

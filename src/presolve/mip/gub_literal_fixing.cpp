@@ -35,6 +35,14 @@ int fix_literal_zero(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, doub
   return 1;
 }
 
+// A fixing takes its column out of the rows, which moves the later entries of r1: its
+// live columns get their marks -(p + 1) again.
+void remark_first(const MipPresolveCtx *ctx, int r1, int *marks) {
+  const auto &row = ctx->lp->rowMatrix[static_cast<size_t>(r1)];
+  for (size_t p = 0; p < row.size(); ++p)
+    if (ctx->colCount[static_cast<size_t>(row[p].index)] >= 0) marks[row[p].index] = -static_cast<int>(p + 1);
+}
+
 }  // namespace
 
 int gub_fix_shared_literals(int r1, int r2, MipPresolveCtx *ctx, MipPresolveCounts *counts, int *marks,
@@ -61,6 +69,7 @@ int gub_fix_shared_literals(int r1, int r2, MipPresolveCtx *ctx, MipPresolveCoun
     const int s = fix_literal_zero(ctx, counts, j, b * s2, marks, listCount, list);
     if (s != 1) return s;
   }
+  if (!same.empty()) remark_first(ctx, r1, marks);
   return result;
 }
 
@@ -81,6 +90,7 @@ int gub_fix_first_only_literals(int r1, int r2, MipPresolveCtx *ctx, MipPresolve
   }
   for (int j : shared)
     if (marks[j] > 0) marks[j] = -marks[j];
+  if (result) remark_first(ctx, r1, marks);
   return result;
 }
 
