@@ -200,3 +200,36 @@ int gub_vub_links_build(const MipPresolveCtx *ctx, std::vector<int> *vubLink, co
 int gub_row_reserve(LMatrix *m, const unsigned *rowFlags, int R, int n);
 // Column j of m gains one slot at its end; 1, or 0 when the storage cannot grow.
 int gub_col_open_slot(LMatrix *m, int j);
+
+// ---- Set-row literal fixing and extension -------------------------------------------
+// The set-row pair routines read rows r1 and r2 of class 3 or 15 through their
+// literals.  marks holds -(p + 1) for every live column of r1 at position p of r1's
+// row-wise entries and 0 elsewhere; every column a routine fixes gets mark 0 and is
+// appended to list (list[(*listCount)++]); after a fixing in r1 the marks of its
+// other live columns give their new positions.  A fixed literal is set to 0.
+//
+// The literals that r1 and r2 hold alike are fixed; 1 when the rows share a live,
+// unfixed column (whatever its literals), 0 when not, 3 memory.
+int gub_fix_shared_literals(int r1, int r2, MipPresolveCtx *ctx, MipPresolveCounts *counts, int *marks,
+                            int *listCount, int *list);
+// The literals of r1 on columns outside r2 are fixed; 1 fixed, 0 none, 3 memory.
+int gub_fix_first_only_literals(int r1, int r2, MipPresolveCtx *ctx, MipPresolveCounts *counts, int *marks,
+                                int *listCount, int *list);
+// The literals of r2 on columns outside r1 (known through the marks) are fixed; 1
+// fixed, 0 none, 3 memory.
+int gub_fix_second_only_literals(int r1, int r2, MipPresolveCtx *ctx, MipPresolveCounts *counts, int *marks,
+                                 int *listCount, int *list);
+// Set row r takes the n signed literals of lits (j for x_j, -1 - j for 1 - x_j; the
+// list may be reordered): each enters both matrices in index order with coefficient
+// rho or -rho, a complement moving rho across to the right-hand side.  Every listed
+// column must be live, distinct and absent from r.  The room in both matrices is taken
+// before anything is written, so a refusal changes nothing.  marks (may be null)
+// receives -(p + 1) for r's live columns afterwards.  1 added, 0 refused.
+int gub_row_add_literals(MipPresolveCtx *ctx, int r, int *marks, int *lits, int n, MipPresolveCounts *counts);
+// Set row g takes the literals (as they stand in k) of k's live columns whose mark
+// exceeds k's stored entry count plus threshold; scratch has room for k's entries.
+// g is compacted and flagged for recomputation even when nothing qualifies; marks is 0
+// over g's entries afterwards and *changed is set.  1, or 0 when the room in the two
+// matrix copies cannot be had (nothing changed).
+int gub_row_merge_marked_literals(MipPresolveCtx *ctx, int g, int k, int *marks, int *scratch,
+                                  MipPresolveCounts *counts, int *changed, int threshold);
