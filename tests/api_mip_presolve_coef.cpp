@@ -116,8 +116,7 @@ int agrees_with_level_0(const Family &f, int level) {
 // level and the default, the mixed form at both against level 0.
 TEST(ApiMipPresolveCoef, VariableBoundFamilies) {
   expect_family_enumerated([](uint64_t s) { return vub_model(s, false); }, 300, {8, -1});
-  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
-  const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 300;
+  const uint64_t last = mipfam::family_seeds(300);
   for (uint64_t seed = 1; seed <= last; ++seed) {
     const Family f = vub_model(seed, true);
     dump_if_asked(f, seed);
@@ -171,8 +170,7 @@ TEST(ApiMipPresolveCoef, HandModelsKeepTheirOptimum) {
 // The knapsack family: the all-integer form against enumeration, the mixed form
 // against level 0 (to 1e-7), every returned point feasible as loaded.
 TEST(ApiMipPresolveCoef, KnapsackFamilies) {
-  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
-  const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 150;
+  const uint64_t last = mipfam::family_seeds(150);
   for (uint64_t seed = 1; seed <= last; ++seed) {
     for (bool continuous : {false, true}) {
       const Family f = knapsack_model(seed, continuous);
@@ -204,8 +202,7 @@ TEST(ApiMipPresolveCoef, KnapsackFamilies) {
 // The random enumerable family with every third column made continuous: the default
 // level and level 0 agree to 1e-7, every returned point feasible as loaded.
 TEST(ApiMipPresolveCoef, RandomFamilyWithContinuousColumns) {
-  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
-  const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 300;
+  const uint64_t last = mipfam::family_seeds(300);
   int compared = 0;
   for (uint64_t seed = 1; seed <= last; ++seed) {
     Family f = random_model(seed);

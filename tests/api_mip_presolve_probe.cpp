@@ -128,8 +128,7 @@ Family bigm_model(uint64_t seed) {
 }
 
 uint64_t family_size() {
-  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
-  return env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 200;
+  return mipfam::family_seeds(200);
 }
 
 int stop_at_presolve(KXmodel, int loc, void *) { return loc == KX_LOC_PRESOLVE ? 1 : 0; }

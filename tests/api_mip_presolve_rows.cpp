@@ -91,8 +91,7 @@ TEST(ApiMipPresolveRows, HandModelsKeepTheirOptimum) {
 // form against level 0, each at the default level and at the level without the
 // group's variant bit; every returned point feasible as loaded.
 TEST(ApiMipPresolveRows, VariableBoundFamilies) {
-  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
-  const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 100;
+  const uint64_t last = mipfam::family_seeds(100);
   int enumerated = 0, compared = 0;
   for (uint64_t seed = 1; seed <= last; ++seed) {
     for (bool integers : {true, false}) {
