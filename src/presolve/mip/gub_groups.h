@@ -1,0 +1,69 @@
+// Rows partitioned into GUB groups: the column tests and column eliminations of the
+// group-wise tightening, the tightening itself (plain and with columns switched off by
+// a binary), the forced and empty groups, the coefficient tightening of a covered row
+// and the unit and cover rows set against the equality set rows they contain.
+//
+// A row r is split into GUB groups (binaries of which at most one literal is 1, labels
+// 1..g) and groups of their own (labels g+1..G).  The entries of r are addressed by
+// their position k in a copy of r's row taken by the caller (cols, coefs); fixings and
+// eliminations take entries out of the working row, never out of the copy, so the
+// positions stay put and an entry whose column has left (live count below 0) is passed
+// over.  The literal value of entry k is coefs[k] for a non-negative kind and -coefs[k]
+// for a negative one; slacks are kept in that literal form.
+#pragma once
+
+#include <vector>
+
+#include "presolve/mip/gub.h"
+
+// Entry kinds of a grouped row besides +-1 (a GUB member, the sign giving the literal's
+// polarity), +-2 (a member of a group whose equality set row lies wholly in r) and 1
+// with a label above g (a binary in a group of its own).
+enum { GUB_KIND_INTEGER = 3, GUB_KIND_CONTINUOUS = 4 };
+
+// Column flag: the bounds of this continuous column may be tightened by a row even
+// when it lies in no variable-upper-bound row.
+constexpr unsigned GUB_COL_TIGHTEN_BOUNDS = 0x1000u;
+
+// The phase-B data of one grouped row.  The per-column arrays (colPos, colMark,
+// colWork) are the caller's and zero between uses outside r's columns.
+struct GubRowGroups {
+  int r = -1, g = 0, G = 0;
+  std::vector<int> cols;         // copy of r's row: columns
+  std::vector<double> coefs;     //   and coefficients
+  std::vector<int> entryKind;    // per position
+  std::vector<double> groupValue;             // per GUB group, filled by each pass
+  std::vector<int> groupMinPos, groupMaxPos;  // per group (GUB and own), -1 none
+  std::vector<int> groupRows;    // per GUB group: the item's row code (item_row)
+  double slackMin = 0.0, slackMax = 0.0;  // literal right-hand side less the activities
+  int finiteMin = 0, finiteMax = 0;       // finite own-group terms of each slack
+  int *colPos = nullptr;         // per column: group label, 0 outside the groups
+  int *colMark = nullptr;        // per column: non-zero while listed in touched
+  int *colWork = nullptr;        // per column work marks (zero between uses)
+  std::vector<int> touched;      // columns fixed or tightened
+  int changed = 0, repeat = 0, entriesChanged = 0;
+};
+
+// ---- Column tests and column eliminations -------------------------------------------
+// Column j has a non-zero entry in a live row of class 7, 8, 12, 17, 19, 20, 21 or 27.
+int gub_col_in_class_rows(int j, MipPresolveCtx *ctx);
+// Ors into *flags bit 4 when some row of j implies an upper bound at least as tight as
+// j's own, bit 2 likewise for the lower bound (rows flagged inexact are refreshed).
+void gub_col_implied_bound_flags(int j, MipPresolveCtx *ctx, unsigned *flags);
+// Continuous column j with one live entry leaves the model through its row, which goes
+// too (undo record 5, cost folded into the row's other columns).  The labels of row r's
+// columns are cleared first, and with vubLink also the colWork marks of r's columns and
+// of their binaries.  1 done, 0 not applicable, 3 when the undo stack cannot grow.
+int gub_elim_free_col_singleton(int j, MipPresolveCtx *ctx, MipPresolveCounts *counts, int *label,
+                                const int *vubLink, int *colWork, int r);
+// Continuous column j with two live entries, one row an equality: j is solved from one
+// row (removed) and substituted into the other, whose shared entries must cancel.
+// colWork zero on entry and on return; colPos cleared over r's entries when the
+// substitution goes ahead.  2 substituted, 0 not applicable (nothing changed), 3 when
+// the undo stack cannot grow.
+int gub_col_doubleton_substitute(int j, MipPresolveCtx *ctx, MipPresolveCounts *counts, int *colWork,
+                                 int *colPos, int r);
+// Row A may take the entering columns: the working copy's nonzero budget holds them and
+// spare slots more, and both matrix copies have reserved room for them.
+bool gub_room_for_entries(MipPresolveCtx *ctx, MipPresolveCounts *counts, int A, const std::vector<int> &entering,
+                          int spare);
