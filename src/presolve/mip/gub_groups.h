@@ -67,3 +67,17 @@ int gub_col_doubleton_substitute(int j, MipPresolveCtx *ctx, MipPresolveCounts *
 // spare slots more, and both matrix copies have reserved room for them.
 bool gub_room_for_entries(MipPresolveCtx *ctx, MipPresolveCounts *counts, int A, const std::vector<int> &entering,
                           int spare);
+
+// ---- Group-wise tightening -----------------------------------------------------------
+// Row R->r tested and tightened by its group-wise activity (mode 0 from phase B, 1
+// from the forced-group routine, which marks the groups of its collective facts by
+// raising their groupRows by the row count): removal when it cannot be violated (mode
+// 0), equality when its activity is pinned, the bounds of own-group columns, fixings
+// of GUB members, eliminations of own-group columns whose bounds it implies.  repeat
+// and entriesChanged are cleared on entry.  0 the passes ran (changes reported in
+// changed, repeat and touched), 1 r removed or a column eliminated through it, 2 a
+// column substituted through its other row, 3 memory, -1 r cannot be met.
+int gub_row_group_tighten(MipPresolveCtx *ctx, MipPresolveCounts *counts, GubRowGroups *R, int mode);
+// Group h lost a member (its label is cleared): its extremes are found again and both
+// slacks corrected; an emptied group gets extremes -1.
+void gub_group_minmax_update(int h, GubRowGroups *R);
