@@ -120,3 +120,69 @@ TEST(UnitMipPresolveGubGroupTighten, IntegerColumnLeavesThroughTheRow) {
     EXPECT_DOUBLE_EQ(w.ctx.cost[3], 1.0);
   }
 }
+
+namespace {
+
+// Columns x2 (0, continuous, own group), x1 (1, continuous on [0, 5], linked: positive
+// only with y1 = 1), z (2) and y1 (3) binaries; row 0 is x1 + x2 - 3z <= b, row 1 the
+// set row y1 + z <= 1, row 2 x1 <= 5 y1.  x1 and z form GUB group 1.
+struct Linked {
+  Work w;
+  Grouped G;
+  std::vector<int> link = {0, 4, 0, 0, 0};
+  explicit Linked(double b)
+      : w(make({0, 0, 0, 0}, {{1, 1, -3, 0}, {0, 0, 1, 1}, {0, 1, 0, -5}}, {b, 1, 0}, "LLL", {0, 0, 0, 0},
+               {10, 5, 1, 1}),
+          "CCII") {
+    EXPECT_EQ(refreshed(w), 0);
+    group_row(w, 0, {2, 1, 1, 0}, {GUB_KIND_CONTINUOUS, 1, 1, 0}, 1, 2, &G);
+    G.colWork[1] = 1, G.colWork[3] = 2;
+    G.R.slackMax = b - (5 + 10);  // x1 counts with 1 * ub
+  }
+};
+
+}  // namespace
+
+TEST(UnitMipPresolveGubGroupTighten, LinkedColumnsAndTheirBinaries) {
+  {
+    SCOPED_TRACE("no room for x1: y1 goes to 0, x1 keeps its bounds");
+    Linked L(-1);
+    EXPECT_EQ(gub_vub_row_tighten(&L.w.ctx, &L.w.counts, &L.G.R, L.link.data()), 0);
+    EXPECT_LT(L.w.ctx.colCount[3], 0);
+    EXPECT_EQ(L.w.ctx.ub[3], 0.0);
+    EXPECT_EQ(L.w.ctx.lb[1], 0.0);
+    EXPECT_EQ(L.w.ctx.ub[1], 5.0);
+    EXPECT_GE(L.w.ctx.colCount[1], 0);
+    EXPECT_EQ(L.G.colMark[3], 1);
+  }
+  {
+    SCOPED_TRACE("room within zt of 0: x1 is fixed at its lower bound");
+    Linked L(0);
+    EXPECT_EQ(gub_vub_row_tighten(&L.w.ctx, &L.w.counts, &L.G.R, L.link.data()), 0);
+    EXPECT_LT(L.w.ctx.colCount[1], 0);
+    EXPECT_EQ(L.w.ctx.ub[1], 0.0);
+    EXPECT_GE(L.w.ctx.colCount[3], 0);
+    EXPECT_EQ(L.G.R.groupMinPos[0], 2);
+    EXPECT_EQ(L.G.R.groupMaxPos[0], 2);
+  }
+  {
+    SCOPED_TRACE("a linked entry at upper bound 0 is never an extreme");
+    Linked L(0);
+    mpre_set_ub(&L.w.ctx, 1, 0.0);
+    // z leaves group 1, which keeps only x1, now at value 0.
+    L.G.colPos[2] = 0;
+    gub_vub_group_minmax_update(0, &L.G.R, &L.w.ctx, L.link.data());
+    EXPECT_EQ(L.G.R.groupMinPos[0], -1);
+    EXPECT_EQ(L.G.R.groupMaxPos[0], -1);
+  }
+}
+
+TEST(UnitMipPresolveGubGroupTighten, RemovedRowClearsTheLinkMarks) {
+  // x1 + x2 - 3z <= 16 cannot be violated (x1 counts with 5, x2 with 10, z with 0).
+  Linked L(16);
+  L.G.R.slackMax = 1;
+  EXPECT_EQ(gub_vub_row_tighten(&L.w.ctx, &L.w.counts, &L.G.R, L.link.data()), 1);
+  EXPECT_TRUE(mpre_row_removed(&L.w.ctx, 0));
+  EXPECT_EQ(L.G.colWork, std::vector<int>(4, 0));
+  EXPECT_EQ(L.G.colPos, std::vector<int>(4, 0));
+}

@@ -81,3 +81,13 @@ int gub_row_group_tighten(MipPresolveCtx *ctx, MipPresolveCounts *counts, GubRow
 // Group h lost a member (its label is cleared): its extremes are found again and both
 // slacks corrected; an emptied group gets extremes -1.
 void gub_group_minmax_update(int h, GubRowGroups *R);
+// The same in mode 0 for a row whose GUB groups may hold linked entries: a column x
+// with colWork[x] = 1 that vubLink[x] (+(y + 1): positive only with y = 1, -(y + 1):
+// only with y = 0) ties to a binary y of the group's item.  A linked entry counts with
+// the value a ub; when the row leaves it no room its binary is fixed to keep it at 0,
+// otherwise its upper bound is cut.  Only single-entry columns are eliminated, and the
+// link marks of r are cleared with its labels.  Results as above, never 2.
+int gub_vub_row_tighten(MipPresolveCtx *ctx, MipPresolveCounts *counts, GubRowGroups *R, const int *vubLink);
+// gub_group_minmax_update for such groups: a linked entry takes part with a ub, and
+// only while ub > 0.
+void gub_vub_group_minmax_update(int h, GubRowGroups *R, const MipPresolveCtx *ctx, const int *vubLink);
