@@ -91,3 +91,20 @@ int gub_vub_row_tighten(MipPresolveCtx *ctx, MipPresolveCounts *counts, GubRowGr
 // gub_group_minmax_update for such groups: a linked entry takes part with a ub, and
 // only while ub > 0.
 void gub_vub_group_minmax_update(int h, GubRowGroups *R, const MipPresolveCtx *ctx, const int *vubLink);
+
+// ---- Coefficient tightening of a covered row -----------------------------------------
+// The coefficients of R->r tightened against its group-wise slacks (which are not
+// updated): in main mode (1) with coefSwitch an equality group whose literal
+// coefficients are all equal leaves the row; GUB members are reduced or lifted, or the
+// whole group shifted, against the room without the group; own-group integer entries
+// get the coefficient tightening against the room without their own term (their
+// groupMaxPos becomes -1 - position).  The routine returns once a group's extreme
+// changed.  Nothing is done when g and the row length both exceed 100.  *changed is
+// set by every change, *rewritten when an entry went (or the group was substituted).
+void gub_covered_coef_tighten(int mode, int coefSwitch, MipPresolveCtx *ctx, MipPresolveCounts *counts,
+                              GubRowGroups *R, int *rewritten, int *changed);
+// The same with the members of each group taken from the position list (reordered in
+// place: a group's positions to the front of their run), without the size limit and
+// with the equality substitution in any mode.
+void gub_covered_coef_tighten_listed(int mode, int coefSwitch, MipPresolveCtx *ctx, MipPresolveCounts *counts,
+                                     GubRowGroups *R, int *rewritten, int *changed, int *list, int nList);
