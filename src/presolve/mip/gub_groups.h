@@ -108,3 +108,38 @@ void gub_covered_coef_tighten(int mode, int coefSwitch, MipPresolveCtx *ctx, Mip
 // with the equality substitution in any mode.
 void gub_covered_coef_tighten_listed(int mode, int coefSwitch, MipPresolveCtx *ctx, MipPresolveCounts *counts,
                                      GubRowGroups *R, int *rewritten, int *changed, int *list, int nList);
+
+// ---- Unit rows and cover rows against equality set rows --------------------------------
+// Row flag: a cover row that an equality set row covers but for one column, for the
+// marked pass.
+constexpr unsigned GUB_ROW_MARKED = 8u;
+// The phase-B view of the GUB items that touch a row r: colPos marks r's live columns
+// -(p + 1) at their position p in r's row (kept current as entries leave and enter);
+// itemHits counts per item its columns in r; items lists the nItems items that touch r;
+// colItems / colItemBegin the items of each column; entryKind (may be null) the kinds
+// of r's positions, kept aligned with r's entries.
+struct GubItemLists {
+  int *colPos = nullptr;
+  int *itemHits = nullptr;
+  const int *itemRow = nullptr;
+  const int *items = nullptr;
+  int nItems = 0;
+  const int *colItems = nullptr;
+  const int *colItemBegin = nullptr;
+  std::vector<int> *entryKind = nullptr;
+};
+// Cover row r (class 4 or 22) against the equality set rows of its items whose columns
+// lie in r, or all but one of them: r goes when such a row implies it (2), the
+// literals of r that cannot matter beside one opposing literal leave (1), and a row
+// missing one column marks r (outside the marked pass: flag GUB_ROW_MARKED, *markedRows
+// raised) or, in the marked pass, is replaced in r by the complement of that column
+// (*rewritten set, 0).  0 otherwise.
+int gub_covering_row_reduce(int r, MipPresolveCtx *ctx, MipPresolveCounts *counts, const GubItemLists &L,
+                            int marked, int *markedRows, int *rewritten);
+// Unit row r (class 1) takes plus or minus an equality set row of its items that lies
+// in r, or all but one column of it, so that their shared entries cancel (a missing
+// column enters r; *rewritten set).  A row left with one entry has the rows of its
+// column reduced.  0 nothing, 1 changed, 2 a column entered or the row reductions
+// changed something, or a failing status of the row reductions.
+int gub_unit_row_aggregate(int r, MipPresolveCtx *ctx, MipPresolveCounts *counts, const GubItemLists &L, int marked,
+                           int *rewritten);
