@@ -143,3 +143,14 @@ int gub_covering_row_reduce(int r, MipPresolveCtx *ctx, MipPresolveCounts *count
 // changed something, or a failing status of the row reductions.
 int gub_unit_row_aggregate(int r, MipPresolveCtx *ctx, MipPresolveCounts *counts, const GubItemLists &L, int marked,
                            int *rewritten);
+
+// ---- Forced and empty groups ---------------------------------------------------------
+// GUB groups of R->r (other than equality groups; groupRows are set rows, negative
+// values skipped) that r needs to supply a literal: the other literals of the group's
+// set row go to 0, the set row becomes an equality and the group an equality group of
+// r (a set row that allows no literal has all of them fixed and goes).  A single group
+// that cannot supply a literal has its literals fixed to 0.  With several groups the
+// facts that one must supply a literal, or one must stay empty, tighten copies of the
+// slacks for a call of gub_row_group_tighten in mode 1.  0 nothing changed, 1 changed,
+// 2 the tightening reported a change, 3 memory, or a failing status passed on.
+int gub_forced_group_fixing(MipPresolveCtx *ctx, MipPresolveCounts *counts, GubRowGroups *R);
