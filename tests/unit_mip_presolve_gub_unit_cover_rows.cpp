@@ -100,6 +100,8 @@ TEST(UnitMipPresolveGubUnitCoverRows, UnitRowsTakeTheSetRowsTheyContain) {
        1},
       {"x1 + x2 - x3 + y <= 2 becomes -2 x3 + y <= 1", {{1, 1, -1, 1, 0}, {1, 1, 1, 0, 0}}, {2, 1}, 0, 1,
        {0, 0, -2, 1, 0}, 1, 0},
+      {"two of four agreeing: the set row is added", {{1, 1, -1, 1, -1}, {1, 1, 1, 0, 1}}, {1, 1}, 0, 1,
+       {2, 2, 0, 1, 0}, 2, 0},
       {"mixed agreement beside a missing column changes nothing", {{1, -1, 0, 1, 0}, {1, 1, 0, 0, 1}}, {1, 1}, 0, 0,
        {1, -1, 0, 1, 0}, 1, 0},
       {"no column enters in the marked pass", {{1, 1, 0, -1, 0}, {1, 1, 0, 0, 1}}, {0, 1}, 1, 0, {1, 1, 0, -1, 0}, 0, 0},

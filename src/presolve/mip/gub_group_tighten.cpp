@@ -84,6 +84,7 @@ void GubGroupPass::list(int j, int bit) {
 int GubGroupPass::pass(int side, int sense) {
   GubRowGroups &R = R_;
   const int g = R.g, T = R.G - R.g;
+  if (R.groupValue.size() < static_cast<size_t>(g)) R.groupValue.resize(static_cast<size_t>(g));
   for (int h = 0; h < g; ++h) {
     const int p = side > 0 ? R.groupMinPos[static_cast<size_t>(h)] : R.groupMaxPos[static_cast<size_t>(h)];
     double c = 0.0;
