@@ -154,3 +154,23 @@ int gub_unit_row_aggregate(int r, MipPresolveCtx *ctx, MipPresolveCounts *counts
 // slacks for a call of gub_row_group_tighten in mode 1.  0 nothing changed, 1 changed,
 // 2 the tightening reported a change, 3 memory, or a failing status passed on.
 int gub_forced_group_fixing(MipPresolveCtx *ctx, MipPresolveCounts *counts, GubRowGroups *R);
+
+// ---- Rows with one large coefficient ---------------------------------------------------
+// The item lists of the 'spg' step as a row of class 6 reads them: itemRow (retired
+// items get codes below -m), the items of each binary column, colPos and itemHits
+// (zero on entry and on return but after a memory failure), itemBuf (the items met)
+// and touched (the columns fixed by the call).
+struct GubBigCoefItems {
+  std::vector<int> *itemRow = nullptr;
+  const std::vector<int> *colItemBegin = nullptr, *colItems = nullptr;
+  int *colPos = nullptr;
+  int *itemHits = nullptr;
+  std::vector<int> *itemBuf = nullptr;
+  std::vector<int> *touched = nullptr;
+};
+// Row r of unit binaries and one large coefficient against the items that hold the
+// large column: binaries the row and an item force are fixed (1), an inequality loses
+// the columns whose link to the large column the item states, the large coefficient
+// dropping by their number (2), or an equality the fixings settle goes (1).  0
+// nothing, 3 memory.
+int gub_bigcoef_row_reduce(MipPresolveCtx *ctx, MipPresolveCounts *counts, int r, GubBigCoefItems *items);
