@@ -4,6 +4,7 @@
 // substitution of an equality group.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "mip/prop/row_class.h"
@@ -70,5 +71,33 @@ TEST(UnitMipPresolveGubCoveredCoef, CoefficientsAgainstTheGroupRoom) {
     EXPECT_NEAR(w.ctx.rhs[0], k.rhs, 1e-12);
     EXPECT_EQ(changed, k.after != k.a[0] ? 1 : 0);
     EXPECT_EQ(rewritten, k.rewritten);
+  }
+}
+
+TEST(UnitMipPresolveGubCoveredCoef, SizeLimitAndPositionList) {
+  // x0 + ... + x148 + 200 x149 <= 200 over binaries: x0..x100 GUB groups of one member
+  // each (g = 101), the others groups of their own.  The own entry x149 may drop to 149,
+  // but only the listed variant works on a row this wide.
+  const int n = 150;
+  std::vector<double> row(n, 1.0);
+  row[n - 1] = 200;
+  for (int listed = 0; listed < 2; ++listed) {
+    SCOPED_TRACE(listed ? "listed" : "scanned");
+    Work w(make(std::vector<double>(n, 0.0), {row}, {200}, "L", std::vector<double>(n, 0.0),
+                std::vector<double>(n, 1.0)),
+           std::string(n, 'I').c_str());
+    ASSERT_EQ(refreshed(w), 0);
+    std::vector<int> label(n), kind(n, 1);
+    for (int j = 0; j < n; ++j) label[static_cast<size_t>(j)] = j + 1;
+    Grouped G;
+    group_row(w, 0, label, kind, 101, n, &G);
+    std::vector<int> list(n);
+    for (int p = 0; p < n; ++p) list[static_cast<size_t>(p)] = p;
+    int rewritten = 0, changed = 0;
+    if (listed) gub_covered_coef_tighten_listed(1, 1, &w.ctx, &w.counts, &G.R, &rewritten, &changed, list.data(), n);
+    else gub_covered_coef_tighten(1, 1, &w.ctx, &w.counts, &G.R, &rewritten, &changed);
+    EXPECT_EQ(changed, listed);
+    EXPECT_DOUBLE_EQ(row_of(w, 0, n)[n - 1], listed ? 149.0 : 200.0);
+    EXPECT_DOUBLE_EQ(w.ctx.rhs[0], listed ? 149.0 : 200.0);
   }
 }
