@@ -295,3 +295,60 @@ TEST(MipFixingSearch, DistanceLevelsOfAHeldRow) {
     EXPECT_LE(miptest::pool_row_violation(after, pt), 0.0) << cs.nnz;
   }
 }
+
+// A knapsack whose optimum (17: x0 = x3 = 1) needs x3, which the relaxation leaves at 0
+// with the largest rate after the poor items: the search settles the neighbourhoods of
+// its prefixes and cuts them off, and every row it leaves in the pool keeps the optimum.
+TEST(MipFixingSearch, ExclusionRowsKeepEveryBetterPoint) {
+  const std::vector<double> value = {10.5, 5.4, 5, 6.5, 1, 1, 1}, weight = {6, 3, 3, 5, 5, 5, 5};
+  MipWork w;
+  ASSERT_EQ(w.load(knapsack(value, weight, 11), std::string(7, 'B')), 0);
+  KXsetModelIntParameter(w.m, KX_IPARAM_MIP_HEULEVEL, 0);
+  w.run_loaded_root();
+  BnbContext &c = *w.ctx;
+  ASSERT_NEAR(c.node_lp.x[2], 2.0 / 3.0, 1e-9);
+  // Rates against the dual 5/3 of the capacity row.
+  std::vector<HeuColumnCode> list;
+  for (int j : {4, 5, 6, 3}) {
+    c.up_score[j] = static_cast<float>(5.0 / 3.0 * weight[static_cast<size_t>(j)] - value[static_cast<size_t>(j)]);
+    list.push_back(HeuColumnCode::atLower(j));
+  }
+  for (int j : {0, 1}) {
+    c.down_score[j] = static_cast<float>(5.0 / 3.0 * weight[static_cast<size_t>(j)] - value[static_cast<size_t>(j)]);
+    list.push_back(HeuColumnCode::atUpper(j));
+  }
+  std::vector<double> x(c.node_lp.x, c.node_lp.x + 7), coef(7);
+  std::vector<int> idx(7);
+  int cuts = 0, row = -1, err = 0, finished = -1, binaryDone = 0, fixingDone = 0;
+  int count = static_cast<int>(list.size());
+  const int r = heu_fixing_search(&c, &cuts, 100, &count, list.data(), &row, &err, &finished, x.data(), idx.data(),
+                                  coef.data(), 1, 0, 10.0, 0.0, 1e-4, std::fabs(mip_best_bound(&c)), 0.0, 0, 0, 1, 4,
+                                  &binaryDone, &fixingDone, 0.75);
+  EXPECT_EQ(err, 0);
+  EXPECT_GE(r, 0);
+  ASSERT_EQ(c.bnb_status, 3);
+  // The first round fixes all six entries (best point 15.9: x0 = x1 = 1); the release
+  // stops at x3, whose rate is large against the last one released, and the smaller
+  // neighbourhood with x3 still at 0 holds nothing better.
+  EXPECT_NEAR(c.incumbent_obj, 15.9, 1e-9);
+  EXPECT_EQ(finished, 0);
+  for (int q = 0; q < count; ++q) {
+    const int i = c.ipdata.colToInt[list[static_cast<size_t>(q)].column()];
+    EXPECT_LT(c.ipdata.intLower[i], c.ipdata.intUpper[i]);  // fixed columns left the list
+  }
+  for (int i = 0; i < c.ipdata.nIntCols; ++i) {
+    const int j = c.ipdata.intCols[i];
+    EXPECT_EQ(w.m->padL[j], c.ipdata.intLower[i]) << j;
+    EXPECT_EQ(w.m->padU[j], c.ipdata.intUpper[i]) << j;
+  }
+  // The optimum is better than the incumbent: no row and no bound left behind may cut it
+  // off.
+  const std::vector<double> optimum = {1, 0, 0, 1, 0, 0, 0};
+  const std::vector<miptest::PoolRow> rows = miptest::read_pool_rows(w.m);
+  for (const miptest::PoolRow &pr : rows) EXPECT_LE(miptest::pool_row_violation(pr, optimum), 1e-9);
+  for (int i = 0; i < c.ipdata.nIntCols; ++i) {
+    const int j = c.ipdata.intCols[i];
+    EXPECT_LE(c.ipdata.intLower[i], optimum[static_cast<size_t>(j)]) << j;
+    EXPECT_GE(c.ipdata.intUpper[i], optimum[static_cast<size_t>(j)]) << j;
+  }
+}
