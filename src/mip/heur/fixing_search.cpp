@@ -1,7 +1,11 @@
-// The time budget of the sub-MIPs of the root improvement search and of the tree
-// heuristics that fix a neighbourhood and solve the rest: a base figure from the
-// relaxation's solve time and the time spent before the search, scaled by the model's
-// size and shape, and the decision to run the nested search at a higher heuristic level.
+// The fixing neighbourhood search of the root improvement heuristic: a leading part of
+// the ranked candidates is fixed, the rest solved as a sub-MIP and the prefix adapted
+// round by round; settled neighbourhoods are cut off by exclusion rows, which are raised
+// by distance levels at the end or deleted when they no longer bind.  Also the time
+// budget of these sub-MIPs (and of the tree heuristics that fix a neighbourhood): a base
+// figure from the relaxation's solve time and the time spent before the search, scaled
+// by the model's size and shape, and the decision to run the nested search at a higher
+// heuristic level.
 #include <algorithm>
 #include <cmath>
 #include <new>
