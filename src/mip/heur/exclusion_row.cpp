@@ -18,9 +18,6 @@
 
 namespace {
 
-// Tolerance by which a one-column row's bound is moved away from zero before truncation.
-constexpr double kIntValueTol = 1e-7;
-
 double time_limit_of(const BnbContext *ctx) { return ctx->has_time_limit ? ctx->time_limit : -1.0; }
 
 // Node propagation with the incumbent's reduced-cost fixings: the number of changes,
@@ -39,7 +36,7 @@ int tighten_one_column(BnbContext *ctx, int j, double a, double rhs) {
   const int k = ip.colToInt ? ip.colToInt[j] : -1;
   if (k < 0 || a == 0.0) return 0;
   double v = rhs / a;
-  v = std::trunc(v > 0 ? v + kIntValueTol : v - kIntValueTol);
+  v = std::trunc(v > 0 ? v + kHeuIntValueTol : v - kHeuIntValueTol);
   if (!(std::fabs(v) < 2e9)) return 0;
   const int iv = static_cast<int>(v);
   BnbChange chg = BnbChange();
