@@ -45,13 +45,6 @@ void fresh_graph(Work &w, int n) {
   ASSERT_NE(w.ctx.conflicts, nullptr);
 }
 
-bool has_edge(const ConflictGraph *g, int u, int v) {
-  std::vector<int> list(static_cast<size_t>(2 * g->n) + 1);
-  int count = 0;
-  cgraph_neighbours(g, u, &count, list.data());
-  return std::find(list.begin(), list.begin() + count, v) != list.begin() + count;
-}
-
 }  // namespace
 
 TEST(UnitMipPresolveGubOverlap, EntryTestsAndPartnerOrder) {
@@ -252,19 +245,9 @@ TEST(UnitMipPresolveGubOverlap, SeededFamilyKeepsThePoints) {
   for (int seed = 0; seed < seeds; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(static_cast<unsigned>(seed));
-    const int rows = 3 + static_cast<int>(rng() % 5);
     std::vector<std::vector<int>> sets;
     std::string types;
-    for (int i = 0; i < rows; ++i) {
-      std::vector<int> cols(n);
-      for (int j = 0; j < n; ++j) cols[j] = j;
-      std::shuffle(cols.begin(), cols.end(), rng);
-      const int len = 2 + static_cast<int>(rng() % 4);
-      std::vector<int> row;
-      for (int p = 0; p < len; ++p) row.push_back(rng() % 5 == 0 ? -cols[p] - 1 : cols[p]);
-      sets.push_back(row);
-      types += rng() % 4 == 0 ? 'E' : 'L';
-    }
+    random_set_rows(&rng, n, 5, &sets, &types);
     const kxtest::DenseLp lp = pair_rows(n, sets, types.c_str());
     Work w(lp, "IIIIIII");
     if (refreshed(w) != 0 || gub_set_row_orientation(&w.ctx, 0) == 0) continue;

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "mip/cuts/cgraph.h"
@@ -118,6 +120,31 @@ inline kxtest::DenseLp with_rows(kxtest::DenseLp lp, const std::vector<std::vect
     lp.types += types[i];
   }
   return lp;
+}
+
+// Three to seven random set rows over n binaries of two to five literals, each a
+// complement with probability 1 / negEvery, a quarter of them equalities.
+inline void random_set_rows(std::mt19937 *rng, int n, unsigned negEvery, std::vector<std::vector<int>> *sets,
+                            std::string *types) {
+  const int rows = 3 + static_cast<int>((*rng)() % 5);
+  for (int i = 0; i < rows; ++i) {
+    std::vector<int> cols(n);
+    for (int j = 0; j < n; ++j) cols[j] = j;
+    std::shuffle(cols.begin(), cols.end(), *rng);
+    const int len = 2 + static_cast<int>((*rng)() % 4);
+    std::vector<int> row;
+    for (int p = 0; p < len; ++p) row.push_back((*rng)() % negEvery == 0 ? -cols[p] - 1 : cols[p]);
+    sets->push_back(row);
+    *types += (*rng)() % 4 == 0 ? 'E' : 'L';
+  }
+}
+
+// u and v are adjacent literals of the conflict graph.
+inline bool has_edge(const ConflictGraph *g, int u, int v) {
+  std::vector<int> list(static_cast<size_t>(2 * g->n) + 1);
+  int count = 0;
+  cgraph_neighbours(g, u, &count, list.data());
+  return std::find(list.begin(), list.begin() + count, v) != list.begin() + count;
 }
 
 // Adds to the working copy's conflict graph about half of the literal pairs (j for

@@ -86,6 +86,23 @@ int partner_literals(GubOverlap *O, int q, int *cols, int k) {
   return n;
 }
 
+// r takes the k signed literals cols of partner q, which held `held` of r's literals;
+// a q that then lies in r goes, or settles r (rho 1).  0 refused (nothing changed), 1
+// extended, 3 memory.
+int extend_by_partner(GubOverlap *O, int q, int *cols, int k, int held, int *rho) {
+  MipPresolveCtx *ctx = O->ctx;
+  if (k == 0 || !gub_row_add_literals(ctx, O->r, O->marks, cols, k, O->counts)) return 0;
+  O->n0 = static_cast<int>(ctx->lp->rowMatrix[static_cast<size_t>(O->r)].size());
+  O->Lr = gub_live_length(ctx, O->r);
+  *O->repeat = 1;
+  if (gub_live_length(ctx, q) == held + k) {
+    const int s = partner_inside(O, q);
+    if (s == MPRE_NO_MEMORY) return s;
+    if (s == 1) *rho = 1;
+  }
+  return 1;
+}
+
 // Partner q of a record with its third rows, when r and q overlap without either
 // holding the other: a third row holding all of q's own literals lets q take the
 // literals of r it holds, and a third row inside r and q takes the literals they share.
@@ -188,17 +205,9 @@ int best_record(GubOverlap *O, GubExtensionRecord &rec, int *rho) {
   if (O->removed(q)) return O->changed;
   int *cols = O->lits + rec.litOffset;
   const int k = partner_literals(O, q, cols, rec.litCount);
-  const int LrBefore = O->Lr;
-  if (k == 0 || !gub_row_add_literals(ctx, O->r, O->marks, cols, k, O->counts)) return O->changed;
-  O->n0 = static_cast<int>(ctx->lp->rowMatrix[static_cast<size_t>(O->r)].size());
-  O->Lr = gub_live_length(ctx, O->r);
-  *O->repeat = 1;
   *rho = 2;
-  if (gub_live_length(ctx, q) == LrBefore - 1 + k) {
-    const int s = partner_inside(O, q);
-    if (s == MPRE_NO_MEMORY) return s;
-    if (s == 1) *rho = 1;
-  }
+  const int s = extend_by_partner(O, q, cols, k, O->Lr - 1, rho);
+  if (s != 1) return s == 0 ? O->changed : s;
   if (O->removed(O->r)) return *rho;
   for (int i = 0; i < rec.rowCount; ++i) {
     const int t = O->rows[rec.rowOffset + i];
@@ -269,15 +278,8 @@ int further_record(GubOverlap *O, GubExtensionRecord &rec, int *rho) {
   }
   if (opp > 0 || kept == 0) return GUB_OVERLAP_NEXT;
   const int k = partner_literals(O, q, cols, kept);
-  if (k == 0 || !gub_row_add_literals(ctx, O->r, O->marks, cols, k, O->counts)) return *rho;
-  O->n0 = static_cast<int>(ctx->lp->rowMatrix[static_cast<size_t>(O->r)].size());
-  O->Lr = gub_live_length(ctx, O->r);
-  *O->repeat = 1;
-  if (gub_live_length(ctx, q) == same + k) {
-    const int s = partner_inside(O, q);
-    if (s == MPRE_NO_MEMORY) return s;
-    if (s == 1) *rho = 1;
-  }
+  const int s = extend_by_partner(O, q, cols, k, same, rho);
+  if (s != 1) return s == 0 ? *rho : s;
   if (O->removed(O->r)) return *rho;
   for (int i = 0; i < rec.rowCount; ++i) {
     const int t = O->rows[rec.rowOffset + i];
