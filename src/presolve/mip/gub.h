@@ -272,6 +272,41 @@ struct GubExtensionRecord {
 int gub_overlap_row_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, int r, int rowCap, GubIntPair *pairs,
                                int *marks, int count, int skip, int *lits, GubExtensionRecord *recs, int litCap,
                                int recCap, int *rows, int *repeat, int *fixedList, int *fixedCount);
+// g's coefficient on column c, 0 when absent (the row holds its entries in index order).
+double gub_row_coef(const MipPresolveCtx *ctx, int r, int c);
+// The lists of the set-row overlap phase that the complement scan of one set row reads
+// and updates: the listed items (row numbers when stale), per item its row (itemRow,
+// negative: skipped) and its hits (the columns of the scanned row it holds), per row
+// 1 + a counted item of it (rowWork) and 1 + its set-row item (rowItem; may be null
+// when stale), the fixed-column list, and the buffers handed to the overlap reductions.
+struct GubScanLists {
+  int itemCount = 0;
+  const int *items = nullptr;
+  int *itemRow = nullptr;
+  int *itemHits = nullptr;
+  int *rowWork = nullptr;
+  const int *rowItem = nullptr;
+  int stale = 0;
+  int listKeep = 0;  // the closing pass of the phase
+  int *touchedCols = nullptr;
+  int *touchedCount = nullptr;
+  int *lits = nullptr;
+  int litCap = 0;
+  GubExtensionRecord *recs = nullptr;
+  int recCap = 0;
+  int *rows = nullptr;  // may be null: no partial overlaps are collected
+  int rowCap = 0;
+  int *hitCap = nullptr;
+  int *repeat = nullptr;
+};
+// Set row g (marks: -(p + 1) for its live columns, 0 elsewhere) against the set rows
+// holding its columns opposite, then against the listed rows; the partial overlaps go
+// to gub_overlap_row_reductions.  0 or 1 changed (marks as on entry but for fixed
+// columns), 2 g removed or settled (g's marks 0), 3 memory, -1 infeasible, or a
+// failing status of the routines it calls.
+int gub_complement_row_scan(MipPresolveCtx *ctx, MipPresolveCounts *counts, int g, const GubScanLists *L,
+                            int *marks);
+
 // The literals of set row t on columns of mark 0 are fixed at 0 and appended to list;
 // 1 fixed, 0 none, 3 memory.
 int gub_fix_unmarked_literals(int t, MipPresolveCtx *ctx, MipPresolveCounts *counts, int *marks, int *listCount,
