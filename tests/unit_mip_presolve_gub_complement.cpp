@@ -184,6 +184,26 @@ TEST(UnitMipPresolveGubComplement, RowsOfNoLiteralAreRetired) {
   EXPECT_EQ(l.touchedCount, 0);
 }
 
+TEST(UnitMipPresolveGubComplement, ARowWithATrueLiteralIsNoPartner) {
+  // g: x0 + x1 + x2 = 1; q: x0 + x1 + x3 + x4 <= 1 with x4 fixed at 1 (a row says so) x0 = x1 =
+  // x3 = 0 (so x2 = 1); with the edge x3 - x2 rule E would read q as a set row and drop
+  // it.  q stays.
+  const kxtest::DenseLp lp =
+      with_rows(pair_rows(5, {{0, 1, 2}, {0, 1, 3, 4}}, "EL"), {{0, 0, 2, 2, 0}, {0, 0, 0, 0, 1}}, {3, 1}, "LG");
+  Work w(lp, "IIIII");
+  ASSERT_EQ(refreshed(w), 0);
+  cgraph_free(&w.ctx.conflicts);
+  w.ctx.conflicts = cgraph_create(5, 64);
+  cgraph_add_edge(w.ctx.conflicts, 3, 2, 1, 0);
+  Lists l(w, 0, false);
+  ASSERT_EQ(gub_fix(&w.ctx, &w.counts, 4, 1.0), 1);
+  std::vector<int> marks = marks_of(w, 0);
+  EXPECT_EQ(gub_complement_row_scan(&w.ctx, &w.counts, 0, &l.L, marks.data()), 0);
+  EXPECT_FALSE(mpre_row_removed(&w.ctx, 1));
+  EXPECT_GE(w.ctx.colCount[3], 0);
+  EXPECT_TRUE(same_points(lp, w));
+}
+
 TEST(UnitMipPresolveGubComplement, EqualityWithOneOuterColumn) {
   // g: x0 + x1 + x2 = 1 and q: x0 + x1 + x3 <= 1: x2 is 1 exactly when x0 and x1 are 0.
   // Alone in g it leaves the model with g; in a further row it gives the edge x3 -

@@ -146,6 +146,7 @@ TEST(UnitMipPresolveGubOverlap, PartnerCases) {
     std::vector<int> removed;
     std::vector<double> rAfter;  // r on the columns afterwards, when given
     int repeat;
+    std::vector<GubIntPair> pairs = {{1, 2}};
   };
   const int n = 6;
   const std::vector<OverlapCase> cases = {
@@ -177,6 +178,17 @@ TEST(UnitMipPresolveGubOverlap, PartnerCases) {
        {}, 2, {}, {1}, {1, 1, 1, 1, 0, 0}, 1},
       {"record: two opposite literals, an inequality", {{0, 1, 2}, {0, 1, 3}, {2, 3, -1, -2}}, "LLL", {}, {}, {}, 2,
        {}, {1}, {1, 1, 1, 1, 0, 0}, 1},
+      // t holds a literal r shares with q besides l* and the complement of q's x2: that
+      // literal is 0 too, or t would not tie x1 to 1 - x2 once q is gone.
+      {"equality r: an equivalence third row with a shared literal", {{0, 1}, {0, -3}, {1, 2, 0}}, "ELL", {}, {}, {},
+       1, {{0, 0.0}}, {1}, {0, 1, 0, 0, 0, 0}, 0},
+      // t holds the complement of a literal r shares with q: that complement is 0, or r
+      // and t would not say what the equality q says.
+      {"inequality r: a third row with q's literals and a shared complement", {{0, 1}, {1, 2}, {-1, 2, -2}}, "LEL",
+       {}, {}, {}, 1, {{1, 1.0}}, {1}, {1, 0, 0, 0, 0, 0}, 0},
+      // q2 makes r an equality after q1's literals were collected: r keeps its form.
+      {"a base row made an equality takes no collected literals", {{0, 1}, {1, 2}, {0, 2}, {0, 3}, {-2, 3}},
+       "LLLEL", {}, {}, {}, 1, {}, {3}, {1, 1, 0, 0, 0, 0}, 0, {{1, 3}, {3, 2}}},
   };
   for (const OverlapCase &k : cases) {
     SCOPED_TRACE(k.name);
@@ -187,11 +199,11 @@ TEST(UnitMipPresolveGubOverlap, PartnerCases) {
     fresh_graph(w, n);
     for (const auto &e : k.edges) cgraph_add_edge(w.ctx.conflicts, e.first, e.second, 1, 0);
     const int nnz = w.counts.nnz;
-    std::vector<GubIntPair> pairs = {{1, 2}};
+    std::vector<GubIntPair> pairs = k.pairs;
     Call c;
     EXPECT_EQ(c.run(w, 0, &pairs), k.result);
-    ASSERT_EQ(c.fixedCount, static_cast<int>(k.fixed.size()));
-    for (size_t i = 0; i < k.fixed.size(); ++i) {
+    EXPECT_EQ(c.fixedCount, static_cast<int>(k.fixed.size()));
+    for (size_t i = 0; i < k.fixed.size() && i < static_cast<size_t>(c.fixedCount); ++i) {
       EXPECT_EQ(c.fixed[i], k.fixed[i].first);
       EXPECT_EQ(w.ctx.lb[k.fixed[i].first], k.fixed[i].second);
       EXPECT_EQ(w.ctx.ub[k.fixed[i].first], k.fixed[i].second);

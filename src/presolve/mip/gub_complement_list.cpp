@@ -269,6 +269,10 @@ int listed_rows(GubScan *S) {
     int s = 0;
     if (h >= Lq || h >= Lg) {
       s = containment(S, q, sq);
+    } else if (gub_set_row_orientation(S->ctx, q) == 0) {
+      // A fixing made one of q's literals true (or q has no literal left that may
+      // be): q says more than a set row, and the overlap rules read it as one.
+      continue;
     } else if (!L->rows || h <= 1) {
       s = rule_e(S, e, q, sq, h);
     } else {

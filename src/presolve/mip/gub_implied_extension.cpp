@@ -350,6 +350,10 @@ int gub_overlap_graph_extension(GubOverlap *O, int js, double sigma, int same, i
 }
 
 int gub_overlap_record_stage(GubOverlap *O) {
+  // A later partner may have made r an equality: r then says that one of its literals
+  // is true, which the collected literals would weaken.
+  if (O->ctx->lp->rowSense[static_cast<size_t>(O->r)] == MPRE_SENSE_E || gub_set_row_orientation(O->ctx, O->r) == 0)
+    return O->changed;
   if (O->nrec > 1)
     std::qsort(O->recs, static_cast<size_t>(O->nrec), sizeof(GubExtensionRecord), gub_cmp_first_neg_second_asc);
   int rho = 0;

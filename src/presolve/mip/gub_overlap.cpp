@@ -63,6 +63,14 @@ std::vector<Third> third_rows(const GubOverlap *O, int js, double sigma) {
   return out;
 }
 
+// Row t is now the set row of the two live literals on columns a and b and nothing
+// else (a fixing that made one of its literals true leaves it otherwise).
+bool equivalence_row(const MipPresolveCtx *ctx, int t, int a, int b) {
+  if (gub_set_row_orientation(ctx, t) == 0 || gub_live_length(ctx, t) != 2) return false;
+  return gub_row_coef(ctx, t, a) != 0.0 && gub_row_coef(ctx, t, b) != 0.0 &&
+         ctx->colCount[static_cast<size_t>(a)] >= 0 && ctx->colCount[static_cast<size_t>(b)] >= 0;
+}
+
 // Equality base row: l* is 1 exactly when no literal r shares with q is, so q's own
 // literals that conflict with l* are 0, and one that l* implies makes q an equality.
 // GUB_OVERLAP_NEXT, or the result of the step.
@@ -103,6 +111,18 @@ int equality_base(GubOverlap *O, int js, double sigma) {
         s = gub_fix_second_only_literals(O->r, T.t, ctx, O->counts, O->marks, O->listCount, O->list);
         if (s == MPRE_NO_MEMORY) return s;
         fixed |= s;
+        // l* and the complement of q's literal on m always make one true literal of t,
+        // so t's literals on r's other columns are 0 as well; only then does t, made an
+        // equality, hold the equivalence that lets q go.
+        bool inR = false;
+        for (const MpreEntry &f : trow) {
+          if (f.index == js || f.index == m || !gub_entry_usable(ctx, f)) continue;
+          if (gub_set_literal(ctx, O->counts, f.index, f.value * T.st, 0) != 1) return MPRE_NO_MEMORY;
+          O->note_fixed(f.index);
+          fixed = 1;
+          inR = true;
+        }
+        if (inR) gub_overlap_remark(O);
         O->marks[m] = 0;
         if (fixed) O->changed = 1;
         if (gub_overlap_make_equality(ctx, T.t)) O->changed = 1;
@@ -116,7 +136,7 @@ int equality_base(GubOverlap *O, int js, double sigma) {
         if ((cls == ROWCLASS_SETPACK_COMP && hiInf == 0 && hi - b <= eps) ||
             (cls == ROWCLASS_SETPACK && loInf == 0 && b - lo <= eps)) {
           ctx->lp->rowClass[static_cast<size_t>(q)] = 9;
-        } else if (ctx->lp->rowSense[static_cast<size_t>(q)] != MPRE_SENSE_E) {
+        } else if (ctx->lp->rowSense[static_cast<size_t>(q)] != MPRE_SENSE_E && equivalence_row(ctx, T.t, js, m)) {
           pre_remove_row(ctx, q, O->counts);
           O->changed = 1;
         }
@@ -197,6 +217,19 @@ int inequality_base(GubOverlap *O, int js, double sigma, int same, int Lq, int *
       if (ctx->lp->rowSense[static_cast<size_t>(O->q)] == MPRE_SENSE_E) {
         if (gub_fix_unmarked_literals(t, ctx, O->counts, O->marks, O->listCount, O->list) == MPRE_NO_MEMORY)
           return MPRE_NO_MEMORY;
+        // So are t's literals on the columns r shares with q: one of them true, or its
+        // complement true with q's literal there false, would again leave t with two
+        // true literals.  Without them t and r say what q says.
+        const std::vector<MpreEntry> trow = ctx->lp->rowMatrix[static_cast<size_t>(t)];
+        bool inR = false;
+        for (const MpreEntry &e : trow) {
+          const int mk = e.index == js || !gub_entry_usable(ctx, e) ? 0 : O->marks[e.index];
+          if (mk == 0 || mk >= O->n0 + 2) continue;
+          if (gub_set_literal(ctx, O->counts, e.index, e.value * T.st, 0) != 1) return MPRE_NO_MEMORY;
+          O->note_fixed(e.index);
+          inR = true;
+        }
+        if (inR) gub_overlap_restore(O), gub_overlap_remark(O);
         gub_overlap_make_equality(ctx, O->r);
         gub_overlap_make_equality(ctx, t);
       }
@@ -287,6 +320,9 @@ int overlap(GubOverlap *O, GubIntPair *pairs, int count) {
   }
   int oLit = 0, oRow = 0;
   for (; i < count; ++i) {
+    // A fixing may have left r a row whose literals are all 0: the partner rules read
+    // r as a set row.
+    if (gub_set_row_orientation(O->ctx, O->r) == 0) break;
     const int s = partner(O, pairs[i].first, &oLit, &oRow);
     if (s != GUB_OVERLAP_NEXT) return s;
   }
@@ -311,6 +347,7 @@ void gub_overlap_remark(GubOverlap *O) {
     if (row[p].value != 0.0 && O->ctx->colCount[static_cast<size_t>(row[p].index)] >= 0)
       O->marks[row[p].index] = -static_cast<int>(p + 1);
   O->n0 = static_cast<int>(row.size());
+  O->Lr = gub_live_length(O->ctx, O->r);
 }
 
 bool gub_overlap_make_equality(MipPresolveCtx *ctx, int i) {
