@@ -52,10 +52,10 @@ bool literals_within(const MipPresolveCtx *ctx, int a, int b) {
   return true;
 }
 
-// Partner q inside the extended r (every live literal of q now in r): an inequality q
-// goes; an equality q leaves r's other literals at 0 and r goes (result 1).  0 when q
-// went, 1 or 3.
-int partner_inside(GubOverlap *O, int q) {
+// Row q (a partner or a third row) inside the extended r, every live literal of q
+// being one of r's: an inequality q goes (0); an equality q leaves r's other literals
+// at 0 and r goes (1); 3 memory.
+int inside_r(GubOverlap *O, int q) {
   if (!is_equality(O->ctx, q)) {
     pre_remove_row(O->ctx, q, O->counts);
     return 0;
@@ -96,7 +96,7 @@ int extend_by_partner(GubOverlap *O, int q, int *cols, int k, int held, int *rho
   O->Lr = gub_live_length(ctx, O->r);
   *O->repeat = 1;
   if (gub_live_length(ctx, q) == held + k) {
-    const int s = partner_inside(O, q);
+    const int s = inside_r(O, q);
     if (s == MPRE_NO_MEMORY) return s;
     if (s == 1) *rho = 1;
   }
@@ -233,14 +233,8 @@ int best_record(GubOverlap *O, GubExtensionRecord &rec, int *rho) {
     }
     // Two or more opposite literals: left alone (not settled here).
     if (opp >= 2) continue;
-    if (!is_equality(ctx, t)) {
-      pre_remove_row(ctx, t, O->counts);
-      continue;
-    }
-    if (gub_fix_first_only_literals(O->r, t, ctx, O->counts, O->marks, O->listCount, O->list) == MPRE_NO_MEMORY)
-      return MPRE_NO_MEMORY;
-    pre_remove_row(ctx, O->r, O->counts);
-    return 1;
+    const int s = inside_r(O, t);
+    if (s != 0) return s;
   }
   return GUB_OVERLAP_NEXT;
 }
@@ -268,7 +262,7 @@ int further_record(GubOverlap *O, GubExtensionRecord &rec, int *rho) {
     return *rho;
   }
   if (out == 0 && opp == 0) {
-    const int s = partner_inside(O, q);
+    const int s = inside_r(O, q);
     if (s != 0) return s;
     return O->removed(O->r) ? *rho : GUB_OVERLAP_NEXT;
   }
@@ -286,15 +280,9 @@ int further_record(GubOverlap *O, GubExtensionRecord &rec, int *rho) {
     if (O->removed(t) || gub_set_row_orientation(ctx, t) == 0 || gub_live_length(ctx, t) > O->Lr) continue;
     int tOpp = 0;
     if (!lies_in_r(O, t, false, &tOpp) || tOpp != 0) continue;
-    if (!is_equality(ctx, t)) {
-      pre_remove_row(ctx, t, O->counts);
-      continue;
-    }
-    if (gub_fix_first_only_literals(O->r, t, ctx, O->counts, O->marks, O->listCount, O->list) == MPRE_NO_MEMORY)
-      return MPRE_NO_MEMORY;
-    *rho = 1;
-    pre_remove_row(ctx, O->r, O->counts);
-    return *rho;
+    const int s = inside_r(O, t);
+    if (s == 1) *rho = 1;
+    if (s != 0) return s;
   }
   return O->removed(O->r) ? *rho : GUB_OVERLAP_NEXT;
 }
@@ -343,7 +331,7 @@ int gub_overlap_graph_extension(GubOverlap *O, int js, double sigma, int same, i
   if (!gub_row_add_literals(ctx, O->r, O->marks, O->lits + oLit, k, O->counts)) return GUB_OVERLAP_NEXT;
   *O->repeat = 1;
   if (Lq == same + k) {
-    const int s = partner_inside(O, O->q);
+    const int s = inside_r(O, O->q);
     if (s != 0) return s;
   }
   return 2;
