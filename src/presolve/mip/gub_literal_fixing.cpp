@@ -14,22 +14,15 @@
 
 namespace {
 
-double row_sign(const MipPresolveCtx *ctx, int r) {
-  return ctx->lp->rowClass[static_cast<size_t>(r)] == ROWCLASS_SETPACK_COMP ? -1.0 : 1.0;
-}
+double row_sign(const MipPresolveCtx *ctx, int r) { return gub_set_row_sign(ctx, r); }
 
-bool usable(const MipPresolveCtx *ctx, const MpreEntry &e) {
-  return e.value != 0.0 && ctx->colCount[static_cast<size_t>(e.index)] >= 0 && ctx->lb[e.index] != ctx->ub[e.index];
-}
+bool usable(const MipPresolveCtx *ctx, const MpreEntry &e) { return gub_entry_usable(ctx, e); }
 
 // The literal of column j whose coefficient times the orientation is as is set to 0;
 // 1, or 3 when the undo record cannot be pushed.
 int fix_literal_zero(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, double as, int *marks,
                      int *listCount, int *list) {
-  const double v = as > 0 ? ctx->lb[j] : ctx->ub[j];
-  if (as > 0) mpre_set_ub(ctx, j, v);
-  else mpre_set_lb(ctx, j, v);
-  if (gub_fix(ctx, counts, j, v) != 1) return MPRE_NO_MEMORY;
+  if (gub_set_literal(ctx, counts, j, as, 0) != 1) return MPRE_NO_MEMORY;
   marks[j] = 0;
   list[(*listCount)++] = j;
   return 1;
@@ -44,6 +37,22 @@ void remark_first(const MipPresolveCtx *ctx, int r1, int *marks) {
 }
 
 }  // namespace
+
+int gub_set_literal(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, double as, int value) {
+  // x_j at 1 makes a positive literal 1; a complement is 1 with x_j at 0.
+  const bool up = (as > 0) == (value != 0);
+  const double v = up ? ctx->ub[j] : ctx->lb[j];
+  if (up) mpre_set_lb(ctx, j, v);
+  else mpre_set_ub(ctx, j, v);
+  return gub_fix(ctx, counts, j, v) == 1 ? 1 : MPRE_NO_MEMORY;
+}
+
+int gub_live_length(const MipPresolveCtx *ctx, int r) {
+  int n = 0;
+  for (const MpreEntry &e : ctx->lp->rowMatrix[static_cast<size_t>(r)])
+    n += e.value != 0.0 && ctx->colCount[static_cast<size_t>(e.index)] >= 0;
+  return n;
+}
 
 int gub_fix_shared_literals(int r1, int r2, MipPresolveCtx *ctx, MipPresolveCounts *counts, int *marks,
                             int *listCount, int *list) {

@@ -164,6 +164,9 @@ struct MipPresolveCtx {
   int boundReductionPending = 1; // the model changed since the last dual sweep
   int coeSwitched = 0;           // the 'sgs' group ran: the loop's coefficient step is 'coe'
   std::vector<unsigned> colMarks;  // zero outside the steps that use them
+  // Per integer column two ints: 1 + an equality set row that has this one column
+  // outside a second set row, and 1 + that second row (0 for none).
+  std::vector<int> intRowPairs;
   int gubEdges = 1;              // the set-row group may add conflict edges (until it ends)
   int gubGroupPending = 1;       // the set-row group still merges two-literal rows
   int gubExtendPending = 1;      // short-row extension: 1 may run, 0 found nothing, -1 changed
