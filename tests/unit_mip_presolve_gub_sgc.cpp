@@ -39,39 +39,6 @@ bool has_edge(const ConflictGraph *g, int u, int v) {
   return false;
 }
 
-// Every binary point that meets the loaded rows and the edges meets the working copy
-// (with the values of the columns that left) and the other way round.
-::testing::AssertionResult same_points_under(const kxtest::DenseLp &lp, const Edges &edges, const Work &w) {
-  const int n = static_cast<int>(lp.c.size());
-  const MipPresolveCtx &c = w.ctx;
-  for (int bits = 0; bits < (1 << n); ++bits) {
-    std::vector<double> x(n);
-    for (int j = 0; j < n; ++j) x[j] = (bits >> j) & 1;
-    bool graph = true;
-    for (const auto &e : edges) graph = graph && !(lit_true(e.first, x) && lit_true(e.second, x));
-    if (!graph) continue;
-    bool orig = true;
-    for (size_t i = 0; i < lp.a.size(); ++i) {
-      double act = 0.0;
-      for (int j = 0; j < n; ++j) act += lp.a[i][j] * x[j];
-      orig = orig && holds(act, lp.types[i], lp.b[i]);
-    }
-    bool work = true;
-    for (int j = 0; j < n; ++j)
-      if (c.colCount[j] < 0) work = work && c.lb[j] == x[j] && c.ub[j] == x[j];
-    for (int i = 0; i < c.m && work; ++i) {
-      if (mpre_row_removed(&c, i)) continue;
-      double act = 0.0;
-      for (const MpreEntry &e : c.lp->rowMatrix[i])
-        if (c.colCount[e.index] >= 0) act += e.value * x[e.index];
-      const int s = c.lp->rowSense[i];
-      work = holds(act, s == MPRE_SENSE_E ? 'E' : s == MPRE_SENSE_L ? 'L' : 'G', c.rhs[i]);
-    }
-    if (orig != work) return ::testing::AssertionFailure() << "point " << bits << ": loaded " << orig;
-  }
-  return ::testing::AssertionSuccess();
-}
-
 // The rows, each twice, so that every column keeps two entries or none and no
 // column-singleton reduction joins in.
 kxtest::DenseLp rows_model(int n, std::vector<std::vector<double>> a, std::vector<double> b, std::string types) {
@@ -165,7 +132,12 @@ TEST(UnitMipPresolveGubSgc, PairTablesOnHandBuiltRows) {
     set_graph(w, k.edges);
     EXPECT_EQ(gub_conflict_set_pass(&w.ctx, &w.counts, 0), k.result);
     k.check(w);
-    EXPECT_TRUE(same_points_under(k.lp, k.edges, w));
+    // The points the edges allow are kept.
+    EXPECT_TRUE(same_points(k.lp, w, [&](const std::vector<double> &x) {
+      for (const auto &e : k.edges)
+        if (lit_true(e.first, x) && lit_true(e.second, x)) return false;
+      return true;
+    }));
     int live = 0;
     for (int j = 0; j < n; ++j)
       if (w.ctx.colCount[j] > 0) live += w.ctx.colCount[j];
