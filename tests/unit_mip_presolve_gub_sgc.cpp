@@ -122,6 +122,13 @@ TEST(UnitMipPresolveGubSgc, PairTablesOnHandBuiltRows) {
          EXPECT_EQ(row(w, 1), (std::vector<double>{2, 0, 0, 0}));
          EXPECT_EQ(w.ctx.rhs[1], 1.0);
        }},
+      // With x0 = 1 the edge keeps x1 at 0 and the row 2 below its right-hand side.
+      {"x0 + 5 x1 + x2 + x3 <= 5 with x0 - x1 raises x0's coefficient",
+       rows_model(n, {{1, 5, 1, 1}}, {5}, "L"), {{0, 1}}, 1,
+       [&](const Work &w) {
+         EXPECT_EQ(row(w, 0), (std::vector<double>{2, 5, 1, 1}));
+         EXPECT_EQ(w.ctx.rhs[0], 5.0);
+       }},
       {"no neighbours: nothing changes", rows_model(n, {{1, 1, 1, 0}}, {1}, "G"), {}, 0,
        [&](const Work &w) { EXPECT_EQ(row(w, 0), (std::vector<double>{1, 1, 1, 0})); }},
   };
