@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,13 +23,16 @@ inline bool holds(double act, char s, double b) {
 
 // Every binary point of the model as built is feasible exactly when it meets the
 // working copy: its live rows (over the live columns) and the values of the columns
-// that left.  Only fixings and row edits may have been made.
-inline ::testing::AssertionResult same_points(const kxtest::DenseLp &lp, const Work &w) {
+// that left.  Only fixings and row edits may have been made.  admit (may be empty)
+// limits the comparison to the points it accepts.
+inline ::testing::AssertionResult same_points(const kxtest::DenseLp &lp, const Work &w,
+                                              const std::function<bool(const std::vector<double> &)> &admit = {}) {
   const int n = static_cast<int>(lp.c.size());
   const MipPresolveCtx &c = w.ctx;
   for (int bits = 0; bits < (1 << n); ++bits) {
     std::vector<double> x(n);
     for (int j = 0; j < n; ++j) x[j] = (bits >> j) & 1;
+    if (admit && !admit(x)) continue;
     bool orig = true;
     for (size_t i = 0; i < lp.a.size(); ++i) {
       double act = 0.0;

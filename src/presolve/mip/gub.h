@@ -319,3 +319,27 @@ int gub_fix_unmarked_literals(int t, MipPresolveCtx *ctx, MipPresolveCounts *cou
 // matrix copies cannot be had (nothing changed).
 int gub_row_merge_marked_literals(MipPresolveCtx *ctx, int g, int k, int *marks, int *scratch,
                                   MipPresolveCounts *counts, int *changed, int threshold);
+
+// ---- Conflict-graph pair reductions ('sgc') -----------------------------------------
+// The step 'sgc': every live binary with conflict-graph neighbours is confronted with
+// the rows it shares with them (fixings, equal and complementary pairs substituted
+// out, literals dropped from cover rows, rows cut to the pair or rewritten as pair
+// rows, coefficients tightened, set rows extended by its literal, conflict edges from
+// equality set rows).  refresh: the working model is refreshed first.  0 nothing
+// changed, 1 changed, 2 changed and an entry left a row (or a row was cut down or
+// rewritten), 3 memory, -1 infeasible, or the failing status of a column-singleton
+// reduction.
+int gub_conflict_set_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts, int refresh);
+// Row keeps only its entries on columns a and b; a complemented literal (coefficient
+// times the orientation m below 0) that leaves moves its coefficient into the
+// right-hand side.  The row's stored entry count afterwards.
+int gub_row_keep_pair(MipPresolveCtx *ctx, MipPresolveCounts *counts, int row, int a, int b, double m);
+// The coefficient of col in row becomes value in both copies (0 takes the entry out).
+void gub_row_set_coef(int col, int row, MipPresolveCtx *ctx, MipPresolveCounts *counts, double value);
+// Row becomes the two-literal set row va x_a + vb x_b <= rhs (sense 'L', class 3).
+void gub_row_make_pair_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int row, int a, int b, double va,
+                           double vb, double rhs);
+// The literal of col (x for a listed row i, ~x for -1 - i) enters each listed row that
+// is still a set row without col; the list is sorted by row.  1 when a row took it,
+// else 0.
+int gub_setrows_add_column(MipPresolveCtx *ctx, MipPresolveCounts *counts, int col, int count, int *rows);

@@ -361,6 +361,9 @@ int mpre_refresh_working_model(MipPresolveCtx *ctx, int *infeasible);
 void mpre_log_header(KXmodel model);
 int mpre_log_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts, const char *tag, int code,
                   double timeLimit, TimeStamp start, int logFlag);
+// Live integer columns whose bounds became [0, 1] get the binary flag (the binary
+// count follows).
+void mpre_mark_binaries(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 
 // ---- Pass loop ---------------------------------------------------------------------
 int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCounts *counts,
@@ -491,8 +494,10 @@ int mprb_substitute_pairs(MipPresolveCtx *ctx, MipPresolveCounts *counts, int P)
 // 0 nothing, 1 changed, 3 memory.
 int mpre_pass_sp5(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 
-// A pass that changes nothing yet (a MipPresolveStatus).
-int mpre_final_gub_passes(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// The closing set-row group of the first call: 'sgc' on a refreshed working model
+// (with level bit 0x80), then the binary flags of live integer columns on [0, 1]; a
+// MipPresolveStatus.
+int mpre_final_gub_passes(MipPresolveCtx *ctx, MipPresolveCounts *counts, int level);
 // 'sp2': appended zero-cost singletons whose equality implies a side of their bounds
 // leave, their rows inequalities again; 1 when one left, 3 memory.
 int mpre_pass_sp2(MipPresolveCtx *ctx, MipPresolveCounts *counts);
