@@ -92,15 +92,14 @@ void mpre_dual_implied_free_step(MpreDualSweep *S, int j) {
     else go = (live - 1) * (sLen - 1) <= 100 || fallback;
   }
   if (!go || (t.loRow < 0 && t.upRow < 0)) return;
-  // The rows giving the implied bounds keep the bounds of their other continuous
-  // columns (j's own too when it has more than two entries).  Only those rows: keeping
-  // the bounds of every row of a two-entry column as well changes no proof here and
-  // was seen to cost misc06 its optimum with the pump off.
+  // The rows giving the implied bounds (every row of a two-entry column) keep the
+  // bounds of their other continuous columns (j's own too when it has more than two
+  // entries).
   const bool cones = ctx->lp->nCones > 0;
   for (const MpreEntry &ce : ctx->lp->colMatrix[j]) {
     const int r = ce.index;
     if (ce.value == 0.0 || mpre_row_removed(ctx, r) || S->rowMark[r]) continue;
-    if (r != t.loRow && r != t.upRow) continue;
+    if (live != 2 && r != t.loRow && r != t.upRow) continue;
     S->rowMark[r] = 1;
     for (const MpreEntry &e : ctx->lp->rowMatrix[r]) {
       const int k = e.index;
