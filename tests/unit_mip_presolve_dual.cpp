@@ -457,8 +457,8 @@ TEST(MipPresolveDual, FixedColumnsAndRecordedRows) {
 
 // The implied-free test: a free column or one whose rows imply its bounds is free; it
 // counts with an equality row it could leave through, or as a merged duplicate-column
-// member.  The sweep's step then keeps the bounds of the other continuous columns of
-// the rows implying its bounds.
+// member.  The sweep's step keeps, for every free column, the bounds of the other
+// continuous columns of the rows implying its bounds.
 TEST(MipPresolveDual, ImpliedFreeColumns) {
   struct Case {
     const char *what;
@@ -503,5 +503,20 @@ TEST(MipPresolveDual, ImpliedFreeColumns) {
     w.ctx.topLevel = 0;
     mpre_dual_implied_free_step(&S, 0);
     EXPECT_EQ(keepHi[1], 4.0);
+  }
+  {
+    // x in [0, 10] implied by x + y <= 8 and x - y >= -3 alone (y in [3, 5], tightened
+    // from [0, 6]): no equality row, not merged, and y's bounds are kept all the same.
+    Work w(make({0, 0, 0}, {{1, 1, 0}, {1, -1, 0}}, {8, -3}, "LG", {0, 3, 0}, {10, 5, 5}), "CCC");
+    std::vector<double> keepLo = {0, 0, 0}, keepHi = {10, 6, 5};
+    w.ctx.keepLo = keepLo.data();
+    w.ctx.keepHi = keepHi.data();
+    w.ctx.topLevel = 1;
+    MpreDualSweep S{&w.ctx, &w.counts, {}, {}, {}, {}, {}, 0, 0, 0, 0, 0};
+    mpre_dual_sweep_init(&S, &w.ctx, &w.counts);
+    mpre_dual_implied_free_step(&S, 0);
+    EXPECT_EQ(keepLo[1], 3.0);
+    EXPECT_EQ(keepHi[1], 5.0);
+    EXPECT_EQ(keepHi[0], 10.0);  // a two-entry column's own bounds are not kept
   }
 }

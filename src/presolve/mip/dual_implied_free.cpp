@@ -79,19 +79,13 @@ void mpre_dual_implied_free_step(MpreDualSweep *S, int j) {
   const int live = ctx->colCount[j];
   if (!ctx->keepLo || !ctx->topLevel || mpre_is_int(ctx, j)) return;
   if (ctx->ub[j] - ctx->lb[j] <= S->ztol || (live > 4 && !merged_mark(ctx, j))) return;
+  // Every implied-free column goes on, also one without an equality row to leave
+  // through that is not in a merged group: the bounds kept here are implied by rows, so
+  // keeping them is always sound, and the search is stronger with them (gesa2 needs
+  // 2.7 times the branches when the rows of such columns give their bounds back).
   MpreImpliedFree t;
-  if (mpre_implied_free_test(ctx, j, &t) == 0) return;
-  // Without an equality row only a merged column goes on (the test returned 1, so it
-  // is one); with one, a short row, or a two-entry column outside class-12 rows.
-  const bool fallback = merged_mark(ctx, j);
-  bool go = t.eqRow < 0 ? fallback : false;
-  if (t.eqRow >= 0) {
-    const int sLen = static_cast<int>(ctx->lp->rowMatrix[t.eqRow].size());
-    if (live != 2 && S->rowMark[t.eqRow]) go = fallback;
-    else if (live == 2 && !t.class12) go = true;
-    else go = (live - 1) * (sLen - 1) <= 100 || fallback;
-  }
-  if (!go || (t.loRow < 0 && t.upRow < 0)) return;
+  mpre_implied_free_test(ctx, j, &t);
+  if (!t.free || (t.loRow < 0 && t.upRow < 0)) return;
   // The rows giving the implied bounds (every row of a two-entry column) keep the
   // bounds of their other continuous columns (j's own too when it has more than two
   // entries).
