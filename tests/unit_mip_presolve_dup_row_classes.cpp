@@ -145,3 +145,39 @@ TEST(MipPresolveDup, RowClassRulesKeepThePointsOfTheGroup) {
     EXPECT_EQ(disagreements(lp, types.c_str(), w.ctx), 0);
   }
 }
+
+// Random pairs of rows over x, y continuous and a binary z, with classes drawn from
+// those the one-binary rules look at: whatever the rules do, the points stay.
+TEST(MipPresolveDup, OneBinaryRowsOfARandomFamilyKeepTheirPoints) {
+  unsigned s = 12345u;
+  auto next = [&](int lo, int hi) {
+    s = s * 1103515245u + 12345u;
+    return lo + static_cast<int>((s >> 16) % static_cast<unsigned>(hi - lo + 1));
+  };
+  const int classes[] = {7, 19, 27, 8};
+  int changed = 0;
+  for (int seed = 0; seed < 400; ++seed) {
+    SCOPED_TRACE(seed);
+    std::vector<std::vector<double>> a(2, std::vector<double>(3));
+    std::vector<double> b(2);
+    std::string rows;
+    for (int i = 0; i < 2; ++i) {
+      a[i][0] = next(1, 3) * (next(0, 5) == 0 ? -1 : 1);
+      a[i][1] = next(1, 3);
+      a[i][2] = next(-12, 12);
+      if (a[i][2] == 0) a[i][2] = -4;
+      b[i] = next(0, 2) == 0 ? next(-3, 6) : 0;
+      rows += next(0, 4) == 0 ? 'G' : 'L';
+    }
+    const std::vector<double> up = {static_cast<double>(next(2, 6)), static_cast<double>(next(2, 6)), 1};
+    const kxtest::DenseLp lp = make({0, 0, 0}, a, b, rows.c_str(), {0, 0, 0}, up);
+    Work w(lp, "CCI");
+    w.ctx.lp->rowClass[0] = classes[next(0, 2)];
+    w.ctx.lp->rowClass[1] = classes[next(0, 3)];
+    MprbRowParts parts = group_rows(w);
+    std::vector<int> L = {0, 1};
+    changed += mprb_dup_rows_by_class(&w.ctx, &w.counts, L, parts) > 0;
+    EXPECT_EQ(disagreements(lp, "CCI", w.ctx), 0);
+  }
+  EXPECT_GT(changed, 20) << changed;  // the family reaches the rules
+}
