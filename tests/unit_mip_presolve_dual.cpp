@@ -485,38 +485,44 @@ TEST(MipPresolveDual, ImpliedFreeColumns) {
     EXPECT_EQ(t.free, k.free);
     EXPECT_EQ(t.eqRow, k.eqRow);
   }
-  {
-    // x in [0, 10] implied by x + y = 3 (y in [0, 3], tightened from [0, 4] earlier):
-    // the step keeps y's bounds, so that giving back [0, 4] cannot undo x's freedom.
-    Work w(make({0, 0, 0}, {{1, 1, 0}, {1, 0, -1}}, {3, 1}, "EL", {0, 0, 0}, {10, 3, 5}), "CCC");
-    std::vector<double> keepLo = {0, 0, 0}, keepHi = {10, 4, 5};
+  // The step on x (column 0), with the kept copies the pass saved before tightening.
+  struct StepCase {
+    const char *what;
+    std::vector<std::vector<double>> a;
+    std::vector<double> b;
+    const char *senses;
+    std::vector<double> l, u, keepLo, keepHi, wantLo, wantHi;
+  };
+  const std::vector<StepCase> steps = {
+      // x in [0, 10] implied by x + y = 3 (y in [0, 3], tightened from [0, 4] earlier):
+      // y's bounds are kept, so that giving back [0, 4] cannot undo x's freedom.
+      {"equality row", {{1, 1, 0}, {1, 0, -1}}, {3, 1}, "EL", {0, 0, 0}, {10, 3, 5}, {0, 0, 0}, {10, 4, 5},
+       {0, 0, 0}, {10, 3, 5}},
+      // x implied by x + y <= 8 and x - y >= -3 alone (y in [3, 5], tightened from
+      // [0, 6]): no equality row, not merged, and y's bounds are kept all the same; a
+      // two-entry column's own bounds are not.
+      {"inequalities only", {{1, 1, 0}, {1, -1, 0}}, {8, -3}, "LG", {0, 3, 0}, {10, 5, 5}, {0, 0, 0},
+       {10, 6, 5}, {0, 3, 0}, {10, 5, 5}},
+  };
+  for (const StepCase &k : steps) {
+    SCOPED_TRACE(k.what);
+    Work w(make({0, 0, 0}, k.a, k.b, k.senses, k.l, k.u), "CCC");
+    std::vector<double> keepLo = k.keepLo, keepHi = k.keepHi;
     w.ctx.keepLo = keepLo.data();
     w.ctx.keepHi = keepHi.data();
     w.ctx.topLevel = 1;
     MpreDualSweep S{&w.ctx, &w.counts, {}, {}, {}, {}, {}, 0, 0, 0, 0, 0};
     mpre_dual_sweep_init(&S, &w.ctx, &w.counts);
     mpre_dual_implied_free_step(&S, 0);
-    EXPECT_EQ(keepHi[1], 3.0);
+    EXPECT_EQ(keepLo, k.wantLo);
+    EXPECT_EQ(keepHi, k.wantHi);
     EXPECT_EQ(S.changed, 1);
     // Without the top-level flag nothing is kept.
-    keepHi[1] = 4;
+    keepLo = k.keepLo, keepHi = k.keepHi;
     w.ctx.topLevel = 0;
-    mpre_dual_implied_free_step(&S, 0);
-    EXPECT_EQ(keepHi[1], 4.0);
-  }
-  {
-    // x in [0, 10] implied by x + y <= 8 and x - y >= -3 alone (y in [3, 5], tightened
-    // from [0, 6]): no equality row, not merged, and y's bounds are kept all the same.
-    Work w(make({0, 0, 0}, {{1, 1, 0}, {1, -1, 0}}, {8, -3}, "LG", {0, 3, 0}, {10, 5, 5}), "CCC");
-    std::vector<double> keepLo = {0, 0, 0}, keepHi = {10, 6, 5};
-    w.ctx.keepLo = keepLo.data();
-    w.ctx.keepHi = keepHi.data();
-    w.ctx.topLevel = 1;
-    MpreDualSweep S{&w.ctx, &w.counts, {}, {}, {}, {}, {}, 0, 0, 0, 0, 0};
     mpre_dual_sweep_init(&S, &w.ctx, &w.counts);
     mpre_dual_implied_free_step(&S, 0);
-    EXPECT_EQ(keepLo[1], 3.0);
-    EXPECT_EQ(keepHi[1], 5.0);
-    EXPECT_EQ(keepHi[0], 10.0);  // a two-entry column's own bounds are not kept
+    EXPECT_EQ(keepLo, k.keepLo);
+    EXPECT_EQ(keepHi, k.keepHi);
   }
 }

@@ -9,20 +9,12 @@
 #include <vector>
 
 #include "presolve/mip/dup.h"
+#include "unit_mip_presolve_dup_rows.h"
 #include "unit_mip_presolve_work.h"
 
 using namespace mpretest;
 
 namespace {
-
-MprbRowParts group_rows(const Work &w) {
-  MprbRowParts p;
-  p.pattern.resize(w.ctx.m);
-  p.singles.resize(w.ctx.m);
-  p.ns.assign(w.ctx.m, 0);
-  for (int i = 0; i < w.ctx.m; ++i) p.pattern[i] = w.ctx.lp->rowMatrix[i];
-  return p;
-}
 
 // Whether x meets the live rows of the working copy; a column appended by presolve
 // (index n0 or above, one per row at most) is taken at any value within its bounds.
@@ -132,7 +124,7 @@ TEST(MipPresolveDup, RowClassRulesKeepThePointsOfTheGroup) {
     Work w(lp, types.c_str());
     w.ctx.lp->rowClass[0] = c.classA;
     w.ctx.lp->rowClass[1] = c.classR;
-    MprbRowParts parts = group_rows(w);
+    MprbRowParts parts = whole_rows(w);
     std::vector<int> L = {0, 1};
     const int nvars = w.counts.nvars, nrows = w.counts.ncons;
     EXPECT_EQ(mprb_dup_rows_by_class(&w.ctx, &w.counts, L, parts), c.result);
@@ -174,7 +166,7 @@ TEST(MipPresolveDup, OneBinaryRowsOfARandomFamilyKeepTheirPoints) {
     Work w(lp, "CCI");
     w.ctx.lp->rowClass[0] = classes[next(0, 2)];
     w.ctx.lp->rowClass[1] = classes[next(0, 3)];
-    MprbRowParts parts = group_rows(w);
+    MprbRowParts parts = whole_rows(w);
     std::vector<int> L = {0, 1};
     changed += mprb_dup_rows_by_class(&w.ctx, &w.counts, L, parts) > 0;
     EXPECT_EQ(disagreements(lp, "CCI", w.ctx), 0);
