@@ -485,6 +485,17 @@ TEST(MipPresolveDual, ImpliedFreeColumns) {
     EXPECT_EQ(t.free, k.free);
     EXPECT_EQ(t.eqRow, k.eqRow);
   }
+  {
+    // A free x gets its lower bound 0 from x - y >= -3 (y >= 3) and its upper bound 5
+    // from x + y <= 8: both rows are found, the lower one too while the best lower value
+    // is still -infinity.
+    Work w(make({0, 0, 0}, {{1, 1, 0}, {1, -1, 0}}, {8, -3}, "LG", {-1e30, 3, 0}, {1e30, 5, 5}), "CCC");
+    MpreImpliedFree t;
+    mpre_implied_free_test(&w.ctx, 0, &t);
+    EXPECT_EQ(t.free, 1);
+    EXPECT_EQ(t.loRow, 1);
+    EXPECT_EQ(t.upRow, 0);
+  }
   // The step on x (column 0), with the kept copies the pass saved before tightening.
   struct StepCase {
     const char *what;
