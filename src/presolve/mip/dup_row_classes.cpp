@@ -60,7 +60,7 @@ bool anchor_form(const MipPresolveCtx *ctx, const std::vector<MpreEntry> &ea, in
     F->complemented.push_back(g * x.value < 0);
     if (g * x.value < 0) K += 1.0;
   }
-  F->K = static_cast<int>(std::ceil(K - 1e-9));
+  F->K = static_cast<int>(std::ceil(K - 1e-6));
   return true;
 }
 
