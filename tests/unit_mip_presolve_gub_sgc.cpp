@@ -33,12 +33,6 @@ void set_graph(Work &w, const Edges &edges) {
   for (const auto &e : edges) ASSERT_EQ(cgraph_add_edge(w.ctx.conflicts, literal(e.first, n), literal(e.second, n), 1, 0), 1);
 }
 
-bool has_edge(const ConflictGraph *g, int u, int v) {
-  for (int s = g->head[u]; s != -1; s = g->next[s])
-    if (g->target[s] == v) return true;
-  return false;
-}
-
 // The rows, each twice, so that every column keeps two entries or none and no
 // column-singleton reduction joins in.
 kxtest::DenseLp rows_model(int n, std::vector<std::vector<double>> a, std::vector<double> b, std::string types) {
