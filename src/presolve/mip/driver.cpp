@@ -98,6 +98,33 @@ int settle_empty_rows(MipPresolveCtx &ctx, MipPresolveCounts *counts) {
   return removed ? MPRE_REDUCED : MPRE_NONE;
 }
 
+// The working model refreshed between the pass rounds: MPRE_NONE, MPRE_INFEASIBLE or
+// MPRE_NO_MEMORY.
+int refresh(MipPresolveCtx &ctx) {
+  int infeasible = 0;
+  if (mpre_refresh_working_model(&ctx, &infeasible) != 0) return MPRE_NO_MEMORY;
+  return infeasible ? MPRE_INFEASIBLE : MPRE_NONE;
+}
+
+// After slack columns made inequality rows equalities: the pass loop once more on that
+// form (no entry steps, no probing), then 'sp2' on the slacks that stayed plain
+// singletons.  The loop's result in 0..2, else the status that ends the rounds (the
+// loop's, or a nonzero result of the "sp2" log line).
+int follow_up(MipPresolveCtx &ctx, MipPresolveCounts &counts, int level, int *changed, int logFlag) {
+  if (const int f = refresh(ctx)) return f;
+  int ch = 0;
+  const int r = mpre_pass_loop(&ctx, level, &ch, &counts, 0, 0);
+  if (ch) *changed = 1;
+  if (r < 0 || r > 2) return r;
+  const int s = mpre_pass_sp2(&ctx, &counts);
+  if (s < 0 || s > 2) return s;
+  if (s > 0) {
+    *changed = 1;
+    if (const int l = mpre_log_pass(&ctx, &counts, "sp2", 2, ctx.timeLimit, ctx.start, logFlag)) return l;
+  }
+  return r;
+}
+
 int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *record, int level,
         int *status, int keep, int changed, ConflictGraph *callerGraph, ConflictGraph **graph,
         int withRounding, int printLevel) {
@@ -136,9 +163,17 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
   int result = mpre_log_pass(&ctx, &counts, "ini", 0, ctx.timeLimit, ctx.start, logFlag);
   if (result == 0) {
     if (counts.nint == 0) level &= ~(0x100 | 0x4 | 0x80 | 0x8);
-    // Round 0 without the second-round bit, round 1 with the full level word.
+    // Round 0 without the second-round bit, round 1 with the full level word when that
+    // bit is set or the follow-up call after the slack columns asks for it.
+    bool secondRound = (level & MIP_PRE_SP3) != 0;
     for (int round = 0; round < 2; ++round) {
-      if (round == 1 && !(level & MIP_PRE_SP3)) break;
+      if (round == 1) {
+        if (!secondRound) break;
+        if (const int f = refresh(ctx)) {
+          result = f;
+          break;
+        }
+      }
       int ch = 0;
       const int lv = round == 0 ? level & ~MIP_PRE_SP3 : level;
       const int r = mpre_pass_loop(&ctx, lv, &ch, &counts, round == 0, round == 0);
@@ -148,9 +183,17 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
         break;
       }
       result = std::max(result, r);
-      if ((result == 1 || result == 2) && (level & MIP_PRE_SLACK) &&
-          mpre_add_slack_columns(&ctx, &counts, round == 0 ? !(level & MIP_PRE_SP3) : 1))
-        changed = 1;
+      if (!(result == 1 || result == 2) || !(level & MIP_PRE_SLACK) ||
+          !mpre_add_slack_columns(&ctx, &counts, round == 0 ? !(level & MIP_PRE_SP3) : 1))
+        continue;
+      changed = 1;
+      const int follow = follow_up(ctx, counts, lv & ~MIP_PRE_PROBE, &changed, logFlag);
+      if (follow < 0 || follow > 2) {
+        result = follow;
+        break;
+      }
+      result = std::max(result, follow);
+      if (follow > 0) secondRound = true;
     }
     // Closing passes.
     struct Closing {
@@ -158,8 +201,7 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
       const char *tag;
       bool run;
     };
-    const Closing closing[] = {{mpre_pass_sp2, "sp2", (level & MIP_PRE_SLACK) != 0},
-                               {mpre_pass_sps, "sps", true},
+    const Closing closing[] = {{mpre_pass_sps, "sps", true},
                                {mpre_pass_spg_final, "spg", (level & MIP_PRE_GUB) != 0}};
     for (const Closing &c : closing) {
       if (!c.run || result < 0 || result > 2) continue;
