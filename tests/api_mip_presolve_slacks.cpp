@@ -70,15 +70,8 @@ TEST(ApiMipPresolveSlacks, MixedFamilyAgreesWithLevel0) {
     ASSERT_EQ(r0.rc, 0);
     for (int level : {-1, kNoSlacks}) {
       SCOPED_TRACE("level " + std::to_string(level));
-      const Result r = solve_at(f.lp, f.types, level, false);
-      ASSERT_EQ(r.rc, 0);
-      if (r0.status != KX_STATUS_OPTIMAL) {
-        EXPECT_NE(r.status, KX_STATUS_OPTIMAL);
-        continue;
-      }
-      ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
-      EXPECT_NEAR(r.obj, r0.obj, 1e-7 * (1.0 + std::fabs(r0.obj)));
-      EXPECT_TRUE(feasible(f.lp, f.types, r.x));
+      expect_reference(f, solve_at(f.lp, f.types, level, false), r0.status == KX_STATUS_OPTIMAL, r0.obj, 1e-7);
+      if (::testing::Test::HasFatalFailure()) return;
     }
     compared += r0.status == KX_STATUS_OPTIMAL;
   }
