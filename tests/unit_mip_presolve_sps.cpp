@@ -142,7 +142,9 @@ TEST(UnitMipPresolveSps, SlackColumnsOnTheRowsThatTakeThem) {
     const double yUp = k.rowClass == ROWCLASS_VARBOUND ? 1 : 3;
     Work w(make({1, 1, 1}, {k.row}, {k.b}, rt.c_str(), {0, 0, 0}, {3, yUp, 3}), k.types);
     ASSERT_EQ(refreshed(w), 0);
-    if (k.rowClass) ASSERT_EQ(w.ctx.lp->rowClass[0], k.rowClass);
+    if (k.rowClass) {
+      ASSERT_EQ(w.ctx.lp->rowClass[0], k.rowClass);
+    }
     const int n = w.ctx.n, vars = w.counts.nvars, nnz = w.counts.nnz;
     EXPECT_EQ(mpre_add_slack_columns(&w.ctx, &w.counts, k.allowClass12), k.slack ? 1 : 0);
     if (!k.slack) {

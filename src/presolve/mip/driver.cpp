@@ -10,7 +10,7 @@
 #include "model/model.h"
 #include "mip/heur/presolve_round/presolve_round.h"
 #include "mip/prop/col_class.h"
-#include "presolve/mip/mip_presolve.h"
+#include "presolve/mip/nonlinear_data.h"
 
 namespace {
 
@@ -216,6 +216,16 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
         if (l) result = l;
       }
     }
+    if (model->nCones > 0 && result >= 0 && result <= 2) {
+      const int r = mpre_pass_spc(&ctx, model, &counts, &ctx.coneStatus);
+      if (r < 0 || r > 2) {
+        result = r;
+      } else if (r > 0) {
+        changed = 1;
+        result = std::max(result, r);
+        if (const int l = mpre_log_pass(&ctx, &counts, "spc", 2, ctx.timeLimit, ctx.start, logFlag)) result = l;
+      }
+    }
     if (result >= 0 && result <= 2) {
       const int e = settle_empty_rows(ctx, &counts);
       if (e < 0) result = e;
@@ -279,12 +289,11 @@ int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, i
   if (!model || !record || !status || !reduced) return KXERR_ILLEGAL_NULL_POINTER;
   *status = 0;
   model->nLastError = 0;
-  // Quadratic, cone and nonlinear data are not carried into a reduced model yet: such
-  // a model is solved as loaded.
-  // A model whose functions come from an instruction list is evaluated through it
-  // column by column, so its columns keep their meaning: it is solved as loaded too.
-  if (model->nQCnnz + model->nConennz + model->nNLPnnz + model->nNLPobj > 0 || model->nCones > 0 ||
-      model->pInstructList)
+  // A model with cone or nonlinear data is solved as loaded: the reduced model carries
+  // quadratic terms only.  A model whose functions come from an instruction list is
+  // evaluated through it column by column, so its columns keep their meaning: it is
+  // solved as loaded too.
+  if (model->nConennz + model->nNLPnnz + model->nNLPobj > 0 || model->nCones > 0 || model->pInstructList)
     return 0;
   if (!model->pfLogRelay) prePrintLevel = 0;
   int err = 0;
