@@ -290,7 +290,7 @@ int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, i
   *status = 0;
   model->nLastError = 0;
   // A model with cone or nonlinear data is solved as loaded: the reduced model carries
-  // quadratic terms only.  A model whose functions come from an instruction list is
+  // quadratic terms only (and of the objective only, below).  A model whose functions come from an instruction list is
   // evaluated through it column by column, so its columns keep their meaning: it is
   // solved as loaded too.
   if (model->nConennz + model->nNLPnnz + model->nNLPobj > 0 || model->nCones > 0 || model->pInstructList)
@@ -314,6 +314,9 @@ int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, i
     int dropped = 0;
     err = mpre_ctx_build(&ctx, model, zt / 100.0, &dropped);
     if (err) return err;
+    // Quadratic terms are presolved in the objective only: a model with quadratic rows
+    // is solved as loaded.
+    if (ctx.lp->nNonlinearRows > 0) return 0;
     const int m = ctx.m, n = ctx.n;
     pre_record_free(record);
     if (!pre_record_init(record, 3 * (m + n))) return KXERR_NOT_ENOUGH_MEMORY;
