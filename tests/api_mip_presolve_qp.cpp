@@ -2,6 +2,7 @@
 // at the default presolve level (and at 0), the point feasible in the model as loaded.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ struct Quad {
   std::vector<double> q;
 };
 
-Result solve_quad(const kxtest::DenseLp &lp, const std::string &types, const Quad &quad, int level) {
+Result solve_quad(const kxtest::DenseLp &lp, const std::string &types, const Quad &quad, int level,
+                  bool log = false) {
   ::EnvModel em;
   Result r;
   if (load_mip(em.model, lp, types) != 0) return r;
@@ -25,6 +27,11 @@ Result solve_quad(const kxtest::DenseLp &lp, const std::string &types, const Qua
                                         quad.c1.data(), quad.c2.data(), quad.q.data()) != 0)
     return r;
   if (level >= 0) KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level);
+  if (log) {
+    log_text().clear();
+    KXsetModelLogfunc(em.model, keep_log, nullptr);
+    KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREPRINTLEVEL, 1);
+  }
   return solve(em.model);
 }
 
@@ -45,7 +52,7 @@ TEST(ApiMipPresolveQp, FixedColumnOfACrossTermBecomesACost) {
   const Quad quad{{-1, -1, -1, -1}, {0, 1, 1, 2}, {0, 1, 2, 2}, {2, 2, 2, 2}};
   for (int level : {0, -1}) {
     SCOPED_TRACE("level " + std::to_string(level));
-    const Result r = solve_quad(lp, "ICC", quad, level);
+    const Result r = solve_quad(lp, "ICC", quad, level, level != 0);
     ASSERT_EQ(r.rc, 0);
     ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
     EXPECT_NEAR(r.obj, 0.16, 1e-6);
@@ -53,6 +60,15 @@ TEST(ApiMipPresolveQp, FixedColumnOfACrossTermBecomesACost) {
     EXPECT_NEAR(r.x[0], 3.0, 1e-6);
     EXPECT_NEAR(r.x[1], -2.0, 1e-5);
     EXPECT_NEAR(lp.objConst + lp.c[0] * r.x[0] + quad_value(quad, r.x), 0.16, 1e-6);
+    if (level != 0) {
+      // Presolve built a reduced model without z: "New. size (m, n, ...):  1,  2, ...".
+      const std::string &text = log_text();
+      const size_t at = text.find("New. size");
+      ASSERT_NE(at, std::string::npos) << text;
+      int rows = 0, cols = 0;
+      ASSERT_EQ(std::sscanf(text.c_str() + text.find("):", at) + 2, " %d, %d", &rows, &cols), 2);
+      EXPECT_EQ(cols, 2);
+    }
   }
 }
 
