@@ -128,6 +128,7 @@ struct MipPresolveCtx {
   int fillInRequest = 0;
   int rebuild = 0;               // set by passes that make the model count as changed
   std::vector<int> intWork;      // 5(n + XC) + 2m + max(m, n + XC)
+  std::vector<int> coneStatus;   // per cone of the model: 0 kept, -1 dropped by the cone pass
   std::vector<double> realWork;
   // Four words the passes of other groups keep.
   void *passPointer = nullptr;
