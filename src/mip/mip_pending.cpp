@@ -11,6 +11,7 @@
 
 #include "mip/bb_context.h"
 #include "mip/cut_pool.h"
+#include "mip/heur/root_improve.h"
 #include "mip/prop/row_class.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -61,8 +62,10 @@ int heu_root_fixing_heuristic(BnbContext *, int *found, int *flag) {
   return 0;
 }
 
-int heu_root_improve(BnbContext *, int, int, int *found) {
-  *found = 0;
+// Stand-in for the fixing neighbourhood search of the root improvement search: it finds
+// nothing and changes nothing (result 0).
+int heu_fixing_search(BnbContext *, int *, int, int *, int *, int *, int *, int *, double *, int *, double *, int,
+                      int, double, double, double, double, double, int, int, int, int *, int *, int *, double) {
   return 0;
 }
 
