@@ -22,10 +22,11 @@ struct Ranked {
 };
 
 // The root run without the search's own heuristics, so that the point a test offers is
-// the incumbent.
+// the incumbent; pool rows join the relaxations as in a MIP solve.
 void root_without_heuristics(MipWork &w, const kxtest::DenseLp &lp, const std::string &types) {
   ASSERT_EQ(w.load(lp, types), 0);
   KXsetModelIntParameter(w.m, KX_IPARAM_MIP_HEULEVEL, 0);
+  w.m->pLpOptions->nCutRowsInLp = 1;
   w.run_loaded_root();
 }
 
@@ -279,9 +280,9 @@ TEST(MipRootImprove, BinaryNeighbourhoodInTheFixingSearch) {
   }
 }
 
-// The driver: with the root snapshot and a gap it ends with the binary neighbourhood,
-// which finds the optimum and fixes the binaries; the flags that stop it leave
-// everything as it was.
+// The driver: with the root snapshot and a gap it ends with the binary neighbourhood
+// (while that is switched on), which finds the optimum and fixes the binaries; the
+// flags that stop it leave everything as it was.
 TEST(MipRootImprove, DriverRunsTheFinalNeighbourhoodOrNothing) {
   enum Stop { kNone, kNonlinear, kStructure, kNoSnapshot, kNoGap };
   for (Stop stop : {kNone, kNonlinear, kStructure, kNoSnapshot, kNoGap}) {
@@ -302,7 +303,7 @@ TEST(MipRootImprove, DriverRunsTheFinalNeighbourhoodOrNothing) {
     EXPECT_EQ(err, 0) << stop;
     EXPECT_EQ(cuts, 0) << stop;
     EXPECT_EQ(miptest::pool_size(w.m), pool) << stop;
-    if (stop == kNone) {
+    if (stop == kNone && kHeuFinalBinaryNeighbourhood) {
       EXPECT_NEAR(c.incumbent_obj, 11.0, 1e-9);
       EXPECT_EQ(c.ipdata.intUpper[c.ipdata.colToInt[0]], 0);
     } else {

@@ -171,7 +171,7 @@ void heu_root_improve(BnbContext *ctx, int *cutsAdded, int cutRoom, int keepBasi
     if (!rerank) break;
     final = false;
   }
-  if (!final || *errorCode || *finished || binaryDone) return;
+  if (!kHeuFinalBinaryNeighbourhood || !final || *errorCode || *finished || binaryDone) return;
   int status = 0;
   *errorCode = heu_binary_redcost_final(ctx, &status, a.ints.data(), a.dbl.data(), ctx->iwork, ctx->fwork);
   if (status < 0) *finished = 1;
