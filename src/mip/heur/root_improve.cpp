@@ -138,7 +138,7 @@ void heu_root_improve(BnbContext *ctx, int *cutsAdded, int cutRoom, int keepBasi
       int count = 0, skipped = 0;
       heu_rank_fix_candidates(ctx, x, codes, &count, a.dbl.data(), &skipped);
       if (!(count > 2 * skipped && (2 * count >= nInt || (gap > kWeak && 4 * count >= nInt)))) break;
-      if (iteration == 0) {
+      if (iteration == 0 && kHeuSlackCutsOutBeforeSearch) {
         // Cuts far from the relaxation point only slow the sub-MIPs down.
         try {
           const size_t len = static_cast<size_t>(n) + ctx->lpdata.nRows + poolCount + 1;

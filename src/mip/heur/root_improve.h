@@ -86,6 +86,10 @@ int heu_binary_redcost_final(BnbContext *ctx, int *status, int *rowIdx, double *
 // fixings save (l152lav spends 5.9 s in it, qnet1 0.8 s, and lseu and misc06 search far
 // larger trees), so it waits until its time budget has been looked at again.
 constexpr bool kHeuFinalBinaryNeighbourhood = false;
+// The slack cuts leave the root relaxation only for the sub-MIPs of the fixing search;
+// while that search finds nothing their removal only changes the tree (fiber 53 -> 92
+// branches, p0201 69 -> 95, blend2 3746 -> 2445; the set 3 % slower), so they stay.
+constexpr bool kHeuSlackCutsOutBeforeSearch = false;
 
 // Ranks the integer columns by the root rates, runs the fixing neighbourhood search on
 // the ranking (re-ranking once after reduced-cost fixings) and ends with the binary
