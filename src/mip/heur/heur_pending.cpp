@@ -14,19 +14,3 @@ int heu_fix_and_solve(const FixSolveConfig &cfg) {
     if (p) *p = 0;
   return 0;
 }
-
-// The reduced-cost fixing neighbourhood of the root improvement search is not provided
-// yet: nothing is selected, fixed or added.
-int heu_redcost_fix_search(BnbContext *, int *status, int *, int *, double *, int *, double *, const HeuColumnCode *,
-                           int, double) {
-  *status = 0;
-  return 0;
-}
-
-// The binary reduced-cost neighbourhood inside the fixing search is not provided yet.
-int heu_binary_redcost_search(BnbContext *, int *status, int *, int, int, int *, int *, int *, double *,
-                              const HeuColumnCode *, int, int *, int *, HeuBasis *, const double *, double, int,
-                              int *) {
-  *status = 0;
-  return 0;
-}

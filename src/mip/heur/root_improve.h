@@ -34,6 +34,21 @@ int heu_add_exclusion_row(BnbContext *ctx, int cutRoom, int *cutsAdded, int nnz,
                           double rhs, int *errorCode, int *finished, int resolve, int propagate, int *fixCount,
                           int *rowIndex, int improved, int noRow);
 
+// Node propagation at the root with the incumbent's reduced-cost fixings: the number of
+// changes, negative when the root cannot beat the incumbent.  A refused change is
+// stored in *error (when it holds none yet) and counts as no change.
+int heu_root_propagate(BnbContext *ctx, int *error);
+
+// ---- Ranked fixings ------------------------------------------------------------------
+// Column codes: j is column j on its lower side (to be fixed at its lower bound), -1 - j
+// column j on its upper side.
+
+// Ranks the integer columns with unequal integer bounds by what the root rates say a
+// move away from their value at x costs: codes[0 .. *count) best first; *skipped counts
+// the columns left out for weak evidence.  work: room for one (int, float) record per
+// integer column.  An empty list without the root snapshot.
+void heu_rank_fix_candidates(BnbContext *ctx, const double *x, HeuColumnCode *codes, int *count, void *work, int *skipped);
+
 // ---- Fixing neighbourhood search ------------------------------------------------------
 // Fixes a leading part of the ranked list at the ranked bounds, solves the rest as a
 // sub-MIP and adapts the prefix round by round: a neighbourhood explored completely is
@@ -110,3 +125,31 @@ int heu_binary_redcost_search(BnbContext *ctx, int *status, int *cutsAdded, int 
 // the first level.  *status: the levels completed.  The caller's basis (may be null) is
 // reloaded when it is valid.  The sub-MIP's error code, 0 when none.
 int heu_exclusion_row_levels(BnbContext *ctx, int row, double budget, int *status, const HeuBasis *basis);
+
+// The same neighbourhood at the end of the root improvement search, for a row of more
+// than a tenth of the integer columns and at least 11 binaries.  Returns the sub-MIP's
+// error.
+int heu_binary_redcost_final(BnbContext *ctx, int *status, int *rowIdx, double *rowCoef, int *iwork,
+                             double *dwork);
+
+// ---- Root improvement search ----------------------------------------------------------
+// The root improvement search does not end with the binary reduced-cost neighbourhood
+// yet: on the benchmark set its sub-MIP over nearly the whole model costs more than the
+// fixings save (l152lav spends 5.9 s in it, qnet1 0.8 s, and lseu and misc06 search far
+// larger trees), so it waits until its time budget has been looked at again.
+constexpr bool kHeuFinalBinaryNeighbourhood = false;
+// The slack cuts leave the root relaxation only for the sub-MIPs of the fixing search;
+// while that search finds nothing their removal only changes the tree (fiber 53 -> 92
+// branches, p0201 69 -> 95, blend2 3746 -> 2445; the set 3 % slower), so they stay.
+constexpr bool kHeuSlackCutsOutBeforeSearch = false;
+
+// Ranks the integer columns by the root rates, runs the fixing neighbourhood search on
+// the ranking (re-ranking once after reduced-cost fixings) and ends with the binary
+// reduced-cost neighbourhood.  *cutsAdded: pool rows the call left (set to 0 first);
+// cutRoom: rows the pool may still take; keepBasis: save and reload the root basis;
+// timeFactor: multiplier of the longer sub-MIP budgets; callMode 0 right after the root
+// cut rounds, 1 inside the root improvement loop.  *errorCode 0, 2001, 2017, 2023 or a
+// sub-MIP's stop code; *finished 1 when nothing better than the incumbent exists, 2 when
+// the gap closed.
+void heu_root_improve(BnbContext *ctx, int *cutsAdded, int cutRoom, int keepBasis, int timeFactor, int *errorCode,
+                      int *finished, int callMode);
