@@ -302,6 +302,7 @@ TEST(MipRootImprove, DriverRunsTheFinalNeighbourhoodOrNothing) {
     if (stop == kNoGap) {
       c.best_bound = c.incumbent_val - 1e-6;
     }
+    c.heu_fixing_search_forced = 1;
     const int pool = miptest::pool_size(w.m);
     int cuts = 5, err = 9, finished = 9;
     heu_root_improve(&c, &cuts, 10, 1, 1, &err, &finished, 0);

@@ -154,6 +154,7 @@ void heu_root_improve(BnbContext *ctx, int *cutsAdded, int cutRoom, int keepBasi
           return;
         }
       }
+      if (!kHeuFixingSearchInSolves && !ctx->heu_fixing_search_forced) break;
       const int r = heu_fixing_search(ctx, cutsAdded, cutRoom, &count, codes, &exclRow, errorCode, finished, x,
                                       a.ints.data(), a.dbl.data(), keepBasis, hasRef ? 1 : 0, 10.0, absGap, kWeak,
                                       absBound, ctx->obj_step, callMode, iteration, timeFactor, roundLimit,

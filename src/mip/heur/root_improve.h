@@ -142,6 +142,12 @@ constexpr bool kHeuFinalBinaryNeighbourhood = false;
 // while that search finds nothing their removal only changes the tree (fiber 53 -> 92
 // branches, p0201 69 -> 95, blend2 3746 -> 2445; the set 3 % slower), so they stay.
 constexpr bool kHeuSlackCutsOutBeforeSearch = false;
+// The root improvement search does not run the fixing neighbourhood search in solves
+// yet: on the benchmark set its sub-MIPs win on the larger models (blend2 4.8 -> 1.2 s,
+// gesa2 12.5 -> 5.6 s, l152lav 17.8 -> 13.0 s) but cost more on the smaller ones (qnet1
+// 2.2 -> 9.2 s, p0201 0.7 -> 2.6 s, fixnet6 1.4 -> 3.6 s), and the set is 10 % slower,
+// so it waits until its budgets have been looked at again.  The search is tested directly.
+constexpr bool kHeuFixingSearchInSolves = false;
 
 // Ranks the integer columns by the root rates, runs the fixing neighbourhood search on
 // the ranking (re-ranking once after reduced-cost fixings) and ends with the binary
