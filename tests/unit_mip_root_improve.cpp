@@ -30,14 +30,7 @@ void root_without_heuristics(MipWork &w, const kxtest::DenseLp &lp, const std::s
   w.run_loaded_root();
 }
 
-void offer(MipWork &w, std::vector<double> x) {
-  double obj = 0;
-  for (size_t j = 0; j < x.size(); ++j) obj += w.m->padC[j] * x[j];
-  int st = 0;
-  (void)bnb_new_solution(w.ctx, x.data(), obj, -1, 0, 0, 0, -1.0, &st, 7);
-  ASSERT_EQ(w.ctx->bnb_status, 3);
-  ASSERT_NEAR(w.ctx->incumbent_obj, obj, 1e-9);
-}
+using miptest::offer;
 
 // The root scores again, with the incumbent in place (the reduced-cost binary list is
 // made against it).

@@ -223,4 +223,15 @@ inline double solve_plain_mip(const kxtest::DenseLp &lp, const std::string &type
   return obj;
 }
 
+// Offers x (objective from the model's costs) to the search as a new incumbent, which
+// it must take.
+inline void offer(MipWork &w, std::vector<double> x) {
+  double obj = 0;
+  for (size_t j = 0; j < x.size(); ++j) obj += w.m->padC[j] * x[j];
+  int st = 0;
+  (void)bnb_new_solution(w.ctx, x.data(), obj, -1, 0, 0, 0, -1.0, &st, 7);
+  ASSERT_EQ(w.ctx->bnb_status, 3);
+  ASSERT_NEAR(w.ctx->incumbent_obj, obj, 1e-9);
+}
+
 }  // namespace miptest

@@ -65,14 +65,7 @@ void root_without_heuristics(MipWork &w, const kxtest::DenseLp &lp, const std::s
   root_of_loaded(w);
 }
 
-void offer(MipWork &w, std::vector<double> x) {
-  double obj = 0;
-  for (size_t j = 0; j < x.size(); ++j) obj += w.m->padC[j] * x[j];
-  int st = 0;
-  (void)bnb_new_solution(w.ctx, x.data(), obj, -1, 0, 0, 0, -1.0, &st, 7);
-  ASSERT_EQ(w.ctx->bnb_status, 3);
-  ASSERT_NEAR(w.ctx->incumbent_obj, obj, 1e-9);
-}
+using miptest::offer;
 
 // min -x0 - 0.5 x1 - 2 y, x0 + x1 + y <= 4, y <= 3.5, x binary, y integer in [0, 10]:
 // the relaxation sits at y = 3.5, x0 = 0.5, x1 = 0; the optimum -7 at x0 = 1, y = 3.
