@@ -70,15 +70,13 @@ void fix_row_columns(BnbContext *ctx, int len, const int *idx, const double *coe
   for (int p = 0; p < len; ++p) {
     const int j = idx[p], t = ip.colToInt[j];
     if (coef[p] > 0) {
-      prop_int_ub_changed(&ctx->lpdata, j, ip.intUpper[t], ip.intLower[t]);
-      ip.intUpper[t] = ip.intLower[t];
+      heu_set_int_upper(ctx, t, ip.intLower[t]);
       if (savedUpper) savedUpper[t] = ip.intLower[t];
       ctx->col_ub[j] = ctx->col_lb[j];
       upCols.push_back(j);
       upVals.push_back(ctx->col_ub[j]);
     } else {
-      prop_int_lb_changed(&ctx->lpdata, j, ip.intLower[t], ip.intUpper[t]);
-      ip.intLower[t] = ip.intUpper[t];
+      heu_set_int_lower(ctx, t, ip.intUpper[t]);
       if (savedLower) savedLower[t] = ip.intUpper[t];
       ctx->col_lb[j] = ctx->col_ub[j];
       loCols.push_back(j);
