@@ -6,7 +6,6 @@
 
 #include "mip/cut_pool.h"
 #include "mip/heur/root_improve.h"
-#include "mip/heur/submip_run.h"
 #include "model/model.h"
 
 int heu_exclusion_row_levels(BnbContext *ctx, int row, double budget, int *status, const HeuBasis *basis) {
@@ -26,15 +25,8 @@ int heu_exclusion_row_levels(BnbContext *ctx, int row, double budget, int *statu
     if (pass == 0) Tp = std::min(Tp, budget);
     const char eq = 'E';
     (void)pool_set_senses(w, 1, &row, &eq);
-    HeuParamGuard params(w);
-    const int sb = params.saveInt(KX_IPARAM_MIP_STRONGBRANCHLEVEL);
-    (void)params.setInt(KX_IPARAM_MIP_HEULEVEL, 1);
-    (void)params.setInt(KX_IPARAM_MIP_STRONGBRANCHLEVEL, std::min(sb, 3));
-    (void)params.setInt(KX_IPARAM_MIP_STRONGBRANCHDONUM, 0);
-    (void)params.setInt(KX_IPARAM_MIP_AGGCUTLIM_TOP, 3);
     HeuSubmipFlags flags;
-    heu_run_submip(ctx, 1, Tp, R, R, 0, &error, &flags, nullptr, nullptr, ctx->node_lp.x, 1);
-    (void)params.restoreAll();
+    heu_run_light_submip(ctx, 1, Tp, R, R, 0, &error, &flags, nullptr, nullptr, ctx->node_lp.x);
     (void)pool_set_senses(w, 1, &row, &sense);
     if (!flags.finish || error) break;
     rhs += sense == 'G' ? 1.0 : -1.0;

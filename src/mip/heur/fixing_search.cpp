@@ -69,6 +69,19 @@ void heu_submip_time_budget(BnbContext *ctx, double *Tout, double *Rout, double 
   if (R2out) *R2out = R;
 }
 
+void heu_run_light_submip(BnbContext *ctx, int level, double minTime, double maxTime, double timeLeft, int F,
+                          int *status, HeuSubmipFlags *flags, const int *savedLower, const int *savedUpper,
+                          const double *refPoint) {
+  HeuParamGuard guard(ctx->work_model);
+  guard.saveInt(KX_IPARAM_MIP_HEULEVEL);
+  const int sb = guard.saveInt(KX_IPARAM_MIP_STRONGBRANCHLEVEL);
+  (void)guard.setInt(KX_IPARAM_MIP_STRONGBRANCHLEVEL, std::min(sb, 3));
+  (void)guard.setInt(KX_IPARAM_MIP_STRONGBRANCHDONUM, 0);
+  (void)guard.setInt(KX_IPARAM_MIP_AGGCUTLIM_TOP, 3);
+  heu_run_submip(ctx, level, minTime, maxTime, timeLeft, F, status, flags, savedLower, savedUpper, refPoint, 1);
+  (void)guard.restoreAll();
+}
+
 namespace {
 
 constexpr double kImproveTol = 1e-5;
@@ -365,14 +378,8 @@ int FixingSearch::run() {
     push_fixings();
     const double zNoted = ctx->incumbent_val;
     const TimeStamp t0 = tim_now();
-    HeuParamGuard params(w);
-    const int sb = params.saveInt(KX_IPARAM_MIP_STRONGBRANCHLEVEL);
-    (void)params.setInt(KX_IPARAM_MIP_STRONGBRANCHLEVEL, std::min(sb, 3));
-    (void)params.setInt(KX_IPARAM_MIP_STRONGBRANCHDONUM, 0);
-    (void)params.setInt(KX_IPARAM_MIP_AGGCUTLIM_TOP, 3);
     HeuSubmipFlags flags;
-    heu_run_submip(ctx, heu_level_of(w), budget, R, R, k, errorCode, &flags, L0.data(), U0.data(), x, 1);
-    (void)params.restoreAll();
+    heu_run_light_submip(ctx, heu_level_of(w), budget, R, R, k, errorCode, &flags, L0.data(), U0.data(), x);
     (void)KXsetModelIntParameter(w, KX_IPARAM_MIP_HEULEVEL, levelRound);
     const double used = tim_to_seconds(tim_diff(tim_now(), t0));
     improved = improved_since(ctx, zNoted);

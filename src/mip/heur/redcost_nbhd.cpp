@@ -13,7 +13,6 @@
 #include "mip/cuts/add_cut.h"
 #include "mip/heur/heur.h"
 #include "mip/heur/root_improve.h"
-#include "mip/heur/submip_run.h"
 #include "mip/heur/tree_submip.h"
 #include "mip/tree/node.h"
 #include "model/model.h"
@@ -39,24 +38,6 @@ double row_time(BnbContext *ctx, int k, double *R) {
   heu_submip_time_budget(ctx, &T, R, &R2, k, 0);
   const double f = T <= 20 || ctx->root_structure_flag ? 4.0 : 2.0;
   return std::min(f * T, *R / 4);
-}
-
-// The sub-MIP of one neighbourhood under the overrides that keep it light: heuristic
-// level 1, strong branching at most 3 and no strong-branch candidates, aggregation limit
-// 3.  Every override is written back to the value read here (the heuristic level as the
-// time budget may have raised it).
-void solve_neighbourhood(BnbContext *ctx, double minTime, double maxTime, double timeLeft, const int *savedLower,
-                         const int *savedUpper, const double *ref, int *err, HeuSubmipFlags *flags) {
-  HeuParamGuard guard(ctx->work_model);
-  guard.saveInt(KX_IPARAM_MIP_HEULEVEL);
-  const int sb = guard.saveInt(KX_IPARAM_MIP_STRONGBRANCHLEVEL);
-  guard.saveInt(KX_IPARAM_MIP_STRONGBRANCHDONUM);
-  guard.saveInt(KX_IPARAM_MIP_AGGCUTLIM_TOP);
-  guard.setInt(KX_IPARAM_MIP_STRONGBRANCHLEVEL, std::min(sb, 3));
-  guard.setInt(KX_IPARAM_MIP_STRONGBRANCHDONUM, 0);
-  guard.setInt(KX_IPARAM_MIP_AGGCUTLIM_TOP, 3);
-  heu_run_submip(ctx, 1, minTime, maxTime, timeLeft, 0, err, flags, savedLower, savedUpper, ref, 1);
-  (void)guard.restoreAll();
 }
 
 // Fixes each column of the row at the bound its coefficient points to: a positive one
@@ -162,7 +143,7 @@ int settle_row(BnbContext *ctx, const HeuBasis &basis, int len, int *idx, double
   double R = 0.0;
   const double T = row_time(ctx, len, &R);
   HeuSubmipFlags flags;
-  solve_neighbourhood(ctx, T, R, R, nullptr, nullptr, ctx->node_lp.x, &err, &flags);
+  heu_run_light_submip(ctx, 1, T, R, R, 0, &err, &flags, nullptr, nullptr, ctx->node_lp.x);
   if (flags.finish && !err) {
     fix_row_columns(ctx, len, idx, coef, nullptr, nullptr);
     *status = 1;
@@ -236,7 +217,7 @@ int heu_binary_redcost_search(BnbContext *ctx, int *status, int *cutsAdded, int 
     const double T1 = std::min(0.5 * budgetLeft, 0.25 * R);
     *binaryDone = 1;
     HeuSubmipFlags flags;
-    solve_neighbourhood(ctx, T1, R2, R, savedLower, savedUpper, x, errorCode, &flags);
+    heu_run_light_submip(ctx, 1, T1, R2, R, 0, errorCode, &flags, savedLower, savedUpper, x);
     if (flags.finish && !*errorCode) {
       fix_row_columns(ctx, len, rowIdx, rowCoef, savedLower, savedUpper);
       *status = 1;
@@ -249,7 +230,8 @@ int heu_binary_redcost_search(BnbContext *ctx, int *status, int *cutsAdded, int 
     if (exclRow >= 0 && *status != 0 && !*errorCode) {
       heu_submip_time_budget(ctx, &T, &R, &R2, k, classedFree);
       HeuSubmipFlags whole;
-      solve_neighbourhood(ctx, std::min(2 * T1, 0.25 * R), R2, R, savedLower, savedUpper, x, errorCode, &whole);
+      heu_run_light_submip(ctx, 1, std::min(2 * T1, 0.25 * R), R2, R, 0, errorCode, &whole, savedLower,
+                           savedUpper, x);
       if (whole.finish && !*errorCode) *status = -1;
     }
   } catch (const std::bad_alloc &) {

@@ -20,6 +20,14 @@ constexpr double kHeuIntValueTol = 1e-7;
 // model's KX_IPARAM_MIP_HEULEVEL is raised above the value read on entry.
 void heu_submip_time_budget(BnbContext *ctx, double *T, double *R, double *R2, int k, int c);
 
+// Solves the working model as a sub-MIP (heu_run_submip, mode 1) at heuristic level
+// level under the overrides that keep it light: strong branching at most 3, no
+// strong-branch candidates, aggregation limit 3.  Every override and the heuristic level
+// are written back to the values read on entry.
+void heu_run_light_submip(BnbContext *ctx, int level, double minTime, double maxTime, double timeLeft, int F,
+                          int *status, HeuSubmipFlags *flags, const int *savedLower, const int *savedUpper,
+                          const double *refPoint);
+
 // Puts the row sum coef[i] x[idx[i]] >= rhs into the working model and re-solves the
 // root.  A one-column row on an integer column (outside a node's cut loop) becomes a
 // bound change; any other row a "HEU" pool row, added only while *cutsAdded is below
