@@ -21,9 +21,6 @@ namespace {
 
 // Reduced costs at or below this size say nothing; coefficients below it are dropped.
 constexpr double kSmallTol = 1e-10;
-// Distance by which a relaxation value counts as outside a bound.
-constexpr double kIntValueTol = 1e-7;
-
 
 double sensed_redcost(const BnbContext *ctx, int j) { return ctx->lpdata.objSign * ctx->root_redcost[j]; }
 
@@ -78,7 +75,7 @@ int status_after_fixing(BnbContext *ctx, int *err) {
   if (r > 0 && ctx->node_lp.x) {
     const double *x = ctx->node_lp.x;
     for (int j = 0; j < ctx->lpdata.nCols; ++j)
-      if (x[j] + kIntValueTol < ctx->col_lb[j] || x[j] - kIntValueTol > ctx->col_ub[j]) return 2;
+      if (x[j] + kHeuIntValueTol < ctx->col_lb[j] || x[j] - kHeuIntValueTol > ctx->col_ub[j]) return 2;
   }
   return 1;
 }
