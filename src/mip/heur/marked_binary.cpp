@@ -123,13 +123,7 @@ void Call::reevaluate(HeuBasis &basis, bool improved) {
   basis.load(ctx);
   basis.valid = false;
   const bool root = ctx->cut_node_depth == 0;
-  auto propagate = [&]() {
-    int e = 0;
-    const int r = bnb_global_redcost_fix(ctx, 1, nullptr, &e);
-    if (e) *status = e;
-    return e ? 0 : r;
-  };
-  if (root && (propagate() < 0 || *status)) {
+  if (root && (heu_root_propagate(ctx, status) < 0 || *status)) {
     if (!*status) *stop = 1;
     return;
   }
@@ -153,7 +147,7 @@ void Call::reevaluate(HeuBasis &basis, bool improved) {
         boundStep = true;
         break;
       }
-      const int p = propagate();
+      const int p = heu_root_propagate(ctx, status);
       if (*status) return;
       if (p < 0) {
         *stop = 1;
