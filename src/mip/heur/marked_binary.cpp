@@ -106,9 +106,7 @@ struct Call {
     heu_fix_listed_at_bounds(ctx, k, list.data());
     heu_push_fixings(ctx, L0.data(), U0.data());
     const double z = ctx->incumbent_val;
-    const int h = heu_level();
     heu_run_submip(ctx, level, T, R, R, k, status, flags, L0.data(), U0.data(), y, 1);
-    set_heu_level(h);
     heu_pull_saved(ctx, L0.data(), U0.data());
     return ctx->incumbent_val < z - (std::fabs(z) + 1.0) * 1e-5;
   }
