@@ -96,10 +96,9 @@ int heu_count_disagreeing(const BnbContext *ctx, int k, const HeuColumnCode *lis
 }
 
 void heu_keep_agreeing(const BnbContext *ctx, int *k, HeuColumnCode *list, const double *point) {
-  std::stable_partition(list, list + *k, [&](HeuColumnCode e) { return agrees(ctx, e, point); });
-  int kept = 0;
-  while (kept < *k && agrees(ctx, list[kept], point)) ++kept;
-  *k = kept;
+  const HeuColumnCode *end =
+      std::stable_partition(list, list + *k, [&](HeuColumnCode e) { return agrees(ctx, e, point); });
+  *k = static_cast<int>(end - list);
 }
 
 int heu_drop_disagreeing(const BnbContext *ctx, int *k, HeuColumnCode *list, const double *point) {
