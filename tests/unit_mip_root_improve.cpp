@@ -169,20 +169,16 @@ TEST(MipRootImprove, ReducedCostNeighbourhoodSettlesAndFixes) {
   const std::vector<HeuColumnCode> list = {HeuColumnCode::atLower(0), HeuColumnCode::atLower(1),
                                            HeuColumnCode::atUpper(2), HeuColumnCode::atLower(3),
                                            HeuColumnCode::atLower(4), HeuColumnCode::atLower(5)};
-  std::vector<int> idx(6, -1), iwork(64);
-  std::vector<double> coef(6, 0.0), dwork(64);
-  int status = 7, finished = 0;
+  std::vector<int> idx(6, -1);
+  std::vector<double> coef(6, 0.0);
+  int status = 7;
   // No incumbent: nothing.
-  EXPECT_EQ(heu_redcost_fix_search(&c, &status, &finished, idx.data(), coef.data(), iwork.data(), dwork.data(),
-                                   list.data(), 6, 0.75),
-            0);
+  EXPECT_EQ(heu_redcost_fix_search(&c, &status, idx.data(), coef.data(), list.data(), 6, 0.75), 0);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(idx[0], -1);
   offer(w, {0, 1, 4, 1, 0, 0});
   rescore(w);
-  EXPECT_EQ(heu_redcost_fix_search(&c, &status, &finished, idx.data(), coef.data(), iwork.data(), dwork.data(),
-                                   list.data(), 6, 0.75),
-            0);
+  EXPECT_EQ(heu_redcost_fix_search(&c, &status, idx.data(), coef.data(), list.data(), 6, 0.75), 0);
   EXPECT_EQ(std::vector<int>(idx.begin(), idx.begin() + 3), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(std::vector<double>(coef.begin(), coef.begin() + 3), (std::vector<double>{1, 1, -1}));
   EXPECT_EQ(idx[3], -1);
@@ -213,10 +209,10 @@ TEST(MipRootImprove, FinalBinaryNeighbourhood) {
     ASSERT_EQ(c.rc_pair_list[11], 0);  // the cheapest binary comes last
     if (reversed) std::reverse(c.rc_pair_list, c.rc_pair_list + 12);
     const int pool = miptest::pool_size(w.m);
-    std::vector<int> idx(15, -1), iwork(64);
-    std::vector<double> coef(15, 0.0), dwork(64);
+    std::vector<int> idx(15, -1);
+    std::vector<double> coef(15, 0.0);
     int status = 7;
-    EXPECT_EQ(heu_binary_redcost_final(&c, &status, idx.data(), coef.data(), iwork.data(), dwork.data()), 0);
+    EXPECT_EQ(heu_binary_redcost_final(&c, &status, idx.data(), coef.data()), 0);
     EXPECT_EQ(miptest::pool_size(w.m), pool);
     if (reversed) {
       EXPECT_EQ(status, 0);
@@ -249,14 +245,12 @@ TEST(MipRootImprove, BinaryNeighbourhoodInTheFixingSearch) {
     const int nInt = c.ipdata.nIntCols;
     std::vector<int> lo(c.ipdata.intLower, c.ipdata.intLower + nInt), up(c.ipdata.intUpper, c.ipdata.intUpper + nInt);
     std::vector<int> idx(15, -1);
-    std::vector<HeuColumnCode> list(15, HeuColumnCode{0});
     std::vector<double> coef(15, 0.0);
     const std::vector<double> x(c.node_lp.x, c.node_lp.x + c.lpdata.nCols);
     const int pool = miptest::pool_size(w.m);
-    int status = 7, cuts = 3, err = 0, finished = 0, done = 0;
-    EXPECT_EQ(heu_binary_redcost_search(&c, &status, &cuts, 10, -1, &err, &finished, idx.data(), coef.data(),
-                                        list.data(), k, lo.data(), up.data(), nullptr, x.data(), 100.0, 0,
-                                        &done),
+    int status = 7, cuts = 3, err = 0, done = 0;
+    EXPECT_EQ(heu_binary_redcost_search(&c, &status, &cuts, 10, -1, &err, idx.data(), coef.data(), k, lo.data(),
+                                        up.data(), nullptr, x.data(), 100.0, 0, &done),
               0);
     EXPECT_EQ(err, 0);
     EXPECT_EQ(cuts, 3);

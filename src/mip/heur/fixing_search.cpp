@@ -216,8 +216,7 @@ int FixingSearch::fixing_neighbourhood() {
   if (!(big > limit && (2LL * (big + medium) > nInt || big > 1000))) return -1;
   *fixingDone = 1;
   int st = 0;
-  *errorCode = heu_redcost_fix_search(ctx, &st, finished, idxWork, coefWork, ctx->iwork, ctx->fwork, list, *count,
-                                      boundFactor);
+  *errorCode = heu_redcost_fix_search(ctx, &st, idxWork, coefWork, list, *count, boundFactor);
   if (*errorCode) return 0;
   if (st < 0) {
     *finished = 1;
@@ -446,9 +445,9 @@ int FixingSearch::run() {
             save_bounds();
             if (ctx->rc_pair_count > 0 && keepBasis && !binarySucceeded) {
               int st = 0;
-              const int e = heu_binary_redcost_search(ctx, &st, cutsAdded, cutRoom, *exclRow, errorCode, finished,
-                                                      idxWork, coefWork, list, k, L0.data(), U0.data(), &basis, x,
-                                                      budget, classed, binaryDone);
+              const int e = heu_binary_redcost_search(ctx, &st, cutsAdded, cutRoom, *exclRow, errorCode, idxWork,
+                                                      coefWork, k, L0.data(), U0.data(), &basis, x, budget, classed,
+                                                      binaryDone);
               if (e) {
                 *errorCode = e;
                 break;

@@ -153,8 +153,8 @@ int settle_row(BnbContext *ctx, const HeuBasis &basis, int len, int *idx, double
 
 }  // namespace
 
-int heu_redcost_fix_search(BnbContext *ctx, int *status, int *, int *rowIdx, double *rowCoef, int *, double *,
-                           const HeuColumnCode *list, int count, double boundFactor) {
+int heu_redcost_fix_search(BnbContext *ctx, int *status, int *rowIdx, double *rowCoef, const HeuColumnCode *list,
+                           int count, double boundFactor) {
   *status = 0;
   if (!has_incumbent(ctx) || count < 2 || ctx->is_nonlinear || !ctx->root_redcost_valid || !ctx->root_redcost)
     return 0;
@@ -191,9 +191,8 @@ int heu_redcost_fix_search(BnbContext *ctx, int *status, int *, int *rowIdx, dou
 }
 
 int heu_binary_redcost_search(BnbContext *ctx, int *status, int *cutsAdded, int cutRoom, int exclRow,
-                              int *errorCode, int *, int *rowIdx, double *rowCoef, const HeuColumnCode *, int k,
-                              int *savedLower, int *savedUpper, HeuBasis *basis,
-                              const double *x, double budgetLeft, int classedFree, int *binaryDone) {
+                              int *errorCode, int *rowIdx, double *rowCoef, int k, int *savedLower, int *savedUpper,
+                              HeuBasis *basis, const double *x, double budgetLeft, int classedFree, int *binaryDone) {
   *status = 0;
   if (!binary_list_usable(ctx)) return 0;
   KXmodel w = ctx->work_model;
@@ -237,7 +236,7 @@ int heu_binary_redcost_search(BnbContext *ctx, int *status, int *cutsAdded, int 
   return 0;
 }
 
-int heu_binary_redcost_final(BnbContext *ctx, int *status, int *rowIdx, double *rowCoef, int *, double *) {
+int heu_binary_redcost_final(BnbContext *ctx, int *status, int *rowIdx, double *rowCoef) {
   *status = 0;
   if (!has_incumbent(ctx) || !binary_list_usable(ctx) || ctx->is_nonlinear) return 0;
   int err = 0;

@@ -177,6 +177,6 @@ void heu_root_improve(BnbContext *ctx, int *cutsAdded, int cutRoom, int keepBasi
   }
   if (!kHeuFinalBinaryNeighbourhood || !final || *errorCode || *finished || binaryDone) return;
   int status = 0;
-  *errorCode = heu_binary_redcost_final(ctx, &status, a.ints.data(), a.dbl.data(), ctx->iwork, ctx->fwork);
+  *errorCode = heu_binary_redcost_final(ctx, &status, a.ints.data(), a.dbl.data());
   if (status < 0) *finished = 1;
 }

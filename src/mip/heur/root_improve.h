@@ -112,8 +112,8 @@ int heu_count_classed_free_ints(const BnbContext *ctx);
 // completely the columns are fixed for the rest of the search.  *status: 0 nothing, 1
 // fixed, 2 fixed and the node point lies outside the new bounds, -1 the root became
 // infeasible.  rowIdx/rowCoef: one entry per candidate.  The sub-MIP's error code.
-int heu_redcost_fix_search(BnbContext *ctx, int *status, int *finished, int *rowIdx, double *rowCoef, int *intWork,
-                           double *dblWork, const HeuColumnCode *list, int count, double boundFactor);
+int heu_redcost_fix_search(BnbContext *ctx, int *status, int *rowIdx, double *rowCoef, const HeuColumnCode *list,
+                           int count, double boundFactor);
 // The binary reduced-cost neighbourhood inside the search, after an exclusion row was
 // added: an equality row over a leading run of the binary reduced-cost list, solved as a
 // sub-MIP; explored completely, its binaries are fixed (savedLower/savedUpper follow).
@@ -121,9 +121,8 @@ int heu_redcost_fix_search(BnbContext *ctx, int *status, int *finished, int *row
 // 0, or the error of growing the shared work areas (the sub-MIPs' errors go to
 // *errorCode).
 int heu_binary_redcost_search(BnbContext *ctx, int *status, int *cutsAdded, int cutRoom, int exclRow, int *errorCode,
-                              int *finished, int *rowIdx, double *rowCoef, const HeuColumnCode *list, int k,
-                              int *savedLower, int *savedUpper, HeuBasis *basis, const double *x, double budgetLeft,
-                              int classedFree, int *binaryDone);
+                              int *rowIdx, double *rowCoef, int k, int *savedLower, int *savedUpper, HeuBasis *basis,
+                              const double *x, double budgetLeft, int classedFree, int *binaryDone);
 
 // ---- Distance levels ------------------------------------------------------------------
 // Explores the neighbourhood at exactly the distance the held exclusion row (pool index
@@ -137,8 +136,7 @@ int heu_exclusion_row_levels(BnbContext *ctx, int row, double budget, int *statu
 // The same neighbourhood at the end of the root improvement search, for a row of more
 // than a tenth of the integer columns and at least 11 binaries.  Returns the sub-MIP's
 // error.
-int heu_binary_redcost_final(BnbContext *ctx, int *status, int *rowIdx, double *rowCoef, int *iwork,
-                             double *dwork);
+int heu_binary_redcost_final(BnbContext *ctx, int *status, int *rowIdx, double *rowCoef);
 
 // ---- Root improvement search ----------------------------------------------------------
 // The root improvement search does not end with the binary reduced-cost neighbourhood
