@@ -106,10 +106,7 @@ struct Strengthen {
     }
     ctx->rhs[q] += drhs;
     mpre_refresh_row(ctx, q);
-    if (static_cast<size_t>(q) < S.rowMax.size()) {
-      S.rowMax[q] = 0.0;
-      for (const MpreEntry &e : lp->rowMatrix[q]) S.rowMax[q] = std::max(S.rowMax[q], std::fabs(e.value));
-    }
+    mprb_refresh_row_max(S, q);
     return res;
   }
 
