@@ -28,6 +28,9 @@ void mpre_act_include(MpreRowAct *act, double a, double l, double u);
 // infinite.
 int mpre_act_open_min(const MpreRowAct &act);
 int mpre_act_open_max(const MpreRowAct &act);
+// Bounds that row r implies for its column c (coefficient a) from its counters: *lo and
+// *up stay at -1e30 and 1e30 where the row gives none (or has no counters).
+void mpre_row_implied_bounds(MipPresolveCtx *ctx, int r, int c, double a, double *lo, double *up);
 // Coefficient of column j in row r (0 when absent).
 double mpre_coef(const MipPresolveCtx *ctx, int r, int j);
 

@@ -46,14 +46,8 @@ int mpre_implied_free_test(MipPresolveCtx *ctx, int j, MpreImpliedFree *out) {
       eqLen = len;
     }
     if ((ctx->lp->rowFlags[r] & BB_ROW_INEXACT) || m <= 1e-4) continue;
-    MpreRowAct act;
-    if (!mpre_row_act(ctx, r, &act)) continue;
-    mpre_act_exclude(&act, a, l, u);
-    const int s = act.sense;
-    // a x <= b - min(rest) ('L', 'E'), a x >= b - max(rest) ('G', 'E').
-    double lo = -1e30, up = 1e30;
-    if ((s == MPRE_SENSE_L || s == MPRE_SENSE_E) && mpre_act_open_min(act) == 0) (a > 0 ? up : lo) = act.rmin / a;
-    if ((s == MPRE_SENSE_G || s == MPRE_SENSE_E) && mpre_act_open_max(act) == 0) (a > 0 ? lo : up) = act.rmax / a;
+    double lo, up;
+    mpre_row_implied_bounds(ctx, r, j, a, &lo, &up);
     if (up < 1e30 && (out->upRow < 0 ? up <= bestUp + zt : up <= bestUp) && (bestUp <= 1e8 || up / 1e8 <= bestUp)) {
       bestUp = up;
       out->upRow = r;

@@ -173,11 +173,10 @@ struct MipPresolveCtx {
   int gubExtendPending = 1;      // short-row extension: 1 may run, 0 found nothing, -1 changed
   int sg2Successes = 0;          // calls of 'sg2' that changed the model
   int sg2SawChange = 0;          // 'sg2' has run once with the model changed
-  // Probing: the per-column memo, the count of calls cut short by the work test, the
-  // nonzeros when the pass started and the per-row redundancy marks of one probe.
+  // Probing: the per-column memo, the count of calls cut short by the work test and the
+  // per-row redundancy marks of one probe.
   std::vector<ProbeRecord> probeRecords;
   int probeUnproductive = 0;
-  int probeNnzStart = 0;
   std::vector<unsigned short> probeRedundant;
 };
 
