@@ -172,11 +172,8 @@ struct GubIntPair {
 int gub_cmp_flagged_first(const void *a, const void *b);
 int gub_cmp_second_desc(const void *a, const void *b);
 int gub_cmp_second_asc(const void *a, const void *b);
-// The partner order of the overlap reductions (the order above with negative keys
-// first) and the record order of their extension stage (records whose first field is
-// negative first, then the second field ascending; only the first two ints are read).
-inline int gub_cmp_second_neg_desc(const void *a, const void *b) { return gub_cmp_second_desc(a, b); }
-inline int gub_cmp_first_neg_second_asc(const void *a, const void *b) { return gub_cmp_flagged_first(a, b); }
+// The three read only the first two ints, so they also order longer records that
+// begin with two ints (the extension records of the overlap reductions).
 // Real records: the key ascending (a NaN equal to everything); the key ascending with a
 // tolerance of 1e-10, then the smaller second int first.
 struct GubRealRecord {
