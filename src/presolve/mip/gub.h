@@ -331,8 +331,6 @@ int gub_conflict_set_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts, int re
 // times the orientation m below 0) that leaves moves its coefficient into the
 // right-hand side.  The row's stored entry count afterwards.
 int gub_row_keep_pair(MipPresolveCtx *ctx, MipPresolveCounts *counts, int row, int a, int b, double m);
-// The coefficient of col in row becomes value in both copies (0 takes the entry out).
-void gub_row_set_coef(int col, int row, MipPresolveCtx *ctx, MipPresolveCounts *counts, double value);
 // Row becomes the two-literal set row va x_a + vb x_b <= rhs (sense 'L', class 3).
 void gub_row_make_pair_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int row, int a, int b, double va,
                            double vb, double rhs);
