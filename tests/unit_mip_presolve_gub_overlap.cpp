@@ -89,7 +89,7 @@ TEST(UnitMipPresolveGubOverlap, EntryTestsAndPartnerOrder) {
   // Extension records: those whose partner lies wholly in r or the collected literals
   // first, then fewer literals first.
   std::vector<GubExtensionRecord> recs = {{4, 1, 0, 0, 0}, {-1 - 7, 3, 0, 1, 0}, {5, 2, 1, 4, 0}};
-  std::qsort(recs.data(), recs.size(), sizeof(GubExtensionRecord), gub_cmp_first_neg_second_asc);
+  std::qsort(recs.data(), recs.size(), sizeof(GubExtensionRecord), gub_cmp_flagged_first);
   EXPECT_EQ(recs[0].rowCode, -8);
   EXPECT_EQ(recs[1].rowCode, 4);
   EXPECT_EQ(recs[2].rowCode, 5);

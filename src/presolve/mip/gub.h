@@ -172,11 +172,8 @@ struct GubIntPair {
 int gub_cmp_flagged_first(const void *a, const void *b);
 int gub_cmp_second_desc(const void *a, const void *b);
 int gub_cmp_second_asc(const void *a, const void *b);
-// The partner order of the overlap reductions (the order above with negative keys
-// first) and the record order of their extension stage (records whose first field is
-// negative first, then the second field ascending; only the first two ints are read).
-inline int gub_cmp_second_neg_desc(const void *a, const void *b) { return gub_cmp_second_desc(a, b); }
-inline int gub_cmp_first_neg_second_asc(const void *a, const void *b) { return gub_cmp_flagged_first(a, b); }
+// The three read only the first two ints, so they also order longer records that
+// begin with two ints (the extension records of the overlap reductions).
 // Real records: the key ascending (a NaN equal to everything); the key ascending with a
 // tolerance of 1e-10, then the smaller second int first.
 struct GubRealRecord {
@@ -334,8 +331,6 @@ int gub_conflict_set_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts, int re
 // times the orientation m below 0) that leaves moves its coefficient into the
 // right-hand side.  The row's stored entry count afterwards.
 int gub_row_keep_pair(MipPresolveCtx *ctx, MipPresolveCounts *counts, int row, int a, int b, double m);
-// The coefficient of col in row becomes value in both copies (0 takes the entry out).
-void gub_row_set_coef(int col, int row, MipPresolveCtx *ctx, MipPresolveCounts *counts, double value);
 // Row becomes the two-literal set row va x_a + vb x_b <= rhs (sense 'L', class 3).
 void gub_row_make_pair_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int row, int a, int b, double va,
                            double vb, double rhs);

@@ -59,11 +59,6 @@ class BigCoef {
   bool build_list(int t, std::vector<ListEntry> *list, double *d);
   int act(int t, const std::vector<ListEntry> &list, double d, bool *acted);
   int strengthen(const std::vector<ListEntry> &list, double d, int A);
-  int live_entries() const {
-    int k = 0;
-    for (const MpreEntry &e : ctx_->lp->rowMatrix[static_cast<size_t>(r_)]) k += e.value != 0.0 && live(e.index);
-    return k;
-  }
 
   MipPresolveCtx *ctx_;
   MipPresolveCounts *counts_;
@@ -159,7 +154,7 @@ int BigCoef::act(int t, const std::vector<ListEntry> &list, double d, bool *acte
   }
   *acted = false;
   if (D + bD + A <= 1 && D + A + bA <= 1) return 0;
-  const int liveNow = live_entries();
+  const int liveNow = gub_live_length(ctx_, r_);
   if (A + bA >= 2 && bA >= 1) {
     if (sigma != 0) {
       if (std::fabs(std::fabs(coef_of(b_)) - (liveNow - 1)) < tau_) {

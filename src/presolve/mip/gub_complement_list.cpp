@@ -44,6 +44,21 @@ void drop_hits(GubScan *S, int q) {
   if (k >= 0) S->L->itemHits[k] = 0;
 }
 
+// Listed row q goes (the scan goes on with g); 0.
+int remove_listed(GubScan *S, int q) {
+  drop_hits(S, q);
+  pre_remove_row(S->ctx, q, S->counts);
+  S->changed = 1;
+  return 0;
+}
+
+// g goes, its marks cleared; 2.
+int remove_g(GubScan *S) {
+  S->clear_g();
+  pre_remove_row(S->ctx, S->g, S->counts);
+  return 2;
+}
+
 // Listed row q at least as long in g's columns as one of the two: containment.  0 go
 // on, or a status to return.
 int containment(GubScan *S, int q, double sq) {
@@ -68,12 +83,7 @@ int containment(GubScan *S, int q, double sq) {
   const bool closing = S->L->listKeep != 0;
   if (out == 0 && in > 0) {
     if (same != Lq) return 0;
-    if (!S->equality(q)) {
-      drop_hits(S, q);
-      pre_remove_row(ctx, q, S->counts);
-      S->changed = 1;
-      return 0;
-    }
+    if (!S->equality(q)) return remove_listed(S, q);
     if (closing) return 0;
     // One of q's literals, all in g, is 1: g's others are 0 and g is q.
     if (Lg > in) {
@@ -81,25 +91,17 @@ int containment(GubScan *S, int q, double sq) {
                                                 S->L->touchedCols);
       if (s < 0 || s > 2) return s;
     }
-    S->clear_g();
-    pre_remove_row(ctx, S->g, S->counts);
-    return 2;
+    return remove_g(S);
   }
   if (in == Lg && in > 0 && same == Lg) {
-    if (!S->equality(S->g)) {
-      S->clear_g();
-      pre_remove_row(ctx, S->g, S->counts);
-      return 2;
-    }
+    if (!S->equality(S->g)) return remove_g(S);
     if (closing) return 0;
     if (Lq > in) {
       const int s = gub_fix_second_only_literals(S->g, q, ctx, S->counts, S->marks, S->L->touchedCount,
                                                  S->L->touchedCols);
       if (s < 0 || s > 2) return s;
     }
-    pre_remove_row(ctx, q, S->counts);
-    drop_hits(S, q);
-    S->changed = 1;
+    return remove_listed(S, q);
   }
   return 0;
 }
@@ -249,9 +251,7 @@ int rule_e(GubScan *S, int e, int q, double sq, int h) {
   *S->L->repeat = 1;
   S->changed = 1;
   S->L->itemHits[e] += nl;
-  S->clear_g();
-  pre_remove_row(ctx, S->g, S->counts);
-  return 2;
+  return remove_g(S);
 }
 
 // Phase 2 over the listed rows; 0 go on, or a status to return.

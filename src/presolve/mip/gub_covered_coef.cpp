@@ -41,8 +41,8 @@ class CoefPass {
   bool eqAnyMode = false;
 
  private:
-  double d(int k) const { return R_.entryKind[static_cast<size_t>(k)] >= 0 ? R_.coefs[k] : -R_.coefs[k]; }
-  bool eq(int k) const { return std::abs(R_.entryKind[static_cast<size_t>(k)]) == 2; }
+  double d(int k) const { return R_.literal_coef(k); }
+  bool eq(int k) const { return R_.equality_member(k); }
 
   // Replacing a by nv is worth it (nv may come back as exactly 0); false when not.
   bool worthy(double a, double *nv) const {

@@ -21,8 +21,8 @@ class Forced {
   int run();
 
  private:
-  double d(int k) const { return R_.entryKind[static_cast<size_t>(k)] >= 0 ? R_.coefs[k] : -R_.coefs[k]; }
-  bool eq(int k) const { return std::abs(R_.entryKind[static_cast<size_t>(k)]) == 2; }
+  double d(int k) const { return R_.literal_coef(k); }
+  bool eq(int k) const { return R_.equality_member(k); }
   bool live(int j) const { return ctx_->colCount[static_cast<size_t>(j)] >= 0; }
   bool takes_part(int k) const {
     return R_.groupRows[static_cast<size_t>(k)] >= 0 && R_.groupMaxPos[static_cast<size_t>(k)] >= 0 &&

@@ -39,8 +39,8 @@ class GubGroupPass {
     return gub_elim_free_col_singleton(j, ctx_, counts_, R_.colPos, nullptr, nullptr, R_.r);
   }
 
-  double v(int k) const { return R_.entryKind[static_cast<size_t>(k)] >= 0 ? R_.coefs[k] : -R_.coefs[k]; }
-  bool eq_kind(int k) const { return std::abs(R_.entryKind[static_cast<size_t>(k)]) == 2; }
+  double v(int k) const { return R_.literal_coef(k); }
+  bool eq_kind(int k) const { return R_.equality_member(k); }
   bool in_mode(int h) const { return mode_ == 0 || R_.groupRows[static_cast<size_t>(h)] < ctx_->m; }
   void list(int j, int bit);
   // Column j of position k is fixed (rj: j + 1 at its lower bound, -(j + 1) at its
@@ -84,9 +84,8 @@ class GubGroupPass {
 // extremes -1).
 template <class Value, class Cand>
 void gub_group_extremes_update(int h, GubRowGroups *R, Value val, Cand cand) {
-  auto eq = [R](int k) { return std::abs(R->entryKind[static_cast<size_t>(k)]) == 2; };
-  auto lo = [&](int k) { return eq(k) ? val(k) : std::fmin(0.0, val(k)); };
-  auto hi = [&](int k) { return eq(k) ? val(k) : std::fmax(0.0, val(k)); };
+  auto lo = [&](int k) { return R->equality_member(k) ? val(k) : std::fmin(0.0, val(k)); };
+  auto hi = [&](int k) { return R->equality_member(k) ? val(k) : std::fmax(0.0, val(k)); };
   const int p = R->groupMinPos[static_cast<size_t>(h)], q = R->groupMaxPos[static_cast<size_t>(h)];
   const double mOld = lo(p), MOld = hi(q);
   int np = -1, nq = -1;

@@ -308,7 +308,5 @@ int gub_row_group_tighten(MipPresolveCtx *ctx, MipPresolveCounts *counts, GubRow
 }
 
 void gub_group_minmax_update(int h, GubRowGroups *R) {
-  gub_group_extremes_update(
-      h, R, [R](int k) { return R->entryKind[static_cast<size_t>(k)] >= 0 ? R->coefs[k] : -R->coefs[k]; },
-      [](int) { return true; });
+  gub_group_extremes_update(h, R, [R](int k) { return R->literal_coef(k); }, [](int) { return true; });
 }

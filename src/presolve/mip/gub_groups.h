@@ -12,6 +12,7 @@
 // for a negative one; slacks are kept in that literal form.
 #pragma once
 
+#include <cstdlib>
 #include <vector>
 
 #include "presolve/mip/gub.h"
@@ -42,6 +43,14 @@ struct GubRowGroups {
   int *colWork = nullptr;        // per column work marks (zero between uses)
   std::vector<int> touched;      // columns fixed or tightened
   int changed = 0, repeat = 0, entriesChanged = 0;
+
+  // The literal value of entry k.
+  double literal_coef(int k) const {
+    const size_t p = static_cast<size_t>(k);
+    return entryKind[p] >= 0 ? coefs[p] : -coefs[p];
+  }
+  // Entry k is a member of a group whose equality set row lies wholly in r.
+  bool equality_member(int k) const { return std::abs(entryKind[static_cast<size_t>(k)]) == 2; }
 };
 
 // ---- Column tests and column eliminations -------------------------------------------

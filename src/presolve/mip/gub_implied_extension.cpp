@@ -343,7 +343,7 @@ int gub_overlap_record_stage(GubOverlap *O) {
   if (O->ctx->lp->rowSense[static_cast<size_t>(O->r)] == MPRE_SENSE_E || gub_set_row_orientation(O->ctx, O->r) == 0)
     return O->changed;
   if (O->nrec > 1)
-    std::qsort(O->recs, static_cast<size_t>(O->nrec), sizeof(GubExtensionRecord), gub_cmp_first_neg_second_asc);
+    std::qsort(O->recs, static_cast<size_t>(O->nrec), sizeof(GubExtensionRecord), gub_cmp_flagged_first);
   int rho = 0;
   int s = best_record(O, O->recs[0], &rho);
   if (s != GUB_OVERLAP_NEXT) return s;

@@ -14,10 +14,6 @@
 
 namespace {
 
-double row_sign(const MipPresolveCtx *ctx, int r) { return gub_set_row_sign(ctx, r); }
-
-bool usable(const MipPresolveCtx *ctx, const MpreEntry &e) { return gub_entry_usable(ctx, e); }
-
 // The literal of column j whose coefficient times the orientation is as is set to 0;
 // 1, or 3 when the undo record cannot be pushed.
 int fix_literal_zero(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, double as, int *marks,
@@ -56,14 +52,14 @@ int gub_live_length(const MipPresolveCtx *ctx, int r) {
 
 int gub_fix_shared_literals(int r1, int r2, MipPresolveCtx *ctx, MipPresolveCounts *counts, int *marks,
                             int *listCount, int *list) {
-  const double s1 = row_sign(ctx, r1), s2 = row_sign(ctx, r2);
+  const double s1 = gub_set_row_sign(ctx, r1), s2 = gub_set_row_sign(ctx, r2);
   // A fixing takes the column out of r1 and r2: walk a copy of r2.
   const std::vector<MpreEntry> second = ctx->lp->rowMatrix[static_cast<size_t>(r2)];
   const std::vector<MpreEntry> &first = ctx->lp->rowMatrix[static_cast<size_t>(r1)];
   std::vector<int> same;
   int result = 0;
   for (const MpreEntry &e : second) {
-    if (!usable(ctx, e) || marks[e.index] >= 0) continue;
+    if (!gub_entry_usable(ctx, e) || marks[e.index] >= 0) continue;
     result = 1;
     const double a1 = first[static_cast<size_t>(-marks[e.index] - 1)].value;
     if (e.value * s1 * s2 * a1 > 0) same.push_back(e.index);
@@ -84,15 +80,15 @@ int gub_fix_shared_literals(int r1, int r2, MipPresolveCtx *ctx, MipPresolveCoun
 
 int gub_fix_first_only_literals(int r1, int r2, MipPresolveCtx *ctx, MipPresolveCounts *counts, int *marks,
                                 int *listCount, int *list) {
-  const double s1 = row_sign(ctx, r1);
+  const double s1 = gub_set_row_sign(ctx, r1);
   const std::vector<MpreEntry> &second = ctx->lp->rowMatrix[static_cast<size_t>(r2)];
   std::vector<int> shared;
   for (const MpreEntry &e : second)
-    if (usable(ctx, e) && marks[e.index] < 0) marks[e.index] = -marks[e.index], shared.push_back(e.index);
+    if (gub_entry_usable(ctx, e) && marks[e.index] < 0) marks[e.index] = -marks[e.index], shared.push_back(e.index);
   const std::vector<MpreEntry> first = ctx->lp->rowMatrix[static_cast<size_t>(r1)];
   int result = 0;
   for (const MpreEntry &e : first) {
-    if (!usable(ctx, e) || marks[e.index] >= 0) continue;
+    if (!gub_entry_usable(ctx, e) || marks[e.index] >= 0) continue;
     const int s = fix_literal_zero(ctx, counts, e.index, e.value * s1, marks, listCount, list);
     if (s != 1) return s;
     result = 1;
@@ -105,11 +101,11 @@ int gub_fix_first_only_literals(int r1, int r2, MipPresolveCtx *ctx, MipPresolve
 
 int gub_fix_second_only_literals(int, int r2, MipPresolveCtx *ctx, MipPresolveCounts *counts, int *marks,
                                  int *listCount, int *list) {
-  const double s2 = row_sign(ctx, r2);
+  const double s2 = gub_set_row_sign(ctx, r2);
   const std::vector<MpreEntry> second = ctx->lp->rowMatrix[static_cast<size_t>(r2)];
   int result = 0;
   for (const MpreEntry &e : second) {
-    if (!usable(ctx, e) || marks[e.index] < 0) continue;
+    if (!gub_entry_usable(ctx, e) || marks[e.index] < 0) continue;
     const int s = fix_literal_zero(ctx, counts, e.index, e.value * s2, marks, listCount, list);
     if (s != 1) return s;
     result = 1;
@@ -140,7 +136,7 @@ int gub_row_add_literals(MipPresolveCtx *ctx, int r, int *marks, int *lits, int 
   } catch (const std::bad_alloc &) {
     return 0;
   }
-  const double s = row_sign(ctx, r);
+  const double s = gub_set_row_sign(ctx, r);
   // The live entries first; zero entries and those of removed columns leave the row.
   // They are not live, so no count follows.
   for (size_t p = row.size(); p-- > 0;) {

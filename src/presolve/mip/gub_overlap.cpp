@@ -385,7 +385,7 @@ int gub_overlap_row_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, i
                                int recCap, int *rows, int *repeat, int *fixedList, int *fixedCount) {
   if (count <= 0 || count > kMaxPartners) return 0;
   if (litCap < ctx->n || recCap < 5 * count) return 0;
-  if (count > 1) std::qsort(pairs, static_cast<size_t>(count), sizeof(GubIntPair), gub_cmp_second_neg_desc);
+  if (count > 1) std::qsort(pairs, static_cast<size_t>(count), sizeof(GubIntPair), gub_cmp_second_desc);
   if (skip) return 0;
   const int s0 = gub_set_row_orientation(ctx, r);
   if (s0 == 0) return 0;

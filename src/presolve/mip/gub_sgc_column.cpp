@@ -202,7 +202,7 @@ int sgc_column_tighten(SgcRun *R) {
     }
     if (nc == a) continue;
     ctx->rhs[static_cast<size_t>(i)] += rhsShift;
-    gub_row_set_coef(j, i, ctx, R->counts, nc);
+    mpre_set_coef(ctx, R->counts, i, j, nc);
     if (nc == 0.0) R->removed = 1;
     R->pos[static_cast<size_t>(i)] = 0;
     R->changed = 1;

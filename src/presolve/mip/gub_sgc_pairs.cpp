@@ -30,7 +30,7 @@ int live_entries(const MipPresolveCtx *ctx, int i) {
 void drop_literal(SgcRun *R, int i, int k, double v, int rho) {
   MipPresolveCtx *ctx = R->ctx;
   if (v * rho < 0) ctx->rhs[static_cast<size_t>(i)] -= v;
-  gub_row_set_coef(k, i, ctx, R->counts, 0.0);
+  mpre_set_coef(ctx, R->counts, i, k, 0.0);
   if (k == R->j) R->pos[static_cast<size_t>(i)] = 0;
   R->changed = R->removed = 1;
   sgc_touch(R);
@@ -137,7 +137,7 @@ int sgc_general_row_pair(SgcRun *R, int i, int c, double a, double b, int B) {
     return 1;
   };
   auto leave = [&](int k) {
-    gub_row_set_coef(k, i, ctx, R->counts, 0.0);
+    mpre_set_coef(ctx, R->counts, i, k, 0.0);
     if (k == j) R->pos[static_cast<size_t>(i)] = 0;
     R->changed = R->removed = 1;
     sgc_touch(R);
@@ -198,7 +198,7 @@ int sgc_general_row_pair(SgcRun *R, int i, int c, double a, double b, int B) {
         // it at x_c = 1, which d >= Smin - a does.
         const double d = std::max({Smin - a, Smax - a, Smax});
         if (d < (1.0 + tau) * b) {
-          gub_row_set_coef(c, i, ctx, R->counts, d);
+          mpre_set_coef(ctx, R->counts, i, c, d);
           R->changed = 1;
           if (d == 0.0) R->removed = 1;
           sgc_touch(R);

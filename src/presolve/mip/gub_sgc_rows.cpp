@@ -1,6 +1,6 @@
-// Row edits of the conflict-graph pair step: a row cut down to two of its columns, one
-// coefficient set, a row rewritten as a two-literal set row and one column's literal
-// added to several set rows.  Every edit goes into both matrix copies at once and flags
+// Row edits of the conflict-graph pair step: a row cut down to two of its columns, a
+// row rewritten as a two-literal set row and one column's literal added to several set
+// rows.  Every edit goes into both matrix copies at once and flags
 // the row's activity counters for recomputation.
 #include <cstdlib>
 #include <vector>
@@ -28,10 +28,6 @@ void drop_others(MipPresolveCtx *ctx, MipPresolveCounts *counts, int i, int a, i
 int gub_row_keep_pair(MipPresolveCtx *ctx, MipPresolveCounts *counts, int row, int a, int b, double m) {
   drop_others(ctx, counts, row, a, b, m);
   return static_cast<int>(ctx->lp->rowMatrix[static_cast<size_t>(row)].size());
-}
-
-void gub_row_set_coef(int col, int row, MipPresolveCtx *ctx, MipPresolveCounts *counts, double value) {
-  mpre_set_coef(ctx, counts, row, col, value);
 }
 
 void gub_row_make_pair_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int row, int a, int b, double va,

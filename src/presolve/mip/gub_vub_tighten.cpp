@@ -15,7 +15,7 @@ bool linked_col(const GubRowGroups &R, const int *vubLink, int x) { return R.col
 double entry_value(const GubRowGroups &R, const MipPresolveCtx *ctx, const int *vubLink, int k) {
   const int x = R.cols[static_cast<size_t>(k)];
   if (linked_col(R, vubLink, x)) return R.coefs[static_cast<size_t>(k)] * ctx->ub[x];
-  return R.entryKind[static_cast<size_t>(k)] >= 0 ? R.coefs[k] : -R.coefs[k];
+  return R.literal_coef(k);
 }
 
 class VubPass : public GubGroupPass {
