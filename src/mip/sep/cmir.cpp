@@ -167,8 +167,7 @@ int run_cmir(BnbContext *ctx, TabChainRow *row) {
     }
   }
   if (interior == 1 && !comp[interiorPos] && factor[interiorPos] > 0.0) {
-    const int r = shortcut(ctx, row, interiorPos, factor[interiorPos], intCols, F, a, comp, live, val, factor, &b);
-    if (r) return r > 0 ? 1 : 0;
+    if (shortcut(ctx, row, interiorPos, factor[interiorPos], intCols, F, a, comp, live, val, factor, &b)) return 1;
   }
   double scale = 1.0;
   if (D >= 0.01 && D > 1.0) {
