@@ -116,6 +116,9 @@ void heu_root_improve(BnbContext *ctx, int *cutsAdded, int cutRoom, int keepBasi
     if (!snapshot_taken(ctx) || ctx->is_nonlinear || gap < kWeak || ctx->root_structure_flag ||
         (margin > 0 && 10 * margin > std::fabs(I - B)))
       break;
+    final = true;
+    // While the fixing search is held off in solves there is nothing to rank for.
+    if (!kHeuFixingSearchInSolves && !ctx->heu_fixing_search_forced) break;
     int poolCount = 0;
     pool_get_count(w, &poolCount, nullptr);
     try {
@@ -126,7 +129,6 @@ void heu_root_improve(BnbContext *ctx, int *cutsAdded, int cutRoom, int keepBasi
       *errorCode = KXERR_NOT_ENOUGH_MEMORY;
       return;
     }
-    final = true;
     bool rerank = false;
     for (;;) {
       double *x = a.x(ctx);
@@ -154,7 +156,6 @@ void heu_root_improve(BnbContext *ctx, int *cutsAdded, int cutRoom, int keepBasi
           return;
         }
       }
-      if (!kHeuFixingSearchInSolves && !ctx->heu_fixing_search_forced) break;
       const int r = heu_fixing_search(ctx, cutsAdded, cutRoom, &count, codes, &exclRow, errorCode, finished, x,
                                       a.ints.data(), a.dbl.data(), keepBasis, hasRef ? 1 : 0, 10.0, absGap, kWeak,
                                       absBound, ctx->obj_step, callMode, iteration, timeFactor, roundLimit,
