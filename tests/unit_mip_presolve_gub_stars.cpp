@@ -165,6 +165,30 @@ TEST(UnitMipPresolveGubStars, StarWalkWritesCliqueRows) {
   }
 }
 
+TEST(UnitMipPresolveGubStars, ChordlessCycleChangesNothing) {
+  // Around a four-cycle every seed has two partners that are not adjacent, so the
+  // greedy growth ends with the seed and one partner: that pair is its own row, not a
+  // clique.  Neither a row rewritten in place nor a change may be reported, or the
+  // caller runs the routine again and again.
+  for (const char *types : {"LLLL", "ELLL", "EEEE"}) {
+    SCOPED_TRACE(types);
+    const kxtest::DenseLp lp = pair_rows(4, {{0, 1}, {1, 2}, {2, 3}, {3, 0}}, types);
+    Work w(lp, "IIII");
+    ASSERT_EQ(refreshed(w), 0);
+    GubStar S;
+    GubRun R;
+    gub_run_init(&R, &w.ctx, &w.counts);
+    ASSERT_EQ(gub_two_literal_rows(&R, &S), 0);
+    ASSERT_EQ(S.stars.size(), 4u);
+    ASSERT_EQ(gub_star_walk(&R, &S), 0);
+    EXPECT_EQ(R.changed, 0);
+    EXPECT_EQ(w.ctx.m, 4);
+    EXPECT_EQ(live_rows(w), 4);
+    EXPECT_EQ(S.attempted, 0);
+    EXPECT_TRUE(same_points(lp, w));
+  }
+}
+
 TEST(UnitMipPresolveGubStars, CliqueWithoutRowRoomChangesNothing) {
   const kxtest::DenseLp lp = pair_rows(3, {{0, 1}, {0, 2}, {1, 2}}, "LLL");
   Work w(lp, "III");

@@ -124,7 +124,7 @@ int Walk::scan(int *stop) {
 }
 
 // The greedy growth; true when it gives a complete clique of the list (the list then
-// holds exactly its members, the seed first).
+// holds exactly its members, the seed first; it may have shrunk to two).
 bool Walk::grow() {
   // Members fixed during the scan take no part.
   size_t w = 1;
@@ -342,7 +342,8 @@ int Walk::seed_step(int c, int *outcome) {
   seed = c;
   int stop = 0;
   int s = scan(&stop);
-  if (s == 0 && !stop && grow() && reserve_row(ctx, col)) {
+  // A complete clique of two is the seed's own two-literal row: it is no clique row.
+  if (s == 0 && !stop && grow() && col.size() >= 3 && reserve_row(ctx, col)) {
     S->attempted = 1;
     int e1 = -1;
     s = cover(&e1);
