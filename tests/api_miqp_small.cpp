@@ -56,4 +56,38 @@ TEST(ApiMiqpSmall, ObjectiveOffTheLinearLatticeReachesTheOptimum) {
   }
 }
 
+TEST(ApiMiqpSmall, QuadraticColumnBehindATwoColumnRowKeepsItsUpperValue) {
+  // min 3x0^2 + 4x1^2 + 2x2^2 + 3x3^2 - 4x2 + 2x3 s.t. -3x2 + x3 <= 1, 2x1 + x3 >= -4,
+  // -x1 >= 0; x0 in [-1, 3], x1 = -1, x2 = 2, x3 integer in [-1, 0].  Only x0 and x3
+  // are free: x0 = 0, and 3x3^2 + 2x3 is 0 at x3 = 0 against 1 at x3 = -1, so the
+  // optimum is 4 + 8 - 8 + 0 = 4.  The linear cost 2 of x3 alone pushes it down, but
+  // the quadratic term pulls it up from -1/3: a dual step reading only the linear cost
+  // found x3 = 0 impossible while probing and fixed it at -1 (5).
+  for (int prelevel : {0, -1}) {
+    int err = 0;
+    KXenv env = KXcreateEnv(&err);
+    KXmodel m = KXcreateModel(env, &err);
+    const double cost[] = {0, 0, -4, 2}, b[] = {1, -4, 0}, l[] = {-1, -1, 2, -1}, u[] = {3, -1, 2, 0};
+    const double a[] = {2, -1, -3, 1, 1};
+    const int beg[] = {0, 0, 2, 3, 5}, rows[] = {1, 2, 0, 0, 1};
+    ASSERT_EQ(KXloadLPData(m, 3, 4, KX_MIN, 0, cost, b, "LGG", 5, beg, nullptr, a, rows, l, u), 0);
+    const int qr[] = {-1, -1, -1, -1}, q1[] = {0, 1, 2, 3}, q2[] = {0, 1, 2, 3};
+    const double qv[] = {6, 8, 4, 6};
+    ASSERT_EQ(KXloadQCData(m, 4, qr, q1, q2, qv), 0);
+    ASSERT_EQ(KXloadVarType(m, "CCCI"), 0);
+    if (prelevel >= 0) {
+      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, prelevel), 0);
+    }
+    const mipapi::Result r = mipapi::solve(m);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, 4.0, 1e-6) << "presolve " << prelevel;
+    ASSERT_EQ(r.x.size(), 4u);
+    EXPECT_NEAR(r.x[3], 0.0, 1e-6) << "presolve " << prelevel;
+    EXPECT_NEAR(r.x[0], 0.0, 1e-4) << "presolve " << prelevel;
+    KXdeleteModel(&m);
+    KXdeleteEnv(&env);
+  }
+}
+
 }  // namespace

@@ -340,6 +340,9 @@ int prop_two_column_dual(int column, int direction, BnbContext *ctx, double *lb,
   const KXmodel w = ctx->work_model;
   const int kc = I.colToInt[column];
   if (kc < 0 || !w || !w->padC) return 0;
+  // The argument rests on a constant objective pull: a column of a quadratic term, a
+  // cone or the nonlinear pattern has none (its cost changes with its value).
+  if (static_cast<size_t>(column) < d.colFlags.size() && (d.colFlags[column] & BB_COL_NONLINEAR)) return 0;
   const double itol = std::max(1e-4, ctx->int_tol), zt = ctx->zero_tol;
   const double c = w->padC[column] * d.objSign;
   int nPush = 0, nRelieve = 0, pushRow = -1, relieveRow = -1;
