@@ -21,6 +21,9 @@ using rowroot::Root;
 
 using Cut = rowroot::RowCut;
 
+// The separator with every route of its search.
+int all_routes(BnbContext *ctx, TabChainRow *row) { return cofr_separate_row_routes(ctx, row, true, true); }
+
 // One call of the separator on the '>=' row a y >= b (dir -1) or its negation (dir 1).
 Cut separate(Root &r, std::vector<double> a, double b, const std::vector<double> &ranges, const std::vector<double> &x,
              int dir = -1, double tol = 0.02) {
@@ -28,7 +31,7 @@ Cut separate(Root &r, std::vector<double> a, double b, const std::vector<double>
     for (double &v : a) v = -v;
     b = -b;
   }
-  return rowroot::run_row_separator(cofr_separate_row, r, a, b, ranges, x, dir, tol, 0);
+  return rowroot::run_row_separator(all_routes, r, a, b, ranges, x, dir, tol, 0);
 }
 
 }  // namespace

@@ -355,7 +355,7 @@ TEST(UnitMipMigc, RowChainCutsHoldOnEveryPoint) {
       if (mode == 0) tab_gcd_cut(r.t.ctx, &row);
       else if (mode == 1) tab_divisor_mir_cut(r.t.ctx, &row);
       else if (mode == 2) tab_cmir_cut(r.t.ctx, &row);
-      else cofr_separate_row(r.t.ctx, &row);
+      else cofr_separate_row_routes(r.t.ctx, &row, true, true);
       ASSERT_EQ(a, coefs);
       if (sense == 0) continue;
       ++cuts;
@@ -397,7 +397,7 @@ TEST(UnitMipMigc, RowChainCutsHoldOnEveryPoint) {
 // largest small coefficient; read as '<=' with negated data, the negated cut.  At
 // (0.2, 0.3, 0.4), a point the row itself cuts off, every entry is far from its bound:
 // the candidate search keeps y1 and y2 and fixes y3 at its top, and 3y1 + 3y2 >= 3 has
-// nothing to reduce, so no cut.  The lattice facets of 3u + 2v >= 5: 2u + v >= 3, then
+// nothing to reduce, so no cut (without that route the rounding gives the cut above).  The lattice facets of 3u + 2v >= 5: 2u + v >= 3, then
 // u + v >= 2, then none.
 TEST(UnitMipMigc, CoefficientReductionCut) {
   Root r("III", {1, 1, 1}, {{1, 1, 1}}, "L", {3});
@@ -410,10 +410,14 @@ TEST(UnitMipMigc, CoefficientReductionCut) {
       int sense = 0;
       TabChainRow row{dir, a.data(), w1.data(), x.data(), nullptr, 4.0 * -dir, 3, idx.data(), out.data(),
                       ranges.data(), w2.data(), 64, 64, 0.02, 1e-6, 3, nullptr, -1, 0, &r.work, &cutRhs, &sense};
-      cofr_separate_row(r.t.ctx, &row);
+      cofr_separate_row_routes(r.t.ctx, &row, true, true);
       EXPECT_EQ(3.0 * -dir, a[0]) << "the row comes back as it went in";
       if (!near) {
         EXPECT_EQ(0, sense);
+        // Without the candidate route the row goes to the cut formation as it stands.
+        cofr_separate_row_routes(r.t.ctx, &row, false, true);
+        ASSERT_EQ(dir, sense);
+        EXPECT_NEAR(2.0 * -dir, cutRhs, 1e-12);
         continue;
       }
       ASSERT_EQ(dir, sense);
@@ -547,7 +551,7 @@ TEST(UnitMipMigc, CoefficientReductionGreedyFixings) {
   int sense = 0;
   TabChainRow row{-1, a.data(), w1.data(), x.data(), nullptr, 7, 4, idx.data(), out.data(),
                   ranges.data(), w2.data(), 64, 64, 0.04, 1e-6, 4, nullptr, -1, 0, &r.work, &cutRhs, &sense};
-  cofr_separate_row(r.t.ctx, &row);
+  cofr_separate_row_routes(r.t.ctx, &row, true, true);
   ASSERT_EQ(-1, sense);
   EXPECT_EQ(0.0, out[0]);
   EXPECT_EQ(0.0, out[1]);
@@ -578,7 +582,7 @@ TEST(UnitMipMigc, CoefficientReductionCutsOfBinaryRowsHoldOnEveryPoint) {
     int sense = 0;
     TabChainRow row{-1, coefs.data(), w1.data(), x.data(), nullptr, b, 6, idx.data(), out.data(),
                     ranges.data(), w2.data(), 64, 64, 0.02, 1e-6, 6, nullptr, -1, 0, &r.work, &cutRhs, &sense};
-    cofr_separate_row(r.t.ctx, &row);
+    cofr_separate_row_routes(r.t.ctx, &row, true, true);
     ASSERT_EQ(a, coefs);
     if (sense == 0) continue;
     ++cuts;

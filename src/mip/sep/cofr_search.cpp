@@ -271,7 +271,7 @@ bool greedy_route(CofrRow &R) {
     return true;
   }
   unmark(R, g.chosen);
-  if (R.beta - R.Wmid < R.tiny()) return candidate_route(R, false);
+  if (R.beta - R.Wmid < R.tiny()) return !R.candidateRoute || candidate_route(R, false);
   return near_route(R);
 }
 
@@ -319,8 +319,9 @@ void cofr_relax(CofrRow &R) {
   bool done;
   if (R.Snear > 0.25 || R.Wmid <= t) done = false;
   else if (Rr >= tiny) done = near_route(R);
-  else if (R2 <= tiny) done = candidate_route(R, true);
-  else if (1.0 - R.Zlow <= std::max(R.v, 0.25)) done = candidate_route(R, false);
+  else if (R2 <= tiny) done = !R.candidateRoute || candidate_route(R, true);
+  else if (1.0 - R.Zlow <= std::max(R.v, 0.25)) done = !R.candidateRoute || candidate_route(R, false);
   else done = greedy_route(R);
-  if (!done) threshold_route(R);
+  // Without the candidate route its rows go to the cut formation as they stand.
+  if (!done && R.thresholdRoute) threshold_route(R);
 }

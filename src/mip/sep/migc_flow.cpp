@@ -57,6 +57,20 @@ int partner_column(const int *list, int j, int n) {
   return a >= 1 && a <= n ? a - 1 : -1;
 }
 
+// Shifts the column term c (coefficient a) to its lower bound, complemented when the LP
+// point sits at its finite top, and moves the shift into *R; false for a free column.
+bool shift_column(const double *lb, const double *ub, const double *x, int c, double a, double *copy, char *comp,
+                  double *R) {
+  if (lb[c] <= -1e28) return false;
+  *R -= a * lb[c];
+  if (ub[c] < 1e30 && x[c] == ub[c]) {
+    *copy = -a;
+    *comp = 1;
+    *R -= a * (ub[c] - lb[c]);
+  }
+  return true;
+}
+
 }  // namespace
 
 int migc_flow_cut_two_basic(BnbContext *ctx, CutWorkspace *work, CutCandidate *cand, const double *x, int nnz,
@@ -86,13 +100,7 @@ int migc_flow_cut_two_basic(BnbContext *ctx, CutWorkspace *work, CutCandidate *c
     const double a = coefs[k];
     copy[k] = a;
     if (c < n) {
-      if (lb[c] <= -1e28) return 0;
-      R -= a * lb[c];
-      if (ub[c] < 1e30 && x[c] == ub[c]) {
-        copy[k] = -a;
-        complemented[k] = 1;
-        R -= a * (ub[c] - lb[c]);
-      }
+      if (!shift_column(lb, ub, x, c, a, &copy[k], &complemented[k], &R)) return 0;
       if (c == B) aB = copy[k];
       if (c == B2) aB2 = copy[k];
       if (c == j && complemented[k] && copy[k] > 0.0) return 0;
@@ -231,13 +239,7 @@ int migc_flow_cut_vub_column(BnbContext *ctx, CutWorkspace *work, CutCandidate *
       continue;
     }
     if (c < n) {
-      if (lb[c] <= -1e28) return 0;
-      R -= a * lb[c];
-      if (ub[c] < 1e30 && x[c] == ub[c]) {
-        copy[k] = -a;
-        complemented[k] = 1;
-        R -= a * (ub[c] - lb[c]);
-      }
+      if (!shift_column(lb, ub, x, c, a, &copy[k], &complemented[k], &R)) return 0;
     } else if (slack_kind(ctx, c) == 1) {
       copy[k] = -a;
     }
