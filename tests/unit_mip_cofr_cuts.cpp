@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "mip/bb_context.h"
@@ -20,6 +21,9 @@ using rowroot::Root;
 
 using Cut = rowroot::RowCut;
 
+// The separator with every route of its search.
+int all_routes(BnbContext *ctx, TabChainRow *row) { return cofr_separate_row_routes(ctx, row, true, true); }
+
 // One call of the separator on the '>=' row a y >= b (dir -1) or its negation (dir 1).
 Cut separate(Root &r, std::vector<double> a, double b, const std::vector<double> &ranges, const std::vector<double> &x,
              int dir = -1, double tol = 0.02) {
@@ -27,7 +31,7 @@ Cut separate(Root &r, std::vector<double> a, double b, const std::vector<double>
     for (double &v : a) v = -v;
     b = -b;
   }
-  return rowroot::run_row_separator(cofr_separate_row, r, a, b, ranges, x, dir, tol, 0);
+  return rowroot::run_row_separator(all_routes, r, a, b, ranges, x, dir, tol, 0);
 }
 
 }  // namespace
@@ -37,8 +41,9 @@ Cut separate(Root &r, std::vector<double> a, double b, const std::vector<double>
 //   binaries reach 2 at most, so y is nonzero, hence at least 2: 1.5y >= 3;
 // - 4y1 + 4y2 + 4y3 >= 7 with y3 at its top: y1 + y2 >= 1 from the reduced row, and y3
 //   lifted back in, y1 + y2 + y3 >= 2 (two of the three are needed);
-// - 5y1 + 2y2 + 3y3 + 2w >= 6, y1 and y3 in one set row, y3 at its top: y1 at 1 leaves
-//   y3 at 0, so y1's coefficient falls from 3 to 5 - 3 = 2: 2y1 + 2y2 + 2w >= 3;
+// - 5y1 + 2y2 + 3y3 + 2w >= 6, y1 and y3 in one set row, y3 at its top, the others near
+//   0: y1 at 1 leaves y3 at 0, so y1's coefficient falls from 3 to 5 - 3 = 2:
+//   2y1 + 2y2 + 2w >= 3;
 // - a semi-integer column (0 or at least 2 of 3) in 3s + x1 >= 4: s is nonzero, hence
 //   at least 2, and s's coefficient becomes 2: 2s >= 4.
 TEST(UnitMipCofrCuts, LinkedLiftedSetRowAndSemiIntegerEntries) {
@@ -69,11 +74,17 @@ TEST(UnitMipCofrCuts, LinkedLiftedSetRowAndSemiIntegerEntries) {
     setRow[0] = setRow[2] = 1;
     int *saved = r.t.ctx->col_set_row;
     r.t.ctx->col_set_row = setRow.data();
-    const Cut cut = separate(r, {5, 2, 3, 2}, 6, {1, 1, 1, 1}, {0.005, 0.5, 0.995, 0.5});
+    const Cut cut = separate(r, {5, 2, 3, 2}, 6, {1, 1, 1, 1}, {0.005, 0.04, 0.995, 0.04});
+    // With y2 and w at 0.5 instead, the candidate search keeps y2 and fixes w at its
+    // top: 5y1 + 2y2 >= 1 reduces to y1 + y2 >= 1.
+    const Cut far = separate(r, {5, 2, 3, 2}, 6, {1, 1, 1, 1}, {0.005, 0.5, 0.995, 0.5});
     r.t.ctx->col_set_row = saved;
     ASSERT_EQ(-1, cut.sense);
     EXPECT_EQ((std::vector<double>{2, 2, 0, 2}), cut.c);
     EXPECT_EQ(3.0, cut.rhs);
+    ASSERT_EQ(-1, far.sense);
+    EXPECT_EQ((std::vector<double>{1, 1, 0, 0}), far.c);
+    EXPECT_EQ(1.0, far.rhs);
   }
   {
     Root r("IIC", {3, 1, 1}, {{1, 1, 0.37}}, "L", {10});
@@ -88,6 +99,42 @@ TEST(UnitMipCofrCuts, LinkedLiftedSetRowAndSemiIntegerEntries) {
     EXPECT_NEAR(2.0, cut.c[0], 1e-6);
     EXPECT_EQ(0.0, cut.c[1]);
     EXPECT_NEAR(4.0, cut.rhs, 1e-12);
+  }
+}
+
+// The threshold passes of the search, over binaries (t = 0.01), with seven entries at
+// 0.04 so that the near entries outweigh 0.25:
+// - y1 + .. + y7 + 1.5w >= 2 with w at 0.92: w lies within 0.1 of its top, so the first
+//   raising pass fixes it, and what is left, y1 + .. + y7 >= 0.5, reduces to
+//   0.5 (y1 + .. + y7) >= 0.5;
+// - y1 + .. + y7 + 4g + 2.5e + h + v >= 4 with g at 0.02, e at 0.2, h at 0.95 and v at
+//   0.995: v is fixed at the top at once (beta 3); fixing h too costs 0.05 of violation
+//   and lowers beta to 2, which gains (2.5 - 2) 0.2 = 0.1 on e, so the refinement fixes
+//   it, and the rounding with the largest small coefficient gives
+//   y1 + .. + y7 + 2g + 2e >= 2.
+TEST(UnitMipCofrCuts, ThresholdPassesOfTheSearch) {
+  struct Case {
+    std::vector<double> a, x;
+    double b;
+    std::vector<double> cut;
+    double rhs;
+  } cases[] = {
+      {{1, 1, 1, 1, 1, 1, 1, 1.5}, {.04, .04, .04, .04, .04, .04, .04, .92}, 2, {.5, .5, .5, .5, .5, .5, .5, 0}, .5},
+      {{1, 1, 1, 1, 1, 1, 1, 4, 2.5, 1, 1},
+       {.04, .04, .04, .04, .04, .04, .04, .02, .2, .95, .995},
+       4,
+       {1, 1, 1, 1, 1, 1, 1, 2, 2, 0, 0},
+       2},
+  };
+  for (const Case &k : cases) {
+    const int n = static_cast<int>(k.a.size());
+    Root r(std::string(n, 'I'), std::vector<double>(n, 1.0), {std::vector<double>(n, 1.0)}, "L", {double(n)});
+    for (int dir : {-1, 1}) {
+      const Cut cut = separate(r, k.a, k.b, std::vector<double>(n, 1.0), k.x, dir);
+      ASSERT_EQ(dir, cut.sense) << n;
+      for (int q = 0; q < n; ++q) EXPECT_NEAR(-dir * k.cut[q], cut.c[q], 1e-12) << n << " " << q;
+      EXPECT_NEAR(-dir * k.rhs, cut.rhs, 1e-12) << n;
+    }
   }
 }
 

@@ -355,7 +355,7 @@ TEST(UnitMipMigc, RowChainCutsHoldOnEveryPoint) {
       if (mode == 0) tab_gcd_cut(r.t.ctx, &row);
       else if (mode == 1) tab_divisor_mir_cut(r.t.ctx, &row);
       else if (mode == 2) tab_cmir_cut(r.t.ctx, &row);
-      else cofr_separate_row(r.t.ctx, &row);
+      else cofr_separate_row_routes(r.t.ctx, &row, true, true);
       ASSERT_EQ(a, coefs);
       if (sense == 0) continue;
       ++cuts;
@@ -392,25 +392,38 @@ TEST(UnitMipMigc, RowChainCutsHoldOnEveryPoint) {
 }
 
 // The coefficient-reduction separator: the integral covering row 3y1 + 3y2 + y3 >= 4
-// over binaries at (0.2, 0.3, 0.4) becomes y1 + y2 + y3 >= 2 by the rounding with the
-// largest small coefficient; read as '<=' with negated data, the negated cut.  The
-// lattice facets of 3u + 2v >= 5: 2u + v >= 3, then u + v >= 2, then none.
+// over binaries at (0.04, 0.04, 0.04), where every entry lies near its bound and the
+// search leaves the row as it stands, becomes y1 + y2 + y3 >= 2 by the rounding with the
+// largest small coefficient; read as '<=' with negated data, the negated cut.  At
+// (0.2, 0.3, 0.4), a point the row itself cuts off, every entry is far from its bound:
+// the candidate search keeps y1 and y2 and fixes y3 at its top, and 3y1 + 3y2 >= 3 has
+// nothing to reduce, so no cut (without that route the rounding gives the cut above).  The lattice facets of 3u + 2v >= 5: 2u + v >= 3, then
+// u + v >= 2, then none.
 TEST(UnitMipMigc, CoefficientReductionCut) {
   Root r("III", {1, 1, 1}, {{1, 1, 1}}, "L", {3});
-  for (int dir : {-1, 1}) {
-    std::vector<int> idx = {0, 1, 2};
-    std::vector<double> a = {3.0 * -dir, 3.0 * -dir, 1.0 * -dir}, out(3, 0.0), ranges = {1, 1, 1}, w1(64), w2(64),
-                        x = {0.2, 0.3, 0.4};
-    double cutRhs = 0.0;
-    int sense = 0;
-    TabChainRow row{dir, a.data(), w1.data(), x.data(), nullptr, 4.0 * -dir, 3, idx.data(), out.data(),
-                    ranges.data(), w2.data(), 64, 64, 0.02, 1e-6, 3, nullptr, -1, 0, &r.work, &cutRhs, &sense};
-    cofr_separate_row(r.t.ctx, &row);
-    ASSERT_EQ(dir, sense);
-    for (int q = 0; q < 3; ++q) EXPECT_NEAR(1.0 * -dir, out[q], 1e-12) << q;
-    EXPECT_NEAR(2.0 * -dir, cutRhs, 1e-12);
-    EXPECT_EQ(3.0 * -dir, a[0]) << "the row comes back as it went in";
-  }
+  for (int dir : {-1, 1})
+    for (const bool near : {true, false}) {
+      std::vector<int> idx = {0, 1, 2};
+      std::vector<double> a = {3.0 * -dir, 3.0 * -dir, 1.0 * -dir}, out(3, 0.0), ranges = {1, 1, 1}, w1(64), w2(64);
+      std::vector<double> x = near ? std::vector<double>{0.04, 0.04, 0.04} : std::vector<double>{0.2, 0.3, 0.4};
+      double cutRhs = 0.0;
+      int sense = 0;
+      TabChainRow row{dir, a.data(), w1.data(), x.data(), nullptr, 4.0 * -dir, 3, idx.data(), out.data(),
+                      ranges.data(), w2.data(), 64, 64, 0.02, 1e-6, 3, nullptr, -1, 0, &r.work, &cutRhs, &sense};
+      cofr_separate_row_routes(r.t.ctx, &row, true, true);
+      EXPECT_EQ(3.0 * -dir, a[0]) << "the row comes back as it went in";
+      if (!near) {
+        EXPECT_EQ(0, sense);
+        // Without the candidate route the row goes to the cut formation as it stands.
+        cofr_separate_row_routes(r.t.ctx, &row, false, true);
+        ASSERT_EQ(dir, sense);
+        EXPECT_NEAR(2.0 * -dir, cutRhs, 1e-12);
+        continue;
+      }
+      ASSERT_EQ(dir, sense);
+      for (int q = 0; q < 3; ++q) EXPECT_NEAR(1.0 * -dir, out[q], 1e-12) << q;
+      EXPECT_NEAR(2.0 * -dir, cutRhs, 1e-12);
+    }
   {
     // 2 y1 + 0.70710678 y2 >= 1.5 with y2 in [0, 3] at (0.3, 1): 3 y1 + y2 >= 3, the
     // facet of the row's two-variable lattice.
@@ -538,7 +551,7 @@ TEST(UnitMipMigc, CoefficientReductionGreedyFixings) {
   int sense = 0;
   TabChainRow row{-1, a.data(), w1.data(), x.data(), nullptr, 7, 4, idx.data(), out.data(),
                   ranges.data(), w2.data(), 64, 64, 0.04, 1e-6, 4, nullptr, -1, 0, &r.work, &cutRhs, &sense};
-  cofr_separate_row(r.t.ctx, &row);
+  cofr_separate_row_routes(r.t.ctx, &row, true, true);
   ASSERT_EQ(-1, sense);
   EXPECT_EQ(0.0, out[0]);
   EXPECT_EQ(0.0, out[1]);
@@ -569,7 +582,7 @@ TEST(UnitMipMigc, CoefficientReductionCutsOfBinaryRowsHoldOnEveryPoint) {
     int sense = 0;
     TabChainRow row{-1, coefs.data(), w1.data(), x.data(), nullptr, b, 6, idx.data(), out.data(),
                     ranges.data(), w2.data(), 64, 64, 0.02, 1e-6, 6, nullptr, -1, 0, &r.work, &cutRhs, &sense};
-    cofr_separate_row(r.t.ctx, &row);
+    cofr_separate_row_routes(r.t.ctx, &row, true, true);
     ASSERT_EQ(a, coefs);
     if (sense == 0) continue;
     ++cuts;

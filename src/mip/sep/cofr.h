@@ -10,6 +10,14 @@
 
 struct BnbContext;
 struct CutWorkspace;
+struct TabChainRow;
+
+// The routes of the relaxation search that solves take beyond the near and greedy ones:
+// the candidate route and the threshold passes.  They change the search's branch counts
+// both ways (fewer on pp08a and enigma, more on gesa2 and blend2), so each can be held
+// off here on its own; cofr_separate_row_routes runs the separator with routes of choice.
+constexpr bool kCofrCandidateRoute = true;
+constexpr bool kCofrThresholdRoute = true;
 
 struct CofrRow {
   const BnbContext *ctx = nullptr;
@@ -32,6 +40,7 @@ struct CofrRow {
   double Snear = 0.0, Wmid = 0.0, Zlow = 0.0, Wlow = 0.0, G = 0.0, M = 0.0, Mfrac = 0.0;
   double t = 0.01, v = 0.0, BIG = 1e8, eps1 = 1e-7, intTol = 1e-5, zeroTol = 1e-10;
   double rho = 0.0;           // the cut's right-hand side over y
+  bool candidateRoute = kCofrCandidateRoute, thresholdRoute = kCofrThresholdRoute;
   bool rounded = false, lifted = false;
   double z(int k) const { return a[k] < 0.0 ? d[k] - y[k] : y[k]; }
   double tiny() const { return 1e-8 * std::max(std::fabs(M), 1e4); }
@@ -45,6 +54,8 @@ struct CofrRow {
   }
 };
 
+// cofr_separate_row with the candidate route and the threshold passes on or off.
+int cofr_separate_row_routes(BnbContext *ctx, TabChainRow *row, bool candidate, bool threshold);
 // 1 for a semi-integer column at lower bound 0 (least nonzero value in *mult), 2 for a
 // linked column (0 or at least its link coefficient, in *mult), 0 otherwise.
 int cofr_entry_kind(const BnbContext *ctx, const CutWorkspace *work, int j, double *mult);

@@ -33,9 +33,11 @@ int cofr_entry_kind(const BnbContext *ctx, const CutWorkspace *work, int j, doub
 
 namespace {
 
-int separate(BnbContext *ctx, TabChainRow *row) {
+int separate(BnbContext *ctx, TabChainRow *row, bool candidate, bool threshold) {
   const int len = row->length;
   CofrRow R;
+  R.candidateRoute = candidate;
+  R.thresholdRoute = threshold;
   R.ctx = ctx;
   R.n = len;
   R.ncols = row->n;
@@ -150,10 +152,14 @@ int separate(BnbContext *ctx, TabChainRow *row) {
 }  // namespace
 
 int cofr_separate_row(BnbContext *ctx, TabChainRow *row) {
+  return cofr_separate_row_routes(ctx, row, kCofrCandidateRoute, kCofrThresholdRoute);
+}
+
+int cofr_separate_row_routes(BnbContext *ctx, TabChainRow *row, bool candidate, bool threshold) {
   *row->sense = 0;
   if (!ctx || !row->work || !row->work->lb || row->length < 1) return 0;
   try {
-    return separate(ctx, row);
+    return separate(ctx, row, candidate, threshold);
   } catch (const std::bad_alloc &) {
     // The row's coefficients are restored only on the normal path; the allocation
     // happens before they are touched.

@@ -57,6 +57,10 @@ int migc_apply_int_bounds(BnbContext *ctx, CutWorkspace *work, double *lo, doubl
 
 // ---- Flow cuts from tableau rows ------------------------------------------------------
 // Each writes a "FLOW" cut ('<=') over columns into cand and returns 1, or 0.
+// The two-basic shape: the summed tableau row of j's two variable-bound partners B and
+// B2 (the context's partner lists), both basic with coefficient 1.
+int migc_flow_cut_two_basic(BnbContext *ctx, CutWorkspace *work, CutCandidate *cand, const double *x, int nnz,
+                            const int *indices, const double *coefs, double rhs, int j, int B, int B2);
 int migc_flow_cut_one_negative(BnbContext *ctx, CutWorkspace *work, CutCandidate *cand, const double *x, int nnz,
                                const int *indices, const double *coefs, double rhs, int j, double minEff);
 int migc_flow_cut_vub_column(BnbContext *ctx, CutWorkspace *work, CutCandidate *cand, const double *x, int nnz,

@@ -290,8 +290,12 @@ int Pass::run() {
     if (!toAcceptance && cliqueAdded) return 1;
     B = j;
   } else if (basic == 2 && row.r2 >= 0) {
-    // The two-basic shape needs the variable-bound partner lists, which the context
-    // does not hold: the row goes on to the general separation.
+    // Two basic partners of j: with the context's partner lists the summed row of the
+    // two gives a flow cut directly.
+    if (ctx->bin_link && ctx->root.binLink2) {
+      if (nnz > 100) return 0;
+      if (migc_flow_cut_two_basic(ctx, work, rr.roundCand, x, nnz, idx, a, rhs, j, B, B2)) toAcceptance = true;
+    }
   } else if (nnz <= 100) {
     MigcActivity A;
     migc_row_activity_bounds(ctx, -1, 0, nnz, idx, a, nullptr, nullptr, lb, ub, zt, &A);
