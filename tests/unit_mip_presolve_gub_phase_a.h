@@ -113,6 +113,12 @@ inline ::testing::AssertionResult phase_sound(const kxtest::DenseLp &lp, const W
   if (!r) return r;
   r = copies_agree(w);
   if (!r) return r;
+  // Activity-term counts: live entries plus one for an inequality.
+  const BbLpData *d = w.ctx.lp;
+  for (int i = 0; i < w.ctx.m && !d->termCount.empty(); ++i)
+    if (!mpre_row_removed(&w.ctx, i) &&
+        d->termCount[i] != gub_live_length(&w.ctx, i) + (d->rowSense[i] == MPRE_SENSE_E ? 0 : 1))
+      return ::testing::AssertionFailure() << "term count of row " << i;
   return same_projected_points(lp, w);
 }
 
