@@ -79,6 +79,22 @@ bool inside_g(const GubCover *C, int k, bool usableOnly) {
   return true;
 }
 
+// The listed rows that lie in g with g's literals: an inequality goes, an equality
+// decides g and ends the walk.  1, or 3.
+int remove_rows_inside_g(GubCover *C, const int *rows, int count, bool usableOnly) {
+  mark_polarity(C);
+  for (int i = 0; i < count; ++i) {
+    const int k = rows[i];
+    if (k < 0 || !C->set_row(k) || !inside_g(C, k, usableOnly)) continue;
+    if (!C->equality(k)) {
+      C->remove(k);
+      continue;
+    }
+    return settle_g_by(C, C->row(k));
+  }
+  return 1;
+}
+
 // Rule E2: g an equality covered by two group rows; -1 go on with the finish, or 3.
 int rule_e2(GubCover *C) {
   int *pos = C->A->colPos;
@@ -184,18 +200,8 @@ int rule_i2(GubCover *C) {
         C->remove(k1);
       }
     }
-  } else if (!C->removed(C->g)) {
-    mark_polarity(C);
-    for (int i = 0; i < nc; ++i) {
-      const int k = C->groupRows[1 + i];
-      if (k < 0 || !C->set_row(k) || !inside_g(C, k, true)) continue;
-      if (!C->equality(k)) {
-        C->remove(k);
-        continue;
-      }
-      if (settle_g_by(C, C->row(k)) != 1) return MPRE_NO_MEMORY;
-      break;
-    }
+  } else if (!C->removed(C->g) && remove_rows_inside_g(C, C->groupRows + 1, nc, true) != 1) {
+    return MPRE_NO_MEMORY;
   }
   C->clear_g();
   C->clear_hits();
@@ -252,17 +258,7 @@ int rule_m(GubCover *C, int Gl) {
   if (Ls->repeat) *Ls->repeat = 1;
   for (const MpreEntry &e : k0.e)
     if (e.value != 0.0) pos[e.index] = 0;
-  mark_polarity(C);
-  for (int i = 0; i < C->K; ++i) {
-    const int k = C->groupRows[i];
-    if (!C->set_row(k) || !inside_g(C, k, false)) continue;
-    if (!C->equality(k)) {
-      C->remove(k);
-      continue;
-    }
-    if (settle_g_by(C, C->row(k)) != 1) return MPRE_NO_MEMORY;
-    break;
-  }
+  if (remove_rows_inside_g(C, C->groupRows, C->K, false) != 1) return MPRE_NO_MEMORY;
   C->clear_g();
   C->clear_hits();
   return C->fixed;
