@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,4 +105,40 @@ TEST(UnitMipPresolveGubPhaseA, ReductionsFromTheCover) {
       EXPECT_LT(P.itemRow[static_cast<size_t>(P.rowItem[static_cast<size_t>(k.rewritten)] - 1)], -w.ctx.m);
     }
   }
+}
+
+TEST(UnitMipPresolveGubPhaseA, CoveredRowFamilyKeepsThePoints) {
+  // g over x0..x5 split into two or three groups, each group row with a few of x6..x9
+  // (random signs), sometimes an equality, sometimes one of g's columns outside every
+  // group: the shapes the rules from the cover work on.
+  int fired = 0;
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    std::mt19937 rng(seed);
+    const int n = 10, groups = 2 + static_cast<int>(rng() % 2);
+    std::vector<std::vector<int>> sets(1);
+    std::string types = rng() % 2 ? "E" : "L";
+    const int gLen = rng() % 4 == 0 ? 5 : 6;
+    for (int j = 0; j < gLen; ++j) sets[0].push_back(rng() % 5 == 0 ? -1 - j : j);
+    for (int k = 0; k < groups; ++k) {
+      std::vector<int> row;
+      for (int j = 0; j < 6; ++j)
+        if (j % groups == k && j < gLen) row.push_back(sets[0][static_cast<size_t>(j)]);
+      for (int y = 6; y < n; ++y)
+        if (rng() % 2) row.push_back(rng() % 4 == 0 ? -1 - y : y);
+      sets.push_back(row);
+      types += rng() % 5 == 0 ? 'E' : 'L';
+    }
+    const kxtest::DenseLp lp = pair_rows(n, sets, types.c_str());
+    Work w(lp, std::string(static_cast<size_t>(n), 'I').c_str());
+    ASSERT_EQ(refreshed(w), 0);
+    cgraph_free(&w.ctx.conflicts);
+    w.ctx.conflicts = cgraph_create(n, 64);
+    PhaseA P(w, seed % 3 == 0, seed % 5 == 0);
+    const int s = P.run(w, 0);
+    ASSERT_TRUE(s == 0 || s == 1 || s == 4 || s == -1) << seed << " result " << s;
+    if (s == -1) continue;
+    fired += s != 0;
+    ASSERT_TRUE(phase_sound(lp, w, P)) << seed;
+  }
+  EXPECT_GT(fired, 50);
 }
