@@ -112,8 +112,9 @@ TEST(UnitMipPresolveGubPhaseA, TooLittleScratchChangesNothing) {
 }
 
 TEST(UnitMipPresolveGubPhaseA, SeededFamilyKeepsThePoints) {
-  // Random set rows over six binaries with a class-6 row now and then; the phase runs on
-  // every set row in each of its forms.
+  // Random set rows over six binaries with a class-6 row now and then and, for odd seeds,
+  // conflict edges that the rows imply; the phase runs on every set row in each of its
+  // forms.
   int changedCalls = 0;
   for (unsigned seed = 1; seed <= 300; ++seed) {
     std::mt19937 rng(seed);
@@ -133,6 +134,7 @@ TEST(UnitMipPresolveGubPhaseA, SeededFamilyKeepsThePoints) {
       Work w(lp, "IIIIII");
       ASSERT_EQ(refreshed(w), 0);
       empty_graph(w);
+      if (seed % 2) add_valid_edges(lp, &w, &rng);
       PhaseA P(w, mode & 1, mode >> 1);
       const int s = P.run(w, g);
       ASSERT_TRUE(s == 0 || s == 1 || s == 4 || s == -1) << seed << " g " << g << " result " << s;
