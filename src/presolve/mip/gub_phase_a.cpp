@@ -1,15 +1,12 @@
 // The set-row overlap phase on one set row g: item hits, opposite-literal fixing, the
 // complement scan and the greedy GUB cover of g, whose groups then go to the reductions
 // of gub_cover_reductions.
-#include "presolve/mip/gub_phase_a.h"
-
-#include "presolve/mip/gub_overlap.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <new>
 
-#include "mip/prop/row_class.h"
+#include "presolve/mip/gub_overlap.h"
+#include "presolve/mip/gub_phase_a.h"
 
 bool GubCover::set_row(int r) const {
   // The class alone is not enough: a fixing can leave a row of class 3 or 15 with a

@@ -9,10 +9,9 @@
 #include <new>
 #include <vector>
 
-#include "presolve/mip/gub_phase_a.h"
-
 #include "mip/prop/row_class.h"
 #include "presolve/mip/gub_overlap.h"
+#include "presolve/mip/gub_phase_a.h"
 
 namespace {
 
