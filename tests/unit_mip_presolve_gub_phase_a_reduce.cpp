@@ -65,6 +65,8 @@ TEST(UnitMipPresolveGubPhaseA, ReductionsFromTheCover) {
       {"two outside columns in the closing pass: rewritten", 10,
        {{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 4, 5, 8}, {6, 9}, {7, 9}}, "ELLL", 1, true, 4, {}, {}, 0, 1, 8, 1,
        {0, 0, 0, 0, 0, 0, -1, -1, 1, 0, 0}},
+      {"an equality group inside g blocks the subtraction", 10,
+       {{0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1, 2, 3, 4, 5, 6, 9}, {7, 8}}, "ELE", 1, true, 0, {}, {}, 0, 0, 9, -1, {}},
       {"an inequality is not subtracted", 10, {{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 8}, {7, 9}}, "LLL", 1,
        true, 0, {}, {}, 0, 0, 8, -1, {}},
       {"a best group of two is not subtracted", 6, {{0, 1, 2, 3}, {0, 1, 4}, {2, 3, 5}}, "ELL", 1, true, 0, {}, {},
