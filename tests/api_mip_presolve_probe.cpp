@@ -76,6 +76,16 @@ void check_family(Family (*gen)(uint64_t), uint64_t last, const std::vector<int>
   EXPECT_GT(optimal, static_cast<int>(last / 5));
 }
 
+// count integer columns on [0, u] with u drawn from uMin..4 and costs from -3..3.
+void add_integers(Family &f, Lcg &g, int count, int uMin) {
+  for (int i = 0; i < count; ++i) {
+    f.lp.l.push_back(0);
+    f.lp.u.push_back(g.next(uMin, 4));
+    f.lp.c.push_back(g.next(-3, 3));
+    f.types += 'I';
+  }
+}
+
 // Loose big-M rows x_i <= M y_i (M beyond x_i's reach), set rows between the switches,
 // rows that bound sums of the switched integers and integral rows with a binary, some
 // of them negated: rows whose binary coefficients probing can tighten.
@@ -85,12 +95,7 @@ Family bigm_model(uint64_t seed) {
   const int nb = g.next(2, 4), nx = g.next(1, 3), n = nb + nx;
   f.lp.sense = g.next(0, 1) ? KX_MIN : KX_MAX;
   add_binaries(f, nb, [&] { return g.next(-4, 4); });
-  for (int i = 0; i < nx; ++i) {
-    f.lp.l.push_back(0);
-    f.lp.u.push_back(g.next(1, 4));
-    f.lp.c.push_back(g.next(-3, 3));
-    f.types += 'I';
-  }
+  add_integers(f, g, nx, 1);
   auto add_row = [&](std::vector<double> row, double b, char s) {
     if (g.next(0, 2) == 0) negate_row(row, b, s);
     f.lp.a.push_back(row);
@@ -137,12 +142,7 @@ Family partner_model(uint64_t seed) {
   const int nb = g.next(2, 3);
   f.lp.sense = g.next(0, 1) ? KX_MIN : KX_MAX;
   add_binaries(f, nb, [&] { return g.next(-4, 4); });
-  for (int i = 0; i < nb; ++i) {
-    f.lp.l.push_back(0);
-    f.lp.u.push_back(g.next(2, 4));
-    f.lp.c.push_back(g.next(-3, 3));
-    f.types += 'I';
-  }
+  add_integers(f, g, nb, 2);
   const bool free = g.next(0, 2) == 0;
   if (free) {
     f.lp.l.push_back(0);
