@@ -134,8 +134,9 @@ Family bigm_model(uint64_t seed) {
 
 // Binaries y_i with integer partners p_i on [0, U]: p_i <= U y_i and p_i >= m y_i, rows
 // in which a partner's coefficient is larger than the rest of the row needs, and in some
-// models an integer z without an upper bound whose cost keeps it low: the partner step of
-// the coefficient tightening and the dual bound of the probing have work to do.
+// models an integer z without an upper bound in two rows that only bound it below, whose
+// cost keeps it low: the partner step of the coefficient tightening and the dual bound of
+// the probing have work to do.
 Family partner_model(uint64_t seed) {
   Lcg g(seed * 40503 + 29);
   Family f;
@@ -177,8 +178,8 @@ Family partner_model(uint64_t seed) {
     std::vector<double> lo(n, 0.0), hi(n, 0.0);
     lo[n - 1] = 1, lo[g.next(0, 2 * nb - 1)] = g.next(1, 3);
     add_row(lo, g.next(2, 6), 'G');
-    hi[n - 1] = 1, hi[g.next(0, 2 * nb - 1)] = -g.next(1, 3);
-    add_row(hi, g.next(2, 8), 'L');
+    hi[n - 1] = 1, hi[g.next(0, 2 * nb - 1)] = g.next(1, 3);
+    add_row(hi, g.next(2, 8), 'G');
   }
   return f;
 }

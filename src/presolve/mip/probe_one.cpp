@@ -246,11 +246,12 @@ int mprb_probe_one(ProbeState &S, int j, double lb, double ub, double up, double
         c = mprb_coef_tighten_down(S, j, lb, ub);
       // Rows the side leaves redundant become the implication rows they stand for.
       if (ub - lb == 1.0 && mprb_rewrite_redundant_rows(S, j, side, lb, ub) > 0) c = 2;
-      // Rows the side leaves slack, at a split at an end of j's range.
-      const ProbeRecord &pr = ctx->probeRecords[j];
+      // Rows the side leaves slack, at a split at an end of j's range.  Only with the
+      // strengthening on: its dry runs (which only mark columns for a later pass with
+      // strengthening) cost probing time that no pass of the loop here ever uses.
       const bool atEnd = lb > -BB_ACT_INF && ub < BB_ACT_INF &&
                          (side ? up == lb + 1.0 && ctx->lb[j] == up : down == ub - 1.0 && ctx->ub[j] == down);
-      if (atEnd && (S.strengthen || !(pr.flags & PROBE_FLAG_COEF) || pr.strengthCount == 0)) {
+      if (S.strengthen && atEnd) {
         const int sr = mprb_strengthen_rows(S, S.rowList, j, side, lb, ub);
         if (sr != 0) c = std::max(c, 1);
       }
