@@ -76,6 +76,16 @@ void check_family(Family (*gen)(uint64_t), uint64_t last, const std::vector<int>
   EXPECT_GT(optimal, static_cast<int>(last / 5));
 }
 
+// count integer columns on [0, u] with u drawn from uMin..4 and costs from -3..3.
+void add_integers(Family &f, Lcg &g, int count, int uMin) {
+  for (int i = 0; i < count; ++i) {
+    f.lp.l.push_back(0);
+    f.lp.u.push_back(g.next(uMin, 4));
+    f.lp.c.push_back(g.next(-3, 3));
+    f.types += 'I';
+  }
+}
+
 // Loose big-M rows x_i <= M y_i (M beyond x_i's reach), set rows between the switches,
 // rows that bound sums of the switched integers and integral rows with a binary, some
 // of them negated: rows whose binary coefficients probing can tighten.
@@ -85,12 +95,7 @@ Family bigm_model(uint64_t seed) {
   const int nb = g.next(2, 4), nx = g.next(1, 3), n = nb + nx;
   f.lp.sense = g.next(0, 1) ? KX_MIN : KX_MAX;
   add_binaries(f, nb, [&] { return g.next(-4, 4); });
-  for (int i = 0; i < nx; ++i) {
-    f.lp.l.push_back(0);
-    f.lp.u.push_back(g.next(1, 4));
-    f.lp.c.push_back(g.next(-3, 3));
-    f.types += 'I';
-  }
+  add_integers(f, g, nx, 1);
   auto add_row = [&](std::vector<double> row, double b, char s) {
     if (g.next(0, 2) == 0) negate_row(row, b, s);
     f.lp.a.push_back(row);
@@ -123,6 +128,58 @@ Family bigm_model(uint64_t seed) {
       row[g.next(0, nb - 1)] = g.next(1, 5);
       add_row(row, g.next(0, static_cast<int>(sum) + 4), g.next(0, 3) ? 'L' : 'G');
     }
+  }
+  return f;
+}
+
+// Binaries y_i with integer partners p_i on [0, U]: p_i <= U y_i and p_i >= m y_i, rows
+// in which a partner's coefficient is larger than the rest of the row needs, and in some
+// models an integer z without an upper bound in two rows that only bound it below, whose
+// cost keeps it low: the partner step of the coefficient tightening and the dual bound of
+// the probing have work to do.
+Family partner_model(uint64_t seed) {
+  Lcg g(seed * 40503 + 29);
+  Family f;
+  const int nb = g.next(2, 3);
+  f.lp.sense = g.next(0, 1) ? KX_MIN : KX_MAX;
+  add_binaries(f, nb, [&] { return g.next(-4, 4); });
+  add_integers(f, g, nb, 2);
+  const bool free = g.next(0, 2) == 0;
+  if (free) {
+    f.lp.l.push_back(0);
+    f.lp.u.push_back(1e30);
+    f.lp.c.push_back(f.lp.sense == KX_MIN ? 2 : -2);
+    f.types += 'I';
+  }
+  const int n = static_cast<int>(f.lp.l.size());
+  auto add_row = [&](std::vector<double> row, double b, char s) {
+    if (g.next(0, 2) == 0) negate_row(row, b, s);
+    f.lp.a.push_back(row);
+    f.lp.b.push_back(b);
+    f.lp.types += s;
+  };
+  for (int i = 0; i < nb; ++i) {
+    std::vector<double> up(n, 0.0), low(n, 0.0);
+    up[nb + i] = 1, up[i] = -f.lp.u[nb + i];
+    low[nb + i] = 1, low[i] = -g.next(1, static_cast<int>(f.lp.u[nb + i]));
+    f.lp.a.push_back(up), f.lp.b.push_back(0), f.lp.types += 'L';
+    f.lp.a.push_back(low), f.lp.b.push_back(0), f.lp.types += 'G';
+  }
+  for (int k = g.next(1, 3); k > 0; --k) {
+    std::vector<double> row(n, 0.0);
+    const int p = nb + g.next(0, nb - 1);
+    for (int j = 0; j < nb; ++j)
+      if (g.next(0, 1)) row[j] = g.next(1, 3);
+    if (g.next(0, 1)) row[nb + (p - nb + 1) % nb] = 1;
+    row[p] = -g.next(2, 6);
+    add_row(row, g.next(0, 3), 'L');
+  }
+  if (free) {
+    std::vector<double> lo(n, 0.0), hi(n, 0.0);
+    lo[n - 1] = 1, lo[g.next(0, 2 * nb - 1)] = g.next(1, 3);
+    add_row(lo, g.next(2, 6), 'G');
+    hi[n - 1] = 1, hi[g.next(0, 2 * nb - 1)] = g.next(1, 3);
+    add_row(hi, g.next(2, 8), 'G');
   }
   return f;
 }
@@ -199,6 +256,10 @@ TEST(ApiMipPresolveProbe, GeneralFamilyMatchesEnumeration) {
 
 TEST(ApiMipPresolveProbe, BigMFamilyMatchesEnumeration) {
   check_family(bigm_model, family_size(), {4 | 8, 4 | 8 | 2, -1, 0});
+}
+
+TEST(ApiMipPresolveProbe, PartnerFamilyMatchesEnumeration) {
+  check_family(partner_model, mipfam::family_seeds(300), {4 | 8, 4 | 8 | 2, -1, 0});
 }
 
 // The benchmark models at the default level and with probing off (bit 4 clear).

@@ -69,6 +69,10 @@ struct ProbeState {
   int step = 1, stepCount = 0, probes = 0, bigProbes = 0, denseAllowed = 0;
   long long implCount = 0, propWork = 0;
   int structCount = 0;       // probes whose findings changed the model's structure
+  int strengthen = 0;        // row strengthening on (else dry runs only mark columns)
+  int strengthenLimit = 100; // per-column slot limit of the row strengthening
+  // Per row: new coefficients the row strengthening wanted and did not insert.
+  std::vector<short> rowRequests;
   int reductionsWanted = 0;  // bit 2: core reductions, bit 4: column singletons
 };
 
@@ -83,6 +87,13 @@ void mprb_refresh_row_max(ProbeState &S, int r);
 // indicator (1 when bounds were tightened or columns fixed), 3 toolkit failure.
 int mprb_probe_one(ProbeState &S, int j, double lb, double ub, double up, double down, int L);
 
+// ---- Findings about another column ------------------------------------------------
+// A side of the probe of the 0/1 column j that fixes column k (its side bounds lbK =
+// ubK) strictly inside k's range: k's bounds implied by its rows outside the probe are
+// applied, and k is fixed for good when no room is left.  0 nothing, 1 bounds
+// tightened or k fixed, 3 the undo record could not grow.
+int mprb_apply_column_findings(ProbeState &S, int j, int k, double lbK, double ubK);
+
 // ---- Coefficient tightening -------------------------------------------------------
 // After the down side x_j <= ub - 1 (up side x_j >= lb + 1) of a probe of integer column
 // j with int bounds lb, ub has been propagated: j's coefficients in its rows are
@@ -90,8 +101,34 @@ int mprb_probe_one(ProbeState &S, int j, double lb, double ub, double up, double
 // bounds allow.  0 nothing (always when S.effort is 0: j then gets PROBE_FLAG_COEF if a
 // change was found), 1 only integral-row roundings, 2 an activity step changed a
 // coefficient or a coefficient became 0.
+// The up variant first loosens the coefficients of j's variable-bound partner (a column
+// that is 0 at x_j = 0, given or null) in its other rows to what the side needs.
+struct MprbPartner;
 int mprb_coef_tighten_down(ProbeState &S, int j, double lb, double ub);
-int mprb_coef_tighten_up(ProbeState &S, int j, double lb, double ub);
+int mprb_coef_tighten_up(ProbeState &S, int j, double lb, double ub, const MprbPartner *partner = nullptr);
+
+// ---- Row strengthening ---------------------------------------------------------------
+// A coefficient of j wanted in a row without j: inserted at the end of a row pass.
+struct MprbPendingCoef {
+  int col, row;
+  double coef, drhs;
+};
+// Over `rows` after one side (upSide 1: x_j >= lb + 1 with d = lb; 0: x_j <= ub - 1 with
+// d = ub - 1) of the probe of j with int bounds lb, ub: each row the side leaves slack by
+// delta becomes delta tighter at the probed end and stays the same at the other end.  0
+// nothing, 1 coefficients changed, 2 entries removed or inserted.  Without S.strengthen
+// nothing changes (j gets PROBE_FLAG_COEF where a change was possible); on j's first pass
+// (counter 0) new coefficients are only counted.
+int mprb_strengthen_rows(ProbeState &S, const std::vector<int> &rows, int j, int upSide, double lb, double ub);
+// One row: 0, 1, 2 as above, -2 when a new coefficient was only counted in *counter.
+int mprb_strengthen_row(ProbeState &S, int r, int j, int upSide, double lb, double ub, int *counter,
+                        std::vector<MprbPendingCoef> &pending);
+// Adds c to j's coefficient in r and dr to its right-hand side (a coefficient j lacks is
+// counted or buffered): 0, 1, 2 or -2 as above.
+int mprb_adjust_coef(ProbeState &S, int j, int r, double c, double dr, int *counter,
+                     std::vector<MprbPendingCoef> &pending);
+// Inserts the buffered coefficients (rows that gained j in the meantime are passed); 1.
+int mprb_insert_pending(ProbeState &S, const std::vector<MprbPendingCoef> &pending, double lb, double ub);
 
 // ---- Rows made redundant by a probe side --------------------------------------------
 // Row r ('G' / 'L') of j (int bounds lb, ub = lb + 1), redundant on the side under way
@@ -189,6 +226,15 @@ bool mprb_class_trusted(const MipPresolveCtx *ctx, int i);
 // Int bounds of a column as reals (infinite beyond the sentinels).
 bool mprb_lb_finite(const MipPresolveCtx *ctx, int j);
 bool mprb_ub_finite(const MipPresolveCtx *ctx, int j);
+// The variable-bound partner of the 0/1 column j: a column p with lower bound 0 that two
+// live two-entry rows with right-hand side 0 link to j as p <= M x_j and p >= m x_j.
+// The pair comes from the context's variable-bound list and is checked against the
+// rows as they stand now (the list is collected once and may be stale).  -1 for none.
+struct MprbPartner {
+  int col = -1, lowRow = -1, upRow = -1;
+  double m = 0.0;  // p >= m x_j
+};
+MprbPartner mprb_vub_partner(const ProbeState &S, int j);
 // The conflict graph lists an edge on the literal x_c = value (0 or 1).
 bool mprb_literal_has_edges(ProbeState &S, int c, double value);
 // Column j is a live integer column with bounds 0 and 1 in (lb, ub).

@@ -159,9 +159,67 @@ struct Tightener {
     apply(i, a, ap, false);
   }
 
-  int run() {
+  // Partner step: p is 0 at x_j = 0 and at least lb(p) > 0 on the up side, so in a row of
+  // p whose rest the side leaves short of the bound by R (R <= 0 for 'L', R >= 0 for 'G'),
+  // p's coefficient c only needs R / lb(p): the row is the same at p = 0 and still holds
+  // for every p >= lb(p).  False when a dry run found a change.
+  bool partner_step(const MprbPartner &P) {
     MipPresolveCtx *c = ctx();
     BbLpData *lp = c->lp;
+    const int p = P.col;
+    if (c->colCount[p] < 0 || !(c->lb[p] > P.m - S.z) || !(c->lb[p] > 0.0) || !mprb_ub_finite(c, p)) return true;
+    const std::vector<MpreEntry> entries = lp->colMatrix[p];
+    for (const MpreEntry &e : entries) {
+      const int i = e.index;
+      if (i == P.lowRow || i == P.upRow || mpre_row_removed(c, i) || (lp->rowFlags[i] & BB_ROW_NONLINEAR)) continue;
+      const double a = mpre_coef(c, i, p);
+      if (a == 0.0) continue;
+      const int s = lp->rowSense[i];
+      const MprbRowScan r = mprb_scan_row(c, i, p);
+      double ap;
+      if (s == MPRE_SENSE_L) {
+        if (r.fmax != r.n - 1 || !(a < 0.0) || !(r.rmax <= 0.0)) continue;
+        ap = r.rmax / c->lb[p];
+        if (!(ap > a)) continue;
+        ap = std::min(ap, 0.0);
+      } else if (s == MPRE_SENSE_G) {
+        if (r.fmin != r.n - 1 || !(a > 0.0) || !(r.rmin >= 0.0)) continue;
+        ap = r.rmin / c->lb[p];
+        if (!(ap < a)) continue;
+        ap = std::max(ap, 0.0);
+      } else {
+        continue;
+      }
+      if (!(std::fabs(std::fabs(ap) - std::fabs(a)) > (std::fabs(a) + 1.0) * 100.0 * ft())) continue;
+      if (a * ap >= 0.0 && std::fabs(a - ap) > 1e6 && std::fabs(ap) < 1000.0 && std::fabs(ap) < std::fabs(a))
+        ap = a > 0.0 ? a - 1e6 : a + 1e6;
+      if (std::fabs(ap) < S.z) ap = 0.0;
+      else if (std::fabs(ap) < 10.0 * ft()) continue;
+      if (S.effort == 0) {
+        c->probeRecords[j].flags |= PROBE_FLAG_COEF;
+        return false;
+      }
+      if (ap == 0.0) {
+        // Entries counted before the removal.
+        int entries2 = 0;
+        for (const MpreEntry &f : lp->rowMatrix[i])
+          if (f.value != 0.0 && c->colCount[f.index] >= 0) ++entries2;
+        if (entries2 < 2) S.reductionsWanted |= 2;
+        if (c->colCount[p] < 3) S.reductionsWanted |= 4;
+      }
+      // The right-hand side stays: the row is unchanged where p is 0.
+      mpre_set_coef(c, S.counts, i, p, ap);
+      mpre_refresh_row(c, i);
+      mprb_refresh_row_max(S, i);
+      result = 2;
+    }
+    return true;
+  }
+
+  int run(const MprbPartner *partner = nullptr) {
+    MipPresolveCtx *c = ctx();
+    BbLpData *lp = c->lp;
+    if (partner && partner->col >= 0 && !partner_step(*partner)) return 0;
     const std::vector<MpreEntry> entries = lp->colMatrix[j];
     for (const MpreEntry &e : entries) {
       const int i = e.index;
@@ -190,7 +248,9 @@ int mprb_coef_tighten_down(ProbeState &S, int j, double lb, double ub) {
   return Tightener{S, j, lb, ub, false}.run();
 }
 
-int mprb_coef_tighten_up(ProbeState &S, int j, double lb, double ub) {
+int mprb_coef_tighten_up(ProbeState &S, int j, double lb, double ub, const MprbPartner *partner) {
   if (!(lb > -BB_ACT_INF) || S.ctx->colCount[j] < 0) return 0;
-  return Tightener{S, j, lb, ub, true}.run();
+  // The partner step needs x_j binary with the up side x_j = 1.
+  if (partner && !(lb == 0.0 && ub == 1.0)) partner = nullptr;
+  return Tightener{S, j, lb, ub, true}.run(partner);
 }

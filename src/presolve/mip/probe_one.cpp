@@ -220,12 +220,14 @@ int mprb_probe_one(ProbeState &S, int j, double lb, double ub, double up, double
   int nbrsUp = 0, structInd = 0;
   bool dualUp = false, dualDown = false;
   double t = 1e-4;
+  // A variable-bound partner of a binary j: 0 at x_j = 0, raised on the up side.
+  const MprbPartner partner = jBin ? mprb_vub_partner(S, j) : MprbPartner{};
   for (int side = 1; side >= 0; --side) {
     const int Ls = ((side && (jFlags & PROBE_FLAG_ONE)) || (!side && (jFlags & PROBE_FLAG_ZERO))) ? 500 : L;
     S.chg.clear();
     S.rowList.clear();
     Side P{S, j, side, Ls, 0, 0, lb, ub, t};
-    const int fs = mprb_first_step(S, j, -1, side, lb, ub, side ? up : down, &P.forced, &P.nbrs);
+    const int fs = mprb_first_step(S, j, partner.col, side, lb, ub, side ? up : down, &P.forced, &P.nbrs);
     if (side) nbrsUp = P.nbrs;
     P.nbrs = nbrsUp;
     if (fs < 0) P.infeasible = true;
@@ -239,11 +241,20 @@ int mprb_probe_one(ProbeState &S, int j, double lb, double ub, double up, double
     // set rows of a binary j say together with the side.
     if (!P.infeasible && P.something && !P.dual && (S.effort != 0 || !(jFlags & PROBE_FLAG_COEF))) {
       int c = 0;
-      if (side && lb > -BB_ACT_INF && up == lb + 1.0 && ctx->lb[j] == up) c = mprb_coef_tighten_up(S, j, lb, ub);
+      if (side && lb > -BB_ACT_INF && up == lb + 1.0 && ctx->lb[j] == up) c = mprb_coef_tighten_up(S, j, lb, ub, &partner);
       else if (!side && ub < BB_ACT_INF && down == ub - 1.0 && ctx->ub[j] == down)
         c = mprb_coef_tighten_down(S, j, lb, ub);
       // Rows the side leaves redundant become the implication rows they stand for.
       if (ub - lb == 1.0 && mprb_rewrite_redundant_rows(S, j, side, lb, ub) > 0) c = 2;
+      // Rows the side leaves slack, at a split at an end of j's range.  Only with the
+      // strengthening on: its dry runs (which only mark columns for a later pass with
+      // strengthening) cost probing time that no pass of the loop here ever uses.
+      const bool atEnd = lb > -BB_ACT_INF && ub < BB_ACT_INF &&
+                         (side ? up == lb + 1.0 && ctx->lb[j] == up : down == ub - 1.0 && ctx->ub[j] == down);
+      if (S.strengthen && atEnd) {
+        const int sr = mprb_strengthen_rows(S, S.rowList, j, side, lb, ub);
+        if (sr != 0) c = std::max(c, 1);
+      }
       if (mprb_set_rows_contained(S, j) > 0) c = 2;
       if (lb == 0.0 && ub == 1.0) {
         const int cr = mprb_clique_reductions(S, j, side);
@@ -359,6 +370,22 @@ int mprb_probe_one(ProbeState &S, int j, double lb, double ub, double up, double
                                        : pre_fix_col_real(ctx, S.rec, k, S.counts);
     if (!ok) return 3;
     boundInd = 1;
+  }
+  // What each side proved about a column it fixed (the bounds outside the probe stand
+  // in the context again).
+  if (jBin) {
+    auto findings = [&](int k, double l, double u) {
+      if (ctx->colCount[k] < 0 || std::find(rescaled.begin(), rescaled.end(), k) != rescaled.end()) return 0;
+      const int f = mprb_apply_column_findings(S, j, k, l, u);
+      if (f == 1) boundInd = 1;
+      return f;
+    };
+    if (!dualUp)
+      for (size_t u = 0; u < S.upCols.size(); ++u)
+        if (findings(S.upCols[u], S.upLb[u], S.upUb[u]) >= 3) return 3;
+    if (!dualDown)
+      for (size_t d = 0; d < downCols.size(); ++d)
+        if (findings(downCols[d], downLb[d], downUb[d]) >= 3) return 3;
   }
   return boundInd + structInd;
 }

@@ -286,7 +286,7 @@ int substitute_equations(ProbeState &S) {
 
 int mprb_probe_binaries(MipPresolveCtx *ctx, MipOptions *, double *, int *, PresolveRecord *rec, int runIndex,
                         int *changedOut, int generalMode, int effort, int noLimits, int allowFill,
-                        MipPresolveCounts *counts, int level, int, int *statusOut, int) {
+                        MipPresolveCounts *counts, int level, int preselect, int *statusOut, int) {
   *changedOut = 0;
   *statusOut = 0;
   if (!ctx->ip || !ctx->lp || ctx->lp->minCount.empty() || ctx->lp->nNonlinearRows > 0) return 0;
@@ -298,6 +298,7 @@ int mprb_probe_binaries(MipPresolveCtx *ctx, MipOptions *, double *, int *, Pres
   ProbeState S;
   mprb_state_init(S, ctx, counts, rec);
   S.runIndex = runIndex, S.effort = effort, S.noLimits = noLimits, S.level = level, S.allowFill = allowFill;
+  S.strengthen = (level & 0x200) ? preselect : 0;
   // Candidates: binaries first (by chain label, then by row sizes), general integers
   // after them by density times range.
   std::vector<int> label;

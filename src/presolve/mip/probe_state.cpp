@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "mip/cuts/cgraph.h"
+#include "mip/prop/col_class.h"
 #include "presolve/mip/probe.h"
 
 void mprb_fresh_row(MipPresolveCtx *ctx, int i) {
@@ -125,4 +126,49 @@ bool mprb_literal_has_edges(ProbeState &S, int c, double value) {
   int cnt = 0;
   cgraph_neighbours(g, value > 0.5 ? c : c + g->n, &cnt, S.nbrBuf.data());
   return cnt > 0;
+}
+
+namespace {
+
+// Row r holds exactly the live nonzeros of j and p (an inequality with right-hand side 0
+// within z): their coefficients, else false.
+bool two_entry_link(const MipPresolveCtx *ctx, int r, int j, int p, double z, double *aj, double *ap) {
+  if (r < 0 || r >= ctx->m || mpre_row_removed(ctx, r) || (ctx->lp->rowFlags[r] & BB_ROW_NONLINEAR)) return false;
+  const int s = ctx->lp->rowSense[r];
+  if ((s != BB_SENSE_L && s != BB_SENSE_G) || !(std::fabs(ctx->rhs[r]) <= z)) return false;
+  *aj = *ap = 0.0;
+  for (const MpreEntry &e : ctx->lp->rowMatrix[r]) {
+    if (e.value == 0.0 || ctx->colCount[e.index] < 0) continue;
+    if (e.index == j) *aj = e.value;
+    else if (e.index == p) *ap = e.value;
+    else return false;
+  }
+  // In 'L' form.
+  if (s == BB_SENSE_G) *aj = -*aj, *ap = -*ap;
+  return *aj != 0.0 && *ap != 0.0;
+}
+
+}  // namespace
+
+MprbPartner mprb_vub_partner(const ProbeState &S, int j) {
+  MprbPartner out;
+  const MipPresolveCtx *ctx = S.ctx;
+  const VubList &L = ctx->vubList;
+  if (!L.recordOf || L.count <= 0 || j < 0 || j >= ctx->n) return out;
+  if (!(ctx->lp->colFlags[j] & COLF_SWITCH_BINARY)) return out;
+  const int t = L.recordOf[j] - 1;
+  if (t < 0 || t >= L.count || L.records[t].binary != j) return out;
+  const VubRecord &R = L.records[t];
+  const int p = R.column;
+  if (p < 0 || p >= ctx->n || p == j || ctx->colCount[j] < 2 || ctx->colCount[p] < 2) return out;
+  if (!mprb_is01(ctx, j, ctx->lb, ctx->ub) || ctx->lb[p] != 0.0 || !(ctx->ub[p] > 0.0)) return out;
+  if (mprb_is01(ctx, p, ctx->lb, ctx->ub)) return out;
+  double uj, up, lj, lp;
+  // p <= M x_j: u_p p + u_j x_j <= 0 with u_p > 0 > u_j; p >= m x_j: l_p p + l_j x_j <= 0
+  // with l_p < 0 < l_j.
+  if (!two_entry_link(ctx, R.upperRow, j, p, S.z, &uj, &up) || !(up > 0.0 && uj < 0.0)) return out;
+  if (!two_entry_link(ctx, R.lowerRow, j, p, S.z, &lj, &lp) || !(lp < 0.0 && lj > 0.0)) return out;
+  out.col = p, out.lowRow = R.lowerRow, out.upRow = R.upperRow;
+  out.m = -lj / lp;
+  return out;
 }
