@@ -10,11 +10,10 @@
 
 namespace {
 
-constexpr int kAhead = 16;
-
 // Full pricing: the row with the largest score delta^2 / w; the first one on
 // ties.  Phase 2 and mode 3 run over the arrays directly (this loop reads every row
-// each iteration): delta is computed exactly as dual_row_infeas computes it.
+// each iteration), with the bounds by position: delta is computed exactly as
+// dual_row_infeas computes it.
 int full_pricing(const SimplexWork *w) {
   const int m = w->m;
   const char *code = w->pachCode;
@@ -30,8 +29,7 @@ int full_pricing(const SimplexWork *w) {
     }
   };
   if (w->nDphase == 2 || w->nDphase == 3) {
-    const int *head = w->paiHead;
-    const double *xb = w->padXB, *lower = w->padLower, *upper = w->padUpper;
+    const double *xb = w->padXB, *bb = w->padBasBounds;
     const double ftol = w->dFeasTol;
     // Most rows lose against the best so far (a feasible row has delta 0).  They
     // are told apart by a product, delta^2 against bound * w, the bound lying a
@@ -40,14 +38,7 @@ int full_pricing(const SimplexWork *w) {
     // quotients themselves.
     double bound = bestScore;
     for (int i = 0; i < m; ++i) {
-      const int j = head[i];
-      // The bounds are read through the basis header, in no order in memory: those
-      // of the row kAhead places on are fetched while this one is priced.
-      if (i + kAhead < m) {
-        __builtin_prefetch(lower + head[i + kAhead]);
-        __builtin_prefetch(upper + head[i + kAhead]);
-      }
-      const double delta = dual_infeas_of(xb[i], lower[j], upper[j], ftol);
+      const double delta = dual_infeas_of(xb[i], bb[2 * i], bb[2 * i + 1], ftol);
       const double wt = wts[i] > 0.0 ? wts[i] : 1.0;
       const double d2 = delta * delta;
       if (!(d2 >= bound * wt) || !(delta > 0.0) || code[i] == '3') continue;
