@@ -109,7 +109,12 @@ TEST_F(DualReopt, Bounds) {
       ++edits;
     }
     ASSERT_GT(edits, 0);
+    // The edited bounds of basic columns reach the bounds the dual keeps by position.
+    dualtest::PositionBoundsCheck check;
+    dualtest::watch_position_bounds(model, &check);
     const Result again = reoptimize();
+    EXPECT_EQ(check.mismatches, 0);
+    EXPECT_GT(check.polls, 0);
     const Result ref = cold(lp, KX_METHOD_DUAL_SIMPLEX);
     if (ref.status == KX_STATUS_INFEASIBLE) {
       EXPECT_EQ(again.status, KX_STATUS_INFEASIBLE);

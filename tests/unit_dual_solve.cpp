@@ -304,6 +304,37 @@ TEST_F(DualKnown, CutoffTimeLimitAndInterrupt) {
   EXPECT_GT(calls, 0);
 }
 
+// The bounds the dual keeps by basis position follow every basis change: at each
+// poll of the running dual they equal those of the column the header names, under
+// the pricing rules, dense row selection, the artificial-bound mode and phase 1, on
+// random LPs whose long steps flip bounds.
+TEST_F(DualKnown, PositionBoundsFollowTheBasis) {
+  const std::vector<std::vector<std::pair<int, int>>> settings = {
+      {},
+      {{KX_IPARAM_SPLEX_DPRICING, 0}},
+      {{KX_IPARAM_SPLEX_DPRICING, 4}},
+      {{KX_IPARAM_LP_DRATIO, 0}},
+      {{KX_IPARAM_SPLEX_DUAL_PHASE, 3}},
+      {{KX_IPARAM_SPLEX_DUAL_PHASE, 1}}};
+  int polls = 0;
+  for (size_t s = 0; s < settings.size(); ++s)
+    for (unsigned seed = 1; seed <= 5; ++seed) {
+      const Lp lp = dualtest::random_lp(seed * 6151u + 3, 30 + 10 * (seed % 3), 50, 0.15);
+      SCOPED_TRACE("setting " + std::to_string(s) + " seed " + std::to_string(seed));
+      fresh_model();
+      for (const auto &p : settings[s]) KXsetModelIntParameter(model, p.first, p.second);
+      ASSERT_EQ(dualtest::load(model, lp), 0);
+      dualtest::PositionBoundsCheck check;
+      dualtest::watch_position_bounds(model, &check);
+      const Result d = dualtest::collect(model, spx_solve(model, KX_METHOD_DUAL_SIMPLEX));
+      expect_optimal(lp, d);
+      EXPECT_EQ(check.mismatches, 0);
+      EXPECT_GT(check.polls, 1);
+      polls += check.polls;
+    }
+  EXPECT_GT(polls, 300);
+}
+
 // Two models solved at the same time on two threads give the results of one
 // thread.
 TEST_F(DualKnown, TwoThreads) {

@@ -16,6 +16,7 @@
 #include "model/model.h"
 #include "model/solution.h"
 #include "simplex/simplex.h"
+#include "simplex/simplex_work.h"
 
 namespace dualtest {
 
@@ -241,6 +242,31 @@ inline Lp random_lp(unsigned seed, int m, int n, double density) {
     lp.c[j] = sg * c;
   }
   return lp;
+}
+
+// Progress callback that compares, at every poll of a running dual, the bounds the
+// dual keeps by basis position with those of the column the header names there.
+struct PositionBoundsCheck {
+  int polls = 0;       // polls of a running dual
+  int mismatches = 0;  // positions whose copy differed from the recomputation
+};
+
+inline int check_position_bounds(KXmodel model, int location, void *data) {
+  auto *check = static_cast<PositionBoundsCheck *>(data);
+  const SimplexWork *w = model->pSimplexWork;
+  if (location != KX_LOC_DUAL || !w || w->nStat != SPX_STAT_RUNNING) return 0;
+  ++check->polls;
+  for (int i = 0; i < w->m; ++i) {
+    const int j = w->paiHead[i];
+    if (w->padBasBounds[2 * i] != w->padLower[j] || w->padBasBounds[2 * i + 1] != w->padUpper[j])
+      ++check->mismatches;
+  }
+  return 0;
+}
+
+inline void watch_position_bounds(KXmodel model, PositionBoundsCheck *check) {
+  ASSERT_EQ(KXsetCallback(model, check_position_bounds, check), 0);
+  ASSERT_EQ(KXsetModelDouParameter(model, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
 }
 
 }  // namespace dualtest

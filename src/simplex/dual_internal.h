@@ -41,6 +41,23 @@ inline double dual_row_infeas(const SimplexWork *w, int i) {
   return dual_infeas_of(w->padXB[i], w->padLower[j], w->padUpper[j], w->dFeasTol);
 }
 
+// The bounds of the basic columns by position (padBasBounds), so that the loops over
+// rows of an iteration read them in order rather than through the basis header.  They
+// are rebuilt from the header after the set-up and after every fresh factor (the basis
+// repair and every change of bounds happen outside the iterations); within the
+// iterations the header changes only through dual_set_basic.
+void spx_dual_position_bounds(SimplexWork *w);
+inline void dual_set_basic(SimplexWork *w, int i, int j) {
+  w->paiHead[i] = j;
+  w->padBasBounds[2 * i] = w->padLower[j];
+  w->padBasBounds[2 * i + 1] = w->padUpper[j];
+}
+// dual_row_infeas over the bounds by position: the same value.
+inline double dual_row_infeas_pos(const SimplexWork *w, int i) {
+  const double *bb = w->padBasBounds + 2 * i;
+  return dual_infeas_of(w->padXB[i], bb[0], bb[1], w->dFeasTol);
+}
+
 // True when basis position i is infeasible for the auxiliary problem of dual
 // phase 1.
 inline bool dual_phase1_infeasible(const SimplexWork *w, int i) {

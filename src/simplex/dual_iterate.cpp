@@ -352,7 +352,7 @@ int getrow(SimplexWork *w, DualFixList *nfix) {
     }
     const int leave = w->paiHead[r];
     w->nLeaving = leave;
-    w->paiHead[r] = q;
+    dual_set_basic(w, r, q);
     if (w->padLower[leave] == w->padUpper[leave]) {
       w->panStatus[leave] = SPX_FIXED;
       if ((mode == 1 || mode == 2) && w->nDegMarker) --w->nDegit;

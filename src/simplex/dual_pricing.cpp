@@ -189,6 +189,7 @@ void spx_dual_pricing_init(SimplexWork *w) {
   const int m = w->m;
   const int mode = w->nDphase;
   const bool primalRule = mode == 2 || mode == 3;
+  spx_dual_position_bounds(w);
 
   // 1. Dense selection for problems whose pivot columns are dense.
   if (w->nDpickrow == 0 && 10.0 * w->dPcolal > m) {
@@ -249,6 +250,16 @@ void spx_dual_pricing_init(SimplexWork *w) {
   w->nCandCursor = 0;
 }
 
+void spx_dual_position_bounds(SimplexWork *w) {
+  const int m = w->m;
+  const int *head = w->paiHead;
+  double *bb = w->padBasBounds;
+  for (int i = 0; i < m; ++i) {
+    bb[2 * i] = w->padLower[head[i]];
+    bb[2 * i + 1] = w->padUpper[head[i]];
+  }
+}
+
 void spx_dual_pricing_step(SimplexWork *w) {
   const int m = w->m;
   const int r = w->pivi;
@@ -297,13 +308,11 @@ void spx_dual_pricing_step(SimplexWork *w) {
     } else {
       // The classification of reclassify, with the counter kept in a local.
       char *code = w->pachCode;
-      const int *head = w->paiHead;
-      const double *lower = w->padLower, *upper = w->padUpper;
+      const double *bb = w->padBasBounds;
       const double ftol = w->dFeasTol;
       int newlyInfeasible = 0;
       auto classify = [&](int i) {
-        const int j = head[i];
-        const int infeasible = dual_infeas_of(xb[i], lower[j], upper[j], ftol) > 0.0;
+        const int infeasible = dual_infeas_of(xb[i], bb[2 * i], bb[2 * i + 1], ftol) > 0.0;
         code[i] = static_cast<char>('1' + infeasible);
         newlyInfeasible += infeasible;
       };

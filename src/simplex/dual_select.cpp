@@ -5,16 +5,51 @@
 // phase 1.  Rows rejected for an unreliable pivot carry state '3' and are never
 // chosen until they are released.
 #include <cmath>
+#include <cstring>
 
 #include "simplex/dual_internal.h"
 
 namespace {
 
-constexpr int kAhead = 16;
+constexpr int kGroup = 4;
+typedef double Lanes __attribute__((vector_size(16)));
+typedef long long LaneMask __attribute__((vector_size(16)));
+
+inline Lanes load_lanes(const double *p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// For the two rows at xb (bounds by position at bb, weights at wts): the lanes where
+// delta > 0 and delta^2 >= bound * w, delta and w as full_pricing computes them.  Each
+// lane does the scalar code's operations (delta differs at most in the sign of a zero,
+// which fails delta > 0 either way).
+inline LaneMask pair_may_pass(const double *xb, const double *bb, const double *wts,
+                              double ftol, double bound) {
+  const Lanes x = load_lanes(xb), w = load_lanes(wts);
+  const Lanes b0 = load_lanes(bb), b1 = load_lanes(bb + 2);
+  const Lanes lo = __builtin_shuffle(b0, b1, LaneMask{0, 2});
+  const Lanes up = __builtin_shuffle(b0, b1, LaneMask{1, 3});
+  const Lanes zero = {0.0, 0.0}, one = {1.0, 1.0};
+  const LaneMask below = x < lo - ftol, above = x > up + ftol;
+  const Lanes delta = below ? lo - x : (above ? x - up : zero);
+  const Lanes wt = w > zero ? w : one;
+  return (delta * delta >= bound * wt) & (delta > zero);
+}
+
+// True when a row of the group of four at xb may pass the first tests of full_pricing.
+inline bool group_may_pass(const double *xb, const double *bb, const double *wts, double ftol,
+                           double bound) {
+  const LaneMask pass = pair_may_pass(xb, bb, wts, ftol, bound) |
+                        pair_may_pass(xb + 2, bb + 4, wts + 2, ftol, bound);
+  return (pass[0] | pass[1]) != 0;
+}
 
 // Full pricing: the row with the largest score delta^2 / w; the first one on
 // ties.  Phase 2 and mode 3 run over the arrays directly (this loop reads every row
-// each iteration): delta is computed exactly as dual_row_infeas computes it.
+// each iteration), with the bounds by position: delta is computed exactly as
+// dual_row_infeas computes it.
 int full_pricing(const SimplexWork *w) {
   const int m = w->m;
   const char *code = w->pachCode;
@@ -30,8 +65,7 @@ int full_pricing(const SimplexWork *w) {
     }
   };
   if (w->nDphase == 2 || w->nDphase == 3) {
-    const int *head = w->paiHead;
-    const double *xb = w->padXB, *lower = w->padLower, *upper = w->padUpper;
+    const double *xb = w->padXB, *bb = w->padBasBounds;
     const double ftol = w->dFeasTol;
     // Most rows lose against the best so far (a feasible row has delta 0).  They
     // are told apart by a product, delta^2 against bound * w, the bound lying a
@@ -39,25 +73,28 @@ int full_pricing(const SimplexWork *w) {
     // passes; only those rows pay for the division, and the choice is that of the
     // quotients themselves.
     double bound = bestScore;
-    for (int i = 0; i < m; ++i) {
-      const int j = head[i];
-      // The bounds are read through the basis header, in no order in memory: those
-      // of the row kAhead places on are fetched while this one is priced.
-      if (i + kAhead < m) {
-        __builtin_prefetch(lower + head[i + kAhead]);
-        __builtin_prefetch(upper + head[i + kAhead]);
-      }
-      const double delta = dual_infeas_of(xb[i], lower[j], upper[j], ftol);
+    auto price = [&](int i) {
+      const double delta = dual_infeas_of(xb[i], bb[2 * i], bb[2 * i + 1], ftol);
       const double wt = wts[i] > 0.0 ? wts[i] : 1.0;
       const double d2 = delta * delta;
-      if (!(d2 >= bound * wt) || !(delta > 0.0) || code[i] == '3') continue;
+      if (!(d2 >= bound * wt) || !(delta > 0.0) || code[i] == '3') return;
       const double score = d2 / wt;
       if (score > bestScore) {
         bestScore = score;
         best = i;
         bound = bestScore * (1.0 - 1e-12);
       }
+    };
+    // Rows go four at a time through the first two tests, against the bound at the
+    // start of the group; only a group with a row passing them is priced row by row.
+    // The bound only grows, so a row failing against it fails later in the group too,
+    // and the choice is that of the row-by-row loop.
+    int i = 0;
+    for (; i + kGroup <= m; i += kGroup) {
+      if (group_may_pass(xb + i, bb + 2 * i, wts + i, ftol, bound))
+        for (int k = i; k < i + kGroup; ++k) price(k);
     }
+    for (; i < m; ++i) price(i);
     return best;
   }
   for (int i = 0; i < m; ++i) {

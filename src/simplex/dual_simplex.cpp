@@ -92,6 +92,7 @@ int spx_dual_simplex(SimplexWork *w) {
       return SPX_RC_NOMEM;
     }
     setupDone = true;
+    spx_dual_position_bounds(w);
   }
 
   if (code == SPX_RC_OK) {

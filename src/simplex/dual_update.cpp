@@ -97,7 +97,7 @@ int spx_dual_apply_flips(SimplexWork *w) {
   if (w->nDpickrow == 0) {
     move_rows([&](int i, double v) {
       w->padXB[i] += v;
-      const int infeasible = dual_row_infeas(w, i) > 0.0;
+      const int infeasible = dual_row_infeas_pos(w, i) > 0.0;
       w->pachCode[i] = static_cast<char>('1' + infeasible);
       w->nCandCounter -= infeasible;
     });

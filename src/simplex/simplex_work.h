@@ -145,6 +145,9 @@ struct SimplexWork {
 
   // ---- Basic values and position codes ----------------------------------------------
   double *padXB;         // m + 1 basic values
+  double *padBasBounds;  // 2 m: lower (2 i) and upper (2 i + 1) bound of the column basic
+                         // at position i, for the dual's loops over rows (see
+                         // spx_dual_position_bounds)
   char *pachCode;        // m position codes; 'N' at set-up.  Primal: 'F','B','X','L',
                          // 'N','U','A'.  Dual: row pricing state '0'..'3'.
 

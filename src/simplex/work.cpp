@@ -88,7 +88,8 @@ bool allocate_arrays(SimplexWork *w) {
          spx_alloc(&w->pachRowType, m) && spx_alloc(&w->panStatus, nm) &&
          spx_alloc(&w->padX, nm) && spx_alloc(&w->padDj, nm) &&
          spx_alloc(&w->paiRowWork, m) && spx_alloc(&w->paiHead, m) &&
-         spx_alloc(&w->padXB, m + 1) && spx_alloc(&w->pachCode, m) &&
+         spx_alloc(&w->padXB, m + 1) && spx_alloc(&w->padBasBounds, 2 * m + 2) &&
+         spx_alloc(&w->pachCode, m) &&
          alloc_vector(&w->vecPivRow, nm + 1, true) && alloc_vector(&w->vecPivCol, m + 1, true) &&
          alloc_vector(&w->vecBinvi, m + 1, true) && alloc_vector(&w->vecWork, nm + 1, true) &&
          alloc_vector(&w->vecRow1, m + 1, true) && alloc_vector(&w->vecRow2, m + 1, true) &&
@@ -391,7 +392,7 @@ void spx_free_work(SimplexWork *w) {
                     w->paiFlip,       w->padPertAmount, w->padDualWeight, w->paiCandRows,
                     w->paiFlipped,    w->paiPrefPos,   w->padY,          w->paiCand,
                     w->padRange,      w->padShift,     w->padDevex,      w->padThresh,
-                    w->padDualWeight2, w->padPhase1,   w->pHeap};
+                    w->padDualWeight2, w->padPhase1,   w->pHeap,         w->padBasBounds};
   for (void *p : arrays) std::free(p);
   SpxVector *vectors[] = {&w->vecPivRow, &w->vecPivCol, &w->vecBinvi, &w->vecWork, &w->vecRow1,
                           &w->vecRow2,   &w->vecRow3,   &w->vecCol1,  &w->vecCol2, &w->vecCol3};
