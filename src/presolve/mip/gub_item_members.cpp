@@ -3,12 +3,23 @@
 #include <cmath>
 
 #include "mip/prop/row_class.h"
+#include "presolve/mip/gub.h"
 #include "presolve/mip/gub_item_work.h"
 #include "presolve/mip/mip_presolve.h"
 
 int gub_item_code_row(const MipPresolveCtx *ctx, int code) {
   if (code >= 0) return code;
   return -code <= ctx->m ? -code - 1 : -1;
+}
+
+bool gub_item_usable(const MipPresolveCtx *ctx, int code, int r) {
+  const int R = gub_item_code_row(ctx, code);
+  if (R < 0 || R == r || mpre_row_removed(ctx, R)) return false;
+  const int cls = ctx->lp->rowClass[static_cast<size_t>(R)];
+  if (cls != ROWCLASS_SETPACK && cls != ROWCLASS_SETPACK_COMP && cls != ROWCLASS_BIN_VUB &&
+      cls != ROWCLASS_BIN_VUB_COMP)
+    return false;
+  return code < 0 || gub_set_row_orientation(ctx, R) != 0;
 }
 
 bool gub_item_members(const MipPresolveCtx *ctx, const GubItemWork &W, int t, std::vector<GubItemMember> *out,

@@ -32,6 +32,12 @@ struct MipPresolveCtx;
 // for a retired item.
 int gub_item_code_row(const MipPresolveCtx *ctx, int code);
 
+// An item with code counts for row r: its row is not r, is live, of class 3, 15, 6 or
+// 26, and a set row still has its literal form (a set row whose right-hand side a
+// fixing has lowered no longer says that exactly one literal is 1 when it is an
+// equality, nor what its class says).
+bool gub_item_usable(const MipPresolveCtx *ctx, int code, int r);
+
 // The members of item t: a set row's stored entries with their coefficients, read with
 // sign -1 for class 15 and +1 otherwise; for the k-th item of class-6 row R (k counted
 // over the items just before t with the same code) the k-th live unit entry of R and

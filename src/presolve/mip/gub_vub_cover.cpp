@@ -4,6 +4,7 @@
 // literal, since at most one literal of the item is 1.  The items that touch the most
 // open entries are taken greedily; every entry left over forms a group of its own.
 // The group-wise activity then goes to the group-wise tightening.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -75,7 +76,7 @@ class VubCover {
   GubItemWork &W_;
   int n_;
   GubRowGroups R_;
-  std::vector<int> ownItems_, ownMark_;
+  std::vector<int> ownItems_, ownMark_, rejected_;
   std::vector<char> aside_;  // per position: left by a class-6 item that can no longer be formed
 };
 
@@ -112,16 +113,16 @@ bool VubCover::mark_row() {
 void VubCover::hit_items(int c) {
   const std::vector<int> &begin = *W_.colItemBegin, &list = *W_.colItems;
   if (static_cast<size_t>(c) + 1 >= begin.size()) return;
-  const BbLpData *lp = ctx_->lp;
   for (int p = begin[static_cast<size_t>(c)]; p < begin[static_cast<size_t>(c) + 1]; ++p) {
     const int t = list[static_cast<size_t>(p)];
-    const int R = gub_item_code_row(ctx_, (*W_.itemRow)[static_cast<size_t>(t)]);
-    if (R < 0 || R == r_ || mpre_row_removed(ctx_, R)) continue;
-    const int cls = lp->rowClass[static_cast<size_t>(R)];
-    if (cls != ROWCLASS_SETPACK_COMP && cls != ROWCLASS_SETPACK && cls != ROWCLASS_BIN_VUB &&
-        cls != ROWCLASS_BIN_VUB_COMP)
-      continue;
-    if (W_.itemHits[t] == 0) items().push_back(t);
+    if (W_.itemHits[t] == 0) {
+      if (std::find(rejected_.begin(), rejected_.end(), t) != rejected_.end()) continue;
+      if (!gub_item_usable(ctx_, (*W_.itemRow)[static_cast<size_t>(t)], r_)) {
+        rejected_.push_back(t);
+        continue;
+      }
+      items().push_back(t);
+    }
     W_.itemHits[t] += 1;
   }
 }
