@@ -224,6 +224,13 @@ TEST(UnitMipPresolveGubPhaseB, RowsWithoutGroupsAndTheWorkArea) {
     EXPECT_EQ(R.reduce(0), 0);
     EXPECT_TRUE(R.sound());
   }
+  {
+    SCOPED_TRACE("one structural entry is left alone");
+    PhaseRun R(binaries({{2, 0}, {1, 1}}, {1, 2}, "LL"), "II");
+    EXPECT_EQ(R.reduce(0), 0);
+    EXPECT_EQ(R.w.ctx.ub[0], 1.0);
+    EXPECT_TRUE(R.sound());
+  }
   // 5x + 2y <= 6 lies in no item: it becomes x + y <= 1 when uncovered rows are taken,
   // and only when the real work area holds 2 len doubles and 2 len ints.
   struct Case {

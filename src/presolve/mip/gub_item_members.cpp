@@ -1,6 +1,8 @@
 // The members of a GUB item as the per-row phases of the 'spg' step read them: a set
 // row whole, or the unit binary and the key column of a class-6 row.
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "mip/prop/row_class.h"
 #include "presolve/mip/gub.h"
@@ -61,4 +63,45 @@ bool gub_item_members(const MipPresolveCtx *ctx, const GubItemWork &W, int t, st
   out->push_back(keyFirst ? GubItemMember{key, keyCoef} : GubItemMember{unit, unitCoef});
   out->push_back(keyFirst ? GubItemMember{unit, unitCoef} : GubItemMember{key, keyCoef});
   return true;
+}
+
+void gub_hit_items(const MipPresolveCtx *ctx, const GubItemWork &W, int c, int r, std::vector<int> *list,
+                   std::vector<int> *rejected) {
+  const std::vector<int> &begin = *W.colItemBegin, &items = *W.colItems;
+  if (static_cast<size_t>(c) + 1 >= begin.size()) return;
+  for (int p = begin[static_cast<size_t>(c)]; p < begin[static_cast<size_t>(c) + 1]; ++p) {
+    const int t = items[static_cast<size_t>(p)];
+    if (W.itemHits[t] == 0) {
+      if (std::find(rejected->begin(), rejected->end(), t) != rejected->end()) continue;
+      if (!gub_item_usable(ctx, (*W.itemRow)[static_cast<size_t>(t)], r)) {
+        rejected->push_back(t);
+        continue;
+      }
+      list->push_back(t);
+    }
+    W.itemHits[t] += 1;
+  }
+}
+
+void gub_lower_hits(const GubItemWork &W, int c) {
+  const std::vector<int> &begin = *W.colItemBegin, &items = *W.colItems;
+  if (static_cast<size_t>(c) + 1 >= begin.size()) return;
+  for (int p = begin[static_cast<size_t>(c)]; p < begin[static_cast<size_t>(c) + 1]; ++p) {
+    int &h = W.itemHits[items[static_cast<size_t>(p)]];
+    if (h > 0) h -= 1;
+  }
+}
+
+int gub_pick_item(std::vector<int> *list, int *active, const int *itemHits, int *prevHits) {
+  int best = -1, bestHits = 1;
+  for (int i = 0; i < *active; ++i) {
+    const int h = itemHits[(*list)[static_cast<size_t>(i)]];
+    if (h <= bestHits) continue;
+    best = i, bestHits = h;
+    if (*prevHits >= 0 && h >= *prevHits) break;
+  }
+  if (best < 0) return -1;
+  *prevHits = bestHits;
+  std::swap((*list)[static_cast<size_t>(best)], (*list)[static_cast<size_t>(*active) - 1]);
+  return (*list)[static_cast<size_t>(--*active)];
 }

@@ -51,3 +51,15 @@ struct GubItemMember {
 };
 bool gub_item_members(const MipPresolveCtx *ctx, const GubItemWork &W, int t, std::vector<GubItemMember> *out,
                       double *sign);
+
+// The greedy cover's helpers over the items met (list, its first *active entries still
+// to be picked).  Column c's items that count for r enter the list on their first hit,
+// and every hit raises their itemHits (rejected keeps the items found not to count).
+void gub_hit_items(const MipPresolveCtx *ctx, const GubItemWork &W, int c, int r, std::vector<int> *list,
+                   std::vector<int> *rejected);
+// Column c left the cover: the hits of its listed items drop.
+void gub_lower_hits(const GubItemWork &W, int c);
+// The next pick: the active item with the most hits, at least 2 (the first met on a tie;
+// the scan stops at an item with as many hits as the previous pick had), moved to the
+// end of the active part.  The item, or -1 when none has 2 hits.
+int gub_pick_item(std::vector<int> *list, int *active, const int *itemHits, int *prevHits);

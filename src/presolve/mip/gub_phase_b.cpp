@@ -86,34 +86,6 @@ void GubPhaseB::clear_hits() {
   for (int t : *items_) W_.itemHits[t] = 0;
 }
 
-// The items of column c that count for r enter the list on their first hit.
-void GubPhaseB::hit_items(int c) {
-  const std::vector<int> &begin = *W_.colItemBegin, &list = *W_.colItems;
-  if (static_cast<size_t>(c) + 1 >= begin.size()) return;
-  for (int p = begin[static_cast<size_t>(c)]; p < begin[static_cast<size_t>(c) + 1]; ++p) {
-    const int t = list[static_cast<size_t>(p)];
-    if (W_.itemHits[t] == 0) {
-      if (std::find(rejected_.begin(), rejected_.end(), t) != rejected_.end()) continue;
-      if (!gub_item_usable(ctx_, (*W_.itemRow)[static_cast<size_t>(t)], r_)) {
-        rejected_.push_back(t);
-        continue;
-      }
-      items_->push_back(t);
-    }
-    W_.itemHits[t] += 1;
-  }
-}
-
-// Only the listed items have hits.
-void GubPhaseB::lower_hits(int c) {
-  const std::vector<int> &begin = *W_.colItemBegin, &list = *W_.colItems;
-  if (static_cast<size_t>(c) + 1 >= begin.size()) return;
-  for (int p = begin[static_cast<size_t>(c)]; p < begin[static_cast<size_t>(c) + 1]; ++p) {
-    int &h = W_.itemHits[list[static_cast<size_t>(p)]];
-    if (h > 0) h -= 1;
-  }
-}
-
 void GubPhaseB::hand_back_touched() {
   if (W_.touched != nullptr) W_.touched->insert(W_.touched->end(), R_.touched.begin(), R_.touched.end());
   R_.touched.clear();
@@ -152,24 +124,15 @@ int GubPhaseB::cover() {
   std::vector<int> joined;
   int active = static_cast<int>(list.size()), assigned = 0, label = 0, prevHits = -1;
   while (assigned < t) {
-    int best = -1, bestHits = 1;
-    for (int i = 0; i < active; ++i) {
-      const int h = W_.itemHits[list[static_cast<size_t>(i)]];
-      if (h <= bestHits) continue;
-      best = i, bestHits = h;
-      if (prevHits >= 0 && h >= prevHits) break;
-    }
-    if (best < 0) break;
-    prevHits = bestHits;
-    std::swap(list[static_cast<size_t>(best)], list[static_cast<size_t>(active) - 1]);
-    const int item = list[static_cast<size_t>(--active)];
+    const int item = gub_pick_item(&list, &active, W_.itemHits, &prevHits);
+    if (item < 0) break;
     const int code = (*W_.itemRow)[static_cast<size_t>(item)], R = gub_item_code_row(ctx_, code);
     double s = 1.0;
     if (!gub_item_members(ctx_, W_, item, &members, &s)) {
       // The class-6 pair cannot be formed: its row's other entries in r stop counting.
       if (R >= 0)
         for (const MpreEntry &e : ctx_->lp->rowMatrix[static_cast<size_t>(R)])
-          if (R_.colPos[e.index] < 0 && std::fabs(e.value) != 1.0) lower_hits(e.index);
+          if (R_.colPos[e.index] < 0 && std::fabs(e.value) != 1.0) gub_lower_hits(W_, e.index);
       continue;
     }
     joined.clear();
@@ -180,7 +143,7 @@ int GubPhaseB::cover() {
       R_.colPos[c] = label + 1;
       R_.entryKind[static_cast<size_t>(k)] = m.coef * s < 0 ? -1 : 1;
       if (posList_ != nullptr) posList_[nPos_++] = k;
-      lower_hits(c);
+      gub_lower_hits(W_, c);
       joined.push_back(k);
     }
     if (joined.empty()) continue;
@@ -387,7 +350,7 @@ int GubPhaseB::run() {
   items_->clear();
   for (const MpreEntry &e : row) {
     if (!open(e.index) || e.value == 0.0) continue;
-    hit_items(e.index);
+    gub_hit_items(ctx_, W_, e.index, r_, items_, &rejected_);
   }
   const int room = W_.scratchCap - len - (W_.itemBuf != nullptr ? 0 : static_cast<int>(items_->size()));
   if (W_.scratch != nullptr && room > len) posList_ = W_.scratch + (W_.scratchCap - room);

@@ -29,8 +29,6 @@ class GubPhaseB {
   void clear_pos();
   void clear_hits();
   int flags() const { return changed_ + rewritten_; }
-  void hit_items(int c);
-  void lower_hits(int c);
   void hand_back_touched();
   void list_col(int j);
   void take_copy();

@@ -40,9 +40,6 @@ class VubCover {
     if (linked(k)) return R_.coefs[static_cast<size_t>(k)] * ctx_->ub[R_.cols[static_cast<size_t>(k)]];
     return R_.literal_coef(k);
   }
-  // The items of column c that count for r.
-  void hit_items(int c);
-  void lower_hits(int c);
   // The items met, in first-touch order: the driver's buffer when it lends one.
   std::vector<int> &items() { return W_.itemBuf != nullptr ? *W_.itemBuf : ownItems_; }
   void clear_hits() {
@@ -110,32 +107,6 @@ bool VubCover::mark_row() {
   return ok && nLinked > 0;
 }
 
-void VubCover::hit_items(int c) {
-  const std::vector<int> &begin = *W_.colItemBegin, &list = *W_.colItems;
-  if (static_cast<size_t>(c) + 1 >= begin.size()) return;
-  for (int p = begin[static_cast<size_t>(c)]; p < begin[static_cast<size_t>(c) + 1]; ++p) {
-    const int t = list[static_cast<size_t>(p)];
-    if (W_.itemHits[t] == 0) {
-      if (std::find(rejected_.begin(), rejected_.end(), t) != rejected_.end()) continue;
-      if (!gub_item_usable(ctx_, (*W_.itemRow)[static_cast<size_t>(t)], r_)) {
-        rejected_.push_back(t);
-        continue;
-      }
-      items().push_back(t);
-    }
-    W_.itemHits[t] += 1;
-  }
-}
-
-void VubCover::lower_hits(int c) {
-  const std::vector<int> &begin = *W_.colItemBegin, &list = *W_.colItems;
-  if (static_cast<size_t>(c) + 1 >= begin.size()) return;
-  for (int p = begin[static_cast<size_t>(c)]; p < begin[static_cast<size_t>(c) + 1]; ++p) {
-    int &h = W_.itemHits[list[static_cast<size_t>(p)]];
-    if (h > 0) h -= 1;
-  }
-}
-
 // A class-6 item of row R that can no longer be formed: the entries of r that R holds
 // with a coefficient of magnitude other than 1 leave the cover.  They stay entries of
 // r and get groups of their own, so that the activity sums keep them.
@@ -146,7 +117,7 @@ void VubCover::set_aside(int R) {
     if (std::fabs(e.value) == 1.0 || R_.colPos[c] >= 0) continue;
     aside_[static_cast<size_t>(-R_.colPos[c] - 1)] = 1;
     R_.colPos[c] = 0;
-    lower_hits(c);
+    gub_lower_hits(W_, c);
   }
 }
 
@@ -161,17 +132,8 @@ int VubCover::cover(int target) {
   std::vector<int> &list = items();
   int active = static_cast<int>(list.size()), assigned = 0, fails = 0, label = 0, prevHits = -1;
   while (assigned < target) {
-    int best = -1, bestHits = 1;
-    for (int i = 0; i < active; ++i) {
-      const int h = W_.itemHits[list[static_cast<size_t>(i)]];
-      if (h <= bestHits) continue;
-      best = i, bestHits = h;
-      if (prevHits >= 0 && h >= prevHits) break;
-    }
-    if (best < 0) break;
-    prevHits = bestHits;
-    std::swap(list[static_cast<size_t>(best)], list[static_cast<size_t>(active) - 1]);
-    const int t = list[static_cast<size_t>(--active)];
+    const int t = gub_pick_item(&list, &active, W_.itemHits, &prevHits);
+    if (t < 0) break;
     const int code = (*W_.itemRow)[static_cast<size_t>(t)], R = gub_item_code_row(ctx_, code);
     double s = 1.0;
     if (!gub_item_members(ctx_, W_, t, &members, &s)) {
@@ -205,7 +167,7 @@ int VubCover::cover(int target) {
       R_.colPos[q.entry] = label;
       R_.entryKind[static_cast<size_t>(k)] = q.kind;
       positions.push_back(k);
-      lower_hits(q.col);
+      gub_lower_hits(W_, q.col);
       anyLink = anyLink || q.viaLink;
       ++assigned;
     }
@@ -257,7 +219,7 @@ int VubCover::run() {
   for (int k = 0; k < len; ++k) {
     const int c = R_.cols[static_cast<size_t>(k)];
     if (R_.colPos[c] >= 0 || !open(c)) continue;
-    hit_items(link(c) != 0 ? std::abs(link(c)) - 1 : c);
+    gub_hit_items(ctx_, W_, link(c) != 0 ? std::abs(link(c)) - 1 : c, r_, &items(), &rejected_);
   }
   const int g = cover(entries);
   if (g <= 0) return give_up();
