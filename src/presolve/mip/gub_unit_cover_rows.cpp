@@ -60,7 +60,10 @@ bool usable_item(const MipPresolveCtx *ctx, const GubItemLists &L, int it, int r
 // Column j left r: the hits of its valid items drop.
 void drop_hits(const MipPresolveCtx *ctx, const GubItemLists &L, int j, int r) {
   for (int t = L.colItemBegin[j]; t < L.colItemBegin[j + 1]; ++t) {
-    const int it = L.colItems[t], code = L.itemRow[it], R = code >= 0 ? code : -1 - code;
+    const int it = L.colItems[t];
+    // Only the listed items have hits (a retired item's code names no row).
+    if (L.itemHits[it] <= 0) continue;
+    const int code = L.itemRow[it], R = code >= 0 ? code : -1 - code;
     if (R == r || mpre_row_removed(ctx, R)) continue;
     const int cls = ctx->lp->rowClass[static_cast<size_t>(R)];
     if (cls == ROWCLASS_SETPACK || cls == ROWCLASS_SETPACK_COMP || cls == ROWCLASS_BIN_VUB ||
