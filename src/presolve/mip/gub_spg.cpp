@@ -148,7 +148,9 @@ int GubSpgStep::stage_closing() {
     for (int k = 0; k < K; ++k) {
       const int r = itemRow[static_cast<size_t>(k)];
       if (r < 0 || !live(r) || !within_limit(r)) continue;
-      for (;;) {
+      // A call that subtracted an equality set row (4) is repeated on the item; the
+      // cap only guards the loop.
+      for (int calls = 0; calls < kRepeatCap; ++calls) {
         int repeat = 0;
         const int st = call_overlap(r, 1, &repeat);
         if (st < 0) return finish(MPRE_INFEASIBLE);

@@ -7,6 +7,11 @@
 
 #include "presolve/mip/gub_groups.h"
 
+// Calls of one routine on one row in a row (phase A while it keeps changing the row,
+// the coefficient tightening while it reports a change): the routines settle long
+// before; the cap only guards the loops.
+constexpr int kRepeatCap = 100;
+
 struct GubSpgStep {
   MipPresolveCtx *ctx = nullptr;
   MipPresolveCounts *counts = nullptr;

@@ -70,8 +70,7 @@ int GubSpgStep::stage_general_rows() {
       if (settle(r, &s, 2)) return 1;
       const bool progress = s == 2 || settleChange;
       if (ctx->lp->rowClass[static_cast<size_t>(r)] == ROWCLASS_BIN_KNAP) {
-        // The tightening settles within a few rounds; the cap only guards the loop.
-        for (int round = 0; round < 100 && live(r); ++round) {
+        for (int round = 0; round < kRepeatCap && live(r); ++round) {
           const int c = gub_row_coef_tighten(ctx, counts, r, nullptr);
           if (bad(c)) return finish(c);
           if (c == 0) break;
@@ -158,7 +157,7 @@ int GubSpgStep::stage_set_rows() {
       }
       const int cls = lp->rowClass[static_cast<size_t>(r)];
       if (!live(r) || (cls != ROWCLASS_SETPACK && cls != ROWCLASS_SETPACK_COMP) || !within_limit(r)) continue;
-      for (;;) {
+      for (int calls = 0; calls < kRepeatCap; ++calls) {
         int repeat = 0;
         int s = call_overlap(r, 0, &repeat);
         if (repeat || s > 0) progress = true, stale = 1;
