@@ -58,3 +58,40 @@ TEST(UnitMipPresolveGubBigCoefRows, ItemsAgainstTheLargeColumn) {
     EXPECT_TRUE(same_points(lp, w));
   }
 }
+
+TEST(UnitMipPresolveGubBigCoefRows, RowsWhoseRightHandSideMovedFromTheLargeCoefficient) {
+  // Columns x0, x3, x4 (x3 the large column); row 0 the treated row, row 1 the item.
+  // With beta (the literal right-hand side) other than |a_b| the row no longer says
+  // "l_b = 1 switches every unit off": case T must not rewrite it, nor case X fix x0.
+  struct Case {
+    const char *name;
+    std::vector<double> row0, row1;
+    double rhs0, rhs1;
+  };
+  const std::vector<Case> cases = {
+      {"x0 - 2x3 + x4 <= -1 beside x0 + (1 - x3) <= 1 (T would give -x3 + x4 <= -1)", {1, -2, 1}, {1, -1, 0}, -1, 0},
+      {"x0 - 2x3 + x4 <= 1 beside x0 + x3 <= 1 (X would fix x0)", {1, -2, 1}, {1, 1, 0}, 1, 1},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    const kxtest::DenseLp lp = make({0, 0, 0}, {k.row0, k.row1}, {k.rhs0, k.rhs1}, "LL", {0, 0, 0}, {1, 1, 1});
+    Work w(lp, "III");
+    ASSERT_EQ(refreshed(w), 0);
+    int total = 0;
+    std::vector<int> itemRow, colItemBegin, colItems, buf, touched;
+    gub_items_build(&w.ctx, &total, &itemRow, &colItemBegin);
+    gub_items_fill(&w.ctx, itemRow, &colItemBegin, &colItems);
+    std::vector<int> colPos(3, 0), hits(itemRow.size() + 2, 0);
+    GubBigCoefItems I;
+    I.itemRow = &itemRow;
+    I.colItemBegin = &colItemBegin;
+    I.colItems = &colItems;
+    I.colPos = colPos.data();
+    I.itemHits = hits.data();
+    I.itemBuf = &buf;
+    I.touched = &touched;
+    EXPECT_EQ(gub_bigcoef_row_reduce(&w.ctx, &w.counts, 0, &I), 0);
+    EXPECT_EQ(row_of(w, 0, 3), k.row0);
+    EXPECT_TRUE(same_points(lp, w));
+  }
+}

@@ -113,7 +113,9 @@ int refresh(MipPresolveCtx &ctx) {
 int follow_up(MipPresolveCtx &ctx, MipPresolveCounts &counts, int level, int *changed, int logFlag) {
   if (const int f = refresh(ctx)) return f;
   int ch = 0;
+  ctx.followUp = 1;
   const int r = mpre_pass_loop(&ctx, level, &ch, &counts, 0, 0);
+  ctx.followUp = 0;
   if (ch) *changed = 1;
   if (r < 0 || r > 2) return r;
   const int s = mpre_pass_sp2(&ctx, &counts);

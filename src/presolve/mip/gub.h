@@ -159,6 +159,19 @@ void gub_mark_true_literal_rows(MipPresolveCtx *ctx, int j);
 // the model changed).  0 nothing changed, 2 changed, 3 memory, -1 infeasible.
 int gub_pass_sg2(MipPresolveCtx *ctx, MipPresolveCounts *counts, int refresh, int level, int repeat, int phase1Only);
 
+// ---- GUB item step ('spg') ---------------------------------------------------------
+// The step 'spg': the GUB items of the working copy are listed, then rows whose
+// continuous columns binaries switch off, general rows, class-6 rows and set rows are
+// reduced against them, with the closing passes the phases ask for (only with
+// closingOn).  refresh: the working model is refreshed first; coefOn: the
+// coefficient-reduction switch handed to the phases; rowLimit: rows with more
+// activity terms are left alone (negative: no limit).  0 nothing changed, 1 changed,
+// 2 changed and row coefficients rewritten, 3 memory, 4 stop requested, -1
+// infeasible, or the failing status of a reduction it calls.  A time limit ends the
+// step with its result so far.
+int gub_pass_spg(MipPresolveCtx *ctx, MipPresolveCounts *counts, int refresh, int coefOn, int closingOn,
+                 int rowLimit);
+
 // ---- Cover rows ('sg3') -----------------------------------------------------------
 // 0 nothing changed, 2 changed, 3 memory, -1 infeasible (refresh only).
 int gub_pass_sg3(MipPresolveCtx *ctx, MipPresolveCounts *counts, int refresh);

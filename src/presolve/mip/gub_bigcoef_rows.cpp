@@ -140,13 +140,19 @@ int BigCoef::act(int t, const std::vector<ListEntry> &list, double d, bool *acte
   }
   *acted = true;
   const int sigma = sigma_;
-  if (bD + A >= 2 && bD >= 1) {
+  // In literal form the row reads sum(units) + M l_b <= beta (= for an equality).  The
+  // fixings X and Y rest on l_b = 1 forcing every unit literal to 0 (beta - M < 1),
+  // the rewrite T and case E3 on the row being exactly that implication (beta = M);
+  // a fixing earlier in the step can have moved beta away from M.
+  const double M = std::fabs(coef_of(b_));
+  const bool offForces = beta_ - M < 1.0 - tau_, implication = std::fabs(beta_ - M) < tau_;
+  if (offForces && bD + A >= 2 && bD >= 1) {
     const int st = set_literal(jstar, row_plain(jstar), 0);
     if (st != 1) return st;
     drop_column(jstar);
     return 1;
   }
-  if (D + bA >= 2 && bA >= 1) {
+  if (offForces && D + bA >= 2 && bA >= 1) {
     const int st = set_literal(b_, row_plain(b_), 0);
     if (st != 1) return st;
     drop_column(b_);
@@ -157,7 +163,7 @@ int BigCoef::act(int t, const std::vector<ListEntry> &list, double d, bool *acte
   const int liveNow = gub_live_length(ctx_, r_);
   if (A + bA >= 2 && bA >= 1) {
     if (sigma != 0) {
-      if (std::fabs(std::fabs(coef_of(b_)) - (liveNow - 1)) < tau_) {
+      if (implication && std::fabs(M - (liveNow - 1)) < tau_) {
         *acted = true;
         return strengthen(list, d, A);
       }
@@ -198,7 +204,7 @@ int BigCoef::act(int t, const std::vector<ListEntry> &list, double d, bool *acte
     }
     return 0;
   }
-  if (bD >= 1 && D >= 2 && A == 0 && sigma == 0) {
+  if (implication && bD >= 1 && D >= 2 && A == 0 && sigma == 0) {
     *acted = true;
     std::vector<int> &itemRow = *I_.itemRow;
     const int m = ctx_->m, code = itemRow[static_cast<size_t>(t)];

@@ -173,6 +173,7 @@ struct MipPresolveCtx {
   int gubExtendPending = 1;      // short-row extension: 1 may run, 0 found nothing, -1 changed
   int sg2Successes = 0;          // calls of 'sg2' that changed the model
   int sg2SawChange = 0;          // 'sg2' has run once with the model changed
+  int followUp = 0;              // the pass loop runs as the follow-up of the slack columns
   // Probing: the per-column memo, the count of calls cut short by the work test and the
   // per-row redundancy marks of one probe.
   std::vector<ProbeRecord> probeRecords;

@@ -3,6 +3,7 @@
 // changes nothing, and the end-of-call steps.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "env/options/mip_options.h"
 #include "model/model.h"
@@ -53,7 +54,9 @@ struct Loop {
   MipPresolveCounts *counts;
   int level;
   int logFlag;
+  int last = 0;  // the last step that reduced: 3 'spg', 10 'eli', 0 another one
   int log(const char *tag, int code) {
+    last = std::strcmp(tag, "spg") == 0 ? 3 : std::strcmp(tag, "eli") == 0 ? 10 : 0;
     return mpre_log_pass(ctx, counts, tag, code, ctx->timeLimit, ctx->start, logFlag);
   }
   // The integer-row pass; 2 marks the model changed.  A MipPresolveStatus.
@@ -93,6 +96,57 @@ int doubleton_equalities(const MipPresolveCtx *ctx) {
     k += live == 2;
   }
   return k;
+}
+
+// The run state of 'spg' in one call of the loop.
+struct SpgRuns {
+  int runs = 0;        // calls made
+  int small = 0;       // successes that removed fewer than 100 rows and 100 columns
+  int smallNoted = 0;  // small at the last call
+  int afterEli = 0;    // a success came right after an 'eli' success
+  int stopping = 0;    // the loop stops after this round
+};
+
+// The row length limit of the next 'spg' call, from the growth of the small successes,
+// and its bound by the set-row statistics.
+int spg_row_limit(const MipPresolveCtx *ctx, const MipPresolveCounts *counts, int level, SpgRuns *S,
+                  bool dupDone) {
+  const int d = S->small - S->smallNoted;
+  S->smallNoted = S->small;
+  int limit;
+  if ((level & MIP_PRE_NOREPEAT_LIMIT) || (d <= 0 && dupDone)) limit = -1;
+  else if (d <= 1) limit = 1000;
+  else if (S->small < 10 || d < 5) limit = std::min(std::max(counts->nbin / 10, 5), 100);
+  else limit = std::min(std::max(counts->nbin / 100, 5), 10);
+  int setRows = 0, setLive = 0, coverRows = 0;
+  for (int r = 0; r < ctx->m; ++r) {
+    if (mpre_row_removed(ctx, r)) continue;
+    const int cls = ctx->lp->rowClass[r];
+    if (cls == ROWCLASS_SETPACK || cls == ROWCLASS_SETPACK_COMP) ++setRows, setLive += gub_live_length(ctx, r);
+    else if (cls == ROWCLASS_SETCOVER || cls == ROWCLASS_SETCOVER_COMP) ++coverRows;
+  }
+  const bool stats = setRows >= 101 && 2 * setRows > counts->ncons && 10 * setRows > counts->nbin;
+  if (setRows > 0 && setRows + coverRows < counts->ncons - 10) {
+    int c = std::max(std::min(counts->nbin / 20, setLive / setRows), 2);
+    if (2 * counts->nint > counts->ncons) c *= 3;
+    if (stats && c > 0 && (limit == -1 || c < limit)) limit = c;
+  }
+  return limit;
+}
+
+// 'spg' is not run: every row a set row after ten runs (or right after its own
+// success), or after an 'eli' success when it already followed one.
+bool spg_skipped(const MipPresolveCtx *ctx, const MipPresolveCounts *counts, int level, const SpgRuns &S,
+                 int last) {
+  int setRows = 0;
+  for (int r = 0; r < ctx->m; ++r)
+    if (!mpre_row_removed(ctx, r) &&
+        (ctx->lp->rowClass[r] == ROWCLASS_SETPACK || ctx->lp->rowClass[r] == ROWCLASS_SETPACK_COMP))
+      ++setRows;
+  const bool allSet = setRows == counts->ncons;
+  if (allSet && !(level & MIP_PRE_NOREPEAT_LIMIT) && S.runs >= 10) return true;
+  if (last == 3 && allSet) return true;
+  return last == 10 && S.afterEli;
 }
 
 }  // namespace
@@ -135,6 +189,7 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
   if (!(level & MIP_PRE_DUP)) dup.dcpTurn = 1;
   int stall = 0, sp1Done = 0, sp4Done = 0, lastCoe = 0, dropRounds = 0;
   MpreProbeStep probe;
+  SpgRuns spg;
   int lastProbeRound = -1;
   bool refreshPending = false;
   for (int round = 0; round < 500; ++round) {
@@ -171,6 +226,31 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
       const int d = mpre_pass_spd(ctx, counts, level, &dup);
       if (d < 0 || d > 2) return d;
       if (d > 0) roundChanged = 1;
+    }
+    if (!roundChanged && (level & MIP_PRE_GUB) && !ctx->followUp && !spg_skipped(ctx, counts, level, spg, L.last)) {
+      const bool dupDone = !(level & MIP_PRE_DUP) || dup.dcpRuns >= dup.dcpLimit;
+      const int limit = spg_row_limit(ctx, counts, level, &spg, dupDone);
+      const int mode = callChanged || *changed || spg.stopping || refreshPending ? 1 : 0;
+      const int c0 = counts->ncons, v0 = counts->nvars, earlier = spg.runs;
+      const int g = gub_pass_spg(ctx, counts, mode, coefFlag, dupDone ? 1 : 0, limit);
+      ++spg.runs;
+      if (g == MPRE_NO_MEMORY || g == MPRE_STOPPED) return g;
+      if (g < 0) return MPRE_INFEASIBLE;
+      if (g > 2) return g;
+      if (g > 0) {
+        roundChanged = 1;
+        if (c0 - counts->ncons < 100 && v0 - counts->nvars < 100) ++spg.small;
+        if (L.last == 10) spg.afterEli = 1;
+        if (const int l = L.log("spg", 128)) return l;
+        const bool still = counts->ncons == c0 && counts->nvars == v0 && earlier > 0;
+        if ((spg.small >= 6 || still) && !(level & MIP_PRE_NOREPEAT_LIMIT) && v0 - counts->nvars < 100) {
+          roundChanged = 0;
+          spg.stopping = 1;
+        } else {
+          dup.dcpRuns = std::min(dup.dcpRuns, dup.dcpLimit - 1);
+        }
+        if (g == 2) *changed = 1;
+      }
     }
     if (!roundChanged) {
       int e = mpre_pass_spe(ctx, counts, 1.0);
@@ -250,6 +330,7 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
         int reduced = 0;
         if (const int p = mpre_pass_pro(ctx, counts, &reduced, 0, level, 0, &probe)) return p;
         if (reduced) {
+          L.last = 0;
           *changed = 1;
           refreshPending = true;
           if (counts->ncons == c0 && counts->nvars == v0 && probe.round > 9 && !noRepeatLimit) probe.finished = 1;
@@ -259,7 +340,8 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
     }
     // The coefficient step: 'coe' once the singleton group has run (the coefficient
     // reductions of the basic mode change nothing yet).
-    if (!roundChanged && (level & MIP_PRE_COEF) && ctx->coeSwitched && !lastCoe) {
+    const bool spgStopped = spg.stopping && spg.small >= 10;
+    if (!roundChanged && (level & MIP_PRE_COEF) && ctx->coeSwitched && !lastCoe && !spgStopped) {
       const int c = mpre_pass_coe(ctx, counts, round);
       if (c < 0) return MPRE_INFEASIBLE;
       if (c > 2) return c;
@@ -271,7 +353,7 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
       }
     }
     // Coefficients of inequality rows on integer columns, then the knapsack rows.
-    if (!roundChanged && (level & MIP_PRE_COEF)) {
+    if (!roundChanged && (level & MIP_PRE_COEF) && !spgStopped) {
       const int t = mpre_tighten_int_coefs(ctx, counts);
       const int k = mpre_knapsack_rows(ctx, counts);
       if (k == MPRE_NO_MEMORY) return k;
