@@ -66,6 +66,9 @@ int run_fix_and_solve(FixSolveRun &R) {
   const bool haveInc = ctx->bnb_status == 3 && w->pMipSolution && w->pMipSolution->padX;
   // Stage 1: entry.
   if (cfg.rins >= 2 && !haveInc) return 0;
+  // While the search works on separate component trees, each tree keeps its own
+  // incumbent: a point of the whole model found here would not reach them.
+  if (ctx->tree_count > 1) return 0;
   R.T = *cfg.target;
   if (R.T > 100) R.T -= std::min(R.T / 10, 100);
   ++*cfg.runCount;
@@ -151,8 +154,10 @@ int run_fix_and_solve(FixSolveRun &R) {
   R.select();
 
   // Stage 3: after selection.
+  // The run's own fixings: columns fixed at the node before the run do not make a
+  // neighbourhood.
   int &F = R.F;
-  F = heu_count_fixed(ctx, nullptr, nullptr);
+  F = heu_count_fixed(ctx, L0, U0);
   *cfg.fixedOut = F;
   const CutRowGroups &g = ctx->cut_groups;
   const int G1 = g.rowGroups ? g.grpAllIntRows : 0;

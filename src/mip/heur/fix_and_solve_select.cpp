@@ -148,21 +148,21 @@ void FixSolveRun::select() {
     }
     if (F >= T) return;
     // Reduced-cost stage.
-    if (((cfg.fixLevel < 1 && !fail && vMax != 0) || (attempt == 1 && F == 0)) && basisOk) {
-      if (cfg.structural == 0) {
-        heu_rule_redcost_scan(ctx, d, x, stat, inc, alt, &F, T);
-      } else {
-        raise = -1;
-        heu_rule_redcost_sorted(ctx, d, x, inc, stat, hasBasis, &F, T, cfg.fixLevel, records.data(), list.data(),
-                                &raise);
-        if (raise == 1 && mainSearch()) bonus = 2;
-      }
-      used |= 0x8;
-    } else if (cfg.structural == 1) {
+    auto sortedRule = [&]() {
       raise = -1;
       heu_rule_redcost_sorted(ctx, d, x, inc, stat, hasBasis, &F, T, cfg.fixLevel, records.data(), list.data(),
                               &raise);
       if (raise == 1 && mainSearch()) bonus = 2;
+    };
+    if (((cfg.fixLevel < 1 && !fail && vMax != 0) || (attempt == 1 && F == 0)) && basisOk) {
+      if (cfg.structural == 0) {
+        heu_rule_redcost_scan(ctx, d, x, stat, inc, alt, &F, T);
+      } else {
+        sortedRule();
+      }
+      used |= 0x8;
+    } else if (cfg.structural == 1) {
+      sortedRule();
       used |= 0x8;
     } else {
       HeuThresholdArgs ta{};
@@ -194,7 +194,7 @@ void FixSolveRun::select() {
       heu_fix_by_redcost_threshold(ctx, ta);
       used |= 0x4;
     }
-    F = heu_count_fixed(ctx, nullptr, nullptr);
+    F = count();
     if (raise < 0) raise = (nI - F > 500 && m > 500 && heurSub()) ? 1 : 0;
     if (F >= T || attempt == 1) return;
     if ((F <= 10 || F <= nI / 10) && cfg.retry && !fail) {
