@@ -195,6 +195,21 @@ TEST(MipTreeHeur, SchedulerPutsTheNodeBack) {
       EXPECT_EQ(status, 0);
       NodeState after = NodeState::of(w);
       after.rows = before.rows;
+      if (r == 2) {
+        // A settled neighbourhood may leave a root fixing: bounds only tighten.
+        for (size_t k = 0; k < before.lo.size(); ++k) {
+          EXPECT_GE(after.lo[k], before.lo[k]);
+          EXPECT_LE(after.up[k], before.up[k]);
+        }
+        for (size_t j = 0; j < before.l.size(); ++j) {
+          EXPECT_GE(after.l[j], before.l[j]);
+          EXPECT_LE(after.u[j], before.u[j]);
+        }
+        after.lo = before.lo;
+        after.up = before.up;
+        after.l = before.l;
+        after.u = before.u;
+      }
       after.expect_equal(before);
       EXPECT_EQ(c.strong_branch_level, sb);
       EXPECT_EQ(c.heu_obj_target, 0.0);

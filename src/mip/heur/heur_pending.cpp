@@ -2,21 +2,11 @@
 // finds nothing, adds nothing and reports no error.
 #include <initializer_list>
 
-#include "mip/heur/fix_and_solve.h"
 #include "mip/heur/tree_heur.h"
 
 int heu_marked_binary_submip(BnbContext *, int *, double *, int *, int, int, int *, int, int, int, int *status,
                              int *nodeFlag, double, int) {
   (void)status;
   (void)nodeFlag;
-  return 0;
-}
-
-// The fix-and-solve framework is not provided yet: a run counts itself, clears its
-// out-flags and fixes nothing.
-int heu_fix_and_solve(const FixSolveConfig &cfg) {
-  if (cfg.runCount) ++*cfg.runCount;
-  for (int *p : {cfg.fixedOut, cfg.progressOut, cfg.diveStopOut, cfg.noPointOut, cfg.incompleteOut, cfg.setRuleOut})
-    if (p) *p = 0;
   return 0;
 }
