@@ -66,6 +66,7 @@ struct Drive {
   int nIntAfter = 0;
   TimeStamp callerStart;
   TimeStamp start;
+  TimeStamp presolveSpent{0, 0};  // time the presolve took (zero without one)
   char buf[256];
   MipReport report() { return MipReport{model, buf, printLevel}; }
 };
@@ -158,6 +159,7 @@ int run_presolve(Drive &d, int preLevel, double preTime, int prePrint) {
     d.knownObj = model->pMipSolution->dMipObj;
   }
   const TimeStamp spent = tim_diff(tim_now(), d.start);
+  d.presolveSpent = spent;
   model->pMipSolution->tsPre = spent;
   if (d.current != model) {
     if (!d.current->pMipSolution && mdl_init_mip_solution(d.current) != 0)
@@ -200,7 +202,7 @@ int run_bnb(Drive &d) {
   }
   int err = mip_bnb_setup(ctx, cur, full, cur->pMipOptions,
                           full ? full->pMipOptions : cur->pMipOptions, d.start, d.printLevel, 0,
-                          d.start, d.graph, d.buf);
+                          d.presolveSpent, d.graph, d.buf);
   d.graph = nullptr;  // the context owns it now
   auto fail = [&](int e) {
     bnb_context_free(ctx);
