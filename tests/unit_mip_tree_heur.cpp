@@ -244,3 +244,28 @@ TEST(MipTreeHeur, SchedulerPutsTheNodeBackOnBenchmarkModels) {
     }
   }
 }
+
+// The favoured shape that opens the reduced-cost ways and raises the nested heuristic
+// level: each branch of the test at its edges, and a short wide model like dcmulti
+// (548 columns, 290 rows) outside it.
+TEST(MipTreeHeur, FavouredShapeTable) {
+  struct Case {
+    long long n, m, nBin;
+    bool favoured;
+  };
+  const Case cases[] = {
+      {11 * 1001, 1000, 0, true},    // r = 11 on 1000 rows
+      {11 * 1002, 1001, 0, false},   // r = 11 on 1001 rows: needs r > 100
+      {101 * 2001, 2000, 0, true},   // r = 101 on many rows
+      {2000, 20001, 0, true},        // far more rows than columns, n <= 2000
+      {2001, 20011, 0, false},       // the same on 2001 columns
+      {9 * 400, 399, 1801, true},    // r = 9, fewer than 500 rows, mostly binary
+      {9 * 400, 399, 1800, false},   // half binary is not enough
+      {9 * 501, 500, 4509, false},   // r = 9 on 500 rows
+      {10 * 100, 99, 1000, true},    // r = 10 on 99 rows
+      {548, 290, 75, false},         // dcmulti
+      {7 * 100, 99, 700, false},     // r = 7
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(heu_favoured_shape(c.n, c.m, c.nBin), c.favoured) << c.n << " x " << c.m << " nBin " << c.nBin;
+}

@@ -16,6 +16,7 @@
 #include "mip/heur/dive_submip.h"
 #include "mip/heur/fix_and_solve_run.h"
 #include "mip/heur/heur.h"
+#include "mip/heur/scheduler.h"
 #include "mip/heur/tree_fixing.h"
 #include "mip/mip_pending.h"
 #include "mip/tree/node.h"
@@ -199,8 +200,7 @@ int run_fix_and_solve(FixSolveRun &R) {
     if (nI - F < 10) t = std::min(std::max(t, 3 * L), Rt);
     else t = std::min(t, std::max(60.0, 100 * (P + L)));
     const long long r = n / (m + 1);
-    const bool shape = (r <= 10 || (m > 1000 && r <= 100)) && (m <= 10LL * n || n > 2000) &&
-                       (m >= 500 || 2LL * ip.nBinFirst <= n || r <= 7);
+    const bool shape = heu_favoured_shape(n, m, ip.nBinFirst);
     bool raiseTest = 5LL * nI < n && nI < 50;
     if (R.mainSearch() && (shape || 2 * F > nI || G1 != 0 || (cfg.structural == 1 && F >= 11) || 10LL * nI < n))
       raiseTest = true;

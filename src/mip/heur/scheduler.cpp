@@ -358,10 +358,7 @@ Jump Sched::schedule() {
   };
   bool gapOk = false, incOk = false;
   // 13.1 Shape test.
-  const long long r = static_cast<long long>(n) / (m + 1);
-  const bool favoured = (r > 10 && (m <= 1000 || r > 100)) || (m > 10LL * n && n <= 2000) ||
-                        (r >= 8 && r <= 10 && m < 500 && 2 * nB > n);
-  if (favoured && !heurSub() && HL <= 3) {
+  if (heu_favoured_shape(n, m, nB) && !heurSub() && HL <= 3) {
     shapeOk = true;
     if (m < 2 * nRows422) mode = std::max(mode, 2);
   } else if (nonlinear()) {
@@ -521,6 +518,11 @@ void Sched::finish() {
 }
 
 }  // namespace
+
+bool heu_favoured_shape(long long n, long long m, long long nBin) {
+  const long long r = n / (m + 1);
+  return (r > 10 && (m <= 1000 || r > 100)) || (m > 10 * n && n <= 2000) || (r >= 8 && r <= 10 && m < 500 && 2 * nBin > n);
+}
 
 int heu_tree_scheduler(BnbContext *ctx, int *intWork, int intWorkSize, int *cutsAdded, int cutBudget, int lpMode,
                        int timeFactor, int divePref, int structEnable, double minFrac, CutStats *cutStats,
