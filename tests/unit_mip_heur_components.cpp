@@ -82,18 +82,28 @@ TEST(HeuSubmipComponents, EachComponentSolvedAndModelPutBack) {
   // The component-wise variant reports neither an optimum nor an empty neighbourhood.
   EXPECT_EQ(f.finish, 0);
   EXPECT_EQ(f.empty, 0);
+  // The first component's solve closes it; the second component's part came from that
+  // same solve (its columns relaxed), and a nested optimum that does not beat a part
+  // already held leaves the component open.
   EXPECT_EQ(ctx->tree_type[0], 4);
-  EXPECT_EQ(ctx->tree_type[1], 4);
+  EXPECT_EQ(ctx->tree_type[1], 3);
   EXPECT_NEAR(ctx->tree_target[0], 8.0, 1e-9);
   EXPECT_NEAR(ctx->tree_target[1], 9.0, 1e-9);
   EXPECT_EQ(ctx->bnb_status, 3);
   EXPECT_NEAR(ctx->incumbent_obj, 17.0, 1e-9);
+  // The record ends holding the combined incumbent, not a component's nested point.
+  const MipSolution *ms = w.m->pMipSolution;
+  EXPECT_EQ(ms->nMipStatus, KX_STATUS_FEASIBLE);
+  EXPECT_NEAR(ms->dMipObj, 17.0, 1e-9);
+  double held = 0.0;
+  for (int j = 0; j < 6; ++j) held += lp.c[j] * ms->padX[j];
+  EXPECT_NEAR(held, 17.0, 1e-9);
   EXPECT_EQ(types_of(w.m, n), types0);
   for (int j = 0; j < n; ++j) {
     EXPECT_EQ(w.m->padL[j], lb0[j]) << j;
     EXPECT_EQ(w.m->padU[j], ub0[j]) << j;
   }
-  // Finished components are not solved again.
+  // Nothing better is left to find.
   Flags g;
   run(w, point, lo.data(), up.data(), 2, g);
   EXPECT_EQ(g.improved, 0);

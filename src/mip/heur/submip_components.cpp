@@ -215,18 +215,30 @@ bool heu_submip_components(BnbContext *ctx, HeuComponentRun *run, int *rc) {
         ms->nMipStatus = KX_STATUS_UNKNOWN;
         std::memcpy(x.data(), ms->padX, sizeof(double) * static_cast<size_t>(n));
         int st = 0;
-        const double obj = ms->dMipObj;
+        const int typeBefore = ctx->tree_type[k];
+        const double targetBefore = ctx->tree_target[k];
         if (bnb_store_incumbent(ctx, x.data(), 0.0, 11, 1, &st, -1.0, 1) != 0) {
           *run->improved = 1;
-          if (solStatus == KX_STATUS_FEASIBLE || solStatus == 8) {
+          // The nested point holds the other components at the reference point (or
+          // relaxed), so it is no point of the whole model's search.  The combined
+          // point, once accepted, is what the record holds now (status feasible),
+          // whatever status the nested solve ended with: that point and its objective
+          // become the cutoff and the point put back at the end.
+          if (ms->nMipStatus == KX_STATUS_FEASIBLE) {
             c2 = 2;
             run->cutoffCode = 2;
-            run->cutoffValue = run->z0 = obj;
+            run->cutoffValue = run->z0 = ms->dMipObj;
             run->hasIncumbent = true;
-            std::memcpy(run->point, x.data(), sizeof(double) * static_cast<size_t>(n));
+            std::memcpy(run->point, ms->padX, sizeof(double) * static_cast<size_t>(n));
           }
         }
-        if (run->mode >= 2 && solStatus == KX_STATUS_OPTIMAL) ctx->tree_type[k] = 4;
+        // An optimal nested solve closes the component only when its point became the
+        // component's part here: a nested optimum that does not beat the part already
+        // held proves nothing about the component (the nested search may close on the
+        // reference objective it was handed).
+        const bool ownPart = ctx->tree_type[k] == 3 &&
+                             (typeBefore != 3 || ctx->tree_target[k] != targetBefore);
+        if (run->mode >= 2 && solStatus == KX_STATUS_OPTIMAL && ownPart) ctx->tree_type[k] = 4;
         if (R == 0) R = st;
       }
       if (R == KXERR_ITERATION_LIMIT_REACHED || R == KXERR_USER_INTERRUPT ||
