@@ -67,9 +67,6 @@ int run_fix_and_solve(FixSolveRun &R) {
   const bool haveInc = ctx->bnb_status == 3 && w->pMipSolution && w->pMipSolution->padX;
   // Stage 1: entry.
   if (cfg.rins >= 2 && !haveInc) return 0;
-  // While the search works on separate component trees, each tree keeps its own
-  // incumbent: a point of the whole model found here would not reach them.
-  if (ctx->tree_count > 1) return 0;
   R.T = *cfg.target;
   if (R.T > 100) R.T -= std::min(R.T / 10, 100);
   ++*cfg.runCount;
