@@ -17,6 +17,20 @@ namespace {
 const char *const kFastModels[] = {"flugpl", "gt2",   "p0033",  "misc03", "lseu",
                                    "mod008", "p0201", "stein27", "misc06", "blend2"};
 
+// The objective and best bound of a solve that must end optimal.
+struct Solved {
+  double obj = 0.0, bound = 0.0;
+};
+Solved solve_to_optimal(KXmodel m) {
+  Solved r;
+  int st = -1;
+  EXPECT_EQ(KXsolveMIP(m, &st), 0);
+  EXPECT_EQ(st, KX_STATUS_OPTIMAL);
+  EXPECT_EQ(KXgetMIPSolution(m, &r.obj, nullptr), 0);
+  EXPECT_EQ(KXgetInfo(m, KX_DINFO_MIP_BESTBOUND, &r.bound), 0);
+  return r;
+}
+
 }  // namespace
 
 TEST(MipMiplib, FastInstancesReachTheirOptima) {
@@ -69,14 +83,9 @@ TEST(MipMiplib, FastInstancesReachTheirOptima) {
 TEST(MipMiplib, ReorderedLseuReachesItsOptimum) {
   EnvModel em;
   ASSERT_EQ(KXreadMPSFile(em.model, data_path("lseu_reordered.mps").c_str(), 0), 0);
-  int st = -1;
-  ASSERT_EQ(KXsolveMIP(em.model, &st), 0);
-  EXPECT_EQ(st, KX_STATUS_OPTIMAL);
-  double obj = 0, bound = 0;
-  ASSERT_EQ(KXgetMIPSolution(em.model, &obj, nullptr), 0);
-  ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_MIP_BESTBOUND, &bound), 0);
-  EXPECT_NEAR(obj, 1120.0, 1e-6);
-  EXPECT_NEAR(bound, 1120.0, 1e-3);
+  const Solved r = solve_to_optimal(em.model);
+  EXPECT_NEAR(r.obj, 1120.0, 1e-6);
+  EXPECT_NEAR(r.bound, 1120.0, 1e-3);
 }
 
 // Six instances, among them lseu and p0033, where the root tightening strengthens
@@ -118,4 +127,24 @@ TEST(MipMiplib, StrengthenedRowsAreRestoredAfterTheSolve) {
       }
     }
   }
+}
+
+// misc06 without the pump at heuristic level 2: the rounded points of the cut rounds
+// improve the incumbent there, its reduced-cost fixings and the pool cuts then bound
+// continuous columns, and the root must keep the optimum 12850.86 (a wrong row activity
+// once proved the root infeasible above it).
+TEST(MipMiplib, Misc06WithoutThePumpKeepsItsOptimum) {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  std::string dir;
+  const std::map<std::string, double> optima = data_optima("mip", &dir);
+  const auto it = optima.find("misc06");
+  ASSERT_NE(optima.end(), it);
+  EnvModel em;
+  ASSERT_EQ(KXreadMPSFile(em.model, (dir + "/misc06.mps").c_str(), 0), 0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_FP_MODE, 0), 0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 2), 0);
+  const Solved r = solve_to_optimal(em.model);
+  EXPECT_LE(std::fabs(r.obj - it->second) / std::fabs(it->second), 1e-6) << r.obj;
+  EXPECT_LE(r.bound, it->second + 1e-6 * std::fabs(it->second)) << "the bound passed the optimum";
 }

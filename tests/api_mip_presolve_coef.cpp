@@ -43,7 +43,91 @@ Family knapsack_model(uint64_t seed, bool continuous) {
   return f;
 }
 
+// Variable-bound pairs x >= V*y, x <= U*y (y binary, x on [0, U], integer or with
+// continuous set) beside small integer columns, and general rows over all of them.
+Family vub_model(uint64_t seed, bool continuous) {
+  Lcg g(seed * 104729 + 11);
+  Family f;
+  f.lp.sense = g.next(0, 1) ? KX_MIN : KX_MAX;
+  auto col = [&](double l, double u, char t) {
+    f.lp.l.push_back(l);
+    f.lp.u.push_back(u);
+    f.lp.c.push_back(g.next(-5, 5));
+    f.types += t;
+    for (auto &row : f.lp.a) row.push_back(0.0);
+    return static_cast<int>(f.types.size()) - 1;
+  };
+  auto add_row = [&](std::vector<double> r, char sense, double b) {
+    r.resize(f.types.size(), 0.0);
+    f.lp.a.push_back(r);
+    f.lp.types += sense;
+    f.lp.b.push_back(b);
+  };
+  std::vector<int> ys, xs;
+  for (int p = g.next(1, 2); p > 0; --p) {
+    const int U = g.next(2, 4), V = g.next(1, U);
+    const int y = col(0, 1, 'I'), x = col(0, U, continuous && g.next(0, 1) ? 'C' : 'I');
+    std::vector<double> up(f.types.size(), 0.0), lo(f.types.size(), 0.0);
+    up[x] = 1, up[y] = -(U + g.next(0, 1));
+    lo[x] = 1, lo[y] = -V;
+    add_row(up, 'L', 0);
+    add_row(lo, 'G', 0);
+    ys.push_back(y), xs.push_back(x);
+  }
+  for (int t = g.next(1, 2); t > 0; --t) col(0, g.next(1, 2), continuous && g.next(0, 2) == 0 ? 'C' : 'I');
+  const int n = static_cast<int>(f.types.size());
+  for (int i = g.next(1, 3); i > 0; --i) {
+    std::vector<double> r(n, 0.0);
+    double lo = 0.0, hi = 0.0;
+    for (int j = 0; j < n; ++j)
+      if (g.next(0, 2) > 0 || j == xs[0]) {
+        r[j] = g.next(-5, 5);
+        (r[j] > 0 ? hi : lo) += r[j] * f.lp.u[j];
+      }
+    const int s = g.next(0, 5);
+    add_row(r, s < 3 ? 'G' : s < 5 ? 'L' : 'E', g.next(static_cast<int>(lo), static_cast<int>(hi)) +
+                                                     (g.next(0, 3) == 0 ? 0.5 : 0.0));
+  }
+  return f;
+}
+
+// f at level against level 0: no optimum where level 0 has none, else the same optimum
+// to 1e-7 at a point feasible as loaded.  1 when level 0 found an optimum.
+int agrees_with_level_0(const Family &f, int level) {
+  const Result r0 = solve_at(f.lp, f.types, 0, false);
+  const Result r = solve_at(f.lp, f.types, level, false);
+  [&] {
+    ASSERT_EQ(r0.rc, 0);
+    ASSERT_EQ(r.rc, 0);
+    if (r0.status != KX_STATUS_OPTIMAL) {
+      EXPECT_NE(r.status, KX_STATUS_OPTIMAL);
+      return;
+    }
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, r0.obj, 1e-7 * (1.0 + std::fabs(r0.obj)));
+    EXPECT_TRUE(feasible(f.lp, f.types, r.x));
+  }();
+  return r0.status == KX_STATUS_OPTIMAL;
+}
+
 }  // namespace
+
+// The variable-bound family: the all-integer form against enumeration at the coefficient
+// level and the default, the mixed form at both against level 0.
+TEST(ApiMipPresolveCoef, VariableBoundFamilies) {
+  expect_family_enumerated([](uint64_t s) { return vub_model(s, false); }, 300, {8, -1});
+  const uint64_t last = mipfam::family_seeds(300);
+  for (uint64_t seed = 1; seed <= last; ++seed) {
+    const Family f = vub_model(seed, true);
+    dump_if_asked(f, seed);
+    SCOPED_TRACE("seed " + std::to_string(seed) + " mixed");
+    for (int level : {8, -1}) {
+      SCOPED_TRACE("level " + std::to_string(level));
+      agrees_with_level_0(f, level);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
 
 TEST(ApiMipPresolveCoef, HandModelsKeepTheirOptimum) {
   const std::vector<Hand> table = {
@@ -60,6 +144,10 @@ TEST(ApiMipPresolveCoef, HandModelsKeepTheirOptimum) {
       {"set equality with costs 5000, 5000, 7000",
        make(KX_MIN, {5000, 5000, 7000, 1}, {{1, 1, 1, 0}, {1, 0, 0, 1}}, {1, 1}, "EG", {0, 0, 0, 0}, {1, 1, 1, 1}),
        "IIII", 5000, {}, nullptr, -1},
+      // Some optimal point meets a unit row over binaries with equality only when its
+      // right-hand side is whole.
+      {"x1 + x2 >= 1.5 at no cost", make(KX_MIN, {0, 0, 0}, {{1, 1, 0}, {0, 1, 1}}, {1.5, 3}, "GL", {0, 0, 0}, {1, 1, 5}),
+       "III", 0, {1, 1}, nullptr, -1},
       {"covering 2x1 + 3x2 + 4x3 >= 5", make(KX_MIN, {3, 2, 2}, {{2, 3, 4}}, {5}, "G", {0, 0, 0}, {1, 1, 1}), "III",
        4, {0, 1, 1}, nullptr, -1},
   };
@@ -82,8 +170,7 @@ TEST(ApiMipPresolveCoef, HandModelsKeepTheirOptimum) {
 // The knapsack family: the all-integer form against enumeration, the mixed form
 // against level 0 (to 1e-7), every returned point feasible as loaded.
 TEST(ApiMipPresolveCoef, KnapsackFamilies) {
-  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
-  const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 150;
+  const uint64_t last = mipfam::family_seeds(150);
   for (uint64_t seed = 1; seed <= last; ++seed) {
     for (bool continuous : {false, true}) {
       const Family f = knapsack_model(seed, continuous);
@@ -115,8 +202,7 @@ TEST(ApiMipPresolveCoef, KnapsackFamilies) {
 // The random enumerable family with every third column made continuous: the default
 // level and level 0 agree to 1e-7, every returned point feasible as loaded.
 TEST(ApiMipPresolveCoef, RandomFamilyWithContinuousColumns) {
-  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
-  const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 300;
+  const uint64_t last = mipfam::family_seeds(300);
   int compared = 0;
   for (uint64_t seed = 1; seed <= last; ++seed) {
     Family f = random_model(seed);
@@ -124,18 +210,8 @@ TEST(ApiMipPresolveCoef, RandomFamilyWithContinuousColumns) {
       if ((seed + j) % 3 == 0) f.types[j] = 'C';
     dump_if_asked(f, seed);
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const Result r0 = solve_at(f.lp, f.types, 0, false);
-    const Result r = solve_at(f.lp, f.types, -1, false);
-    ASSERT_EQ(r0.rc, 0);
-    ASSERT_EQ(r.rc, 0);
-    if (r0.status != KX_STATUS_OPTIMAL) {
-      EXPECT_NE(r.status, KX_STATUS_OPTIMAL);
-      continue;
-    }
-    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
-    EXPECT_NEAR(r.obj, r0.obj, 1e-7 * (1.0 + std::fabs(r0.obj)));
-    EXPECT_TRUE(feasible(f.lp, f.types, r.x));
-    ++compared;
+    compared += agrees_with_level_0(f, -1);
+    if (::testing::Test::HasFatalFailure()) return;
   }
   EXPECT_GT(compared, static_cast<int>(last / 5));
 }

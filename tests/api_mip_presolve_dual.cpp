@@ -14,8 +14,7 @@ using namespace mipapi;
 using namespace mipfam;
 
 TEST(ApiMipPresolveDual, FamilyMatchesLevelZero) {
-  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
-  const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 300;
+  const uint64_t last = mipfam::family_seeds(300);
   int compared = 0;
   for (uint64_t seed = 1; seed <= last; ++seed) {
     const Family f = dual_model(seed);
@@ -39,8 +38,7 @@ TEST(ApiMipPresolveDual, FamilyMatchesLevelZero) {
 
 
 TEST(ApiMipPresolveDual, StructuredFamilyMatchesEnumeration) {
-  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
-  const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 300;
+  const uint64_t last = mipfam::family_seeds(300);
   int optimal = 0;
   for (uint64_t seed = 1; seed <= last; ++seed) {
     const Family f = structured_model(seed, false);
@@ -54,8 +52,7 @@ TEST(ApiMipPresolveDual, StructuredFamilyMatchesEnumeration) {
 }
 
 TEST(ApiMipPresolveDual, StructuredMixedFamilyMatchesLevelZero) {
-  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
-  const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 300;
+  const uint64_t last = mipfam::family_seeds(300);
   int compared = 0;
   for (uint64_t seed = 1; seed <= last; ++seed) {
     const Family f = structured_model(seed, true);

@@ -45,20 +45,25 @@ TEST(ApiMipPresolveEli, SingleBinaryRows) {
 }
 
 // The same rows with x' dearer to leave at 0 (its cost -3 pulls it up against its row),
-// so that both rows keep their binaries until the 'sob' step: the second row implies
-// the first for every value of the binaries, and the first goes.
+// and x + x' <= 1 so that both binaries stay in two rows (no row pair settles them
+// alone) until the 'sob' step: the second row implies the first for every value of
+// the binaries, and the first goes.
 TEST(ApiMipPresolveEli, SingleBinaryRowsLogTheRemovedRow) {
-  const kxtest::DenseLp lp = make(KX_MIN, {-4, -3, 1, 1}, {{10, 0, -1, -1}, {0, 5, -2, -2}, {0, 0, 1, -1}},
-                                  {5, -20, 3}, "LLL", {0, 0, 0, 0}, {1, 1, 20, 20});
-  // y1 + y2 >= max(10x - 5, 10 + 2.5x'): the optimum 5.5 at x = x' = 1, y1 + y2 = 12.5.
+  const kxtest::DenseLp lp =
+      make(KX_MIN, {-4, -3, 1, 1}, {{10, 0, -1, -1}, {0, 5, -2, -2}, {0, 0, 1, -1}, {1, 1, 0, 0}},
+           {5, -20, 3, 1}, "LLLL", {0, 0, 0, 0}, {1, 1, 20, 20});
+  // y1 + y2 >= max(10x - 5, 10 + 2.5x') with x + x' <= 1: the optimum 6 at x = 1, x' = 0,
+  // y1 + y2 = 10.
   double best = 1e30;
   for (int x = 0; x < 2; ++x)
-    for (int xp = 0; xp < 2; ++xp) best = std::min(best, std::max(10.0 * x - 5, 2.5 * xp + 10) - 4 * x - 3 * xp);
-  EXPECT_EQ(best, 5.5);
+    for (int xp = 0; xp + x < 2; ++xp) best = std::min(best, std::max(10.0 * x - 5, 2.5 * xp + 10) - 4 * x - 3 * xp);
+  EXPECT_EQ(best, 6.0);
   expect_optimum(lp, "IICC", {0x2 | 0x20, -1, 0}, 0x2 | 0x20, best, 1e-7, [&](const Result &, int level) {
-    if (level == (0x2 | 0x20)) {
-      EXPECT_TRUE(has_line(log_text(), "sob", 2)) << log_text();
-    }
+    if (level != (0x2 | 0x20)) return;
+    const std::vector<LogLine> t = log_table(log_text());
+    bool removed = false;
+    for (size_t i = 1; i < t.size(); ++i) removed |= t[i].tag == "sob" && t[i].rows == t[i - 1].rows - 1;
+    EXPECT_TRUE(removed) << log_text();
   });
 }
 

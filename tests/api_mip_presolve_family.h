@@ -246,12 +246,18 @@ inline void expect_enumerated(const Family &f, uint64_t seed, bool found, double
 
 inline void dump_if_asked(const Family &f, uint64_t seed);
 
+// The seed count of a family test: KAVOR_FAMILY_SEEDS when it holds a positive number
+// (a longer run while developing), else the test's own count.
+inline uint64_t family_seeds(uint64_t fallback) {
+  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
+  return env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : fallback;
+}
+
 // The members 1 .. KAVOR_FAMILY_SEEDS (fallback seeds) of gen, each checked against its
 // enumeration at the levels; the number of feasible members.
 template <class Gen>
 int expect_family_enumerated(Gen gen, uint64_t seeds, const std::vector<int> &levels) {
-  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
-  const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : seeds;
+  const uint64_t last = family_seeds(seeds);
   int feasible = 0;
   for (uint64_t seed = 1; seed <= last; ++seed) {
     const Family f = gen(seed);

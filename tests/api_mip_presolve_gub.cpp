@@ -115,8 +115,7 @@ TEST(ApiMipPresolveGub, HandModelsAtEveryLevel) {
 }
 
 TEST(ApiMipPresolveGub, SetRowFamilyMatchesEnumeration) {
-  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
-  const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 300;
+  const uint64_t last = mipfam::family_seeds(300);
   int compared = 0;
   for (uint64_t seed = 1; seed <= last; ++seed) {
     const Family f = set_model(seed);

@@ -56,6 +56,38 @@ Family pair_family(uint64_t seed) {
   return f;
 }
 
+// Binaries under ten or more overlapping short set rows (some equalities, a few
+// complemented literals), with unit rows, cover rows and a weighted row beside them:
+// the seeds of the set-row extension.
+Family set_row_family(uint64_t seed) {
+  Lcg g(seed * 69069ULL + 11);
+  Family f;
+  const int n = g.next(6, 10);
+  f.lp.sense = g.next(0, 1) ? KX_MIN : KX_MAX;
+  add_binaries(f, n, [&] { return g.next(-6, 6); });
+  const int sets = g.next(10, 14), others = g.next(0, 3);
+  for (int i = 0; i < sets + others; ++i) {
+    std::vector<double> row(n, 0.0);
+    const int kind = i < sets ? 0 : g.next(1, 3);
+    const int len = kind == 0 ? g.next(2, 4) : g.next(3, std::min(n, 5));
+    double b = kind == 0 ? 1.0 : kind == 1 ? len - 1 : kind == 2 ? 1.0 : 0.0;
+    for (int t = 0; t < len; ++t) {
+      int j = g.next(0, n - 1);
+      while (row[j] != 0.0) j = (j + 1) % n;
+      row[j] = kind == 3 ? g.next(2, 4) : 1.0;
+      if (kind == 3) b += row[j] / 2;
+      if (kind == 0 && g.next(0, 7) == 0) row[j] = -1.0, b -= 1.0;
+    }
+    char s = kind == 2 ? 'G' : kind == 0 && g.next(0, 5) == 0 ? 'E' : 'L';
+    if (kind == 3) b = std::floor(b);
+    if (g.next(0, 4) == 0) negate_row(row, b, s);
+    f.lp.a.push_back(row);
+    f.lp.b.push_back(b);
+    f.lp.types += s;
+  }
+  return f;
+}
+
 int stop_at_presolve(KXmodel, int loc, void *) { return loc == KX_LOC_PRESOLVE ? 1 : 0; }
 
 }  // namespace
@@ -83,6 +115,10 @@ TEST(ApiMipPresolveGubStars, PairRowFamilyMatchesEnumeration) {
 
 // A cycle of 300 pair rows has 300 star columns; a stop asked at the presolve location
 // ends the solve with 2023 and leaves the host's model as loaded.
+TEST(ApiMipPresolveGubStars, OverlappingSetRowFamilyMatchesEnumeration) {
+  EXPECT_GT(expect_family_enumerated(set_row_family, 300, {0x2, 0x80, -1, 0}), 50);
+}
+
 TEST(ApiMipPresolveGubStars, StopDuringTheStarWalkKeepsTheModel) {
   const int n = 300;
   std::vector<std::pair<int, int>> cyc;

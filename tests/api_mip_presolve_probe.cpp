@@ -76,9 +76,59 @@ void check_family(Family (*gen)(uint64_t), uint64_t last, const std::vector<int>
   EXPECT_GT(optimal, static_cast<int>(last / 5));
 }
 
+// Loose big-M rows x_i <= M y_i (M beyond x_i's reach), set rows between the switches,
+// rows that bound sums of the switched integers and integral rows with a binary, some
+// of them negated: rows whose binary coefficients probing can tighten.
+Family bigm_model(uint64_t seed) {
+  Lcg g(seed * 69621 + 5);
+  Family f;
+  const int nb = g.next(2, 4), nx = g.next(1, 3), n = nb + nx;
+  f.lp.sense = g.next(0, 1) ? KX_MIN : KX_MAX;
+  add_binaries(f, nb, [&] { return g.next(-4, 4); });
+  for (int i = 0; i < nx; ++i) {
+    f.lp.l.push_back(0);
+    f.lp.u.push_back(g.next(1, 4));
+    f.lp.c.push_back(g.next(-3, 3));
+    f.types += 'I';
+  }
+  auto add_row = [&](std::vector<double> row, double b, char s) {
+    if (g.next(0, 2) == 0) negate_row(row, b, s);
+    f.lp.a.push_back(row);
+    f.lp.b.push_back(b);
+    f.lp.types += s;
+  };
+  for (int i = 0; i < nx; ++i) {
+    std::vector<double> row(n, 0.0);
+    row[nb + i] = 1, row[g.next(0, nb - 1)] = -(f.lp.u[nb + i] + g.next(0, 6));
+    add_row(row, 0, 'L');
+  }
+  const int m = g.next(1, 4);
+  for (int k = 0; k < m; ++k) {
+    std::vector<double> row(n, 0.0);
+    const int kind = g.next(0, 2);
+    if (kind == 0) {
+      const int a = g.next(0, nb - 1), b = (a + g.next(1, nb - 1)) % nb;
+      row[a] = 1, row[b] = 1;
+      add_row(row, 1, 'L');
+    } else if (kind == 1) {
+      double sum = 0;
+      for (int i = 0; i < nx; ++i)
+        if (g.next(0, 1)) row[nb + i] = 1, sum += f.lp.u[nb + i];
+      row[g.next(0, nb - 1)] = g.next(1, 8);
+      add_row(row, g.next(1, static_cast<int>(sum) + 8), 'L');
+    } else {
+      double sum = 0;
+      for (int j = 0; j < n; ++j)
+        if (g.next(0, 1)) row[j] = 2 * g.next(1, 2), sum += row[j] * f.lp.u[j];
+      row[g.next(0, nb - 1)] = g.next(1, 5);
+      add_row(row, g.next(0, static_cast<int>(sum) + 4), g.next(0, 3) ? 'L' : 'G');
+    }
+  }
+  return f;
+}
+
 uint64_t family_size() {
-  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
-  return env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 200;
+  return mipfam::family_seeds(200);
 }
 
 int stop_at_presolve(KXmodel, int loc, void *) { return loc == KX_LOC_PRESOLVE ? 1 : 0; }
@@ -127,6 +177,16 @@ TEST(ApiMipPresolveProbe, EquationsBetweenBinaries) {
   });
 }
 
+// k - 3 x_j = 2 with k integer on [0, 10]: probing finds that k takes 2 or 5 only and
+// makes it a 0/1 column.  max k + y with k + 2 y <= 6: x_j = 1, k = 5, y = 0 gives 5.
+TEST(ApiMipPresolveProbe, TwoValuedIntegerMapsBack) {
+  const kxtest::DenseLp lp = make(KX_MAX, {0, 1, 1}, {{-3, 1, 0}, {0, 1, 2}}, {2, 6}, "EL", {0, 0, 0}, {1, 10, 1});
+  expect_optimum(lp, "III", {4, -1, 0}, -5, 5.0, 1e-9, [&](const Result &r, int) {
+    EXPECT_NEAR(r.x[0], 1.0, 1e-9);
+    EXPECT_NEAR(r.x[1], 5.0, 1e-9);
+  });
+}
+
 TEST(ApiMipPresolveProbe, BinaryFamilyMatchesEnumeration) {
   check_family(binary_model, family_size(), {4, 4 | 2, -1, 0});
 }
@@ -135,6 +195,10 @@ TEST(ApiMipPresolveProbe, GeneralFamilyMatchesEnumeration) {
   check_family(random_model, family_size(), {4, -1});
   check_family([](uint64_t s) { return structured_model(s, false); }, family_size() / 2, {4, -1});
   check_family([](uint64_t s) { return vb_group_model(s, true); }, family_size() / 2, {4, 4 | 0x400, -1});
+}
+
+TEST(ApiMipPresolveProbe, BigMFamilyMatchesEnumeration) {
+  check_family(bigm_model, family_size(), {4 | 8, 4 | 8 | 2, -1, 0});
 }
 
 // The benchmark models at the default level and with probing off (bit 4 clear).

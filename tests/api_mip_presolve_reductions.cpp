@@ -71,8 +71,7 @@ TEST(ApiMipPresolveReductions, InfeasibleOrImprovingDirection) {
 TEST(ApiMipPresolveReductions, RandomFamilyMatchesEnumeration) {
   int optimal = 0, infeasible = 0;
   // KAVOR_FAMILY_SEEDS runs a longer family while developing.
-  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
-  const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 400;
+  const uint64_t last = mipfam::family_seeds(400);
   for (uint64_t seed = 1; seed <= last; ++seed) {
     const Family f = random_model(seed);
     dump_if_asked(f, seed);
@@ -89,8 +88,7 @@ TEST(ApiMipPresolveReductions, RandomFamilyMatchesEnumeration) {
 // Mixed models (some columns continuous, some costs zero, some bounds infinite): the
 // default level must reach the optimum of level 0 with a point feasible as loaded.
 TEST(ApiMipPresolveReductions, MixedFamilyMatchesLevelZero) {
-  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
-  const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 300;
+  const uint64_t last = mipfam::family_seeds(300);
   int compared = 0;
   // Beyond the range: 4852 (a bound pass that read rows stale after a fixing) and
   // 16603 (a forcing row taken over crossed bounds).

@@ -1,6 +1,7 @@
 // MIP presolve through KXsolveMIP on models built for the variable-bound, equality
 // knapsack, divisor and continuous-pair passes: the same optimum at the default level
 // and at 0, with the point feasible in the model as loaded.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -90,8 +91,7 @@ TEST(ApiMipPresolveRows, HandModelsKeepTheirOptimum) {
 // form against level 0, each at the default level and at the level without the
 // group's variant bit; every returned point feasible as loaded.
 TEST(ApiMipPresolveRows, VariableBoundFamilies) {
-  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
-  const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 100;
+  const uint64_t last = mipfam::family_seeds(100);
   int enumerated = 0, compared = 0;
   for (uint64_t seed = 1; seed <= last; ++seed) {
     for (bool integers : {true, false}) {
@@ -132,4 +132,30 @@ TEST(ApiMipPresolveRows, VariableBoundFamilies) {
   }
   EXPECT_GT(enumerated, static_cast<int>(last / 10));
   EXPECT_GT(compared, static_cast<int>(last / 2));
+}
+
+// A continuous column tied to twice a binary by a pair of opposite inequalities is
+// integral at every feasible point; marking it so must keep the optimum, which the
+// all-integer form (the same optimum, x3 = 3 x2 at the optimum) gives by enumeration.
+// The columns in both orders.
+TEST(ApiMipPresolveRows, ImpliedIntegerColumnOfAnInequalityPair) {
+  for (bool reversed : {false, true}) {
+    Family f;
+    f.lp = make(KX_MIN, {4, -5, -2, 1}, {{-2, 1, 0, 0}, {-2, 1, 0, 0}, {0, 0, -3, 1}, {-5, 3, 0, 0}}, {0, 0, 0, 3.5},
+                "LGGL", {0, 0, 0, 0}, {1, 2, 1, 4});
+    f.types = "ICIC";
+    if (reversed) {
+      for (auto &row : f.lp.a) std::reverse(row.begin(), row.end());
+      std::reverse(f.lp.c.begin(), f.lp.c.end());
+      std::reverse(f.lp.u.begin(), f.lp.u.end());
+      std::reverse(f.types.begin(), f.types.end());
+    }
+    SCOPED_TRACE(reversed ? "columns reversed" : "columns in order");
+    Family all = f;
+    all.types = "IIII";
+    double best = 0.0;
+    ASSERT_TRUE(enumerate(all, &best));
+    EXPECT_NEAR(best, -6.0, 1e-9);
+    expect_optimum(f.lp, f.types, {0, 2, -1}, kNoLog, best, 1e-7);
+  }
 }

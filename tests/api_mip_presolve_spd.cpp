@@ -195,8 +195,7 @@ Family set_row_model(uint64_t seed) {
 }  // namespace
 
 TEST(ApiMipPresolveSpd, SetRowFamilyMatchesLevelZero) {
-  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
-  const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 300;
+  const uint64_t last = mipfam::family_seeds(300);
   int compared = 0;
   for (uint64_t seed = 1; seed <= last; ++seed) {
     const Family f = set_row_model(seed);
@@ -276,8 +275,7 @@ Family unit_row_model(uint64_t seed) {
 }  // namespace
 
 TEST(ApiMipPresolveSpd, UnitRowFamilyMatchesEnumeration) {
-  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
-  const uint64_t last = env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : 300;
+  const uint64_t last = mipfam::family_seeds(300);
   for (uint64_t seed = 1; seed <= last; ++seed) {
     const Family f = unit_row_model(seed);
     dump_if_asked(f, seed);

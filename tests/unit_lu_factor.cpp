@@ -59,6 +59,19 @@ struct Fixture {
       }
     }
   }
+  // The basis is singular with its unpivoted pairs listed, and repairs to an accurate
+  // factor; *dense_order gets the dense tail's order of the singular factorization.
+  void expect_singular_then_repaired(int trial, int *dense_order = nullptr) {
+    ASSERT_EQ(factor(), LU_SINGULAR) << "trial " << trial;
+    if (dense_order) *dense_order = f->core->dense_order;
+    int n = 0;
+    lu_get_num_rejected(f, &n);
+    EXPECT_GE(n, 1) << "trial " << trial;
+    expect_rejected_pairs_unpivoted();
+    repair();
+    ASSERT_EQ(factor(), LU_OK) << "trial " << trial;
+    EXPECT_LT(worst_residual(), 1e-11) << "trial " << trial;
+  }
   // Puts the slack of each unpivoted row at its paired position, as the simplex does.
   void repair() {
     int n = 0;
@@ -265,14 +278,7 @@ TEST(LuFactor, EqualColumnsOfADenseBlockAreSingular) {
     for (int i = 0; i < m; ++i) a[i][j2] = a[i][j1];
     Fixture t(m);
     t.load_dense(a);
-    ASSERT_EQ(t.factor(), LU_SINGULAR) << "trial " << trial;
-    int n = 0;
-    lu_get_num_rejected(t.f, &n);
-    EXPECT_GE(n, 1) << "trial " << trial;
-    t.expect_rejected_pairs_unpivoted();
-    t.repair();
-    ASSERT_EQ(t.factor(), LU_OK) << "trial " << trial;
-    EXPECT_LT(t.worst_residual(), 1e-11) << "trial " << trial;
+    t.expect_singular_then_repaired(trial);
   }
 }
 
@@ -352,6 +358,55 @@ TEST(LuFactor, NoRowsOnceTheCoreExists) {
   EXPECT_EQ(lu_factor(f, nullptr), LU_NOROWS);
   EXPECT_EQ(lu_get_status(f), LU_NOROWS);
   lu_free(&f);
+}
+
+// Bases whose nucleus ends in a dense block: the dense tail takes over (its order is
+// recorded) and gives an accurate, stable factor, as the sparse elimination alone does
+// on the same basis.
+TEST(LuFactor, DenseTailMatchesTheSparseNucleus) {
+  struct Case {
+    int m;
+    double density, slack_share;
+    uint32_t seed;
+  };
+  const Case cases[] = {{120, 0.05, 0.1, 1}, {200, 0.03, 0.2, 2}, {90, 0.3, 0.0, 3},
+                        {300, 0.02, 0.3, 4}, {60, 1.0, 0.0, 5}};
+  for (const Case &k : cases) {
+    double stability[2] = {0.0, 0.0};
+    for (int dense = 1; dense >= 0; --dense) {
+      Fixture t(k.m);
+      lutest::random_basis(&t.pool, &t.header, k.m, k.density, k.slack_share, k.seed);
+      t.f->dense_tail = dense != 0;
+      ASSERT_EQ(t.factor(), LU_OK) << "m " << k.m << " dense " << dense;
+      if (dense)
+        EXPECT_GE(t.f->core->dense_order, 24) << "m " << k.m;
+      else
+        EXPECT_EQ(t.f->core->dense_order, 0) << "m " << k.m;
+      EXPECT_LT(t.worst_residual(), 1e-11) << "m " << k.m << " dense " << dense;
+      stability[dense] = lu_stability(t.f->core);
+    }
+    EXPECT_GE(stability[1], 0.1 * stability[0]) << "m " << k.m;
+  }
+}
+
+// Equal columns inside the dense block: the dense tail finds no acceptable pivot for
+// the last of them, hands the rows back as unpivoted and the basis repairs.
+TEST(LuFactor, EqualColumnsInTheDenseTailAreSingular) {
+  std::mt19937 gen(5);
+  std::uniform_real_distribution<double> val(-900.0, 900.0);
+  const int m = 40;
+  for (int trial = 0; trial < 6; ++trial) {
+    std::vector<std::vector<double>> a(m, std::vector<double>(m));
+    for (auto &row : a)
+      for (double &v : row) v = val(gen);
+    const int j1 = 3 * trial, j2 = 3 * trial + 7;
+    for (int i = 0; i < m; ++i) a[i][j2] = a[i][j1];
+    Fixture t(m);
+    t.load_dense(a);
+    int order = 0;
+    t.expect_singular_then_repaired(trial, &order);
+    EXPECT_EQ(order, m) << "trial " << trial;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "mip/cuts/candidate.h"
 #include "mip/cuts/cut_rounds.h"
 #include "mip/cuts/workspace.h"
+#include "mip/prop/bb_lpdata.h"
 #include "mip/sep/planloc.h"
 #include "mip/tree/node.h"
 #include "model/model.h"
@@ -511,5 +512,52 @@ TEST(UnitMipCutRounds, DispatcherCutsOnlyRowsOfTheCurrentTree) {
     cut_workspace_free(&work);
     ctx->col_tree = nullptr;
     ctx->tree_count = 0;
+  }
+}
+
+// A continuous column whose context bound is tighter than the working model's: a pool
+// cut that pins it at its lower bound moves the row activities from the context's bound,
+// so they stay equal to a fresh recomputation (a stale figure later proves the root
+// infeasible).
+TEST(UnitMipCutRounds, PoolPropagationKeepsRowActivitiesOfContinuousColumns) {
+  for (const bool upper : {true, false}) {
+    miptest::MipWork t;
+    // x0 binary, x1 continuous in [0, 10] (upper case) or [-10, 0] (lower case).
+    ASSERT_EQ(0, t.load(miptest::rows({{1, 2}, {1, 3}}, "LG", {100, -100}, {1, 1}, {0, upper ? 0.0 : -10.0},
+                                      {1, upper ? 10.0 : 0.0}),
+                        "BC"));
+    ASSERT_EQ(0, t.setup());
+    BnbContext *ctx = t.ctx;
+    BbLpData &lp = ctx->lpdata;
+    ASSERT_FALSE(lp.maxResidual.empty());
+    std::vector<double> rowWork(3);
+    ASSERT_EQ(1, prop_activity_recompute(&lp, ctx->work_model, rowWork.data(), 0, ctx->col_lb, ctx->col_ub,
+                                         ctx->ipdata.colToInt, ctx->ipdata.intLower, ctx->ipdata.intUpper));
+    // Propagation has tightened the context's bound to 4 (-4) only.
+    if (upper) {
+      prop_ub_changed(&lp, 1, 10.0, 4.0);
+      ctx->col_ub[1] = 4.0;
+    } else {
+      prop_lb_changed(&lp, 1, -10.0, -4.0);
+      ctx->col_lb[1] = -4.0;
+    }
+    // x0 = 1 and the cut x0 + x1 <= 1 (x0 - x1 <= 1) leave x1 only its bound 0.
+    ASSERT_EQ(CUT_ADD_ADDED, add_row(ctx, {0, 1}, {1, upper ? 1.0 : -1.0}, 1, 1, "COV"));
+    set_int_lower(ctx, 0, 1);
+    int out = -1, limit = 0;
+    EXPECT_EQ(1, cut_pool_propagate(ctx, 0, 1, &out, &limit));
+    EXPECT_EQ(0.0, upper ? ctx->work_model->padU[1] : ctx->work_model->padL[1]);
+    EXPECT_EQ(0.0, upper ? ctx->col_ub[1] : ctx->col_lb[1]) << "the context takes the bound too";
+    for (int i = 0; i < 2; ++i) {
+      const int T = lp.termCount[i], cmin = lp.minCount[i], cmax = lp.maxCount[i];
+      const double rmin = lp.minResidual[i], rmax = lp.maxResidual[i];
+      prop_activity_row_recompute(ctx->work_model, &lp, ctx->col_lb, ctx->col_ub, ctx->row_rhs, ctx->ipdata.colToInt,
+                                  ctx->ipdata.intLower, ctx->ipdata.intUpper, i);
+      EXPECT_EQ(T, lp.termCount[i]) << "row " << i;
+      EXPECT_EQ(cmin, lp.minCount[i]) << "row " << i;
+      EXPECT_EQ(cmax, lp.maxCount[i]) << "row " << i;
+      EXPECT_NEAR(rmin, lp.minResidual[i], 1e-12) << "row " << i << (upper ? " upper" : " lower");
+      EXPECT_NEAR(rmax, lp.maxResidual[i], 1e-12) << "row " << i << (upper ? " upper" : " lower");
+    }
   }
 }

@@ -15,6 +15,7 @@
 #include "mip/sep/knap_cover.h"
 #include "mip/sep/sep_pending.h"
 #include "unit_mip_support.h"
+#include "unit_mip_row_root.h"
 
 namespace {
 
@@ -44,15 +45,7 @@ struct Bench {
   Bench &operator=(const Bench &) = delete;
 };
 
-struct Candidate {
-  std::vector<int> idx = std::vector<int>(256);
-  std::vector<double> val = std::vector<double>(256);
-  CutCandidate c{};
-  Candidate() {
-    c.indices = idx.data();
-    c.values = val.data();
-  }
-};
+using rowroot::Candidate;
 
 // knap_separate_cover on one row; the cut (if any) is left in cand.
 void separate(Bench &b, const std::vector<double> &x, int sense, double rhs, const std::vector<int> &idx,

@@ -197,3 +197,24 @@ TEST(MipLpFreeRound, EntryOffersOnlyImprovingPoints) {
   EXPECT_EQ(found, 1);
   EXPECT_EQ(c.incumbent_obj, incumbent);
 }
+
+// A rounded point better than the incumbent replaces it.
+TEST(MipLpFreeRound, EntryImprovesAWorseIncumbent) {
+  MipWork w;
+  w.run_root(miptest::rows({{1, 1, -1}}, "L", {1.5}, {-1, -1, 1}, {0, 1, 0}, {3, 1, 1e30}), "IIC");
+  BnbContext &c = *w.ctx;
+  const std::vector<double> x = {0.5, 1, 0}, worse = {0, 1, 1};
+  std::copy(x.begin(), x.end(), c.node_lp.x);
+  c.node_lp.reduced_costs[0] = c.node_lp.reduced_costs[1] = c.node_lp.reduced_costs[2] = 0.0;
+  int st = 0;
+  (void)bnb_new_solution(&c, worse.data(), 0.0, -1, 0, 0, 0, -1.0, &st, 7);
+  ASSERT_NEAR(c.incumbent_obj, 0.0, 1e-9);
+  std::vector<double> d(3, 0.0), out(3, 0.0);
+  ASSERT_EQ(heu_round_lpfree_point(&c, x.data(), d.data(), out.data()), 1);
+  const double rounded = -out[0] - out[1] + out[2];
+  ASSERT_LT(rounded, -0.5);
+  int found = 0;
+  EXPECT_EQ(heu_round_and_repair(&c, c.node_lp.x, &found), 0);
+  EXPECT_EQ(found, 1);
+  EXPECT_NEAR(c.incumbent_obj, rounded, 1e-9);
+}

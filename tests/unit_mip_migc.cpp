@@ -20,69 +20,14 @@
 #include "mip/sep/migc.h"
 #include "mip/sep/sep_pending.h"
 #include "model/solution.h"
+#include "unit_mip_row_root.h"
 #include "unit_mip_support.h"
 
 namespace {
 
-struct Candidate {
-  std::vector<int> idx = std::vector<int>(256);
-  std::vector<double> val = std::vector<double>(256);
-  CutCandidate c{};
-  Candidate() {
-    c.indices = idx.data();
-    c.values = val.data();
-  }
-};
-
-// A solved root over the given columns and rows, with a round workspace whose bounds
-// are the columns' own.
-struct Root {
-  miptest::MipWork t;
-  CutWorkspace work{};
-  CutStats stats{};
-  CutImpliedBounds changes{};
-  std::vector<double> lb, ub;
-  Candidate cand, held;
-  Root(const std::string &types, const std::vector<double> &u, const std::vector<std::vector<double>> &rows,
-       const std::string &senses, const std::vector<double> &rhs) {
-    // One more integer column, held at 1/2 by a row of its own and raised by the
-    // objective, keeps the root relaxation fractional.
-    const int n = static_cast<int>(types.size()) + 1;
-    std::vector<double> c(n, 1.0), l(n, 0.0), uu = u;
-    uu.push_back(1.0);
-    std::vector<std::vector<double>> a;
-    for (std::vector<double> row : rows) {
-      row.push_back(0.0);
-      a.push_back(row);
-    }
-    a.push_back(std::vector<double>(n, 0.0));
-    a.back()[n - 1] = 2.0;
-    std::vector<double> b = rhs;
-    b.push_back(1.0);
-    kxtest::DenseLp lp = miptest::rows(a, senses + "L", b, c, l, uu);
-    lp.sense = KX_MAX;
-    t.run_root(lp, types + "I");
-    t.ctx->work_model->pLpOptions->nCutRowsInLp = 1;
-    EXPECT_EQ(1, cut_workspace_alloc(&work, t.ctx, 100));
-    lb = l;
-    ub = uu;
-    work.lb = lb.data();
-    work.ub = ub.data();
-    work.boundChangeList = &changes;
-  }
-  ~Root() { cut_workspace_free(&work); }
-  Root(const Root &) = delete;
-  Root &operator=(const Root &) = delete;
-};
-
-// A seeded linear congruential draw of an integer in [lo, hi].
-struct Lcg {
-  unsigned s;
-  int operator()(int lo, int hi) {
-    s = s * 1103515245u + 12345u;
-    return lo + static_cast<int>((s >> 16) % static_cast<unsigned>(hi - lo + 1));
-  }
-};
+using rowroot::Candidate;
+using rowroot::Lcg;
+using rowroot::Root;
 
 struct Pass {
   std::vector<double> x;

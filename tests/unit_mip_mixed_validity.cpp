@@ -145,6 +145,34 @@ Model shifted_bounds_model(uint64_t seed, bool tied) {
   return md;
 }
 
+// The first family with some continuous columns tied to a binary from both sides,
+// y <= 10 x and y >= L x: such a column is 0 or in [L, 10].
+Model linked_model(uint64_t seed) {
+  Model md = random_model(seed);
+  kxtest::DenseLp &lp = md.lp;
+  Lcg g(seed + 104729);
+  std::vector<int> binaries;
+  for (int j : md.ints)
+    if (lp.u[j] == 1.0) binaries.push_back(j);
+  if (binaries.empty()) return md;
+  const int n = static_cast<int>(lp.c.size());
+  for (int j = 0; j < n; ++j) {
+    if (md.types[j] != 'C' || g.next(0, 3) == 0) continue;
+    const int b = binaries[g.next(0, static_cast<int>(binaries.size()) - 1)];
+    std::vector<double> up(static_cast<size_t>(n), 0.0), down(static_cast<size_t>(n), 0.0);
+    up[j] = down[j] = 1.0;
+    up[b] = -lp.u[j];
+    down[b] = -(1.5 + 0.5 * g.next(0, 3));
+    lp.a.push_back(up);
+    lp.types += 'L';
+    lp.b.push_back(0.0);
+    lp.a.push_back(down);
+    lp.types += 'G';
+    lp.b.push_back(0.0);
+  }
+  return md;
+}
+
 Model shifted_model(uint64_t seed) { return shifted_bounds_model(seed, false); }
 Model tied_model(uint64_t seed) { return shifted_bounds_model(seed, true); }
 
@@ -333,6 +361,14 @@ TEST(UnitMipMixedValidity, RootCutsHoldAtEveryOptimalPoint) {
 TEST(UnitMipMixedValidity, SolvesReachTheEnumeratedOptimum) {
   const uint64_t last = seeds(150);
   EXPECT_GT(check_solves(random_model, last, kCutLevel), static_cast<int>(last / 3));
+}
+
+// Continuous columns linked to binaries from both sides (0 or at least their link
+// coefficient), which the coefficient-reduction and complemented MIR cuts read.
+TEST(UnitMipMixedValidity, LinkedColumnsRootCutsHoldAtEveryOptimalPoint) {
+  const uint64_t last = seeds(300);
+  EXPECT_GT(check_root_cuts(linked_model, last), static_cast<int>(last / 20));
+  EXPECT_GT(check_solves(linked_model, last, kCutLevel), static_cast<int>(last / 3));
 }
 
 // Shifted bounds: integer columns off 0, continuous bounds ending in .5, continuous

@@ -2,6 +2,7 @@
 // hand-built working copies.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -154,12 +155,67 @@ TEST(MipPresolveCoef, KnapsackStrengthen) {
   }
 }
 
+// Along the variable-bound record x >= 2y, x <= 10y (x continuous in [0, 10], y
+// binary, z continuous in [0, 1]): the third row after the step.
+TEST(MipPresolveCoef, TightenAlongVariableBounds) {
+  struct Case {
+    const char *name;
+    std::vector<double> a;
+    double b;
+    const char *sense;
+    int result;
+    std::vector<double> expect;
+  };
+  const std::vector<Case> cases = {
+      // Beside y = 1 the column adds at least 2a: 0.5x covers the row there.
+      {"'G' row: 3x + z >= 1", {3, 0, 1}, 1, "G", 1, {0.5, 0, 1, 1}},
+      {"'L' row: -3x + z <= -1", {-3, 0, 1}, -1, "L", 1, {-1, 0, 1, -1}},
+      // At y = 0 the row always holds by 1: y's coefficient takes it, the row keeps its
+      // value at y = 1.
+      {"slack at y = 0 into y: x + 3y + z >= -1", {1, 3, 1}, -1, "G", 1, {1, 4, 1, 0}},
+      {"'L' slack into y: -x + y + z <= 3", {-1, 1, 1}, 3, "L", 2, {-1, 0, 1, 2}},
+      {"equality stays", {3, 0, 1}, 1, "E", 0, {3, 0, 1, 1}},
+      {"no slack: 3x + z >= 7", {3, 0, 1}, 7, "G", 0, {3, 0, 1, 7}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Work w(make({0, 0, 0}, {{1, -10, 0}, {1, -2, 0}, c.a}, {0, 0, c.b}, (std::string("LG") + c.sense).c_str(),
+                {0, 0, 0}, {10, 1, 1}),
+           "CIC");
+    setup(w);
+    ASSERT_EQ(w.ctx.vubList.count, 1);
+    EXPECT_EQ(mpre_tighten_vub_coefs(&w.ctx, &w.counts), c.result);
+    const std::vector<double> got = row_of(w, 2);
+    for (size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], c.expect[k], 1e-12) << k;
+    EXPECT_EQ(row_of(w, 0), (std::vector<double>{1, -10, 0, 0}));
+    EXPECT_EQ(row_of(w, 1), (std::vector<double>{1, -2, 0, 0}));
+  }
+  {
+    // A record whose columns have fewer than two live entries is skipped.
+    Work w(make({0, 0, 0}, {{1, -10, 0}, {1, -2, 0}, {3, 0, 1}}, {0, 0, 1}, "LGG", {0, 0, 0}, {10, 1, 1}), "CIC");
+    setup(w);
+    ASSERT_EQ(w.ctx.vubList.count, 1);
+    w.ctx.colCount[1] = 1;
+    EXPECT_EQ(mpre_tighten_vub_coefs(&w.ctx, &w.counts), 0);
+    EXPECT_EQ(row_of(w, 2), (std::vector<double>{3, 0, 1, 1}));
+  }
+}
+
 // One row over binaries (or small integers) through a single worker: its result and
 // the row after it (the last value the right-hand side).
 TEST(MipPresolveCoef, KnapsackWorkersOnOneRow) {
   run_cases(
       {
           {"divisor 2, capacity 4: 4x1 + 6x2 + 2x3 <= 9", {4, 6, 2}, 9, "L", "III", {1, 1, 3}, 1, {2, 3, 1, 4}},
+          // x2 sits beside x1 only, which leaves it room 4.
+          {"lifting: 2x1 + 3x2 + 4x3 <= 6", {2, 3, 4}, 6, "L", "III", {1, 1, 1}, 1, {2, 4, 4, 6}},
+          // Any two fit and no three: the two smallest raised to the third.
+          {"cover raising: 2x1 + 2x2 + 3x3 <= 6", {2, 2, 3}, 6, "L", "III", {1, 1, 1}, 1, {3, 3, 3, 6}},
+          // x3 = 1 leaves 2, which neither 3z1 nor 4z2 makes; z1 = 2 leaves 1.  (z1 = z2 = 1
+          // is the one point.)
+          {"equality bounds: 3z1 + 4z2 + 5z3 = 7", {3, 4, 5}, 7, "E", "III", {2, 1, 1}, 1, {3, 4, 0, 7}},
+          // Two units of 2 make 4; x3 weighs 0.1 more than its unit, so it stays out.
+          {"units: 2x1 + 2x2 + 2.1x3 = 4", {2, 2, 2.1}, 4, "E", "III", {1, 1, 1}, 1, {2, 2, 0, 4}},
           // x1 joins x2 or x3, x2 and x3 only x1: both raised to 6 (x1 still fits).
           {"raised beside the smallest: 3x1 + 5x2 + 6x3 <= 9", {3, 5, 6}, 9, "L", "III", {1, 1, 1}, 1, {3, 6, 6, 9}},
       },
@@ -178,4 +234,125 @@ TEST(MipPresolveCoef, KnapsackWorkersOnOneRow) {
           {"no two-level form: 3x1 + 3x2 + 4x3 >= 6.5", {3, 3, 4}, 6.5, "G", "III", {1, 1, 1}, 1, {1, 2, 3, 4}},
       },
       [](Work &w, const RowCase &) { return mpre_knapsack_cover_patterns(&w.ctx, &w.counts, 0, 1.0); });
+}
+
+namespace {
+
+// Random rows over small integer boxes: every integer point of the box that met the row
+// meets it after the worker (columns that the worker fixed at their values) and no
+// other point does; every conflict edge joins two literals that no such point sets
+// together; an infeasible result only for a row that no point meets.
+struct RowDraw {
+  uint64_t s;
+  int next(int lo, int hi) {
+    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+    return lo + static_cast<int>((s >> 33) % static_cast<uint64_t>(hi - lo + 1));
+  }
+};
+
+bool row_holds(const std::vector<double> &a, double b, char sense, const std::vector<double> &x) {
+  double act = 0.0;
+  for (size_t j = 0; j < a.size(); ++j) act += a[j] * x[j];
+  return sense == 'L' ? act <= b + 1e-9 : sense == 'G' ? act >= b - 1e-9 : std::fabs(act - b) <= 1e-9;
+}
+
+void check_worker_on_points(uint64_t seed, int worker) {
+  RowDraw g{seed * 7919 + static_cast<uint64_t>(worker)};
+  const int n = g.next(2, 5);
+  std::vector<double> a(n), l(n), u(n);
+  double spread = 0.0;
+  for (int j = 0; j < n; ++j) {
+    a[j] = g.next(0, 5) == 0 ? 0.0 : g.next(1, 9) * (g.next(0, 3) == 0 ? -1 : 1);
+    l[j] = g.next(0, 5) == 0 ? -1 : 0;
+    u[j] = l[j] + (g.next(0, 3) == 0 ? 2 : 1);
+    spread += std::fabs(a[j]) * (u[j] - l[j]);
+  }
+  const char senses[] = "LLLGGE";
+  const char sense[2] = {senses[g.next(0, 5)], 0};
+  double b = std::floor(spread * g.next(1, 8) / 10.0) + (g.next(0, 3) == 0 ? 0.5 : 0.0);
+  if (g.next(0, 4) == 0) b = -b;
+  SCOPED_TRACE("seed " + std::to_string(seed) + " worker " + std::to_string(worker) + ": " +
+               ::testing::PrintToString(a) + " " + sense + " " + std::to_string(b) + " over " +
+               ::testing::PrintToString(l) + " .. " + ::testing::PrintToString(u));
+  Work w(make(std::vector<double>(n, 0.0), {a}, {b}, sense, l, u), std::string(n, 'I').c_str());
+  int infeasible = 0;
+  ASSERT_EQ(mpre_setup_analysis(&w.ctx, nullptr, &infeasible), 0);
+  if (infeasible || mpre_row_removed(&w.ctx, 0)) return;
+  const int sigma = w.ctx.lp->rowSense[0];
+  // The workers see the row as loaded (the start-up may turn a two-entry row into an
+  // equality, which the integer-row passes settle before the workers run).
+  if (sigma != (sense[0] == 'L' ? MPRE_SENSE_L : sense[0] == 'G' ? MPRE_SENSE_G : MPRE_SENSE_E)) return;
+  const double s = w.ctx.rhs[0] < 0 ? -1.0 : 1.0;
+  int r = 0;
+  switch (worker) {
+    case 0:
+      for (int t = 0; t < 4 && r >= 0 && r != MPRE_NO_MEMORY; ++t) r = mpre_knapsack_rows(&w.ctx, &w.counts);
+      break;
+    case 1: r = mpre_knapsack_strengthen(&w.ctx, &w.counts, 0, sigma == MPRE_SENSE_E ? s : sigma); break;
+    case 2: r = sigma == MPRE_SENSE_E ? 0 : mpre_knapsack_cover_patterns(&w.ctx, &w.counts, 0, -sigma); break;
+    default: r = mpre_knapsack_normalize(&w.ctx, &w.counts, 0, s); break;
+  }
+  ASSERT_NE(r, MPRE_NO_MEMORY);
+  // The row after the worker over the live columns; fixed columns sit at their bound.
+  const bool gone = mpre_row_removed(&w.ctx, 0);
+  std::vector<double> a2(n, 0.0);
+  for (int j = 0; j < n; ++j)
+    if (w.ctx.colCount[j] >= 0) a2[j] = mpre_coef(&w.ctx, 0, j);
+  const char s2 = w.ctx.lp->rowSense[0] == MPRE_SENSE_L ? 'L' : w.ctx.lp->rowSense[0] == MPRE_SENSE_G ? 'G' : 'E';
+  const double b2 = w.ctx.rhs[0];
+  const ConflictGraph *cg = w.ctx.conflicts;
+  std::vector<std::vector<int>> nb(cg ? 2 * cg->n : 0);
+  for (size_t v = 0; v < nb.size(); ++v) {
+    int cnt = 0;
+    nb[v].resize(2 * cg->n + 1);
+    cgraph_neighbours(cg, static_cast<int>(v), &cnt, nb[v].data());
+    nb[v].resize(cnt);
+  }
+  std::vector<double> x(l);
+  bool any = false;
+  for (;;) {
+    const bool before = row_holds(a, b, sense[0], x);
+    any = any || before;
+    bool inBox = true;
+    std::vector<double> live(x);
+    for (int j = 0; j < n; ++j) {
+      if (x[j] < w.ctx.lb[j] || x[j] > w.ctx.ub[j]) inBox = false;
+      if (w.ctx.colCount[j] < 0) live[j] = 0.0;
+    }
+    if (r >= 0) {
+      const bool after = inBox && (gone || row_holds(a2, b2, s2, live));
+      EXPECT_EQ(before, after) << "point " << ::testing::PrintToString(x);
+    }
+    if (before && cg)
+      for (size_t v = 0; v < nb.size(); ++v) {
+        // The graph may hold more columns than the row's box: only the box's are read.
+        const int j = static_cast<int>(v) % cg->n;
+        if (j >= n) continue;
+        const bool lit = v < static_cast<size_t>(cg->n) ? x[j] == 1.0 : x[j] == 0.0;
+        if (!lit) continue;
+        for (int q : nb[v]) {
+          const int k = q % cg->n;
+          if (k >= n) continue;
+          const bool lit2 = q < cg->n ? x[k] == 1.0 : x[k] == 0.0;
+          EXPECT_FALSE(lit2) << "edge " << v << "-" << q << " at " << ::testing::PrintToString(x);
+        }
+      }
+    int j = 0;
+    while (j < n && x[j] >= u[j]) x[j] = l[j], ++j;
+    if (j == n) break;
+    x[j] += 1.0;
+  }
+  if (r < 0) {
+    EXPECT_FALSE(any);
+  }
+}
+
+}  // namespace
+
+TEST(MipPresolveCoef, KnapsackWorkersKeepTheIntegerPoints) {
+  for (uint64_t seed = 1; seed <= 1500; ++seed)
+    for (int worker = 0; worker < 4; ++worker) {
+      check_worker_on_points(seed, worker);
+      if (::testing::Test::HasFailure()) return;
+    }
 }

@@ -125,7 +125,7 @@ TEST(MipPresolveDual, MixedColumnsWithEqualities) {
     Work w(make({1, 0, 0, 0}, {{1, 1, 0, 0}, {1, 0, 1, 1}}, {4, 6}, "EE", {0, 0, 0, 0}, {10, 3, 1, 10}),
            "CCIC");
     // The step alone (the sweep goes on to substitute s1 out of its doubleton row).
-    MpreDualSweep S{&w.ctx, &w.counts, {}, {}, {}, {}, 0, 0, 0, 0, 0};
+    MpreDualSweep S{&w.ctx, &w.counts, {}, {}, {}, {}, {}, 0, 0, 0, 0, 0};
     mpre_dual_sweep_init(&S, &w.ctx, &w.counts);
     bool handled = false;
     EXPECT_EQ(mpre_dual_mixed_eq(&S, 0, &handled), 0);
@@ -189,10 +189,17 @@ TEST(MipPresolveDual, MixedColumnsOfInequalities) {
     EXPECT_NEAR(w.ctx.lb[0], 3.0, 1e-8);
   }
   {
-    // min x, x + y >= 1e-6 and x - y <= 3: the new upper bound next to 0 moves to 1.
+    // min x, x + y >= 1e-6 and x - y <= 3: the new upper bound next to 0 moves to 1
+    // (the step alone: in the sweep y, fixed at 0, then leaves x = 1e-6 in the row
+    // made an equality).
     Work w(make({1, 0}, {{1, 1}, {1, -1}}, {1e-6, 3}, "GL", {0, 0}, {10, 0}), "CC");
-    mpre_dual_reductions(&w.ctx, &w.counts, 0);
+    MpreDualSweep S{&w.ctx, &w.counts, {}, {}, {}, {}, {}, 0, 0, 0, 0, 0};
+    mpre_dual_sweep_init(&S, &w.ctx, &w.counts);
+    EXPECT_EQ(mpre_dual_mixed_ineq(&S, 0), 0);
     EXPECT_NEAR(w.ctx.ub[0], 1.000001, 1e-6);
+    mpre_dual_reductions(&w.ctx, &w.counts, 0);
+    EXPECT_NEAR(w.ctx.lb[0], 1e-6, 1e-12);
+    EXPECT_NEAR(w.ctx.ub[0], 1e-6, 1e-12);
   }
   {
     // min -x - 3y, 2x + y <= 5.5 and x - z >= -10, x and z continuous, y integer in
@@ -204,9 +211,12 @@ TEST(MipPresolveDual, MixedColumnsOfInequalities) {
     EXPECT_NEAR(w.ctx.ub[0], 0.25, 1e-6);
   }
   {
-    // A bound of 1e6 or more is never applied.
+    // A bound of 1e6 or more is never applied (the step alone: in the sweep y, fixed
+    // at 0, leaves x >= 2e6 as a bound).
     Work w(make({1, 0}, {{1, 1}, {1, -1}}, {2e6, 3e6}, "GL", {0, 0}, {1e7, 0}), "CC");
-    mpre_dual_reductions(&w.ctx, &w.counts, 0);
+    MpreDualSweep S{&w.ctx, &w.counts, {}, {}, {}, {}, {}, 0, 0, 0, 0, 0};
+    mpre_dual_sweep_init(&S, &w.ctx, &w.counts);
+    EXPECT_EQ(mpre_dual_mixed_ineq(&S, 0), 0);
     EXPECT_EQ(w.ctx.ub[0], 1e7);
   }
 }
@@ -413,5 +423,34 @@ TEST(MipPresolveDual, LatticeStepRemovesColumnsOfTheOtherRow) {
     EXPECT_EQ(mpre_coef(&w.ctx, 2, 4), t.cx == 0 ? -3.0 : -5.0);
     EXPECT_EQ(w.ctx.lp->rowSense[2], t.cx == 0 ? MPRE_SENSE_E : MPRE_SENSE_L);
     EXPECT_EQ(w.ctx.rhs[2], 0.0);
+  }
+}
+
+// A column whose bounds met goes, and its rows are reduced at once: x fixed at 2 leaves
+// y <= 0.5 in its first row, so the integer y ends at 0 (its threshold alone moves
+// nothing); a one-sided column that its rows keep from moving keeps its bounds, and
+// the row that holds at its upper bound goes with the bounds of its other column kept.
+TEST(MipPresolveDual, FixedColumnsAndRecordedRows) {
+  {
+    Work w(make({0, -1, 0}, {{1, 1, 0}, {0, 1, 1}}, {2.5, 8}, "LL", {2, 0, 0}, {2, 5, 10}), "CIC");
+    EXPECT_GT(mpre_dual_reductions(&w.ctx, &w.counts, 0), 0);
+    EXPECT_LT(w.ctx.colCount[0], 0);
+    EXPECT_EQ(w.ctx.ub[1], 0.0);
+    EXPECT_TRUE(mpre_row_removed(&w.ctx, 0));
+  }
+  {
+    // min -x, x + y <= 1000000 (y in [0, 5]) and x + z <= 3 (z in [-inf, 5]): the
+    // second row holds x below its lower bound, the first holds at x = 10 and goes.
+    Work w(make({-1, 0, 0}, {{1, 1, 0}, {1, 0, 1}}, {1e6, 3}, "LL", {0, 0, -1e30}, {10, 5, 5}), "CIC");
+    std::vector<double> keepLo(3, -1e30), keepHi(3, 1e30);
+    w.ctx.keepLo = keepLo.data();
+    w.ctx.keepHi = keepHi.data();
+    EXPECT_EQ(mpre_dual_reductions(&w.ctx, &w.counts, 0), 2);
+    EXPECT_EQ(w.ctx.lb[0], 0.0);
+    EXPECT_EQ(w.ctx.ub[0], 10.0);
+    EXPECT_TRUE(mpre_row_removed(&w.ctx, 0));
+    EXPECT_FALSE(mpre_row_removed(&w.ctx, 1));
+    EXPECT_EQ(keepLo[1], 0.0);
+    EXPECT_EQ(keepHi[1], 5.0);
   }
 }

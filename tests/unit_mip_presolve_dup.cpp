@@ -5,11 +5,13 @@
 // through one column.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "mip/cuts/cgraph.h"
 #include "presolve/mip/dup.h"
 #include "unit_mip_presolve_work.h"
 
@@ -786,5 +788,78 @@ TEST(MipPresolveDup, LargeClassTightensItsNeighbours) {
     const std::vector<MpreEntry> seed = live_entries(wk, 0);
     mprb_dup_class_bounds(&wk.ctx, &wk.counts, cls, seed);
     EXPECT_NEAR(wk.ctx.ub[y], size >= 11 ? 4.0 : 10.0, 1e-9);
+  }
+}
+
+namespace {
+
+bool has_edge(const MipPresolveCtx &c, int u, int v) {
+  std::vector<int> nbr(2 * c.conflicts->n);
+  int cnt = 0;
+  cgraph_neighbours(c.conflicts, u, &cnt, nbr.data());
+  return std::find(nbr.begin(), nbr.begin() + cnt, v) != nbr.begin() + cnt;
+}
+
+}  // namespace
+
+// Two inequalities over Z = x + y with one binary each (s in the first row, t in the
+// second; x, y continuous in [-10, 10]).  Literal 2 is s = 1, 6 is s = 0 (4 columns).
+TEST(MipPresolveDup, ParallelInequalitiesWithOneBinaryEach) {
+  struct Case {
+    const char *what;
+    std::vector<double> c, p, q;  // costs; rows as (x, y, s, t, rhs)
+    int fixed;                    // column fixed (-1 none) and its value
+    double value;
+    std::vector<std::pair<int, int>> edges;
+    bool merged;
+  };
+  const std::vector<Case> cases = {
+      // Z + s <= 6, Z + t <= 4: with s = 1 the first row still holds wherever the
+      // second does, and s is worth taking.
+      {"s goes to 1", {0, 0, -1, 0}, {1, 1, 1, 0, 6}, {1, 1, 0, 1, 4}, 2, 1.0, {}, false},
+      // Z - s <= 5, Z + t <= 4: s only loosens a row that the second implies.
+      {"s goes to 0", {0, 0, 1, 0}, {1, 1, -1, 0, 5}, {1, 1, 0, 1, 4}, 2, 0.0, {}, false},
+      // Z - s <= 4, Z - 2t <= 4 (both cost): s = 1 is worth it only with t = 1 and the
+      // reverse, and with t = s the second row follows from the first: t becomes s.
+      {"t becomes s", {0, 0, 1, 2}, {1, 1, -1, 0, 4}, {1, 1, 0, -2, 4}, -1, 0.0, {}, true},
+      // -Z - s <= 0 and Z - t <= 0: Z in [-s, t].  With both binaries at 1 Z may take
+      // [-1, 1], which s alone or t alone covers as well, and both cost: not both.
+      {"not both", {0, 0, 1, 1}, {-1, -1, -1, 0, 0}, {1, 1, 0, -1, 0}, -1, 0.0, {{2, 3}}, false},
+      // -Z + s <= 0 and Z - 2t <= -1: Z >= s and Z <= 2t - 1, so t = 1 always and
+      // s = 1 needs t = 1 (implications, whatever the costs).
+      {"implications", {0, 0, 0, 0}, {-1, -1, 1, 0, 0}, {1, 1, 0, -2, -1}, -1, 0.0, {{7, 6}, {7, 2}}, false},
+      // Continuous singletons: nothing.
+      {"continuous", {0, 0, -1, 0}, {1, 1, 1, 0, 6}, {1, 1, 0, 1, 4}, -2, 0.0, {}, false},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    std::vector<std::vector<double>> a = {{k.p[0], k.p[1], k.p[2], k.p[3]}, {k.q[0], k.q[1], k.q[2], k.q[3]}};
+    Work w(make(k.c, a, {k.p[4], k.q[4]}, "LL", {-10, -10, 0, 0}, {10, 10, 1, 1}),
+           k.fixed == -2 ? "CCCC" : "CCII");
+    w.ctx.conflicts = cgraph_create(4, 16);
+    ASSERT_NE(w.ctx.conflicts, nullptr);
+    const int r = mprb_dup_rows(&w.ctx, &w.counts);
+    if (k.fixed == -2) {
+      EXPECT_EQ(r, 0);
+      continue;
+    }
+    if (k.fixed >= 0) {
+      EXPECT_EQ(r, 1);
+      EXPECT_LT(w.ctx.colCount[k.fixed], 0);
+      EXPECT_EQ(w.ctx.lb[k.fixed], k.value);
+    }
+    for (const auto &e : k.edges) EXPECT_TRUE(has_edge(w.ctx, e.first, e.second)) << e.first << " " << e.second;
+    if (k.merged) {
+      EXPECT_EQ(r, 1);
+      EXPECT_LT(w.ctx.colCount[3], 0);
+      EXPECT_TRUE(mpre_row_removed(&w.ctx, 1));
+      EXPECT_EQ(w.ctx.cost[2], 3.0);
+      EXPECT_EQ(w.counts.nint, 1);
+      // Postsolve gives t the value of s.
+      const std::vector<double> x = unwind(w, {2, 3, 1, 0});
+      EXPECT_EQ(x[3], 1.0);
+    } else {
+      EXPECT_GE(w.ctx.colCount[3], 0);
+    }
   }
 }

@@ -11,46 +11,11 @@
 #include <vector>
 
 #include "presolve/mip/gub_star.h"
-#include "unit_mip_presolve_work.h"
+#include "unit_mip_presolve_gub_points.h"
 
 using namespace mpretest;
 
 namespace {
-
-bool holds(double act, char s, double b) {
-  return s == 'L' ? act <= b + 1e-9 : s == 'G' ? act >= b - 1e-9 : std::fabs(act - b) <= 1e-9;
-}
-
-// Every binary point of the model as built is feasible exactly when it meets the
-// working copy: its live rows (over the live columns) and the values of the columns
-// that left.  Only fixings and row edits may have been made.
-::testing::AssertionResult same_points(const kxtest::DenseLp &lp, const Work &w) {
-  const int n = static_cast<int>(lp.c.size());
-  const MipPresolveCtx &c = w.ctx;
-  for (int bits = 0; bits < (1 << n); ++bits) {
-    std::vector<double> x(n);
-    for (int j = 0; j < n; ++j) x[j] = (bits >> j) & 1;
-    bool orig = true;
-    for (size_t i = 0; i < lp.a.size(); ++i) {
-      double act = 0.0;
-      for (int j = 0; j < n; ++j) act += lp.a[i][j] * x[j];
-      orig = orig && holds(act, lp.types[i], lp.b[i]);
-    }
-    bool work = true;
-    for (int j = 0; j < n; ++j)
-      if (c.colCount[j] < 0) work = work && c.lb[j] == x[j] && c.ub[j] == x[j];
-    for (int i = 0; i < c.m && work; ++i) {
-      if (mpre_row_removed(&c, i)) continue;
-      double act = 0.0;
-      for (const MpreEntry &e : c.lp->rowMatrix[i])
-        if (c.colCount[e.index] >= 0) act += e.value * x[e.index];
-      const int s = c.lp->rowSense[i];
-      work = holds(act, s == MPRE_SENSE_E ? 'E' : s == MPRE_SENSE_L ? 'L' : 'G', c.rhs[i]);
-    }
-    if (orig != work) return ::testing::AssertionFailure() << "point " << bits << ": loaded " << orig;
-  }
-  return ::testing::AssertionSuccess();
-}
 
 int live_rows(const Work &w) {
   int k = 0;
@@ -66,25 +31,6 @@ int phase(Work &w, GubStar *S) {
   if (s == 0 && !S->stars.empty()) s = gub_star_walk(&R, S);
   if (s == 0 && S->edgeRows >= 3) s = gub_star_followup(&R, S);
   return s;
-}
-
-// Pair rows x_i + x_j <= 1 (or 1 - x_j for a negative j, coded -(j + 1)).
-kxtest::DenseLp pair_rows(int n, const std::vector<std::vector<int>> &pairs, const char *types,
-                          std::vector<double> cost = {}) {
-  std::vector<std::vector<double>> a;
-  std::vector<double> b;
-  for (const auto &p : pairs) {
-    std::vector<double> row(n, 0.0);
-    double rhs = 1.0;
-    for (int code : p) {
-      if (code >= 0) row[code] = 1.0;
-      else row[-code - 1] = -1.0, rhs -= 1.0;
-    }
-    a.push_back(row);
-    b.push_back(rhs);
-  }
-  if (cost.empty()) cost.assign(n, -1.0);
-  return make(cost, a, b, types, std::vector<double>(n, 0.0), std::vector<double>(n, 1.0));
 }
 
 int stop_always(KXmodel, int, void *) { return 1; }
@@ -427,4 +373,20 @@ TEST(UnitMipPresolveGubStars, PairRowStarAggregation) {
   ASSERT_EQ(refreshed(w), 0);
   EXPECT_EQ(gub_sg2_merge_pair_star(&w.ctx, &w.counts, 0), 0);
   EXPECT_EQ(live_rows(w), 5);
+}
+
+TEST(UnitMipPresolveGubStars, FollowUpExtendsAroundTheStarColumns) {
+  // The triangle of pair rows on x0, x1, x2 becomes a clique row, which takes x3 from
+  // x1 + x2 + x3 <= 1 (x0 + x3 + x4 <= 1 joins the odd literals).  The star columns
+  // then seed the extension: x2's neighbours x0, x3, x4 make up x0 + x3 + x4 <= 1, or
+  // x0's make up x2 + x3 + x4 <= 1, and that row takes the seed.
+  const kxtest::DenseLp lp = pair_rows(5, {{0, 1}, {0, 2}, {1, 2}, {0, 3, 4}, {1, 2, 3}, {2, 3, 4}}, "LLLLLL");
+  Work w(lp, "IIIII");
+  ASSERT_EQ(refreshed(w), 0);
+  GubStar S;
+  ASSERT_EQ(phase(w, &S), 0);
+  auto size = [&](int i) { return mpre_row_removed(&w.ctx, i) ? 0 : static_cast<int>(w.ctx.lp->rowMatrix[i].size()); };
+  EXPECT_EQ(size(4), 0);
+  EXPECT_TRUE(size(3) == 4 || size(5) == 4) << size(3) << " " << size(5);
+  EXPECT_TRUE(same_points(lp, w));
 }

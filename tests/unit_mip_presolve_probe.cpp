@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "mip/cuts/cgraph.h"
@@ -287,4 +288,274 @@ TEST(UnitMipPresolveProbe, ImplicationEdgesSkipWhatSetRowsState) {
   EXPECT_TRUE(S.implList.empty());
   EXPECT_EQ(S.implMark[3], 0);
   for (int r = 0; r < 3; ++r) EXPECT_EQ(S.rowMark[r], 0);
+}
+
+// Coefficient tightening of the probed column j from one propagated side: the row stays
+// the same where j takes the other side's value and becomes as tight as the side allows.
+// Column 0 is x (or x1), the probed column j is given; the row counters must agree with
+// a fresh scan once the side's bound is taken back.
+TEST(UnitMipPresolveProbe, CoefficientTighteningFromOneSide) {
+  const struct {
+    const char *name;
+    const char *types;
+    std::vector<double> a;
+    double b;
+    char sense;
+    std::vector<double> l, u;
+    int j, up, effort, cls, result;
+    double coef, rhs;
+  } cases[] = {
+      // y = 0 leaves x <= 3: x + 10 y <= 10 becomes x + 3 y <= 3.
+      {"big-M row, down side", "CI", {1, 10}, 10, 'L', {0, 0}, {3, 1}, 1, 0, 1, 0, 2, 3, 3},
+      {"the same row negated", "CI", {-1, -10}, -10, 'G', {0, 0}, {3, 1}, 1, 0, 1, 0, 2, -3, -3},
+      {"dry run changes nothing", "CI", {1, 10}, 10, 'L', {0, 0}, {3, 1}, 1, 0, 0, 0, 0, 10, 10},
+      // The candidate 5 is more than 1e6 below 1e9: the step stops at 50 x 5.
+      {"step limit", "CI", {1, 1e9}, 1e9, 'L', {0, 0}, {5, 1}, 1, 0, 1, 0, 2, 250, 250},
+      {"row binding at the side", "CI", {1, 10}, 10, 'L', {0, 0}, {10, 1}, 1, 0, 1, 0, 0, 10, 10},
+      // y = 1 leaves x <= 4: x - 10 y <= 0 becomes x - 4 y <= 0.
+      {"big-M row, up side", "CI", {1, -10}, 0, 'L', {0, 0}, {4, 1}, 1, 1, 1, 0, 2, -4, 0},
+      {"equality row, down side", "CI", {1, 10}, 10, 'E', {0, 0}, {3, 1}, 1, 0, 1, 0, 0, 10, 10},
+      {"equality row, up side", "CI", {1, -10}, 0, 'E', {0, 0}, {4, 1}, 1, 1, 1, 0, 0, -10, 0},
+      // A general integer j on [0, 3], down side j <= 2: x + 4 j <= 12 with x <= 2
+      // becomes x + 2 j <= 6 (the same at j = 3, x <= 2 at j = 2).
+      {"general integer, down side", "CI", {1, 4}, 12, 'L', {0, 0}, {2, 3}, 1, 0, 1, 0, 2, 2, 6},
+      // 2 x1 + 2 x2 + 3 y + w <= 6 with w fixed at 1: on y = 0 the rest is even and at most
+      // 5, so at most 4: 2 x1 + 2 x2 + 2 y + w <= 5.  On y = 1 the rest is at most 2.
+      {"integral row, down side", "IIII", {2, 2, 3, 1}, 6, 'L', {0, 0, 0, 1}, {1e30, 1e30, 1, 1}, 2, 0, 1, 2, 1,
+       2, 5},
+      {"integral row, up side", "IIII", {2, 2, 3, 1}, 6, 'L', {0, 0, 0, 1}, {1e30, 1e30, 1, 1}, 2, 1, 1, 2, 0, 3,
+       6},
+      {"integral row of another class", "IIII", {2, 2, 3, 1}, 6, 'L', {0, 0, 0, 1}, {1e30, 1e30, 1, 1}, 2, 0, 1, 9,
+       0, 3, 6},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string senses(1, c.sense);
+    Work w(make(std::vector<double>(c.a.size(), 0.0), {c.a}, {c.b}, senses.c_str(), c.l, c.u), c.types);
+    w.ctx.lp->rowClass[0] = static_cast<unsigned char>(c.cls);
+    ProbeState S;
+    mprb_state_init(S, &w.ctx, &w.counts, &w.rec);
+    S.effort = c.effort;
+    const double lb = w.ctx.lb[c.j], ub = w.ctx.ub[c.j];
+    if (c.up) mpre_set_lb(&w.ctx, c.j, lb + 1);
+    else mpre_set_ub(&w.ctx, c.j, ub - 1);
+    const int r = c.up ? mprb_coef_tighten_up(S, c.j, lb, ub) : mprb_coef_tighten_down(S, c.j, lb, ub);
+    EXPECT_EQ(r, c.result);
+    EXPECT_DOUBLE_EQ(mpre_coef(&w.ctx, 0, c.j), c.coef);
+    EXPECT_DOUBLE_EQ(w.ctx.rhs[0], c.rhs);
+    EXPECT_EQ((w.ctx.probeRecords[c.j].flags & PROBE_FLAG_COEF) != 0, c.effort == 0);
+    if (c.up) mpre_set_lb(&w.ctx, c.j, lb);
+    else mpre_set_ub(&w.ctx, c.j, ub);
+    const BbLpData &lp = *w.ctx.lp;
+    const int counts[3] = {lp.minCount[0], lp.maxCount[0], lp.termCount[0]};
+    const double residuals[2] = {lp.minResidual[0], lp.maxResidual[0]};
+    mpre_refresh_row(&w.ctx, 0);
+    EXPECT_EQ(counts[0], lp.minCount[0]);
+    EXPECT_EQ(counts[1], lp.maxCount[0]);
+    EXPECT_EQ(counts[2], lp.termCount[0]);
+    EXPECT_NEAR(residuals[0], lp.minResidual[0], 1e-9);
+    EXPECT_NEAR(residuals[1], lp.maxResidual[0], 1e-9);
+  }
+}
+
+// k - 3 x_j = 2 fixes the general integer k at 5 on the up side and at 2 on the down
+// side: k takes only these two values and becomes the 0/1 column y of k = 2 + 3 y
+// (record 10); the row reads 3 y - 3 x_j = 0.  (The row margins are those of the pass.)
+TEST(UnitMipPresolveProbe, GeneralIntegerWithTwoValuesBecomesBinary) {
+  Work w(make({0, 0, 1}, {{-3, 1, 0}, {0, 1, 2}}, {2, 6}, "EL", {0, 0, 0}, {1, 10, 1}), "III");
+  ProbeState S;
+  mprb_state_init(S, &w.ctx, &w.counts, &w.rec);
+  mprb_row_margins(&w.ctx, S.margin1, S.margin2);
+  const int res = mprb_probe_one(S, 0, 0, 1, 1, 0, 1000);
+  EXPECT_GE(res, 1);
+  EXPECT_EQ(w.ctx.lb[1], 0.0);
+  EXPECT_EQ(w.ctx.ub[1], 1.0);
+  EXPECT_DOUBLE_EQ(mpre_coef(&w.ctx, 0, 1), 3.0);
+  EXPECT_DOUBLE_EQ(w.ctx.rhs[0], 0.0);
+  EXPECT_DOUBLE_EQ(w.ctx.rhs[1], 4.0);
+  // The first record is the scaling of k (y's cost then fixes it at 0 on both sides).
+  const std::vector<int> ints = w.ints();
+  ASSERT_GE(ints.size(), 2u);
+  EXPECT_EQ(ints[0], 1);
+  EXPECT_EQ(ints[1], MIP_UNDO_SCALE_SHIFT);
+}
+
+// Rows that a probe side of x_j leaves redundant and that hold at x_j's other value are
+// rewritten into the implication they stand for.  Columns: x1, x2 (or c), x_j last; the
+// side's bounds are set by hand (x_j at its side value, the moved column at its bound).
+TEST(UnitMipPresolveProbe, RedundantRowsBecomeImplicationRows) {
+  const struct {
+    const char *name;
+    const char *types;
+    std::vector<double> a;
+    double b;
+    char sense;
+    std::vector<double> u;
+    int up;
+    double sideLb0, sideUb0;  // bounds of column 0 on the side
+    int result;
+    std::vector<double> coefs;
+    double rhs;
+    int cls;
+  } cases[] = {
+      // x_j = 0 fixes x1 at 1: x1 + x2 + x_j >= 1 becomes x1 + x_j >= 1, a set row.
+      {"covering row, down side", "III", {1, 1, 1}, 1, 'G', {1, 1, 1}, 0, 1, 1, 1, {1, 0, 1}, 1, 15},
+      // The same row mirrored: -x1 - x2 - x_j <= -1 becomes -x1 - x_j <= -1.
+      {"mirrored row", "III", {-1, -1, -1}, -1, 'L', {1, 1, 1}, 0, 1, 1, 1, {-1, 0, -1}, -1, 3},
+      // x_j = 1 fixes x1 at 0: x1 + x2 - x_j <= 0 with x2 free would not hold at x_j = 0.
+      {"row not redundant at the other value", "III", {1, 1, -1}, 0, 'L', {1, 1, 1}, 1, 0, 0, 0, {1, 1, -1}, 0,
+       -1},
+      // x_j = 1 fixes x1 at 0: x1 + x2 + x_j <= 2 becomes x1 + x_j <= 1.
+      {"packing row, up side", "III", {1, 1, 1}, 2, 'L', {1, 1, 1}, 1, 0, 0, 1, {1, 0, 1}, 1, 3},
+      {"nothing moved", "III", {1, 1, 1}, 1, 'G', {1, 1, 1}, 0, 0, 1, 0, {1, 1, 1}, 1, -1},
+      // A continuous c on [0, 2] raised to 2 by the side: c + x2 + 2 x_j >= 2 becomes
+      // c + 2.02 x_j >= 2 (D = 2 and the factor 1.01).
+      {"continuous moved column", "CII", {1, 1, 2}, 2, 'G', {2, 1, 1}, 0, 2, 2, 1, {1, 0, 2.02}, 2, 9},
+      {"column without upper bound", "CII", {1, 1, 2}, 2, 'G', {1e30, 1, 1}, 0, 2, 1e30, 0, {1, 1, 2}, 2, -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string senses(1, c.sense);
+    Work w(make({0, 0, 0}, {c.a}, {c.b}, senses.c_str(), {0, 0, 0}, c.u), c.types);
+    ProbeState S;
+    mprb_state_init(S, &w.ctx, &w.counts, &w.rec);
+    if (c.up) mpre_set_lb(&w.ctx, 2, 1);
+    else mpre_set_ub(&w.ctx, 2, 0);
+    mpre_set_lb(&w.ctx, 0, c.sideLb0);
+    mpre_set_ub(&w.ctx, 0, c.sideUb0);
+    const int cls0 = w.ctx.lp->rowClass[0];
+    const int r = c.sense == 'G' ? mprb_rewrite_redundant_g(S, 0, 2, c.up, 0, 1)
+                                 : mprb_rewrite_redundant_l(S, 0, 2, c.up, 0, 1);
+    EXPECT_EQ(r, c.result);
+    for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(mpre_coef(&w.ctx, 0, k), c.coefs[k]) << k;
+    EXPECT_DOUBLE_EQ(w.ctx.rhs[0], c.rhs);
+    EXPECT_EQ(w.ctx.lp->rowClass[0], c.cls < 0 ? cls0 : c.cls);
+    // The other sense's routine leaves the row alone.
+    EXPECT_EQ(c.sense == 'G' ? mprb_rewrite_redundant_l(S, 0, 2, c.up, 0, 1)
+                             : mprb_rewrite_redundant_g(S, 0, 2, c.up, 0, 1),
+              0);
+  }
+}
+
+// A set row that the side x_j = 1 sets to 0 goes when a set row of x_j holds all of its
+// literals.  Columns x1, x2, x3, x_j; row 0 is r, row 1 the set row of x_j.
+TEST(UnitMipPresolveProbe, SetRowHeldByASetRowOfTheProbedColumn) {
+  const struct {
+    const char *name;
+    std::vector<double> r, q;
+    double br, bq;
+    std::vector<double> sideUb;  // bounds of x1..x3 on the side (lower bounds 0)
+    int removed;
+  } cases[] = {
+      {"held", {1, 1, 0, 0}, {1, 1, 0, 1}, 1, 1, {0, 0, 1}, 1},
+      {"held with a complemented literal", {1, -1, 0, 0}, {1, -1, 1, 1}, 0, 0, {0, 1, 0}, 1},
+      {"literal of the other sign", {1, 1, 0, 0}, {1, -1, 0, 1}, 1, 0, {0, 0, 1}, 0},
+      {"a literal not held", {1, 1, 1, 0}, {1, 1, 0, 1}, 1, 1, {0, 0, 0}, 0},
+      {"a literal left open", {1, 1, 0, 0}, {1, 1, 0, 1}, 1, 1, {0, 1, 1}, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Work w(make({0, 0, 0, 0}, {c.r, c.q}, {c.br, c.bq}, "LL", {0, 0, 0, 0}, {1, 1, 1, 1}), "IIII");
+    ProbeState S;
+    mprb_state_init(S, &w.ctx, &w.counts, &w.rec);
+    mpre_set_lb(&w.ctx, 3, 1);
+    for (int k = 0; k < 3; ++k) {
+      // A complemented literal of r is 0 with its column at 1.
+      if (c.r[k] < 0) mpre_set_lb(&w.ctx, k, 1);
+      else mpre_set_ub(&w.ctx, k, c.sideUb[k]);
+    }
+    EXPECT_EQ(mprb_set_row_contained(S, 0, 3), c.removed);
+    EXPECT_EQ(mpre_row_removed(&w.ctx, 0), c.removed == 1);
+    EXPECT_FALSE(mpre_row_removed(&w.ctx, 1));
+    for (int v : S.setMark) EXPECT_EQ(v, 0);
+  }
+}
+
+// The set rows of a probed binary x_j on its down side x_j = 0, where x_j + x1 (+ x2) <= 1
+// keeps x1 at 0 whenever x_j = 1.  Columns x1, x2, x3, x_j.
+TEST(UnitMipPresolveProbe, SetRowsOfTheProbedBinary) {
+  struct Case {
+    const char *name;
+    std::vector<std::vector<double>> a;
+    std::vector<double> b;
+    const char *senses;
+    std::vector<int> sideFixed;  // columns the side fixed, encoded c (at 0) or -1 - c (at 1)
+    int effort, result;
+    std::vector<int> gone;            // columns fixed for good
+    std::vector<double> row1;         // row 1 afterwards
+    double rhs1;
+  };
+  const Case cases[] = {
+      // x1 is 0 on both sides; then -x1 + x3 <= 0 keeps x3 at 0, as the side has it.
+      {"fixed for good, and through a set row", {{1, 1, 0, 1}, {-1, 0, 1, 0}}, {1, 0}, "LL", {0, 2}, 1, 1, {0, 2},
+       {-1, 0, 1, 0}, 0},
+      // x1 at 1 on the side: its literal in the set row is 1, nothing holds on both sides.
+      {"fixed at 1 is kept", {{1, 1, 0, 1}, {-1, 0, 1, 0}}, {1, 0}, "LL", {-1}, 1, 0, {}, {-1, 0, 1, 0}, 0},
+      // 2 x1 + x2 + x3 <= 3 has slack 1 with x1 = 0: x1 + x2 + x3 - x_j <= 2.
+      {"slack moves into the pair", {{1, 0, 0, 1}, {2, 1, 1, 0}}, {1, 3}, "LL", {}, 1, 2, {}, {1, 1, 1, -1}, 2},
+      // With coefficient 1 the change takes x1 out: x_j takes its place.
+      {"the column is replaced by x_j", {{1, 0, 0, 1}, {1, 1, 1, 0}}, {1, 3}, "LL", {}, 1, 2, {}, {0, 1, 1, -1}, 2},
+      {"dry run", {{1, 0, 0, 1}, {2, 1, 1, 0}}, {1, 3}, "LL", {}, 0, 0, {}, {2, 1, 1, 0}, 3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Work w(make({0, 0, 0, 0}, c.a, c.b, c.senses, {0, 0, 0, 0}, {1, 1, 1, 1}), "IIII");
+    ProbeState S;
+    mprb_state_init(S, &w.ctx, &w.counts, &w.rec);
+    S.effort = c.effort;
+    mpre_set_ub(&w.ctx, 3, 0);
+    for (int e : c.sideFixed) {
+      if (e >= 0) mpre_set_ub(&w.ctx, e, 0);
+      else mpre_set_lb(&w.ctx, -1 - e, 1);
+      S.chg.push_back(e >= 0 ? e : -1 - e);
+    }
+    EXPECT_EQ(mprb_clique_reductions(S, 3, 0), c.result);
+    for (int k = 0; k < 4; ++k) {
+      const bool gone = std::find(c.gone.begin(), c.gone.end(), k) != c.gone.end();
+      EXPECT_EQ(w.ctx.colCount[k] < 0, gone) << k;
+      if (!gone) {
+        EXPECT_DOUBLE_EQ(mpre_coef(&w.ctx, 1, k), c.row1[k]) << k;
+      }
+    }
+    EXPECT_DOUBLE_EQ(w.ctx.rhs[1], c.rhs1);
+    EXPECT_EQ((w.ctx.probeRecords[3].flags & PROBE_FLAG_COEF) != 0, c.effort == 0);
+    for (int v : S.setMark) EXPECT_EQ(v, 0);
+  }
+}
+
+// A set row over x1, x2 (row 0) whose literals one value of x_j sets to 0 takes x_j's
+// literal; the two-entry set rows of x_j (rows 1, 2) it then holds go.  Columns x1, x2,
+// x_j; marks 2 (x_j = 1 gives 0) or 8 (x_j = 0 gives 0) on x1 and x2.
+TEST(UnitMipPresolveProbe, SetRowLiftedByTheProbedBinary) {
+  const struct {
+    const char *name;
+    std::vector<std::vector<double>> a;
+    std::vector<double> b;
+    const char *senses;
+    unsigned char mark1, mark2;
+    int lifted;
+    double coefJ, rhs0;
+    bool pairsGone;
+  } cases[] = {
+      {"x_j = 1 empties the row", {{1, 1, 0}, {1, 0, 1}, {0, 1, 1}}, {1, 1, 1}, "LLL", 2, 2, 1, 1, 1, true},
+      {"the row written as 'G'", {{-1, -1, 0}, {1, 0, 1}, {0, 1, 1}}, {-1, 1, 1}, "GLL", 2, 2, 1, -1, -1, true},
+      // x_j = 0 empties it: the literal 1 - x_j joins, x1 + x2 - x_j <= 0.
+      {"x_j = 0 empties the row", {{1, 1, 0}, {1, 0, -1}, {0, 1, -1}}, {1, 0, 0}, "LLL", 8, 8, 1, -1, 0, true},
+      {"an equality row is kept", {{1, 1, 0}, {1, 0, 1}, {0, 1, 1}}, {1, 1, 1}, "ELL", 2, 2, 0, 0, 1, false},
+      {"a literal left open", {{1, 1, 0}, {1, 0, 1}, {0, 1, 1}}, {1, 1, 1}, "LLL", 2, 8, 0, 0, 1, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Work w(make({0, 0, 0}, c.a, c.b, c.senses, {0, 0, 0}, {1, 1, 1}), "III");
+    ProbeState S;
+    mprb_state_init(S, &w.ctx, &w.counts, &w.rec);
+    S.implList = {0, 1};
+    S.implMark[0] = c.mark1, S.implMark[1] = c.mark2;
+    EXPECT_EQ(mprb_lift_set_rows(S, 2), c.lifted);
+    EXPECT_DOUBLE_EQ(mpre_coef(&w.ctx, 0, 2), c.coefJ);
+    EXPECT_DOUBLE_EQ(w.ctx.rhs[0], c.rhs0);
+    EXPECT_EQ(mpre_row_removed(&w.ctx, 1), c.pairsGone);
+    EXPECT_EQ(mpre_row_removed(&w.ctx, 2), c.pairsGone);
+    for (int v : S.rowMark) EXPECT_EQ(v, 0);
+  }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "unit_mip_presolve_work.h"
@@ -247,4 +248,58 @@ TEST(MipPresolveReductions, DualThresholds) {
   Work e(make({1, 0}, {{1, 1}, {1, -1}}, {2, 5}, "GE", {0, 0}, {10, 10}), "CC");
   mpre_dual_reductions(&e.ctx, &e.counts, 0);
   EXPECT_EQ(e.ctx.ub[0], 10.0);
+}
+
+// Row reductions over listed rows: empty rows against their right-hand side, singleton
+// rows made bounds, forcing rows, bounds from short rows (integer columns rounded, a
+// continuous column only as the row's own singleton, the listed column left alone),
+// redundant rows, and a row listed with 0 looked at only when empty.
+TEST(MipPresolveReductions, ListedRowReductions) {
+  struct Case {
+    const char *what;
+    std::vector<double> row;  // coefficients of x, y
+    double b;
+    char sense;
+    const char *types;
+    std::vector<double> ub;
+    double value;             // the row's list value
+    int skip;
+    int result;
+    bool gone;
+    std::vector<double> ubAfter;
+  };
+  const std::vector<Case> cases = {
+      {"empty E", {0, 0}, 1, 'E', "CC", {10, 10}, 1, -1, MPRE_INFEASIBLE, false, {10, 10}},
+      {"empty L", {0, 0}, 1, 'L', "CC", {10, 10}, 1, -1, 1, true, {10, 10}},
+      {"empty L listed with 0", {0, 0}, 1, 'L', "CC", {10, 10}, 0, -1, 1, true, {10, 10}},
+      {"singleton", {2, 0}, 7, 'L', "II", {10, 10}, 1, -1, 1, true, {3, 10}},
+      {"forcing", {1, 1}, 0, 'L', "CC", {5, 5}, 1, -1, 1, true, {0, 0}},
+      {"short integer row", {1, 1}, 3.5, 'L', "II", {10, 10}, 1, -1, 1, false, {3, 3}},
+      {"listed column left alone", {1, 1}, 3.5, 'L', "II", {10, 10}, 1, 0, 1, false, {10, 3}},
+      {"continuous columns", {1, 1}, 3.5, 'L', "CC", {10, 10}, 1, -1, 0, false, {10, 10}},
+      {"own continuous singleton", {1, 2}, 4, 'L', "CI", {10, 1}, 1, -1, 1, false, {4, 1}},
+      {"redundant", {1, 1}, 30, 'L', "CC", {10, 10}, 1, -1, 1, true, {10, 10}},
+      {"redundant listed with 0", {1, 1}, 30, 'L', "CC", {10, 10}, 0, -1, 0, false, {10, 10}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    // Row 1 keeps both columns in a second row (y + x >= -1 holds always but is not
+    // listed).
+    Work w(make({0, 0}, {k.row, {1, 1}}, {k.b, -1}, std::string{k.sense, 'G'}.c_str(), {0, 0}, k.ub), k.types);
+    std::vector<double> keepLo(w.ctx.lb, w.ctx.lb + 2), keepHi(w.ctx.ub, w.ctx.ub + 2);
+    keepHi[0] = keepHi[1] = 100;
+    w.ctx.keepLo = keepLo.data();
+    w.ctx.keepHi = keepHi.data();
+    const int r = pre_row_reductions(&w.ctx, &w.counts, k.skip, {{0, k.value}}, 20);
+    EXPECT_EQ(r, k.result);
+    if (r < 0) continue;
+    EXPECT_EQ(mpre_row_removed(&w.ctx, 0), k.gone);
+    for (int j = 0; j < 2; ++j) {
+      EXPECT_NEAR(w.ctx.ub[j], k.ubAfter[j], 1e-7) << j;
+      // A bound the row gave is kept once the row is gone or when it is the own one.
+      if (k.ubAfter[j] < k.ub[j] && w.ctx.colCount[j] >= 0 && (k.gone || k.types[j] == 'C')) {
+        EXPECT_NEAR(keepHi[j], w.ctx.ub[j], 1e-12) << j;
+      }
+    }
+  }
 }

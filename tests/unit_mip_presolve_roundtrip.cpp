@@ -176,8 +176,7 @@ void check_roundtrip(const Family &f, uint64_t seed, int level) {
 }
 
 uint64_t seeds(uint64_t dflt) {
-  const char *env = std::getenv("KAVOR_FAMILY_SEEDS");
-  return env && std::atoi(env) > 0 ? static_cast<uint64_t>(std::atoi(env)) : dflt;
+  return mipfam::family_seeds(dflt);
 }
 
 }  // namespace

@@ -47,3 +47,65 @@ TEST(UnitMipPresolveSps, OneSidedRowOfACostlyIntegerGetsASlack) {
     EXPECT_EQ(w.ctx.lp->colMatrix[n][0].value, k.sense == 'L' ? 1.0 : -1.0);
   }
 }
+
+// 'sp2' on slacks appended by hand to x + 2y (sense) b over integers x, y in [0, 2]:
+// a zero-cost singleton that its equality bounds goes and the row is as before; one
+// with a cost, a second entry, or a row no longer an equality stays.
+TEST(UnitMipPresolveSps, AppendedSlackLeavesItsEquality) {
+  struct Case {
+    const char *name;
+    char sense;
+    double b;
+    int change;  // 0 none, 1 a cost on the slack, 2 a second entry, 3 the row back to 'L'
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {"'L' row", 'L', 3, 0, true},
+      {"'G' row", 'G', 1, 0, true},
+      {"slack with a cost", 'L', 3, 1, false},
+      {"slack in two rows", 'L', 3, 2, false},
+      {"row not an equality", 'L', 3, 3, false},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string rt = std::string(1, k.sense) + "L";
+    Work w(make({1, 1}, {{1, 2}, {1, 1}}, {k.b, 4}, rt.c_str(), {0, 0}, {2, 2}), "II");
+    ASSERT_EQ(refreshed(w), 0);
+    const int vars = w.counts.nvars, nnz = w.counts.nnz;
+    const double coef = k.sense == 'L' ? 1.0 : -1.0;
+    const int j = mpre_append_column(&w.ctx, &w.counts, 0, coef, 0.0, 1e30);
+    ASSERT_GE(j, 0);
+    mpre_set_sense(&w.ctx, 0, MPRE_SENSE_E);
+    if (k.change == 1) w.ctx.cost[j] = 0.5;
+    if (k.change == 2) mpre_set_coef(&w.ctx, &w.counts, 1, j, 1.0);
+    if (k.change == 3) mpre_set_sense(&w.ctx, 0, MPRE_SENSE_L);
+    EXPECT_EQ(mpre_pass_sp2(&w.ctx, &w.counts), k.removed ? 1 : 0);
+    if (!k.removed) {
+      EXPECT_GE(w.ctx.colCount[j], 1);
+      continue;
+    }
+    EXPECT_LT(w.ctx.colCount[j], 0);
+    // The slack's value comes back from its row.
+    const std::vector<int> ints = w.ints();
+    ASSERT_GE(ints.size(), 2u);
+    EXPECT_EQ(ints.back(), MIP_UNDO_FROM_ROW);
+    EXPECT_EQ(ints[ints.size() - 2], j);
+    EXPECT_EQ(w.ctx.lp->rowSense[0], k.sense == 'L' ? MPRE_SENSE_L : MPRE_SENSE_G);
+    EXPECT_EQ(w.ctx.rhs[0], k.b);
+    EXPECT_EQ(w.ctx.lp->rowMatrix[0].size(), 2u);
+    EXPECT_EQ(w.counts.nvars, vars);
+    EXPECT_EQ(w.counts.nnz, nnz);
+  }
+  {
+    // x + 2y - s = 1 with s in [1, 5]: the row implies s <= 5, and s >= 1 stays as
+    // x + 2y >= 2.
+    Work w(make({1, 1}, {{1, 2}}, {1}, "G", {0, 0}, {2, 2}), "II");
+    ASSERT_EQ(refreshed(w), 0);
+    const int j = mpre_append_column(&w.ctx, &w.counts, 0, -1.0, 1.0, 5.0);
+    ASSERT_GE(j, 0);
+    mpre_set_sense(&w.ctx, 0, MPRE_SENSE_E);
+    EXPECT_EQ(mpre_pass_sp2(&w.ctx, &w.counts), 1);
+    EXPECT_EQ(w.ctx.lp->rowSense[0], MPRE_SENSE_G);
+    EXPECT_EQ(w.ctx.rhs[0], 2.0);
+  }
+}

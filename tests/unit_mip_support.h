@@ -53,11 +53,13 @@ struct MipWork {
   static void collect(KXmodel, const char *line, void *self) {
     static_cast<MipWork *>(self)->log.emplace_back(line);
   }
-  // The set-up as the MIP driver calls it on the caller's own model.
+  // The set-up as the MIP driver calls it on the caller's own model (no time spent
+  // before the search).
   int setup(int printLevel = 0, int isSubmip = 0) {
     m->pLpOptions->nBnbMode = 1;
-    return mip_bnb_setup(ctx, m, nullptr, m->pMipOptions, m->pMipOptions, tim_now(), printLevel,
-                         isSubmip, tim_now(), nullptr, buf);
+    const TimeStamp start = tim_now();
+    return mip_bnb_setup(ctx, m, nullptr, m->pMipOptions, m->pMipOptions, start, printLevel, isSubmip,
+                         tim_diff(start, start), nullptr, buf);
   }
   // The root relaxation solved as the driver solves it; answers the relaxation status.
   int solve_root() {

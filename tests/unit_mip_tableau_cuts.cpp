@@ -19,6 +19,7 @@
 #include "mip/sep/mir_engine.h"
 #include "mip/sep/row_sep.h"
 #include "unit_mip_support.h"
+#include "unit_mip_row_root.h"
 
 namespace {
 
@@ -36,16 +37,7 @@ struct Bench {
   }
 };
 
-// The candidate record with arrays of its own.
-struct Candidate {
-  std::vector<int> idx = std::vector<int>(256);
-  std::vector<double> val = std::vector<double>(256);
-  CutCandidate c{};
-  Candidate() {
-    c.indices = idx.data();
-    c.values = val.data();
-  }
-};
+using rowroot::Candidate;
 
 // The workspace of a cut round on a context whose root is solved.
 struct Round {

@@ -11,6 +11,7 @@
 #include "mip/cut_pool.h"
 #include "mip/cuts/workspace.h"
 #include "mip/heur/dive_submip.h"
+#include "mip/heur/root_improve.h"
 #include "mip/heur/scheduler.h"
 #include "mip/heur/tree_heur.h"
 #include "unit_mip_support.h"
@@ -268,4 +269,106 @@ TEST(MipTreeHeur, FavouredShapeTable) {
   };
   for (const Case &c : cases)
     EXPECT_EQ(heu_favoured_shape(c.n, c.m, c.nBin), c.favoured) << c.n << " x " << c.m << " nBin " << c.nBin;
+}
+
+// min 3 x0 + x1 + 2 x2 + 2 x3 + 5 x4 + x5 over two set-partition rows: the relaxation is
+// the optimum 2 (x1, x5); the incumbent x0, x3 (5) agrees with it on x2 and x4.
+TEST(MipTreeHeur, MarkedBinarySubmipImprovesAndPutsTheNodeBack) {
+  MipWork w;
+  root_without_heuristics(w,
+                          miptest::rows({{1, 1, 1, 0, 0, 0}, {0, 0, 0, 1, 1, 1}}, "EE", {1, 1}, {3, 1, 2, 2, 5, 1},
+                                        std::vector<double>(6, 0.0), std::vector<double>(6, 1.0)),
+                          "BBBBBB");
+  BnbContext &c = *w.ctx;
+  ASSERT_NE(c.cut_groups.rowGroups, nullptr);
+  ASSERT_EQ(c.cut_groups.grpClass15EqRows + c.cut_groups.grpClass15IneqRows, 2);
+  std::vector<int> marks(6, 1);
+  std::vector<double> dwork(20);
+  std::vector<int> iwork(4096);
+  int cuts = 0, status = 0, stop = -1;
+  // Without an incumbent, or with too small an int work area: nothing happens.
+  const NodeState start = NodeState::of(w);
+  EXPECT_EQ(heu_marked_binary_submip(&c, marks.data(), dwork.data(), iwork.data(), 20, 4096, &cuts, 10, 1, 1,
+                                     &status, &stop, 0.05, 0),
+            0);
+  EXPECT_EQ(c.bnb_status, 0);
+  offer(w, {1, 0, 0, 1, 0, 0});
+  EXPECT_EQ(heu_marked_binary_submip(&c, marks.data(), dwork.data(), iwork.data(), 20, 16, &cuts, 10, 1, 1,
+                                     &status, &stop, 0.05, 0),
+            0);
+  EXPECT_NEAR(c.incumbent_obj, 5.0, 1e-9);
+  NodeState::of(w).expect_equal(start);
+  const NodeState before = NodeState::of(w);
+  EXPECT_EQ(heu_marked_binary_submip(&c, marks.data(), dwork.data(), iwork.data(), 20, 4096, &cuts, 10, 1, 1,
+                                     &status, &stop, 0.05, 0),
+            0);
+  EXPECT_EQ(status, 0);
+  EXPECT_NEAR(c.incumbent_obj, 2.0, 1e-9);
+  EXPECT_EQ(marks, std::vector<int>(6, 1));
+  NodeState after = NodeState::of(w);
+  after.rows = before.rows;  // "HEU" rows may stay
+  after.expect_equal(before);
+}
+
+// Without marks a column of several set rows is collected once per row: the records stop
+// at the buffer's size.
+TEST(MipTreeHeur, MarkedBinarySubmipStopsAtItsRecordRoom) {
+  MipWork w;
+  // Four binaries, every pair in a packing row; min x0 + x1 + x2 + x3 has the relaxation
+  // and the optimum at 0, so every entry of the six rows is a candidate.
+  std::vector<std::vector<double>> a;
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j) {
+      std::vector<double> row(4, 0.0);
+      row[i] = row[j] = 1.0;
+      a.push_back(row);
+    }
+  root_without_heuristics(w,
+                          miptest::rows(a, "LLLLLL", std::vector<double>(6, 1.0), {1, 1, 1, 1},
+                                        std::vector<double>(4, 0.0), std::vector<double>(4, 1.0)),
+                          "BBBB");
+  BnbContext &c = *w.ctx;
+  ASSERT_NE(c.cut_groups.rowGroups, nullptr);
+  ASSERT_EQ(c.cut_groups.grpClass15EqRows + c.cut_groups.grpClass15IneqRows, 6);
+  offer(w, {0, 0, 0, 0});
+  const NodeState before = NodeState::of(w);
+  const double guard = 12345.678;
+  std::vector<double> dwork(5, 0.0);
+  dwork[4] = guard;
+  std::vector<int> iwork(4096);
+  int cuts = 0, status = 0, stop = -1;
+  EXPECT_EQ(heu_marked_binary_submip(&c, nullptr, dwork.data(), iwork.data(), 4, 4096, &cuts, 10, 1, 1, &status,
+                                     &stop, 0.05, 0),
+            0);
+  EXPECT_EQ(dwork[4], guard) << "a record beyond the buffer was written";
+  EXPECT_EQ(status, 0);
+  NodeState after = NodeState::of(w);
+  after.rows = before.rows;
+  after.expect_equal(before);
+}
+
+// The sub-MIP time budget raises the nested heuristic level for a small integer part
+// among many columns, only from a low level, gives the whole time left without a time
+// limit, and keeps the minimum time of a small model short.
+TEST(MipTreeHeur, SubmipTimeBudgetRaisesTheLevelOnlyFromALowOne) {
+  struct Case {
+    int level, want;
+  };
+  for (const Case t : {Case{2, 3}, Case{3, 4}, Case{4, 4}}) {
+    MipWork w;
+    std::vector<double> row(12, 1.0), cost(12, 1.0), lo(12, 0.0), up(12, 1.0);
+    root_without_heuristics(w, miptest::rows({row}, "G", {1.5}, cost, lo, up), "B" + std::string(11, 'C'));
+    KXsetModelIntParameter(w.m, KX_IPARAM_MIP_HEULEVEL, t.level);
+    double T = 0, R = 0, R2 = 0;
+    heu_submip_time_budget(w.ctx, &T, &R, &R2, 1, 0);
+    int level = 0;
+    KXgetModelIntParameter(w.m, KX_IPARAM_MIP_HEULEVEL, &level);
+    EXPECT_EQ(level, t.want) << t.level;
+    EXPECT_EQ(R, 36000.0);
+    EXPECT_EQ(R2, R);
+    EXPECT_GE(T, 1.0);
+    // A model solved in no time at the start of the search: the budget caps the minimum
+    // time at 60 s, plus 10 s for the raise (the time before the search is a duration).
+    EXPECT_LE(T, 70.0);
+  }
 }

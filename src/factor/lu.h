@@ -108,6 +108,7 @@ struct LuFactor {
   int use_pivcol = 0;                      // SLU_IPAR_USE_PIVCOL
   int mem_exp = 5;                         // SLU_IPAR_MEM_EXP
   int isdebug = 7003120;                   // SLU_IPAR_ISDEBUG
+  bool dense_tail = true;  // the nucleus may finish a dense active block in a dense array
   int fill = 0;          // eta entries added by updates since the last factorization
   int n_updates = 0;     // updates since the last factorization
   int info_caller1 = 0;  // item 1001

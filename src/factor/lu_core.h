@@ -98,6 +98,8 @@ struct LuCore {
   double pivcol_value = 0.0;  // item 2001
   int pivcol_sign = 0;        // item 1003
   int grow_row = 5, grow_col = 5, grow_eta = 1;
+  bool dense_tail = true;
+  int dense_order = 0;  // order of the block the last pass finished densely, 0 for none
   void *context = nullptr;
   LuColumnFn column_fn = nullptr;
   const int *header = nullptr;
@@ -136,6 +138,11 @@ void lu_col_singletons(LuCore *c);
 void lu_row_singletons(LuCore *c);
 void lu_nucleus(LuCore *c);
 void lu_list_unpivoted(LuCore *c);
+// The dense tail of the nucleus: whether the active block is dense enough for it
+// (asked between searches), and the elimination of the whole block in a dense array,
+// which returns 1, having changed nothing, when the block cannot be set up.
+bool lu_dense_tail_ready(const LuCore *c);
+int lu_dense_tail(LuCore *c);
 double lu_stability(const LuCore *c);
 
 // Records pivot k = npiv: row `row` with basis position `col` and pivot value `value`.

@@ -110,6 +110,7 @@ int lu_factor(LuFactor *f, const int *header) {
   for (;;) {
     c->status = LU_OK;
     c->piv_tol = f->piv_tol;
+    c->dense_tail = f->dense_tail;
     lu_factor_pass(c);
     ++f->n_passes;
     ++f->n_passes_last;
@@ -137,6 +138,7 @@ int lu_factor(LuFactor *f, const int *header) {
 
 void lu_factor_pass(LuCore *c) {
   const int m = c->m;
+  c->dense_order = 0;
   lu_load_basis(c);
   if (c->status == LU_NOMEM || c->status == LU_FAILED) return;
   lu_col_singletons(c);

@@ -500,6 +500,16 @@ void pivot_candidates(LuCore *c, const std::vector<Candidate> &list) {
   }
 }
 
+// Finishes the nucleus in the dense tail when the active block is dense enough.
+// Otherwise sets the active order at which to look again: each look walks the active
+// rows, so it is repeated only after the block has shrunk by a share.
+bool try_dense_tail(LuCore *c, int *next_check) {
+  const int d = c->m - c->npiv;
+  if (lu_dense_tail_ready(c) && lu_dense_tail(c) == 0) return true;
+  *next_check = d - std::max(1, d / 32);
+  return false;
+}
+
 }  // namespace
 
 // Lists, in increasing order, the rows and the basis positions without pivot; a
@@ -518,6 +528,7 @@ void lu_nucleus(LuCore *c) {
   const int m = c->m;
   nucleus_init(c);
   std::vector<Candidate> list;
+  int dense_check = m;  // active order at which the dense tail is looked at next
   try {
     list.reserve(static_cast<size_t>(std::max(1, c->num_candits)) + 1);
   } catch (const std::exception &) {
@@ -531,6 +542,9 @@ void lu_nucleus(LuCore *c) {
       if (c->status == LU_NOMEM) return;
     } else if (!bucket_empty(c->cb_next, row_head(c, 1))) {
       nucleus_col_singletons(c);
+    } else if (c->dense_tail && m - c->npiv <= dense_check && try_dense_tail(c, &dense_check)) {
+      if (c->status == LU_NOMEM) return;
+      break;
     } else {
       markowitz_search(c, list);
       if (list.empty()) {

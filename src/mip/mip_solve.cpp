@@ -200,6 +200,8 @@ int run_bnb(Drive &d) {
     cur->pMipSolution->nSolCount = 2;
     cur->pMipSolution->dMipObj = d.knownObj;
   }
+  // The search's time before it began is the presolve's duration: the heuristics' time
+  // budgets read it as a duration, not as a time stamp.
   int err = mip_bnb_setup(ctx, cur, full, cur->pMipOptions,
                           full ? full->pMipOptions : cur->pMipOptions, d.start, d.printLevel, 0,
                           d.presolveSpent, d.graph, d.buf);

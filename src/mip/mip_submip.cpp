@@ -263,6 +263,12 @@ int run_search(Frame &f, SubMipSettings *set, int linear, TimeStamp start, TimeS
     ctx->iter_limit_nlp = set->iter_limit_nlp;
     ctx->iter_limit_ipm = set->iter_limit_ipm;
     ctx->branch_limit = set->branch_limit;
+  } else if (set->submip_mode < 2 && ctx->branch_limit == 0) {
+    // A branch limit of 0 asks the caller's search to stop after its root.  The tree of
+    // a heuristic sub-search is not that search's tree (the work-bounded limits above
+    // leave a limit of 0 out as well); stopping it at its root would report the limit
+    // to the caller and end the caller's root cut rounds.
+    ctx->branch_limit = -1;
   }
   // The nested search runs one level below the model it was called on.
   const int savedDepth = ws->nNestDepth;

@@ -156,7 +156,10 @@ void RowPass::residue(int r, int q, double p, long long g, double gr) {
       !(ctx->lb[q] > -1e8))
     return;
   const double L = ceil_tol(ctx->lb[q], t4);
-  double U = ctx->ub[q], t = ctx->rhs[r] / p, Ls = L;
+  // The residue classes need whole bounds: an upper bound that shifts left a hair below
+  // an integer (2 - 1/6 + 1/6 = 1.9999999999999998) counts as that integer, as the
+  // bound rounding of the marked columns takes it; truncated it would cut a whole step.
+  double U = ctx->ub[q] < 1e8 ? std::floor(ctx->ub[q] + t4) : ctx->ub[q], t = ctx->rhs[r] / p, Ls = L;
   if (L < 0) {
     t -= L;
     if (U < 1e8) U -= L;

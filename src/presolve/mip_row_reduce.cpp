@@ -243,3 +243,203 @@ int pre_doubleton_equation(MipPresolveCtx *ctx, MipPresolveCounts *counts, int i
   if (ctx->colCount[j] >= 2 && mprb_parallel_doubletons(ctx, counts, j) < 0) return -1;
   return 2;
 }
+
+int pre_row_redundancy(MipPresolveCtx *ctx, int r) {
+  const int s = ctx->lp->rowSense[r];
+  if (s != MPRE_SENSE_L && s != MPRE_SENSE_G) return 0;
+  const double ftol = std::max(1e-7, mpre_feas_tol(ctx));
+  const double tol8 = std::min(1e-8, ftol / 10.0);
+  for (int pass = 0; pass < 2; ++pass) {
+    MpreRowAct act;
+    if (!mpre_row_act(ctx, r, &act)) return 0;
+    // 'L': redundant when the maximum activity is at most b, infeasible when the
+    // minimum exceeds it; 'G' the mirror image.
+    bool redundant = s == MPRE_SENSE_L ? mpre_act_open_max(act) == 0 && act.rmax > -tol8
+                                       : mpre_act_open_min(act) == 0 && act.rmin < tol8;
+    if (redundant) {
+      // A row that its columns' bounds only just keep must hold with some margin: a
+      // point within the tolerances of those bounds would violate it by their
+      // coefficients times the tolerance.
+      double mag = 0.0;
+      for (const MpreEntry &e : ctx->lp->rowMatrix[r]) mag += std::fabs(e.value);
+      const double margin = 1e-6 * mag;
+      redundant = s == MPRE_SENSE_L ? act.rmax >= margin - tol8 : act.rmin <= tol8 - margin;
+    }
+    const bool infeasible = s == MPRE_SENSE_L ? act.nlo == act.n && act.rmin < -ftol
+                                              : act.nhi == act.n && act.rmax > ftol;
+    if (!infeasible) return redundant ? 1 : 0;
+    if (pass == 1) return -1;
+    prop_activity_reset_row(ctx->lp, r, ctx->rhs.data(), ctx->colCount);
+  }
+  return 0;
+}
+
+namespace {
+
+// Live entries of row r whose column's bounds differ, by kind.
+struct RowKinds {
+  int cont = 0, ints = 0, bins = 0;
+};
+
+RowKinds row_kinds(const MipPresolveCtx *ctx, int r) {
+  RowKinds k;
+  for (const MpreEntry &e : ctx->lp->rowMatrix[r]) {
+    const int c = e.index;
+    if (e.value == 0.0 || ctx->colCount[c] < 0 || ctx->ub[c] <= ctx->lb[c]) continue;
+    if (!mpre_is_int(ctx, c)) ++k.cont;
+    else if (++k.ints, ctx->lb[c] == 0.0 && ctx->ub[c] == 1.0) ++k.bins;
+  }
+  return k;
+}
+
+// Bounds row r implies for column c (coefficient a) from its counters: *lo / *up stay
+// at +-1e30 where the row gives none.
+void bounds_from_counters(MipPresolveCtx *ctx, int r, int c, double a, double *lo, double *up) {
+  *lo = -1e30;
+  *up = 1e30;
+  MpreRowAct act;
+  if (!mpre_row_act(ctx, r, &act)) return;
+  mpre_act_exclude(&act, a, ctx->lb[c], ctx->ub[c]);
+  const int s = act.sense;
+  // a x <= b - min(rest) ('L', 'E'), a x >= b - max(rest) ('G', 'E').
+  if ((s == MPRE_SENSE_L || s == MPRE_SENSE_E) && mpre_act_open_min(act) == 0)
+    (a > 0 ? *up : *lo) = act.rmin / a;
+  if ((s == MPRE_SENSE_G || s == MPRE_SENSE_E) && mpre_act_open_max(act) == 0)
+    (a > 0 ? *lo : *up) = act.rmax / a;
+}
+
+// Tightens the columns of a short row from its counters.  1 a bound moved, 0 none,
+// -1 infeasible, 3 memory.
+int tighten_short_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int r, int skipCol) {
+  const double ft = std::max(1e-7, mpre_feas_tol(ctx)), zt = mpre_zero_tol(ctx);
+  const double int5 = std::max(1e-5, mpre_int_tol(ctx));
+  const RowKinds kinds = row_kinds(ctx, r);
+  const std::vector<MpreEntry> entries = ctx->lp->rowMatrix[r];
+  int moved = 0;
+  for (const MpreEntry &e : entries) {
+    const int c = e.index;
+    if (c == skipCol || ctx->colCount[c] <= 0 || std::fabs(e.value) <= 1e-8 || mpre_row_removed(ctx, r)) continue;
+    if (!mpre_col_reducible(ctx, c) || ctx->ub[c] <= ctx->lb[c]) continue;
+    double lo, up;
+    bounds_from_counters(ctx, r, c, e.value, &lo, &up);
+    const double l = ctx->lb[c], u = ctx->ub[c];
+    double nl, nu;
+    const int got = pre_relaxed_implied_bounds(l, u, lo, up, &nl, &nu);
+    if (!(got & 6)) continue;
+    if (mpre_is_int(ctx, c)) {
+      double L = l, U = u;
+      if ((got & 2) && nl > l + ft && std::fabs(nl) < 1e9) L = std::ceil(nl - int5);
+      if ((got & 4) && nu < u - ft && std::fabs(nu) < 1e9) U = std::floor(nu + int5);
+      if (L > U) return -1;
+      if (L == l && U == u) continue;
+      if (L > l) mpre_set_lb(ctx, c, L);
+      if (U < u) mpre_set_ub(ctx, c, U);
+      ctx->boundsChanged = 1;
+      moved = 1;
+      if (L == U && !mpre_fix_at(ctx, c, L, counts)) return 3;
+      continue;
+    }
+    // A continuous column takes a bound from the row only where it fixes the column or
+    // where the column is the row's one continuous singleton, or the row's only integer
+    // column is a binary; every bound it takes is kept.
+    const bool own = (kinds.cont == 1 && ctx->colCount[c] == 1) || (kinds.ints == 1 && kinds.bins == 1);
+    if ((got & 2) && nl > l + ft && nl > -1e5) {
+      const bool meets = std::fabs(nl - u) < ft;
+      if (meets || own) {
+        if (nl > u + ft) return -1;
+        mpre_set_lb(ctx, c, std::min(nl, u));
+        mpre_keep_col_bounds(ctx, c);
+        ctx->boundsChanged = 1;
+        moved = 1;
+        if (meets && !mpre_fix_at(ctx, c, u, counts)) return 3;
+        if (meets) continue;
+      }
+    }
+    if ((got & 4) && nu < ctx->ub[c] - ft && nu < 1e5) {
+      const double cl = ctx->lb[c];
+      const bool meets = cl > -1e28 && std::fabs(nu - cl) < ft;
+      if (meets || own) {
+        if (nu < cl - ft) return -1;
+        mpre_set_ub(ctx, c, std::max(nu, cl));
+        mpre_keep_col_bounds(ctx, c);
+        ctx->boundsChanged = 1;
+        moved = 1;
+        if (ctx->ub[c] - ctx->lb[c] < zt && !mpre_fix_at(ctx, c, ctx->lb[c], counts)) return 3;
+      }
+    }
+  }
+  return moved;
+}
+
+}  // namespace
+
+int pre_row_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, int skipCol,
+                       const std::vector<MpreEntry> &rows, int maxLen) {
+  if (ctx->lp->minCount.empty()) return 0;
+  const double ft = std::max(1e-7, mpre_feas_tol(ctx));
+  int result = 0;
+  for (const MpreEntry &item : rows) {
+    const int r = item.index;
+    if (r < 0 || r >= ctx->m || mpre_row_removed(ctx, r) || (ctx->lp->rowFlags[r] & BB_ROW_NONLINEAR)) continue;
+    const int s = ctx->lp->rowSense[r];
+    if (s == MPRE_SENSE_N) continue;
+    // A forcing row fixes its columns and is then looked at again, empty.
+    for (int round = 0; round < 2; ++round) {
+      const size_t live = ctx->lp->rowMatrix[r].size();
+      if (item.value == 0.0 && live != 0) break;
+      const double b = ctx->rhs[r];
+      if (live == 0) {
+        if ((s == MPRE_SENSE_E && std::fabs(b) > ft) || (s == MPRE_SENSE_L && b < -ft) ||
+            (s == MPRE_SENSE_G && b > ft))
+          return MPRE_INFEASIBLE;
+        pre_remove_row(ctx, r, counts);
+        result = std::max(result, 1);
+        break;
+      }
+      if (live == 1) {
+        const int c = ctx->lp->rowMatrix[r].front().index;
+        if (pre_singleton_row(ctx, r) < 0) return MPRE_INFEASIBLE;
+        // The row goes: the bound it gave must stay.
+        mpre_keep_col_bounds(ctx, c);
+        pre_remove_row(ctx, r, counts);
+        if (ctx->colCount[c] >= 0 && ctx->ub[c] - ctx->lb[c] <= mpre_zero_tol(ctx) &&
+            !mpre_fix_at(ctx, c, ctx->lb[c], counts))
+          return MPRE_NO_MEMORY;
+        result = std::max(result, 1);
+        break;
+      }
+      if (round == 0) {
+        const int f = pre_forcing_row(ctx, counts, r);
+        if (f == 3) return MPRE_NO_MEMORY;
+        if (f == 1) {
+          result = std::max(result, 1);
+          continue;
+        }
+      }
+      if (s == MPRE_SENSE_E && live == 2) {
+        const int d = pre_doubleton_equation(ctx, counts, r);
+        if (d < 0) return MPRE_INFEASIBLE;
+        if (d > 2) return d;
+        result = std::max(result, d);
+        if (mpre_row_removed(ctx, r)) break;
+      }
+      const size_t len = ctx->lp->rowMatrix[r].size();
+      if (len >= 2 && static_cast<int>(len) <= maxLen) {
+        const int t = tighten_short_row(ctx, counts, r, skipCol);
+        if (t < 0) return MPRE_INFEASIBLE;
+        if (t == 3) return MPRE_NO_MEMORY;
+        if (t > 0) result = std::max(result, 1);
+      }
+      if (mpre_row_removed(ctx, r) || item.value == 0.0) break;
+      const int red = pre_row_redundancy(ctx, r);
+      if (red < 0) return MPRE_INFEASIBLE;
+      if (red > 0) {
+        mpre_keep_row_bounds(ctx, r);
+        pre_remove_row(ctx, r, counts);
+        result = std::max(result, 1);
+      }
+      break;
+    }
+  }
+  return result;
+}

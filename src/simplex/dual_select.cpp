@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr int kAhead = 16;
+
 // Full pricing: the row with the largest score delta^2 / w; the first one on
 // ties.  Phase 2 and mode 3 run over the arrays directly (this loop reads every row
 // each iteration): delta is computed exactly as dual_row_infeas computes it.
@@ -39,6 +41,12 @@ int full_pricing(const SimplexWork *w) {
     double bound = bestScore;
     for (int i = 0; i < m; ++i) {
       const int j = head[i];
+      // The bounds are read through the basis header, in no order in memory: those
+      // of the row kAhead places on are fetched while this one is priced.
+      if (i + kAhead < m) {
+        __builtin_prefetch(lower + head[i + kAhead]);
+        __builtin_prefetch(upper + head[i + kAhead]);
+      }
       const double delta = dual_infeas_of(xb[i], lower[j], upper[j], ftol);
       const double wt = wts[i] > 0.0 ? wts[i] : 1.0;
       const double d2 = delta * delta;

@@ -99,18 +99,27 @@ int cut_pool_tighten_bound(BnbContext *ctx, int code, double value, int *, int *
     return inf ? -1 : 1;
   }
   // Continuous columns: only a bound that meets the other one is sent to the working
-  // model; a smaller move is within the relaxation's own reach and is left out.
+  // model; a smaller move is within the relaxation's own reach and is left out.  The
+  // row activities follow the context's bounds, which propagation may have tightened
+  // below the working model's: the activity update starts from those, and they take
+  // the new bound too.
   if (upper) {
     if (value >= ub - tolU && value != lb) return 1;
     const double v = std::max(value, lb);
-    if (v != lb) return 1;
-    prop_ub_changed(&ctx->lpdata, j, ub, v);
+    if (v != lb || v < ctx->col_lb[j]) return 1;
+    if (v < ctx->col_ub[j]) {
+      prop_ub_changed(&ctx->lpdata, j, ctx->col_ub[j], v);
+      ctx->col_ub[j] = v;
+    }
     (void)node_modify_upper_bounds(ctx, 1, &j, &v);
   } else {
     if (value <= lb + tolU && value != ub) return 1;
     const double v = std::min(value, ub);
-    if (v != ub) return 1;
-    prop_lb_changed(&ctx->lpdata, j, lb, v);
+    if (v != ub || v > ctx->col_ub[j]) return 1;
+    if (v > ctx->col_lb[j]) {
+      prop_lb_changed(&ctx->lpdata, j, ctx->col_lb[j], v);
+      ctx->col_lb[j] = v;
+    }
     (void)node_modify_lower_bounds(ctx, 1, &j, &v);
   }
   *fixed = 1;

@@ -235,6 +235,7 @@ int cut_root_cut_driver(BnbContext *ctx, int *cutsAdded, int *secondaryAdded, in
   if (heurLevel > 0 && !ctx->cut_rounding_off) {
     int found = 0;
     const int rc = heu_round_and_repair(ctx, ctx->node_lp.x, &found);
+    if (rc) *status = rc;
     if (rc == 0 && found > 0) {
       heurFound = true;
       int e = 0;

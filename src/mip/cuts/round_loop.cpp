@@ -570,7 +570,8 @@ exit_step:
   if (code != KXERR_USER_INTERRUPT && code != KXERR_TIME_LIMIT_REACHED && st->result == 0 && a.heuLevel > 0 &&
       !(st->activeCuts != 0 && (passCounter - 1) % 6 == 0)) {
     int found = 0;
-    (void)heu_round_and_repair(ctx, ctx->node_lp.x, &found);
+    const int rc = heu_round_and_repair(ctx, ctx->node_lp.x, &found);
+    if (rc && code == 0) code = rc;
   }
   st->round -= extraRounds;
   return code;

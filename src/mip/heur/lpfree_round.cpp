@@ -569,15 +569,21 @@ int heu_round_propagate(LpFreeRound &w) {
   return 1;
 }
 
-int heu_round_lpfree_point(BnbContext *ctx, const double *point, double *reducedCosts, double *out) {
+int heu_round_lpfree_point(BnbContext *ctx, const double *point, double *reducedCosts, double *out, int *error) {
+  if (error) *error = 0;
   if (!ctx || !ctx->work_model || !point || !reducedCosts || ctx->lpdata.nNonlinearRows > 0) return 0;
   try {
     LpFreeRound w;
-    if (heu_round_setup(w, ctx, point, reducedCosts)) return 0;
+    const int rc = heu_round_setup(w, ctx, point, reducedCosts);
+    if (rc) {
+      if (error) *error = rc;
+      return 0;
+    }
     if (!heu_round_propagate(w)) return 0;
     std::copy(w.x.begin(), w.x.end(), out);
     return 1;
   } catch (const std::bad_alloc &) {
+    if (error) *error = KXERR_NOT_ENOUGH_MEMORY;
     return 0;
   }
 }
@@ -590,17 +596,14 @@ int heu_round_and_repair(BnbContext *ctx, const double *x, int *found) {
   try {
     point.assign(static_cast<size_t>(n), 0.0);
   } catch (const std::bad_alloc &) {
-    return 0;
+    return KXERR_NOT_ENOUGH_MEMORY;
   }
-  if (!heu_round_lpfree_point(ctx, x, ctx->node_lp.reduced_costs, point.data())) return 0;
+  int error = 0;
+  if (!heu_round_lpfree_point(ctx, x, ctx->node_lp.reduced_costs, point.data(), &error)) return error;
   if (found) *found = 1;
   int err = 0;
   const double obj = nlp_objective_value(ctx->work_model, point.data(), &err);
   if (err) return 0;
-  // The point is offered only while the search has no incumbent: an improved incumbent
-  // offered from the root cut rounds lets the root probing fix columns that exclude
-  // better points of some models (misc06 without the pump ends 4e-4 above its optimum).
-  if (ctx->bnb_status != 0) return 0;
   const double s = ctx->lpdata.objSign;
   if (ctx->use_cutoff && !(s * obj < s * ctx->cutoff_value)) return 0;
   int code = 0;

@@ -64,8 +64,10 @@ int heu_round_propagate(LpFreeRound &w);
 void heu_round_fix_column(LpFreeRound &w, int j, int dir);
 
 // The rounding of point with the context's data; the rounded point goes to out (n
-// values) when it passed the final check.  1 passed, 0 not (or no memory).
-int heu_round_lpfree_point(BnbContext *ctx, const double *point, double *reducedCosts, double *out);
+// values) when it passed the final check.  1 passed, 0 not; *error (may be null) 0, or
+// 2001 when memory ran out.
+int heu_round_lpfree_point(BnbContext *ctx, const double *point, double *reducedCosts, double *out,
+                           int *error = nullptr);
 
 // Pre-rounding passes; both keep w.R = b - A.x up to date.
 // The class-12 pass: the number of candidates it collected.

@@ -1,8 +1,14 @@
-// The root improvement search: exclusion rows that cut settled neighbourhoods off, and
-// the root re-solve that follows them.
+// The root improvement search: the time budget of its sub-MIPs, exclusion rows that
+// cut settled neighbourhoods off, and the root re-solve that follows them.
 #pragma once
 
 #include "mip/bb_context.h"
+
+// Time budget of a sub-MIP with k columns fixed (c: the classed free integers of the
+// caller, 0 when it has none): *T the minimum time, *R and *R2 the time left, in
+// seconds.  When the model's shape asks for a stronger nested search, the working
+// model's KX_IPARAM_MIP_HEULEVEL is raised above the value read on entry.
+void heu_submip_time_budget(BnbContext *ctx, double *T, double *R, double *R2, int k, int c);
 
 // Puts the row sum coef[i] x[idx[i]] >= rhs into the working model and re-solves the
 // root.  A one-column row on an integer column (outside a node's cut loop) becomes a

@@ -127,6 +127,11 @@ struct Sched {
     if (!(divePref && retryOk)) finalDone = true;
   }
 
+  // The marked-binary sub-MIP is not called from here yet: on the benchmark set its
+  // sub-MIPs cost more time than they save (p0201, dcmulti and misc03 run two to three
+  // times longer), so it waits until its time budget has been looked at again.
+  static constexpr bool kMarkedBinaryFromScheduler = false;
+
   // The two heuristics on marked binaries: the set-row heuristic or the marked-binary
   // one.  Returns the heuristic's return, counting a grown cut count as 2.
   int marked(bool setRow, std::vector<int> &marks) {
@@ -139,9 +144,11 @@ struct Sched {
     if (setRow)
       r = heu_setrow_fixing(ctx, marks.data(), iw, iw, iwLen, iwLen, cutsAdded, cutBudget, lpMode, 1, status,
                             stopFlag, 0.05, 0);
-    else
+    else if (kMarkedBinaryFromScheduler)
       r = heu_marked_binary_submip(ctx, marks.data(), dwork.data(), iw, dsz, iwLen, cutsAdded, cutBudget, lpMode, 1,
                                    status, stopFlag, 0.05, 0);
+    else
+      r = 0;
     (void)nodeFlag;
     if (*cutsAdded > before && r >= 0) r = 2;
     return r;

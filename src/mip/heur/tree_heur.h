@@ -15,8 +15,12 @@ int heu_general_int_submip(BnbContext *ctx, double *dwork, int dworkSize, int *i
 // 1 when a "HEU" row was added, else 0.  *nodeFlag: 2 when the gap closed, else 0.
 int heu_cheap_fixing(BnbContext *ctx, void *pairs, int *iwork, int pairLength, int iworkLength, int *cutsAdded,
                      int cutLimit, int run, int one, int *status, int *nodeFlag, int zero);
-// The marked-binary tree heuristic on the columns marked in marks (one int per column):
-// 0; it changes nothing yet.
+// The marked-binary tree heuristic: the marked set-row columns (|mark| 1; marks may be
+// null) on which the node point and the incumbent agree are fixed on their cheap side,
+// a leading part at a time, and the rest is solved as a sub-MIP; settled neighbourhoods
+// are cut off by "HEU" rows (lpMode 0: none) while *cutsAdded is below cutLimit.  dwork
+// holds dworkSize candidate records.  Returns 0; *status receives an error code,
+// *nodeFlag 1 when the node became infeasible or cut off, 2 when the gap closed.
 int heu_marked_binary_submip(BnbContext *ctx, int *marks, double *dwork, int *iwork, int dworkSize, int iworkSize,
                              int *cutsAdded, int cutLimit, int lpMode, int one, int *status, int *nodeFlag,
                              double fraction, int zero);

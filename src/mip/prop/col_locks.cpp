@@ -127,7 +127,11 @@ bool binary_row_tight(const LockCtx &L, int i, int s) {
       }
     }
   }
-  return s * L.rhs[i] <= n;
+  // Unit coefficients over binaries give whole activities: a fractional right-hand
+  // side is never met with equality.
+  const double r = L.rhs[i];
+  if (std::fabs(r - std::round(r)) > L.tol) return false;
+  return s * r <= n;
 }
 
 }  // namespace

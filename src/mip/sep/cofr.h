@@ -20,6 +20,11 @@ struct CofrRow {
   const double *d = nullptr;  // ranges
   std::vector<double> y;      // shifted values
   std::vector<char> integral;
+  // 1: semi-integer column (0 or at least mult), 2: linked column (0 or at least its
+  // link coefficient mult); 0 otherwise.
+  std::vector<signed char> kind;
+  std::vector<double> mult;
+  const double *lb = nullptr; // column lower bounds of the round
   std::vector<char> marked;   // positions the search keeps out of its sums for now
   double *c = nullptr;        // working coefficients (the cut buffer)
   double beta = 0.0;
@@ -30,8 +35,19 @@ struct CofrRow {
   bool rounded = false, lifted = false;
   double z(int k) const { return a[k] < 0.0 ? d[k] - y[k] : y[k]; }
   double tiny() const { return 1e-8 * std::max(std::fabs(M), 1e4); }
+  bool column(int k) const { return ncols < 0 || indices[k] < ncols; }
+  // The weight of live position k: a nonzero semi-integer or linked entry with a positive
+  // coefficient brings at least |c| times its least value, any other integral entry |c|;
+  // continuous entries have none (-1).
+  double weight(int k) const {
+    if (kind[k] != 0 && c[k] > 0.0) return std::fabs(c[k]) * mult[k];
+    return integral[k] ? std::fabs(c[k]) : -1.0;
+  }
 };
 
+// 1 for a semi-integer column at lower bound 0 (least nonzero value in *mult), 2 for a
+// linked column (0 or at least its link coefficient, in *mult), 0 otherwise.
+int cofr_entry_kind(const BnbContext *ctx, const CutWorkspace *work, int j, double *mult);
 // The violation of the coefficient-reduced cut with right-hand side lambda over the
 // near or unbounded positions.
 double cofr_violation(const CofrRow &R, double lambda, double tau, double B);
@@ -46,6 +62,10 @@ int cofr_pick_fix(const CofrRow &R, double lambda, double theta, double lo, doub
 void cofr_relax(CofrRow &R);
 // The cut formation: 1 with the cut in R.c and R.rho (over y), 0 for none.
 int cofr_form_cut(CofrRow &R);
+// The set-row strengthening of a reduced cut: with the context's set-row map, a live
+// binary that shares a set row with a removed binary, or with entries of the opposite
+// orientation, takes a smaller coefficient.  1 when the cut changed.
+int cofr_set_row_strengthen(CofrRow &R);
 // The next facet of the two-variable lattice {(u, v) >= 0 integer : A u + B v >= b}
 // (A >= B > 0) after the start multiple *s: kA u + kB v >= k0.  1 when produced.
 int cofr_lattice_next_facet(double A, double B, double b, int *s, int *kA, int *kB, int *k0, double tau);

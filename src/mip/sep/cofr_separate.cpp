@@ -11,6 +11,26 @@
 #include "mip/sep/row_entry.h"
 #include "mip/sep/sep_pending.h"
 
+int cofr_entry_kind(const BnbContext *ctx, const CutWorkspace *work, int j, double *mult) {
+  const double *lb = work->lb;
+  if (j < 0 || j >= ctx->lpdata.nCols || lb[j] != 0.0) return 0;
+  const BbIpData &ip = ctx->ipdata;
+  if (rs_integer_col(ctx, j) && ip.semicontLower &&
+      !(ip.intColFlags && (ip.intColFlags[j] & BB_COLF_NO_SEMICONT))) {
+    const int least = ip.semicontLower[ip.colToInt[j]];
+    if (least >= 2) {
+      *mult = least;
+      return 1;
+    }
+  }
+  const double L = rs_link_coef(work, j);
+  if (L > 0.0) {
+    *mult = L;
+    return 2;
+  }
+  return 0;
+}
+
 namespace {
 
 int separate(BnbContext *ctx, TabChainRow *row) {
@@ -31,7 +51,10 @@ int separate(BnbContext *ctx, TabChainRow *row) {
   R.y.assign(static_cast<size_t>(len), 0.0);
   R.integral.assign(static_cast<size_t>(len), 0);
   R.marked.assign(static_cast<size_t>(len), 0);
+  R.kind.assign(static_cast<size_t>(len), 0);
+  R.mult.assign(static_cast<size_t>(len), 0.0);
   const double *lb = row->work->lb;
+  R.lb = lb;
   const bool leq = row->direction >= 0;
   double b = row->rhs;
   if (leq) {
@@ -51,6 +74,7 @@ int separate(BnbContext *ctx, TabChainRow *row) {
     const int j = R.indices[k];
     R.y[k] = rs_distance(R.ncols, j, row->x, row->slack, lb);
     R.integral[k] = rs_integer_valued(ctx, R.ncols, j, lb, R.d[k]);
+    if (R.column(k)) R.kind[k] = static_cast<signed char>(cofr_entry_kind(ctx, row->work, j, &R.mult[k]));
     const double a = R.a[k], d = R.d[k], y = R.y[k];
     R.c[k] = 0.0;
     if (a == 0.0) continue;
@@ -86,9 +110,9 @@ int separate(BnbContext *ctx, TabChainRow *row) {
       continue;
     }
     ++R.cnt;
-    if (R.integral[k]) {
-      ++R.icnt;
-      const double w = std::fabs(R.c[k]);
+    if (R.integral[k]) ++R.icnt;
+    const double w = R.weight(k);
+    if (w >= 0.0) {
       R.M = std::max(R.M, w);
       if (R.z(k) > t) R.Mfrac = std::max(R.Mfrac, w);
     }

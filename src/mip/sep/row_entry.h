@@ -7,6 +7,7 @@
 
 #include "mip/bb_context.h"
 #include "mip/cuts/integral_entry.h"
+#include "mip/cuts/workspace.h"
 
 inline bool rs_is_column(int n, int j) { return n < 0 || j < n; }
 
@@ -27,4 +28,13 @@ inline bool rs_integer_col(const BnbContext *ctx, int j) {
 inline double rs_distance(int n, int j, const double *x, const double *slack, const double *lb) {
   if (n < 0 || j < n) return x[j] - lb[j];
   return slack ? std::fabs(slack[j - n]) : 0.0;
+}
+
+// The link coefficient L of column j when the round ties it to one literal from both
+// sides (j <= u * literal and j >= L * literal): the column is then 0 or at least L.
+// 0 when it has no such link.
+inline double rs_link_coef(const CutWorkspace *w, int j) {
+  if (!w->vlbLiteral || !w->vubLiteral || !w->colMark || !w->vlbCoef) return 0.0;
+  if (w->vlbLiteral[j] <= 0 || w->vlbLiteral[j] != w->vubLiteral[j] || (w->colMark[j] & 2u)) return 0.0;
+  return w->vlbCoef[j] > 0.0 ? w->vlbCoef[j] : 0.0;
 }

@@ -58,7 +58,8 @@ struct FlowAggRound {
 int flow_aggregated_flow_cuts(BnbContext *ctx, SepCall *call, FlowAggRound *round = nullptr);
 // The LP-free rounding of the cut rounds: *found 1 when a rounded point passed the
 // final row and integrality check; the point is offered as an incumbent (source code 4)
-// while the search has none.  0 or the error code of the offer.
+// when it beats the incumbent and the cutoff.  0, 2001 when memory ran out, or the error
+// code of the offer.
 int heu_round_and_repair(BnbContext *ctx, const double *x, int *found);
 #include "mip/heur/scheduler.h"
 

@@ -1,4 +1,5 @@
-// Coefficient tightening of inequality rows on integer columns.  Where a row stays
+// Coefficient tightening of inequality rows on integer columns and along the
+// variable-bound records.  Where a row stays
 // slack at one end of an integer column's range, the column's coefficient and the
 // right-hand side change together: the row keeps every integer point it had while its
 // continuous relaxation shrinks.  One sweep looks at each column at its lower bound,
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "presolve/mip/dual.h"
 #include "presolve/mip/mip_presolve.h"
 
 namespace {
@@ -34,6 +36,11 @@ bool recheck_skipped(const BbLpData *lp, int i) {
   if (!(lp->rowFlags[i] & BB_ROW_DELICATE) && lp->termCount[i] > 19) return true;
   if (lp->rowFlags[i] & 1u) return true;
   return cls == 2 || cls == 6 || cls == 14 || cls == 23 || cls == 25;
+}
+
+bool nonlinear(const BbLpData *lp, int i) {
+  return (lp->rowFlags[i] & BB_ROW_NONLINEAR) ||
+         (static_cast<int>(lp->rowFlags2.size()) > i && (lp->rowFlags2[i] & BB_ROW_NONLINEAR));
 }
 
 bool finite_lb(double l) { return l > -2147483646.0 && l > -1e28; }
@@ -137,6 +144,53 @@ struct Tighten {
     if (std::fabs(w) > 1e8 && std::fabs(v) < 1e8) ctx->lp->rowFlags[i] |= BB_ROW_INEXACT;
   }
 
+  // The rows of variable-bound record k other than its own two.  The record says
+  // x >= V*y with x = 0 at y = 0 (its upper row), so beside y = 1 the column x adds at
+  // least a*V to a row: a row that x alone would overfill at that value takes a smaller
+  // coefficient on x, and a row that always holds at y = 0 takes the slack into y's
+  // coefficient, keeping its value at y = 1.
+  void vub_record(int k, int *changed, int *removed) {
+    BbLpData *lp = ctx->lp;
+    VubList &L = ctx->vubList;
+    if (!prop_is_vub_pair(k, lp, ctx->ip, ctx->lb, ctx->ub, ctx->rhs.data(), &L, ctx->colCount.data())) return;
+    const VubRecord R = L.records[k];
+    const int x = R.column, y = R.binary;
+    const double V = R.value;
+    if (!(V > 0.0 && V < 1e28)) return;
+    const std::vector<MpreEntry> entries = lp->colMatrix[x];
+    for (const MpreEntry &e : entries) {
+      const int i = e.index;
+      const double a = e.value;
+      const int s = lp->rowSense[i];
+      if (a == 0.0 || i == R.lowerRow || i == R.upperRow || mpre_row_removed(ctx, i) || nonlinear(lp, i) ||
+          (s != MPRE_SENSE_L && s != MPRE_SENSE_G))
+        continue;
+      if (lp->rowFlags[i] & BB_ROW_INEXACT) mpre_refresh_row(ctx, i);
+      const double b = mpre_coef(ctx, i, y);
+      double rMin, rMax;
+      bool minDone, maxDone;
+      rest(i, a, ctx->lb[x], ctx->ub[x], &rMin, &rMax, &minDone, &maxDone);
+      double v = 0.0, bNew = 0.0;
+      bool onX = false, onY = false;
+      if (s == MPRE_SENSE_G && minDone) {
+        if (a > 0 && rMin >= 0 && a > rMin / V + 1e-5) v = std::max(0.0, std::min(a, rMin / V)), onX = true;
+        else if (rMin < -1e-5 && b != 0.0) bNew = b <= 0 ? std::min(0.0, b - rMin) : b - rMin, onY = true;
+      } else if (s == MPRE_SENSE_L && maxDone) {
+        if (a < 0 && rMax <= 0 && a < rMax / V - 1e-5) v = std::min(0.0, std::max(a, rMax / V)), onX = true;
+        else if (rMax > 1e-5 && b != 0.0) bNew = b >= 0 ? std::max(0.0, b - rMax) : b - rMax, onY = true;
+      }
+      if (onX && accept(i, a, &v)) {
+        apply(i, x, a, v, 0.0);
+        *changed = 1;
+        if (v == 0.0) *removed = 1;
+      } else if (onY && accept(i, b, &bNew)) {
+        apply(i, y, b, bNew, 1.0);
+        *changed = 1;
+        if (bNew == 0.0) *removed = 1;
+      }
+    }
+  }
+
   // One sweep of column j; *eligible set when some row took part.  The change and the
   // removal flags accumulate.
   void sweep(int j, bool atLower, bool *eligible, int *changed, int *removed) {
@@ -146,9 +200,7 @@ struct Tighten {
       const int i = e.index;
       const double a = e.value;
       if (a == 0.0 || mpre_row_removed(ctx, i)) continue;
-      if ((lp->rowFlags[i] & BB_ROW_NONLINEAR) ||
-          (static_cast<int>(lp->rowFlags2.size()) > i && (lp->rowFlags2[i] & BB_ROW_NONLINEAR)))
-        continue;
+      if (nonlinear(lp, i)) continue;
       if (excluded_class(lp->rowClass[i]) || continuous_varbound(ctx, i)) continue;
       *eligible = true;
       if (lp->rowSense[i] != MPRE_SENSE_L && lp->rowSense[i] != MPRE_SENSE_G) continue;
@@ -175,11 +227,28 @@ struct Tighten {
 
 }  // namespace
 
+namespace {
+
+Tighten make_tighten(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
+  const double tolC = std::max(1e-7, mpre_feas_tol(ctx));
+  return Tighten{ctx, counts, tolC, std::max(1e-6, 10.0 * tolC), mpre_zero_tol(ctx)};
+}
+
+}  // namespace
+
+int mpre_tighten_vub_coefs(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
+  if (ctx->lp->minCount.empty() || !ctx->ip || ctx->vubList.count == 0) return 0;
+  Tighten T = make_tighten(ctx, counts);
+  int changed = 0, removed = 0;
+  for (int k = 0; k < ctx->vubList.count; ++k) T.vub_record(k, &changed, &removed);
+  return changed + removed;
+}
+
 int mpre_tighten_int_coefs(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
   if (ctx->lp->minCount.empty() || !ctx->ip) return 0;
-  const double tolC = std::max(1e-7, mpre_feas_tol(ctx));
-  Tighten T{ctx, counts, tolC, std::max(1e-6, 10.0 * tolC), mpre_zero_tol(ctx)};
-  int changed = 0, removed = 0;
+  Tighten T = make_tighten(ctx, counts);
+  const int vub = mpre_tighten_vub_coefs(ctx, counts);
+  int changed = vub > 0 ? 1 : 0, removed = vub > 1 ? 1 : 0;
   for (int k = 0; k < ctx->ip->nIntCols; ++k) {
     const int j = ctx->ip->intCols[k];
     if (j < 0 || j >= ctx->n || ctx->colCount[j] <= 0) continue;

@@ -25,8 +25,9 @@ int fix_col(MipPresolveCtx *ctx, int j, MipPresolveCounts *counts) {
   return pre_fix_col_real(ctx, ctx->record, j, counts);
 }
 
-// Singleton row a x (sense) b becomes a bound of x.  -1 infeasible, 1 done.
-int singleton_row(MipPresolveCtx *ctx, int i) {
+}  // namespace
+
+int pre_singleton_row(MipPresolveCtx *ctx, int i) {
   const MpreEntry e = ctx->lp->rowMatrix[i].front();
   const int j = e.index, s = ctx->lp->rowSense[i];
   const double a = e.value, b = ctx->rhs[i];
@@ -94,6 +95,8 @@ int singleton_row(MipPresolveCtx *ctx, int i) {
   }
   return ctx->lb[j] > ctx->ub[j] + ft ? -1 : 1;
 }
+
+namespace {
 
 // Activity range of every live row at the bounds of the start of a sweep.
 struct RowRanges {
@@ -188,7 +191,7 @@ int mpre_core_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
       continue;
     }
     if (live == 1) {
-      if (singleton_row(ctx, i) < 0) return MPRE_INFEASIBLE;
+      if (pre_singleton_row(ctx, i) < 0) return MPRE_INFEASIBLE;
       pre_remove_row(ctx, i, counts);
       changed = 1;
       continue;

@@ -62,6 +62,7 @@ struct MpreDualSweep {
   MipPresolveCounts *counts;
   std::vector<int> down, up, partner;  // lock counts and slack partners at the sweep's start
   std::vector<int> mark;               // column marks of the two-row step
+  std::vector<char> rowMark;           // rows whose columns' bounds the implied-free step kept
   double ztol, ftol, itol, itol5, ktol;
   int changed = 0, removed = 0;
   // Census of the column being visited.

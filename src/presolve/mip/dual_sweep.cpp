@@ -39,28 +39,73 @@ int fix_col(MpreDualSweep *S, int j, double v) {
   return 0;
 }
 
+// Removes inequality row r when it holds for every value of its columns (their bounds
+// are kept first); -1 when it holds for none.
+int remove_if_redundant(MpreDualSweep *S, int r) {
+  const int red = pre_row_redundancy(S->ctx, r);
+  if (red < 0) return MPRE_INFEASIBLE;
+  if (red > 0) {
+    mpre_keep_row_bounds(S->ctx, r);
+    pre_remove_row(S->ctx, r, S->counts);
+    S->changed = 1;
+    S->removed = 1;
+  }
+  return 0;
+}
+
+// Rows of a one-sided column j that hold even with j at the end its cost prefers
+// (raise: its upper bound), in column order up to the first row whose other terms are
+// not all bounded on the side that counts: they go when j's bound does not move.
+int remove_recorded_rows(MpreDualSweep *S, int j, bool raise) {
+  MipPresolveCtx *ctx = S->ctx;
+  std::vector<int> recorded;
+  for (const MpreEntry &ce : ctx->lp->colMatrix[j]) {
+    const int r = ce.index;
+    const double a = ce.value;
+    if (a == 0.0 || mpre_row_removed(ctx, r)) continue;
+    const int s = ctx->lp->rowSense[r];
+    if ((s != MPRE_SENSE_L && s != MPRE_SENSE_G) || (ctx->lp->rowFlags[r] & BB_ROW_NONLINEAR)) break;
+    if (raise ? s * a < 0 : s * a > 0) break;
+    MpreRowAct act;
+    if (!mpre_row_act(ctx, r, &act)) break;
+    mpre_act_exclude(&act, a, ctx->lb[j], ctx->ub[j]);
+    // Raising: 'L' rows (a > 0) read the maximum side, 'G' rows (a < 0) the minimum.
+    const bool minSide = raise ? a < 0 : a > 0;
+    if ((minSide ? mpre_act_open_min(act) : mpre_act_open_max(act)) != 0) break;
+    const double t = (minSide ? act.rmin : act.rmax) / a;
+    if (raise ? ctx->ub[j] <= t : ctx->lb[j] >= t) recorded.push_back(r);
+  }
+  for (int r : recorded) {
+    if (mpre_row_removed(ctx, r)) continue;
+    const int c = remove_if_redundant(S, r);
+    if (c != 0) return c;
+  }
+  return 0;
+}
+
 // One-sided columns: every live row locks j in the direction its cost prefers, so it
-// moves that way up to the threshold where its rows stop mattering.
+// moves that way up to the threshold where its rows stop mattering.  Where it does
+// not move, the rows that hold at its preferred end go.
 int one_sided(MpreDualSweep *S, int j, bool raise) {
   MipPresolveCtx *ctx = S->ctx;
   const bool isInt = mpre_is_int(ctx, j);
   const double l = ctx->lb[j], u = ctx->ub[j];
   if (raise) {
     double T = mpre_dual_threshold_raw(ctx, j, S->partner.data(), false);
-    if (!(T > l + S->ftol) || std::fabs(T) >= 1e5) return 0;
+    if (!(T > l + S->ftol) || std::fabs(T) >= 1e5) return remove_recorded_rows(S, j, raise);
     if (isInt) T = std::floor(T + 1e-9 * (1.0 + std::fabs(T)));
     else T -= 1e-9 * (1.0 + std::fabs(T));
     T = std::min(T, u);
-    if (!(T > l + S->ftol)) return 0;
+    if (!(T > l + S->ftol)) return remove_recorded_rows(S, j, raise);
     keep_column_rows(ctx, j);
     mpre_set_lb(ctx, j, T);
   } else {
     double T = mpre_dual_threshold_raw(ctx, j, S->partner.data(), true);
-    if (!(T < u - S->ftol) || std::fabs(T) >= 1e5) return 0;
+    if (!(T < u - S->ftol) || std::fabs(T) >= 1e5) return remove_recorded_rows(S, j, raise);
     if (isInt) T = std::ceil(T - 1e-9 * (1.0 + std::fabs(T)));
     else T += 1e-9 * (1.0 + std::fabs(T));
     T = std::max(T, l);
-    if (!(T < u - S->ftol)) return 0;
+    if (!(T < u - S->ftol)) return remove_recorded_rows(S, j, raise);
     keep_column_rows(ctx, j);
     mpre_set_ub(ctx, j, T);
   }
@@ -115,45 +160,24 @@ void implied_free_step(MpreDualSweep *S, int j) {
 // Closing check: inequality rows that hold for every value of their columns go.
 int closing_rows(MpreDualSweep *S) {
   MipPresolveCtx *ctx = S->ctx;
-  const double tol8 = std::min(1e-8, S->ftol / 10.0);
   for (int r = 0; r < ctx->m; ++r) {
     if (mpre_row_removed(ctx, r)) continue;
-    const int s = ctx->lp->rowSense[r];
-    if (s != MPRE_SENSE_L && s != MPRE_SENSE_G) continue;
-    for (int pass = 0; pass < 2; ++pass) {
-      MpreRowAct act;
-      if (!mpre_row_act(ctx, r, &act)) break;
-      // 'L': redundant when the maximum activity is at most b, infeasible when the
-      // minimum exceeds it; 'G' the mirror image.
-      bool redundant = s == MPRE_SENSE_L ? mpre_act_open_max(act) == 0 && act.rmax > -tol8
-                                         : mpre_act_open_min(act) == 0 && act.rmin < tol8;
-      if (redundant) {
-        // A row that its columns' bounds only just keep must hold with some margin: a
-        // point within the tolerances of those bounds would violate it by their
-        // coefficients times the tolerance.
-        double mag = 0.0;
-        for (const MpreEntry &e : ctx->lp->rowMatrix[r]) mag += std::fabs(e.value);
-        const double margin = 1e-6 * mag;
-        redundant = s == MPRE_SENSE_L ? act.rmax >= margin - tol8 : act.rmin <= tol8 - margin;
-      }
-      const bool infeasible = s == MPRE_SENSE_L ? act.nlo == act.n && act.rmin < -S->ftol
-                                                : act.nhi == act.n && act.rmax > S->ftol;
-      if (infeasible) {
-        if (pass == 0) {
-          prop_activity_reset_row(ctx->lp, r, ctx->rhs.data(), ctx->colCount);
-          continue;
-        }
-        return MPRE_INFEASIBLE;
-      }
-      if (redundant) {
-        mpre_keep_row_bounds(ctx, r);
-        pre_remove_row(ctx, r, S->counts);
-        S->changed = 1;
-        S->removed = 1;
-      }
-      break;
-    }
+    const int c = remove_if_redundant(S, r);
+    if (c != 0) return c;
   }
+  return 0;
+}
+
+// A column whose bounds met: it goes, and the row reductions run over its rows.
+int fixed_column(MpreDualSweep *S, int j) {
+  MipPresolveCtx *ctx = S->ctx;
+  const std::vector<MpreEntry> rows = ctx->lp->colMatrix[j];
+  mpre_keep_col_bounds(ctx, j);
+  const int f = fix_col(S, j, ctx->lb[j]);
+  if (f != 0) return f;
+  const int r = pre_row_reductions(ctx, S->counts, j, rows, 20);
+  if (r < 0 || r > 2) return r;
+  if (r > 0) S->changed = 1;
   return 0;
 }
 
@@ -166,7 +190,7 @@ int visit(MpreDualSweep *S, int j) {
     if (r > 0) S->changed = 1;
     if (ctx->colCount[j] < 0) return 0;
   }
-  if (ctx->ub[j] - ctx->lb[j] <= S->ztol) return fix_col(S, j, ctx->lb[j]);
+  if (ctx->ub[j] - ctx->lb[j] <= S->ztol) return fixed_column(S, j);
   if (ctx->colCount[j] == 0) return 0;
   const int cls = lock_class(ctx, j);
   const double p = mpre_pref(ctx, j);
@@ -209,12 +233,13 @@ void mpre_dual_sweep_init(MpreDualSweep *S, MipPresolveCtx *ctx, MipPresolveCoun
   S->up.assign(static_cast<size_t>(ctx->n), 0);
   S->partner.assign(static_cast<size_t>(ctx->m), 0);
   S->mark.assign(static_cast<size_t>(ctx->n), 0);
+  S->rowMark.assign(static_cast<size_t>(ctx->m), 0);
   mpre_lock_counts(ctx, S->down.data(), S->up.data(), S->partner.data(), S->ztol);
 }
 
 int mpre_dual_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, int reverse) {
   if (ctx->lp->minCount.empty()) return MPRE_NONE;
-  MpreDualSweep S{ctx, counts, {}, {}, {}, {}, 0, 0, 0, 0, 0};
+  MpreDualSweep S{ctx, counts, {}, {}, {}, {}, {}, 0, 0, 0, 0, 0};
   try {
     mpre_dual_sweep_init(&S, ctx, counts);
     for (int k = 0; k < ctx->n; ++k) {

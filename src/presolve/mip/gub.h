@@ -72,6 +72,10 @@ int gub_set_rho(GubRun *R, int r);
 int gub_cover_rho(GubRun *R, int r);
 void gub_run_init(GubRun *R, MipPresolveCtx *ctx, MipPresolveCounts *counts);
 
+// Refreshes the working data (row classes and activities) before a GUB step: 0, 3
+// memory, -1 infeasible.
+int gub_refresh(MipPresolveCtx *ctx);
+
 // The routine of the 'sgs' step; 0 nothing changed, 1 changed, 3 memory, -1
 // infeasible, or the failing status of a reduction it calls.
 int gub_set_row_groups(MipPresolveCtx *ctx, MipPresolveCounts *counts, int refresh);
@@ -133,6 +137,26 @@ int gub_dominated_set_cols(GubRun *R);
 // Pair row R and at least four more pair rows around one pivot literal become R :=
 // p l0 + l1 + ... + lp <= p (class 9), the others removed; 1 merged, else 0.
 int gub_sg2_merge_pair_star(MipPresolveCtx *ctx, MipPresolveCounts *counts, int R);
+// Marks of the set-row merging, zero between calls: per column the literal mark and the
+// base position, per row the row mark.
+struct GubSg2Marks {
+  std::vector<int> lit, base, row;
+};
+// Base set row R against the set rows sharing its binaries: an implied row removed (with
+// the literals an equality inside the other row leaves over fixed at 0), or a group whose
+// literals lie in equally many of its rows merged into a clique row or, after the first
+// call (firstCall 0), into a bounded-count row.  minc: the fewest GUB items of R's
+// binaries; s1, s2: the entries rewritten rows grew by (total, largest).  0, 1 or 2
+// changed, 3 memory.
+int gub_sg2_merge_set_rows(MipPresolveCtx *ctx, MipPresolveCounts *counts, int R, int minc, GubSg2Marks *W, int *s1,
+                           int *s2, int firstCall);
+// The set rows (and class-6 rows) of column j that hold a literal made true by j's
+// upper bound get class 1.
+void gub_mark_true_literal_rows(MipPresolveCtx *ctx, int j);
+// The step 'sg2': phase 1 under level bit 0x100 (or phase1Only), phase 2 when phase 1
+// changed nothing, repeat is not 0 and phase1Only is 0 (repeat 1: the first call since
+// the model changed).  0 nothing changed, 2 changed, 3 memory, -1 infeasible.
+int gub_pass_sg2(MipPresolveCtx *ctx, MipPresolveCounts *counts, int refresh, int level, int repeat, int phase1Only);
 
 // ---- Cover rows ('sg3') -----------------------------------------------------------
 // 0 nothing changed, 2 changed, 3 memory, -1 infeasible (refresh only).
@@ -176,3 +200,36 @@ int gub_vub_links_build(const MipPresolveCtx *ctx, std::vector<int> *vubLink, co
 int gub_row_reserve(LMatrix *m, const unsigned *rowFlags, int R, int n);
 // Column j of m gains one slot at its end; 1, or 0 when the storage cannot grow.
 int gub_col_open_slot(LMatrix *m, int j);
+
+// ---- Set-row literal fixing and extension -------------------------------------------
+// The set-row pair routines read rows r1 and r2 of class 3 or 15 through their
+// literals.  marks holds -(p + 1) for every live column of r1 at position p of r1's
+// row-wise entries and 0 elsewhere; every column a routine fixes gets mark 0 and is
+// appended to list (list[(*listCount)++]); after a fixing in r1 the marks of its
+// other live columns give their new positions.  A fixed literal is set to 0.
+//
+// The literals that r1 and r2 hold alike are fixed; 1 when the rows share a live,
+// unfixed column (whatever its literals), 0 when not, 3 memory.
+int gub_fix_shared_literals(int r1, int r2, MipPresolveCtx *ctx, MipPresolveCounts *counts, int *marks,
+                            int *listCount, int *list);
+// The literals of r1 on columns outside r2 are fixed; 1 fixed, 0 none, 3 memory.
+int gub_fix_first_only_literals(int r1, int r2, MipPresolveCtx *ctx, MipPresolveCounts *counts, int *marks,
+                                int *listCount, int *list);
+// The literals of r2 on columns outside r1 (known through the marks) are fixed; 1
+// fixed, 0 none, 3 memory.
+int gub_fix_second_only_literals(int r1, int r2, MipPresolveCtx *ctx, MipPresolveCounts *counts, int *marks,
+                                 int *listCount, int *list);
+// Set row r takes the n signed literals of lits (j for x_j, -1 - j for 1 - x_j; the
+// list may be reordered): each enters both matrices in index order with coefficient
+// rho or -rho, a complement moving rho across to the right-hand side.  Every listed
+// column must be live, distinct and absent from r.  The room in both matrices is taken
+// before anything is written, so a refusal changes nothing.  marks (may be null)
+// receives -(p + 1) for r's live columns afterwards.  1 added, 0 refused.
+int gub_row_add_literals(MipPresolveCtx *ctx, int r, int *marks, int *lits, int n, MipPresolveCounts *counts);
+// Set row g takes the literals (as they stand in k) of k's live columns whose mark
+// exceeds k's stored entry count plus threshold; scratch has room for k's entries.
+// g is compacted and flagged for recomputation even when nothing qualifies; marks is 0
+// over g's entries afterwards and *changed is set.  1, or 0 when the room in the two
+// matrix copies cannot be had (nothing changed).
+int gub_row_merge_marked_literals(MipPresolveCtx *ctx, int g, int k, int *marks, int *scratch,
+                                  MipPresolveCounts *counts, int *changed, int threshold);

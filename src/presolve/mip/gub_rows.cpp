@@ -64,6 +64,12 @@ int gub_cover_row_orientation(const MipPresolveCtx *ctx, int r) {
   return literal_form(ctx, r, rho) ? rho : 0;
 }
 
+int gub_refresh(MipPresolveCtx *ctx) {
+  int infeasible = 0;
+  if (mpre_refresh_working_model(ctx, &infeasible) != 0) return MPRE_NO_MEMORY;
+  return infeasible ? MPRE_INFEASIBLE : 0;
+}
+
 int gub_fix(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, double v) {
   return mpre_fix_at(ctx, j, v, counts) ? 1 : MPRE_NO_MEMORY;
 }

@@ -2,8 +2,10 @@
 // (row classes and activities), the dominated literals of set rows, the coefficient
 // reductions of the binary rows, the column-scan passes and the two-literal phase
 // (duplicate and complementary pairs, the star walk that merges two-literal rows into
-// clique rows, the removal of the rows they cover), the sparsification by short
-// equality set rows and the dominated columns of short set rows run in this order.
+// clique rows, the removal of the rows they cover, the set-row extension around the
+// star columns), the extension around short set rows and heavy binaries, the
+// sparsification by short equality set rows and the dominated columns of short set
+// rows run in this order.
 #include <new>
 
 #include "presolve/mip/gub_star.h"
@@ -16,11 +18,12 @@ bool two_literal_phase_runs(const MipPresolveCtx *ctx) {
   return ctx->gubGroupPending && ctx->lp->nNonlinearRows == 0 && ctx->lp->nQuadTerms == 0;
 }
 
-int two_literal_phase(GubRun *R) {
+int two_literal_phase(GubRun *R, bool *reachedStars) {
   GubStar S;
   int s = gub_two_literal_rows(R, &S);
   if (s == 0 && !S.stars.empty()) s = gub_star_walk(R, &S);
   if (s == 0 && S.edgeRows >= 3) s = gub_star_followup(R, &S);
+  *reachedStars = S.reachedStars != 0;
   return s;
 }
 
@@ -30,9 +33,7 @@ int gub_set_row_groups(MipPresolveCtx *ctx, MipPresolveCounts *counts, int refre
   if (!ctx || !ctx->lp || !ctx->ip || ctx->lp->minCount.empty()) return MPRE_NONE;
   try {
     if (refresh) {
-      int infeasible = 0;
-      if (mpre_refresh_working_model(ctx, &infeasible) != 0) return MPRE_NO_MEMORY;
-      if (infeasible) return MPRE_INFEASIBLE;
+      if (const int r = gub_refresh(ctx)) return r;
     }
     GubRun R;
     gub_run_init(&R, ctx, counts);
@@ -40,7 +41,9 @@ int gub_set_row_groups(MipPresolveCtx *ctx, MipPresolveCounts *counts, int refre
     int s = gub_dominated_literals(&R);
     if (s == 0) s = gub_row_class_sweep(&R);
     if (s == 0) s = gub_scan_passes(&R);
-    if (s == 0 && two_literal_phase_runs(ctx)) s = two_literal_phase(&R);
+    bool reachedStars = false;
+    if (s == 0 && two_literal_phase_runs(ctx)) s = two_literal_phase(&R, &reachedStars);
+    if (s == 0) s = gub_short_row_extension(&R, reachedStars);
     if (s == 0) s = gub_sparsify(&R);
     if (s == 0) {
       const int d = gub_dominated_set_cols(&R);

@@ -136,3 +136,108 @@ int gub_set_row_subsume(GubRun *R, int r, std::vector<int> *cnt) {
   if (s < 0 || s > 2) return s;
   return result || s ? 1 : 0;
 }
+
+int gub_set_row_subsume_col(GubRun *R, int r, int c, const std::vector<int> &rowmask, std::vector<int> *litsign,
+                            std::vector<int> *cnt, std::vector<int> *members) {
+  MipPresolveCtx *ctx = R->ctx;
+  BbLpData *lp = ctx->lp;
+  if (members) members->clear();
+  const int rr = gub_set_row_orientation(ctx, r);
+  if (rr == 0) return 0;
+  if (cnt->size() < static_cast<size_t>(ctx->m)) cnt->resize(static_cast<size_t>(ctx->m), 0);
+  auto isL = [&](int t) { return t >= 0 && t < static_cast<int>(rowmask.size()) && rowmask[t] == -1; };
+  const std::vector<Lit> lr = literals(ctx, r, rr);
+  const int Lr = static_cast<int>(lr.size());
+  std::vector<int> touched;
+  int partners = 0;
+  // Counting: how many of r's literals each of the seed's set rows holds.
+  for (const Lit &q : lr) {
+    const int sigma = (*litsign)[q.col] < 0 ? -1 : 1;
+    for (const MpreEntry &e : lp->colMatrix[q.col]) {
+      const int t = e.index;
+      if (t == r || !isL(t) || e.value == 0.0 || mpre_row_removed(ctx, t)) continue;
+      const int st = gub_set_row_orientation(ctx, t);
+      if (st == 0 || e.value * sigma * st <= 0) continue;
+      if ((*cnt)[t]++ == 0) ++partners, touched.push_back(t);
+    }
+  }
+  int result = 0;
+  // Containment within the rows of column c: a row t holding every literal of r and two
+  // more.
+  const std::vector<MpreEntry> ce = lp->colMatrix[c];
+  for (const MpreEntry &e : ce) {
+    const int t = e.index;
+    if (!isL(t) || e.value == 0.0 || mpre_row_removed(ctx, t) || mpre_row_removed(ctx, r)) continue;
+    const int st = gub_set_row_orientation(ctx, t);
+    if (st == 0 || (*cnt)[t] != Lr) continue;
+    const std::vector<Lit> lt = literals(ctx, t, st);
+    if (static_cast<int>(lt.size()) < Lr + 2) continue;
+    if (lp->rowSense[r] == MPRE_SENSE_E) {
+      // One literal of r is 1 and t holds them all: every other literal of t is 0.
+      for (const Lit &l : lt) {
+        if (ctx->colCount[l.col] < 0 || holds_literal(ctx, r, rr, l.col, l.sign)) continue;
+        if (fix_literal_zero(R, l) != 1) return MPRE_NO_MEMORY;
+        (*litsign)[l.col] = 0;
+      }
+      pre_remove_row(ctx, t, R->counts);
+      --partners;
+    } else {
+      pre_remove_row(ctx, r, R->counts);
+    }
+    R->changed = 1, result = 1;
+  }
+  // Common literals: the literals that every seed row sharing r's literals holds, when
+  // together those rows cover r.  r, the seed literal and they then form a clique.
+  if (!mpre_row_removed(ctx, r) && result == 0 && members && partners >= 2 && partners <= 10) {
+    std::vector<int> &marks = R->colMark;
+    std::vector<int> seen;
+    int u = 0;
+    for (const Lit &l : lr) marks[l.col] = -1, ++u;
+    int k = 0, lastFound = 0;
+    bool complete = true;
+    for (const MpreEntry &e : ce) {
+      const int t = e.index;
+      if (e.value == 0.0 || mpre_row_removed(ctx, t) || t >= static_cast<int>(rowmask.size()) || rowmask[t] >= 0 ||
+          (*cnt)[t] <= 0)
+        continue;
+      const int st = gub_set_row_orientation(ctx, t);
+      if (st == 0) continue;
+      int found = 0;
+      for (const MpreEntry &f : lp->rowMatrix[t]) {
+        const int q = f.index;
+        if (q == c || f.value == 0.0 || ctx->colCount[q] < 0) continue;
+        if (marks[q] == -1) {
+          marks[q] = -2, --u;
+          continue;
+        }
+        const int ls = (*litsign)[q];
+        if (marks[q] >= 0 && (*litsign)[c] != 0 && ls != 0 && f.value * st * (ls < 0 ? -1 : 1) > 0 && marks[q] == k) {
+          if (marks[q] == 0) seen.push_back(q);
+          ++marks[q], ++found;
+        }
+      }
+      if (found == 0) {
+        complete = false;
+        break;
+      }
+      lastFound = found, ++k;
+    }
+    if (complete && u == 0 && k > 0) {
+      for (const MpreEntry &e : ce) {
+        const int t = e.index;
+        if (!isL(t) || mpre_row_removed(ctx, t) || lp->rowSense[t] == MPRE_SENSE_E || (*cnt)[t] <= 0) continue;
+        const int st = gub_set_row_orientation(ctx, t);
+        if (st == 0 || static_cast<int>(literals(ctx, t, st).size()) > (*cnt)[t] + lastFound) continue;
+        pre_remove_row(ctx, t, R->counts);
+        R->changed = 1, result = 1;
+      }
+      for (int q : seen)
+        if (marks[q] == k) members->push_back(q);
+    }
+    for (const Lit &l : lr) marks[l.col] = 0;
+    for (int q : seen) marks[q] = 0;
+  }
+  for (int t : touched)
+    if ((*cnt)[t] > 0) (*cnt)[t] = 0;
+  return result;
+}

@@ -271,9 +271,7 @@ int gub_pass_sg3(MipPresolveCtx *ctx, MipPresolveCounts *counts, int refresh) {
   if (!ctx || !ctx->lp || ctx->lp->minCount.empty()) return MPRE_NONE;
   try {
     if (refresh) {
-      int infeasible = 0;
-      if (mpre_refresh_working_model(ctx, &infeasible) != 0) return MPRE_NO_MEMORY;
-      if (infeasible) return MPRE_INFEASIBLE;
+      if (const int r = gub_refresh(ctx)) return r;
     }
     BbLpData *lp = ctx->lp;
     Sg3 S{ctx, counts, GubRun{}, {}, {}, {}, {}, {}};

@@ -59,6 +59,26 @@ int gub_star_followup(GubRun *R, GubStar *S);
 // literal where a third set row allows it.  cnt is a per-row scratch (zero on entry and
 // on return; grown to the row count).  0, 1 changed, or a failing status.
 int gub_set_row_subsume(GubRun *R, int r, std::vector<int> *cnt);
+// The same against the seed rows (rowmask -1) of column c, for a set row r all of whose
+// literals conflict with the seed literal (litsign: per column the orientation of its
+// conflicting literal): a seed row holding r and two more literals removes r (or, for an
+// equality r, fixes its other literals); members (may be null) receives the literals
+// common to every seed row sharing r's literals when those rows cover r.  cnt as above.
+// 0, 1 changed, 3 memory.
+int gub_set_row_subsume_col(GubRun *R, int r, int c, const std::vector<int> &rowmask, std::vector<int> *litsign,
+                            std::vector<int> *cnt, std::vector<int> *members);
+// Grows set rows around seed literals of the listed columns (taken from the last): the
+// rows all of whose literals conflict with the seed literal take it, the older binary
+// rows holding the seed are tightened, seeds that cannot be 1 are fixed and implications
+// become conflict edges.  Rows below newrow with more than maxlen literals are not
+// grown; budget bounds the unproductive work (0 or less: none).  0, 1 changed, or a
+// failing status (4 when the dispatcher asks to stop).
+int gub_set_row_extend(GubRun *R, const std::vector<int> &columns, int maxlen, int newrow, long long budget);
+// The extension seeded by the columns of short set rows and by heavy binaries, when the
+// two-literal phase did not reach its star columns in this call; 0, or a failing status.
+int gub_short_row_extension(GubRun *R, bool reachedStars);
+// Polls the callback dispatcher from the set-row group: 0 go on, 1 time limit, < 0 stop.
+int gub_poll(MipPresolveCtx *ctx);
 // Fixes the literal code at 0 (x_c at 0 for c + 1, at 1 for its complement); 1, or 3.
 inline int gub_fix_literal_zero(GubRun *R, int code) {
   R->changed = 1;

@@ -359,20 +359,20 @@ int Walk::seed_step(int c, int *outcome) {
   return s;
 }
 
-int poll(MipPresolveCtx *ctx) {
+}  // namespace
+
+int gub_poll(MipPresolveCtx *ctx) {
   KXmodel m = ctx->model;
   if (!m) return 0;
   return env_callback_dispatch(m, ctx->start, ctx->timeLimit, m->nPreActive == 1 ? KX_LOC_PRESOLVE : KX_LOC_MIP, 0);
 }
-
-}  // namespace
 
 int gub_star_walk(GubRun *R, GubStar *S) {
   Walk W;
   W.R = R, W.S = S, W.ctx = R->ctx, W.n = R->ctx->n;
   for (int i = static_cast<int>(S->stars.size()) - 1; i >= 0;) {
     if (i % 200 == 0) {
-      const int a = poll(R->ctx);
+      const int a = gub_poll(R->ctx);
       if (a < 0) return MPRE_STOPPED;
       if (a > 0) break;
     }

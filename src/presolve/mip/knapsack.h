@@ -40,6 +40,20 @@ void knap_rewrite(MipPresolveCtx *ctx, MipPresolveCounts *counts, const KnapForm
 // Fixes item k at its item bound (z = 0); 1, or 0 on memory failure.
 int knap_fix_item(MipPresolveCtx *ctx, MipPresolveCounts *counts, const KnapItem &it);
 
+// Equality over integer items: an item that never fills the row alone leaves room for
+// the smallest other weight, which bounds it; 1 when a bound moved, 3 memory.
+int knap_equality_bounds(MipPresolveCtx *ctx, MipPresolveCounts *counts, const KnapForm &f, const KnapTols &t,
+                         double wmin, int nMin);
+// Equality over integer items with weights near multiples of one unit: the items
+// that cannot take part are fixed; 0, 1 fixed, -1 no item can (infeasible), 3 memory.
+int mpre_knapsack_equality_unit(MipPresolveCtx *ctx, MipPresolveCounts *counts, const KnapForm &f,
+                                const KnapTols &t);
+// Packing row over integer items: the small items (below the capacity) sorted, then
+// lifted, or (all binaries when allBin01) the smallest raised beside the first cover.
+// w2 receives every new weight; true when one changed.
+bool knap_lift_small(const MipPresolveCtx *ctx, const KnapForm &f, const KnapTols &t, double wmin, bool allBin01,
+                     std::vector<double> *w2);
+
 // Workers of the knapsack row analysis; 0 nothing, 1 changed, 2 changed and columns
 // fixed, 3 memory, -1 infeasible.
 int mpre_knapsack_normalize(MipPresolveCtx *ctx, MipPresolveCounts *counts, int row, double s);

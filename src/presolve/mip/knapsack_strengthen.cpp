@@ -1,7 +1,8 @@
 // Packing rows and equalities of the knapsack row analysis: the pairs of binaries that
-// overfill the row become conflict edges; the weights of a packing row over integer
-// columns are clipped where no other item fits beside them, or divided by their
-// common divisor with the capacity rounded down.
+// overfill the row become conflict edges; equalities fix the items that cannot take
+// part and bound those that cannot fill them alone; the weights of a packing row over integer columns are clipped where no
+// other item fits beside them, divided by their common divisor with the capacity
+// rounded down, or lifted and raised item by item.
 #include <algorithm>
 #include <cmath>
 
@@ -102,39 +103,62 @@ int mpre_knapsack_strengthen(MipPresolveCtx *ctx, MipPresolveCounts *counts, int
   const size_t n = f.items.size();
   const bool allInt = nInt == static_cast<int>(n);
   if (!allInt && nBinRange < 2) return 0;
-  // The second largest distinct weight (or wmax again when it is shared).
+  // The second largest distinct weight.
   int nMax = 0;
   double second = 0.0;
   for (const KnapItem &it : f.items) {
     if (std::fabs(it.w - wmax) <= t.zt) ++nMax;
     else second = std::max(second, it.w);
   }
+  if (allInt && f.kind == KNAP_EQUALITY && c > tolB && wmax > wmin + tolB)
+    if (const int u = mpre_knapsack_equality_unit(ctx, counts, f, t)) return u;
   if (nBinRange >= 2 && nBinRange < 50 && n >= 2 &&
       ((nMax >= 2 && 2 * wmax > c + eps) || (second + wmax > c + eps)))
     add_conflicts(ctx, f, wmax, eps);
-  if (!allInt || f.kind == KNAP_EQUALITY) return 0;
+  if (!allInt) return 0;
+  if (f.kind == KNAP_EQUALITY) {
+    int nMin = 0;
+    for (const KnapItem &it : f.items) nMin += std::fabs(it.w - wmin) <= t.zt;
+    return knap_equality_bounds(ctx, counts, f, t, wmin, nMin);
+  }
   if (clip(ctx, counts, f, t, wmin, wmax)) return 1;
   const bool allBinRange = nBinRange == static_cast<int>(n);
-  if (second <= c - wmax && wmax != c && !allBinRange) return 0;
-  // Common divisor of the small weights.
+  // A shared largest weight is its own second largest.
+  const double second2 = nMax > 1 ? wmax : second;
+  if (second2 <= c - wmax && wmax != c && !allBinRange) return 0;
   std::vector<double> smallW;
+  bool unit = false, smallBin01 = true;
   for (const KnapItem &it : f.items)
-    if (it.w < c) smallW.push_back(it.w);
+    if (it.w < c) {
+      smallW.push_back(it.w);
+      unit = unit || it.w == 1.0;
+      smallBin01 = smallBin01 && binary01(ctx, it);
+    }
   if (smallW.empty()) return 0;
-  for (double w : smallW)
-    if (w == 1.0) return 0;
-  double g = smallW[0];
-  for (size_t q = 1; q < smallW.size() && g > 1.0; ++q) g = knap_gcd_real(g, smallW[q], t.zt);
-  if (!(g > 1.00001) || std::fabs(g - std::round(g)) >= t.zt) return 0;
-  const double G = std::round(g), k = std::trunc(c / G + 1e-5);
-  if (!(k < c / G - (c + 1.0) * tolB)) return 0;
   std::vector<double> w2(n);
-  for (size_t q = 0; q < n; ++q) {
-    const double w = f.items[q].w;
-    w2[q] = w < c ? std::trunc(w / G + 1e-5) : k;
-    // Every small weight is a multiple of the divisor.
-    if (w < c && std::fabs(w2[q] * G - w) > (std::fabs(w) + 1.0) * 1e-9) return 0;
+  // Common divisor of the small weights.
+  if (!unit) {
+    double g = smallW[0];
+    for (size_t q = 1; q < smallW.size() && g > 1.0; ++q) g = knap_gcd_real(g, smallW[q], t.zt);
+    if (g > 1.00001 && std::fabs(g - std::round(g)) < t.zt) {
+      const double G = std::round(g), k = std::trunc(c / G + 1e-5);
+      bool multiples = k < c / G - (c + 1.0) * tolB;
+      for (size_t q = 0; q < n && multiples; ++q) {
+        const double w = f.items[q].w;
+        w2[q] = w < c ? std::trunc(w / G + 1e-5) : k;
+        // Every small weight is a multiple of the divisor.
+        if (w < c && std::fabs(w2[q] * G - w) > (std::fabs(w) + 1.0) * 1e-9) multiples = false;
+      }
+      if (multiples) {
+        knap_rewrite(ctx, counts, f, w2, k, 1.0);
+        return 1;
+      }
+    }
   }
-  knap_rewrite(ctx, counts, f, w2, k, 1.0);
+  // Lifting and cover raising of the sorted small items.
+  if (smallW.size() < 2) return 0;
+  if (second2 <= c - wmax && wmax != c && nBinRange != static_cast<int>(smallW.size())) return 0;
+  if (!knap_lift_small(ctx, f, t, wmin, smallBin01, &w2)) return 0;
+  knap_rewrite(ctx, counts, f, w2, c, 1.0);
   return 1;
 }

@@ -301,6 +301,23 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
         if (const int l = L.log("sp3", 256)) return l;
       }
     }
+    if (!later && (level & MIP_PRE_GUB) && ctx->sg2Successes < 5) {
+      // Phase 2 of 'sg2' waits for a change of the model; its first call after one
+      // leaves the larger groups alone.
+      const bool modelChanged = roundChanged || callChanged || *changed;
+      const int repeat = !modelChanged ? 0 : ctx->sg2SawChange ? 2 : 1;
+      if (modelChanged) ctx->sg2SawChange = 1;
+      const int s = gub_pass_sg2(ctx, counts, 0, level, repeat, 0);
+      if (s < 0) return MPRE_INFEASIBLE;
+      if (s > 2) return s;
+      if (s > 0) {
+        ++ctx->sg2Successes;
+        roundChanged = 1;
+        later = true;
+        refreshPending = true;
+        if (const int l = L.log("sg2", 128)) return l;
+      }
+    }
     if (!later && (level & MIP_PRE_GUB)) {
       const int s = gub_pass_sg3(ctx, counts, 1);
       if (s < 0 || s > 2) return s;
@@ -385,5 +402,6 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
   ctx->passState[4] = 1;
   if (ctx->passState[3] < 0) ctx->passState[3] = 1;
   ctx->gubEdges = 1;
+  if (ctx->gubExtendPending < 0) ctx->gubExtendPending = 1;
   return callChanged ? MPRE_REDUCED : MPRE_NONE;
 }

@@ -4,4 +4,3 @@
 
 int mpre_final_gub_passes(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }
 
-int mpre_pass_sp2(MipPresolveCtx *, MipPresolveCounts *) { return MPRE_NONE; }

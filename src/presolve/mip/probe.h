@@ -8,6 +8,8 @@
 
 #include "presolve/mip/mip_presolve.h"
 
+struct MprbSetRow;
+
 // Flags of a column's ProbeRecord.
 enum {
   PROBE_FLAG_ONE = 2,        // some probe fixed this binary to 1
@@ -30,7 +32,7 @@ struct ProbeState {
   MipPresolveCtx *ctx = nullptr;
   MipPresolveCounts *counts = nullptr;
   PresolveRecord *rec = nullptr;
-  int runIndex = 0, effort = 0, noLimits = 0, level = 0;
+  int runIndex = 0, effort = 0, noLimits = 0, level = 0, allowFill = 1;
   // Tolerances: zero, feasibility and integrality.
   double z = 1e-10, ft = 1e-7, it = 1e-6;
 
@@ -58,11 +60,15 @@ struct ProbeState {
   // sides by the side's clean-up).
   std::vector<unsigned char> dualMark;
   std::vector<int> dualList;
+  std::vector<int> setMark;  // literal marks of one set row (zero between uses)
+  std::vector<int> visited;  // columns the clique strengthening took up (setMark 2)
+  int nnzStart = 0;          // nonzeros when the pass started (the fill budget)
 
   int changed = 0, structChanged = 0, foundInSweep = 0, stop = 0;
   int generalAllowed = 1, generalProbes = 0, successes = 0, lastSuccess = 0;
   int step = 1, stepCount = 0, probes = 0, bigProbes = 0, denseAllowed = 0;
   long long implCount = 0, propWork = 0;
+  int structCount = 0;       // probes whose findings changed the model's structure
   int reductionsWanted = 0;  // bit 2: core reductions, bit 4: column singletons
 };
 
@@ -74,6 +80,45 @@ void mprb_state_init(ProbeState &S, MipPresolveCtx *ctx, MipPresolveCounts *coun
 // with work limit L: -2 up side infeasible, -1 down side infeasible, else the bound
 // indicator (1 when bounds were tightened or columns fixed), 3 toolkit failure.
 int mprb_probe_one(ProbeState &S, int j, double lb, double ub, double up, double down, int L);
+
+// ---- Coefficient tightening -------------------------------------------------------
+// After the down side x_j <= ub - 1 (up side x_j >= lb + 1) of a probe of integer column
+// j with int bounds lb, ub has been propagated: j's coefficients in its rows are
+// tightened so that each row is unchanged at x_j = ub (lb) and as tight as the side's
+// bounds allow.  0 nothing (always when S.effort is 0: j then gets PROBE_FLAG_COEF if a
+// change was found), 1 only integral-row roundings, 2 an activity step changed a
+// coefficient or a coefficient became 0.
+int mprb_coef_tighten_down(ProbeState &S, int j, double lb, double ub);
+int mprb_coef_tighten_up(ProbeState &S, int j, double lb, double ub);
+
+// ---- Rows made redundant by a probe side --------------------------------------------
+// Row r ('G' / 'L') of j (int bounds lb, ub = lb + 1), redundant on the side under way
+// (upSide 1: x_j = ub) and, with the bounds outside the probe, at j's other value: it is
+// replaced by the row that says the columns the side moved sit at the side's bounds.  1
+// when r was rewritten.
+int mprb_rewrite_redundant_g(ProbeState &S, int r, int j, int upSide, double lb, double ub);
+int mprb_rewrite_redundant_l(ProbeState &S, int r, int j, int upSide, double lb, double ub);
+// Both over the rows of j; the number of rows rewritten.
+int mprb_rewrite_redundant_rows(ProbeState &S, int j, int upSide, double lb, double ub);
+
+// ---- Set rows a probe side sets to 0 -----------------------------------------------
+// Set row r, whose literals the side of the 0/1 column j all sets to 0, is removed when
+// a set row of j holds every literal of r: 1 when it was.
+int mprb_set_row_contained(ProbeState &S, int r, int j);
+// Row q read as "at most one literal is 1" over columns that are 0/1 outside the probe,
+// from its coefficients (an equality reads so too); false when it is no such row.
+bool mprb_read_packing(const ProbeState &S, int q, MprbSetRow *out);
+// The same over the rows the side touched; the number of rows removed.
+int mprb_set_rows_contained(ProbeState &S, int j);
+
+// ---- Set rows of a probed binary --------------------------------------------------
+// On the side under way (upSide 1: x_j = 1) of the binary j: columns the side fixed with
+// their literal at 0 in a set row that j's literal fills on the other side are fixed for
+// good (with what their set rows then force); other columns of such rows pass the slack
+// their rows have on this side into their own and j's coefficients (only PROBE_FLAG_COEF
+// of j is set when S.effort is 0).  0 nothing, 1 columns fixed, 2 rows changed, 3 the
+// undo record could not grow.
+int mprb_clique_reductions(ProbeState &S, int j, int upSide);
 
 // ---- Propagation steps -------------------------------------------------------------
 // Queues the rows of column k (moved by the side of j) and their columns.
@@ -94,6 +139,10 @@ int mprb_locking_row_test(ProbeState &S, int k, int j, int side, int *moved, int
 // The implications of j's last probe become conflict-graph edges, except those a set row
 // of j states already; the implication list and marks are cleared.
 void mprb_implication_edges(ProbeState &S, int j);
+// An inequality set row without j whose every literal one value of j sets to 0 takes
+// j's literal that is 1 at that value; set rows of j it then holds are removed.  The
+// number of rows lifted.
+int mprb_lift_set_rows(ProbeState &S, int j);
 
 // ---- Set-up ---------------------------------------------------------------------------
 // Labels (label[k], integer index k) of binaries on chains of two-entry set rows; the

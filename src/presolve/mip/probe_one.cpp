@@ -193,6 +193,13 @@ void set_bounds(MipPresolveCtx *ctx, int k, double l, double u) {
   else mpre_set_ub(ctx, k, u), mpre_set_lb(ctx, k, l);
 }
 
+// Column k is a side of a recorded equation (whose coefficients hold k's present scale).
+bool in_equations(const ProbeState &S, int k) {
+  for (const ProbeEquation &e : S.eqs)
+    if (e.a == k || e.b == k) return true;
+  return false;
+}
+
 void add_implication(ProbeState &S, int k, unsigned char mark) {
   if (!S.implMark[k]) S.implList.push_back(k);
   S.implMark[k] |= mark;
@@ -210,7 +217,7 @@ int mprb_probe_one(ProbeState &S, int j, double lb, double ub, double up, double
   std::vector<int> downCols;
   std::vector<double> downLb, downUb;
   bool anyChanged = false;
-  int nbrsUp = 0;
+  int nbrsUp = 0, structInd = 0;
   bool dualUp = false, dualDown = false;
   double t = 1e-4;
   for (int side = 1; side >= 0; --side) {
@@ -225,6 +232,27 @@ int mprb_probe_one(ProbeState &S, int j, double lb, double ub, double up, double
     if (fs > 0) {
       P.propagate();
       P.own_bounds();
+    }
+    // What the side's bounds say about the rows (they must follow from the rows alone):
+    // tighter coefficients of j, redundant rows of j rewritten as the implications they
+    // stand for, set rows it sets to 0 that a set row of j holds removed, and what the
+    // set rows of a binary j say together with the side.
+    if (!P.infeasible && P.something && !P.dual && (S.effort != 0 || !(jFlags & PROBE_FLAG_COEF))) {
+      int c = 0;
+      if (side && lb > -BB_ACT_INF && up == lb + 1.0 && ctx->lb[j] == up) c = mprb_coef_tighten_up(S, j, lb, ub);
+      else if (!side && ub < BB_ACT_INF && down == ub - 1.0 && ctx->ub[j] == down)
+        c = mprb_coef_tighten_down(S, j, lb, ub);
+      // Rows the side leaves redundant become the implication rows they stand for.
+      if (ub - lb == 1.0 && mprb_rewrite_redundant_rows(S, j, side, lb, ub) > 0) c = 2;
+      if (mprb_set_rows_contained(S, j) > 0) c = 2;
+      if (lb == 0.0 && ub == 1.0) {
+        const int cr = mprb_clique_reductions(S, j, side);
+        if (cr >= 3) return 3;
+        if (cr > 0) c = 2;
+      }
+      S.structChanged = std::max(S.structChanged, c);
+      if (c > 1) structInd = 1, ++S.structCount;
+      if (c > 0) anyChanged = true;
     }
     t = P.t;
     (side ? dualUp : dualDown) = P.dual;
@@ -250,12 +278,12 @@ int mprb_probe_one(ProbeState &S, int j, double lb, double ub, double up, double
     if (P.infeasible) return side ? -2 : -1;
   }
   int boundInd = (S.savedLb[j] > lb || S.savedUb[j] < ub) ? 1 : 0;
-  if (!anyChanged) return boundInd;
+  if (!anyChanged) return boundInd + structInd;
   // The down side's bounds by column (colMark is clear between sides).
   for (size_t t2 = 0; t2 < downCols.size(); ++t2) S.colMark[downCols[t2]] = static_cast<int>(t2) + 1;
   const double z = S.z, ft = S.ft;
   const bool jUnit = ub - lb == 1.0;
-  std::vector<int> toFix;
+  std::vector<int> toFix, rescaled;
   for (size_t u = 0; u < S.upCols.size(); ++u) {
     const int k = S.upCols[u];
     if (ctx->colCount[k] < 0) continue;
@@ -291,6 +319,16 @@ int mprb_probe_one(ProbeState &S, int j, double lb, double ub, double up, double
       const double a = lbU - lbD;
       ctx->probeRecords[k].flags |= PROBE_FLAG_EXCLUDED;
       if (std::fabs(a) > 1000.0 * z) S.eqs.push_back(ProbeEquation{j, k, a, -1.0, down * a - lbD});
+    } else if (bothFixed && jUnit && linear && !k01 && mpre_is_int(ctx, k) && S.savedLb[k] == lbH &&
+               S.savedUb[k] == ubH && lbH == std::floor(lbH) && ubH == std::floor(ubH) && !in_equations(S, k)) {
+      // A general integer that the two sides fix at two values takes only these: it
+      // becomes a 0/1 column x_k = lbH + (ubH - lbH) y, which later probes can tie to j.
+      if (pre_scale_shift_col(ctx, k, lbH, ubH - lbH) != 0) return 3;
+      S.savedLb[k] = ctx->lb[k], S.savedUb[k] = ctx->ub[k];
+      rescaled.push_back(k);
+      boundInd = 1;
+      if (!structInd) structInd = 1, ++S.structCount;
+      continue;
     }
     if (jBin && k01) {
       if (!dualUp && std::fabs(ubU - lbU) < z) add_implication(S, k, lbU >= z ? 4 : 2);
@@ -298,12 +336,14 @@ int mprb_probe_one(ProbeState &S, int j, double lb, double ub, double up, double
     }
     if (S.savedUb[k] - S.savedLb[k] < ft) toFix.push_back(k);
   }
-  // What only the down side fixed.
+  // What only the down side fixed (a rescaled column's down-side bounds are in its old
+  // scale: it is left out).
+  for (const int k : rescaled) S.colMark[k] = 0;
   if (jBin && !dualDown)
     for (size_t d = 0; d < downCols.size(); ++d) {
       const int k = downCols[d];
       const bool k01 = mpre_is_int(ctx, k) && S.savedLb[k] == 0.0 && S.savedUb[k] == 1.0;
-      if (ctx->colCount[k] < 0 || !k01 || std::fabs(downUb[d] - downLb[d]) >= z) continue;
+      if (ctx->colCount[k] < 0 || !k01 || std::fabs(downUb[d] - downLb[d]) >= z || !S.colMark[k]) continue;
       if (S.implMark[k] & (8 | 16)) continue;
       add_implication(S, k, downLb[d] >= z ? 16 : 8);
     }
@@ -320,5 +360,5 @@ int mprb_probe_one(ProbeState &S, int j, double lb, double ub, double up, double
     if (!ok) return 3;
     boundInd = 1;
   }
-  return boundInd;
+  return boundInd + structInd;
 }

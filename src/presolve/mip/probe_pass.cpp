@@ -101,7 +101,7 @@ int Pass::candidate(int p, int sweep, int &sweepProbes, std::vector<int> &rows) 
   if (!eligible(j, sweep)) return 0;
   pr.flags &= ~static_cast<unsigned>(PROBE_FLAG_FRUITFUL | PROBE_FLAG_ONE | PROBE_FLAG_ZERO);
   if (effort > 10) pr.flags &= ~static_cast<unsigned>(PROBE_FLAG_COEF);
-  const int stepBefore = S.step, stepCountBefore = S.stepCount;
+  const int stepBefore = S.step, stepCountBefore = S.stepCount, structBefore = S.structCount;
   bool found = false;
   for (int repeat = 0; repeat < 64; ++repeat) {
     if (ctx->colCount[j] <= 0 || ctx->lb[j] == ctx->ub[j]) break;
@@ -166,6 +166,7 @@ int Pass::candidate(int p, int sweep, int &sweepProbes, std::vector<int> &rows) 
         S.generalAllowed = 0;
     }
     if (res != 0) found = true, S.foundInSweep = 1;
+    if (S.structCount != structBefore) S.changed = 1, *changedOut = 1;
     if (res == -2 || res == -1) {
       const int st = settle_side(j, res == -2, res == -2 ? d : d + 1, rows);
       if (st) return st;
@@ -188,7 +189,8 @@ int Pass::candidate(int p, int sweep, int &sweepProbes, std::vector<int> &rows) 
     }
     break;
   }
-  // Implications become conflict-graph edges.
+  // Implications lift set rows and become conflict-graph edges.
+  if (S.allowFill && mprb_lift_set_rows(S, j) > 0) S.changed = 1, *changedOut = 1;
   mprb_implication_edges(S, j);
   // Rows of the columns that the comparison fixed.
   if (!S.reduceRows.empty()) {
@@ -285,7 +287,6 @@ int substitute_equations(ProbeState &S) {
 int mprb_probe_binaries(MipPresolveCtx *ctx, MipOptions *, double *, int *, PresolveRecord *rec, int runIndex,
                         int *changedOut, int generalMode, int effort, int noLimits, int allowFill,
                         MipPresolveCounts *counts, int level, int, int *statusOut, int) {
-  (void)allowFill;
   *changedOut = 0;
   *statusOut = 0;
   if (!ctx->ip || !ctx->lp || ctx->lp->minCount.empty() || ctx->lp->nNonlinearRows > 0) return 0;
@@ -296,7 +297,7 @@ int mprb_probe_binaries(MipPresolveCtx *ctx, MipOptions *, double *, int *, Pres
   mpre_refresh_activities(ctx);
   ProbeState S;
   mprb_state_init(S, ctx, counts, rec);
-  S.runIndex = runIndex, S.effort = effort, S.noLimits = noLimits, S.level = level;
+  S.runIndex = runIndex, S.effort = effort, S.noLimits = noLimits, S.level = level, S.allowFill = allowFill;
   ctx->probeNnzStart = counts->nnz;
   // Candidates: binaries first (by chain label, then by row sizes), general integers
   // after them by density times range.

@@ -111,6 +111,7 @@ void mprb_state_init(ProbeState &S, MipPresolveCtx *ctx, MipPresolveCounts *coun
     for (const MpreEntry &e : ctx->lp->rowMatrix[i]) S.rowMax[i] = std::max(S.rowMax[i], std::fabs(e.value));
   S.margin1.assign(static_cast<size_t>(ctx->m), BB_INF);
   S.margin2.assign(static_cast<size_t>(ctx->m), BB_INF);
+  S.nnzStart = counts ? counts->nnz : 0;
 }
 
 bool mprb_literal_has_edges(ProbeState &S, int c, double value) {
