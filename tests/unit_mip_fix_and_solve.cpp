@@ -15,53 +15,13 @@
 #include "unit_mip_support.h"
 
 using miptest::MipWork;
+using miptest::NodeState;
+using miptest::offer;
 
 namespace {
 
-struct Snapshot {
-  std::vector<int> lo, up;
-  std::vector<double> l, u;
-  std::string types;
-  int heuLevel = 0, pool = 0;
-  static Snapshot of(MipWork &w) {
-    Snapshot s;
-    const BnbContext &c = *w.ctx;
-    s.lo.assign(c.ipdata.intLower, c.ipdata.intLower + c.ipdata.nIntCols);
-    s.up.assign(c.ipdata.intUpper, c.ipdata.intUpper + c.ipdata.nIntCols);
-    const int n = c.lpdata.nCols;
-    s.l.assign(w.m->padL, w.m->padL + n);
-    s.u.assign(w.m->padU, w.m->padU + n);
-    std::vector<char> t(static_cast<size_t>(n) + 1, 0);
-    KXgetVarType(w.m, t.data());
-    s.types.assign(t.data(), static_cast<size_t>(n));
-    KXgetModelIntParameter(w.m, KX_IPARAM_MIP_HEULEVEL, &s.heuLevel);
-    pool_get_count(w.m, &s.pool, nullptr);
-    return s;
-  }
-};
-
-void expect_same(const Snapshot &a, const Snapshot &b, const std::string &what) {
-  EXPECT_EQ(a.lo, b.lo) << what;
-  EXPECT_EQ(a.up, b.up) << what;
-  EXPECT_EQ(a.l, b.l) << what;
-  EXPECT_EQ(a.u, b.u) << what;
-  EXPECT_EQ(a.types, b.types) << what;
-  EXPECT_EQ(a.heuLevel, b.heuLevel) << what;
-  EXPECT_EQ(a.pool, b.pool) << what;
-}
-
 // The root of the loaded model as the driver runs it.
-void root_of_loaded(MipWork &w) {
-  ASSERT_EQ(w.setup(), 0);
-  const int st = w.solve_root();
-  ASSERT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << st;
-  int err = -1;
-  ASSERT_EQ(mip_root_status(w.ctx, st, 1, &err, w.buf), 1);
-  ASSERT_EQ(err, 0);
-  if (w.ctx->lpdata.rowMatrix.empty()) {
-    ASSERT_EQ(mip_rebuild_row_matrix(w.ctx), 0);
-  }
-}
+void root_of_loaded(MipWork &w) { w.run_loaded_root(); }
 
 void root(MipWork &w, const kxtest::DenseLp &lp, const std::string &types, int heuLevel) {
   ASSERT_EQ(w.load(lp, types), 0);
@@ -69,13 +29,6 @@ void root(MipWork &w, const kxtest::DenseLp &lp, const std::string &types, int h
   root_of_loaded(w);
 }
 
-void offer(MipWork &w, std::vector<double> x) {
-  double obj = 0;
-  for (size_t j = 0; j < x.size(); ++j) obj += w.m->padC[j] * x[j];
-  int st = 0;
-  (void)bnb_new_solution(w.ctx, x.data(), obj, -1, 0, 0, 0, -1.0, &st, 7);
-  ASSERT_EQ(w.ctx->bnb_status, 3);
-}
 
 // The outputs of one run and its configuration with the scheduler's defaults.
 struct FsRun {
@@ -135,7 +88,7 @@ TEST(FixAndSolve, AgreementRunReachesTheOptimumAndCutsOffItsNeighbourhood) {
     root(w, genint_model(), "BBI", 0);
     BnbContext &c = *w.ctx;
     offer(w, {0, 0, 3});
-    const Snapshot before = Snapshot::of(w);
+    const NodeState before = NodeState::of(w);
     FsRun r(&c);
     r.cfg.rins = 2;
     r.cfg.cutLimit = cutLimit;
@@ -143,17 +96,17 @@ TEST(FixAndSolve, AgreementRunReachesTheOptimumAndCutsOffItsNeighbourhood) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NEAR(c.incumbent_obj, -7.0, 1e-9) << cutLimit;
     EXPECT_EQ(r.runs, 1);
-    Snapshot after = Snapshot::of(w);
+    NodeState after = NodeState::of(w);
     if (cutLimit == 0) {
       EXPECT_EQ(res, 1);
-      expect_same(after, before, "no rows allowed");
+      after.expect_equal(before, "no rows allowed");
     } else {
       EXPECT_EQ(res, 2);
       EXPECT_EQ(after.lo[1], 1);
       EXPECT_EQ(w.m->padL[1], 1.0);
       after.lo[1] = before.lo[1];
       after.l[1] = before.l[1];
-      expect_same(after, before, "bound added");
+      after.expect_equal(before, "bound added");
     }
   }
 }
@@ -164,7 +117,7 @@ TEST(FixAndSolve, EarlyReturnsLeaveTheNodeAlone) {
   MipWork w;
   root(w, genint_model(), "BBI", 0);
   BnbContext &c = *w.ctx;
-  const Snapshot before = Snapshot::of(w);
+  const NodeState before = NodeState::of(w);
   int pool = 0;
   pool_get_count(w.m, &pool, nullptr);
   const int need = 2 * (c.lpdata.nCols + c.lpdata.nRows + pool) + 2;
@@ -178,7 +131,7 @@ TEST(FixAndSolve, EarlyReturnsLeaveTheNodeAlone) {
     EXPECT_EQ(heu_fix_and_solve(r.cfg), 0);
     EXPECT_EQ(r.runs, k.runs);
     EXPECT_EQ(r.status, 0);
-    expect_same(Snapshot::of(w), before, "early return");
+    NodeState::of(w).expect_equal(before, "early return");
   }
 }
 
@@ -202,7 +155,7 @@ TEST(FixAndSolve, ConfigurationsPutTheNodeBackOnBenchmarkModels) {
     root_of_loaded(w);
     BnbContext &c = *w.ctx;
     for (const Config &k : configs) {
-      const Snapshot before = Snapshot::of(w);
+      const NodeState before = NodeState::of(w);
       FsRun r(&c);
       r.cfg.retry = k.retry;
       r.cfg.fixLevel = k.fixLevel;
@@ -212,7 +165,7 @@ TEST(FixAndSolve, ConfigurationsPutTheNodeBackOnBenchmarkModels) {
       const int res = heu_fix_and_solve(r.cfg);
       EXPECT_EQ(r.status, 0) << mod.name;
       EXPECT_LE(res, 2);
-      Snapshot after = Snapshot::of(w);
+      NodeState after = NodeState::of(w);
       if (res == 2 || res == -2) {
         // A bound of a settled neighbourhood may stay; everything else comes back.
         after.lo = before.lo;
@@ -221,7 +174,7 @@ TEST(FixAndSolve, ConfigurationsPutTheNodeBackOnBenchmarkModels) {
         after.u = before.u;
         after.pool = before.pool;
       }
-      expect_same(after, before, mod.name);
+      after.expect_equal(before, mod.name);
       if (c.bnb_status == 3) {
         EXPECT_GE(c.incumbent_obj, mod.optimum - 1e-6) << mod.name;
       }

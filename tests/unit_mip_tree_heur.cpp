@@ -17,42 +17,10 @@
 #include "unit_mip_support.h"
 
 using miptest::MipWork;
+using miptest::NodeState;
+using miptest::offer;
 
 namespace {
-
-// What a heuristic must leave as it found it: the context's integer bounds, the
-// working model's bounds, column types, heuristic level and row count.
-struct NodeState {
-  std::vector<int> lo, up;
-  std::vector<double> l, u;
-  std::string types;
-  int heuLevel = 0, rows = 0;
-  static NodeState of(MipWork &w) {
-    NodeState s;
-    const BnbContext &c = *w.ctx;
-    s.lo.assign(c.ipdata.intLower, c.ipdata.intLower + c.ipdata.nIntCols);
-    s.up.assign(c.ipdata.intUpper, c.ipdata.intUpper + c.ipdata.nIntCols);
-    const int n = c.lpdata.nCols;
-    s.l.assign(w.m->padL, w.m->padL + n);
-    s.u.assign(w.m->padU, w.m->padU + n);
-    std::vector<char> t(static_cast<size_t>(n) + 1, 0);
-    KXgetVarType(w.m, t.data());
-    s.types.assign(t.data(), static_cast<size_t>(n));
-    KXgetModelIntParameter(w.m, KX_IPARAM_MIP_HEULEVEL, &s.heuLevel);
-    KXgetDimensions(w.m, nullptr, &s.rows, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                    nullptr);
-    return s;
-  }
-  void expect_equal(const NodeState &o) const {
-    EXPECT_EQ(lo, o.lo);
-    EXPECT_EQ(up, o.up);
-    EXPECT_EQ(l, o.l);
-    EXPECT_EQ(u, o.u);
-    EXPECT_EQ(types, o.types);
-    EXPECT_EQ(heuLevel, o.heuLevel);
-    EXPECT_EQ(rows, o.rows);
-  }
-};
 
 // The set-up and the root relaxation of the loaded model, as the driver runs them.
 void root_of_loaded(MipWork &w) { w.run_loaded_root(); }
@@ -65,14 +33,6 @@ void root_without_heuristics(MipWork &w, const kxtest::DenseLp &lp, const std::s
   root_of_loaded(w);
 }
 
-void offer(MipWork &w, std::vector<double> x) {
-  double obj = 0;
-  for (size_t j = 0; j < x.size(); ++j) obj += w.m->padC[j] * x[j];
-  int st = 0;
-  (void)bnb_new_solution(w.ctx, x.data(), obj, -1, 0, 0, 0, -1.0, &st, 7);
-  ASSERT_EQ(w.ctx->bnb_status, 3);
-  ASSERT_NEAR(w.ctx->incumbent_obj, obj, 1e-9);
-}
 
 // min -x0 - 0.5 x1 - 2 y, x0 + x1 + y <= 4, y <= 3.5, x binary, y integer in [0, 10]:
 // the relaxation sits at y = 3.5, x0 = 0.5, x1 = 0; the optimum -7 at x0 = 1, y = 3.
@@ -122,7 +82,8 @@ TEST(MipTreeHeur, CheapFixingSolvesTheCheapNeighbourhoodAndCutsItOff) {
   EXPECT_GE(cuts, 1);
   EXPECT_GE(miptest::pool_size(w.m), pool0 + 1);
   NodeState after = NodeState::of(w);
-  after.rows = before.rows;  // the "HEU" rows stay by design
+  after.rows = before.rows;
+  after.pool = before.pool;  // the "HEU" rows stay by design
   after.expect_equal(before);
   // Switched off, or too short a pair buffer: nothing happens.
   EXPECT_EQ(heu_cheap_fixing(&c, pairs.data(), iwork.data(), 16, 1024, &cuts, 10, 0, 1, &status, &flag, 0), 0);
@@ -196,6 +157,7 @@ TEST(MipTreeHeur, SchedulerPutsTheNodeBack) {
       EXPECT_EQ(status, 0);
       NodeState after = NodeState::of(w);
       after.rows = before.rows;
+      after.pool = before.pool;
       if (r == 2) {
         // A settled neighbourhood may leave a root fixing: bounds only tighten.
         for (size_t k = 0; k < before.lo.size(); ++k) {
@@ -239,6 +201,7 @@ TEST(MipTreeHeur, SchedulerPutsTheNodeBackOnBenchmarkModels) {
       EXPECT_EQ(status, 0) << name;
       NodeState after = NodeState::of(w);
       after.rows = before.rows;
+      after.pool = before.pool;
       after.expect_equal(before);
       for (int j = 0; j < c.mark_cols_cap && c.col_mark; ++j) ASSERT_EQ(c.col_mark[j], 0) << name;
       for (int i = 0; i < c.mark_rows_cap && c.row_mark; ++i) ASSERT_EQ(c.row_mark[i], 0) << name;
@@ -306,7 +269,8 @@ TEST(MipTreeHeur, MarkedBinarySubmipImprovesAndPutsTheNodeBack) {
   EXPECT_NEAR(c.incumbent_obj, 2.0, 1e-9);
   EXPECT_EQ(marks, std::vector<int>(6, 1));
   NodeState after = NodeState::of(w);
-  after.rows = before.rows;  // "HEU" rows may stay
+  after.rows = before.rows;
+  after.pool = before.pool;  // "HEU" rows may stay
   after.expect_equal(before);
 }
 
@@ -344,6 +308,7 @@ TEST(MipTreeHeur, MarkedBinarySubmipStopsAtItsRecordRoom) {
   EXPECT_EQ(status, 0);
   NodeState after = NodeState::of(w);
   after.rows = before.rows;
+  after.pool = before.pool;
   after.expect_equal(before);
 }
 
