@@ -228,6 +228,19 @@ inline bool enumerate(const Family &f, double *best) {
 // Solves f at each presolve level (-1: the default) and checks it against its
 // enumeration: infeasible when nothing was found, else the optimum best at a point
 // feasible in the loaded model.
+// r against a reference solve or enumeration: no optimum where the reference has none
+// (found false), else the optimum best to tol (relative) at a point feasible as loaded.
+inline void expect_reference(const Family &f, const Result &r, bool found, double best, double tol) {
+  ASSERT_EQ(r.rc, 0);
+  if (!found) {
+    EXPECT_NE(r.status, KX_STATUS_OPTIMAL);
+    return;
+  }
+  ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+  EXPECT_NEAR(r.obj, best, tol * (1.0 + std::fabs(best)));
+  EXPECT_TRUE(feasible(f.lp, f.types, r.x));
+}
+
 inline void expect_enumerated(const Family &f, uint64_t seed, bool found, double best,
                               const std::vector<int> &levels) {
   for (int level : levels) {

@@ -454,3 +454,86 @@ TEST(MipPresolveDual, FixedColumnsAndRecordedRows) {
     EXPECT_EQ(keepHi[1], 5.0);
   }
 }
+
+// The implied-free test: a free column or one whose rows imply its bounds is free; it
+// counts with an equality row it could leave through, or as a merged duplicate-column
+// member.  The sweep's step keeps, for every free column, the bounds of the other
+// continuous columns of the rows implying its bounds.
+TEST(MipPresolveDual, ImpliedFreeColumns) {
+  struct Case {
+    const char *what;
+    std::vector<std::vector<double>> a;
+    std::vector<double> b;
+    const char *senses;
+    std::vector<double> l, u;
+    bool merged;
+    int result, free, eqRow;
+  };
+  const std::vector<Case> cases = {
+      {"free in an equality", {{1, 1, 0}, {1, 0, -1}}, {3, 1}, "EL", {-1e30, 0, 0}, {1e30, 3, 5}, false, 1, 1, 0},
+      {"implied by the equality", {{1, 1, 0}, {1, 0, -1}}, {3, 1}, "EL", {0, 0, 0}, {10, 3, 5}, false, 1, 1, 0},
+      {"upper bound not implied", {{1, 1, 0}, {1, 0, -1}}, {3, 1}, "EL", {0, 0, 0}, {2, 3, 5}, false, 0, 0, 0},
+      {"implied by inequalities only", {{1, 1, 0}, {1, -1, 0}}, {8, -3}, "LG", {0, 3, 0}, {10, 5, 5}, false, 0, 1, -1},
+      {"the same, merged", {{1, 1, 0}, {1, -1, 0}}, {8, -3}, "LG", {0, 3, 0}, {10, 5, 5}, true, 1, 1, -1},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    Work w(make({0, 0, 0}, k.a, k.b, k.senses, k.l, k.u), "CCC");
+    if (k.merged) w.ctx.colInfo[0].word[0] |= 0x200u;
+    MpreImpliedFree t;
+    EXPECT_EQ(mpre_implied_free_test(&w.ctx, 0, &t), k.result);
+    EXPECT_EQ(t.free, k.free);
+    EXPECT_EQ(t.eqRow, k.eqRow);
+  }
+  {
+    // A free x gets its lower bound 0 from x - y >= -3 (y >= 3) and its upper bound 5
+    // from x + y <= 8: both rows are found, the lower one too while the best lower value
+    // is still -infinity.
+    Work w(make({0, 0, 0}, {{1, 1, 0}, {1, -1, 0}}, {8, -3}, "LG", {-1e30, 3, 0}, {1e30, 5, 5}), "CCC");
+    MpreImpliedFree t;
+    mpre_implied_free_test(&w.ctx, 0, &t);
+    EXPECT_EQ(t.free, 1);
+    EXPECT_EQ(t.loRow, 1);
+    EXPECT_EQ(t.upRow, 0);
+  }
+  // The step on x (column 0), with the kept copies the pass saved before tightening.
+  struct StepCase {
+    const char *what;
+    std::vector<std::vector<double>> a;
+    std::vector<double> b;
+    const char *senses;
+    std::vector<double> l, u, keepLo, keepHi, wantLo, wantHi;
+  };
+  const std::vector<StepCase> steps = {
+      // x in [0, 10] implied by x + y = 3 (y in [0, 3], tightened from [0, 4] earlier):
+      // y's bounds are kept, so that giving back [0, 4] cannot undo x's freedom.
+      {"equality row", {{1, 1, 0}, {1, 0, -1}}, {3, 1}, "EL", {0, 0, 0}, {10, 3, 5}, {0, 0, 0}, {10, 4, 5},
+       {0, 0, 0}, {10, 3, 5}},
+      // x implied by x + y <= 8 and x - y >= -3 alone (y in [3, 5], tightened from
+      // [0, 6]): no equality row, not merged, and y's bounds are kept all the same; a
+      // two-entry column's own bounds are not.
+      {"inequalities only", {{1, 1, 0}, {1, -1, 0}}, {8, -3}, "LG", {0, 3, 0}, {10, 5, 5}, {0, 0, 0},
+       {10, 6, 5}, {0, 3, 0}, {10, 5, 5}},
+  };
+  for (const StepCase &k : steps) {
+    SCOPED_TRACE(k.what);
+    Work w(make({0, 0, 0}, k.a, k.b, k.senses, k.l, k.u), "CCC");
+    std::vector<double> keepLo = k.keepLo, keepHi = k.keepHi;
+    w.ctx.keepLo = keepLo.data();
+    w.ctx.keepHi = keepHi.data();
+    w.ctx.topLevel = 1;
+    MpreDualSweep S{&w.ctx, &w.counts, {}, {}, {}, {}, {}, 0, 0, 0, 0, 0};
+    mpre_dual_sweep_init(&S, &w.ctx, &w.counts);
+    mpre_dual_implied_free_step(&S, 0);
+    EXPECT_EQ(keepLo, k.wantLo);
+    EXPECT_EQ(keepHi, k.wantHi);
+    EXPECT_EQ(S.changed, 1);
+    // Without the top-level flag nothing is kept.
+    keepLo = k.keepLo, keepHi = k.keepHi;
+    w.ctx.topLevel = 0;
+    mpre_dual_sweep_init(&S, &w.ctx, &w.counts);
+    mpre_dual_implied_free_step(&S, 0);
+    EXPECT_EQ(keepLo, k.keepLo);
+    EXPECT_EQ(keepHi, k.keepHi);
+  }
+}

@@ -13,6 +13,7 @@
 
 #include "mip/cuts/cgraph.h"
 #include "presolve/mip/dup.h"
+#include "unit_mip_presolve_dup_rows.h"
 #include "unit_mip_presolve_work.h"
 
 using namespace mpretest;
@@ -522,20 +523,6 @@ TEST(MipPresolveDup, ParallelDoubletonRows) {
   Work w(make({0, 0}, {{1, 1}, {1, 0}}, {4, 3}, "LL", {0, 0}, {10, 10}), "CC");
   EXPECT_EQ(mprb_parallel_doubletons(&w.ctx, &w.counts, 0), 0);
 }
-
-namespace {
-
-// The parts of every row when no column is a singleton.
-MprbRowParts whole_rows(const Work &w) {
-  MprbRowParts p;
-  p.pattern.resize(w.ctx.m);
-  p.singles.resize(w.ctx.m);
-  p.ns.assign(w.ctx.m, 0);
-  for (int i = 0; i < w.ctx.m; ++i) p.pattern[i] = w.ctx.lp->rowMatrix[i];
-  return p;
-}
-
-}  // namespace
 
 // Anchor x1 + x2 + x3 <= 1 (a set row) against a weighted row R over the same binaries.
 TEST(MipPresolveDup, AnchorRulesOfADuplicateRowGroup) {

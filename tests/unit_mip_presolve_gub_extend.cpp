@@ -15,17 +15,6 @@
 
 using namespace mpretest;
 
-namespace {
-
-bool has_edge(const ConflictGraph *g, int u, int v) {
-  std::vector<int> list(static_cast<size_t>(2 * g->n) + 1);
-  int count = 0;
-  cgraph_neighbours(g, u, &count, list.data());
-  return std::find(list.begin(), list.begin() + count, v) != list.begin() + count;
-}
-
-}  // namespace
-
 TEST(UnitMipPresolveGubExtend, SeedLiteralCases) {
   // Seed x0 in the set rows x0 + x1 + x2 <= 1 and x0 + x3 + x4 <= 1 unless the case
   // says otherwise; a case lists its further rows densely.

@@ -14,53 +14,6 @@
 
 using namespace mpretest;
 
-namespace {
-
-// Both copies hold the same entries, each vector in index order.
-::testing::AssertionResult copies_agree(const Work &w) {
-  const BbLpData *lp = w.ctx.lp;
-  size_t rowEntries = 0, colEntries = 0;
-  for (int i = 0; i < w.ctx.m; ++i) {
-    const auto &row = lp->rowMatrix[static_cast<size_t>(i)];
-    rowEntries += row.size();
-    for (size_t p = 0; p < row.size(); ++p) {
-      if (p > 0 && row[p - 1].index >= row[p].index) return ::testing::AssertionFailure() << "row " << i << " order";
-      bool found = false;
-      for (const MpreEntry &e : lp->colMatrix[static_cast<size_t>(row[p].index)])
-        found = found || (e.index == i && e.value == row[p].value);
-      if (!found) return ::testing::AssertionFailure() << "row " << i << " column " << row[p].index;
-    }
-  }
-  for (int j = 0; j < w.ctx.n; ++j) {
-    const auto &col = lp->colMatrix[static_cast<size_t>(j)];
-    colEntries += col.size();
-    for (size_t p = 1; p < col.size(); ++p)
-      if (col[p - 1].index >= col[p].index) return ::testing::AssertionFailure() << "column " << j << " order";
-  }
-  if (rowEntries != colEntries) return ::testing::AssertionFailure() << rowEntries << " vs " << colEntries;
-  return ::testing::AssertionSuccess();
-}
-
-// Marks -(p + 1) for the live columns of row r.
-std::vector<int> marks_of(const Work &w, int r) {
-  std::vector<int> marks(static_cast<size_t>(w.ctx.n), 0);
-  const auto &row = w.ctx.lp->rowMatrix[static_cast<size_t>(r)];
-  for (size_t p = 0; p < row.size(); ++p) marks[static_cast<size_t>(row[p].index)] = -static_cast<int>(p + 1);
-  return marks;
-}
-
-kxtest::DenseLp with_rows(kxtest::DenseLp lp, const std::vector<std::vector<double>> &rows,
-                          const std::vector<double> &rhs, const char *types) {
-  for (size_t i = 0; i < rows.size(); ++i) {
-    lp.a.push_back(rows[i]);
-    lp.b.push_back(rhs[i]);
-    lp.types += types[i];
-  }
-  return lp;
-}
-
-}  // namespace
-
 TEST(UnitMipPresolveGubLiterals, FixingBetweenTwoSetRows) {
   // Row 0 is the first row, row 1 the second; routine 0 shared, 1 first only, 2 second
   // only.  fixed lists (column, value) in the order of fixing.

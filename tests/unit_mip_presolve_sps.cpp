@@ -1,9 +1,12 @@
-// The 'sps' closing pass on hand-built working copies: an integer column with a cost
-// that one inequality row holds back gets that row as an equality with a slack.
+// The slack-column passes on hand-built working copies: 'sps' (an integer column with a
+// cost that one inequality row holds back gets that row as an equality with a slack),
+// the slacks appended between the pass rounds, and 'sp2', which takes slacks back.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "mip/prop/row_class.h"
 #include "unit_mip_presolve_work.h"
 
 using namespace mpretest;
@@ -107,5 +110,67 @@ TEST(UnitMipPresolveSps, AppendedSlackLeavesItsEquality) {
     EXPECT_EQ(mpre_pass_sp2(&w.ctx, &w.counts), 1);
     EXPECT_EQ(w.ctx.lp->rowSense[0], MPRE_SENSE_G);
     EXPECT_EQ(w.ctx.rhs[0], 2.0);
+  }
+}
+
+// Slack columns between the pass rounds over three columns x, y (integer, [0, 3]) and z
+// (continuous, [0, 3]) or a binary y: which inequality rows become equalities over an
+// appended slack, and what the slack is.
+TEST(UnitMipPresolveSps, SlackColumnsOnTheRowsThatTakeThem) {
+  struct Case {
+    const char *name;
+    std::vector<double> row;  // coefficients of x, y, z
+    char sense;
+    double b;
+    const char *types;
+    int allowClass12;
+    int rowClass;  // expected class of the row, 0: not checked
+    bool slack;
+  };
+  const std::vector<Case> cases = {
+      {"'L' row with a continuous column", {2, 1, 1}, 'L', 4, "IIC", 0, 0, true},
+      {"'G' row with a continuous column", {2, 1, 1}, 'G', 1, "IIC", 0, 0, true},
+      {"'E' row", {2, 1, 1}, 'E', 4, "IIC", 0, 0, false},
+      {"one live entry", {0, 0, 1}, 'L', 2, "IIC", 0, 0, false},
+      {"integer knapsack row", {2, 3, 1}, 'L', 7, "III", 0, ROWCLASS_INT_GENERAL, false},
+      {"variable bound, class 12 not allowed", {0, -3, 1}, 'L', 0, "IIC", 0, ROWCLASS_VARBOUND, false},
+      {"variable bound, class 12 allowed", {0, -3, 1}, 'L', 0, "IIC", 1, ROWCLASS_VARBOUND, true},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string rt(1, k.sense);
+    const double yUp = k.rowClass == ROWCLASS_VARBOUND ? 1 : 3;
+    Work w(make({1, 1, 1}, {k.row}, {k.b}, rt.c_str(), {0, 0, 0}, {3, yUp, 3}), k.types);
+    ASSERT_EQ(refreshed(w), 0);
+    if (k.rowClass) {
+      ASSERT_EQ(w.ctx.lp->rowClass[0], k.rowClass);
+    }
+    const int n = w.ctx.n, vars = w.counts.nvars, nnz = w.counts.nnz;
+    EXPECT_EQ(mpre_add_slack_columns(&w.ctx, &w.counts, k.allowClass12), k.slack ? 1 : 0);
+    if (!k.slack) {
+      EXPECT_EQ(w.ctx.n, n);
+      EXPECT_EQ(w.ctx.lp->rowSense[0], k.sense == 'L' ? MPRE_SENSE_L : k.sense == 'G' ? MPRE_SENSE_G : MPRE_SENSE_E);
+      continue;
+    }
+    ASSERT_EQ(w.ctx.n, n + 1);
+    EXPECT_EQ(w.ctx.lp->rowSense[0], MPRE_SENSE_E);
+    EXPECT_EQ(w.ctx.rhs[0], k.b);
+    EXPECT_EQ(w.counts.nvars, vars + 1);
+    EXPECT_EQ(w.counts.nnz, nnz + 1);
+    EXPECT_EQ(w.ctx.lb[n], 0.0);
+    EXPECT_GE(w.ctx.ub[n], 1e30);
+    EXPECT_EQ(w.ctx.cost[n], 0.0);
+    EXPECT_FALSE(mpre_is_int(&w.ctx, n));
+    ASSERT_EQ(w.ctx.lp->colMatrix[n].size(), 1u);
+    EXPECT_EQ(w.ctx.lp->colMatrix[n][0].index, 0);
+    EXPECT_EQ(w.ctx.lp->colMatrix[n][0].value, k.sense == 'L' ? 1.0 : -1.0);
+    // The row-wise copy holds the slack too, and 'sp2' gives the row back as it was.
+    bool inRow = false;
+    for (const MpreEntry &e : w.ctx.lp->rowMatrix[0]) inRow = inRow || (e.index == n && e.value != 0.0);
+    EXPECT_TRUE(inRow);
+    EXPECT_EQ(mpre_pass_sp2(&w.ctx, &w.counts), 1);
+    EXPECT_EQ(w.ctx.lp->rowSense[0], k.sense == 'L' ? MPRE_SENSE_L : MPRE_SENSE_G);
+    EXPECT_EQ(w.ctx.rhs[0], k.b);
+    EXPECT_EQ(w.counts.nvars, vars);
   }
 }

@@ -539,6 +539,9 @@ struct BnbContext {
   unsigned char heu_byte_flag = 0;
   int heu_fix_target = 0;
   double heu_obj_target = 0.0;
+  // Runs the root improvement search's fixing neighbourhood search although solves keep
+  // it off (kHeuFixingSearchInSolves); set only by tests of that search's driver.
+  int heu_fixing_search_forced = 0;
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.

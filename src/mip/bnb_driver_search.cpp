@@ -8,6 +8,7 @@
 #include "env/options/mip_options.h"
 #include "mip/bnb.h"
 #include "mip/heur/presolve_round/presolve_round.h"
+#include "mip/heur/root_improve.h"
 #include "mip/root_pump.h"
 #include "decomp/decomp.h"
 #include "mip/prop/propagate.h"
@@ -27,10 +28,21 @@ Flow cut_phase(Run &r, int *removedRows) {
   if (!(ctx->heu_level > 0 || (ctx->cut_level_top != 0 && !cutoffBelow))) return kGoOn;
   int cuts = 0;
   pool_get_count(r.w, &cuts, nullptr);
-  const int room = ctx->cut_row_cap - cuts;
-  int found = 0;
-  if (!ctx->is_submip && ctx->heu_level > 10) r.err = heu_root_improve(ctx, room, 0, &found);
-  if (!r.err && !found) {
+  int room = ctx->cut_row_cap - cuts;
+  // found: nothing better than the incumbent exists; finished 2: the gap closed (the
+  // gap test below ends the run without a proof).
+  int found = 0, finished = 0;
+  if (!ctx->is_submip && ctx->heu_level > 10) {
+    int added = 0;
+    heu_root_improve(ctx, &added, room, 1, 1, &r.err, &finished, 0);
+    found = finished == 1;
+    if (added > 0) {
+      // The rows the search left in the pool take their share of the room.
+      pool_get_count(r.w, &cuts, nullptr);
+      room = ctx->cut_row_cap - cuts;
+    }
+  }
+  if (!r.err && !finished) {
     // The cut allowances of the run: the root's room, and the part of it held back for
     // the cuts charged against the secondary allowance: the extra-nonzero allowance
     // less the cut nonzeros held.  (Holding back the whole room would leave the family
@@ -128,9 +140,10 @@ Flow improvement_loop(Run &r) {
         (ctx->is_submip && ctx->submip_mode < 2))
       return kGoOn;
     const double before = ctx->incumbent_val;
-    int cuts = 0, found = 0;
+    int cuts = 0, added = 0, finished = 0;
     pool_get_count(r.w, &cuts, nullptr);
-    r.err = heu_root_improve(ctx, ctx->cut_row_cap - cuts, round == 1 ? 3 : 1, &found);
+    heu_root_improve(ctx, &added, ctx->cut_row_cap - cuts, 1, round == 1 ? 3 : 1, &r.err, &finished, 1);
+    const bool found = finished == 1;
     if (r.err) return kEnd;
     if (found) {
       close_at_incumbent(r);

@@ -11,6 +11,7 @@
 
 #include "mip/bb_context.h"
 #include "mip/cut_pool.h"
+#include "mip/heur/root_improve.h"
 #include "mip/prop/row_class.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -58,11 +59,6 @@ int heu_root_coef_heuristic(BnbContext *, int *found, int *flag) {
 
 int heu_root_fixing_heuristic(BnbContext *, int *found, int *flag) {
   *found = *flag = 0;
-  return 0;
-}
-
-int heu_root_improve(BnbContext *, int, int, int *found) {
-  *found = 0;
   return 0;
 }
 

@@ -86,7 +86,6 @@ int rnd_round_heuristic(BnbContext *ctx, const double *x, double objective, int 
 int rnd_fix_and_round(BnbContext *ctx, double *point);
 int heu_root_coef_heuristic(BnbContext *ctx, int *found, int *flag);
 int heu_root_fixing_heuristic(BnbContext *ctx, int *found, int *flag);
-int heu_root_improve(BnbContext *ctx, int room, int mode, int *found);
 int heu_restart_bnb(BnbContext *ctx, int *found);
 
 // Decomposition.

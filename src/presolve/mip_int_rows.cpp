@@ -123,6 +123,12 @@ struct RowPass {
            !ctx->lp->colMatrix[j].empty();
   }
   bool nonlinear(int r) const { return (ctx->lp->rowFlags[r] & BB_ROW_NONLINEAR) != 0; }
+  // A column of quadratic terms or cones: its integral values cannot be argued from
+  // linear costs, and none of its rows makes it integral here.
+  bool nonlinear_col(int j) const {
+    return static_cast<size_t>(j) < ctx->lp->colFlags.size() &&
+           (ctx->lp->colFlags[j] & (BB_COL_NONLINEAR | BB_COL_CONE_HEAD | BB_COL_CONE_MEMBER));
+  }
   int first_item(int r, double *p) const {
     for (const MpreEntry &e : ctx->lp->rowMatrix[r])
       if (e.value != 0.0 && live_unmarked(e.index)) {
@@ -187,6 +193,10 @@ int RowPass::treat(int r) {
   const bool single = count[r] == 2;
   double p = 1.0;
   const int q = first_item(r, &p);
+  if (q >= 0 && nonlinear_col(q)) {
+    count[r] = 0;
+    return 0;
+  }
   const double t = ctx->rhs[r] / p;
   double gr = 0.0, bmin = 0.0;
   long long g = 0;

@@ -315,6 +315,11 @@ int pre_integer_row_scan(MipPresolveCtx *ctx, char *mark, int allowScale, int *s
   int marked = 0;
   for (int j = 0; j < n; ++j) {
     if (ctx->colCount[j] < 1 || mark[j] || S.colState[j] <= 0) continue;
+    // A column of quadratic terms or cones stays continuous: its integral values cannot
+    // be argued from linear costs.
+    if (static_cast<size_t>(j) < lp->colFlags.size() &&
+        (lp->colFlags[j] & (BB_COL_NONLINEAR | BB_COL_CONE_HEAD | BB_COL_CONE_MEMBER)))
+      continue;
     bool rowsOk = true;
     for (const MpreEntry &e : lp->colMatrix[j]) rowsOk &= S.rowState[e.index] >= 0;
     if (!rowsOk) continue;

@@ -274,6 +274,20 @@ int pre_row_redundancy(MipPresolveCtx *ctx, int r) {
   return 0;
 }
 
+void mpre_row_implied_bounds(MipPresolveCtx *ctx, int r, int c, double a, double *lo, double *up) {
+  *lo = -1e30;
+  *up = 1e30;
+  MpreRowAct act;
+  if (!mpre_row_act(ctx, r, &act)) return;
+  mpre_act_exclude(&act, a, ctx->lb[c], ctx->ub[c]);
+  const int s = act.sense;
+  // a x <= b - min(rest) ('L', 'E'), a x >= b - max(rest) ('G', 'E').
+  if ((s == MPRE_SENSE_L || s == MPRE_SENSE_E) && mpre_act_open_min(act) == 0)
+    (a > 0 ? *up : *lo) = act.rmin / a;
+  if ((s == MPRE_SENSE_G || s == MPRE_SENSE_E) && mpre_act_open_max(act) == 0)
+    (a > 0 ? *lo : *up) = act.rmax / a;
+}
+
 namespace {
 
 // Live entries of row r whose column's bounds differ, by kind.
@@ -292,22 +306,6 @@ RowKinds row_kinds(const MipPresolveCtx *ctx, int r) {
   return k;
 }
 
-// Bounds row r implies for column c (coefficient a) from its counters: *lo / *up stay
-// at +-1e30 where the row gives none.
-void bounds_from_counters(MipPresolveCtx *ctx, int r, int c, double a, double *lo, double *up) {
-  *lo = -1e30;
-  *up = 1e30;
-  MpreRowAct act;
-  if (!mpre_row_act(ctx, r, &act)) return;
-  mpre_act_exclude(&act, a, ctx->lb[c], ctx->ub[c]);
-  const int s = act.sense;
-  // a x <= b - min(rest) ('L', 'E'), a x >= b - max(rest) ('G', 'E').
-  if ((s == MPRE_SENSE_L || s == MPRE_SENSE_E) && mpre_act_open_min(act) == 0)
-    (a > 0 ? *up : *lo) = act.rmin / a;
-  if ((s == MPRE_SENSE_G || s == MPRE_SENSE_E) && mpre_act_open_max(act) == 0)
-    (a > 0 ? *lo : *up) = act.rmax / a;
-}
-
 // Tightens the columns of a short row from its counters.  1 a bound moved, 0 none,
 // -1 infeasible, 3 memory.
 int tighten_short_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int r, int skipCol) {
@@ -321,7 +319,7 @@ int tighten_short_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int r, int
     if (c == skipCol || ctx->colCount[c] <= 0 || std::fabs(e.value) <= 1e-8 || mpre_row_removed(ctx, r)) continue;
     if (!mpre_col_reducible(ctx, c) || ctx->ub[c] <= ctx->lb[c]) continue;
     double lo, up;
-    bounds_from_counters(ctx, r, c, e.value, &lo, &up);
+    mpre_row_implied_bounds(ctx, r, c, e.value, &lo, &up);
     const double l = ctx->lb[c], u = ctx->ub[c];
     double nl, nu;
     const int got = pre_relaxed_implied_bounds(l, u, lo, up, &nl, &nu);

@@ -18,19 +18,7 @@
 
 namespace {
 
-// Tolerance by which a one-column row's bound is moved away from zero before truncation.
-constexpr double kIntValueTol = 1e-7;
-
 double time_limit_of(const BnbContext *ctx) { return ctx->has_time_limit ? ctx->time_limit : -1.0; }
-
-// Node propagation with the incumbent's reduced-cost fixings: the number of changes,
-// negative when the root cannot beat the incumbent; *error a refused change.
-int propagate_root(BnbContext *ctx, int *error) {
-  int e = 0;
-  const int r = bnb_global_redcost_fix(ctx, 1, nullptr, &e);
-  if (e && !*error) *error = e;
-  return e ? 0 : r;
-}
 
 // One-column row a x_j >= rhs on an integer column: the bound it implies, when tighter.
 // 1 when the bound moved, else 0.
@@ -39,7 +27,7 @@ int tighten_one_column(BnbContext *ctx, int j, double a, double rhs) {
   const int k = ip.colToInt ? ip.colToInt[j] : -1;
   if (k < 0 || a == 0.0) return 0;
   double v = rhs / a;
-  v = std::trunc(v > 0 ? v + kIntValueTol : v - kIntValueTol);
+  v = std::trunc(v > 0 ? v + kHeuIntValueTol : v - kHeuIntValueTol);
   if (!(std::fabs(v) < 2e9)) return 0;
   const int iv = static_cast<int>(v);
   BnbChange chg = BnbChange();
@@ -88,6 +76,13 @@ Solved after_solve(BnbContext *ctx, int st, int nnz, int *errorCode, int *finish
 
 }  // namespace
 
+int heu_root_propagate(BnbContext *ctx, int *error) {
+  int e = 0;
+  const int r = bnb_global_redcost_fix(ctx, 1, nullptr, &e);
+  if (e && !*error) *error = e;
+  return e ? 0 : r;
+}
+
 int heu_add_exclusion_row(BnbContext *ctx, int cutRoom, int *cutsAdded, int nnz, const int *idx, const double *coef,
                           double rhs, int *errorCode, int *finished, int resolve, int propagate, int *fixCount,
                           int *rowIndex, int improved, int noRow) {
@@ -115,7 +110,7 @@ int heu_add_exclusion_row(BnbContext *ctx, int cutRoom, int *cutsAdded, int nnz,
   }
   if (resolveNow && !*errorCode && !*finished && resolve) {
     if (propagate) {
-      const int p = propagate_root(ctx, errorCode);
+      const int p = heu_root_propagate(ctx, errorCode);
       if (p > 0) *fixCount += p;
       else if (p < 0) *finished = 1;
     }
@@ -140,12 +135,12 @@ int heu_add_exclusion_row(BnbContext *ctx, int cutRoom, int *cutsAdded, int nnz,
           stop = true;
           break;
         }
-        int r = propagate_root(ctx, errorCode);
+        int r = heu_root_propagate(ctx, errorCode);
         if (r == 0) {
           stop = true;
           break;
         }
-        r = propagate_root(ctx, errorCode);
+        r = heu_root_propagate(ctx, errorCode);
         if (r < 0) {
           *finished = 1;
           stop = true;

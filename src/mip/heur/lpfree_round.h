@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mip/bb_context.h"
+#include "mip/prop/col_access.h"
 
 // Candidate record of the sorts: a column (or entry position) and a single-precision key.
 struct HeuKeyItem {
@@ -44,7 +45,7 @@ struct LpFreeRound {
   int sense(int r) const;
   double int_lo(int j) const;
   double int_hi(int j) const;
-  template <typename F> void for_col(int j, F f) const;
+  template <typename F> void for_col(int j, F f) const { prop_for_column(&ctx->lpdata, j, f); }
   template <typename F> void for_row(int r, F f) const {
     for (int p = rowStart[r]; p < rowStart[r + 1]; ++p) f(rowCol[p], rowVal[p]);
   }
@@ -59,6 +60,16 @@ int heu_round_setup(LpFreeRound &w, BnbContext *ctx, const double *point, double
 // The rounding of w.x (listing, pre-passes, propagation, repair, improvement, final
 // check): 1 when y passed the final check (then x = y), else 0.
 int heu_round_propagate(LpFreeRound &w);
+// R = b - A.v over all columns.
+void heu_round_residuals(LpFreeRound &w, const std::vector<double> &v);
+// Whether row r with residual v is violated (beyond the rounding's tolerance).
+bool heu_round_violated(const LpFreeRound &w, int r, double v);
+bool heu_round_any_violated(const LpFreeRound &w);
+// At most 11 repair passes over w.y (integer shifts first, continuous ones when those
+// repair nothing); true when no row is violated afterwards.
+bool heu_round_repair(LpFreeRound &w);
+// One-unit objective steps of the lock-free integer columns of w.y.
+void heu_round_improve(LpFreeRound &w);
 // Fixes integer column j at the lower (dir 0) or upper (dir 1) end of its rounding range
 // and propagates the change into the slacks and the row queue.
 void heu_round_fix_column(LpFreeRound &w, int j, int dir);

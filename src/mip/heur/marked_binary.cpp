@@ -106,9 +106,7 @@ struct Call {
     heu_fix_listed_at_bounds(ctx, k, list.data());
     heu_push_fixings(ctx, L0.data(), U0.data());
     const double z = ctx->incumbent_val;
-    const int h = heu_level();
     heu_run_submip(ctx, level, T, R, R, k, status, flags, L0.data(), U0.data(), y, 1);
-    set_heu_level(h);
     heu_pull_saved(ctx, L0.data(), U0.data());
     return ctx->incumbent_val < z - (std::fabs(z) + 1.0) * 1e-5;
   }
@@ -123,13 +121,7 @@ void Call::reevaluate(HeuBasis &basis, bool improved) {
   basis.load(ctx);
   basis.valid = false;
   const bool root = ctx->cut_node_depth == 0;
-  auto propagate = [&]() {
-    int e = 0;
-    const int r = bnb_global_redcost_fix(ctx, 1, nullptr, &e);
-    if (e) *status = e;
-    return e ? 0 : r;
-  };
-  if (root && (propagate() < 0 || *status)) {
+  if (root && (heu_root_propagate(ctx, status) < 0 || *status)) {
     if (!*status) *stop = 1;
     return;
   }
@@ -153,7 +145,7 @@ void Call::reevaluate(HeuBasis &basis, bool improved) {
         boundStep = true;
         break;
       }
-      const int p = propagate();
+      const int p = heu_root_propagate(ctx, status);
       if (*status) return;
       if (p < 0) {
         *stop = 1;

@@ -1,14 +1,32 @@
-// The root improvement search: the time budget of its sub-MIPs, exclusion rows that
-// cut settled neighbourhoods off, and the root re-solve that follows them.
+// The root improvement search: the fixing neighbourhood search with the time budget of
+// its sub-MIPs, exclusion rows that cut settled neighbourhoods off, the root re-solve
+// that follows them, and the distance levels of a held exclusion row.
+//
+// Candidate lists are column codes (HeuColumnCode): j is column j to be fixed at its
+// lower bound, -1 - j at its upper bound.  The rate of an entry is the column's up rate
+// (up_score) for code j and minus its down rate (down_score) for code -1 - j.
 #pragma once
 
 #include "mip/bb_context.h"
+#include "mip/heur/tree_fixing.h"
+#include "mip/heur/tree_submip.h"
+
+// Tolerance within which a point's value counts as sitting at an integer bound.
+constexpr double kHeuIntValueTol = 1e-7;
 
 // Time budget of a sub-MIP with k columns fixed (c: the classed free integers of the
 // caller, 0 when it has none): *T the minimum time, *R and *R2 the time left, in
 // seconds.  When the model's shape asks for a stronger nested search, the working
 // model's KX_IPARAM_MIP_HEULEVEL is raised above the value read on entry.
 void heu_submip_time_budget(BnbContext *ctx, double *T, double *R, double *R2, int k, int c);
+
+// Solves the working model as a sub-MIP (heu_run_submip, mode 1) at heuristic level
+// level under the overrides that keep it light: strong branching at most 3, no
+// strong-branch candidates, aggregation limit 3.  Every override and the heuristic level
+// are written back to the values read on entry.
+void heu_run_light_submip(BnbContext *ctx, int level, double minTime, double maxTime, double timeLeft, int F,
+                          int *status, HeuSubmipFlags *flags, const int *savedLower, const int *savedUpper,
+                          const double *refPoint);
 
 // Puts the row sum coef[i] x[idx[i]] >= rhs into the working model and re-solves the
 // root.  A one-column row on an integer column (outside a node's cut loop) becomes a
@@ -23,3 +41,127 @@ void heu_submip_time_budget(BnbContext *ctx, double *T, double *R, double *R2, i
 int heu_add_exclusion_row(BnbContext *ctx, int cutRoom, int *cutsAdded, int nnz, const int *idx, const double *coef,
                           double rhs, int *errorCode, int *finished, int resolve, int propagate, int *fixCount,
                           int *rowIndex, int improved, int noRow);
+
+// Node propagation at the root with the incumbent's reduced-cost fixings: the number of
+// changes, negative when the root cannot beat the incumbent.  A refused change is
+// stored in *error (when it holds none yet) and counts as no change.
+int heu_root_propagate(BnbContext *ctx, int *error);
+
+// ---- Ranked fixings ------------------------------------------------------------------
+// Column codes: j is column j on its lower side (to be fixed at its lower bound), -1 - j
+// column j on its upper side.
+
+// Ranks the integer columns with unequal integer bounds by what the root rates say a
+// move away from their value at x costs: codes[0 .. *count) best first; *skipped counts
+// the columns left out for weak evidence.  work: room for one (int, float) record per
+// integer column.  An empty list without the root snapshot.
+void heu_rank_fix_candidates(BnbContext *ctx, const double *x, HeuColumnCode *codes, int *count, void *work, int *skipped);
+
+// ---- Fixing neighbourhood search ------------------------------------------------------
+// Fixes a leading part of the ranked list at the ranked bounds, solves the rest as a
+// sub-MIP and adapts the prefix round by round: a neighbourhood explored completely is
+// cut off by an exclusion row and fixings are released from the prefix's end.  Before
+// the rounds it may run the reduced-cost fixing neighbourhood (once, *fixingDone), in
+// the rounds the binary reduced-cost neighbourhood, after them the distance levels of
+// the held exclusion row (*exclRow, in/out, -1 none).  *count is the list's length and
+// shrinks when columns get fixed elsewhere.  x: the node relaxation point; idxWork and
+// coefWork (one entry per integer column) receive the last exclusion row built.
+// Returns 0 (nothing done, an allocation failed or an error was set), 1 (the incumbent
+// is proved optimal, *finished set), 5 (columns were fixed: rank again), else
+// (fixings found > 0) + (a row is held) + (the round limit was passed and a row is held).
+int heu_fixing_search(BnbContext *ctx, int *cutsAdded, int cutRoom, int *count, HeuColumnCode *list, int *exclRow,
+                      int *errorCode, int *finished, const double *x, int *idxWork, double *coefWork, int keepBasis,
+                      int hasReference, double scaleLarge, double absGap, double scaleSmall, double absBound,
+                      double objStep, int callMode, int iteration, int timeFactor, int roundLimit, int *binaryDone,
+                      int *fixingDone, double boundFactor);
+
+// Rate of one candidate entry (non-negative).
+double heu_candidate_rate(const BnbContext *ctx, HeuColumnCode e);
+// Thresholds of the prefix choice.
+struct HeuPrefixArgs {
+  int hasReference;
+  double absGap, absBound, objStep;
+  double scaleSmall, scaleLarge;
+  double spread;  // the spread factor F, 2 or 4
+};
+// The prefix of the list to fix: its length, *lastRate the rate of its last entry.  *p
+// and *r: the length up to the last entry past the prefix whose rate is at least half
+// the last rate, and that entry's rate (k and the last rate when none is), the start of
+// a later growth of the prefix.
+int heu_choose_prefix(const BnbContext *ctx, int count, const HeuColumnCode *list, const HeuPrefixArgs &a,
+                      double *lastRate, int *p, double *r);
+// Entries among the first k whose value in point is off the bound they fix.
+int heu_count_disagreeing(const BnbContext *ctx, int k, const HeuColumnCode *list, const double *point);
+// Moves the entries among the first k that agree with point to the front (in order, the
+// others after them) and sets *k to their number.
+void heu_keep_agreeing(const BnbContext *ctx, int *k, HeuColumnCode *list, const double *point);
+// Drops from the prefix the entries the incumbent point disagrees with, when they are
+// fewer than 2 % of the prefix; 1 when it did.
+int heu_drop_disagreeing(const BnbContext *ctx, int *k, HeuColumnCode *list, const double *point);
+// The exclusion row of the first k entries: +1 for a column fixed at its lower bound, -1
+// at its upper bound, sum >= *rhs (at least one fixed column leaves its saved bound).
+void heu_build_exclusion_row(const BnbContext *ctx, int k, const HeuColumnCode *list, const int *savedLower,
+                             const int *savedUpper, double *rhs, int *nnz, double *coef, int *idx);
+// Free integer columns (different integer bounds) of the one-sided classes 3, 4, 17, 18,
+// 21 and 22.
+int heu_count_classed_free_ints(const BnbContext *ctx);
+
+// ---- Neighbourhoods run by the search -------------------------------------------------
+// The reduced-cost fixing neighbourhood: a distance row over the candidates whose root
+// reduced costs are large against the gap, solved as a sub-MIP; when it is explored
+// completely the columns are fixed for the rest of the search.  *status: 0 nothing, 1
+// fixed, 2 fixed and the node point lies outside the new bounds, -1 the root became
+// infeasible.  rowIdx/rowCoef: one entry per candidate.  The sub-MIP's error code.
+int heu_redcost_fix_search(BnbContext *ctx, int *status, int *rowIdx, double *rowCoef, const HeuColumnCode *list,
+                           int count, double boundFactor);
+// The binary reduced-cost neighbourhood inside the search, after an exclusion row was
+// added: an equality row over a leading run of the binary reduced-cost list, solved as a
+// sub-MIP; explored completely, its binaries are fixed (savedLower/savedUpper follow).
+// *status as above; -1 also when its second sub-MIP explored the rest completely.
+// 0, or the error of growing the shared work areas (the sub-MIPs' errors go to
+// *errorCode).
+int heu_binary_redcost_search(BnbContext *ctx, int *status, int *cutsAdded, int cutRoom, int exclRow, int *errorCode,
+                              int *rowIdx, double *rowCoef, int k, int *savedLower, int *savedUpper, HeuBasis *basis,
+                              const double *x, double budgetLeft, int classedFree, int *binaryDone);
+
+// ---- Distance levels ------------------------------------------------------------------
+// Explores the neighbourhood at exactly the distance the held exclusion row (pool index
+// row) asks for, by a sub-MIP with the row made an equality, and moves the row one level
+// further each time that neighbourhood is explored completely: at most two levels.  Only
+// an active row of at least 10 nonzeros is taken.  budget: the caller's time budget for
+// the first level.  *status: the levels completed.  The caller's basis (may be null) is
+// reloaded when it is valid.  The sub-MIP's error code, 0 when none.
+int heu_exclusion_row_levels(BnbContext *ctx, int row, double budget, int *status, const HeuBasis *basis);
+
+// The same neighbourhood at the end of the root improvement search, for a row of more
+// than a tenth of the integer columns and at least 11 binaries.  Returns the sub-MIP's
+// error.
+int heu_binary_redcost_final(BnbContext *ctx, int *status, int *rowIdx, double *rowCoef);
+
+// ---- Root improvement search ----------------------------------------------------------
+// The root improvement search does not end with the binary reduced-cost neighbourhood
+// yet: on the benchmark set its sub-MIP over nearly the whole model costs more than the
+// fixings save (l152lav spends 5.9 s in it, qnet1 0.8 s, and lseu and misc06 search far
+// larger trees), so it waits until its time budget has been looked at again.
+constexpr bool kHeuFinalBinaryNeighbourhood = false;
+// The slack cuts leave the root relaxation only for the sub-MIPs of the fixing search;
+// while that search finds nothing their removal only changes the tree (fiber 53 -> 92
+// branches, p0201 69 -> 95, blend2 3746 -> 2445; the set 3 % slower), so they stay.
+constexpr bool kHeuSlackCutsOutBeforeSearch = false;
+// The root improvement search does not run the fixing neighbourhood search in solves
+// yet: on the benchmark set its sub-MIPs win on the larger models (blend2 4.8 -> 1.2 s,
+// gesa2 12.5 -> 5.6 s, l152lav 17.8 -> 13.0 s) but cost more on the smaller ones (qnet1
+// 2.2 -> 9.2 s, p0201 0.7 -> 2.6 s, fixnet6 1.4 -> 3.6 s), and the set is 10 % slower,
+// so it waits until its budgets have been looked at again.  The search is tested directly.
+constexpr bool kHeuFixingSearchInSolves = false;
+
+// Ranks the integer columns by the root rates, runs the fixing neighbourhood search on
+// the ranking (re-ranking once after reduced-cost fixings) and ends with the binary
+// reduced-cost neighbourhood.  *cutsAdded: pool rows the call left (set to 0 first);
+// cutRoom: rows the pool may still take; keepBasis: save and reload the root basis;
+// timeFactor: multiplier of the longer sub-MIP budgets; callMode 0 right after the root
+// cut rounds, 1 inside the root improvement loop.  *errorCode 0, 2001, 2017, 2023 or a
+// sub-MIP's stop code; *finished 1 when nothing better than the incumbent exists, 2 when
+// the gap closed.
+void heu_root_improve(BnbContext *ctx, int *cutsAdded, int cutRoom, int keepBasis, int timeFactor, int *errorCode,
+                      int *finished, int callMode);

@@ -31,15 +31,20 @@ struct Frac {
   }
 };
 
+// The group size (at least 2) that integer column j stands for, 0 when none.
+double group_size(const BnbContext *ctx, int j) {
+  if (!ctx->int_group_size || !rs_integer_col(ctx, j)) return 0.0;
+  const int s = ctx->int_group_size[ctx->ipdata.colToInt[j]];
+  return s >= 2 ? s : 0.0;
+}
+
 // The bound factor of column j at lower bound 0: the column is 0 or at least this much
 // (its integer group size, or the link coefficient of a column tied to one literal from
 // both sides); 0 when it has none.
 double bound_factor(const BnbContext *ctx, const CutWorkspace *w, int n, int j) {
   if (!rs_is_column(n, j) || j < 0 || j >= ctx->lpdata.nCols || w->lb[j] != 0.0) return 0.0;
-  const BbIpData &ip = ctx->ipdata;
-  if (ctx->int_group_size && rs_integer_col(ctx, j) && ctx->int_group_size[ip.colToInt[j]] >= 2)
-    return ctx->int_group_size[ip.colToInt[j]];
-  return rs_link_coef(w, j);
+  const double g = group_size(ctx, j);
+  return g > 0.0 ? g : rs_link_coef(w, j);
 }
 
 // Writes the cut sum c v >= r, stated over the complemented variables, in the row's own
@@ -162,8 +167,7 @@ int run_cmir(BnbContext *ctx, TabChainRow *row) {
     }
   }
   if (interior == 1 && !comp[interiorPos] && factor[interiorPos] > 0.0) {
-    const int r = shortcut(ctx, row, interiorPos, factor[interiorPos], intCols, F, a, comp, live, val, factor, &b);
-    if (r) return r > 0 ? 1 : 0;
+    if (shortcut(ctx, row, interiorPos, factor[interiorPos], intCols, F, a, comp, live, val, factor, &b)) return 1;
   }
   double scale = 1.0;
   if (D >= 0.01 && D > 1.0) {
@@ -260,11 +264,8 @@ int run_cmir(BnbContext *ctx, TabChainRow *row) {
       const double phi = std::fabs(ck) > 1e8 ? 0.0 : F.frac(ck);
       double delta = 0.0;
       if (plain && u < 1e8) {
-        double m = 0.0;
-        if (ctx->int_group_size && rs_integer_col(ctx, j) && ctx->int_group_size[ctx->ipdata.colToInt[j]] >= 2)
-          m = ctx->int_group_size[ctx->ipdata.colToInt[j]];
-        else if (link > 1.0 && link == std::floor(link) && std::fabs(ck) * link < 1e8)
-          m = link;
+        double m = group_size(ctx, j);
+        if (m == 0.0 && link > 1.0 && link == std::floor(link) && std::fabs(ck) * link < 1e8) m = link;
         if (m >= 2.0) {
           const double g1 = gmi(m * ck);
           const double g0 = phi < f0 ? m * phi / f0 : (1.0 - phi) / (1.0 - f0);

@@ -25,6 +25,19 @@ void put(CofrRow &R, int k, double w) {
 
 bool live(const CofrRow &R, int k) { return R.c[k] != 0.0; }
 
+// Sets the right-hand side to rho and each live position to the magnitude
+// level(|c_k|); a zero level takes the position out of the cut.
+template <typename Level>
+void rewrite(CofrRow &R, double rho, Level level) {
+  R.rho = rho;
+  for (int k = 0; k < R.n; ++k) {
+    if (!live(R, k)) continue;
+    const double nv = level(std::fabs(R.c[k]));
+    if (nv == 0.0) R.c[k] = 0.0;
+    else put(R, k, nv);
+  }
+}
+
 // Rounding by the smallest coefficient; 1 when it gave the cut.
 int round_smallest(CofrRow &R) {
   const double beta = R.beta, ez = std::max(1e-6, R.eps1);
@@ -60,18 +73,10 @@ int round_smallest(CofrRow &R) {
   }
   if (!changed || (small == 0 && middle == 0) || count < 2 || K < 3.0) return 0;
   const bool dropSmall = small < K && middle == 0 && binary;
-  R.rho = K;
-  for (int k = 0; k < R.n; ++k) {
-    if (!live(R, k)) continue;
-    const double w = std::fabs(R.c[k]);
-    double nv = w < q - ez ? 1.0 : w >= beta - ez ? K : K - 1.0;
-    if (w < q - ez && dropSmall) nv = 0.0;
-    if (nv == 0.0) {
-      R.c[k] = 0.0;
-      continue;
-    }
-    put(R, k, nv);
-  }
+  rewrite(R, K, [&](double w) {
+    if (w < q - ez) return dropSmall ? 0.0 : 1.0;
+    return w >= beta - ez ? K : K - 1.0;
+  });
   R.rounded = true;
   return 1;
 }
@@ -109,21 +114,14 @@ int round_largest_small(CofrRow &R) {
     }
   }
   if (small == 0 || m <= 1.0 || ((1.0 - sBig) * m - sSmall) / m <= R.t) return 0;
-  R.rho = m;
-  for (int k = 0; k < R.n; ++k) {
-    if (!live(R, k)) continue;
-    const double w = std::fabs(R.c[k]);
-    double nv;
-    if (w >= bigThr) {
-      nv = m;
-    } else if (split && w > cfrac) {
+  rewrite(R, m, [&](double w) {
+    if (w >= bigThr) return m;
+    if (split && w > cfrac) {
       const double K = std::trunc(w / cfrac + e0);
-      nv = w / cfrac - e0 > K ? K + 1.0 : K;
-    } else {
-      nv = 1.0;
+      return w / cfrac - e0 > K ? K + 1.0 : K;
     }
-    put(R, k, nv);
-  }
+    return 1.0;
+  });
   R.rounded = true;
   return 1;
 }
@@ -200,16 +198,7 @@ int group_rounding(CofrRow &R, const Reduction &D) {
   double K = std::trunc(beta / D.grpV);
   if (beta - (beta + 1.0) * 1e-5 > D.grpV * K) K += 1.0;
   if (std::fabs(K - beta) <= 1e-10) return 0;
-  R.rho = K;
-  for (int k = 0; k < R.n; ++k) {
-    if (!live(R, k)) continue;
-    const double w = std::fabs(R.c[k]) >= beta - 1e-10 ? K : unit;
-    if (w == 0.0) {
-      R.c[k] = 0.0;
-      continue;
-    }
-    put(R, k, w);
-  }
+  rewrite(R, K, [&](double w) { return w >= beta - 1e-10 ? K : unit; });
   R.lifted = true;
   return 1;
 }

@@ -300,6 +300,17 @@ int mpre_core_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
   for (int j = 0; j < ctx->n; ++j) {
     if (ctx->colCount[j] < 0) continue;
     if (ctx->lb[j] > ctx->ub[j] + mpre_feas_tol(ctx)) return MPRE_INFEASIBLE;
+    // A column of quadratic terms or cones in no linear row is held there by its
+    // terms, not by its cost alone: it stays.
+    const bool linear = static_cast<size_t>(j) >= ctx->lp->colFlags.size() ||
+                        !(ctx->lp->colFlags[j] & (BB_COL_NONLINEAR | BB_COL_CONE_HEAD | BB_COL_CONE_MEMBER));
+    if (ctx->colCount[j] == 0 && !linear) {
+      if (ctx->ub[j] - ctx->lb[j] < mpre_zero_tol(ctx)) {
+        if (!fix_col(ctx, j, counts)) return MPRE_NO_MEMORY;
+        changed = 1;
+      }
+      continue;
+    }
     if (ctx->colCount[j] == 0) {
       // A column in no row takes its best bound.
       const double c = ctx->lp->objSign * ctx->cost[j];

@@ -10,7 +10,7 @@
 #include "model/model.h"
 #include "mip/heur/presolve_round/presolve_round.h"
 #include "mip/prop/col_class.h"
-#include "presolve/mip/mip_presolve.h"
+#include "presolve/mip/nonlinear_data.h"
 
 namespace {
 
@@ -98,6 +98,33 @@ int settle_empty_rows(MipPresolveCtx &ctx, MipPresolveCounts *counts) {
   return removed ? MPRE_REDUCED : MPRE_NONE;
 }
 
+// The working model refreshed between the pass rounds: MPRE_NONE, MPRE_INFEASIBLE or
+// MPRE_NO_MEMORY.
+int refresh(MipPresolveCtx &ctx) {
+  int infeasible = 0;
+  if (mpre_refresh_working_model(&ctx, &infeasible) != 0) return MPRE_NO_MEMORY;
+  return infeasible ? MPRE_INFEASIBLE : MPRE_NONE;
+}
+
+// After slack columns made inequality rows equalities: the pass loop once more on that
+// form (no entry steps, no probing), then 'sp2' on the slacks that stayed plain
+// singletons.  The loop's result in 0..2, else the status that ends the rounds (the
+// loop's, or a nonzero result of the "sp2" log line).
+int follow_up(MipPresolveCtx &ctx, MipPresolveCounts &counts, int level, int *changed, int logFlag) {
+  if (const int f = refresh(ctx)) return f;
+  int ch = 0;
+  const int r = mpre_pass_loop(&ctx, level, &ch, &counts, 0, 0);
+  if (ch) *changed = 1;
+  if (r < 0 || r > 2) return r;
+  const int s = mpre_pass_sp2(&ctx, &counts);
+  if (s < 0 || s > 2) return s;
+  if (s > 0) {
+    *changed = 1;
+    if (const int l = mpre_log_pass(&ctx, &counts, "sp2", 2, ctx.timeLimit, ctx.start, logFlag)) return l;
+  }
+  return r;
+}
+
 int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *record, int level,
         int *status, int keep, int changed, ConflictGraph *callerGraph, ConflictGraph **graph,
         int withRounding, int printLevel) {
@@ -136,9 +163,17 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
   int result = mpre_log_pass(&ctx, &counts, "ini", 0, ctx.timeLimit, ctx.start, logFlag);
   if (result == 0) {
     if (counts.nint == 0) level &= ~(0x100 | 0x4 | 0x80 | 0x8);
-    // Round 0 without the second-round bit, round 1 with the full level word.
+    // Round 0 without the second-round bit, round 1 with the full level word when that
+    // bit is set or the follow-up call after the slack columns asks for it.
+    bool secondRound = (level & MIP_PRE_SP3) != 0;
     for (int round = 0; round < 2; ++round) {
-      if (round == 1 && !(level & MIP_PRE_SP3)) break;
+      if (round == 1) {
+        if (!secondRound) break;
+        if (const int f = refresh(ctx)) {
+          result = f;
+          break;
+        }
+      }
       int ch = 0;
       const int lv = round == 0 ? level & ~MIP_PRE_SP3 : level;
       const int r = mpre_pass_loop(&ctx, lv, &ch, &counts, round == 0, round == 0);
@@ -148,9 +183,17 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
         break;
       }
       result = std::max(result, r);
-      if ((result == 1 || result == 2) && (level & MIP_PRE_SLACK) &&
-          mpre_add_slack_columns(&ctx, &counts, round == 0 ? !(level & MIP_PRE_SP3) : 1))
-        changed = 1;
+      if (!(result == 1 || result == 2) || !(level & MIP_PRE_SLACK) ||
+          !mpre_add_slack_columns(&ctx, &counts, round == 0 ? !(level & MIP_PRE_SP3) : 1))
+        continue;
+      changed = 1;
+      const int follow = follow_up(ctx, counts, lv & ~MIP_PRE_PROBE, &changed, logFlag);
+      if (follow < 0 || follow > 2) {
+        result = follow;
+        break;
+      }
+      result = std::max(result, follow);
+      if (follow > 0) secondRound = true;
     }
     // Closing passes.
     struct Closing {
@@ -158,8 +201,7 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
       const char *tag;
       bool run;
     };
-    const Closing closing[] = {{mpre_pass_sp2, "sp2", (level & MIP_PRE_SLACK) != 0},
-                               {mpre_pass_sps, "sps", true},
+    const Closing closing[] = {{mpre_pass_sps, "sps", true},
                                {mpre_pass_spg_final, "spg", (level & MIP_PRE_GUB) != 0}};
     for (const Closing &c : closing) {
       if (!c.run || result < 0 || result > 2) continue;
@@ -172,6 +214,16 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
         changed = 1;
         const int l = mpre_log_pass(&ctx, &counts, c.tag, 2, ctx.timeLimit, ctx.start, logFlag);
         if (l) result = l;
+      }
+    }
+    if (model->nCones > 0 && result >= 0 && result <= 2) {
+      const int r = mpre_pass_spc(&ctx, model, &counts, &ctx.coneStatus);
+      if (r < 0 || r > 2) {
+        result = r;
+      } else if (r > 0) {
+        changed = 1;
+        result = std::max(result, r);
+        if (const int l = mpre_log_pass(&ctx, &counts, "spc", 2, ctx.timeLimit, ctx.start, logFlag)) result = l;
       }
     }
     if (result >= 0 && result <= 2) {
@@ -237,12 +289,11 @@ int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, i
   if (!model || !record || !status || !reduced) return KXERR_ILLEGAL_NULL_POINTER;
   *status = 0;
   model->nLastError = 0;
-  // Quadratic, cone and nonlinear data are not carried into a reduced model yet: such
-  // a model is solved as loaded.
-  // A model whose functions come from an instruction list is evaluated through it
-  // column by column, so its columns keep their meaning: it is solved as loaded too.
-  if (model->nQCnnz + model->nConennz + model->nNLPnnz + model->nNLPobj > 0 || model->nCones > 0 ||
-      model->pInstructList)
+  // A model with cone or nonlinear data is solved as loaded: the reduced model carries
+  // quadratic terms only (and of the objective only, below).  A model whose functions come from an instruction list is
+  // evaluated through it column by column, so its columns keep their meaning: it is
+  // solved as loaded too.
+  if (model->nConennz + model->nNLPnnz + model->nNLPobj > 0 || model->nCones > 0 || model->pInstructList)
     return 0;
   if (!model->pfLogRelay) prePrintLevel = 0;
   int err = 0;
@@ -263,6 +314,9 @@ int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, i
     int dropped = 0;
     err = mpre_ctx_build(&ctx, model, zt / 100.0, &dropped);
     if (err) return err;
+    // Quadratic terms are presolved in the objective only: a model with quadratic rows
+    // is solved as loaded.
+    if (ctx.lp->nNonlinearRows > 0) return 0;
     const int m = ctx.m, n = ctx.n;
     pre_record_free(record);
     if (!pre_record_init(record, 3 * (m + n))) return KXERR_NOT_ENOUGH_MEMORY;

@@ -28,6 +28,9 @@ void mpre_act_include(MpreRowAct *act, double a, double l, double u);
 // infinite.
 int mpre_act_open_min(const MpreRowAct &act);
 int mpre_act_open_max(const MpreRowAct &act);
+// Bounds that row r implies for its column c (coefficient a) from its counters: *lo and
+// *up stay at -1e30 and 1e30 where the row gives none (or has no counters).
+void mpre_row_implied_bounds(MipPresolveCtx *ctx, int r, int c, double a, double *lo, double *up);
 // Coefficient of column j in row r (0 when absent).
 double mpre_coef(const MipPresolveCtx *ctx, int r, int j);
 
@@ -68,6 +71,18 @@ struct MpreDualSweep {
   // Census of the column being visited.
   int E0 = 0, E1 = 0, D = 0, U = 0, lastD = -1, lastU = -1;
 };
+
+// What the implied-free test found for a column: free (its bounds absent or implied
+// by its rows), a class-12 row among them, the equality row it could leave through and
+// the rows giving its implied lower and upper bounds (-1 none).
+struct MpreImpliedFree {
+  int free = 0, class12 = 0, eqRow = -1, loRow = -1, upRow = -1;
+};
+// 1 when column j is free and has an equality row or is a merged duplicate-column
+// member, else 0 (also at a nonlinear row).
+int mpre_implied_free_test(MipPresolveCtx *ctx, int j, MpreImpliedFree *out);
+// End of a column visit: the bounds an implied-free column rests on are kept.
+void mpre_dual_implied_free_step(MpreDualSweep *S, int j);
 
 // Tolerances, lock counts and slack partners of a sweep over the working model.
 void mpre_dual_sweep_init(MpreDualSweep *S, MipPresolveCtx *ctx, MipPresolveCounts *counts);

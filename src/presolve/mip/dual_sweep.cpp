@@ -116,47 +116,6 @@ int one_sided(MpreDualSweep *S, int j, bool raise) {
   return 0;
 }
 
-// Implied-free step: a continuous column whose bounds its rows imply keeps that
-// property once the pass gives tightened bounds back, because the bounds of the other
-// continuous columns of those rows are kept.
-void implied_free_step(MpreDualSweep *S, int j) {
-  MipPresolveCtx *ctx = S->ctx;
-  if (!ctx->keepLo || !ctx->topLevel || mpre_is_int(ctx, j) || ctx->colCount[j] > 4) return;
-  if (ctx->ub[j] - ctx->lb[j] <= S->ztol) return;
-  const double l = ctx->lb[j], u = ctx->ub[j];
-  int loRow = -1, upRow = -1;
-  for (const MpreEntry &ce : ctx->lp->colMatrix[j]) {
-    const int r = ce.index;
-    const double a = ce.value;
-    if (std::fabs(a) <= 1e-4 || mpre_row_removed(ctx, r)) continue;
-    MpreRowAct act;
-    if (!mpre_row_act(ctx, r, &act)) return;
-    mpre_act_exclude(&act, a, l, u);
-    const int s = act.sense;
-    // a x <= b - min(rest) ('L', 'E'), a x >= b - max(rest) ('G', 'E').
-    if ((s == MPRE_SENSE_L || s == MPRE_SENSE_E) && mpre_act_open_min(act) == 0) {
-      const double v = act.rmin / a;
-      if (a > 0 && v <= u + S->ztol && upRow < 0) upRow = r;
-      if (a < 0 && v >= l - S->ztol && loRow < 0) loRow = r;
-    }
-    if ((s == MPRE_SENSE_G || s == MPRE_SENSE_E) && mpre_act_open_max(act) == 0) {
-      const double v = act.rmax / a;
-      if (a > 0 && v >= l - S->ztol && loRow < 0) loRow = r;
-      if (a < 0 && v <= u + S->ztol && upRow < 0) upRow = r;
-    }
-  }
-  if ((l > -1e28 && loRow < 0) || (u < 1e28 && upRow < 0)) return;
-  for (int r : {loRow, upRow}) {
-    if (r < 0) continue;
-    for (const MpreEntry &e : ctx->lp->rowMatrix[r]) {
-      const int k = e.index;
-      if (k == j || ctx->colCount[k] < 0 || mpre_is_int(ctx, k)) continue;
-      if (ctx->lb[k] > -10000.0 && ctx->lb[k] > ctx->keepLo[k] + S->ktol) ctx->keepLo[k] = ctx->lb[k];
-      if (ctx->ub[k] < 10000.0 && ctx->ub[k] < ctx->keepHi[k] - S->ktol) ctx->keepHi[k] = ctx->ub[k];
-    }
-  }
-}
-
 // Closing check: inequality rows that hold for every value of their columns go.
 int closing_rows(MpreDualSweep *S) {
   MipPresolveCtx *ctx = S->ctx;
@@ -214,7 +173,7 @@ int visit(MpreDualSweep *S, int j) {
     if (s < 0 || s > 2) return s;
     if (s > 0) S->changed = 1;
   } else if (ctx->colCount[j] > 1) {
-    implied_free_step(S, j);
+    mpre_dual_implied_free_step(S, j);
   }
   return 0;
 }

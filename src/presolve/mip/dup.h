@@ -200,6 +200,15 @@ int mprb_parallel_pair_singletons(MipPresolveCtx *ctx, MipPresolveCounts *counts
 // its second column), 3.
 int mprb_dup_rows_by_class(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &L,
                            MprbRowParts &parts);
+// The rows of one binary and several other columns among the first m of group L: a
+// row goes (or is replaced by a tightened partner) only where another row implies it
+// at both values of the binary.  0 nothing, 1 changed.
+int mprb_one_binary_rows(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &L, int m,
+                         MprbRowParts &parts);
+// A live integer column on [0, 1].
+bool mprb_is_binary_col(const MipPresolveCtx *ctx, int j);
+// Marks row in group L (its entry becomes -1 - row).
+void mprb_mark_in_group(std::vector<int> &L, int row);
 
 // ---- Parallel doubleton rows through one column -----------------------------------
 // 0 nothing, 1 a row removed or made an equality, -1 infeasible.

@@ -4,8 +4,11 @@
 //   true), against a weighted row R over the same binaries: one of the two rows is
 //   redundant, literals that R cannot afford are fixed at 0, or the anchor becomes an
 //   equality;
+// - a covering anchor (at least one literal true) goes when a row of the group implies
+//   it, or joins a row of the other direction as that row with a bounded slack;
 // - two rows of one binary x and one other column y: y <= U0 at x = 0 and y <= U1 at
-//   x = 1 from both rows become the single row (U0 - U1) x + y <= U0.
+//   x = 1 from both rows become the single row (U0 - U1) x + y <= U0;
+// - rows of one binary and several other columns (dup_row_one_binary.cpp).
 // Each rule first checks the structure it rests on (binary columns, unit anchor
 // coefficients), so a stale row class only costs a missed reduction.
 #include <algorithm>
@@ -16,27 +19,18 @@
 
 namespace {
 
-bool is_binary_col(const MipPresolveCtx *ctx, int j) {
-  return ctx->colCount[j] >= 0 && mpre_is_int(ctx, j) && ctx->lb[j] == 0.0 && ctx->ub[j] == 1.0;
-}
-
 double tol2(double f, double B) { return std::max(1e-6, f) * (std::fabs(B) + 1.0); }
-
-void mark(std::vector<int> &L, int row) {
-  for (int &r : L)
-    if (r == row) r = -1 - row;
-}
 
 // The anchor a row over binaries with coefficients +-1 only.
 bool unit_binary_row(const MipPresolveCtx *ctx, const std::vector<MpreEntry> &e) {
   for (const MpreEntry &x : e)
-    if (!is_binary_col(ctx, x.index) || std::fabs(std::fabs(x.value) - 1.0) > 1e-12) return false;
+    if (!mprb_is_binary_col(ctx, x.index) || std::fabs(std::fabs(x.value) - 1.0) > 1e-12) return false;
   return !e.empty();
 }
 
 bool binary_row(const MipPresolveCtx *ctx, const std::vector<MpreEntry> &e) {
   for (const MpreEntry &x : e)
-    if (!is_binary_col(ctx, x.index)) return false;
+    if (!mprb_is_binary_col(ctx, x.index)) return false;
   return !e.empty();
 }
 
@@ -46,6 +40,117 @@ int literal_to_zero(MipPresolveCtx *ctx, MipPresolveCounts *counts, int lit) {
   if (ctx->colCount[j] < 0) return 1;
   const int s = mprb_fix_at_bound(ctx, counts, j, lit >= 0 ? ctx->lb[j] : ctx->ub[j]);
   return s == 1 ? 1 : MPRE_NO_MEMORY;
+}
+
+// Anchor A and row R over the same binaries, read as sums of A's literals: A as "at
+// least K of its literals are true", R in a direction d (+1: row >= rhs, -1: row <= rhs)
+// as sum c_i l_i >= B.
+struct LiteralForm {
+  int K = 0;
+  std::vector<bool> complemented;  // per position of the pattern
+};
+
+bool anchor_form(const MipPresolveCtx *ctx, const std::vector<MpreEntry> &ea, int A, LiteralForm *F) {
+  const int sA = ctx->lp->rowSense[A];
+  if (sA == MPRE_SENSE_E) return false;
+  const double g = -sA;
+  double K = g * ctx->rhs[A];
+  F->complemented.clear();
+  for (const MpreEntry &x : ea) {
+    F->complemented.push_back(g * x.value < 0);
+    if (g * x.value < 0) K += 1.0;
+  }
+  F->K = static_cast<int>(std::ceil(K - 1e-6));
+  return true;
+}
+
+double literal_weights(const LiteralForm &F, const std::vector<MpreEntry> &er, double rhs, double d,
+                       std::vector<double> *c) {
+  double B = d * rhs;
+  c->clear();
+  for (size_t t = 0; t < er.size(); ++t) {
+    const double v = d * er[t].value;
+    c->push_back(F.complemented[t] ? -v : v);
+    if (F.complemented[t]) B -= v;
+  }
+  return B;
+}
+
+// Sum of the k largest (or smallest) of w; 0 for k <= 0.
+double extreme_sum(std::vector<double> w, int k, bool largest) {
+  std::sort(w.begin(), w.end());
+  if (largest) std::reverse(w.begin(), w.end());
+  double s = 0.0;
+  for (int i = 0; i < std::min<int>(k, static_cast<int>(w.size())); ++i) s += w[i];
+  return s;
+}
+
+// R implies A: in a direction R states, every weight is positive and fewer than K true
+// literals cannot reach B.
+bool row_implies_anchor(const MipPresolveCtx *ctx, const LiteralForm &F, const std::vector<MpreEntry> &er,
+                        int R) {
+  if (F.K <= 0) return true;
+  const int sR = ctx->lp->rowSense[R];
+  std::vector<double> c;
+  for (double d : {1.0, -1.0}) {
+    if (sR != MPRE_SENSE_E && d != -sR) continue;
+    const double B = literal_weights(F, er, ctx->rhs[R], d, &c);
+    if (std::all_of(c.begin(), c.end(), [](double v) { return v > 0; }) &&
+        extreme_sum(c, F.K - 1, true) < B - 1e-9 * (1.0 + std::fabs(B)))
+      return true;
+  }
+  return false;
+}
+
+// Covering anchor A (class 4 or 22) against R; -1 when the anchor rules go on with the
+// records, else the routine's result.  A goes only where R implies it; where R runs
+// the other way (class 6), A and R together become R as an equality with a slack y
+// on [0, |b| - 1], but only when that range holds exactly the points of both rows.
+int covering_anchor(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &L, int p, int m, int A,
+                    const MprbRowParts &parts, int same, int cntA) {
+  const int R = L[p], clsR = ctx->lp->rowClass[R], clsA = ctx->lp->rowClass[A];
+  const std::vector<MpreEntry> &ea = parts.pattern[A], &er = parts.pattern[R];
+  const int rho = clsA == 4 ? -1 : 1, sR0 = ctx->lp->rowSense[R];
+  const int sR = sR0 != MPRE_SENSE_E ? sR0 : (same == cntA ? rho : -rho);
+  const bool agree = (same == cntA && sR == rho) || (same == 0 && sR == -rho);
+  LiteralForm F;
+  if (!anchor_form(ctx, ea, A, &F)) return -1;
+  auto drop_anchor = [&]() {
+    pre_remove_row(ctx, A, counts);
+    mprb_mark_in_group(L, A);
+    return 1;
+  };
+  if (agree && clsR == 6) return row_implies_anchor(ctx, F, er, R) ? drop_anchor() : -1;
+  if (agree) {
+    double B = sR * ctx->rhs[R];
+    std::vector<double> mags;
+    for (const MpreEntry &x : er) {
+      if (x.value == 0.0) continue;
+      if (sR * x.value < 0) B += std::fabs(x.value);
+      mags.push_back(std::fabs(x.value));
+    }
+    const double tolR = std::max(mpre_feas_tol(ctx) * (std::fabs(B) + 1.0), std::max(mpre_feas_tol(ctx), 1e-5));
+    if (extreme_sum(mags, 2, true) > B + tolR && row_implies_anchor(ctx, F, er, R)) return drop_anchor();
+    return -1;
+  }
+  if (clsR != 6 || sR0 == MPRE_SENSE_E || p != m - 1) return -1;
+  int big = -1;
+  for (size_t t = 0; t < er.size() && big < 0; ++t)
+    if (std::fabs(er[t].value) > 1.5 && ctx->lb[er[t].index] != ctx->ub[er[t].index]) big = static_cast<int>(t);
+  if (big < 0 || F.K < 1) return -1;
+  // R as sum w_i l_i <= U over A's literals; the slack leaves U - u <= sum w_i l_i.
+  std::vector<double> c;
+  const double U = literal_weights(F, er, ctx->rhs[R], sR0, &c), u = std::fabs(er[big].value) - 1.0;
+  if (!std::all_of(c.begin(), c.end(), [](double v) { return v > 0; })) return -1;
+  const double lo = U - u, tol = 1e-9 * (1.0 + std::fabs(lo));
+  if (!(extreme_sum(c, F.K - 1, true) < lo - tol) || extreme_sum(c, F.K, false) < lo - tol) return -1;
+  if (mpre_append_column(ctx, counts, R, sR0 == MPRE_SENSE_L ? 1.0 : -1.0, 0.0, u) < 0) return -1;
+  ctx->lp->rowClass[R] = 9;
+  mpre_set_sense(ctx, R, MPRE_SENSE_E);
+  pre_remove_row(ctx, A, counts);
+  mprb_mark_in_group(L, R);
+  mprb_mark_in_group(L, A);
+  return 2;
 }
 
 // Anchor A against the weighted rows of the group; the result of the routine.
@@ -72,6 +177,11 @@ int anchor_rules(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int
       same += a * b > 0;
     }
     if (same > 0 && same < cntA) continue;
+    const int clsA = ctx->lp->rowClass[A];
+    if (clsA == 4 || clsA == 22) {
+      const int c = covering_anchor(ctx, counts, L, p, m, A, parts, same, cntA);
+      if (c >= 0) return c;
+    }
     const int sA = ctx->lp->rowSense[A], sR = ctx->lp->rowSense[R];
     // A read as: sum of its literals <= BA (= BA for an equality).
     const double sigma = negA == cntA ? (sA == MPRE_SENSE_L ? 1.0 : -1.0) : (sA == MPRE_SENSE_G ? -1.0 : 1.0);
@@ -115,14 +225,14 @@ int anchor_rules(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int
       const double SL = Ki > 0 ? largest(Ki) : 0.0, SS = Ki > 0 ? smallest(Ki) : 0.0;
       if (SL <= BR) {
         pre_remove_row(ctx, R, counts);
-        mark(L, R);
+        mprb_mark_in_group(L, R);
         changed = 1;
         continue;
       }
       // Any K + 1 literals break R: R alone keeps A.
       if (aIneq && Ki >= 0 && (SS >= BR || (Ki < nR && SS + rec[Ki].key > BR + tol2(f, BR)))) {
         pre_remove_row(ctx, A, counts);
-        mark(L, A);
+        mprb_mark_in_group(L, A);
         return 1;
       }
     } else if (t < 0 && aIneq) {
@@ -135,8 +245,8 @@ int anchor_rules(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int
           const int s = literal_to_zero(ctx, counts, rec[i].index);
           if (s != 1) return s;
         }
-        mark(L, R);
-        mark(L, A);
+        mprb_mark_in_group(L, R);
+        mprb_mark_in_group(L, A);
         return 1;
       }
       // R needs K literals true, A allows at most K: exactly K, when K is A's bound.
@@ -170,7 +280,7 @@ int anchor_rules(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int
           (cntL <= Kp && cntS - 1 <= Kp && sumS > BR + tol2(f, BR) && stop < nR &&
            rec[stop].key == rec[nR - 1].key)) {
         pre_remove_row(ctx, A, counts);
-        mark(L, A);
+        mprb_mark_in_group(L, A);
         return 1;
       }
       if (cntL == Kp && std::fabs(BA - Kp) <= itol) {
@@ -198,7 +308,7 @@ int class12_rules(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<in
     if (r1 < 0 || mpre_row_removed(ctx, r1) || ctx->lp->rowSense[r1] == MPRE_SENSE_E) continue;
     if (ctx->lp->rowClass[r1] != 12 || parts.pattern[r1].size() != 2) continue;
     const int u = parts.pattern[r1][0].index, v = parts.pattern[r1][1].index;
-    const int x = is_binary_col(ctx, u) ? u : is_binary_col(ctx, v) ? v : -1;
+    const int x = mprb_is_binary_col(ctx, u) ? u : mprb_is_binary_col(ctx, v) ? v : -1;
     if (x < 0 || ctx->colCount[u] <= 1 || ctx->colCount[v] <= 1) continue;
     const int y = x == u ? v : u;
     double s1 = ctx->lp->rowSense[r1];
@@ -215,7 +325,7 @@ int class12_rules(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<in
       double U0 = B1 / ay, U1 = (B1 - ax) / ay;
       const double V0 = B2 / by, V1 = (B2 - bx) / by;
       pre_remove_row(ctx, r2, counts);
-      mark(L, r2);
+      mprb_mark_in_group(L, r2);
       changed = 1;
       if (x == v) extra = 1;
       int sense;
@@ -235,7 +345,7 @@ int class12_rules(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<in
       parts.pattern[r1].clear();
       for (const MpreEntry &e : ctx->lp->rowMatrix[r1]) parts.pattern[r1].push_back(e);
       if (std::fabs(d) <= z) {
-        mark(L, r1);
+        mprb_mark_in_group(L, r1);
         break;
       }
       s1 = sense;
@@ -255,7 +365,7 @@ int mprb_dup_rows_by_class(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::
   int m = 0;
   while (m < static_cast<int>(L.size()) && parts.ns[L[m]] == 0) ++m;
   if (m < 2) return 0;
-  int W = 0, S = 0, Q = 0, N12 = 0;
+  int W = 0, S = 0, Q = 0, N12 = 0, M = 0;
   int candS = -1, candW = -1;
   for (int p = 0; p < m; ++p) {
     const int r = L[p], c = ctx->lp->rowClass[r];
@@ -271,9 +381,11 @@ int mprb_dup_rows_by_class(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::
     } else if (c == 12) {
       ++N12;
     }
+    M += c == 7 || c == 19 || c == 12;
   }
   const int A = candS >= 0 ? candS : candW;
   if (W + S > 0 && Q > 0 && A >= 0) return anchor_rules(ctx, counts, L, m, A, parts);
   if (N12 > 1) return class12_rules(ctx, counts, L, m, parts);
+  if (M > 0) return mprb_one_binary_rows(ctx, counts, L, m, parts);
   return 0;
 }

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "mip/prop/row_class.h"
 #include "presolve/mip/dual.h"
 #include "presolve/mip/mip_presolve.h"
 #include "runtime/lmatrix.h"
@@ -171,6 +172,8 @@ struct GubIntPair {
 int gub_cmp_flagged_first(const void *a, const void *b);
 int gub_cmp_second_desc(const void *a, const void *b);
 int gub_cmp_second_asc(const void *a, const void *b);
+// The three read only the first two ints, so they also order longer records that
+// begin with two ints (the extension records of the overlap reductions).
 // Real records: the key ascending (a NaN equal to everything); the key ascending with a
 // tolerance of 1e-10, then the smaller second int first.
 struct GubRealRecord {
@@ -226,6 +229,86 @@ int gub_fix_second_only_literals(int r1, int r2, MipPresolveCtx *ctx, MipPresolv
 // before anything is written, so a refusal changes nothing.  marks (may be null)
 // receives -(p + 1) for r's live columns afterwards.  1 added, 0 refused.
 int gub_row_add_literals(MipPresolveCtx *ctx, int r, int *marks, int *lits, int n, MipPresolveCounts *counts);
+// Sets the literal of live column j whose coefficient times the row orientation is as
+// to value (0 or 1): the column goes to the matching bound and leaves the model with
+// its undo record.  1, or 3 when the record cannot be pushed.
+int gub_set_literal(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, double as, int value);
+// The orientation a set row's literals are read with: -1 for class 15, else +1.
+inline double gub_set_row_sign(const MipPresolveCtx *ctx, int r) {
+  return ctx->lp->rowClass[static_cast<size_t>(r)] == ROWCLASS_SETPACK_COMP ? -1.0 : 1.0;
+}
+// An entry with a nonzero coefficient on a live column whose bounds differ.
+inline bool gub_entry_usable(const MipPresolveCtx *ctx, const MpreEntry &e) {
+  return e.value != 0.0 && ctx->colCount[static_cast<size_t>(e.index)] >= 0 && ctx->lb[e.index] != ctx->ub[e.index];
+}
+// The number of entries of row r with a nonzero coefficient on a live column.
+int gub_live_length(const MipPresolveCtx *ctx, int r);
+
+// ---- Set-row overlap reductions -----------------------------------------------------
+// What the overlap reductions keep of a partner q whose literals were collected for the
+// extension of the base row: rowCode q, or -1 - q when every live literal of q lies in
+// the base row or among the collected ones; the collected columns (litCount from
+// litOffset of the literal buffer) and the third rows recorded with them (rowCount from
+// rowOffset of the row buffer).
+struct GubExtensionRecord {
+  int rowCode, litCount, rowCount, litOffset, rowOffset;
+};
+// Base set row r against the partner set rows of pairs (row, key; at most 100, sorted
+// here: negative keys first, each sign group larger key first).  marks holds -(p + 1)
+// for r's live columns at position p of r's entries and 0 elsewhere.  Partner equality
+// rows with one literal outside r give conflict edges; a partner holding every literal
+// of r but one (with r's signs) is reasoned over with the third set rows of that odd
+// literal: literals fixed, rows removed or made equalities, and r extended by the
+// literals that the conflict graph or the third rows imply (the extension stage).
+// The literal buffer (litCap >= ncols), the record buffer (recCap ints >= 5 count) and
+// the row buffer (rowCap) are the caller's scratch.  Every fixed column gets mark 0
+// and is appended to fixedList (may be null); *repeat is set to 1 when r grew.  With
+// skip set only the pairs are sorted.  0 nothing changed, 1 changed (marks of r's live
+// columns as on entry), 2 r removed, extended or decided (the caller clears the marks
+// of r's columns), 3 memory, -1 infeasible.
+int gub_overlap_row_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts, int r, int rowCap, GubIntPair *pairs,
+                               int *marks, int count, int skip, int *lits, GubExtensionRecord *recs, int litCap,
+                               int recCap, int *rows, int *repeat, int *fixedList, int *fixedCount);
+// g's coefficient on column c, 0 when absent (the row holds its entries in index order).
+double gub_row_coef(const MipPresolveCtx *ctx, int r, int c);
+// The lists of the set-row overlap phase that the complement scan of one set row reads
+// and updates: the listed items (row numbers when stale), per item its row (itemRow,
+// negative: skipped) and its hits (the columns of the scanned row it holds), per row
+// 1 + a counted item of it (rowWork) and 1 + its set-row item (rowItem; may be null
+// when stale), the fixed-column list, and the buffers handed to the overlap reductions.
+struct GubScanLists {
+  int itemCount = 0;
+  const int *items = nullptr;
+  int *itemRow = nullptr;
+  int *itemHits = nullptr;
+  int *rowWork = nullptr;
+  const int *rowItem = nullptr;
+  int stale = 0;
+  int listKeep = 0;  // the closing pass of the phase
+  int *touchedCols = nullptr;
+  int *touchedCount = nullptr;
+  int *lits = nullptr;
+  int litCap = 0;
+  GubExtensionRecord *recs = nullptr;
+  int recCap = 0;
+  int *rows = nullptr;  // may be null: no partial overlaps are collected
+  int rowCap = 0;
+  int *hitCap = nullptr;
+  int *repeat = nullptr;
+};
+// Set row g (marks: -(p + 1) for its live columns, 0 elsewhere) against the set rows
+// holding its columns opposite, then against the listed rows; the partial overlaps go
+// to gub_overlap_row_reductions.  0 or 1 changed (marks as on entry but for fixed
+// columns), 2 g removed or settled (g's marks 0), 3 memory, -1 infeasible, or a
+// failing status of the routines it calls.
+int gub_complement_row_scan(MipPresolveCtx *ctx, MipPresolveCounts *counts, int g, const GubScanLists *L,
+                            int *marks);
+
+// The literals of set row t on columns of mark 0 are fixed at 0 and appended to list;
+// 1 fixed, 0 none, 3 memory.
+int gub_fix_unmarked_literals(int t, MipPresolveCtx *ctx, MipPresolveCounts *counts, int *marks, int *listCount,
+                              int *list);
+
 // Set row g takes the literals (as they stand in k) of k's live columns whose mark
 // exceeds k's stored entry count plus threshold; scratch has room for k's entries.
 // g is compacted and flagged for recomputation even when nothing qualifies; marks is 0
@@ -233,3 +316,25 @@ int gub_row_add_literals(MipPresolveCtx *ctx, int r, int *marks, int *lits, int 
 // matrix copies cannot be had (nothing changed).
 int gub_row_merge_marked_literals(MipPresolveCtx *ctx, int g, int k, int *marks, int *scratch,
                                   MipPresolveCounts *counts, int *changed, int threshold);
+
+// ---- Conflict-graph pair reductions ('sgc') -----------------------------------------
+// The step 'sgc': every live binary with conflict-graph neighbours is confronted with
+// the rows it shares with them (fixings, equal and complementary pairs substituted
+// out, literals dropped from cover rows, rows cut to the pair or rewritten as pair
+// rows, coefficients tightened, set rows extended by its literal, conflict edges from
+// equality set rows).  refresh: the working model is refreshed first.  0 nothing
+// changed, 1 changed, 2 changed and an entry left a row (or a row was cut down or
+// rewritten), 3 memory, -1 infeasible, or the failing status of a column-singleton
+// reduction.
+int gub_conflict_set_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts, int refresh);
+// Row keeps only its entries on columns a and b; a complemented literal (coefficient
+// times the orientation m below 0) that leaves moves its coefficient into the
+// right-hand side.  The row's stored entry count afterwards.
+int gub_row_keep_pair(MipPresolveCtx *ctx, MipPresolveCounts *counts, int row, int a, int b, double m);
+// Row becomes the two-literal set row va x_a + vb x_b <= rhs (sense 'L', class 3).
+void gub_row_make_pair_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int row, int a, int b, double va,
+                           double vb, double rhs);
+// The literal of col (x for a listed row i, ~x for -1 - i) enters each listed row that
+// is still a set row without col; the list is sorted by row.  1 when a row took it,
+// else 0.
+int gub_setrows_add_column(MipPresolveCtx *ctx, MipPresolveCounts *counts, int col, int count, int *rows);

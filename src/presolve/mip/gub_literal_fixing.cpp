@@ -14,22 +14,11 @@
 
 namespace {
 
-double row_sign(const MipPresolveCtx *ctx, int r) {
-  return ctx->lp->rowClass[static_cast<size_t>(r)] == ROWCLASS_SETPACK_COMP ? -1.0 : 1.0;
-}
-
-bool usable(const MipPresolveCtx *ctx, const MpreEntry &e) {
-  return e.value != 0.0 && ctx->colCount[static_cast<size_t>(e.index)] >= 0 && ctx->lb[e.index] != ctx->ub[e.index];
-}
-
 // The literal of column j whose coefficient times the orientation is as is set to 0;
 // 1, or 3 when the undo record cannot be pushed.
 int fix_literal_zero(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, double as, int *marks,
                      int *listCount, int *list) {
-  const double v = as > 0 ? ctx->lb[j] : ctx->ub[j];
-  if (as > 0) mpre_set_ub(ctx, j, v);
-  else mpre_set_lb(ctx, j, v);
-  if (gub_fix(ctx, counts, j, v) != 1) return MPRE_NO_MEMORY;
+  if (gub_set_literal(ctx, counts, j, as, 0) != 1) return MPRE_NO_MEMORY;
   marks[j] = 0;
   list[(*listCount)++] = j;
   return 1;
@@ -45,16 +34,32 @@ void remark_first(const MipPresolveCtx *ctx, int r1, int *marks) {
 
 }  // namespace
 
+int gub_set_literal(MipPresolveCtx *ctx, MipPresolveCounts *counts, int j, double as, int value) {
+  // x_j at 1 makes a positive literal 1; a complement is 1 with x_j at 0.
+  const bool up = (as > 0) == (value != 0);
+  const double v = up ? ctx->ub[j] : ctx->lb[j];
+  if (up) mpre_set_lb(ctx, j, v);
+  else mpre_set_ub(ctx, j, v);
+  return gub_fix(ctx, counts, j, v) == 1 ? 1 : MPRE_NO_MEMORY;
+}
+
+int gub_live_length(const MipPresolveCtx *ctx, int r) {
+  int n = 0;
+  for (const MpreEntry &e : ctx->lp->rowMatrix[static_cast<size_t>(r)])
+    n += e.value != 0.0 && ctx->colCount[static_cast<size_t>(e.index)] >= 0;
+  return n;
+}
+
 int gub_fix_shared_literals(int r1, int r2, MipPresolveCtx *ctx, MipPresolveCounts *counts, int *marks,
                             int *listCount, int *list) {
-  const double s1 = row_sign(ctx, r1), s2 = row_sign(ctx, r2);
+  const double s1 = gub_set_row_sign(ctx, r1), s2 = gub_set_row_sign(ctx, r2);
   // A fixing takes the column out of r1 and r2: walk a copy of r2.
   const std::vector<MpreEntry> second = ctx->lp->rowMatrix[static_cast<size_t>(r2)];
   const std::vector<MpreEntry> &first = ctx->lp->rowMatrix[static_cast<size_t>(r1)];
   std::vector<int> same;
   int result = 0;
   for (const MpreEntry &e : second) {
-    if (!usable(ctx, e) || marks[e.index] >= 0) continue;
+    if (!gub_entry_usable(ctx, e) || marks[e.index] >= 0) continue;
     result = 1;
     const double a1 = first[static_cast<size_t>(-marks[e.index] - 1)].value;
     if (e.value * s1 * s2 * a1 > 0) same.push_back(e.index);
@@ -75,15 +80,15 @@ int gub_fix_shared_literals(int r1, int r2, MipPresolveCtx *ctx, MipPresolveCoun
 
 int gub_fix_first_only_literals(int r1, int r2, MipPresolveCtx *ctx, MipPresolveCounts *counts, int *marks,
                                 int *listCount, int *list) {
-  const double s1 = row_sign(ctx, r1);
+  const double s1 = gub_set_row_sign(ctx, r1);
   const std::vector<MpreEntry> &second = ctx->lp->rowMatrix[static_cast<size_t>(r2)];
   std::vector<int> shared;
   for (const MpreEntry &e : second)
-    if (usable(ctx, e) && marks[e.index] < 0) marks[e.index] = -marks[e.index], shared.push_back(e.index);
+    if (gub_entry_usable(ctx, e) && marks[e.index] < 0) marks[e.index] = -marks[e.index], shared.push_back(e.index);
   const std::vector<MpreEntry> first = ctx->lp->rowMatrix[static_cast<size_t>(r1)];
   int result = 0;
   for (const MpreEntry &e : first) {
-    if (!usable(ctx, e) || marks[e.index] >= 0) continue;
+    if (!gub_entry_usable(ctx, e) || marks[e.index] >= 0) continue;
     const int s = fix_literal_zero(ctx, counts, e.index, e.value * s1, marks, listCount, list);
     if (s != 1) return s;
     result = 1;
@@ -96,11 +101,11 @@ int gub_fix_first_only_literals(int r1, int r2, MipPresolveCtx *ctx, MipPresolve
 
 int gub_fix_second_only_literals(int, int r2, MipPresolveCtx *ctx, MipPresolveCounts *counts, int *marks,
                                  int *listCount, int *list) {
-  const double s2 = row_sign(ctx, r2);
+  const double s2 = gub_set_row_sign(ctx, r2);
   const std::vector<MpreEntry> second = ctx->lp->rowMatrix[static_cast<size_t>(r2)];
   int result = 0;
   for (const MpreEntry &e : second) {
-    if (!usable(ctx, e) || marks[e.index] < 0) continue;
+    if (!gub_entry_usable(ctx, e) || marks[e.index] < 0) continue;
     const int s = fix_literal_zero(ctx, counts, e.index, e.value * s2, marks, listCount, list);
     if (s != 1) return s;
     result = 1;
@@ -131,7 +136,7 @@ int gub_row_add_literals(MipPresolveCtx *ctx, int r, int *marks, int *lits, int 
   } catch (const std::bad_alloc &) {
     return 0;
   }
-  const double s = row_sign(ctx, r);
+  const double s = gub_set_row_sign(ctx, r);
   // The live entries first; zero entries and those of removed columns leave the row.
   // They are not live, so no count follows.
   for (size_t p = row.size(); p-- > 0;) {

@@ -14,16 +14,20 @@ void mpre_log_header(KXmodel model) {
   model->pfLogRelay(model, buf, model->pvLogData);
 }
 
-int mpre_log_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts, const char *tag, int code,
-                  double timeLimit, TimeStamp start, int logFlag) {
-  KXmodel model = counts->model;
-  // Columns whose integer bounds became [0, 1] count as binaries from now on.
+void mpre_mark_binaries(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
   for (int j = 0; j < ctx->n; ++j)
     if (ctx->colCount[j] >= 0 && mpre_is_int(ctx, j) && !ctx->isBinary[j] && ctx->lb[j] == 0.0 &&
         ctx->ub[j] == 1.0) {
       ctx->isBinary[j] = 1;
       counts->nbin += 1;
     }
+}
+
+int mpre_log_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts, const char *tag, int code,
+                  double timeLimit, TimeStamp start, int logFlag) {
+  KXmodel model = counts->model;
+  // Columns whose integer bounds became [0, 1] count as binaries from now on.
+  mpre_mark_binaries(ctx, counts);
   if (ctx->callerClock && model->pMipSolution)
     model->pMipSolution->tsPre = tim_diff(tim_now(), *ctx->callerClock);
   if (logFlag && model->pfLogRelay) {

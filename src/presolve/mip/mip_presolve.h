@@ -128,6 +128,7 @@ struct MipPresolveCtx {
   int fillInRequest = 0;
   int rebuild = 0;               // set by passes that make the model count as changed
   std::vector<int> intWork;      // 5(n + XC) + 2m + max(m, n + XC)
+  std::vector<int> coneStatus;   // per cone of the model: 0 kept, -1 dropped by the cone pass
   std::vector<double> realWork;
   // Four words the passes of other groups keep.
   void *passPointer = nullptr;
@@ -164,16 +165,18 @@ struct MipPresolveCtx {
   int boundReductionPending = 1; // the model changed since the last dual sweep
   int coeSwitched = 0;           // the 'sgs' group ran: the loop's coefficient step is 'coe'
   std::vector<unsigned> colMarks;  // zero outside the steps that use them
+  // Per integer column two ints: 1 + an equality set row that has this one column
+  // outside a second set row, and 1 + that second row (0 for none).
+  std::vector<int> intRowPairs;
   int gubEdges = 1;              // the set-row group may add conflict edges (until it ends)
   int gubGroupPending = 1;       // the set-row group still merges two-literal rows
   int gubExtendPending = 1;      // short-row extension: 1 may run, 0 found nothing, -1 changed
   int sg2Successes = 0;          // calls of 'sg2' that changed the model
   int sg2SawChange = 0;          // 'sg2' has run once with the model changed
-  // Probing: the per-column memo, the count of calls cut short by the work test, the
-  // nonzeros when the pass started and the per-row redundancy marks of one probe.
+  // Probing: the per-column memo, the count of calls cut short by the work test and the
+  // per-row redundancy marks of one probe.
   std::vector<ProbeRecord> probeRecords;
   int probeUnproductive = 0;
-  int probeNnzStart = 0;
   std::vector<unsigned short> probeRedundant;
 };
 
@@ -358,6 +361,9 @@ int mpre_refresh_working_model(MipPresolveCtx *ctx, int *infeasible);
 void mpre_log_header(KXmodel model);
 int mpre_log_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts, const char *tag, int code,
                   double timeLimit, TimeStamp start, int logFlag);
+// Live integer columns whose bounds became [0, 1] get the binary flag (the binary
+// count follows).
+void mpre_mark_binaries(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 
 // ---- Pass loop ---------------------------------------------------------------------
 int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCounts *counts,
@@ -488,8 +494,10 @@ int mprb_substitute_pairs(MipPresolveCtx *ctx, MipPresolveCounts *counts, int P)
 // 0 nothing, 1 changed, 3 memory.
 int mpre_pass_sp5(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 
-// A pass that changes nothing yet (a MipPresolveStatus).
-int mpre_final_gub_passes(MipPresolveCtx *ctx, MipPresolveCounts *counts);
+// The closing set-row group of the first call: 'sgc' on a refreshed working model
+// (with level bit 0x80), then the binary flags of live integer columns on [0, 1]; a
+// MipPresolveStatus.
+int mpre_final_gub_passes(MipPresolveCtx *ctx, MipPresolveCounts *counts, int level);
 // 'sp2': appended zero-cost singletons whose equality implies a side of their bounds
 // leave, their rows inequalities again; 1 when one left, 3 memory.
 int mpre_pass_sp2(MipPresolveCtx *ctx, MipPresolveCounts *counts);

@@ -65,9 +65,7 @@ int binary_singletons(MipPresolveCtx *ctx, MipPresolveCounts *counts, MprbRowPar
                       double lambda) {
   const MpreEntry sj = parts.singles[p].back(), sk = parts.singles[q].back();
   const int j = sj.index, k = sk.index;
-  auto binary = [&](int c) {
-    return ctx->colCount[c] == 1 && mpre_is_int(ctx, c) && ctx->lb[c] == 0.0 && ctx->ub[c] == 1.0;
-  };
+  auto binary = [&](int c) { return ctx->colCount[c] == 1 && mprb_is_binary_col(ctx, c); };
   if (j == k || !binary(j) || !binary(k)) return 0;
   const double sp = ctx->lp->rowSense[p], sq = ctx->lp->rowSense[q];
   const double mu = lambda * sp * sq, alpha = sp * sj.value, beta = sq * sk.value;

@@ -122,8 +122,9 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
     }
   }
   if (firstCall && (level & MIP_PRE_SIMPLE)) {
-    const int g = mpre_final_gub_passes(ctx, counts);
+    const int g = mpre_final_gub_passes(ctx, counts, level);
     if (g < 0 || g > 2) return g;
+    if (g > 0) *changed = 1, callChanged = 1;
   }
   {
     const int g = L.gcd(1, -1);
@@ -299,6 +300,18 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
         roundChanged = 1;
         later = true;
         if (const int l = L.log("sp3", 256)) return l;
+      }
+    }
+    if (!later && (level & MIP_PRE_GUB)) {
+      // The conflict graph against the rows; 'sg2' and 'sg3' only when it found nothing.
+      const int s = gub_conflict_set_pass(ctx, counts, refreshPending ? 1 : 0);
+      if (s < 0 || s > 2) return s == MPRE_UNBOUNDED || s > 2 ? s : MPRE_INFEASIBLE;
+      if (s > 0) {
+        roundChanged = 1;
+        later = true;
+        refreshPending = true;
+        *changed = 1;
+        if (const int l = L.log("sgc", 128)) return l;
       }
     }
     if (!later && (level & MIP_PRE_GUB) && ctx->sg2Successes < 5) {

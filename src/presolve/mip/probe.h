@@ -74,6 +74,8 @@ struct ProbeState {
 
 // Sizes the lists and marks of S for the working model and copies the bounds.
 void mprb_state_init(ProbeState &S, MipPresolveCtx *ctx, MipPresolveCounts *counts, PresolveRecord *rec);
+// Recomputes S.rowMax of row r (largest coefficient magnitude) after its entries changed.
+void mprb_refresh_row_max(ProbeState &S, int r);
 
 // ---- One probe ---------------------------------------------------------------------
 // Probes column j with int bounds lb, ub at the split x <= down / x >= up = down + 1

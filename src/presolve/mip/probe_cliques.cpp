@@ -19,16 +19,9 @@
 
 namespace {
 
-// Literal of column c in the set row (+1, -1, or 0 when absent).
-int literal_of(const MprbSetRow &R, int c) {
-  for (const MprbLiteral &l : R.lits)
-    if (l.col == c) return l.sign;
-  return 0;
-}
-
 // j's literal in R is 1 when j takes the value of the side not under way.
 bool active_on_other_side(const MprbSetRow &R, int j, int upSide) {
-  const int lj = literal_of(R, j);
+  const int lj = mprb_literal_of(R, j).sign;
   return upSide ? lj < 0 : lj > 0;
 }
 
@@ -48,7 +41,7 @@ bool fix_for_good(ProbeState &S, int c, int j) {
     std::vector<int> next;
     for (const MpreEntry &e : ctx->lp->colMatrix[d]) {
       if (e.value == 0.0 || !mprb_read_packing(S, e.index, &Q)) continue;
-      const int ld = literal_of(Q, d);
+      const int ld = mprb_literal_of(Q, d).sign;
       if ((ld > 0) != (v == 1.0)) continue;  // d's literal is 0 here
       for (const MprbLiteral &l : Q.lits) {
         if (l.col == d || l.col == j || ctx->colCount[l.col] < 0) continue;
@@ -113,10 +106,7 @@ struct Strengthen {
     }
     ctx->rhs[q] += drhs;
     mpre_refresh_row(ctx, q);
-    if (static_cast<size_t>(q) < S.rowMax.size()) {
-      S.rowMax[q] = 0.0;
-      for (const MpreEntry &e : lp->rowMatrix[q]) S.rowMax[q] = std::max(S.rowMax[q], std::fabs(e.value));
-    }
+    mprb_refresh_row_max(S, q);
     return res;
   }
 
@@ -209,7 +199,7 @@ int mprb_clique_reductions(ProbeState &S, int j, int upSide) {
     bool zeroInMarked = false;
     for (const int q : marked) {
       if (mpre_row_removed(ctx, q) || !mprb_read_packing(S, q, &R)) continue;
-      const int lc = literal_of(R, c);
+      const int lc = mprb_literal_of(R, c).sign;
       if ((lc > 0 && v == 0.0) || (lc < 0 && v == 1.0)) {
         zeroInMarked = true;
         break;

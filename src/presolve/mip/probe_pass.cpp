@@ -298,7 +298,6 @@ int mprb_probe_binaries(MipPresolveCtx *ctx, MipOptions *, double *, int *, Pres
   ProbeState S;
   mprb_state_init(S, ctx, counts, rec);
   S.runIndex = runIndex, S.effort = effort, S.noLimits = noLimits, S.level = level, S.allowFill = allowFill;
-  ctx->probeNnzStart = counts->nnz;
   // Candidates: binaries first (by chain label, then by row sizes), general integers
   // after them by density times range.
   std::vector<int> label;

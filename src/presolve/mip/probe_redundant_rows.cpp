@@ -106,10 +106,7 @@ struct Rewrite {
     } else {
       cls = ROWCLASS_INT_GENERAL;
     }
-    if (static_cast<size_t>(r) < S.rowMax.size()) {
-      S.rowMax[r] = 0.0;
-      for (const MpreEntry &e : lp->rowMatrix[r]) S.rowMax[r] = std::max(S.rowMax[r], std::fabs(e.value));
-    }
+    mprb_refresh_row_max(S, r);
     return 1;
   }
 };

@@ -59,13 +59,6 @@ void mprb_implication_edges(ProbeState &S, int j) {
 
 namespace {
 
-// The literal of column c in set row R (0 when absent).
-int lit_in(const MprbSetRow &R, int c) {
-  for (const MprbLiteral &l : R.lits)
-    if (l.col == c) return l.sign;
-  return 0;
-}
-
 // Adds x_j's literal (lit +1: x_j, -1: 1 - x_j) to the inequality set row q, read with
 // orientation o (+1 'L', -1 'G').
 void add_literal(ProbeState &S, int q, int j, int lit) {
@@ -122,9 +115,9 @@ int mprb_lift_set_rows(ProbeState &S, int j) {
         const int r = e.index;
         if (r == q || e.value == 0.0 || mpre_row_removed(ctx, r)) continue;
         if (!mprb_read_packing(S, r, &R) || R.equality || R.lits.size() > Q.lits.size() + 1) continue;
-        bool held = lit_in(R, j) == lit;
+        bool held = mprb_literal_of(R, j).sign == lit;
         for (const MprbLiteral &l : R.lits)
-          if (held && l.col != j && lit_in(Q, l.col) != l.sign) held = false;
+          if (held && l.col != j && mprb_literal_of(Q, l.col).sign != l.sign) held = false;
         if (held) S.rowMark[r] = 0, pre_remove_row(ctx, r, S.counts);
       }
     }

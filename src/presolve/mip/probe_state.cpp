@@ -91,6 +91,12 @@ int mprb_reduce_rows(ProbeState &S, const std::vector<int> &rows) {
   return changed;
 }
 
+void mprb_refresh_row_max(ProbeState &S, int r) {
+  if (static_cast<size_t>(r) >= S.rowMax.size()) return;
+  S.rowMax[r] = 0.0;
+  for (const MpreEntry &e : S.ctx->lp->rowMatrix[r]) S.rowMax[r] = std::max(S.rowMax[r], std::fabs(e.value));
+}
+
 void mprb_state_init(ProbeState &S, MipPresolveCtx *ctx, MipPresolveCounts *counts, PresolveRecord *rec) {
   // Columns of the working copy, slack columns included (the live-count block is longer).
   const int nc = static_cast<int>(std::min<size_t>(static_cast<size_t>(ctx->n) + ctx->XC, ctx->lp->lower.size()));
@@ -107,8 +113,7 @@ void mprb_state_init(ProbeState &S, MipPresolveCtx *ctx, MipPresolveCounts *coun
   S.savedUb.assign(ctx->ub, ctx->ub + nc);
   S.nbrBuf.assign(ctx->conflicts ? 2 * static_cast<size_t>(ctx->conflicts->n) + 1 : 1, 0);
   S.rowMax.assign(static_cast<size_t>(ctx->m), 0.0);
-  for (int i = 0; i < ctx->m; ++i)
-    for (const MpreEntry &e : ctx->lp->rowMatrix[i]) S.rowMax[i] = std::max(S.rowMax[i], std::fabs(e.value));
+  for (int i = 0; i < ctx->m; ++i) mprb_refresh_row_max(S, i);
   S.margin1.assign(static_cast<size_t>(ctx->m), BB_INF);
   S.margin2.assign(static_cast<size_t>(ctx->m), BB_INF);
   S.nnzStart = counts ? counts->nnz : 0;

@@ -14,7 +14,8 @@
 #include "model/model.h"
 #include "model/solution.h"
 #include "nlp/nlp_eval.h"
-#include "presolve/mip/mip_presolve.h"
+#include "model/queries.h"
+#include "presolve/mip/nonlinear_data.h"
 #include "presolve/reduced_like.h"
 #include "runtime/mem.h"
 
@@ -123,6 +124,19 @@ int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ct
   }
   if (!ind) return 0;  // the model is solved as loaded
   const int nR = static_cast<int>(colMap.size());
+  // Quadratic terms and cones: what the fixed columns leave goes into the constant,
+  // the costs and the right-hand sides before they are read below.
+  MpreReducedQuad quad;
+  MpreReducedCones cones;
+  if (model->nQCnnz > 0) {
+    QcTermList terms;
+    if (mdl_read_qc_terms(model, &terms) != 0) return KXERR_INTERNAL_ERROR;
+    if (const int e = mpre_reduce_qterms(ctx, terms, rowMap, redIndex, &quad)) return e;
+  }
+  if (model->nCones > 0) {
+    if (ctx->coneStatus.size() != static_cast<size_t>(model->nCones)) ctx->coneStatus.assign(model->nCones, 0);
+    if (const int e = mpre_reduced_cones(ctx, model, ctx->coneStatus, redIndex, &cones)) return e;
+  }
   // Values of added columns live in the record, also when every column went: the
   // records that compute loaded columns from them read them there.
   if (ctx->n > ctx->nL && !rec->slackValues) {
@@ -137,8 +151,12 @@ int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ct
     return 0;
   }
   // Integer columns on [k, k + 1] enter as binaries; postsolve adds k back.
+  // (Not the columns of quadratic terms and cones, whose terms hold them unshifted.)
   for (int j : colMap) {
     if (!mpre_is_int(ctx, j)) continue;
+    if (ctx->lp->colFlags.size() > static_cast<size_t>(j) &&
+        (ctx->lp->colFlags[j] & (BB_COL_NONLINEAR | BB_COL_CONE_HEAD | BB_COL_CONE_MEMBER)))
+      continue;
     const double k = ctx->lb[j];
     if (k == 0.0 || ctx->ub[j] != k + 1.0 || std::fabs(k) >= 2147483645.0) continue;
     if (!pre_push_shift(j, k, rec, ctx)) return KXERR_NOT_ENOUGH_MEMORY;
@@ -163,6 +181,9 @@ int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ct
     const int s = ctx->lp->rowSense[i];
     types[rowMap[i]] = s == MPRE_SENSE_E ? 'E' : s == MPRE_SENSE_L ? 'L' : s == MPRE_SENSE_G ? 'G' : 'N';
   }
+  // Linear entries that quadratic row terms left, by column.
+  std::vector<std::vector<MpreLinearEntry>> extra(quad.linear.empty() ? 0 : nR);
+  for (const MpreLinearEntry &e : quad.linear) extra[redIndex[e.col]].push_back(e);
   for (int k = 0; k < nR; ++k) {
     const int j = colMap[k];
     starts[k] = static_cast<int>(vals.size());
@@ -171,6 +192,13 @@ int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ct
       rows.push_back(rowMap[e.index]);
       vals.push_back(e.value);
     }
+    if (!extra.empty())
+      for (const MpreLinearEntry &e : extra[k]) {
+        int at = starts[k];
+        while (at < static_cast<int>(rows.size()) && rows[at] != rowMap[e.row]) ++at;
+        if (at == static_cast<int>(rows.size())) rows.push_back(rowMap[e.row]), vals.push_back(0.0);
+        vals[at] += e.value;
+      }
     c[k] = ctx->cost[j];
     l[k] = ctx->lb[j];
     u[k] = ctx->ub[j];
@@ -186,6 +214,17 @@ int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ct
   err = KXloadLPData(R, mR, nR, ctx->lp->objSign < 0 ? KX_MAX : KX_MIN, ctx->lp->objConstant, c.data(),
                      b.data(), types.data(), starts[nR], starts.data(), nullptr, vals.data(),
                      rows.data(), l.data(), u.data());
+  if (!err && !quad.row.empty())
+    err = KXloadQCData(R, static_cast<int>(quad.row.size()), quad.row.data(), quad.col1.data(), quad.col2.data(),
+                       quad.value.data());
+  if (!err && !cones.types.empty())
+    err = KXloadConeData(R, static_cast<int>(cones.types.size()), cones.types.data(), cones.starts.data(),
+                         cones.members.data());
+  if (!err && model->nQCnnz > 0) {
+    int convex = 0;
+    if (KXgetModelIntParameter(model, KX_IPARAM_NLP_CONVEX, &convex) == 0)
+      err = KXsetModelIntParameter(R, KX_IPARAM_NLP_CONVEX, convex);
+  }
   if (!err && static_cast<int>(prio.size()) == nR) err = KXloadVarPriorities(R, prio.data());
   rec->nReducedCols = nR;
   if (!err) err = KXloadVarType(R, vtypes.data());

@@ -1,0 +1,49 @@
+// Quadratic terms and second-order cones through MIP presolve: the closing cone pass
+// and the parts of the reduced model that carry the terms and cones over.
+#pragma once
+
+#include <vector>
+
+#include "presolve/mip/mip_presolve.h"
+
+struct QcTermList;
+
+// A term a * x_col in working row row, left by a quadratic row term whose other column
+// was fixed.
+struct MpreLinearEntry {
+  int row, col;
+  double value;
+};
+
+// The quadratic terms of the reduced model (reduced rows, -1 the objective, and reduced
+// columns) and the linear entries they leave on working rows and columns.
+struct MpreReducedQuad {
+  std::vector<int> row, col1, col2;
+  std::vector<double> value;
+  std::vector<MpreLinearEntry> linear;
+};
+
+// The cones of the reduced model: types, starts (one more than the cones) and members.
+struct MpreReducedCones {
+  std::vector<char> types;
+  std::vector<int> starts, members;
+};
+
+// The cone pass: per cone (status 0 kept, -1 dropped) with the members that presolve
+// fixed: a cone whose members are all fixed is dropped (or the model is infeasible), a
+// head fixed at 0 forces the other members to 0, and the fixed heads and nonzero fixed
+// members of a kept cone come back as live columns.  MPRE_NONE, MPRE_REDUCED,
+// MPRE_INFEASIBLE or MPRE_NO_MEMORY.
+int mpre_pass_spc(MipPresolveCtx *ctx, KXmodel model, MipPresolveCounts *counts, std::vector<int> *status);
+
+// The loaded model's quadratic terms cut to the reduced model (rowMap and redIndex map
+// working rows and columns to reduced ones, -1 when removed); terms on fixed columns go
+// into the working objective constant, costs and right-hand sides, or out->linear.  0,
+// or 2015 for a term the reduced model cannot hold (a removed row whose columns both
+// survive).
+int mpre_reduce_qterms(MipPresolveCtx *ctx, const QcTermList &terms, const std::vector<int> &rowMap,
+                       const std::vector<int> &redIndex, MpreReducedQuad *out);
+// The kept cones with their surviving members renumbered; 0, or 2015 when a member
+// went that the cone cannot do without (a head, or a member not fixed at 0).
+int mpre_reduced_cones(MipPresolveCtx *ctx, KXmodel model, const std::vector<int> &status,
+                       const std::vector<int> &redIndex, MpreReducedCones *out);
