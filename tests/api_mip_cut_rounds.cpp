@@ -148,7 +148,10 @@ TEST(MipCutRounds, RootCutsShrinkTheTreeAndTheReportMatchesTheInfoItems) {
     EXPECT_EQ(b->r.status, KX_STATUS_OPTIMAL);
     EXPECT_NEAR(b->r.obj, 258411.0, 1e-6 * 258411.0);
   }
-  EXPECT_EQ(plain.total, 0);
+  // Without cut rounds no separator adds a row ("HEU" rows of the tree heuristics still
+  // count among the rows added).
+  EXPECT_EQ(plain.planloc, 0);
+  EXPECT_EQ(reported_sum(plain.log.text, "Planloc cuts added"), 0);
   EXPECT_GT(cut.planloc, 0);
   EXPECT_EQ(reported_sum(cut.log.text, "Planloc cuts added"), cut.planloc);
   EXPECT_EQ(reported_sum(cut.log.text, " cuts added "), cut.total);

@@ -70,6 +70,9 @@ struct Solved {
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, preLevel & ~8), 0);
     // And without cut rounds, whose GUB cover and clique cuts close much of the gap.
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
+    // And at heuristic level 1, without the tree heuristics, whose nested searches print
+    // tables of their own.
+    EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 1), 0);
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TREE, 0), 0);
     EXPECT_EQ(KXsetModelLogfunc(em.model, on_log, &seen), 0);
     EXPECT_EQ(KXsetCallback(em.model, on_progress, &seen), 0);

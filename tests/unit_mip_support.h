@@ -95,6 +95,52 @@ inline int pool_size(KXmodel m) {
   return c;
 }
 
+// What a heuristic must leave as it found it: the context's integer bounds, the working
+// model's bounds, column types, heuristic level, row count and pool size.
+struct NodeState {
+  std::vector<int> lo, up;
+  std::vector<double> l, u;
+  std::string types;
+  int heuLevel = 0, rows = 0, pool = 0;
+  static NodeState of(MipWork &w) {
+    NodeState s;
+    const BnbContext &c = *w.ctx;
+    s.lo.assign(c.ipdata.intLower, c.ipdata.intLower + c.ipdata.nIntCols);
+    s.up.assign(c.ipdata.intUpper, c.ipdata.intUpper + c.ipdata.nIntCols);
+    const int n = c.lpdata.nCols;
+    s.l.assign(w.m->padL, w.m->padL + n);
+    s.u.assign(w.m->padU, w.m->padU + n);
+    std::vector<char> t(static_cast<size_t>(n) + 1, 0);
+    KXgetVarType(w.m, t.data());
+    s.types.assign(t.data(), static_cast<size_t>(n));
+    KXgetModelIntParameter(w.m, KX_IPARAM_MIP_HEULEVEL, &s.heuLevel);
+    KXgetDimensions(w.m, nullptr, &s.rows, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr);
+    s.pool = pool_size(w.m);
+    return s;
+  }
+  void expect_equal(const NodeState &o, const std::string &what = "") const {
+    EXPECT_EQ(lo, o.lo) << what;
+    EXPECT_EQ(up, o.up) << what;
+    EXPECT_EQ(l, o.l) << what;
+    EXPECT_EQ(u, o.u) << what;
+    EXPECT_EQ(types, o.types) << what;
+    EXPECT_EQ(heuLevel, o.heuLevel) << what;
+    EXPECT_EQ(rows, o.rows) << what;
+    EXPECT_EQ(pool, o.pool) << what;
+  }
+};
+
+// Offers x to the search as a new incumbent; the search must take it.
+inline void offer(MipWork &w, std::vector<double> x) {
+  double obj = 0;
+  for (size_t j = 0; j < x.size(); ++j) obj += w.m->padC[j] * x[j];
+  int st = 0;
+  (void)bnb_new_solution(w.ctx, x.data(), obj, -1, 0, 0, 0, -1.0, &st, 7);
+  ASSERT_EQ(w.ctx->bnb_status, 3);
+  ASSERT_NEAR(w.ctx->incumbent_obj, obj, 1e-9);
+}
+
 // The row activities of c from its bounds, as the root set-up computes them.
 inline void recompute_activities(BnbContext &c) {
   std::vector<double> work(static_cast<size_t>(c.lpdata.nRows) + 1);
@@ -221,17 +267,6 @@ inline double solve_plain_mip(const kxtest::DenseLp &lp, const std::string &type
   double obj = 0.0;
   EXPECT_EQ(KXgetInfo(m, KX_DINFO_MIP_OBJ, &obj), 0);
   return obj;
-}
-
-// Offers x (objective from the model's costs) to the search as a new incumbent, which
-// it must take.
-inline void offer(MipWork &w, std::vector<double> x) {
-  double obj = 0;
-  for (size_t j = 0; j < x.size(); ++j) obj += w.m->padC[j] * x[j];
-  int st = 0;
-  (void)bnb_new_solution(w.ctx, x.data(), obj, -1, 0, 0, 0, -1.0, &st, 7);
-  ASSERT_EQ(w.ctx->bnb_status, 3);
-  ASSERT_NEAR(w.ctx->incumbent_obj, obj, 1e-9);
 }
 
 }  // namespace miptest

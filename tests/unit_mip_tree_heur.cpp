@@ -17,42 +17,10 @@
 #include "unit_mip_support.h"
 
 using miptest::MipWork;
+using miptest::NodeState;
+using miptest::offer;
 
 namespace {
-
-// What a heuristic must leave as it found it: the context's integer bounds, the
-// working model's bounds, column types, heuristic level and row count.
-struct NodeState {
-  std::vector<int> lo, up;
-  std::vector<double> l, u;
-  std::string types;
-  int heuLevel = 0, rows = 0;
-  static NodeState of(MipWork &w) {
-    NodeState s;
-    const BnbContext &c = *w.ctx;
-    s.lo.assign(c.ipdata.intLower, c.ipdata.intLower + c.ipdata.nIntCols);
-    s.up.assign(c.ipdata.intUpper, c.ipdata.intUpper + c.ipdata.nIntCols);
-    const int n = c.lpdata.nCols;
-    s.l.assign(w.m->padL, w.m->padL + n);
-    s.u.assign(w.m->padU, w.m->padU + n);
-    std::vector<char> t(static_cast<size_t>(n) + 1, 0);
-    KXgetVarType(w.m, t.data());
-    s.types.assign(t.data(), static_cast<size_t>(n));
-    KXgetModelIntParameter(w.m, KX_IPARAM_MIP_HEULEVEL, &s.heuLevel);
-    KXgetDimensions(w.m, nullptr, &s.rows, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                    nullptr);
-    return s;
-  }
-  void expect_equal(const NodeState &o) const {
-    EXPECT_EQ(lo, o.lo);
-    EXPECT_EQ(up, o.up);
-    EXPECT_EQ(l, o.l);
-    EXPECT_EQ(u, o.u);
-    EXPECT_EQ(types, o.types);
-    EXPECT_EQ(heuLevel, o.heuLevel);
-    EXPECT_EQ(rows, o.rows);
-  }
-};
 
 // The set-up and the root relaxation of the loaded model, as the driver runs them.
 void root_of_loaded(MipWork &w) { w.run_loaded_root(); }
@@ -65,7 +33,6 @@ void root_without_heuristics(MipWork &w, const kxtest::DenseLp &lp, const std::s
   root_of_loaded(w);
 }
 
-using miptest::offer;
 
 // min -x0 - 0.5 x1 - 2 y, x0 + x1 + y <= 4, y <= 3.5, x binary, y integer in [0, 10]:
 // the relaxation sits at y = 3.5, x0 = 0.5, x1 = 0; the optimum -7 at x0 = 1, y = 3.
@@ -115,7 +82,8 @@ TEST(MipTreeHeur, CheapFixingSolvesTheCheapNeighbourhoodAndCutsItOff) {
   EXPECT_GE(cuts, 1);
   EXPECT_GE(miptest::pool_size(w.m), pool0 + 1);
   NodeState after = NodeState::of(w);
-  after.rows = before.rows;  // the "HEU" rows stay by design
+  after.rows = before.rows;
+  after.pool = before.pool;  // the "HEU" rows stay by design
   after.expect_equal(before);
   // Switched off, or too short a pair buffer: nothing happens.
   EXPECT_EQ(heu_cheap_fixing(&c, pairs.data(), iwork.data(), 16, 1024, &cuts, 10, 0, 1, &status, &flag, 0), 0);
@@ -189,6 +157,22 @@ TEST(MipTreeHeur, SchedulerPutsTheNodeBack) {
       EXPECT_EQ(status, 0);
       NodeState after = NodeState::of(w);
       after.rows = before.rows;
+      after.pool = before.pool;
+      if (r == 2) {
+        // A settled neighbourhood may leave a root fixing: bounds only tighten.
+        for (size_t k = 0; k < before.lo.size(); ++k) {
+          EXPECT_GE(after.lo[k], before.lo[k]);
+          EXPECT_LE(after.up[k], before.up[k]);
+        }
+        for (size_t j = 0; j < before.l.size(); ++j) {
+          EXPECT_GE(after.l[j], before.l[j]);
+          EXPECT_LE(after.u[j], before.u[j]);
+        }
+        after.lo = before.lo;
+        after.up = before.up;
+        after.l = before.l;
+        after.u = before.u;
+      }
       after.expect_equal(before);
       EXPECT_EQ(c.strong_branch_level, sb);
       EXPECT_EQ(c.heu_obj_target, 0.0);
@@ -217,11 +201,37 @@ TEST(MipTreeHeur, SchedulerPutsTheNodeBackOnBenchmarkModels) {
       EXPECT_EQ(status, 0) << name;
       NodeState after = NodeState::of(w);
       after.rows = before.rows;
+      after.pool = before.pool;
       after.expect_equal(before);
       for (int j = 0; j < c.mark_cols_cap && c.col_mark; ++j) ASSERT_EQ(c.col_mark[j], 0) << name;
       for (int i = 0; i < c.mark_rows_cap && c.row_mark; ++i) ASSERT_EQ(c.row_mark[i], 0) << name;
     }
   }
+}
+
+// The favoured shape that opens the reduced-cost ways and raises the nested heuristic
+// level: each branch of the test at its edges, and a short wide model like dcmulti
+// (548 columns, 290 rows) outside it.
+TEST(MipTreeHeur, FavouredShapeTable) {
+  struct Case {
+    long long n, m, nBin;
+    bool favoured;
+  };
+  const Case cases[] = {
+      {11 * 1001, 1000, 0, true},    // r = 11 on 1000 rows
+      {11 * 1002, 1001, 0, false},   // r = 11 on 1001 rows: needs r > 100
+      {101 * 2001, 2000, 0, true},   // r = 101 on many rows
+      {2000, 20001, 0, true},        // far more rows than columns, n <= 2000
+      {2001, 20011, 0, false},       // the same on 2001 columns
+      {9 * 400, 399, 1801, true},    // r = 9, fewer than 500 rows, mostly binary
+      {9 * 400, 399, 1800, false},   // half binary is not enough
+      {9 * 501, 500, 4509, false},   // r = 9 on 500 rows
+      {10 * 100, 99, 1000, true},    // r = 10 on 99 rows
+      {548, 290, 75, false},         // dcmulti
+      {7 * 100, 99, 700, false},     // r = 7
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(heu_favoured_shape(c.n, c.m, c.nBin), c.favoured) << c.n << " x " << c.m << " nBin " << c.nBin;
 }
 
 // min 3 x0 + x1 + 2 x2 + 2 x3 + 5 x4 + x5 over two set-partition rows: the relaxation is
@@ -259,7 +269,8 @@ TEST(MipTreeHeur, MarkedBinarySubmipImprovesAndPutsTheNodeBack) {
   EXPECT_NEAR(c.incumbent_obj, 2.0, 1e-9);
   EXPECT_EQ(marks, std::vector<int>(6, 1));
   NodeState after = NodeState::of(w);
-  after.rows = before.rows;  // "HEU" rows may stay
+  after.rows = before.rows;
+  after.pool = before.pool;  // "HEU" rows may stay
   after.expect_equal(before);
 }
 
@@ -297,6 +308,7 @@ TEST(MipTreeHeur, MarkedBinarySubmipStopsAtItsRecordRoom) {
   EXPECT_EQ(status, 0);
   NodeState after = NodeState::of(w);
   after.rows = before.rows;
+  after.pool = before.pool;
   after.expect_equal(before);
 }
 

@@ -270,10 +270,14 @@ int run_search(Frame &f, SubMipSettings *set, int linear, TimeStamp start, TimeS
     // to the caller and end the caller's root cut rounds.
     ctx->branch_limit = -1;
   }
+  // The nested search runs one level below the model it was called on.
+  const int savedDepth = ws->nNestDepth;
+  ws->nNestDepth = (full && full->pMipSolution ? full->pMipSolution->nNestDepth : savedDepth) + 1;
   set_feaspump(ctx, set->heuristic_kind, set->use_cutoff);
   err = mip_bnb_driver(ctx, 0);
   if (err == 0 && ctx->best_bound <= -1e30 && set->use_cutoff != 0) ctx->best_bound = set->cutoff_value * sense;
   ws = cur->pMipSolution;
+  ws->nNestDepth = savedDepth;
   // Results back to the caller.
   if (full && full->pMipSolution && set->submip_mode >= 2) full->pMipSolution->nLocalOpt += ws->nLocalOpt;
   *lpCount = ctx->lp_count;

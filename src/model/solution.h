@@ -119,6 +119,7 @@ struct MipSolution {
   int nValuesVars;           // (padY, padDj, panRstatus, panCstatus) were made for
   int nRdInt;
   MipSolution *pOuterMip;    // record of the outermost MIP solve; null on that one
+  int nNestDepth;            // nesting depth of sub-MIP solves: 0 for the top-level solve
   int anCutCount[14];
   int anConClassCount[9];    // GUB, GLB, plant-location, disaggregation, SB,
                              // integer-knapsack, knapsack, nonlinear, continuous rows

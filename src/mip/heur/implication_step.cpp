@@ -5,6 +5,7 @@
 
 #include "mip/bb_context.h"
 #include "mip/cuts/cgraph.h"
+#include "mip/heur/dive_rules.h"
 #include "mip/heur/tree_fixing.h"
 #include "mip/prop/propagate.h"
 
@@ -211,37 +212,11 @@ int heu_implication_count(const BnbContext *ctx, int j) {
 // saved binary, the partners that fixing it had forced are given back too.
 void heu_repair_conflict(BnbContext *ctx, int j, const int *L0, const int *U0) {
   BbIpData &ip = ctx->ipdata;
-  const BbLpData &lp = ctx->lpdata;
   const int i = ip.colToInt[j];
   if (ip.intLower[i] != ip.intUpper[i]) return;
   const int f = ip.intLower[i];
   heu_set_int_lower(ctx, i, L0[i]);
   heu_set_int_upper(ctx, i, U0[i]);
-  if (!(L0[i] == 0 && U0[i] == 1) || ip.intLower[i] == ip.intUpper[i]) return;
-  if (static_cast<size_t>(j) >= lp.colMatrix.size() || lp.rowMatrix.empty()) return;
-  auto giveBack = [&](int c) {
-    const int q = ip.colToInt[c];
-    if (q < 0 || L0[q] == U0[q] || ip.intLower[q] != ip.intUpper[q]) return;
-    heu_set_int_lower(ctx, q, L0[q]);
-    heu_set_int_upper(ctx, q, U0[q]);
-  };
-  for (const BbEntry &ce : lp.colMatrix[static_cast<size_t>(j)]) {
-    const int r = ce.index;
-    if (r < 0 || r >= lp.nRows) continue;
-    const int cls = lp.rowClass[static_cast<size_t>(r)];
-    if (cls != 3 && cls != 15 && cls != 6 && cls != 26) continue;
-    const double sa = heu_row_orientation(&lp, r) * ce.value;
-    if (!((f == 1 && sa > 0) || (f == 0 && sa < 0))) continue;
-    const bool all = cls == 3 || cls == 15 || std::fabs(ce.value) > 1.5;
-    for (const BbEntry &e : lp.rowMatrix[static_cast<size_t>(r)]) {
-      if (e.index == j) continue;
-      if (all) {
-        giveBack(e.index);
-      } else if (std::fabs(e.value) > 1.5) {
-        giveBack(e.index);
-        break;
-      }
-    }
-  }
+  (void)heu_restore_set_neighbours(ctx, j, f, L0, U0);
 }
 

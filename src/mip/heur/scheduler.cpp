@@ -25,6 +25,32 @@ namespace {
 
 enum Jump { kGo, kEnd, kToW17, kLate, kTail };
 
+// Which of the seventeen fix-and-solve ways the schedule runs (index = way, 0 unused).
+// Four ways are held because, measured on the MIPLIB 3 set at 60 s side by side with
+// the schedule that runs no way, their sub-MIPs cost more time than they save (with
+// all seventeen running the set was 12 to 26 % slower):
+// - W17: 44 s of sub-MIPs in 14 top-level runs over the set (l152lav 13 s, pp08a
+//   11 s, gesa2 7 s, fixnet6 3 s, bell5 2.5 s).  Its score threshold lets few columns
+//   count as strong, so it fixes a small share (bell5 21 of 51, pp08a 1 of 64) and
+//   the neighbourhood is nearly the whole model; a nested search, with its capped
+//   strong branching and cut levels, needs far more branches for it than the top-level
+//   search needs for the whole model (bell5: 13 500 nested branches against 522;
+//   the same neighbourhood takes 780 at the top level).
+// - W9: 22 s of sub-MIPs in the set (pk1 14 s, dcmulti 1.5 s, pp08a 1.4 s); with W17
+//   held it still took dcmulti 62 -> 259 branches, p0201 69 -> 262 and gesa2 1981 ->
+//   3923 (16.7 -> 26.4 s), against blend2 3746 -> 2185 (6.1 -> 3.6 s).
+// - W3: its incumbent-agreement neighbourhoods take l152lav from 18.5 to 8 s but qnet1
+//   from 2.6 to 7.7 s and slow fiber, fixnet6 and misc06; with W9 and W17 held the set
+//   ran 1.77 s (shifted geometric mean) against 1.66 s with no way run.
+// - W5: with W3, W9 and W17 held it slowed misc06 (1.3-1.8 -> 2.2-3.6 s), mod008 and
+//   khb05250 in three runs out of three and spent 3 s of sub-MIPs on pk1; it sped up
+//   pp08a (8203 -> 7230 branches), but the set was no faster than with no way run.
+// With these four held the set ran 2.86, 3.03 and 3.06 s against 3.02, 3.17 and 3.16 s
+// with no way run (three side-by-side runs on a loaded machine).
+// A held way does what a run that fixes nothing does (see run()).
+constexpr bool kWayRuns[18] = {false, true, true,  false, true, false, true, true, true, false,
+                               true,  true, true,  true,  true, true,  true, false};
+
 struct Sched {
   BnbContext *ctx;
   int *intWork;
@@ -77,8 +103,18 @@ struct Sched {
   // or left an incomplete sub-MIP, or when the gap allows the search to stop.
   bool usualJump(int r) { return r == 2 || *stopFlag || incompleteOut || gapStop(); }
 
-  int run(int cutLimit, int candidateLimit, int retry, int fixLevel, double fracTol, double objTol, int diveFlag,
-          int structural, int rins, int submipMode, int pumpFirst, int *target) {
+  // One fix-and-solve run in way `way` (1 to 17).  A way that is held (kWayRuns) does
+  // what a run that fixes nothing does: it counts itself, clears the run's out-flags and
+  // returns 0, so the schedule goes on as if its neighbourhood had been given up.
+  int run(int way, int cutLimit, int candidateLimit, int retry, int fixLevel, double fracTol, double objTol,
+          int diveFlag, int structural, int rins, int submipMode, int pumpFirst, int *target) {
+    if (!kWayRuns[way]) {
+      ++runCount;
+      fixedOut = progressOut = diveStopOut = noPointOut = incompleteOut = setRuleOut = 0;
+      F = 0;
+      last = 0;
+      return 0;
+    }
     FixSolveConfig c{};
     c.context = ctx;
     c.dwork = dwork.data();
@@ -206,7 +242,7 @@ Jump Sched::schedule() {
     if (2 * k <= nI) {
       ++ctx->heu_pump_point_uses;
     } else {
-      bestPre = run(cutBudget, -1, 1, -1, minFrac, 0, D(), 1, 1, 0, 1, nullptr);
+      bestPre = run(1, cutBudget, -1, 1, -1, minFrac, 0, D(), 1, 1, 0, 1, nullptr);
       if (*status) return endResult = 0, kEnd;
       bestPre = std::max(bestPre, 0);
       if (*stopFlag || incompleteOut || gapStop()) return kToW17;
@@ -269,7 +305,7 @@ Jump Sched::schedule() {
     if (ctx->tree_type[t] != 4) ++solvedOpen;
   if (!(ctx->tree_count < 2 || lpMode == 0 || !incumbent() || ctx->cur_tree >= 0 || heurSub() || gap0 <= 0.001 ||
         roundIndex > 0 || solvedOpen < 2)) {
-    const int r = run(cutBudget, F / 2, 0, 2, minFrac, 10, 0, 0, 0, 2, 0, nullptr);
+    const int r = run(2, cutBudget, F / 2, 0, 2, minFrac, 10, 0, 0, 0, 2, 0, nullptr);
     if (*status) return endResult = 0, kEnd;
     result = std::max(r, 0);
     return kToW17;
@@ -284,7 +320,7 @@ Jump Sched::schedule() {
       if (ip.intLower[q] != ip.intUpper[q] && std::fabs(xi[j] - x[j]) > 1e-5) ++differ;
     }
     if (nI > 10 * differ) {
-      const int r = run(cutBudget, -1, 1, -1, minFrac, 0, D(), 1, 2, 0, 0, nullptr);
+      const int r = run(3, cutBudget, -1, 1, -1, minFrac, 0, D(), 1, 2, 0, 0, nullptr);
       if (*status) return endResult = 0, kEnd;
       if (usualJump(r)) return kToW17;
       if (r > 0) bestPre = std::max(bestPre, r);
@@ -324,7 +360,7 @@ Jump Sched::schedule() {
       if (*status) return endResult = std::min(bestPre, 1), kEnd;
     }
     if (mainSearch() && roundIndex > 0 && ctx->cut_groups.grpClass4Rows >= m / 4 && nonlinear()) {
-      const int r = run(0, -1, 1, -1, minFrac, 0, 1, 1, 0, 0, 0, nullptr);
+      const int r = run(4, 0, -1, 1, -1, minFrac, 0, 1, 1, 0, 0, 0, nullptr);
       if (*status) return endResult = 0, kEnd;
       if (usualJump(r)) return kToW17;
       noSuccess = r < 1;
@@ -332,7 +368,7 @@ Jump Sched::schedule() {
     }
     if (4 * nSettled > nI && (nI > 10000 || 10 * nSettled >= 9 * nI)) {
       lastEmpty = false;
-      const int r = run(0, -1, 1, -1, minFrac, 0, D(), 1, 0, 0, 0, nullptr);
+      const int r = run(5, 0, -1, 1, -1, minFrac, 0, D(), 1, 0, 0, 0, nullptr);
       retryOk = !noPointOut;
       if (*status) return endResult = 0, kEnd;
       if (usualJump(r)) return kToW17;
@@ -344,7 +380,7 @@ Jump Sched::schedule() {
       }
     } else if (10 * nI < n && 10 * cBasic > 9 * nI) {
       const double ft = std::max(minFrac, nI <= 100 ? 0.1 : 0.075);
-      const int r = run(0, -1, 1, mode, ft, 0, 1, 1, 0, 0, 0, nullptr);
+      const int r = run(6, 0, -1, 1, mode, ft, 0, 1, 1, 0, 0, 0, nullptr);
       lastEmpty = r < 0;
       retryOk = !noPointOut;
       if (*status) return endResult = 0, kEnd;
@@ -365,10 +401,7 @@ Jump Sched::schedule() {
   };
   bool gapOk = false, incOk = false;
   // 13.1 Shape test.
-  const long long r = static_cast<long long>(n) / (m + 1);
-  const bool favoured = (r > 10 && (m <= 1000 || r > 100)) || (m > 10LL * n && n <= 2000) ||
-                        (r >= 8 && r <= 10 && m < 500 && 2 * nB > n);
-  if (favoured && !heurSub() && HL <= 3) {
+  if (heu_favoured_shape(n, m, nB) && !heurSub() && HL <= 3) {
     shapeOk = true;
     if (m < 2 * nRows422) mode = std::max(mode, 2);
   } else if (nonlinear()) {
@@ -379,14 +412,14 @@ Jump Sched::schedule() {
   if (n - nI >= 1 && (nI < 100 || (n - nI > 1000 && n < 10 * (n - nI))) && mode != 1 && noSuccess &&
       (shapeOk ? 1 : 0) + HL <= 3 && gapOk && incOk) {
     w7Ran = true;
-    int lr = run(cutBudget, -1, R(), -1, minFrac, 0, D(), 0, 0, 0, 0, nullptr);
+    int lr = run(7, cutBudget, -1, R(), -1, minFrac, 0, D(), 0, 0, 0, 0, nullptr);
     lastEmpty = lr < 0;
     noteFinal();
     if (*status) return endResult = 0, kEnd;
     if (noPointOut) retryOk = false;
     gates(&gapOk, &incOk);
     if (lr == 0 && diveStopOut && !*stopFlag && !incompleteOut && !gapStop() && gapOk && incOk) {
-      lr = run(cutBudget, -1, R(), -1, minFrac, 0, 1, 0, 0, 0, 0, nullptr);
+      lr = run(8, cutBudget, -1, R(), -1, minFrac, 0, 1, 0, 0, 0, 0, nullptr);
       if (lr < 0) lastEmpty = true;
       if (*status) return endResult = 0, kEnd;
       noteFinal();
@@ -414,7 +447,7 @@ Jump Sched::schedule() {
   gates(&gapOk, &incOk);
   int w9 = -1;
   if (A && 2 * T > 3 * elapsed() && gapOk && incOk) {
-    w9 = run(cutBudget, cand, R(), mode, minFrac, 0, D(true), 0, 0, 0, 0, nullptr);
+    w9 = run(9, cutBudget, cand, R(), mode, minFrac, 0, D(true), 0, 0, 0, 0, nullptr);
     lastEmpty = w9 < 0;
     noteFinal();
     if (*status) return endResult = result, kEnd;
@@ -428,7 +461,7 @@ Jump Sched::schedule() {
     }
     gates(&gapOk, &incOk);
     if ((w9 == 0 && diveStopOut && gapOk && incOk) || (noted && mainSearch())) {
-      const int r10 = run(cutBudget, cand, R(), mode, minFrac, 0, 1, 0, 0, 0, 0, nullptr);
+      const int r10 = run(10, cutBudget, cand, R(), mode, minFrac, 0, 1, 0, 0, 0, 0, nullptr);
       if (r10 < 0) lastEmpty = true;
       noteFinal();
       if (*status) return endResult = result, kEnd;
@@ -441,11 +474,11 @@ Jump Sched::schedule() {
       if (gapOk && incOk) {
         int r1;
         if (F < 1) {
-          r1 = run(cutBudget, -1, divePref, -1, minFrac, 0, 0, 0, 0, 0, 0, nullptr);
+          r1 = run(11, cutBudget, -1, divePref, -1, minFrac, 0, 0, 0, 0, 0, 0, nullptr);
           if (!divePref) finalDone = true;
         } else {
           int privateTarget = F / 5;
-          r1 = run(cutBudget, -1, 1 - divePref, -1, minFrac, 0, 0, 0, 0, 0, 0, &privateTarget);
+          r1 = run(12, cutBudget, -1, 1 - divePref, -1, minFrac, 0, 0, 0, 0, 0, 0, &privateTarget);
           if (divePref) finalDone = true;
         }
         lastEmpty = r1 < 0;
@@ -458,7 +491,7 @@ Jump Sched::schedule() {
   // 13.7 W13.
   if (runCount == 1 && setRuleOut && !incumbent()) {
     finalDone = true;
-    const int r13 = run(cutBudget, -1, 0, -1, minFrac, 0, 0, 0, 0, 0, 0, nullptr);
+    const int r13 = run(13, cutBudget, -1, 0, -1, minFrac, 0, 0, 0, 0, 0, 0, nullptr);
     lastEmpty = r13 < 0;
     if (*status) return endResult = 0, kEnd;
     result = std::max(result, r13);
@@ -480,7 +513,7 @@ Jump Sched::schedule() {
     const int saved = -result;
     mode = progressOut ? 2 * m2 : m2;
     if (F > 0) {
-      result = run(cutBudget, cand, 0, mode, minFrac, 0, 1, 0, 0, 0, 0, nullptr);
+      result = run(14, cutBudget, cand, 0, mode, minFrac, 0, 1, 0, 0, 0, 0, nullptr);
       finalDone = true;
       lastEmpty = result < 0;
       if (*status) return endResult = 0, kEnd;
@@ -492,7 +525,7 @@ Jump Sched::schedule() {
       if (!*stopFlag && gapOk && incOk) {
         mode += 2;
         F = progressOut ? cBasic / 8 : cBasic / 2;
-        result = run(cutBudget, F / 2, 0, mode, minFrac, 10, 0, 0, 0, 0, 0, nullptr);
+        result = run(15, cutBudget, F / 2, 0, mode, minFrac, 10, 0, 0, 0, 0, 0, nullptr);
         finalDone = true;
         if (*status) return endResult = 0, kEnd;
         if (result == 2) return kTail;
@@ -503,7 +536,7 @@ Jump Sched::schedule() {
   // 14. W16.
   if (!(ctx->tree_count <= 1 && (lpMode == 1 || incumbent() || ctx->use_cutoff))) {
     if (mainSearch() && (lpMode == 0 || g > 0.01)) {
-      result = std::max(result, run(cutBudget, F / 2, 0, mode, minFrac, 10, 0, 0, 0, 1, 0, nullptr));
+      result = std::max(result, run(16, cutBudget, F / 2, 0, mode, minFrac, 10, 0, 0, 0, 1, 0, nullptr));
       if (*status) return endResult = 0, kEnd;
     }
     return kTail;
@@ -529,6 +562,11 @@ void Sched::finish() {
 
 }  // namespace
 
+bool heu_favoured_shape(long long n, long long m, long long nBin) {
+  const long long r = n / (m + 1);
+  return (r > 10 && (m <= 1000 || r > 100)) || (m > 10 * n && n <= 2000) || (r >= 8 && r <= 10 && m < 500 && 2 * nBin > n);
+}
+
 int heu_tree_scheduler(BnbContext *ctx, int *intWork, int intWorkSize, int *cutsAdded, int cutBudget, int lpMode,
                        int timeFactor, int divePref, int structEnable, double minFrac, CutStats *cutStats,
                        int *status, int *stopFlag, int roundIndex) {
@@ -553,7 +591,8 @@ int heu_tree_scheduler(BnbContext *ctx, int *intWork, int intWorkSize, int *cuts
     if (j == kToW17) {
       // 15. W17.
       if (S.runCount <= 1 && lpMode == 1 && S.mainSearch()) {
-        S.result = std::max(S.result, S.run(cutBudget, 2 * S.nI / 3, 0, S.mode, minFrac, 10, 0, 0, 0, 1, 0, nullptr));
+        S.result =
+            std::max(S.result, S.run(17, cutBudget, 2 * S.nI / 3, 0, S.mode, minFrac, 10, 0, 0, 0, 1, 0, nullptr));
         if (*status) {
           S.endResult = 0;
           j = kEnd;

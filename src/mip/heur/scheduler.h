@@ -17,3 +17,8 @@ struct CutStats;
 int heu_tree_scheduler(BnbContext *ctx, int *intWork, int intWorkSize, int *cutsAdded, int cutBudget, int lpMode,
                        int timeFactor, int divePref, int structEnable, double minFrac, CutStats *cutStats,
                        int *status, int *stopFlag, int roundIndex);
+
+// The model shape that favours the reduced-cost ways: many columns per row (r = n/(m+1)
+// above 10, and above 100 when m > 1000), or far more rows than columns on a small
+// model, or 8 to 10 columns per row on fewer than 500 rows with mostly binary columns.
+bool heu_favoured_shape(long long n, long long m, long long nBin);

@@ -20,7 +20,10 @@ double heu_time_left(const BnbContext *ctx) {
 
 bool heu_main_search(const BnbContext *ctx) { return !ctx->is_submip || ctx->submip_mode >= 2; }
 
-int heu_nesting_depth(const BnbContext *ctx) { return ctx->is_submip ? 1 : 0; }
+int heu_nesting_depth(const BnbContext *ctx) {
+  const MipSolution *ms = ctx->work_model ? ctx->work_model->pMipSolution : nullptr;
+  return ms ? ms->nNestDepth : (ctx->is_submip ? 1 : 0);
+}
 
 void HeuBasis::save(BnbContext *ctx) {
   KXmodel w = ctx->work_model;

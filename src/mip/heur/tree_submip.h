@@ -13,7 +13,8 @@ struct BnbContext;
 double heu_time_left(const BnbContext *ctx);
 // The top-level search, or a sub-search that continues its parent's (mode 2 or more).
 bool heu_main_search(const BnbContext *ctx);
-// Nesting depth of sub-MIP solves: 0 for the top-level search, 1 for a nested one.
+// Nesting depth of sub-MIP solves: 0 for the top-level search, its parent's + 1 for a
+// nested one.
 int heu_nesting_depth(const BnbContext *ctx);
 
 // Basis of the working model, rows including merged pool rows, with room for one new

@@ -1,0 +1,97 @@
+// Column-selection rules of the fix-and-solve dives and the guided dive.  A rule reads
+// the node point and the context's integer bounds, takes its candidates from one
+// structure of the model, orders them by a score and fixes them one at a time (each
+// fixing followed by the implication step) until a stop test fires.  A fixing that the
+// implication step rejects is undone: the column and the set-row partners it had forced
+// go back to the saved pair.  Only the context's integer bounds change (with the row
+// activities); the caller pushes them into the working model.
+#pragma once
+
+struct BnbContext;
+
+// Tolerances of the dives (the context keeps no copies of their own).
+constexpr double kHeuEps0 = 1e-10;
+constexpr double kHeuEps1 = 1e-7;
+
+// 12-byte record of the covering-row rule: signed column (j, or -1 - j for the
+// complemented column), value and cost.
+struct HeuCoverRecord {
+  int col;
+  float value;
+  float cost;
+};
+// Larger value first, then smaller cost.
+int heu_cmp_value_cost(const void *a, const void *b);
+
+// 0 when every row of column j can still be met under the current activity bounds,
+// else -1 - r for the first row r that cannot.
+int heu_check_column_rows(BnbContext *ctx, int j);
+// After column j, fixed at v, was given back: releases the partners of its set rows and
+// big-coefficient rows that the fixing had forced (only for a saved binary that is now
+// free).  The number of columns released.
+int heu_restore_set_neighbours(BnbContext *ctx, int j, int v, const int *savedLower, const int *savedUpper);
+
+// Covering rows (group 1, class 1): fixes binaries sitting exactly at their one side,
+// then binaries at 0 or 1 with a clear reduced cost.  1 when it fixed anything;
+// *stopOut 1 when the sorted pass stopped on a limit.  records: one per column.
+int heu_rule_cover_row(BnbContext *ctx, const double *x, const double *d, double tau, int *counter, int skipSort,
+                       int limit, HeuCoverRecord *records, int *stopOut);
+// Set rows with three or more entries: columns on their zero side first, fixed there.
+// 0 no candidates, 1 done, 2 stopped on a size limit.  work: n 8-byte records followed
+// by one int per column.
+int heu_rule_set_rows(BnbContext *ctx, const double *x, void *work, int *counter, const int *savedLower,
+                      const int *savedUpper, int limit);
+// Per set row its member with the largest directed value, fixed at its one side (or the
+// row at its zero side when the member is fixed already).  0 no candidates, 1 done, 2
+// stopped on a size limit; *lastValue the last value handled.  ref may be null.
+int heu_rule_set_row_max(BnbContext *ctx, const double *x, void *records, int *counter, const int *savedLower,
+                         const int *savedUpper, int limit, const double *ref, int sizeHint, double *lastValue);
+// Reduced costs in sorted order: columns at a bound fixed at the bound their reduced
+// cost favours.  *flagOut 1 when it stopped on a large reduced cost.
+void heu_rule_redcost_sorted(BnbContext *ctx, const double *d, const double *x, const double *ref,
+                             const int *status, int hasBasis, int *counter, int limit, int mode, void *records,
+                             int *list, int *flagOut);
+// The same fixing test in integer order over columns with a nonzero reduced cost, with
+// up to two reference points.
+void heu_rule_redcost_scan(BnbContext *ctx, const double *d, const double *x, const int *status,
+                           const double *ref1, const double *ref2, int *counter, int limit);
+
+// Inputs and outputs of the guided dive.
+struct GuidedDiveArgs {
+  const int *savedLower;
+  const int *savedUpper;
+  const double *x;
+  double *scores;         // in/out: pseudo-cost magnitudes after a re-solve
+  int hasBasis;
+  int *colStatus;         // in/out
+  int *rowStatus;         // out after a re-solve
+  const double *refSkip;  // reference point of the skip test, or null
+  const double *refCut;   // reference point of the cut-off test, or null
+  int *limit;             // in/out
+  double theta;           // fractionality threshold
+  int mode;               // -1: special rounding of fractional columns
+  int depth;              // depth factor
+  int extCount;           // the framework's count for the skip and retry tests
+  int sizeFactor;
+  int kMin;
+  int allowResolve;
+  int fixInterior;
+  int keepGoing;
+  int releaseByImplications;
+  double objFactor;
+  double a, b;
+  double tolCut;
+  int *count;             // out
+  int *stop1, *stop2, *infeasible, *giveUp, *resolved, *nothingFixed, *cutOff;
+  int *failures;          // incremented
+  int *status;            // out: 2017 or 2023
+};
+// 1 when the first round ended in the plain rounding pass, else 0.
+int heu_guided_dive(BnbContext *ctx, const GuidedDiveArgs &a);
+// Fixings the dive made that cut off point p (within tol of the saved bounds but
+// outside the current ones); 0 without p.
+int heu_count_cutoff_fixings(const BnbContext *ctx, const double *p, double tol, const int *savedLower,
+                             const int *savedUpper);
+// Gives those fixings back, in the context and in the working model; their number.
+int heu_restore_cutoff_bounds(BnbContext *ctx, const double *p, double tol, const int *savedLower,
+                              const int *savedUpper);

@@ -1,0 +1,49 @@
+// State of one fix-and-solve run, shared by its selection stage and the rest of the run.
+#pragma once
+
+#include <vector>
+
+#include "mip/heur/fix_and_solve.h"
+#include "mip/heur/tree_submip.h"
+
+struct BnbContext;
+
+struct FixSolveRun {
+  const FixSolveConfig &cfg;
+  BnbContext *ctx;
+  int n = 0, m = 0, nI = 0;
+  double s = 1.0;                    // objective sense multiplier
+  const double *x = nullptr;         // node relaxation point
+  std::vector<double> v;             // column scores
+  std::vector<int> savedLB, savedUB;
+  std::vector<int> colStatus, rowStatus;
+  HeuBasis basis;
+  bool hasBasis = false;
+  int basisOk = 0;
+  const double *inc = nullptr;       // incumbent point (first reference)
+  const double *alt = nullptr;       // stored alternative point (second reference)
+  int HL0 = 0;
+  double fracTol = 0.0;
+  int c = 0;                         // candidate limit
+  int cCls = 0, c5 = 0, c716 = 0, nFrac = 0, cPos = 0, cBig = 0;
+  double t = 0.0;                    // sub-MIP time
+  double zRef = 0.0, delta = 0.0, vMax = 0.0;
+  int cutoffFlag = 0;
+  bool manyClasses = false;
+  int T = 0, F = 0, Fset = 0, Fimp = 0, fixedEmpty = 0;
+  int attempt = 0, used = 0, fail = 0, raise = 0, bonus = 0;
+  bool levelSettled = false, resolved = false, secondAttempt = false;
+  std::vector<long long> records;    // 8-byte candidate records (and the mark array)
+  std::vector<int> list;
+
+  FixSolveRun(const FixSolveConfig &c0, BnbContext *c1) : cfg(c0), ctx(c1) {}
+  bool incumbent() const;
+  bool mainSearch() const;
+  bool heurSub() const { return !mainSearch(); }
+  bool linear() const;
+  // Node relaxation solve at a location; refreshes the node point on an optimal status
+  // and copies a time limit or an interrupt into the run's status.  The solve status.
+  int resolve(int site);
+  // Selection: fixes columns in the context's integer bounds.
+  void select();
+};
