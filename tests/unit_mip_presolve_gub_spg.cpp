@@ -15,17 +15,18 @@
 
 using namespace mpretest;
 
-// The replacement operator new and delete below pair malloc with free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace {
 
-// Allocations made in this thread while counting is on.
+// Allocations made in this thread while counting is on (not under the address
+// sanitizer, which keeps its own operator new).
 thread_local bool g_counting = false;
 thread_local long g_allocations = 0;
 
 }  // namespace
 
+#ifndef __SANITIZE_ADDRESS__
+// The replacement operator new and delete pair malloc with free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void *operator new(std::size_t n) {
   if (g_counting) ++g_allocations;
   if (void *p = std::malloc(n ? n : 1)) return p;
@@ -33,6 +34,7 @@ void *operator new(std::size_t n) {
 }
 void operator delete(void *p) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
