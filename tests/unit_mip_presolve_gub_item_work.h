@@ -74,14 +74,7 @@ inline ::testing::AssertionResult same_int_points(const kxtest::DenseLp &lp, con
     }
     bool work = true;
     for (int j = 0; j < n && work; ++j) work = x[j] >= c.lb[j] - 1e-9 && x[j] <= c.ub[j] + 1e-9;
-    for (int i = 0; i < c.m && work; ++i) {
-      if (mpre_row_removed(&c, i)) continue;
-      double act = 0.0;
-      for (const MpreEntry &e : c.lp->rowMatrix[i])
-        if (c.colCount[e.index] >= 0) act += e.value * x[e.index];
-      const int s = c.lp->rowSense[i];
-      work = holds(act, s == MPRE_SENSE_E ? 'E' : s == MPRE_SENSE_L ? 'L' : 'G', c.rhs[i]);
-    }
+    work = work && working_rows_hold(c, x);
     if (orig != work) {
       ::testing::AssertionResult f = ::testing::AssertionFailure() << "point";
       for (double v : x) f << ' ' << v;

@@ -21,6 +21,19 @@ inline bool holds(double act, char s, double b) {
   return s == 'L' ? act <= b + 1e-9 : s == 'G' ? act >= b - 1e-9 : std::fabs(act - b) <= 1e-9;
 }
 
+// The live rows of the working copy hold at x (over its live columns).
+inline bool working_rows_hold(const MipPresolveCtx &c, const std::vector<double> &x) {
+  for (int i = 0; i < c.m; ++i) {
+    if (mpre_row_removed(&c, i)) continue;
+    double act = 0.0;
+    for (const MpreEntry &e : c.lp->rowMatrix[i])
+      if (c.colCount[e.index] >= 0) act += e.value * x[e.index];
+    const int s = c.lp->rowSense[i];
+    if (!holds(act, s == MPRE_SENSE_E ? 'E' : s == MPRE_SENSE_L ? 'L' : 'G', c.rhs[i])) return false;
+  }
+  return true;
+}
+
 // Every binary point of the model as built is feasible exactly when it meets the
 // working copy: its live rows (over the live columns) and the values of the columns
 // that left.  Only fixings and row edits may have been made.  admit (may be empty)
@@ -42,14 +55,7 @@ inline ::testing::AssertionResult same_points(const kxtest::DenseLp &lp, const W
     bool work = true;
     for (int j = 0; j < n; ++j)
       if (c.colCount[j] < 0) work = work && c.lb[j] == x[j] && c.ub[j] == x[j];
-    for (int i = 0; i < c.m && work; ++i) {
-      if (mpre_row_removed(&c, i)) continue;
-      double act = 0.0;
-      for (const MpreEntry &e : c.lp->rowMatrix[i])
-        if (c.colCount[e.index] >= 0) act += e.value * x[e.index];
-      const int s = c.lp->rowSense[i];
-      work = holds(act, s == MPRE_SENSE_E ? 'E' : s == MPRE_SENSE_L ? 'L' : 'G', c.rhs[i]);
-    }
+    work = work && working_rows_hold(c, x);
     if (orig != work) return ::testing::AssertionFailure() << "point " << bits << ": loaded " << orig;
   }
   return ::testing::AssertionSuccess();
