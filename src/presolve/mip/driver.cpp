@@ -216,16 +216,20 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
         if (l) result = l;
       }
     }
-    if (model->nCones > 0 && result >= 0 && result <= 2) {
-      const int r = mpre_pass_spc(&ctx, model, &counts, &ctx.coneStatus);
+    // The cone and quadratic passes: a change raises the status and logs the pass.
+    auto closing_step = [&](int r, const char *tag) {
       if (r < 0 || r > 2) {
         result = r;
       } else if (r > 0) {
         changed = 1;
         result = std::max(result, r);
-        if (const int l = mpre_log_pass(&ctx, &counts, "spc", 2, ctx.timeLimit, ctx.start, logFlag)) result = l;
+        if (const int l = mpre_log_pass(&ctx, &counts, tag, 2, ctx.timeLimit, ctx.start, logFlag)) result = l;
       }
-    }
+    };
+    if (model->nCones > 0 && result >= 0 && result <= 2)
+      closing_step(mpre_pass_spc(&ctx, model, &counts, &ctx.coneStatus), "spc");
+    if (model->nQCnnz > 0 && (level & MIP_PRE_SIMPLE) && result >= 0 && result <= 2)
+      closing_step(mpre_pass_spq(&ctx, model, &counts, &ctx.quadTerms), "spq");
     if (result >= 0 && result <= 2) {
       const int e = settle_empty_rows(ctx, &counts);
       if (e < 0) result = e;

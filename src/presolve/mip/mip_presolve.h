@@ -85,6 +85,19 @@ struct ProbeRecord {
   short nonzeros;             // live count when last probed, capped at 32767
 };
 
+// Quadratic objective terms made by the closing quadratic pass, for the reduced model
+// (working column indices, first <= second).  An off-diagonal term with value w adds
+// w x_i x_j to the objective, a diagonal one with value d adds d x_i^2 / 2.
+// substituted holds 1 for each column that the pass took out of the objective (twice
+// the working column count: the reduced-model build uses the rest as work space).
+struct QuadTermList {
+  int capacity = 0;
+  int count = 0;
+  std::vector<int> substituted;
+  std::vector<int> first, second;
+  std::vector<double> value;
+};
+
 // The working copy and the state of one presolve call.  The working matrix is a
 // BbLpData (both matrices hold only live entries), the integer columns a BbIpData
 // (integer columns get both their real and their integer bounds); the other arrays
@@ -129,6 +142,7 @@ struct MipPresolveCtx {
   int rebuild = 0;               // set by passes that make the model count as changed
   std::vector<int> intWork;      // 5(n + XC) + 2m + max(m, n + XC)
   std::vector<int> coneStatus;   // per cone of the model: 0 kept, -1 dropped by the cone pass
+  QuadTermList quadTerms;        // terms of the quadratic closing pass
   std::vector<double> realWork;
   // Four words the passes of other groups keep.
   void *passPointer = nullptr;

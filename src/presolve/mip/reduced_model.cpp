@@ -131,7 +131,12 @@ int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ct
   if (model->nQCnnz > 0) {
     QcTermList terms;
     if (mdl_read_qc_terms(model, &terms) != 0) return KXERR_INTERNAL_ERROR;
-    if (const int e = mpre_reduce_qterms(ctx, terms, rowMap, redIndex, &quad)) return e;
+    const QuadTermList &extra = ctx->quadTerms;
+    if (const int e = mpre_reduce_qterms(ctx, terms, rowMap, redIndex, &quad,
+                                         extra.substituted.empty() ? nullptr : &extra.substituted))
+      return e;
+    // The quadratic pass's terms on columns that went would be lost: the build fails.
+    if (extra.count > 0 && !mpre_merge_extra_qterms(ctx, extra, redIndex, &quad)) return KXERR_INTERNAL_ERROR;
   }
   if (model->nCones > 0) {
     if (ctx->coneStatus.size() != static_cast<size_t>(model->nCones)) ctx->coneStatus.assign(model->nCones, 0);
