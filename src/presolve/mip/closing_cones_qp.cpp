@@ -114,11 +114,6 @@ int mpre_pass_spc(MipPresolveCtx *ctx, KXmodel model, MipPresolveCounts *counts,
 
 namespace {
 
-bool row_nonlinear(const BbLpData *lp, int r) {
-  const bool second = static_cast<int>(lp->rowFlags2.size()) > r && (lp->rowFlags2[r] & BB_ROW_NONLINEAR);
-  return (lp->rowFlags[r] & BB_ROW_NONLINEAR) || second;
-}
-
 unsigned col_flags(const BbLpData *lp, int j) {
   return static_cast<size_t>(j) < lp->colFlags.size() ? lp->colFlags[j] : 0u;
 }
@@ -248,7 +243,7 @@ int mpre_pass_spq(MipPresolveCtx *ctx, KXmodel model, MipPresolveCounts *counts,
         r = e.index, a = e.value;
         break;
       }
-    if (r < 0 || lp->rowSense[r] != MPRE_SENSE_E || row_nonlinear(lp, r) || !(std::fabs(a) > zt)) continue;
+    if (r < 0 || lp->rowSense[r] != MPRE_SENSE_E || mpre_row_nonlinear(ctx, r) || !(std::fabs(a) > zt)) continue;
     if (lp->rowFlags[r] & BB_ROW_INEXACT) mpre_refresh_row(ctx, r);
     if (!bounds_implied_by_row(ctx, j, r, a)) continue;
     rowOf[j] = r, coefOf[j] = a;

@@ -205,6 +205,12 @@ inline bool mpre_is_int(const MipPresolveCtx *c, int j) {
 inline bool mpre_row_removed(const MipPresolveCtx *c, int i) {
   return (c->lp->rowFlags[i] & BB_ROW_REMOVED) != 0;
 }
+// Row i has quadratic or nonlinear terms (the working mark or the model's).
+inline bool mpre_row_nonlinear(const MipPresolveCtx *c, int i) {
+  const BbLpData *lp = c->lp;
+  return (lp->rowFlags[i] & BB_ROW_NONLINEAR) ||
+         (static_cast<size_t>(i) < lp->rowFlags2.size() && (lp->rowFlags2[i] & BB_ROW_NONLINEAR));
+}
 // Bound changes of column j: the activity counters first, then the real bound and, for
 // an integer column, its int bound.
 void mpre_set_lb(MipPresolveCtx *ctx, int j, double v);
@@ -530,7 +536,8 @@ int mpre_add_slack_columns(MipPresolveCtx *ctx, MipPresolveCounts *counts, int a
 
 // ---- Reduced model -----------------------------------------------------------------
 // Builds the reduced model of the working copy; *status -2..2 (1 built, 2 every column
-// removed, 0 nothing changed).  An error code.
+// removed, 0 nothing changed, -1 every column removed and a row kept for its quadratic
+// terms not met).  An error code.
 // The graph of the reduced columns goes to *graph (may be null) when the working graph
 // has more than 10 used edge slots.
 int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ctx, int changed,

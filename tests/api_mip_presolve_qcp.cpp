@@ -1,0 +1,131 @@
+// MIP presolve through KXsolveMIP on models with quadratic rows: the rows with quadratic
+// terms stay as they are, and the optimum of every integer point of the box is kept at
+// the default presolve level, at a point feasible in the model as loaded.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api_mip_presolve_family.h"
+
+using namespace mipapi;
+using namespace mipfam;
+
+namespace {
+
+struct Quad {
+  std::vector<int> row, c1, c2;
+  std::vector<double> q;
+};
+
+Result solve_qc(const kxtest::DenseLp &lp, const std::string &types, const Quad &quad, int level) {
+  ::EnvModel em;
+  Result r;
+  if (load_mip(em.model, lp, types) != 0) return r;
+  if (KXloadQCData(em.model, static_cast<int>(quad.row.size()), quad.row.data(), quad.c1.data(), quad.c2.data(),
+                   quad.q.data()) != 0)
+    return r;
+  if (level >= 0) KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level);
+  return solve(em.model);
+}
+
+// The quadratic part of row (-1 the objective) at x.
+double quad_part(const Quad &quad, int row, const std::vector<double> &x) {
+  double v = 0.0;
+  for (size_t t = 0; t < quad.row.size(); ++t)
+    if (quad.row[t] == row) v += (quad.c1[t] == quad.c2[t] ? 0.5 : 1.0) * quad.q[t] * x[quad.c1[t]] * x[quad.c2[t]];
+  return v;
+}
+
+// The point meets the linear rows with their quadratic parts.
+::testing::AssertionResult qc_feasible(const kxtest::DenseLp &lp, const std::string &types, const Quad &quad,
+                                       const std::vector<double> &x, double tol) {
+  kxtest::DenseLp shifted = lp;
+  for (int i = 0; i < lp.rows(); ++i) shifted.b[i] -= quad_part(quad, i, x);
+  return feasible(shifted, types, x, tol);
+}
+
+}  // namespace
+
+// min x + y s.t. x^2 + y^2 <= 8, x - y <= 1, x, y integer in [-3, 3]: -4 at (-2, -2).
+TEST(ApiMipPresolveQcp, HandModelWithAQuadraticRow) {
+  const kxtest::DenseLp lp = make(KX_MIN, {1, 1}, {{0, 0}, {1, -1}}, {8, 1}, "LL", {-3, -3}, {3, 3});
+  const Quad quad{{0, 0}, {0, 1}, {0, 1}, {2, 2}};
+  for (int level : {-1, 0}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const Result r = solve_qc(lp, "II", quad, level);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, -4.0, 1e-6);
+    EXPECT_TRUE(qc_feasible(lp, "II", quad, r.x, 1e-6));
+  }
+}
+
+// The integer family with one convex quadratic row sum a_c x_c + (x^T D x) / 2 <= b (a
+// positive diagonal, sometimes a cross term), and in one member of three a convex
+// quadratic objective: the default level and level 0 against the enumeration.
+TEST(ApiMipPresolveQcp, ConvexRowFamilyKeepsTheEnumeratedOptimum) {
+  const uint64_t last = mipfam::family_seeds(200);
+  int compared = 0;
+  for (uint64_t seed = 1; seed <= last; ++seed) {
+    Lcg g(seed * 104729 + 11);
+    Family f = random_model(seed);
+    const int n = f.lp.cols(), qr = f.lp.rows();
+    std::vector<double> row(n, 0.0);
+    for (int c = 0; c < n; ++c) row[c] = g.next(-2, 2);
+    f.lp.a.push_back(row);
+    f.lp.b.push_back(g.next(2, 12));
+    f.lp.types += 'L';
+    Quad quad;
+    const bool objective = g.next(0, 2) == 0;
+    if (objective) f.lp.sense = KX_MIN;
+    for (int target : {qr, -1}) {
+      if (target < 0 && !objective) break;
+      std::vector<double> diag(n, 0.0);
+      for (int c = 0; c < n; ++c) diag[c] = 2 * g.next(0, 2);
+      if (n >= 2 && g.next(0, 1)) {
+        const int a = g.next(0, n - 2);
+        diag[a] = std::max(diag[a], 2.0), diag[a + 1] = std::max(diag[a + 1], 2.0);
+        quad.row.push_back(target), quad.c1.push_back(a), quad.c2.push_back(a + 1), quad.q.push_back(g.next(-2, 2));
+      }
+      for (int c = 0; c < n; ++c)
+        if (diag[c] > 0) quad.row.push_back(target), quad.c1.push_back(c), quad.c2.push_back(c), quad.q.push_back(diag[c]);
+    }
+    if (quad.row.empty() || quad.row.front() != qr) {
+      quad.row.insert(quad.row.begin(), qr), quad.c1.insert(quad.c1.begin(), 0), quad.c2.insert(quad.c2.begin(), 0);
+      quad.q.insert(quad.q.begin(), 2.0);
+    }
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    bool found = false;
+    double best = 0.0;
+    std::vector<double> x(f.lp.l);
+    for (;;) {
+      if (qc_feasible(f.lp, f.types, quad, x, 1e-9)) {
+        double v = quad_part(quad, -1, x);
+        for (int c = 0; c < n; ++c) v += f.lp.c[c] * x[c];
+        if (!found || (f.lp.sense == KX_MIN ? v < best : v > best)) best = v;
+        found = true;
+      }
+      int k = 0;
+      while (k < n && x[k] >= f.lp.u[k]) x[k] = f.lp.l[k], ++k;
+      if (k == n) break;
+      x[k] += 1;
+    }
+    for (int level : {-1, 0}) {
+      SCOPED_TRACE("level " + std::to_string(level));
+      const Result r = solve_qc(f.lp, f.types, quad, level);
+      ASSERT_EQ(r.rc, 0);
+      if (!found) {
+        EXPECT_NE(r.status, KX_STATUS_OPTIMAL);
+        continue;
+      }
+      ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+      EXPECT_NEAR(r.obj, best, 1e-6 * (1.0 + std::fabs(best)));
+      EXPECT_TRUE(qc_feasible(f.lp, f.types, quad, r.x, 1e-6));
+    }
+    if (::testing::Test::HasFatalFailure()) return;
+    compared += found;
+  }
+  EXPECT_GT(compared, static_cast<int>(last / 10));
+}
+
