@@ -129,3 +129,40 @@ TEST(ApiMipPresolveQcp, ConvexRowFamilyKeepsTheEnumeratedOptimum) {
   EXPECT_GT(compared, static_cast<int>(last / 10));
 }
 
+// Mixed models with continuous singletons and one convex quadratic row over the integer
+// columns (its linear part over every column): the default level against level 0.
+TEST(ApiMipPresolveQcp, MixedRowFamilyAgreesWithLevelZero) {
+  const uint64_t last = mipfam::family_seeds(200);
+  int compared = 0;
+  for (uint64_t seed = 1; seed <= last; ++seed) {
+    Lcg g(seed * 15485863 + 5);
+    Family f = dual_model(seed);
+    const int n = f.lp.cols(), qr = f.lp.rows();
+    std::vector<double> row(n, 0.0);
+    for (int c = 0; c < n; ++c) row[c] = g.next(-2, 2);
+    f.lp.a.push_back(row);
+    f.lp.b.push_back(g.next(2, 12));
+    f.lp.types += 'L';
+    Quad quad;
+    for (int c = 0; c < n; ++c)
+      if (f.types[c] == 'I' && g.next(0, 2) > 0)
+        quad.row.push_back(qr), quad.c1.push_back(c), quad.c2.push_back(c), quad.q.push_back(2 * g.next(1, 2));
+    if (quad.row.empty()) continue;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const Result ref = solve_qc(f.lp, f.types, quad, 0);
+    const Result r = solve_qc(f.lp, f.types, quad, -1);
+    ASSERT_EQ(ref.rc, 0);
+    ASSERT_EQ(r.rc, 0);
+    if (ref.status != KX_STATUS_OPTIMAL) {
+      // Presolve may know only that no optimum exists.
+      EXPECT_TRUE(r.status == ref.status || r.status == KX_STATUS_INFORUNB) << r.status << " " << ref.status;
+      continue;
+    }
+    ASSERT_EQ(r.status, ref.status);
+    EXPECT_NEAR(r.obj, ref.obj, 1e-6 * (1.0 + std::fabs(ref.obj)));
+    EXPECT_TRUE(qc_feasible(f.lp, f.types, quad, r.x, 1e-6));
+    if (::testing::Test::HasFatalFailure()) return;
+    ++compared;
+  }
+  EXPECT_GT(compared, static_cast<int>(last / 5));
+}
