@@ -6,54 +6,35 @@
 #include <string>
 #include <vector>
 
-#include "api_mip_presolve_family.h"
+#include "api_mip_presolve_quad.h"
 
 using namespace mipapi;
 using namespace mipfam;
+using namespace mipquad;
 
+
+// min x + y s.t. x^2 + y^2 <= 8, x - y <= 1, x, y integer in [-3, 3]: -4 at (-2, -2).
 namespace {
 
-struct Quad {
-  std::vector<int> row, c1, c2;
-  std::vector<double> q;
-};
-
-Result solve_qc(const kxtest::DenseLp &lp, const std::string &types, const Quad &quad, int level) {
-  ::EnvModel em;
-  Result r;
-  if (load_mip(em.model, lp, types) != 0) return r;
-  if (KXloadQCData(em.model, static_cast<int>(quad.row.size()), quad.row.data(), quad.c1.data(), quad.c2.data(),
-                   quad.q.data()) != 0)
-    return r;
-  if (level >= 0) KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level);
-  return solve(em.model);
-}
-
-// The quadratic part of row (-1 the objective) at x.
-double quad_part(const Quad &quad, int row, const std::vector<double> &x) {
-  double v = 0.0;
-  for (size_t t = 0; t < quad.row.size(); ++t)
-    if (quad.row[t] == row) v += (quad.c1[t] == quad.c2[t] ? 0.5 : 1.0) * quad.q[t] * x[quad.c1[t]] * x[quad.c2[t]];
-  return v;
-}
-
-// The point meets the linear rows with their quadratic parts.
-::testing::AssertionResult qc_feasible(const kxtest::DenseLp &lp, const std::string &types, const Quad &quad,
-                                       const std::vector<double> &x, double tol) {
-  kxtest::DenseLp shifted = lp;
-  for (int i = 0; i < lp.rows(); ++i) shifted.b[i] -= quad_part(quad, i, x);
-  return feasible(shifted, types, x, tol);
+// Appends the linear part a.x <= b of a quadratic row (a in [-2, 2], b in [2, 12]);
+// the row's index.
+int add_linear_part(Family &f, Lcg &g) {
+  std::vector<double> row(f.lp.cols(), 0.0);
+  for (double &a : row) a = g.next(-2, 2);
+  f.lp.a.push_back(row);
+  f.lp.b.push_back(g.next(2, 12));
+  f.lp.types += 'L';
+  return f.lp.rows() - 1;
 }
 
 }  // namespace
 
-// min x + y s.t. x^2 + y^2 <= 8, x - y <= 1, x, y integer in [-3, 3]: -4 at (-2, -2).
 TEST(ApiMipPresolveQcp, HandModelWithAQuadraticRow) {
   const kxtest::DenseLp lp = make(KX_MIN, {1, 1}, {{0, 0}, {1, -1}}, {8, 1}, "LL", {-3, -3}, {3, 3});
   const Quad quad{{0, 0}, {0, 1}, {0, 1}, {2, 2}};
   for (int level : {-1, 0}) {
     SCOPED_TRACE("level " + std::to_string(level));
-    const Result r = solve_qc(lp, "II", quad, level);
+    const Result r = solve_quad(lp, "II", quad, level);
     ASSERT_EQ(r.rc, 0);
     ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
     EXPECT_NEAR(r.obj, -4.0, 1e-6);
@@ -70,12 +51,7 @@ TEST(ApiMipPresolveQcp, ConvexRowFamilyKeepsTheEnumeratedOptimum) {
   for (uint64_t seed = 1; seed <= last; ++seed) {
     Lcg g(seed * 104729 + 11);
     Family f = random_model(seed);
-    const int n = f.lp.cols(), qr = f.lp.rows();
-    std::vector<double> row(n, 0.0);
-    for (int c = 0; c < n; ++c) row[c] = g.next(-2, 2);
-    f.lp.a.push_back(row);
-    f.lp.b.push_back(g.next(2, 12));
-    f.lp.types += 'L';
+    const int n = f.lp.cols(), qr = add_linear_part(f, g);
     Quad quad;
     const bool objective = g.next(0, 2) == 0;
     if (objective) f.lp.sense = KX_MIN;
@@ -99,21 +75,17 @@ TEST(ApiMipPresolveQcp, ConvexRowFamilyKeepsTheEnumeratedOptimum) {
     bool found = false;
     double best = 0.0;
     std::vector<double> x(f.lp.l);
-    for (;;) {
+    do {
       if (qc_feasible(f.lp, f.types, quad, x, 1e-9)) {
         double v = quad_part(quad, -1, x);
         for (int c = 0; c < n; ++c) v += f.lp.c[c] * x[c];
         if (!found || (f.lp.sense == KX_MIN ? v < best : v > best)) best = v;
         found = true;
       }
-      int k = 0;
-      while (k < n && x[k] >= f.lp.u[k]) x[k] = f.lp.l[k], ++k;
-      if (k == n) break;
-      x[k] += 1;
-    }
+    } while (next_point(f.lp, n, x));
     for (int level : {-1, 0}) {
       SCOPED_TRACE("level " + std::to_string(level));
-      const Result r = solve_qc(f.lp, f.types, quad, level);
+      const Result r = solve_quad(f.lp, f.types, quad, level);
       ASSERT_EQ(r.rc, 0);
       if (!found) {
         EXPECT_NE(r.status, KX_STATUS_OPTIMAL);
@@ -137,20 +109,15 @@ TEST(ApiMipPresolveQcp, MixedRowFamilyAgreesWithLevelZero) {
   for (uint64_t seed = 1; seed <= last; ++seed) {
     Lcg g(seed * 15485863 + 5);
     Family f = dual_model(seed);
-    const int n = f.lp.cols(), qr = f.lp.rows();
-    std::vector<double> row(n, 0.0);
-    for (int c = 0; c < n; ++c) row[c] = g.next(-2, 2);
-    f.lp.a.push_back(row);
-    f.lp.b.push_back(g.next(2, 12));
-    f.lp.types += 'L';
+    const int n = f.lp.cols(), qr = add_linear_part(f, g);
     Quad quad;
     for (int c = 0; c < n; ++c)
       if (f.types[c] == 'I' && g.next(0, 2) > 0)
         quad.row.push_back(qr), quad.c1.push_back(c), quad.c2.push_back(c), quad.q.push_back(2 * g.next(1, 2));
     if (quad.row.empty()) continue;
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const Result ref = solve_qc(f.lp, f.types, quad, 0);
-    const Result r = solve_qc(f.lp, f.types, quad, -1);
+    const Result ref = solve_quad(f.lp, f.types, quad, 0);
+    const Result r = solve_quad(f.lp, f.types, quad, -1);
     ASSERT_EQ(ref.rc, 0);
     ASSERT_EQ(r.rc, 0);
     if (ref.status != KX_STATUS_OPTIMAL) {

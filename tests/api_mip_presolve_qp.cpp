@@ -6,43 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "api_mip_presolve_family.h"
+#include "api_mip_presolve_quad.h"
 
 using namespace mipapi;
 using namespace mipfam;
+using namespace mipquad;
 
-namespace {
-
-struct Quad {
-  std::vector<int> row, c1, c2;
-  std::vector<double> q;
-};
-
-Result solve_quad(const kxtest::DenseLp &lp, const std::string &types, const Quad &quad, int level,
-                  bool log = false) {
-  ::EnvModel em;
-  Result r;
-  if (load_mip(em.model, lp, types) != 0) return r;
-  if (!quad.row.empty() && KXloadQCData(em.model, static_cast<int>(quad.row.size()), quad.row.data(),
-                                        quad.c1.data(), quad.c2.data(), quad.q.data()) != 0)
-    return r;
-  if (level >= 0) KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level);
-  if (log) {
-    log_text().clear();
-    KXsetModelLogfunc(em.model, keep_log, nullptr);
-    KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREPRINTLEVEL, 1);
-  }
-  return solve(em.model);
-}
-
-double quad_value(const Quad &quad, const std::vector<double> &x) {
-  double v = 0.0;
-  for (size_t t = 0; t < quad.row.size(); ++t)
-    if (quad.row[t] < 0) v += (quad.c1[t] == quad.c2[t] ? 0.5 : 1.0) * quad.q[t] * x[quad.c1[t]] * x[quad.c2[t]];
-  return v;
-}
-
-}  // namespace
 
 TEST(ApiMipPresolveQp, FixedColumnOfACrossTermBecomesACost) {
   // min (y + z)^2 + (x - 2.6)^2 s.t. x + y <= 4, x integer in [0, 5], y in [-10, 10],
@@ -59,7 +28,7 @@ TEST(ApiMipPresolveQp, FixedColumnOfACrossTermBecomesACost) {
     EXPECT_TRUE(feasible(lp, "ICC", r.x));
     EXPECT_NEAR(r.x[0], 3.0, 1e-6);
     EXPECT_NEAR(r.x[1], -2.0, 1e-5);
-    EXPECT_NEAR(lp.objConst + lp.c[0] * r.x[0] + quad_value(quad, r.x), 0.16, 1e-6);
+    EXPECT_NEAR(lp.objConst + lp.c[0] * r.x[0] + quad_part(quad, -1, r.x), 0.16, 1e-6);
     if (level != 0) {
       // Presolve built a reduced model without z: "New. size (m, n, ...):  1,  2, ...".
       const std::string &text = log_text();
@@ -101,18 +70,14 @@ TEST(ApiMipPresolveQp, ConvexFamilyKeepsTheEnumeratedOptimum) {
     bool found = false;
     double best = 0.0;
     std::vector<double> x(f.lp.l);
-    for (;;) {
+    do {
       if (feasible(f.lp, f.types, x, 1e-9)) {
-        double v = quad_value(quad, x);
+        double v = quad_part(quad, -1, x);
         for (int j = 0; j < n; ++j) v += f.lp.c[j] * x[j];
         if (!found || v < best) best = v;
         found = true;
       }
-      int k = 0;
-      while (k < n && x[k] >= f.lp.u[k]) x[k] = f.lp.l[k], ++k;
-      if (k == n) break;
-      x[k] += 1;
-    }
+    } while (next_point(f.lp, n, x));
     expect_reference(f, solve_quad(f.lp, f.types, quad, -1), found, best, 1e-6);
     if (::testing::Test::HasFatalFailure()) return;
     compared += found;
@@ -134,7 +99,7 @@ TEST(ApiMipPresolveQp, SingletonOfABilinearTermLeavesThroughItsRow) {
   EXPECT_TRUE(feasible(lp, "CIC", r.x));
   EXPECT_NEAR(r.x[1], 1.0, 1e-6);
   EXPECT_NEAR(r.x[2], 0.75, 1e-5);
-  EXPECT_NEAR(quad_value(quad, r.x), -7.125, 1e-5);
+  EXPECT_NEAR(quad_part(quad, -1, r.x), -7.125, 1e-5);
   EXPECT_TRUE(has_line(log_text(), "spq", 0)) << log_text();
   const size_t at = log_text().find("New. size");
   ASSERT_NE(at, std::string::npos);
@@ -182,21 +147,17 @@ TEST(ApiMipPresolveQp, BilinearSingletonFamilyKeepsTheEnumeratedOptimum) {
     bool found = false;
     double best = 0.0;
     std::vector<double> x(f.lp.l);
-    for (;;) {
+    do {
       double rest = 0.0;
       for (int c = 0; c < n; ++c) rest += row[c] * x[c];
       x[jx] = f.lp.b.back() - rest;
       if (feasible(f.lp, f.types, x, 1e-9)) {
-        double v = quad_value(quad, x);
+        double v = quad_part(quad, -1, x);
         for (int c = 0; c <= n; ++c) v += f.lp.c[c] * x[c];
         if (!found || v < best) best = v;
         found = true;
       }
-      int k = 0;
-      while (k < n && x[k] >= f.lp.u[k]) x[k] = f.lp.l[k], ++k;
-      if (k == n) break;
-      x[k] += 1;
-    }
+    } while (next_point(f.lp, n, x));
     const Result r = solve_quad(f.lp, f.types, quad, -1, true);
     expect_reference(f, r, found, best, 1e-6);
     if (::testing::Test::HasFatalFailure()) return;

@@ -236,13 +236,8 @@ int mpre_pass_spq(MipPresolveCtx *ctx, KXmodel model, MipPresolveCounts *counts,
   for (int j = 0; j < n; ++j) {
     const unsigned f = col_flags(lp, j);
     if (mpre_is_int(ctx, j) || ctx->colCount[j] != 1 || !(f & BB_COL_NONLINEAR) || (f & coneBits)) continue;
-    int r = -1;
     double a = 0.0;
-    for (const MpreEntry &e : lp->colMatrix[j])
-      if (e.value != 0.0 && !mpre_row_removed(ctx, e.index)) {
-        r = e.index, a = e.value;
-        break;
-      }
+    const int r = mpre_first_live_entry(ctx, j, &a);
     if (r < 0 || lp->rowSense[r] != MPRE_SENSE_E || mpre_row_nonlinear(ctx, r) || !(std::fabs(a) > zt)) continue;
     if (lp->rowFlags[r] & BB_ROW_INEXACT) mpre_refresh_row(ctx, r);
     if (!bounds_implied_by_row(ctx, j, r, a)) continue;

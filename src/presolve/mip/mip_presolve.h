@@ -211,6 +211,17 @@ inline bool mpre_row_nonlinear(const MipPresolveCtx *c, int i) {
   return (lp->rowFlags[i] & BB_ROW_NONLINEAR) ||
          (static_cast<size_t>(i) < lp->rowFlags2.size() && (lp->rowFlags2[i] & BB_ROW_NONLINEAR));
 }
+// The first nonzero entry of column j in a live row: its row, -1 for none, and *a its
+// coefficient.
+inline int mpre_first_live_entry(const MipPresolveCtx *c, int j, double *a) {
+  for (const MpreEntry &e : c->lp->colMatrix[j])
+    if (e.value != 0.0 && !mpre_row_removed(c, e.index)) {
+      *a = e.value;
+      return e.index;
+    }
+  *a = 0.0;
+  return -1;
+}
 // Bound changes of column j: the activity counters first, then the real bound and, for
 // an integer column, its int bound.
 void mpre_set_lb(MipPresolveCtx *ctx, int j, double v);
