@@ -6,43 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "api_mip_presolve_family.h"
+#include "api_mip_presolve_quad.h"
 
 using namespace mipapi;
 using namespace mipfam;
+using namespace mipquad;
 
-namespace {
-
-struct Quad {
-  std::vector<int> row, c1, c2;
-  std::vector<double> q;
-};
-
-Result solve_quad(const kxtest::DenseLp &lp, const std::string &types, const Quad &quad, int level,
-                  bool log = false) {
-  ::EnvModel em;
-  Result r;
-  if (load_mip(em.model, lp, types) != 0) return r;
-  if (!quad.row.empty() && KXloadQCData(em.model, static_cast<int>(quad.row.size()), quad.row.data(),
-                                        quad.c1.data(), quad.c2.data(), quad.q.data()) != 0)
-    return r;
-  if (level >= 0) KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level);
-  if (log) {
-    log_text().clear();
-    KXsetModelLogfunc(em.model, keep_log, nullptr);
-    KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREPRINTLEVEL, 1);
-  }
-  return solve(em.model);
-}
-
-double quad_value(const Quad &quad, const std::vector<double> &x) {
-  double v = 0.0;
-  for (size_t t = 0; t < quad.row.size(); ++t)
-    if (quad.row[t] < 0) v += (quad.c1[t] == quad.c2[t] ? 0.5 : 1.0) * quad.q[t] * x[quad.c1[t]] * x[quad.c2[t]];
-  return v;
-}
-
-}  // namespace
 
 TEST(ApiMipPresolveQp, FixedColumnOfACrossTermBecomesACost) {
   // min (y + z)^2 + (x - 2.6)^2 s.t. x + y <= 4, x integer in [0, 5], y in [-10, 10],
@@ -59,7 +28,7 @@ TEST(ApiMipPresolveQp, FixedColumnOfACrossTermBecomesACost) {
     EXPECT_TRUE(feasible(lp, "ICC", r.x));
     EXPECT_NEAR(r.x[0], 3.0, 1e-6);
     EXPECT_NEAR(r.x[1], -2.0, 1e-5);
-    EXPECT_NEAR(lp.objConst + lp.c[0] * r.x[0] + quad_value(quad, r.x), 0.16, 1e-6);
+    EXPECT_NEAR(lp.objConst + lp.c[0] * r.x[0] + quad_part(quad, -1, r.x), 0.16, 1e-6);
     if (level != 0) {
       // Presolve built a reduced model without z: "New. size (m, n, ...):  1,  2, ...".
       const std::string &text = log_text();
@@ -101,21 +70,100 @@ TEST(ApiMipPresolveQp, ConvexFamilyKeepsTheEnumeratedOptimum) {
     bool found = false;
     double best = 0.0;
     std::vector<double> x(f.lp.l);
-    for (;;) {
+    do {
       if (feasible(f.lp, f.types, x, 1e-9)) {
-        double v = quad_value(quad, x);
+        double v = quad_part(quad, -1, x);
         for (int j = 0; j < n; ++j) v += f.lp.c[j] * x[j];
         if (!found || v < best) best = v;
         found = true;
       }
-      int k = 0;
-      while (k < n && x[k] >= f.lp.u[k]) x[k] = f.lp.l[k], ++k;
-      if (k == n) break;
-      x[k] += 1;
-    }
+    } while (next_point(f.lp, n, x));
     expect_reference(f, solve_quad(f.lp, f.types, quad, -1), found, best, 1e-6);
     if (::testing::Test::HasFatalFailure()) return;
     compared += found;
   }
   EXPECT_GT(compared, static_cast<int>(last / 5));
+}
+
+// min -3 x_j x_p + 2 x_q^2 s.t. x_j + 2 x_p - x_q = 4, x_j free, x_p integer in [0, 5],
+// x_q in [0, 5]: through the row the objective is 6 x_p^2 - 3 x_p x_q + 2 x_q^2 - 12 x_p,
+// convex, with the optimum -7.125 at x_p = 1, x_q = 0.75, x_j = 2.75.  Presolve takes
+// x_j out ("spq") and the reduced model has two columns.
+TEST(ApiMipPresolveQp, SingletonOfABilinearTermLeavesThroughItsRow) {
+  kxtest::DenseLp lp = make(KX_MIN, {0, 0, 0}, {{1, 2, -1}}, {4}, "E", {-1e30, 0, 0}, {1e30, 5, 5});
+  const Quad quad{{-1, -1}, {0, 2}, {1, 2}, {-3, 4}};
+  const Result r = solve_quad(lp, "CIC", quad, -1, true);
+  ASSERT_EQ(r.rc, 0);
+  ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+  EXPECT_NEAR(r.obj, -7.125, 1e-6);
+  EXPECT_TRUE(feasible(lp, "CIC", r.x));
+  EXPECT_NEAR(r.x[1], 1.0, 1e-6);
+  EXPECT_NEAR(r.x[2], 0.75, 1e-5);
+  EXPECT_NEAR(quad_part(quad, -1, r.x), -7.125, 1e-5);
+  EXPECT_TRUE(has_line(log_text(), "spq", 0)) << log_text();
+  const size_t at = log_text().find("New. size");
+  ASSERT_NE(at, std::string::npos);
+  int rows = 0, cols = 0;
+  ASSERT_EQ(std::sscanf(log_text().c_str() + log_text().find("):", at) + 2, " %d, %d", &rows, &cols), 2);
+  EXPECT_EQ(cols, 2);
+}
+
+// The integer family with a free column x_j in an equality row over the integer columns
+// and one objective term w x_j x_p, convex through the row: the default level against
+// the enumeration of the integer points (x_j follows from its row).
+TEST(ApiMipPresolveQp, BilinearSingletonFamilyKeepsTheEnumeratedOptimum) {
+  const uint64_t last = mipfam::family_seeds(200);
+  int compared = 0, taken = 0;
+  for (uint64_t seed = 1; seed <= last; ++seed) {
+    Lcg g(seed * 7919 + 3);
+    Family f = random_model(seed);
+    f.lp.sense = KX_MIN;
+    const int n = f.lp.cols(), jx = n;
+    // The singleton's row x_j + sum a_c x_c = b, with a_p != 0.
+    std::vector<double> row(n + 1, 0.0);
+    for (int c = 0; c < n; ++c) row[c] = g.next(-2, 2);
+    const int p = g.next(0, n - 1);
+    if (row[p] == 0.0) row[p] = g.next(0, 1) ? 1 : -1;
+    row[jx] = 1;
+    for (auto &a : f.lp.a) a.push_back(0.0);
+    f.lp.a.push_back(row);
+    f.lp.b.push_back(g.next(-3, 3));
+    f.lp.types += 'E';
+    f.lp.l.push_back(-1e30), f.lp.u.push_back(1e30), f.lp.c.push_back(g.next(-2, 2));
+    f.types += 'C';
+    // w with -a_p w > 0; the diagonals make the substituted Hessian diagonally dominant.
+    const double w = (row[p] > 0 ? -1 : 1) * g.next(1, 2);
+    Quad quad{{-1}, {p}, {jx}, {w}};
+    double cross = 0.0;
+    for (int c = 0; c < n; ++c) {
+      if (c == p) continue;
+      cross += std::fabs(row[c] * w);
+      const double d = std::fabs(row[c] * w) + g.next(0, 3);
+      if (d > 0) quad.row.push_back(-1), quad.c1.push_back(c), quad.c2.push_back(c), quad.q.push_back(d);
+    }
+    const double dp = std::max(0.0, cross - 2 * std::fabs(row[p] * w)) + g.next(0, 3);
+    if (dp > 0) quad.row.push_back(-1), quad.c1.push_back(p), quad.c2.push_back(p), quad.q.push_back(dp);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    bool found = false;
+    double best = 0.0;
+    std::vector<double> x(f.lp.l);
+    do {
+      double rest = 0.0;
+      for (int c = 0; c < n; ++c) rest += row[c] * x[c];
+      x[jx] = f.lp.b.back() - rest;
+      if (feasible(f.lp, f.types, x, 1e-9)) {
+        double v = quad_part(quad, -1, x);
+        for (int c = 0; c <= n; ++c) v += f.lp.c[c] * x[c];
+        if (!found || v < best) best = v;
+        found = true;
+      }
+    } while (next_point(f.lp, n, x));
+    const Result r = solve_quad(f.lp, f.types, quad, -1, true);
+    expect_reference(f, r, found, best, 1e-6);
+    if (::testing::Test::HasFatalFailure()) return;
+    compared += found;
+    taken += has_line(log_text(), "spq", -1);
+  }
+  EXPECT_GT(compared, static_cast<int>(last / 5));
+  EXPECT_GT(taken, static_cast<int>(last / 10));
 }

@@ -146,3 +146,18 @@ TEST(UnitMipPresolveCones, ConesAgainstTheirFixedMembers) {
     }
   }
 }
+
+TEST(UnitMipPresolveQp, CoreReductionsLeaveQuadraticRowsAlone) {
+  // x0 + x1 - x1^2 <= 1 holds at x0 = 3, x1 = 2, though its linear part would cap x0 at
+  // 1; x0^2 <= 4 has no linear entry but is no empty row.  x0, x1 integer in [0, 3].
+  const int row[] = {0, 1}, c1[] = {1, 0}, c2[] = {1, 0};
+  const double q[] = {-2, 2};
+  Work w(make({-1, 0}, {{1, 1}, {0, 0}}, {1, 4}, "LL", {0, 0}, {3, 3}), "II", [&](KXmodel m) {
+    ASSERT_EQ(KXloadQCData(m, 2, row, c1, c2, q), 0);
+  });
+  ASSERT_GE(mpre_core_reductions(&w.ctx, &w.counts), 0);
+  EXPECT_FALSE(mpre_row_removed(&w.ctx, 0));
+  EXPECT_FALSE(mpre_row_removed(&w.ctx, 1));
+  EXPECT_EQ(w.ctx.ub[0], 3.0);
+  EXPECT_EQ(w.ctx.ub[1], 3.0);
+}

@@ -31,9 +31,13 @@ struct Work {
   MipPresolveCtx ctx;
   PresolveRecord rec{};
   MipPresolveCounts counts{};
-  explicit Work(const kxtest::DenseLp &lp, const char *types) {
+  explicit Work(const kxtest::DenseLp &lp, const char *types) : Work(lp, types, [](KXmodel) {}) {}
+  // loadMore adds data (quadratic terms, cones) to the model before the working copy.
+  template <class LoadMore>
+  Work(const kxtest::DenseLp &lp, const char *types, LoadMore loadMore) {
     EXPECT_EQ(kxtest::load(md.m, lp), 0);
     EXPECT_EQ(KXloadVarType(md.m, types), 0);
+    loadMore(md.m);
     int dropped = 0;
     EXPECT_EQ(mpre_ctx_build(&ctx, md.m, 1e-12, &dropped), 0);
     EXPECT_EQ(pre_record_init(&rec, 8), 1);

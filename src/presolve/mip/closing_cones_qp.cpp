@@ -1,12 +1,17 @@
-// The closing cone pass: second-order cones checked against the members that the linear
-// passes fixed.  A cone whose members are all fixed is met or makes the model
-// infeasible; a head fixed at 0 leaves room only for zero members; otherwise the fixed
-// heads and the nonzero fixed members come back as columns, so that the reduced model
-// keeps the cone whole.
+// The closing passes for cones and quadratic objectives.  Cones are checked against
+// the members that the linear passes fixed: a cone whose members are all fixed is met
+// or makes the model infeasible; a head fixed at 0 leaves room only for zero members;
+// otherwise the fixed heads and the nonzero fixed members come back as columns, so that
+// the reduced model keeps the cone whole.  The quadratic pass takes continuous column
+// singletons out of bilinear objective terms through their equality rows when the
+// square term this makes is convex.
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
+#include "model/model.h"
+#include "model/queries.h"
 #include "presolve/mip/nonlinear_data.h"
 
 namespace {
@@ -103,4 +108,217 @@ int mpre_pass_spc(MipPresolveCtx *ctx, KXmodel model, MipPresolveCounts *counts,
     }
   }
   return changed ? MPRE_REDUCED : MPRE_NONE;
+}
+
+// ---- The closing quadratic pass ----------------------------------------------------
+
+namespace {
+
+unsigned col_flags(const BbLpData *lp, int j) {
+  return static_cast<size_t>(j) < lp->colFlags.size() ? lp->colFlags[j] : 0u;
+}
+
+// Both bounds of column j (coefficient a in equality row r) are free or implied by r,
+// from r's counters with j's own contributions taken out.  Bounds beyond 1e28 do not
+// contribute; only those beyond 1e30 count as free.
+bool bounds_implied_by_row(const MipPresolveCtx *ctx, int j, int r, double a) {
+  const BbLpData *lp = ctx->lp;
+  const double l = ctx->lb[j], u = ctx->ub[j];
+  const int T = lp->termCount[r];
+  int cMin = lp->minCount[r], cMax = lp->maxCount[r];
+  double rMin = lp->minResidual[r], rMax = lp->maxResidual[r], v;
+  if (prop_min_contrib(a, l, u, &v)) --cMin, rMin += v;
+  if (prop_max_contrib(a, l, u, &v)) --cMax, rMax += v;
+  bool low = l <= -1e30, up = u >= 1e30;
+  if (!low) {
+    double t = 0.0;
+    bool side = false;
+    if (cMax == T - 1 && a > 0) t = rMax / a, side = t >= l;
+    else if (cMin == T - 1 && a < 0) t = rMin / a, side = t >= l;
+    low = side && (t >= -1e8 || t >= l / 1e8);
+  }
+  if (!up) {
+    double t = 0.0;
+    bool side = false;
+    if (cMax == T - 1 && a < 0) t = rMax / a, side = t <= u;
+    else if (cMin == T - 1 && a > 0) t = rMin / a, side = t <= u;
+    up = side && (t <= 1e8 || t <= u / 1e8);
+  }
+  return low && up;
+}
+
+// Room for more terms in the list (its flags sized at the first use); false when the
+// arrays cannot grow.
+bool reserve_terms(QuadTermList *list, int n, int more) {
+  try {
+    if (list->substituted.size() < 2 * static_cast<size_t>(n)) list->substituted.resize(2 * static_cast<size_t>(n), 0);
+    if (list->capacity == 0) {
+      list->capacity = more;
+    } else if (list->capacity < list->count + more) {
+      list->capacity = list->count + more + 1;
+    }
+    const size_t room = static_cast<size_t>(list->capacity) + 1;
+    list->first.resize(room);
+    list->second.resize(room);
+    list->value.resize(room);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  return true;
+}
+
+// Terms of equal pairs summed into the first of them, groups of equal first column in
+// the order they first appear; zero sums dropped.  MPRE_NONE or MPRE_NO_MEMORY.
+int merge_terms(QuadTermList *list) {
+  try {
+    const int cnt = list->count;
+    std::vector<int> group(list->substituted.size() / 2 + 1, -1), order(cnt);
+    int groups = 0;
+    for (int t = 0; t < cnt; ++t)
+      if (group[list->first[t]] < 0) group[list->first[t]] = groups++;
+    for (int t = 0; t < cnt; ++t) order[t] = t;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int x, int y) { return group[list->first[x]] < group[list->first[y]]; });
+    std::vector<int> f(cnt), s(cnt), at(group.size(), -1);
+    std::vector<double> v(cnt);
+    int out = 0;
+    bool summed = false;
+    for (int g = 0; g < cnt;) {
+      const int c = list->first[order[g]];
+      int e = g;
+      for (; e < cnt && list->first[order[e]] == c; ++e) {
+        const int t = order[e], second = list->second[t];
+        if (at[second] >= 0) {
+          v[at[second]] += list->value[t];
+          summed = true;
+          continue;
+        }
+        at[second] = out;
+        f[out] = c, s[out] = second, v[out] = list->value[t];
+        ++out;
+      }
+      for (int k = g; k < e; ++k) at[list->second[order[k]]] = -1;
+      g = e;
+    }
+    int kept = 0;
+    for (int t = 0; t < out; ++t) {
+      if (summed && v[t] == 0.0) continue;
+      list->first[kept] = f[t], list->second[kept] = s[t], list->value[kept] = v[t];
+      ++kept;
+    }
+    list->count = kept;
+  } catch (const std::bad_alloc &) {
+    return MPRE_NO_MEMORY;
+  }
+  return MPRE_NONE;
+}
+
+struct SpqChoice {
+  int j, p, r;
+  double w;  // the term's weight over j's coefficient
+};
+
+}  // namespace
+
+int mpre_pass_spq(MipPresolveCtx *ctx, KXmodel model, MipPresolveCounts *counts, QuadTermList *list) {
+  BbLpData *lp = ctx->lp;
+  if (!model || model->nQCnnz <= 0 || lp->nonlinearObjTerms <= 0 || lp->minCount.empty()) return MPRE_NONE;
+  // Columns of nonlinear functions are not known here: none is taken out.
+  if (model->nNLPnnz + model->nNLPobj > 0 || model->pInstructList) return MPRE_NONE;
+  const int n = ctx->n;
+  const double zt = mpre_zero_tol(ctx);
+  const unsigned coneBits = BB_COL_CONE_HEAD | BB_COL_CONE_MEMBER;
+  // Candidates: continuous columns of quadratic terms with one live entry, in an
+  // equality row that implies (or leaves free) both of their bounds.
+  std::vector<int> rowOf(static_cast<size_t>(n), -1);
+  std::vector<double> coefOf(static_cast<size_t>(n), 0.0);
+  int candidates = 0;
+  for (int j = 0; j < n; ++j) {
+    const unsigned f = col_flags(lp, j);
+    if (mpre_is_int(ctx, j) || ctx->colCount[j] != 1 || !(f & BB_COL_NONLINEAR) || (f & coneBits)) continue;
+    double a = 0.0;
+    const int r = mpre_first_live_entry(ctx, j, &a);
+    if (r < 0 || lp->rowSense[r] != MPRE_SENSE_E || mpre_row_nonlinear(ctx, r) || !(std::fabs(a) > zt)) continue;
+    if (lp->rowFlags[r] & BB_ROW_INEXACT) mpre_refresh_row(ctx, r);
+    if (!bounds_implied_by_row(ctx, j, r, a)) continue;
+    rowOf[j] = r, coefOf[j] = a;
+    ++candidates;
+  }
+  if (candidates > 0) {
+    // Partners: a candidate needs exactly one objective term, a cross term with a live
+    // column, and no term in a row (its row terms would be lost with it).
+    QcTermList qt;
+    if (mdl_read_qc_terms(model, &qt) != 0) qt = QcTermList();
+    std::vector<int> terms(static_cast<size_t>(n), 0), partner(static_cast<size_t>(n), -1);
+    std::vector<double> weight(static_cast<size_t>(n), 0.0);
+    std::vector<char> inRow(static_cast<size_t>(n), 0);
+    auto live = [&](int c) { return c >= 0 && c < n && ctx->colCount[c] >= 0; };
+    for (size_t t = 0; t < qt.row.size(); ++t) {
+      const int i = qt.col1[t], c = qt.col2[t];
+      if (i < 0 || i >= n || c < 0 || c >= n) continue;
+      if (qt.row[t] >= 0) {
+        inRow[i] = inRow[c] = 1;
+        continue;
+      }
+      if (c == i) {
+        terms[i] += 2;
+        continue;
+      }
+      // A term with a removed column still counts for the live one: its linear part
+      // stays with that column.
+      ++terms[i], ++terms[c];
+      if (live(i) && live(c)) partner[i] = c, weight[i] = qt.value[t], partner[c] = i, weight[c] = qt.value[t];
+    }
+    // Selection: the square term of the partner that the substitution makes must be
+    // convex for the objective sense.
+    std::vector<char> selected(static_cast<size_t>(n), 0);
+    std::vector<SpqChoice> chosen;
+    int newTerms = 0;
+    for (int j = 0; j < n; ++j) {
+      const int r = rowOf[j], p = partner[j];
+      if (r < 0 || terms[j] != 1 || p < 0 || inRow[j] || !live(p) || selected[p]) continue;
+      int m = 0;
+      double ap = 0.0;
+      for (const MpreEntry &e : lp->rowMatrix[r]) {
+        if (e.index == j || e.value == 0.0 || ctx->colCount[e.index] < 0) continue;
+        ++m;
+        if (e.index == p) ap = e.value;
+      }
+      if (ap == 0.0 || !(-(ap * lp->objSign) * weight[j] * coefOf[j] > 0.0)) continue;
+      selected[j] = 1;
+      chosen.push_back({j, p, r, weight[j] / coefOf[j]});
+      newTerms += m;
+      // The partner and the other columns of r take new terms, and r goes with j.
+      for (const MpreEntry &e : lp->rowMatrix[r])
+        if (e.index != j) rowOf[e.index] = -1;
+      rowOf[p] = -1;
+    }
+    if (!chosen.empty() && reserve_terms(list, n, newTerms)) {
+      for (const SpqChoice &s : chosen) {
+        const double b = ctx->rhs[s.r];
+        if (static_cast<size_t>(s.p) < lp->colFlags.size()) lp->colFlags[s.p] |= BB_COL_NONLINEAR;
+        ctx->cost[s.p] += b * s.w;
+        for (const MpreEntry &e : lp->rowMatrix[s.r]) {
+          const int c = e.index;
+          if (c == s.j || e.value == 0.0 || ctx->colCount[c] < 0) continue;
+          const int t = list->count++;
+          list->first[t] = std::min(c, s.p);
+          list->second[t] = std::max(c, s.p);
+          list->value[t] = c == s.p ? -2.0 * e.value * s.w : -e.value * s.w;
+          if (static_cast<size_t>(c) < lp->colFlags.size()) lp->colFlags[c] |= BB_COL_NONLINEAR;
+        }
+        list->substituted[s.j] = 1;
+        // x_j = (b - sum a_c x_c) / a_j from r: record 5, j's cost onto the others and
+        // into the constant, r and j removed.
+        if (!pre_push_row_record(ctx, counts, s.r, s.j, 0)) return MPRE_NO_MEMORY;
+      }
+    } else {
+      chosen.clear();
+    }
+    if (!chosen.empty()) ctx->rebuild = 1;
+    if (list->count > 0 && merge_terms(list) != MPRE_NONE) return MPRE_NO_MEMORY;
+    return chosen.empty() ? MPRE_NONE : MPRE_REDUCED;
+  }
+  if (list->count > 0 && merge_terms(list) != MPRE_NONE) return MPRE_NO_MEMORY;
+  return MPRE_NONE;
 }

@@ -100,13 +100,8 @@ int mpre_pass_sp2(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
   for (int j = ctx->nL; j < ctx->n; ++j) {
     if (ctx->colCount[j] != 1 || ctx->cost[j] != 0.0) continue;
     if (static_cast<size_t>(j) < lp->colFlags.size() && (lp->colFlags[j] & kKeepColumn)) continue;
-    int r = -1;
     double a = 0.0;
-    for (const MpreEntry &e : lp->colMatrix[j])
-      if (e.value != 0.0 && !mpre_row_removed(ctx, e.index)) {
-        r = e.index, a = e.value;
-        break;
-      }
+    const int r = mpre_first_live_entry(ctx, j, &a);
     if (r < 0 || lp->rowSense[r] != MPRE_SENSE_E || (lp->rowFlags[r] & BB_ROW_NONLINEAR) ||
         (static_cast<int>(lp->rowFlags2.size()) > r && (lp->rowFlags2[r] & BB_ROW_NONLINEAR)))
       continue;

@@ -114,6 +114,11 @@ void row_ranges(const MipPresolveCtx *ctx, RowRanges *rr) {
   rr->big.assign(m, 0);
   for (int i = 0; i < m; ++i) {
     if (mpre_row_removed(ctx, i)) continue;
+    // The linear part of a row with quadratic terms bounds nothing.
+    if (mpre_row_nonlinear(ctx, i)) {
+      rr->big[i] = 1;
+      continue;
+    }
     pre_row_activity(ctx, i, &rr->lo[i], &rr->hi[i], &rr->nlo[i], &rr->nhi[i]);
     for (const MpreEntry &e : ctx->lp->rowMatrix[i]) {
       const double l = ctx->lb[e.index], u = ctx->ub[e.index];
@@ -172,7 +177,8 @@ int mpre_core_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
   for (int j = 0; j < ctx->n; ++j)
     if (ctx->colCount[j] >= 0 && ctx->lb[j] > ctx->ub[j] + mpre_feas_tol(ctx)) return MPRE_INFEASIBLE;
   for (int i = 0; i < ctx->m; ++i) {
-    if (mpre_row_removed(ctx, i)) continue;
+    // A row with quadratic terms stays as it is.
+    if (mpre_row_removed(ctx, i) || mpre_row_nonlinear(ctx, i)) continue;
     const int s = ctx->lp->rowSense[i];
     const double b = ctx->rhs[i];
     const size_t live = ctx->lp->rowMatrix[i].size();
@@ -269,7 +275,7 @@ int mpre_core_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
     std::vector<int> pairRows;
     MprbSetRow set;
     for (int i = 0; i < ctx->m; ++i)
-      if (ctx->lp->rowSense[i] == MPRE_SENSE_E && ctx->lp->rowMatrix[i].size() == 2 &&
+      if (ctx->lp->rowSense[i] == MPRE_SENSE_E && ctx->lp->rowMatrix[i].size() == 2 && !mpre_row_nonlinear(ctx, i) &&
           mprb_read_set_row(ctx, i, -1, &set))
         pairRows.push_back(i);
     if (pairRows.size() >= 3) {

@@ -83,7 +83,8 @@ int settle_empty_rows(MipPresolveCtx &ctx, MipPresolveCounts *counts) {
   int removed = 0;
   const double t = mpre_feas_tol(&ctx);
   for (int i = 0; i < ctx.m; ++i) {
-    if (mpre_row_removed(&ctx, i)) continue;
+    // A row with quadratic terms is not empty without linear entries.
+    if (mpre_row_removed(&ctx, i) || mpre_row_nonlinear(&ctx, i)) continue;
     bool empty = true;
     for (const MpreEntry &e : ctx.lp->rowMatrix[i])
       if (e.value != 0.0 && ctx.colCount[e.index] >= 0) empty = false;
@@ -218,16 +219,20 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
         if (l) result = l;
       }
     }
-    if (model->nCones > 0 && result >= 0 && result <= 2) {
-      const int r = mpre_pass_spc(&ctx, model, &counts, &ctx.coneStatus);
+    // The cone and quadratic passes: a change raises the status and logs the pass.
+    auto closing_step = [&](int r, const char *tag) {
       if (r < 0 || r > 2) {
         result = r;
       } else if (r > 0) {
         changed = 1;
         result = std::max(result, r);
-        if (const int l = mpre_log_pass(&ctx, &counts, "spc", 2, ctx.timeLimit, ctx.start, logFlag)) result = l;
+        if (const int l = mpre_log_pass(&ctx, &counts, tag, 2, ctx.timeLimit, ctx.start, logFlag)) result = l;
       }
-    }
+    };
+    if (model->nCones > 0 && result >= 0 && result <= 2)
+      closing_step(mpre_pass_spc(&ctx, model, &counts, &ctx.coneStatus), "spc");
+    if (model->nQCnnz > 0 && (level & MIP_PRE_SIMPLE) && result >= 0 && result <= 2)
+      closing_step(mpre_pass_spq(&ctx, model, &counts, &ctx.quadTerms), "spq");
     if (result >= 0 && result <= 2) {
       const int e = settle_empty_rows(ctx, &counts);
       if (e < 0) result = e;
@@ -272,6 +277,7 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
     if (err) return err;
   }
   if (st < -1) *status = -3;
+  else if (st == -1) *status = -1;
   else if (st == 1) *status = 1;
   else if (st == 2) {
     *status = 3;
@@ -292,7 +298,7 @@ int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, i
   *status = 0;
   model->nLastError = 0;
   // A model with cone or nonlinear data is solved as loaded: the reduced model carries
-  // quadratic terms only (and of the objective only, below).  A model whose functions come from an instruction list is
+  // quadratic terms only.  A model whose functions come from an instruction list is
   // evaluated through it column by column, so its columns keep their meaning: it is
   // solved as loaded too.
   if (model->nConennz + model->nNLPnnz + model->nNLPobj > 0 || model->nCones > 0 || model->pInstructList)
@@ -316,9 +322,6 @@ int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, i
     int dropped = 0;
     err = mpre_ctx_build(&ctx, model, zt / 100.0, &dropped);
     if (err) return err;
-    // Quadratic terms are presolved in the objective only: a model with quadratic rows
-    // is solved as loaded.
-    if (ctx.lp->nNonlinearRows > 0) return 0;
     const int m = ctx.m, n = ctx.n;
     pre_record_free(record);
     if (!pre_record_init(record, 3 * (m + n))) return KXERR_NOT_ENOUGH_MEMORY;

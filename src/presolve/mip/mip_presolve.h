@@ -85,6 +85,19 @@ struct ProbeRecord {
   short nonzeros;             // live count when last probed, capped at 32767
 };
 
+// Quadratic objective terms made by the closing quadratic pass, for the reduced model
+// (working column indices, first <= second).  An off-diagonal term with value w adds
+// w x_i x_j to the objective, a diagonal one with value d adds d x_i^2 / 2.
+// substituted holds 1 for each column that the pass took out of the objective (twice
+// the working column count: the reduced-model build uses the rest as work space).
+struct QuadTermList {
+  int capacity = 0;
+  int count = 0;
+  std::vector<int> substituted;
+  std::vector<int> first, second;
+  std::vector<double> value;
+};
+
 // The working copy and the state of one presolve call.  The working matrix is a
 // BbLpData (both matrices hold only live entries), the integer columns a BbIpData
 // (integer columns get both their real and their integer bounds); the other arrays
@@ -129,6 +142,7 @@ struct MipPresolveCtx {
   int rebuild = 0;               // set by passes that make the model count as changed
   std::vector<int> intWork;      // 5(n + XC) + 2m + max(m, n + XC)
   std::vector<int> coneStatus;   // per cone of the model: 0 kept, -1 dropped by the cone pass
+  QuadTermList quadTerms;        // terms of the quadratic closing pass
   std::vector<double> realWork;
   // Four words the passes of other groups keep.
   void *passPointer = nullptr;
@@ -191,6 +205,23 @@ inline bool mpre_is_int(const MipPresolveCtx *c, int j) {
 }
 inline bool mpre_row_removed(const MipPresolveCtx *c, int i) {
   return (c->lp->rowFlags[i] & BB_ROW_REMOVED) != 0;
+}
+// Row i has quadratic or nonlinear terms (the working mark or the model's).
+inline bool mpre_row_nonlinear(const MipPresolveCtx *c, int i) {
+  const BbLpData *lp = c->lp;
+  return (lp->rowFlags[i] & BB_ROW_NONLINEAR) ||
+         (static_cast<size_t>(i) < lp->rowFlags2.size() && (lp->rowFlags2[i] & BB_ROW_NONLINEAR));
+}
+// The first nonzero entry of column j in a live row: its row, -1 for none, and *a its
+// coefficient.
+inline int mpre_first_live_entry(const MipPresolveCtx *c, int j, double *a) {
+  for (const MpreEntry &e : c->lp->colMatrix[j])
+    if (e.value != 0.0 && !mpre_row_removed(c, e.index)) {
+      *a = e.value;
+      return e.index;
+    }
+  *a = 0.0;
+  return -1;
 }
 // Bound changes of column j: the activity counters first, then the real bound and, for
 // an integer column, its int bound.
@@ -517,7 +548,8 @@ int mpre_add_slack_columns(MipPresolveCtx *ctx, MipPresolveCounts *counts, int a
 
 // ---- Reduced model -----------------------------------------------------------------
 // Builds the reduced model of the working copy; *status -2..2 (1 built, 2 every column
-// removed, 0 nothing changed).  An error code.
+// removed, 0 nothing changed, -1 every column removed and a row kept for its quadratic
+// terms not met).  An error code.
 // The graph of the reduced columns goes to *graph (may be null) when the working graph
 // has more than 10 used edge slots.
 int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ctx, int changed,

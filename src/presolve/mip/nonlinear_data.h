@@ -35,14 +35,28 @@ struct MpreReducedCones {
 // members of a kept cone come back as live columns.  MPRE_NONE, MPRE_REDUCED,
 // MPRE_INFEASIBLE or MPRE_NO_MEMORY.
 int mpre_pass_spc(MipPresolveCtx *ctx, KXmodel model, MipPresolveCounts *counts, std::vector<int> *status);
+// The quadratic pass: a continuous column x_j with one live entry, in an equality row
+// that implies its bounds, and one objective term w x_j x_p is replaced through its row
+// when the square term of x_p that this makes is convex; the new terms go into list
+// (merged with those of earlier calls), x_j and its row leave (record 5).
+// MPRE_NONE, MPRE_REDUCED (columns substituted) or MPRE_NO_MEMORY.
+int mpre_pass_spq(MipPresolveCtx *ctx, KXmodel model, MipPresolveCounts *counts, QuadTermList *list);
 
 // The loaded model's quadratic terms cut to the reduced model (rowMap and redIndex map
 // working rows and columns to reduced ones, -1 when removed); terms on fixed columns go
 // into the working objective constant, costs and right-hand sides, or out->linear.  0,
 // or 2015 for a term the reduced model cannot hold (a removed row whose columns both
 // survive).
+// Terms of the columns that substituted marks (the quadratic pass's flags, may be null)
+// are dropped: the pass's own terms stand for them.
 int mpre_reduce_qterms(MipPresolveCtx *ctx, const QcTermList &terms, const std::vector<int> &rowMap,
-                       const std::vector<int> &redIndex, MpreReducedQuad *out);
+                       const std::vector<int> &redIndex, MpreReducedQuad *out,
+                       const std::vector<int> *substituted = nullptr);
+// The quadratic pass's terms added to the objective terms of out (reduced columns):
+// equal pairs summed, the others appended after the objective terms.  1 merged, 0 when
+// a term names a removed column (out unchanged).
+int mpre_merge_extra_qterms(const MipPresolveCtx *ctx, const QuadTermList &list, const std::vector<int> &redIndex,
+                            MpreReducedQuad *out);
 // The kept cones with their surviving members renumbered; 0, or 2015 when a member
 // went that the cone cannot do without (a head, or a member not fixed at 0).
 int mpre_reduced_cones(MipPresolveCtx *ctx, KXmodel model, const std::vector<int> &status,

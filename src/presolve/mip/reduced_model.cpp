@@ -131,7 +131,12 @@ int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ct
   if (model->nQCnnz > 0) {
     QcTermList terms;
     if (mdl_read_qc_terms(model, &terms) != 0) return KXERR_INTERNAL_ERROR;
-    if (const int e = mpre_reduce_qterms(ctx, terms, rowMap, redIndex, &quad)) return e;
+    const QuadTermList &extra = ctx->quadTerms;
+    if (const int e = mpre_reduce_qterms(ctx, terms, rowMap, redIndex, &quad,
+                                         extra.substituted.empty() ? nullptr : &extra.substituted))
+      return e;
+    // The quadratic pass's terms on columns that went would be lost: the build fails.
+    if (extra.count > 0 && !mpre_merge_extra_qterms(ctx, extra, redIndex, &quad)) return KXERR_INTERNAL_ERROR;
   }
   if (model->nCones > 0) {
     if (ctx->coneStatus.size() != static_cast<size_t>(model->nCones)) ctx->coneStatus.assign(model->nCones, 0);
@@ -146,6 +151,18 @@ int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ct
     rec->slackCount = added;
   }
   if (nR == 0) {
+    // The rows kept for their quadratic terms are constants now: one that the constant
+    // does not meet makes the model infeasible.
+    const double ft = mpre_feas_tol(ctx);
+    for (int i = 0; i < ctx->m; ++i) {
+      if (rowMap[i] < 0) continue;
+      const int s = ctx->lp->rowSense[i];
+      const double b = ctx->rhs[i], t = ft * (1.0 + std::fabs(b));
+      if ((s == MPRE_SENSE_E && std::fabs(b) > t) || (s == MPRE_SENSE_L && b < -t) || (s == MPRE_SENSE_G && b > t)) {
+        *status = -1;
+        return 0;
+      }
+    }
     *status = 2;
     if (withGraph) hand_over_mapped(ctx, graph, 0, redIndex);
     return 0;

@@ -2,14 +2,18 @@
 // fixed become objective constants, costs, right-hand-side changes or linear entries;
 // the other terms and the members of the kept cones are renumbered to the reduced
 // columns.
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "model/queries.h"
 #include "presolve/mip/nonlinear_data.h"
 
 int mpre_reduce_qterms(MipPresolveCtx *ctx, const QcTermList &terms, const std::vector<int> &rowMap,
-                       const std::vector<int> &redIndex, MpreReducedQuad *out) {
+                       const std::vector<int> &redIndex, MpreReducedQuad *out,
+                       const std::vector<int> *substituted) {
   out->row.clear(), out->col1.clear(), out->col2.clear(), out->value.clear(), out->linear.clear();
   const double tol = mpre_zero_tol(ctx);
   const int nt = static_cast<int>(terms.row.size());
@@ -31,6 +35,11 @@ int mpre_reduce_qterms(MipPresolveCtx *ctx, const QcTermList &terms, const std::
       out->value.push_back(q);
       continue;
     }
+    // The quadratic pass replaced the terms of the columns it took out.
+    auto marked = [substituted](int c) {
+      return substituted && static_cast<size_t>(c) < substituted->size() && (*substituted)[c] == 1;
+    };
+    if (marked(i) || marked(j)) continue;
     // A removed column enters the terms at its value, the lower bound it was fixed at.
     const double xj = ctx->lb[j];
     if (!live(i)) {
@@ -49,6 +58,55 @@ int mpre_reduce_qterms(MipPresolveCtx *ctx, const QcTermList &terms, const std::
     }
   }
   return 0;
+}
+
+int mpre_merge_extra_qterms(const MipPresolveCtx *ctx, const QuadTermList &list, const std::vector<int> &redIndex,
+                            MpreReducedQuad *out) {
+  std::vector<int> c1(static_cast<size_t>(list.count)), c2(static_cast<size_t>(list.count));
+  for (int t = 0; t < list.count; ++t) {
+    const int i = list.first[t], j = list.second[t];
+    if (i < 0 || i >= ctx->n || j < 0 || j >= ctx->n || redIndex[i] < 0 || redIndex[j] < 0) return 0;
+    c1[t] = std::min(redIndex[i], redIndex[j]), c2[t] = std::max(redIndex[i], redIndex[j]);
+  }
+  // The objective terms lead; a list term on a pair they hold adds into it, the others
+  // follow them in the list's order.
+  std::vector<size_t> order(out->row.size());
+  for (size_t t = 0; t < order.size(); ++t) order[t] = t;
+  std::stable_partition(order.begin(), order.end(), [out](size_t t) { return out->row[t] < 0; });
+  MpreReducedQuad sorted;
+  for (size_t t : order) {
+    sorted.row.push_back(out->row[t]), sorted.col1.push_back(out->col1[t]);
+    sorted.col2.push_back(out->col2[t]), sorted.value.push_back(out->value[t]);
+  }
+  out->row.swap(sorted.row), out->col1.swap(sorted.col1), out->col2.swap(sorted.col2);
+  out->value.swap(sorted.value);
+  const size_t nObj = static_cast<size_t>(std::find_if(out->row.begin(), out->row.end(), [](int r) { return r >= 0; }) -
+                                          out->row.begin());
+  std::map<std::pair<int, int>, size_t> at;
+  for (size_t t = 0; t < nObj; ++t)
+    at.emplace(std::make_pair(std::min(out->col1[t], out->col2[t]), std::max(out->col1[t], out->col2[t])), t);
+  std::vector<int> newC1, newC2;
+  std::vector<double> newV;
+  for (int t = 0; t < list.count; ++t) {
+    const auto key = std::make_pair(c1[t], c2[t]);
+    const auto it = at.find(key);
+    if (it != at.end() && it->second < nObj) {
+      out->value[it->second] += list.value[t];
+      continue;
+    }
+    if (it != at.end()) {
+      newV[it->second - nObj] += list.value[t];
+      continue;
+    }
+    at.emplace(key, nObj + newV.size());
+    newC1.push_back(c1[t]), newC2.push_back(c2[t]), newV.push_back(list.value[t]);
+  }
+  const auto pos = static_cast<std::ptrdiff_t>(nObj);
+  out->row.insert(out->row.begin() + pos, newV.size(), -1);
+  out->col1.insert(out->col1.begin() + pos, newC1.begin(), newC1.end());
+  out->col2.insert(out->col2.begin() + pos, newC2.begin(), newC2.end());
+  out->value.insert(out->value.begin() + pos, newV.begin(), newV.end());
+  return 1;
 }
 
 int mpre_reduced_cones(MipPresolveCtx *ctx, KXmodel model, const std::vector<int> &status,
