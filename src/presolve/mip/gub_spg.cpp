@@ -165,6 +165,9 @@ int GubSpgStep::call_overlap(int r, int listKeep, int *repeat) {
   A.colItemBegin = colItemBegin.data();
   A.colItems = colItems.data();
   A.stale = stale;
+  // The class-6 stage uses itemBuf as a growing list and leaves it empty; phase A
+  // needs room for every item.
+  if (itemBuf.size() < itemRow.size()) itemBuf.resize(itemRow.size());
   A.itemBuf = itemBuf.data();
   A.itemBufCap = static_cast<int>(itemBuf.size());
   A.colPos = colPos.data();
