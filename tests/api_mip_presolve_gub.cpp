@@ -22,6 +22,9 @@ struct Case {
   double optimum;
   std::vector<double> point;  // empty: any optimal point
   const char *tag;            // the presolve line of the step at its level
+  // The line of the 'spg' step, which runs earlier at the same level and may make the
+  // reduction first.
+  const char *earlierTag = nullptr;
 };
 
 std::vector<Case> cases() {
@@ -41,10 +44,10 @@ std::vector<Case> cases() {
                0x2, 2.0, {0, 1, 0}, "sgs"});
   c.push_back({"a cover row implied by another",
                make(KX_MIN, {1, 2, 3}, {{1, 1, 1}, {1, 1, 0}}, {1, 1}, "GG", {0, 0, 0}, {1, 1, 1}), 0x80, 1.0,
-               {1, 0, 0}, "sg3"});
+               {1, 0, 0}, "sg3", "spg"});
   c.push_back({"two cover rows resolve to one literal",
                make(KX_MIN, {1, 1, 1}, {{1, 1, 0}, {1, -1, 0}, {0, 1, 1}}, {1, 0, 1}, "GGG", {0, 0, 0}, {1, 1, 1}),
-               0x80, 2.0, {}, "sg3"});
+               0x80, 2.0, {}, "sg3", "spg"});
   c.push_back({"sibling cover rows merge",
                make(KX_MIN, {4, 4, 1, 1, 2}, {{1, 1, 1, 0, 0}, {1, 1, 0, 1, 0}, {1, 1, 0, 0, 1}}, {1, 1, 1}, "GGG",
                     {0, 0, 0, 0, 0}, {1, 1, 1, 1, 1}),
@@ -108,7 +111,8 @@ TEST(ApiMipPresolveGub, HandModelsAtEveryLevel) {
       EXPECT_TRUE(feasible(k.lp, types, r.x));
       for (size_t j = 0; j < k.point.size(); ++j) EXPECT_NEAR(r.x[j], k.point[j], 1e-7) << j;
       if (level == k.level && k.tag) {
-        EXPECT_TRUE(has_line(log_text(), k.tag, -1)) << log_text();
+        EXPECT_TRUE(has_line(log_text(), k.tag, -1) || (k.earlierTag && has_line(log_text(), k.earlierTag, -1)))
+            << log_text();
       }
     }
   }

@@ -145,3 +145,26 @@ TEST(UnitMipPresolveGubPhaseA, SeededFamilyKeepsThePoints) {
   }
   EXPECT_GT(changedCalls, 100);
 }
+
+TEST(UnitMipPresolveGubPhaseA, ListedRowFixedOutOfItsSetFormIsNoGroup) {
+  // The items are listed while q = x0 + x1 + (1 - x2) <= 1 is a set row; fixing x2 at 0
+  // then leaves q as x0 + x1 <= 0 with its class and its item.  Taken as a clique that
+  // lies in g = (x0 + x1 = 1), q would be removed and the model, which admits no point,
+  // would gain two.  Both orientations of g.
+  const kxtest::DenseLp base = pair_rows(3, {{0, 1, -3}}, "L");
+  for (bool negated : {false, true}) {
+    SCOPED_TRACE(negated ? "g negated" : "g positive");
+    const double s = negated ? -1.0 : 1.0;
+    kxtest::DenseLp lp = with_rows(base, {{s, s, 0}}, {s}, "E");
+    Work w(lp, "III");
+    ASSERT_EQ(refreshed(w), 0);
+    empty_graph(w);
+    PhaseA P(w, false);
+    ASSERT_EQ(gub_fix(&w.ctx, &w.counts, 2, 0.0), 1);
+    ASSERT_EQ(gub_set_row_orientation(&w.ctx, 0), 0);
+    const int r = P.run(w, 1);
+    if (r == -1) continue;
+    EXPECT_FALSE(mpre_row_removed(&w.ctx, 0));
+    EXPECT_TRUE(phase_sound(with_rows(lp, {{0, 0, 1}}, {0}, "L"), w, P));
+  }
+}

@@ -11,7 +11,7 @@
 
 #include "env/options/lp_options.h"
 #include "presolve/mip/gub_spg.h"
-#include "unit_mip_presolve_gub_points.h"
+#include "unit_mip_presolve_gub_phase_a.h"
 
 using namespace mpretest;
 
@@ -32,8 +32,13 @@ void *operator new(std::size_t n) {
   if (void *p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
+void *operator new(std::size_t n, const std::nothrow_t &) noexcept {
+  if (g_counting) ++g_allocations;
+  return std::malloc(n ? n : 1);
+}
 void operator delete(void *p) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { std::free(p); }
 #endif
 
 namespace {
@@ -164,4 +169,24 @@ TEST(UnitMipPresolveGubSpg, ClosingLiteralsSkipColumnsNoLongerLive) {
     EXPECT_EQ(w.ctx.colCount[j] < 0, j < 3);
   }
   EXPECT_DOUBLE_EQ(w.ctx.rhs[0], 2.0);
+}
+
+TEST(UnitMipPresolveGubSpg, SetRowStageActsAfterTheClassSixStage) {
+  // x0 + x1 + x2 <= 1 and (1 - x0) + (1 - x1) + x3 <= 1 leave x2 = x3 = 0 to phase A;
+  // the class-6 row x4 + x5 + x6 - 3 x7 <= 0 on other columns makes the class-6 stage
+  // run first, which uses the item buffer as a list of its own.
+  const kxtest::DenseLp lp = make({1, 1, 1, 1, 1, 1, 1, -0.5},
+                                  {{1, 1, 1, 0, 0, 0, 0, 0}, {-1, -1, 0, 1, 0, 0, 0, 0}, {0, 0, 0, 0, 1, 1, 1, -3}},
+                                  {1, -1, 0}, "LLL", std::vector<double>(8, 0.0), std::vector<double>(8, 1.0));
+  Work w(lp, "IIIIIIII");
+  ASSERT_EQ(refreshed(w), 0);
+  ASSERT_EQ(w.ctx.lp->rowClass[2], ROWCLASS_BIN_VUB);
+  w.ctx.level = MIP_PRE_GUB;
+  EXPECT_GE(spg(w), 1);
+  for (int j : {2, 3}) {
+    EXPECT_LT(w.ctx.colCount[j], 0) << j;
+    EXPECT_EQ(w.ctx.ub[j], 0.0) << j;
+  }
+  // (x0 + x1 = 1 is then settled with x0 computed from the row.)
+  EXPECT_TRUE(same_projected_points(lp, w));
 }

@@ -23,7 +23,10 @@ double GubCover::ag(int c) const {
 int GubCover::fix_zero(int c, double as) {
   if (gub_set_literal(ctx, counts, c, as, 0) != 1) return MPRE_NO_MEMORY;
   A->colPos[c] = 0;
-  if (A->touchedCols && A->touchedCount && *A->touchedCount < ctx->n) A->touchedCols[(*A->touchedCount)++] = c;
+  // The closing pass lists literals only (the step applies them and passes over the
+  // columns already fixed); elsewhere the list holds columns.
+  if (A->touchedCols && A->touchedCount && *A->touchedCount < ctx->n)
+    A->touchedCols[(*A->touchedCount)++] = A->listKeep ? (as < 0 ? c + 1 : -(c + 1)) : c;
   fixed = 1;
   return 1;
 }

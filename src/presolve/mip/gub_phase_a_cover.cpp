@@ -39,6 +39,9 @@ Choice overlap_selection(GubCover *C) {
       const int y = gub_item_row(C, e);
       if (y < 0 || C->removed(y)) continue;
       setItem = A->itemRow[e] >= 0;
+      // A set row that an earlier fixing left with a true literal (or none that may
+      // be 1) is no clique any more, though its item is still listed.
+      if (setItem && !C->set_row(y)) continue;
       size = setItem ? gub_live_length(C->ctx, y) : 2;
     }
     const int h = A->itemHits[e];
@@ -271,7 +274,7 @@ int take_group(GubCover *C, const Choice &ch) {
   double si = 1.0;
   int code = 0;
   const std::vector<MpreEntry> entries = item_entries(C, e, &si, &code);
-  const bool setItem = code >= 0;
+  const bool setItem = code >= 0 && C->set_row(code);
   int size = 0;
   bool mixed = false;
   if (!entries.empty()) {

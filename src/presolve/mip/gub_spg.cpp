@@ -11,7 +11,9 @@
 
 #include "model/model.h"
 #include "presolve/mip/gub_spg.h"
-#include "presolve/mip/gub_spg_calls.h"
+#include "presolve/mip/gub_phase_a.h"
+#include "presolve/mip/gub_phase_b.h"
+#include "presolve/mip/gub_vub_cover.h"
 #include "runtime/callback.h"
 
 int GubSpgStep::poll() {
@@ -107,30 +109,82 @@ int GubSpgStep::settle(int r, int *s, int stage) {
   return 0;
 }
 
+// The item lists and work arrays as the row covers of stages 1 and 2 read them.  Their
+// touched list is a vector: the driver's list is handed over and taken back, so that
+// the closing pass over the marked rows keeps what it holds.
+GubItemWork GubSpgStep::item_work(std::vector<int> *touchedList, bool withLinks) {
+  GubItemWork W;
+  W.nItems = static_cast<int>(itemRow.size());
+  W.itemRow = &itemRow;
+  W.colItemBegin = &colItemBegin;
+  W.colItems = &colItems;
+  W.itemBuf = &itemBufList;
+  W.colPos = colPos.data();
+  W.itemHits = itemHits.data();
+  W.realWork = realWork.data();
+  W.realWorkCap = static_cast<int>(realWork.size());
+  W.scratch = intScratch.data();
+  W.scratchCap = static_cast<int>(intScratch.size());
+  W.coefSwitch = coefOn;
+  touchedList->assign(touched.begin(), touched.begin() + touchedCount);
+  W.touched = touchedList;
+  W.colMark = colMark.data();
+  W.colWork = colWork.data();
+  W.vubLink = withLinks && !vubLink.empty() ? vubLink.data() : nullptr;
+  return W;
+}
+
+void GubSpgStep::take_touched(const std::vector<int> &touchedList) {
+  const size_t cap = static_cast<size_t>(n);
+  touchedCount = 0;
+  for (int j : touchedList)
+    if (static_cast<size_t>(touchedCount) < cap) touched[static_cast<size_t>(touchedCount++)] = j;
+}
+
 int GubSpgStep::call_vub_cover(int r) {
-  return gub_vub_row_cover(ctx, r, static_cast<int>(itemRow.size()), itemRow.data(), colItemBegin.data(),
-                           colItems.data(), itemBuf.data(), ctx->record, counts, ctx->options, colPos.data(),
-                           itemHits.data(), realWork.data(), intScratch.data(), static_cast<int>(realWork.size()),
-                           static_cast<int>(intScratch.size()), coefOn, 0, touched.data(), &touchedCount,
-                           colWork.data(), colMark.data(), vubLink.data());
+  std::vector<int> list;
+  GubItemWork W = item_work(&list, true);
+  const int s = gub_vub_row_cover(ctx, counts, r, &W);
+  take_touched(list);
+  return s;
 }
 
 int GubSpgStep::call_general(int r, int marked) {
-  return gub_general_row_reduce(ctx, r, 0, itemRow.data(), colItemBegin.data(), colItems.data(), itemBuf.data(),
-                                ctx->record, counts, ctx->options, colPos.data(), itemHits.data(), realWork.data(),
-                                intScratch.data(), static_cast<int>(realWork.size()),
-                                static_cast<int>(intScratch.size()), coefOn, marked, touched.data(),
-                                &touchedCount, marked ? nullptr : &markedRows, marked ? 0 : 1, colWork.data(),
-                                colMark.data());
+  std::vector<int> list;
+  GubItemWork W = item_work(&list, false);
+  const int s = gub_general_row_reduce(ctx, counts, r, &W, marked, marked ? nullptr : &markedRows, marked ? 0 : 1);
+  take_touched(list);
+  return s;
 }
 
 int GubSpgStep::call_overlap(int r, int listKeep, int *repeat) {
-  const int cap2 = 2 * static_cast<int>(realWork.size());
-  return gub_row_overlap_reduce(ctx, r, m, itemRow.data(), rowItem.data(), colItemBegin.data(), colItems.data(),
-                                itemBuf.data(), ctx->record, counts, ctx->options, colPos.data(), itemHits.data(),
-                                colWork.data(), colMark.data(), rowWork.data(), realWork.data(), intScratch.data(),
-                                cap2, static_cast<int>(intScratch.size()), 0, listKeep, &closingRequest,
-                                touched.data(), &touchedCount, listKeep ? 1 : closingOn, stale, repeat);
+  GubPhaseALists A;
+  A.itemRow = itemRow.data();
+  A.itemCount = static_cast<int>(itemRow.size());
+  A.rowItem = rowItem.data();
+  A.colItemBegin = colItemBegin.data();
+  A.colItems = colItems.data();
+  A.stale = stale;
+  // The class-6 stage uses itemBuf as a growing list and leaves it empty; phase A
+  // needs room for every item.
+  if (itemBuf.size() < itemRow.size()) itemBuf.resize(itemRow.size());
+  A.itemBuf = itemBuf.data();
+  A.itemBufCap = static_cast<int>(itemBuf.size());
+  A.colPos = colPos.data();
+  A.itemHits = itemHits.data();
+  A.colWork = colWork.data();
+  A.rowWork = rowWork.data();
+  A.intWork = intScratch.data();
+  A.intWorkCap = static_cast<int>(intScratch.size());
+  A.recs = extRecords.data();
+  A.recCap = static_cast<int>(extRecords.size());
+  A.touchedCols = touched.data();
+  A.touchedCount = &touchedCount;
+  A.groupRowCap = m;
+  A.listKeep = listKeep;
+  A.closingRequest = &closingRequest;
+  A.repeat = repeat;
+  return gub_row_overlap_reduce(ctx, counts, r, &A);
 }
 
 int GubSpgStep::stage_closing() {
@@ -231,6 +285,7 @@ int build_lists(GubSpgStep *S, int *out) {
   S->touched.assign(static_cast<size_t>(m) + 2 * static_cast<size_t>(n) + 1, 0);
   S->intScratch.assign(3 * static_cast<size_t>(n) + static_cast<size_t>(m) + E + 64, 0);
   S->realWork.assign(3 * static_cast<size_t>(n) + 2 * static_cast<size_t>(m) + 64, 0.0);
+  S->extRecords.assign(std::max<size_t>(500, static_cast<size_t>(m)), GubExtensionRecord{});
   return 0;
 }
 

@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "presolve/mip/gub.h"
 #include "presolve/mip/gub_groups.h"
+#include "presolve/mip/gub_item_work.h"
 
 // Calls of one routine on one row in a row (phase A while it keeps changing the row,
 // the coefficient tightening while it reports a change): the routines settle long
@@ -32,6 +34,8 @@ struct GubSpgStep {
   std::vector<int> intScratch;
   std::vector<double> realWork;
   std::vector<int> setRowOrder;
+  std::vector<int> itemBufList;               // the row covers' list of the items met
+  std::vector<GubExtensionRecord> extRecords; // the record buffer of phase A
 
   int markedRows = 0, closingRequest = 0, stale = 0;
   int changed = 0, coefFlag = 0, setRowChanged = 0;
@@ -68,6 +72,8 @@ struct GubSpgStep {
   int stage_closing();
 
   // The phase calls, with the step's arrays.
+  GubItemWork item_work(std::vector<int> *touchedList, bool withLinks);
+  void take_touched(const std::vector<int> &touchedList);
   int call_vub_cover(int r);
   int call_general(int r, int marked);
   int call_overlap(int r, int listKeep, int *repeat);

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "presolve/mip/gub_spg.h"
-#include "presolve/mip/gub_spg_calls.h"
 
 bool gub_spg_vub_row_class(int cls) {
   return cls == ROWCLASS_CONT_UNIFORM || cls == ROWCLASS_CONT || cls == ROWCLASS_MIXED ||
