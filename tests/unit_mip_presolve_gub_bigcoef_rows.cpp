@@ -12,6 +12,32 @@
 
 using namespace mpretest;
 
+namespace {
+
+// The item lists of the working copy and the arrays the class-6 routine is lent:
+// colPos over n columns, the hit counters over the items plus extraHits.
+struct Lists {
+  std::vector<int> itemRow, colItemBegin, colItems, buf, touched, colPos, hits;
+  GubBigCoefItems I;
+  Lists(Work &w, int n, int extraHits) {
+    int total = 0;
+    gub_items_build(&w.ctx, &total, &itemRow, &colItemBegin);
+    gub_items_fill(&w.ctx, itemRow, &colItemBegin, &colItems);
+    colPos.assign(static_cast<size_t>(n), 0);
+    hits.assign(itemRow.size() + static_cast<size_t>(extraHits), 0);
+    I.itemRow = &itemRow;
+    I.colItemBegin = &colItemBegin;
+    I.colItems = &colItems;
+    I.colPos = colPos.data();
+    I.itemHits = hits.data();
+    I.itemBuf = &buf;
+    I.touched = &touched;
+  }
+  Lists(const Lists &) = delete;
+};
+
+}  // namespace
+
 TEST(UnitMipPresolveGubBigCoefRows, ItemsAgainstTheLargeColumn) {
   // Columns x1, x2, x3, y; row 0 the treated row, row 1 the item's set row.
   struct Case {
@@ -35,26 +61,14 @@ TEST(UnitMipPresolveGubBigCoefRows, ItemsAgainstTheLargeColumn) {
     const kxtest::DenseLp lp = make({0, 0, 0, 0}, {k.row0, k.row1}, {0, k.rhs1}, k.types, {0, 0, 0, 0}, {1, 1, 1, 1});
     Work w(lp, "IIII");
     ASSERT_EQ(refreshed(w), 0);
-    int total = 0;
-    std::vector<int> itemRow, colItemBegin, colItems, buf, touched;
-    gub_items_build(&w.ctx, &total, &itemRow, &colItemBegin);
-    gub_items_fill(&w.ctx, itemRow, &colItemBegin, &colItems);
-    std::vector<int> colPos(4, 0), hits(itemRow.size(), 0);
-    GubBigCoefItems I;
-    I.itemRow = &itemRow;
-    I.colItemBegin = &colItemBegin;
-    I.colItems = &colItems;
-    I.colPos = colPos.data();
-    I.itemHits = hits.data();
-    I.itemBuf = &buf;
-    I.touched = &touched;
-    EXPECT_EQ(gub_bigcoef_row_reduce(&w.ctx, &w.counts, 0, &I), k.result);
+    Lists L(w, 4, 0);
+    EXPECT_EQ(gub_bigcoef_row_reduce(&w.ctx, &w.counts, 0, &L.I), k.result);
     EXPECT_EQ(row_of(w, 0, 4), k.after);
     EXPECT_EQ(mpre_row_removed(&w.ctx, 0), k.types[0] == 'E');
     EXPECT_DOUBLE_EQ(w.ctx.rhs[0], 0.0);
-    EXPECT_EQ(touched, k.touched);
-    EXPECT_EQ(colPos, std::vector<int>(4, 0));
-    EXPECT_EQ(hits, std::vector<int>(itemRow.size(), 0));
+    EXPECT_EQ(L.touched, k.touched);
+    EXPECT_EQ(L.colPos, std::vector<int>(4, 0));
+    EXPECT_EQ(L.hits, std::vector<int>(L.itemRow.size(), 0));
     EXPECT_TRUE(same_points(lp, w));
   }
 }
@@ -77,20 +91,8 @@ TEST(UnitMipPresolveGubBigCoefRows, RowsWhoseRightHandSideMovedFromTheLargeCoeff
     const kxtest::DenseLp lp = make({0, 0, 0}, {k.row0, k.row1}, {k.rhs0, k.rhs1}, "LL", {0, 0, 0}, {1, 1, 1});
     Work w(lp, "III");
     ASSERT_EQ(refreshed(w), 0);
-    int total = 0;
-    std::vector<int> itemRow, colItemBegin, colItems, buf, touched;
-    gub_items_build(&w.ctx, &total, &itemRow, &colItemBegin);
-    gub_items_fill(&w.ctx, itemRow, &colItemBegin, &colItems);
-    std::vector<int> colPos(3, 0), hits(itemRow.size() + 2, 0);
-    GubBigCoefItems I;
-    I.itemRow = &itemRow;
-    I.colItemBegin = &colItemBegin;
-    I.colItems = &colItems;
-    I.colPos = colPos.data();
-    I.itemHits = hits.data();
-    I.itemBuf = &buf;
-    I.touched = &touched;
-    EXPECT_EQ(gub_bigcoef_row_reduce(&w.ctx, &w.counts, 0, &I), 0);
+    Lists L(w, 3, 2);
+    EXPECT_EQ(gub_bigcoef_row_reduce(&w.ctx, &w.counts, 0, &L.I), 0);
     EXPECT_EQ(row_of(w, 0, 3), k.row0);
     EXPECT_TRUE(same_points(lp, w));
   }

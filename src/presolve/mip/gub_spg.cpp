@@ -118,7 +118,7 @@ GubItemWork GubSpgStep::item_work(std::vector<int> *touchedList, bool withLinks)
   W.itemRow = &itemRow;
   W.colItemBegin = &colItemBegin;
   W.colItems = &colItems;
-  W.itemBuf = &itemBufList;
+  W.itemBuf = &itemBuf;
   W.colPos = colPos.data();
   W.itemHits = itemHits.data();
   W.realWork = realWork.data();
@@ -165,8 +165,8 @@ int GubSpgStep::call_overlap(int r, int listKeep, int *repeat) {
   A.colItemBegin = colItemBegin.data();
   A.colItems = colItems.data();
   A.stale = stale;
-  // The class-6 stage uses itemBuf as a growing list and leaves it empty; phase A
-  // needs room for every item.
+  // The row covers and the class-6 stage use itemBuf as a growing list (cleared on
+  // entry); phase A needs room for every item.
   if (itemBuf.size() < itemRow.size()) itemBuf.resize(itemRow.size());
   A.itemBuf = itemBuf.data();
   A.itemBufCap = static_cast<int>(itemBuf.size());

@@ -34,7 +34,6 @@ struct GubSpgStep {
   std::vector<int> intScratch;
   std::vector<double> realWork;
   std::vector<int> setRowOrder;
-  std::vector<int> itemBufList;               // the row covers' list of the items met
   std::vector<GubExtensionRecord> extRecords; // the record buffer of phase A
 
   int markedRows = 0, closingRequest = 0, stale = 0;
