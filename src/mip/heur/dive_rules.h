@@ -56,6 +56,44 @@ void heu_rule_redcost_sorted(BnbContext *ctx, const double *d, const double *x, 
 void heu_rule_redcost_scan(BnbContext *ctx, const double *d, const double *x, const int *status,
                            const double *ref1, const double *ref2, int *counter, int limit);
 
+// One row (r): its unfixed integer columns sitting at the bound the row favours are
+// fixed there, unless too few of them sit there.  0 when the row is rejected, else 1.
+int heu_rule_single_row(BnbContext *ctx, const double *x, int r, int *counter, const int *savedLower,
+                        const int *savedUpper);
+// Class-1 equalities that choose two: the best one or two members go to their one side
+// and, with two, the rest of the row to its zero side.  1 when it fixed anything.
+int heu_rule_pair_rows(BnbContext *ctx, const double *x, int *counter);
+// Big-coefficient rows (group 5): per row its first unit member, fixed on its zero
+// side.  Results as heu_rule_set_rows; work likewise.
+int heu_rule_bound_rows(BnbContext *ctx, const double *x, void *work, int *counter, const int *savedLower,
+                        const int *savedUpper, int limit);
+// Lock rows (group 4): columns that settle many open rows at once are fixed toward the
+// side with more rows.  up and down: one zeroed int per column, left zero.  The number
+// of rows settled.
+int heu_rule_lock_rows(BnbContext *ctx, const double *x, void *work, int *counter, int *up, int *down);
+// Variable-upper-bound switches at 0 or 1 whose switched column sits at lower bound 0
+// are fixed at their value, larger |d| first.  The number of fixings.
+int heu_rule_vub_settled(BnbContext *ctx, const double *x, const double *d, void *records, int limit);
+// Binaries at 0 or 1 whose classified rows all agree with that value are fixed there,
+// larger score |v| first.  The number of fixings.
+int heu_rule_binary_side(BnbContext *ctx, const double *x, const double *v, void *records, int limit);
+// Switches whose column stays below a tenth of its switched bound are closed.  The
+// number of fixings.
+int heu_rule_vub_close(BnbContext *ctx, const double *x, void *records, int limit);
+// Gives back, per set row, the dive's one-side fixing the point supports least, until
+// a share of the set-row columns is free.  The number of columns released.
+int heu_rule_release_set_rows(BnbContext *ctx, const double *x, void *records, const int *savedLower,
+                              const int *savedUpper);
+// Gives back the dive's fixings with the smallest reduced costs (mode 0: the columns
+// off the front; otherwise only those fixed against their lock side).  Without saved
+// bounds the root bounds stand for them.  The number of columns released.
+int heu_rule_release_by_redcost(BnbContext *ctx, const double *d, const int *savedLower, const int *savedUpper,
+                                int hasBasis, const int *status, int mode, double threshold);
+// Fixes the columns of the last feasibility-pump point at the pump's values, then
+// loosens when too much is fixed.  1 when the net count of fixings is positive.
+int heu_rule_follow_pump_point(BnbContext *ctx, const int *savedLower, const int *savedUpper, int *counter,
+                               const double *x);
+
 // Inputs and outputs of the guided dive.
 struct GuidedDiveArgs {
   const int *savedLower;

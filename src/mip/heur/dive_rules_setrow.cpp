@@ -8,67 +8,15 @@
 
 #include "mip/bb_context.h"
 #include "mip/heur/dive_rules.h"
+#include "mip/heur/dive_rules_work.h"
 #include "mip/heur/tree_fixing.h"
 #include "model/model.h"
 
-namespace {
-
-struct Rec {
-  int index;
-  float score;
-};
-static_assert(sizeof(Rec) == 8, "records are 8 bytes");
-
-int cmp_desc(const void *a, const void *b) {
-  const float x = static_cast<const Rec *>(a)->score, y = static_cast<const Rec *>(b)->score;
-  return x > y ? -1 : x < y ? 1 : 0;
-}
-
-bool unfixed(const BbIpData &ip, int j) {
-  const int k = ip.colToInt[j];
-  return k >= 0 && ip.intLower[k] != ip.intUpper[k];
-}
-
-// Fixes column j at its lower (toLower) or upper bound and runs the implication step;
-// a rejected fixing is undone with its neighbours.  The implied count, or -1.
-int fix_with_implications(BnbContext *ctx, int j, bool toLower, const int *L0, const int *U0,
-                          std::vector<int> &queue) {
-  BbIpData &ip = ctx->ipdata;
-  const int k = ip.colToInt[j];
-  const int v = toLower ? ip.intLower[k] : ip.intUpper[k];
-  if (toLower) heu_set_int_upper(ctx, k, v);
-  else heu_set_int_lower(ctx, k, v);
-  const int imp = heu_fix_binary_implied(ctx, j, L0, U0, queue.data(), nullptr, 0);
-  if (imp >= 0) return imp;
-  if (L0 && U0) {
-    heu_set_int_lower(ctx, k, L0[k]);
-    heu_set_int_upper(ctx, k, U0[k]);
-    (void)heu_restore_set_neighbours(ctx, j, v, L0, U0);
-  }
-  return -1;
-}
-
-// Records on the zero side (score within eps0 of 1) go to the front in their order;
-// with pseudo-costs they are rescored by them and sorted; the rest is sorted.
-void order_front(const BnbContext *ctx, Rec *rec, int count, const int *mark) {
-  int k = 0;
-  for (int i = 0; i < count; ++i)
-    if (std::fabs(rec[i].score - 1.0f) <= kHeuEps0) {
-      const Rec t = rec[i];
-      for (int p = i; p > k; --p) rec[p] = rec[p - 1];
-      rec[k++] = t;
-    }
-  if (ctx->up_score && ctx->down_score && k > 0) {
-    for (int i = 0; i < k; ++i) {
-      const int j = rec[i].index;
-      rec[i].score = mark[j] < 0 ? -ctx->up_score[j] : ctx->down_score[j];
-    }
-    std::qsort(rec, static_cast<size_t>(k), sizeof(Rec), cmp_desc);
-  }
-  if (count - k > 1) std::qsort(rec + k, static_cast<size_t>(count - k), sizeof(Rec), cmp_desc);
-}
-
-}  // namespace
+using heu_dive::Rec;
+using heu_dive::cmp_desc;
+using heu_dive::fix_with_implications;
+using heu_dive::order_front;
+using heu_dive::unfixed;
 
 int heu_rule_set_rows(BnbContext *ctx, const double *x, void *work, int *counter, const int *L0, const int *U0,
                       int limit) {

@@ -2,9 +2,11 @@
 // guided dive: the covering-record comparator, the row check after a fixing and the
 // release of the set-row partners that a fixing had forced.
 #include <cmath>
+#include <cstdlib>
 
 #include "mip/bb_context.h"
 #include "mip/heur/dive_rules.h"
+#include "mip/heur/dive_rules_work.h"
 #include "mip/heur/tree_fixing.h"
 
 int heu_cmp_value_cost(const void *pa, const void *pb) {
@@ -80,3 +82,64 @@ int heu_restore_set_neighbours(BnbContext *ctx, int j, int v, const int *L0, con
   }
   return released;
 }
+
+namespace heu_dive {
+
+int cmp_desc(const void *a, const void *b) {
+  const float x = static_cast<const Rec *>(a)->score, y = static_cast<const Rec *>(b)->score;
+  return x > y ? -1 : x < y ? 1 : 0;
+}
+
+bool unfixed(const BbIpData &ip, int j) {
+  const int k = ip.colToInt[j];
+  return k >= 0 && ip.intLower[k] != ip.intUpper[k];
+}
+
+int fix_with_implications(BnbContext *ctx, int j, bool toLower, const int *L0, const int *U0,
+                          std::vector<int> &queue) {
+  BbIpData &ip = ctx->ipdata;
+  const int k = ip.colToInt[j];
+  const int v = toLower ? ip.intLower[k] : ip.intUpper[k];
+  if (toLower) heu_set_int_upper(ctx, k, v);
+  else heu_set_int_lower(ctx, k, v);
+  const int imp = heu_fix_binary_implied(ctx, j, L0, U0, queue.data(), nullptr, 0);
+  if (imp >= 0) return imp;
+  if (L0 && U0) {
+    heu_set_int_lower(ctx, k, L0[k]);
+    heu_set_int_upper(ctx, k, U0[k]);
+    (void)heu_restore_set_neighbours(ctx, j, v, L0, U0);
+  }
+  return -1;
+}
+
+void order_front(const BnbContext *ctx, Rec *rec, int count, const int *mark) {
+  int k = 0;
+  for (int i = 0; i < count; ++i)
+    if (std::fabs(rec[i].score - 1.0f) <= kHeuEps0) {
+      const Rec t = rec[i];
+      for (int p = i; p > k; --p) rec[p] = rec[p - 1];
+      rec[k++] = t;
+    }
+  if (ctx->up_score && ctx->down_score && k > 0) {
+    for (int i = 0; i < k; ++i) {
+      const int j = rec[i].index;
+      rec[i].score = mark[j] < 0 ? -ctx->up_score[j] : ctx->down_score[j];
+    }
+    std::qsort(rec, static_cast<size_t>(k), sizeof(Rec), cmp_desc);
+  }
+  if (count - k > 1) std::qsort(rec + k, static_cast<size_t>(count - k), sizeof(Rec), cmp_desc);
+}
+
+int release_column(BnbContext *ctx, int j, const int *L0, const int *U0) {
+  BbIpData &ip = ctx->ipdata;
+  const int k = ip.colToInt[j];
+  if (k < 0 || ip.intLower[k] != ip.intUpper[k]) return 0;
+  const int v = ip.intLower[k];
+  heu_set_int_lower(ctx, k, L0[k]);
+  heu_set_int_upper(ctx, k, U0[k]);
+  int released = 1;
+  if (L0[k] == 0 && U0[k] == 1) released += heu_restore_set_neighbours(ctx, j, v, L0, U0);
+  return released;
+}
+
+}  // namespace heu_dive

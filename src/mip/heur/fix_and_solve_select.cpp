@@ -11,6 +11,10 @@
 
 namespace {
 
+// The pump-point, pair-row, bound-row, lock-row and variable-upper-bound rules in the
+// selection cascade (off: the cascade goes from the set-row rules to the guided dive).
+constexpr bool kRowRulesInCascade = true;
+
 // The incumbent value of column j rounded as the agreement walk rounds it.
 int agreement_value(double inc, int lo, int up) {
   const double r = std::floor(inc + 1e-4);
@@ -24,6 +28,8 @@ void FixSolveRun::select() {
   const CutRowGroups &g = ctx->cut_groups;
   const int G1 = g.rowGroups ? g.grpAllIntRows : 0;
   const int G23 = g.rowGroups ? g.grpClass15EqRows + g.grpClass15IneqRows : 0;
+  const int G4 = g.rowGroups ? g.grpClass4Rows : 0, G5 = g.rowGroups ? g.grpClass6Rows : 0;
+  const int G6 = g.rowGroups ? g.grpClass1Rows : 0;
   const int *L0 = savedLB.data(), *U0 = savedUB.data();
   const double *d = v.data();
   int *stat = hasBasis ? colStatus.data() : nullptr;
@@ -37,6 +43,15 @@ void FixSolveRun::select() {
       levelSettled = true;
     }
   };
+  if (kRowRulesInCascade && cfg.pumpFirst) {
+    F = count();
+    if (heu_rule_follow_pump_point(ctx, L0, U0, &F, x)) return;
+  }
+  std::vector<int> upCount, downCount;
+  if (kRowRulesInCascade && m / 8 < G4) {
+    upCount.assign(static_cast<size_t>(n), 0);
+    downCount.assign(static_cast<size_t>(n), 0);
+  }
   for (attempt = 0; attempt < 2;) {
     F = count();
     if (cfg.rins >= 2) {
@@ -99,9 +114,40 @@ void FixSolveRun::select() {
           lateSetRule(last);
           return;
         }
+      } else if (kRowRulesInCascade && G6 > 0) {
+        // No single-row index is kept, so the pair-row rule stands for both.
+        const int before = F;
+        (void)heu_rule_pair_rows(ctx, x, &F);
+        if (F - before >= nI / 4) return;
       }
-      // The single-row, pair-row, bound-row, lock-row and variable-upper-bound rules
-      // are not part of this cascade; it goes on with the guided dive.
+      if (kRowRulesInCascade && !fail) {
+        if (std::min(4, m / 2) < 4 * G5) {
+          const int before = F;
+          (void)heu_rule_bound_rows(ctx, x, records.data(), &F, L0, U0, *cfg.target);
+          if (F > before) {
+            used |= 0x40;
+            if (F >= nI / 4) return;
+          }
+        }
+        if (!fail && m / 8 < G4) {
+          const int r = heu_rule_lock_rows(ctx, x, records.data(), &F, upCount.data(), downCount.data());
+          if (r != 0) {
+            used |= 0x10;
+            if (r >= m / 8) return;
+          }
+        }
+        if (!fail && cfg.structural == 0 && mainSearch()) {
+          const int lim = *cfg.target;
+          int r = heu_rule_vub_settled(ctx, x, d, records.data(), lim);
+          r += heu_rule_binary_side(ctx, x, d, records.data(), lim);
+          if (r == 0) r = heu_rule_vub_close(ctx, x, records.data(), lim);
+          F = count();
+          if ((nI - F) / 4 <= 3 * r || lim <= r) {
+            raise = 1;
+            return;
+          }
+        }
+      }
     }
     if (!toRedcost) {
       GuidedDiveArgs a{};

@@ -298,8 +298,8 @@ Jump Sched::schedule() {
     for (int &v : marks) v = 0;
     if (*status) return endResult = r, kEnd;
   }
-  // 9. Components (W2).  The fixing of solved components' columns that follows the run
-  // is left to the decomposition code.
+  // 9. Components (W2), then the columns of the solved components are held at the
+  // incumbent.
   int solvedOpen = 0;
   for (int t = 0; t < ctx->tree_count && ctx->tree_type; ++t)
     if (ctx->tree_type[t] != 4) ++solvedOpen;
@@ -308,6 +308,7 @@ Jump Sched::schedule() {
     const int r = run(2, cutBudget, F / 2, 0, 2, minFrac, 10, 0, 0, 0, 2, 0, nullptr);
     if (*status) return endResult = 0, kEnd;
     result = std::max(r, 0);
+    (void)heu_fix_solved_components(ctx);
     return kToW17;
   }
   // 10. Incumbent agreement (W3).

@@ -22,3 +22,10 @@ int heu_tree_scheduler(BnbContext *ctx, int *intWork, int intWorkSize, int *cuts
 // above 10, and above 100 when m > 1000), or far more rows than columns on a small
 // model, or 8 to 10 columns per row on fewer than 500 rows with mostly binary columns.
 bool heu_favoured_shape(long long n, long long m, long long nBin);
+
+// Holds the columns of every solved component (tree state 4) of a decomposed search at
+// the incumbent's values: an integer column within the fixing tolerance of an integer
+// through its integer bounds (row activities follow) and the working model, a
+// continuous one in the working model and the context's column bounds.  Each fixing
+// counts in the context's fixed-column counters.  The number of columns fixed.
+int heu_fix_solved_components(BnbContext *ctx);

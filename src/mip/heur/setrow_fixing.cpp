@@ -12,11 +12,13 @@
 #include "mip/cut_pool.h"
 #include "mip/cuts/add_cut.h"
 #include "mip/heur/dive_submip.h"
+#include "mip/heur/root_improve.h"
 #include "mip/heur/setrow.h"
 #include "mip/heur/tree_fixing.h"
 #include "mip/heur/tree_submip.h"
 #include "mip/mip_pending.h"
 #include "mip/tree/node.h"
+#include "mip/tree/search.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -36,6 +38,24 @@ double coef_in_row(const BbLpData &lp, int r, int j) {
 }
 
 bool improved_by(double z0, double z, double rel) { return z < z0 - rel * (std::fabs(z0) + 1.0); }
+
+// Node propagation during the re-evaluation after a "HEU" row: false when the node
+// became infeasible (*nodeFlag 1) or a refused change stopped the run (*status).  A
+// tightening sets *again.
+bool reevaluate_propagate(BnbContext *ctx, int *status, int *nodeFlag, bool *again = nullptr) {
+  int e = 0;
+  const int p = heu_root_propagate(ctx, &e);
+  if (e) {
+    *status = e;
+    return false;
+  }
+  if (p < 0) {
+    *nodeFlag = 1;
+    return false;
+  }
+  if (p > 0 && again) *again = true;
+  return true;
+}
 
 }  // namespace
 
@@ -272,16 +292,56 @@ int heu_setrow_fixing(BnbContext *ctx, int *marks, int *list2, int *mainBuffer, 
   basis.mark_basic(rowIndex);
   basis.load(ctx);
   reloadBasis = false;
-  // The node relaxation with the new row.
-  int st = 0, viol = 0;
-  bnb_solve_relaxation(ctx, &st, ctx->has_time_limit ? ctx->time_limit : -1.0, -1, 4, ctx->fwork, 0, &viol, 0,
-                       mip_best_bound(ctx), 0, 4);
-  if (st == 1 || st == 2) {
-    (void)cut_fetch_lp_solution(&ctx->node_lp, ctx, 0, nullptr);
-  } else if (st == KXERR_USER_INTERRUPT || st == KXERR_TIME_LIMIT_REACHED) {
-    *status = st;
-  } else if (st == 3 || st == 10) {
-    *nodeFlag = 1;
+  // Re-evaluate the node with the new row in passes.  At the root the node is
+  // propagated once first, and each pass scores the candidates, propagates and probes;
+  // a tightening asks for another pass (from the third on the pass only records the
+  // bound).  A tree node gets one pass.  Each completed pass records the relaxation as
+  // the node bound.
+  bool improvedFlag = improved_by(z0, ctx->incumbent_val, 1e-5);
+  const bool atRoot = ctx->cut_node_depth == 0;
+  if (atRoot && !reevaluate_propagate(ctx, status, nodeFlag)) return leave();
+  for (int pass = 0; *status == 0;) {
+    int st = 0, viol = 0;
+    bnb_solve_relaxation(ctx, &st, ctx->has_time_limit ? ctx->time_limit : -1.0, -1, 4, ctx->fwork, 0, &viol, 0,
+                         mip_best_bound(ctx), 0, 4);
+    bool again = false;
+    while (st == 1 || st == 2) {
+      (void)cut_fetch_lp_solution(&ctx->node_lp, ctx, 0, nullptr);
+      const int round = pass++;
+      if (atRoot && round < 2) {
+        bnb_score_candidates(ctx, ctx->iwork, ctx->fwork, ctx->iwork_size, ctx->fwork_size, 0);
+        const int before = *status;
+        if (!reevaluate_propagate(ctx, status, nodeFlag, &again)) return leave();
+        if (*status != before) return leave();
+        int result = 0, err = 0, lpSt = -1;
+        const int v = prop_probe_binaries(ctx, 1, 0, 1, improvedFlag ? 1 : 0, &result, &err, &lpSt);
+        if (err) {
+          *status = err;
+          return leave();
+        }
+        if (result < 0) {
+          *nodeFlag = 1;
+          return leave();
+        }
+        if (v > 0) again = true;
+        if (lpSt >= 0) {
+          // Probing solved the relaxation again: go on with its status.
+          improvedFlag = false;
+          st = lpSt;
+          continue;
+        }
+      }
+      const int e = mip_set_best_bound(ctx, ctx->node_lp.objective * ctx->lpdata.objSign, ctx->node_lp.x, 0,
+                                       ctx->time_limit, ctx->is_submip ? 0 : 1, 0, 11);
+      if (e) *status = e;
+      break;
+    }
+    if (st == KXERR_USER_INTERRUPT || st == KXERR_TIME_LIMIT_REACHED) {
+      *status = st;
+    } else if (st == 3 || st == 10) {
+      *nodeFlag = 1;
+    }
+    if (!(st == 1 || st == 2) || !again) break;
   }
   return leave();
 }
