@@ -11,9 +11,14 @@
 
 namespace {
 
-// The pump-point, pair-row, bound-row, lock-row and variable-upper-bound rules in the
-// selection cascade (off: the cascade goes from the set-row rules to the guided dive).
+// The pair-row, bound-row, lock-row and variable-upper-bound rules in the selection
+// cascade (off: the cascade goes from the set-row rules to the guided dive).
 constexpr bool kRowRulesInCascade = true;
+// The pump-point rule ahead of the attempts.  Held: on a convex quadratically
+// constrained family (ApiMipPresolveQcp.ConvexRowFamilyKeepsTheEnumeratedOptimum, seed
+// 100 at the default presolve level) a run that selected by it made the solve fail
+// with code 20; not traced yet.
+constexpr bool kPumpPointFirst = false;
 
 // The incumbent value of column j rounded as the agreement walk rounds it.
 int agreement_value(double inc, int lo, int up) {
@@ -43,7 +48,7 @@ void FixSolveRun::select() {
       levelSettled = true;
     }
   };
-  if (kRowRulesInCascade && cfg.pumpFirst) {
+  if (kPumpPointFirst && cfg.pumpFirst) {
     F = count();
     if (heu_rule_follow_pump_point(ctx, L0, U0, &F, x)) return;
   }

@@ -26,29 +26,27 @@ namespace {
 enum Jump { kGo, kEnd, kToW17, kLate, kTail };
 
 // Which of the seventeen fix-and-solve ways the schedule runs (index = way, 0 unused).
-// Four ways are held because, measured on the MIPLIB 3 set at 60 s side by side with
-// the schedule that runs no way, their sub-MIPs cost more time than they save (with
-// all seventeen running the set was 12 to 26 % slower):
-// - W17: 44 s of sub-MIPs in 14 top-level runs over the set (l152lav 13 s, pp08a
-//   11 s, gesa2 7 s, fixnet6 3 s, bell5 2.5 s).  Its score threshold lets few columns
-//   count as strong, so it fixes a small share (bell5 21 of 51, pp08a 1 of 64) and
-//   the neighbourhood is nearly the whole model; a nested search, with its capped
-//   strong branching and cut levels, needs far more branches for it than the top-level
-//   search needs for the whole model (bell5: 13 500 nested branches against 522;
-//   the same neighbourhood takes 780 at the top level).
-// - W9: 22 s of sub-MIPs in the set (pk1 14 s, dcmulti 1.5 s, pp08a 1.4 s); with W17
-//   held it still took dcmulti 62 -> 259 branches, p0201 69 -> 262 and gesa2 1981 ->
-//   3923 (16.7 -> 26.4 s), against blend2 3746 -> 2185 (6.1 -> 3.6 s).
-// - W3: its incumbent-agreement neighbourhoods take l152lav from 18.5 to 8 s but qnet1
-//   from 2.6 to 7.7 s and slow fiber, fixnet6 and misc06; with W9 and W17 held the set
-//   ran 1.77 s (shifted geometric mean) against 1.66 s with no way run.
-// - W5: with W3, W9 and W17 held it slowed misc06 (1.3-1.8 -> 2.2-3.6 s), mod008 and
-//   khb05250 in three runs out of three and spent 3 s of sub-MIPs on pk1; it sped up
-//   pp08a (8203 -> 7230 branches), but the set was no faster than with no way run.
-// With these four held the set ran 2.86, 3.03 and 3.06 s against 3.02, 3.17 and 3.16 s
-// with no way run (three side-by-side runs on a loaded machine).
+// Three ways are held because their sub-MIPs cost more time than they save on the
+// MIPLIB 3 set (60 s per model, two side-by-side runs against the schedule that holds
+// W3, W5, W9 and W17; shifted geometric means on a heavily loaded machine):
+// - W17: lost pp08a in one run of two (3616 -> 5712 branches, unsolved at 60 s; 7883
+//   in the other); bell5 491 -> 18 085 and 42 567 branches, dcmulti 62 -> 621 and 289,
+//   enigma 282 -> 1082, p0201 46 -> 212; 5.78 and 5.24 s against 5.46 and 5.26 s.
+//   Its score threshold lets few columns count as strong, so it fixes a small share
+//   (bell5 21 of 51, pp08a 1 of 64) and a nested search, with its capped strong
+//   branching and cut levels, needs far more branches for that neighbourhood than the
+//   top-level search needs for the whole model.
+// - W9: solves gesa2 in both runs but bell5 491 -> 16 738 and 15 172 branches, bell3a
+//   25 330 -> 55 134, dcmulti 62 -> 203 and 154, p0201 46 -> 161, rgn 19 -> 210; the
+//   set ran 5.81 and 5.81 s against 5.46 and 5.26 s.
+// - W5: fixnet6 119 -> 511 branches, mod008 13 -> 55 in both runs; 5.38 and 5.47 s
+//   against 5.46 and 5.26 s.
+// W3 runs: it took bell3a 25 330 -> 20 792 branches, fiber 78 -> 30, misc06 39 -> 24
+// and mod010 2 -> 0 against qnet1 40 -> 100 and 94 (fixnet6 fewer branches but
+// slower); the set ran 5.23 and 5.38 s against 5.46 and 5.26 s with W3 held too, and
+// 5.17 and 5.41 s for the build before the remaining dive rules.
 // A held way does what a run that fixes nothing does (see run()).
-constexpr bool kWayRuns[18] = {false, true, true,  false, true, false, true, true, true, false,
+constexpr bool kWayRuns[18] = {false, true, true,  true,  true, false, true, true, true, false,
                                true,  true, true,  true,  true, true,  true, false};
 
 struct Sched {
