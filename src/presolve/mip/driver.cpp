@@ -156,7 +156,8 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
   } else {
     model->nPreActive = -1;
   }
-  if (withRounding && counts.nint > 0 && ctx.lp->nNonlinearRows == 0) {
+  // The rounding prices its points by the linear costs: not with a nonlinear objective.
+  if (withRounding && counts.nint > 0 && ctx.lp->nNonlinearRows == 0 && !ctx.lp->nlpObjective) {
     const int e = presolve_rounding(ctx, model, printLevel);
     if (e) return e;
   }

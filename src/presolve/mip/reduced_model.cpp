@@ -162,6 +162,15 @@ int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ct
       if (ctx->colCount[j] < 0) x[j] = ctx->lb[j];
     return x;
   };
+  // The nonlinear objective at the fixed point less the costs of the removed columns
+  // there, which the working constant already holds (the callback gives the whole
+  // objective).  False when the callback fails.
+  auto nl_objective_constant = [&](const std::vector<double> &x0, double *v) {
+    if (!mpre_nl_value(model, -1, x0.data(), v)) return false;
+    for (int j = 0; j < ctx->nL; ++j)
+      if (ctx->colCount[j] < 0) *v -= model->padC[j] * x0[j];
+    return true;
+  };
   if (nR == 0) {
     // The rows kept for their quadratic or nonlinear terms are constants now: one that
     // the constant does not meet makes the model infeasible.  A nonlinear row's
@@ -189,7 +198,7 @@ int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ct
     }
     if (nlp && !nl.obj.empty()) {
       double v = 0.0;
-      if (!mpre_nl_value(model, -1, x0.data(), &v)) {
+      if (!nl_objective_constant(x0, &v)) {
         *status = -2;
         return 0;
       }
@@ -262,15 +271,30 @@ int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ct
   if (nlp) {
     // A row with nonlinear entries takes its whole value from the forwarded function,
     // which gives it less the loaded right-hand side.
-    for (int r : nl.redRows) b[r] = 0.0;
+    std::vector<char> nlRow(static_cast<size_t>(mR) + 1, 0);
+    for (int r : nl.redRows) b[r] = 0.0, nlRow[r] = 1;
+    // A row whose nonlinear columns all went is linear in the reduced model: its
+    // right-hand side takes the loaded function's value at the fixed point (the
+    // surviving columns there at 0, their loaded coefficients in the row).
+    std::vector<double> x0;
+    for (int i = 0; i < ctx->mL; ++i) {
+      if (rowMap[i] < 0 || !nl.rowNonlinear[i] || nlRow[rowMap[i]]) continue;
+      if (x0.empty()) x0 = fixed_point();
+      double v = 0.0;
+      if (!mpre_nl_value(model, i, x0.data(), &v)) {
+        *status = -2;
+        return 0;
+      }
+      b[rowMap[i]] = model->padB[i] - v;
+    }
     for (int q : nl.obj)
       if (q < ctx->nL && redIndex[q] >= 0) nl.redObj.push_back(redIndex[q]);
     std::sort(nl.redObj.begin(), nl.redObj.end());
     if (!nl.obj.empty() && nl.redObj.empty()) {
       // Every nonlinear objective column went: the nonlinear objective is a constant.
-      const std::vector<double> x0 = fixed_point();
+      if (x0.empty()) x0 = fixed_point();
       double v = 0.0;
-      if (!mpre_nl_value(model, -1, x0.data(), &v)) {
+      if (!nl_objective_constant(x0, &v)) {
         *status = -2;
         return 0;
       }
