@@ -17,7 +17,7 @@ namespace {
 // Columns x0 fixed at 1, x1 and x2 in [-5, 5], x3 integer in [0, 4].
 //   row 0: x0^2 + x1 <= 3        (nonlinear in x0 only)
 //   row 1: x1 x2 + x3 >= -1      (nonlinear in x1 and x2)
-//   objective: x0^3 + x2^2 + x3 (withX2) or x0^3 + x3
+//   objective: x0^3 + x2^2 + x3 (withX2) or x0^3 + 2 x0 + x3 (a linear cost on x0)
 struct Host {
   bool withX2 = true;
 };
@@ -26,14 +26,14 @@ int host(KXmodel, void *data, int, int row, int mode, double *x, int, int *cols,
          double *jac, int *) {
   const bool withX2 = static_cast<Host *>(data)->withX2;
   if ((mode == 1 || mode == 3) && value) {
-    if (row < 0) *value = x[0] * x[0] * x[0] + (withX2 ? x[2] * x[2] : 0.0) + x[3];
+    if (row < 0) *value = x[0] * x[0] * x[0] + (withX2 ? x[2] * x[2] : 2 * x[0]) + x[3];
     else if (row == 0) *value = x[0] * x[0] + x[1];
     else *value = x[1] * x[2] + x[3];
   }
   if (mode > 1 && jac && cols)
     for (int k = 0; k < count; ++k) {
       const int j = cols[k];
-      const double g[3][4] = {{3 * x[0] * x[0], 0, withX2 ? 2 * x[2] : 0.0, 1}, {2 * x[0], 1, 0, 0},
+      const double g[3][4] = {{3 * x[0] * x[0] + (withX2 ? 0.0 : 2.0), 0, withX2 ? 2 * x[2] : 0.0, 1}, {2 * x[0], 1, 0, 0},
                               {0, x[2], x[1], 1}};
       jac[j] = g[row + 1][j];
     }
@@ -51,7 +51,7 @@ struct NlRun {
     int err = 0;
     env = KXcreateEnv(&err);
     m = KXcreateModel(env, &err);
-    const double c[] = {0, 0, 0, 1}, b[] = {3, -1}, l[] = {1, -5, -5, 0}, u[] = {1, 5, 5, 4};
+    const double c[] = {withX2 ? 0.0 : 2.0, 0, 0, 1}, b[] = {3, -1}, l[] = {1, -5, -5, 0}, u[] = {1, 5, 5, 4};
     // x0 in row 0 (nonlinear position), x1 in rows 0 and 1, x2 in row 1, x3 in row 1.
     const int beg[] = {0, 1, 3, 4, 5}, idx[] = {0, 0, 1, 1, 1};
     const double a[] = {0, 1, 0, 0, 1};
@@ -128,8 +128,9 @@ TEST(UnitMipPresolveNlp, FixedNonlinearObjectiveBecomesAConstant) {
   ASSERT_EQ(r.status, 1);
   ASSERT_NE(r.R, nullptr);
   EXPECT_EQ(r.R->nNLPobj, 0);
-  // x0^3 at x0 = 1 joins the constant; the objective is x3 + 1 on the reduced columns.
+  // x0^3 + 2 x0 at x0 = 1 joins the constant once (the fixing already moved 2 x0
+  // there): the objective is x3 + 3 on the reduced columns.
   std::vector<double> y{0.5, 2.0, 3.0};
   int e = 0;
-  EXPECT_NEAR(nlp_objective_value(r.R, y.data(), &e), 4.0, 1e-12);
+  EXPECT_NEAR(nlp_objective_value(r.R, y.data(), &e), 6.0, 1e-12);
 }
