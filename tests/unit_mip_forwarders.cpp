@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/model.h"
-#include "presolve/mip/mip_presolve.h"
+#include "presolve/mip/nonlinear_data.h"
 #include "presolve/presolve_nl_forward.h"
 
 namespace {
@@ -84,39 +84,35 @@ TEST(MipForwarders, PointsGoThroughTheMipUndoStack) {
   int *ip = pre_stack_push_ints(&rec, 4);
   ASSERT_NE(ip, nullptr);
   ip[0] = 0, ip[1] = 1, ip[2] = 2, ip[3] = MIP_UNDO_COLMAP;
-  ASSERT_EQ(pre_nl_forward_install(&rec, F, R, colMap, 2, rowMap, 2), 0);
-  ASSERT_EQ(KXsetFDECallback(R, mpre_fde_forward, &host), 0);
-  ASSERT_EQ(KXsetHessdccalc(R, mpre_hess_forward, &host), 0);
-  R->pParentModel = F;
-  F->pPresolvedModel = R;
-  F->pPresolveRecord = &rec;
+  // The record is the forwarders' data: the loaded model's own presolve fields stay
+  // empty.
+  ASSERT_EQ(mpre_nl_forward_install(&rec, F, R, colMap, 2, rowMap, 2), 0);
+  EXPECT_EQ(R->pvFuncEvalData, &rec);
 
   double x[2] = {1.5, -4.0}, v = 0, jac[2] = {-7, -7};
   int cols[2] = {0, 1}, errs = 0;
-  ASSERT_EQ(mpre_fde_forward(R, &host, 0, 0, 3, x, 1, cols, 2, &v, jac, &errs), 0);
+  ASSERT_EQ(mpre_fde_forward(R, &rec, 0, 0, 3, x, 1, cols, 2, &v, jac, &errs), 0);
   EXPECT_EQ(host.row, 0);
   EXPECT_EQ(host.x, (std::vector<double>{1.5, -4.0, 2.0}));
   EXPECT_DOUBLE_EQ(jac[0], -4.0);
   EXPECT_DOUBLE_EQ(jac[1], 1.5);
   // The objective as the reduced model sees it: the constant 6 lives in R.
-  ASSERT_EQ(mpre_fde_forward(R, &host, 0, -1, 3, x, 0, cols, 2, &v, jac, &errs), 0);
+  ASSERT_EQ(mpre_fde_forward(R, &rec, 0, -1, 3, x, 0, cols, 2, &v, jac, &errs), 0);
   EXPECT_DOUBLE_EQ(v, 1.5 * 1.5 - 4.0);
   EXPECT_DOUBLE_EQ(jac[0], 3.0);
   // Second derivatives along a direction: the direction in loaded columns, 0 for x2.
   double dir[2] = {1.0, 0.5}, out[2] = {0, 0};
-  ASSERT_EQ(mpre_hess_forward(R, &host, -1, x, dir, nullptr, nullptr, 0, 2, cols, out), 0);
+  ASSERT_EQ(mpre_hess_forward(R, &rec, -1, x, dir, nullptr, nullptr, 0, 2, cols, out), 0);
   EXPECT_EQ(host.hessCalls, 1);
   EXPECT_EQ(host.dir, (std::vector<double>{1.0, 0.5, 0.0}));
   EXPECT_DOUBLE_EQ(out[0], 2.0);
   // An error left in the loaded model moves to the reduced model.
   host.failWith = 2015;
   x[0] = 2.0;
-  ASSERT_EQ(mpre_fde_forward(R, &host, 0, 0, 1, x, 0, nullptr, 0, &v, nullptr, &errs), 0);
+  ASSERT_EQ(mpre_fde_forward(R, &rec, 0, 0, 1, x, 0, nullptr, 0, &v, nullptr, &errs), 0);
   EXPECT_EQ(R->nLastError, 2015);
   EXPECT_EQ(F->nLastError, 0);
 
-  F->pPresolvedModel = nullptr;
-  F->pPresolveRecord = nullptr;
   pre_record_free(&rec);
   KXdeleteModel(&R);
   KXdeleteModel(&F);

@@ -226,7 +226,9 @@ int implied_integers(BnbContext *ctx) {
     return 0;
   const double tol = std::min(std::max(ctx->int_tol, 1e-8), 0.01);
   for (int j = 0; j < n; ++j) {
-    if (ip.colToInt[j] >= 0 || mark[j] != 1) continue;
+    // A column of a cone or a nonlinear term takes the values its terms give it, which
+    // the linear rows behind the mark do not see.
+    if (ip.colToInt[j] >= 0 || mark[j] != 1 || (lp.colFlags[j] & BB_COL_NONLINEAR)) continue;
     lp.colFlags[j] |= COLF_COMPLEMENT;
     const double lb = ctx->col_lb[j], ub = ctx->col_ub[j];
     if (lb > -2147483646.0) {

@@ -181,8 +181,15 @@ int pre_fde_forward_through(KXmodel R, void *data, int base, int row, int mode, 
                             int newPoint, int *cols, int count, double *value, double *jac,
                             int *errors, int mipStack) {
   KXmodel F = full_model_of(R);
-  if (!F || !F->pfFuncEval || !x) return KXERR_ILLEGAL_NULL_POINTER;
-  PresolveRecord *rec = F->pPresolveRecord;
+  if (!F) return KXERR_ILLEGAL_NULL_POINTER;
+  return pre_fde_forward_record(R, F, F->pPresolveRecord, data, base, row, mode, x, newPoint, cols, count, value,
+                                jac, errors, mipStack);
+}
+
+int pre_fde_forward_record(KXmodel R, KXmodel F, PresolveRecord *rec, void *data, int base, int row, int mode,
+                           double *x, int newPoint, int *cols, int count, double *value, double *jac, int *errors,
+                           int mipStack) {
+  if (!F || !F->pfFuncEval || !x || !rec || !rec->nlFullPoint || !rec->nlRowMap) return KXERR_ILLEGAL_NULL_POINTER;
   const bool derivs = mode > 1 && cols && count > 0 && jac;
   // The work list has one slot per reduced column.
   if (derivs && count > rec->nReducedCols) return KXERR_INDEX_OUT_OF_RANGE;
@@ -252,12 +259,19 @@ int pre_fde_forward_through(KXmodel R, void *data, int base, int row, int mode, 
 int pre_hess_forward_through(KXmodel R, void *data, int row, double *x, double *dir,
                              double *arg1, double *arg2, int newPoint, int count, int *cols,
                              double *out, int mipStack) {
+  KXmodel F = full_model_of(R);
+  if (!F) return KXERR_ILLEGAL_NULL_POINTER;
+  return pre_hess_forward_record(R, F, F->pPresolveRecord, data, row, x, dir, arg1, arg2, newPoint, count, cols,
+                                 out, mipStack);
+}
+
+int pre_hess_forward_record(KXmodel R, KXmodel F, PresolveRecord *rec, void *data, int row, double *x, double *dir,
+                            double *arg1, double *arg2, int newPoint, int count, int *cols, double *out,
+                            int mipStack) {
   (void)arg1;
   (void)arg2;
-  KXmodel F = full_model_of(R);
-  if (!F || !F->pfHessdc || !x || !dir || !F->pPresolveRecord->nlHessDir)
+  if (!F || !F->pfHessdc || !x || !dir || !rec || !rec->nlFullPoint || !rec->nlHessDir)
     return KXERR_ILLEGAL_NULL_POINTER;
-  PresolveRecord *rec = F->pPresolveRecord;
   const int nr = rec->nReducedCols;
   if (row < -1 || row >= R->nCons) return KXERR_ROW_INDEX_OUT_OF_RANGE;
   // The work list has one slot per reduced column.
@@ -308,8 +322,8 @@ int pre_hess_forward(KXmodel R, void *data, int row, double *x, double *dir, dou
   return pre_hess_forward_through(R, data, row, x, dir, arg1, arg2, newPoint, count, cols, out, 0);
 }
 
-int pre_nl_forward_install(PresolveRecord *rec, KXmodel model, KXmodel R, const int *colMap,
-                           int newCols, const int *rowMap, int nRows) {
+int pre_nl_forward_setup(PresolveRecord *rec, KXmodel model, KXmodel R, const int *colMap,
+                         int newCols, const int *rowMap, int nRows) {
   if (!rec || !model || !R) return 0;
   if ((model->nNLPnnz <= 0 && model->nNLPobj <= 0) || !model->pfFuncEval) return 0;
   if (R->nNLPnnz <= 0 && R->nNLPobj <= 0) return 0;
@@ -348,7 +362,14 @@ int pre_nl_forward_install(PresolveRecord *rec, KXmodel model, KXmodel R, const 
     if (rowMap[i] >= 0 && rowMap[i] < newRows) rec->nlRowMap[rowMap[i]] = i;
   for (int t = 0; t < newCols; ++t) rec->nlColMap[t] = colMap[t];
   rec->nReducedCols = newCols;
+  return 1;
+}
+
+int pre_nl_forward_install(PresolveRecord *rec, KXmodel model, KXmodel R, const int *colMap,
+                           int newCols, const int *rowMap, int nRows) {
+  const int s = pre_nl_forward_setup(rec, model, R, colMap, newCols, rowMap, nRows);
+  if (s != 1) return s;
   (void)KXsetFDECallback(R, pre_fde_forward, model->pvFuncEvalData);
-  if (hess) (void)KXsetHessdccalc(R, pre_hess_forward, model->pvHessData);
+  if (model->pfHessdc) (void)KXsetHessdccalc(R, pre_hess_forward, model->pvHessData);
   return 0;
 }

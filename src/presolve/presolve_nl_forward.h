@@ -36,6 +36,19 @@ int pre_hess_forward_through(KXmodel R, void *data, int row, double *x, double *
                              double *arg1, double *arg2, int newPoint, int count, int *cols,
                              double *out, int mipStack);
 
+// The two forwarders with the full model F and its record given (data is F's own
+// callback data); the ones above find F through R and the record through F.
+int pre_fde_forward_record(KXmodel R, KXmodel F, PresolveRecord *rec, void *data, int base, int row, int mode,
+                           double *x, int newPoint, int *cols, int count, double *value, double *jac, int *errors,
+                           int mipStack);
+int pre_hess_forward_record(KXmodel R, KXmodel F, PresolveRecord *rec, void *data, int row, double *x, double *dir,
+                            double *arg1, double *arg2, int newPoint, int count, int *cols, double *out,
+                            int mipStack);
+
+// The record's work blocks and maps for forwarding onto R (as below, without the
+// callbacks): 1 when set up, 0 when the models need none, 2001 when memory runs out.
+int pre_nl_forward_setup(PresolveRecord *record, KXmodel model, KXmodel R,
+                         const int *colMap, int newCols, const int *rowMap, int nRows);
 // Sets up forwarding on R, the reduced model of `model`: the work blocks and maps of
 // the record (colMap: reduced column -> full column, rowMap: full row -> reduced row or
 // -1) and the two callbacks.  Does nothing unless the model has nonlinear data and a

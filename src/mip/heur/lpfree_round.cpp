@@ -394,7 +394,10 @@ int heu_round_propagate(LpFreeRound &w) {
 
 int heu_round_lpfree_point(BnbContext *ctx, const double *point, double *reducedCosts, double *out, int *error) {
   if (error) *error = 0;
-  if (!ctx || !ctx->work_model || !point || !reducedCosts || ctx->lpdata.nNonlinearRows > 0) return 0;
+  // The rounding and repair see only the linear rows: a model with nonlinear rows or
+  // cones is left to the other heuristics.
+  if (!ctx || !ctx->work_model || !point || !reducedCosts || ctx->lpdata.nNonlinearRows > 0 || ctx->lpdata.nCones > 0)
+    return 0;
   try {
     LpFreeRound w;
     const int rc = heu_round_setup(w, ctx, point, reducedCosts);

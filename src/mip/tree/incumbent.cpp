@@ -13,6 +13,7 @@
 #include "model/model.h"
 #include "model/solution.h"
 #include "nlp/nlp_eval.h"
+#include "presolve/mip/solution_checks.h"
 #include "runtime/callback.h"
 #include "runtime/guard.h"
 #include "runtime/mem.h"
@@ -327,6 +328,8 @@ int bnb_solution_violations(BnbContext *ctx, const double *x, double *primal, do
         if (ctx->row_rhs[i] != w->padB[i]) r[i] += ctx->row_rhs[i] - w->padB[i];
   }
   *primal = std::max(bv, mpre_max_row_violation(r.data(), &lp, 1));
+  // A point outside a cone is as violated as one outside a row.
+  if (w->nCones > 0) *primal = std::max(*primal, mpre_cone_violation(w, x));
   return 1;
 }
 

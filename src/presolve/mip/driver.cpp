@@ -156,7 +156,8 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
   } else {
     model->nPreActive = -1;
   }
-  if (withRounding && counts.nint > 0 && ctx.lp->nNonlinearRows == 0) {
+  // The rounding prices its points by the linear costs: not with a nonlinear objective.
+  if (withRounding && counts.nint > 0 && ctx.lp->nNonlinearRows == 0 && !ctx.lp->nlpObjective) {
     const int e = presolve_rounding(ctx, model, printLevel);
     if (e) return e;
   }
@@ -286,6 +287,23 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
   return 0;
 }
 
+// The reduced model evaluates its nonlinear rows and objective through the loaded
+// model's functions at the point that postsolve makes, and takes their derivatives
+// with respect to the loaded columns.  That holds only for columns that stay themselves
+// or become constants: every column of a nonlinear row, and with a nonlinear objective
+// every column with a cost, is kept from the reductions that compute it from others.
+void protect_nonlinear_columns(MipPresolveCtx &ctx) {
+  BbLpData *lp = ctx.lp;
+  for (int i = 0; i < ctx.m; ++i) {
+    if (!mpre_row_nonlinear(&ctx, i)) continue;
+    for (const MpreEntry &e : lp->rowMatrix[i])
+      if (static_cast<size_t>(e.index) < lp->colFlags.size()) lp->colFlags[e.index] |= BB_COL_NONLINEAR;
+  }
+  if (lp->nonlinearObjTerms > 0)
+    for (int j = 0; j < ctx.n && static_cast<size_t>(j) < lp->colFlags.size(); ++j)
+      if (ctx.cost[j] != 0.0) lp->colFlags[j] |= BB_COL_NONLINEAR;
+}
+
 }  // namespace
 
 int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, int level, int,
@@ -297,12 +315,11 @@ int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, i
   if (!model || !record || !status || !reduced) return KXERR_ILLEGAL_NULL_POINTER;
   *status = 0;
   model->nLastError = 0;
-  // A model with cone or nonlinear data is solved as loaded: the reduced model carries
-  // quadratic terms only.  A model whose functions come from an instruction list is
-  // evaluated through it column by column, so its columns keep their meaning: it is
-  // solved as loaded too.
-  if (model->nConennz + model->nNLPnnz + model->nNLPobj > 0 || model->nCones > 0 || model->pInstructList)
-    return 0;
+  // A model whose functions come from an instruction list is evaluated through it
+  // column by column, so its columns keep their meaning: it is solved as loaded.  So is
+  // a model with a nonlinear pattern but no function callback to evaluate it through.
+  const bool nlp = model->nNLPnnz + model->nNLPobj > 0;
+  if (model->pInstructList || (nlp && !model->pfFuncEval)) return 0;
   if (!model->pfLogRelay) prePrintLevel = 0;
   int err = 0;
   try {
@@ -322,6 +339,7 @@ int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, i
     int dropped = 0;
     err = mpre_ctx_build(&ctx, model, zt / 100.0, &dropped);
     if (err) return err;
+    if (nlp) protect_nonlinear_columns(ctx);
     const int m = ctx.m, n = ctx.n;
     pre_record_free(record);
     if (!pre_record_init(record, 3 * (m + n))) return KXERR_NOT_ENOUGH_MEMORY;

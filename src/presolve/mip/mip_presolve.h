@@ -98,6 +98,18 @@ struct QuadTermList {
   std::vector<double> value;
 };
 
+// Cells the pass group at the start of a repeated pass loop shares with the loop: its
+// call count (the full 'coe' runs on the first call and every tenth, the light one
+// otherwise), whether a step changed the model, a state word (5 after a successful
+// variable-bound loop, which keeps that loop and the rebuild from running again) and
+// the core runs of that loop.
+struct MpreRestartCells {
+  int calls = 0;
+  int changed = 0;
+  int state = 0;
+  int coreRuns = 0;
+};
+
 // The working copy and the state of one presolve call.  The working matrix is a
 // BbLpData (both matrices hold only live entries), the integer columns a BbIpData
 // (integer columns get both their real and their integer bounds); the other arrays
@@ -126,6 +138,7 @@ struct MipPresolveCtx {
   std::vector<int> intList;               // 2 (nint + 1 + n/10 + XC)
   unsigned short *shortWork3 = nullptr;   // after XR + m entries
   int coefRunCount = 0;
+  MpreRestartCells restartCells;   // the pass group at the start of the first pass loop
   PresolveRecord *record = nullptr;
   MipOptions *options = nullptr;
   int passState[5] = {1, 0, 1, 1, 1};
@@ -530,6 +543,15 @@ int mpre_pass_sp5(MipPresolveCtx *ctx, MipPresolveCounts *counts);
 // (with level bit 0x80), then the binary flags of live integer columns on [0, 1]; a
 // MipPresolveStatus.
 int mpre_final_gub_passes(MipPresolveCtx *ctx, MipPresolveCounts *counts, int level);
+// The pass group at the start of the first pass loop: core reductions, 'coe' (or its
+// light form), coefficient clean-up, 'sgc', the core reductions again and the
+// variable-bound loop, each logged when it changed the model; the working model is
+// rebuilt and reclassified after a successful variable-bound loop.  0 done, -1
+// infeasible, -2 unbounded if feasible, 3 memory, 4 or 5 stop.
+int mpre_restart_pass_group(MipPresolveCtx *ctx, MipPresolveCounts *counts, int level, MpreRestartCells *cells);
+// The pass loop runs the group in place of the closing set-row group when set (off:
+// see restart_group.cpp).
+extern bool mpre_restart_group_on;
 // 'sp2': appended zero-cost singletons whose equality implies a side of their bounds
 // leave, their rows inequalities again; 1 when one left, 3 memory.
 int mpre_pass_sp2(MipPresolveCtx *ctx, MipPresolveCounts *counts);

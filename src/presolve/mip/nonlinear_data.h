@@ -61,3 +61,31 @@ int mpre_merge_extra_qterms(const MipPresolveCtx *ctx, const QuadTermList &list,
 // went that the cone cannot do without (a head, or a member not fixed at 0).
 int mpre_reduced_cones(MipPresolveCtx *ctx, KXmodel model, const std::vector<int> &status,
                        const std::vector<int> &redIndex, MpreReducedCones *out);
+
+// The evaluation forwarders (mpre_fde_forward, mpre_hess_forward): their user data
+// is the presolve record (whose model is the loaded model).  Installs
+// both on R with the record's work blocks and maps (colMap: reduced column -> working
+// column, rowMap: working row -> reduced row or -1); nothing unless the loaded model
+// has nonlinear data and a function callback and R a nonlinear pattern.  0 or 2001.
+int mpre_nl_forward_install(PresolveRecord *rec, KXmodel model, KXmodel R, const int *colMap, int newCols,
+                            const int *rowMap, int nRows);
+
+// The loaded model's nonlinear pattern (per column its nonlinear rows with the matrix
+// coefficient there, and the objective's nonlinear columns) and the pattern of the
+// reduced model built from it (reduced rows and columns).
+struct MpreNlPattern {
+  std::vector<int> begin, len, rows, obj;
+  std::vector<double> coef;
+  std::vector<char> rowNonlinear;  // per loaded row: 1 when some column is nonlinear in it
+  std::vector<int> redBegin, redLen, redRows, redObj;
+};
+// Reads the loaded model's pattern; 0 or an error code.
+int mpre_nl_read_pattern(KXmodel model, MpreNlPattern *nl);
+// Reduced column k of working column j, whose entries start at rows[start]: the
+// surviving nonlinear rows of j that those entries lack join with the loaded
+// coefficient, and j's surviving nonlinear rows become k's reduced pattern.
+void mpre_nl_reduce_column(MpreNlPattern *nl, int j, int k, const std::vector<int> &rowMap, std::vector<int> &rows,
+                           std::vector<double> &vals, int start);
+// The loaded model's function of row (-1 the objective) at x in loaded columns: its
+// whole left-hand side, or the nonlinear objective.  False when the callback fails.
+bool mpre_nl_value(KXmodel model, int row, const double *x, double *value);

@@ -176,9 +176,16 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
     }
   }
   if (firstCall && (level & MIP_PRE_SIMPLE)) {
-    const int g = mpre_final_gub_passes(ctx, counts, level);
-    if (g < 0 || g > 2) return g;
-    if (g > 0) *changed = 1, callChanged = 1;
+    if (mpre_restart_group_on) {
+      ctx->restartCells.changed = 0;
+      const int g = mpre_restart_pass_group(ctx, counts, level, &ctx->restartCells);
+      if (g != 0) return g;
+      if (ctx->restartCells.changed) *changed = 1, callChanged = 1;
+    } else {
+      const int g = mpre_final_gub_passes(ctx, counts, level);
+      if (g < 0 || g > 2) return g;
+      if (g > 0) *changed = 1, callChanged = 1;
+    }
   }
   {
     const int g = L.gcd(1, -1);

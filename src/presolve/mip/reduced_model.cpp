@@ -138,6 +138,11 @@ int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ct
     // The quadratic pass's terms on columns that went would be lost: the build fails.
     if (extra.count > 0 && !mpre_merge_extra_qterms(ctx, extra, redIndex, &quad)) return KXERR_INTERNAL_ERROR;
   }
+  // The nonlinear pattern: its rows are evaluated through the loaded model's functions.
+  const bool nlp = model->nNLPnnz > 0 || model->nNLPobj > 0;
+  MpreNlPattern nl;
+  if (nlp)
+    if (const int e = mpre_nl_read_pattern(model, &nl)) return e;
   if (model->nCones > 0) {
     if (ctx->coneStatus.size() != static_cast<size_t>(model->nCones)) ctx->coneStatus.assign(model->nCones, 0);
     if (const int e = mpre_reduced_cones(ctx, model, ctx->coneStatus, redIndex, &cones)) return e;
@@ -150,18 +155,54 @@ int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ct
       return KXERR_NOT_ENOUGH_MEMORY;
     rec->slackCount = added;
   }
+  // The point of the loaded columns where every removed column takes its fixed value.
+  auto fixed_point = [&]() {
+    std::vector<double> x(static_cast<size_t>(ctx->nL) + 1, 0.0);
+    for (int j = 0; j < ctx->nL; ++j)
+      if (ctx->colCount[j] < 0) x[j] = ctx->lb[j];
+    return x;
+  };
+  // The nonlinear objective at the fixed point less the costs of the removed columns
+  // there, which the working constant already holds (the callback gives the whole
+  // objective).  False when the callback fails.
+  auto nl_objective_constant = [&](const std::vector<double> &x0, double *v) {
+    if (!mpre_nl_value(model, -1, x0.data(), v)) return false;
+    for (int j = 0; j < ctx->nL; ++j)
+      if (ctx->colCount[j] < 0) *v -= model->padC[j] * x0[j];
+    return true;
+  };
   if (nR == 0) {
-    // The rows kept for their quadratic terms are constants now: one that the constant
-    // does not meet makes the model infeasible.
+    // The rows kept for their quadratic or nonlinear terms are constants now: one that
+    // the constant does not meet makes the model infeasible.  A nonlinear row's
+    // constant is its loaded function at the fixed point against its loaded
+    // right-hand side.
     const double ft = mpre_feas_tol(ctx);
+    const std::vector<double> x0 = nlp ? fixed_point() : std::vector<double>();
     for (int i = 0; i < ctx->m; ++i) {
       if (rowMap[i] < 0) continue;
       const int s = ctx->lp->rowSense[i];
-      const double b = ctx->rhs[i], t = ft * (1.0 + std::fabs(b));
+      double b = ctx->rhs[i];
+      if (nlp && i < ctx->mL && nl.rowNonlinear[i]) {
+        double v = 0.0;
+        if (!mpre_nl_value(model, i, x0.data(), &v)) {
+          *status = -2;
+          return 0;
+        }
+        b = model->padB[i] - v;
+      }
+      const double t = ft * (1.0 + std::fabs(b));
       if ((s == MPRE_SENSE_E && std::fabs(b) > t) || (s == MPRE_SENSE_L && b < -t) || (s == MPRE_SENSE_G && b > t)) {
         *status = -1;
         return 0;
       }
+    }
+    if (nlp && !nl.obj.empty()) {
+      double v = 0.0;
+      if (!nl_objective_constant(x0, &v)) {
+        *status = -2;
+        return 0;
+      }
+      ctx->lp->objConstant += v;
     }
     *status = 2;
     if (withGraph) hand_over_mapped(ctx, graph, 0, redIndex);
@@ -209,6 +250,7 @@ int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ct
       rows.push_back(rowMap[e.index]);
       vals.push_back(e.value);
     }
+    if (nlp) mpre_nl_reduce_column(&nl, j, k, rowMap, rows, vals, starts[k]);
     if (!extra.empty())
       for (const MpreLinearEntry &e : extra[k]) {
         int at = starts[k];
@@ -225,6 +267,44 @@ int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ct
   starts[nR] = static_cast<int>(vals.size());
   vals.push_back(0.0);
   rows.push_back(0);
+  bool nlPresent = false;
+  if (nlp) {
+    // A row with nonlinear entries takes its whole value from the forwarded function,
+    // which gives it less the loaded right-hand side.
+    std::vector<char> nlRow(static_cast<size_t>(mR) + 1, 0);
+    for (int r : nl.redRows) b[r] = 0.0, nlRow[r] = 1;
+    // A row whose nonlinear columns all went is linear in the reduced model: its
+    // right-hand side takes the loaded function's value at the fixed point (the
+    // surviving columns there at 0, their loaded coefficients in the row).
+    std::vector<double> x0;
+    for (int i = 0; i < ctx->mL; ++i) {
+      if (rowMap[i] < 0 || !nl.rowNonlinear[i] || nlRow[rowMap[i]]) continue;
+      if (x0.empty()) x0 = fixed_point();
+      double v = 0.0;
+      if (!mpre_nl_value(model, i, x0.data(), &v)) {
+        *status = -2;
+        return 0;
+      }
+      b[rowMap[i]] = model->padB[i] - v;
+    }
+    for (int q : nl.obj)
+      if (q < ctx->nL && redIndex[q] >= 0) nl.redObj.push_back(redIndex[q]);
+    std::sort(nl.redObj.begin(), nl.redObj.end());
+    if (!nl.obj.empty() && nl.redObj.empty()) {
+      // Every nonlinear objective column went: the nonlinear objective is a constant.
+      if (x0.empty()) x0 = fixed_point();
+      double v = 0.0;
+      if (!nl_objective_constant(x0, &v)) {
+        *status = -2;
+        return 0;
+      }
+      ctx->lp->objConstant += v;
+    }
+    nlPresent = !nl.redRows.empty() || !nl.redObj.empty();
+    nl.redBegin.resize(nR + 1, static_cast<int>(nl.redRows.size()));
+    nl.redLen.resize(nR, 0);
+    nl.redRows.push_back(0);
+  }
   int err = 0;
   KXmodel R = pre_create_reduced_like(model, &err, false);
   if (!R) return KXERR_NOT_ENOUGH_MEMORY;
@@ -234,6 +314,9 @@ int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ct
   if (!err && !quad.row.empty())
     err = KXloadQCData(R, static_cast<int>(quad.row.size()), quad.row.data(), quad.col1.data(), quad.col2.data(),
                        quad.value.data());
+  if (!err && nlPresent)
+    err = KXloadNLPData(R, nl.redBegin.data(), nl.redLen.data(), nullptr, nl.redRows.data(),
+                        static_cast<int>(nl.redObj.size()), nl.redObj.empty() ? nullptr : nl.redObj.data(), nullptr);
   if (!err && !cones.types.empty())
     err = KXloadConeData(R, static_cast<int>(cones.types.size()), cones.types.data(), cones.starts.data(),
                          cones.members.data());
@@ -245,6 +328,9 @@ int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ct
   if (!err && static_cast<int>(prio.size()) == nR) err = KXloadVarPriorities(R, prio.data());
   rec->nReducedCols = nR;
   if (!err) err = KXloadVarType(R, vtypes.data());
+  // The loaded model's functions evaluate the reduced model's nonlinear rows and
+  // objective at the mapped points.
+  if (!err && nlPresent) err = mpre_nl_forward_install(rec, model, R, colMap.data(), nR, rowMap.data(), ctx->m);
   if (err) {
     KXdeleteModel(&R);
     return err;

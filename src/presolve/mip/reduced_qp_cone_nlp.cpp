@@ -1,13 +1,14 @@
-// Quadratic terms and cones of the reduced MIP model.  Terms on columns that presolve
-// fixed become objective constants, costs, right-hand-side changes or linear entries;
-// the other terms and the members of the kept cones are renumbered to the reduced
-// columns.
+// Quadratic terms, cones and the nonlinear pattern of the reduced MIP model.  Terms on
+// columns that presolve fixed become objective constants, costs, right-hand-side
+// changes or linear entries; the other terms, the members of the kept cones and the
+// nonlinear positions are renumbered to the reduced rows and columns.
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
 #include <vector>
 
+#include "model/model.h"
 #include "model/queries.h"
 #include "presolve/mip/nonlinear_data.h"
 
@@ -135,4 +136,61 @@ int mpre_reduced_cones(MipPresolveCtx *ctx, KXmodel model, const std::vector<int
     out->starts.push_back(static_cast<int>(out->members.size()));
   }
   return 0;
+}
+
+int mpre_nl_read_pattern(KXmodel model, MpreNlPattern *nl) {
+  const int n = model->nVars, m = model->nCons;
+  const int total = model->nNLPnnz > 0 ? model->nNLPnnz : 0;
+  nl->begin.assign(static_cast<size_t>(n) + 1, 0);
+  nl->len.assign(static_cast<size_t>(n > 0 ? n : 1), 0);
+  nl->rows.assign(static_cast<size_t>(total) + 1, 0);
+  nl->coef.assign(static_cast<size_t>(total) + 1, 0.0);
+  nl->obj.assign(static_cast<size_t>(n > 0 ? n : 1), 0);
+  int nObj = 0;
+  if (const int r = KXgetNLPData(model, nl->begin.data(), nl->len.data(), nl->coef.data(), nl->rows.data(), &nObj,
+                                 nl->obj.data(), nullptr, nullptr))
+    return r;
+  nl->obj.resize(static_cast<size_t>(nObj > 0 ? nObj : 0));
+  nl->rowNonlinear.assign(static_cast<size_t>(m) + 1, 0);
+  for (int j = 0; j < n; ++j) {
+    if (nl->len[j] < 0 || nl->begin[j] < 0 || nl->begin[j] + nl->len[j] > total) return KXERR_INTERNAL_ERROR;
+    for (int e = nl->begin[j]; e < nl->begin[j] + nl->len[j]; ++e) {
+      if (nl->rows[e] < 0 || nl->rows[e] >= m) return KXERR_INTERNAL_ERROR;
+      nl->rowNonlinear[nl->rows[e]] = 1;
+    }
+  }
+  for (int k : nl->obj)
+    if (k < 0 || k >= n) return KXERR_INTERNAL_ERROR;
+  nl->redBegin.clear(), nl->redLen.clear(), nl->redRows.clear(), nl->redObj.clear();
+  return 0;
+}
+
+void mpre_nl_reduce_column(MpreNlPattern *nl, int j, int k, const std::vector<int> &rowMap, std::vector<int> &rows,
+                           std::vector<double> &vals, int start) {
+  if (static_cast<int>(nl->redBegin.size()) <= k) nl->redBegin.resize(k + 1, 0), nl->redLen.resize(k + 1, 0);
+  nl->redBegin[k] = static_cast<int>(nl->redRows.size());
+  nl->redLen[k] = 0;
+  if (j < 0 || j >= static_cast<int>(nl->begin.size()) - 1 || nl->len[j] == 0) return;
+  const int first = nl->redBegin[k];
+  for (int e = nl->begin[j]; e < nl->begin[j] + nl->len[j]; ++e) {
+    const int r = nl->rows[e];
+    const int i = r < static_cast<int>(rowMap.size()) ? rowMap[r] : -1;
+    if (i < 0) continue;
+    bool present = false;
+    for (int t = start; t < static_cast<int>(rows.size()) && !present; ++t) present = rows[t] == i;
+    if (!present) rows.push_back(i), vals.push_back(nl->coef[e]);
+    nl->redRows.push_back(i);
+  }
+  std::sort(nl->redRows.begin() + first, nl->redRows.end());
+  nl->redLen[k] = static_cast<int>(nl->redRows.size()) - first;
+}
+
+bool mpre_nl_value(KXmodel model, int row, const double *x, double *value) {
+  *value = 0.0;
+  if (!model->pfFuncEval) return false;
+  const KXfuncEvalFunc_t f = reinterpret_cast<KXfuncEvalFunc_t>(model->pfFuncEval);
+  std::vector<double> point(x, x + model->nVars);
+  int errors = 0;
+  const int rc = f(model, model->pvFuncEvalData, 0, row, 1, point.data(), 1, nullptr, 0, value, nullptr, &errors);
+  return rc == 0 && errors == 0 && std::isfinite(*value);
 }

@@ -1,0 +1,110 @@
+// Mixed-integer second-order cone models through KXsolveMIP: the cone is kept (or
+// checked and dropped) by presolve, and the default presolve level and level 0 give
+// the optimum of the model as loaded, at a point that meets its rows and its cone.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api_mip_presolve_family.h"
+
+using namespace mipapi;
+using namespace mipfam;
+
+namespace {
+
+struct Cone {
+  char type;
+  std::vector<int> members;
+};
+
+Result solve_cones(const kxtest::DenseLp &lp, const std::string &types, const std::vector<Cone> &cones, int level,
+                   bool log = false) {
+  ::EnvModel em;
+  Result r;
+  if (load_mip(em.model, lp, types) != 0) return r;
+  std::string ctypes;
+  std::vector<int> starts{0}, members;
+  for (const Cone &c : cones) {
+    ctypes += c.type;
+    members.insert(members.end(), c.members.begin(), c.members.end());
+    starts.push_back(static_cast<int>(members.size()));
+  }
+  if (KXloadConeData(em.model, static_cast<int>(cones.size()), ctypes.c_str(), starts.data(), members.data()) != 0)
+    return r;
+  if (level >= 0) KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level);
+  if (log) {
+    log_text().clear();
+    KXsetModelLogfunc(em.model, keep_log, nullptr);
+    KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREPRINTLEVEL, 1);
+  }
+  return solve(em.model);
+}
+
+// The rows, bounds and integrality, and each cone within tol.
+::testing::AssertionResult cone_feasible(const kxtest::DenseLp &lp, const std::string &types,
+                                         const std::vector<Cone> &cones, const std::vector<double> &x, double tol) {
+  if (auto f = feasible(lp, types, x, tol); !f) return f;
+  for (const Cone &c : cones) {
+    double rest = 0.0;
+    const size_t first = c.type == 'Q' ? 1 : 2;
+    for (size_t k = first; k < c.members.size(); ++k) rest += x[c.members[k]] * x[c.members[k]];
+    const double head = c.type == 'Q' ? x[c.members[0]] : x[c.members[0]] * x[c.members[1]];
+    const bool ok = c.type == 'Q' ? head >= -tol && head * head >= rest - tol : head >= -tol && 2 * head >= rest - tol;
+    if (!ok) return ::testing::AssertionFailure() << "cone " << c.type << " violated";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// min t s.t. u - x = -1.5, v - y = -0.5, (t, u, v) in a 'Q' cone, x, y integer in
+// [0, 3], u, v free: sqrt(0.5) at x = 1 or 2, y = 0 or 1.
+TEST(ApiMipPresolveCone, IntegerShiftsOfASecondOrderCone) {
+  const double inf = 1e30;
+  // Columns t, u, v, x, y.
+  const kxtest::DenseLp lp = make(KX_MIN, {1, 0, 0, 0, 0}, {{0, 1, 0, -1, 0}, {0, 0, 1, 0, -1}}, {-1.5, -0.5}, "EE",
+                                  {0, -inf, -inf, 0, 0}, {inf, inf, inf, 3, 3});
+  const std::vector<Cone> cones{{'Q', {0, 1, 2}}};
+  for (int level : {-1, 0}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const Result r = solve_cones(lp, "CCCII", cones, level);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, std::sqrt(0.5), 1e-6);
+    EXPECT_TRUE(cone_feasible(lp, "CCCII", cones, r.x, 1e-6));
+  }
+}
+
+// A family: min t + c.z s.t. u_k - x_k = -a_k (k = 0, 1), (t, u0, u1) in a 'Q' cone, a
+// knapsack-like row over the integers x0, x1 and a binary z, x in small integer boxes:
+// the enumerated optimum over the integer points at both levels.
+TEST(ApiMipPresolveCone, ShiftedConeFamilyKeepsTheEnumeratedOptimum) {
+  const uint64_t last = family_seeds(60);
+  const double inf = 1e30;
+  for (uint64_t seed = 1; seed <= last; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Lcg g(seed * 7919 + 3);
+    const double a0 = g.next(-4, 12) / 4.0, a1 = g.next(-4, 12) / 4.0, cz = g.next(-3, 3) / 2.0;
+    const double w0 = g.next(1, 3), w1 = g.next(1, 3), wz = g.next(0, 3), cap = g.next(2, 6);
+    const int u0 = g.next(1, 3), u1 = g.next(1, 3);
+    // Columns t, u0, u1, x0, x1, z.
+    const kxtest::DenseLp lp =
+        make(KX_MIN, {1, 0, 0, 0, 0, cz}, {{0, 1, 0, -1, 0, 0}, {0, 0, 1, 0, -1, 0}, {0, 0, 0, w0, w1, wz}},
+             {-a0, -a1, cap}, "EEL", {0, -inf, -inf, 0, 0, 0}, {inf, inf, inf, double(u0), double(u1), 1});
+    double best = inf;
+    for (int x0 = 0; x0 <= u0; ++x0)
+      for (int x1 = 0; x1 <= u1; ++x1)
+        for (int z = 0; z <= 1; ++z)
+          if (w0 * x0 + w1 * x1 + wz * z <= cap)
+            best = std::min(best, std::hypot(x0 - a0, x1 - a1) + cz * z);
+    const std::vector<Cone> cones{{'Q', {0, 1, 2}}};
+    for (int level : {-1, 0}) {
+      SCOPED_TRACE("level " + std::to_string(level));
+      const Result r = solve_cones(lp, "CCCIIB", cones, level);
+      ASSERT_EQ(r.rc, 0);
+      ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+      EXPECT_NEAR(r.obj, best, 1e-6);
+      EXPECT_TRUE(cone_feasible(lp, "CCCIIB", cones, r.x, 1e-6));
+    }
+  }
+}
