@@ -299,7 +299,7 @@ namespace {
 
 // What the driver's watch saw on one instance.
 struct Watched {
-  int scaleApplied = -1, diveApplied = -1, pumpRuns = 0;
+  int scaleApplied = -1, diveApplied = -1, pumpRuns = 0, scaleApplies = 0;
   int scaleFound = 0, diveFound = 0;
   ModelSnap before;
   int solutions = 0;
@@ -322,6 +322,7 @@ void watch(BnbContext *ctx, int which, int phase, int applied) {
                     ctx->work_model->pMipSolution && std::abs(ctx->work_model->pMipSolution->nLType) == 12;
   if (which == 0) {
     w.scaleApplied = applied;
+    w.scaleApplies += applied == 1 ? 1 : 0;
     w.scaleFound = found;
   } else {
     w.diveApplied = applied;
@@ -332,32 +333,85 @@ void watch(BnbContext *ctx, int which, int phase, int applied) {
 
 }  // namespace
 
-// Every dev instance through KXsolveMIP up to the end of the root (branch limit 0): the
-// working model is the same after each call of the two heuristics, and the pump runs
-// exactly where the scaling applied.
+namespace {
+
+// Solves m through KXsolveMIP with the driver's calls watched (branch limit: the run's).
+Watched solve_watched(KXmodel m) {
+  Watched seen;
+  g_watched = &seen;
+  heu_root_heuristic_watch = watch;
+  int st = 0;
+  (void)KXsolveMIP(m, &st);
+  heu_root_heuristic_watch = nullptr;
+  g_watched = nullptr;
+  return seen;
+}
+
+// Four binaries y_i open integer amounts z_i <= 10 y_i; the amounts cover a demand of 23.
+kxtest::DenseLp facilities() {
+  std::vector<std::vector<double>> a;
+  for (int i = 0; i < 4; ++i) {
+    std::vector<double> r(8, 0.0);
+    r[i] = -10;
+    r[4 + i] = 1;
+    a.push_back(r);
+  }
+  a.push_back({0, 0, 0, 0, 1, 1, 1, 1});
+  kxtest::DenseLp lp = rows(a, "LLLLG", {0, 0, 0, 0, 23}, {7, 8, 9, 10, 1, 1.1, 1.2, 1.3}, std::vector<double>(8, 0.0),
+                            {1, 1, 1, 1, 10, 10, 10, 10});
+  return lp;
+}
+
+}  // namespace
+
+// A model of integer amounts behind variable-bound rows: through KXsolveMIP the scaling
+// applies, the dive is not called, the pump runs after it, the working model is the same
+// after the scaling, and the optimum is reached.
+TEST(RootDives, DriverRunsThePumpWhereTheScalingApplied) {
+  for (const int pre : {1, 0}) {
+    SCOPED_TRACE(pre ? "presolve" : "no presolve");
+    MipWork w;
+    const kxtest::DenseLp lp = facilities();
+    ASSERT_EQ(w.load(lp, "BBBBIIII"), 0);
+    if (!pre) {
+      ASSERT_EQ(KXsetModelIntParameter(w.m, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+    }
+    const Watched seen = solve_watched(w.m);
+    EXPECT_EQ(seen.scaleApplied, 1);
+    EXPECT_EQ(seen.diveApplied, -1);
+    EXPECT_GE(seen.scaleApplies, 1);
+    EXPECT_EQ(seen.pumpRuns, seen.scaleApplies);
+    std::cout << "[ root dives ] facilities: scaling applied " << seen.scaleApplies << " time(s)"
+              << (seen.scaleFound ? ", incumbent with LTYPE 12" : "") << "\n";
+    bool feasible = false;
+    const double best = kxtest::brute_force_int(lp, &feasible);
+    ASSERT_TRUE(feasible);
+    double obj = 0.0;
+    ASSERT_EQ(KXgetMIPSolution(w.m, &obj, nullptr), 0);
+    EXPECT_NEAR(obj, best, 1e-6);
+  }
+}
+
+// The dev instances whose structure comes closest to the two heuristics' tests (general
+// integers, or variable-bound links of binaries), through KXsolveMIP up to the end of
+// the root: the working model is the same after each call, and the pump runs exactly
+// where the scaling applied.
 TEST(RootDives, DevInstancesKeepTheWorkingModel) {
   const char *root = std::getenv("KAVOR_DATA_DIR");
   if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
   std::string dir;
   const std::map<std::string, double> optima = mpstest::data_optima("mip", &dir);
   ASSERT_FALSE(optima.empty());
-  for (const auto &entry : optima) {
-    const std::string &name = entry.first;
+  for (const char *name : {"egout", "fixnet6", "flugpl", "gt2", "khb05250", "pp08a", "vpm1"}) {
     SCOPED_TRACE(name);
+    ASSERT_NE(optima.find(name), optima.end());
     MipWork w;
     ASSERT_EQ(KXreadMPSFile(w.m, (dir + "/" + name + ".mps").c_str(), 0), 0);
     ASSERT_EQ(KXsetModelIntParameter(w.m, KX_IPARAM_MIP_BRANCH_LIMIT, 0), 0);
-    Watched seen;
-    g_watched = &seen;
-    heu_root_heuristic_watch = watch;
-    int st = 0;
-    (void)KXsolveMIP(w.m, &st);
-    heu_root_heuristic_watch = nullptr;
-    g_watched = nullptr;
-    EXPECT_EQ(seen.pumpRuns, seen.scaleApplied == 1 ? 1 : 0);
-    if (seen.scaleApplied == 1 || seen.diveApplied == 1)
-      std::cout << "[ root dives ] " << name << ": scaling " << seen.scaleApplied << (seen.scaleFound ? " (LTYPE 12)" : "")
-                << ", dive " << seen.diveApplied << (seen.diveFound ? " (LTYPE 12)" : "") << ", pump runs "
-                << seen.pumpRuns << "\n";
+    const Watched seen = solve_watched(w.m);
+    EXPECT_EQ(seen.pumpRuns, seen.scaleApplies);
+    std::cout << "[ root dives ] " << name << ": scaling " << seen.scaleApplied
+              << (seen.scaleFound ? " (LTYPE 12)" : "") << ", dive " << seen.diveApplied
+              << (seen.diveFound ? " (LTYPE 12)" : "") << ", pump runs " << seen.pumpRuns << "\n";
   }
 }
