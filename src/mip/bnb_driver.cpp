@@ -11,6 +11,8 @@
 #include "mip/bnb.h"
 #include "mip/heur/presolve_round/presolve_round.h"
 #include "mip/root_pump.h"
+#include "mip/heur/pump/pump.h"
+#include "mip/heur/ub_dive.h"
 #include "decomp/decomp.h"
 #include "mip/prop/propagate.h"
 #include "mip/tree/search.h"
@@ -284,9 +286,31 @@ Flow root_heuristics(Run &r) {
     const double w = std::max(1.0, 200.0 * tim_to_seconds(ctx->root_lp_time));
     int found = 0, flag = 0;
     if (r.linear) {
-      r.err = heu_root_coef_heuristic(ctx, &found, &flag);
-      if (!r.err && !flag) r.err = heu_root_fixing_heuristic(ctx, &found, &flag);
-      if (!r.err && flag) r.err = mip_root_pump(ctx, &found);
+      // The coefficient scaling first; the upper-bound dive only where the scaling did
+      // not apply, the pump only where it did.  Their codes are not acted on but for a
+      // memory failure and the host's interrupt.
+      const double fpLimit = heu_fp_time_limit(ctx);
+      int unused = 0, applied = 0;
+      auto watch = [&](int which, int phase) {
+        if (heu_root_heuristic_watch) heu_root_heuristic_watch(ctx, which, phase, applied);
+      };
+      watch(0, 0);
+      int rc = heu_vub_scale(ctx, fpLimit, 1, &unused, ctx->iwork, ctx->fwork, ctx->iwork_size,
+                             ctx->fwork_size, &flag);
+      applied = flag;
+      watch(0, 1);
+      if (rc != KXERR_NOT_ENOUGH_MEMORY && rc != KXERR_USER_INTERRUPT && !flag) {
+        applied = 0;
+        watch(1, 0);
+        rc = heu_ub_dive(ctx, fpLimit, 1, &unused, ctx->iwork, ctx->fwork, ctx->iwork_size, ctx->fwork_size,
+                         &applied);
+        watch(1, 1);
+      }
+      if (rc == KXERR_NOT_ENOUGH_MEMORY || rc == KXERR_USER_INTERRUPT) r.err = rc;
+      else if (flag) {
+        watch(2, 0);
+        r.err = mip_root_pump(ctx, &found);
+      }
     } else if (ctx->lpdata.nCones > 0 && r.nInt <= 2 * ctx->vub_rows.count) {
       r.err = mip_root_pump(ctx, &found);
     }

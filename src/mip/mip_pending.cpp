@@ -52,16 +52,6 @@ int prop_propagate_all(BbLpData *lp) {
 
 int heu_primal_available(const BnbContext *) { return 0; }
 
-int heu_root_coef_heuristic(BnbContext *, int *found, int *flag) {
-  *found = *flag = 0;
-  return 0;
-}
-
-int heu_root_fixing_heuristic(BnbContext *, int *found, int *flag) {
-  *found = *flag = 0;
-  return 0;
-}
-
 // ---- Decomposition ---------------------------------------------------------------
 
 

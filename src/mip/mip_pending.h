@@ -84,8 +84,6 @@ int heu_primal_available(const BnbContext *ctx);
 int rnd_round_heuristic(BnbContext *ctx, const double *x, double objective, int nFrac,
                         int effort, int *found, int code = -1);
 int rnd_fix_and_round(BnbContext *ctx, double *point);
-int heu_root_coef_heuristic(BnbContext *ctx, int *found, int *flag);
-int heu_root_fixing_heuristic(BnbContext *ctx, int *found, int *flag);
 int heu_restart_bnb(BnbContext *ctx, int *found);
 
 // Decomposition.
