@@ -184,6 +184,39 @@ Family partner_model(uint64_t seed) {
   return f;
 }
 
+// Binaries in overlapping set rows (some on a complemented literal, some equalities)
+// with a few knapsack rows: probe sides set whole set rows to 0, which set rows of the
+// probed binary may hold alone or between two of them.
+Family set_row_model(uint64_t seed) {
+  Lcg g(seed * 16807 + 3);
+  Family f;
+  const int n = g.next(5, 8);
+  f.lp.sense = g.next(0, 1) ? KX_MIN : KX_MAX;
+  add_binaries(f, n, [&] { return g.next(-4, 4); });
+  for (int i = g.next(3, 7); i > 0; --i) {
+    std::vector<double> row(n, 0.0);
+    double b = 1.0;
+    for (int k = g.next(2, 5); k > 0; --k) {
+      const int c = g.next(0, n - 1);
+      if (row[c] != 0.0) continue;
+      row[c] = g.next(0, 4) ? 1 : -1;
+      if (row[c] < 0) b -= 1.0;
+    }
+    const int kind = g.next(0, 5);
+    char s = kind == 0 ? 'E' : 'L';
+    if (kind == 1) negate_row(row, b, s);
+    f.lp.a.push_back(row), f.lp.b.push_back(b), f.lp.types += s;
+  }
+  for (int i = g.next(0, 2); i > 0; --i) {
+    std::vector<double> row(n, 0.0);
+    double sum = 0;
+    for (int j = 0; j < n; ++j)
+      if (g.next(0, 1)) row[j] = g.next(1, 4), sum += row[j];
+    f.lp.a.push_back(row), f.lp.b.push_back(g.next(0, static_cast<int>(sum))), f.lp.types += 'L';
+  }
+  return f;
+}
+
 uint64_t family_size() {
   return mipfam::family_seeds(200);
 }
@@ -252,6 +285,10 @@ TEST(ApiMipPresolveProbe, GeneralFamilyMatchesEnumeration) {
   check_family(random_model, family_size(), {4, -1});
   check_family([](uint64_t s) { return structured_model(s, false); }, family_size() / 2, {4, -1});
   check_family([](uint64_t s) { return vb_group_model(s, true); }, family_size() / 2, {4, 4 | 0x400, -1});
+}
+
+TEST(ApiMipPresolveProbe, SetRowFamilyMatchesEnumeration) {
+  check_family(set_row_model, family_size(), {4, 4 | 2, -1, 0});
 }
 
 TEST(ApiMipPresolveProbe, BigMFamilyMatchesEnumeration) {

@@ -74,6 +74,8 @@ struct ProbeState {
   // Per row: new coefficients the row strengthening wanted and did not insert.
   std::vector<short> rowRequests;
   int reductionsWanted = 0;  // bit 2: core reductions, bit 4: column singletons
+  // Per row: j was inserted into it since the last domination step of j's rows.
+  std::vector<unsigned char> setChanged;
 };
 
 // Sizes the lists and marks of S for the working model and copies the bounds.
@@ -142,13 +144,29 @@ int mprb_rewrite_redundant_rows(ProbeState &S, int j, int upSide, double lb, dou
 
 // ---- Set rows a probe side sets to 0 -----------------------------------------------
 // Set row r, whose literals the side of the 0/1 column j all sets to 0, is removed when
-// a set row of j holds every literal of r: 1 when it was.
+// a set row of j holds every literal of r, or merged into one of two set rows of j that
+// hold its literals between them: 1 when it was.
 int mprb_set_row_contained(ProbeState &S, int r, int j);
 // Row q read as "at most one literal is 1" over columns that are 0/1 outside the probe,
 // from its coefficients (an equality reads so too); false when it is no such row.
 bool mprb_read_packing(const ProbeState &S, int q, MprbSetRow *out);
+// Row r without the 0/1 column j, whose other columns the side (upSide 1: x_j = 1) fixed
+// where they relax r and whose remaining columns are binaries that a set row of j keeps
+// at 0 at j's other value, is rewritten as a row between the fixed columns and j: 2 when
+// it was.
+int mprb_vub_rewrite(ProbeState &S, int r, int j, int upSide);
 // The same over the rows the side touched; the number of rows removed.
 int mprb_set_rows_contained(ProbeState &S, int j);
+
+// ---- Set rows of j after new entries --------------------------------------------
+// Row r received a new entry of the probed column.
+void mprb_note_set_changed(ProbeState &S, int r);
+// The changed set rows of the 0/1 column j against its other set rows (no probe side in
+// force): held rows removed (a held equality fixes the holding row's other literals to 0
+// and the holding row goes), pairs that differ in one column extended, fixed or removed
+// through a third set row.  0 nothing, 1 rows removed or changed or columns fixed (their
+// rows go to S.reduceRows), 3 the undo record could not grow.
+int mprb_set_row_domination(ProbeState &S, int j);
 
 // ---- Set rows of a probed binary --------------------------------------------------
 // On the side under way (upSide 1: x_j = 1) of the binary j: columns the side fixed with
@@ -178,6 +196,11 @@ int mprb_locking_row_test(ProbeState &S, int k, int j, int side, int *moved, int
 // The implications of j's last probe become conflict-graph edges, except those a set row
 // of j states already; the implication list and marks are cleared.
 void mprb_implication_edges(ProbeState &S, int j);
+// Large set rows of the 0/1 column j (more than 50 literals, few and short in all):
+// each literal they keep at 0 at one value of j joins j's implications, and a column
+// that both values of j give the same value is fixed for good (its rows go to
+// S.reduceRows).  0 nothing fixed, 1 columns fixed, 3 the undo record could not grow.
+int mprb_large_set_rows(ProbeState &S, int j);
 // An inequality set row without j whose every literal one value of j sets to 0 takes
 // j's literal that is 1 at that value; set rows of j it then holds are removed.  The
 // number of rows lifted.

@@ -91,6 +91,7 @@ struct Strengthen {
         if (ctx->colCount[c] < 2) S.reductionsWanted |= 4;
       }
       mpre_set_coef(ctx, S.counts, q, j, dj);
+      mprb_note_set_changed(S, q);
       res = 2;
     } else {
       if ((std::fabs(nc) > z && std::fabs(nc) <= epsC && std::fabs(nc) < std::fabs(ac)) ||

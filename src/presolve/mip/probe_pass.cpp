@@ -189,6 +189,17 @@ int Pass::candidate(int p, int sweep, int &sweepProbes, std::vector<int> &rows) 
     }
     break;
   }
+  // Set rows of j that gained entries against j's other set rows.
+  if (const int d = mprb_set_row_domination(S, j)) {
+    if (d >= 3) return d;
+    S.changed = 1, S.structChanged = std::max(S.structChanged, 2), S.foundInSweep = 1, *changedOut = 1;
+  }
+  // Large set rows of j add implications, and fix what both values of j agree on.
+  if (const int ls = mprb_large_set_rows(S, j)) {
+    if (ls >= 3) return ls;
+    S.changed = 1, S.foundInSweep = 1;
+    if (*changedOut == 0) *changedOut = -1;
+  }
   // Implications lift set rows and become conflict-graph edges.
   if (S.allowFill && mprb_lift_set_rows(S, j) > 0) S.changed = 1, *changedOut = 1;
   mprb_implication_edges(S, j);

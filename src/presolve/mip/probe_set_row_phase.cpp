@@ -126,3 +126,47 @@ int mprb_lift_set_rows(ProbeState &S, int j) {
   for (const MpreEntry &e : lp->colMatrix[j]) S.rowMark[e.index] = 0;
   return lifted;
 }
+
+int mprb_large_set_rows(ProbeState &S, int j) {
+  MipPresolveCtx *ctx = S.ctx;
+  BbLpData *lp = ctx->lp;
+  if (ctx->colCount[j] <= 0 || !mprb_is01(ctx, j, ctx->lb, ctx->ub) || S.implList.empty()) return 0;
+  constexpr size_t kLarge = 50;
+  // Only a few large set rows of j, short in all, take part.
+  std::vector<MprbSetRow> large;
+  size_t total = 0;
+  MprbSetRow R;
+  for (const MpreEntry &e : lp->colMatrix[j]) {
+    if (e.value == 0.0 || lp->rowMatrix[e.index].size() <= kLarge) continue;
+    if (!mprb_read_packing(S, e.index, &R) || R.lits.size() <= kLarge) continue;
+    total += R.lits.size();
+    large.push_back(R);
+  }
+  if (large.empty() || !(total < 100 || (large.size() < 10 && total < 500))) return 0;
+  int fixedAny = 0;
+  for (const MprbSetRow &Q : large) {
+    const int lj = mprb_literal_of(Q, j).sign;
+    for (const MprbLiteral &l : Q.lits) {
+      const int c = l.col;
+      if (c == j || ctx->colCount[c] < 0) continue;
+      // The value of j that fills its literal keeps c's literal at 0: c = 0 for a
+      // positive literal, 1 for a complemented one.
+      const unsigned char here = lj > 0 ? (l.sign > 0 ? 2 : 4) : (l.sign > 0 ? 8 : 16);
+      // The same value of c at j's other value (from the probe) makes it hold always.
+      const unsigned char other = lj > 0 ? (l.sign > 0 ? 8 : 16) : (l.sign > 0 ? 2 : 4);
+      if (S.implMark[c] & other) {
+        const double v = l.sign > 0 ? 0.0 : 1.0;
+        mpre_set_lb(ctx, c, v);
+        mpre_set_ub(ctx, c, v);
+        S.savedLb[c] = S.savedUb[c] = v;
+        for (const MpreEntry &e : lp->colMatrix[c]) S.reduceRows.push_back(e.index);
+        if (!pre_fix_col_value(ctx, S.rec, c, S.counts)) return 3;
+        fixedAny = 1;
+        continue;
+      }
+      if (!S.implMark[c]) S.implList.push_back(c);
+      S.implMark[c] |= here;
+    }
+  }
+  return fixedAny;
+}

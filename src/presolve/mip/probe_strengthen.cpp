@@ -98,6 +98,7 @@ int mprb_insert_pending(ProbeState &S, const std::vector<MprbPendingCoef> &pendi
     if (mpre_row_removed(ctx, r) || mpre_coef(ctx, r, p.col) != 0.0) continue;
     const int cls = lp->rowClass[r];
     mpre_set_coef(ctx, S.counts, r, p.col, p.coef);
+    mprb_note_set_changed(S, r);
     ctx->rhs[r] += p.drhs;
     mpre_refresh_row(ctx, r);
     mprb_refresh_row_max(S, r);
@@ -128,19 +129,30 @@ int mprb_strengthen_row(ProbeState &S, int r, int j, int upSide, double lb, doub
   const MprbRowScan sc = mprb_scan_row(ctx, r, -1);
   const int n = sc.n;
   const double w = ub - lb >= 2.0 ? ub - lb : 1.0;
-  double c, dr;
+  double c = 0.0, dr = 0.0;
+  bool slack = false;
   if (s == MPRE_SENSE_G) {
-    if (!(sc.rmin < -eps) || sc.fmin != n - 1 || !(sc.fmax != n || sc.rmax < sc.rmin + S.z)) return 0;
-    const double delta = -sc.rmin;
-    c = upSide ? -delta / w : delta / w;
-    dr = upSide ? -lb * delta / w : ub * delta / w;
-  } else {
-    if (!(sc.rmax > eps) || sc.fmax != n - 1 || !(sc.fmin != n || sc.rmax < sc.rmin + S.z)) return 0;
+    if (sc.rmin < -eps && sc.fmin == n - 1 && (sc.fmax != n || sc.rmax < sc.rmin + S.z)) {
+      const double delta = -sc.rmin;
+      c = upSide ? -delta / w : delta / w;
+      dr = upSide ? -lb * delta / w : ub * delta / w;
+      slack = true;
+    }
+  } else if (sc.rmax > eps && sc.fmax == n - 1 && (sc.fmin != n || sc.rmax < sc.rmin + S.z)) {
     const double delta = sc.rmax;
     c = upSide ? delta / w : -delta / w;
     dr = upSide ? lb * delta / w : -ub * delta / w;
+    slack = true;
   }
-  return mprb_adjust_coef(S, j, r, c, dr, counter, pending);
+  const size_t pendingBefore = pending.size();
+  if (slack) {
+    const int res = mprb_adjust_coef(S, j, r, c, dr, counter, pending);
+    if (res != 0) return res;
+  }
+  // A row whose binaries a set row of j governs becomes a row between its fixed columns
+  // and j (the set-row extension of such rows runs over the side's rows afterwards).
+  if (pending.size() == pendingBefore && is01(lb, ub)) return mprb_vub_rewrite(S, r, j, upSide);
+  return 0;
 }
 
 int mprb_strengthen_rows(ProbeState &S, const std::vector<int> &rows, int j, int upSide, double lb, double ub) {

@@ -1,0 +1,287 @@
+// Set-row rewrites of the probing pass on hand-built working copies: a set row that a
+// probe side sets to 0 merged into a set row of the probed binary, the variable-bound
+// rewrite of a row whose binaries a set row of the probed binary governs, and the
+// domination of set rows that gained entries.  Every case also checks that the working
+// copy keeps exactly the integer points of the loaded model.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "mip/prop/row_class.h"
+#include "presolve/mip/dual.h"
+#include "presolve/mip/probe.h"
+#include "unit_mip_presolve_work.h"
+
+using mpretest::make;
+using mpretest::Work;
+
+namespace {
+
+bool row_holds(double act, char sense, double b) {
+  const double t = 1e-9;
+  return sense == 'L' ? act <= b + t : sense == 'G' ? act >= b - t : std::fabs(act - b) <= t;
+}
+
+// The integer points of the loaded model's box that satisfy its rows, against those
+// the working copy admits (fixed columns at their value, its live rows).
+void expect_same_points(const kxtest::DenseLp &lp, Work &w) {
+  const int n = lp.cols();
+  std::vector<int> x(static_cast<size_t>(n));
+  for (int j = 0; j < n; ++j) x[j] = static_cast<int>(lp.l[j]);
+  int differ = 0;
+  for (;;) {
+    bool orig = true;
+    for (int i = 0; i < lp.rows() && orig; ++i) {
+      double act = 0;
+      for (int j = 0; j < n; ++j) act += lp.a[i][j] * x[j];
+      orig = row_holds(act, lp.types[i], lp.b[i]);
+    }
+    bool red = true;
+    for (int j = 0; j < n && red; ++j)
+      if (w.ctx.colCount[j] < 0 && x[j] != w.ctx.lb[j]) red = false;
+    for (int i = 0; i < w.ctx.m && red; ++i) {
+      if (mpre_row_removed(&w.ctx, i)) continue;
+      double act = 0;
+      for (const MpreEntry &e : w.ctx.lp->rowMatrix[i]) act += e.value * x[e.index];
+      const int s = w.ctx.lp->rowSense[i];
+      red = row_holds(act, s == MPRE_SENSE_L ? 'L' : s == MPRE_SENSE_G ? 'G' : 'E', w.ctx.rhs[i]);
+    }
+    if (orig != red && ++differ <= 3) {
+      std::string p;
+      for (int v : x) p += std::to_string(v) + " ";
+      ADD_FAILURE() << "point " << p << (orig ? "lost" : "gained");
+    }
+    int j = 0;
+    while (j < n && x[j] == static_cast<int>(lp.u[j])) x[j] = static_cast<int>(lp.l[j]), ++j;
+    if (j == n) break;
+    ++x[j];
+  }
+}
+
+}  // namespace
+
+// Set row r (row 0) that the side x_j = 1 sets to 0, merged with two set rows of x_j
+// (rows 1 and 2) that hold its literals between them.  Columns x1..x5, x_j.
+TEST(UnitMipProbeSetRows, SetRowMergedIntoSetRowsOfTheProbedColumn) {
+  const struct {
+    const char *name;
+    std::vector<std::vector<double>> a;
+    std::vector<double> b;
+    int removed;
+    int grown;                      // the row that took r's literals (-1: none)
+    std::vector<double> grownRow;   // that row afterwards
+  } cases[] = {
+      // q* = {x_j, x1, x2, x3, x5}, q2 = {x_j, x4, x5}: q2 lies in r and q*, and takes x1..x3.
+      {"into the row inside r and q*",
+       {{1, 1, 1, 1, 0, 0}, {1, 1, 1, 0, 1, 1}, {0, 0, 0, 1, 1, 1}}, {1, 1, 1}, 1, 2, {1, 1, 1, 1, 1, 1}},
+      // q* = {x_j, x1, x2}, q2 = {x_j, x3, x5} holds q* outside r: q* takes x3.
+      {"into the best row", {{1, 1, 1, 0, 0, 0}, {1, 1, 0, 0, 0, 1}, {0, 0, 1, 0, 1, 1}}, {1, 1, 1}, 1, 1,
+       {1, 1, 1, 0, 0, 1}},
+      // A complemented literal 1 - x3 in all three rows.
+      {"with a complemented literal", {{1, 1, -1, 0, 0, 0}, {1, 1, 0, 0, 0, 1}, {0, 0, -1, 0, 1, 1}}, {0, 1, 0}, 1,
+       1, {1, 1, -1, 0, 0, 1}},
+      // q2 misses x4: r is not held by the two rows.
+      {"a literal in neither row", {{1, 1, 1, 1, 0, 0}, {1, 1, 1, 0, 1, 1}, {0, 0, 0, 0, 1, 1}}, {1, 1, 1}, 0, -1,
+       {}},
+      // q2 has x3 with the other sign.
+      {"a literal of the other sign", {{1, 1, 1, 0, 0, 0}, {1, 1, 0, 0, 0, 1}, {0, 0, -1, 0, 1, 1}}, {1, 1, 0}, 0,
+       -1, {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const kxtest::DenseLp lp = make({0, 0, 0, 0, 0, 0}, c.a, c.b, "LLL", {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1});
+    Work w(lp, "IIIIII");
+    ProbeState S;
+    mprb_state_init(S, &w.ctx, &w.counts, &w.rec);
+    // The side x_j = 1 with r's literals at 0.
+    mpre_set_lb(&w.ctx, 5, 1);
+    for (int k = 0; k < 5; ++k)
+      if (c.a[0][k] > 0) mpre_set_ub(&w.ctx, k, 0);
+      else if (c.a[0][k] < 0) mpre_set_lb(&w.ctx, k, 1);
+    EXPECT_EQ(mprb_set_row_contained(S, 0, 5), c.removed);
+    EXPECT_EQ(mpre_row_removed(&w.ctx, 0), c.removed == 1);
+    if (c.grown >= 0) {
+      for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(mpre_coef(&w.ctx, c.grown, k), c.grownRow[k]) << k;
+    }
+    for (int v : S.setMark) EXPECT_EQ(v, 0);
+    for (int k = 0; k < 6; ++k) mpre_set_lb(&w.ctx, k, 0), mpre_set_ub(&w.ctx, k, 1);
+    expect_same_points(lp, w);
+  }
+}
+
+// Row r (row 0) over y (integer on [0, 3], column 0), binaries b1, b2 (columns 1, 2) and
+// without x_j (column 3); row 1 makes the side fix y at 0, row 2 is the set row of x_j.
+TEST(UnitMipProbeSetRows, VariableBoundRewriteThroughASetRowOfTheProbedBinary) {
+  const struct {
+    const char *name;
+    std::vector<std::vector<double>> a;
+    std::vector<double> b;
+    const char *senses;
+    int upSide;
+    int result;
+    std::vector<double> row0;  // row 0 afterwards
+    double rhs0;
+  } cases[] = {
+      // x_j = 0 forces y = 0: y + 2 b1 + 2 b2 <= 2 becomes y - 2 x_j <= 0.
+      {"down side", {{1, 2, 2, 0}, {1, 0, 0, -3}, {0, 1, 1, 1}}, {2, 0, 1}, "LLL", 0, 2, {1, 0, 0, -2}, 0},
+      // The same written as 'G'.
+      {"down side, 'G' row", {{-1, -2, -2, 0}, {1, 0, 0, -3}, {0, 1, 1, 1}}, {-2, 0, 1}, "GLL", 0, 2,
+       {-1, 0, 0, 2}, 0},
+      // x_j = 1 forces y = 0 and the set row is 1 - x_j + b1 + b2 <= 1: y + 2 x_j <= 2.
+      {"up side", {{1, 2, 2, 0}, {1, 0, 0, 3}, {0, 1, 1, -1}}, {2, 3, 0}, "LLL", 1, 2, {1, 0, 0, 2}, 2},
+      // b2 enters as 1 - b2: y + 2 b1 - 2 b2 <= 0 reads y + 2 b1 + 2 (1 - b2) <= 2.
+      {"complemented binary", {{1, 2, -2, 0}, {1, 0, 0, -3}, {0, 1, -1, 1}}, {0, 0, 0}, "LLL", 0, 2,
+       {1, 0, 0, -2}, 0},
+      // b1 does not fit alone with y at 0 (the side has not fixed it): dropping b1 would
+      // admit x_j = 0, b1 = 1.
+      {"a binary that does not fit alone", {{1, 3, 2, 0}, {1, 0, 0, -3}, {0, 1, 1, 1}}, {2, 0, 1}, "LLL", 0, 0,
+       {1, 3, 2, 0}, 2},
+      // The set row of x_j lacks b2.
+      {"no set row holds the binaries", {{1, 2, 2, 0}, {1, 0, 0, -3}, {0, 1, 0, 1}}, {2, 0, 1}, "LLL", 0, 0,
+       {1, 2, 2, 0}, 2},
+      // x_j's literal in the set row is the one that is 1 on the side.
+      {"set row of the other literal", {{1, 2, 2, 0}, {1, 0, 0, -3}, {0, 1, 1, -1}}, {2, 0, 0}, "LLL", 0, 0,
+       {1, 2, 2, 0}, 2},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const kxtest::DenseLp lp = make({0, 0, 0, 0}, c.a, c.b, c.senses, {0, 0, 0, 0}, {3, 1, 1, 1});
+    Work w(lp, "IIII");
+    ProbeState S;
+    mprb_state_init(S, &w.ctx, &w.counts, &w.rec);
+    w.ctx.lp->rowClass[0] = ROWCLASS_MIXED;
+    // The side: x_j at its value, y at 0.
+    const double v = c.upSide ? 1.0 : 0.0;
+    mpre_set_lb(&w.ctx, 3, v), mpre_set_ub(&w.ctx, 3, v);
+    mpre_set_ub(&w.ctx, 0, 0);
+    EXPECT_EQ(mprb_vub_rewrite(S, 0, 3, c.upSide), c.result);
+    for (int k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(mpre_coef(&w.ctx, 0, k), c.row0[k]) << k;
+    EXPECT_DOUBLE_EQ(w.ctx.rhs[0], c.rhs0);
+    for (int v2 : S.setMark) EXPECT_EQ(v2, 0);
+    mpre_set_lb(&w.ctx, 3, 0), mpre_set_ub(&w.ctx, 3, 1), mpre_set_ub(&w.ctx, 0, 3);
+    expect_same_points(lp, w);
+  }
+}
+
+// Set rows of x_j (column 0) over x1..x3 (columns 1..3); `changed` lists the rows that
+// gained an entry of x_j.
+TEST(UnitMipProbeSetRows, SetRowDominationAfterNewEntries) {
+  const struct {
+    const char *name;
+    std::vector<std::vector<double>> a;
+    std::vector<double> b;
+    const char *senses;
+    std::vector<int> changed;
+    int result;
+    std::vector<int> gone;      // rows removed
+    std::vector<int> fixedCols; // columns fixed
+    int grown;                  // a row extended (-1: none)
+    std::vector<double> grownRow;
+  } cases[] = {
+      {"changed row held by another", {{1, 1, 0, 0}, {1, 1, 1, 0}}, {1, 1}, "LL", {0}, 1, {0}, {}, -1, {}},
+      {"another row held by the changed one", {{1, 1, 1, 0}, {1, 1, 0, 0}}, {1, 1}, "LL", {0}, 1, {1}, {}, -1, {}},
+      // x_j + x1 = 1 inside x_j + x1 + x2 <= 1: x2 = 0 and the larger row goes.
+      {"held equality", {{1, 1, 0, 0}, {1, 1, 1, 0}}, {1, 1}, "EL", {0}, 1, {1}, {2}, -1, {}},
+      // q = {x_j, x1, x2}, r = {x_j, x1, x3} and x3 + x2 <= 1: r takes x2 and holds q.
+      {"pair extended through a third row", {{1, 1, 1, 0}, {1, 1, 0, 1}, {0, 0, 1, 1}}, {1, 1, 1}, "LLL", {1}, 1,
+       {0}, {}, 1, {1, 1, 1, 1}},
+      // x3 <= x1 and x_j + x1 + x3 <= 1: x3 = 1 would need x1 = 1 and x1 = 0.
+      {"odd column fixed", {{1, 1, 1, 0}, {1, 1, 0, 1}, {0, -1, 0, 1}}, {1, 1, 0}, "LLL", {1}, 1, {}, {3}, -1, {}},
+      // x3 <= x2: x3 = 1 gives x2 = 1, and q keeps x_j and x1 at 0, so r holds.
+      {"row held through a third row", {{1, 1, 1, 0}, {1, 1, 0, 1}, {0, 0, -1, 1}}, {1, 1, 0}, "LLL", {1}, 1, {1}, {},
+       -1, {}},
+      {"nothing changed", {{1, 1, 0, 0}, {1, 1, 1, 0}}, {1, 1}, "LL", {}, 0, {}, {}, -1, {}},
+      {"no third row", {{1, 1, 1, 0}, {1, 0, 0, 1}}, {1, 1}, "LL", {1}, 0, {}, {}, -1, {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const kxtest::DenseLp lp = make({0, 0, 0, 0}, c.a, c.b, c.senses, {0, 0, 0, 0}, {1, 1, 1, 1});
+    Work w(lp, "IIII");
+    ProbeState S;
+    mprb_state_init(S, &w.ctx, &w.counts, &w.rec);
+    for (int r : c.changed) mprb_note_set_changed(S, r);
+    EXPECT_EQ(mprb_set_row_domination(S, 0), c.result);
+    for (int i = 0; i < w.ctx.m; ++i)
+      EXPECT_EQ(mpre_row_removed(&w.ctx, i), std::find(c.gone.begin(), c.gone.end(), i) != c.gone.end()) << i;
+    for (int k = 0; k < 4; ++k)
+      EXPECT_EQ(w.ctx.colCount[k] < 0, std::find(c.fixedCols.begin(), c.fixedCols.end(), k) != c.fixedCols.end())
+          << k;
+    if (c.grown >= 0) {
+      for (int k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(mpre_coef(&w.ctx, c.grown, k), c.grownRow[k]) << k;
+    }
+    for (int v : S.setMark) EXPECT_EQ(v, 0);
+    for (unsigned char f : S.setChanged) EXPECT_EQ(f, 0);
+    expect_same_points(lp, w);
+  }
+}
+
+// A column with an int bound outside {0, 1} is left alone.
+TEST(UnitMipProbeSetRows, DominationLeavesAGeneralIntegerAlone) {
+  const kxtest::DenseLp lp = make({0, 0, 0}, {{1, 1, 0}, {1, 1, 1}}, {1, 1}, "LL", {0, 0, 0}, {2, 1, 1});
+  Work w(lp, "III");
+  ProbeState S;
+  mprb_state_init(S, &w.ctx, &w.counts, &w.rec);
+  mprb_note_set_changed(S, 0);
+  EXPECT_EQ(mprb_set_row_domination(S, 0), 0);
+  EXPECT_FALSE(mpre_row_removed(&w.ctx, 0));
+  EXPECT_FALSE(mpre_row_removed(&w.ctx, 1));
+}
+
+// Large set rows of x_j (column 0): the literals they keep at 0 join x_j's implications,
+// and a column that both values of x_j give the same value is fixed for good.
+TEST(UnitMipProbeSetRows, LargeSetRowsOfTheProbedBinary) {
+  struct Case {
+    const char *name;
+    std::vector<std::vector<double>> a;
+    std::vector<double> b;
+    std::vector<std::pair<int, unsigned char>> marks;  // implications from the probe
+    int result;
+    std::vector<std::pair<int, double>> fixedAt;
+    std::vector<std::pair<int, unsigned char>> marksAfter;
+  };
+  const int n = 103;
+  auto row = [&](int j, int from, int to, std::vector<std::pair<int, double>> more) {
+    std::vector<double> r(n, 0.0);
+    r[0] = j;
+    for (int k = from; k <= to; ++k) r[k] = 1;
+    for (auto &m : more) r[m.first] = m.second;
+    return r;
+  };
+  const Case cases[] = {
+      // x_j + x1 + ... + x51 - x52 <= 0: x_j = 1 keeps x1..x51 at 0 and x52 at 1.
+      {"one row", {row(1, 1, 51, {{52, -1}})}, {0}, {{1, 8}, {2, 16}, {52, 16}}, 1, {{1, 0.0}, {52, 1.0}},
+       {{2, 16 | 2}, {3, 2}}},
+      // x1 in x_j + x1 + x3..x52 <= 1 and in 1 - x_j + x1 + x53..x102 <= 1.
+      {"two rows of both literals", {row(1, 3, 52, {{1, 1}}), row(-1, 53, 102, {{1, 1}})}, {1, 0}, {}, 1,
+       {{1, 0.0}}, {{3, 2}, {53, 8}}},
+      {"a short row", {row(1, 1, 40, {})}, {1}, {{1, 8}}, 0, {}, {{1, 8}, {2, 0}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Work w(make(std::vector<double>(n, 0.0), c.a, c.b, std::string(c.a.size(), 'L').c_str(),
+                std::vector<double>(n, 0.0), std::vector<double>(n, 1.0)),
+           std::string(n, 'I').c_str());
+    ProbeState S;
+    mprb_state_init(S, &w.ctx, &w.counts, &w.rec);
+    for (auto &m : c.marks) S.implList.push_back(m.first), S.implMark[m.first] = m.second;
+    // The step needs some implication of the probe.
+    if (S.implList.empty()) S.implList.push_back(102), S.implMark[102] = 16;
+    EXPECT_EQ(mprb_large_set_rows(S, 0), c.result);
+    for (int k = 1; k < n; ++k) {
+      bool fixed = false;
+      for (auto &f : c.fixedAt)
+        if (f.first == k) {
+          fixed = true;
+          EXPECT_EQ(w.ctx.colCount[k], -1) << k;
+          EXPECT_EQ(w.ctx.lb[k], f.second) << k;
+        }
+      if (!fixed) {
+        EXPECT_GE(w.ctx.colCount[k], 0) << k;
+      }
+    }
+    for (auto &m : c.marksAfter) EXPECT_EQ(S.implMark[m.first], m.second) << m.first;
+  }
+}
