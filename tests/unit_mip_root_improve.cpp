@@ -309,3 +309,27 @@ TEST(MipRootImprove, DriverRunsTheFinalNeighbourhoodOrNothing) {
     }
   }
 }
+
+// The final binary neighbourhood runs also when the fixing search does not: the driver
+// then has taken no ranking arrays and must give the final step row arrays of its own.
+// The test needs the final neighbourhood switched on in solves.
+TEST(MipRootImprove, FinalNeighbourhoodWithoutTheFixingSearch) {
+  if (!kHeuFinalBinaryNeighbourhood) GTEST_SKIP() << "the final binary neighbourhood is held off in solves";
+  MipWork w;
+  root_without_heuristics(w, twelve_binaries_model(), kTwelveTypes);
+  BnbContext &c = *w.ctx;
+  offer(w, twelve_incumbent());
+  rescore(w);
+  c.heu_fixing_search_forced = 0;
+  const int pool = miptest::pool_size(w.m);
+  int cuts = 5, err = 9, finished = 9;
+  heu_root_improve(&c, &cuts, 10, 1, 1, &err, &finished, 0);
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(miptest::pool_size(w.m), pool);
+  if (!kHeuFixingSearchInSolves) {
+    // The row over the twelve binaries settles: the optimum 11 is found and x0 is fixed
+    // at 0 (every binary of the row at the bound its reduced cost points to).
+    EXPECT_NEAR(c.incumbent_obj, 11.0, 1e-9);
+    EXPECT_EQ(c.ipdata.intUpper[c.ipdata.colToInt[0]], 0);
+  }
+}

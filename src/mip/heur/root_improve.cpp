@@ -177,6 +177,16 @@ void heu_root_improve(BnbContext *ctx, int *cutsAdded, int cutRoom, int keepBasi
     final = false;
   }
   if (!kHeuFinalBinaryNeighbourhood || !final || *errorCode || *finished || binaryDone) return;
+  // The row arrays of the final step: the ranking's arrays when a ranking ran, else (the
+  // fixing search held off or its arrays never taken) room for one entry per listed binary.
+  const size_t rowRoom = static_cast<size_t>(std::max(ctx->rc_pair_count, 0)) + 1;
+  try {
+    if (a.ints.size() < rowRoom) a.ints.assign(rowRoom, 0);
+    if (a.dbl.size() < rowRoom) a.dbl.assign(rowRoom, 0.0);
+  } catch (const std::bad_alloc &) {
+    *errorCode = KXERR_NOT_ENOUGH_MEMORY;
+    return;
+  }
   int status = 0;
   *errorCode = heu_binary_redcost_final(ctx, &status, a.ints.data(), a.dbl.data());
   if (status < 0) *finished = 1;

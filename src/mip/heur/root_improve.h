@@ -139,20 +139,25 @@ int heu_exclusion_row_levels(BnbContext *ctx, int row, double budget, int *statu
 int heu_binary_redcost_final(BnbContext *ctx, int *status, int *rowIdx, double *rowCoef);
 
 // ---- Root improvement search ----------------------------------------------------------
-// The root improvement search does not end with the binary reduced-cost neighbourhood
-// yet: on the benchmark set its sub-MIP over nearly the whole model costs more than the
-// fixings save (l152lav spends 5.9 s in it, qnet1 0.8 s, and lseu and misc06 search far
-// larger trees), so it waits until its time budget has been looked at again.
+// The three parts below stay out of solves.  Every nested search they start ends well
+// inside its time and node limits; what they cost is those searches themselves (each
+// re-solves a large part of the model, with its own presolve, cut rounds and tree), and
+// on the benchmark set that costs more than the better incumbents save.
+//
+// The final binary neighbourhood: its sub-MIP is the whole model plus one equality row;
+// two side-by-side runs against the search without it: lseu 88 -> 83 branches, misc06
+// 39 -> 27, qnet1 40 -> 61, rgn 19 -> 105; solved 25 of 28 either way, the set's
+// shifted mean 6.03 -> 6.25 s (machine loaded).
 constexpr bool kHeuFinalBinaryNeighbourhood = false;
 // The slack cuts leave the root relaxation only for the sub-MIPs of the fixing search;
-// while that search finds nothing their removal only changes the tree (fiber 53 -> 92
-// branches, p0201 69 -> 95, blend2 3746 -> 2445; the set 3 % slower), so they stay.
+// with the search on, removing them too: lseu 455 -> 727 branches, p0282 260 -> 391,
+// qnet1 59 -> 97, rgn 325 -> 413, and the mean is no better than with the search alone.
 constexpr bool kHeuSlackCutsOutBeforeSearch = false;
-// The root improvement search does not run the fixing neighbourhood search in solves
-// yet: on the benchmark set its sub-MIPs win on the larger models (blend2 4.8 -> 1.2 s,
-// gesa2 12.5 -> 5.6 s, l152lav 17.8 -> 13.0 s) but cost more on the smaller ones (qnet1
-// 2.2 -> 9.2 s, p0201 0.7 -> 2.6 s, fixnet6 1.4 -> 3.6 s), and the set is 10 % slower,
-// so it waits until its budgets have been looked at again.  The search is tested directly.
+// The fixing neighbourhood search: it solves blend2 in both runs (1016 branches, 10-13 s
+// against 2198-4720 branches and 25-60 s), but qnet1 (about twice as long: nine
+// sub-MIPs, nearly half of their time in their own presolve), fixnet6, misc03, misc06,
+// p0282 and rgn lose; solved 24 and 25 of 28 against 23 and 25,
+// the shifted mean of two runs 6.61 -> 7.19 s.  The search is tested directly.
 constexpr bool kHeuFixingSearchInSolves = false;
 
 // Ranks the integer columns by the root rates, runs the fixing neighbourhood search on

@@ -161,9 +161,11 @@ struct Sched {
     if (!(divePref && retryOk)) finalDone = true;
   }
 
-  // The marked-binary sub-MIP is not called from here yet: on the benchmark set its
-  // sub-MIPs cost more time than they save (p0201, dcmulti and misc03 run two to three
-  // times longer), so it waits until its time budget has been looked at again.
+  // The marked-binary sub-MIP is not called from here yet: every one of its sub-MIPs
+  // ends inside its budget, but there are many (p0201 14, misc03 13, nearly all of the
+  // solve's time), and on the benchmark set p0201 (46 -> 497 branches), misc03 (442 ->
+  // 1204) and dcmulti (62 -> 128-177) run two to four times longer while no other model
+  // changes; the set's shifted mean of two runs 6.61 -> 7.00 s.
   static constexpr bool kMarkedBinaryFromScheduler = false;
 
   // The two heuristics on marked binaries: the set-row heuristic or the marked-binary
