@@ -23,7 +23,8 @@ int collect_repair_entries(const RoundSearchState &s, int i, bool skipFixed) {
   const std::vector<BbEntry> &row = lp->rowMatrix[i];
   const double sg = lp->rowSense[i];
   int cnt = 0;
-  for (size_t p = 0; p < row.size(); ++p) {
+  // The buffer holds n records; a row lists each column once.
+  for (size_t p = 0; p < row.size() && cnt < s.n; ++p) {
     const int k = row[p].index;
     const double a = row[p].value;
     if (a == 0.0) continue;
