@@ -132,6 +132,47 @@ int rnd_round_search2(BbLpData *lp, BbIpData *ip, double *lb, double *ub, double
                       MipOptions *opts, double *rowResid, int *iwork, int ndwork, int niwork, int *colMark,
                       int *rowMark, double *x);
 
+// ---- First rounding search: shared state of its phases ----
+// The arrays and tolerances of one run of rnd_round_search, handed to its repair
+// passes, set-row moves and exchanges.  c'_k = cost_k * sigma is the minimisation-form
+// cost.
+struct RoundSearchState {
+  BbLpData *lp;
+  BbIpData *ip;
+  const double *cost;
+  double *x, *resid, *base_resid, *work_lb, *work_ub;
+  PresolveRoundEntry *entries;                 // n records
+  int *down_locks, *up_locks, *row_count;      // n each
+  int *chosen, *flagged_rows, *row_list;       // n, n, m
+  int *col_mark, *row_mark;                    // n, m
+  int n, m;
+  double sigma;
+  double tol_zero, tol_feas, tol_int;
+  int repair_moves;  // moves made by repair entries over both repair passes
+};
+
+// Set rows: row class 3 (sign +1) or 15 (sign -1).
+bool rnd_pre_is_set_row(const BbLpData *lp, int i);
+double rnd_pre_set_sign(const BbLpData *lp, int i);
+// Flips a 0/1 column on the search's residuals.
+void rnd_pre_flip(RoundSearchState &s, int k);
+// Repair passes 1 and 2; 1 when every visited row was repaired, 0 when the search fails.
+int rnd_pre_repair_passes(RoundSearchState &s);
+// Flips column k in its set row, with a partner taking over its role when needed.
+// 1 when the point changed, 0 when it was left as it was.
+int rnd_pre_set_swap(RoundSearchState &s, int k, double tol);
+// Set-row moves: empty rows, best swap and chain swap (each repeated), conflict swap.
+void rnd_pre_empty_rows(RoundSearchState &s);
+void rnd_pre_best_swap(RoundSearchState &s);
+void rnd_pre_chain_swap(RoundSearchState &s);
+void rnd_pre_conflict_swap(RoundSearchState &s);
+// Exchanges inside set rows whose row changes the repair columns take up.
+double rnd_pre_flip_gain(const RoundSearchState &s, int j, int up, double tol);
+double rnd_pre_flip_cost(const RoundSearchState &s, int p, int up, double tol, int skipRow, int *ok);
+int rnd_pre_exchange(RoundSearchState &s, int j, int p, double tol, double threshold);
+void rnd_pre_exchanges(RoundSearchState &s);
+// ---- end of the first rounding search ----
+
 // The driver.  found_bb null selects presolve mode.  0, or in presolve mode 2017/2023.
 int rnd_presolve_rounding(BbLpData *lp, BbIpData *ip, double *lb, double *ub, double *rhs, double *cost,
                           MipOptions *opts, int *colMark, int *rowMark, double *dwork, int *iwork, int ndwork,
