@@ -77,8 +77,9 @@ TEST(PresolveRoundSearch2Miplib, EveryPointFeasibleAndOptimaReached) {
   std::string dir;
   const std::map<std::string, double> optima = data_optima("mip", &dir);
   ASSERT_FALSE(optima.empty());
-  // Instances on which the presolve rounding's second search runs.
-  for (const char *name : {"p0033"}) {
+  // Instances whose presolve rounding point (the second search's on p0282) comes
+  // before the first branch.
+  for (const char *name : {"p0282", "mod008", "p0033"}) {
     SCOPED_TRACE(name);
     const auto it = optima.find(name);
     ASSERT_NE(optima.end(), it);
@@ -94,6 +95,10 @@ TEST(PresolveRoundSearch2Miplib, EveryPointFeasibleAndOptimaReached) {
     EXPECT_EQ(st, KX_STATUS_OPTIMAL);
     EXPECT_GT(seen.points, 0);
     EXPECT_EQ(seen.infeasible, 0);
+    // On p0282 the second search gives the presolve point.
+    if (std::string(name) == "p0282") {
+      EXPECT_GT(seen.presolvePoints, 0);
+    }
     double obj = 0.0;
     std::vector<double> x(static_cast<size_t>(seen.n) + 1);
     ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
