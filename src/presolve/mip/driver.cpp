@@ -156,7 +156,9 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
   } else {
     model->nPreActive = -1;
   }
-  if (withRounding && counts.nint > 0 && ctx.lp->nNonlinearRows == 0) {
+  // The rounding values a point by its linear costs alone: a quadratic or nonlinear
+  // objective would make that value, and the cutoff taken from it, wrong.
+  if (withRounding && counts.nint > 0 && ctx.lp->nNonlinearRows == 0 && ctx.lp->nonlinearObjTerms == 0) {
     const int e = presolve_rounding(ctx, model, printLevel);
     if (e) return e;
   }
