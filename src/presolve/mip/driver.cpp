@@ -156,8 +156,10 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
   } else {
     model->nPreActive = -1;
   }
-  // The rounding prices its points by the linear costs: not with a nonlinear objective.
-  if (withRounding && counts.nint > 0 && ctx.lp->nNonlinearRows == 0 && !ctx.lp->nlpObjective) {
+  // The rounding values a point by its linear costs alone: a quadratic or nonlinear
+  // objective would make that value, and the cutoff taken from it, wrong.
+  if (withRounding && counts.nint > 0 && ctx.lp->nNonlinearRows == 0 && !ctx.lp->nlpObjective &&
+      ctx.lp->nonlinearObjTerms == 0) {
     const int e = presolve_rounding(ctx, model, printLevel);
     if (e) return e;
   }

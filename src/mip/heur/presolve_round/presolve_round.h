@@ -173,6 +173,55 @@ int rnd_pre_exchange(RoundSearchState &s, int j, int p, double tol, double thres
 void rnd_pre_exchanges(RoundSearchState &s);
 // ---- end of the first rounding search ----
 
+// ---- Second rounding search: shared state of placement, repair passes and clean-up ----
+// The i32 block of 7n + m entries that the second search borrows from iwork or
+// allocates: per-column lock counts, untracked-row counts, tabu marks and the move
+// list, then (after a gap of 2n) the designated column of every row.
+struct RoundSearch2Work {
+  int *down_locks;  // tracked 'L'/'G' rows with sense*a <= 0
+  int *up_locks;    // tracked 'L'/'G' rows with sense*a > 0
+  int *skip_rows;   // rows that are not tracked
+  int *tabu;        // 1 once a tabu pass moved the column
+  int *move_list;   // columns moved by the current pass or improvement step
+  int *row_fixer;   // j+1 one-way, -(j+1) two-way, 0 none
+};
+constexpr long long rnd_search2_block_size(int n, int m) { return 7LL * n + m; }
+RoundSearch2Work rnd_search2_carve(int *block, int n);
+
+// The point and model of one run of the second search.  work is null when no block
+// could be had; then the counts, designated columns and improvement are skipped.
+struct RoundSearch2State {
+  BbLpData *lp;
+  const BbIpData *ip;
+  const double *lb, *ub, *rhs, *cost;
+  int n, m;
+  double tol, ztol, sigma;
+  double *x, *R;
+  int *col_mark;  // 0 free, 1 placed, -2 settled
+  const RoundSearch2Work *work;
+};
+
+// Rows the second search tracks: not 'N', not removed, not class 10, not flagged as
+// always satisfiable by one-direction columns.
+bool rnd_search2_tracked(const BbLpData *lp, int i);
+// Tracked rows violated after the side flags' excuse.
+int rnd_search2_violated_count(const BbLpData *lp, const double *R, double tol);
+// Every non-'N' row satisfied within tol.
+bool rnd_search2_plain_ok(const BbLpData *lp, const double *R, double tol);
+// r = floor(v + tol), stepped once toward [lo, hi].
+double rnd_search2_round(double v, double lo, double hi, double tol);
+
+// One repair sweep over the rows; the number of counted moves.  The count arrays may
+// be null (then only class-11 rows are treated); tabu null runs without marks.
+int rnd_pre_repair_pass(const BbLpData *lp, const BbIpData *ip, const double *lb, const double *ub,
+                        const double *rhs, double tol, const int *colMark, const int *downLocks,
+                        const int *upLocks, const int *skipRows, double *x, double *R, int openMode, int limit,
+                        int *tabu, int *moveList, int keep, const int *rowFixer);
+// Equality clean-up, one-direction repair and objective improvement: 1 when every
+// row it looked at was brought within tol, 0 otherwise.
+int rnd_search2_finish(const RoundSearch2State &st);
+// ---- end of the second search block ----
+
 // The driver.  found_bb null selects presolve mode.  0, or in presolve mode 2017/2023.
 int rnd_presolve_rounding(BbLpData *lp, BbIpData *ip, double *lb, double *ub, double *rhs, double *cost,
                           MipOptions *opts, int *colMark, int *rowMark, double *dwork, int *iwork, int ndwork,

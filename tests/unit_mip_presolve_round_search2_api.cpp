@@ -1,0 +1,108 @@
+// The presolve rounding through kavor.h on MIPLIB instances: every point handed to
+// the MIP callback (the presolve rounding's own marked by KX_IINFO_MIP_LTYPE 9) is
+// feasible for the loaded data (rows within 1e-6, bounds, integrality), and the
+// search still ends at the known optimum.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "api_mps_support.h"
+
+using namespace mpstest;
+
+namespace {
+
+struct Loaded {
+  int n = 0, m = 0, nz = 0;
+  std::vector<double> b, l, u, a;
+  std::vector<int> starts, rows;
+  std::vector<char> rowTypes, colTypes;
+  double intTol = 1e-6;
+  int points = 0, presolvePoints = 0, infeasible = 0;
+
+  bool load(KXmodel model) {
+    if (KXgetDimensions(model, &n, &m, nullptr, &nz, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        nullptr) != 0)
+      return false;
+    b.assign(m + 1, 0.0);
+    l.assign(n + 1, 0.0);
+    u.assign(n + 1, 0.0);
+    a.assign(nz + 1, 0.0);
+    starts.assign(n + 1, 0);
+    rows.assign(nz + 1, 0);
+    rowTypes.assign(m + 1, 'E');
+    colTypes.assign(n + 1, 'C');
+    if (KXgetLPData(model, nullptr, nullptr, nullptr, b.data(), rowTypes.data(), starts.data(), nullptr,
+                    a.data(), rows.data(), l.data(), u.data()) != 0)
+      return false;
+    starts[n] = nz;
+    return KXgetVarType(model, colTypes.data()) == 0 &&
+           KXgetModelDouParameter(model, KX_DPARAM_MIP_INTTOL, &intTol) == 0;
+  }
+
+  bool feasible(const double *x) const {
+    std::vector<double> act(m + 1, 0.0);
+    for (int j = 0; j < n; ++j) {
+      if (!(x[j] >= l[j] - 1e-6 && x[j] <= u[j] + 1e-6)) return false;
+      if (colTypes[j] != 'C' && std::fabs(x[j] - std::round(x[j])) > intTol) return false;
+      for (int p = starts[j]; p < starts[j + 1]; ++p) act[rows[p]] += a[p] * x[j];
+    }
+    for (int i = 0; i < m; ++i) {
+      const char t = rowTypes[i];
+      if ((t == 'E' && std::fabs(act[i] - b[i]) > 1e-6) || (t == 'L' && act[i] > b[i] + 1e-6) ||
+          (t == 'G' && act[i] < b[i] - 1e-6))
+        return false;
+    }
+    return true;
+  }
+};
+
+int on_solution(KXmodel model, void *data, double, double *x) {
+  Loaded *s = static_cast<Loaded *>(data);
+  ++s->points;
+  int type = -1;
+  if (KXgetInfo(model, KX_IINFO_MIP_LTYPE, &type) == 0 && type == 9) ++s->presolvePoints;
+  if (!s->feasible(x)) ++s->infeasible;
+  return 0;
+}
+
+}  // namespace
+
+TEST(PresolveRoundSearch2Miplib, EveryPointFeasibleAndOptimaReached) {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  std::string dir;
+  const std::map<std::string, double> optima = data_optima("mip", &dir);
+  ASSERT_FALSE(optima.empty());
+  // Instances whose presolve rounding point (the second search's on p0282) comes
+  // before the first branch.
+  for (const char *name : {"p0282", "mod008", "p0033"}) {
+    SCOPED_TRACE(name);
+    const auto it = optima.find(name);
+    ASSERT_NE(optima.end(), it);
+    EnvModel em;
+    ASSERT_EQ(KXreadMPSFile(em.model, (dir + "/" + name + ".mps").c_str(), 0), 0);
+    Loaded seen;
+    ASSERT_TRUE(seen.load(em.model));
+    // The pre-relaxation heuristic would also report its points as type 9.
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
+    ASSERT_EQ(KXsetMIPCallback(em.model, on_solution, &seen), 0);
+    int st = -1;
+    ASSERT_EQ(KXsolveMIP(em.model, &st), 0);
+    EXPECT_EQ(st, KX_STATUS_OPTIMAL);
+    EXPECT_GT(seen.points, 0);
+    EXPECT_EQ(seen.infeasible, 0);
+    // On p0282 the second search gives the presolve point.
+    if (std::string(name) == "p0282") {
+      EXPECT_GT(seen.presolvePoints, 0);
+    }
+    double obj = 0.0;
+    std::vector<double> x(static_cast<size_t>(seen.n) + 1);
+    ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
+    EXPECT_TRUE(seen.feasible(x.data()));
+    EXPECT_NEAR(obj, it->second, 1e-6 * std::max(1.0, std::fabs(it->second)));
+  }
+}
