@@ -124,7 +124,7 @@ int rnd_count_sort(const PresolveRoundModel &pm, int count, PresolveRoundEntry *
 // 1 with a point in x (to be offered), 0 without.
 int rnd_set_row_start(const PresolveRoundModel &pm, const PresolveRoundWork &w, double *objective);
 
-// Searches (the later rounding searches).
+// The two rounding searches, tried when the constructive starts give no point.
 int rnd_round_search(BbLpData *lp, BbIpData *ip, double *lb, double *ub, double *rhs, double *cost,
                      MipOptions *opts, double *rowResid, int *iwork, int ndwork, int niwork, int *colMark,
                      int *rowMark, double *x);
