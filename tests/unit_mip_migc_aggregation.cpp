@@ -16,8 +16,10 @@
 #include "mip/cuts/cut_rounds.h"
 #include "mip/cuts/workspace.h"
 #include "mip/sep/flow/flow.h"
+#include "mip/sep/flow/flow_internal.h"
 #include "mip/sep/gomory.h"
 #include "mip/sep/migc.h"
+#include "mip/sep/row_sep.h"
 #include "unit_mip_row_root.h"
 #include "unit_mip_support.h"
 
@@ -292,4 +294,41 @@ TEST(UnitMipMigcAggregation, CutsHoldAtEveryPointOfTheModel) {
   EXPECT_GT(sepCuts, 20);
   EXPECT_GT(withSlacks, 10);
   EXPECT_GT(passCuts, 10);
+}
+
+// A tableau row carries a slack term per row it combines, so it can be far longer than
+// the model has columns.  The flow family's row buffers, made for the column count by a
+// short row, grow for such a row (they were renewed by the size of their range area and
+// overran their cut buffer), and TabRowBuffers refuses a row longer than it was made for.
+// Here 19 columns and 25 rows x0 + x1 <= 1.5, combined with their slacks: 44 entries.
+TEST(UnitMipMigcAggregation, RowLongerThanTheColumnsPlusMargin) {
+  const int cols = 19, rows = 25;
+  std::vector<double> row0(cols, 0.0);
+  row0[0] = row0[1] = 1.0;
+  Root r(std::string(cols, 'I'), std::vector<double>(cols, 3.0), std::vector<std::vector<double>>(rows, row0),
+         std::string(rows, 'L'), std::vector<double>(rows, 1.5));
+  BnbContext *ctx = r.t.ctx;
+  const int n = ctx->lpdata.nCols;
+  std::vector<double> x = lp_point(r);
+  std::vector<int> idx;
+  std::vector<double> a;
+  for (int j = 0; j < cols; ++j) idx.push_back(j), a.push_back(j < 2 ? 1.0 * rows : 0.5);
+  for (int q = 0; q < rows; ++q) idx.push_back(n + q), a.push_back(1.0);
+  const int len = static_cast<int>(idx.size());
+  ASSERT_GT(len, n + 16);
+  ASSERT_LE(2 * len + 16, 4 * (n + 1) + 32);
+  Candidate cand;
+  (void)flowsep::separate_base_row(ctx, &r.work, &cand.c, 1, 2, idx.data(), a.data(), 1.5, x.data(), kMask, 0.01, 0,
+                                   -1, 8);
+  for (int dir : {1, -1}) {
+    (void)flowsep::separate_base_row(ctx, &r.work, &cand.c, dir, len, idx.data(), a.data(), 1.5 * rows, x.data(),
+                                     kMask, 0.01, 0, -1, 8);
+    EXPECT_GE(ctx->flow_scratch.rowBuffers.front().cut.size(), static_cast<size_t>(len) + 16);
+  }
+  TabRowBuffers small(len - 1);
+  Candidate none;
+  std::vector<double> coefs = a;
+  EXPECT_EQ(0, small.separate(1, coefs.data(), x.data(), nullptr, 1.5 * rows, len, idx.data(), kMask, 0.01, 1e-6, n,
+                              ctx, &none.c, 1, 1, -1, &r.work, 1));
+  EXPECT_EQ(0, none.c.sense);
 }
