@@ -1,8 +1,8 @@
 // The aggregating separator on a tableau row (an equation of its own over columns and
 // slacks): a hand row whose continuous column another model row eliminates, alone and
 // through the mixed-integer Gomory pass, and a seeded family of small mixed models whose
-// every cut (the separator's own and the pass's) is checked at every vertex of the
-// mixed-integer hull's pieces.
+// every cut (the separator's own and the pass's) is checked at every integer point with
+// every vertex of its continuous polygon.
 #include <gtest/gtest.h>
 
 #include <array>
