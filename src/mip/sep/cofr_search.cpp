@@ -217,7 +217,9 @@ void refine(CofrRow &R) {
     for (int q = s; q < nc; ++q) {
       const int k = cand[q];
       if (!(weight(R, k) < R.beta - 1e-4)) continue;
-      const double cost = std::fabs(R.c[k]) * (R.d[k] - R.z(k));
+      // The cost reads the entry's distance from its lower bound (y, which is the
+      // distance from the upper bound for a column without a finite lower bound).
+      const double cost = std::fabs(R.c[k]) * (R.d[k] - R.y[k]);
       if (best < 0 || cost < bestCost) {
         best = q;
         bestCost = cost;

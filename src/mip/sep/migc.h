@@ -13,6 +13,9 @@ struct BnbContext;
 struct CutCandidate;
 struct CutWorkspace;
 
+// The aggregating flow separator on a tableau row whose own cut is missing or weak.
+constexpr bool kMigcAggregatedRowCut = true;
+
 // ---- Implication marks --------------------------------------------------------------
 // Column marks: 1 b = 1 forces the column to 0, -1 b = 1 forces it to 1, 2 b = 0 forces
 // it to 0, -2 b = 0 forces it to 1.  Row marks: 1 b has a positive sense-adjusted

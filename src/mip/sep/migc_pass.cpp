@@ -342,8 +342,12 @@ int Pass::run() {
       (void)buf.separate(-1, val.data(), rr.x, nullptr, rhs, nnz, ind.data(), mask, 0.1, ctx->cut_tol, n, ctx, cand,
                          0, 1, source, work, 2);
     }
-    // The aggregating flow separator on a single tableau row is not provided: without
-    // a candidate there is nothing to add.
+    // A missing, weak or foreign cut: the row aggregated with further model rows may do
+    // better (the aggregating separator keeps the better of the two).
+    if (kMigcAggregatedRowCut &&
+        (cand->sense == 0 || cand->violation < 0.5 ||
+         (std::strcmp(cand->tag, "MIGC") != 0 && std::strcmp(cand->tag, "GMRY") != 0)))
+      (void)flow_aggregated_row_cut(ctx, work, 1, nnz, idx, a, rhs, rr.x, 0.1, mask, rr.limit, cand);
     if (cand->sense == 0) return 0;
   }
   return finish_candidate();

@@ -134,7 +134,7 @@ int TabRowBuffers::separate(int direction, double *coefs, double *x, const doubl
                             int *indices, unsigned mask, double minViolation, double cutTol, int n, BnbContext *ctx,
                             CutCandidate *cand, int variant, int exclusive, int sourceRow, CutWorkspace *work,
                             int callNumber) {
-  if (!ok || 2 * length + 16 > limit) return 0;
+  if (!ok || 2 * length + 16 > limit || static_cast<size_t>(length) + 16 > cut.size()) return 0;
   return tab_separate_base_row(direction, coefs, ranges.data(), x, slack, rhs, length, indices, cut.data(),
                                work2.data(), limit, static_cast<int>(work2.size()), iwork1.data(), iwork2.data(),
                                static_cast<int>(iwork1.size()), static_cast<int>(iwork2.size()), mask, minViolation,

@@ -2,6 +2,7 @@
 // rows and the path-flow cuts).
 #pragma once
 
+#include <utility>
 #include <vector>
 
 struct BnbContext;
@@ -10,7 +11,8 @@ struct CutCandidate;
 struct CutStats;
 
 struct FlowAggregateArgs {
-  int startRow = -1;          // the model row the row was built from
+  int startRow = -1;          // the model row the row was built from; -1 for a derived row
+                              // (a tableau row) that is an equation of its own
   int orientation = 1;        // the row as given: +1 '<=', -1 '>='
   double tau = 0.0;           // violation tolerance
   int pass = 0;               // the dispatcher's call counter
@@ -25,13 +27,18 @@ struct FlowAggregateArgs {
   long long *work = nullptr;  // nonzeros evaluated, grows
   int contLimit = 100;
   int repeat = 0;
+  int emit = 1;               // 0: the best cut stays in cand and nothing is added
+  int keepCandidate = 0;      // 1: the cut cand holds on entry stays unless a better one comes
+  // The row's own slack terms (index n + r, coefficient) when it has no start row; they
+  // stay in every derived row (folded into the slack multipliers in slack mode).
+  const std::vector<std::pair<int, double>> *ownSlacks = nullptr;
 };
 
 // Aggregates the row (len entries in cols and coefs, right-hand side *rhs) with further
 // rows to eliminate continuous columns.  cols and coefs must hold n entries.  0 nothing
-// came of it; 1 the arrays hold the aggregated row; otherwise the emission's result (2
-// a cut was added, -1 none).  aggRows receives the model rows aggregated (start row
-// first).
+// came of it; 1 the arrays hold the aggregated row (or, with emit clear, a cut was
+// found); otherwise the emission's result (2 a cut was added, -1 none).  aggRows
+// receives the model rows aggregated (start row first).
 int flow_aggregate_row(BnbContext *ctx, CutWorkspace *work, int *len, int *cols, double *coefs, double *rhs,
                        const double *x, const FlowAggregateArgs &a, std::vector<int> &aggRows);
 

@@ -114,27 +114,35 @@ int flow_aggregate_row(BnbContext *ctx, CutWorkspace *work, int *lenIO, int *col
   Agg g(ctx, work, x, a, aggRows);
   const flowsep::View &v = g.v;
   const int n = v.n, m = v.m, R0 = a.startRow;
-  if (R0 < 0 || R0 >= m) return 0;
+  // Without a start row (R0 = -1) the row is an equation of its own, such as a tableau
+  // row: nothing of a model row is read, and every row of the model may join it.
+  if (R0 >= m || (R0 < 0 && R0 != -1)) return 0;
+  const bool hasStart = R0 >= 0;
   std::uint8_t *rowFlags = work->rowMark;
   // 1. Entry.
-  if ((rowFlags[R0] & 2) && a.repeat > 0) return 0;
+  if (hasStart && (rowFlags[R0] & 2) && a.repeat > 0) return 0;
   if (std::fabs(*rhsIO) >= 1e8) return 0;
-  if (flow_row_violation(ctx, work, R0, x) > v.feasTol && !g.hasCones) return 0;
+  if (hasStart && flow_row_violation(ctx, work, R0, x) > v.feasTol && !g.hasCones) return 0;
   // 2.
   CutCandidate *cand = a.cand;
-  cand->violation = 0.0;
-  cand->nnz = 0;
-  cand->sense = 0;
+  if (!a.keepCandidate || cand->nnz <= 0) {
+    cand->violation = 0.0;
+    cand->nnz = 0;
+    cand->sense = 0;
+  }
   if (a.aggLimit == 0) return 0;
-  aggRows.push_back(R0);
-  work->rowUsed[R0] = 2;
+  if (hasStart) {
+    aggRows.push_back(R0);
+    work->rowUsed[R0] = 2;
+  }
   auto release_rows = [&]() {
     for (int r : aggRows)
       if (r >= 0 && r < m && work->rowUsed[r] == 2) work->rowUsed[r] = 0;
   };
   // 3. Slack mode.
-  const bool r0Tight = (static_cast<size_t>(R0) < v.lp.rowFlags.size()) && (v.lp.rowFlags[static_cast<size_t>(R0)] & BB_ROW_TIGHT);
-  const bool r0Equality = v.lp.rowSense[static_cast<size_t>(R0)] == BB_SENSE_E || r0Tight;
+  const bool r0Tight = hasStart && (static_cast<size_t>(R0) < v.lp.rowFlags.size()) &&
+                       (v.lp.rowFlags[static_cast<size_t>(R0)] & BB_ROW_TIGHT);
+  const bool r0Equality = !hasStart || v.lp.rowSense[static_cast<size_t>(R0)] == BB_SENSE_E || r0Tight;
   g.slackMode = a.alternating != 0;
   if (g.slackMode) {
     g.mult.assign(static_cast<size_t>(m), 0.0);
@@ -144,6 +152,40 @@ int flow_aggregate_row(BnbContext *ctx, CutWorkspace *work, int *lenIO, int *col
       else g.slackMode = false;
     }
   }
+  // The row's own slack terms.  In slack mode those of model inequality rows become the
+  // rows' starting multipliers (an aggregation of such a row adds to it); the others stay
+  // as fixed terms of every derived row.
+  std::vector<double> own;
+  std::vector<int> ownRows;
+  std::vector<std::pair<int, double>> fixedTerms;
+  const auto carried = [&](int r) {
+    return r >= 0 && r < m && v.row_sense(r) != 0 &&
+           !(static_cast<size_t>(r) < v.lp.rowFlags.size() && (v.lp.rowFlags[static_cast<size_t>(r)] & BB_ROW_TIGHT));
+  };
+  if (a.ownSlacks) {
+    if (g.slackMode) own.assign(static_cast<size_t>(m), 0.0);
+    for (const auto &t : *a.ownSlacks) {
+      const int r = t.first - n;
+      if (t.first < n || t.second == 0.0) continue;
+      if (g.slackMode && carried(r)) {
+        if (own[static_cast<size_t>(r)] == 0.0) ownRows.push_back(r);
+        own[static_cast<size_t>(r)] += t.second;
+        g.mult[static_cast<size_t>(r)] += t.second;
+      } else {
+        fixedTerms.push_back(t);
+      }
+    }
+  }
+  const auto own_of = [&](int r) { return own.empty() ? 0.0 : own[static_cast<size_t>(r)]; };
+  // The rows whose slacks the derived row carries: the aggregated rows, then the rows of
+  // the row's own slack terms not aggregated.
+  std::vector<int> slackRows;
+  const auto slack_rows = [&]() -> std::vector<int> & {
+    slackRows.assign(aggRows.begin(), aggRows.end());
+    for (int r : ownRows)
+      if (work->rowUsed[r] != 2) slackRows.push_back(r);
+    return slackRows;
+  };
   // 4. The aggregated row and its candidates.
   g.rhs = *rhsIO;
   for (int i = 0; i < *lenIO; ++i) {
@@ -174,12 +216,16 @@ int flow_aggregate_row(BnbContext *ctx, CutWorkspace *work, int *lenIO, int *col
         c.push_back(g.cols[p]);
         q.push_back(g.coef[p]);
       }
+    for (const auto &t : fixedTerms) {
+      c.push_back(t.first);
+      q.push_back(t.second);
+    }
   };
   std::vector<int> dc;
   std::vector<double> dq;
   while (steps < stepLimit) {
     // 6.
-    if ((rowFlags[R0] & 2) && tries > 0) break;
+    if (hasStart && (rowFlags[R0] & 2) && tries > 0) break;
     bool separate = false, aggregated = false;
     int nc = 0;
     if (tries == 0) {
@@ -304,7 +350,7 @@ int flow_aggregate_row(BnbContext *ctx, CutWorkspace *work, int *lenIO, int *col
           const int last = g.end - g.failed - 1;
           std::swap(g.clist[static_cast<size_t>(g.front)], g.clist[static_cast<size_t>(last)]);
           ++g.failed;
-          if (g.failed >= g.end - g.front && colLen >= 100) rowFlags[R0] |= 2;
+          if (hasStart && g.failed >= g.end - g.front && colLen >= 100) rowFlags[R0] |= 2;
         } else {
           ++g.front;
         }
@@ -319,7 +365,7 @@ int flow_aggregate_row(BnbContext *ctx, CutWorkspace *work, int *lenIO, int *col
       if (r < m && aggRows.size() < 1000) {
         aggRows.push_back(r);
         work->rowUsed[r] = 2;
-        if (g.slackMode) g.mult[static_cast<size_t>(r)] = 0.0;
+        if (g.slackMode) g.mult[static_cast<size_t>(r)] = own_of(r);
       }
       if (best.len == 2) {
         ++stepLimit;
@@ -334,7 +380,7 @@ int flow_aggregate_row(BnbContext *ctx, CutWorkspace *work, int *lenIO, int *col
       g.pos[static_cast<size_t>(j)] = -2 - pj;
       if (g.slackMode && r < m && v.row_sense(r) != 0 &&
           !(static_cast<size_t>(r) < v.lp.rowFlags.size() && (v.lp.rowFlags[static_cast<size_t>(r)] & BB_ROW_TIGHT)))
-        g.mult[static_cast<size_t>(r)] = -lambda;
+        g.mult[static_cast<size_t>(r)] = own_of(r) - lambda;
       g.for_row(
           r,
           [&](int k, double ark) {
@@ -388,9 +434,10 @@ int flow_aggregate_row(BnbContext *ctx, CutWorkspace *work, int *lenIO, int *col
     if (separate) {
       // 16. Separation attempt.
       derived(dc, dq);
+      std::vector<int> &rows = slack_rows();
       (void)flow_separate_derived_row(ctx, work, cand, x, static_cast<int>(dc.size()), dc.data(), dq.data(),
                                       g.slackMode ? g.mult.data() : nullptr, g.rhs, g.s, R0,
-                                      static_cast<int>(aggRows.size()), aggRows.data(), a.tau, tries, g.slackMode,
+                                      static_cast<int>(rows.size()), rows.data(), a.tau, tries, g.slackMode,
                                       a.mask, a.cutLimit, 1, a.cutsAdded);
       if (cand->sense != 0) {
         const double need = steps - twoSteps <= 5 ? std::fmax(a.tau, 0.25) : std::fmax(a.tau, 0.1);
@@ -422,7 +469,7 @@ int flow_aggregate_row(BnbContext *ctx, CutWorkspace *work, int *lenIO, int *col
   derived(ec, eq);
   bool appended = false;
   if (g.slackMode) {
-    for (int r : aggRows) {
+    for (int r : slack_rows()) {
       if (r < 0 || r >= m || v.row_sense(r) == 0 || !(std::fabs(g.mult[static_cast<size_t>(r)]) > v.zeroTol)) continue;
       ec.push_back(n + r);
       eq.push_back(g.mult[static_cast<size_t>(r)]);
@@ -430,11 +477,12 @@ int flow_aggregate_row(BnbContext *ctx, CutWorkspace *work, int *lenIO, int *col
     }
   }
   const bool haveCut = cand->sense != 0 && cand->violation > a.tau;
+  appended = appended || !fixedTerms.empty();
   if (appended || haveCut) {
     g.clear_marks();
     const int res = flow_emit_derived_cut(ctx, work, g.s, static_cast<int>(ec.size()), ec.data(), eq.data(), g.rhs, x,
                                           g.slackMode ? 1 : 0, a.tau, a.mask, R0, a.cutLimit, a.cutsAdded, a.stats, cand,
-                                          1, 0);
+                                          a.emit, 0);
     release_rows();
     if (a.work) *a.work += g.evalWork;
     return res;

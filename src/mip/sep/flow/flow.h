@@ -91,6 +91,17 @@ int flow_basis_flow_row(BnbContext *ctx, const FlowRowCall &call);
 int flow_substitute_vlbs(BnbContext *ctx, CutWorkspace *work, int *nnz, int sense, int *idx, double *val,
                          double *rhs, const double *x, int netRhs);
 
+// ---- Aggregated tableau rows -------------------------------------------------------------------
+// The aggregating separator on a row without a start row (a tableau row: an equation over
+// columns and slack terms n + r, read in direction +1 as '<=', -1 as '>='): the row and
+// its aggregations with further model rows, which eliminate continuous columns away from
+// their bounds, go through the per-row separator and the flow cover separators, and a
+// better cut replaces the one cand holds.  Nothing is added to the pool.  Afterwards
+// cand->sense is non-zero exactly when cand holds a cut; the result is 1 then, else 0.
+int flow_aggregated_row_cut(BnbContext *ctx, CutWorkspace *work, int direction, int len, const int *idx,
+                            const double *coefs, double rhs, const double *x, double tau, unsigned mask,
+                            int cutLimit, CutCandidate *cand);
+
 // ---- Derived rows --------------------------------------------------------------------------------
 // Separation attempts on a derived row during an aggregation; the best cut lands in cand.
 // In slack mode the slack terms (n + rows[k], slackMult[rows[k]]) of the listed

@@ -185,9 +185,10 @@ int separate_base_row(BnbContext *ctx, CutWorkspace *work, CutCandidate *cand, i
   FlowScratch &s = ctx->flow_scratch;
   const int n = ctx->lpdata.nCols;
   try {
-    // The buffers serve rows of up to max(n + 1, len) entries; a longer row renews them.
+    // The buffers serve rows of up to max(n + 1, len) entries; a longer row renews them
+    // (the cut buffer holds the row's length plus a margin of 16).
     const int want = std::max(n + 1, len);
-    if (s.rowBuffers.empty() || s.rowBuffers.front().limit < 2 * len + 16) {
+    if (s.rowBuffers.empty() || s.rowBuffers.front().cut.size() < static_cast<size_t>(len) + 16) {
       s.rowBuffers.clear();
       s.rowBuffers.emplace_back(want);
     }
