@@ -15,49 +15,8 @@ using namespace mpstest;
 
 namespace {
 
-struct Loaded {
-  int n = 0, m = 0, nz = 0;
-  std::vector<double> b, l, u, a;
-  std::vector<int> starts, rows;
-  std::vector<char> rowTypes, colTypes;
-  double intTol = 1e-6;
+struct Loaded : LoadedRows {
   int points = 0, presolvePoints = 0, infeasible = 0;
-
-  bool load(KXmodel model) {
-    if (KXgetDimensions(model, &n, &m, nullptr, &nz, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                        nullptr) != 0)
-      return false;
-    b.assign(m + 1, 0.0);
-    l.assign(n + 1, 0.0);
-    u.assign(n + 1, 0.0);
-    a.assign(nz + 1, 0.0);
-    starts.assign(n + 1, 0);
-    rows.assign(nz + 1, 0);
-    rowTypes.assign(m + 1, 'E');
-    colTypes.assign(n + 1, 'C');
-    if (KXgetLPData(model, nullptr, nullptr, nullptr, b.data(), rowTypes.data(), starts.data(), nullptr,
-                    a.data(), rows.data(), l.data(), u.data()) != 0)
-      return false;
-    starts[n] = nz;
-    return KXgetVarType(model, colTypes.data()) == 0 &&
-           KXgetModelDouParameter(model, KX_DPARAM_MIP_INTTOL, &intTol) == 0;
-  }
-
-  bool feasible(const double *x) const {
-    std::vector<double> act(m + 1, 0.0);
-    for (int j = 0; j < n; ++j) {
-      if (!(x[j] >= l[j] - 1e-6 && x[j] <= u[j] + 1e-6)) return false;
-      if (colTypes[j] != 'C' && std::fabs(x[j] - std::round(x[j])) > intTol) return false;
-      for (int p = starts[j]; p < starts[j + 1]; ++p) act[rows[p]] += a[p] * x[j];
-    }
-    for (int i = 0; i < m; ++i) {
-      const char t = rowTypes[i];
-      if ((t == 'E' && std::fabs(act[i] - b[i]) > 1e-6) || (t == 'L' && act[i] > b[i] + 1e-6) ||
-          (t == 'G' && act[i] < b[i] - 1e-6))
-        return false;
-    }
-    return true;
-  }
 };
 
 int on_solution(KXmodel model, void *data, double, double *x) {

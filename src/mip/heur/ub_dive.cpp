@@ -258,12 +258,7 @@ int heu_ub_dive(BnbContext *ctx, double timeLimit, int, int *result, int *, doub
     if (c > 0) (void)node_modify_upper_bounds(ctx, c, cols, vals);
   }
   // 11.
-  if (basisSaved) {
-    (void)KXloadBasis(w, colB, rowB);
-    ctx->lp_solution_valid = 1;
-  } else {
-    ctx->lp_solution_valid = 0;
-  }
+  heu_fp_reload_basis(ctx, w, basisSaved, colB, rowB);
   // 12.
   mem_free(&dblock);
   mem_free(&iblock);

@@ -304,14 +304,7 @@ int heu_vub_scale(BnbContext *ctx, double timeLimit, int, int *result, int *, do
     }
   }
   // 9.
-  if (*applied) {
-    if (basisSaved) {
-      (void)KXloadBasis(w, colB, rowB);
-      ctx->lp_solution_valid = 1;
-    } else {
-      ctx->lp_solution_valid = 0;
-    }
-  }
+  if (*applied) heu_fp_reload_basis(ctx, w, basisSaved, colB, rowB);
   // 10.-11.
   mem_free(&dblock);
   mem_free(&iblock);

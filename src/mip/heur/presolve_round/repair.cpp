@@ -38,6 +38,30 @@ int collect_repair_entries(const RoundSearchState &s, int i, bool skipFixed) {
   return cnt;
 }
 
+// The value a repair move takes column k to when the row wants t: raised towards t
+// (integers rounded up) or lowered (integers rounded down), within the working bounds.
+// False when the move would not go the wanted way.
+bool repair_value(const RoundSearchState &s, int k, double t, bool raise, double tol, double *out) {
+  const bool isInt = rnd_int_index(s.ip, k) >= 0;
+  double v;
+  if (raise) {
+    v = std::min(s.work_ub[k], t);
+    if (!(v > s.x[k] + tol)) return false;
+    if (isInt) {
+      const double f = std::floor(v + tol);
+      v = std::min(v - tol > f ? f + 1.0 : f, s.work_ub[k]);
+    }
+    if (!(v > s.x[k] + tol)) return false;
+  } else {
+    v = std::max(s.work_lb[k], t);
+    if (!(v < s.x[k] + tol)) return false;
+    if (isInt) v = std::max(std::floor(v + tol), s.work_lb[k]);
+    if (!(v < s.x[k] + tol)) return false;
+  }
+  *out = v;
+  return true;
+}
+
 // Applies the sorted repair entries of row i, all of them, also once the row holds.
 void apply_repair_entries(RoundSearchState &s, int i, int cnt) {
   const BbLpData *lp = s.lp;
@@ -48,24 +72,9 @@ void apply_repair_entries(RoundSearchState &s, int i, int cnt) {
     const int k = en.index;
     const double a = en.value;
     const double t = (s.resid[i] + a * s.x[k]) / a;
-    const bool isInt = rnd_int_index(s.ip, k) >= 0;
     double v;
-    if (lp->colClass[k] == 4) {
-      v = std::min(s.work_ub[k], t);
-      if (!(v > s.x[k] + tol)) continue;
-      if (isInt) {
-        const double f = std::floor(v + tol);
-        v = v - tol > f ? f + 1.0 : f;
-        v = std::min(v, s.work_ub[k]);
-      }
-      if (!(v > s.x[k] + tol)) continue;
-    } else {
-      v = std::max(s.work_lb[k], t);
-      if (!(v < s.x[k] + tol)) continue;
-      if (isInt) v = std::max(std::floor(v + tol), s.work_lb[k]);
-      // A value equal to x_k still counts as a move of this row's repair column.
-      if (!(v < s.x[k] + tol)) continue;
-    }
+    // A lowered value equal to x_k still counts as a move of this row's repair column.
+    if (!repair_value(s, k, t, lp->colClass[k] == 4, tol, &v)) continue;
     s.row_mark[i] = k + 1;
     ++s.repair_moves;
     rnd_pre_set_value(lp, s.x, s.resid, v, k);
@@ -84,23 +93,8 @@ void one_row_exception_moves(RoundSearchState &s, int i) {
     const int cls = lp->colClass[k];
     if (cls != 14 && cls != 15) continue;
     const double t = (a * s.x[k] + s.resid[i]) / a;
-    const bool isInt = rnd_int_index(s.ip, k) >= 0;
     double v;
-    if (cls == 15) {
-      v = std::min(t, s.work_ub[k]);
-      if (!(v > s.x[k] + tol)) continue;
-      if (isInt) {
-        const double f = std::floor(v + tol);
-        v = v - tol > f ? f + 1.0 : f;
-      }
-      v = std::min(v, s.work_ub[k]);
-      if (!(v > s.x[k] + tol)) continue;
-    } else {
-      v = std::max(s.work_lb[k], t);
-      if (!(v < s.x[k] + tol)) continue;
-      if (isInt) v = std::max(std::floor(v + tol), s.work_lb[k]);
-      if (!(v < s.x[k] + tol)) continue;
-    }
+    if (!repair_value(s, k, t, cls == 15, tol, &v)) continue;
     rnd_pre_set_value(lp, s.x, s.resid, v, k);
   }
 }

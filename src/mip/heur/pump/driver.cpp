@@ -24,6 +24,15 @@ void heu_fp_book_time(BnbContext *ctx, TimeStamp start) {
     if (m && m->pMipSolution) m->pMipSolution->tsHeu = ctx->fp_time_total;
 }
 
+void heu_fp_reload_basis(BnbContext *ctx, KXmodel w, bool basisSaved, int *colB, int *rowB) {
+  if (basisSaved) {
+    (void)KXloadBasis(w, colB, rowB);
+    ctx->lp_solution_valid = 1;
+  } else {
+    ctx->lp_solution_valid = 0;
+  }
+}
+
 double heu_fp_time_limit(const BnbContext *ctx) {
   const double fp = ctx->fp_time_limit;
   if (!ctx->has_time_limit || ctx->time_limit < 0.0) return fp;
@@ -235,12 +244,7 @@ int heu_feaspump(BnbContext *ctx, int *result, double timeLimit, double secondLi
     (void)cut_newest_cut_indices(ctx, 1, &one);
   }
   (void)heu_fp_restore_objective(ctx, cost, index, c0);
-  if (basisSaved) {
-    (void)KXloadBasis(w, colB, rowB);
-    ctx->lp_solution_valid = 1;
-  } else {
-    ctx->lp_solution_valid = 0;
-  }
+  heu_fp_reload_basis(ctx, w, basisSaved, colB, rowB);
   mem_free(&dblock);
   mem_free(&iblock);
   heu_fp_book_time(ctx, t0);

@@ -229,3 +229,6 @@ double heu_fp_time_limit(const BnbContext *ctx);
 double heu_fp_second_limit(const BnbContext *ctx);
 // Adds the time since start to the context's pump-time total and publishes it.
 void heu_fp_book_time(BnbContext *ctx, TimeStamp start);
+// Puts back the basis saved before a root heuristic changed the working model; without
+// a saved basis the context's relaxation point is marked stale.
+void heu_fp_reload_basis(BnbContext *ctx, KXmodel w, bool basisSaved, int *colB, int *rowB);
