@@ -75,6 +75,10 @@ unsigned rnd_pre_side_flags(const BbLpData *lp, int i);
 bool rnd_pre_excused(const BbLpData *lp, int i, double r, double tol);
 bool rnd_pre_counted_row(const BbLpData *lp, int i);
 bool rnd_pre_row_ok(int sense, double r, double tol);
+// A counted row the bound-satisfied flag does not excuse from the searches' tests.
+bool rnd_pre_tracked_row(const BbLpData *lp, int i);
+// A row that breaks its sense at residual r after its side flags' excuse.
+bool rnd_pre_side_violated(const BbLpData *lp, int i, double r, double tol);
 int rnd_int_index(const BbIpData *ip, int j);
 
 // Move primitives.
@@ -201,9 +205,6 @@ struct RoundSearch2State {
   const RoundSearch2Work *work;
 };
 
-// Rows the second search tracks: not 'N', not removed, not class 10, not flagged as
-// always satisfiable by one-direction columns.
-bool rnd_search2_tracked(const BbLpData *lp, int i);
 // Tracked rows violated after the side flags' excuse.
 int rnd_search2_violated_count(const BbLpData *lp, const double *R, double tol);
 // Every non-'N' row satisfied within tol.

@@ -193,7 +193,7 @@ int rnd_pre_set_swap(RoundSearchState &s, int k, double tol) {
     const double dp = 1.0 - 2.0 * s.x[p];
     for (const BbEntry &f : lp->colMatrix[p]) {
       const int r = f.index;
-      if (r == S || !rnd_pre_counted_row(lp, r) || flagged(lp, r)) continue;
+      if (r == S || !rnd_pre_tracked_row(lp, r)) continue;
       const double rr = s.resid[r] - f.value * dp;
       const unsigned side = rnd_pre_side_flags(lp, r);
       if ((side & PRND_SIDE_LE) && !(rr < -tol)) continue;

@@ -22,11 +22,6 @@ bool one_direction(short cls) { return cls == 3 || cls == 4; }
 // Value a column takes when its rows do not decide: its bound nearest zero.
 double near_zero(double lb, double ub) { return lb > 0 ? lb : std::min(ub, 0.0); }
 
-// Tracked rows violated after the side flags' excuse, counted over the whole model.
-bool side_violated(const BbLpData *lp, const double *R, int i, double tol) {
-  return rnd_search2_tracked(lp, i) && !rnd_pre_excused(lp, i, R[i], tol) &&
-         !rnd_pre_row_ok(lp->rowSense[i], R[i], tol);
-}
 
 class Search {
  public:
@@ -76,7 +71,7 @@ class Search {
       if (!w_) continue;
       for (const BbEntry &e : lp->colMatrix[j]) {
         const int i = e.index, sense = lp->rowSense[i];
-        if (!rnd_search2_tracked(lp, i)) ++w_->skip_rows[j];
+        if (!rnd_pre_tracked_row(lp, i)) ++w_->skip_rows[j];
         else if (sense == BB_SENSE_L || sense == BB_SENSE_G) {
           if (sense * e.value > 0) ++w_->up_locks[j];
           else ++w_->down_locks[j];
@@ -171,7 +166,7 @@ class Search {
     const int entries = static_cast<int>(col.size());
     if (entries - 1 != w_->down_locks[j] + w_->up_locks[j] + w_->skip_rows[j]) return -1;
     for (const BbEntry &e : col)
-      if (s_.lp->rowSense[e.index] == BB_SENSE_E && rnd_search2_tracked(s_.lp, e.index)) return e.index;
+      if (s_.lp->rowSense[e.index] == BB_SENSE_E && rnd_pre_tracked_row(s_.lp, e.index)) return e.index;
     return -1;
   }
 
@@ -220,7 +215,7 @@ class Search {
       const double xj = s_.x[j];
       for (const BbEntry &en : lp->colMatrix[j]) {
         const int i = en.index;
-        if (!rnd_search2_tracked(lp, i)) continue;
+        if (!rnd_pre_tracked_row(lp, i)) continue;
         const int sense = lp->rowSense[i];
         if (sense == BB_SENSE_E) {
           if (e >= 0) {
@@ -299,15 +294,10 @@ RoundSearch2Work rnd_search2_carve(int *block, int n) {
   return w;
 }
 
-bool rnd_search2_tracked(const BbLpData *lp, int i) {
-  return lp->rowSense[i] != BB_SENSE_N && !(lp->rowFlags[i] & BB_ROW_REMOVED) &&
-         lp->rowClass[i] != BB_ROWCLASS_REMOVED && !(lp->rowFlags[i] & PRND_ROW_BOUND_OK);
-}
-
 int rnd_search2_violated_count(const BbLpData *lp, const double *R, double tol) {
   int k = 0;
   for (int i = 0; i < lp->nRows; ++i)
-    if (side_violated(lp, R, i, tol)) ++k;
+    if (rnd_pre_tracked_row(lp, i) && rnd_pre_side_violated(lp, i, R[i], tol)) ++k;
   return k;
 }
 

@@ -9,14 +9,6 @@
 
 namespace {
 
-bool passed_over(const BbLpData *lp, int i) {
-  return !rnd_pre_counted_row(lp, i) || (lp->rowFlags[i] & PRND_ROW_BOUND_OK);
-}
-
-bool violated(const BbLpData *lp, int i, double r, double tol) {
-  return !rnd_pre_excused(lp, i, r, tol) && !rnd_pre_row_ok(lp->rowSense[i], r, tol);
-}
-
 double coef_in(const BbLpData *lp, int k, int i, bool *found) {
   for (const BbEntry &e : lp->colMatrix[k])
     if (e.index == i) {
@@ -35,9 +27,9 @@ int rnd_pre_eval_move(const BbLpData *lp, const double *x, const double *R, doub
   int nviol = 0, nrep = 0;
   for (const BbEntry &e : lp->colMatrix[j]) {
     const int i = e.index;
-    if (i == skip || passed_over(lp, i)) continue;
+    if (i == skip || !rnd_pre_tracked_row(lp, i)) continue;
     const double before = R[i], after = R[i] - e.value * d;
-    const bool was = violated(lp, i, before, tol), is = violated(lp, i, after, tol);
+    const bool was = rnd_pre_side_violated(lp, i, before, tol), is = rnd_pre_side_violated(lp, i, after, tol);
     if (is && !(was && allAfter == 0)) ++nviol;
     if (!is && was) ++nrep;
     const int cls = lp->rowClass[i];
@@ -51,7 +43,7 @@ int rnd_pre_fix_by_designated(const BbLpData *lp, const double *lb, const double
                               double tol, const int *rowFixer) {
   for (const BbEntry &e : lp->colMatrix[j]) {
     const int i = e.index;
-    if (passed_over(lp, i) || !violated(lp, i, R[i], tol)) continue;
+    if (!rnd_pre_tracked_row(lp, i) || !rnd_pre_side_violated(lp, i, R[i], tol)) continue;
     const int k = rowFixer[i] == 0 ? -1 : std::abs(rowFixer[i]) - 1;
     if (k < 0 || k == j) return 0;
     bool in = false;
@@ -63,7 +55,7 @@ int rnd_pre_fix_by_designated(const BbLpData *lp, const double *lb, const double
   }
   for (const BbEntry &e : lp->colMatrix[j]) {
     const int i = e.index;
-    if (passed_over(lp, i) || !violated(lp, i, R[i], tol)) continue;
+    if (!rnd_pre_tracked_row(lp, i) || !rnd_pre_side_violated(lp, i, R[i], tol)) continue;
     const int k = rowFixer[i] == 0 ? -1 : std::abs(rowFixer[i]) - 1;
     if (k < 0) continue;
     if (k == j) return 1;
@@ -81,7 +73,7 @@ int rnd_pre_shift_pair(int j, const BbLpData *lp, const double *lb, const double
   double lo = lb[j], hi = ub[j];
   for (const BbEntry &e : lp->colMatrix[j]) {
     const int i = e.index;
-    if (passed_over(lp, i) || rnd_pre_side_flags(lp, i) || rnd_pre_row_ok(lp->rowSense[i], R[i], tol)) continue;
+    if (!rnd_pre_tracked_row(lp, i) || rnd_pre_side_flags(lp, i) || rnd_pre_row_ok(lp->rowSense[i], R[i], tol)) continue;
     const int s = lp->rowSense[i];
     if (s == BB_SENSE_E) return 0;
     const double a = e.value, t = s * a, v = x0 + R[i] / a;

@@ -69,6 +69,14 @@ bool rnd_pre_counted_row(const BbLpData *lp, int i) {
          !(lp->rowFlags[i] & BB_ROW_REMOVED);
 }
 
+bool rnd_pre_tracked_row(const BbLpData *lp, int i) {
+  return rnd_pre_counted_row(lp, i) && !(lp->rowFlags[i] & PRND_ROW_BOUND_OK);
+}
+
+bool rnd_pre_side_violated(const BbLpData *lp, int i, double r, double tol) {
+  return !rnd_pre_excused(lp, i, r, tol) && !rnd_pre_row_ok(lp->rowSense[i], r, tol);
+}
+
 bool rnd_pre_row_ok(int sense, double r, double tol) {
   if (sense == BB_SENSE_E) return std::fabs(r) <= tol;
   return sense * r >= -tol;
