@@ -28,6 +28,15 @@ int relax_status(KXmodel w) {
   return st;
 }
 
+// Whether some column of the working model has its lower bound above its upper bound.
+bool column_bounds_cross(const BnbContext *ctx) {
+  const KXmodel w = ctx->work_model;
+  const double tol = std::max(ctx->feas_tol, 1e-9);
+  for (int j = 0; j < w->nVars; ++j)
+    if (w->padL[j] > w->padU[j] + tol) return true;
+  return false;
+}
+
 void read_infeasibilities(BnbContext *ctx) {
   if (KXgetSolutionInfo(ctx->work_model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                         nullptr, nullptr, nullptr, nullptr, &ctx->lpPrimalInfeas,
@@ -180,6 +189,13 @@ void bnb_solve_relaxation(BnbContext *ctx, int *status, double timeLimit, int lp
       mip_choose_node_solver(ctx, dualFlag, useBarrier, dualPricing, &m, &restart, snapshot);
     }
     (void)KXsetModelIntParameter(w, KX_IPARAM_SOLVER_USECUTOFFVAL, 0);
+    // Probing may leave a column with an empty range for this solve to find.  The
+    // simplex reports such a model infeasible, but the interior-point and nonlinear
+    // solvers reject it as malformed input: the node is settled here for them.
+    if ((m == 3 || m == 4 || useBarrier || lp.nonlinearMarked || lp.nCones != 0) && column_bounds_cross(ctx)) {
+      result = RELAX_INFEASIBLE;
+      break;
+    }
     // 7. Cutoff (user sense).
     double c = s * 1e30;
     bool cutoffSet = false;
