@@ -13,6 +13,7 @@
 #include "mip/cut_pool.h"
 #include "mip/cuts/workspace.h"
 #include "mip/heur/fix_and_solve.h"
+#include "mip/heur/scheduler_state.h"
 #include "mip/heur/setrow.h"
 #include "mip/heur/tree_fixing.h"
 #include "mip/heur/tree_heur.h"
@@ -21,179 +22,7 @@
 #include "model/model.h"
 #include "model/solution.h"
 
-namespace {
-
-enum Jump { kGo, kEnd, kToW17, kLate, kTail };
-
-// Which of the seventeen fix-and-solve ways the schedule runs (index = way, 0 unused).
-// Three ways are held because their sub-MIPs cost more time than they save on the
-// MIPLIB 3 set (60 s per model, two side-by-side runs against the schedule that holds
-// W3, W5, W9 and W17; shifted geometric means on a heavily loaded machine):
-// - W17: lost pp08a in one run of two (3616 -> 5712 branches, unsolved at 60 s; 7883
-//   in the other); bell5 491 -> 18 085 and 42 567 branches, dcmulti 62 -> 621 and 289,
-//   enigma 282 -> 1082, p0201 46 -> 212; 5.78 and 5.24 s against 5.46 and 5.26 s.
-//   Its score threshold lets few columns count as strong, so it fixes a small share
-//   (bell5 21 of 51, pp08a 1 of 64) and a nested search, with its capped strong
-//   branching and cut levels, needs far more branches for that neighbourhood than the
-//   top-level search needs for the whole model.
-// - W9: solves gesa2 in both runs but bell5 491 -> 16 738 and 15 172 branches, bell3a
-//   25 330 -> 55 134, dcmulti 62 -> 203 and 154, p0201 46 -> 161, rgn 19 -> 210; the
-//   set ran 5.81 and 5.81 s against 5.46 and 5.26 s.
-// - W5: fixnet6 119 -> 511 branches, mod008 13 -> 55 in both runs; 5.38 and 5.47 s
-//   against 5.46 and 5.26 s.
-// W3 runs: it took bell3a 25 330 -> 20 792 branches, fiber 78 -> 30, misc06 39 -> 24
-// and mod010 2 -> 0 against qnet1 40 -> 100 and 94 (fixnet6 fewer branches but
-// slower); the set ran 5.23 and 5.38 s against 5.46 and 5.26 s with W3 held too, and
-// 5.17 and 5.41 s for the build before the remaining dive rules.
-// A held way does what a run that fixes nothing does (see run()).
-constexpr bool kWayRuns[18] = {false, true, true,  true,  true, false, true, true, true, false,
-                               true,  true, true,  true,  true, true,  true, false};
-
-struct Sched {
-  BnbContext *ctx;
-  int *intWork;
-  int intWorkSize;
-  int *cutsAdded;
-  int cutBudget;
-  int lpMode, timeFactor, divePref, structEnable;
-  double minFrac;
-  CutStats *cutStats;
-  int *status;
-  int *stopFlag;
-  int roundIndex;
-
-  int n = 0, m = 0, nI = 0, nB = 0;
-  double T = 0.0, gap0 = 1e30, inc0 = 0.0;
-  TimeStamp t0{0, 0};
-  std::vector<double> dwork = {};
-  std::vector<int> iwork2 = {};
-  int cImpl = 0, cBasic = 0, nUnit = 0, nGen = 0, nGenSpecial = 0, nSettled = 0, nRows422 = 0;
-  int mode = 2, cand = -1, F = 0, bestPre = 0, last = 0, result = 0;
-  bool lastEmpty = false, finalDone = false, retryOk = true, noSuccess = true, shapeOk = false, A = false;
-  bool w7Ran = false;
-  int endResult = 0;
-  // Outputs of the fix-and-solve runs.
-  int fixedOut = 0, progressOut = 0, noPointOut = 0, incompleteOut = 0, diveStopOut = 0, setRuleOut = 0;
-  int runCount = 0, backtrackCount = 0;
-
-  bool incumbent() const { return ctx->bnb_status == 3; }
-  bool heurSub() const { return ctx->is_submip && ctx->submip_mode < 2; }
-  bool mainSearch() const { return heu_main_search(ctx); }
-  bool nonlinear() const { return ctx->is_nonlinear != 0; }
-  bool allInteger() const { return nI == n; }
-  double elapsed() const { return tim_to_seconds(tim_diff(tim_now(), t0)); }
-
-  // The gap from the best pair, the bound raised to the context's best bound; keeps
-  // `keep` when there is no incumbent.
-  double gap(double keep) const {
-    double zb = 0, zi = 0;
-    bnb_best_pair(ctx, &zb, &zi);
-    zb = std::max(zb, ctx->best_bound);
-    const double s = ctx->lpdata.objSign;
-    if (zi * s < 1e30) return std::fabs(s * zb - zi) / (std::fabs(zi) + 1.0);
-    return keep;
-  }
-  bool gapStop() {
-    double g = 0, t = 0;
-    return bnb_current_gap(ctx, &g, &t) != 0;
-  }
-  // The usual tests after a run: a jump when the run added a row, stopped the search
-  // or left an incomplete sub-MIP, or when the gap allows the search to stop.
-  bool usualJump(int r) { return r == 2 || *stopFlag || incompleteOut || gapStop(); }
-
-  // One fix-and-solve run in way `way` (1 to 17).  A way that is held (kWayRuns) does
-  // what a run that fixes nothing does: it counts itself, clears the run's out-flags and
-  // returns 0, so the schedule goes on as if its neighbourhood had been given up.
-  int run(int way, int cutLimit, int candidateLimit, int retry, int fixLevel, double fracTol, double objTol,
-          int diveFlag, int structural, int rins, int submipMode, int pumpFirst, int *target) {
-    if (!kWayRuns[way]) {
-      ++runCount;
-      fixedOut = progressOut = diveStopOut = noPointOut = incompleteOut = setRuleOut = 0;
-      F = 0;
-      last = 0;
-      return 0;
-    }
-    FixSolveConfig c{};
-    c.context = ctx;
-    c.dwork = dwork.data();
-    c.dworkSize = static_cast<int>(dwork.size());
-    c.iwork = intWork;
-    c.iworkSize = intWorkSize;
-    c.cutsAdded = cutsAdded;
-    c.cutLimit = cutLimit;
-    c.candidateLimit = candidateLimit;
-    c.lpLive = lpMode;
-    c.timeFactor = timeFactor;
-    c.retry = retry;
-    c.fixLevel = fixLevel;
-    c.fracTol = fracTol;
-    c.objTol = objTol;
-    c.status = status;
-    c.fixedOut = &fixedOut;
-    c.cutStats = cutStats;
-    c.progressOut = &progressOut;
-    c.diveFlag = diveFlag;
-    c.diveStopOut = &diveStopOut;
-    c.stopFlag = stopFlag;
-    c.structural = structural;
-    c.noPointOut = &noPointOut;
-    c.incompleteOut = &incompleteOut;
-    c.depthHint = roundIndex;
-    c.rins = rins;
-    c.submipMode = submipMode;
-    c.target = target ? target : &ctx->heu_fix_target;
-    c.setRuleOut = &setRuleOut;
-    c.runCount = &runCount;
-    c.backtrackCount = &backtrackCount;
-    c.pumpFirst = pumpFirst;
-    c.iwork2 = iwork2.data();
-    const int r = heu_fix_and_solve(c);
-    F = fixedOut;
-    last = r;
-    return r;
-  }
-  int D(bool w9 = false) const {
-    const bool zero = mainSearch() && divePref && !nonlinear() && (!w9 || !w7Ran);
-    return zero ? 0 : 1;
-  }
-  int R() const { return retryOk ? divePref : 0; }
-  void noteFinal() {
-    if (!(divePref && retryOk)) finalDone = true;
-  }
-
-  // The marked-binary sub-MIP is not called from here yet: every one of its sub-MIPs
-  // ends inside its budget, but there are many (p0201 14, misc03 13, nearly all of the
-  // solve's time), and on the benchmark set p0201 (46 -> 497 branches), misc03 (442 ->
-  // 1204) and dcmulti (62 -> 128-177) run two to four times longer while no other model
-  // changes; the set's shifted mean of two runs 6.61 -> 7.00 s.
-  static constexpr bool kMarkedBinaryFromScheduler = false;
-
-  // The two heuristics on marked binaries: the set-row heuristic or the marked-binary
-  // one.  Returns the heuristic's return, counting a grown cut count as 2.
-  int marked(bool setRow, std::vector<int> &marks) {
-    const int before = *cutsAdded;
-    int nodeFlag = 0;
-    const int dsz = 3 * n + m;
-    int *iw = intWork + n;
-    const int iwLen = intWorkSize - n;
-    int r;
-    if (setRow)
-      r = heu_setrow_fixing(ctx, marks.data(), iw, iw, iwLen, iwLen, cutsAdded, cutBudget, lpMode, 1, status,
-                            stopFlag, 0.05, 0);
-    else if (kMarkedBinaryFromScheduler)
-      r = heu_marked_binary_submip(ctx, marks.data(), dwork.data(), iw, dsz, iwLen, cutsAdded, cutBudget, lpMode, 1,
-                                   status, stopFlag, 0.05, 0);
-    else
-      r = 0;
-    (void)nodeFlag;
-    if (*cutsAdded > before && r >= 0) r = 2;
-    return r;
-  }
-
-  Jump setup();
-  Jump schedule();
-  void finish();
-};
+namespace heu_sched {
 
 Jump Sched::setup() {
   KXmodel w = ctx->work_model;
@@ -561,7 +390,9 @@ void Sched::finish() {
   endResult = result;
 }
 
-}  // namespace
+}  // namespace heu_sched
+
+using namespace heu_sched;
 
 bool heu_favoured_shape(long long n, long long m, long long nBin) {
   const long long r = n / (m + 1);
