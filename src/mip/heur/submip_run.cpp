@@ -158,7 +158,7 @@ int heu_call_submip(BnbContext *ctx, SubMipSettings *set, double *bound, int *in
   const int rc = mip_solve_submip(ctx->work_model, set, &ctx->lp_count, &ctx->branch_count,
                                   &ctx->sim_iters, &ctx->bar_iters, &ctx->nlp_iters, &ctx->stat_a,
                                   &ctx->stat_b, &ctx->stat_c, bound, &optTol, &pre,
-                                  &ctx->trace_index, aux, nullptr, cbData, ctx->log_buffer);
+                                  &ctx->trace_index, aux, ctx->conflict_graph, cbData, ctx->log_buffer);
   ctx->incumbentTimeSet = aux[0];
   ctx->incumbentShift = aux[1];
   if (incomplete) *incomplete = optTol;

@@ -74,7 +74,8 @@ int heu_pump_mode(const BnbContext *ctx);
 // and at most 10000 nested sub-MIPs.  The caller adds its time limits, presolve level
 // and approximate-optimality limits.
 SubMipSettings heu_nested_settings(const BnbContext *ctx, int cutoffCode, double cutoffValue);
-// Calls the sub-MIP solve with the context's counters.
+// Calls the sub-MIP solve with the context's counters; the nested presolve starts from
+// the context's conflict graph.
 int heu_call_submip(BnbContext *ctx, SubMipSettings *set, double *bound, int *incomplete,
                     int *presolved, void *cbData);
 // Puts the held point back into the working model's MIP record (status feasible).
