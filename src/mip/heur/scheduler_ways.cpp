@@ -14,21 +14,24 @@ namespace heu_sched {
 namespace {
 
 // Which of the seventeen fix-and-solve ways the schedule runs (index = way, 0 unused).
-// Three ways are held because their sub-MIPs cost more time than they save on the
-// MIPLIB 3 set (60 s per model, two side-by-side runs against the schedule that holds
-// W3, W5, W9 and W17; shifted geometric means on a heavily loaded machine):
-// - W17: lost pp08a in one run of two (3616 -> 5712 branches, unsolved at 60 s; 7883
-//   in the other); bell5 491 -> 18 085 and 42 567 branches, dcmulti 62 -> 621 and 289,
-//   enigma 282 -> 1082, p0201 46 -> 212; 5.78 and 5.24 s against 5.46 and 5.26 s.
-//   Its score threshold lets few columns count as strong, so it fixes a small share
-//   (bell5 21 of 51, pp08a 1 of 64) and a nested search, with its capped strong
-//   branching and cut levels, needs far more branches for that neighbourhood than the
-//   top-level search needs for the whole model.
-// - W9: solves gesa2 in both runs but bell5 491 -> 16 738 and 15 172 branches, bell3a
-//   25 330 -> 55 134, dcmulti 62 -> 203 and 154, p0201 46 -> 161, rgn 19 -> 210; the
-//   set ran 5.81 and 5.81 s against 5.46 and 5.26 s.
-// - W5: fixnet6 119 -> 511 branches, mod008 13 -> 55 in both runs; 5.38 and 5.47 s
-//   against 5.46 and 5.26 s.
+// Three ways are held because they cost more time than they save on the MIPLIB 3 set
+// (60 s per model; each way alone against the schedule that holds all three, runs
+// started together; set shifted geometric means of two runs).  Every sub-MIP of these
+// ways ends within its time limit (T + 2 s); the cost is the nested search itself,
+// whose capped strong branching, cut levels and 1e-8 gap need far more branches for a
+// neighbourhood than the top-level search needs for the whole model.
+// - W17: 2.10 and 2.39 s against 1.80 and 2.14 s.  On pp08a it fixes 1 or 2 of the 64
+//   integer columns and its nested searches run to their 5.1 s limits (3616 -> 8174
+//   and 8103 branches, 10 -> 18 s); bell3a 20 792 -> 33 100 branches, bell5 1589 ->
+//   26 643 and 17 017, enigma 170 -> 2898, fixnet6 94 -> 283 and 394, p0201 46 -> 363;
+//   l152lav gets faster (13 -> 7 s).
+// - W9: 1.88 and 2.25 s against 1.80 and 2.14 s.  One nested search on bell5 takes
+//   27 417 branches (1589 -> 27 463 in all), gesa2 1745 -> 9246 and 6172 branches
+//   (16 -> 22 s), dcmulti 62 -> 233 and 331, rgn 1 -> 231; bell3a (7.9 -> 2.3 s) and
+//   blend2 (7.8 -> 2.9 s) get much faster.
+// - W5: against the final schedule, 1.85 and 1.86 s against 1.84 and 1.84 s (slower by
+//   0.01 to 0.02 s in each of four runs): misc06 20 -> 36 branches (1.7 -> 2.0 s),
+//   khb05250 94 -> 98 (1.1 -> 1.4 s), pp08a 3616 -> 3604, qnet1 90 -> 92.
 // W3 runs: it took bell3a 25 330 -> 20 792 branches, fiber 78 -> 30, misc06 39 -> 24
 // and mod010 2 -> 0 against qnet1 40 -> 100 and 94 (fixnet6 fewer branches but
 // slower); the set ran 5.23 and 5.38 s against 5.46 and 5.26 s with W3 held too, and
