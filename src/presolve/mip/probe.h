@@ -76,6 +76,9 @@ struct ProbeState {
   int reductionsWanted = 0;  // bit 2: core reductions, bit 4: column singletons
   // Per row: j was inserted into it since the last domination step of j's rows.
   std::vector<unsigned char> setChanged;
+  // Lifts of set rows: on while the lifts stay below a tenth of the nonzeros.
+  int class6 = 1, liftMax = 0;
+  long long liftTotal = 0;
 };
 
 // Sizes the lists and marks of S for the working model and copies the bounds.
@@ -201,10 +204,21 @@ void mprb_implication_edges(ProbeState &S, int j);
 // that both values of j give the same value is fixed for good (its rows go to
 // S.reduceRows).  0 nothing fixed, 1 columns fixed, 3 the undo record could not grow.
 int mprb_large_set_rows(ProbeState &S, int j);
-// An inequality set row without j whose every literal one value of j sets to 0 takes
-// j's literal that is 1 at that value; set rows of j it then holds are removed.  The
-// number of rows lifted.
+// An inequality set row without j whose every literal one value of j sets to 0 is
+// removed when a set row of j holds it; otherwise it takes j's literal that is 1 at that
+// value (adding an entry only with S.allowFill and room left, unless a row of j it then
+// holds is removed for it).  With S.class6, a row "unit literals <= |B| (1 - l_y)" whose
+// l_y one value of j sets to 0 takes j together with the set row l_j + l_y <= 1.  The
+// number of rows lifted or removed (S.liftTotal and S.liftMax count the lifts).
 int mprb_lift_set_rows(ProbeState &S, int j);
+// Set row r (classed 3 or 15) whose right-hand side only its smallest or largest
+// activity meets: its columns are fixed there (their rows go to S.reduceRows) and r is
+// removed.  0 not forcing, 1 fixed and removed, -1 infeasible, 3 the undo record could
+// not grow.
+int mprb_forcing_set_row(ProbeState &S, int r);
+// The same over the rows of j until j itself is fixed: 0, 1, or a result below 0 or
+// above 2 of one row.
+int mprb_forcing_set_rows_of(ProbeState &S, int j);
 
 // ---- Set-up ---------------------------------------------------------------------------
 // Labels (label[k], integer index k) of binaries on chains of two-entry set rows; the
