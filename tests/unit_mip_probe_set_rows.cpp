@@ -404,3 +404,93 @@ TEST(UnitMipProbeSetRows, SetRowsLiftedByTheProbedBinary) {
     expect_same_points(lp, w);
   }
 }
+
+// Rows of a column k (column 1) that the side x_j = `side` of the probe of x_j (column
+// 0) fixes at 0, with a binary c (column 2) that a side fixes too (its implication
+// marks) and switched columns y1, y2 (columns 3, 4): rows that follow from a row that
+// stays and the set row of the implication go, become that set row or lose k, and k
+// joins a switch row of x_j (with the level bit of that step).
+TEST(UnitMipProbeSetRows, RowsOfAColumnTheSideFixesAtZero) {
+  const struct {
+    const char *name;
+    std::vector<std::vector<double>> a;
+    std::vector<double> b;
+    const char *senses;
+    std::vector<double> u;  // upper bounds (lower bounds 0, all integer)
+    int side;
+    unsigned char markC;
+    int level;
+    int staleClass;         // row 0 classed as a tight switch row (-1: as classified)
+    int result;
+    std::vector<int> gone;
+    int changedRow;
+    std::vector<double> after;  // its coefficients, then its right-hand side
+  } cases[] = {
+      // k + 3c <= 3, and x_j = 1 fixes c at 0 through x_j + c <= 1, and k - 3 x_j <= 0:
+      // the row of k and c follows from the other two and goes.
+      {"row of k and c removed", {{0, 1, 3}, {1, 0, 1}, {-3, 1, 0}}, {3, 1, 0}, "LLL", {1, 3, 1}, 0, 2, 0, -1, 1, {0},
+       -1, {}},
+      // The implication comes from 2 x_j + 2c <= 3: the row becomes x_j + c <= 1.
+      {"row of k and c becomes the set row", {{0, 1, 3}, {2, 0, 2}, {-3, 1, 0}}, {3, 3, 0}, "LLL", {1, 3, 1}, 0, 2, 0,
+       -1, 2, {}, 0, {1, 0, 1, 1}},
+      // 2k + 3c <= 3 keeps k <= 1 at c = 0: it says more than the other rows.
+      {"row of k and c bounds k", {{0, 2, 3}, {1, 0, 1}, {-3, 1, 0}}, {3, 1, 0}, "LLL", {1, 3, 1}, 0, 2, 0, -1, 0, {},
+       -1, {}},
+      // k - 3c <= 0 and x_j = 0 fixes c at 0 through c - x_j <= 0: k - 3 x_j <= 0 goes.
+      {"row of k and x_j removed", {{0, 1, -3}, {-1, 0, 1}, {-3, 1, 0}}, {0, 0, 0}, "LLL", {1, 3, 1}, 0, 8, 0, -1, 1,
+       {2}, -1, {}},
+      // Through 2c - 2 x_j <= 1 instead: k - 3 x_j <= 0 becomes c - x_j <= 0.
+      {"row of k and x_j becomes the set row", {{0, 1, -3}, {-2, 0, 2}, {-3, 1, 0}}, {0, 1, 0}, "LLL", {1, 3, 1}, 0, 8,
+       0, -1, 2, {}, 2, {-1, 0, 1, 0}},
+      // k + y1 - 4 x_j <= 0 (k, y1 on [0, 2]): k leaves it, y1 - 2 x_j <= 0.
+      {"k folded out of a switch row", {{0, 1, -2, 0}, {-1, 0, 1, 0}, {-4, 1, 0, 1}}, {0, 0, 0}, "LLL", {1, 2, 1, 2}, 0,
+       8, 0, -1, 2, {}, 2, {-2, 0, 0, 1, 0}},
+      // x_j = 0 keeps c and so k at 0; y1 + y2 - 4 x_j <= 0 takes k: y1 + y2 + k - 6 x_j <= 0.
+      {"k linked into a switch row of x_j", {{-4, 0, 0, 1, 1}, {0, 1, -2, 0, 0}, {-1, 0, 1, 0, 0}, {0, 1, 0, 1, 0}},
+       {0, 0, 0, 4}, "LLLL", {1, 2, 1, 2, 2}, 0, 0, MIP_PRE_SP3, -1, 2, {}, 0, {-6, 1, 0, 1, 1, 0}},
+      {"linking needs its level bit", {{-4, 0, 0, 1, 1}, {0, 1, -2, 0, 0}, {-1, 0, 1, 0, 0}, {0, 1, 0, 1, 0}},
+       {0, 0, 0, 4}, "LLLL", {1, 2, 1, 2, 2}, 0, 0, 0, -1, 0, {}, -1, {}},
+      // The up side: y1 + y2 + 4 x_j <= 4 and x_j = 1 keeps k at 0 (k <= 2c, c + x_j <= 1).
+      {"linking on the up side", {{4, 0, 0, 1, 1}, {0, 1, -2, 0, 0}, {1, 0, 1, 0, 0}, {0, 1, 0, 1, 0}}, {4, 0, 1, 4},
+       "LLLL", {1, 2, 1, 2, 2}, 1, 0, MIP_PRE_SP3, -1, 2, {}, 0, {6, 1, 0, 1, 1, 6}},
+      // y1 + y2 - 3 x_j <= 0 classed as a tight switch row, but y1 + y2 reaches 4: with k
+      // and -5 x_j it would admit x_j = 1, y1 = y2 = 2.
+      {"a switch row its columns overrun", {{-3, 0, 0, 1, 1}, {0, 1, -2, 0, 0}, {-1, 0, 1, 0, 0}, {0, 1, 0, 1, 0}},
+       {0, 0, 0, 4}, "LLLL", {1, 2, 1, 2, 2}, 0, 0, MIP_PRE_SP3, ROWCLASS_SWITCH_TIGHT, 0, {}, -1, {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const int n = static_cast<int>(c.u.size());
+    std::vector<std::vector<double>> a = c.a;
+    for (auto &row : a) row.resize(static_cast<size_t>(n), 0.0);
+    const kxtest::DenseLp lp = make(std::vector<double>(n, 0.0), a, c.b, c.senses, std::vector<double>(n, 0.0), c.u);
+    Work w(lp, std::string(n, 'I').c_str());
+    ASSERT_EQ(mpretest::refreshed(w), 0);
+    if (c.staleClass >= 0) w.ctx.lp->rowClass[0] = static_cast<unsigned char>(c.staleClass);
+    ProbeState S;
+    mprb_state_init(S, &w.ctx, &w.counts, &w.rec);
+    S.level = c.level;
+    if (c.markC) S.implList.push_back(2), S.implMark[2] = c.markC;
+    EXPECT_EQ(mprb_apply_column_findings(S, 0, 1, 0.0, 0.0, c.side), c.result);
+    mprb_clear_apply_marks(S);
+    for (int i = 0; i < w.ctx.m; ++i)
+      EXPECT_EQ(mpre_row_removed(&w.ctx, i), std::find(c.gone.begin(), c.gone.end(), i) != c.gone.end()) << i;
+    if (c.changedRow >= 0) {
+      for (int k = 0; k < n; ++k) EXPECT_DOUBLE_EQ(mpre_coef(&w.ctx, c.changedRow, k), c.after[k]) << k;
+      EXPECT_DOUBLE_EQ(w.ctx.rhs[c.changedRow], c.after[n]);
+    } else if (c.gone.empty()) {
+      for (int i = 0; i < w.ctx.m; ++i)
+        for (int k = 0; k < n; ++k) EXPECT_DOUBLE_EQ(mpre_coef(&w.ctx, i, k), a[i][k]) << i << " " << k;
+    }
+    for (unsigned char f : S.applyMark) EXPECT_EQ(f, 0);
+    expect_same_points(lp, w);
+  }
+  // A side that leaves k open changes nothing.
+  Work w(make({0, 0, 0}, {{0, 1, 3}, {1, 0, 1}, {-3, 1, 0}}, {3, 1, 0}, "LLL", {0, 0, 0}, {1, 3, 1}), "III");
+  ASSERT_EQ(mpretest::refreshed(w), 0);
+  ProbeState S;
+  mprb_state_init(S, &w.ctx, &w.counts, &w.rec);
+  S.implList.push_back(2), S.implMark[2] = 2;
+  EXPECT_EQ(mprb_apply_column_findings(S, 0, 1, 0.0, 2.0, 0), 0);
+  EXPECT_FALSE(mpre_row_removed(&w.ctx, 0));
+}

@@ -76,6 +76,10 @@ struct ProbeState {
   int reductionsWanted = 0;  // bit 2: core reductions, bit 4: column singletons
   // Per row: j was inserted into it since the last domination step of j's rows.
   std::vector<unsigned char> setChanged;
+  // Rows of columns a probe side fixed at 0 handled for that side (2: x_j = 1, 4:
+  // x_j = 0), with their list.
+  std::vector<unsigned char> applyMark;
+  std::vector<int> applyRows;
   // Lifts of set rows: on while the lifts stay below a tenth of the nonzeros.
   int class6 = 1, liftMax = 0;
   long long liftTotal = 0;
@@ -93,11 +97,33 @@ void mprb_refresh_row_max(ProbeState &S, int r);
 int mprb_probe_one(ProbeState &S, int j, double lb, double ub, double up, double down, int L);
 
 // ---- Findings about another column ------------------------------------------------
-// A side of the probe of the 0/1 column j that fixes column k (its side bounds lbK =
-// ubK) strictly inside k's range: k's bounds implied by its rows outside the probe are
-// applied, and k is fixed for good when no room is left.  0 nothing, 1 bounds
-// tightened or k fixed, 3 the undo record could not grow.
-int mprb_apply_column_findings(ProbeState &S, int j, int k, double lbK, double ubK);
+// A side (1: x_j = 1, 0: x_j = 0) of the probe of the 0/1 column j that fixes column k
+// (its side bounds lbK = ubK) strictly inside k's range: k's bounds implied by its rows
+// outside the probe are applied, and k is fixed for good when no room is left.  A side
+// that fixes k at its lower bound 0 rewrites k's rows (mprb_apply_rows) and, with
+// MIP_PRE_SP3 in the level, links k into a switch row of j (mprb_link_column).  0
+// nothing, 1 bounds tightened, k fixed or a row removed, 2 a row rewritten, 3 the undo
+// record could not grow.  S.implMark must hold the probe's implications.
+int mprb_apply_column_findings(ProbeState &S, int j, int k, double lbK, double ubK, int side);
+// Rows of k (fixed at 0 by the side of the 0/1 column j) that say "k > 0 only at one
+// value of a binary c": with c fixed by one side of the probe, the row of k and j or the
+// row of k and c follows from the other row and the set row of the implication, and it
+// goes, becomes that set row, or loses k.  *walkedAll is false when the walk ended at a
+// row of j or at a row handled before on this side.  0, 1 a row removed, 2 a row
+// rewritten.
+int mprb_apply_rows(ProbeState &S, int j, int k, int side, bool *walkedAll);
+// A switch row of j (j at `side` keeps its other columns at their smallest activity,
+// the bounds meet it at the other value) takes k, which the side fixes at 0, as one
+// more switched column: j's coefficient grows by k's upper bound.  2 when a row took k.
+int mprb_link_column(ProbeState &S, int j, int k, int side);
+// A variable-bound or switch row of k and j that keeps k at 0 at x_j = side and that
+// the bounds meet at the other value: its index + 1, else 0.
+int mprb_find_vub_row(ProbeState &S, int j, int k, int side);
+// Some set row holds column a with literal sign signA and b with signB (+1: x, -1:
+// 1 - x): 1, else 0.
+int mprb_share_set_row(ProbeState &S, int a, int b, int signA, int signB);
+// Clears the per-side row marks of mprb_apply_rows (after a probe's findings).
+void mprb_clear_apply_marks(ProbeState &S);
 
 // ---- Coefficient tightening -------------------------------------------------------
 // After the down side x_j <= ub - 1 (up side x_j >= lb + 1) of a probe of integer column
