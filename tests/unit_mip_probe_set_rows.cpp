@@ -494,3 +494,24 @@ TEST(UnitMipProbeSetRows, RowsOfAColumnTheSideFixesAtZero) {
   EXPECT_EQ(mprb_apply_column_findings(S, 0, 1, 0.0, 2.0, 0), 0);
   EXPECT_FALSE(mpre_row_removed(&w.ctx, 0));
 }
+
+// The probe of x_0 itself: x_0 = 0 keeps h (column 3) and so k (column 2) at 0, and the
+// switch row y1 + y2 - 4 x_0 <= 0 takes k.  Columns x_0, x_1, k, h, y1, y2.
+TEST(UnitMipProbeSetRows, ProbeLinksAColumnIntoASwitchRow) {
+  const kxtest::DenseLp lp =
+      make({0, 0, -1, 0, -1, -1}, {{-2, 0, 0, 1, 0, 0}, {0, 0, 1, -2, 0, 0}, {0, -2, 1, 0, 0, 0}, {-4, 0, 0, 0, 1, 1}},
+           {0, 0, 0, 0}, "LLLL", {0, 0, 0, 0, 0, 0}, {1, 1, 2, 2, 2, 2});
+  for (int level : {MIP_PRE_PROBE | MIP_PRE_SP3, static_cast<int>(MIP_PRE_PROBE)}) {
+    SCOPED_TRACE(level);
+    Work w(lp, "IIIIII");
+    ASSERT_EQ(mpretest::refreshed(w), 0);
+    ProbeState S;
+    mprb_state_init(S, &w.ctx, &w.counts, &w.rec);
+    S.level = level;
+    EXPECT_GE(mprb_probe_one(S, 0, 0, 1, 1, 0, 1000), 0);
+    const bool linked = level & MIP_PRE_SP3;
+    EXPECT_DOUBLE_EQ(mpre_coef(&w.ctx, 3, 2), linked ? 1.0 : 0.0);
+    EXPECT_DOUBLE_EQ(mpre_coef(&w.ctx, 3, 0), linked ? -6.0 : -4.0);
+    expect_same_points(lp, w);
+  }
+}
