@@ -77,9 +77,10 @@ struct ProbeState {
   // Per row: j was inserted into it since the last domination step of j's rows.
   std::vector<unsigned char> setChanged;
   // Rows of columns a probe side fixed at 0 handled for that side (2: x_j = 1, 4:
-  // x_j = 0), with their list.
+  // x_j = 0) and the rows of the probed column (1), with their list.
   std::vector<unsigned char> applyMark;
   std::vector<int> applyRows;
+  int applyJ = -1;  // the column whose rows carry mark 1 (-1: none)
   // Lifts of set rows: on while the lifts stay below a tenth of the nonzeros.
   int class6 = 1, liftMax = 0;
   long long liftTotal = 0;

@@ -142,6 +142,15 @@ bool holds(const MipPresolveCtx *ctx, int r, int j) {
 
 bool spare_room(const ProbeState &S) { return S.counts->nnz < 1.25 * S.nnzStart; }
 
+// Bit 1 of the row marks: the rows of j, marked once for all columns of j's findings.
+void mark_rows_of(ProbeState &S, int j) {
+  if (S.applyJ == j) return;
+  mprb_clear_apply_marks(S);
+  S.applyJ = j;
+  for (const MpreEntry &e : S.ctx->lp->colMatrix[j])
+    if (e.value != 0.0) mark_row(S, e.index, 1);
+}
+
 }  // namespace
 
 int mprb_find_vub_row(ProbeState &S, int j, int k, int side) {
@@ -172,6 +181,7 @@ int mprb_apply_rows(ProbeState &S, int j, int k, int side, bool *walkedAll) {
   MipPresolveCtx *ctx = S.ctx;
   BbLpData *lp = ctx->lp;
   if (S.applyMark.size() < static_cast<size_t>(ctx->m)) S.applyMark.assign(static_cast<size_t>(ctx->m), 0);
+  mark_rows_of(S, j);
   const unsigned char bit = side ? 2 : 4;
   const unsigned char here0 = side ? 2 : 8, here1 = side ? 4 : 16;   // this side fixes c at 0 / 1
   const unsigned char other0 = side ? 8 : 2, other1 = side ? 16 : 4;  // the other side
@@ -186,7 +196,7 @@ int mprb_apply_rows(ProbeState &S, int j, int k, int side, bool *walkedAll) {
       const int cls = lp->rowClass[r];
       static const int kinds[] = {12, 20, 21, 7, 19, 27, 6, 26, 3, 15, 2, 1, 14, 23};
       if (std::find(std::begin(kinds), std::end(kinds), cls) == std::end(kinds)) continue;
-      if (holds(ctx, r, j) || (S.applyMark[r] & bit)) {
+      if (S.applyMark[r] & (1 | bit)) {
         *walkedAll = false;
         return result;
       }
@@ -273,8 +283,9 @@ int mprb_link_column(ProbeState &S, int j, int k, int side) {
   for (const MpreEntry &e : std::vector<MpreEntry>(lp->colMatrix[j])) {
     const int r = e.index;
     const double aj = e.value;
-    if (aj == 0.0 || !inequality(ctx, r) || holds(ctx, r, k)) continue;
     const int cls = lp->rowClass[r];
+    if (cls != ROWCLASS_VARBOUND && cls != ROWCLASS_SWITCH_TIGHT) continue;
+    if (aj == 0.0 || !inequality(ctx, r) || holds(ctx, r, k)) continue;
     const double o = sense_sign(ctx, r);
     if (std::max(std::fabs(aj), U) >= 1e6) continue;
     bool use = false;
@@ -308,4 +319,5 @@ int mprb_link_column(ProbeState &S, int j, int k, int side) {
 void mprb_clear_apply_marks(ProbeState &S) {
   for (const int r : S.applyRows) S.applyMark[r] = 0;
   S.applyRows.clear();
+  S.applyJ = -1;
 }
