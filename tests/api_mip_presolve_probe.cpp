@@ -217,11 +217,101 @@ Family set_row_model(uint64_t seed) {
   return f;
 }
 
+// Binaries x_i and c_i, integer columns k_i on [0, U] that variable-bound rows tie to an
+// x and to a c (k <= U x, k <= U c or k <= U (1 - c), some of them loose), set rows and
+// knapsack rows between the binaries that make one value of x fix c, and switch rows
+// y1 + y2 <= A x over integers y: the rows of a column that a probe side fixes at 0,
+// and the switch rows of the probed binary that can take it.
+Family switched_model(uint64_t seed) {
+  Lcg g(seed * 22695477 + 1);
+  Family f;
+  const int nx = g.next(1, 2), nc = g.next(1, 2), nk = g.next(1, 2), ny = g.next(0, 2);
+  // (ny switched integers y and, in the switch row, some of the k.)
+  f.lp.sense = g.next(0, 1) ? KX_MIN : KX_MAX;
+  add_binaries(f, nx + nc, [&] { return g.next(-4, 4); });
+  add_integers(f, g, nk + ny, 1);
+  // A general integer h on [0, 2] that x_0 = 0 keeps at 0 and that bounds some k.
+  const bool withH = g.next(0, 1) != 0;
+  if (withH) f.lp.l.push_back(0), f.lp.u.push_back(2), f.lp.c.push_back(g.next(-2, 2)), f.types += 'I';
+  const int n = nx + nc + nk + ny + (withH ? 1 : 0);
+  auto add_row = [&](std::vector<double> row, double b, char s) {
+    if (g.next(0, 3) == 0) negate_row(row, b, s);
+    f.lp.a.push_back(row);
+    f.lp.b.push_back(b);
+    f.lp.types += s;
+  };
+  for (int i = 0; i < nk; ++i) {
+    const int k = nx + nc + i;
+    const double U = f.lp.u[k];
+    std::vector<double> toX(n, 0.0), toC(n, 0.0);
+    toX[k] = g.next(1, 2), toX[g.next(0, nx - 1)] = -(U + g.next(0, 1)) * toX[k];
+    if (g.next(0, 1)) add_row(toX, 0, 'L');
+    if (withH && g.next(0, 1)) {
+      std::vector<double> toH(n, 0.0);
+      toH[k] = 1, toH[n - 1] = -U;
+      add_row(toH, 0, 'L');
+      // A second row of k, on another x.
+      std::vector<double> toLast(n, 0.0);
+      toLast[k] = 1, toLast[nx - 1] = -U;
+      add_row(toLast, 0, 'L');
+      continue;
+    }
+    const int c = nx + g.next(0, nc - 1);
+    toC[k] = g.next(0, 3) ? 1 : 2;
+    const double M = U + g.next(-1, 1);
+    if (g.next(0, 1)) toC[c] = -M, add_row(toC, 0, 'L');
+    else toC[c] = M, add_row(toC, M, 'L');
+  }
+  for (int t = g.next(1, 3); t > 0; --t) {
+    std::vector<double> row(n, 0.0);
+    const int x = g.next(0, nx - 1), c = nx + g.next(0, nc - 1);
+    const int kind = g.next(0, 2);
+    if (kind == 0) row[x] = 1, row[c] = g.next(0, 1) ? 1 : -1, add_row(row, row[c] > 0 ? 1 : 0, 'L');
+    else if (kind == 1) row[x] = 2, row[c] = 2, add_row(row, 3, 'L');
+    else row[x] = -2, row[c] = 2, add_row(row, 1, 'L');
+  }
+  if (withH) {
+    std::vector<double> row(n, 0.0);
+    row[n - 1] = 1, row[0] = -2;
+    add_row(row, 0, 'L');
+  }
+  if (ny > 0) {
+    std::vector<double> row(n, 0.0);
+    double sum = 0;
+    for (int i = 0; i < ny; ++i) row[nx + nc + nk + i] = 1, sum += f.lp.u[nx + nc + nk + i];
+    // Some k switched by the same row.
+    for (int i = 0; i < nk; ++i)
+      if (g.next(0, 1)) row[nx + nc + i] = 1, sum += f.lp.u[nx + nc + i];
+    const int x = withH ? 0 : g.next(0, nx - 1);
+    if (withH || g.next(0, 1)) row[x] = -(sum + (withH ? 0 : g.next(-1, 0))), add_row(row, 0, 'L');
+    else row[x] = sum, add_row(row, sum, 'L');
+  }
+  for (int t = g.next(0, 2); t > 0; --t) {
+    std::vector<double> row(n, 0.0);
+    double sum = 0;
+    for (int j = 0; j < n; ++j)
+      if (g.next(0, 2) == 0) row[j] = g.next(1, 3), sum += row[j] * f.lp.u[j];
+    add_row(row, g.next(0, static_cast<int>(sum)), 'L');
+  }
+  return f;
+}
+
 uint64_t family_size() {
   return mipfam::family_seeds(200);
 }
 
 int stop_at_presolve(KXmodel, int loc, void *) { return loc == KX_LOC_PRESOLVE ? 1 : 0; }
+
+// Counts the calls at the presolve location and asks to stop at call number `stopAt`
+// (0: never).
+struct PresolveCalls {
+  int calls = 0, stopAt = 0;
+};
+int stop_at_call(KXmodel, int loc, void *data) {
+  PresolveCalls *p = static_cast<PresolveCalls *>(data);
+  if (loc != KX_LOC_PRESOLVE) return 0;
+  return ++p->calls == p->stopAt ? 1 : 0;
+}
 
 }  // namespace
 
@@ -295,6 +385,10 @@ TEST(ApiMipPresolveProbe, BigMFamilyMatchesEnumeration) {
   check_family(bigm_model, family_size(), {4 | 8, 4 | 8 | 2, -1, 0});
 }
 
+TEST(ApiMipPresolveProbe, SwitchedFamilyMatchesEnumeration) {
+  check_family(switched_model, family_size(), {4, 4 | 0x100, 4 | 0x100 | 2, -1, 0});
+}
+
 TEST(ApiMipPresolveProbe, PartnerFamilyMatchesEnumeration) {
   check_family(partner_model, mipfam::family_seeds(300), {4 | 8, 4 | 8 | 2, -1, 0});
 }
@@ -341,6 +435,45 @@ TEST(ApiMipPresolveProbe, StopDuringPresolveKeepsHostBounds) {
       ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
     }
     ASSERT_EQ(KXsetCallback(em.model, stop_at_presolve, nullptr), 0);
+    EXPECT_EQ(KXsolveMIP(em.model, nullptr), KXERR_USER_INTERRUPT);
+    ASSERT_EQ(KXgetLPData(em.model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          l1.data(), u1.data()),
+              0);
+    EXPECT_EQ(l0, l1);
+    EXPECT_EQ(u0, u1);
+  }
+}
+
+// A stop asked at any one of the presolve calls of a solve with probing alone (the
+// probing pass polls while it sweeps) ends the solve with 2023 and leaves the host's
+// bounds as loaded.
+TEST(ApiMipPresolveProbe, StopAtEachPresolveCallKeepsHostBounds) {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  const std::string file = std::string(root) + "/mip/p0201.mps";
+  PresolveCalls all;
+  {
+    EnvModel em;
+    ASSERT_EQ(KXreadMPSFile(em.model, file.c_str(), 0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 4), 0);
+    ASSERT_EQ(KXsetCallback(em.model, stop_at_call, &all), 0);
+    ASSERT_EQ(KXsolveMIP(em.model, nullptr), 0);
+  }
+  ASSERT_GT(all.calls, 1);
+  for (int k = 1; k <= std::min(all.calls, 40); ++k) {
+    SCOPED_TRACE(k);
+    EnvModel em;
+    ASSERT_EQ(KXreadMPSFile(em.model, file.c_str(), 0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 4), 0);
+    int n = 0;
+    ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_VARS, &n), 0);
+    std::vector<double> l0(n), u0(n), l1(n), u1(n);
+    ASSERT_EQ(KXgetLPData(em.model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          l0.data(), u0.data()),
+              0);
+    PresolveCalls p;
+    p.stopAt = k;
+    ASSERT_EQ(KXsetCallback(em.model, stop_at_call, &p), 0);
     EXPECT_EQ(KXsolveMIP(em.model, nullptr), KXERR_USER_INTERRUPT);
     ASSERT_EQ(KXgetLPData(em.model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                           l1.data(), u1.data()),

@@ -559,3 +559,34 @@ TEST(UnitMipPresolveProbe, SetRowLiftedByTheProbedBinary) {
     for (int v : S.rowMark) EXPECT_EQ(v, 0);
   }
 }
+
+// 300 pairs of binaries tied both ways (x_{2i} = x_{2i+1}): one call records at most 250
+// equations (the rest are not recorded) and substitutes those the room for appended
+// rows takes, one column of a pair each.
+TEST(UnitMipPresolveProbe, MoreThan250EquationsInOneCall) {
+  const int pairs = 300, n = 2 * pairs;
+  std::vector<std::vector<double>> a;
+  std::vector<double> b;
+  std::string senses;
+  for (int i = 0; i < pairs; ++i) {
+    std::vector<double> row(n, 0.0);
+    row[2 * i] = -1, row[2 * i + 1] = 1;
+    a.push_back(row), a.push_back(row);
+    b.push_back(0), b.push_back(0);
+    senses += "GL";
+  }
+  Work w(make(std::vector<double>(n, 1.0), a, b, senses.c_str(), std::vector<double>(n, 0.0),
+              std::vector<double>(n, 1.0)),
+         std::string(n, 'I').c_str());
+  EXPECT_EQ(probe_pass(w), 1);
+  int removed = 0, excluded = 0;
+  for (int i = 0; i < pairs; ++i) {
+    const bool gone0 = w.ctx.colCount[2 * i] < 0, gone1 = w.ctx.colCount[2 * i + 1] < 0;
+    EXPECT_FALSE(gone0 && gone1) << i;
+    removed += gone0 + gone1;
+    for (int k : {2 * i, 2 * i + 1}) excluded += (w.ctx.probeRecords[k].flags & PROBE_FLAG_EXCLUDED) != 0;
+  }
+  EXPECT_GT(removed, 0);
+  EXPECT_LE(removed, std::min(PROBE_MAX_EQUATIONS, w.ctx.XR));
+  EXPECT_EQ(excluded, PROBE_MAX_EQUATIONS);
+}

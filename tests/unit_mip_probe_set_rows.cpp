@@ -285,3 +285,233 @@ TEST(UnitMipProbeSetRows, LargeSetRowsOfTheProbedBinary) {
     for (auto &m : c.marksAfter) EXPECT_EQ(S.implMark[m.first], m.second) << m.first;
   }
 }
+
+// Set rows of x_j (column 0) over x1, x2 (columns 1, 2) that the probe's fixings left
+// forcing; row 1 (and row 2) fix columns in the loaded model as the probe did.
+TEST(UnitMipProbeSetRows, ForcingSetRowsOfTheProbedBinary) {
+  const struct {
+    const char *name;
+    std::vector<std::vector<double>> a;
+    std::vector<double> b;
+    const char *senses;
+    std::vector<std::pair<int, double>> fixFirst;  // fixings before the step
+    int result;
+    std::vector<std::pair<int, double>> fixedAt;   // fixings by the step
+  } cases[] = {
+      // x_j = 1 leaves x1 + x2 <= 0: both at 0.
+      {"packing row", {{1, 1, 1}, {1, 0, 0}}, {1, 1}, "LG", {{0, 1}}, 1, {{1, 0}, {2, 0}}},
+      // x_j + x1 + (1 - x2) <= 1 with x_j = 1: x1 = 0, x2 = 1.
+      {"complemented literal", {{1, 1, -1}, {1, 0, 0}}, {0, 1}, "LG", {{0, 1}}, 1, {{1, 0}, {2, 1}}},
+      // The same row written as 'G': -x_j - x1 - x2 >= -1.
+      {"'G' row", {{-1, -1, -1}, {1, 0, 0}}, {-1, 1}, "GG", {{0, 1}}, 1, {{1, 0}, {2, 0}}},
+      // x_j + x1 + x2 = 1 with x_j = 0 is no forcing row; with x_j = 1 it is.
+      {"equality", {{1, 1, 1}, {1, 0, 0}}, {1, 1}, "EG", {{0, 1}}, 1, {{1, 0}, {2, 0}}},
+      {"equality left open", {{1, 1, 1}, {1, 0, 0}}, {1, 0}, "EL", {{0, 0}}, 0, {}},
+      {"x_j open", {{1, 1, 1}}, {1}, "L", {}, 0, {}},
+      // x_j = 1 and x1 = 1 in x_j + x1 + x2 <= 1: no point is left.
+      {"infeasible", {{1, 1, 1}, {1, 0, 0}, {0, 1, 0}}, {1, 1, 1}, "LGG", {{0, 1}, {1, 1}}, -1, {{2, 0}}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const kxtest::DenseLp lp = make({0, 0, 0}, c.a, c.b, c.senses, {0, 0, 0}, {1, 1, 1});
+    Work w(lp, "III");
+    ASSERT_EQ(mpretest::refreshed(w), 0);
+    ProbeState S;
+    mprb_state_init(S, &w.ctx, &w.counts, &w.rec);
+    for (auto &f : c.fixFirst) {
+      if (f.second > 0) mpre_set_lb(&w.ctx, f.first, 1.0);
+      else mpre_set_ub(&w.ctx, f.first, 0.0);
+      S.savedLb[f.first] = S.savedUb[f.first] = f.second;
+      ASSERT_EQ(pre_fix_col_value(&w.ctx, &w.rec, f.first, &w.counts), 1);
+    }
+    EXPECT_EQ(mprb_forcing_set_row(S, 0), c.result);
+    if (c.result < 0) continue;
+    EXPECT_EQ(mpre_row_removed(&w.ctx, 0), c.result == 1);
+    for (auto &f : c.fixedAt) {
+      EXPECT_LT(w.ctx.colCount[f.first], 0) << f.first;
+      EXPECT_EQ(w.ctx.lb[f.first], f.second) << f.first;
+    }
+    if (c.fixedAt.empty()) {
+      for (int k = 1; k < 3; ++k) EXPECT_GE(w.ctx.colCount[k], 0) << k;
+    }
+    expect_same_points(lp, w);
+  }
+}
+
+// Set rows without x_j (column 0) whose literals the implications of x_j's probe set to
+// 0 at one value of x_j: removed when a set row of x_j holds them, lifted (taking x_j's
+// literal that is 1 at that value) when fill-in is allowed or a row of x_j they then
+// hold is removed for them, and rows "units <= |B| (1 - l_y)" that take x_j with the set
+// row of x_j and y.  Columns x_j, x1, x2, x3 (or y).
+TEST(UnitMipProbeSetRows, SetRowsLiftedByTheProbedBinary) {
+  const struct {
+    const char *name;
+    std::vector<std::vector<double>> a;
+    std::vector<double> b;
+    const char *senses;
+    std::vector<std::pair<int, unsigned char>> marks;
+    int allowFill, class6;
+    int result;
+    std::vector<int> gone;
+    int changedRow;             // the row lifted (-1: none)
+    std::vector<double> after;  // its coefficients afterwards, then its right-hand side
+  } cases[] = {
+      // x1 + x2 <= 1 inside x_j + x1 + x2 + x3 <= 1: it goes.
+      {"held by a set row of x_j", {{0, 1, 1, 0}, {1, 1, 1, 1}}, {1, 1}, "LL", {{1, 2}, {2, 2}}, 1, 1, 1, {0}, -1,
+       {}},
+      // Without fill-in the lift needs rows of x_j that it holds: x_j + x1 <= 1 and
+      // x_j + x2 <= 1 go.
+      {"no fill-in, rows of x_j removed", {{0, 1, 1, 0}, {1, 1, 0, 0}, {1, 0, 1, 0}}, {1, 1, 1}, "LLL",
+       {{1, 2}, {2, 2}}, 0, 1, 1, {1, 2}, 0, {1, 1, 1, 0, 1}},
+      {"no fill-in, nothing removed", {{0, 1, 1, 0}, {1, 1, 0, 1}, {1, 0, 1, 1}}, {1, 1, 1}, "LLL", {{1, 2}, {2, 2}},
+       0, 1, 0, {}, -1, {}},
+      {"with fill-in", {{0, 1, 1, 0}, {1, 1, 0, 1}, {1, 0, 1, 1}}, {1, 1, 1}, "LLL", {{1, 2}, {2, 2}}, 1, 1, 1, {}, 0,
+       {1, 1, 1, 0, 1}},
+      // x1 + x2 + 2y <= 2 and x_j + y <= 1: x1 + x2 + 3y + x_j <= 3.
+      {"bound row", {{0, 1, 1, 2}, {1, 0, 0, 1}}, {2, 1}, "LL", {{3, 2}}, 1, 1, 1, {1}, 0, {1, 1, 1, 3, 3}},
+      // y - x_j <= 0 (x_j = 0 keeps y at 0): x1 + x2 + 3y - x_j <= 2.
+      {"bound row, 1 - x_j", {{0, 1, 1, 2}, {-1, 0, 0, 1}}, {2, 0}, "LL", {{3, 8}}, 1, 1, 1, {1}, 0,
+       {-1, 1, 1, 3, 2}},
+      // x1 + x2 <= 2 y and x_j <= y: x1 + x2 - 3y + x_j <= 0.
+      {"bound row on 1 - y", {{0, 1, 1, -2}, {1, 0, 0, -1}}, {0, 0}, "LL", {{3, 4}}, 1, 1, 1, {1}, 0,
+       {1, 1, 1, -3, 0}},
+      {"bound rows switched off", {{0, 1, 1, 2}, {1, 0, 0, 1}}, {2, 1}, "LL", {{3, 2}}, 1, 0, 0, {}, -1, {}},
+      // Three unit literals under 2y: y = 0 does not leave them free.
+      {"more units than the bound", {{0, 1, 1, 2, 1}, {1, 0, 0, 1, 0}}, {2, 1}, "LL", {{3, 2}}, 1, 1, 0, {}, -1, {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const int n = static_cast<int>(c.a[0].size());
+    const kxtest::DenseLp lp =
+        make(std::vector<double>(n, 0.0), c.a, c.b, c.senses, std::vector<double>(n, 0.0), std::vector<double>(n, 1.0));
+    Work w(lp, std::string(n, 'I').c_str());
+    ASSERT_EQ(mpretest::refreshed(w), 0);
+    ProbeState S;
+    mprb_state_init(S, &w.ctx, &w.counts, &w.rec);
+    S.allowFill = c.allowFill, S.class6 = c.class6;
+    for (auto &m : c.marks) S.implList.push_back(m.first), S.implMark[m.first] = m.second;
+    EXPECT_EQ(mprb_lift_set_rows(S, 0) > 0, c.result == 1);
+    for (int i = 0; i < w.ctx.m; ++i)
+      EXPECT_EQ(mpre_row_removed(&w.ctx, i), std::find(c.gone.begin(), c.gone.end(), i) != c.gone.end()) << i;
+    if (c.changedRow >= 0) {
+      for (int k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(mpre_coef(&w.ctx, c.changedRow, k), c.after[k]) << k;
+      EXPECT_DOUBLE_EQ(w.ctx.rhs[c.changedRow], c.after[4]);
+    } else {
+      EXPECT_EQ(mpre_coef(&w.ctx, 0, 0), 0.0);
+    }
+    for (int v : S.rowMark) EXPECT_EQ(v, 0);
+    for (int v : S.setMark) EXPECT_EQ(v, 0);
+    expect_same_points(lp, w);
+  }
+}
+
+// Rows of a column k (column 1) that the side x_j = `side` of the probe of x_j (column
+// 0) fixes at 0, with a binary c (column 2) that a side fixes too (its implication
+// marks) and switched columns y1, y2 (columns 3, 4): rows that follow from a row that
+// stays and the set row of the implication go, become that set row or lose k, and k
+// joins a switch row of x_j (with the level bit of that step).
+TEST(UnitMipProbeSetRows, RowsOfAColumnTheSideFixesAtZero) {
+  const struct {
+    const char *name;
+    std::vector<std::vector<double>> a;
+    std::vector<double> b;
+    const char *senses;
+    std::vector<double> u;  // upper bounds (lower bounds 0, all integer)
+    int side;
+    unsigned char markC;
+    int level;
+    int staleClass;         // row 0 classed as a tight switch row (-1: as classified)
+    int result;
+    std::vector<int> gone;
+    int changedRow;
+    std::vector<double> after;  // its coefficients, then its right-hand side
+  } cases[] = {
+      // k + 3c <= 3, and x_j = 1 fixes c at 0 through x_j + c <= 1, and k - 3 x_j <= 0:
+      // the row of k and c follows from the other two and goes.
+      {"row of k and c removed", {{0, 1, 3}, {1, 0, 1}, {-3, 1, 0}}, {3, 1, 0}, "LLL", {1, 3, 1}, 0, 2, 0, -1, 1, {0},
+       -1, {}},
+      // The implication comes from 2 x_j + 2c <= 3: the row becomes x_j + c <= 1.
+      {"row of k and c becomes the set row", {{0, 1, 3}, {2, 0, 2}, {-3, 1, 0}}, {3, 3, 0}, "LLL", {1, 3, 1}, 0, 2, 0,
+       -1, 2, {}, 0, {1, 0, 1, 1}},
+      // 2k + 3c <= 3 keeps k <= 1 at c = 0: it says more than the other rows.
+      {"row of k and c bounds k", {{0, 2, 3}, {1, 0, 1}, {-3, 1, 0}}, {3, 1, 0}, "LLL", {1, 3, 1}, 0, 2, 0, -1, 0, {},
+       -1, {}},
+      // k - 3c <= 0 and x_j = 0 fixes c at 0 through c - x_j <= 0: k - 3 x_j <= 0 goes.
+      {"row of k and x_j removed", {{0, 1, -3}, {-1, 0, 1}, {-3, 1, 0}}, {0, 0, 0}, "LLL", {1, 3, 1}, 0, 8, 0, -1, 1,
+       {2}, -1, {}},
+      // Through 2c - 2 x_j <= 1 instead: k - 3 x_j <= 0 becomes c - x_j <= 0.
+      {"row of k and x_j becomes the set row", {{0, 1, -3}, {-2, 0, 2}, {-3, 1, 0}}, {0, 1, 0}, "LLL", {1, 3, 1}, 0, 8,
+       0, -1, 2, {}, 2, {-1, 0, 1, 0}},
+      // k + y1 - 4 x_j <= 0 (k, y1 on [0, 2]): k leaves it, y1 - 2 x_j <= 0.
+      {"k folded out of a switch row", {{0, 1, -2, 0}, {-1, 0, 1, 0}, {-4, 1, 0, 1}}, {0, 0, 0}, "LLL", {1, 2, 1, 2}, 0,
+       8, 0, -1, 2, {}, 2, {-2, 0, 0, 1, 0}},
+      // x_j = 0 keeps c and so k at 0; y1 + y2 - 4 x_j <= 0 takes k: y1 + y2 + k - 6 x_j <= 0.
+      {"k linked into a switch row of x_j", {{-4, 0, 0, 1, 1}, {0, 1, -2, 0, 0}, {-1, 0, 1, 0, 0}, {0, 1, 0, 1, 0}},
+       {0, 0, 0, 4}, "LLLL", {1, 2, 1, 2, 2}, 0, 0, MIP_PRE_SP3, -1, 2, {}, 0, {-6, 1, 0, 1, 1, 0}},
+      {"linking needs its level bit", {{-4, 0, 0, 1, 1}, {0, 1, -2, 0, 0}, {-1, 0, 1, 0, 0}, {0, 1, 0, 1, 0}},
+       {0, 0, 0, 4}, "LLLL", {1, 2, 1, 2, 2}, 0, 0, 0, -1, 0, {}, -1, {}},
+      // The up side: y1 + y2 + 4 x_j <= 4 and x_j = 1 keeps k at 0 (k <= 2c, c + x_j <= 1).
+      {"linking on the up side", {{4, 0, 0, 1, 1}, {0, 1, -2, 0, 0}, {1, 0, 1, 0, 0}, {0, 1, 0, 1, 0}}, {4, 0, 1, 4},
+       "LLLL", {1, 2, 1, 2, 2}, 1, 0, MIP_PRE_SP3, -1, 2, {}, 0, {6, 1, 0, 1, 1, 6}},
+      // y1 + y2 - 3 x_j <= 0 classed as a tight switch row, but y1 + y2 reaches 4: with k
+      // and -5 x_j it would admit x_j = 1, y1 = y2 = 2.
+      {"a switch row its columns overrun", {{-3, 0, 0, 1, 1}, {0, 1, -2, 0, 0}, {-1, 0, 1, 0, 0}, {0, 1, 0, 1, 0}},
+       {0, 0, 0, 4}, "LLLL", {1, 2, 1, 2, 2}, 0, 0, MIP_PRE_SP3, ROWCLASS_SWITCH_TIGHT, 0, {}, -1, {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const int n = static_cast<int>(c.u.size());
+    std::vector<std::vector<double>> a = c.a;
+    for (auto &row : a) row.resize(static_cast<size_t>(n), 0.0);
+    const kxtest::DenseLp lp = make(std::vector<double>(n, 0.0), a, c.b, c.senses, std::vector<double>(n, 0.0), c.u);
+    Work w(lp, std::string(n, 'I').c_str());
+    ASSERT_EQ(mpretest::refreshed(w), 0);
+    if (c.staleClass >= 0) w.ctx.lp->rowClass[0] = static_cast<unsigned char>(c.staleClass);
+    ProbeState S;
+    mprb_state_init(S, &w.ctx, &w.counts, &w.rec);
+    S.level = c.level;
+    if (c.markC) S.implList.push_back(2), S.implMark[2] = c.markC;
+    EXPECT_EQ(mprb_apply_column_findings(S, 0, 1, 0.0, 0.0, c.side), c.result);
+    mprb_clear_apply_marks(S);
+    for (int i = 0; i < w.ctx.m; ++i)
+      EXPECT_EQ(mpre_row_removed(&w.ctx, i), std::find(c.gone.begin(), c.gone.end(), i) != c.gone.end()) << i;
+    if (c.changedRow >= 0) {
+      for (int k = 0; k < n; ++k) EXPECT_DOUBLE_EQ(mpre_coef(&w.ctx, c.changedRow, k), c.after[k]) << k;
+      EXPECT_DOUBLE_EQ(w.ctx.rhs[c.changedRow], c.after[n]);
+    } else if (c.gone.empty()) {
+      for (int i = 0; i < w.ctx.m; ++i)
+        for (int k = 0; k < n; ++k) EXPECT_DOUBLE_EQ(mpre_coef(&w.ctx, i, k), a[i][k]) << i << " " << k;
+    }
+    for (unsigned char f : S.applyMark) EXPECT_EQ(f, 0);
+    expect_same_points(lp, w);
+  }
+  // A side that leaves k open changes nothing.
+  Work w(make({0, 0, 0}, {{0, 1, 3}, {1, 0, 1}, {-3, 1, 0}}, {3, 1, 0}, "LLL", {0, 0, 0}, {1, 3, 1}), "III");
+  ASSERT_EQ(mpretest::refreshed(w), 0);
+  ProbeState S;
+  mprb_state_init(S, &w.ctx, &w.counts, &w.rec);
+  S.implList.push_back(2), S.implMark[2] = 2;
+  EXPECT_EQ(mprb_apply_column_findings(S, 0, 1, 0.0, 2.0, 0), 0);
+  EXPECT_FALSE(mpre_row_removed(&w.ctx, 0));
+}
+
+// The probe of x_0 itself: x_0 = 0 keeps h (column 3) and so k (column 2) at 0, and the
+// switch row y1 + y2 - 4 x_0 <= 0 takes k.  Columns x_0, x_1, k, h, y1, y2.
+TEST(UnitMipProbeSetRows, ProbeLinksAColumnIntoASwitchRow) {
+  const kxtest::DenseLp lp =
+      make({0, 0, -1, 0, -1, -1}, {{-2, 0, 0, 1, 0, 0}, {0, 0, 1, -2, 0, 0}, {0, -2, 1, 0, 0, 0}, {-4, 0, 0, 0, 1, 1}},
+           {0, 0, 0, 0}, "LLLL", {0, 0, 0, 0, 0, 0}, {1, 1, 2, 2, 2, 2});
+  for (int level : {MIP_PRE_PROBE | MIP_PRE_SP3, static_cast<int>(MIP_PRE_PROBE)}) {
+    SCOPED_TRACE(level);
+    Work w(lp, "IIIIII");
+    ASSERT_EQ(mpretest::refreshed(w), 0);
+    ProbeState S;
+    mprb_state_init(S, &w.ctx, &w.counts, &w.rec);
+    S.level = level;
+    EXPECT_GE(mprb_probe_one(S, 0, 0, 1, 1, 0, 1000), 0);
+    const bool linked = level & MIP_PRE_SP3;
+    EXPECT_DOUBLE_EQ(mpre_coef(&w.ctx, 3, 2), linked ? 1.0 : 0.0);
+    EXPECT_DOUBLE_EQ(mpre_coef(&w.ctx, 3, 0), linked ? -6.0 : -4.0);
+    expect_same_points(lp, w);
+  }
+}

@@ -76,6 +76,14 @@ struct ProbeState {
   int reductionsWanted = 0;  // bit 2: core reductions, bit 4: column singletons
   // Per row: j was inserted into it since the last domination step of j's rows.
   std::vector<unsigned char> setChanged;
+  // Rows of columns a probe side fixed at 0 handled for that side (2: x_j = 1, 4:
+  // x_j = 0) and the rows of the probed column (1), with their list.
+  std::vector<unsigned char> applyMark;
+  std::vector<int> applyRows;
+  int applyJ = -1;  // the column whose rows carry mark 1 (-1: none)
+  // Lifts of set rows: on while the lifts stay below a tenth of the nonzeros.
+  int class6 = 1, liftMax = 0;
+  long long liftTotal = 0;
 };
 
 // Sizes the lists and marks of S for the working model and copies the bounds.
@@ -90,11 +98,33 @@ void mprb_refresh_row_max(ProbeState &S, int r);
 int mprb_probe_one(ProbeState &S, int j, double lb, double ub, double up, double down, int L);
 
 // ---- Findings about another column ------------------------------------------------
-// A side of the probe of the 0/1 column j that fixes column k (its side bounds lbK =
-// ubK) strictly inside k's range: k's bounds implied by its rows outside the probe are
-// applied, and k is fixed for good when no room is left.  0 nothing, 1 bounds
-// tightened or k fixed, 3 the undo record could not grow.
-int mprb_apply_column_findings(ProbeState &S, int j, int k, double lbK, double ubK);
+// A side (1: x_j = 1, 0: x_j = 0) of the probe of the 0/1 column j that fixes column k
+// (its side bounds lbK = ubK) strictly inside k's range: k's bounds implied by its rows
+// outside the probe are applied, and k is fixed for good when no room is left.  A side
+// that fixes k at its lower bound 0 rewrites k's rows (mprb_apply_rows) and, with
+// MIP_PRE_SP3 in the level, links k into a switch row of j (mprb_link_column).  0
+// nothing, 1 bounds tightened, k fixed or a row removed, 2 a row rewritten, 3 the undo
+// record could not grow.  S.implMark must hold the probe's implications.
+int mprb_apply_column_findings(ProbeState &S, int j, int k, double lbK, double ubK, int side);
+// Rows of k (fixed at 0 by the side of the 0/1 column j) that say "k > 0 only at one
+// value of a binary c": with c fixed by one side of the probe, the row of k and j or the
+// row of k and c follows from the other row and the set row of the implication, and it
+// goes, becomes that set row, or loses k.  *walkedAll is false when the walk ended at a
+// row of j or at a row handled before on this side.  0, 1 a row removed, 2 a row
+// rewritten.
+int mprb_apply_rows(ProbeState &S, int j, int k, int side, bool *walkedAll);
+// A switch row of j (j at `side` keeps its other columns at their smallest activity,
+// the bounds meet it at the other value) takes k, which the side fixes at 0, as one
+// more switched column: j's coefficient grows by k's upper bound.  2 when a row took k.
+int mprb_link_column(ProbeState &S, int j, int k, int side);
+// A variable-bound or switch row of k and j that keeps k at 0 at x_j = side and that
+// the bounds meet at the other value: its index + 1, else 0.
+int mprb_find_vub_row(ProbeState &S, int j, int k, int side);
+// Some set row holds column a with literal sign signA and b with signB (+1: x, -1:
+// 1 - x): 1, else 0.
+int mprb_share_set_row(ProbeState &S, int a, int b, int signA, int signB);
+// Clears the per-side row marks of mprb_apply_rows (after a probe's findings).
+void mprb_clear_apply_marks(ProbeState &S);
 
 // ---- Coefficient tightening -------------------------------------------------------
 // After the down side x_j <= ub - 1 (up side x_j >= lb + 1) of a probe of integer column
@@ -201,10 +231,21 @@ void mprb_implication_edges(ProbeState &S, int j);
 // that both values of j give the same value is fixed for good (its rows go to
 // S.reduceRows).  0 nothing fixed, 1 columns fixed, 3 the undo record could not grow.
 int mprb_large_set_rows(ProbeState &S, int j);
-// An inequality set row without j whose every literal one value of j sets to 0 takes
-// j's literal that is 1 at that value; set rows of j it then holds are removed.  The
-// number of rows lifted.
+// An inequality set row without j whose every literal one value of j sets to 0 is
+// removed when a set row of j holds it; otherwise it takes j's literal that is 1 at that
+// value (adding an entry only with S.allowFill and room left, unless a row of j it then
+// holds is removed for it).  With S.class6, a row "unit literals <= |B| (1 - l_y)" whose
+// l_y one value of j sets to 0 takes j together with the set row l_j + l_y <= 1.  The
+// number of rows lifted or removed (S.liftTotal and S.liftMax count the lifts).
 int mprb_lift_set_rows(ProbeState &S, int j);
+// Set row r (classed 3 or 15) whose right-hand side only its smallest or largest
+// activity meets: its columns are fixed there (their rows go to S.reduceRows) and r is
+// removed.  0 not forcing, 1 fixed and removed, -1 infeasible, 3 the undo record could
+// not grow.
+int mprb_forcing_set_row(ProbeState &S, int r);
+// The same over the rows of j until j itself is fixed: 0, 1, or a result below 0 or
+// above 2 of one row.
+int mprb_forcing_set_rows_of(ProbeState &S, int j);
 
 // ---- Set-up ---------------------------------------------------------------------------
 // Labels (label[k], integer index k) of binaries on chains of two-entry set rows; the

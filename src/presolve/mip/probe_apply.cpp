@@ -1,6 +1,7 @@
 // What a probe of the binary j proved about another column k on one side: when the side
 // fixes k at a value strictly inside its range, k's rows are asked for the bounds they
-// imply outside the probe, and a column left without room is fixed for good.
+// imply outside the probe, and a column left without room is fixed for good; when it
+// fixes k at its lower bound 0, k's rows are rewritten (probe_apply_rows.cpp).
 //
 // A side that fixes k at its upper bound does not make k a 0/1 column by itself (k may
 // still take values between its bounds when j is on the other side); k is rescaled only
@@ -11,7 +12,7 @@
 #include "presolve/mip/dual.h"
 #include "presolve/mip/probe.h"
 
-int mprb_apply_column_findings(ProbeState &S, int j, int k, double lbK, double ubK) {
+int mprb_apply_column_findings(ProbeState &S, int j, int k, double lbK, double ubK, int side) {
   MipPresolveCtx *ctx = S.ctx;
   if (k < 0 || k == j || ctx->colCount[k] < 0 || !mpre_is_int(ctx, j)) return 0;
   if (S.savedLb[j] != 0.0 || S.savedUb[j] != 1.0) return 0;
@@ -28,7 +29,18 @@ int mprb_apply_column_findings(ProbeState &S, int j, int k, double lbK, double u
   if (ctx->lp->colFlags[k] & (BB_COL_NONLINEAR | BB_COL_CONE_HEAD | BB_COL_CONE_MEMBER)) return 0;
   const double v = lbK;
   const double z8 = std::max(1e-8, S.ft);
-  if (!(v > lS && v < uS) || uS - lS == 1.0) return 0;
+  int result = 0;
+  // The side fixes k at its lower bound 0: rows of k that other rows and the set rows
+  // of j then imply are rewritten, and k may be linked into a switch row of j.
+  if (lS == 0.0 && std::fabs(v) <= z8) {
+    bool walkedAll = true;
+    result = mprb_apply_rows(S, j, k, side, &walkedAll);
+    if (ctx->colCount[k] < 0) return result;
+    if (walkedAll && ctx->colCount[j] > 1 && (S.level & MIP_PRE_SP3) && mprb_link_column(S, j, k, side) == 2)
+      result = 2;
+    return result;
+  }
+  if (!(v > lS && v < uS) || uS - lS == 1.0) return result;
   // The bounds outside the probe stand in the context here; the counters of k's rows are
   // made exact first (the implied bounds pass over rows flagged inexact).
   for (const MpreEntry &e : ctx->lp->colMatrix[k])
@@ -37,7 +49,6 @@ int mprb_apply_column_findings(ProbeState &S, int j, int k, double lbK, double u
   const int bits = pre_col_implied_bounds(ctx->lp, ctx->ip, S.savedLb.data(), S.savedUb.data(), ctx->rhs.data(), k,
                                           nullptr, &lo, &up);
   const bool isInt = mpre_is_int(ctx, k);
-  int result = 0;
   if ((bits & 4) && up < 1e8 && up < uS && up > lS - z8) {
     const double u = isInt ? std::floor(up + S.it) : up;
     if (u < uS) S.savedUb[k] = u, mpre_set_ub(ctx, k, u), result = 1;

@@ -374,18 +374,22 @@ int mprb_probe_one(ProbeState &S, int j, double lb, double ub, double up, double
   // What each side proved about a column it fixed (the bounds outside the probe stand
   // in the context again).
   if (jBin) {
-    auto findings = [&](int k, double l, double u) {
+    auto findings = [&](int k, double l, double u, int side) {
       if (ctx->colCount[k] < 0 || std::find(rescaled.begin(), rescaled.end(), k) != rescaled.end()) return 0;
-      const int f = mprb_apply_column_findings(S, j, k, l, u);
+      const int f = mprb_apply_column_findings(S, j, k, l, u, side);
       if (f == 1) boundInd = 1;
+      if (f == 2 && !structInd) structInd = 1, ++S.structCount;
       return f;
     };
+    int failed = 0;
     if (!dualUp)
-      for (size_t u = 0; u < S.upCols.size(); ++u)
-        if (findings(S.upCols[u], S.upLb[u], S.upUb[u]) >= 3) return 3;
+      for (size_t u = 0; u < S.upCols.size() && !failed; ++u)
+        failed = findings(S.upCols[u], S.upLb[u], S.upUb[u], 1) >= 3;
     if (!dualDown)
-      for (size_t d = 0; d < downCols.size(); ++d)
-        if (findings(downCols[d], downLb[d], downUb[d]) >= 3) return 3;
+      for (size_t d = 0; d < downCols.size() && !failed; ++d)
+        failed = findings(downCols[d], downLb[d], downUb[d], 0) >= 3;
+    mprb_clear_apply_marks(S);
+    if (failed) return 3;
   }
   return boundInd + structInd;
 }

@@ -194,6 +194,13 @@ int Pass::candidate(int p, int sweep, int &sweepProbes, std::vector<int> &rows) 
     if (d >= 3) return d;
     S.changed = 1, S.structChanged = std::max(S.structChanged, 2), S.foundInSweep = 1, *changedOut = 1;
   }
+  // Set rows of j that the probe's fixings left forcing.
+  if (ctx->colCount[j] > 0)
+    if (const int f = mprb_forcing_set_rows_of(S, j)) {
+      if (f < 0 || f > 2) return f;
+      S.changed = 1, S.foundInSweep = 1;
+      if (*changedOut == 0) *changedOut = -1;
+    }
   // Large set rows of j add implications, and fix what both values of j agree on.
   if (const int ls = mprb_large_set_rows(S, j)) {
     if (ls >= 3) return ls;
@@ -201,7 +208,8 @@ int Pass::candidate(int p, int sweep, int &sweepProbes, std::vector<int> &rows) 
     if (*changedOut == 0) *changedOut = -1;
   }
   // Implications lift set rows and become conflict-graph edges.
-  if (S.allowFill && mprb_lift_set_rows(S, j) > 0) S.changed = 1, *changedOut = 1;
+  if (mprb_lift_set_rows(S, j) > 0) S.changed = 1, *changedOut = 1;
+  if (S.class6 && S.liftTotal > S.counts->nnz / 10) S.class6 = 0;
   mprb_implication_edges(S, j);
   // Rows of the columns that the comparison fixed.
   if (!S.reduceRows.empty()) {

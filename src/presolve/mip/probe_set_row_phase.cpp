@@ -1,8 +1,8 @@
-// Edges of the conflict graph from the implications of a probed binary j, and set rows
-// lifted by them.  An
-// implication that a set row of j already states (x_j's and x_c's literals both in one
-// row where at most one literal is 1) adds nothing the rows do not say, so it gives no
-// edge; every other one joins the graph within its edge limit.
+// Edges of the conflict graph from the implications of a probed binary j, and the
+// implications that large set rows of j add.  An implication that a set row of j
+// already states (x_j's and x_c's literals both in one row where at most one literal
+// is 1) adds nothing the rows do not say, so it gives no edge; every other one joins
+// the graph within its edge limit.
 #include <algorithm>
 
 #include "mip/cuts/cgraph.h"
@@ -55,76 +55,6 @@ void mprb_implication_edges(ProbeState &S, int j) {
   }
   for (const int k : S.implList) S.implMark[k] = 0;
   S.implList.clear();
-}
-
-namespace {
-
-// Adds x_j's literal (lit +1: x_j, -1: 1 - x_j) to the inequality set row q, read with
-// orientation o (+1 'L', -1 'G').
-void add_literal(ProbeState &S, int q, int j, int lit) {
-  MipPresolveCtx *ctx = S.ctx;
-  const double o = ctx->lp->rowSense[q] == MPRE_SENSE_G ? -1.0 : 1.0;
-  mpre_set_coef(ctx, S.counts, q, j, o * lit);
-  if (lit < 0) ctx->rhs[q] -= o;
-  mpre_refresh_row(ctx, q);
-  if (static_cast<size_t>(q) < S.rowMax.size()) S.rowMax[q] = std::max(S.rowMax[q], 1.0);
-}
-
-}  // namespace
-
-int mprb_lift_set_rows(ProbeState &S, int j) {
-  MipPresolveCtx *ctx = S.ctx;
-  BbLpData *lp = ctx->lp;
-  if (ctx->colCount[j] <= 0 || !mprb_is01(ctx, j, ctx->lb, ctx->ub) || S.implList.empty()) return 0;
-  // Rows of j are not lifted.
-  for (const MpreEntry &e : lp->colMatrix[j]) S.rowMark[e.index] = -1;
-  int lifted = 0;
-  MprbSetRow Q, R;
-  std::vector<int> counted;
-  // Pass 1: j = 1 (marks 2 and 4), pass 0: j = 0 (marks 8 and 16).  A row counts each
-  // implied column whose literal in it the value of j sets to 0.
-  for (int value = 1; value >= 0; --value) {
-    const unsigned char toZero = value ? 2 : 8, toOne = value ? 4 : 16;
-    for (const int c : S.implList) {
-      const unsigned char mk = S.implMark[c];
-      if (ctx->colCount[c] < 0 || !(mk & (toZero | toOne))) continue;
-      for (const MpreEntry &e : lp->colMatrix[c]) {
-        const int q = e.index;
-        if (e.value == 0.0 || S.rowMark[q] < 0 || mpre_row_removed(ctx, q)) continue;
-        if (lp->rowSense[q] != MPRE_SENSE_L && lp->rowSense[q] != MPRE_SENSE_G) continue;
-        const double o = lp->rowSense[q] == MPRE_SENSE_G ? -1.0 : 1.0;
-        // A positive literal goes to 0 with c = 0, a negative one with c = 1.
-        if (!((o * e.value > 0.0 && (mk & toZero)) || (o * e.value < 0.0 && (mk & toOne)))) continue;
-        if (S.rowMark[q] == 0) counted.push_back(q);
-        ++S.rowMark[q];
-      }
-    }
-    for (const int q : counted) {
-      const int n = S.rowMark[q];
-      S.rowMark[q] = 0;
-      if (n < 2 || static_cast<int>(lp->rowMatrix[q].size()) != n) continue;
-      if (!mprb_read_packing(S, q, &Q) || Q.equality || static_cast<int>(Q.lits.size()) != n) continue;
-      if (S.counts->nnz >= 1.25 * S.nnzStart) continue;
-      // Every literal of q is 0 when x_j = value: j's literal that is 1 then joins q.
-      const int lit = value ? 1 : -1;
-      add_literal(S, q, j, lit);
-      S.rowMark[q] = -1;  // now a row of j
-      ++lifted;
-      // Set rows of j that the lifted row now holds say nothing more.
-      for (const MpreEntry &e : std::vector<MpreEntry>(lp->colMatrix[j])) {
-        const int r = e.index;
-        if (r == q || e.value == 0.0 || mpre_row_removed(ctx, r)) continue;
-        if (!mprb_read_packing(S, r, &R) || R.equality || R.lits.size() > Q.lits.size() + 1) continue;
-        bool held = mprb_literal_of(R, j).sign == lit;
-        for (const MprbLiteral &l : R.lits)
-          if (held && l.col != j && mprb_literal_of(Q, l.col).sign != l.sign) held = false;
-        if (held) S.rowMark[r] = 0, pre_remove_row(ctx, r, S.counts);
-      }
-    }
-    counted.clear();
-  }
-  for (const MpreEntry &e : lp->colMatrix[j]) S.rowMark[e.index] = 0;
-  return lifted;
 }
 
 int mprb_large_set_rows(ProbeState &S, int j) {
