@@ -61,8 +61,8 @@ struct Root {
 // the model and so valid as a '<=' row:
 //   r0 - r1 with both slacks, y + w - z + s0 - s1 = 7 - rhs1, tight at the root only with
 //   s1 at its value rhs1 - 3.5.  With rhs1 = 3.5 both rows are tight and the rounding cuts
-//   off the point (3y + w <= 10 once the slacks are written back); with a loose r1 a cut
-//   from the slacks read as 0 would not.
+//   off the point (y = 3.5 against y <= 3); with a loose r1 a cut from the slacks read as
+//   0 would not.
 // A cut that reaches the pool must cut off the root point and hold on every integer point
 // of the model.
 TEST(DerivedRowSlacks, PoolCutsOfRowsWithSlackTermsCutOffThePoint) {
