@@ -28,4 +28,7 @@ struct FlowScratch {
   std::vector<TabRowBuffers> rowBuffers;
   std::vector<int> rowCols;
   std::vector<double> rowCoefs;
+  // By row of the working LP: the slack values of the slack terms of the row handed to
+  // the per-row separator (only the entries of its terms are current).
+  std::vector<double> rowSlacks;
 };

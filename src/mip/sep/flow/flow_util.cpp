@@ -184,6 +184,7 @@ int separate_base_row(BnbContext *ctx, CutWorkspace *work, CutCandidate *cand, i
   if (!ctx || !work || !cand || len <= 0 || !x) return 0;
   FlowScratch &s = ctx->flow_scratch;
   const int n = ctx->lpdata.nCols;
+  int top = -1;
   try {
     // The buffers serve rows of up to max(n + 1, len) entries; a longer row renews them
     // (the cut buffer holds the row's length plus a margin of 16).
@@ -194,12 +195,23 @@ int separate_base_row(BnbContext *ctx, CutWorkspace *work, CutCandidate *cand, i
     }
     s.rowCols.assign(cols, cols + len);
     s.rowCoefs.assign(coefs, coefs + len);
+    // The slack terms of a derived row carry their rows' slacks at the point.  Without
+    // them the separators would read every slack as 0, a loose row as tight, and record
+    // cuts whose violation vanishes once the slacks are substituted back.
+    for (int i = 0; i < len; ++i) top = std::max(top, cols[i] - n);
+    if (top >= 0) {
+      if (s.rowSlacks.size() < static_cast<size_t>(top) + 1) s.rowSlacks.resize(static_cast<size_t>(top) + 1);
+      const View v(ctx, work);
+      for (int i = 0; i < len; ++i)
+        if (cols[i] >= n) s.rowSlacks[static_cast<size_t>(cols[i] - n)] = v.slack_value(cols[i] - n, x);
+    }
   } catch (const std::bad_alloc &) {
     return 0;
   }
+  const double *slack = top >= 0 ? s.rowSlacks.data() : nullptr;
   // The separator shifts x and the row to bound form and restores both before it returns.
   double *xm = const_cast<double *>(x);
-  return s.rowBuffers.front().separate(direction, s.rowCoefs.data(), xm, nullptr, rhs, len, s.rowCols.data(), mask,
+  return s.rowBuffers.front().separate(direction, s.rowCoefs.data(), xm, slack, rhs, len, s.rowCols.data(), mask,
                                        minViolation, ctx->cut_tol, n, ctx, cand, slackRound, 0, sourceRow, work,
                                        origin);
 }
