@@ -387,16 +387,6 @@ int dual_long_step_phase2(SimplexWork *w, int nFixedLogicals) {
   // compiler read them again from the work context at every entry.
   const int *status = w->panStatus;
   const double *dj = w->padDj, *lower = w->padLower, *upper = w->padUpper;
-  // Most entries lie beyond stopAt once it is set: for them a product shows that
-  // num / a exceeds its ratio by far more than the rounding of the division, and the
-  // division is skipped.  Only entries whose ratio is surely larger are skipped, so the
-  // breakpoints pushed are those of the plain test.
-  auto beyond_stop = [&](double num, double a) {
-    if (stopAt.index < 0) return false;
-    const double prod = stopAt.ratio * a;
-    const double gap = a > 0.0 ? num - prod : prod - num;
-    return gap > 1e-9 * (std::fabs(num) + std::fabs(prod));
-  };
   for_each_entry(w, [&](int idx, int j, double alpha) {
     const int s = status[j];
     if (!dual_movable(s)) return;
@@ -405,38 +395,26 @@ int dual_long_step_phase2(SimplexWork *w, int nFixedLogicals) {
     const double d = dj[j];
     double ratio;
     if (s == SPX_ATLO) {
-      if (a > 0.0) {
-        if (d >= -ceps) {
-          if (beyond_stop(d + t, a)) return;
-          ratio = (d + t) / a;
-        } else {
-          ratio = 0.0;
-        }
-      } else if (d < -ceps) {
+      if (a > 0.0)
+        ratio = d >= -ceps ? (d + t) / a : 0.0;
+      else if (d < -ceps)
         ratio = 0.0;
-      } else {
+      else
         return;
-      }
     } else if (s == SPX_ATUP) {
       if (a > 0.0) {
         if (d > ceps)
           ratio = 0.0;
         else
           return;
-      } else if (d <= ceps) {
-        if (beyond_stop(d - t, a)) return;
-        ratio = (d - t) / a;
       } else {
-        ratio = 0.0;
+        ratio = d <= ceps ? (d - t) / a : 0.0;
       }
     } else {
-      if (std::fabs(d) > ceps) {
+      if (std::fabs(d) > ceps)
         ratio = 0.0;
-      } else {
-        const double num = a > 0.0 ? d + t : d - t;
-        if (beyond_stop(num, a)) return;
-        ratio = num / a;
-      }
+      else
+        ratio = a > 0.0 ? (d + t) / a : (d - t) / a;
     }
     const SpxBreakpoint b{idx, ratio};
     if (stopAt.index >= 0 && before(stopAt, b)) return;
