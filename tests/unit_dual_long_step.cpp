@@ -75,7 +75,8 @@ TEST_F(DualLongStep, ChoiceMatchesTheSortedPass) {
     {
       for (int step = -3; step <= 3; ++step) {
         double target = s0;
-        for (int u = 0; u < std::abs(step); ++u) target = std::nextafter(target, step < 0 ? -inf : inf);
+        for (int u = 0; u < std::abs(step); ++u)
+          target = std::nextafter(target, step < 0 ? -inf : inf);
         const double a = a0 * (step == 0 ? 2.0 : 0.5 + uni(gen));
         double d = target * a - t;
         for (int tries = 0; tries < 64 && (d + t) / a != target; ++tries)

@@ -2,11 +2,11 @@
 // column, the steepest-edge vector and the bound-flip column with the same factor, one
 // after the other).  The update etas are applied to all of them in one pass; while the
 // results are dense, a part of the solve that two or more of them would do by a sweep
-// over the pivots is swept once for those: every eta entry or U entry is read once and applied to
-// each vector whose multiplier is nonzero.  Each vector sees exactly the operations, in
-// the same order, that its own solve would apply, so the results are the same; the
-// other vectors are solved one by one, in their order, so that each one's choice of
-// path sees the running means it would see alone.
+// over the pivots is swept once for those: every eta entry or U entry is read once and
+// applied to each vector whose multiplier is nonzero.  Each vector sees exactly the
+// operations, in the same order, that its own solve would apply, so the results are
+// the same; the other vectors are solved one by one, in their order, so that each
+// one's choice of path sees the running means it would see alone.
 #include <cmath>
 
 #include "factor/lu_core.h"
