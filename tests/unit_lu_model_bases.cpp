@@ -113,6 +113,89 @@ void ftran_three(LuFactor *f, const std::vector<double> *a, std::vector<double> 
   }
 }
 
+// A packed solve result: positions in the order given, and their values.
+struct Packed {
+  std::vector<int> at;
+  std::vector<double> val;
+};
+
+Packed packed_input(const std::vector<double> &a, std::vector<int> *idx, std::vector<double> *v) {
+  const int m = static_cast<int>(a.size());
+  idx->clear();
+  v->clear();
+  for (int i = 0; i < m; ++i)
+    if (a[i] != 0.0) {
+      idx->push_back(i);
+      v->push_back(a[i]);
+    }
+  Packed p;
+  p.at.assign(static_cast<size_t>(m) + 1, 0);
+  p.val.assign(static_cast<size_t>(m) + 1, 0.0);
+  return p;
+}
+
+// Three right-hand sides solved at once against the same three solved one after
+// another from the same running means: the results (entries, order and bits) and the
+// means left behind must agree, so that the simplex takes the same path either way.
+// The settings mix parts where all vectors sweep, where the dense ones sweep and the
+// unit vector follows its reach, and where all follow their reach.
+void check_multi_matches_single(LuFactor *f, const std::vector<double> three[3], const char *when) {
+  LuCore *c = f->core;
+  const int m = f->m;
+  const double saved[2] = {c->dens_l_ftran, c->dens_u_ftran}, savedTol = c->spvtol_ftran;
+  struct Setting {
+    double thr, mean;
+  };
+  for (const Setting st : {Setting{0.2, 0.5}, Setting{0.2, 1.0}, Setting{0.6, 0.4},
+                           Setting{0.2, 0.22}, Setting{0.9, 0.3}}) {
+    SCOPED_TRACE(testing::Message() << when << " threshold " << st.thr << " mean " << st.mean);
+    c->spvtol_ftran = st.thr;
+    Packed single[3], joint[3];
+    int nsingle[3], njoint[3];
+    double after[2][2];
+    for (int pass = 0; pass < 2; ++pass) {
+      c->dens_l_ftran = st.mean;
+      c->dens_u_ftran = st.mean;
+      std::vector<int> ii[3];
+      std::vector<double> iv[3];
+      LuVector in[3], out[3];
+      LuVector *pin[3], *pout[3];
+      Packed *res = pass == 0 ? single : joint;
+      for (int v = 0; v < 3; ++v) {
+        res[v] = packed_input(three[v], &ii[v], &iv[v]);
+        const int cnt = static_cast<int>(iv[v].size());
+        ii[v].resize(m + 1);
+        iv[v].resize(m + 1);
+        in[v] = LuVector{cnt, ii[v].data(), iv[v].data()};
+        out[v] = LuVector{0, res[v].at.data(), res[v].val.data()};
+        pin[v] = &in[v];
+        pout[v] = &out[v];
+      }
+      if (pass == 0) {
+        for (int v = 0; v < 3; ++v) lu_ftran(f, pin[v], pout[v], 0);
+      } else {
+        int status[3];
+        lu_ftran_multi(f, 3, pin, pout, 0, status);
+      }
+      for (int v = 0; v < 3; ++v) (pass == 0 ? nsingle : njoint)[v] = out[v].count;
+      after[pass][0] = c->dens_l_ftran;
+      after[pass][1] = c->dens_u_ftran;
+    }
+    for (int v = 0; v < 3; ++v) {
+      ASSERT_EQ(njoint[v], nsingle[v]) << "vector " << v;
+      for (int k = 0; k < nsingle[v]; ++k) {
+        ASSERT_EQ(joint[v].at[k], single[v].at[k]) << "vector " << v << " entry " << k;
+        ASSERT_EQ(joint[v].val[k], single[v].val[k]) << "vector " << v << " entry " << k;
+      }
+    }
+    EXPECT_EQ(after[1][0], after[0][0]);
+    EXPECT_EQ(after[1][1], after[0][1]);
+  }
+  c->spvtol_ftran = savedTol;
+  c->dens_l_ftran = saved[0];
+  c->dens_u_ftran = saved[1];
+}
+
 // Every solve path on hyper-sparse and dense right-hand sides.
 void check_solves(ModelBasis &mb, LuFactor *f, std::mt19937 &rng, const char *when) {
   const int m = mb.pool.m;
@@ -154,6 +237,11 @@ void check_solves(ModelBasis &mb, LuFactor *f, std::mt19937 &rng, const char *wh
   }
   c->spvtol_ftran = 0.2;
   c->spvtol_btran = 0.1;
+  // Dense, unit and dense: the unit vector may take its reach between two sweeps; unit,
+  // unit and dense: the first unit vector's share may turn the second to its reach.
+  const std::vector<double> &dense = rhs.back(), &unit = rhs[rhs.size() - 2];
+  const std::vector<double> mixed[2][3] = {{dense, unit, dense}, {unit, unit, dense}};
+  for (const auto &three : mixed) check_multi_matches_single(f, three, when);
   c->dens_l_ftran = means[0];
   c->dens_u_ftran = means[1];
   c->dens_l_btran = means[2];

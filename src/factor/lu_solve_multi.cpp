@@ -1,11 +1,12 @@
 // FTRAN of two or three right-hand sides at once (the dual simplex solves its entering
 // column, the steepest-edge vector and the bound-flip column with the same factor, one
 // after the other).  The update etas are applied to all of them in one pass; while the
-// results are dense, a part of the solve that all of them would do by a sweep over the
-// pivots is swept once for all: every eta entry or U entry is read once and applied to
-// each vector whose multiplier is nonzero.  Each vector sees exactly the operations, in
-// the same order, that its own solve would apply, so the results are the same; the
-// other parts are solved vector by vector.
+// results are dense, a part of the solve that two or more of them would do by a sweep
+// over the pivots is swept once for those: every eta entry or U entry is read once and
+// applied to each vector whose multiplier is nonzero.  Each vector sees exactly the
+// operations, in the same order, that its own solve would apply, so the results are
+// the same; the other vectors are solved one by one, in their order, so that each
+// one's choice of path sees the running means it would see alone.
 #include <cmath>
 
 #include "factor/lu_core.h"
@@ -207,26 +208,81 @@ void u_sweep(LuCore *c, double eps, double *const *w, int *const *list, const in
 }
 
 // Joint sweeps pay off when the results are dense enough for the vectors' patterns to
-// overlap (a running mean share of the U results of at least this much); below it the
-// vectors sweep one by one, which skips each one's zeros more cheaply.
-constexpr double kJointShare = 0.8;
+// overlap (a running mean share of the part's results of at least this much); below it
+// the vectors sweep one by one, which skips each one's zeros more cheaply.
+constexpr double kJointShare = 0.3;
+
+// Decides for each vector in turn whether its own solve of a part would sweep: by its
+// count against the part's threshold, or by the part's running mean, which the notes
+// of the vectors before it (each a share in [0, 1]) can only move into
+// [0.9^v mean, 0.9^v mean + 1 - 0.9^v].  Returns false when a choice depends on those
+// notes; the vectors are then solved one by one.
+template <int K>
+bool choose_sweeps(const LuCore *c, const int *count, double mean, bool *sweep) {
+  const double thr = c->spvtol_ftran, lim = thr * c->m;
+  double f = 1.0;
+  for (int v = 0; v < K; ++v) {
+    const double lo = f * mean * (1.0 - 1e-9), hi = f * mean * (1.0 + 1e-9) + (1.0 - f) + 1e-12;
+    if (count[v] > lim || lo > thr)
+      sweep[v] = true;
+    else if (hi <= thr)
+      sweep[v] = false;
+    else
+      return false;
+    f *= 0.9;
+  }
+  return true;
+}
+
+// Runs `joint` on the vectors whose choice is the sweep when at least two of them are
+// (their running mean at least kJointShare), then the rest in order: a swept vector
+// only notes its result share, another one is solved alone, so that every vector's
+// own choice sees the mean it would see one by one.  Returns false (nothing done)
+// when the joint sweep does not apply.
+template <int K, typename Joint, typename Alone, typename Note>
+bool joint_part(const LuCore *c, const int *count, double mean, Joint joint, Alone alone,
+                Note note) {
+  if (mean < kJointShare) return false;
+  bool sweep[3] = {false, false, false};
+  if (!choose_sweeps<K>(c, count, mean, sweep)) return false;
+  int sel[3], ns = 0;
+  for (int v = 0; v < K; ++v)
+    if (sweep[v]) sel[ns++] = v;
+  if (ns < 2) return false;
+  joint(sel, ns);
+  for (int v = 0; v < K; ++v) {
+    if (sweep[v])
+      note(v);
+    else
+      alone(v);
+  }
+  return true;
+}
 
 template <int K>
 void solve_k(LuCore *c, double eps, double *const *w, int *const *list, int *count,
              LuWorkVector *keep, int *const *out_idx, double *const *out_val, int *n) {
   const int m = c->m;
-  const bool joint = c->dens_u_ftran >= kJointShare;
-  // L: one sweep when none of the vectors would follow its reach.
-  bool sweep = joint;
-  for (int v = 0; v < K; ++v)
-    if (lu_reach_limit(c, count[v], c->dens_l_ftran, c->spvtol_ftran) >= 0) sweep = false;
-  if (sweep) {
-    if (c->n_fact_etas > 0) {
-      l_sweep<K>(c, eps, w, list, count);
-      for (int v = 0; v < K; ++v) lu_note_density(&c->dens_l_ftran, count[v], m);
-    }
-  } else {
-    for (int v = 0; v < K; ++v) lu_ftran_l(c, eps, w[v], list[v], &count[v]);
+  // L: the vectors that would sweep it go through it together.
+  if (c->n_fact_etas > 0) {
+    auto joint = [&](const int *sel, int ns) {
+      double *ws[3];
+      int *ls[3], cs[3];
+      for (int q = 0; q < ns; ++q) {
+        ws[q] = w[sel[q]];
+        ls[q] = list[sel[q]];
+        cs[q] = count[sel[q]];
+      }
+      if (ns == 3)
+        l_sweep<3>(c, eps, ws, ls, cs);
+      else
+        l_sweep<2>(c, eps, ws, ls, cs);
+      for (int q = 0; q < ns; ++q) count[sel[q]] = cs[q];
+    };
+    auto alone = [&](int v) { lu_ftran_l(c, eps, w[v], list[v], &count[v]); };
+    auto note = [&](int v) { lu_note_density(&c->dens_l_ftran, count[v], m); };
+    if (!joint_part<K>(c, count, c->dens_l_ftran, joint, alone, note))
+      for (int v = 0; v < K; ++v) alone(v);
   }
   row_etas<K>(c, w, list, count);
   // The rows left nonzero start the U solves; the first vector's form the spike.
@@ -250,16 +306,29 @@ void solve_k(LuCore *c, double eps, double *const *w, int *const *list, int *cou
     count[v] = ns;
   }
   if (keep) keep->count = kc;
-  sweep = joint;
-  for (int v = 0; v < K; ++v)
-    if (lu_reach_limit(c, count[v], c->dens_u_ftran, c->spvtol_ftran) >= 0) sweep = false;
-  if (sweep) {
-    u_sweep<K>(c, eps, w, list, count, out_idx, out_val, n);
-    for (int v = 0; v < K; ++v) lu_note_density(&c->dens_u_ftran, n[v], m);
-  } else {
-    for (int v = 0; v < K; ++v)
-      n[v] = lu_usolve_sparse(c, nullptr, out_idx[v], w[v], list[v], count[v], eps, out_val[v]);
-  }
+  // U: likewise.
+  auto joint = [&](const int *sel, int ns) {
+    double *ws[3], *ovs[3];
+    int *ls[3], *ois[3], cs[3], ns_out[3];
+    for (int q = 0; q < ns; ++q) {
+      ws[q] = w[sel[q]];
+      ls[q] = list[sel[q]];
+      cs[q] = count[sel[q]];
+      ois[q] = out_idx[sel[q]];
+      ovs[q] = out_val[sel[q]];
+    }
+    if (ns == 3)
+      u_sweep<3>(c, eps, ws, ls, cs, ois, ovs, ns_out);
+    else
+      u_sweep<2>(c, eps, ws, ls, cs, ois, ovs, ns_out);
+    for (int q = 0; q < ns; ++q) n[sel[q]] = ns_out[q];
+  };
+  auto alone = [&](int v) {
+    n[v] = lu_usolve_sparse(c, nullptr, out_idx[v], w[v], list[v], count[v], eps, out_val[v]);
+  };
+  auto note = [&](int v) { lu_note_density(&c->dens_u_ftran, n[v], m); };
+  if (!joint_part<K>(c, count, c->dens_u_ftran, joint, alone, note))
+    for (int v = 0; v < K; ++v) alone(v);
 }
 
 }  // namespace
