@@ -18,7 +18,11 @@
 // KX_IPARAM_MIP_PREHEU_LEVEL (-1 to 3; 0 switches the pre-relaxation pass off).
 // --root stops every model after the root (KX_IPARAM_MIP_BRANCH_LIMIT 0, its cut rounds
 // included): the best bound column then holds the root bound, and each line ends with the
-// clique, GUB cover, objective, disaggregation and flow cover cut counts of KXgetInfo.
+// clique, GUB cover, objective, disaggregation and flow cover cut counts of KXgetInfo,
+// then the number of incumbents handed to the MIP callback with KX_IINFO_MIP_LTYPE 7
+// ("lt7"), the relative gap |objective - bound| / max(1, |objective|) after the root
+// ("gap", "-" without an incumbent), KX_DINFO_MIP_HEU_TIME in seconds ("heu") and its
+// share of KX_DINFO_MIP_TOT_TIME in percent ("heu%").
 // The column "first" gives the seconds to the first incumbent handed to the MIP callback
 // and "lt" its KX_IINFO_MIP_LTYPE ("-" none).  Each line also
 // gives the nonzeros and the reduced rows, columns and nonzeros after MIP presolve,
@@ -76,6 +80,7 @@ struct Checker {
   std::chrono::steady_clock::time_point start;
   double firstSeconds = -1.0;
   int firstType = -1;
+  int type7 = 0;  // incumbents found by the tree heuristics (KX_IINFO_MIP_LTYPE 7)
   bool load(KXmodel model, int nz) {
     b.assign(m + 1, 0.0);
     l.assign(n + 1, 0.0);
@@ -121,6 +126,8 @@ int check_incumbent(KXmodel model, void *data, double, double *x) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - c->start).count();
     if (KXgetInfo(model, KX_IINFO_MIP_LTYPE, &c->firstType) != 0) c->firstType = -1;
   }
+  int type = -1;
+  if (KXgetInfo(model, KX_IINFO_MIP_LTYPE, &type) == 0 && type == 7) ++c->type7;
   c->check(x);
   return 0;
 }
@@ -135,6 +142,8 @@ struct Result {
   int checked = 0, bad = 0;
   double firstSeconds = -1.0;
   int firstType = -1;
+  int type7 = 0;
+  double heuTime = 0.0, totTime = 0.0;
   int haveObj = 0, haveBound = 0;
   double obj = 0.0, bound = 0.0;
   int branches = 0, lps = 0, simIter = 0;
@@ -326,6 +335,9 @@ Result solve_one(const Options &o, const std::string &path) {
       r.bad = checker.bad;
       r.firstSeconds = checker.firstSeconds;
       r.firstType = checker.firstType;
+      r.type7 = checker.type7;
+      if (KXgetInfo(model, KX_DINFO_MIP_HEU_TIME, &r.heuTime) != 0) r.heuTime = 0.0;
+      if (KXgetInfo(model, KX_DINFO_MIP_TOT_TIME, &r.totTime) != 0) r.totTime = 0.0;
     }
   }
   if (model) KXdeleteModel(&model);
@@ -427,7 +439,10 @@ int main(int argc, char **argv) {
               "model", "rows", "cols", "ints", "nnz", "rdrows", "rdcols", "rdnnz", "status",
               "objective", "best bound", "rel.error", "branches", "LPs", "iter", "seconds",
               "chkd", "bad", "first", "lt");
-  if (o.root) std::printf("%-10s root mode: the best bound is the root bound; then clique, gub, obj, disagg, flow cuts\n", "");
+  if (o.root)
+    std::printf("%-10s root mode: the best bound is the root bound; then clique, gub, obj, disagg, flow cuts, "
+                "lt7, gap, heu, heu%%\n",
+                "");
   int solved = 0, count = 0, badPoints = 0;
   double logSum = 0.0;
   for (const std::string &file : files) {
@@ -460,7 +475,15 @@ int main(int argc, char **argv) {
                 name.c_str(), r.rows, r.cols, r.ints, r.nnz, r.rdRows, r.rdCols, r.rdNnz, status,
                 objText, boundText, errText, r.branches, r.lps, r.simIter, r.seconds, r.checked,
                 r.bad, firstText, typeText);
-    if (o.root) std::printf(" %5d %5d %3d %5d %5d", r.cliqueCuts, r.gubCuts, r.objCuts, r.disaggCuts, r.flowCuts);
+    if (o.root) {
+      std::printf(" %5d %5d %3d %5d %5d", r.cliqueCuts, r.gubCuts, r.objCuts, r.disaggCuts, r.flowCuts);
+      char gapText[16] = "-";
+      if (r.readRc == 0 && r.haveObj && r.haveBound)
+        std::snprintf(gapText, sizeof gapText, "%.2e",
+                      std::fabs(r.obj - r.bound) / std::max(1.0, std::fabs(r.obj)));
+      std::printf(" %4d %9s %7.2f %5.1f", r.type7, gapText, r.heuTime,
+                  r.totTime > 0.0 ? 100.0 * r.heuTime / r.totTime : 0.0);
+    }
     if (r.message[0]) std::printf("  (%s)", r.message);
     if (opt == optima.end()) std::printf("  (no known optimum)");
     std::printf("\n");

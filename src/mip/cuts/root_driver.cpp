@@ -33,6 +33,11 @@ void print_report(BnbContext *ctx, const CutStats *stats) {
   if (w->pfLogRelay && ctx->print_level > 2) cut_stats_report(stats, w);
 }
 
+// A re-solve of the outer rounds that failed outright (memory, iteration limit): the
+// code is an error for the caller.  Every other status besides the answers and the two
+// stops is the relaxation's own verdict and only ends the cut rounds.
+bool resolve_failed(int st) { return st == KXERR_NOT_ENOUGH_MEMORY || st == KXERR_ITERATION_LIMIT_REACHED; }
+
 bool any_count(const CutStats &s) {
   for (unsigned c : s.count)
     if (c) return true;
@@ -318,6 +323,11 @@ int cut_root_cut_driver(BnbContext *ctx, int *cutsAdded, int *secondaryAdded, in
         timeStopped = true;
         break;
       }
+      if (resolve_failed(lpStatus)) {
+        *status = lpStatus;
+        release();
+        return 0;
+      }
       if (lpStatus != 1 && lpStatus != 2) break;
       solved = true;
       goProbe = true;
@@ -353,11 +363,12 @@ int cut_root_cut_driver(BnbContext *ctx, int *cutsAdded, int *secondaryAdded, in
             timeStopped = true;
             break;
           }
-          if (lpStatus != 1 && lpStatus != 2) {
+          if (resolve_failed(lpStatus)) {
             *status = lpStatus;
             release();
             return 0;
           }
+          if (lpStatus != 1 && lpStatus != 2) break;
         }
       }
       if (lpStatus == 1 || lpStatus == 2) {
