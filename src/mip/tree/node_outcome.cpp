@@ -32,6 +32,9 @@ int bnb_node_outcome(BnbContext *ctx, int *status, int *stop, const NodeTurn &tu
     case KXERR_ITERATION_LIMIT_REACHED: ctx->run_state = 7; *stop = 1; return *status;
     case KXERR_NOT_ENOUGH_MEMORY: *stop = 1; return *status;
     case RELAX_SOLVER_FAILED: *stop = 1; return KXERR_INTERNAL_ERROR;
+    // A relaxation the configured node method refuses was never solved: closing the
+    // node would report its subtree as infeasible, so the search ends as at the root.
+    case RELAX_METHOD_UNUSABLE: ctx->run_state = 8; *stop = 1; return KXERR_SOLVER_TYPE_NOT_KNOWN;
     default: break;
   }
   // 4. Deferral.
