@@ -323,10 +323,10 @@ int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, i
   // means both once presolve has changed its right-hand side or its columns.
   const bool nlp = model->nNLPnnz + model->nNLPobj > 0;
   if (nlp && !model->pfFuncEval) return 0;
-  // A model whose instruction lists left no nonlinear part (a linear relaxation or a
-  // linearised model of the global optimiser) is solved as loaded: the optimiser
-  // compares its optima with the functions' values to 1e-9, closer than the bounds
-  // that the passes derive (relaxed outward by about 1e-9 of their size) keep them.
+  // A model whose instruction lists left no nonlinear part (the linear relaxation or
+  // linearisation that the global optimiser builds) is solved as loaded: the bounds
+  // read from its optimum must hold to about 1e-9 of the functions' values, and the
+  // implied bounds that the passes relax outward by about that much can move it so far.
   if (model->pInstructList && !nlp) return 0;
   if (!model->pfLogRelay) prePrintLevel = 0;
   int err = 0;
