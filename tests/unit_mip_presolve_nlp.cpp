@@ -10,6 +10,7 @@
 #include "mip/mip_pending.h"
 #include "model/model.h"
 #include "nlp/nlp_eval.h"
+#include "presolve/mip/nonlinear_data.h"
 #include "presolve/presolve_record.h"
 
 namespace {
@@ -133,4 +134,20 @@ TEST(UnitMipPresolveNlp, FixedNonlinearObjectiveBecomesAConstant) {
   std::vector<double> y{0.5, 2.0, 3.0};
   int e = 0;
   EXPECT_NEAR(nlp_objective_value(r.R, y.data(), &e), 6.0, 1e-12);
+}
+
+// Per row the columns that occur nonlinearly in it: x0 in row 0, x1 and x2 in row 1; a
+// column past the loaded ones (an added slack) has no pattern.  The record does not
+// keep the driver's counts once presolve is over.
+TEST(UnitMipPresolveNlp, RowCountsOfNonlinearColumns) {
+  NlRun run(true);
+  ASSERT_EQ(run.rc, 0);
+  EXPECT_EQ(run.rec.nlRowCount, nullptr);
+  EXPECT_EQ(run.rec.nlScratch, nullptr);
+  BbLpData lp;
+  lp.nRows = 3;
+  lp.nCols = 5;
+  std::vector<int> counts(3, -7), buffer(3, 0);
+  mpre_nlp_row_counts(run.m, &lp, counts.data(), buffer.data());
+  EXPECT_EQ(counts, (std::vector<int>{1, 2, 0}));
 }

@@ -322,3 +322,17 @@ int mpre_pass_spq(MipPresolveCtx *ctx, KXmodel model, MipPresolveCounts *counts,
   if (list->count > 0 && merge_terms(list) != MPRE_NONE) return MPRE_NO_MEMORY;
   return MPRE_NONE;
 }
+
+void mpre_nlp_row_counts(KXmodel model, const BbLpData *lp, int *counts, int *buffer) {
+  const int m = lp->nRows;
+  for (int i = 0; i < m; ++i) counts[i] = 0;
+  // Only the loaded columns have a nonlinear pattern; added columns have none.
+  const int n = std::min(lp->nCols, model->nVars);
+  for (int j = 0; j < n; ++j) {
+    int cnt = 0;
+    if (KXgetNLPVariableDataj(model, j, &cnt, nullptr, nullptr) != 0 || cnt <= 0 || cnt > m) continue;
+    if (KXgetNLPVariableDataj(model, j, &cnt, buffer, nullptr) != 0) continue;
+    for (int k = 0; k < cnt; ++k)
+      if (buffer[k] >= 0 && buffer[k] < m) counts[buffer[k]] += 1;
+  }
+}

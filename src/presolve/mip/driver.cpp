@@ -317,11 +317,17 @@ int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, i
   if (!model || !record || !status || !reduced) return KXERR_ILLEGAL_NULL_POINTER;
   *status = 0;
   model->nLastError = 0;
-  // A model whose functions come from an instruction list is evaluated through it
-  // column by column, so its columns keep their meaning: it is solved as loaded.  So is
-  // a model with a nonlinear pattern but no function callback to evaluate it through.
+  // A model with a nonlinear pattern but no function is solved as loaded: there the
+  // value of a nonlinear row is taken as 0 against its loaded right-hand side by the
+  // relaxations but as its linear part by the residual check, and no reduced row
+  // means both once presolve has changed its right-hand side or its columns.
   const bool nlp = model->nNLPnnz + model->nNLPobj > 0;
-  if (model->pInstructList || (nlp && !model->pfFuncEval)) return 0;
+  if (nlp && !model->pfFuncEval) return 0;
+  // A model whose instruction lists left no nonlinear part (the linear relaxation or
+  // linearisation that the global optimiser builds) is solved as loaded: the bounds
+  // read from its optimum must hold to about 1e-9 of the functions' values, and the
+  // implied bounds that the passes relax outward by about that much can move it so far.
+  if (model->pInstructList && !nlp) return 0;
   if (!model->pfLogRelay) prePrintLevel = 0;
   int err = 0;
   try {
@@ -351,11 +357,22 @@ int mpre_presolve_mip(KXmodel model, KXmodel *reduced, PresolveRecord *record, i
     record->model = model;
     record->objSense = ctx.lp->objSign;
     record->touchedCols = ctx.lp->colFlags.data();
+    // Per row the columns that occur nonlinearly in it, kept in the record for the run.
+    std::vector<int> nlCounts, nlScratch;
+    if (model->nNLPnnz > 0) {
+      nlCounts.assign(static_cast<size_t>(ctx.lp->nRows) + 1, 0);
+      nlScratch.assign(static_cast<size_t>(ctx.lp->nRows) + 1, 0);
+      mpre_nlp_row_counts(model, ctx.lp, nlCounts.data(), nlScratch.data());
+      record->nlRowCount = nlCounts.data();
+      record->nlScratch = nlScratch.data();
+    }
     err = run(ctx, model, reduced, record, level, status, topLevel, dropped > 0, callerGraph, graph, withRounding,
               printLevel);
     record->touchedCols = nullptr;
+    record->nlRowCount = record->nlScratch = nullptr;
   } catch (const std::bad_alloc &) {
     record->touchedCols = nullptr;
+    record->nlRowCount = record->nlScratch = nullptr;
     if (*reduced) KXdeleteModel(reduced);
     err = KXERR_NOT_ENOUGH_MEMORY;
   }

@@ -42,6 +42,10 @@ int mpre_pass_spc(MipPresolveCtx *ctx, KXmodel model, MipPresolveCounts *counts,
 // MPRE_NONE, MPRE_REDUCED (columns substituted) or MPRE_NO_MEMORY.
 int mpre_pass_spq(MipPresolveCtx *ctx, KXmodel model, MipPresolveCounts *counts, QuadTermList *list);
 
+// Per working row of lp, the loaded columns that occur nonlinearly in it (counts has
+// lp->nRows entries, buffer room for one column's nonlinear rows: lp->nRows ints).
+void mpre_nlp_row_counts(KXmodel model, const BbLpData *lp, int *counts, int *buffer);
+
 // The loaded model's quadratic terms cut to the reduced model (rowMap and redIndex map
 // working rows and columns to reduced ones, -1 when removed); terms on fixed columns go
 // into the working objective constant, costs and right-hand sides, or out->linear.  0,
