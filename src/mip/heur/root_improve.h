@@ -143,22 +143,24 @@ int heu_binary_redcost_final(BnbContext *ctx, int *status, int *rowIdx, double *
 // they cost is those searches themselves (each re-solves a large part of the model, with
 // its own presolve, cut rounds and tree).
 //
-// The fixing neighbourhood search runs in solves.  Three side-by-side runs against the
-// search held off: solved 27 of 28 in every run, the shifted mean 1.917 / 1.839 / 1.820 s
-// against 1.939 / 1.809 / 1.834 s.  It wins blend2 (5064 -> 1016 branches, 8.3 -> 1.6 s),
-// gesa2 (1745 -> 1167, 15-21 -> 6-11 s) and l152lav (551 -> 1776 branches but 14 -> 8.7 s),
-// and loses fixnet6 (3.4 -> 10-11 s), qnet1 (4 -> 7 s), fiber, misc03, misc06, p0282, rgn.
+// The fixing neighbourhood search runs in solves.  Eight side-by-side runs against the
+// search held off: solved 27 of 28 in every run; the ratio of the shifted means between
+// 0.91 and 1.08 (machine loaded), 1.002 on average.  It wins blend2 (5064 -> 1016
+// branches, 8.3 -> 1.6 s), gesa2 (1745 -> 1167, 15-21 -> 6-11 s) and l152lav (14-58 ->
+// 8.7-17 s), and loses fixnet6 (3.4 -> 10-11 s), qnet1 (4 -> 7 s), fiber, misc03,
+// misc06, p0282, rgn.
 constexpr bool kHeuFixingSearchInSolves = true;
 // The final binary neighbourhood: its sub-MIP is the whole model plus one equality row.
-// Held off: two side-by-side runs with the fixing search held off, the shifted mean
-// 1.954 / 1.877 s against 1.939 / 1.809 s (l152lav 551 -> 2268-2316 branches, 14 -> 20 s;
-// rgn 1 -> 182, qnet1, misc06 slower); solved 27 of 28 either way.
+// Held off.  Alone: the shifted mean 1.954 / 1.877 s against 1.939 / 1.809 s (l152lav
+// 551 -> 2268-2316 branches, 14 -> 20 s; rgn 1 -> 182).  On top of the fixing search and
+// the slack cuts taken out: 2.664 / 2.956 s against 2.609 / 2.915 s.
 constexpr bool kHeuFinalBinaryNeighbourhood = false;
-// The slack cuts leave the root relaxation only for the sub-MIPs of the fixing search;
-// removing them too: more branches (lseu 455 -> 727, l152lav 1776 -> 2836, qnet1 207 ->
-// 249, p0282 260 -> 391) and the shifted mean 1.815 / 1.841 s against 1.809 / 1.834 s for
-// the search held off and 1.839 / 1.820 s for the search alone.  Held off.
-constexpr bool kHeuSlackCutsOutBeforeSearch = false;
+// The slack cuts leave the root relaxation also for the sub-MIPs of the fixing search.
+// Seven side-by-side runs against the search alone: the ratio of the shifted means 0.994
+// on average (0.974 to 1.018), solved 27 of 28 in every run; more branches on l152lav
+// (1776 -> 2836), lseu (455 -> 727), qnet1 (207 -> 249), p0282 (260 -> 391), fewer on
+// fiber, gesa2 and rgn.
+constexpr bool kHeuSlackCutsOutBeforeSearch = true;
 
 // Ranks the integer columns by the root rates, runs the fixing neighbourhood search on
 // the ranking (re-ranking once after reduced-cost fixings) and ends with the binary
