@@ -539,7 +539,7 @@ struct BnbContext {
   unsigned char heu_byte_flag = 0;
   int heu_fix_target = 0;
   double heu_obj_target = 0.0;
-  // Runs the root improvement search's fixing neighbourhood search although solves keep
+  // Runs the root improvement search's fixing neighbourhood search also when solves keep
   // it off (kHeuFixingSearchInSolves); set only by tests of that search's driver.
   int heu_fixing_search_forced = 0;
 };

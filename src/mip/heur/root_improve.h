@@ -139,26 +139,28 @@ int heu_exclusion_row_levels(BnbContext *ctx, int row, double budget, int *statu
 int heu_binary_redcost_final(BnbContext *ctx, int *status, int *rowIdx, double *rowCoef);
 
 // ---- Root improvement search ----------------------------------------------------------
-// The three parts below stay out of solves.  Every nested search they start ends well
-// inside its time and node limits; what they cost is those searches themselves (each
-// re-solves a large part of the model, with its own presolve, cut rounds and tree), and
-// on the benchmark set that costs more than the better incumbents save.
+// Every nested search these parts start ends well inside its time and node limits; what
+// they cost is those searches themselves (each re-solves a large part of the model, with
+// its own presolve, cut rounds and tree).
 //
-// The final binary neighbourhood: its sub-MIP is the whole model plus one equality row;
-// two side-by-side runs against the search without it: lseu 88 -> 83 branches, misc06
-// 39 -> 27, qnet1 40 -> 61, rgn 19 -> 105; solved 25 of 28 either way, the set's
-// shifted mean 6.03 -> 6.25 s (machine loaded).
+// The fixing neighbourhood search runs in solves.  Eight side-by-side runs against the
+// search held off: solved 27 of 28 in every run; the ratio of the shifted means between
+// 0.91 and 1.08 (machine loaded), 1.002 on average.  It wins blend2 (5064 -> 1016
+// branches, 8.3 -> 1.6 s), gesa2 (1745 -> 1167, 15-21 -> 6-11 s) and l152lav (14-58 ->
+// 8.7-17 s), and loses fixnet6 (3.4 -> 10-11 s), qnet1 (4 -> 7 s), fiber, misc03,
+// misc06, p0282, rgn.
+constexpr bool kHeuFixingSearchInSolves = true;
+// The final binary neighbourhood: its sub-MIP is the whole model plus one equality row.
+// Held off.  Alone: the shifted mean 1.954 / 1.877 s against 1.939 / 1.809 s (l152lav
+// 551 -> 2268-2316 branches, 14 -> 20 s; rgn 1 -> 182).  On top of the fixing search and
+// the slack cuts taken out: 2.664 / 2.956 s against 2.609 / 2.915 s.
 constexpr bool kHeuFinalBinaryNeighbourhood = false;
-// The slack cuts leave the root relaxation only for the sub-MIPs of the fixing search;
-// with the search on, removing them too: lseu 455 -> 727 branches, p0282 260 -> 391,
-// qnet1 59 -> 97, rgn 325 -> 413, and the mean is no better than with the search alone.
-constexpr bool kHeuSlackCutsOutBeforeSearch = false;
-// The fixing neighbourhood search: it solves blend2 in both runs (1016 branches, 10-13 s
-// against 2198-4720 branches and 25-60 s), but qnet1 (about twice as long: nine
-// sub-MIPs, nearly half of their time in their own presolve), fixnet6, misc03, misc06,
-// p0282 and rgn lose; solved 24 and 25 of 28 against 23 and 25,
-// the shifted mean of two runs 6.61 -> 7.19 s.  The search is tested directly.
-constexpr bool kHeuFixingSearchInSolves = false;
+// The slack cuts leave the root relaxation also for the sub-MIPs of the fixing search.
+// Seven side-by-side runs against the search alone: the ratio of the shifted means 0.994
+// on average (0.974 to 1.018), solved 27 of 28 in every run; more branches on l152lav
+// (1776 -> 2836), lseu (455 -> 727), qnet1 (207 -> 249), p0282 (260 -> 391), fewer on
+// fiber, gesa2 and rgn.
+constexpr bool kHeuSlackCutsOutBeforeSearch = true;
 
 // Ranks the integer columns by the root rates, runs the fixing neighbourhood search on
 // the ranking (re-ranking once after reduced-cost fixings) and ends with the binary

@@ -85,9 +85,10 @@ struct Sched {
 
   // The marked-binary sub-MIP is not called from here yet: every one of its sub-MIPs
   // ends inside its budget, but there are many (p0201 14, misc03 13, nearly all of the
-  // solve's time), and on the benchmark set p0201 (46 -> 497 branches), misc03 (442 ->
-  // 1204) and dcmulti (62 -> 128-177) run two to four times longer while no other model
-  // changes; the set's shifted mean of two runs 6.61 -> 7.00 s.
+  // solve's time), and on the benchmark set p0201 (46 -> 494 branches), misc03 (442 ->
+  // 1204) and dcmulti (62 -> 178) run two to four times longer while no other model
+  // changes; the set's shifted mean of two side-by-side runs 2.167 / 2.010 s against
+  // 1.939 / 1.809 s, and 2.701 s against 2.500 s with the root fixing search on.
   static constexpr bool kMarkedBinaryFromScheduler = false;
 
   // The two heuristics on marked binaries: the set-row heuristic or the marked-binary

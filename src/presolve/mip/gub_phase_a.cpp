@@ -11,7 +11,13 @@
 bool GubCover::set_row(int r) const {
   // The class alone is not enough: a fixing can leave a row of class 3 or 15 with a
   // literal that is 1, and the rules read such a row as a set row.
-  return r >= 0 && r < ctx->m && gub_set_row_orientation(ctx, r) != 0;
+  if (r < 0 || r >= ctx->m) return false;
+  if (!memoOn || ctx->lp->rowMatrix[static_cast<size_t>(r)].size() <= 16) return gub_set_row_orientation(ctx, r) != 0;
+  const auto it = setRowMemo.find(r);
+  if (it != setRowMemo.end()) return it->second;
+  const bool v = gub_set_row_orientation(ctx, r) != 0;
+  setRowMemo.emplace(r, v);
+  return v;
 }
 
 double GubCover::ag(int c) const {
@@ -21,6 +27,7 @@ double GubCover::ag(int c) const {
 }
 
 int GubCover::fix_zero(int c, double as) {
+  if (!setRowMemo.empty()) setRowMemo.clear();
   if (gub_set_literal(ctx, counts, c, as, 0) != 1) return MPRE_NO_MEMORY;
   A->colPos[c] = 0;
   // The closing pass lists literals only (the step applies them and passes over the
@@ -44,7 +51,10 @@ void GubCover::clear_layers() {
   for (const MpreEntry &e : anchorRow) A->colWork[e.index] = 0;
 }
 
-void GubCover::remove(int r) { pre_remove_row(ctx, r, counts); }
+void GubCover::remove(int r) {
+  if (!setRowMemo.empty()) setRowMemo.clear();
+  pre_remove_row(ctx, r, counts);
+}
 
 void GubCover::append_g_cols() {
   for (const MpreEntry &e : row(g)) gCols.push_back(e.index);

@@ -10,6 +10,7 @@
 // positions refer to that copy), the group label once the column is absorbed.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "presolve/mip/gub.h"
@@ -93,6 +94,10 @@ struct GubCover {
   int bestSize = 0, bestRow = -1, bestLabel = 0, bestItem = -1;
   int eqGroups = 0, candidates = 0;
   int fixed = 0, changed = 0;
+  // While the greedy cover selects its groups it asks about the same rows again and
+  // again; the answers for long rows are kept here until a fixing or a row removal.
+  mutable std::unordered_map<int, bool> setRowMemo;
+  bool memoOn = false;
 
   BbLpData *lp() const { return ctx->lp; }
   const std::vector<MpreEntry> &row(int r) const { return ctx->lp->rowMatrix[static_cast<size_t>(r)]; }

@@ -349,9 +349,9 @@ int take_group(GubCover *C, const Choice &ch) {
   return 0;
 }
 
-}  // namespace
-
-int gub_greedy_cover(GubCover *C) {
+// The group selection: groups are taken until g's live columns are absorbed or no
+// item qualifies.  0, or the result that ends the phase.
+int cover_loop(GubCover *C) {
   const GubPhaseALists *A = C->A;
   for (;;) {
     if (C->live_g() <= C->absorbedCount) break;
@@ -383,6 +383,19 @@ int gub_greedy_cover(GubCover *C) {
     const int s = take_group(C, ch);
     if (s != 0) return s;
   }
+  return 0;
+}
+
+}  // namespace
+
+int gub_greedy_cover(GubCover *C) {
+  // The selection loop changes the model only through fix_zero and remove, which
+  // empty the memo; the reductions after it do not use it.
+  C->memoOn = true;
+  const int s = cover_loop(C);
+  C->memoOn = false;
+  C->setRowMemo.clear();
+  if (s != 0) return s;
   C->clear_layers();
   if (C->K == 0) {
     C->clear_hits();
