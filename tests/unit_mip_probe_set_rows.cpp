@@ -514,4 +514,16 @@ TEST(UnitMipProbeSetRows, ProbeLinksAColumnIntoASwitchRow) {
     EXPECT_DOUBLE_EQ(mpre_coef(&w.ctx, 3, 0), linked ? -6.0 : -4.0);
     expect_same_points(lp, w);
   }
+  // A probe of x_1 first leaves no marks behind that keep the probe of x_0 from linking.
+  Work w(lp, "IIIIII");
+  ASSERT_EQ(mpretest::refreshed(w), 0);
+  ProbeState S;
+  mprb_state_init(S, &w.ctx, &w.counts, &w.rec);
+  S.level = MIP_PRE_PROBE | MIP_PRE_SP3;
+  EXPECT_GE(mprb_probe_one(S, 1, 0, 1, 1, 0, 1000), 0);
+  for (unsigned char f : S.applyMark) EXPECT_EQ(f, 0);
+  EXPECT_GE(mprb_probe_one(S, 0, 0, 1, 1, 0, 1000), 0);
+  EXPECT_DOUBLE_EQ(mpre_coef(&w.ctx, 3, 2), 1.0);
+  EXPECT_DOUBLE_EQ(mpre_coef(&w.ctx, 3, 0), -6.0);
+  expect_same_points(lp, w);
 }

@@ -81,6 +81,12 @@ struct ProbeState {
   std::vector<unsigned char> applyMark;
   std::vector<int> applyRows;
   int applyJ = -1;  // the column whose rows carry mark 1 (-1: none)
+  // Rows of applyJ that could take a linked column (classes 12 and 19) when marked.
+  int applyLinkRows = 0;
+  // Scratch of the set-row and findings steps, kept to avoid an allocation per probe:
+  // a copy of a column's entries for walks that edit the column, and row lists.
+  std::vector<MpreEntry> entryScratch;
+  std::vector<int> liftCounted, liftBound;
   // Lifts of set rows: on while the lifts stay below a tenth of the nonzeros.
   int class6 = 1, liftMax = 0;
   long long liftTotal = 0;

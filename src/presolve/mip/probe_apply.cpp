@@ -36,7 +36,11 @@ int mprb_apply_column_findings(ProbeState &S, int j, int k, double lbK, double u
     bool walkedAll = true;
     result = mprb_apply_rows(S, j, k, side, &walkedAll);
     if (ctx->colCount[k] < 0) return result;
-    if (walkedAll && ctx->colCount[j] > 1 && (S.level & MIP_PRE_SP3) && mprb_link_column(S, j, k, side) == 2)
+    // Linking needs a row of j of class 12 or 19 (counted when j's rows were marked;
+    // the findings give no row of j those classes).
+    const bool linkRows = S.applyJ != j || S.applyLinkRows > 0;
+    if (walkedAll && linkRows && ctx->colCount[j] > 1 && (S.level & MIP_PRE_SP3) &&
+        mprb_link_column(S, j, k, side) == 2)
       result = 2;
     return result;
   }

@@ -143,12 +143,18 @@ bool holds(const MipPresolveCtx *ctx, int r, int j) {
 bool spare_room(const ProbeState &S) { return S.counts->nnz < 1.25 * S.nnzStart; }
 
 // Bit 1 of the row marks: the rows of j, marked once for all columns of j's findings.
+// The rows of j that linking could use are counted on the way.
 void mark_rows_of(ProbeState &S, int j) {
   if (S.applyJ == j) return;
   mprb_clear_apply_marks(S);
   S.applyJ = j;
-  for (const MpreEntry &e : S.ctx->lp->colMatrix[j])
-    if (e.value != 0.0) mark_row(S, e.index, 1);
+  const BbLpData *lp = S.ctx->lp;
+  for (const MpreEntry &e : lp->colMatrix[j]) {
+    if (e.value == 0.0) continue;
+    mark_row(S, e.index, 1);
+    const int cls = lp->rowClass[e.index];
+    S.applyLinkRows += cls == ROWCLASS_VARBOUND || cls == ROWCLASS_SWITCH_TIGHT;
+  }
 }
 
 }  // namespace
@@ -187,9 +193,13 @@ int mprb_apply_rows(ProbeState &S, int j, int k, int side, bool *walkedAll) {
   const unsigned char other0 = side ? 8 : 2, other1 = side ? 16 : 4;  // the other side
   int result = 0;
   *walkedAll = true;
+  // The walk edits k's column: it goes over a copy.  The row of k and j that keeps k at
+  // 0 (mprb_find_vub_row) is looked up once until a row changes (-2: not yet).
+  std::vector<MpreEntry> &rows = S.entryScratch;
   for (int restart = 0; restart < 8; ++restart) {
     bool again = false;
-    const std::vector<MpreEntry> rows(lp->colMatrix[k]);
+    int vub = -2;
+    rows.assign(lp->colMatrix[k].begin(), lp->colMatrix[k].end());
     for (const MpreEntry &ek : rows) {
       const int r = ek.index;
       if (ek.value == 0.0 || !inequality(ctx, r) || mpre_coef(ctx, r, k) == 0.0) continue;
@@ -202,7 +212,8 @@ int mprb_apply_rows(ProbeState &S, int j, int k, int side, bool *walkedAll) {
       }
       if (cls != 12 && cls != 19 && cls != 27 && cls != 20 && cls != 21 && cls != 7) continue;
       const double sg = sense_sign(ctx, r);
-      for (const MpreEntry &ec : std::vector<MpreEntry>(lp->rowMatrix[r])) {
+      // Every change to r ends the scan of r, so its entries are read in place.
+      for (const MpreEntry &ec : lp->rowMatrix[r]) {
         const int c = ec.index;
         if (ec.value == 0.0 || c == j || c == k || ctx->colCount[c] < 0 || mpre_row_removed(ctx, r)) continue;
         if (!mprb_is01(ctx, c, S.savedLb.data(), S.savedUb.data())) continue;
@@ -222,7 +233,8 @@ int mprb_apply_rows(ProbeState &S, int j, int k, int side, bool *walkedAll) {
         const double t = kind == 1 ? side : 1.0 - side;
         const int sj = lit_one_at(t), sc = -lit_one_at(w);
         const bool twoEntries = live_entries(ctx, r) == 2;
-        const int r2 = (cls == 12 || cls == 19) ? mprb_find_vub_row(S, j, k, side) - 1 : -1;
+        if ((cls == 12 || cls == 19) && vub == -2) vub = mprb_find_vub_row(S, j, k, side) - 1;
+        const int r2 = (cls == 12 || cls == 19) ? vub : -1;
         if (kind == 1) {
           // r keeps k at 0 at c = w, and r2 keeps it at 0 at x_j = side: r2 follows
           // from r and the set row when it says nothing at the other value of j.
@@ -255,6 +267,7 @@ int mprb_apply_rows(ProbeState &S, int j, int k, int side, bool *walkedAll) {
           if (shared) {
             pre_remove_row(ctx, r, S.counts);
             result = std::max(result, 1);
+            vub = -2;
           } else {
             rewrite_to_set_row(S, r, c, sc, j, sj);
             result = 2, again = true;
@@ -262,7 +275,7 @@ int mprb_apply_rows(ProbeState &S, int j, int k, int side, bool *walkedAll) {
           break;
         }
         if (cls == ROWCLASS_SWITCH_TIGHT && shared && fold_out(S, r, k, c, 1.0 - w)) {
-          result = 2;
+          result = 2, vub = -2;
           break;
         }
       }
@@ -280,7 +293,8 @@ int mprb_link_column(ProbeState &S, int j, int k, int side) {
   const double U = S.savedUb[k];
   if (std::fabs(S.savedLb[k]) > z || U >= 1e30 || (mpre_is_int(ctx, k) && U - S.savedLb[k] <= 1.1)) return 0;
   if (!spare_room(S)) return 0;
-  for (const MpreEntry &e : std::vector<MpreEntry>(lp->colMatrix[j])) {
+  // j's column is only edited right before the return, so it is read in place.
+  for (const MpreEntry &e : lp->colMatrix[j]) {
     const int r = e.index;
     const double aj = e.value;
     const int cls = lp->rowClass[r];
@@ -320,4 +334,5 @@ void mprb_clear_apply_marks(ProbeState &S) {
   for (const int r : S.applyRows) S.applyMark[r] = 0;
   S.applyRows.clear();
   S.applyJ = -1;
+  S.applyLinkRows = 0;
 }

@@ -32,19 +32,22 @@ int mprb_forcing_set_row(ProbeState &S, int r) {
   // The class may be older than the row: every live entry must still be a 0/1 column
   // with coefficient +1 or -1.
   int np = 0, nn = 0;
-  std::vector<MpreEntry> live;
   for (const MpreEntry &e : lp->rowMatrix[r]) {
     if (e.value == 0.0 || ctx->colCount[e.index] < 0) continue;
     if (!mprb_is01(ctx, e.index, ctx->lb, ctx->ub) || std::fabs(e.value) != 1.0) return 0;
     (e.value > 0 ? np : nn) += 1;
-    live.push_back(e);
   }
-  if (live.empty()) return 0;
+  if (np + nn == 0) return 0;
   const double b = ctx->rhs[r], z = S.z;
   int toMin;
   if ((s == MPRE_SENSE_L || s == MPRE_SENSE_E) && nn + b <= z) toMin = 1;       // b at most the minimum -nn
   else if ((s == MPRE_SENSE_G || s == MPRE_SENSE_E) && np - b <= z) toMin = 0;  // b at least the maximum np
   else return 0;
+  // The fixings edit r's entries: the live ones are copied first.
+  std::vector<MpreEntry> live;
+  live.reserve(static_cast<size_t>(np + nn));
+  for (const MpreEntry &e : lp->rowMatrix[r])
+    if (e.value != 0.0 && ctx->colCount[e.index] >= 0) live.push_back(e);
   for (const MpreEntry &e : live) {
     // The bound that gives the term its smallest (toMin) or largest value.
     const double v = (e.value > 0) == (toMin == 1) ? 0.0 : 1.0;
@@ -60,7 +63,10 @@ int mprb_forcing_set_row(ProbeState &S, int r) {
 int mprb_forcing_set_rows_of(ProbeState &S, int j) {
   MipPresolveCtx *ctx = S.ctx;
   int changed = 0;
-  for (const MpreEntry &e : std::vector<MpreEntry>(ctx->lp->colMatrix[j])) {
+  // Fixings edit j's column: the walk goes over a copy (in the state's scratch).
+  std::vector<MpreEntry> &rows = S.entryScratch;
+  rows.assign(ctx->lp->colMatrix[j].begin(), ctx->lp->colMatrix[j].end());
+  for (const MpreEntry &e : rows) {
     if (e.value == 0.0 || mpre_row_removed(ctx, e.index)) continue;
     mprb_fresh_row(ctx, e.index);
     const int f = mprb_forcing_set_row(S, e.index);

@@ -94,7 +94,9 @@ int mprb_lift_set_rows(ProbeState &S, int j) {
   for (const MpreEntry &e : lp->colMatrix[j]) S.rowMark[e.index] = -1;
   int lifted = 0, removedRows = 0;
   MprbSetRow Q, R;
-  std::vector<int> counted, bound;
+  std::vector<int> &counted = S.liftCounted, &bound = S.liftBound;
+  std::vector<MpreEntry> &rowsOfJ = S.entryScratch;  // j's column, copied where rows go
+  counted.clear(), bound.clear();
   // Pass 1: j = 1 (marks 2 and 4), pass 0: j = 0 (marks 8 and 16).  A row counts each
   // implied column whose literal in it the value of j sets to 0.
   for (int value = 1; value >= 0; --value) {
@@ -129,7 +131,9 @@ int mprb_lift_set_rows(ProbeState &S, int j) {
       bool dominated = false;
       for (const MpreEntry &e : lp->colMatrix[j]) {
         const int r = e.index;
-        if (e.value == 0.0 || lp->rowMatrix[r].size() >= 500 || !mprb_read_packing(S, r, &R)) continue;
+        // A row with fewer entries than q cannot hold q's literals: it is not read.
+        const size_t len = lp->rowMatrix[r].size();
+        if (e.value == 0.0 || len >= 500 || len < Q.lits.size() || !mprb_read_packing(S, r, &R)) continue;
         if (mprb_literal_of(R, j).sign != lit || R.lits.size() < Q.lits.size()) continue;
         int held = 0;
         for (const MprbLiteral &l : R.lits) held += l.col != j && litOf[l.col] == l.sign;
@@ -147,7 +151,8 @@ int mprb_lift_set_rows(ProbeState &S, int j) {
       // Rows of j that q with j's literal holds go; the first one pays for the lift.
       litOf[j] = lit;
       int removed = 0;
-      for (const MpreEntry &e : std::vector<MpreEntry>(lp->colMatrix[j])) {
+      rowsOfJ.assign(lp->colMatrix[j].begin(), lp->colMatrix[j].end());
+      for (const MpreEntry &e : rowsOfJ) {
         const int r = e.index;
         if (r == q || e.value == 0.0 || mpre_row_removed(ctx, r) || lp->rowMatrix[r].size() > Q.lits.size() + 1) continue;
         if (implied_by_set_row(S, r, litOf)) S.rowMark[r] = 0, pre_remove_row(ctx, r, S.counts), ++removed;
@@ -171,7 +176,8 @@ int mprb_lift_set_rows(ProbeState &S, int j) {
       double B = 0.0;
       if (S.rowMark[q] < 0 || !read_bound_row(S, q, &y, &ySign, &B) || !room_left(S)) continue;
       int removed = 0;
-      for (const MpreEntry &e : std::vector<MpreEntry>(lp->colMatrix[j])) {
+      rowsOfJ.assign(lp->colMatrix[j].begin(), lp->colMatrix[j].end());
+      for (const MpreEntry &e : rowsOfJ) {
         const int r = e.index;
         if (r == q || e.value == 0.0 || !mprb_read_packing(S, r, &R) || R.equality || R.lits.size() != 2) continue;
         if (mprb_literal_of(R, j).sign != lit || mprb_literal_of(R, y).sign != ySign) continue;
