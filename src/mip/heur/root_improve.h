@@ -143,13 +143,17 @@ int heu_binary_redcost_final(BnbContext *ctx, int *status, int *rowIdx, double *
 // they cost is those searches themselves (each re-solves a large part of the model, with
 // its own presolve, cut rounds and tree).
 //
-// The fixing neighbourhood search runs in solves.  Eight side-by-side runs against the
+// The fixing neighbourhood search is held off.  Eight side-by-side runs against the
 // search held off: solved 27 of 28 in every run; the ratio of the shifted means between
-// 0.91 and 1.08 (machine loaded), 1.002 on average.  It wins blend2 (5064 -> 1016
+// 0.91 and 1.08 (machine loaded), 1.002 on average.  On the tree with the flow
+// separators' slack values mended (gesa2 1745 -> 374 branches without it) it slows the
+// set: runs started together, search and slack cuts on 1.72 s against main 1.70 s, and
+// on 1.76 s against both off 1.70 s and main 1.68 s (fixnet6 2.9 -> 11 s, qnet1 3.3 ->
+// 5.8 s, fiber, lseu, misc03, misc06, p0282, rgn more branches; blend2 8.3 -> 1.4 s).  It wins blend2 (5064 -> 1016
 // branches, 8.3 -> 1.6 s), gesa2 (1745 -> 1167, 15-21 -> 6-11 s) and l152lav (14-58 ->
 // 8.7-17 s), and loses fixnet6 (3.4 -> 10-11 s), qnet1 (4 -> 7 s), fiber, misc03,
 // misc06, p0282, rgn.
-constexpr bool kHeuFixingSearchInSolves = true;
+constexpr bool kHeuFixingSearchInSolves = false;
 // The final binary neighbourhood: its sub-MIP is the whole model plus one equality row.
 // Held off.  Alone: the shifted mean 1.954 / 1.877 s against 1.939 / 1.809 s (l152lav
 // 551 -> 2268-2316 branches, 14 -> 20 s; rgn 1 -> 182).  On top of the fixing search and
@@ -159,8 +163,8 @@ constexpr bool kHeuFinalBinaryNeighbourhood = false;
 // Seven side-by-side runs against the search alone: the ratio of the shifted means 0.994
 // on average (0.974 to 1.018), solved 27 of 28 in every run; more branches on l152lav
 // (1776 -> 2836), lseu (455 -> 727), qnet1 (207 -> 249), p0282 (260 -> 391), fewer on
-// fiber, gesa2 and rgn.
-constexpr bool kHeuSlackCutsOutBeforeSearch = true;
+// fiber, gesa2 and rgn.  Held off with the search.
+constexpr bool kHeuSlackCutsOutBeforeSearch = false;
 
 // Ranks the integer columns by the root rates, runs the fixing neighbourhood search on
 // the ranking (re-ranking once after reduced-cost fixings) and ends with the binary
