@@ -23,6 +23,16 @@ inline std::string &log_text() {
 }
 inline void keep_log(KXmodel, const char *line, void *) { log_text() += line; }
 
+// The first four counts of the presolve log's "New. size" line: rows, columns, nonzeros
+// and, for a nonlinear model, the nonlinear nonzeros.  False when the line is missing.
+inline bool new_size_counts(const std::string &text, int out[4]) {
+  const size_t at = text.find("New. size");
+  if (at == std::string::npos) return false;
+  const size_t colon = text.find(':', at);
+  if (colon == std::string::npos) return false;
+  return std::sscanf(text.c_str() + colon + 1, "%d, %d, %d, %d", &out[0], &out[1], &out[2], &out[3]) == 4;
+}
+
 // The point meets the loaded rows, bounds and integrality.
 inline ::testing::AssertionResult feasible(const kxtest::DenseLp &lp, const std::string &types,
                                     const std::vector<double> &x, double tol = 1e-6) {

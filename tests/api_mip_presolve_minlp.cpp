@@ -72,13 +72,10 @@ TEST(ApiMipPresolveMinlp, HostFunctionsThroughTheReducedModel) {
     if (level != 0) {
       // The fixed column z left the reduced model, which keeps 5 nonlinear positions of
       // the 6 (the objective's z).
-      const std::string &text = mipfam::log_text();
-      const size_t at = text.find("New. size");
-      ASSERT_NE(at, std::string::npos) << text;
-      int rows = 0, cols = 0, nz = 0, nlnz = 0;
-      ASSERT_EQ(std::sscanf(text.c_str() + text.find(':', at) + 1, "%d, %d, %d, %d", &rows, &cols, &nz, &nlnz), 4);
-      EXPECT_EQ(cols, 4);
-      EXPECT_EQ(nlnz, 5);
+      int n[4] = {0, 0, 0, 0};
+      ASSERT_TRUE(mipfam::new_size_counts(mipfam::log_text(), n)) << mipfam::log_text();
+      EXPECT_EQ(n[1], 4);
+      EXPECT_EQ(n[3], 5);
     }
     ASSERT_EQ(r.rc, 0);
     ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);

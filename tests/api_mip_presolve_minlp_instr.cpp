@@ -95,13 +95,10 @@ TEST(ApiMipPresolveMinlp, InstructionListsThroughTheReducedModel) {
     if (level != 0) {
       // The fixed column x2 left the reduced model; so did its nonlinear positions in r1,
       // r4 and the objective (9 positions in all before).
-      const std::string &text = mipfam::log_text();
-      const size_t at = text.find("New. size");
-      ASSERT_NE(at, std::string::npos) << text;
-      int rows = 0, cols = 0, nz = 0, nlnz = 0;
-      ASSERT_EQ(std::sscanf(text.c_str() + text.find(':', at) + 1, "%d, %d, %d, %d", &rows, &cols, &nz, &nlnz), 4);
-      EXPECT_LE(cols, 5);
-      EXPECT_LT(nlnz, 9);
+      int n[4] = {0, 0, 0, 0};
+      ASSERT_TRUE(mipfam::new_size_counts(mipfam::log_text(), n)) << mipfam::log_text();
+      EXPECT_LE(n[1], 5);
+      EXPECT_LT(n[3], 9);
     }
     ASSERT_EQ(r.rc, 0);
     ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
