@@ -216,6 +216,9 @@ TEST(MipSubmip, ParentViewShowsTheCallersIncumbentDuringTheSearchOnly) {
     const MipSolution *ms = m->pMipSolution;
     EXPECT_EQ(ms->nMipStatus, KX_STATUS_OPTIMAL);
     EXPECT_NEAR(ms->dMipObj, 20.0, 1e-6);
+    double pointObj = 0.0;
+    ASSERT_EQ(KXcalcObjFunc(m, ms->padX, &pointObj), 0);
+    EXPECT_NEAR(pointObj, 20.0, 1e-6);
     ASSERT_GT(seen.calls, 0);
     EXPECT_EQ(seen.status, KX_STATUS_FEASIBLE);
     EXPECT_NEAR(seen.obj, 15.0, 1e-9);
@@ -229,6 +232,68 @@ TEST(MipSubmip, ParentViewShowsTheCallersIncumbentDuringTheSearchOnly) {
     EXPECT_NEAR(obj, 20.0, 1e-6);
     EXPECT_EQ(m->pMipOptions->nUseCutoffObj, 0);
     KXdeleteModel(&m);
+  }
+  KXdeleteEnv(&env);
+}
+
+TEST(MipSubmip, IncumbentFromPresolveRoundingIsTheResultWhenTheSearchFindsNoBetter) {
+  // Presolve rounding may leave the optimum in the caller's record before the search
+  // starts; the search then finds nothing that beats it.  The result is that point and
+  // its objective, not the parent's incumbent nor the cutoff the working record was
+  // seeded with.  Each case: hand model, parent incumbent (worse than the optimum).
+  int err = 0;
+  KXenv env = KXcreateEnv(&err);
+  const std::vector<Hand> hs = hands();
+  const double parent[] = {15.0, 18.0, 6.0};
+  for (size_t i = 0; i < hs.size(); ++i) {
+    const Hand &h = hs[i];
+    for (int mode : {0, 2}) {
+      for (int incumbentMode : {0, 2}) {
+        SCOPED_TRACE(std::string(h.name) + " mode " + std::to_string(mode) + " incumbent mode " +
+                     std::to_string(incumbentMode));
+        KXmodel m = load(env, h);
+        SubMipSettings s = settings(mode, 1);
+        if (incumbentMode != 0) {
+          s.incumbent_mode = incumbentMode;
+          s.parent_incumbent = parent[i];
+          s.use_cutoff = 2;
+          s.cutoff_value = parent[i];
+        }
+        int lp = 0, br = 0, a = 0, b = 0, c = 0, optTol = -1, inPre = -1, trace = 0, aux[2] = {0, 0};
+        double sim = 0, bar = 0, nlp = 0, bound = -1e30;
+        int calls = 0;
+        char buf[256];
+        ASSERT_EQ(mip_solve_submip(m, &s, &lp, &br, &sim, &bar, &nlp, &a, &b, &c, &bound, &optTol, &inPre,
+                                   &trace, aux, nullptr, &calls, buf),
+                  0);
+        const MipSolution *ms = m->pMipSolution;
+        EXPECT_EQ(ms->nMipStatus, KX_STATUS_OPTIMAL);
+        EXPECT_NEAR(ms->dMipObj, h.optimum, 1e-6);
+        double obj = 0.0;
+        ASSERT_EQ(KXcalcObjFunc(m, ms->padX, &obj), 0);
+        EXPECT_NEAR(obj, h.optimum, 1e-6);
+        // The point lies in its bounds, integral where the column is, and meets the rows.
+        const int n = static_cast<int>(h.c.size());
+        for (int j = 0; j < n; ++j) {
+          EXPECT_GE(ms->padX[j], h.l[j] - 1e-9);
+          EXPECT_LE(ms->padX[j], h.u[j] + 1e-9);
+          if (h.colTypes[j] != 'C') {
+            EXPECT_NEAR(ms->padX[j], std::round(ms->padX[j]), 1e-9);
+          }
+        }
+        for (size_t r = 0; r < h.b.size(); ++r) {
+          double act = 0.0;
+          for (int j = 0; j < n; ++j) act += h.a[r][j] * ms->padX[j];
+          if (h.rowTypes[r] == 'L') {
+            EXPECT_LE(act, h.b[r] + 1e-9);
+          } else {
+            EXPECT_GE(act, h.b[r] - 1e-9);
+          }
+        }
+        EXPECT_EQ(m->pMipOptions->nUseCutoffObj, 0);
+        KXdeleteModel(&m);
+      }
+    }
   }
   KXdeleteEnv(&env);
 }

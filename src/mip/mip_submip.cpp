@@ -274,7 +274,14 @@ int run_search(Frame &f, SubMipSettings *set, int linear, TimeStamp start, TimeS
   const int savedDepth = ws->nNestDepth;
   ws->nNestDepth = (full && full->pMipSolution ? full->pMipSolution->nNestDepth : savedDepth) + 1;
   set_feaspump(ctx, set->heuristic_kind, set->use_cutoff);
+  const int solutionsBefore = ctx->solution_count;
   err = mip_bnb_driver(ctx, 0);
+  // The feasible point the caller's record held when the search started (the caller's
+  // own, or one presolve rounding left there) stands unless the search accepted a
+  // better one: the working record's objective was seeded from the caller's settings,
+  // and its point is not a solution when the search found none.
+  const bool keepEntry = f.entryIncumbent && !(ctx->solution_count > solutionsBefore &&
+                                               sense * ctx->incumbent_obj < sense * f.entryObj);
   if (err == 0 && ctx->best_bound <= -1e30 && set->use_cutoff != 0) ctx->best_bound = set->cutoff_value * sense;
   ws = cur->pMipSolution;
   ws->nNestDepth = savedDepth;
@@ -312,7 +319,19 @@ int run_search(Frame &f, SubMipSettings *set, int linear, TimeStamp start, TimeS
     if (ws->nMipStatus == KX_STATUS_OPTIMAL && ws->nLocalOpt) ws->nMipStatus = KX_STATUS_LOCAL_OPTIMAL;
     if (b == 5) *optTolMet = 1;
     int perr = 0;
-    if (full) {
+    if (keepEntry) {
+      const int st = ws->nMipStatus;
+      if (full) {
+        if (ctx->work_model == f.current) ctx->work_model = nullptr;
+        KXdeleteModel(&f.current);
+        f.current = model;
+        f.full = nullptr;
+      }
+      if (ms->padX && static_cast<int>(f.entryPoint.size()) <= ms->nXLen)
+        std::copy(f.entryPoint.begin(), f.entryPoint.end(), ms->padX);
+      ms->dMipObj = f.entryObj;
+      ms->nMipStatus = st;
+    } else if (full) {
       mpre_postsolve_mip(&f.record, full, ms->padX, ws->padX, &perr);
       ms->nMipStatus = ws->nMipStatus;
       ms->dMipObj = ws->dMipObj;
@@ -341,7 +360,7 @@ int run_search(Frame &f, SubMipSettings *set, int linear, TimeStamp start, TimeS
     if (b == 2) {
       // The incumbent the caller's record held before the search is the one the
       // search could not beat.
-      if (f.entryIncumbent && ms->nMipStatus != KX_STATUS_FEASIBLE && ms->padX &&
+      if (f.entryIncumbent && (ms->nMipStatus != KX_STATUS_FEASIBLE || keepEntry) && ms->padX &&
           static_cast<int>(f.entryPoint.size()) <= ms->nXLen) {
         std::copy(f.entryPoint.begin(), f.entryPoint.end(), ms->padX);
         ms->dMipObj = f.entryObj;
@@ -430,7 +449,7 @@ int submip(KXmodel model, SubMipSettings *set, int *lpCount, int *branchCount, d
     KXmodel reduced = nullptr;
     err = mpre_presolve_mip(model, &reduced, &f.record, set->presolve_level, mo->nPreElimFill, 0, preTime,
                             &status, set->use_cutoff, set->cutoff_value, callerGraph, &f.graph, 0, 0,
-                            nullptr, 0);
+                            nullptr, 1);
     if (reduced) {
       f.full = model;
       f.current = reduced;
