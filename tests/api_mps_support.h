@@ -267,4 +267,20 @@ struct LoadedRows {
   }
 };
 
+// The points a MIP callback sees, checked against the loaded data: all of them, the
+// presolve rounding's (solution type 9), and those the loaded rows reject.
+struct LoadedPoints : LoadedRows {
+  int points = 0, presolvePoints = 0, infeasible = 0;
+};
+
+// A MIP callback counting into the LoadedPoints it is given.
+inline int count_loaded_point(KXmodel model, void *data, double, double *x) {
+  LoadedPoints *s = static_cast<LoadedPoints *>(data);
+  ++s->points;
+  int type = -1;
+  if (KXgetInfo(model, KX_IINFO_MIP_LTYPE, &type) == 0 && type == 9) ++s->presolvePoints;
+  if (!s->feasible(x)) ++s->infeasible;
+  return 0;
+}
+
 }  // namespace mpstest

@@ -18,27 +18,12 @@ namespace {
 
 // A set-up search on a hand model with every row of class 0, no conflict graph and
 // fresh activities; rows can be given classes and row groups by hand.
-struct Node {
-  miptest::MipWork t;
-  BnbContext &c;
-  void *graph = nullptr;
+struct Node : miptest::HandContext {
   std::vector<long long> work;
-  Node(const kxtest::DenseLp &lp, const std::string &types) : c(*t.ctx) {
-    EXPECT_EQ(t.load(lp, types), 0);
-    EXPECT_EQ(t.setup(), 0);
-    if (c.lpdata.rowMatrix.empty()) {
-      EXPECT_EQ(mip_rebuild_row_matrix(&c), 0);
-    }
-    graph = c.conflict_graph;
-    c.conflict_graph = nullptr;
-    for (int i = 0; i < c.lpdata.nRows; ++i) c.lpdata.rowClass[static_cast<size_t>(i)] = 0;
-    miptest::recompute_activities(c);
+  Node(const kxtest::DenseLp &lp, const std::string &types) : HandContext(lp, types) {
     work.assign(2 * static_cast<size_t>(c.lpdata.nCols) + 2, 0);
   }
-  ~Node() {
-    pool_class_rows_free(&c);
-    c.conflict_graph = static_cast<ConflictGraph *>(graph);
-  }
+  ~Node() { pool_class_rows_free(&c); }
   // Rows listed in group order; sizes: G1 to G7.
   void groups(const std::vector<int> &rows, const std::vector<int> &sizes) {
     ASSERT_EQ(mem_calloc_ints(&c.cut_groups.rowGroups, 2 * static_cast<long long>(c.lpdata.nRows) + 1, MEM_HERE),

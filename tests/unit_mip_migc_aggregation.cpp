@@ -27,6 +27,7 @@ namespace {
 
 using rowroot::Candidate;
 using rowroot::Lcg;
+using rowroot::Pass;
 using rowroot::Root;
 
 // The working model's LP point (the separators read its slacks beside it).
@@ -65,50 +66,6 @@ DenseCut over_columns(Root &r, const CutCandidate &cand, const double *x) {
   }
   return d;
 }
-
-struct Pass {
-  std::vector<double> x;
-  std::vector<int> colStatus, rowStatus;
-  int added = 0, objFlag = 0, nnzAdded = 0;
-  double effSum = 0.0;
-  TabRowRound rr{};
-  Pass(Root &r, const std::vector<double> &point, const std::vector<int> &basic, int column, int mask) : x(point) {
-    const int n = r.t.ctx->lpdata.nCols, m = r.t.ctx->lpdata.nRows;
-    colStatus.assign(n, -1);
-    rowStatus.assign(m + 64, -1);
-    for (int j : basic) colStatus[j] = 1;
-    rr.ctx = r.t.ctx;
-    rr.work = &r.work;
-    rr.x = x.data();
-    rr.colStatus = colStatus.data();
-    rr.rowStatus = rowStatus.data();
-    rr.minEff = 0.01;
-    rr.added = &added;
-    rr.limit = 100;
-    rr.stats = &r.stats;
-    rr.held = &r.held.c;
-    rr.effSum = &effSum;
-    rr.column = column;
-    rr.mask = mask;
-    rr.roundCand = &r.cand.c;
-    rr.objectiveFlag = &objFlag;
-    rr.lengthLimit = -1;
-    rr.maxRowLength = 10000;
-    rr.nnzAdded = &nnzAdded;
-  }
-  int run(const std::vector<int> &idx, const std::vector<double> &a, double rhs) {
-    MigcRow row{};
-    row.rhs = rhs;
-    row.valid = 1;
-    row.nnz = static_cast<int>(idx.size());
-    row.indices = idx.data();
-    row.coefs = a.data();
-    row.longRowLimit = 1000;
-    row.r1 = 0;
-    row.r2 = -1;
-    return migc_separate_tableau_row(rr, row);
-  }
-};
 
 constexpr int kMask = 0x4000 | 0x100 | 4;
 

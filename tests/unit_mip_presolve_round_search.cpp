@@ -8,16 +8,11 @@
 
 #include "env/options/mip_options.h"
 #include "mip/heur/presolve_round/presolve_round.h"
+#include "presolve_round_rows.h"
 
 namespace {
 
-struct Row {
-  char type;
-  double rhs;
-  std::vector<std::pair<int, double>> terms;
-  int cls = 9;
-  unsigned flags = 0;
-};
+using rndtest::Row;
 
 // A model of n columns: integer columns listed in ints, classes per column.
 struct Fixture {
@@ -30,25 +25,7 @@ struct Fixture {
 
   Fixture(int ncols, const std::vector<Row> &rows, const std::vector<int> &ints) : n(ncols) {
     m = static_cast<int>(rows.size());
-    lp.nCols = n;
-    lp.nRows = m;
-    lp.colMatrix.assign(n, {});
-    lp.rowMatrix.assign(m, {});
-    lp.colClass.assign(n, 0);
-    lp.objSign = 1.0;
-    for (int i = 0; i < m; ++i) {
-      lp.rowSense.push_back(prop_sense_of_type(rows[i].type));
-      lp.rowClass.push_back(static_cast<unsigned char>(rows[i].cls));
-      lp.rowFlags.push_back(rows[i].flags);
-      rhs.push_back(rows[i].rhs);
-      for (const auto &t : rows[i].terms) {
-        lp.rowMatrix[i].push_back(BbEntry{t.first, t.second});
-        lp.colMatrix[t.first].push_back(BbEntry{i, t.second});
-      }
-    }
-    lp.rowFlags.push_back(0);
-    lp.rowFlags2.assign(m + 1, 0);
-    lp.colFlags.assign(n + 1, 0);
+    lp = rndtest::rows_record(n, rows, &rhs);
     lb.assign(n, 0.0);
     ub.assign(n, 1.0);
     cost.assign(n, 0.0);

@@ -9,16 +9,11 @@
 
 #include "env/options/mip_options.h"
 #include "mip/heur/presolve_round/presolve_round.h"
+#include "presolve_round_rows.h"
 
 namespace {
 
-struct Row {
-  char type;
-  double rhs;
-  std::vector<std::pair<int, double>> terms;
-  int cls = 9;
-  unsigned flags = 0;
-};
+using rndtest::Row;
 
 // A model of n columns (integer where isInt says so) and the given rows.
 struct Model {
@@ -31,25 +26,7 @@ struct Model {
   Model(int n, const std::vector<Row> &rows, const std::vector<bool> &isInt, std::vector<double> l,
         std::vector<double> u, std::vector<double> c)
       : lb(std::move(l)), ub(std::move(u)), cost(std::move(c)) {
-    lp.nCols = n;
-    lp.nRows = static_cast<int>(rows.size());
-    lp.colMatrix.assign(n, {});
-    lp.rowMatrix.assign(rows.size(), {});
-    lp.colClass.assign(n, 0);
-    lp.objSign = 1.0;
-    for (size_t i = 0; i < rows.size(); ++i) {
-      lp.rowSense.push_back(prop_sense_of_type(rows[i].type));
-      lp.rowClass.push_back(static_cast<unsigned char>(rows[i].cls));
-      lp.rowFlags.push_back(rows[i].flags);
-      rhs.push_back(rows[i].rhs);
-      for (const auto &t : rows[i].terms) {
-        lp.rowMatrix[i].push_back(BbEntry{t.first, t.second});
-        lp.colMatrix[t.first].push_back(BbEntry{static_cast<int>(i), t.second});
-      }
-    }
-    lp.rowFlags.push_back(0);
-    lp.rowFlags2.assign(rows.size() + 1, 0);
-    lp.colFlags.assign(static_cast<size_t>(n) + 1, 0);
+    lp = rndtest::rows_record(n, rows, &rhs);
     for (int j = 0; j < n; ++j) {
       colToInt.push_back(isInt[j] ? static_cast<int>(intCols.size()) : -1);
       if (isInt[j]) {

@@ -13,23 +13,6 @@
 
 using namespace mpstest;
 
-namespace {
-
-struct Loaded : LoadedRows {
-  int points = 0, presolvePoints = 0, infeasible = 0;
-};
-
-int on_solution(KXmodel model, void *data, double, double *x) {
-  Loaded *s = static_cast<Loaded *>(data);
-  ++s->points;
-  int type = -1;
-  if (KXgetInfo(model, KX_IINFO_MIP_LTYPE, &type) == 0 && type == 9) ++s->presolvePoints;
-  if (!s->feasible(x)) ++s->infeasible;
-  return 0;
-}
-
-}  // namespace
-
 TEST(PresolveRoundSearch2Miplib, EveryPointFeasibleAndOptimaReached) {
   const char *root = std::getenv("KAVOR_DATA_DIR");
   if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
@@ -44,11 +27,11 @@ TEST(PresolveRoundSearch2Miplib, EveryPointFeasibleAndOptimaReached) {
     ASSERT_NE(optima.end(), it);
     EnvModel em;
     ASSERT_EQ(KXreadMPSFile(em.model, (dir + "/" + name + ".mps").c_str(), 0), 0);
-    Loaded seen;
+    LoadedPoints seen;
     ASSERT_TRUE(seen.load(em.model));
     // The pre-relaxation heuristic would also report its points as type 9.
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
-    ASSERT_EQ(KXsetMIPCallback(em.model, on_solution, &seen), 0);
+    ASSERT_EQ(KXsetMIPCallback(em.model, count_loaded_point, &seen), 0);
     int st = -1;
     ASSERT_EQ(KXsolveMIP(em.model, &st), 0);
     EXPECT_EQ(st, KX_STATUS_OPTIMAL);

@@ -14,23 +14,6 @@
 
 using namespace mpstest;
 
-namespace {
-
-struct Loaded : LoadedRows {
-  int points = 0, presolvePoints = 0, infeasible = 0;
-};
-
-int on_solution(KXmodel model, void *data, double, double *x) {
-  Loaded *s = static_cast<Loaded *>(data);
-  int type = -1;
-  if (KXgetInfo(model, KX_IINFO_MIP_LTYPE, &type) == 0 && type == 9) ++s->presolvePoints;
-  ++s->points;
-  if (!s->feasible(x)) ++s->infeasible;
-  return 0;
-}
-
-}  // namespace
-
 TEST(PresolveRoundSearchMiplib, EveryPointThatReachesTheHostIsFeasible) {
   const char *root = std::getenv("KAVOR_DATA_DIR");
   if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
@@ -41,12 +24,12 @@ TEST(PresolveRoundSearchMiplib, EveryPointThatReachesTheHostIsFeasible) {
     SCOPED_TRACE(inst.first);
     EnvModel em;
     ASSERT_EQ(KXreadMPSFile(em.model, (dir + "/" + inst.first + ".mps").c_str(), 0), 0);
-    Loaded seen;
+    LoadedPoints seen;
     ASSERT_TRUE(seen.load(em.model));
     // Type 9 then comes from the presolve rounding alone.
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_BRANCH_LIMIT, 0), 0);
-    ASSERT_EQ(KXsetMIPCallback(em.model, on_solution, &seen), 0);
+    ASSERT_EQ(KXsetMIPCallback(em.model, count_loaded_point, &seen), 0);
     int st = -1;
     const int rc = KXsolveMIP(em.model, &st);
     ASSERT_TRUE(rc == 0 || rc == KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND) << rc;

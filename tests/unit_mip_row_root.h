@@ -10,6 +10,7 @@
 #include "mip/bb_context.h"
 #include "mip/cuts/candidate.h"
 #include "mip/cuts/workspace.h"
+#include "mip/sep/gomory.h"
 #include "mip/sep/sep_pending.h"
 #include "unit_mip_support.h"
 
@@ -109,5 +110,53 @@ inline RowCut run_row_separator(int (*sep)(BnbContext *, TabChainRow *), Root &r
   EXPECT_EQ(in, a) << "the row comes back as it went in";
   return cut;
 }
+
+// One mixed-integer Gomory pass over a hand-made tableau row of the root: the point,
+// the basic columns, the column the row belongs to and the separator mask.
+struct Pass {
+  std::vector<double> x;
+  std::vector<int> colStatus, rowStatus;
+  int added = 0, objFlag = 0, nnzAdded = 0;
+  double effSum = 0.0;
+  TabRowRound rr{};
+  Pass(Root &r, const std::vector<double> &point, const std::vector<int> &basic, int column,
+       int mask = 0x4000 | 0x100)
+      : x(point) {
+    const int n = r.t.ctx->lpdata.nCols, m = r.t.ctx->lpdata.nRows;
+    colStatus.assign(n, -1);
+    rowStatus.assign(m + 64, -1);
+    for (int j : basic) colStatus[j] = 1;
+    rr.ctx = r.t.ctx;
+    rr.work = &r.work;
+    rr.x = x.data();
+    rr.colStatus = colStatus.data();
+    rr.rowStatus = rowStatus.data();
+    rr.minEff = 0.01;
+    rr.added = &added;
+    rr.limit = 100;
+    rr.stats = &r.stats;
+    rr.held = &r.held.c;
+    rr.effSum = &effSum;
+    rr.column = column;
+    rr.mask = mask;
+    rr.roundCand = &r.cand.c;
+    rr.objectiveFlag = &objFlag;
+    rr.lengthLimit = -1;
+    rr.maxRowLength = 10000;
+    rr.nnzAdded = &nnzAdded;
+  }
+  int run(const std::vector<int> &idx, const std::vector<double> &a, double rhs, int r2 = -1) {
+    MigcRow row{};
+    row.rhs = rhs;
+    row.valid = 1;
+    row.nnz = static_cast<int>(idx.size());
+    row.indices = idx.data();
+    row.coefs = a.data();
+    row.longRowLimit = 1000;
+    row.r1 = 0;
+    row.r2 = r2;
+    return migc_separate_tableau_row(rr, row);
+  }
+};
 
 }  // namespace rowroot

@@ -269,4 +269,25 @@ inline double solve_plain_mip(const kxtest::DenseLp &lp, const std::string &type
   return obj;
 }
 
+// A set-up context on a dense model whose row classes the test sets by hand; the
+// conflict graph is put aside so that only the rows imply anything.
+struct HandContext {
+  MipWork t;
+  BnbContext &c;
+  void *graph = nullptr;
+  HandContext(const kxtest::DenseLp &lp, const std::string &types) : c(*t.ctx) {
+    EXPECT_EQ(t.load(lp, types), 0);
+    EXPECT_EQ(t.setup(), 0);
+    if (c.lpdata.rowMatrix.empty()) {
+      EXPECT_EQ(mip_rebuild_row_matrix(&c), 0);
+    }
+    graph = c.conflict_graph;
+    c.conflict_graph = nullptr;
+    for (int i = 0; i < c.lpdata.nRows; ++i) c.lpdata.rowClass[static_cast<size_t>(i)] = 0;
+    recompute_activities(c);
+  }
+  ~HandContext() { c.conflict_graph = static_cast<ConflictGraph *>(graph); }
+};
+
 }  // namespace miptest
+

@@ -22,24 +22,9 @@ static_assert(!std::is_convertible<HeuColumnCode, HeuFixEntry>::value, "conventi
 static_assert(!std::is_convertible<HeuFixEntry, HeuCheapFix>::value, "conventions stay apart");
 static_assert(!std::is_convertible<int, HeuColumnCode>::value, "no bare ints");
 
-// A set-up context on a dense model whose row classes the test sets by hand; the
-// conflict graph is put aside so that only the rows imply anything.
-struct Hand {
-  MipWork t;
-  BnbContext &c;
-  void *graph = nullptr;
-  Hand(const kxtest::DenseLp &lp, const std::string &types) : c(*t.ctx) {
-    EXPECT_EQ(t.load(lp, types), 0);
-    EXPECT_EQ(t.setup(), 0);
-    if (c.lpdata.rowMatrix.empty()) {
-      EXPECT_EQ(mip_rebuild_row_matrix(&c), 0);
-    }
-    graph = c.conflict_graph;
-    c.conflict_graph = nullptr;
-    for (int i = 0; i < c.lpdata.nRows; ++i) c.lpdata.rowClass[static_cast<size_t>(i)] = 0;
-    miptest::recompute_activities(c);
-  }
-  ~Hand() { c.conflict_graph = static_cast<ConflictGraph *>(graph); }
+// The hand context with the column helpers of these tests.
+struct Hand : miptest::HandContext {
+  using HandContext::HandContext;
   int k(int j) const { return c.ipdata.colToInt[j]; }
   int lo(int j) const { return c.ipdata.intLower[k(j)]; }
   int up(int j) const { return c.ipdata.intUpper[k(j)]; }

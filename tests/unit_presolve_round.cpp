@@ -10,45 +10,22 @@
 #include "mip/heur/presolve_round/presolve_round.h"
 #include "model/model.h"
 #include "model/solution.h"
+#include "presolve_round_rows.h"
 #include "runtime/timestamp.h"
 
 namespace {
 
-struct Row {
-  char type;
-  double rhs;
-  std::vector<std::pair<int, double>> terms;
-  int cls = 9;
-  unsigned flags = 0;
-};
+using rndtest::Row;
 
 // A record of n columns and the given rows, activity counters left empty.
 BbLpData record(int n, const std::vector<Row> &rows) {
-  BbLpData lp;
-  lp.nCols = n;
-  lp.nRows = static_cast<int>(rows.size());
-  lp.colMatrix.assign(n, {});
-  lp.rowMatrix.assign(rows.size(), {});
-  lp.colClass.assign(n, 0);
-  lp.objSign = 1.0;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    lp.rowSense.push_back(prop_sense_of_type(rows[i].type));
-    lp.rowClass.push_back(static_cast<unsigned char>(rows[i].cls));
-    lp.rowFlags.push_back(rows[i].flags);
-    lp.termCount.push_back(static_cast<int>(rows[i].terms.size()) + (rows[i].type == 'E' ? 0 : 1));
-    for (const auto &t : rows[i].terms) {
-      lp.rowMatrix[i].push_back(BbEntry{t.first, t.second});
-      lp.colMatrix[t.first].push_back(BbEntry{static_cast<int>(i), t.second});
-    }
-  }
-  lp.rowFlags.push_back(0);
+  BbLpData lp = rndtest::rows_record(n, rows);
+  for (const Row &row : rows) lp.termCount.push_back(static_cast<int>(row.terms.size()) + (row.type == 'E' ? 0 : 1));
   const size_t m = rows.size() + 1;
-  lp.rowFlags2.assign(m, 0);
   lp.maxCount.assign(m, 0);
   lp.minCount.assign(m, 0);
   lp.maxResidual.assign(m, 0.0);
   lp.minResidual.assign(m, 0.0);
-  lp.colFlags.assign(static_cast<size_t>(n) + 1, 0);
   return lp;
 }
 
