@@ -1,7 +1,7 @@
 // Dev instances of $KAVOR_DATA_DIR/mip under the heuristic settings that switch the
 // tree heuristics and the enumeration heuristic off or fully on: each reaches its known
-// optimum with a proven bound, and a solve repeated on a fresh model gives the same
-// incumbents in the same order and the same branch count.
+// optimum with a proven bound, and a default solve repeated on a fresh model gives the
+// same incumbents in the same order and the same branch count.
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -15,6 +15,14 @@ using namespace mpstest;
 namespace {
 
 const char *const kModels[] = {"flugpl", "p0033", "misc03", "lseu", "mod008", "p0201", "stein27", "blend2"};
+
+// The repeat is checked where the search meets no clock-driven choice on any machine:
+// these give the same run with every clock reading stretched up to 100 times.  blend2
+// and misc03 do not: with no time limit the mid-search cut round is weighed against
+// 7.5 s of node loop, which blend2 reaches on a machine a few times slower than a
+// desktop (misc03 twenty times slower), and then the round lands at whatever node the
+// loop has reached, which varies from run to run on a loaded machine.
+bool repeats(const std::string &name) { return name != "blend2" && name != "misc03"; }
 
 struct SolveRun {
   int rc = -1, status = -1, branches = -1;
@@ -71,8 +79,7 @@ TEST(MipHeurModes, SettingsReachTheOptimaAndRepeat) {
       EXPECT_LE(std::fabs(r.obj - r.bound) / std::max(1.0, std::fabs(r.obj)), r.relTol) << r.bound;
       ASSERT_FALSE(r.incumbents.empty());
       EXPECT_LE(std::fabs(r.incumbents.back() - r.obj), 1e-6 * std::max(1.0, std::fabs(r.obj)));
-      if (s.param < 0) {
-        // The search has no clock-driven choices on these: a second run repeats it.
+      if (s.param < 0 && repeats(name)) {
         const SolveRun again = solve_file(file, s.param, s.value);
         EXPECT_EQ(again.incumbents, r.incumbents);
         EXPECT_EQ(again.branches, r.branches);
