@@ -650,15 +650,27 @@ int named_count() {
   return n;
 }
 
-// Indices of kDefs sorted by identifier, for lookups.
+// Indices of kDefs sorted by identifier, for lookups, and the index of each identifier
+// below kDirectIds by identifier (-1 none): the parameter calls that the branch-and-bound
+// search makes at every node then find their definition without a search.
+constexpr int kDirectIds = 8192;
+
 struct IdIndex {
   std::array<int, kDefCount> order;
+  std::array<short, kDirectIds> direct;
   IdIndex() {
     for (int i = 0; i < kDefCount; ++i) order[i] = i;
     std::sort(order.begin(), order.end(),
               [](int a, int b) { return kDefs[a].id < kDefs[b].id; });
+    direct.fill(-1);
+    // The first definition of an identifier in sorted order is the one a search finds.
+    for (int k = kDefCount - 1; k >= 0; --k) {
+      const int id = kDefs[order[k]].id;
+      if (id >= 0 && id < kDirectIds) direct[id] = static_cast<short>(order[k]);
+    }
   }
 };
+static_assert(kDefCount <= 32767, "definition indices are kept as short");
 
 const IdIndex &id_index() {
   static const IdIndex index;
@@ -668,7 +680,12 @@ const IdIndex &id_index() {
 }  // namespace
 
 const ParamDef *par_find(int id) {
-  const std::array<int, kDefCount> &order = id_index().order;
+  const IdIndex &index = id_index();
+  if (id >= 0 && id < kDirectIds) {
+    const int i = index.direct[id];
+    return i < 0 ? nullptr : &kDefs[i];
+  }
+  const std::array<int, kDefCount> &order = index.order;
   auto it = std::lower_bound(order.begin(), order.end(), id,
                              [](int i, int key) { return kDefs[i].id < key; });
   if (it == order.end() || kDefs[*it].id != id) return nullptr;

@@ -6,8 +6,12 @@
 // The outer solvers (global optimiser, branch and bound, IIS/IUS analysis, multistart
 // search) keep iteration totals per finished sub-solve, so the count of the sub-solve
 // that runs is added; the simplex and interior-point stages report live values.
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "driver/info/callbacks.h"
 #include "driver/ipm/bridge.h"
@@ -28,11 +32,43 @@ namespace {
 // ---------------------------------------------------------------------------------
 // Values of either kind.
 
+// Kind of every named item, sorted by identifier (the first name of an identifier
+// decides).  Built once: the kind is asked for on every progress query, and the
+// factorisations of a branch-and-bound search make one such query each.
+struct NamedKinds {
+  std::vector<std::pair<int, bool>> kinds;
+  bool built = false;  // false: no memory for the index, the table is scanned
+  NamedKinds() {
+    int n = 0;
+    const InfoName *names = opt_info_names(&n);
+    try {
+      kinds.reserve(static_cast<std::size_t>(n > 0 ? n : 0));
+      for (int i = 0; i < n; ++i)
+        kinds.emplace_back(names[i].id, std::strstr(names[i].name, "DINFO") != nullptr);
+      std::stable_sort(kinds.begin(), kinds.end(),
+                       [](const std::pair<int, bool> &a, const std::pair<int, bool> &b) {
+                         return a.first < b.first;
+                       });
+      built = true;
+    } catch (const std::bad_alloc &) {
+      kinds.clear();
+    }
+  }
+};
+
 bool item_is_double(int item) {
-  int n = 0;
-  const InfoName *names = opt_info_names(&n);
-  for (int i = 0; i < n; ++i)
-    if (names[i].id == item) return std::strstr(names[i].name, "DINFO") != nullptr;
+  static const NamedKinds named;
+  if (named.built) {
+    const auto &kinds = named.kinds;
+    auto it = std::lower_bound(kinds.begin(), kinds.end(), item,
+                               [](const std::pair<int, bool> &k, int id) { return k.first < id; });
+    if (it != kinds.end() && it->first == item) return it->second;
+  } else {
+    int n = 0;
+    const InfoName *names = opt_info_names(&n);
+    for (int i = 0; i < n; ++i)
+      if (names[i].id == item) return std::strstr(names[i].name, "DINFO") != nullptr;
+  }
   switch (item) {
     case KX_DINFO_MIP_FP_DIST:
     case KX_DINFO_MIP_RELGAP:

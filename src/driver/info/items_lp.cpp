@@ -126,10 +126,22 @@ struct SimplexLive {
 // variables and over the reduced costs of the nonbasic columns of the wrong sign.
 // At a basis the primal and the dual objective coincide: c'x with the nonbasic columns
 // at their bounds equals y'b plus the bound terms of the reduced costs.
-bool simplex_live_values(KXmodel m, SimplexLive *out) {
+// countsOnly: only the two iteration counters are wanted (the factorisations ask for
+// them each time); the basis is checked as for the full figures but nothing is summed.
+bool simplex_live_values(KXmodel m, SimplexLive *out, bool countsOnly) {
   const SimplexWork *w = m->pSimplexWork;
   if (!w || !w->panStatus || !w->padLower || !w->padUpper || !w->padCost) return false;
   const int n = w->n, nm = n + w->m;
+  if (countsOnly) {
+    for (int j = 0; j < nm; ++j) {
+      const int st = w->panStatus[j];
+      if (st >= 0 && (!w->padXB || st >= w->m)) return false;
+    }
+    *out = SimplexLive{};
+    out->iterLast = w->dPivots;
+    out->iterTotal = w->dIterOffset;
+    return true;
+  }
   const double inf = w->dInf;
   double obj = 0.0, pinf = 0.0, dinf = 0.0;
   for (int j = 0; j < nm; ++j) {
@@ -174,7 +186,8 @@ bool simplex_live_values(KXmodel m, SimplexLive *out) {
 
 int simplex_item(KXmodel m, int item, void *result) {
   SimplexLive live{};
-  const bool have = m->pSimplexWork && simplex_live_values(m, &live);
+  const bool countsOnly = item == KX_IINFO_SPX_ITER || item == KX_DINFO_SPX_ITER;
+  const bool have = m->pSimplexWork && simplex_live_values(m, &live, countsOnly);
   if (!have) {
     if (item == KX_IINFO_SPX_ITER)
       info_put_int(result, 0);
