@@ -24,11 +24,14 @@ namespace {
 //   integer columns and its nested searches run to their 5.1 s limits (3616 -> 8174
 //   and 8103 branches, 10 -> 18 s); bell3a 20 792 -> 33 100 branches, bell5 1589 ->
 //   26 643 and 17 017, enigma 170 -> 2898, fixnet6 94 -> 283 and 394, p0201 46 -> 363;
-//   l152lav gets faster (13 -> 7 s).
+//   l152lav gets faster (13 -> 7 s).  Measured again after the flow-separator mend and
+//   cheaper progress queries: 1.98 and 1.97 s against 1.78 and 1.77 s (pp08a 10.3 ->
+//   19.1 s; gesa2 12.0 -> 8.2 s and blend2 8.0 -> 4.2 s now gain).
 // - W9: 1.88 and 2.25 s against 1.80 and 2.14 s.  One nested search on bell5 takes
 //   27 417 branches (1589 -> 27 463 in all), gesa2 1745 -> 9246 and 6172 branches
 //   (16 -> 22 s), dcmulti 62 -> 233 and 331, rgn 1 -> 231; bell3a (7.9 -> 2.3 s) and
-//   blend2 (7.8 -> 2.9 s) get much faster.
+//   blend2 (7.8 -> 2.9 s) get much faster.  Measured again as W17: 1.85 and 1.84 s
+//   against 1.78 and 1.77 s (bell5 1465 -> 27 442 branches, gesa2 374 -> 2934).
 // - W5: against the final schedule, 1.85 and 1.86 s against 1.84 and 1.84 s (slower by
 //   0.01 to 0.02 s in each of four runs): misc06 20 -> 36 branches (1.7 -> 2.0 s),
 //   khb05250 94 -> 98 (1.1 -> 1.4 s), pp08a 3616 -> 3604, qnet1 90 -> 92.
