@@ -32,15 +32,22 @@ struct Row {
   double eps0 = 1e-10;         // min(tol, zero tolerance, feasibility tolerance)
   bool needsRound = false;     // some coefficient is not integral
   bool callerFlag = false;
+  // By position, when set: base(i) and integer(i) read once on entry.  Neither changes
+  // while the routine works (complementing toggles only the index's sign), and both are
+  // asked for every term in every complementing mode and divisor trial.
+  const double *baseValue = nullptr;
+  const unsigned char *integral = nullptr;
 
   int col(int i) const { return idx[i] < 0 ? ~idx[i] : idx[i]; }
   bool complemented(int i) const { return idx[i] < 0; }
   bool column(int i) const { return col(i) < n; }
   // The value of the uncomplemented variable and of the variable as it stands.
-  double base(int i) const;
+  double base(int i) const { return baseValue ? baseValue[i] : read_base(i); }
   double w(int i) const { return complemented(i) ? u[i] - base(i) : base(i); }
   // Integer map entry (columns, then slacks) or a column known to be integral.
-  bool integer(int i) const;
+  bool integer(int i) const { return integral ? integral[i] != 0 : read_integer(i); }
+  double read_base(int i) const;
+  bool read_integer(int i) const;
   // Complements term i: a := -a, beta += u a (with the new a), index toggled.
   void complement(int i, double *beta) const;
   // Variable-bound data of a column term: eligible when it is an uncomplemented column

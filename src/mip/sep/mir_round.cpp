@@ -5,6 +5,8 @@
 #include "mip/sep/mir.h"
 
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "mip/bb_context.h"
 #include "mip/cuts/integral_entry.h"
@@ -25,13 +27,13 @@ void clamp(double *rhs, double tol) {
 
 namespace mir {
 
-double Row::base(int i) const {
+double Row::read_base(int i) const {
   const int j = col(i);
   if (j < n) return x[j] - lb[j];
   return slack ? std::fabs(slack[j - n]) : 0.0;
 }
 
-bool Row::integer(int i) const {
+bool Row::read_integer(int i) const {
   const int j = col(i);
   return cut_entry_integral(ctx, n, j, j < n ? lb[j] : 0.0, u[i]);
 }
@@ -196,6 +198,20 @@ void mir_round_row(BnbContext *ctx, CutWorkspace *work, int count, double *coefs
   r.t = std::fmax(tol, 1e-4);
   r.eps0 = std::fmin(std::fmin(tol, r.zt), r.ft);
   r.callerFlag = callerFlag != 0;
+  std::vector<double> baseValue;
+  std::vector<unsigned char> integral;
+  try {
+    baseValue.resize(static_cast<size_t>(count));
+    integral.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      baseValue[static_cast<size_t>(i)] = r.read_base(i);
+      integral[static_cast<size_t>(i)] = r.read_integer(i) ? 1 : 0;
+    }
+    r.baseValue = baseValue.data();
+    r.integral = integral.data();
+  } catch (const std::bad_alloc &) {
+    // Without the arrays every term is read where it is asked for.
+  }
   double beta0 = rhs;
   if (sign > 0) {
     beta0 = -beta0;
