@@ -221,13 +221,6 @@ int flow_path_aggregate(BnbContext *ctx, CutWorkspace *work, const PathRow &star
   };
   auto offer = [&](double thrFound) { return offer_row(G.row, thrFound); };
   PathRow mirCut;
-  // The last row handed to the derived-row separation: an iteration that changed
-  // nothing (a failed term choice) would hand it over once more, with the same point and
-  // the candidate record as that call left it, to find the same cuts again.
-  std::vector<int> triedIdx;
-  std::vector<double> triedCoef;
-  double triedRhs = 0.0, triedViolation = 0.0;
-  int triedSense = 0, triedCandSense = 0, triedCandNnz = 0;
   std::vector<int> rcols;
   std::vector<double> rvals;
   while (!finished && steps < L && failures < steps + 2 * L) {
@@ -430,19 +423,10 @@ int flow_path_aggregate(BnbContext *ctx, CutWorkspace *work, const PathRow &star
       std::vector<double> cv;
       for (size_t i = 0; i < G.row.idx.size(); ++i)
         if (std::fabs(G.row.coef[i]) > zt) ci.push_back(G.row.idx[i]), cv.push_back(G.row.coef[i]);
-      const bool repeated = triedSense != 0 && triedSense == G.row.sense && triedRhs == G.row.rhs &&
-                            cand->sense == triedCandSense && cand->nnz == triedCandNnz &&
-                            cand->violation == triedViolation && ci == triedIdx && cv == triedCoef;
-      if (!ci.empty() && !repeated) {
+      if (!ci.empty())
         (void)flow_separate_derived_row(ctx, work, cand, x, static_cast<int>(ci.size()), ci.data(), cv.data(), nullptr,
                                         G.row.rhs, G.row.sense, baseRow, 0, nullptr, minEff, 1, 0, mask, cutLimit, 1,
                                         cutCount);
-        triedIdx.swap(ci);
-        triedCoef.swap(cv);
-        triedRhs = G.row.rhs;
-        triedSense = G.row.sense;
-        triedCandSense = cand->sense, triedCandNnz = cand->nnz, triedViolation = cand->violation;
-      }
     }
     if (aggregatedFresh && !found) ++steps;
     ++iter;
