@@ -44,6 +44,10 @@ TEST_F(InfoRecords, NameTableHoldsEveryPublicItemOnce) {
   std::set<int> ids;
   std::set<std::string> seen;
   for (int i = 0; i < n; ++i) {
+    // Ordered by identifier: the kind of an item is found by a binary search.
+    if (i > 0) {
+      EXPECT_LT(names[i - 1].id, names[i].id) << names[i].name;
+    }
     ids.insert(names[i].id);
     seen.insert(names[i].name);
     int id = -1;

@@ -9,9 +9,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <new>
-#include <utility>
-#include <vector>
 
 #include "driver/info/callbacks.h"
 #include "driver/ipm/bridge.h"
@@ -32,43 +29,15 @@ namespace {
 // ---------------------------------------------------------------------------------
 // Values of either kind.
 
-// Kind of every named item, sorted by identifier (the first name of an identifier
-// decides).  Built once: the kind is asked for on every progress query, and the
-// factorisations of a branch-and-bound search make one such query each.
-struct NamedKinds {
-  std::vector<std::pair<int, bool>> kinds;
-  bool built = false;  // false: no memory for the index, the table is scanned
-  NamedKinds() {
-    int n = 0;
-    const InfoName *names = opt_info_names(&n);
-    try {
-      kinds.reserve(static_cast<std::size_t>(n > 0 ? n : 0));
-      for (int i = 0; i < n; ++i)
-        kinds.emplace_back(names[i].id, std::strstr(names[i].name, "DINFO") != nullptr);
-      std::stable_sort(kinds.begin(), kinds.end(),
-                       [](const std::pair<int, bool> &a, const std::pair<int, bool> &b) {
-                         return a.first < b.first;
-                       });
-      built = true;
-    } catch (const std::bad_alloc &) {
-      kinds.clear();
-    }
-  }
-};
-
 bool item_is_double(int item) {
-  static const NamedKinds named;
-  if (named.built) {
-    const auto &kinds = named.kinds;
-    auto it = std::lower_bound(kinds.begin(), kinds.end(), item,
-                               [](const std::pair<int, bool> &k, int id) { return k.first < id; });
-    if (it != kinds.end() && it->first == item) return it->second;
-  } else {
-    int n = 0;
-    const InfoName *names = opt_info_names(&n);
-    for (int i = 0; i < n; ++i)
-      if (names[i].id == item) return std::strstr(names[i].name, "DINFO") != nullptr;
-  }
+  // The name table is ordered by identifier: a binary search finds the item's name (the
+  // kind is asked on every progress query, one per factorisation in a search).
+  int n = 0;
+  const InfoName *names = opt_info_names(&n);
+  const InfoName *end = names + n;
+  const InfoName *it =
+      std::lower_bound(names, end, item, [](const InfoName &rec, int id) { return rec.id < id; });
+  if (it != end && it->id == item) return std::strstr(it->name, "DINFO") != nullptr;
   switch (item) {
     case KX_DINFO_MIP_FP_DIST:
     case KX_DINFO_MIP_RELGAP:

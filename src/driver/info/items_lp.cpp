@@ -132,16 +132,15 @@ bool simplex_live_values(KXmodel m, SimplexLive *out, bool countsOnly) {
   const SimplexWork *w = m->pSimplexWork;
   if (!w || !w->panStatus || !w->padLower || !w->padUpper || !w->padCost) return false;
   const int n = w->n, nm = n + w->m;
-  if (countsOnly) {
-    for (int j = 0; j < nm; ++j) {
-      const int st = w->panStatus[j];
-      if (st >= 0 && (!w->padXB || st >= w->m)) return false;
-    }
-    *out = SimplexLive{};
-    out->iterLast = w->dPivots;
-    out->iterTotal = w->dIterOffset;
-    return true;
+  // Every basic entry must name a position of the basic values.
+  for (int j = 0; j < nm; ++j) {
+    const int st = w->panStatus[j];
+    if (st >= 0 && (!w->padXB || st >= w->m)) return false;
   }
+  *out = SimplexLive{};
+  out->iterLast = w->dPivots;
+  out->iterTotal = w->dIterOffset;
+  if (countsOnly) return true;
   const double inf = w->dInf;
   double obj = 0.0, pinf = 0.0, dinf = 0.0;
   for (int j = 0; j < nm; ++j) {
@@ -149,7 +148,6 @@ bool simplex_live_values(KXmodel m, SimplexLive *out, bool countsOnly) {
     const double lo = w->padLower[j], up = w->padUpper[j];
     double x;
     if (st >= 0) {
-      if (!w->padXB || st >= w->m) return false;
       x = w->padXB[st];
       if (w->nXBRelative && lo > -inf) x += lo;
       if (x < lo - w->dFeasTol) pinf += lo - x;
@@ -175,8 +173,6 @@ bool simplex_live_values(KXmodel m, SimplexLive *out, bool countsOnly) {
   }
   const double costScale = w->dCostScale != 0.0 ? w->dCostScale : 1.0;
   const double value = w->nSense * (obj / costScale + w->dObjConst);
-  out->iterLast = w->dPivots;
-  out->iterTotal = w->dIterOffset;
   out->pobj = value;
   out->dobj = value;
   out->pinf = pinf;

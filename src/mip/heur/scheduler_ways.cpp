@@ -96,7 +96,6 @@ int Sched::run(int way, int cutLimit, int candidateLimit, int retry, int fixLeve
 
 int Sched::marked(bool setRow, std::vector<int> &marks) {
   const int before = *cutsAdded;
-  int nodeFlag = 0;
   const int dsz = 3 * n + m;
   int *iw = intWork + n;
   const int iwLen = intWorkSize - n;
@@ -109,7 +108,6 @@ int Sched::marked(bool setRow, std::vector<int> &marks) {
                                  status, stopFlag, 0.05, 0);
   else
     r = 0;
-  (void)nodeFlag;
   if (*cutsAdded > before && r >= 0) r = 2;
   return r;
 }
