@@ -143,6 +143,27 @@ TEST(Barrier, InfeasibleAndUnboundedLp) {
   }
 }
 
+TEST(Barrier, CrossingColumnBoundsAreInfeasible) {
+  // x0 in [2, 1] crosses; x0 + x1 >= 1 with x1 in [0, 5].  Every method, with presolve
+  // and without it (the barrier then sees the bounds as loaded), reports infeasibility,
+  // in both senses.
+  for (int sense : {1, -1}) {
+    for (int pre : {-1, 0}) {
+      for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_BARRIER}) {
+        EnvModel f;
+        load_dense(f.model, sense, {1, 1}, {{1, 1}}, "G", {1}, {2, 0}, {1, 5});
+        if (pre == 0) {
+          ASSERT_EQ(KXsetModelIntParameter(f.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+        }
+        int status = -1;
+        EXPECT_EQ(KXoptimize(f.model, method, &status), 0)
+            << "sense " << sense << " presolve " << pre << " method " << method;
+        EXPECT_EQ(status, KX_STATUS_INFEASIBLE)
+            << "sense " << sense << " presolve " << pre << " method " << method;
+      }
+    }
+  }
+}
 
 constexpr double kInf = 1e30;
 

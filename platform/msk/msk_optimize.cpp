@@ -3,6 +3,7 @@
 // the solutions stored back in the task's own sense.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -158,6 +159,33 @@ int interior_key(int bk, double v, double l, double u) {
   return 2;
 }
 
+// A column whose ranged bounds cross (lower above upper) admits no point.  The task
+// takes such bounds as they are given, so the optimizer reports primal infeasibility
+// with the certificate of the crossing pair itself: both bound duals 1, everything else
+// 0, which makes the dual residual zero and the certificate's value lower - upper > 0.
+// Returns false when no column bound crosses.
+bool crossing_bound_certificate(MskTask &t, ipm::Result &res) {
+  const int m = t.numCon, n = t.numVar;
+  int col = -1;
+  for (int j = 0; j < n && col < 0; ++j)
+    if (t.bkx[j] == 4 && t.blx[j] > t.bux[j]) col = j;
+  if (col < 0) return false;
+  res = ipm::Result{};
+  res.status = ipm::kPrimalInfeasible;
+  res.certificate = true;
+  for (auto *v : {&res.xc, &res.y, &res.slc, &res.suc}) v->assign(static_cast<size_t>(m), 0.0);
+  for (auto *v : {&res.x, &res.slx, &res.sux, &res.snx}) v->assign(static_cast<size_t>(n), 0.0);
+  res.slx[col] = res.sux[col] = 1.0;
+  res.dualObj = t.blx[col] - t.bux[col];
+  if (t.int_param("MSK_IPAR_LOG_INTPNT", 0) > 0) {
+    char line[160];
+    std::snprintf(line, sizeof line, "Bounds of column %d cross (%.10g > %.10g): primal infeasible",
+                  col, t.blx[col], t.bux[col]);
+    engine_log(line, &t);
+  }
+  return true;
+}
+
 }  // namespace
 
 MSKrescodee MSK_checkconvexity(MSKtask_t task) {
@@ -289,7 +317,7 @@ MSKrescodee MSK_optimize(MSKtask_t task) {
   task->inOptimize = true;
   int rc = 0;
   try {
-    rc = ipm::solve(p, opt, res);
+    if (!crossing_bound_certificate(*task, res)) rc = ipm::solve(p, opt, res);
   } catch (...) {
     rc = 2001;
   }
