@@ -165,6 +165,31 @@ TEST(Barrier, CrossingColumnBoundsAreInfeasible) {
   }
 }
 
+TEST(Barrier, ZeroObjectiveBasisGivesAFeasibleVertex) {
+  // min 0 s.t. x0 + x1 + x2 = 1, x0 + x1 <= 1.5, x in [0, 1]: every feasible point is
+  // optimal, the interior point is central (about 1/3 each), and the crossover must end
+  // at a vertex its basis stands for: rows and bounds hold, m basic entries.
+  for (int pre : {-1, 0}) {
+    EnvModel f;
+    load_dense(f.model, 1, {0, 0, 0}, {{1, 1, 1}, {1, 1, 0}}, "EL", {1, 1.5}, {0, 0, 0}, {1, 1, 1});
+    if (pre == 0) {
+      ASSERT_EQ(KXsetModelIntParameter(f.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+    }
+    int status = 0;
+    ASSERT_EQ(KXoptimize(f.model, KX_METHOD_BARRIER, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+    std::vector<double> x(3);
+    ASSERT_EQ(KXgetPrimalSolution(f.model, x.data()), 0);
+    for (double v : x) {
+      EXPECT_GE(v, -1e-9);
+      EXPECT_LE(v, 1 + 1e-9);
+    }
+    EXPECT_NEAR(x[0] + x[1] + x[2], 1.0, 1e-9) << "presolve " << pre;
+    EXPECT_LE(x[0] + x[1], 1.5 + 1e-9);
+    EXPECT_EQ(count_basic(f.model, 3, 2), 2);
+  }
+}
+
 constexpr double kInf = 1e30;
 
 void load_cones(KXmodel m, const std::string &types, const std::vector<int> &beg,

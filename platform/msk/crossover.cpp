@@ -39,6 +39,42 @@ BasisStatus nonbasic_status(double v, double l, double u) {
   return kSuperbasic;
 }
 
+// The values pass may end optimal with columns or rows still nonbasic between their
+// bounds (superbasic): on a degenerate objective no pivot is needed to prove
+// optimality.  A basis reports such an entry at a bound (or a free one at zero), so the
+// point the basis gives differs from the one returned and may violate rows.  Each such
+// entry is put at the value its basis status stands for; returns whether any moved.
+bool settle_superbasics(ClpSimplex &model, const std::vector<double> &cl,
+                        const std::vector<double> &cu, const std::vector<double> &rl,
+                        const std::vector<double> &ru) {
+  bool moved = false;
+  auto settle = [&](double &v, double l, double u, ClpSimplex::Status st,
+                    ClpSimplex::Status &out) {
+    if (st == ClpSimplex::basic) return false;
+    const BasisStatus b = nonbasic_status(v, l, u);
+    double at = 0.0;
+    ClpSimplex::Status want = ClpSimplex::isFree;
+    if (b == kAtLower || b == kFixedAt) at = l, want = ClpSimplex::atLowerBound;
+    if (b == kAtUpper) at = u, want = ClpSimplex::atUpperBound;
+    if (b == kFixedAt) want = ClpSimplex::isFixed;
+    if (v == at && st == want) return false;
+    v = at;
+    out = want;
+    return true;
+  };
+  double *xs = model.primalColumnSolution();
+  for (int j = 0; j < model.numberColumns(); ++j) {
+    ClpSimplex::Status st = model.getColumnStatus(j), want = st;
+    if (settle(xs[j], cl[j], cu[j], st, want)) model.setColumnStatus(j, want), moved = true;
+  }
+  double *rs = model.primalRowSolution();
+  for (int i = 0; i < model.numberRows(); ++i) {
+    ClpSimplex::Status st = model.getRowStatus(i), want = st;
+    if (settle(rs[i], rl[i], ru[i], st, want)) model.setRowStatus(i, want), moved = true;
+  }
+  return moved;
+}
+
 }  // namespace
 
 int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
@@ -94,6 +130,12 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
     }
     if (!fromPoint || model.status() != 0) model.dual();  // finish from whatever basis is left
     if (model.status() != 0 && model.status() != 1) model.primal();
+    // Superbasic entries left by an optimal values pass go to their bounds and the
+    // simplex restores feasibility and optimality from that basis (a few rounds at most:
+    // the primal simplex leaves none on its own).
+    for (int round = 0; round < 3 && model.status() == 0 && settle_superbasics(model, cl, cu, rl, ru);
+         ++round)
+      model.primal();
     res.dualPushTime = now_seconds() - t1;
     res.crossoverIterations = model.numberIterations();
     res.crossoverTime = now_seconds() - t0;
