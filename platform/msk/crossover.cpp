@@ -18,6 +18,11 @@ namespace {
 // Primal and dual feasibility tolerance of the crossover's simplex.
 constexpr double kCrossoverTol = 1e-7;
 
+// Largest move of a superbasic entry to its bound (relative to 1 + |bound|) that is
+// taken without solving again: rounding level, so that even rows with coefficients of a
+// million change by no more than 1e-8.
+constexpr double kSettleMove = 1e-14;
+
 void bounds_of(BoundType t, double lo, double up, double &l, double &u) {
   l = -COIN_DBL_MAX;
   u = COIN_DBL_MAX;
@@ -43,36 +48,37 @@ BasisStatus nonbasic_status(double v, double l, double u) {
 // bounds (superbasic): on a degenerate objective no pivot is needed to prove
 // optimality.  A basis reports such an entry at a bound (or a free one at zero), so the
 // point the basis gives differs from the one returned and may violate rows.  Each such
-// entry is put at the value its basis status stands for; returns whether any moved.
-bool settle_superbasics(ClpSimplex &model, const std::vector<double> &cl,
-                        const std::vector<double> &cu, const std::vector<double> &rl,
-                        const std::vector<double> &ru) {
-  bool moved = false;
-  auto settle = [&](double &v, double l, double u, ClpSimplex::Status st,
-                    ClpSimplex::Status &out) {
+// entry is put at the value its basis status stands for; returns the largest move,
+// relative to 1 + |value|.
+double settle_superbasics(ClpSimplex &model, const std::vector<double> &cl,
+                          const std::vector<double> &cu, const std::vector<double> &rl,
+                          const std::vector<double> &ru) {
+  double largest = 0.0;
+  auto settle = [&](double &v, double l, double u, ClpSimplex::Status &st) {
     if (st == ClpSimplex::basic) return false;
     const BasisStatus b = nonbasic_status(v, l, u);
     double at = 0.0;
     ClpSimplex::Status want = ClpSimplex::isFree;
-    if (b == kAtLower || b == kFixedAt) at = l, want = ClpSimplex::atLowerBound;
+    if (b == kAtLower) at = l, want = ClpSimplex::atLowerBound;
     if (b == kAtUpper) at = u, want = ClpSimplex::atUpperBound;
-    if (b == kFixedAt) want = ClpSimplex::isFixed;
+    if (b == kFixedAt) at = l, want = ClpSimplex::isFixed;
     if (v == at && st == want) return false;
+    largest = std::max(largest, std::fabs(v - at) / (1.0 + std::fabs(at)));
     v = at;
-    out = want;
+    st = want;
     return true;
   };
   double *xs = model.primalColumnSolution();
   for (int j = 0; j < model.numberColumns(); ++j) {
-    ClpSimplex::Status st = model.getColumnStatus(j), want = st;
-    if (settle(xs[j], cl[j], cu[j], st, want)) model.setColumnStatus(j, want), moved = true;
+    ClpSimplex::Status st = model.getColumnStatus(j);
+    if (settle(xs[j], cl[j], cu[j], st)) model.setColumnStatus(j, st);
   }
   double *rs = model.primalRowSolution();
   for (int i = 0; i < model.numberRows(); ++i) {
-    ClpSimplex::Status st = model.getRowStatus(i), want = st;
-    if (settle(rs[i], rl[i], ru[i], st, want)) model.setRowStatus(i, want), moved = true;
+    ClpSimplex::Status st = model.getRowStatus(i);
+    if (settle(rs[i], rl[i], ru[i], st)) model.setRowStatus(i, st);
   }
-  return moved;
+  return largest;
 }
 
 }  // namespace
@@ -105,6 +111,7 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
     model.setPrimalTolerance(kCrossoverTol);
     model.setDualTolerance(kCrossoverTol);
     double t1 = t0;
+    int iterations = 0;  // each simplex call counts its own
     if (fromPoint) {
       // Interior point as the start of the values pass; the primal values are moved
       // inside their bounds first.
@@ -125,19 +132,29 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
       // superbasic columns to bounds.  Dual push and clean-up: the dual simplex, and the
       // primal one again, finish from the basis it leaves.
       model.primal(1);
+      iterations += model.numberIterations();
       t1 = now_seconds();
       res.primalPushTime = t1 - t0;
     }
-    if (!fromPoint || model.status() != 0) model.dual();  // finish from whatever basis is left
-    if (model.status() != 0 && model.status() != 1) model.primal();
-    // Superbasic entries left by an optimal values pass go to their bounds and the
-    // simplex restores feasibility and optimality from that basis (a few rounds at most:
-    // the primal simplex leaves none on its own).
-    for (int round = 0; round < 3 && model.status() == 0 && settle_superbasics(model, cl, cu, rl, ru);
-         ++round)
+    if (!fromPoint || model.status() != 0) {
+      model.dual();  // finish from whatever basis is left
+      iterations += model.numberIterations();
+    }
+    if (model.status() != 0 && model.status() != 1) {
       model.primal();
+      iterations += model.numberIterations();
+    }
+    // Superbasic entries left by an optimal values pass go to their bounds.  Moves at
+    // rounding level change no row; after larger ones the simplex restores feasibility
+    // and optimality from that basis (a few rounds at most: the primal simplex leaves
+    // none on its own).
+    for (int round = 0; round < 3 && model.status() == 0; ++round) {
+      if (settle_superbasics(model, cl, cu, rl, ru) <= kSettleMove) break;
+      model.primal();
+      iterations += model.numberIterations();
+    }
     res.dualPushTime = now_seconds() - t1;
-    res.crossoverIterations = model.numberIterations();
+    res.crossoverIterations = iterations;
     res.crossoverTime = now_seconds() - t0;
     if (!fromPoint && (model.status() == 1 || model.status() == 2)) {
       res.status = model.status() == 1 ? kPrimalInfeasible : kDualInfeasible;
