@@ -48,20 +48,23 @@ BasisStatus nonbasic_status(double v, double l, double u) {
 // bounds (superbasic): on a degenerate objective no pivot is needed to prove
 // optimality.  A basis reports such an entry at a bound (or a free one at zero), so the
 // point the basis gives differs from the one returned and may violate rows.  Each such
-// entry is put at the value its basis status stands for; returns the largest move,
-// relative to 1 + |value|.
+// entry is put at a bound (the nearer one of two, the finite one of one; a free entry
+// at zero); returns the largest move, relative to 1 + |value|.
 double settle_superbasics(ClpSimplex &model, const std::vector<double> &cl,
                           const std::vector<double> &cu, const std::vector<double> &rl,
                           const std::vector<double> &ru) {
   double largest = 0.0;
   auto settle = [&](double &v, double l, double u, ClpSimplex::Status &st) {
     if (st == ClpSimplex::basic) return false;
-    const BasisStatus b = nonbasic_status(v, l, u);
+    const bool hasL = l > -COIN_DBL_MAX, hasU = u < COIN_DBL_MAX;
     double at = 0.0;
     ClpSimplex::Status want = ClpSimplex::isFree;
-    if (b == kAtLower) at = l, want = ClpSimplex::atLowerBound;
-    if (b == kAtUpper) at = u, want = ClpSimplex::atUpperBound;
-    if (b == kFixedAt) at = l, want = ClpSimplex::isFixed;
+    if (hasL && hasU && l == u)
+      at = l, want = ClpSimplex::isFixed;
+    else if (hasL && (!hasU || std::fabs(v - l) <= std::fabs(v - u)))
+      at = l, want = ClpSimplex::atLowerBound;
+    else if (hasU)
+      at = u, want = ClpSimplex::atUpperBound;
     if (v == at && st == want) return false;
     largest = std::max(largest, std::fabs(v - at) / (1.0 + std::fabs(at)));
     v = at;
