@@ -174,6 +174,19 @@ void carry_counts(KXmodel m) {
   s->nModelStatus = KX_STATUS_UNKNOWN;
 }
 
+// A failed run whose simplex work was released leaves the check no figures to read, but
+// its numerical instability still calls for the next remedy (the run's scaling picks
+// which), so that the remaining passes run instead of ending with the failure.
+int unstable_without_work(KXmodel m, int scale, char *text) {
+  if (scale < 1) {
+    warn(m, text, "%s",
+         "\nWarning: numerical instability,\nWarning: optimizing model using another method...");
+    return SPX_ACT_UNSTABLE_UNSCALED;
+  }
+  warn(m, text, "%s", "\nWarning: numerical instability,\nWarning: optimizing unscaled model...");
+  return SPX_ACT_UNSTABLE_SCALED;
+}
+
 void set_int(KXmodel m, int id, int value) { (void)KXsetModelIntParameter(m, id, value); }
 
 int passes(KXmodel m, int r) {
@@ -213,17 +226,21 @@ int passes(KXmodel m, int r) {
     m->pLpOptions->nRestart = 0;
 
     r = opt_spx_run(m, method);
+    bool released = false;
     if (r != 0) {
       if (m->pLpOptions->nSpxNoResult || !agrees(m)) {
         if (m->pSimplexWork) {
           spx_free_work(m->pSimplexWork);
           m->pSimplexWork = nullptr;
+          released = true;
         }
         m->pLpOptions->nSpxNoResult = 0;
       }
       if (r == KXERR_NOT_ENOUGH_MEMORY) return r;
     }
     a = check(m, r, text);
+    if (a == SPX_ACT_NONE && released && r == KXERR_NUMERICAL_INSTABILITY)
+      a = unstable_without_work(m, scale, text);
     ++k;
   }
   return r;
