@@ -158,6 +158,24 @@ TEST(GopQuadratic, OptimizeQpMeetsMarosMeszarosOptima) {
   }
 }
 
+// The box search without the quadratic road: its first local solve presolves a model
+// derived from the search's own, whose reduced functions must reach that model's
+// evaluator.  HS21's presolve reduces nothing; QAFIRO's removes rows and columns.  The
+// time limit only bounds a failure (without the evaluations the local solves never end).
+TEST(GopQuadratic, BoxSearchMeetsMarosMeszarosOptima) {
+  for (const std::string name : {"HS21", "QAFIRO"}) {
+    SCOPED_TRACE(name);
+    EnvModel em;
+    ASSERT_EQ(KXreadMPSFile(em.model, (std::string(KAVOR_TEST_DATA) + "/" + name + ".qps").c_str(), 0), 0);
+    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_GOP_TIMLIM, 60.0), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveGOP(em.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+    const double opt = known_optimum(name);
+    EXPECT_NEAR(dinfo(em.model, KX_DINFO_GOP_OBJ), opt, 1e-5 * std::max(1.0, std::fabs(opt)));
+  }
+}
+
 // min x1 + x3  s.t.  x1^2 + x2^2 - x3^2 <= 0, x1 in [1, 2], x2 in [0, 2], x3 in [-3, 3]:
 // the cone x3 <= -|(x1, x2)| gives -2 at x1 = 1, x2 = 0, x3 = -3.
 QpModel double_cone() {

@@ -103,7 +103,10 @@ struct Forwarded {
     push_ints({0, 1, 2, LPU_COL_MAP, 0, 1, 2, LPU_ROW_MAP});
     const int colMap[] = {0, 1}, rowMap[] = {0, 1};
     EXPECT_EQ(pre_nl_forward_install(&rec, F, R, colMap, 2, rowMap, 2), 0);
+    // As presolve links them: the parent names the top of a derivation chain (F itself
+    // unless F was derived from another model), the full model is F.
     R->pParentModel = F;
+    R->pFullModel = F;
     F->pPresolvedModel = R;
     F->pPresolveRecord = &rec;
   }
@@ -171,6 +174,31 @@ TEST(PresolveNlForward, ValuesAndPartialsThroughTheFullModel) {
             KXERR_ROW_INDEX_OUT_OF_RANGE);
   EXPECT_EQ(t.host.calls, calls);
   EXPECT_EQ(t.host.hessCalls, 0);
+}
+
+// A full model that was itself derived from another (as the global optimiser's local
+// solves are): the reduced model's parent is that top model, and the forwarders must
+// still reach the full model's functions through the full-model link.
+TEST(PresolveNlForward, FullModelDerivedFromAnother) {
+  Forwarded t;
+  int err = 0;
+  KXmodel top = KXcreateModel(t.env, &err);
+  ASSERT_NE(top, nullptr);
+  t.F->pParentModel = top;
+  t.R->pParentModel = top;
+  double x[2] = {1.5, -4.0}, v = 0, jac[2] = {-7, -7};
+  int cols[2] = {0, 1}, errs = 0;
+  EXPECT_EQ(t.fde()(t.R, &t.host, 0, 0, 3, x, 1, cols, 2, &v, jac, &errs), 0);
+  EXPECT_EQ(t.host.calls, 1);
+  EXPECT_DOUBLE_EQ(v, 1.5 * -4.0 + 2.0);
+  EXPECT_DOUBLE_EQ(jac[0], -4.0);
+  double dir[2] = {1.0, 0.0}, out[2] = {0, 0};
+  EXPECT_EQ(t.hess()(t.R, &t.host, 0, x, dir, nullptr, nullptr, 1, 2, cols, out), 0);
+  EXPECT_EQ(t.host.hessCalls, 1);
+  EXPECT_DOUBLE_EQ(out[1], 1.0);
+  t.F->pParentModel = nullptr;
+  t.R->pParentModel = t.F;
+  KXdeleteModel(&top);
 }
 
 TEST(PresolveNlForward, LinearRowsAndThePointCache) {

@@ -75,6 +75,9 @@ struct KXmodelRec {
   IisOptions *pIisOptions;
   KXmodel pPresolvedModel;
   PresolveRecord *pPresolveRecord;
+  // On a reduced model: the model whose presolve made it (borrowed; that model owns
+  // this one).  Its parent link names the top model of a derivation chain instead.
+  KXmodel pFullModel;
   SimplexWork *pSimplexWork;
   MskTask *pIpmTask;
   void *pExtSolverData;

@@ -130,7 +130,7 @@ namespace {
 
 // The full model whose presolve produced R, or null when R is not such a model.
 KXmodel full_model_of(KXmodel R) {
-  KXmodel F = R ? R->pParentModel : nullptr;
+  KXmodel F = R ? R->pFullModel : nullptr;
   if (!F || F->pPresolvedModel != R || !F->pPresolveRecord) return nullptr;
   PresolveRecord *rec = F->pPresolveRecord;
   if (!rec->nlFullPoint || !rec->nlRowMap) return nullptr;

@@ -329,6 +329,7 @@ KXmodel pre_create_reduced_like(KXmodel model, int *err, bool withMipCallback) {
   KXmodel R = KXcreateModel(model->pEnv, err);
   if (!R) return nullptr;
   R->pParentModel = model->pParentModel ? model->pParentModel : model;
+  R->pFullModel = model;
   R->pfCallback = model->pfCallback;
   R->pvCbData = model->pvCbData;
   R->pfLogRelay = model->pfLogRelay;
