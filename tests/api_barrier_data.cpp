@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "api_mps_support.h"
 #include "api_support.h"
 
 namespace {
@@ -49,32 +50,6 @@ struct Outcome {
   double violation = -1.0;  // of rows and bounds by the primal point (linear models)
 };
 
-// Largest violation of a row (relative to max(1, |rhs|)) or a bound by the model's
-// primal point; -1 when the data or the point cannot be read.
-double primal_violation(KXmodel m, int nv, int nc, int nz) {
-  std::vector<double> b(nc + 1), l(nv + 1), u(nv + 1), a(nz + 1), x(nv + 1), act(nc + 1, 0.0);
-  std::vector<int> beg(nv + 1), rows(nz + 1);
-  std::vector<char> types(nc + 1);
-  if (KXgetLPData(m, nullptr, nullptr, nullptr, b.data(), types.data(), beg.data(), nullptr,
-                  a.data(), rows.data(), l.data(), u.data()) != 0 ||
-      KXgetPrimalSolution(m, x.data()) != 0)
-    return -1.0;
-  beg[nv] = nz;
-  double worst = 0.0;
-  for (int j = 0; j < nv; ++j) {
-    worst = std::fmax(worst, std::fmax(l[j] - x[j], x[j] - u[j]));
-    for (int p = beg[j]; p < beg[j + 1]; ++p) act[rows[p]] += a[p] * x[j];
-  }
-  for (int i = 0; i < nc; ++i) {
-    double v = 0.0;
-    if (types[i] == 'E') v = std::fabs(act[i] - b[i]);
-    if (types[i] == 'L') v = act[i] - b[i];
-    if (types[i] == 'G') v = b[i] - act[i];
-    worst = std::fmax(worst, v / std::fmax(1.0, std::fabs(b[i])));
-  }
-  return worst;
-}
-
 Outcome solve(const std::string &path) {
   Outcome o;
   EnvModel f;
@@ -86,8 +61,8 @@ Outcome solve(const std::string &path) {
     o.rc = -2;
     return o;
   }
-  int nv = 0, nc = 0, nz = 0;
-  KXgetDimensions(f.model, &nv, &nc, nullptr, &nz, nullptr, nullptr, nullptr, nullptr,
+  int nv = 0, nc = 0;
+  KXgetDimensions(f.model, &nv, &nc, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                   nullptr, nullptr, nullptr);
   o.m = nc;
   const auto t0 = std::chrono::steady_clock::now();
@@ -100,8 +75,12 @@ Outcome solve(const std::string &path) {
     for (int v : cs) o.basic += v >= 0;
     for (int v : rs) o.basic += v >= 0;
   }
-  if (o.rc == 0 && path.size() > 4 && path.compare(path.size() - 4, 4, ".mps") == 0)
-    o.violation = primal_violation(f.model, nv, nc, nz);
+  if (o.rc == 0 && path.size() > 4 && path.compare(path.size() - 4, 4, ".mps") == 0) {
+    mpstest::LoadedRows rows;
+    std::vector<double> x(static_cast<size_t>(nv) + 1);
+    if (rows.load(f.model) && KXgetPrimalSolution(f.model, x.data()) == 0)
+      o.violation = rows.violation(x.data());
+  }
   return o;
 }
 

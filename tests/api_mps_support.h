@@ -250,13 +250,33 @@ struct LoadedRows {
     return KXgetVarType(model, colTypes.data()) == 0 &&
            KXgetModelDouParameter(model, KX_DPARAM_MIP_INTTOL, &intTol) == 0;
   }
-  bool feasible(const double *x) const {
+  // Row activities of x.
+  std::vector<double> activities(const double *x) const {
     std::vector<double> act(m + 1, 0.0);
+    for (int j = 0; j < n; ++j)
+      for (int p = starts[j]; p < starts[j + 1]; ++p) act[rows[p]] += a[p] * x[j];
+    return act;
+  }
+  // The largest violation by x of a bound, or of a row relative to max(1, |rhs|).
+  double violation(const double *x) const {
+    const std::vector<double> act = activities(x);
+    double worst = 0.0;
+    for (int j = 0; j < n; ++j) worst = std::fmax(worst, std::fmax(l[j] - x[j], x[j] - u[j]));
+    for (int i = 0; i < m; ++i) {
+      double v = 0.0;
+      if (rowTypes[i] == 'E') v = std::fabs(act[i] - b[i]);
+      if (rowTypes[i] == 'L') v = act[i] - b[i];
+      if (rowTypes[i] == 'G') v = b[i] - act[i];
+      worst = std::fmax(worst, v / std::fmax(1.0, std::fabs(b[i])));
+    }
+    return worst;
+  }
+  bool feasible(const double *x) const {
     for (int j = 0; j < n; ++j) {
       if (!(x[j] >= l[j] - 1e-6 && x[j] <= u[j] + 1e-6)) return false;
       if (colTypes[j] != 'C' && std::fabs(x[j] - std::round(x[j])) > intTol) return false;
-      for (int p = starts[j]; p < starts[j + 1]; ++p) act[rows[p]] += a[p] * x[j];
     }
+    const std::vector<double> act = activities(x);
     for (int i = 0; i < m; ++i) {
       const char t = rowTypes[i];
       if ((t == 'E' && std::fabs(act[i] - b[i]) > 1e-6) || (t == 'L' && act[i] > b[i] + 1e-6) ||

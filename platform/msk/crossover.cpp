@@ -114,7 +114,11 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
     model.setPrimalTolerance(kCrossoverTol);
     model.setDualTolerance(kCrossoverTol);
     double t1 = t0;
-    int iterations = 0;  // each simplex call counts its own
+    int iterations = 0;  // each simplex call counts its own; the runs below add them up
+    auto primal = [&](int valuesPass) {
+      model.primal(valuesPass);
+      iterations += model.numberIterations();
+    };
     if (fromPoint) {
       // Interior point as the start of the values pass; the primal values are moved
       // inside their bounds first.
@@ -134,8 +138,7 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
       // Primal push: the values pass moves the interior point to a vertex, pushing the
       // superbasic columns to bounds.  Dual push and clean-up: the dual simplex, and the
       // primal one again, finish from the basis it leaves.
-      model.primal(1);
-      iterations += model.numberIterations();
+      primal(1);
       t1 = now_seconds();
       res.primalPushTime = t1 - t0;
     }
@@ -143,18 +146,14 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
       model.dual();  // finish from whatever basis is left
       iterations += model.numberIterations();
     }
-    if (model.status() != 0 && model.status() != 1) {
-      model.primal();
-      iterations += model.numberIterations();
-    }
+    if (model.status() != 0 && model.status() != 1) primal(0);
     // Superbasic entries left by an optimal values pass go to their bounds.  Moves at
     // rounding level change no row; after larger ones the simplex restores feasibility
     // and optimality from that basis (a few rounds at most: the primal simplex leaves
     // none on its own).
     for (int round = 0; round < 3 && model.status() == 0; ++round) {
       if (settle_superbasics(model, cl, cu, rl, ru) <= kSettleMove) break;
-      model.primal();
-      iterations += model.numberIterations();
+      primal(0);
     }
     res.dualPushTime = now_seconds() - t1;
     res.crossoverIterations = iterations;

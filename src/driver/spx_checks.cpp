@@ -24,6 +24,18 @@ void warn(KXmodel m, char *text, const char *fmt, Args... args) {
     text[0] = '\0';
 }
 
+// The remedy for numerical instability of the last run, by the run's scaling: an
+// unscaled run gets one last run by another method, a scaled one goes down the ladder.
+int instability_action(KXmodel m, char *text) {
+  if (m->pLpOptions->nScale < 1) {
+    warn(m, text, "%s",
+         "\nWarning: numerical instability,\nWarning: optimizing model using another method...");
+    return SPX_ACT_UNSTABLE_UNSCALED;
+  }
+  warn(m, text, "%s", "\nWarning: numerical instability,\nWarning: optimizing unscaled model...");
+  return SPX_ACT_UNSTABLE_SCALED;
+}
+
 int check(KXmodel m, int r, char *text) {
   text[0] = '\0';
   const SimplexWork *w = m->pSimplexWork;
@@ -38,12 +50,8 @@ int check(KXmodel m, int r, char *text) {
     warn(m, text, "%s", "\nWarning: initial basis singular,\nWarning: crashing a new basis...");
     return SPX_ACT_SINGULAR_START;
   }
+  if (r == KXERR_NUMERICAL_INSTABILITY) return instability_action(m, text);
   if (scale < 1) {
-    if (r == KXERR_NUMERICAL_INSTABILITY) {
-      warn(m, text, "%s",
-           "\nWarning: numerical instability,\nWarning: optimizing model using another method...");
-      return SPX_ACT_UNSTABLE_UNSCALED;
-    }
     if (scale == 0 && ps == KX_STATUS_BASIC_OPTIMAL && ppfeas > 10.0 * ftol) {
       warn(m, text,
            "\nSevere: descaled solution is not primal feasible (ppfeas=%12.6e),\nWarning: "
@@ -59,10 +67,6 @@ int check(KXmodel m, int r, char *text) {
       return SPX_ACT_NOT_DUAL_FEAS;
     }
     return SPX_ACT_NONE;
-  }
-  if (r == KXERR_NUMERICAL_INSTABILITY) {
-    warn(m, text, "%s", "\nWarning: numerical instability,\nWarning: optimizing unscaled model...");
-    return SPX_ACT_UNSTABLE_SCALED;
   }
   if (ps == KX_STATUS_BASIC_OPTIMAL && ppfeas > 10.0 * ftol) {
     warn(m, text,
@@ -174,19 +178,6 @@ void carry_counts(KXmodel m) {
   s->nModelStatus = KX_STATUS_UNKNOWN;
 }
 
-// A failed run whose simplex work was released leaves the check no figures to read, but
-// its numerical instability still calls for the next remedy (the run's scaling picks
-// which), so that the remaining passes run instead of ending with the failure.
-int unstable_without_work(KXmodel m, int scale, char *text) {
-  if (scale < 1) {
-    warn(m, text, "%s",
-         "\nWarning: numerical instability,\nWarning: optimizing model using another method...");
-    return SPX_ACT_UNSTABLE_UNSCALED;
-  }
-  warn(m, text, "%s", "\nWarning: numerical instability,\nWarning: optimizing unscaled model...");
-  return SPX_ACT_UNSTABLE_SCALED;
-}
-
 void set_int(KXmodel m, int id, int value) { (void)KXsetModelIntParameter(m, id, value); }
 
 int passes(KXmodel m, int r) {
@@ -239,8 +230,11 @@ int passes(KXmodel m, int r) {
       if (r == KXERR_NOT_ENOUGH_MEMORY) return r;
     }
     a = check(m, r, text);
+    // A failed run whose simplex work was released leaves the check no figures to read,
+    // but its numerical instability still calls for the next remedy, so that the
+    // remaining passes run instead of ending with the failure.
     if (a == SPX_ACT_NONE && released && r == KXERR_NUMERICAL_INSTABILITY)
-      a = unstable_without_work(m, scale, text);
+      a = instability_action(m, text);
     ++k;
   }
   return r;
