@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "model/edit_steps.h"
 #include "model/model.h"
 #include "model/qc_build.h"
 #include "model/solution.h"
@@ -32,6 +33,39 @@ void shrink(T **p, int count) {
   *p = q;
 }
 
+// True when the direction (colPart over the columns) keeps every row and bound it
+// moves towards satisfiable at any step length: rows 'L' may only fall, 'G' only rise,
+// 'E' stay, and no column moves towards a finite bound.  Entries below a relative
+// 1e-9 of the direction's size count as rounding.
+bool ray_unblocked(KXmodel m, const std::vector<double> &colPart) {
+  const int n = m->nVars, rows = m->nCons;
+  double size = 0;
+  for (int j = 0; j < n; ++j) size = std::max(size, std::fabs(colPart[j]));
+  if (size == 0) return false;
+  const double tol = 1e-9 * size;
+  for (int j = 0; j < n; ++j) {
+    if (colPart[j] > tol && m->padU[j] < MDL_INF) return false;
+    if (colPart[j] < -tol && m->padL[j] > -MDL_INF) return false;
+  }
+  std::vector<double> act(static_cast<size_t>(rows), 0.0), mag(static_cast<size_t>(rows), 0.0);
+  for (int j = 0; j < n; ++j) {
+    if (colPart[j] == 0.0) continue;
+    for (int k = m->paiAcols[j]; k < m->paiAcols[j] + m->panAcols[j]; ++k) {
+      const double t = m->padAcoef[k] * colPart[j];
+      act[m->paiArows[k]] += t;
+      mag[m->paiArows[k]] += std::fabs(t);
+    }
+  }
+  for (int i = 0; i < rows; ++i) {
+    const double rt = 1e-9 * std::max(mag[i], size);
+    const char t = m->pachConTypes[i];
+    if ((t == 'L' && act[i] > rt) || (t == 'G' && act[i] < -rt) ||
+        (t == 'E' && std::fabs(act[i]) > rt))
+      return false;
+  }
+  return true;
+}
+
 int extreme_ray(KXmodel m, int *index, double *colPart, double *rowPart) {
   if (!index && !colPart && !rowPart) return KXERR_ILLEGAL_NULL_POINTER;
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
@@ -48,63 +82,102 @@ int extreme_ray(KXmodel m, int *index, double *colPart, double *rowPart) {
   int rc = KXgetBasis(m, s->panCstatus, s->panRstatus);
   if (rc) return rc;
   const bool maximise = m->nObjSense == KX_MAX;
-  int enter = -1, dir = 0;
-  for (int j = 0; j < n && enter < 0; ++j) {
+  // Candidates: nonbasic columns whose reduced cost improves the objective when they
+  // leave their bound, then (only when no column qualifies, or none gives a ray) row
+  // logicals at their bound with an improving dual value.  The basis of an unbounded
+  // end is not optimal, so an improving column may be blocked by a basic variable:
+  // the first candidate whose direction no row or bound stops is taken, the first
+  // candidate when none is free.
+  struct Candidate {
+    int col, row, dir;
+  };
+  std::vector<Candidate> cands;
+  for (int j = 0; j < n; ++j) {
     const double d = s->padDj[j];
     const int st = s->panCstatus[j];
     const double sd = maximise ? -d : d;
-    if (sd < -tol && st == KX_BASTYPE_ATLO) enter = j, dir = 1;
-    else if (sd > tol && st == KX_BASTYPE_ATUP) enter = j, dir = -1;
+    if (sd < -tol && st == KX_BASTYPE_ATLO) cands.push_back({j, -1, 1});
+    else if (sd > tol && st == KX_BASTYPE_ATUP) cands.push_back({j, -1, -1});
   }
-  int enterRow = -1;
-  if (enter < 0) {
-    if (rows < 1) return KXERR_INTERNAL_ERROR;
-    for (int i = 0; i < rows && enterRow < 0; ++i) {
-      const double y = s->padY[i];
-      if (s->panRstatus[i] == KX_BASTYPE_ATLO && (maximise ? y < -tol : y > tol)) enterRow = i;
-    }
-    if (enterRow < 0) return KXERR_INTERNAL_ERROR;
-    dir = 1;
+  for (int i = 0; i < rows; ++i) {
+    const double y = s->padY[i];
+    if (s->panRstatus[i] == KX_BASTYPE_ATLO && (maximise ? y < -tol : y > tol))
+      cands.push_back({-1, i, 1});
   }
+  if (cands.empty()) return KXERR_INTERNAL_ERROR;
   // The kept factor is of the scaled, flipped basis B' = R B D (R row scales, D per
   // basis position: the column scale times -1 for a flipped column, or 1 / R_i for
   // the logical of row i).  B w = a is solved as w = D B'^-1 (R a).
   SimplexWork *w = m->pSimplexWork;
   if (!w || w->n != n || w->m != rows) return KXERR_INFORMATION_NOT_AVAILABLE;
   auto rscale = [&](int i) { return w->padRowScale ? w->padRowScale[i] : 1.0; };
-  std::vector<double> in(static_cast<size_t>(rows) + 1, 0.0), out(static_cast<size_t>(rows) + 1, 0.0);
-  std::vector<int> inIdx(static_cast<size_t>(rows) + 1, 0), outIdx(static_cast<size_t>(rows) + 1, 0);
-  if (enter >= 0) {
-    for (int k = m->paiAcols[enter]; k < m->paiAcols[enter] + m->panAcols[enter]; ++k)
-      in[m->paiArows[k]] += m->padAcoef[k] * rscale(m->paiArows[k]);
-  } else {
-    in[enterRow] = (m->pachConTypes[enterRow] == 'G' ? -1.0 : 1.0) * rscale(enterRow);
-  }
-  LuVector vin{-1, inIdx.data(), in.data()}, vout{0, outIdx.data(), out.data()};
-  if (spx_ftran_current(w, &vin, &vout) != 0) return KXERR_INFORMATION_NOT_AVAILABLE;
-  auto put = [&](int p, double u) {
-    const int v = w->paiHead[p];
-    if (v < n) {
-      double d = u * (w->padColScale ? w->padColScale[v] : 1.0);
-      if (w->paiFlipped && w->paiFlipped[v]) d = -d;
-      if (colPart) colPart[v] = -dir * d;
-    } else if (rowPart) {
-      rowPart[v - n] = -dir * u / rscale(v - n);
+  std::vector<double> in(static_cast<size_t>(rows) + 1), out(static_cast<size_t>(rows) + 1);
+  std::vector<int> inIdx(static_cast<size_t>(rows) + 1), outIdx(static_cast<size_t>(rows) + 1);
+  std::vector<double> col(static_cast<size_t>(n)), row(static_cast<size_t>(rows));
+  // The direction of one candidate into col and row.
+  auto direction = [&](const Candidate &c) {
+    std::fill(in.begin(), in.end(), 0.0);
+    std::fill(out.begin(), out.end(), 0.0);
+    std::fill(col.begin(), col.end(), 0.0);
+    std::fill(row.begin(), row.end(), 0.0);
+    if (c.col >= 0) {
+      for (int k = m->paiAcols[c.col]; k < m->paiAcols[c.col] + m->panAcols[c.col]; ++k)
+        in[m->paiArows[k]] += m->padAcoef[k] * rscale(m->paiArows[k]);
+    } else {
+      in[c.row] = (m->pachConTypes[c.row] == 'G' ? -1.0 : 1.0) * rscale(c.row);
     }
+    LuVector vin{-1, inIdx.data(), in.data()}, vout{0, outIdx.data(), out.data()};
+    if (spx_ftran_current(w, &vin, &vout) != 0) return false;
+    auto put = [&](int p, double u) {
+      const int v = w->paiHead[p];
+      if (v < n) {
+        double d = u * (w->padColScale ? w->padColScale[v] : 1.0);
+        if (w->paiFlipped && w->paiFlipped[v]) d = -d;
+        col[v] = -c.dir * d;
+      } else {
+        row[v - n] = -c.dir * u / rscale(v - n);
+      }
+    };
+    if (vout.count < 0) {
+      for (int p = 0; p < rows; ++p)
+        if (out[p] != 0.0) put(p, out[p]);
+    } else {
+      for (int k = 0; k < vout.count; ++k) put(vout.indices[k], vout.values[k]);
+    }
+    if (c.col >= 0) col[c.col] = c.dir;
+    else row[c.row] = c.dir;
+    return true;
   };
-  if (vout.count < 0) {
-    for (int p = 0; p < rows; ++p)
-      if (out[p] != 0.0) put(p, out[p]);
-  } else {
-    for (int k = 0; k < vout.count; ++k) put(vout.indices[k], vout.values[k]);
+  size_t pick = cands.size();
+  for (size_t k = 0; k < cands.size() && pick == cands.size(); ++k) {
+    if (!direction(cands[k])) return KXERR_INFORMATION_NOT_AVAILABLE;
+    if (ray_unblocked(m, col)) pick = k;
   }
-  if (enter >= 0) {
-    if (colPart) colPart[enter] = dir;
-    if (index) *index = enter;
-  } else {
-    if (rowPart) rowPart[enterRow] = 1.0;
-    if (index) *index = -1 - enterRow;
+  // Then the column at which the primal simplex's ratio test found no limit, when the
+  // kept work ended there, in the direction that improves the objective.
+  if (pick == cands.size() && w->nStat == SPX_STAT_UNBOUNDED && w->nMethod == 0 &&
+      w->nRayColumn >= 0 && w->nRayColumn < n + rows) {
+    const int q = w->nRayColumn;
+    for (int dir : {1, -1}) {
+      const Candidate c = q < n ? Candidate{q, -1, dir} : Candidate{-1, q - n, dir};
+      if (!direction(c)) return KXERR_INFORMATION_NOT_AVAILABLE;
+      double gain = 0;
+      for (int j = 0; j < n; ++j) gain += m->padC[j] * col[j];
+      if ((maximise ? gain > 0 : gain < 0) && ray_unblocked(m, col)) {
+        cands.push_back(c);
+        pick = cands.size() - 1;
+        break;
+      }
+    }
   }
+  if (pick == cands.size()) {
+    pick = 0;
+    if (!direction(cands[0])) return KXERR_INFORMATION_NOT_AVAILABLE;
+  }
+  const Candidate &c = cands[pick];
+  if (colPart) std::copy(col.begin(), col.end(), colPart);
+  if (rowPart) std::copy(row.begin(), row.end(), rowPart);
+  if (index) *index = c.col >= 0 ? c.col : -1 - c.row;
   return 0;
 }
 
