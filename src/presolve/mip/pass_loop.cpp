@@ -286,6 +286,9 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
     }
     if (!roundChanged && (level & MIP_PRE_SIMPLE) && dup.lastPass != 9 && !sp4Done) {
       const int s = mpre_pass_sp4(ctx, counts, round > 0);
+      // A column singleton left by a row combination may prove the model unbounded;
+      // that verdict stays one, every other negative result is infeasibility.
+      if (s == MPRE_UNBOUNDED) return s;
       if (s < 0) return MPRE_INFEASIBLE;
       if (s > 2) return s;
       if (s > 0) {
