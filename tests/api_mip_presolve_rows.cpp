@@ -188,3 +188,31 @@ TEST(ApiMipPresolveRows, RowCombinationKeepsAnUnboundedVerdict) {
         << "level " << level << " status " << r.status;
   }
 }
+
+// The dual reductions find x2 unbounded below (each unit down gains 5 and costs x1 4/3
+// units at cost 3, a net gain of 1), and the coefficient pass that ran them reported
+// infeasibility.  Maximise 3 x0 - 3 x1 - 5 x2 with x0 binary, x1 and x2 free,
+// 2 x0 + x2 <= 6 and 3 x1 + 4 x2 >= 0.5.
+TEST(ApiMipPresolveRows, DualReductionsKeepAnUnboundedVerdict) {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MAX;
+  lp.c = {3, -3, -5};
+  lp.l = {0, -1e30, -1e30};
+  lp.u = {1, 1e30, 1e30};
+  lp.a = {{2, 0, 1}, {0, 3, 4}};
+  lp.types = "LG";
+  lp.b = {6, 0.5};
+  for (int level : {2, -1}) {
+    ::EnvModel em;
+    ASSERT_EQ(mipapi::load_mip(em.model, lp, "BCC"), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
+    if (level >= 0) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
+    }
+    const Result r = mipapi::solve(em.model);
+    EXPECT_EQ(r.rc, 0) << "level " << level;
+    EXPECT_TRUE(r.status == KX_STATUS_UNBOUNDED || r.status == KX_STATUS_INFORUNB)
+        << "level " << level << " status " << r.status;
+  }
+}

@@ -353,6 +353,7 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
     const bool spgStopped = spg.stopping && spg.small >= 10;
     if (!roundChanged && (level & MIP_PRE_COEF) && ctx->coeSwitched && !lastCoe && !spgStopped) {
       const int c = mpre_pass_coe(ctx, counts, round);
+      if (c == MPRE_UNBOUNDED) return c;
       if (c < 0) return MPRE_INFEASIBLE;
       if (c > 2) return c;
       if (c > 0) {
