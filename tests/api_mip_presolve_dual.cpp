@@ -73,3 +73,40 @@ TEST(ApiMipPresolveDual, StructuredMixedFamilyMatchesLevelZero) {
   }
   EXPECT_GT(compared, static_cast<int>(last / 4));
 }
+
+// A continuous column that a free partner lets fall without limit: the dual sweep took
+// the threshold at minus infinity for a new upper bound and fixed the column at its
+// infinite lower bound.  The model was then called infeasible, or solved at a point with
+// entries near -1e30.  Maximise -3 x0 with x0 integer in [1, 2], x1 and x2 free; the
+// optimum -3 has x0 = 1 (x1 = 0.5 and x2 = 0.5 in the second model, for instance).
+TEST(ApiMipPresolveDual, ColumnUnlimitedBelowKeepsAFinitePoint) {
+  struct Case {
+    const char *name;
+    std::vector<std::vector<double>> a;
+  };
+  const std::vector<Case> cases = {
+      {"called infeasible", {{0, 5, -4}, {1, -2, 0}}},
+      {"point at minus infinity", {{0, 1, -1}, {1, -2, 0}}},
+  };
+  for (const Case &c : cases) {
+    kxtest::DenseLp lp;
+    lp.sense = KX_MAX;
+    lp.c = {-3, 0, 0};
+    lp.l = {1, -1e30, -1e30};
+    lp.u = {2, 1e30, 1e30};
+    lp.a = c.a;
+    lp.types = "GG";
+    lp.b = {0, 0};
+    ::EnvModel em;
+    ASSERT_EQ(mipapi::load_mip(em.model, lp, "ICC"), 0) << c.name;
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
+    const Result r = mipapi::solve(em.model);
+    ASSERT_EQ(r.rc, 0) << c.name;
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL) << c.name;
+    EXPECT_NEAR(r.obj, -3.0, 1e-9) << c.name;
+    ASSERT_EQ(r.x.size(), 3u) << c.name;
+    for (double v : r.x) EXPECT_LT(std::fabs(v), 1e6) << c.name;
+    EXPECT_TRUE(feasible(lp, "ICC", r.x)) << c.name;
+  }
+}

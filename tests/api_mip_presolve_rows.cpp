@@ -159,3 +159,60 @@ TEST(ApiMipPresolveRows, ImpliedIntegerColumnOfAnInequalityPair) {
     expect_optimum(f.lp, f.types, {0, 2, -1}, kNoLog, best, 1e-7);
   }
 }
+
+// The row combination on an equality doubleton leaves x3, a column of positive cost in
+// a maximisation, as a singleton with nothing to stop it: the model is unbounded (x4
+// follows x3 down, x0 = x1 = x2 = 0 is one feasible point).  The pass loop reported
+// every negative result of that pass as infeasibility.  Maximise 5.75 x3 with x0..x2
+// binary, x3 >= 0, x4 free, x1 + x3 + x4 <= 7.75 and x0 + x1 + x3 + x4 = -5.
+TEST(ApiMipPresolveRows, RowCombinationKeepsAnUnboundedVerdict) {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MAX;
+  lp.c = {0, 0, 0, 5.75, 0};
+  lp.l = {0, 0, 0, 0, -1e30};
+  lp.u = {1, 1, 1, 1e30, 1e30};
+  lp.a = {{0, 1, 0, 1, 1}, {1, 1, 0, 1, 1}};
+  lp.types = "LE";
+  lp.b = {7.75, -5};
+  for (int level : {2, -1}) {
+    ::EnvModel em;
+    ASSERT_EQ(mipapi::load_mip(em.model, lp, "BBBCC"), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
+    if (level >= 0) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
+    }
+    const Result r = mipapi::solve(em.model);
+    EXPECT_EQ(r.rc, 0) << "level " << level;
+    EXPECT_TRUE(r.status == KX_STATUS_UNBOUNDED || r.status == KX_STATUS_INFORUNB)
+        << "level " << level << " status " << r.status;
+  }
+}
+
+// The dual reductions find x2 unbounded below (each unit down gains 5 and costs x1 4/3
+// units at cost 3, a net gain of 1), and the coefficient pass that ran them reported
+// infeasibility.  Maximise 3 x0 - 3 x1 - 5 x2 with x0 binary, x1 and x2 free,
+// 2 x0 + x2 <= 6 and 3 x1 + 4 x2 >= 0.5.
+TEST(ApiMipPresolveRows, DualReductionsKeepAnUnboundedVerdict) {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MAX;
+  lp.c = {3, -3, -5};
+  lp.l = {0, -1e30, -1e30};
+  lp.u = {1, 1e30, 1e30};
+  lp.a = {{2, 0, 1}, {0, 3, 4}};
+  lp.types = "LG";
+  lp.b = {6, 0.5};
+  for (int level : {2, -1}) {
+    ::EnvModel em;
+    ASSERT_EQ(mipapi::load_mip(em.model, lp, "BCC"), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
+    if (level >= 0) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
+    }
+    const Result r = mipapi::solve(em.model);
+    EXPECT_EQ(r.rc, 0) << "level " << level;
+    EXPECT_TRUE(r.status == KX_STATUS_UNBOUNDED || r.status == KX_STATUS_INFORUNB)
+        << "level " << level << " status " << r.status;
+  }
+}

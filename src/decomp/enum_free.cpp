@@ -146,6 +146,15 @@ int dec_enum_complete_free(BnbContext *ctx, double *x, double *objective, const 
     }
     return act;
   };
+  // Whether row r holds a free column after the current one in the list.
+  const auto has_later_free = [&](int r) {
+    if (static_cast<int>(lp->rowMatrix.size()) <= r) return false;
+    for (const BbEntry &e : lp->rowMatrix[r]) {
+      const int k = e.index >= 0 ? e.index : -1 - e.index;
+      if (e.value != 0.0 && std::find(list + done + 1, list + count, k) != list + count) return true;
+    }
+    return false;
+  };
   for (; done < count && ok; ++done) {
     const int j = list[done];
     const int slot = ctx->ipdata.colToInt ? ctx->ipdata.colToInt[j] : -1;
@@ -208,6 +217,10 @@ int dec_enum_complete_free(BnbContext *ctx, double *x, double *objective, const 
         x[j] = v;
         prop_for_column(lp, j, [&](int r, double a) {
           if (!ok || lp->rowSense[r] == BB_SENSE_N || row_nonlinear(lp, r)) return;
+          // A row with a free column still to come has no activity at the point yet (that
+          // column holds a value of an earlier leaf): its limits for that column are taken
+          // from the activities with this value in, and the leaf's rows are checked after.
+          if (has_later_free(r)) return;
           const double res = rowRhs[r] - rest_at_point(r, j) - a * v;
           const int sense = lp->rowSense[r];
           if ((sense == BB_SENSE_E && std::fabs(res) > 10.0 * tol) || (sense == BB_SENSE_L && res < -10.0 * tol) ||

@@ -226,6 +226,8 @@ int full_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts, int round) {
     if (outer == 0 || inner > 1 || ctx->boundReductionPending) {
       const int d = mpre_dual_reductions(ctx, counts, toggle);
       toggle = 1 - toggle;
+      // An unbounded verdict of the dual reductions stays one.
+      if (d == MPRE_UNBOUNDED) return d;
       if (d < 0) return MPRE_INFEASIBLE;
       if (d > 2) return d;
       if (d >= 2) matrix = 1;
@@ -357,6 +359,7 @@ int mpre_pass_coe_light(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
   if (intFired || ctx->boundReductionPending) {
     for (int t = 0; t < 3; ++t) {
       const int d = mpre_dual_reductions(ctx, counts, t & 1);
+      if (d == MPRE_UNBOUNDED) return d;
       if (d < 0) return MPRE_INFEASIBLE;
       if (d > 2) return d;
       if (d > 0) changed = 1;

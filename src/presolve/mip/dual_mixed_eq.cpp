@@ -229,7 +229,9 @@ int mpre_dual_apply_ub(MpreDualSweep *S, int j, double v, bool fixWhenMet) {
     v = std::ceil(v - 1e-9 * (1.0 + std::fabs(v)));
     if (!(v < u)) return 0;
   } else {
-    if (v <= -1000.0 && std::fabs(v - l) > S->ztol) return 0;
+    // Far down only onto the lower bound itself, and never onto an infinite one: a
+    // threshold at minus infinity says no row stops the column, not where to fix it.
+    if (v <= -1000.0 && (std::fabs(v - l) > S->ztol || !(l > -1e28))) return 0;
     v += 1e-9 * (1.0 + std::fabs(v));
     // A value next to the other bound but not on it keeps some room.
     if (std::fabs(v - l) <= (std::fabs(v) + 1.0) * S->ktol && std::fabs(v - l) > S->ztol)
@@ -255,7 +257,7 @@ int mpre_dual_apply_lb(MpreDualSweep *S, int j, double v, bool fixWhenMet) {
     v = std::floor(v + 1e-9 * (1.0 + std::fabs(v)));
     if (!(v > l)) return 0;
   } else {
-    if (v >= 1000.0 && std::fabs(v - u) > S->ztol) return 0;
+    if (v >= 1000.0 && (std::fabs(v - u) > S->ztol || !(u < 1e28))) return 0;
     v -= 1e-9 * (1.0 + std::fabs(v));
     if (std::fabs(u - v) <= (std::fabs(v) + 1.0) * S->ktol && std::fabs(u - v) > S->ztol)
       v -= std::fabs(v) < 1000.0 ? 1.0 : std::fabs(v) / 1000.0;

@@ -286,6 +286,9 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
     }
     if (!roundChanged && (level & MIP_PRE_SIMPLE) && dup.lastPass != 9 && !sp4Done) {
       const int s = mpre_pass_sp4(ctx, counts, round > 0);
+      // A column singleton left by a row combination may prove the model unbounded;
+      // that verdict stays one, every other negative result is infeasibility.
+      if (s == MPRE_UNBOUNDED) return s;
       if (s < 0) return MPRE_INFEASIBLE;
       if (s > 2) return s;
       if (s > 0) {
@@ -350,6 +353,7 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
     const bool spgStopped = spg.stopping && spg.small >= 10;
     if (!roundChanged && (level & MIP_PRE_COEF) && ctx->coeSwitched && !lastCoe && !spgStopped) {
       const int c = mpre_pass_coe(ctx, counts, round);
+      if (c == MPRE_UNBOUNDED) return c;
       if (c < 0) return MPRE_INFEASIBLE;
       if (c > 2) return c;
       if (c > 0) {

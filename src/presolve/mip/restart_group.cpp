@@ -74,6 +74,7 @@ int mpre_restart_pass_group(MipPresolveCtx *ctx, MipPresolveCounts *counts, int 
   const int d = mpre_drop_tiny_coefs(ctx, counts);
   cells->calls += 1;
   if (b == MPRE_NO_MEMORY || d == MPRE_NO_MEMORY) return MPRE_NO_MEMORY;
+  if (b == MPRE_UNBOUNDED) return b;
   if (b < 0) return MPRE_INFEASIBLE;
   if (b > 2) return b;
   if (b > 0 || d > 0) {

@@ -55,6 +55,7 @@ int mpre_pass_sgs(MipPresolveCtx *ctx, MipPresolveCounts *counts, int level, int
       const int b = mpre_bound_step_is_full(boundSteps, 0) ? mpre_pass_coe(ctx, counts, round)
                                                             : mpre_pass_coe_light(ctx, counts);
       ++boundSteps;
+      if (b == MPRE_UNBOUNDED) return b;
       if (b < 0) return MPRE_INFEASIBLE;
       if (b > 2) return b;
       if (b > 0) {
