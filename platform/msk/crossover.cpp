@@ -155,6 +155,16 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
       if (settle_superbasics(model, cl, cu, rl, ru) <= kSettleMove) break;
       primal(0);
     }
+    if (fromPoint && (model.status() == 1 || model.status() == 2)) {
+      // The simplex from the interior point found no optimum: the point the barrier
+      // stalled at belongs to a model without one, and is no answer.  The verdict is
+      // taken from a solve from the slack basis, as without a point.
+      model.allSlackBasis(true);
+      model.dual();
+      iterations += model.numberIterations();
+      if (model.status() != 0 && model.status() != 1) primal(0);
+      fromPoint = false;
+    }
     res.dualPushTime = now_seconds() - t1;
     res.crossoverIterations = iterations;
     res.crossoverTime = now_seconds() - t0;

@@ -164,6 +164,8 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
   if (opt.crossover && lp && (res.status == kOptimal || res.status == kNearOptimal)) {
     if (int rc = crossover(prob, opt, res, true)) return rc;
     road = "barrier and crossover";
+    if (res.status == kDualInfeasible && res.certificate)
+      res.certificate = verify_certificate(cf, kDualInfeasible, res.x, {}, nullptr);
   }
   if (lp && res.status == kNumericalFailure) {
     // No verified answer: the simplex finishes, from the interior point when there is one.
