@@ -1,6 +1,6 @@
 // KXoptimize with KX_METHOD_BARRIER on linear models without an optimum, where the
 // barrier iterations stall short of a certificate: the simplex that finishes from the
-// stalled point must give the verdict of the model, not the point.
+// stalled point (or takes over without one) must give the verdict of the model.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -81,6 +81,23 @@ std::vector<SparseLp> cases() {
        {{13, -0.2973682264241871}},
        {{11, -2.2587049170207045}},
        {{4, 1.020144776540335}, {16, -95.86634381523338}}},
+      KX_STATUS_UNBOUNDED});
+  // A random LP after a sequence of edits (from a sweep against COIN-OR Clp): feasible,
+  // with columns 1 and 7 in no row and costs that grow along them without end.  The
+  // barrier ends without a verified answer and the simplex that takes over stops
+  // "primal infeasible" although a feasible point exists.
+  v.push_back(SparseLp{
+      "unbounded_simplex_says_infeasible",
+      KX_MAX,
+      {-4.2225501152761815, 3.155990005013612, -1.3527028016388654, 2.058218710657796,
+       -1.5510135363423538, 2.2228473379438407, 4.805442713781286, -2.027810423263659},
+      {0.0, 0.0, 0.0, 0.0, -kInf, -kInf, -kInf, -kInf},
+      {kInf, kInf, kInf, kInf, kInf, kInf, kInf, kInf},
+      {6.166176383073237, -5.524387690677895, 2.0},
+      "EEE",
+      {{{0, 3.701204773767076}, {4, -0.22821591564628285}, {6, -2.136403179574484}},
+       {{0, -4.247074785751343}, {2, 2.3932559507549653}},
+       {{2, 3.0}, {4, -1.0}, {5, -2.0}}},
       KX_STATUS_UNBOUNDED});
   return v;
 }

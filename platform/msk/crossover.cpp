@@ -84,6 +84,27 @@ double settle_superbasics(ClpSimplex &model, const std::vector<double> &cl,
   return largest;
 }
 
+// The simplex can end "primal infeasible" on a feasible model without an optimum (a
+// free column along which the costs fall without end defeats its phases).  The verdict
+// is checked by a solve with zero costs: when that one finds a feasible point, the
+// costs come back and the primal simplex goes on from that feasible basis, where it
+// ends optimal or unbounded.  Returns the simplex iterations it made.
+int confirm_infeasible(ClpSimplex &model, const std::vector<double> &c) {
+  if (model.status() != 1) return 0;
+  const int n = model.numberColumns();
+  for (int j = 0; j < n; ++j) model.setObjectiveCoefficient(j, 0.0);
+  model.primal(0);
+  int iterations = model.numberIterations();
+  const bool feasible = model.status() == 0;
+  for (int j = 0; j < n; ++j) model.setObjectiveCoefficient(j, c[j]);
+  if (!feasible) {
+    model.setProblemStatus(1);
+    return iterations;
+  }
+  model.primal(0);
+  return iterations + model.numberIterations();
+}
+
 }  // namespace
 
 int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
@@ -147,6 +168,7 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
       iterations += model.numberIterations();
     }
     if (model.status() != 0 && model.status() != 1) primal(0);
+    iterations += confirm_infeasible(model, p.c);
     // Superbasic entries left by an optimal values pass go to their bounds.  Moves at
     // rounding level change no row; after larger ones the simplex restores feasibility
     // and optimality from that basis (a few rounds at most: the primal simplex leaves
@@ -163,6 +185,7 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
       model.dual();
       iterations += model.numberIterations();
       if (model.status() != 0 && model.status() != 1) primal(0);
+      iterations += confirm_infeasible(model, p.c);
       fromPoint = false;
     }
     res.dualPushTime = now_seconds() - t1;
