@@ -1,6 +1,7 @@
-// KXoptimize with KX_METHOD_BARRIER on linear models without an optimum, where the
-// barrier iterations stall short of a certificate: the simplex that finishes from the
-// stalled point (or takes over without one) must give the verdict of the model.
+// KXoptimize with KX_METHOD_BARRIER on linear models without an optimum: where the
+// barrier iterations stall short of a certificate, the simplex that finishes from the
+// stalled point (or takes over without one) must give the verdict of the model; a ray
+// of unboundedness makes the model unbounded only when it has a feasible point.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -99,6 +100,18 @@ std::vector<SparseLp> cases() {
        {{0, -4.247074785751343}, {2, 2.3932559507549653}},
        {{2, 3.0}, {4, -1.0}, {5, -2.0}}},
       KX_STATUS_UNBOUNDED});
+  // min -x0, x1 >= 2, x1 <= 1: no feasible point, and x0 (in no row) is a ray along
+  // which the cost falls.  The barrier finds the ray first; the model is infeasible,
+  // not unbounded.
+  v.push_back(SparseLp{"infeasible_with_a_ray",
+                       KX_MIN,
+                       {-1.0, 0.0},
+                       {0.0, 0.0},
+                       {kInf, kInf},
+                       {2.0, 1.0},
+                       "GL",
+                       {{{1, 1.0}}, {{1, 1.0}}},
+                       KX_STATUS_INFEASIBLE});
   return v;
 }
 

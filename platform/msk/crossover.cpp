@@ -251,4 +251,30 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
   }
 }
 
+int lp_feasible(const Problem &p, bool *feasible) {
+  try {
+    const int n = p.n, m = p.m;
+    std::vector<double> cl(n), cu(n), rl(m), ru(m), zero(n, 0.0);
+    for (int j = 0; j < n; ++j) bounds_of(p.colType[j], p.blx[j], p.bux[j], cl[j], cu[j]);
+    for (int i = 0; i < m; ++i) bounds_of(p.rowType[i], p.blc[i], p.buc[i], rl[i], ru[i]);
+    std::vector<int> start(n + 1, 0);
+    if (!p.a.colStart.empty()) start = p.a.colStart;
+    std::vector<int> dummyI(1, 0);
+    std::vector<double> dummyV(1, 0.0);
+    ClpSimplex model;
+    model.setLogLevel(0);
+    model.loadProblem(n, m, start.data(), p.a.rowIndex.empty() ? dummyI.data() : p.a.rowIndex.data(),
+                      p.a.value.empty() ? dummyV.data() : p.a.value.data(), cl.data(), cu.data(),
+                      zero.data(), rl.data(), ru.data());
+    model.setPrimalTolerance(kCrossoverTol);
+    model.setDualTolerance(kCrossoverTol);
+    model.dual();
+    if (model.status() != 0 && model.status() != 1) model.primal(0);
+    *feasible = model.status() == 0;
+    return 0;
+  } catch (const std::bad_alloc &) {
+    return 2001;
+  }
+}
+
 }  // namespace ipm

@@ -177,6 +177,14 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
       res.certificate = verify_certificate(cf, kDualInfeasible, res.x, {}, nullptr);
     }
   }
+  if (lp && res.status == kDualInfeasible) {
+    // A ray of unboundedness says nothing of feasibility: without a feasible point the
+    // model is primal and dual infeasible.
+    bool feasible = true;
+    if (int rc = lp_feasible(prob, &feasible)) return rc;
+    res.primalInfeasibleToo = !feasible;
+    if (!feasible) log("Barrier: the model has no feasible point either.");
+  }
   std::snprintf(line, sizeof line, "Barrier: answer (status %d) given by the %s.", (int)res.status,
                 road);
   log(line);
