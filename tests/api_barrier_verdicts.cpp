@@ -112,6 +112,22 @@ std::vector<SparseLp> cases() {
                        "GL",
                        {{{1, 1.0}}, {{1, 1.0}}},
                        KX_STATUS_INFEASIBLE});
+  // A random LP (from a sweep against COIN-OR Clp), feasible and unbounded along its
+  // free columns: the ray the barrier finds stands, although a dual simplex with zero
+  // costs from the slack basis ends "infeasible" on it.
+  v.push_back(SparseLp{"unbounded_free_columns",
+                       KX_MAX,
+                       {-16.040166186463857, 29.85269661495032, 5.576086560953711,
+                        -0.030400833758783948},
+                       {-kInf, -kInf, -kInf, 0.0},
+                       {kInf, kInf, kInf, kInf},
+                       {2.906096923563444, 0.0, 1316.7288523578327, 2.144167420131947},
+                       "LGEG",
+                       {{},
+                        {{3, 0.006020901757953334}},
+                        {{0, -0.7413989372907958}, {1, 554.2369638483028}, {2, 7.042686760469029}},
+                        {{2, -1.216380620773749}}},
+                       KX_STATUS_UNBOUNDED});
   return v;
 }
 

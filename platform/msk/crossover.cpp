@@ -268,9 +268,17 @@ int lp_feasible(const Problem &p, bool *feasible) {
                       zero.data(), rl.data(), ru.data());
     model.setPrimalTolerance(kCrossoverTol);
     model.setDualTolerance(kCrossoverTol);
+    // Either method alone may end "infeasible" on a feasible model with free columns:
+    // infeasibility needs the verdict of both, each from the slack basis.
+    model.primal(0);
+    if (model.status() == 0) {
+      *feasible = true;
+      return 0;
+    }
+    model.allSlackBasis(true);
     model.dual();
     if (model.status() != 0 && model.status() != 1) model.primal(0);
-    *feasible = model.status() == 0;
+    *feasible = model.status() != 1;
     return 0;
   } catch (const std::bad_alloc &) {
     return 2001;
