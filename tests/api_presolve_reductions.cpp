@@ -179,6 +179,22 @@ TEST(PresolveReductions, SingletonRowLeftByAForcingRowIsInfeasible) {
   }
 }
 
+// min -x0 with x1 + x2 <= 0 forcing x1 = x2 = 0, after which x0 - x1 >= -3 leaves x0
+// unbounded above: x0 = t, x1 = x2 = 0 is feasible for every t >= 0.  The reductions
+// behind the forcing row find the unbounded column; no level may call the model
+// infeasible.
+TEST(PresolveReductions, ColumnFreedByAForcingRowIsUnbounded) {
+  const Lp p{KX_MIN, {{0, 1, 1}, {1, -1, 0}}, "LG", {0, -3}, {-1, 1, 1}, {0, 0, 0},
+             {INF, 4, 4}};
+  for (const int level : {0, 2, 4, 6, kFull}) {
+    SCOPED_TRACE(level);
+    const Outcome on = run(p, level);
+    ASSERT_EQ(on.rc, 0);
+    EXPECT_TRUE(on.status == KX_STATUS_UNBOUNDED || on.status == KX_STATUS_INFORUNB)
+        << "status " << on.status;
+  }
+}
+
 // A random bounded LP built around short rows (see the test below).
 Lp random_lp(std::mt19937 &gen) {
   std::uniform_real_distribution<double> U(-1.0, 1.0);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "kavor.h"
@@ -259,6 +260,69 @@ TEST_F(EditReopt, FlippedColumnsAndReleases) {
   ASSERT_EQ(KXmodifyVariableType(m, 1, &col, "I"), 0);
   EXPECT_EQ(m->pSimplexWork, kept);
   KXdeleteModel(&m);
+}
+
+// Flipping a column negates its entries in both copies of the matrix: every entry of
+// the row copy equals the column entry its cross-link names.
+TEST_F(EditReopt, FlippedColumnKeepsTheRowCopyInStep) {
+  Lp lp = random_lp(77, 20, 30);
+  KXmodel m = load(lp);
+  solve(m);
+  SimplexWork *w = m->pSimplexWork;
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->paiColCross, nullptr);
+  ASSERT_NE(w->padRowValue, nullptr);
+  auto rows_agree = [&]() {
+    int bad = 0;
+    for (int i = 0; i < w->m; ++i)
+      for (int p = w->paiRowStart[i]; p < w->paiRowStart[i] + w->panRowCount[i]; ++p) {
+        const int j = w->paiRowIndex[p];
+        if (w->padRowValue[p] != w->padColValue[w->paiColStart[j] + w->paiRowCross[p]]) ++bad;
+      }
+    return bad;
+  };
+  ASSERT_EQ(rows_agree(), 0);
+  const double minf = -1e30;
+  for (const int j : {0, 2, 4}) {
+    ASSERT_EQ(lp.u[j], 8.0);
+    ASSERT_EQ(KXmodifyLowerBounds(m, 1, &j, &minf), 0);
+    ASSERT_EQ(m->pSimplexWork, w);
+    ASSERT_EQ(w->paiFlipped[j], 1);
+    EXPECT_EQ(rows_agree(), 0) << "after flipping column " << j;
+  }
+  KXdeleteModel(&m);
+}
+
+// max x  s.t.  3x <= 1,  -3x >= 7,  x in [0, 1] is infeasible; without the lower bound
+// x = -7/3 is optimal.  The re-solve from the kept context, whatever the methods of the
+// two solves, must find it.
+TEST_F(EditReopt, LowerBoundDroppedAfterAnInfeasibleSolve) {
+  for (const int first : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX})
+    for (const int second : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}) {
+      SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
+      int rc = 0;
+      KXmodel m = KXcreateModel(env, &rc);
+      ASSERT_EQ(rc, 0);
+      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
+      const double c[] = {1}, b[] = {1, 7}, a[] = {3, -3}, l[] = {0}, u[] = {1};
+      const int beg[] = {0, 2}, rows[] = {0, 1};
+      ASSERT_EQ(KXloadLPData(m, 2, 1, KX_MAX, 0.0, c, b, "LG", 2, beg, nullptr, a, rows, l, u),
+                0);
+      int status = 0;
+      ASSERT_EQ(KXoptimize(m, first, &status), 0);
+      EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+      const int j = 0;
+      const double minf = -1e30;
+      ASSERT_EQ(KXmodifyLowerBounds(m, 1, &j, &minf), 0);
+      ASSERT_EQ(KXoptimize(m, second, &status), 0);
+      EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+      double obj = 0.0, x = 0.0;
+      EXPECT_EQ(KXgetObjective(m, &obj), 0);
+      EXPECT_EQ(KXgetPrimalSolution(m, &x), 0);
+      EXPECT_NEAR(obj, -7.0 / 3.0, 1e-9);
+      EXPECT_NEAR(x, -7.0 / 3.0, 1e-9);
+      KXdeleteModel(&m);
+    }
 }
 
 TEST_F(EditReopt, LoadedBasisStartsTheNextSolve) {

@@ -84,6 +84,27 @@ double settle_superbasics(ClpSimplex &model, const std::vector<double> &cl,
   return largest;
 }
 
+// The simplex can end "primal infeasible" on a feasible model without an optimum (a
+// free column along which the costs fall without end defeats its phases).  The verdict
+// is checked by a solve with zero costs: when that one finds a feasible point, the
+// costs come back and the primal simplex goes on from that feasible basis, where it
+// ends optimal or unbounded.  Returns the simplex iterations it made.
+int confirm_infeasible(ClpSimplex &model, const std::vector<double> &c) {
+  if (model.status() != 1) return 0;
+  const int n = model.numberColumns();
+  for (int j = 0; j < n; ++j) model.setObjectiveCoefficient(j, 0.0);
+  model.primal(0);
+  int iterations = model.numberIterations();
+  const bool feasible = model.status() == 0;
+  for (int j = 0; j < n; ++j) model.setObjectiveCoefficient(j, c[j]);
+  if (!feasible) {
+    model.setProblemStatus(1);
+    return iterations;
+  }
+  model.primal(0);
+  return iterations + model.numberIterations();
+}
+
 }  // namespace
 
 int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
@@ -147,6 +168,7 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
       iterations += model.numberIterations();
     }
     if (model.status() != 0 && model.status() != 1) primal(0);
+    iterations += confirm_infeasible(model, p.c);
     // Superbasic entries left by an optimal values pass go to their bounds.  Moves at
     // rounding level change no row; after larger ones the simplex restores feasibility
     // and optimality from that basis (a few rounds at most: the primal simplex leaves
@@ -154,6 +176,17 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
     for (int round = 0; round < 3 && model.status() == 0; ++round) {
       if (settle_superbasics(model, cl, cu, rl, ru) <= kSettleMove) break;
       primal(0);
+    }
+    if (fromPoint && (model.status() == 1 || model.status() == 2)) {
+      // The simplex from the interior point found no optimum: the point the barrier
+      // stalled at belongs to a model without one, and is no answer.  The verdict is
+      // taken from a solve from the slack basis, as without a point.
+      model.allSlackBasis(true);
+      model.dual();
+      iterations += model.numberIterations();
+      if (model.status() != 0 && model.status() != 1) primal(0);
+      iterations += confirm_infeasible(model, p.c);
+      fromPoint = false;
     }
     res.dualPushTime = now_seconds() - t1;
     res.crossoverIterations = iterations;
@@ -212,6 +245,40 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
     res.dualObj = dob;
     res.hasBasis = true;
     res.status = kOptimal;
+    return 0;
+  } catch (const std::bad_alloc &) {
+    return 2001;
+  }
+}
+
+int lp_feasible(const Problem &p, bool *feasible) {
+  try {
+    const int n = p.n, m = p.m;
+    std::vector<double> cl(n), cu(n), rl(m), ru(m), zero(n, 0.0);
+    for (int j = 0; j < n; ++j) bounds_of(p.colType[j], p.blx[j], p.bux[j], cl[j], cu[j]);
+    for (int i = 0; i < m; ++i) bounds_of(p.rowType[i], p.blc[i], p.buc[i], rl[i], ru[i]);
+    std::vector<int> start(n + 1, 0);
+    if (!p.a.colStart.empty()) start = p.a.colStart;
+    std::vector<int> dummyI(1, 0);
+    std::vector<double> dummyV(1, 0.0);
+    ClpSimplex model;
+    model.setLogLevel(0);
+    model.loadProblem(n, m, start.data(), p.a.rowIndex.empty() ? dummyI.data() : p.a.rowIndex.data(),
+                      p.a.value.empty() ? dummyV.data() : p.a.value.data(), cl.data(), cu.data(),
+                      zero.data(), rl.data(), ru.data());
+    model.setPrimalTolerance(kCrossoverTol);
+    model.setDualTolerance(kCrossoverTol);
+    // Either method alone may end "infeasible" on a feasible model with free columns:
+    // infeasibility needs the verdict of both, each from the slack basis.
+    model.primal(0);
+    if (model.status() == 0) {
+      *feasible = true;
+      return 0;
+    }
+    model.allSlackBasis(true);
+    model.dual();
+    if (model.status() != 0 && model.status() != 1) model.primal(0);
+    *feasible = model.status() != 1;
     return 0;
   } catch (const std::bad_alloc &) {
     return 2001;

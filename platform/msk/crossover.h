@@ -16,4 +16,8 @@ namespace ipm {
 // ran out.
 int crossover(const Problem &prob, const Options &opt, Result &res, bool fromPoint = true);
 
+// Whether the LP has a feasible point: the simplex with zero costs from the slack
+// basis.  Returns 0, or 2001 when memory ran out.
+int lp_feasible(const Problem &prob, bool *feasible);
+
 }  // namespace ipm

@@ -334,7 +334,13 @@ MSKrescodee MSK_optimize(MSKtask_t task) {
     case ipm::kOptimal: solsta = 1, prosta = 1; break;
     case ipm::kNearOptimal: solsta = 8, prosta = 1; break;
     case ipm::kPrimalInfeasible: solsta = 5, prosta = 4; break;
-    case ipm::kDualInfeasible: solsta = 6, prosta = 5; break;
+    case ipm::kDualInfeasible:
+      // Primal and dual infeasible: no certificate of either kind is claimed.
+      if (res.primalInfeasibleToo)
+        solsta = 0, prosta = 6;
+      else
+        solsta = 6, prosta = 5;
+      break;
     case ipm::kIterationLimit: response = MSK_RES_TRM_MAX_ITERATIONS; break;
     case ipm::kTimeLimit: response = MSK_RES_TRM_MAX_TIME; break;
     case ipm::kStopped: response = MSK_RES_TRM_USER_CALLBACK; break;

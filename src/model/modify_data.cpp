@@ -62,9 +62,13 @@ void flip_column(SimplexWork *w, int j) {
   const int beg = w->paiColStart[j], cnt = w->panColCount[j];
   for (int k = beg; k < beg + cnt; ++k) {
     w->padColValue[k] = -w->padColValue[k];
-    if (w->paiColCross && w->padRowValue) {
+    // The cross-link is the entry's offset within its row's record.
+    if (w->paiColCross && w->padRowValue && w->paiRowStart) {
       const int p = w->paiColCross[k];
-      if (p >= 0) w->padRowValue[p] = -w->padRowValue[p];
+      if (p >= 0) {
+        double &v = w->padRowValue[w->paiRowStart[w->paiColIndex[k]] + p];
+        v = -v;
+      }
     }
   }
   w->padCost[j] = -w->padCost[j];

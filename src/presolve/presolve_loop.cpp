@@ -99,7 +99,10 @@ int simple_passes(LpPresolveCtx *ctx, int eliDone, int coreOnly, GroupOut *out) 
     int rb = 0;
     if (!coreOnly && spb) rb = implied_bound_pass(ctx);
     if (rb == PRE_R_NOMEM) return PRE_R_NOMEM;
-    if (rb < 0) return PRE_R_INFEASIBLE;
+    // The reductions that follow a forcing row may find an unbounded column: that
+    // verdict is passed on as it is (turning it into infeasibility would claim the
+    // model has no feasible point).
+    if (rb < 0) return rb;
     if (rb >= 1) {
       anyIteration = true;
       out->changed = 1;

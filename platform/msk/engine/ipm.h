@@ -136,6 +136,9 @@ enum BasisStatus : int {
 struct Result {
   Status status = kNumericalFailure;
   bool certificate = false;  // the vectors hold an infeasibility certificate, not a solution
+  // With kDualInfeasible on an LP: the simplex found no feasible point either, so the
+  // model is primal and dual infeasible (not unbounded).
+  bool primalInfeasibleToo = false;
   std::vector<double> x;     // size n
   std::vector<double> xc;    // row activities, size m
   std::vector<double> y;     // row duals, size m

@@ -164,6 +164,8 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
   if (opt.crossover && lp && (res.status == kOptimal || res.status == kNearOptimal)) {
     if (int rc = crossover(prob, opt, res, true)) return rc;
     road = "barrier and crossover";
+    if (res.status == kDualInfeasible && res.certificate)
+      res.certificate = verify_certificate(cf, kDualInfeasible, res.x, {}, nullptr);
   }
   if (lp && res.status == kNumericalFailure) {
     // No verified answer: the simplex finishes, from the interior point when there is one.
@@ -174,6 +176,14 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
       // The simplex's ray is checked like the barrier's (same columns as the conic form).
       res.certificate = verify_certificate(cf, kDualInfeasible, res.x, {}, nullptr);
     }
+  }
+  if (lp && res.status == kDualInfeasible) {
+    // A ray of unboundedness says nothing of feasibility: without a feasible point the
+    // model is primal and dual infeasible.
+    bool feasible = true;
+    if (int rc = lp_feasible(prob, &feasible)) return rc;
+    res.primalInfeasibleToo = !feasible;
+    if (!feasible) log("Barrier: the model has no feasible point either.");
   }
   std::snprintf(line, sizeof line, "Barrier: answer (status %d) given by the %s.", (int)res.status,
                 road);
