@@ -156,6 +156,32 @@ TEST(DistWeibull, UpperLimitAndTruncation) {
   EXPECT_EQ(r, lim);
 }
 
+// Shapes whose mean lies below the mode (k above about 3.5) and a steep tail of a
+// small scale: the limit is still the point above the mean where the density is 1e-15,
+// and the density and CDF in the far tail are computed or cut, not failed.
+TEST(DistWeibull, UpperLimitOfPeakedAndSteepShapes) {
+  const struct {
+    double lambda, k;
+  } cases[] = {{20, 5}, {15, 7}, {50, 4}, {100, 3.5}, {1000, 10}, {1e5, 50}, {0.1, 1.5}};
+  for (const auto &c : cases) {
+    double lim = 0, r = 0;
+    ASSERT_EQ(KXcalcLimitingXWeibull(c.lambda, c.k, &lim), 0) << c.lambda << "/" << c.k;
+    const double mean = c.lambda * std::tgamma(1 + 1 / c.k);
+    EXPECT_GT(lim, mean);
+    const double u = std::pow(lim / c.lambda, c.k);
+    const double f = c.k / lim * u * std::exp(-u);
+    EXPECT_TRUE(RelNear(f, 1e-15, 1e-6)) << c.lambda << "/" << c.k << ": " << f;
+    // Well inside the tail the CDF is computed; beyond the limit it is cut to 1.
+    const double x = c.lambda * std::pow(8.0, 1 / c.k);  // F = 1 - e^-8
+    ASSERT_EQ(KXcalcCdfWeibull(x, c.lambda, c.k, &r), 0);
+    EXPECT_TRUE(RelNear(r, 1 - std::exp(-8.0), 1e-12));
+    EXPECT_EQ(KXcalcPdfWeibull(lim * 1.01, c.lambda, c.k, &r), 2353);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(KXcalcCdfInverseWeibull(1, c.lambda, c.k, &r), 2353);
+    EXPECT_EQ(r, lim);
+  }
+}
+
 TEST(DistWeibull, PointMassAndNegativeArguments) {
   double r = 0;
   ASSERT_EQ(KXcalcPdfWeibull(0, 0, 2, &r), 0);
