@@ -129,6 +129,26 @@ TEST(DistSpecial, IncompleteBetaEndsForShapesBeyondTheIntRange) {
   ASSERT_EQ(KXI_calcRegIncompleteBetaFunction(1 - std::ldexp(1.0, -53), 1e20, 0.5, &r), 0);
 }
 
+// A tiny first shape beside a large second one, at a point just above the mean
+// a / (a + b): the series of the other tail falls at the rate 1 - x, far too slowly to
+// finish, so the value must come from the series of x's own tail.  References:
+// x^a (1 - x)^b 2F1(a + b, 1; a + 1; x) / (a B(a, b)), evaluated with mpmath at 30 digits.
+TEST(DistSpecial, IncompleteBetaOfATinyShapeBesideALargeOne) {
+  const struct {
+    double x, a, b, want;
+  } cases[] = {{2.75e-9, 0.001, 4e5, 0.99378225930544015},
+               {1e-8, 0.001, 4e5, 0.99506316584632406},
+               {2.75e-8, 0.01, 4e5, 0.9612536887188581},
+               {5e-8, 0.01, 4e5, 0.96693211988224902}};
+  for (const auto &c : cases) {
+    double r = 0;
+    ASSERT_EQ(KXI_calcRegIncompleteBetaFunction(c.x, c.a, c.b, &r), 0);
+    EXPECT_NEAR(r, c.want, 1e-9) << c.x << " " << c.a;
+    ASSERT_EQ(KXcalcCdfBeta(c.x, c.a, c.b, &r), 0);
+    EXPECT_NEAR(r, c.want, 1e-9) << c.x << " " << c.a;
+  }
+}
+
 TEST(DistSpecial, InitializeCdfArrayNeedsSixSlots) {
   double t[6] = {7, 7, 7, 7, 7, 7};
   EXPECT_EQ(KXinitializeCdfArray(t, 5), 2350);

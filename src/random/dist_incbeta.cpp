@@ -23,22 +23,10 @@ constexpr long long kMaxTerms = 100000000LL;
 constexpr int kMaxNewton = 200;
 constexpr int kMaxShrink = 2000;
 
-// The series for 0 < x < 1 and positive a, b.
-double as63(double x, double a, double b, double lnB) {
-  double psq = a + b;
-  double cx = 1.0 - x;
-  double xx, pp, qq;
-  const bool flip = x * psq > a;
-  if (flip) {
-    xx = cx;
-    cx = x;
-    pp = b;
-    qq = a;
-  } else {
-    xx = x;
-    pp = a;
-    qq = b;
-  }
+// The series of one tail: I_xx(pp, qq) with cx = 1 - xx and psq = pp + qq.  *converged
+// is false when the terms had not met the accuracy test after kMaxTerms passes.
+double tail_series(double xx, double cx, double pp, double qq, double lnB, bool *converged) {
+  double psq = pp + qq;
   double term = 1.0, ai = 1.0, sum = 1.0;
   // Length of the finite part, kept in 64 bits: for large shapes it exceeds the int
   // range (the series then meets its accuracy test long before the count runs out).
@@ -46,12 +34,25 @@ double as63(double x, double a, double b, double lnB) {
   long long ns = nsd < 4e18 ? static_cast<long long>(nsd) : 4000000000000000000LL;
   double rx = ns == 0 ? xx : xx / cx;
   double temp = qq - ai;
+  *converged = false;
   for (long long pass = 0; pass < kMaxTerms; ++pass) {
     term = term * temp * rx / (pp + ai);
     sum += term;
     const double at = std::fabs(term);
-    if (at <= kAcc && at <= kAcc * sum) break;
+    if (at <= kAcc && at <= kAcc * sum) {
+      *converged = true;
+      break;
+    }
     if (!std::isfinite(sum)) break;
+    // Past the finite part the ratio of successive terms is psq xx / (pp + ai); while
+    // psq < pp + ai it only grows towards xx, so the passes still needed to bring the
+    // term to kAcc are at least log(kAcc / term) / log(ratio).  When even that many no
+    // longer fit into the pass limit, the test cannot be met: stop now.
+    if (ns < 0 && (pass & 4095) == 4095 && psq < pp + ai) {
+      const double ratio = psq * xx / (pp + ai);
+      const double left = static_cast<double>(kMaxTerms - pass);
+      if (ratio > 0 && ratio < 1 && std::log(kAcc / at) / std::log(ratio) > left) break;
+    }
     ai += 1.0;
     --ns;
     if (ns >= 0) {
@@ -62,8 +63,22 @@ double as63(double x, double a, double b, double lnB) {
       psq += 1.0;
     }
   }
-  const double r = sum * std::exp(pp * std::log(xx) + (qq - 1.0) * std::log(cx) - lnB) / pp;
-  return flip ? 1.0 - r : r;
+  return sum * std::exp(pp * std::log(xx) + (qq - 1.0) * std::log(cx) - lnB) / pp;
+}
+
+// The series for 0 < x < 1 and positive a, b.  Above the mean a / (a + b) the series of
+// the other tail is summed and subtracted from 1.  That series falls at the rate 1 - x
+// once its finite part is done, which for a tiny x (a tiny a beside a large b) is too
+// slow to finish within the pass limit, and its partial sum is far from the value; the
+// series of the tail of x itself then falls fast, since x (a + b) is small, and is
+// summed instead.
+double as63(double x, double a, double b, double lnB) {
+  bool converged = false;
+  if (!(x * (a + b) > a)) return tail_series(x, 1.0 - x, a, b, lnB, &converged);
+  const double other = 1.0 - tail_series(1.0 - x, x, b, a, lnB, &converged);
+  if (converged) return other;
+  const double own = tail_series(x, 1.0 - x, a, b, lnB, &converged);
+  return converged ? own : other;
 }
 
 }  // namespace
