@@ -131,15 +131,19 @@ TEST(DistSpecial, IncompleteBetaEndsForShapesBeyondTheIntRange) {
 
 // A tiny first shape beside a large second one, at a point just above the mean
 // a / (a + b): the series of the other tail falls at the rate 1 - x, far too slowly to
-// finish, so the value must come from the series of x's own tail.  References:
-// x^a (1 - x)^b 2F1(a + b, 1; a + 1; x) / (a B(a, b)), evaluated with mpmath at 30 digits.
+// finish, so the value must come from the series of x's own tail; and the mirror case
+// of a point just below a mean near 1.  References: x^a (1 - x)^b 2F1(a + b, 1; a + 1;
+// x) / (a B(a, b)), or 1 minus that of the mirror, evaluated with mpmath at 30 digits
+// and more.
 TEST(DistSpecial, IncompleteBetaOfATinyShapeBesideALargeOne) {
   const struct {
     double x, a, b, want;
   } cases[] = {{2.75e-9, 0.001, 4e5, 0.99378225930544015},
                {1e-8, 0.001, 4e5, 0.99506316584632406},
                {2.75e-8, 0.01, 4e5, 0.9612536887188581},
-               {5e-8, 0.01, 4e5, 0.96693211988224902}};
+               {5e-8, 0.01, 4e5, 0.96693211988224902},
+               {2.0199999999596e-11, 1e-6, 5e4, 0.99998677173109962},
+               {0.9999999999666667, 3e4, 1e-6, 1.3238225673414265e-5}};
   for (const auto &c : cases) {
     double r = 0;
     ASSERT_EQ(KXI_calcRegIncompleteBetaFunction(c.x, c.a, c.b, &r), 0);
