@@ -153,6 +153,21 @@ TEST(DistSpecial, IncompleteBetaOfATinyShapeBesideALargeOne) {
   }
 }
 
+// ln B with one large shape: ln Gamma(b) and ln Gamma(a + b) are near b ln b, and their
+// plain difference keeps few of its digits (none at b = 5e14).  References: mpmath.
+TEST(DistSpecial, LogBetaOfALargeShape) {
+  const struct {
+    double a, b, want;
+  } cases[] = {{0.5, 5e14, -16.35044966425067},
+               {3, 1e9, -61.476650333279288},
+               {1e9, 2.5, -51.523481723768109}};
+  for (const auto &c : cases) {
+    double r = 0;
+    ASSERT_EQ(KXI_calcLogBetaFunction(c.a, c.b, &r), 0);
+    EXPECT_NEAR(r, c.want, 1e-9) << c.a << " " << c.b;
+  }
+}
+
 TEST(DistSpecial, InitializeCdfArrayNeedsSixSlots) {
   double t[6] = {7, 7, 7, 7, 7, 7};
   EXPECT_EQ(KXinitializeCdfArray(t, 5), 2350);

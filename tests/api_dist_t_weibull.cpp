@@ -48,6 +48,20 @@ TEST(DistStudentsT, ReferenceValues) {
                    [&](double x, double *f) { return KXcalcCdfStudentsT(x, nu, f); });
 }
 
+// Many degrees of freedom: the density is all but the normal one.  Both ln B(1/2, nu/2)
+// and ln(1 + x^2 / nu) lose their digits when formed plainly (the density came out as
+// 13.7 at nu = 1e15).  References: mpmath.
+TEST(DistStudentsT, DensityForManyDegreesOfFreedom) {
+  const struct {
+    double nu, want;
+  } cases[] = {{1e9, 0.352065326637776}, {1e12, 0.35206532676417295}, {1e15, 0.35206532676429935}};
+  for (const auto &c : cases) {
+    double r = 0;
+    ASSERT_EQ(KXcalcPdfStudentsT(0.5, c.nu, &r), 0);
+    EXPECT_TRUE(RelNear(r, c.want, 1e-9)) << c.nu << ": " << r;
+  }
+}
+
 TEST(DistStudentsT, TailLimitsAndTruncation) {
   const struct {
     double nu, lim;

@@ -94,9 +94,6 @@ double as63(double x, double a, double b, double lnB) {
 
 }  // namespace
 
-double dist_log_beta(double a, double b) {
-  return dist_stirling_lngamma(a) + dist_stirling_lngamma(b) - dist_stirling_lngamma(a + b);
-}
 
 double dist_incbeta(double x, double a, double b, double lnB, int *fault) {
   *fault = 0;
