@@ -29,7 +29,10 @@ struct StudentT {
 
 StudentT make(double nu) {
   // ln B(1/2, nu/2), each ln Gamma by the Stirling series.
-  const double lnB = dist_stirling_lngamma(0.5) + dist_lngamma_drop(nu / 2.0, 0.5);
+  const double h = nu / 2.0;
+  const double lnB = h >= 1e5 ? dist_stirling_lngamma(0.5) + dist_lngamma_drop(h, 0.5)
+                              : dist_stirling_lngamma(0.5) + dist_stirling_lngamma(h) -
+                                    dist_stirling_lngamma(h + 0.5);
   return StudentT{nu, lnB};
 }
 
