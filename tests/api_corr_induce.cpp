@@ -110,6 +110,35 @@ TEST(CorrInduce, LatinHypercubeSamplesReachTheTargetAndKeepTheirPoints) {
   }
 }
 
+// Samples of different spreads (a gamma sample of standard deviation 2.45 between two
+// standard normal ones): every pair comes near its own Pearson target, not a mixture of
+// the targets.
+TEST(CorrInduce, PearsonTargetOfSamplesWithDifferentSpreads) {
+  Env e;
+  KXrg g = KXcreateRG(e.env, KX_RG_MT19937);
+  KXsetRGSeed(g, 11);
+  std::unique_ptr<KXrgRec, void (*)(KXrgRec *)> own(g, [](KXrgRec *p) { KXdisposeRG(&p); });
+  Samp a(e.env, KX_DIST_NORMAL, {0, 1}, 2000, 0, g);
+  Samp b(e.env, KX_DIST_GAMMA, {2, 1.5}, 2000, 0, g);
+  Samp c(e.env, KX_DIST_NORMAL, {0, 1}, 2000, 0, g);
+  KXsamp s[3] = {a.s, b.s, c.s};
+  const int rows[] = {0, 1, 2, 1, 2, 2}, cols[] = {0, 1, 2, 0, 0, 1};
+  const double vals[] = {1, 1, 1, 0.6, -0.3, 0.2};
+  ASSERT_EQ(KXsampInduceCorrelation(s, 3, KX_CORR_PEARSON, 6, rows, cols, vals), 0);
+  int nnz = 0, r[6], k[6];
+  double v[6];
+  ASSERT_EQ(KXsampGetCorrelationMatrix(s, 3, 1, KX_CORR_PEARSON, &nnz, r, k, v), 0);
+  for (int i = 0; i < nnz; ++i)
+    for (int t = 3; t < 6; ++t)
+      if (r[i] == rows[t] && k[i] == cols[t]) {
+        // The normal pair reaches its target closely; a pair with the skewed gamma
+        // sample falls somewhat short of it, as rank reordering of skewed values does.
+        const double tol = r[i] == 2 && k[i] == 0 ? 0.02 : 0.1;
+        EXPECT_NEAR(v[i], vals[t], tol) << r[i] << "," << k[i];
+      }
+  EXPECT_EQ(sorted(b.induced()), sorted(b.points()));
+}
+
 TEST(CorrInduce, IdentityTargetPermutesAndEitherTriangleGivesTheSamePoints) {
   Env e;
   Samp a(e.env, KX_DIST_NORMAL, {0, 1}, 200, 3), b(e.env, KX_DIST_UNIFORM, {0, 1}, 200, 4),

@@ -183,6 +183,20 @@ TEST(DistF, ReferenceValues) {
   EXPECT_TRUE(RelNear(r, 1 - std::pow(4.0 / 7, 2), 1e-9));
 }
 
+// A large second degree of freedom: (ln d2 - ln(d2 + d1 x)) d2 and ln B(d1/2, d2/2) lose
+// their digits when formed plainly (1.7e-8 off at d2 = 1e8, 5e-4 at 1e12).  References:
+// mpmath.
+TEST(DistF, DensityForALargeSecondDegreeOfFreedom) {
+  const struct {
+    double d2, want;
+  } cases[] = {{1e6, 0.4865206386256923}, {1e8, 0.48652172234967595}, {1e12, 0.48652173329531996}};
+  for (const auto &c : cases) {
+    double r = 0;
+    ASSERT_EQ(KXcalcPdfFDist(1.2, 5, c.d2, &r), 0);
+    EXPECT_TRUE(RelNear(r, c.want, 1e-10)) << c.d2 << ": " << r;
+  }
+}
+
 TEST(DistF, QuantileRoundTrips) {
   for (const auto &d : {std::pair<double, double>{5, 10}, {2, 7}, {1, 5}})
     CheckRoundTrip(

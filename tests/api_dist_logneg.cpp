@@ -180,6 +180,21 @@ TEST(DistNegativeBinomial, ReferenceValues) {
   EXPECT_EQ(k, 0);
 }
 
+// A large r: ln Gamma(r + k) - ln Gamma(r) is a small difference of numbers near
+// r ln r.  References: mpmath, with p the double nearest to the decimal shown.
+TEST(DistNegativeBinomial, ProbabilityForALargeR) {
+  const struct {
+    int k;
+    double r, p, want;
+  } cases[] = {{10, 1e7, 0.9999999, 1.0137816261445805e-7},
+               {1, 1e9, 0.999999999, 0.36787944098750246}};
+  for (const auto &c : cases) {
+    double v = 0;
+    ASSERT_EQ(KXcalcPdfNegativeBinomial(c.k, c.r, c.p, &v), 0);
+    EXPECT_TRUE(RelNear(v, c.want, 1e-9)) << c.r << ": " << v;
+  }
+}
+
 TEST(DistNegativeBinomial, LimitsAndQuantileRoundTrips) {
   int k = -1;
   ASSERT_EQ(KXcalcLimitingXNegativeBinomial(5, 0.5, 1, &k), 0);

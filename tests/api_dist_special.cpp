@@ -129,6 +129,45 @@ TEST(DistSpecial, IncompleteBetaEndsForShapesBeyondTheIntRange) {
   ASSERT_EQ(KXI_calcRegIncompleteBetaFunction(1 - std::ldexp(1.0, -53), 1e20, 0.5, &r), 0);
 }
 
+// A tiny first shape beside a large second one, at a point just above the mean
+// a / (a + b): the series of the other tail falls at the rate 1 - x, far too slowly to
+// finish, so the value must come from the series of x's own tail; and the mirror case
+// of a point just below a mean near 1.  References: x^a (1 - x)^b 2F1(a + b, 1; a + 1;
+// x) / (a B(a, b)), or 1 minus that of the mirror, evaluated with mpmath at 30 digits
+// and more.
+TEST(DistSpecial, IncompleteBetaOfATinyShapeBesideALargeOne) {
+  const struct {
+    double x, a, b, want;
+  } cases[] = {{2.75e-9, 0.001, 4e5, 0.99378225930544015},
+               {1e-8, 0.001, 4e5, 0.99506316584632406},
+               {2.75e-8, 0.01, 4e5, 0.9612536887188581},
+               {5e-8, 0.01, 4e5, 0.96693211988224902},
+               {2.0199999999596e-11, 1e-6, 5e4, 0.99998677173109962},
+               {0.9999999999666667, 3e4, 1e-6, 1.3238225673414265e-5}};
+  for (const auto &c : cases) {
+    double r = 0;
+    ASSERT_EQ(KXI_calcRegIncompleteBetaFunction(c.x, c.a, c.b, &r), 0);
+    EXPECT_NEAR(r, c.want, 1e-9) << c.x << " " << c.a;
+    ASSERT_EQ(KXcalcCdfBeta(c.x, c.a, c.b, &r), 0);
+    EXPECT_NEAR(r, c.want, 1e-9) << c.x << " " << c.a;
+  }
+}
+
+// ln B with one large shape: ln Gamma(b) and ln Gamma(a + b) are near b ln b, and their
+// plain difference keeps few of its digits (none at b = 5e14).  References: mpmath.
+TEST(DistSpecial, LogBetaOfALargeShape) {
+  const struct {
+    double a, b, want;
+  } cases[] = {{0.5, 5e14, -16.35044966425067},
+               {3, 1e9, -61.476650333279288},
+               {1e9, 2.5, -51.523481723768109}};
+  for (const auto &c : cases) {
+    double r = 0;
+    ASSERT_EQ(KXI_calcLogBetaFunction(c.a, c.b, &r), 0);
+    EXPECT_NEAR(r, c.want, 1e-9) << c.a << " " << c.b;
+  }
+}
+
 TEST(DistSpecial, InitializeCdfArrayNeedsSixSlots) {
   double t[6] = {7, 7, 7, 7, 7, 7};
   EXPECT_EQ(KXinitializeCdfArray(t, 5), 2350);

@@ -48,6 +48,20 @@ TEST(DistStudentsT, ReferenceValues) {
                    [&](double x, double *f) { return KXcalcCdfStudentsT(x, nu, f); });
 }
 
+// Many degrees of freedom: the density is all but the normal one.  Both ln B(1/2, nu/2)
+// and ln(1 + x^2 / nu) lose their digits when formed plainly (the density came out as
+// 13.7 at nu = 1e15).  References: mpmath.
+TEST(DistStudentsT, DensityForManyDegreesOfFreedom) {
+  const struct {
+    double nu, want;
+  } cases[] = {{1e9, 0.352065326637776}, {1e12, 0.35206532676417295}, {1e15, 0.35206532676429935}};
+  for (const auto &c : cases) {
+    double r = 0;
+    ASSERT_EQ(KXcalcPdfStudentsT(0.5, c.nu, &r), 0);
+    EXPECT_TRUE(RelNear(r, c.want, 1e-9)) << c.nu << ": " << r;
+  }
+}
+
 TEST(DistStudentsT, TailLimitsAndTruncation) {
   const struct {
     double nu, lim;
@@ -154,6 +168,32 @@ TEST(DistWeibull, UpperLimitAndTruncation) {
   EXPECT_EQ(r, 1);
   EXPECT_EQ(KXcalcCdfInverseWeibull(1, 1, 1, &r), 2353);
   EXPECT_EQ(r, lim);
+}
+
+// Shapes whose mean lies below the mode (k above about 3.5) and a steep tail of a
+// small scale: the limit is still the point above the mean where the density is 1e-15,
+// and the density and CDF in the far tail are computed or cut, not failed.
+TEST(DistWeibull, UpperLimitOfPeakedAndSteepShapes) {
+  const struct {
+    double lambda, k;
+  } cases[] = {{20, 5}, {15, 7}, {50, 4}, {100, 3.5}, {1000, 10}, {1e5, 50}, {0.1, 1.5}};
+  for (const auto &c : cases) {
+    double lim = 0, r = 0;
+    ASSERT_EQ(KXcalcLimitingXWeibull(c.lambda, c.k, &lim), 0) << c.lambda << "/" << c.k;
+    const double mean = c.lambda * std::tgamma(1 + 1 / c.k);
+    EXPECT_GT(lim, mean);
+    const double u = std::pow(lim / c.lambda, c.k);
+    const double f = c.k / lim * u * std::exp(-u);
+    EXPECT_TRUE(RelNear(f, 1e-15, 1e-6)) << c.lambda << "/" << c.k << ": " << f;
+    // Well inside the tail the CDF is computed; beyond the limit it is cut to 1.
+    const double x = c.lambda * std::pow(8.0, 1 / c.k);  // F = 1 - e^-8
+    ASSERT_EQ(KXcalcCdfWeibull(x, c.lambda, c.k, &r), 0);
+    EXPECT_TRUE(RelNear(r, 1 - std::exp(-8.0), 1e-12));
+    EXPECT_EQ(KXcalcPdfWeibull(lim * 1.01, c.lambda, c.k, &r), 2353);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(KXcalcCdfInverseWeibull(1, c.lambda, c.k, &r), 2353);
+    EXPECT_EQ(r, lim);
+  }
 }
 
 TEST(DistWeibull, PointMassAndNegativeArguments) {

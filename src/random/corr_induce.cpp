@@ -5,6 +5,7 @@
 // as they are, and the work is done on copies: only a complete success stores induced
 // points.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 
@@ -126,11 +127,26 @@ int corr_induce_scores(KXenv env, int d, int n, std::vector<std::vector<double>>
   if ((rc = factor_or_repair(env, o, w.E, &w.fE, true)) != 0) return rc;
   if ((rc = factor_or_repair(env, o, w.H, &w.fH, false)) != 0) return rc;
 
+  // F_E^-1 takes scores of correlation E to uncorrelated ones only when every score has
+  // unit variance; scores of different spreads (a gamma sample beside a normal one)
+  // would reach a correlation other than H.  So each score is divided by the standard
+  // deviation of its sample (the one E is made with); a constant shift of a sample's
+  // scores moves its transformed scores by a constant and leaves their ranks alone.
+  std::vector<double> unit(d);
+  for (int j = 0; j < d; ++j) {
+    double m = 0, ss = 0;
+    for (int i = 0; i < n; ++i) m += scores[j][i];
+    m /= n;
+    for (int i = 0; i < n; ++i) ss += (scores[j][i] - m) * (scores[j][i] - m);
+    const double sd = n > 1 ? std::sqrt(ss / (n - 1)) : 0.0;
+    unit[j] = (sd <= 1e-8 ? 1.0 : sd) * (o.scale == 1 ? scale[j] : 1.0);
+  }
+
   // z = F_H F_E^-1 x for every point.
   std::vector<double> x(d), y(d), z(d);
   std::vector<std::vector<double>> induced(d, std::vector<double>(n));
   for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < d; ++j) x[j] = scores[j][i] / (o.scale == 1 ? scale[j] : 1.0);
+    for (int j = 0; j < d; ++j) x[j] = scores[j][i] / unit[j];
     if ((rc = stat_factor_solve(&w.fE, x.data(), y.data())) != 0) return rc;
     if ((rc = stat_factor_times(&w.fH, y.data(), z.data())) != 0) return rc;
     for (int j = 0; j < d; ++j) induced[j][i] = z[j] * (o.scale == 1 ? scale[j] : 1.0);

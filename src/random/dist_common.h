@@ -81,6 +81,11 @@ bool dist_table_capacity_ok(const double *table, int header, int *capacity);
 double dist_log_factorial(int n);
 // ln Gamma(x) by the Stirling series after an upward shift of the argument to 7 or more.
 double dist_stirling_lngamma(double x);
+// ln Gamma(z) - ln Gamma(z + s) for s > 0, without the cancellation of the plain
+// difference for a large z.
+double dist_lngamma_drop(double z, double s);
+// ln B(a, b) = ln Gamma(a) + ln Gamma(b) - ln Gamma(a + b), by the Stirling series.
+double dist_log_beta(double a, double b);
 
 // Table builds of the binomial (header of 7: n, p) and hypergeometric (header of 8: N,
 // K, n) distributions into a prepared table; 0 or 2350 (2348 for an empty

@@ -19,13 +19,13 @@ struct FDist {
 FDist make(double d1, double d2) { return FDist{d1, d2, dist_log_beta(d1 / 2.0, d2 / 2.0)}; }
 
 // Density without checks.  It has no value at x = 0 (ln 0 twice, opposite signs), which
-// the lower-limit search relies on.
+// the lower-limit search relies on.  For a large d2, ln d2 - ln v is a small difference
+// of two logarithms near ln d2 that d2 then multiplies; log1p keeps its digits.
 double density(double x, const FDist &f) {
   const double u = f.d1 * x;
   const double v = f.d2 + u;
-  return std::exp(((std::log(u) - std::log(v)) * f.d1 + (std::log(f.d2) - std::log(v)) * f.d2) *
-                      0.5 -
-                  std::log(x) - f.lnB);
+  const double lq = f.d2 >= 1e5 ? -std::log1p(u / f.d2) : std::log(f.d2) - std::log(v);
+  return std::exp(((std::log(u) - std::log(v)) * f.d1 + lq * f.d2) * 0.5 - std::log(x) - f.lnB);
 }
 
 int limit_search(const FDist &f, double lo, double hi, double s1, double s2, double *result) {

@@ -19,26 +19,18 @@ constexpr double kAcc = 1e-15;
 // done, at the rate xx; only an xx within a few rounding steps of 1 (or a sum that has
 // stopped being finite) keeps the accuracy test from ever holding.
 constexpr long long kMaxTerms = 100000000LL;
+// Passes granted to the series of the other tail before the series of x's own tail is
+// preferred (see as63).
+constexpr long long kQuickTerms = 1000000LL;
 // Newton steps of the inverse and step halvings (by thirds) within one step.
 constexpr int kMaxNewton = 200;
 constexpr int kMaxShrink = 2000;
 
-// The series for 0 < x < 1 and positive a, b.
-double as63(double x, double a, double b, double lnB) {
-  double psq = a + b;
-  double cx = 1.0 - x;
-  double xx, pp, qq;
-  const bool flip = x * psq > a;
-  if (flip) {
-    xx = cx;
-    cx = x;
-    pp = b;
-    qq = a;
-  } else {
-    xx = x;
-    pp = a;
-    qq = b;
-  }
+// The series of one tail: I_xx(pp, qq) with cx = 1 - xx and psq = pp + qq.  *converged
+// is false when the terms had not met the accuracy test within `budget` passes.
+double tail_series(double xx, double cx, double pp, double qq, double lnB, long long budget,
+                   bool *converged) {
+  double psq = pp + qq;
   double term = 1.0, ai = 1.0, sum = 1.0;
   // Length of the finite part, kept in 64 bits: for large shapes it exceeds the int
   // range (the series then meets its accuracy test long before the count runs out).
@@ -46,12 +38,25 @@ double as63(double x, double a, double b, double lnB) {
   long long ns = nsd < 4e18 ? static_cast<long long>(nsd) : 4000000000000000000LL;
   double rx = ns == 0 ? xx : xx / cx;
   double temp = qq - ai;
-  for (long long pass = 0; pass < kMaxTerms; ++pass) {
+  *converged = false;
+  for (long long pass = 0; pass < budget; ++pass) {
     term = term * temp * rx / (pp + ai);
     sum += term;
     const double at = std::fabs(term);
-    if (at <= kAcc && at <= kAcc * sum) break;
+    if (at <= kAcc && at <= kAcc * sum) {
+      *converged = true;
+      break;
+    }
     if (!std::isfinite(sum)) break;
+    // Past the finite part the ratio of successive terms is psq xx / (pp + ai); while
+    // psq < pp + ai it only grows towards xx, so the passes still needed to bring the
+    // term to kAcc are at least log(kAcc / term) / log(ratio).  When even that many no
+    // longer fit into the budget, the test cannot be met: stop now.
+    if (ns < 0 && (pass & 4095) == 4095 && psq < pp + ai) {
+      const double ratio = psq * xx / (pp + ai);
+      const double left = static_cast<double>(budget - pass);
+      if (ratio > 0 && ratio < 1 && std::log(kAcc / at) / std::log(ratio) > left) break;
+    }
     ai += 1.0;
     --ns;
     if (ns >= 0) {
@@ -62,15 +67,33 @@ double as63(double x, double a, double b, double lnB) {
       psq += 1.0;
     }
   }
-  const double r = sum * std::exp(pp * std::log(xx) + (qq - 1.0) * std::log(cx) - lnB) / pp;
-  return flip ? 1.0 - r : r;
+  return sum * std::exp(pp * std::log(xx) + (qq - 1.0) * std::log(cx) - lnB) / pp;
+}
+
+// The series for 0 < x < 1 and positive a, b: the series of x's own tail below the mean
+// a / (a + b), above it the series of the other tail, subtracted from 1.  The chosen
+// series falls at the rate xx (x or 1 - x) once its finite part is done, and for an xx
+// within a hair of 1 (a tiny x beside a tiny a and a larger b, or the mirror case) that
+// is far too slow: its terms then shrink like a power of their index, so that it needs
+// tens of millions of passes, or runs to the pass limit with a partial sum far from
+// the value.  The series of the other tail falls fast there, since its xx is tiny, and
+// is summed instead whenever the chosen one would need more than kQuickTerms passes.
+double as63(double x, double a, double b, double lnB) {
+  const bool flip = x * (a + b) > a;
+  auto series = [&](bool other, long long budget, bool *converged) {
+    return other ? 1.0 - tail_series(1.0 - x, x, b, a, lnB, budget, converged)
+                 : tail_series(x, 1.0 - x, a, b, lnB, budget, converged);
+  };
+  bool converged = false;
+  const double chosen = series(flip, kQuickTerms, &converged);
+  if (converged) return chosen;
+  const double mirror = series(!flip, kMaxTerms, &converged);
+  if (converged) return mirror;
+  return series(flip, kMaxTerms, &converged);
 }
 
 }  // namespace
 
-double dist_log_beta(double a, double b) {
-  return dist_stirling_lngamma(a) + dist_stirling_lngamma(b) - dist_stirling_lngamma(a + b);
-}
 
 double dist_incbeta(double x, double a, double b, double lnB, int *fault) {
   *fault = 0;

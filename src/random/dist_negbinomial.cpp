@@ -26,7 +26,7 @@ int ceil_int(double v) {
 }
 
 double pdf(int k, double r, double p) {
-  return std::exp(dist_stirling_lngamma(r + k) - dist_stirling_lngamma(r) + r * std::log(p) +
+  return std::exp(-dist_lngamma_drop(r, k) + r * std::log(p) +
                   k * std::log(1.0 - p) - dist_log_factorial(k));
 }
 

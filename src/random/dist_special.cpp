@@ -30,6 +30,38 @@ double dist_stirling_lngamma(double x) {
              z;
 }
 
+namespace {
+
+// The tail of the Stirling series at z >= 7 (no shift), as dist_stirling_lngamma sums it.
+double stirling_tail(double z) {
+  const double w = 1.0 / z;
+  const double w2 = w * w;
+  return (((-0.000595238095238 * w2 + 0.000793650793651) * w2 - 0.002777777777778) * w2 +
+          0.083333333333333) /
+         z;
+}
+
+}  // namespace
+
+double dist_lngamma_drop(double z, double s) {
+  // Below 1e5 the plain difference loses less than about 1e-10 and is kept as it is.
+  // Above, ln Gamma(z) and ln Gamma(z + s) are numbers near z ln z whose difference
+  // keeps only some of their digits (for z of 5e14 not one), so the Stirling series of
+  // both is subtracted term by term: (z - 1/2) ln z - (z + s - 1/2) ln(z + s) + s is
+  // -s ln z - (z + s - 1/2) log1p(s / z) + s.
+  if (!(z >= 1e5) || !(s > 0))
+    return dist_stirling_lngamma(z) - dist_stirling_lngamma(z + s);
+  return -s * std::log(z) - (z + s - 0.5) * std::log1p(s / z) + s + stirling_tail(z) -
+         stirling_tail(z + s);
+}
+
+double dist_log_beta(double a, double b) {
+  const double small = a < b ? a : b, large = a < b ? b : a;
+  if (!(large >= 1e5))
+    return dist_stirling_lngamma(a) + dist_stirling_lngamma(b) - dist_stirling_lngamma(a + b);
+  return dist_stirling_lngamma(small) + dist_lngamma_drop(large, small);
+}
+
 double dist_log_factorial(int n) {
   double s = 0.0;
   for (long long i = 2; i <= n; ++i) s += std::log(static_cast<double>(i));
@@ -44,8 +76,7 @@ KXAPI int KXI_calcLogGama(double dX, double *pdResult) {
 
 KXAPI int KXI_calcLogBetaFunction(double dA, double dB, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  *pdResult =
-      dist_stirling_lngamma(dA) + dist_stirling_lngamma(dB) - dist_stirling_lngamma(dA + dB);
+  *pdResult = dist_log_beta(dA, dB);
   return 0;
 }
 

@@ -13,8 +13,12 @@ constexpr double kBox = 9999999.0;
 struct StudentT {
   double nu, lnB;
   // The density without truncation.
+  // For a large nu, x^2 / nu is lost beside 1 in 1 + x^2 / nu, and the power of nu / 2
+  // magnifies the loss: log1p keeps it.
   double density(double x) const {
-    return std::exp(-((nu + 1.0) / 2.0) * std::log(1.0 + x * x / nu) - 0.5 * std::log(nu) - lnB);
+    const double q = x * x / nu;
+    const double l = nu >= 1e5 ? std::log1p(q) : std::log(1.0 + q);
+    return std::exp(-((nu + 1.0) / 2.0) * l - 0.5 * std::log(nu) - lnB);
   }
   // t*, where the density equals 1e-15.
   double limit() const {
@@ -25,8 +29,10 @@ struct StudentT {
 
 StudentT make(double nu) {
   // ln B(1/2, nu/2), each ln Gamma by the Stirling series.
-  const double lnB = dist_stirling_lngamma(0.5) + dist_stirling_lngamma(nu / 2.0) -
-                     dist_stirling_lngamma(nu / 2.0 + 0.5);
+  const double h = nu / 2.0;
+  const double lnB = h >= 1e5 ? dist_stirling_lngamma(0.5) + dist_lngamma_drop(h, 0.5)
+                              : dist_stirling_lngamma(0.5) + dist_stirling_lngamma(h) -
+                                    dist_stirling_lngamma(h + 0.5);
   return StudentT{nu, lnB};
 }
 

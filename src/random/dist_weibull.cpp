@@ -14,16 +14,44 @@ double density(double x, double lambda, double k) {
   return (k / lambda) * std::pow(x / lambda, k - 1.0) * std::exp(-std::pow(x / lambda, k));
 }
 
+// Bisection for the root of g on [lo, hi], where g(lo) > 0 >= g(hi) and g falls on the
+// whole interval.  Ends when the interval no longer shrinks.
+template <typename G>
+double bisect_falling(G &g, double lo, double hi) {
+  for (int i = 0; i < 2000; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    if (!(mid > lo && mid < hi)) break;
+    int st = 0;
+    if (g(mid, &st) > 0)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
 // x_lim, the root of f - 1e-15 above the mean lambda Gamma(1 + 1/k).  The search box
-// starts at the mean, which keeps it on the upper tail.  0, or 2349 with the last
-// trial point in *x.
+// starts at the mean, which keeps it on the upper tail.  The secant search from the
+// mean and the mean + 1 can stall: for k above about 3.5 the mean lies below the mode,
+// so the density still rises from its start points, and a steep tail can trap it in a
+// two-point cycle.  The density falls everywhere above the larger of mean and mode, so
+// when the search stops at its step cap and the box holds a sign change there, the
+// root is found by bisection instead.  0, or 2349 with the last trial point in *x (a
+// limit beyond the box).
 int upper_limit(double lambda, double k, double *x) {
   const double mu = lambda * std::exp(dist_stirling_lngamma(1.0 + 1.0 / k));
   auto g = [lambda, k](double t, int *st) {
     *st = 0;
     return density(t, lambda, k) - DIST_LIMIT_DENSITY;
   };
-  return dist_root_search(g, mu, kBoxHigh, mu, mu + 1.0, x, nullptr);
+  const int rc = dist_root_search(g, mu, kBoxHigh, mu, mu + 1.0, x, nullptr);
+  if (rc == 0) return 0;
+  const double mode = k > 1 ? lambda * std::pow((k - 1.0) / k, 1.0 / k) : 0.0;
+  const double lo = mode > mu ? mode : mu;
+  int st = 0;
+  if (!(lo < kBoxHigh && g(lo, &st) > 0 && !(g(kBoxHigh, &st) > 0))) return rc;
+  *x = bisect_falling(g, lo, kBoxHigh);
+  return 0;
 }
 
 // The checks of the density, CDF and quantile: shape first, then scale (0 allowed).
