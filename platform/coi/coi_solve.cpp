@@ -297,10 +297,11 @@ void set_options(Ipopt::IpoptApplication &app, const CoiModel &M, const CoiContr
   o->SetNumericValue("max_cpu_time", c.reslim);
   o->SetNumericValue("tol", s.optTol);
   o->SetNumericValue("constr_viol_tol", s.feasTol);
-  // Bounds are relaxed inside the solver and the final point put back within them; the
-  // relaxation stays well below the feasibility tolerance so that the move cannot
-  // violate a row by more.
-  o->SetNumericValue("bound_relax_factor", std::min(1e-8, 0.01 * s.feasTol));
+  // No relaxation of bounds inside the solver: it moves each bound by a share of its
+  // magnitude, so a row with a large right-hand side could end violated by more than
+  // the feasibility tolerance, and the point put back within the column bounds
+  // afterwards could violate rows whose values the solver had reported as met.
+  o->SetNumericValue("bound_relax_factor", 0.0);
   o->SetNumericValue("acceptable_constr_viol_tol", s.acceptFeasTol);
   o->SetNumericValue("acceptable_obj_change_tol", s.objChangeTol);
   o->SetIntegerValue("print_frequency_iter", s.logFrequency);
