@@ -102,3 +102,18 @@ TEST(NlpQpData, LocalSolveMeetsRowsAndBounds) {
       EXPECT_LE(o.violation, 1e-6);
     }
 }
+
+// QSC205 and QAFIRO stopped short of their optima by up to 5e-6 at complementarity
+// products that the solver's tolerance still accepted.
+TEST(NlpQpData, LocalSolveMeetsPublishedOptima) {
+  for (const QpCase &c : kCases)
+    for (const bool presolve : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (presolve ? " with presolve" : " without presolve"));
+      Outcome o;
+      ASSERT_TRUE(solve_case(c, presolve, &o));
+      ASSERT_EQ(o.r.rc, 0);
+      const double tol = 1e-6 * std::fmax(1.0, std::fabs(c.optimum));
+      EXPECT_NEAR(o.r.obj, c.optimum, tol);
+      EXPECT_NEAR(o.objective, c.optimum, tol);
+    }
+}
