@@ -158,6 +158,38 @@ TEST(GopQuadratic, OptimizeQpMeetsMarosMeszarosOptima) {
   }
 }
 
+// A rank-one objective s*(0.5*k*(w'x)^2 - w'x) over x in [0, 10]^3 (s the sense): its
+// Hessian is semidefinite, so the eigen decomposition of the block may give zero
+// eigenvalues of either sign at rounding level; the sub-model must stay convex and the
+// optimum is s*(-1/(2k)) at w'x = 1/k.  k = 7 once ended in "not convex" (2018).
+TEST(GopQuadratic, OptimizeQpSolvesSemidefiniteObjectives) {
+  const double w[3] = {0.3, 0.5, 0.7};
+  for (const int sense : {KX_MIN, KX_MAX})
+    for (const double k : {0.5, 1.0, 2.0, 3.0, 5.0, 7.0, 10.0, 13.0}) {
+      SCOPED_TRACE("sense " + std::to_string(sense) + " k " + std::to_string(k));
+      EnvModel em;
+      QpModel qp;
+      qp.sense = sense;
+      qp.l = {0.0, 0.0, 0.0};
+      qp.u = {10.0, 10.0, 10.0};
+      qp.b = {30.0};
+      qp.rowTypes = "L";
+      qp.a = {{1.0, 1.0, 1.0}};
+      for (int i = 0; i < 3; ++i) {
+        qp.c.push_back(-sense * w[i]);
+        for (int j = i; j < 3; ++j) qp.terms.push_back({-1, i, j, sense * k * w[i] * w[j]});
+      }
+      ASSERT_EQ(load(em.model, qp), 0);
+      int status = -1;
+      ASSERT_EQ(KXoptimizeQP(em.model, &status), 0);
+      EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+      EXPECT_EQ(iinfo(em.model, 2006), 20);
+      EXPECT_NEAR(dinfo(em.model, KX_DINFO_POBJ), -sense / (2.0 * k), 1e-7);
+      const std::vector<double> x = primal(em.model, 3);
+      EXPECT_NEAR(w[0] * x[0] + w[1] * x[1] + w[2] * x[2], 1.0 / k, 1e-5);
+    }
+}
+
 // The box search without the quadratic road: its first local solve presolves a model
 // derived from the search's own, whose reduced functions must reach that model's
 // evaluator.  HS21's presolve reduces nothing; QAFIRO's removes rows and columns.  The

@@ -324,14 +324,16 @@ TEST(GopSearch, BoxPointsAreReevaluatedOrStandInForTheIncumbent) {
     }
     EXPECT_GT(accepted, 0u);
   }
-  // x^4 - 3 x^3 + 2 on [-2, 3]: a box that holds the incumbent and finds nothing new
-  // keeps the incumbent as its point, and nothing is weighed for acceptance.
+  // x^4 - 3 x^3 + 2 on [-3, 3]: a box that holds the incumbent and finds nothing new
+  // keeps the incumbent as its point, and nothing is weighed for acceptance.  (Which
+  // box's local search finds nothing depends on the local solver's path; on [-2, 3]
+  // every box's search has found the incumbent since the solver keeps its bounds.)
   TracedRun run;
   ASSERT_TRUE(run.ok());
   {
     InstModel im = one_var(Code().var(0).num(0).op(EP_POWER).num(1).var(0).num(1).op(EP_POWER).op(EP_MULTIPLY)
                                .op(EP_MINUS).num(2).op(EP_PLUS),
-                           -2, 3, 0);
+                           -3, 3, 0);
     im.numbers = {4, 3, 2};
     EnvModel e;
     ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_GOP_PRINTLEVEL, 0x4000), 0);

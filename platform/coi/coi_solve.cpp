@@ -295,12 +295,18 @@ void set_options(Ipopt::IpoptApplication &app, const CoiModel &M, const CoiContr
   o->SetIntegerValue("mumps_mem_percent", 100);
   o->SetIntegerValue("max_iter", c.itlim);
   o->SetNumericValue("max_cpu_time", c.reslim);
-  o->SetNumericValue("tol", s.optTol);
+  // The solver's tolerance bounds its scaled optimality error, in which the
+  // complementarity of every bound and row takes part; at the reduced-gradient
+  // tolerance itself the products left over summed to objective gaps of 5e-6 on
+  // models with a few hundred bounds (QPCBLEND, QSC205).  A hundredth of it ends
+  // nearly as close to the optimum as a reduced-gradient method at that tolerance.
+  o->SetNumericValue("tol", 0.01 * s.optTol);
   o->SetNumericValue("constr_viol_tol", s.feasTol);
-  // Bounds are relaxed inside the solver and the final point put back within them; the
-  // relaxation stays well below the feasibility tolerance so that the move cannot
-  // violate a row by more.
-  o->SetNumericValue("bound_relax_factor", std::min(1e-8, 0.01 * s.feasTol));
+  // No relaxation of bounds inside the solver: it moves each bound by a share of its
+  // magnitude, so a row with a large right-hand side could end violated by more than
+  // the feasibility tolerance, and the point put back within the column bounds
+  // afterwards could violate rows whose values the solver had reported as met.
+  o->SetNumericValue("bound_relax_factor", 0.0);
   o->SetNumericValue("acceptable_constr_viol_tol", s.acceptFeasTol);
   o->SetNumericValue("acceptable_obj_change_tol", s.objChangeTol);
   o->SetIntegerValue("print_frequency_iter", s.logFrequency);

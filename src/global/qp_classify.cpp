@@ -231,7 +231,11 @@ struct Builder {
       const double *v = &e.Z[static_cast<size_t>(i) * s];
       double d = 0.0;
       for (int j = 0; j < s; ++j) d += v[j] * a[j];
-      const double lam = e.w[i];
+      double lam = e.w[i];
+      // In the objective, an eigenvalue of the wrong sign for the sense but within the
+      // tolerance that the convexity test allows is rounding of a zero one: a term
+      // lam*y^2 for it would make the sub-model of a convex objective nonconvex.
+      if (row < 0 && (minimise ? lam < 0.0 : lam > 0.0) && std::fabs(lam) <= w.fltTol) lam = 0.0;
       if (std::fabs(lam) >= kEps) {
         ys.push_back(define(b, v, d / lam));
         w.quad.push_back(QsubEntry{row, ys.back(), ys.back(), lam});
