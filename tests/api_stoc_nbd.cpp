@@ -197,4 +197,44 @@ TEST(StocNbd, InfeasibleRecourseEndsWithFeasibilityCut) {
   EXPECT_GE(fcuts, 1);
 }
 
+// Three stages: x in [0, 2] (cost -1, x <= 2), y in [0, 4] (cost 5, x - 2y <= b with b
+// in {1, 2}), z in [0, 3] (cost -1, 4y + 2z >= 8).  The last stage is feasible only for
+// y >= 1/2, and its value -3 is below the 0 at which a stage-1 node holds its theta
+// before its first cut.  The first pass takes x = 2: the node with b = 1 has y = 1/2,
+// the node with b = 2 has y = 0 and takes a feasibility cut.  The optimum is x = 2,
+// y = 1/2, z = 3, objective -2 + 2.5 - 3.
+void load_negative_recourse(KXmodel m) {
+  const double c[] = {-1, 5, -1}, b[] = {2, 1, 8}, lb[] = {0, 0, 0}, ub[] = {2, 4, 3};
+  const int starts[] = {0, 2, 4, 5}, rows[] = {0, 1, 1, 2, 2};
+  const double a[] = {1, 1, -2, 4, 2};
+  ASSERT_EQ(KXloadLPData(m, 3, 3, KX_MIN, 0.0, c, b, "LLG", 5, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {0, 1, 2}, cs[] = {0, 1, 2};
+  ASSERT_EQ(KXloadStageData(m, 3, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double p[] = {0.375, 0.625}, d[] = {1, 2}, one[] = {1}, d2[] = {8};
+  ASSERT_EQ(KXaddDiscreteIndep(m, 1, KX_COL_RHS, -1, 2, p, d, KX_REPLACE), 0);
+  ASSERT_EQ(KXaddDiscreteIndep(m, 2, KX_COL_RHS, -1, 1, one, d2, KX_REPLACE), 0);
+}
+
+// An optimality cut for the root may only be built from stage-1 nodes whose own theta
+// is bounded by a cut: a node passed over after its sibling's feasibility cut still
+// holds theta at 0, and its objective then lies above its true cost.
+TEST(StocNbd, FeasibilityCutsOnSeveralNodesWithNegativeRecourse) {
+  const SpRun ref = solve(load_negative_recourse, 0);
+  ASSERT_EQ(ref.rc, 0);
+  EXPECT_NEAR(ref.obj, -2.5, 1e-9);
+  for (int bucket : {-1, 1}) {
+    SCOPED_TRACE(bucket);
+    const SpRun r = solve(load_negative_recourse, 1, bucket);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_BASIC_OPTIMAL);
+    EXPECT_NEAR(r.obj, -2.5, 1e-7);
+    EXPECT_GE(r.fcuts, 1);
+    ASSERT_EQ(r.x0.size(), 3u);
+    EXPECT_NEAR(r.x0[0], 2.0, 1e-7);
+    EXPECT_NEAR(r.x0[1], 0.5, 1e-7);
+    EXPECT_NEAR(r.x0[2], 3.0, 1e-7);
+  }
+}
+
 }  // namespace

@@ -43,6 +43,14 @@ int solve_strict(StocData *s, NbdNode *n) {
   return nbd_solve_full(s, n, &outcome);
 }
 
+// A node's objective bounds its true cost from below only when every theta column is
+// bounded by a cut; before its first cut a theta column is held at 0.
+bool objective_bounds_cost(const NbdNode *n) {
+  for (int b = 0; b < n->nbuckets; ++b)
+    if (static_cast<size_t>(b) >= n->bucket_cut.size() || !n->bucket_cut[static_cast<size_t>(b)]) return false;
+  return true;
+}
+
 }  // namespace
 
 int nbd_share_basis(StocData *, NbdNode *node) {
@@ -183,9 +191,10 @@ int backward(StocData *s, NbdTree *tree, NbdNode *head) {
       if (rc) return rc;
       continue;
     }
-    bool added = false, activated = false;
+    bool added = false, activated = false, deferred = false;
     for (int b = 0; b < n->nbuckets; ++b) {
       double E = 0.0;
+      bool bounding = true;
       const int c0 = n->bucket_beg[static_cast<size_t>(b)], c1 = n->bucket_beg[static_cast<size_t>(b) + 1];
       for (int ci = c0; ci < c1; ++ci) {
         NbdNode *c = n->children[static_cast<size_t>(ci)];
@@ -193,6 +202,7 @@ int backward(StocData *s, NbdTree *tree, NbdNode *head) {
           rc = solve_strict(s, c);
           if (rc) return rc;
         }
+        if (!objective_bounds_cost(c)) bounding = false;
         const double r = n->prob > 0 ? c->prob / n->prob : 0.0;
         E += c->obj * r;
         if ((c->flags & NBD_N_UBVALID) && (n->flags & NBD_N_UBVALID)) {
@@ -207,6 +217,13 @@ int backward(StocData *s, NbdTree *tree, NbdNode *head) {
       const bool due = !n->bucket_cut[static_cast<size_t>(b)] ||
                        E > th + std::max(std::fabs(th), 1.0) * 0.25 * tree->reltol;
       if (!due) continue;
+      // A child passed over in this pass (it comes before a sibling that took a
+      // feasibility cut) has not had its own cuts yet: a cut from its objective could
+      // cut off the optimum.  The cut waits for the next pass.
+      if (!bounding) {
+        deferred = true;
+        continue;
+      }
       NbdCut cut;
       try {
         cut.coef.assign(static_cast<size_t>(own) + 1, 0.0);
@@ -224,7 +241,8 @@ int backward(StocData *s, NbdTree *tree, NbdNode *head) {
       added = true;
     }
     if (!added) {
-      n->flags |= NBD_N_CONVERGED;
+      if (deferred) n->flags &= ~NBD_N_CONVERGED;
+      else n->flags |= NBD_N_CONVERGED;
     } else {
       n->flags &= ~NBD_N_CONVERGED;
       const int ubFlag = n->flags & NBD_N_UBVALID;
