@@ -78,8 +78,11 @@ class StocWriter {
                "  " + pad8(b) + "  ";
         return 0;
       case SP_KIND_OBJECTIVE:
+        // The objective row as the core file names it: the model's objective name, or
+        // the "OBJ" that the MPS writer gives a model without one.  Another name would
+        // leave the reader without the row (2069).
         rc = spc_smps_col_name(m_, col, a);
-        if (!rc) rc = spc_smps_row_name(m_, KX_ROW_OBJECTIVE, b);
+        if (!rc) std::snprintf(b, sizeof b, "%s", m_->pszObjName && m_->pszObjName[0] ? m_->pszObjName : "OBJ");
         break;
       case SP_KIND_RHS:
         rc = spc_smps_col_name(m_, KX_COL_RHS, a);
