@@ -237,4 +237,44 @@ TEST(StocNbd, FeasibilityCutsOnSeveralNodesWithNegativeRecourse) {
   }
 }
 
+// Stage 0: x0 in [0, 3] (cost 2), x1 in [0, 7] (cost -3), 4 x1 = 5.  Stage 1: x2, x3 in
+// [0, 6] (cost -1 each), -3 x0 - x1 + a x2 = 2 with a in {1.5, 1} at 0.8 and 0.2.
+// Stage 2: x4 in [1, 8] (cost -4), 3 x3 + x4 >= 2.  x0 rises until x2 = 6 for a = 1:
+// x0 = 11/12, and the objective is 11/6 - 3.75 - (0.8 * 4 + 0.2 * 6) - 6 - 32.
+void load_two_demand_nodes(KXmodel m) {
+  const double c[] = {2, -3, -1, -1, -4}, b[] = {5, 2, 2}, lb[] = {0, 0, 0, 0, 0}, ub[] = {3, 7, 6, 6, 8};
+  const int starts[] = {0, 1, 3, 4, 5, 6}, rows[] = {1, 0, 1, 1, 2, 2};
+  const double a[] = {-3, 4, -1, 1, 3, 1};
+  ASSERT_EQ(KXloadLPData(m, 3, 5, KX_MIN, 0.0, c, b, "EEG", 6, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {0, 1, 2}, cs[] = {0, 0, 1, 1, 2};
+  ASSERT_EQ(KXloadStageData(m, 3, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double p[] = {0.8, 0.2}, v[] = {1.5, 1}, one[] = {1};
+  ASSERT_EQ(KXaddDiscreteIndep(m, 1, 2, -1, 2, p, v, KX_MULTIPLY), 0);
+  ASSERT_EQ(KXaddDiscreteIndep(m, KX_ROW_LOWER_BOUND, 4, -1, 1, one, one, KX_ADD), 0);
+}
+
+// With the middle stage shared (its nodes use one model and keep their cuts aside while
+// another node holds it), a node solved again for its parent's cut must not leave its
+// cut rows in the model when the next node moves in.
+TEST(StocNbd, SharedMiddleStageKeepsEachNodesCuts) {
+  const double optimum = 11.0 / 6.0 - 3.75 - 4.4 - 38.0;
+  const SpRun ref = solve(load_two_demand_nodes, 0);
+  ASSERT_EQ(ref.rc, 0);
+  EXPECT_NEAR(ref.obj, optimum, 1e-9);
+  for (int share : {-1, 1}) {
+    SCOPED_TRACE(share);
+    const Loader load = [share](KXmodel m) {
+      load_two_demand_nodes(m);
+      ASSERT_EQ(KXsetModelStocIntParameter(m, KX_IPARAM_STOC_SHARE_BEGSTAGE, share), 0);
+    };
+    const SpRun r = solve(load, 1);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_BASIC_OPTIMAL);
+    EXPECT_NEAR(r.obj, optimum, 1e-7);
+    ASSERT_EQ(r.x0.size(), 5u);
+    EXPECT_NEAR(r.x0[0], 11.0 / 12.0, 1e-7);
+  }
+}
+
 }  // namespace
