@@ -277,4 +277,21 @@ TEST(StocNbd, SharedMiddleStageKeepsEachNodesCuts) {
   }
 }
 
+// The same program with the middle stage shared: after the feasibility cut the node
+// passed over has no cut rows and the model holds its sibling, so there is nothing of
+// its own in the model to set aside.
+TEST(StocNbd, SharedMiddleStageNodeWithoutCuts) {
+  const Loader shared = [](KXmodel m) {
+    load_negative_recourse(m);
+    ASSERT_EQ(KXsetModelStocIntParameter(m, KX_IPARAM_STOC_SHARE_BEGSTAGE, 1), 0);
+  };
+  for (int bucket : {-1, 1}) {
+    SCOPED_TRACE(bucket);
+    const SpRun r = solve(shared, 1, bucket);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_BASIC_OPTIMAL);
+    EXPECT_NEAR(r.obj, -2.5, 1e-7);
+  }
+}
+
 }  // namespace

@@ -22,9 +22,13 @@ bool current(const NbdNode *n) { return (n->flags & NBD_N_CURRENT) == NBD_N_CURR
 
 int own_cols(const NbdNode *n) { return n->sm->col_off[static_cast<size_t>(n->sm->nsub)]; }
 
+// A node's cut rows are set aside when it has some and its model holds it; a node
+// passed over while its shared model holds another node has none of its rows there
+// (activation stashed them before the switch).
 int stash_if_due(NbdNode *n) {
-  if ((n->flags & NBD_N_STASH) && !(n->flags & NBD_N_STASHED)) return nbd_stash_node_cuts(n);
-  return 0;
+  if (!(n->flags & NBD_N_STASH) || (n->flags & NBD_N_STASHED) || n->ncuts == 0) return 0;
+  if (n->sm && n->sm->loaded_node != n->et_node) return 0;
+  return nbd_stash_node_cuts(n);
 }
 
 // The activation and right-hand sides of a node, then its solve.
