@@ -112,6 +112,44 @@ TEST(StocSmpsWrite, UnnamedProgramWithRandomCostReadsBack) {
   }
 }
 
+// The same newsvendor as a maximisation of profit (x costs 1, the price of y is 2 or 4):
+// the core file holds the costs with flipped signs (objective write style 2), and the
+// random prices must flip with them, or the set read back is another program.
+TEST(StocSmpsWrite, MaximisingProgramWithRandomCostReadsBack) {
+  const double c[] = {-1, 3}, rhs[] = {0, 4}, lb[] = {0, 0}, ub[] = {10, 10};
+  const int starts[] = {0, 1, 3}, rows[] = {0, 0, 1};
+  const double v[] = {-1, 1, 1};
+  const int rs[] = {1, 1}, cs[] = {0, 1};
+  const double p[] = {0.5, 0.5}, d[] = {2, 6}, price[] = {2, 4}, change[] = {-1, 1}, factor[] = {2.0 / 3, 4.0 / 3};
+  // The three rules that act on a cost: a value, a change and a factor.
+  for (int rule : {KX_REPLACE, KX_ADD, KX_MULTIPLY}) {
+    SCOPED_TRACE(rule);
+    EnvModel w;
+    ASSERT_EQ(KXloadLPData(w.model, 2, 2, KX_MAX, 0.0, c, rhs, "LL", 3, starts, nullptr, v, rows, lb, ub), 0);
+    ASSERT_EQ(KXloadStageData(w.model, 2, rs, cs), 0);
+    ASSERT_EQ(KXloadStocParData(w.model, nullptr, nullptr), 0);
+    ASSERT_EQ(KXaddDiscreteIndep(w.model, 1, KX_COL_RHS, -1, 2, p, d, KX_REPLACE), 0);
+    const double *vals = rule == KX_REPLACE ? price : rule == KX_ADD ? change : factor;
+    ASSERT_EQ(KXaddDiscreteIndep(w.model, KX_ROW_OBJECTIVE, 1, -1, 2, p, vals, rule), 0);
+    TempFile core("m.cor"), time("m.time"), stoch("m.stoch");
+    ASSERT_EQ(KXwriteSMPSFile(w.model, core.c_str(), time.c_str(), stoch.c_str(), 0), 0);
+    EnvModel r;
+    ASSERT_EQ(KXreadSMPSFile(r.model, core.c_str(), time.c_str(), stoch.c_str(), 0), 0) << stoch.read();
+    int status = -1;
+    ASSERT_EQ(KXsolveSP(w.model, &status), 0);
+    ASSERT_EQ(KXsolveSP(r.model, &status), 0);
+    // Maximum 6 of the program written; the file set holds min -profit, minimum -6.
+    EXPECT_NEAR(info_dbl(w.model, KX_DINFO_STOC_EVOBJ), 6.0, 1e-9);
+    EXPECT_NEAR(info_dbl(r.model, KX_DINFO_STOC_EVOBJ), -6.0, 1e-9);
+    for (int j = 0; j < 4; ++j) {
+      double ow = 0, orr = 0;
+      ASSERT_EQ(KXgetScenarioObjective(w.model, j, &ow), 0);
+      ASSERT_EQ(KXgetScenarioObjective(r.model, 3 - j, &orr), 0);  // outcomes are written last first
+      EXPECT_NEAR(orr, -ow, 1e-9) << j;
+    }
+  }
+}
+
 // min x - 1.5 y  s.t.  x <= 200,  y - x <= 0,  y - d <= 0 with the instruction-list
 // parameter d 80 or 120 (probability 1/2 each): EVOBJ -40 at x = 80.
 const char kNewsMpi[] =

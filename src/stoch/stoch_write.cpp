@@ -31,7 +31,7 @@ std::string pad8(const char *s) {
 
 class StocWriter {
  public:
-  StocWriter(StocData *s, std::FILE *f) : s_(s), m_(s->model), f_(f) {}
+  StocWriter(StocData *s, std::FILE *f, bool negate) : s_(s), m_(s->model), f_(f), negate_(negate) {}
 
   int run() {
     const EventTree &t = s_->tree;
@@ -98,6 +98,13 @@ class StocWriter {
     return 0;
   }
 
+  // The value written for an element: a cost, or an amount added to or taken from one,
+  // changes sign with the costs of the core file; a factor does not.
+  double value(int kind, int rule, double v) const {
+    if (negate_ && kind == SP_KIND_OBJECTIVE && (rule == KX_REPLACE || rule == KX_ADD || rule == KX_SUB)) return -v;
+    return v;
+  }
+
   // A section header with the rule of what follows, repeated when the rule changes.
   void header(const char *section, const char *keyword, int rule, int *current) {
     if (*current == rule) return;
@@ -130,7 +137,8 @@ class StocWriter {
       if (!rc) rc = sp_stage_name_or_default(s_, ev.stage, stage);
       if (rc) return rc;
       for (int k = d->n - 1; k >= 0; --k)
-        std::fprintf(f_, "%s%s    %-8s  %s\n", loc.c_str(), num(d->values[k]).c_str(), stage, num(d->probs[k]).c_str());
+        std::fprintf(f_, "%s%s    %-8s  %s\n", loc.c_str(), num(value(d->loc.kind, ev.rule, d->values[k])).c_str(), stage,
+                     num(d->probs[k]).c_str());
       written_ = true;
     }
     return 0;
@@ -179,7 +187,7 @@ class StocWriter {
         for (int k = 0; k < z.n; ++k) {
           rc = location(z.blocks[k], z.positions[k], z.kinds[k], &loc);
           if (rc) return rc;
-          std::fprintf(f_, "%s%s\n", loc.c_str(), num(z.values[k]).c_str());
+          std::fprintf(f_, "%s%s\n", loc.c_str(), num(value(z.kinds[k], ev.rule, z.values[k])).c_str());
         }
       }
       written_ = true;
@@ -230,7 +238,7 @@ class StocWriter {
         for (int k = 0; k < c.n; ++k) {
           rc = location(c.blocks[k], c.positions[k], c.kinds[k], &loc);
           if (rc) return rc;
-          std::fprintf(f_, "%s%s\n", loc.c_str(), num(c.values[k]).c_str());
+          std::fprintf(f_, "%s%s\n", loc.c_str(), num(value(c.kinds[k], t->rule, c.values[k])).c_str());
         }
       }
       written_ = true;
@@ -268,18 +276,25 @@ class StocWriter {
   StocData *s_;
   KXmodel m_;
   std::FILE *f_;
+  bool negate_ = false;
   bool written_ = false;
 };
 
 }  // namespace
 
-int sp_write_stoc_file(StocData *s, const char *name) {
+bool sp_mps_flips_costs(KXmodel model) {
+  int style = 0;
+  return model && model->nObjSense == KX_MAX &&
+         KXgetModelIntParameter(model, KX_IPARAM_MPS_OBJ_WRITESTYLE, &style) == 0 && style == 2;
+}
+
+int sp_write_stoc_file(StocData *s, const char *name, bool negate_costs) {
   if (!s || !name) return KXERR_ILLEGAL_NULL_POINTER;
   if (s->tree.nevents == 0 && s->tree.nexplicit == 0) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
   if (!sp_name_fits(name)) return KXERR_COULD_NOT_OPEN_FILE;
   std::FILE *f = std::fopen(name, "w");
   if (!f) return KXERR_COULD_NOT_OPEN_FILE;
-  StocWriter w(s, f);
+  StocWriter w(s, f, negate_costs);
   const int rc = w.run();
   std::fclose(f);
   return rc;
