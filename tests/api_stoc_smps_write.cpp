@@ -112,6 +112,30 @@ TEST(StocSmpsWrite, UnnamedProgramWithRandomCostReadsBack) {
   }
 }
 
+// The newsvendor with a core demand of 0: the core file has no right-hand-side lines,
+// so its reader names the set "RHS", and the stoch file's random demands must use it.
+TEST(StocSmpsWrite, CoreWithoutRightHandSidesReadsBack) {
+  EnvModel a, b;
+  const double c[] = {1, -3}, rhs[] = {0, 0}, lb[] = {0, 0}, ub[] = {10, 10};
+  const int starts[] = {0, 1, 3}, rows[] = {0, 0, 1};
+  const double v[] = {-1, 1, 1};
+  ASSERT_EQ(KXloadLPData(a.model, 2, 2, KX_MIN, 0.0, c, rhs, "LL", 3, starts, nullptr, v, rows, lb, ub), 0);
+  const int rs[] = {1, 1}, cs[] = {0, 1};
+  ASSERT_EQ(KXloadStageData(a.model, 2, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(a.model, nullptr, nullptr), 0);
+  const double p[] = {0.5, 0.5}, d[] = {2, 6};
+  ASSERT_EQ(KXaddDiscreteIndep(a.model, 1, KX_COL_RHS, -1, 2, p, d, KX_REPLACE), 0);
+  TempFile core("z.cor"), time("z.time"), stoch("z.stoch");
+  ASSERT_EQ(KXwriteSMPSFile(a.model, core.c_str(), time.c_str(), stoch.c_str(), 0), 0);
+  ASSERT_EQ(KXreadSMPSFile(b.model, core.c_str(), time.c_str(), stoch.c_str(), 0), 0) << stoch.read();
+  // Price 3 against cost 1 with demand 2 or 6 at 1/2: x = 6, 6 - 3 E[min(6, d)] = -6.
+  for (KXmodel m : {a.model, b.model}) {
+    int status = -1;
+    ASSERT_EQ(KXsolveSP(m, &status), 0);
+    EXPECT_NEAR(info_dbl(m, KX_DINFO_STOC_EVOBJ), -6.0, 1e-9);
+  }
+}
+
 // The same newsvendor as a maximisation of profit (x costs 1, the price of y is 2 or 4):
 // the core file holds the costs with flipped signs (objective write style 2), and the
 // random prices must flip with them, or the set read back is another program.

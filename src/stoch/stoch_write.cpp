@@ -5,6 +5,7 @@
 // probabilistic-objective type of a chance constraint).
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "model/model.h"
 #include "stoch/smps_io.h"
@@ -85,7 +86,7 @@ class StocWriter {
         if (!rc) std::snprintf(b, sizeof b, "%s", m_->pszObjName && m_->pszObjName[0] ? m_->pszObjName : "OBJ");
         break;
       case SP_KIND_RHS:
-        rc = spc_smps_col_name(m_, KX_COL_RHS, a);
+        rc = rhs_set_name(a, sizeof a);
         if (!rc) rc = spc_smps_row_name(m_, row, b);
         break;
       default:
@@ -95,6 +96,29 @@ class StocWriter {
     }
     if (rc) return rc;
     *out = "    " + pad8(a) + "  " + pad8(b) + "  ";
+    return 0;
+  }
+
+  // The right-hand-side set as the core file names it: the model's set name; without
+  // one the MPS writer's "RHS1" when the core file has right-hand-side lines (a nonzero
+  // right-hand side or objective constant), else the "RHS" that the reader gives a core
+  // without any.
+  int rhs_set_name(char *name, size_t size) const {
+    if (m_->pszRhsName && m_->pszRhsName[0]) {
+      std::snprintf(name, size, "%s", m_->pszRhsName);
+      return 0;
+    }
+    int rows = 0;
+    double constant = 0.0;
+    int rc = KXgetInfo(m_, KX_IINFO_NUM_CONS, &rows);
+    if (rc) return rc;
+    std::vector<double> b(static_cast<size_t>(rows) + 1, 0.0);
+    rc = KXgetLPData(m_, nullptr, &constant, nullptr, b.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr);
+    if (rc) return rc;
+    bool lines = constant != 0.0;
+    for (int i = 0; i < rows && !lines; ++i) lines = b[static_cast<size_t>(i)] != 0.0;
+    std::snprintf(name, size, "%s", lines ? "RHS1" : "RHS");
     return 0;
   }
 
