@@ -344,4 +344,45 @@ TEST(StocDeteq, ChanceProgramUnderStageBlockMethod) {
   EXPECT_EQ(method, 3);
 }
 
+// x in [0, 6] in stage 0 (cost 2); y in [0, 6] (cost -3) and a penalty p in [0, 100]
+// (cost 30) in stage 1; the stage-1 rows 4x + 3y <= d with d in {6, 1} at 1/3 and 2/3,
+// under a chance constraint of sense 'L' at level 0.9, and y - p <= 3.  The chance row
+// may hold with probability at most 0.9, so both realizations may be switched off:
+// x = 0, y = 3, objective -9.  The scenarios alone reach only -6 and -1, so the
+// smallest of them bounds nothing here: as an objective cut it stopped the
+// decomposition at -6.
+void load_chance_at_most(KXmodel m) {
+  const double c[] = {2, -3, 30}, b[] = {6, 3}, lb[] = {0, 0, 0}, ub[] = {6, 6, 100};
+  const int starts[] = {0, 1, 3, 4}, rows[] = {0, 0, 1, 1};
+  const double a[] = {4, 3, 1, -1};
+  ASSERT_EQ(KXloadLPData(m, 2, 3, KX_MIN, 0.0, c, b, "LL", 4, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {1, 1}, cs[] = {0, 1, 1};
+  ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double p[] = {1.0 / 3, 2.0 / 3}, d[] = {6, 1};
+  ASSERT_EQ(KXaddDiscreteIndep(m, 0, KX_COL_RHS, -1, 2, p, d, KX_REPLACE), 0);
+  const int cc[] = {0};
+  ASSERT_EQ(KXaddChanceConstraint(m, 'L', 1, cc, 0.9, 0), 0);
+}
+
+TEST(StocDeteq, ChanceAtMostUnderStageBlockMethod) {
+  for (int method : {0, 3}) {
+    SCOPED_TRACE(method);
+    EnvModel em;
+    load_chance_at_most(em.model);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, method), 0);
+    int status = 0;
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+    double obj = 0.0;
+    ASSERT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &obj), 0);
+    EXPECT_NEAR(obj, -9.0, 1e-6);
+    std::vector<double> x(3, -1.0);
+    ASSERT_EQ(KXgetScenarioPrimalSolution(em.model, 0, x.data(), nullptr), 0);
+    EXPECT_NEAR(x[0], 0.0, 1e-6);
+    EXPECT_NEAR(x[1], 3.0, 1e-6);
+  }
+}
+
 }  // namespace
