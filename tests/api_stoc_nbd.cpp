@@ -294,4 +294,43 @@ TEST(StocNbd, SharedMiddleStageNodeWithoutCuts) {
   }
 }
 
+// A maximisation of one scenario: a in [0, 8] in stage 0 with no cost and 4a >= 8;
+// in stage 1 b in [0, 5], c in [0, 8], d in [0, 7] (upper bound raised by 2 in the
+// scenario) with profits 5, 2, 5, and penalties p, q, r in [0, 100] at 30 each for
+// -c - 3d + p >= 4, a - c + d + q >= 5 and 4a - 2b - 2d + r >= 6.  The optimum -95
+// has a >= 5 (below that q pays for the gap); the master may reach the same bound at
+// another a once a cut without a term in a is in, and the first-stage value reported
+// must be one at which the later stage was solved.
+void load_free_first_stage(KXmodel m) {
+  const double c[] = {0, 5, 2, 5, -30, -30, -30}, b[] = {8, 4, 5, 6};
+  const double lb[] = {0, 0, 0, 0, 0, 0, 0}, ub[] = {8, 5, 8, 7, 100, 100, 100};
+  const int starts[] = {0, 3, 4, 6, 9, 10, 11, 12};
+  const int rows[] = {0, 2, 3, 3, 1, 2, 1, 2, 3, 1, 2, 3};
+  const double a[] = {4, 1, 4, -2, -1, -1, -3, 1, -2, 1, 1, 1};
+  ASSERT_EQ(KXloadLPData(m, 4, 7, KX_MAX, 0.0, c, b, "GGGG", 12, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {0, 1, 1, 1}, cs[] = {0, 1, 1, 1, 1, 1, 1};
+  ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double one[] = {1}, two[] = {2};
+  ASSERT_EQ(KXaddDiscreteIndep(m, KX_ROW_UPPER_BOUND, 3, -1, 1, one, two, KX_ADD), 0);
+}
+
+TEST(StocNbd, ReportedFirstStageFitsTheLaterStage) {
+  const SpRun ref = solve(load_free_first_stage, 0);
+  ASSERT_EQ(ref.rc, 0);
+  EXPECT_NEAR(ref.obj, -95.0, 1e-9);
+  const SpRun r = solve(load_free_first_stage, 1);
+  ASSERT_EQ(r.rc, 0);
+  EXPECT_EQ(r.status, KX_STATUS_BASIC_OPTIMAL);
+  EXPECT_NEAR(r.obj, -95.0, 1e-7);
+  ASSERT_EQ(r.x0.size(), 7u);
+  // Every row holds at the reported values, and they reach the optimum.
+  const std::vector<double> &x = r.x0;
+  EXPECT_GE(4 * x[0], 8 - 1e-7);
+  EXPECT_GE(-x[2] - 3 * x[3] + x[4], 4 - 1e-7);
+  EXPECT_GE(x[0] - x[2] + x[3] + x[5], 5 - 1e-7);
+  EXPECT_GE(4 * x[0] - 2 * x[1] - 2 * x[3] + x[6], 6 - 1e-7);
+  EXPECT_NEAR(5 * x[1] + 2 * x[2] + 5 * x[3] - 30 * (x[4] + x[5] + x[6]), -95.0, 1e-7);
+}
+
 }  // namespace
