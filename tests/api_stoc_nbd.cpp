@@ -333,4 +333,33 @@ TEST(StocNbd, ReportedFirstStageFitsTheLaterStage) {
   EXPECT_NEAR(5 * x[1] + 2 * x[2] + 5 * x[3] - 30 * (x[4] + x[5] + x[6]), -95.0, 1e-7);
 }
 
+// The scenario duals and reduced costs of a maximising program are those of its own
+// sense, whichever method solved it: for the last-stage columns i2 (cost -0.5, -1 in
+// r2) and s2 (cost -4, +1 in r2) the reduced cost is the cost (weighted by the
+// scenario probability or not, as the method keeps it) minus the column times the dual.
+TEST(StocNbd, DualsOfAMaximisingProgramKeepItsSense) {
+  for (int method : {0, 1}) {
+    SCOPED_TRACE(method);
+    EnvModel em;
+    stocinv3::load(em.model, KX_MAX);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, method), 0);
+    int status = 0;
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+    for (int j = 0; j < 4; ++j) {
+      std::vector<double> y(3, 0.0), d(6, 0.0);
+      double p = 0.0;
+      ASSERT_EQ(KXgetScenarioDualSolution(em.model, j, y.data()), 0);
+      ASSERT_EQ(KXgetScenarioReducedCost(em.model, j, d.data()), 0);
+      ASSERT_EQ(KXgetProbabilityByScenario(em.model, j, &p), 0);
+      const double cost[2] = {-0.5, -4.0}, a[2] = {-1.0, 1.0};
+      for (int k = 0; k < 2; ++k) {
+        const double dj = d[static_cast<size_t>(4 + k)], ay = a[k] * y[2];
+        EXPECT_TRUE(std::fabs(dj - (cost[k] - ay)) < 1e-9 || std::fabs(dj - (p * cost[k] - ay)) < 1e-9)
+            << "scenario " << j << " column " << 4 + k << ": " << dj << " dual " << y[2];
+      }
+    }
+  }
+}
+
 }  // namespace
