@@ -344,4 +344,85 @@ TEST(StocDeteq, ChanceProgramUnderStageBlockMethod) {
   EXPECT_EQ(method, 3);
 }
 
+// x in [0, 6] in stage 0 (cost 2); y in [0, 6] (cost -3) and a penalty p in [0, 100]
+// (cost 30) in stage 1; the stage-1 rows 4x + 3y <= d with d in {6, 1} at 1/3 and 2/3,
+// under a chance constraint of sense 'L' at level 0.9, and y - p <= 3.  The chance row
+// may hold with probability at most 0.9, so both realizations may be switched off:
+// x = 0, y = 3, objective -9.  The scenarios alone reach only -6 and -1, so the
+// smallest of them bounds nothing here: as an objective cut it stopped the
+// decomposition at -6.
+void load_chance_at_most(KXmodel m) {
+  const double c[] = {2, -3, 30}, b[] = {6, 3}, lb[] = {0, 0, 0}, ub[] = {6, 6, 100};
+  const int starts[] = {0, 1, 3, 4}, rows[] = {0, 0, 1, 1};
+  const double a[] = {4, 3, 1, -1};
+  ASSERT_EQ(KXloadLPData(m, 2, 3, KX_MIN, 0.0, c, b, "LL", 4, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {1, 1}, cs[] = {0, 1, 1};
+  ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double p[] = {1.0 / 3, 2.0 / 3}, d[] = {6, 1};
+  ASSERT_EQ(KXaddDiscreteIndep(m, 0, KX_COL_RHS, -1, 2, p, d, KX_REPLACE), 0);
+  const int cc[] = {0};
+  ASSERT_EQ(KXaddChanceConstraint(m, 'L', 1, cc, 0.9, 0), 0);
+}
+
+TEST(StocDeteq, ChanceAtMostUnderStageBlockMethod) {
+  for (int method : {0, 3}) {
+    SCOPED_TRACE(method);
+    EnvModel em;
+    load_chance_at_most(em.model);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, method), 0);
+    int status = 0;
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+    double obj = 0.0;
+    ASSERT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &obj), 0);
+    EXPECT_NEAR(obj, -9.0, 1e-6);
+    std::vector<double> x(3, -1.0);
+    ASSERT_EQ(KXgetScenarioPrimalSolution(em.model, 0, x.data(), nullptr), 0);
+    EXPECT_NEAR(x[0], 0.0, 1e-6);
+    EXPECT_NEAR(x[1], 3.0, 1e-6);
+  }
+}
+
+// a in [0, 4] in stage 0 (cost -1); y in [0, 9] (cost -2) and a penalty p in [0, 100]
+// (cost 30) in stage 1; the rows y <= d0 and 2a + y <= d1 under one chance constraint
+// of level 0.6, d0 in {3, 9} at 1/4 and 3/4, d1 in {6, 7, 9} at 1/6, 1/3 and 1/2, and
+// y + p >= 5.  y = 7 keeps both rows with probability 3/4 * 5/6 = 0.625; y = 9 only
+// with 3/8.  The optimum is a = 0, y = 7, objective -14.  The rows are switched off by
+// binaries with a big-M of 1e7, so a master solved with the environment's integrality
+// tolerance (1e-6) could leave a binary at 2e-7 and a row violated by 2: y = 9.
+void load_joint_chance(KXmodel m) {
+  const double c[] = {-1, -2, 30}, b[] = {7, 6, 5}, lb[] = {0, 0, 0}, ub[] = {4, 9, 100};
+  const int starts[] = {0, 1, 4, 5}, rows[] = {1, 0, 1, 2, 2};
+  const double a[] = {2, 1, 1, 1, 1};
+  ASSERT_EQ(KXloadLPData(m, 3, 3, KX_MIN, 0.0, c, b, "LLG", 5, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {1, 1, 1}, cs[] = {0, 1, 1};
+  ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double p0[] = {0.25, 0.75}, d0[] = {3, 9}, p1[] = {1.0 / 6, 1.0 / 3, 0.5}, d1[] = {6, 7, 9};
+  ASSERT_EQ(KXaddDiscreteIndep(m, 0, KX_COL_RHS, -1, 2, p0, d0, KX_REPLACE), 0);
+  ASSERT_EQ(KXaddDiscreteIndep(m, 1, KX_COL_RHS, -1, 3, p1, d1, KX_REPLACE), 0);
+  const int cc[] = {0, 1};
+  ASSERT_EQ(KXaddChanceConstraint(m, 'G', 2, cc, 0.6, 0), 0);
+}
+
+TEST(StocDeteq, JointChanceUnderStageBlockMethodKeepsIntegralityTolerance) {
+  for (int method : {0, 3}) {
+    SCOPED_TRACE(method);
+    EnvModel em;
+    load_joint_chance(em.model);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, method), 0);
+    int status = 0;
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+    double obj = 0.0;
+    ASSERT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &obj), 0);
+    EXPECT_NEAR(obj, -14.0, 1e-5);
+    std::vector<double> x(3, -1.0);
+    ASSERT_EQ(KXgetScenarioPrimalSolution(em.model, 0, x.data(), nullptr), 0);
+    EXPECT_NEAR(x[1], 7.0, 1e-5);
+  }
+}
+
 }  // namespace

@@ -197,4 +197,169 @@ TEST(StocNbd, InfeasibleRecourseEndsWithFeasibilityCut) {
   EXPECT_GE(fcuts, 1);
 }
 
+// Three stages: x in [0, 2] (cost -1, x <= 2), y in [0, 4] (cost 5, x - 2y <= b with b
+// in {1, 2}), z in [0, 3] (cost -1, 4y + 2z >= 8).  The last stage is feasible only for
+// y >= 1/2, and its value -3 is below the 0 at which a stage-1 node holds its theta
+// before its first cut.  The first pass takes x = 2: the node with b = 1 has y = 1/2,
+// the node with b = 2 has y = 0 and takes a feasibility cut.  The optimum is x = 2,
+// y = 1/2, z = 3, objective -2 + 2.5 - 3.
+void load_negative_recourse(KXmodel m) {
+  const double c[] = {-1, 5, -1}, b[] = {2, 1, 8}, lb[] = {0, 0, 0}, ub[] = {2, 4, 3};
+  const int starts[] = {0, 2, 4, 5}, rows[] = {0, 1, 1, 2, 2};
+  const double a[] = {1, 1, -2, 4, 2};
+  ASSERT_EQ(KXloadLPData(m, 3, 3, KX_MIN, 0.0, c, b, "LLG", 5, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {0, 1, 2}, cs[] = {0, 1, 2};
+  ASSERT_EQ(KXloadStageData(m, 3, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double p[] = {0.375, 0.625}, d[] = {1, 2}, one[] = {1}, d2[] = {8};
+  ASSERT_EQ(KXaddDiscreteIndep(m, 1, KX_COL_RHS, -1, 2, p, d, KX_REPLACE), 0);
+  ASSERT_EQ(KXaddDiscreteIndep(m, 2, KX_COL_RHS, -1, 1, one, d2, KX_REPLACE), 0);
+}
+
+// An optimality cut for the root may only be built from stage-1 nodes whose own theta
+// is bounded by a cut: a node passed over after its sibling's feasibility cut still
+// holds theta at 0, and its objective then lies above its true cost.
+TEST(StocNbd, FeasibilityCutsOnSeveralNodesWithNegativeRecourse) {
+  const SpRun ref = solve(load_negative_recourse, 0);
+  ASSERT_EQ(ref.rc, 0);
+  EXPECT_NEAR(ref.obj, -2.5, 1e-9);
+  for (int bucket : {-1, 1}) {
+    SCOPED_TRACE(bucket);
+    const SpRun r = solve(load_negative_recourse, 1, bucket);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_BASIC_OPTIMAL);
+    EXPECT_NEAR(r.obj, -2.5, 1e-7);
+    EXPECT_GE(r.fcuts, 1);
+    ASSERT_EQ(r.x0.size(), 3u);
+    EXPECT_NEAR(r.x0[0], 2.0, 1e-7);
+    EXPECT_NEAR(r.x0[1], 0.5, 1e-7);
+    EXPECT_NEAR(r.x0[2], 3.0, 1e-7);
+  }
+}
+
+// Stage 0: x0 in [0, 3] (cost 2), x1 in [0, 7] (cost -3), 4 x1 = 5.  Stage 1: x2, x3 in
+// [0, 6] (cost -1 each), -3 x0 - x1 + a x2 = 2 with a in {1.5, 1} at 0.8 and 0.2.
+// Stage 2: x4 in [1, 8] (cost -4), 3 x3 + x4 >= 2.  x0 rises until x2 = 6 for a = 1:
+// x0 = 11/12, and the objective is 11/6 - 3.75 - (0.8 * 4 + 0.2 * 6) - 6 - 32.
+void load_two_demand_nodes(KXmodel m) {
+  const double c[] = {2, -3, -1, -1, -4}, b[] = {5, 2, 2}, lb[] = {0, 0, 0, 0, 0}, ub[] = {3, 7, 6, 6, 8};
+  const int starts[] = {0, 1, 3, 4, 5, 6}, rows[] = {1, 0, 1, 1, 2, 2};
+  const double a[] = {-3, 4, -1, 1, 3, 1};
+  ASSERT_EQ(KXloadLPData(m, 3, 5, KX_MIN, 0.0, c, b, "EEG", 6, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {0, 1, 2}, cs[] = {0, 0, 1, 1, 2};
+  ASSERT_EQ(KXloadStageData(m, 3, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double p[] = {0.8, 0.2}, v[] = {1.5, 1}, one[] = {1};
+  ASSERT_EQ(KXaddDiscreteIndep(m, 1, 2, -1, 2, p, v, KX_MULTIPLY), 0);
+  ASSERT_EQ(KXaddDiscreteIndep(m, KX_ROW_LOWER_BOUND, 4, -1, 1, one, one, KX_ADD), 0);
+}
+
+// With the middle stage shared (its nodes use one model and keep their cuts aside while
+// another node holds it), a node solved again for its parent's cut must not leave its
+// cut rows in the model when the next node moves in.
+TEST(StocNbd, SharedMiddleStageKeepsEachNodesCuts) {
+  const double optimum = 11.0 / 6.0 - 3.75 - 4.4 - 38.0;
+  const SpRun ref = solve(load_two_demand_nodes, 0);
+  ASSERT_EQ(ref.rc, 0);
+  EXPECT_NEAR(ref.obj, optimum, 1e-9);
+  for (int share : {-1, 1}) {
+    SCOPED_TRACE(share);
+    const Loader load = [share](KXmodel m) {
+      load_two_demand_nodes(m);
+      ASSERT_EQ(KXsetModelStocIntParameter(m, KX_IPARAM_STOC_SHARE_BEGSTAGE, share), 0);
+    };
+    const SpRun r = solve(load, 1);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_BASIC_OPTIMAL);
+    EXPECT_NEAR(r.obj, optimum, 1e-7);
+    ASSERT_EQ(r.x0.size(), 5u);
+    EXPECT_NEAR(r.x0[0], 11.0 / 12.0, 1e-7);
+  }
+}
+
+// The same program with the middle stage shared: after the feasibility cut the node
+// passed over has no cut rows and the model holds its sibling, so there is nothing of
+// its own in the model to set aside.
+TEST(StocNbd, SharedMiddleStageNodeWithoutCuts) {
+  const Loader shared = [](KXmodel m) {
+    load_negative_recourse(m);
+    ASSERT_EQ(KXsetModelStocIntParameter(m, KX_IPARAM_STOC_SHARE_BEGSTAGE, 1), 0);
+  };
+  for (int bucket : {-1, 1}) {
+    SCOPED_TRACE(bucket);
+    const SpRun r = solve(shared, 1, bucket);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_BASIC_OPTIMAL);
+    EXPECT_NEAR(r.obj, -2.5, 1e-7);
+  }
+}
+
+// A maximisation of one scenario: a in [0, 8] in stage 0 with no cost and 4a >= 8;
+// in stage 1 b in [0, 5], c in [0, 8], d in [0, 7] (upper bound raised by 2 in the
+// scenario) with profits 5, 2, 5, and penalties p, q, r in [0, 100] at 30 each for
+// -c - 3d + p >= 4, a - c + d + q >= 5 and 4a - 2b - 2d + r >= 6.  The optimum -95
+// has a >= 5 (below that q pays for the gap); the master may reach the same bound at
+// another a once a cut without a term in a is in, and the first-stage value reported
+// must be one at which the later stage was solved.
+void load_free_first_stage(KXmodel m) {
+  const double c[] = {0, 5, 2, 5, -30, -30, -30}, b[] = {8, 4, 5, 6};
+  const double lb[] = {0, 0, 0, 0, 0, 0, 0}, ub[] = {8, 5, 8, 7, 100, 100, 100};
+  const int starts[] = {0, 3, 4, 6, 9, 10, 11, 12};
+  const int rows[] = {0, 2, 3, 3, 1, 2, 1, 2, 3, 1, 2, 3};
+  const double a[] = {4, 1, 4, -2, -1, -1, -3, 1, -2, 1, 1, 1};
+  ASSERT_EQ(KXloadLPData(m, 4, 7, KX_MAX, 0.0, c, b, "GGGG", 12, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {0, 1, 1, 1}, cs[] = {0, 1, 1, 1, 1, 1, 1};
+  ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double one[] = {1}, two[] = {2};
+  ASSERT_EQ(KXaddDiscreteIndep(m, KX_ROW_UPPER_BOUND, 3, -1, 1, one, two, KX_ADD), 0);
+}
+
+TEST(StocNbd, ReportedFirstStageFitsTheLaterStage) {
+  const SpRun ref = solve(load_free_first_stage, 0);
+  ASSERT_EQ(ref.rc, 0);
+  EXPECT_NEAR(ref.obj, -95.0, 1e-9);
+  const SpRun r = solve(load_free_first_stage, 1);
+  ASSERT_EQ(r.rc, 0);
+  EXPECT_EQ(r.status, KX_STATUS_BASIC_OPTIMAL);
+  EXPECT_NEAR(r.obj, -95.0, 1e-7);
+  ASSERT_EQ(r.x0.size(), 7u);
+  // Every row holds at the reported values, and they reach the optimum.
+  const std::vector<double> &x = r.x0;
+  EXPECT_GE(4 * x[0], 8 - 1e-7);
+  EXPECT_GE(-x[2] - 3 * x[3] + x[4], 4 - 1e-7);
+  EXPECT_GE(x[0] - x[2] + x[3] + x[5], 5 - 1e-7);
+  EXPECT_GE(4 * x[0] - 2 * x[1] - 2 * x[3] + x[6], 6 - 1e-7);
+  EXPECT_NEAR(5 * x[1] + 2 * x[2] + 5 * x[3] - 30 * (x[4] + x[5] + x[6]), -95.0, 1e-7);
+}
+
+// The scenario duals and reduced costs of a maximising program are those of its own
+// sense, whichever method solved it: for the last-stage columns i2 (cost -0.5, -1 in
+// r2) and s2 (cost -4, +1 in r2) the reduced cost is the cost (weighted by the
+// scenario probability or not, as the method keeps it) minus the column times the dual.
+TEST(StocNbd, DualsOfAMaximisingProgramKeepItsSense) {
+  for (int method : {0, 1}) {
+    SCOPED_TRACE(method);
+    EnvModel em;
+    stocinv3::load(em.model, KX_MAX);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, method), 0);
+    int status = 0;
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+    for (int j = 0; j < 4; ++j) {
+      std::vector<double> y(3, 0.0), d(6, 0.0);
+      double p = 0.0;
+      ASSERT_EQ(KXgetScenarioDualSolution(em.model, j, y.data()), 0);
+      ASSERT_EQ(KXgetScenarioReducedCost(em.model, j, d.data()), 0);
+      ASSERT_EQ(KXgetProbabilityByScenario(em.model, j, &p), 0);
+      const double cost[2] = {-0.5, -4.0}, a[2] = {-1.0, 1.0};
+      for (int k = 0; k < 2; ++k) {
+        const double dj = d[static_cast<size_t>(4 + k)], ay = a[k] * y[2];
+        EXPECT_TRUE(std::fabs(dj - (cost[k] - ay)) < 1e-9 || std::fabs(dj - (p * cost[k] - ay)) < 1e-9)
+            << "scenario " << j << " column " << 4 + k << ": " << dj << " dual " << y[2];
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -81,6 +81,99 @@ TEST(StocSmpsWrite, App0110ReadsBackToTheSameProgram) {
   EXPECT_EQ(KXwriteSMPSFile(none.model, core.c_str(), nullptr, nullptr, 1), KXERR_STOCHASTIC_DATA_NOT_LOADED);
 }
 
+// A newsvendor loaded through the interface, without names: order x (cost 1, [0, 10])
+// in stage 0, sales y in stage 1 with y - x <= 0 and y <= d, d in {2, 6}, and a random
+// price, the cost of y in {-2, -4}, all outcomes at 1/2.  The expected price 3 makes
+// x = 6 and the objective 6 - 3 E[min(6, d)] = -6.  The stoch file names the objective
+// row as the core file does, so the set reads back to the same program.
+TEST(StocSmpsWrite, UnnamedProgramWithRandomCostReadsBack) {
+  EnvModel a, b;
+  const double c[] = {1, -3}, rhs[] = {0, 4}, lb[] = {0, 0}, ub[] = {10, 10};
+  const int starts[] = {0, 1, 3}, rows[] = {0, 0, 1};
+  const double v[] = {-1, 1, 1};
+  ASSERT_EQ(KXloadLPData(a.model, 2, 2, KX_MIN, 0.0, c, rhs, "LL", 3, starts, nullptr, v, rows, lb, ub), 0);
+  const int rs[] = {1, 1}, cs[] = {0, 1};
+  ASSERT_EQ(KXloadStageData(a.model, 2, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(a.model, nullptr, nullptr), 0);
+  const double p[] = {0.5, 0.5}, d[] = {2, 6}, price[] = {-2, -4};
+  ASSERT_EQ(KXaddDiscreteIndep(a.model, 1, KX_COL_RHS, -1, 2, p, d, KX_REPLACE), 0);
+  ASSERT_EQ(KXaddDiscreteIndep(a.model, KX_ROW_OBJECTIVE, 1, -1, 2, p, price, KX_REPLACE), 0);
+  TempFile core("u.cor"), time("u.time"), stoch("u.stoch");
+  ASSERT_EQ(KXwriteSMPSFile(a.model, core.c_str(), time.c_str(), stoch.c_str(), 0), 0);
+  ASSERT_EQ(KXreadSMPSFile(b.model, core.c_str(), time.c_str(), stoch.c_str(), 0), 0) << stoch.read();
+  EXPECT_EQ(info_int(b.model, 2220), 4);
+  for (KXmodel m : {a.model, b.model}) {
+    int status = -1;
+    ASSERT_EQ(KXsolveSP(m, &status), 0);
+    EXPECT_NEAR(info_dbl(m, KX_DINFO_STOC_EVOBJ), -6.0, 1e-9);
+    std::vector<double> x(2, -1.0);
+    ASSERT_EQ(KXgetScenarioPrimalSolution(m, 0, x.data(), nullptr), 0);
+    EXPECT_NEAR(x[0], 6.0, 1e-9);
+  }
+}
+
+// The newsvendor with a core demand of 0: the core file has no right-hand-side lines,
+// so its reader names the set "RHS", and the stoch file's random demands must use it.
+TEST(StocSmpsWrite, CoreWithoutRightHandSidesReadsBack) {
+  EnvModel a, b;
+  const double c[] = {1, -3}, rhs[] = {0, 0}, lb[] = {0, 0}, ub[] = {10, 10};
+  const int starts[] = {0, 1, 3}, rows[] = {0, 0, 1};
+  const double v[] = {-1, 1, 1};
+  ASSERT_EQ(KXloadLPData(a.model, 2, 2, KX_MIN, 0.0, c, rhs, "LL", 3, starts, nullptr, v, rows, lb, ub), 0);
+  const int rs[] = {1, 1}, cs[] = {0, 1};
+  ASSERT_EQ(KXloadStageData(a.model, 2, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(a.model, nullptr, nullptr), 0);
+  const double p[] = {0.5, 0.5}, d[] = {2, 6};
+  ASSERT_EQ(KXaddDiscreteIndep(a.model, 1, KX_COL_RHS, -1, 2, p, d, KX_REPLACE), 0);
+  TempFile core("z.cor"), time("z.time"), stoch("z.stoch");
+  ASSERT_EQ(KXwriteSMPSFile(a.model, core.c_str(), time.c_str(), stoch.c_str(), 0), 0);
+  ASSERT_EQ(KXreadSMPSFile(b.model, core.c_str(), time.c_str(), stoch.c_str(), 0), 0) << stoch.read();
+  // Price 3 against cost 1 with demand 2 or 6 at 1/2: x = 6, 6 - 3 E[min(6, d)] = -6.
+  for (KXmodel m : {a.model, b.model}) {
+    int status = -1;
+    ASSERT_EQ(KXsolveSP(m, &status), 0);
+    EXPECT_NEAR(info_dbl(m, KX_DINFO_STOC_EVOBJ), -6.0, 1e-9);
+  }
+}
+
+// The same newsvendor as a maximisation of profit (x costs 1, the price of y is 2 or 4):
+// the core file holds the costs with flipped signs (objective write style 2), and the
+// random prices must flip with them, or the set read back is another program.
+TEST(StocSmpsWrite, MaximisingProgramWithRandomCostReadsBack) {
+  const double c[] = {-1, 3}, rhs[] = {0, 4}, lb[] = {0, 0}, ub[] = {10, 10};
+  const int starts[] = {0, 1, 3}, rows[] = {0, 0, 1};
+  const double v[] = {-1, 1, 1};
+  const int rs[] = {1, 1}, cs[] = {0, 1};
+  const double p[] = {0.5, 0.5}, d[] = {2, 6}, price[] = {2, 4}, change[] = {-1, 1}, factor[] = {2.0 / 3, 4.0 / 3};
+  // The three rules that act on a cost: a value, a change and a factor.
+  for (int rule : {KX_REPLACE, KX_ADD, KX_MULTIPLY}) {
+    SCOPED_TRACE(rule);
+    EnvModel w;
+    ASSERT_EQ(KXloadLPData(w.model, 2, 2, KX_MAX, 0.0, c, rhs, "LL", 3, starts, nullptr, v, rows, lb, ub), 0);
+    ASSERT_EQ(KXloadStageData(w.model, 2, rs, cs), 0);
+    ASSERT_EQ(KXloadStocParData(w.model, nullptr, nullptr), 0);
+    ASSERT_EQ(KXaddDiscreteIndep(w.model, 1, KX_COL_RHS, -1, 2, p, d, KX_REPLACE), 0);
+    const double *vals = rule == KX_REPLACE ? price : rule == KX_ADD ? change : factor;
+    ASSERT_EQ(KXaddDiscreteIndep(w.model, KX_ROW_OBJECTIVE, 1, -1, 2, p, vals, rule), 0);
+    TempFile core("m.cor"), time("m.time"), stoch("m.stoch");
+    ASSERT_EQ(KXwriteSMPSFile(w.model, core.c_str(), time.c_str(), stoch.c_str(), 0), 0);
+    EnvModel r;
+    ASSERT_EQ(KXreadSMPSFile(r.model, core.c_str(), time.c_str(), stoch.c_str(), 0), 0) << stoch.read();
+    int status = -1;
+    ASSERT_EQ(KXsolveSP(w.model, &status), 0);
+    ASSERT_EQ(KXsolveSP(r.model, &status), 0);
+    // Maximum 6 of the program written; the file set holds min -profit, minimum -6.
+    EXPECT_NEAR(info_dbl(w.model, KX_DINFO_STOC_EVOBJ), 6.0, 1e-9);
+    EXPECT_NEAR(info_dbl(r.model, KX_DINFO_STOC_EVOBJ), -6.0, 1e-9);
+    for (int j = 0; j < 4; ++j) {
+      double ow = 0, orr = 0;
+      ASSERT_EQ(KXgetScenarioObjective(w.model, j, &ow), 0);
+      ASSERT_EQ(KXgetScenarioObjective(r.model, 3 - j, &orr), 0);  // outcomes are written last first
+      EXPECT_NEAR(orr, -ow, 1e-9) << j;
+    }
+  }
+}
+
 // min x - 1.5 y  s.t.  x <= 200,  y - x <= 0,  y - d <= 0 with the instruction-list
 // parameter d 80 or 120 (probability 1/2 each): EVOBJ -40 at x = 80.
 const char kNewsMpi[] =

@@ -84,7 +84,12 @@ int rounds(StocData *s, NbdTree *tree, bool *optimal) {
     const double rel = std::fabs(gap) / std::max(std::fabs(root->lb), 1.0);
     tree->absgap = gap;
     tree->relgap = rel;
-    if (!(root->flags & NBD_N_OPEN) && (tree->reltol > std::fabs(rel) || tree->abstol > std::fabs(gap))) {
+    // The upper bound is the value of the point at which the root's children were
+    // solved; a root whose last solve moved its point (a cut left it another optimum of
+    // the master) has its children solved there in one more round first, or the
+    // reported first-stage values need not fit the later stages' values.
+    const bool settled = (root->flags & NBD_N_UNCHANGED) != 0;
+    if (!(root->flags & NBD_N_OPEN) && settled && (tree->reltol > std::fabs(rel) || tree->abstol > std::fabs(gap))) {
       *optimal = true;
       return 0;
     }

@@ -22,9 +22,13 @@ bool current(const NbdNode *n) { return (n->flags & NBD_N_CURRENT) == NBD_N_CURR
 
 int own_cols(const NbdNode *n) { return n->sm->col_off[static_cast<size_t>(n->sm->nsub)]; }
 
+// A node's cut rows are set aside when it has some and its model holds it; a node
+// passed over while its shared model holds another node has none of its rows there
+// (activation stashed them before the switch).
 int stash_if_due(NbdNode *n) {
-  if ((n->flags & NBD_N_STASH) && !(n->flags & NBD_N_STASHED)) return nbd_stash_node_cuts(n);
-  return 0;
+  if (!(n->flags & NBD_N_STASH) || (n->flags & NBD_N_STASHED) || n->ncuts == 0) return 0;
+  if (n->sm && n->sm->loaded_node != n->et_node) return 0;
+  return nbd_stash_node_cuts(n);
 }
 
 // The activation and right-hand sides of a node, then its solve.
@@ -41,6 +45,14 @@ int solve_node(StocData *s, NbdNode *n, int *outcome, int *solveErr) {
 int solve_strict(StocData *s, NbdNode *n) {
   int outcome = 0;
   return nbd_solve_full(s, n, &outcome);
+}
+
+// A node's objective bounds its true cost from below only when every theta column is
+// bounded by a cut; before its first cut a theta column is held at 0.
+bool objective_bounds_cost(const NbdNode *n) {
+  for (int b = 0; b < n->nbuckets; ++b)
+    if (static_cast<size_t>(b) >= n->bucket_cut.size() || !n->bucket_cut[static_cast<size_t>(b)]) return false;
+  return true;
 }
 
 }  // namespace
@@ -183,9 +195,10 @@ int backward(StocData *s, NbdTree *tree, NbdNode *head) {
       if (rc) return rc;
       continue;
     }
-    bool added = false, activated = false;
+    bool added = false, activated = false, deferred = false;
     for (int b = 0; b < n->nbuckets; ++b) {
       double E = 0.0;
+      bool bounding = true;
       const int c0 = n->bucket_beg[static_cast<size_t>(b)], c1 = n->bucket_beg[static_cast<size_t>(b) + 1];
       for (int ci = c0; ci < c1; ++ci) {
         NbdNode *c = n->children[static_cast<size_t>(ci)];
@@ -193,6 +206,7 @@ int backward(StocData *s, NbdTree *tree, NbdNode *head) {
           rc = solve_strict(s, c);
           if (rc) return rc;
         }
+        if (!objective_bounds_cost(c)) bounding = false;
         const double r = n->prob > 0 ? c->prob / n->prob : 0.0;
         E += c->obj * r;
         if ((c->flags & NBD_N_UBVALID) && (n->flags & NBD_N_UBVALID)) {
@@ -207,6 +221,13 @@ int backward(StocData *s, NbdTree *tree, NbdNode *head) {
       const bool due = !n->bucket_cut[static_cast<size_t>(b)] ||
                        E > th + std::max(std::fabs(th), 1.0) * 0.25 * tree->reltol;
       if (!due) continue;
+      // A child passed over in this pass (it comes before a sibling that took a
+      // feasibility cut) has not had its own cuts yet: a cut from its objective could
+      // cut off the optimum.  The cut waits for the next pass.
+      if (!bounding) {
+        deferred = true;
+        continue;
+      }
       NbdCut cut;
       try {
         cut.coef.assign(static_cast<size_t>(own) + 1, 0.0);
@@ -224,7 +245,8 @@ int backward(StocData *s, NbdTree *tree, NbdNode *head) {
       added = true;
     }
     if (!added) {
-      n->flags |= NBD_N_CONVERGED;
+      if (deferred) n->flags &= ~NBD_N_CONVERGED;
+      else n->flags |= NBD_N_CONVERGED;
     } else {
       n->flags &= ~NBD_N_CONVERGED;
       const int ubFlag = n->flags & NBD_N_UBVALID;

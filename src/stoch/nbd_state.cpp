@@ -26,6 +26,21 @@ int load_saved_basis(NbdNode *n) {
   return KXloadBasis(n->sm->model, n->cbasis.data(), n->rbasis.data());
 }
 
+// The node of a shared model's stage that the model holds now, when it is another
+// node than the one to be activated and still has its cut rows in the model: those
+// rows leave the model before it is switched, or they would stay in the next node's
+// model beside that node's own cuts.
+int stash_loaded_node(StocData *s, const NbdNode *node) {
+  const NbdContext *c = context(s);
+  const NbdTree *tree = c ? c->tree : nullptr;
+  if (!tree || node->stage < 0 || static_cast<size_t>(node->stage) >= tree->stage_first.size()) return 0;
+  NbdNode *q = tree->stage_first[static_cast<size_t>(node->stage)];
+  while (q && q->et_node != node->sm->loaded_node) q = q->next;
+  if (!q || q == node || q->sm != node->sm || q->ncuts == 0) return 0;
+  if (!(q->flags & NBD_N_STASH) || (q->flags & NBD_N_STASHED)) return 0;
+  return nbd_stash_node_cuts(q);
+}
+
 }  // namespace
 
 int nbd_block_cols(const NbdNode *node) { return node->sm->col_off[static_cast<size_t>(node->sm->nsub)] + node->nbuckets; }
@@ -47,7 +62,8 @@ int nbd_activate(StocData *s, NbdNode *node) {
     sm->loaded_node = node->et_node;
     rc = nbd_load_node_model(s, node);
   } else if (sm->loaded_node != node->et_node && (sm->flags & NBD_M_SHARED)) {
-    rc = nbd_switch_node_data(s, node);
+    rc = stash_loaded_node(s, node);
+    if (!rc) rc = nbd_switch_node_data(s, node);
   }
   if (rc) return rc;
   sm->loaded_node = node->et_node;

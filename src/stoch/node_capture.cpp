@@ -46,6 +46,13 @@ double change_of(const std::vector<double> &old, const std::vector<double> &now,
 int nbd_scatter(StocData *s, NbdNode *node, const std::vector<double> &slack, const std::vector<double> &dj) {
   const NbdStageModel *sm = node->sm;
   EventTree *et = &s->tree;
+  // Node models minimise (costs times the objective sense): the duals and reduced costs
+  // handed to the host are those of the program's own sense, as the deterministic
+  // equivalent gives them.  The node keeps its own values for the cuts.
+  const double sense = s->stoc.objsense == KX_MAX ? -1.0 : 1.0;
+  const auto signed_copy = [sense](std::vector<double>::const_iterator from, int n, double *to) {
+    for (int q = 0; q < n; ++q) to[q] = sense * from[q];
+  };
   for (int k : node->sub) {
     int period = 0, cpos = 0, rpos = 0, nc = 0, nr = 0;
     int rc = sp_get_info(s, 2219, k, &period);
@@ -60,10 +67,10 @@ int nbd_scatter(StocData *s, NbdNode *node, const std::vector<double> &slack, co
     nr = sm->row_off[static_cast<size_t>(j) + 1] - r0;
     if (!s->node_primal.data || !s->node_dual.data) return KXERR_INTERNAL_ERROR;
     std::copy(node->primal.begin() + c0, node->primal.begin() + c0 + nc, s->node_primal.data + cpos);
-    std::copy(node->dual.begin() + r0, node->dual.begin() + r0 + nr, s->node_dual.data + rpos);
+    signed_copy(node->dual.begin() + r0, nr, s->node_dual.data + rpos);
     if (s->node_slack && !slack.empty())
       std::copy(slack.begin() + r0, slack.begin() + r0 + nr, s->node_slack + rpos);
-    if (s->node_redcost && !dj.empty()) std::copy(dj.begin() + c0, dj.begin() + c0 + nc, s->node_redcost + cpos);
+    if (s->node_redcost && !dj.empty()) signed_copy(dj.begin() + c0, nc, s->node_redcost + cpos);
   }
   return 0;
 }

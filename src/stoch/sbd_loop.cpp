@@ -21,12 +21,36 @@ struct EnvParams {
                 KX_IPARAM_SPLEX_USE_EXTERNAL};
   int saved[4] = {0, 0, 0, 0};
   bool read[4] = {false, false, false, false};
+  // The integrality tolerances of the MIP node models: a master whose binaries switch
+  // rows off by a big-M (a chance-constrained equivalent) needs the tightened values
+  // of its model, not the environment's.
+  int dids[3] = {KX_DPARAM_MIP_INTTOL, KX_DPARAM_MIP_RELINTTOL, KX_DPARAM_MIP_BIGM_FOR_INTTOL};
+  double dsaved[3] = {0.0, 0.0, 0.0};
+  bool dread[3] = {false, false, false};
   void restore() {
     for (int k = 0; k < 4; ++k)
       if (read[k]) (void)KXsetEnvIntParameter(env, ids[k], saved[k]);
+    for (int k = 0; k < 3; ++k)
+      if (dread[k]) (void)KXsetEnvDouParameter(env, dids[k], dsaved[k]);
     for (bool &r : read) r = false;
+    for (bool &r : dread) r = false;
   }
 };
+
+// Node models are created in the environment and copy its parameters: the model's
+// integrality tolerances go there for the run.
+int pass_tolerances(StocData *s, EnvParams *ep) {
+  for (int k = 0; k < 3; ++k) {
+    double v = 0.0;
+    int rc = KXgetEnvDouParameter(ep->env, ep->dids[k], &ep->dsaved[k]);
+    if (rc) return rc;
+    ep->dread[k] = true;
+    rc = KXgetModelDouParameter(s->model, ep->dids[k], &v);
+    if (!rc) rc = KXsetEnvDouParameter(ep->env, ep->dids[k], v);
+    if (rc) return rc;
+  }
+  return 0;
+}
 
 int lower_levels(StocData *s, EnvParams *ep) {
   int rc = KXgetModelEnv(s->model, &ep->env);
@@ -38,6 +62,7 @@ int lower_levels(StocData *s, EnvParams *ep) {
   ep->read[3] = true;
   rc = KXgetModelIntParameter(s->model, ep->ids[3], &ext);
   if (!rc) rc = KXsetEnvIntParameter(ep->env, ep->ids[3], ext);
+  if (!rc) rc = pass_tolerances(s, ep);
   return rc ? rc : node_lower_print_levels(s, ep->env, ep->saved, ep->read);
 }
 

@@ -29,6 +29,6 @@ void spc_write_debug_copies(StocData *s) {
   const std::string core = stem + ".core", time = stem + ".time", stoch = stem + ".stoc";
   int rc = ilist ? KXwriteMPIFile(s->model, core.c_str()) : KXwriteMPSFile(s->model, core.c_str(), 0);
   if (!rc) rc = sp_write_time_file(s->model, time.c_str());
-  if (!rc) rc = sp_write_stoc_file(s, stoch.c_str());
+  if (!rc) rc = sp_write_stoc_file(s, stoch.c_str(), !ilist && sp_mps_flips_costs(s->model));
   if (!rc && ilist && s->sampled) (void)sp_write_stoc_file(s->sampled, numbered(stoch, s->sampled->sample_no).c_str());
 }

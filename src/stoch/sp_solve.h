@@ -28,8 +28,13 @@ void spc_write_debug_copies(StocData *s);
 // Services of the SMPS writers, the sampler and the decomposition solvers.
 // The time file of the model's stochastic program.
 int sp_write_time_file(KXmodel model, const char *name);
-// The stoch file of a record (the model's own or a sampled copy).
-int sp_write_stoc_file(StocData *s, const char *name);
+// The stoch file of a record (the model's own or a sampled copy).  negate_costs: the
+// core file beside it holds the costs with flipped signs (see sp_mps_flips_costs), so
+// the objective outcomes that give a cost value or a change of it are flipped too.
+int sp_write_stoc_file(StocData *s, const char *name, bool negate_costs = false);
+// Whether KXwriteMPSFile writes the model's costs with flipped signs (a maximising
+// model under objective write style 2, read back as minimising).
+bool sp_mps_flips_costs(KXmodel model);
 // Samples the tree with the given sizes into a sampled copy of the record.
 int spc_set_sample_sizes(StocData *s, const int *sizes);
 // The record's option block copied into another record.

@@ -84,8 +84,18 @@ int spc_solve_staged(StocData *outer, KXmodel model, int nstages, const int *row
       if (outer->chance.count > 0 && outer->opt.sbd_objcutflag) {
         const bool minimise = outer->stoc.objsense != KX_MAX;
         const double cut = outer->opt.sbd_objcutval;
-        const double v = minimise ? (outer->results.ws_min > cut ? outer->results.ws_min : cut)
-                                  : (outer->results.ws_max < cut ? outer->results.ws_max : cut);
+        // The best wait-and-see objective bounds the equivalent only when its point
+        // keeps the rows of some realization: every chance constraint asks its rows to
+        // hold with a positive probability (sense 'G', no probabilistic objective).
+        // Otherwise all realizations may be switched off, and only the caller's value
+        // is a bound.
+        bool bounded = true;
+        for (int k = 0; k < outer->chance.count; ++k) {
+          const ChanceConstraint &c = outer->chance.items[k];
+          if (c.sense != 'G' || c.type != 0 || !(c.prob > 0.0)) bounded = false;
+        }
+        const double ws = minimise ? outer->results.ws_min : outer->results.ws_max;
+        const double v = !bounded ? cut : minimise ? (ws > cut ? ws : cut) : (ws < cut ? ws : cut);
         if (v < 1e30 && v > -1e30) s->opt.sbd_objcutval = v;
       }
       s->flags |= 0x20;

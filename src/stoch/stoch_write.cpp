@@ -5,6 +5,7 @@
 // probabilistic-objective type of a chance constraint).
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "model/model.h"
 #include "stoch/smps_io.h"
@@ -31,7 +32,7 @@ std::string pad8(const char *s) {
 
 class StocWriter {
  public:
-  StocWriter(StocData *s, std::FILE *f) : s_(s), m_(s->model), f_(f) {}
+  StocWriter(StocData *s, std::FILE *f, bool negate) : s_(s), m_(s->model), f_(f), negate_(negate) {}
 
   int run() {
     const EventTree &t = s_->tree;
@@ -78,11 +79,14 @@ class StocWriter {
                "  " + pad8(b) + "  ";
         return 0;
       case SP_KIND_OBJECTIVE:
+        // The objective row as the core file names it: the model's objective name, or
+        // the "OBJ" that the MPS writer gives a model without one.  Another name would
+        // leave the reader without the row (2069).
         rc = spc_smps_col_name(m_, col, a);
-        if (!rc) rc = spc_smps_row_name(m_, KX_ROW_OBJECTIVE, b);
+        if (!rc) std::snprintf(b, sizeof b, "%s", m_->pszObjName && m_->pszObjName[0] ? m_->pszObjName : "OBJ");
         break;
       case SP_KIND_RHS:
-        rc = spc_smps_col_name(m_, KX_COL_RHS, a);
+        rc = rhs_set_name(a, sizeof a);
         if (!rc) rc = spc_smps_row_name(m_, row, b);
         break;
       default:
@@ -93,6 +97,36 @@ class StocWriter {
     if (rc) return rc;
     *out = "    " + pad8(a) + "  " + pad8(b) + "  ";
     return 0;
+  }
+
+  // The right-hand-side set as the core file names it: the model's set name; without
+  // one the MPS writer's "RHS1" when the core file has right-hand-side lines (a nonzero
+  // right-hand side or objective constant), else the "RHS" that the reader gives a core
+  // without any.
+  int rhs_set_name(char *name, size_t size) const {
+    if (m_->pszRhsName && m_->pszRhsName[0]) {
+      std::snprintf(name, size, "%s", m_->pszRhsName);
+      return 0;
+    }
+    int rows = 0;
+    double constant = 0.0;
+    int rc = KXgetInfo(m_, KX_IINFO_NUM_CONS, &rows);
+    if (rc) return rc;
+    std::vector<double> b(static_cast<size_t>(rows) + 1, 0.0);
+    rc = KXgetLPData(m_, nullptr, &constant, nullptr, b.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr);
+    if (rc) return rc;
+    bool lines = constant != 0.0;
+    for (int i = 0; i < rows && !lines; ++i) lines = b[static_cast<size_t>(i)] != 0.0;
+    std::snprintf(name, size, "%s", lines ? "RHS1" : "RHS");
+    return 0;
+  }
+
+  // The value written for an element: a cost, or an amount added to or taken from one,
+  // changes sign with the costs of the core file; a factor does not.
+  double value(int kind, int rule, double v) const {
+    if (negate_ && kind == SP_KIND_OBJECTIVE && (rule == KX_REPLACE || rule == KX_ADD || rule == KX_SUB)) return -v;
+    return v;
   }
 
   // A section header with the rule of what follows, repeated when the rule changes.
@@ -127,7 +161,8 @@ class StocWriter {
       if (!rc) rc = sp_stage_name_or_default(s_, ev.stage, stage);
       if (rc) return rc;
       for (int k = d->n - 1; k >= 0; --k)
-        std::fprintf(f_, "%s%s    %-8s  %s\n", loc.c_str(), num(d->values[k]).c_str(), stage, num(d->probs[k]).c_str());
+        std::fprintf(f_, "%s%s    %-8s  %s\n", loc.c_str(), num(value(d->loc.kind, ev.rule, d->values[k])).c_str(), stage,
+                     num(d->probs[k]).c_str());
       written_ = true;
     }
     return 0;
@@ -176,7 +211,7 @@ class StocWriter {
         for (int k = 0; k < z.n; ++k) {
           rc = location(z.blocks[k], z.positions[k], z.kinds[k], &loc);
           if (rc) return rc;
-          std::fprintf(f_, "%s%s\n", loc.c_str(), num(z.values[k]).c_str());
+          std::fprintf(f_, "%s%s\n", loc.c_str(), num(value(z.kinds[k], ev.rule, z.values[k])).c_str());
         }
       }
       written_ = true;
@@ -227,7 +262,7 @@ class StocWriter {
         for (int k = 0; k < c.n; ++k) {
           rc = location(c.blocks[k], c.positions[k], c.kinds[k], &loc);
           if (rc) return rc;
-          std::fprintf(f_, "%s%s\n", loc.c_str(), num(c.values[k]).c_str());
+          std::fprintf(f_, "%s%s\n", loc.c_str(), num(value(c.kinds[k], t->rule, c.values[k])).c_str());
         }
       }
       written_ = true;
@@ -265,18 +300,25 @@ class StocWriter {
   StocData *s_;
   KXmodel m_;
   std::FILE *f_;
+  bool negate_ = false;
   bool written_ = false;
 };
 
 }  // namespace
 
-int sp_write_stoc_file(StocData *s, const char *name) {
+bool sp_mps_flips_costs(KXmodel model) {
+  int style = 0;
+  return model && model->nObjSense == KX_MAX &&
+         KXgetModelIntParameter(model, KX_IPARAM_MPS_OBJ_WRITESTYLE, &style) == 0 && style == 2;
+}
+
+int sp_write_stoc_file(StocData *s, const char *name, bool negate_costs) {
   if (!s || !name) return KXERR_ILLEGAL_NULL_POINTER;
   if (s->tree.nevents == 0 && s->tree.nexplicit == 0) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
   if (!sp_name_fits(name)) return KXERR_COULD_NOT_OPEN_FILE;
   std::FILE *f = std::fopen(name, "w");
   if (!f) return KXERR_COULD_NOT_OPEN_FILE;
-  StocWriter w(s, f);
+  StocWriter w(s, f, negate_costs);
   const int rc = w.run();
   std::fclose(f);
   return rc;

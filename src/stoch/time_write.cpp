@@ -112,7 +112,7 @@ int write_set(KXmodel m, const char *core, const char *time, const char *stoch, 
   int rc = 0;
   if (core) rc = mpi ? KXwriteMPIFile(m, core) : KXwriteMPSFile(m, core, type);
   if (!rc && time) rc = sp_write_time_file(m, time);
-  if (!rc && stoch) rc = sp_write_stoc_file(s, stoch);
+  if (!rc && stoch) rc = sp_write_stoc_file(s, stoch, !mpi && sp_mps_flips_costs(m));
   if (!rc && stoch && mpi && s->sampled) {
     // The sampled copy's stoch file, numbered with the copy: name_N.ext.
     const std::string name(stoch);
