@@ -300,7 +300,10 @@ void set_options(Ipopt::IpoptApplication &app, const CoiModel &M, const CoiContr
   // tolerance itself the products left over summed to objective gaps of 5e-6 on
   // models with a few hundred bounds (QPCBLEND, QSC205).  A hundredth of it ends
   // nearly as close to the optimum as a reduced-gradient method at that tolerance.
-  o->SetNumericValue("tol", 0.01 * s.optTol);
+  // With a limited-memory Hessian the iterations seldom get that far (they end at the
+  // acceptable level, reported as a feasible point, at the same optimum), so those
+  // runs keep the tolerance itself.
+  o->SetNumericValue("tol", M.hessianMode() ? 0.01 * s.optTol : s.optTol);
   o->SetNumericValue("constr_viol_tol", s.feasTol);
   // No relaxation of bounds inside the solver: it moves each bound by a share of its
   // magnitude, so a row with a large right-hand side could end violated by more than
