@@ -313,9 +313,12 @@ int optimize(KXmodel m, int method, int *pnStatus) {
 
 // Reduced solve: the LP driver on the presolved model R (none when presolve solved the
 // whole model), then postsolve into the model's record.  *resolve is set when the
-// full model has to be solved again.
-int reduced_solve(KXmodel m, KXmodel R, PresolveRecord *rec, int method, bool *resolve) {
+// full model has to be solved again; *feasible when the postsolved point is primal
+// feasible (the model then has a feasible point, whatever a re-solve says).
+int reduced_solve(KXmodel m, KXmodel R, PresolveRecord *rec, int method, bool *resolve,
+                  bool *feasible) {
   *resolve = false;
+  *feasible = false;
   LpNlpSolution *s = m->pSolution;
   int sres = 0;
   if (const int e = opt_hand_to_reduced(m, R)) return e;
@@ -352,6 +355,9 @@ int reduced_solve(KXmodel m, KXmodel R, PresolveRecord *rec, int method, bool *r
   int primal = 0;
   if (KXgetInfo(m, KX_IINFO_PRIMAL_STATUS, &primal) == 0 &&
       (primal == 1 || primal == 2 || primal == 5)) {
+    double pinf = 0.0;
+    *feasible = p == 0 && KXgetInfo(m, KX_DINFO_PINFEAS, &pinf) == 0 &&
+                pinf <= m->pLpOptions->dFeasTol;
     const bool basisKnown =
         !R || (R->pSolution && R->pSolution->nBasisStatus != KX_STATUS_UNLOADED &&
                (!m->pPresolveRecord || pre_record_basis_flag(m->pPresolveRecord)));
@@ -377,14 +383,34 @@ int reduced_solve(KXmodel m, KXmodel R, PresolveRecord *rec, int method, bool *r
 }
 
 // The full model once more by primal simplex; the counts of the run before are carried
-// into the new run's totals.
-int resolve_full(KXmodel m) {
+// into the new run's totals.  feasible: the model is known to have a feasible point (a
+// postsolved one); an infeasibility verdict of the run from the record's basis is then
+// not taken, and the run is repeated from the slack basis.  A nearly singular basis
+// leaves rounding errors above the feasibility tolerance in its basic values, from
+// which the simplex can end infeasible without an iteration.
+int resolve_full(KXmodel m, bool feasible) {
   LpNlpSolution *s = m->pSolution;
   const int keptMethod = s->nMethodPlus1;
   s->dSimIterSum += s->dSimIter;
   s->dBarIterSum += s->dBarIter;
   for (int k = 0; k < 3; ++k) s->anSpxCountSum[k] += s->anSpxCount[k];
-  const int r = opt_lp_driver(m, KX_METHOD_PRIMAL_SIMPLEX);
+  int r = opt_lp_driver(m, KX_METHOD_PRIMAL_SIMPLEX);
+  if (r == 0 && feasible && m->pSolution &&
+      m->pSolution->nModelStatus == KX_STATUS_INFEASIBLE) {
+    log_text(m, "%s",
+             "\nReoptimization ended infeasible at a feasible point; solving from a slack "
+             "basis ...");
+    s = m->pSolution;
+    s->dSimIterSum += s->dSimIter;
+    s->dBarIterSum += s->dBarIter;
+    for (int k = 0; k < 3; ++k) s->anSpxCountSum[k] += s->anSpxCount[k];
+    if (m->pSimplexWork) {
+      spx_free_work(m->pSimplexWork);
+      m->pSimplexWork = nullptr;
+    }
+    s->nBasisStatus = KX_STATUS_UNLOADED;
+    r = opt_lp_driver(m, KX_METHOD_PRIMAL_SIMPLEX);
+  }
   if (m->pSolution) {
     s = m->pSolution;
     s->nMethodPlus1 = keptMethod;
@@ -401,7 +427,7 @@ int direct_solve(KXmodel m, int method) {
     return r;
   // Tell infeasible from unbounded.
   log_text(m, "%s", "\nEnforcing reoptimization ...");
-  return resolve_full(m);
+  return resolve_full(m, false);
 }
 
 void drop_record(PresolveRecord **rec) {
@@ -422,10 +448,11 @@ int solve_lp(KXmodel m, int method) {
       (pre_record_level(m->pPresolveRecord) != lp->nPreLevel || pre_record_path(m->pPresolveRecord) != 0))
     opt_discard_presolved_model(m);
 
-  bool resolve = false;
+  bool resolve = false, feasible = false;
   if (m->pPresolveRecord) {
-    const int p = reduced_solve(m, m->pPresolvedModel, m->pPresolveRecord, method, &resolve);
-    return resolve ? resolve_full(m) : p;
+    const int p =
+        reduced_solve(m, m->pPresolvedModel, m->pPresolveRecord, method, &resolve, &feasible);
+    return resolve ? resolve_full(m, feasible) : p;
   }
   if (m->pPresolvedModel || lp->nPreLevel < 1) return direct_solve(m, method);
 
@@ -458,8 +485,8 @@ int solve_lp(KXmodel m, int method) {
   }
   m->pPresolvedModel = R;
   m->pPresolveRecord = rec;
-  const int p = reduced_solve(m, R, rec, method, &resolve);
-  return resolve ? resolve_full(m) : p;
+  const int p = reduced_solve(m, R, rec, method, &resolve, &feasible);
+  return resolve ? resolve_full(m, feasible) : p;
 }
 
 }  // namespace
