@@ -215,3 +215,18 @@ TEST(ApiMipPresolveCoef, RandomFamilyWithContinuousColumns) {
   }
   EXPECT_GT(compared, static_cast<int>(last / 5));
 }
+
+// The row 3x0 + 5x1 + 3x2 + 5x3 - 2x4 <= 7 reaches the knapsack patterns, through the
+// shift of x0 and a combination with the equality row, as a covering row whose two
+// items x1, x2 each meet its capacity alone, one rounding error short of it.  Taken as
+// small items they got a partner in a four-level pattern, which cut off the optimum
+// (-2, 0, 1, 1, 0), value -10, and (-1, 0, 0, 0, 1), value -11, came back as optimal.
+// The integer points are few enough to list by hand: -10, -11 and -17.
+TEST(ApiMipPresolveCoef, CoveringItemAtItsCapacityMeetsTheRowAlone) {
+  const kxtest::DenseLp lp = make(KX_MAX, {6, -5, 2, 0, -5}, {{3, 5, 3, 5, -2}, {5, -2, -2, 4, -3}}, {7, -8}, "LE",
+                                  {-3, 0, 0, -1, 0}, {-1, 1, 1, 1, 1});
+  expect_optimum(lp, "IBBIB", {10, -1, 0}, kNoLog, -10.0, 1e-7, [](const Result &r, int) {
+    const std::vector<double> best = {-2, 0, 1, 1, 0};
+    for (size_t j = 0; j < best.size(); ++j) EXPECT_NEAR(r.x[j], best[j], 1e-7) << j;
+  });
+}

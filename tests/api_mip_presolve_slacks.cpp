@@ -77,3 +77,17 @@ TEST(ApiMipPresolveSlacks, MixedFamilyAgreesWithLevel0) {
   }
   EXPECT_GT(compared, static_cast<int>(last / 5));
 }
+
+// The closing slack pass turns three rows into equalities here; the driver read that
+// count as a result code and three as the memory code, so a small feasible model ended
+// with error 2001.  Maximise 4x0 + 6x2 + 0.5x3 + 3.25x4 + 2.75x5 - 4x6 with x0, x1
+// binary, x2 in [0, 2], x3 in [-3, 1], x4 in [-2, 1] integer, x5, x7 free and x6 >= 0:
+// 5.45, for one at x = (1, 0, 2, 1, 1, -5.2, 0, -12.0625), from enumerating the integer columns
+// and solving each remaining LP.
+TEST(ApiMipPresolveSlacks, ThreeSlackRowsAreNoMemoryFailure) {
+  const kxtest::DenseLp lp = make(KX_MAX, {4, 0, 6, 0.5, 3.25, 2.75, -4, 0},
+                                  {{2.5, -2.5, 0, 3, 0, 0, 0, 1}, {0, 0, 0, 0, -3, 5, 0, -4}, {1, 5, 3.5, 0, 0, 2.5, -0.5, 0}},
+                                  {-2.25, 19.25, -5}, "LGL", {0, 0, 0, -3, -2, -1e30, 0, -1e30},
+                                  {1, 1, 2, 1, 1, 1e30, 1e30, 1e30});
+  expect_optimum(lp, "BBIIICCC", {2, -1, 0}, kNoLog, 5.45, 1e-7);
+}

@@ -207,7 +207,10 @@ int run(MipPresolveCtx &ctx, KXmodel model, KXmodel *reduced, PresolveRecord *re
       const char *tag;
       bool run;
     };
-    const Closing closing[] = {{mpre_pass_sps, "sps", true},
+    // 'sps' counts the rows it turned into equalities; any count is a change, never a
+    // status (three rows would read as the memory code).
+    auto sps = [](MipPresolveCtx *c, MipPresolveCounts *n) { return mpre_pass_sps(c, n) > 0 ? 1 : 0; };
+    const Closing closing[] = {{sps, "sps", true},
                                {mpre_pass_spg_final, "spg", (level & MIP_PRE_GUB) != 0}};
     for (const Closing &c : closing) {
       if (!c.run || result < 0 || result > 2) continue;

@@ -8,6 +8,14 @@
 
 namespace {
 
+// An item below the capacity by no more than rounding meets the row alone: such an item
+// counts as big.  Weights and capacity come out of sums of the row's coefficients times
+// bounds, so an item equal to the capacity may land an ulp below it; taken as small it
+// made the patterns ask for a partner and cut off the points where it stands alone.
+bool below_capacity(double w, double c, const KnapTols &t) {
+  return w < c - std::min(1e-8, t.ft) * std::max(1.0, std::fabs(c));
+}
+
 // Covering rows over binaries whose small items (below the capacity) are needed in a
 // pattern: all of the largest ones, both ends of a pair with the largest, any two
 // beyond an index (with or without the smallest beside one), or every one of them.  1 when the row was rewritten.
@@ -16,7 +24,7 @@ int sorted_patterns(MipPresolveCtx *ctx, MipPresolveCounts *counts, const KnapFo
   const double c = f.c, tolF = t.tolB, cShort = c - (std::fabs(c) + 1.0) * tolF;
   std::vector<size_t> small;
   for (size_t q = 0; q < f.items.size(); ++q)
-    if (f.items[q].w < c) small.push_back(q);
+    if (below_capacity(f.items[q].w, c, t)) small.push_back(q);
   const size_t m = small.size();
   if (m < 2 || m >= 200 || (m >= 10 && ctx->knapsackCount != 0)) return 0;
   std::stable_sort(small.begin(), small.end(), [&](size_t a, size_t b) {
@@ -112,7 +120,7 @@ int mpre_knapsack_cover_patterns(MipPresolveCtx *ctx, MipPresolveCounts *counts,
   for (const KnapItem &it : f.items) {
     if (!it.isInt) allInt = false;
     if (!(it.isInt && ctx->lb[it.col] == 0.0 && ctx->ub[it.col] == 1.0)) allBin = false;
-    if (it.w < c) {
+    if (below_capacity(it.w, c, t)) {
       if (it.range >= 1e30) return 0;
       anySmall = true;
       S += it.w * it.range;
@@ -125,7 +133,7 @@ int mpre_knapsack_cover_patterns(MipPresolveCtx *ctx, MipPresolveCounts *counts,
   // Only the large items can meet the row.
   if (anySmall && S <= c - (std::fabs(c) + 1.0) * tolF) {
     if (std::fabs(c) >= 1e8 || !anyBig) return 0;
-    for (size_t q = 0; q < n; ++q) w2[q] = f.items[q].w < c ? 0.0 : f.items[q].w;
+    for (size_t q = 0; q < n; ++q) w2[q] = below_capacity(f.items[q].w, c, t) ? 0.0 : f.items[q].w;
     knap_rewrite(ctx, counts, f, w2, c, 1.0);
     return 1;
   }
