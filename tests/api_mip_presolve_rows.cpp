@@ -160,6 +160,24 @@ TEST(ApiMipPresolveRows, ImpliedIntegerColumnOfAnInequalityPair) {
   }
 }
 
+// With the heuristics off (their points would hide the presolve verdict), presolve at
+// level 2 and at its default must leave the verdict of an unbounded model.
+static void expect_unbounded_verdict(const kxtest::DenseLp &lp, const char *types) {
+  for (int level : {2, -1}) {
+    ::EnvModel em;
+    ASSERT_EQ(mipapi::load_mip(em.model, lp, types), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
+    if (level >= 0) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
+    }
+    const Result r = mipapi::solve(em.model);
+    EXPECT_EQ(r.rc, 0) << "level " << level;
+    EXPECT_TRUE(r.status == KX_STATUS_UNBOUNDED || r.status == KX_STATUS_INFORUNB)
+        << "level " << level << " status " << r.status;
+  }
+}
+
 // The row combination on an equality doubleton leaves x3, a column of positive cost in
 // a maximisation, as a singleton with nothing to stop it: the model is unbounded (x4
 // follows x3 down, x0 = x1 = x2 = 0 is one feasible point).  The pass loop reported
@@ -174,19 +192,7 @@ TEST(ApiMipPresolveRows, RowCombinationKeepsAnUnboundedVerdict) {
   lp.a = {{0, 1, 0, 1, 1}, {1, 1, 0, 1, 1}};
   lp.types = "LE";
   lp.b = {7.75, -5};
-  for (int level : {2, -1}) {
-    ::EnvModel em;
-    ASSERT_EQ(mipapi::load_mip(em.model, lp, "BBBCC"), 0);
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
-    if (level >= 0) {
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
-    }
-    const Result r = mipapi::solve(em.model);
-    EXPECT_EQ(r.rc, 0) << "level " << level;
-    EXPECT_TRUE(r.status == KX_STATUS_UNBOUNDED || r.status == KX_STATUS_INFORUNB)
-        << "level " << level << " status " << r.status;
-  }
+  expect_unbounded_verdict(lp, "BBBCC");
 }
 
 // The dual reductions find x2 unbounded below (each unit down gains 5 and costs x1 4/3
@@ -202,17 +208,5 @@ TEST(ApiMipPresolveRows, DualReductionsKeepAnUnboundedVerdict) {
   lp.a = {{2, 0, 1}, {0, 3, 4}};
   lp.types = "LG";
   lp.b = {6, 0.5};
-  for (int level : {2, -1}) {
-    ::EnvModel em;
-    ASSERT_EQ(mipapi::load_mip(em.model, lp, "BCC"), 0);
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
-    if (level >= 0) {
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
-    }
-    const Result r = mipapi::solve(em.model);
-    EXPECT_EQ(r.rc, 0) << "level " << level;
-    EXPECT_TRUE(r.status == KX_STATUS_UNBOUNDED || r.status == KX_STATUS_INFORUNB)
-        << "level " << level << " status " << r.status;
-  }
+  expect_unbounded_verdict(lp, "BCC");
 }

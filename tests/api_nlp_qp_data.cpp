@@ -86,34 +86,38 @@ bool solve_case(const QpCase &c, bool presolve, Outcome *o) {
   return true;
 }
 
+// Every case with presolve on and off by the nonlinear solver; check sees each solve
+// that returned 0.
+template <typename Check>
+void for_each_solve(Check check) {
+  for (const QpCase &c : kCases)
+    for (const bool presolve : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (presolve ? " with presolve" : " without presolve"));
+      Outcome o;
+      ASSERT_TRUE(solve_case(c, presolve, &o));
+      ASSERT_EQ(o.r.rc, 0);
+      check(c, o);
+    }
+}
+
 }  // namespace
 
 // QADLITTL once ended with model status 12: the solver's bound relaxation let a row
 // with right-hand side 1080 end violated by 1e-5.
 TEST(NlpQpData, LocalSolveMeetsRowsAndBounds) {
-  for (const QpCase &c : kCases)
-    for (const bool presolve : {true, false}) {
-      SCOPED_TRACE(std::string(c.name) + (presolve ? " with presolve" : " without presolve"));
-      Outcome o;
-      ASSERT_TRUE(solve_case(c, presolve, &o));
-      ASSERT_EQ(o.r.rc, 0);
-      EXPECT_EQ(o.r.status, KX_STATUS_LOCAL_OPTIMAL);
-      EXPECT_GE(o.violation, 0.0);
-      EXPECT_LE(o.violation, 1e-6);
-    }
+  for_each_solve([](const QpCase &, const Outcome &o) {
+    EXPECT_EQ(o.r.status, KX_STATUS_LOCAL_OPTIMAL);
+    EXPECT_GE(o.violation, 0.0);
+    EXPECT_LE(o.violation, 1e-6);
+  });
 }
 
 // QSC205 and QAFIRO stopped short of their optima by up to 5e-6 at complementarity
 // products that the solver's tolerance still accepted.
 TEST(NlpQpData, LocalSolveMeetsPublishedOptima) {
-  for (const QpCase &c : kCases)
-    for (const bool presolve : {true, false}) {
-      SCOPED_TRACE(std::string(c.name) + (presolve ? " with presolve" : " without presolve"));
-      Outcome o;
-      ASSERT_TRUE(solve_case(c, presolve, &o));
-      ASSERT_EQ(o.r.rc, 0);
-      const double tol = 1e-6 * std::fmax(1.0, std::fabs(c.optimum));
-      EXPECT_NEAR(o.r.obj, c.optimum, tol);
-      EXPECT_NEAR(o.objective, c.optimum, tol);
-    }
+  for_each_solve([](const QpCase &c, const Outcome &o) {
+    const double tol = 1e-6 * std::fmax(1.0, std::fabs(c.optimum));
+    EXPECT_NEAR(o.r.obj, c.optimum, tol);
+    EXPECT_NEAR(o.objective, c.optimum, tol);
+  });
 }
