@@ -387,6 +387,11 @@ int objective_ranges(KXmodel m, double *dec, double *inc) {
             a = r = 0.0;
           }
         }
+        // At an optimal basis r is never below 0 for a column that can enter; a
+        // reduced cost of the wrong sign within the solver's optimality tolerance
+        // counts as 0 (the column is dual degenerate), so that a tiny r over a small
+        // tableau entry does not turn into a negative limit.
+        if (r < 0.0) r = 0.0;
         if (a > tau) up = std::min(up, r / a);
         else if (a < -tau) down = std::max(down, r / a);
         if (down > -kSnap && up < kSnap) break;
