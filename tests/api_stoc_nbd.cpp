@@ -1,6 +1,7 @@
 // Nested Benders decomposition (KX_IPARAM_STOC_METHOD 1) against the deterministic
 // equivalent (method 0): optima, first-stage values, cut counts, multi-cut buckets,
-// the environment's print levels and infeasible recourse.
+// the environment's print levels, infeasible recourse, and reported values that form
+// one point of every scenario.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -357,6 +358,72 @@ TEST(StocNbd, DualsOfAMaximisingProgramKeepItsSense) {
         const double dj = d[static_cast<size_t>(4 + k)], ay = a[k] * y[2];
         EXPECT_TRUE(std::fabs(dj - (cost[k] - ay)) < 1e-9 || std::fabs(dj - (p * cost[k] - ay)) < 1e-9)
             << "scenario " << j << " column " << 4 + k << ": " << dj << " dual " << y[2];
+      }
+    }
+  }
+}
+
+// A three-stage program (stages of columns 0-1, 2-5, 6-10; rows 0, 1, 2-4) whose
+// middle-stage node is left at another optimum by its own cut: its last-stage children
+// were solved at the previous point.  The reported scenario values must be one point:
+// every row holds and every slack is b - Ax, at the optimum 1 of the equivalent.
+void load_moving_middle_stage(KXmodel m) {
+  const int n = 11, rowsN = 5;
+  const double c[] = {1, 30, 0, 4, -1, 30, -2, -4, 30, 30, 30}, b[] = {7, 2, 3, 1, 5};
+  const double lb[11] = {0}, ub[] = {6, 1000, 9, 5, 5, 1000, 3, 3, 1000, 1000, 1000};
+  const int starts[] = {0, 2, 3, 4, 7, 8, 9, 11, 13, 14, 15, 16};
+  const int rows[] = {0, 1, 0, 4, 1, 2, 4, 1, 1, 3, 4, 2, 4, 2, 3, 4};
+  const double a[] = {-2, 1, -1, 1, 1, 1, 2, -2, -1, 1, -2, -1, -3, 1, 1, 1};
+  ASSERT_EQ(KXloadLPData(m, rowsN, n, KX_MIN, 0.0, c, b, "LLGGG", 16, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {0, 1, 2, 2, 2}, cs[] = {0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 2};
+  ASSERT_EQ(KXloadStageData(m, 3, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double half[] = {0.5, 0.5}, rhs[] = {2, 1}, one[] = {1}, entry[] = {-1};
+  ASSERT_EQ(KXaddDiscreteIndep(m, 1, KX_COL_RHS, -1, 2, half, rhs, KX_REPLACE), 0);
+  ASSERT_EQ(KXaddDiscreteIndep(m, 2, 7, -1, 1, one, entry, KX_REPLACE), 0);
+}
+
+TEST(StocNbd, LastStageValuesFitAMovedMiddleStage) {
+  for (int aggregate : {1, 0}) {
+    SCOPED_TRACE(aggregate);
+    EnvModel em;
+    load_moving_middle_stage(em.model);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, 1), 0);
+    ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_AUTOAGGR, aggregate), 0);
+    int status = 0;
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+    double obj = 0.0;
+    ASSERT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &obj), 0);
+    EXPECT_NEAR(obj, 1.0, 1e-7);
+    for (int j = 0; j < 2; ++j) {
+      int err = 0;
+      KXmodel sm = KXgetScenarioModel(em.model, j, &err);
+      ASSERT_EQ(err, 0);
+      std::vector<double> c(11), b(5), lb(11), ub(11), val(32), x(11), sl(5);
+      std::vector<int> beg(12), len(11), idx(32);
+      std::string types(5, ' ');
+      int sense = 0;
+      double c0 = 0.0, o = 0.0;
+      ASSERT_EQ(KXgetLPData(sm, &sense, &c0, c.data(), b.data(), &types[0], beg.data(), len.data(), val.data(), idx.data(),
+                            lb.data(), ub.data()),
+                0);
+      KXdeleteModel(&sm);
+      ASSERT_EQ(KXgetScenarioPrimalSolution(em.model, j, x.data(), &o), 0);
+      ASSERT_EQ(KXgetScenarioSlacks(em.model, j, sl.data()), 0);
+      std::vector<double> ax(5, 0.0);
+      for (int q = 0; q < 11; ++q)
+        for (int k = beg[static_cast<size_t>(q)]; k < beg[static_cast<size_t>(q)] + len[static_cast<size_t>(q)]; ++k)
+          ax[static_cast<size_t>(idx[static_cast<size_t>(k)])] += val[static_cast<size_t>(k)] * x[static_cast<size_t>(q)];
+      for (int i = 0; i < 5; ++i) {
+        const double d = ax[static_cast<size_t>(i)] - b[static_cast<size_t>(i)];
+        EXPECT_NEAR(sl[static_cast<size_t>(i)], -d, 1e-7) << "scenario " << j << " row " << i;
+        if (types[static_cast<size_t>(i)] == 'L') {
+          EXPECT_LE(d, 1e-7) << "scenario " << j << " row " << i;
+        } else {
+          EXPECT_GE(d, -1e-7) << "scenario " << j << " row " << i;
+        }
       }
     }
   }

@@ -1,6 +1,7 @@
 // Stage-block decomposition: KXsolveSBD on the implicit deterministic equivalents of
 // the sample programs (the root node as stage 0, each subtree of the root as a further
-// stage), the model KXgetSBDModel returns, and the refusals and cut limit of method 3.
+// stage), the model KXgetSBDModel returns, the refusals and cut limit of method 3, and the
+// duals and reduced costs of a staged program in either sense.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -189,6 +190,53 @@ TEST(StocSbd, FeasibilityCutFromInfeasibleSubproblem) {
   // The core row, at least the feasibility and one optimality cut, the linking row.
   EXPECT_GE(r, 4);
   KXdeleteModel(&sbd);
+}
+
+// A three-stage program cut into stage blocks, in both senses: min (max the negation)
+// x + 2y + 3z with x + y >= 4 in stage 1, x + z >= 5 in stage 2, x in [0, 3], y and z in
+// [0, 10].  The optimum x = 3, y = 1, z = 2 is not degenerate, so the duals (2 and 3)
+// and the reduced cost of x (-4) are unique; a maximising program reports them in its
+// own sense, with the signs the simplex gives the same model.
+TEST(StocSbd, DualsAndReducedCostsKeepTheProgramsSense) {
+  for (int sense : {KX_MIN, KX_MAX}) {
+    SCOPED_TRACE(sense);
+    const double s = sense == KX_MIN ? 1.0 : -1.0;
+    const double c[] = {s, 2 * s, 3 * s}, b[] = {4, 5}, lb[] = {0, 0, 0}, ub[] = {3, 10, 10};
+    const int starts[] = {0, 2, 3, 4}, rows[] = {0, 1, 0, 1};
+    const double a[] = {1, 1, 1, 1};
+    const int rs[] = {1, 2}, cs[] = {0, 1, 2};
+    EnvModel em;
+    ASSERT_EQ(KXloadLPData(em.model, 2, 3, sense, 0.0, c, b, "GG", 4, starts, nullptr, a, rows, lb, ub), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveSBD(em.model, 3, rs, cs, &status), 0);
+    EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+    double obj = 0.0;
+    ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
+    EXPECT_NEAR(obj, 11 * s, 1e-7);
+    std::vector<double> x(3), d(3), y(2), sl(2);
+    ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+    ASSERT_EQ(KXgetReducedCosts(em.model, d.data()), 0);
+    ASSERT_EQ(KXgetDualSolution(em.model, y.data()), 0);
+    ASSERT_EQ(KXgetSlacks(em.model, sl.data()), 0);
+    const double wantX[] = {3, 1, 2}, wantD[] = {-4 * s, 0, 0}, wantY[] = {2 * s, 3 * s};
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_NEAR(x[static_cast<size_t>(j)], wantX[j], 1e-7) << "column " << j;
+      EXPECT_NEAR(d[static_cast<size_t>(j)], wantD[j], 1e-7) << "column " << j;
+    }
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_NEAR(y[static_cast<size_t>(i)], wantY[i], 1e-7) << "row " << i;
+      EXPECT_NEAR(sl[static_cast<size_t>(i)], 0.0, 1e-7) << "row " << i;
+    }
+    // The same signs as the simplex on the same model.
+    EnvModel lp;
+    ASSERT_EQ(KXloadLPData(lp.model, 2, 3, sense, 0.0, c, b, "GG", 4, starts, nullptr, a, rows, lb, ub), 0);
+    ASSERT_EQ(KXoptimize(lp.model, 0, &status), 0);
+    std::vector<double> d2(3), y2(2);
+    ASSERT_EQ(KXgetReducedCosts(lp.model, d2.data()), 0);
+    ASSERT_EQ(KXgetDualSolution(lp.model, y2.data()), 0);
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(d[static_cast<size_t>(j)], d2[static_cast<size_t>(j)], 1e-7) << "column " << j;
+    for (int i = 0; i < 2; ++i) EXPECT_NEAR(y[static_cast<size_t>(i)], y2[static_cast<size_t>(i)], 1e-7) << "row " << i;
+  }
 }
 
 }  // namespace

@@ -33,6 +33,17 @@ int lower_levels(StocData *s, EnvLevels *lv) {
 
 bool current(const NbdNode *n) { return (n->flags & NBD_N_CURRENT) == NBD_N_CURRENT; }
 
+// A node below the root whose last solve moved its point (a cut of the backward pass
+// left it another optimum) had its children solved at its previous point: their
+// values, slacks and duals do not fit it until the next round solves them again.  The
+// backward pass marks a node converged only when its point is the one its children saw.
+bool inner_nodes_settled(const NbdTree *tree) {
+  for (size_t t = 1; t < tree->stage_first.size(); ++t)
+    for (const NbdNode *n = tree->stage_first[t]; n; n = n->next)
+      if (!n->children.empty() && !(n->flags & NBD_N_CONVERGED)) return false;
+  return true;
+}
+
 int resolve_root(StocData *s, NbdNode *root) {
   int outcome = 0;
   return nbd_solve_full(s, root, &outcome);
@@ -88,7 +99,8 @@ int rounds(StocData *s, NbdTree *tree, bool *optimal) {
     // solved; a root whose last solve moved its point (a cut left it another optimum of
     // the master) has its children solved there in one more round first, or the
     // reported first-stage values need not fit the later stages' values.
-    const bool settled = (root->flags & NBD_N_UNCHANGED) != 0;
+    // The same holds for every node below the root that has children.
+    const bool settled = (root->flags & NBD_N_UNCHANGED) != 0 && inner_nodes_settled(tree);
     if (!(root->flags & NBD_N_OPEN) && settled && (tree->reltol > std::fabs(rel) || tree->abstol > std::fabs(gap))) {
       *optimal = true;
       return 0;

@@ -229,8 +229,16 @@ int sbd_export_solution(StocData *s, SbdNode *root, int *status) {
     for (int j = 0; j < C0 && j < static_cast<int>(root->primal.size()); ++j) s->node_primal.data[j] = root->primal[static_cast<size_t>(j)];
     // At an integer root the slacks are those of the incumbent, computed from the rows.
     if (!mip && KXgetSlacks(m, w.data()) == 0 && s->node_slack) std::copy(w.begin(), w.begin() + R0, s->node_slack);
-    if (!root->dual.empty()) std::copy(root->dual.begin(), root->dual.begin() + R0, s->node_dual.data);
-    if (!root->redcost.empty() && s->node_redcost) std::copy(root->redcost.begin(), root->redcost.begin() + C0, s->node_redcost);
+    // Block models minimise (costs times the objective sense): the duals and reduced
+    // costs handed to the host are those of the program's own sense, as nested Benders
+    // and the deterministic equivalent give them.  The nodes keep their own values.
+    const double sense = s->stoc.objsense == KX_MAX ? -1.0 : 1.0;
+    const auto signed_copy = [sense](const double *from, int n, double *to) {
+      for (int q = 0; q < n; ++q) to[q] = sense * from[q];
+    };
+    if (!root->dual.empty()) signed_copy(root->dual.data(), std::min(R0, static_cast<int>(root->dual.size())), s->node_dual.data);
+    if (!root->redcost.empty() && s->node_redcost)
+      signed_copy(root->redcost.data(), std::min(C0, static_cast<int>(root->redcost.size())), s->node_redcost);
     rc = KXgetInfo(m, mip ? KX_IINFO_MIP_STATUS : KX_IINFO_MODEL_STATUS, status);
     if (!rc) rc = KXgetInfo(m, mip ? KX_DINFO_MIP_PFEAS : KX_DINFO_PINFEAS, &s->results.pinfeas);
     if (!rc) {
@@ -263,9 +271,9 @@ int sbd_export_solution(StocData *s, SbdNode *root, int *status) {
       nc = std::min(nc, cn);
       nr = std::min(nr, cr);
       std::copy(x.begin(), x.begin() + nc, s->node_primal.data + cpos);
-      std::copy(y.begin(), y.begin() + nr, s->node_dual.data + rpos);
+      signed_copy(y.data(), nr, s->node_dual.data + rpos);
       if (s->node_slack) std::copy(sl.begin(), sl.begin() + nr, s->node_slack + rpos);
-      if (s->node_redcost) std::copy(dj.begin(), dj.begin() + nc, s->node_redcost + cpos);
+      if (s->node_redcost) signed_copy(dj.data(), nc, s->node_redcost + cpos);
     }
   } catch (const std::bad_alloc &) {
     return KXERR_NOT_ENOUGH_MEMORY;
