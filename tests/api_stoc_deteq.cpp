@@ -365,23 +365,34 @@ void load_chance_at_most(KXmodel m) {
   ASSERT_EQ(KXaddChanceConstraint(m, 'L', 1, cc, 0.9, 0), 0);
 }
 
+// A chance program solved by the given method: its status, objective and the point of
+// scenario 0.
+struct ChanceRun {
+  int status = 0;
+  double obj = 0.0;
+  std::vector<double> x = std::vector<double>(3, -1.0);
+};
+
+void run_chance(void (*load)(KXmodel), int method, ChanceRun *r) {
+  EnvModel em;
+  load(em.model);
+  ASSERT_FALSE(testing::Test::HasFatalFailure());
+  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, method), 0);
+  ASSERT_EQ(KXsolveSP(em.model, &r->status), 0);
+  ASSERT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &r->obj), 0);
+  ASSERT_EQ(KXgetScenarioPrimalSolution(em.model, 0, r->x.data(), nullptr), 0);
+}
+
 TEST(StocDeteq, ChanceAtMostUnderStageBlockMethod) {
   for (int method : {0, 3}) {
     SCOPED_TRACE(method);
-    EnvModel em;
-    load_chance_at_most(em.model);
+    ChanceRun r;
+    run_chance(load_chance_at_most, method, &r);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, method), 0);
-    int status = 0;
-    ASSERT_EQ(KXsolveSP(em.model, &status), 0);
-    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
-    double obj = 0.0;
-    ASSERT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &obj), 0);
-    EXPECT_NEAR(obj, -9.0, 1e-6);
-    std::vector<double> x(3, -1.0);
-    ASSERT_EQ(KXgetScenarioPrimalSolution(em.model, 0, x.data(), nullptr), 0);
-    EXPECT_NEAR(x[0], 0.0, 1e-6);
-    EXPECT_NEAR(x[1], 3.0, 1e-6);
+    EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, -9.0, 1e-6);
+    EXPECT_NEAR(r.x[0], 0.0, 1e-6);
+    EXPECT_NEAR(r.x[1], 3.0, 1e-6);
   }
 }
 
@@ -410,18 +421,11 @@ void load_joint_chance(KXmodel m) {
 TEST(StocDeteq, JointChanceUnderStageBlockMethodKeepsIntegralityTolerance) {
   for (int method : {0, 3}) {
     SCOPED_TRACE(method);
-    EnvModel em;
-    load_joint_chance(em.model);
+    ChanceRun r;
+    run_chance(load_joint_chance, method, &r);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, method), 0);
-    int status = 0;
-    ASSERT_EQ(KXsolveSP(em.model, &status), 0);
-    double obj = 0.0;
-    ASSERT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &obj), 0);
-    EXPECT_NEAR(obj, -14.0, 1e-5);
-    std::vector<double> x(3, -1.0);
-    ASSERT_EQ(KXgetScenarioPrimalSolution(em.model, 0, x.data(), nullptr), 0);
-    EXPECT_NEAR(x[1], 7.0, 1e-5);
+    EXPECT_NEAR(r.obj, -14.0, 1e-5);
+    EXPECT_NEAR(r.x[1], 7.0, 1e-5);
   }
 }
 

@@ -81,6 +81,23 @@ TEST(StocSmpsWrite, App0110ReadsBackToTheSameProgram) {
   EXPECT_EQ(KXwriteSMPSFile(none.model, core.c_str(), nullptr, nullptr, 1), KXERR_STOCHASTIC_DATA_NOT_LOADED);
 }
 
+// The newsvendor of the tests below, loaded through the interface without names: order
+// x ([0, 10]) in stage 0, sales y ([0, 10]) in stage 1 with y - x <= 0 and y <= d, the
+// demand d in {2, 6} at 1/2 each replacing the core value d0.
+const double kHalves[] = {0.5, 0.5};
+
+void load_newsvendor(KXmodel m, int sense, const double *c, double d0) {
+  const double rhs[] = {0, d0}, lb[] = {0, 0}, ub[] = {10, 10};
+  const int starts[] = {0, 1, 3}, rows[] = {0, 0, 1};
+  const double v[] = {-1, 1, 1};
+  ASSERT_EQ(KXloadLPData(m, 2, 2, sense, 0.0, c, rhs, "LL", 3, starts, nullptr, v, rows, lb, ub), 0);
+  const int rs[] = {1, 1}, cs[] = {0, 1};
+  ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double d[] = {2, 6};
+  ASSERT_EQ(KXaddDiscreteIndep(m, 1, KX_COL_RHS, -1, 2, kHalves, d, KX_REPLACE), 0);
+}
+
 // A newsvendor loaded through the interface, without names: order x (cost 1, [0, 10])
 // in stage 0, sales y in stage 1 with y - x <= 0 and y <= d, d in {2, 6}, and a random
 // price, the cost of y in {-2, -4}, all outcomes at 1/2.  The expected price 3 makes
@@ -88,16 +105,10 @@ TEST(StocSmpsWrite, App0110ReadsBackToTheSameProgram) {
 // row as the core file does, so the set reads back to the same program.
 TEST(StocSmpsWrite, UnnamedProgramWithRandomCostReadsBack) {
   EnvModel a, b;
-  const double c[] = {1, -3}, rhs[] = {0, 4}, lb[] = {0, 0}, ub[] = {10, 10};
-  const int starts[] = {0, 1, 3}, rows[] = {0, 0, 1};
-  const double v[] = {-1, 1, 1};
-  ASSERT_EQ(KXloadLPData(a.model, 2, 2, KX_MIN, 0.0, c, rhs, "LL", 3, starts, nullptr, v, rows, lb, ub), 0);
-  const int rs[] = {1, 1}, cs[] = {0, 1};
-  ASSERT_EQ(KXloadStageData(a.model, 2, rs, cs), 0);
-  ASSERT_EQ(KXloadStocParData(a.model, nullptr, nullptr), 0);
-  const double p[] = {0.5, 0.5}, d[] = {2, 6}, price[] = {-2, -4};
-  ASSERT_EQ(KXaddDiscreteIndep(a.model, 1, KX_COL_RHS, -1, 2, p, d, KX_REPLACE), 0);
-  ASSERT_EQ(KXaddDiscreteIndep(a.model, KX_ROW_OBJECTIVE, 1, -1, 2, p, price, KX_REPLACE), 0);
+  const double c[] = {1, -3}, price[] = {-2, -4};
+  load_newsvendor(a.model, KX_MIN, c, 4);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(KXaddDiscreteIndep(a.model, KX_ROW_OBJECTIVE, 1, -1, 2, kHalves, price, KX_REPLACE), 0);
   TempFile core("u.cor"), time("u.time"), stoch("u.stoch");
   ASSERT_EQ(KXwriteSMPSFile(a.model, core.c_str(), time.c_str(), stoch.c_str(), 0), 0);
   ASSERT_EQ(KXreadSMPSFile(b.model, core.c_str(), time.c_str(), stoch.c_str(), 0), 0) << stoch.read();
@@ -116,15 +127,9 @@ TEST(StocSmpsWrite, UnnamedProgramWithRandomCostReadsBack) {
 // so its reader names the set "RHS", and the stoch file's random demands must use it.
 TEST(StocSmpsWrite, CoreWithoutRightHandSidesReadsBack) {
   EnvModel a, b;
-  const double c[] = {1, -3}, rhs[] = {0, 0}, lb[] = {0, 0}, ub[] = {10, 10};
-  const int starts[] = {0, 1, 3}, rows[] = {0, 0, 1};
-  const double v[] = {-1, 1, 1};
-  ASSERT_EQ(KXloadLPData(a.model, 2, 2, KX_MIN, 0.0, c, rhs, "LL", 3, starts, nullptr, v, rows, lb, ub), 0);
-  const int rs[] = {1, 1}, cs[] = {0, 1};
-  ASSERT_EQ(KXloadStageData(a.model, 2, rs, cs), 0);
-  ASSERT_EQ(KXloadStocParData(a.model, nullptr, nullptr), 0);
-  const double p[] = {0.5, 0.5}, d[] = {2, 6};
-  ASSERT_EQ(KXaddDiscreteIndep(a.model, 1, KX_COL_RHS, -1, 2, p, d, KX_REPLACE), 0);
+  const double c[] = {1, -3};
+  load_newsvendor(a.model, KX_MIN, c, 0);
+  ASSERT_FALSE(HasFatalFailure());
   TempFile core("z.cor"), time("z.time"), stoch("z.stoch");
   ASSERT_EQ(KXwriteSMPSFile(a.model, core.c_str(), time.c_str(), stoch.c_str(), 0), 0);
   ASSERT_EQ(KXreadSMPSFile(b.model, core.c_str(), time.c_str(), stoch.c_str(), 0), 0) << stoch.read();
@@ -140,21 +145,15 @@ TEST(StocSmpsWrite, CoreWithoutRightHandSidesReadsBack) {
 // the core file holds the costs with flipped signs (objective write style 2), and the
 // random prices must flip with them, or the set read back is another program.
 TEST(StocSmpsWrite, MaximisingProgramWithRandomCostReadsBack) {
-  const double c[] = {-1, 3}, rhs[] = {0, 4}, lb[] = {0, 0}, ub[] = {10, 10};
-  const int starts[] = {0, 1, 3}, rows[] = {0, 0, 1};
-  const double v[] = {-1, 1, 1};
-  const int rs[] = {1, 1}, cs[] = {0, 1};
-  const double p[] = {0.5, 0.5}, d[] = {2, 6}, price[] = {2, 4}, change[] = {-1, 1}, factor[] = {2.0 / 3, 4.0 / 3};
+  const double c[] = {-1, 3}, price[] = {2, 4}, change[] = {-1, 1}, factor[] = {2.0 / 3, 4.0 / 3};
   // The three rules that act on a cost: a value, a change and a factor.
   for (int rule : {KX_REPLACE, KX_ADD, KX_MULTIPLY}) {
     SCOPED_TRACE(rule);
     EnvModel w;
-    ASSERT_EQ(KXloadLPData(w.model, 2, 2, KX_MAX, 0.0, c, rhs, "LL", 3, starts, nullptr, v, rows, lb, ub), 0);
-    ASSERT_EQ(KXloadStageData(w.model, 2, rs, cs), 0);
-    ASSERT_EQ(KXloadStocParData(w.model, nullptr, nullptr), 0);
-    ASSERT_EQ(KXaddDiscreteIndep(w.model, 1, KX_COL_RHS, -1, 2, p, d, KX_REPLACE), 0);
+    load_newsvendor(w.model, KX_MAX, c, 4);
+    ASSERT_FALSE(HasFatalFailure());
     const double *vals = rule == KX_REPLACE ? price : rule == KX_ADD ? change : factor;
-    ASSERT_EQ(KXaddDiscreteIndep(w.model, KX_ROW_OBJECTIVE, 1, -1, 2, p, vals, rule), 0);
+    ASSERT_EQ(KXaddDiscreteIndep(w.model, KX_ROW_OBJECTIVE, 1, -1, 2, kHalves, vals, rule), 0);
     TempFile core("m.cor"), time("m.time"), stoch("m.stoch");
     ASSERT_EQ(KXwriteSMPSFile(w.model, core.c_str(), time.c_str(), stoch.c_str(), 0), 0);
     EnvModel r;
