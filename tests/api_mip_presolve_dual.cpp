@@ -97,11 +97,7 @@ TEST(ApiMipPresolveDual, ColumnUnlimitedBelowKeepsAFinitePoint) {
     lp.a = c.a;
     lp.types = "GG";
     lp.b = {0, 0};
-    ::EnvModel em;
-    ASSERT_EQ(mipapi::load_mip(em.model, lp, "ICC"), 0) << c.name;
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
-    const Result r = mipapi::solve(em.model);
+    const Result r = mipapi::solve_without_heuristics(lp, "ICC", -1);
     ASSERT_EQ(r.rc, 0) << c.name;
     ASSERT_EQ(r.status, KX_STATUS_OPTIMAL) << c.name;
     EXPECT_NEAR(r.obj, -3.0, 1e-9) << c.name;

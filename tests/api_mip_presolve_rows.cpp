@@ -164,14 +164,7 @@ TEST(ApiMipPresolveRows, ImpliedIntegerColumnOfAnInequalityPair) {
 // level 2 and at its default must leave the verdict of an unbounded model.
 static void expect_unbounded_verdict(const kxtest::DenseLp &lp, const char *types) {
   for (int level : {2, -1}) {
-    ::EnvModel em;
-    ASSERT_EQ(mipapi::load_mip(em.model, lp, types), 0);
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
-    if (level >= 0) {
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
-    }
-    const Result r = mipapi::solve(em.model);
+    const Result r = mipapi::solve_without_heuristics(lp, types, level);
     EXPECT_EQ(r.rc, 0) << "level " << level;
     EXPECT_TRUE(r.status == KX_STATUS_UNBOUNDED || r.status == KX_STATUS_INFORUNB)
         << "level " << level << " status " << r.status;

@@ -51,14 +51,7 @@ TEST(ApiMipRootEnumeration, LaterFreeColumnDoesNotRejectALeaf) {
   const std::string types = "IBIICC";
   for (int level : {2, -1}) {
     SCOPED_TRACE(level);
-    ::EnvModel em;
-    ASSERT_EQ(mipapi::load_mip(em.model, lp, types), 0);
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
-    if (level >= 0) {
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
-    }
-    const Result r = mipapi::solve(em.model);
+    const mipapi::Result r = mipapi::solve_without_heuristics(lp, types, level);
     ASSERT_EQ(r.rc, 0);
     ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
     EXPECT_NEAR(r.obj, 0.5, 1e-7);

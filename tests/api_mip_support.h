@@ -42,6 +42,20 @@ inline int load_mip(KXmodel m, const kxtest::DenseLp &lp, const std::string &typ
   return KXloadVarType(m, types.c_str());
 }
 
+// One solve with the heuristics off (their points would hide a wrong verdict of presolve
+// or of the root), at MIP presolve level `level` (-1 keeps the default); rc -1 when the
+// model does not load.
+inline Result solve_without_heuristics(const kxtest::DenseLp &lp, const std::string &types,
+                                       int level) {
+  ::EnvModel em;
+  if (load_mip(em.model, lp, types) != 0 ||
+      KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0) != 0 ||
+      KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0) != 0 ||
+      (level >= 0 && KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level) != 0))
+    return Result();
+  return solve(em.model);
+}
+
 // max 5x + 4y, 6x + 4y <= 24, x + 2y <= 6, x, y >= 0 (sense KX_MAX), or the same as
 // min -5x - 4y (KX_MIN): the relaxation's optimum 21 lies at (3, 1.5), the integer
 // optimum 20 at (4, 0).
