@@ -141,6 +141,35 @@ TEST(TextWrite, KavorRoundTrips) {
     EXPECT_NE(s.rowNames[0], s.rowNames[1]);
     EXPECT_EQ("R0000002", s.rowNames[2]);
   }
+  {  // binary columns fixed at 1 and at 0 keep their bounds after the INT lines
+    ModelData d;
+    d.sense = KX_MAX;
+    d.c = {1, 1, 1, 1};
+    d.b = {3};
+    d.rowTypes = "L";
+    d.cols = {{{0, 1}}, {{0, 1}}, {{0, 1}}, {{0, 1}}};
+    d.l = {1, 0, 0, 1};
+    d.u = {1, 0, 1, 1};
+    d.colTypes = "BBBI";
+    d.colNames = {"p", "q", "r", "s"};
+    EnvModel e;
+    ASSERT_EQ(0, d.load(e.model));
+    expect_round_trip(e.model);
+    // Read back, the model keeps its optimum: p and s at 1, q at 0, r at 1, value 3
+    // (with q freed the row would still cap it at 3, so check the point).
+    TempFile f("fixedbin.kmf");
+    ASSERT_EQ(0, KXwriteKAVORFile(e.model, f.c_str()));
+    EnvModel back;
+    ASSERT_EQ(0, KXreadKAVORFile(back.model, f.c_str()));
+    int status = 0;
+    ASSERT_EQ(0, KXsolveMIP(back.model, &status));
+    double x[4] = {0, 0, 0, 0};
+    ASSERT_EQ(0, KXgetMIPPrimalSolution(back.model, x));
+    EXPECT_EQ(1.0, x[0]);
+    EXPECT_EQ(0.0, x[1]);
+    EXPECT_EQ(1.0, x[2]);
+    EXPECT_EQ(1.0, x[3]);
+  }
 }
 
 // Names that the reader would split or take as numbers are written so that every

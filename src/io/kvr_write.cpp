@@ -98,6 +98,19 @@ int write_body(KXmodel m, std::FILE *fp) {
       const bool binary = t == 'B' || (l == 0.0 && u == 1.0);
       std::fprintf(fp, binary ? "INT  %8s\n" : "GIN  %8s\n", colNames[j].c_str());
     }
+    // INT resets a column's bounds to [0, 1] when it is read, so a binary column whose
+    // bounds were tightened (fixed at 1, or at 0 by an upper bound of 0) gets its bounds
+    // once more after the INT lines; otherwise the file read back frees the fixed column.
+    for (int j = 0; j < n; ++j) {
+      if (m->pachVarTypes[j] != 'B') continue;
+      const double l = m->padL ? m->padL[j] : 0.0;
+      const double u = m->padU ? m->padU[j] : inf;
+      const char *name = colNames[j].c_str();
+      if (l != 0.0)
+        std::fprintf(fp, "SLB   %8s %s\n", name, text_kavor_number(l > -inf ? l : -1e30).c_str());
+      if (u != 1.0)
+        std::fprintf(fp, "SUB   %s %s\n", name, text_kavor_number(u < inf ? u : 1e30).c_str());
+    }
   }
   return 0;
 }
