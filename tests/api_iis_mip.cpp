@@ -1,9 +1,11 @@
 // KXfindIIS on models with integer columns, whose sub-problems go through the MIP
 // solve: the result record of the run survives the edits that the MIP solve makes to
-// the model it searches, and the IIS found is checked against MIP solves of the
-// sub-models.
+// the model it searches, the IIS found is checked against MIP solves of the
+// sub-models, and a column whose two bounds are both needed keeps the bound search
+// sound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,47 @@ TEST(IisMip, ResultSurvivesTheMipSolveEditingTheModel) {
   char types[5] = {0, 0, 0, 0, 0};
   ASSERT_EQ(KXgetVarType(m, types), 0);
   EXPECT_EQ(std::string(types, 4), "CCIC");
+}
+
+// r1: x0 + 2 x2 - 3 x3 = -5 with x0 fixed at 0, x3 fixed at 2 and x2 binary asks for
+// x2 = 1/2.  The IIS needs both bounds of x0 and of x3; each column is listed once,
+// and the bounds of x1 and x2, which the infeasibility does not need, are not listed
+// (they were, when the lower bound of x0 was dropped untested and every later bound
+// then looked necessary).
+TEST(IisMip, BothBoundsOfAColumnNeededLeaveTheOtherBoundsOut) {
+  EnvModel em;
+  KXmodel m = em.model;
+  kxtest::DenseLp lp;
+  lp.c = {-1, -3, 0, -1};
+  lp.l = {0, 2, 0, 2};
+  lp.u = {0, kInf, 1, 2};
+  lp.b = {5, -5, -5, 0, -6, -1, 4};
+  lp.types = "LEEGLLG";
+  lp.a = {{1, -2, 0, -2}, {1, 0, 2, -3}, {2, -3, 0, 2}, {-1, 0, -3, 0},
+          {0, -2, 0, -1}, {0, 0, 1, -1}, {3, 3, -1, 0}};
+  ASSERT_EQ(kxtest::load(m, lp), 0);
+  ASSERT_EQ(KXloadVarType(m, "CCBC"), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_PRINT_LEVEL, 0), 0);
+  for (int method : {1, 3, 4}) {
+    SCOPED_TRACE(method);
+    // Each run starts from the infeasible verdict of a solve of the model itself.
+    int status = -1;
+    ASSERT_EQ(KXsolveMIP(m, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_INFEASIBLE);
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_METHOD, method), 0);
+    ASSERT_EQ(KXfindIIS(m, 3), 0);
+    const Iis iis = get_iis(m);
+    EXPECT_EQ(iis.sorted_rows(), std::vector<int>({1}));
+    std::vector<int> cols = iis.cols;
+    std::sort(cols.begin(), cols.end());
+    EXPECT_EQ(cols, std::vector<int>({0, 3}));
+    const kxtest::DenseLp after = read_lp(m);
+    EXPECT_EQ(after.l, lp.l);
+    EXPECT_EQ(after.u, lp.u);
+    char types[5] = {0, 0, 0, 0, 0};
+    ASSERT_EQ(KXgetVarType(m, types), 0);
+    EXPECT_EQ(std::string(types, 4), "CCBC");
+  }
 }
 
 }  // namespace
