@@ -299,4 +299,34 @@ TEST(IusFind, SubSolveWithoutVerdictEndsPartialWithBoundsBack) {
   EXPECT_TRUE(read_state(em.model) == before);
 }
 
+// min -x1 with r0: x0 >= 1 and r1: x1 - x2 <= 0, x >= 0: unbounded along x1 = x2, and
+// infeasible once x0 is fixed at 0.  The deletion filter cannot fix x0, so x0 stays in
+// the model and in the set; fixing x1 or x2 at 0 then bounds the LP.  The model with
+// the columns outside the set fixed at 0 is unbounded, as the set promises.
+TEST(IusFind, DeletionFilterKeepsAColumnThatFeasibilityNeeds) {
+  EnvModel em;
+  kxtest::DenseLp lp;
+  lp.c = {0, -1, 0};
+  lp.l = {0, 0, 0};
+  lp.u = {kInf, kInf, kInf};
+  lp.b = {1, 0};
+  lp.types = "GL";
+  lp.a = {{1, 0, 0}, {0, 1, -1}};
+  ASSERT_EQ(kxtest::load(em.model, lp), 0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+  int status = -1;
+  ASSERT_EQ(KXoptimize(em.model, KX_METHOD_PRIMAL_SIMPLEX, &status), 0);
+  ASSERT_EQ(status, KX_STATUS_UNBOUNDED);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_METHOD, 1), 0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_PRINT_LEVEL, 0), 0);
+  const State before = read_state(em.model);
+  ASSERT_EQ(KXfindIUS(em.model, 2), 0);
+  const Ius ius = get_ius(em.model);
+  EXPECT_EQ(ius.sorted(), std::vector<int>({0, 1, 2}));
+  EXPECT_EQ(ius.suf, 0);
+  EXPECT_TRUE(read_state(em.model) == before);
+  ASSERT_EQ(KXoptimize(em.model, KX_METHOD_PRIMAL_SIMPLEX, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_UNBOUNDED);
+}
+
 }  // namespace

@@ -2,9 +2,10 @@
 // to its full form before the sufficiency searches.
 //
 // The bound search drops one column bound at a time and re-solves: a bound without
-// which the working model becomes feasible belongs to the IIS and is put back (the
-// column's other bound is then dropped for the rest of the run: an IIS never holds
-// both bounds of one column); a bound that is not needed stays dropped.
+// which the working model becomes feasible belongs to the IIS and is put back (in a
+// linear program the column's other bound is then dropped for the rest of the run: an
+// IIS of an LP never holds both bounds of one column; with integers the other bound
+// is tested too); a bound that is not needed stays dropped.
 #include <cmath>
 #include <cstdio>
 
@@ -139,18 +140,34 @@ int iis_bound_step(KXmodel model, IisWork *w, int *, int *, int *, int *, int *n
       const int rc = iis_solve_subproblem(model, w, &verdict);
       if (rc) return rc;
       lastChange = 0;
+      if (verdict == 1 && e.state == 1) {
+        // The column's other bound is needed as well (integrality elsewhere can leave
+        // a single point of the column's range to rule out): it stays in force, so
+        // that the working model stays infeasible for the tests that follow.  The
+        // result holds one bound per column; this one is not listed.
+        lastChange = type < 0 ? set_lower(model, j, saved_lower[j]) : set_upper(model, j, saved_upper[j]);
+        break;
+      }
+      if (verdict == 0 && e.state == 1) {
+        // Not needed beside the kept bound: it stays dropped.
+        lastChange = drop_bound(model, j, type) ? KXERR_INTERNAL_ERROR : 0;
+        break;
+      }
       if (verdict == 1) {
         cols[*n_iis_bounds] = j;
         bound_types[*n_iis_bounds] = type;
         ++*n_iis_bounds;
         e.state = 1;
-        const int back = type < 0 ? set_lower(model, j, saved_lower[j]) : set_upper(model, j, saved_upper[j]);
-        const int other = type < 0 ? set_upper(model, j, kInf) : set_lower(model, j, -kInf);
-        if (other) return KXERR_INTERNAL_ERROR;
-        lastChange = back;
+        lastChange = type < 0 ? set_lower(model, j, saved_lower[j]) : set_upper(model, j, saved_upper[j]);
         iis_set_tag(model, w, type < 0 ? "\nLB-KEEP_N(%7d)" : "\nUB-KEEP_N(%7d)", j);
         if (iis_logs_at(model, w, 3)) iis_log(model, "%s", w->tag);
         bfilterPending = false;
+        // In a linear program an IIS never holds both bounds of one column, so the
+        // other one is dropped without a test.  With integers it may be needed too:
+        // it is tested next, with the kept bound in force.
+        if (t == 0 && tries == 2 && !w->is_pure_lp) continue;
+        if (type < 0 ? set_upper(model, j, kInf) : set_lower(model, j, -kInf))
+          return KXERR_INTERNAL_ERROR;
         break;
       }
       if (verdict == 0) {

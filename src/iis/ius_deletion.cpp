@@ -1,7 +1,8 @@
 // The column deletion filter of the IUS finder, its sub-solve and its trace table.
 //
 // Each column in turn is fixed at zero and the model solved again: when the model is
-// then no longer unbounded the column belongs to the IUS and gets its bounds back;
+// then no longer unbounded (bounded, or infeasible without the column) the column
+// belongs to the IUS and gets its bounds back;
 // when it stays unbounded the column stays fixed for the rest of the search.  When the
 // search ends, whatever ended it, every column has its bounds back.
 #include <cmath>
@@ -88,16 +89,19 @@ int filter(KXmodel model, IisWork *w, int *n_suf_cols, int *n_ius_cols, int *col
       case KX_STATUS_BASIC_OPTIMAL:
       case KX_STATUS_FEASIBLE:
       case KX_STATUS_LOCAL_OPTIMAL:
-        // Bounded without the column: it belongs to the set.
+      // Bounded without the column: it belongs to the set.  Infeasible without it
+      // (or possibly so): the column cannot be fixed, or every later solve would be
+      // infeasible too and the set would come out empty; it stays in the model and in
+      // the set.  Only a column without which the model is still unbounded is fixed.
+      case KX_STATUS_INFEASIBLE:
+      case KX_STATUS_LOCAL_INFEASIBLE:
+      case KX_STATUS_INFORUNB:
         cols[*n_ius_cols] = j;
         ++*n_ius_cols;
         cand[j].state = 1;
         if (bounds.restore_column(j)) return KXERR_INTERNAL_ERROR;
         break;
-      case KX_STATUS_INFEASIBLE:
-      case KX_STATUS_UNBOUNDED:
-      case KX_STATUS_INFORUNB:
-      case KX_STATUS_LOCAL_INFEASIBLE: cand[j].state = 0; break;
+      case KX_STATUS_UNBOUNDED: cand[j].state = 0; break;
       default:
         // No verdict: what was found stays, and the search reports its failure.
         return code ? code : KXERR_INTERNAL_ERROR;

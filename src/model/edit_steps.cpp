@@ -18,8 +18,11 @@ void mdl_release_solver(KXmodel m) { KXfreeSolverMemory(m); }
 
 void mdl_release_analyses(KXmodel m) {
   mdl_free_block_structure(&m->pBlockStructure);
-  mdl_free_iis_record(&m->pIisResult);
-  mdl_free_ius_record(&m->pIusResult);
+  // A search that is running owns its record and writes to it after every sub-solve;
+  // the edits its own sub-solves make (branch and bound on the full model deletes
+  // coefficients) must not free it under it.
+  if (m->pIisResult && !m->pIisResult->nDone) mdl_free_iis_record(&m->pIisResult);
+  if (m->pIusResult && !m->pIusResult->nDone) mdl_free_ius_record(&m->pIusResult);
 }
 
 void mdl_release_unfinished_analyses(KXmodel m) {

@@ -47,7 +47,8 @@ int mdl_ext_op(KXmodel m, bool hasOp, Op op) {
   return 0;
 }
 
-// Block structure, IIS and IUS results released.
+// Block structure, IIS and IUS results released; a result whose search is running
+// stays (its own sub-solves edit the model).
 void mdl_release_analyses(KXmodel m);
 // As mdl_release_analyses, but IIS and IUS results that were completed are kept.
 void mdl_release_unfinished_analyses(KXmodel m);

@@ -1,0 +1,136 @@
+// KXfindIIS on models with integer columns, whose sub-problems go through the MIP
+// solve: the result record of the run survives the edits that the MIP solve makes to
+// the model it searches, the IIS found is checked against MIP solves of the
+// sub-models, and a column whose two bounds are both needed keeps the bound search
+// sound.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "api_iis_support.h"
+
+namespace {
+
+using namespace iis_test;
+
+// Five rows, x2 integer and fixed at 0.  Rows r3 and r4 give x0 >= 2.5 and
+// x0 <= (4 + 2 x2) / 3, so x2 >= 2 once its bounds are dropped; r1 and r2 then leave
+// x0 + 8 x2 + 7 x3 <= -3, which the lower bound of x3 alone rules out.  Branch and
+// bound runs on the model itself here (presolve keeps nothing) and its probing
+// deletes matrix entries of it during the bound search.
+kxtest::DenseLp probed_mip() {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MAX;
+  lp.c = {3, 0, 2, 2};
+  lp.l = {0, 0, 0, 0};
+  lp.u = {3, kInf, 0, kInf};
+  lp.b = {6, 3, 6, -5, -4};
+  lp.types = "LGLLG";
+  lp.a = {{0, 0, 0, 2}, {-1, 1, -3, -3}, {-2, 3, -1, -2}, {-2, 0, 0, 0}, {-3, 0, 2, 0}};
+  return lp;
+}
+
+// MIP status of lp with the given bounds (column types "CCIC").
+int mip_status(KXenv env, kxtest::DenseLp lp, const std::vector<double> &l,
+               const std::vector<double> &u) {
+  lp.sense = KX_MIN;
+  lp.c.assign(lp.cols(), 0.0);
+  lp.l = l;
+  lp.u = u;
+  int err = 0;
+  KXmodel m = KXcreateModel(env, &err);
+  EXPECT_NE(m, nullptr);
+  EXPECT_EQ(kxtest::load(m, lp), 0);
+  EXPECT_EQ(KXloadVarType(m, "CCIC"), 0);
+  int status = -1;
+  EXPECT_EQ(KXsolveMIP(m, &status), 0);
+  KXdeleteModel(&m);
+  return status;
+}
+
+TEST(IisMip, ResultSurvivesTheMipSolveEditingTheModel) {
+  EnvModel em;
+  KXmodel m = em.model;
+  const kxtest::DenseLp lp = probed_mip();
+  ASSERT_EQ(kxtest::load(m, lp), 0);
+  ASSERT_EQ(KXloadVarType(m, "CCIC"), 0);
+  int status = -1;
+  ASSERT_EQ(KXsolveMIP(m, &status), 0);
+  ASSERT_EQ(status, KX_STATUS_INFEASIBLE);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_METHOD, 1), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_INFEAS_NORM, 2), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_USE_SFILTER, 0), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_PRINT_LEVEL, 0), 0);
+  // Necessary bounds only: every row stays, the bounds are filtered.
+  ASSERT_EQ(KXfindIIS(m, 2), 0);
+  const Iis iis = get_iis(m);
+  EXPECT_EQ(iis.rowsN, 0);
+  ASSERT_EQ(iis.bndsN, 1);
+  EXPECT_EQ(iis.cols[0], 3);
+  EXPECT_EQ(iis.types[0], -1);
+  int counted = -1;
+  ASSERT_EQ(KXgetInfo(m, KX_IINFO_NUM_IIS_BNDS, &counted), 0);
+  EXPECT_EQ(counted, 1);
+
+  // The rows with the lower bound of x3 alone are infeasible; free x3 they are not.
+  const std::vector<double> freeL(4, -kInf), freeU(4, kInf);
+  std::vector<double> l = freeL;
+  l[3] = 0;
+  EXPECT_EQ(mip_status(em.env, lp, l, freeU), KX_STATUS_INFEASIBLE);
+  const int without = mip_status(em.env, lp, freeL, freeU);
+  EXPECT_TRUE(without == KX_STATUS_OPTIMAL || without == KX_STATUS_FEASIBLE) << without;
+
+  const kxtest::DenseLp after = read_lp(m);
+  EXPECT_EQ(after.a, lp.a);
+  EXPECT_EQ(after.l, lp.l);
+  EXPECT_EQ(after.u, lp.u);
+  EXPECT_EQ(after.c, lp.c);
+  char types[5] = {0, 0, 0, 0, 0};
+  ASSERT_EQ(KXgetVarType(m, types), 0);
+  EXPECT_EQ(std::string(types, 4), "CCIC");
+}
+
+// r1: x0 + 2 x2 - 3 x3 = -5 with x0 fixed at 0, x3 fixed at 2 and x2 binary asks for
+// x2 = 1/2.  The IIS needs both bounds of x0 and of x3; each column is listed once,
+// and the bounds of x1 and x2, which the infeasibility does not need, are not listed
+// (they were, when the lower bound of x0 was dropped untested and every later bound
+// then looked necessary).
+TEST(IisMip, BothBoundsOfAColumnNeededLeaveTheOtherBoundsOut) {
+  EnvModel em;
+  KXmodel m = em.model;
+  kxtest::DenseLp lp;
+  lp.c = {-1, -3, 0, -1};
+  lp.l = {0, 2, 0, 2};
+  lp.u = {0, kInf, 1, 2};
+  lp.b = {5, -5, -5, 0, -6, -1, 4};
+  lp.types = "LEEGLLG";
+  lp.a = {{1, -2, 0, -2}, {1, 0, 2, -3}, {2, -3, 0, 2}, {-1, 0, -3, 0},
+          {0, -2, 0, -1}, {0, 0, 1, -1}, {3, 3, -1, 0}};
+  ASSERT_EQ(kxtest::load(m, lp), 0);
+  ASSERT_EQ(KXloadVarType(m, "CCBC"), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_PRINT_LEVEL, 0), 0);
+  for (int method : {1, 3, 4}) {
+    SCOPED_TRACE(method);
+    // Each run starts from the infeasible verdict of a solve of the model itself.
+    int status = -1;
+    ASSERT_EQ(KXsolveMIP(m, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_INFEASIBLE);
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_METHOD, method), 0);
+    ASSERT_EQ(KXfindIIS(m, 3), 0);
+    const Iis iis = get_iis(m);
+    EXPECT_EQ(iis.sorted_rows(), std::vector<int>({1}));
+    std::vector<int> cols = iis.cols;
+    std::sort(cols.begin(), cols.end());
+    EXPECT_EQ(cols, std::vector<int>({0, 3}));
+    const kxtest::DenseLp after = read_lp(m);
+    EXPECT_EQ(after.l, lp.l);
+    EXPECT_EQ(after.u, lp.u);
+    char types[5] = {0, 0, 0, 0, 0};
+    ASSERT_EQ(KXgetVarType(m, types), 0);
+    EXPECT_EQ(std::string(types, 4), "CCBC");
+  }
+}
+
+}  // namespace
