@@ -389,7 +389,7 @@ int add_constraints(KXmodel m, int n, const char *types, char **names, const int
     return e->addRows(m, m->pExtSolverData, n, types, starts, values, cols, rhs);
   });
   if (!rc) rc = rx;
-  mdl_release_unfinished_analyses(m);
+  mdl_release_analyses(m);
   m->nCutPoolMergeCurrent = 0;
   mdl_stats_stale(m);
   return rc;

@@ -286,7 +286,7 @@ int delete_constraints(KXmodel m, int n, const int *rows) {
     m->pMipSolution->nMipStatus = KX_STATUS_FEASIBLE;
   mdl_drop_presolve(m);
   opt_free_row_names(m);
-  mdl_release_unfinished_analyses(m);
+  mdl_release_analyses(m);
   m->nCutPoolMergeCurrent = 0;
   mdl_stats_stale(m);
   return rx;

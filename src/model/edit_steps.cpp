@@ -25,12 +25,6 @@ void mdl_release_analyses(KXmodel m) {
   if (m->pIusResult && !m->pIusResult->nDone) mdl_free_ius_record(&m->pIusResult);
 }
 
-void mdl_release_unfinished_analyses(KXmodel m) {
-  mdl_free_block_structure(&m->pBlockStructure);
-  if (m->pIisResult && !m->pIisResult->nDone) mdl_free_iis_record(&m->pIisResult);
-  if (m->pIusResult && !m->pIusResult->nDone) mdl_free_ius_record(&m->pIusResult);
-}
-
 void mdl_cut_pool_stale(KXmodel m) {
   if (m->pCutPool) m->nCutPoolMergeCurrent = 0;
 }

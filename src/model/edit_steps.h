@@ -50,8 +50,6 @@ int mdl_ext_op(KXmodel m, bool hasOp, Op op) {
 // Block structure, IIS and IUS results released; a result whose search is running
 // stays (its own sub-solves edit the model).
 void mdl_release_analyses(KXmodel m);
-// As mdl_release_analyses, but IIS and IUS results that were completed are kept.
-void mdl_release_unfinished_analyses(KXmodel m);
 // Cut pool rows no longer merged into the model's LP.
 void mdl_cut_pool_stale(KXmodel m);
 // Statistics no longer valid (host-level models only).
