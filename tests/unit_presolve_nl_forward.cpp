@@ -246,3 +246,31 @@ TEST(PresolveNlForward, SecondDerivativesAlongADirection) {
   EXPECT_DOUBLE_EQ(out[0], 0.0);
   EXPECT_DOUBLE_EQ(out[1], 1.0);  // 2 d0
 }
+
+TEST(PresolveNlForward, RowsAddedToTheReducedModelAfterPresolve) {
+  // A MIP solve on the reduced model appends cut rows to it: x0 + x1 <= 4 and
+  // x0 - x1 >= -1 here.  They have no row of the full model; they are evaluated from
+  // the reduced model's data (a - b at the point), and the rows presolve made keep
+  // their values.
+  Forwarded t;
+  const double rhs[] = {4, -1}, a[] = {1, 1, 1, -1};
+  const int beg[] = {0, 2, 4}, idx[] = {0, 1, 0, 1};
+  ASSERT_EQ(KXaddConstraints(t.R, 2, "LG", nullptr, beg, a, idx, rhs), 0);
+  double x[2] = {1.5, 2.0}, v = 0, out[2] = {-7, -7}, dir[2] = {1, 0};
+  int cols[2] = {0, 1}, errs = 0;
+  ASSERT_EQ(t.fde()(t.R, &t.host, 0, 2, 1, x, 1, nullptr, 0, &v, nullptr, &errs), 0);
+  EXPECT_DOUBLE_EQ(v, 1.5 + 2.0 - 4.0);
+  ASSERT_EQ(t.fde()(t.R, &t.host, 0, 3, 1, x, 0, nullptr, 0, &v, nullptr, &errs), 0);
+  EXPECT_DOUBLE_EQ(v, 1.5 - 2.0 + 1.0);
+  EXPECT_EQ(t.host.calls, 0);
+  ASSERT_EQ(t.fde()(t.R, &t.host, 0, 1, 1, x, 0, nullptr, 0, &v, nullptr, &errs), 0);
+  EXPECT_DOUBLE_EQ(v, 1.5 - 3.0);
+  // The nonlinear row still goes to the full model, at the expanded point.
+  ASSERT_EQ(t.fde()(t.R, &t.host, 0, 0, 1, x, 0, nullptr, 0, &v, nullptr, &errs), 0);
+  EXPECT_EQ(t.host.lastX, (std::vector<double>{1.5, 2.0, 2.0}));
+  EXPECT_DOUBLE_EQ(v, 1.5 * 2.0 + 2.0);
+  ASSERT_EQ(t.hess()(t.R, &t.host, 3, x, dir, nullptr, nullptr, 1, 2, cols, out), 0);
+  EXPECT_EQ(out[0], 0.0);
+  EXPECT_EQ(out[1], 0.0);
+  EXPECT_EQ(t.host.hessCalls, 0);
+}

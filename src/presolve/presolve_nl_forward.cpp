@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "model/model.h"
 #include "nlp/nlp_eval.h"
@@ -155,18 +156,31 @@ int full_col(const PresolveRecord *rec, int t) {
   return j >= 0 && j < rec->nCols ? j : -1;
 }
 
+// R's row values at x, one per current row of R, into out (R->nCons + 1 entries).  R's
+// callback is this forwarder: it is kept out of the row evaluation so that it cannot
+// re-enter itself; only the linear and quadratic parts of R's rows are needed here.
+void reduced_row_values(KXmodel R, const double *x, double *out) {
+  int failures = 0;
+  const KXmdlAnyFn self = R->pfFuncEval;
+  R->pfFuncEval = nullptr;
+  (void)nlp_constraint_values(R, x, out, &failures, 0, 0);
+  R->pfFuncEval = self;
+}
+
 // Takes the reduced point x: stores it, computes R's row values there and expands both
 // (a MIP record maps the point through the MIP postsolve, which needs no row values).
+// R may have gained rows since the forwarders were set up (the cut rows of a MIP solve
+// on it): those are evaluated apart, and only the rows presolve made are kept here.
 void expand_at(PresolveRecord *rec, KXmodel F, KXmodel R, const double *x, bool mip) {
   std::memcpy(rec->nlLastPoint, x, sizeof(double) * static_cast<std::size_t>(rec->nReducedCols));
   double *rows = reduced_rows(rec);
-  int failures = 0;
-  // R's callback is this forwarder: kept out of the row evaluation so that it cannot
-  // re-enter itself; only the linear and quadratic parts of R's rows are needed here.
-  const KXmdlAnyFn self = R->pfFuncEval;
-  R->pfFuncEval = nullptr;
-  (void)nlp_constraint_values(R, x, rows, &failures, 0, 0);
-  R->pfFuncEval = self;
+  if (R->nCons > rec->nReducedRows) {
+    std::vector<double> all(static_cast<std::size_t>(R->nCons) + 1);
+    reduced_row_values(R, x, all.data());
+    std::copy(all.begin(), all.begin() + rec->nReducedRows, rows);
+  } else {
+    reduced_row_values(R, x, rows);
+  }
   if (mip) {
     int err = 0;
     mpre_postsolve_mip(rec, nullptr, rec->nlFullPoint, x, &err);
@@ -205,12 +219,15 @@ int pre_fde_forward_record(KXmodel R, KXmodel F, PresolveRecord *rec, void *data
   int r = row;
   if (r >= 0 && base) --r;
   if (r < -1 || r >= R->nCons) return KXERR_ROW_INDEX_OUT_OF_RANGE;
-  const int fullRow = r < 0 ? -1 : rec->nlRowMap[r];
+  // A row added to R after presolve (a cut) has no counterpart in the full model.
+  const bool added = r >= rec->nReducedRows;
+  const int fullRow = r < 0 || added ? -1 : rec->nlRowMap[r];
 
   if (!newPoint && differs(x, rec->nlLastPoint, rec->nReducedCols)) newPoint = 1;
   if (newPoint) expand_at(rec, F, R, x, mipStack != 0);
 
-  const bool nonlinear = r < 0 ? R->nNLPobj > 0 : (R->panNLPRowLen && R->panNLPRowLen[r] > 0);
+  const bool nonlinear =
+      r < 0 ? R->nNLPobj > 0 : (!added && R->panNLPRowLen && R->panNLPRowLen[r] > 0);
   if (!nonlinear) {
     // Linear in the reduced model: evaluated from R's own data.
     if (mode == 2) return 0;
@@ -219,6 +236,10 @@ int pre_fde_forward_record(KXmodel R, KXmodel F, PresolveRecord *rec, void *data
         double obj = 0.0;
         (void)KXcalcObjFunc(R, x, &obj);
         *value = obj;
+      } else if (added) {
+        std::vector<double> all(static_cast<std::size_t>(R->nCons) + 1);
+        reduced_row_values(R, x, all.data());
+        *value = -all[static_cast<std::size_t>(r)];
       } else {
         *value = -reduced_rows(rec)[r];
       }
@@ -276,6 +297,11 @@ int pre_hess_forward_record(KXmodel R, KXmodel F, PresolveRecord *rec, void *dat
   if (row < -1 || row >= R->nCons) return KXERR_ROW_INDEX_OUT_OF_RANGE;
   // The work list has one slot per reduced column.
   if (count > nr) return KXERR_INDEX_OUT_OF_RANGE;
+  // A row added to R after presolve (a cut) is linear: no second derivatives.
+  if (row >= rec->nReducedRows) {
+    for (int k = 0; k < count && out; ++k) out[k] = 0.0;
+    return 0;
+  }
   int passed = 0;
   for (int k = 0; k < count && cols; ++k) {
     const int j = full_col(rec, cols[k]);
@@ -362,6 +388,7 @@ int pre_nl_forward_setup(PresolveRecord *rec, KXmodel model, KXmodel R, const in
     if (rowMap[i] >= 0 && rowMap[i] < newRows) rec->nlRowMap[rowMap[i]] = i;
   for (int t = 0; t < newCols; ++t) rec->nlColMap[t] = colMap[t];
   rec->nReducedCols = newCols;
+  rec->nReducedRows = newRows;
   return 1;
 }
 

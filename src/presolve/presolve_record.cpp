@@ -64,6 +64,7 @@ int pre_record_init(PresolveRecord *r, int n) {
   r->slackBasis = nullptr;
   r->slackCount = 0;
   r->nlFullPoint = nullptr;
+  r->nReducedRows = 0;
   r->nlRowMap = nullptr;
   r->nlColMap = nullptr;
   r->nlHessArg1 = r->nlHessArg2 = nullptr;

@@ -17,6 +17,7 @@ struct PresolveRecord {
   KXmodel model;        // the full model
   int nCols;            // columns of the full model
   int nReducedCols;     // columns of the reduced model
+  int nReducedRows;     // rows of the reduced model when its forwarders were set up
   int nRows;            // rows of the full model
   double presolvedObj;  // objective value when presolve removed everything
   double *slackValues;  // 2*slackCount: values of appended slack columns, then their dj
