@@ -253,6 +253,62 @@ TEST(GopSolve, ReductionProvesInfeasibility) {
   EXPECT_NE(log.find("\nFound model is infeasible\n"), std::string::npos);
 }
 
+TEST(GopSolve, EliminatedColumnsStayInsideTheirBounds) {
+  // min sqrt(x) or sqrt(|x|), x in [0.25, 3.75]: 0.5 at x = 0.25.  The second column, y in
+  // [-2.25, 1.5], occurs only in one linear inequality row, which the reduction removes
+  // with it; the row's solved value for y lies outside y's bounds, so the restored y
+  // must sit on the bound that meets the row.
+  struct Case {
+    const char *name;
+    std::vector<double> numbers;
+    Code row;
+    char type;
+    double y;  // the value y takes: the bound nearest the row's solved value
+    bool abs;  // objective sqrt(|x|) instead of sqrt(x)
+  };
+  const std::vector<Case> cases = {
+      {"y <= 1.625", {1.625}, Code().var(1).num(0).op(EP_MINUS), 'L', 1.5, false},
+      {"y <= 1.625, sqrt(|x|)", {1.625}, Code().var(1).num(0).op(EP_MINUS), 'L', 1.5, true},
+      {"-3 - y <= 0", {-3.0}, Code().num(0).var(1).op(EP_MINUS), 'L', -2.25, false},
+      {"-3 - y <= 0, sqrt(|x|)", {-3.0}, Code().num(0).var(1).op(EP_MINUS), 'L', -2.25, true},
+      {"y + 5 >= 0", {5.0}, Code().var(1).num(0).op(EP_PLUS), 'G', -2.25, false},
+      {"x + 2y <= 10", {2.0, 10.0},
+       Code().var(0).num(0).var(1).op(EP_MULTIPLY).op(EP_PLUS).num(1).op(EP_MINUS), 'L', 1.5, false},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    EnvModel e;
+    InstModel im;
+    im.nVars = 2;
+    im.numbers = k.numbers;
+    if (k.abs) im.objective.var(0).op(EP_ABS).op(EP_SQRT);
+    else im.objective.var(0).op(EP_SQRT);
+    im.rows.push_back(k.row);
+    im.rowTypes = std::string(1, k.type);
+    im.lower = {0.25, -2.25};
+    im.upper = {3.75, 1.5};
+    ASSERT_EQ(im.load(e.model), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveGOP(e.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(dinfo(e.model, KX_DINFO_GOP_OBJ), 0.5, 1e-6);
+    // The absolute value loads with auxiliary columns, one of them binary: the point
+    // is then in the MIP record.
+    int n = 0;
+    ASSERT_EQ(KXgetDimensions(e.model, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, nullptr), 0);
+    std::vector<double> x(static_cast<size_t>(std::max(n, 2)));
+    double mipObj = 0.0;
+    if (KXgetPrimalSolution(e.model, x.data()) != 0) {
+      ASSERT_EQ(KXgetMIPSolution(e.model, &mipObj, x.data()), 0);
+    }
+    EXPECT_NEAR(x[0], 0.25, 1e-6);
+    EXPECT_GE(x[1], im.lower[1]);
+    EXPECT_LE(x[1], im.upper[1]);
+    EXPECT_NEAR(x[1], k.y, 1e-9);
+  }
+}
+
 TEST(GopSolve, UnsupportedOperatorIsRefused) {
   EnvModel e;
   InstModel im;

@@ -139,7 +139,15 @@ int restore(KXmodel red, KXmodel m) {
     if ((rc = KXexecuteInstruct(m, 1, 1, r, 0, 0, 0, point.data(), nullptr, nullptr, &v, nullptr,
                                 nullptr, nullptr)))
       return rc;
-    point[j] = x[j] = -v / a;
+    // An equality row is met by the column's solved value.  An inequality row holds for
+    // every value on its side of the solved one, and the elimination made sure one lies
+    // within the column's bounds: the solved value is moved onto the nearer bound when
+    // it lies outside them, which keeps the row met and the column inside its box.
+    double xj = -v / a;
+    const char t = m->pachConTypes ? m->pachConTypes[r] : 'E';
+    if ((t == 'L' || t == 'G') && m->padL && m->padU)
+      xj = std::min(std::max(xj, m->padL[j]), m->padU[j]);
+    point[j] = x[j] = xj;
     if (m->pGopSolution && m->pGopSolution->padX && j < m->pGopSolution->nXLen)
       m->pGopSolution->padX[j] = x[j];
   }
