@@ -84,6 +84,27 @@ double settle_superbasics(ClpSimplex &model, const std::vector<double> &cl,
   return largest;
 }
 
+// The problem in a Clp model with the given costs, its column and row bounds in cl, cu,
+// rl, ru, and the simplex's usual tolerances: tighter ones double the iterations of
+// the values pass on some models (pilot, d2q06c) and gain no objective digit at 1e-6.
+void load_clp(const Problem &p, const double *costs, ClpSimplex &model, std::vector<double> &cl,
+              std::vector<double> &cu, std::vector<double> &rl, std::vector<double> &ru) {
+  const int n = p.n, m = p.m;
+  cl.assign(n, 0.0), cu.assign(n, 0.0), rl.assign(m, 0.0), ru.assign(m, 0.0);
+  for (int j = 0; j < n; ++j) bounds_of(p.colType[j], p.blx[j], p.bux[j], cl[j], cu[j]);
+  for (int i = 0; i < m; ++i) bounds_of(p.rowType[i], p.blc[i], p.buc[i], rl[i], ru[i]);
+  std::vector<int> start(n + 1, 0);
+  if (!p.a.colStart.empty()) start = p.a.colStart;
+  std::vector<int> dummyI(1, 0);
+  std::vector<double> dummyV(1, 0.0);
+  model.setLogLevel(0);  // Clp would print to stdout, past the log function
+  model.loadProblem(n, m, start.data(), p.a.rowIndex.empty() ? dummyI.data() : p.a.rowIndex.data(),
+                    p.a.value.empty() ? dummyV.data() : p.a.value.data(), cl.data(), cu.data(),
+                    costs, rl.data(), ru.data());
+  model.setPrimalTolerance(kCrossoverTol);
+  model.setDualTolerance(kCrossoverTol);
+}
+
 // The simplex can end "primal infeasible" on a feasible model without an optimum (a
 // free column along which the costs fall without end defeats its phases).  The verdict
 // is checked by a solve with zero costs: when that one finds a feasible point, the
@@ -105,6 +126,18 @@ int confirm_infeasible(ClpSimplex &model, const std::vector<double> &c) {
   return iterations + model.numberIterations();
 }
 
+// The dual simplex from the model's basis, the primal one when the dual ends without a
+// verdict, and the check of an infeasibility verdict; returns the iterations made.
+int finish_by_dual(ClpSimplex &model, const std::vector<double> &c) {
+  model.dual();
+  int iterations = model.numberIterations();
+  if (model.status() != 0 && model.status() != 1) {
+    model.primal(0);
+    iterations += model.numberIterations();
+  }
+  return iterations + confirm_infeasible(model, c);
+}
+
 }  // namespace
 
 int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
@@ -116,24 +149,10 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
     const size_t un = (size_t)n, um = (size_t)m;
     if (res.x.size() != un || res.slx.size() != un || res.sux.size() != un || res.y.size() != um)
       fromPoint = false;
-    std::vector<double> cl(n), cu(n), rl(m), ru(m);
-    for (int j = 0; j < n; ++j) bounds_of(p.colType[j], p.blx[j], p.bux[j], cl[j], cu[j]);
-    for (int i = 0; i < m; ++i) bounds_of(p.rowType[i], p.blc[i], p.buc[i], rl[i], ru[i]);
-    std::vector<int> start(n + 1, 0);
-    if (!p.a.colStart.empty()) start = p.a.colStart;
-    const int *idx = p.a.rowIndex.empty() ? nullptr : p.a.rowIndex.data();
-    const double *val = p.a.value.empty() ? nullptr : p.a.value.data();
-    std::vector<int> dummyI(1, 0);
-    std::vector<double> dummyV(1, 0.0);
+    std::vector<double> cl, cu, rl, ru;
     ClpSimplex model;
-    model.setLogLevel(0);  // Clp would print to stdout, past the log function
-    model.loadProblem(n, m, start.data(), idx ? idx : dummyI.data(), val ? val : dummyV.data(),
-                      cl.data(), cu.data(), p.c.data(), rl.data(), ru.data());
+    load_clp(p, p.c.data(), model, cl, cu, rl, ru);
     model.setObjectiveOffset(-p.cfix);
-    // The simplex's usual tolerances: tighter ones double the iterations of the values
-    // pass on some models (pilot, d2q06c) and gain no objective digit at 1e-6.
-    model.setPrimalTolerance(kCrossoverTol);
-    model.setDualTolerance(kCrossoverTol);
     double t1 = t0;
     int iterations = 0;  // each simplex call counts its own; the runs below add them up
     auto primal = [&](int valuesPass) {
@@ -163,12 +182,8 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
       t1 = now_seconds();
       res.primalPushTime = t1 - t0;
     }
-    if (!fromPoint || model.status() != 0) {
-      model.dual();  // finish from whatever basis is left
-      iterations += model.numberIterations();
-    }
-    if (model.status() != 0 && model.status() != 1) primal(0);
-    iterations += confirm_infeasible(model, p.c);
+    // Finish from whatever basis is left.
+    if (!fromPoint || model.status() != 0) iterations += finish_by_dual(model, p.c);
     // Superbasic entries left by an optimal values pass go to their bounds.  Moves at
     // rounding level change no row; after larger ones the simplex restores feasibility
     // and optimality from that basis (a few rounds at most: the primal simplex leaves
@@ -182,10 +197,7 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
       // stalled at belongs to a model without one, and is no answer.  The verdict is
       // taken from a solve from the slack basis, as without a point.
       model.allSlackBasis(true);
-      model.dual();
-      iterations += model.numberIterations();
-      if (model.status() != 0 && model.status() != 1) primal(0);
-      iterations += confirm_infeasible(model, p.c);
+      iterations += finish_by_dual(model, p.c);
       fromPoint = false;
     }
     res.dualPushTime = now_seconds() - t1;
@@ -253,21 +265,10 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
 
 int lp_feasible(const Problem &p, bool *feasible) {
   try {
-    const int n = p.n, m = p.m;
-    std::vector<double> cl(n), cu(n), rl(m), ru(m), zero(n, 0.0);
-    for (int j = 0; j < n; ++j) bounds_of(p.colType[j], p.blx[j], p.bux[j], cl[j], cu[j]);
-    for (int i = 0; i < m; ++i) bounds_of(p.rowType[i], p.blc[i], p.buc[i], rl[i], ru[i]);
-    std::vector<int> start(n + 1, 0);
-    if (!p.a.colStart.empty()) start = p.a.colStart;
-    std::vector<int> dummyI(1, 0);
-    std::vector<double> dummyV(1, 0.0);
+    const std::vector<double> zero(static_cast<size_t>(p.n), 0.0);
+    std::vector<double> cl, cu, rl, ru;
     ClpSimplex model;
-    model.setLogLevel(0);
-    model.loadProblem(n, m, start.data(), p.a.rowIndex.empty() ? dummyI.data() : p.a.rowIndex.data(),
-                      p.a.value.empty() ? dummyV.data() : p.a.value.data(), cl.data(), cu.data(),
-                      zero.data(), rl.data(), ru.data());
-    model.setPrimalTolerance(kCrossoverTol);
-    model.setDualTolerance(kCrossoverTol);
+    load_clp(p, zero.data(), model, cl, cu, rl, ru);
     // Either method alone may end "infeasible" on a feasible model with free columns:
     // infeasibility needs the verdict of both, each from the slack basis.
     model.primal(0);
