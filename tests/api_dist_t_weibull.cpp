@@ -62,6 +62,31 @@ TEST(DistStudentsT, DensityForManyDegreesOfFreedom) {
   }
 }
 
+// For very many degrees of freedom the CDF must keep its digits: the incomplete beta's
+// exponents of size nu / 2 cancel there (references from mpmath at 60 digits).
+TEST(DistStudentsT, CdfForManyDegreesOfFreedom) {
+  const struct {
+    double nu, x, want;
+  } cases[] = {
+      {1e6, -5, 2.8669989354453708e-7},  {1e6, -1, 0.15865537491678906},
+      {1e6, 0.5, 0.69146240626381431},   {1e6, 2, 0.9772497330743404},
+      {1e9, -5, 2.8665162019758142e-7},  {1e9, -1, 0.15865525405244241},
+      {1e9, 0.5, 0.6914624612190029},    {1e9, 2, 0.97724986791684338},
+      {1e12, -5, 2.866515719275123e-7},  {1e12, -1, 0.15865525393157804},
+      {1e12, 0.5, 0.69146246127395809},  {1e12, 2, 0.97724986805168582},
+      {1e15, -5, 2.8665157187924223e-7}, {1e15, -1, 0.15865525393145717},
+      {1e15, 0.5, 0.69146246127401305},  {1e15, 2, 0.97724986805182066},
+  };
+  for (const auto &c : cases) {
+    double r = 0;
+    ASSERT_EQ(KXcalcCdfStudentsT(c.x, c.nu, &r), 0) << c.nu << " " << c.x;
+    EXPECT_TRUE(RelNear(r, c.want, 1e-12)) << c.nu << " " << c.x << ": " << r;
+  }
+  double q = 0;
+  ASSERT_EQ(KXcalcCdfInverseStudentsT(0.975, 1e12, &q), 0);
+  EXPECT_TRUE(RelNear(q, 1.9599639845424265, 1e-9)) << q;
+}
+
 TEST(DistStudentsT, TailLimitsAndTruncation) {
   const struct {
     double nu, lim;

@@ -1,14 +1,33 @@
 // Student's t distribution with nu > 0 degrees of freedom (not necessarily whole).  The
 // CDF is a regularized incomplete beta function; the quantile comes from the root
 // search over [-9999999, 9999999].  Both tails are cut where the density falls to 1e-15.
+// For very many degrees of freedom the CDF is the expansion about the normal CDF.
 #include <cmath>
 
 #include "random/dist_common.h"
+#include "random/dist_normal.h"
 #include "random/dist_root.h"
 
 namespace {
 
 constexpr double kBox = 9999999.0;
+
+// From a million degrees of freedom the incomplete beta below works with exponents of
+// size nu / 2 on a point within 1e-16 of 1/2, and the cancellation leaves few digits
+// (1e-9 relative at a million, none at 1e12).  There the CDF comes from the first two
+// terms of its expansion about the normal CDF in powers of 1 / nu, whose remainder is
+// of order 1 / nu^3: below 1e-12 relative even where the density meets the tail cut.
+constexpr double kLargeNu = 1e6;
+
+double cdf_large_nu(double x, double nu) {
+  // Beyond 40 the normal density underflows and the terms below would overflow.
+  if (std::fabs(x) > 40.0) return x > 0 ? 1.0 : 0.0;
+  const double x2 = x * x;
+  const double g1 = x * (x2 + 1.0) / 4.0;
+  const double g2 = x * (((3.0 * x2 - 7.0) * x2 - 5.0) * x2 - 3.0) / 96.0;
+  const double phi = std::exp(-0.5 * x2) / DIST_SQRT_2PI;
+  return 0.5 * std::erfc(-x / std::sqrt(2.0)) - phi * (g1 / nu + g2 / (nu * nu));
+}
 
 struct StudentT {
   double nu, lnB;
@@ -43,11 +62,15 @@ int cdf_eval(double x, const StudentT &t, double *f) {
     *f = x > 0 ? 1.0 : 0.0;
     return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
   }
-  // s = sqrt(x^2 + nu) without overflow for a large |x|.
-  const double s = std::hypot(x, std::sqrt(t.nu));
-  const double u = (x + s) / (2.0 * s);
   double F = 0;
-  if (const int rc = KXI_calcRegIncompleteBetaFunction(u, t.nu / 2.0, t.nu / 2.0, &F)) return rc;
+  if (t.nu >= kLargeNu) {
+    F = cdf_large_nu(x, t.nu);
+  } else {
+    // s = sqrt(x^2 + nu) without overflow for a large |x|.
+    const double s = std::hypot(x, std::sqrt(t.nu));
+    const double u = (x + s) / (2.0 * s);
+    if (const int rc = KXI_calcRegIncompleteBetaFunction(u, t.nu / 2.0, t.nu / 2.0, &F)) return rc;
+  }
   if (F >= DIST_CDF_BAND_LOW && F <= DIST_CDF_BAND_HIGH) {
     *f = F;
     return 0;
