@@ -213,6 +213,29 @@ TEST(DistLaplaceLogistic, ReferenceValuesAndRoundTrips) {
   }
 }
 
+// Far below the location and at tiny scales the derivatives are numbers, not 0 times
+// infinity: the logistic one is odd about the location and equals about
+// exp(z) / s^2 for z = (x - mu) / s far below it.
+TEST(DistLaplaceLogistic, DerivativesFarFromTheLocationAndAtTinyScales) {
+  double r = 1, q = 1;
+  for (const double t : {0.5, 3.0, 30.0, 700.0}) {
+    ASSERT_EQ(KXcalcFirstPdfDerivativeLogistic(2 - 2 * t, 2, 2, &r), 0) << t;
+    ASSERT_EQ(KXcalcFirstPdfDerivativeLogistic(2 + 2 * t, 2, 2, &q), 0) << t;
+    EXPECT_GT(r, 0) << t;
+    EXPECT_TRUE(RelNear(r, -q, 1e-13)) << t << ": " << r << " " << q;
+  }
+  ASSERT_EQ(KXcalcFirstPdfDerivativeLogistic(-700, 0, 1, &r), 0);
+  EXPECT_TRUE(RelNear(r, std::exp(-700.0), 1e-12)) << r;
+  ASSERT_EQ(KXcalcFirstPdfDerivativeLogistic(-1e10, 0, 1, &r), 0);
+  EXPECT_EQ(r, 0);
+  ASSERT_EQ(KXcalcFirstPdfDerivativeLogistic(-1, 0, 1e-300, &r), 0);
+  EXPECT_EQ(r, 0);
+  ASSERT_EQ(KXcalcFirstPdfDerivativeLaplace(-1, 0, 1e-300, &r), 0);
+  EXPECT_EQ(r, 0);
+  ASSERT_EQ(KXcalcFirstPdfDerivativeLaplace(-700e-160, 0, 1e-160, &r), 0);
+  EXPECT_TRUE(RelNear(r, std::exp(-700.0) / 2e-160 / 1e-160, 1e-12)) << r;
+}
+
 TEST(DistLaplaceLogistic, CutPointsAndPointMasses) {
   double a = 0, b = 0, r = 0;
   ASSERT_EQ(KXcalcLimitingXLaplace(&a, &b), 0);

@@ -135,6 +135,18 @@ TEST(DistStudentsT, ErrorCasesInCheckOrder) {
 
 // ---- Weibull ----
 
+// Far in the tail the density is the cut's 0, not 0 times an overflowed power.
+TEST(DistWeibull, DensityFarInTheTail) {
+  const struct {
+    double x, scale, shape;
+  } cases[] = {{1e200, 2, 7}, {1e308, 1, 2}, {1e10, 1, 1e10}, {7, 2, 1e10}};
+  for (const auto &c : cases) {
+    double r = 1;
+    EXPECT_EQ(KXcalcPdfWeibull(c.x, c.scale, c.shape, &r), 2353) << c.x << " " << c.shape;
+    EXPECT_EQ(r, 0) << c.x << " " << c.shape;
+  }
+}
+
 TEST(DistWeibull, ReferenceValuesAndRoundTrips) {
   double r = 0;
   ASSERT_EQ(KXcalcCdfWeibull(0.8, 1, 1.5, &r), 0);

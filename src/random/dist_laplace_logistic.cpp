@@ -37,8 +37,9 @@ KXAPI int KXcalcFirstPdfDerivativeLaplace(double dX, double dMu, double dB, doub
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(dB > 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
   if (dX == dMu) return KXERR_DERIVATIVE_UNAVAILABLE;
-  const double b2 = 2.0 * dB * dB;
-  *pdResult = dX < dMu ? std::exp((dX - dMu) / dB) / b2 : -std::exp((dMu - dX) / dB) / b2;
+  // Divided by 2b and then by b: 2b^2 itself underflows for a scale near 1e-160.
+  const double e = dX < dMu ? std::exp((dX - dMu) / dB) : -std::exp((dMu - dX) / dB);
+  *pdResult = e / (2.0 * dB) / dB;
   return 0;
 }
 
@@ -72,9 +73,19 @@ KXAPI int KXcalcCdfInverseLogistic(double dP, double dMu, double dS, double *pdR
 KXAPI int KXcalcFirstPdfDerivativeLogistic(double dX, double dMu, double dS, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(dS > 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  // f'(x) = w (w - 1) / (s^2 (1 + w)^3) with w = exp((mu - x) / s).  Below the location
+  // w overflows (x = mu - 800 s); there the same value is v (1 - v) / (s^2 (1 + v)^3)
+  // with v = 1 / w, which stays within (0, 1].  The division by s comes last: s^2
+  // underflows for a scale near 1e-160.
+  if (dX < dMu) {
+    const double v = std::exp((dX - dMu) / dS);
+    const double d = 1.0 + v;
+    *pdResult = v * (1.0 - v) / (d * d * d) / dS / dS;
+    return 0;
+  }
   const double w = std::exp((dMu - dX) / dS);
   const double d = 1.0 + w;
-  *pdResult = w * (w - 1.0) / (dS * dS * d * d * d);
+  *pdResult = w * (w - 1.0) / (d * d * d) / dS / dS;
   return 0;
 }
 

@@ -11,7 +11,11 @@ namespace {
 constexpr double kBoxHigh = 9999999.0;
 
 double density(double x, double lambda, double k) {
-  return (k / lambda) * std::pow(x / lambda, k - 1.0) * std::exp(-std::pow(x / lambda, k));
+  // Far in the tail the exponential underflows while the power before it may overflow
+  // (x = 1e200, k = 7): their product is 0, not 0 times infinity.
+  const double e = std::exp(-std::pow(x / lambda, k));
+  if (e == 0) return 0.0;
+  return (k / lambda) * std::pow(x / lambda, k - 1.0) * e;
 }
 
 // Bisection for the root of g on [lo, hi], where g(lo) > 0 >= g(hi) and g falls on the
