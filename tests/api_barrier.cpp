@@ -345,7 +345,8 @@ TEST(Barrier, InfeasibleAndUnboundedQp) {
 }
 
 // Models without a feasible point that still have a ray of unboundedness (primal and
-// dual infeasible): the ray alone must not make them unbounded.
+// dual infeasible): the ray alone, found by the barrier or by a presolve reduction,
+// must not make them unbounded.
 TEST(Barrier, InfeasibleModelsWithARayAreInfeasible) {
   {
     // Three cones and one row a'x >= 0.074 with a'x <= 0 on every cone point (-a lies in
@@ -370,7 +371,6 @@ TEST(Barrier, InfeasibleModelsWithARayAreInfeasible) {
     load_dense(f.model, 1, {0, -1, 0, 0}, {{1, 1, 0, 0}, {0, 0, 1, 1}, {0, 0, 1, 2}}, "GGL",
                {0, 2, 1}, {-kInf, -kInf, 0, 0}, {kInf, kInf, kInf, kInf});
     load_x0_squared(f.model);
-    ASSERT_EQ(KXsetModelIntParameter(f.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
     expect_barrier_status(f.model, KX_STATUS_INFEASIBLE);
   }
   {
@@ -381,7 +381,6 @@ TEST(Barrier, InfeasibleModelsWithARayAreInfeasible) {
     const int rows[] = {0, 0}, c1[] = {0, 2}, c2[] = {0, 2};
     const double q[] = {2, 2};
     ASSERT_EQ(KXloadQCData(f.model, 2, rows, c1, c2, q), 0);
-    ASSERT_EQ(KXsetModelIntParameter(f.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
     expect_barrier_status(f.model, KX_STATUS_INFEASIBLE);
   }
 }
