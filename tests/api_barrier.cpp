@@ -344,6 +344,47 @@ TEST(Barrier, InfeasibleAndUnboundedQp) {
   }
 }
 
+// Models without a feasible point that still have a ray of unboundedness (primal and
+// dual infeasible): the ray alone, found by the barrier or by a presolve reduction,
+// must not make them unbounded.
+TEST(Barrier, InfeasibleModelsWithARayAreInfeasible) {
+  {
+    // Three cones and one row a'x >= 0.074 with a'x <= 0 on every cone point (-a lies in
+    // each cone, on the boundary of the second); the second cone's ray (1, -1) keeps
+    // a'x = 0 and lowers the objective by 1.265 per unit.  Reduced from a random sweep.
+    for (int sense : {1, -1}) {
+      EnvModel f;
+      std::vector<double> c{-0.9524, 0.4879, -0.3178, -0.5923, 0.7341,
+                            -0.6367, 0.6284,  -0.2570, -0.0397, 0.0099};
+      for (double &v : c) v *= sense;
+      load_dense(f.model, sense, c,
+                 {{-3.62, -1.706, 1.905, 2.314, 0.0296, -1.25, -1.25, -4.457, -2.207, 1.965}},
+                 "G", {0.074}, std::vector<double>(10, -kInf), std::vector<double>(10, kInf));
+      load_cones(f.model, "QQQ", {0, 5, 7, 10}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+      expect_barrier_status(f.model, KX_STATUS_INFEASIBLE);
+    }
+  }
+  {
+    // min x^2 - y s.t. x + y >= 0 (unbounded along y), and z0 + z1 >= 2 with
+    // z0 + 2 z1 <= 1, z >= 0, which no point meets.
+    EnvModel f;
+    load_dense(f.model, 1, {0, -1, 0, 0}, {{1, 1, 0, 0}, {0, 0, 1, 1}, {0, 0, 1, 2}}, "GGL",
+               {0, 2, 1}, {-kInf, -kInf, 0, 0}, {kInf, kInf, kInf, kInf});
+    load_x0_squared(f.model);
+    expect_barrier_status(f.model, KX_STATUS_INFEASIBLE);
+  }
+  {
+    // min -y s.t. x^2 + z^2 <= 1 and z >= 2, y free.
+    EnvModel f;
+    load_dense(f.model, 1, {0, -1, 0}, {{0, 0, 0}, {0, 0, 1}}, "LG", {1, 2},
+               {-kInf, -kInf, -kInf}, {kInf, kInf, kInf});
+    const int rows[] = {0, 0}, c1[] = {0, 2}, c2[] = {0, 2};
+    const double q[] = {2, 2};
+    ASSERT_EQ(KXloadQCData(f.model, 2, rows, c1, c2, q), 0);
+    expect_barrier_status(f.model, KX_STATUS_INFEASIBLE);
+  }
+}
+
 TEST(Barrier, NonConvexQuadraticTerms) {
   // min -x^2 + y on [0, 1]^2 with x + y >= 0: not convex.
   auto load = [](KXmodel m, int sense, double q0) {

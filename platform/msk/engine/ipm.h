@@ -136,7 +136,8 @@ enum BasisStatus : int {
 struct Result {
   Status status = kNumericalFailure;
   bool certificate = false;  // the vectors hold an infeasibility certificate, not a solution
-  // With kDualInfeasible on an LP: the simplex found no feasible point either, so the
+  // With kDualInfeasible: a solve of the constraints alone (the simplex for an LP, the
+  // barrier with a zero objective otherwise) found no feasible point either, so the
   // model is primal and dual infeasible (not unbounded).
   bool primalInfeasibleToo = false;
   std::vector<double> x;     // size n

@@ -1,5 +1,6 @@
 // Entry point of the barrier engine: conversion, scaling, the homogeneous iterations,
 // the map back to the user's variables and duals, and the crossover for LPs.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -131,6 +132,26 @@ void map_back(const Problem &p, const ConicForm &cf, const std::vector<double> &
   res.dualInf = dinf;
 }
 
+// A ray of unboundedness of a conic or quadratic problem says nothing of its
+// feasibility: the same constraints are solved with a zero objective, which has no ray,
+// and *infeasible is set only for a verified certificate of primal infeasibility.
+int conic_infeasible(const Problem &prob, const Options &opt, double t0, bool *infeasible) {
+  *infeasible = false;
+  Problem feas = prob;
+  feas.c.assign(static_cast<size_t>(prob.n), 0.0);
+  feas.cfix = 0.0;
+  feas.q = CscMatrix();
+  Options o = opt;
+  o.log = nullptr;
+  o.verbosity = 0;
+  o.crossover = false;
+  if (opt.maxTime >= 0.0) o.maxTime = std::max(0.0, opt.maxTime - (now_seconds() - t0));
+  Result r;
+  if (int rc = solve(feas, o, r)) return rc;
+  *infeasible = r.status == kPrimalInfeasible && r.certificate;
+  return 0;
+}
+
 }  // namespace
 
 int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, ConicResult &cr,
@@ -184,6 +205,12 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
     if (int rc = lp_feasible(prob, &feasible)) return rc;
     res.primalInfeasibleToo = !feasible;
     if (!feasible) log("Barrier: the model has no feasible point either.");
+  }
+  if (!lp && res.status == kDualInfeasible && res.certificate) {
+    bool infeasible = false;
+    if (int rc = conic_infeasible(prob, opt, t0, &infeasible)) return rc;
+    res.primalInfeasibleToo = infeasible;
+    if (infeasible) log("Barrier: the model has no feasible point either.");
   }
   std::snprintf(line, sizeof line, "Barrier: answer (status %d) given by the %s.", (int)res.status,
                 road);

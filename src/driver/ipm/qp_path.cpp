@@ -151,7 +151,10 @@ int opt_solve_qp_nlp(KXmodel m, int code) {
       free_record(&rec);
       return opt_dispatch_nlp_solver(m, code, L);
     }
-    if (status < 0 && lp->nIuSol == 0) {
+    // Any other negative status than -1 is a reduction that proves the dual infeasible,
+    // which says nothing of primal feasibility: a quadratic model goes to the barrier as
+    // loaded (below), which tells an unbounded model from one without a feasible point.
+    if (status < 0 && lp->nIuSol == 0 && (status == -1 || m->nQCnnz == 0)) {
       if (R) KXdeleteModel(&R);
       free_record(&rec);
       m->pSolution->nModelStatus = status == -1 ? KX_STATUS_INFEASIBLE : KX_STATUS_UNBOUNDED;
