@@ -139,6 +139,41 @@ TEST(CorrInduce, PearsonTargetOfSamplesWithDifferentSpreads) {
   EXPECT_EQ(sorted(b.induced()), sorted(b.points()));
 }
 
+// Scaling each sample's values by its largest absolute point + 1 before the transform
+// (option 705) must not change what the induction reaches: samples of very different
+// magnitudes take the same target and the same induced points as without the scaling.
+TEST(CorrInduce, ScaledValuesReachTheSameTarget) {
+  for (int type : {KX_CORR_PEARSON, KX_CORR_SPEARMAN}) {
+    SCOPED_TRACE(type);
+    Env e;
+    KXrg g = KXcreateRG(e.env, KX_RG_MT19937);
+    KXsetRGSeed(g, 5);
+    std::unique_ptr<KXrgRec, void (*)(KXrgRec *)> own(g, [](KXrgRec *p) { KXdisposeRG(&p); });
+    Samp a(e.env, KX_DIST_NORMAL, {0, 1}, 2000, 0, g);
+    Samp b(e.env, KX_DIST_NORMAL, {50, 1}, 2000, 0, g);
+    Samp c(e.env, KX_DIST_NORMAL, {-5, 3}, 2000, 0, g);
+    KXsamp s[3] = {a.s, b.s, c.s};
+    const int rows[] = {0, 1, 2, 1, 2, 2}, cols[] = {0, 1, 2, 0, 0, 1};
+    const double vals[] = {1, 1, 1, 0.6, -0.3, 0.2};
+    ASSERT_EQ(KXsampInduceCorrelation(s, 3, type, 6, rows, cols, vals), 0);
+    const std::vector<std::vector<double>> plain = {a.induced(), b.induced(), c.induced()};
+    ASSERT_EQ(KXsetEnvIntParameter(e.env, KX_IPARAM_CORR_SCALE, 1), 0);
+    ASSERT_EQ(KXsampInduceCorrelation(s, 3, type, 6, rows, cols, vals), 0);
+    int nnz = 0, r[6], k[6];
+    double v[6];
+    ASSERT_EQ(KXsampGetCorrelationMatrix(s, 3, 1, type, &nnz, r, k, v), 0);
+    for (int i = 0; i < nnz; ++i)
+      for (int t = 3; t < 6; ++t) {
+        if (r[i] == rows[t] && k[i] == cols[t]) {
+          EXPECT_NEAR(v[i], vals[t], 0.03) << r[i] << "," << k[i];
+        }
+      }
+    EXPECT_EQ(a.induced(), plain[0]);
+    EXPECT_EQ(b.induced(), plain[1]);
+    EXPECT_EQ(c.induced(), plain[2]);
+  }
+}
+
 TEST(CorrInduce, IdentityTargetPermutesAndEitherTriangleGivesTheSamePoints) {
   Env e;
   Samp a(e.env, KX_DIST_NORMAL, {0, 1}, 200, 3), b(e.env, KX_DIST_UNIFORM, {0, 1}, 200, 4),

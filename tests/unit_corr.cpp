@@ -335,6 +335,33 @@ TEST(Histogram, WeightsAndTheirFaults) {
   KXdeleteEnv(&env);
 }
 
+// The automatic count floor(1.5 n^(1/3) + 0.5) for sizes that are cubes, where the
+// floating cube root may land just below the whole number (cbrt(3375) < 15).
+TEST(Histogram, AutomaticBinCountOfCubeSizes) {
+  int err = 0;
+  KXenv env = KXcreateEnv(&err);
+  KXmodel model = KXcreateModel(env, &err);
+  const struct {
+    int n, bins;
+  } cases[] = {{27, 5}, {125, 8}, {3375, 23}, {19683, 41}, {50653, 56}, {300763, 101}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.n);
+    std::vector<double> v(c.n);
+    for (int i = 0; i < c.n; ++i) v[i] = 0.5 * i;
+    std::vector<int> counts(c.n);
+    int k = 0;
+    ASSERT_EQ(KXgetHistogram(model, c.n, v.data(), nullptr, 0, 0, &k, counts.data(), nullptr, nullptr, nullptr,
+                             nullptr, nullptr),
+              0);
+    EXPECT_EQ(k, c.bins);
+    int total = 0;
+    for (int i = 0; i < k; ++i) total += counts[i];
+    EXPECT_EQ(total, c.n);
+  }
+  KXdeleteModel(&model);
+  KXdeleteEnv(&env);
+}
+
 void collect(KXmodel, const char *line, void *data) { static_cast<std::string *>(data)->append(line); }
 
 TEST(Histogram, PrintsOnTheStochasticLogOnly) {

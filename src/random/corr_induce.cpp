@@ -132,24 +132,30 @@ int corr_induce_scores(KXenv env, int d, int n, std::vector<std::vector<double>>
   // would reach a correlation other than H.  So each score is divided by the standard
   // deviation of its sample (the one E is made with); a constant shift of a sample's
   // scores moves its transformed scores by a constant and leaves their ranks alone.
-  std::vector<double> unit(d);
+  // With the scaling option the values are first divided by (largest absolute point +
+  // 1) and the transformed scores multiplied back; the standard deviation is then that
+  // of the scaled values, so the scaled scores have unit variance as well (dividing by
+  // the scale factor on top of the unscaled deviation would give the samples different
+  // spreads again).
+  std::vector<double> unit(d), factor(d);
   for (int j = 0; j < d; ++j) {
+    factor[j] = o.scale == 1 ? scale[j] : 1.0;
     double m = 0, ss = 0;
     for (int i = 0; i < n; ++i) m += scores[j][i];
     m /= n;
     for (int i = 0; i < n; ++i) ss += (scores[j][i] - m) * (scores[j][i] - m);
     const double sd = n > 1 ? std::sqrt(ss / (n - 1)) : 0.0;
-    unit[j] = (sd <= 1e-8 ? 1.0 : sd) * (o.scale == 1 ? scale[j] : 1.0);
+    unit[j] = (sd <= 1e-8 ? 1.0 : sd) / factor[j];
   }
 
   // z = F_H F_E^-1 x for every point.
   std::vector<double> x(d), y(d), z(d);
   std::vector<std::vector<double>> induced(d, std::vector<double>(n));
   for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < d; ++j) x[j] = scores[j][i] / unit[j];
+    for (int j = 0; j < d; ++j) x[j] = scores[j][i] / factor[j] / unit[j];
     if ((rc = stat_factor_solve(&w.fE, x.data(), y.data())) != 0) return rc;
     if ((rc = stat_factor_times(&w.fH, y.data(), z.data())) != 0) return rc;
-    for (int j = 0; j < d; ++j) induced[j][i] = z[j] * (o.scale == 1 ? scale[j] : 1.0);
+    for (int j = 0; j < d; ++j) induced[j][i] = z[j] * factor[j];
   }
 
   // The point whose value has rank t goes to the place whose score has rank t.

@@ -21,19 +21,28 @@ struct Bins {
   double *probs, *low, *high, *left, *right;
 };
 
+// n^(1/3), exact when n is a cube: the floating cube root of a cube may come out just
+// below the whole number (cbrt(3375) < 15), and the floor of the first rule below then
+// loses a bin exactly where 1.5 n^(1/3) + 0.5 is whole.
+double cube_root(int n) {
+  const double c = std::cbrt(static_cast<double>(n));
+  const double r = std::nearbyint(c);
+  return r * r * r == static_cast<double>(n) ? r : c;
+}
+
 // The automatic number of bins: 1 the rule 1.5 n^(1/3), otherwise the normal reference
 // rule (high - low) n^(1/3) / (3.49 s); between 1 and n.
 int auto_bins(int n, const double *v, double lo, double hi, int rule) {
   double k = 0;
   if (rule == 1) {
-    k = std::floor(1.5 * std::cbrt(static_cast<double>(n)) + 0.5);
+    k = std::floor(1.5 * cube_root(n) + 0.5);
   } else {
     double m = 0, ss = 0;
     for (int i = 0; i < n; ++i) m += v[i];
     m /= n;
     for (int i = 0; i < n; ++i) ss += (v[i] - m) * (v[i] - m);
     const double s = n > 1 ? std::sqrt(ss / (n - 1)) : 0.0;
-    k = s > 0 ? std::trunc((hi - lo) * std::cbrt(static_cast<double>(n)) / (3.49 * s)) : 1;
+    k = s > 0 ? std::trunc((hi - lo) * cube_root(n) / (3.49 * s)) : 1;
   }
   if (!(k >= 1)) k = 1;
   if (k > n) k = n;
