@@ -111,6 +111,54 @@ TEST(ApiBlockFile, ExplicitFormRoundTrip) {
   EXPECT_NE(gen.find("    C0000000  TIME0001"), std::string::npos);
 }
 
+// A model without names (or with row names only) writes generated names; reading the
+// file into a copy of that model finds its rows and columns under those names.
+TEST(ApiBlockFile, GeneratedNamesReadBack) {
+  struct Case {
+    bool rowNames;
+    int nBlock, type;
+  };
+  for (const Case cs : {Case{false, 0, 2}, Case{false, 2, 4}, Case{true, 2, 3}, Case{true, 0, 2}}) {
+    EnvModel em;
+    ASSERT_EQ(kxtest::load(em.model, named_model()), 0);
+    if (cs.rowNames) {
+      std::vector<std::string> rn = {"A1", "A2", "B1", "B2"};
+      std::vector<char *> rp;
+      for (auto &s : rn) rp.push_back(&s[0]);
+      ASSERT_EQ(KXloadNameData(em.model, "HALF", "OBJ", nullptr, nullptr, nullptr, rp.data(), nullptr,
+                               nullptr),
+                0);
+    }
+    ASSERT_EQ(KXfindBlockStructure(em.model, cs.nBlock, cs.type), 0);
+    int nb = 0, type = 0;
+    std::vector<int> rows(4), cols(5);
+    ASSERT_EQ(KXgetBlockStructure(em.model, &nb, rows.data(), cols.data(), &type), 0);
+    TempFile f("generated");
+    ASSERT_EQ(KXwriteBlockStructure(em.model, f.path.c_str()), 0);
+    int err = 0;
+    KXmodel copy = KXcopyModel(em.model, &err);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(KXreadBlockStructure(copy, f.path.c_str()), 0) << cs.type;
+    int nb2 = 0;
+    std::vector<int> rows2(4, -9), cols2(5, -9);
+    EXPECT_EQ(KXgetBlockStructure(copy, &nb2, rows2.data(), cols2.data(), nullptr), 0);
+    EXPECT_EQ(nb2, nb) << cs.type;
+    EXPECT_EQ(rows2, rows) << cs.type;
+    EXPECT_EQ(cols2, cols) << cs.type;
+    KXdeleteModel(&copy);
+  }
+  // A generated name past the model's rows, or not in the generated form, is unknown.
+  for (const char *row : {"R0000004", "R000001", "R00000001", "X0000001"}) {
+    EnvModel em;
+    ASSERT_EQ(kxtest::load(em.model, named_model()), 0);
+    TempFile f("generated_bad");
+    f.write(std::string("TIME\nPERIODS       EXPLICIT\n    P0\nROWS\n    R0000000  P0\n") +
+            "    R0000001  P0\n    R0000002  P0\n    " + row + "  P0\nCOLUMNS\n    C0000000  P0\n" +
+            "    C0000001  P0\n    C0000002  P0\n    C0000003  P0\n    C0000004  P0\nENDATA\n");
+    EXPECT_EQ(KXreadBlockStructure(em.model, f.path.c_str()), KXERR_TIME_FILE_ERROR) << row;
+  }
+}
+
 TEST(ApiBlockFile, ImplicitFormGivesRangesOfRowsAndColumns) {
   EnvModel em;
   load_grid(em.model);

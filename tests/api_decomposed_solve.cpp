@@ -156,4 +156,97 @@ TEST(DecomposedSolve, ModelsWithoutBlocksTakeTheOrdinaryRoads) {
   EXPECT_EQ(std::string::npos, log2.find("Falling back"));
 }
 
+// A small linear model given column by column, for the verdict tables below.
+struct SmallLp {
+  int sense;
+  std::string types;
+  std::vector<double> b, c, lower, upper;
+  std::vector<int> starts, rows;
+  std::vector<double> coef;
+  int load(KXmodel m) const {
+    return KXloadLPData(m, static_cast<int>(b.size()), static_cast<int>(c.size()), sense, 0.0,
+                        c.data(), b.data(), types.c_str(), static_cast<int>(coef.size()),
+                        starts.data(), nullptr, coef.data(), rows.data(), lower.data(),
+                        upper.data());
+  }
+};
+
+struct Verdict {
+  int rc = -1, status = -1;
+  double obj = NAN;
+};
+
+Verdict verdict(const SmallLp &lp, int type, int method) {
+  Verdict v;
+  EnvModel em;
+  EXPECT_EQ(0, lp.load(em.model));
+  EXPECT_EQ(0, KXsetModelIntParameter(em.model, KX_IPARAM_DECOMPOSITION_TYPE, type));
+  v.rc = KXoptimize(em.model, method, &v.status);
+  if (v.status == KX_STATUS_BASIC_OPTIMAL) KXgetObjective(em.model, &v.obj);
+  return v;
+}
+
+struct VerdictCase {
+  const char *name;
+  SmallLp lp;
+  int expected;  // the status of the primal simplex method
+  double obj;    // the optimum when there is one
+};
+
+// The first block of each model is unbounded on its own (max x1 + x2 with x1 - x2 <= 1,
+// x >= 0).  The whole model is infeasible when a later block is, or when a row without
+// entries cannot hold; it is unbounded only when everything else is feasible.  Models
+// without any entry have no block at all and are solved as they are.
+const VerdictCase kVerdictCases[] = {
+    {"UnboundedBlockThenInfeasibleBlock",
+     {KX_MAX, "LL", {1, -1}, {1, 1, 1}, {0, 0, 0}, {1e30, 1e30, 1e30}, {0, 1, 2, 3}, {0, 0, 1},
+      {1, -1, 1}},
+     KX_STATUS_INFEASIBLE, NAN},
+    {"UnboundedBlockAndAnEmptyRowThatCannotHold",
+     {KX_MAX, "LLE", {1, 4, 2}, {1, 1, 1}, {0, 0, 0}, {1e30, 1e30, 1e30}, {0, 1, 2, 3},
+      {0, 0, 1}, {1, -1, 1}},
+     KX_STATUS_INFEASIBLE, NAN},
+    {"UnboundedBlockWithFeasibleRest",
+     {KX_MAX, "LLE", {1, 4, 0}, {1, 1, 1}, {0, 0, 0}, {1e30, 1e30, 1e30}, {0, 1, 2, 3},
+      {0, 0, 1}, {1, -1, 1}},
+     KX_STATUS_UNBOUNDED, NAN},
+    {"NoEntriesAndAnEqualityThatCannotHold",
+     {KX_MAX, "EL", {1000, 2}, {-3, -5}, {-3, -1e30}, {0, 1e30}, {0, 0, 0}, {}, {}},
+     KX_STATUS_INFEASIBLE, NAN},
+    {"NoEntriesAndAnOptimum",
+     {KX_MAX, "EL", {0, 2}, {1, 2}, {0, -1}, {3, 4}, {0, 0, 0}, {}, {}},
+     KX_STATUS_BASIC_OPTIMAL, 11.0},
+};
+
+class DecomposedVerdict : public ::testing::TestWithParam<VerdictCase> {};
+
+TEST_P(DecomposedVerdict, MatchesTheWholeModel) {
+  const VerdictCase &cs = GetParam();
+  const Verdict primal = verdict(cs.lp, 2, KX_METHOD_PRIMAL_SIMPLEX);
+  ASSERT_EQ(0, primal.rc);
+  EXPECT_EQ(cs.expected, primal.status);
+  if (cs.expected == KX_STATUS_BASIC_OPTIMAL) {
+    EXPECT_NEAR(cs.obj, primal.obj, 1e-9);
+  }
+  for (int method : {KX_METHOD_AUTO, KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}) {
+    const Verdict blocks = verdict(cs.lp, 2, method), whole = verdict(cs.lp, 0, method);
+    ASSERT_EQ(0, whole.rc) << method;
+    EXPECT_EQ(0, blocks.rc) << method;
+    // "Infeasible or unbounded" from a block is true of the whole model as well.
+    const bool undecided = blocks.status == KX_STATUS_INFORUNB &&
+                           (whole.status == KX_STATUS_INFEASIBLE || whole.status == KX_STATUS_UNBOUNDED);
+    if (!undecided) {
+      EXPECT_EQ(whole.status, blocks.status) << method;
+    }
+    if (whole.status == KX_STATUS_BASIC_OPTIMAL) {
+      EXPECT_NEAR(whole.obj, blocks.obj, 1e-9) << method;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, DecomposedVerdict, ::testing::ValuesIn(kVerdictCases),
+                         [](const ::testing::TestParamInfo<VerdictCase> &info) {
+                           return std::string(info.param.name);
+                         });
+
 }  // namespace

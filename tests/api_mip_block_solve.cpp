@@ -241,3 +241,78 @@ TEST(ApiMipBlockSolve, SetPackingBlocksAreSettledByEnumerationAtTheRoot) {
     EXPECT_EQ(lps, 0) << seed;
   }
 }
+
+namespace {
+
+struct BlockVerdictCase {
+  const char *name;
+  kxtest::DenseLp lp;
+  int expected;  // the whole model's MIP status
+  double obj;    // its optimum when it has one
+};
+
+kxtest::DenseLp dense(int sense, const std::string &types, std::vector<double> b,
+                      std::vector<double> c, std::vector<double> l, std::vector<double> u,
+                      std::vector<std::vector<double>> a) {
+  kxtest::DenseLp lp;
+  lp.sense = sense;
+  lp.types = types;
+  lp.b = std::move(b);
+  lp.c = std::move(c);
+  lp.l = std::move(l);
+  lp.u = std::move(u);
+  lp.a = std::move(a);
+  return lp;
+}
+
+// Integer models whose blocks alone do not settle the verdict: a row without entries
+// that zero activity cannot satisfy makes the model infeasible whatever the blocks
+// say, and a matrix without entries has no block at all.
+const BlockVerdictCase kBlockVerdictCases[] = {
+    {"EmptyEqualityRowThatCannotHold",
+     dense(KX_MAX, "LLE", {4, 3, 1}, {1, 2}, {0, 0}, {5, 5}, {{2, 0}, {0, 1}, {0, 0}}),
+     KX_STATUS_INFEASIBLE, NAN},
+    {"EmptyLessEqualRowThatCannotHold",
+     dense(KX_MAX, "LLL", {4, 3, -1}, {1, 2}, {0, 0}, {5, 5}, {{2, 0}, {0, 1}, {0, 0}}),
+     KX_STATUS_INFEASIBLE, NAN},
+    {"EmptyRowsThatHold",
+     dense(KX_MAX, "LLEG", {4, 3, 0, -2}, {1, 2}, {0, 0}, {5, 5},
+           {{2, 0}, {0, 1}, {0, 0}, {0, 0}}),
+     KX_STATUS_OPTIMAL, 8.0},
+    {"NoEntriesAndAnEqualityThatCannotHold",
+     dense(KX_MAX, "EL", {1000, 2}, {3, 5}, {-3, 0}, {0, 4}, {{0, 0}, {0, 0}}),
+     KX_STATUS_INFEASIBLE, NAN},
+    {"NoEntriesAndAnOptimum",
+     dense(KX_MAX, "EL", {0, 2}, {3, -5}, {-3, -1}, {2, 4}, {{0, 0}, {0, 0}}), KX_STATUS_OPTIMAL,
+     11.0},
+};
+
+class ApiMipBlockVerdict : public ::testing::TestWithParam<BlockVerdictCase> {};
+
+}  // namespace
+
+TEST_P(ApiMipBlockVerdict, MatchesTheSearchOfTheWholeModel) {
+  const BlockVerdictCase &cs = GetParam();
+  const std::string ints(cs.lp.c.size(), 'I');
+  Result byType[2];
+  for (int t = 0; t < 2; ++t) {
+    EnvModel em;
+    ASSERT_EQ(load_mip(em.model, cs.lp, ints), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_DECOMPOSITION_TYPE, t == 0 ? 0 : 2), 0);
+    byType[t] = solve(em.model);
+  }
+  const Result &whole = byType[0], &blocks = byType[1];
+  ASSERT_EQ(whole.rc, 0);
+  ASSERT_EQ(whole.status, cs.expected);
+  EXPECT_EQ(blocks.rc, 0);
+  EXPECT_EQ(blocks.status, cs.expected);
+  if (cs.expected == KX_STATUS_OPTIMAL) {
+    EXPECT_NEAR(whole.obj, cs.obj, 1e-6);
+    EXPECT_NEAR(blocks.obj, cs.obj, 1e-6);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ApiMipBlockVerdict, ::testing::ValuesIn(kBlockVerdictCases),
+                         [](const ::testing::TestParamInfo<BlockVerdictCase> &info) {
+                           return std::string(info.param.name);
+                         });

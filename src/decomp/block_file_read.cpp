@@ -32,6 +32,36 @@ bool is_keyword(const std::string &f) {
          f == "ENDATA";
 }
 
+// The index of a generated name (the letter, then the index with at least 7 digits, as
+// the writer formats it) below `count`, or -1.
+int generated_index(const std::string &name, char letter, int count) {
+  if (name.size() < 8 || name.size() > 11 || name[0] != letter) return -1;
+  long long v = 0;
+  for (size_t p = 1; p < name.size(); ++p) {
+    if (name[p] < '0' || name[p] > '9') return -1;
+    v = 10 * v + (name[p] - '0');
+  }
+  if (v >= count) return -1;
+  char text[16];
+  std::snprintf(text, sizeof text, "%c%07d", letter, static_cast<int>(v));
+  return name == text ? static_cast<int>(v) : -1;
+}
+
+// Row and column lookups by name.  A model that holds no names of that kind was
+// written under generated names, which stand for the rows and columns themselves.
+int row_index(KXmodel m, const std::string &name, int *i) {
+  const int rc = KXgetConstraintIndex(m, name.c_str(), i);
+  if (rc == KXERR_INFORMATION_NOT_AVAILABLE) *i = generated_index(name, 'R', m->nCons);
+  else if (rc) *i = -1;
+  return *i >= 0 ? 0 : KXERR_TIME_FILE_ERROR;
+}
+int column_index(KXmodel m, const std::string &name, int *j) {
+  const int rc = KXgetVariableIndex(m, name.c_str(), j);
+  if (rc == KXERR_INFORMATION_NOT_AVAILABLE) *j = generated_index(name, 'C', m->nVars);
+  else if (rc) *j = -1;
+  return *j >= 0 ? 0 : KXERR_TIME_FILE_ERROR;
+}
+
 int read_file(KXmodel m, const char *fileName, SpLineReader *rd) {
   int type = 0;
   (void)KXgetModelIntParameter(m, KX_IPARAM_DECOMPOSITION_TYPE, &type);
@@ -105,8 +135,8 @@ int read_file(KXmodel m, const char *fileName, SpLineReader *rd) {
           const std::string &name = explicitForm ? fld[0] : fld[2];
           if (!explicitForm) {
             int j = -1, i = -1;
-            if (nf < 3 || KXgetVariableIndex(m, fld[0].c_str(), &j) != 0 || j < 0) return KXERR_TIME_FILE_ERROR;
-            if (KXgetConstraintIndex(m, fld[1].c_str(), &i) != 0 || i < 0) {
+            if (nf < 3 || column_index(m, fld[0], &j) != 0) return KXERR_TIME_FILE_ERROR;
+            if (row_index(m, fld[1], &i) != 0) {
               if (!m->pszObjName || fld[1] != m->pszObjName) return KXERR_TIME_FILE_ERROR;
               i = 0;
             }
@@ -126,7 +156,7 @@ int read_file(KXmodel m, const char *fileName, SpLineReader *rd) {
           return KXERR_TIME_FILE_ERROR;
         } else {
           int i = -1;
-          if (KXgetConstraintIndex(m, k.c_str(), &i) != 0 || i < 0 || i >= mr) return KXERR_TIME_FILE_ERROR;
+          if (row_index(m, k, &i) != 0 || i >= mr) return KXERR_TIME_FILE_ERROR;
           const auto it = periodIndex.find(fld[1]);
           if (it == periodIndex.end()) return KXERR_INTERNAL_ERROR;
           rowBlock[static_cast<size_t>(i)] = it->second;
@@ -141,7 +171,7 @@ int read_file(KXmodel m, const char *fileName, SpLineReader *rd) {
           return KXERR_TIME_FILE_ERROR;
         } else {
           int j = -1;
-          if (KXgetVariableIndex(m, k.c_str(), &j) != 0 || j < 0 || j >= n) return KXERR_TIME_FILE_ERROR;
+          if (column_index(m, k, &j) != 0 || j >= n) return KXERR_TIME_FILE_ERROR;
           const auto it = periodIndex.find(fld[1]);
           if (it == periodIndex.end()) return KXERR_TIME_FILE_ERROR;
           colBlock[static_cast<size_t>(j)] = it->second;

@@ -10,6 +10,7 @@
 #include "decomp/block.h"
 #include "mip/mip_pending.h"
 #include "model/model.h"
+#include "model/queries.h"
 #include "model/solution.h"
 #include "runtime/timestamp.h"
 
@@ -133,6 +134,11 @@ int solve_blocks(KXmodel model, const Log &log, std::vector<BlockRecord> &rec) {
   if (rc) return rc;
   if (qnnz > 0 || conennz > 0 || nlp > 0 || nlpObj > 0) return 0;
   std::vector<int> rowBlock(static_cast<size_t>(m) + 1), colBlock(static_cast<size_t>(n) + 1);
+  // A matrix without entries has no block (the finder refuses to store such a
+  // structure): the search of the whole model takes it, as it takes a connected one.
+  long long entries = 0;
+  for (int j = 0; j < n; ++j) entries += mdl_col_length(model, j);
+  if (entries == 0) return 0;
   rc = KXfindBlockStructure(model, 0, 2);
   if (rc) return rc;
   int nb = 0, type = 0;
@@ -150,6 +156,15 @@ int solve_blocks(KXmodel model, const Log &log, std::vector<BlockRecord> &rec) {
     }
     if (linkingEntries > 0) return KXERR_INFORMATION_NOT_AVAILABLE;
     log.line(false, "\nWarning: linking rows are empty.\n");
+    // No block sees an empty row: one whose right-hand side rules out zero activity
+    // makes the whole model infeasible whatever the blocks find, so the search of the
+    // whole model settles it.
+    for (int i = 0; i < m; ++i) {
+      if (rowBlock[i] != 0) continue;
+      const char t = model->pachConTypes[i];
+      const double r = model->padB[i];
+      if ((t == 'E' && r != 0.0) || (t == 'L' && r < 0.0) || (t == 'G' && r > 0.0)) return 0;
+    }
   }
   rec.assign(static_cast<size_t>(nb), BlockRecord());
   MipSolution *whole = model->pMipSolution;

@@ -11,6 +11,7 @@
 
 #include "decomp/block.h"
 #include "model/model.h"
+#include "model/queries.h"
 #include "model/solution.h"
 
 namespace {
@@ -103,6 +104,14 @@ int solve_by_blocks(KXmodel model, int method) {
   int P = 0;
   if ((rc = KXgetModelIntParameter(model, KX_IPARAM_LP_PRINTLEVEL, &P)) != 0) return rc;
   std::vector<int> rowBlock(nCons), colBlock(nVars);
+  // A matrix without entries has no block at all (the finder refuses to store such a
+  // structure): the model goes to the ordinary roads as a connected one does.
+  bool anyEntry = false;
+  for (int j = 0; j < nVars && !anyEntry; ++j) anyEntry = mdl_col_length(model, j) > 0;
+  if (!anyEntry) {
+    log_line(model, P, "\nFalling back to the original model...\n");
+    return 0;
+  }
   int nB = 0, type = 0;
   if ((rc = KXfindBlockStructure(model, 0, 2)) != 0 ||
       (rc = KXgetBlockStructure(model, &nB, rowBlock.data(), colBlock.data(), &type)) != 0)
@@ -140,6 +149,12 @@ int solve_by_blocks(KXmodel model, int method) {
     full->nBasisStatus = s->nBasisStatus;
     full->nDualStatus = s->nDualStatus;
     full->nModelStatus = s->nPrimalStatus;
+    if (s->nPrimalStatus == KX_STATUS_UNBOUNDED && !r) {
+      // An unbounded block makes the model unbounded only when every other block and
+      // every row outside the blocks can be satisfied, which the blocks solved so far
+      // do not tell: the ordinary roads decide on the whole model.
+      return mdl_init_lp_solution(model);
+    }
     if (!usable(s->nPrimalStatus)) return r;
     acc.add(s);
     full->dPobj += s->dPobj;
