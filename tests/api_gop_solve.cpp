@@ -240,6 +240,41 @@ TEST(GopSolve, LinearisableModelSolvesExactly) {
   }
 }
 
+TEST(GopSolve, LinearisedOperandsKeepTheirWholeRange) {
+  // The operand of ABS reaches beyond the big-M parameter (1e5) inside its bounds:
+  // max |x| on [1, 1e6] is 1e6 (the linearisable road) and max ln|exp(x)| on [0, 20]
+  // is 20 (exp(20) > 1e5; the global search on the model the loader linearised).
+  struct Case {
+    const char *name;
+    int linearz;
+    bool log;
+    double lower, upper, optimum;
+  };
+  const Case cases[] = {{"abs, loader linearises", 0, false, 1, 1e6, 1e6},
+                        {"abs, global solve linearises", 1, false, 1, 1e6, 1e6},
+                        {"ln abs exp, loader linearises", 0, true, 0, 20, 20}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EnvModel e;
+    ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_NLP_LINEARZ, c.linearz), 0);
+    InstModel im;
+    im.sense = KX_MAX;
+    im.nVars = 1;
+    im.objective.var(0);
+    if (c.log) im.objective.op(EP_EXP);
+    im.objective.op(EP_ABS);
+    if (c.log) im.objective.op(EP_LN);
+    im.lower = {c.lower};
+    im.upper = {c.upper};
+    ASSERT_EQ(im.load(e.model), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveGOP(e.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(dinfo(e.model, KX_DINFO_GOP_OBJ), c.optimum, 1e-6 * c.optimum);
+    EXPECT_GE(dinfo(e.model, KX_DINFO_GOP_BESTBOUND), c.optimum * (1 - 1e-6));
+  }
+}
+
 TEST(GopSolve, ReductionProvesInfeasibility) {
   EnvModel e;
   std::string log;

@@ -421,3 +421,89 @@ TEST(NlpLinearize, ComplementarityWithASlackStatesTheProductsSign) {
     expect_rows_hold(l.e.model, 0, pt);
   }
 }
+
+TEST(NlpLinearize, BigMReachesOperandsBeyondTheParameter) {
+  // Each model has an operand that reaches beyond the big-M parameter (1e5) inside its
+  // column bounds; the linearised MIP must still reach the optimum the operator gives.
+  // Variables: x in [0, 1e6] (or [1, 1e6]), y in [0, 4e5], b binary.
+  struct Case {
+    const char *name;
+    int sense;
+    std::function<void(Code &, Code &)> code;  // objective, row (empty: no row)
+    double optimum;
+  };
+  const Case cases[] = {
+      {"max ABS", KX_MAX, [](Code &o, Code &) { o.var(0).op(EP_ABS); }, 1e6},
+      {"min -ABS(-x)", KX_MIN, [](Code &o, Code &) { o.var(0).op(EP_NEGATE).op(EP_ABS).op(EP_NEGATE); },
+       -1e6},
+      {"max MIN", KX_MAX, [](Code &o, Code &) { o.var(0).var(1).op(EP_MIN, 2); }, 4e5},
+      {"max MAX", KX_MAX, [](Code &o, Code &) { o.var(0).var(1).op(EP_MAX, 2); }, 1e6},
+      {"min MIN", KX_MIN, [](Code &o, Code &) { o.var(1).op(EP_NEGATE).var(0).op(EP_MIN, 2); }, -4e5},
+      {"max b x", KX_MAX, [](Code &o, Code &) { o.var(2).var(0).op(EP_MULTIPLY); }, 1e6},
+      {"max b (x + y)", KX_MAX,
+       [](Code &o, Code &) { o.var(2).var(0).var(1).op(EP_PLUS).op(EP_MULTIPLY); }, 1.4e6},
+      {"max IF(b, x, y)", KX_MAX, [](Code &o, Code &) { o.var(2).var(0).var(1).op(EP_IF); }, 1e6},
+      {"max IF(x - 5e5, y, 0)", KX_MAX,
+       [](Code &o, Code &) { o.var(0).num(0).op(EP_MINUS).var(1).num(1).op(EP_IF); }, 4e5},
+      {"max FLOOR", KX_MAX, [](Code &o, Code &) { o.var(0).op(EP_FLOOR); }, 1e6},
+      {"max x, SIGN(x) <= 1", KX_MAX,
+       [](Code &o, Code &r) {
+         o.var(0);
+         r.var(0).op(EP_SIGN).num(2).op(EP_MINUS);
+       },
+       1e6},
+      {"max x, (x >= 5) >= 1", KX_MAX,
+       [](Code &o, Code &r) {
+         o.var(0);
+         r.var(0).num(3).op(EP_GTOREQ).num(2).op(EP_MINUS);
+       },
+       1e6},
+      {"max x, (x = 0) <= 0", KX_MAX,
+       [](Code &o, Code &r) {
+         o.var(0);
+         r.var(0).num(1).op(EP_EQUAL);
+       },
+       1e6},
+      {"max x, NOT(x) <= 0", KX_MAX,
+       [](Code &o, Code &r) {
+         o.var(0);
+         r.var(0).op(EP_NOT);
+       },
+       1e6},
+      {"max x, (x AND y) >= 1", KX_MAX,
+       [](Code &o, Code &r) {
+         o.var(0).var(1).op(EP_PLUS);
+         r.var(0).var(1).op(EP_AND).num(2).op(EP_MINUS);
+       },
+       1.4e6},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Loaded l;
+    l.im.sense = c.sense;
+    l.im.nVars = 3;
+    l.im.numbers = {5e5, 0.0, 1.0, 5.0};
+    Code row;
+    c.code(l.im.objective, row);
+    if (!row.w.empty()) {
+      l.im.rows.push_back(row);
+      l.im.rowTypes = "G";
+      // The rows written "<=" are upper limits.
+      if (std::string(c.name).find("<=") != std::string::npos) l.im.rowTypes = "L";
+    }
+    l.im.varTypes = "CCB";
+    l.im.lower = {1, 0, 0};
+    l.im.upper = {1e6, 4e5, 1};
+    load(l, 3);
+    double bigM = 0;
+    ASSERT_EQ(KXgetModelDouParameter(l.e.model, KX_DPARAM_MIP_LBIGM, &bigM), 0);
+    ASSERT_EQ(bigM, 1e5);
+    ASSERT_GT(count(l.e.model, KX_IINFO_NUM_VARS), 3);
+    int status = -1;
+    ASSERT_EQ(KXsolveMIP(l.e.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+    double obj = 0.0;
+    ASSERT_EQ(KXgetInfo(l.e.model, KX_DINFO_MIP_OBJ, &obj), 0);
+    EXPECT_NEAR(obj, c.optimum, 1e-6 * std::fabs(c.optimum));
+  }
+}

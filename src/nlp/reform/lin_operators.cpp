@@ -4,6 +4,8 @@
 // variable followed by EP_NO_OP words, which the compaction removes later.
 #include "nlp/reform/linearize.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "nlp/reform/builders.h"
@@ -71,6 +73,15 @@ using namespace linz;
 
 namespace {
 
+double delta(const LinWalk &w) { return w.constants ? std::fabs(w.constants[1]) : 0.0; }
+
+// The largest magnitude of g1 - g2 over the variables' bounds; HUGE_VAL when unknown.
+double difference(const LinWalk &w, int s1, int e1, int s2, int e2) {
+  double l1 = 0.0, u1 = 0.0, l2 = 0.0, u2 = 0.0;
+  if (!range_of(w, s1, e1, &l1, &u1) || !range_of(w, s2, e2, &l2, &u2)) return HUGE_VAL;
+  return std::max(std::fabs(u1 - l2), std::fabs(u2 - l1));
+}
+
 // delta * (a - b) combined into the row.
 int delta_diff(LinWalk &w, int a, int b, int combine) {
   int rc = num(w, -2);
@@ -86,9 +97,11 @@ int delta_diff(LinWalk &w, int a, int b, int combine) {
 int lin_linearize_abs(LinWalk &w, int p) {
   const Saved sv = save(w);
   const int t = *w.top, s = start(w, t), e = p;
-  const double M = bigM(w);
-  int pp, n, a, b, rc = 0;
-  rc = add(w, 'C', 0.0, M, &pp);
+  // p and n are the positive and negative parts of g: M must reach |g|.
+  BigM bm;
+  int pp, n, a, b, rc = size_big_m(w, magnitude(w, s, e), &bm);
+  const double M = bm.value;
+  rc = rc ? rc : add(w, 'C', 0.0, M, &pp);
   rc = rc ? rc : add(w, 'C', 0.0, M, &n);
   rc = rc ? rc : add(w, 'C', 0.0, M, &a);
   rc = rc ? rc : add(w, 'B', 0.0, 1.0, &b);
@@ -99,13 +112,13 @@ int lin_linearize_abs(LinWalk &w, int p) {
   rc = rc ? rc : close(w, 'E');
   // p - M b <= 0
   rc = rc ? rc : var(w, pp);
-  rc = rc ? rc : times(w, -1, b, EP_MINUS);
+  rc = rc ? rc : times(w, bm.operand, b, EP_MINUS);
   rc = rc ? rc : close(w, 'L');
   // n - M + M b <= 0
   rc = rc ? rc : var(w, n);
-  rc = rc ? rc : num(w, -1);
+  rc = rc ? rc : num(w, bm.operand);
   rc = rc ? rc : op(w, EP_MINUS);
-  rc = rc ? rc : times(w, -1, b, EP_PLUS);
+  rc = rc ? rc : times(w, bm.operand, b, EP_PLUS);
   rc = rc ? rc : close(w, 'L');
   // g - p + n = 0
   rc = rc ? rc : copy(w, s, e);
@@ -121,8 +134,22 @@ int lin_linearize_min_max(LinWalk &w, int p, int k) {
   const Saved sv = save(w);
   const bool isMin = w.fb->paiCode[p] == EP_MIN;
   const int t = *w.top, low = t - k + 1, s = start(w, low);
-  const double M = bigM(w);
-  int z, rc = add(w, 'C', -M, M, &z);
+  // z lies in the hull of the operands, and the row of an operand whose binary is 1
+  // must hold at the distance of z from it: M must reach the width of the hull.
+  double hullLo = HUGE_VAL, hullHi = -HUGE_VAL;
+  bool known = true;
+  for (int j = low; j <= t && known; ++j) {
+    double lo = 0.0, hi = 0.0;
+    known = range_of(w, start(w, j), end(w, j, p), &lo, &hi);
+    hullLo = std::min(hullLo, lo);
+    hullHi = std::max(hullHi, hi);
+  }
+  const double width =
+      known ? std::max(hullHi - hullLo, std::max(std::fabs(hullLo), std::fabs(hullHi))) : HUGE_VAL;
+  BigM bm;
+  int z, rc = size_big_m(w, width, &bm);
+  const double M = bm.value;
+  rc = rc ? rc : add(w, 'C', -M, M, &z);
   std::vector<int> b(k, -1);
   for (int j = 0; j < k && !rc; ++j) rc = add(w, 'B', 0.0, 1.0, &b[j]);
   // Operands from the top of the stack down.
@@ -133,7 +160,7 @@ int lin_linearize_min_max(LinWalk &w, int p, int k) {
     rc = rc ? rc : op(w, EP_MINUS);
     rc = rc ? rc : close(w, isMin ? 'L' : 'G');
     rc = rc ? rc : var(w, z);
-    rc = rc ? rc : times(w, -1, b[j], isMin ? EP_PLUS : EP_MINUS);
+    rc = rc ? rc : times(w, bm.operand, b[j], isMin ? EP_PLUS : EP_MINUS);
     rc = rc ? rc : copy(w, gs, ge);
     rc = rc ? rc : op(w, EP_MINUS);
     rc = rc ? rc : close(w, isMin ? 'G' : 'L');
@@ -159,8 +186,11 @@ int lin_linearize_min_max(LinWalk &w, int p, int k) {
 int lin_linearize_sign(LinWalk &w, int p) {
   const Saved sv = save(w);
   const int s = start(w, *w.top);
-  const double M = bigM(w);
-  int bn, bp, bz, sg, n, pp, rc = add(w, 'B', 0, 1, &bn);
+  // n and p are the negative and positive parts of g.
+  BigM bm;
+  int bn, bp, bz, sg, n, pp, rc = size_big_m(w, magnitude(w, s, p), &bm);
+  const double M = bm.value;
+  rc = rc ? rc : add(w, 'B', 0, 1, &bn);
   rc = rc ? rc : add(w, 'B', 0, 1, &bp);
   rc = rc ? rc : add(w, 'B', 0, 1, &bz);
   rc = rc ? rc : add(w, 'C', -1, 1, &sg);
@@ -190,7 +220,7 @@ int lin_linearize_sign(LinWalk &w, int p) {
     rc = rc ? rc : times(w, -2, q[1], EP_MINUS);
     rc = rc ? rc : close(w, 'G');
     rc = rc ? rc : var(w, q[0]);
-    rc = rc ? rc : times(w, -1, q[1], EP_MINUS);
+    rc = rc ? rc : times(w, bm.operand, q[1], EP_MINUS);
     rc = rc ? rc : close(w, 'L');
   }
   if (rc) return fail(w, sv, rc);
@@ -201,8 +231,11 @@ int lin_linearize_sign(LinWalk &w, int p) {
 int lin_linearize_floor(LinWalk &w, int p) {
   const Saved sv = save(w);
   const int s = start(w, *w.top);
-  const double M = bigM(w);
-  int y, bneg, bpos, rc = add(w, 'I', -M, M, &y);
+  // y is within 1 of g.
+  BigM bm;
+  int y, bneg, bpos, rc = size_big_m(w, magnitude(w, s, p) + 1.0, &bm);
+  const double M = bm.value;
+  rc = rc ? rc : add(w, 'I', -M, M, &y);
   rc = rc ? rc : add(w, 'B', 0, 1, &bneg);
   rc = rc ? rc : add(w, 'B', 0, 1, &bpos);
   // bneg + bpos - 1 = 0
@@ -231,23 +264,23 @@ int lin_linearize_floor(LinWalk &w, int p) {
   rc = rc ? rc : close(w, 'L');
   // y + M bneg >= 0
   rc = rc ? rc : var(w, y);
-  rc = rc ? rc : times(w, -1, bneg, EP_PLUS);
+  rc = rc ? rc : times(w, bm.operand, bneg, EP_PLUS);
   rc = rc ? rc : close(w, 'G');
   // y - g - M bneg <= 0
   rc = rc ? rc : var(w, y);
   rc = rc ? rc : copy(w, s, p);
   rc = rc ? rc : op(w, EP_MINUS);
-  rc = rc ? rc : times(w, -1, bneg, EP_MINUS);
+  rc = rc ? rc : times(w, bm.operand, bneg, EP_MINUS);
   rc = rc ? rc : close(w, 'L');
   // y - M bpos <= 0
   rc = rc ? rc : var(w, y);
-  rc = rc ? rc : times(w, -1, bpos, EP_MINUS);
+  rc = rc ? rc : times(w, bm.operand, bpos, EP_MINUS);
   rc = rc ? rc : close(w, 'L');
   // y - g + M bpos >= 0
   rc = rc ? rc : var(w, y);
   rc = rc ? rc : copy(w, s, p);
   rc = rc ? rc : op(w, EP_MINUS);
-  rc = rc ? rc : times(w, -1, bpos, EP_PLUS);
+  rc = rc ? rc : times(w, bm.operand, bpos, EP_PLUS);
   rc = rc ? rc : close(w, 'G');
   if (rc) return fail(w, sv, rc);
   replace(w, s, p, y);
@@ -257,7 +290,9 @@ int lin_linearize_floor(LinWalk &w, int p) {
 int lin_linearize_not(LinWalk &w, int p) {
   const Saved sv = save(w);
   const int s = start(w, *w.top);
-  int bneg, bpos, r, nz, rc = add(w, 'B', 0, 1, &bneg);
+  BigM bm;
+  int bneg, bpos, r, nz, rc = size_big_m(w, magnitude(w, s, p) + delta(w), &bm);
+  rc = rc ? rc : add(w, 'B', 0, 1, &bneg);
   rc = rc ? rc : add(w, 'B', 0, 1, &bpos);
   rc = rc ? rc : add(w, 'B', 0, 1, &r);
   rc = rc ? rc : add(w, 'B', 0, 1, &nz);
@@ -265,13 +300,13 @@ int lin_linearize_not(LinWalk &w, int p) {
   rc = rc ? rc : copy(w, s, p);
   rc = rc ? rc : times(w, -2, bneg, EP_PLUS);
   rc = rc ? rc : times(w, -2, r, EP_MINUS);
-  rc = rc ? rc : times(w, -1, bpos, EP_MINUS);
+  rc = rc ? rc : times(w, bm.operand, bpos, EP_MINUS);
   rc = rc ? rc : close(w, 'L');
   // g - delta bpos + delta r + M bneg >= 0
   rc = rc ? rc : copy(w, s, p);
   rc = rc ? rc : times(w, -2, bpos, EP_MINUS);
   rc = rc ? rc : times(w, -2, r, EP_PLUS);
-  rc = rc ? rc : times(w, -1, bneg, EP_PLUS);
+  rc = rc ? rc : times(w, bm.operand, bneg, EP_PLUS);
   rc = rc ? rc : close(w, 'G');
   // bneg + bpos - nz = 0
   rc = rc ? rc : var(w, bneg);
@@ -293,13 +328,15 @@ int lin_linearize_comparison(LinWalk &w, int p) {
   const Saved sv = save(w);
   const int code = w.fb->paiCode[p];
   const int t = *w.top, s1 = start(w, t - 1), e1 = start(w, t), s2 = e1, e2 = p;
-  int b1, b2, rc = add(w, 'B', 0, 1, &b1);
+  BigM bm;
+  int b1, b2, rc = size_big_m(w, difference(w, s1, e1, s2, e2) + delta(w), &bm);
+  rc = rc ? rc : add(w, 'B', 0, 1, &b1);
   rc = rc ? rc : add(w, 'B', 0, 1, &b2);
   // g1 - g2 - M b1 [+ delta] <= 0
   rc = rc ? rc : copy(w, s1, e1);
   rc = rc ? rc : copy(w, s2, e2);
   rc = rc ? rc : op(w, EP_MINUS);
-  rc = rc ? rc : times(w, -1, b1, EP_MINUS);
+  rc = rc ? rc : times(w, bm.operand, b1, EP_MINUS);
   if (!rc && (code == EP_GTOREQ || code == EP_LTHAN)) {
     rc = num(w, -2);
     rc = rc ? rc : op(w, EP_PLUS);
@@ -309,7 +346,7 @@ int lin_linearize_comparison(LinWalk &w, int p) {
   rc = rc ? rc : copy(w, s2, e2);
   rc = rc ? rc : copy(w, s1, e1);
   rc = rc ? rc : op(w, EP_MINUS);
-  rc = rc ? rc : times(w, -1, b2, EP_MINUS);
+  rc = rc ? rc : times(w, bm.operand, b2, EP_MINUS);
   if (!rc && (code == EP_LTOREQ || code == EP_GTHAN)) {
     rc = num(w, -2);
     rc = rc ? rc : op(w, EP_PLUS);
@@ -331,7 +368,9 @@ int lin_linearize_equality(LinWalk &w, int p) {
   const Saved sv = save(w);
   const bool equal = w.fb->paiCode[p] == EP_EQUAL;
   const int t = *w.top, s1 = start(w, t - 1), e1 = start(w, t), s2 = e1, e2 = p;
-  int bp, bn, nz, eq, rc = add(w, 'B', 0, 1, &bp);
+  BigM bm;
+  int bp, bn, nz, eq, rc = size_big_m(w, difference(w, s1, e1, s2, e2) + delta(w), &bm);
+  rc = rc ? rc : add(w, 'B', 0, 1, &bp);
   rc = rc ? rc : add(w, 'B', 0, 1, &bn);
   rc = rc ? rc : add(w, 'B', 0, 1, &nz);
   rc = rc ? rc : add(w, 'B', 0, 1, &eq);
@@ -340,14 +379,14 @@ int lin_linearize_equality(LinWalk &w, int p) {
   rc = rc ? rc : copy(w, s1, e1);
   rc = rc ? rc : op(w, EP_MINUS);
   rc = rc ? rc : delta_diff(w, bp, eq, EP_MINUS);
-  rc = rc ? rc : times(w, -1, bn, EP_PLUS);
+  rc = rc ? rc : times(w, bm.operand, bn, EP_PLUS);
   rc = rc ? rc : close(w, 'G');
   // g2 - g1 + delta (bn - eq) - M bp <= 0
   rc = rc ? rc : copy(w, s2, e2);
   rc = rc ? rc : copy(w, s1, e1);
   rc = rc ? rc : op(w, EP_MINUS);
   rc = rc ? rc : delta_diff(w, bn, eq, EP_PLUS);
-  rc = rc ? rc : times(w, -1, bp, EP_MINUS);
+  rc = rc ? rc : times(w, bm.operand, bp, EP_MINUS);
   rc = rc ? rc : close(w, 'L');
   // bp + bn - nz = 0
   rc = rc ? rc : var(w, bp);
@@ -373,7 +412,10 @@ int lin_linearize_and_or(LinWalk &w, int p, bool isAnd, int lower, int upper, in
   const Saved sv = save(w);
   const int s1 = start(w, lower), e1 = start(w, upper), s2 = e1, e2 = end;
   const double inf = w.constants ? w.constants[2] : 1e30;
-  int u[2], wv[2], sa[2], sb[2], tt[2], zc, z, rc = 0;
+  // u and w are the positive and negative parts of each operand.
+  BigM bm;
+  int u[2], wv[2], sa[2], sb[2], tt[2], zc, z;
+  int rc = size_big_m(w, std::max(magnitude(w, s1, e1), magnitude(w, s2, e2)), &bm);
   for (int k = 0; k < 2 && !rc; ++k) {
     rc = add(w, 'C', 0, inf, &u[k]);
     rc = rc ? rc : add(w, 'C', 0, inf, &wv[k]);
@@ -393,10 +435,10 @@ int lin_linearize_and_or(LinWalk &w, int p, bool isAnd, int lower, int upper, in
     rc = rc ? rc : plus_var(w, wv[k]);
     rc = rc ? rc : close(w, 'E');
     rc = rc ? rc : var(w, u[k]);
-    rc = rc ? rc : times(w, -1, sa[k], EP_MINUS);
+    rc = rc ? rc : times(w, bm.operand, sa[k], EP_MINUS);
     rc = rc ? rc : close(w, 'L');
     rc = rc ? rc : var(w, wv[k]);
-    rc = rc ? rc : times(w, -1, sb[k], EP_MINUS);
+    rc = rc ? rc : times(w, bm.operand, sb[k], EP_MINUS);
     rc = rc ? rc : close(w, 'L');
     rc = rc ? rc : var(w, sa[k]);
     rc = rc ? rc : plus_var(w, sb[k]);
@@ -409,7 +451,7 @@ int lin_linearize_and_or(LinWalk &w, int p, bool isAnd, int lower, int upper, in
     for (int k = 0; k < 2 && !rc; ++k) {
       rc = var(w, u[k]);
       rc = rc ? rc : plus_var(w, wv[k]);
-      rc = rc ? rc : times(w, pass == 0 ? -2 : -1, tt[k], EP_MINUS);
+      rc = rc ? rc : times(w, pass == 0 ? -2 : bm.operand, tt[k], EP_MINUS);
       rc = rc ? rc : close(w, pass == 0 ? 'G' : 'L');
     }
   // AND: t1 + t2 - z - 1 <= 0, t1 - z >= 0, t2 - z >= 0; OR the opposite senses
@@ -454,9 +496,20 @@ int lin_linearize_if(LinWalk &w, int p) {
     if (code[q] != EP_NO_OP) logical = code[q] >= EP_EQUAL && code[q] <= EP_OR;
     q += len > 0 ? len : 1;
   }
-  const int K = logical || is_binary_push(w, cs, ce_, nullptr) ? -6 : -1;
-  const double M = bigM(w);
-  int cp, cn, ce, ct, tv, ev, rc = add(w, 'B', 0, 1, &cp);
+  const bool unit = logical || is_binary_push(w, cs, ce_, nullptr);
+  // M must reach each branch's magnitude (a branch that is the infinity constant has
+  // its own row without M) and, when the condition is not 0 or 1, the condition's.
+  auto is_infinity = [&](int from, int to) {
+    return to - from == 2 && code[from] == EP_PUSH_NUM && code[from + 1] == -3;
+  };
+  double need = unit ? 0.0 : magnitude(w, cs, ce_) + delta(w);
+  if (!is_infinity(ts, te)) need = std::max(need, magnitude(w, ts, te));
+  if (!is_infinity(es, ee)) need = std::max(need, magnitude(w, es, ee));
+  BigM bm;
+  int cp, cn, ce, ct, tv, ev, rc = size_big_m(w, need, &bm);
+  const int K = unit ? -6 : bm.operand;
+  const double M = bm.value;
+  rc = rc ? rc : add(w, 'B', 0, 1, &cp);
   rc = rc ? rc : add(w, 'B', 0, 1, &cn);
   rc = rc ? rc : add(w, 'B', 0, 1, &ce);
   rc = rc ? rc : add(w, 'B', 0, 1, &ct);
@@ -484,18 +537,18 @@ int lin_linearize_if(LinWalk &w, int p) {
     rc = var(w, q.v);
     rc = rc ? rc : copy(w, q.from, q.to);
     rc = rc ? rc : op(w, EP_MINUS);
-    rc = rc ? rc : times(w, -1, q.off, EP_PLUS);
+    rc = rc ? rc : times(w, bm.operand, q.off, EP_PLUS);
     rc = rc ? rc : close(w, 'G');
     rc = rc ? rc : var(w, q.v);
     rc = rc ? rc : copy(w, q.from, q.to);
     rc = rc ? rc : op(w, EP_MINUS);
-    rc = rc ? rc : times(w, -1, q.off, EP_MINUS);
+    rc = rc ? rc : times(w, bm.operand, q.off, EP_MINUS);
     rc = rc ? rc : close(w, 'L');
     rc = rc ? rc : var(w, q.v);
-    rc = rc ? rc : times(w, -1, q.on, EP_MINUS);
+    rc = rc ? rc : times(w, bm.operand, q.on, EP_MINUS);
     rc = rc ? rc : close(w, 'L');
     rc = rc ? rc : var(w, q.v);
-    rc = rc ? rc : times(w, -1, q.on, EP_PLUS);
+    rc = rc ? rc : times(w, bm.operand, q.on, EP_PLUS);
     rc = rc ? rc : close(w, 'G');
   }
   // c - delta (cp - ce) + K cn >= 0; c + delta (cn - ce) - K cp <= 0

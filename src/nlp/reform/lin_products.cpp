@@ -3,6 +3,7 @@
 // variable with four big-M rows, and a binary variable raised to a positive number
 // becomes the variable itself.
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -109,8 +110,14 @@ int lin_linearize_complementarity(LinWalk &w, int p) {
   const int *c = w.fb->paiCode;
   const int x = c[p - 3], y = c[p - 1];
   const Saved sv = save(w);
-  const double M = bigM(w);
-  int wv, b1, b2, rc = add(w, 'C', -M, M, &wv);
+  // Each factor must be able to reach its bounds with its binary at 1.
+  const auto reach = [&](int v) {
+    return std::max(std::fabs(w.vars->padLower[v]), std::fabs(w.vars->padUpper[v]));
+  };
+  BigM bm;
+  int wv, b1, b2, rc = size_big_m(w, std::max(reach(x), reach(y)), &bm);
+  const double M = bm.value;
+  rc = rc ? rc : add(w, 'C', -M, M, &wv);
   rc = rc ? rc : add(w, 'B', 0, 1, &b1);
   rc = rc ? rc : add(w, 'B', 0, 1, &b2);
   // Four rows "v -/+ M b <=/>= 0", by the sense.
@@ -131,7 +138,7 @@ int lin_linearize_complementarity(LinWalk &w, int p) {
   }
   for (const Row &r : rows) {
     rc = rc ? rc : var(w, r.v);
-    rc = rc ? rc : times(w, -1, r.bin, r.upper ? EP_MINUS : EP_PLUS);
+    rc = rc ? rc : times(w, bm.operand, r.bin, r.upper ? EP_MINUS : EP_PLUS);
     rc = rc ? rc : close(w, r.upper ? 'L' : 'G');
   }
   rc = rc ? rc : var(w, b1);
@@ -202,7 +209,11 @@ int lin_linearize_binary_product(LinWalk &w, int p) {
   const int b = xb ? bx : by;
   const int gs = xb ? ys : xs, ge = xb ? ye : xe;
   const bool bExact = xb ? xe - xs == 2 : ye - ys == 2;
-  const double M = bigM(w);
+  // With b at 0 the rows hold w at 0 and g free, with b at 1 they tie w to g: M must
+  // reach |g|.
+  BigM bm;
+  if (int rc = size_big_m(w, xb && yb ? 1.0 : magnitude(w, gs, ge), &bm)) return rc;
+  const double M = bm.value;
   double lo = -M, up = M;
   char type = 'C';
   if (xb && yb) {
@@ -221,14 +232,14 @@ int lin_linearize_binary_product(LinWalk &w, int p) {
     rc = rc ? rc : var(w, wv);
     rc = rc ? rc : copy(w, gs, ge);
     rc = rc ? rc : op(w, EP_MINUS);
-    rc = rc ? rc : times(w, -1, b, k == 0 ? EP_PLUS : EP_MINUS);
-    rc = rc ? rc : num(w, -1);
+    rc = rc ? rc : times(w, bm.operand, b, k == 0 ? EP_PLUS : EP_MINUS);
+    rc = rc ? rc : num(w, bm.operand);
     rc = rc ? rc : op(w, k == 0 ? EP_MINUS : EP_PLUS);
     rc = rc ? rc : close(w, k == 0 ? 'L' : 'G');
   }
   for (int k = 0; k < 2; ++k) {
     rc = rc ? rc : var(w, wv);
-    rc = rc ? rc : times(w, -1, b, k == 0 ? EP_MINUS : EP_PLUS);
+    rc = rc ? rc : times(w, bm.operand, b, k == 0 ? EP_MINUS : EP_PLUS);
     rc = rc ? rc : close(w, k == 0 ? 'L' : 'G');
   }
   if (rc) return fail(w, sv, rc);

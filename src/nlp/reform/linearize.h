@@ -64,6 +64,20 @@ int minus_var(LinWalk &w, int v);
 // Adds a variable; on failure the caller restores through Saved.
 int add(LinWalk &w, char type, double lo, double up, int *index);
 double bigM(const LinWalk &w);
+// The big-M of one operator: its value, and the operand word that pushes it (-1, the
+// parameter's slot, or a number of the table when a larger M was needed).
+struct BigM {
+  double value;
+  int operand;
+};
+// The range of the code words [from, to) of the function's block over the variables'
+// bounds; false when it is not finite (or not known).
+bool range_of(const LinWalk &w, int from, int to, double *lo, double *hi);
+// The largest magnitude of that range; HUGE_VAL when it is not known.
+double magnitude(const LinWalk &w, int from, int to);
+// The parameter's M when it is at least need (or need is not finite), else need
+// itself, appended to the number table.  0 or 2001.
+int size_big_m(LinWalk &w, double need, BigM *m);
 // Saves the variable and function counts for a restore on failure.
 struct Saved {
   int vars, added, ints, funcs;
