@@ -11,7 +11,11 @@ namespace {
 constexpr double kBoxHigh = 9999999.0;
 
 double density(double x, double lambda, double k) {
-  return (k / lambda) * std::pow(x / lambda, k - 1.0) * std::exp(-std::pow(x / lambda, k));
+  // Far above the scale with a steep shape (x / lambda = 3.4, k = 700) the power
+  // overflows while exp(-power) is 0: the density there is 0, not inf * 0 = NaN.
+  const double t = std::pow(x / lambda, k);
+  if (t > 1.7976931348623157e308) return 0.0;
+  return (k / lambda) * std::pow(x / lambda, k - 1.0) * std::exp(-t);
 }
 
 // Bisection for the root of g on [lo, hi], where g(lo) > 0 >= g(hi) and g falls on the
