@@ -233,6 +233,22 @@ TEST(DistWeibull, UpperLimitOfPeakedAndSteepShapes) {
   }
 }
 
+// Steep shapes far above the scale: (x / lambda)^k overflows while the density there
+// is far below the cut, so the value is cut to 0 with 2353 like any point past the
+// limit, never a NaN returned with 0.
+TEST(DistWeibull, SteepShapesFarAboveTheScale) {
+  const struct {
+    double x, lambda, k;
+  } cases[] = {{1.7, 0.5, 700}, {3, 1, 1000}, {2, 1, 2000}, {1.2, 1, 5000}, {1.01, 1, 1e5}};
+  for (const auto &c : cases) {
+    double lim = 0, r = -7;
+    ASSERT_EQ(KXcalcLimitingXWeibull(c.lambda, c.k, &lim), 0) << c.lambda << "/" << c.k;
+    ASSERT_GT(c.x, lim);
+    EXPECT_EQ(KXcalcPdfWeibull(c.x, c.lambda, c.k, &r), 2353) << c.x << "/" << c.lambda << "/" << c.k;
+    EXPECT_EQ(r, 0);
+  }
+}
+
 TEST(DistWeibull, PointMassAndNegativeArguments) {
   double r = 0;
   ASSERT_EQ(KXcalcPdfWeibull(0, 0, 2, &r), 0);

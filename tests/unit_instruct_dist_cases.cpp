@@ -241,3 +241,42 @@ TEST_F(DistCases, ConstantOperandsFoldInTheSymbolicPass) {
 }
 
 }  // namespace
+
+namespace {
+
+// A zero standard deviation leaves the normal operators without finite partials: the
+// forward slope in a variable that moves one of the operands is a domain fault (status
+// 11), never a NaN with status 0, and an operand that does not move adds nothing.
+TEST_F(DistCases, ForwardSlopesWithoutFinitePartialsAreFaults) {
+  struct Case {
+    int code;
+    Point x;
+  };
+  const std::vector<Case> cases{
+      {EP_NORMPDF, {10, 0.5, 0, 0, 0}},    {EP_NORMCDF, {-0.23, -4.88, -1e-300, 0, 0}},
+      {EP_NRMDENS, {-3.19, 0, 2.44, 0, 0}}, {EP_NRM, {0.08, 0, -4.8, 0, 0}},
+      {EP_PWBINV, {0, 3, 1, 0, 0}},
+  };
+  std::vector<Words> rows;
+  for (const Case &c : cases) rows.push_back(apply(c.code, 3));
+  // The same normal density with a constant zero deviation: only x0 and x1 move it.
+  rows.push_back(cat({var(0), var(1), num(0), op(EP_NORMPDF)}));
+  fresh(rows, {0.0});
+  for (size_t r = 0; r <= cases.size(); ++r) {
+    const Point x = r < cases.size() ? cases[r].x : Point{10, 0.5, 0, 0, 0};
+    for (int j = 0; j < 4; ++j) {
+      SCOPED_TRACE(testing::Message() << "row " << r << " by x" << j);
+      int rc = -1;
+      const double d = partial(static_cast<int>(r), x, j, &rc);
+      EXPECT_FALSE(std::isnan(d));
+      if (rc == 0) EXPECT_TRUE(std::isfinite(d));
+      else EXPECT_EQ(rc, kFault);
+    }
+  }
+  // A variable that enters no operand has slope 0 with status 0.
+  int rc = -1;
+  EXPECT_EQ(partial(static_cast<int>(cases.size()), {10, 0.5, 0, 0, 0}, 3, &rc), 0.0);
+  EXPECT_EQ(rc, 0);
+}
+
+}  // namespace

@@ -278,6 +278,36 @@ TEST_F(OpsCases, AggregatesAndThePresentValue) {
   EXPECT_EQ(value(1, 10, {0, 0, 3}), 1.0);
 }
 
+TEST_F(OpsCases, PresentValueAtThePoleOfTheRate) {
+  // A rate of -1 divides by 0**j, and rates next to it overflow the discount factor:
+  // the value is H with a domain fault in every work, never a NaN or an infinity
+  // passed off as a value.
+  fresh({cat({var(0), var(1), op(EP_NPV, 2)}), cat({var(0), var(1), var(2), op(EP_NPV, 3)})}, 3);
+  const std::vector<std::tuple<int, Point>> poles{
+      {0, {-1, 110, 0}}, {1, {-1, 110, 121}}, {1, {-1, 110, -121}}, {1, {-1 + 1e-200, 1, -1}}};
+  for (const auto &[row, x] : poles) {
+    SCOPED_TRACE(testing::Message() << "row " << row << " rate " << x[0] << " flows " << x[1]
+                                    << ", " << x[2]);
+    int rc = 0;
+    EXPECT_EQ(value(1, row, x, &rc), 1e30);
+    EXPECT_EQ(rc, 11);
+    for (int j = 0; j < 3; ++j) {
+      const double d = forward1(row, x, j, &rc);
+      EXPECT_EQ(rc, 11);
+      EXPECT_FALSE(std::isnan(d));
+    }
+    std::vector<double> g(3, -7.0);
+    EXPECT_EQ(KXexecuteInstruct(model, -2, 1, row, 0, 0, 0, x.data(), nullptr, nullptr, nullptr,
+                                g.data(), nullptr, nullptr),
+              11);
+  }
+  // Off the pole the present value and its slope stay as they were.
+  int rc = -1;
+  EXPECT_NEAR(value(1, 1, {-0.5, 1, 1}, &rc), 6.0, 1e-14);
+  EXPECT_EQ(rc, 0);
+  EXPECT_NEAR(forward1(1, {-0.5, 1, 1}, 0), -4.0 - 16.0, 1e-12);
+}
+
 TEST_F(OpsCases, VectorsAndLookups) {
   fresh({cat({{EP_VPUSH_VAR, 6, 0, 1, 2, 3, 4, 5}, {EP_SUMPROD, 3, 2}}),
          cat({{EP_VPUSH_VAR, 6, 0, 1, 2, 3, 4, 5}, {EP_VPUSH_NUM, 3, 0, 0, 1}, {EP_SUMPROD, 3, 3}}),

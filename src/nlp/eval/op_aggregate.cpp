@@ -240,6 +240,18 @@ int ev_op_npv(EvalCall &c, int code) {
     d *= q;
   }
   combine_range(c, f, last, code);
+  // A rate of -1 is the pole of the discount factor, where the recurrence above leaves
+  // inf * 0 = NaN, and rates next to it overflow the factor: the level becomes H with a
+  // domain fault, its slopes H.
+  const double kMax = 1.7976931348623157e308;
+  if (!c.symbolic() && (q == 0.0 || !(std::fabs(s) <= kMax) || !(std::fabs(ds) <= kMax) ||
+                        !(std::fabs(rate) <= kMax))) {
+    const double H = ev_huge(c);
+    s = ds = rate = H;
+    if (partial)
+      for (int j = 1; j <= m; ++j) partial[j] = H;
+    c.fault()[f] += 1;
+  }
   c.val()[f] = s;
   if (c.forward()) c.der()[f] = ds;
   int rc = 0;

@@ -104,12 +104,20 @@ int ev_dist_case(EvalCall &c, int code, int n, EvDistRule rule, bool negativeChe
   for (int k = 0; k < n; ++k) faults += c.fault()[L + k];
   combine(c, L, n, code);
   if (rc == 0) {
+    c.fault()[L] = faults;
     if (c.forward()) {
+      // Operands that do not move with the variable add nothing, also where their
+      // partial is not finite (a zero deviation); a NaN partial of one that moves is a
+      // domain fault of the derivative, not a NaN slope returned with status 0.
       double s = 0.0;
-      for (int k = 0; k < n; ++k) s += d[k] * P[k];
+      for (int k = 0; k < n; ++k)
+        if (d[k] != 0.0) s += d[k] * P[k];
+      if (std::isnan(s)) {
+        s = kFault;
+        c.fault()[L] += 1;
+      }
       c.der()[L] = s;
     }
-    c.fault()[L] = faults;
     if (negativeCheck && v <= -ev_zero(c)) {
       v = kFault;
       c.fault()[L] += 1;

@@ -56,17 +56,20 @@ Unary evaluate(int code, double x, double H) {
       u = {std::cosh(x), std::sinh(x), false};
       break;
     case EP_TANH:
-      u = {std::sinh(x) / std::cosh(x), 1.0 / std::cosh(x) / std::cosh(x), false};
+      // tanh itself: the quotient sinh / cosh is inf / inf = NaN beyond |x| = 710.
+      u = {std::tanh(x), 1.0 / std::cosh(x) / std::cosh(x), false};
       break;
     case EP_ASINH:
-      u = {ev_asinh(x), 1.0 / std::sqrt(x * x + 1.0), false};
+      // hypot and the factored x^2 - 1 below keep the slopes from overflow (x^2 beyond
+      // 1e308 gave 0) and, next to 1, from cancellation.
+      u = {ev_asinh(x), 1.0 / std::hypot(x, 1.0), false};
       break;
     case EP_ACOSH:
       if (x < 1.0) {
         outside(H);
       } else {
         u.v = ev_acosh(x);
-        u.f = x == 1.0 ? H : 1.0 / std::sqrt(x * x - 1.0);
+        u.f = x == 1.0 ? H : 1.0 / (std::sqrt(x - 1.0) * std::sqrt(x + 1.0));
       }
       break;
     default:  // EP_ATANH

@@ -142,9 +142,13 @@ int ev_log_gamma(int mode, const double *x, const double *dx, double *value, dou
   return 0;
 }
 
-double ev_asinh(double x) { return std::log(x + std::sqrt(x * x + 1.0)); }
-double ev_acosh(double x) { return std::log(x + std::sqrt(x * x - 1.0)); }
-double ev_atanh(double x) { return 0.5 * std::log((1.0 + x) / (1.0 - x)); }
+// The math library's inverse hyperbolics: the logarithmic forms ln(x + sqrt(x^2 + 1)),
+// ln(x + sqrt(x^2 - 1)) and ln((1 + x) / (1 - x)) / 2 lose every digit for large
+// negative x (asinh(-1e8) became -inf), next to zero and next to 1 (acosh), and
+// overflow in x^2 beyond 1e154; the interval routines take their ends from these too.
+double ev_asinh(double x) { return std::asinh(x); }
+double ev_acosh(double x) { return std::acosh(x); }
+double ev_atanh(double x) { return std::atanh(x); }
 
 double ev_powi(double x, int n) {
   double r = 1.0;
