@@ -135,18 +135,6 @@ TEST(DistStudentsT, ErrorCasesInCheckOrder) {
 
 // ---- Weibull ----
 
-// Far in the tail the density is the cut's 0, not 0 times an overflowed power.
-TEST(DistWeibull, DensityFarInTheTail) {
-  const struct {
-    double x, scale, shape;
-  } cases[] = {{1e200, 2, 7}, {1e308, 1, 2}, {1e10, 1, 1e10}, {7, 2, 1e10}};
-  for (const auto &c : cases) {
-    double r = 1;
-    EXPECT_EQ(KXcalcPdfWeibull(c.x, c.scale, c.shape, &r), 2353) << c.x << " " << c.shape;
-    EXPECT_EQ(r, 0) << c.x << " " << c.shape;
-  }
-}
-
 TEST(DistWeibull, ReferenceValuesAndRoundTrips) {
   double r = 0;
   ASSERT_EQ(KXcalcCdfWeibull(0.8, 1, 1.5, &r), 0);
@@ -239,7 +227,8 @@ TEST(DistWeibull, UpperLimitOfPeakedAndSteepShapes) {
 TEST(DistWeibull, SteepShapesFarAboveTheScale) {
   const struct {
     double x, lambda, k;
-  } cases[] = {{1.7, 0.5, 700}, {3, 1, 1000}, {2, 1, 2000}, {1.2, 1, 5000}, {1.01, 1, 1e5}};
+  } cases[] = {{1.7, 0.5, 700}, {3, 1, 1000}, {2, 1, 2000},  {1.2, 1, 5000}, {1.01, 1, 1e5},
+               {1e200, 2, 7},   {1e308, 1, 2}, {1e10, 1, 1e10}, {7, 2, 1e10}};
   for (const auto &c : cases) {
     double lim = 0, r = -7;
     ASSERT_EQ(KXcalcLimitingXWeibull(c.lambda, c.k, &lim), 0) << c.lambda << "/" << c.k;
