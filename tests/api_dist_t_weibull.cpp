@@ -76,6 +76,7 @@ TEST(DistStudentsT, CdfForManyDegreesOfFreedom) {
       {1e12, 0.5, 0.69146246127395809},  {1e12, 2, 0.97724986805168582},
       {1e15, -5, 2.8665157187924223e-7}, {1e15, -1, 0.15865525393145717},
       {1e15, 0.5, 0.69146246127401305},  {1e15, 2, 0.97724986805182066},
+      {1e20, -3.2859, 5.0828546360119655e-4}, {1e300, -3.2859, 5.0828546360119655e-4},
   };
   for (const auto &c : cases) {
     double r = 0;
@@ -85,6 +86,12 @@ TEST(DistStudentsT, CdfForManyDegreesOfFreedom) {
   double q = 0;
   ASSERT_EQ(KXcalcCdfInverseStudentsT(0.975, 1e12, &q), 0);
   EXPECT_TRUE(RelNear(q, 1.9599639845424265, 1e-9)) << q;
+  // The tail cut tends to the normal one.
+  for (const double nu : {1e12, 1e17, 1e20, 1e300}) {
+    double lo = 0, hi = 0;
+    ASSERT_EQ(KXcalcLimitingXStudentsT(nu, &lo, &hi), 0);
+    EXPECT_TRUE(RelNear(hi, 8.199980227013494, 1e-9)) << nu << ": " << hi;
+  }
 }
 
 TEST(DistStudentsT, TailLimitsAndTruncation) {

@@ -42,7 +42,9 @@ struct StudentT {
   // t*, where the density equals 1e-15.
   double limit() const {
     const double e = -2.0 / (nu + 1.0) * (std::log(DIST_LIMIT_DENSITY) + 0.5 * std::log(nu) + lnB);
-    return std::sqrt(nu * (std::exp(e) - 1.0));
+    // For very many degrees of freedom e is tiny and exp(e) - 1 keeps few of its digits
+    // (none from 1e17 on, where the limit came out 0).
+    return std::sqrt(nu * (nu >= kLargeNu ? std::expm1(e) : std::exp(e) - 1.0));
   }
 };
 
