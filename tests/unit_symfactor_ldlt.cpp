@@ -317,3 +317,97 @@ TEST(SymFactorLdlt, RejectsMalformedInput) {
   util_lmat_free(&empty);
   la_chol_free(&f);
 }
+
+// A pivot that is zero (or tiny) is replaced only when the rest of its column is zero
+// as well; a nonzero column below it shows a 2 x 2 principal minor with a negative
+// eigenvalue.  The cases run through the sparse sweep (tridiagonal and arrowhead
+// patterns eliminate their leaves there) and through the dense tail (full matrices).
+TEST(SymFactorLdlt, ZeroPivotOverANonzeroColumnIsNotSemidefinite) {
+  struct Case {
+    const char *name;
+    Dense a;
+    int cls;
+    bool sparseSweep;  // the replaced pivot lies before the dense tail
+  };
+  const Dense path = {{1, -1, 0, 0, 0}, {-1, 2, -1, 0, 0}, {0, -1, 2, -1, 0}, {0, 0, -1, 2, -1}, {0, 0, 0, -1, 1}};
+  const Dense tri = {{0, 1, 0, 0, 0}, {1, 2, 1, 0, 0}, {0, 1, 2, 1, 0}, {0, 0, 1, 2, 1}, {0, 0, 0, 1, 2}};
+  const Dense arrow = {{3, 1, 1, 1}, {1, 1e-14, 0, 0}, {1, 0, 2, 0}, {1, 0, 0, 2}};
+  const double v[] = {1.0, 1.0 / 3.0, 0.7, -2.0 / 7.0};
+  Dense rank1(4, std::vector<double>(4));
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) rank1[i][j] = 1e8 * v[i] * v[j];
+  const std::vector<Case> cases = {
+      {"zero diagonal", {{0, 0.5}, {0.5, 1}}, CHOL_NOT_PSD, false},
+      {"tiny diagonal", {{1e-14, 1}, {1, 1}}, CHOL_NOT_PSD, false},
+      {"zero diagonal, large entries", {{0, 1e6}, {1e6, 1e6}}, CHOL_NOT_PSD, false},
+      {"zero diagonal, small entries", {{0, 1e-4}, {1e-4, 1e-4}}, CHOL_NOT_PSD, false},
+      {"zero pivot after elimination", {{4, 2, 0}, {2, 1, 1}, {0, 1, 1}}, CHOL_NOT_PSD, false},
+      {"tridiagonal with a zero diagonal", tri, CHOL_NOT_PSD, true},
+      {"arrowhead with a tiny diagonal", arrow, CHOL_NOT_PSD, true},
+      {"zero row and column", {{0, 0}, {0, 1}}, CHOL_PSD_ZERO_PIVOTS, false},
+      {"path Laplacian", path, CHOL_PSD_ZERO_PIVOTS, true},
+      {"rank one, large entries", rank1, CHOL_PSD_ZERO_PIVOTS, false},
+      {"tiny positive pivot over a tiny column", {{1, 1, 0}, {1, 1 + 1e-13, 1e-10}, {0, 1e-10, 1}},
+       CHOL_PSD_ZERO_PIVOTS, false},
+  };
+  for (const Case &c : cases) {
+    for (bool both : {false, true}) {
+      CholFactor f;
+      la_chol_init(&f);
+      Checked r = check(&f, c.a, both);
+      EXPECT_EQ(r.rc, 0) << c.name;
+      EXPECT_EQ(r.cls, c.cls) << c.name << (both ? ", both triangles" : "");
+      if (c.sparseSweep) {
+        EXPECT_GT(f.denseStart, 0) << c.name;
+      }
+      la_chol_free(&f);
+    }
+    if (c.cls == CHOL_NOT_PSD) {
+      EXPECT_LT(min_eigenvalue(c.a), -1e-8) << c.name;
+    } else {
+      EXPECT_GT(min_eigenvalue(c.a), -1e-7) << c.name;
+    }
+  }
+}
+
+// Random matrices with a zero or tiny diagonal value whose row holds other entries,
+// and rank-one matrices with a diagonal value set to zero, against the smallest
+// eigenvalue: none that is clearly indefinite may pass for semidefinite.
+TEST(SymFactorLdlt, ZeroDiagonalsOverNonzeroEntriesAgreeWithTheSmallestEigenvalue) {
+  std::mt19937 rng(4113);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  int indefinite = 0;
+  CholFactor f;
+  la_chol_init(&f);
+  for (int round = 0; round < 300; ++round) {
+    const int n = 2 + static_cast<int>(rng() % 29);
+    const double scale = std::pow(10.0, static_cast<int>(rng() % 9) - 4);
+    Dense a(n, std::vector<double>(n, 0.0));
+    const int k = static_cast<int>(rng() % n);
+    if (round % 2 == 0) {
+      a = random_gram(rng, n, n, 0.4, 0.1);
+      const int j = (k + 1 + static_cast<int>(rng() % (n - 1))) % n;
+      if (a[k][j] == 0.0) a[k][j] = a[j][k] = 0.5 + 0.5 * std::fabs(u(rng));
+      a[k][k] = (rng() % 2) ? 0.0 : 1e-14;
+    } else {
+      std::vector<double> v(n);
+      for (double &x : v) x = (rng() % 2) ? u(rng) : 0.0;
+      v[k] = 0.5 + 0.5 * std::fabs(u(rng));
+      v[(k + 1) % n] = 0.5 + 0.5 * std::fabs(u(rng));
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) a[i][j] = v[i] * v[j];
+      a[k][k] = 0.0;
+    }
+    for (auto &row : a)
+      for (double &x : row) x *= scale;
+    Checked r = check(&f, a, rng() % 2 == 0);
+    ASSERT_EQ(r.rc, 0);
+    const double lambda = min_eigenvalue(a);
+    if (lambda < -1e-7 * std::max(1.0, scale)) {
+      ++indefinite;
+      EXPECT_EQ(r.cls, CHOL_NOT_PSD) << "round " << round << ", smallest eigenvalue " << lambda;
+    }
+  }
+  la_chol_free(&f);
+  EXPECT_GT(indefinite, 250);
+}

@@ -46,6 +46,22 @@ bool accept_pivot(double *d, int *flag, int *replaced, double tol, double negTol
   return true;
 }
 
+// A replaced pivot d stands for a zero pivot, which is sound only when the rest of its
+// column is zero too: for a semidefinite matrix every 2x2 principal minor
+// [[d, c], [c, s]] of the remaining matrix is semidefinite, so c^2 <= d s.  The minor
+// has an eigenvalue below -negTol exactly when c^2 > (d + negTol)(s + negTol); then
+// the matrix is not semidefinite by the same margin that stops at a negative pivot.
+// s is a diagonal value of the remaining matrix not yet reduced by every earlier
+// column, an upper bound of the reduced one, so the test never rejects a matrix on
+// its account.  An entry within noise (1e-12 of the largest diagonal value) is
+// rounding of a zero one: a semidefinite matrix of large entries leaves such
+// entries under its zero pivots.
+bool column_breaks_zero_pivot(double d, double c, double s, double negTol, double noise) {
+  if (!(std::fabs(c) > noise)) return false;
+  const double sp = s > 0.0 ? s : 0.0;
+  return c * c > (d + negTol) * (sp + negTol);
+}
+
 bool products_ready(const CholFactor *f) {
   return f && f->kind >= 0 && f->order >= 0 && f->order <= f->dimension &&
          (f->order == 0 ||
@@ -92,6 +108,7 @@ int chol_ldl_factor(CholFactor *f, int *negative, int *replaced, double toleranc
   const double scale = maxDiag < 1.0 ? maxDiag : 1.0;
   const double tol = tolerance * scale;
   const double negTol = tol > 1e-8 ? tol : 1e-8;
+  const double noise = 1e-12 * maxDiag;
 
   // Left-looking sweep over the sparse columns.
   for (int k = 0; k < tail; ++k) {
@@ -115,10 +132,17 @@ int chol_ldl_factor(CholFactor *f, int *negative, int *replaced, double toleranc
     }
     for (int q = cs[k] + 1; q < cs[k + 1]; ++q) val[q] -= work[row[q]];
 
+    const double pivot = d;
     if (!accept_pivot(&d, &flag[k], replaced, tol, negTol)) {
       *negative = 1;
       return 0;
     }
+    if (flag[k])
+      for (int q = cs[k] + 1; q < cs[k + 1]; ++q)
+        if (column_breaks_zero_pivot(pivot, val[q], val[cs[row[q]]], negTol, noise)) {
+          *negative = 1;
+          return 0;
+        }
     val[cs[k]] = d;
     if (cs[k] + 1 < cs[k + 1]) {
       next[k] = cs[k] + 1;
@@ -155,10 +179,17 @@ int chol_ldl_factor(CholFactor *f, int *negative, int *replaced, double toleranc
       for (int r = c; r < n; ++r) block(r, c) -= block(r, m) * t;
     }
     double d = block(c, c);
+    const double pivot = d;
     if (!accept_pivot(&d, &flag[c], replaced, tol, negTol)) {
       *negative = 1;
       return 0;
     }
+    if (flag[c])
+      for (int r = c + 1; r < n; ++r)
+        if (column_breaks_zero_pivot(pivot, block(r, c), block(r, r), negTol, noise)) {
+          *negative = 1;
+          return 0;
+        }
     block(c, c) = d;
     for (int r = c + 1; r < n; ++r) block(r, c) = flag[c] ? 0.0 : block(r, c) / d;
   }

@@ -10,7 +10,8 @@
 #include "runtime/lmatrix.h"
 
 // Result classes of chol_sparse_psd_check.
-#define CHOL_NOT_PSD 1          // a clearly negative pivot: not positive semidefinite
+#define CHOL_NOT_PSD 1          // a clearly negative pivot, or a zero pivot over a nonzero
+                                // column: not positive semidefinite
 #define CHOL_POSITIVE_DEFINITE 2
 #define CHOL_PSD_ZERO_PIVOTS 4  // positive semidefinite, zero pivots replaced
 
@@ -29,7 +30,9 @@ int chol_psd_class_of(LMatrix **A, int n, int *psdClass);
 
 // Numeric factorization of a factor whose pattern (from chol_mindeg_order) and
 // values are filled.  *negative becomes 1 when a clearly negative (or not-a-number)
-// pivot stops it; *replaced counts the replaced pivots (also after a stop).
+// pivot stops it, or a replaced pivot whose column below it is not (numerically)
+// zero, which shows a 2x2 principal minor with a clearly negative eigenvalue;
+// *replaced counts the replaced pivots (also after a stop).
 // Returns 0, KXERR_NOT_ENOUGH_MEMORY, or KXERR_INTERNAL_ERROR for a factor that is not
 // a sparse one with a well-formed dense tail.
 int chol_ldl_factor(CholFactor *factor, int *negative, int *replaced, double tolerance);
