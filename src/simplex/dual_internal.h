@@ -119,6 +119,10 @@ int spx_dual_count_pinf(SimplexWork *w);
 // ---------------------------------------------------------------------
 int check_terminate(SimplexWork *w, int *rescaled, double *savedScale, double eps0);
 int check_terminate_artificial(SimplexWork *w, int *rescaled, double *savedScale, double eps0);
+// Status of a dual phase 1 that ends with dual infeasibility and no candidate row
+// (fresh factor, no perturbation): "infeasible or unbounded" when the phase-1 values
+// describe a ray of the primal, otherwise a hand-over to the primal method.
+int spx_dual_phase1_verdict(SimplexWork *w);
 
 // ---- Ratio tests
 // ---------------------------------------------------------------------

@@ -106,7 +106,7 @@ int select_phase1(SimplexWork *w, int psize) {
       w->nPert = 0;
     } else if (psize == 0) {
       if (!w->nPert) {
-        w->nStat = SPX_STAT_INF_OR_UNB;
+        w->nStat = spx_dual_phase1_verdict(w);
       } else {
         w->nWfact = 5;
         if (w->nTrace != 0)

@@ -101,6 +101,28 @@ int cutoff_test(SimplexWork *w, int *rescaled, double *savedScale, double eps0, 
 
 }  // namespace
 
+// With the columns of the two phase-1 lists moved by one unit in their improving
+// direction, the basic values move by -v, and the objective falls by the dual
+// infeasibility.  That is a ray of the primal only when no basic column meets a
+// bound on the way.  The phase-1 test of a candidate row uses the adaptive
+// tolerance, which grows with the size of the duals: on a badly scaled model a
+// boxed basic column whose v lies below it is not a candidate, although it ends the
+// direction after a short step.  A basic column that blocks the direction by more
+// than the smallest optimality tolerance leaves the verdict to the primal method.
+int spx_dual_phase1_verdict(SimplexWork *w) {
+  const double tiny = w->dMinOptTol, inf = w->dInf;
+  for (int i = 0; i < w->m; ++i) {
+    const int j = w->paiHead[i];
+    const double v = w->padPhase1[i];
+    const bool blocked = (v < -tiny && w->padUpper[j] < inf) || (v > tiny && w->padLower[j] > -inf);
+    if (blocked) {
+      ++w->nSwitch;
+      return SPX_STAT_NUMERIC;
+    }
+  }
+  return SPX_STAT_INF_OR_UNB;
+}
+
 int check_terminate(SimplexWork *w, int *rescaled, double *savedScale, double eps0) {
   if (!(w->nWfact == 0 && w->nStat == SPX_STAT_RUNNING)) return 0;
   const int psize = spx_lu_update_count(w);
@@ -133,7 +155,7 @@ int check_terminate(SimplexWork *w, int *rescaled, double *savedScale, double ep
     if (psize > 0) {
       w->nWfact = 5;
     } else if (!w->nPert) {
-      w->nStat = w->nDinfCount > 0   ? SPX_STAT_INF_OR_UNB
+      w->nStat = w->nDinfCount > 0   ? spx_dual_phase1_verdict(w)
                  : w->nPinfCount > 0 ? SPX_STAT_INFEASIBLE
                                      : SPX_STAT_OPTIMAL;
     } else {

@@ -336,6 +336,15 @@ int spx_primal_iterate(SimplexWork *w) {
         w->nStat = SPX_STAT_UNBOUNDED;
         if (R == 0) return 1;
       } else if (R > 0) {
+        // Every attractive candidate was an unblocked direction of the penalty-weighted
+        // objective.  While the costs still outweigh the penalty on the infeasibility,
+        // that says nothing of feasibility: the run restarts with a larger penalty, as
+        // after an exhausted pricing.  Only a penalty that cannot grow any more leaves
+        // the infeasibility verdict.
+        if (raise_m(w, false)) {
+          w->nStat = SPX_STAT_UNBOUNDED;
+          return 0;
+        }
         w->nStat = SPX_STAT_INFEASIBLE;
         return 1;
       } else {
