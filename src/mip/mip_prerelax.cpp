@@ -213,15 +213,24 @@ int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *
       work->pMipSolution->dMipObj = s->dMipObj;
     }
   }
+  // The model's solution and cutoff before the heuristic: the heuristic stores its point
+  // over them (in the model itself when no reduced model is in use) and they come back
+  // when that point, mapped to the model, does not satisfy it.  The heuristic measures
+  // its point on the linear data only, so the host's MIP callback hears of the point
+  // only after the check on the model.
+  const std::vector<double> keptX(s->padX, s->padX + model->nVars);
+  const double keptObj = s->dMipObj, keptPfeas = s->dPfeas, keptIntPfeas = s->dIntPfeas;
+  const int keptStatus = s->nMipStatus, keptLType = s->nLType;
+  const int keptUseCutoff = mo->nUseCutoffObj;
+  const double keptCutoff = mo->dCutoffObj;
+  const auto callback = work->pfMIPCallback;
+  work->pfMIPCallback = nullptr;
   int result = rnd_prerelax_main(work, iHeuLevel, heuPrint, pnStatus);
+  work->pfMIPCallback = callback;
   const MipSolution *ws = work->pMipSolution;
   if (ws && (ws->nMipStatus == KX_STATUS_OPTIMAL || ws->nMipStatus == KX_STATUS_FEASIBLE)) {
-    // The model's solution before the heuristic's point replaces it: it comes back when
-    // the point, mapped to the model, does not satisfy it.
-    const std::vector<double> keptX(s->padX, s->padX + model->nVars);
-    const double keptObj = s->dMipObj;
-    const int keptStatus = s->nMipStatus;
     int perr = 0;
+    const int ltype = ws->nLType;
     if (work != model) {
       mpre_postsolve_mip(&record, model, s->padX, ws->padX, &perr);
       s->nMipStatus = ws->nMipStatus;
@@ -233,11 +242,25 @@ int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *
     if (perr && !result) result = perr;
     pre_record_free(&record);
     if (stored_point_fits(model)) {
+      // The check has set the objective of the point on the whole model.
+      mo->nUseCutoffObj = 2;
+      mo->dCutoffObj = s->dMipObj;
+      s->nLType = ltype;
       log_infeasibilities(model, r, true);
+      if (model->pfMIPCallback) {
+        typedef int (*Cb)(KXmodel, void *, double, double *);
+        HostCallScope scope(model);
+        (void)reinterpret_cast<Cb>(model->pfMIPCallback)(model, model->pvMIPCbData, s->dMipObj, s->padX);
+      }
     } else {
       std::copy(keptX.begin(), keptX.end(), s->padX);
       s->dMipObj = keptObj;
       s->nMipStatus = keptStatus;
+      s->dPfeas = keptPfeas;
+      s->dIntPfeas = keptIntPfeas;
+      s->nLType = keptLType;
+      mo->nUseCutoffObj = keptUseCutoff;
+      mo->dCutoffObj = keptCutoff;
       mip_log(r, "\nThe point of the PRERELAX HEU violates the model; it is not taken.\n\n");
     }
   } else {
