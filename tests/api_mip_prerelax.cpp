@@ -441,3 +441,68 @@ TEST(ApiMipPreRelax, QuadraticTermsDecideWhetherTheHeuristicsPointIsTaken) {
     }
   }
 }
+
+// A small convex MIQP (x0 integer, x1 binary, x2 and x3 continuous) whose heuristic point,
+// the best on the linear part of the objective, is (1, 0, -4, -5/3) with objective
+// 114.0556 on the whole model, while the optimum is -3.5.  When the solve starts from a
+// known point (the solution of a previous solve, or a start point of objective 2) the
+// heuristic's point does not replace it: the host hears only improving points.
+TEST(ApiMipPreRelax, HeuristicPointWorseThanTheKnownPointIsNotTaken) {
+  const std::vector<double> c = {-4, 1, -1, 5}, b = {-1}, l = {0, 0, -4, -3}, u = {1, 1, 3, 2};
+  const std::vector<double> val = {-1, -1, 3};
+  const std::vector<int> beg = {0, 0, 1, 2, 3}, idx = {0, 0, 0};
+  // Upper triangle of Q in 1/2 x'Qx.
+  const std::vector<int> qr = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  const std::vector<int> q1 = {0, 0, 0, 0, 1, 1, 1, 2, 2, 3}, q2 = {0, 1, 2, 3, 1, 2, 3, 2, 3, 3};
+  const std::vector<double> qv = {3, 2, -1, -1, 6, -7, -3, 11, 2, 10};
+  auto objective = [&](const double *x) {
+    const double Q[4][4] = {{3, 2, -1, -1}, {2, 6, -7, -3}, {-1, -7, 11, 2}, {-1, -3, 2, 10}};
+    double v = 0;
+    for (int i = 0; i < 4; ++i) {
+      v += c[i] * x[i];
+      for (int j = 0; j < 4; ++j) v += 0.5 * Q[i][j] * x[i] * x[j];
+    }
+    return v;
+  };
+  struct Heard {
+    std::vector<std::vector<double>> points;
+  };
+  auto cb = [](KXmodel, void *u, double obj, double *x) -> int {
+    static_cast<Heard *>(u)->points.push_back({obj, x[0], x[1], x[2], x[3]});
+    return 0;
+  };
+  const std::vector<double> start = {0, 1, 6.0 / 11.0, 2.0 / 11.0};
+  for (int withStart = 0; withStart < 2; ++withStart) {
+    SCOPED_TRACE(withStart ? "start point" : "previous solution");
+    mpstest::EnvModel em;
+    ASSERT_EQ(KXloadLPData(em.model, 1, 4, KX_MIN, 0.0, c.data(), b.data(), "G", 3, beg.data(), nullptr,
+                           val.data(), idx.data(), l.data(), u.data()),
+              0);
+    ASSERT_EQ(KXloadQCData(em.model, 10, qr.data(), q1.data(), q2.data(), qv.data()), 0);
+    ASSERT_EQ(KXloadVarType(em.model, "IBCC"), 0);
+    int st = -1;
+    if (withStart) {
+      ASSERT_EQ(KXloadMIPVarStartPoint(em.model, start.data()), 0);
+    } else {
+      ASSERT_EQ(KXsolveMIP(em.model, &st), 0);
+      ASSERT_EQ(st, KX_STATUS_OPTIMAL);
+    }
+    Heard heard;
+    ASSERT_EQ(KXsetMIPCallback(em.model, cb, &heard), 0);
+    ASSERT_EQ(KXsolveMIP(em.model, &st), 0);
+    EXPECT_EQ(st, KX_STATUS_OPTIMAL);
+    double obj = 0;
+    std::vector<double> x(4);
+    ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
+    EXPECT_NEAR(obj, -3.5, 1e-6);
+    ASSERT_FALSE(heard.points.empty());
+    double last = 1e30;
+    for (const std::vector<double> &p : heard.points) {
+      SCOPED_TRACE("heard objective " + std::to_string(p[0]));
+      EXPECT_NEAR(p[0], objective(&p[1]), 1e-6);
+      EXPECT_LT(p[0], last);
+      EXPECT_GE(-p[2] - p[3] + 3 * p[4], -1 - 1e-7);
+      last = p[0];
+    }
+  }
+}

@@ -52,6 +52,16 @@ bool stored_point_fits(KXmodel model) {
   return rowsOk && pi < itol;
 }
 
+// Whether the stored point, valued on the whole model, is strictly better than the
+// solution and the cutoff the model held before the heuristic.
+bool improves_kept(KXmodel model, int keptStatus, double keptObj, int keptUseCutoff, double keptCutoff) {
+  const double sense = model->nObjSense == KX_MAX ? -1.0 : 1.0;
+  const double obj = model->pMipSolution->dMipObj;
+  const bool keptPoint = keptStatus == KX_STATUS_OPTIMAL || keptStatus == KX_STATUS_FEASIBLE;
+  if (keptPoint && !(sense * obj < sense * keptObj)) return false;
+  return keptUseCutoff == 0 || sense * obj < sense * keptCutoff;
+}
+
 void log_infeasibilities(KXmodel model, const MipReport &r, bool found) {
   double pf = 0.0, pi = 0.0;
   int nerr = 0;
@@ -242,7 +252,12 @@ int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *
     }
     if (perr && !result) result = perr;
     pre_record_free(&record);
-    if (stored_point_fits(model)) {
+    // The heuristic ranks its points by the linear part of the objective only: on a
+    // model with quadratic or nonlinear terms its point, valued on the whole model,
+    // may be no better than the point known before (a start point, a previous
+    // solution) or the cutoff, and then that point and cutoff stay.
+    const bool fits = stored_point_fits(model);
+    if (fits && improves_kept(model, keptStatus, keptObj, keptUseCutoff, keptCutoff)) {
       // The check has set the objective of the point on the whole model.
       mo->nUseCutoffObj = 2;
       mo->dCutoffObj = s->dMipObj;
@@ -262,7 +277,8 @@ int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *
       s->nLType = keptLType;
       mo->nUseCutoffObj = keptUseCutoff;
       mo->dCutoffObj = keptCutoff;
-      mip_log(r, "\nThe point of the PRERELAX HEU violates the model; it is not taken.\n\n");
+      mip_log(r, fits ? "\nThe point of the PRERELAX HEU does not improve the known point; it is not taken.\n\n"
+                      : "\nThe point of the PRERELAX HEU violates the model; it is not taken.\n\n");
     }
   } else {
     if (work == model && iPreLevel != 0) {
