@@ -184,10 +184,13 @@ int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *
         } else {
           std::vector<double> x(static_cast<size_t>(model->nVars) + 1, 0.0);
           mpre_postsolve_mip(&record, model, x.data(), nullptr, &rc);
-          if (!mip_prerelax_take_point(model, x.data(), known)) {
-            // Presolve's point does not satisfy the model: nothing is decided here.
+          const int taken = mip_prerelax_take_point(model, x.data(), known);
+          if (taken <= 0) {
+            // Presolve's point does not satisfy the model or the cutoff: nothing is
+            // decided here.
             pre_record_free(&record);
-            mip_log(r, "The point of MIP presolve violates the model; it is not taken.\n\n");
+            mip_log(r, taken < 0 ? "The point of MIP presolve misses the objective cutoff; it is not taken.\n\n"
+                                 : "The point of MIP presolve violates the model; it is not taken.\n\n");
             return rc;
           }
           s->dBestBound = s->dMipObj;
@@ -344,6 +347,13 @@ int mip_prerelax_take_point(KXmodel model, const double *x, bool known) {
   double obj = 0.0;
   (void)KXcalcObjFunc(model, x, &obj);
   const double sense = model->nObjSense == KX_MAX ? -1.0 : 1.0;
+  const MipOptions *mo = model->pMipOptions;
+  if (!known && mo->nUseCutoffObj != 0 && sense * obj > sense * mo->dCutoffObj) {
+    // The model's only point misses the cutoff: there is no solution to store here.
+    std::copy(keptX.begin(), keptX.end(), s->padX);
+    s->dMipObj = keptObj;
+    return -1;
+  }
   if (known && sense * keptObj < sense * obj) {
     // The point known before is better: it stays.
     std::copy(keptX.begin(), keptX.end(), s->padX);
