@@ -378,3 +378,131 @@ TEST(ApiMipPreRelax, GroupColumnOfCostZeroStaysWithinItsBounds) {
     }
   }
 }
+
+// Two binaries, min or max of x0 + x1 (as -x0 - x1 for min) with quadratic terms that the
+// heuristic's linear search does not see: at (1, 1) either the row
+// x0 + x1 + x0^2 + x1^2 <= 3 fails, or the objective term 2 x0 x1 (negated for max) makes
+// the point worse than (0, 1).  The heuristic's point, measured on the linear data, may be
+// neither the solution nor the cutoff, and the host hears only points that satisfy the
+// model with their objective on the whole model; the optimum is 1 in size.
+TEST(ApiMipPreRelax, QuadraticTermsDecideWhetherTheHeuristicsPointIsTaken) {
+  struct Case {
+    int sense;
+    bool quadraticRow;
+  };
+  for (const Case &k : {Case{KX_MIN, true}, Case{KX_MAX, true}, Case{KX_MIN, false}, Case{KX_MAX, false}}) {
+    SCOPED_TRACE(std::string(k.sense == KX_MIN ? "min" : "max") + (k.quadraticRow ? " row" : " objective"));
+    mpstest::EnvModel em;
+    const double s = k.sense == KX_MIN ? 1.0 : -1.0;
+    const std::vector<double> c = {-s, -s}, b = {3}, l = {0, 0}, u = {1, 1}, val = {1, 1};
+    const std::vector<int> beg = {0, 1, 2}, idx = {0, 0};
+    ASSERT_EQ(KXloadLPData(em.model, 1, 2, k.sense, 0.0, c.data(), b.data(), "L", 2, beg.data(), nullptr,
+                           val.data(), idx.data(), l.data(), u.data()),
+              0);
+    if (k.quadraticRow) {
+      const std::vector<int> rows = {0, 0}, c1 = {0, 1}, c2 = {0, 1};
+      const std::vector<double> q = {2, 2};
+      ASSERT_EQ(KXloadQCData(em.model, 2, rows.data(), c1.data(), c2.data(), q.data()), 0);
+    } else {
+      const std::vector<int> rows = {-1}, c1 = {0}, c2 = {1};
+      const std::vector<double> q = {2 * s};
+      ASSERT_EQ(KXloadQCData(em.model, 1, rows.data(), c1.data(), c2.data(), q.data()), 0);
+    }
+    ASSERT_EQ(KXloadVarType(em.model, "BB"), 0);
+    struct Heard {
+      std::vector<std::vector<double>> points;
+    } heard;
+    auto cb = [](KXmodel, void *u, double obj, double *x) -> int {
+      static_cast<Heard *>(u)->points.push_back({obj, x[0], x[1]});
+      return 0;
+    };
+    ASSERT_EQ(KXsetMIPCallback(em.model, cb, &heard), 0);
+    int st = -1;
+    ASSERT_EQ(KXsolveMIP(em.model, &st), 0);
+    EXPECT_EQ(st, KX_STATUS_OPTIMAL);
+    double obj = 0, bound = 0;
+    std::vector<double> x(2, -1.0);
+    ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
+    ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_MIP_BESTBOUND, &bound), 0);
+    EXPECT_NEAR(obj, -s, 1e-7);
+    EXPECT_NEAR(bound, -s, 1e-6);
+    EXPECT_NEAR(x[0] + x[1], 1.0, 1e-7);
+    // Every point the host hears satisfies the model, comes with its own objective and
+    // improves on the one before.
+    double last = s * 1e30;
+    for (const std::vector<double> &p : heard.points) {
+      const double x0 = p[1], x1 = p[2];
+      SCOPED_TRACE("heard (" + std::to_string(x0) + ", " + std::to_string(x1) + ")");
+      const double row = x0 + x1 + (k.quadraticRow ? x0 * x0 + x1 * x1 : 0.0);
+      EXPECT_LE(row, 3.0 + 1e-7);
+      EXPECT_NEAR(p[0], -s * (x0 + x1) + (k.quadraticRow ? 0.0 : 2.0 * s * x0 * x1), 1e-7);
+      EXPECT_LT(s * p[0], s * last);
+      last = p[0];
+    }
+  }
+}
+
+// A small convex MIQP (x0 integer, x1 binary, x2 and x3 continuous) whose heuristic point,
+// the best on the linear part of the objective, is (1, 0, -4, -5/3) with objective
+// 114.0556 on the whole model, while the optimum is -3.5.  When the solve starts from a
+// known point (the solution of a previous solve, or a start point of objective 2) the
+// heuristic's point does not replace it: the host hears only improving points.
+TEST(ApiMipPreRelax, HeuristicPointWorseThanTheKnownPointIsNotTaken) {
+  const std::vector<double> c = {-4, 1, -1, 5}, b = {-1}, l = {0, 0, -4, -3}, u = {1, 1, 3, 2};
+  const std::vector<double> val = {-1, -1, 3};
+  const std::vector<int> beg = {0, 0, 1, 2, 3}, idx = {0, 0, 0};
+  // Upper triangle of Q in 1/2 x'Qx.
+  const std::vector<int> qr = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  const std::vector<int> q1 = {0, 0, 0, 0, 1, 1, 1, 2, 2, 3}, q2 = {0, 1, 2, 3, 1, 2, 3, 2, 3, 3};
+  const std::vector<double> qv = {3, 2, -1, -1, 6, -7, -3, 11, 2, 10};
+  auto objective = [&](const double *x) {
+    const double Q[4][4] = {{3, 2, -1, -1}, {2, 6, -7, -3}, {-1, -7, 11, 2}, {-1, -3, 2, 10}};
+    double v = 0;
+    for (int i = 0; i < 4; ++i) {
+      v += c[i] * x[i];
+      for (int j = 0; j < 4; ++j) v += 0.5 * Q[i][j] * x[i] * x[j];
+    }
+    return v;
+  };
+  struct Heard {
+    std::vector<std::vector<double>> points;
+  };
+  auto cb = [](KXmodel, void *u, double obj, double *x) -> int {
+    static_cast<Heard *>(u)->points.push_back({obj, x[0], x[1], x[2], x[3]});
+    return 0;
+  };
+  const std::vector<double> start = {0, 1, 6.0 / 11.0, 2.0 / 11.0};
+  for (int withStart = 0; withStart < 2; ++withStart) {
+    SCOPED_TRACE(withStart ? "start point" : "previous solution");
+    mpstest::EnvModel em;
+    ASSERT_EQ(KXloadLPData(em.model, 1, 4, KX_MIN, 0.0, c.data(), b.data(), "G", 3, beg.data(), nullptr,
+                           val.data(), idx.data(), l.data(), u.data()),
+              0);
+    ASSERT_EQ(KXloadQCData(em.model, 10, qr.data(), q1.data(), q2.data(), qv.data()), 0);
+    ASSERT_EQ(KXloadVarType(em.model, "IBCC"), 0);
+    int st = -1;
+    if (withStart) {
+      ASSERT_EQ(KXloadMIPVarStartPoint(em.model, start.data()), 0);
+    } else {
+      ASSERT_EQ(KXsolveMIP(em.model, &st), 0);
+      ASSERT_EQ(st, KX_STATUS_OPTIMAL);
+    }
+    Heard heard;
+    ASSERT_EQ(KXsetMIPCallback(em.model, cb, &heard), 0);
+    ASSERT_EQ(KXsolveMIP(em.model, &st), 0);
+    EXPECT_EQ(st, KX_STATUS_OPTIMAL);
+    double obj = 0;
+    std::vector<double> x(4);
+    ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
+    EXPECT_NEAR(obj, -3.5, 1e-6);
+    ASSERT_FALSE(heard.points.empty());
+    double last = 1e30;
+    for (const std::vector<double> &p : heard.points) {
+      SCOPED_TRACE("heard objective " + std::to_string(p[0]));
+      EXPECT_NEAR(p[0], objective(&p[1]), 1e-6);
+      EXPECT_LT(p[0], last);
+      EXPECT_GE(-p[2] - p[3] + 3 * p[4], -1 - 1e-7);
+      last = p[0];
+    }
+  }
+}

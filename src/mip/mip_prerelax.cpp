@@ -52,6 +52,16 @@ bool stored_point_fits(KXmodel model) {
   return rowsOk && pi < itol;
 }
 
+// Whether the stored point, valued on the whole model, is strictly better than the
+// solution and the cutoff the model held before the heuristic.
+bool improves_kept(KXmodel model, int keptStatus, double keptObj, int keptUseCutoff, double keptCutoff) {
+  const double sense = model->nObjSense == KX_MAX ? -1.0 : 1.0;
+  const double obj = model->pMipSolution->dMipObj;
+  const bool keptPoint = keptStatus == KX_STATUS_OPTIMAL || keptStatus == KX_STATUS_FEASIBLE;
+  if (keptPoint && !(sense * obj < sense * keptObj)) return false;
+  return keptUseCutoff == 0 || sense * obj < sense * keptCutoff;
+}
+
 void log_infeasibilities(KXmodel model, const MipReport &r, bool found) {
   double pf = 0.0, pi = 0.0;
   int nerr = 0;
@@ -174,10 +184,13 @@ int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *
         } else {
           std::vector<double> x(static_cast<size_t>(model->nVars) + 1, 0.0);
           mpre_postsolve_mip(&record, model, x.data(), nullptr, &rc);
-          if (!mip_prerelax_take_point(model, x.data(), known)) {
-            // Presolve's point does not satisfy the model: nothing is decided here.
+          const int taken = mip_prerelax_take_point(model, x.data(), known);
+          if (taken <= 0) {
+            // Presolve's point does not satisfy the model or the cutoff: nothing is
+            // decided here.
             pre_record_free(&record);
-            mip_log(r, "The point of MIP presolve violates the model; it is not taken.\n\n");
+            mip_log(r, taken < 0 ? "The point of MIP presolve misses the objective cutoff; it is not taken.\n\n"
+                                 : "The point of MIP presolve violates the model; it is not taken.\n\n");
             return rc;
           }
           s->dBestBound = s->dMipObj;
@@ -213,15 +226,25 @@ int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *
       work->pMipSolution->dMipObj = s->dMipObj;
     }
   }
+  // The model's solution and cutoff before the heuristic: the heuristic stores its point
+  // over them (in the model itself when no reduced model is in use) and they come back
+  // when that point, mapped to the model, does not satisfy it.  The heuristic measures
+  // its point on the linear data only, so on the model itself the host's MIP callback
+  // hears of the point only after the check.
+  const std::vector<double> keptX(s->padX, s->padX + model->nVars);
+  const double keptObj = s->dMipObj, keptPfeas = s->dPfeas, keptIntPfeas = s->dIntPfeas;
+  const int keptStatus = s->nMipStatus, keptLType = s->nLType;
+  const int keptUseCutoff = mo->nUseCutoffObj;
+  const double keptCutoff = mo->dCutoffObj;
+  const auto callback = model->pfMIPCallback;
+  if (work == model) model->pfMIPCallback = nullptr;
   int result = rnd_prerelax_main(work, iHeuLevel, heuPrint, pnStatus);
+  model->pfMIPCallback = callback;
+  const bool tellHost = work == model;
   const MipSolution *ws = work->pMipSolution;
   if (ws && (ws->nMipStatus == KX_STATUS_OPTIMAL || ws->nMipStatus == KX_STATUS_FEASIBLE)) {
-    // The model's solution before the heuristic's point replaces it: it comes back when
-    // the point, mapped to the model, does not satisfy it.
-    const std::vector<double> keptX(s->padX, s->padX + model->nVars);
-    const double keptObj = s->dMipObj;
-    const int keptStatus = s->nMipStatus;
     int perr = 0;
+    const int ltype = ws->nLType;
     if (work != model) {
       mpre_postsolve_mip(&record, model, s->padX, ws->padX, &perr);
       s->nMipStatus = ws->nMipStatus;
@@ -232,13 +255,33 @@ int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *
     }
     if (perr && !result) result = perr;
     pre_record_free(&record);
-    if (stored_point_fits(model)) {
+    // The heuristic ranks its points by the linear part of the objective only: on a
+    // model with quadratic or nonlinear terms its point, valued on the whole model,
+    // may be no better than the point known before (a start point, a previous
+    // solution) or the cutoff, and then that point and cutoff stay.
+    const bool fits = stored_point_fits(model);
+    if (fits && improves_kept(model, keptStatus, keptObj, keptUseCutoff, keptCutoff)) {
+      // The check has set the objective of the point on the whole model.
+      mo->nUseCutoffObj = 2;
+      mo->dCutoffObj = s->dMipObj;
+      s->nLType = ltype;
       log_infeasibilities(model, r, true);
+      if (tellHost && model->pfMIPCallback) {
+        typedef int (*Cb)(KXmodel, void *, double, double *);
+        HostCallScope scope(model);
+        (void)reinterpret_cast<Cb>(model->pfMIPCallback)(model, model->pvMIPCbData, s->dMipObj, s->padX);
+      }
     } else {
       std::copy(keptX.begin(), keptX.end(), s->padX);
       s->dMipObj = keptObj;
       s->nMipStatus = keptStatus;
-      mip_log(r, "\nThe point of the PRERELAX HEU violates the model; it is not taken.\n\n");
+      s->dPfeas = keptPfeas;
+      s->dIntPfeas = keptIntPfeas;
+      s->nLType = keptLType;
+      mo->nUseCutoffObj = keptUseCutoff;
+      mo->dCutoffObj = keptCutoff;
+      mip_log(r, fits ? "\nThe point of the PRERELAX HEU does not improve the known point; it is not taken.\n\n"
+                      : "\nThe point of the PRERELAX HEU violates the model; it is not taken.\n\n");
     }
   } else {
     if (work == model && iPreLevel != 0) {
@@ -304,6 +347,13 @@ int mip_prerelax_take_point(KXmodel model, const double *x, bool known) {
   double obj = 0.0;
   (void)KXcalcObjFunc(model, x, &obj);
   const double sense = model->nObjSense == KX_MAX ? -1.0 : 1.0;
+  const MipOptions *mo = model->pMipOptions;
+  if (!known && mo->nUseCutoffObj != 0 && sense * obj > sense * mo->dCutoffObj) {
+    // The model's only point misses the cutoff: there is no solution to store here.
+    std::copy(keptX.begin(), keptX.end(), s->padX);
+    s->dMipObj = keptObj;
+    return -1;
+  }
   if (known && sense * keptObj < sense * obj) {
     // The point known before is better: it stays.
     std::copy(keptX.begin(), keptX.end(), s->padX);

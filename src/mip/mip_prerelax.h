@@ -11,6 +11,7 @@ int mip_prerelax_in_solve(KXmodel model, int level, int preLevel, int printLevel
 // The point x of the model's columns (presolve's solution of a model it removed
 // completely) becomes the model's stored point when it satisfies the model's rows,
 // bounds and integrality within the MIP tolerances; a known stored point (known) that
-// is better stays.  1 when x was acceptable, 0 when it violates the model (the stored
-// point is left as it was).
+// is better stays.  1 when x was acceptable, 0 when it violates the model, -1 when,
+// without a known point, it misses the objective cutoff in use (in both cases the
+// stored point is left as it was).
 int mip_prerelax_take_point(KXmodel model, const double *x, bool known);

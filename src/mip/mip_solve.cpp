@@ -398,6 +398,17 @@ int without_bnb(Drive &d) {
     mpre_postsolve_mip(&d.record, model, x.data(), nullptr, &perr);
     double obj = 0.0;
     (void)KXcalcObjFunc(model, x.data(), &obj);
+    // Presolve fixed every column, so the rebuilt point is the model's only candidate.
+    // Without a point known before, a cutoff that this point does not reach leaves the
+    // model without a solution, as branch and bound would reject the point.
+    const MipOptions *mo = model->pMipOptions;
+    if (d.known != 2 && mo->nUseCutoffObj != 0 && sense * obj > sense * mo->dCutoffObj) {
+      free_record(d);
+      s->nMipStatus = KX_STATUS_INFEASIBLE;
+      s->nRdCons = s->nRdVars = s->nRdNonz = s->nRdInt = 0;
+      mip_log(d.report(), "No point of the model reaches the objective cutoff.\n");
+      return perr;
+    }
     if (!(d.known == 2 && sense * s->dMipObj < sense * obj)) {
       std::memcpy(s->padX, x.data(), sizeof(double) * static_cast<size_t>(model->nVars));
       s->dMipObj = obj;
