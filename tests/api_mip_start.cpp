@@ -193,3 +193,49 @@ TEST(ApiMipStart, SolveRunsThePreRelaxationPassAndItsLevelCheck) {
   EXPECT_EQ(KXsolveMIP(em.model, nullptr), KXERR_PARAMETER_OUT_OF_RANGE);
   expect_same(before, data_of(em.model), "after a refused level");
 }
+
+// A start point leads the search into nodes where propagation fixes a continuous
+// column; the fixing must reach the node's relaxation, or the row through that column
+// is dropped and a point breaking it is returned as optimal (5.6076, row off by 0.43).
+// min c'x + 1/2 x'Qx, x0..x2 integer, x3 binary, x4 x5 continuous,
+// 3 x0 + 3 x3 + x4 = -3; optimum 69/11 at x0 = -1, x5 = 4/11 (by enumeration).
+TEST(ApiMipStart, FixingsOfContinuousColumnsReachTheNodeRelaxation) {
+  const std::vector<double> c = {-5, -2, 2, 5, -4, -3}, b = {-3};
+  const std::vector<double> l = {-2, -1, -1, 0, -3, -4}, u = {2, 0, 3, 1, 2, 4};
+  const std::vector<int> beg = {0, 1, 1, 1, 2, 3, 3}, idx = {0, 0, 0};
+  const std::vector<double> val = {3, 3, 1};
+  const double Q[6][6] = {{4, 0, 0, 2, -2, 1},  {0, 5, -5, 0, 5, -2}, {0, -5, 10, 0, -5, 2},
+                          {2, 0, 0, 13, -2, -2}, {-2, 5, -5, -2, 8, -3}, {1, -2, 2, -2, -3, 11}};
+  std::vector<int> qr, q1, q2;
+  std::vector<double> qv;
+  for (int i = 0; i < 6; ++i)
+    for (int j = i; j < 6; ++j)
+      if (Q[i][j] != 0) {
+        qr.push_back(-1);
+        q1.push_back(i);
+        q2.push_back(j);
+        qv.push_back(Q[i][j]);
+      }
+  const std::vector<double> start = {-1, -1, 3, 1, -3, -1};
+  for (bool withStart : {true, false}) {
+    SCOPED_TRACE(withStart ? "start point" : "no start point");
+    EnvModel em;
+    ASSERT_EQ(KXloadLPData(em.model, 1, 6, KX_MIN, 0.0, c.data(), b.data(), "E", 3, beg.data(), nullptr,
+                           val.data(), idx.data(), l.data(), u.data()),
+              0);
+    ASSERT_EQ(KXloadQCData(em.model, static_cast<int>(qv.size()), qr.data(), q1.data(), q2.data(), qv.data()),
+              0);
+    ASSERT_EQ(KXloadVarType(em.model, "IIIBCC"), 0);
+    if (withStart) {
+      ASSERT_EQ(KXloadMIPVarStartPoint(em.model, start.data()), 0);
+    }
+    int st = -1;
+    ASSERT_EQ(KXsolveMIP(em.model, &st), 0);
+    EXPECT_EQ(st, KX_STATUS_OPTIMAL);
+    double obj = 0;
+    std::vector<double> x(6);
+    ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
+    EXPECT_NEAR(obj, 69.0 / 11.0, 1e-6);
+    EXPECT_NEAR(3 * x[0] + 3 * x[3] + x[4], -3, 1e-6);
+  }
+}

@@ -284,12 +284,15 @@ int prop_node_tighten(BnbContext *ctx, int *error, int markFixings) {
     }
     if (lb[j] == ub[j]) {
       changed = true;
-      if (ub[j] != ctx->col_ub[j]) {
+      // A continuous column's tightened bound may so far live only in the context
+      // (below): the fixing goes to the working model whenever the model's own bound
+      // differs, not only when the context's does.
+      if (ub[j] != ctx->col_ub[j] || ub[j] != w->padU[j]) {
         double v = ub[j];
         if (node_modify_upper_bounds(ctx, 1, &j, &v)) return refused();
         ctx->col_ub[j] = v;
       }
-      if (lb[j] != ctx->col_lb[j]) {
+      if (lb[j] != ctx->col_lb[j] || lb[j] != w->padL[j]) {
         double v = lb[j];
         if (node_modify_lower_bounds(ctx, 1, &j, &v)) return refused();
         ctx->col_lb[j] = v;
