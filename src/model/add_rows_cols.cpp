@@ -161,13 +161,15 @@ int add_variables(KXmodel m, int n, const char *types, char **names, const int *
         m->nVarNamesAlloc = static_cast<int>(need);
       }
     } else {
-      const long long size = std::max<long long>(m->nVarNamesAlloc, X + 1);
+      const long long size = std::max<long long>(m->nVarNamesAlloc, nOld + X + 1);
       if (size >= 0x7fffffffLL) return KXERR_NOT_ENOUGH_MEMORY;
       rc = mem_calloc_chars(&m->pachVarNames, static_cast<mem_count_t>(size) + 1, MEM_HERE);
       if (rc) return rc;
       m->nVarNamesAlloc = static_cast<int>(size);
-      // Columns that had no name text get the empty name at offset 0.
-      for (int j = 0; j < nOld; ++j) m->paiVarNameOfs[j] = 0;
+      // Columns that had no name text get an empty name each, laid end to end as
+      // every name is: the deletions compact the text in place, name by name, and
+      // a name shared by several columns would be copied over the names after it.
+      for (int j = 0; j < nOld; ++j) m->paiVarNameOfs[j] = j;
     }
     const int pos = nOld > 0 ? mdl_name_text_size(m->paiVarNameOfs, m->pachVarNames, nOld) : 0;
     write_names(m->paiVarNameOfs, m->pachVarNames, nOld, n, names, pos);
