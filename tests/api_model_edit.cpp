@@ -553,3 +553,27 @@ TEST(ModelEdit, DeletingConesKeepsNamesAddedToUnnamedCones) {
   EXPECT_EQ(KXgetConeIndex(f.model, "kone", &idx), 0);
   EXPECT_EQ(idx, 2);
 }
+
+// A new column naming one row twice holds one entry with the sum, as a load does;
+// the row query then reports exactly that entry.
+TEST(ModelEdit, AddedColumnWithARepeatedRowSumsTheEntries) {
+  EnvModel f;
+  const double c[1] = {1}, b[2] = {1, 1}, a[3] = {1.5, 2.5, -1};
+  const int beg[2] = {0, 0}, rows[3] = {1, 1, 0};
+  ASSERT_EQ(KXloadLPData(f.model, 2, 1, KX_MIN, 0.0, c, b, "LL", 0, beg, nullptr, a, rows,
+                         nullptr, nullptr),
+            0);
+  const int nbeg[2] = {0, 3};
+  ASSERT_EQ(KXaddVariables(f.model, 1, nullptr, nullptr, nbeg, nullptr, a, rows, c, nullptr,
+                           nullptr),
+            0);
+  const Snapshot s = snap(f.model);
+  EXPECT_EQ(s.nz, 2);
+  EXPECT_EQ(column(s, 1), (std::vector<std::pair<int, double>>{{1, 4}, {0, -1}}));
+  int cnt = -1, cols[4] = {-1, -1, -1, -1};
+  double vals[4] = {0, 0, 0, 0};
+  ASSERT_EQ(KXgetLPConstraintDatai(f.model, 1, nullptr, nullptr, &cnt, cols, vals), 0);
+  EXPECT_EQ(cnt, 1);
+  EXPECT_EQ(cols[0], 1);
+  EXPECT_EQ(vals[0], 4);
+}
