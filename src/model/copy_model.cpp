@@ -252,7 +252,6 @@ int fill_permuted(KXmodel dst, KXmodel src, const int *rowPerm, const int *colPe
   }
   int rc = KXloadLPData(dst, m, n, src->nObjSense, src->dObjConst, c.data(), b.data(), rt.data(),
                         starts[n], starts.data(), nullptr, coef.data(), rows.data(), l.data(), u.data());
-  if (!rc) rc = load_names(dst, src, rowPerm, colPerm);
   if (!rc) rc = KXloadVarType(dst, vt.data());
   auto permuted = [&](const double *x) {
     std::vector<double> out(static_cast<size_t>(std::max(n, 1)));
@@ -264,6 +263,8 @@ int fill_permuted(KXmodel dst, KXmodel src, const int *rowPerm, const int *colPe
     rc = KXloadMIPVarStartPoint(dst, permuted(src->padMIPStartPoint).data());
   if (!rc) rc = load_quadratic(dst, src, &rowInv, &colInv);
   if (!rc) rc = load_cones(dst, src, &colInv);
+  // Names last: cone names need the cones, and loading cones drops the cone names.
+  if (!rc) rc = load_names(dst, src, rowPerm, colPerm);
   return rc;
 }
 
