@@ -147,6 +147,17 @@ int copy_strings(KXmodel dst, KXmodel src) {
   return KXloadStringData(dst, t->nCount, texts.data());
 }
 
+// True when the model's column types (all continuous without a type array) are not
+// those that its lists hold.
+bool types_differ(KXmodel src, const NlpVarData *vars) {
+  for (int j = 0; j < src->nVars; ++j) {
+    const char mine = src->pachVarTypes ? src->pachVarTypes[j] : 'C';
+    const char listed = vars->pachType ? vars->pachType[j] : 'C';
+    if (mine != listed) return true;
+  }
+  return false;
+}
+
 // A source built from instruction lists is copied by loading its lists into the copy:
 // the objective's code and the rows' code joined into one array.
 int fill_instruct(KXmodel dst, KXmodel src) {
@@ -181,6 +192,10 @@ int fill_instruct(KXmodel dst, KXmodel src) {
                       nNumbers > 0 ? nums->padValues : nullptr, vars->padStart, objBeg.data(),
                       objLen.data(), conBeg.empty() ? nullptr : conBeg.data(),
                       conLen.empty() ? nullptr : conLen.data(), vars->padLower, vars->padUpper);
+  // The lists keep the column types they were loaded with; the model's own types,
+  // which the type edits change, are the ones that the source's solves use.
+  if (!rc && vars->nCount == src->nVars && types_differ(src, vars))
+    rc = KXloadVarType(dst, src->pachVarTypes);
   if (!rc) rc = load_cones(dst, src, nullptr);
   if (!rc && src->padVarStartPoint) rc = KXloadVarStartPoint(dst, src->padVarStartPoint);
   if (!rc && src->padMIPStartPoint) rc = KXloadMIPVarStartPoint(dst, src->padMIPStartPoint);
