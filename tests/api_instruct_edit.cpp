@@ -214,6 +214,34 @@ TEST(InstructEdit, CopiesTakeTheColumnTypesSetAfterTheLoad) {
   }
 }
 
+// Quadratic terms loaded into a linear model kept as lists are the copy's too:
+// min 2 x0 + 3 x1 + x0^2 over the small model has the optimum 11.75 at (0.5, 3.5),
+// against 9 without the term.
+TEST(InstructEdit, CopiesTakeTheQuadraticTerms) {
+  EnvModel e;
+  ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+  InstModel lp = kxinst::small_lp();
+  ASSERT_EQ(lp.load(e.model), 0);
+  const int row = -1, col = 0;
+  const double q = 2.0;  // the objective holds 1/2 q x0^2
+  ASSERT_EQ(KXloadQCData(e.model, 1, &row, &col, &col, &q), 0);
+  int err = -1;
+  KXmodel copy = KXcopyModel(e.model, &err);
+  ASSERT_NE(copy, nullptr);
+  for (KXmodel m : {e.model, copy}) {
+    SCOPED_TRACE(m == copy ? "copy" : "source");
+    int nq = -1, c1 = -1, c2 = -1;
+    double v = 0;
+    ASSERT_EQ(KXgetQCDatai(m, -1, &nq, &c1, &c2, &v), 0);
+    EXPECT_EQ(nq, 1);
+    EXPECT_EQ(v, 2.0);
+    std::vector<double> x;
+    EXPECT_NEAR(kxinst::solve(m, &x), 11.75, 1e-6);
+    EXPECT_NEAR(x[0], 0.5, 1e-5);
+  }
+  KXdeleteModel(&copy);
+}
+
 // A column named in a vector operand cannot leave the code, so it stays in the model;
 // a copy of a model with string operands names the same strings.
 TEST(InstructEdit, VectorOperandsAndStringsSurviveEdits) {

@@ -196,6 +196,8 @@ int fill_instruct(KXmodel dst, KXmodel src) {
   // which the type edits change, are the ones that the source's solves use.
   if (!rc && vars->nCount == src->nVars && types_differ(src, vars))
     rc = KXloadVarType(dst, src->pachVarTypes);
+  // Quadratic terms and cones loaded beside the lists are not part of them.
+  if (!rc) rc = load_quadratic(dst, src, nullptr, nullptr);
   if (!rc) rc = load_cones(dst, src, nullptr);
   if (!rc && src->padVarStartPoint) rc = KXloadVarStartPoint(dst, src->padVarStartPoint);
   if (!rc && src->padMIPStartPoint) rc = KXloadMIPVarStartPoint(dst, src->padMIPStartPoint);
