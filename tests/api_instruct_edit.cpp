@@ -2,6 +2,7 @@
 // rows, and bound and row-type edits, each kept in the instruction lists.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "api_instruct_support.h"
@@ -150,6 +151,95 @@ TEST(InstructEdit, BoundsRowTypesAndDeletedRowsReachTheLists) {
   const int added = 1;
   ASSERT_EQ(KXdeleteConstraints(e.model, 1, &added), 0);
   kxmpi::expect_same_lists(l, lists(e.model));
+}
+
+// Column types set after the load are those of the copy too (the copy is loaded from
+// the lists, which keep the types they were loaded with), so that the copy is the same
+// MIP: min -x0 - 2 x1 s.t. 2 x0 + 2 x1 <= 5, x in [0, 10] has the optimum -5 as an LP
+// and -4.5 with x1 integer (x1 = 2, x0 = 0.5).
+TEST(InstructEdit, CopiesTakeTheColumnTypesSetAfterTheLoad) {
+  InstModel im;
+  im.nVars = 2;
+  im.numbers = {2.0, 5.0};
+  im.objective.var(0).op(EP_NEGATE).num(0).var(1).op(EP_MULTIPLY).op(EP_MINUS);
+  im.rows.push_back(Code().num(0).var(0).op(EP_MULTIPLY).num(0).var(1).op(EP_MULTIPLY).op(EP_PLUS)
+                        .num(1).op(EP_MINUS));
+  im.rowTypes = "L";
+  im.lower = {0.0, 0.0};
+  im.upper = {10.0, 10.0};
+  struct Case {
+    const char *loaded, *edit, *types;
+    double upper1, mipObj;  // x1's upper bound and the MIP optimum afterwards
+  };
+  const std::vector<Case> cases = {
+      {"CC", "modify x1 to I", "CI", 10.0, -4.5},
+      {"CC", "load types CI", "CI", 10.0, -4.5},
+      {"CC", "load types CB", "CB", 1.0, -3.5},  // binary x1: x1 = 1, x0 = 1.5
+      {"CI", "modify x1 to C", "CC", 10.0, -5.0},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.edit);
+    EnvModel e;
+    ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+    im.varTypes = k.loaded;
+    ASSERT_EQ(im.load(e.model), 0);
+    const int col = 1;
+    const std::string edit = k.edit;
+    if (edit == "modify x1 to I") {
+      ASSERT_EQ(KXmodifyVariableType(e.model, 1, &col, "I"), 0);
+    } else if (edit == "modify x1 to C") {
+      ASSERT_EQ(KXmodifyVariableType(e.model, 1, &col, "C"), 0);
+    } else {
+      ASSERT_EQ(KXloadVarType(e.model, edit == "load types CI" ? "CI" : "CB"), 0);
+    }
+    int err = -1;
+    KXmodel copy = KXcopyModel(e.model, &err);
+    ASSERT_NE(copy, nullptr);
+    for (KXmodel m : {e.model, copy}) {
+      SCOPED_TRACE(m == copy ? "copy" : "source");
+      char types[3] = {0, 0, 0};
+      ASSERT_EQ(KXgetVarType(m, types), 0);
+      EXPECT_EQ(std::string(types, 2), k.types);
+      double lo[2] = {-1, -1}, up[2] = {-1, -1};
+      ASSERT_EQ(KXgetLPData(m, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, lo, up),
+                0);
+      EXPECT_EQ(up[1], k.upper1);
+      int status = -1;
+      ASSERT_EQ(KXsolveMIP(m, &status), 0);
+      EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+      EXPECT_NEAR(kxinst::dinfo(m, KX_DINFO_MIP_OBJ), k.mipObj, 1e-7);
+    }
+    KXdeleteModel(&copy);
+  }
+}
+
+// Quadratic terms loaded into a linear model kept as lists are the copy's too:
+// min 2 x0 + 3 x1 + x0^2 over the small model has the optimum 11.75 at (0.5, 3.5),
+// against 9 without the term.
+TEST(InstructEdit, CopiesTakeTheQuadraticTerms) {
+  EnvModel e;
+  ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+  InstModel lp = kxinst::small_lp();
+  ASSERT_EQ(lp.load(e.model), 0);
+  const int row = -1, col = 0;
+  const double q = 2.0;  // the objective holds 1/2 q x0^2
+  ASSERT_EQ(KXloadQCData(e.model, 1, &row, &col, &col, &q), 0);
+  int err = -1;
+  KXmodel copy = KXcopyModel(e.model, &err);
+  ASSERT_NE(copy, nullptr);
+  for (KXmodel m : {e.model, copy}) {
+    SCOPED_TRACE(m == copy ? "copy" : "source");
+    int nq = -1, c1 = -1, c2 = -1;
+    double v = 0;
+    ASSERT_EQ(KXgetQCDatai(m, -1, &nq, &c1, &c2, &v), 0);
+    EXPECT_EQ(nq, 1);
+    EXPECT_EQ(v, 2.0);
+    std::vector<double> x;
+    EXPECT_NEAR(kxinst::solve(m, &x), 11.75, 1e-6);
+    EXPECT_NEAR(x[0], 0.5, 1e-5);
+  }
+  KXdeleteModel(&copy);
 }
 
 // A column named in a vector operand cannot leave the code, so it stays in the model;

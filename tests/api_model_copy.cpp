@@ -185,6 +185,45 @@ TEST(ModelCopy, QuadraticTermsAreRenumbered) {
   KXdeleteModel(&p);
 }
 
+// Cones keep their members (renumbered) and their names in both kinds of copy; names
+// are looked up in the copy by the cone index lookup.
+TEST(ModelCopy, ConesKeepMembersAndNames) {
+  EnvModel f;
+  load_lp(f.model, 3, 3, 5);
+  const int beg[3] = {0, 2, 5}, cols[5] = {4, 0, 1, 2, 3};
+  char n0[] = "cq", n1[] = "cr";
+  char *names[2] = {n0, n1};
+  ASSERT_EQ(KXaddCones(f.model, 2, "QR", names, beg, cols), 0);
+  const int rp[3] = {1, 2, 0}, cp[5] = {4, 3, 2, 1, 0};  // column j of the copy is 4 - j
+  struct Case {
+    bool permuted;
+    std::vector<int> first, second;
+  };
+  const std::vector<Case> cases = {{false, {4, 0}, {1, 2, 3}}, {true, {0, 4}, {3, 2, 1}}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.permuted ? "permuted copy" : "plain copy");
+    int rc = -1;
+    KXmodel p = k.permuted ? KXcopyPermutedModel(f.model, 0, rp, cp, &rc, nullptr)
+                           : KXcopyModel(f.model, &rc);
+    ASSERT_NE(p, nullptr);
+    const std::vector<std::vector<int>> want = {k.first, k.second};
+    const char *wantNames[2] = {"cq", "cr"};
+    for (int c = 0; c < 2; ++c) {
+      char type = 0, name[32] = "?";
+      int nnz = 0, members[8];
+      ASSERT_EQ(KXgetConeDatai(p, c, &type, &nnz, members), 0);
+      EXPECT_EQ(type, c == 0 ? 'Q' : 'R');
+      EXPECT_EQ(std::vector<int>(members, members + nnz), want[c]);
+      EXPECT_EQ(KXgetConeNamei(p, c, name), 0);
+      EXPECT_STREQ(name, wantNames[c]);
+      int idx = -1;
+      EXPECT_EQ(KXgetConeIndex(p, wantNames[c], &idx), 0);
+      EXPECT_EQ(idx, c);
+    }
+    KXdeleteModel(&p);
+  }
+}
+
 TEST(ModelCopy, RefusedCopiesLeaveNoModelBehind) {
   EnvModel f;
   int rc = 0;

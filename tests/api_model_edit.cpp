@@ -4,6 +4,7 @@
 // codes and leave the model as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -481,3 +482,98 @@ TEST(ModelEdit, CapacityRequestsKeepTheData) {
 }
 
 }  // namespace
+
+// Names given only to columns added later: the earlier columns keep empty names, and
+// deleting any of them keeps every other name intact and findable.
+TEST(ModelEdit, DeletingColumnsKeepsNamesAddedToAnUnnamedModel) {
+  struct Case {
+    std::vector<int> del;
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases = {
+      {{0}, {"", "", "c3", "c4"}},
+      {{1}, {"", "", "c3", "c4"}},
+      {{2, 0}, {"", "c3", "c4"}},
+      {{3}, {"", "", "", "c4"}},
+      {{0, 1, 2}, {"c3", "c4"}},
+  };
+  for (const Case &k : cases) {
+    EnvModel f;
+    const double c[3] = {1, 2, 3}, b[1] = {1}, a[3] = {1, 2, 3};
+    const int beg[4] = {0, 1, 2, 3}, rows[3] = {0, 0, 0};
+    ASSERT_EQ(KXloadLPData(f.model, 1, 3, KX_MIN, 0.0, c, b, "L", 3, beg, nullptr, a, rows,
+                           nullptr, nullptr),
+              0);
+    const int nbeg[3] = {0, 0, 0};
+    char c3[] = "c3", c4[] = "c4";
+    char *names[2] = {c3, c4};
+    ASSERT_EQ(KXaddVariables(f.model, 2, nullptr, names, nbeg, nullptr, a, rows, c, nullptr,
+                             nullptr),
+              0);
+    ASSERT_EQ(KXdeleteVariables(f.model, static_cast<int>(k.del.size()), k.del.data()), 0);
+    const int n = static_cast<int>(k.names.size());
+    for (int j = 0; j < n; ++j) {
+      char buf[64] = "?";
+      EXPECT_EQ(KXgetVariableNamej(f.model, j, buf), 0);
+      EXPECT_EQ(std::string(buf), k.names[j]) << "column " << j << " after deleting " << k.del[0];
+    }
+    for (const char *name : {"c3", "c4"}) {
+      const auto at = std::find(k.names.begin(), k.names.end(), name);
+      const bool kept = at != k.names.end();
+      int idx = -2;
+      EXPECT_EQ(KXgetVariableIndex(f.model, name, &idx), kept ? 0 : 2068) << name;
+      EXPECT_EQ(idx, kept ? static_cast<int>(at - k.names.begin()) : -1) << name;
+    }
+  }
+}
+
+// The same for cones: unnamed cones followed by a named one, then a deletion.
+TEST(ModelEdit, DeletingConesKeepsNamesAddedToUnnamedCones) {
+  EnvModel f;
+  const double c[8] = {0}, b[1] = {1}, a[1] = {1};
+  const int beg[9] = {0}, rows[1] = {0};
+  ASSERT_EQ(KXloadLPData(f.model, 1, 8, KX_MIN, 0.0, c, b, "L", 0, beg, nullptr, a, rows,
+                         nullptr, nullptr),
+            0);
+  const int cbeg[4] = {0, 2, 4, 6}, ccols[6] = {0, 1, 2, 3, 4, 5};
+  ASSERT_EQ(KXloadConeData(f.model, 3, "QQQ", cbeg, ccols), 0);
+  char kone[] = "kone";
+  char *names[1] = {kone};
+  const int abeg[2] = {0, 2}, acols[2] = {6, 7};
+  ASSERT_EQ(KXaddCones(f.model, 1, "Q", names, abeg, acols), 0);
+  const int del[1] = {1};
+  ASSERT_EQ(KXdeleteCones(f.model, 1, del), 0);
+  const std::vector<std::string> want = {"", "", "kone"};
+  for (int k = 0; k < 3; ++k) {
+    char buf[64] = "?";
+    EXPECT_EQ(KXgetConeNamei(f.model, k, buf), 0);
+    EXPECT_EQ(std::string(buf), want[k]) << "cone " << k;
+  }
+  int idx = -1;
+  EXPECT_EQ(KXgetConeIndex(f.model, "kone", &idx), 0);
+  EXPECT_EQ(idx, 2);
+}
+
+// A new column naming one row twice holds one entry with the sum, as a load does;
+// the row query then reports exactly that entry.
+TEST(ModelEdit, AddedColumnWithARepeatedRowSumsTheEntries) {
+  EnvModel f;
+  const double c[1] = {1}, b[2] = {1, 1}, a[3] = {1.5, 2.5, -1};
+  const int beg[2] = {0, 0}, rows[3] = {1, 1, 0};
+  ASSERT_EQ(KXloadLPData(f.model, 2, 1, KX_MIN, 0.0, c, b, "LL", 0, beg, nullptr, a, rows,
+                         nullptr, nullptr),
+            0);
+  const int nbeg[2] = {0, 3};
+  ASSERT_EQ(KXaddVariables(f.model, 1, nullptr, nullptr, nbeg, nullptr, a, rows, c, nullptr,
+                           nullptr),
+            0);
+  const Snapshot s = snap(f.model);
+  EXPECT_EQ(s.nz, 2);
+  EXPECT_EQ(column(s, 1), (std::vector<std::pair<int, double>>{{1, 4}, {0, -1}}));
+  int cnt = -1, cols[4] = {-1, -1, -1, -1};
+  double vals[4] = {0, 0, 0, 0};
+  ASSERT_EQ(KXgetLPConstraintDatai(f.model, 1, nullptr, nullptr, &cnt, cols, vals), 0);
+  EXPECT_EQ(cnt, 1);
+  EXPECT_EQ(cols[0], 1);
+  EXPECT_EQ(vals[0], 4);
+}

@@ -127,7 +127,7 @@ int add_cones(KXmodel m, int n, const char *types, char **names, const int *star
       const int last = m->paiConeNameOfs[nOld - 1];
       textUsed = last + static_cast<long long>(std::strlen(m->pachConeNames + last)) + 1;
     } else if (nOld > 0) {
-      textUsed = 1;  // the cones without names share one empty name at offset 0
+      textUsed = nOld;  // the cones without names get an empty name each
     }
     textNeed = textUsed + 1;
     for (int i = 0; i < n; ++i) textNeed += (names && names[i] ? std::strlen(names[i]) : 0) + 1;
@@ -160,9 +160,13 @@ int add_cones(KXmodel m, int n, const char *types, char **names, const int *star
     return KXERR_NOT_ENOUGH_MEMORY;
   }
 
-  // Offsets without a text cannot name anything: those cones get the empty name.
-  if (withNames && m->paiConeNameOfs && !m->pachConeNames)
-    for (int c = 0; c < nOld; ++c) newOfs[c] = 0;
+  // Cones without a name text get an empty name each, laid end to end as every name
+  // is: deleting cones compacts the text in place, name by name, and a name shared
+  // by several cones would be copied over the names after it.
+  if (withNames && !(m->paiConeNameOfs && m->pachConeNames) && nOld > 0) {
+    std::memset(newText, 0, static_cast<size_t>(nOld));
+    for (int c = 0; c < nOld; ++c) newOfs[c] = c;
+  }
   int end = used;
   long long textPos = textUsed;
   for (int i = 0; i < n; ++i) {

@@ -161,18 +161,27 @@ int add_variables(KXmodel m, int n, const char *types, char **names, const int *
         m->nVarNamesAlloc = static_cast<int>(need);
       }
     } else {
-      const long long size = std::max<long long>(m->nVarNamesAlloc, X + 1);
+      const long long size = std::max<long long>(m->nVarNamesAlloc, nOld + X + 1);
       if (size >= 0x7fffffffLL) return KXERR_NOT_ENOUGH_MEMORY;
       rc = mem_calloc_chars(&m->pachVarNames, static_cast<mem_count_t>(size) + 1, MEM_HERE);
       if (rc) return rc;
       m->nVarNamesAlloc = static_cast<int>(size);
-      // Columns that had no name text get the empty name at offset 0.
-      for (int j = 0; j < nOld; ++j) m->paiVarNameOfs[j] = 0;
+      // Columns that had no name text get an empty name each, laid end to end as
+      // every name is: the deletions compact the text in place, name by name, and
+      // a name shared by several columns would be copied over the names after it.
+      for (int j = 0; j < nOld; ++j) m->paiVarNameOfs[j] = j;
     }
     const int pos = nOld > 0 ? mdl_name_text_size(m->paiVarNameOfs, m->pachVarNames, nOld) : 0;
     write_names(m->paiVarNameOfs, m->pachVarNames, nOld, n, names, pos);
   }
 
+  // Entries of one new column in the same row are one entry holding their sum, as
+  // in every matrix the interface takes; mark[r] is the position of row r plus one.
+  int *mark = nullptr;
+  if (starts && m->nCons > 0) {
+    rc = mem_calloc_ints(&mark, m->nCons, MEM_HERE);
+    if (rc) return rc;
+  }
   if (nOld == 0) m->paiAcols[0] = 0;
   for (int i = 0; i < n; ++i) {
     const int j = nOld + i;
@@ -188,14 +197,24 @@ int add_variables(KXmodel m, int n, const char *types, char **names, const int *
     if (m->padVarStartPoint) m->padVarStartPoint[j] = 0.0;
     if (m->padMIPStartPoint) m->padMIPStartPoint[j] = 0.0;
     const int beg = m->paiAcols[j];
+    int len = 0;
     for (int k = 0; k < count[i]; ++k) {
-      m->paiArows[beg + k] = rows[starts[i] + k];
-      m->padAcoef[beg + k] = values[starts[i] + k];
+      const int r = rows[starts[i] + k];
+      if (mark[r] > 0) {
+        m->padAcoef[mark[r] - 1] += values[starts[i] + k];
+        continue;
+      }
+      m->paiArows[beg + len] = r;
+      m->padAcoef[beg + len] = values[starts[i] + k];
+      mark[r] = beg + len + 1;
+      ++len;
     }
-    m->panAcols[j] = count[i];
-    m->paiAcols[j + 1] = beg + count[i];
-    m->nNonz += count[i];
+    for (int k = 0; k < len; ++k) mark[m->paiArows[beg + k]] = 0;
+    m->panAcols[j] = len;
+    m->paiAcols[j + 1] = beg + len;
+    m->nNonz += len;
   }
+  mem_free(&mark);
   if (m->paiSCpos && !m->nSCLoading && m->nSCVars > 0) {
     rc = regrow(&m->paiSCpos, static_cast<mem_count_t>(nOld), static_cast<mem_count_t>(nOld) + n);
     if (rc) return rc;

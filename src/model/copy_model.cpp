@@ -147,6 +147,17 @@ int copy_strings(KXmodel dst, KXmodel src) {
   return KXloadStringData(dst, t->nCount, texts.data());
 }
 
+// True when the model's column types (all continuous without a type array) are not
+// those that its lists hold.
+bool types_differ(KXmodel src, const NlpVarData *vars) {
+  for (int j = 0; j < src->nVars; ++j) {
+    const char mine = src->pachVarTypes ? src->pachVarTypes[j] : 'C';
+    const char listed = vars->pachType ? vars->pachType[j] : 'C';
+    if (mine != listed) return true;
+  }
+  return false;
+}
+
 // A source built from instruction lists is copied by loading its lists into the copy:
 // the objective's code and the rows' code joined into one array.
 int fill_instruct(KXmodel dst, KXmodel src) {
@@ -181,6 +192,12 @@ int fill_instruct(KXmodel dst, KXmodel src) {
                       nNumbers > 0 ? nums->padValues : nullptr, vars->padStart, objBeg.data(),
                       objLen.data(), conBeg.empty() ? nullptr : conBeg.data(),
                       conLen.empty() ? nullptr : conLen.data(), vars->padLower, vars->padUpper);
+  // The lists keep the column types they were loaded with; the model's own types,
+  // which the type edits change, are the ones that the source's solves use.
+  if (!rc && vars->nCount == src->nVars && types_differ(src, vars))
+    rc = KXloadVarType(dst, src->pachVarTypes);
+  // Quadratic terms and cones loaded beside the lists are not part of them.
+  if (!rc) rc = load_quadratic(dst, src, nullptr, nullptr);
   if (!rc) rc = load_cones(dst, src, nullptr);
   if (!rc && src->padVarStartPoint) rc = KXloadVarStartPoint(dst, src->padVarStartPoint);
   if (!rc && src->padMIPStartPoint) rc = KXloadMIPVarStartPoint(dst, src->padMIPStartPoint);
@@ -252,7 +269,6 @@ int fill_permuted(KXmodel dst, KXmodel src, const int *rowPerm, const int *colPe
   }
   int rc = KXloadLPData(dst, m, n, src->nObjSense, src->dObjConst, c.data(), b.data(), rt.data(),
                         starts[n], starts.data(), nullptr, coef.data(), rows.data(), l.data(), u.data());
-  if (!rc) rc = load_names(dst, src, rowPerm, colPerm);
   if (!rc) rc = KXloadVarType(dst, vt.data());
   auto permuted = [&](const double *x) {
     std::vector<double> out(static_cast<size_t>(std::max(n, 1)));
@@ -264,6 +280,8 @@ int fill_permuted(KXmodel dst, KXmodel src, const int *rowPerm, const int *colPe
     rc = KXloadMIPVarStartPoint(dst, permuted(src->padMIPStartPoint).data());
   if (!rc) rc = load_quadratic(dst, src, &rowInv, &colInv);
   if (!rc) rc = load_cones(dst, src, &colInv);
+  // Names last: cone names need the cones, and loading cones drops the cone names.
+  if (!rc) rc = load_names(dst, src, rowPerm, colPerm);
   return rc;
 }
 

@@ -375,7 +375,10 @@ int delete_variables(KXmodel m, int n, const int *cols) {
     m->nSCVars = w;
   }
 
-  // Sets lose deleted members; sets left too small for their type go.
+  // Sets lose deleted members; a set that lost members and is left too small for its
+  // type goes.  A set whose members all stay is kept as it is, however small: it was
+  // accepted when it was loaded, and dropping it would lose the host's data whenever
+  // some other column goes (the MIP solve deletes the binaries it appended this way).
   if (m->nSets > 0 && m->paiSETbegcol) {
     std::vector<int> setMap(static_cast<size_t>(m->nSets), 0);
     int w = 0;
@@ -389,7 +392,7 @@ int delete_variables(KXmodel m, int n, const int *cols) {
       m->panSETlen[k] = nl;
       const char ty = m->pachSETtype[k];
       bool drop = false;
-      if (nl <= 2) drop = (ty == 2) || (ty == 1 && nl <= 1) || ((ty == 3 || ty == 4) && nl == 0);
+      if (nl < len && nl <= 2) drop = (ty == 2) || (ty == 1 && nl <= 1) || ((ty == 3 || ty == 4) && nl == 0);
       if (drop) {
         setMap[k] = -1;
         anyGone = true;
