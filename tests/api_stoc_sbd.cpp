@@ -192,6 +192,53 @@ TEST(StocSbd, FeasibilityCutFromInfeasibleSubproblem) {
   KXdeleteModel(&sbd);
 }
 
+// Programs whose later-stage rows do not depend on the first-stage columns and cannot
+// be met: the feasibility cut of that stage has no entries and reads 0 >= v with v > 0.
+// The decomposition ends with the infeasible-master code, as the whole program (solved
+// directly) is infeasible.
+struct InfeasibleStage {
+  const char *name;
+  int sense, rows, cols, stages;
+  std::vector<double> c, b, lb, ub, a;
+  std::string types, vtypes;
+  std::vector<int> starts, rowIdx, rs, cs;
+};
+
+TEST(StocSbd, StageInfeasibleAtEveryMasterPoint) {
+  const std::vector<InfeasibleStage> cases = {
+      // max -4x - 4y, 4y = -3, x integer in [-1, 2], y in [0, 3]: no stage-0 row.
+      {"mip max", KX_MAX, 1, 2, 2, {-4, -4}, {-3}, {-1, 0}, {2, 3}, {4}, "E", "IC", {0, 0, 1}, {0}, {1}, {0, 1}},
+      // min x + y, x >= 1 in stage 0, y >= 2 with y in [0, 1] in stage 1.
+      {"lp min", KX_MIN, 2, 2, 2, {1, 1}, {1, 2}, {0, 0}, {5, 1}, {1, 1}, "GG", "CC", {0, 1, 2}, {0, 1}, {0, 1},
+       {0, 1}},
+      // Three stages: x + y >= 1 can be met in stage 1, z <= -1 with z in [0, 4] in stage 2
+      // cannot; the first pass also brings the stage-1 cut.
+      {"three stages", KX_MIN, 2, 3, 3, {1, 1, 1}, {1, -1}, {0, 0, 0}, {3, 3, 4}, {1, 1, 1}, "GL", "CCC",
+       {0, 1, 2, 3}, {0, 0, 1}, {1, 2}, {0, 1, 2}},
+  };
+  for (const InfeasibleStage &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto load = [&](KXmodel m) {
+      ASSERT_EQ(KXloadLPData(m, c.rows, c.cols, c.sense, 0.0, c.c.data(), c.b.data(), c.types.c_str(),
+                             static_cast<int>(c.a.size()), c.starts.data(), nullptr, c.a.data(), c.rowIdx.data(),
+                             c.lb.data(), c.ub.data()),
+                0);
+      ASSERT_EQ(KXloadVarType(m, c.vtypes.c_str()), 0);
+    };
+    EnvModel direct;
+    ASSERT_NO_FATAL_FAILURE(load(direct.model));
+    int status = -1;
+    ASSERT_EQ(KXsolveMIP(direct.model, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_INFEASIBLE);
+    EnvModel em;
+    ASSERT_NO_FATAL_FAILURE(load(em.model));
+    status = -1;
+    EXPECT_EQ(KXsolveSBD(em.model, c.stages, c.rs.data(), c.cs.data(), &status), KXERR_NODE_MODEL_INFEASIBLE);
+    EXPECT_NE(status, KX_STATUS_OPTIMAL);
+    EXPECT_NE(status, KX_STATUS_BASIC_OPTIMAL);
+  }
+}
+
 // A three-stage program cut into stage blocks, in both senses: min (max the negation)
 // x + 2y + 3z with x + y >= 4 in stage 1, x + z >= 5 in stage 2, x in [0, 3], y and z in
 // [0, 10].  The optimum x = 3, y = 1, z = 2 is not degenerate, so the duals (2 and 3)
