@@ -1,6 +1,7 @@
 // The stochastic solve driver through the public interface: the value of information
 // for either objective sense, a solve that ends at the wait-and-see pass, the debug
-// copies of the program, and the stage grouping of nested Benders.
+// copies of the program, the stage grouping of nested Benders, and a scenario that
+// is unbounded on its own in a bounded program.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -90,6 +91,48 @@ TEST(StocDriver, InfeasibleScenarioEndsAtWaitAndSee) {
   int stopScen = -1;
   EXPECT_EQ(KXgetStocInfo(em.model, 2286, -1, &stopScen), 0);
   EXPECT_EQ(stopScen, 2);
+}
+
+// min -x (max x) with x in stage 0 ([0, 1e30], row x >= 0) and y in stage 1 ([0, 10]),
+// the stage-1 row a x - y <= 1 with a = 0 or 1 at 0.5 each.  The scenario a = 0 is
+// unbounded on its own, but the program is not: the scenario a = 1 keeps x <= 11.  The
+// wait-and-see pass meets the unbounded scenario first; every method still reaches the
+// program's optimum x = 11.
+TEST(StocDriver, UnboundedScenarioLeavesTheVerdictToTheMethod) {
+  struct Method {
+    const char *name;
+    int method, deteqType;
+  };
+  const Method methods[] = {{"implicit equivalent", 0, 0}, {"explicit equivalent", 0, 1}, {"nested Benders", 1, 0}};
+  for (int sense : {KX_MIN, KX_MAX}) {
+    for (const Method &meth : methods) {
+      SCOPED_TRACE(meth.name);
+      SCOPED_TRACE(sense);
+      const double s = sense == KX_MIN ? 1.0 : -1.0;
+      const double c[] = {-s, 0}, b[] = {0, 1}, lb[] = {0, 0}, ub[] = {1e30, 10};
+      const int starts[] = {0, 2, 3}, rows[] = {0, 1, 1};
+      const double a[] = {1, 1, -1};
+      EnvModel em;
+      ASSERT_EQ(KXloadLPData(em.model, 2, 2, sense, 0.0, c, b, "GL", 3, starts, nullptr, a, rows, lb, ub), 0);
+      const int rs[] = {0, 1}, cs[] = {0, 1};
+      ASSERT_EQ(KXloadStageData(em.model, 2, rs, cs), 0);
+      ASSERT_EQ(KXloadStocParData(em.model, nullptr, nullptr), 0);
+      const double p[] = {0.5, 0.5}, v[] = {0, 1};
+      ASSERT_EQ(KXaddDiscreteIndep(em.model, 1, 0, -1, 2, p, v, KX_REPLACE), 0);
+      ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, meth.method), 0);
+      ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_DETEQ_TYPE, meth.deteqType), 0);
+      int status = -1;
+      ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+      EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+      EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVOBJ), -11.0 * s, 1e-7);
+      for (int j = 0; j < 2; ++j) {
+        std::vector<double> x(2, -1.0);
+        double obj = 0.0;
+        ASSERT_EQ(KXgetScenarioPrimalSolution(em.model, j, x.data(), &obj), 0) << j;
+        EXPECT_NEAR(x[0], 11.0, 1e-7) << j;
+      }
+    }
+  }
 }
 
 // Debug level bit 8 leaves the core the solve works on in the working directory as

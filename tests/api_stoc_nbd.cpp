@@ -1,7 +1,7 @@
 // Nested Benders decomposition (KX_IPARAM_STOC_METHOD 1) against the deterministic
 // equivalent (method 0): optima, first-stage values, cut counts, multi-cut buckets,
-// the environment's print levels, infeasible recourse, and reported values that form
-// one point of every scenario.
+// the environment's print levels, infeasible recourse, an integer root that its cuts
+// make infeasible, and reported values that form one point of every scenario.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -196,6 +196,43 @@ TEST(StocNbd, InfeasibleRecourseEndsWithFeasibilityCut) {
   int fcuts = 0;
   ASSERT_EQ(KXgetStocInfo(em.model, 2244, -1, &fcuts), 0);
   EXPECT_GE(fcuts, 1);
+}
+
+// An integer first stage that no scenario pair can share: x0 in {0, 1}, x1 in
+// {-2, ..., 2} (stage 0, x0 + x1 >= -5), y in [0, 1] (stage 1, no entries), the stage-1
+// row 2 x1 = d with d = 0 or -2.  Each scenario alone is feasible (x1 = 0 or x1 = -1);
+// the program is not.  The two feasibility cuts contradict each other in the root, whose
+// phase-one form (elastic on its own rows only) is then infeasible too: the method ends
+// on the infeasible root, as the equivalent reports an infeasible program.
+TEST(StocNbd, ContradictingFeasibilityCutsEndOnTheInfeasibleRoot) {
+  auto load = [](KXmodel m) {
+    const double c[] = {1, 1, 1}, b[] = {-5, 0}, lb[] = {0, -2, 0}, ub[] = {1, 2, 1};
+    const int starts[] = {0, 1, 3, 3}, rows[] = {0, 0, 1};
+    const double a[] = {1, 1, 2};
+    ASSERT_EQ(KXloadLPData(m, 2, 3, KX_MIN, 0.0, c, b, "GE", 3, starts, nullptr, a, rows, lb, ub), 0);
+    ASSERT_EQ(KXloadVarType(m, "IIC"), 0);
+    const int rs[] = {0, 1}, cs[] = {0, 0, 1};
+    ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
+    ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+    const double p[] = {0.5, 0.5}, d[] = {0, -2};
+    ASSERT_EQ(KXaddDiscreteIndep(m, 1, KX_COL_RHS, -1, 2, p, d, KX_REPLACE), 0);
+  };
+  {
+    EnvModel em;
+    load(em.model);
+    ASSERT_FALSE(HasFatalFailure());
+    int status = -1;
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+  }
+  EnvModel em;
+  load(em.model);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, 1), 0);
+  int status = -1;
+  EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_NODE_MODEL_INFEASIBLE);
+  EXPECT_NE(status, KX_STATUS_OPTIMAL);
+  EXPECT_NE(status, KX_STATUS_BASIC_OPTIMAL);
 }
 
 // Three stages: x in [0, 2] (cost -1, x <= 2), y in [0, 4] (cost 5, x - 2y <= b with b

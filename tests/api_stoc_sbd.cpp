@@ -1,7 +1,8 @@
 // Stage-block decomposition: KXsolveSBD on the implicit deterministic equivalents of
 // the sample programs (the root node as stage 0, each subtree of the root as a further
-// stage), the model KXgetSBDModel returns, the refusals and cut limit of method 3, and the
-// duals and reduced costs of a staged program in either sense.
+// stage), the model KXgetSBDModel returns, the refusals and cut limit of method 3, the
+// verdicts on sub-problems that no master point (or no resolvable one) makes feasible,
+// and the duals and reduced costs of a staged program in either sense.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -190,6 +191,85 @@ TEST(StocSbd, FeasibilityCutFromInfeasibleSubproblem) {
   // The core row, at least the feasibility and one optimality cut, the linking row.
   EXPECT_GE(r, 4);
   KXdeleteModel(&sbd);
+}
+
+// Programs whose later-stage rows do not depend on the first-stage columns and cannot
+// be met: the feasibility cut of that stage has no entries and reads 0 >= v with v > 0.
+// The decomposition ends with the infeasible-master code, as the whole program (solved
+// directly) is infeasible.
+struct InfeasibleStage {
+  const char *name;
+  int sense, rows, cols, stages;
+  std::vector<double> c, b, lb, ub, a;
+  std::string types, vtypes;
+  std::vector<int> starts, rowIdx, rs, cs;
+};
+
+TEST(StocSbd, StageInfeasibleAtEveryMasterPoint) {
+  const std::vector<InfeasibleStage> cases = {
+      // max -4x - 4y, 4y = -3, x integer in [-1, 2], y in [0, 3]: no stage-0 row.
+      {"mip max", KX_MAX, 1, 2, 2, {-4, -4}, {-3}, {-1, 0}, {2, 3}, {4}, "E", "IC", {0, 0, 1}, {0}, {1}, {0, 1}},
+      // min x + y, x >= 1 in stage 0, y >= 2 with y in [0, 1] in stage 1.
+      {"lp min", KX_MIN, 2, 2, 2, {1, 1}, {1, 2}, {0, 0}, {5, 1}, {1, 1}, "GG", "CC", {0, 1, 2}, {0, 1}, {0, 1},
+       {0, 1}},
+      // Three stages: x + y >= 1 can be met in stage 1, z <= -1 with z in [0, 4] in stage 2
+      // cannot; the first pass also brings the stage-1 cut.
+      {"three stages", KX_MIN, 2, 3, 3, {1, 1, 1}, {1, -1}, {0, 0, 0}, {3, 3, 4}, {1, 1, 1}, "GL", "CCC",
+       {0, 1, 2, 3}, {0, 0, 1}, {1, 2}, {0, 1, 2}},
+  };
+  for (const InfeasibleStage &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto load = [&](KXmodel m) {
+      ASSERT_EQ(KXloadLPData(m, c.rows, c.cols, c.sense, 0.0, c.c.data(), c.b.data(), c.types.c_str(),
+                             static_cast<int>(c.a.size()), c.starts.data(), nullptr, c.a.data(), c.rowIdx.data(),
+                             c.lb.data(), c.ub.data()),
+                0);
+      ASSERT_EQ(KXloadVarType(m, c.vtypes.c_str()), 0);
+    };
+    EnvModel direct;
+    ASSERT_NO_FATAL_FAILURE(load(direct.model));
+    int status = -1;
+    ASSERT_EQ(KXsolveMIP(direct.model, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_INFEASIBLE);
+    EnvModel em;
+    ASSERT_NO_FATAL_FAILURE(load(em.model));
+    status = -1;
+    EXPECT_EQ(KXsolveSBD(em.model, c.stages, c.rs.data(), c.cs.data(), &status), KXERR_NODE_MODEL_INFEASIBLE);
+    EXPECT_NE(status, KX_STATUS_OPTIMAL);
+    EXPECT_NE(status, KX_STATUS_BASIC_OPTIMAL);
+  }
+}
+
+// min -x0 + 3 x1 - 4 x2 + 3 x3 with x2 integer in [-1, 0], x0 <= 1, x1 >= -1, stage 0:
+// 2 x1 <= -1; stage 1: x2 + 3 x3 = -4, 4 x0 + x2 + x3 = -3 with x3 in [-2, -1].  The
+// first master point x0 = 1 leaves the sub-problem infeasible; its feasibility cut
+// -4 x0 - 2/3 x2 >= 5/3 makes x0 = -5/12 optimal, a point the integer master solve may
+// return off by a few 1e-8, so that the sub-problem stays infeasible by less than the
+// master resolves.  The run must end on its own, solved or as a numerical failure,
+// and not repeat the same cut until the cut limit.
+TEST(StocSbd, RepeatedFeasibilityCutEndsTheRun) {
+  EnvModel em;
+  const double c[] = {-1, 3, -4, 3}, b[] = {-1, -4, -3}, lb[] = {-1e30, -1, -1, -2}, ub[] = {1, 1e30, 0, -1};
+  const int starts[] = {0, 1, 2, 4, 6}, rows[] = {2, 0, 1, 2, 1, 2};
+  const double a[] = {4, 2, 1, 1, 3, 1};
+  ASSERT_EQ(KXloadLPData(em.model, 3, 4, KX_MIN, 0.0, c, b, "LEE", 6, starts, nullptr, a, rows, lb, ub), 0);
+  ASSERT_EQ(KXloadVarType(em.model, "CCIC"), 0);
+  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_SBD_MAXCUTS, 100), 0);
+  const int rs[] = {0, 1, 1}, cs[] = {0, 0, 0, 1};
+  int status = -1;
+  const int rc = KXsolveSBD(em.model, 2, rs, cs, &status);
+  EXPECT_NE(rc, KXERR_CUT_LIMIT_REACHED);
+  if (rc == 0) {
+    // x0 = -5/12, x1 = -1, x2 = 0, x3 = -4/3.
+    double obj = 0.0;
+    std::vector<double> x(4);
+    ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
+    EXPECT_NEAR(obj, -79.0 / 12.0, 1e-6);
+  } else {
+    EXPECT_EQ(rc, KXERR_NODE_MODEL_NUMERICAL_PROBLEMS);
+    EXPECT_NE(status, KX_STATUS_OPTIMAL);
+    EXPECT_NE(status, KX_STATUS_BASIC_OPTIMAL);
+  }
 }
 
 // A three-stage program cut into stage blocks, in both senses: min (max the negation)

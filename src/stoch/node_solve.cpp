@@ -150,7 +150,17 @@ int nbd_phase_one(StocData *s, NbdNode *node, bool mip, int *outcome, bool *done
   int status = 0;
   double obj = 0.0;
   int rc = nbd_solve_plain(s, node, outcome, &powered);
-  if (!rc) rc = node_model_status(node->sm->model, mip, &status, &obj);
+  if (!rc) rc = node_model_status(node->sm->model, mip, &status, nullptr);
+  if (rc) return rc;
+  // Only the block rows are elastic: the cut rows of the root can still contradict one
+  // another, and then the root is infeasible whatever the elastic columns do.  There
+  // is no phase-one solution to capture; the pass ends on the infeasible root.
+  if (status == KX_STATUS_INFEASIBLE && node->et_node == 0) {
+    *outcome = KX_STATUS_INFEASIBLE;
+    *done = true;
+    return 0;
+  }
+  rc = node_model_status(node->sm->model, mip, &status, &obj);
   if (rc) return rc;
   if (obj > kPhaseOneTol) {
     *outcome = KX_STATUS_INFEASIBLE;

@@ -177,6 +177,16 @@ int sbd_add_cut_row(StocData *s, SbdNode *p, SbdCut *c, int q) {
     row->indices[static_cast<size_t>(k)] = np + q;
     row->values[static_cast<size_t>(k++)] = 1.0;
   }
+  if (k == 0) {
+    // A feasibility cut without entries: the sub-problem does not depend on the master's
+    // columns.  With a positive right-hand side (0 >= value) no first-stage point makes
+    // it feasible, so the model is infeasible, the verdict the master would give with the
+    // row added; otherwise the row holds everywhere and nothing is added.
+    sbd_free_colmatrix(&row);
+    if (c->constant <= s->opt.feastol) return 0;
+    sbd_log(s, 1, "\nSub-problem of cut %d is infeasible at every master point (%g)", q, c->constant);
+    return KXERR_NODE_MODEL_INFEASIBLE;
+  }
   row->starts[0] = 0;
   row->starts[1] = k;
   row->nvec = 1;

@@ -77,6 +77,14 @@ void progress(StocData *s, SbdTree *t) {
   ++t->lines;
 }
 
+// Whether the pending cuts hold feasibility cuts only (and at least one).
+bool feasibility_cuts_only(const SbdColMatrix *cuts) {
+  if (!cuts || cuts->nvec < 1) return false;
+  for (int v = 0; v < cuts->nvec; ++v)
+    if (cuts->vec_tag[static_cast<size_t>(v)] >= 0) return false;
+  return true;
+}
+
 int passes(StocData *s, SbdContext *ctx, int *solStatus, bool *finish) {
   SbdTree *t = ctx->tree;
   SbdNode *root = t->root;
@@ -121,9 +129,16 @@ int passes(StocData *s, SbdContext *ctx, int *solStatus, bool *finish) {
       }
       candidateRound = root->cand && root->cand->index >= 0 && (s->flags & 0x20);
     }
+    // Feasibility cuts alone at a master point that the last cuts did not move: the
+    // sub-problems are infeasible there by less than the master solve resolves (the
+    // cut is violated only within its tolerance), so every further pass would add the
+    // same cuts and find the same point.  The run ends as a numerical failure.
+    const bool stalled =
+        root->status == 0 && !root->cand && (root->flags & SBD_N_UNCHANGED) && feasibility_cuts_only(root->pending);
     int rc = sbd_add_cuts(s, root, root->pending);
     if (rc) return rc;
     sbd_colmatrix_clear(root->pending);
+    const int objcutRow = ctx->objcut_row;
     if (s->opt.sbd_objcutflag && !(root->flags & SBD_N_OPEN) && std::fabs(s->opt.sbd_objcutval) < 1e30 &&
         ctx->objcut_row < 0 && ctx->objcut) {
       int rows = 0;
@@ -133,6 +148,10 @@ int passes(StocData *s, SbdContext *ctx, int *solStatus, bool *finish) {
       const double v = ctx->objcut->vec_value[0];
       if (sbd_add_cuts(s, root, ctx->objcut) == 0) sbd_log(s, 1, "\nAdded objective-cut to the master (rhs: %g)...", v);
       else sbd_log(s, 1, "\nFailed to add objective-cut to the master (rhs: %g)...", v);
+    }
+    if (stalled && ctx->objcut_row == objcutRow) {
+      sbd_log(s, 1, "\nError: Feasibility cuts no longer move the master point (pass %d)", t->pass);
+      return KXERR_NODE_MODEL_NUMERICAL_PROBLEMS;
     }
     if (t->ocuts == o0 && t->fcuts == f0) {
       *finish = true;

@@ -64,7 +64,11 @@ int run(StocData *s, int *local, int *method) {
       r.dinfeas = infeasible ? 0.0 : 1.0;
       r.pinfeas = infeasible ? 1.0 : 0.0;
       *local = r.status;
-      if (!chance) return 0;
+      // An infeasible scenario makes the program infeasible.  An unbounded one does
+      // not decide it: the first-stage columns that one scenario drives to infinity
+      // may be bounded by the rows of another, so the method solves the program and
+      // gives its verdict.
+      if (!chance && infeasible) return 0;
     } else if (rc == KXERR_ITERATION_LIMIT_REACHED || rc == KXERR_TIME_LIMIT_REACHED || rc == KXERR_USER_INTERRUPT) {
       return rc;
     }
