@@ -163,3 +163,49 @@ TEST(NlpLsq, TooFewPointsAndBadModels) {
   ASSERT_EQ(kxtest::load(lp.model, kxinst::small_lp_data()), 0);
   EXPECT_EQ(KXsolveLSQ(lp.model, &status), KXERR_INSTRUCTION_LIST_NOT_LOADED);
 }
+
+// The returned point is the minimiser's point: on fits with a zero residual the
+// parameters come back exact, and every residual and square column is the value at
+// those parameters (the run ends right after a difference column of the Jacobian,
+// whose perturbed parameter must not be what is stored).
+TEST(NlpLsq, ZeroResidualFitsReturnTheirExactPoint) {
+  struct Case {
+    const char *name;
+    Fit fit;
+    double p1, p2;
+  };
+  const Case cases[] = {
+      {"line", Fit::Line, 1.0, 2.0},
+      {"line, negative slope", Fit::Line, 4.0, -3.0},
+      {"exponential", Fit::Exp, 2.0, 1.0},
+      {"exponential, decay", Fit::Exp, 3.0, -0.5},
+  };
+  const std::vector<double> t = {1, 2, 3, 4};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> y;
+    for (const double ti : t)
+      y.push_back(c.fit == Fit::Line ? c.p1 + c.p2 * ti : c.p1 * std::exp(c.p2 * ti));
+    EnvModel e;
+    InstModel im = lsq_model(c.fit, t, y);
+    ASSERT_EQ(im.load(e.model), 0);
+    ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_NLP_STARTPOINT, 0), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveLSQ(e.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_LOCAL_OPTIMAL);
+    const std::vector<double> x = primal(e.model, im.nVars);
+    EXPECT_NEAR(x[0], c.p1, 1e-12 * std::fabs(c.p1));
+    EXPECT_NEAR(x[1], c.p2, 1e-12 * std::fabs(c.p2));
+    double obj = 1.0;
+    ASSERT_EQ(KXgetInfo(e.model, KX_DINFO_POBJ, &obj), 0);
+    double sum = 0.0;
+    for (size_t i = 0; i < t.size(); ++i) {
+      const double fit = c.fit == Fit::Line ? x[0] + x[1] * t[i] : x[0] * std::exp(x[1] * t[i]);
+      const double r = x[2 + 2 * i];
+      EXPECT_NEAR(r, fit - y[i], 1e-13 * (1.0 + std::fabs(y[i])));
+      EXPECT_EQ(x[3 + 2 * i], r * r);
+      sum += r * r;
+    }
+    EXPECT_NEAR(obj, sum, 1e-20);
+  }
+}

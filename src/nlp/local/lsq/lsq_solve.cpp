@@ -207,17 +207,13 @@ int lsq_recognize(LsqRecord *rec, int *flag) {
   }
 }
 
-void lsq_eval_residuals(LsqRecord *rec, const double *x, double *fvec, int *flag) {
+namespace {
+
+// Writes the parameters x into their columns and solves the rows, one column at a
+// time, for every other column; fills fvec with the residual columns.  Returns 0 or
+// the error that stopped it.
+int determine_columns(LsqRecord *rec, const double *x, double *fvec) {
   KXmodel m = rec->model;
-  const int poll = env_callback_dispatch(m, rec->tsStart, time_limit(m), KX_LOC_LSQ, 0);
-  if (poll < 0) {
-    *flag = -KXERR_USER_INTERRUPT;
-    return;
-  }
-  if (poll > 0) {
-    *flag = -KXERR_TIME_LIMIT_REACHED;
-    return;
-  }
   try {
     NlpVarData *vars = m->pInstructList->pVars;
     double *val = vars->padStart;
@@ -251,10 +247,7 @@ void lsq_eval_residuals(LsqRecord *rec, const double *x, double *fvec, int *flag
         double v = 0.0;
         const int rc = KXexecuteInstruct(m, 1, 1, i, 0, 0, 0, val, nullptr, nullptr, &v, nullptr,
                                          nullptr, nullptr);
-        if (rc != 0 && rc != 11) {
-          *flag = -rc;
-          return;
-        }
+        if (rc != 0 && rc != 11) return rc;
         val[y] = (0.0 - v) / a;
         known[y] = 1;
         done[i] = 1;
@@ -262,16 +255,29 @@ void lsq_eval_residuals(LsqRecord *rec, const double *x, double *fvec, int *flag
         progress = true;
       }
       // A sweep that settles nothing would be repeated for ever.
-      if (!progress && remaining > 0) {
-        *flag = -KXERR_INTERNAL_ERROR;
-        return;
-      }
+      if (!progress && remaining > 0) return KXERR_INTERNAL_ERROR;
     }
     for (int k = 0; k < rec->m; ++k) fvec[k] = val[rec->paiResid[k]];
-    *flag = 0;
+    return 0;
   } catch (const std::bad_alloc &) {
-    *flag = -KXERR_NOT_ENOUGH_MEMORY;
+    return KXERR_NOT_ENOUGH_MEMORY;
   }
+}
+
+}  // namespace
+
+void lsq_eval_residuals(LsqRecord *rec, const double *x, double *fvec, int *flag) {
+  KXmodel m = rec->model;
+  const int poll = env_callback_dispatch(m, rec->tsStart, time_limit(m), KX_LOC_LSQ, 0);
+  if (poll < 0) {
+    *flag = -KXERR_USER_INTERRUPT;
+    return;
+  }
+  if (poll > 0) {
+    *flag = -KXERR_TIME_LIMIT_REACHED;
+    return;
+  }
+  *flag = -determine_columns(rec, x, fvec);
 }
 
 void lsq_print_progress(LsqRecord *rec, const double *x, const double *fvec, int event,
@@ -320,6 +326,14 @@ int lsq_minimize(LsqRecord *rec, int *status) {
     } else {
       *status = KX_STATUS_LOCAL_OPTIMAL;
     }
+    // The minimiser's last evaluation is often not at the point it returns: a
+    // difference column of the Jacobian (the gradient test ends the run right after
+    // one) or a rejected trial step.  The columns are determined again at the
+    // returned point so that the stored point is that point, with the residuals
+    // whose sum of squares is reported.  A point whose own evaluation failed (the
+    // start point of a run stopped at once) keeps the values that evaluation left.
+    if (determine_columns(rec, x.data(), wa4.data()) == 0)
+      for (int i = 0; i < mm; ++i) fvec[i] = wa4[i];
     const int rc = mdl_init_lp_solution(m);
     if (rc) return rc;
     LpNlpSolution *s = m->pSolution;
