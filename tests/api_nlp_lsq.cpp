@@ -209,3 +209,45 @@ TEST(NlpLsq, ZeroResidualFitsReturnTheirExactPoint) {
     EXPECT_NEAR(obj, sum, 1e-20);
   }
 }
+
+// A column in exactly two rows is taken for a dependent column; when two such rows
+// share it and each holds another undetermined column, no residual can be
+// determined, not even at the start.  The solve then has no point to offer: it fails
+// with the status unknown and leaves the model's solution as it was, never a
+// "feasible" point with a sum of squares of 0.
+TEST(NlpLsq, ResidualsThatCannotBeDeterminedGiveNoPoint) {
+  // Columns p0, p1, r0, s0, r1, s1:  min s0 + s1,  r0^2 - s0 = 0,  r1^2 - s1 = 0,
+  // r0 - 10 p1 + 10 p0^2 = 0,  r1 + p0 - 1 = 0.
+  InstModel im;
+  im.nVars = 6;
+  im.numbers = {10.0, 1.0};
+  im.objective.var(3).var(5).op(EP_PLUS);
+  im.rows.push_back(Code().var(2).op(EP_SQR).var(3).op(EP_MINUS));
+  im.rows.push_back(Code().var(4).op(EP_SQR).var(5).op(EP_MINUS));
+  im.rows.push_back(Code()
+                        .var(2)
+                        .num(0)
+                        .var(1)
+                        .op(EP_MULTIPLY)
+                        .op(EP_MINUS)
+                        .num(0)
+                        .var(0)
+                        .op(EP_SQR)
+                        .op(EP_MULTIPLY)
+                        .op(EP_PLUS));
+  im.rows.push_back(Code().var(4).var(0).op(EP_PLUS).num(1).op(EP_MINUS));
+  im.rowTypes = "EEEE";
+  im.lower.assign(6, -1e30);
+  im.upper.assign(6, 1e30);
+  im.start = {0.5, 0.5, 0.0, 0.0, 0.0, 0.0};
+  EnvModel e;
+  ASSERT_EQ(im.load(e.model), 0);
+  int before = -1;
+  const int hadSolution = KXgetInfo(e.model, KX_IINFO_MODEL_STATUS, &before);
+  int status = -1;
+  EXPECT_NE(KXsolveLSQ(e.model, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_UNKNOWN);
+  int after = -1;
+  EXPECT_EQ(KXgetInfo(e.model, KX_IINFO_MODEL_STATUS, &after), hadSolution);
+  EXPECT_EQ(after, before);
+}

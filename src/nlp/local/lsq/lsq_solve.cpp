@@ -330,10 +330,15 @@ int lsq_minimize(LsqRecord *rec, int *status) {
     // difference column of the Jacobian (the gradient test ends the run right after
     // one) or a rejected trial step.  The columns are determined again at the
     // returned point so that the stored point is that point, with the residuals
-    // whose sum of squares is reported.  A point whose own evaluation failed (the
-    // start point of a run stopped at once) keeps the values that evaluation left.
-    if (determine_columns(rec, x.data(), wa4.data()) == 0)
-      for (int i = 0; i < mm; ++i) fvec[i] = wa4[i];
+    // whose sum of squares is reported.  When that fails the run stopped in the
+    // evaluation of its start point: no point has residuals, so nothing is stored
+    // and the status stays unknown (the stop's error is returned).
+    const int again = determine_columns(rec, x.data(), wa4.data());
+    if (again) {
+      *status = KX_STATUS_UNKNOWN;
+      return result ? result : again;
+    }
+    for (int i = 0; i < mm; ++i) fvec[i] = wa4[i];
     const int rc = mdl_init_lp_solution(m);
     if (rc) return rc;
     LpNlpSolution *s = m->pSolution;
