@@ -1,6 +1,7 @@
 // The local nonlinear solve through KXoptimize on models evaluated by host routines and
 // on quadratic data: known optima, rows met, the optimality conditions with the
-// returned duals and reduced costs, and the basis the solve reports.
+// returned duals and reduced costs, the basis the solve reports, and host routines that
+// stop giving values during the solve.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -308,4 +309,49 @@ TEST(NlpLocal, LogLines) {
   EXPECT_EQ(summary.find("C O N O P T 3"), std::string::npos);
   EXPECT_NE(all.find("C O N O P T 3"), std::string::npos);
   EXPECT_GT(all.size(), summary.size());
+}
+
+// A host routine that stops giving values part way through the solve (an error code,
+// a NaN or an infinite value from its k-th call on): whatever the solve reports, a
+// feasible or optimal status comes with the objective value at the returned point,
+// never the 0, NaN or infinity the failing routine left at the end.
+TEST(NlpLocal, HostRoutineThatFailsLateGivesNoGarbageObjective) {
+  enum class Failure { Error, NaN, Infinity };
+  int feasibleOrOptimal = 0, failedAtTheEnd = 0;
+  for (const Failure failure : {Failure::Error, Failure::NaN, Failure::Infinity}) {
+    for (int k = 1; k <= 100; k += 5) {
+      SCOPED_TRACE("failure " + std::to_string(static_cast<int>(failure)) + " from call " +
+                   std::to_string(k));
+      EnvModel em;
+      HostNlp h = nlptest::rosenbrock();
+      const HostNlp exact = nlptest::rosenbrock();
+      int calls = 0;
+      h.f = [&exact, &calls, k, failure](int row, const double *x, double *v) {
+        const bool ok = exact.f(row, x, v);
+        if (++calls < k) return ok;
+        if (failure == Failure::NaN) *v = std::nan("");
+        if (failure == Failure::Infinity) *v = HUGE_VAL;
+        return failure != Failure::Error && ok;
+      };
+      nlptest::load(em.model, h, true, false);
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_SOLVER, 7), 0);
+      const double x0[2] = {-1.2, 1.0};
+      ASSERT_EQ(KXloadVarStartPoint(em.model, x0), 0);
+      const Result r = nlptest::solve(em.model, KX_METHOD_AUTO);
+      if (r.status == KX_STATUS_OPTIMAL || r.status == KX_STATUS_BASIC_OPTIMAL ||
+          r.status == KX_STATUS_FEASIBLE || r.status == KX_STATUS_LOCAL_OPTIMAL) {
+        ++feasibleOrOptimal;
+        double f = 0.0;
+        ASSERT_TRUE(exact.f(-1, r.x.data(), &f));
+        EXPECT_TRUE(std::isfinite(r.obj));
+        EXPECT_NEAR(r.obj, f, 1e-9 * (1.0 + std::fabs(f)));
+      } else {
+        ++failedAtTheEnd;
+      }
+    }
+  }
+  // Both kinds of outcome occur over the table: routines failing from the first calls
+  // on, and routines failing only after the solve has converged.
+  EXPECT_GT(feasibleOrOptimal, 0);
+  EXPECT_GT(failedAtTheEnd, 0);
 }
