@@ -251,3 +251,48 @@ TEST(NlpLsq, ResidualsThatCannotBeDeterminedGiveNoPoint) {
   EXPECT_EQ(KXgetInfo(e.model, KX_IINFO_MODEL_STATUS, &after), hadSolution);
   EXPECT_EQ(after, before);
 }
+
+// The minimiser works without the column bounds.  A bound that holds at the fitted
+// point changes nothing; a bound the fitted point breaks leaves a point that is not
+// locally optimal for the model: its status is not "locally optimal" and its primal
+// infeasibility is the size of the breach.
+TEST(NlpLsq, BoundsBrokenByTheFitAreReported) {
+  struct Case {
+    const char *name;
+    int column;
+    double lower, upper;
+    double breach;  // 0 when the bound holds at (-7/3, 3)
+  };
+  const Case cases[] = {
+      {"p1 >= -10 holds", 0, -10.0, 1e30, 0.0},
+      {"p2 <= 5 holds", 1, -1e30, 5.0, 0.0},
+      {"p1 >= 0 broken", 0, 0.0, 1e30, 7.0 / 3.0},
+      {"p2 <= 2 broken", 1, -1e30, 2.0, 1.0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EnvModel e;
+    InstModel im = lsq_model(Fit::Line, {1, 2, 3}, {1, 3, 7});
+    im.lower[c.column] = c.lower;
+    im.upper[c.column] = c.upper;
+    ASSERT_EQ(im.load(e.model), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveLSQ(e.model, &status), 0);
+    const std::vector<double> x = primal(e.model, im.nVars);
+    EXPECT_NEAR(x[0], -7.0 / 3.0, 1e-6);
+    EXPECT_NEAR(x[1], 3.0, 1e-6);
+    double pinf = -1.0;
+    ASSERT_EQ(KXgetInfo(e.model, KX_DINFO_PINFEAS, &pinf), 0);
+    int model = -1;
+    ASSERT_EQ(KXgetInfo(e.model, KX_IINFO_MODEL_STATUS, &model), 0);
+    if (c.breach == 0.0) {
+      EXPECT_EQ(status, KX_STATUS_LOCAL_OPTIMAL);
+      EXPECT_EQ(pinf, 0.0);
+    } else {
+      EXPECT_NE(status, KX_STATUS_LOCAL_OPTIMAL);
+      EXPECT_NE(status, KX_STATUS_FEASIBLE);
+      EXPECT_NEAR(pinf, c.breach, 1e-6);
+    }
+    EXPECT_EQ(model, status);
+  }
+}

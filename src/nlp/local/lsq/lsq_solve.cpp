@@ -3,6 +3,7 @@
 // parameters), minimises the sum of squares by Levenberg-Marquardt over the
 // parameters, with every residual found by solving the defining rows one column at a
 // time, and copies the solution record back into the model.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <new>
@@ -346,6 +347,15 @@ int lsq_minimize(LsqRecord *rec, int *status) {
     const double f = lsq_euclid_norm(mm, fvec.data());
     s->dPobj = s->dDobj = f * f;
     s->dPinfeas = s->dDinfeas = 0.0;
+    // The minimiser does not know the column bounds: a point outside them is neither a
+    // local optimum nor feasible for the model, whatever the minimiser's test said.
+    double outside = 0.0;
+    for (int j = 0; j < m->nVars && j < s->nVarsCap; ++j)
+      outside = std::max(outside, std::max(m->padL[j] - s->padX[j], s->padX[j] - m->padU[j]));
+    if (outside > m->pNlpOptions->dFeasTol) {
+      s->dPinfeas = outside;
+      *status = KX_STATUS_UNKNOWN;
+    }
     s->nModelStatus = s->nPrimalStatus = *status;
     s->dNlpIter = iter;
     const TimeStamp now = tim_now();
