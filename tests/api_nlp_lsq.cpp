@@ -296,3 +296,32 @@ TEST(NlpLsq, BoundsBrokenByTheFitAreReported) {
     EXPECT_EQ(model, status);
   }
 }
+
+// A run stopped by the iteration limit right after a rejected trial step: the stored
+// point is the last accepted one (here the start), with the sum of squares reported
+// for it, not the rejected trial point.
+TEST(NlpLsq, IterationLimitStoresTheAcceptedPoint) {
+  const std::vector<double> t = {1, 2, 3, 4};
+  std::vector<double> y;
+  for (const double ti : t) y.push_back(2.0 * std::exp(0.5 * ti) + 0.1 * std::sin(7.0 * ti));
+  EnvModel e;
+  InstModel im = lsq_model(Fit::Exp, t, y);
+  im.start[0] = 1.0;
+  im.start[1] = 0.1;
+  ASSERT_EQ(im.load(e.model), 0);
+  ASSERT_EQ(KXsetModelDouParameter(e.model, KX_DPARAM_NLP_ITRLMT, 0.0), 0);
+  int status = -1;
+  EXPECT_EQ(KXsolveLSQ(e.model, &status), KXERR_ITERATION_LIMIT_REACHED);
+  EXPECT_EQ(status, KX_STATUS_FEASIBLE);
+  const std::vector<double> x = primal(e.model, im.nVars);
+  EXPECT_EQ(x[0], 1.0);
+  EXPECT_EQ(x[1], 0.1);
+  double obj = 0.0, sum = 0.0;
+  ASSERT_EQ(KXgetInfo(e.model, KX_DINFO_POBJ, &obj), 0);
+  for (size_t i = 0; i < t.size(); ++i) {
+    const double r = x[0] * std::exp(x[1] * t[i]) - y[i];
+    EXPECT_NEAR(x[2 + 2 * i], r, 1e-12);
+    sum += r * r;
+  }
+  EXPECT_NEAR(obj, sum, 1e-10 * sum);
+}
