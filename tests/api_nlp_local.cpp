@@ -355,3 +355,75 @@ TEST(NlpLocal, HostRoutineThatFailsLateGivesNoGarbageObjective) {
   EXPECT_GT(feasibleOrOptimal, 0);
   EXPECT_GT(failedAtTheEnd, 0);
 }
+
+// A start point outside the bounds whose clamped copy is feasible, and solves cut off
+// by the iteration limit at infeasible iterates: the point the solve falls back on is
+// the clamped start, so a feasible status always comes with a point inside the bounds
+// that meets the rows, and with its own objective value.
+TEST(NlpLocal, IterationLimitFallsBackOnTheClampedStart) {
+  // min -0.58 x0^2 + 0.013 x1^2 + 0.63 x2^2 - 0.06 x0 + 1.53 x1 + 1.73 x2 - 0.86 x0 x1
+  // s.t. -0.46 x0 - 0.084 x1 - 0.18 x2 >= -0.145,  |x|^2 <= 3.14,  x0 x1 >= -0.52.
+  const double q[3] = {-0.58, 0.013, 0.63}, c[3] = {-0.06, 1.53, 1.73}, d = -0.86;
+  const double a[3] = {-0.46, -0.084, -0.18};
+  HostNlp h;
+  h.c.assign(3, 0.0);
+  h.l = {-1.38, -2.09, -1.23};
+  h.u = {2.53, 1.15, 1.74};
+  h.b = {-0.145, 3.14, -0.52};
+  h.types = "GLG";
+  h.nl.assign(3, std::vector<char>(3, 1));
+  h.objNl = {0, 1, 2};
+  h.f = [=](int row, const double *x, double *v) {
+    if (row == -1) {
+      *v = d * x[0] * x[1];
+      for (int j = 0; j < 3; ++j) *v += q[j] * x[j] * x[j] + c[j] * x[j];
+    } else if (row == 0) {
+      *v = a[0] * x[0] + a[1] * x[1] + a[2] * x[2];
+    } else if (row == 1) {
+      *v = x[0] * x[0] + x[1] * x[1] + x[2] * x[2];
+    } else {
+      *v = x[0] * x[1];
+    }
+    return true;
+  };
+  h.grad = [=](int row, const double *x, double *g) {
+    if (row == -1) {
+      for (int j = 0; j < 3; ++j) g[j] = 2 * q[j] * x[j] + c[j];
+      g[0] += d * x[1];
+      g[1] += d * x[0];
+    } else if (row == 0) {
+      for (int j = 0; j < 3; ++j) g[j] = a[j];
+    } else if (row == 1) {
+      for (int j = 0; j < 3; ++j) g[j] = 2 * x[j];
+    } else {
+      g[0] = x[1];
+      g[1] = x[0];
+      g[2] = 0.0;
+    }
+  };
+  for (int limit = 0; limit <= 8; ++limit) {
+    SCOPED_TRACE("iteration limit " + std::to_string(limit));
+    EnvModel em;
+    nlptest::load(em.model, h, true, false);
+    const double x0[3] = {-0.61, 0.41, -3.37};
+    ASSERT_EQ(KXloadVarStartPoint(em.model, x0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_ITRLMT, limit), 0);
+    const Result r = nlptest::solve(em.model, KX_METHOD_AUTO);
+    if (r.status != KX_STATUS_OPTIMAL && r.status != KX_STATUS_BASIC_OPTIMAL &&
+        r.status != KX_STATUS_FEASIBLE && r.status != KX_STATUS_LOCAL_OPTIMAL)
+      continue;
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_GE(r.x[j], h.l[j] - 1e-9) << j;
+      EXPECT_LE(r.x[j], h.u[j] + 1e-9) << j;
+    }
+    double v = 0.0;
+    h.f(0, r.x.data(), &v);
+    EXPECT_GE(v, h.b[0] - 1e-6);
+    h.f(1, r.x.data(), &v);
+    EXPECT_LE(v, h.b[1] + 1e-6);
+    h.f(2, r.x.data(), &v);
+    EXPECT_GE(v, h.b[2] - 1e-6);
+    h.f(-1, r.x.data(), &v);
+    EXPECT_NEAR(r.obj, v, 1e-9 * (1.0 + std::fabs(v)));
+  }
+}
