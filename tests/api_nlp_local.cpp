@@ -1,6 +1,7 @@
 // The local nonlinear solve through KXoptimize on models evaluated by host routines and
 // on quadratic data: known optima, rows met, the optimality conditions with the
-// returned duals and reduced costs, and the basis the solve reports.
+// returned duals and reduced costs, the basis the solve reports, and host routines that
+// stop giving values during the solve.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -308,4 +309,121 @@ TEST(NlpLocal, LogLines) {
   EXPECT_EQ(summary.find("C O N O P T 3"), std::string::npos);
   EXPECT_NE(all.find("C O N O P T 3"), std::string::npos);
   EXPECT_GT(all.size(), summary.size());
+}
+
+// A host routine that stops giving values part way through the solve (an error code,
+// a NaN or an infinite value from its k-th call on): whatever the solve reports, a
+// feasible or optimal status comes with the objective value at the returned point,
+// never the 0, NaN or infinity the failing routine left at the end.
+TEST(NlpLocal, HostRoutineThatFailsLateGivesNoGarbageObjective) {
+  enum class Failure { Error, NaN, Infinity };
+  int feasibleOrOptimal = 0, failedAtTheEnd = 0;
+  for (const Failure failure : {Failure::Error, Failure::NaN, Failure::Infinity}) {
+    for (int k = 1; k <= 100; k += 5) {
+      SCOPED_TRACE("failure " + std::to_string(static_cast<int>(failure)) + " from call " +
+                   std::to_string(k));
+      EnvModel em;
+      HostNlp h = nlptest::rosenbrock();
+      const HostNlp exact = nlptest::rosenbrock();
+      int calls = 0;
+      h.f = [&exact, &calls, k, failure](int row, const double *x, double *v) {
+        const bool ok = exact.f(row, x, v);
+        if (++calls < k) return ok;
+        if (failure == Failure::NaN) *v = std::nan("");
+        if (failure == Failure::Infinity) *v = HUGE_VAL;
+        return failure != Failure::Error && ok;
+      };
+      nlptest::load(em.model, h, true, false);
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_SOLVER, 7), 0);
+      const double x0[2] = {-1.2, 1.0};
+      ASSERT_EQ(KXloadVarStartPoint(em.model, x0), 0);
+      const Result r = nlptest::solve(em.model, KX_METHOD_AUTO);
+      if (r.status == KX_STATUS_OPTIMAL || r.status == KX_STATUS_BASIC_OPTIMAL ||
+          r.status == KX_STATUS_FEASIBLE || r.status == KX_STATUS_LOCAL_OPTIMAL) {
+        ++feasibleOrOptimal;
+        double f = 0.0;
+        ASSERT_TRUE(exact.f(-1, r.x.data(), &f));
+        EXPECT_TRUE(std::isfinite(r.obj));
+        EXPECT_NEAR(r.obj, f, 1e-9 * (1.0 + std::fabs(f)));
+      } else {
+        ++failedAtTheEnd;
+      }
+    }
+  }
+  // Both kinds of outcome occur over the table: routines failing from the first calls
+  // on, and routines failing only after the solve has converged.
+  EXPECT_GT(feasibleOrOptimal, 0);
+  EXPECT_GT(failedAtTheEnd, 0);
+}
+
+// A start point outside the bounds whose clamped copy is feasible, and solves cut off
+// by the iteration limit at infeasible iterates: the point the solve falls back on is
+// the clamped start, so a feasible status always comes with a point inside the bounds
+// that meets the rows, and with its own objective value.
+TEST(NlpLocal, IterationLimitFallsBackOnTheClampedStart) {
+  // min -0.58 x0^2 + 0.013 x1^2 + 0.63 x2^2 - 0.06 x0 + 1.53 x1 + 1.73 x2 - 0.86 x0 x1
+  // s.t. -0.46 x0 - 0.084 x1 - 0.18 x2 >= -0.145,  |x|^2 <= 3.14,  x0 x1 >= -0.52.
+  const double q[3] = {-0.58, 0.013, 0.63}, c[3] = {-0.06, 1.53, 1.73}, d = -0.86;
+  const double a[3] = {-0.46, -0.084, -0.18};
+  HostNlp h;
+  h.c.assign(3, 0.0);
+  h.l = {-1.38, -2.09, -1.23};
+  h.u = {2.53, 1.15, 1.74};
+  h.b = {-0.145, 3.14, -0.52};
+  h.types = "GLG";
+  h.nl.assign(3, std::vector<char>(3, 1));
+  h.objNl = {0, 1, 2};
+  h.f = [=](int row, const double *x, double *v) {
+    if (row == -1) {
+      *v = d * x[0] * x[1];
+      for (int j = 0; j < 3; ++j) *v += q[j] * x[j] * x[j] + c[j] * x[j];
+    } else if (row == 0) {
+      *v = a[0] * x[0] + a[1] * x[1] + a[2] * x[2];
+    } else if (row == 1) {
+      *v = x[0] * x[0] + x[1] * x[1] + x[2] * x[2];
+    } else {
+      *v = x[0] * x[1];
+    }
+    return true;
+  };
+  h.grad = [=](int row, const double *x, double *g) {
+    if (row == -1) {
+      for (int j = 0; j < 3; ++j) g[j] = 2 * q[j] * x[j] + c[j];
+      g[0] += d * x[1];
+      g[1] += d * x[0];
+    } else if (row == 0) {
+      for (int j = 0; j < 3; ++j) g[j] = a[j];
+    } else if (row == 1) {
+      for (int j = 0; j < 3; ++j) g[j] = 2 * x[j];
+    } else {
+      g[0] = x[1];
+      g[1] = x[0];
+      g[2] = 0.0;
+    }
+  };
+  for (int limit = 0; limit <= 8; ++limit) {
+    SCOPED_TRACE("iteration limit " + std::to_string(limit));
+    EnvModel em;
+    nlptest::load(em.model, h, true, false);
+    const double x0[3] = {-0.61, 0.41, -3.37};
+    ASSERT_EQ(KXloadVarStartPoint(em.model, x0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_ITRLMT, limit), 0);
+    const Result r = nlptest::solve(em.model, KX_METHOD_AUTO);
+    if (r.status != KX_STATUS_OPTIMAL && r.status != KX_STATUS_BASIC_OPTIMAL &&
+        r.status != KX_STATUS_FEASIBLE && r.status != KX_STATUS_LOCAL_OPTIMAL)
+      continue;
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_GE(r.x[j], h.l[j] - 1e-9) << j;
+      EXPECT_LE(r.x[j], h.u[j] + 1e-9) << j;
+    }
+    double v = 0.0;
+    h.f(0, r.x.data(), &v);
+    EXPECT_GE(v, h.b[0] - 1e-6);
+    h.f(1, r.x.data(), &v);
+    EXPECT_LE(v, h.b[1] + 1e-6);
+    h.f(2, r.x.data(), &v);
+    EXPECT_GE(v, h.b[2] - 1e-6);
+    h.f(-1, r.x.data(), &v);
+    EXPECT_NEAR(r.obj, v, 1e-9 * (1.0 + std::fabs(v)));
+  }
 }

@@ -163,3 +163,165 @@ TEST(NlpLsq, TooFewPointsAndBadModels) {
   ASSERT_EQ(kxtest::load(lp.model, kxinst::small_lp_data()), 0);
   EXPECT_EQ(KXsolveLSQ(lp.model, &status), KXERR_INSTRUCTION_LIST_NOT_LOADED);
 }
+
+// The returned point is the minimiser's point: on fits with a zero residual the
+// parameters come back exact, and every residual and square column is the value at
+// those parameters (the run ends right after a difference column of the Jacobian,
+// whose perturbed parameter must not be what is stored).
+TEST(NlpLsq, ZeroResidualFitsReturnTheirExactPoint) {
+  struct Case {
+    const char *name;
+    Fit fit;
+    double p1, p2;
+  };
+  const Case cases[] = {
+      {"line", Fit::Line, 1.0, 2.0},
+      {"line, negative slope", Fit::Line, 4.0, -3.0},
+      {"exponential", Fit::Exp, 2.0, 1.0},
+      {"exponential, decay", Fit::Exp, 3.0, -0.5},
+  };
+  const std::vector<double> t = {1, 2, 3, 4};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> y;
+    for (const double ti : t)
+      y.push_back(c.fit == Fit::Line ? c.p1 + c.p2 * ti : c.p1 * std::exp(c.p2 * ti));
+    EnvModel e;
+    InstModel im = lsq_model(c.fit, t, y);
+    ASSERT_EQ(im.load(e.model), 0);
+    ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_NLP_STARTPOINT, 0), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveLSQ(e.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_LOCAL_OPTIMAL);
+    const std::vector<double> x = primal(e.model, im.nVars);
+    EXPECT_NEAR(x[0], c.p1, 1e-12 * std::fabs(c.p1));
+    EXPECT_NEAR(x[1], c.p2, 1e-12 * std::fabs(c.p2));
+    double obj = 1.0;
+    ASSERT_EQ(KXgetInfo(e.model, KX_DINFO_POBJ, &obj), 0);
+    double sum = 0.0;
+    for (size_t i = 0; i < t.size(); ++i) {
+      const double fit = c.fit == Fit::Line ? x[0] + x[1] * t[i] : x[0] * std::exp(x[1] * t[i]);
+      const double r = x[2 + 2 * i];
+      EXPECT_NEAR(r, fit - y[i], 1e-13 * (1.0 + std::fabs(y[i])));
+      EXPECT_EQ(x[3 + 2 * i], r * r);
+      sum += r * r;
+    }
+    EXPECT_NEAR(obj, sum, 1e-20);
+  }
+}
+
+// A column in exactly two rows is taken for a dependent column; when two such rows
+// share it and each holds another undetermined column, no residual can be
+// determined, not even at the start.  The solve then has no point to offer: it fails
+// with the status unknown and leaves the model's solution as it was, never a
+// "feasible" point with a sum of squares of 0.
+TEST(NlpLsq, ResidualsThatCannotBeDeterminedGiveNoPoint) {
+  // Columns p0, p1, r0, s0, r1, s1:  min s0 + s1,  r0^2 - s0 = 0,  r1^2 - s1 = 0,
+  // r0 - 10 p1 + 10 p0^2 = 0,  r1 + p0 - 1 = 0.
+  InstModel im;
+  im.nVars = 6;
+  im.numbers = {10.0, 1.0};
+  im.objective.var(3).var(5).op(EP_PLUS);
+  im.rows.push_back(Code().var(2).op(EP_SQR).var(3).op(EP_MINUS));
+  im.rows.push_back(Code().var(4).op(EP_SQR).var(5).op(EP_MINUS));
+  im.rows.push_back(Code()
+                        .var(2)
+                        .num(0)
+                        .var(1)
+                        .op(EP_MULTIPLY)
+                        .op(EP_MINUS)
+                        .num(0)
+                        .var(0)
+                        .op(EP_SQR)
+                        .op(EP_MULTIPLY)
+                        .op(EP_PLUS));
+  im.rows.push_back(Code().var(4).var(0).op(EP_PLUS).num(1).op(EP_MINUS));
+  im.rowTypes = "EEEE";
+  im.lower.assign(6, -1e30);
+  im.upper.assign(6, 1e30);
+  im.start = {0.5, 0.5, 0.0, 0.0, 0.0, 0.0};
+  EnvModel e;
+  ASSERT_EQ(im.load(e.model), 0);
+  int before = -1;
+  const int hadSolution = KXgetInfo(e.model, KX_IINFO_MODEL_STATUS, &before);
+  int status = -1;
+  EXPECT_NE(KXsolveLSQ(e.model, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_UNKNOWN);
+  int after = -1;
+  EXPECT_EQ(KXgetInfo(e.model, KX_IINFO_MODEL_STATUS, &after), hadSolution);
+  EXPECT_EQ(after, before);
+}
+
+// The minimiser works without the column bounds.  A bound that holds at the fitted
+// point changes nothing; a bound the fitted point breaks leaves a point that is not
+// locally optimal for the model: its status is not "locally optimal" and its primal
+// infeasibility is the size of the breach.
+TEST(NlpLsq, BoundsBrokenByTheFitAreReported) {
+  struct Case {
+    const char *name;
+    int column;
+    double lower, upper;
+    double breach;  // 0 when the bound holds at (-7/3, 3)
+  };
+  const Case cases[] = {
+      {"p1 >= -10 holds", 0, -10.0, 1e30, 0.0},
+      {"p2 <= 5 holds", 1, -1e30, 5.0, 0.0},
+      {"p1 >= 0 broken", 0, 0.0, 1e30, 7.0 / 3.0},
+      {"p2 <= 2 broken", 1, -1e30, 2.0, 1.0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EnvModel e;
+    InstModel im = lsq_model(Fit::Line, {1, 2, 3}, {1, 3, 7});
+    im.lower[c.column] = c.lower;
+    im.upper[c.column] = c.upper;
+    ASSERT_EQ(im.load(e.model), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveLSQ(e.model, &status), 0);
+    const std::vector<double> x = primal(e.model, im.nVars);
+    EXPECT_NEAR(x[0], -7.0 / 3.0, 1e-6);
+    EXPECT_NEAR(x[1], 3.0, 1e-6);
+    double pinf = -1.0;
+    ASSERT_EQ(KXgetInfo(e.model, KX_DINFO_PINFEAS, &pinf), 0);
+    int model = -1;
+    ASSERT_EQ(KXgetInfo(e.model, KX_IINFO_MODEL_STATUS, &model), 0);
+    if (c.breach == 0.0) {
+      EXPECT_EQ(status, KX_STATUS_LOCAL_OPTIMAL);
+      EXPECT_EQ(pinf, 0.0);
+    } else {
+      EXPECT_NE(status, KX_STATUS_LOCAL_OPTIMAL);
+      EXPECT_NE(status, KX_STATUS_FEASIBLE);
+      EXPECT_NEAR(pinf, c.breach, 1e-6);
+    }
+    EXPECT_EQ(model, status);
+  }
+}
+
+// A run stopped by the iteration limit right after a rejected trial step: the stored
+// point is the last accepted one (here the start), with the sum of squares reported
+// for it, not the rejected trial point.
+TEST(NlpLsq, IterationLimitStoresTheAcceptedPoint) {
+  const std::vector<double> t = {1, 2, 3, 4};
+  std::vector<double> y;
+  for (const double ti : t) y.push_back(2.0 * std::exp(0.5 * ti) + 0.1 * std::sin(7.0 * ti));
+  EnvModel e;
+  InstModel im = lsq_model(Fit::Exp, t, y);
+  im.start[0] = 1.0;
+  im.start[1] = 0.1;
+  ASSERT_EQ(im.load(e.model), 0);
+  ASSERT_EQ(KXsetModelDouParameter(e.model, KX_DPARAM_NLP_ITRLMT, 0.0), 0);
+  int status = -1;
+  EXPECT_EQ(KXsolveLSQ(e.model, &status), KXERR_ITERATION_LIMIT_REACHED);
+  EXPECT_EQ(status, KX_STATUS_FEASIBLE);
+  const std::vector<double> x = primal(e.model, im.nVars);
+  EXPECT_EQ(x[0], 1.0);
+  EXPECT_EQ(x[1], 0.1);
+  double obj = 0.0, sum = 0.0;
+  ASSERT_EQ(KXgetInfo(e.model, KX_DINFO_POBJ, &obj), 0);
+  for (size_t i = 0; i < t.size(); ++i) {
+    const double r = x[0] * std::exp(x[1] * t[i]) - y[i];
+    EXPECT_NEAR(x[2 + 2 * i], r, 1e-12);
+    sum += r * r;
+  }
+  EXPECT_NEAR(obj, sum, 1e-10 * sum);
+}

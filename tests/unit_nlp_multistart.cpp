@@ -1,6 +1,7 @@
 // Pieces of the multistart search: the module generator's sequence, the seeds, the free
 // columns and the order in which their rows fix them, the sampling of a reference set
-// whose points coincide, and the infeasible filter of the pool at objective 0.
+// whose points coincide, the infeasible filter of the pool at objective 0, and a local
+// solution that lands on a filed trial point or a worse copy of itself.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -125,4 +126,78 @@ TEST(NlpMultistartUnit, InfeasibleFilterAtObjectiveZero) {
   EXPECT_EQ(msw_pool_add_local(&ctx), 0);
   EXPECT_EQ(pool->count, 1);
   msw_free_pool(&pool);
+}
+
+TEST(NlpMultistartUnit, LocalSolutionNearAFiledPointTakesItsEntry) {
+  // min (or max) x with the row x >= 1 (x <= 1): a feasible trial point filed within
+  // 1e-5 of the local optimum x = 1, or a worse local solution there, must not stay
+  // the pool's best once the local search has returned the optimum itself.
+  struct Case {
+    const char *name;
+    int sense;
+    bool trialFirst;
+    double near;
+  };
+  const Case cases[] = {
+      {"min, trial point first", KX_MIN, true, 1.000004},
+      {"max, trial point first", KX_MAX, true, 0.999996},
+      {"min, worse local solution first", KX_MIN, false, 1.000004},
+      {"max, worse local solution first", KX_MAX, false, 0.999996},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EnvModel s;
+    const double cost[] = {1}, b[] = {1}, l[] = {0}, u[] = {2}, a[] = {1};
+    const int beg[] = {0, 1}, idx[] = {0};
+    const char *type = c.sense == KX_MIN ? "G" : "L";
+    ASSERT_EQ(KXloadLPData(s.model, 1, 1, c.sense, 0.0, cost, b, type, 1, beg, nullptr, a, idx,
+                           l, u),
+              0);
+    ASSERT_EQ(mdl_init_lp_solution(s.model), 0);
+    int err = 0;
+    MswSolutionPool *pool = msw_create_pool(1, &err);
+    ASSERT_NE(pool, nullptr);
+    MswContext ctx;
+    ctx.model = s.model;
+    ctx.n = 1;
+    ctx.m = 1;
+    ctx.sense = c.sense == KX_MIN ? 1 : -1;
+    ctx.pool = pool;
+    ctx.bestObjective = ctx.sense * 1e30;
+    LpNlpSolution *sol = s.model->pSolution;
+    if (c.trialFirst) {
+      const double xt[] = {c.near};
+      ASSERT_EQ(msw_pool_add_trial(&ctx, xt, c.near), 0);
+    } else {
+      sol->padX[0] = c.near;
+      sol->dPobj = c.near;
+      sol->nModelStatus = sol->nPrimalStatus = KX_STATUS_FEASIBLE;
+      ASSERT_EQ(msw_pool_add_local(&ctx), 0);
+    }
+    ASSERT_EQ(pool->count, 1);
+    sol->padX[0] = 1.0;
+    sol->dPobj = 1.0;
+    sol->dPinfeas = 0.0;
+    sol->nModelStatus = sol->nPrimalStatus = KX_STATUS_LOCAL_OPTIMAL;
+    sol->padY[0] = 1.0;
+    ASSERT_EQ(msw_pool_add_local(&ctx), 0);
+    // A re-hit: still one entry with two hits, now holding the local optimum.
+    EXPECT_EQ(pool->count, 1);
+    ASSERT_EQ(pool->best, 0);
+    const MswPoolEntry &e = pool->entries[0];
+    EXPECT_EQ(e.hits, 2);
+    EXPECT_EQ(e.x[0], 1.0);
+    EXPECT_EQ(e.obj, 1.0);
+    EXPECT_EQ(e.modelStatus, KX_STATUS_LOCAL_OPTIMAL);
+    EXPECT_EQ(e.y[0], 1.0);
+    EXPECT_EQ(ctx.bestObjective, 1.0);
+    EXPECT_EQ(pool->multipliers[0], 1.0);
+    // A worse point landing on the entry leaves it as it is.
+    sol->padX[0] = c.near;
+    sol->dPobj = c.near;
+    ASSERT_EQ(msw_pool_add_local(&ctx), 0);
+    EXPECT_EQ(pool->entries[0].obj, 1.0);
+    EXPECT_EQ(pool->entries[0].hits, 3);
+    msw_free_pool(&pool);
+  }
 }

@@ -225,12 +225,15 @@ int nlp_conopt_solve(KXmodel m, int *status, int *verdict, int *errorRow, double
       } catch (const std::bad_alloc &) {
         e0 = g0 = 0;
       }
-      if (best) std::memcpy(best, start, sizeof(double) * static_cast<size_t>(n));
     }
     for (int j = 0; j < n; ++j) {
       const double v = s->padX[j];
       s->padX[j] = v < m->padL[j] ? m->padL[j] : std::min(v, m->padU[j]);
     }
+    // The first best point is the start point as clamped into the bounds: its
+    // infeasibility and objective below are those of the clamped point, and a best
+    // point put back at the end must be the point they describe.
+    if (pass == 0 && best) std::memcpy(best, s->padX, sizeof(double) * static_cast<size_t>(n));
     int errors = 0, violated = 0;
     (void)nlp_constraint_values(m, s->padX, s->padS, &errors, 0, 0);
     const double v = nlp_max_row_violation(m, s->padS, &violated);

@@ -237,8 +237,20 @@ int nlp_solve_local(KXmodel m, int, int, int *pStatus, int *pVerdict, int *pErro
   mem_free(&startCopy);
   const int fs = s->nModelStatus;
   if (fs == KX_STATUS_OPTIMAL || fs == KX_STATUS_BASIC_OPTIMAL || fs == KX_STATUS_FEASIBLE ||
-      fs == KX_STATUS_LOCAL_OPTIMAL)
-    s->dPobj = nlp_objective_value(m, s->padX, nullptr);
+      fs == KX_STATUS_LOCAL_OPTIMAL) {
+    int errors = 0;
+    const double f = nlp_objective_value(m, s->padX, &errors);
+    if (errors == 0 && std::isfinite(f)) {
+      s->dPobj = f;
+    } else {
+      // The host's routine gives no objective value at the final point (an error, or
+      // a value that is not finite): the point is not a feasible or optimal one the
+      // caller can use.  The value the solver kept stays; the statuses tell of the
+      // evaluation failure.
+      s->nModelStatus = s->nPrimalStatus = KX_STATUS_NUMERICAL_ERROR;
+      if (!m->nInMultistart) s->nNlpStatus = s->nModelStatus;
+    }
+  }
   s->dDobj = s->dPobj;
   return result;
 }

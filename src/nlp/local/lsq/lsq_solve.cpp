@@ -3,6 +3,7 @@
 // parameters), minimises the sum of squares by Levenberg-Marquardt over the
 // parameters, with every residual found by solving the defining rows one column at a
 // time, and copies the solution record back into the model.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <new>
@@ -207,17 +208,13 @@ int lsq_recognize(LsqRecord *rec, int *flag) {
   }
 }
 
-void lsq_eval_residuals(LsqRecord *rec, const double *x, double *fvec, int *flag) {
+namespace {
+
+// Writes the parameters x into their columns and solves the rows, one column at a
+// time, for every other column; fills fvec with the residual columns.  Returns 0 or
+// the error that stopped it.
+int determine_columns(LsqRecord *rec, const double *x, double *fvec) {
   KXmodel m = rec->model;
-  const int poll = env_callback_dispatch(m, rec->tsStart, time_limit(m), KX_LOC_LSQ, 0);
-  if (poll < 0) {
-    *flag = -KXERR_USER_INTERRUPT;
-    return;
-  }
-  if (poll > 0) {
-    *flag = -KXERR_TIME_LIMIT_REACHED;
-    return;
-  }
   try {
     NlpVarData *vars = m->pInstructList->pVars;
     double *val = vars->padStart;
@@ -251,10 +248,7 @@ void lsq_eval_residuals(LsqRecord *rec, const double *x, double *fvec, int *flag
         double v = 0.0;
         const int rc = KXexecuteInstruct(m, 1, 1, i, 0, 0, 0, val, nullptr, nullptr, &v, nullptr,
                                          nullptr, nullptr);
-        if (rc != 0 && rc != 11) {
-          *flag = -rc;
-          return;
-        }
+        if (rc != 0 && rc != 11) return rc;
         val[y] = (0.0 - v) / a;
         known[y] = 1;
         done[i] = 1;
@@ -262,16 +256,29 @@ void lsq_eval_residuals(LsqRecord *rec, const double *x, double *fvec, int *flag
         progress = true;
       }
       // A sweep that settles nothing would be repeated for ever.
-      if (!progress && remaining > 0) {
-        *flag = -KXERR_INTERNAL_ERROR;
-        return;
-      }
+      if (!progress && remaining > 0) return KXERR_INTERNAL_ERROR;
     }
     for (int k = 0; k < rec->m; ++k) fvec[k] = val[rec->paiResid[k]];
-    *flag = 0;
+    return 0;
   } catch (const std::bad_alloc &) {
-    *flag = -KXERR_NOT_ENOUGH_MEMORY;
+    return KXERR_NOT_ENOUGH_MEMORY;
   }
+}
+
+}  // namespace
+
+void lsq_eval_residuals(LsqRecord *rec, const double *x, double *fvec, int *flag) {
+  KXmodel m = rec->model;
+  const int poll = env_callback_dispatch(m, rec->tsStart, time_limit(m), KX_LOC_LSQ, 0);
+  if (poll < 0) {
+    *flag = -KXERR_USER_INTERRUPT;
+    return;
+  }
+  if (poll > 0) {
+    *flag = -KXERR_TIME_LIMIT_REACHED;
+    return;
+  }
+  *flag = -determine_columns(rec, x, fvec);
 }
 
 void lsq_print_progress(LsqRecord *rec, const double *x, const double *fvec, int event,
@@ -320,6 +327,19 @@ int lsq_minimize(LsqRecord *rec, int *status) {
     } else {
       *status = KX_STATUS_LOCAL_OPTIMAL;
     }
+    // The minimiser's last evaluation is often not at the point it returns: a
+    // difference column of the Jacobian (the gradient test ends the run right after
+    // one) or a rejected trial step.  The columns are determined again at the
+    // returned point so that the stored point is that point, with the residuals
+    // whose sum of squares is reported.  When that fails the run stopped in the
+    // evaluation of its start point: no point has residuals, so nothing is stored
+    // and the status stays unknown (the stop's error is returned).
+    const int again = determine_columns(rec, x.data(), wa4.data());
+    if (again) {
+      *status = KX_STATUS_UNKNOWN;
+      return result ? result : again;
+    }
+    for (int i = 0; i < mm; ++i) fvec[i] = wa4[i];
     const int rc = mdl_init_lp_solution(m);
     if (rc) return rc;
     LpNlpSolution *s = m->pSolution;
@@ -327,6 +347,15 @@ int lsq_minimize(LsqRecord *rec, int *status) {
     const double f = lsq_euclid_norm(mm, fvec.data());
     s->dPobj = s->dDobj = f * f;
     s->dPinfeas = s->dDinfeas = 0.0;
+    // The minimiser does not know the column bounds: a point outside them is neither a
+    // local optimum nor feasible for the model, whatever the minimiser's test said.
+    double outside = 0.0;
+    for (int j = 0; j < m->nVars && j < s->nVarsCap; ++j)
+      outside = std::max(outside, std::max(m->padL[j] - s->padX[j], s->padX[j] - m->padU[j]));
+    if (outside > m->pNlpOptions->dFeasTol) {
+      s->dPinfeas = outside;
+      *status = KX_STATUS_UNKNOWN;
+    }
     s->nModelStatus = s->nPrimalStatus = *status;
     s->dNlpIter = iter;
     const TimeStamp now = tim_now();

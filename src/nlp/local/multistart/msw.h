@@ -51,6 +51,7 @@ struct MswPoolEntry {
   double barIter = 0.0, simIter = 0.0, nlpIter = 0.0;
   int hits = 0;
   double radius = 0.0;
+  bool trial = false;  // filed from a feasible trial point, not by a local search
 };
 
 struct MswSolutionPool {

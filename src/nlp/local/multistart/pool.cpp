@@ -47,6 +47,27 @@ void note_best(MswContext *ctx, double f, int k) {
   if (pool->best < 0 || better(ctx, f, pool->entries[pool->best].obj)) pool->best = k;
 }
 
+// The entry's record from the model's solution record s at the point x.
+void fill_entry(MswPoolEntry &e, const LpNlpSolution *s, const double *x, int n, int nc) {
+  e.obj = s->dPobj;
+  e.pinfeas = s->dPinfeas;
+  e.dinfeas = s->dDinfeas;
+  e.dobj = s->dDobj;
+  e.modelStatus = s->nModelStatus;
+  e.basisStatus = s->nBasisStatus;
+  e.primalStatus = s->nPrimalStatus;
+  e.dualStatus = s->nDualStatus;
+  e.keptStatus = s->nNlpStatus == KX_STATUS_LOCAL_OPTIMAL ? s->nNlpStatus : s->nPrimalStatus;
+  e.barIter = s->dBarIter;
+  e.simIter = s->dSimIter;
+  e.nlpIter = s->dNlpIter;
+  e.x.assign(x, x + n);
+  e.dj.assign(s->padDj, s->padDj + n);
+  e.y.assign(s->padY, s->padY + nc);
+  e.s.assign(s->padS, s->padS + nc);
+  e.trial = false;
+}
+
 void publish_count(MswContext *ctx) {
   if (ctx->model->pSolution) {
     ctx->model->pSolution->nMswNsol = ctx->pool->count;
@@ -185,6 +206,22 @@ int msw_pool_add_local(MswContext *ctx) {
       e.radius = std::max(e.radius, x0 ? msw_distance(x, x0, n) : norm(x, n));
       msw_log(m, 0, "\nRe-hit solution #%d (hits=%d, radius=%g, delta=%g, objval=%g)", j, e.hits,
               e.radius, e.radius - old, f);
+      // The entry may be a trial point filed near this local solution, or the same
+      // solution less well converged: the better point takes the entry's record (its
+      // hits and radius stay), so the pool's best is never worse than a local
+      // solution it has seen.
+      const bool improves = better(ctx, f, e.obj) || (e.trial && sg * f <= sg * e.obj);
+      if (improves && p <= std::max(e.pinfeas, m->pNlpOptions->dFeasTol)) {
+        try {
+          fill_entry(e, s, x, n, nc);
+        } catch (const std::bad_alloc &) {
+          return KXERR_NOT_ENOUGH_MEMORY;
+        }
+        note_best(ctx, f, j);
+        for (int i = 0; i < nc; ++i)
+          pool->multipliers[i] = std::max(pool->multipliers[i], std::fabs(e.y[i]));
+        publish_count(ctx);
+      }
       return 0;
     }
   }
@@ -192,22 +229,7 @@ int msw_pool_add_local(MswContext *ctx) {
   try {
     const int k = pool->count;
     MswPoolEntry &e = new_slot(pool);
-    e.obj = f;
-    e.pinfeas = p;
-    e.dinfeas = s->dDinfeas;
-    e.dobj = s->dDobj;
-    e.modelStatus = s->nModelStatus;
-    e.basisStatus = s->nBasisStatus;
-    e.primalStatus = s->nPrimalStatus;
-    e.dualStatus = s->nDualStatus;
-    e.keptStatus = s->nNlpStatus == KX_STATUS_LOCAL_OPTIMAL ? s->nNlpStatus : s->nPrimalStatus;
-    e.barIter = s->dBarIter;
-    e.simIter = s->dSimIter;
-    e.nlpIter = s->dNlpIter;
-    e.x.assign(x, x + n);
-    e.dj.assign(s->padDj, s->padDj + n);
-    e.y.assign(s->padY, s->padY + nc);
-    e.s.assign(s->padS, s->padS + nc);
+    fill_entry(e, s, x, n, nc);
     note_best(ctx, f, k);
     if (poll(ctx)) result = KXERR_USER_INTERRUPT;
     e.hits = 1;
@@ -253,6 +275,7 @@ int msw_pool_add_trial(MswContext *ctx, const double *x, double v) {
     e.y.assign(static_cast<size_t>(nc), 0.0);
     e.dj.assign(static_cast<size_t>(n), 0.0);
     e.obj = v;
+    e.trial = true;
     e.basisStatus = e.primalStatus = e.modelStatus = e.keptStatus = KX_STATUS_FEASIBLE;
     e.dualStatus = KX_STATUS_UNKNOWN;
     if (k == 0) {
