@@ -288,27 +288,31 @@ int build_conic(const Problem &p, ConicForm &cf, const char **why) {
       }
     }
     // Quadratic rows: u - a'x >= 1/2 |Fx|^2 as (t1, t2, w) = (u - a'x, 1, Fx) in the
-    // rotated cone, mixed by T into a standard one.  Fixed columns are substituted in
-    // the quadratic part first (their terms become linear terms and a constant): a cone
-    // member that cannot move, like the lifting's t2, only follows tau, and such cones
-    // make the iterations cycle without converging.  A row left without a quadratic part
-    // is an ordinary linear row.
+    // rotated cone, mixed by T into a standard one.  A row whose quadratic part lies on
+    // fixed columns only is an ordinary linear row, those columns substituted at their
+    // values (their terms become linear terms and a constant): its cone would hold no
+    // member that can move but through tau, like the lifting's t2, and such cones make
+    // the iterations cycle without converging.
     cf.qrowBlock.assign(p.qrows.size(), -1);
     for (size_t r = 0; r < p.qrows.size(); ++r) {
       const QuadRow &qr = p.qrows[r];
       std::vector<std::pair<int, double>> a = arow[qr.row];
       double u = p.buc[qr.row];
-      const CscMatrix free = free_part(p, qr.q, a, u);
+      {
+        std::vector<std::pair<int, double>> sa = a;
+        double su = u;
+        const CscMatrix rest = free_part(p, qr.q, sa, su);
+        if (rest.rowIndex.empty() && !qr.q.rowIndex.empty()) {
+          lin.add(sa, su, {kRowUpper, qr.row, 0});
+          continue;
+        }
+      }
       std::vector<int> idx;
       std::vector<double> F;
       int k = 0;
-      if (!factor_psd(free, n, idx, F, k)) {
+      if (!factor_psd(qr.q, n, idx, F, k)) {
         if (why) *why = "row quadratic not positive semidefinite";
         return kInvalidInput;
-      }
-      if (k == 0) {
-        lin.add(a, u, {kRowUpper, qr.row, 0});
-        continue;
       }
       cf.qrowBlock[r] = (int)blockStart.size();
       blockStart.push_back((int)soc.h.size());

@@ -88,9 +88,10 @@ void map_back(const Problem &p, const ConicForm &cf, const std::vector<double> &
     }
   }
   if (!ray && !res.certificate && !p.qrows.empty()) {
-    // The conic form holds no quadratic-row terms of fixed columns (they are substituted
-    // at the columns' values), so the duals of those columns' bounds still lack the
-    // rows' gradients there: net = z - sum over the rows of suc_i (Q_i x)_j.
+    // A quadratic row whose quadratic part lies on fixed columns only is a linear row of
+    // the conic form, those columns substituted at their values, so the duals of their
+    // bounds still lack that row's gradient there: net = z - sum over such rows of
+    // suc_i (Q_i x)_j.
     std::vector<double> net(n, 0.0);
     std::vector<char> fixedCol(n, 0);
     for (int i = 0; i < cf.rows; ++i)
@@ -99,7 +100,9 @@ void map_back(const Problem &p, const ConicForm &cf, const std::vector<double> &
         net[cf.origin[i].index] = cr.z[i];
       }
     bool any = false;
-    for (const QuadRow &r : p.qrows) {
+    for (size_t k = 0; k < p.qrows.size(); ++k) {
+      if (cf.qrowBlock[k] >= 0) continue;  // a cone of the conic form: its terms are there
+      const QuadRow &r = p.qrows[k];
       std::vector<double> g(n, 0.0);
       times_q(r.q, n, res.x, g);
       for (int j = 0; j < n; ++j)
