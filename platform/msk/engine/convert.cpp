@@ -88,6 +88,57 @@ bool factor_psd(const CscMatrix &q, int n, std::vector<int> &idx, std::vector<do
   return true;
 }
 
+bool is_fixed(const Problem &p, int j) {
+  return p.colType[j] == kFixed || (p.colType[j] == kRanged && p.blx[j] == p.bux[j]);
+}
+
+// The terms of the lower-triangle row quadratic q among columns that are not fixed.  The
+// terms with a fixed column are moved into the linear part a (sorted by column) and the
+// bound u, at the column's value.
+CscMatrix free_part(const Problem &p, const CscMatrix &q, std::vector<std::pair<int, double>> &a,
+                    double &u) {
+  const int n = p.n;
+  CscMatrix f;
+  f.rows = f.cols = n;
+  f.colStart.assign(1, 0);
+  if (q.colStart.empty()) {
+    f.colStart.assign(n + 1, 0);
+    return f;
+  }
+  std::vector<double> extra(n, 0.0);
+  bool moved = false;
+  for (int j = 0; j < n; ++j) {
+    for (int k = q.colStart[j]; k < q.colStart[j + 1]; ++k) {
+      const int i = q.rowIndex[k];
+      const double v = q.value[k];
+      const bool fi = is_fixed(p, i), fj = is_fixed(p, j);
+      if (!fi && !fj) {
+        f.rowIndex.push_back(i);
+        f.value.push_back(v);
+        continue;
+      }
+      moved = true;
+      if (fi && fj)
+        u -= (i == j ? 0.5 : 1.0) * v * p.blx[i] * p.blx[j];
+      else if (fi)
+        extra[j] += v * p.blx[i];
+      else
+        extra[i] += v * p.blx[j];
+    }
+    f.colStart.push_back((int)f.rowIndex.size());
+  }
+  if (moved) {
+    for (auto &e : a) {
+      e.second += extra[e.first];
+      extra[e.first] = 0.0;
+    }
+    for (int j = 0; j < n; ++j)
+      if (extra[j] != 0.0) a.push_back({j, extra[j]});
+    std::sort(a.begin(), a.end());
+  }
+  return f;
+}
+
 struct RowBuilder {
   std::vector<std::vector<std::pair<int, double>>> g;
   std::vector<double> h;
@@ -237,10 +288,25 @@ int build_conic(const Problem &p, ConicForm &cf, const char **why) {
       }
     }
     // Quadratic rows: u - a'x >= 1/2 |Fx|^2 as (t1, t2, w) = (u - a'x, 1, Fx) in the
-    // rotated cone, mixed by T into a standard one.
-    cf.qrowBlock.resize(p.qrows.size());
+    // rotated cone, mixed by T into a standard one.  A row whose quadratic part lies on
+    // fixed columns only is an ordinary linear row, those columns substituted at their
+    // values (their terms become linear terms and a constant): its cone would hold no
+    // member that can move but through tau, like the lifting's t2, and such cones make
+    // the iterations cycle without converging.
+    cf.qrowBlock.assign(p.qrows.size(), -1);
     for (size_t r = 0; r < p.qrows.size(); ++r) {
       const QuadRow &qr = p.qrows[r];
+      std::vector<std::pair<int, double>> a = arow[qr.row];
+      double u = p.buc[qr.row];
+      {
+        std::vector<std::pair<int, double>> sa = a;
+        double su = u;
+        const CscMatrix rest = free_part(p, qr.q, sa, su);
+        if (rest.rowIndex.empty() && !qr.q.rowIndex.empty()) {
+          lin.add(sa, su, {kRowUpper, qr.row, 0});
+          continue;
+        }
+      }
       std::vector<int> idx;
       std::vector<double> F;
       int k = 0;
@@ -250,8 +316,6 @@ int build_conic(const Problem &p, ConicForm &cf, const char **why) {
       }
       cf.qrowBlock[r] = (int)blockStart.size();
       blockStart.push_back((int)soc.h.size());
-      const double u = p.buc[qr.row];
-      std::vector<std::pair<int, double>> a = arow[qr.row];
       for (auto &e : a) e.second *= r2;
       soc.add(a, (u + 1.0) * r2, {kQRowPart, (int)r, 0});
       soc.add(a, (u - 1.0) * r2, {kQRowPart, (int)r, 1});

@@ -87,6 +87,37 @@ void map_back(const Problem &p, const ConicForm &cf, const std::vector<double> &
         break;
     }
   }
+  if (!ray && !res.certificate && !p.qrows.empty()) {
+    // A quadratic row whose quadratic part lies on fixed columns only is a linear row of
+    // the conic form, those columns substituted at their values, so the duals of their
+    // bounds still lack that row's gradient there: net = z - sum over such rows of
+    // suc_i (Q_i x)_j.
+    std::vector<double> net(n, 0.0);
+    std::vector<char> fixedCol(n, 0);
+    for (int i = 0; i < cf.rows; ++i)
+      if (cf.origin[i].origin == kColFix) {
+        fixedCol[cf.origin[i].index] = 1;
+        net[cf.origin[i].index] = cr.z[i];
+      }
+    bool any = false;
+    for (size_t k = 0; k < p.qrows.size(); ++k) {
+      if (cf.qrowBlock[k] >= 0) continue;  // a cone of the conic form: its terms are there
+      const QuadRow &r = p.qrows[k];
+      std::vector<double> g(n, 0.0);
+      times_q(r.q, n, res.x, g);
+      for (int j = 0; j < n; ++j)
+        if (fixedCol[j] && g[j] != 0.0) {
+          net[j] -= res.suc[r.row] * g[j];
+          any = true;
+        }
+    }
+    if (any)
+      for (int j = 0; j < n; ++j)
+        if (fixedCol[j]) {
+          res.sux[j] = std::max(net[j], 0.0);
+          res.slx[j] = std::max(-net[j], 0.0);
+        }
+  }
   for (int i = 0; i < m; ++i) res.y[i] = res.slc[i] - res.suc[i];
   if (res.certificate) return;
   // Objectives and residuals of the returned point.
