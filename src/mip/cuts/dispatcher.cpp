@@ -189,6 +189,11 @@ int cut_family_dispatcher(BnbContext *ctx, CutScratch *scratch, int *roundCuts, 
     const int cls = static_cast<signed char>(lp.rowClass[r]);
     if ((cls == 25 || cls == 28) && P == m) P = k;
     if ((cls < 0 && G > 10) || cls == 1 || cls == 3 || cls == 4 || cls == 11 || cls == 15 || cls == 22) continue;
+    // A row with quadratic or nonlinear terms (class 18) holds only its linear part in
+    // the row matrix, which is no inequality of the model: an instruction-list row
+    // keeps even its constant in the list.  The row order never lists such rows; the
+    // scan over all rows, used when there is no order, passes them by as well.
+    if (cls == 18 || (lp.rowFlags[r] & BB_ROW_NONLINEAR)) continue;
     const bool twoSided = sense == BB_SENSE_E || (lp.rowFlags[r] & BB_ROW_TIGHT);
     double s = 1.0;
     const double dual = ctx->node_lp.duals ? ctx->node_lp.duals[r] : 0.0;
