@@ -106,12 +106,7 @@ TEST(GopPropagation, UnusedIntegerColumnWithCopyRowsInTheAtomicModel) {
     EXPECT_EQ(status, KX_STATUS_OPTIMAL);
     EXPECT_NEAR(dinfo(e.model, KX_DINFO_GOP_OBJ), -3, 1e-6);
     EXPECT_NEAR(dinfo(e.model, KX_DINFO_GOP_BESTBOUND), -3, 1e-5);
-    // The linearisation on load adds columns to the model.
-    std::vector<double> x(std::max(4, iinfo(e.model, KX_IINFO_NUM_VARS)));
-    if (KXgetPrimalSolution(e.model, x.data()) != 0) {
-      double obj = 0;
-      ASSERT_EQ(KXgetMIPSolution(e.model, &obj, x.data()), 0);
-    }
+    const std::vector<double> x = kxinst::point(e.model, 4);
     EXPECT_NEAR(std::min(std::min(16.0, x[1]), x[2] * x[1]), -3, 1e-6);
   }
 }
