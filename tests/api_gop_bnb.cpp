@@ -251,6 +251,39 @@ TEST(GopBranchAndBound, BoundMeetsTheObjectiveWhenOnlyIntegerColumnsAreOpen) {
   }
 }
 
+TEST(GopBranchAndBound, StatusIsOptimalOnlyWhenTheBoundMeetsTheObjective) {
+  // Coarse box tolerances close boxes unsplit: these runs end with a bound farther below
+  // the objective than the gap tolerance (1.2e-6 relative for the quartic with boxes of
+  // width 1 solved, 1.4e-3 with BOXTOL 0.1, 0.48 for the camel with BOXTOL 1), and then
+  // they may not claim a global optimum.
+  struct Setting {
+    int model;  // index into cases()
+    double widtol, boxtol;  // widtol > 0: MAXWIDMD 1 with that WIDTOL
+  };
+  for (const Setting &k : {Setting{0, 1, -1}, Setting{0, -1, 0.1}, Setting{10, -1, 1}}) {
+    Case c = cases()[k.model];
+    SCOPED_TRACE(std::string(c.name) + (k.widtol > 0 ? " widtol" : " boxtol"));
+    EnvModel e;
+    if (k.widtol > 0) {
+      ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_GOP_MAXWIDMD, 1), 0);
+      ASSERT_EQ(KXsetModelDouParameter(e.model, KX_DPARAM_GOP_WIDTOL, k.widtol), 0);
+    } else {
+      ASSERT_EQ(KXsetModelDouParameter(e.model, KX_DPARAM_GOP_BOXTOL, k.boxtol), 0);
+    }
+    load_case(e.model, c);
+    int status = -1;
+    ASSERT_EQ(KXsolveGOP(e.model, &status), 0);
+    const double obj = dinfo(e.model, KX_DINFO_GOP_OBJ), bound = dinfo(e.model, KX_DINFO_GOP_BESTBOUND);
+    double tol = 0;
+    ASSERT_EQ(KXgetModelDouParameter(e.model, KX_DPARAM_GOP_OPTTOL, &tol), 0);
+    EXPECT_NEAR(obj, c.optimum, 1e-4);
+    EXPECT_LE(bound, c.optimum);
+    if (status == KX_STATUS_OPTIMAL) EXPECT_LE(gap2(obj, bound), tol) << "bound " << bound;
+    else EXPECT_EQ(status, KX_STATUS_LOCAL_OPTIMAL);
+    EXPECT_EQ(iinfo(e.model, KX_IINFO_GOP_STATUS), status);
+  }
+}
+
 TEST(GopBranchAndBound, EverySearchOrderFindsTheSineOptimum) {
   for (const int order : {0, 1, 2}) {
     SCOPED_TRACE(order);
