@@ -198,6 +198,92 @@ TEST(GopBranchAndBound, GlobalOptimaOfSmallNonconvexModels) {
   }
 }
 
+TEST(GopBranchAndBound, BoundMeetsTheObjectiveWhenOnlyIntegerColumnsAreOpen) {
+  // Columns x0..x2 continuous, y (x3) integer in [-3, 3], b (x4) binary. The products
+  // are linearised on load with big-M rows: once y is fixed the box has no nonlinear
+  // width left, while its relaxation with b open still gives the big-M floor.
+  struct Product {
+    const char *name;
+    Code objective;
+    bool rows;
+    double (*f)(const double *);
+  };
+  const Product cases[] = {
+      {"y (b + y)", Code().var(3).var(4).var(3).op(EP_PLUS).op(EP_MULTIPLY), false,
+       [](const double *x) { return x[3] * (x[4] + x[3]); }},
+      {"b y y", Code().var(4).var(3).var(3).op(EP_MULTIPLY).op(EP_MULTIPLY), false,
+       [](const double *x) { return x[4] * x[3] * x[3]; }},
+      {"(b - b) y y with two rows", Code().var(4).var(4).op(EP_MINUS).var(3).var(3).op(EP_MULTIPLY).op(EP_MULTIPLY),
+       true, [](const double *x) { return (x[4] - x[4]) * x[3] * x[3]; }},
+  };
+  for (const Product &k : cases) {
+    SCOPED_TRACE(k.name);
+    InstModel im;
+    im.nVars = 5;
+    im.varTypes = "CCCIB";
+    im.lower = {-17, -1, -835, -3, 0};
+    im.upper = {3, 1, 490, 3, 1};
+    im.objective = k.objective;
+    if (k.rows) {
+      // 2x0 - 2x1 - 2x2 - y <= 379 and -x0 + 2x1 + 3x2 - y - b <= 238.
+      im.numbers = {2, -2, -1, 379, 3, 238};
+      im.rows.push_back(Code().num(0).var(0).op(EP_MULTIPLY).num(1).var(1).op(EP_MULTIPLY).op(EP_PLUS).num(1)
+                            .var(2).op(EP_MULTIPLY).op(EP_PLUS).var(3).op(EP_MINUS).num(3).op(EP_MINUS));
+      im.rows.push_back(Code().num(2).var(0).op(EP_MULTIPLY).num(0).var(1).op(EP_MULTIPLY).op(EP_PLUS).num(4)
+                            .var(2).op(EP_MULTIPLY).op(EP_PLUS).var(3).op(EP_MINUS).var(4).op(EP_MINUS).num(5)
+                            .op(EP_MINUS));
+      im.rowTypes = "LL";
+    }
+    EnvModel e;
+    ASSERT_EQ(im.load(e.model), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveGOP(e.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+    // Each product is 0 at its minimum (y = 0).
+    const double obj = dinfo(e.model, KX_DINFO_GOP_OBJ), bound = dinfo(e.model, KX_DINFO_GOP_BESTBOUND);
+    EXPECT_NEAR(obj, 0, 1e-5);
+    double tol = 0;
+    ASSERT_EQ(KXgetModelDouParameter(e.model, KX_DPARAM_GOP_OPTTOL, &tol), 0);
+    EXPECT_LE(bound, obj + tol);
+    EXPECT_LE(gap2(obj, bound), tol) << "bound " << bound;
+    const std::vector<double> x = point(e.model, 5);
+    EXPECT_NEAR(k.f(x.data()), obj, 1e-5);
+  }
+}
+
+TEST(GopBranchAndBound, StatusIsOptimalOnlyWhenTheBoundMeetsTheObjective) {
+  // Coarse box tolerances close boxes unsplit: these runs end with a bound farther below
+  // the objective than the gap tolerance (1.2e-6 relative for the quartic with boxes of
+  // width 1 solved, 1.4e-3 with BOXTOL 0.1, 0.48 for the camel with BOXTOL 1), and then
+  // they may not claim a global optimum.
+  struct Setting {
+    int model;  // index into cases()
+    double widtol, boxtol;  // widtol > 0: MAXWIDMD 1 with that WIDTOL
+  };
+  for (const Setting &k : {Setting{0, 1, -1}, Setting{0, -1, 0.1}, Setting{10, -1, 1}}) {
+    Case c = cases()[k.model];
+    SCOPED_TRACE(std::string(c.name) + (k.widtol > 0 ? " widtol" : " boxtol"));
+    EnvModel e;
+    if (k.widtol > 0) {
+      ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_GOP_MAXWIDMD, 1), 0);
+      ASSERT_EQ(KXsetModelDouParameter(e.model, KX_DPARAM_GOP_WIDTOL, k.widtol), 0);
+    } else {
+      ASSERT_EQ(KXsetModelDouParameter(e.model, KX_DPARAM_GOP_BOXTOL, k.boxtol), 0);
+    }
+    load_case(e.model, c);
+    int status = -1;
+    ASSERT_EQ(KXsolveGOP(e.model, &status), 0);
+    const double obj = dinfo(e.model, KX_DINFO_GOP_OBJ), bound = dinfo(e.model, KX_DINFO_GOP_BESTBOUND);
+    double tol = 0;
+    ASSERT_EQ(KXgetModelDouParameter(e.model, KX_DPARAM_GOP_OPTTOL, &tol), 0);
+    EXPECT_NEAR(obj, c.optimum, 1e-4);
+    EXPECT_LE(bound, c.optimum);
+    if (status == KX_STATUS_OPTIMAL) EXPECT_LE(gap2(obj, bound), tol) << "bound " << bound;
+    else EXPECT_EQ(status, KX_STATUS_LOCAL_OPTIMAL);
+    EXPECT_EQ(iinfo(e.model, KX_IINFO_GOP_STATUS), status);
+  }
+}
+
 TEST(GopBranchAndBound, EverySearchOrderFindsTheSineOptimum) {
   for (const int order : {0, 1, 2}) {
     SCOPED_TRACE(order);

@@ -85,6 +85,32 @@ TEST(GopPropagation, PeriodicAndIntegerModelsReachTheirOptima) {
   }
 }
 
+TEST(GopPropagation, UnusedIntegerColumnWithCopyRowsInTheAtomicModel) {
+  // min min(min(16, x1), x2 x1) over x1 in [-2, 3], x2 in [-1, 1], with an unused
+  // integer column: the atomic model holds the copy row x1 - w = 0, which the integer
+  // inference must pass over. -3 at x1 = 3, x2 = -1.
+  InstModel im;
+  im.nVars = 4;
+  im.varTypes = "CCCI";
+  im.numbers = {16};
+  im.objective.num(0).var(1).op(EP_MIN, 2).var(2).var(1).op(EP_MULTIPLY).op(EP_MIN, 2);
+  im.lower = {-58, -2, -1, -3};
+  im.upper = {65, 3, 1, 3};
+  for (int linearz : {0, 1}) {
+    SCOPED_TRACE(linearz);
+    EnvModel e;
+    ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_NLP_LINEARZ, linearz), 0);
+    ASSERT_EQ(im.load(e.model), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveGOP(e.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(dinfo(e.model, KX_DINFO_GOP_OBJ), -3, 1e-6);
+    EXPECT_NEAR(dinfo(e.model, KX_DINFO_GOP_BESTBOUND), -3, 1e-5);
+    const std::vector<double> x = kxinst::point(e.model, 4);
+    EXPECT_NEAR(std::min(std::min(16.0, x[1]), x[2] * x[1]), -3, 1e-6);
+  }
+}
+
 // The small models of the box branch and bound (the six-hump camel aside, which takes
 // too long here), each started in the basin of a worse local minimum.
 std::vector<InstModel> bnb_models() {

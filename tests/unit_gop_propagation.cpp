@@ -375,6 +375,39 @@ TEST(IntegerInference, RowsMakeColumnsInteger) {
   }
 }
 
+TEST(IntegerInference, RowsThatDefineNothingAreSkipped) {
+  // Columns a, b (integer) and w (continuous, the last column); number 1 is whole.
+  struct Case {
+    const char *name;
+    Code row;
+    const char *rowType;
+    char w;
+  };
+  const Case cases[] = {
+      // w = b and w = 7 are copies: the word before EP_PUSH_VAR w is an index.
+      {"copy of a column", Code().var(1).var(2).op(EP_MINUS), "E", 'C'},
+      {"copy of a number", Code().num(1).var(2).op(EP_MINUS), "E", 'C'},
+      // a + b <= w and a + b >= w bound w, they do not make it whole.
+      {"sum below w", Code().var(0).var(1).op(EP_PLUS).var(2).op(EP_MINUS), "L", 'C'},
+      {"sum above w", Code().var(0).var(1).op(EP_PLUS).var(2).op(EP_MINUS), "G", 'C'},
+      {"sum equal to w", Code().var(0).var(1).op(EP_PLUS).var(2).op(EP_MINUS), "E", 'I'},
+  };
+  for (const Case &k : cases) {
+    InstModel im;
+    im.nVars = 3;
+    im.numbers = {0.5, 7};
+    im.objective.var(2);
+    im.rows.push_back(k.row);
+    im.rowTypes = k.rowType;
+    im.varTypes = "IIC";
+    im.lower = {0, 0, -20};
+    im.upper = {5, 5, 20};
+    AtomicModel a(im, 0);
+    EXPECT_EQ(ia_infer_int_columns(a.m), 0) << k.name;
+    EXPECT_EQ(a.type(2), k.w) << k.name;
+  }
+}
+
 // The relaxation x + y <= 3.5, x - y <= 1 over [0, 10]^2 (x integer), or with the
 // nonlinear row x y <= 3 instead of the first.
 InstModel relaxation(bool nonlinear) {

@@ -55,6 +55,25 @@ BoxFlow close_narrow(GopRun &r, BoxIter &b, double w) {
   return BoxFlow::NextBox;
 }
 
+// The widest integer column of the box that is not fixed, or -1.  The width over the
+// nonlinear columns leaves these out, and the relaxation is solved without integrality
+// (the big-M rows of a linearised product relax to their weakest), so a box whose
+// nonlinear columns are all fixed may still hold a floor far below its true value.
+int open_integer_column(const GopRun &r, const GopBox *c) {
+  int best = -1;
+  double width = 0.5;
+  const int n = std::min(c->nvars, static_cast<int>(r.itypes.size()));
+  for (int j = 0; j < n; ++j) {
+    if (r.itypes[j] != 'I' && r.itypes[j] != 'B') continue;
+    const double d = c->upper[j] - c->lower[j];
+    if (d > width) {
+      width = d;
+      best = j;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 BoxFlow gop_branch_decide(GopRun &r, BoxLoop &L, BoxIter &b) {
@@ -82,7 +101,18 @@ BoxFlow gop_branch_decide(GopRun &r, BoxLoop &L, BoxIter &b) {
       gop_trace(r.fp, "MW repeat another GOP iteration\n");
       return BoxFlow::Repeat;
     }
-    return close_narrow(r, b, w);
+    // Closing such a box would leave its weak floor in the final bound: the box is split
+    // at the middle of an open integer column until its floor meets the incumbent.
+    const int ij = r.opt_model_mode == 1 ? open_integer_column(r, c) : -1;
+    if (ij < 0 || (r.om_feas && !gop_gap_exceeds(r.Imodel, r.glob_objval, c->floorval[0])))
+      return close_narrow(r, b, w);
+    gop_trace(r.fp, "777 Branch on open integer column: %d\n", ij);
+    std::vector<double> scratch(static_cast<size_t>(c->nvars), 0.0);
+    const double mid = 0.5 * (c->lower[ij] + c->upper[ij]);
+    if (const int rc = gop_branch_box(r.box_pool, c, ij, 0, mid, 0, r.maxwid_tol, r.flttol, r.deltatol, O, A,
+                                      b.flg_conv_sol, scratch.data(), r.orig_box, r.nlmarks.data(), mid))
+      return gop_box_fail(r, rc);
+    return BoxFlow::NextBox;
   }
   if (b.speedy_optimal) {
     if (r.opt_gap < 0.1 || absGap < 10) return BoxFlow::Repeat;

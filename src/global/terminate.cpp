@@ -88,10 +88,14 @@ void decide_status(GopRun &r, int nsol) {
     r.clinearity *= lin;
   }
   const bool limit = r.time_expired || r.iter_expired || r.branch_expired;
-  // A run that an error or a stop request ended has proven nothing.
+  // A run that an error or a stop request ended has proven nothing, and neither has one
+  // whose final bound stays farther below the incumbent than the gap tolerance.
+  const double opttol = I->pGopOptions ? I->pGopOptions->dOptTol : 1e-6;
+  const bool gapOpen = r.opt_model_mode == 1 && r.om_feas && r.glob_status != KX_STATUS_UNBOUNDED &&
+                       gop_reldiff(r.optchkmd, r.glob_objval, r.glob_floorval, r.flttol) > opttol;
   if (nsol > 0 && r.clinearity && r.om_feas && r.flg_gopbandb_fin) {
-    if (!limit && r.errorcode == 0) r.glob_optimality = 1;
-    else if (r.branch_expired) r.glob_optimality = 0;
+    if (!limit && r.errorcode == 0 && !gapOpen) r.glob_optimality = 1;
+    else if (r.branch_expired || gapOpen) r.glob_optimality = 0;
   }
   GopSolution *g = I->pGopSolution;
   if (!g) return;
@@ -100,6 +104,9 @@ void decide_status(GopRun &r, int nsol) {
   bool unchangedByLimit = false;
   if (r.glob_optimality) {
     g->nGopStatus = KX_STATUS_OPTIMAL;
+  } else if (gapOpen && g->nGopStatus == KX_STATUS_OPTIMAL) {
+    // The incumbent is a local optimum that the bound does not prove global.
+    g->nGopStatus = KX_STATUS_LOCAL_OPTIMAL;
   } else if (r.flg_gopbandb_fin == 0 && r.errorcode) {
     unchangedByLimit = true;
   } else if (r.glob_status == KX_STATUS_BOUNDED) {

@@ -55,9 +55,15 @@ int ia_infer_int_row(KXmodel M, int row) {
   if (!il || !il->pRows || !il->pVars) return KXERR_INSTRUCTION_LIST_NOT_LOADED;
   AtomRow a;
   if (!prop_atom_layout(il->pRows, row, &a)) return 0;
+  const int *w = il->pRows->paiCode;
+  // Only an equality defines w; a row that bounds it says nothing of its values.
+  if (il->pRows->pachType && il->pRows->pachType[row] != 'E') return 0;
+  // A copy row (one push, then EP_PUSH_VAR w EP_MINUS) has no operator: the word the
+  // layout reads as one is the push's index.
+  if (a.e - a.b == 5 && (w[a.b] == EP_PUSH_VAR || w[a.b] == EP_PUSH_NUM)) return 0;
   if (rejected_code(a.op)) return KXERR_INSTRUCTION_LIST_SYNTAX_ERROR;
   NlpVarData *v = il->pVars;
-  const int n = v->nCount, len = a.e - a.b, *w = il->pRows->paiCode;
+  const int n = v->nCount, len = a.e - a.b;
   if (a.w < 0 || a.w >= n) return 0;
   auto isInt = [&](int j) { return lin_is_integer_type(v->pachType[j]) != 0; };
   auto mark = [&](int j, char t) {
