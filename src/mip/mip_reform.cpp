@@ -273,12 +273,16 @@ int reform(KXmodel m, double **point) {
   m->padMIPStartPoint = nullptr;
   int rc = 0;
   {
+    // The members of type-3 sets become binaries before the big-M values are
+    // propagated: the reformulated model keeps points where a member is 0 or 1, so
+    // bounds implied by a member's old range (a lower bound of 2, say) would cut
+    // those points off through the big-M of the other columns.
+    sos3_members(m, p);
     std::vector<double> lo(static_cast<size_t>(n0) + 1), up(static_cast<size_t>(n0) + 1);
     rc = mip_propagated_bounds(m, lo.data(), up.data());
     Build b;
     if (rc == 0) {
       build_rows(m, p, up, b);
-      sos3_members(m, p);
       rc = KXsetProbAllocSizes(m, n0 + p.bins, m0 + p.rows, -1, nz0 + p.colEntries + p.rowEntries, -1, -1);
     }
     if (rc == 0)
