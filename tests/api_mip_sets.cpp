@@ -387,3 +387,32 @@ TEST(ApiMipSets, TypeThreeMembersOfOldRangeKeepTheOtherSetsOptimaByEnumeration) 
     solve_and_enumerate(c);
   }
 }
+
+TEST(ApiMipSets, SemicontinuousColumnsOfLevelZeroSolveAsPlainColumns) {
+  // min 2x0 - x2 - 3x3, 3x0 + 3x1 - 2x2 - x3 >= 8, all integer, x1 semicontinuous of
+  // level 0 (so a plain column in [0, 3]): x1 = 3, x3 = 1 gives -3; with a set of two
+  // members (which needs no rows) beside it or not.
+  for (bool withSet : {false, true}) {
+    SCOPED_TRACE(withSet ? "with a set" : "alone");
+    EnvModel em;
+    kxtest::DenseLp lp = int_lp({2, 0, -1, -3}, {0, 0, 0, 0}, {3, 3, 2, 1}, {{3, 3, -2, -1}}, {8}, "G");
+    ASSERT_EQ(load_mip(em.model, lp, "IIII"), 0);
+    if (withSet) {
+      const char type[] = {2, 0};
+      const int beg[] = {0, 2}, members[] = {1, 2};
+      ASSERT_EQ(KXloadSETSData(em.model, 1, type, nullptr, beg, members), 0);
+    }
+    const int col[] = {1};
+    const double lo[] = {0}, up[] = {3};
+    ASSERT_EQ(KXloadSemiContData(em.model, 1, col, lo, up), 0);
+    const ModelData before = data_of(em.model);
+    const Result r = solve(em.model);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, -3.0, 1e-9);
+    expect_same(before, data_of(em.model), "after the solve");
+    // The column's bounds stay closed to the host.
+    const double v = 1.0;
+    EXPECT_EQ(KXmodifyLowerBounds(em.model, 1, col, &v), KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE);
+  }
+}

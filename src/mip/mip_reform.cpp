@@ -256,7 +256,13 @@ void reattach_start(double **slot, double **kept, double *point, int n0, int cap
 
 int reform(KXmodel m, double **point) {
   Plan p = make_plan(m);
-  if (p.entries.empty()) return 0;
+  if (p.entries.empty()) {
+    // Semicontinuous entries of level 0 or below need no rows: their columns are plain
+    // [0, u] columns. They are marked as held by the solve all the same, so that the
+    // search may move their bounds as it moves any other column's (the undo clears it).
+    if (m->nSCVars > 0) m->nSCReformulated = 1;
+    return 0;
+  }
   const MipOptions *mo = m->pMipOptions;
   if (!point && mo && mo->nPrintLevel > 0 && m->pfLogRelay) {
     char buf[256];
