@@ -345,6 +345,32 @@ std::vector<EnumCase> enum_cases() {
   return v;
 }
 
+// Members that may be negative: a set counts a negative member as nonzero.
+std::vector<EnumCase> negative_cases() {
+  std::vector<EnumCase> v;
+  // Type 1 {x0, x1}, x0 in [-3, 3], x1 in [0, 2], min x0 - x1: x0 = -3 alone gives -3
+  // (both nonzero would give -5).
+  v.push_back({"sos1", int_lp({1, -1}, {-3, 0}, {3, 2}, {{1, 1}}, {10}, "L"), {{1, 0, {0, 1}}}, {}, {}, {}});
+  // Type 2 {x0, x1, x2}, x0 and x2 in [-2, 2] are not neighbours, min x0 + x2: -2.
+  v.push_back({"sos2", int_lp({1, 0, 1}, {-2, 0, -2}, {2, 1, 2}, {{1, 1, 1}}, {10}, "L"),
+               {{2, 0, {0, 1, 2}}}, {}, {}, {}});
+  // Cardinality 1 over three columns in [-1, 1], min x0 + x1 + x2: -1.
+  v.push_back({"card", int_lp({1, 1, 1}, {-1, -1, -1}, {1, 1, 1}, {{1, 1, 1}}, {10}, "L"),
+               {{4, 1, {0, 1, 2}}}, {}, {}, {}});
+  // Cardinality 0 over one member in [-1, 2], min -5x0 + 4x1, 6x1 <= 5: x1 = 0, x0 = 3.
+  v.push_back({"card0", int_lp({-5, 4}, {0, -1}, {3, 2}, {{0, 6}}, {5}, "L"), {{4, 0, {1}}}, {}, {}, {}});
+  // A type-2 set of four over mixed signs with three rows (a swept model): 15.
+  v.push_back({"sos2_rows",
+               int_lp({3, 3, 0, 4, 1}, {0, 2, -2, 0, -2}, {3, 5, 1, 1, 0},
+                      {{3, 0, 5, 0, 0}, {3, -1, 4, 1, 0}, {-1, 0, -2, 0, 0}}, {9, 7, 8}, "LGL"),
+               {{2, 0, {1, 0, 4, 2}}}, {}, {}, {}});
+  // Type 1 and cardinality 2 sets sharing members in [-2, 3], x2 semicontinuous in {0}
+  // or [1, 3], min 4x0 - 4x1 - 2x3, -2x2 <= 6 (a swept model): -12.
+  v.push_back({"shared", int_lp({4, -4, 0, -2}, {-2, -2, 0, -1}, {3, 3, 1, 0}, {{0, 0, -2, 0}}, {6}, "L"),
+               {{1, 0, {2, 3, 0, 1}}, {4, 2, {1, 0, 2}}, {1, 0, {1, 0, 3}}}, {2}, {1}, {3}});
+  return v;
+}
+
 // Solves one case and compares with the enumeration (an assertion ends only this case).
 void solve_and_enumerate(const EnumCase &c) {
   const double want = enumerated_optimum(c);
@@ -414,5 +440,12 @@ TEST(ApiMipSets, SemicontinuousColumnsOfLevelZeroSolveAsPlainColumns) {
     // The column's bounds stay closed to the host.
     const double v = 1.0;
     EXPECT_EQ(KXmodifyLowerBounds(em.model, 1, col, &v), KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE);
+  }
+}
+
+TEST(ApiMipSets, NegativeMembersCountAsNonzeroByEnumeration) {
+  for (const EnumCase &c : negative_cases()) {
+    SCOPED_TRACE(c.name);
+    solve_and_enumerate(c);
   }
 }
