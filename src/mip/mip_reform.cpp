@@ -195,7 +195,10 @@ std::vector<int> lower_rows(KXmodel m, const Plan &p, const std::vector<double> 
   *count = 0;
   for (const Entry &e : p.entries) {
     if (e.kind != 1 && e.kind != 2 && e.kind != 4) continue;
-    for (int t = 0; t < e.len; ++t) rows.push_back(lo[static_cast<size_t>(member(m, e, t))] < 0.0 ? (*count)++ : -1);
+    for (int t = 0; t < e.len; ++t) {
+      const bool negative = lo[static_cast<size_t>(member(m, e, t))] < 0.0;
+      rows.push_back(negative ? (*count)++ : -1);
+    }
   }
   return rows;
 }
@@ -336,12 +339,12 @@ int reform(KXmodel m, double **point) {
       // The lower rows of members that can be negative come beyond the plan's counts.
       const int rows = static_cast<int>(b.rowTypes.size());
       const int entries = static_cast<int>(b.rowCols.size() + b.colRows.size());
-      rc = KXsetProbAllocSizes(m, n0 + p.bins, m0 + rows, -1, nz0 + std::max(entries, p.colEntries + p.rowEntries),
-                               -1, -1);
+      const int nz = nz0 + std::max(entries, p.colEntries + p.rowEntries);
+      rc = KXsetProbAllocSizes(m, n0 + p.bins, m0 + rows, -1, nz, -1, -1);
     }
     if (rc == 0)
-      rc = KXaddConstraints(m, static_cast<int>(b.rowTypes.size()), b.rowTypes.c_str(), nullptr, b.rowStart.data(), b.rowVals.data(),
-                            b.rowCols.data(), b.rhs.data());
+      rc = KXaddConstraints(m, static_cast<int>(b.rowTypes.size()), b.rowTypes.c_str(), nullptr,
+                            b.rowStart.data(), b.rowVals.data(), b.rowCols.data(), b.rhs.data());
     if (rc == 0 && p.bins > 0) {
       const std::string types(static_cast<size_t>(p.bins), 'B');
       const std::vector<double> zero(static_cast<size_t>(p.bins), 0.0), one(static_cast<size_t>(p.bins), 1.0);
