@@ -3,6 +3,7 @@
 // model as it was loaded after every solve.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -220,4 +221,231 @@ TEST(ApiMipSets, RoundedSolutionReSolvesTheSemicontinuousModel) {
   EXPECT_NEAR(x[1], 1.0, 1e-9);
   EXPECT_NEAR(obj, 7.0, 1e-7);
   expect_same(before, data_of(em.model), "after the re-solve");
+}
+
+namespace {
+
+struct SetSpec {
+  char type;
+  int card;
+  std::vector<int> members;
+};
+
+struct EnumCase {
+  const char *name;
+  kxtest::DenseLp lp;  // every column integer
+  std::vector<SetSpec> sets;
+  std::vector<int> scCols;
+  std::vector<double> scLow, scUp;
+};
+
+// Whether the integer point x meets the sets and the semicontinuous levels. A type-3
+// set asks for members of 0 or 1 summing to 1 (its members are binaries in the solve).
+bool meets_sets(const EnumCase &c, const std::vector<int> &x) {
+  for (size_t k = 0; k < c.scCols.size(); ++k) {
+    const int v = x[static_cast<size_t>(c.scCols[k])];
+    if (v != 0 && (v < c.scLow[k] || v > c.scUp[k])) return false;
+  }
+  for (const SetSpec &s : c.sets) {
+    int nonzero = 0, first = -1, last = -1, sum = 0;
+    for (size_t t = 0; t < s.members.size(); ++t) {
+      const int v = x[static_cast<size_t>(s.members[t])];
+      sum += v;
+      if (v == 0) continue;
+      ++nonzero;
+      if (first < 0) first = static_cast<int>(t);
+      last = static_cast<int>(t);
+    }
+    if (s.type == 1 && nonzero > 1) return false;
+    if (s.type == 2 && (nonzero > 2 || (nonzero == 2 && last != first + 1))) return false;
+    if (s.type == 3 && (sum != 1 || nonzero != 1)) return false;
+    if (s.type == 4 && nonzero > s.card) return false;
+  }
+  return true;
+}
+
+// The optimum by trying every integer point of the box (type-3 members over {0, 1},
+// semicontinuous columns over 0 to their upper level); infinite when none is feasible.
+double enumerated_optimum(const EnumCase &c) {
+  kxtest::DenseLp box = c.lp;
+  for (size_t k = 0; k < c.scCols.size(); ++k) {
+    box.l[static_cast<size_t>(c.scCols[k])] = 0.0;
+    box.u[static_cast<size_t>(c.scCols[k])] = c.scUp[k];
+  }
+  for (const SetSpec &s : c.sets)
+    if (s.type == 3)
+      for (int j : s.members) {
+        box.l[static_cast<size_t>(j)] = 0.0;
+        box.u[static_cast<size_t>(j)] = 1.0;
+      }
+  const size_t n = box.c.size();
+  std::vector<int> x(n);
+  for (size_t j = 0; j < n; ++j) x[j] = static_cast<int>(box.l[j]);
+  double best = INFINITY;
+  for (;;) {
+    bool ok = meets_sets(c, x);
+    for (size_t i = 0; i < box.b.size() && ok; ++i) {
+      double act = 0.0;
+      for (size_t j = 0; j < n; ++j) act += box.a[i][j] * x[j];
+      const char t = box.types[i];
+      ok = t == 'L' ? act <= box.b[i] : t == 'G' ? act >= box.b[i] : act == box.b[i];
+    }
+    if (ok) {
+      double obj = 0.0;
+      for (size_t j = 0; j < n; ++j) obj += box.c[j] * x[j];
+      best = std::min(best, obj);
+    }
+    size_t k = 0;
+    while (k < n && x[k] >= static_cast<int>(box.u[k])) {
+      x[k] = static_cast<int>(box.l[k]);
+      ++k;
+    }
+    if (k == n) break;
+    ++x[k];
+  }
+  return best;
+}
+
+kxtest::DenseLp int_lp(std::vector<double> c, std::vector<double> l, std::vector<double> u,
+                       std::vector<std::vector<double>> a, std::vector<double> b, std::string rowTypes) {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.c = std::move(c);
+  lp.l = std::move(l);
+  lp.u = std::move(u);
+  lp.a = std::move(a);
+  lp.b = std::move(b);
+  lp.types = std::move(rowTypes);
+  return lp;
+}
+
+// Models whose type-3 members have a lower bound above 0 before the solve: the big-M
+// values of the other sets must allow the points where such a member is 0.
+std::vector<EnumCase> enum_cases() {
+  std::vector<EnumCase> v;
+  // {a, b} type 3 with a in [2, 5], {c, a} type 1, a + c <= 2, min -c: a = 0, b = 1,
+  // c = 2 gives -2 (with a >= 2 the row would force c = 0).
+  v.push_back({"sos3_frees_sos1_member", int_lp({0, 0, -1}, {2, 0, 0}, {5, 1, 4}, {{1, 0, 1}}, {2}, "L"),
+               {{3, 0, {0, 1}}, {1, 0, {2, 0}}}, {}, {}, {}});
+  // 6x0 + x2 + x3 + 5x4 <= 7 cannot hold while x0 >= 2; as a type-3 member x0 is 0 or 1:
+  // x1 = x3 = 1 gives -5.
+  v.push_back({"sos3_member_bound_breaks_row",
+               int_lp({-5, -5, -4, 0, -2}, {2, 0, 0, 1, 0}, {3, 1, 3, 3, 2}, {{6, 0, 1, 1, 5}}, {7}, "L"),
+               {{2, 0, {4, 1, 3}}, {3, 0, {2, 1}}, {3, 0, {4, 1, 2, 0}}}, {}, {}, {}});
+  // 3x2 + 2x3 <= 4 with x3 in [2, 5] would fix x2 at 0 for the type-2 set's big-M; as a
+  // type-3 member x3 may be 0 and x2 = 1 gives 4.
+  v.push_back({"sos3_frees_sos2_member",
+               int_lp({5, -3, 4, 1}, {0, 0, 0, 2}, {1, 1, 2, 5}, {{0, 0, 3, 2}}, {4}, "L"),
+               {{3, 0, {2, 3, 0}}, {2, 0, {0, 2, 1, 3}}, {4, 0, {0, 1, 3}}}, {0, 1}, {2, 0}, {5, 2}});
+  // A semicontinuous column x0 in {0} or [2, 4] in a cardinality-1 set with x1, a type-3
+  // member of old range [1, 3]; x0 + 2x1 + x2 <= 4, min -x0 - x2. x1 = 1 keeps x0 at 0
+  // (objective 0); x2 = 1 frees x0 up to 3: -4 (x1 >= 1 would have capped x0 at 2).
+  v.push_back({"sos3_with_card_and_sc", int_lp({-1, 0, -1}, {0, 1, 0}, {4, 3, 1}, {{1, 2, 1}}, {4}, "L"),
+               {{3, 0, {1, 2}}, {4, 1, {0, 1}}}, {0}, {2}, {4}});
+  return v;
+}
+
+// Members that may be negative: a set counts a negative member as nonzero.
+std::vector<EnumCase> negative_cases() {
+  std::vector<EnumCase> v;
+  // Type 1 {x0, x1}, x0 in [-3, 3], x1 in [0, 2], min x0 - x1: x0 = -3 alone gives -3
+  // (both nonzero would give -5).
+  v.push_back({"sos1", int_lp({1, -1}, {-3, 0}, {3, 2}, {{1, 1}}, {10}, "L"), {{1, 0, {0, 1}}}, {}, {}, {}});
+  // Type 2 {x0, x1, x2}, x0 and x2 in [-2, 2] are not neighbours, min x0 + x2: -2.
+  v.push_back({"sos2", int_lp({1, 0, 1}, {-2, 0, -2}, {2, 1, 2}, {{1, 1, 1}}, {10}, "L"),
+               {{2, 0, {0, 1, 2}}}, {}, {}, {}});
+  // Cardinality 1 over three columns in [-1, 1], min x0 + x1 + x2: -1.
+  v.push_back({"card", int_lp({1, 1, 1}, {-1, -1, -1}, {1, 1, 1}, {{1, 1, 1}}, {10}, "L"),
+               {{4, 1, {0, 1, 2}}}, {}, {}, {}});
+  // Cardinality 0 over one member in [-1, 2], min -5x0 + 4x1, 6x1 <= 5: x1 = 0, x0 = 3.
+  v.push_back({"card0", int_lp({-5, 4}, {0, -1}, {3, 2}, {{0, 6}}, {5}, "L"), {{4, 0, {1}}}, {}, {}, {}});
+  // A type-2 set of four over mixed signs with three rows (a swept model): 15.
+  v.push_back({"sos2_rows",
+               int_lp({3, 3, 0, 4, 1}, {0, 2, -2, 0, -2}, {3, 5, 1, 1, 0},
+                      {{3, 0, 5, 0, 0}, {3, -1, 4, 1, 0}, {-1, 0, -2, 0, 0}}, {9, 7, 8}, "LGL"),
+               {{2, 0, {1, 0, 4, 2}}}, {}, {}, {}});
+  // Type 1 and cardinality 2 sets sharing members in [-2, 3], x2 semicontinuous in {0}
+  // or [1, 3], min 4x0 - 4x1 - 2x3, -2x2 <= 6 (a swept model): -12.
+  v.push_back({"shared", int_lp({4, -4, 0, -2}, {-2, -2, 0, -1}, {3, 3, 1, 0}, {{0, 0, -2, 0}}, {6}, "L"),
+               {{1, 0, {2, 3, 0, 1}}, {4, 2, {1, 0, 2}}, {1, 0, {1, 0, 3}}}, {2}, {1}, {3}});
+  return v;
+}
+
+// Solves one case and compares with the enumeration (an assertion ends only this case).
+void solve_and_enumerate(const EnumCase &c) {
+  const double want = enumerated_optimum(c);
+  ASSERT_TRUE(std::isfinite(want));
+  EnvModel em;
+  ASSERT_EQ(load_mip(em.model, c.lp, std::string(c.lp.c.size(), 'I')), 0);
+  std::string types;
+  std::vector<int> card, beg(1, 0), members;
+  for (const SetSpec &s : c.sets) {
+    types.push_back(s.type);
+    card.push_back(s.card);
+    members.insert(members.end(), s.members.begin(), s.members.end());
+    beg.push_back(static_cast<int>(members.size()));
+  }
+  ASSERT_EQ(KXloadSETSData(em.model, static_cast<int>(c.sets.size()), types.data(), card.data(), beg.data(),
+                           members.data()),
+            0);
+  if (!c.scCols.empty()) {
+    ASSERT_EQ(KXloadSemiContData(em.model, static_cast<int>(c.scCols.size()), c.scCols.data(),
+                                 c.scLow.data(), c.scUp.data()),
+              0);
+  }
+  const Result r = solve(em.model);
+  ASSERT_EQ(r.rc, 0);
+  ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+  EXPECT_NEAR(r.obj, want, 1e-6);
+  std::vector<int> xi;
+  for (double v : r.x) {
+    EXPECT_NEAR(v, std::round(v), 1e-6);
+    xi.push_back(static_cast<int>(std::lround(v)));
+  }
+  EXPECT_TRUE(meets_sets(c, xi));
+}
+
+}  // namespace
+
+TEST(ApiMipSets, TypeThreeMembersOfOldRangeKeepTheOtherSetsOptimaByEnumeration) {
+  for (const EnumCase &c : enum_cases()) {
+    SCOPED_TRACE(c.name);
+    solve_and_enumerate(c);
+  }
+}
+
+TEST(ApiMipSets, SemicontinuousColumnsOfLevelZeroSolveAsPlainColumns) {
+  // min 2x0 - x2 - 3x3, 3x0 + 3x1 - 2x2 - x3 >= 8, all integer, x1 semicontinuous of
+  // level 0 (so a plain column in [0, 3]): x1 = 3, x3 = 1 gives -3; with a set of two
+  // members (which needs no rows) beside it or not.
+  for (bool withSet : {false, true}) {
+    SCOPED_TRACE(withSet ? "with a set" : "alone");
+    EnvModel em;
+    kxtest::DenseLp lp = int_lp({2, 0, -1, -3}, {0, 0, 0, 0}, {3, 3, 2, 1}, {{3, 3, -2, -1}}, {8}, "G");
+    ASSERT_EQ(load_mip(em.model, lp, "IIII"), 0);
+    if (withSet) {
+      const char type[] = {2, 0};
+      const int beg[] = {0, 2}, members[] = {1, 2};
+      ASSERT_EQ(KXloadSETSData(em.model, 1, type, nullptr, beg, members), 0);
+    }
+    const int col[] = {1};
+    const double lo[] = {0}, up[] = {3};
+    ASSERT_EQ(KXloadSemiContData(em.model, 1, col, lo, up), 0);
+    const ModelData before = data_of(em.model);
+    const Result r = solve(em.model);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, -3.0, 1e-9);
+    expect_same(before, data_of(em.model), "after the solve");
+    // The column's bounds stay closed to the host.
+    const double v = 1.0;
+    EXPECT_EQ(KXmodifyLowerBounds(em.model, 1, col, &v), KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE);
+  }
+}
+
+TEST(ApiMipSets, NegativeMembersCountAsNonzeroByEnumeration) {
+  for (const EnumCase &c : negative_cases()) {
+    SCOPED_TRACE(c.name);
+    solve_and_enumerate(c);
+  }
 }

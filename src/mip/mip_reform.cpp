@@ -117,20 +117,22 @@ int member(KXmodel m, const Entry &e, int t) { return m->paiSETvarndx[e.beg + t]
 // The value of each new binary at the point x (one value per column before the
 // reformulation), written at x[n0 + position].
 void binaries_at_point(KXmodel m, const Plan &p, int n0, double eps, double *x) {
+  // A member that may be negative is nonzero below -eps too.
+  auto nonzero = [&](int j) { return x[j] > eps || (m->padL[j] < 0.0 && x[j] < -eps); };
   for (const Entry &e : p.entries) {
     double *b = x + n0 + e.firstBin;
     switch (e.kind) {
       case 1:
       case 4:
-        for (int t = 0; t < e.len; ++t) b[t] = x[member(m, e, t)] > eps ? 1.0 : 0.0;
+        for (int t = 0; t < e.len; ++t) b[t] = nonzero(member(m, e, t)) ? 1.0 : 0.0;
         break;
       case 2: {
         const int k = e.len;
         for (int t = 0; t < k - 1; ++t) b[t] = 0.0;
-        if (x[member(m, e, 0)] > eps) b[0] = 1.0;
-        if (x[member(m, e, k - 1)] > eps) b[k - 2] = 1.0;
+        if (nonzero(member(m, e, 0))) b[0] = 1.0;
+        if (nonzero(member(m, e, k - 1))) b[k - 2] = 1.0;
         for (int t = 1; t <= k - 2; ++t) {
-          if (b[t] != 0.0 || !(x[member(m, e, t)] > eps) || b[t - 1] != 0.0) continue;
+          if (b[t] != 0.0 || !nonzero(member(m, e, t)) || b[t - 1] != 0.0) continue;
           if (t == k - 2 || b[t + 1] == 0.0) b[t] = 1.0;
         }
         break;
@@ -182,9 +184,35 @@ void add_col_entry(Build &b, int row, double v) {
   b.colVals.push_back(v);
 }
 
-void build_rows(KXmodel m, const Plan &p, const std::vector<double> &up, Build &b) {
+// Members of the sets with binaries (types 1, 2 and cardinality) that can take negative
+// values need a second row, x_t + l_t b_t >= 0 (l_t = min(-L_t, 1e8), L_t the propagated
+// lower bound), or the member rows, which only cap x_t from above, would let a member
+// be negative while its binary is 0. These rows follow all the other new rows, so a
+// model whose members are all nonnegative keeps the layout above. The extra row of
+// each such member, -1 for the others, in the order of the entries and members.
+std::vector<int> lower_rows(KXmodel m, const Plan &p, const std::vector<double> &lo, int *count) {
+  std::vector<int> rows;
+  *count = 0;
+  for (const Entry &e : p.entries) {
+    if (e.kind != 1 && e.kind != 2 && e.kind != 4) continue;
+    for (int t = 0; t < e.len; ++t) {
+      const bool negative = lo[static_cast<size_t>(member(m, e, t))] < 0.0;
+      rows.push_back(negative ? (*count)++ : -1);
+    }
+  }
+  return rows;
+}
+
+void build_rows(KXmodel m, const Plan &p, const std::vector<double> &lo, const std::vector<double> &up,
+                Build &b) {
   const int m0 = m->nCons;
   auto bigM = [&](int j) { return std::min(std::max(up[static_cast<size_t>(j)], 0.0), kBigM); };
+  auto lowM = [&](int j) { return std::min(std::max(-lo[static_cast<size_t>(j)], 0.0), kBigM); };
+  int nLower = 0;
+  const std::vector<int> lowerRow = lower_rows(m, p, lo, &nLower);
+  const int lowBase = m0 + p.rows;
+  size_t next = 0;  // position in lowerRow of the entry's first member
+  Build low;
   for (const Entry &e : p.entries) {
     const int r0 = m0 + static_cast<int>(b.rowTypes.size());
     if (e.kind == 3) {
@@ -204,27 +232,46 @@ void build_rows(KXmodel m, const Plan &p, const std::vector<double> &up, Build &
       close_column(b);
       continue;
     }
+    const int *own = lowerRow.data() + next;
+    next += static_cast<size_t>(e.len);
     for (int t = 0; t < e.len; ++t) {
       add_row_entry(b, member(m, e, t), 1.0);
       add_row(b, 'L', 0.0);
+      if (own[t] >= 0) {
+        add_row_entry(low, member(m, e, t), 1.0);
+        add_row(low, 'G', 0.0);
+      }
     }
     const int sumRow = r0 + e.len;
     add_row(b, 'L', e.kind == 4 ? static_cast<double>(e.card) : 1.0);
+    auto lower_entry = [&](int t) {
+      if (own[t] >= 0) add_col_entry(b, lowBase + own[t], lowM(member(m, e, t)));
+    };
     if (e.kind == 2) {
       for (int t = 0; t + 1 < e.len; ++t) {
         add_col_entry(b, r0 + t, -bigM(member(m, e, t)));
         add_col_entry(b, r0 + t + 1, -bigM(member(m, e, t + 1)));
         add_col_entry(b, sumRow, 1.0);
+        lower_entry(t);
+        lower_entry(t + 1);
         close_column(b);
       }
     } else {
       for (int t = 0; t < e.len; ++t) {
         add_col_entry(b, r0 + t, -bigM(member(m, e, t)));
         add_col_entry(b, sumRow, 1.0);
+        lower_entry(t);
         close_column(b);
       }
     }
   }
+  // The lower rows after all the others.
+  const int base = static_cast<int>(b.rowCols.size());
+  b.rowCols.insert(b.rowCols.end(), low.rowCols.begin(), low.rowCols.end());
+  b.rowVals.insert(b.rowVals.end(), low.rowVals.begin(), low.rowVals.end());
+  b.rowTypes += low.rowTypes;
+  b.rhs.insert(b.rhs.end(), low.rhs.begin(), low.rhs.end());
+  for (size_t k = 1; k < low.rowStart.size(); ++k) b.rowStart.push_back(base + low.rowStart[k]);
 }
 
 void sos3_members(KXmodel m, const Plan &p) {
@@ -256,7 +303,13 @@ void reattach_start(double **slot, double **kept, double *point, int n0, int cap
 
 int reform(KXmodel m, double **point) {
   Plan p = make_plan(m);
-  if (p.entries.empty()) return 0;
+  if (p.entries.empty()) {
+    // Semicontinuous entries of level 0 or below need no rows: their columns are plain
+    // [0, u] columns. They are marked as held by the solve all the same, so that the
+    // search may move their bounds as it moves any other column's (the undo clears it).
+    if (m->nSCVars > 0) m->nSCReformulated = 1;
+    return 0;
+  }
   const MipOptions *mo = m->pMipOptions;
   if (!point && mo && mo->nPrintLevel > 0 && m->pfLogRelay) {
     char buf[256];
@@ -273,17 +326,25 @@ int reform(KXmodel m, double **point) {
   m->padMIPStartPoint = nullptr;
   int rc = 0;
   {
+    // The members of type-3 sets become binaries before the big-M values are
+    // propagated: the reformulated model keeps points where a member is 0 or 1, so
+    // bounds implied by a member's old range (a lower bound of 2, say) would cut
+    // those points off through the big-M of the other columns.
+    sos3_members(m, p);
     std::vector<double> lo(static_cast<size_t>(n0) + 1), up(static_cast<size_t>(n0) + 1);
     rc = mip_propagated_bounds(m, lo.data(), up.data());
     Build b;
     if (rc == 0) {
-      build_rows(m, p, up, b);
-      sos3_members(m, p);
-      rc = KXsetProbAllocSizes(m, n0 + p.bins, m0 + p.rows, -1, nz0 + p.colEntries + p.rowEntries, -1, -1);
+      build_rows(m, p, lo, up, b);
+      // The lower rows of members that can be negative come beyond the plan's counts.
+      const int rows = static_cast<int>(b.rowTypes.size());
+      const int entries = static_cast<int>(b.rowCols.size() + b.colRows.size());
+      const int nz = nz0 + std::max(entries, p.colEntries + p.rowEntries);
+      rc = KXsetProbAllocSizes(m, n0 + p.bins, m0 + rows, -1, nz, -1, -1);
     }
     if (rc == 0)
-      rc = KXaddConstraints(m, p.rows, b.rowTypes.c_str(), nullptr, b.rowStart.data(), b.rowVals.data(),
-                            b.rowCols.data(), b.rhs.data());
+      rc = KXaddConstraints(m, static_cast<int>(b.rowTypes.size()), b.rowTypes.c_str(), nullptr,
+                            b.rowStart.data(), b.rowVals.data(), b.rowCols.data(), b.rhs.data());
     if (rc == 0 && p.bins > 0) {
       const std::string types(static_cast<size_t>(p.bins), 'B');
       const std::vector<double> zero(static_cast<size_t>(p.bins), 0.0), one(static_cast<size_t>(p.bins), 1.0);
