@@ -101,4 +101,44 @@ TEST(ApiMipGapTolerance, OptimalAnswerHasItsGapWithinTheRelativeTolerance) {
   }
 }
 
+// The same model with an objective cutoff that the optimum beats (1.2 for the maximum
+// 1.3375, -1.2 for the minimum -1.3375) and the coarse tolerance 0.3.  The cutoff, which
+// stands in for the missing incumbent, lay within the tolerance of the root bound 1.64,
+// and the run ended "infeasible" though points beating the cutoff exist.
+TEST(ApiMipGapTolerance, CutoffWithinTheToleranceOfTheBoundIsNoInfeasibility) {
+  const double optimumMax = 1.3375;
+  for (int sense : {KX_MAX, KX_MIN}) {
+    for (int use : {1, 2}) {
+      int err = 0;
+      KXenv env = KXcreateEnv(&err);
+      KXmodel m = load_case(env, sense);
+      const double opt = sense == KX_MAX ? optimumMax : -optimumMax;
+      const double cutoff = sense == KX_MAX ? 1.2 : -1.2;
+      ASSERT_EQ(KXsetModelDouParameter(m, KX_DPARAM_MIP_RELOPTTOL, 0.3), 0);
+      ASSERT_EQ(KXsetModelDouParameter(m, KX_DPARAM_MIP_CUTOFFOBJ, cutoff), 0);
+      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_USECUTOFFOBJ, use), 0);
+      const mipapi::Result r = mipapi::solve(m);
+      const char *what = sense == KX_MAX ? "max" : "min";
+      EXPECT_EQ(r.rc, 0) << what << " use " << use;
+      ASSERT_EQ(r.status, KX_STATUS_OPTIMAL) << what << " use " << use;
+      // The answer beats the cutoff, is within the tolerance of the optimum, and the
+      // bound holds.
+      if (sense == KX_MAX) {
+        EXPECT_GT(r.obj, cutoff) << what << " use " << use;
+        EXPECT_GE(r.bound, opt - 1e-6) << what << " use " << use;
+      } else {
+        EXPECT_LT(r.obj, cutoff) << what << " use " << use;
+        EXPECT_LE(r.bound, opt + 1e-6) << what << " use " << use;
+      }
+      const double scale = std::max({1.0, std::fabs(r.obj), std::fabs(r.bound)});
+      EXPECT_LE(std::fabs(r.obj - r.bound) / scale, 0.3 + 1e-9) << what << " use " << use;
+      ASSERT_EQ(r.x.size(), 5u);
+      EXPECT_NEAR(objective_at(sense, r.x), r.obj, 1e-6) << what << " use " << use;
+      EXPECT_LE(-2 * r.x[1] - 4 * r.x[2] + r.x[3], 1.0 + 1e-6) << what << " use " << use;
+      KXdeleteModel(&m);
+      KXdeleteEnv(&env);
+    }
+  }
+}
+
 }  // namespace
