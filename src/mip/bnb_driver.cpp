@@ -359,9 +359,19 @@ Flow root_bound_tests(Run &r) {
   if (r.nInt == 0 || point_integral(ctx, ctx->node_lp.x)) return take_integral_root(r);
   (void)bnb_check_tree_solution(ctx, ctx->node_lp.x);
   if (ctx->use_cutoff > 0 && ctx->cutoff_value * s < B + (std::fabs(B) + 0.01) * ctx->rel_opt_tol) {
-    if (ctx->bnb_status != 3) proven_infeasible(r);
-    ctx->run_state = 0;
-    return kEnd;
+    // The cutoff within the tolerance of the root bound ends the run.  Without an
+    // incumbent the verdict is "infeasible", which a coarse tolerance must not give while
+    // points beating the cutoff may still exist: that verdict takes the tolerance only up
+    // to its default scale.  With an incumbent the run ends only when the gap test holds.
+    const double tol = std::min(ctx->rel_opt_tol, 1e-6);
+    const bool ends = ctx->bnb_status == 3
+                          ? bnb_gap_satisfied(ctx) != 0
+                          : ctx->cutoff_value * s < B + (std::fabs(B) + 0.01) * tol;
+    if (ends) {
+      if (ctx->bnb_status != 3) proven_infeasible(r);
+      ctx->run_state = 0;
+      return kEnd;
+    }
   }
   bnb_init_pseudocosts(ctx);
   if (ctx->use_cutoff == 0 && ctx->bnb_status != 3 && ctx->solver_type == 0 &&

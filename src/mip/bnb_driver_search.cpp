@@ -161,14 +161,20 @@ Flow tree_search(Run &r, int topLevel, int removedRows) {
   const double s = ctx->lpdata.objSign;
   r.err = bnb_tree_start(ctx, 1);
   if (r.err) return kEnd;
+  // The incumbent (or the cutoff) within the relative tolerance of the bound closes the
+  // search.  The margin here is scaled by |B| + 1, which can exceed the scale of the gap
+  // the search reports (|I - B| / max(1, |I|, |B|)) by up to a factor of two; with a
+  // coarse tolerance the search would then end as optimal while its own gap is above
+  // the tolerance.  The search's gap test must hold as well.
   auto closed = [&](bool parentAlways, int cutoffFrom) {
     if (ctx->bnb_status != 3) return false;
     double B = ctx->best_bound;
     if (ctx->submip_mode && (parentAlways || ctx->submip_mode > 1) && ctx->parent_bound > B)
       B = ctx->parent_bound;
     B += (std::fabs(B) + 1.0) * ctx->rel_opt_tol;
-    return (ctx->use_cutoff >= cutoffFrom && ctx->cutoff_value * s < B) ||
-           ctx->incumbent_obj * s < B;
+    const bool within = (ctx->use_cutoff >= cutoffFrom && ctx->cutoff_value * s < B) ||
+                        ctx->incumbent_obj * s < B;
+    return within && bnb_gap_satisfied(ctx) != 0;
   };
   if (closed(true, 2)) {
     ctx->run_state = 0;
