@@ -143,6 +143,35 @@ kxinst::InstModel log_row() {
   return im;
 }
 
+// x0 integer in [-1, 2], x1 in [-3, 3]:  min 2 x0 - 1.5 x1 + 2 (x0 - 2)^2,
+//   r0: -ln(x0 + 2.5) + 2 x0 + 0.5 x1 + c <= 0  (c = 2 + ln 1.5, so r0 is exactly 0 at (-1, 0)),
+//   r1: d - exp(-x0 + 0.5) + 0.5 x0 + 2 x1 >= 0  (d = exp(1.5) + 1).
+// Both rows are linear in x1 once x0 is fixed.  Enumeration over x0: -1 gives
+// x1 in [-0.25, 0]; 0, 1 and 2 leave no x1.  Optimum 16 at (-1, 0); (-1, 2) breaks r0 by 1.
+kxinst::InstModel fixed_zero_row() {
+  kxinst::InstModel im;
+  im.nVars = 2;
+  im.numbers = {2.0, -1.5, 2.5, 0.5, -2.4054651081081646, 5.4816890703380645, -1.0, -0.5, -2.0};
+  im.objective.num(0).var(0).op(EP_MULTIPLY).num(1).var(1).op(EP_MULTIPLY).op(EP_PLUS)
+      .num(0).var(0).num(0).op(EP_MINUS).var(0).num(0).op(EP_MINUS).op(EP_MULTIPLY).op(EP_MULTIPLY)
+      .op(EP_PLUS);
+  im.rows.push_back(Code()
+                        .var(0).num(2).op(EP_PLUS).op(EP_LN).op(EP_NEGATE)
+                        .num(0).var(0).op(EP_MULTIPLY).num(3).var(1).op(EP_MULTIPLY).op(EP_PLUS)
+                        .op(EP_PLUS).num(4).op(EP_MINUS));
+  im.rows.push_back(Code()
+                        .num(5)
+                        .num(6).var(0).op(EP_MULTIPLY).num(3).op(EP_PLUS).op(EP_EXP)
+                        .num(7).var(0).op(EP_MULTIPLY).op(EP_PLUS)
+                        .num(8).var(1).op(EP_MULTIPLY).op(EP_PLUS)
+                        .op(EP_MINUS));
+  im.rowTypes = "LG";
+  im.varTypes = "IC";
+  im.lower = {-1, -3};
+  im.upper = {2, 3};
+  return im;
+}
+
 std::vector<Case> cases() {
   auto sq = [](const std::vector<double> &x) { return std::vector<double>{x[0] + x[1] * x[1] - 2.5}; };
   auto sqG = [](const std::vector<double> &x) { return std::vector<double>{2.5 - x[0] - x[1] * x[1]}; };
@@ -160,6 +189,12 @@ std::vector<Case> cases() {
       {"log row", log_row,
        [](const std::vector<double> &x) { return std::vector<double>{std::log(x[1] + 1) + 0.5 - x[0]}; },
        [](const std::vector<double> &x) { return x[1] - 2 * x[0]; }, std::exp(0.5) - 3.0},
+      {"row zero at a fixed column", fixed_zero_row,
+       [](const std::vector<double> &x) {
+         return std::vector<double>{-std::log(x[0] + 2.5) + 2 * x[0] + 0.5 * x[1] + 2.4054651081081646,
+                                    5.4816890703380645 - std::exp(-x[0] + 0.5) + 0.5 * x[0] + 2 * x[1]};
+       },
+       [](const std::vector<double> &x) { return 2 * x[0] - 1.5 * x[1] + 2 * (x[0] - 2) * (x[0] - 2); }, 16.0},
   };
 }
 

@@ -199,9 +199,10 @@ int lp_road(Crash &c, int a, const std::vector<int> &order, const std::vector<in
         (void)KXmodifyRHS(m, 1, &changedRows[q], &keptB[q]);
       return 0;
     }
-    if (v != 0.0) {
-      // The LP row holds the fixed columns with coefficient 1.0.
-      const double b = m->padB[i], nb = b - v + ones;
+    // The LP row holds the fixed columns with coefficient 1.0: their sum moves into the
+    // right-hand side with the function value, also when that value is exactly 0.
+    const double b = m->padB[i], nb = b - v + ones;
+    if (nb != b) {
       changedRows.push_back(i);
       keptB.push_back(b);
       (void)KXmodifyRHS(m, 1, &i, &nb);
