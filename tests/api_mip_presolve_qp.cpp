@@ -167,3 +167,59 @@ TEST(ApiMipPresolveQp, BilinearSingletonFamilyKeepsTheEnumeratedOptimum) {
   EXPECT_GT(compared, static_cast<int>(last / 5));
   EXPECT_GT(taken, static_cast<int>(last / 10));
 }
+
+// A continuous column of a quadratic objective that sits in two parallel rows only: the
+// duplicate-row pass must not change its unit (its quadratic terms would keep the old
+// one).  Model from a random sweep of small convex MIQPs (seed 541): the optimum 129.859155
+// at x = (1, 0, -1, 0, 0, -0.0563380, 0.4788732), from enumeration of the integer points
+// with the two continuous columns solved from their optimality conditions.  Cases: the
+// model as loaded at the default level and at 0; the model with four integer columns at
+// their optimal values and a cutoff above the optimum (the cutoff is read in the reduced
+// model's measure, which a wrong unit shifted past it: "infeasible").
+TEST(ApiMipPresolveQp, ContinuousColumnOfAQuadraticObjectiveKeepsItsUnit) {
+  kxtest::DenseLp lp = make(KX_MIN, {10, 80, -50, -10, -10, 50, -60},
+                            {{-4, 4, 3, 0, -1, 0, -1}, {-4, -2, 0, 1, 3, 0, -1}}, {1, -4}, "LL",
+                            {-1, -2, -2, 0, 0, -1, -2}, {1, 2, -1, 1, 3, 1, 3});
+  const std::vector<std::vector<double>> Q = {
+      {130, 0, 10, 40, -30, -30, 30}, {0, 140, 40, -20, -30, 20, 20}, {10, 40, 50, 10, 0, 0, 10},
+      {40, -20, 10, 60, 30, -10, 0},  {-30, -30, 0, 30, 90, 10, 10},  {-30, 20, 0, -10, 10, 100, -30},
+      {30, 20, 10, 0, 10, -30, 80}};
+  Quad quad;
+  for (int i = 0; i < 7; ++i)
+    for (int j = i; j < 7; ++j)
+      if (Q[i][j] != 0) quad.row.push_back(-1), quad.c1.push_back(i), quad.c2.push_back(j), quad.q.push_back(Q[i][j]);
+  const std::string types = "IIIBICC";
+  const std::vector<double> xOpt = {1, 0, -1, 0, 0, -4.0 / 71.0, 34.0 / 71.0};
+  struct Case {
+    const char *name;
+    int level;
+    bool fixedWithCutoff;
+  };
+  for (const Case &cs : {Case{"default level", -1, false}, Case{"level 0", 0, false},
+                         Case{"fixed integers and a cutoff", -1, true}}) {
+    SCOPED_TRACE(cs.name);
+    kxtest::DenseLp m = lp;
+    if (cs.fixedWithCutoff)
+      for (int j : {0, 2, 3, 4}) m.l[j] = m.u[j] = xOpt[j];
+    ::EnvModel em;
+    ASSERT_EQ(mipapi::load_mip(em.model, m, types), 0);
+    ASSERT_EQ(KXloadQCData(em.model, static_cast<int>(quad.row.size()), quad.row.data(), quad.c1.data(),
+                           quad.c2.data(), quad.q.data()),
+              0);
+    if (cs.level >= 0) KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, cs.level);
+    if (cs.fixedWithCutoff) {
+      KXsetModelIntParameter(em.model, KX_IPARAM_MIP_USECUTOFFOBJ, 1);
+      KXsetModelDouParameter(em.model, KX_DPARAM_MIP_CUTOFFOBJ, 139.487688);
+    }
+    const Result r = mipapi::solve(em.model);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, 129.859155, 1e-5);
+    ASSERT_EQ(r.x.size(), 7u);
+    EXPECT_TRUE(feasible(m, types, r.x));
+    for (int j = 0; j < 7; ++j) EXPECT_NEAR(r.x[j], xOpt[j], 1e-4) << "column " << j;
+    double v = quad_part(quad, -1, r.x);
+    for (int j = 0; j < 7; ++j) v += lp.c[j] * r.x[j];
+    EXPECT_NEAR(v, 129.859155, 1e-5);
+  }
+}

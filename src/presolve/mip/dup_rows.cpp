@@ -169,8 +169,12 @@ int two_column_rows(MipPresolveCtx *ctx, int r, int s, const std::vector<MpreEnt
       }
     }
   }
-  // Continuous k in these two rows only: a change of unit, which keeps every point.
-  if (!mpre_is_int(ctx, k) && !implied_int(k) && ctx->colCount[k] == 2) {
+  // Continuous k in these two rows only: a change of unit, which keeps every point.  Not
+  // for a column of quadratic terms or cones: the change rewrites its rows, bounds and
+  // cost but not those terms, which would then measure the new unit as the old one.
+  const bool nonlinearK = static_cast<size_t>(k) < ctx->lp->colFlags.size() &&
+                          (ctx->lp->colFlags[k] & (BB_COL_NONLINEAR | BB_COL_CONE_HEAD | BB_COL_CONE_MEMBER));
+  if (!mpre_is_int(ctx, k) && !implied_int(k) && ctx->colCount[k] == 2 && !nonlinearK) {
     const double lk = ctx->lb[k];
     const double g1 = knap_gcd_real(std::fabs(ctx->rhs[r] - ak * lk) / std::fabs(ak), aam, 1e-7);
     const double q = am / bm;
