@@ -618,10 +618,18 @@ int pre_postsolve_lp(KXmodel reduced, KXmodel model, PresolveRecord *record, int
       pinf = s->dPinfeas;
       dinf = s->dDinfeas;
     }
-    // A nonlinear objective is evaluated by the host: presolve kept its value at the
-    // fixed point.
-    s->dPobj = (!record->linearPath && model->nNLPobj > 0) ? record->presolvedObj
-                                                            : objective_at(model, record, s->padX);
+    // A nonlinear objective is evaluated by the host at the restored point: columns
+    // that presolve computed from rows get their values only here, and the host's value
+    // already holds the linear terms.  The value presolve kept is the fallback when the
+    // evaluation fails.
+    if (!record->linearPath && model->nNLPobj > 0) {
+      int errors = 0;
+      const double value = model->pfFuncEval ? nlp_objective_value(model, s->padX, &errors) : 0.0;
+      s->dPobj = model->pfFuncEval && errors == 0 && std::isfinite(value) ? value
+                                                                          : record->presolvedObj;
+    } else {
+      s->dPobj = objective_at(model, record, s->padX);
+    }
     const int st = s->nBasisStatus == KX_STATUS_BASIC_OPTIMAL ? 2 : 1;
     s->nModelStatus = s->nPrimalStatus = s->nDualStatus = st;
     if (pinf > tolP) s->nPrimalStatus = KX_STATUS_UNKNOWN;
