@@ -2,7 +2,7 @@
 // the fixed columns, a column that follows from a row, and a linear column of the
 // nonlinear objective fixed away from 0.  The objective reported for the restored
 // point must be the model's objective there, the known optimum, and the value of the
-// solve without presolve.
+// solve without presolve, with no duality gap.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -71,6 +71,12 @@ TEST(NlpPresolveFixedObj, ObjectiveOfTheRestoredPoint) {
       ASSERT_EQ(KXcalcObjFunc(em.model, x, &atX), 0);
       EXPECT_NEAR(obj, atX, 1e-9);
       EXPECT_NEAR(obj, t.obj, 1e-7);
+      // No duality gap is reported at the optimum of a nonlinear model.
+      double pobj = 0.0, dobj = 0.0;
+      ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &pobj), 0);
+      ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_DOBJ, &dobj), 0);
+      EXPECT_NEAR(pobj, t.obj, 1e-7);
+      EXPECT_NEAR(dobj, pobj, 1e-7);
       // Both rows met at the point.
       ASSERT_EQ(KXcalcConFunc(em.model, -1, x, rows), 0);
       const double g0 = -std::log(x[0] + 2.5) + 2 * x[0] + 0.5 * x[1] + 2.4054651081081646;

@@ -627,6 +627,9 @@ int pre_postsolve_lp(KXmodel reduced, KXmodel model, PresolveRecord *record, int
       const double value = model->pfFuncEval ? nlp_objective_value(model, s->padX, &errors) : 0.0;
       s->dPobj = model->pfFuncEval && errors == 0 && std::isfinite(value) ? value
                                                                           : record->presolvedObj;
+      // The linear dual objective leaves the host's terms out; as after a nonlinear
+      // solve, the dual objective is the primal one.
+      s->dDobj = s->dPobj;
     } else {
       s->dPobj = objective_at(model, record, s->padX);
     }
