@@ -86,3 +86,40 @@ TEST(NlpPresolveFixedObj, ObjectiveOfTheRestoredPoint) {
     }
   }
 }
+
+// min (x0 - 1)^2 + (x1 - 2)^2 + x2  s.t.  x0^2 + x1 - 3 <= 0, with x0 and x2 fixed at
+// 0.5: presolve keeps x1 in a reduced model.  The optimum is x1 = 2 (the row is met
+// with equality, its dual 0), objective 0.75.
+TEST(NlpPresolveFixedObj, DualObjectiveAfterAReducedSolve) {
+  const double num[] = {1, 2, 3};
+  int code[] = {EP_PUSH_VAR, 0, EP_PUSH_NUM, 0, EP_MINUS, EP_PUSH_VAR, 0, EP_PUSH_NUM, 0,
+                EP_MINUS, EP_MULTIPLY, EP_PUSH_VAR, 1, EP_PUSH_NUM, 1, EP_MINUS, EP_PUSH_VAR, 1,
+                EP_PUSH_NUM, 1, EP_MINUS, EP_MULTIPLY, EP_PLUS, EP_PUSH_VAR, 2, EP_PLUS,
+                EP_PUSH_VAR, 0, EP_PUSH_VAR, 0, EP_MULTIPLY, EP_PUSH_VAR, 1, EP_PLUS, EP_PUSH_NUM,
+                2, EP_MINUS};
+  int ob[1] = {0}, ol[1] = {26}, cb[1] = {26}, cl[1] = {11}, sn[1] = {KX_MIN};
+  double lo[3] = {0.5, -5, 0.5}, up[3] = {0.5, 5, 0.5};
+  for (bool presolve : {true, false}) {
+    SCOPED_TRACE(presolve ? "presolve on" : "presolve off");
+    EnvModel em;
+    ASSERT_EQ(KXloadInstruct(em.model, 1, 1, 3, 3, sn, const_cast<char *>("L"),
+                             const_cast<char *>("CCC"), code, 37, nullptr,
+                             const_cast<double *>(num), nullptr, ob, ol, cb, cl, lo, up),
+              0);
+    if (!presolve) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_PRELEVEL, 0), 0);
+    }
+    int st = -1;
+    ASSERT_EQ(KXoptimize(em.model, KX_METHOD_NLP, &st), 0);
+    EXPECT_TRUE(st == KX_STATUS_OPTIMAL || st == KX_STATUS_LOCAL_OPTIMAL) << st;
+    double x[3] = {9, 9, 9}, atX = 0.0, pobj = 0.0, dobj = 0.0;
+    ASSERT_EQ(KXgetPrimalSolution(em.model, x), 0);
+    EXPECT_NEAR(x[1], 2.0, 1e-5);
+    ASSERT_EQ(KXcalcObjFunc(em.model, x, &atX), 0);
+    ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &pobj), 0);
+    ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_DOBJ, &dobj), 0);
+    EXPECT_NEAR(pobj, atX, 1e-9);
+    EXPECT_NEAR(pobj, 0.75, 1e-6);
+    EXPECT_NEAR(dobj, pobj, 1e-7);
+  }
+}

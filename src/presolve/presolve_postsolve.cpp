@@ -660,6 +660,9 @@ int pre_postsolve_lp(KXmodel reduced, KXmodel model, PresolveRecord *record, int
       if (pre_check_basic_solution(model) != 0) s->nBasisStatus = KX_STATUS_UNLOADED;
     }
     s->dPobj = objective_at(model, record, s->padX);
+    // The linear dual objective leaves the host's terms out: for a nonlinear model the
+    // dual objective is the primal one, as after a nonlinear solve without presolve.
+    if (!record->linearPath && (model->nNLPobj > 0 || model->nNLPnnz > 0)) s->dDobj = s->dPobj;
     s->nPrimalStatus = rs->nPrimalStatus;
     s->nDualStatus = rs->nDualStatus;
   } else if (rs) {
