@@ -384,118 +384,6 @@ int pre_unwind_stack(PresolveRecord *rec, KXmodel model, double *x, double *s, d
 
 namespace {
 
-// Primal and dual infeasibility of one solution set (x, s, y, d) of the model; with
-// classify the main set's statuses are classified from the values.
-void measure_set(KXmodel model, const double *x, const double *sl, const double *y,
-                 const double *d, int wantDual, int classify, double *pinf, double *dinf) {
-  LpNlpSolution *sol = model->pSolution;
-  const int n = model->nVars, m = model->nCons;
-  const double sg = model->nObjSense == KX_MAX ? -1.0 : 1.0;
-  double P = 0.0, D = 0.0;
-  for (int j = 0; j < n; ++j) {
-    const double xj = x[j], l = model->padL[j], u = model->padU[j];
-    if (classify) {
-      sol->panCstatus[j] = (l > -kInf && std::fabs(xj - l) < 1e-10)   ? -1
-                           : (u < kInf && std::fabs(xj - u) < 1e-10) ? -2
-                                                                      : -4;
-    }
-    if (xj < l) P = std::fmax(P, l - xj);
-    else if (xj > u) P = std::fmax(P, xj - u);
-    if (wantDual) {
-      const double dj = d[j];
-      const bool fl = l > -kInf, fu = u < kInf;
-      if (!fl && !fu) D = std::fmax(D, std::fabs(dj));
-      else if (!fl && fu && sg * dj > 0.0) D = std::fmax(D, std::fabs(dj));
-      else if (fl && !fu && sg * dj < 0.0) D = std::fmax(D, std::fabs(dj));
-    }
-  }
-  for (int i = 0; i < m; ++i) {
-    const char t = model->pachConTypes[i];
-    const double si = sl[i];
-    if ((t == 'G' && si > 0.0) || (t == 'L' && si < 0.0) || t == 'E') P = std::fmax(P, std::fabs(si));
-    if (wantDual) {
-      const double yi = y[i];
-      if ((t == 'L' && sg * yi > 0.0) || (t == 'G' && sg * yi < 0.0)) D = std::fmax(D, std::fabs(yi));
-    }
-    if (classify) sol->panRstatus[i] = t == 'N' ? -3 : std::fabs(si) >= 1e-10 ? -4 : -1;
-  }
-  if (classify) sol->nBasisStatus = KX_STATUS_LOADED;
-  *pinf = P;
-  *dinf = wantDual ? D : 0.0;
-}
-
-}  // namespace
-
-// Primal and dual infeasibility of the model's main solution (statuses classified
-// from the values when classify is set).
-void pre_solution_infeas(KXmodel model, int wantDual, int classify, double *pinf, double *dinf) {
-  const LpNlpSolution *s = model->pSolution;
-  measure_set(model, s->padX, s->padS, s->padY, s->padDj, wantDual, classify, pinf, dinf);
-}
-
-// Measures a basic solution of the model and checks that its statuses form a basis.
-int pre_check_basic_solution(KXmodel model) {
-  LpNlpSolution *sol = model->pSolution;
-  const int n = model->nVars, m = model->nCons;
-  const double sg = model->nObjSense == KX_MAX ? -1.0 : 1.0;
-  double P = 0.0, D = 0.0, dobj = model->dObjConst;
-  int basic = 0;
-  for (int j = 0; j < n; ++j) {
-    const double xj = sol->padX[j], l = model->padL[j], u = model->padU[j];
-    if (xj < l) P = std::fmax(P, l - xj);
-    if (xj > u) P = std::fmax(P, xj - u);
-  }
-  for (int i = 0; i < m; ++i) {
-    const char t = model->pachConTypes[i];
-    const double si = sol->padS[i];
-    if ((t == 'G' && si > 0.0) || (t == 'L' && si < 0.0) || (t == 'E' && si != 0.0))
-      P = std::fmax(P, std::fabs(si));
-    dobj += sol->padY[i] * model->padB[i];
-  }
-  for (int j = 0; j < n; ++j) {
-    const int st = sol->panCstatus[j];
-    const double dj = sol->padDj[j], l = model->padL[j], u = model->padU[j];
-    const bool fl = l > -kInf, fu = u < kInf;
-    const double sd = sg * dj;
-    if (st >= 0) {
-      D = std::fmax(D, std::fabs(dj));
-      ++basic;
-    } else if (fl && !fu) {
-      if (sd < 0.0) D = std::fmax(D, std::fabs(dj));
-    } else if (!fl && fu) {
-      if (sd > 0.0) D = std::fmax(D, std::fabs(dj));
-    } else if (!fl && !fu) {
-      D = std::fmax(D, std::fabs(dj));
-    } else if ((st == -1 && sd < 0.0) || (st == -2 && sd > 0.0) || (st == -4 && dj != 0.0)) {
-      D = std::fmax(D, std::fabs(dj));
-    }
-    if (st == -1) dobj += dj * l;
-    else if (st == -2) dobj += dj * u;
-    else if (st != -3) dobj += dj * (fl ? l : fu ? u : 0.0);
-  }
-  for (int i = 0; i < m; ++i) {
-    const int st = sol->panRstatus[i];
-    const char t = model->pachConTypes[i];
-    const double yh = sg * sol->padY[i];
-    if (st >= 0) {
-      D = std::fmax(D, std::fabs(yh));
-      ++basic;
-    } else if (st < -4) {
-      return KXERR_INTERNAL_ERROR;
-    } else if (t == 'G') {
-      if ((st == -1 || st == -2) && yh < 0.0) D = std::fmax(D, std::fabs(yh));
-    } else if (t != 'E') {
-      if ((st == -1 && yh > 0.0) || (st == -2 && yh < 0.0)) D = std::fmax(D, std::fabs(yh));
-    }
-  }
-  sol->dPinfeas = P;
-  sol->dDinfeas = D;
-  sol->dDobj = dobj;
-  return basic == m ? 0 : KXERR_INTERNAL_ERROR;
-}
-
-namespace {
-
 // Quadratic parts at x: the objective's 1/2 x'Q0x into *obj and, weighted by the row
 // duals, the rows' sum of y_k 1/2 x'Qkx into *rows.  A term (i, i) stands for q x_i^2 / 2,
 // a term (i, j) for q x_i x_j.  On the LP road the model is solved as an LP and its
@@ -618,10 +506,21 @@ int pre_postsolve_lp(KXmodel reduced, KXmodel model, PresolveRecord *record, int
       pinf = s->dPinfeas;
       dinf = s->dDinfeas;
     }
-    // A nonlinear objective is evaluated by the host: presolve kept its value at the
-    // fixed point.
-    s->dPobj = (!record->linearPath && model->nNLPobj > 0) ? record->presolvedObj
-                                                            : objective_at(model, record, s->padX);
+    // A nonlinear objective is evaluated by the host at the restored point: columns
+    // that presolve computed from rows get their values only here, and the host's value
+    // already holds the linear terms.  The value presolve kept is the fallback when the
+    // evaluation fails.
+    if (!record->linearPath && model->nNLPobj > 0) {
+      int errors = 0;
+      const double value = model->pfFuncEval ? nlp_objective_value(model, s->padX, &errors) : 0.0;
+      s->dPobj = model->pfFuncEval && errors == 0 && std::isfinite(value) ? value
+                                                                          : record->presolvedObj;
+      // The linear dual objective leaves the host's terms out; as after a nonlinear
+      // solve, the dual objective is the primal one.
+      s->dDobj = s->dPobj;
+    } else {
+      s->dPobj = objective_at(model, record, s->padX);
+    }
     const int st = s->nBasisStatus == KX_STATUS_BASIC_OPTIMAL ? 2 : 1;
     s->nModelStatus = s->nPrimalStatus = s->nDualStatus = st;
     if (pinf > tolP) s->nPrimalStatus = KX_STATUS_UNKNOWN;
@@ -649,6 +548,9 @@ int pre_postsolve_lp(KXmodel reduced, KXmodel model, PresolveRecord *record, int
       if (pre_check_basic_solution(model) != 0) s->nBasisStatus = KX_STATUS_UNLOADED;
     }
     s->dPobj = objective_at(model, record, s->padX);
+    // The linear dual objective leaves the host's terms out: for a nonlinear model the
+    // dual objective is the primal one, as after a nonlinear solve without presolve.
+    if (!record->linearPath && (model->nNLPobj > 0 || model->nNLPnnz > 0)) s->dDobj = s->dPobj;
     s->nPrimalStatus = rs->nPrimalStatus;
     s->nDualStatus = rs->nDualStatus;
   } else if (rs) {
@@ -677,7 +579,7 @@ int pre_postsolve_lp(KXmodel reduced, KXmodel model, PresolveRecord *record, int
                           nullptr))
       return KXERR_INTERNAL_ERROR;
     double pinf = 0.0, dinf = 0.0;
-    measure_set(model, s->padIpmX, s->padIpmS, s->padIpmY, s->padIpmDj, 1, 0, &pinf, &dinf);
+    pre_measure_set(model, s->padIpmX, s->padIpmS, s->padIpmY, s->padIpmDj, 1, 0, &pinf, &dinf);
     s->dIpmPinfeas = pinf;
     s->dIpmDinfeas = dinf;
     s->dIpmPobj = objective_at(model, record, s->padIpmX);

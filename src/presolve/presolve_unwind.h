@@ -71,3 +71,12 @@ bool unwind_forcing_row(UnwindState &u, const int *ints, int pos, const double *
 int pre_unwind_stack(PresolveRecord *record, KXmodel model, double *x, double *s, double *y,
                      double *d, int *cs, int *rs, const double *redX, const double *redS,
                      const double *redY, const double *redD, const int *redCs, const int *redRs);
+
+// Primal and dual infeasibility of one solution set (x, s, y, d) of the model; with
+// classify the main set's statuses are classified from the values.
+void pre_measure_set(KXmodel model, const double *x, const double *sl, const double *y,
+                     const double *d, int wantDual, int classify, double *pinf, double *dinf);
+// The same for the model's main solution.
+void pre_solution_infeas(KXmodel model, int wantDual, int classify, double *pinf, double *dinf);
+// Measures a basic solution of the model; 0 when its statuses form a basis, else 2015.
+int pre_check_basic_solution(KXmodel model);

@@ -1,0 +1,124 @@
+// Measures of a solution of the full model after postsolve: primal and dual
+// infeasibility of a solution set, with the statuses classified from the values on
+// request, and the check that the statuses of a basic solution form a basis.
+#include <cmath>
+
+#include "model/model.h"
+#include "model/solution.h"
+#include "presolve/presolve_ctx.h"
+#include "presolve/presolve_unwind.h"
+
+namespace {
+
+constexpr double kInf = BB_INF;
+
+}  // namespace
+
+// Primal and dual infeasibility of one solution set (x, s, y, d) of the model; with
+// classify the main set's statuses are classified from the values.
+void pre_measure_set(KXmodel model, const double *x, const double *sl, const double *y,
+                     const double *d, int wantDual, int classify, double *pinf, double *dinf) {
+  LpNlpSolution *sol = model->pSolution;
+  const int n = model->nVars, m = model->nCons;
+  const double sg = model->nObjSense == KX_MAX ? -1.0 : 1.0;
+  double P = 0.0, D = 0.0;
+  for (int j = 0; j < n; ++j) {
+    const double xj = x[j], l = model->padL[j], u = model->padU[j];
+    if (classify) {
+      sol->panCstatus[j] = (l > -kInf && std::fabs(xj - l) < 1e-10)   ? -1
+                           : (u < kInf && std::fabs(xj - u) < 1e-10) ? -2
+                                                                      : -4;
+    }
+    if (xj < l) P = std::fmax(P, l - xj);
+    else if (xj > u) P = std::fmax(P, xj - u);
+    if (wantDual) {
+      const double dj = d[j];
+      const bool fl = l > -kInf, fu = u < kInf;
+      if (!fl && !fu) D = std::fmax(D, std::fabs(dj));
+      else if (!fl && fu && sg * dj > 0.0) D = std::fmax(D, std::fabs(dj));
+      else if (fl && !fu && sg * dj < 0.0) D = std::fmax(D, std::fabs(dj));
+    }
+  }
+  for (int i = 0; i < m; ++i) {
+    const char t = model->pachConTypes[i];
+    const double si = sl[i];
+    if ((t == 'G' && si > 0.0) || (t == 'L' && si < 0.0) || t == 'E') P = std::fmax(P, std::fabs(si));
+    if (wantDual) {
+      const double yi = y[i];
+      if ((t == 'L' && sg * yi > 0.0) || (t == 'G' && sg * yi < 0.0)) D = std::fmax(D, std::fabs(yi));
+    }
+    if (classify) sol->panRstatus[i] = t == 'N' ? -3 : std::fabs(si) >= 1e-10 ? -4 : -1;
+  }
+  if (classify) sol->nBasisStatus = KX_STATUS_LOADED;
+  *pinf = P;
+  *dinf = wantDual ? D : 0.0;
+}
+
+
+// Primal and dual infeasibility of the model's main solution (statuses classified
+// from the values when classify is set).
+void pre_solution_infeas(KXmodel model, int wantDual, int classify, double *pinf, double *dinf) {
+  const LpNlpSolution *s = model->pSolution;
+  pre_measure_set(model, s->padX, s->padS, s->padY, s->padDj, wantDual, classify, pinf, dinf);
+}
+
+// Measures a basic solution of the model and checks that its statuses form a basis.
+int pre_check_basic_solution(KXmodel model) {
+  LpNlpSolution *sol = model->pSolution;
+  const int n = model->nVars, m = model->nCons;
+  const double sg = model->nObjSense == KX_MAX ? -1.0 : 1.0;
+  double P = 0.0, D = 0.0, dobj = model->dObjConst;
+  int basic = 0;
+  for (int j = 0; j < n; ++j) {
+    const double xj = sol->padX[j], l = model->padL[j], u = model->padU[j];
+    if (xj < l) P = std::fmax(P, l - xj);
+    if (xj > u) P = std::fmax(P, xj - u);
+  }
+  for (int i = 0; i < m; ++i) {
+    const char t = model->pachConTypes[i];
+    const double si = sol->padS[i];
+    if ((t == 'G' && si > 0.0) || (t == 'L' && si < 0.0) || (t == 'E' && si != 0.0))
+      P = std::fmax(P, std::fabs(si));
+    dobj += sol->padY[i] * model->padB[i];
+  }
+  for (int j = 0; j < n; ++j) {
+    const int st = sol->panCstatus[j];
+    const double dj = sol->padDj[j], l = model->padL[j], u = model->padU[j];
+    const bool fl = l > -kInf, fu = u < kInf;
+    const double sd = sg * dj;
+    if (st >= 0) {
+      D = std::fmax(D, std::fabs(dj));
+      ++basic;
+    } else if (fl && !fu) {
+      if (sd < 0.0) D = std::fmax(D, std::fabs(dj));
+    } else if (!fl && fu) {
+      if (sd > 0.0) D = std::fmax(D, std::fabs(dj));
+    } else if (!fl && !fu) {
+      D = std::fmax(D, std::fabs(dj));
+    } else if ((st == -1 && sd < 0.0) || (st == -2 && sd > 0.0) || (st == -4 && dj != 0.0)) {
+      D = std::fmax(D, std::fabs(dj));
+    }
+    if (st == -1) dobj += dj * l;
+    else if (st == -2) dobj += dj * u;
+    else if (st != -3) dobj += dj * (fl ? l : fu ? u : 0.0);
+  }
+  for (int i = 0; i < m; ++i) {
+    const int st = sol->panRstatus[i];
+    const char t = model->pachConTypes[i];
+    const double yh = sg * sol->padY[i];
+    if (st >= 0) {
+      D = std::fmax(D, std::fabs(yh));
+      ++basic;
+    } else if (st < -4) {
+      return KXERR_INTERNAL_ERROR;
+    } else if (t == 'G') {
+      if ((st == -1 || st == -2) && yh < 0.0) D = std::fmax(D, std::fabs(yh));
+    } else if (t != 'E') {
+      if ((st == -1 && yh > 0.0) || (st == -2 && yh < 0.0)) D = std::fmax(D, std::fabs(yh));
+    }
+  }
+  sol->dPinfeas = P;
+  sol->dDinfeas = D;
+  sol->dDobj = dobj;
+  return basic == m ? 0 : KXERR_INTERNAL_ERROR;
+}
