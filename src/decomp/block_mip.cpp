@@ -136,9 +136,7 @@ int solve_blocks(KXmodel model, const Log &log, std::vector<BlockRecord> &rec) {
   std::vector<int> rowBlock(static_cast<size_t>(m) + 1), colBlock(static_cast<size_t>(n) + 1);
   // A matrix without entries has no block (the finder refuses to store such a
   // structure): the search of the whole model takes it, as it takes a connected one.
-  long long entries = 0;
-  for (int j = 0; j < n; ++j) entries += mdl_col_length(model, j);
-  if (entries == 0) return 0;
+  if (!mdl_matrix_has_entries(model)) return 0;
   rc = KXfindBlockStructure(model, 0, 2);
   if (rc) return rc;
   int nb = 0, type = 0;

@@ -106,9 +106,7 @@ int solve_by_blocks(KXmodel model, int method) {
   std::vector<int> rowBlock(nCons), colBlock(nVars);
   // A matrix without entries has no block at all (the finder refuses to store such a
   // structure): the model goes to the ordinary roads as a connected one does.
-  bool anyEntry = false;
-  for (int j = 0; j < nVars && !anyEntry; ++j) anyEntry = mdl_col_length(model, j) > 0;
-  if (!anyEntry) {
+  if (!mdl_matrix_has_entries(model)) {
     log_line(model, P, "\nFalling back to the original model...\n");
     return 0;
   }

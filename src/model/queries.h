@@ -40,3 +40,10 @@ int mdl_read_qc_terms(KXmodel model, QcTermList *out);
 inline int mdl_col_length(KXmodel m, int j) {
   return m->panAcols ? m->panAcols[j] : m->paiAcols[j + 1] - m->paiAcols[j];
 }
+
+// Whether some column of the model's matrix holds an entry.
+inline bool mdl_matrix_has_entries(KXmodel m) {
+  for (int j = 0; j < m->nVars; ++j)
+    if (mdl_col_length(m, j) > 0) return true;
+  return false;
+}

@@ -26,6 +26,10 @@ double gap_of(double V, double B, double s, bool strict) {
 
 }  // namespace
 
+double bnb_stop_rel_tolerance(const BnbContext *ctx, double rel) {
+  return has_value(ctx->bnb_status) ? rel : std::min(rel, 1e-6);
+}
+
 int bnb_current_gap(BnbContext *ctx, double *gap, double *timeToStop) {
   *timeToStop = -1.0;
   const int U = ctx->use_cutoff, M = ctx->parent_gap_ref;
@@ -53,9 +57,7 @@ int bnb_current_gap(BnbContext *ctx, double *gap, double *timeToStop) {
   double r = ctx->rel_opt_tol, a = ctx->abs_opt_tol;
   (void)KXgetModelDouParameter(ctx->work_model, KX_DPARAM_MIP_RELOPTTOL, &r);
   (void)KXgetModelDouParameter(ctx->work_model, KX_DPARAM_MIP_ABSOPTTOL, &a);
-  // A cutoff standing in for a missing incumbent is held to the default tolerance: the
-  // run that stops on it ends infeasible, a verdict a coarse tolerance must not give.
-  if (!has_value(ctx->bnb_status)) r = std::min(r, 1e-6);
+  r = bnb_stop_rel_tolerance(ctx, r);
   bool optimal = false;
   if (ctx->bnb_status == 3 || U != 0) {
     double Q2;

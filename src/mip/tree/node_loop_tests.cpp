@@ -9,6 +9,7 @@
 #include "mip/sep/knap_gcd.h"
 #include "mip/tree/node_loop.h"
 #include "mip/tree/strong_branch.h"
+#include "mip/tree/tree.h"
 #include "model/model.h"
 
 namespace {
@@ -45,10 +46,7 @@ bool bnb_loop_tolerance_met(BnbContext *ctx) {
   double rel = ctx->rel_opt_tol, abs = ctx->abs_opt_tol;
   (void)KXgetModelDouParameter(ctx->work_model, KX_DPARAM_MIP_RELOPTTOL, &rel);
   (void)KXgetModelDouParameter(ctx->work_model, KX_DPARAM_MIP_ABSOPTTOL, &abs);
-  // Without an incumbent the cutoff stands in for one, and a met test ends the run as
-  // infeasible: a coarse tolerance must not give that verdict while points beating the
-  // cutoff may exist, so the cutoff is held to the default tolerance.
-  if (!has_value(ctx->bnb_status)) rel = std::min(rel, 1e-6);
+  rel = bnb_stop_rel_tolerance(ctx, rel);
   const double s = ctx->lpdata.objSign, b = ctx->best_bound, b2 = parent_side_bound(ctx);
   const double u1 = value_u1(ctx);
   double u2;

@@ -81,6 +81,11 @@ int bnb_point_violation(BnbContext *ctx, const double *x, double *viol, int unus
 
 void bnb_update_tree_bound(BnbContext *ctx);
 int bnb_gap_satisfied(BnbContext *ctx);
+// The relative gap tolerance rel as the stop tests use it.  Without an incumbent the
+// cutoff stands in for one, and a met test ends the run infeasible, a verdict a coarse
+// tolerance must not give while points beating the cutoff may exist: the cutoff is then
+// held to the default tolerance 1e-6 (a smaller one of the host's stays).
+double bnb_stop_rel_tolerance(const BnbContext *ctx, double rel);
 // Writes bound (user sense) into the working model's and, where allowed, the caller's
 // MIP record.
 void bnb_publish_bound(BnbContext *ctx, double bound);

@@ -137,9 +137,7 @@ int bnb_gap_satisfied(BnbContext *ctx) {
   if (ctx->submip_mode == 1) Bs = ctx->parent_bound;
   else if (ctx->submip_mode > 1) Bs = std::max(ctx->best_bound, ctx->parent_bound);
   const bool value = ctx->bnb_status == 3 || ctx->bnb_status == 4 || ctx->bnb_status == 5;
-  // A cutoff standing in for a missing incumbent is held to the default tolerance: the
-  // run that stops on it ends infeasible, a verdict a coarse tolerance must not give.
-  if (!value) relTol = std::min(relTol, 1e-6);
+  relTol = bnb_stop_rel_tolerance(ctx, relTol);
   double E;
   if (ctx->parent_gap_ref >= 2) E = ctx->parent_incumbent;
   else E = value ? ctx->incumbent_obj : s * 1e30;
