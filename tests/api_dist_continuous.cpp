@@ -80,6 +80,42 @@ TEST(DistBeta, QuantilesMatchIndependentReferences) {
   }
 }
 
+TEST(DistBeta, CdfForLargeShapes) {
+  // References: the density integrated at 40 digits (mpmath), on 400 panels of the
+  // window that holds the tail on x's side of the mean.
+  struct Case {
+    double x, a, b, ref;
+  };
+  const Case cases[] = {
+      {0.4999985, 1e12, 1e12, 1.1045248500572478e-5},      // z = -4.24
+      {0.5000005, 1e12, 1e12, 0.92135039645780863},        // z = 1.41
+      {0.24999, 1e9, 3e9, 0.072062570397750995},
+      {0.222, 2e5, 7e5, 0.30616734018721076},
+      {9.9e-6, 1e7, 1e12, 8.4524829636577775e-221},        // z = -31.6
+      {0.25000001, 1e14, 3e14, 0.67791639399964869},
+      {0.5, 1e300, 1e300, 0.5},                            // symmetric: exactly the mean
+      {0.5000001, 1e300, 1e300, 1.0},                      // the spread is 3.5e-151
+      {0.4999999, 1e300, 1e300, 0.0},
+      {0.5, 1.7e308, 1.7e308, 0.5},                        // a + b overflows
+  };
+  for (const Case &c : cases) {
+    double r = -1;
+    ASSERT_EQ(KXcalcCdfBeta(c.x, c.a, c.b, &r), 0);
+    EXPECT_NEAR(r, c.ref, 1e-12 * c.ref + 1e-300) << c.x << " " << c.a << " " << c.b;
+  }
+  // Over the whole law of Beta(1e12, 3e12) the CDF stays in [0, 1] and never falls.
+  const double a = 1e12, b = 3e12, s = a + b, m = a / s;
+  const double sd = std::sqrt(a * b / (s * s * (s + 1)));
+  double last = 0;
+  for (int k = -400; k <= 400; ++k) {
+    double r = -1;
+    ASSERT_EQ(KXcalcCdfBeta(m + 0.1 * k * sd, a, b, &r), 0);
+    ASSERT_GE(r, last) << k;
+    ASSERT_LE(r, 1.0) << k;
+    last = r;
+  }
+}
+
 TEST(DistBeta, ErrorCasesInCheckOrder) {
   kxdist::RunErrCases({
       {"pdf a=0", [](double *r) { return KXcalcPdfBeta(1.5, 0, 2, r); }, 2343, kUntouched},

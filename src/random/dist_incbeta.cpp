@@ -79,6 +79,7 @@ double tail_series(double xx, double cx, double pp, double qq, double lnB, long 
 // the value.  The series of the other tail falls fast there, since its xx is tiny, and
 // is summed instead whenever the chosen one would need more than kQuickTerms passes.
 double as63(double x, double a, double b, double lnB) {
+  if (a >= kIncbetaLargeShape && b >= kIncbetaLargeShape) return dist_incbeta_large(x, a, b);
   const bool flip = x * (a + b) > a;
   auto series = [&](bool other, long long budget, bool *converged) {
     return other ? 1.0 - tail_series(1.0 - x, x, b, a, lnB, budget, converged)
