@@ -236,11 +236,14 @@ int solution_into_input(GopRun &r) {
     for (int j = 0; j < std::min({I->nVars, m->nXLen, g->nXLen}); ++j) m->padX[j] = g->padX[j];
     m->nMipStatus = g->nGopStatus;
     m->dBestBound = g->dBestBound;
+    // The objective goes with the point: a record made here would otherwise report 0.
+    if (lin_status_has_solution(g->nGopStatus)) m->dMipObj = g->dObj;
   } else {
     if (!I->pSolution && (rc = mdl_init_lp_solution(I))) return rc;
     LpNlpSolution *s = I->pSolution;
     for (int j = 0; j < std::min({I->nVars, s->nVarsCap, g->nXLen}); ++j) s->padX[j] = g->padX[j];
     s->nModelStatus = s->nPrimalStatus = g->nGopStatus;
+    if (lin_status_has_solution(g->nGopStatus)) s->dPobj = g->dObj;
   }
   return 0;
 }

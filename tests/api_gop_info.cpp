@@ -1,0 +1,82 @@
+// The records that KXsolveGOP leaves on a continuous model agree with its global
+// result: the LP/NLP objective (KX_DINFO_POBJ, KXgetObjective) equals the global
+// objective and the objective recomputed from the stored point.  The models are
+// Maros-Meszaros convex QPs from tests/data (objective c'x + 0.5 x'Qx, Q given by its
+// lower triangle), which the box search solves to their known optima.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api_support.h"
+#include "kavor.h"
+#include "test_paths.h"
+
+namespace {
+
+// c'x + constant + 0.5 x'Qx of the model's objective at x.
+double objective_at(KXmodel m, const std::vector<double> &x) {
+  int n = 0, rows = 0, nnz = 0, qnz = 0;
+  EXPECT_EQ(KXgetDimensions(m, &n, &rows, nullptr, &nnz, &qnz, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr),
+            0);
+  std::vector<double> c(n), b(rows), a(nnz), l(n), u(n);
+  std::vector<int> beg(n + 1), len(n), idx(nnz);
+  std::vector<char> types(rows + 1);
+  int sense = 0;
+  double c0 = 0.0;
+  EXPECT_EQ(KXgetLPData(m, &sense, &c0, c.data(), b.data(), types.data(), beg.data(), len.data(),
+                        a.data(), idx.data(), l.data(), u.data()),
+            0);
+  double v = c0;
+  for (int j = 0; j < n; ++j) v += c[j] * x[j];
+  std::vector<int> qr(qnz), q1(qnz), q2(qnz);
+  std::vector<double> qc(qnz);
+  if (qnz > 0) EXPECT_EQ(KXgetQCData(m, qr.data(), q1.data(), q2.data(), qc.data()), 0);
+  for (int k = 0; k < qnz; ++k)
+    if (qr[k] == -1) v += (q1[k] == q2[k] ? 0.5 : 1.0) * qc[k] * x[q1[k]] * x[q2[k]];
+  return v;
+}
+
+double dinfo(KXmodel m, int item) {
+  double v = -7.0;
+  EXPECT_EQ(KXgetInfo(m, item, &v), 0);
+  return v;
+}
+
+TEST(GopInfo, LpRecordObjectiveAgreesWithGlobalResult) {
+  const struct {
+    const char *name;
+    double optimum;
+  } cases[] = {{"HS21", -9.9960000e+01}, {"HS35", 1.1111111e-01}};
+  for (const auto &t : cases) {
+    SCOPED_TRACE(t.name);
+    EnvModel em;
+    ASSERT_EQ(KXreadMPSFile(em.model, (std::string(KAVOR_TEST_DATA) + "/" + t.name + ".qps").c_str(), 0), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveGOP(em.model, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_OPTIMAL);
+    const double tol = 1e-6 * std::max(1.0, std::fabs(t.optimum));
+    const double gop = dinfo(em.model, KX_DINFO_GOP_OBJ);
+    EXPECT_NEAR(gop, t.optimum, tol);
+
+    int n = 0;
+    ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_VARS, &n), 0);
+    std::vector<double> x(n);
+    ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+    const double atPoint = objective_at(em.model, x);
+    EXPECT_NEAR(atPoint, t.optimum, tol);
+
+    int ms = -1;
+    ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_MODEL_STATUS, &ms), 0);
+    EXPECT_EQ(ms, status);
+    EXPECT_NEAR(dinfo(em.model, KX_DINFO_POBJ), atPoint, tol);
+    double obj = -7.0;
+    ASSERT_EQ(KXgetObjective(em.model, &obj), 0);
+    EXPECT_NEAR(obj, atPoint, tol);
+  }
+}
+
+}  // namespace
