@@ -108,3 +108,46 @@ TEST(ApiMipPresolveCone, ShiftedConeFamilyKeepsTheEnumeratedOptimum) {
     }
   }
 }
+
+// An integer member whose cost pushes it to one end of its box, and cone heads whose
+// only other tie is the cone.  Any point that the presolve rounding heuristic builds
+// sees the linear row alone, so each case checks that the optimum and a point within
+// the cone come back at the default heuristic level.
+TEST(ApiMipPresolveCone, RoundingPointsNeverLeaveTheCone) {
+  const double inf = 1e30;
+  struct Case {
+    const char *name;
+    char type;
+    std::vector<double> c, l, u;
+    double optimum;
+  };
+  // Columns: the heads (one for 'Q', two for 'R'), then the integer y in [-2, -1].
+  // Q: min t - y, t >= |y|: 2 at y = -1.  R: min 2b - y, 2ab >= y^2, a <= 6: b = 1/12 at
+  // y = -1, 7/6.
+  const Case cases[] = {
+      {"Q head bounded below", 'Q', {1, -1}, {0, -2}, {6, -1}, 2.0},
+      {"Q head free below", 'Q', {1, -1}, {-inf, -2}, {6, -1}, 2.0},
+      {"R heads bounded below", 'R', {0, 2, -1}, {0, 0, -2}, {6, 4, -1}, 7.0 / 6.0},
+      {"R heads free below", 'R', {0, 2, -1}, {-inf, -inf, -2}, {6, 4, -1}, 7.0 / 6.0},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    const int n = static_cast<int>(k.c.size());
+    std::vector<double> row(static_cast<size_t>(n), 0.0);
+    row[static_cast<size_t>(n - 1)] = 1.0;  // y <= 0, never binding
+    const kxtest::DenseLp lp = make(KX_MIN, k.c, {row}, {0.0}, "L", k.l, k.u);
+    const std::string types = std::string(static_cast<size_t>(n - 1), 'C') + "I";
+    std::vector<int> members(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j) members[static_cast<size_t>(j)] = j;
+    const std::vector<Cone> cones{{k.type, members}};
+    for (int level : {-1, 0}) {
+      SCOPED_TRACE("level " + std::to_string(level));
+      const Result r = solve_cones(lp, types, cones, level);
+      ASSERT_EQ(r.rc, 0);
+      ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+      EXPECT_NEAR(r.obj, k.optimum, 1e-6);
+      EXPECT_NEAR(r.x[static_cast<size_t>(n - 1)], -1.0, 1e-6);
+      EXPECT_TRUE(cone_feasible(lp, types, cones, r.x, 1e-6));
+    }
+  }
+}

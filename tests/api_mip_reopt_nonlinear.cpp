@@ -142,3 +142,50 @@ TEST(ApiMipReoptNonlinear, NodeMethodsOnQuadraticRowAndConeModels) {
         }
       }
 }
+
+// Two second-order cones written as quadratic rows, t^2 >= u^2 + v^2 + w^2 and
+// p^2 >= q^2 + r^2 with t, p >= 0: as quadratic rows they are not convex, so with
+// KX_IPARAM_MIP_TOPOPT 3 the root barrier solve hands the root to the nonlinear solver
+// and the node relaxations are refused.  The refused nodes were never solved: the solve
+// must end with KXERR_MODEL_NOT_CONVEX, never with an infeasible verdict; with the
+// default root method it reaches the optimum -8.63068312 (u = 0, v = -4, w = 1,
+// q = 0, found by fixing the integers and solving each cone model).
+TEST(ApiMipReoptNonlinear, RefusedNonConvexNodesNeverCloseTheTree) {
+  struct Case {
+    int topopt, prelevel;
+  };
+  const Case cases[] = {{3, -1}, {3, 0}, {0, -1}, {0, 0}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE("topopt " + std::to_string(k.topopt) + " presolve " + std::to_string(k.prelevel));
+    int err = 0;
+    KXenv env = KXcreateEnv(&err);
+    KXmodel m = KXcreateModel(env, &err);
+    // Columns t, u, v, w, p, q, r, z; row 0: 2p - r + 3z <= 1; rows 1 and 2 the cones.
+    const double c[] = {3, -4, 5, -1, 2, 2, 2, 3}, b[] = {1, 0, 0};
+    const double l[] = {0, -2, -4, 0, 0, -2, -4, 0}, u[] = {5, 0, 2, 2, 5, 1, 3, 1};
+    const int beg[] = {0, 0, 0, 0, 0, 1, 1, 2, 3}, rows[] = {0, 0, 0};
+    const double a[] = {2, -1, 3};
+    int rc = KXloadLPData(m, 3, 8, KX_MIN, 0, c, b, "LLL", 3, beg, nullptr, a, rows, l, u);
+    const int qr[] = {1, 1, 1, 1, 2, 2, 2}, q1[] = {0, 1, 2, 3, 4, 5, 6};
+    const double qv[] = {-2, 2, 2, 2, -2, 2, 2};
+    if (!rc) rc = KXloadQCData(m, 7, qr, q1, q1, qv);
+    if (!rc) rc = KXloadVarType(m, "CICICICB");
+    if (!rc) rc = KXsetModelIntParameter(m, KX_IPARAM_MIP_TOPOPT, k.topopt);
+    if (!rc && k.prelevel >= 0) rc = KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, k.prelevel);
+    ASSERT_EQ(rc, 0);
+    const mipapi::Result r = mipapi::solve(m);
+    KXdeleteModel(&m);
+    KXdeleteEnv(&env);
+    EXPECT_NE(r.status, KX_STATUS_INFEASIBLE);
+    if (k.topopt == 3) {
+      EXPECT_EQ(r.rc, KXERR_MODEL_NOT_CONVEX);
+      continue;
+    }
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, -8.63068312, 1e-6);
+    ASSERT_EQ(r.x.size(), 8u);
+    EXPECT_LE(r.x[1] * r.x[1] + r.x[2] * r.x[2] + r.x[3] * r.x[3], r.x[0] * r.x[0] + 1e-6);
+    EXPECT_LE(r.x[5] * r.x[5] + r.x[6] * r.x[6], r.x[4] * r.x[4] + 1e-6);
+  }
+}

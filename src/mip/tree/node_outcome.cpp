@@ -35,6 +35,10 @@ int bnb_node_outcome(BnbContext *ctx, int *status, int *stop, const NodeTurn &tu
     // A relaxation the configured node method refuses was never solved: closing the
     // node would report its subtree as infeasible, so the search ends as at the root.
     case RELAX_METHOD_UNUSABLE: ctx->run_state = 8; *stop = 1; return KXERR_SOLVER_TYPE_NOT_KNOWN;
+    // The same holds for a relaxation refused as not convex for the interior-point
+    // method (the root went to the nonlinear solver, the node method may not): the
+    // search ends as a root found not convex does, with KXERR_MODEL_NOT_CONVEX.
+    case RELAX_NOT_CONVEX: ctx->run_state = 6; *stop = 1; return KXERR_MODEL_NOT_CONVEX;
     default: break;
   }
   // 4. Deferral.

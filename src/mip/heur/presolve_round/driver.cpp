@@ -113,6 +113,9 @@ int rnd_presolve_rounding(BbLpData *lp, BbIpData *ip, double *lb, double *ub, do
   if (!lp || !ip || !opts || !lb || !ub || !rhs || !cost || !dwork || !iwork || !colMark || !rowMark) return 0;
   // Heuristic level 0 switches every primal heuristic off, this one included.
   if (ip->nIntCols == 0 || opts->nHeuLevel <= 0) return 0;
+  // The constructions and the acceptance test know only the linear rows: a point built
+  // for a model with cones could leave a cone and still be taken as an incumbent.
+  if (lp->nCones > 0 || lp->nConeMembers > 0) return 0;
   const int n = lp->nCols, m = lp->nRows;
   if (static_cast<int>(lp->colMatrix.size()) < n || static_cast<int>(lp->rowMatrix.size()) < m ||
       static_cast<int>(lp->colClass.size()) < n || static_cast<int>(lp->rowClass.size()) < m)
