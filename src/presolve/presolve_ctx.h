@@ -235,6 +235,10 @@ int pre_split_quad_terms(KXmodel model, const LpPresolveCtx *ctx, const std::vec
                          const std::vector<int> &newIndex, std::vector<double> *rhs,
                          std::vector<double> *cost, double *objConstant, QuadSplit *out);
 
+// When every column is gone: per row, the value its quadratic terms take at the fixed
+// columns (0 for a row without them).  0, or 2015 when the model's terms cannot be read.
+int pre_fixed_quad_row_values(KXmodel model, const LpPresolveCtx *ctx, std::vector<double> *value);
+
 // Reduced model.  *result: 0 nothing removed, 1 built (in *reducedOut), 2 every column
 // removed.  Returns 0 or an error code.
 int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *record,

@@ -1,5 +1,6 @@
 // Quadratic terms of the reduced model: kept terms renumbered, the shares of fixed
-// columns moved into the linear data.
+// columns moved into the linear data; and the values that the quadratic rows take when
+// every column is gone.
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -108,6 +109,31 @@ int pre_split_quad_terms(KXmodel model, const LpPresolveCtx *ctx, const std::vec
     }
   } catch (const std::bad_alloc &) {
     return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  return 0;
+}
+
+int pre_fixed_quad_row_values(KXmodel model, const LpPresolveCtx *ctx, std::vector<double> *value) {
+  const BbLpData *w = ctx->work;
+  QcTermList qt;
+  try {
+    value->assign(static_cast<size_t>(w->nRows), 0.0);
+    if (mdl_read_qc_terms(model, &qt) != 0) return KXERR_INTERNAL_ERROR;
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  const int nq = static_cast<int>(qt.row.size());
+  const std::vector<int> &subst = ctx->quadAdd.substituted;
+  for (int t = 0; t < nq; ++t) {
+    const int k = qt.row[t], i = qt.col1[t], j = qt.col2[t];
+    if (i < 0 || j < 0 || i >= w->nModelCols || j >= w->nModelCols || k < -1 || k >= w->nRows)
+      return KXERR_INTERNAL_ERROR;
+    // Objective terms, terms of removed rows and products that 'spq' moved elsewhere
+    // do not count here.
+    if (k < 0 || qt.value[t] == 0.0 || !pre_row_live(ctx, k)) continue;
+    if (!subst.empty() && (subst[i] || subst[j])) continue;
+    const double xi = ctx->lb[i], xj = ctx->lb[j];
+    (*value)[k] += i == j ? 0.5 * qt.value[t] * xi * xi : qt.value[t] * xi * xj;
   }
   return 0;
 }

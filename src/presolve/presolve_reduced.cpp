@@ -106,11 +106,17 @@ int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *
   }
 
   if (newCols == 0) {
-    // Every column is gone: the rows left have activity 0, and one whose right-hand
-    // side 0 cannot meet makes the model infeasible.
+    // Every column is gone: a row left has the activity that its quadratic terms take
+    // at the fixed columns (0 for a linear row), and one whose right-hand side that
+    // value cannot meet makes the model infeasible.
+    std::vector<double> quadValue(w->nRows, 0.0);
+    if (w->nQuadTerms > 0) {
+      const int qr = pre_fixed_quad_row_values(model, ctx, &quadValue);
+      if (qr) return qr;
+    }
     for (int i = 0; i < w->nRows; ++i) {
       if (!pre_row_live(ctx, i)) continue;
-      const double b = ctx->rhs[i], tol = ctx->feasTol;
+      const double b = ctx->rhs[i] - quadValue[i], tol = ctx->feasTol;
       const char t = prop_row_type(w, i);
       if ((t == 'E' && std::fabs(b) > tol) || (t == 'L' && b < -tol) || (t == 'G' && b > tol)) {
         *result = -1;

@@ -87,4 +87,8 @@ bool verify_certificate(const ConicForm &cf, Status status, const std::vector<do
 int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, ConicResult &cr,
              Result &res, double t0);
 
+// The solve itself, every bound taken as given (solve() may first try a relaxation
+// without the far column bounds of a nonlinear problem; see far_bounds.cpp).
+int solve_as_given(const Problem &prob, const Options &opt, Result &res);
+
 }  // namespace ipm

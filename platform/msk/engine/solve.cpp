@@ -249,7 +249,7 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
   return 0;
 }
 
-int solve(const Problem &prob, const Options &opt, Result &res) {
+int solve_as_given(const Problem &prob, const Options &opt, Result &res) {
   try {
     const double t0 = now_seconds();
     res = Result();

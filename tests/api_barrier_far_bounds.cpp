@@ -1,0 +1,127 @@
+// KXoptimize with KX_METHOD_BARRIER and presolve off on convex QPs and QCQPs whose
+// columns have finite bounds of enormous magnitude (1e14 to 1.8e19) that play no part
+// in the answer: the barrier must reach the optimum (a closed form here) or the
+// infeasibility verdict, as it does with those bounds infinite.  A far bound that the
+// optimum meets must still be respected.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "api_support.h"
+
+namespace {
+
+struct Term {
+  int row, i, j;
+  double q;  // (i, i) stands for q x_i^2 / 2, (i, j) for q x_i x_j
+};
+
+struct Model {
+  std::vector<double> c, l, u;
+  std::vector<std::vector<double>> a;  // dense rows
+  const char *types;
+  std::vector<double> b;
+  std::vector<Term> quad;
+};
+
+// min 3 x0 + 6 x1 + 3 x2 + (5 x1^2 - 6 x1 x2 + 2 x2^2) / 2,  2 x1 >= 0,
+// 0 <= x0 <= 2, x1, x2 in [-2, B]: x2 = (3 x1 - 3) / 2 for a given x1, and the
+// derivative 6 + 5 x1 - 3 x2 > 0 at x1 = 0 puts the optimum at (0, 0, -1.5), value -2.25.
+Model qp(double big) {
+  return {{3, 6, 3}, {0, -2, -2}, {2, big, big}, {{0, 2, 0}}, "G", {0},
+          {{-1, 1, 1, 5}, {-1, 1, 2, -3}, {-1, 2, 2, 2}}};
+}
+
+// The same with x -> -x on x1, x2 (far lower bounds) and the row 0.5 x0^2 - 2 x1 <= 1
+// added: at the optimum above its value is 0, so the optimum stays.
+Model mirrored(double big) {
+  return {{3, -6, -3}, {0, -big, -big}, {2, 2, 2}, {{0, -2, 0}, {0, -2, 0}}, "GL", {0, 1},
+          {{-1, 1, 1, 5}, {-1, 1, 2, -3}, {-1, 2, 2, 2}, {1, 0, 0, 1}}};
+}
+
+// min x0^2 / 2 + x1^2 / 2 s.t. x0^2 / 2 + x1 <= -5, x0, x1 in [-2, B]: the row's value is
+// at least -2, so the model is infeasible.
+Model infeasible(double big) {
+  return {{0, 0}, {-2, -2}, {big, big}, {{0, 1}}, "L", {-5},
+          {{-1, 0, 0, 1}, {-1, 1, 1, 1}, {0, 0, 0, 1}}};
+}
+
+// min -x0 - x1 + x1^2 / 2 s.t. x1^2 / 2 + x1 <= 10, x0 in [0, B], x1 in [-3, 3]: the
+// far bound is the optimum's, x0 = B, x1 = 1, value -B - 1/2 (without it the model is
+// unbounded).
+Model bound_met(double big) {
+  return {{-1, -1}, {0, -3}, {big, 3}, {{0, 1}}, "L", {10}, {{-1, 1, 1, 1}, {0, 1, 1, 1}}};
+}
+
+struct Case {
+  const char *name;
+  Model model;
+  int status;
+  double obj;
+  std::vector<double> x;  // leading columns checked
+};
+
+void load(KXmodel m, const Model &k) {
+  const int n = static_cast<int>(k.c.size()), rows = static_cast<int>(k.a.size());
+  std::vector<int> beg(n + 1, 0), idx;
+  std::vector<double> val;
+  for (int j = 0; j < n; ++j) {
+    beg[j] = static_cast<int>(idx.size());
+    for (int i = 0; i < rows; ++i)
+      if (k.a[i][j] != 0.0) {
+        idx.push_back(i);
+        val.push_back(k.a[i][j]);
+      }
+  }
+  beg[n] = static_cast<int>(idx.size());
+  std::vector<double> c(k.c), b(k.b), l(k.l), u(k.u);
+  ASSERT_EQ(KXloadLPData(m, rows, n, KX_MIN, 0.0, c.data(), b.data(), k.types,
+                         static_cast<int>(val.size()), beg.data(), nullptr, val.data(),
+                         idx.data(), l.data(), u.data()),
+            0);
+  std::vector<int> qr, q1, q2;
+  std::vector<double> qv;
+  for (const Term &t : k.quad) {
+    qr.push_back(t.row);
+    q1.push_back(t.i);
+    q2.push_back(t.j);
+    qv.push_back(t.q);
+  }
+  ASSERT_EQ(KXloadQCData(m, static_cast<int>(qv.size()), qr.data(), q1.data(), q2.data(),
+                         qv.data()),
+            0);
+}
+
+TEST(BarrierFarBounds, ReachesTheAnswerOfTheModelWithoutThem) {
+  std::vector<Case> cases;
+  for (const double big : {1e14, 1e16, 1.8446744073709552e19}) {
+    cases.push_back({"qp", qp(big), KX_STATUS_OPTIMAL, -2.25, {0, 0, -1.5}});
+    cases.push_back({"mirrored_qcqp", mirrored(big), KX_STATUS_OPTIMAL, -2.25, {0, 0, 1.5}});
+    cases.push_back({"infeasible_qcqp", infeasible(big), KX_STATUS_INFEASIBLE, 0, {}});
+  }
+  // At this magnitude the objective cannot tell x1 to the tolerance: x0 alone is checked.
+  cases.push_back({"far_bound_met", bound_met(1e12), KX_STATUS_OPTIMAL, -1e12 - 0.5, {1e12}});
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::Message() << k.name << ", bounds " << k.model.l[1] << " / "
+                                    << k.model.u[1]);
+    EnvModel em;
+    KXmodel m = em.model;
+    load(m, k.model);
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_NLP_PRELEVEL, 0), 0);
+    int status = -1;
+    ASSERT_EQ(KXoptimize(m, KX_METHOD_BARRIER, &status), 0);
+    ASSERT_EQ(status, k.status);
+    if (k.status != KX_STATUS_OPTIMAL) continue;
+    double obj = 0.0;
+    std::vector<double> x(k.model.c.size(), 0.0);
+    ASSERT_EQ(KXgetObjective(m, &obj), 0);
+    ASSERT_EQ(KXgetPrimalSolution(m, x.data()), 0);
+    EXPECT_NEAR(obj, k.obj, 1e-6 * (1.0 + std::fabs(k.obj)));
+    for (size_t j = 0; j < k.x.size(); ++j)
+      EXPECT_NEAR(x[j], k.x[j], 1e-5 * (1.0 + std::fabs(k.x[j])));
+  }
+}
+
+}  // namespace
