@@ -34,7 +34,9 @@ double objective_at(KXmodel m, const std::vector<double> &x) {
   for (int j = 0; j < n; ++j) v += c[j] * x[j];
   std::vector<int> qr(qnz), q1(qnz), q2(qnz);
   std::vector<double> qc(qnz);
-  if (qnz > 0) EXPECT_EQ(KXgetQCData(m, qr.data(), q1.data(), q2.data(), qc.data()), 0);
+  if (qnz > 0) {
+    EXPECT_EQ(KXgetQCData(m, qr.data(), q1.data(), q2.data(), qc.data()), 0);
+  }
   for (int k = 0; k < qnz; ++k)
     if (qr[k] == -1) v += (q1[k] == q2[k] ? 0.5 : 1.0) * qc[k] * x[q1[k]] * x[q2[k]];
   return v;
