@@ -331,5 +331,36 @@ int spx_primal_price(SimplexWork *w) {
     w->nStat = SPX_STAT_UNBOUNDED;
     return 0;
   }
+  if (!spx_primal_infeasibility_proven(w)) {
+    w->nStat = SPX_STAT_NUMERIC;
+    ++w->nSwitch;
+  }
   return 1;
+}
+
+bool spx_primal_infeasibility_proven(const SimplexWork *w) {
+  const int nm = w->n + w->m;
+  const double inf = w->dInf;
+  const double need = w->dBigM * w->dPinf;
+  double reach = 0.0;
+  for (int j = 0; j < nm; ++j) {
+    const int st = w->panStatus[j];
+    if (!priced(st)) continue;
+    const double d = spx_primal_reduced_cost(w, j);
+    const double lo = w->padLower[j], up = w->padUpper[j];
+    double room;
+    if (st == SPX_ATLO) {
+      if (!(d < 0.0)) continue;
+      room = up < inf ? up - lo : inf;
+    } else if (st == SPX_ATUP) {
+      if (!(d > 0.0)) continue;
+      room = lo > -inf ? up - lo : inf;
+    } else {
+      if (d == 0.0) continue;
+      room = inf;
+    }
+    reach += std::fabs(d) * room;
+    if (reach >= need) return false;
+  }
+  return true;
 }
