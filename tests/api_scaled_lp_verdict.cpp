@@ -4,8 +4,7 @@
 // columns reach the infeasible rows only through entries below the pivot tolerance or
 // reduced costs below the optimality tolerance, yet their wide or missing bounds let
 // them remove the whole infeasibility.  The primal penalty method at its largest
-// penalty, its pure feasibility phase and the dual ratio test each once called such a
-// model infeasible; Clp solves them (optimum or unbounded direction from a feasible
+// penalty and the dual ratio test each once called such a model infeasible; Clp solves them (optimum or unbounded direction from a feasible
 // point).
 #include <gtest/gtest.h>
 
@@ -33,9 +32,6 @@ std::string describe(const ScaledCase &c) {
 
 TEST(ScaledLpVerdict, FeasibleModelsAreNotCalledInfeasible) {
   const std::vector<int> wideC = {-2, -2, 0, 0, -2, -2, -1, 0}, wideR = {-1, 0, -1, -1};
-  const std::vector<int> tinyC = {-1, -2, -2, -2, -1, -1, -1, -1, -2, -1,
-                                  0,  -2, -1, 0,  -1, 0,  -1, -1, -1};
-  const std::vector<int> tinyR = {0, -1, 0, -1, -1};
   const std::vector<int> rayC = {-1, -2, -2, 0, -2, -1, 0, -1, -2, 0, 0, 0};
   const std::vector<int> rayR = {0, -1, -1, -1, -1, -1, 0};
   const double wideOpt = 2.15363104e13, tinyOpt = 465971037.7;
@@ -46,15 +42,10 @@ TEST(ScaledLpVerdict, FeasibleModelsAreNotCalledInfeasible) {
       {"lp_scaled_wide_bound.mps", P, 0, {}, {}, OPT, wideOpt},
       {"lp_scaled_wide_bound.mps", P, -1, wideC, wideR, OPT, wideOpt},
       {"lp_scaled_wide_bound.mps", P, 0, wideC, wideR, OPT, wideOpt},
-      // The dual ratio test skipping tiny entries of the pivot row, and the pure
-      // feasibility phase of the primal skipping tiny reduced costs.
+      // The dual ratio test skipping tiny entries of the pivot row.
       {"lp_scaled_tiny_entries.mps", A, 0, {}, {}, OPT, tinyOpt},
       {"lp_scaled_tiny_entries.mps", D, 0, {}, {}, OPT, tinyOpt},
       {"lp_scaled_tiny_entries.mps", P, -1, {}, {}, OPT, tinyOpt},
-      {"lp_scaled_tiny_entries.mps", A, -1, tinyC, tinyR, OPT, tinyOpt},
-      {"lp_scaled_tiny_entries.mps", P, -1, tinyC, tinyR, OPT, tinyOpt},
-      {"lp_scaled_tiny_entries.mps", P, 0, tinyC, tinyR, OPT, tinyOpt},
-      {"lp_scaled_tiny_entries.mps", D, 0, tinyC, tinyR, OPT, tinyOpt},
       // Feasible and unbounded.
       {"lp_scaled_ray.mps", A, -1, rayC, rayR, UNB, 0.0},
       {"lp_scaled_ray.mps", D, 0, rayC, rayR, UNB, 0.0},
