@@ -148,12 +148,15 @@ void fixed_logical_fallback(SimplexWork *w, int nFixedLogicals, double t, int *c
 // Sign of a for the natural modes.
 inline double dir_sign(const SimplexWork *w) { return w->nLeaveDir == 0 ? -1.0 : 1.0; }
 
+// The verdict of a pivot row without breakpoints (below).
+int dual_no_breakpoint_status(const SimplexWork *w);
+
 // No breakpoint: the row proves primal infeasibility, accepted on a fresh
 // factor only.
 int no_breakpoint(SimplexWork *w, bool withPert, bool phase1) {
   const int psize = spx_lu_update_count(w);
   if (psize == 0 && !(withPert && w->nPert)) {
-    w->nStat = SPX_STAT_INFEASIBLE;
+    w->nStat = dual_no_breakpoint_status(w);
   } else if (psize == 0) {
     w->nWfact = 5;
     if (w->nTrace != 0) {
@@ -236,6 +239,29 @@ bool textbook_entry(const SimplexWork *w, int j, double alpha, double *ap, doubl
   return true;
 }
 
+// Status of a pivot row that offers no breakpoint.  The row proves the leaving
+// variable cannot come back to its bound only through the entries the ratio test
+// considers; entries at or below the pivot tolerance are skipped by it, yet on badly
+// scaled data with wide bounds they can still carry the variable the whole way.
+// When they can, the row proves nothing and the run hands over for a recovery pass
+// instead of claiming infeasibility.
+int dual_no_breakpoint_status(const SimplexWork *w) {
+  if (w->nDphase != 2) return SPX_STAT_INFEASIBLE;
+  const double inf = w->dInf, pv = w->dPivTol;
+  const int leave = w->paiHead[w->pivi];
+  const double xr = w->padXB[w->pivi];
+  const double gap = w->nLeaveDir == 0 ? w->padLower[leave] - xr : xr - w->padUpper[leave];
+  double reach = 0.0;
+  for_each_entry(w, [&](int, int j, double alpha) {
+    double a, d;
+    bool freeCol;
+    if (!textbook_entry(w, j, alpha, &a, &d, &freeCol) || !(a < 0.0) || a < -pv) return;
+    const double lo = w->padLower[j], up = w->padUpper[j];
+    reach += freeCol || lo <= -inf || up >= inf ? inf : -a * (up - lo);
+  });
+  return reach < gap ? SPX_STAT_INFEASIBLE : SPX_STAT_NUMERIC;
+}
+
 }  // namespace
 
 void dual_breakpoint_push(SpxBreakpoint *heap, int *count, SpxBreakpoint entry) {
@@ -268,7 +294,7 @@ int dual_min_ratio1(SimplexWork *w, double *theta, int *ncand) {
   *ncand = k;
   if (th <= -inf) {
     if (spx_lu_update_count(w) == 0)
-      w->nStat = SPX_STAT_INFEASIBLE;
+      w->nStat = dual_no_breakpoint_status(w);
     else
       w->nWfact = 5;
     w->pivj = -1;
@@ -355,7 +381,7 @@ int dual_long_step_artificial(SimplexWork *w, int nFixedLogicals) {
   w->nSwing = popped;
   if (w->dDstep <= -inf) {
     if (spx_lu_update_count(w) == 0)
-      w->nStat = SPX_STAT_INFEASIBLE;
+      w->nStat = dual_no_breakpoint_status(w);
     else
       w->nWfact = 5;
     w->pivj = -1;

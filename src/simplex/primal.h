@@ -26,6 +26,13 @@ void spx_devex_reset_weights(SimplexWork *work);
 // Full pricing: duals, reduced costs, candidates, or the verdict.  1 when a verdict was
 // reached (the status says which), 0 to go on.
 int spx_primal_price(SimplexWork *work);
+// Whether the current basis proves the primal infeasibility left: with the duals of
+// the infeasibility alone, moving the nonbasic variables within their bounds can lower
+// the sum of infeasibilities by less than that sum.  Reduced costs inside the
+// optimality tolerance make no candidates, yet with a wide or missing bound such a
+// column can still remove the whole infeasibility; then an infeasibility verdict is
+// not proven.  Needs a current factor.
+bool spx_primal_infeasibility_proven(SimplexWork *work);
 // Duals of the composite costs, brought up to date (recomputed or updated).
 void spx_primal_duals(SimplexWork *work, bool devex);
 // Reduced cost c_j - y^T a_j of one column.

@@ -345,7 +345,17 @@ int spx_primal_iterate(SimplexWork *w) {
           w->nStat = SPX_STAT_UNBOUNDED;
           return 0;
         }
-        w->nStat = SPX_STAT_INFEASIBLE;
+        // The penalty cannot grow, yet every attractive column is still a ray of the
+        // penalty-weighted objective.  Such a ray may lower the infeasibility through
+        // entries too small for the ratio test to block on (badly scaled rows and wide
+        // bounds), so the verdict stands only when the basis proves it; otherwise the
+        // basis goes to the dual method.
+        if (spx_primal_infeasibility_proven(w)) {
+          w->nStat = SPX_STAT_INFEASIBLE;
+        } else {
+          w->nStat = SPX_STAT_NUMERIC;
+          ++w->nSwitch;
+        }
         return 1;
       } else {
         w->nStat = raise_m(w, true) ? SPX_STAT_UNBOUNDED : SPX_STAT_NUMERIC;
