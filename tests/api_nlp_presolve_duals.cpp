@@ -126,6 +126,25 @@ std::vector<Case> cases() {
                  return std::vector<double>{2 * (x[0] - 1), 2 * (x[1] - 2), 1};
                },
                {rowGrad}, {0.5, 2, 0.5}, {0}, {0.75}});
+  // min -1.5 x0 + 2 x1 + 2 x2 + 4 x0^2  s.t.  -0.5 x0 - x1 + 4.55 = 0: x1 is a linear
+  // column singleton of the equality, so x1 = 4.55 - 0.5 x0 and the objective along the
+  // row is -2.5 x0 + 4 x0^2 + const, least at x0 = 0.3125; 2 + y = 0 gives y = -2.
+  t.push_back({"a linear column of a nonlinear objective that follows from a row", KX_MIN,
+               {-0.5, 0, -2.5}, {3.5, 5, 1.5},
+               [](Numbers &n) {
+                 Ex e = op(op(num(n, -1.5), var(0), EP_MULTIPLY),
+                           op(num(n, 2), var(1), EP_MULTIPLY), EP_PLUS);
+                 e = op(e, op(num(n, 2), var(2), EP_MULTIPLY), EP_PLUS);
+                 return op(e, op(num(n, 4), sq(var(0)), EP_MULTIPLY), EP_PLUS);
+               },
+               {[](Numbers &n) {
+                 return op(op(op(num(n, -0.5), var(0), EP_MULTIPLY), var(1), EP_MINUS),
+                           num(n, 4.55), EP_PLUS);
+               }},
+               "E",
+               [](const double *x) { return std::vector<double>{-1.5 + 8 * x[0], 2, 2}; },
+               {[](const double *) { return std::vector<double>{-0.5, -1, 0}; }},
+               {0.3125, 4.39375, -2.5}, {-2}, {0}});
   return t;
 }
 
