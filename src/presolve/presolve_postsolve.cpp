@@ -360,6 +360,11 @@ int unwind_once(PresolveRecord *rec, KXmodel model, double *x, double *s, double
       if (s && k >= 0) s[k] -= q * x[i] * x[j];
     }
   }
+  // Nonlinear terms: their partials and row values at the restored point come from the
+  // evaluation adapter; the linear data hold only stale first-order coefficients there.
+  if (!rec->linearPath && nq == 0 && (model->nNLPobj > 0 || model->nNLPnnz > 0) &&
+      model->pfFuncEval)
+    pre_nlp_restore_terms(model, x, s, d, y, gradOut);
   return ok ? 1 : 0;
 }
 
@@ -373,7 +378,8 @@ int pre_unwind_stack(PresolveRecord *rec, KXmodel model, double *x, double *s, d
   // solution, which needs every column's value: a first walk gives the values (they do
   // not depend on the duals), a second one the duals with the gradient in the costs.
   // The rows with quadratic terms stay in the reduced model, so the duals that weigh
-  // their gradients come from the reduced solution in both walks.
+  // their gradients come from the reduced solution in both walks.  Nonlinear terms are
+  // treated alike: their partials at the point, less the linear data there, are added.
   std::vector<double> grad;
   const int r = unwind_once(rec, model, x, s, y, d, cs, rs, redX, redS, redY, redD, redCs, redRs,
                             nullptr, &grad);

@@ -3,6 +3,8 @@
 // and the tolerances of the walk.
 #pragma once
 
+#include <vector>
+
 #include "kavor.h"
 #include "presolve/presolve_record.h"
 
@@ -80,3 +82,15 @@ void pre_measure_set(KXmodel model, const double *x, const double *sl, const dou
 void pre_solution_infeas(KXmodel model, int wantDual, int classify, double *pinf, double *dinf);
 // Measures a basic solution of the model; 0 when its statuses form a basis, else 2015.
 int pre_check_basic_solution(KXmodel model);
+
+// Reduced costs of a model with nonlinear terms at (x, y) into d: costs and linear
+// entries, with the partials of the objective and of the nonlinear rows (weighted by
+// their duals) from the model's evaluation adapter in place of the linear data at the
+// nonlinear entries.  0, or 2001 when memory runs out.
+int pre_nlp_reduced_costs(KXmodel model, const double *x, double *d, const double *y);
+// The nonlinear terms' share of a restored solution (x, y) of a model with nonlinear
+// terms: reduced costs d from pre_nlp_reduced_costs, given as the linear ones on entry,
+// and, when s is given, row slacks with the nonlinear rows valued by the evaluation
+// adapter.  gradOut (may be null) receives what the terms added to each reduced cost.
+void pre_nlp_restore_terms(KXmodel model, const double *x, double *s, double *d,
+                           const double *y, std::vector<double> *gradOut);
