@@ -153,6 +153,12 @@ std::vector<Case> cases() {
   c.push_back({"semicontinuous", one_var(Code().var(0).num(0).op(EP_MINUS).op(EP_SQR), 0, 5, {1.2}), 0.64, {{2}},
                {0}, {2}, {5}});
   c.push_back({"camel", camel(), -1.0316284535, {{0.0898420, -0.7126564}, {-0.0898420, 0.7126564}}, {}, {}, {}});
+  // sin over the integers of [-5, 5], from 0: the local solve stops at -2 (-0.909297),
+  // the least value is sin 5.
+  InstModel si = one_var(Code().var(0).op(EP_SIN), -5, 5);
+  si.varTypes = "I";
+  si.start = {0};
+  c.push_back({"sin of an integer", si, -0.958924275, {{5}}, {}, {}, {}});
   return c;
 }
 
