@@ -153,6 +153,12 @@ std::vector<Case> cases() {
   c.push_back({"semicontinuous", one_var(Code().var(0).num(0).op(EP_MINUS).op(EP_SQR), 0, 5, {1.2}), 0.64, {{2}},
                {0}, {2}, {5}});
   c.push_back({"camel", camel(), -1.0316284535, {{0.0898420, -0.7126564}, {-0.0898420, 0.7126564}}, {}, {}, {}});
+  // sin over the integers of [-5, 5], from 0: the local solve stops at -2 (-0.909297),
+  // the least value is sin 5.
+  InstModel si = one_var(Code().var(0).op(EP_SIN), -5, 5);
+  si.varTypes = "I";
+  si.start = {0};
+  c.push_back({"sin of an integer", si, -0.958924275, {{5}}, {}, {}, {}});
   return c;
 }
 
@@ -255,12 +261,15 @@ TEST(GopBranchAndBound, StatusIsOptimalOnlyWhenTheBoundMeetsTheObjective) {
   // Coarse box tolerances close boxes unsplit: these runs end with a bound farther below
   // the objective than the gap tolerance (1.2e-6 relative for the quartic with boxes of
   // width 1 solved, 1.4e-3 with BOXTOL 0.1, 0.48 for the camel with BOXTOL 1), and then
-  // they may not claim a global optimum.
+  // they may not claim a global optimum. A coarse box tolerance must not make a range as
+  // wide as itself count as a single point in the relaxation: the quartic with BOXTOL
+  // 0.5 or 1 once ended "optimal" at -75.74, with that value as its bound.
   struct Setting {
     int model;  // index into cases()
     double widtol, boxtol;  // widtol > 0: MAXWIDMD 1 with that WIDTOL
   };
-  for (const Setting &k : {Setting{0, 1, -1}, Setting{0, -1, 0.1}, Setting{10, -1, 1}}) {
+  for (const Setting &k : {Setting{0, 1, -1}, Setting{0, -1, 0.1}, Setting{0, -1, 0.5}, Setting{0, -1, 1},
+                           Setting{10, -1, 1}}) {
     Case c = cases()[k.model];
     SCOPED_TRACE(std::string(c.name) + (k.widtol > 0 ? " widtol" : " boxtol"));
     EnvModel e;

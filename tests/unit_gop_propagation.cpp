@@ -320,6 +320,53 @@ TEST(PeriodWindows, OperandRangeCutToOneWindow) {
   }
 }
 
+TEST(PeriodWindows, IntegerOperandsKeepTheirPeriodicRange) {
+  // An integer operand takes only some points of each period, so no window of one
+  // period holds all the values it gives: sin(x) over the integers of [-5, 5] is least
+  // at 5 (-0.9589), which the window [-pi, pi] around the start 0 would cut away, and
+  // mod(x, 2.5) over the integers of [0, 10] takes 0.5 only at 3 and 8, outside the
+  // window [0, 2.5]. The sign window keeps every value of an integer too.
+  struct Case {
+    const char *name;
+    int op;
+    double xl, xu, start;
+    double lo, up;
+  };
+  const Case cases[] = {
+      {"sin", EP_SIN, -5, 5, 0, -5, 5},
+      {"cos", EP_COS, -10, 10, 1, -10, 10},
+      {"mod", EP_MOD, 0, 10, 5, 0, 10},
+      {"sign", EP_SIGN, -5, 7, 0, -1, 1},
+  };
+  for (const Case &k : cases) {
+    InstModel im = window_model(k.op, k.xl, k.xu, k.start);
+    im.numbers[0] = 2.5;
+    im.varTypes = "IC";
+    AtomicModel a(im, 0);
+    ASSERT_EQ(ia_find_period_shifts(a.m, a.m, nullptr, 1, tim_now()), 0) << k.name;
+    EXPECT_EQ(a.lo(0), k.lo) << k.name;
+    EXPECT_EQ(a.up(0), k.up) << k.name;
+  }
+  {
+    // t = 2 y with y integer feeds sin: t takes only the even integers.
+    InstModel im;
+    im.nVars = 3;
+    im.numbers = {2};
+    im.varTypes = "ICC";
+    im.objective.var(2);
+    im.rows.push_back(Code().num(0).var(0).op(EP_MULTIPLY).var(1).op(EP_MINUS));
+    im.rows.push_back(Code().var(1).op(EP_SIN).var(2).op(EP_MINUS));
+    im.rowTypes = "EE";
+    im.lower = {-10, -20, -1e30};
+    im.upper = {10, 20, 1e30};
+    im.start = {0, 0, 0};
+    AtomicModel a(im, 0);
+    ASSERT_EQ(ia_find_period_shifts(a.m, a.m, nullptr, 1, tim_now()), 0);
+    EXPECT_EQ(a.lo(1), -20);
+    EXPECT_EQ(a.up(1), 20);
+  }
+}
+
 TEST(PeriodWindows, OperandBuiltFromARepeatedColumnKeepsItsRange) {
   // t = x * x feeds sin: the interval of t may hold values t cannot take.
   InstModel im;

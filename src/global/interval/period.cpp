@@ -9,6 +9,10 @@
 // no column of it may occur outside the chain (the objective included), MOD and WRAP
 // keep a full period on both sides of the point where their value changes sign (0 for
 // MOD, 1 for WRAP), and a normal operator is cut only on the side where it is flat.
+// A period window needs the operand to run through every value of its range: when a
+// column of the chain is integer the operand takes only some points of each period
+// (the integers are no multiples of 2 pi), and the points a window keeps need not give
+// the values that the points it drops give.
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -34,6 +38,8 @@ struct Window {
   bool pivoted = false;  // the value changes sign at pivot (MOD, WRAP)
   double pivot = 0.0;
 };
+
+bool continuous(const PropCtx &c, int j) { return !c.type || j < 0 || j >= c.n || c.type[j] == 'C'; }
 
 bool same(const Window &a, const Window &b) {
   return a.kind == b.kind && a.p == b.p && a.pivoted == b.pivoted && a.pivot == b.pivot;
@@ -223,6 +229,7 @@ int shifts(KXmodel M, KXmodel P, GopBox *box, int norig, TimeStamp start) {
     const int x = -1 - s.rowMark[i];
     Window w = s.win[x];
     if (s.colMark[x] != -1 - x) w = kBlock;
+    bool allContinuous = continuous(c, x);
     if (const int rc = prop_poll_stop(P, start)) return rc;
     int top = -1;
     if (const int rc = ia_stack_push(&s.stack, &top, x)) return rc;
@@ -237,6 +244,7 @@ int shifts(KXmodel M, KXmodel P, GopBox *box, int norig, TimeStamp start) {
       for (int q = c.rowStart[r]; q < c.rowStart[r + 1]; ++q) {
         const int k = c.rowCol[q];
         if (k == v) continue;
+        allContinuous = allContinuous && continuous(c, k);
         if (!(std::abs(s.colMark[k]) == x + 1 && same(s.win[k], w) && w.kind != kBlocked)) {
           w = kBlock;
           s.rowMark[r] = 0;
@@ -246,6 +254,7 @@ int shifts(KXmodel M, KXmodel P, GopBox *box, int norig, TimeStamp start) {
       }
     }
     if (w.kind == kNone || w.kind == kBlocked || x < 0 || x >= c.n) continue;
+    if (w.kind == kPeriod && !allContinuous) continue;
     double nl = 0.0, nu = 0.0;
     if (!window_range(w, c.lower[x], c.upper[x], c.x[x], &nl, &nu)) continue;
     c.lower[x] = nl;

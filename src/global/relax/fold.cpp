@@ -1,6 +1,7 @@
 // Reuse of sub-expressions by the relaxation routines: the interval evaluation of a
 // code span, the fold of an operand span into a number or a single column, and the
 // searches for a row that already defines a span.
+#include <algorithm>
 #include <cmath>
 
 #include "global/reldiff.h"
@@ -13,6 +14,13 @@
 namespace {
 
 constexpr double kMachineWidth = 2.220446049250313e-15;
+
+// Widest relative range that the fold may take for a single point. The box tolerance
+// is a user setting that may be as coarse as 1; it decides how narrow a box is worth
+// branching, but a range that wide is no point: put in as one number, it would let
+// the relaxation's bound rise above the function's least value over the box, and the
+// box would be closed at a floor that is no lower bound.
+constexpr double kFoldWidthCap = 1e-6;
 
 // The column of a row whose last three words are EP_PUSH_VAR c EP_MINUS, else -1.
 int row_tail_column(const CodeBlock *rows, int i, int nvars) {
@@ -137,8 +145,8 @@ int rlx2_fold_subexpr(int, KXmodel m, int set, int index, int begin, int end, in
   const double flt = g ? g->dFltTol : 1e-10, box = g ? g->dBoxTol : 1e-6;
   const int flags = index >= 0 && block->panMark && index < block->nFuncs ? block->panMark[index] : 0;
   const double d = gop_reldiff(2, hi, lo, flt);
-  const bool point =
-      d <= kMachineWidth || (g && g->nSuboutMode != 0 && d < ((flags & 6) ? flt : box));
+  const double tol = std::min((flags & 6) ? flt : box, kFoldWidthCap);
+  const bool point = d <= kMachineWidth || (g && g->nSuboutMode != 0 && d < tol);
   *lower = lo;
   *upper = hi;
   if (point) {
