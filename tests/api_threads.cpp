@@ -1,11 +1,12 @@
 // Two models solved at once on two threads, in one environment and in two, by the
 // primal and dual simplex and the barrier, with presolve off and on: each ends at its
-// own optimum.  The build
-// with -DKAVOR_TSAN=ON runs these under ThreadSanitizer.
+// own optimum; the process-wide break flag meets a parameter change on another thread
+// without a race.  The build with -DKAVOR_TSAN=ON runs these under ThreadSanitizer.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <csignal>
 #include <string>
 #include <thread>
 
@@ -119,6 +120,51 @@ TEST(Threads, ModelsComeAndGoInOneEnvironment) {
   EXPECT_EQ(KXgetEnvModelCount(env, &count), 0);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(KXdeleteEnv(&env), 0);
+}
+
+// The console break flag is one for the process: a thread that switches breaks on for
+// its own model (which clears the flag) meets a solve on another thread, in another
+// environment, that polls the flag.  The solve's first progress call waits until the
+// switch is done, so that its later polls come after it; the flags between the threads
+// are relaxed, so they order nothing of the library's own accesses.
+TEST(Threads, BreakSwitchBesideSolve) {
+  EnvModel solving, switching;
+  ASSERT_NE(solving.model, nullptr);
+  ASSERT_NE(switching.model, nullptr);
+  KXmodel m = solving.model;
+  ASSERT_EQ(KXreadMPSFile(m, data_path("sc50b.mps").c_str(), 1), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_ALLOW_CNTRLBREAK, 1), 0);
+  ASSERT_EQ(KXsetModelDouParameter(m, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
+  struct Handshake {
+    std::atomic<int> solveRunning{0}, switched{0};
+  } hs;
+  ASSERT_EQ(KXsetCallback(m,
+                          [](KXmodel, int, void *data) {
+                            auto *h = static_cast<Handshake *>(data);
+                            if (h->solveRunning.exchange(1, std::memory_order_relaxed) == 0)
+                              while (h->switched.load(std::memory_order_relaxed) == 0)
+                                std::this_thread::yield();
+                            return 0;
+                          },
+                          &hs),
+            0);
+  int switchRc = -1;
+  std::thread switcher([&] {
+    while (hs.solveRunning.load(std::memory_order_relaxed) == 0) std::this_thread::yield();
+    switchRc = KXsetModelIntParameter(switching.model, KX_IPARAM_ALLOW_CNTRLBREAK, 1);
+    hs.switched.store(1, std::memory_order_relaxed);
+  });
+  int status = -1;
+  const int rc = KXoptimize(m, KX_METHOD_DUAL_SIMPLEX, &status);
+  switcher.join();
+  std::signal(SIGINT, SIG_DFL);
+  EXPECT_EQ(switchRc, 0);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+  double obj = 0.0;
+  ASSERT_EQ(KXgetObjective(m, &obj), 0);
+  EXPECT_NEAR(obj, -70.0, 1e-6 * 71.0);
 }
 
 }  // namespace

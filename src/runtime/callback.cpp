@@ -1,5 +1,6 @@
 #include "runtime/callback.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 
@@ -9,8 +10,11 @@
 
 namespace {
 
-// Written by the signal handler, read and cleared by the solver threads.
-volatile std::sig_atomic_t g_userBreak = 0;
+// Written by the signal handler, read and cleared by the solver threads of every
+// environment, and cleared by a parameter change on any thread: an atomic, so that
+// these meet without a data race.  Lock-free, so the signal handler may store to it.
+std::atomic<int> g_userBreak{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the break flag must be lock-free");
 
 void install_for_break_signals() {
   std::signal(SIGINT, env_break_handler);
@@ -22,17 +26,17 @@ void install_for_break_signals() {
 }  // namespace
 
 void env_break_handler(int) {
-  g_userBreak = 1;
+  g_userBreak.store(1);
   // An installation may last for one delivery only.
   install_for_break_signals();
 }
 
 void env_install_break_handler(void) {
-  g_userBreak = 0;
+  g_userBreak.store(0);
   install_for_break_signals();
 }
 
-int env_user_break_flag(void) { return g_userBreak; }
+int env_user_break_flag(void) { return g_userBreak.load(); }
 
 int env_callback_dispatch(KXmodel model, TimeStamp start, double timeLimit, int location,
                           int force) {
@@ -66,9 +70,11 @@ int env_callback_dispatch(KXmodel model, TimeStamp start, double timeLimit, int 
   }
   if (timeUp) return 1;
   if (!opts || opts->nAllowCtrlBreak == 0) return 0;
-  if (g_userBreak == 0) return 0;
-  int flag = g_userBreak;
-  g_userBreak = 0;
+  if (g_userBreak.load() == 0) return 0;
+  // Taking the flag and clearing it in one step: one break stops one model, the one
+  // whose dispatcher takes it first, even when several solves poll at the same time.
+  const int flag = g_userBreak.exchange(0);
+  if (flag == 0) return 0;
   install_for_break_signals();
   return -std::abs(flag);
 }
