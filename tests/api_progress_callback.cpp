@@ -181,4 +181,42 @@ TEST(ProgressCallback, FrequencyLimitsTheIterationCalls) {
   EXPECT_EQ(KX_LOC_SOLVE_END, rec.samples.back().location);
 }
 
+TEST(ProgressCallback, ResolveOfPresolvedModelCallsTheCurrentCallback) {
+  // The second solve re-uses the reduced model that presolve left behind.  It calls
+  // the callback registered now: none after KXsetCallback(null), the new one after a
+  // change, never the one registered for the first solve.
+  const int methods[] = {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_BARRIER};
+  for (const int method : methods) {
+    SCOPED_TRACE("method " + std::to_string(method));
+    EnvModel t;
+    ASSERT_NE(t.model, nullptr);
+    ASSERT_EQ(0, KXreadMPSFile(t.model, data_path("afiro.mps").c_str(), 1));
+    ASSERT_EQ(0, KXsetModelDouParameter(t.model, KX_DPARAM_CALLBACKFREQ, 0.0));
+    Recorder first, second;
+    ASSERT_EQ(0, KXsetCallback(t.model, record, &first));
+    int status = 0;
+    double obj = 0.0;
+    ASSERT_EQ(0, KXoptimize(t.model, method, &status));
+    ASSERT_FALSE(first.samples.empty());
+    const size_t seen = first.samples.size();
+
+    ASSERT_EQ(0, KXsetCallback(t.model, nullptr, nullptr));
+    ASSERT_EQ(0, KXsetModelIntParameter(t.model, KX_IPARAM_SOLVER_RESTART, 1));
+    ASSERT_EQ(0, KXoptimize(t.model, method, &status));
+    EXPECT_EQ(KX_STATUS_BASIC_OPTIMAL, status);
+    EXPECT_EQ(seen, first.samples.size());
+    ASSERT_EQ(0, KXgetObjective(t.model, &obj));
+    EXPECT_NEAR(-464.7531428571, obj, 1e-6 * 464.75);
+
+    ASSERT_EQ(0, KXsetCallback(t.model, record, &second));
+    ASSERT_EQ(0, KXsetModelIntParameter(t.model, KX_IPARAM_SOLVER_RESTART, 1));
+    ASSERT_EQ(0, KXoptimize(t.model, method, &status));
+    EXPECT_EQ(KX_STATUS_BASIC_OPTIMAL, status);
+    EXPECT_EQ(seen, first.samples.size());
+    ASSERT_FALSE(second.samples.empty());
+    // The reduced solve's own calls reach the new callback too, not only the end call.
+    EXPECT_NE(KX_LOC_SOLVE_END, second.samples.front().location);
+  }
+}
+
 }  // namespace

@@ -519,6 +519,14 @@ int opt_hand_to_reduced(KXmodel m, KXmodel R) {
     rs->nPrimalStatus = s->nPrimalStatus;
     rs->nModelStatus = s->nModelStatus;
     R->nLastError = 0;
+    // A reduced model kept from an earlier solve still holds the host's progress and
+    // log hooks of that solve; the host may have changed or removed them since (and
+    // freed their user data), so R takes the model's current ones.
+    R->pfCallback = m->pfCallback;
+    R->pvCbData = m->pvCbData;
+    R->pfLogRelay = m->pfLogRelay;
+    R->pfLogFunc = m->pfLogFunc;
+    R->pvLogData = m->pvLogData;
   }
   // Re-optimisation from kept work happens only on models solved without presolve.
   if (m->pSimplexWork) {

@@ -31,6 +31,15 @@ int apply_triples(KXmodel work, const StocTripleList &l, int which) {
   return apply_list(work, &v, which);
 }
 
+// The host's progress, user-operator and log hooks, as the host's model holds them now.
+int take_host_hooks(KXmodel w, KXmodel model) {
+  int rc = KXsetCallback(w, model->pfCallback, model->pvCbData);
+  if (!rc) rc = KXsetUsercalc(w, reinterpret_cast<KXusercalcFunc_t>(model->pfUsercalc), model->pvUsercalcData);
+  if (!rc) rc = KXsetModelLogfunc(w, model->pfLogFunc, model->pvLogData);
+  if (!rc) w->pfLogRelay = model->pfLogRelay;
+  return rc;
+}
+
 int create_work_model(StocData *s, KXmodel *work, int j, double *prob) {
   KXmodel model = s->model;
   KXenv env = nullptr;
@@ -76,7 +85,10 @@ int spc_make_scenario_model(StocData *s, KXmodel *work, int j, double *prob) {
     rc = create_work_model(s, work, j, prob);
   } else if (j < 0) {
     rc = KXERR_MODEL_ALREADY_LOADED;
-  } else {
+  } else if ((rc = take_host_hooks(*work, s->model)) == 0) {
+    // The work model outlives the solve that made it: it has just taken the host's
+    // callbacks as they are now (the host may have changed or removed them, and freed
+    // their user data, since).
     sp_clear_change_lists(s);
     for (int t = 0; s->node_work2 && t < s->stoc.nstages; ++t) s->node_work2[t] = 0;
     rc = sp_scenario_path(&s->stoc, &s->tree, j);

@@ -1,0 +1,59 @@
+// The progress callback of stochastic solves: a second KXsolveSP on the same program
+// reuses the models the first one built (the scenario work model of the wait-and-see
+// and benchmark passes among them), and they call the callback registered now, never
+// the one of an earlier solve.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "api_support.h"
+#include "kavor.h"
+#include "stoc_smps_support.h"
+
+namespace {
+
+int count_calls(KXmodel, int, void *data) {
+  ++*static_cast<int *>(data);
+  return 0;
+}
+
+struct Method {
+  int method, deteqType;
+};
+
+TEST(StocProgressCallback, LaterSolvesCallOnlyTheCurrentCallback) {
+  // app0110 of the SMPS sample set: 9 scenarios, expected optimum 44.666666667.
+  const Method methods[] = {{0, 0}, {0, 1}, {1, -1}};
+  for (const Method &me : methods) {
+    SCOPED_TRACE("method " + std::to_string(me.method) + " type " + std::to_string(me.deteqType));
+    EnvModel em;
+    ASSERT_EQ(stocsmps::read_set(em.model, "app0110"), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_STOC_METHOD, me.method), 0);
+    if (me.deteqType >= 0) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_STOC_DETEQ_TYPE, me.deteqType), 0);
+    }
+    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
+    int first = 0, second = 0, status = 0;
+    ASSERT_EQ(KXsetCallback(em.model, count_calls, &first), 0);
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+    ASSERT_GT(first, 0);
+    const int seen = first;
+
+    ASSERT_EQ(KXsetCallback(em.model, nullptr, nullptr), 0);
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+    EXPECT_EQ(seen, first);
+    double obj = 0.0;
+    ASSERT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &obj), 0);
+    EXPECT_NEAR(44.666666667, obj, 1e-8 * 44.67);
+
+    ASSERT_EQ(KXsetCallback(em.model, count_calls, &second), 0);
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+    EXPECT_EQ(seen, first);
+    EXPECT_GT(second, 0);
+    ASSERT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &obj), 0);
+    EXPECT_NEAR(44.666666667, obj, 1e-8 * 44.67);
+  }
+}
+
+}  // namespace
