@@ -23,8 +23,9 @@ int opt_solve_lp(KXmodel model, int method);
 // Hands the model's solve state to its presolved model R (none: presolve solved the
 // whole model) before R is solved: R gets a solution record when it has none, the
 // iteration sums, solve start and statuses of the model's record, the model's current
-// progress callback and log hooks, and a cleared last error.  The model's kept simplex work and external-solver task go, since a reduced
-// solve does not re-optimise from them.  0 or the error of making R's record.
+// progress callback and log hooks, and a cleared last error.  The model's kept simplex
+// work and external-solver task go, since a reduced solve does not re-optimise from
+// them.  0 or the error of making R's record.
 int opt_hand_to_reduced(KXmodel model, KXmodel R);
 
 // Start of a solve-type call: the edit scratch (paiWork3) goes, and the model must
