@@ -456,35 +456,6 @@ void basis_codes(const CoiModel &M, const CoiNlp &nlp, const std::vector<double>
   }
 }
 
-// Marginals of the fixed columns at the final point x.  Ipopt takes fixed columns out
-// of its problem and hands back no bound multipliers for them, which left their reduced
-// costs at 0; the marginal is the column's entry of the Lagrangian's gradient,
-// d_j = dobj/dx_j - sum_i y_i dg_i/dx_j with the duals y of the model's rows (ymar,
-// 0 for rows that Ipopt did not see).
-void fixed_column_marginals(CoiModel &M, const std::vector<double> &x,
-                            const std::vector<double> &ymar, std::vector<double> *xmar) {
-  const std::vector<int> &cs = M.colStart(), &rows = M.rowOf();
-  M.setPoint(x.data());
-  for (int j = 0; j < M.n(); ++j) {
-    if (M.lower(j) != M.upper(j)) continue;
-    double d = 0.0;
-    bool ok = true;
-    for (int e = cs[j]; e < cs[j + 1] && ok; ++e) {
-      const int r = rows[e], p = M.nlPosOfEntry(e);
-      const double weight = r == M.objRow() ? 1.0 : -ymar[r];
-      if (weight == 0.0) continue;
-      double v = M.linearValue(e);
-      if (p >= 0) {
-        const double *der = nullptr;
-        ok = M.rowDerivatives(r, &der);
-        v = ok ? der[p - M.nlBegin(r)] : 0.0;
-      }
-      d += weight * v;
-    }
-    if (ok && std::isfinite(d)) (*xmar)[j] = d;
-  }
-}
-
 // STATUS and SOLUTION for the run's final point (the start point when the solver
 // handed none back).
 void report(Ipopt::ApplicationReturnStatus r, CoiModel &M, CoiNlp &nlp) {
@@ -531,7 +502,7 @@ void report(Ipopt::ApplicationReturnStatus r, CoiModel &M, CoiNlp &nlp) {
   // Ipopt found for the other rows, the model is infeasible.
   if (constantViolated && solsta == 1 && (modsta == 1 || modsta == 2 || modsta == 7)) modsta = 5;
   basis_codes(M, nlp, x, yval, &xbas, &ybas);
-  if (nlp.haveFinal) fixed_column_marginals(M, x, ymar, &xmar);
+  if (nlp.haveFinal) coi_fixed_column_marginals(M, x, ymar, &xmar);
   const double objval = nlp.haveFinal ? s * nlp.fobj : yval[M.objRow()] - M.rhs(M.objRow());
   if (c.status) c.status(modsta, solsta, nlp.lastIter, objval, c.usrmem);
   if (c.solution)
