@@ -175,3 +175,9 @@ class CoiModel {
   std::vector<int> dStart_, dMap_;
   std::vector<double> dir_, d2g_;
 };
+
+// Marginals of the fixed columns at the final point x (n values) from the duals ymar of
+// the layer's rows: each fixed column's entry of grad f - J'y, written into xmar.
+// Other columns keep their entries.
+void coi_fixed_column_marginals(CoiModel &M, const std::vector<double> &x,
+                                const std::vector<double> &ymar, std::vector<double> *xmar);

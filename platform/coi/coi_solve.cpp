@@ -37,15 +37,40 @@ class CoiNlp : public Ipopt::TNLP {
   explicit CoiNlp(CoiModel &model) : M(model) {}
 
   // Rows that Ipopt sees and the Jacobian entries of those rows and of the objective.
+  // A row whose every column is fixed is a constant: Ipopt takes fixed columns out of
+  // its problem, so the row would reach it as a row of zeros.  Such rows must stay out:
+  // a zero equality row counts against the degrees of freedom, and when the equality
+  // rows then number the free columns Ipopt takes the model for a square system, drops
+  // the objective and reports the start point as optimal.  Their values are checked
+  // at the final point instead (`constantRows`).
   void build() {
     const int m = M.m(), n = M.n();
-    ipRow.assign(m, -1);
-    for (int i = 0; i < m; ++i)
-      if (i != M.objRow() && M.type(i) != 3) {
-        ipRow[i] = static_cast<int>(coiRow.size());
-        coiRow.push_back(i);
-      }
     const std::vector<int> &cs = M.colStart(), &rows = M.rowOf();
+    std::vector<char> moving(m, 0);
+    for (int j = 0; j < n; ++j)
+      if (M.lower(j) != M.upper(j))
+        for (int e = cs[j]; e < cs[j + 1]; ++e) moving[rows[e]] = 1;
+    ipRow.assign(m, -1);
+    for (int i = 0; i < m; ++i) {
+      if (i == M.objRow() || M.type(i) == 3) continue;
+      if (!moving[i]) {
+        constantRows.push_back(i);
+        continue;
+      }
+      ipRow[i] = static_cast<int>(coiRow.size());
+      coiRow.push_back(i);
+    }
+    // Ipopt also takes a model with as many equality rows as free columns for a square
+    // system, solves the rows alone and ignores the objective.  That is right only when
+    // the rows fix the point; equality rows that depend on one another (two rows in one
+    // column) leave it free, and the start point came back as optimal.  Columns between
+    // 0 and 1 that occur in no row and not in the objective keep the count of columns
+    // above that of the equality rows, so Ipopt always minimises the objective; they
+    // change neither the optimum nor the multipliers, and are not handed back.
+    int freeCols = 0, equalities = 0;
+    for (int j = 0; j < n; ++j) freeCols += M.lower(j) != M.upper(j);
+    for (int i : coiRow) equalities += M.type(i) == 0;
+    extraCols = equalities >= freeCols ? equalities - freeCols + 1 : 0;
     for (int j = 0; j < n; ++j)
       for (int e = cs[j]; e < cs[j + 1]; ++e) {
         const int r = rows[e];
@@ -70,7 +95,7 @@ class CoiNlp : public Ipopt::TNLP {
 
   bool get_nlp_info(Index &n, Index &m, Index &nnz_jac, Index &nnz_h,
                     IndexStyleEnum &style) override {
-    n = M.n();
+    n = M.n() + extraCols;
     m = static_cast<Index>(coiRow.size());
     nnz_jac = static_cast<Index>(jacEntry.size());
     nnz_h = M.hessianMode() ? static_cast<Index>(M.hessRows().size()) : 0;
@@ -80,9 +105,13 @@ class CoiNlp : public Ipopt::TNLP {
 
   bool get_bounds_info(Index n, Number *xl, Number *xu, Index m, Number *gl,
                        Number *gu) override {
-    for (Index j = 0; j < n; ++j) {
+    for (Index j = 0; j < M.n(); ++j) {
       xl[j] = M.lower(j) <= -M.settings().infBound ? -kInf : M.lower(j);
       xu[j] = M.upper(j) >= M.settings().infBound ? kInf : M.upper(j);
+    }
+    for (Index j = M.n(); j < n; ++j) {
+      xl[j] = 0.0;
+      xu[j] = 1.0;
     }
     for (Index k = 0; k < m; ++k) {
       const int i = coiRow[k];
@@ -98,7 +127,9 @@ class CoiNlp : public Ipopt::TNLP {
   bool get_starting_point(Index n, bool initX, Number *x, bool, Number *, Number *, Index, bool,
                           Number *) override {
     if (!initX) return true;
-    for (Index j = 0; j < n; ++j) x[j] = std::min(std::max(M.start(j), M.lower(j)), M.upper(j));
+    for (Index j = 0; j < M.n(); ++j)
+      x[j] = std::min(std::max(M.start(j), M.lower(j)), M.upper(j));
+    for (Index j = M.n(); j < n; ++j) x[j] = 0.5;
     return true;
   }
 
@@ -188,11 +219,12 @@ class CoiNlp : public Ipopt::TNLP {
     return M.hessianValues(u.data(), values);
   }
 
-  void finalize_solution(Ipopt::SolverReturn, Index n, const Number *x, const Number *zL,
+  void finalize_solution(Ipopt::SolverReturn, Index, const Number *x, const Number *zL,
                          const Number *zU, Index m, const Number *gv, const Number *lambda,
                          Number obj, const Ipopt::IpoptData *,
                          Ipopt::IpoptCalculatedQuantities *) override {
     if (!x) return;
+    const int n = M.n();
     std::copy(x, x + n, fx.begin());
     if (zL) std::copy(zL, zL + n, fzl.begin());
     if (zU) std::copy(zU, zU + n, fzu.begin());
@@ -228,7 +260,8 @@ class CoiNlp : public Ipopt::TNLP {
 
   Index get_number_of_nonlinear_variables() override {
     const size_t k = M.nonlinearColumns().size();
-    return k == 0 || static_cast<int>(k) == M.n() ? -1 : static_cast<Index>(k);
+    return k == 0 || (static_cast<int>(k) == M.n() && extraCols == 0) ? -1
+                                                                        : static_cast<Index>(k);
   }
 
   bool get_list_of_nonlinear_variables(Index count, Index *pos) override {
@@ -238,18 +271,22 @@ class CoiNlp : public Ipopt::TNLP {
     return true;
   }
 
+  // How far the value of row i lies outside its right-hand side.
+  double violation(int i, double value) const {
+    const double r = value - M.rhs(i);
+    if (M.type(i) == 0) return std::fabs(r);
+    if (M.type(i) == 1) return std::max(0.0, -r);
+    if (M.type(i) == 2) return std::max(0.0, r);
+    return 0.0;
+  }
+
   // Violations of Ipopt's rows at row values gv beyond the feasibility tolerance.
   void violations(const double *gv, int *count, double *sum) const {
     *count = 0;
     *sum = 0.0;
     const double tol = M.settings().feasTol;
     for (size_t k = 0; k < coiRow.size(); ++k) {
-      const int i = coiRow[k];
-      const double r = gv[k] - M.rhs(i);
-      double v = 0.0;
-      if (M.type(i) == 0) v = std::fabs(r);
-      else if (M.type(i) == 1) v = std::max(0.0, -r);
-      else v = std::max(0.0, r);
+      const double v = violation(coiRow[k], gv[k]);
       if (v > tol) {
         ++*count;
         *sum += v;
@@ -259,18 +296,14 @@ class CoiNlp : public Ipopt::TNLP {
 
   double largestViolation(const double *gv) const {
     double worst = 0.0;
-    for (size_t k = 0; k < coiRow.size(); ++k) {
-      const int i = coiRow[k];
-      const double r = gv[k] - M.rhs(i);
-      const double v = M.type(i) == 0 ? std::fabs(r)
-                                      : M.type(i) == 1 ? std::max(0.0, -r) : std::max(0.0, r);
-      worst = std::max(worst, v);
-    }
+    for (size_t k = 0; k < coiRow.size(); ++k) worst = std::max(worst, violation(coiRow[k], gv[k]));
     return worst;
   }
 
   CoiModel &M;
   std::vector<int> ipRow, coiRow;
+  std::vector<int> constantRows;  // rows of fixed columns only, kept from Ipopt
+  int extraCols = 0;              // columns of no row after the model's (see build)
   std::vector<int> objEntry, objCol, jacEntry, jacRow, jacCol;
   std::vector<double> g, lastG, u;
   bool haveLastG = false;
@@ -456,12 +489,20 @@ void report(Ipopt::ApplicationReturnStatus r, CoiModel &M, CoiNlp &nlp) {
   }
   ymar[M.objRow()] = 1.0;
   bool feasible = nlp.largestViolation(gv.data()) <= M.settings().feasTol;
+  bool constantViolated = false;
+  for (int i : nlp.constantRows)
+    if (nlp.violation(i, yval[i]) > M.settings().feasTol) constantViolated = true;
+  if (constantViolated) feasible = false;
   for (int j = 0; j < n && feasible; ++j)
     if (x[j] < M.lower(j) - M.settings().feasTol || x[j] > M.upper(j) + M.settings().feasTol)
       feasible = false;
   int solsta = 4, modsta = 6;
   outcome(r, M, nlp, feasible, &solsta, &modsta);
+  // A row of fixed columns that its values violate is met by no point at all: whatever
+  // Ipopt found for the other rows, the model is infeasible.
+  if (constantViolated && solsta == 1 && (modsta == 1 || modsta == 2 || modsta == 7)) modsta = 5;
   basis_codes(M, nlp, x, yval, &xbas, &ybas);
+  if (nlp.haveFinal) coi_fixed_column_marginals(M, x, ymar, &xmar);
   const double objval = nlp.haveFinal ? s * nlp.fobj : yval[M.objRow()] - M.rhs(M.objRow());
   if (c.status) c.status(modsta, solsta, nlp.lastIter, objval, c.usrmem);
   if (c.solution)
