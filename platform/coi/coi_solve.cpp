@@ -70,7 +70,9 @@ class CoiNlp : public Ipopt::TNLP {
     int freeCols = 0, equalities = 0;
     for (int j = 0; j < n; ++j) freeCols += M.lower(j) != M.upper(j);
     for (int i : coiRow) equalities += M.type(i) == 0;
-    extraCols = equalities >= freeCols ? equalities - freeCols + 1 : 0;
+    // Without equality rows there is no such system (a model of fixed columns only is
+    // left to Ipopt as before).
+    extraCols = equalities > 0 && equalities >= freeCols ? equalities - freeCols + 1 : 0;
     for (int j = 0; j < n; ++j)
       for (int e = cs[j]; e < cs[j + 1]; ++e) {
         const int r = rows[e];
