@@ -12,10 +12,7 @@
 
 namespace {
 
-struct Term {
-  int row, i, j;
-  double q;  // (i, i) stands for q x_i^2 / 2, (i, j) for q x_i x_j
-};
+using Term = kxtest::QuadTerm;
 
 struct Model {
   std::vector<double> c, l, u;
@@ -63,34 +60,8 @@ struct Case {
 };
 
 void load(KXmodel m, const Model &k) {
-  const int n = static_cast<int>(k.c.size()), rows = static_cast<int>(k.a.size());
-  std::vector<int> beg(n + 1, 0), idx;
-  std::vector<double> val;
-  for (int j = 0; j < n; ++j) {
-    beg[j] = static_cast<int>(idx.size());
-    for (int i = 0; i < rows; ++i)
-      if (k.a[i][j] != 0.0) {
-        idx.push_back(i);
-        val.push_back(k.a[i][j]);
-      }
-  }
-  beg[n] = static_cast<int>(idx.size());
-  std::vector<double> c(k.c), b(k.b), l(k.l), u(k.u);
-  ASSERT_EQ(KXloadLPData(m, rows, n, KX_MIN, 0.0, c.data(), b.data(), k.types,
-                         static_cast<int>(val.size()), beg.data(), nullptr, val.data(),
-                         idx.data(), l.data(), u.data()),
-            0);
-  std::vector<int> qr, q1, q2;
-  std::vector<double> qv;
-  for (const Term &t : k.quad) {
-    qr.push_back(t.row);
-    q1.push_back(t.i);
-    q2.push_back(t.j);
-    qv.push_back(t.q);
-  }
-  ASSERT_EQ(KXloadQCData(m, static_cast<int>(qv.size()), qr.data(), q1.data(), q2.data(),
-                         qv.data()),
-            0);
+  ASSERT_EQ(kxtest::load(m, kxtest::DenseLp{KX_MIN, 0.0, k.c, k.l, k.u, k.b, k.types, k.a}), 0);
+  ASSERT_EQ(kxtest::load_quad_terms(m, k.quad), 0);
 }
 
 TEST(BarrierFarBounds, ReachesTheAnswerOfTheModelWithoutThem) {

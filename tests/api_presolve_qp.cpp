@@ -17,10 +17,7 @@ namespace {
 
 constexpr double INF = 1e30;
 
-struct Term {
-  int row, i, j;
-  double q;  // (i, i) stands for q x_i^2 / 2, (i, j) for q x_i x_j
-};
+using Term = kxtest::QuadTerm;
 
 struct Case {
   const char *name;
@@ -43,17 +40,7 @@ Result solve(const Case &k, int level) {
   const int rows = static_cast<int>(k.b.size()), n = static_cast<int>(k.c.size());
   EXPECT_EQ(kxtest::load(f.model, kxtest::DenseLp{k.sense, 0.25, k.c, k.l, k.u, k.b, k.types, k.a}),
             0);
-  std::vector<int> qr, q1, q2;
-  std::vector<double> qv;
-  for (const Term &t : k.quad) {
-    qr.push_back(t.row);
-    q1.push_back(t.i);
-    q2.push_back(t.j);
-    qv.push_back(t.q);
-  }
-  EXPECT_EQ(KXloadQCData(f.model, static_cast<int>(qr.size()), qr.data(), q1.data(), q2.data(),
-                         qv.data()),
-            0);
+  EXPECT_EQ(kxtest::load_quad_terms(f.model, k.quad), 0);
   EXPECT_EQ(KXsetModelIntParameter(f.model, KX_IPARAM_LP_PRELEVEL, level), 0);
   r.rc = KXoptimize(f.model, KX_METHOD_BARRIER, &r.status);
   EXPECT_EQ(KXgetInfo(f.model, KX_DINFO_POBJ, &r.obj), 0);

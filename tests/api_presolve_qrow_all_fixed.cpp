@@ -12,10 +12,7 @@
 
 namespace {
 
-struct Term {
-  int row, i, j;
-  double q;  // (i, i) stands for q x_i^2 / 2, (i, j) for q x_i x_j
-};
+using Term = kxtest::QuadTerm;
 
 struct Case {
   const char *name;
@@ -68,34 +65,10 @@ TEST(PresolveQuadraticRowAllColumnsFixed, VerdictWeighsTheQuadraticTerms) {
       SCOPED_TRACE(testing::Message() << k.name << ", method " << method);
       EnvModel em;
       KXmodel m = em.model;
-      const int n = static_cast<int>(k.x.size()), rows = static_cast<int>(k.a.size());
-      std::vector<int> beg(n + 1, 0), idx;
-      std::vector<double> val;
-      for (int j = 0; j < n; ++j) {
-        beg[j] = static_cast<int>(idx.size());
-        for (int i = 0; i < rows; ++i)
-          if (k.a[i][j] != 0.0) {
-            idx.push_back(i);
-            val.push_back(k.a[i][j]);
-          }
-      }
-      beg[n] = static_cast<int>(idx.size());
-      std::vector<double> c(k.c), b(k.b), l(k.x), u(k.x);
-      ASSERT_EQ(KXloadLPData(m, rows, n, KX_MIN, 0.0, c.data(), b.data(), k.types,
-                             static_cast<int>(val.size()), beg.data(), nullptr, val.data(),
-                             idx.data(), l.data(), u.data()),
+      const int n = static_cast<int>(k.x.size());
+      ASSERT_EQ(kxtest::load(m, kxtest::DenseLp{KX_MIN, 0.0, k.c, k.x, k.x, k.b, k.types, k.a}),
                 0);
-      std::vector<int> qr, q1, q2;
-      std::vector<double> qv;
-      for (const Term &t : k.quad) {
-        qr.push_back(t.row);
-        q1.push_back(t.i);
-        q2.push_back(t.j);
-        qv.push_back(t.q);
-      }
-      ASSERT_EQ(KXloadQCData(m, static_cast<int>(qv.size()), qr.data(), q1.data(), q2.data(),
-                             qv.data()),
-                0);
+      ASSERT_EQ(kxtest::load_quad_terms(m, k.quad), 0);
       int status = -1;
       ASSERT_EQ(KXoptimize(m, method, &status), 0);
       if (!k.feasible) {

@@ -146,6 +146,27 @@ inline int load(KXmodel model, const DenseLp &lp) {
                       lp.u.data());
 }
 
+// A quadratic term of the objective (row -1) or of a row: (i, i) stands for q x_i^2 / 2,
+// (i, j) for q x_i x_j.
+struct QuadTerm {
+  int row, i, j;
+  double q;
+};
+
+// Loads the terms through KXloadQCData.
+inline int load_quad_terms(KXmodel model, const std::vector<QuadTerm> &terms) {
+  std::vector<int> qr, q1, q2;
+  std::vector<double> qv;
+  for (const QuadTerm &t : terms) {
+    qr.push_back(t.row);
+    q1.push_back(t.i);
+    q2.push_back(t.j);
+    qv.push_back(t.q);
+  }
+  return KXloadQCData(model, static_cast<int>(qv.size()), qr.data(), q1.data(), q2.data(),
+                      qv.data());
+}
+
 // The solution and basis of a solved model, read through the public queries (row
 // values only when the model has rows).
 struct LpSolution {
