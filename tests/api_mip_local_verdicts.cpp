@@ -78,7 +78,76 @@ double violation(const QuadModel &q, const std::vector<double> &x) {
   return v;
 }
 
+// x0 integer in [0, 3] and the cone x1^2 + x2^2 + x3^2 <= x0^2 as a quadratic row.  At
+// x0 = 0 the row's gradient in x0 vanishes, and the local solver stops there without
+// a feasible point.  Optimum -19.2983739 at x0 = 3, x2 = 0, x3 = 2, x6 = -2,
+// x1 = -sqrt(5), x4 = -1, x5 = 0.3541020 (every integer point enumerated, the rest an
+// LP in x1, x4, x5 solved at its vertices).
+QuadModel cone_row_model() {
+  QuadModel q;
+  q.c = {-2, -2, -1, -5, 4, -5, 1};
+  q.l = {0, -5, -1, -1, -4, -5, -2};
+  q.u = {3, 4, 0, 2, 3, 1, 1};
+  q.rowTypes = "LLLL";
+  q.b = {3, -3, 0, 0};
+  q.rows = {{1, 0, -2, 2, 2, 0, 1}, {0, 3, -2, 0, -3, 2, 0}, {1, 1, 3, 0, 3, -2, -1}, {0, 0, 0, 0, 0, 0, 0}};
+  q.qRow = {3, 3, 3, 3};
+  q.qCol = {0, 1, 2, 3};
+  q.qVal = {-2, 2, 2, 2};
+  q.colTypes = "ICIICCI";
+  return q;
+}
+
+// Convex: x0^2 + x1^2 <= 1 and x0 + x1 >= 1.2 have relaxed points (0.7, 0.7) but no
+// integer point; the barrier method proves each relaxation it closes.
+QuadModel convex_empty_model() {
+  QuadModel q;
+  q.c = {1, 1};
+  q.l = {-2, -2};
+  q.u = {2, 2};
+  q.rowTypes = "LG";
+  q.b = {1, 1.2};
+  q.rows = {{0, 0}, {1, 1}};
+  q.qRow = {0, 0};
+  q.qCol = {0, 1};
+  q.qVal = {2, 2};
+  q.colTypes = "II";
+  return q;
+}
+
 }  // namespace
+
+// The cone-row model's root relaxation ends "locally infeasible": the solve may report
+// that, or a feasible point at the optimum, never a proven infeasible model.  The convex
+// model stays proven infeasible.
+TEST(ApiMipLocalVerdicts, LocallyInfeasibleRelaxationIsNoProofOfInfeasibility) {
+  struct Case {
+    bool cone;
+    int prelevel, heuristics;
+  };
+  const Case cases[] = {{true, -1, 1}, {true, 0, 1}, {true, -1, 0}, {true, 0, 0}, {false, -1, 1}, {false, 0, 0}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(std::string(k.cone ? "cone row" : "convex") + " presolve " + std::to_string(k.prelevel) +
+                 " heuristics " + std::to_string(k.heuristics));
+    const QuadModel q = k.cone ? cone_row_model() : convex_empty_model();
+    const mipapi::Result r = solve(q, -1, k.prelevel, k.heuristics);
+    ASSERT_EQ(r.rc, 0);
+    if (!k.cone) {
+      EXPECT_EQ(r.status, KX_STATUS_INFEASIBLE);
+      continue;
+    }
+    EXPECT_NE(r.status, KX_STATUS_INFEASIBLE);
+    if (r.status == KX_STATUS_LOCAL_INFEASIBLE) continue;
+    ASSERT_TRUE(r.status == KX_STATUS_OPTIMAL || r.status == KX_STATUS_LOCAL_OPTIMAL ||
+                r.status == KX_STATUS_FEASIBLE)
+        << r.status;
+    EXPECT_LE(violation(q, r.x), 1e-6);
+    EXPECT_GE(r.obj, -19.2983739 - 1e-6);
+    if (r.status != KX_STATUS_FEASIBLE) {
+      EXPECT_NEAR(r.obj, -19.2983739, 1e-6);
+    }
+  }
+}
 
 // Maximisation with the cone x1^2 + x2^2 + x3^2 <= x0^2 as a quadratic row.  Under
 // KX_IPARAM_MIP_TOPOPT 3 the root goes to the nonlinear solver once and its re-solves
