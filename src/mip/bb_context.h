@@ -58,6 +58,8 @@ struct BnbContext {
   int last_node;
   int root_node;
   int last_lp_status;
+  int relax_local_infeasible;   // the last relaxation solve ended "locally infeasible"
+  int local_infeasible_closed;  // the root or a node was closed on such a verdict
   int firstMethod;              // method of the run's first relaxation solve (-1 none)
   int lastMethod;
 

@@ -35,6 +35,11 @@ void close_at_incumbent(BnbContext *ctx) {
   ctx->run_state = 0;
 }
 
+// A re-solve the root status handler ended without an error closes the run at the
+// incumbent, except a relaxation refused as not convex: that proves nothing, and the
+// handler's state stands so that the run ends with its error.
+bool closes_root(int st, int error) { return error == 0 && st != RELAX_NOT_CONVEX; }
+
 // Propagation proved the root empty: optimal with an incumbent, else infeasible.
 void root_empty(BnbContext *ctx) {
   if (ctx->bnb_status == 3) {
@@ -156,7 +161,7 @@ int mip_root_probe_round(BnbContext *ctx, int *round, int flag, int *error, char
   const int rs = mip_root_status(ctx, st, 0, error, logBuffer);
   if (rs == -2) return 1;
   if (rs == -1) {
-    if (*error == 0) close_at_incumbent(ctx);
+    if (closes_root(st, *error)) close_at_incumbent(ctx);
     return 1;
   }
   if (*error || !solved(st)) return 0;
@@ -263,7 +268,7 @@ int mip_root_probe_loop(BnbContext *ctx, int rounds, int scoring, int force, int
       if (st == RELAX_NO_ANSWER && *error == 0) *error = KXERR_NUMERICAL_INSTABILITY;
       if (rs == -2) return 1;
       if (rs == -1) {
-        if (*error == 0) close_at_incumbent(ctx);
+        if (closes_root(st, *error)) close_at_incumbent(ctx);
         return 1;
       }
       if (*error || !solved(st)) break;

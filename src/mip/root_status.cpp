@@ -93,6 +93,7 @@ int mip_root_status(BnbContext *ctx, int status, int firstCall, int *err, char *
       return -2;
     case RELAX_INFEASIBLE:
     case RELAX_CUTOFF:
+      if (status == RELAX_INFEASIBLE && ctx->relax_local_infeasible) ctx->local_infeasible_closed = 1;
       *err = 0;
       ctx->run_state = 0;
       if (ctx->bnb_status == 0) ctx->bnb_status = 2;

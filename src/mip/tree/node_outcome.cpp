@@ -54,7 +54,9 @@ int bnb_node_outcome(BnbContext *ctx, int *status, int *stop, const NodeTurn &tu
   // 5. Branching.
   if (*status == RELAX_OPTIMAL || *status == RELAX_BASIC_OPTIMAL || *status == RELAX_UNTRUSTED)
     return bnb_branch_node(ctx, turn, stop, status, propFailed);
-  // 6. Closing.
+  // 6. Closing.  A node closed on the local solver's "locally infeasible" is noted: the
+  // verdict proves nothing when the relaxation is not convex (see the MIP driver).
+  if (*status == RELAX_INFEASIBLE && ctx->relax_local_infeasible) ctx->local_infeasible_closed = 1;
   int savedHere = 0;
   ctx->tree_aux_bound = 1e30;
   if (*status == RELAX_CUTOFF && ctx->open_nodes > 1 && ctx->saved_redcost) {

@@ -94,6 +94,7 @@ void bnb_solve_relaxation(BnbContext *ctx, int *status, double timeLimit, int lp
   const BbLpData &lp = ctx->lpdata;
   const double s = lp.objSign;
   *boundViolated = 0;
+  ctx->relax_local_infeasible = 0;
   // A stop that an earlier dispatcher call answered ends the search here.
   if (const int kept = bnb_take_stop(ctx)) {
     *status = kept;
@@ -321,6 +322,7 @@ void bnb_solve_relaxation(BnbContext *ctx, int *status, double timeLimit, int lp
         case KX_STATUS_LOCAL_INFEASIBLE:
         case KX_STATUS_NUMERICAL_ERROR:
           result = RELAX_INFEASIBLE;
+          if (st == KX_STATUS_LOCAL_INFEASIBLE) ctx->relax_local_infeasible = 1;
           if (w->pMipSolution) w->pMipSolution->nUnproven = 1;
           break;
         case KX_STATUS_UNBOUNDED: result = RELAX_UNBOUNDED; break;

@@ -26,7 +26,9 @@ int bnb_root_rounding(BnbContext *ctx, int *err, char *message) {
   const int h = mip_root_status(ctx, status, 0, err, message);
   if (h == -2) return 1;
   if (h == -1) {
-    if (*err == 0) {
+    // A relaxation refused as not convex proves nothing about the root: the state the
+    // handler set stands, so that the run ends with that error and not as infeasible.
+    if (*err == 0 && status != RELAX_NOT_CONVEX) {
       if (ctx->bnb_status == 3)
         (void)mip_set_best_bound(ctx, s * ctx->incumbent_obj, nullptr, 0, -1.0, 0, 0, -1);
       else if (ctx->use_cutoff > 0)
