@@ -62,3 +62,20 @@ TEST(PresolveVerdicts, TinyCoefficientThatBoundsAColumnIsKept) {
   };
   expect_optima(cases, 2);
 }
+
+TEST(PresolveVerdicts, CostsAgreeingOnlyAbsolutelyAreNoParallelColumns) {
+  // lp_tiny_cost_gap_parallel: min 5 x0 - 0.04 x1 s.t. -10 x0 + 4e7 x1 - 1.5e-12 x2
+  // <= -5e-4, 0 <= x0 <= 4, x1 >= 200, x2 free at zero cost.  For any x1 a large x2
+  // satisfies the row, so the objective falls without limit along x1.  The costs of x2
+  // and x0 (0 against 5 * 1.5e-13) agree to 1e-12 only in absolute terms: merging x2
+  // into x0 priced the free x2 and made the model look bounded at -8.
+  for (int method : kMethods) {
+    SCOPED_TRACE("method " + std::to_string(method));
+    EnvModel em;
+    ASSERT_EQ(KXreadMPSFile(em.model, fixture("lp_tiny_cost_gap_parallel.mps").c_str(), 0), 0);
+    int status = -1;
+    ASSERT_EQ(KXoptimize(em.model, method, &status), 0);
+    // Unbounded, or the weaker "infeasible or unbounded"; never an optimum.
+    EXPECT_TRUE(status == KX_STATUS_UNBOUNDED || status == KX_STATUS_INFORUNB) << status;
+  }
+}
