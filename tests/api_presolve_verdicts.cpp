@@ -79,3 +79,12 @@ TEST(PresolveVerdicts, CostsAgreeingOnlyAbsolutelyAreNoParallelColumns) {
     EXPECT_TRUE(status == KX_STATUS_UNBOUNDED || status == KX_STATUS_INFORUNB) << status;
   }
 }
+
+TEST(PresolveVerdicts, ReducedModelWithoutDualFeasibleStartLeavesTheVerdictToTheFullModel) {
+  // lp_reduced_dual_phase1_inforunb: 6 rows and 8 columns of mixed magnitude (1e-4 to
+  // 3e10); Clp finds the optimum -57.7616641523 with every scaling and both methods, and
+  // so does the library without presolve.  The dual simplex on the presolved model
+  // found no dual feasible start and called it infeasible or unbounded.
+  const Optimum cases[] = {{"lp_reduced_dual_phase1_inforunb.mps", -57.7616641523}};
+  expect_optima(cases, 1);
+}
