@@ -374,6 +374,14 @@ int reduced_solve(KXmodel m, KXmodel R, PresolveRecord *rec, int method, bool *r
       }
     }
   }
+  if (!*resolve && p == 0 && R && s->nModelStatus == KX_STATUS_INFORUNB) {
+    // The reduced model's simplex found no dual feasible start and gives no ray: that
+    // says nothing certain of the full model (a reduction on badly scaled data can leave
+    // the reduced model harder to price), so the full model decides.
+    log_text(m, "%s", "\nReduced model infeasible or unbounded; solving the full model ...");
+    *resolve = true;
+    return 0;
+  }
   if (!*resolve) {
     if (m->pLpOptions->nIuSol == 0 || p != 0) return p;
     *resolve = true;

@@ -141,7 +141,7 @@ int pre_dup_columns(LpPresolveCtx *ctx) {
       const double alpha = ratio(live1, live2);
       if (alpha == 0.0 || !std::isfinite(alpha)) continue;
       const double c1 = ctx->cost[j1], c2 = ctx->cost[j2];
-      if (std::fabs(c1 - alpha * c2) > 1e-12 * (1.0 + std::fabs(c1))) continue;
+      if (!pre_costs_in_ratio(c1, alpha, c2)) continue;
       const int st = pre_merge_parallel_cols(ctx, j1, j2, alpha, false);
       if (st == PRE_R_NOMEM) {
         pre_reset_column_rows(ctx, j2);

@@ -25,8 +25,7 @@ int pre_row_singleton_cols_lp(LpPresolveCtx *ctx, int row, const std::vector<int
       const double a1 = coef(j1);
       if (a1 == 0.0) continue;
       const double alpha = a1 / a2, c1 = ctx->cost[j1];
-      if (!std::isfinite(alpha) || std::fabs(c1 - alpha * ctx->cost[j2]) > 1e-12 * (1.0 + std::fabs(c1)))
-        continue;
+      if (!std::isfinite(alpha) || !pre_costs_in_ratio(c1, alpha, ctx->cost[j2])) continue;
       if (pre_merge_parallel_cols(ctx, j1, j2, alpha) == PRE_R_NOMEM) return PRE_R_NOMEM;
       ++merged;
     }

@@ -3,6 +3,7 @@
 // undo stack.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -15,6 +16,20 @@
 #include "env/options/lp_options.h"
 
 namespace {
+
+// Reads as zero the coefficients at or below dropTol whose term can never reach that size:
+// |a| max(|l|, |u|) <= dropTol over the column's finite bounds.  A tiny coefficient of a
+// column with a wide or infinite range stays: it may be all that bounds the column, and
+// dropping it would make a model with an optimum look unbounded or relax its rows.
+void drop_negligible_entries(BbLpData *w, double dropTol) {
+  for (int j = 0; j < w->nCols; ++j) {
+    const double L = w->lower[j], U = w->upper[j];
+    if (L <= -BB_INF || U >= BB_INF) continue;
+    const double reach = std::max(std::fabs(L), std::fabs(U));
+    for (BbEntry &e : w->colMatrix[j])
+      if (std::fabs(e.value) <= dropTol && std::fabs(e.value) * reach <= dropTol) e.value = 0.0;
+  }
+}
 
 void log_line(KXmodel m, int printLevel, const char *text) {
   if (printLevel != 0 && m->pfLogRelay) m->pfLogRelay(m, text, m->pvLogData);
@@ -34,8 +49,14 @@ int run(KXmodel model, KXmodel *pReduced, PresolveRecord *record, int level, int
   const double zeroTol = std::max(1e-10, opt->dAijZeroTol);
   BbLpData work;
   LpPresolveCtx ctx{};
-  r = pre_working_copy(model, &work, nIneq, zeroTol / 100.0, &ctx.rhs, &ctx.cost);
+  // On the linear path every nonzero is read first and the negligible ones are zeroed
+  // after (the passes below compact them away).
+  const double dropTol = zeroTol / 100.0;
+  r = pre_working_copy(model, &work, nIneq,
+                       linear ? std::numeric_limits<double>::denorm_min() : dropTol, &ctx.rhs,
+                       &ctx.cost);
   if (r) return r;
+  if (linear) drop_negligible_entries(&work, dropTol);
   work.coefTol = zeroTol;
   record->objSense = work.objSign;
   // Off the LP road the quadratic terms and the nonlinear pattern are kept: their
