@@ -58,11 +58,7 @@ struct Accumulated {
 int inherit_settings(KXmodel full, KXmodel block) {
   block->pfMIPCallback = full->pfMIPCallback;
   block->pvMIPCbData = full->pvMIPCbData;
-  block->pfCallback = full->pfCallback;
-  block->pvCbData = full->pvCbData;
-  block->pfLogRelay = full->pfLogRelay;
-  block->pfLogFunc = full->pfLogFunc;
-  block->pvLogData = full->pvLogData;
+  mdl_take_progress_log_hooks(block, full);
   block->dObjPrintMul = full->dObjPrintMul;
   int v = 0;
   double d = 0.0;

@@ -25,6 +25,7 @@
 #include "driver/info/solution_report.h"
 #include "env/options/gop_options.h"
 #include "model/model.h"
+#include "model/queries.h"
 #include "model/solution.h"
 #include "model/solver_memory.h"
 #include "env/options/nlp_options.h"
@@ -530,11 +531,7 @@ int opt_hand_to_reduced(KXmodel m, KXmodel R) {
     // A reduced model kept from an earlier solve still holds the host's progress and
     // log hooks of that solve; the host may have changed or removed them since (and
     // freed their user data), so R takes the model's current ones.
-    R->pfCallback = m->pfCallback;
-    R->pvCbData = m->pvCbData;
-    R->pfLogRelay = m->pfLogRelay;
-    R->pfLogFunc = m->pfLogFunc;
-    R->pvLogData = m->pvLogData;
+    mdl_take_progress_log_hooks(R, m);
   }
   // Re-optimisation from kept work happens only on models solved without presolve.
   if (m->pSimplexWork) {

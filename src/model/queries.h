@@ -35,6 +35,16 @@ struct QcTermList {
 // Fills out (empty lists when the model has no terms); 0, 2001, or the getters' error.
 int mdl_read_qc_terms(KXmodel model, QcTermList *out);
 
+// A sub-model (reduced, block, scenario work model) takes the host's progress callback
+// and log hooks from the model it stands for, as that model holds them now.
+inline void mdl_take_progress_log_hooks(KXmodel dst, KXmodel src) {
+  dst->pfCallback = src->pfCallback;
+  dst->pvCbData = src->pvCbData;
+  dst->pfLogRelay = src->pfLogRelay;
+  dst->pfLogFunc = src->pfLogFunc;
+  dst->pvLogData = src->pvLogData;
+}
+
 // Entries of column j: its stored length, or the distance to the next column's start
 // when the model keeps no lengths.
 inline int mdl_col_length(KXmodel m, int j) {

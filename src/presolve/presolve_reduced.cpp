@@ -6,6 +6,7 @@
 #include <new>
 
 #include "model/model.h"
+#include "model/queries.h"
 #include "presolve/presolve_ctx.h"
 #include "presolve/reduced_like.h"
 #include "runtime/mem.h"
@@ -336,11 +337,7 @@ KXmodel pre_create_reduced_like(KXmodel model, int *err, bool withMipCallback) {
   if (!R) return nullptr;
   R->pParentModel = model->pParentModel ? model->pParentModel : model;
   R->pFullModel = model;
-  R->pfCallback = model->pfCallback;
-  R->pvCbData = model->pvCbData;
-  R->pfLogRelay = model->pfLogRelay;
-  R->pfLogFunc = model->pfLogFunc;
-  R->pvLogData = model->pvLogData;
+  mdl_take_progress_log_hooks(R, model);
   if (withMipCallback) {
     R->pfMIPCallback = model->pfMIPCallback;
     R->pvMIPCbData = model->pvMIPCbData;

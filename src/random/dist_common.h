@@ -81,6 +81,9 @@ bool dist_table_capacity_ok(const double *table, int header, int *capacity);
 double dist_log_factorial(int n);
 // ln Gamma(x) by the Stirling series after an upward shift of the argument to 7 or more.
 double dist_stirling_lngamma(double x);
+// The tail of the Stirling series of ln Gamma(z) at z >= 7 (no shift), as
+// dist_stirling_lngamma sums it: ln Gamma(z) - (z - 1/2) ln z + z - ln(2 pi) / 2.
+double dist_stirling_tail(double z);
 // ln Gamma(z) - ln Gamma(z + s) for s > 0, without the cancellation of the plain
 // difference for a large z.
 double dist_lngamma_drop(double z, double s);

@@ -20,6 +20,8 @@
 #include <array>
 #include <cmath>
 
+#include "random/dist_common.h"
+
 namespace {
 
 constexpr int kNodes = 10;
@@ -77,12 +79,7 @@ double rlog_over_square(double e) {
   return sum;
 }
 
-// Remainder of Stirling's series for ln Gamma(z); the next term is below 1e-17 for the
-// shapes this file serves.
-double stirling_remainder(double z) { return 1.0 / (12.0 * z); }
-
 struct LargeShapes {
-  double a, b, s;
   double c;          // sqrt(s / (s + 1)) / sqrt(2 pi) e^-D
   double qa, qb;     // b / (s + 1), a / (s + 1): a e1^2 = qa u^2, b e2^2 = qb u^2
   double ka, kb;     // e1 = ka u, e2 = -kb u
@@ -129,12 +126,8 @@ double dist_incbeta_large(double x, double a, double b) {
     return lambda > 0 ? 0.0 : lambda < 0 ? 1.0 : 0.5;
   }
   LargeShapes L;
-  L.a = a;
-  L.b = b;
-  L.s = s;
   const double s1 = s + 1.0;
-  const double drift =
-      stirling_remainder(a) + stirling_remainder(b) - stirling_remainder(s);
+  const double drift = dist_stirling_tail(a) + dist_stirling_tail(b) - dist_stirling_tail(s);
   L.c = std::sqrt(s / s1) / std::sqrt(2.0 * std::acos(-1.0)) * std::exp(-drift);
   L.qa = b / s1;
   L.qb = a / s1;

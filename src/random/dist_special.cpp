@@ -22,26 +22,16 @@ double dist_stirling_lngamma(double x) {
     z = x + k;
     s = -std::log(f);
   }
-  const double w = 1.0 / z;
-  const double w2 = w * w;
-  return (z - 0.5) * std::log(z) + 0.918938533204673 - z + s +
-         (((-0.000595238095238 * w2 + 0.000793650793651) * w2 - 0.002777777777778) * w2 +
-          0.083333333333333) /
-             z;
+  return (z - 0.5) * std::log(z) + 0.918938533204673 - z + s + dist_stirling_tail(z);
 }
 
-namespace {
-
-// The tail of the Stirling series at z >= 7 (no shift), as dist_stirling_lngamma sums it.
-double stirling_tail(double z) {
+double dist_stirling_tail(double z) {
   const double w = 1.0 / z;
   const double w2 = w * w;
   return (((-0.000595238095238 * w2 + 0.000793650793651) * w2 - 0.002777777777778) * w2 +
           0.083333333333333) /
          z;
 }
-
-}  // namespace
 
 double dist_lngamma_drop(double z, double s) {
   // Below 1e5 the plain difference loses less than about 1e-10 and is kept as it is.
@@ -51,8 +41,8 @@ double dist_lngamma_drop(double z, double s) {
   // -s ln z - (z + s - 1/2) log1p(s / z) + s.
   if (!(z >= 1e5) || !(s > 0))
     return dist_stirling_lngamma(z) - dist_stirling_lngamma(z + s);
-  return -s * std::log(z) - (z + s - 0.5) * std::log1p(s / z) + s + stirling_tail(z) -
-         stirling_tail(z + s);
+  return -s * std::log(z) - (z + s - 0.5) * std::log1p(s / z) + s + dist_stirling_tail(z) -
+         dist_stirling_tail(z + s);
 }
 
 double dist_log_beta(double a, double b) {

@@ -57,12 +57,11 @@ int create_work_model(StocData *s, KXmodel *work, int j, double *prob) {
                         KX_IPARAM_MIP_PREPRINTLEVEL};
   for (int p : levels)
     if (!rc) rc = KXsetModelIntParameter(w, p, 0);
-  if (!rc) rc = KXsetModelLogfunc(w, model->pfLogFunc, model->pvLogData);
+  if (!rc) rc = take_host_hooks(w, model);
   if (rc) {
     KXdeleteModel(&w);
     return rc;
   }
-  w->pfLogRelay = model->pfLogRelay;
   // The work model holds values of its own at every stage: the first move restores
   // each stage before applying the new scenario's changes.
   for (int t = 0; t < s->stoc.nstages; ++t) {
