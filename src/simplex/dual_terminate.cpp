@@ -111,6 +111,14 @@ int cutoff_test(SimplexWork *w, int *rescaled, double *savedScale, double eps0, 
 // than the smallest optimality tolerance leaves the verdict to the primal method.
 int spx_dual_phase1_verdict(SimplexWork *w) {
   const double tiny = w->dMinOptTol, inf = w->dInf;
+  // The objective falls along the direction by the dual infeasibility left.  The
+  // adaptive tolerance of phase 1 may sit far below the optimality tolerance, so that
+  // a dual infeasibility inside the latter still counts; a fall that small is no
+  // evidence of an unbounded direction, and the primal method decides.
+  if (w->dDinf <= w->dCepsScaled) {
+    ++w->nSwitch;
+    return SPX_STAT_NUMERIC;
+  }
   for (int i = 0; i < w->m; ++i) {
     const int j = w->paiHead[i];
     const double v = w->padPhase1[i];

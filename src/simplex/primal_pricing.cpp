@@ -1,6 +1,7 @@
 // Full pricing of the primal method: dual values of the composite costs, reduced
 // costs, candidate ordering by power-of-two buckets, and the verdict when no column
 // can enter.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -281,6 +282,45 @@ static bool raise_big_m(SimplexWork *w) {
   return false;
 }
 
+// With no reduced cost outside the optimality tolerance and infeasibility left, a
+// column whose reduced cost lies inside the tolerance but clearly above rounding,
+// with the improving sign, can still remove the whole infeasibility when its room is
+// wide enough (badly scaled rows, wide or missing bounds).  The tolerance of this run
+// then drops below that reduced cost so that the column can enter; true when it did.
+// Rounding: below 1e-12 of the largest dual times the column's largest entry.
+static bool admit_wide_columns(SimplexWork *w) {
+  const int m = w->m, nm = w->n + w->m;
+  const double inf = w->dInf;
+  double ymax = 0.0;
+  for (int i = 0; i < m; ++i) ymax = std::max(ymax, std::fabs(w->padY[i]));
+  double best = 0.0;
+  for (int j = 0; j < nm; ++j) {
+    const int st = w->panStatus[j];
+    if (!priced(st)) continue;
+    const double d = w->padDj[j], a = std::fabs(d);
+    if (a >= w->dOptTol || a <= best) continue;
+    const double lo = w->padLower[j], up = w->padUpper[j];
+    double room;
+    if (st == SPX_ATLO && d < 0.0)
+      room = up < inf ? up - lo : inf;
+    else if (st == SPX_ATUP && d > 0.0)
+      room = lo > -inf ? up - lo : inf;
+    else if (st == SPX_FREE)
+      room = inf;
+    else
+      continue;
+    if (room < inf && a * room < w->dPinf) continue;
+    double amax = 0.0;
+    for (int q = w->paiColStart[j], e = q + w->panColCount[j]; q < e; ++q)
+      amax = std::max(amax, std::fabs(w->padColValue[q]));
+    if (a <= 1e-12 * ymax * std::max(1.0, amax)) continue;
+    best = a;
+  }
+  if (best == 0.0) return false;
+  w->dOptTol = 0.5 * best;
+  return true;
+}
+
 int spx_primal_price(SimplexWork *w) {
   const int u = spx_lu_update_count(w);
   w->nDualState = 0;
@@ -331,6 +371,10 @@ int spx_primal_price(SimplexWork *w) {
   if (raise_big_m(w)) {
     w->nStat = SPX_STAT_UNBOUNDED;
     return 0;
+  }
+  if (!spx_primal_infeasibility_proven(w) && admit_wide_columns(w)) {
+    w->nStat = SPX_STAT_RUNNING;
+    return spx_primal_price(w);
   }
   return 1;
 }
