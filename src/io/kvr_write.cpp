@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/analysis/dual_model.h"
+#include "io/dual_file_sense.h"
 #include "io/text_write.h"
 #include "model/model.h"
 
@@ -151,8 +152,7 @@ KXAPI int KXwriteDualKAVORFile(KXmodel pModel, const char *pszFname, int nObjSen
   if (!dual) return rc ? rc : KXERR_NOT_ENOUGH_MEMORY;
   if (nObjSense != KX_MIN && nObjSense != KX_MAX) rc = KXERR_INVALID_OBJECTIVE_SENSE;
   if (!rc) rc = KXgetDualModel(pModel, dual);
-  if (!rc && nObjSense == KX_MIN && dual->padC)
-    for (int j = 0; j < dual->nVars; ++j) dual->padC[j] = -dual->padC[j];
+  if (!rc) io_dual_to_sense(dual, nObjSense);
   if (!rc) rc = KXwriteKAVORFile(dual, pszFname);
   KXdeleteModel(&dual);
   return rc;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/analysis/dual_model.h"
+#include "io/dual_file_sense.h"
 #include "io/mps_format.h"
 #include "model/model.h"
 #include "env/options/lp_options.h"
@@ -394,8 +395,7 @@ KXAPI int KXwriteDualMPSFile(KXmodel pModel, const char *pszFname, int nFormat, 
   KXmodel dual = KXcreateModel(pModel->pEnv, &rc);
   if (!dual) return rc ? rc : KXERR_NOT_ENOUGH_MEMORY;
   rc = KXgetDualModel(pModel, dual);
-  if (!rc && nObjSense == KX_MIN && dual->padC)
-    for (int j = 0; j < dual->nVars; ++j) dual->padC[j] = -dual->padC[j];
+  if (!rc) io_dual_to_sense(dual, nObjSense);
   if (!rc) rc = KXwriteMPSFile(dual, pszFname, nFormat ? 1 : 0);
   KXdeleteModel(&dual);
   return rc;
