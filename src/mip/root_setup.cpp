@@ -177,7 +177,13 @@ void integer_slacks(BnbContext *ctx) {
       default: ok = false;
     }
     if (!ok) continue;
-    const double b = std::fabs(ctx->row_rhs[i]), r = std::round(b);
+    // Row flag 1 speaks of the open columns only: a fixed column stays in the row and its
+    // share moves the slack, so the test is made on the right-hand side net of it (a
+    // fixed binary with coefficient 0.5 leaves a half-integral slack).
+    double net = ctx->row_rhs[i];
+    for (const BbEntry &e : lp.rowMatrix[i])
+      if (ctx->col_lb[e.index] == ctx->col_ub[e.index]) net -= e.value * ctx->col_lb[e.index];
+    const double b = std::fabs(net), r = std::round(b);
     if (std::fabs(b - r) < std::min((r + 1.0) * ctx->zero_tol, 1e-8)) ip.colToInt[n + i] = i;
   }
 }

@@ -228,16 +228,26 @@ int cut_apply_bound_changes(BnbContext *ctx, CutCandidate *cand, double *rhsVec,
       if (w->padL[j] == w->padU[j]) ++fixedCount;
     } else {
       // Continuous columns: a bound that meets the other bound fixes the column; other
-      // moves are kept as tight as the working model's own bound copies allow.
+      // moves are kept as tight as the working model's own bound copies allow.  The row
+      // activities follow the context's bounds, not the working model's (the nodes set
+      // the working model's continuous bounds back from the context's): the update
+      // starts from those and they take the new bound, or a later change would count
+      // the column's share a second time.
       if (upper) {
         if (v >= u || !(v < u - tolA || v <= l)) continue;
         const double nv = std::max(v, l);
-        prop_ub_changed(&ctx->lpdata, j, u, nv);
+        if (nv < ctx->col_ub[j]) {
+          prop_ub_changed(&ctx->lpdata, j, ctx->col_ub[j], nv);
+          ctx->col_ub[j] = nv;
+        }
         (void)node_modify_upper_bounds(ctx, 1, &j, &nv);
       } else {
         if (v <= l || !(v > l + tolA || v >= u)) continue;
         const double nv = std::min(v, u);
-        prop_lb_changed(&ctx->lpdata, j, l, nv);
+        if (nv > ctx->col_lb[j]) {
+          prop_lb_changed(&ctx->lpdata, j, ctx->col_lb[j], nv);
+          ctx->col_lb[j] = nv;
+        }
         (void)node_modify_lower_bounds(ctx, 1, &j, &nv);
       }
       if (w->padL[j] == w->padU[j]) ++fixedCount;
