@@ -185,4 +185,14 @@ TEST(MipIncumbentCallback, RestartedSearchReportsOnTheHostModel) {
   for (const Case &k : cases) run_case(k);
 }
 
+// A small random MIP (see tests/data/README.md) whose root cut rounds move the
+// relaxation bound past the incumbent that a heuristic found before them.
+TEST(MipIncumbentCallback, BestBoundNeverBeyondTheIncumbent) {
+  const Case cases[] = {
+      {"mip_root_bound_beyond_incumbent.mps", 0, 47.9375},
+      {"mip_root_bound_beyond_incumbent.mps", -1, -47.9375},
+  };
+  for (const Case &k : cases) run_case(k);
+}
+
 }  // namespace
