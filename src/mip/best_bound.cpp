@@ -15,6 +15,14 @@
 #include "model/solution.h"
 #include "runtime/callback.h"
 
+double bnb_reported_bound(const BnbContext *ctx, double bound) {
+  // A relaxation bound past the incumbent (a node or root relaxation that ends above
+  // the objective cutoff) only says that no better point is left: what the host reads
+  // is then the incumbent's value.  Before the first incumbent its objective is 1e30
+  // in minimisation form and caps nothing.
+  return std::fmin(std::fmin(bound, ctx->bound_cap), ctx->lpdata.objSign * ctx->incumbent_obj);
+}
+
 double mip_best_bound(const BnbContext *ctx) {
   if (ctx->tree_count > 0 && ctx->cur_tree >= 0 && ctx->tree_bound)
     return ctx->tree_bound[ctx->cur_tree];
@@ -57,7 +65,7 @@ int mip_set_best_bound(BnbContext *ctx, double bound, const double *point, int, 
   if (ws) {
     ws->dTimeToStop = timeToStop;
     bnb_publish_progress(ctx, ws);
-    if (ctx->submip_mode == 0) ws->dBestBound = s * std::min(ctx->best_bound, ctx->bound_cap);
+    if (ctx->submip_mode == 0) ws->dBestBound = s * bnb_reported_bound(ctx, ctx->best_bound);
     else if (ctx->submip_mode >= 2) ws->dBestBound = ctx->best_bound * s;
   }
   KXmodel c = ctx->caller_model;

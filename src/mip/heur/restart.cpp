@@ -17,6 +17,7 @@
 #include "mip/tree/tree.h"
 #include "model/model.h"
 #include "model/solution.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -43,15 +44,23 @@ void set_bound(BnbContext *ctx, double b) { (void)mip_set_best_bound(ctx, b, nul
 
 }  // namespace
 
+// An incumbent of the restarted search, told to the host as the interrupted search
+// would tell it: with a caller's model, on that model, whose MIP record then holds the
+// point mapped back to its columns and the point's objective, so that the host's
+// queries on the model it is handed agree with the point it is handed.
 int heu_restart_callback(KXmodel model, void *data, double obj, double *x) {
   BnbContext *ctx = static_cast<BnbContext *>(data);
   if (!ctx || !ctx->mip_callback) return 0;
   KXmodel caller = ctx->caller_model;
   if (!caller || !caller->pMipSolution || !caller->pMipSolution->padX)
     return ctx->mip_callback(model, ctx->mip_callback_data, obj, x);
+  MipSolution *cs = caller->pMipSolution;
   int err = 0;
-  mpre_postsolve_mip(&ctx->presolve_record, caller, caller->pMipSolution->padX, x, &err);
-  return ctx->mip_callback(model, ctx->mip_callback_data, obj, caller->pMipSolution->padX);
+  mpre_postsolve_mip(&ctx->presolve_record, caller, cs->padX, x, &err);
+  cs->dMipObj = obj;
+  cs->nMipStatus = KX_STATUS_FEASIBLE;
+  HostCallScope host(caller);
+  return ctx->mip_callback(caller, ctx->mip_callback_data, obj, cs->padX);
 }
 
 namespace {

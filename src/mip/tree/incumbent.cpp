@@ -121,7 +121,7 @@ void accept(BnbContext *ctx, const double *x, double obj, int *status, int *code
   (void)bnb_current_gap(ctx, &gap, &timeToStop);
   ws->dTimeToStop = timeToStop;
   bnb_publish_progress(ctx, ws);
-  if (ctx->submip_mode == 0) ws->dBestBound = s * std::min(ctx->bound_cap, reported);
+  if (ctx->submip_mode == 0) ws->dBestBound = s * bnb_reported_bound(ctx, reported);
   else if (ctx->submip_mode >= 2) ws->dBestBound = s * reported;
   if (c && c->pMipSolution && (!ctx->is_submip || ctx->submip_mode >= 2))
     c->pMipSolution->dBestBound = ws->dBestBound;

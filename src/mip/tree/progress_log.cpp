@@ -85,7 +85,7 @@ int log_progress(BnbContext *ctx, int lineKind, double timeLimit, int tag, bool 
     w->pfLogRelay(w, ctx->lpdata.nonlinearMarked ? kHeaderNlp : kHeaderLp, w->pvLogData);
     w->pfLogRelay(w, kHeader2, w->pvLogData);
   }
-  if (ctx->submip_mode == 0) ws->dBestBound = s * std::fmin(B, ctx->bound_cap);
+  if (ctx->submip_mode == 0) ws->dBestBound = s * bnb_reported_bound(ctx, B);
   else if (ctx->submip_mode > 1) ws->dBestBound = s * B;
   if (cs && (!ctx->is_submip || ctx->submip_mode > 1)) cs->dBestBound = ws->dBestBound;
   // The dispatcher's answer is kept so that the search stops at its next test.

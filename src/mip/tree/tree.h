@@ -89,3 +89,6 @@ double bnb_stop_rel_tolerance(const BnbContext *ctx, double rel);
 // Writes bound (user sense) into the working model's and, where allowed, the caller's
 // MIP record.
 void bnb_publish_bound(BnbContext *ctx, double bound);
+// The best bound (minimisation form) as the MIP records show it: never beyond the
+// known-point cap nor beyond the incumbent.
+double bnb_reported_bound(const BnbContext *ctx, double bound);

@@ -106,7 +106,7 @@ void bnb_update_tree_bound(BnbContext *ctx) {
   if (!ws) return;
   ws->dTimeToStop = timeToStop;
   bnb_publish_progress(ctx, ws);
-  if (ctx->submip_mode == 0) ws->dBestBound = s * std::min(ctx->best_bound, ctx->bound_cap);
+  if (ctx->submip_mode == 0) ws->dBestBound = s * bnb_reported_bound(ctx, ctx->best_bound);
   else if (ctx->submip_mode > 1) ws->dBestBound = ctx->best_bound * s;
   if (c && c->pMipSolution && (!ctx->is_submip || ctx->submip_mode > 1))
     c->pMipSolution->dBestBound = ws->dBestBound;
@@ -165,7 +165,7 @@ void bnb_publish_bound(BnbContext *ctx, double bound) {
   MipSolution *ws = ctx->work_model ? ctx->work_model->pMipSolution : nullptr;
   if (!ws) return;
   const double s = ctx->lpdata.objSign;
-  if (ctx->submip_mode == 0) ws->dBestBound = s * std::min(ctx->bound_cap, bound * s);
+  if (ctx->submip_mode == 0) ws->dBestBound = s * bnb_reported_bound(ctx, bound * s);
   else if (ctx->submip_mode > 1) ws->dBestBound = bound;
   KXmodel c = ctx->caller_model;
   if (c && c->pMipSolution && (!ctx->is_submip || ctx->submip_mode > 1))
