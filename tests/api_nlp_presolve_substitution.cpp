@@ -1,14 +1,16 @@
 // Convex nonlinear models (instruction lists) where presolve would substitute a linear
 // column out through an equality row onto a column with nonlinear terms:
 //   - parallel columns merged, then the merged column eliminated through a doubleton
-//     equality whose other column sits inside a logarithm of another row.
+//     equality whose other column sits inside a logarithm of another row;
+//   - a free column singleton of an equality row whose cost would move onto a column
+//     of the nonlinear objective.
 // The reduced model evaluates such a column's nonlinear row (or objective) through the
 // full model's function, which sees no moved coefficient, so a substitution there
 // gives a wrong gradient and the solve ends away from the optimum.  Each case is
 // solved with presolve on and off, in both senses; the point must be the known optimum
 // and x, duals, reduced costs and slacks must meet the optimality conditions of the full
 // model (checked by central differences).  The models are reduced from randomly
-// generated sweep models (seed 808).
+// generated sweep models (seeds 808 and 1050).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -92,6 +94,33 @@ Model parallel_then_log_row() {
   const double x2 = (x1 - z - 0.5 * x3 - 6.0) / 1.5;
   m.optObj = z + x1 - 2 * x2 - x3 + 3 * (x1 + 0.5) * (x1 + 0.5);
   m.optX = {NAN, x1, x2, x3, NAN};
+  return m;
+}
+
+// min x0 - x2 + exp(0.5 x1 + 0.5)
+//  r0: -x0 - 0.5 x1 + 2 x2 - 2.8 = 0
+// x2 is a free column singleton of r0 (its bounds are implied); substituting it moves
+// its cost onto x1, a column of the exponential.  Optimum: x0 = -2 at its bound,
+// exp(0.5 x1 + 0.5) = 1/2, x2 from r0.
+Model singleton_onto_exp() {
+  Model m;
+  m.n = 3;
+  m.lo = {-2, -2.5, -0.5};
+  m.up = {-1, 2.5, 3.5};
+  m.types = "E";
+  m.obj = [](const double *x) { return x[0] - x[2] + std::exp(0.5 * x[1] + 0.5); };
+  m.rows = {[](const double *x) { return -x[0] - 0.5 * x[1] + 2 * x[2] - 2.8; }};
+  m.build = [](Code &c, std::vector<int> &starts) {
+    starts.push_back(0);
+    c.n(0).term(1, 0).term(-1, 2);
+    c.n(0.5).v(1).op(EP_MULTIPLY).n(0.5).op(EP_PLUS).op(EP_EXP).op(EP_PLUS);
+    starts.push_back(static_cast<int>(c.code.size()));
+    c.n(-2.8).term(-1, 0).term(-0.5, 1).term(2, 2);
+    starts.push_back(static_cast<int>(c.code.size()));
+  };
+  const double x0 = -2.0, x1 = 2.0 * std::log(0.5) - 1.0, x2 = (2.8 + x0 + 0.5 * x1) / 2.0;
+  m.optObj = x0 - x2 + 0.5;
+  m.optX = {x0, x1, x2};
   return m;
 }
 
@@ -189,6 +218,7 @@ TEST(NlpPresolveSubstitution, OptimumWhereSubstitutionsMeetNonlinearTerms) {
     Model (*make)();
   } cases[] = {
       {"parallel columns, then a doubleton onto a log column", parallel_then_log_row},
+      {"free column singleton whose cost would reach the exponential", singleton_onto_exp},
   };
   for (const auto &t : cases) {
     const Model m = t.make();
