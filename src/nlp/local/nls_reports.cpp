@@ -109,15 +109,10 @@ int conopt_status(int modsta, int solsta, int iter, double objval, void *usrmem)
   return 0;
 }
 
-namespace {
-
-// Reduced costs of the fixed columns of a model with nonlinear terms.  The solver layer
-// takes them from the derivative routines, which give no partial for a column whose
-// bounds are equal, so the objective's and the nonlinear rows' shares were missing
-// there.  The reduced-cost routine of the nonlinear postsolve evaluates those partials
-// with the fixed columns opened; its values replace the fixed columns' ones.  A model
-// with quadratic terms keeps what the layer reported.
-void fixed_column_reduced_costs(KXmodel M, LpNlpSolution *s) {
+// The solver layer takes the fixed columns' reduced costs from the derivative routines,
+// which give no partial for a column whose bounds are equal; the reduced-cost routine of
+// the nonlinear postsolve evaluates those partials with the fixed columns opened.
+void nlp_fixed_column_reduced_costs(KXmodel M, LpNlpSolution *s) {
   const int n = M->nVars;
   if (!M->pfFuncEval || M->nQCnnz > 0 || (M->nNLPobj <= 0 && M->nNLPnnz <= 0)) return;
   bool any = false;
@@ -133,8 +128,6 @@ void fixed_column_reduced_costs(KXmodel M, LpNlpSolution *s) {
   for (int j = 0; j < n; ++j)
     if (M->padL[j] == M->padU[j] && std::isfinite(d[j])) s->padDj[j] = d[j];
 }
-
-}  // namespace
 
 int conopt_solution(const double *xval, const double *xmar, const int *xbas, const int *,
                     const double *, const double *ymar, const int *ybas, const int *, int n,
@@ -194,7 +187,7 @@ int conopt_solution(const double *xval, const double *xmar, const int *xbas, con
   }
   s->dPinfeas = nlp_max_row_violation(M, s->padS, nullptr);
   for (int i = 0; i < nc; ++i) s->padY[i] = ymar[i + 1];
-  fixed_column_reduced_costs(M, s);
+  nlp_fixed_column_reduced_costs(M, s);
 
   const double tol = M->pNlpOptions ? M->pNlpOptions->dFeasTol : 1e-6;
   int basic = 0;
