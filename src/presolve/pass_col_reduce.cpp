@@ -106,9 +106,11 @@ int pre_col_reduce_lp(int j, LpPresolveCtx *ctx) {
       }
       BbEntry two[2];
       const int nLive = row_live(ctx, i, two, 2);
-      if (impL && impU) {
+      if (impL && impU && !pre_cost_onto_nonlinear_objective(ctx, j, i)) {
         // Free column singleton: x_j follows from the row, whose dual makes j's reduced
-        // cost zero; j's cost moves onto the row's other columns.
+        // cost zero; j's cost moves onto the row's other columns (never onto a column of
+        // the nonlinear objective, whose partials the reduced model takes unchanged from
+        // the full model's function).
         if (pre_substitute_col_singleton(ctx, rec, counts, j, i, a) == PRE_R_NOMEM)
           return PRE_R_NOMEM;
         substituted = true;

@@ -50,6 +50,11 @@ bool pre_tighten_to_implied(LpPresolveCtx *ctx, int o, const PreImpliedBounds &i
 int pre_substitute_col_singleton(LpPresolveCtx *ctx, PresolveRecord *record,
                                  PresolveCounts *counts, int j, int r, double a);
 
+// Whether substituting column j out through equality row r would move j's cost onto a
+// column with nonlinear objective terms (evaluated by the full model's function, which
+// sees no moved cost); such a substitution must not be made.
+bool pre_cost_onto_nonlinear_objective(const LpPresolveCtx *ctx, int j, int r);
+
 // Rebuilds row r's activity counters when they are flagged inexact.
 void pre_row_sync(LpPresolveCtx *ctx, int r);
 

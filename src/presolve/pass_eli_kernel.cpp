@@ -331,6 +331,14 @@ int pre_eli_check(const LpPresolveCtx *ctx, EliWork *wk, int p, int j, int *fill
     for (int t = 0; t < colVec.size() && ok; ++t) {
       const int r = colVec.index[t];
       if (r == p || wk->visit[r]) continue;
+      // The entry of k in one of its nonlinear rows is not in the working matrix, so the
+      // loop above never meets it; a fill-in there would be a linear term on top of the
+      // row's function, which the reduced model (its nonlinear entries evaluated and
+      // differentiated by the full model's function) cannot carry.
+      if (kNl && (w->rowFlags[r] & BB_ROW_NONLINEAR) && (wk->nlUnknown || nl_row_of(wk, k, r))) {
+        ok = false;
+        break;
+      }
       const double d = -rho * colVec.value[t];
       if (std::fabs(d) > zt) ++need;
       const Limits l = limits(ctx, wk, r);

@@ -58,12 +58,14 @@ bool relax_nonlinear_row(LpPresolveCtx *ctx, int j, int r, double a) {
   return true;
 }
 
+}  // namespace
+
 // Whether substituting column j out through row r would move its cost onto a column
 // with nonlinear terms of an objective that the evaluation adapter values.  The reduced
 // model takes that objective's partials from the full model's function at the expanded
 // point, which sees no cost moved onto the column: the reduced gradient would miss the
 // substituted column's share and the solve would stop away from the optimum.
-bool cost_onto_nonlinear_objective(const LpPresolveCtx *ctx, int j, int r) {
+bool pre_cost_onto_nonlinear_objective(const LpPresolveCtx *ctx, int j, int r) {
   const BbLpData *w = ctx->work;
   if (w->nQuadTerms > 0 || w->nonlinearObjTerms == 0 || ctx->cost[j] == 0.0) return false;
   for (const BbEntry &e : w->rowMatrix[r])
@@ -72,8 +74,6 @@ bool cost_onto_nonlinear_objective(const LpPresolveCtx *ctx, int j, int r) {
       return true;
   return false;
 }
-
-}  // namespace
 
 // Column j appears only in equality row r (coefficient a) and the row implies its
 // bounds: j is computed from the row in postsolve, the row goes, and j's cost moves
@@ -145,7 +145,7 @@ int pre_column_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCo
           implied_bounds(ctx, j, r, a, &impL, &impU);
           const bool basisAllows = !pre_has_basis(ctx) || ctx->colBasis[j] >= 0 ||
                                    ctx->rowBasis[r] >= 0;
-          if (impL && impU && basisAllows && !cost_onto_nonlinear_objective(ctx, j, r)) {
+          if (impL && impU && basisAllows && !pre_cost_onto_nonlinear_objective(ctx, j, r)) {
             if (pre_substitute_col_singleton(ctx, record, counts, j, r, a) == PRE_R_NOMEM)
               return PRE_R_NOMEM;
             substituted = 1;

@@ -121,11 +121,13 @@ bool unwind_col_from_row(UnwindState &u, const int *ints, int pos, const double 
     u.D(k) = 0.0;
     u.D(j) = dJ;
   };
-  // Dual-objective comparison of the two choices.
+  // Dual-objective comparison of the two choices, both terms in minimisation form: a
+  // maximising model's reduced costs count with sigma like its duals (an unscaled one
+  // made a dual-feasible choice look infeasible and picked the infeasible one).
   auto case3_prefers_yj = [&] {
     double Ij = 0, Ik = 0;
-    const double Pj = sigma * br * yj + bound_term(dK, Lk, Uk, &Ij);
-    const double Pk = sigma * br * yk + bound_term(dJ, Lj, Uj, &Ik);
+    const double Pj = sigma * br * yj + bound_term(sigma * dK, Lk, Uk, &Ij);
+    const double Pk = sigma * br * yk + bound_term(sigma * dJ, Lj, Uj, &Ik);
     return (Pj > Pk && Ij < 1e-10 && Ik < 1e-10) || (Ik > Ij && Ik > 1e-10);
   };
   const double tolP = u.tolP, tolD = u.tolD;

@@ -47,6 +47,12 @@ struct CrashStructure {
 // CrashStatus of an LP sub-solve from its error code and the model status it left.
 void nlp_crash_map_status(int lpModelStatus, int lpError, int *status);
 
+// Reduced costs of the fixed columns of a model with nonlinear terms (no quadratic ones)
+// at the solution's point and duals, with the objective's and the nonlinear rows'
+// partials: a solver or LP that saw those columns as constants leaves them out.
+struct LpNlpSolution;
+void nlp_fixed_column_reduced_costs(KXmodel model, LpNlpSolution *s);
+
 // The crash start: prepares a start point by successive linearised LPs.  status
 // receives a CrashStatus, verdict 1 when the crash start settled the solve, errorRow the
 // row of an evaluation failure.

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "nlp/local/nls_callbacks.h"
 #include "nlp/nlp_eval.h"
 #include "platform/coi/coi.h"
+#include "presolve/presolve_unwind.h"
 #include "runtime/callback.h"
 
 namespace {
@@ -107,6 +109,26 @@ int conopt_status(int modsta, int solsta, int iter, double objval, void *usrmem)
   return 0;
 }
 
+// The solver layer takes the fixed columns' reduced costs from the derivative routines,
+// which give no partial for a column whose bounds are equal; the reduced-cost routine of
+// the nonlinear postsolve evaluates those partials with the fixed columns opened.
+void nlp_fixed_column_reduced_costs(KXmodel M, LpNlpSolution *s) {
+  const int n = M->nVars;
+  if (!M->pfFuncEval || M->nQCnnz > 0 || (M->nNLPobj <= 0 && M->nNLPnnz <= 0)) return;
+  bool any = false;
+  for (int j = 0; j < n && !any; ++j) any = M->padL[j] == M->padU[j];
+  if (!any) return;
+  std::vector<double> d;
+  try {
+    d.assign(static_cast<size_t>(n), 0.0);
+  } catch (const std::bad_alloc &) {
+    return;
+  }
+  if (pre_nlp_reduced_costs(M, s->padX, d.data(), s->padY) != 0) return;
+  for (int j = 0; j < n; ++j)
+    if (M->padL[j] == M->padU[j] && std::isfinite(d[j])) s->padDj[j] = d[j];
+}
+
 int conopt_solution(const double *xval, const double *xmar, const int *xbas, const int *,
                     const double *, const double *ymar, const int *ybas, const int *, int n,
                     int m, void *usrmem) {
@@ -165,6 +187,7 @@ int conopt_solution(const double *xval, const double *xmar, const int *xbas, con
   }
   s->dPinfeas = nlp_max_row_violation(M, s->padS, nullptr);
   for (int i = 0; i < nc; ++i) s->padY[i] = ymar[i + 1];
+  nlp_fixed_column_reduced_costs(M, s);
 
   const double tol = M->pNlpOptions ? M->pNlpOptions->dFeasTol : 1e-6;
   int basic = 0;

@@ -245,6 +245,9 @@ int lp_road(Crash &c, int a, const std::vector<int> &order, const std::vector<in
     s->nPrimalStatus = KX_STATUS_OPTIMAL;
     (void)nlp_constraint_values(m, s->padX, s->padS, nullptr, 0, 0);
     if (a > 0) nlp_clear_assigned_rows(a, order.data(), s->padY, s->padS);
+    // The LP held the fixed nonlinear columns with placeholder coefficients: their
+    // reduced costs come from the terms' partials at the point.
+    nlp_fixed_column_reduced_costs(m, s);
     return 0;
   }
   // A usable LP point: the nonlinear solver continues from it.
