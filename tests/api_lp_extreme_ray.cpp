@@ -121,4 +121,83 @@ TEST(LpExtremeRay, NetlibModelsMaximisedGiveRays) {
   }
 }
 
+// The row part r of a ray must be the move of each row's logical: for an 'L' row
+// r = -(A d), for a 'G' row r = A d (its surplus), 0 for an equality row.  Returns the
+// largest mismatch relative to the row's entry sizes.
+double row_part_mismatch(KXmodel m, const std::vector<double> &d, const std::vector<double> &r) {
+  int n = 0, rows = 0, nz = 0;
+  KXgetDimensions(m, &n, &rows, nullptr, &nz, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr);
+  std::vector<double> a(nz + 1);
+  std::vector<int> beg(n + 1), cnt(n + 1), idx(nz + 1);
+  std::vector<char> types(rows + 1);
+  EXPECT_EQ(KXgetLPData(m, nullptr, nullptr, nullptr, nullptr, types.data(), beg.data(),
+                        cnt.data(), a.data(), idx.data(), nullptr, nullptr),
+            0);
+  std::vector<double> act(rows, 0.0), mag(rows, 0.0);
+  for (int j = 0; j < n; ++j)
+    for (int k = beg[j]; k < beg[j] + cnt[j]; ++k) {
+      act[idx[k]] += a[k] * d[j];
+      mag[idx[k]] += std::fabs(a[k] * d[j]);
+    }
+  double worst = 0;
+  for (int i = 0; i < rows; ++i) {
+    const double want = types[i] == 'L' ? -act[i] : types[i] == 'G' ? act[i] : 0.0;
+    worst = std::max(worst, std::fabs(r[i] - want) / std::max(1.0, mag[i]));
+  }
+  return worst;
+}
+
+TEST(LpExtremeRay, RayImprovesAndKeepsRowsAndBounds) {
+  // Small LPs on which the primal simplex (presolve off) ends unbounded where the ray
+  // comes from a free nonbasic column (seeds 50 and 222: no column at a bound prices
+  // attractively, so the ray was refused with 2015), or where a 'G' row's surplus
+  // with a positive dual value in a minimisation (a negative one in a maximisation)
+  // was taken as the ray although raising it worsens the objective (seeds 45, 393).
+  // Rows and columns as the random generator of the ray sweep made them.
+  constexpr double kInf = 1e30;
+  struct Case {
+    const char *name;
+    int sense;
+    const char *types;
+    std::vector<double> b, c, l, u;
+    std::vector<int> beg, idx;
+    std::vector<double> a;
+  };
+  const Case cases[] = {
+      {"seed 45", KX_MIN, "GLGLLG", {-3, -8, 6, 4, -8, -8}, {1, -1, 1, 5, 5, -2}, {-kInf, -kInf, -kInf, 0, 0, 0}, {-2, kInf, -1, kInf, kInf, kInf}, {0, 2, 5, 8, 10, 14, 18}, {0, 4, 0, 4, 5, 0, 1, 2, 2, 4, 0, 2, 3, 5, 0, 1, 3, 5}, {3, 1, 1, -2, 3, -3, 1, 1, 4, 2, 1, 1, 4, 2, 4, 1, 1, 1}},
+      {"seed 50", KX_MIN, "E", {-4}, {-5, 0, 1, 4, -5, 0}, {-kInf, 0, 0, -kInf, -3, 0}, {kInf, kInf, 1, kInf, -1, 1}, {0, 1, 1, 2, 3, 3, 4}, {0, 0, 0, 0}, {4, -4, -2, -1}},
+      {"seed 222", KX_MAX, "GEGE", {-5, 4, 7, 5}, {1, 4, 4, -2}, {0, -kInf, -kInf, 0}, {kInf, kInf, kInf, kInf}, {0, 1, 2, 3, 5}, {1, 3, 2, 1, 3}, {1, 3, 1, 1, 4}},
+      {"seed 393", KX_MAX, "EEGLL", {-1, 2, -3, -8, 11}, {-3, 3, 1, -3, 2, 1, 5}, {-2, -kInf, -kInf, 0, -kInf, -kInf, -kInf}, {2, kInf, -2, kInf, -1, kInf, kInf}, {0, 3, 5, 7, 11, 13, 16, 18}, {0, 1, 4, 1, 4, 1, 3, 0, 1, 3, 4, 2, 3, 0, 1, 3, 1, 2}, {1, 4, -4, -1, 4, 2, 2, -4, 4, 1, 2, -4, -1, 3, -2, -1, 4, -2}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    const int rows = static_cast<int>(k.b.size()), n = static_cast<int>(k.c.size());
+    EnvModel f;
+    ASSERT_EQ(KXloadLPData(f.model, rows, n, k.sense, 0, k.c.data(), k.b.data(), k.types,
+                           static_cast<int>(k.a.size()), k.beg.data(), nullptr, k.a.data(),
+                           k.idx.data(), k.l.data(), k.u.data()),
+              0);
+    ASSERT_EQ(KXsetModelIntParameter(f.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+    int st = 0;
+    ASSERT_EQ(KXoptimize(f.model, KX_METHOD_PRIMAL_SIMPLEX, &st), 0);
+    ASSERT_EQ(st, KX_STATUS_UNBOUNDED);
+    int index = -99;
+    std::vector<double> d(n), r(rows);
+    const int rc = KXgetExtremeRay(f.model, &index, d.data(), r.data());
+    EXPECT_EQ(rc, 0);
+    if (rc != 0) continue;
+    double gain = 0;
+    EXPECT_LE(ray_violation(f.model, d, &gain), 1e-9);
+    EXPECT_GT(gain, 1e-9);
+    EXPECT_LE(row_part_mismatch(f.model, d, r), 1e-9);
+    // The index names the entering column or row, whose own component is +-1.
+    EXPECT_GE(index, -rows);
+    EXPECT_LT(index, n);
+    if (index >= -rows && index < n) {
+      EXPECT_EQ(std::fabs(index >= 0 ? d[index] : r[-1 - index]), 1.0);
+    }
+  }
+}
+
 }  // namespace

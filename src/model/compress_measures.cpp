@@ -83,11 +83,11 @@ int extreme_ray(KXmodel m, int *index, double *colPart, double *rowPart) {
   if (rc) return rc;
   const bool maximise = m->nObjSense == KX_MAX;
   // Candidates: nonbasic columns whose reduced cost improves the objective when they
-  // leave their bound, then (only when no column qualifies, or none gives a ray) row
+  // leave their bound (a free or superbasic column may move either way), then row
   // logicals at their bound with an improving dual value.  The basis of an unbounded
   // end is not optimal, so an improving column may be blocked by a basic variable:
-  // the first candidate whose direction no row or bound stops is taken, the first
-  // candidate when none is free.
+  // the first candidate whose direction improves the objective and that no row or
+  // bound stops is taken, the first candidate when none is free.
   struct Candidate {
     int col, row, dir;
   };
@@ -96,20 +96,26 @@ int extreme_ray(KXmodel m, int *index, double *colPart, double *rowPart) {
     const double d = s->padDj[j];
     const int st = s->panCstatus[j];
     const double sd = maximise ? -d : d;
-    if (sd < -tol && st == KX_BASTYPE_ATLO) cands.push_back({j, -1, 1});
-    else if (sd > tol && st == KX_BASTYPE_ATUP) cands.push_back({j, -1, -1});
+    if (sd < -tol && (st == KX_BASTYPE_ATLO || st == KX_BASTYPE_FNUL || st == KX_BASTYPE_SBAS))
+      cands.push_back({j, -1, 1});
+    else if (sd > tol && (st == KX_BASTYPE_ATUP || st == KX_BASTYPE_FNUL || st == KX_BASTYPE_SBAS))
+      cands.push_back({j, -1, -1});
   }
+  // The logical of an 'L' row enters as +e_i and that of a 'G' row as -e_i, so its
+  // reduced cost in the minimising sense is -y_i for 'L' and +y_i for 'G'.  The
+  // logical of an equality row is fixed at 0 and never gives a direction.
   for (int i = 0; i < rows; ++i) {
-    const double y = s->padY[i];
-    if (s->panRstatus[i] == KX_BASTYPE_ATLO && (maximise ? y < -tol : y > tol))
-      cands.push_back({-1, i, 1});
+    const char t = m->pachConTypes[i];
+    if (s->panRstatus[i] != KX_BASTYPE_ATLO || (t != 'L' && t != 'G')) continue;
+    const double y = (maximise ? -1.0 : 1.0) * s->padY[i];
+    if (t == 'L' ? y > tol : y < -tol) cands.push_back({-1, i, 1});
   }
-  if (cands.empty()) return KXERR_INTERNAL_ERROR;
   // The kept factor is of the scaled, flipped basis B' = R B D (R row scales, D per
   // basis position: the column scale times -1 for a flipped column, or 1 / R_i for
   // the logical of row i).  B w = a is solved as w = D B'^-1 (R a).
   SimplexWork *w = m->pSimplexWork;
-  if (!w || w->n != n || w->m != rows) return KXERR_INFORMATION_NOT_AVAILABLE;
+  if (!w || w->n != n || w->m != rows)
+    return cands.empty() ? KXERR_INTERNAL_ERROR : KXERR_INFORMATION_NOT_AVAILABLE;
   auto rscale = [&](int i) { return w->padRowScale ? w->padRowScale[i] : 1.0; };
   std::vector<double> in(static_cast<size_t>(rows) + 1), out(static_cast<size_t>(rows) + 1);
   std::vector<int> inIdx(static_cast<size_t>(rows) + 1), outIdx(static_cast<size_t>(rows) + 1);
@@ -148,10 +154,21 @@ int extreme_ray(KXmodel m, int *index, double *colPart, double *rowPart) {
     else row[c.row] = c.dir;
     return true;
   };
+  // True when the direction in col lowers a minimisation's (raises a maximisation's)
+  // objective by more than rounding of the products c_j d_j.
+  auto improves = [&]() {
+    double gain = 0, mag = 0;
+    for (int j = 0; j < n; ++j) {
+      gain += m->padC[j] * col[j];
+      mag += std::fabs(m->padC[j] * col[j]);
+    }
+    if (maximise) gain = -gain;
+    return gain < -1e-12 * mag;
+  };
   size_t pick = cands.size();
   for (size_t k = 0; k < cands.size() && pick == cands.size(); ++k) {
     if (!direction(cands[k])) return KXERR_INFORMATION_NOT_AVAILABLE;
-    if (ray_unblocked(m, col)) pick = k;
+    if (improves() && ray_unblocked(m, col)) pick = k;
   }
   // Then the column at which the primal simplex's ratio test found no limit, when the
   // kept work ended there, in the direction that improves the objective.
@@ -161,9 +178,7 @@ int extreme_ray(KXmodel m, int *index, double *colPart, double *rowPart) {
     for (int dir : {1, -1}) {
       const Candidate c = q < n ? Candidate{q, -1, dir} : Candidate{-1, q - n, dir};
       if (!direction(c)) return KXERR_INFORMATION_NOT_AVAILABLE;
-      double gain = 0;
-      for (int j = 0; j < n; ++j) gain += m->padC[j] * col[j];
-      if ((maximise ? gain > 0 : gain < 0) && ray_unblocked(m, col)) {
+      if (improves() && ray_unblocked(m, col)) {
         cands.push_back(c);
         pick = cands.size() - 1;
         break;
@@ -171,6 +186,7 @@ int extreme_ray(KXmodel m, int *index, double *colPart, double *rowPart) {
     }
   }
   if (pick == cands.size()) {
+    if (cands.empty()) return KXERR_INTERNAL_ERROR;
     pick = 0;
     if (!direction(cands[0])) return KXERR_INFORMATION_NOT_AVAILABLE;
   }
