@@ -33,19 +33,20 @@ void shrink(T **p, int count) {
   *p = q;
 }
 
-// True when the direction (colPart over the columns) keeps every row and bound it
-// moves towards satisfiable at any step length: rows 'L' may only fall, 'G' only rise,
-// 'E' stay, and no column moves towards a finite bound.  Entries below a relative
-// 1e-9 of the direction's size count as rounding.
-bool ray_unblocked(KXmodel m, const std::vector<double> &colPart) {
+// How far the direction (colPart over the columns) is from a ray: 0 when every row
+// and bound it moves towards stays satisfiable at any step length (rows 'L' may only
+// fall, 'G' only rise, 'E' stay, and no column moves towards a finite bound), else the
+// largest offending move, relative to the direction's size for a column and to the
+// row's moved entries for a row.  An empty direction measures 1.
+double ray_blocking(KXmodel m, const std::vector<double> &colPart) {
   const int n = m->nVars, rows = m->nCons;
   double size = 0;
   for (int j = 0; j < n; ++j) size = std::max(size, std::fabs(colPart[j]));
-  if (size == 0) return false;
-  const double tol = 1e-9 * size;
+  if (size == 0) return 1.0;
+  double worst = 0;
   for (int j = 0; j < n; ++j) {
-    if (colPart[j] > tol && m->padU[j] < MDL_INF) return false;
-    if (colPart[j] < -tol && m->padL[j] > -MDL_INF) return false;
+    if (colPart[j] > 0 && m->padU[j] < MDL_INF) worst = std::max(worst, colPart[j] / size);
+    if (colPart[j] < 0 && m->padL[j] > -MDL_INF) worst = std::max(worst, -colPart[j] / size);
   }
   std::vector<double> act(static_cast<size_t>(rows), 0.0), mag(static_cast<size_t>(rows), 0.0);
   for (int j = 0; j < n; ++j) {
@@ -57,13 +58,11 @@ bool ray_unblocked(KXmodel m, const std::vector<double> &colPart) {
     }
   }
   for (int i = 0; i < rows; ++i) {
-    const double rt = 1e-9 * std::max(mag[i], size);
     const char t = m->pachConTypes[i];
-    if ((t == 'L' && act[i] > rt) || (t == 'G' && act[i] < -rt) ||
-        (t == 'E' && std::fabs(act[i]) > rt))
-      return false;
+    const double v = t == 'L' ? act[i] : t == 'G' ? -act[i] : t == 'E' ? std::fabs(act[i]) : 0.0;
+    if (v > 0) worst = std::max(worst, v / std::max(mag[i], size));
   }
-  return true;
+  return worst;
 }
 
 int extreme_ray(KXmodel m, int *index, double *colPart, double *rowPart) {
@@ -165,30 +164,43 @@ int extreme_ray(KXmodel m, int *index, double *colPart, double *rowPart) {
     if (maximise) gain = -gain;
     return gain < -1e-12 * mag;
   };
-  size_t pick = cands.size();
-  for (size_t k = 0; k < cands.size() && pick == cands.size(); ++k) {
+  // Each improving direction tried is remembered with its blocking measure, so that
+  // when none is a ray the least blocked one is returned.
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  size_t pick = kNone, best = kNone;
+  double bestBlock = 0;
+  auto consider = [&](size_t k) {
+    if (!improves()) return;
+    const double b = ray_blocking(m, col);
+    if (b <= 1e-9) pick = k;
+    if (best == kNone || b < bestBlock) {
+      best = k;
+      bestBlock = b;
+    }
+  };
+  for (size_t k = 0; k < cands.size() && pick == kNone; ++k) {
     if (!direction(cands[k])) return KXERR_INFORMATION_NOT_AVAILABLE;
-    if (improves() && ray_unblocked(m, col)) pick = k;
+    consider(k);
   }
   // Then the column at which the primal simplex's ratio test found no limit, when the
   // kept work ended there, in the direction that improves the objective.
-  if (pick == cands.size() && w->nStat == SPX_STAT_UNBOUNDED && w->nMethod == 0 &&
+  if (pick == kNone && w->nStat == SPX_STAT_UNBOUNDED && w->nMethod == 0 &&
       w->nRayColumn >= 0 && w->nRayColumn < n + rows) {
     const int q = w->nRayColumn;
     for (int dir : {1, -1}) {
-      const Candidate c = q < n ? Candidate{q, -1, dir} : Candidate{-1, q - n, dir};
-      if (!direction(c)) return KXERR_INFORMATION_NOT_AVAILABLE;
-      if (improves() && ray_unblocked(m, col)) {
-        cands.push_back(c);
-        pick = cands.size() - 1;
-        break;
-      }
+      cands.push_back(q < n ? Candidate{q, -1, dir} : Candidate{-1, q - n, dir});
+      if (!direction(cands.back())) return KXERR_INFORMATION_NOT_AVAILABLE;
+      consider(cands.size() - 1);
+      if (pick != kNone) break;
     }
   }
-  if (pick == cands.size()) {
+  // No direction is a ray at this basis (the unbounded verdict rests on ratio-test
+  // entries within the pivot tolerance): the least blocked improving direction, the
+  // first candidate when none improves.
+  if (pick == kNone) {
     if (cands.empty()) return KXERR_INTERNAL_ERROR;
-    pick = 0;
-    if (!direction(cands[0])) return KXERR_INFORMATION_NOT_AVAILABLE;
+    pick = best != kNone ? best : 0;
+    if (!direction(cands[pick])) return KXERR_INFORMATION_NOT_AVAILABLE;
   }
   const Candidate &c = cands[pick];
   if (colPart) std::copy(col.begin(), col.end(), colPart);
