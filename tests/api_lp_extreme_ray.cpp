@@ -254,4 +254,68 @@ TEST(LpExtremeRay, BoxedColumnIsNotTakenAsTheRay) {
   EXPECT_LE(row_part_mismatch(f.model, d, r), 1e-9);
 }
 
+TEST(LpExtremeRay, NoFalseRayAfterAnOptimalOrInfeasibleVerdict) {
+  // After an optimal verdict no ray exists: the call reports 2015 (no improving
+  // direction).  After an infeasible one a direction may still prove the dual
+  // infeasible, but whatever is returned with 0 must be a ray.  Random LPs of the
+  // ray sweep (class 0, seeds 10 and 3): on the first a 'G' row's surplus was returned
+  // as a ray of the optimal LP, on the second a blocked direction after the dual
+  // simplex's infeasible verdict.
+  constexpr double kInf = 1e30;
+  struct Case {
+    const char *name;
+    int method, status;
+    const char *types;
+    std::vector<double> b, c, l, u;
+    std::vector<int> beg, idx;
+    std::vector<double> a;
+  };
+  const Case cases[] = {
+      {"seed 10", KX_METHOD_PRIMAL_SIMPLEX, KX_STATUS_BASIC_OPTIMAL, "LLGEGL",
+       {1.3000000000000003e-07, 7000, -0.059999999999999998, 1, 0.001, 3.0000000000000004},
+       {0.040000000000000001, 1, -2.0000000000000002e-05, 5, 2, 4, -5},
+       {-kInf, -kInf, 0, 0, -kInf, -kInf, 1},
+       {kInf, kInf, kInf, 8, 3, kInf, 1.00007},
+       {0, 3, 6, 7, 11, 14, 16, 21},
+       {2, 4, 5, 1, 2, 4, 0, 0, 1, 3, 5, 0, 4, 5, 2, 4, 0, 1, 2, 4, 5},
+       {5, -200, 10, -5000, -9, 0.059999999999999998, 1.0000000000000001e-09,
+        -0.00060000000000000006, -4822.8571428571431, 100, 12.657142857142858,
+        -0.00080000000000000004, 0.040000000000000001, -30, 2, -0.019285714285714285, -0.0001,
+        -7000, 10, 0.036600000000000001, -60}},
+      {"seed 3", KX_METHOD_DUAL_SIMPLEX, KX_STATUS_INFEASIBLE, "GLLL",
+       {80, -50, -0.5, 5000000},
+       {-4, 0.002, -0.001, 4, -0.029999999999999999, -4000, 5, 3.0000000000000004e-05},
+       {-kInf, -99999.999999999985, 0, 0, 0, 0, 0, 0},
+       {5, 300000, 80, 4.0000000000000001e-10, 8, kInf, 9, kInf},
+       {0, 3, 5, 6, 8, 9, 13, 14, 16},
+       {0, 2, 3, 2, 3, 0, 0, 2, 0, 0, 1, 2, 3, 0, 0, 2},
+       {-10, 6, 0.60000000000000009, 3.0000000000000004e-05, 3.0000000000000004e-05, 100000000,
+        -70, -10, 10, -86628.571428571435, 60000, 7000, 6000, 50, 0.0040000000000000001,
+        -0.40000000000000002}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    const int rows = static_cast<int>(k.b.size()), n = static_cast<int>(k.c.size());
+    EnvModel f;
+    ASSERT_EQ(KXloadLPData(f.model, rows, n, KX_MIN, 0, k.c.data(), k.b.data(), k.types,
+                           static_cast<int>(k.a.size()), k.beg.data(), nullptr, k.a.data(),
+                           k.idx.data(), k.l.data(), k.u.data()),
+              0);
+    ASSERT_EQ(KXsetModelIntParameter(f.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+    int st = 0;
+    ASSERT_EQ(KXoptimize(f.model, k.method, &st), 0);
+    ASSERT_EQ(st, k.status);
+    int index = -99;
+    std::vector<double> d(n), r(rows);
+    const int rc = KXgetExtremeRay(f.model, &index, d.data(), r.data());
+    if (k.status == KX_STATUS_BASIC_OPTIMAL) {
+      EXPECT_EQ(rc, KXERR_INTERNAL_ERROR);
+    }
+    if (rc != 0) continue;
+    double gain = 0;
+    EXPECT_LE(ray_violation(f.model, d, &gain), 1e-9);
+    EXPECT_GT(gain, 1e-9);
+  }
+}
+
 }  // namespace

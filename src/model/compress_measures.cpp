@@ -194,11 +194,12 @@ int extreme_ray(KXmodel m, int *index, double *colPart, double *rowPart) {
       if (pick != kNone) break;
     }
   }
-  // No direction is a ray at this basis (the unbounded verdict rests on ratio-test
-  // entries within the pivot tolerance): the least blocked improving direction, the
-  // first candidate when none improves.
+  // No direction is a ray at this basis.  After an unbounded verdict (which then
+  // rests on ratio-test entries within the pivot tolerance) the least blocked
+  // improving direction is returned, the first candidate when none improves; after
+  // any other verdict there is no ray to give.
   if (pick == kNone) {
-    if (cands.empty()) return KXERR_INTERNAL_ERROR;
+    if (cands.empty() || s->nModelStatus != KX_STATUS_UNBOUNDED) return KXERR_INTERNAL_ERROR;
     pick = best != kNone ? best : 0;
     if (!direction(cands[pick])) return KXERR_INFORMATION_NOT_AVAILABLE;
   }
