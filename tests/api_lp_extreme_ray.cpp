@@ -318,4 +318,42 @@ TEST(LpExtremeRay, NoFalseRayAfterAnOptimalOrInfeasibleVerdict) {
   }
 }
 
+TEST(LpExtremeRay, EnteringColumnNeverMovesTowardsItsOwnBound) {
+  // The ray's index names the column that enters; it moves by exactly 1, so a finite
+  // bound of its own in that direction stops the ray however large the basic
+  // components beside it are (here near 2e9, which made the move look like rounding).
+  EnvModel f;
+  const std::string path = std::string(KAVOR_TEST_DATA) + "/lp_scaled_boxed_entering_ray.mps";
+  ASSERT_EQ(KXreadMPSFile(f.model, path.c_str(), 0), 0);
+  int n = 0, rows = 0;
+  KXgetDimensions(f.model, &n, &rows, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr);
+  std::vector<double> l(n), u(n);
+  ASSERT_EQ(KXgetLPData(f.model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        nullptr, nullptr, l.data(), u.data()),
+            0);
+  ASSERT_EQ(KXsetModelIntParameter(f.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+  int st = 0;
+  ASSERT_EQ(KXoptimize(f.model, KX_METHOD_PRIMAL_SIMPLEX, &st), 0);
+  ASSERT_EQ(st, KX_STATUS_UNBOUNDED);
+  int index = -99;
+  std::vector<double> d(n), r(rows);
+  ASSERT_EQ(KXgetExtremeRay(f.model, &index, d.data(), r.data()), 0);
+  ASSERT_GE(index, -rows);
+  ASSERT_LT(index, n);
+  if (index >= 0) {
+    EXPECT_EQ(std::fabs(d[index]), 1.0);
+    if (d[index] > 0) {
+      EXPECT_GE(u[index], 1e30) << "column " << index;
+    }
+    if (d[index] < 0) {
+      EXPECT_LE(l[index], -1e30) << "column " << index;
+    }
+  }
+  double gain = 0;
+  EXPECT_LE(ray_violation(f.model, d, &gain), 1e-9);
+  EXPECT_GT(gain, 0);
+  EXPECT_LE(row_part_mismatch(f.model, d, r), 1e-9);
+}
+
 }  // namespace

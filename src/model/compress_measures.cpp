@@ -171,7 +171,12 @@ int extreme_ray(KXmodel m, int *index, double *colPart, double *rowPart) {
   double bestBlock = 0;
   auto consider = [&](size_t k) {
     if (!improves()) return;
-    const double b = ray_blocking(m, col);
+    // The entering column moves by exactly 1: towards a finite bound of its own it
+    // is blocked however large the basic components are beside it.
+    const Candidate &e = cands[k];
+    const bool ownBound =
+        e.col >= 0 && (e.dir > 0 ? m->padU[e.col] < MDL_INF : m->padL[e.col] > -MDL_INF);
+    const double b = ownBound ? 1.0 : ray_blocking(m, col);
     if (b <= 1e-9) pick = k;
     if (best == kNone || b < bestBlock) {
       best = k;
