@@ -121,4 +121,239 @@ TEST(LpExtremeRay, NetlibModelsMaximisedGiveRays) {
   }
 }
 
+// The row part r of a ray must be the move of each row's logical: for an 'L' row
+// r = -(A d), for a 'G' row r = A d (its surplus), 0 for an equality row.  Returns the
+// largest mismatch relative to the row's entry sizes.
+double row_part_mismatch(KXmodel m, const std::vector<double> &d, const std::vector<double> &r) {
+  int n = 0, rows = 0, nz = 0;
+  KXgetDimensions(m, &n, &rows, nullptr, &nz, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr);
+  std::vector<double> a(nz + 1);
+  std::vector<int> beg(n + 1), cnt(n + 1), idx(nz + 1);
+  std::vector<char> types(rows + 1);
+  EXPECT_EQ(KXgetLPData(m, nullptr, nullptr, nullptr, nullptr, types.data(), beg.data(),
+                        cnt.data(), a.data(), idx.data(), nullptr, nullptr),
+            0);
+  std::vector<double> act(rows, 0.0), mag(rows, 0.0);
+  for (int j = 0; j < n; ++j)
+    for (int k = beg[j]; k < beg[j] + cnt[j]; ++k) {
+      act[idx[k]] += a[k] * d[j];
+      mag[idx[k]] += std::fabs(a[k] * d[j]);
+    }
+  double worst = 0;
+  for (int i = 0; i < rows; ++i) {
+    const double want = types[i] == 'L' ? -act[i] : types[i] == 'G' ? act[i] : 0.0;
+    worst = std::max(worst, std::fabs(r[i] - want) / std::max(1.0, mag[i]));
+  }
+  return worst;
+}
+
+TEST(LpExtremeRay, RayImprovesAndKeepsRowsAndBounds) {
+  // Small LPs on which the primal simplex (presolve off) ends unbounded where the ray
+  // comes from a free nonbasic column (seeds 50 and 222: no column at a bound prices
+  // attractively, so the ray was refused with 2015), or where a 'G' row's surplus
+  // with a positive dual value in a minimisation (a negative one in a maximisation)
+  // was taken as the ray although raising it worsens the objective (seeds 45, 393).
+  // Rows and columns as the random generator of the ray sweep made them.
+  constexpr double kInf = 1e30;
+  struct Case {
+    const char *name;
+    int sense;
+    const char *types;
+    std::vector<double> b, c, l, u;
+    std::vector<int> beg, idx;
+    std::vector<double> a;
+  };
+  const Case cases[] = {
+      {"seed 45", KX_MIN, "GLGLLG", {-3, -8, 6, 4, -8, -8}, {1, -1, 1, 5, 5, -2}, {-kInf, -kInf, -kInf, 0, 0, 0}, {-2, kInf, -1, kInf, kInf, kInf}, {0, 2, 5, 8, 10, 14, 18}, {0, 4, 0, 4, 5, 0, 1, 2, 2, 4, 0, 2, 3, 5, 0, 1, 3, 5}, {3, 1, 1, -2, 3, -3, 1, 1, 4, 2, 1, 1, 4, 2, 4, 1, 1, 1}},
+      {"seed 50", KX_MIN, "E", {-4}, {-5, 0, 1, 4, -5, 0}, {-kInf, 0, 0, -kInf, -3, 0}, {kInf, kInf, 1, kInf, -1, 1}, {0, 1, 1, 2, 3, 3, 4}, {0, 0, 0, 0}, {4, -4, -2, -1}},
+      {"seed 222", KX_MAX, "GEGE", {-5, 4, 7, 5}, {1, 4, 4, -2}, {0, -kInf, -kInf, 0}, {kInf, kInf, kInf, kInf}, {0, 1, 2, 3, 5}, {1, 3, 2, 1, 3}, {1, 3, 1, 1, 4}},
+      {"seed 393", KX_MAX, "EEGLL", {-1, 2, -3, -8, 11}, {-3, 3, 1, -3, 2, 1, 5}, {-2, -kInf, -kInf, 0, -kInf, -kInf, -kInf}, {2, kInf, -2, kInf, -1, kInf, kInf}, {0, 3, 5, 7, 11, 13, 16, 18}, {0, 1, 4, 1, 4, 1, 3, 0, 1, 3, 4, 2, 3, 0, 1, 3, 1, 2}, {1, 4, -4, -1, 4, 2, 2, -4, 4, 1, 2, -4, -1, 3, -2, -1, 4, -2}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    const int rows = static_cast<int>(k.b.size()), n = static_cast<int>(k.c.size());
+    EnvModel f;
+    ASSERT_EQ(KXloadLPData(f.model, rows, n, k.sense, 0, k.c.data(), k.b.data(), k.types,
+                           static_cast<int>(k.a.size()), k.beg.data(), nullptr, k.a.data(),
+                           k.idx.data(), k.l.data(), k.u.data()),
+              0);
+    ASSERT_EQ(KXsetModelIntParameter(f.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+    int st = 0;
+    ASSERT_EQ(KXoptimize(f.model, KX_METHOD_PRIMAL_SIMPLEX, &st), 0);
+    ASSERT_EQ(st, KX_STATUS_UNBOUNDED);
+    int index = -99;
+    std::vector<double> d(n), r(rows);
+    const int rc = KXgetExtremeRay(f.model, &index, d.data(), r.data());
+    EXPECT_EQ(rc, 0);
+    if (rc != 0) continue;
+    double gain = 0;
+    EXPECT_LE(ray_violation(f.model, d, &gain), 1e-9);
+    EXPECT_GT(gain, 1e-9);
+    EXPECT_LE(row_part_mismatch(f.model, d, r), 1e-9);
+    // The index names the entering column or row, whose own component is +-1.
+    EXPECT_GE(index, -rows);
+    EXPECT_LT(index, n);
+    if (index >= -rows && index < n) {
+      EXPECT_EQ(std::fabs(index >= 0 ? d[index] : r[-1 - index]), 1.0);
+    }
+  }
+}
+
+TEST(LpExtremeRay, BoxedColumnIsNotTakenAsTheRay) {
+  // The primal simplex ends unbounded (presolve off) on this badly scaled LP (seed 1304
+  // of the ray sweep) with the boxed column 6 ([0, 40000]) pricing attractively first;
+  // the ray is row 1's surplus with column 7 (free) running away.  Its move of row 3
+  // (-9e-8 x7 against the row's -4e8 entry) is rounding, so rows are measured against
+  // their largest entry times the direction's size.  The boxed column was returned.
+  constexpr double kInf = 1e30;
+  const int rows = 5, n = 9;
+  const double b[rows] = {6, 9, 3, 9, 0.002};
+  const double c[n] = {-5, 0.0005, -4, -200000, 1, 2, 0, 1, 3};
+  const double l[n] = {-3, 0, 0, 0, 2, -1e+10, 0, -kInf, 0};
+  const double u[n] = {-3, 0, kInf, kInf, kInf, 7e+10, 40000, kInf, 0.09};
+  const int beg[n + 1] = {0, 4, 7, 11, 12, 14, 17, 19, 22, 24};
+  const int idx[24] = {0, 2, 3, 4, 0, 2, 4, 0, 2, 3, 4, 4, 2, 3, 1, 3, 4, 0, 4, 1, 3, 4, 2, 3};
+  const double a[24] = {20,   -6,   2,      -0.007, 4,      -4,     0.005,     8,
+                        9,    9,    -0.003, 100,    -1.56,  -7,     -1,        -4e+08,
+                        0.001, -0.000219, -1e-06, 400, -9e-08, -0.009, 0.443571, -0.7};
+  EnvModel f;
+  ASSERT_EQ(KXloadLPData(f.model, rows, n, KX_MIN, 0, c, b, "GGLGL", 24, beg, nullptr, a, idx, l, u), 0);
+  ASSERT_EQ(KXsetModelIntParameter(f.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+  int st = 0;
+  ASSERT_EQ(KXoptimize(f.model, KX_METHOD_PRIMAL_SIMPLEX, &st), 0);
+  ASSERT_EQ(st, KX_STATUS_UNBOUNDED);
+  int index = -99;
+  std::vector<double> d(n), r(rows);
+  ASSERT_EQ(KXgetExtremeRay(f.model, &index, d.data(), r.data()), 0);
+  double size = 0, cd = 0;
+  for (int j = 0; j < n; ++j) size = std::max(size, std::fabs(d[j]));
+  ASSERT_GT(size, 0);
+  std::vector<double> act(rows, 0.0), big(rows, 0.0);
+  for (int j = 0; j < n; ++j) {
+    SCOPED_TRACE(j);
+    cd += c[j] * d[j];
+    if (u[j] < kInf) {
+      EXPECT_LE(d[j] / size, 1e-9);
+    }
+    if (l[j] > -kInf) {
+      EXPECT_GE(d[j] / size, -1e-9);
+    }
+    for (int k = beg[j]; k < beg[j + 1]; ++k) {
+      act[idx[k]] += a[k] * d[j];
+      big[idx[k]] = std::max(big[idx[k]], std::fabs(a[k]));
+    }
+  }
+  EXPECT_LT(cd, 0);
+  const char *types = "GGLGL";
+  for (int i = 0; i < rows; ++i) {
+    SCOPED_TRACE(i);
+    const double v = types[i] == 'L' ? act[i] : -act[i];
+    EXPECT_LE(v, 1e-9 * big[i] * size);
+  }
+  EXPECT_LE(row_part_mismatch(f.model, d, r), 1e-9);
+}
+
+TEST(LpExtremeRay, NoFalseRayAfterAnOptimalOrInfeasibleVerdict) {
+  // After an optimal verdict no ray exists: the call reports 2015 (no improving
+  // direction).  After an infeasible one a direction may still prove the dual
+  // infeasible, but whatever is returned with 0 must be a ray.  Random LPs of the
+  // ray sweep (class 0, seeds 10 and 3): on the first a 'G' row's surplus was returned
+  // as a ray of the optimal LP, on the second a blocked direction after the dual
+  // simplex's infeasible verdict.
+  constexpr double kInf = 1e30;
+  struct Case {
+    const char *name;
+    int method, status;
+    const char *types;
+    std::vector<double> b, c, l, u;
+    std::vector<int> beg, idx;
+    std::vector<double> a;
+  };
+  const Case cases[] = {
+      {"seed 10", KX_METHOD_PRIMAL_SIMPLEX, KX_STATUS_BASIC_OPTIMAL, "LLGEGL",
+       {1.3000000000000003e-07, 7000, -0.059999999999999998, 1, 0.001, 3.0000000000000004},
+       {0.040000000000000001, 1, -2.0000000000000002e-05, 5, 2, 4, -5},
+       {-kInf, -kInf, 0, 0, -kInf, -kInf, 1},
+       {kInf, kInf, kInf, 8, 3, kInf, 1.00007},
+       {0, 3, 6, 7, 11, 14, 16, 21},
+       {2, 4, 5, 1, 2, 4, 0, 0, 1, 3, 5, 0, 4, 5, 2, 4, 0, 1, 2, 4, 5},
+       {5, -200, 10, -5000, -9, 0.059999999999999998, 1.0000000000000001e-09,
+        -0.00060000000000000006, -4822.8571428571431, 100, 12.657142857142858,
+        -0.00080000000000000004, 0.040000000000000001, -30, 2, -0.019285714285714285, -0.0001,
+        -7000, 10, 0.036600000000000001, -60}},
+      {"seed 3", KX_METHOD_DUAL_SIMPLEX, KX_STATUS_INFEASIBLE, "GLLL",
+       {80, -50, -0.5, 5000000},
+       {-4, 0.002, -0.001, 4, -0.029999999999999999, -4000, 5, 3.0000000000000004e-05},
+       {-kInf, -99999.999999999985, 0, 0, 0, 0, 0, 0},
+       {5, 300000, 80, 4.0000000000000001e-10, 8, kInf, 9, kInf},
+       {0, 3, 5, 6, 8, 9, 13, 14, 16},
+       {0, 2, 3, 2, 3, 0, 0, 2, 0, 0, 1, 2, 3, 0, 0, 2},
+       {-10, 6, 0.60000000000000009, 3.0000000000000004e-05, 3.0000000000000004e-05, 100000000,
+        -70, -10, 10, -86628.571428571435, 60000, 7000, 6000, 50, 0.0040000000000000001,
+        -0.40000000000000002}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    const int rows = static_cast<int>(k.b.size()), n = static_cast<int>(k.c.size());
+    EnvModel f;
+    ASSERT_EQ(KXloadLPData(f.model, rows, n, KX_MIN, 0, k.c.data(), k.b.data(), k.types,
+                           static_cast<int>(k.a.size()), k.beg.data(), nullptr, k.a.data(),
+                           k.idx.data(), k.l.data(), k.u.data()),
+              0);
+    ASSERT_EQ(KXsetModelIntParameter(f.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+    int st = 0;
+    ASSERT_EQ(KXoptimize(f.model, k.method, &st), 0);
+    ASSERT_EQ(st, k.status);
+    int index = -99;
+    std::vector<double> d(n), r(rows);
+    const int rc = KXgetExtremeRay(f.model, &index, d.data(), r.data());
+    if (k.status == KX_STATUS_BASIC_OPTIMAL) {
+      EXPECT_EQ(rc, KXERR_INTERNAL_ERROR);
+    }
+    if (rc != 0) continue;
+    double gain = 0;
+    EXPECT_LE(ray_violation(f.model, d, &gain), 1e-9);
+    EXPECT_GT(gain, 1e-9);
+  }
+}
+
+TEST(LpExtremeRay, EnteringColumnNeverMovesTowardsItsOwnBound) {
+  // The ray's index names the column that enters; it moves by exactly 1, so a finite
+  // bound of its own in that direction stops the ray however large the basic
+  // components beside it are (here near 2e9, which made the move look like rounding).
+  EnvModel f;
+  const std::string path = std::string(KAVOR_TEST_DATA) + "/lp_scaled_boxed_entering_ray.mps";
+  ASSERT_EQ(KXreadMPSFile(f.model, path.c_str(), 0), 0);
+  int n = 0, rows = 0;
+  KXgetDimensions(f.model, &n, &rows, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr);
+  std::vector<double> l(n), u(n);
+  ASSERT_EQ(KXgetLPData(f.model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        nullptr, nullptr, l.data(), u.data()),
+            0);
+  ASSERT_EQ(KXsetModelIntParameter(f.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+  int st = 0;
+  ASSERT_EQ(KXoptimize(f.model, KX_METHOD_PRIMAL_SIMPLEX, &st), 0);
+  ASSERT_EQ(st, KX_STATUS_UNBOUNDED);
+  int index = -99;
+  std::vector<double> d(n), r(rows);
+  ASSERT_EQ(KXgetExtremeRay(f.model, &index, d.data(), r.data()), 0);
+  ASSERT_GE(index, -rows);
+  ASSERT_LT(index, n);
+  if (index >= 0) {
+    EXPECT_EQ(std::fabs(d[index]), 1.0);
+    if (d[index] > 0) {
+      EXPECT_GE(u[index], 1e30) << "column " << index;
+    }
+    if (d[index] < 0) {
+      EXPECT_LE(l[index], -1e30) << "column " << index;
+    }
+  }
+  double gain = 0;
+  EXPECT_LE(ray_violation(f.model, d, &gain), 1e-9);
+  EXPECT_GT(gain, 0);
+  EXPECT_LE(row_part_mismatch(f.model, d, r), 1e-9);
+}
+
 }  // namespace

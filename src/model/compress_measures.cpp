@@ -33,19 +33,20 @@ void shrink(T **p, int count) {
   *p = q;
 }
 
-// True when the direction (colPart over the columns) keeps every row and bound it
-// moves towards satisfiable at any step length: rows 'L' may only fall, 'G' only rise,
-// 'E' stay, and no column moves towards a finite bound.  Entries below a relative
-// 1e-9 of the direction's size count as rounding.
-bool ray_unblocked(KXmodel m, const std::vector<double> &colPart) {
+// How far the direction (colPart over the columns) is from a ray: 0 when every row
+// and bound it moves towards stays satisfiable at any step length (rows 'L' may only
+// fall, 'G' only rise, 'E' stay, and no column moves towards a finite bound), else the
+// largest offending move, relative to the direction's size for a column and to the
+// row's moved entries for a row.  An empty direction measures 1.
+double ray_blocking(KXmodel m, const std::vector<double> &colPart) {
   const int n = m->nVars, rows = m->nCons;
   double size = 0;
   for (int j = 0; j < n; ++j) size = std::max(size, std::fabs(colPart[j]));
-  if (size == 0) return false;
-  const double tol = 1e-9 * size;
+  if (size == 0) return 1.0;
+  double worst = 0;
   for (int j = 0; j < n; ++j) {
-    if (colPart[j] > tol && m->padU[j] < MDL_INF) return false;
-    if (colPart[j] < -tol && m->padL[j] > -MDL_INF) return false;
+    if (colPart[j] > 0 && m->padU[j] < MDL_INF) worst = std::max(worst, colPart[j] / size);
+    if (colPart[j] < 0 && m->padL[j] > -MDL_INF) worst = std::max(worst, -colPart[j] / size);
   }
   std::vector<double> act(static_cast<size_t>(rows), 0.0), mag(static_cast<size_t>(rows), 0.0);
   for (int j = 0; j < n; ++j) {
@@ -57,13 +58,11 @@ bool ray_unblocked(KXmodel m, const std::vector<double> &colPart) {
     }
   }
   for (int i = 0; i < rows; ++i) {
-    const double rt = 1e-9 * std::max(mag[i], size);
     const char t = m->pachConTypes[i];
-    if ((t == 'L' && act[i] > rt) || (t == 'G' && act[i] < -rt) ||
-        (t == 'E' && std::fabs(act[i]) > rt))
-      return false;
+    const double v = t == 'L' ? act[i] : t == 'G' ? -act[i] : t == 'E' ? std::fabs(act[i]) : 0.0;
+    if (v > 0) worst = std::max(worst, v / std::max(mag[i], size));
   }
-  return true;
+  return worst;
 }
 
 int extreme_ray(KXmodel m, int *index, double *colPart, double *rowPart) {
@@ -83,11 +82,11 @@ int extreme_ray(KXmodel m, int *index, double *colPart, double *rowPart) {
   if (rc) return rc;
   const bool maximise = m->nObjSense == KX_MAX;
   // Candidates: nonbasic columns whose reduced cost improves the objective when they
-  // leave their bound, then (only when no column qualifies, or none gives a ray) row
+  // leave their bound (a free or superbasic column may move either way), then row
   // logicals at their bound with an improving dual value.  The basis of an unbounded
   // end is not optimal, so an improving column may be blocked by a basic variable:
-  // the first candidate whose direction no row or bound stops is taken, the first
-  // candidate when none is free.
+  // the first candidate whose direction improves the objective and that no row or
+  // bound stops is taken, the first candidate when none is free.
   struct Candidate {
     int col, row, dir;
   };
@@ -96,20 +95,26 @@ int extreme_ray(KXmodel m, int *index, double *colPart, double *rowPart) {
     const double d = s->padDj[j];
     const int st = s->panCstatus[j];
     const double sd = maximise ? -d : d;
-    if (sd < -tol && st == KX_BASTYPE_ATLO) cands.push_back({j, -1, 1});
-    else if (sd > tol && st == KX_BASTYPE_ATUP) cands.push_back({j, -1, -1});
+    if (sd < -tol && (st == KX_BASTYPE_ATLO || st == KX_BASTYPE_FNUL || st == KX_BASTYPE_SBAS))
+      cands.push_back({j, -1, 1});
+    else if (sd > tol && (st == KX_BASTYPE_ATUP || st == KX_BASTYPE_FNUL || st == KX_BASTYPE_SBAS))
+      cands.push_back({j, -1, -1});
   }
+  // The logical of an 'L' row enters as +e_i and that of a 'G' row as -e_i, so its
+  // reduced cost in the minimising sense is -y_i for 'L' and +y_i for 'G'.  The
+  // logical of an equality row is fixed at 0 and never gives a direction.
   for (int i = 0; i < rows; ++i) {
-    const double y = s->padY[i];
-    if (s->panRstatus[i] == KX_BASTYPE_ATLO && (maximise ? y < -tol : y > tol))
-      cands.push_back({-1, i, 1});
+    const char t = m->pachConTypes[i];
+    if (s->panRstatus[i] != KX_BASTYPE_ATLO || (t != 'L' && t != 'G')) continue;
+    const double y = (maximise ? -1.0 : 1.0) * s->padY[i];
+    if (t == 'L' ? y > tol : y < -tol) cands.push_back({-1, i, 1});
   }
-  if (cands.empty()) return KXERR_INTERNAL_ERROR;
   // The kept factor is of the scaled, flipped basis B' = R B D (R row scales, D per
   // basis position: the column scale times -1 for a flipped column, or 1 / R_i for
   // the logical of row i).  B w = a is solved as w = D B'^-1 (R a).
   SimplexWork *w = m->pSimplexWork;
-  if (!w || w->n != n || w->m != rows) return KXERR_INFORMATION_NOT_AVAILABLE;
+  if (!w || w->n != n || w->m != rows)
+    return cands.empty() ? KXERR_INTERNAL_ERROR : KXERR_INFORMATION_NOT_AVAILABLE;
   auto rscale = [&](int i) { return w->padRowScale ? w->padRowScale[i] : 1.0; };
   std::vector<double> in(static_cast<size_t>(rows) + 1), out(static_cast<size_t>(rows) + 1);
   std::vector<int> inIdx(static_cast<size_t>(rows) + 1), outIdx(static_cast<size_t>(rows) + 1);
@@ -148,31 +153,60 @@ int extreme_ray(KXmodel m, int *index, double *colPart, double *rowPart) {
     else row[c.row] = c.dir;
     return true;
   };
-  size_t pick = cands.size();
-  for (size_t k = 0; k < cands.size() && pick == cands.size(); ++k) {
+  // True when the direction in col lowers a minimisation's (raises a maximisation's)
+  // objective by more than rounding of the products c_j d_j.
+  auto improves = [&]() {
+    double gain = 0, mag = 0;
+    for (int j = 0; j < n; ++j) {
+      gain += m->padC[j] * col[j];
+      mag += std::fabs(m->padC[j] * col[j]);
+    }
+    if (maximise) gain = -gain;
+    return gain < -1e-12 * mag;
+  };
+  // Each improving direction tried is remembered with its blocking measure, so that
+  // when none is a ray the least blocked one is returned.
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  size_t pick = kNone, best = kNone;
+  double bestBlock = 0;
+  auto consider = [&](size_t k) {
+    if (!improves()) return;
+    // The entering column moves by exactly 1: towards a finite bound of its own it
+    // is blocked however large the basic components are beside it.
+    const Candidate &e = cands[k];
+    const bool ownBound =
+        e.col >= 0 && (e.dir > 0 ? m->padU[e.col] < MDL_INF : m->padL[e.col] > -MDL_INF);
+    const double b = ownBound ? 1.0 : ray_blocking(m, col);
+    if (b <= 1e-9) pick = k;
+    if (best == kNone || b < bestBlock) {
+      best = k;
+      bestBlock = b;
+    }
+  };
+  for (size_t k = 0; k < cands.size() && pick == kNone; ++k) {
     if (!direction(cands[k])) return KXERR_INFORMATION_NOT_AVAILABLE;
-    if (ray_unblocked(m, col)) pick = k;
+    consider(k);
   }
   // Then the column at which the primal simplex's ratio test found no limit, when the
   // kept work ended there, in the direction that improves the objective.
-  if (pick == cands.size() && w->nStat == SPX_STAT_UNBOUNDED && w->nMethod == 0 &&
+  if (pick == kNone && w->nStat == SPX_STAT_UNBOUNDED && w->nMethod == 0 &&
       w->nRayColumn >= 0 && w->nRayColumn < n + rows) {
     const int q = w->nRayColumn;
     for (int dir : {1, -1}) {
-      const Candidate c = q < n ? Candidate{q, -1, dir} : Candidate{-1, q - n, dir};
-      if (!direction(c)) return KXERR_INFORMATION_NOT_AVAILABLE;
-      double gain = 0;
-      for (int j = 0; j < n; ++j) gain += m->padC[j] * col[j];
-      if ((maximise ? gain > 0 : gain < 0) && ray_unblocked(m, col)) {
-        cands.push_back(c);
-        pick = cands.size() - 1;
-        break;
-      }
+      cands.push_back(q < n ? Candidate{q, -1, dir} : Candidate{-1, q - n, dir});
+      if (!direction(cands.back())) return KXERR_INFORMATION_NOT_AVAILABLE;
+      consider(cands.size() - 1);
+      if (pick != kNone) break;
     }
   }
-  if (pick == cands.size()) {
-    pick = 0;
-    if (!direction(cands[0])) return KXERR_INFORMATION_NOT_AVAILABLE;
+  // No direction is a ray at this basis.  After an unbounded verdict (which then
+  // rests on ratio-test entries within the pivot tolerance) the least blocked
+  // improving direction is returned, the first candidate when none improves; after
+  // any other verdict there is no ray to give.
+  if (pick == kNone) {
+    if (cands.empty() || s->nModelStatus != KX_STATUS_UNBOUNDED) return KXERR_INTERNAL_ERROR;
+    pick = best != kNone ? best : 0;
+    if (!direction(cands[pick])) return KXERR_INFORMATION_NOT_AVAILABLE;
   }
   const Candidate &c = cands[pick];
   if (colPart) std::copy(col.begin(), col.end(), colPart);
