@@ -42,6 +42,12 @@ int iis_restore_model(KXmodel m, IisWork *w, bool rowTypesSaved) {
   };
   const int n = w->n_cols, rows = w->n_rows;
   check(KXmodifyObjConstant(m, w->objconst0));
+  if (w->saved_obj_qc && m->padQCcoef && m->paiQCrows) {
+    int k = 0;
+    for (int t = 0; t < m->nQCnnz && k < w->n_obj_qc; ++t)
+      if (m->paiQCrows[t] < 0) m->padQCcoef[t] = w->saved_obj_qc[k++];
+    if (k != w->n_obj_qc) bad = KXERR_INTERNAL_ERROR;
+  }
   if (n > 0) {
     check(KXmodifyObjective(m, n, w->col_index, w->saved_costs));
     check(KXmodifyLowerBounds(m, n, w->col_index, w->saved_lower));

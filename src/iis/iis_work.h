@@ -47,6 +47,10 @@ struct IisWork {
   char *saved_col_types;  // n+1
   double *saved_costs, *saved_lower, *saved_upper;  // n each
   double objconst0;
+  // The objective's quadratic coefficients at the start, in the order of the model's
+  // quadratic terms; they are 0 during the run, like the costs.
+  double *saved_obj_qc;
+  int n_obj_qc;
   int *col_status;  // n+2m+1: working basis of the augmented model
   int *row_status;  // 3m+1
   int *ltf_row_order, *ltf_col_order, *ltf_row_pos, *ltf_col_pos;  // with level bit 16
