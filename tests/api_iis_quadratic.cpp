@@ -1,6 +1,7 @@
 // KXfindIIS on models with quadratic terms: a quadratic objective takes no part in the
 // search (the working model measures violation only, and the objective comes back
-// intact).  Each model's IIS is derived by hand.
+// intact), and an infeasible end of a quadratic sub-solve is an infeasible verdict,
+// whatever point the solver leaves.  Each model's IIS is derived by hand.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,6 +57,26 @@ QuadCase quadratic_objective_case() {
   c.quad = {{-1, 0, 0, 1}, {-1, 1, 1, 2}, {-1, 2, 2, 3}};
   c.rows = {0, 1, 2};
   c.bounds = {{0, -1}};
+  return c;
+}
+
+// min x0^2/2 + x1^2 + x2^2 - 2 x0 + x1 + 2 x2; r0: 2 x2 <= -4 with x2 in [0, 5]; the
+// other rows are satisfiable.  The IIS: r0 and the lower bound of x2.  The elastic
+// method makes r0 hard, and the infeasible ends of the bound tests left points
+// without elastic violation, which were taken for feasible: every upper bound was
+// reported instead.
+QuadCase hard_row_case() {
+  QuadCase c;
+  c.name = "hard row";
+  c.lp.c = {-2, 1, 2};
+  c.lp.l = {-5, -5, 0};
+  c.lp.u = {5, 5, 5};
+  c.lp.b = {-4, 1, 4, 3};
+  c.lp.types = "LGLG";
+  c.lp.a = {{0, 0, 2}, {2, -3, -2}, {3, -2, 3}, {3, 3, 2}};
+  c.quad = {{-1, 0, 0, 1}, {-1, 1, 1, 2}, {-1, 2, 2, 2}};
+  c.rows = {0};
+  c.bounds = {{2, -1}};
   return c;
 }
 
@@ -125,6 +146,10 @@ TEST(IisQuadratic, ObjectiveTermsTakeNoPartWithAQuadraticRow) {
 
 TEST(IisQuadratic, ObjectiveTermsTakeNoPartWithLinearRows) {
   run_case(quadratic_objective_case(), {1, 3, 4});
+}
+
+TEST(IisQuadratic, InfeasibleEndOfAQuadraticSubSolveIsAVerdict) {
+  run_case(hard_row_case(), {6});
 }
 
 }  // namespace

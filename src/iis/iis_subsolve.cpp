@@ -137,9 +137,12 @@ int iis_classify_solution(KXmodel model, IisWork *w) {
       }
       // The infeasibility of a linear (or mixed-integer linear) model is proven by its
       // solver, whatever values it leaves: rows made hard by fixing their elastic
-      // columns can be infeasible together.  Only a local solver's verdict is weighed
-      // by the violation its point leaves on the elastic columns.
+      // columns can be infeasible together.  So is a plain infeasible end of a
+      // quadratic or conic model, whose solver proves it as well; the point it leaves
+      // says nothing.  Only a local solver's verdict is weighed by the violation its
+      // point leaves on the elastic columns.
       if (!w->has_nonlinear && !w->has_quadratic && !w->has_cones) return 0;
+      if (!w->has_nonlinear && s == KX_STATUS_INFEASIBLE) return 0;
       return largest_elastic(model, w, o, false) <= tol ? 1 : 0;
     default: return pointFound ? 1 : 0;
   }
