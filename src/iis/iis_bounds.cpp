@@ -8,6 +8,7 @@
 // is tested too); a bound that is not needed stays dropped.
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 #include "iis/iis_work.h"
 #include "model/solution.h"
@@ -99,7 +100,10 @@ int iis_bound_step(KXmodel model, IisWork *w, int *, int *, int *, int *, int *n
     const double L = model->padL[j], U = model->padU[j];
     auto finite = [](double v) { return v > -kInf && v < kInf; };
     int type = 0, tries = 1;
-    if (U >= kInf && L <= -kInf) {
+    if ((U >= kInf && L <= -kInf) || iis_is_semicontinuous(model, j)) {
+      // A free column has no bound to test.  A semicontinuous column's bounds are part
+      // of its restriction (the model takes no change of them): they stay in force,
+      // like integrality, and are not listed.
       ++r->nDroppedBnds;
       e.state = 0;
       iis_set_tag(model, w, "\nFR-SKIP_N(%7d)", j);
@@ -217,8 +221,11 @@ int iis_reset_full_model(KXmodel model, IisWork *w, const double *saved_lower,
     }
   }
   if (boundsBack && n > 0) {
-    check(KXmodifyLowerBounds(model, n, w->col_index, saved_lower));
-    check(KXmodifyUpperBounds(model, n, w->col_index, saved_upper));
+    try {
+      check(iis_put_back_bounds(model, n, saved_lower, saved_upper));
+    } catch (const std::bad_alloc &) {
+      check(KXERR_NOT_ENOUGH_MEMORY);
+    }
   }
   if (w->saved_row_types && m > 0 && w->saved_row_types[0] != '\0')
     check(KXmodifyConstraintType(model, m, w->row_index, w->saved_row_types));

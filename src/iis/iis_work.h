@@ -193,6 +193,16 @@ int iis_save_model(KXmodel model, IisWork *w);
 // the code of the last restoring call that failed.
 int iis_restore_model(KXmodel model, IisWork *w, bool rowTypesSaved);
 
+// Puts the bounds of the first n columns back from lower and upper, changing only the
+// columns whose bound differs: the bounds of a semicontinuous column cannot be set
+// (the model refuses a whole call that names one), and the filters never change
+// them.  0, or the code of a refused call.
+int iis_put_back_bounds(KXmodel model, int n, const double *lower, const double *upper);
+
+// Whether column j is semicontinuous: its bounds belong to its restriction, like an
+// integer column's integrality, and stay in force through the analysis.
+bool iis_is_semicontinuous(KXmodel model, int j);
+
 // Polls the dispatcher once, forced, at the IIS location.
 void iis_poll(KXmodel model);
 
