@@ -2,7 +2,8 @@
 // more than one IIS: random small LPs checked for irreducibility, two independent
 // conflicts under every norm the depth-first search takes, the path on which a row set
 // aside in the pool joins the IIS, the elastic pre-filter of the deletion filter, and
-// the model and settings after a run that its budget stops, and crossed bounds.
+// the model and settings after a run that its budget stops, crossed bounds, and models
+// infeasible without any row.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -359,6 +360,42 @@ TEST(IisMethods, CrossedBoundsOfOneColumnAreTheWholeIis) {
     int status = -1;
     ASSERT_EQ(KXoptimize(m, KX_METHOD_AUTO, &status), 0);
     EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+  }
+}
+
+// Models infeasible without any row: x0 in [3, 1] (an LP), or x0 integer in [0.3,
+// 0.7] (a MIP), each with the rows r0: x0 + x1 <= 100, r1: x1 >= 0.  The generalized
+// binary search kept the last row of its first group, which no test had shown needed.
+TEST(IisMethods, BinarySearchFindsNoRowWhenNoneIsNeeded) {
+  kxtest::DenseLp lp;
+  lp.c = {1, 1};
+  lp.u = {kInf, 4};
+  lp.b = {100, 0};
+  lp.types = "LG";
+  lp.a = {{1, 1}, {0, 1}};
+  for (bool integer : {false, true}) {
+    lp.l = {integer ? 0.3 : 3.0, 0};
+    lp.u[0] = integer ? 0.7 : 1.0;
+    for (int norm : {0, 1, 4}) {
+      SCOPED_TRACE(testing::Message() << "integer " << integer << ", norm " << norm);
+      EnvModel em;
+      KXmodel m = em.model;
+      ASSERT_EQ(kxtest::load(m, lp), 0);
+      int status = -1;
+      if (integer) {
+        ASSERT_EQ(KXloadVarType(m, "IC"), 0);
+        ASSERT_EQ(KXsolveMIP(m, &status), 0);
+      } else {
+        ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
+        ASSERT_EQ(KXoptimize(m, KX_METHOD_AUTO, &status), 0);
+      }
+      ASSERT_EQ(status, KX_STATUS_INFEASIBLE);
+      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_METHOD, 3), 0);
+      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_INFEAS_NORM, norm), 0);
+      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_PRINT_LEVEL, 0), 0);
+      ASSERT_EQ(KXfindIIS(m, 1), 0);
+      EXPECT_EQ(get_iis(m).rowsN, 0);
+    }
   }
 }
 
