@@ -1,7 +1,8 @@
 // KXfindIIS on models with quadratic terms: a quadratic objective takes no part in the
 // search (the working model measures violation only, and the objective comes back
-// intact), and an infeasible end of a quadratic sub-solve is an infeasible verdict,
-// whatever point the solver leaves.  Each model's IIS is derived by hand.
+// intact), an infeasible end of a quadratic sub-solve is an infeasible verdict,
+// whatever point the solver leaves, and an "optimal" end at a point outside the
+// bounds is no verdict.  Each model's IIS is derived by hand.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,6 +81,25 @@ QuadCase hard_row_case() {
   return c;
 }
 
+// min x0^2 + 3/2 x1^2; r0: -x1 + x1^2 <= 4, r1: 0 >= 2, r2: 0 = 4 (rows without
+// coefficients); x in [0, 5].  The deletion filter drops r0 and r1 and keeps r2; no
+// bound takes part.  With the objective set to 0, x0 is held by no row and no cost,
+// and a barrier solve of the bound search ended "optimal" with x0 far outside its
+// bounds, so the upper bound of x0 was taken for needed.
+QuadCase unheld_column_case() {
+  QuadCase c;
+  c.name = "unheld column";
+  c.lp.c = {0, 0};
+  c.lp.l = {0, 0};
+  c.lp.u = {5, 5};
+  c.lp.b = {4, 2, 4};
+  c.lp.types = "LGE";
+  c.lp.a = {{0, -1}, {0, 0}, {0, 0}};
+  c.quad = {{-1, 0, 0, 2}, {-1, 1, 1, 3}, {0, 1, 1, 2}};
+  c.rows = {2};
+  return c;
+}
+
 std::vector<double> quad_coefs(KXmodel m) {
   int nq = 0;
   EXPECT_EQ(KXgetDimensions(m, nullptr, nullptr, nullptr, nullptr, &nq, nullptr, nullptr, nullptr,
@@ -151,5 +171,7 @@ TEST(IisQuadratic, ObjectiveTermsTakeNoPartWithLinearRows) {
 TEST(IisQuadratic, InfeasibleEndOfAQuadraticSubSolveIsAVerdict) {
   run_case(hard_row_case(), {6});
 }
+
+TEST(IisQuadratic, PointOutsideTheBoundsIsNoVerdict) { run_case(unheld_column_case(), {1}); }
 
 }  // namespace
