@@ -2,7 +2,8 @@
 // more than one IIS: random small LPs checked for irreducibility, two independent
 // conflicts under every norm the depth-first search takes, the path on which a row set
 // aside in the pool joins the IIS, the elastic pre-filter of the deletion filter, and
-// the model and settings after a run that its budget stops.
+// the model and settings after a run that its budget stops, crossed bounds, and models
+// infeasible without any row.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -326,6 +327,76 @@ TEST(IisMethods, BudgetStopsLeaveModelAndSettings) {
       EXPECT_EQ(after.u, lp.u);
       EXPECT_EQ(after.types, lp.types);
     }
+}
+
+// x0 in [3, 1] (crossed bounds), x1 in [0, 4]; r0: x0 + x1 <= 5, r1: x1 >= 0.  The
+// infeasibility is the column x0 alone: no row and no bound of x1 takes part.  Once
+// the lower bound of x0 was found needed, the rule that an LP's IIS never holds both
+// bounds of a column dropped its upper bound untested; the working model became
+// feasible and every later bound (the lower bound of x1) looked needed.
+TEST(IisMethods, CrossedBoundsOfOneColumnAreTheWholeIis) {
+  kxtest::DenseLp lp;
+  lp.c = {1, 1};
+  lp.l = {3, 0};
+  lp.u = {1, 4};
+  lp.b = {5, 0};
+  lp.types = "LG";
+  lp.a = {{1, 1}, {0, 1}};
+  for (int method : {1, 4, 6}) {
+    SCOPED_TRACE(method);
+    EnvModel em;
+    KXmodel m = em.model;
+    ASSERT_EQ(load_and_solve(m, lp), KX_STATUS_INFEASIBLE);
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_METHOD, method), 0);
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_PRINT_LEVEL, 0), 0);
+    ASSERT_EQ(KXfindIIS(m, 3), 0);
+    const Iis iis = get_iis(m);
+    EXPECT_EQ(iis.rowsN, 0);
+    ASSERT_GE(iis.bndsN, 1);
+    for (int j : iis.cols) EXPECT_EQ(j, 0);
+    const kxtest::DenseLp after = read_lp(m);
+    EXPECT_EQ(after.l, lp.l);
+    EXPECT_EQ(after.u, lp.u);
+    int status = -1;
+    ASSERT_EQ(KXoptimize(m, KX_METHOD_AUTO, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+  }
+}
+
+// Models infeasible without any row: x0 in [3, 1] (an LP), or x0 integer in [0.3,
+// 0.7] (a MIP), each with the rows r0: x0 + x1 <= 100, r1: x1 >= 0.  The generalized
+// binary search kept the last row of its first group, which no test had shown needed.
+TEST(IisMethods, BinarySearchFindsNoRowWhenNoneIsNeeded) {
+  kxtest::DenseLp lp;
+  lp.c = {1, 1};
+  lp.u = {kInf, 4};
+  lp.b = {100, 0};
+  lp.types = "LG";
+  lp.a = {{1, 1}, {0, 1}};
+  for (bool integer : {false, true}) {
+    lp.l = {integer ? 0.3 : 3.0, 0};
+    lp.u[0] = integer ? 0.7 : 1.0;
+    for (int norm : {0, 1, 4}) {
+      SCOPED_TRACE(testing::Message() << "integer " << integer << ", norm " << norm);
+      EnvModel em;
+      KXmodel m = em.model;
+      ASSERT_EQ(kxtest::load(m, lp), 0);
+      int status = -1;
+      if (integer) {
+        ASSERT_EQ(KXloadVarType(m, "IC"), 0);
+        ASSERT_EQ(KXsolveMIP(m, &status), 0);
+      } else {
+        ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
+        ASSERT_EQ(KXoptimize(m, KX_METHOD_AUTO, &status), 0);
+      }
+      ASSERT_EQ(status, KX_STATUS_INFEASIBLE);
+      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_METHOD, 3), 0);
+      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_INFEAS_NORM, norm), 0);
+      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_PRINT_LEVEL, 0), 0);
+      ASSERT_EQ(KXfindIIS(m, 1), 0);
+      EXPECT_EQ(get_iis(m).rowsN, 0);
+    }
+  }
 }
 
 }  // namespace

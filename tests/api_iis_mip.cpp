@@ -1,8 +1,8 @@
 // KXfindIIS on models with integer columns, whose sub-problems go through the MIP
 // solve: the result record of the run survives the edits that the MIP solve makes to
 // the model it searches, the IIS found is checked against MIP solves of the
-// sub-models, and a column whose two bounds are both needed keeps the bound search
-// sound.
+// sub-models, a column whose two bounds are both needed keeps the bound search
+// sound, and a semicontinuous column keeps its bounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,6 +130,47 @@ TEST(IisMip, BothBoundsOfAColumnNeededLeaveTheOtherBoundsOut) {
     char types[5] = {0, 0, 0, 0, 0};
     ASSERT_EQ(KXgetVarType(m, types), 0);
     EXPECT_EQ(std::string(types, 4), "CCBC");
+  }
+}
+
+// max x0 - x1 - 2 x2 with r0: 3 x1 = 1.5, r1: -2 x0 - x2 <= 1, x in [0, 3] and x1
+// semicontinuous (0 or in [1, 3]): r0 asks for x1 = 1/2, which the semicontinuous
+// restriction rules out.  The IIS is r0 alone; the bounds of x1 belong to its
+// restriction and are not listed.  The bound search tried to drop them, the model
+// refused, and the run ended with 2015; the restore then named x1 in one call for all
+// columns, was refused too, and x0 was left free.
+TEST(IisMip, SemicontinuousColumnKeepsItsBoundsAndTheOthersComeBack) {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MAX;
+  lp.c = {1, -1, -2};
+  lp.l = {0, 0, 0};
+  lp.u = {3, 3, 3};
+  lp.b = {1.5, 1};
+  lp.types = "EL";
+  lp.a = {{0, 3, 0}, {-2, 0, -1}};
+  const int scCol = 1;
+  const double scL = 1.0, scU = 3.0;
+  for (int method : {1, 3, 4, 6}) {
+    SCOPED_TRACE(method);
+    EnvModel em;
+    KXmodel m = em.model;
+    ASSERT_EQ(kxtest::load(m, lp), 0);
+    ASSERT_EQ(KXloadSemiContData(m, 1, &scCol, &scL, &scU), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveMIP(m, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_INFEASIBLE);
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_METHOD, method), 0);
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_PRINT_LEVEL, 0), 0);
+    ASSERT_EQ(KXfindIIS(m, 3), 0);
+    const Iis iis = get_iis(m);
+    EXPECT_EQ(iis.sorted_rows(), std::vector<int>({0}));
+    EXPECT_EQ(iis.bndsN, 0);
+    const kxtest::DenseLp after = read_lp(m);
+    EXPECT_EQ(after.l, lp.l);
+    EXPECT_EQ(after.u, lp.u);
+    EXPECT_EQ(after.c, lp.c);
+    ASSERT_EQ(KXsolveMIP(m, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
   }
 }
 

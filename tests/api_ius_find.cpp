@@ -2,7 +2,8 @@
 // + 1, its IUS {x0, x1}.  Fixing x0 at 0 leaves the optimum -3, fixing x1 at 0 the
 // optimum -4, so both columns are sufficient.  The simplex ray and the deletion filter,
 // the integer form through its relaxation, the refusals, the counters, the report and
-// a sub-solve without verdict; afterwards every bound, type and setting reads as before.
+// a sub-solve without verdict, a quadratic model; afterwards every bound, type and
+// setting reads as before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -327,6 +328,40 @@ TEST(IusFind, DeletionFilterKeepsAColumnThatFeasibilityNeeds) {
   EXPECT_TRUE(read_state(em.model) == before);
   ASSERT_EQ(KXoptimize(em.model, KX_METHOD_PRIMAL_SIMPLEX, &status), 0);
   EXPECT_EQ(status, KX_STATUS_UNBOUNDED);
+}
+
+// min x0^2 - x1 - x2 with r0: x0 + x1 >= 1, r1: x2 <= 2, x >= 0: unbounded along x1.
+// Fixing x0 or x2 at 0 leaves it unbounded, fixing x1 at 0 bounds it, so the IUS is
+// {x1}.  The sub-solves after the first went to the dual simplex method, which takes
+// no quadratic model, and the run ended with 2006 and nothing found.
+TEST(IusFind, QuadraticModelThroughTheDeletionFilter) {
+  kxtest::DenseLp lp;
+  lp.c = {0, -1, -1};
+  lp.l = {0, 0, 0};
+  lp.u = {kInf, kInf, kInf};
+  lp.b = {1, 2};
+  lp.types = "GL";
+  lp.a = {{1, 1, 0}, {0, 0, 1}};
+  for (int method : {0, 1}) {
+    SCOPED_TRACE(method);
+    EnvModel em;
+    ASSERT_EQ(kxtest::load(em.model, lp), 0);
+    ASSERT_EQ(kxtest::load_quad_terms(em.model, {{-1, 0, 0, 2.0}}), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+    int status = -1;
+    ASSERT_EQ(KXoptimize(em.model, KX_METHOD_AUTO, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_UNBOUNDED);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_METHOD, method), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_PRINT_LEVEL, 0), 0);
+    const State before = read_state(em.model);
+    ASSERT_EQ(KXfindIUS(em.model, 2), 0);
+    const Ius ius = get_ius(em.model);
+    EXPECT_EQ(ius.sorted(), std::vector<int>({1}));
+    EXPECT_EQ(ius.suf, 0);
+    EXPECT_TRUE(read_state(em.model) == before);
+    ASSERT_EQ(KXoptimize(em.model, KX_METHOD_AUTO, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_UNBOUNDED);
+  }
 }
 
 }  // namespace

@@ -1,15 +1,17 @@
 // The augmented model of an IIS filter run and the switching of single rows.
 //
-// The costs become 0.  Under the norms with elastic columns every row k gets one
-// elastic column (-1 for 'L' and 'E' rows, +1 for 'G' rows) and every 'E' row a second
-// one (+1), so that a row is switched off by one cost or bound change.  The largest
-// violation norm adds a bound column t and one row e_k - t <= 0 per elastic column.
-// Under the original-row norm a row is switched off by giving it type 'N'.
+// The costs and the quadratic terms of the objective become 0.  Under the norms with
+// elastic columns every row k gets one elastic column (-1 for 'L' and 'E' rows, +1 for
+// 'G' rows) and every 'E' row a second one (+1), so that a row is switched off by one
+// cost or bound change.  The largest violation norm adds a bound column t and one row
+// e_k - t <= 0 per elastic column.  Under the original-row norm a row is switched off
+// by giving it type 'N'.
 #include <new>
 #include <string>
 #include <vector>
 
 #include "iis/iis_work.h"
+#include "runtime/mem.h"
 
 namespace {
 
@@ -85,6 +87,28 @@ int add_bound_rows(KXmodel model, IisWork *w) {
   return 0;
 }
 
+// The quadratic terms of the objective are kept aside and set to 0: the working model
+// measures violation only.  A quadratic objective left in place would let the solves
+// trade violation against it, so a feasible candidate set could end with positive
+// elastic values, and the dual prices of the sensitivity filter would not be those of
+// the violation alone.
+int zero_objective_quadratic(KXmodel model, IisWork *w) {
+  if (!model->padQCcoef || !model->paiQCrows) return 0;
+  int count = 0;
+  for (int k = 0; k < model->nQCnnz; ++k)
+    if (model->paiQCrows[k] < 0) ++count;
+  if (count == 0) return 0;
+  if (mem_calloc_doubles(&w->saved_obj_qc, static_cast<mem_count_t>(count), MEM_HERE))
+    return KXERR_NOT_ENOUGH_MEMORY;
+  w->n_obj_qc = 0;
+  for (int k = 0; k < model->nQCnnz; ++k)
+    if (model->paiQCrows[k] < 0) {
+      w->saved_obj_qc[w->n_obj_qc++] = model->padQCcoef[k];
+      model->padQCcoef[k] = 0.0;
+    }
+  return 0;
+}
+
 int build(KXmodel model, IisWork *w) {
   const int m = w->n_rows, n = w->n_cols;
   for (int j = 0; j < n; ++j) w->col_index[j] = j;
@@ -100,6 +124,7 @@ int build(KXmodel model, IisWork *w) {
   if ((n > 0 && KXmodifyObjective(model, n, w->col_index, zeros.data())) ||
       KXmodifyObjConstant(model, 0.0))
     return KXERR_INTERNAL_ERROR;
+  if (int rc = zero_objective_quadratic(model, w)) return rc;
 
   if (w->norm == IIS_NORM_ONE_ORG || m == 0) {
     w->n_elastic = 0;

@@ -4,10 +4,12 @@
 // The bound search drops one column bound at a time and re-solves: a bound without
 // which the working model becomes feasible belongs to the IIS and is put back (in a
 // linear program the column's other bound is then dropped for the rest of the run: an
-// IIS of an LP never holds both bounds of one column; with integers the other bound
-// is tested too); a bound that is not needed stays dropped.
+// IIS of an LP holds both bounds of one column only when they cross; with integers or
+// crossed bounds the other bound is tested too); a bound that is not needed stays
+// dropped.
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 #include "iis/iis_work.h"
 #include "model/solution.h"
@@ -99,7 +101,10 @@ int iis_bound_step(KXmodel model, IisWork *w, int *, int *, int *, int *, int *n
     const double L = model->padL[j], U = model->padU[j];
     auto finite = [](double v) { return v > -kInf && v < kInf; };
     int type = 0, tries = 1;
-    if (U >= kInf && L <= -kInf) {
+    if ((U >= kInf && L <= -kInf) || iis_is_semicontinuous(model, j)) {
+      // A free column has no bound to test.  A semicontinuous column's bounds are part
+      // of its restriction (the model takes no change of them): they stay in force,
+      // like integrality, and are not listed.
       ++r->nDroppedBnds;
       e.state = 0;
       iis_set_tag(model, w, "\nFR-SKIP_N(%7d)", j);
@@ -142,9 +147,9 @@ int iis_bound_step(KXmodel model, IisWork *w, int *, int *, int *, int *, int *n
       lastChange = 0;
       if (verdict == 1 && e.state == 1) {
         // The column's other bound is needed as well (integrality elsewhere can leave
-        // a single point of the column's range to rule out): it stays in force, so
-        // that the working model stays infeasible for the tests that follow.  The
-        // result holds one bound per column; this one is not listed.
+        // a single point of the column's range to rule out, or the bounds cross): it
+        // stays in force, so that the working model stays infeasible for the tests
+        // that follow.  The result holds one bound per column; this one is not listed.
         lastChange = type < 0 ? set_lower(model, j, saved_lower[j]) : set_upper(model, j, saved_upper[j]);
         break;
       }
@@ -162,10 +167,12 @@ int iis_bound_step(KXmodel model, IisWork *w, int *, int *, int *, int *, int *n
         iis_set_tag(model, w, type < 0 ? "\nLB-KEEP_N(%7d)" : "\nUB-KEEP_N(%7d)", j);
         if (iis_logs_at(model, w, 3)) iis_log(model, "%s", w->tag);
         bfilterPending = false;
-        // In a linear program an IIS never holds both bounds of one column, so the
-        // other one is dropped without a test.  With integers it may be needed too:
-        // it is tested next, with the kept bound in force.
-        if (t == 0 && tries == 2 && !w->is_pure_lp) continue;
+        // In a linear program an IIS holds both bounds of one column only when they
+        // cross (lower above upper), so otherwise the other one is dropped without a
+        // test.  With integers, or crossed bounds, it may be needed too: it is tested
+        // next, with the kept bound in force.
+        const bool crossed = saved_lower[j] > saved_upper[j];
+        if (t == 0 && tries == 2 && (!w->is_pure_lp || crossed)) continue;
         if (type < 0 ? set_upper(model, j, kInf) : set_lower(model, j, -kInf))
           return KXERR_INTERNAL_ERROR;
         break;
@@ -217,8 +224,11 @@ int iis_reset_full_model(KXmodel model, IisWork *w, const double *saved_lower,
     }
   }
   if (boundsBack && n > 0) {
-    check(KXmodifyLowerBounds(model, n, w->col_index, saved_lower));
-    check(KXmodifyUpperBounds(model, n, w->col_index, saved_upper));
+    try {
+      check(iis_put_back_bounds(model, n, saved_lower, saved_upper));
+    } catch (const std::bad_alloc &) {
+      check(KXERR_NOT_ENOUGH_MEMORY);
+    }
   }
   if (w->saved_row_types && m > 0 && w->saved_row_types[0] != '\0')
     check(KXmodifyConstraintType(model, m, w->row_index, w->saved_row_types));

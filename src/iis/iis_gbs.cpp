@@ -183,11 +183,31 @@ int iis_gbs_step(KXmodel model, IisWork *w, int *, int *n_iis_rows, int *rows, i
 
   if (iis_search_begin(model, w, n_iis_rows)) return KXERR_USER_INTERRUPT;
   bool lastInfeasible = true;
+  // Whether a feasible outcome has narrowed group 0.  Group 0 starts with every row
+  // and otherwise only loses relaxed halves that proved not needed, so its last row
+  // was never shown needed: the bounds, or integrality, can be infeasible without any
+  // row.  That row is tested alone before the search ends.
+  bool firstNarrowed = false;
   for (;;) {
     if (iis_trace_now(model, w, 0) < 0) return KXERR_USER_INTERRUPT;
     if (lastInfeasible && w->use_sfilter) {
       const int rc = iis_search_sensitivity(model, s, relax_for_good);
       if (rc) return rc;
+    }
+    if (!choose_largest(s) && !firstNarrowed && !s.groups.empty() && s.groups[0]->size() == 1) {
+      firstNarrowed = true;
+      s.test_index = 0;
+      s.test = s.groups[0].get();
+      s.relaxed.clear();
+      s.kept.clear();
+      if (s.relaxed.insert(s.test->items().front())) return KXERR_NOT_ENOUGH_MEMORY;
+      int rc = relax_half(model, s);
+      bool feasible = false;
+      if (!rc) rc = iis_search_test(model, w, &feasible);
+      if (!rc && !feasible && iis_search_drop_relaxed(s, r)) rc = KXERR_NOT_ENOUGH_MEMORY;
+      if (!rc) rc = restore_half(model, s, feasible);
+      if (rc) return rc;
+      continue;
     }
     if (!choose_largest(s)) {
       // The pool is empty and every group holds one row; a group that the
@@ -207,6 +227,7 @@ int iis_gbs_step(KXmodel model, IisWork *w, int *, int *n_iis_rows, int *rows, i
     if (!feasible) {
       if (iis_search_drop_relaxed(s, r)) return KXERR_NOT_ENOUGH_MEMORY;
     } else {
+      if (s.test_index == 0) firstNarrowed = true;
       rc = iis_gbs_narrow(model, s);
       if (rc) return rc;
     }

@@ -18,6 +18,34 @@ int delete_trailing(KXmodel model, bool columns, int first, int count) {
 
 }  // namespace
 
+bool iis_is_semicontinuous(KXmodel model, int j) {
+  return model->nSCVars > 0 && model->paiSCpos && j >= 0 && j < model->nVars &&
+         model->paiSCpos[j] > 0;
+}
+
+int iis_put_back_bounds(KXmodel model, int n, const double *lower, const double *upper) {
+  if (n > model->nVars) n = model->nVars;
+  std::vector<int> lo, up;
+  std::vector<double> loVal, upVal;
+  for (int j = 0; j < n; ++j) {
+    if (model->padL[j] != lower[j]) {
+      lo.push_back(j);
+      loVal.push_back(lower[j]);
+    }
+    if (model->padU[j] != upper[j]) {
+      up.push_back(j);
+      upVal.push_back(upper[j]);
+    }
+  }
+  int rc = 0;
+  if (!lo.empty()) rc = KXmodifyLowerBounds(model, static_cast<int>(lo.size()), lo.data(), loVal.data());
+  if (!up.empty()) {
+    const int b = KXmodifyUpperBounds(model, static_cast<int>(up.size()), up.data(), upVal.data());
+    if (!rc) rc = b;
+  }
+  return rc;
+}
+
 int iis_save_model(KXmodel model, IisWork *w) {
   int rc = iis_alloc_state(model, w);
   if (rc) return rc;
@@ -42,12 +70,15 @@ int iis_restore_model(KXmodel m, IisWork *w, bool rowTypesSaved) {
   };
   const int n = w->n_cols, rows = w->n_rows;
   check(KXmodifyObjConstant(m, w->objconst0));
-  if (n > 0) {
-    check(KXmodifyObjective(m, n, w->col_index, w->saved_costs));
-    check(KXmodifyLowerBounds(m, n, w->col_index, w->saved_lower));
-    check(KXmodifyUpperBounds(m, n, w->col_index, w->saved_upper));
+  if (w->saved_obj_qc && m->padQCcoef && m->paiQCrows) {
+    int k = 0;
+    for (int t = 0; t < m->nQCnnz && k < w->n_obj_qc; ++t)
+      if (m->paiQCrows[t] < 0) m->padQCcoef[t] = w->saved_obj_qc[k++];
+    if (k != w->n_obj_qc) bad = KXERR_INTERNAL_ERROR;
   }
+  if (n > 0) check(KXmodifyObjective(m, n, w->col_index, w->saved_costs));
   try {
+    if (n > 0) check(iis_put_back_bounds(m, n, w->saved_lower, w->saved_upper));
     if (w->n_added_cols > 0) {
       check(delete_trailing(m, true, n, w->n_added_cols));
       w->n_added_cols = 0;

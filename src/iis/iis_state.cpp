@@ -46,6 +46,8 @@ int iis_alloc_state(KXmodel, IisWork *w) {
 
 void iis_free_state(IisWork *w) {
   mem_free(&w->saved_costs);
+  mem_free(&w->saved_obj_qc);
+  w->n_obj_qc = 0;
   mem_free(&w->saved_lower);
   mem_free(&w->saved_upper);
   mem_free(&w->row_status);

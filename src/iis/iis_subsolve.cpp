@@ -1,6 +1,7 @@
 // One solve of the working model of an IIS filter: the solver by model kind, the
 // run's iteration and time budget, the counts in the IIS record, repeats of failed or
 // undecided solves, and the verdict feasible, infeasible or undecided.
+#include <algorithm>
 #include <cmath>
 
 #include "iis/iis_pending.h"
@@ -95,6 +96,22 @@ double largest_elastic(KXmodel model, const IisWork *w, const Outcome &o, bool a
   return best;
 }
 
+// Whether the point of a solve lies outside the column bounds by more than a
+// tolerance relative to the bound.  A barrier solve of a quadratic or conic working
+// model whose objective is zero can end "optimal" at a point far outside its bounds
+// (a column that no row holds drifts away); such an end proves nothing.
+bool point_outside_bounds(KXmodel model, const IisWork *w, const Outcome &o) {
+  if (!o.x || !model->padL || !model->padU) return false;
+  const double tol = std::max(10.0 * w->feas_tol, 1e-6);
+  const int n = std::min(o.xLen, model->nVars);
+  for (int j = 0; j < n; ++j) {
+    const double lo = model->padL[j], up = model->padU[j], x = o.x[j];
+    if (lo > -1e30 && x < lo - tol * (1.0 + std::fabs(lo))) return true;
+    if (up < 1e30 && x > up + tol * (1.0 + std::fabs(up))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int iis_apply_budget(KXmodel model, const IisWork *w, double usedIters, double usedNlpIters,
@@ -125,6 +142,8 @@ int iis_classify_solution(KXmodel model, IisWork *w) {
                           s == KX_STATUS_LOCAL_OPTIMAL;
   const bool infeasible = s == KX_STATUS_INFEASIBLE || s == KX_STATUS_LOCAL_INFEASIBLE;
   if (!pointFound && !infeasible) return -1;
+  const bool convexSolver = (w->has_quadratic || w->has_cones) && !w->has_nonlinear && !w->has_integers;
+  if (pointFound && convexSolver && point_outside_bounds(model, w, o)) return -1;
   const double tol = w->feas_tol;
   switch (w->norm) {
     case IIS_NORM_INF_OBJ:
@@ -137,9 +156,12 @@ int iis_classify_solution(KXmodel model, IisWork *w) {
       }
       // The infeasibility of a linear (or mixed-integer linear) model is proven by its
       // solver, whatever values it leaves: rows made hard by fixing their elastic
-      // columns can be infeasible together.  Only a local solver's verdict is weighed
-      // by the violation its point leaves on the elastic columns.
+      // columns can be infeasible together.  So is a plain infeasible end of a
+      // quadratic or conic model, whose solver proves it as well; the point it leaves
+      // says nothing.  Only a local solver's verdict is weighed by the violation its
+      // point leaves on the elastic columns.
       if (!w->has_nonlinear && !w->has_quadratic && !w->has_cones) return 0;
+      if (!w->has_nonlinear && s == KX_STATUS_INFEASIBLE) return 0;
       return largest_elastic(model, w, o, false) <= tol ? 1 : 0;
     default: return pointFound ? 1 : 0;
   }

@@ -47,6 +47,10 @@ struct IisWork {
   char *saved_col_types;  // n+1
   double *saved_costs, *saved_lower, *saved_upper;  // n each
   double objconst0;
+  // The objective's quadratic coefficients at the start, in the order of the model's
+  // quadratic terms; they are 0 during the run, like the costs.
+  double *saved_obj_qc;
+  int n_obj_qc;
   int *col_status;  // n+2m+1: working basis of the augmented model
   int *row_status;  // 3m+1
   int *ltf_row_order, *ltf_col_order, *ltf_row_pos, *ltf_col_pos;  // with level bit 16
@@ -188,6 +192,16 @@ int iis_save_model(KXmodel model, IisWork *w);
 // the model's solution into its totals.  A null state moves the counters only.  0, or
 // the code of the last restoring call that failed.
 int iis_restore_model(KXmodel model, IisWork *w, bool rowTypesSaved);
+
+// Puts the bounds of the first n columns back from lower and upper, changing only the
+// columns whose bound differs: the bounds of a semicontinuous column cannot be set
+// (the model refuses a whole call that names one), and the filters never change
+// them.  0, or the code of a refused call.
+int iis_put_back_bounds(KXmodel model, int n, const double *lower, const double *upper);
+
+// Whether column j is semicontinuous: its bounds belong to its restriction, like an
+// integer column's integrality, and stay in force through the analysis.
+bool iis_is_semicontinuous(KXmodel model, int j);
 
 // Polls the dispatcher once, forced, at the IIS location.
 void iis_poll(KXmodel model);

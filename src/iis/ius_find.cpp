@@ -187,7 +187,10 @@ int ius_run_analysis(KXmodel model, int nLevel) {
   w.saved_cb_data = model->pvCbData;
   w.first_solve = 1;
   w.top_method = KX_METHOD_AUTO;
-  w.reopt_method = w.has_nonlinear ? KX_METHOD_AUTO : KX_METHOD_DUAL_SIMPLEX;
+  // The simplex methods solve linear programs only: a quadratic or conic model is
+  // re-solved with the free choice, like a nonlinear one.
+  const bool simplexModel = !w.has_nonlinear && !w.has_quadratic && !w.has_cones;
+  w.reopt_method = simplexModel ? KX_METHOD_DUAL_SIMPLEX : KX_METHOD_AUTO;
   w.use_gop = 0;
   w.level = nLevel;
 
