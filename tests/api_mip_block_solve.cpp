@@ -267,7 +267,8 @@ kxtest::DenseLp dense(int sense, const std::string &types, std::vector<double> b
 
 // Integer models whose blocks alone do not settle the verdict: a row without entries
 // that zero activity cannot satisfy makes the model infeasible whatever the blocks
-// say, and a matrix without entries has no block at all.
+// say, a matrix without entries has no block at all, and an unbounded block leaves the
+// verdict to the blocks after it.
 const BlockVerdictCase kBlockVerdictCases[] = {
     {"EmptyEqualityRowThatCannotHold",
      dense(KX_MAX, "LLE", {4, 3, 1}, {1, 2}, {0, 0}, {5, 5}, {{2, 0}, {0, 1}, {0, 0}}),
@@ -285,6 +286,11 @@ const BlockVerdictCase kBlockVerdictCases[] = {
     {"NoEntriesAndAnOptimum",
      dense(KX_MAX, "EL", {0, 2}, {3, -5}, {-3, -1}, {2, 4}, {{0, 0}, {0, 0}}), KX_STATUS_OPTIMAL,
      11.0},
+    // An unbounded block (x0 rises without end) settles nothing while a later block
+    // (2 x1 = 3 over the integers) is infeasible: the model is infeasible.
+    {"UnboundedBlockBeforeAnInfeasibleOne",
+     dense(KX_MAX, "GE", {0, 3}, {1, 1}, {0, 0}, {1e30, 5}, {{1, 0}, {0, 2}}), KX_STATUS_INFEASIBLE,
+     NAN},
 };
 
 class ApiMipBlockVerdict : public ::testing::TestWithParam<BlockVerdictCase> {};
