@@ -166,7 +166,7 @@ int solve_blocks(KXmodel model, const Log &log, std::vector<BlockRecord> &rec) {
   }
   rec.assign(static_cast<size_t>(nb), BlockRecord());
   MipSolution *whole = model->pMipSolution;
-  int unboundedStatus = 0;  // the status of the first unbounded block, 0 for none
+  int unboundedStatus = 0;  // unbounded, or infeasible-or-unbounded when a block was; 0 for none
   for (int k = 1; k < nb; ++k) {
     int err = 0;
     KXmodel b = new_block_model(model, &err);
@@ -195,7 +195,8 @@ int solve_blocks(KXmodel model, const Log &log, std::vector<BlockRecord> &rec) {
     // which makes the whole model infeasible: the other blocks are solved first.
     const bool unbounded = status == KX_STATUS_UNBOUNDED || status == KX_STATUS_INFORUNB;
     if (unbounded && !stopped) {
-      if (!unboundedStatus) unboundedStatus = status;
+      // A block that may be infeasible leaves the whole model the same doubt.
+      if (unboundedStatus != KX_STATUS_INFORUNB) unboundedStatus = status;
       continue;
     }
     if (status != KX_STATUS_OPTIMAL && status != KX_STATUS_FEASIBLE) {
