@@ -267,7 +267,8 @@ kxtest::DenseLp dense(int sense, const std::string &types, std::vector<double> b
 
 // Integer models whose blocks alone do not settle the verdict: a row without entries
 // that zero activity cannot satisfy makes the model infeasible whatever the blocks
-// say, and a matrix without entries has no block at all.
+// say, a matrix without entries has no block at all, and an unbounded block leaves the
+// verdict to the blocks after it.
 const BlockVerdictCase kBlockVerdictCases[] = {
     {"EmptyEqualityRowThatCannotHold",
      dense(KX_MAX, "LLE", {4, 3, 1}, {1, 2}, {0, 0}, {5, 5}, {{2, 0}, {0, 1}, {0, 0}}),
@@ -285,6 +286,11 @@ const BlockVerdictCase kBlockVerdictCases[] = {
     {"NoEntriesAndAnOptimum",
      dense(KX_MAX, "EL", {0, 2}, {3, -5}, {-3, -1}, {2, 4}, {{0, 0}, {0, 0}}), KX_STATUS_OPTIMAL,
      11.0},
+    // An unbounded block (x0 rises without end) settles nothing while a later block
+    // (2 x1 = 3 over the integers) is infeasible: the model is infeasible.
+    {"UnboundedBlockBeforeAnInfeasibleOne",
+     dense(KX_MAX, "GE", {0, 3}, {1, 1}, {0, 0}, {1e30, 5}, {{1, 0}, {0, 2}}), KX_STATUS_INFEASIBLE,
+     NAN},
 };
 
 class ApiMipBlockVerdict : public ::testing::TestWithParam<BlockVerdictCase> {};
@@ -316,3 +322,29 @@ INSTANTIATE_TEST_SUITE_P(Models, ApiMipBlockVerdict, ::testing::ValuesIn(kBlockV
                          [](const ::testing::TestParamInfo<BlockVerdictCase> &info) {
                            return std::string(info.param.name);
                          });
+
+// min x0 + 5 y + 3 f - 2 w over x0 in {0, 1} (row x0 <= 1), y in {0, 1, 2} and w in
+// [0, 2] with 6y + 6w >= 9, 12y + 12w <= 17, -12y - 12w = -16 (no point: y + w = 4/3
+// breaks the first row), and a free f in no row, which every block model carries.  The
+// first block is unbounded, the second infeasible or unbounded: the model is infeasible,
+// so the blocks may not report it unbounded; the whole model's search says "infeasible
+// or unbounded", and so must the blocks.
+TEST(ApiMipBlockSolve, UnboundedBlockAndADoubtfulOneLeaveTheDoubt) {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.c = {1, 5, 3, -2};
+  lp.a = {{1, 0, 0, 0}, {0, 6, 0, 6}, {0, 12, 0, 12}, {0, -12, 0, -12}};
+  lp.b = {1, 9, 17, -16};
+  lp.types = "LGLE";
+  lp.l = {0, 0, -1e30, 0};
+  lp.u = {1, 2, 1e30, 2};
+  for (int type : {0, 2}) {
+    SCOPED_TRACE(type);
+    EnvModel em;
+    ASSERT_EQ(load_mip(em.model, lp, "IICC"), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_DECOMPOSITION_TYPE, type), 0);
+    const Result r = solve(em.model);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_INFORUNB);
+  }
+}

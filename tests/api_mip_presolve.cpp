@@ -293,3 +293,32 @@ TEST(ApiMipPresolve, RescaledFlowsComeBackOnTheLoadedRows) {
     }
   }
 }
+
+// A free continuous column with a cost and no entry makes the model unbounded.  The
+// rounding that presolve runs first must not take the column's infinite bound for a
+// value: that "point" was installed with objective -2e30 and reported optimal at the
+// presolve levels that do not remove the column themselves.  Heuristics on; both
+// senses.  Rows: -5 x0 - 4 x1 >= -8, x0 + x2 = 1 over binaries x0, x2 and x1 in [-1, 0].
+TEST(ApiMipPresolve, EmptyFreeColumnWithACostIsUnbounded) {
+  for (int sense : {KX_MIN, KX_MAX}) {
+    kxtest::DenseLp lp;
+    lp.sense = sense;
+    lp.c = {-3, 5, -5, sense == KX_MIN ? -2.0 : 2.0};
+    lp.a = {{-5, -4, 0, 0}, {1, 0, 1, 0}};
+    lp.b = {-8, 1};
+    lp.types = "GE";
+    lp.l = {0, -1, 0, -1e30};
+    lp.u = {1, 0, 1, 1e30};
+    for (int level : {4, 8, 0x20, 0x80, -1}) {
+      SCOPED_TRACE("sense " + std::to_string(sense) + " level " + std::to_string(level));
+      EnvModel em;
+      ASSERT_EQ(load_typed(em.model, lp, "IIIC"), 0);
+      if (level >= 0) {
+        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
+      }
+      const Result r = solve(em.model);
+      EXPECT_EQ(r.rc, 0);
+      EXPECT_TRUE(r.status == KX_STATUS_UNBOUNDED || r.status == KX_STATUS_INFORUNB) << r.status << " " << r.obj;
+    }
+  }
+}

@@ -142,3 +142,39 @@ TEST(ApiMipPresolveGub, SetRowFamilyMatchesEnumeration) {
   }
   EXPECT_GT(compared, static_cast<int>(last / 4));
 }
+
+// An integral column y bounded through a set-partitioning pair: with x0 + x1 = 1 the row
+// 2 x0 - x1 + c y = 14 leaves y two values, and the group-wise tightening of 'spg' must
+// keep both ends of the range it implies.  With c = -0.5 (min -x0 - x1 + 4 y, y free
+// and continuous, found integral by presolve) y takes -24 or -30 and the optimum is
+// -121 at y = -30; a lower bound rounded to -29 cut that point off and fixed x1 = 0.
+// The mirror c = +0.5 (y in {24, 30}, cost -4) and an integer y of bounds [-40, 40]
+// go through the other sides of the same rounding.  Heuristics off.
+TEST(ApiMipPresolveGub, GroupWiseBoundsOfAnIntegralColumnKeepBothEnds) {
+  struct Variant {
+    const char *name;
+    double coef, cost, lo, hi;
+    const char *types;
+    double optimum;
+    std::vector<double> point;
+  };
+  const Variant variants[] = {
+      {"free continuous, coefficient -1/2", -0.5, 4, -1e30, 1e30, "IIC", -121, {0, 1, -30}},
+      {"free continuous, coefficient +1/2", 0.5, -4, -1e30, 1e30, "IIC", -121, {0, 1, 30}},
+      {"integer, coefficient -1/2", -0.5, 4, -40, 40, "III", -121, {0, 1, -30}},
+      {"integer, coefficient +1/2", 0.5, -4, -40, 40, "III", -121, {0, 1, 30}},
+  };
+  for (const Variant &v : variants) {
+    const kxtest::DenseLp lp = make(KX_MIN, {-1, -1, v.cost}, {{2, -1, v.coef}, {2, 0, 0}, {1, 1, 0}}, {14, 3, 1},
+                                    "ELE", {0, 0, v.lo}, {1, 1, v.hi});
+    for (int level : {0x80, -1, 0}) {
+      SCOPED_TRACE(std::string(v.name) + " level " + std::to_string(level));
+      const Result r = solve_without_heuristics(lp, v.types, level);
+      ASSERT_EQ(r.rc, 0);
+      ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+      EXPECT_NEAR(r.obj, v.optimum, 1e-7);
+      EXPECT_TRUE(feasible(lp, v.types, r.x));
+      for (size_t j = 0; j < v.point.size(); ++j) EXPECT_NEAR(r.x[j], v.point[j], 1e-7) << j;
+    }
+  }
+}

@@ -367,6 +367,23 @@ TEST(ApiMipPresolveProbe, TwoValuedIntegerMapsBack) {
   });
 }
 
+// min -5 x0 + 3 x1 + 2 x2 with -5 x0 + 6 x1 = 6 and x0 + x1 + x2 = 1, x0, x1 binary and
+// x2 integer on [-1, 3]: the rows fix x1 = 1 and x0 = 0 before probing, and x2 = 0.
+// Probing x2 at its upper side must not find that side infeasible through conflict
+// edges of x1 taken from its first bounds.  The heuristics are off so that no
+// incumbent hides a wrong verdict of presolve.
+TEST(ApiMipPresolveProbe, BinaryFixedBeforeProbingKeepsTheOptimum) {
+  const kxtest::DenseLp lp = make(KX_MIN, {-5, 3, 2}, {{-5, 6, 0}, {1, 1, 1}}, {6, 1}, "EE", {0, 0, -1}, {1, 1, 3});
+  for (int level : {4, 0x24, -1}) {
+    SCOPED_TRACE(level);
+    const Result r = mipapi::solve_without_heuristics(lp, "III", level);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, 3.0, 1e-9);
+    EXPECT_TRUE(feasible(lp, "III", r.x));
+  }
+}
+
 TEST(ApiMipPresolveProbe, BinaryFamilyMatchesEnumeration) {
   check_family(binary_model, family_size(), {4, 4 | 2, -1, 0});
 }

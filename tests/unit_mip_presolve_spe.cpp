@@ -198,3 +198,26 @@ TEST(MipPresolveSpe, RandomFallingKnapsacks) {
   EXPECT_GT(changed, 30);
   EXPECT_GT(fixed, 8);
 }
+
+// Columns flagged binary whose bounds have since been narrowed to a point: x1 fixed at 1
+// measures its z from 1, so neither of its literals stands for "z = 1" any more.  In
+// -5x0 + 6x1 = 6 the literal of the complemented x0 (x0 = 0) matches the right-hand
+// side after the shift, and in x0 + x1 + x2 = 1 (x2 in [-1, 0]) so does x0 = 1; no
+// edge may tie either of them to x1 = 1, which the point (0, 1, 0) takes.
+TEST(MipPresolveSpe, FixedBinariesGetNoEdges) {
+  const auto lp = make({-5, 3, 2}, {{-5, 6, 0}, {1, 1, 1}}, {6, 1}, "EE", {0, 0, -1}, {1, 1, 3});
+  for (double orientation : {1.0, -1.0}) {
+    SCOPED_TRACE(orientation);
+    Work w(lp, "III");
+    for (int j = 0; j < 2; ++j) w.ctx.isBinary[j] = 1;
+    w.ctx.conflicts = cgraph_create(w.ctx.n + w.ctx.XC, 100);
+    mpre_set_lb(&w.ctx, 1, 1.0);
+    mpre_set_ub(&w.ctx, 2, 0.0);
+    const int ng = w.ctx.conflicts->n;
+    (void)mpre_pass_spe(&w.ctx, &w.counts, orientation);
+    EXPECT_FALSE(edge(w.ctx.conflicts, ng + 0, 1));
+    EXPECT_FALSE(edge(w.ctx.conflicts, 0, 1));
+    std::vector<double> lo(w.ctx.lb, w.ctx.lb + 3), hi(w.ctx.ub, w.ctx.ub + 3);
+    EXPECT_EQ(enumerate(lp, lo, hi, w.ctx.conflicts), 3.0);
+  }
+}

@@ -166,6 +166,7 @@ int solve_blocks(KXmodel model, const Log &log, std::vector<BlockRecord> &rec) {
   }
   rec.assign(static_cast<size_t>(nb), BlockRecord());
   MipSolution *whole = model->pMipSolution;
+  int unboundedStatus = 0;  // unbounded, or infeasible-or-unbounded when a block was; 0 for none
   for (int k = 1; k < nb; ++k) {
     int err = 0;
     KXmodel b = new_block_model(model, &err);
@@ -190,8 +191,16 @@ int solve_blocks(KXmodel model, const Log &log, std::vector<BlockRecord> &rec) {
     if (stopped && k != nb - 1) return solveRc;
     const MipSolution *bs = b->pMipSolution;
     const int status = bs ? bs->nMipStatus : KX_STATUS_UNKNOWN;
+    // An unbounded block settles nothing while a later block may still be infeasible,
+    // which makes the whole model infeasible: the other blocks are solved first.
+    const bool unbounded = status == KX_STATUS_UNBOUNDED || status == KX_STATUS_INFORUNB;
+    if (unbounded && !stopped) {
+      // A block that may be infeasible leaves the whole model the same doubt.
+      if (unboundedStatus != KX_STATUS_INFORUNB) unboundedStatus = status;
+      continue;
+    }
     if (status != KX_STATUS_OPTIMAL && status != KX_STATUS_FEASIBLE) {
-      whole->nMipStatus = status;
+      whole->nMipStatus = unboundedStatus && status != KX_STATUS_INFEASIBLE ? unboundedStatus : status;
       if (solveRc) log.error(solveRc);
       return stopped ? solveRc : 0;
     }
@@ -202,8 +211,12 @@ int solve_blocks(KXmodel model, const Log &log, std::vector<BlockRecord> &rec) {
     r.x.resize(static_cast<size_t>(bn), 0.0);
     add_counters(whole, bs);
     // A stop in the last block is reported after its record is combined.
-    if (stopped) return solveRc;
+    if (stopped) {
+      if (unboundedStatus) whole->nMipStatus = unboundedStatus;
+      return solveRc;
+    }
   }
+  if (unboundedStatus) whole->nMipStatus = unboundedStatus;
   return 0;
 }
 

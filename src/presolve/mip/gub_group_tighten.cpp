@@ -162,7 +162,11 @@ int GubGroupPass::own_entry(int side, int k, int j, double a, int *rj, int *mark
     }
     if (!std::isnan(nb)) move_bound(side, j, a, upper, nb);
   } else {
-    const double q = (res + (side > 0 && a > 0 ? t_.ftol : -t_.ftol)) / a;
+    // The tolerance loosens the implied bound before it is rounded: the minimum side
+    // bounds a x by R from above (x <= (R + ftol) / a for a > 0, x >= (R + ftol) / a for
+    // a < 0), the maximum side from below.  With R - ftol for a < 0 on the minimum side
+    // an exact bound such as x >= -30 came out as x >= -29.99999, rounded up to -29.
+    const double q = (res + (side > 0 ? t_.ftol : -t_.ftol)) / a;
     if (upper && q < 1e8) {
       const double nb = round_down(q, t_);
       if (nb < int_upper(ctx_, j)) move_bound(side, j, a, true, nb), list(j, 4), R.changed = 1;

@@ -50,6 +50,16 @@ void set_z_range(MipPresolveCtx *ctx, const Item &it, long long lo, long long hi
   ctx->boundsChanged = 1;
 }
 
+// Column c is a live binary now: an integer column whose int bounds are exactly [0, 1].
+// The binary flag of the context is not enough: it was set for the column's first
+// bounds, and a column fixed since (at 1, say) measures its z from the new lower
+// bound, so its literal "z = 1" would no longer be "x = 1".
+bool live_binary(const MipPresolveCtx *ctx, int c) {
+  if (ctx->colCount[c] < 0 || !mpre_is_int(ctx, c) || !ctx->conflicts || c >= ctx->conflicts->n) return false;
+  const int t = ctx->ip->colToInt[c];
+  return ctx->ip->intLower[t] == 0 && ctx->ip->intUpper[t] == 1;
+}
+
 int literal(const MipPresolveCtx *ctx, const Item &it) {
   // z = x for an uncomplemented binary (x = 1 true), z = 1 - x for a complemented one.
   return it.comp ? ctx->conflicts->n + it.col : it.col;
@@ -129,7 +139,7 @@ int bucket_step(MipPresolveCtx *ctx, MipPresolveCounts *counts, int row, long lo
   }
   if (items.size() < 2 || 2 * amax >= ctx->n) return 0;
   auto binary = [&](const FreeItem &it) {
-    return ctx->colCount[it.col] >= 0 && ctx->isBinary[it.col] && ctx->conflicts && it.col < ctx->conflicts->n;
+    return live_binary(ctx, it.col);
   };
   auto lit = [&](const FreeItem &it) { return it.comp ? ctx->conflicts->n + it.col : it.col; };
   auto edge = [&](const FreeItem &x, const FreeItem &y) {
@@ -246,9 +256,9 @@ int mpre_pass_spe(MipPresolveCtx *ctx, MipPresolveCounts *counts, double orienta
         set_z_range(ctx, it, 0, 1);
         rowChanged = true;
       }
-      if (ctx->conflicts && it.r >= 1 && ctx->isBinary[it.col])
+      if (it.r >= 1 && live_binary(ctx, it.col))
         for (const Item &o : items)
-          if (o.col != it.col && ctx->isBinary[o.col] && o.col < ctx->conflicts->n && it.col < ctx->conflicts->n)
+          if (o.col != it.col && live_binary(ctx, o.col))
             (void)cgraph_add_edge(ctx->conflicts, literal(ctx, it), literal(ctx, o), 1, 3 * ctx->conflicts->n);
     }
     if (rowChanged) {

@@ -18,7 +18,9 @@ bool rnd_point_sound(const PresolveRoundModel &pm, const double *x, double *intV
   const double itol = pm.opts ? pm.opts->dIntTol : 1e-6;
   double worst = 0.0;
   for (int j = 0; j < pm.n; ++j) {
-    if (!std::isfinite(x[j])) return false;
+    // A value at an infinite bound (a free column with a cost and no row to stop it)
+    // is no point of the model: the model is unbounded there, not solved.
+    if (!std::isfinite(x[j]) || std::fabs(x[j]) >= BB_ACT_INF) return false;
     const double tol = pm.feas_tol * std::max(1.0, std::fabs(x[j]));
     if (x[j] < pm.lb[j] - tol || x[j] > pm.ub[j] + tol) return false;
     if (rnd_int_index(pm.ip, j) < 0) continue;
