@@ -80,3 +80,42 @@ TEST(PresolveBigCoefficient, TinyColumnValueKeepsTheRowSatisfied) {
     }
   }
 }
+
+TEST(PresolveBigCoefficient, InfeasiblePostsolvedPointIsNotReportedOptimal) {
+  // Rows that a large coefficient lets hold only with a column a few 1e-9 below its
+  // bound 0, which the feasibility tolerance accepts: presolve fixes the column at 0
+  // and removes every row, and the postsolved point then breaks the row by its whole
+  // right-hand side.  That point must not be reported optimal; the full model decides,
+  // as it does without presolve.
+  const std::vector<BigCoefLp> near = {
+      // max 2 x0 + 1e9 x1  s.t.  3e10 x0 + 1e9 x1 <= -2: x1 = -2e-9, value -2.
+      {"le", 1e9, KX_MAX, {{3e10, 1e9, 0}}, "L", {-2}, {2, 1e9, 0}, {0, 0, 0}, {1, kInf, 3},
+       -2.0},
+      // max x0 + 1e10 x1  s.t.  1e10 x1 = -3, 4 x0 = 1: x1 = -3e-10, value -2.75.
+      {"eq_max", 1e10, KX_MAX, {{0, 1e10}, {4, 0}}, "EE", {-3, 1}, {1, 1e10}, {0, 0},
+       {5, kInf}, -2.75},
+      // min -2 x0 + 2 x1  s.t.  1e9 x0 = -6, -1e9 x1 = -2: x0 = -6e-9, x1 = 2e-9.
+      {"eq", 1e9, KX_MIN, {{1e9, 0}, {0, -1e9}}, "EE", {-6, -2}, {-2, 2}, {0, 0}, {kInf, 4},
+       1.6e-8},
+  };
+  for (const BigCoefLp &k : near) {
+    SCOPED_TRACE(k.name + " coefficient " + std::to_string(k.K));
+    const LevelRun ref = run_at_level(k, 0);
+    ASSERT_EQ(ref.status, KX_STATUS_BASIC_OPTIMAL) << ref.log;
+    EXPECT_NEAR(ref.obj, k.optimum, 1e-7);
+    for (int method : {KX_METHOD_AUTO, KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}) {
+      SCOPED_TRACE("method " + std::to_string(method));
+      EnvModel em;
+      ASSERT_EQ(load_dense_lp(em.model, k.sense, k.a, k.types, k.b, k.c, k.l, k.u), 0);
+      int status = -1;
+      ASSERT_EQ(KXoptimize(em.model, method, &status), 0);
+      ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+      double obj = 0, pinf = -1, tol = 0;
+      ASSERT_EQ(KXgetObjective(em.model, &obj), 0);
+      EXPECT_NEAR(obj, k.optimum, 1e-7);
+      ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_PINFEAS, &pinf), 0);
+      ASSERT_EQ(KXgetModelDouParameter(em.model, KX_DPARAM_SOLVER_FEASTOL, &tol), 0);
+      EXPECT_LE(pinf, tol);
+    }
+  }
+}
