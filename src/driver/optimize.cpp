@@ -313,9 +313,10 @@ int optimize(KXmodel m, int method, int *pnStatus) {
 }
 
 // Reduced solve: the LP driver on the presolved model R (none when presolve solved the
-// whole model), then postsolve into the model's record.  *resolve is set when the
-// full model has to be solved again; *feasible when the postsolved point is primal
-// feasible (the model then has a feasible point, whatever a re-solve says).
+// whole model; postsolve's primal status 12 then says its point is infeasible, which
+// asks for a re-solve as well), then postsolve into the model's record.  *resolve is
+// set when the full model has to be solved again; *feasible when the postsolved point
+// is primal feasible (the model then has a feasible point, whatever a re-solve says).
 int reduced_solve(KXmodel m, KXmodel R, PresolveRecord *rec, int method, bool *resolve,
                   bool *feasible) {
   *resolve = false;
@@ -355,7 +356,7 @@ int reduced_solve(KXmodel m, KXmodel R, PresolveRecord *rec, int method, bool *r
 
   int primal = 0;
   if (KXgetInfo(m, KX_IINFO_PRIMAL_STATUS, &primal) == 0 &&
-      (primal == 1 || primal == 2 || primal == 5)) {
+      (primal == 1 || primal == 2 || primal == 5 || (!R && primal == KX_STATUS_UNKNOWN))) {
     double pinf = 0.0;
     *feasible = p == 0 && KXgetInfo(m, KX_DINFO_PINFEAS, &pinf) == 0 &&
                 pinf <= m->pLpOptions->dFeasTol;

@@ -290,12 +290,7 @@ int unwind_once(PresolveRecord *rec, KXmodel model, double *x, double *s, double
   }
 
   // Nonbasic columns sit on the bound their status names.
-  if (rec->basisWanted && cs) {
-    for (int j = 0; j < n; ++j) {
-      if (cs[j] == -1 && model->padL[j] > -kInf) x[j] = model->padL[j];
-      else if (cs[j] == -2 && model->padU[j] < kInf) x[j] = model->padU[j];
-    }
-  }
+  if (rec->basisWanted && cs) pre_place_nonbasic_columns(model, n, x, cs, tolP);
   // Slacks and reduced costs from the full model's data.
   if (s)
     for (int i = 0; i < m; ++i) s[i] = model->padB[i];

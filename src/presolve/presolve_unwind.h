@@ -44,6 +44,11 @@ bool unwind_merged_rows(UnwindState &u, const int *ints, int pos, const double *
 bool unwind_nl_subst(UnwindState &u, const int *ints, int pos, const double *reals, int rpos,
                      int *intLen, int *realLen);
 
+// Nonbasic columns j < n of status -1 / -2 take the model's lower / upper bound as
+// their value, unless that move would change a row activity by more than tolP: such a
+// column keeps its value and gets status -4 (superbasic).
+void pre_place_nonbasic_columns(KXmodel model, int n, double *x, int *cs, double tolP);
+
 // A forcing row is dropped with a record 12 whose partner-row slot holds one of these
 // markers (a plain dropped row has -1 there, a merged one its partner row).  The record
 // lists the row's k columns and coefficients, then per column its side: +1 fixed at
