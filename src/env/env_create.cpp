@@ -205,8 +205,17 @@ static int delete_env(KXenv *pEnv) {
   if (!pEnv || !*pEnv) return KXERR_ILLEGAL_NULL_POINTER;
   KXenv env = *pEnv;
   for (ModelListNode *n = env->models; n; n = n->pNext) KXfreeSolverMemory(n->pModel);
+  // The working models that the library keeps in a model's records (stochastic
+  // sub-models, deterministic equivalents, decomposition blocks, reduced models) are
+  // listed here too, and always after the model that owns them, that is nearer the
+  // head of the newest-first list. Deleting the oldest model first lets each owner
+  // release its working models through its records, which unlink them; deleting from
+  // the head would free them under their owner's records, which then release them a
+  // second time.
   while (env->models) {
-    KXmodel m = env->models->pModel;
+    ModelListNode *oldest = env->models;
+    while (oldest->pNext) oldest = oldest->pNext;
+    KXmodel m = oldest->pModel;
     int rc = KXdeleteModel(&m);
     if (rc) return rc;
   }
