@@ -112,8 +112,10 @@ int apply_saved(BnbContext *ctx, int *nSaved, int *list, const double *saved, co
     if (!open) continue;
     auto isOpenBinary = [&]() { return lo && lo[k] == 0 && up[k] == 1; };
     auto nowFixed = [&]() { return lo ? lo[k] == up[k] : ip.intLower[k] == ip.intUpper[k]; };
+    // The integer bounds keep their infinite sentinels; an outcome without a finite
+    // bound on a side gives no node bound on that side.
     const double m = std::min(sl, static_cast<double>(ip.intLower[k]));
-    if (m > L[j]) {
+    if (m > -2147483646.0 && m > L[j]) {
       if (isOpenBinary()) list[b++] = j;
       if (lo) lo[k] = static_cast<int>(m);
       L[j] = m;
@@ -122,7 +124,7 @@ int apply_saved(BnbContext *ctx, int *nSaved, int *list, const double *saved, co
       *nChanged += 1;
     }
     const double M = std::max(su, static_cast<double>(ip.intUpper[k]));
-    if (M < U[j]) {
+    if (M < 2147483645.0 && M < U[j]) {
       if (isOpenBinary()) list[b++] = j;
       if (up) up[k] = static_cast<int>(M);
       U[j] = M;
