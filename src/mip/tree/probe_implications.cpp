@@ -242,7 +242,11 @@ int node_probe_strengthen_rows(BnbContext *ctx, int col, int value, const double
   (void)node_probe_row_list(ctx, &count, records.data(), static_cast<int>(records.size()), value, col, x, &measure);
   if (count == 0) return 0;
   std::vector<int> rowWork(static_cast<size_t>(lp.nRows) + 1, 0), colWork(static_cast<size_t>(lp.nCols) + 1, 0);
-  const int a = prop_apply_row_changes(ctx, count, records.data(), rowWork.data(), colWork.data(), 1, nullptr);
+  // The integer bounds in force are the probe child's, which the probe restores
+  // afterwards; the rewritten rows stay.  Their classes are therefore taken from the
+  // global column bounds: a row classified under the child's bounds could be marked
+  // redundant for good although it binds outside the child.
+  const int a = prop_apply_row_changes(ctx, count, records.data(), rowWork.data(), colWork.data(), 0, nullptr);
   if (a == KXERR_INTERNAL_ERROR) {
     *err = a;
     return 0;
