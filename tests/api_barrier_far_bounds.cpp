@@ -64,6 +64,26 @@ void load(KXmodel m, const Model &k) {
   ASSERT_EQ(kxtest::load_quad_terms(m, k.quad), 0);
 }
 
+// The barrier with presolve off must end with the case's status, objective and point.
+void solve_and_check(const Case &k) {
+  EnvModel em;
+  KXmodel m = em.model;
+  load(m, k.model);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_NLP_PRELEVEL, 0), 0);
+  int status = -1;
+  ASSERT_EQ(KXoptimize(m, KX_METHOD_BARRIER, &status), 0);
+  ASSERT_EQ(status, k.status);
+  if (k.status != KX_STATUS_OPTIMAL) return;
+  double obj = 0.0;
+  std::vector<double> x(k.model.c.size(), 0.0);
+  ASSERT_EQ(KXgetObjective(m, &obj), 0);
+  ASSERT_EQ(KXgetPrimalSolution(m, x.data()), 0);
+  EXPECT_NEAR(obj, k.obj, 1e-6 * (1.0 + std::fabs(k.obj)));
+  for (size_t j = 0; j < k.x.size(); ++j)
+    EXPECT_NEAR(x[j], k.x[j], 1e-5 * (1.0 + std::fabs(k.x[j])));
+}
+
 TEST(BarrierFarBounds, ReachesTheAnswerOfTheModelWithoutThem) {
   std::vector<Case> cases;
   for (const double big : {1e14, 1e16, 1.8446744073709552e19}) {
@@ -76,22 +96,25 @@ TEST(BarrierFarBounds, ReachesTheAnswerOfTheModelWithoutThem) {
   for (const Case &k : cases) {
     SCOPED_TRACE(testing::Message() << k.name << ", bounds " << k.model.l[1] << " / "
                                     << k.model.u[1]);
-    EnvModel em;
-    KXmodel m = em.model;
-    load(m, k.model);
-    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
-    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_NLP_PRELEVEL, 0), 0);
-    int status = -1;
-    ASSERT_EQ(KXoptimize(m, KX_METHOD_BARRIER, &status), 0);
-    ASSERT_EQ(status, k.status);
-    if (k.status != KX_STATUS_OPTIMAL) continue;
-    double obj = 0.0;
-    std::vector<double> x(k.model.c.size(), 0.0);
-    ASSERT_EQ(KXgetObjective(m, &obj), 0);
-    ASSERT_EQ(KXgetPrimalSolution(m, x.data()), 0);
-    EXPECT_NEAR(obj, k.obj, 1e-6 * (1.0 + std::fabs(k.obj)));
-    for (size_t j = 0; j < k.x.size(); ++j)
-      EXPECT_NEAR(x[j], k.x[j], 1e-5 * (1.0 + std::fabs(k.x[j])));
+    solve_and_check(k);
+  }
+}
+
+// Bounds of 1e6 to 1e10 stall the start just as well (the start's objective dwarfs the
+// data by ten orders and more): the same models, whose answers do not depend on them.
+TEST(BarrierFarBounds, ReachesTheAnswerWithBoundsOfModerateMagnitude) {
+  for (const double big : {1e6, 1e8, 1e9, 1e10}) {
+    const Case cases[] = {
+        {"qp", qp(big), KX_STATUS_OPTIMAL, -2.25, {0, 0, -1.5}},
+        {"mirrored_qcqp", mirrored(big), KX_STATUS_OPTIMAL, -2.25, {0, 0, 1.5}},
+        {"infeasible_qcqp", infeasible(big), KX_STATUS_INFEASIBLE, 0, {}},
+        // The gap relative to the objective's size leaves x1 loose here too: x0 alone.
+        {"far_bound_met", bound_met(big), KX_STATUS_OPTIMAL, -big - 0.5, {big}},
+    };
+    for (const Case &k : cases) {
+      SCOPED_TRACE(testing::Message() << k.name << ", bounds " << big);
+      solve_and_check(k);
+    }
   }
 }
 
