@@ -51,6 +51,16 @@ Model bound_met(double big) {
   return {{-1, -1}, {0, -3}, {big, 3}, {{0, 1}}, "L", {10}, {{-1, 1, 1, 1}, {0, 1, 1, 1}}};
 }
 
+// min -3 x0 + 3 x1 - 6 x2 + x'Qx / 2 with Q = [5 -4 -5; -4 9 4; -5 4 5], -x1 <= 0,
+// x0 in [-2, B], x1 in [0, 2], x2 in [-1, B]: Q (1, 0, 1) = 0 and the cost falls by 9
+// along (1, 0, 1), so x0 = x2 = B; then the derivative 9 x1 + 3 > 0 puts x1 at 0, value
+// -9 B.  At B = 2^64 the terms of Q x are of 1e20 and cancel to zero.
+Model null_direction(double big) {
+  return {{-3, 3, -6}, {-2, 0, -1}, {big, 2, big}, {{0, -1, 0}}, "L", {0},
+          {{-1, 0, 0, 5}, {-1, 0, 1, -4}, {-1, 0, 2, -5}, {-1, 1, 1, 9}, {-1, 1, 2, 4},
+           {-1, 2, 2, 5}}};
+}
+
 struct Case {
   const char *name;
   Model model;
@@ -96,6 +106,20 @@ TEST(BarrierFarBounds, ReachesTheAnswerOfTheModelWithoutThem) {
   for (const Case &k : cases) {
     SCOPED_TRACE(testing::Message() << k.name << ", bounds " << k.model.l[1] << " / "
                                     << k.model.u[1]);
+    solve_and_check(k);
+  }
+}
+
+// The optimum on far bounds along a null direction of Q: each row's residual against
+// its own terms, so x1 stays in [0, 2] although other bounds are of 1e19.
+TEST(BarrierFarBounds, MeetsFarBoundsAlongANullDirectionOfQ) {
+  const double b64 = 18446744073709551616.0;
+  const Case cases[] = {
+      {"null_direction", null_direction(1e12), KX_STATUS_OPTIMAL, -9e12, {1e12, 0, 1e12}},
+      {"null_direction", null_direction(b64), KX_STATUS_OPTIMAL, -9 * b64, {b64, 0, b64}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::Message() << k.name << ", bounds " << k.model.u[0]);
     solve_and_check(k);
   }
 }

@@ -46,6 +46,32 @@ struct Ops {
       y[j] = s;
     }
   }
+  // Sizes of the terms summed in G x, G'z and P x (|G| |x|, |G|' |z|, |P| |x|): they bound
+  // the rounding errors of those products, which cancel where a point lies far out.
+  void gx_abs(const std::vector<double> &x, std::vector<double> &y) const {
+    std::fill(y.begin(), y.end(), 0.0);
+    for (int j = 0; j < cf.n; ++j)
+      for (int k = cf.G.colStart[j]; k < cf.G.colStart[j + 1]; ++k)
+        y[cf.G.rowIndex[k]] += std::fabs(cf.G.value[k] * x[j]);
+  }
+  void gtz_abs(const std::vector<double> &z, std::vector<double> &y) const {
+    for (int j = 0; j < cf.n; ++j) {
+      double s = 0.0;
+      for (int k = cf.G.colStart[j]; k < cf.G.colStart[j + 1]; ++k)
+        s += std::fabs(cf.G.value[k] * z[cf.G.rowIndex[k]]);
+      y[j] = s;
+    }
+  }
+  void px_abs(const std::vector<double> &x, std::vector<double> &y) const {
+    std::fill(y.begin(), y.end(), 0.0);
+    for (int j = 0; j < cf.n; ++j)
+      for (int k = cf.P.colStart[j]; k < cf.P.colStart[j + 1]; ++k) {
+        const int i = cf.P.rowIndex[k];
+        const double v = std::fabs(cf.P.value[k]);
+        y[i] += v * std::fabs(x[j]);
+        if (i != j) y[j] += v * std::fabs(x[i]);
+      }
+  }
   void px(const std::vector<double> &x, std::vector<double> &y) const {
     std::fill(y.begin(), y.end(), 0.0);
     for (int j = 0; j < cf.n; ++j)
@@ -159,6 +185,10 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
   for (int j = 0; j < n; ++j) qu[j] = cf.q[j] / (sc.D[j] * sc.cscale);
   const double hnorm = inf_norm(hu), qnorm = inf_norm(qu);
 
+  // Forms with quadratic terms or cones measure their residuals term by term; linear
+  // forms, which the crossover or the simplex finish, keep the norms.
+  const bool termwise = !cf.P.rowIndex.empty() || cf.socStart.size() > 1;
+  std::vector<double> Gxa(termwise ? rows : 0), Gtza(termwise ? n : 0), Pxa(termwise ? n : 0);
   std::vector<double> Px(n), Gtz(n), Gx(rows), rx(n), rz(rows);
   // Scratch of the iterations, kept across them (no allocation per iteration).
   std::vector<double> xi, target, corr, tgt, bx, bs, bz, t2;
@@ -222,8 +252,30 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     }
     pres /= tau;
     dres /= tau;
-    const double relP = pres / (1.0 + std::max({hnorm, gxn / tau, sn / tau}));
-    const double relD = dres / (1.0 + std::max({qnorm, pxn / tau, gzn / tau}));
+    double relP = pres / (1.0 + std::max({hnorm, gxn / tau, sn / tau}));
+    double relD = dres / (1.0 + std::max({qnorm, pxn / tau, gzn / tau}));
+    if (termwise) {
+      // Each row against the size of its own terms: a norm over all rows lets the data
+      // of a far column (a bound of 1e19, say) hide the residual of a row of size one.
+      // Each column likewise: at such a point P x cancels along a null direction of P,
+      // and what is left of it is rounding of terms of 1e20, not a residual.
+      op.gx_abs(x, Gxa);
+      op.gtz_abs(z, Gtza);
+      op.px_abs(x, Pxa);
+      const double relDn = relD;
+      relP = relD = 0.0;
+      // Scaled quantities: row i carries the factor E_i, column j the factor 1 / (D_j c).
+      for (int i = 0; i < rows; ++i) {
+        const double size = tau * (sc.E[i] + std::fabs(cf.h[i])) + Gxa[i] + std::fabs(s[i]);
+        relP = std::max(relP, std::fabs(rz[i]) / size);
+      }
+      for (int j = 0; j < n; ++j) {
+        const double size = tau * (sc.D[j] * sc.cscale + std::fabs(cf.q[j])) + Pxa[j] + Gtza[j];
+        relD = std::max(relD, std::fabs(rx[j]) / size);
+      }
+      // A dual residual within the norms stays acceptable as before.
+      relD = std::min(relD, relDn);
+    }
     const double pobj = (0.5 * xPx / (tau * tau) + qx / tau) / sc.cscale + cf.cfix;
     const double dobj = (-0.5 * xPx / (tau * tau) - hz / tau) / sc.cscale + cf.cfix;
     const double gap = std::fabs(pobj - dobj) / std::max(1.0, std::min(std::fabs(pobj), std::fabs(dobj)));
