@@ -1,0 +1,51 @@
+// KXoptimize with KX_METHOD_BARRIER and presolve off on linear models with coefficients
+// of 1e8 and more: the simplex that finishes the barrier's answer (or takes over from
+// it) must end at a point that meets the rows of the model as given, not only those of
+// its own scaled copy.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "api_support.h"
+
+namespace {
+
+// min x1 s.t. a x0 + 2 x2 = 5, x0 in [0, 1e12], x1 in [-1, 1e10], x2 in [0, 1e18]: any
+// point of the row will do, so x1 = -1, value -1 (a random LP of a sweep against
+// COIN-OR Clp, reduced).
+kxtest::DenseLp row_with_large_coefficient(double a, double two) {
+  return {KX_MIN, 0.0, {0, 1, 0}, {0, -1, 0}, {1e12, 1e10, 1e18}, {5}, "E", {{a, 0, two}}};
+}
+
+TEST(BarrierLargeCoefficients, MeetsTheRowsOfTheModelAsGiven) {
+  for (const double a : {3e8, 3e9, 3e10}) {
+    for (const double two : {0.0, 2.0}) {
+      for (const int ipmsol : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "a " << a << ", second coefficient " << two
+                                        << ", crossover " << (ipmsol == 0 ? "on" : "off"));
+        const kxtest::DenseLp lp = row_with_large_coefficient(a, two);
+        EnvModel em;
+        KXmodel m = em.model;
+        ASSERT_EQ(kxtest::load(m, lp), 0);
+        ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
+        ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_SOLVER_IPMSOL, ipmsol), 0);
+        int status = -1;
+        ASSERT_EQ(KXoptimize(m, KX_METHOD_BARRIER, &status), 0);
+        ASSERT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+        double obj = 0.0;
+        std::vector<double> x(3, 0.0);
+        ASSERT_EQ(KXgetObjective(m, &obj), 0);
+        ASSERT_EQ(KXgetPrimalSolution(m, x.data()), 0);
+        EXPECT_NEAR(obj, -1.0, 1e-6);
+        EXPECT_NEAR(a * x[0] + two * x[2], 5.0, 1e-5);
+        for (int j = 0; j < 3; ++j) {
+          EXPECT_GE(x[j], lp.l[j] - 1e-9) << "column " << j;
+          EXPECT_LE(x[j], lp.u[j]) << "column " << j;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
