@@ -1,7 +1,7 @@
 // KXoptimize with KX_METHOD_BARRIER and presolve off on linear models with coefficients
 // of 1e8 and more: the simplex that finishes the barrier's answer (or takes over from
 // it) must end at a point that meets the rows of the model as given, not only those of
-// its own scaled copy.
+// its own scaled copy; without the crossover, the barrier's own point must be optimal.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -44,6 +44,50 @@ TEST(BarrierLargeCoefficients, MeetsTheRowsOfTheModelAsGiven) {
           EXPECT_LE(x[j], lp.u[j]) << "column " << j;
         }
       }
+    }
+  }
+}
+
+// A random LP of the same sweep (Clp and the library's dual simplex agree on the optimum,
+// -2.2368421051e10): columns of costs 2e9 and bounds of 1e10 and 1e18.  Without the
+// crossover the barrier ended "optimal" at -2.16675e10, its rows met only relative to
+// the largest of them.
+TEST(BarrierLargeCoefficients, WithoutCrossoverEndsAtTheOptimum) {
+  const double kInf = 1e30;
+  const kxtest::DenseLp lp{KX_MIN,
+                           0.0,
+                           {2e9, -2, -3, 1, 1},
+                           {0, 0, -kInf, -kInf, 0},
+                           {1e10, 1e18, 1e10, 1e10, 1e18},
+                           {5, 0, -2, -2},
+                           "GEEL",
+                           {{-1e9, -2, 0, 2, 0},
+                            {-1e9, 1, 1, -3, 0},
+                            {1e9, 3, 0, -3, 2},
+                            {-1e9, 3, 0, 0, 0}}};
+  const double optimum = -2.2368421051e10;
+  EnvModel em;
+  KXmodel m = em.model;
+  ASSERT_EQ(kxtest::load(m, lp), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_SOLVER_IPMSOL, 1), 0);
+  int status = -1;
+  ASSERT_EQ(KXoptimize(m, KX_METHOD_BARRIER, &status), 0);
+  ASSERT_EQ(status, KX_STATUS_OPTIMAL);
+  double obj = 0.0;
+  std::vector<double> x(5, 0.0);
+  ASSERT_EQ(KXgetObjective(m, &obj), 0);
+  ASSERT_EQ(KXgetPrimalSolution(m, x.data()), 0);
+  EXPECT_NEAR(obj, optimum, 1e-6 * std::fabs(optimum));
+  for (int i = 0; i < 4; ++i) {
+    double act = 0.0, size = 1.0;
+    for (int j = 0; j < 5; ++j) act += lp.a[i][j] * x[j], size += std::fabs(lp.a[i][j] * x[j]);
+    const char t = lp.types[i];
+    if (t != 'G') {
+      EXPECT_LE(act - lp.b[i], 1e-8 * size) << "row " << i;
+    }
+    if (t != 'L') {
+      EXPECT_GE(act - lp.b[i], -1e-8 * size) << "row " << i;
     }
   }
 }

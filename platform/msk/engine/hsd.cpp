@@ -185,9 +185,11 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
   for (int j = 0; j < n; ++j) qu[j] = cf.q[j] / (sc.D[j] * sc.cscale);
   const double hnorm = inf_norm(hu), qnorm = inf_norm(qu);
 
-  // Forms with quadratic terms or cones measure their residuals term by term; linear
-  // forms, which the crossover or the simplex finish, keep the norms.
-  const bool termwise = !cf.P.rowIndex.empty() || cf.socStart.size() > 1;
+  // Linear forms going on to the crossover keep the norms: the simplex moves their point
+  // to a vertex and restores feasibility anyway.  Every other answer is the point the
+  // iterations end at, and measures its residuals term by term.
+  const bool toVertex = opt.crossover && cf.P.rowIndex.empty() && cf.socStart.size() <= 1;
+  const bool termwise = !toVertex;
   std::vector<double> Gxa(termwise ? rows : 0), Gtza(termwise ? n : 0), Pxa(termwise ? n : 0);
   std::vector<double> Px(n), Gtz(n), Gx(rows), rx(n), rz(rows);
   // Scratch of the iterations, kept across them (no allocation per iteration).
@@ -221,7 +223,6 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     muRef = INFINITY;
     return true;
   };
-  const bool toVertex = opt.crossover && cf.P.rowIndex.empty() && cf.socStart.size() <= 1;
   out.status = kIterationLimit;
   emit(opt, 2, "ITE  PFEAS     DFEAS     GFEAS     PRSTATUS  POBJ              DOBJ              MU        TIME");
 
