@@ -92,4 +92,38 @@ TEST(BarrierLargeCoefficients, WithoutCrossoverEndsAtTheOptimum) {
   }
 }
 
+// max 2 x0 - 3 x1 - x2 - x3 + 2 x4 s.t. -3 x0 = 6, 2 x1 + x3 + x4 >= 4, 2 x3 >= 2, x0 = -2,
+// x2 = 1, x4 = 2 fixed, x1 free, x3 in [0, 1e20]: x1 >= 1 - x3 / 2 gives the value
+// -4 + x3 / 2, so x3 = 1e20 and the optimum is 5e19 - 4 (a random LP of the sweep).  The
+// simplex that finishes takes the bound of 1e20 for an infinite one; its end, basic
+// "optimal" at x1 = -1.5e20 with the second row missed by 2e20, must not be the answer:
+// an optimum must meet the rows, or the solve must say it has none.
+TEST(BarrierLargeCoefficients, NoOptimumThatMissesTheRows) {
+  const double kInf = 1e30;
+  const kxtest::DenseLp lp{KX_MAX,
+                           0.0,
+                           {2, -3, -1, -1, 2},
+                           {-2, -kInf, 1, 0, 2},
+                           {-2, kInf, 1, 1e20, 2},
+                           {6, 4, 2},
+                           "EGG",
+                           {{-3, 0, 0, 0, 0}, {0, 2, 0, 1, 1}, {0, 0, 0, 2, 0}}};
+  EnvModel em;
+  KXmodel m = em.model;
+  ASSERT_EQ(kxtest::load(m, lp), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
+  int status = -1;
+  const int rc = KXoptimize(m, KX_METHOD_BARRIER, &status);
+  if (rc == KXERR_NUMERICAL_INSTABILITY) return;  // no answer, said so
+  ASSERT_EQ(rc, 0);
+  ASSERT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+  double obj = 0.0;
+  std::vector<double> x(5, 0.0);
+  ASSERT_EQ(KXgetObjective(m, &obj), 0);
+  ASSERT_EQ(KXgetPrimalSolution(m, x.data()), 0);
+  EXPECT_NEAR(obj, 5e19 - 4, 1e-6 * 5e19);
+  const double act = 2 * x[1] + x[3] + x[4];
+  EXPECT_GE(act - 4, -1e-9 * (2 * std::fabs(x[1]) + std::fabs(x[3]) + std::fabs(x[4])));
+}
+
 }  // namespace

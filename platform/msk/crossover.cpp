@@ -220,14 +220,6 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
       if (settle_superbasics(model, cl, cu, rl, ru) <= kSettleMove) break;
       primal(0);
     }
-    // The simplex works on its scaled copy of the model: with coefficients of 1e8 and
-    // more, a row met there to the tolerance can miss its right-hand side by all of it
-    // (3e9 x = 5 ended optimal at x = 0).  Such an end is taken again unscaled, from the
-    // basis it left.
-    if (model.status() == 0 && unscaled_violation(model, cl, cu, rl, ru) > kUnscaledTol) {
-      model.scaling(0);
-      primal(0);
-    }
     if (fromPoint && (model.status() == 1 || model.status() == 2)) {
       // The simplex from the interior point found no optimum: the point the barrier
       // stalled at belongs to a model without one, and is no answer.  The verdict is
@@ -236,9 +228,24 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
       iterations += finish_by_dual(model, p.c);
       fromPoint = false;
     }
+    // The simplex works on its scaled copy of the model: with coefficients of 1e8 and
+    // more, a row met there to the tolerance can miss its right-hand side by all of it
+    // (3e9 x = 5 ended optimal at x = 0).  Such an end is taken again unscaled, from the
+    // basis it left.  An end that still misses the model, or no longer is optimal (the
+    // simplex takes finite bounds from 1e20 on for infinite ones, and may then find a
+    // ray), is no answer of the simplex: the barrier's stands, or none when the simplex
+    // was taking over.
+    bool unanswered = false;
+    if (model.status() == 0 && unscaled_violation(model, cl, cu, rl, ru) > kUnscaledTol) {
+      model.scaling(0);
+      primal(0);
+      unanswered =
+          model.status() != 0 || unscaled_violation(model, cl, cu, rl, ru) > kUnscaledTol;
+    }
     res.dualPushTime = now_seconds() - t1;
     res.crossoverIterations = iterations;
     res.crossoverTime = now_seconds() - t0;
+    if (unanswered) return 0;
     if (!fromPoint && (model.status() == 1 || model.status() == 2)) {
       res.status = model.status() == 1 ? kPrimalInfeasible : kDualInfeasible;
       res.certificate = false;
