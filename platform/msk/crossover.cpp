@@ -89,26 +89,30 @@ double settle_superbasics(ClpSimplex &model, const std::vector<double> &cl,
 }
 
 // Largest violation of a column or row bound by the simplex's point on the unscaled
-// model, relative to 1 + |bound|.
+// model, relative to 1 + |bound| plus, for a row, the size of its terms (rounding in
+// sums of large terms is no violation).
 double unscaled_violation(ClpSimplex &model, const std::vector<double> &cl,
                           const std::vector<double> &cu, const std::vector<double> &rl,
                           const std::vector<double> &ru) {
   double worst = 0.0;
-  auto check = [&](double v, double l, double u) {
-    if (l > -COIN_DBL_MAX) worst = std::max(worst, (l - v) / (1.0 + std::fabs(l)));
-    if (u < COIN_DBL_MAX) worst = std::max(worst, (v - u) / (1.0 + std::fabs(u)));
+  auto check = [&](double v, double l, double u, double size) {
+    if (l > -COIN_DBL_MAX) worst = std::max(worst, (l - v) / (1.0 + std::fabs(l) + size));
+    if (u < COIN_DBL_MAX) worst = std::max(worst, (v - u) / (1.0 + std::fabs(u) + size));
   };
   const int n = model.numberColumns(), m = model.numberRows();
   const double *xs = model.primalColumnSolution();
-  std::vector<double> act(static_cast<size_t>(m), 0.0);
+  std::vector<double> act(static_cast<size_t>(m), 0.0), size(static_cast<size_t>(m), 0.0);
   const CoinPackedMatrix *a = model.matrix();
   const int *start = a->getVectorStarts(), *len = a->getVectorLengths(), *row = a->getIndices();
   const double *val = a->getElements();
   for (int j = 0; j < n; ++j) {
-    check(xs[j], cl[j], cu[j]);
-    for (int k = start[j]; k < start[j] + len[j]; ++k) act[row[k]] += val[k] * xs[j];
+    check(xs[j], cl[j], cu[j], 0.0);
+    for (int k = start[j]; k < start[j] + len[j]; ++k) {
+      act[row[k]] += val[k] * xs[j];
+      size[row[k]] += std::fabs(val[k] * xs[j]);
+    }
   }
-  for (int i = 0; i < m; ++i) check(act[i], rl[i], ru[i]);
+  for (int i = 0; i < m; ++i) check(act[i], rl[i], ru[i], size[i]);
   return worst;
 }
 
