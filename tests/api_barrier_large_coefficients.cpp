@@ -126,4 +126,51 @@ TEST(BarrierLargeCoefficients, NoOptimumThatMissesTheRows) {
   EXPECT_GE(act - 4, -1e-9 * (2 * std::fabs(x[1]) + std::fabs(x[3]) + std::fabs(x[4])));
 }
 
+// Infeasible LPs of the same sweep: 1e9 x3 <= -2 with x3 >= 0 in the first, and
+// x3 - 2 x4 - 1e9 x5 = 1 with x3 <= -1, x4, x5 >= 0 in the second.  Without the
+// crossover the barrier finds no point, the simplex takes over, and its scaled copy ends
+// "optimal" at a point that misses those rows; taken again unscaled it ends infeasible,
+// and that is the answer.
+TEST(BarrierLargeCoefficients, WithoutCrossoverFindsTheInfeasibility) {
+  const double kInf = 1e30;
+  const kxtest::DenseLp lps[] = {
+      {KX_MAX,
+       0.0,
+       {-1, -3, 1, 1e9},
+       {0, 0, -1, 0},
+       {2, 1e12, 1e10, 1e10},
+       {-2, -3},
+       "LL",
+       {{0, 0, 0, 1e9}, {0, 0, 2, -2e9}}},
+      {KX_MAX,
+       0.0,
+       {1, -1, -3, -1, -2, -3e9, 1},
+       {-kInf, 0, 0, -kInf, 0, 0, 0},
+       {1e20, 1e15, 3, -1, 1, 3, 1e12},
+       {1, 2, -1, 4},
+       "ELLE",
+       {{0, 0, 0, 1, -2, -1e9, 0},
+        {0, 0, 0, 2, 2, -3e9, 3},
+        {0, 0, 0, 0, -1, -1e9, 0},
+        {1, 3, 2, 0, -1, 0, 1}}},
+  };
+  int index = 0;
+  for (const kxtest::DenseLp &lp : lps) {
+    for (const int presolve : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "model " << index << ", presolve " << presolve);
+      EnvModel em;
+      KXmodel m = em.model;
+      ASSERT_EQ(kxtest::load(m, lp), 0);
+      if (!presolve) {
+        ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
+      }
+      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_SOLVER_IPMSOL, 1), 0);
+      int status = -1;
+      ASSERT_EQ(KXoptimize(m, KX_METHOD_BARRIER, &status), 0);
+      EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+    }
+    ++index;
+  }
+}
+
 }  // namespace

@@ -238,13 +238,19 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
     // basis it left.  An end that still misses the model, or no longer is optimal (the
     // simplex takes finite bounds from 1e20 on for infinite ones, and may then find a
     // ray), is no answer of the simplex: the barrier's stands, or none when the simplex
-    // was taking over.
+    // was taking over.  An unscaled end "infeasible" is a verdict, checked as any other:
+    // taking those bounds for infinite only relaxes the model, so it holds for the model.
     bool unanswered = false;
     if (model.status() == 0 && unscaled_violation(model, cl, cu, rl, ru) > kUnscaledTol) {
       model.scaling(0);
       primal(0);
-      unanswered =
-          model.status() != 0 || unscaled_violation(model, cl, cu, rl, ru) > kUnscaledTol;
+      if (model.status() == 1) {
+        iterations += confirm_infeasible(model, p.c);
+        if (model.status() == 1) fromPoint = false;
+      }
+      unanswered = model.status() == 0
+                       ? unscaled_violation(model, cl, cu, rl, ru) > kUnscaledTol
+                       : model.status() != 1;
     }
     res.dualPushTime = now_seconds() - t1;
     res.crossoverIterations = iterations;
