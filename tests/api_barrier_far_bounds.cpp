@@ -142,4 +142,42 @@ TEST(BarrierFarBounds, ReachesTheAnswerWithBoundsOfModerateMagnitude) {
   }
 }
 
+// A random QCQP of a sweep against the same models with those bounds infinite, reduced:
+// the optimum meets the far bound of x0, and the quadratic row is far from active there.
+// min -x0 + 6 x1 + 6 x2 + (6 x1^2 - 8 x1 x2 + 7 x2^2) / 2 s.t.
+// x0 + 2 x1 + x2 - (9 x1^2 + 4 x1 x2 + x2^2) / 2 >= -4, x0 in [-1, B], x1 = 2, x2 in
+// [0, B]: x0 = B, x2 = 2/7, value -B + 24 - 2/7.
+Model far_row_cone(double big) {
+  return {{-1, 6, 6}, {-1, 2, 0}, {big, 2, big}, {{1, 2, 1}}, "G", {-4},
+          {{-1, 1, 1, 6}, {-1, 1, 2, -4}, {-1, 2, 2, 7}, {0, 1, 1, -9}, {0, 1, 2, -2},
+           {0, 2, 2, -1}}};
+}
+
+// With presolve on (the fixed column goes): the optimum on the far bound is reached,
+// although the quadratic row's cone has entries of 1e13 and of one there.
+TEST(BarrierFarBounds, ReachesTheFarBoundWithPresolve) {
+  const Case cases[] = {
+      {"far_row_cone", far_row_cone(1e13), KX_STATUS_OPTIMAL, -1e13 + 24 - 2.0 / 7, {1e13}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::Message() << k.name << ", bounds " << k.model.u[0]);
+    EnvModel em;
+    KXmodel m = em.model;
+    load(m, k.model);
+    int status = -1;
+    ASSERT_EQ(KXoptimize(m, KX_METHOD_BARRIER, &status), 0);
+    ASSERT_EQ(status, k.status);
+    double obj = 0.0;
+    std::vector<double> x(k.model.c.size(), 0.0);
+    ASSERT_EQ(KXgetObjective(m, &obj), 0);
+    ASSERT_EQ(KXgetPrimalSolution(m, x.data()), 0);
+    EXPECT_NEAR(obj, k.obj, 1e-6 * (1.0 + std::fabs(k.obj)));
+    EXPECT_NEAR(x[0], k.x[0], 1e-6 * k.x[0]);
+    for (size_t j = 0; j < x.size(); ++j) {
+      EXPECT_GE(x[j], k.model.l[j] - 1e-6) << "column " << j;
+      EXPECT_LE(x[j], k.model.u[j] + 1e-6) << "column " << j;
+    }
+  }
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "platform/msk/engine/cones.h"
 #include "platform/msk/engine/kkt.h"
+#include "platform/msk/engine/term_sizes.h"
 
 namespace ipm {
 
@@ -45,32 +46,6 @@ struct Ops {
         s += cf.G.value[k] * z[cf.G.rowIndex[k]];
       y[j] = s;
     }
-  }
-  // Sizes of the terms summed in G x, G'z and P x (|G| |x|, |G|' |z|, |P| |x|): they bound
-  // the rounding errors of those products, which cancel where a point lies far out.
-  void gx_abs(const std::vector<double> &x, std::vector<double> &y) const {
-    std::fill(y.begin(), y.end(), 0.0);
-    for (int j = 0; j < cf.n; ++j)
-      for (int k = cf.G.colStart[j]; k < cf.G.colStart[j + 1]; ++k)
-        y[cf.G.rowIndex[k]] += std::fabs(cf.G.value[k] * x[j]);
-  }
-  void gtz_abs(const std::vector<double> &z, std::vector<double> &y) const {
-    for (int j = 0; j < cf.n; ++j) {
-      double s = 0.0;
-      for (int k = cf.G.colStart[j]; k < cf.G.colStart[j + 1]; ++k)
-        s += std::fabs(cf.G.value[k] * z[cf.G.rowIndex[k]]);
-      y[j] = s;
-    }
-  }
-  void px_abs(const std::vector<double> &x, std::vector<double> &y) const {
-    std::fill(y.begin(), y.end(), 0.0);
-    for (int j = 0; j < cf.n; ++j)
-      for (int k = cf.P.colStart[j]; k < cf.P.colStart[j + 1]; ++k) {
-        const int i = cf.P.rowIndex[k];
-        const double v = std::fabs(cf.P.value[k]);
-        y[i] += v * std::fabs(x[j]);
-        if (i != j) y[j] += v * std::fabs(x[i]);
-      }
   }
   void px(const std::vector<double> &x, std::vector<double> &y) const {
     std::fill(y.begin(), y.end(), 0.0);
@@ -260,15 +235,27 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
       // of a far column (a bound of 1e19, say) hide the residual of a row of size one.
       // Each column likewise: at such a point P x cancels along a null direction of P,
       // and what is left of it is rounding of terms of 1e20, not a residual.
-      op.gx_abs(x, Gxa);
-      op.gtz_abs(z, Gtza);
-      op.px_abs(x, Pxa);
+      gx_abs(cf, x, Gxa);
+      gtz_abs(cf, z, Gtza);
+      px_abs(cf, x, Pxa);
       const double relDn = relD;
       relP = relD = 0.0;
       // Scaled quantities: row i carries the factor E_i, column j the factor 1 / (D_j c).
-      for (int i = 0; i < rows; ++i) {
-        const double size = tau * (sc.E[i] + std::fabs(cf.h[i])) + Gxa[i] + std::fabs(s[i]);
-        relP = std::max(relP, std::fabs(rz[i]) / size);
+      auto rowSize = [&](int i) {
+        return tau * (sc.E[i] + std::fabs(cf.h[i])) + Gxa[i] + std::fabs(s[i]);
+      };
+      const int firstCone = cf.socStart.size() > 1 ? cf.socStart[0] : rows;
+      for (int i = 0; i < firstCone; ++i) relP = std::max(relP, std::fabs(rz[i]) / rowSize(i));
+      // The rows of a cone hold one condition together: a residual moves the point off
+      // the cone by its size relative to the cone's largest entry, not to its own (a
+      // quadratic row far from active has a huge leading entry and small others).
+      for (size_t b = 0; b + 1 < cf.socStart.size(); ++b) {
+        double size = 0.0, res = 0.0;
+        for (int i = cf.socStart[b]; i < cf.socStart[b + 1]; ++i) {
+          size = std::max(size, rowSize(i));
+          res = std::max(res, std::fabs(rz[i]));
+        }
+        relP = std::max(relP, res / size);
       }
       for (int j = 0; j < n; ++j) {
         const double size = tau * (sc.D[j] * sc.cscale + std::fabs(cf.q[j])) + Pxa[j] + Gtza[j];
