@@ -51,6 +51,16 @@ Model bound_met(double big) {
   return {{-1, -1}, {0, -3}, {big, 3}, {{0, 1}}, "L", {10}, {{-1, 1, 1, 1}, {0, 1, 1, 1}}};
 }
 
+// min -3 x0 + 3 x1 - 6 x2 + x'Qx / 2 with Q = [5 -4 -5; -4 9 4; -5 4 5], -x1 <= 0,
+// x0 in [-2, B], x1 in [0, 2], x2 in [-1, B]: Q (1, 0, 1) = 0 and the cost falls by 9
+// along (1, 0, 1), so x0 = x2 = B; then the derivative 9 x1 + 3 > 0 puts x1 at 0, value
+// -9 B.  At B = 2^64 the terms of Q x are of 1e20 and cancel to zero.
+Model null_direction(double big) {
+  return {{-3, 3, -6}, {-2, 0, -1}, {big, 2, big}, {{0, -1, 0}}, "L", {0},
+          {{-1, 0, 0, 5}, {-1, 0, 1, -4}, {-1, 0, 2, -5}, {-1, 1, 1, 9}, {-1, 1, 2, 4},
+           {-1, 2, 2, 5}}};
+}
+
 struct Case {
   const char *name;
   Model model;
@@ -62,6 +72,26 @@ struct Case {
 void load(KXmodel m, const Model &k) {
   ASSERT_EQ(kxtest::load(m, kxtest::DenseLp{KX_MIN, 0.0, k.c, k.l, k.u, k.b, k.types, k.a}), 0);
   ASSERT_EQ(kxtest::load_quad_terms(m, k.quad), 0);
+}
+
+// The barrier with presolve off must end with the case's status, objective and point.
+void solve_and_check(const Case &k) {
+  EnvModel em;
+  KXmodel m = em.model;
+  load(m, k.model);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_NLP_PRELEVEL, 0), 0);
+  int status = -1;
+  ASSERT_EQ(KXoptimize(m, KX_METHOD_BARRIER, &status), 0);
+  ASSERT_EQ(status, k.status);
+  if (k.status != KX_STATUS_OPTIMAL) return;
+  double obj = 0.0;
+  std::vector<double> x(k.model.c.size(), 0.0);
+  ASSERT_EQ(KXgetObjective(m, &obj), 0);
+  ASSERT_EQ(KXgetPrimalSolution(m, x.data()), 0);
+  EXPECT_NEAR(obj, k.obj, 1e-6 * (1.0 + std::fabs(k.obj)));
+  for (size_t j = 0; j < k.x.size(); ++j)
+    EXPECT_NEAR(x[j], k.x[j], 1e-5 * (1.0 + std::fabs(k.x[j])));
 }
 
 TEST(BarrierFarBounds, ReachesTheAnswerOfTheModelWithoutThem) {
@@ -76,22 +106,77 @@ TEST(BarrierFarBounds, ReachesTheAnswerOfTheModelWithoutThem) {
   for (const Case &k : cases) {
     SCOPED_TRACE(testing::Message() << k.name << ", bounds " << k.model.l[1] << " / "
                                     << k.model.u[1]);
+    solve_and_check(k);
+  }
+}
+
+// The optimum on far bounds along a null direction of Q: each row's residual against
+// its own terms, so x1 stays in [0, 2] although other bounds are of 1e19.
+TEST(BarrierFarBounds, MeetsFarBoundsAlongANullDirectionOfQ) {
+  const double b64 = 18446744073709551616.0;
+  const Case cases[] = {
+      {"null_direction", null_direction(1e12), KX_STATUS_OPTIMAL, -9e12, {1e12, 0, 1e12}},
+      {"null_direction", null_direction(b64), KX_STATUS_OPTIMAL, -9 * b64, {b64, 0, b64}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::Message() << k.name << ", bounds " << k.model.u[0]);
+    solve_and_check(k);
+  }
+}
+
+// Bounds of 1e6 to 1e10 stall the start just as well (the start's objective dwarfs the
+// data by ten orders and more): the same models, whose answers do not depend on them.
+TEST(BarrierFarBounds, ReachesTheAnswerWithBoundsOfModerateMagnitude) {
+  for (const double big : {1e6, 1e8, 1e9, 1e10}) {
+    const Case cases[] = {
+        {"qp", qp(big), KX_STATUS_OPTIMAL, -2.25, {0, 0, -1.5}},
+        {"mirrored_qcqp", mirrored(big), KX_STATUS_OPTIMAL, -2.25, {0, 0, 1.5}},
+        {"infeasible_qcqp", infeasible(big), KX_STATUS_INFEASIBLE, 0, {}},
+        // The gap relative to the objective's size leaves x1 loose here too: x0 alone.
+        {"far_bound_met", bound_met(big), KX_STATUS_OPTIMAL, -big - 0.5, {big}},
+    };
+    for (const Case &k : cases) {
+      SCOPED_TRACE(testing::Message() << k.name << ", bounds " << big);
+      solve_and_check(k);
+    }
+  }
+}
+
+// A random QCQP of a sweep against the same models with those bounds infinite, reduced:
+// the optimum meets the far bound of x0, and the quadratic row is far from active there.
+// min -x0 + 6 x1 + 6 x2 + (6 x1^2 - 8 x1 x2 + 7 x2^2) / 2 s.t.
+// x0 + 2 x1 + x2 - (9 x1^2 + 4 x1 x2 + x2^2) / 2 >= -4, x0 in [-1, B], x1 = 2, x2 in
+// [0, B]: x0 = B, x2 = 2/7, value -B + 24 - 2/7.
+Model far_row_cone(double big) {
+  return {{-1, 6, 6}, {-1, 2, 0}, {big, 2, big}, {{1, 2, 1}}, "G", {-4},
+          {{-1, 1, 1, 6}, {-1, 1, 2, -4}, {-1, 2, 2, 7}, {0, 1, 1, -9}, {0, 1, 2, -2},
+           {0, 2, 2, -1}}};
+}
+
+// With presolve on (the fixed column goes): the optimum on the far bound is reached,
+// although the quadratic row's cone has entries of 1e13 and of one there.
+TEST(BarrierFarBounds, ReachesTheFarBoundWithPresolve) {
+  const Case cases[] = {
+      {"far_row_cone", far_row_cone(1e13), KX_STATUS_OPTIMAL, -1e13 + 24 - 2.0 / 7, {1e13}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::Message() << k.name << ", bounds " << k.model.u[0]);
     EnvModel em;
     KXmodel m = em.model;
     load(m, k.model);
-    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
-    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_NLP_PRELEVEL, 0), 0);
     int status = -1;
     ASSERT_EQ(KXoptimize(m, KX_METHOD_BARRIER, &status), 0);
     ASSERT_EQ(status, k.status);
-    if (k.status != KX_STATUS_OPTIMAL) continue;
     double obj = 0.0;
     std::vector<double> x(k.model.c.size(), 0.0);
     ASSERT_EQ(KXgetObjective(m, &obj), 0);
     ASSERT_EQ(KXgetPrimalSolution(m, x.data()), 0);
     EXPECT_NEAR(obj, k.obj, 1e-6 * (1.0 + std::fabs(k.obj)));
-    for (size_t j = 0; j < k.x.size(); ++j)
-      EXPECT_NEAR(x[j], k.x[j], 1e-5 * (1.0 + std::fabs(k.x[j])));
+    EXPECT_NEAR(x[0], k.x[0], 1e-6 * k.x[0]);
+    for (size_t j = 0; j < x.size(); ++j) {
+      EXPECT_GE(x[j], k.model.l[j] - 1e-6) << "column " << j;
+      EXPECT_LE(x[j], k.model.u[j] + 1e-6) << "column " << j;
+    }
   }
 }
 

@@ -23,6 +23,10 @@ constexpr double kCrossoverTol = 1e-7;
 // million change by no more than 1e-8.
 constexpr double kSettleMove = 1e-14;
 
+// Bound violation of the unscaled model (relative to 1 + |bound|) past which the
+// simplex's optimum is taken again without scaling.
+constexpr double kUnscaledTol = 1e-6;
+
 void bounds_of(BoundType t, double lo, double up, double &l, double &u) {
   l = -COIN_DBL_MAX;
   u = COIN_DBL_MAX;
@@ -82,6 +86,34 @@ double settle_superbasics(ClpSimplex &model, const std::vector<double> &cl,
     if (settle(rs[i], rl[i], ru[i], st)) model.setRowStatus(i, st);
   }
   return largest;
+}
+
+// Largest violation of a column or row bound by the simplex's point on the unscaled
+// model, relative to 1 + |bound| plus, for a row, the size of its terms (rounding in
+// sums of large terms is no violation).
+double unscaled_violation(ClpSimplex &model, const std::vector<double> &cl,
+                          const std::vector<double> &cu, const std::vector<double> &rl,
+                          const std::vector<double> &ru) {
+  double worst = 0.0;
+  auto check = [&](double v, double l, double u, double size) {
+    if (l > -COIN_DBL_MAX) worst = std::max(worst, (l - v) / (1.0 + std::fabs(l) + size));
+    if (u < COIN_DBL_MAX) worst = std::max(worst, (v - u) / (1.0 + std::fabs(u) + size));
+  };
+  const int n = model.numberColumns(), m = model.numberRows();
+  const double *xs = model.primalColumnSolution();
+  std::vector<double> act(static_cast<size_t>(m), 0.0), size(static_cast<size_t>(m), 0.0);
+  const CoinPackedMatrix *a = model.matrix();
+  const int *start = a->getVectorStarts(), *len = a->getVectorLengths(), *row = a->getIndices();
+  const double *val = a->getElements();
+  for (int j = 0; j < n; ++j) {
+    check(xs[j], cl[j], cu[j], 0.0);
+    for (int k = start[j]; k < start[j] + len[j]; ++k) {
+      act[row[k]] += val[k] * xs[j];
+      size[row[k]] += std::fabs(val[k] * xs[j]);
+    }
+  }
+  for (int i = 0; i < m; ++i) check(act[i], rl[i], ru[i], size[i]);
+  return worst;
 }
 
 // The problem in a Clp model with the given costs, its column and row bounds in cl, cu,
@@ -200,9 +232,30 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
       iterations += finish_by_dual(model, p.c);
       fromPoint = false;
     }
+    // The simplex works on its scaled copy of the model: with coefficients of 1e8 and
+    // more, a row met there to the tolerance can miss its right-hand side by all of it
+    // (3e9 x = 5 ended optimal at x = 0).  Such an end is taken again unscaled, from the
+    // basis it left.  An end that still misses the model, or no longer is optimal (the
+    // simplex takes finite bounds from 1e20 on for infinite ones, and may then find a
+    // ray), is no answer of the simplex: the barrier's stands, or none when the simplex
+    // was taking over.  An unscaled end "infeasible" is a verdict, checked as any other:
+    // taking those bounds for infinite only relaxes the model, so it holds for the model.
+    bool unanswered = false;
+    if (model.status() == 0 && unscaled_violation(model, cl, cu, rl, ru) > kUnscaledTol) {
+      model.scaling(0);
+      primal(0);
+      if (model.status() == 1) {
+        iterations += confirm_infeasible(model, p.c);
+        if (model.status() == 1) fromPoint = false;
+      }
+      unanswered = model.status() == 0
+                       ? unscaled_violation(model, cl, cu, rl, ru) > kUnscaledTol
+                       : model.status() != 1;
+    }
     res.dualPushTime = now_seconds() - t1;
     res.crossoverIterations = iterations;
     res.crossoverTime = now_seconds() - t0;
+    if (unanswered) return 0;
     if (!fromPoint && (model.status() == 1 || model.status() == 2)) {
       res.status = model.status() == 1 ? kPrimalInfeasible : kDualInfeasible;
       res.certificate = false;

@@ -1,10 +1,11 @@
 // Far column bounds of quadratic and conic problems.  The homogeneous method starts in
-// the middle of a column's box, so a finite bound of enormous magnitude (1e14 and beyond
-// for data of order one) puts the start so far from any solution that the iterations
-// stall.  Such a problem is first solved without those bounds: a relaxation, whose
-// verified infeasibility holds for the problem as well, and whose optimum is the
-// problem's when it lies within the bounds left out.  Any other outcome (a ray, a
-// point beyond a far bound, no verdict) sends the problem to the solve with every bound.
+// the middle of a column's box, so a finite bound of large magnitude (from about 1e6 on
+// for data of order one, where the start's objective and slacks dwarf the data by ten
+// orders) puts the start so far from any solution that the iterations stall.  Such a
+// problem is first solved without those bounds: a relaxation, whose verified
+// infeasibility holds for the problem as well, and whose optimum is the problem's when
+// it lies within the bounds left out.  Any other outcome (a ray, a point beyond a far
+// bound, no verdict) sends the problem to the solve with every bound.
 // Linear problems keep their own road: a barrier without a verdict hands over to the
 // simplex, which meets no such start.
 #include <algorithm>
@@ -17,9 +18,10 @@ namespace ipm {
 
 namespace {
 
-// Bounds of larger magnitude are far: well beyond any point where the iterations on data
-// of moderate size end, and well below the magnitudes at which the start stalls them.
-constexpr double kFarBound = 1e10;
+// Bounds of larger magnitude are far: beyond the points where the iterations on data of
+// moderate size end, and two orders below the magnitudes at which the start stalls them.
+// Leaving out a bound that turns out to matter costs one relaxed solve, never the answer.
+constexpr double kFarBound = 1e4;
 
 bool far(double v) { return std::fabs(v) > kFarBound; }
 

@@ -14,6 +14,7 @@
 
 #include "platform/msk/engine/cones.h"
 #include "platform/msk/engine/kkt.h"
+#include "platform/msk/engine/term_sizes.h"
 
 namespace ipm {
 
@@ -159,6 +160,12 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
   for (int j = 0; j < n; ++j) qu[j] = cf.q[j] / (sc.D[j] * sc.cscale);
   const double hnorm = inf_norm(hu), qnorm = inf_norm(qu);
 
+  // Linear forms going on to the crossover keep the norms: the simplex moves their point
+  // to a vertex and restores feasibility anyway.  Every other answer is the point the
+  // iterations end at, and measures its residuals term by term.
+  const bool toVertex = opt.crossover && cf.P.rowIndex.empty() && cf.socStart.size() <= 1;
+  const bool termwise = !toVertex;
+  std::vector<double> Gxa(termwise ? rows : 0), Gtza(termwise ? n : 0), Pxa(termwise ? n : 0);
   std::vector<double> Px(n), Gtz(n), Gx(rows), rx(n), rz(rows);
   // Scratch of the iterations, kept across them (no allocation per iteration).
   std::vector<double> xi, target, corr, tgt, bx, bs, bz, t2;
@@ -191,7 +198,6 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     muRef = INFINITY;
     return true;
   };
-  const bool toVertex = opt.crossover && cf.P.rowIndex.empty() && cf.socStart.size() <= 1;
   out.status = kIterationLimit;
   emit(opt, 2, "ITE  PFEAS     DFEAS     GFEAS     PRSTATUS  POBJ              DOBJ              MU        TIME");
 
@@ -222,8 +228,42 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     }
     pres /= tau;
     dres /= tau;
-    const double relP = pres / (1.0 + std::max({hnorm, gxn / tau, sn / tau}));
-    const double relD = dres / (1.0 + std::max({qnorm, pxn / tau, gzn / tau}));
+    double relP = pres / (1.0 + std::max({hnorm, gxn / tau, sn / tau}));
+    double relD = dres / (1.0 + std::max({qnorm, pxn / tau, gzn / tau}));
+    if (termwise) {
+      // Each row against the size of its own terms: a norm over all rows lets the data
+      // of a far column (a bound of 1e19, say) hide the residual of a row of size one.
+      // Each column likewise: at such a point P x cancels along a null direction of P,
+      // and what is left of it is rounding of terms of 1e20, not a residual.
+      gx_abs(cf, x, Gxa);
+      gtz_abs(cf, z, Gtza);
+      px_abs(cf, x, Pxa);
+      const double relDn = relD;
+      relP = relD = 0.0;
+      // Scaled quantities: row i carries the factor E_i, column j the factor 1 / (D_j c).
+      auto rowSize = [&](int i) {
+        return tau * (sc.E[i] + std::fabs(cf.h[i])) + Gxa[i] + std::fabs(s[i]);
+      };
+      const int firstCone = cf.socStart.size() > 1 ? cf.socStart[0] : rows;
+      for (int i = 0; i < firstCone; ++i) relP = std::max(relP, std::fabs(rz[i]) / rowSize(i));
+      // The rows of a cone hold one condition together: a residual moves the point off
+      // the cone by its size relative to the cone's largest entry, not to its own (a
+      // quadratic row far from active has a huge leading entry and small others).
+      for (size_t b = 0; b + 1 < cf.socStart.size(); ++b) {
+        double size = 0.0, res = 0.0;
+        for (int i = cf.socStart[b]; i < cf.socStart[b + 1]; ++i) {
+          size = std::max(size, rowSize(i));
+          res = std::max(res, std::fabs(rz[i]));
+        }
+        relP = std::max(relP, res / size);
+      }
+      for (int j = 0; j < n; ++j) {
+        const double size = tau * (sc.D[j] * sc.cscale + std::fabs(cf.q[j])) + Pxa[j] + Gtza[j];
+        relD = std::max(relD, std::fabs(rx[j]) / size);
+      }
+      // A dual residual within the norms stays acceptable as before.
+      relD = std::min(relD, relDn);
+    }
     const double pobj = (0.5 * xPx / (tau * tau) + qx / tau) / sc.cscale + cf.cfix;
     const double dobj = (-0.5 * xPx / (tau * tau) - hz / tau) / sc.cscale + cf.cfix;
     const double gap = std::fabs(pobj - dobj) / std::max(1.0, std::min(std::fabs(pobj), std::fabs(dobj)));
