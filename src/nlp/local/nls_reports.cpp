@@ -109,12 +109,43 @@ int conopt_status(int modsta, int solsta, int iter, double objval, void *usrmem)
   return 0;
 }
 
+namespace {
+
+// Reduced costs of a model with quadratic terms at (x, y), from the model's own data:
+// d = c + Q0 x - sum_i y_i (a_i + Q_i x), each block's Q built from its terms as the
+// quadratic evaluators do (a term (i, j, q) with i != j counts from both sides).
+void quadratic_reduced_costs(KXmodel M, const double *x, const double *y, double *d) {
+  const int n = M->nVars;
+  for (int j = 0; j < n; ++j) {
+    double v = M->padC[j];
+    const int beg = M->paiAcols[j];
+    for (int k = beg; k < beg + M->panAcols[j]; ++k) v -= M->padAcoef[k] * y[M->paiArows[k]];
+    d[j] = v;
+  }
+  for (int b = 0; b < M->nQCRows; ++b) {
+    const int r = M->paiQCBlockRow[b];
+    const double w = r < 0 ? 1.0 : -y[r];
+    if (w == 0.0) continue;
+    const int beg = M->paiQCBlockBeg[b];
+    for (int t = beg; t < beg + M->panQCBlockLen[b]; ++t) {
+      const int i = M->paiQCcols1[t], j = M->paiQCcols2[t];
+      const double q = w * M->padQCcoef[t];
+      d[i] += q * x[j];
+      if (i != j) d[j] += q * x[i];
+    }
+  }
+}
+
+}  // namespace
+
 // The solver layer takes the fixed columns' reduced costs from the derivative routines,
-// which give no partial for a column whose bounds are equal; the reduced-cost routine of
-// the nonlinear postsolve evaluates those partials with the fixed columns opened.
+// which give no partial for a column whose bounds are equal.  For a quadratic model the
+// partials come straight from its terms; otherwise the reduced-cost routine of the
+// nonlinear postsolve evaluates them with the fixed columns opened.
 void nlp_fixed_column_reduced_costs(KXmodel M, LpNlpSolution *s) {
   const int n = M->nVars;
-  if (!M->pfFuncEval || M->nQCnnz > 0 || (M->nNLPobj <= 0 && M->nNLPnnz <= 0)) return;
+  const bool quad = M->nQCnnz > 0;
+  if (quad ? M->nQCRows <= 0 : !M->pfFuncEval || (M->nNLPobj <= 0 && M->nNLPnnz <= 0)) return;
   bool any = false;
   for (int j = 0; j < n && !any; ++j) any = M->padL[j] == M->padU[j];
   if (!any) return;
@@ -124,7 +155,8 @@ void nlp_fixed_column_reduced_costs(KXmodel M, LpNlpSolution *s) {
   } catch (const std::bad_alloc &) {
     return;
   }
-  if (pre_nlp_reduced_costs(M, s->padX, d.data(), s->padY) != 0) return;
+  if (quad) quadratic_reduced_costs(M, s->padX, s->padY, d.data());
+  else if (pre_nlp_reduced_costs(M, s->padX, d.data(), s->padY) != 0) return;
   for (int j = 0; j < n; ++j)
     if (M->padL[j] == M->padU[j] && std::isfinite(d[j])) s->padDj[j] = d[j];
 }
