@@ -42,6 +42,32 @@ double objective_at(KXmodel m, const std::vector<double> &x) {
   return v;
 }
 
+// Largest violation of the model's rows at x, each relative to 1 + |rhs|.
+double row_violation(KXmodel m, const std::vector<double> &x) {
+  int n = 0, rows = 0, nnz = 0;
+  EXPECT_EQ(KXgetDimensions(m, &n, &rows, nullptr, &nnz, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr),
+            0);
+  std::vector<double> c(n), b(rows), a(nnz), l(n), u(n), ax(rows, 0.0);
+  std::vector<int> beg(n + 1), len(n), idx(nnz);
+  std::vector<char> types(rows + 1);
+  int sense = 0;
+  double c0 = 0.0;
+  EXPECT_EQ(KXgetLPData(m, &sense, &c0, c.data(), b.data(), types.data(), beg.data(), len.data(),
+                        a.data(), idx.data(), l.data(), u.data()),
+            0);
+  for (int j = 0; j < n; ++j)
+    for (int k = beg[j]; k < beg[j] + len[j]; ++k) ax[idx[k]] += a[k] * x[j];
+  double worst = 0.0;
+  for (int i = 0; i < rows; ++i) {
+    const double r = ax[i] - b[i];
+    const double d = types[i] == 'E' ? std::fabs(r) : types[i] == 'L' ? std::max(0.0, r)
+                     : types[i] == 'G' ? std::max(0.0, -r) : 0.0;
+    worst = std::max(worst, d / (1.0 + std::fabs(b[i])));
+  }
+  return worst;
+}
+
 double dinfo(KXmodel m, int item) {
   double v = -7.0;
   EXPECT_EQ(KXgetInfo(m, item, &v), 0);
@@ -78,6 +104,35 @@ TEST(GopInfo, LpRecordObjectiveAgreesWithGlobalResult) {
     double obj = -7.0;
     ASSERT_EQ(KXgetObjective(em.model, &obj), 0);
     EXPECT_NEAR(obj, atPoint, tol);
+  }
+}
+
+// The local solves of a run may go through a presolved copy of the model that borrows
+// the run's global record; a crash start on that copy appends and drops elastic
+// columns.  The stored point must still cover all of the model's columns: QAFIRO and
+// QSC205 (whose presolve removes columns) end with a point that meets every row and
+// whose objective is the global one.
+TEST(GopInfo, FinalPointFeasibleAfterLocalSolvesOnPresolvedCopy) {
+  const struct {
+    const char *name;
+    double optimum;
+  } cases[] = {{"QAFIRO", -1.5907818e+00}, {"QSC205", -5.8139518e-03}};
+  for (const auto &t : cases) {
+    SCOPED_TRACE(t.name);
+    EnvModel em;
+    ASSERT_EQ(KXreadMPSFile(em.model, (std::string(KAVOR_TEST_DATA) + "/" + t.name + ".qps").c_str(), 0), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveGOP(em.model, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_OPTIMAL);
+    const double tol = 1e-6 * std::max(1.0, std::fabs(t.optimum));
+    const double gop = dinfo(em.model, KX_DINFO_GOP_OBJ);
+    EXPECT_NEAR(gop, t.optimum, tol);
+    int n = 0;
+    ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_VARS, &n), 0);
+    std::vector<double> x(n);
+    ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+    EXPECT_LE(row_violation(em.model, x), 1e-7);
+    EXPECT_NEAR(objective_at(em.model, x), gop, tol);
   }
 }
 

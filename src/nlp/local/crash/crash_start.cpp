@@ -364,13 +364,20 @@ int nlp_add_elastic_columns(KXmodel m, double weight, int *count) {
   const int k = static_cast<int>(rows.size());
   if (k == 0) return 0;
   starts.push_back(k);
+  // The MIP and global records stay out of the edit: the elastic columns live only for
+  // the crash, and the global record may be one lent by the model this one was reduced
+  // from, whose point must keep that model's column count.
   MipSolution *mip = m->pMipSolution;
+  GopSolution *gop = m->pGopSolution;
   LMatrix *nl = m->pNlpMat1;
   m->pMipSolution = nullptr;
+  m->pGopSolution = nullptr;
   m->pNlpMat1 = nullptr;
   const int rc = KXaddVariables(m, k, nullptr, nullptr, starts.data(), nullptr, vals.data(),
                                 rows.data(), costs.data(), nullptr, nullptr);
   m->pMipSolution = mip;
+  if (m->pGopSolution) mdl_free_gop_solution(&m->pGopSolution);
+  m->pGopSolution = gop;
   if (m->pNlpMat1) util_lmat_free(&m->pNlpMat1);
   m->pNlpMat1 = nl;
   *count = k;
@@ -388,14 +395,18 @@ int nlp_remove_elastic_columns(KXmodel m, int count) {
   for (int t = 0; t < count; ++t) cols[t] = m->nVars - count + t;
   double *start = m->padVarStartPoint;
   MipSolution *mip = m->pMipSolution;
+  GopSolution *gop = m->pGopSolution;
   LMatrix *nl = m->pNlpMat1;
   m->padVarStartPoint = nullptr;
   m->pMipSolution = nullptr;
+  m->pGopSolution = nullptr;
   m->pNlpMat1 = nullptr;
   const int rc = KXdeleteVariables(m, count, cols.data());
   if (m->padVarStartPoint) mem_free(&m->padVarStartPoint);
   m->padVarStartPoint = start;
   m->pMipSolution = mip;
+  if (m->pGopSolution) mdl_free_gop_solution(&m->pGopSolution);
+  m->pGopSolution = gop;
   if (m->pNlpMat1) util_lmat_free(&m->pNlpMat1);
   m->pNlpMat1 = nl;
   return rc;
