@@ -74,6 +74,20 @@ double dinfo(KXmodel m, int item) {
   return v;
 }
 
+// Reads the test data file name.qps into m and solves it with KXsolveGOP, which must end
+// optimal with the known optimum as its global objective; x receives the stored point.
+void solve_data_qp(KXmodel m, const char *name, double optimum, std::vector<double> &x) {
+  ASSERT_EQ(KXreadMPSFile(m, (std::string(KAVOR_TEST_DATA) + "/" + name + ".qps").c_str(), 0), 0);
+  int status = -1;
+  ASSERT_EQ(KXsolveGOP(m, &status), 0);
+  ASSERT_EQ(status, KX_STATUS_OPTIMAL);
+  EXPECT_NEAR(dinfo(m, KX_DINFO_GOP_OBJ), optimum, 1e-6 * std::max(1.0, std::fabs(optimum)));
+  int n = 0;
+  ASSERT_EQ(KXgetInfo(m, KX_IINFO_NUM_VARS, &n), 0);
+  x.assign(n, 0.0);
+  ASSERT_EQ(KXgetPrimalSolution(m, x.data()), 0);
+}
+
 TEST(GopInfo, LpRecordObjectiveAgreesWithGlobalResult) {
   const struct {
     const char *name;
@@ -82,24 +96,15 @@ TEST(GopInfo, LpRecordObjectiveAgreesWithGlobalResult) {
   for (const auto &t : cases) {
     SCOPED_TRACE(t.name);
     EnvModel em;
-    ASSERT_EQ(KXreadMPSFile(em.model, (std::string(KAVOR_TEST_DATA) + "/" + t.name + ".qps").c_str(), 0), 0);
-    int status = -1;
-    ASSERT_EQ(KXsolveGOP(em.model, &status), 0);
-    ASSERT_EQ(status, KX_STATUS_OPTIMAL);
+    std::vector<double> x;
+    ASSERT_NO_FATAL_FAILURE(solve_data_qp(em.model, t.name, t.optimum, x));
     const double tol = 1e-6 * std::max(1.0, std::fabs(t.optimum));
-    const double gop = dinfo(em.model, KX_DINFO_GOP_OBJ);
-    EXPECT_NEAR(gop, t.optimum, tol);
-
-    int n = 0;
-    ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_VARS, &n), 0);
-    std::vector<double> x(n);
-    ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
     const double atPoint = objective_at(em.model, x);
     EXPECT_NEAR(atPoint, t.optimum, tol);
 
     int ms = -1;
     ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_MODEL_STATUS, &ms), 0);
-    EXPECT_EQ(ms, status);
+    EXPECT_EQ(ms, KX_STATUS_OPTIMAL);
     EXPECT_NEAR(dinfo(em.model, KX_DINFO_POBJ), atPoint, tol);
     double obj = -7.0;
     ASSERT_EQ(KXgetObjective(em.model, &obj), 0);
@@ -120,17 +125,10 @@ TEST(GopInfo, FinalPointFeasibleAfterLocalSolvesOnPresolvedCopy) {
   for (const auto &t : cases) {
     SCOPED_TRACE(t.name);
     EnvModel em;
-    ASSERT_EQ(KXreadMPSFile(em.model, (std::string(KAVOR_TEST_DATA) + "/" + t.name + ".qps").c_str(), 0), 0);
-    int status = -1;
-    ASSERT_EQ(KXsolveGOP(em.model, &status), 0);
-    ASSERT_EQ(status, KX_STATUS_OPTIMAL);
+    std::vector<double> x;
+    ASSERT_NO_FATAL_FAILURE(solve_data_qp(em.model, t.name, t.optimum, x));
     const double tol = 1e-6 * std::max(1.0, std::fabs(t.optimum));
     const double gop = dinfo(em.model, KX_DINFO_GOP_OBJ);
-    EXPECT_NEAR(gop, t.optimum, tol);
-    int n = 0;
-    ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_VARS, &n), 0);
-    std::vector<double> x(n);
-    ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
     EXPECT_LE(row_violation(em.model, x), 1e-7);
     EXPECT_NEAR(objective_at(em.model, x), gop, tol);
   }

@@ -72,6 +72,27 @@ struct InstModel {
   }
 };
 
+// Loads a continuous model given as raw postfix words: the objective, negated when the
+// model maximises (so that the maximised model is the minimised one negated), and the
+// rows, each compared with 0 by its type.
+inline int load_postfix(KXmodel m, int sense, const std::vector<int> &objective,
+                        const std::vector<std::vector<int>> &rows, const std::string &rowTypes,
+                        const std::vector<double> &numbers, const std::vector<double> &lower,
+                        const std::vector<double> &upper) {
+  InstModel im;
+  im.sense = sense;
+  im.objective.w = objective;
+  if (sense == KX_MAX) im.objective.op(EP_NEGATE);
+  for (const auto &r : rows) im.rows.push_back(Code{r});
+  im.rowTypes = rowTypes;
+  im.nVars = static_cast<int>(lower.size());
+  im.varTypes.assign(lower.size(), 'C');
+  im.numbers = numbers;
+  im.lower = lower;
+  im.upper = upper;
+  return im.load(m);
+}
+
 // The small linear model as instruction lists; numbers [2, 3, 4, 2].
 inline InstModel small_lp() {
   InstModel im;

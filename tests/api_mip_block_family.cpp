@@ -127,14 +127,7 @@ void check_all_settings(const kxtest::DenseLp &lp, const std::string &types, boo
     double obj = lp.objConst;
     for (int j = 0; j < lp.cols(); ++j) obj += lp.c[j] * r.x[j];
     EXPECT_NEAR(obj, optimum, 1e-6) << where;
-    for (int i = 0; i < lp.rows(); ++i) {
-      double act = 0.0;
-      for (int j = 0; j < lp.cols(); ++j) act += lp.a[i][j] * r.x[j];
-      const char t = lp.types[i];
-      EXPECT_TRUE(t == 'L' ? act <= lp.b[i] + 1e-6 : t == 'G' ? act >= lp.b[i] - 1e-6
-                                                            : std::fabs(act - lp.b[i]) <= 1e-6)
-          << where << " row " << i;
-    }
+    expect_rows_met(lp, r.x, where);
   }
 }
 

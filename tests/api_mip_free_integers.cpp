@@ -95,14 +95,7 @@ TEST(ApiMipFreeIntegers, VerdictAndPointMatchTheHandAnswer) {
         EXPECT_LE(r.x[j], lp.u[j]) << what << " column " << j;
       }
       EXPECT_NEAR(obj, k.optimum, 1e-6) << what;
-      for (int i = 0; i < lp.rows(); ++i) {
-        double act = 0.0;
-        for (int j = 0; j < lp.cols(); ++j) act += lp.a[i][j] * r.x[j];
-        const char t = lp.types[i];
-        EXPECT_TRUE(t == 'L' ? act <= lp.b[i] + 1e-6 : t == 'G' ? act >= lp.b[i] - 1e-6
-                                                              : std::fabs(act - lp.b[i]) <= 1e-6)
-            << what << " row " << i;
-      }
+      expect_rows_met(lp, r.x, what);
     }
   }
 }

@@ -105,13 +105,6 @@ TEST(ApiMipSmallOptima, EachModelReachesItsBruteForceOptimum) {
     double obj = 0.0;
     for (int j = 0; j < lp.cols(); ++j) obj += lp.c[j] * r.x[j];
     EXPECT_NEAR(obj, optimum, 1e-6) << k.what;
-    for (int i = 0; i < lp.rows(); ++i) {
-      double act = 0.0;
-      for (int j = 0; j < lp.cols(); ++j) act += lp.a[i][j] * r.x[j];
-      const char t = lp.types[i];
-      EXPECT_TRUE(t == 'L' ? act <= lp.b[i] + 1e-6 : t == 'G' ? act >= lp.b[i] - 1e-6
-                                                            : std::fabs(act - lp.b[i]) <= 1e-6)
-          << k.what << " row " << i;
-    }
+    expect_rows_met(lp, r.x, k.what);
   }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,19 @@ inline Result solve(KXmodel m) {
   KXgetMIPSolution(m, &r.obj, r.x.data());
   KXgetInfo(m, KX_DINFO_MIP_BESTBOUND, &r.bound);
   return r;
+}
+
+// Expects the point x to meet every row of lp to 1e-6 (absolute).
+inline void expect_rows_met(const kxtest::DenseLp &lp, const std::vector<double> &x,
+                            const std::string &where) {
+  for (int i = 0; i < lp.rows(); ++i) {
+    double act = 0.0;
+    for (int j = 0; j < lp.cols(); ++j) act += lp.a[i][j] * x[j];
+    const char t = lp.types[i];
+    EXPECT_TRUE(t == 'L' ? act <= lp.b[i] + 1e-6 : t == 'G' ? act >= lp.b[i] - 1e-6
+                                                          : std::fabs(act - lp.b[i]) <= 1e-6)
+        << where << " row " << i;
+  }
 }
 
 inline int load_mip(KXmodel m, const kxtest::DenseLp &lp, const std::string &types) {

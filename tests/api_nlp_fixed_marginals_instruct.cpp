@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "api_instruct_support.h"
 #include "api_support.h"
 #include "kavor.h"
 
@@ -93,25 +94,9 @@ TEST(NlpFixedMarginalsInstruct, ReducedCostOfAFixedColumnIsItsLagrangianGradient
   for (const Case &c : {fixed_in_objective(), fixed_in_row(), all_nonlinear_columns_fixed()}) {
     for (int sense : {KX_MIN, KX_MAX}) {
       SCOPED_TRACE(std::string(c.what) + (sense == KX_MAX ? ", maximised" : ", minimised"));
-      std::vector<int> code = c.obj;
-      if (sense == KX_MAX) code.push_back(EP_NEGATE);
-      const int objLen = static_cast<int>(code.size()), m = static_cast<int>(c.rows.size());
-      const int n = static_cast<int>(c.lo.size());
-      std::vector<int> cb, cl;
-      for (const auto &r : c.rows) {
-        cb.push_back(static_cast<int>(code.size()));
-        cl.push_back(static_cast<int>(r.size()));
-        code.insert(code.end(), r.begin(), r.end());
-      }
-      int ob[1] = {0}, ol[1] = {objLen}, sn[1] = {sense};
-      std::string vt(n, 'C');
-      std::vector<double> lo = c.lo, up = c.up, num = c.num;
+      const int m = static_cast<int>(c.rows.size()), n = static_cast<int>(c.lo.size());
       EnvModel em;
-      ASSERT_EQ(KXloadInstruct(em.model, m, 1, n, static_cast<int>(num.size()), sn,
-                               const_cast<char *>(c.types.c_str()),
-                               const_cast<char *>(vt.c_str()), code.data(),
-                               static_cast<int>(code.size()), nullptr, num.data(), nullptr, ob,
-                               ol, cb.data(), cl.data(), lo.data(), up.data()),
+      ASSERT_EQ(kxinst::load_postfix(em.model, sense, c.obj, c.rows, c.types, c.num, c.lo, c.up),
                 0);
       ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_PRELEVEL, 0), 0);
       int st = -1;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "api_instruct_support.h"
 #include "api_support.h"
 #include "kavor.h"
 
@@ -139,26 +140,14 @@ void solve_and_check(const Model &m, int sense, bool presolve) {
   Code c;
   std::vector<int> starts;
   m.build(c, starts);
-  if (sense == KX_MAX) {
-    // The objective list is the first; negate it in place.
-    c.code.insert(c.code.begin() + starts[1], EP_NEGATE);
-    for (size_t t = 1; t < starts.size(); ++t) starts[t] += 1;
-  }
   const int nRows = static_cast<int>(m.rows.size());
-  std::vector<int> cb, cl;
-  for (int i = 0; i < nRows; ++i) {
-    cb.push_back(starts[i + 1]);
-    cl.push_back(starts[i + 2] - starts[i + 1]);
-  }
-  int ob[1] = {0}, ol[1] = {starts[1]}, sn[1] = {sense};
-  std::string vt(m.n, 'C');
-  std::vector<double> lo = m.lo, up = m.up;
+  const std::vector<int> objective(c.code.begin(), c.code.begin() + starts[1]);
+  std::vector<std::vector<int>> rowCode;
+  for (int i = 0; i < nRows; ++i)
+    rowCode.emplace_back(c.code.begin() + starts[i + 1], c.code.begin() + starts[i + 2]);
   EnvModel em;
-  ASSERT_EQ(KXloadInstruct(em.model, nRows, 1, m.n, static_cast<int>(c.num.size()), sn,
-                           const_cast<char *>(m.types.c_str()), const_cast<char *>(vt.c_str()),
-                           c.code.data(), static_cast<int>(c.code.size()), nullptr, c.num.data(),
-                           nullptr, ob, ol, cb.data(), cl.data(), lo.data(), up.data()),
-            0);
+  ASSERT_EQ(
+      kxinst::load_postfix(em.model, sense, objective, rowCode, m.types, c.num, m.lo, m.up), 0);
   if (!presolve) {
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_PRELEVEL, 0), 0);
   }
