@@ -86,6 +86,7 @@ TEST(ReducedModelSolve, PublicSolversAcceptTheReducedModel) {
   const std::vector<Case> cases = {
       {"MPI demo, MIP solve", true, Solver::Mip, {}, 1.0},
       {"fixing chain, NLP solve", false, Solver::Nlp, {3.0, 2.0, 1.5}, 1.75},
+      {"fixing chain, MIP solve", false, Solver::Mip, {3.0, 2.0, 1.5}, 1.75},
   };
   for (const Case &c : cases) {
     Models ms;
