@@ -141,4 +141,35 @@ TEST(ReducedModelSolve, PublicSolversAcceptTheReducedModel) {
   }
 }
 
+// x0 fixed at 3 by its bounds and exp(x1) + x0 - 2 <= 0: infeasible, which the
+// reduction cannot see through the nonlinear row; the NLP solve and the IIS search on
+// the reduced model find it as on the source.
+TEST(ReducedModelSolve, IisOfTheReducedModel) {
+  InstModel im;
+  im.nVars = 2;
+  im.numbers = {2.0, 1.0};
+  im.objective.var(1);
+  im.rows.resize(2);
+  im.rows[0].var(1).op(EP_EXP).var(0).op(EP_PLUS).num(0).op(EP_MINUS);
+  im.rows[1].var(1).num(1).op(EP_MINUS);
+  im.rowTypes = "LL";
+  im.varTypes = "CC";
+  im.lower = {3, -5};
+  im.upper = {3, 5};
+  im.start = {3, 0};
+  Models ms;
+  ASSERT_EQ(im.load(ms.src), 0);
+  int st = -1;
+  ASSERT_EQ(KXmodelReduction(&ms.red, ms.src, &st), 0);
+  ASSERT_EQ(st, KX_STATUS_LOADED);
+  ASSERT_EQ(KXoptimize(ms.red, KX_METHOD_NLP, &st), 0);
+  EXPECT_TRUE(st == KX_STATUS_INFEASIBLE || st == KX_STATUS_LOCAL_INFEASIBLE) << st;
+  ASSERT_EQ(KXfindIIS(ms.red, 1), 0);
+  int suf = -1, iis = -1, sc = 0, ic = 0;
+  std::vector<int> rows(4, -1), cols(4), bnds(4);
+  ASSERT_EQ(KXgetIIS(ms.red, &suf, &iis, rows.data(), &sc, &ic, cols.data(), bnds.data()), 0);
+  ASSERT_EQ(suf + iis, 1);
+  EXPECT_EQ(rows[0], 0) << "the nonlinear row";
+}
+
 }  // namespace
