@@ -300,7 +300,10 @@ struct Reducer {
 };
 
 void copy_links(KXmodel d, KXmodel s) {
-  d->nCbLocation = -1;
+  // The reduced model is handed to the caller, who solves and queries it through the
+  // public calls; the negative callback stage of the library's internal sub-models would
+  // make those calls refuse it (2015 from the solvers, 2009 from the getters).
+  d->nCbLocation = 0;
   d->pfCallback = s->pfCallback;
   d->pvCbData = s->pvCbData;
   d->pfMIPCallback = s->pfMIPCallback;

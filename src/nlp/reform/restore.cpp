@@ -21,7 +21,12 @@ void copy_doubles(double *to, const double *from, int count) {
 
 int copy_results(KXmodel red, KXmodel m, bool intSrc) {
   const int cols = std::min(red->nVars, m->nVars), rows = std::min(red->nCons, m->nCons);
-  if (red->pMipSolution && red->pMipSolution->padX && prop_count_integers(red) > 0) {
+  // The MIP record is the reduced model's result when it has integer columns, and also
+  // when a continuous reduced model was solved by the MIP solver, which leaves no LP/NLP
+  // solution behind.
+  const LpNlpSolution *lp = red->pSolution;
+  const bool lpSolved = lp && lp->padX && lp->nPrimalStatus != KX_STATUS_UNLOADED;
+  if (red->pMipSolution && red->pMipSolution->padX && (prop_count_integers(red) > 0 || !lpSolved)) {
     const MipSolution *s = red->pMipSolution;
     if (intSrc) {
       MipSolution *d = m->pMipSolution;
@@ -39,6 +44,7 @@ int copy_results(KXmodel red, KXmodel m, bool intSrc) {
       d->dPobj = s->dMipObj;
       d->dDobj = s->dBestBound;
       d->nModelStatus = (s->nMipStatus == 1 || s->nMipStatus == 2) ? 1 : s->nMipStatus;
+      d->nPrimalStatus = d->nModelStatus;
     }
   } else if (red->pSolution) {
     const LpNlpSolution *s = red->pSolution;

@@ -1,0 +1,175 @@
+// The reduced model of an instruction-list model is the caller's: it is solved and
+// queried through the public calls like any model the caller loaded, and its solution
+// is carried back to the source.  The source is solved directly for comparison.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api_instruct_support.h"
+#include "kavor.h"
+
+using kxinst::InstModel;
+
+namespace {
+
+struct Models {
+  KXenv env = nullptr;
+  KXmodel src = nullptr, red = nullptr, direct = nullptr;
+  Models() {
+    int err = 0;
+    env = KXcreateEnv(&err);
+    src = KXcreateModel(env, &err);
+    direct = KXcreateModel(env, &err);
+  }
+  ~Models() {
+    if (red) KXdeleteModel(&red);
+    KXdeleteModel(&src);
+    KXdeleteModel(&direct);
+    KXdeleteEnv(&env);
+  }
+  Models(const Models &) = delete;
+  Models &operator=(const Models &) = delete;
+};
+
+// min (x2 - x1)^2 + x2  s.t.  x0 - 3 = 0,  x0 + x1 - 5 = 0,  exp(x2) - 10 <= 0:
+// the two equalities fix x0 = 3 and x1 = 2, and the optimum is x2 = 1.5 (value 1.75).
+InstModel fixed_chain() {
+  InstModel im;
+  im.nVars = 3;
+  im.numbers = {3.0, 5.0, 10.0, 2.0};
+  im.objective.var(2).var(1).op(EP_MINUS).num(3).op(EP_POWER).var(2).op(EP_PLUS);
+  im.rows.resize(3);
+  im.rows[0].var(0).num(0).op(EP_MINUS);
+  im.rows[1].var(0).var(1).op(EP_PLUS).num(1).op(EP_MINUS);
+  im.rows[2].var(2).op(EP_EXP).num(2).op(EP_MINUS);
+  im.rowTypes = "EEL";
+  im.varTypes = "CCC";
+  im.lower = {-10, -10, -5};
+  im.upper = {10, 10, 5};
+  im.start = {0, 0, 0};
+  return im;
+}
+
+enum class Solver { Mip, Nlp };
+
+struct Case {
+  const char *name;
+  bool mpiFile;  // the MPI demo file, else fixed_chain()
+  Solver solver;
+  std::vector<double> x;  // the optimum (empty: only the objective is checked)
+  double obj;
+};
+
+// Solves m, returns the call's result; *status and the primal values and objective.
+int solve(KXmodel m, Solver s, int *status, std::vector<double> *x, double *obj, int n) {
+  x->assign(static_cast<size_t>(n), NAN);
+  int rc = s == Solver::Mip ? KXsolveMIP(m, status) : KXoptimize(m, KX_METHOD_NLP, status);
+  if (rc) return rc;
+  if (s == Solver::Mip) {
+    rc = KXgetMIPSolution(m, obj, x->data());
+  } else {
+    rc = KXgetPrimalSolution(m, x->data());
+    if (!rc) rc = KXgetObjective(m, obj);
+  }
+  return rc;
+}
+
+bool solved(int status) {
+  return status == KX_STATUS_OPTIMAL || status == KX_STATUS_LOCAL_OPTIMAL ||
+         status == KX_STATUS_BASIC_OPTIMAL;
+}
+
+TEST(ReducedModelSolve, PublicSolversAcceptTheReducedModel) {
+  const std::string demo = std::string(KAVOR_TEST_DATA) + "/mpi/demo.mpi";
+  const std::vector<Case> cases = {
+      {"MPI demo, MIP solve", true, Solver::Mip, {}, 1.0},
+      {"fixing chain, NLP solve", false, Solver::Nlp, {3.0, 2.0, 1.5}, 1.75},
+      {"fixing chain, MIP solve", false, Solver::Mip, {3.0, 2.0, 1.5}, 1.75},
+  };
+  for (const Case &c : cases) {
+    Models ms;
+    InstModel im = fixed_chain();
+    for (KXmodel m : {ms.src, ms.direct}) {
+      if (c.mpiFile) {
+        ASSERT_EQ(KXreadMPIFile(m, demo.c_str()), 0) << c.name;
+      } else {
+        ASSERT_EQ(im.load(m), 0) << c.name;
+      }
+    }
+    int n = 0;
+    ASSERT_EQ(KXgetInfo(ms.src, KX_IINFO_NUM_VARS, &n), 0);
+    int st = -1;
+    ASSERT_EQ(KXmodelReduction(&ms.red, ms.src, &st), 0) << c.name;
+    ASSERT_EQ(st, KX_STATUS_LOADED) << c.name;
+    ASSERT_NE(ms.red, nullptr);
+
+    std::vector<double> xd, xr;
+    double od = NAN, orr = NAN;
+    int sd = -1, sr = -1;
+    ASSERT_EQ(solve(ms.direct, c.solver, &sd, &xd, &od, n), 0) << c.name;
+    ASSERT_TRUE(solved(sd)) << c.name << ": source status " << sd;
+    EXPECT_NEAR(od, c.obj, 1e-6) << c.name;
+    // The reduced model is solved and read back like the source.
+    ASSERT_EQ(solve(ms.red, c.solver, &sr, &xr, &orr, n), 0) << c.name;
+    ASSERT_TRUE(solved(sr)) << c.name << ": reduced status " << sr;
+    EXPECT_NEAR(orr, c.obj, 1e-6) << c.name;
+
+    ASSERT_EQ(KXrestoreSolution(ms.red, ms.src), 0) << c.name;
+    std::vector<double> xs(static_cast<size_t>(n), NAN);
+    double os = NAN;
+    // The restored solution lands in the MIP record of a source with integer columns,
+    // else in its LP/NLP record.
+    if (c.mpiFile) {
+      ASSERT_EQ(KXgetMIPSolution(ms.src, &os, xs.data()), 0) << c.name;
+    } else {
+      ASSERT_EQ(KXgetPrimalSolution(ms.src, xs.data()), 0) << c.name;
+      ASSERT_EQ(KXgetObjective(ms.src, &os), 0) << c.name;
+    }
+    EXPECT_NEAR(os, c.obj, 1e-6) << c.name;
+    for (size_t j = 0; j < c.x.size(); ++j) {
+      EXPECT_NEAR(xr[j], c.x[j], 1e-5) << c.name << " reduced x" << j;
+      EXPECT_NEAR(xs[j], c.x[j], 1e-5) << c.name << " restored x" << j;
+    }
+    // The demo: x0^2 + x1 with x0 + x1 >= 1 and x1 integral.
+    if (c.mpiFile) {
+      EXPECT_GE(xs[0] + xs[1], 1.0 - 1e-7) << c.name;
+      EXPECT_NEAR(xs[1], std::round(xs[1]), 1e-9) << c.name;
+      EXPECT_NEAR(xs[0] * xs[0] + xs[1], os, 1e-6) << c.name;
+    }
+  }
+}
+
+// x0 fixed at 3 by its bounds and exp(x1) + x0 - 2 <= 0: infeasible, which the
+// reduction cannot see through the nonlinear row; the NLP solve and the IIS search on
+// the reduced model find it as on the source.
+TEST(ReducedModelSolve, IisOfTheReducedModel) {
+  InstModel im;
+  im.nVars = 2;
+  im.numbers = {2.0, 1.0};
+  im.objective.var(1);
+  im.rows.resize(2);
+  im.rows[0].var(1).op(EP_EXP).var(0).op(EP_PLUS).num(0).op(EP_MINUS);
+  im.rows[1].var(1).num(1).op(EP_MINUS);
+  im.rowTypes = "LL";
+  im.varTypes = "CC";
+  im.lower = {3, -5};
+  im.upper = {3, 5};
+  im.start = {3, 0};
+  Models ms;
+  ASSERT_EQ(im.load(ms.src), 0);
+  int st = -1;
+  ASSERT_EQ(KXmodelReduction(&ms.red, ms.src, &st), 0);
+  ASSERT_EQ(st, KX_STATUS_LOADED);
+  ASSERT_EQ(KXoptimize(ms.red, KX_METHOD_NLP, &st), 0);
+  EXPECT_TRUE(st == KX_STATUS_INFEASIBLE || st == KX_STATUS_LOCAL_INFEASIBLE) << st;
+  ASSERT_EQ(KXfindIIS(ms.red, 1), 0);
+  int suf = -1, iis = -1, sc = 0, ic = 0;
+  std::vector<int> rows(4, -1), cols(4), bnds(4);
+  ASSERT_EQ(KXgetIIS(ms.red, &suf, &iis, rows.data(), &sc, &ic, cols.data(), bnds.data()), 0);
+  ASSERT_EQ(suf + iis, 1);
+  EXPECT_EQ(rows[0], 0) << "the nonlinear row";
+}
+
+}  // namespace
