@@ -320,27 +320,11 @@ KXAPI KXmodel KXcreateModel(KXenv env, int *pnErrorcode) {
   return model;
 }
 
-// Models of the environment made from the model (the reduced model a caller keeps, say)
-// lose their links to it, so that they stay usable after it is gone.
-static void forget_links_to(KXmodel model) {
-  KXenv env = model->pEnv;
-  if (!env) return;
-  ModelListGuard guard(env);
-  for (ModelListNode *n = env->models; n; n = n->pNext) {
-    KXmodel m = n->pModel;
-    if (!m) continue;
-    if (m->pParentModel == model) m->pParentModel = nullptr;
-    if (m->pTopParent == model) m->pTopParent = nullptr;
-    if (m->pUnreducedModel == model) m->pUnreducedModel = nullptr;
-  }
-}
-
 static int delete_model(KXmodel *pModel) {
   if (!pModel || !*pModel) return 0;
   KXmodel model = *pModel;
   ModelListNode *node = unlink_model(model);
   if (!node) return KXERR_INTERNAL_ERROR;
-  forget_links_to(model);
   mdl_free_contents(model);
   free_options_and_record(model);
   *pModel = nullptr;
