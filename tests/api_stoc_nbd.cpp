@@ -466,4 +466,51 @@ TEST(StocNbd, LastStageValuesFitAMovedMiddleStage) {
   }
 }
 
+// A maximising three-stage program of one scenario (random data from a sweep) whose
+// stage-1 node, seen from the first master point, is infeasible only by round-off of
+// the bounds that the decomposition puts on its unbounded columns: phase-one value
+// 2^-23, just above the phase-one tolerance.  Its feasibility cut is met by the master
+// point already, so adding it again and again changed nothing and the solve never
+// ended.  The solve must now end, with the optimum -7988/63 or a numerical failure.
+void load_roundoff_feasibility(KXmodel m) {
+  const double c[] = {5, 5, -8, 3, -4, -4, -8, -4, -30, -30, -30, -30, -30, -30, -30, -30, -1, 4, -30, -30, -30, -30, -30, -30};
+  const double b[] = {4, -37, 6, -8, 30, -53, 44, -21, 2, -4};
+  const int starts[] = {0, 3, 7, 13, 15, 20, 25, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 42, 44, 45, 46, 47, 48, 49, 50};
+  const int rows[] = {1, 2, 6, 1, 4, 5, 6, 0, 1, 3, 4, 5, 6, 5, 6, 3, 5, 6, 7, 8, 3, 4, 6, 7, 8,
+                      3, 4, 6, 7, 8, 5, 3, 3, 4, 4, 5, 5, 6, 6, 7, 8, 9, 7, 9, 7, 7, 8, 8, 9, 9};
+  const double a[] = {-2, -4, -1, -3, -1, -4, 3, 1, -4, 2, 1, -1, 4, 2, 5, -4, 4, 3, 4, -1, -1, 5, -2, -4, -2,
+                      -4, -1, 3, -2, 4, -3, -1, 1, -1, 1, -1, 1, -1, 1, 2, 2, -1, 2, 1, -1, 1, -1, 1, -1, 1};
+  const double lb[] = {-3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const double ub[] = {2, 9, 1e30, 1e30, 9, 8, 4, 4, 1e30, 1e30, 1e30, 1e30, 1e30, 1e30, 1e30, 1e30,
+                       10, 7, 1e30, 1e30, 1e30, 1e30, 1e30, 1e30};
+  ASSERT_EQ(KXloadLPData(m, 10, 24, KX_MAX, 0.0, c, b, "ELLEGGLLEL", 50, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {0, 0, 0, 1, 1, 1, 1, 2, 2, 2};
+  const int cs[] = {0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2};
+  ASSERT_EQ(KXloadStageData(m, 3, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const int erow[] = {3, 3, 4, 5, 5, 6, 6, 6, 7, 8, 9, 9, KX_ROW_OBJECTIVE, KX_ROW_OBJECTIVE, KX_ROW_OBJECTIVE,
+                      KX_ROW_OBJECTIVE, KX_ROW_UPPER_BOUND, KX_ROW_UPPER_BOUND, KX_ROW_UPPER_BOUND, KX_ROW_LOWER_BOUND};
+  const int ecol[] = {8, 9, KX_COL_RHS, KX_COL_RHS, 4, 5, 6, 15, KX_COL_RHS, 20, 22, 23, 6, 7, 14, 22, 10, 15, 19, 7};
+  const double eval[] = {-2, -4, 36, -53, -3, 3, 3, 0, -21, -2, -4, 2, -7, 3, -6, -8, 9, 3, 11, 0};
+  const double one = 1.0;
+  for (int e = 0; e < 20; ++e) {
+    ASSERT_EQ(KXaddDiscreteIndep(m, erow[e], ecol[e], -1, 1, &one, &eval[e], KX_REPLACE), 0) << e;
+  }
+}
+
+TEST(StocNbd, RoundOffFeasibilityCutEnds) {
+  const SpRun de = solve(load_roundoff_feasibility, 0);
+  ASSERT_EQ(de.rc, 0);
+  EXPECT_NEAR(de.obj, -7988.0 / 63.0, 1e-7);
+  const SpRun nbd = solve(load_roundoff_feasibility, 1);
+  if (nbd.rc == 0) {
+    EXPECT_TRUE(nbd.status == KX_STATUS_OPTIMAL || nbd.status == KX_STATUS_BASIC_OPTIMAL) << nbd.status;
+    EXPECT_NEAR(nbd.obj, -7988.0 / 63.0, 1e-6);
+  } else {
+    EXPECT_EQ(nbd.rc, KXERR_NODE_MODEL_NUMERICAL_PROBLEMS);
+    EXPECT_NE(nbd.status, KX_STATUS_OPTIMAL);
+    EXPECT_NE(nbd.status, KX_STATUS_BASIC_OPTIMAL);
+  }
+}
+
 }  // namespace

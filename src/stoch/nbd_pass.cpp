@@ -18,6 +18,10 @@ constexpr double kEps = 2.220446049250313e-16;
 
 NbdContext *context(StocData *s) { return s ? static_cast<NbdContext *>(s->nbd_rec) : nullptr; }
 
+// Feasibility cuts in a row that leave their node's point unchanged before the pass
+// gives up.
+constexpr int kMaxStuckFeasCuts = 20;
+
 bool current(const NbdNode *n) { return (n->flags & NBD_N_CURRENT) == NBD_N_CURRENT; }
 
 int own_cols(const NbdNode *n) { return n->sm->col_off[static_cast<size_t>(n->sm->nsub)]; }
@@ -318,6 +322,12 @@ NbdNode *nbd_stage_pass(StocData *s, NbdTree *tree, NbdNode *head, int stage, in
     if (*error) return nullptr;
   }
   NbdNode *h = head;
+  // Feasibility cuts that leave the node they are added to at the same point cannot
+  // change what its infeasible child sees (a phase-one value at round-off level, say,
+  // whose cut is met by the point already): the pass would add the same cut for ever.
+  // Such a run of cuts ends the pass as a numerical failure.
+  const NbdNode *stuckAt = nullptr;
+  int stuckRun = 0;
   while (h && (h->sm->flags & NBD_M_LATER) && !h->children.empty()) {
     NbdNode *f = nbd_stage_pass(s, tree, h->children.front(), stage + 1, error);
     if (*error) return nullptr;
@@ -352,6 +362,17 @@ NbdNode *nbd_stage_pass(StocData *s, NbdTree *tree, NbdNode *head, int stage, in
     if (rc) {
       *error = rc;
       return nullptr;
+    }
+    if ((p->flags & NBD_N_UNCHANGED) && outcome != KX_STATUS_INFEASIBLE) {
+      stuckRun = p == stuckAt ? stuckRun + 1 : 1;
+      stuckAt = p;
+      if (stuckRun >= kMaxStuckFeasCuts) {
+        *error = KXERR_NODE_MODEL_NUMERICAL_PROBLEMS;
+        return nullptr;
+      }
+    } else {
+      stuckAt = nullptr;
+      stuckRun = 0;
     }
     h = p;
     if (outcome == KX_STATUS_INFEASIBLE) {
