@@ -208,6 +208,40 @@ TEST(GopQuadratic, BoxSearchMeetsMarosMeszarosOptima) {
   }
 }
 
+// The box search on QPCBLEND without the global presolve: the relaxation's points lie a
+// few 1e-6 below zero lower bounds, and the local re-solves around them keep them there.
+// Such a point is not feasible and must not become the incumbent: its objective lies
+// below the optimum of this convex QP.
+TEST(GopQuadratic, BoxSearchKeepsTheIncumbentInsideTheBounds) {
+  EnvModel em;
+  ASSERT_EQ(KXreadMPSFile(em.model, (std::string(KAVOR_TEST_DATA) + "/QPCBLEND.qps").c_str(), 0), 0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_GOP_PRELEVEL, 0), 0);
+  ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_GOP_TIMLIM, 60.0), 0);
+  int status = -1;
+  ASSERT_EQ(KXsolveGOP(em.model, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+  const double opt = -7.8425409e-03;
+  EXPECT_NEAR(dinfo(em.model, KX_DINFO_GOP_OBJ), opt, 1e-6 * std::fabs(opt));
+  const int n = iinfo(em.model, KX_IINFO_NUM_VARS), m = iinfo(em.model, KX_IINFO_NUM_CONS);
+  int nz = 0;
+  ASSERT_EQ(KXgetDimensions(em.model, nullptr, nullptr, nullptr, &nz, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr),
+            0);
+  std::vector<double> c(n), b(m), a(nz), l(n), u(n);
+  std::vector<int> beg(n + 1), len(n), idx(nz);
+  std::string types(m, ' ');
+  int sense = 0;
+  double constant = 0.0;
+  ASSERT_EQ(KXgetLPData(em.model, &sense, &constant, c.data(), b.data(), &types[0], beg.data(), len.data(),
+                        a.data(), idx.data(), l.data(), u.data()),
+            0);
+  const std::vector<double> x = primal(em.model, n);
+  for (int j = 0; j < n; ++j) {
+    EXPECT_GE(x[j], l[j] - 1e-6) << "column " << j;
+    EXPECT_LE(x[j], u[j] + 1e-6) << "column " << j;
+  }
+}
+
 // min x1 + x3  s.t.  x1^2 + x2^2 - x3^2 <= 0, x1 in [1, 2], x2 in [0, 2], x3 in [-3, 3]:
 // the cone x3 <= -|(x1, x2)| gives -2 at x1 = 1, x2 = 0, x3 = -3.
 QpModel double_cone() {
