@@ -46,14 +46,16 @@ int record_point(GopRun &r, BoxIter &b) {
   return 0;
 }
 
-// First column of the point outside the input model's column bounds by more than tol,
-// or -1.  The re-solved point comes from a thin box built around the operation model's
+// First column of the point outside the input model's column bounds by more than tol
+// (relative to bounds beyond 1 in magnitude), or -1.  The re-solved point comes from a thin box built around the operation model's
 // point; when that point lay outside a bound, the thin box lies outside it too, and the
 // row and bound tests of the re-optimisation model only see the thin box.
 int first_col_out_of_bounds(const KXmodel I, const double *px, int n, double tol) {
   if (!I->padL || !I->padU) return -1;
   for (int j = 0; j < std::min(n, I->nVars); ++j)
-    if (px[j] < I->padL[j] - tol || px[j] > I->padU[j] + tol) return j;
+    if (px[j] < I->padL[j] - tol * std::max(1.0, std::fabs(I->padL[j])) ||
+        px[j] > I->padU[j] + tol * std::max(1.0, std::fabs(I->padU[j])))
+      return j;
   return -1;
 }
 
