@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "api_instruct_support.h"
 #include "api_support.h"
 #include "kavor.h"
 #include "test_paths.h"
@@ -18,20 +19,11 @@ namespace {
 
 // c'x + constant + 0.5 x'Qx of the model's objective at x.
 double objective_at(KXmodel m, const std::vector<double> &x) {
-  int n = 0, rows = 0, nnz = 0, qnz = 0;
-  EXPECT_EQ(KXgetDimensions(m, &n, &rows, nullptr, &nnz, &qnz, nullptr, nullptr, nullptr, nullptr,
-                            nullptr, nullptr),
-            0);
-  std::vector<double> c(n), b(rows), a(nnz), l(n), u(n);
-  std::vector<int> beg(n + 1), len(n), idx(nnz);
-  std::vector<char> types(rows + 1);
-  int sense = 0;
-  double c0 = 0.0;
-  EXPECT_EQ(KXgetLPData(m, &sense, &c0, c.data(), b.data(), types.data(), beg.data(), len.data(),
-                        a.data(), idx.data(), l.data(), u.data()),
-            0);
-  double v = c0;
-  for (int j = 0; j < n; ++j) v += c[j] * x[j];
+  const kxinst::LpData lp = kxinst::lp_data(m);
+  double v = lp.objConst;
+  for (size_t j = 0; j < lp.c.size(); ++j) v += lp.c[j] * x[j];
+  int qnz = 0;
+  EXPECT_EQ(KXgetInfo(m, KX_IINFO_NUM_QC_NONZ, &qnz), 0);
   std::vector<int> qr(qnz), q1(qnz), q2(qnz);
   std::vector<double> qc(qnz);
   if (qnz > 0) {
@@ -44,26 +36,17 @@ double objective_at(KXmodel m, const std::vector<double> &x) {
 
 // Largest violation of the model's rows at x, each relative to 1 + |rhs|.
 double row_violation(KXmodel m, const std::vector<double> &x) {
-  int n = 0, rows = 0, nnz = 0;
-  EXPECT_EQ(KXgetDimensions(m, &n, &rows, nullptr, &nnz, nullptr, nullptr, nullptr, nullptr, nullptr,
-                            nullptr, nullptr),
-            0);
-  std::vector<double> c(n), b(rows), a(nnz), l(n), u(n), ax(rows, 0.0);
-  std::vector<int> beg(n + 1), len(n), idx(nnz);
-  std::vector<char> types(rows + 1);
-  int sense = 0;
-  double c0 = 0.0;
-  EXPECT_EQ(KXgetLPData(m, &sense, &c0, c.data(), b.data(), types.data(), beg.data(), len.data(),
-                        a.data(), idx.data(), l.data(), u.data()),
-            0);
-  for (int j = 0; j < n; ++j)
-    for (int k = beg[j]; k < beg[j] + len[j]; ++k) ax[idx[k]] += a[k] * x[j];
+  const kxinst::LpData lp = kxinst::lp_data(m);
+  std::vector<double> ax(lp.b.size(), 0.0);
+  for (size_t j = 0; j < lp.cols.size(); ++j)
+    for (const auto &e : lp.cols[j]) ax[static_cast<size_t>(e.first)] += e.second * x[j];
   double worst = 0.0;
-  for (int i = 0; i < rows; ++i) {
-    const double r = ax[i] - b[i];
-    const double d = types[i] == 'E' ? std::fabs(r) : types[i] == 'L' ? std::max(0.0, r)
-                     : types[i] == 'G' ? std::max(0.0, -r) : 0.0;
-    worst = std::max(worst, d / (1.0 + std::fabs(b[i])));
+  for (size_t i = 0; i < lp.b.size(); ++i) {
+    const double r = ax[i] - lp.b[i];
+    const char t = lp.types[i];
+    const double d = t == 'E' ? std::fabs(r) : t == 'L' ? std::max(0.0, r)
+                     : t == 'G' ? std::max(0.0, -r) : 0.0;
+    worst = std::max(worst, d / (1.0 + std::fabs(lp.b[i])));
   }
   return worst;
 }
