@@ -34,25 +34,8 @@ struct ModelListGuard {
   bool locked = false;
 };
 
-// Clears the borrowed links that other models of the list hold to the model (the
-// parent and top-parent links of derived models, the unreduced, full, linked and
-// global-run root models): a derived model that its host keeps, such as the result of
-// a model reduction, may outlive the model it came from, and every later call on it
-// follows its parent links.
-void clear_links_to(ModelListNode *list, KXmodel model) {
-  for (ModelListNode *n = list; n; n = n->pNext) {
-    KXmodel m = n->pModel;
-    if (m->pParentModel == model) m->pParentModel = nullptr;
-    if (m->pTopParent == model) m->pTopParent = nullptr;
-    if (m->pUnreducedModel == model) m->pUnreducedModel = nullptr;
-    if (m->pFullModel == model) m->pFullModel = nullptr;
-    if (m->pLinkedModel == model) m->pLinkedModel = nullptr;
-    if (m->gop_top_model == model) m->gop_top_model = nullptr;
-  }
-}
-
-// Removes the model's node from its environment's list and clears the other models'
-// links to it; returns the node or null when the list does not hold the model.
+// Removes the model's node from its environment's list; returns the node or null when
+// the list does not hold the model.
 ModelListNode *unlink_model(KXmodel model) {
   KXenv env = model->pEnv;
   if (!env) return nullptr;
@@ -62,7 +45,6 @@ ModelListNode *unlink_model(KXmodel model) {
     if ((*link)->pModel == model) {
       ModelListNode *node = *link;
       *link = node->pNext;
-      clear_links_to(env->models, model);
       return node;
     }
     link = &(*link)->pNext;
