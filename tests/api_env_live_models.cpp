@@ -84,4 +84,40 @@ TEST_P(EnvWithLiveModels, DeletingTheModelFirstReleasesItsWorkingModels) {
 INSTANTIATE_TEST_SUITE_P(Stoch, EnvWithLiveModels, ::testing::ValuesIn(kStates),
                          [](const ::testing::TestParamInfo<LiveState> &i) { return std::string(i.param.name); });
 
+// The reduced model that KXmodelReduction hands to the host is derived from its source
+// and shares the source's binding table while both live; the host may delete the
+// source first and keep working with the reduced model.
+TEST(ModelDeletionOrder, ReducedModelOutlivesItsSource) {
+  int err = -1;
+  KXenv env = KXcreateEnv(&err);
+  ASSERT_NE(env, nullptr);
+  KXmodel src = KXcreateModel(env, &err);
+  ASSERT_NE(src, nullptr);
+  ASSERT_EQ(KXreadMPIFile(src, (std::string(KAVOR_TEST_DATA) + "/mpi/demo.mpi").c_str()), 0);
+  KXmodel red = nullptr;
+  int status = -1;
+  ASSERT_EQ(KXmodelReduction(&red, src, &status), 0);
+  ASSERT_EQ(status, KX_STATUS_LOADED);
+  ASSERT_NE(red, nullptr);
+  EXPECT_EQ(KXdeleteModel(&src), 0);
+
+  // A model made now may take the freed record's place; it must not see what is
+  // stored through the reduced model.
+  KXmodel other = KXcreateModel(env, &err);
+  ASSERT_NE(other, nullptr);
+  static int a = 0;
+  void *handle = &a;
+  ASSERT_EQ(KXsetJavaHandle(red, 1, 3, &handle), 0);
+  void *seen = nullptr;
+  ASSERT_EQ(KXgetJavaHandle(red, 1, 3, &seen), 0);
+  EXPECT_EQ(seen, handle);
+  seen = nullptr;
+  EXPECT_EQ(KXgetJavaHandle(other, 1, 3, &seen), KXERR_INFORMATION_NOT_AVAILABLE);
+  EXPECT_EQ(seen, nullptr);
+
+  EXPECT_EQ(KXdeleteModel(&red), 0);
+  EXPECT_EQ(KXdeleteModel(&other), 0);
+  EXPECT_EQ(KXdeleteEnv(&env), 0);
+}
+
 }  // namespace

@@ -252,6 +252,34 @@ TEST(RestoreSolution, SingletonValuesAndFixingDuals) {
   EXPECT_EQ(KXrestoreSolution(m, m), KXERR_ERROR_IN_INPUT);
 }
 
+// The caller may delete the source before the reduced model: the reduced model then
+// stands alone, with no link to the deleted source, and is still solved and deleted.
+TEST(ModelReduction, ReducedModelOutlivesItsSource) {
+  int err = 0;
+  KXenv env = KXcreateEnv(&err);
+  KXmodel m = KXcreateModel(env, &err);
+  InstModel im = fixing_chain();
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+  ASSERT_EQ(im.load(m), 0);
+  KXmodel red = nullptr;
+  int status = -1;
+  ASSERT_EQ(KXmodelReduction(&red, m, &status), 0);
+  ASSERT_EQ(status, KX_STATUS_LOADED);
+  EXPECT_EQ(red->pParentModel, m);
+  ASSERT_EQ(KXdeleteModel(&m), 0);
+  EXPECT_EQ(red->pParentModel, nullptr) << "the reduced model points at the deleted source";
+  EXPECT_EQ(red->pTopParent, nullptr);
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_EQ(KXoptimize(red, KX_METHOD_NLP, &status), 0) << "solve " << k;
+    EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_LOCAL_OPTIMAL) << status;
+    double x[3] = {0, 0, 0};
+    ASSERT_EQ(KXgetPrimalSolution(red, x), 0);
+    EXPECT_NEAR(x[2], -2.0, 1e-6) << "min x2 over exp(x2) <= 10, x2 in [-2, 2]";
+  }
+  EXPECT_EQ(KXdeleteModel(&red), 0);
+  KXdeleteEnv(&env);
+}
+
 // Rows over two columns: x0 + x1 - 5 (type t0) and, when given, a second row.
 struct StageCase {
   const char *name;

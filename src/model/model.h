@@ -348,6 +348,14 @@ struct KXmodelRec {
   // Model reduction: the fixings and singleton eliminations of the last reduction of
   // this model, read by the restoration of a reduced model's solution (owned).
   ReductionRecord *pReductionRecord;
+  // The reduced models made from this model that are still alive, newest first, chained
+  // through their pReducedSibling (borrowed; null when none).  A reduced model belongs
+  // to its caller and may outlive this model: the deletion of this model clears the
+  // links the chained models hold to it.  pReducedSource is the model whose chain
+  // holds this one (borrowed; null when none).
+  KXmodel pReducedChild;
+  KXmodel pReducedSibling;
+  KXmodel pReducedSource;
 
   // Quadratic sub-models: the columns the classification eliminated through equality
   // rows of this model (equality row and column of each record, in creation order; a

@@ -302,11 +302,36 @@ KXAPI KXmodel KXcreateModel(KXenv env, int *pnErrorcode) {
   return model;
 }
 
+// A reduced model leaves the chain of its source; the reduced models of a deleted
+// source lose their links to it, so that they stay usable (they are the caller's).
+// Only the models of the chain are touched: models that other threads own are never
+// read.
+static void release_reduced_chain(KXmodel model) {
+  if (model->pReducedSource) {
+    KXmodel *link = &model->pReducedSource->pReducedChild;
+    while (*link && *link != model) link = &(*link)->pReducedSibling;
+    if (*link) *link = model->pReducedSibling;
+  }
+  for (KXmodel r = model->pReducedChild; r;) {
+    KXmodel next = r->pReducedSibling;
+    if (r->pParentModel == model) r->pParentModel = nullptr;
+    if (r->pTopParent == model) r->pTopParent = nullptr;
+    if (r->pUnreducedModel == model) r->pUnreducedModel = nullptr;
+    r->pReducedSibling = nullptr;
+    r->pReducedSource = nullptr;
+    r = next;
+  }
+  model->pReducedChild = nullptr;
+  model->pReducedSibling = nullptr;
+  model->pReducedSource = nullptr;
+}
+
 static int delete_model(KXmodel *pModel) {
   if (!pModel || !*pModel) return 0;
   KXmodel model = *pModel;
   ModelListNode *node = unlink_model(model);
   if (!node) return KXERR_INTERNAL_ERROR;
+  release_reduced_chain(model);
   mdl_free_contents(model);
   free_options_and_record(model);
   *pModel = nullptr;

@@ -323,6 +323,9 @@ void copy_links(KXmodel d, KXmodel s) {
   d->pUnreducedModel = s->pUnreducedModel;
   d->pParentModel = s;
   d->pTopParent = s->pTopParent ? s->pTopParent : s;
+  d->pReducedSibling = s->pReducedChild;
+  d->pReducedSource = s;
+  s->pReducedChild = d;
   d->chOrigin = 'C';
   if (d->pdTimeLimit && s->pdTimeLimit) *d->pdTimeLimit = *s->pdTimeLimit;
   if (d->pLpOptions && s->pLpOptions) *d->pLpOptions = *s->pLpOptions;
