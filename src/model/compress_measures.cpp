@@ -86,7 +86,7 @@ int extreme_ray(KXmodel m, int *index, double *colPart, double *rowPart) {
   // logicals at their bound with an improving dual value.  The basis of an unbounded
   // end is not optimal, so an improving column may be blocked by a basic variable:
   // the first candidate whose direction improves the objective and that no row or
-  // bound stops is taken, the first candidate when none is free.
+  // bound stops is taken (what happens when none is free is said below).
   struct Candidate {
     int col, row, dir;
   };

@@ -164,8 +164,7 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
   // to a vertex and restores feasibility anyway.  Every other answer is the point the
   // iterations end at, and measures its residuals term by term.
   const bool toVertex = opt.crossover && cf.P.rowIndex.empty() && cf.socStart.size() <= 1;
-  const bool termwise = !toVertex;
-  std::vector<double> Gxa(termwise ? rows : 0), Gtza(termwise ? n : 0), Pxa(termwise ? n : 0);
+  std::vector<double> Gxa(toVertex ? 0 : rows), Gtza(toVertex ? 0 : n), Pxa(toVertex ? 0 : n);
   std::vector<double> Px(n), Gtz(n), Gx(rows), rx(n), rz(rows);
   // Scratch of the iterations, kept across them (no allocation per iteration).
   std::vector<double> xi, target, corr, tgt, bx, bs, bz, t2;
@@ -230,7 +229,7 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     dres /= tau;
     double relP = pres / (1.0 + std::max({hnorm, gxn / tau, sn / tau}));
     double relD = dres / (1.0 + std::max({qnorm, pxn / tau, gzn / tau}));
-    if (termwise) {
+    if (!toVertex) {
       // Each row against the size of its own terms: a norm over all rows lets the data
       // of a far column (a bound of 1e19, say) hide the residual of a row of size one.
       // Each column likewise: at such a point P x cancels along a null direction of P,

@@ -326,6 +326,45 @@ int linearisation_road(Crash &c, const CrashStructure &cs) {
   return rc;
 }
 
+// The records kept out of the crash's own column edits and put back afterwards (what
+// the edit made in their place is released): the elastic columns live only for the
+// crash, the MIP record and the nonlinear matrix copy keep the model's columns, and
+// the global record may be one lent by the model this one was reduced from, whose
+// point must keep that model's column count.  The start point is kept out of the
+// removal.
+class RecordsAside {
+ public:
+  RecordsAside(KXmodel m, bool withStart)
+      : m_(m), mip_(m->pMipSolution), gop_(m->pGopSolution), nl_(m->pNlpMat1),
+        start_(withStart ? m->padVarStartPoint : nullptr), withStart_(withStart) {
+    m->pMipSolution = nullptr;
+    m->pGopSolution = nullptr;
+    m->pNlpMat1 = nullptr;
+    if (withStart) m->padVarStartPoint = nullptr;
+  }
+  ~RecordsAside() {
+    if (withStart_) {
+      if (m_->padVarStartPoint) mem_free(&m_->padVarStartPoint);
+      m_->padVarStartPoint = start_;
+    }
+    m_->pMipSolution = mip_;
+    if (m_->pGopSolution) mdl_free_gop_solution(&m_->pGopSolution);
+    m_->pGopSolution = gop_;
+    if (m_->pNlpMat1) util_lmat_free(&m_->pNlpMat1);
+    m_->pNlpMat1 = nl_;
+  }
+  RecordsAside(const RecordsAside &) = delete;
+  RecordsAside &operator=(const RecordsAside &) = delete;
+
+ private:
+  KXmodel m_;
+  MipSolution *mip_;
+  GopSolution *gop_;
+  LMatrix *nl_;
+  double *start_;
+  bool withStart_;
+};
+
 }  // namespace
 
 int nlp_add_elastic_columns(KXmodel m, double weight, int *count) {
@@ -364,22 +403,12 @@ int nlp_add_elastic_columns(KXmodel m, double weight, int *count) {
   const int k = static_cast<int>(rows.size());
   if (k == 0) return 0;
   starts.push_back(k);
-  // The MIP and global records stay out of the edit: the elastic columns live only for
-  // the crash, and the global record may be one lent by the model this one was reduced
-  // from, whose point must keep that model's column count.
-  MipSolution *mip = m->pMipSolution;
-  GopSolution *gop = m->pGopSolution;
-  LMatrix *nl = m->pNlpMat1;
-  m->pMipSolution = nullptr;
-  m->pGopSolution = nullptr;
-  m->pNlpMat1 = nullptr;
-  const int rc = KXaddVariables(m, k, nullptr, nullptr, starts.data(), nullptr, vals.data(),
-                                rows.data(), costs.data(), nullptr, nullptr);
-  m->pMipSolution = mip;
-  if (m->pGopSolution) mdl_free_gop_solution(&m->pGopSolution);
-  m->pGopSolution = gop;
-  if (m->pNlpMat1) util_lmat_free(&m->pNlpMat1);
-  m->pNlpMat1 = nl;
+  int rc;
+  {
+    RecordsAside aside(m, false);
+    rc = KXaddVariables(m, k, nullptr, nullptr, starts.data(), nullptr, vals.data(),
+                        rows.data(), costs.data(), nullptr, nullptr);
+  }
   *count = k;
   return rc;
 }
@@ -393,23 +422,8 @@ int nlp_remove_elastic_columns(KXmodel m, int count) {
     return KXERR_NOT_ENOUGH_MEMORY;
   }
   for (int t = 0; t < count; ++t) cols[t] = m->nVars - count + t;
-  double *start = m->padVarStartPoint;
-  MipSolution *mip = m->pMipSolution;
-  GopSolution *gop = m->pGopSolution;
-  LMatrix *nl = m->pNlpMat1;
-  m->padVarStartPoint = nullptr;
-  m->pMipSolution = nullptr;
-  m->pGopSolution = nullptr;
-  m->pNlpMat1 = nullptr;
-  const int rc = KXdeleteVariables(m, count, cols.data());
-  if (m->padVarStartPoint) mem_free(&m->padVarStartPoint);
-  m->padVarStartPoint = start;
-  m->pMipSolution = mip;
-  if (m->pGopSolution) mdl_free_gop_solution(&m->pGopSolution);
-  m->pGopSolution = gop;
-  if (m->pNlpMat1) util_lmat_free(&m->pNlpMat1);
-  m->pNlpMat1 = nl;
-  return rc;
+  RecordsAside aside(m, true);
+  return KXdeleteVariables(m, count, cols.data());
 }
 
 void nlp_restore_start_point(KXmodel m, double **saved, int *detached, int savedCapacity) {
