@@ -303,7 +303,10 @@ int objective_ranges(KXmodel m, double *dec, double *inc) {
   for (int j = 0; j < n; ++j) {
     dec[j] = inc[j] = 0.0;
     const int st = cs[j];
-    if (st == KX_BASTYPE_SBAS) continue;
+    // A nonbasic column between its bounds (superbasic, or free at zero) stays out of
+    // the basis only while its reduced cost is exactly 0: any change of its cost
+    // makes it enter, in one direction or the other.
+    if (st == KX_BASTYPE_SBAS || st == KX_BASTYPE_FNUL) continue;
     if (st < 0) {
       const double r = s * d[j];
       double v = st == KX_BASTYPE_ATLO ? r : -r;
@@ -351,7 +354,8 @@ int objective_ranges(KXmodel m, double *dec, double *inc) {
           const int sk = cs[v];
           a = alpha[v];
           r = s * dScan[v];
-          if (sk == KX_BASTYPE_SBAS) {
+          if (sk == KX_BASTYPE_SBAS || sk == KX_BASTYPE_FNUL) {
+            // Its reduced cost must stay 0: a nonzero tableau entry allows no move.
             if (std::fabs(a) >= tau) {
               zero = true;
               break;
@@ -379,7 +383,7 @@ int objective_ranges(KXmodel m, double *dec, double *inc) {
               a = -a;
               r = -r;
             }
-          } else if (si == KX_BASTYPE_SBAS) {
+          } else if (si == KX_BASTYPE_SBAS || si == KX_BASTYPE_FNUL) {
             if (std::fabs(rho[i]) >= tau) {
               zero = true;
               break;
