@@ -78,8 +78,10 @@ int hand_over(KXmodel m) {
 int preamble(KXmodel m, Kind kind) {
   if (hand_over(m)) return KXERR_INFORMATION_NOT_AVAILABLE;
   const LpNlpSolution *s = m->pSolution;
+  // A model without rows (or columns) may have no row (column) statuses at all.
   if (!s || s->nModelStatus != KX_STATUS_BASIC_OPTIMAL ||
-      s->nBasisStatus != KX_STATUS_BASIC_OPTIMAL || !s->panCstatus || !s->panRstatus)
+      s->nBasisStatus != KX_STATUS_BASIC_OPTIMAL || (!s->panCstatus && m->nVars > 0) ||
+      (!s->panRstatus && m->nCons > 0))
     return KXERR_INFORMATION_NOT_AVAILABLE;
   const bool kept = uses_external(m) ? m->pExtSolverData != nullptr : m->pSimplexWork != nullptr;
   if (kept) return 0;
