@@ -1,5 +1,5 @@
-// Cost ranges at an optimal basis that leaves a free column nonbasic at zero
-// (KX_BASTYPE_FNUL).  Such a column stays out of the basis only while its reduced
+// Cost ranges at an optimal basis that leaves a free column (or a free row's logical)
+// nonbasic at zero (KX_BASTYPE_FNUL).  Such a column stays out of the basis only while its reduced
 // cost is exactly 0: any change of its own cost, or of the cost of a basic column
 // whose tableau row holds it, makes it enter.  Those ranges are 0 on both sides;
 // basic columns whose rows do not hold it keep their ordinary ranges.  Every
@@ -107,5 +107,41 @@ INSTANTIATE_TEST_SUITE_P(
              (info.param.prelevel == 0 ? "_nopresolve" : "_presolve") +
              (info.param.method == KX_METHOD_PRIMAL_SIMPLEX ? "_primal" : "_dual");
     });
+
+// The same for the logical of a free row: min x + y with x + y >= 2 and the free row
+// x - y (right-hand side 0), its logical nonbasic in the basis {x, y} (the solution
+// records it at its lower bound, as every nonbasic logical).  Its dual is 0 and must
+// stay 0; a change t of either cost gives it the dual t / 2 or -t / 2, and the
+// optimum moves to x = 0 or y = 0.
+TEST(RangesFreeNonbasic, CostRangesAreZeroWhereAFreeRowsLogicalWouldEnter) {
+  Lp lp;
+  lp.sense = KX_MIN;
+  lp.types = "GN";
+  lp.a = {{1, 1}, {1, -1}};
+  lp.b = {2, 0};
+  lp.l = {0, 0};
+  lp.u = {kInf, kInf};
+  lp.c = {1, 1};
+  for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}) {
+    Session ses;
+    ASSERT_EQ(load(ses.model, lp), 0);
+    const int cs[] = {0, 1}, rs[] = {KX_BASTYPE_ATLO, KX_BASTYPE_FNUL};
+    ASSERT_EQ(KXloadBasis(ses.model, cs, rs), 0);
+    ASSERT_NO_FATAL_FAILURE(expect_basic_optimum(ses.model, method, 2.0, 1e-12));
+    const kxtest::LpSolution sol = kxtest::read_solution(ses.model, lp);
+    ASSERT_LT(sol.rs[1], 0) << "the free row's logical did not stay nonbasic";
+    std::vector<double> dec(2, -1.0), inc(2, -1.0);
+    ASSERT_EQ(KXgetObjectiveRanges(ses.model, dec.data(), inc.data()), 0);
+    for (int j = 0; j < 2; ++j) {
+      EXPECT_EQ(dec[j], 0.0) << "column " << j << ", method " << method;
+      EXPECT_EQ(inc[j], 0.0) << "column " << j << ", method " << method;
+      for (double t : {0.5, -0.5}) {
+        Lp moved = lp;
+        moved.c[j] += t;
+        EXPECT_GT(std::fabs(optimum(ses, moved) - (sol.obj + sol.x[j] * t)), 1e-6) << "column " << j;
+      }
+    }
+  }
+}
 
 }  // namespace

@@ -385,7 +385,9 @@ int objective_ranges(KXmodel m, double *dec, double *inc) {
               a = -a;
               r = -r;
             }
-          } else if (si == KX_BASTYPE_SBAS || si == KX_BASTYPE_FNUL) {
+          } else if (si == KX_BASTYPE_SBAS || si == KX_BASTYPE_FNUL || t == 'N') {
+            // A logical that may move both ways (a free row's, whatever its recorded
+            // status) must keep a zero dual: a nonzero entry allows no move.
             if (std::fabs(rho[i]) >= tau) {
               zero = true;
               break;
