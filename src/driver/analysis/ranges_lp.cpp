@@ -78,8 +78,10 @@ int hand_over(KXmodel m) {
 int preamble(KXmodel m, Kind kind) {
   if (hand_over(m)) return KXERR_INFORMATION_NOT_AVAILABLE;
   const LpNlpSolution *s = m->pSolution;
+  // A model without rows (or columns) may have no row (column) statuses at all.
   if (!s || s->nModelStatus != KX_STATUS_BASIC_OPTIMAL ||
-      s->nBasisStatus != KX_STATUS_BASIC_OPTIMAL || !s->panCstatus || !s->panRstatus)
+      s->nBasisStatus != KX_STATUS_BASIC_OPTIMAL || (!s->panCstatus && m->nVars > 0) ||
+      (!s->panRstatus && m->nCons > 0))
     return KXERR_INFORMATION_NOT_AVAILABLE;
   const bool kept = uses_external(m) ? m->pExtSolverData != nullptr : m->pSimplexWork != nullptr;
   if (kept) return 0;
@@ -303,7 +305,10 @@ int objective_ranges(KXmodel m, double *dec, double *inc) {
   for (int j = 0; j < n; ++j) {
     dec[j] = inc[j] = 0.0;
     const int st = cs[j];
-    if (st == KX_BASTYPE_SBAS) continue;
+    // A nonbasic column between its bounds (superbasic, or free at zero) stays out of
+    // the basis only while its reduced cost is exactly 0: any change of its cost
+    // makes it enter, in one direction or the other.
+    if (st == KX_BASTYPE_SBAS || st == KX_BASTYPE_FNUL) continue;
     if (st < 0) {
       const double r = s * d[j];
       double v = st == KX_BASTYPE_ATLO ? r : -r;
@@ -351,7 +356,8 @@ int objective_ranges(KXmodel m, double *dec, double *inc) {
           const int sk = cs[v];
           a = alpha[v];
           r = s * dScan[v];
-          if (sk == KX_BASTYPE_SBAS) {
+          if (sk == KX_BASTYPE_SBAS || sk == KX_BASTYPE_FNUL) {
+            // Its reduced cost must stay 0: a nonzero tableau entry allows no move.
             if (std::fabs(a) >= tau) {
               zero = true;
               break;
@@ -379,7 +385,9 @@ int objective_ranges(KXmodel m, double *dec, double *inc) {
               a = -a;
               r = -r;
             }
-          } else if (si == KX_BASTYPE_SBAS) {
+          } else if (si == KX_BASTYPE_SBAS || si == KX_BASTYPE_FNUL || t == 'N') {
+            // A logical that may move both ways (a free row's, whatever its recorded
+            // status) must keep a zero dual: a nonzero entry allows no move.
             if (std::fabs(rho[i]) >= tau) {
               zero = true;
               break;
