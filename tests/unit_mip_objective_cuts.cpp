@@ -268,3 +268,57 @@ TEST(MipObjectiveCut2, BandWithoutLatticePointsEmptiesTheNode) {
   EXPECT_EQ(r.sense, 'G');
   EXPECT_DOUBLE_EQ(r.rhs, 4.0);
 }
+
+namespace {
+
+// min 2 x0 + 2 x1 - 4 x2 over integers x0 in [-3, 3], x1 in [0, 4], x2 in [1, 3] with
+// -x1 + 4 x2 <= 9.5: a grid of step 2, so the bound rows of one axis are the ones tried.
+kxtest::DenseLp step_two_objective() {
+  return miptest::rows({{0, -1, 4}}, "L", {9.5}, {2, 2, -4}, {-3, 0, 1}, {3, 4, 3});
+}
+
+}  // namespace
+
+// An incumbent whose value lies a little below its grid point (a relaxation's point,
+// integral to the tolerance: x0 = -3e-7 in (0, 3, 3), value -6 - 6e-7) puts the upper
+// limit U' = 10 - 6e-7 just under the grid point 10 of the next better value.  The
+// points of value -8 = incumbent - step (P = 5, Q = 0 such as (-2, 4, 3)) still improve
+// on it; the axis scan must start at P = 5, not at trunc(U' / 2 + 1e-7) = 4, where the
+// first point reaching the band was P = 3 and the row P <= 3 (x0 + x1 <= 0) cut them off.
+TEST(MipObjectiveCut2, IncumbentJustBelowItsGridPointKeepsTheNextGridValue) {
+  miptest::MipWork t;
+  run_root(t, step_two_objective(), "III");
+  BnbContext *ctx = t.ctx;
+  ctx->objLatticeFlag = 1;
+  ctx->objLatticeA = 2.0;
+  ctx->objLatticeB = 4.0;
+  ctx->obj_step = 2.0;
+  ctx->obj_improve_min = 1.999;
+  MipSolution *ms = ctx->work_model->pMipSolution;
+  ASSERT_NE(ms, nullptr);
+  ASSERT_GE(ms->nXLen, 3);
+  const double inc[3] = {-3e-7, 3, 3};
+  for (int j = 0; j < 3; ++j) ms->padX[j] = inc[j];
+  ctx->incumbent_obj = ctx->incumbent_val = 2 * inc[0] + 2 * inc[1] - 4 * inc[2];
+  ctx->bnb_status = 3;
+  ctx->best_bound = -8.0;
+  const double point[3] = {-2, 4, 3};
+  for (int j = 0; j < 3; ++j) ctx->node_lp.x[j] = point[j];
+  int added = 0, lpStatus = 0, integral = 0;
+  (void)sep_objective_cut2(ctx, 1, 5, &added, &lpStatus, &integral, 0x800);
+  // Whatever rows were placed hold at every integer point of value at most -8.
+  for (int kind = 0; kind < 5; ++kind) {
+    if (ctx->obj_cut2_refs[kind] == 0) continue;
+    const Row r = pool_row(ctx, ctx->obj_cut2_refs[kind] - 1);
+    for (int x0 = -3; x0 <= 3; ++x0)
+      for (int x1 = 0; x1 <= 4; ++x1)
+        for (int x2 = 1; x2 <= 3; ++x2) {
+          if (-x1 + 4 * x2 > 9.5 || 2 * x0 + 2 * x1 - 4 * x2 > -8) continue;
+          const double x[3] = {double(x0), double(x1), double(x2)};
+          double lhs = 0.0;
+          for (size_t k = 0; k < r.idx.size(); ++k) lhs += r.val[k] * x[r.idx[k]];
+          EXPECT_TRUE(r.sense == 'L' ? lhs <= r.rhs + 1e-9 : lhs >= r.rhs - 1e-9)
+              << "kind " << kind << " cuts off (" << x0 << ", " << x1 << ", " << x2 << ")";
+        }
+  }
+}

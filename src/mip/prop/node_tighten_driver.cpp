@@ -28,8 +28,13 @@ constexpr int kIntMin = -2147483647 - 1;
 constexpr int kIntMax = 2147483647;
 
 // The bound steps of one quadratic row 0.5 sum q x^2 + a t (<=, =) rhs with a single
-// linear column t: every square is at most rhs - a ub[t].  Returns 1 when a bound
-// moved, 0 none, -1 when the row's residual is negative (the step ends for all rows).
+// linear column t: every square is at most rhs - a ub[t].  Only continuous columns
+// take the bound: an integer column's bounds live in the integer record, which the
+// activities and node probing read, so a fractional bound written to lb/ub alone
+// (and to the activities) would leave the two disagreeing, and the probe would
+// derive bounds from activities that no longer match the column's own share.
+// Returns 1 when a bound moved, 0 none, -1 when the row's residual is negative (the
+// step ends for all rows).
 int quad_row_step(BnbContext *ctx, KXmodel w, int b, double *lb, double *ub) {
   BbLpData &lp = ctx->lpdata;
   const int row = w->paiQCBlockRow[b];
@@ -51,6 +56,7 @@ int quad_row_step(BnbContext *ctx, KXmodel w, int b, double *lb, double *ub) {
     const int x = w->paiQCcols1[p];
     const double q = w->padQCcoef[p];
     if (x != w->paiQCcols2[p] || !(q > 0.0)) continue;
+    if (x < 0 || x >= lp.nCols || ctx->ipdata.colToInt[x] >= 0) continue;
     const double bound = std::sqrt(2.0 * r / q);
     if (!(bound < 1000.0)) continue;
     if (bound < ub[x] - ctx->feas_tol) {

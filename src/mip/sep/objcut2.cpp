@@ -150,10 +150,15 @@ Facet hull_facet(const Lattice &L) {
 // The one-dimensional bound on the coordinate of coefficient ca (value X, incumbent
 // coordinate I), the other coordinate (coefficient cb, incumbent J) filled up to U'.
 // *lower: the row reads sum >= p, else sum <= p.  false when no row applies.
+// The axis ends at trunc(U' / ca + tol), with the tolerance of the scans: U' comes from
+// the incumbent's value, which may lie a little below its grid point, and an end taken
+// with the (smaller) feasibility tolerance would then drop the grid point just under
+// U' from the scan from above, whose first reaching point lies lower and whose row
+// would cut off the improving points at that grid value.
 bool axis_bound(const Lattice &L, double ca, double cb, double X, long long I, long long J, long long *p,
                 bool *lower) {
   long long Xmax = 0;
-  if (!trunc32(L.Up / ca + L.ctx->feas_tol, &Xmax)) return false;
+  if (!trunc32(L.Up / ca + L.tol, &Xmax)) return false;
   const double band = L.Dp - (std::fabs(L.Dp) + 1.0) * L.tol;
   bool ok = true;
   auto reaches = [&](long long v) {
