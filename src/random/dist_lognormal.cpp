@@ -64,7 +64,19 @@ KXAPI int KXcalcFirstPdfDerivativeLogNormal(double dX, double dMu, double dSigma
   const double lx = std::log(dX);
   const double d = lx - dMu;
   const double s2 = dSigma * dSigma;
-  *pdResult = std::exp(d * d / (-2.0 * s2)) * (dMu - lx - s2) /
-              (dX * dX * s2 * dSigma * DIST_SQRT_2PI);
+  const double e = std::exp(d * d / (-2.0 * s2));
+  if (e == 0.0) {
+    // Far in either tail the exponential underflows while x^2 may underflow to 0 too (x
+    // below about 1e-154): the derivative is 0 there, not 0 / 0.
+    *pdResult = 0.0;
+    return 0;
+  }
+  const double den = dX * dX * s2 * dSigma * DIST_SQRT_2PI;
+  if (std::isnormal(den)) {
+    *pdResult = e * (dMu - lx - s2) / den;
+    return 0;
+  }
+  // x^2 sigma^3 underflowed or overflowed: the same quotient with x divided out last.
+  *pdResult = e * (dMu - lx - s2) / (s2 * dSigma * DIST_SQRT_2PI) / dX / dX;
   return 0;
 }

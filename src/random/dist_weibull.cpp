@@ -145,6 +145,12 @@ KXAPI int KXcalcFirstPdfDerivativeWeibull(double dX, double dScale, double dShap
     return 0;
   }
   const double u = std::pow(dX / dScale, dShape);
+  if (std::exp(-u) == 0.0) {
+    // Far in the upper tail exp(-u) underflows while k - 1 - k u (and x^(k-2)) may be
+    // infinite: the derivative is 0 there, not 0 * inf.
+    *pdResult = 0.0;
+    return 0;
+  }
   *pdResult = dShape * std::exp(-u) * std::pow(dX, dShape - 2.0) / std::pow(dScale, dShape) *
               (dShape - 1.0 - dShape * u);
   return 0;
