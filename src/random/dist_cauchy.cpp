@@ -47,11 +47,20 @@ KXAPI int KXcalcFirstPdfDerivativeCauchy(double dX, double dLoc, double dScale, 
     return 0;
   }
   // q^2 underflowed to 0 (0/0 at x = m) or overflowed (inf/inf): the derivative from the
-  // standardised point z, -2 z / ((1 + z^2)^2 pi), with the scale divided out last; a
-  // (1 + z^2)^2 that overflows leaves 0, the limit of the far tail.
+  // standardised point z, -2 z / ((1 + z^2)^2 pi) / s^2, with the scale divided out last.
+  // Beyond |z| = 1 it is written in t = 1/z as -2 (t/s)^2 t / ((1 + t^2)^2 pi), where
+  // t/s = 1/u, so that a z whose square overflows (or an infinite z) still gives the
+  // tail's value -2 s / (pi u^3) instead of inf/inf.
   const double z = u / dScale;
-  const double w = 1.0 + z * z;
-  *pdResult = (-2.0 * z / (w * w * kPi)) / dScale / dScale;
+  if (std::fabs(z) <= 1.0) {
+    const double w = 1.0 + z * z;
+    *pdResult = (-2.0 * z / (w * w * kPi)) / dScale / dScale;
+    return 0;
+  }
+  const double t = dScale / u;
+  const double w = 1.0 + t * t;
+  const double ts = 1.0 / u;
+  *pdResult = -2.0 * ts * ts * t / (w * w * kPi);
   return 0;
 }
 
