@@ -195,6 +195,36 @@ TEST(DistNegativeBinomial, ProbabilityForALargeR) {
   }
 }
 
+// Skewed distributions (small r or p) whose median lies well below the mean: above
+// level 0.5 the quantile is still the smallest k with F(k) >= q, below the mean's floor
+// (the search used to stop at floor(mean) - 1, e.g. 8 for r 0.1, p 0.01, q 0.6321).
+// Expected quantiles from the probabilities summed exactly with mpmath; the table form
+// gives the same k.
+TEST(DistNegativeBinomial, QuantileBelowTheMeanOfASkewedDistribution) {
+  const struct {
+    double r, p, q;
+    int k;
+  } cases[] = {{0.1, 0.01, 0.6321, 1}, {0.1, 0.01, 0.75, 3},  {0.5, 0.01, 0.6321, 40},
+               {0.5, 0.01, 0.55, 28},  {0.2, 0.05, 0.7, 2},   {1, 0.001, 0.6, 915}};
+  std::vector<double> table(100000);
+  ASSERT_EQ(KXinitializeCdfArray(table.data(), static_cast<int>(table.size())), 0);
+  for (const auto &c : cases) {
+    int k = -1;
+    ASSERT_EQ(KXcalcCdfInverseNegativeBinomial(c.q, c.r, c.p, &k), 0) << c.r << " " << c.p;
+    EXPECT_EQ(k, c.k) << c.r << " " << c.p << " " << c.q;
+    int kt = -1;
+    ASSERT_EQ(KXcalcMultipleCdfInverseNegativeBinomial(c.q, c.r, c.p, table.data(), &kt), 0);
+    EXPECT_EQ(kt, c.k) << c.r << " " << c.p << " " << c.q;
+    double f = 0, f1 = 0;
+    ASSERT_EQ(KXcalcCdfNegativeBinomial(k, c.r, c.p, &f), 0);
+    EXPECT_GE(f, c.q);
+    if (k > 0) {
+      ASSERT_EQ(KXcalcCdfNegativeBinomial(k - 1, c.r, c.p, &f1), 0);
+      EXPECT_LT(f1, c.q);
+    }
+  }
+}
+
 TEST(DistNegativeBinomial, LimitsAndQuantileRoundTrips) {
   int k = -1;
   ASSERT_EQ(KXcalcLimitingXNegativeBinomial(5, 0.5, 1, &k), 0);

@@ -126,6 +126,30 @@ TEST(DistStudentsT, TailLimitsAndTruncation) {
   EXPECT_EQ(r, hi);
 }
 
+// So few degrees of freedom that even the peak density f(0) (about sqrt(nu) / 2) lies
+// below 1e-15: the limits are 0 (every point is beyond the cut), not NaN, and the
+// truncated quantiles and CDF values follow from them.
+TEST(DistStudentsT, LimitWhenThePeakIsBelowTheLimitDensity) {
+  for (double nu : {1e-40, 1e-100, 1e-300}) {
+    double lo = kxdist::kUntouched, hi = kxdist::kUntouched;
+    ASSERT_EQ(KXcalcLimitingXStudentsT(nu, &lo, &hi), 0) << nu;
+    EXPECT_EQ(lo, 0) << nu;
+    EXPECT_EQ(hi, 0) << nu;
+    double r = kxdist::kUntouched;
+    ASSERT_EQ(KXcalcCdfInverseStudentsT(1, nu, &r), 2353) << nu;
+    EXPECT_EQ(r, 0) << nu;
+    ASSERT_EQ(KXcalcCdfInverseStudentsT(0, nu, &r), 2353) << nu;
+    EXPECT_EQ(r, 0) << nu;
+    ASSERT_EQ(KXcalcPdfStudentsT(5, nu, &r), 2353) << nu;
+    EXPECT_EQ(r, 0) << nu;
+  }
+  // Just above the threshold the limit is positive and finite.
+  double lo = 0, hi = 0;
+  ASSERT_EQ(KXcalcLimitingXStudentsT(1e-20, &lo, &hi), 0);
+  EXPECT_GT(hi, 0);
+  EXPECT_TRUE(std::isfinite(hi));
+}
+
 TEST(DistStudentsT, ErrorCasesInCheckOrder) {
   kxdist::RunErrCases({
       {"pdf nu=0", [](double *r) { return KXcalcPdfStudentsT(0, 0, r); }, 2348, kUntouched},

@@ -55,7 +55,23 @@ KXAPI int KXcalcFirstPdfDerivativeGumbel(double dX, double dLoc, double dScale, 
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(dScale > 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
   const double u = std::exp((dLoc - dX) / dScale);
-  *pdResult = (1.0 / (dScale * dScale)) * u * (u - 1.0) * std::exp(-u);
+  const double e = std::exp(-u);
+  if (e == 0.0) {
+    // Far below the location exp(-u) underflows (u above about 745, or u infinite): the
+    // derivative is 0 there, where u (u - 1) e^(-u) would form inf * 0.
+    *pdResult = 0.0;
+    return 0;
+  }
+  const double inv2 = 1.0 / (dScale * dScale);
+  if (std::isnormal(inv2)) {
+    *pdResult = inv2 * u * (u - 1.0) * e;
+    return 0;
+  }
+  // 1/s^2 overflowed (a scale below about 1e-154) or underflowed: the standard derivative
+  // first, so that its zero at the mode stays 0 instead of inf * 0, and the scale divided
+  // out last.
+  const double w = u * (u - 1.0) * e;
+  *pdResult = w == 0.0 ? 0.0 : w / dScale / dScale;
   return 0;
 }
 

@@ -26,7 +26,11 @@ KXAPI int KXcalcPdfLogNormal(double dX, double dMu, double dSigma, double *pdRes
     *pdResult = 0.0;
     return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
   }
-  *pdResult = std::exp(-d * d / (2.0 * dSigma * dSigma)) / (dSigma * dX * DIST_SQRT_2PI);
+  const double two_s2 = 2.0 * dSigma * dSigma;
+  // A sigma below about 1e-154 or above about 1e154 makes 2 sigma^2 0 or infinite, and
+  // d^2 / (2 sigma^2) 0/0 or inf/inf: the exponent is then formed from z.
+  const double e = std::isnormal(two_s2) ? std::exp(-d * d / two_s2) : std::exp(-0.5 * z * z);
+  *pdResult = e / (dSigma * dX * DIST_SQRT_2PI);
   return 0;
 }
 
@@ -64,7 +68,16 @@ KXAPI int KXcalcFirstPdfDerivativeLogNormal(double dX, double dMu, double dSigma
   const double lx = std::log(dX);
   const double d = lx - dMu;
   const double s2 = dSigma * dSigma;
-  *pdResult = std::exp(d * d / (-2.0 * s2)) * (dMu - lx - s2) /
-              (dX * dX * s2 * dSigma * DIST_SQRT_2PI);
+  const double den = dX * dX * s2 * dSigma * DIST_SQRT_2PI;
+  if (!std::isnormal(s2) || !std::isnormal(den)) {
+    // sigma^2 or x^2 sigma^3 underflowed or overflowed (sigma below about 1e-154 or above
+    // about 1e154, x near 0): the same derivative written in z = d / sigma,
+    // -pdf (1 + z / sigma) / x, which forms neither d^2 / sigma^2 nor x^2 sigma^3.
+    const double z = d / dSigma;
+    const double ez = std::exp(-0.5 * z * z);
+    *pdResult = ez == 0.0 ? 0.0 : -ez * (1.0 + z / dSigma) / (dSigma * dX * DIST_SQRT_2PI) / dX;
+    return 0;
+  }
+  *pdResult = std::exp(d * d / (-2.0 * s2)) * (dMu - lx - s2) / den;
   return 0;
 }

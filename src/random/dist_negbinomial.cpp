@@ -155,7 +155,19 @@ KXAPI int KXcalcCdfInverseNegativeBinomial(double dProb, double dR, double dP, i
     hi = ceil_int(mu + bracket_factor(dR, dP) * mu);
   }
   if (cdf(lo, dR, dP) >= dProb) {
-    *pnResult = lo;
+    // Above level 0.5 the bracket starts one below the mean's floor, which lies above
+    // the median when the distribution is skewed (small r, small p): F(lo) >= prob then
+    // does not make lo the quantile unless F(lo - 1) < prob, and the smallest k with
+    // F(k) >= prob is searched for over [0, lo] instead.
+    if (lo == 0 || cdf(lo - 1, dR, dP) < dProb) {
+      *pnResult = lo;
+      return 0;
+    }
+    if (cdf(0, dR, dP) >= dProb) {
+      *pnResult = 0;
+      return 0;
+    }
+    *pnResult = dist_bisect_quantile(dProb, 0, lo - 1, [dR, dP](int k) { return cdf(k, dR, dP); });
     return 0;
   }
   if (cdf(hi, dR, dP) <= dProb) {

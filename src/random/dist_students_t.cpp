@@ -44,7 +44,11 @@ struct StudentT {
     const double e = -2.0 / (nu + 1.0) * (std::log(DIST_LIMIT_DENSITY) + 0.5 * std::log(nu) + lnB);
     // For very many degrees of freedom e is tiny and exp(e) - 1 keeps few of its digits
     // (none from 1e17 on, where the limit came out 0).
-    return std::sqrt(nu * (nu >= kLargeNu ? std::expm1(e) : std::exp(e) - 1.0));
+    const double d = nu >= kLargeNu ? std::expm1(e) : std::exp(e) - 1.0;
+    // Below about 4e-30 degrees of freedom even the peak f(0) lies under 1e-15 (e < 0):
+    // no point has the limit density, the whole line is beyond the cut, and the limit is
+    // 0 rather than the square root of a negative number.
+    return d > 0 ? std::sqrt(nu * d) : 0.0;
   }
 };
 

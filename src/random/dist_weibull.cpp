@@ -15,7 +15,13 @@ double density(double x, double lambda, double k) {
   // (x = 1e200, k = 7): their product is 0, not 0 times infinity.
   const double e = std::exp(-std::pow(x / lambda, k));
   if (e == 0) return 0.0;
-  return (k / lambda) * std::pow(x / lambda, k - 1.0) * e;
+  const double v = (k / lambda) * std::pow(x / lambda, k - 1.0) * e;
+  if (!std::isnan(v)) return v;
+  // k / lambda or (x / lambda)^(k - 1) left the double range (0 * inf): at x = 0 the
+  // density's limit, elsewhere the same density through logarithms.
+  if (x == 0) return k > 1 ? 0.0 : (k == 1 ? 1.0 / lambda : HUGE_VAL);
+  return std::exp(std::log(k) - k * std::log(lambda) + (k - 1.0) * std::log(x) -
+                  std::pow(x / lambda, k));
 }
 
 // Bisection for the root of g on [lo, hi], where g(lo) > 0 >= g(hi) and g falls on the
@@ -145,8 +151,27 @@ KXAPI int KXcalcFirstPdfDerivativeWeibull(double dX, double dScale, double dShap
     return 0;
   }
   const double u = std::pow(dX / dScale, dShape);
+  if (std::exp(-u) == 0.0) {
+    // Far in the upper tail exp(-u) underflows while k - 1 - k u (and x^(k-2)) may be
+    // infinite: the derivative is 0 there (from below, as the falling tail's sign
+    // gives it), not 0 * inf.
+    *pdResult = -0.0;
+    return 0;
+  }
   *pdResult = dShape * std::exp(-u) * std::pow(dX, dShape - 2.0) / std::pow(dScale, dShape) *
               (dShape - 1.0 - dShape * u);
+  if (!std::isnan(*pdResult)) return 0;
+  if (dX == 0) {
+    // Shape 1 at 0: x^(k - 2) is infinite and k - 1 - k u is 0; the derivative from the
+    // right is that of lambda^-1 e^(-x / lambda), -1 / lambda^2.
+    *pdResult = -1.0 / dScale / dScale;
+    return 0;
+  }
+  // x^(k - 2) and lambda^k both under- or overflowed (0/0 or inf/inf): the same
+  // derivative with the powers of x / lambda, the scale divided out last; its last
+  // factor as k (1 - u) - 1, which keeps the -1 beside a huge shape at u = 1.
+  *pdResult = dShape * std::exp(-u) * std::pow(dX / dScale, dShape - 2.0) / dScale / dScale *
+              (dShape * (1.0 - u) - 1.0);
   return 0;
 }
 
