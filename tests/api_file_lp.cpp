@@ -315,6 +315,12 @@ TEST(FileLp, ArgumentChecks) {
             KXsolveFileLP(em.model, mps.c_str(), sol.c_str(), -1, 0, 0, nullptr, nullptr, nullptr, nullptr));
   EXPECT_EQ(KXERR_PARAMETER_OUT_OF_RANGE,
             KXsolveFileLP(em.model, mps.c_str(), sol.c_str(), 4, -1, 0, nullptr, nullptr, nullptr, nullptr));
+  // With a basket size, a selection count of 0 leaves a pass no column to take: it is
+  // refused, not run into an infeasibility verdict on a feasible model.
+  int status = -7;
+  EXPECT_EQ(KXERR_PARAMETER_OUT_OF_RANGE,
+            KXsolveFileLP(em.model, mps.c_str(), sol.c_str(), 4, 0, 0, &status, nullptr, nullptr, nullptr));
+  EXPECT_EQ(-7, status);
   // Every output may be null; the model keeps its rows and artificial columns.
   ASSERT_EQ(0, KXsolveFileLP(em.model, mps.c_str(), sol.c_str(), 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
   int rows = 0;

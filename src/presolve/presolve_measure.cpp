@@ -1,8 +1,10 @@
 // Measures of a solution of the full model after postsolve: primal and dual
 // infeasibility of a solution set, with the statuses classified from the values on
-// request, and the check that the statuses of a basic solution form a basis.
+// request, the check that the statuses of a basic solution form a basis, and the
+// statuses of restored columns set to fit their bounds.
 #include <cmath>
 
+#include "env/options/lp_options.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "presolve/presolve_ctx.h"
@@ -121,4 +123,26 @@ int pre_check_basic_solution(KXmodel model) {
   sol->dDinfeas = D;
   sol->dDobj = dobj;
   return basic == m ? 0 : KXERR_INTERNAL_ERROR;
+}
+
+// A column that the reduced model held without bounds (presolve may drop bounds that
+// the rows imply) comes back as free at zero (-3) whatever its own bounds are.  Such a
+// status is kept only for a free column; any other column is put at the bound its value
+// sits on, or made superbasic (-4), so that the basis fits the model's bounds.
+void pre_settle_free_statuses(KXmodel model) {
+  LpNlpSolution *sol = model->pSolution;
+  if (!sol || !sol->panCstatus || !sol->padX || !model->pLpOptions) return;
+  const double tol = model->pLpOptions->dFeasTol;
+  for (int j = 0; j < model->nVars; ++j) {
+    if (sol->panCstatus[j] != KX_BASTYPE_FNUL) continue;
+    const double x = sol->padX[j], l = model->padL[j], u = model->padU[j];
+    const bool fl = l > -kInf, fu = u < kInf;
+    if (!fl && !fu) continue;
+    if (fl && x <= l + std::fmax(1.0, std::fabs(l)) * tol)
+      sol->panCstatus[j] = KX_BASTYPE_ATLO;
+    else if (fu && x >= u - std::fmax(1.0, std::fabs(u)) * tol)
+      sol->panCstatus[j] = KX_BASTYPE_ATUP;
+    else
+      sol->panCstatus[j] = KX_BASTYPE_SBAS;
+  }
 }

@@ -503,6 +503,7 @@ int pre_postsolve_lp(KXmodel reduced, KXmodel model, PresolveRecord *record, int
       if (!pre_unwind_stack(record, model, s->padX, s->padS, s->padY, s->padDj, s->panCstatus,
                             s->panRstatus, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
         return KXERR_INTERNAL_ERROR;
+      pre_settle_free_statuses(model);
       if (pre_check_basic_solution(model) != 0) s->nBasisStatus = KX_STATUS_UNLOADED;
       pinf = s->dPinfeas;
       dinf = s->dDinfeas;
@@ -546,6 +547,7 @@ int pre_postsolve_lp(KXmodel reduced, KXmodel model, PresolveRecord *record, int
                             s->panRstatus, rs->padX, rs->padS, rs->padY, rs->padDj,
                             rs->panCstatus, rs->panRstatus))
         return KXERR_INTERNAL_ERROR;
+      pre_settle_free_statuses(model);
       if (pre_check_basic_solution(model) != 0) s->nBasisStatus = KX_STATUS_UNLOADED;
     }
     s->dPobj = objective_at(model, record, s->padX);

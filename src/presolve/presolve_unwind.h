@@ -87,6 +87,9 @@ void pre_measure_set(KXmodel model, const double *x, const double *sl, const dou
 void pre_solution_infeas(KXmodel model, int wantDual, int classify, double *pinf, double *dinf);
 // Measures a basic solution of the model; 0 when its statuses form a basis, else 2015.
 int pre_check_basic_solution(KXmodel model);
+// Gives a column restored as free at zero (-3) that has a finite bound the status of
+// its place: at lower (-1), at upper (-2) or superbasic (-4).
+void pre_settle_free_statuses(KXmodel model);
 
 // Reduced costs of a model with nonlinear terms at (x, y) into d: costs and linear
 // entries, with the partials of the objective and of the nonlinear rows (weighted by

@@ -301,8 +301,15 @@ int spx_put_solution(KXmodel model) {
       rejected = true;
     }
   }
-  if (!rejected && stat == SPX_STAT_OPTIMAL && w->dMaxPinf > 10.0 * reps && model->pLpOptions &&
-      model->pLpOptions->nPreLevel == 0) {
+  // A column whose bounds cross leaves the model without a feasible point: an optimum
+  // that violates the bounds, and an unbounded direction (a nonbasic column with
+  // crossed bounds counts in no infeasibility of the basis, so the primal method can
+  // reach an unbounded ray past it), both become infeasibility.
+  const bool demote =
+      (stat == SPX_STAT_OPTIMAL && w->dMaxPinf > 10.0 * reps && model->pLpOptions &&
+       model->pLpOptions->nPreLevel == 0) ||
+      stat == SPX_STAT_UNBOUNDED;
+  if (!rejected && demote) {
     for (int j = 0; j < n; ++j) {
       if (w->padUpper[j] + 10.0 * reps < w->padLower[j]) {
         w->nStat = SPX_STAT_INFEASIBLE;

@@ -185,7 +185,9 @@ int solve_file_lp(SprintRun *run, const char *solFile, int basketSize, int selec
   int rc = 0;
   if (model->nVars > 0 || model->nCons > 0)
     rc = KXERR_MODEL_ALREADY_LOADED;
-  else if (basketSize < 0 || (basketSize > 0 && selectCount < 0))
+  else if (basketSize < 0 || (basketSize > 0 && selectCount < 1))
+    // A selection count of 0 would let a pass take only the columns that their
+    // bounds force in, and Phase I would then call a feasible model infeasible.
     rc = KXERR_PARAMETER_OUT_OF_RANGE;
   if (!rc) rc = read_setup(run, &res, basketSize, selectCount, start);
   if (!rc) rc = load_artificial_model(run, &res);
