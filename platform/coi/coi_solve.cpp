@@ -26,6 +26,10 @@ using Ipopt::Index;
 using Ipopt::Number;
 
 constexpr double kInf = 1e20;
+// Magnitude from which a column of a point that stood still (CoiStandstill) has run off
+// towards an infinite bound: no finite bound of a model lies out there, and the steps
+// the solver takes at it no longer register in its objective.
+constexpr double kRunawayValue = 1e10;
 
 std::recursive_mutex &solver_lock() {
   static std::recursive_mutex lock;
@@ -244,6 +248,8 @@ class CoiNlp : public Ipopt::TNLP {
     if (M.tooManyErrors()) return false;
     if (stall.step(mode == Ipopt::RestorationPhaseMode, obj, infPr, M.settings().feasTol))
       return false;
+    if (standstill.step(mode == Ipopt::RestorationPhaseMode, obj, infPr, infDu, M.settings().feasTol))
+      return false;
     const CoiControl &c = M.control();
     if (!c.progress) return true;
     int count = 0;
@@ -316,6 +322,7 @@ class CoiNlp : public Ipopt::TNLP {
   int lastIter = 0;
   bool stopAsked = false;
   CoiRestorationStall stall;
+  CoiStandstill standstill;
 };
 
 void set_options(Ipopt::IpoptApplication &app, const CoiModel &M, const CoiControl &c) {
@@ -391,6 +398,15 @@ void outcome(Ipopt::ApplicationReturnStatus r, const CoiModel &M, const CoiNlp &
         // The restoration phase could not lower the infeasibility any further.
         *solsta = 1;
         *modsta = 5;
+        break;
+      }
+      if (nlp.standstill.stopped && !nlp.stopAsked) {
+        // A point that stood still after running off towards an infinite bound is the
+        // diverging iterate the solver would report at its own divergence bound.
+        const bool runaway = std::any_of(nlp.fx.begin(), nlp.fx.end(),
+                                         [](double v) { return std::fabs(v) >= kRunawayValue; });
+        *solsta = runaway ? 1 : 2;
+        *modsta = runaway ? 3 : k;
         break;
       }
       *solsta = nlp.stopAsked ? 8 : 4;
@@ -584,4 +600,22 @@ int COI_SOLVE(int *cntvect) {
   } catch (...) {
     return COI_ERR_SOLVER;
   }
+}
+
+bool CoiStandstill::step(bool restoration, double objective, double infPr, double infDu,
+                         double feasTol) {
+  const bool still = !restoration && infPr <= feasTol && count > 0 && obj != 0.0 &&
+                     std::fabs(objective - obj) <= 1e-12 * std::fabs(obj) &&
+                     !(infDu < 0.99 * leastDu);
+  if (!still) {
+    count = restoration || infPr > feasTol ? 0 : 1;
+    obj = objective;
+    leastDu = infDu;
+    return false;
+  }
+  obj = objective;
+  leastDu = std::min(leastDu, infDu);
+  if (++count <= limit) return false;
+  stopped = true;
+  return true;
 }
