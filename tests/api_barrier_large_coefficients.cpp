@@ -4,6 +4,7 @@
 // its own scaled copy; without the crossover, the barrier's own point must be optimal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -170,6 +171,50 @@ TEST(BarrierLargeCoefficients, WithoutCrossoverFindsTheInfeasibility) {
       EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
     }
     ++index;
+  }
+}
+
+// -3e10 x0 >= 5, 2 x0 + 3e9 x1 <= 1 (small variants of a random LP of the sweep).  The
+// crossover's vertex meets both rows; the primal infeasibility reported with it must be
+// that vertex's, not that of the interior point the crossover started from (4.14, with
+// status basic optimal).
+TEST(BarrierLargeCoefficients, ReportsTheInfeasibilityOfTheVertex) {
+  struct Case {
+    std::vector<double> c, l, u;
+    int presolve;
+    double optimum;
+  };
+  // min x0 over x0 in [-10, 10]: x0 = -10, x1 = 0.  min -x0 - x1 over x0 in [-1e12, 0]:
+  // x0 = -5 / 3e10 and x1 = (1 - 2 x0) / 3e9, value -1 / 6e9.
+  const Case cases[] = {
+      {{1, 0}, {-10, 0}, {10, 10}, 0, -10.0},
+      {{-1, -1}, {-1e12, 0}, {0, 1e12}, 0, -1.0 / 6e9},
+      {{-1, -1}, {-1e12, 0}, {0, 1e12}, 1, -1.0 / 6e9},
+  };
+  int index = 0;
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << index++);
+    const kxtest::DenseLp lp{KX_MIN, 0.0, k.c, k.l, k.u, {5, 1}, "GL", {{-3e10, 0}, {2, 3e9}}};
+    EnvModel em;
+    KXmodel m = em.model;
+    ASSERT_EQ(kxtest::load(m, lp), 0);
+    if (!k.presolve) {
+      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
+    }
+    int status = -1;
+    ASSERT_EQ(KXoptimize(m, KX_METHOD_BARRIER, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+    double obj = 0.0, pinf = -1.0;
+    std::vector<double> x(2, 0.0);
+    ASSERT_EQ(KXgetObjective(m, &obj), 0);
+    ASSERT_EQ(KXgetPrimalSolution(m, x.data()), 0);
+    ASSERT_EQ(KXgetInfo(m, KX_DINFO_PINFEAS, &pinf), 0);
+    EXPECT_NEAR(obj, k.optimum, 1e-6 * std::fabs(k.optimum));
+    const double viol = std::max({5.0 + 3e10 * x[0], 2 * x[0] + 3e9 * x[1] - 1.0, k.l[0] - x[0],
+                                  x[0] - k.u[0], k.l[1] - x[1], x[1] - k.u[1], 0.0});
+    EXPECT_LE(viol, 1e-6);
+    EXPECT_LE(pinf, 1e-6);
+    EXPECT_GE(pinf, 0.0);
   }
 }
 
