@@ -49,46 +49,74 @@ TEST(BarrierLargeCoefficients, MeetsTheRowsOfTheModelAsGiven) {
   }
 }
 
-// A random LP of the same sweep (Clp and the library's dual simplex agree on the optimum,
-// -2.2368421051e10): columns of costs 2e9 and bounds of 1e10 and 1e18.  Without the
-// crossover the barrier ended "optimal" at -2.16675e10, its rows met only relative to
-// the largest of them.
+// Random LPs of the same sweep (Clp and the library's dual simplex agree on the optima).
+// The first: columns of costs 2e9 and bounds of 1e10 and 1e18; without the crossover the
+// barrier ended "optimal" at -2.16675e10, its rows met only relative to the largest of
+// them.  The second, a maximisation: row 4 gives 3 x3 - 2 x0 <= 3e9 x1 - 6, so the
+// value is at most 5e9 x1 - x2 - 6 = 1.5e10 - 3 (x1 = 3, x2 = -3, x3 = 1e10 and
+// x0 = 1.05e10 attain it); the barrier ended "optimal" at 3.77e9, its dual residual of
+// a few units beside duals of 1e9 and columns of 1e9 moving the dual objective by more
+// than the gap it measured.
 TEST(BarrierLargeCoefficients, WithoutCrossoverEndsAtTheOptimum) {
   const double kInf = 1e30;
-  const kxtest::DenseLp lp{KX_MIN,
-                           0.0,
-                           {2e9, -2, -3, 1, 1},
-                           {0, 0, -kInf, -kInf, 0},
-                           {1e10, 1e18, 1e10, 1e10, 1e18},
-                           {5, 0, -2, -2},
-                           "GEEL",
-                           {{-1e9, -2, 0, 2, 0},
-                            {-1e9, 1, 1, -3, 0},
-                            {1e9, 3, 0, -3, 2},
-                            {-1e9, 3, 0, 0, 0}}};
-  const double optimum = -2.2368421051e10;
-  EnvModel em;
-  KXmodel m = em.model;
-  ASSERT_EQ(kxtest::load(m, lp), 0);
-  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
-  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_SOLVER_IPMSOL, 1), 0);
-  int status = -1;
-  ASSERT_EQ(KXoptimize(m, KX_METHOD_BARRIER, &status), 0);
-  ASSERT_EQ(status, KX_STATUS_OPTIMAL);
-  double obj = 0.0;
-  std::vector<double> x(5, 0.0);
-  ASSERT_EQ(KXgetObjective(m, &obj), 0);
-  ASSERT_EQ(KXgetPrimalSolution(m, x.data()), 0);
-  EXPECT_NEAR(obj, optimum, 1e-6 * std::fabs(optimum));
-  for (int i = 0; i < 4; ++i) {
-    double act = 0.0, size = 1.0;
-    for (int j = 0; j < 5; ++j) act += lp.a[i][j] * x[j], size += std::fabs(lp.a[i][j] * x[j]);
-    const char t = lp.types[i];
-    if (t != 'G') {
-      EXPECT_LE(act - lp.b[i], 1e-8 * size) << "row " << i;
-    }
-    if (t != 'L') {
-      EXPECT_GE(act - lp.b[i], -1e-8 * size) << "row " << i;
+  const struct {
+    kxtest::DenseLp lp;
+    double optimum;
+  } cases[] = {
+      {{KX_MIN,
+        0.0,
+        {2e9, -2, -3, 1, 1},
+        {0, 0, -kInf, -kInf, 0},
+        {1e10, 1e18, 1e10, 1e10, 1e18},
+        {5, 0, -2, -2},
+        "GEEL",
+        {{-1e9, -2, 0, 2, 0},
+         {-1e9, 1, 1, -3, 0},
+         {1e9, 3, 0, -3, 2},
+         {-1e9, 3, 0, 0, 0}}},
+       -2.2368421051e10},
+      {{KX_MAX,
+        0.0,
+        {-2, 2e9, -1, 3},
+        {0, -kInf, -3, 0},
+        {1e12, 3, 1, 1e10},
+        {-2, 6, 1, -3, 6},
+        "GGLGG",
+        {{0, 0, -2, 0},
+         {0, 1e9, 0, 2},
+         {-3, -3e9, -2, 2},
+         {3, -3e9, -3, -1},
+         {2, 3e9, 0, -3}}},
+       1.5e10 - 3},
+  };
+  int index = 0;
+  for (const auto &k : cases) {
+    SCOPED_TRACE(testing::Message() << "model " << index++);
+    const kxtest::DenseLp &lp = k.lp;
+    const int n = lp.cols(), rows = lp.rows();
+    EnvModel em;
+    KXmodel m = em.model;
+    ASSERT_EQ(kxtest::load(m, lp), 0);
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_SOLVER_IPMSOL, 1), 0);
+    int status = -1;
+    ASSERT_EQ(KXoptimize(m, KX_METHOD_BARRIER, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_OPTIMAL);
+    double obj = 0.0;
+    std::vector<double> x(n, 0.0);
+    ASSERT_EQ(KXgetObjective(m, &obj), 0);
+    ASSERT_EQ(KXgetPrimalSolution(m, x.data()), 0);
+    EXPECT_NEAR(obj, k.optimum, 1e-6 * std::fabs(k.optimum));
+    for (int i = 0; i < rows; ++i) {
+      double act = 0.0, size = 1.0;
+      for (int j = 0; j < n; ++j) act += lp.a[i][j] * x[j], size += std::fabs(lp.a[i][j] * x[j]);
+      const char t = lp.types[i];
+      if (t != 'G') {
+        EXPECT_LE(act - lp.b[i], 1e-8 * size) << "row " << i;
+      }
+      if (t != 'L') {
+        EXPECT_GE(act - lp.b[i], -1e-8 * size) << "row " << i;
+      }
     }
   }
 }
