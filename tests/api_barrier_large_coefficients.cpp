@@ -246,4 +246,72 @@ TEST(BarrierLargeCoefficients, ReportsTheInfeasibilityOfTheVertex) {
   }
 }
 
+// Random LPs of the same sweep, each with one column of costs and coefficients of 1e9
+// (Clp and the library's dual simplex agree on the optima).  Without the crossover the
+// barrier gives no answer and the simplex takes over from its point; the basis it led
+// to ended "optimal" with that column a few 1e-9 below its bound of 0, within the
+// simplex's tolerances but worth much in the objective.  The first: with z = 1e9 x1 >= 0
+// the model is min -2 x0 + 2 z + 3 x2 - 3 x3 - x4 + x5 - x6, and the vertex with
+// x1 = -6.5e-9 (z = -6.5) gave -34.75 for -21.75.  The second: with z = 2e9 x2 >= 0,
+// rows 0 and 1 give x4 <= (5 + x0 + z) / 2 and x1 >= 2 x0 + z - 4, so the value is at
+// most 15.5 - 1.5 x0 - 1.5 z, 15.5 at x0 = z = 0, x1 = -4, x4 = 2.5; x2 = -2.5e-9 gave 23.
+TEST(BarrierLargeCoefficients, TakeoverEndsAtAVertexOfTheModelGiven) {
+  const double kInf = 1e30;
+  const struct {
+    kxtest::DenseLp lp;
+    double optimum;
+  } cases[] = {
+      {{KX_MIN,
+        0.0,
+        {-2, 2e9, 3, -3, -1, 1, -1},
+        {0, 0, 0, 0, 0, 0, 0},
+        {kInf, kInf, 4, 3, 1e10, 1e20, 4},
+        {-1, 2, 5},
+        "ELE",
+        {{-1, -1e9, 0, 2, -2, 3, 0}, {3, -2e9, 0, -1, 0, 2, -3}, {-3, 0, 0, 3, 0, 0, 0}}},
+       -21.75},
+      {{KX_MAX,
+        0.0,
+        {1, -2, -2e9, 0, 3},
+        {0, -kInf, 0, 0, 0},
+        {kInf, 0, 1e20, kInf, 1e18},
+        {5, -4},
+        "LG",
+        {{-1, 0, -2e9, 0, 2}, {-2, 1, -2e9, 0, 0}}},
+       15.5},
+  };
+  int index = 0;
+  for (const auto &k : cases) {
+    for (const int presolve : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "model " << index << ", presolve " << presolve);
+      const kxtest::DenseLp &lp = k.lp;
+      const int n = lp.cols();
+      EnvModel em;
+      KXmodel m = em.model;
+      ASSERT_EQ(kxtest::load(m, lp), 0);
+      if (!presolve) {
+        ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
+      }
+      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_SOLVER_IPMSOL, 1), 0);
+      int status = -1;
+      ASSERT_EQ(KXoptimize(m, KX_METHOD_BARRIER, &status), 0);
+      ASSERT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+      double obj = 0.0;
+      std::vector<double> x(n, 0.0);
+      ASSERT_EQ(KXgetObjective(m, &obj), 0);
+      ASSERT_EQ(KXgetPrimalSolution(m, x.data()), 0);
+      EXPECT_NEAR(obj, k.optimum, 1e-6 * (1.0 + std::fabs(k.optimum)));
+      // The columns of 1e9 at their bound: their rows move by 1e9 times any miss.
+      double cx = 0.0;
+      for (int j = 0; j < n; ++j) {
+        EXPECT_GE(x[j], lp.l[j] - 1e-10) << "column " << j;
+        EXPECT_LE(x[j], lp.u[j] + 1e-10) << "column " << j;
+        cx += lp.c[j] * x[j];
+      }
+      EXPECT_NEAR(cx, obj, 1e-6 * (1.0 + std::fabs(k.optimum)));
+    }
+    ++index;
+  }
+}
+
 }  // namespace
