@@ -61,6 +61,21 @@ Model null_direction(double big) {
            {-1, 2, 2, 5}}};
 }
 
+// min -x0 - x1 + x1^2 / 2 s.t. 2 x0 - x1^2 / 2 >= -1, x0 in [0, B], x1 in [-3, B]: x0
+// has no quadratic term and its cost drives it to its far bound, where the row holds
+// with room to spare, so x0 = B, x1 = 1, value -B - 1/2 (without the bound the model is
+// unbounded).  mirror flips x0 (bound -B, cost and row coefficient negated).
+Model linear_column_on_far_bound(double big, bool mirror) {
+  const double s = mirror ? -1.0 : 1.0;
+  return {{-s, -1},
+          {mirror ? -big : 0.0, -3},
+          {mirror ? 0.0 : big, big},
+          {{2 * s, 0}},
+          "G",
+          {-1},
+          {{-1, 1, 1, 1}, {0, 1, 1, -1}}};
+}
+
 struct Case {
   const char *name;
   Model model;
@@ -121,6 +136,19 @@ TEST(BarrierFarBounds, MeetsFarBoundsAlongANullDirectionOfQ) {
   for (const Case &k : cases) {
     SCOPED_TRACE(testing::Message() << k.name << ", bounds " << k.model.u[0]);
     solve_and_check(k);
+  }
+}
+
+// An optimum on the far bound of a column without quadratic terms, beside a quadratic
+// row and another far bound: the relaxed solve has no optimum, and the solve with every
+// bound starts so far out that it stalls (error 2019 before).
+TEST(BarrierFarBounds, ReachesAnOptimumOnTheFarBoundOfALinearColumn) {
+  for (const double big : {1e9, 1e13, 1e16}) {
+    for (const bool mirror : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "bound " << big << (mirror ? ", mirrored" : ""));
+      solve_and_check({"linear_column_on_far_bound", linear_column_on_far_bound(big, mirror),
+                       KX_STATUS_OPTIMAL, -big - 0.5, {mirror ? -big : big, 1.0}});
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -116,6 +117,24 @@ double unscaled_violation(ClpSimplex &model, const std::vector<double> &cl,
   return worst;
 }
 
+// Largest gain in the objective that a column off its bound brings on the unscaled
+// model, relative to the size of the objective's terms.  Off by little, a column can be
+// worth much: with a cost of 2e9, x = -6.5e-9 on x >= 0 lowers the objective by 13,
+// the optimum of a model other than the one given that no tolerance on x sees.
+double bound_gain(ClpSimplex &model, const double *costs, const std::vector<double> &cl,
+                  const std::vector<double> &cu) {
+  const double *xs = model.primalColumnSolution();
+  double gain = 0.0, terms = 0.0;
+  for (int j = 0; j < model.numberColumns(); ++j) {
+    terms += std::fabs(costs[j] * xs[j]);
+    double off = 0.0;
+    if (cl[j] > -COIN_DBL_MAX) off = std::max(off, cl[j] - xs[j]);
+    if (cu[j] < COIN_DBL_MAX) off = std::max(off, xs[j] - cu[j]);
+    gain = std::max(gain, off * std::fabs(costs[j]));
+  }
+  return gain / (1.0 + terms);
+}
+
 // The problem in a Clp model with the given costs, its column and row bounds in cl, cu,
 // rl, ru, and the simplex's usual tolerances: tighter ones double the iterations of
 // the values pass on some models (pilot, d2q06c) and gain no objective digit at 1e-6.
@@ -181,6 +200,8 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
     const size_t un = (size_t)n, um = (size_t)m;
     if (res.x.size() != un || res.slx.size() != un || res.sux.size() != un || res.y.size() != um)
       fromPoint = false;
+    // Without an answer of the barrier the simplex's end is the only one.
+    const bool takingOver = res.status == kNumericalFailure && fromPoint;
     std::vector<double> cl, cu, rl, ru;
     ClpSimplex model;
     load_clp(p, p.c.data(), model, cl, cu, rl, ru);
@@ -252,15 +273,34 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
                        ? unscaled_violation(model, cl, cu, rl, ru) > kUnscaledTol
                        : model.status() != 1;
     }
+    // Taking over, an optimal end that a column's bound violation pays for (one the
+    // simplex's tolerances accept) is checked by a solve from the slack basis, and that
+    // solve's end is the answer when it meets the model and pays for nothing.  When it
+    // does not, the first end stands: a violation the model's rows need (3e9 x <= -3
+    // with x >= 0) is met in the same way from any start.
+    std::unique_ptr<ClpSimplex> fresh;
+    if (takingOver && fromPoint && !unanswered && model.status() == 0 &&
+        bound_gain(model, p.c.data(), cl, cu) > kUnscaledTol) {
+      fresh.reset(new ClpSimplex(model));
+      fresh->scaling(3);
+      fresh->allSlackBasis(true);
+      const int more = finish_by_dual(*fresh, p.c);
+      if (fresh->status() == 0 && unscaled_violation(*fresh, cl, cu, rl, ru) <= kUnscaledTol &&
+          bound_gain(*fresh, p.c.data(), cl, cu) <= kUnscaledTol)
+        iterations += more;
+      else
+        fresh.reset();
+    }
+    ClpSimplex &end = fresh ? *fresh : model;
     res.dualPushTime = now_seconds() - t1;
     res.crossoverIterations = iterations;
     res.crossoverTime = now_seconds() - t0;
     if (unanswered) return 0;
-    if (!fromPoint && (model.status() == 1 || model.status() == 2)) {
-      res.status = model.status() == 1 ? kPrimalInfeasible : kDualInfeasible;
+    if (!fromPoint && (end.status() == 1 || end.status() == 2)) {
+      res.status = end.status() == 1 ? kPrimalInfeasible : kDualInfeasible;
       res.certificate = false;
-      if (model.status() == 2) {
-        double *ray = model.unboundedRay();
+      if (end.status() == 2) {
+        double *ray = end.unboundedRay();
         if (ray) {
           res.x.assign(ray, ray + n);
           res.certificate = true;
@@ -269,11 +309,11 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
       }
       return 0;
     }
-    if (model.status() != 0) return 0;
-    const double *xs = model.primalColumnSolution();
-    const double *rs = model.primalRowSolution();
-    const double *ys = model.dualRowSolution();
-    const double *dj = model.dualColumnSolution();
+    if (end.status() != 0) return 0;
+    const double *xs = end.primalColumnSolution();
+    const double *rs = end.primalRowSolution();
+    const double *ys = end.dualRowSolution();
+    const double *dj = end.dualColumnSolution();
     res.x.assign(xs, xs + n);
     res.xc.assign(rs, rs + m);
     res.y.assign(ys, ys + m);
@@ -286,13 +326,13 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
     for (int j = 0; j < n; ++j) {
       res.slx[j] = std::max(dj[j], 0.0);
       res.sux[j] = std::max(-dj[j], 0.0);
-      if (model.getColumnStatus(j) != ClpSimplex::basic)
+      if (end.getColumnStatus(j) != ClpSimplex::basic)
         res.colStatus[j] = nonbasic_status(xs[j], cl[j], cu[j]);
     }
     for (int i = 0; i < m; ++i) {
       res.slc[i] = std::max(ys[i], 0.0);
       res.suc[i] = std::max(-ys[i], 0.0);
-      if (model.getRowStatus(i) != ClpSimplex::basic)
+      if (end.getRowStatus(i) != ClpSimplex::basic)
         res.rowStatus[i] = nonbasic_status(rs[i], rl[i], ru[i]);
     }
     res.snx.assign(un, 0.0);

@@ -265,7 +265,20 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     }
     const double pobj = (0.5 * xPx / (tau * tau) + qx / tau) / sc.cscale + cf.cfix;
     const double dobj = (-0.5 * xPx / (tau * tau) - hz / tau) / sc.cscale + cf.cfix;
-    const double gap = std::fabs(pobj - dobj) / std::max(1.0, std::min(std::fabs(pobj), std::fabs(dobj)));
+    const double objSize = std::max(1.0, std::min(std::fabs(pobj), std::fabs(dobj)));
+    double gap = std::fabs(pobj - dobj) / objSize;
+    if (!toVertex) {
+      // The dual objective bounds the primal one only up to the dual residual times the
+      // point: a residual of a few units, small beside duals of 1e9, moves it by 1e10
+      // where columns reach 1e9 and more.  That share counts as gap; the rounding of a
+      // column's terms (some fifty units in their last place) does not.
+      double rxx = 0.0;
+      for (int j = 0; j < n; ++j) {
+        const double size = tau * (sc.D[j] * sc.cscale + std::fabs(cf.q[j])) + Pxa[j] + Gtza[j];
+        rxx += std::max(0.0, std::fabs(rx[j]) - 1e-14 * size) * std::fabs(x[j]);
+      }
+      gap = std::max(gap, rxx / (tau * tau * sc.cscale) / objSize);
+    }
     const double elapsed = now_seconds() - t0;
     std::snprintf(line, sizeof line, "%-4d %-9.1e %-9.1e %-9.1e %-9.1e %-17.10e %-17.10e %-9.1e %.2f",
                   it, relP, relD, gap, tau / std::max(kappa, 1e-300), pobj, dobj, mu, elapsed);

@@ -37,6 +37,43 @@ void times_q(const CscMatrix &q, int n, const std::vector<double> &x, std::vecto
     }
 }
 
+// Largest bound violation of the rows and columns and largest stationarity residual of
+// the point and duals held in res (objectives aside).
+void measure_residuals(const Problem &p, Result &res) {
+  const int n = p.n, m = p.m;
+  std::vector<double> qx(n, 0.0);
+  times_q(p.q, n, res.x, qx);
+  double pinf = 0.0;
+  for (int i = 0; i < m; ++i) {
+    const BoundType t = p.rowType[i];
+    if (t == kLower || t == kRanged || t == kFixed) pinf = std::max(pinf, p.blc[i] - res.xc[i]);
+    if (t == kUpper || t == kRanged) pinf = std::max(pinf, res.xc[i] - p.buc[i]);
+    if (t == kFixed) pinf = std::max(pinf, res.xc[i] - p.blc[i]);
+  }
+  for (int j = 0; j < n; ++j) {
+    const BoundType t = p.colType[j];
+    if (t == kLower || t == kRanged || t == kFixed) pinf = std::max(pinf, p.blx[j] - res.x[j]);
+    if (t == kUpper || t == kRanged) pinf = std::max(pinf, res.x[j] - p.bux[j]);
+    if (t == kFixed) pinf = std::max(pinf, res.x[j] - p.blx[j]);
+  }
+  res.primalInf = pinf;
+  // c + Qx - sum_i y_i (a_i + Q_i x) - slx + sux - snx
+  std::vector<double> r(n);
+  for (int j = 0; j < n; ++j) r[j] = p.c[j] + qx[j] - res.slx[j] + res.sux[j] - res.snx[j];
+  if (!p.a.colStart.empty())
+    for (int j = 0; j < n; ++j)
+      for (int k = p.a.colStart[j]; k < p.a.colStart[j + 1]; ++k)
+        r[j] -= p.a.value[k] * res.y[p.a.rowIndex[k]];
+  for (const QuadRow &qr : p.qrows) {
+    std::vector<double> g(n, 0.0);
+    times_q(qr.q, n, res.x, g);
+    for (int j = 0; j < n; ++j) r[j] -= res.y[qr.row] * g[j];
+  }
+  double dinf = 0.0;
+  for (double v : r) dinf = std::max(dinf, std::fabs(v));
+  res.dualInf = dinf;
+}
+
 void map_back(const Problem &p, const ConicForm &cf, const std::vector<double> &hu,
               const ConicResult &cr, Result &res) {
   const int n = p.n, m = p.m;
@@ -132,35 +169,7 @@ void map_back(const Problem &p, const ConicForm &cf, const std::vector<double> &
   double dob = p.cfix - 0.5 * xqx;
   for (int i = 0; i < cf.rows; ++i) dob -= hu[i] * cr.z[i];
   res.dualObj = dob;
-  double pinf = 0.0;
-  for (int i = 0; i < m; ++i) {
-    const BoundType t = p.rowType[i];
-    if (t == kLower || t == kRanged || t == kFixed) pinf = std::max(pinf, p.blc[i] - res.xc[i]);
-    if (t == kUpper || t == kRanged) pinf = std::max(pinf, res.xc[i] - p.buc[i]);
-    if (t == kFixed) pinf = std::max(pinf, res.xc[i] - p.blc[i]);
-  }
-  for (int j = 0; j < n; ++j) {
-    const BoundType t = p.colType[j];
-    if (t == kLower || t == kRanged || t == kFixed) pinf = std::max(pinf, p.blx[j] - res.x[j]);
-    if (t == kUpper || t == kRanged) pinf = std::max(pinf, res.x[j] - p.bux[j]);
-    if (t == kFixed) pinf = std::max(pinf, res.x[j] - p.blx[j]);
-  }
-  res.primalInf = pinf;
-  // c + Qx - sum_i y_i (a_i + Q_i x) - slx + sux - snx
-  std::vector<double> r(n);
-  for (int j = 0; j < n; ++j) r[j] = p.c[j] + qx[j] - res.slx[j] + res.sux[j] - res.snx[j];
-  if (!p.a.colStart.empty())
-    for (int j = 0; j < n; ++j)
-      for (int k = p.a.colStart[j]; k < p.a.colStart[j + 1]; ++k)
-        r[j] -= p.a.value[k] * res.y[p.a.rowIndex[k]];
-  for (const QuadRow &qr : p.qrows) {
-    std::vector<double> g(n, 0.0);
-    times_q(qr.q, n, res.x, g);
-    for (int j = 0; j < n; ++j) r[j] -= res.y[qr.row] * g[j];
-  }
-  double dinf = 0.0;
-  for (double v : r) dinf = std::max(dinf, std::fabs(v));
-  res.dualInf = dinf;
+  measure_residuals(p, res);
 }
 
 // A ray of unboundedness of a conic or quadratic problem says nothing of its
@@ -228,6 +237,13 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
       // The simplex's ray is checked like the barrier's (same columns as the conic form).
       res.certificate = verify_certificate(cf, kDualInfeasible, res.x, {}, nullptr);
     }
+  }
+  if (lp && res.hasBasis && res.status == kOptimal) {
+    // The simplex's vertex replaced the interior point: its residuals are the answer's,
+    // not those the interior point left (rows of 1e10 missed by several units there).
+    res.xc.assign(static_cast<size_t>(prob.m), 0.0);
+    times_a(prob, res.x, res.xc);
+    measure_residuals(prob, res);
   }
   if (lp && res.status == kDualInfeasible) {
     // A ray of unboundedness says nothing of feasibility: without a feasible point the
