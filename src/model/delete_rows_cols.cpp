@@ -320,6 +320,19 @@ int delete_variables(KXmodel m, int n, const int *cols) {
   };
   for (int j = 0; j < oldCols; ++j)
     if (map[j] < 0 && nonlinear(j)) --m->nNLPVars;
+  // The nonlinear entries of the deleted columns leave their rows' counts, so that a
+  // row whose only nonlinear entries went is linear again.
+  if (m->panNLPRowLen && m->panNLPcols && m->paiNLPcols && m->paiNLPpos && m->paiAcols) {
+    for (int j = 0; j < oldCols; ++j) {
+      if (map[j] >= 0) continue;
+      const int nb = m->paiNLPcols[j], beg = m->paiAcols[j];
+      for (int q = nb; q < nb + m->panNLPcols[j]; ++q) {
+        const int row = m->paiArows[beg + m->paiNLPpos[q]];
+        if (row >= 0 && row < m->nCons && m->panNLPRowLen[row] > 0 && --m->panNLPRowLen[row] == 0)
+          --m->nNLPCons;
+      }
+    }
+  }
 
   // Cones: a cone whose leading member goes ('Q': the first, 'R': the first two) is
   // deleted; others lose the deleted members.
