@@ -1,8 +1,10 @@
-// Nonlinear pattern under column deletions: the rows of a deleted column's nonlinear
-// entries lose them, so the row queries (count, columns, row flags) and the count of
-// nonlinear rows describe only the columns that stay.
+// Nonlinear pattern under deletions: the rows of a deleted column's nonlinear entries
+// lose them, so the row queries (count, columns, row flags) describe only the columns
+// that stay, and the count of nonlinear rows follows every deletion of nonlinear
+// entries, rows and objective columns.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "api_support.h"
@@ -97,6 +99,49 @@ TEST(ModelEditNonlinear, DeletedColumnsLeaveTheNonlinearRowCounts) {
     int nlpRows = -1;
     ASSERT_EQ(KXgetInfo(f.model, KX_IINFO_NUM_NLP_CONS, &nlpRows), 0);
     EXPECT_EQ(nlpRows, dc.nlp_rows);
+  }
+}
+
+int nlp_rows_info(KXmodel m) {
+  int n = -1;
+  EXPECT_EQ(KXgetInfo(m, KX_IINFO_NUM_NLP_CONS, &n), 0);
+  return n;
+}
+
+// The count of nonlinear rows (the objective counts as one while it has nonlinear
+// columns) follows every edit that removes nonlinear entries, rows or objective columns.
+TEST(ModelEditNonlinear, TheCountOfNonlinearRowsFollowsTheEdits) {
+  struct Edit {
+    const char *what;
+    std::function<int(KXmodel)> run;
+    int nlp_rows;
+  };
+  const int r0 = 0, r2 = 2, obj[2] = {0, 3}, one = 1;
+  const std::vector<Edit> edits = {
+      {"row 0 deleted", [&](KXmodel m) { return KXdeleteConstraints(m, 1, &r0); }, 3},
+      {"row 2 deleted", [&](KXmodel m) { return KXdeleteConstraints(m, 1, &r2); }, 3},
+      {"row 0 of column 1 removed", [&](KXmodel m) { return KXdeleteAj(m, 1, 1, &r0); }, 3},
+      {"row 2 of column 1 removed", [&](KXmodel m) { return KXdeleteAj(m, 1, 1, &r2); }, 3},
+      {"objective columns dropped", [&](KXmodel m) { return KXdeleteNLPobj(m, 2, obj); }, 3},
+      {"objective columns deleted", [&](KXmodel m) { return KXdeleteVariables(m, 2, obj); }, 3},
+      {"one objective column dropped", [&](KXmodel m) { return KXdeleteNLPobj(m, 1, &obj[1]); }, 4},
+      {"column 1 deleted (rows 0 and 2 linear)",
+       [&](KXmodel m) { return KXdeleteVariables(m, 1, &one); }, 2},
+  };
+  for (const Edit &ed : edits) {
+    SCOPED_TRACE(ed.what);
+    EnvModel f;
+    load_dense(f.model);
+    // Column 1 is nonlinear in rows 0 and 2, column 2 in row 1; columns 0 and 3 are
+    // nonlinear in the objective.  Rows 0, 1, 2 and the objective: 4.
+    const int r02[2] = {0, 2}, r1[1] = {1};
+    const double v[2] = {5, 6};
+    ASSERT_EQ(KXaddNLPAj(f.model, 1, 2, r02, v), 0);
+    ASSERT_EQ(KXaddNLPAj(f.model, 2, 1, r1, v), 0);
+    ASSERT_EQ(KXaddNLPobj(f.model, 2, obj, nullptr), 0);
+    ASSERT_EQ(nlp_rows_info(f.model), 4);
+    ASSERT_EQ(ed.run(f.model), 0);
+    EXPECT_EQ(nlp_rows_info(f.model), ed.nlp_rows);
   }
 }
 

@@ -220,6 +220,10 @@ int delete_constraints(KXmodel m, int n, const int *rows) {
   if ((rc = renumber_quadratic(m, &map, nullptr)) != 0) return rc;
 
   const int oldRows = m->nCons;
+  // Deleted rows that had nonlinear entries leave the count of nonlinear rows.
+  if (m->panNLPRowLen)
+    for (int i = 0; i < oldRows; ++i)
+      if (map[i] < 0 && m->panNLPRowLen[i] > 0) --m->nNLPCons;
   compact(m->padB, map);
   compact(m->pachConTypes, map);
   compact(m->padR, map);
@@ -470,6 +474,8 @@ int delete_variables(KXmodel m, int n, const int *cols) {
       m->paiNLPobj[w++] = c;
       m->paiNLPobjPos[c] = w;
     }
+    // An objective left without nonlinear columns is no longer a nonlinear row.
+    if (m->nNLPobj > 0 && w == 0) --m->nNLPCons;
     m->nNLPobj = w;
   }
   if (scRenumber && m->paiSCpos)
