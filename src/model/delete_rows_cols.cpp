@@ -220,6 +220,10 @@ int delete_constraints(KXmodel m, int n, const int *rows) {
   if ((rc = renumber_quadratic(m, &map, nullptr)) != 0) return rc;
 
   const int oldRows = m->nCons;
+  // Deleted rows that had nonlinear entries leave the count of nonlinear rows.
+  if (m->panNLPRowLen)
+    for (int i = 0; i < oldRows; ++i)
+      if (map[i] < 0 && m->panNLPRowLen[i] > 0) --m->nNLPCons;
   compact(m->padB, map);
   compact(m->pachConTypes, map);
   compact(m->padR, map);
@@ -320,6 +324,19 @@ int delete_variables(KXmodel m, int n, const int *cols) {
   };
   for (int j = 0; j < oldCols; ++j)
     if (map[j] < 0 && nonlinear(j)) --m->nNLPVars;
+  // The nonlinear entries of the deleted columns leave their rows' counts, so that a
+  // row whose only nonlinear entries went is linear again.
+  if (m->panNLPRowLen && m->panNLPcols && m->paiNLPcols && m->paiNLPpos && m->paiAcols) {
+    for (int j = 0; j < oldCols; ++j) {
+      if (map[j] >= 0) continue;
+      const int nb = m->paiNLPcols[j], beg = m->paiAcols[j];
+      for (int q = nb; q < nb + m->panNLPcols[j]; ++q) {
+        const int row = m->paiArows[beg + m->paiNLPpos[q]];
+        if (row >= 0 && row < m->nCons && m->panNLPRowLen[row] > 0 && --m->panNLPRowLen[row] == 0)
+          --m->nNLPCons;
+      }
+    }
+  }
 
   // Cones: a cone whose leading member goes ('Q': the first, 'R': the first two) is
   // deleted; others lose the deleted members.
@@ -457,6 +474,8 @@ int delete_variables(KXmodel m, int n, const int *cols) {
       m->paiNLPobj[w++] = c;
       m->paiNLPobjPos[c] = w;
     }
+    // An objective left without nonlinear columns is no longer a nonlinear row.
+    if (m->nNLPobj > 0 && w == 0) --m->nNLPCons;
     m->nNLPobj = w;
   }
   if (scRenumber && m->paiSCpos)

@@ -63,6 +63,8 @@ int delete_nlp_obj(KXmodel m, int n, const int *cols) {
     m->paiNLPobj[w++] = c;
     m->paiNLPobjPos[c] = w;
   }
+  // An objective left without nonlinear columns is no longer a nonlinear row.
+  if (m->nNLPobj > 0 && w == 0) --m->nNLPCons;
   m->nNLPobj = w;
   mdl_nlp_objective_changed(m);
   return 0;

@@ -130,7 +130,8 @@ int delete_aj(KXmodel m, int j, int n, const int *rows) {
   // column moves down).
   if (nlp && m->panNLPRowLen)
     for (int q = m->paiNLPcols[j]; q < m->paiNLPcols[j] + m->panNLPcols[j]; ++q)
-      if (gone[m->paiNLPpos[q]]) --m->panNLPRowLen[m->paiArows[beg + m->paiNLPpos[q]]];
+      if (gone[m->paiNLPpos[q]] && --m->panNLPRowLen[m->paiArows[beg + m->paiNLPpos[q]]] == 0)
+        --m->nNLPCons;
   std::vector<int> newPos(static_cast<size_t>(len), -1);
   int w = 0;
   for (int t = 0; t < len; ++t) {
