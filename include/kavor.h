@@ -562,7 +562,7 @@ typedef struct ParamInfo {
 KXAPI KXenv KXcreateEnv(int *pnErrorcode);
 KXAPI int KXdeleteEnv(KXenv *pEnv);
 KXAPI KXmodel KXcreateModel(KXenv pEnv, int *pnErrorcode);
-KXAPI int KXdeleteModel(KXmodel *pModel);
+KXAPI int KXdeleteModel(KXmodel *pModel); /* 2015 for a model the library keeps */
 /* Error messages, version and path names.  Message buffers need 140 bytes (the
    longest text and its zero); the version buffer 16 bytes and the build text 256. */
 KXAPI int KXgetErrorMessage(KXenv pEnv, int nErrorCode, char *pachMessage);
@@ -708,7 +708,7 @@ KXAPI int KXgetIIS(KXmodel pModel, int *pnSuf_r, int *pnIIS_r, int *paiCons, int
                    int *pnIIS_c, int *paiVars, int *panBnds);
 KXAPI int KXgetIUS(KXmodel pModel, int *pnSuf, int *pnIUS, int *paiVars);
 KXAPI int KXgetModelEnv(KXmodel pModel, KXenv *pEnv);
-KXAPI int KXgetEnvModelList(KXenv pEnv, KXmodel *paModels);
+KXAPI int KXgetEnvModelList(KXenv pEnv, KXmodel *paModels); /* with the models the library keeps */
 KXAPI int KXgetEnvModelCount(KXenv pEnv, int *pnCount);
 /* @end solution */
 

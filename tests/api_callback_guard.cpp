@@ -3,7 +3,8 @@
 // with 2015 while a host callback of that model runs (the solver still works on that
 // data), through the model the callback gets and through the host's own handle; the
 // solve then ends at its optimum with the model as it was.  Queries stay allowed, and
-// so do calls on other models.
+// so do calls on other models.  The work models of a stochastic solve hold the model
+// whose program they serve.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -459,6 +460,41 @@ TEST(CallbackGuard, IncumbentCallbackCannotChangeTheRunningModel) {
   EXPECT_GT(probe.calls, 0);
   EXPECT_EQ(joined(probe.accepted), "");
   expect_data_unchanged(em.model, before);
+}
+
+// A stochastic solve runs the host's progress callback on its work models (the
+// deterministic equivalent, the node models of nested Benders), whose solves serve the
+// host's model.  That model is held as well: every change made to it from there is
+// refused and the solve ends at the sample set's optimum.  Deleting the model, or its
+// stochastic data, from there used to free them under the running solve.
+int probe_work_model(KXmodel model, int, void *data) {
+  auto *p = static_cast<Probe *>(data);
+  ++p->calls;
+  if (model != p->host) p->run_table(model);
+  return 0;
+}
+
+TEST(CallbackGuard, WorkModelCallbackCannotChangeTheStochasticModel) {
+  const std::string stem = data_path("stoch/app0110");
+  for (int method : {0, 1}) {
+    SCOPED_TRACE("method " + std::to_string(method));
+    EnvModel em;
+    ASSERT_EQ(KXreadSMPSFile(em.model, (stem + ".cor").c_str(), (stem + ".time").c_str(),
+                             (stem + ".stoch").c_str(), 0),
+              0);
+    ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, method), 0);
+    Probe probe;
+    probe.host = em.model;
+    probe.env = em.env;
+    ASSERT_EQ(KXsetCallback(em.model, probe_work_model, &probe), 0);
+    int status = -1;
+    EXPECT_EQ(KXsolveSP(em.model, &status), 0);
+    ASSERT_TRUE(probe.done);
+    EXPECT_EQ(joined(probe.accepted), "");
+    double obj = 0.0;
+    EXPECT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &obj), 0);
+    EXPECT_NEAR(obj, 44.666666667, 1e-6);  // app0110: known optimum of the sample set
+  }
 }
 
 // The environment's log function, called while a parameter file is read into the

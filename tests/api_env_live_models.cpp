@@ -1,10 +1,12 @@
 // Deleting an environment whose models are still alive and hold working models of
 // their own in their records (stochastic sub-models, deterministic equivalents,
-// decomposition models): every model is released once, whichever record owns it.
+// decomposition models): every model is released once, whichever record owns it, and
+// the host cannot delete a working model that a record keeps.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "kavor.h"
 #include "stoc_smps_support.h"
@@ -81,8 +83,67 @@ TEST_P(EnvWithLiveModels, DeletingTheModelFirstReleasesItsWorkingModels) {
   EXPECT_EQ(KXdeleteEnv(&env), 0);
 }
 
+// The environment lists the working models with the host's, but only the record that
+// keeps one deletes it: the host's deletion is refused and leaves the handle, and the
+// model still works for its owner, whose deletion then releases it once.
+TEST_P(EnvWithLiveModels, ListedWorkingModelsRefuseTheHostsDeletion) {
+  int err = -1;
+  KXenv env = KXcreateEnv(&err);
+  ASSERT_NE(env, nullptr);
+  KXmodel m = KXcreateModel(env, &err);
+  ASSERT_NE(m, nullptr);
+  GetParam().build(m);
+  const int n = model_count(env);
+  ASSERT_GT(n, 1);
+  std::vector<KXmodel> listed(static_cast<size_t>(n), nullptr);
+  ASSERT_EQ(KXgetEnvModelList(env, listed.data()), 0);
+  for (KXmodel w : listed) {
+    if (w == m) continue;
+    KXmodel handle = w;
+    EXPECT_EQ(KXdeleteModel(&handle), KXERR_INTERNAL_ERROR);
+    EXPECT_EQ(handle, w);
+  }
+  EXPECT_EQ(model_count(env), n);
+  solve_sp(m, 0);
+  EXPECT_EQ(KXdeleteModel(&m), 0);
+  EXPECT_EQ(model_count(env), 0);
+  EXPECT_EQ(KXdeleteEnv(&env), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stoch, EnvWithLiveModels, ::testing::ValuesIn(kStates),
                          [](const ::testing::TestParamInfo<LiveState> &i) { return std::string(i.param.name); });
+
+// An LP solve through presolve keeps the presolved copy in the model for the next
+// solve; the copy is listed but only the model releases it.  A host that deleted it
+// left the model pointing at freed memory, which the next solve read.
+TEST(ModelDeletionOrder, PresolvedCopyRefusesTheHostsDeletion) {
+  int err = -1;
+  KXenv env = KXcreateEnv(&err);
+  ASSERT_NE(env, nullptr);
+  KXmodel m = KXcreateModel(env, &err);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(KXreadMPSFile(m, (std::string(KAVOR_TEST_DATA) + "/afiro.mps").c_str(), 0), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 126), 0);
+  int status = -1;
+  ASSERT_EQ(KXoptimize(m, KX_METHOD_AUTO, &status), 0);
+  ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+  const int n = model_count(env);
+  ASSERT_EQ(n, 2);  // the host's model and its presolved copy
+  std::vector<KXmodel> listed(2, nullptr);
+  ASSERT_EQ(KXgetEnvModelList(env, listed.data()), 0);
+  KXmodel copy = listed[0] == m ? listed[1] : listed[0];
+  EXPECT_EQ(KXdeleteModel(&copy), KXERR_INTERNAL_ERROR);
+  EXPECT_NE(copy, nullptr);
+  EXPECT_EQ(model_count(env), 2);
+  // The next solve uses the copy; afiro's optimum.
+  ASSERT_EQ(KXoptimize(m, KX_METHOD_AUTO, &status), 0);
+  double obj = 0;
+  ASSERT_EQ(KXgetObjective(m, &obj), 0);
+  EXPECT_NEAR(obj, -464.753142857, 1e-6);
+  EXPECT_EQ(KXdeleteModel(&m), 0);
+  EXPECT_EQ(model_count(env), 0);
+  EXPECT_EQ(KXdeleteEnv(&env), 0);
+}
 
 // The reduced model that KXmodelReduction hands to the host is derived from its source
 // and shares the source's binding table while both live; the host may delete the

@@ -2,7 +2,8 @@
 // solve: the result record of the run survives the edits that the MIP solve makes to
 // the model it searches, the IIS found is checked against MIP solves of the
 // sub-models, a column whose two bounds are both needed keeps the bound search
-// sound, and a semicontinuous column keeps its bounds.
+// sound, a semicontinuous column keeps its bounds, and an IIS found before a MIP solve
+// outlives the solve's reformulation of sets and semicontinuous columns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -173,5 +174,79 @@ TEST(IisMip, SemicontinuousColumnKeepsItsBoundsAndTheOthersComeBack) {
     EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
   }
 }
+
+// min x0 + x1 + x2 with r0: x0 + x1 + x2 >= 3, r1: x0 + x1 <= 1 and x in [0, 1]: the
+// LP is infeasible through both rows and the upper bound of x2.  The host then adds
+// integrality and a set or a semicontinuous column and solves the MIP: the solve puts
+// its reformulation (rows and binaries) on the model and takes it off again, and the
+// IIS found before must still be there afterwards, as after a MIP solve without them
+// (the reformulation's edits released it).
+struct Restriction {
+  const char *name;
+  int (*load)(KXmodel);
+};
+
+const Restriction kRestrictions[] = {
+    {"none", [](KXmodel) { return 0; }},
+    {"sos1",
+     [](KXmodel m) {
+       const char type[1] = {1};
+       const int beg[2] = {0, 3}, members[3] = {0, 1, 2};
+       return KXloadSETSData(m, 1, type, nullptr, beg, members);
+     }},
+    {"sos2",
+     [](KXmodel m) {
+       const char type[1] = {2};
+       const int beg[2] = {0, 3}, members[3] = {0, 1, 2};
+       return KXloadSETSData(m, 1, type, nullptr, beg, members);
+     }},
+    {"semicontinuous",
+     [](KXmodel m) {
+       const int col = 2;
+       const double l = 0.5, u = 1.0;
+       return KXloadSemiContData(m, 1, &col, &l, &u);
+     }},
+};
+
+class IisAcrossReformulation : public ::testing::TestWithParam<Restriction> {};
+
+TEST_P(IisAcrossReformulation, ResultFoundBeforeTheMipSolveStays) {
+  EnvModel em;
+  KXmodel m = em.model;
+  kxtest::DenseLp lp;
+  lp.c = {1, 1, 1};
+  lp.l = {0, 0, 0};
+  lp.u = {1, 1, 1};
+  lp.b = {3, 1};
+  lp.types = "GL";
+  lp.a = {{1, 1, 1}, {1, 1, 0}};
+  ASSERT_EQ(kxtest::load(m, lp), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_PRINT_LEVEL, 0), 0);
+  int status = -1;
+  ASSERT_EQ(KXoptimize(m, KX_METHOD_AUTO, &status), 0);
+  ASSERT_EQ(status, KX_STATUS_INFEASIBLE);
+  ASSERT_EQ(KXfindIIS(m, 3), 0);
+  const Iis before = get_iis(m);
+  ASSERT_EQ(before.sorted_rows(), std::vector<int>({0, 1}));
+  ASSERT_EQ(before.cols, std::vector<int>({2}));
+
+  ASSERT_EQ(KXloadVarType(m, "III"), 0);
+  ASSERT_EQ(GetParam().load(m), 0);
+  ASSERT_EQ(KXsolveMIP(m, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+
+  const Iis after = get_iis(m);
+  EXPECT_EQ(after.sorted_rows(), before.sorted_rows());
+  EXPECT_EQ(after.cols, before.cols);
+  EXPECT_EQ(after.types, before.types);
+  int rows = -1;
+  EXPECT_EQ(KXgetInfo(m, KX_IINFO_NUM_IIS_ROWS, &rows), 0);
+  EXPECT_EQ(rows, 2);
+  const kxtest::DenseLp model = read_lp(m);
+  EXPECT_EQ(model.a, lp.a);
+}
+
+INSTANTIATE_TEST_SUITE_P(IisMip, IisAcrossReformulation, ::testing::ValuesIn(kRestrictions),
+                         [](const ::testing::TestParamInfo<Restriction> &i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -166,6 +166,24 @@ TEST(ApiMipPresolve, SolvedInPresolve) {
   EXPECT_NE(g_text.find("Model solved to optimality in MIP presolve."), std::string::npos);
 }
 
+// Rows and no columns: nothing to decide, the point is empty and the objective is the
+// constant.  The solve copied the rebuilt point into the record's point array, which a
+// model without columns does not have (a null destination).
+TEST(ApiMipPresolve, RowsWithoutColumnsSolveToTheConstant) {
+  EnvModel em;
+  const int beg[1] = {0};
+  const double rhs[2] = {1, -2};
+  ASSERT_EQ(KXloadLPData(em.model, 2, 0, KX_MIN, 2.5, nullptr, rhs, "LG", 0, beg, nullptr, nullptr, nullptr,
+                         nullptr, nullptr),
+            0);
+  int status = -1;
+  ASSERT_EQ(KXsolveMIP(em.model, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+  double obj = 0;
+  ASSERT_EQ(KXgetMIPSolution(em.model, &obj, nullptr), 0);
+  EXPECT_EQ(obj, 2.5);
+}
+
 // (c) and (d): infeasible before any branch, and the host keeps its bounds and its
 // integrality tolerance.
 TEST(ApiMipPresolve, InfeasibleWithoutBranchingHostDataKept) {

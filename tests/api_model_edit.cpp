@@ -302,6 +302,8 @@ TEST(ModelEdit, RefusedEditsLeaveTheModelUnchanged) {
   const double v2[2] = {5, 6};
   const int rbeg[2] = {0, 2}, rc2[2] = {3, 3}, rcBad[2] = {0, 9};
   const int cbeg2[2] = {0, 1}, crowBad[1] = {4};
+  // Lengths past the next start: the arrays the starts describe hold 1 and 2 entries.
+  const int cbeg3[3] = {0, 1, 2}, clenLong[2] = {2, 1}, clenLast[2] = {1, 3}, crows3[2] = {0, 1};
   const int rcone[1] = {4}, coneOther[2] = {1, 4};
   struct Case {
     const char *name;
@@ -332,6 +334,8 @@ TEST(ModelEdit, RefusedEditsLeaveTheModelUnchanged) {
       {"added row column twice", KXERR_INDEX_HAS_DUPLICATES, [&] { return KXaddConstraints(m, 1, "L", nullptr, rbeg, v2, rc2, v2); }},
       {"added row column out of range", KXERR_INDEX_OUT_OF_RANGE, [&] { return KXaddConstraints(m, 1, "L", nullptr, rbeg, v2, rcBad, v2); }},
       {"added column row out of range", KXERR_INDEX_OUT_OF_RANGE, [&] { return KXaddVariables(m, 1, nullptr, nullptr, cbeg2, nullptr, v2, crowBad, nullptr, nullptr, nullptr); }},
+      {"added column longer than its room", KXERR_INVALID_COLUMN_NONZEROES, [&] { return KXaddVariables(m, 2, nullptr, nullptr, cbeg3, clenLong, v2, crows3, nullptr, nullptr, nullptr); }},
+      {"added last column past the arrays", KXERR_INVALID_COLUMN_NONZEROES, [&] { return KXaddVariables(m, 2, nullptr, nullptr, cbeg3, clenLast, v2, crows3, nullptr, nullptr, nullptr); }},
       {"added column type unknown", KXERR_PARAMETER_OUT_OF_RANGE, [&] { return KXaddVariables(m, 1, "Q", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }},
       {"deleted rows repeated", KXERR_INDEX_HAS_DUPLICATES, [&] { return KXdeleteConstraints(m, 2, twice); }},
       {"deleted row out of range", KXERR_INDEX_OUT_OF_RANGE, [&] { return KXdeleteConstraints(m, 2, rowBad); }},

@@ -37,6 +37,7 @@
 #include "simplex/simplex.h"
 #include "simplex/simplex_work.h"
 #include "runtime/guard.h"
+#include "model/model_life.h"
 
 namespace {
 
@@ -493,6 +494,7 @@ int solve_lp(KXmodel m, int method) {
     }
     return direct_solve(m, method);
   }
+  mdl_mark_kept(R);
   m->pPresolvedModel = R;
   m->pPresolveRecord = rec;
   const int p = reduced_solve(m, R, rec, method, &resolve, &feasible);

@@ -16,6 +16,7 @@
 #include "runtime/mem.h"
 #include "env/options/lp_options.h"
 #include "runtime/guard.h"
+#include "model/model_life.h"
 
 namespace {
 
@@ -216,7 +217,7 @@ static int delete_env(KXenv *pEnv) {
     ModelListNode *oldest = env->models;
     while (oldest->pNext) oldest = oldest->pNext;
     KXmodel m = oldest->pModel;
-    int rc = KXdeleteModel(&m);
+    int rc = mdl_delete_kept(&m);
     if (rc) return rc;
   }
   env_release_parts(env);

@@ -301,6 +301,31 @@ void reattach_start(double **slot, double **kept, double *point, int n0, int cap
   }
 }
 
+// The rows and columns the reformulation appends, and their removal by the undo, are
+// edits of the solve's own: the analysis results the host found on the model (an
+// infeasible or unbounded set) name its rows and columns only, so they are kept out of
+// the edits, which would release them.
+class AnalysesAside {
+ public:
+  explicit AnalysesAside(KXmodel m) : m_(m), iis_(m->pIisResult), ius_(m->pIusResult) {
+    m->pIisResult = nullptr;
+    m->pIusResult = nullptr;
+  }
+  ~AnalysesAside() {
+    mdl_free_iis_record(&m_->pIisResult);
+    mdl_free_ius_record(&m_->pIusResult);
+    m_->pIisResult = iis_;
+    m_->pIusResult = ius_;
+  }
+  AnalysesAside(const AnalysesAside &) = delete;
+  AnalysesAside &operator=(const AnalysesAside &) = delete;
+
+ private:
+  KXmodel m_;
+  IisResult *iis_;
+  IusResult *ius_;
+};
+
 int reform(KXmodel m, double **point) {
   Plan p = make_plan(m);
   if (p.entries.empty()) {
@@ -326,6 +351,7 @@ int reform(KXmodel m, double **point) {
   m->padMIPStartPoint = nullptr;
   int rc = 0;
   {
+    AnalysesAside analyses(m);
     // The members of type-3 sets become binaries before the big-M values are
     // propagated: the reformulated model keeps points where a member is 0 or 1, so
     // bounds implied by a member's old range (a lower bound of 2, say) would cut
@@ -410,6 +436,7 @@ void mip_undo_reformulation(KXmodel model) {
     model->pMipSolution = nullptr;
     model->padVarStartPoint = nullptr;
     model->padMIPStartPoint = nullptr;
+    AnalysesAside analyses(model);
     // Without the index list the columns go one at a time (last first), so that the
     // appended rows and columns never stay while the counts are cleared.
     std::vector<int> list;

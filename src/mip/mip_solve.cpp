@@ -417,7 +417,9 @@ int without_bnb(Drive &d) {
       return perr;
     }
     if (!(d.known == 2 && sense * s->dMipObj < sense * obj)) {
-      std::memcpy(s->padX, x.data(), sizeof(double) * static_cast<size_t>(model->nVars));
+      // A model without columns keeps no point array.
+      if (model->nVars > 0)
+        std::memcpy(s->padX, x.data(), sizeof(double) * static_cast<size_t>(model->nVars));
       s->dMipObj = obj;
     }
     s->nMipStatus = KX_STATUS_OPTIMAL;

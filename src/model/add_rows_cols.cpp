@@ -110,7 +110,10 @@ int add_variables(KXmodel m, int n, const char *types, char **names, const int *
     }
     for (int i = 0; i < n; ++i) {
       const int c = lengths ? lengths[i] : starts[i + 1] - starts[i];
-      if (c < 0 || starts[i] < 0) return KXERR_INVALID_COLUMN_NONZEROES;
+      // A length runs at most to the next start: the starts size the caller's arrays
+      // and the room this call makes for the new entries.
+      if (c < 0 || starts[i] < 0 || c > starts[i + 1] - starts[i])
+        return KXERR_INVALID_COLUMN_NONZEROES;
       count[i] = c;
       t += c;
       for (int k = starts[i]; k < starts[i] + c; ++k)

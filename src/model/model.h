@@ -289,7 +289,7 @@ struct KXmodelRec {
   int nStocParTextLen;  // length of the stochastic parameter name text
   StocData *pStocServed;  // the record a stochastic sub-model (work model) serves
   int nStocSubModel;      // 1 on a model that serves a stochastic solve
-  char chOrigin;          // 'C' on models the library creates for its own solves
+  char chOrigin;          // 'C' on models the library creates for its own solves, 'K' on those a record keeps
   int nGopInfoCache;
 
   // Ratios of the optimize dispatch, 1.0 at creation

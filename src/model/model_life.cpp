@@ -340,5 +340,20 @@ static int delete_model(KXmodel *pModel) {
 }
 
 KXAPI int KXdeleteModel(KXmodel *pModel) {
+  // A working model that a record of the library keeps (listed by KXgetEnvModelList)
+  // is released by that record; freeing it here would leave the record pointing at it.
+  if (pModel && *pModel && (*pModel)->chOrigin == 'K') return KXERR_INTERNAL_ERROR;
   return run_model_change(pModel ? *pModel : nullptr, [&] { return delete_model(pModel); });
+}
+
+void mdl_mark_kept(KXmodel model) {
+  if (model) model->chOrigin = 'K';
+}
+
+int mdl_delete_kept(KXmodel *pModel) {
+  const char origin = pModel && *pModel ? (*pModel)->chOrigin : 0;
+  if (origin == 'K') (*pModel)->chOrigin = 'C';
+  const int rc = KXdeleteModel(pModel);
+  if (rc && pModel && *pModel) (*pModel)->chOrigin = origin;
+  return rc;
 }

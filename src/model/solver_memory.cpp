@@ -13,6 +13,7 @@
 #include "simplex/simplex_work.h"
 #include "stoch/stoc_free.h"
 #include "runtime/guard.h"
+#include "model/model_life.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void opt_release_name_table(NameHash *table, int *built) {
 void opt_discard_presolved_model(KXmodel m) {
   if (!m) return;
   if (m->pPresolvedModel) {
-    KXdeleteModel(&m->pPresolvedModel);
+    mdl_delete_kept(&m->pPresolvedModel);
     // A reduced model that its environment no longer lists cannot be freed safely;
     // the link is dropped all the same so that no later call reaches it.
     m->pPresolvedModel = nullptr;

@@ -1,11 +1,24 @@
 #include "runtime/guard.h"
 
 #include "model/model.h"
+#include "stoch/stoc_data.h"
 
 namespace {
 
 // The innermost host call open on this thread.
 thread_local HostCallScope *t_innermost = nullptr;
+
+// A host call on a model holds that model and the models it was derived from.  A work
+// model of a stochastic solve (a deterministic equivalent, a node or scenario model)
+// runs the host's callbacks while the model whose program it serves is being solved:
+// that model is held too, so that the callback cannot change, release or delete it.
+void hold(KXmodel model, int by) {
+  for (KXmodel m = model; m; m = m->pParentModel) {
+    m->nHostCallDepth += by;
+    const StocData *served = m->pStocServed;
+    if (served && served->model && served->model != m) served->model->nHostCallDepth += by;
+  }
+}
 
 }  // namespace
 
@@ -14,7 +27,7 @@ HostCallScope::HostCallScope(KXmodel model)
   if (!model_) return;
   savedLocation_ = model_->nCbLocation;
   model_->nCbLocation = model_->nSolverLocation;
-  for (KXmodel m = model_; m; m = m->pParentModel) ++m->nHostCallDepth;
+  hold(model_, 1);
   t_innermost = this;
 }
 
@@ -25,7 +38,7 @@ HostCallScope::HostCallScope(KXenv env)
 
 HostCallScope::~HostCallScope() {
   if (model_) {
-    for (KXmodel m = model_; m; m = m->pParentModel) --m->nHostCallDepth;
+    hold(model_, -1);
     model_->nCbLocation = savedLocation_;
   }
   if (model_ || env_) t_innermost = outer_;

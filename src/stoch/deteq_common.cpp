@@ -7,6 +7,7 @@
 #include "stoch/deteq.h"
 #include "stoch/scenario_services.h"
 #include "stoch/stoc_data.h"
+#include "model/model_life.h"
 
 void DeteqNames::size_to(int nrows, int ncols) {
   if (rows.empty() && nrows > 0) rows.resize(static_cast<size_t>(nrows));
@@ -33,6 +34,7 @@ int spc_build_poll(StocData *s, KXmodel model, int location) {
 
 void spc_adopt_submodel(StocData *s, KXmodel model) {
   model->chOrigin = 'C';
+  mdl_mark_kept(model);
   model->nStocSubModel = 1;
   model->pStocServed = s;
   // The host's model, not the stage-ordered working copy: the copy is made when the

@@ -11,6 +11,7 @@
 #include "stoch/scenario_services.h"
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_info.h"
+#include "model/model_life.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ KXmodel spc_build_deteq(StocData *s, int kind, int *error) {
   KXmodel out = nullptr;
   if (rc) {
     // A build that failed part-way leaves nothing behind: the next request builds anew.
-    KXdeleteModel(&slot);
+    mdl_delete_kept(&slot);
   } else {
     out = slot;
     if (s->opt.namedata_level > 2) rc = load_names(s, out, kind, &names);

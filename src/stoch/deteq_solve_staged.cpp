@@ -7,6 +7,7 @@
 #include "stoch/sp_solve.h"
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_info.h"
+#include "model/model_life.h"
 
 namespace {
 
@@ -21,13 +22,13 @@ int reduce_and_solve(StocData *s, KXmodel model, bool reduce, Solve solve) {
   int state = KX_STATUS_UNKNOWN;
   int rc = KXmodelReduction(&reduced, model, &state);
   if (rc) {
-    if (reduced) KXdeleteModel(&reduced);
+    if (reduced) mdl_delete_kept(&reduced);
     return rc;
   }
   if (!reduced) return solve(model);
   rc = solve(reduced);
   if (!rc) rc = KXrestoreSolution(reduced, model);
-  KXdeleteModel(&reduced);
+  mdl_delete_kept(&reduced);
   if (rc) {
     if (s) sp_log(s, 4, "\n***Warning: reduced equivalent not solved (error %d), solving it unreduced ...\n", rc);
     rc = solve(model);

@@ -17,6 +17,7 @@
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_info.h"
 #include "stoch/stoc_mem.h"
+#include "model/model_life.h"
 
 int spc_collect_cc_key(StocData *s, int k, std::vector<int> *marks, std::vector<double> *key) {
   const ChanceConstraint &cc = s->chance.items[k];
@@ -233,7 +234,7 @@ KXmodel spc_build_deteqc(StocData *s, int *error) {
   if (haveLinearz) (void)KXsetEnvIntParameter(env, KX_IPARAM_NLP_LINEARZ, linearz);
   if (!built) {
     // A build that stopped part-way leaves nothing behind: the next request builds anew.
-    KXdeleteModel(&s->tree.deteqc_model);
+    mdl_delete_kept(&s->tree.deteqc_model);
     spc_reset_chance_work(s);
   } else if (polled && s->tree.deteqc_model) {
     s->results.cur_stamp = tim_now();

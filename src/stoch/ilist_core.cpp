@@ -18,6 +18,7 @@
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_mem.h"
 #include "stoch/stoc_pending.h"
+#include "model/model_life.h"
 
 namespace {
 
@@ -316,7 +317,8 @@ int spc_setup_core_mpi(StocStruct *st, KXmodel model) {
   int rc = 0;
   KXmodel copy = KXcopyModel(model, &rc);
   if (!copy) return rc ? rc : KXERR_INTERNAL_ERROR;
-  KXdeleteModel(&st->core);
+  mdl_delete_kept(&st->core);
+  mdl_mark_kept(copy);
   st->core = copy;
   if (s) {
     rc = KXgetInfo(model, KX_IINFO_MODEL_TYPE, &s->results.model_class);

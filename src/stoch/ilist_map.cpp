@@ -15,6 +15,7 @@
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_mem.h"
 #include "stoch/stoc_pending.h"
+#include "model/model_life.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ int probe_parameter(StocStruct *st, KXmodel model, KXmodel base, int k, bool *co
     rc = spc_map_row_occurrence(st, k, base, probe, i, map);
   }
   const int back = spc_bind_spar_value(st, k, 0.0);
-  KXdeleteModel(&probe);
+  mdl_delete_kept(&probe);
   if (!rc) rc = back;
   if (!rc) s->spars->nmapped += map->count;
   return rc;
@@ -224,6 +225,6 @@ int spc_map_mpi_to_lp(StocStruct *st, KXmodel model) {
     }
   }
   if (!rc) sp_log(s, 1, "\n\n");
-  KXdeleteModel(&base);
+  mdl_delete_kept(&base);
   return rc;
 }

@@ -14,6 +14,7 @@
 #include "stoch/deteq.h"
 #include "stoch/stage_blocks.h"
 #include "stoch/stoc_data.h"
+#include "model/model_life.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ int load(StocData *s, NbdNode *node) {
     if (!sm->model) return rc ? rc : KXERR_INTERNAL_ERROR;
     (void)spc_copy_callbacks(sm->model, s->model);
     sm->model->chOrigin = 'C';
+    mdl_mark_kept(sm->model);
     sm->model->nStocSubModel = 1;
     sm->model->pStocServed = s;
   }

@@ -9,6 +9,7 @@
 #include "stoch/nbd.h"
 #include "stoch/stage_blocks.h"
 #include "stoch/stoc_data.h"
+#include "model/model_life.h"
 
 namespace {
 
@@ -300,7 +301,7 @@ void nbd_free_subtree(NbdNode *node) {
   if (!node) return;
   if ((node->flags & NBD_N_OWNER) && node->sm) {
     // The node model goes with the record that owns it.
-    if (node->sm->model) (void)KXdeleteModel(&node->sm->model);
+    if (node->sm->model) (void)mdl_delete_kept(&node->sm->model);
     delete node->sm;
   }
   node->sm = nullptr;

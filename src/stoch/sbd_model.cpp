@@ -12,6 +12,7 @@
 #include "stoch/scenario_services.h"
 #include "stoch/stage_blocks.h"
 #include "stoch/stoc_data.h"
+#include "model/model_life.h"
 
 SbdColMatrix *sbd_get_root_cuts(StocData *s, SbdNode *root, int *error) {
   *error = 0;
@@ -80,7 +81,7 @@ int build(StocData *s, SbdContext *ctx, KXmodel *out) {
   KXmodel copy = KXcopyModel(st->core, &rc);
   if (!copy) return rc ? rc : KXERR_INTERNAL_ERROR;
   auto fail = [&](int e) {
-    KXdeleteModel(&copy);
+    mdl_delete_kept(&copy);
     return e;
   };
   // The copy keeps the core's sense.  The cuts bound the auxiliary columns in the
@@ -154,7 +155,7 @@ int build(StocData *s, SbdContext *ctx, KXmodel *out) {
       cp[static_cast<size_t>(C + j)] = j < N ? st->col_order[j] : j;
     }
     KXmodel fin = KXcopyPermutedModel(copy, 0, rp.data(), cp.data(), &rc, nullptr);
-    KXdeleteModel(&copy);
+    mdl_delete_kept(&copy);
     if (!fin) return rc ? rc : KXERR_INTERNAL_ERROR;
     copy = fin;
   }

@@ -13,6 +13,7 @@
 #include "stoch/stage_blocks.h"
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_info.h"
+#include "model/model_life.h"
 
 SbdCandidates *sbd_cand_new(StocData *s, int count, int *error) {
   *error = 0;
@@ -192,7 +193,7 @@ void sbd_free_subtree(SbdNode *node) {
   if (!node) return;
   if ((node->flags & SBD_N_OWNER) && node->bm) {
     // The block model goes with the node that owns it.
-    if (node->bm->model) (void)KXdeleteModel(&node->bm->model);
+    if (node->bm->model) (void)mdl_delete_kept(&node->bm->model);
     delete node->bm;
   }
   node->bm = nullptr;

@@ -13,6 +13,7 @@
 #include "stoch/scenario_services.h"
 #include "stoch/stage_blocks.h"
 #include "stoch/stoc_data.h"
+#include "model/model_life.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ int load_model(StocData *s, SbdNode *node) {
     if (!bm->model) return rc ? rc : KXERR_INTERNAL_ERROR;
     (void)spc_copy_callbacks(bm->model, s->model);
     bm->model->chOrigin = 'C';
+    mdl_mark_kept(bm->model);
     bm->model->nStocSubModel = 1;
     bm->model->pStocServed = s;
   }

@@ -9,6 +9,7 @@
 #include "stoch/smps_write.h"
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_query.h"
+#include "model/model_life.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ int write_scenario(KXmodel m, int j, const char *name, Format format, int mpsTyp
   if (rc) return rc;
   KXmodel scen = KXcreateModel(env, &rc);
   if (!scen || rc) {
-    if (scen) KXdeleteModel(&scen);
+    if (scen) mdl_delete_kept(&scen);
     return KXERR_INTERNAL_ERROR;
   }
   StocData *s = sampled_or_own(m);
@@ -53,7 +54,7 @@ int write_scenario(KXmodel m, int j, const char *name, Format format, int mpsTyp
   if (!rc)
     sp_log(m->pStocData, 2, "\nWritten scenario %d in %s format ...", j,
            format == Format::kMpi ? "MPI" : format == Format::kMps ? "MPS" : "KAVOR");
-  KXdeleteModel(&scen);
+  mdl_delete_kept(&scen);
   return rc;
 }
 

@@ -19,6 +19,7 @@
 #include "stoch/stoc_mem.h"
 #include "stoch/stoc_query.h"
 #include "stoch/wait_see.h"
+#include "model/model_life.h"
 
 namespace {
 
@@ -268,7 +269,7 @@ int sp_scen_slacks(StocData *s, int j, double *y) {
       all.resize(static_cast<size_t>((*slot)->nVars) + 1);
       (void)KXcalcConFunc(*slot, -1, all.data(), ys.data());
     }
-    if (own) KXdeleteModel(&own);
+    if (own) mdl_delete_kept(&own);
     if (rc) return rc;
   } else if (t.deteqi_model) {
     std::vector<double> sl;

@@ -46,7 +46,7 @@ int spc_solve_staged(StocData *outer, KXmodel model, int nstages, const int *row
   }
   for (int t = 0; t < nstages; ++t) stages[static_cast<size_t>(t)] = t;
   // A model of our own keeps no stochastic data from an earlier staged solve.
-  if (model->pStocData && model->chOrigin == 'C') {
+  if (model->pStocData && (model->chOrigin == 'C' || model->chOrigin == 'K')) {
     rc = KXfreeStocMemory(model);
     if (rc) return rc;
   }

@@ -14,6 +14,7 @@
 #include "stoch/stoc_mem.h"
 #include "stoch/stoc_pending.h"
 #include "stoch/stoc_sort.h"
+#include "model/model_life.h"
 
 namespace {
 
@@ -406,6 +407,7 @@ int spc_build_stage_blocks(StocStruct *st, KXmodel model) {
   KXmodel copy = nullptr;
   int rc = make_working_copy(st, model, &copy);
   if (!rc) {
+    mdl_mark_kept(copy);
     st->core = copy;
     rc = cut_blocks(st, model, copy, clockStart);
   }
@@ -417,11 +419,11 @@ int spc_build_stage_blocks(StocStruct *st, KXmodel model) {
       mem_free(&st->blocks[b].ent_col);
       st->blocks[b].nnz = 0;
     }
-    KXdeleteModel(&copy);
+    mdl_delete_kept(&copy);
     st->core = previous;
     return rc;
   }
-  KXdeleteModel(&previous);
+  mdl_delete_kept(&previous);
   st->sflags &= ~SP_SF_ILIST;
   st->sflags |= SP_SF_FINAL;
   return 0;

@@ -8,6 +8,7 @@
 #include "stoch/nbd.h"
 #include "stoch/sbd_records.h"
 #include "stoch/stoc_mem.h"
+#include "model/model_life.h"
 
 int sp_free_ptr(void **p) {
   if (p && *p) mem_free(p);
@@ -247,9 +248,9 @@ void free_tree(EventTree *t, int nstages) {
   mem_free(&t->last_stage_flag);
   mem_free(&t->stage_scen);
   mem_free(&t->scen_prob);
-  KXdeleteModel(&t->deteqi_model);
-  KXdeleteModel(&t->deteqe_model);
-  KXdeleteModel(&t->deteqc_model);
+  mdl_delete_kept(&t->deteqi_model);
+  mdl_delete_kept(&t->deteqe_model);
+  mdl_delete_kept(&t->deteqc_model);
 }
 
 void free_names(NameList *n) {
@@ -299,8 +300,8 @@ void free_structure(StocStruct *st) {
   mem_free(&st->core_vals2);
   mem_free(&st->stage_ones);
   mem_free(&st->sample_sizes);
-  KXdeleteModel(&st->core);
-  KXdeleteModel(&st->scen_model);
+  mdl_delete_kept(&st->core);
+  mdl_delete_kept(&st->scen_model);
 }
 
 }  // namespace

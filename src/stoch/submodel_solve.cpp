@@ -12,6 +12,7 @@
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_info.h"
 #include "stoch/wait_see.h"
+#include "model/model_life.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ int create_work_model(StocData *s, KXmodel *work, int j, double *prob) {
     if (!rc) rc = KXsetModelIntParameter(w, p, 0);
   if (!rc) rc = take_host_hooks(w, model);
   if (rc) {
-    KXdeleteModel(&w);
+    mdl_delete_kept(&w);
     return rc;
   }
   // The work model holds values of its own at every stage: the first move restores
@@ -68,6 +69,7 @@ int create_work_model(StocData *s, KXmodel *work, int j, double *prob) {
     if (s->node_work) s->node_work[t] = -2;
     if (s->node_work2) s->node_work2[t] = 1;
   }
+  mdl_mark_kept(w);
   *work = w;
   return 0;
 }

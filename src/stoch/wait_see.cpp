@@ -12,6 +12,7 @@
 #include "stoch/stoc_info.h"
 #include "stoch/stoc_mem.h"
 #include "stoch/wait_see.h"
+#include "model/model_life.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ int run_pass(StocData *s, PassState &ps, KXmodel *workSlot, bool lpCore) {
       if (rc) return rc;
     }
     if (!lpCore) {
-      KXdeleteModel(workSlot);
+      mdl_delete_kept(workSlot);
       work = nullptr;
     }
   }
@@ -237,6 +238,6 @@ int spc_solve_wait_see(StocData *s) {
   KXmodel last = *slot;
   if (last && env_callback_dispatch(last, s->results.start_stamp, -1.0, KX_LOC_SP, 1) < 0 && !rc)
     rc = KXERR_USER_INTERRUPT;
-  if (!lpCore) KXdeleteModel(&ilistWork);
+  if (!lpCore) mdl_delete_kept(&ilistWork);
   return rc;
 }

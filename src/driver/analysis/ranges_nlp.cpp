@@ -13,6 +13,7 @@
 #include "model/model.h"
 #include "model/solution.h"
 #include "presolve/presolve_record.h"
+#include "model/model_life.h"
 
 int opt_nlp_ranges_active(KXmodel model);
 
@@ -49,7 +50,7 @@ struct SetAside {
 
 void put_back(KXmodel m, const SetAside &a) {
   (void)mdl_free_lp_solution(&m->pSolution);
-  if (m->pPresolvedModel) KXdeleteModel(&m->pPresolvedModel);
+  if (m->pPresolvedModel) mdl_delete_kept(&m->pPresolvedModel);
   if (m->pPresolveRecord) {
     pre_record_free(m->pPresolveRecord);
     m->pPresolveRecord = nullptr;

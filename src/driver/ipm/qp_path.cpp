@@ -23,6 +23,7 @@
 #include "runtime/mem.h"
 #include "env/options/lp_options.h"
 #include "simplex/simplex_work.h"
+#include "model/model_life.h"
 
 namespace {
 
@@ -166,6 +167,7 @@ int opt_solve_qp_nlp(KXmodel m, int code) {
       free_record(&rec);
       return opt_dispatch_nlp_solver(m, code, L);
     }
+    mdl_mark_kept(R);
     m->pPresolvedModel = R;
     m->pPresolveRecord = rec;
   }
