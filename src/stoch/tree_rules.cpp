@@ -41,6 +41,9 @@ int spc_resolve_modify_rules(StocStruct *st, EventTree *tree) {
   for (int e = 0; e < tree->nevents; ++e) {
     StocEvent &ev = tree->events[e];
     if (ev.rule == KX_REPLACE) continue;
+    // A parametric event has no outcome values to rewrite: its rule stays, and the
+    // sampler applies it to every point it draws.
+    if (ev.param) continue;
     if (ev.type == SP_EVENT_DISCRETE && ev.discrete) {
       DiscreteIndepData *d = ev.discrete;
       for (int k = 0; k < d->n; ++k) {

@@ -171,6 +171,10 @@ class TreeSampler {
   // Step 8: the samples, and the target correlation induced on them.
   int make_samples() {
     for (int e = 0; e < t_->nevents; ++e) {
+      // A stage without a size is copied unchanged (only discrete events under
+      // KX_IPARAM_STOC_SAMP_CONT_ONLY get that far): its events draw no points.
+      const int stage = t_->events[e].stage;
+      if (stage >= 0 && stage < st_->nstages && st_->sample_sizes[stage] < 1) continue;
       const int rc = spc_make_spar_sample(s_, &t_->events[e]);
       if (rc) return rc;
     }
