@@ -139,7 +139,7 @@ int handle_line(TextReadContext &ctx, TextLineState &st, const char *p) {
   }
   const int s = st.state;
   if (s == 10) return 0;
-  if (!kxi_normalise(p, rest, s != 7 && s != 8, s != 2, KMF_NAME_GOODCHARS)) return kFault;
+  if (!kxi_normalise(p, rest, s != 7 && s != 8, KMF_NAME_GOODCHARS)) return kFault;
   if (rest.empty()) return 0;
   switch (s) {
     case 1:

@@ -188,7 +188,7 @@ int handle_line(TextReadContext &ctx, TextLineState &st, const char *p) {
   std::string rest;
   // Blanks are kept before every character that can begin an LP name, so that the
   // name list x1 !x2 holds two names.
-  if (!kxi_normalise(p, rest, true, true, LPF_NAME_GOODCHARS)) return kFault;
+  if (!kxi_normalise(p, rest, true, LPF_NAME_GOODCHARS)) return kFault;
   if (rest.empty()) return 0;
   switch (s) {
     case 1:

@@ -125,13 +125,10 @@ int kxi_readColname(TextReadContext &ctx, const char **p, bool create, const cha
 int kxi_readRowLabel(const char **p, std::string &label, char delim);
 
 // Normalisation: blank compaction and sign folding into `out`.  With compact cleared
-// the text is copied unchanged (after leading blanks).  With strictNumbers set, two
-// numbers separated only by blanks are refused (returns false) instead of being
-// joined into one.
-// A blank is kept only before a letter or a character of compactSet (the format's
-// name-start characters).
-bool kxi_normalise(const char *in, std::string &out, bool compact, bool strictNumbers,
-                   const char *compactSet);
+// the text is copied unchanged (after leading blanks).  A blank is kept only before a
+// letter or a character of compactSet (the format's name-start characters); numbers
+// separated only by blanks run together into one.  Returns true.
+bool kxi_normalise(const char *in, std::string &out, bool compact, const char *compactSet);
 
 // Relation at *p: 'L', 'G' or 'E'; *p moves past it and one following blank.
 char kxi_readRelation(const char **p);

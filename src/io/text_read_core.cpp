@@ -167,72 +167,30 @@ int kxi_readRowLabel(const char **p, std::string &label, char delim) {
   return 1;
 }
 
-bool kxi_normalise(const char *in, std::string &out, bool compact, bool strictNumbers,
-                   const char *compactSet) {
+bool kxi_normalise(const char *in, std::string &out, bool compact, const char *compactSet) {
   out.clear();
   while (kxi_isBlank(*in)) ++in;
   if (!compact) {
     out = in;
     return true;
   }
-  // Blank compaction.  `tok` follows the token being copied so that a blank between
-  // two numbers can be told from one inside a name: 0 none, 1 name, 2 mantissa,
-  // 3 exponent letter, 4 exponent digits, 5 sign.
+  // Blank compaction: a blank is kept only before a character that can begin a name
+  // (not before a period that begins a number), so blanks between a number and a name
+  // stay and all others go (2 3 reads as 23, x 2 as the name x2).
   std::string packed;
   packed.reserve(std::strlen(in));
-  int tok = 0;
   for (const char *c = in; *c; ++c) {
     if (kxi_isBlank(*c)) {
       const char *nx = c;
       while (kxi_isBlank(*nx)) ++nx;
       if (*nx == '\0') break;
-      const bool nextValue = is_digit(*nx) || (*nx == '.' && is_digit(nx[1]));
-      if (strictNumbers && (tok == 2 || tok == 3 || tok == 4) && nextValue) return false;
       const bool keep = (kxi_isLetter(*nx) || in_set(*nx, compactSet)) &&
                         !(*nx == '.' && kxi_isValue(nx[1]));
       if (keep) packed.push_back(' ');
       c = nx - 1;
-      if (tok != 1) tok = 0;
-      else tok = 0;
       continue;
     }
-    const char ch = *c;
-    for (;;) {
-      if (tok == 1) {
-        if (in_set(ch, "+-<>=!)")) tok = 0;
-        else break;
-      } else if (tok == 2) {
-        if (is_digit(ch) || ch == '.') break;
-        if (ch == 'e' || ch == 'E') {
-          tok = 3;
-          break;
-        }
-        tok = 0;
-      } else if (tok == 3) {
-        if (is_sign(ch) || is_digit(ch)) {
-          tok = 4;
-          break;
-        }
-        tok = 0;
-      } else if (tok == 4) {
-        if (is_digit(ch)) break;
-        tok = 0;
-      } else if (tok == 5) {
-        if (is_digit(ch) || ch == '.') {
-          tok = 2;
-          break;
-        }
-        tok = 0;
-      }
-      if (tok == 0) {
-        if (is_sign(ch)) tok = 5;
-        else if (is_digit(ch) || ch == '.') tok = 2;
-        else if (kxi_isLetter(ch) || in_set(ch, KMF_NAME_GOODCHARS) || in_set(ch, LPF_NAME_GOODCHARS))
-          tok = 1;
-        break;
-      }
-    }
-    packed.push_back(ch);
+    packed.push_back(*c);
   }
   // Sign folding: "+s" leaves s, "--" gives "+", "-+" gives "-".
   out.reserve(packed.size());
@@ -356,8 +314,8 @@ int kxi_rowTokens(TextReadContext &ctx, TextLineState &st, const char *p, const 
         const int rc = kxi_addRow(ctx, st.relation, v, name);
         if (rc) return rc;
         kxi_resetRow(st);
-        // Nothing may follow the right-hand side on its line.
-        return *p ? KXERR_ERROR_IN_INPUT : 0;
+        // A row ends at its right-hand side: the rest of its line is not read.
+        return 0;
       }
       st.coef = v;
       st.pending = true;
@@ -375,9 +333,10 @@ int kxi_rowTokens(TextReadContext &ctx, TextLineState &st, const char *p, const 
       continue;
     }
     if (st.pending) {
-      // A lone sign before the relation is dropped; a number left there would be a
-      // constant on the left side, which the formats cannot hold.
-      if (st.coef == 1.0 && !st.pendingDigits && kxi_isRelation(*p) && !st.relation) {
+      // A pending coefficient of exactly +1 (a lone "+" or a written 1) before the
+      // relation is dropped; any other number left there would be a constant on the
+      // left side, which the formats cannot hold.
+      if (st.coef == 1.0 && kxi_isRelation(*p) && !st.relation) {
         st.pending = false;
       } else {
         return KXERR_ERROR_IN_INPUT;
