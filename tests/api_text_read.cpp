@@ -142,7 +142,6 @@ TEST(TextRead, KavorFaultsAtTheirLine) {
   const std::string longLine = "min x\nst\n" + std::string(1030, ' ') + "x > 1\n";
   const Fault faults[] = {
       {"min x\nst\nx + 2 <= 10\n", KXERR_ERROR_IN_INPUT, 3},           // constant on the left
-      {"min x\nst\nx + y\nend\n", KXERR_ERROR_IN_INPUT, 4},            // row without rhs
       {"min x\nst\nc1) x >= 1\nc1) x <= 4\n", KXERR_ERROR_IN_MPS_FILE, 4},  // duplicate rows
       {"min x\nst\nx >= y\n", KXERR_ERROR_IN_INPUT, 3},                // name on the right
       {"min x\nst\nx > 1\nend\nINT x\n3 x\n", KXERR_ERROR_IN_INPUT, 6},  // after a statement
@@ -216,6 +215,39 @@ TEST(TextRead, RowLinesReadInBothFormats) {
   EXPECT_NEAR(30.0, obj, 1e-9);
 }
 
+// A row whose right-hand side was never read when the rows end (at END, a statement or
+// section keyword, or the end of the text) is dropped; the columns it named stay.
+TEST(TextRead, RowWithoutRightHandSideIsDropped) {
+  const struct {
+    bool lpFormat;
+    const char *text;
+  } cases[] = {
+      {false, "min x\nst\nc1) x >= 1\nc2) x + y\nend\n"},
+      {false, "min x\nst\nc1) x >= 1\nx + y <\nFREE y\n"},
+      {false, "min x\nst\nc1) x >= 1\nc2) x + y\n"},
+      {false, "min x\nst\nc1) x >= 1\ny\nc2)\nSLB y 2\n"},
+      {true, "min x\nst\nc1: x >= 1\nc2: x + y\nend\n"},
+      {true, "min x\nst\nc1: x >= 1\nx + y <=\nbounds\ny >= 2\n"},
+      {true, "min x\nst\nc1: x >= 1\nc2: x + y\n"},
+  };
+  for (const auto &k : cases) {
+    EnvModel e;
+    ASSERT_EQ(0, k.lpFormat ? read_lp(e.model, k.text) : read_kavor(e.model, k.text)) << k.text;
+    const Snapshot s = take(e.model);
+    ASSERT_EQ(1, s.m) << k.text;
+    EXPECT_EQ((std::vector<std::string>{"c1"}), s.rowNames) << k.text;
+    EXPECT_EQ((std::vector<std::string>{"x", "y"}), s.colNames) << k.text;
+    EXPECT_EQ(1, s.nnz) << k.text;
+    EXPECT_EQ((std::vector<std::pair<int, double>>{{0, 1}}), column(s, 0)) << k.text;
+    EXPECT_TRUE(column(s, 1).empty()) << k.text;
+    int status = 0;
+    ASSERT_EQ(0, KXoptimize(e.model, KX_METHOD_AUTO, &status)) << k.text;
+    double obj = 0;
+    ASSERT_EQ(0, KXgetInfo(e.model, KX_DINFO_POBJ, &obj));
+    EXPECT_NEAR(1.0, obj, 1e-9) << k.text;  // min x with x >= 1
+  }
+}
+
 TEST(TextRead, KavorEntryFaults) {
   EnvModel e;
   EXPECT_EQ(KXERR_ERROR_IN_MPS_FILE, KXreadKAVORStream(e.model, "", 0));
@@ -276,7 +308,6 @@ TEST(TextRead, LpFormatFaults) {
       {"min x\nst\nx>1\nbounds\nx <= inf\n", KXERR_ERROR_IN_INPUT, 5},
       {"min x\nst\nx>1\nbounds\nx\n", KXERR_ERROR_IN_INPUT, 5},  // a bare name
       {"min x + y\nst\nx+y>1\nbounds\nx <= +inf y >= 1\n", KXERR_ERROR_IN_INPUT, 5},
-      {"min x\nst\nx + y\nbounds\n", KXERR_ERROR_IN_INPUT, 4},  // row without rhs
       {"min x\n", KXERR_ERROR_IN_INPUT, 1},
   };
   for (const Fault &f : faults) {

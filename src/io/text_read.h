@@ -172,7 +172,6 @@ struct TextLineState {
   bool pending = true;
   bool pendingDigits = false;  // the pending coefficient was written with digits
   char relation = 0;           // held relation ('L', 'G', 'E') or 0
-  bool rowStarted = false;     // a token or label of the current row was read
   bool labelHeld = false;
   std::string label;
 };
@@ -191,5 +190,7 @@ int kxi_rowTokens(TextReadContext &ctx, TextLineState &st, const char *p, const 
 void kxi_resetRow(TextLineState &st);
 // Closes the objective (a number left without a name becomes the objective constant).
 int kxi_endObjective(TextReadContext &ctx, TextLineState &st);
-// Fails with 2025 when a row is in progress (its right-hand side was never read).
-int kxi_checkNoOpenRow(const TextLineState &st);
+// Drops a row in progress whose right-hand side was never read (the rows ended at a
+// keyword line or at the end of the text): its terms and label go, the columns its
+// names created stay.
+void kxi_dropOpenRow(TextReadContext &ctx, TextLineState &st);

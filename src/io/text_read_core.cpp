@@ -225,12 +225,12 @@ void kxi_resetRow(TextLineState &st) {
   st.pending = true;
   st.pendingDigits = false;
   st.relation = 0;
-  st.rowStarted = false;
   st.labelHeld = false;
 }
 
-int kxi_checkNoOpenRow(const TextLineState &st) {
-  return st.rowStarted || st.labelHeld ? KXERR_ERROR_IN_INPUT : 0;
+void kxi_dropOpenRow(TextReadContext &ctx, TextLineState &st) {
+  ctx.terms.clear();
+  kxi_resetRow(st);
 }
 
 int kxi_endObjective(TextReadContext &ctx, TextLineState &st) {
@@ -298,7 +298,6 @@ int kxi_objectiveTokens(TextReadContext &ctx, TextLineState &st, const char *p,
 int kxi_rowTokens(TextReadContext &ctx, TextLineState &st, const char *p, const char *goodChars,
                   const char *delims) {
   while (*p) {
-    st.rowStarted = true;
     if (kxi_isValue(*p)) {
       double v;
       if (!read_number(st, &p, &v)) return KXERR_ERROR_IN_INPUT;
