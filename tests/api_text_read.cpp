@@ -146,7 +146,6 @@ TEST(TextRead, KavorFaultsAtTheirLine) {
       {"min x\nst\nx >= y\n", KXERR_ERROR_IN_INPUT, 3},                // name on the right
       {"min x\nst\nx > 1\nend\nINT x\n3 x\n", KXERR_ERROR_IN_INPUT, 6},  // after a statement
       {"min x\nst\nx > 1e999\n", KXERR_ERROR_IN_INPUT, 3},             // out of range
-      {"min x\nst\n2 x + c1) x > 1\n", KXERR_ERROR_IN_INPUT, 3},       // text before a label
       {"min x + y\n", KXERR_ERROR_IN_INPUT, 1},                        // ends in the objective
       {"title only\n", KXERR_ERROR_IN_INPUT, 1},                       // ends before it
       {"\n\n", KXERR_ERROR_IN_INPUT, 2},
@@ -246,6 +245,50 @@ TEST(TextRead, RowWithoutRightHandSideIsDropped) {
     ASSERT_EQ(0, KXgetInfo(e.model, KX_DINFO_POBJ, &obj));
     EXPECT_NEAR(1.0, obj, 1e-9) << k.text;  // min x with x >= 1
   }
+}
+
+// A label is the last word before the first delimiter of its line: what stands before it
+// on that line is not read, and a later label of the same row replaces an earlier one.
+TEST(TextRead, LabelsTakeTheLastWordBeforeTheDelimiter) {
+  const struct {
+    bool lpFormat;
+    const char *text;
+    const char *rowName;
+    double cx, cy, rhs;
+  } cases[] = {
+      {false, "min x + y\nst\n2 x + c1) x > 1\n", "c1", 1, 0, 1},
+      {false, "min x + y\nst\nc0)\nc1) y > 1\n", "c1", 0, 1, 1},
+      {false, "min x + y\nst\nc0) x + y\nwhat c1) >= 2\n", "c1", 1, 1, 2},
+      {false, "max x + y obj) - x - y\nst\nc1) x + 2 y > 1\n", "c1", 1, 2, 1},
+      {true, "min x + y\nst\n2 x + c1: x >= 1\n", "c1", 1, 0, 1},
+      {true, "min x + y\nst\nc0:\nc1: y >= 1\n", "c1", 0, 1, 1},
+      {true, "min x + y\nst\nc0: x + y\nwhat c1: >= 2\n", "c1", 1, 1, 2},
+      {true, "max x + y obj: - x - y\nst\nc1: x + 2 y >= 1\n", "c1", 1, 2, 1},
+  };
+  for (const auto &k : cases) {
+    EnvModel e;
+    ASSERT_EQ(0, k.lpFormat ? read_lp(e.model, k.text) : read_kavor(e.model, k.text)) << k.text;
+    const Snapshot s = take(e.model);
+    ASSERT_EQ(1, s.m) << k.text;
+    ASSERT_EQ(2, s.n) << k.text;
+    EXPECT_EQ((std::vector<std::string>{k.rowName}), s.rowNames) << k.text;
+    double cx = 0, cy = 0;
+    for (const auto &t : column(s, 0)) cx += t.second;
+    for (const auto &t : column(s, 1)) cy += t.second;
+    EXPECT_EQ(k.cx, cx) << k.text;
+    EXPECT_EQ(k.cy, cy) << k.text;
+    EXPECT_EQ(k.rhs, s.b[0]) << k.text;
+  }
+  // The objective line's label drops the terms before it: the objective is -x - y, whose
+  // maximum over x + 2y >= 1 is -1/2 at y = 1/2.
+  EnvModel e;
+  ASSERT_EQ(0, read_lp(e.model, "max x + y obj: - x - y\nst\nc1: x + 2 y >= 1\nend\n"));
+  EXPECT_EQ((std::vector<double>{-1, -1}), take(e.model).c);
+  int status = 0;
+  ASSERT_EQ(0, KXoptimize(e.model, KX_METHOD_AUTO, &status));
+  double obj = 0;
+  ASSERT_EQ(0, KXgetInfo(e.model, KX_DINFO_POBJ, &obj));
+  EXPECT_NEAR(-0.5, obj, 1e-9);
 }
 
 TEST(TextRead, KavorEntryFaults) {

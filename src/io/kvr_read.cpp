@@ -129,10 +129,7 @@ int handle_line(TextReadContext &ctx, TextLineState &st, const char *p) {
       if (!statement_keyword(ctx, st, &p) && st.state == 4) rowLabel = true;
       break;
   }
-  if (rowLabel || dropLabel) {
-    rc = kxi_takeRowLabel(st, &p, ')', rowLabel);
-    if (rc) return rc;
-  }
+  if (rowLabel || dropLabel) kxi_takeRowLabel(st, &p, ')', rowLabel);
   const int s = st.state;
   if (s == 10) return 0;
   if (!kxi_normalise(p, rest, s != 7 && s != 8, KMF_NAME_GOODCHARS)) return kFault;

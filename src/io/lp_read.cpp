@@ -176,10 +176,7 @@ int handle_line(TextReadContext &ctx, TextLineState &st, const char *p) {
       if (!section_keyword(ctx, st, &p) && st.state == 3) rowLabel = true;
       break;
   }
-  if (rowLabel || dropLabel) {
-    rc = kxi_takeRowLabel(st, &p, ':', rowLabel);
-    if (rc) return rc;
-  }
+  if (rowLabel || dropLabel) kxi_takeRowLabel(st, &p, ':', rowLabel);
   const int s = st.state;
   if (s == 9) return 0;
   std::string rest;

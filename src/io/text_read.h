@@ -119,10 +119,11 @@ double kxi_readValue(const char **p, bool *finite);
 int kxi_readColname(TextReadContext &ctx, const char **p, bool create, const char *delims,
                     std::string *name);
 
-// Label reader: the last word before the first `delim` of the text at *p.  Returns 1 with
-// the label, 0 without a label (when only blanks precede a delimiter *p moves past it),
-// -1 when other text stands before the label (that text would be lost).
-int kxi_readRowLabel(const char **p, std::string &label, char delim);
+// Label reader: the last word before the first `delim` of the text at *p (words are
+// separated by spaces).  Returns true with the label and *p past the delimiter; what
+// stands before the label on the line is not read.  False without a label (when only
+// spaces precede a delimiter *p moves past it).
+bool kxi_readRowLabel(const char **p, std::string &label, char delim);
 
 // Normalisation: blank compaction and sign folding into `out`.  With compact cleared
 // the text is copied unchanged (after leading blanks).  A blank is kept only before a
@@ -177,9 +178,9 @@ struct TextLineState {
 };
 
 // Reads the label standing before `delim` at *p (see kxi_readRowLabel).  With keep set
-// a label read is held for the current row, which may have only one; without it the
-// label is dropped.  0, or 2025 for text before the label or a second label.
-int kxi_takeRowLabel(TextLineState &st, const char **p, char delim, bool keep);
+// a label read is held for the current row (a later label of the same row replaces
+// it); without it the label is dropped.
+void kxi_takeRowLabel(TextLineState &st, const char **p, char delim, bool keep);
 
 // Row and objective tokens shared by the two formats.
 int kxi_objectiveTokens(TextReadContext &ctx, TextLineState &st, const char *p,

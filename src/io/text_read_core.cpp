@@ -147,24 +147,21 @@ int kxi_readColname(TextReadContext &ctx, const char **p, bool create, const cha
   return idx;
 }
 
-int kxi_readRowLabel(const char **p, std::string &label, char delim) {
+bool kxi_readRowLabel(const char **p, std::string &label, char delim) {
   const char *s = *p;
   const char *d = std::strchr(s, delim);
-  if (!d) return 0;
+  if (!d) return false;
   const char *e = d;
   while (e > s && e[-1] == ' ') --e;
   if (e == s) {
     *p = d + 1;
-    return 0;
+    return false;
   }
   const char *b = e;
   while (b > s && b[-1] != ' ') --b;
-  // Text before the label would be dropped with it.
-  for (const char *c = s; c < b; ++c)
-    if (!kxi_isBlank(*c)) return -1;
   label.assign(b, static_cast<std::size_t>(e - b));
   *p = d + 1;
-  return 1;
+  return true;
 }
 
 bool kxi_normalise(const char *in, std::string &out, bool compact, const char *compactSet) {
@@ -262,16 +259,12 @@ bool read_number(TextLineState &st, const char **p, double *value) {
 
 }  // namespace
 
-int kxi_takeRowLabel(TextLineState &st, const char **p, char delim, bool keep) {
+void kxi_takeRowLabel(TextLineState &st, const char **p, char delim, bool keep) {
   std::string label;
-  const int got = kxi_readRowLabel(p, label, delim);
-  if (got < 0) return KXERR_ERROR_IN_INPUT;
-  if (got > 0 && keep) {
-    if (st.labelHeld) return KXERR_ERROR_IN_INPUT;  // two labels for one row
+  if (kxi_readRowLabel(p, label, delim) && keep) {
     st.label = label;
     st.labelHeld = true;
   }
-  return 0;
 }
 
 int kxi_objectiveTokens(TextReadContext &ctx, TextLineState &st, const char *p,
