@@ -141,16 +141,11 @@ struct Fault {
 TEST(TextRead, KavorFaultsAtTheirLine) {
   const std::string longLine = "min x\nst\n" + std::string(1030, ' ') + "x > 1\n";
   const Fault faults[] = {
-      {"min x + y\nst\nx + y >= 2 z\n", KXERR_ERROR_IN_INPUT, 3},      // term after the rhs
-      {"min x + y\nst\nx + y >= 2 3\n", KXERR_ERROR_IN_INPUT, 3},      // numbers run together
       {"min x\nst\nx + 2 <= 10\n", KXERR_ERROR_IN_INPUT, 3},           // constant on the left
-      {"min x\nst\nx + 1 <= 10\n", KXERR_ERROR_IN_INPUT, 3},           // the same with 1
-      {"min x\nst\nx + y\nend\n", KXERR_ERROR_IN_INPUT, 4},            // row without rhs
       {"min x\nst\nc1) x >= 1\nc1) x <= 4\n", KXERR_ERROR_IN_MPS_FILE, 4},  // duplicate rows
       {"min x\nst\nx >= y\n", KXERR_ERROR_IN_INPUT, 3},                // name on the right
       {"min x\nst\nx > 1\nend\nINT x\n3 x\n", KXERR_ERROR_IN_INPUT, 6},  // after a statement
       {"min x\nst\nx > 1e999\n", KXERR_ERROR_IN_INPUT, 3},             // out of range
-      {"min x\nst\n2 x + c1) x > 1\n", KXERR_ERROR_IN_INPUT, 3},       // text before a label
       {"min x + y\n", KXERR_ERROR_IN_INPUT, 1},                        // ends in the objective
       {"title only\n", KXERR_ERROR_IN_INPUT, 1},                       // ends before it
       {"\n\n", KXERR_ERROR_IN_INPUT, 2},
@@ -166,6 +161,134 @@ TEST(TextRead, KavorFaultsAtTheirLine) {
     EXPECT_EQ(KXERR_INFORMATION_NOT_AVAILABLE, take(e.model).rc) << f.text;
     EXPECT_EQ(0, read_kavor(e.model, kExample)) << f.text;
   }
+}
+
+// Row lines that both formats read in one way only: a row ends at its right-hand side
+// (the rest of the line is not read), blanks between digits join them into one number,
+// and a pending +1 before the relation is dropped.
+TEST(TextRead, RowLinesReadInBothFormats) {
+  struct Case {
+    const char *row;     // one row line after "min x + y" and the subject-to line
+    double rhs;
+    char type;
+    double cx, cy;       // the row's coefficients of x and y
+    int columns;         // columns of the model read
+  };
+  const Case cases[] = {
+      {"x + y >= 2 z", 2, 'G', 1, 1, 2},      // z is not read: no column z
+      {"x + y >= 2 3", 23, 'G', 1, 1, 2},
+      {"x + y >= 2 3 z", 23, 'G', 1, 1, 2},
+      {"x + 1 <= 10", 10, 'L', 1, 0, 2},
+      {"x + 1.0 y + 1 <= 10", 10, 'L', 1, 1, 2},
+      {"x + y = 1 2 .5 w", 12.5, 'E', 1, 1, 2},
+      {"2 x - - y <= 4 <= 7", 4, 'L', 2, 1, 2},
+      {"x + y >= 1e 1", 10, 'G', 1, 1, 2},  // the blank goes first: 1e1
+  };
+  for (const Case &k : cases) {
+    for (int f = 0; f < 2; ++f) {
+      const std::string text = std::string(f ? "min x + y\nst\nc1: " : "min x + y\nst\nc1) ") +
+                               k.row + "\n" + (f ? "bounds\n x <= 1 0\n" : "end\nSUB x 10\n");
+      EnvModel e;
+      ASSERT_EQ(0, f ? read_lp(e.model, text) : read_kavor(e.model, text)) << text;
+      const Snapshot s = take(e.model);
+      ASSERT_EQ(1, s.m) << text;
+      ASSERT_EQ(k.columns, s.n) << text;
+      EXPECT_EQ(k.rhs, s.b[0]) << text;
+      EXPECT_EQ(k.type, s.rowTypes[0]) << text;
+      EXPECT_EQ((std::vector<std::string>{"c1"}), s.rowNames) << text;
+      double cx = 0, cy = 0;
+      for (const auto &t : column(s, 0)) cx += t.second;
+      for (const auto &t : column(s, 1)) cy += t.second;
+      EXPECT_EQ(k.cx, cx) << text;
+      EXPECT_EQ(k.cy, cy) << text;
+      EXPECT_EQ(10.0, s.u[0]) << text;  // "1 0" in a bound reads as 10 too
+    }
+  }
+  // The objective 3 x + y over this row reaches its minimum 30 at x = 10.
+  EnvModel e;
+  ASSERT_EQ(0, read_lp(e.model, "min 3 x + y\nst\nx + 1 >= 1 0 trailing words\nend\n"));
+  int status = 0;
+  ASSERT_EQ(0, KXoptimize(e.model, KX_METHOD_AUTO, &status));
+  double obj = 0;
+  ASSERT_EQ(0, KXgetInfo(e.model, KX_DINFO_POBJ, &obj));
+  EXPECT_NEAR(30.0, obj, 1e-9);
+}
+
+// A row whose right-hand side was never read when the rows end (at END, a statement or
+// section keyword, or the end of the text) is dropped; the columns it named stay.
+TEST(TextRead, RowWithoutRightHandSideIsDropped) {
+  const struct {
+    bool lpFormat;
+    const char *text;
+  } cases[] = {
+      {false, "min x\nst\nc1) x >= 1\nc2) x + y\nend\n"},
+      {false, "min x\nst\nc1) x >= 1\nx + y <\nFREE y\n"},
+      {false, "min x\nst\nc1) x >= 1\nc2) x + y\n"},
+      {false, "min x\nst\nc1) x >= 1\ny\nc2)\nSLB y 2\n"},
+      {true, "min x\nst\nc1: x >= 1\nc2: x + y\nend\n"},
+      {true, "min x\nst\nc1: x >= 1\nx + y <=\nbounds\ny >= 2\n"},
+      {true, "min x\nst\nc1: x >= 1\nc2: x + y\n"},
+  };
+  for (const auto &k : cases) {
+    EnvModel e;
+    ASSERT_EQ(0, k.lpFormat ? read_lp(e.model, k.text) : read_kavor(e.model, k.text)) << k.text;
+    const Snapshot s = take(e.model);
+    ASSERT_EQ(1, s.m) << k.text;
+    EXPECT_EQ((std::vector<std::string>{"c1"}), s.rowNames) << k.text;
+    EXPECT_EQ((std::vector<std::string>{"x", "y"}), s.colNames) << k.text;
+    EXPECT_EQ(1, s.nnz) << k.text;
+    EXPECT_EQ((std::vector<std::pair<int, double>>{{0, 1}}), column(s, 0)) << k.text;
+    EXPECT_TRUE(column(s, 1).empty()) << k.text;
+    int status = 0;
+    ASSERT_EQ(0, KXoptimize(e.model, KX_METHOD_AUTO, &status)) << k.text;
+    double obj = 0;
+    ASSERT_EQ(0, KXgetInfo(e.model, KX_DINFO_POBJ, &obj));
+    EXPECT_NEAR(1.0, obj, 1e-9) << k.text;  // min x with x >= 1
+  }
+}
+
+// A label is the last word before the first delimiter of its line: what stands before it
+// on that line is not read, and a later label of the same row replaces an earlier one.
+TEST(TextRead, LabelsTakeTheLastWordBeforeTheDelimiter) {
+  const struct {
+    bool lpFormat;
+    const char *text;
+    const char *rowName;
+    double cx, cy, rhs;
+  } cases[] = {
+      {false, "min x + y\nst\n2 x + c1) x > 1\n", "c1", 1, 0, 1},
+      {false, "min x + y\nst\nc0)\nc1) y > 1\n", "c1", 0, 1, 1},
+      {false, "min x + y\nst\nc0) x + y\nwhat c1) >= 2\n", "c1", 1, 1, 2},
+      {false, "max x + y obj) - x - y\nst\nc1) x + 2 y > 1\n", "c1", 1, 2, 1},
+      {true, "min x + y\nst\n2 x + c1: x >= 1\n", "c1", 1, 0, 1},
+      {true, "min x + y\nst\nc0:\nc1: y >= 1\n", "c1", 0, 1, 1},
+      {true, "min x + y\nst\nc0: x + y\nwhat c1: >= 2\n", "c1", 1, 1, 2},
+      {true, "max x + y obj: - x - y\nst\nc1: x + 2 y >= 1\n", "c1", 1, 2, 1},
+  };
+  for (const auto &k : cases) {
+    EnvModel e;
+    ASSERT_EQ(0, k.lpFormat ? read_lp(e.model, k.text) : read_kavor(e.model, k.text)) << k.text;
+    const Snapshot s = take(e.model);
+    ASSERT_EQ(1, s.m) << k.text;
+    ASSERT_EQ(2, s.n) << k.text;
+    EXPECT_EQ((std::vector<std::string>{k.rowName}), s.rowNames) << k.text;
+    double cx = 0, cy = 0;
+    for (const auto &t : column(s, 0)) cx += t.second;
+    for (const auto &t : column(s, 1)) cy += t.second;
+    EXPECT_EQ(k.cx, cx) << k.text;
+    EXPECT_EQ(k.cy, cy) << k.text;
+    EXPECT_EQ(k.rhs, s.b[0]) << k.text;
+  }
+  // The objective line's label drops the terms before it: the objective is -x - y, whose
+  // maximum over x + 2y >= 1 is -1/2 at y = 1/2.
+  EnvModel e;
+  ASSERT_EQ(0, read_lp(e.model, "max x + y obj: - x - y\nst\nc1: x + 2 y >= 1\nend\n"));
+  EXPECT_EQ((std::vector<double>{-1, -1}), take(e.model).c);
+  int status = 0;
+  ASSERT_EQ(0, KXoptimize(e.model, KX_METHOD_AUTO, &status));
+  double obj = 0;
+  ASSERT_EQ(0, KXgetInfo(e.model, KX_DINFO_POBJ, &obj));
+  EXPECT_NEAR(-0.5, obj, 1e-9);
 }
 
 TEST(TextRead, KavorEntryFaults) {
@@ -228,9 +351,6 @@ TEST(TextRead, LpFormatFaults) {
       {"min x\nst\nx>1\nbounds\nx <= inf\n", KXERR_ERROR_IN_INPUT, 5},
       {"min x\nst\nx>1\nbounds\nx\n", KXERR_ERROR_IN_INPUT, 5},  // a bare name
       {"min x + y\nst\nx+y>1\nbounds\nx <= +inf y >= 1\n", KXERR_ERROR_IN_INPUT, 5},
-      {"min x\nst\nx>1\nbounds\nx <= 1 0\n", KXERR_ERROR_IN_INPUT, 5},
-      {"min x\nst\nx + y\nbounds\n", KXERR_ERROR_IN_INPUT, 4},  // row without rhs
-      {"min x\nst\nx > 1 y\n", KXERR_ERROR_IN_INPUT, 3},
       {"min x\n", KXERR_ERROR_IN_INPUT, 1},
   };
   for (const Fault &f : faults) {

@@ -25,12 +25,12 @@ TEST(TextReadMessages, EndWithALineFeed) {
       {true, "min x\nst\nx >= 1\n", 0, 2, "\nMissing token 'END'\nProcessed 3 lines in LP format.\n"},
       {false, "MINIMIZE\n x\nSUBJECT TO\n x > 1\nEND\n", 3, 0,
        "\nProcessed 5 lines in KAVOR format.\n"},
-      {true, "min x\nst\nx > 1 y\n", 0, 2, "\nError at line 3.\n"},
+      {true, "min x\nst\nx > y\n", 0, 2, "\nError at line 3.\n"},
       {false, "\n\nfoo\n", 2, 0,
        "\nUnexpected or missing token. Invalid KAVOR format. \nError at line 3.\n"},
       // At 1 and below nothing is written, not even the line feed.
       {true, "min x\nst\nx >= 1\nend\n", 1, 1, ""},
-      {true, "min x\nst\nx > 1 y\n", 0, 0, ""},
+      {true, "min x\nst\nx > y\n", 0, 0, ""},
   };
   for (const Case &c : cases) {
     EnvModel e;

@@ -26,15 +26,15 @@ void invalid(const TextLineState &st) {
 }
 
 // Statement keywords, recognised from the subject-to line on.
-bool statement_keyword(TextLineState &st, const char **p, int *rc) {
+bool statement_keyword(TextReadContext &ctx, TextLineState &st, const char **p) {
   static const struct {
     const char *word;
     int state;
   } table[] = {{"free", 9}, {"int", 5}, {"gin", 6}, {"slb", 7}, {"sub", 8}, {"end", 10}};
   for (const auto &k : table) {
     if (!kxi_matchKeyword(p, k.word)) continue;
-    // A row whose right-hand side was never read cannot be completed any more.
-    if (st.state == 4 && (*rc = kxi_checkNoOpenRow(st)) != 0) return true;
+    // The rows end here: a row whose right-hand side was never read is dropped.
+    if (st.state == 4) kxi_dropOpenRow(ctx, st);
     st.state = k.state;
     if (k.state == 10) {
       st.endSeen = true;
@@ -126,20 +126,13 @@ int handle_line(TextReadContext &ctx, TextLineState &st, const char *p) {
       }
       break;
     default:
-      if (statement_keyword(st, &p, &rc)) {
-        if (rc) return rc;
-      } else if (st.state == 4) {
-        rowLabel = true;
-      }
+      if (!statement_keyword(ctx, st, &p) && st.state == 4) rowLabel = true;
       break;
   }
-  if (rowLabel || dropLabel) {
-    rc = kxi_takeRowLabel(st, &p, ')', rowLabel);
-    if (rc) return rc;
-  }
+  if (rowLabel || dropLabel) kxi_takeRowLabel(st, &p, ')', rowLabel);
   const int s = st.state;
   if (s == 10) return 0;
-  if (!kxi_normalise(p, rest, s != 7 && s != 8, s != 2, KMF_NAME_GOODCHARS)) return kFault;
+  if (!kxi_normalise(p, rest, s != 7 && s != 8, KMF_NAME_GOODCHARS)) return kFault;
   if (rest.empty()) return 0;
   switch (s) {
     case 1:
@@ -157,13 +150,14 @@ int handle_line(TextReadContext &ctx, TextLineState &st, const char *p) {
   }
 }
 
-int finish(TextReadContext &, TextLineState &st) {
-  // The text must reach its rows; a row left without its right-hand side is a fault.
+int finish(TextReadContext &ctx, TextLineState &st) {
+  // The text must reach its rows; a row left without its right-hand side is dropped.
   if (st.state >= 1 && st.state <= 3) {
     invalid(st);
     return kFault;
   }
-  return st.state == 4 ? kxi_checkNoOpenRow(st) : 0;
+  if (st.state == 4) kxi_dropOpenRow(ctx, st);
+  return 0;
 }
 
 const TextFormat kKavor{"KAVOR", "KMF", '!', handle_line, finish};

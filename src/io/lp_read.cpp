@@ -20,7 +20,7 @@ void invalid(const TextLineState &st) {
   st.out.print("\nUnexpected or missing token. Invalid LP format. ");
 }
 
-bool section_keyword(TextLineState &st, const char **p, int *rc) {
+bool section_keyword(TextReadContext &ctx, TextLineState &st, const char **p) {
   static const struct {
     const char *word;
     int state;
@@ -28,7 +28,8 @@ bool section_keyword(TextLineState &st, const char **p, int *rc) {
                {"int[egers]", 5}, {"sos", 8}, {"end", 9}};
   for (const auto &k : table) {
     if (!kxi_matchKeyword(p, k.word)) continue;
-    if (st.state == 3 && (*rc = kxi_checkNoOpenRow(st)) != 0) return true;
+    // The rows end here: a row whose right-hand side was never read is dropped.
+    if (st.state == 3) kxi_dropOpenRow(ctx, st);
     st.state = k.state;
     if (k.state == 9) {
       st.endSeen = true;
@@ -172,23 +173,16 @@ int handle_line(TextReadContext &ctx, TextLineState &st, const char *p) {
       break;
     }
     default:
-      if (section_keyword(st, &p, &rc)) {
-        if (rc) return rc;
-      } else if (st.state == 3) {
-        rowLabel = true;
-      }
+      if (!section_keyword(ctx, st, &p) && st.state == 3) rowLabel = true;
       break;
   }
-  if (rowLabel || dropLabel) {
-    rc = kxi_takeRowLabel(st, &p, ':', rowLabel);
-    if (rc) return rc;
-  }
+  if (rowLabel || dropLabel) kxi_takeRowLabel(st, &p, ':', rowLabel);
   const int s = st.state;
   if (s == 9) return 0;
   std::string rest;
   // Blanks are kept before every character that can begin an LP name, so that the
   // name list x1 !x2 holds two names.
-  if (!kxi_normalise(p, rest, true, true, LPF_NAME_GOODCHARS)) return kFault;
+  if (!kxi_normalise(p, rest, true, LPF_NAME_GOODCHARS)) return kFault;
   if (rest.empty()) return 0;
   switch (s) {
     case 1:
@@ -204,12 +198,13 @@ int handle_line(TextReadContext &ctx, TextLineState &st, const char *p) {
   }
 }
 
-int finish(TextReadContext &, TextLineState &st) {
+int finish(TextReadContext &ctx, TextLineState &st) {
   if (st.state <= 2) {
     invalid(st);
     return kFault;
   }
-  return st.state == 3 ? kxi_checkNoOpenRow(st) : 0;
+  if (st.state == 3) kxi_dropOpenRow(ctx, st);  // a row without its right-hand side
+  return 0;
 }
 
 const TextFormat kLp{"LP", "LP", '\\', handle_line, finish};

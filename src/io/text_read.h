@@ -119,19 +119,17 @@ double kxi_readValue(const char **p, bool *finite);
 int kxi_readColname(TextReadContext &ctx, const char **p, bool create, const char *delims,
                     std::string *name);
 
-// Label reader: the last word before the first `delim` of the text at *p.  Returns 1 with
-// the label, 0 without a label (when only blanks precede a delimiter *p moves past it),
-// -1 when other text stands before the label (that text would be lost).
-int kxi_readRowLabel(const char **p, std::string &label, char delim);
+// Label reader: the last word before the first `delim` of the text at *p (words are
+// separated by spaces).  Returns true with the label and *p past the delimiter; what
+// stands before the label on the line is not read.  False without a label (when only
+// spaces precede a delimiter *p moves past it).
+bool kxi_readRowLabel(const char **p, std::string &label, char delim);
 
 // Normalisation: blank compaction and sign folding into `out`.  With compact cleared
-// the text is copied unchanged (after leading blanks).  With strictNumbers set, two
-// numbers separated only by blanks are refused (returns false) instead of being
-// joined into one.
-// A blank is kept only before a letter or a character of compactSet (the format's
-// name-start characters).
-bool kxi_normalise(const char *in, std::string &out, bool compact, bool strictNumbers,
-                   const char *compactSet);
+// the text is copied unchanged (after leading blanks).  A blank is kept only before a
+// letter or a character of compactSet (the format's name-start characters); numbers
+// separated only by blanks run together into one.  Returns true.
+bool kxi_normalise(const char *in, std::string &out, bool compact, const char *compactSet);
 
 // Relation at *p: 'L', 'G' or 'E'; *p moves past it and one following blank.
 char kxi_readRelation(const char **p);
@@ -175,15 +173,14 @@ struct TextLineState {
   bool pending = true;
   bool pendingDigits = false;  // the pending coefficient was written with digits
   char relation = 0;           // held relation ('L', 'G', 'E') or 0
-  bool rowStarted = false;     // a token or label of the current row was read
   bool labelHeld = false;
   std::string label;
 };
 
 // Reads the label standing before `delim` at *p (see kxi_readRowLabel).  With keep set
-// a label read is held for the current row, which may have only one; without it the
-// label is dropped.  0, or 2025 for text before the label or a second label.
-int kxi_takeRowLabel(TextLineState &st, const char **p, char delim, bool keep);
+// a label read is held for the current row (a later label of the same row replaces
+// it); without it the label is dropped.
+void kxi_takeRowLabel(TextLineState &st, const char **p, char delim, bool keep);
 
 // Row and objective tokens shared by the two formats.
 int kxi_objectiveTokens(TextReadContext &ctx, TextLineState &st, const char *p,
@@ -194,5 +191,7 @@ int kxi_rowTokens(TextReadContext &ctx, TextLineState &st, const char *p, const 
 void kxi_resetRow(TextLineState &st);
 // Closes the objective (a number left without a name becomes the objective constant).
 int kxi_endObjective(TextReadContext &ctx, TextLineState &st);
-// Fails with 2025 when a row is in progress (its right-hand side was never read).
-int kxi_checkNoOpenRow(const TextLineState &st);
+// Drops a row in progress whose right-hand side was never read (the rows ended at a
+// keyword line or at the end of the text): its terms and label go, the columns its
+// names created stay.
+void kxi_dropOpenRow(TextReadContext &ctx, TextLineState &st);

@@ -147,92 +147,47 @@ int kxi_readColname(TextReadContext &ctx, const char **p, bool create, const cha
   return idx;
 }
 
-int kxi_readRowLabel(const char **p, std::string &label, char delim) {
+bool kxi_readRowLabel(const char **p, std::string &label, char delim) {
   const char *s = *p;
   const char *d = std::strchr(s, delim);
-  if (!d) return 0;
+  if (!d) return false;
   const char *e = d;
   while (e > s && e[-1] == ' ') --e;
   if (e == s) {
     *p = d + 1;
-    return 0;
+    return false;
   }
   const char *b = e;
   while (b > s && b[-1] != ' ') --b;
-  // Text before the label would be dropped with it.
-  for (const char *c = s; c < b; ++c)
-    if (!kxi_isBlank(*c)) return -1;
   label.assign(b, static_cast<std::size_t>(e - b));
   *p = d + 1;
-  return 1;
+  return true;
 }
 
-bool kxi_normalise(const char *in, std::string &out, bool compact, bool strictNumbers,
-                   const char *compactSet) {
+bool kxi_normalise(const char *in, std::string &out, bool compact, const char *compactSet) {
   out.clear();
   while (kxi_isBlank(*in)) ++in;
   if (!compact) {
     out = in;
     return true;
   }
-  // Blank compaction.  `tok` follows the token being copied so that a blank between
-  // two numbers can be told from one inside a name: 0 none, 1 name, 2 mantissa,
-  // 3 exponent letter, 4 exponent digits, 5 sign.
+  // Blank compaction: a blank is kept only before a character that can begin a name
+  // (not before a period that begins a number), so blanks between a number and a name
+  // stay and all others go (2 3 reads as 23, x 2 as the name x2).
   std::string packed;
   packed.reserve(std::strlen(in));
-  int tok = 0;
   for (const char *c = in; *c; ++c) {
     if (kxi_isBlank(*c)) {
       const char *nx = c;
       while (kxi_isBlank(*nx)) ++nx;
       if (*nx == '\0') break;
-      const bool nextValue = is_digit(*nx) || (*nx == '.' && is_digit(nx[1]));
-      if (strictNumbers && (tok == 2 || tok == 3 || tok == 4) && nextValue) return false;
       const bool keep = (kxi_isLetter(*nx) || in_set(*nx, compactSet)) &&
                         !(*nx == '.' && kxi_isValue(nx[1]));
       if (keep) packed.push_back(' ');
       c = nx - 1;
-      if (tok != 1) tok = 0;
-      else tok = 0;
       continue;
     }
-    const char ch = *c;
-    for (;;) {
-      if (tok == 1) {
-        if (in_set(ch, "+-<>=!)")) tok = 0;
-        else break;
-      } else if (tok == 2) {
-        if (is_digit(ch) || ch == '.') break;
-        if (ch == 'e' || ch == 'E') {
-          tok = 3;
-          break;
-        }
-        tok = 0;
-      } else if (tok == 3) {
-        if (is_sign(ch) || is_digit(ch)) {
-          tok = 4;
-          break;
-        }
-        tok = 0;
-      } else if (tok == 4) {
-        if (is_digit(ch)) break;
-        tok = 0;
-      } else if (tok == 5) {
-        if (is_digit(ch) || ch == '.') {
-          tok = 2;
-          break;
-        }
-        tok = 0;
-      }
-      if (tok == 0) {
-        if (is_sign(ch)) tok = 5;
-        else if (is_digit(ch) || ch == '.') tok = 2;
-        else if (kxi_isLetter(ch) || in_set(ch, KMF_NAME_GOODCHARS) || in_set(ch, LPF_NAME_GOODCHARS))
-          tok = 1;
-        break;
-      }
-    }
-    packed.push_back(ch);
+    packed.push_back(*c);
   }
   // Sign folding: "+s" leaves s, "--" gives "+", "-+" gives "-".
   out.reserve(packed.size());
@@ -267,12 +222,12 @@ void kxi_resetRow(TextLineState &st) {
   st.pending = true;
   st.pendingDigits = false;
   st.relation = 0;
-  st.rowStarted = false;
   st.labelHeld = false;
 }
 
-int kxi_checkNoOpenRow(const TextLineState &st) {
-  return st.rowStarted || st.labelHeld ? KXERR_ERROR_IN_INPUT : 0;
+void kxi_dropOpenRow(TextReadContext &ctx, TextLineState &st) {
+  ctx.terms.clear();
+  kxi_resetRow(st);
 }
 
 int kxi_endObjective(TextReadContext &ctx, TextLineState &st) {
@@ -304,16 +259,12 @@ bool read_number(TextLineState &st, const char **p, double *value) {
 
 }  // namespace
 
-int kxi_takeRowLabel(TextLineState &st, const char **p, char delim, bool keep) {
+void kxi_takeRowLabel(TextLineState &st, const char **p, char delim, bool keep) {
   std::string label;
-  const int got = kxi_readRowLabel(p, label, delim);
-  if (got < 0) return KXERR_ERROR_IN_INPUT;
-  if (got > 0 && keep) {
-    if (st.labelHeld) return KXERR_ERROR_IN_INPUT;  // two labels for one row
+  if (kxi_readRowLabel(p, label, delim) && keep) {
     st.label = label;
     st.labelHeld = true;
   }
-  return 0;
 }
 
 int kxi_objectiveTokens(TextReadContext &ctx, TextLineState &st, const char *p,
@@ -340,7 +291,6 @@ int kxi_objectiveTokens(TextReadContext &ctx, TextLineState &st, const char *p,
 int kxi_rowTokens(TextReadContext &ctx, TextLineState &st, const char *p, const char *goodChars,
                   const char *delims) {
   while (*p) {
-    st.rowStarted = true;
     if (kxi_isValue(*p)) {
       double v;
       if (!read_number(st, &p, &v)) return KXERR_ERROR_IN_INPUT;
@@ -356,8 +306,8 @@ int kxi_rowTokens(TextReadContext &ctx, TextLineState &st, const char *p, const 
         const int rc = kxi_addRow(ctx, st.relation, v, name);
         if (rc) return rc;
         kxi_resetRow(st);
-        // Nothing may follow the right-hand side on its line.
-        return *p ? KXERR_ERROR_IN_INPUT : 0;
+        // A row ends at its right-hand side: the rest of its line is not read.
+        return 0;
       }
       st.coef = v;
       st.pending = true;
@@ -375,9 +325,10 @@ int kxi_rowTokens(TextReadContext &ctx, TextLineState &st, const char *p, const 
       continue;
     }
     if (st.pending) {
-      // A lone sign before the relation is dropped; a number left there would be a
-      // constant on the left side, which the formats cannot hold.
-      if (st.coef == 1.0 && !st.pendingDigits && kxi_isRelation(*p) && !st.relation) {
+      // A pending coefficient of exactly +1 (a lone "+" or a written 1) before the
+      // relation is dropped; any other number left there would be a constant on the
+      // left side, which the formats cannot hold.
+      if (st.coef == 1.0 && kxi_isRelation(*p) && !st.relation) {
         st.pending = false;
       } else {
         return KXERR_ERROR_IN_INPUT;
