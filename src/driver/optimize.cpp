@@ -17,6 +17,7 @@
 #include "driver/ext_solver_task.h"
 #include "driver/host_level.h"
 #include "driver/lp_driver.h"
+#include "driver/point_check.h"
 #include "driver/ipm/bridge.h"
 #include "driver/decomposed_solve.h"
 #include "mip/cut_pool.h"
@@ -283,16 +284,15 @@ int reduced_solve(KXmodel m, KXmodel R, PresolveRecord *rec, int method, bool *r
   int primal = 0;
   if (KXgetInfo(m, KX_IINFO_PRIMAL_STATUS, &primal) == 0 &&
       (primal == 1 || primal == 2 || primal == 5 || (!R && primal == KX_STATUS_UNKNOWN))) {
-    double pinf = 0.0;
-    *feasible = p == 0 && KXgetInfo(m, KX_DINFO_PINFEAS, &pinf) == 0 &&
-                pinf <= m->pLpOptions->dFeasTol;
+    const double tol = m->pLpOptions->dFeasTol;
+    double pinf = 0.0, dinf = 0.0;
+    const bool pinfKnown = KXgetInfo(m, KX_DINFO_PINFEAS, &pinf) == 0;
+    *feasible = p == 0 && pinfKnown && pinf <= tol;
     const bool basisKnown =
         !R || (R->pSolution && R->pSolution->nBasisStatus != KX_STATUS_UNLOADED &&
                (!m->pPresolveRecord || pre_record_basis_flag(m->pPresolveRecord)));
     if (basisKnown) {
-      const double tol = m->pLpOptions->dFeasTol;
-      double pinf = 0.0, dinf = 0.0;
-      if (KXgetInfo(m, KX_DINFO_PINFEAS, &pinf) == 0 && pinf > tol) {
+      if (pinfKnown && pinf > tol) {
         log_text(m, "\nPostsolve leads to primal infeasibility (%.8e)", pinf);
         *resolve = true;
       }
@@ -300,6 +300,10 @@ int reduced_solve(KXmodel m, KXmodel R, PresolveRecord *rec, int method, bool *r
         log_text(m, "\nPostsolve leads to dual infeasibility (%.8e)", dinf);
         *resolve = true;
       }
+    } else if (p == 0 && opt_point_relative_miss(m, s->padX) > tol) {
+      // No basis to check: the point itself must keep the full model's rows and bounds.
+      log_text(m, "\nPostsolve leads to primal infeasibility (%.8e)", pinf);
+      *resolve = true;
     }
   }
   if (!*resolve && p == 0 && R && s->nModelStatus == KX_STATUS_INFORUNB) {
