@@ -280,6 +280,13 @@ int reduced_solve(KXmodel m, KXmodel R, PresolveRecord *rec, int method, bool *r
     *resolve = true;
     return 0;
   }
+  if (p == KXERR_NUMERICAL_INSTABILITY && R && method == KX_METHOD_BARRIER) {
+    // The barrier gave no answer on the reduced model (its point missed the model and
+    // the crossover's simplex found no vertex): the full model's simplex decides.
+    log_text(m, "%s", "\nNo barrier answer on the reduced model; solving the full model ...");
+    *resolve = true;
+    return 0;
+  }
 
   int primal = 0;
   if (KXgetInfo(m, KX_IINFO_PRIMAL_STATUS, &primal) == 0 &&
