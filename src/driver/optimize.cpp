@@ -342,11 +342,8 @@ int resolve_full(KXmodel m, bool feasible) {
   s->dBarIterSum += s->dBarIter;
   for (int k = 0; k < 3; ++k) s->anSpxCountSum[k] += s->anSpxCount[k];
   int r = opt_lp_driver(m, KX_METHOD_PRIMAL_SIMPLEX);
-  if (r == 0 && feasible && m->pSolution &&
-      m->pSolution->nModelStatus == KX_STATUS_INFEASIBLE) {
-    log_text(m, "%s",
-             "\nReoptimization ended infeasible at a feasible point; solving from a slack "
-             "basis ...");
+  // Another run from the slack basis, the counts of the run before carried.
+  auto from_slack = [&](int method) {
     s = m->pSolution;
     s->dSimIterSum += s->dSimIter;
     s->dBarIterSum += s->dBarIter;
@@ -356,7 +353,35 @@ int resolve_full(KXmodel m, bool feasible) {
       m->pSimplexWork = nullptr;
     }
     s->nBasisStatus = KX_STATUS_UNLOADED;
-    r = opt_lp_driver(m, KX_METHOD_PRIMAL_SIMPLEX);
+    return opt_lp_driver(m, method);
+  };
+  if (r == 0 && feasible && m->pSolution &&
+      m->pSolution->nModelStatus == KX_STATUS_INFEASIBLE) {
+    log_text(m, "%s",
+             "\nReoptimization ended infeasible at a feasible point; solving from a slack "
+             "basis ...");
+    r = from_slack(KX_METHOD_PRIMAL_SIMPLEX);
+  }
+  // An optimal end is checked on the model's own rows: with coefficients of 1e9 the
+  // scaled rows of the simplex can be met while the rows given are missed by whole
+  // units (3e9 x0 = 2 ended "optimal" at x0 = 0).  The dual simplex from the slack basis
+  // takes such an end again; when its end misses too, the model has no answer.
+  auto misses = [&]() {
+    const LpNlpSolution *e = m->pSolution;
+    return r == 0 && e && (e->nPrimalStatus == KX_STATUS_BASIC_OPTIMAL ||
+                           e->nPrimalStatus == KX_STATUS_OPTIMAL) &&
+           opt_point_relative_miss(m, e->padX) > m->pLpOptions->dFeasTol;
+  };
+  if (misses()) {
+    log_text(m, "%s",
+             "\nReoptimization ended optimal at a point that misses the rows; solving by dual "
+             "simplex from a slack basis ...");
+    r = from_slack(KX_METHOD_DUAL_SIMPLEX);
+    if (misses()) {
+      s = m->pSolution;
+      s->nModelStatus = s->nPrimalStatus = s->nDualStatus = KX_STATUS_UNKNOWN;
+      r = KXERR_NUMERICAL_INSTABILITY;
+    }
   }
   if (m->pSolution) {
     s = m->pSolution;
