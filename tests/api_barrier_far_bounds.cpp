@@ -2,7 +2,8 @@
 // columns have finite bounds of enormous magnitude (1e14 to 1.8e19) that play no part
 // in the answer: the barrier must reach the optimum (a closed form here) or the
 // infeasibility verdict, as it does with those bounds infinite.  A far bound that the
-// optimum meets must still be respected.
+// optimum meets must still be respected.  LPs with such a bound at the optimum end at
+// that optimum, or without an answer, never "optimal" at a point beside it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -205,6 +206,82 @@ TEST(BarrierFarBounds, ReachesTheFarBoundWithPresolve) {
       EXPECT_GE(x[j], k.model.l[j] - 1e-6) << "column " << j;
       EXPECT_LE(x[j], k.model.u[j] + 1e-6) << "column " << j;
     }
+  }
+}
+
+// An LP with a column of cost -2 up to 1e20 beside a row over columns of order one:
+// min -2 x0 - 2 x3 s.t. -2 x1 + x2 = -3, x0 = 0, x1 <= 2, x2 in [0, 4], x3 in [0, 1e20],
+// optimum x3 = 1e20, value -2e20 (the library's primal simplex reaches it).  With the
+// crossover, whose simplex takes 1e20 for an infinite bound and finds no vertex, the
+// barrier's point stood, "optimal" with x2 = -15.1: its measures, relative to the 1e20,
+// do not see a bound of 0 missed by 15.  Each end is the optimum within the bounds and
+// the row, or the failure without an answer.
+TEST(BarrierFarBounds, LpPointMeetsItsBoundsBesideAFarOne) {
+  const kxtest::DenseLp lp{
+      KX_MIN, 0.0, {-2, 0, 0, -2}, {0, -1e30, 0, 0}, {0, 2, 4, 1e20}, {-3}, "E", {{0, -2, 1, 0}}};
+  for (const int presolve : {0, 1}) {
+    for (const int ipmsol : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "presolve " << (presolve ? "on" : "off")
+                                      << ", crossover " << (ipmsol == 0 ? "on" : "off"));
+      EnvModel em;
+      KXmodel m = em.model;
+      ASSERT_EQ(kxtest::load(m, lp), 0);
+      if (!presolve) {
+        ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
+      }
+      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_SOLVER_IPMSOL, ipmsol), 0);
+      int status = -1;
+      const int rc = KXoptimize(m, KX_METHOD_BARRIER, &status);
+      if (rc == KXERR_NUMERICAL_INSTABILITY) continue;
+      ASSERT_EQ(rc, 0);
+      if (status == KX_STATUS_UNKNOWN || status == KX_STATUS_INFORUNB) continue;
+      ASSERT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+      double obj = 0.0;
+      std::vector<double> x(4, 0.0);
+      ASSERT_EQ(KXgetObjective(m, &obj), 0);
+      ASSERT_EQ(KXgetPrimalSolution(m, x.data()), 0);
+      EXPECT_NEAR(obj, -2e20, 1e-6 * 2e20);
+      for (int j = 0; j < 4; ++j) {
+        EXPECT_GE(x[j], lp.l[j] - 1e-6 * (1.0 + std::fabs(lp.l[j]))) << "column " << j;
+        EXPECT_LE(x[j], lp.u[j] + 1e-6 * (1.0 + std::fabs(lp.u[j]))) << "column " << j;
+      }
+      EXPECT_NEAR(x[2] - 2 * x[1], -3.0, 1e-6 * (4.0 + std::fabs(x[2]) + 2 * std::fabs(x[1])));
+    }
+  }
+}
+
+// max x0 - 2e9 x1 + 2 x2 - x3 + 3 x4 - 2 x6 s.t. 3 x0 + 1e9 x1 + 2 x2 + x3 - x4 = -4,
+// x0 in [0, 2], x1 in [0, 1e12], x2 <= 3, x3 in [0, 1e18], x4, x6 in [0, 1e20], x5 = 0:
+// each unit of x4 earns 3 and costs 2 through x1, so x4 = 1e20, x3 = 1e18 (a unit of the
+// row for 1), x0 = 2, x2 = 3, x1 = 9.9e10, value 1.01e20 + 40 (the library's primal
+// simplex reaches it; Clp, taking 1e20 for infinite, does not).  With presolve, the
+// barrier's point on the reduced model misses it, the crossover finds no vertex, and the
+// full model's simplex must still give the optimum.
+TEST(BarrierFarBounds, PresolvedLpWithoutABarrierAnswerIsSolvedInFull) {
+  const kxtest::DenseLp lp{KX_MAX,
+                           0.0,
+                           {1, -2e9, 2, -1, 3, 0, -2},
+                           {0, 0, -1e30, 0, 0, 0, 0},
+                           {2, 1e12, 3, 1e18, 1e20, 0, 1e20},
+                           {-4},
+                           "E",
+                           {{3, 1e9, 2, 1, -1, 0, 0}}};
+  for (const int ipmsol : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "crossover " << (ipmsol == 0 ? "on" : "off"));
+    EnvModel em;
+    KXmodel m = em.model;
+    ASSERT_EQ(kxtest::load(m, lp), 0);
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_SOLVER_IPMSOL, ipmsol), 0);
+    int status = -1;
+    ASSERT_EQ(KXoptimize(m, KX_METHOD_BARRIER, &status), 0);
+    ASSERT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+    double obj = 0.0;
+    std::vector<double> x(7, 0.0);
+    ASSERT_EQ(KXgetObjective(m, &obj), 0);
+    ASSERT_EQ(KXgetPrimalSolution(m, x.data()), 0);
+    EXPECT_NEAR(obj, 1.01e20, 1e-6 * 1.01e20);
+    EXPECT_NEAR(x[4], 1e20, 1e-6 * 1e20);
+    EXPECT_NEAR(x[3], 1e18, 1e-6 * 1e18);
   }
 }
 

@@ -92,16 +92,15 @@ double settle_superbasics(ClpSimplex &model, const std::vector<double> &cl,
 // Largest violation of a column or row bound by the simplex's point on the unscaled
 // model, relative to 1 + |bound| plus, for a row, the size of its terms (rounding in
 // sums of large terms is no violation).
-double unscaled_violation(ClpSimplex &model, const std::vector<double> &cl,
-                          const std::vector<double> &cu, const std::vector<double> &rl,
-                          const std::vector<double> &ru) {
+double violation_at(ClpSimplex &model, const double *xs, const std::vector<double> &cl,
+                    const std::vector<double> &cu, const std::vector<double> &rl,
+                    const std::vector<double> &ru) {
   double worst = 0.0;
   auto check = [&](double v, double l, double u, double size) {
     if (l > -COIN_DBL_MAX) worst = std::max(worst, (l - v) / (1.0 + std::fabs(l) + size));
     if (u < COIN_DBL_MAX) worst = std::max(worst, (v - u) / (1.0 + std::fabs(u) + size));
   };
   const int n = model.numberColumns(), m = model.numberRows();
-  const double *xs = model.primalColumnSolution();
   std::vector<double> act(static_cast<size_t>(m), 0.0), size(static_cast<size_t>(m), 0.0);
   const CoinPackedMatrix *a = model.matrix();
   const int *start = a->getVectorStarts(), *len = a->getVectorLengths(), *row = a->getIndices();
@@ -115,6 +114,13 @@ double unscaled_violation(ClpSimplex &model, const std::vector<double> &cl,
   }
   for (int i = 0; i < m; ++i) check(act[i], rl[i], ru[i], size[i]);
   return worst;
+}
+
+// The same for the simplex's own point.
+double unscaled_violation(ClpSimplex &model, const std::vector<double> &cl,
+                          const std::vector<double> &cu, const std::vector<double> &rl,
+                          const std::vector<double> &ru) {
+  return violation_at(model, model.primalColumnSolution(), cl, cu, rl, ru);
 }
 
 // Largest gain in the objective that a column off its bound brings on the unscaled
@@ -295,7 +301,16 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
     res.dualPushTime = now_seconds() - t1;
     res.crossoverIterations = iterations;
     res.crossoverTime = now_seconds() - t0;
-    if (unanswered) return 0;
+    // Without the simplex's vertex the barrier's point is the answer, and only when it
+    // meets the model as given: its own measures are relative to the largest entries,
+    // and beside a bound of 1e20 they let a column miss a bound of 0 by 15.  A point
+    // that misses is no answer, and the simplex takes over as without one.
+    const bool pointMisses = !takingOver && res.x.size() == un &&
+                             violation_at(model, res.x.data(), cl, cu, rl, ru) > kUnscaledTol;
+    if (unanswered) {
+      if (pointMisses) res.status = kNumericalFailure;
+      return 0;
+    }
     if (!fromPoint && (end.status() == 1 || end.status() == 2)) {
       res.status = end.status() == 1 ? kPrimalInfeasible : kDualInfeasible;
       res.certificate = false;
@@ -309,7 +324,10 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
       }
       return 0;
     }
-    if (end.status() != 0) return 0;
+    if (end.status() != 0) {
+      if (pointMisses) res.status = kNumericalFailure;
+      return 0;
+    }
     const double *xs = end.primalColumnSolution();
     const double *rs = end.primalRowSolution();
     const double *ys = end.dualRowSolution();

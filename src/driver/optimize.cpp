@@ -17,6 +17,7 @@
 #include "driver/ext_solver_task.h"
 #include "driver/host_level.h"
 #include "driver/lp_driver.h"
+#include "driver/point_check.h"
 #include "driver/ipm/bridge.h"
 #include "driver/decomposed_solve.h"
 #include "mip/cut_pool.h"
@@ -85,80 +86,6 @@ void reset_solution(KXmodel m) {
     s->nPrimalStatus = KX_STATUS_LOADED;
     s->nDualStatus = KX_STATUS_LOADED;
   }
-}
-
-// A model with columns but no rows: every column goes to the bound its cost points
-// to, or to the bound of smaller magnitude when it has no cost.
-int eval_columns_only(KXmodel m, LpNlpSolution *s) {
-  const int n = m->nVars;
-  for (int j = 0; j < n; ++j) s->padDj[j] = m->padC[j];
-  const int sense = m->nObjSense;
-  if (sense != KX_MIN && sense != KX_MAX) return KXERR_INVALID_OBJECTIVE_SENSE;
-  const double inf = m->pEnv ? m->pEnv->infinity : 1e30;
-  for (int j = 0; j < n; ++j) {
-    const double c = m->padC[j], l = m->padL[j], u = m->padU[j];
-    const double dir = c * sense;  // > 0: towards the lower bound
-    double x;
-    int status;
-    bool unbounded = false;
-    if (dir > 0.0) {
-      x = l;
-      status = KX_BASTYPE_ATLO;
-      unbounded = l <= -inf;
-    } else if (dir < 0.0) {
-      x = u;
-      status = KX_BASTYPE_ATUP;
-      unbounded = u >= inf;
-    } else if (l <= -inf && u >= inf) {
-      x = 0.0;
-      status = KX_BASTYPE_FNUL;
-    } else if (std::fabs(u) <= std::fabs(l)) {
-      x = u;
-      status = KX_BASTYPE_ATUP;
-    } else {
-      x = l;
-      status = KX_BASTYPE_ATLO;
-    }
-    s->padX[j] = x;
-    s->panCstatus[j] = status;
-    if (unbounded) {
-      s->nModelStatus = KX_STATUS_UNBOUNDED;
-      s->nPrimalStatus = KX_STATUS_UNBOUNDED;
-      s->nDualStatus = KX_STATUS_INFEASIBLE;
-      s->dPobj = sense == KX_MIN ? -inf : inf;
-    }
-    if (s->nModelStatus != KX_STATUS_UNBOUNDED) s->dPobj += c * x;
-    s->dDobj = s->dPobj;
-    s->dPinfeas = 0.0;
-    s->dDinfeas = 0.0;
-  }
-  return 0;
-}
-
-// A model with rows but no columns: every slack is basic and equals the right-hand
-// side; a row that 0 cannot satisfy makes the model infeasible.
-void eval_rows_only(KXmodel m, LpNlpSolution *s) {
-  const double tol = m->pLpOptions->dFeasTol;
-  double worst = 0.0;
-  s->nModelStatus = KX_STATUS_BASIC_OPTIMAL;
-  for (int i = 0; i < m->nCons; ++i) {
-    const double b = m->padB[i];
-    s->panRstatus[i] = i;
-    s->padS[i] = b;
-    s->padY[i] = 0.0;
-    const char t = m->pachConTypes[i];
-    const bool violated = (t == 'E' && std::fabs(b) > tol) || (t == 'G' && b > tol) ||
-                          (t == 'L' && b < -tol);
-    if (!violated) continue;
-    s->nDualStatus = KX_STATUS_UNBOUNDED;
-    s->nModelStatus = KX_STATUS_INFEASIBLE;
-    s->nPrimalStatus = KX_STATUS_INFEASIBLE;
-    s->nBasisStatus = KX_STATUS_INFEASIBLE;
-    if (std::fabs(b) > worst) worst = std::fabs(b);
-  }
-  s->dDobj = s->dPobj;
-  s->dPinfeas = worst;
-  s->dDinfeas = 0.0;
 }
 
 // The road by which KXoptimize ends, and what it must still do there.
@@ -354,20 +281,26 @@ int reduced_solve(KXmodel m, KXmodel R, PresolveRecord *rec, int method, bool *r
     *resolve = true;
     return 0;
   }
+  if (p == KXERR_NUMERICAL_INSTABILITY && R && method == KX_METHOD_BARRIER) {
+    // The barrier gave no answer on the reduced model (its point missed the model and
+    // the crossover's simplex found no vertex): the full model's simplex decides.
+    log_text(m, "%s", "\nNo barrier answer on the reduced model; solving the full model ...");
+    *resolve = true;
+    return 0;
+  }
 
   int primal = 0;
   if (KXgetInfo(m, KX_IINFO_PRIMAL_STATUS, &primal) == 0 &&
       (primal == 1 || primal == 2 || primal == 5 || (!R && primal == KX_STATUS_UNKNOWN))) {
-    double pinf = 0.0;
-    *feasible = p == 0 && KXgetInfo(m, KX_DINFO_PINFEAS, &pinf) == 0 &&
-                pinf <= m->pLpOptions->dFeasTol;
+    const double tol = m->pLpOptions->dFeasTol;
+    double pinf = 0.0, dinf = 0.0;
+    const bool pinfKnown = KXgetInfo(m, KX_DINFO_PINFEAS, &pinf) == 0;
+    *feasible = p == 0 && pinfKnown && pinf <= tol;
     const bool basisKnown =
         !R || (R->pSolution && R->pSolution->nBasisStatus != KX_STATUS_UNLOADED &&
                (!m->pPresolveRecord || pre_record_basis_flag(m->pPresolveRecord)));
     if (basisKnown) {
-      const double tol = m->pLpOptions->dFeasTol;
-      double pinf = 0.0, dinf = 0.0;
-      if (KXgetInfo(m, KX_DINFO_PINFEAS, &pinf) == 0 && pinf > tol) {
+      if (pinfKnown && pinf > tol) {
         log_text(m, "\nPostsolve leads to primal infeasibility (%.8e)", pinf);
         *resolve = true;
       }
@@ -375,6 +308,10 @@ int reduced_solve(KXmodel m, KXmodel R, PresolveRecord *rec, int method, bool *r
         log_text(m, "\nPostsolve leads to dual infeasibility (%.8e)", dinf);
         *resolve = true;
       }
+    } else if (p == 0 && opt_point_relative_miss(m, s->padX) > tol) {
+      // No basis to check: the point itself must keep the full model's rows and bounds.
+      log_text(m, "\nPostsolve leads to primal infeasibility (%.8e)", pinf);
+      *resolve = true;
     }
   }
   if (!*resolve && p == 0 && R && s->nModelStatus == KX_STATUS_INFORUNB) {
@@ -406,11 +343,8 @@ int resolve_full(KXmodel m, bool feasible) {
   s->dBarIterSum += s->dBarIter;
   for (int k = 0; k < 3; ++k) s->anSpxCountSum[k] += s->anSpxCount[k];
   int r = opt_lp_driver(m, KX_METHOD_PRIMAL_SIMPLEX);
-  if (r == 0 && feasible && m->pSolution &&
-      m->pSolution->nModelStatus == KX_STATUS_INFEASIBLE) {
-    log_text(m, "%s",
-             "\nReoptimization ended infeasible at a feasible point; solving from a slack "
-             "basis ...");
+  // Another run from the slack basis, the counts of the run before carried.
+  auto from_slack = [&](int method) {
     s = m->pSolution;
     s->dSimIterSum += s->dSimIter;
     s->dBarIterSum += s->dBarIter;
@@ -420,7 +354,35 @@ int resolve_full(KXmodel m, bool feasible) {
       m->pSimplexWork = nullptr;
     }
     s->nBasisStatus = KX_STATUS_UNLOADED;
-    r = opt_lp_driver(m, KX_METHOD_PRIMAL_SIMPLEX);
+    return opt_lp_driver(m, method);
+  };
+  if (r == 0 && feasible && m->pSolution &&
+      m->pSolution->nModelStatus == KX_STATUS_INFEASIBLE) {
+    log_text(m, "%s",
+             "\nReoptimization ended infeasible at a feasible point; solving from a slack "
+             "basis ...");
+    r = from_slack(KX_METHOD_PRIMAL_SIMPLEX);
+  }
+  // An optimal end is checked on the model's own rows: with coefficients of 1e9 the
+  // scaled rows of the simplex can be met while the rows given are missed by whole
+  // units (3e9 x0 = 2 ended "optimal" at x0 = 0).  The dual simplex from the slack basis
+  // takes such an end again; when its end misses too, the model has no answer.
+  auto misses = [&]() {
+    const LpNlpSolution *e = m->pSolution;
+    return r == 0 && e && (e->nPrimalStatus == KX_STATUS_BASIC_OPTIMAL ||
+                           e->nPrimalStatus == KX_STATUS_OPTIMAL) &&
+           opt_point_relative_miss(m, e->padX) > m->pLpOptions->dFeasTol;
+  };
+  if (misses()) {
+    log_text(m, "%s",
+             "\nReoptimization ended optimal at a point that misses the rows; solving by dual "
+             "simplex from a slack basis ...");
+    r = from_slack(KX_METHOD_DUAL_SIMPLEX);
+    if (misses()) {
+      s = m->pSolution;
+      s->nModelStatus = s->nPrimalStatus = s->nDualStatus = KX_STATUS_UNKNOWN;
+      r = KXERR_NUMERICAL_INSTABILITY;
+    }
   }
   if (m->pSolution) {
     s = m->pSolution;
@@ -543,41 +505,6 @@ int opt_hand_to_reduced(KXmodel m, KXmodel R) {
   }
   opt_ext_release_task(m);
   return 0;
-}
-
-int opt_eval_trivial(KXmodel m) {
-  if (!m || !m->pLpOptions) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!m->pSolution) {
-    const int e = mdl_init_lp_solution(m);
-    if (e) return e;
-  }
-  const int host = opt_is_host_level(m);
-  LpNlpSolution *s = m->pSolution;
-  s->dBarIter = s->dSimIter = 0.0;
-  s->anSpxCount[0] = s->anSpxCount[1] = s->anSpxCount[2] = 0;
-  s->dPobj = m->dObjConst;
-  if (m->nVars > 0) {
-    const int e = eval_columns_only(m, s);
-    if (e) return e;
-  } else {
-    eval_rows_only(m, s);
-  }
-  if (s->nModelStatus != KX_STATUS_INFEASIBLE && s->nModelStatus != KX_STATUS_UNBOUNDED) {
-    s->nModelStatus = KX_STATUS_BASIC_OPTIMAL;
-    s->nDualStatus = KX_STATUS_OPTIMAL;
-    s->nPrimalStatus = KX_STATUS_BASIC_OPTIMAL;
-    s->nBasisStatus = KX_STATUS_BASIC_OPTIMAL;
-  }
-  int r = 0;
-  s->nFinalCallback = 1;
-  if (m->pfCallback) {
-    int a = env_callback_dispatch(m, s->tsSolveStart, -1.0, KX_LOC_PRIMAL, host);
-    if (a == 0 && m->pfCallback)
-      a = env_callback_dispatch(m, s->tsSolveStart, -1.0, KX_LOC_PRIMAL, host);
-    if (a != 0) r = KXERR_USER_INTERRUPT;
-  }
-  s->nFinalCallback = 0;
-  return r;
 }
 
 int opt_solve_lp(KXmodel m, int method) {

@@ -1,0 +1,57 @@
+// The point is measured on the model's unscaled data: a solution reported after
+// postsolve without a basis has no other check that its rows hold, and a slack that
+// postsolve restored need not agree with the row activity of its columns.
+#include "driver/point_check.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "model/model.h"
+
+namespace {
+
+constexpr double kInf = 1e30;
+
+double miss_over(double value, double lower, double upper, double size) {
+  double miss = 0.0;
+  if (lower > -kInf && value < lower) miss = lower - value;
+  if (upper < kInf && value > upper) miss = value - upper;
+  return miss / (1.0 + size);
+}
+
+}  // namespace
+
+double opt_point_relative_miss(KXmodel m, const double *x) {
+  const double inf = std::numeric_limits<double>::infinity();
+  if (!m || !x) return inf;
+  const int n = m->nVars, rows = m->nCons;
+  std::vector<double> act(static_cast<size_t>(rows), 0.0), size(static_cast<size_t>(rows), 0.0);
+  double worst = 0.0;
+  for (int j = 0; j < n; ++j) {
+    const double xj = x[j];
+    if (!std::isfinite(xj)) return inf;
+    const double l = m->padL ? m->padL[j] : 0.0, u = m->padU ? m->padU[j] : kInf;
+    worst = std::fmax(worst, miss_over(xj, l, u, std::fabs(xj < l ? l : u)));
+    if (!m->paiAcols || !m->panAcols) continue;
+    for (int k = m->paiAcols[j]; k < m->paiAcols[j] + m->panAcols[j]; ++k) {
+      const int i = m->paiArows[k];
+      if (i < 0 || i >= rows) continue;
+      const double t = m->padAcoef[k] * xj;
+      act[i] += t;
+      size[i] += std::fabs(t);
+    }
+  }
+  for (int i = 0; i < rows && m->pachConTypes && m->padB; ++i) {
+    const double b = m->padB[i], r = m->padR ? m->padR[i] : 0.0;
+    double lower = -kInf, upper = kInf;
+    switch (m->pachConTypes[i]) {
+      case 'L': lower = r != 0.0 ? b - std::fabs(r) : -kInf; upper = b; break;
+      case 'G': lower = b; upper = r != 0.0 ? b + std::fabs(r) : kInf; break;
+      case 'E': lower = r < 0.0 ? b + r : b; upper = r > 0.0 ? b + r : b; break;
+      default: continue;  // a free row limits nothing
+    }
+    worst = std::fmax(worst, miss_over(act[i], lower, upper, size[i] + std::fabs(b)));
+  }
+  return worst;
+}

@@ -1,0 +1,10 @@
+// A check of a primal point against the model's own rows and bounds, each measured
+// against the size of its terms.
+#pragma once
+
+#include "kavor.h"
+
+// The largest miss of a row or a column bound by the point x (nVars values), each
+// divided by 1 + the row's |b| + sum |a_ij x_j| (1 + |bound| for a column); a value
+// that is not finite counts as an infinite miss.
+double opt_point_relative_miss(KXmodel model, const double *x);
