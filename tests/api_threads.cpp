@@ -1,7 +1,8 @@
 // Two models solved at once on two threads, in one environment and in two, by the
 // primal and dual simplex and the barrier, with presolve off and on: each ends at its
 // own optimum; the process-wide break flag meets a parameter change on another thread
-// without a race.  The build with -DKAVOR_TSAN=ON runs these under ThreadSanitizer.
+// without a race; a reduced model and its source are deleted on two threads at once.
+// The build with -DKAVOR_TSAN=ON runs these under ThreadSanitizer.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -116,6 +117,45 @@ TEST(Threads, ModelsComeAndGoInOneEnvironment) {
   t1.join();
   t2.join();
   t3.join();
+  int count = -1;
+  EXPECT_EQ(KXgetEnvModelCount(env, &count), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(KXdeleteEnv(&env), 0);
+}
+
+// A reduced model and its source, deleted at the same moment on two threads: each
+// deletion writes the other's links (the source's chain of reduced models, the reduced
+// model's link to its source), so the two must not overlap.  Rounds repeat the race;
+// the environment ends with no model left.
+TEST(Threads, ReducedModelAndSourceDeletedTogether) {
+  int err = 0;
+  KXenv env = KXcreateEnv(&err);
+  ASSERT_NE(env, nullptr);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    KXmodel src = KXcreateModel(env, &err);
+    ASSERT_NE(src, nullptr);
+    ASSERT_EQ(KXreadMPIFile(src, data_path("mpi/demo.mpi").c_str()), 0);
+    KXmodel red = nullptr;
+    int status = -1;
+    ASSERT_EQ(KXmodelReduction(&red, src, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_LOADED);
+    ASSERT_NE(red, nullptr);
+    StartGate gate;
+    int rcSrc = -1, rcRed = -1;
+    std::thread a([&] {
+      gate.pass();
+      rcSrc = KXdeleteModel(&src);
+    });
+    std::thread b([&] {
+      gate.pass();
+      rcRed = KXdeleteModel(&red);
+    });
+    a.join();
+    b.join();
+    EXPECT_EQ(rcSrc, 0);
+    EXPECT_EQ(rcRed, 0);
+  }
   int count = -1;
   EXPECT_EQ(KXgetEnvModelCount(env, &count), 0);
   EXPECT_EQ(count, 0);

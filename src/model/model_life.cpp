@@ -35,11 +35,9 @@ struct ModelListGuard {
 };
 
 // Removes the model's node from its environment's list; returns the node or null when
-// the list does not hold the model.
+// the list does not hold the model.  The caller holds the list's guard.
 ModelListNode *unlink_model(KXmodel model) {
   KXenv env = model->pEnv;
-  if (!env) return nullptr;
-  ModelListGuard guard(env);
   ModelListNode **link = &env->models;
   while (*link) {
     if ((*link)->pModel == model) {
@@ -305,7 +303,9 @@ KXAPI KXmodel KXcreateModel(KXenv env, int *pnErrorcode) {
 // A reduced model leaves the chain of its source; the reduced models of a deleted
 // source lose their links to it, so that they stay usable (they are the caller's).
 // Only the models of the chain are touched: models that other threads own are never
-// read.
+// read.  A source and its reduced models may be deleted on different threads at once,
+// and each deletion writes the other's chain links: the caller holds the guard of the
+// environment's model list, which both deletions take.
 static void release_reduced_chain(KXmodel model) {
   if (model->pReducedSource) {
     KXmodel *link = &model->pReducedSource->pReducedChild;
@@ -329,14 +329,26 @@ static void release_reduced_chain(KXmodel model) {
 static int delete_model(KXmodel *pModel) {
   if (!pModel || !*pModel) return 0;
   KXmodel model = *pModel;
-  ModelListNode *node = unlink_model(model);
+  if (!model->pEnv) return KXERR_INTERNAL_ERROR;
+  ModelListNode *node = nullptr;
+  {
+    ModelListGuard guard(model->pEnv);
+    node = unlink_model(model);
+    if (node) release_reduced_chain(model);
+  }
   if (!node) return KXERR_INTERNAL_ERROR;
-  release_reduced_chain(model);
   mdl_free_contents(model);
   free_options_and_record(model);
   *pModel = nullptr;
   mem_free(&node);
   return 0;
+}
+
+void mdl_link_reduced(KXmodel reduced, KXmodel source) {
+  ModelListGuard guard(source->pEnv);
+  reduced->pReducedSibling = source->pReducedChild;
+  reduced->pReducedSource = source;
+  source->pReducedChild = reduced;
 }
 
 KXAPI int KXdeleteModel(KXmodel *pModel) {

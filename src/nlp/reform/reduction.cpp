@@ -17,6 +17,7 @@
 #include "env/options/nlp_options.h"
 #include "mip/prop/bb_ipdata.h"
 #include "model/model.h"
+#include "model/model_life.h"
 #include "model/solution.h"
 #include "nlp/loader/records.h"
 #include "nlp/reform/builders.h"
@@ -323,9 +324,7 @@ void copy_links(KXmodel d, KXmodel s) {
   d->pUnreducedModel = s->pUnreducedModel;
   d->pParentModel = s;
   d->pTopParent = s->pTopParent ? s->pTopParent : s;
-  d->pReducedSibling = s->pReducedChild;
-  d->pReducedSource = s;
-  s->pReducedChild = d;
+  mdl_link_reduced(d, s);
   d->chOrigin = 'C';
   if (d->pdTimeLimit && s->pdTimeLimit) *d->pdTimeLimit = *s->pdTimeLimit;
   if (d->pLpOptions && s->pLpOptions) *d->pLpOptions = *s->pLpOptions;
