@@ -429,4 +429,50 @@ TEST(StocDeteq, JointChanceUnderStageBlockMethodKeepsIntegralityTolerance) {
   }
 }
 
+// x in [0, 8] in stage 0 (cost 1); y1 in [0, 3] (cost 3) and y2 in [0, 9] (cost 2) in
+// stage 1; the stage-1 rows -2 y1 + y2 <= -3, y1 - 3 y2 <= d1, -3 y1 = d2 and
+// -x - 2 y1 + 2 y2 >= d3, the last three under one chance constraint of level 0.1,
+// with five scenarios of unequal probability.  Only scenario 3 (d2 = -5, y1 = 5/3)
+// can hold its rows at a cost below 7: the optimum is 5.  With an integrality
+// tolerance of 1 / M an indicator of 8e-8 switched the rows of scenario 3 off by 0.8
+// and the solve reported 4.5 at y1 = 1.5, where no scenario's rows hold.
+const double kTinyIndicatorProb[] = {7.0 / 60, 11.0 / 60, 12.0 / 60, 11.0 / 60, 19.0 / 60};
+const double kTinyIndicatorRhs[5][3] = {{1, -13, -7}, {-1, -9, -11}, {5, -7, -13}, {5, -5, -13}, {5, -11, -9}};
+
+void load_tiny_indicator(KXmodel m) {
+  const double c[] = {1, 3, 2}, b[] = {-3, 3, -9, -9}, lb[] = {0, 0, 0}, ub[] = {8, 3, 9};
+  const int starts[] = {0, 1, 5, 8}, rows[] = {3, 0, 1, 2, 3, 0, 1, 3};
+  const double a[] = {-1, -2, 1, -3, -2, 1, -3, 2};
+  ASSERT_EQ(KXloadLPData(m, 4, 3, KX_MIN, 0.0, c, b, "LLEG", 8, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {1, 1, 1, 1}, cs[] = {0, 1, 1};
+  ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const int sr[] = {1, 2, 3}, sc[] = {KX_COL_RHS, KX_COL_RHS, KX_COL_RHS};
+  for (int j = 0; j < 5; ++j)
+    ASSERT_EQ(KXaddScenario(m, j, -1, 1, kTinyIndicatorProb[j], 3, sr, sc, nullptr, kTinyIndicatorRhs[j], KX_REPLACE),
+              0);
+  const int cc[] = {1, 2, 3};
+  ASSERT_EQ(KXaddChanceConstraint(m, 'G', 3, cc, 0.1, 0), 0);
+}
+
+TEST(StocDeteq, ChanceIndicatorsSwitchRowsOffOnlyWhenOne) {
+  for (int method : {0, 3}) {
+    SCOPED_TRACE(method);
+    ChanceRun r;
+    run_chance(load_tiny_indicator, method, &r);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, 5.0, 1e-6);
+    // The probability of the scenarios whose chance rows hold at the point.
+    const double y1 = r.x[1], y2 = r.x[2], x = r.x[0];
+    double held = 0.0;
+    for (int j = 0; j < 5; ++j) {
+      const double *d = kTinyIndicatorRhs[j];
+      if (y1 - 3 * y2 <= d[0] + 1e-6 && std::fabs(-3 * y1 - d[1]) <= 1e-6 && -x - 2 * y1 + 2 * y2 >= d[2] - 1e-6)
+        held += kTinyIndicatorProb[j];
+    }
+    EXPECT_GE(held, 0.1);
+  }
+}
+
 }  // namespace

@@ -4,7 +4,9 @@
 // calls for, and its objective, bounds, infeasibilities and counts copied into the
 // record; then the chance constraints' violations are reported.
 #include <algorithm>
+#include <cmath>
 #include <utility>
+#include <vector>
 
 #include "driver/info/items.h"
 #include "model/model.h"
@@ -158,6 +160,45 @@ int solve_mip_row(StocData *s, KXmodel e, int cls, bool counts, int *status) {
   return solveRc ? solveRc : rc;
 }
 
+// True when the MIP point of the chance-constrained equivalent e leaves an indicator
+// (a binary column after the n core columns) farther than tight from 0 and 1: within
+// the MIP's integrality tolerance, yet far enough to move its rows by tight x M.
+bool indicator_switches_partly(KXmodel e, int n, double tight) {
+  int N = 0;
+  if (KXgetInfo(e, KX_IINFO_NUM_VARS, &N) != 0 || N <= n) return false;
+  std::vector<char> types(static_cast<size_t>(N) + 1, 0);
+  std::vector<double> x(static_cast<size_t>(N), 0.0);
+  if (KXgetVarType(e, types.data()) != 0 || KXgetMIPPrimalSolution(e, x.data()) != 0) return false;
+  for (int j = n; j < N; ++j) {
+    const double z = x[static_cast<size_t>(j)];
+    if (types[static_cast<size_t>(j)] == 'B' && std::min(std::fabs(z), std::fabs(1.0 - z)) > tight) return true;
+  }
+  return false;
+}
+
+// A MIP point of the chance-constrained equivalent whose indicators lie within the
+// integrality tolerance of 1 / M but not within the feasibility tolerance over M
+// switches rows off by up to a unit while reported optimal: the equivalent is solved
+// again with the integrality tolerances at the feasibility tolerance over M (not
+// below 1e-12).  The tolerances are put back with the others at the end of the solve.
+int resolve_partial_indicators(StocData *s, KXmodel e, int cls, int *status) {
+  if (*status != KX_STATUS_OPTIMAL && *status != KX_STATUS_BASIC_OPTIMAL && *status != KX_STATUS_FEASIBLE &&
+      *status != KX_STATUS_LOCAL_OPTIMAL)
+    return 0;
+  double feas = 1e-7;
+  if (KXgetModelDouParameter(e, KX_DPARAM_SOLVER_FEASTOL, &feas) != 0 || !(feas > 0.0)) feas = 1e-7;
+  const double M = s->opt.bigm;
+  if (!(M > 0.0)) return 0;
+  const double tight = std::max(std::min(feas, 1.0) / M, 1e-12);
+  if (!indicator_switches_partly(e, s->stoc.ncols, tight)) return 0;
+  double t = 0.0;
+  if (KXgetModelDouParameter(e, KX_DPARAM_MIP_INTTOL, &t) != 0 || !(t > tight)) return 0;
+  sp_log(s, 3, "\nIndicators off 0 and 1 by more than %g: solving deteqc again", tight);
+  (void)KXsetModelDouParameter(e, KX_DPARAM_MIP_INTTOL, tight);
+  (void)KXsetModelDouParameter(e, KX_DPARAM_MIP_RELINTTOL, tight);
+  return solve_mip_row(s, e, cls, false, status);
+}
+
 int solve_gop_row(StocData *s, KXmodel e, bool counts, int *status) {
   StocResults &r = s->results;
   int rc = KXsetModelDouParameter(e, KX_DPARAM_GOP_TIMLIM, s->opt.time_lim);
@@ -248,6 +289,7 @@ int spc_solve_deteq(StocData *s, int *status) {
   if (cls >= 15 && cls <= 18) {
     firstRow = true;
     rc = solve_mip_row(s, e, cls, true, &st);
+    if (!rc && kind == SP_DETEQ_CHANCE) rc = resolve_partial_indicators(s, e, cls, &st);
   } else if (cls == 19) {
     rc = T == 7 ? solve_gop_row(s, e, true, &st) : solve_mip_row(s, e, cls, false, &st);
   } else if (T == 7 && cls != 10) {
