@@ -54,12 +54,25 @@ struct Changes {
   std::vector<double> loVals, upVals;
 };
 
+// The column bounds that the row activities describe are the context's published
+// bounds (col_lb/col_ub): node tightening rebuilds the activities from them and
+// publishes every change there.  The activity updates below start from those bounds;
+// the activity data's own bound copies may still hold the bounds of the set-up, and an
+// update from them would count a bound change the activities already hold a second
+// time (a continuous column tightened at the root moved again by its full amount).
+double &published_lower(BnbContext *ctx, int j) {
+  return ctx->col_lb ? ctx->col_lb[j] : ctx->lpdata.lower[static_cast<size_t>(j)];
+}
+double &published_upper(BnbContext *ctx, int j) {
+  return ctx->col_ub ? ctx->col_ub[j] : ctx->lpdata.upper[static_cast<size_t>(j)];
+}
+
 void restore_column(BnbContext *ctx, int j, double rl, double ru, Changes &c) {
   BbIpData &ip = ctx->ipdata;
   BbLpData &lp = ctx->lpdata;
   const int k = ip.colToInt ? ip.colToInt[j] : -1;
-  double &lo = lp.lower[static_cast<size_t>(j)];
-  double &up = lp.upper[static_cast<size_t>(j)];
+  double &lo = published_lower(ctx, j);
+  double &up = published_upper(ctx, j);
   const bool integer = k >= 0;
   if (rl != lo || (integer && lower_finite(ip.intLower[k]) && ip.intLower[k] != rl)) {
     if (integer) {
@@ -70,6 +83,7 @@ void restore_column(BnbContext *ctx, int j, double rl, double ru, Changes &c) {
       prop_lb_changed(&lp, j, lo, rl);
     }
     lo = rl;
+    lp.lower[static_cast<size_t>(j)] = rl;
     c.loCols.push_back(j);
     c.loVals.push_back(rl);
   }
@@ -82,6 +96,7 @@ void restore_column(BnbContext *ctx, int j, double rl, double ru, Changes &c) {
       prop_ub_changed(&lp, j, up, ru);
     }
     up = ru;
+    lp.upper[static_cast<size_t>(j)] = ru;
     c.upCols.push_back(j);
     c.upVals.push_back(ru);
   }
@@ -91,11 +106,13 @@ void save_column(BnbContext *ctx, int j, double *savedLo, double *savedUp) {
   BbIpData &ip = ctx->ipdata;
   BbLpData &lp = ctx->lpdata;
   const int k = ip.colToInt ? ip.colToInt[j] : -1;
-  double &lo = lp.lower[static_cast<size_t>(j)];
-  double &up = lp.upper[static_cast<size_t>(j)];
+  double &lo = published_lower(ctx, j);
+  double &up = published_upper(ctx, j);
   if (k >= 0) {
     if (lower_finite(ip.intLower[k])) lo = ip.intLower[k];
     if (upper_finite(ip.intUpper[k])) up = ip.intUpper[k];
+    lp.lower[static_cast<size_t>(j)] = lo;
+    lp.upper[static_cast<size_t>(j)] = up;
     savedLo[j] = lower_finite(ip.intLower[k]) ? ip.intLower[k] : lo;
     savedUp[j] = upper_finite(ip.intUpper[k]) ? ip.intUpper[k] : up;
   } else {
