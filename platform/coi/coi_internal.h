@@ -72,24 +72,28 @@ struct CoiRestorationStall {
   bool step(bool restoration, double objective, double infPr, double feasTol);
 };
 
-// Watches the solver's ordinary iterations for a standstill at a feasible point: the
-// objective (not 0) moves by no more than 1e-12 of its magnitude (below what the
+// Watches the solver's ordinary iterations for a column running off towards an infinite
+// bound: the current point has a column beyond the runaway magnitude of coi_solve.cpp,
+// the objective (not 0) moves by no more than 1e-12 of its magnitude (below what the
 // tolerances can resolve), the point stays within the feasibility tolerance and the dual
-// infeasibility does not fall (by 1 % of the least value of the stretch) for `limit` iterations in a
-// row.  A column running off towards an infinite bound does that: where a function of it
-// has flattened out (exp(x) as x falls, with the row exp(x) <= 0 and x minimised) the
-// solver takes steps of the order of 1 at magnitudes of 1e14 and more, and would go on
-// to its iteration limit.  The solve then ends: with a column of the point beyond the
-// runaway magnitude of coi_solve.cpp as at diverging iterates (unbounded), otherwise as
-// at an iteration limit.
+// infeasibility does not fall (by 1 % of the least value of the stretch) for `limit`
+// iterations in a row.  Where a function of the column has flattened out (exp(x) as x
+// falls, with the row exp(x) <= 0 and x minimised) the solver takes steps of the order of
+// 1 at magnitudes of 1e14 and more, and would go on to its iteration limit; the solve then
+// ends as at diverging iterates (unbounded).  A point of ordinary magnitude is never
+// stopped: a large objective constant (or finite-difference noise in the gradient) also
+// keeps the objective still relative to its size while the solver is still closing in on
+// an optimum that it reaches later.
 struct CoiStandstill {
   int limit = 50;
   int count = 0;
   double obj = 0.0;
   double leastDu = 0.0;
   bool stopped = false;
-  // One iteration; true when the solve should end.
-  bool step(bool restoration, double objective, double infPr, double infDu, double feasTol);
+  // One iteration; `farOut` tells whether a column of the current point lies beyond the
+  // runaway magnitude.  True when the solve should end.
+  bool step(bool restoration, double objective, double infPr, double infDu, double feasTol,
+            bool farOut);
 };
 
 // Asks OPTION for options until a blank name and applies the known ones.

@@ -240,6 +240,12 @@ class CoiNlp : public Ipopt::TNLP {
     haveFinal = gv != nullptr;
   }
 
+  // Whether a column of the point x (null: no point evaluated yet) lies beyond the
+  // runaway magnitude.
+  bool farOut(const double *x) const {
+    return x && std::any_of(x, x + M.n(), [](double v) { return std::fabs(v) >= kRunawayValue; });
+  }
+
   bool intermediate_callback(Ipopt::AlgorithmMode mode, Index iter, Number obj, Number infPr,
                              Number infDu, Number, Number, Number, Number, Number, Index,
                              const Ipopt::IpoptData *,
@@ -248,7 +254,8 @@ class CoiNlp : public Ipopt::TNLP {
     if (M.tooManyErrors()) return false;
     if (stall.step(mode == Ipopt::RestorationPhaseMode, obj, infPr, M.settings().feasTol))
       return false;
-    if (standstill.step(mode == Ipopt::RestorationPhaseMode, obj, infPr, infDu, M.settings().feasTol))
+    if (standstill.step(mode == Ipopt::RestorationPhaseMode, obj, infPr, infDu,
+                        M.settings().feasTol, farOut(M.lastPoint())))
       return false;
     const CoiControl &c = M.control();
     if (!c.progress) return true;
@@ -603,12 +610,12 @@ int COI_SOLVE(int *cntvect) {
 }
 
 bool CoiStandstill::step(bool restoration, double objective, double infPr, double infDu,
-                         double feasTol) {
-  const bool still = !restoration && infPr <= feasTol && count > 0 && obj != 0.0 &&
+                         double feasTol, bool farOut) {
+  const bool still = !restoration && farOut && infPr <= feasTol && count > 0 && obj != 0.0 &&
                      std::fabs(objective - obj) <= 1e-12 * std::fabs(obj) &&
                      !(infDu < 0.99 * leastDu);
   if (!still) {
-    count = restoration || infPr > feasTol ? 0 : 1;
+    count = restoration || !farOut || infPr > feasTol ? 0 : 1;
     obj = objective;
     leastDu = infDu;
     return false;
