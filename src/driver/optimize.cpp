@@ -7,6 +7,7 @@
 // statistics.
 #include "driver/optimize.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -308,7 +309,7 @@ int reduced_solve(KXmodel m, KXmodel R, PresolveRecord *rec, int method, bool *r
         log_text(m, "\nPostsolve leads to dual infeasibility (%.8e)", dinf);
         *resolve = true;
       }
-    } else if (p == 0 && opt_point_relative_miss(m, s->padX) > tol) {
+    } else if (p == 0 && opt_point_relative_miss(m, s->padX) > std::max(tol, kOptPointMissTol)) {
       // No basis to check: the point itself must keep the full model's rows and bounds.
       log_text(m, "\nPostsolve leads to primal infeasibility (%.8e)", pinf);
       *resolve = true;
@@ -371,7 +372,7 @@ int resolve_full(KXmodel m, bool feasible) {
     const LpNlpSolution *e = m->pSolution;
     return r == 0 && e && (e->nPrimalStatus == KX_STATUS_BASIC_OPTIMAL ||
                            e->nPrimalStatus == KX_STATUS_OPTIMAL) &&
-           opt_point_relative_miss(m, e->padX) > m->pLpOptions->dFeasTol;
+           opt_point_relative_miss(m, e->padX) > std::max(m->pLpOptions->dFeasTol, kOptPointMissTol);
   };
   if (misses()) {
     log_text(m, "%s",

@@ -8,3 +8,9 @@
 // divided by 1 + the row's |b| + sum |a_ij x_j| (1 + |bound| for a column); a value
 // that is not finite counts as an infinite miss.
 double opt_point_relative_miss(KXmodel model, const double *x);
+
+// The miss above which such a point does not meet the model.  The simplex meets its
+// rows on a scaled copy within the feasibility tolerance, which leaves relative misses
+// of a few 1e-7 on the rows as given (relaxations of the global optimiser show 3.7e-7);
+// the faults this check is for miss by whole units.
+constexpr double kOptPointMissTol = 1e-6;
