@@ -85,6 +85,63 @@ inline kxtest::DenseLp two_items(int sense) {
   return lp;
 }
 
+// A model's data as loaded, for checking points against it.
+struct Original {
+  int n = 0, m = 0, sense = 1;
+  double c0 = 0.0;
+  std::vector<double> c, b, l, u, a;
+  std::vector<char> types, vtypes;
+  std::vector<int> starts, lens, rows;
+
+  void read(KXmodel model) {
+    int nz = 0;
+    ASSERT_EQ(KXgetDimensions(model, &n, &m, nullptr, &nz, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr),
+              0);
+    c.resize(n);
+    b.resize(m);
+    l.resize(n);
+    u.resize(n);
+    a.resize(nz);
+    rows.resize(nz);
+    types.resize(m + 1);
+    vtypes.resize(n + 1);
+    starts.resize(n + 1);
+    lens.resize(n);
+    ASSERT_EQ(KXgetLPData(model, &sense, &c0, c.data(), b.data(), types.data(), starts.data(),
+                          lens.data(), a.data(), rows.data(), l.data(), u.data()),
+              0);
+    ASSERT_EQ(KXgetVarType(model, vtypes.data()), 0);
+  }
+
+  double objective(const std::vector<double> &x) const { return objective(x.data()); }
+  double objective(const double *x) const {
+    double v = c0;
+    for (int j = 0; j < n; ++j) v += c[j] * x[j];
+    return v;
+  }
+
+  // Largest violation of a row (relative to 1 + |rhs|), a bound or integrality.
+  double violation(const std::vector<double> &x) const { return violation(x.data()); }
+  double violation(const double *x) const {
+    std::vector<double> act(m, 0.0);
+    double v = 0.0;
+    for (int j = 0; j < n; ++j) {
+      v = std::max({v, l[j] - x[j], x[j] - u[j]});
+      if (vtypes[j] == 'I' || vtypes[j] == 'B') v = std::max(v, std::fabs(x[j] - std::round(x[j])));
+      for (int k = starts[j]; k < starts[j] + lens[j]; ++k) act[rows[k]] += a[k] * x[j];
+    }
+    for (int i = 0; i < m; ++i) {
+      double d = 0.0;
+      if (types[i] == 'L') d = act[i] - b[i];
+      else if (types[i] == 'G') d = b[i] - act[i];
+      else if (types[i] == 'E') d = std::fabs(act[i] - b[i]);
+      v = std::max(v, d / (1.0 + std::fabs(b[i])));
+    }
+    return v;
+  }
+};
+
 // The model's data with every column's entries in row order (the solve may sort the
 // entries of a column; their order is no part of the model).
 struct ModelData {
