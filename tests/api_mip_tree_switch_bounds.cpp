@@ -18,7 +18,6 @@
 
 namespace {
 
-
 struct Setting {
   const char *name;
   int lpPre, mipPre, cutTop, heuristics;  // -1 keeps the default
