@@ -120,7 +120,12 @@ int mprb_sob_cover_group(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::ve
       if (packing != 0) continue;
       int k;
       if (nz == nk) {
-        k = static_cast<int>(std::trunc(-sense * ctx->rhs[r] + 1e-5)) + nc;
+        // The row says that at least nc - sense * rhs of the literals are true.  A
+        // negative -sense * rhs (a packing row over complements, such as
+        // x_1 + ... + x_4 <= 3) rounds up: trunc(-3 + 1e-5) would be -2 and claim one
+        // true literal too many.
+        const double x = -sense * ctx->rhs[r];
+        k = static_cast<int>(x >= 0.0 ? std::trunc(x + 1e-5) : std::ceil(x - 1e-5)) + nc;
         if (k <= 0) continue;
       } else if (lp->rowClass[r] == 1 || lp->rowClass[r] == 3 || lp->rowClass[r] == 15) {
         const double d = -sense * ctx->rhs[r] + nc - others;
