@@ -15,12 +15,12 @@
 
 namespace {
 
-// The model of tests/data/mpi/restart_chain.mpi with the tolerance settings under
+// The model of tests/data/restart_chain.mpi with the tolerance settings under
 // which its root search stalls; withoutSearchAids also turns cuts and heuristics off.
 mipapi::Result solve_chain(bool withoutSearchAids) {
   ::EnvModel em;
   testing::internal::CaptureStdout();
-  const int readRc = KXreadMPIFile(em.model, mpstest::data_path("mpi/restart_chain.mpi").c_str());
+  const int readRc = KXreadMPIFile(em.model, mpstest::data_path("restart_chain.mpi").c_str());
   (void)testing::internal::GetCapturedStdout();
   EXPECT_EQ(readRc, 0);
   EXPECT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_INTTOL, 1e-7), 0);
