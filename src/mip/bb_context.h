@@ -288,6 +288,8 @@ struct BnbContext {
   unsigned char root_structure_flag;
   int root_fix_count;           // integer fixings made at the root
   int restart_block;            // nonzero: the branching step never asks for a restart
+  long long restart_open_ref;   // a restarted search: the restarting search's open integer
+                                // columns plus one; 0 for any other search
   int rows_class34;             // rows of classes 3-4 and 17-18 counted at the root
   int rows_class1718;
   int extra_resolve_state;      // node cut loop: extra re-solves made

@@ -181,7 +181,14 @@ Flow tree_search(Run &r, int topLevel, int removedRows) {
     return kEnd;
   }
   pool_get_count(r.w, &ctx->pool_state, nullptr);
-  if (!bnb_stall_check(ctx, removedRows)) {
+  // A restarted search restarts again only when its root has closed integer columns
+  // that the search before it still had open: with nothing closed the restart would
+  // hand the same model on to the next one, without end (each nested search deeper on
+  // the stack).
+  bool restart = bnb_stall_check(ctx, removedRows) != 0;
+  if (restart && ctx->restart_open_ref > 0 && bnb_open_int_count(ctx) + 1 >= ctx->restart_open_ref)
+    restart = false;
+  if (!restart) {
     ctx->cur_tree = 0;
     bnb_drop_spanning_cuts(ctx);
     bnb_tree_cutoffs(ctx);

@@ -24,6 +24,8 @@ struct PresolveRecord;
 // The restart test: 1 when restarting the branch and bound is advised (the second
 // argument is not read).
 int bnb_stall_check(BnbContext *ctx, int unused);
+// The integer columns of the search's integer list whose integer bounds still differ.
+long long bnb_open_int_count(const BnbContext *ctx);
 // The enumeration attempt of a small problem without an incumbent: 1 when it decided
 // the search (*code 0, or the enumeration's error), else 0.
 int bnb_try_enumeration(BnbContext *ctx, int *code);

@@ -219,6 +219,7 @@ int run_search(Frame &f, SubMipSettings *set, int linear, TimeStamp start, TimeS
     ctx->stat_c = *statC;
     ctx->parent_bound = *bound;
     ctx->submip_mode = set->submip_mode;
+    ctx->restart_open_ref = set->restart_open_ref;
     ctx->parent_open_nodes = set->parent_open_nodes;
     ws->dBestBound = *bound * sense;
     ws->nLpCount = *lpCount;

@@ -36,6 +36,7 @@ struct SubMipSettings {
   int presolve_level;       // 0: no presolve
   int incumbent_mode;       // 0 none; 1 parent view; 2 or more the parent's incumbent is feasible
   double parent_incumbent;  // model sense
+  long long restart_open_ref;  // a restart: open integer columns of the restarting search plus one; else 0
 };
 
 // Copies the search counters of a MIP solution record (relaxations, branches,

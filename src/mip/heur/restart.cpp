@@ -133,6 +133,7 @@ int restart(BnbContext *ctx, int *found) {
   set.presolve_level = 1022;
   set.incumbent_mode = ctx->parent_gap_ref;
   set.parent_incumbent = ctx->parent_incumbent;
+  set.restart_open_ref = bnb_open_int_count(ctx) + 1;
   double bound = bound0;
   int incomplete = 0, presolved = 0;
   int err = mergeRc;

@@ -43,6 +43,14 @@ double restart_gap(const BnbContext *ctx) {
 
 }  // namespace
 
+long long bnb_open_int_count(const BnbContext *ctx) {
+  const BbIpData &ip = ctx->ipdata;
+  long long open = 0;
+  for (int q = 0; q < ip.nIntCols; ++q)
+    if (ip.intLower[q] != ip.intUpper[q]) ++open;
+  return open;
+}
+
 int bnb_stall_check(BnbContext *ctx, int) {
   // 1.
   if (ctx->restart_block || ctx->root_structure_flag) return 0;
