@@ -9,20 +9,9 @@
 
 #include "api_support.h"
 #include "kavor.h"
+#include "stoc_newsvendor_support.h"
 
 namespace {
-
-// min x - 1.5 y  s.t.  x <= 200 (stage 0),  y - x <= 0,  y <= d (stage 1),  x, y >= 0;
-// the core demand d is 100.
-void load_core(KXmodel m) {
-  const double c[] = {1.0, -1.5}, b[] = {200, 0, 100}, lb[] = {0, 0}, ub[] = {1e30, 1e30};
-  const int starts[] = {0, 2, 4}, rows[] = {0, 1, 1, 2};
-  const double vals[] = {1, -1, 1, 1};
-  ASSERT_EQ(KXloadLPData(m, 3, 2, KX_MIN, 0.0, c, b, "LLL", 4, starts, nullptr, vals, rows, lb, ub), 0);
-  const int rs[] = {0, 1, 1}, cs[] = {0, 1};
-  ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
-  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
-}
 
 double apply(int rule, double v, double x) {
   switch (rule) {
@@ -56,7 +45,7 @@ TEST(StocSampleRules, ScenarioValueIsTheRuleAppliedToThePoint) {
     SCOPED_TRACE(::testing::Message() << "row " << k.row << " rule " << k.rule);
     EnvModel em;
     KXmodel m = em.model;
-    load_core(m);
+    load_newsvendor_core(m);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const double p[] = {k.p1, k.p2};
     ASSERT_EQ(KXaddParamDistIndep(m, k.row, k.col, -1, k.dist, 2, p, k.rule), 0);

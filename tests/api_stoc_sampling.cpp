@@ -9,19 +9,14 @@
 #include "api_support.h"
 #include "kavor.h"
 #include "stoc_bug_support.h"
+#include "stoc_newsvendor_support.h"
 
 namespace {
 
-// min x - 1.5 y  s.t.  x <= 200 (stage 0),  y - x <= 0,  y <= d (stage 1),  x, y >= 0,
-// with d normal (100, 20): x is the one-third quantile of d.
+// The newsvendor core with d normal (100, 20): x is the one-third quantile of d.
 void load_newsvendor(KXmodel m) {
-  const double c[] = {1.0, -1.5}, b[] = {200, 0, 100}, lb[] = {0, 0}, ub[] = {1e30, 1e30};
-  const int starts[] = {0, 2, 4}, rows[] = {0, 1, 1, 2};
-  const double vals[] = {1, -1, 1, 1};
-  ASSERT_EQ(KXloadLPData(m, 3, 2, KX_MIN, 0.0, c, b, "LLL", 4, starts, nullptr, vals, rows, lb, ub), 0);
-  const int rs[] = {0, 1, 1}, cs[] = {0, 1};
-  ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
-  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  load_newsvendor_core(m);
+  if (::testing::Test::HasFatalFailure()) return;
   const double p[] = {100, 20};
   ASSERT_EQ(KXaddParamDistIndep(m, 2, KX_COL_RHS, -1, KX_DIST_NORMAL, 2, p, KX_REPLACE), 0);
 }
