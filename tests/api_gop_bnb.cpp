@@ -393,7 +393,9 @@ TEST(GopBranchAndBound, MaximisationReportsInItsOwnSense) {
 
 TEST(GopBranchAndBound, RunStoppedByItsTimeLimitClaimsNoOptimum) {
   // min x y with x free and y >= 0 has no optimum: the search goes on until the time
-  // limit, and the incumbent it holds then is not reported optimal.
+  // limit, and the incumbent it holds then is not reported optimal.  A search that
+  // proves the model unbounded before the limit (its time-based choices come earlier
+  // on a loaded machine) answers that instead.
   InstModel im;
   im.nVars = 2;
   im.objective.var(0).var(1).op(EP_MULTIPLY);
@@ -403,7 +405,12 @@ TEST(GopBranchAndBound, RunStoppedByItsTimeLimitClaimsNoOptimum) {
   ASSERT_EQ(KXsetModelDouParameter(e.model, KX_DPARAM_GOP_TIMLIM, 1), 0);
   ASSERT_EQ(im.load(e.model), 0);
   int status = -1;
-  EXPECT_EQ(KXsolveGOP(e.model, &status), KXERR_TIME_LIMIT_REACHED);
-  EXPECT_NE(status, KX_STATUS_OPTIMAL);
+  const int rc = KXsolveGOP(e.model, &status);
+  if (rc == 0) {
+    EXPECT_EQ(status, KX_STATUS_UNBOUNDED);
+  } else {
+    EXPECT_EQ(rc, KXERR_TIME_LIMIT_REACHED);
+    EXPECT_NE(status, KX_STATUS_OPTIMAL);
+  }
   EXPECT_EQ(status, iinfo(e.model, KX_IINFO_GOP_STATUS));
 }
