@@ -2,7 +2,9 @@
 // simplex (1e15), such as 1e20, solved by each simplex method with and without
 // presolve.  The primal method once held the value of a basic column measured from
 // such a bound (a mirrored upper bound of 1e20 among them), which lost a value of a
-// few units, so the point it called optimal missed its rows.  Every answer here is checked on the model as given:
+// few units, so the point it called optimal missed its rows; the dual method once
+// took such a bound for an infinite one, calling a model with its optimum on the
+// bound infeasible or unbounded.  Every answer here is checked on the model as given:
 // the point meets the rows and bounds, and the duals prove the objective optimal.
 #include <gtest/gtest.h>
 
@@ -37,6 +39,17 @@ std::vector<FarCase> far_cases() {
     c.lp.b = {3.5, 4.0};
     c.lp.types = "GL";
     c.lp.a = {{1.0, 1.0}, {2.0, -1.0}};
+    cases.push_back(c);
+  }
+  {
+    // The optimum puts x1 on its bound 1e20; x1 lies in no row.
+    FarCase c{"optimum on a 1e20 bound", {}, 5.0 - 2e20 + 1e4, {5.0, 1e20, 1e4}};
+    c.lp.c = {1.0, -2.0, 1.0};
+    c.lp.l = {0.0, -1e20, -1e20};
+    c.lp.u = {kInf, 1e20, 1e20};
+    c.lp.b = {5.0, -4.0};
+    c.lp.types = "GG";
+    c.lp.a = {{1.0, 0.0, 0.0}, {-1.0, 0.0, 1e-4}};
     cases.push_back(c);
   }
   return cases;
