@@ -2,6 +2,7 @@
 // redundant or of fixed activity are removed, infeasibility is proven, and the column
 // of a singleton equality is fixed.  Doubleton rows and rows with several column
 // singletons go to their own reductions.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -13,15 +14,20 @@ namespace {
 
 enum RowAction { KEEP, REMOVE, INFEASIBLE };
 
-RowAction test_row(const LpPresolveCtx *ctx, int i) {
+bool empty_row(const BbLpData *w, int i) {
+  const char t = prop_row_type(w, i);
+  const int n = w->termCount[i];
+  return (t == 'E' && n == 0) || ((t == 'L' || t == 'G') && n == 1);
+}
+
+RowAction test_row(const LpPresolveCtx *ctx, int i, double tol) {
   const BbLpData *w = ctx->work;
-  const double tol = ctx->feasTol, z = w->coefTol, b = ctx->rhs[i];
+  const double z = w->coefTol, b = ctx->rhs[i];
   const int n = w->termCount[i], fmin = w->minCount[i], fmax = w->maxCount[i];
   const double Rmin = w->minResidual[i], Rmax = w->maxResidual[i];
   const char t = prop_row_type(w, i);
   if (t == 'N') return REMOVE;
-  const bool empty = (t == 'E' && n == 0) || ((t == 'L' || t == 'G') && n == 1);
-  if (empty) {
+  if (empty_row(w, i)) {
     if ((t == 'E' && std::fabs(b) > tol) || (t == 'L' && b < -tol) || (t == 'G' && b > tol))
       return INFEASIBLE;
     return REMOVE;
@@ -42,6 +48,25 @@ RowAction test_row(const LpPresolveCtx *ctx, int i) {
       return REMOVE;
   }
   return KEEP;
+}
+
+// The size of the terms of row i as loaded: |b_i| plus, for each entry, |a_ij| times
+// the largest finite bound of its column.  Fixing a column moves its term into the
+// right-hand side, with that term's rounding.
+double row_term_size(const LpPresolveCtx *ctx, int i) {
+  const KXmodel m = ctx->model;
+  if (!m || i >= m->nCons || !m->padB) return 0.0;
+  double size = std::fabs(m->padB[i]);
+  if (!m->paiAcols || !m->panAcols || !m->paiArows || !m->padAcoef) return size;
+  const int n = std::min(m->nVars, ctx->work->nModelCols);
+  for (int j = 0; j < n; ++j) {
+    double mag = 0.0;
+    if (ctx->lb[j] > -1e30) mag = std::fabs(ctx->lb[j]);
+    if (ctx->ub[j] < 1e30) mag = std::fmax(mag, std::fabs(ctx->ub[j]));
+    for (int k = m->paiAcols[j]; k < m->paiAcols[j] + m->panAcols[j]; ++k)
+      if (m->paiArows[k] == i) size += std::fabs(m->padAcoef[k]) * mag;
+  }
+  return size;
 }
 
 // A nonlinear row whose nonlinear columns have all left the model: its nonlinear part
@@ -110,8 +135,18 @@ int pre_core_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCoun
     }
     if (!pre_row_live(ctx, i) || (w->rowFlags[i] & BB_ROW_NONLINEAR)) continue;
     prop_activity_reset_row(w, i, ctx->rhs.data(), ctx->colCount);
-    const RowAction act = test_row(ctx, i);
-    if (act == INFEASIBLE) return PRE_R_INFEASIBLE;
+    RowAction act = test_row(ctx, i, ctx->feasTol);
+    if (act == INFEASIBLE) {
+      // The residuals hold the rounding of the terms taken into the right-hand side
+      // (by fixings and substitutions), which for terms of 1e9 alone exceeds the
+      // feasibility tolerance: infeasibility is proven only beyond that tolerance
+      // relative to the size of the row's terms, the measure by which a postsolved
+      // point is judged.  A row within it stays for the simplex; an empty one has
+      // nothing left to meet.
+      const double relTol = ctx->feasTol * (1.0 + row_term_size(ctx, i));
+      if (test_row(ctx, i, relTol) == INFEASIBLE) return PRE_R_INFEASIBLE;
+      act = empty_row(w, i) ? REMOVE : KEEP;
+    }
     if (act == REMOVE) {
       if (!pre_remove_row_lp(i, ctx, record, counts, 1)) return PRE_R_NOMEM;
       changed = 1;

@@ -111,7 +111,6 @@ void spx_dual_record_progress(SimplexWork *w);
 // ---------------------------------------------------
 void spx_dual_phase1_step(SimplexWork *w);
 void spx_dual_phase_switch(SimplexWork *w);
-void spx_compute_basic_values(SimplexWork *w);
 // Number of basic primal infeasibilities (tolerance Reps); also sets dPinf.
 int spx_dual_count_pinf(SimplexWork *w);
 

@@ -185,7 +185,15 @@ void compute_dinfeas_phase1(SimplexWork *w) {
         }
       }
     } else if (s == SPX_FREE) {
-      if (d[j] > ceps) {
+      // A column whose bounds both lie beyond the truncation bound starts free at
+      // zero, but a bound below the infinity still limits it: like a boxed column it
+      // goes to the bound that suits its reduced cost instead of into phase 1, whose
+      // rows cannot use it (a column in no row would make the model look unbounded).
+      if (d[j] > ceps && w->padLower[j] > -inf) {
+        st[j] = SPX_ATLO;
+      } else if (d[j] < -ceps && w->padUpper[j] < inf) {
+        st[j] = SPX_ATUP;
+      } else if (d[j] > ceps) {
         list_push(&w->vecCol2, j);
         sum += std::fabs(d[j]);
       } else if (d[j] < -ceps) {

@@ -261,6 +261,9 @@ int spx_dual_simplex(SimplexWork *w) {
               x = w->padUpper[j];
             sum += w->padCost[j] * x;
           }
+          // Only mode 3 replaced bounds by the truncation bound; in the two-phase
+          // modes a column there sits on a bound of its own model.
+          if (!art) continue;
           if ((st == SPX_ATLO || st == SPX_FIXED) && w->padLower[j] <= -tb) {
             w->nStat = SPX_STAT_NUMERIC;
             w->panStatus[j] = SPX_FREE;
@@ -304,7 +307,10 @@ int spx_dual_simplex(SimplexWork *w) {
           w->dObjValue = obj;
           w->dDualObj = obj;
         }
-        if (w->nStat == SPX_STAT_NUMERIC) {
+        // Artificial bounds go back to infinite for the primal method that takes
+        // over; a finite bound beyond the truncation bound (1e20, say) is the
+        // model's own and stays.  Mode 3 restores its saved bounds below as well.
+        if (w->nStat == SPX_STAT_NUMERIC && art) {
           const double inf = w->dInf;
           for (int j = 0; j < nm; ++j) {
             if (w->padLower[j] <= -tb) w->padLower[j] = -inf;

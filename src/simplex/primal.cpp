@@ -398,6 +398,11 @@ int spx_primal_simplex(SimplexWork *w) {
 
   // Exit.
   if (exitStep <= 1 && w->nStat == SPX_STAT_OPTIMAL) {
+    // The run keeps basic values measured from their lower bounds.  Against a lower
+    // bound as large as 1e20 (a mirrored upper bound among them) that measure keeps
+    // nothing of a value of a few units, and the point would leave the rows unmet.
+    // The optimal basis is factored, so its values are solved for afresh.
+    spx_compute_basic_values(w);
     w->dObjValue = w->nSense * spx_primal_objective(w);
     w->dPrimalObj = w->dObjValue;
     if (w->nTrace >= 1) {
@@ -426,7 +431,8 @@ int spx_primal_simplex(SimplexWork *w) {
   if ((w->nStat == SPX_STAT_OPTIMAL || w->nStat == SPX_STAT_INFEASIBLE) && rc != SPX_RC_NUMERIC) {
     for (int j : fixedBasic) {
       const int p = w->panStatus[j];
-      if (p >= 0 && std::fabs(w->padXB[p]) >= w->dFeasTol / 10.0) {
+      const double off = w->nXBRelative ? 0.0 : w->padLower[j];
+      if (p >= 0 && std::fabs(w->padXB[p] - off) >= w->dFeasTol / 10.0) {
         w->nStat = SPX_STAT_NUMERIC;
         ++w->nSwitch;
         break;

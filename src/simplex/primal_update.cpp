@@ -262,7 +262,7 @@ double spx_primal_objective(const SimplexWork *w) {
     double x;
     if (st >= 0) {
       const double lo = w->padLower[j];
-      x = w->padXB[st] + (lo > -inf ? lo : 0.0);
+      x = w->padXB[st] + (w->nXBRelative && lo > -inf ? lo : 0.0);
     } else if (st == SPX_ATUP) {
       x = w->padUpper[j];
     } else if (st == SPX_ATLO || st == SPX_FIXED) {

@@ -46,6 +46,9 @@ int spx_btran_current(SimplexWork *work, LuVector *in, LuVector *out);
 
 // Primal values of all n + m columns from the basis statuses, unscaled and unflipped.
 void spx_compute_primal_values(SimplexWork *work);
+// Basic values B^-1 (b - N x_N) from the current factor, held as the values themselves
+// (nXBRelative = 0), not measured from the lower bounds.
+void spx_compute_basic_values(SimplexWork *work);
 
 // After a dual run: the duals of logical columns at lower bound or fixed change sign.
 void spx_dual_sign_fix(SimplexWork *work);

@@ -1,0 +1,131 @@
+// LPs whose columns have finite bounds far beyond the truncation bound of the dual
+// simplex (1e15), such as 1e20, solved by each simplex method with and without
+// presolve.  The primal method once held the value of a basic column measured from
+// such a bound (a mirrored upper bound of 1e20 among them), which lost a value of a
+// few units, so the point it called optimal missed its rows; the dual method once
+// took such a bound for an infinite one, calling a model with its optimum on the
+// bound infeasible or unbounded.  Every answer here is checked on the model as given:
+// the point meets the rows and bounds, and the duals prove the objective optimal.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api_support.h"
+
+namespace {
+
+using kxtest::DenseLp;
+using kxtest::LpSolution;
+
+struct FarCase {
+  const char *name;
+  DenseLp lp;
+  double optimum;
+  std::vector<double> x;  // the optimal point (unique in each case)
+};
+
+constexpr double kInf = 1e30;
+
+std::vector<FarCase> far_cases() {
+  std::vector<FarCase> cases;
+  {
+    // x has only the upper bound 1e20, which the simplex mirrors into a lower bound.
+    FarCase c{"mirrored 1e20 bound in the basis", {}, 3.5, {2.5, 1.0}};
+    c.lp.c = {1.0, 1.0};
+    c.lp.l = {-kInf, 0.0};
+    c.lp.u = {1e20, 1.0};
+    c.lp.b = {3.5, 4.0};
+    c.lp.types = "GL";
+    c.lp.a = {{1.0, 1.0}, {2.0, -1.0}};
+    cases.push_back(c);
+  }
+  {
+    // The optimum puts x1 on its bound 1e20; x1 lies in no row.
+    FarCase c{"optimum on a 1e20 bound", {}, 5.0 - 2e20 + 1e4, {5.0, 1e20, 1e4}};
+    c.lp.c = {1.0, -2.0, 1.0};
+    c.lp.l = {0.0, -1e20, -1e20};
+    c.lp.u = {kInf, 1e20, 1e20};
+    c.lp.b = {5.0, -4.0};
+    c.lp.types = "GG";
+    c.lp.a = {{1.0, 0.0, 0.0}, {-1.0, 0.0, 1e-4}};
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+// Largest miss of a row or a bound, relative to the size of its terms.
+double relative_miss(const DenseLp &lp, const std::vector<double> &x) {
+  double worst = 0.0;
+  for (int j = 0; j < lp.cols(); ++j) {
+    const double l = lp.l[j], u = lp.u[j];
+    if (x[j] < l) worst = std::fmax(worst, (l - x[j]) / (1.0 + std::fabs(l)));
+    if (x[j] > u) worst = std::fmax(worst, (x[j] - u) / (1.0 + std::fabs(u)));
+  }
+  for (int i = 0; i < lp.rows(); ++i) {
+    double act = 0.0, size = std::fabs(lp.b[i]);
+    for (int j = 0; j < lp.cols(); ++j) {
+      act += lp.a[i][j] * x[j];
+      size += std::fabs(lp.a[i][j] * x[j]);
+    }
+    double miss = 0.0;
+    if (lp.types[i] != 'G' && act > lp.b[i]) miss = act - lp.b[i];
+    if (lp.types[i] != 'L' && act < lp.b[i]) miss = lp.b[i] - act;
+    worst = std::fmax(worst, miss / (1.0 + size));
+  }
+  return worst;
+}
+
+// The bound that the duals y prove for a minimisation: b'y plus, per column, the
+// least of d_j x_j over the column's bounds (d = c - A'y); infinite when y has a
+// wrong sign or a reduced cost points at an infinite bound.
+double dual_bound(const DenseLp &lp, const std::vector<double> &y) {
+  double bound = 0.0;
+  for (int i = 0; i < lp.rows(); ++i) {
+    if ((lp.types[i] == 'G' && y[i] < -1e-9) || (lp.types[i] == 'L' && y[i] > 1e-9))
+      return INFINITY;
+    bound += lp.b[i] * y[i];
+  }
+  for (int j = 0; j < lp.cols(); ++j) {
+    double d = lp.c[j], size = std::fabs(lp.c[j]);
+    for (int i = 0; i < lp.rows(); ++i) {
+      d -= lp.a[i][j] * y[i];
+      size += std::fabs(lp.a[i][j] * y[i]);
+    }
+    if (std::fabs(d) <= 1e-9 * (1.0 + size)) continue;
+    const double at = d > 0.0 ? lp.l[j] : lp.u[j];
+    if (std::fabs(at) >= kInf) return INFINITY;
+    bound += d * at;
+  }
+  return bound;
+}
+
+TEST(LpFarBounds, EachMethodReachesTheOptimumOnTheModelAsGiven) {
+  const int methods[] = {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_AUTO};
+  for (const FarCase &c : far_cases()) {
+    for (const int method : methods) {
+      for (const bool presolve : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + ", method " + std::to_string(method) +
+                     (presolve ? ", presolve" : ", no presolve"));
+        EnvModel em;
+        ASSERT_EQ(kxtest::load(em.model, c.lp), 0);
+        if (!presolve) {
+          ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+        }
+        int status = -1;
+        ASSERT_EQ(KXoptimize(em.model, method, &status), 0);
+        ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+        const LpSolution sol = kxtest::read_solution(em.model, c.lp);
+        const double tol = 1e-9 * (1.0 + std::fabs(c.optimum));
+        EXPECT_NEAR(sol.obj, c.optimum, tol);
+        for (int j = 0; j < c.lp.cols(); ++j)
+          EXPECT_NEAR(sol.x[j], c.x[j], 1e-9 * (1.0 + std::fabs(c.x[j]))) << "column " << j;
+        EXPECT_LE(relative_miss(c.lp, sol.x), 1e-12);
+        EXPECT_NEAR(dual_bound(c.lp, sol.y), c.optimum, tol);
+      }
+    }
+  }
+}
+
+}  // namespace

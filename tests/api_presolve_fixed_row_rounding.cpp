@@ -1,0 +1,63 @@
+// LP presolve on an equality row whose columns are all fixed, with terms near 3e9:
+// taking them into the right-hand side leaves a residual of a few units of the last
+// place of those terms (here 9.5e-7), above the feasibility tolerance of 1e-7 though
+// the row holds to 1e-16 of its size.  Presolve once called such a model infeasible;
+// solved with and without presolve it has the same optimum.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "api_support.h"
+
+namespace {
+
+// min z  s.t.  a1 x + a2 y = b (x, y fixed; b the nearest double to a1 x + a2 y),
+// z >= 1.  Optimum 1.
+kxtest::DenseLp fixed_row_lp() {
+  const double a1 = 5458915.783827469, x = 504.5419583098643;
+  const double a2 = 6864336.754504867, y = -809.8510160219619;
+  kxtest::DenseLp lp;
+  lp.c = {0.0, 0.0, 1.0};
+  lp.l = {x, y, 0.0};
+  lp.u = {x, y, 1e30};
+  lp.b = {-2804838035.131724, 1.0};
+  lp.types = "EG";
+  lp.a = {{a1, a2, 0.0}, {0.0, 0.0, 1.0}};
+  return lp;
+}
+
+TEST(PresolveFixedRowRounding, RowOfFixedColumnsWithinRoundingIsFeasible) {
+  for (const int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}) {
+    for (const bool presolve : {false, true}) {
+      SCOPED_TRACE("method " + std::to_string(method) + (presolve ? ", presolve" : ""));
+      EnvModel em;
+      ASSERT_EQ(kxtest::load(em.model, fixed_row_lp()), 0);
+      if (!presolve) {
+        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+      }
+      int status = -1;
+      ASSERT_EQ(KXoptimize(em.model, method, &status), 0);
+      ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+      double obj = 0.0, x[3] = {0.0, 0.0, 0.0};
+      ASSERT_EQ(KXgetObjective(em.model, &obj), 0);
+      ASSERT_EQ(KXgetPrimalSolution(em.model, x), 0);
+      EXPECT_NEAR(obj, 1.0, 1e-12);
+      EXPECT_NEAR(x[2], 1.0, 1e-12);
+    }
+  }
+}
+
+TEST(PresolveFixedRowRounding, RowMissedBeyondRoundingIsInfeasible) {
+  // The same row with b off by 1e4, 1e-6 of the size of its terms, proves the model
+  // infeasible.
+  kxtest::DenseLp lp = fixed_row_lp();
+  lp.b[0] += 1e4;
+  EnvModel em;
+  ASSERT_EQ(kxtest::load(em.model, lp), 0);
+  int status = -1;
+  ASSERT_EQ(KXoptimize(em.model, KX_METHOD_DUAL_SIMPLEX, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+}
+
+}  // namespace
