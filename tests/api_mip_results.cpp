@@ -178,6 +178,44 @@ TEST(ApiMipResults, DualsOfMixedModelMatchTheFixedLp) {
   EXPECT_NEAR(std::fabs(y[1]), 3.0, 1e-9);
 }
 
+// min -4y - 3s, 5y + 5s <= 6, y in {0, 1}, s semicontinuous: 0 or in [1, 2].  The
+// optimum -4 takes y = 1, s = 0; fixed there, s is held at 0, the row has slack 1 and
+// its dual is 0.  Left in [0, 2], s would rise to 0.2 and price the row at -0.6.
+TEST(ApiMipResults, DualsHoldASemicontinuousColumnAtItsMipValue) {
+  EnvModel em;
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.c = {-4, -3};
+  lp.a = {{5, 5}};
+  lp.b = {6};
+  lp.types = "L";
+  lp.l = {0, 0};
+  lp.u = {1, 2};
+  ASSERT_EQ(load_mip(em.model, lp, "IC"), 0);
+  const int sc = 1;
+  const double scLow = 1, scUp = 2;
+  ASSERT_EQ(KXloadSemiContData(em.model, 1, &sc, &scLow, &scUp), 0);
+  const Result r = solve(em.model);
+  ASSERT_EQ(r.rc, 0);
+  ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+  ASSERT_NEAR(r.obj, -4.0, 1e-9);
+  expect_near(r.x, {1, 0}, 1e-9, "MIP solution");
+  const ModelData before = data_of(em.model);
+  std::vector<double> primal(2, -7), dual(1, -7), dj(2, -7);
+  ASSERT_EQ(KXgetDualMIPsolution(em.model, primal.data(), dual.data(), dj.data(), nullptr, nullptr), 0);
+  expect_near(primal, {1, 0}, 1e-9, "primal");
+  EXPECT_NEAR(dual[0], 0.0, 1e-9);
+  expect_near(dj, {-4, -3}, 1e-9, "reduced cost");
+  std::vector<double> y(1, -7);
+  ASSERT_EQ(KXgetMIPDualSolution(em.model, y.data()), 0);
+  EXPECT_NEAR(y[0], 0.0, 1e-9);
+  expect_same(before, data_of(em.model), "after KXgetDualMIPsolution");
+  // The semicontinuous column keeps its own bounds: a new solve finds the same optimum.
+  const Result again = solve(em.model);
+  ASSERT_EQ(again.rc, 0);
+  EXPECT_NEAR(again.obj, -4.0, 1e-9);
+}
+
 TEST(ApiMipResults, NoMipSolutionIsRefusedWithoutWriting) {
   EnvModel em;
   ASSERT_EQ(load_mip(em.model, two_items(KX_MAX), "II"), 0);
