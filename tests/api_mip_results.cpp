@@ -488,3 +488,49 @@ TEST(ApiMipResults, NextBestKeepsItsRows) {
   }
   EXPECT_EQ(rows_of(em.model), 3);
 }
+
+// max x0 + x2 + x3 + x4 + x5 - x6, -4x1 - 4x3 + 4x5 - 2x6 <= 3, x0, x1, x2, x4 binary,
+// x3 integer in [-1, 0], x5 in [-1, 1], x6 >= -1, x7 semicontinuous (0 or in [1, 3])
+// without cost or entries.  The best binary assignments score 5, 4.25, then three
+// times 4; the last of these, x0 = x1 = x4 = 1, x2 = 0, needs x5 = 1 at its upper bound
+// with slack in the row, so a presolve that takes the row as tight loses it.
+TEST(ApiMipResults, FurtherSolutionsComeInOrderOfObjective) {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MAX;
+  lp.c = {1, 0, 1, 1, 1, 1, -1, 0};
+  lp.a = {{0, -4, 0, -4, 0, 4, -2, 0}};
+  lp.b = {3};
+  lp.types = "L";
+  lp.l = {0, 0, 0, -1, 0, -1, -1, 0};
+  lp.u = {1, 1, 1, 0, 1, 1, 1e30, 3};
+  const double expect[] = {4.25, 4, 4, 4};
+  auto load = [&](KXmodel m) {
+    ASSERT_EQ(load_mip(m, lp, "BIBIICCC"), 0);
+    const int sc = 7;
+    const double scLow = 1, scUp = 3;
+    ASSERT_EQ(KXloadSemiContData(m, 1, &sc, &scLow, &scUp), 0);
+    ASSERT_NEAR(solve(m).obj, 5.0, 1e-9);
+  };
+  EnvModel em;
+  load(em.model);
+  Seen seen;
+  ASSERT_EQ(KXgetKBestMIPSols(em.model, nullptr, record, &seen, 4), 0);
+  ASSERT_EQ(seen.objs.size(), 4u);
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(seen.objs[k], expect[k], 1e-9) << k;
+  EnvModel next;
+  load(next.model);
+  std::vector<std::vector<double>> assignments;
+  for (double want : expect) {
+    int st = -1;
+    ASSERT_EQ(KXgetNextBestMIPSol(next.model, &st), 0);
+    ASSERT_EQ(st, KX_STATUS_OPTIMAL);
+    double obj = 0;
+    std::vector<double> x(8);
+    ASSERT_EQ(KXgetMIPSolution(next.model, &obj, x.data()), 0);
+    EXPECT_NEAR(obj, want, 1e-9);
+    expect_rows_met(lp, x, "next best");
+    assignments.push_back({x[0], x[1], x[2], x[4]});
+  }
+  std::sort(assignments.begin(), assignments.end());
+  EXPECT_EQ(std::adjacent_find(assignments.begin(), assignments.end()), assignments.end());
+}
