@@ -178,6 +178,44 @@ TEST(ApiMipResults, DualsOfMixedModelMatchTheFixedLp) {
   EXPECT_NEAR(std::fabs(y[1]), 3.0, 1e-9);
 }
 
+// min -4y - 3s, 5y + 5s <= 6, y in {0, 1}, s semicontinuous: 0 or in [1, 2].  The
+// optimum -4 takes y = 1, s = 0; fixed there, s is held at 0, the row has slack 1 and
+// its dual is 0.  Left in [0, 2], s would rise to 0.2 and price the row at -0.6.
+TEST(ApiMipResults, DualsHoldASemicontinuousColumnAtItsMipValue) {
+  EnvModel em;
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.c = {-4, -3};
+  lp.a = {{5, 5}};
+  lp.b = {6};
+  lp.types = "L";
+  lp.l = {0, 0};
+  lp.u = {1, 2};
+  ASSERT_EQ(load_mip(em.model, lp, "IC"), 0);
+  const int sc = 1;
+  const double scLow = 1, scUp = 2;
+  ASSERT_EQ(KXloadSemiContData(em.model, 1, &sc, &scLow, &scUp), 0);
+  const Result r = solve(em.model);
+  ASSERT_EQ(r.rc, 0);
+  ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+  ASSERT_NEAR(r.obj, -4.0, 1e-9);
+  expect_near(r.x, {1, 0}, 1e-9, "MIP solution");
+  const ModelData before = data_of(em.model);
+  std::vector<double> primal(2, -7), dual(1, -7), dj(2, -7);
+  ASSERT_EQ(KXgetDualMIPsolution(em.model, primal.data(), dual.data(), dj.data(), nullptr, nullptr), 0);
+  expect_near(primal, {1, 0}, 1e-9, "primal");
+  EXPECT_NEAR(dual[0], 0.0, 1e-9);
+  expect_near(dj, {-4, -3}, 1e-9, "reduced cost");
+  std::vector<double> y(1, -7);
+  ASSERT_EQ(KXgetMIPDualSolution(em.model, y.data()), 0);
+  EXPECT_NEAR(y[0], 0.0, 1e-9);
+  expect_same(before, data_of(em.model), "after KXgetDualMIPsolution");
+  // The semicontinuous column keeps its own bounds: a new solve finds the same optimum.
+  const Result again = solve(em.model);
+  ASSERT_EQ(again.rc, 0);
+  EXPECT_NEAR(again.obj, -4.0, 1e-9);
+}
+
 TEST(ApiMipResults, NoMipSolutionIsRefusedWithoutWriting) {
   EnvModel em;
   ASSERT_EQ(load_mip(em.model, two_items(KX_MAX), "II"), 0);
@@ -449,4 +487,50 @@ TEST(ApiMipResults, NextBestKeepsItsRows) {
     EXPECT_NEAR(obj, want, 1e-9);
   }
   EXPECT_EQ(rows_of(em.model), 3);
+}
+
+// max x0 + x2 + x3 + x4 + x5 - x6, -4x1 - 4x3 + 4x5 - 2x6 <= 3, x0, x1, x2, x4 binary,
+// x3 integer in [-1, 0], x5 in [-1, 1], x6 >= -1, x7 semicontinuous (0 or in [1, 3])
+// without cost or entries.  The best binary assignments score 5, 4.25, then three
+// times 4; the last of these, x0 = x1 = x4 = 1, x2 = 0, needs x5 = 1 at its upper bound
+// with slack in the row, so a presolve that takes the row as tight loses it.
+TEST(ApiMipResults, FurtherSolutionsComeInOrderOfObjective) {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MAX;
+  lp.c = {1, 0, 1, 1, 1, 1, -1, 0};
+  lp.a = {{0, -4, 0, -4, 0, 4, -2, 0}};
+  lp.b = {3};
+  lp.types = "L";
+  lp.l = {0, 0, 0, -1, 0, -1, -1, 0};
+  lp.u = {1, 1, 1, 0, 1, 1, 1e30, 3};
+  const double expect[] = {4.25, 4, 4, 4};
+  auto load = [&](KXmodel m) {
+    ASSERT_EQ(load_mip(m, lp, "BIBIICCC"), 0);
+    const int sc = 7;
+    const double scLow = 1, scUp = 3;
+    ASSERT_EQ(KXloadSemiContData(m, 1, &sc, &scLow, &scUp), 0);
+    ASSERT_NEAR(solve(m).obj, 5.0, 1e-9);
+  };
+  EnvModel em;
+  load(em.model);
+  Seen seen;
+  ASSERT_EQ(KXgetKBestMIPSols(em.model, nullptr, record, &seen, 4), 0);
+  ASSERT_EQ(seen.objs.size(), 4u);
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(seen.objs[k], expect[k], 1e-9) << k;
+  EnvModel next;
+  load(next.model);
+  std::vector<std::vector<double>> assignments;
+  for (double want : expect) {
+    int st = -1;
+    ASSERT_EQ(KXgetNextBestMIPSol(next.model, &st), 0);
+    ASSERT_EQ(st, KX_STATUS_OPTIMAL);
+    double obj = 0;
+    std::vector<double> x(8);
+    ASSERT_EQ(KXgetMIPSolution(next.model, &obj, x.data()), 0);
+    EXPECT_NEAR(obj, want, 1e-9);
+    expect_rows_met(lp, x, "next best");
+    assignments.push_back({x[0], x[1], x[2], x[4]});
+  }
+  std::sort(assignments.begin(), assignments.end());
+  EXPECT_EQ(std::adjacent_find(assignments.begin(), assignments.end()), assignments.end());
 }

@@ -114,3 +114,30 @@ TEST(ColumnLocks, CandidateHeldDownByOneSetRow) {
   EXPECT_TRUE(r.d.rowFlags[0] & ROWF_TIGHT);
   EXPECT_FALSE(r.d.rowFlags[1] & ROWF_TIGHT);
 }
+
+TEST(ColumnLocks, MixedRowIsTightOnlyWhenTheSingletonCannotStopAtItsBound) {
+  // Two binaries of zero cost that only this row locks and a continuous singleton y
+  // whose cost moves it towards the row's bound.  The row is tight at every optimum
+  // only when y's tight value lies inside its bounds whatever the binaries take.
+  struct Case {
+    const char *name;
+    std::vector<double> a;  // coefficients of x1, x2 and y
+    double cy, ly, uy;
+    bool tight;
+  };
+  const Case cases[] = {
+      // y rises to (x1 + x2) / 2: x1 = x2 = 1 needs y = 1, so y stops at 0.75.
+      {"4y - 2x1 - 2x2 <= 0, y up to 0.75", {-2, -2, 4}, -1, 0, 0.75, false},
+      {"4y - 2x1 - 2x2 <= 0, y up to 1", {-2, -2, 4}, -1, 0, 1, true},
+      // y falls to x1 + x2, which lies in [0, 2]: a lower bound above 0 can stop it.
+      {"x1 + x2 - y <= 0, y down to 0", {1, 1, -1}, 1, 0, 10, true},
+      {"x1 + x2 - y <= 0, y down to 0.5", {1, 1, -1}, 1, 0.5, 10, false},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    Records r(rows({k.a}, "L", {0}, {0, 0, k.cy}, {0, 0, k.ly}, {1, 1, k.uy}), "BBC");
+    run_locks(r);
+    ASSERT_EQ(r.d.rowClass[0], ROWCLASS_MIXED);
+    EXPECT_EQ((r.d.rowFlags[0] & ROWF_TIGHT) != 0, k.tight);
+  }
+}

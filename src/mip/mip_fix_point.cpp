@@ -94,6 +94,16 @@ void set_bound(KXmodel model, int j, double lo, double up, bool setLo, bool setU
   if (setLo) (void)KXmodifyLowerBounds(model, 1, &j, &lo);
 }
 
+// The bound edits refuse semicontinuous columns outside their own loader; fixing the
+// structure of such a column at a point is an edit of exactly that kind, so it runs
+// under the loader's flag.
+void set_sc_bound(KXmodel model, int j, double lo, double up, bool setLo, bool setUp) {
+  const int loading = model->nSCLoading;
+  model->nSCLoading = 1;
+  set_bound(model, j, lo, up, setLo, setUp);
+  model->nSCLoading = loading;
+}
+
 }  // namespace
 
 int mip_fix_sets_at_point(KXmodel model, const double *x, const double *lb, const double *ub,
@@ -132,12 +142,12 @@ int mip_fix_sets_at_point(KXmodel model, const double *x, const double *lb, cons
     const double l = model->padSClower[k];
     if (j < 0 || j >= model->nVars || !continuous(j) || !(l > 0.0)) continue;
     if (restore) {
-      set_bound(model, j, lb[j], ub[j], true, true);
+      set_sc_bound(model, j, lb[j], ub[j], true, true);
     } else if (x[j] >= l - eps) {
-      set_bound(model, j, l, 0.0, true, false);
+      set_sc_bound(model, j, l, 0.0, true, false);
       ++changes;
     } else {
-      set_bound(model, j, 0.0, 0.0, true, true);
+      set_sc_bound(model, j, 0.0, 0.0, true, true);
       ++changes;
     }
   }

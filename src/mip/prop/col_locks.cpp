@@ -59,6 +59,9 @@ bool mixed_row_tight(const LockCtx &L, int i, int s) {
     return false;
   }
   if (k < 0 || (L.colToInt && L.colToInt[k] >= 0)) return false;
+  // v: the right-hand side less the other terms at the bounds that leave the most room
+  // for k, so v / ak is the value at which k makes the row tight whatever the other
+  // columns take.
   double v = L.rhs[i], ak = 0.0;
   int nInt = 0;
   for (const BbEntry &e : d->rowMatrix[i]) {
@@ -76,13 +79,13 @@ bool mixed_row_tight(const LockCtx &L, int i, int s) {
     if (L.cost_fails(c)) return false;
     const double p = s * a, cc = L.cmin(c);
     if (p > 0.0) {
-      v -= L.ub[c] * a;
+      v -= L.lb[c] * a;
       const int up = L.up_locks(c);
       if (up > 1) return false;
       if (up != 1 && !(L.colLive && L.colLive[c] == 1)) return false;
       if (cc > L.tol) return false;
     } else if (p < 0.0) {
-      v -= L.lb[c] * a;
+      v -= L.ub[c] * a;
       if (L.locks[c] != 1) return false;
       if (cc < -L.tol) return false;
     }
@@ -93,9 +96,12 @@ bool mixed_row_tight(const LockCtx &L, int i, int s) {
   const bool intOk = nInt == 0 || (nInt == rowLen - 1 && (d->rowFlags[i] & ROWF_INTEGRAL) &&
                                    std::fabs(std::round(r) - r) < L.tol);
   if (!intOk) return false;
+  // k moves towards the row's bound (its cost does not hold it back) and reaches it
+  // before its own bound for every value of the other columns; a bound that can stop it
+  // first leaves the row slack at some optima (x1 = 1, k <= 0.75 in 4k - 4x1 <= 0).
   const double ck = L.cmin(k);
   return (s * ak > 0.0 && ck < L.tol && v / ak <= L.ub[k]) ||
-         (s * ak < 0.0 && ck > -L.tol && v / ak <= L.lb[k]);
+         (s * ak < 0.0 && ck > -L.tol && v / ak >= L.lb[k]);
 }
 
 // A binary row with unit coefficients or a set row.
