@@ -1,6 +1,7 @@
 // Finite-difference gradients of host functions: forward and central steps, the step
 // floor, steps turned back at a bound, fixed columns, the columns a function has, the
-// changed-column protocol and failed evaluations.
+// changed-column protocol, failed evaluations, and objectives whose large constant
+// rounds the difference over the relative step away.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,13 +21,14 @@ struct Call {
 struct Host {
   std::vector<Call> calls;
   int failFrom = -1;  // evaluations from this one on fail
+  double offset = 0.0;  // a constant added to the objective
 };
 
-// Objective: x0^2 + x1 (x1 linear to the objective); row 0: x0 x2.
+// Objective: offset + x0^2 + x1 (x1 linear to the objective); row 0: x0 x2.
 int host(KXmodel, void *data, int row, double *x, int changed, double base, double *value, void *) {
   Host &h = *static_cast<Host *>(data);
   h.calls.push_back({row, changed, base});
-  *value = row < 0 ? x[0] * x[0] + x[1] : x[0] * x[2];
+  *value = row < 0 ? h.offset + x[0] * x[0] + x[1] : x[0] * x[2];
   return h.failFrom >= 0 && static_cast<int>(h.calls.size()) > h.failFrom ? 1 : 0;
 }
 
@@ -140,4 +142,29 @@ TEST(NlpFdGradient, FailedEvaluations) {
   f.h.failFrom = 0;
   EXPECT_EQ(f.objective_partial(3.0, 1, &errors), -7.0);
   EXPECT_EQ(errors, 2);
+}
+
+// The objective offset + x0^2 at x0 = 3 (partial 6).  With a large offset the values
+// over the relative step differ by a few units of their rounding only (by none at all
+// with 1e12, which gave the partial 0); the partial must still come out near 6.  Without
+// such an offset the relative step stands as it is.
+TEST(NlpFdGradient, LargeConstantInTheValue) {
+  const struct {
+    double offset;
+    int type;
+    double want, tol;
+  } cases[] = {
+      {1e9, 0, 6.0, 1e-2},  {1e12, 0, 6.0, 5e-2},     {-1e9, 0, 6.0, 1e-2},
+      {1e9, 3, 6.0, 1e-4},  {1e12, 3, 6.0, 1e-3},     {-1e12, 3, 6.0, 1e-3},
+      {1e3, 0, 6.0 + 1.5e-6, 1e-8}, {1.0, 3, 6.0, 1e-8},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "offset " << c.offset << " type " << c.type);
+    Fixture f;
+    f.h.offset = c.offset;
+    f.set(c.type);
+    int errors = 0;
+    EXPECT_NEAR(f.objective_partial(3.0, 1, &errors), c.want, c.tol);
+    EXPECT_EQ(errors, 0);
+  }
 }

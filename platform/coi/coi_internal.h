@@ -96,6 +96,31 @@ struct CoiStandstill {
             bool farOut);
 };
 
+// Watches the solver's ordinary iterations at a feasible point for a line search that
+// has collapsed: the search cut the step size back below `kCutBack` (some forty times)
+// and the step taken shrinks to `kTinyStep` of the point's magnitude, because no step
+// along the direction lowers the objective.  Derivatives that do not agree with the
+// function values do that (forward differences near an optimum, whose error exceeds the
+// gradient there): Rosenbrock's function on differences from (-1.2, 1) took such steps
+// from iteration 46 on, broken only by the solver's watchdog trials that it then took
+// back, until its iteration limit of 20000.  After `limit` tiny steps since the last real
+// improvement, and at an iterate as good as the best, the solve ends there, feasible and
+// not proven optimal.
+struct CoiLineSearchStall {
+  static constexpr double kTinyStep = 1e-12;
+  static constexpr double kCutBack = 1e-6;
+  int limit = 30;
+  int count = 0;
+  double best = 0.0;
+  bool haveBest = false;
+  bool stopped = false;
+  // One iteration with its step size alpha and the largest entry of its direction, and
+  // the current point x of n columns (null: none yet), against whose largest magnitude
+  // (at least 1) the step is measured.  True when the solve should end.
+  bool step(bool restoration, double objective, double infPr, double feasTol, double alpha,
+            double direction, const double *x, int n);
+};
+
 // Asks OPTION for options until a blank name and applies the known ones.
 void coi_read_options(const CoiControl &c, CoiSettings *s);
 

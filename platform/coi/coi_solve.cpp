@@ -247,8 +247,8 @@ class CoiNlp : public Ipopt::TNLP {
   }
 
   bool intermediate_callback(Ipopt::AlgorithmMode mode, Index iter, Number obj, Number infPr,
-                             Number infDu, Number, Number, Number, Number, Number, Index,
-                             const Ipopt::IpoptData *,
+                             Number infDu, Number, Number dNorm, Number, Number,
+                             Number alphaPr, Index, const Ipopt::IpoptData *,
                              Ipopt::IpoptCalculatedQuantities *) override {
     lastIter = std::max(lastIter, static_cast<int>(iter));
     if (M.tooManyErrors()) return false;
@@ -256,6 +256,9 @@ class CoiNlp : public Ipopt::TNLP {
       return false;
     if (standstill.step(mode == Ipopt::RestorationPhaseMode, obj, infPr, infDu,
                         M.settings().feasTol, farOut(M.lastPoint())))
+      return false;
+    if (lineSearch.step(mode == Ipopt::RestorationPhaseMode, obj, infPr, M.settings().feasTol,
+                        alphaPr, dNorm, M.lastPoint(), M.n()))
       return false;
     const CoiControl &c = M.control();
     if (!c.progress) return true;
@@ -330,6 +333,7 @@ class CoiNlp : public Ipopt::TNLP {
   bool stopAsked = false;
   CoiRestorationStall stall;
   CoiStandstill standstill;
+  CoiLineSearchStall lineSearch;
 };
 
 void set_options(Ipopt::IpoptApplication &app, const CoiModel &M, const CoiControl &c) {
@@ -414,6 +418,13 @@ void outcome(Ipopt::ApplicationReturnStatus r, const CoiModel &M, const CoiNlp &
                                          [](double v) { return std::fabs(v) >= kRunawayValue; });
         *solsta = runaway ? 1 : 2;
         *modsta = runaway ? 3 : k;
+        break;
+      }
+      if (nlp.lineSearch.stopped && !nlp.stopAsked) {
+        // No step along the solver's directions lowers the objective any more: the point
+        // is the best it reached, feasible and not proven optimal.
+        *solsta = 2;
+        *modsta = k;
         break;
       }
       *solsta = nlp.stopAsked ? 8 : 4;
@@ -575,28 +586,6 @@ int run(const CoiControl &c) {
 
 }  // namespace
 
-bool CoiRestorationStall::step(bool restoration, double objective, double infPr, double feasTol) {
-  if (!restoration) {
-    count = stuck = 0;
-    return false;
-  }
-  if (infPr > feasTol) {
-    count = 0;
-    if (stuck == 0 || infPr < 0.99 * least) {
-      least = infPr;
-      stuck = 1;
-      return false;
-    }
-    if (++stuck < infeasibleLimit) return false;
-    infeasible = true;
-    return true;
-  }
-  stuck = 0;
-  if (count > 0 && std::fabs(objective - obj) > 1e-9 * std::max(1.0, std::fabs(obj))) count = 0;
-  if (count++ == 0) obj = objective;
-  return count >= limit;
-}
-
 int COI_SOLVE(int *cntvect) {
   CoiControl c;
   if (!coi_load_control(cntvect, &c)) return COI_ERR_NOT_INITIALISED;
@@ -607,22 +596,4 @@ int COI_SOLVE(int *cntvect) {
   } catch (...) {
     return COI_ERR_SOLVER;
   }
-}
-
-bool CoiStandstill::step(bool restoration, double objective, double infPr, double infDu,
-                         double feasTol, bool farOut) {
-  const bool still = !restoration && farOut && infPr <= feasTol && count > 0 && obj != 0.0 &&
-                     std::fabs(objective - obj) <= 1e-12 * std::fabs(obj) &&
-                     !(infDu < 0.99 * leastDu);
-  if (!still) {
-    count = restoration || !farOut || infPr > feasTol ? 0 : 1;
-    obj = objective;
-    leastDu = infDu;
-    return false;
-  }
-  obj = objective;
-  leastDu = std::min(leastDu, infDu);
-  if (++count <= limit) return false;
-  stopped = true;
-  return true;
 }

@@ -1,0 +1,69 @@
+// The watches of the nonlinear-solver layer over the solver's iterations: a restoration
+// phase that has nothing left to give, a feasible point that stands still out towards an
+// infinite bound, and a line search that no longer finds a step.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/coi/coi_internal.h"
+
+bool CoiRestorationStall::step(bool restoration, double objective, double infPr, double feasTol) {
+  if (!restoration) {
+    count = stuck = 0;
+    return false;
+  }
+  if (infPr > feasTol) {
+    count = 0;
+    if (stuck == 0 || infPr < 0.99 * least) {
+      least = infPr;
+      stuck = 1;
+      return false;
+    }
+    if (++stuck < infeasibleLimit) return false;
+    infeasible = true;
+    return true;
+  }
+  stuck = 0;
+  if (count > 0 && std::fabs(objective - obj) > 1e-9 * std::max(1.0, std::fabs(obj))) count = 0;
+  if (count++ == 0) obj = objective;
+  return count >= limit;
+}
+
+bool CoiStandstill::step(bool restoration, double objective, double infPr, double infDu,
+                         double feasTol, bool farOut) {
+  const bool still = !restoration && farOut && infPr <= feasTol && count > 0 && obj != 0.0 &&
+                     std::fabs(objective - obj) <= 1e-12 * std::fabs(obj) &&
+                     !(infDu < 0.99 * leastDu);
+  if (!still) {
+    count = restoration || !farOut || infPr > feasTol ? 0 : 1;
+    obj = objective;
+    leastDu = infDu;
+    return false;
+  }
+  obj = objective;
+  leastDu = std::min(leastDu, infDu);
+  if (++count <= limit) return false;
+  stopped = true;
+  return true;
+}
+
+bool CoiLineSearchStall::step(bool restoration, double objective, double infPr, double feasTol,
+                              double alpha, double direction, const double *x, int n) {
+  if (restoration || infPr > feasTol) {
+    count = 0;
+    haveBest = false;
+    return false;
+  }
+  double scale = 1.0;
+  for (int j = 0; x && j < n; ++j) scale = std::max(scale, std::fabs(x[j]));
+  const bool tiny = alpha <= kCutBack && alpha * direction <= kTinyStep * scale;
+  if (!haveBest || objective < best) {
+    // A new best point resets the count unless the step that reached it was tiny.
+    if (!tiny) count = 0;
+    best = objective;
+    haveBest = true;
+  }
+  if (tiny) ++count;
+  if (count < limit || objective > best) return false;
+  stopped = true;
+  return true;
+}
