@@ -12,6 +12,7 @@
 #include "global/reldiff.h"
 #include "global/relax/relax.h"
 #include "model/model.h"
+#include "nlp/loader/loader.h"
 #include "nlp/reform/builders.h"
 #include "nlp/reform/factor.h"
 #include "nlp/reform/hessian_products.h"
@@ -288,7 +289,11 @@ int relax_pass(KXmodel m, int mode) {
 KXAPI int KXconvexrelaxModel(KXmodel pModel, int nMode) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   try {
-    return relax_pass(pModel, nMode);
+    int rc = relax_pass(pModel, nMode);
+    // A load derives the model's linear form after its passes; a pass on a model
+    // already loaded does that itself, so that the rows and columns it added are solved.
+    if (!rc && !pModel->nInstructLoading) rc = inl_refresh_model_form(pModel);
+    return rc;
   } catch (const std::bad_alloc &) {
     return KXERR_NOT_ENOUGH_MEMORY;
   }

@@ -245,46 +245,6 @@ int merge(KXmodel m, const AddArgs &a) {
   return 0;
 }
 
-// Gives the rows and columns that the call added an empty name each, and the new
-// columns priority 0, where the model keeps names or priorities.
-int extend_names(int **ofs, char **text, int *alloc, int nOld, int nNew) {
-  if (!*ofs || !*text || nNew <= nOld) return 0;
-  const int used = nOld > 0 ? mdl_name_text_size(*ofs, *text, nOld) : 0;
-  const long long need = static_cast<long long>(used) + (nNew - nOld);
-  if (need >= 0x7fffffffLL) return KXERR_NOT_ENOUGH_MEMORY;
-  char *t = nullptr;
-  int *o = nullptr;
-  if (mem_calloc_chars(&t, static_cast<mem_count_t>(need) + 1, MEM_HERE) ||
-      mem_calloc_ints(&o, static_cast<mem_count_t>(nNew) + 1, MEM_HERE)) {
-    mem_free(&t);
-    return KXERR_NOT_ENOUGH_MEMORY;
-  }
-  if (used > 0) std::memcpy(t, *text, static_cast<size_t>(used));
-  if (nOld > 0) std::memcpy(o, *ofs, sizeof(int) * static_cast<size_t>(nOld));
-  for (int k = nOld; k < nNew; ++k) o[k] = used + (k - nOld);
-  mem_free(text);
-  mem_free(ofs);
-  *text = t;
-  *ofs = o;
-  *alloc = static_cast<int>(need);
-  return 0;
-}
-
-int extend_model_arrays(KXmodel m, int nConsOld, int nVarsOld) {
-  int rc = extend_names(&m->paiConNameOfs, &m->pachConNames, &m->nConNamesAlloc, nConsOld, m->nCons);
-  rc = rc ? rc
-          : extend_names(&m->paiVarNameOfs, &m->pachVarNames, &m->nVarNamesAlloc, nVarsOld, m->nVars);
-  if (!rc && m->panPriority && m->nVars > nVarsOld) {
-    int *p = nullptr;
-    if (mem_calloc_ints(&p, static_cast<mem_count_t>(std::max(m->nVarsAlloc, m->nVars)), MEM_HERE))
-      return KXERR_NOT_ENOUGH_MEMORY;
-    std::memcpy(p, m->panPriority, sizeof(int) * static_cast<size_t>(nVarsOld));
-    mem_free(&m->panPriority);
-    m->panPriority = p;
-  }
-  return rc;
-}
-
 // Every function of both blocks once more through the function loading (copied or
 // rewritten as the parameters ask), then the words left behind compacted away.
 int store_functions(KXmodel m) {
@@ -425,7 +385,7 @@ int add_instruct(const AddArgs &a) {
   int callbacks = 0;
   try {
     rc = rebuild(m, a, offset, &callbacks);
-    if (!rc) rc = extend_model_arrays(m, nConsOld, nVarsOld);
+    if (!rc) rc = inl_extend_model_arrays(m, nConsOld, nVarsOld);
   } catch (const std::bad_alloc &) {
     rc = KXERR_NOT_ENOUGH_MEMORY;
   }

@@ -100,6 +100,13 @@ int inl_linearise_and_relax(KXmodel model, int cls, int linearz, int relax, bool
 // the evaluator's callbacks (*callbacks receives what was installed: 1 the function,
 // 2 the gradient, 4 the second-order routine) and the release of the analysis work.
 int inl_finish_load(KXmodel model, bool startGiven, int *callbacks);
+// Room for the rows and columns that a rebuild of the model's form added beyond the old
+// counts: an empty name each where names are kept, priority 0 for each new column.
+int inl_extend_model_arrays(KXmodel model, int nConsOld, int nVarsOld);
+// Derives the model's form again from its instruction lists after they were rewritten
+// in place outside a load; a failure leaves the model without instruction lists, as a
+// failed load does.
+int inl_refresh_model_form(KXmodel model);
 // Undoes a failed load or append: removes what it installed and loaded and releases the
 // record; the model is left without instruction lists.
 void inl_undo_load(KXmodel model, int callbacks, bool opList);

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "model/model.h"
+#include "nlp/loader/loader.h"
 #include "nlp/reform/builders.h"
 #include "nlp/reform/linearize.h"
 #include "nlp/reform/pending.h"
@@ -286,6 +287,7 @@ KXAPI int KXlinearizeModel(KXmodel model, int level) {
   InstructionList *il = model->pInstructList;
   if (!il || !model->nInstructLoaded || !il->pObjectives || !il->pRows || !il->pVars)
     return KXERR_INSTRUCTION_LIST_NOT_LOADED;
+  const int varsBefore = il->pVars->nCount;
   LinOperandStack stack{};
   if (lin_stack_create(&stack, 100)) return KXERR_NOT_ENOUGH_MEMORY;
   int rc = 0;
@@ -318,6 +320,11 @@ KXAPI int KXlinearizeModel(KXmodel model, int level) {
   }
   lin_stack_free(&stack);
   if (rc) return rc;
+  const bool rewritten = any || obj->nBlanked || rows->nBlanked || il->pVars->nCount != varsBefore;
   if (any || obj->nBlanked || rows->nBlanked) rc = lin_compact_code_blocks(model, 0);
+  // A load derives the model's linear form from the lists after this call; a call on a
+  // model already loaded has to do that itself, or the solve would see neither the new
+  // rows nor the new columns while the rewritten functions push those columns.
+  if (!rc && rewritten && !model->nInstructLoading) rc = inl_refresh_model_form(model);
   return rc;
 }
