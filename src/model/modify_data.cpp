@@ -57,8 +57,10 @@ void fix_header(SimplexWork *w, int j) {
   }
 }
 
-// Holds column j negated in the context from now on.
+// Holds column j negated in the context from now on.  A basic column negated in the
+// basis matrix leaves the factor behind until the next factorisation.
 void flip_column(SimplexWork *w, int j) {
+  if (w->panStatus[j] >= 0) w->nFactorStale = 1;
   const int beg = w->paiColStart[j], cnt = w->panColCount[j];
   for (int k = beg; k < beg + cnt; ++k) {
     w->padColValue[k] = -w->padColValue[k];
@@ -206,6 +208,8 @@ void mdl_patch_row_type(SimplexWork *w, int r, char old, char nw) {
   w->padUpper[s] = up;
   w->padColValue[w->nNonzStruct + r] = c;
   if (w->panStatus[s] < 0) w->panStatus[s] = hdr;
+  // A basic logical whose sign changes changes the basis matrix under the factor.
+  if ((nw == 'G') != (old == 'G') && w->panStatus[s] >= 0) w->nFactorStale = 1;
   if ((nw == 'G') != (old == 'G') && w->padRowValue && w->paiRowIndex && w->paiRowStart &&
       w->panRowCount) {
     const int beg = w->paiRowStart[r];

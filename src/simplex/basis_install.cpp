@@ -3,7 +3,9 @@
 // basis and starts from it.
 #include "simplex/basis_install.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "simplex/simplex_work.h"
 
@@ -35,6 +37,9 @@ int spx_work_load_basis(SimplexWork *w, int nVars, int m, const int *cs, const i
   }
   if (basic != w->m) return KXERR_INVALID_BASIS;
 
+  // The factor belongs to the basis list as it stands; a list that changes at any
+  // position leaves it fitting no basis until the next factorisation.
+  const std::vector<int> before(w->paiHead, w->paiHead + w->m);
   int pos = 0;
   for (int j = 0; j < n; ++j) {
     const bool flipped = w->paiFlipped && w->paiFlipped[j];
@@ -58,6 +63,7 @@ int spx_work_load_basis(SimplexWork *w, int nVars, int m, const int *cs, const i
       w->panStatus[s] = c == KX_BASTYPE_ATLO ? SPX_ATLO : SPX_FREE;
     }
   }
+  if (!std::equal(before.begin(), before.end(), w->paiHead)) w->nFactorStale = 1;
   w->nBasisInvalid = 0;
   w->nBasisFlag = 0;
   w->nBoundsChanged = 1;

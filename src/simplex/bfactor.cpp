@@ -67,7 +67,9 @@ int spx_factor_basis(SimplexWork *w) {
   }
   lu_set_int_info(w->pLu, LU_INFO_CALLER_1, iter);
   lu_set_int_info(w->pLu, LU_INFO_CALLER_2, lps);
-  return map_status(lu_factor(w->pLu, w->paiHead));
+  const int st = map_status(lu_factor(w->pLu, w->paiHead));
+  w->nFactorStale = st != 0;
+  return st;
 }
 
 int spx_ftran(SimplexWork *w, LuVector *in, SpxVector *out, int keep) {

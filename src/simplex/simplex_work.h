@@ -276,6 +276,10 @@ struct SimplexWork {
 
   // ---- Basis factor bookkeeping --------------------------------------------------
   int nUpdSinceFactor;   // basis updates since the last factorisation
+  int nFactorStale;      // the basis matrix changed since the factor was made (a basis
+                         // load, an edit that negated a basic column) or the last
+                         // factorisation failed: the factor fits no basis the model
+                         // reports until the next factorisation
   int nPivSinceFactor;   // pivots since the last factorisation
   int nRefactorCode;     // refactorisation code of the factor (10)
   int pivi;              // leaving basis position (-1 bound flip, -2 no pivot)

@@ -315,6 +315,7 @@ SimplexWork *spx_setup_work(KXmodel model, int sense, int m, int n, const double
   // Fixed initial values.
   w->nStat = SPX_STAT_RUNNING;
   w->nWfact = 1;
+  w->nFactorStale = 1;  // no factorisation yet
   w->nPinfCount = -1;
   w->dPrimalProgress = 1e30;
   w->dMaxPinf = 1e30;

@@ -4,7 +4,8 @@
 // B_w = R B D, where R holds the row scales and D, per basis position, the factor
 // s(b) of the variable b basic there: the column scale of a column (negated for a
 // flipped column) or 1 / row scale for a logical.  So B x = a is solved as
-// x = D B_w^-1 (R a) and y'B = c' as y = R B_w^-T (D c).  Inputs are checked against
+// x = D B_w^-1 (R a) and y'B = c' as y = R B_w^-T (D c).  A factor that a basis load
+// or an edit has left behind is not used (2009).  Inputs are checked against
 // the work's dimensions before anything is read through them, and the solves use
 // scratch vectors of their own, so the work's state is left as it was.
 #include <cstring>
@@ -67,7 +68,12 @@ double position_factor(const SimplexWork *w, int p) {
   return r != 0.0 ? 1.0 / r : 1.0;
 }
 
-bool factor_usable(const SimplexWork *w) { return w->m == 0 || w->pLu != nullptr; }
+// The factor solves with the basis matrix only while no basis load or edit has
+// changed that matrix since it was made.  (The pivots of the model interface leave
+// the factor as it is on purpose.)
+bool factor_usable(const SimplexWork *w) {
+  return w->m == 0 || (w->pLu != nullptr && !w->nFactorStale);
+}
 
 // One solve with the work's factor: dense input of m values (consumed), result in
 // *x (dense, m values).  The factor is the one the work holds; the pivots of the
