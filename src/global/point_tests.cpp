@@ -88,6 +88,11 @@ int gop_col_in_constraints(KXmodel model, int j) {
   if (model->paiNLPobj)
     for (int k = 0; k < model->nNLPobj; ++k)
       if (model->paiNLPobj[k] == j) return 1;
+  // So does a column of a quadratic term, of the objective or of a row: quadratic data
+  // are kept apart from the nonlinear-column lists, which then leave it out.
+  if (model->paiQCcols1 && model->paiQCcols2)
+    for (int k = 0; k < model->nQCnnz; ++k)
+      if (model->paiQCcols1[k] == j || model->paiQCcols2[k] == j) return 1;
   return 0;
 }
 
