@@ -1,6 +1,7 @@
-// The box search on nonconvex quadratic models with integer columns that enter only
-// quadratic terms (besides a linear cost): loaded as quadratic data they must stay
-// integer, and the result must agree with the same model loaded as instruction lists.
+// The box search on nonconvex models with integer columns, loaded as quadratic data and
+// as instruction lists: columns that enter only quadratic terms (besides a linear cost)
+// stay integer, and a column that only carries a cost loses its integrality only where
+// its cost takes it to a whole-numbered bound.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,6 +71,19 @@ std::vector<Case> cases() {
        "IC",
        -6.0,
        {0.0, 2.0}},
+      // min -x^2 + 2.5y, x in [0, 1], y integer in [-1.5, 0.25]: -3.5 at (1, -1); y
+      // only carries a cost, and taken as continuous it rests on -1.5 (-4.75).
+      {"cost-only integer column with fractional bounds",
+       {0.0, 2.5},
+       {},
+       {0.0, -1.5},
+       {1.0, 0.25},
+       0,
+       0.0,
+       {{-1, 0, 0, -2.0}},
+       "CI",
+       -3.5,
+       {1.0, -1.0}},
   };
 }
 
@@ -140,7 +154,7 @@ int load_instructions(KXmodel m, const Case &t) {
                         row ? &conLen : nullptr, t.l.data(), t.u.data());
 }
 
-TEST(GopIntegerQuadratic, IntegerColumnsOfQuadraticTermsStayInteger) {
+TEST(GopIntegerColumns, IntegerColumnsStayIntegerWhereTheirValueMatters) {
   for (const Case &t : cases())
     for (const bool quadratic : {true, false}) {
       SCOPED_TRACE(std::string(t.name) + (quadratic ? ", quadratic data" : ", instruction lists"));
