@@ -96,6 +96,19 @@ int gop_col_in_constraints(KXmodel model, int j) {
   return 0;
 }
 
+// First column of the point outside the model's column bounds by more than tol
+// (relative to bounds beyond 1 in magnitude), or -1.  A re-solved point comes from a
+// box built around another model's point; when that point lay outside a bound, the box
+// lies outside it too, and the row and bound tests of the re-solve only see that box.
+int gop_first_col_out_of_bounds(KXmodel model, const double *px, int n, double tol) {
+  if (!model->padL || !model->padU) return -1;
+  for (int j = 0; j < std::min(n, model->nVars); ++j)
+    if (px[j] < model->padL[j] - tol * std::max(1.0, std::fabs(model->padL[j])) ||
+        px[j] > model->padU[j] + tol * std::max(1.0, std::fabs(model->padU[j])))
+      return j;
+  return -1;
+}
+
 int gop_nl_bounds_moderate(KXmodel model, int skip, const double *lower, const double *upper,
                            int *out) {
   const NlpVarData *v = vars_of(model);
