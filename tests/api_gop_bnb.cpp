@@ -159,6 +159,21 @@ std::vector<Case> cases() {
   si.varTypes = "I";
   si.start = {0};
   c.push_back({"sin of an integer", si, -0.958924275, {{5}}, {}, {}, {}});
+  // min -x0^2 - x2  s.t.  x1*x2 + 1.5 x2 + 2 = 0, x0 in [-1, 3], x1 in [-2, -1], x2 in
+  // [1, 4]: the row holds only at the corner x1 = -2, x2 = 4, so the optimum is -13 at
+  // x0 = 3.  The tightened box of those two columns is a few 1e-7 wide; its relaxation
+  // must still hold the corner (it once came out empty, and the run ended "optimal" at
+  // -5, the local optimum x0 = -1, with -5 as its bound).
+  InstModel corner;
+  corner.nVars = 3;
+  corner.numbers = {1.5, 2};
+  corner.objective.var(0).op(EP_SQR).op(EP_NEGATE).var(2).op(EP_MINUS);
+  corner.rows.push_back(
+      Code().var(1).var(2).op(EP_MULTIPLY).num(0).var(2).op(EP_MULTIPLY).op(EP_PLUS).num(1).op(EP_PLUS));
+  corner.rowTypes = "E";
+  corner.lower = {-1, -2, 1};
+  corner.upper = {3, -1, 4};
+  c.push_back({"x*y at a corner", corner, -13, {{3, -2, 4}}, {}, {}, {}});
   return c;
 }
 

@@ -334,7 +334,14 @@ std::vector<DnnCase> dnn_cases() {
   comp.qp.rowTypes = "E";
   comp.qp.a = {{0.0, 0.0}};
   comp.qp.terms = {{-1, 0, 0, 2.0}, {0, 0, 1, 1.0}};
-  return {box, comp};
+  // The concave box maximised: max x1^2 + 2x2^2 - x1x2 - 0.5x1 on [0, 1]^2, 2 at (0, 1);
+  // the bound of a maximised model is an upper one (the search once bounded the
+  // minimum instead and split boxes without end).
+  DnnCase boxMax{"concave box maximised", box.qp, 2.0, {0.0, 1.0}};
+  boxMax.qp.sense = KX_MAX;
+  for (double &c : boxMax.qp.c) c = -c;
+  for (auto &t : boxMax.qp.terms) t.q = -t.q;
+  return {box, comp, boxMax};
 }
 
 TEST(GopQuadratic, DoublyNonnegativeBranchAndBound) {
@@ -347,9 +354,11 @@ TEST(GopQuadratic, DoublyNonnegativeBranchAndBound) {
     ASSERT_EQ(KXsolveGOP(em.model, &status), 0);
     EXPECT_EQ(iinfo(em.model, KX_IINFO_GOP_STATUS), KX_STATUS_OPTIMAL);
     EXPECT_NEAR(dinfo(em.model, KX_DINFO_GOP_OBJ), t.optimum, 1e-6);
-    const double bound = dinfo(em.model, KX_DINFO_GOP_BESTBOUND);
-    EXPECT_LE(bound, t.optimum + 1e-6);
-    EXPECT_GE(bound, t.optimum - 1e-3);
+    // The bound lies on the far side of the optimum in the model's own sense.
+    const double sense = t.qp.sense == KX_MAX ? -1.0 : 1.0;
+    const double bound = sense * dinfo(em.model, KX_DINFO_GOP_BESTBOUND);
+    EXPECT_LE(bound, sense * t.optimum + 1e-6);
+    EXPECT_GE(bound, sense * t.optimum - 1e-3);
     const std::vector<double> x = primal(em.model, 2);
     EXPECT_NEAR(x[0], t.point[0], 1e-5);
     EXPECT_NEAR(x[1], t.point[1], 1e-5);

@@ -350,3 +350,22 @@ TEST(GopSearch, BoxPointsAreReevaluatedOrStandInForTheIncumbent) {
   EXPECT_EQ(count_of(t, "new pfeas", p, next), 0u);
   EXPECT_EQ(count_of(t, "Reopt1 with", p, next), 0u);
 }
+
+// min x  s.t.  x^2 + y^2 = 2,  y - x >= 0,  x in [-2, 1],  y in [-3, -2], loaded as
+// quadratic data: y^2 >= 4 leaves no point.  A re-solve of the initial search once came
+// back with y = 0, outside its bounds but on both rows, and the run ended "optimal" at
+// -sqrt(2) with it.
+TEST(GopSearch, InitialPointOutsideTheBoundsIsNotTheIncumbent) {
+  EnvModel em;
+  const double c[] = {1.0, 0.0}, b[] = {2.0, 0.0}, l[] = {-2.0, -3.0}, u[] = {1.0, -2.0};
+  const int beg[] = {0, 1, 2}, rows[] = {1, 1};
+  const double coef[] = {-1.0, 1.0};
+  ASSERT_EQ(KXloadLPData(em.model, 2, 2, KX_MIN, 0.0, c, b, "EG", 2, beg, nullptr, coef, rows, l, u), 0);
+  const int qr[] = {0, 0}, q1[] = {0, 1}, q2[] = {0, 1};
+  const double qv[] = {2.0, 2.0};
+  ASSERT_EQ(KXloadQCData(em.model, 2, qr, q1, q2, qv), 0);
+  int status = -1;
+  ASSERT_EQ(KXsolveGOP(em.model, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+  EXPECT_EQ(iinfo(em.model, KX_IINFO_GOP_STATUS), KX_STATUS_INFEASIBLE);
+}

@@ -19,9 +19,12 @@
 
 namespace {
 
+// The search minimises sense * objective, so that a maximised model is bounded from
+// the right side: values, bounds and f0 below are in that minimised form.
 struct Shift {
   std::vector<double> l;  // the model's lower bounds
   double f0 = 0.0;        // objective value at l
+  double sense = 1.0;     // -1 for a maximised model
 };
 
 bool integer_model(KXmodel m) { return prop_count_integers(m) > 0; }
@@ -111,7 +114,7 @@ int dnn_local_solve(KXmodel m, const Shift &sh, const DnnNode &node, std::vector
     const MipSolution *s = m->pMipSolution;
     if (!rc && s && lin_status_has_solution(s->nMipStatus)) {
       *status = s->nMipStatus;
-      *value = s->dMipObj - sh.f0;
+      *value = sh.sense * s->dMipObj - sh.f0;
       for (int j = 0; j < n; ++j) z[j] = s->padX[j] - sh.l[j];
     }
     if (s) gop_add_sub_counters(g, s);
@@ -121,7 +124,7 @@ int dnn_local_solve(KXmodel m, const Shift &sh, const DnnNode &node, std::vector
     const LpNlpSolution *s = m->pSolution;
     if (!rc && s && lin_status_has_solution(s->nModelStatus)) {
       *status = s->nModelStatus;
-      *value = s->dPobj - sh.f0;
+      *value = sh.sense * s->dPobj - sh.f0;
       for (int j = 0; j < n; ++j) z[j] = s->padX[j] - sh.l[j];
     }
     if (s) gop_add_sub_counters(g, s);
@@ -155,12 +158,14 @@ int run(KXmodel m) {
   d.bndLim = o->dBndLim;
   d.fltTol = o->dFltTol;
   d.widTol = o->dWidTol;
+  sh.sense = m->nObjSense == KX_MAX ? -1.0 : 1.0;
   d.c.assign(m->padC, m->padC + n);
-  sh.f0 = m->dObjConst;
-  for (int j = 0; j < n; ++j) sh.f0 += m->padC[j] * sh.l[j];
+  for (double &c : d.c) c *= sh.sense;
+  sh.f0 = sh.sense * m->dObjConst;
+  for (int j = 0; j < n; ++j) sh.f0 += d.c[j] * sh.l[j];
   for (int k = 0; k < m->nQCnnz; ++k) {
     const int r = m->paiQCrows[k], i = m->paiQCcols1[k], j = m->paiQCcols2[k];
-    const double q = m->padQCcoef[k];
+    const double q = sh.sense * m->padQCcoef[k];
     if (r >= 0) {
       d.pairI.push_back(i);
       d.pairJ.push_back(j);
@@ -288,7 +293,8 @@ int run(KXmodel m) {
     g->nGopStatus = KX_STATUS_UNKNOWN;
     return 0;
   }
-  const double obj = sh.f0 + UB, lower = sh.f0 + std::min(LB, UB);
+  // In the model's own sense: for a maximised model the bound is an upper one.
+  const double obj = sh.sense * (sh.f0 + UB), lower = sh.sense * (sh.f0 + std::min(LB, UB));
   std::vector<double> x(static_cast<size_t>(n));
   for (int j = 0; j < n; ++j) x[j] = best[j] + sh.l[j];
   if (integer_model(m) && m->pMipSolution) {

@@ -85,6 +85,7 @@ int gop_op_supported(int code);
 
 // ---- Point and feasibility tests ---------------------------------------------------------
 int gop_col_in_constraints(KXmodel model, int column);
+int gop_first_col_out_of_bounds(KXmodel model, const double *point, int n, double tol);
 int gop_nl_bounds_moderate(KXmodel model, int skip, const double *lower, const double *upper,
                            int *out);
 // 1 acceptable, 0 not; 2001 when the work arrays cannot be made.

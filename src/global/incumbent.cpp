@@ -46,18 +46,6 @@ int record_point(GopRun &r, BoxIter &b) {
   return 0;
 }
 
-// First column of the point outside the input model's column bounds by more than tol
-// (relative to bounds beyond 1 in magnitude), or -1.  The re-solved point comes from a thin box built around the operation model's
-// point; when that point lay outside a bound, the thin box lies outside it too, and the
-// row and bound tests of the re-optimisation model only see the thin box.
-int first_col_out_of_bounds(const KXmodel I, const double *px, int n, double tol) {
-  if (!I->padL || !I->padU) return -1;
-  for (int j = 0; j < std::min(n, I->nVars); ++j)
-    if (px[j] < I->padL[j] - tol * std::max(1.0, std::fabs(I->padL[j])) ||
-        px[j] > I->padU[j] + tol * std::max(1.0, std::fabs(I->padU[j])))
-      return j;
-  return -1;
-}
 
 }  // namespace
 
@@ -88,7 +76,7 @@ BoxFlow gop_accept_incumbent(GopRun &r, BoxLoop &L, BoxIter &b) {
       double nlpFeas = 1e-6;
       (void)KXgetModelDouParameter(O, KX_DPARAM_NLP_FEASTOL, &nlpFeas);
       better = true;
-      const int out = first_col_out_of_bounds(I, px, R->nVars, r.boxtol);
+      const int out = gop_first_col_out_of_bounds(I, px, R->nVars, r.boxtol);
       if (out >= 0) {
         gop_trace(r.fp, "1Discard new sol outside the bounds of column %d\n", out);
         better = false;

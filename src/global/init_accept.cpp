@@ -130,6 +130,16 @@ int gop_init_accept(GopRun &r, InitSearch &s) {
       dropped = true;
     }
   }
+  // The row test above does not see the column bounds of the input model, which the
+  // re-solve's own box need not keep.
+  if (r.flg_nonc_sol) {
+    const int out = gop_first_col_out_of_bounds(r.Imodel, rp, R->nVars, r.boxtol);
+    if (out >= 0) {
+      gop_trace(r.fp, "0-0Discard new sol outside the bounds of column %d\n", out);
+      r.flg_nonc_sol = 0;
+      dropped = true;
+    }
+  }
   if (r.flg_nonc_sol) {
     gop_trace(r.fp, "0-0New better solution in box: new=%e old=%e pfeas=%e old_fes=%e\n", s.objval, r.glob_objval,
               s.pfeas, r.old_fes);

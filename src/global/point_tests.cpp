@@ -88,7 +88,25 @@ int gop_col_in_constraints(KXmodel model, int j) {
   if (model->paiNLPobj)
     for (int k = 0; k < model->nNLPobj; ++k)
       if (model->paiNLPobj[k] == j) return 1;
+  // So does a column of a quadratic term, of the objective or of a row: quadratic data
+  // are kept apart from the nonlinear-column lists, which then leave it out.
+  if (model->paiQCcols1 && model->paiQCcols2)
+    for (int k = 0; k < model->nQCnnz; ++k)
+      if (model->paiQCcols1[k] == j || model->paiQCcols2[k] == j) return 1;
   return 0;
+}
+
+// First column of the point outside the model's column bounds by more than tol
+// (relative to bounds beyond 1 in magnitude), or -1.  A re-solved point comes from a
+// box built around another model's point; when that point lay outside a bound, the box
+// lies outside it too, and the row and bound tests of the re-solve only see that box.
+int gop_first_col_out_of_bounds(KXmodel model, const double *px, int n, double tol) {
+  if (!model->padL || !model->padU) return -1;
+  for (int j = 0; j < std::min(n, model->nVars); ++j)
+    if (px[j] < model->padL[j] - tol * std::max(1.0, std::fabs(model->padL[j])) ||
+        px[j] > model->padU[j] + tol * std::max(1.0, std::fabs(model->padU[j])))
+      return j;
+  return -1;
 }
 
 int gop_nl_bounds_moderate(KXmodel model, int skip, const double *lower, const double *upper,

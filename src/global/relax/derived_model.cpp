@@ -1,6 +1,7 @@
 // Derived models of the global optimiser: a complete model made from a parent, which
 // carries the parent's instruction list, callbacks, parameters and remaining time, and
 // whose instruction list is relaxed while it is loaded, as its kind asks.
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -165,11 +166,15 @@ int load_copy(KXmodel m, KXmodel p, int kind) {
   // of the derived model from here on.
   if (scCopied) drop_sc_and_sets(m);
   if (rc || vars->nIntCount < 1 || !m->pInstructList) return rc;
-  // Integer columns that only the objective uses need not be integer here.
+  // Integer columns that only the objective uses need not be integer here: their linear
+  // cost takes them to a bound.  That holds only for whole-numbered bounds; a column
+  // with a fractional bound would come to rest on it.
   NlpVarData *nv = m->pInstructList->pVars;
+  auto whole = [](double b) { return std::fabs(b) >= 1e30 || b == std::floor(b); };
   for (int j = 0; j < vars->nCount && j < nv->nCount; ++j) {
     if (nv->pachType[j] == 'C' || vars->pachType[j] == 'C' || gop_col_in_constraints(p, j))
       continue;
+    if (!whole(vars->padLower[j]) || !whole(vars->padUpper[j])) continue;
     if ((rc = KXmodifyVariableType(m, 1, &j, "C"))) return rc;
     --nv->nIntCount;
     nv->pachType[j] = 'C';

@@ -146,7 +146,13 @@ int rlx2_fold_subexpr(int, KXmodel m, int set, int index, int begin, int end, in
   const int flags = index >= 0 && block->panMark && index < block->nFuncs ? block->panMark[index] : 0;
   const double d = gop_reldiff(2, hi, lo, flt);
   const double tol = std::min((flags & 6) ? flt : box, kFoldWidthCap);
-  const bool point = d <= kMachineWidth || (g && g->nSuboutMode != 0 && d < tol);
+  // A lone column with room between its bounds stays the column: it keeps its own
+  // bounds, and the rest of the relaxation, where the column is not folded, ties it to
+  // the same value. Put in as a number, the operand could take no other value than
+  // that one while the column elsewhere takes another, and a box whose only feasible
+  // points lie at a bound the number misses would relax to an empty set.
+  const bool column = single && code[begin] == EP_PUSH_VAR && hi > lo;
+  const bool point = d <= kMachineWidth || (!column && g && g->nSuboutMode != 0 && d < tol);
   *lower = lo;
   *upper = hi;
   if (point) {
@@ -165,7 +171,7 @@ int rlx2_fold_subexpr(int, KXmodel m, int set, int index, int begin, int end, in
     return 0;
   }
   *isConst = 0;
-  if (single && code[begin] == EP_PUSH_VAR && hi > lo) {
+  if (column) {
     const int c = code[begin + 1];
     *col = c;
     *lower = vars->padLower[c];
