@@ -223,3 +223,52 @@ TEST(ApiBlockFile, FormatErrorsAndARetryAfterAFailure) {
   EXPECT_EQ(KXwriteBlockStructure(plain.model, nullptr), KXERR_ILLEGAL_NULL_POINTER);
   EXPECT_EQ(KXwriteBlockStructure(nullptr, f.path.c_str()), KXERR_STOCHASTIC_DATA_NOT_LOADED);
 }
+
+// A fixed-form MPS file holds its names filled with blanks to 8 characters; the block
+// file lists them without the filling, and both forms read back for the same model.
+TEST(ApiBlockFile, NamesOfAFixedFormModelReadBack) {
+  TempFile mps("fixed_names");
+  mps.write(
+      "NAME          SHORT\n"
+      "ROWS\n"
+      " N  COST\n"
+      " L  R1\n"
+      " L  R2\n"
+      " G  LONGROW8\n"
+      "COLUMNS\n"
+      "    X1        COST               1.0   R1                 1.0\n"
+      "    X2        COST               2.0   R2                 1.0\n"
+      "    X3        COST               3.0   LONGROW8           1.0\n"
+      "    COLUMN08  COST               1.0   R1                 1.0\n"
+      "RHS\n"
+      "    RHS       R1                 4.0   R2                 4.0\n"
+      "    RHS       LONGROW8           1.0\n"
+      "ENDATA\n");
+  struct Case {
+    bool temporal;
+    std::vector<int> rows, cols;
+  };
+  const Case cases[] = {{false, {1, 0, 1}, {0, 1, 1, 0}}, {true, {0, 1, 1}, {0, 0, 1, 1}}};
+  for (const Case &cs : cases) {
+    EnvModel em;
+    ASSERT_EQ(KXreadMPSFile(em.model, mps.path.c_str(), 1), 0);
+    char name[64] = "";
+    ASSERT_EQ(KXgetVariableNamej(em.model, 0, name), 0);
+    ASSERT_EQ(std::string(name), "X1      ");
+    if (cs.temporal) {
+      const int rowBegin[] = {0, 1, 3}, colBegin[] = {0, 2, 4};
+      ASSERT_EQ(KXloadTemporalBlockStructure(em.model, 2, rowBegin, colBegin, 3), 0);
+    } else {
+      ASSERT_EQ(KXloadBlockStructure(em.model, 2, cs.rows.data(), cs.cols.data(), 3), 0);
+    }
+    TempFile f("fixed_blocks");
+    ASSERT_EQ(KXwriteBlockStructure(em.model, f.path.c_str()), 0);
+    EnvModel back;
+    ASSERT_EQ(KXreadMPSFile(back.model, mps.path.c_str(), 1), 0);
+    ASSERT_EQ(KXreadBlockStructure(back.model, f.path.c_str()), 0) << cs.temporal;
+    int nb = 0;
+    EXPECT_EQ(blocks_of(back.model, 3, 4, true, &nb), cs.rows) << cs.temporal;
+    EXPECT_EQ(blocks_of(back.model, 3, 4, false, &nb), cs.cols) << cs.temporal;
+    EXPECT_EQ(nb, 2);
+  }
+}

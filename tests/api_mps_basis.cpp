@@ -221,4 +221,39 @@ TEST(MpsBasis, StartPointsAndPriorities) {
   EXPECT_EQ(KXERR_ILLEGAL_NULL_POINTER, KXreadVarPriorities(named, nullptr));
 }
 
+// A fixed-form MPS file holds its names filled with blanks to 8 characters ("X01" is
+// the name "X01" and five blanks); the words of a start-point or priority file name
+// them without the filling.  The solution report of such a model, read back as a
+// start point, gives every value and the basis, and the simplex starts optimal.
+TEST(MpsBasis, FileWordsNameTheColumnsOfAFixedFormModel) {
+  EnvModel em;
+  ASSERT_EQ(0, KXreadMPSFile(em.model, data_path("afiro.mps").c_str(), 1));
+  int st = 0;
+  ASSERT_EQ(0, KXoptimize(em.model, KX_METHOD_PRIMAL_SIMPLEX, &st));
+  double obj = 0;
+  ASSERT_EQ(0, KXgetInfo(em.model, KX_DINFO_POBJ, &obj));
+  EXPECT_NEAR(-464.7531428571, obj, 1e-6);
+  std::vector<double> x(32), x0(32, -1);
+  ASSERT_EQ(0, KXgetPrimalSolution(em.model, x.data()));
+  TempFile report("afiro_report.sol");
+  ASSERT_EQ(0, KXwriteSolution(em.model, report.c_str()));
+
+  KXmodel back = em.fresh();
+  ASSERT_EQ(0, KXreadMPSFile(back, data_path("afiro.mps").c_str(), 1));
+  EXPECT_EQ(0, KXreadVarStartPoint(back, report.c_str()));
+  ASSERT_EQ(0, KXgetVarStartPoint(back, x0.data()));
+  for (int j = 0; j < 32; ++j) EXPECT_NEAR(x[j], x0[j], 1e-9) << j;
+  ASSERT_EQ(0, KXoptimize(back, KX_METHOD_PRIMAL_SIMPLEX, &st));
+  int iters = -1;
+  ASSERT_EQ(0, KXgetInfo(back, KX_IINFO_SIM_ITER, &iters));
+  EXPECT_EQ(0, iters);
+  ASSERT_EQ(0, KXgetInfo(back, KX_DINFO_POBJ, &obj));
+  EXPECT_NEAR(-464.7531428571, obj, 1e-6);
+
+  TempFile order("afiro.ord", "X01 3\nX38 2\n");
+  EXPECT_EQ(0, KXreadVarPriorities(back, order.c_str()));
+  TempFile unknown("afiro_bad.ord", "X01 3\nX99 2\n");
+  EXPECT_EQ(KXERR_COLUMN_TOKEN_NOT_FOUND, KXreadVarPriorities(back, unknown.c_str()));
+}
+
 }  // namespace

@@ -273,6 +273,56 @@ TEST(MpsWrite, CardinalitySetsWriteNoMarkers) {
   EXPECT_EQ("C0000001", back.colNames[0]);
 }
 
+// A fixed-form file whose RHS and BOUNDS lines leave the set field blank gives set
+// names of blanks only.  Written in the free form, those lines carry a set name the
+// free form can read, so that the file-based LP method, which requires set names,
+// solves the file: min x + 2y, x + y >= 2, x - y <= 1, x <= 3, y <= 4 has the optimum
+// 2.5 at x = 1.5, y = 0.5.
+TEST(MpsWrite, BlankSetNamesInTheFreeForm) {
+  EnvModel em;
+  TempFile fixed("blank_sets.mps");
+  fixed.write(
+      "NAME          BLANKSET\n"
+      "ROWS\n"
+      " N  COST\n"
+      " G  R1\n"
+      " L  R2\n"
+      "COLUMNS\n"
+      "    X         COST                1.   R1                  1.\n"
+      "    X         R2                  1.\n"
+      "    Y         COST                2.   R1                  1.\n"
+      "    Y         R2                 -1.\n"
+      "RHS\n"
+      "              R1                  2.   R2                  1.\n"
+      "BOUNDS\n"
+      " UP           X                   3.\n"
+      " UP           Y                   4.\n"
+      "ENDATA\n");
+  ASSERT_EQ(0, KXreadMPSFile(em.model, fixed.c_str(), 1));
+  TempFile free("blank_sets_free.mps"), sol("blank_sets.bin");
+  ASSERT_EQ(0, KXwriteMPSFile(em.model, free.c_str(), 0));
+
+  KXmodel back = em.fresh();
+  ASSERT_EQ(0, KXreadMPSFile(back, free.c_str(), 0));
+  int st = 0;
+  ASSERT_EQ(0, KXoptimize(back, KX_METHOD_PRIMAL_SIMPLEX, &st));
+  double obj = 0;
+  ASSERT_EQ(0, KXgetInfo(back, KX_DINFO_POBJ, &obj));
+  EXPECT_NEAR(2.5, obj, 1e-9);
+
+  KXmodel work = em.fresh();
+  int rows = 0;
+  int64_t cols = 0, errLine = 0;
+  ASSERT_EQ(0, KXsolveFileLP(work, free.c_str(), sol.c_str(), 0, 0, 0, &st, &rows, &cols, &errLine));
+  double x[2] = {-1, -1}, y[2] = {0, 0};
+  obj = 0;
+  ASSERT_EQ(0, KXreadSolutionFileLP(sol.c_str(), 0, 0, 1, &st, &obj, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, x, y));
+  EXPECT_NEAR(2.5, obj, 1e-9);
+  EXPECT_NEAR(1.5, x[0], 1e-9);
+  EXPECT_NEAR(0.5, x[1], 1e-9);
+}
+
 TEST(MpsWrite, RefusedCalls) {
   EnvModel em;
   EXPECT_EQ(KXERR_ILLEGAL_NULL_POINTER, KXwriteMPSFile(nullptr, "/tmp/x.mps", 0));

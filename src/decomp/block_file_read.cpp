@@ -10,6 +10,7 @@
 
 #include "decomp/block.h"
 #include "io/file_error.h"
+#include "io/token_names.h"
 #include "model/model.h"
 #include "runtime/mem.h"
 #include "stoch/line_reader.h"
@@ -50,13 +51,13 @@ int generated_index(const std::string &name, char letter, int count) {
 // Row and column lookups by name.  A model that holds no names of that kind was
 // written under generated names, which stand for the rows and columns themselves.
 int row_index(KXmodel m, const std::string &name, int *i) {
-  const int rc = KXgetConstraintIndex(m, name.c_str(), i);
+  const int rc = io_row_of_token(m, name.c_str(), i);
   if (rc == KXERR_INFORMATION_NOT_AVAILABLE) *i = generated_index(name, 'R', m->nCons);
   else if (rc) *i = -1;
   return *i >= 0 ? 0 : KXERR_TIME_FILE_ERROR;
 }
 int column_index(KXmodel m, const std::string &name, int *j) {
-  const int rc = KXgetVariableIndex(m, name.c_str(), j);
+  const int rc = io_column_of_token(m, name.c_str(), j);
   if (rc == KXERR_INFORMATION_NOT_AVAILABLE) *j = generated_index(name, 'C', m->nVars);
   else if (rc) *j = -1;
   return *j >= 0 ? 0 : KXERR_TIME_FILE_ERROR;

@@ -216,8 +216,19 @@ void write_columns(Writer &w, const std::vector<int> &order, const std::vector<i
     if (openSet[slot] >= 0) close_set(slot);
 }
 
+// A set name as the form can carry it, or null for none.  A name of blanks only (the
+// blank set field of a fixed-form file) fills its field in the fixed form; in the free
+// form it would leave the line a token short, and the line would read differently
+// where the set name is required, so it counts as no set name there.
+const char *set_name(const Writer &w, const char *set) {
+  if (!has_text(set)) return nullptr;
+  if (w.free && set[std::strspn(set, " \t")] == '\0') return nullptr;
+  return set;
+}
+
 // One RHS or RANGES line: set name (or RHS1), row name, value.
 void vector_line(Writer &w, const char *set, const char *row, double v) {
+  set = set_name(w, set);
   if (w.free) {
     if (has_text(set))
       std::fprintf(w.fp, "    %-8s  %s  %s\n", set, row, w.n(0, v));
@@ -248,7 +259,7 @@ void write_bounds(Writer &w, const std::vector<int> &order) {
   KXmodel m = w.m;
   std::FILE *fp = w.fp;
   std::fputs("BOUNDS\n", fp);
-  const char *B = has_text(m->pszBndName) ? m->pszBndName : "BND1";
+  const char *B = set_name(w, m->pszBndName) ? m->pszBndName : "BND1";
   const bool scActive = m->nSCVars > 0 && !m->nSCReformulated && m->paiSCpos && m->padSClower;
   for (int j : order) {
     const char *name = w.col(0, j);

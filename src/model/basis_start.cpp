@@ -19,6 +19,7 @@
 #include "driver/ext_solver.h"
 #include "env/env.h"
 #include "io/mps_format.h"
+#include "io/token_names.h"
 #include "model/load_common.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -235,8 +236,7 @@ int read_start_point(KXmodel md, const char *fileName) {
     if (got < 2) continue;
     int index = -1;
     const bool columnPart = stored < n;
-    lookupRc = columnPart ? KXgetVariableIndex(md, tok[0], &index)
-                          : KXgetConstraintIndex(md, tok[0], &index);
+    lookupRc = columnPart ? io_column_of_token(md, tok[0], &index) : io_row_of_token(md, tok[0], &index);
     if (lookupRc || index < 0) {
       log_line(md, "\nSkipping unknown token %s", tok[0]);
       continue;
@@ -419,7 +419,7 @@ static int read_var_priorities(KXmodel pModel, const char *pszFname) {
     int priority = 0;
     if (std::sscanf(piece, " %255s %d ", name, &priority) != 2) continue;
     int j = -1;
-    rc = KXgetVariableIndex(pModel, name, &j);
+    rc = io_column_of_token(pModel, name, &j);
     if (rc) break;
     if (priority > 0 && j >= 0 && j < pModel->nVars) pModel->panPriority[j] = priority;
   }
