@@ -30,6 +30,13 @@ bool free_direction(const MipPresolveCtx *ctx, int k, int skipRow, int dir) {
 // of r that gain at least as much per unit of r's room take it first, and what they
 // leave bounds the column.  U is the column's lowest value that its down-lock rows
 // allow; the new upper bound is returned (the column's own when nothing follows).
+// The argument trades room of the column for room of a dominating k while the column
+// stays at or above U.  A continuous column gives an integer k room only a whole unit
+// of k at a time, |t| / a' of the column: an optimum may hold the column anywhere
+// below U + |t| / a' with k short of its full range, so the bound never falls below
+// that (nor above the plain bound from the whole room).  Only when k is the row's one
+// other movable column, of finite range, does the row, tight at an optimum, pin the
+// column to what the whole units of k leave.
 double dominance_bound(MpreDualSweep *S, int j, int r, double U) {
   MipPresolveCtx *ctx = S->ctx;
   const double p = mpre_pref(ctx, j), objSense = ctx->lp->objSign;
@@ -46,7 +53,15 @@ double dominance_bound(MpreDualSweep *S, int j, int r, double U) {
   if ((sigma > 0 ? mpre_act_open_min(act) : mpre_act_open_max(act)) != 0) return ctx->ub[j];
   const double X = sigma > 0 ? act.rmin : -act.rmax;
   double room = X - ap * U;
+  const double fullRoom = room;
+  double unitRoom = 0.0;  // the largest whole unit of an integer k, in room
+  const auto bound = [&](double left) { return U + std::max(0.0, std::min(fullRoom, std::max(left, unitRoom))) / ap; };
   const int partner = S->partner[r] - 1;
+  int movable = 0;
+  for (const MpreEntry &e : ctx->lp->rowMatrix[r])
+    if (e.index != j && e.value != 0.0 && ctx->colCount[e.index] >= 0 &&
+        ctx->ub[e.index] - ctx->lb[e.index] > S->ztol)
+      ++movable;
   for (const MpreEntry &e : ctx->lp->rowMatrix[r]) {
     const int k = e.index;
     const double t = sigma * e.value;
@@ -61,7 +76,9 @@ double dominance_bound(MpreDualSweep *S, int j, int r, double U) {
     else dominates = ck * ap / t <= p;
     if (!dominates) continue;
     const double lk = ctx->lb[k], uk = ctx->ub[k];
-    if (!(lk > -1e28 && uk < 1e28)) return U;  // unlimited room taken first
+    const bool unlimited = !(lk > -1e28 && uk < 1e28);
+    if (kInt && !jInt && (movable > 1 || unlimited)) unitRoom = std::max(unitRoom, std::fabs(t));
+    if (unlimited) return bound(0.0);  // unlimited room taken first
     const double full = std::fabs(t) * (uk - lk);
     if (kInt && !jInt && room - full < -S->ztol) {
       // An integer k moves by whole units: it takes the whole units that fit and leaves
@@ -72,9 +89,9 @@ double dominance_bound(MpreDualSweep *S, int j, int r, double U) {
     } else {
       room -= full;
     }
-    if (room <= S->ztol) return U;
+    if (room <= S->ztol) return bound(0.0);
   }
-  return U + room / ap;
+  return bound(room);
 }
 
 // Two-row integer column j: one of its rows (r) locks it in the direction its cost
