@@ -1,7 +1,8 @@
 // Nested Benders decomposition (KX_IPARAM_STOC_METHOD 1) against the deterministic
 // equivalent (method 0): optima, first-stage values, cut counts, multi-cut buckets,
 // the environment's print levels, infeasible recourse, an integer root that its cuts
-// make infeasible, and reported values that form one point of every scenario.
+// make infeasible, reported values that form one point of every scenario, and
+// feasibility cuts built far from the origin.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -510,6 +511,41 @@ TEST(StocNbd, RoundOffFeasibilityCutEnds) {
     EXPECT_EQ(nbd.rc, KXERR_NODE_MODEL_NUMERICAL_PROBLEMS);
     EXPECT_NE(nbd.status, KX_STATUS_OPTIMAL);
     EXPECT_NE(nbd.status, KX_STATUS_BASIC_OPTIMAL);
+  }
+}
+
+// Stage 0: x in [0, inf) at cost -1 (row x >= 0); stage 1: y in [0, 1] at cost 1 and
+// a x + y <= b with b in {b1, b1 + 1}.  The optimum is x = b1 / a, y = 0, objective
+// -b1 / a.  The first master solve puts x at the truncated bound 1e9, where the child's
+// phase-one value is about a * 1e9: the feasibility cut built there must still put the
+// master exactly on a x = b1, not a round-off step outside, where every further cut
+// repeats the same row and the method ended with 2331.
+TEST(StocNbd, FeasibilityCutFromTheTruncatedBoundIsExact) {
+  const double cases[][2] = {{10.383, 4.0886}, {3.777, 4.6915}, {7.649, 5.1421}, {6.211, 10.5368}};
+  for (const auto &c : cases) {
+    const double a = c[0], b1 = c[1];
+    SCOPED_TRACE(a);
+    const Loader load = [a, b1](KXmodel m) {
+      const double cost[] = {-1, 1}, rhs[] = {0, b1}, lb[] = {0, 0}, ub[] = {1e30, 1};
+      const int starts[] = {0, 2, 3}, rows[] = {0, 1, 1};
+      const double v[] = {1, a, 1};
+      ASSERT_EQ(KXloadLPData(m, 2, 2, KX_MIN, 0.0, cost, rhs, "GL", 3, starts, nullptr, v, rows, lb, ub), 0);
+      const int rs[] = {0, 1}, cs[] = {0, 1};
+      ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
+      ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+      const double p[] = {0.5, 0.5}, d[] = {b1, b1 + 1};
+      ASSERT_EQ(KXaddDiscreteIndep(m, 1, KX_COL_RHS, -1, 2, p, d, KX_REPLACE), 0);
+    };
+    const SpRun de = solve(load, 0);
+    ASSERT_EQ(de.rc, 0);
+    EXPECT_NEAR(de.obj, -b1 / a, 1e-9);
+    const SpRun r = solve(load, 1);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_BASIC_OPTIMAL);
+    EXPECT_NEAR(r.obj, -b1 / a, 1e-7);
+    EXPECT_GE(r.fcuts, 1);
+    ASSERT_EQ(r.x0.size(), 2u);
+    EXPECT_NEAR(r.x0[0], b1 / a, 1e-7);
   }
 }
 

@@ -78,6 +78,12 @@ struct NbdNode {
   double ub = 1e30;
   double lb = -1e30;
   std::vector<double> primal, dual;
+  // The part of the objective of the last solve that does not move with the block rows'
+  // right-hand sides: the objective constant, reduced costs times values and the cut
+  // rows' duals times their right-hand sides (the objective is this plus the block-row
+  // duals times their right-hand sides).  Valid when rest_ok is set.
+  double rest = 0.0;
+  bool rest_ok = false;
   int nsolves = 0;
   int stage = 0;
   // Event-tree nodes of the node's periods, period by period (the sub-nodes).
@@ -108,6 +114,9 @@ struct NbdContext {
 // A Benders cut under construction for one node.
 struct NbdCut {
   double constant = 0.0;
+  // Set when the constant is the cut's right-hand side already (the children's terms
+  // were evaluated at the node's point); otherwise nbd_add_cut folds the point in.
+  bool at_point = false;
   std::vector<double> coef;
 };
 

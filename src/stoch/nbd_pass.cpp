@@ -107,6 +107,18 @@ int nbd_child_cut_terms(StocData *s, NbdNode *child, NbdCut *cut) {
     q = et->node_parent[q];
   }
   const NbdStageModel *dm = child->sm, *pm = p->sm;
+  // The cut's right-hand side is the child's value plus its terms at the parent's
+  // point.  Far from the origin (a column at a truncated bound of 1e9, say) both are
+  // large and of opposite sign, and their sum keeps only a few digits: enough for the
+  // parent to sit on the cut a little outside the child's feasible set, where every
+  // further cut is the same row again.  The sum is therefore taken from the parts that
+  // do not depend on the parent's point: the child's duals times the right-hand sides
+  // its block rows have without the parent's terms, plus the rest of its objective.
+  const int br = nbd_block_rows(child);
+  bool exact = child->rest_ok && child->dual.size() >= static_cast<size_t>(br);
+  const bool atPoint = p->primal.size() >= static_cast<size_t>(own_cols(p));
+  std::vector<double> h(static_cast<size_t>(br) + 1, 0.0);
+  double atX = 0.0;
   for (size_t j = 0; j < child->sub.size(); ++j) {
     const int k = child->sub[j], t = child->sub_period[j];
     rc = sp_set_node_outcomes(st, et, k, nullptr);
@@ -115,14 +127,38 @@ int nbd_child_cut_terms(StocData *s, NbdNode *child, NbdCut *cut) {
     for (int tp = p0; tp < d0; ++tp) {
       const StageBlock &b = st->blocks[sp_block_index(t, tp)];
       const int colBase = pm->col_off[static_cast<size_t>(et->node_mark[anc[static_cast<size_t>(tp)]])];
-      for (int e = 0; e < b.nnz; ++e)
-        cut->coef[static_cast<size_t>(colBase + b.ent_col[e])] +=
-            r * child->dual[static_cast<size_t>(rowBase + b.ent_row[e])] * b.val[e];
+      for (int e = 0; e < b.nnz; ++e) {
+        const size_t col = static_cast<size_t>(colBase + b.ent_col[e]);
+        const double a = r * child->dual[static_cast<size_t>(rowBase + b.ent_row[e])] * b.val[e];
+        cut->coef[col] += a;
+        if (atPoint) atX += a * p->primal[col];
+      }
     }
+    const StageBlock &d = st->blocks[sp_block_index(t, t)];
+    for (int i = 0; i < d.nrows && d.rhs; ++i) h[static_cast<size_t>(rowBase + i)] += d.rhs[i];
   }
   st->cur_scen = -1;
   st->cur_scen_prob = -1.0;
-  cut->constant += r * child->obj;
+  for (NbdNode *a = p->parent; a && exact && atPoint; a = a->parent) {
+    if (a->primal.empty()) {
+      exact = false;
+      break;
+    }
+    rc = nbd_ancestor_rhs_terms(s, child, a, a->primal.data(), h.data());
+    if (rc) return rc;
+  }
+  if (!atPoint) {
+    cut->constant += r * child->obj;
+    return 0;
+  }
+  cut->at_point = true;
+  if (!exact) {
+    cut->constant += r * child->obj + atX;
+    return 0;
+  }
+  double value = child->rest;
+  for (int i = 0; i < br; ++i) value += child->dual[static_cast<size_t>(i)] * h[static_cast<size_t>(i)];
+  cut->constant += r * value;
   return 0;
 }
 
@@ -141,7 +177,7 @@ int nbd_add_cut(StocData *s, NbdNode *node, NbdCut *cut, int bucket) {
       if (std::fabs(a) <= kEps) continue;
       idx.push_back(j);
       val.push_back(a);
-      cut->constant += a * node->primal[static_cast<size_t>(j)];
+      if (!cut->at_point) cut->constant += a * node->primal[static_cast<size_t>(j)];
     }
     int rc = 0;
     if (bucket >= 0) {

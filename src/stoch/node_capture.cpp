@@ -112,6 +112,19 @@ int nbd_capture(StocData *s, NbdNode *node) {
   std::vector<double> slack(static_cast<size_t>(rows) + 1, 0.0), dj(static_cast<size_t>(n) + 1, 0.0);
   if (KXgetSlacks(m, slack.data())) slack.clear();
   if (mipRoot || KXgetReducedCosts(m, dj.data())) dj.clear();
+  node->rest_ok = false;
+  if (!dj.empty()) {
+    std::vector<double> b(static_cast<size_t>(rows) + 1, 0.0);
+    double c0 = 0.0;
+    if (KXgetLPData(m, nullptr, &c0, nullptr, b.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr) == 0) {
+      double rest = c0;
+      for (int j = 0; j < n; ++j) rest += dj[static_cast<size_t>(j)] * node->primal[static_cast<size_t>(j)];
+      for (int i = br; i < rows; ++i) rest += node->dual[static_cast<size_t>(i)] * b[static_cast<size_t>(i)];
+      node->rest = rest;
+      node->rest_ok = true;
+    }
+  }
   rc = nbd_scatter(s, node, slack, dj);
   if (rc) return rc;
   node->flags |= NBD_N_BASIS | NBD_N_CURRENT | NBD_N_PRIMAL | NBD_N_DUAL;
