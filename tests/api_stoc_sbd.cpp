@@ -320,15 +320,16 @@ TEST(StocSbd, DualsAndReducedCostsKeepTheProgramsSense) {
 }
 
 // Two-stage programs whose stage-0 column x has an infinite bound that the objective
-// pulls on: y in [0, 1], one stage-1 row linking x and y.  The master's infinite
-// bounds are cut back for its solves, so its point lands on the cut-back bound; the
-// run must not report that point as optimal (the simplex finds the program
-// unbounded).  The last case is bounded: x is free upwards but costs 1 and y in
-// [0, 1] meets x + y >= 1 alone, so the optimum is x = 0, y = 1, value -1.
+// pulls on, and one stage-1 row a x + y (type) b.  The master's infinite bounds are cut
+// back for its solves, so its point lands on the cut-back bound; the run must not
+// report that point as optimal when the simplex finds the program unbounded.  The
+// bounded cases: x costs 1 and y in [0, 1] meets x + y >= 1 alone (optimum -1 at
+// x = 0, y = 1); and min -x + y with y - x >= -5, where every x >= 5 with y = x - 5 is
+// optimal (value -5), so a master point on the cut-back bound is an optimum.
 struct LeaningCase {
   const char *name;
   int sense;
-  double cx, lbx, ubx;
+  double cx, lbx, ubx, cy, uby, ax;
   char type;
   double b;
   bool unbounded;
@@ -336,16 +337,17 @@ struct LeaningCase {
 
 TEST(StocSbd, MasterOnATruncatedBoundIsNoOptimum) {
   const LeaningCase cases[] = {
-      {"min -x, x >= 0", KX_MIN, -1.0, 0.0, 1e30, 'G', 1.0, true},
-      {"max x, x >= 0", KX_MAX, 1.0, 0.0, 1e30, 'G', 1.0, true},
-      {"min x, x <= 0", KX_MIN, 1.0, -1e30, 0.0, 'L', 1.0, true},
-      {"bounded", KX_MIN, 1.0, 0.0, 1e30, 'G', 1.0, false},
+      {"min -x, x >= 0", KX_MIN, -1.0, 0.0, 1e30, -1.0, 1.0, 1.0, 'G', 1.0, true},
+      {"max x, x >= 0", KX_MAX, 1.0, 0.0, 1e30, 1.0, 1.0, 1.0, 'G', 1.0, true},
+      {"min x, x <= 0", KX_MIN, 1.0, -1e30, 0.0, -1.0, 1.0, 1.0, 'L', 1.0, true},
+      {"bounded", KX_MIN, 1.0, 0.0, 1e30, -1.0, 1.0, 1.0, 'G', 1.0, false},
+      {"optimal along x", KX_MIN, -1.0, 0.0, 1e30, 1.0, 1e30, -1.0, 'G', -5.0, false},
   };
   for (const LeaningCase &c : cases) {
     SCOPED_TRACE(c.name);
-    // Columns x (stage 0) and y (stage 1), cost of y -1 (min) or +1 (max).
-    const double cost[] = {c.cx, c.sense == KX_MIN ? -1.0 : 1.0}, b[] = {c.b};
-    const double lb[] = {c.lbx, 0.0}, ub[] = {c.ubx, 1.0}, a[] = {1.0, 1.0};
+    // Columns x (stage 0) and y (stage 1).
+    const double cost[] = {c.cx, c.cy}, b[] = {c.b};
+    const double lb[] = {c.lbx, 0.0}, ub[] = {c.ubx, c.uby}, a[] = {c.ax, 1.0};
     const int starts[] = {0, 1, 2}, rows[] = {0, 0};
     const char types[] = {c.type, '\0'};
     auto load = [&](KXmodel m) {
@@ -370,7 +372,7 @@ TEST(StocSbd, MasterOnATruncatedBoundIsNoOptimum) {
       EXPECT_TRUE(sbdStatus == KX_STATUS_OPTIMAL || sbdStatus == KX_STATUS_BASIC_OPTIMAL) << sbdStatus;
       double obj = 0.0;
       ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
-      EXPECT_NEAR(obj, -1.0, 1e-7);
+      EXPECT_NEAR(obj, c.b == 1.0 ? -1.0 : -5.0, 1e-7);
     }
   }
 }
