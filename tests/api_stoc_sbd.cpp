@@ -319,4 +319,62 @@ TEST(StocSbd, DualsAndReducedCostsKeepTheProgramsSense) {
   }
 }
 
+// Two-stage programs whose stage-0 column x has an infinite bound that the objective
+// pulls on, and one stage-1 row a x + y (type) b.  The master's infinite bounds are cut
+// back for its solves, so its point lands on the cut-back bound; the run must not
+// report that point as optimal when the simplex finds the program unbounded.  The
+// bounded cases: x costs 1 and y in [0, 1] meets x + y >= 1 alone (optimum -1 at
+// x = 0, y = 1); and min -x + y with y - x >= -5, where every x >= 5 with y = x - 5 is
+// optimal (value -5), so a master point on the cut-back bound is an optimum.
+struct LeaningCase {
+  const char *name;
+  int sense;
+  double cx, lbx, ubx, cy, uby, ax;
+  char type;
+  double b;
+  bool unbounded;
+};
+
+TEST(StocSbd, MasterOnATruncatedBoundIsNoOptimum) {
+  const LeaningCase cases[] = {
+      {"min -x, x >= 0", KX_MIN, -1.0, 0.0, 1e30, -1.0, 1.0, 1.0, 'G', 1.0, true},
+      {"max x, x >= 0", KX_MAX, 1.0, 0.0, 1e30, 1.0, 1.0, 1.0, 'G', 1.0, true},
+      {"min x, x <= 0", KX_MIN, 1.0, -1e30, 0.0, -1.0, 1.0, 1.0, 'L', 1.0, true},
+      {"bounded", KX_MIN, 1.0, 0.0, 1e30, -1.0, 1.0, 1.0, 'G', 1.0, false},
+      {"optimal along x", KX_MIN, -1.0, 0.0, 1e30, 1.0, 1e30, -1.0, 'G', -5.0, false},
+  };
+  for (const LeaningCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    // Columns x (stage 0) and y (stage 1).
+    const double cost[] = {c.cx, c.cy}, b[] = {c.b};
+    const double lb[] = {c.lbx, 0.0}, ub[] = {c.ubx, c.uby}, a[] = {c.ax, 1.0};
+    const int starts[] = {0, 1, 2}, rows[] = {0, 0};
+    const char types[] = {c.type, '\0'};
+    auto load = [&](KXmodel m) {
+      ASSERT_EQ(KXloadLPData(m, 1, 2, c.sense, 0.0, cost, b, types, 2, starts, nullptr, a, rows, lb, ub), 0);
+    };
+    EnvModel lp;
+    ASSERT_NO_FATAL_FAILURE(load(lp.model));
+    int status = -1;
+    ASSERT_EQ(KXoptimize(lp.model, 0, &status), 0);
+    EnvModel em;
+    ASSERT_NO_FATAL_FAILURE(load(em.model));
+    const int rs[] = {1}, cs[] = {0, 1};
+    int sbdStatus = -1;
+    const int rc = KXsolveSBD(em.model, 2, rs, cs, &sbdStatus);
+    if (c.unbounded) {
+      ASSERT_TRUE(status == KX_STATUS_UNBOUNDED || status == KX_STATUS_INFORUNB) << status;
+      EXPECT_EQ(rc, KXERR_NODE_MODEL_UNBOUNDED);
+      EXPECT_NE(sbdStatus, KX_STATUS_OPTIMAL);
+      EXPECT_NE(sbdStatus, KX_STATUS_BASIC_OPTIMAL);
+    } else {
+      ASSERT_EQ(rc, 0);
+      EXPECT_TRUE(sbdStatus == KX_STATUS_OPTIMAL || sbdStatus == KX_STATUS_BASIC_OPTIMAL) << sbdStatus;
+      double obj = 0.0;
+      ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
+      EXPECT_NEAR(obj, c.b == 1.0 ? -1.0 : -5.0, 1e-7);
+    }
+  }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "stoch/node_solve.h"
 #include "stoch/sbd_records.h"
 #include "stoch/sp_solve.h"
+#include "stoch/stage_blocks.h"
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_info.h"
 
@@ -160,6 +161,25 @@ int passes(StocData *s, SbdContext *ctx, int *solStatus, bool *finish) {
   }
 }
 
+// The master's infinite bounds are cut back to the option's value (infbnd) so that its
+// first solves have a point.  When the final master still leans on such a bound (a
+// stage-0 column sits at it with a nonzero reduced cost), its value moves with the
+// bound: the program itself is unbounded, and the converged point is no optimum of it.
+bool truncated_bound_binds(const StocData *s, const SbdNode *root) {
+  const double inf = s->opt.infbnd;
+  if (!(inf < 1e30)) return false;
+  const StageBlock &d = s->stoc.blocks[sp_block_index(0, 0)];
+  const int n = std::min({d.ncols, static_cast<int>(root->primal.size()), static_cast<int>(root->redcost.size())});
+  const double tol = 1e-7 * std::max(1.0, inf);
+  for (int j = 0; j < n; ++j) {
+    const double lo = d.lb ? d.lb[j] : 0.0, up = d.ub ? d.ub[j] : 1e30;
+    const double x = root->primal[static_cast<size_t>(j)], dj = root->redcost[static_cast<size_t>(j)];
+    if (std::fabs(dj) <= 1e-7) continue;
+    if ((up > inf && std::fabs(x - inf) <= tol) || (lo < -inf && std::fabs(x + inf) <= tol)) return true;
+  }
+  return false;
+}
+
 int run(StocData *s, int *solStatus) {
   SbdContext *old = static_cast<SbdContext *>(s->sbd_rec);
   sbd_free_context(&old);
@@ -190,6 +210,12 @@ int run(StocData *s, int *solStatus) {
   bool finish = false;
   rc = passes(s, ctx, solStatus, &finish);
   if (rc || !finish) return rc;
+  if (truncated_bound_binds(s, root)) {
+    sbd_log(s, 1, "\nError: The master's point rests on a truncated infinite bound (%g): the model is unbounded",
+            s->opt.infbnd);
+    *solStatus = KX_STATUS_UNKNOWN;
+    return KXERR_NODE_MODEL_UNBOUNDED;
+  }
   return sbd_export_solution(s, root, solStatus);
 }
 
