@@ -4,8 +4,8 @@
 // B_w = R B D, where R holds the row scales and D, per basis position, the factor
 // s(b) of the variable b basic there: the column scale of a column (negated for a
 // flipped column) or 1 / row scale for a logical.  So B x = a is solved as
-// x = D B_w^-1 (R a) and y'B = c' as y = R B_w^-T (D c).  A factor that a basis load
-// or an edit has left behind is not used (2009).  Inputs are checked against
+// x = D B_w^-1 (R a) and y'B = c' as y = R B_w^-T (D c).  The host's solves refuse
+// a factor that a basis load or an edit has left behind (2009).  Inputs are checked against
 // the work's dimensions before anything is read through them, and the solves use
 // scratch vectors of their own, so the work's state is left as it was.
 #include <cstring>
@@ -68,11 +68,15 @@ double position_factor(const SimplexWork *w, int p) {
   return r != 0.0 ? 1.0 / r : 1.0;
 }
 
-// The factor solves with the basis matrix only while no basis load or edit has
-// changed that matrix since it was made.  (The pivots of the model interface leave
-// the factor as it is on purpose.)
-bool factor_usable(const SimplexWork *w) {
-  return w->m == 0 || (w->pLu != nullptr && !w->nFactorStale);
+bool factor_usable(const SimplexWork *w) { return w->m == 0 || w->pLu != nullptr; }
+
+// The host's solves use the factor only while no basis load or edit has changed the
+// basis matrix since it was made.  (The pivots of the model interface leave the factor
+// as it is on purpose.)  The library's own callers solve right after their LP solves.
+bool host_factor_stale(KXmodel model) {
+  if (external_engine(model)) return false;
+  const SimplexWork *w = kept_work(model);
+  return w && w->m > 0 && w->nFactorStale;
 }
 
 // One solve with the work's factor: dense input of m values (consumed), result in
@@ -232,6 +236,7 @@ KXAPI int KXdoBTRAN(KXmodel pModel, int *pnInCount, int *paiInIndex, double *pad
                     int *pnOutCount, int *paiOutIndex, double *padOutValue) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (!pnInCount) return KXERR_ILLEGAL_NULL_POINTER;
+  if (host_factor_stale(pModel)) return KXERR_INFORMATION_NOT_AVAILABLE;
   return opt_btran_sparse(pModel, *pnInCount, paiInIndex, padInValue, pnOutCount, paiOutIndex,
                           padOutValue);
 }
@@ -240,6 +245,7 @@ KXAPI int KXdoFTRAN(KXmodel pModel, int *pnInCount, int *paiInIndex, double *pad
                     int *pnOutCount, int *paiOutIndex, double *padOutValue) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (!pnInCount) return KXERR_ILLEGAL_NULL_POINTER;
+  if (host_factor_stale(pModel)) return KXERR_INFORMATION_NOT_AVAILABLE;
   return opt_ftran_sparse(pModel, *pnInCount, paiInIndex, padInValue, pnOutCount, paiOutIndex,
                           padOutValue);
 }

@@ -3,6 +3,7 @@
 // and of the columns in them, and one BTRAN that gives the row's multipliers.
 #include <cmath>
 
+#include "driver/analysis/basis_ops.h"
 #include "mip/bb_context.h"
 #include "mip/cut_pool.h"
 #include "mip/cuts/workspace.h"
@@ -20,7 +21,7 @@ int tab_btran_rows(BnbContext *ctx, int r1, int r2, int *count, int *rows, doubl
     inIdx[1] = r1 < r2 ? r2 : r1;
     inCount = 2;
   }
-  const int rc = KXdoBTRAN(ctx->work_model, &inCount, inIdx, inVal, count, rows, values);
+  const int rc = opt_btran_sparse(ctx->work_model, inCount, inIdx, inVal, count, rows, values);
   if (rc) return rc;
   if (ctx->cut_node_depth != 0) {
     const BbLpData &lp = ctx->lpdata;

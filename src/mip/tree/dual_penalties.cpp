@@ -12,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include "driver/analysis/basis_ops.h"
 #include "mip/cut_pool.h"
 #include "mip/tree/strong_branch.h"
 #include "model/model.h"
@@ -137,7 +138,7 @@ int tableau_row(Eval &E, int j, int pos, std::vector<int> &outIdx, std::vector<d
   int inCount = 1, outCount = 0;
   int idx = pos;
   double one = 1.0;
-  if (KXdoBTRAN(w, &inCount, &idx, &one, &outCount, outIdx.data(), outVal.data()) != 0) return -1;
+  if (opt_btran_sparse(w, inCount, &idx, &one, &outCount, outIdx.data(), outVal.data()) != 0) return -1;
   std::fill(E.rho.begin(), E.rho.end(), 0.0);
   for (int q = 0; q < outCount; ++q) {
     const int i = outIdx[q];
