@@ -2,7 +2,9 @@
 // result: the LP/NLP objective (KX_DINFO_POBJ, KXgetObjective) equals the global
 // objective and the objective recomputed from the stored point.  The models are
 // Maros-Meszaros convex QPs from tests/data (objective c'x + 0.5 x'Qx, Q given by its
-// lower triangle), which the box search solves to their known optima.
+// lower triangle), which the box search solves to their known optima.  The slacks of
+// that record are those of its point, also when a nested stage of the run reset the
+// record after the point was found.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +34,15 @@ double objective_at(KXmodel m, const std::vector<double> &x) {
   for (int k = 0; k < qnz; ++k)
     if (qr[k] == -1) v += (q1[k] == q2[k] ? 0.5 : 1.0) * qc[k] * x[q1[k]] * x[q2[k]];
   return v;
+}
+
+// b - Ax of the model's (linear) rows at x.
+std::vector<double> slacks_at(KXmodel m, const std::vector<double> &x) {
+  const kxinst::LpData lp = kxinst::lp_data(m);
+  std::vector<double> r(lp.b);
+  for (size_t j = 0; j < lp.cols.size(); ++j)
+    for (const auto &e : lp.cols[j]) r[static_cast<size_t>(e.first)] -= e.second * x[j];
+  return r;
 }
 
 // Largest violation of the model's rows at x, each relative to 1 + |rhs|.
@@ -114,6 +125,44 @@ TEST(GopInfo, FinalPointFeasibleAfterLocalSolvesOnPresolvedCopy) {
     const double gop = dinfo(em.model, KX_DINFO_GOP_OBJ);
     EXPECT_LE(row_violation(em.model, x), 1e-7);
     EXPECT_NEAR(objective_at(em.model, x), gop, tol);
+  }
+}
+
+// KXgetSlacks after KXsolveGOP gives b - Ax at the point KXgetPrimalSolution gives.
+// The small model: min x0^2 + x1 + 1 with x0 + x1 >= 2 and x0 - x1 <= 1 on [0, 10]^2,
+// optimum 2.75 at (0.5, 1.5), where the second row has slack 2.
+TEST(GopInfo, SlacksAgreeWithStoredPoint) {
+  const char *files[] = {nullptr, "HS21", "HS35", "QAFIRO"};
+  for (const char *name : files) {
+    SCOPED_TRACE(name ? name : "small");
+    EnvModel em;
+    if (name) {
+      const std::string path = std::string(KAVOR_TEST_DATA) + "/" + name + ".qps";
+      ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
+    } else {
+      const int beg[] = {0, 2, 4}, idx[] = {0, 1, 0, 1}, qr[] = {-1}, qc[] = {0};
+      const double val[] = {1, 1, 1, -1}, c[] = {0, 1}, b[] = {2, 1}, l[] = {0, 0}, u[] = {10, 10},
+                   qv[] = {2};
+      ASSERT_EQ(
+          KXloadLPData(em.model, 2, 2, KX_MIN, 1.0, c, b, "GL", 4, beg, nullptr, val, idx, l, u),
+          0);
+      ASSERT_EQ(KXloadQCData(em.model, 1, qr, qc, qc, qv), 0);
+    }
+    int status = -1;
+    ASSERT_EQ(KXsolveGOP(em.model, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_OPTIMAL);
+    int n = 0, rows = 0;
+    ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_VARS, &n), 0);
+    ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_CONS, &rows), 0);
+    std::vector<double> x(n), s(rows, -7.0);
+    ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+    ASSERT_EQ(KXgetSlacks(em.model, s.data()), 0);
+    if (!name) {
+      EXPECT_NEAR(dinfo(em.model, KX_DINFO_GOP_OBJ), 2.75, 1e-6);
+    }
+    const std::vector<double> want = slacks_at(em.model, x);
+    for (int i = 0; i < rows; ++i)
+      EXPECT_NEAR(s[i], want[i], 1e-6 * (1.0 + std::fabs(want[i]))) << "row " << i;
   }
 }
 

@@ -62,7 +62,10 @@ int take_solution(KXmodel m, KXmodel s, bool integer, bool conic, int status, in
   if (!integer && s->pSolution) {
     mdl_free_lp_solution(&m->pSolution);
     if ((rc = mdl_init_lp_solution(m))) return rc;
-    return gop_copy_lpsol(s->pSolution, &m->pSolution, s->nVars, m->nVars, s->nCons, m->nCons);
+    if ((rc = gop_copy_lpsol(s->pSolution, &m->pSolution, s->nVars, m->nVars, s->nCons, m->nCons)))
+      return rc;
+    const LpNlpSolution *d = m->pSolution;
+    return gop_qsub_recover_duals(m, d->padX, d->padY, d->padDj);
   }
   return 0;
 }

@@ -231,3 +231,45 @@ int gop_qsub_recover_eliminated(KXmodel, KXmodel m, double *x) {
   }
   return 0;
 }
+
+int gop_qsub_recover_duals(KXmodel m, const double *x, double *y, const double *dj) {
+  if (!m || !x || !y || !dj || m->nQsubElim <= 0) return 0;
+  try {
+    // Gradient of the objective at x (costs and the quadratic terms of row -1), and the
+    // part of each column's reduced cost that the quadratic rows carry.
+    std::vector<double> grad(m->padC, m->padC + m->nVars);
+    for (int t = 0; t < m->nQCnnz; ++t) {
+      const int r = m->paiQCrows[t], i1 = m->paiQCcols1[t], i2 = m->paiQCcols2[t];
+      const double q = m->padQCcoef[t];
+      const double w = r < 0 ? 1.0 : (r < m->nCons ? -y[r] : 0.0);
+      if (i1 == i2) {
+        grad[i1] += w * q * x[i1];
+      } else {
+        grad[i1] += w * q * x[i2];
+        grad[i2] += w * q * x[i1];
+      }
+    }
+    // An eliminated column keeps the reduced cost that the sub-model gave it, so its
+    // equality row's dual is the one that makes that reduced cost hold in the model:
+    // the sub-model's dual of that row belongs to the row as the reduction rewrote it.
+    // Slack columns (one entry, no cost, a bound at zero) leave their row's dual as it is.
+    for (int k = 0; k < m->nQsubElim; ++k) {
+      const int r = m->paiQsubElimRow[k], j = m->paiQsubElimCol[k];
+      if (r < 0 || r >= m->nCons || j < 0 || j >= m->nVars) continue;
+      const int e0 = m->paiAcols[j], len = col_len(m, j);
+      const bool slack = len == 1 && m->padC[j] == 0.0 &&
+                         ((m->padL[j] == 0.0 && m->padU[j] >= kInf) ||
+                          (m->padL[j] <= -kInf && m->padU[j] == 0.0));
+      if (slack) continue;
+      double a = 0.0, v = grad[j] - dj[j];
+      for (int e = e0; e < e0 + len; ++e) {
+        if (m->paiArows[e] == r) a += m->padAcoef[e];
+        else v -= m->padAcoef[e] * y[m->paiArows[e]];
+      }
+      if (a != 0.0) y[r] = v / a;
+    }
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  return 0;
+}

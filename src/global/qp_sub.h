@@ -114,5 +114,9 @@ int gopquadsub(KXmodel *sub, KXmodel model, int *cls);
 // Recomputes the columns eliminated by the classification in x (the sub-model's
 // point, at least the model's column count long) from the model's equality rows.
 int gop_qsub_recover_eliminated(KXmodel sub, KXmodel model, double *x);
+// Recomputes, at the model's point x, the duals y of the equality rows through which
+// the classification eliminated columns, from each eliminated column's reduced cost dj
+// (all three arrays of the model's size).  0 or 2001.
+int gop_qsub_recover_duals(KXmodel model, const double *x, double *y, const double *dj);
 // The free cone heads of a cone sub-model (the union count).
 int gop_soc_union_count(KXmodel sub);

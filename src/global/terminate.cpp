@@ -12,6 +12,7 @@
 #include "model/model.h"
 #include "model/solution.h"
 #include "nlp/loader/records.h"
+#include "nlp/nlp_eval.h"
 #include "nlp/reform/il_helpers.h"
 #include "runtime/mem.h"
 
@@ -244,6 +245,12 @@ int solution_into_input(GopRun &r) {
     for (int j = 0; j < std::min({I->nVars, s->nVarsCap, g->nXLen}); ++j) s->padX[j] = g->padX[j];
     s->nModelStatus = s->nPrimalStatus = g->nGopStatus;
     if (lin_status_has_solution(g->nGopStatus)) s->dPobj = g->dObj;
+    // The record may have been reset by a nested stage after the point was found, and
+    // then holds no row values of it: the slacks are those of the point written here.
+    if (lin_status_has_solution(g->nGopStatus) && s->padS && s->padX && I->nCons > 0 &&
+        s->nConsCap >= I->nCons && s->nVarsCap >= I->nVars && g->nXLen >= I->nVars &&
+        (rc = nlp_constraint_values(I, s->padX, s->padS, nullptr, 0, 0)))
+      return rc;
   }
   return 0;
 }

@@ -1,0 +1,61 @@
+// Duals after KXoptimizeQP, and after KXsolveGOP with its convex quadratic shortcut, on
+// a model whose classification eliminated a column through an equality row:
+// min x0^2 + x1 + 2 z with x0 + x1 + z = 4 and x, z in [0, 10].  The cost of z (its only
+// entry lies in the equality row) is moved onto x0 and x1, so the sub-model's dual of
+// that row belongs to the rewritten objective.  The model's optimum is 3.75 at
+// (0.5, 3.5, 0) with dual 1 on the row and reduced costs (0, 0, 1); the maximisation of
+// the negated objective has the same point with both signs turned.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "api_support.h"
+#include "kavor.h"
+
+namespace {
+
+TEST(QpEliminatedDuals, EqualityRowDualHoldsForTheModel) {
+  const struct {
+    int sense;
+    double sign;  // 1 for the minimisation, -1 for the negated maximisation
+    bool global;  // KXsolveGOP instead of KXoptimizeQP
+  } cases[] = {
+      {KX_MIN, 1.0, false}, {KX_MAX, -1.0, false}, {KX_MIN, 1.0, true}, {KX_MAX, -1.0, true}};
+  for (const auto &t : cases) {
+    SCOPED_TRACE(std::string(t.sense == KX_MIN ? "min" : "max") + (t.global ? " global" : " qp"));
+    EnvModel em;
+    const int beg[] = {0, 1, 2, 3}, idx[] = {0, 0, 0}, qr[] = {-1}, qc[] = {0};
+    const double val[] = {1, 1, 1}, c[] = {0, t.sign, 2 * t.sign}, b[] = {4}, l[] = {0, 0, 0},
+                 u[] = {10, 10, 10}, qv[] = {2 * t.sign};
+    ASSERT_EQ(
+        KXloadLPData(em.model, 1, 3, t.sense, 0.0, c, b, "E", 3, beg, nullptr, val, idx, l, u), 0);
+    ASSERT_EQ(KXloadQCData(em.model, 1, qr, qc, qc, qv), 0);
+    int status = -1;
+    if (t.global) {
+      int level = 0;
+      ASSERT_EQ(KXgetModelIntParameter(em.model, KX_IPARAM_GOP_PRELEVEL, &level), 0);
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_GOP_PRELEVEL, level | 2), 0);
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_GOP_QUADMD, 1), 0);
+      ASSERT_EQ(KXsolveGOP(em.model, &status), 0);
+    } else {
+      ASSERT_EQ(KXoptimizeQP(em.model, &status), 0);
+    }
+    ASSERT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL);
+    double obj = 0.0, y = 0.0;
+    std::vector<double> x(3), dj(3);
+    ASSERT_EQ(KXgetObjective(em.model, &obj), 0);
+    ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+    ASSERT_EQ(KXgetDualSolution(em.model, &y), 0);
+    ASSERT_EQ(KXgetReducedCosts(em.model, dj.data()), 0);
+    EXPECT_NEAR(obj, 3.75 * t.sign, 1e-6);
+    EXPECT_NEAR(x[0], 0.5, 1e-6);
+    EXPECT_NEAR(x[1], 3.5, 1e-6);
+    EXPECT_NEAR(x[2], 0.0, 1e-6);
+    EXPECT_NEAR(y, 1.0 * t.sign, 1e-6);
+    const double want[] = {0.0, 0.0, 1.0 * t.sign};
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(dj[j], want[j], 1e-6) << "column " << j;
+  }
+}
+
+}  // namespace
