@@ -18,7 +18,7 @@ struct Cone {
 };
 
 Result solve_cones(const kxtest::DenseLp &lp, const std::string &types, const std::vector<Cone> &cones, int level,
-                   bool log = false) {
+                   bool log = false, int heuLevel = -1) {
   ::EnvModel em;
   Result r;
   if (load_mip(em.model, lp, types) != 0) return r;
@@ -32,6 +32,7 @@ Result solve_cones(const kxtest::DenseLp &lp, const std::string &types, const st
   if (KXloadConeData(em.model, static_cast<int>(cones.size()), ctypes.c_str(), starts.data(), members.data()) != 0)
     return r;
   if (level >= 0) KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level);
+  if (heuLevel >= 0) KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, heuLevel);
   if (log) {
     log_text().clear();
     KXsetModelLogfunc(em.model, keep_log, nullptr);
@@ -203,5 +204,23 @@ TEST(ApiMipPresolveCone, ConesWithoutInteriorKeepTheOptimum) {
       EXPECT_NEAR(r.obj, k.optimum, 1e-6);
       EXPECT_TRUE(cone_feasible(lp, k.types, cones, r.x, 1e-6));
     }
+  }
+}
+
+// min 3a + c - y + w, 2ab >= y^2 + c^2 over binaries a, b, c and an integer y in [0, 2],
+// rows -a + 2y <= 1 and 2a <= 2, w in [1, 4] outside the cone: 1 at a = y = c = 0, w = 1,
+// where the cone 0 >= y^2 + c^2 has no interior.  Without presolve and heuristics the
+// search reaches that point through the relaxations alone; each of them must answer.
+TEST(ApiMipPresolveCone, RotatedConeClosedByAZeroHead) {
+  const kxtest::DenseLp lp = make(KX_MIN, {3, 0, -1, 1, 1}, {{-1, 0, 2, 0, 0}, {2, 0, 0, 0, 0}}, {1, 2}, "LL",
+                                  {0, 0, 0, 0, 1}, {1, 1, 2, 1, 4});
+  const std::vector<Cone> cones{{'R', {0, 1, 2, 3}}};
+  for (int heu : {-1, 0}) {
+    SCOPED_TRACE("heuristic level " + std::to_string(heu));
+    const Result r = solve_cones(lp, "BBIBC", cones, 0, false, heu);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, 1.0, 1e-6);
+    EXPECT_TRUE(cone_feasible(lp, "BBIBC", cones, r.x, 1e-6));
   }
 }
