@@ -243,6 +243,49 @@ TEST(Barrier, SecondOrderConeWithDuals) {
   check_cone_duals(f.model, c, A, false, {0, 1, 2});
 }
 
+// Fixed cone members put the cone's edge under the barrier's start: each model has its
+// optimum on the boundary (the first only there, every column fixed), found with the
+// optimality conditions holding.
+TEST(Barrier, ConesWithFixedMembersOnTheirBoundary) {
+  struct Case {
+    const char *name;
+    int sense;
+    std::vector<double> c, l, u;
+    std::vector<std::vector<double>> a;
+    std::vector<double> b;
+    std::vector<int> members;
+    double optimum;
+  };
+  const Case cases[] = {
+      // (t, x1, x2, x3) = (1, 0, 0, 1) fixed, 2t + x3 <= 3 tight, -x1 - 2 x3 <= 4.
+      {"every column fixed", -1, {0, -1, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1}, {{2, 0, 0, 1}, {0, -1, 0, -2}},
+       {3, 4}, {0, 1, 2, 3}, 1.0},
+      // max -2t - 2 x1 + 3 x2 - 3 w, t >= |(x1, x2)|, x1 = 0, x2 = w = 1, -2w <= 1: t = 1.
+      {"free head, fixed members", -1, {-2, -2, 3, -3}, {0, 0, 1, 1}, {3, 0, 1, 1}, {{0, 0, 0, -2}}, {1},
+       {0, 1, 2}, -2.0},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    EnvModel f;
+    load_dense(f.model, k.sense, k.c, k.a, std::string(k.b.size(), 'L'), k.b, k.l, k.u);
+    load_cones(f.model, "Q", {0, static_cast<int>(k.members.size())}, k.members);
+    int status = 0;
+    ASSERT_EQ(KXoptimize(f.model, KX_METHOD_BARRIER, &status), 0);
+    EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+    EXPECT_NEAR(objective(f.model), k.optimum, 1e-6);
+    std::vector<double> x(k.c.size());
+    ASSERT_EQ(KXgetPrimalSolution(f.model, x.data()), 0);
+    for (size_t i = 0; i < k.a.size(); ++i) {
+      double r = 0.0;
+      for (size_t j = 0; j < x.size(); ++j) r += k.a[i][j] * x[j];
+      EXPECT_LE(r, k.b[i] + 1e-7) << "row " << i;
+    }
+    double tail = 0.0;
+    for (size_t m = 1; m < k.members.size(); ++m) tail += x[k.members[m]] * x[k.members[m]];
+    EXPECT_GE(x[k.members[0]] - std::sqrt(tail), -1e-7);
+  }
+}
+
 TEST(Barrier, RotatedConeWithDuals) {
   // min x1 + x2 s.t. x3 = 2, 2 x1 x2 >= x3^2: optimum 2 sqrt(2) at x1 = x2 = sqrt(2);
   // the row dual is sqrt(2).  The same model as a maximisation of -(x1 + x2).

@@ -18,7 +18,7 @@ struct Cone {
 };
 
 Result solve_cones(const kxtest::DenseLp &lp, const std::string &types, const std::vector<Cone> &cones, int level,
-                   bool log = false) {
+                   bool log = false, int heuLevel = -1) {
   ::EnvModel em;
   Result r;
   if (load_mip(em.model, lp, types) != 0) return r;
@@ -32,6 +32,7 @@ Result solve_cones(const kxtest::DenseLp &lp, const std::string &types, const st
   if (KXloadConeData(em.model, static_cast<int>(cones.size()), ctypes.c_str(), starts.data(), members.data()) != 0)
     return r;
   if (level >= 0) KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level);
+  if (heuLevel >= 0) KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, heuLevel);
   if (log) {
     log_text().clear();
     KXsetModelLogfunc(em.model, keep_log, nullptr);
@@ -149,5 +150,77 @@ TEST(ApiMipPresolveCone, RoundingPointsNeverLeaveTheCone) {
       EXPECT_NEAR(r.x[static_cast<size_t>(n - 1)], -1.0, 1e-6);
       EXPECT_TRUE(cone_feasible(lp, types, cones, r.x, 1e-6));
     }
+  }
+}
+
+// Cones that integer heads squeeze onto their boundary: at the optimum, or in the
+// relaxation of every node below a branching, the cone has no interior point, which
+// interior-point relaxations reach only in the limit.  Each case gives its optimum, at a
+// point within the cone, with status optimal at both levels.
+TEST(ApiMipPresolveCone, ConesWithoutInteriorKeepTheOptimum) {
+  struct Case {
+    const char *name;
+    int sense;
+    std::vector<double> c, l, u;
+    std::vector<std::vector<double>> a;
+    std::vector<double> b;
+    std::string types;
+    Cone cone;
+    double optimum;
+  };
+  const Case cases[] = {
+      // h >= |y|, h binary, y in [1, 6]: only h = y = 1.
+      {"Q binary head, min member", KX_MIN, {0, 1}, {0, 1}, {1, 6}, {{1, 1}}, {20}, "BC", {'Q', {0, 1}}, 1.0},
+      {"Q binary head, max head + member", KX_MAX, {1, 1}, {0, 1}, {1, 6}, {{1, 1}}, {20}, "BC", {'Q', {0, 1}}, 2.0},
+      // h >= |y|, h integer in [0, 3], y in [3, 8]: only h = y = 3.
+      {"Q integer head", KX_MAX, {1, 1}, {0, 3}, {3, 8}, {{1, 1}}, {20}, "IC", {'Q', {0, 1}}, 6.0},
+      // h >= |(y, z)|, max y + z: the root relaxation gives sqrt(2) at y = z = sqrt(1/2);
+      // the branch y >= 1 leaves only h = y = 1, z = 0.
+      {"Q member branched onto the boundary", KX_MAX, {0, 1, 1}, {0, 0, 0}, {1, 3, 3}, {{1, 1, 1}}, {20},
+       "BIC", {'Q', {0, 1, 2}}, 1.0},
+      // h >= |(y, z)| over binaries, rows 2h + w <= 3 (tight at the optimum) and
+      // -y - 2w <= 4: h = w = 1, max w - y = 1.
+      {"Q binaries, tight row", KX_MAX, {0, -1, 0, 1}, {0, 0, 0, 0}, {1, 1, 1, 1},
+       {{2, 0, 0, 1}, {0, -1, 0, -2}}, {3, 4}, "BBBB", {'Q', {0, 1, 2, 3}}, 1.0},
+      // 2 a b >= y^2, a integer in [0, 2], b binary, y in [2, 5]: only a = 2, b = 1, y = 2.
+      {"R integer heads, max", KX_MAX, {1, 1, 1}, {0, 0, 2}, {2, 1, 5}, {{1, 1, 1}}, {20}, "IBC",
+       {'R', {0, 1, 2}}, 5.0},
+      {"R integer heads, min member", KX_MIN, {0, 0, 1}, {0, 0, 2}, {2, 1, 5}, {{1, 1, 1}}, {20}, "IBC",
+       {'R', {0, 1, 2}}, 2.0},
+      // 2 a b >= y^2 + z^2, a, b binary, y in [1, 3], z in [1, 3]: a = b = 1, y = z = 1.
+      {"R binary heads, two members", KX_MIN, {0, 0, 1, 1}, {0, 0, 1, 1}, {1, 1, 3, 3}, {{1, 1, 1, 1}}, {20},
+       "BBCC", {'R', {0, 1, 2, 3}}, 2.0},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    const kxtest::DenseLp lp =
+        make(k.sense, k.c, k.a, k.b, std::string(k.b.size(), 'L').c_str(), k.l, k.u);
+    const std::vector<Cone> cones{k.cone};
+    for (int level : {-1, 0}) {
+      SCOPED_TRACE("level " + std::to_string(level));
+      const Result r = solve_cones(lp, k.types, cones, level);
+      ASSERT_EQ(r.rc, 0);
+      ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+      EXPECT_NEAR(r.obj, k.optimum, 1e-6);
+      EXPECT_TRUE(cone_feasible(lp, k.types, cones, r.x, 1e-6));
+    }
+  }
+}
+
+// min 3a + c - y + w, 2ab >= y^2 + c^2 over binaries a, b, c and an integer y in [0, 2],
+// rows -a + 2y <= 1 and 2a <= 2, w in [1, 4] outside the cone: 1 at a = y = c = 0, w = 1,
+// where the cone 0 >= y^2 + c^2 has no interior.  Without presolve and heuristics the
+// search reaches that point through the relaxations alone; each of them must answer.
+TEST(ApiMipPresolveCone, RotatedConeClosedByAZeroHead) {
+  const kxtest::DenseLp lp = make(KX_MIN, {3, 0, -1, 1, 1}, {{-1, 0, 2, 0, 0}, {2, 0, 0, 0, 0}}, {1, 2}, "LL",
+                                  {0, 0, 0, 0, 1}, {1, 1, 2, 1, 4});
+  const std::vector<Cone> cones{{'R', {0, 1, 2, 3}}};
+  for (int heu : {-1, 0}) {
+    SCOPED_TRACE("heuristic level " + std::to_string(heu));
+    const Result r = solve_cones(lp, "BBIBC", cones, 0, false, heu);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, 1.0, 1e-6);
+    EXPECT_TRUE(cone_feasible(lp, "BBIBC", cones, r.x, 1e-6));
   }
 }

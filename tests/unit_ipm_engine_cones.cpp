@@ -221,6 +221,38 @@ std::vector<ConeCase> cone_cases() {
                  return d;
                },
                1.0 + std::sqrt(2.0)});
+  // Fixed members put the cone's edge under the start estimate: min 2t - 3w with
+  // t >= |(x1, x2)|, x1 = 0, x2 = w = 1 fixed, t in [0, 3] and the row -2w <= 1 over the
+  // fixed w: t = 1, objective -1.
+  v.push_back({"fixed members on the cone's edge", [] {
+                 Dense d;
+                 d.c = {2, 0, 0, -3};
+                 d.a = {{0, 0, 0, -2}};
+                 d.rt = {U};
+                 d.blc = {0};
+                 d.buc = {1};
+                 d.ct = {ipm::kRanged, X, X, X};
+                 d.blx = {0, 0, 1, 1};
+                 d.bux = {3, 0, 1, 1};
+                 d.cones = {{ipm::kQuadraticCone, {0, 1, 2}}};
+                 return d;
+               },
+               -1.0});
+  // Every member fixed on the cone's boundary, (t, x1, x2, x3) = (1, 0, 0, 1), with the
+  // rows 2t + x3 <= 3 (tight) and -x1 - 2 x3 <= 4: min x1 - x3 = -1 at the only point.
+  v.push_back({"every member fixed on the boundary", [] {
+                 Dense d;
+                 d.c = {0, 1, 0, -1};
+                 d.a = {{2, 0, 0, 1}, {0, -1, 0, -2}};
+                 d.rt = {U, U};
+                 d.blc = {0, 0};
+                 d.buc = {3, 4};
+                 d.ct = {X, X, X, X};
+                 d.blx = d.bux = {1, 0, 0, 1};
+                 d.cones = {{ipm::kQuadraticCone, {0, 1, 2, 3}}};
+                 return d;
+               },
+               -1.0});
   return v;
 }
 

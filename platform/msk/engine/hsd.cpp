@@ -63,6 +63,10 @@ struct Ops {
 constexpr double kRefineShare = 1e-5;
 constexpr double kRefineLoose = 1e-7;
 
+// A conic start estimate whose smallest eigenvalue is below this share of its size is
+// moved into the cone as if it lay outside.
+constexpr double kStartMargin = 1e-8;
+
 // Centrality correctors per iteration: more when a factorization costs many solves
 // (each corrector is one more solve with the factor); r is that ratio of work.
 int correctors(double r) { return r < 2.0 ? 2 : r < 4.0 ? 3 : r < 8.0 ? 4 : 6; }
@@ -128,13 +132,16 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     // mass, so that no product starts far from the others.  Rows the least-squares
     // estimate makes large do not pull the rest: the second shift weighs each vector by
     // the other's total.
-    // Forms with second-order cones keep the plain shift into the cone.
+    // Forms with second-order cones keep the plain shift into the cone.  An estimate
+    // inside only by rounding counts as on the boundary: fixed cone members put the
+    // least-squares slack on the cone's edge (eigenvalue 1e-16 beside entries of one),
+    // and iterations started there leave the cone at their first steps.
     const bool orthant = cf.socStart.size() <= 1;
     double es = 0.0, ez = 0.0, sz = 0.0;
     for (std::vector<double> *v : {&s, &z}) {
       const double a = -K.min_eig(*v);
       if (!orthant) {
-        if (a >= 0.0) K.add_identity(*v, 1.0 + a);
+        if (a >= -kStartMargin * (1.0 + inf_norm(*v))) K.add_identity(*v, 1.0 + std::max(a, 0.0));
         continue;
       }
       K.add_identity(*v, std::max(0.0, 1.5 * a) + (a >= 0.0 ? 1e-2 : 0.0));
