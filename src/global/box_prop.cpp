@@ -24,6 +24,16 @@ bool round_empty(GopRun &r) {
   return r.n_intvar > 0 && gop_box_round_int(r.curr_box, types_of(r), static_cast<int>(r.itypes.size())) == 3;
 }
 
+// A column whose lower bound lies above its upper bound by more than the box tolerance:
+// the box holds no point.  (Such bounds reach the box from the objective floor or from
+// the bounds a nested run starts with, where no propagation has looked at them yet.)
+bool bounds_cross(const GopRun &r) {
+  const GopBox *c = r.curr_box;
+  for (int j = 0; j < c->nvars; ++j)
+    if (c->lower[j] - c->upper[j] > r.boxtol * std::max(1.0, std::fabs(c->upper[j]))) return true;
+  return false;
+}
+
 bool holds_incumbent(const GopRun &r) { return r.om_feas && gop_box_contains_tol(r.curr_box, r.x.data(), nullptr); }
 
 // The run's time check before a propagation; the remaining seconds become the model's
@@ -191,7 +201,11 @@ BoxFlow gop_box_propagate(GopRun &r, BoxLoop &, BoxIter &b) {
   BoxFlow f = row_propagation(r, b);
   if (f != BoxFlow::Go) return f;
   (void)gop_tighten_objvar(c, O, A, r.Cmodel, r.obj_var, r.objsense, r.glob_ceilval, c->floorval[0], 1e-4);
-  int rc = gop_load_box(O, c, types_of(r), r.n_intvar, 1);
+  int rc = 0;
+  int crossed = bounds_cross(r) ? 1 : 0;
+  if (crossed && !repair(r, b, &crossed, 14, "888-7", "Relax bnd on sol for crossed box bounds", &rc))
+    return rc ? gop_box_fail(r, rc) : BoxFlow::NextBox;
+  rc = gop_load_box(O, c, types_of(r), r.n_intvar, 1);
   if (rc) return gop_box_fail(r, rc);
   if ((rc = gop_load_box(A, c, types_of(r), -1, 1))) return gop_box_fail(r, rc);
   rc = gop_eval_defined_bounds(A, c->nvars, 1);
