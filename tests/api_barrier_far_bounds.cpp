@@ -3,7 +3,8 @@
 // in the answer: the barrier must reach the optimum (a closed form here) or the
 // infeasibility verdict, as it does with those bounds infinite.  A far bound that the
 // optimum meets must still be respected.  LPs with such a bound at the optimum end at
-// that optimum, or without an answer, never "optimal" at a point beside it.
+// that optimum, or without an answer, never "optimal" at a point beside it nor
+// "unbounded".
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -283,6 +284,92 @@ TEST(BarrierFarBounds, PresolvedLpWithoutABarrierAnswerIsSolvedInFull) {
     EXPECT_NEAR(x[4], 1e20, 1e-6 * 1e20);
     EXPECT_NEAR(x[3], 1e18, 1e-6 * 1e18);
   }
+}
+
+struct FarCase {
+  const char *name;
+  kxtest::DenseLp lp;
+  double obj;
+};
+
+// The barrier with presolve off, crossover on (ipmsol 0) or off: the optimum within the
+// bounds and rows, or the failure without an answer.
+void check_far_case(const FarCase &k, int ipmsol) {
+  EnvModel em;
+  KXmodel m = em.model;
+  ASSERT_EQ(kxtest::load(m, k.lp), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_SOLVER_IPMSOL, ipmsol), 0);
+  int status = -1;
+  const int rc = KXoptimize(m, KX_METHOD_BARRIER, &status);
+  if (rc == KXERR_NUMERICAL_INSTABILITY) return;
+  ASSERT_EQ(rc, 0);
+  if (status == KX_STATUS_UNKNOWN) return;
+  ASSERT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+  const int n = k.lp.cols();
+  double obj = 0.0;
+  std::vector<double> x(static_cast<size_t>(n), 0.0);
+  ASSERT_EQ(KXgetObjective(m, &obj), 0);
+  ASSERT_EQ(KXgetPrimalSolution(m, x.data()), 0);
+  EXPECT_NEAR(obj, k.obj, 1e-6 * std::fabs(k.obj));
+  for (int j = 0; j < n; ++j) {
+    EXPECT_GE(x[j], k.lp.l[j] - 1e-6 * (1.0 + std::fabs(k.lp.l[j]))) << "column " << j;
+    EXPECT_LE(x[j], k.lp.u[j] + 1e-6 * (1.0 + std::fabs(k.lp.u[j]))) << "column " << j;
+  }
+  for (int i = 0; i < k.lp.rows(); ++i) {
+    double act = 0.0, size = 0.0;
+    for (int j = 0; j < n; ++j) {
+      act += k.lp.a[i][j] * x[j];
+      size += std::fabs(k.lp.a[i][j] * x[j]);
+    }
+    const double tol = 1e-9 * (1.0 + size + std::fabs(k.lp.b[i]));
+    if (k.lp.types[i] != 'G') {
+      EXPECT_LE(act, k.lp.b[i] + tol) << "row " << i;
+    }
+    if (k.lp.types[i] != 'L') {
+      EXPECT_GE(act, k.lp.b[i] - tol) << "row " << i;
+    }
+  }
+}
+
+// LPs whose optimum lies on a column bound of 1e20, which the crossover's simplex takes
+// for an infinite one.  Along that column it found a ray (first model) and the answer
+// was "unbounded"; or it ended "optimal" with the column at its bound by its basis and
+// at 8.7e19 by its value, and the answer (the column put at the bound) missed its row by
+// 9e22 (second); or it left a column of cost 0 nonbasic free at 0, and the basis put it
+// at its bound of -1e20, 1e20 below its row's bound of -5 (third).  Each end must be the
+// optimum, met by its point, or the failure without an answer.
+//   min -x0 - x1, x1 <= 1, x0 in [-1e20, 1e20], x1 >= 0: value -1e20 - 1.
+//   min -0.0177 x1 - 20.5 x2 + 4.64 x3, 204965 x1 + 3975421 x2 = 3.13e8,
+//   78619.8 x0 - 1406.4 x2 + 1.0585 x3 >= 3986952, x0 in [0, 1e20], x1 <= 1e20,
+//   x2 >= -4.5e18, x3 free: x0 = 1e20, x2 at its bound, the row takes x3 down to -7.4e24,
+//   value -3.448029906e25 (the library's primal simplex).
+//   min x1, x1 >= 1, x0 + x1 >= -5, x0 in [-1e20, 1e20], x1 in [0, 10]: value 1.
+TEST(BarrierFarBounds, LpOptimumOnABoundTheCrossoverTakesForInfinite) {
+  const FarCase cases[] = {
+      {"ray along the bounded column",
+       {KX_MIN, 0.0, {-1, -1}, {-1e20, 0}, {1e20, 1e30}, {1}, "L", {{0, 1}}},
+       -1e20 - 1},
+      {"column off the bound its basis names",
+       {KX_MIN,
+        0.0,
+        {0, -0.017736707644147625, -20.527232922570409102, 4.63866265066780059101},
+        {0, -1e30, -4509872159899758592.0, -1e30},
+        {1e20, 1e20, 1e30, 1e30},
+        {313280852.886414051056, 3986952.54818418901414},
+        "EG",
+        {{0, 204965.020130433229497, 3975421.11500737350434, 0},
+         {78619.8425958124862518, 0, -1406.4055492293964562, 1.0585296263819046203}}},
+       -3.44802990606e25},
+      {"free column put at a far bound",
+       {KX_MIN, 0.0, {0, 1}, {-1e20, 0}, {1e20, 10}, {1, -5}, "GG", {{0, 1}, {1, 1}}},
+       1},
+  };
+  for (const FarCase &k : cases)
+    for (const int ipmsol : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << k.name << ", crossover " << (ipmsol == 0 ? "on" : "off"));
+      check_far_case(k, ipmsol);
+    }
 }
 
 }  // namespace

@@ -128,6 +128,19 @@ std::vector<SparseLp> cases() {
                         {{0, -0.7413989372907958}, {1, 554.2369638483028}, {2, 7.042686760469029}},
                         {{2, -1.216380620773749}}},
                        KX_STATUS_UNBOUNDED});
+  // min -2 x0 - x1, x1 - x2 = 0, x0 in [0, 1e20], x1 free, x2 >= 0: unbounded along
+  // (0, 1, 1).  The crossover's simplex takes the bound of 1e20 for an infinite one and
+  // finds the ray (1, 0, 0), which that bound stops; the verdict rests on a ray of the
+  // model.
+  v.push_back(SparseLp{"unbounded_beside_a_far_bound",
+                       KX_MIN,
+                       {-2, -1, 0},
+                       {0, -kInf, 0},
+                       {1e20, kInf, kInf},
+                       {0},
+                       "E",
+                       {{{1, 1.0}, {2, -1.0}}},
+                       KX_STATUS_UNBOUNDED});
   return v;
 }
 

@@ -28,6 +28,10 @@ constexpr double kSettleMove = 1e-14;
 // simplex's optimum is taken again without scaling.
 constexpr double kUnscaledTol = 1e-6;
 
+// Least cost decrease along a direction of the unit box, relative to the costs' sizes
+// there, that makes it a ray.
+constexpr double kRayGain = 1e-9;
+
 void bounds_of(BoundType t, double lo, double up, double &l, double &u) {
   l = -COIN_DBL_MAX;
   u = COIN_DBL_MAX;
@@ -40,10 +44,19 @@ void bounds_of(BoundType t, double lo, double up, double &l, double &u) {
   }
 }
 
+// The status of a nonbasic entry at value v within [l, u]: at the nearer bound when it
+// lies there (for two bounds, to the tolerance past which the simplex's end is taken
+// again), superbasic otherwise.  Bounds of 1e20 and more the simplex takes for infinite
+// ones and leaves such a column nonbasic free at 0; at its bound of -1e20 the point
+// would miss its rows by the column's terms.
 BasisStatus nonbasic_status(double v, double l, double u) {
   if (l == u) return kFixedAt;
   const bool hasL = l > -COIN_DBL_MAX, hasU = u < COIN_DBL_MAX;
-  if (hasL && hasU) return std::fabs(v - l) <= std::fabs(v - u) ? kAtLower : kAtUpper;
+  if (hasL && hasU) {
+    const BasisStatus near = std::fabs(v - l) <= std::fabs(v - u) ? kAtLower : kAtUpper;
+    const double b = near == kAtLower ? l : u;
+    return std::fabs(v - b) <= kUnscaledTol * (1.0 + std::fabs(b)) ? near : kSuperbasic;
+  }
   if (hasL && std::fabs(v - l) <= 1e-7 * (1.0 + std::fabs(l))) return kAtLower;
   if (hasU && std::fabs(v - u) <= 1e-7 * (1.0 + std::fabs(u))) return kAtUpper;
   return kSuperbasic;
@@ -121,6 +134,104 @@ double unscaled_violation(ClpSimplex &model, const std::vector<double> &cl,
                           const std::vector<double> &cu, const std::vector<double> &rl,
                           const std::vector<double> &ru) {
   return violation_at(model, model.primalColumnSolution(), cl, cu, rl, ru);
+}
+
+// Whether every entry the simplex's end holds nonbasic at a bound has the value of that
+// bound.  Bounds of 1e20 and more the simplex takes for infinite ones, and ends there
+// "optimal" with a column at its upper bound of 1e20 holding 3.5e19: the basis then
+// gives a point (the column at its bound) other than the one returned, which misses
+// the rows by the column's terms, and the end is no optimum of the model.
+bool nonbasic_at_bounds(ClpSimplex &model, const std::vector<double> &cl,
+                        const std::vector<double> &cu, const std::vector<double> &rl,
+                        const std::vector<double> &ru) {
+  auto at = [](double v, double b) {
+    return std::fabs(b) < COIN_DBL_MAX && std::fabs(v - b) <= kUnscaledTol * (1.0 + std::fabs(b));
+  };
+  auto holds = [&](ClpSimplex::Status st, double v, double l, double u) {
+    switch (st) {
+      case ClpSimplex::atLowerBound: return at(v, l);
+      case ClpSimplex::atUpperBound: return at(v, u);
+      case ClpSimplex::isFixed: return at(v, l) || at(v, u);
+      default: return true;
+    }
+  };
+  const double *xs = model.primalColumnSolution();
+  for (int j = 0; j < model.numberColumns(); ++j)
+    if (!holds(model.getColumnStatus(j), xs[j], cl[j], cu[j])) return false;
+  const double *rs = model.primalRowSolution();
+  for (int i = 0; i < model.numberRows(); ++i)
+    if (!holds(model.getRowStatus(i), rs[i], rl[i], ru[i])) return false;
+  return true;
+}
+
+// Whether a ray of the simplex is one of the model: no column or row moves along it
+// towards a finite bound (relative to the ray's largest entry and, for a row, to the
+// size of its terms).  Taking bounds of 1e20 for infinite ones, the simplex finds rays
+// along columns that such a bound stops.
+bool ray_meets_bounds(ClpSimplex &model, const double *ray, const std::vector<double> &cl,
+                      const std::vector<double> &cu, const std::vector<double> &rl,
+                      const std::vector<double> &ru) {
+  const int n = model.numberColumns(), m = model.numberRows();
+  double norm = 0.0;
+  for (int j = 0; j < n; ++j) norm = std::max(norm, std::fabs(ray[j]));
+  if (!(norm > 0.0) || !std::isfinite(norm)) return false;
+  constexpr double kTol = 1e-9;
+  auto meets = [&](double d, double l, double u, double size) {
+    const double t = kTol * (norm + size);
+    return !(l > -COIN_DBL_MAX && d < -t) && !(u < COIN_DBL_MAX && d > t);
+  };
+  std::vector<double> act(static_cast<size_t>(m), 0.0), size(static_cast<size_t>(m), 0.0);
+  const CoinPackedMatrix *a = model.matrix();
+  const int *start = a->getVectorStarts(), *len = a->getVectorLengths(), *row = a->getIndices();
+  const double *val = a->getElements();
+  for (int j = 0; j < n; ++j) {
+    if (!meets(ray[j], cl[j], cu[j], 0.0)) return false;
+    for (int k = start[j]; k < start[j] + len[j]; ++k) {
+      act[row[k]] += val[k] * ray[j];
+      size[row[k]] += std::fabs(val[k] * ray[j]);
+    }
+  }
+  for (int i = 0; i < m; ++i)
+    if (!meets(act[i], rl[i], ru[i], size[i])) return false;
+  return true;
+}
+
+// A ray of the model when the simplex's one runs into a bound: the cheapest direction
+// within the unit box that moves only columns without a bound on that side and keeps
+// each row in its bounds' recession cone.  True (and the direction in ray) when it
+// lowers the costs; the simplex on those bounds has nothing of 1e20 to take for
+// infinite.
+bool recession_ray(ClpSimplex &model, const double *costs, const std::vector<double> &cl,
+                   const std::vector<double> &cu, const std::vector<double> &rl,
+                   const std::vector<double> &ru, std::vector<double> &ray) {
+  const int n = model.numberColumns(), m = model.numberRows();
+  std::vector<double> dl(static_cast<size_t>(n)), du(static_cast<size_t>(n));
+  std::vector<double> el(static_cast<size_t>(m)), eu(static_cast<size_t>(m));
+  double scale = 0.0;
+  for (int j = 0; j < n; ++j) {
+    dl[j] = cl[j] > -COIN_DBL_MAX ? 0.0 : -1.0;
+    du[j] = cu[j] < COIN_DBL_MAX ? 0.0 : 1.0;
+    scale += std::fabs(costs[j]) * (du[j] - dl[j]);
+  }
+  for (int i = 0; i < m; ++i) {
+    el[i] = rl[i] > -COIN_DBL_MAX ? 0.0 : -COIN_DBL_MAX;
+    eu[i] = ru[i] < COIN_DBL_MAX ? 0.0 : COIN_DBL_MAX;
+  }
+  if (!(scale > 0.0)) return false;
+  ClpSimplex dir;
+  dir.setLogLevel(0);
+  dir.loadProblem(*model.matrix(), dl.data(), du.data(), costs, el.data(), eu.data());
+  dir.setPrimalTolerance(kCrossoverTol);
+  dir.setDualTolerance(kCrossoverTol);
+  dir.dual();
+  if (dir.status() != 0) dir.primal(0);
+  if (dir.status() != 0) return false;
+  const double *d = dir.primalColumnSolution();
+  double cost = 0.0;
+  for (int j = 0; j < n; ++j) cost += costs[j] * d[j];
+  if (!(cost < -kRayGain * scale)) return false;
+  ray.assign(d, d + n);
+  return ray_meets_bounds(model, ray.data(), cl, cu, rl, ru);
 }
 
 // Largest gain in the objective that a column off its bound brings on the unscaled
@@ -298,6 +409,20 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
         fresh.reset();
     }
     ClpSimplex &end = fresh ? *fresh : model;
+    // An optimal end whose basis puts its entries elsewhere than its point has them, or
+    // a ray the model's bounds stop, is no answer of the simplex.
+    std::vector<double> ray;
+    if (!unanswered && end.status() == 0 && !nonbasic_at_bounds(end, cl, cu, rl, ru))
+      unanswered = true;
+    if (!unanswered && !fromPoint && end.status() == 2) {
+      std::unique_ptr<double[]> own(end.unboundedRay());
+      if (own) ray.assign(own.get(), own.get() + n);
+      if (own && !ray_meets_bounds(end, ray.data(), cl, cu, rl, ru) &&
+          !recession_ray(end, p.c.data(), cl, cu, rl, ru, ray)) {
+        ray.clear();
+        unanswered = true;
+      }
+    }
     res.dualPushTime = now_seconds() - t1;
     res.crossoverIterations = iterations;
     res.crossoverTime = now_seconds() - t0;
@@ -314,13 +439,9 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
     if (!fromPoint && (end.status() == 1 || end.status() == 2)) {
       res.status = end.status() == 1 ? kPrimalInfeasible : kDualInfeasible;
       res.certificate = false;
-      if (end.status() == 2) {
-        double *ray = end.unboundedRay();
-        if (ray) {
-          res.x.assign(ray, ray + n);
-          res.certificate = true;
-          delete[] ray;
-        }
+      if (!ray.empty()) {
+        res.x = ray;
+        res.certificate = true;
       }
       return 0;
     }
