@@ -234,6 +234,14 @@ TEST(FileLp, FeasibleStartAndInfeasibleModels) {
   EXPECT_EQ(-1, file_size(sol));
 }
 
+// Rows of size 1e4 with upper bounds on the columns: the Phase I solves end optimal with
+// artificial values of rounding size (about 2e-13), which must count as zero; a zero test
+// tighter than the solver's feasibility tolerance called the model infeasible.
+TEST(FileLp, ArtificialsOfRoundingSizeEndPhaseOne) {
+  TempDir dir;
+  expect_solved(data_path("file_lp_rounding_artificials.mps"), 1.94502763e+07, dir);
+}
+
 TEST(FileLp, RefusedFilesGiveTheirCodeAndLine) {
   TempDir dir;
   const std::string sol = dir.file("x.sol");

@@ -139,9 +139,16 @@ int sprint_collect_solution(KXmodel model, const int *map, SprintSolution *recor
   return 0;
 }
 
-bool sprint_artificials_zero(const SprintSolution *r) {
+double sprint_artificial_zero(KXmodel model) {
+  double tol = 0.0;
+  if (KXgetModelDouParameter(model, KX_DPARAM_SOLVER_FEASTOL, &tol) != 0 || !(tol > 0.0))
+    tol = 0.0;
+  return std::fmax(SPRINT_ARTIFICIAL_ZERO, tol);
+}
+
+bool sprint_artificials_zero(const SprintSolution *r, double zero) {
   for (int k = 0; k < r->artificialCount && k < r->columnCount; ++k)
-    if (std::fabs(r->primal[k]) > SPRINT_ARTIFICIAL_ZERO) return false;
+    if (std::fabs(r->primal[k]) > zero) return false;
   return true;
 }
 
@@ -154,10 +161,11 @@ int sprint_close_artificials(SprintRun *run) {
 }
 
 int sprint_phase1(SprintRun *run, double w, int resolve) {
+  const double zero = sprint_artificial_zero(run->model);
   int found = 0;
   int rc = price_and_merge(run, w, &found);
   if (rc) return rc;
-  if (!found && sprint_artificials_zero(run->record)) {
+  if (!found && sprint_artificials_zero(run->record, zero)) {
     // The last solve is feasible already (the artificial-only start can be): Phase I
     // is over, and Phase II prices against the duals of that point with the true costs.
     run->phase1Over = 1;
@@ -175,7 +183,7 @@ int sprint_phase1(SprintRun *run, double w, int resolve) {
   if ((rc = append_working_set(run, w)) != 0 || (rc = solve_and_collect(run)) != 0) return rc;
   print_objective(run, "Phase I objective :");
   double mu = 0.0;
-  if (sprint_artificials_zero(run->record)) {
+  if (sprint_artificials_zero(run->record, zero)) {
     run->phase1Over = 1;
     if ((rc = sprint_close_artificials(run)) != 0) return rc;
     mu = 1.0;
@@ -185,7 +193,7 @@ int sprint_phase1(SprintRun *run, double w, int resolve) {
     if (run->phase1Over) {
       sprint_print(run->model, "Phase I over\n\n\n");
       print_objective(run, "Actual objective :");
-    } else if (!sprint_artificials_zero(run->record)) {
+    } else if (!sprint_artificials_zero(run->record, zero)) {
       sprint_print(run->model, "Phase I continued\n\n\n");
       print_objective(run, "Phase I objective (modified):");
     } else {

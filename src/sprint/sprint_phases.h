@@ -13,7 +13,8 @@
 #include "sprint/sprint_reader.h"
 #include "sprint/sprint_solution_file.h"
 
-// An artificial column counts as zero at or below this absolute value.
+// An artificial column counts as zero at or below this absolute value, or below the
+// working model's LP feasibility tolerance when that is larger (sprint_artificial_zero).
 constexpr double SPRINT_ARTIFICIAL_ZERO = 1e-13;
 
 struct SprintRun {
@@ -43,8 +44,13 @@ struct SprintRun {
 // A columns, then map[] (null when the model holds only artificial columns).
 int sprint_collect_solution(KXmodel model, const int *map, SprintSolution *record, int A,
                             int status);
-// Whether every artificial column of the record's solve is zero.
-bool sprint_artificials_zero(const SprintSolution *record);
+// The bound at or below which an artificial value counts as zero: the larger of
+// SPRINT_ARTIFICIAL_ZERO and the working model's LP feasibility tolerance.  The solves
+// end optimal with artificial values of rounding size relative to the row values
+// (2e-13 on rows of size 1e4), which that solver cannot tell from zero.
+double sprint_artificial_zero(KXmodel model);
+// Whether every artificial column of the record's solve is at most `zero` in absolute value.
+bool sprint_artificials_zero(const SprintSolution *record, double zero);
 // Fixes the artificial columns at 0 (upper bound 0).
 int sprint_close_artificials(SprintRun *run);
 
