@@ -1,6 +1,7 @@
 // The composite primal simplex method: the outer loop of factorisation, value update,
 // stall control, pricing and iteration, with the cycling guards, the reaction to lost
 // feasibility, restarts, limits and the final checks.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -94,6 +95,10 @@ int spx_primal_simplex(SimplexWork *w) {
   w->nRefacFreqEntry = entryRefac;
   ++w->nPrimalRuns;
   const bool startBasis = w->nColdStart == 0;
+  // A tolerance finer than the rounding of the right-hand sides cannot be met: the
+  // verifying refactorisation would find the same tight row one unit of rounding
+  // short every time and the run would go round for ever.
+  w->dFeasTol = std::max(w->dFeasTol, spx_primal_feas_floor(w));
   w->dDelta = w->dFeasTol;
   w->nLeastNpinf = 0;
   w->dLeastP = -1.0;

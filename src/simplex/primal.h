@@ -77,6 +77,10 @@ void spx_primal_value_update(SimplexWork *work, int *result);
 void spx_primal_value_update_devex(SimplexWork *work, int *result);
 void spx_primal_perturb(SimplexWork *work);
 int spx_primal_stall_control(SimplexWork *work);
+// The least feasibility tolerance the basic values can honour: a few units of rounding
+// of the largest right-hand side, below which a recomputed value of a tight row stays
+// "infeasible" by one unit of rounding however often it is refactored.
+double spx_primal_feas_floor(const SimplexWork *work);
 
 // Structural objective of the current point in the model's terms.
 double spx_primal_objective(const SimplexWork *work);

@@ -1,6 +1,8 @@
 // Basic values of the primal method (recomputed after a factorisation, moved along
 // the entering column after a pivot), the position codes and the composite-cost
 // changes they cause, the primal perturbation, and the stall control.
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -377,12 +379,13 @@ int spx_primal_stall_control(SimplexWork *w) {
         w->nRatioType = 2;
       else if (w->nRatioType > 3)
         w->nRatioType = 3;
+      const double least = std::max(w->dMinFeasTol, spx_primal_feas_floor(w));
       if (w->nWorse >= 2 && w->nWorse <= 5)
-        w->dFeasTol = std::max(w->dMinFeasTol, 0.1 * w->dFeasTol);
+        w->dFeasTol = std::max(least, 0.1 * w->dFeasTol);
       else if (w->nWorse >= 6 && w->nWorse <= 10)
-        w->dFeasTol = std::max(w->dMinFeasTol, 0.01 * w->dFeasTol);
+        w->dFeasTol = std::max(least, 0.01 * w->dFeasTol);
       else if (w->nWorse >= 11)
-        w->dFeasTol = std::max(w->dMinFeasTol, 0.001 * w->dFeasTol);
+        w->dFeasTol = std::max(least, 0.001 * w->dFeasTol);
     } else if (cur < (onObj ? w->dBestObj : w->dBestP)) {
       if (P <= std::max(0.0, w->dBestP - 1e-12)) {
         w->dBestObj = obj;
@@ -407,4 +410,10 @@ int spx_primal_stall_control(SimplexWork *w) {
     w->nLeastNpinf = std::min(w->nLeastNpinf, w->nPinfCount);
   }
   return 0;
+}
+
+double spx_primal_feas_floor(const SimplexWork *w) {
+  double big = 0.0;
+  for (int i = 0; i < w->m; ++i) big = std::max(big, std::fabs(w->padRhs[i]));
+  return 16.0 * DBL_EPSILON * big;
 }
