@@ -8,6 +8,7 @@
 #include "kavor.h"
 
 struct StocData;
+struct StageBlock;
 
 // Settings for one solve: integers apply when 0 or more, doubles when above 0.
 struct NodeSettings {
@@ -44,3 +45,7 @@ int node_lower_print_levels(StocData *s, KXenv env, int saved[3], bool read[3]);
 // columns and rows (the slack and reduced-cost segments after them).  0, 2001 or the
 // error of the size query.
 int node_size_solution_arrays(StocData *s);
+// True when one of the first n columns of the stage block d, at values x with reduced
+// costs dj, sits on a bound cut back from infinite to infbnd (a finite option value)
+// with a nonzero reduced cost: the objective then moves with the cut-back bound.
+bool node_leans_on_truncated_bound(const StageBlock &d, double infbnd, const double *x, const double *dj, int n);

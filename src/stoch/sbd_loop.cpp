@@ -166,18 +166,9 @@ int passes(StocData *s, SbdContext *ctx, int *solStatus, bool *finish) {
 // stage-0 column sits at it with a nonzero reduced cost), its value moves with the
 // bound: the program itself is unbounded, and the converged point is no optimum of it.
 bool truncated_bound_binds(const StocData *s, const SbdNode *root) {
-  const double inf = s->opt.infbnd;
-  if (!(inf < 1e30)) return false;
-  const StageBlock &d = s->stoc.blocks[sp_block_index(0, 0)];
-  const int n = std::min({d.ncols, static_cast<int>(root->primal.size()), static_cast<int>(root->redcost.size())});
-  const double tol = 1e-7 * std::max(1.0, inf);
-  for (int j = 0; j < n; ++j) {
-    const double lo = d.lb ? d.lb[j] : 0.0, up = d.ub ? d.ub[j] : 1e30;
-    const double x = root->primal[static_cast<size_t>(j)], dj = root->redcost[static_cast<size_t>(j)];
-    if (std::fabs(dj) <= 1e-7) continue;
-    if ((up > inf && std::fabs(x - inf) <= tol) || (lo < -inf && std::fabs(x + inf) <= tol)) return true;
-  }
-  return false;
+  const int n = static_cast<int>(std::min(root->primal.size(), root->redcost.size()));
+  return node_leans_on_truncated_bound(s->stoc.blocks[sp_block_index(0, 0)], s->opt.infbnd, root->primal.data(),
+                                       root->redcost.data(), n);
 }
 
 int run(StocData *s, int *solStatus) {
