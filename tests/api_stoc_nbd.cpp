@@ -554,8 +554,9 @@ TEST(StocNbd, FeasibilityCutFromTheTruncatedBoundIsExact) {
 // objective pulls on.  Nodes with later stages are solved with such bounds cut back to
 // 1e9, so the converged tree rests on the cut-back bound: the run must end unbounded
 // (2328), not optimal at about -1e9, as the deterministic equivalent is unbounded.
-// The last program is bounded: x is free upwards at cost 1 and x + y >= b, y in
-// [0, 1], b in {1, 2}, has its optimum at x = 1, y = 1, value 0.
+// Two programs are bounded: x is free upwards at cost 1 and x + y >= b, y in [0, 1],
+// b in {1, 2}, has its optimum at x = 1, y = 1, value 0.  With an integer x the root is
+// solved as a MIP, which has no reduced costs; the same programs must still end so.
 struct LeaningProgram {
   const char *name;
   int sense;
@@ -568,6 +569,8 @@ struct LeaningProgram {
   std::vector<int> stocRows;  // right-hand sides b of these rows take b or b + 1
   bool unbounded;
   std::vector<int> scheme;  // stages kept apart (no automatic aggregation) when given
+  const char *ctypes;       // column types (integer first stage: a MIP root) or none
+  double optimum, x0;       // of a bounded program
 };
 
 // The code and status of a run alone (an unbounded run has no solution to read).
@@ -589,16 +592,21 @@ TEST(StocNbd, TreeOnATruncatedBoundIsNoOptimum) {
   const double inf = 1e30;
   const std::vector<LeaningProgram> programs = {
       {"min -x, x >= 0", KX_MIN, {-1, 1}, {0, 0}, {inf, 1}, "GL", {0, 1}, {0, 1, 2}, {0, 1}, {1, 1}, {0, 1}, {0, 1},
-       {1}, true, {}},
+       {1}, true, {}, nullptr, 0, 0},
       {"max x, x >= 0", KX_MAX, {1, -1}, {0, 0}, {inf, 1}, "GL", {0, 1}, {0, 1, 2}, {0, 1}, {1, 1}, {0, 1}, {0, 1},
-       {1}, true, {}},
+       {1}, true, {}, nullptr, 0, 0},
       {"min x, x <= 0", KX_MIN, {1, 1}, {-inf, 0}, {0, 1}, "LL", {0, 1}, {0, 1, 2}, {0, 1}, {1, 1}, {0, 1}, {0, 1},
-       {1}, true, {}},
+       {1}, true, {}, nullptr, 0, 0},
       // x in [0, 1]; the middle stage's z >= x + b at cost -1 is free upwards; y <= b last.
       {"middle stage", KX_MIN, {0, -1, 1}, {0, 0, 0}, {1, inf, 1}, "LGL", {1, 0, 1}, {0, 2, 3, 4}, {0, 1, 1, 2},
-       {1, -1, 1, 1}, {0, 1, 2}, {0, 1, 2}, {1, 2}, true, {1, 1, 1}},
+       {1, -1, 1, 1}, {0, 1, 2}, {0, 1, 2}, {1, 2}, true, {1, 1, 1}, nullptr, 0, 0},
       {"bounded", KX_MIN, {1, -1}, {0, 0}, {inf, 1}, "GG", {0, 1}, {0, 2, 3}, {0, 1, 1}, {1, 1, 1}, {0, 1}, {0, 1},
-       {1}, false, {}},
+       {1}, false, {}, nullptr, 0, 1},
+      {"integer x, min -x", KX_MIN, {-1, 1}, {0, 0}, {inf, 1}, "GL", {0, 1}, {0, 1, 2}, {0, 1}, {1, 1}, {0, 1},
+       {0, 1}, {1}, true, {}, "IC", 0, 0},
+      // x integer, x + y >= b with b in {1.5, 2.5}: x = 2, y = 1, value 1.
+      {"bounded, integer x", KX_MIN, {1, -1}, {0, 0}, {inf, 1}, "GG", {0, 1.5}, {0, 2, 3}, {0, 1, 1}, {1, 1, 1},
+       {0, 1}, {0, 1}, {1}, false, {}, "IC", 1, 2},
   };
   for (const LeaningProgram &p : programs) {
     SCOPED_TRACE(p.name);
@@ -608,6 +616,9 @@ TEST(StocNbd, TreeOnATruncatedBoundIsNoOptimum) {
                              static_cast<int>(p.vals.size()), p.starts.data(), nullptr, p.vals.data(), p.rows.data(),
                              p.lb.data(), p.ub.data()),
                 0);
+      if (p.ctypes) {
+        ASSERT_EQ(KXloadVarType(m, p.ctypes), 0);
+      }
       ASSERT_EQ(KXloadStageData(m, p.colStage.back() + 1, p.rowStage.data(), p.colStage.data()), 0);
       ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
       for (int row : p.stocRows) {
@@ -626,12 +637,12 @@ TEST(StocNbd, TreeOnATruncatedBoundIsNoOptimum) {
       EXPECT_NE(r.status, KX_STATUS_BASIC_OPTIMAL);
     } else {
       ASSERT_EQ(de.rc, 0);
-      EXPECT_NEAR(de.obj, 0.0, 1e-9);
+      EXPECT_NEAR(de.obj, p.optimum, 1e-9);
       ASSERT_EQ(r.rc, 0);
       EXPECT_EQ(r.status, KX_STATUS_BASIC_OPTIMAL);
-      EXPECT_NEAR(r.obj, 0.0, 1e-7);
+      EXPECT_NEAR(r.obj, p.optimum, 1e-7);
       ASSERT_EQ(r.x0.size(), 2u);
-      EXPECT_NEAR(r.x0[0], 1.0, 1e-7);
+      EXPECT_NEAR(r.x0[0], p.x0, 1e-7);
     }
   }
 }

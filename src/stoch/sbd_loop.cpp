@@ -173,46 +173,14 @@ bool truncated_bound_binds(const StocData *s, const SbdNode *root) {
 }
 
 // A MIP master has no reduced costs: its LP with the integer columns fixed at the
-// master's point gives them.  An integer column at the cut-back bound keeps its range up
-// to that bound, so that its reduced cost tells whether its value would move on with
-// the bound.  False when that LP cannot be built or solved to an optimum.
+// master's point gives them.
 bool mip_truncated_bound_binds(const StocData *s, const SbdNode *root) {
-  KXmodel mm = root->bm ? root->bm->model : nullptr;
-  if (!mm) return false;
-  int rc = 0;
-  KXmodel lp = KXcopyModel(mm, &rc);
-  if (!lp) return false;
-  int n = 0;
-  rc = KXgetInfo(lp, KX_IINFO_NUM_VARS, &n);
-  std::vector<char> types(static_cast<size_t>(std::max(n, 0)) + 1, 'C');
-  if (!rc) rc = KXgetVarType(lp, types.data());
-  const double inf = s->opt.infbnd, tol = 1e-7 * std::max(1.0, inf);
-  std::vector<int> fix;
-  std::vector<double> at;
-  for (int j = 0; !rc && j < n && j < static_cast<int>(root->primal.size()); ++j) {
-    const char t = types[static_cast<size_t>(j)];
-    types[static_cast<size_t>(j)] = 'C';
-    const double x = root->primal[static_cast<size_t>(j)];
-    if (t == 'C' || std::fabs(std::fabs(x) - inf) <= tol) continue;
-    fix.push_back(j);
-    at.push_back(std::round(x));
-  }
-  std::fill(types.begin(), types.end() - 1, 'C');
-  types.back() = '\0';
-  const int nf = static_cast<int>(fix.size());
-  if (!rc && nf) rc = KXmodifyLowerBounds(lp, nf, fix.data(), at.data());
-  if (!rc && nf) rc = KXmodifyUpperBounds(lp, nf, fix.data(), at.data());
-  if (!rc) rc = KXloadVarType(lp, types.data());
-  int st = 0;
-  if (!rc) rc = KXoptimize(lp, 0, &st);
-  bool binds = false;
-  if (!rc && (st == KX_STATUS_OPTIMAL || st == KX_STATUS_BASIC_OPTIMAL)) {
-    std::vector<double> x(static_cast<size_t>(n) + 1, 0.0), dj(static_cast<size_t>(n) + 1, 0.0);
-    if (!KXgetPrimalSolution(lp, x.data()) && !KXgetReducedCosts(lp, dj.data()))
-      binds = node_leans_on_truncated_bound(s->stoc.blocks[sp_block_index(0, 0)], inf, x.data(), dj.data(), n);
-  }
-  KXdeleteModel(&lp);
-  return binds;
+  std::vector<double> x, dj;
+  if (!root->bm || !node_fixed_integer_lp(root->bm->model, root->primal.data(), static_cast<int>(root->primal.size()),
+                                          s->opt.infbnd, &x, &dj))
+    return false;
+  return node_leans_on_truncated_bound(s->stoc.blocks[sp_block_index(0, 0)], s->opt.infbnd, x.data(), dj.data(),
+                                       static_cast<int>(x.size()));
 }
 
 int run(StocData *s, int *solStatus) {
