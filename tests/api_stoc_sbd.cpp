@@ -377,4 +377,60 @@ TEST(StocSbd, MasterOnATruncatedBoundIsNoOptimum) {
   }
 }
 
+
+// The same with an integer stage-0 column x, so that the master is solved as a MIP and
+// has no reduced costs of its own: x in [0, inf), y in [0, 1], stage-1 row x + y >= b.
+// The objective pulls x upwards in the first two programs (unbounded); in the last one
+// x costs 1 and must reach b - 1 = 0.5, so the optimum is x = 1, y = 1, value 0 (the
+// relaxation would give -0.5).
+struct IntegerLeaningCase {
+  const char *name;
+  int sense;
+  double cx, cy;
+  bool unbounded;
+};
+
+TEST(StocSbd, MipMasterOnATruncatedBoundIsNoOptimum) {
+  const IntegerLeaningCase cases[] = {
+      {"min -x - y", KX_MIN, -1.0, -1.0, true},
+      {"max x + y", KX_MAX, 1.0, 1.0, true},
+      {"bounded", KX_MIN, 1.0, -1.0, false},
+  };
+  for (const IntegerLeaningCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    const double cost[] = {c.cx, c.cy}, b[] = {c.unbounded ? 1.0 : 1.5};
+    const double lb[] = {0.0, 0.0}, ub[] = {1e30, 1.0}, a[] = {1.0, 1.0};
+    const int starts[] = {0, 1, 2}, rows[] = {0, 0};
+    auto load = [&](KXmodel m) {
+      ASSERT_EQ(KXloadLPData(m, 1, 2, c.sense, 0.0, cost, b, "G", 2, starts, nullptr, a, rows, lb, ub), 0);
+      ASSERT_EQ(KXloadVarType(m, "IC"), 0);
+    };
+    EnvModel mip;
+    ASSERT_NO_FATAL_FAILURE(load(mip.model));
+    int status = -1;
+    const int mrc = KXsolveMIP(mip.model, &status);
+    EnvModel em;
+    ASSERT_NO_FATAL_FAILURE(load(em.model));
+    const int rs[] = {1}, cs[] = {0, 1};
+    int sbdStatus = -1;
+    const int rc = KXsolveSBD(em.model, 2, rs, cs, &sbdStatus);
+    if (c.unbounded) {
+      EXPECT_TRUE(mrc != 0 || status == KX_STATUS_UNBOUNDED || status == KX_STATUS_INFORUNB) << status;
+      EXPECT_EQ(rc, KXERR_NODE_MODEL_UNBOUNDED);
+      EXPECT_NE(sbdStatus, KX_STATUS_OPTIMAL);
+      EXPECT_NE(sbdStatus, KX_STATUS_BASIC_OPTIMAL);
+    } else {
+      ASSERT_EQ(mrc, 0);
+      ASSERT_EQ(rc, 0);
+      EXPECT_TRUE(sbdStatus == KX_STATUS_OPTIMAL || sbdStatus == KX_STATUS_BASIC_OPTIMAL) << sbdStatus;
+      double obj = 1.0;
+      ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_MIP_OBJ, &obj), 0);
+      EXPECT_NEAR(obj, 0.0, 1e-7);
+      double x[2] = {0.0, 0.0};
+      ASSERT_EQ(KXgetMIPPrimalSolution(em.model, x), 0);
+      EXPECT_NEAR(x[0], 1.0, 1e-7);
+    }
+  }
+}
+
 }  // namespace

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "model/model.h"
 #include "runtime/callback.h"
 #include "stoch/nbd.h"
 #include "stoch/node_solve.h"
+#include "stoch/stage_blocks.h"
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_info.h"
 
@@ -42,6 +44,53 @@ bool inner_nodes_settled(const NbdTree *tree) {
     for (const NbdNode *n = tree->stage_first[t]; n; n = n->next)
       if (!n->children.empty() && !(n->flags & NBD_N_CONVERGED)) return false;
   return true;
+}
+
+// The truncated-bound test of a root solved as a MIP, on its LP with the integer
+// columns fixed at its point (the MIP solve leaves no reduced costs).
+bool mip_root_binds(const StocData *s, const NbdNode *root) {
+  std::vector<double> x, dj;
+  if (!node_fixed_integer_lp(root->sm->model, root->primal.data(), static_cast<int>(root->primal.size()),
+                             s->opt.infbnd, &x, &dj))
+    return false;
+  const NbdStageModel *sm = root->sm;
+  for (size_t j = 0; j < root->sub.size() && j < root->sub_period.size(); ++j) {
+    const int c0 = sm->col_off[static_cast<size_t>(s->tree.node_mark[root->sub[j]])];
+    const StageBlock &d = s->stoc.blocks[sp_block_index(root->sub_period[j], root->sub_period[j])];
+    if (c0 < 0 || c0 > static_cast<int>(x.size())) continue;
+    if (node_leans_on_truncated_bound(d, s->opt.infbnd, x.data() + c0, dj.data() + c0,
+                                      std::min(d.ncols, static_cast<int>(x.size()) - c0)))
+      return true;
+  }
+  return false;
+}
+
+// Nodes with later stages are solved with their infinite bounds cut back to the
+// option's value (infbnd).  When a converged tree still has a node whose point leans
+// on such a bound (a column at it with a nonzero reduced cost), the value moves with
+// the bound: the program is unbounded and the converged point is no optimum of it.
+// The values and reduced costs are the node's last ones in the record's per-node
+// arrays; a root solved as a MIP has none of them and is judged by its LP with the
+// integer columns fixed at its point.
+bool truncated_bound_binds(const StocData *s, const NbdTree *tree) {
+  if (!s->node_primal.data || !s->node_redcost) return false;
+  for (const NbdNode *first : tree->stage_first)
+    for (const NbdNode *n = first; n; n = n->next) {
+      if (!n->sm || !(n->sm->flags & NBD_M_LATER) || (n->flags & NBD_N_ELASTIC)) continue;
+      if (n->et_node == 0 && s->results.model_class != 10) {
+        if (n->sm->model && mip_root_binds(s, n)) return true;
+        continue;
+      }
+      for (size_t j = 0; j < n->sub.size() && j < n->sub_period.size(); ++j) {
+        int cpos = 0;
+        if (sp_get_info(const_cast<StocData *>(s), 2228, n->sub[j], &cpos) || cpos < 0) continue;
+        const StageBlock &d = s->stoc.blocks[sp_block_index(n->sub_period[j], n->sub_period[j])];
+        if (node_leans_on_truncated_bound(d, s->opt.infbnd, s->node_primal.data + cpos, s->node_redcost + cpos,
+                                          d.ncols))
+          return true;
+      }
+    }
+  return false;
 }
 
 int resolve_root(StocData *s, NbdNode *root) {
@@ -139,6 +188,13 @@ int nbd_solve(StocData *s, int *status) {
         r.clock_mark = sp_clock_seconds();
       }
       if (!rc) rc = rounds(s, ctx->tree, &optimal);
+      if (!rc && optimal && truncated_bound_binds(s, ctx->tree)) {
+        nbd_model_log(ctx->tree->root->sm ? ctx->tree->root->sm->model : nullptr, 0,
+                      "\nError: A node's point rests on a truncated infinite bound (%g): the model is unbounded",
+                      s->opt.infbnd);
+        optimal = false;
+        rc = KXERR_NODE_MODEL_UNBOUNDED;
+      }
     }
   }
   const int sense = s->stoc.objsense == KX_MAX ? -1 : 1;

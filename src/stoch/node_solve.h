@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdarg>
+#include <vector>
 
 #include "kavor.h"
 
 struct StocData;
+struct StageBlock;
 
 // Settings for one solve: integers apply when 0 or more, doubles when above 0.
 struct NodeSettings {
@@ -44,3 +46,14 @@ int node_lower_print_levels(StocData *s, KXenv env, int saved[3], bool read[3]);
 // columns and rows (the slack and reduced-cost segments after them).  0, 2001 or the
 // error of the size query.
 int node_size_solution_arrays(StocData *s);
+// True when one of the first n columns of the stage block d, at values x with reduced
+// costs dj, sits on a bound cut back from infinite to infbnd (a finite option value)
+// with a nonzero reduced cost: the objective then moves with the cut-back bound.
+bool node_leans_on_truncated_bound(const StageBlock &d, double infbnd, const double *x, const double *dj, int n);
+// The point x and reduced costs dj of m's continuous relaxation with its integer
+// columns fixed at the rounded values of point (np entries); an integer column at
+// +-infbnd keeps its range, so that its reduced cost tells whether the value would move
+// on with the bound.  m is left as it is (a copy is solved).  False when that LP cannot
+// be built or solved to an optimum.
+bool node_fixed_integer_lp(KXmodel m, const double *point, int np, double infbnd, std::vector<double> *x,
+                           std::vector<double> *dj);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "model/model.h"
 #include "stoch/node_solve.h"
@@ -166,18 +167,20 @@ int passes(StocData *s, SbdContext *ctx, int *solStatus, bool *finish) {
 // stage-0 column sits at it with a nonzero reduced cost), its value moves with the
 // bound: the program itself is unbounded, and the converged point is no optimum of it.
 bool truncated_bound_binds(const StocData *s, const SbdNode *root) {
-  const double inf = s->opt.infbnd;
-  if (!(inf < 1e30)) return false;
-  const StageBlock &d = s->stoc.blocks[sp_block_index(0, 0)];
-  const int n = std::min({d.ncols, static_cast<int>(root->primal.size()), static_cast<int>(root->redcost.size())});
-  const double tol = 1e-7 * std::max(1.0, inf);
-  for (int j = 0; j < n; ++j) {
-    const double lo = d.lb ? d.lb[j] : 0.0, up = d.ub ? d.ub[j] : 1e30;
-    const double x = root->primal[static_cast<size_t>(j)], dj = root->redcost[static_cast<size_t>(j)];
-    if (std::fabs(dj) <= 1e-7) continue;
-    if ((up > inf && std::fabs(x - inf) <= tol) || (lo < -inf && std::fabs(x + inf) <= tol)) return true;
-  }
-  return false;
+  const int n = static_cast<int>(std::min(root->primal.size(), root->redcost.size()));
+  return node_leans_on_truncated_bound(s->stoc.blocks[sp_block_index(0, 0)], s->opt.infbnd, root->primal.data(),
+                                       root->redcost.data(), n);
+}
+
+// A MIP master has no reduced costs: its LP with the integer columns fixed at the
+// master's point gives them.
+bool mip_truncated_bound_binds(const StocData *s, const SbdNode *root) {
+  std::vector<double> x, dj;
+  if (!root->bm || !node_fixed_integer_lp(root->bm->model, root->primal.data(), static_cast<int>(root->primal.size()),
+                                          s->opt.infbnd, &x, &dj))
+    return false;
+  return node_leans_on_truncated_bound(s->stoc.blocks[sp_block_index(0, 0)], s->opt.infbnd, x.data(), dj.data(),
+                                       static_cast<int>(x.size()));
 }
 
 int run(StocData *s, int *solStatus) {
@@ -210,7 +213,7 @@ int run(StocData *s, int *solStatus) {
   bool finish = false;
   rc = passes(s, ctx, solStatus, &finish);
   if (rc || !finish) return rc;
-  if (truncated_bound_binds(s, root)) {
+  if (sbd_mip_root(s, root) ? mip_truncated_bound_binds(s, root) : truncated_bound_binds(s, root)) {
     sbd_log(s, 1, "\nError: The master's point rests on a truncated infinite bound (%g): the model is unbounded",
             s->opt.infbnd);
     *solStatus = KX_STATUS_UNKNOWN;
