@@ -246,6 +246,69 @@ TEST_P(IisAcrossReformulation, ResultFoundBeforeTheMipSolveStays) {
   EXPECT_EQ(model.a, lp.a);
 }
 
+// r0: -0.75 x0 + 2.25 x1 - 0.75 x2 = -7, that is 3 (-x0 + 3 x1 - x2) = -28, has no
+// integer solution whatever the bounds.  Once the bound search has freed integer
+// bounds, branch and bound on r0 finds no end of its own: the sub-solve must stop
+// undecided instead of holding the call forever.  Whatever the run reports must be
+// infeasible as an integer model: r0 with the listed bounds and every other bound free.
+TEST(IisMip, IntegerEquationWithoutSolutionEndsTheRun) {
+  EnvModel em;
+  KXmodel m = em.model;
+  kxtest::DenseLp lp;
+  lp.sense = KX_MAX;
+  lp.c = {4, -5, -4};
+  lp.l = {1, -20, -1};
+  lp.u = {9, 6, 7};
+  lp.b = {-7, -6, -1};
+  lp.types = "EGL";
+  lp.a = {{-0.75, 2.25, -0.75}, {0, 0, -2.75}, {-1.75, 0, 2.25}};
+  ASSERT_EQ(kxtest::load(m, lp), 0);
+  ASSERT_EQ(KXloadVarType(m, "III"), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_PRINT_LEVEL, 0), 0);
+  int status = -1;
+  ASSERT_EQ(KXsolveMIP(m, &status), 0);
+  ASSERT_EQ(status, KX_STATUS_INFEASIBLE);
+  const int rc = KXfindIIS(m, 3);
+  // The bound search ends at the undecided sub-solve; what it found stays.
+  EXPECT_TRUE(rc == 0 || rc == KXERR_NUMERICAL_INSTABILITY) << rc;
+  const Iis iis = get_iis(m);
+  EXPECT_EQ(iis.sorted_rows(), std::vector<int>({0}));
+
+  kxtest::DenseLp sub;
+  sub.c.assign(3, 0.0);
+  sub.l.assign(3, -kInf);
+  sub.u.assign(3, kInf);
+  for (size_t k = 0; k < iis.cols.size(); ++k) {
+    const int j = iis.cols[k];
+    if (iis.types[k] < 0)
+      sub.l[j] = lp.l[j];
+    else
+      sub.u[j] = lp.u[j];
+  }
+  for (int r : iis.rows) {
+    sub.b.push_back(lp.b[r]);
+    sub.types += lp.types[r];
+    sub.a.push_back(lp.a[r]);
+  }
+  int err = 0;
+  KXmodel check = KXcreateModel(em.env, &err);
+  ASSERT_NE(check, nullptr);
+  ASSERT_EQ(kxtest::load(check, sub), 0);
+  ASSERT_EQ(KXloadVarType(check, "III"), 0);
+  int subStatus = -1;
+  EXPECT_EQ(KXsolveMIP(check, &subStatus), 0);
+  EXPECT_EQ(subStatus, KX_STATUS_INFEASIBLE);
+  KXdeleteModel(&check);
+
+  const kxtest::DenseLp after = read_lp(m);
+  EXPECT_EQ(after.l, lp.l);
+  EXPECT_EQ(after.u, lp.u);
+  EXPECT_EQ(after.a, lp.a);
+  char types[4] = {0, 0, 0, 0};
+  ASSERT_EQ(KXgetVarType(m, types), 0);
+  EXPECT_EQ(std::string(types, 3), "III");
+}
+
 INSTANTIATE_TEST_SUITE_P(IisMip, IisAcrossReformulation, ::testing::ValuesIn(kRestrictions),
                          [](const ::testing::TestParamInfo<Restriction> &i) { return std::string(i.param.name); });
 
