@@ -1,8 +1,7 @@
 // Nested Benders decomposition (KX_IPARAM_STOC_METHOD 1) against the deterministic
 // equivalent (method 0): optima, first-stage values, cut counts, multi-cut buckets,
 // the environment's print levels, infeasible recourse, an integer root that its cuts
-// make infeasible, reported values that form one point of every scenario, and
-// feasibility cuts built far from the origin.
+// make infeasible and reported values that form one point of every scenario.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,45 +13,14 @@
 #include "kavor.h"
 #include "stoc_bug_support.h"
 #include "stoc_inv3_support.h"
+#include "stoc_nbd_run_support.h"
 #include "stoc_smps_support.h"
 
 namespace {
 
-struct SpRun {
-  int rc = -1, status = -1, ocuts = -1, fcuts = -1, iters = -1;
-  double obj = 0.0;
-  std::vector<double> x0;
-};
-
-using Loader = std::function<void(KXmodel)>;
-
-SpRun solve(const Loader &load, int method, int bucket = -1, const std::vector<int> &scheme = {}) {
-  SpRun r;
-  EnvModel em;
-  load(em.model);
-  if (::testing::Test::HasFatalFailure()) return r;
-  EXPECT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, method), 0);
-  if (bucket >= 0) {
-    EXPECT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_BUCKET_SIZE, bucket), 0);
-  }
-  if (!scheme.empty()) {
-    EXPECT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_AUTOAGGR, 0), 0);
-    EXPECT_EQ(KXaggregateStages(em.model, scheme.data(), static_cast<int>(scheme.size())), 0);
-  }
-  r.rc = KXsolveSP(em.model, &r.status);
-  if (r.rc) return r;
-  EXPECT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &r.obj), 0);
-  if (method == 1) {
-    EXPECT_EQ(KXgetStocInfo(em.model, 2245, -1, &r.ocuts), 0);
-    EXPECT_EQ(KXgetStocInfo(em.model, 2244, -1, &r.fcuts), 0);
-    EXPECT_EQ(KXgetStocInfo(em.model, 2207, -1, &r.iters), 0);
-  }
-  int n = 0;
-  EXPECT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_VARS, &n), 0);
-  r.x0.assign(static_cast<size_t>(n), 0.0);
-  EXPECT_EQ(KXgetScenarioPrimalSolution(em.model, 0, r.x0.data(), nullptr), 0);
-  return r;
-}
+using stocnbd::Loader;
+using stocnbd::solve;
+using stocnbd::SpRun;
 
 void read_set(KXmodel m, const std::string &stem) { ASSERT_EQ(stocsmps::read_set(m, stem), 0); }
 
@@ -511,139 +479,6 @@ TEST(StocNbd, RoundOffFeasibilityCutEnds) {
     EXPECT_EQ(nbd.rc, KXERR_NODE_MODEL_NUMERICAL_PROBLEMS);
     EXPECT_NE(nbd.status, KX_STATUS_OPTIMAL);
     EXPECT_NE(nbd.status, KX_STATUS_BASIC_OPTIMAL);
-  }
-}
-
-// Stage 0: x in [0, inf) at cost -1 (row x >= 0); stage 1: y in [0, 1] at cost 1 and
-// a x + y <= b with b in {b1, b1 + 1}.  The optimum is x = b1 / a, y = 0, objective
-// -b1 / a.  The first master solve puts x at the truncated bound 1e9, where the child's
-// phase-one value is about a * 1e9: the feasibility cut built there must still put the
-// master exactly on a x = b1, not a round-off step outside, where every further cut
-// repeats the same row and the method ended with 2331.
-TEST(StocNbd, FeasibilityCutFromTheTruncatedBoundIsExact) {
-  const double cases[][2] = {{10.383, 4.0886}, {3.777, 4.6915}, {7.649, 5.1421}, {6.211, 10.5368}};
-  for (const auto &c : cases) {
-    const double a = c[0], b1 = c[1];
-    SCOPED_TRACE(a);
-    const Loader load = [a, b1](KXmodel m) {
-      const double cost[] = {-1, 1}, rhs[] = {0, b1}, lb[] = {0, 0}, ub[] = {1e30, 1};
-      const int starts[] = {0, 2, 3}, rows[] = {0, 1, 1};
-      const double v[] = {1, a, 1};
-      ASSERT_EQ(KXloadLPData(m, 2, 2, KX_MIN, 0.0, cost, rhs, "GL", 3, starts, nullptr, v, rows, lb, ub), 0);
-      const int rs[] = {0, 1}, cs[] = {0, 1};
-      ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
-      ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
-      const double p[] = {0.5, 0.5}, d[] = {b1, b1 + 1};
-      ASSERT_EQ(KXaddDiscreteIndep(m, 1, KX_COL_RHS, -1, 2, p, d, KX_REPLACE), 0);
-    };
-    const SpRun de = solve(load, 0);
-    ASSERT_EQ(de.rc, 0);
-    EXPECT_NEAR(de.obj, -b1 / a, 1e-9);
-    const SpRun r = solve(load, 1);
-    ASSERT_EQ(r.rc, 0);
-    EXPECT_EQ(r.status, KX_STATUS_BASIC_OPTIMAL);
-    EXPECT_NEAR(r.obj, -b1 / a, 1e-7);
-    EXPECT_GE(r.fcuts, 1);
-    ASSERT_EQ(r.x0.size(), 2u);
-    EXPECT_NEAR(r.x0[0], b1 / a, 1e-7);
-  }
-}
-
-
-// Programs whose first-stage (or middle-stage) column has an infinite bound that the
-// objective pulls on.  Nodes with later stages are solved with such bounds cut back to
-// 1e9, so the converged tree rests on the cut-back bound: the run must end unbounded
-// (2328), not optimal at about -1e9, as the deterministic equivalent is unbounded.
-// Two programs are bounded: x is free upwards at cost 1 and x + y >= b, y in [0, 1],
-// b in {1, 2}, has its optimum at x = 1, y = 1, value 0.  With an integer x the root is
-// solved as a MIP, which has no reduced costs; the same programs must still end so.
-struct LeaningProgram {
-  const char *name;
-  int sense;
-  std::vector<double> cost, lb, ub;
-  const char *types;
-  std::vector<double> rhs;
-  std::vector<int> starts, rows;
-  std::vector<double> vals;
-  std::vector<int> rowStage, colStage;
-  std::vector<int> stocRows;  // right-hand sides b of these rows take b or b + 1
-  bool unbounded;
-  std::vector<int> scheme;  // stages kept apart (no automatic aggregation) when given
-  const char *ctypes;       // column types (integer first stage: a MIP root) or none
-  double optimum, x0;       // of a bounded program
-};
-
-// The code and status of a run alone (an unbounded run has no solution to read).
-SpRun run_status(const Loader &load, int method, const std::vector<int> &scheme) {
-  SpRun r;
-  EnvModel em;
-  load(em.model);
-  if (::testing::Test::HasFatalFailure()) return r;
-  EXPECT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, method), 0);
-  if (method == 1 && !scheme.empty()) {
-    EXPECT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_AUTOAGGR, 0), 0);
-    EXPECT_EQ(KXaggregateStages(em.model, scheme.data(), static_cast<int>(scheme.size())), 0);
-  }
-  r.rc = KXsolveSP(em.model, &r.status);
-  return r;
-}
-
-TEST(StocNbd, TreeOnATruncatedBoundIsNoOptimum) {
-  const double inf = 1e30;
-  const std::vector<LeaningProgram> programs = {
-      {"min -x, x >= 0", KX_MIN, {-1, 1}, {0, 0}, {inf, 1}, "GL", {0, 1}, {0, 1, 2}, {0, 1}, {1, 1}, {0, 1}, {0, 1},
-       {1}, true, {}, nullptr, 0, 0},
-      {"max x, x >= 0", KX_MAX, {1, -1}, {0, 0}, {inf, 1}, "GL", {0, 1}, {0, 1, 2}, {0, 1}, {1, 1}, {0, 1}, {0, 1},
-       {1}, true, {}, nullptr, 0, 0},
-      {"min x, x <= 0", KX_MIN, {1, 1}, {-inf, 0}, {0, 1}, "LL", {0, 1}, {0, 1, 2}, {0, 1}, {1, 1}, {0, 1}, {0, 1},
-       {1}, true, {}, nullptr, 0, 0},
-      // x in [0, 1]; the middle stage's z >= x + b at cost -1 is free upwards; y <= b last.
-      {"middle stage", KX_MIN, {0, -1, 1}, {0, 0, 0}, {1, inf, 1}, "LGL", {1, 0, 1}, {0, 2, 3, 4}, {0, 1, 1, 2},
-       {1, -1, 1, 1}, {0, 1, 2}, {0, 1, 2}, {1, 2}, true, {1, 1, 1}, nullptr, 0, 0},
-      {"bounded", KX_MIN, {1, -1}, {0, 0}, {inf, 1}, "GG", {0, 1}, {0, 2, 3}, {0, 1, 1}, {1, 1, 1}, {0, 1}, {0, 1},
-       {1}, false, {}, nullptr, 0, 1},
-      {"integer x, min -x", KX_MIN, {-1, 1}, {0, 0}, {inf, 1}, "GL", {0, 1}, {0, 1, 2}, {0, 1}, {1, 1}, {0, 1},
-       {0, 1}, {1}, true, {}, "IC", 0, 0},
-      // x integer, x + y >= b with b in {1.5, 2.5}: x = 2, y = 1, value 1.
-      {"bounded, integer x", KX_MIN, {1, -1}, {0, 0}, {inf, 1}, "GG", {0, 1.5}, {0, 2, 3}, {0, 1, 1}, {1, 1, 1},
-       {0, 1}, {0, 1}, {1}, false, {}, "IC", 1, 2},
-  };
-  for (const LeaningProgram &p : programs) {
-    SCOPED_TRACE(p.name);
-    const Loader load = [&p](KXmodel m) {
-      const int nr = static_cast<int>(p.rhs.size()), nc = static_cast<int>(p.cost.size());
-      ASSERT_EQ(KXloadLPData(m, nr, nc, p.sense, 0.0, p.cost.data(), p.rhs.data(), p.types,
-                             static_cast<int>(p.vals.size()), p.starts.data(), nullptr, p.vals.data(), p.rows.data(),
-                             p.lb.data(), p.ub.data()),
-                0);
-      if (p.ctypes) {
-        ASSERT_EQ(KXloadVarType(m, p.ctypes), 0);
-      }
-      ASSERT_EQ(KXloadStageData(m, p.colStage.back() + 1, p.rowStage.data(), p.colStage.data()), 0);
-      ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
-      for (int row : p.stocRows) {
-        const double b = p.rhs[static_cast<size_t>(row)];
-        const double prob[] = {0.5, 0.5}, d[] = {b, b + 1};
-        ASSERT_EQ(KXaddDiscreteIndep(m, row, KX_COL_RHS, -1, 2, prob, d, KX_REPLACE), 0);
-      }
-    };
-    const SpRun de = p.unbounded ? run_status(load, 0, {}) : solve(load, 0);
-    const SpRun r = p.unbounded ? run_status(load, 1, p.scheme) : solve(load, 1);
-    if (p.unbounded) {
-      ASSERT_EQ(de.rc, 0);
-      ASSERT_TRUE(de.status == KX_STATUS_UNBOUNDED || de.status == KX_STATUS_INFORUNB) << de.status;
-      EXPECT_EQ(r.rc, KXERR_NODE_MODEL_UNBOUNDED);
-      EXPECT_NE(r.status, KX_STATUS_OPTIMAL);
-      EXPECT_NE(r.status, KX_STATUS_BASIC_OPTIMAL);
-    } else {
-      ASSERT_EQ(de.rc, 0);
-      EXPECT_NEAR(de.obj, p.optimum, 1e-9);
-      ASSERT_EQ(r.rc, 0);
-      EXPECT_EQ(r.status, KX_STATUS_BASIC_OPTIMAL);
-      EXPECT_NEAR(r.obj, p.optimum, 1e-7);
-      ASSERT_EQ(r.x0.size(), 2u);
-      EXPECT_NEAR(r.x0[0], p.x0, 1e-7);
-    }
   }
 }
 
