@@ -281,7 +281,7 @@ int rebuild(KXmodel m, const AddArgs &a, int offset, int *callbacks) {
   if (rc) return rc;
   m->nInstructLoaded = 1;
   il->nFailingFunc = -2;
-  int linearz = 0, relax = 0, quadCheck = 0;
+  int linearz = 0, relax = 0;
   rc = KXgetModelIntParameter(m, KX_IPARAM_NLP_LINEARZ, &linearz);
   rc = rc ? rc : KXgetModelIntParameter(m, KX_IPARAM_NLP_CONVEXRELAX, &relax);
   if (rc) return rc;
@@ -297,20 +297,9 @@ int rebuild(KXmodel m, const AddArgs &a, int offset, int *callbacks) {
   m->nOpCodeCap = EV_OPCODE_ROOM;
   rc = inl_linearise_and_relax(m, cls, linearz, relax, true);
   if (rc) return rc;
-  NlpVarData *vars = il->pVars;
-  mem_free(&vars->padWork);
-  if (mem_calloc_doubles(&vars->padWork, std::max(vars->nCount, 1), MEM_HERE))
-    return KXERR_NOT_ENOUGH_MEMORY;
   const char sense = il->pObjectives->nFuncs > 0 ? il->pObjectives->pachType[0] : ' ';
   if (sense != 'L' && sense != 'G') return KXERR_INVALID_OBJECTIVE_SENSE;
-  rc = KXgetModelIntParameter(m, KX_IPARAM_NLP_QUADCHK, &quadCheck);
-  if (rc) return rc;
-  il->nQuadForm = quadCheck ? 1 : 0;
-  il->nLinearMarker = quadCheck ? vars->nCount : -1;
-  if (inl_alloc_lp_part_work(il, vars->nCount)) return KXERR_NOT_ENOUGH_MEMORY;
-  rc = inl_analyse_functions(m);
-  rc = rc ? rc : inl_load_model_form(m, InlLoadKind{true});
-  return rc ? rc : inl_finish_load(m, a.start != nullptr, callbacks);
+  return inl_derive_model_form(m, true, a.start != nullptr, callbacks);
 }
 
 int add_instruct(const AddArgs &a) {

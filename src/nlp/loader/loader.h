@@ -107,6 +107,11 @@ int inl_extend_model_arrays(KXmodel model, int nConsOld, int nVarsOld);
 // in place outside a load; a failure leaves the model without instruction lists, as a
 // failed load does.
 int inl_refresh_model_form(KXmodel model);
+// The model's form derived from its validated instruction lists, the step every load
+// and rebuild ends with: work room, quadratic-form setting, analysis, linear data,
+// types and pattern (`added`: lists appended to a loaded model), then the callbacks and
+// the start point (`start`: one was given).  *callbacks as inl_finish_load sets it.
+int inl_derive_model_form(KXmodel model, bool added, bool start, int *callbacks);
 // Undoes a failed load or append: removes what it installed and loaded and releases the
 // record; the model is left without instruction lists.
 void inl_undo_load(KXmodel model, int callbacks, bool opList);

@@ -64,23 +64,29 @@ int rebuild(KXmodel m, const Kept &k, int *callbacks) {
   InstructionList *il = m->pInstructList;
   m->nInstructLoaded = 1;
   il->nFailingFunc = -2;
-  int cls = 0, quadCheck = 0;
-  int rc = inl_validate_functions(m, nullptr, nullptr, nullptr, nullptr, nullptr, 0, &cls);
-  rc = rc ? rc : KXgetModelIntParameter(m, KX_IPARAM_NLP_QUADCHK, &quadCheck);
-  if (rc) return rc;
+  int cls = 0;
+  const int rc = inl_validate_functions(m, nullptr, nullptr, nullptr, nullptr, nullptr, 0, &cls);
+  return rc ? rc : inl_derive_model_form(m, false, k.start, callbacks);
+}
+
+}  // namespace
+
+int inl_derive_model_form(KXmodel m, bool added, bool start, int *callbacks) {
+  InstructionList *il = m->pInstructList;
   NlpVarData *vars = il->pVars;
   mem_free(&vars->padWork);
   if (mem_calloc_doubles(&vars->padWork, std::max(vars->nCount, 1), MEM_HERE))
     return KXERR_NOT_ENOUGH_MEMORY;
+  int quadCheck = 0;
+  int rc = KXgetModelIntParameter(m, KX_IPARAM_NLP_QUADCHK, &quadCheck);
+  if (rc) return rc;
   il->nQuadForm = quadCheck ? 1 : 0;
   il->nLinearMarker = quadCheck ? vars->nCount : -1;
   if (inl_alloc_lp_part_work(il, vars->nCount)) return KXERR_NOT_ENOUGH_MEMORY;
   rc = inl_analyse_functions(m);
-  rc = rc ? rc : inl_load_model_form(m, InlLoadKind{false});
-  return rc ? rc : inl_finish_load(m, k.start, callbacks);
+  rc = rc ? rc : inl_load_model_form(m, InlLoadKind{added});
+  return rc ? rc : inl_finish_load(m, start, callbacks);
 }
-
-}  // namespace
 
 int inl_refresh_model_form(KXmodel m) {
   if (!m || !m->pInstructList || !m->nInstructLoaded) return KXERR_INSTRUCTION_LIST_NOT_LOADED;
