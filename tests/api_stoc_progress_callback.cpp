@@ -1,7 +1,9 @@
 // The progress callback of stochastic solves: a second KXsolveSP on the same program
 // reuses the models the first one built (the scenario work model of the wait-and-see
 // and benchmark passes among them), and they call the callback registered now, never
-// the one of an earlier solve.
+// the one of an earlier solve.  Inside the callback the current iteration total reads
+// the same as an int and as a double: both include the iterations of the stochastic
+// solve's finished sub-solves.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -54,6 +56,46 @@ TEST(StocProgressCallback, LaterSolvesCallOnlyTheCurrentCallback) {
     ASSERT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &obj), 0);
     EXPECT_NEAR(44.666666667, obj, 1e-8 * 44.67);
   }
+}
+
+struct IterForms {
+  int queries = 0;
+  int mismatches = 0;
+  int lastInt = -1;
+  double lastDouble = -1.0;
+};
+
+int compare_iteration_forms(KXmodel model, int location, void *data) {
+  auto *f = static_cast<IterForms *>(data);
+  int asInt = -1;
+  double asDouble = -1.0;
+  if (KXgetProgressInfo(model, location, KX_IINFO_CUR_ITER, &asInt) != 0) return 0;
+  if (KXgetProgressInfo(model, location, 1712, &asDouble) != 0) return 0;  // double form
+  ++f->queries;
+  if (asDouble != static_cast<double>(asInt)) {
+    ++f->mismatches;
+    f->lastInt = asInt;
+    f->lastDouble = asDouble;
+  }
+  return 0;
+}
+
+// The benchmark pass solves the scenarios one after another on a work model: the
+// double total left out the earlier scenarios' iterations (23 against 49 after the
+// second scenario of app0110).
+TEST(StocProgressCallback, IterationTotalAgreesInBothForms) {
+  EnvModel em;
+  ASSERT_EQ(stocsmps::read_set(em.model, "app0110"), 0);
+  ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
+  IterForms forms;
+  ASSERT_EQ(KXsetCallback(em.model, compare_iteration_forms, &forms), 0);
+  int status = 0;
+  ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+  double obj = 0.0;
+  ASSERT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &obj), 0);
+  EXPECT_NEAR(44.666666667, obj, 1e-8 * 44.67);
+  ASSERT_GT(forms.queries, 10);
+  EXPECT_EQ(forms.mismatches, 0) << "int " << forms.lastInt << ", double " << forms.lastDouble;
 }
 
 }  // namespace

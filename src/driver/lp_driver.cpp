@@ -196,7 +196,14 @@ int barrier(KXmodel m, int host) {
 void account_simplex(KXmodel m) {
   SimplexWork *w = m->pSimplexWork;
   LpNlpSolution *s = m->pSolution;
-  if (!w || !s) return;
+  if (!s) return;
+  if (!w) {
+    // The last recovery pass released its work after carrying its counts: the
+    // record's sum is the solve's total.
+    s->dSimIter = s->dSimIterSum;
+    s->dSimIterSum = 0.0;
+    return;
+  }
   s->dSimIter = w->dIterOffset + w->dPivots;
   s->dSimIterSum = 0.0;
   long long added[3];

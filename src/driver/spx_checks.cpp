@@ -161,19 +161,27 @@ void log_warning(KXmodel m, const char *text) {
   if (m->pLpOptions->nPrintLevel > 0 && m->pfLogRelay) m->pfLogRelay(m, text, m->pvLogData);
 }
 
+// The iterations and refactorisations of the kept work's last run go into the record's
+// totals, once: the work's last-run count is cleared with it.
+void carry_work_counts(KXmodel m) {
+  LpNlpSolution *s = m->pSolution;
+  SimplexWork *w = m->pSimplexWork;
+  if (!s || !w) return;
+  s->dSimIterSum += w->dPivots;
+  w->dPivots = 0.0;
+  long long added[3];
+  spx_take_lu_counts(w, added);
+  for (int k = 0; k < 3; ++k) {
+    s->anSpxCount[k] = util_add_saturated(s->anSpxCount[k], added[k]);
+    s->anSpxCountSum[k] = util_add_saturated(s->anSpxCountSum[k], added[k]);
+  }
+}
+
 // Counts of a failed run go into the record's totals before the next run.
 void carry_counts(KXmodel m) {
   LpNlpSolution *s = m->pSolution;
   if (!s) return;
-  if (SimplexWork *w = m->pSimplexWork) {
-    s->dSimIterSum += w->dPivots;
-    long long added[3];
-    spx_take_lu_counts(w, added);
-    for (int k = 0; k < 3; ++k) {
-      s->anSpxCount[k] = util_add_saturated(s->anSpxCount[k], added[k]);
-      s->anSpxCountSum[k] = util_add_saturated(s->anSpxCountSum[k], added[k]);
-    }
-  }
+  carry_work_counts(m);
   s->nPrimalStatus = KX_STATUS_UNKNOWN;
   s->nModelStatus = KX_STATUS_UNKNOWN;
 }
@@ -221,6 +229,9 @@ int passes(KXmodel m, int r) {
     if (r != 0) {
       if (m->pLpOptions->nSpxNoResult || !agrees(m)) {
         if (m->pSimplexWork) {
+          // The run's iterations are kept before its work goes: the next pass starts
+          // its running total from the record's sum.
+          carry_work_counts(m);
           spx_free_work(m->pSimplexWork);
           m->pSimplexWork = nullptr;
           released = true;

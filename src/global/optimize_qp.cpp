@@ -57,13 +57,19 @@ int take_solution(KXmodel m, KXmodel s, bool integer, bool conic, int status, in
   if (integer && s->pMipSolution) {
     KXfreeMIPSolutionMemory(m);
     if ((rc = mdl_init_mip_solution(m))) return rc;
-    return gop_copy_mipsol(s->pMipSolution, m->pMipSolution, s->nVars, m->nVars);
+    if ((rc = gop_copy_mipsol(s->pMipSolution, m->pMipSolution, s->nVars, m->nVars))) return rc;
+    // The copy leaves the new record's counters alone: the search that made the
+    // solution is the model's, so its LP and branch counts and iterations are too.
+    return gop_mipsol_add_counters(s->pMipSolution, m->pMipSolution);
   }
   if (!integer && s->pSolution) {
     mdl_free_lp_solution(&m->pSolution);
     if ((rc = mdl_init_lp_solution(m))) return rc;
     if ((rc = gop_copy_lpsol(s->pSolution, &m->pSolution, s->nVars, m->nVars, s->nCons, m->nCons)))
       return rc;
+    // The copy leaves the new record's iteration counts at zero; the sub-model's solve
+    // is the model's, so its iterations are reported as the model's.
+    (void)gop_lpsol_add_iters(s->pSolution, m->pSolution);
     const LpNlpSolution *d = m->pSolution;
     return gop_qsub_recover_duals(m, d->padX, d->padY, d->padDj);
   }

@@ -1,6 +1,7 @@
 // Progress queries of a callback while a stochastic solve runs: answered from the
 // sub-model that is being solved, with the totals of the stochastic solve added.
 #include "driver/info/callbacks.h"
+#include "driver/info/items.h"
 #include "model/model.h"
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_info.h"
@@ -35,6 +36,11 @@ int sp_callback_info(StocData *s, KXmodel caller, int location, int code, void *
   switch (code) {
     case KX_IINFO_CUR_ITER:
       if (!rc) *static_cast<int *>(result) += r.sim_iter + r.bar_iter + r.nlp_iter;
+      break;
+    case KX_DINFO_CUR_ITER:
+      // The double form of the same total.
+      if (!rc)
+        *static_cast<double *>(result) += static_cast<double>(r.sim_iter) + r.bar_iter + r.nlp_iter;
       break;
     case KX_DINFO_CUR_OBJ:
       if (s->nbd_rec) *static_cast<double *>(result) = r.best_obj;
