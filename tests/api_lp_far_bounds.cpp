@@ -4,7 +4,8 @@
 // such a bound (a mirrored upper bound of 1e20 among them), which lost a value of a
 // few units, so the point it called optimal missed its rows; the dual method once
 // took such a bound for an infinite one, calling a model with its optimum on the
-// bound infeasible or unbounded, and on a second solve from the kept basis it freed a
+// bound infeasible or unbounded, left a column with a cost below its tolerance free
+// at zero between two such bounds, and on a second solve from the kept basis it freed a
 // column the first solve had left on such a bound, which lost c_j times 1e20 from the
 // objective.  Every answer here is checked on the model as given: the point meets the
 // rows and bounds, and the duals prove the objective optimal.
@@ -52,6 +53,18 @@ std::vector<FarCase> far_cases() {
     c.lp.b = {5.0, -4.0};
     c.lp.types = "GG";
     c.lp.a = {{1.0, 0.0, 0.0}, {-1.0, 0.0, 1e-4}};
+    cases.push_back(c);
+  }
+  {
+    // x0 has a cost far below the dual method's tolerance once the costs are scaled
+    // by the one of 1e9; it starts free at zero and must still go to -1e20.
+    FarCase c{"tiny cost of a column between bounds of 1e20", {}, -1e14 + 1e9, {-1e20, 1.0}};
+    c.lp.c = {1e-6, 1e9};
+    c.lp.l = {-1e20, 0.0};
+    c.lp.u = {1e20, kInf};
+    c.lp.b = {1.0, 1e6};
+    c.lp.types = "GL";
+    c.lp.a = {{0.0, 1.0}, {1.0, 1.0}};
     cases.push_back(c);
   }
   return cases;
