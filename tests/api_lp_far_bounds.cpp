@@ -4,8 +4,11 @@
 // such a bound (a mirrored upper bound of 1e20 among them), which lost a value of a
 // few units, so the point it called optimal missed its rows; the dual method once
 // took such a bound for an infinite one, calling a model with its optimum on the
-// bound infeasible or unbounded.  Every answer here is checked on the model as given:
-// the point meets the rows and bounds, and the duals prove the objective optimal.
+// bound infeasible or unbounded, left a column with a cost below its tolerance free
+// at zero between two such bounds, and on a second solve from the kept basis it freed a
+// column the first solve had left on such a bound, which lost c_j times 1e20 from the
+// objective.  Every answer here is checked on the model as given: the point meets the
+// rows and bounds, and the duals prove the objective optimal.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -50,6 +53,18 @@ std::vector<FarCase> far_cases() {
     c.lp.b = {5.0, -4.0};
     c.lp.types = "GG";
     c.lp.a = {{1.0, 0.0, 0.0}, {-1.0, 0.0, 1e-4}};
+    cases.push_back(c);
+  }
+  {
+    // x0 has a cost far below the dual method's tolerance once the costs are scaled
+    // by the one of 1e9; it starts free at zero and must still go to -1e20.
+    FarCase c{"tiny cost of a column between bounds of 1e20", {}, -1e14 + 1e9, {-1e20, 1.0}};
+    c.lp.c = {1e-6, 1e9};
+    c.lp.l = {-1e20, 0.0};
+    c.lp.u = {1e20, kInf};
+    c.lp.b = {1.0, 1e6};
+    c.lp.types = "GL";
+    c.lp.a = {{0.0, 1.0}, {1.0, 1.0}};
     cases.push_back(c);
   }
   return cases;
@@ -118,6 +133,58 @@ TEST(LpFarBounds, EachMethodReachesTheOptimumOnTheModelAsGiven) {
         ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
         const LpSolution sol = kxtest::read_solution(em.model, c.lp);
         const double tol = 1e-9 * (1.0 + std::fabs(c.optimum));
+        EXPECT_NEAR(sol.obj, c.optimum, tol);
+        for (int j = 0; j < c.lp.cols(); ++j)
+          EXPECT_NEAR(sol.x[j], c.x[j], 1e-9 * (1.0 + std::fabs(c.x[j]))) << "column " << j;
+        EXPECT_LE(relative_miss(c.lp, sol.x), 1e-12);
+        EXPECT_NEAR(dual_bound(c.lp, sol.y), c.optimum, tol);
+      }
+    }
+  }
+}
+
+// A column with a small cost and bounds of -1e20 and 1e20 that the first solve puts on
+// its lower bound, beside rows whose duals are large: its reduced cost stays below the
+// dual method's tolerance, which those duals raise.
+std::vector<FarCase> resolve_cases() {
+  std::vector<FarCase> cases;
+  for (const double cost : {1e-6, 1e-3}) {
+    const double big = cost < 1e-4 ? 1e7 : 1e9;
+    FarCase c{cost < 1e-4 ? "cost 1e-6 beside a dual of 1e7" : "cost 1e-3 beside a dual of 1e9",
+              {},
+              -1e20 * cost + big,
+              {-1e20, 1.0}};
+    c.lp.c = {cost, big};
+    c.lp.l = {-1e20, 0.0};
+    c.lp.u = {1e20, kInf};
+    c.lp.b = {1.0, 1e6};
+    c.lp.types = "GL";
+    c.lp.a = {{0.0, 1.0}, {1.0, 1.0}};
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+TEST(LpFarBounds, ASecondSolveFromTheKeptBasisKeepsTheOptimum) {
+  const int methods[] = {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_AUTO};
+  for (const FarCase &c : resolve_cases()) {
+    for (const int first : methods) {
+      for (const int second : methods) {
+        SCOPED_TRACE(std::string(c.name) + ", method " + std::to_string(first) + " then " +
+                     std::to_string(second));
+        EnvModel em;
+        ASSERT_EQ(kxtest::load(em.model, c.lp), 0);
+        // Without presolve the model keeps the simplex work, and the second solve
+        // starts from its basis.
+        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+        const double tol = 1e-9 * (1.0 + std::fabs(c.optimum));
+        int status = -1;
+        ASSERT_EQ(KXoptimize(em.model, first, &status), 0);
+        ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+        EXPECT_NEAR(kxtest::read_solution(em.model, c.lp).obj, c.optimum, tol);
+        ASSERT_EQ(KXoptimize(em.model, second, &status), 0);
+        ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+        const LpSolution sol = kxtest::read_solution(em.model, c.lp);
         EXPECT_NEAR(sol.obj, c.optimum, tol);
         for (int j = 0; j < c.lp.cols(); ++j)
           EXPECT_NEAR(sol.x[j], c.x[j], 1e-9 * (1.0 + std::fabs(c.x[j]))) << "column " << j;

@@ -199,6 +199,13 @@ void compute_dinfeas_phase1(SimplexWork *w) {
       } else if (d[j] < -ceps) {
         list_push(&w->vecCol1, j);
         sum += std::fabs(d[j]);
+      } else if (d[j] > 0.0 && w->padLower[j] > -inf) {
+        // Within the tolerance, which large duals raise, the reduced cost still
+        // names the better bound: at zero the column would stay between bounds of
+        // 1e20, say, and lose d_j times that bound from the objective.
+        st[j] = SPX_ATLO;
+      } else if (d[j] < 0.0 && w->padUpper[j] < inf) {
+        st[j] = SPX_ATUP;
       }
     } else if (s >= 0) {
       note_basic_error(w, d[j]);

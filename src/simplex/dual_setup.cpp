@@ -86,6 +86,19 @@ void singleton_crash(SimplexWork *w) {
   }
 }
 
+// A nonbasic column of a given basis stays on a bound beyond the truncation bound
+// when that bound is finite (1e20, say) and the mode has put no artificial bounds
+// in place: the bound is the model's own, and the run that left the column there
+// chose it.  Moved to the other side or freed at zero, the column would lose
+// c_j times that bound from the objective, while its reduced cost, small beside
+// the tolerance that large duals raise, would not call it back.
+bool keeps_given_bound(const SimplexWork *w, int j, int s) {
+  if (w->nDphase == 3) return false;
+  if (s == SPX_ATLO) return w->padLower[j] > -w->dInf;
+  if (s == SPX_ATUP) return w->padUpper[j] < w->dInf;
+  return false;
+}
+
 }  // namespace
 
 void spx_dual_initial_basis(SimplexWork *w, const int *given) {
@@ -112,6 +125,8 @@ void spx_dual_initial_basis(SimplexWork *w, const int *given) {
           int s = st[j];
           if (lo == up) {
             s = SPX_FIXED;
+          } else if (keeps_given_bound(w, j, s)) {
+            // s stays.
           } else if (lo > -tb || up < tb) {
             if (s == SPX_ATUP && up >= tb) s = SPX_ATLO;
             if (s == SPX_ATLO && lo <= -tb) s = SPX_ATUP;
@@ -136,6 +151,8 @@ void spx_dual_initial_basis(SimplexWork *w, const int *given) {
       // Nonbasic, or basic beyond the m-th basic column.
       if (lo == up) {
         s = SPX_FIXED;
+      } else if (keeps_given_bound(w, j, s)) {
+        // s stays.
       } else if (lo > -tb || up < tb) {
         // Keep the given side, but never a side whose bound is infinite.
         if (s >= 0 || s == SPX_FIXED) s = lo > -tb ? SPX_ATLO : SPX_ATUP;

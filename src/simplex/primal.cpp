@@ -396,7 +396,11 @@ int spx_primal_simplex(SimplexWork *w) {
       break;
     }
     prevNpinf = w->nPinfCount;
-    prevIterated = iterated;
+    // A turn that only refactors keeps the mark of an iteration made from a feasible
+    // point: the loss of feasibility that iteration caused shows only once the values
+    // are computed afresh, and a loss not counted leaves a cycle of phase 1 back to
+    // the same basis and the same loss running for ever.
+    prevIterated = iterated || (prevIterated && w->nPinfCount == 0);
     lastPivi = w->pivi;
     lastPivj = w->pivj;
   }
