@@ -135,4 +135,53 @@ TEST(IpmCertificates, HandOverWithoutAPointStartsFromTheSlackBasis) {
   EXPECT_EQ(basic, p.m);
 }
 
+// The same forgeries on a model whose cost or right-hand side is of 1e9: the gain grows
+// with them, the misses do not, and a miss that is plain on the model's own scale must
+// still refuse the ray.
+TEST(IpmCertificates, LargeCostsOrRightHandSidesDoNotWidenTheCheck) {
+  struct Case {
+    const char *name;
+    double cost, rhs;        // c_1 and the row's upper bound
+    ipm::Status status;
+    std::vector<double> x;   // dual ray (columns)
+    double zRow, zUpper;     // primal ray: duals of the row and of x2's upper bound
+    bool holds;
+  };
+  const Case cases[] = {
+      // min -1e9 x1, x1 - x2 <= 1, x1, x2 >= 0: (1, 1) is a ray; (1, 1 - 1e-4) misses the row
+      // by 1e-4 of the row's entries, however large the gain.
+      {"dual ray off by 1e-4, cost 1e9", -1e9, 1.0, ipm::kDualInfeasible, {1.0, 1.0 - 1e-4},
+       0.0, 0.0, false},
+      {"dual ray off by 1e-10, cost 1e9", -1e9, 1.0, ipm::kDualInfeasible,
+       {1.0, 1.0 - 1e-10}, 0.0, 0.0, true},
+      // x1 - x2 <= -1e9 with 0 <= x2 <= 1e10 is feasible (x2 = 1e9 + x1).  The row's dual
+      // alone gains 1e9 and leaves G'z = (1, -1): no combination proves anything.
+      {"primal ray of a feasible LP, rhs -1e9", -1.0, -1e9, ipm::kPrimalInfeasible, {}, 1.0,
+       0.0, false},
+      // With the bound x2 <= 1e8 it is infeasible: row + upper bound of x2 (+ lower of x1)
+      // combine to 0 <= -1e9 + 1e8.
+      {"primal ray of an infeasible LP, rhs -1e9", -1.0, -1e9, ipm::kPrimalInfeasible, {}, 1.0,
+       1.0, true},
+  };
+  for (const Case &f : cases) {
+    ipm::Problem p = huge_bound_lp(f.status == ipm::kPrimalInfeasible);
+    p.c[0] = f.cost;
+    p.buc[0] = f.rhs;
+    if (f.status == ipm::kPrimalInfeasible) p.bux[1] = f.holds ? 1e8 : 1e10;
+    ipm::ConicForm cf;
+    const char *why = nullptr;
+    ASSERT_EQ(ipm::build_conic(p, cf, &why), 0) << f.name;
+    std::vector<double> z(cf.rows, 0.0);
+    for (int i = 0; i < cf.rows; ++i) {
+      const ipm::ConicRow &o = cf.origin[i];
+      if (o.origin == ipm::kRowUpper) z[i] = f.zRow;
+      if (o.origin == ipm::kColUpper && o.index == 1) z[i] = f.zUpper;
+      if (o.origin == ipm::kColLower && o.index == 0) z[i] = f.zRow;  // -x1 >= 0 closes G'z
+    }
+    ipm::CertificateCheck chk;
+    EXPECT_EQ(ipm::verify_certificate(cf, f.status, f.x, z, &chk), f.holds)
+        << f.name << ": residual " << chk.residual << ", gain " << chk.gain;
+  }
+}
+
 }  // namespace

@@ -308,7 +308,7 @@ int finish_by_dual(ClpSimplex &model, const std::vector<double> &c) {
 
 }  // namespace
 
-int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
+int crossover_as_given(const Problem &p, Result &res, bool fromPoint) {
   try {
     const double t0 = now_seconds();
     const int n = p.n, m = p.m;
@@ -495,8 +495,11 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
   }
 }
 
-int lp_feasible(const Problem &p, bool *feasible) {
+int lp_feasible(const Problem &given, bool *feasible) {
   try {
+    std::vector<double> scale;
+    Problem scaled;
+    const Problem &p = clp_scaled(given, scaled, scale) ? scaled : given;
     const std::vector<double> zero(static_cast<size_t>(p.n), 0.0);
     std::vector<double> cl, cu, rl, ru;
     ClpSimplex model;

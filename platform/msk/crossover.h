@@ -3,6 +3,8 @@
 // values pass.
 #pragma once
 
+#include <vector>
+
 #include "platform/msk/engine/ipm.h"
 
 namespace ipm {
@@ -15,6 +17,15 @@ namespace ipm {
 // with res.certificate, when the simplex has one).  Returns 0, or 2001 when memory
 // ran out.
 int crossover(const Problem &prob, const Options &opt, Result &res, bool fromPoint = true);
+
+// The same on the columns as given (crossover() first tries the model with its far
+// columns scaled; see crossover_far.cpp).
+int crossover_as_given(const Problem &prob, Result &res, bool fromPoint);
+
+// prob with every column that has a finite bound the simplex would take for infinite
+// (1e20 and more) scaled by a power of two, x_j = scale_j x'_j, so that its bounds
+// fall to 1e18 at most.  False (out untouched) when no column needs it.
+bool clp_scaled(const Problem &prob, Problem &out, std::vector<double> &scale);
 
 // Whether the LP has a feasible point: the simplex with zero costs from the slack
 // basis.  Returns 0, or 2001 when memory ran out.

@@ -70,9 +70,13 @@ double now_seconds();
 // Certificates hold when their residual is at most this share of their gain (both on the
 // unscaled conic form, the ray of max-norm 1); see verify.cpp.
 constexpr double kCertTol = 1e-8;
+// Linear problems also hold their rays to the misses weighed by the size of the model's
+// terms, at this share of the gain.
+constexpr double kWeighedCertTol = 1e-6;
 
 struct CertificateCheck {
   double residual = 0.0;  // ||G'z|| and cone violation, or ||Px|| and recession violation
+  double weighed = 0.0;   // linear problems: the misses weighed (see verify.cpp)
   double gain = 0.0;      // -h'z or -q'x
   bool holds = false;
 };

@@ -207,9 +207,10 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
     CertificateCheck chk;
     const bool holds = verify_certificate(cf, cr.status, cr.x, cr.z, &chk);
     std::snprintf(line, sizeof line,
-                  "Barrier: %s certificate %s on the unscaled model (residual %.2e, gain %.2e).",
+                  "Barrier: %s certificate %s on the unscaled model (residual %.2e, gain %.2e, "
+                  "weighed %.2e).",
                   cr.status == kPrimalInfeasible ? "primal infeasibility" : "dual infeasibility",
-                  holds ? "verifies" : "does not verify", chk.residual, chk.gain);
+                  holds ? "verifies" : "does not verify", chk.residual, chk.gain, chk.weighed);
     log(line);
     if (!holds) {
       res.status = kNumericalFailure;

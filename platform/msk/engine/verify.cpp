@@ -9,6 +9,27 @@
 // with the ray normalised to max-norm 1.  A primal certificate that holds so rules out
 // every point with ||x||_1 below 1 / kCertTol (h'z >= (G'z)'x for feasible x), and a dual
 // one likewise every dual point of that size.
+//
+// Those bounds are absolute: with right-hand sides of 4e9 or costs of 6.6e5 the gain is
+// of that size, and a combination that misses entries of order one by 0.3, or a
+// direction that misses rows with entries of 40 by 2.6e-3, passes although the model has
+// points (or dual points) beyond 1e8.  A linear problem's ray must therefore also pass
+// with its misses weighed by the size of what they fall in:
+//
+//   primal: every entry j of G'z at most kWeighedCertTol * (-h'z) * ||G_j|| /
+//           sum_i |h_i z_i|
+//   dual:   every row r of -Gx outside K by at most kWeighedCertTol * (-q'x) * ||G_r|| /
+//           sum_j |q_j x_j|
+//
+// (max-norms of the columns G_j and rows G_r), which rules out every point x with
+// sum_j |x_j| ||G_j|| below sum_i |h_i z_i| / kWeighedCertTol, and every dual point z
+// with sum_r |z_r| ||G_r|| below sum_j |q_j x_j| / kWeighedCertTol: sizes taken from the
+// model's own terms.  Rays of the iterations meet this measure only to about 1e-7 of
+// their gain on models of order one (tau stops near 1e-9), hence its own tolerance.
+// Problems with cones or quadratic terms are held to the plain measures alone: their
+// rays often meet the weighed one only to 1e-5 of their gain, and no simplex gives a
+// verdict when such a ray is refused, while a refused ray of a linear model goes to the
+// simplex.
 #include <algorithm>
 #include <cmath>
 
@@ -19,12 +40,16 @@ namespace ipm {
 namespace {
 
 // How far v (rows of the conic form) is outside K: the largest negative part of an
-// orthant entry or of x0 - |x1| in a cone block; zero-cone rows count in full.
-double cone_violation(const ConicForm &cf, const std::vector<double> &v, bool zeroFree) {
+// orthant entry or of x0 - |x1| in a cone block; zero-cone rows count in full.  With
+// weights (linear problems, without cone blocks), each row's miss is multiplied by its
+// weight.
+double cone_violation(const ConicForm &cf, const std::vector<double> &v, bool zeroFree,
+                      const std::vector<double> *weight = nullptr) {
+  auto w = [&](int i) { return weight ? (*weight)[i] : 1.0; };
   double worst = 0.0;
   if (!zeroFree)
-    for (int i = 0; i < cf.nzero; ++i) worst = std::max(worst, std::fabs(v[i]));
-  for (int i = cf.nzero; i < cf.nzero + cf.nlin; ++i) worst = std::max(worst, -v[i]);
+    for (int i = 0; i < cf.nzero; ++i) worst = std::max(worst, w(i) * std::fabs(v[i]));
+  for (int i = cf.nzero; i < cf.nzero + cf.nlin; ++i) worst = std::max(worst, -w(i) * v[i]);
   for (size_t b = 0; b + 1 < cf.socStart.size(); ++b) {
     const int a = cf.socStart[b], e = cf.socStart[b + 1];
     double t = 0.0;
@@ -34,26 +59,52 @@ double cone_violation(const ConicForm &cf, const std::vector<double> &v, bool ze
   return worst;
 }
 
+// Per row of G: qxSize / ||G_r|| (max-norm), so that a row's miss times its weight
+// compares with the gain -q'x as the miss relative to the row compares with the gain
+// relative to the size qxSize of its terms.  Rows without entries get weight 0: -Gx is
+// zero there.
+std::vector<double> recession_weights(const ConicForm &cf, double qxSize) {
+  std::vector<double> rn(static_cast<size_t>(cf.rows), 0.0);
+  for (int j = 0; j < cf.n; ++j)
+    for (int k = cf.G.colStart[j]; k < cf.G.colStart[j + 1]; ++k) {
+      double &r = rn[static_cast<size_t>(cf.G.rowIndex[k])];
+      r = std::max(r, std::fabs(cf.G.value[k]));
+    }
+  for (double &r : rn) r = r > 0.0 ? qxSize / r : 0.0;
+  return rn;
+}
+
+bool linear(const ConicForm &cf) {
+  return cf.socStart.size() <= 1 && cf.P.rowIndex.empty();
+}
+
 }  // namespace
 
 bool verify_certificate(const ConicForm &cf, Status status, const std::vector<double> &x,
                         const std::vector<double> &z, CertificateCheck *out) {
   CertificateCheck c;
   const int n = cf.n, rows = cf.rows;
+  const bool weighed = linear(cf);
   if (status == kPrimalInfeasible && (int)z.size() == rows) {
     double zn = 0.0;
     for (double v : z) zn = std::max(zn, std::fabs(v));
     if (zn > 0.0 && std::isfinite(zn)) {
       std::vector<double> zz(z);
       for (double &v : zz) v /= zn;
-      double hz = 0.0;
-      for (int i = 0; i < rows; ++i) hz += cf.h[i] * zz[i];
+      double hz = 0.0, hzSize = 0.0;
+      for (int i = 0; i < rows; ++i) {
+        hz += cf.h[i] * zz[i];
+        hzSize += std::fabs(cf.h[i] * zz[i]);
+      }
       c.gain = -hz;
       for (int j = 0; j < n; ++j) {
-        double g = 0.0;
-        for (int k = cf.G.colStart[j]; k < cf.G.colStart[j + 1]; ++k)
+        double g = 0.0, gn = 0.0;
+        for (int k = cf.G.colStart[j]; k < cf.G.colStart[j + 1]; ++k) {
           g += cf.G.value[k] * zz[cf.G.rowIndex[k]];
+          gn = std::max(gn, std::fabs(cf.G.value[k]));
+        }
         c.residual = std::max(c.residual, std::fabs(g));
+        if (weighed && gn > 0.0) c.weighed = std::max(c.weighed, std::fabs(g) / gn * hzSize);
       }
       // z is a dual point: free on the zero cone, in the cone elsewhere.
       c.residual = std::max(c.residual, cone_violation(cf, zz, true));
@@ -64,9 +115,10 @@ bool verify_certificate(const ConicForm &cf, Status status, const std::vector<do
     if (xn > 0.0 && std::isfinite(xn)) {
       std::vector<double> xx(x), gx(rows, 0.0), px(n, 0.0);
       for (double &v : xx) v /= xn;
-      double qx = 0.0;
+      double qx = 0.0, qxSize = 0.0;
       for (int j = 0; j < n; ++j) {
         qx += cf.q[j] * xx[j];
+        qxSize += std::fabs(cf.q[j] * xx[j]);
         for (int k = cf.G.colStart[j]; k < cf.G.colStart[j + 1]; ++k)
           gx[cf.G.rowIndex[k]] -= cf.G.value[k] * xx[j];  // s = -Gx
         for (int k = cf.P.colStart[j]; k < cf.P.colStart[j + 1]; ++k) {
@@ -78,9 +130,14 @@ bool verify_certificate(const ConicForm &cf, Status status, const std::vector<do
       c.gain = -qx;
       for (double v : px) c.residual = std::max(c.residual, std::fabs(v));
       c.residual = std::max(c.residual, cone_violation(cf, gx, false));
+      if (weighed) {
+        const std::vector<double> weight = recession_weights(cf, qxSize);
+        c.weighed = cone_violation(cf, gx, false, &weight);
+      }
     }
   }
-  c.holds = c.gain > 0.0 && c.residual <= kCertTol * c.gain;
+  c.holds = c.gain > 0.0 && c.residual <= kCertTol * c.gain &&
+            c.weighed <= kWeighedCertTol * c.gain;
   if (out) *out = c;
   return c.holds;
 }
