@@ -1,7 +1,8 @@
 // KXfindIIS when a sub-solve gives no verdict: a scripted external LP engine answers
 // the augmented model's solve with an infeasible elastic optimum and every later
 // solve with "infeasible or unbounded", which five attempts do not settle.  The run
-// keeps what it found, ends with 2019 and reports "IIS (partial) results".
+// keeps what it found, ends with 2019 and reports "IIS (partial) results", under the
+// deletion filter and under the elastic filter alike.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,7 +62,18 @@ int get_solution(KXmodel m, void *data, int, int *ms, int *ps, int *ds, int *bs,
   return 0;
 }
 
-TEST(IisUndecided, SubSolveWithoutVerdictEndsPartial) {
+// The deletion filter (default norm) and the elastic filter (L-one objective norm).
+// The elastic filter read the undecided end of its first solve as "the hard rows
+// cannot hold together" and answered 0 with an empty set.
+struct FilterCase {
+  const char *name;
+  int method, norm;
+};
+
+class IisUndecided : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(IisUndecided, SubSolveWithoutVerdictEndsPartial) {
+  const FilterCase fc = GetParam();
   Script sc;
   // The caller's solve, the augmented model's solve, then no verdict.
   sc.statuses = {KX_STATUS_INFEASIBLE, KX_STATUS_BASIC_OPTIMAL, KX_STATUS_INFORUNB};
@@ -77,6 +89,8 @@ TEST(IisUndecided, SubSolveWithoutVerdictEndsPartial) {
   // Every attempt stays on the simplex engine.
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_REOPT, 1), 0);
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_USE_SFILTER, 0), 0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_METHOD, fc.method), 0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_INFEAS_NORM, fc.norm), 0);
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_PRINT_LEVEL, 1), 0);
   std::vector<std::string> log;
   g_log = &log;
@@ -95,5 +109,12 @@ TEST(IisUndecided, SubSolveWithoutVerdictEndsPartial) {
   EXPECT_EQ(after.u, lp.u);
   EXPECT_EQ(after.types, lp.types);
 }
+
+INSTANTIATE_TEST_SUITE_P(Filters, IisUndecided,
+                         ::testing::Values(FilterCase{"deletion", 0, 0},
+                                           FilterCase{"elastic", 6, 1}),
+                         [](const ::testing::TestParamInfo<FilterCase> &i) {
+                           return std::string(i.param.name);
+                         });
 
 }  // namespace

@@ -2,8 +2,8 @@
 // + 1, its IUS {x0, x1}.  Fixing x0 at 0 leaves the optimum -3, fixing x1 at 0 the
 // optimum -4, so both columns are sufficient.  The simplex ray and the deletion filter,
 // the integer form through its relaxation, the refusals, the counters, the report and
-// a sub-solve without verdict, a quadratic model; afterwards every bound, type and
-// setting reads as before.
+// a sub-solve without verdict, a quadratic model, an integer sub-solve that would not
+// end; afterwards every bound, type and setting reads as before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -361,6 +361,46 @@ TEST(IusFind, QuadraticModelThroughTheDeletionFilter) {
     EXPECT_TRUE(read_state(em.model) == before);
     ASSERT_EQ(KXoptimize(em.model, KX_METHOD_AUTO, &status), 0);
     EXPECT_EQ(status, KX_STATUS_UNBOUNDED);
+  }
+}
+
+// r0: -0.75 x0 + 2.25 x1 - 0.75 x2 = -7 over integer x0 >= 1, x1 >= -20, x2 >= -1 with
+// no cost: 3 (-x0 + 3 x1 - x2) = -28 has no integer solution.  The host's MIP solve
+// stops at its iteration limit (status 12), the host lifts the limit and asks for an
+// IUS.  The relaxation is bounded, so the columns are tested by integer sub-solves; the
+// first of them (x0 fixed at 0) branched for ever.  Now it stops at its own limit
+// without a verdict: the run ends partial with nothing found, and every bound, type
+// and setting is back, the lifted MIP limit too.
+TEST(IusFind, IntegerSubSolveWithoutVerdictEndsTheRun) {
+  kxtest::DenseLp lp;
+  lp.c = {0, 0, 0};
+  lp.l = {1, -20, -1};
+  lp.u = {kInf, kInf, kInf};
+  lp.b = {-7};
+  lp.types = "E";
+  lp.a = {{-0.75, 2.25, -0.75}};
+  for (int method : {0, 1}) {
+    SCOPED_TRACE(method);
+    EnvModel em;
+    ASSERT_EQ(kxtest::load(em.model, lp), 0);
+    ASSERT_EQ(KXloadVarType(em.model, "III"), 0);
+    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_ITRLIM, 20000), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveMIP(em.model, &status), KXERR_ITERATION_LIMIT_REACHED);
+    ASSERT_EQ(status, KX_STATUS_UNKNOWN);
+    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_ITRLIM, -1), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_METHOD, method), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_PRINT_LEVEL, 0), 0);
+    const State before = read_state(em.model);
+    EXPECT_EQ(KXfindIUS(em.model, 2), KXERR_INTERNAL_ERROR);
+    EXPECT_EQ(get_ius(em.model).count, 0);
+    int mips = -1;
+    EXPECT_EQ(KXgetInfo(em.model, KX_IINFO_IUS_MIPCOUNT, &mips), 0);
+    EXPECT_EQ(mips, 1);
+    EXPECT_TRUE(read_state(em.model) == before);
+    double limit = 0.0;
+    EXPECT_EQ(KXgetModelDouParameter(em.model, KX_DPARAM_MIP_ITRLIM, &limit), 0);
+    EXPECT_EQ(limit, -1.0);
   }
 }
 

@@ -71,6 +71,11 @@ int iis_elastic_step(KXmodel model, IisWork *w, int *, int *n_iis_rows, int *row
     if (rc) return rc;
 
     if (!point_found(status)) {
+      // A solve that ended without a point and without a verdict (a status such as
+      // "infeasible or unbounded" that its repeats did not settle, or a stop at the
+      // integer sub-solve's own limit) proves nothing of the hard rows: the rows made
+      // hard so far are the partial result.
+      if (verdict < 0) return KXERR_NUMERICAL_INSTABILITY;
       // The hard rows cannot be satisfied together: they hold an IIS.  The other rows
       // are switched off, so that the bound search that follows judges the bounds by
       // the hard rows alone and not by the violation left on the others.

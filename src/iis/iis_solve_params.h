@@ -77,3 +77,14 @@ struct IisKindTolerances {
 // 2017 when the budget is spent.
 int iis_apply_budget(KXmodel model, const IisWork *w, double usedIters, double usedNlpIters,
                      TimeStamp start, const IisKindLimits &lim);
+
+// Simplex iterations one integer sub-solve of the IIS or IUS analysis may spend when
+// neither the run nor the host bounds it.  Branch and bound need not end on its own
+// once the analysis has freed or fixed integer bounds: an equality without integer
+// solutions over unbounded integer columns branches forever.  A sub-solve that meets
+// this limit proves nothing.
+constexpr double kOwnMipIterLimit = 200000.0;
+
+// Whether an integer sub-solve would run without any iteration limit: the run has none
+// and the host's MIP limit, as saved in lim before the solve, is negative.
+bool iis_mip_runs_unbounded(KXmodel model, const IisWork *w, const IisKindLimits &lim);

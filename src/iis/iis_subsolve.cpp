@@ -15,21 +15,6 @@ namespace {
 
 constexpr int kMaxAttempts = 5;
 
-// Simplex iterations one integer sub-solve may spend when neither the IIS run nor the
-// host bounds it.  Branch and bound need not end on its own once the filters have
-// freed integer bounds: an equality without integer solutions over unbounded integer
-// columns branches forever.  A sub-solve that meets this limit proves nothing and
-// gives no verdict.
-constexpr double kOwnMipIterLimit = 200000.0;
-
-// Whether an integer sub-solve would run without any iteration limit: the IIS run has
-// none and the host's MIP limit, as saved before the solve, is negative.
-bool mip_runs_unbounded(KXmodel model, const IisWork *w, const IisKindLimits &lim) {
-  if (!w->has_integers || !lim.iter.read || lim.iter.value >= 0.0) return false;
-  const IisOptions *o = model->pIisOptions;
-  return !o || o->dIterLimit < 0.0;
-}
-
 // One solve by the solver of the model kind, counted in the IIS record.
 int solve_once(KXmodel model, const IisWork *w, IisResult *r, int method, int *status) {
   *status = 0;
@@ -129,6 +114,12 @@ bool point_outside_bounds(KXmodel model, const IisWork *w, const Outcome &o) {
 
 }  // namespace
 
+bool iis_mip_runs_unbounded(KXmodel model, const IisWork *w, const IisKindLimits &lim) {
+  if (!w->has_integers || !lim.iter.read || lim.iter.value >= 0.0) return false;
+  const IisOptions *o = model->pIisOptions;
+  return !o || o->dIterLimit < 0.0;
+}
+
 int iis_apply_budget(KXmodel model, const IisWork *w, double usedIters, double usedNlpIters,
                      TimeStamp start, const IisKindLimits &lim) {
   const IisOptions *o = model->pIisOptions;
@@ -218,7 +209,7 @@ int iis_solve_subproblem(KXmodel model, IisWork *w, int *verdict) {
   for (;;) {
     code = iis_apply_budget(model, w, r->dSimIter + r->dBarIter, r->dNlpIter, r->tsStart, limits);
     if (code) break;
-    const bool ownLimit = mip_runs_unbounded(model, w, limits);
+    const bool ownLimit = iis_mip_runs_unbounded(model, w, limits);
     if (ownLimit) (void)KXsetModelDouParameter(model, KX_DPARAM_MIP_ITRLIM, kOwnMipIterLimit);
     code = solve_once(model, w, r, method, &status);
     if (ownLimit && code == KXERR_ITERATION_LIMIT_REACHED) {

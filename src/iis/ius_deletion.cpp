@@ -144,9 +144,14 @@ int ius_solve_subproblem(KXmodel model, IisWork *w) {
     code = iis_apply_budget(model, w, r->dSimIter + r->dBarIter, r->dNlpIter, r->tsStart, limits);
   if (!code) {
     if (w->has_integers) {
+      const bool ownLimit = iis_mip_runs_unbounded(model, w, limits);
+      if (ownLimit) (void)KXsetModelDouParameter(model, KX_DPARAM_MIP_ITRLIM, kOwnMipIterLimit);
       code = KXsolveMIP(model, &status);
       iis_add_iterations(r, model->pMipSolution);
       ++r->nMipCount;
+      // A stop at the sub-solve's own limit, not the host's, is no failure of the run:
+      // the status it leaves decides, and an undecided one ends the filter.
+      if (ownLimit && code == KXERR_ITERATION_LIMIT_REACHED) code = 0;
     } else {
       if (LpNlpSolution *s = model->pSolution) s->dSimIterSum = s->dBarIterSum = s->dNlpIterSum = 0.0;
       code = KXoptimize(model, method, &status);
