@@ -482,4 +482,39 @@ TEST(StocNbd, RoundOffFeasibilityCutEnds) {
   }
 }
 
+// Stage 0: x0 >= 0 (-5 x0 <= 1) and x1 >= 0 at cost -0.2; stage 1: y >= -3, w >= 0
+// (no entries, its upper bound raised by 3 or 0) and u >= 0 at cost 20 with
+// 3y - u <= -10; stage 2: v >= 0 at cost 20 (upper bound raised by 0, 1 or 4) with
+// 1.5 x1 + 3y - 0.8093 v <= 10.  The optimum takes y = -3, u = 1, v = 0 and
+// x1 = 19 / 1.5: 20 - 0.2 * 19 / 1.5.  One theta column per child: a cut moves the root
+// by less than the change tolerance, its children are then passed over, and their cut,
+// taken at the earlier point, is met where the root is now.  The run repeated that cut
+// in every round and never ended.
+TEST(StocNbd, CutMetAtTheRootsPointSendsItsChildrenToBeSolvedAgain) {
+  const Loader load = [](KXmodel m) {
+    const double c[] = {0, -0.2, 0, 0, 20, 20}, b[] = {1, -10, 10};
+    const double lb[] = {0, 0, -3, 0, 0, 0}, ub[] = {1e30, 1e30, 1e30, 1e30, 1e30, 1e30};
+    const int starts[] = {0, 1, 2, 4, 4, 5, 6}, rows[] = {0, 2, 1, 2, 1, 2};
+    const double a[] = {-5, 1.5, 3, 3, -1, -0.8093};
+    ASSERT_EQ(KXloadLPData(m, 3, 6, KX_MIN, 0.0, c, b, "LLL", 6, starts, nullptr, a, rows, lb, ub), 0);
+    const int rs[] = {0, 1, 2}, cs[] = {0, 0, 1, 1, 1, 2};
+    ASSERT_EQ(KXloadStageData(m, 3, rs, cs), 0);
+    ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+    const double p1[] = {4.0 / 7.0, 3.0 / 7.0}, d1[] = {3, 0};
+    const double p2[] = {0.2, 0.2, 0.3, 0.2, 0.1}, d2[] = {0, 1, 1, 4, 0};
+    ASSERT_EQ(KXaddDiscreteIndep(m, KX_ROW_UPPER_BOUND, 3, -1, 2, p1, d1, KX_ADD), 0);
+    ASSERT_EQ(KXaddDiscreteIndep(m, KX_ROW_UPPER_BOUND, 5, -1, 5, p2, d2, KX_ADD), 0);
+  };
+  const double optimum = 20.0 - 0.2 * 19.0 / 1.5;
+  const SpRun de = solve(load, 0);
+  ASSERT_EQ(de.rc, 0);
+  EXPECT_NEAR(de.obj, optimum, 1e-9);
+  const SpRun nbd = solve(load, 1, 1);
+  ASSERT_EQ(nbd.rc, 0);
+  EXPECT_EQ(nbd.status, KX_STATUS_BASIC_OPTIMAL);
+  EXPECT_NEAR(nbd.obj, optimum, 1e-7 * optimum);
+  ASSERT_EQ(nbd.x0.size(), 6u);
+  EXPECT_NEAR(nbd.x0[1], 19.0 / 1.5, 1e-6);
+}
+
 }  // namespace

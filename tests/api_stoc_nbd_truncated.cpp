@@ -50,6 +50,36 @@ TEST(StocNbd, FeasibilityCutFromTheTruncatedBoundIsExact) {
 }
 
 
+// Stage 0: a in [0, 7] at cost -2, b (2b <= 4), c free upwards; stage 1: d in [-1, 2],
+// e at cost 6, f, g, h >= 0 with -2a + 3c + 2d - e + f + t g = -5 (t in {1, -1.2219,
+// 1.4345, 0.7943, 2}), -4c + 4e - 3f - 2h = 4 and e - 4h >= 2.  The first master point
+// has c at the truncated bound 1e9; a child solved there in its phase-one form and
+// then in its normal form came back with reduced costs of about 3.5e10 that do not fit
+// its duals.  The optimality cut built from them missed the child's value by 1e10 and
+// cut nothing off: the run repeated it without end (or ended 2331).  The optimum is 2.
+TEST(StocNbd, CutConstantFromReducedCostsThatFitTheDuals) {
+  const Loader load = [](KXmodel m) {
+    const double c[] = {-2, 0, 0, 0, 6, 0, 0, 0}, b[] = {4, -5, 4, 2};
+    const double lb[] = {0, 0, 0, -1, 0, 0, 0, 0}, ub[] = {7, 1e30, 1e30, 2, 1e30, 1e30, 1e30, 1e30};
+    const int starts[] = {0, 1, 2, 4, 5, 8, 10, 11, 13};
+    const int rows[] = {1, 0, 1, 2, 1, 1, 2, 3, 1, 2, 1, 2, 3};
+    const double a[] = {-2, 2, 3, -4, 2, -1, 4, 1, 1, -3, -2, -2, -4};
+    ASSERT_EQ(KXloadLPData(m, 4, 8, KX_MIN, 0.0, c, b, "LEEG", 13, starts, nullptr, a, rows, lb, ub), 0);
+    const int rs[] = {0, 1, 1, 1}, cs[] = {0, 0, 0, 1, 1, 1, 1, 1};
+    ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
+    ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+    const double p[] = {0.4, 0.1, 0.2, 0.2, 0.1}, t[] = {1, -1.221865616, 1.4344634725, 0.7942740829, 2};
+    ASSERT_EQ(KXaddDiscreteIndep(m, 1, 6, -1, 5, p, t, KX_REPLACE), 0);
+  };
+  const SpRun de = solve(load, 0);
+  ASSERT_EQ(de.rc, 0);
+  EXPECT_NEAR(de.obj, 2.0, 1e-9);
+  const SpRun r = solve(load, 1, 3);
+  ASSERT_EQ(r.rc, 0);
+  EXPECT_EQ(r.status, KX_STATUS_BASIC_OPTIMAL);
+  EXPECT_NEAR(r.obj, 2.0, 1e-7);
+}
+
 // Programs whose first-stage (or middle-stage) column has an infinite bound that the
 // objective pulls on.  Nodes with later stages are solved with such bounds cut back to
 // 1e9, so the converged tree rests on the cut-back bound: the run must end unbounded

@@ -433,4 +433,43 @@ TEST(StocSbd, MipMasterOnATruncatedBoundIsNoOptimum) {
   }
 }
 
+// KXsolveSBD without stage arrays splits a MIP into its integer columns (the master) and
+// its continuous ones.  min 0.25 x0 - x1 - 0.75 x2 + 0.75 x3 with x0 integer, 4 x0 >= 3,
+// 2 x0 - 4 x1 - 3 x2 - x3 >= -11, x1 + 2 x2 - x3 = 5.25, x2 <= 15: the first cut makes
+// the master's x0 (free upwards) worth -0.25 a unit, so its next point lies on the
+// truncated bound; the optimum is -4 at x = (5, 5.25, 0, 0).  The run ended with 2009
+// when the split left the master's infinite bounds untruncated.  min -x - y with x
+// integer free upwards, y in [0, 1] and x + y >= 1 (and its max form) is unbounded.
+TEST(StocSbd, MipSplitMasterCutsAtItsTruncatedBounds) {
+  {
+    const double c[] = {0.25, -1, -0.75, 0.75}, b[] = {3, -11, 5.25}, lb[] = {0, 0, 0, 0},
+                 ub[] = {1e30, 1e30, 15, 1e30};
+    const int starts[] = {0, 2, 4, 6, 8}, rows[] = {0, 1, 1, 2, 1, 2, 1, 2};
+    const double a[] = {4, 2, -4, 1, -3, 2, -1, -1};
+    EnvModel em;
+    ASSERT_EQ(KXloadLPData(em.model, 3, 4, KX_MIN, 0.0, c, b, "GGE", 8, starts, nullptr, a, rows, lb, ub), 0);
+    ASSERT_EQ(KXloadVarType(em.model, "ICCC"), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveSBD(em.model, 2, nullptr, nullptr, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+    double obj = 0.0, x[4] = {0, 0, 0, 0};
+    ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_MIP_OBJ, &obj), 0);
+    EXPECT_NEAR(obj, -4.0, 1e-7);
+    ASSERT_EQ(KXgetMIPPrimalSolution(em.model, x), 0);
+    const double want[] = {5, 5.25, 0, 0};
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(x[j], want[j], 1e-7) << j;
+  }
+  for (int sense : {KX_MIN, KX_MAX}) {
+    SCOPED_TRACE(sense);
+    const double c[] = {-1.0 * sense, -1.0 * sense}, b[] = {1}, lb[] = {0, 0}, ub[] = {1e30, 1}, a[] = {1, 1};
+    const int starts[] = {0, 1, 2}, rows[] = {0, 0};
+    EnvModel em;
+    ASSERT_EQ(KXloadLPData(em.model, 1, 2, sense, 0.0, c, b, "G", 2, starts, nullptr, a, rows, lb, ub), 0);
+    ASSERT_EQ(KXloadVarType(em.model, "IC"), 0);
+    int status = -1;
+    EXPECT_EQ(KXsolveSBD(em.model, 2, nullptr, nullptr, &status), KXERR_NODE_MODEL_UNBOUNDED);
+    EXPECT_NE(status, KX_STATUS_OPTIMAL);
+  }
+}
+
 }  // namespace

@@ -57,8 +57,10 @@ int dec_sbd_two_stage_mip(const SbdStocCalls &calls, KXmodel model, int nStages,
       log_text(model, "\nWarning: Model does not have any continuous variables in stage-1");
       return KXERR_DECOMPOSITION_STRUCTURE_NOT_COMPATIBLE;
     }
-    rc = KXsetModelStocDouParameter(model, KX_DPARAM_STOC_INFBND, 1e30);
-    if (rc) return rc;
+    // The master keeps the model's truncation of infinite bounds (KX_DPARAM_STOC_INFBND).
+    // Without it a master whose first cuts leave its integer columns free to grow has no
+    // point to cut at, and a solvable MIP ended with an error; a converged master that
+    // still rests on a truncated bound is reported unbounded by the decomposition loop.
     int lpPrint = 0, nlpPrint = 0;
     (void)KXgetModelIntParameter(model, KX_IPARAM_LP_PRINTLEVEL, &lpPrint);
     (void)KXgetModelIntParameter(model, KX_IPARAM_NLP_PRINTLEVEL, &nlpPrint);

@@ -59,6 +59,19 @@ bool objective_bounds_cost(const NbdNode *n) {
   return true;
 }
 
+// Whether a node's point (values x, bucket value th) violates the cut by more than the
+// margin that makes a cut due.  The cut row reads coef·x + theta >= rhs, where rhs is
+// the constant, or the constant plus coef·x when the constant was taken at the point.
+bool cuts_off(const NbdCut &cut, const std::vector<double> &x, int n, double th, double reltol) {
+  double need = cut.constant;
+  if (cut.at_point)
+    for (int j = 0; j < n; ++j) {
+      const double a = cut.coef[static_cast<size_t>(j)];
+      if (std::fabs(a) > kEps) need -= a * x[static_cast<size_t>(j)];
+    }
+  return need > th + std::max(std::fabs(th), 1.0) * 0.25 * reltol;
+}
+
 }  // namespace
 
 int nbd_share_basis(StocData *, NbdNode *node) {
@@ -275,7 +288,17 @@ int backward(StocData *s, NbdTree *tree, NbdNode *head) {
         return KXERR_NOT_ENOUGH_MEMORY;
       }
       for (int ci = c0; ci < c1 && !rc; ++ci) rc = nbd_child_cut_terms(s, n->children[static_cast<size_t>(ci)], &cut);
-      if (!rc && !activated) {
+      if (rc) return rc;
+      // Children skipped in the forward part (their parent's point moved by less than
+      // the change tolerance) were solved at an earlier point, where theta may already
+      // meet their cut.  Such a cut leaves the node where it is; added, it would be
+      // added again in every round.  The node stays unconverged instead, so that the
+      // next round solves its children at its current point.
+      if (n->bucket_cut[static_cast<size_t>(b)] && !cuts_off(cut, n->primal, own, th, tree->reltol)) {
+        deferred = true;
+        continue;
+      }
+      if (!activated) {
         rc = nbd_activate(s, n);
         activated = true;
       }

@@ -118,11 +118,23 @@ int nbd_capture(StocData *s, NbdNode *node) {
     double c0 = 0.0;
     if (KXgetLPData(m, nullptr, &c0, nullptr, b.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                     nullptr) == 0) {
-      double rest = c0;
-      for (int j = 0; j < n; ++j) rest += dj[static_cast<size_t>(j)] * node->primal[static_cast<size_t>(j)];
-      for (int i = br; i < rows; ++i) rest += node->dual[static_cast<size_t>(i)] * b[static_cast<size_t>(i)];
-      node->rest = rest;
-      node->rest_ok = true;
+      double rest = c0, size = std::fabs(c0), blockTerms = 0.0;
+      for (int j = 0; j < n; ++j) {
+        const double t = dj[static_cast<size_t>(j)] * node->primal[static_cast<size_t>(j)];
+        rest += t;
+        size += std::fabs(t);
+      }
+      for (int i = 0; i < rows; ++i) {
+        const double t = node->dual[static_cast<size_t>(i)] * b[static_cast<size_t>(i)];
+        (i < br ? blockTerms : rest) += t;
+        size += std::fabs(t);
+      }
+      // The split is only as good as the reduced costs: when they and the duals do not
+      // add up to the objective beyond round-off, the cuts take the objective itself.
+      if (std::fabs(rest + blockTerms - node->obj) <= 1e-9 * std::max(size, 1.0)) {
+        node->rest = rest;
+        node->rest_ok = true;
+      }
     }
   }
   rc = nbd_scatter(s, node, slack, dj);
