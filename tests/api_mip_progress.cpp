@@ -1,6 +1,7 @@
 // The progress log of KXsolveMIP through kavor.h: at MIP print level 1 the header comes
 // before the first progress line, the regular lines come at branch counts 200, 400, ...
-// and every new incumbent has its tagged line; at print level 0 no line arrives while
+// and every new incumbent has its tagged line (a point of the pre-relaxation pass its
+// own line before the table); at print level 0 no line arrives while
 // the progress items still move in the progress callback.  The proven optimum reports
 // its objective as the best bound.
 #include <algorithm>
@@ -74,6 +75,11 @@ struct Solved {
     // tables of their own.
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 1), 0);
     EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TREE, 0), 0);
+    // The pre-relaxation pass announces its point in a line of its own, before the
+    // table.
+    if (printLevel > 0) {
+      EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_PRINT_LEVEL, 1), 0);
+    }
     EXPECT_EQ(KXsetModelLogfunc(em.model, on_log, &seen), 0);
     EXPECT_EQ(KXsetCallback(em.model, on_progress, &seen), 0);
     EXPECT_EQ(KXsetMIPCallback(em.model, on_incumbent, &seen), 0);
@@ -114,8 +120,12 @@ TEST(MipProgress, PrintLevelOneWritesTheTableWithTaggedIncumbents) {
     }
   }
   for (long b = 200; b <= r.branches - 1; b += 200) EXPECT_EQ(regular.count(b), 1u) << b;
+  // Every incumbent the host hears is announced once: by a tagged line of the table, or
+  // by the pre-relaxation pass's line when that pass found it.
+  int preRelax = 0;
+  for (const std::string &l : L) preRelax += l.find("FOUND MIP solution in PRERELAX HEU") != std::string::npos;
   EXPECT_GE(r.seen.incumbents, 1);
-  EXPECT_EQ(tagged, r.seen.incumbents);
+  EXPECT_EQ(tagged + preRelax, r.seen.incumbents);
 }
 
 TEST(MipProgress, PrintLevelZeroWritesNoLineButTheItemsMove) {

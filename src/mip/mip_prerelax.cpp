@@ -229,18 +229,18 @@ int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *
   // The model's solution and cutoff before the heuristic: the heuristic stores its point
   // over them (in the model itself when no reduced model is in use) and they come back
   // when that point, mapped to the model, does not satisfy it.  The heuristic measures
-  // its point on the linear data only, so on the model itself the host's MIP callback
-  // hears of the point only after the check.
+  // its point on the linear data only, and a reduced model's point is not yet one of the
+  // host's columns, so the host's MIP callback hears of the point only after it has been
+  // mapped back and checked on the model (a reduced model carries no MIP callback).
   const std::vector<double> keptX(s->padX, s->padX + model->nVars);
   const double keptObj = s->dMipObj, keptPfeas = s->dPfeas, keptIntPfeas = s->dIntPfeas;
   const int keptStatus = s->nMipStatus, keptLType = s->nLType;
   const int keptUseCutoff = mo->nUseCutoffObj;
   const double keptCutoff = mo->dCutoffObj;
-  const auto callback = model->pfMIPCallback;
-  if (work == model) model->pfMIPCallback = nullptr;
+  const auto callback = work->pfMIPCallback;
+  work->pfMIPCallback = nullptr;
   int result = rnd_prerelax_main(work, iHeuLevel, heuPrint, pnStatus);
-  model->pfMIPCallback = callback;
-  const bool tellHost = work == model;
+  work->pfMIPCallback = callback;
   const MipSolution *ws = work->pMipSolution;
   if (ws && (ws->nMipStatus == KX_STATUS_OPTIMAL || ws->nMipStatus == KX_STATUS_FEASIBLE)) {
     int perr = 0;
@@ -266,7 +266,7 @@ int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *
       mo->dCutoffObj = s->dMipObj;
       s->nLType = ltype;
       log_infeasibilities(model, r, true);
-      if (tellHost && model->pfMIPCallback) {
+      if (model->pfMIPCallback) {
         typedef int (*Cb)(KXmodel, void *, double, double *);
         HostCallScope scope(model);
         (void)reinterpret_cast<Cb>(model->pfMIPCallback)(model, model->pvMIPCbData, s->dMipObj, s->padX);
