@@ -7,7 +7,8 @@
 // bound infeasible or unbounded, left a column with a cost below its tolerance free
 // at zero between two such bounds, and on a second solve from the kept basis it freed a
 // column the first solve had left on such a bound, which lost c_j times 1e20 from the
-// objective.  Every answer here is checked on the model as given: the point meets the
+// objective; the primal method once ended with a column on such a bound while its
+// reduced cost, within the tolerance, named the other side.  Every answer here is checked on the model as given: the point meets the
 // rows and bounds, and the duals prove the objective optimal.
 #include <gtest/gtest.h>
 
@@ -65,6 +66,24 @@ std::vector<FarCase> far_cases() {
     c.lp.b = {1.0, 1e6};
     c.lp.types = "GL";
     c.lp.a = {{0.0, 1.0}, {1.0, 1.0}};
+    cases.push_back(c);
+  }
+  // The column with the tiny cost starts on its bound of 1e20, on the wrong side, and
+  // a row holds it: its reduced cost, within the primal method's tolerance, is still
+  // worth d_j times 2e20, and the optimum lies on the row.  In the second case the
+  // column is mirrored.
+  for (const double sign : {1.0, -1.0}) {
+    FarCase c{sign > 0 ? "tiny cost held by a row, from the upper bound 1e20"
+                       : "tiny cost held by a row, from the lower bound -1e20",
+              {},
+              1e9 - 0.999999,
+              {-sign * 999999.0, 1.0}};
+    c.lp.c = {sign * 1e-6, 1e9};
+    c.lp.l = {-1e20, 0.0};
+    c.lp.u = {1e20, kInf};
+    c.lp.b = {1.0, 1e6};
+    c.lp.types = "GL";
+    c.lp.a = {{0.0, 1.0}, {-sign, 1.0}};
     cases.push_back(c);
   }
   return cases;
