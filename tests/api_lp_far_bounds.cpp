@@ -7,7 +7,8 @@
 // bound infeasible or unbounded, left a column with a cost below its tolerance free
 // at zero between two such bounds, and on a second solve from the kept basis it freed a
 // column the first solve had left on such a bound, which lost c_j times 1e20 from the
-// objective.  Every answer here is checked on the model as given: the point meets the
+// objective; the primal method once ended with a column on such a bound while its
+// reduced cost, within the tolerance, named the other side.  Every answer here is checked on the model as given: the point meets the
 // rows and bounds, and the duals prove the objective optimal.
 #include <gtest/gtest.h>
 
@@ -67,6 +68,24 @@ std::vector<FarCase> far_cases() {
     c.lp.a = {{0.0, 1.0}, {1.0, 1.0}};
     cases.push_back(c);
   }
+  // The column with the tiny cost starts on its bound of 1e20, on the wrong side, and
+  // a row holds it: its reduced cost, within the primal method's tolerance, is still
+  // worth d_j times 2e20, and the optimum lies on the row.  In the second case the
+  // column is mirrored.
+  for (const double sign : {1.0, -1.0}) {
+    FarCase c{sign > 0 ? "tiny cost held by a row, from the upper bound 1e20"
+                       : "tiny cost held by a row, from the lower bound -1e20",
+              {},
+              1e9 - 0.999999,
+              {-sign * 999999.0, 1.0}};
+    c.lp.c = {sign * 1e-6, 1e9};
+    c.lp.l = {-1e20, 0.0};
+    c.lp.u = {1e20, kInf};
+    c.lp.b = {1.0, 1e6};
+    c.lp.types = "GL";
+    c.lp.a = {{0.0, 1.0}, {-sign, 1.0}};
+    cases.push_back(c);
+  }
   return cases;
 }
 
@@ -116,6 +135,18 @@ double dual_bound(const DenseLp &lp, const std::vector<double> &y) {
   return bound;
 }
 
+// The solution held by the model is the case's optimum: objective, point, rows and
+// bounds met, and duals that prove the objective.
+void expect_optimum(KXmodel model, const FarCase &c) {
+  const LpSolution sol = kxtest::read_solution(model, c.lp);
+  const double tol = 1e-9 * (1.0 + std::fabs(c.optimum));
+  EXPECT_NEAR(sol.obj, c.optimum, tol);
+  for (int j = 0; j < c.lp.cols(); ++j)
+    EXPECT_NEAR(sol.x[j], c.x[j], 1e-9 * (1.0 + std::fabs(c.x[j]))) << "column " << j;
+  EXPECT_LE(relative_miss(c.lp, sol.x), 1e-12);
+  EXPECT_NEAR(dual_bound(c.lp, sol.y), c.optimum, tol);
+}
+
 TEST(LpFarBounds, EachMethodReachesTheOptimumOnTheModelAsGiven) {
   const int methods[] = {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_AUTO};
   for (const FarCase &c : far_cases()) {
@@ -131,15 +162,34 @@ TEST(LpFarBounds, EachMethodReachesTheOptimumOnTheModelAsGiven) {
         int status = -1;
         ASSERT_EQ(KXoptimize(em.model, method, &status), 0);
         ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
-        const LpSolution sol = kxtest::read_solution(em.model, c.lp);
-        const double tol = 1e-9 * (1.0 + std::fabs(c.optimum));
-        EXPECT_NEAR(sol.obj, c.optimum, tol);
-        for (int j = 0; j < c.lp.cols(); ++j)
-          EXPECT_NEAR(sol.x[j], c.x[j], 1e-9 * (1.0 + std::fabs(c.x[j]))) << "column " << j;
-        EXPECT_LE(relative_miss(c.lp, sol.x), 1e-12);
-        EXPECT_NEAR(dual_bound(c.lp, sol.y), c.optimum, tol);
+        expect_optimum(em.model, c);
       }
     }
+  }
+}
+
+// The bound of 1e16 lies beyond the truncation bound in the model's units but not
+// once the column is scaled for its entry of 1e-3; the tiny cost still names the row.
+TEST(LpFarBounds, ThePrimalMethodLeavesAFarBoundOfAScaledColumn) {
+  FarCase c{"bound 1e16 of a column with an entry of 1e-3", {}, 1e9 - 0.999999,
+            {999999000.0, 1.0}};
+  c.lp.c = {-1e-9, 1e9};
+  c.lp.l = {-1e16, 0.0};
+  c.lp.u = {1e16, kInf};
+  c.lp.b = {1.0, 1e6};
+  c.lp.types = "GL";
+  c.lp.a = {{0.0, 1.0}, {1e-3, 1.0}};
+  for (const bool presolve : {false, true}) {
+    SCOPED_TRACE(presolve ? "presolve" : "no presolve");
+    EnvModel em;
+    ASSERT_EQ(kxtest::load(em.model, c.lp), 0);
+    if (!presolve) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+    }
+    int status = -1;
+    ASSERT_EQ(KXoptimize(em.model, KX_METHOD_PRIMAL_SIMPLEX, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+    expect_optimum(em.model, c);
   }
 }
 

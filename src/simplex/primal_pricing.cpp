@@ -321,6 +321,49 @@ static bool admit_wide_columns(SimplexWork *w) {
   return true;
 }
 
+// Size of the model's bound of column j whose scaled value is v: a structural column is
+// measured in units of its column scale, a logical one in those of its row scale.
+static double model_bound_size(const SimplexWork *w, int j, double v) {
+  if (j < w->n) return std::fabs(w->padColScale ? v * w->padColScale[j] : v);
+  return std::fabs(w->padRowScale ? v / w->padRowScale[j - w->n] : v);
+}
+
+// With the point feasible and no reduced cost outside the optimality tolerance, a
+// column that sits on a finite bound beyond the truncation bound (1e20, say) while its
+// reduced cost names the other side is not optimal however small that reduced cost:
+// the objective keeps d_j times the distance to the other bound, which the size of the
+// bound makes large.  The tolerance of this run then drops below the largest such
+// reduced cost so that the column can enter; true when it did.  A move worth less than
+// the tolerance is left, and so is a reduced cost at the rounding of its own terms
+// (1e-12 of |c_j| plus the sum of |a_ij y_i|).
+static bool admit_far_bound_columns(SimplexWork *w) {
+  const int nm = w->n + w->m;
+  const double inf = w->dInf, tb = w->dBndInf;
+  double best = 0.0;
+  for (int j = 0; j < nm; ++j) {
+    const int st = w->panStatus[j];
+    const double d = w->padDj[j], a = std::fabs(d);
+    if (a >= w->dOptTol || a <= best) continue;
+    const double lo = w->padLower[j], up = w->padUpper[j];
+    double room;
+    if (st == SPX_ATLO && d < 0.0 && model_bound_size(w, j, lo) >= tb)
+      room = up < inf ? up - lo : inf;
+    else if (st == SPX_ATUP && d > 0.0 && model_bound_size(w, j, up) >= tb)
+      room = lo > -inf ? up - lo : inf;
+    else
+      continue;
+    if (room < inf && a * room <= w->dOptTol) continue;
+    double size = std::fabs(w->padCost[j]);
+    for (int q = w->paiColStart[j], e = q + w->panColCount[j]; q < e; ++q)
+      size += std::fabs(w->padColValue[q] * w->padY[w->paiColIndex[q]]);
+    if (a <= 1e-12 * size) continue;
+    best = a;
+  }
+  if (best == 0.0) return false;
+  w->dOptTol = 0.5 * best;
+  return true;
+}
+
 int spx_primal_price(SimplexWork *w) {
   const int u = spx_lu_update_count(w);
   w->nDualState = 0;
@@ -364,6 +407,10 @@ int spx_primal_price(SimplexWork *w) {
     return 0;
   }
   if (w->nPinfCount == 0) {
+    if (admit_far_bound_columns(w)) {
+      w->nWinStart = 0;  // the next pass prices every column
+      return spx_primal_price(w);
+    }
     w->nStat = SPX_STAT_OPTIMAL;
     return 1;
   }
