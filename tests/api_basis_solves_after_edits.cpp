@@ -4,7 +4,8 @@
 // belongs to the basis matrix as it was, and its solves once came back as if they
 // solved with the basis that KXgetBasis reports (B x = e_0 was missed by 2 after the
 // row type change).  They are refused instead; the next solve factors again and the
-// solves agree with the reported basis.
+// solves agree with the reported basis.  A change undone before any solve gives the
+// factor back its basis matrix, and the solves go on with it.
 //
 // The model:  min -2 x0 - x1  s.t.  x0 + x1 <= 4,  x0 - x1 <= 2,  x0 >= -10,
 // x0 in [0, 5], x1 in [0, 3].  Its optimum is -7 at (3, 1) with x0, x1 and the
@@ -178,4 +179,95 @@ TEST(BasisSolvesAfterEdits, TheSameBasisLoadedBackKeepsTheFactor) {
   EXPECT_LT(r, 1e-12);
 }
 
+
+// Changes of the basis matrix undone before any solve: the kept factor fits the matrix
+// again and the solves go on with it (they were refused until the next solve).  A change
+// that is only partly undone still leaves the factor behind.
+struct UndoCase {
+  const char *name;
+  std::function<void(KXmodel m, Lp *lp)> edit;
+  bool fitsAfter;
+};
+
+void PrintTo(const UndoCase &c, std::ostream *os) { *os << c.name; }
+
+void load_slack_basis(KXmodel m) {
+  const int cs[] = {KX_BASTYPE_ATLO, KX_BASTYPE_ATLO};
+  const int rs[] = {0, 1, 2};
+  ASSERT_EQ(KXloadBasis(m, cs, rs), 0);
+}
+
+// The optimal basis x0, x1, logical of row 2 in the positions a load gives it.
+void load_optimal_basis(KXmodel m) {
+  const int cs[] = {0, 1};
+  const int rs[] = {KX_BASTYPE_ATLO, KX_BASTYPE_ATLO, 2};
+  ASSERT_EQ(KXloadBasis(m, cs, rs), 0);
+}
+
+void set_row_type(KXmodel m, Lp *lp, char t) {
+  const int row = 2;
+  const char types[] = {t, '\0'};
+  ASSERT_EQ(KXmodifyConstraintType(m, 1, &row, types), 0);
+  lp->types[2] = t;
+}
+
+const UndoCase kUndoCases[] = {
+    {"SlackBasisThenTheOptimalOneBack",
+     [](KXmodel m, Lp *) {
+       load_slack_basis(m);
+       load_optimal_basis(m);
+     },
+     true},
+    {"RowFreedThenBackToItsType",
+     [](KXmodel m, Lp *lp) {
+       set_row_type(m, lp, 'N');
+       set_row_type(m, lp, 'G');
+     },
+     true},
+    {"RowFreedAndBasisLoadedBack",
+     [](KXmodel m, Lp *lp) {
+       set_row_type(m, lp, 'N');
+       load_slack_basis(m);
+       load_optimal_basis(m);
+     },
+     false},
+    {"RowFreedSlackBasisThenBothUndone",
+     [](KXmodel m, Lp *lp) {
+       set_row_type(m, lp, 'N');
+       load_slack_basis(m);
+       set_row_type(m, lp, 'G');
+       load_optimal_basis(m);
+     },
+     true},
+};
+
+class BasisSolvesAfterUndoneEdits : public ::testing::TestWithParam<UndoCase> {};
+
+TEST_P(BasisSolvesAfterUndoneEdits, UseTheFactorExactlyWhenItFitsAgain) {
+  for (int scale = 0; scale < 2; ++scale) {
+    SCOPED_TRACE(scale ? "scaled" : "unscaled");
+    Session s;
+    Lp lp = three_row_model();
+    ASSERT_EQ(KXsetModelIntParameter(s.model, KX_IPARAM_LP_SCALE, scale), 0);
+    ASSERT_EQ(load(s.model, lp), 0);
+    // The factor is made for the optimal basis in load order.
+    ASSERT_NO_FATAL_FAILURE(load_optimal_basis(s.model));
+    ASSERT_NO_FATAL_FAILURE(expect_basic_optimum(s.model, KX_METHOD_PRIMAL_SIMPLEX, -7.0, 1e-9));
+    ASSERT_LT(worst_residual(s.model, lp), 1e-12);
+
+    ASSERT_NO_FATAL_FAILURE(GetParam().edit(s.model, &lp));
+    const double r = worst_residual(s.model, lp);
+    if (GetParam().fitsAfter) {
+      EXPECT_GE(r, 0.0) << "the solves were refused with a factor that fits";
+      EXPECT_LT(r, 1e-12);
+    } else {
+      EXPECT_EQ(r, -1.0) << "the solves used a factor of another basis matrix";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, BasisSolvesAfterUndoneEdits, ::testing::ValuesIn(kUndoCases),
+                         [](const ::testing::TestParamInfo<UndoCase> &i) {
+                           return std::string(i.param.name);
+                         });
 }  // namespace

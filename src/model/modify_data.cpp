@@ -15,6 +15,7 @@
 #include "model/solution.h"
 #include "runtime/mem.h"
 #include "simplex/basis_install.h"
+#include "simplex/factor_fit.h"
 #include "env/options/lp_options.h"
 #include "simplex/simplex_work.h"
 #include "runtime/guard.h"
@@ -60,7 +61,7 @@ void fix_header(SimplexWork *w, int j) {
 // Holds column j negated in the context from now on.  A basic column negated in the
 // basis matrix leaves the factor behind until the next factorisation.
 void flip_column(SimplexWork *w, int j) {
-  if (w->panStatus[j] >= 0) w->nFactorStale = 1;
+  const int matched = spx_factor_sign_begin(w, j);
   const int beg = w->paiColStart[j], cnt = w->panColCount[j];
   for (int k = beg; k < beg + cnt; ++k) {
     w->padColValue[k] = -w->padColValue[k];
@@ -76,6 +77,7 @@ void flip_column(SimplexWork *w, int j) {
   w->padCost[j] = -w->padCost[j];
   w->paiFlipped[j] = 1;
   w->paiFlip[w->nFlip++] = j;
+  spx_factor_sign_end(w, j, matched);
   if (w->panStatus[j] == SPX_ATLO)
     w->panStatus[j] = SPX_ATUP;
   else if (w->panStatus[j] == SPX_ATUP)
@@ -206,10 +208,12 @@ void mdl_patch_row_type(SimplexWork *w, int r, char old, char nw) {
   }
   w->padLower[s] = lo;
   w->padUpper[s] = up;
+  // A basic logical whose sign changes changes the basis matrix under the factor
+  // (and changing it back puts the matrix back).
+  const int matched = spx_factor_sign_begin(w, s);
   w->padColValue[w->nNonzStruct + r] = c;
+  spx_factor_sign_end(w, s, matched);
   if (w->panStatus[s] < 0) w->panStatus[s] = hdr;
-  // A basic logical whose sign changes changes the basis matrix under the factor.
-  if ((nw == 'G') != (old == 'G') && w->panStatus[s] >= 0) w->nFactorStale = 1;
   if ((nw == 'G') != (old == 'G') && w->padRowValue && w->paiRowIndex && w->paiRowStart &&
       w->panRowCount) {
     const int beg = w->paiRowStart[r];

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "simplex/factor_fit.h"
 #include "simplex/simplex_work.h"
 
 int spx_work_cannot_patch(const SimplexWork *work) { return work && work->nCannotPatch ? 1 : 0; }
@@ -37,9 +38,8 @@ int spx_work_load_basis(SimplexWork *w, int nVars, int m, const int *cs, const i
   }
   if (basic != w->m) return KXERR_INVALID_BASIS;
 
-  // The factor belongs to the basis list as it stands; a list that changes at any
-  // position leaves it fitting no basis until the next factorisation.
-  const std::vector<int> before(w->paiHead, w->paiHead + w->m);
+  // The factor fits the new list only where it equals the one the factor was made for.
+  spx_factor_load_begin(w);
   int pos = 0;
   for (int j = 0; j < n; ++j) {
     const bool flipped = w->paiFlipped && w->paiFlipped[j];
@@ -63,7 +63,7 @@ int spx_work_load_basis(SimplexWork *w, int nVars, int m, const int *cs, const i
       w->panStatus[s] = c == KX_BASTYPE_ATLO ? SPX_ATLO : SPX_FREE;
     }
   }
-  if (!std::equal(before.begin(), before.end(), w->paiHead)) w->nFactorStale = 1;
+  spx_factor_load_end(w);
   w->nBasisInvalid = 0;
   w->nBasisFlag = 0;
   w->nBoundsChanged = 1;

@@ -68,7 +68,7 @@ int spx_factor_basis(SimplexWork *w) {
   lu_set_int_info(w->pLu, LU_INFO_CALLER_1, iter);
   lu_set_int_info(w->pLu, LU_INFO_CALLER_2, lps);
   const int st = map_status(lu_factor(w->pLu, w->paiHead));
-  w->nFactorStale = st != 0;
+  w->nFactorStale = st != 0 ? 2 : 0;
   return st;
 }
 

@@ -3,6 +3,7 @@
 // logicals of unpivoted rows into the basis.
 #include <cstdio>
 
+#include "simplex/factor_fit.h"
 #include "simplex/simplex.h"
 
 namespace {
@@ -119,7 +120,10 @@ int bupdate(SimplexWork *w) {
     }
     if (w->pivj < 0 && w->nTrace > 0) std::printf("Error: KXI_spx_pupdate() pivj=%d", w->pivj);
     const int st = spx_basis_update(w);
-    if (st == 0) ++w->nUpdSinceFactor;
+    if (st == 0) {
+      ++w->nUpdSinceFactor;
+      spx_factor_updated(w);
+    }
     if (spx_lu_update_count(w) >= w->nRefacFreq || st == 4) {
       w->nWfact = 11;
       return 4;

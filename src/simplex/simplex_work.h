@@ -276,10 +276,12 @@ struct SimplexWork {
 
   // ---- Basis factor bookkeeping --------------------------------------------------
   int nUpdSinceFactor;   // basis updates since the last factorisation
-  int nFactorStale;      // the basis matrix changed since the factor was made (a basis
-                         // load, an edit that negated a basic column) or the last
-                         // factorisation failed: the factor fits no basis the model
-                         // reports until the next factorisation
+  int nFactorStale;      // 0: the factor fits the basis matrix; 1: a basis load or an
+                         // edit that negated a basic column changed the matrix since
+                         // (paiFactorHead holds the list the factor fits); 2: no
+                         // factor yet, or the last factorisation failed
+  int *paiFactorHead;    // m, the basis list the factor fits while nFactorStale is 1
+  int nFactorMismatch;   // positions where the list differs from it (see factor_fit.h)
   int nPivSinceFactor;   // pivots since the last factorisation
   int nRefactorCode;     // refactorisation code of the factor (10)
   int pivi;              // leaving basis position (-1 bound flip, -2 no pivot)

@@ -315,7 +315,7 @@ SimplexWork *spx_setup_work(KXmodel model, int sense, int m, int n, const double
   // Fixed initial values.
   w->nStat = SPX_STAT_RUNNING;
   w->nWfact = 1;
-  w->nFactorStale = 1;  // no factorisation yet
+  w->nFactorStale = 2;  // no factorisation yet
   w->nPinfCount = -1;
   w->dPrimalProgress = 1e30;
   w->dMaxPinf = 1e30;
@@ -393,7 +393,8 @@ void spx_free_work(SimplexWork *w) {
                     w->paiFlip,       w->padPertAmount, w->padDualWeight, w->paiCandRows,
                     w->paiFlipped,    w->paiPrefPos,   w->padY,          w->paiCand,
                     w->padRange,      w->padShift,     w->padDevex,      w->padThresh,
-                    w->padDualWeight2, w->padPhase1,   w->pHeap,         w->padBasBounds};
+                    w->padDualWeight2, w->padPhase1,   w->pHeap,         w->padBasBounds,
+                    w->paiFactorHead};
   for (void *p : arrays) std::free(p);
   SpxVector *vectors[] = {&w->vecPivRow, &w->vecPivCol, &w->vecBinvi, &w->vecWork, &w->vecRow1,
                           &w->vecRow2,   &w->vecRow3,   &w->vecCol1,  &w->vecCol2, &w->vecCol3};

@@ -22,6 +22,15 @@ bool holds_point(const MipSolution *ms) {
                 ms->nMipStatus == 8);
 }
 
+// The record back at objective z0 with status unknown, and with the point it held
+// before the nested search when it held one.
+void back_to(MipSolution *ms, double z0, const std::vector<double> &heldPoint) {
+  ms->dMipObj = z0;
+  ms->nMipStatus = KX_STATUS_UNKNOWN;
+  if (!heldPoint.empty() && ms->padX)
+    std::memcpy(ms->padX, heldPoint.data(), sizeof(double) * heldPoint.size());
+}
+
 // The gap target of a long neighbourhood solve from the search's relative tolerance.
 double ladder_gap(double r) {
   if (r >= 0.4) return r - 0.2;
@@ -191,6 +200,7 @@ void heu_solve_submip(BnbContext *ctx, double *point, double minTime, double max
   bool hasInc = false;
   CutoffPair cut;
   bool relaxed = false;
+  std::vector<double> heldPoint;
   if (!skip) {
     // Incumbent and cutoff.
     if (ms->nMipStatus == KX_STATUS_FEASIBLE) {
@@ -203,6 +213,10 @@ void heu_solve_submip(BnbContext *ctx, double *point, double minTime, double max
       cut.code = ctx->use_cutoff;
       cut.value = ctx->cutoff_value;
     }
+    // A point the record holds without being the incumbent here (an optimal one found
+    // before the search) is kept: the nested search writes its own points into the
+    // record, and the record goes back to z0 with the point of z0.
+    if (!hasInc && holds_point(ms) && ms->padX) heldPoint.assign(ms->padX, ms->padX + n);
     (void)heu_refresh_gap(ctx);
     double a = -1.0, p = 0.0;
     (void)KXgetModelDouParameter(w, KX_DPARAM_MIP_AOPTTIMLIM, &a);
@@ -329,8 +343,7 @@ void heu_solve_submip(BnbContext *ctx, double *point, double minTime, double max
         return;
       }
     } else if (ctx->use_cutoff >= 2 && s * ctx->cutoff_value <= s * znew) {
-      ms->dMipObj = z0;
-      ms->nMipStatus = KX_STATUS_UNKNOWN;
+      back_to(ms, z0, heldPoint);
       return;
     }
     std::memcpy(point, ms->padX, sizeof(double) * static_cast<size_t>(n));
@@ -340,8 +353,7 @@ void heu_solve_submip(BnbContext *ctx, double *point, double minTime, double max
     if (cut.code == 0 || s * cut.value > s * znew) *improved = 1;
     return;
   }
-  ms->dMipObj = z0;
-  ms->nMipStatus = KX_STATUS_UNKNOWN;
+  back_to(ms, z0, heldPoint);
   if (R == 0 && !components) {
     *finish = 2;
     *empty = 1;

@@ -156,7 +156,10 @@ void lift_cover(const Items &I, int count, int *it, double capacity, double *out
     ++p;
   }
   const int stop = p;
-  if (e <= delta) return fail();
+  // No cover: the usable items cannot fill the knapsack, or the items at one overfill it
+  // on their own (no cover item is left then, and a right-hand side of -1 would index
+  // the table below its start).
+  if (e <= delta || coverCount == 0) return fail();
   for (int q = stop - 2; q >= c1; --q) {
     const double a = coefs[pos(q)];
     if (e - a > (std::fabs(a) + 1.0) * eps / 10.0) {
