@@ -141,20 +141,23 @@ class CoiNlp : public Ipopt::TNLP {
   }
 
   bool eval_f(Index, const Number *x, bool, Number &f) override {
-    if (M.tooManyErrors()) return false;
+    if (M.tooManyErrors()) return failed();
     M.setPoint(x);
     double v = 0.0;
-    if (!M.rowValue(M.objRow(), &v)) return false;
+    if (!M.rowValue(M.objRow(), &v)) {
+      f = 0.0;
+      return failed();
+    }
     f = M.sense() * (v - M.rhs(M.objRow()));
     return true;
   }
 
   bool eval_grad_f(Index n, const Number *x, bool, Number *grad) override {
-    if (M.tooManyErrors()) return false;
-    M.setPoint(x);
     std::fill(grad, grad + n, 0.0);
+    if (M.tooManyErrors()) return failed();
+    M.setPoint(x);
     const double *d = nullptr;
-    if (!M.rowDerivatives(M.objRow(), &d)) return false;
+    if (!M.rowDerivatives(M.objRow(), &d)) return failed();
     const double s = M.sense();
     const int base = M.nlBegin(M.objRow());
     for (size_t k = 0; k < objEntry.size(); ++k) {
@@ -165,7 +168,10 @@ class CoiNlp : public Ipopt::TNLP {
   }
 
   bool eval_g(Index, const Number *x, bool, Index m, Number *gv) override {
-    if (M.tooManyErrors()) return false;
+    if (M.tooManyErrors()) {
+      std::fill(gv, gv + m, 0.0);
+      return failed();
+    }
     M.setPoint(x);
     bool ok = true;
     for (Index k = 0; k < m; ++k) {
@@ -175,7 +181,7 @@ class CoiNlp : public Ipopt::TNLP {
       lastG[k] = v;
     }
     haveLastG = ok;
-    return ok;
+    return ok || failed();
   }
 
   bool eval_jac_g(Index, const Number *x, bool, Index, Index, Index *iRow, Index *jCol,
@@ -187,13 +193,19 @@ class CoiNlp : public Ipopt::TNLP {
       }
       return true;
     }
-    if (M.tooManyErrors()) return false;
+    if (M.tooManyErrors()) {
+      std::fill(values, values + jacEntry.size(), 0.0);
+      return failed();
+    }
     M.setPoint(x);
     bool ok = true;
     const double *d = nullptr;
     for (int i : coiRow)
       if (M.rowNonlinear(i) && !M.rowDerivatives(i, &d)) ok = false;
-    if (!ok) return false;
+    if (!ok) {
+      std::fill(values, values + jacEntry.size(), 0.0);
+      return failed();
+    }
     const std::vector<int> &rows = M.rowOf();
     for (size_t k = 0; k < jacEntry.size(); ++k) {
       const int e = jacEntry[k], p = M.nlPosOfEntry(e);
@@ -218,19 +230,24 @@ class CoiNlp : public Ipopt::TNLP {
       }
       return true;
     }
-    if (M.tooManyErrors()) return false;
+    if (M.tooManyErrors()) {
+      std::fill(values, values + M.hessRows().size(), 0.0);
+      return failed();
+    }
     M.setPoint(x);
     std::fill(u.begin(), u.end(), 0.0);
     u[M.objRow()] = M.sense() * objFactor;
     for (Index k = 0; k < m; ++k) u[coiRow[k]] = lambda[k];
-    return M.hessianValues(u.data(), values);
+    if (M.hessianValues(u.data(), values)) return true;
+    std::fill(values, values + M.hessRows().size(), 0.0);
+    return failed();
   }
 
   void finalize_solution(Ipopt::SolverReturn, Index, const Number *x, const Number *zL,
                          const Number *zU, Index m, const Number *gv, const Number *lambda,
                          Number obj, const Ipopt::IpoptData *,
                          Ipopt::IpoptCalculatedQuantities *) override {
-    if (!x) return;
+    if (!x || startFailed) return;
     const int n = M.n();
     std::copy(x, x + n, fx.begin());
     if (zL) std::copy(zL, zL + n, fzl.begin());
@@ -252,7 +269,8 @@ class CoiNlp : public Ipopt::TNLP {
                              Number alphaPr, Index, const Ipopt::IpoptData *,
                              Ipopt::IpoptCalculatedQuantities *) override {
     lastIter = std::max(lastIter, static_cast<int>(iter));
-    if (M.tooManyErrors()) return false;
+    started = true;
+    if (startFailed || M.tooManyErrors()) return false;
     if (stall.step(mode == Ipopt::RestorationPhaseMode, obj, infPr, M.settings().feasTol))
       return false;
     if (standstill.step(mode == Ipopt::RestorationPhaseMode, obj, infPr, infDu,
@@ -332,6 +350,16 @@ class CoiNlp : public Ipopt::TNLP {
   bool haveFinal = false;
   int lastIter = 0;
   bool stopAsked = false;
+  // Until the solver reports its first iteration it is setting up at the start point,
+  // where it does not survive a failed evaluation (it ends inside without a point).  A
+  // failure there is answered with zeros and noted, and the first iteration report ends
+  // the run as an evaluation error.
+  bool started = false, startFailed = false;
+  bool failed() {
+    if (started) return false;
+    startFailed = true;
+    return true;
+  }
   CoiRestorationStall stall;
   CoiStandstill standstill;
   CoiLineSearchStall lineSearch;
@@ -341,7 +369,7 @@ class CoiNlp : public Ipopt::TNLP {
 void outcome(Ipopt::ApplicationReturnStatus r, const CoiModel &M, const CoiNlp &nlp,
              bool feasible, int *solsta, int *modsta) {
   const int k = feasible ? 7 : 6;
-  if (M.tooManyErrors()) {
+  if (M.tooManyErrors() || nlp.startFailed) {
     *solsta = 5;
     *modsta = 6;
     return;
