@@ -2,10 +2,11 @@
 // solve in turn: the solve must come back (never end the process), with 0 or the
 // user-interrupt code, claim no proven optimum when it was stopped, and report a point
 // only when that point is feasible and no better than the optimum.  The incumbents the
-// new-solution callback sees are feasible and never get worse, and the reported point is
-// no worse than the last of them.
+// new-solution callback sees are feasible, come with their own objective value and never
+// get worse, and the reported point is no worse than the last of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -148,6 +149,24 @@ std::vector<StopCase> cases() {
        {6, 0, 4},
        1200,
        50},
+      // A re-solve of the initial search handed the callback its new point with the
+      // objective value of the point before it.
+      {"objective of a re-solved point",
+       KX_MAX,
+       {{-1, 0, -1, -1},
+        {-1, 1, -1, -3},
+        {-1, 1, 1, 0.5},
+        {-1, 0, 0, 1.5},
+        {1, 0, -1, 1},
+        {1, 1, -1, 2},
+        {1, 0, 0, 0.5},
+        {2, 0, 0, -1.5}},
+       "EGE",
+       {0, 5, -5.2095902355061758},
+       {-3, 1},
+       {1, 4},
+       1200,
+       100},
   };
 }
 
@@ -155,7 +174,7 @@ struct Watch {
   const StopCase *k = nullptr;
   int calls = 0, stopFrom = 0;
   std::vector<double> incumbents;
-  int infeasibleIncumbents = 0;
+  int infeasibleIncumbents = 0, wrongObjectives = 0;
 };
 
 int progress(KXmodel, int, void *data) {
@@ -166,6 +185,7 @@ int progress(KXmodel, int, void *data) {
 int incumbent(KXmodel, void *data, double obj, double *x) {
   Watch &w = *static_cast<Watch *>(data);
   if (violation(*w.k, x) > 1e-6) ++w.infeasibleIncumbents;
+  if (std::fabs(value(*w.k, -1, x) - obj) > 1e-6 * std::max(1.0, std::fabs(obj))) ++w.wrongObjectives;
   w.incumbents.push_back(obj);
   return 0;
 }
@@ -211,6 +231,7 @@ TEST(GopStopRequests, StopAtAnyMomentEndsTheSolveHonestly) {
         EXPECT_NE(status, KX_STATUS_OPTIMAL);
       }
       EXPECT_EQ(w.infeasibleIncumbents, 0);
+      EXPECT_EQ(w.wrongObjectives, 0);
       for (size_t i = 1; i < w.incumbents.size(); ++i)
         EXPECT_LE(s * w.incumbents[i], s * w.incumbents[i - 1] + 1e-9);
       if (status == KX_STATUS_OPTIMAL || status == KX_STATUS_LOCAL_OPTIMAL || status == KX_STATUS_FEASIBLE) {
