@@ -19,6 +19,7 @@
 
 #include "platform/coi/coi_internal.h"
 #include "platform/coi/coi_journal.h"
+#include "platform/coi/coi_options.h"
 
 namespace {
 
@@ -140,20 +141,23 @@ class CoiNlp : public Ipopt::TNLP {
   }
 
   bool eval_f(Index, const Number *x, bool, Number &f) override {
-    if (M.tooManyErrors()) return false;
+    if (M.tooManyErrors()) return failed();
     M.setPoint(x);
     double v = 0.0;
-    if (!M.rowValue(M.objRow(), &v)) return false;
+    if (!M.rowValue(M.objRow(), &v)) {
+      f = 0.0;
+      return failed();
+    }
     f = M.sense() * (v - M.rhs(M.objRow()));
     return true;
   }
 
   bool eval_grad_f(Index n, const Number *x, bool, Number *grad) override {
-    if (M.tooManyErrors()) return false;
-    M.setPoint(x);
     std::fill(grad, grad + n, 0.0);
+    if (M.tooManyErrors()) return failed();
+    M.setPoint(x);
     const double *d = nullptr;
-    if (!M.rowDerivatives(M.objRow(), &d)) return false;
+    if (!M.rowDerivatives(M.objRow(), &d)) return failed();
     const double s = M.sense();
     const int base = M.nlBegin(M.objRow());
     for (size_t k = 0; k < objEntry.size(); ++k) {
@@ -164,7 +168,10 @@ class CoiNlp : public Ipopt::TNLP {
   }
 
   bool eval_g(Index, const Number *x, bool, Index m, Number *gv) override {
-    if (M.tooManyErrors()) return false;
+    if (M.tooManyErrors()) {
+      std::fill(gv, gv + m, 0.0);
+      return failed();
+    }
     M.setPoint(x);
     bool ok = true;
     for (Index k = 0; k < m; ++k) {
@@ -174,7 +181,7 @@ class CoiNlp : public Ipopt::TNLP {
       lastG[k] = v;
     }
     haveLastG = ok;
-    return ok;
+    return ok || failed();
   }
 
   bool eval_jac_g(Index, const Number *x, bool, Index, Index, Index *iRow, Index *jCol,
@@ -186,13 +193,19 @@ class CoiNlp : public Ipopt::TNLP {
       }
       return true;
     }
-    if (M.tooManyErrors()) return false;
+    if (M.tooManyErrors()) {
+      std::fill(values, values + jacEntry.size(), 0.0);
+      return failed();
+    }
     M.setPoint(x);
     bool ok = true;
     const double *d = nullptr;
     for (int i : coiRow)
       if (M.rowNonlinear(i) && !M.rowDerivatives(i, &d)) ok = false;
-    if (!ok) return false;
+    if (!ok) {
+      std::fill(values, values + jacEntry.size(), 0.0);
+      return failed();
+    }
     const std::vector<int> &rows = M.rowOf();
     for (size_t k = 0; k < jacEntry.size(); ++k) {
       const int e = jacEntry[k], p = M.nlPosOfEntry(e);
@@ -217,19 +230,24 @@ class CoiNlp : public Ipopt::TNLP {
       }
       return true;
     }
-    if (M.tooManyErrors()) return false;
+    if (M.tooManyErrors()) {
+      std::fill(values, values + M.hessRows().size(), 0.0);
+      return failed();
+    }
     M.setPoint(x);
     std::fill(u.begin(), u.end(), 0.0);
     u[M.objRow()] = M.sense() * objFactor;
     for (Index k = 0; k < m; ++k) u[coiRow[k]] = lambda[k];
-    return M.hessianValues(u.data(), values);
+    if (M.hessianValues(u.data(), values)) return true;
+    std::fill(values, values + M.hessRows().size(), 0.0);
+    return failed();
   }
 
   void finalize_solution(Ipopt::SolverReturn, Index, const Number *x, const Number *zL,
                          const Number *zU, Index m, const Number *gv, const Number *lambda,
                          Number obj, const Ipopt::IpoptData *,
                          Ipopt::IpoptCalculatedQuantities *) override {
-    if (!x) return;
+    if (!x || startFailed) return;
     const int n = M.n();
     std::copy(x, x + n, fx.begin());
     if (zL) std::copy(zL, zL + n, fzl.begin());
@@ -251,7 +269,8 @@ class CoiNlp : public Ipopt::TNLP {
                              Number alphaPr, Index, const Ipopt::IpoptData *,
                              Ipopt::IpoptCalculatedQuantities *) override {
     lastIter = std::max(lastIter, static_cast<int>(iter));
-    if (M.tooManyErrors()) return false;
+    started = true;
+    if (startFailed || M.tooManyErrors()) return false;
     if (stall.step(mode == Ipopt::RestorationPhaseMode, obj, infPr, M.settings().feasTol))
       return false;
     if (standstill.step(mode == Ipopt::RestorationPhaseMode, obj, infPr, infDu,
@@ -331,52 +350,26 @@ class CoiNlp : public Ipopt::TNLP {
   bool haveFinal = false;
   int lastIter = 0;
   bool stopAsked = false;
+  // Until the solver reports its first iteration it is setting up at the start point,
+  // where it does not survive a failed evaluation (it ends inside without a point).  A
+  // failure there is answered with zeros and noted, and the first iteration report ends
+  // the run as an evaluation error.
+  bool started = false, startFailed = false;
+  bool failed() {
+    if (started) return false;
+    startFailed = true;
+    return true;
+  }
   CoiRestorationStall stall;
   CoiStandstill standstill;
   CoiLineSearchStall lineSearch;
 };
 
-void set_options(Ipopt::IpoptApplication &app, const CoiModel &M, const CoiControl &c) {
-  const CoiSettings &s = M.settings();
-  Ipopt::SmartPtr<Ipopt::OptionsList> o = app.Options();
-  o->SetStringValue("sb", "yes");
-  o->SetIntegerValue("print_level", 0);
-  o->SetStringValue("linear_solver", "mumps");
-  // MUMPS's extra workspace (percent of its estimate): the solver's default of 1000 maps
-  // and frees several megabytes per run even for tiny models; a shortage is met by the
-  // solver itself, which grows the workspace and factorises again.
-  o->SetIntegerValue("mumps_mem_percent", 100);
-  o->SetIntegerValue("max_iter", c.itlim);
-  o->SetNumericValue("max_cpu_time", c.reslim);
-  // The solver's tolerance bounds its scaled optimality error, in which the
-  // complementarity of every bound and row takes part; at the reduced-gradient
-  // tolerance itself the products left over summed to objective gaps of 5e-6 on
-  // models with a few hundred bounds (QPCBLEND, QSC205).  A hundredth of it ends
-  // nearly as close to the optimum as a reduced-gradient method at that tolerance.
-  // With a limited-memory Hessian the iterations seldom get that far (they end at the
-  // acceptable level, reported as a feasible point, at the same optimum), so those
-  // runs keep the tolerance itself.
-  o->SetNumericValue("tol", M.hessianMode() ? 0.01 * s.optTol : s.optTol);
-  o->SetNumericValue("constr_viol_tol", s.feasTol);
-  // No relaxation of bounds inside the solver: it moves each bound by a share of its
-  // magnitude, so a row with a large right-hand side could end violated by more than
-  // the feasibility tolerance, and the point put back within the column bounds
-  // afterwards could violate rows whose values the solver had reported as met.
-  o->SetNumericValue("bound_relax_factor", 0.0);
-  o->SetNumericValue("acceptable_constr_viol_tol", s.acceptFeasTol);
-  o->SetNumericValue("acceptable_obj_change_tol", s.objChangeTol);
-  o->SetIntegerValue("print_frequency_iter", s.logFrequency);
-  o->SetStringValue("nlp_scaling_method", s.scaling ? "gradient-based" : "none");
-  o->SetNumericValue("nlp_lower_bound_inf", -kInf);
-  o->SetNumericValue("nlp_upper_bound_inf", kInf);
-  o->SetStringValue("hessian_approximation", M.hessianMode() ? "exact" : "limited-memory");
-}
-
 // The run's outcome as a pair (solver status, model status).
 void outcome(Ipopt::ApplicationReturnStatus r, const CoiModel &M, const CoiNlp &nlp,
              bool feasible, int *solsta, int *modsta) {
   const int k = feasible ? 7 : 6;
-  if (M.tooManyErrors()) {
+  if (M.tooManyErrors() || nlp.startFailed) {
     *solsta = 5;
     *modsta = 6;
     return;
@@ -571,7 +564,7 @@ int run(const CoiControl &c) {
   std::lock_guard<std::recursive_mutex> hold(solver_lock());
   Ipopt::SmartPtr<Ipopt::IpoptApplication> app = new Ipopt::IpoptApplication(false, false);
   coi_attach_journal(*app, c);
-  set_options(*app, model, c);
+  coi_set_options(*app, model, c, kInf);
   std::istringstream noFile;
   if (app->Initialize(noFile) != Ipopt::Solve_Succeeded) return COI_ERR_SOLVER;
   const Ipopt::ApplicationReturnStatus r = app->OptimizeTNLP(Ipopt::SmartPtr<Ipopt::TNLP>(

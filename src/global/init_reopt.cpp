@@ -361,20 +361,34 @@ double gop_reopt_pfeas(const GopRun &r, int mip) {
 }
 
 int gop_take_reopt_point(GopRun &r, int mip) {
-  KXmodel O = r.Omodel, I = r.Imodel;
+  KXmodel O = r.Omodel;
   if (!r.Rmodel) return 0;
   if (const int rc = gop_copy_model_sol(r.Rmodel, O, mip ? 1 : 0, r.obj_var)) return rc;
   r.flg_nonc_sol = 1;
   const double t = tim_clock_seconds() - tim_to_seconds(r.start_clock);
   r.first_time = std::min(r.first_time, t);
   r.best_time = t;
-  if (I->pfGOPCallback) {
-    const double *px = mip ? O->pMipSolution->padX : O->pSolution->padX;
-    const double obj = mip ? O->pMipSolution->dMipObj : O->pSolution->dPobj;
-    auto cb = reinterpret_cast<KXgopCallbackFunc_t>(I->pfGOPCallback);
-    (void)cb(I, I->pvGOPCbData, obj, const_cast<double *>(px));
-  }
+  gop_incumbent_callback(r, mip ? O->pMipSolution->dMipObj : O->pSolution->dPobj,
+                         mip ? O->pMipSolution->padX : O->pSolution->padX);
   return 0;
+}
+
+void gop_incumbent_callback(GopRun &r, double obj, const double *x) {
+  KXmodel I = r.Imodel;
+  if (!I->pfGOPCallback || !x) return;
+  // The operation model's record may carry the value of its objective column from
+  // before the re-solve: the host gets the input model's objective at the point.
+  double v = 0.0;
+  if (KXexecuteInstruct(I, 1, 0, 0, 0, 0, 0, const_cast<double *>(x), nullptr, nullptr, &v, nullptr,
+                        nullptr, nullptr) == 0)
+    obj = v;
+  // Only a new best point is announced: a later pass may meet a point the host already
+  // has, or a worse one.
+  const double internal = r.objsense * obj, best = std::min(r.reported_best, r.glob_objval);
+  if (!(internal < best - 1e-9 * std::max(1.0, std::fabs(best)))) return;
+  r.reported_best = internal;
+  auto cb = reinterpret_cast<KXgopCallbackFunc_t>(I->pfGOPCallback);
+  (void)cb(I, I->pvGOPCbData, obj, const_cast<double *>(x));
 }
 
 int gop_init_feasible_variant(GopRun &r, InitSearch &s) {

@@ -42,12 +42,7 @@ void point_found(GopRun &r, InitSearch &s, int status) {
   if (status == KX_STATUS_FEASIBLE) grow_limits(r);
 }
 
-void solution_callback(GopRun &r, double obj, const double *x) {
-  KXmodel I = r.Imodel;
-  if (!I->pfGOPCallback || !x) return;
-  auto cb = reinterpret_cast<KXgopCallbackFunc_t>(I->pfGOPCallback);
-  (void)cb(I, I->pvGOPCbData, obj, const_cast<double *>(x));
-}
+void solution_callback(GopRun &r, double obj, const double *x) { gop_incumbent_callback(r, obj, x); }
 
 // The local MINLP search of the operation model, repeated with a cut-off and a third
 // of the branches while each solve improves on the one before.  False when the run ends.

@@ -42,6 +42,9 @@ int gop_reopt_prepare(GopRun &r, KXmodel src, int kind, int inheritLimit);
 // The Rmodel's point into the operation model's record: the point is at hand, the
 // solution times move, and the host's new-solution callback sees it.  0 or an error.
 int gop_take_reopt_point(GopRun &r, int mip);
+// Hands a point of the initial search to the host's new-solution callback with the
+// input model's objective at it (obj when that cannot be evaluated).
+void gop_incumbent_callback(GopRun &r, double obj, const double *x);
 
 // Infeasibility of the Rmodel's point (MIP record: the presolve's violation measure).
 double gop_reopt_pfeas(const GopRun &r, int mip);

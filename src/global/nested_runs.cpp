@@ -131,6 +131,8 @@ void restore_bounds(KXmodel m, const SavedBounds &s) {
 // One nested run of the main loop on the input model.  The outer result record is set
 // aside for the call and comes back afterwards; the nested run's lower bound and counts
 // are taken from its own record.  *bound gets the nested best bound (1e30 when none).
+// The nested run's points go with its record, so the host's new-solution callback is
+// set aside too: it hears only of points the solve can still return.
 int nested_call(GopRun &r, int *status, double *bound) {
   KXmodel m = r.Imodel;
   GopSolution *outer = m->pGopSolution;
@@ -140,8 +142,13 @@ int nested_call(GopRun &r, int *status, double *bound) {
     m->pGopSolution = outer;
     return rc;
   }
+  const auto callback = m->pfGOPCallback;
+  void *const callbackData = m->pvGOPCbData;
+  m->pfGOPCallback = nullptr;
   *status = KX_STATUS_UNKNOWN;
   rc = KXsolveGOP_main(m, status);
+  m->pfGOPCallback = callback;
+  m->pvGOPCbData = callbackData;
   m->pGopOptions->flg_in_gop = 1;
   GopSolution *inner = m->pGopSolution;
   *bound = 1e30;

@@ -40,6 +40,9 @@ struct GopRun {
   int obj_var = -1, obj_con = -1, flg_new_obj_var = 1;
   int new_gop_sol_flag = 0;
   double first_time = 1e30, best_time = 1e30;
+  // Best objective (internal sense) handed to the host's new-solution callback by the
+  // initial search.
+  double reported_best = 1e30;
   int time_left = -1;
   double timlim = 120.0, itrlim = 4000.0;
   double eps = 1e-6, epsw = 1e-4, epsn = 1e-5, epsl = 1e-5, epsx = 1e-3;

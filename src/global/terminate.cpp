@@ -226,6 +226,38 @@ int leave_bounds(GopRun &r) {
   return 0;
 }
 
+// True when the LP/NLP record already holds the point x with a status that has a
+// solution: its duals and reduced costs are then those of x.
+bool record_holds_point(const LpNlpSolution *s, const double *x, int n) {
+  if (!s || !s->padX || !x || s->nVarsCap < n || !lin_status_has_solution(s->nModelStatus)) return false;
+  for (int j = 0; j < n; ++j)
+    if (std::fabs(s->padX[j] - x[j]) > 1e-9 * std::max(1.0, std::fabs(x[j]))) return false;
+  return true;
+}
+
+// Duals, reduced costs and a basis for the final point written into a record that no
+// longer held it (a nested stage resets the records after the point was found): the
+// linearisation at the point is solved as it is for an incumbent of the box search.
+// The solve gives multipliers only; the point, the objective and the run's counters
+// stay as they are.  0 or 2001.
+int duals_of_point(GopRun &r) {
+  KXmodel I = r.Imodel;
+  KXmodel R = nullptr;
+  int rc = gop_derive(&R, I, 0);
+  if (!rc && R->nVars == I->nVars && R->nCons == I->nCons) {
+    rc = mdl_init_lp_solution(R);
+    rc = rc ? rc : gop_lpsol_prepare(R->pSolution, R->nCons, R->nVars);
+    if (!rc) {
+      for (int j = 0; j < R->nVars; ++j) R->pSolution->padX[j] = I->pSolution->padX[j];
+      double sim = r.sim_iter, ipm = r.ipm_iter, nlp = r.nlp_iter;
+      int ok = r.num_lufact_ok, stable = r.num_lufact_stb, total = r.num_lufact_tot;
+      rc = gop_linearized_resolve(R, I, &sim, &ipm, &nlp, &ok, &stable, &total);
+    }
+  }
+  if (R) KXdeleteModel(&R);
+  return rc == KXERR_NOT_ENOUGH_MEMORY ? rc : 0;
+}
+
 int solution_into_input(GopRun &r) {
   KXmodel I = r.Imodel;
   const GopSolution *g = I->pGopSolution;
@@ -242,6 +274,7 @@ int solution_into_input(GopRun &r) {
   } else {
     if (!I->pSolution && (rc = mdl_init_lp_solution(I))) return rc;
     LpNlpSolution *s = I->pSolution;
+    const bool held = g->nXLen >= I->nVars && record_holds_point(s, g->padX, I->nVars);
     for (int j = 0; j < std::min({I->nVars, s->nVarsCap, g->nXLen}); ++j) s->padX[j] = g->padX[j];
     s->nModelStatus = s->nPrimalStatus = g->nGopStatus;
     if (lin_status_has_solution(g->nGopStatus)) s->dPobj = g->dObj;
@@ -251,8 +284,11 @@ int solution_into_input(GopRun &r) {
         s->nConsCap >= I->nCons && s->nVarsCap >= I->nVars && g->nXLen >= I->nVars &&
         (rc = nlp_constraint_values(I, s->padX, s->padS, nullptr, 0, 0)))
       return rc;
+    if (r.flg_entry_model && !held && lin_status_has_solution(g->nGopStatus) && g->nXLen >= I->nVars &&
+        s->nVarsCap >= I->nVars)
+      rc = duals_of_point(r);
   }
-  return 0;
+  return rc;
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+// The solver options of one run of the nonlinear-solver layer, from the layer's settings
+// and the control vector.
+#include <IpIpoptApplication.hpp>
+
+#include "platform/coi/coi_options.h"
+
+void coi_set_options(Ipopt::IpoptApplication &app, const CoiModel &M, const CoiControl &c,
+                     double inf) {
+  const CoiSettings &s = M.settings();
+  Ipopt::SmartPtr<Ipopt::OptionsList> o = app.Options();
+  o->SetStringValue("sb", "yes");
+  o->SetIntegerValue("print_level", 0);
+  o->SetStringValue("linear_solver", "mumps");
+  // MUMPS's extra workspace (percent of its estimate): the solver's default of 1000 maps
+  // and frees several megabytes per run even for tiny models; a shortage is met by the
+  // solver itself, which grows the workspace and factorises again.
+  o->SetIntegerValue("mumps_mem_percent", 100);
+  o->SetIntegerValue("max_iter", c.itlim);
+  o->SetNumericValue("max_cpu_time", c.reslim);
+  // The solver's tolerance bounds its scaled optimality error, in which the
+  // complementarity of every bound and row takes part; at the reduced-gradient
+  // tolerance itself the products left over summed to objective gaps of 5e-6 on
+  // models with a few hundred bounds (QPCBLEND, QSC205).  A hundredth of it ends
+  // nearly as close to the optimum as a reduced-gradient method at that tolerance.
+  // With a limited-memory Hessian the iterations seldom get that far (they end at the
+  // acceptable level, reported as a feasible point, at the same optimum), so those
+  // runs keep the tolerance itself.
+  o->SetNumericValue("tol", M.hessianMode() ? 0.01 * s.optTol : s.optTol);
+  o->SetNumericValue("constr_viol_tol", s.feasTol);
+  // No relaxation of bounds inside the solver: it moves each bound by a share of its
+  // magnitude, so a row with a large right-hand side could end violated by more than
+  // the feasibility tolerance, and the point put back within the column bounds
+  // afterwards could violate rows whose values the solver had reported as met.
+  o->SetNumericValue("bound_relax_factor", 0.0);
+  o->SetNumericValue("acceptable_constr_viol_tol", s.acceptFeasTol);
+  o->SetNumericValue("acceptable_obj_change_tol", s.objChangeTol);
+  o->SetIntegerValue("print_frequency_iter", s.logFrequency);
+  o->SetStringValue("nlp_scaling_method", s.scaling ? "gradient-based" : "none");
+  o->SetNumericValue("nlp_lower_bound_inf", -inf);
+  o->SetNumericValue("nlp_upper_bound_inf", inf);
+  o->SetStringValue("hessian_approximation", M.hessianMode() ? "exact" : "limited-memory");
+}

@@ -1,0 +1,148 @@
+// Row duals and reduced costs that the global solver reports with its point: they must
+// satisfy the stationarity conditions of the model at that point,
+//   d_j = df/dx_j - sum_i y_i dg_i/dx_j,
+// with d_j = 0 for a column strictly inside its bounds and y_i = 0 for a row that is not
+// active.  In these models the first local solve finds the optimum before the
+// reduced-bound run, which resets the solution records; the box search then only
+// confirms the point.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "kavor.h"
+
+namespace {
+
+// c * x_i * x_j (j < 0: a linear term c * x_i), in the objective (row -1) or a row.
+struct Term {
+  int row, i, j;
+  double c;
+};
+
+struct DualCase {
+  const char *name;
+  int sense;
+  std::vector<Term> terms;
+  std::string rowTypes;
+  std::vector<double> rhs, lower, upper;
+  double optimum;
+};
+
+int load(KXmodel m, const DualCase &k) {
+  const int n = static_cast<int>(k.lower.size()), rows = static_cast<int>(k.rhs.size());
+  std::vector<double> c(static_cast<size_t>(n), 0.0);
+  std::vector<std::vector<double>> a(static_cast<size_t>(rows), std::vector<double>(static_cast<size_t>(n), 0.0));
+  std::vector<int> qr, q1, q2;
+  std::vector<double> qv;
+  for (const Term &t : k.terms) {
+    if (t.j < 0) {
+      (t.row < 0 ? c[t.i] : a[t.row][t.i]) += t.c;
+      continue;
+    }
+    qr.push_back(t.row);
+    q1.push_back(t.i);
+    q2.push_back(t.j);
+    qv.push_back(t.i == t.j ? 2 * t.c : t.c);
+  }
+  std::vector<int> beg{0}, idx;
+  std::vector<double> val;
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < rows; ++i)
+      if (a[i][j] != 0.0) {
+        idx.push_back(i);
+        val.push_back(a[i][j]);
+      }
+    beg.push_back(static_cast<int>(idx.size()));
+  }
+  int rc = KXloadLPData(m, rows, n, k.sense, 0.0, c.data(), k.rhs.data(), k.rowTypes.c_str(),
+                        static_cast<int>(idx.size()), beg.data(), nullptr, val.data(), idx.data(),
+                        k.lower.data(), k.upper.data());
+  if (rc || qr.empty()) return rc;
+  return KXloadQCData(m, static_cast<int>(qr.size()), qr.data(), q1.data(), q2.data(), qv.data());
+}
+
+// Value and gradient of the objective (row -1) or a row at x.
+double eval(const DualCase &k, int row, const std::vector<double> &x, std::vector<double> *grad) {
+  grad->assign(x.size(), 0.0);
+  double v = 0.0;
+  for (const Term &t : k.terms) {
+    if (t.row != row) continue;
+    if (t.j < 0) {
+      v += t.c * x[t.i];
+      (*grad)[t.i] += t.c;
+    } else {
+      v += t.c * x[t.i] * x[t.j];
+      (*grad)[t.i] += t.c * x[t.j];
+      (*grad)[t.j] += t.c * x[t.i];
+    }
+  }
+  return v;
+}
+
+std::vector<DualCase> cases() {
+  return {
+      // min 3 x0 + x0^2/2 - x1 - x1^2/2 with x1 >= -1: the optimum -2.5 lies at the
+      // corner (-1, 0), where the reduced costs are 2 and -1 and the row is slack.
+      {"corner of a box",
+       KX_MIN,
+       {{-1, 0, -1, 3}, {-1, 0, 0, 0.5}, {-1, 1, -1, -1}, {-1, 1, 1, -0.5}, {0, 1, -1, 1}},
+       "G",
+       {-1},
+       {-1, -1},
+       {3, 0},
+       -2.5},
+      // max -2 x0 - 2 x1 - x0^2 + 2 x0 x1 with x0 x1 + x0^2 <= 1: the optimum
+      // 8 sqrt(2) - 5 lies at (1 - sqrt(2), -2) on the quadratic row.
+      {"on a quadratic row",
+       KX_MAX,
+       {{-1, 0, -1, -2}, {-1, 1, -1, -2}, {-1, 0, 0, -1}, {-1, 0, 1, 2}, {0, 0, 1, 1}, {0, 0, 0, 1}},
+       "L",
+       {1},
+       {-1, -2},
+       {3, 2},
+       8 * std::sqrt(2.0) - 5},
+  };
+}
+
+TEST(GopDuals, DualsAndReducedCostsMeetStationarityAtThePoint) {
+  for (const DualCase &k : cases()) {
+    SCOPED_TRACE(k.name);
+    int err = 0;
+    KXenv env = KXcreateEnv(&err);
+    ASSERT_NE(env, nullptr);
+    KXmodel m = KXcreateModel(env, &err);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(load(m, k), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveGOP(m, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_OPTIMAL);
+    const int n = static_cast<int>(k.lower.size()), rows = static_cast<int>(k.rhs.size());
+    std::vector<double> x(static_cast<size_t>(n)), d(static_cast<size_t>(n)), y(static_cast<size_t>(rows));
+    ASSERT_EQ(KXgetPrimalSolution(m, x.data()), 0);
+    ASSERT_EQ(KXgetReducedCosts(m, d.data()), 0);
+    ASSERT_EQ(KXgetDualSolution(m, y.data()), 0);
+    std::vector<double> g, gi;
+    EXPECT_NEAR(eval(k, -1, x, &g), k.optimum, 1e-6);
+    std::vector<double> stat = g;
+    for (int i = 0; i < rows; ++i) {
+      const double v = eval(k, i, x, &gi);
+      // A row away from its right-hand side carries no dual.
+      if (std::fabs(v - k.rhs[i]) > 1e-5) {
+        EXPECT_NEAR(y[i], 0.0, 1e-6) << "row " << i;
+      }
+      for (int j = 0; j < n; ++j) stat[j] -= y[i] * gi[j];
+    }
+    for (int j = 0; j < n; ++j) {
+      EXPECT_NEAR(d[j], stat[j], 1e-5) << "column " << j;
+      if (x[j] > k.lower[j] + 1e-6 && x[j] < k.upper[j] - 1e-6) {
+        EXPECT_NEAR(d[j], 0.0, 1e-6) << "column " << j;
+      }
+    }
+    KXdeleteModel(&m);
+    KXdeleteEnv(&env);
+  }
+}
+
+}  // namespace
