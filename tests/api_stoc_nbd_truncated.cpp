@@ -177,4 +177,40 @@ TEST(StocNbd, TreeOnATruncatedBoundIsNoOptimum) {
   }
 }
 
+// Two stages: five stage-0 columns (three free upwards) in one equality row, four
+// stage-1 columns in four rows; the coefficient of x1 (stage 0) in the stage-1 row R3
+// is random (0.3917 or -2.7621) and so is the upper bound of one stage-1 column.  With
+// a stage-0 column at its truncated bound 1e9 the children's right-hand sides b - T x
+// cancel terms of about 1e9 and keep their round-off: a
+// phase-one value of 1.19e-7 (one unit in the last place of 1e9) proved nothing, yet it
+// was taken as infeasibility, and the feasibility cut built from it was met by the
+// master's point already; the run ended 2331.  The optimum is 316/9.
+TEST(StocNbd, PhaseOneValueAtTheRoundOffOfLargeTermsIsNoInfeasibility) {
+  const Loader load = [](KXmodel m) {
+    const double c[] = {5, 5, 4, 2, 4, 3, 3, 6, 1}, b[] = {10, 8, -1, -3, -2};
+    const double lb[] = {0, 0, 0, 0, 0, 0, 0, 0, -2}, ub[] = {8, 10, 1e30, 1e30, 1e30, 6, 1e30, 4, 5};
+    const int starts[] = {0, 3, 4, 7, 10, 13, 15, 16, 17, 20};
+    const int rows[] = {0, 1, 2, 3, 0, 3, 4, 0, 3, 4, 0, 3, 4, 1, 2, 4, 2, 1, 3, 4};
+    const double a[] = {3, 1, 2, 3, 4, -3, 2, 1, 1, -2, -3, -3, -3, 1, -1, 4, -2, 2, 3, 3};
+    ASSERT_EQ(KXloadLPData(m, 5, 9, KX_MIN, 0.0, c, b, "EGGEL", 20, starts, nullptr, a, rows, lb, ub), 0);
+    const int rs[] = {0, 1, 1, 1, 1}, cs[] = {0, 0, 0, 0, 0, 1, 1, 1, 1};
+    ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
+    ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+    const double one[] = {1}, three[] = {3};
+    ASSERT_EQ(KXaddDiscreteIndep(m, KX_ROW_UPPER_BOUND, 6, -1, 1, one, three, KX_ADD), 0);
+    ASSERT_EQ(KXaddDiscreteIndep(m, KX_ROW_UPPER_BOUND, 6, -1, 1, one, three, KX_ADD), 0);
+    const double pu[] = {0.5, 0.375, 0.125}, vu[] = {1, 4, 0};
+    ASSERT_EQ(KXaddDiscreteIndep(m, KX_ROW_UPPER_BOUND, 8, -1, 3, pu, vu, KX_ADD), 0);
+    const double pt[] = {0.4, 0.6}, vt[] = {0.3916995854820895, -2.7621353821581032};
+    ASSERT_EQ(KXaddDiscreteIndep(m, 3, 1, -1, 2, pt, vt, KX_REPLACE), 0);
+  };
+  const SpRun de = solve(load, 0);
+  ASSERT_EQ(de.rc, 0);
+  EXPECT_NEAR(de.obj, 316.0 / 9.0, 1e-9);
+  const SpRun r = solve(load, 1);
+  ASSERT_EQ(r.rc, 0);
+  EXPECT_EQ(r.status, KX_STATUS_BASIC_OPTIMAL);
+  EXPECT_NEAR(r.obj, 316.0 / 9.0, 1e-7);
+}
+
 }  // namespace

@@ -84,6 +84,10 @@ struct NbdNode {
   // duals times their right-hand sides).  Valid when rest_ok is set.
   double rest = 0.0;
   bool rest_ok = false;
+  // Sum over the block rows of the magnitudes of the terms their right-hand sides were
+  // formed from (own right-hand sides and ancestors' terms at their points): the size
+  // of the round-off those right-hand sides carry.
+  double rhs_size = 0.0;
   int nsolves = 0;
   int stage = 0;
   // Event-tree nodes of the node's periods, period by period (the sub-nodes).
@@ -136,7 +140,11 @@ int nbd_load_node_model(StocData *s, NbdNode *node);
 // State (nbd_state.cpp).
 int nbd_activate(StocData *s, NbdNode *node);
 int nbd_set_node_rhs(StocData *s, NbdNode *node);
-int nbd_ancestor_rhs_terms(StocData *s, NbdNode *node, NbdNode *anc, const double *x, double *rhs);
+// Subtracts the ancestor's terms at x from the node's block-row right-hand sides (and adds
+// the node's own right-hand sides when anc is its parent); size, when given, gains the
+// magnitudes of the terms row by row.
+int nbd_ancestor_rhs_terms(StocData *s, NbdNode *node, NbdNode *anc, const double *x, double *rhs,
+                           double *size = nullptr);
 int nbd_stash_node_cuts(NbdNode *node);
 int nbd_restore_node_cuts(NbdNode *node);
 int nbd_switch_node_data(StocData *s, NbdNode *node);

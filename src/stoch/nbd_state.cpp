@@ -2,6 +2,7 @@
 // shared) model with its own data, cut rows and basis; its right-hand sides carry the
 // decisions of its ancestors; the cut rows of a node leave a shared model while other
 // nodes use it.
+#include <cmath>
 #include <new>
 #include <numeric>
 #include <string>
@@ -74,7 +75,7 @@ int nbd_activate(StocData *s, NbdNode *node) {
   return rc;
 }
 
-int nbd_ancestor_rhs_terms(StocData *s, NbdNode *node, NbdNode *anc, const double *x, double *rhs) {
+int nbd_ancestor_rhs_terms(StocData *s, NbdNode *node, NbdNode *anc, const double *x, double *rhs, double *size) {
   StocStruct *st = &s->stoc;
   EventTree *et = &s->tree;
   const NbdStageModel *sm = node->sm, *am = anc->sm;
@@ -92,12 +93,19 @@ int nbd_ancestor_rhs_terms(StocData *s, NbdNode *node, NbdNode *anc, const doubl
     for (int tp = a1; tp >= a0; --tp) {
       const StageBlock &b = st->blocks[sp_block_index(t, tp)];
       const int colBase = am->col_off[static_cast<size_t>(et->node_mark[a])];
-      for (int e = 0; e < b.nnz; ++e) rhs[rowBase + b.ent_row[e]] -= b.val[e] * x[colBase + b.ent_col[e]];
+      for (int e = 0; e < b.nnz; ++e) {
+        const double term = b.val[e] * x[colBase + b.ent_col[e]];
+        rhs[rowBase + b.ent_row[e]] -= term;
+        if (size) size[rowBase + b.ent_row[e]] += std::fabs(term);
+      }
       a = et->node_parent[a];
     }
     if (anc == node->parent) {
       const StageBlock &d = st->blocks[sp_block_index(t, t)];
-      for (int i = 0; i < d.nrows && d.rhs; ++i) rhs[rowBase + i] += d.rhs[i];
+      for (int i = 0; i < d.nrows && d.rhs; ++i) {
+        rhs[rowBase + i] += d.rhs[i];
+        if (size) size[rowBase + i] += std::fabs(d.rhs[i]);
+      }
     }
   }
   st->cur_scen = -1;
@@ -117,7 +125,7 @@ int nbd_set_node_rhs(StocData *s, NbdNode *node) {
   if (NbdContext *c = context(s)) ++c->rhs_updates;
   if (!node->sm || node->sm->loaded_node != node->et_node) return KXERR_INTERNAL_ERROR;
   const int m = nbd_block_rows(node);
-  std::vector<double> rhs(static_cast<size_t>(m) + 1, 0.0);
+  std::vector<double> rhs(static_cast<size_t>(m) + 1, 0.0), size(static_cast<size_t>(m) + 1, 0.0);
   for (NbdNode *a = node->parent; a; a = a->parent) {
     if (!(a->flags & NBD_N_PRIMAL) && (a->flags & NBD_N_CURRENT) != NBD_N_CURRENT) {
       int outcome = 0;
@@ -127,9 +135,11 @@ int nbd_set_node_rhs(StocData *s, NbdNode *node) {
       if (node->sm->loaded_node != node->et_node) return KXERR_INTERNAL_ERROR;
     }
     if (a->primal.empty()) return KXERR_INTERNAL_ERROR;
-    const int rc = nbd_ancestor_rhs_terms(s, node, a, a->primal.data(), rhs.data());
+    const int rc = nbd_ancestor_rhs_terms(s, node, a, a->primal.data(), rhs.data(), size.data());
     if (rc) return rc;
   }
+  node->rhs_size = 0.0;
+  for (int i = 0; i < m; ++i) node->rhs_size += size[static_cast<size_t>(i)];
   std::vector<int> idx(static_cast<size_t>(m) + 1);
   std::iota(idx.begin(), idx.end(), 0);
   if (m > 0) {

@@ -15,6 +15,9 @@
 namespace {
 
 constexpr double kPhaseOneTol = 1e-7;
+// Relative round-off of a right-hand side formed from terms of a given total size: a few
+// units in the last place.
+constexpr double kRhsRoundOff = 1e-15;
 
 struct Saved {
   double piv = -1.0, opt = -1.0;
@@ -162,7 +165,11 @@ int nbd_phase_one(StocData *s, NbdNode *node, bool mip, int *outcome, bool *done
   }
   rc = node_model_status(node->sm->model, mip, &status, &obj);
   if (rc) return rc;
-  if (obj > kPhaseOneTol) {
+  // A right-hand side b - T x formed from large terms (a parent's column at a truncated
+  // bound of 1e9, say) keeps their round-off, which the phase-one value then shows: a
+  // value within it is no proof of infeasibility, and a cut from it would be met by the
+  // parent's point already.
+  if (obj > kPhaseOneTol + kRhsRoundOff * node->rhs_size) {
     *outcome = KX_STATUS_INFEASIBLE;
     *done = true;
     return nbd_capture_solution(s, node);
