@@ -2,8 +2,9 @@
 // solve: the result record of the run survives the edits that the MIP solve makes to
 // the model it searches, the IIS found is checked against MIP solves of the
 // sub-models, a column whose two bounds are both needed keeps the bound search
-// sound, a semicontinuous column keeps its bounds, and an IIS found before a MIP solve
-// outlives the solve's reformulation of sets and semicontinuous columns.
+// sound, a semicontinuous column keeps its bounds, an IIS found before a MIP solve
+// outlives the solve's reformulation of sets and semicontinuous columns, and a model
+// whose only discrete part is a set or a semicontinuous column is analysed as a MIP.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -308,6 +309,79 @@ TEST(IisMip, IntegerEquationWithoutSolutionEndsTheRun) {
   ASSERT_EQ(KXgetVarType(m, types), 0);
   EXPECT_EQ(std::string(types, 3), "III");
 }
+
+// Continuous columns in [0, 1], r0: x0 + x2 >= 1.2, r1: x2 <= 0.4.  The LP is
+// feasible; the set or the semicontinuous column alone makes the MIP infeasible: a
+// set leaves one of x0, x2 nonzero (r0 and their upper bounds), a semicontinuous x2
+// in {0} u [0.6, 1] is 0 under r1 (r0, r1 and the upper bound of x0; the bounds of
+// the semicontinuous column are its restriction and are not listed).  The host reads
+// the statistics of the linear model before it adds the set or the column, so they
+// count no binaries; the analysis must not take the model for an LP on that count.
+struct DiscreteOnly {
+  const char *name;
+  int (*load)(KXmodel);
+  std::vector<int> rows, cols;
+};
+
+const DiscreteOnly kDiscreteOnly[] = {
+    {"sos1", kRestrictions[1].load, {0}, {0, 2}},
+    {"sos2", kRestrictions[2].load, {0}, {0, 2}},
+    {"semicontinuous",
+     [](KXmodel m) {
+       const int col = 2;
+       const double l = 0.6, u = 1.0;
+       return KXloadSemiContData(m, 1, &col, &l, &u);
+     },
+     {0, 1},
+     {0}},
+};
+
+class IisDiscreteOnly : public ::testing::TestWithParam<DiscreteOnly> {};
+
+TEST_P(IisDiscreteOnly, ModelWithoutIntegerColumnsIsAnalysedAsMip) {
+  kxtest::DenseLp lp;
+  lp.c = {1, 1, 1};
+  lp.l = {0, 0, 0};
+  lp.u = {1, 1, 1};
+  lp.b = {1.2, 0.4};
+  lp.types = "GL";
+  lp.a = {{1, 0, 1}, {0, 0, 1}};
+  for (int method : {1, 3, 4, 6}) {
+    SCOPED_TRACE(method);
+    EnvModel em;
+    KXmodel m = em.model;
+    ASSERT_EQ(kxtest::load(m, lp), 0);
+    int nBin = -1, nInt = -1;
+    ASSERT_EQ(KXgetInfo(m, KX_IINFO_NUM_BIN, &nBin), 0);
+    ASSERT_EQ(KXgetInfo(m, KX_IINFO_NUM_INT, &nInt), 0);
+    EXPECT_EQ(nBin + nInt, 0);
+    ASSERT_EQ(GetParam().load(m), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveMIP(m, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_INFEASIBLE);
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_METHOD, method), 0);
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_PRINT_LEVEL, 0), 0);
+    ASSERT_EQ(KXfindIIS(m, 3), 0);
+    const Iis iis = get_iis(m);
+    EXPECT_EQ(iis.sorted_rows(), GetParam().rows);
+    std::vector<int> cols = iis.cols;
+    std::sort(cols.begin(), cols.end());
+    EXPECT_EQ(cols, GetParam().cols);
+    for (int t : iis.types) EXPECT_EQ(t, 1);
+    int mipSolves = -1;
+    EXPECT_EQ(KXgetInfo(m, KX_IINFO_IIS_MIPCOUNT, &mipSolves), 0);
+    EXPECT_GT(mipSolves, 0);
+    const kxtest::DenseLp after = read_lp(m);
+    EXPECT_EQ(after.l, lp.l);
+    EXPECT_EQ(after.u, lp.u);
+    EXPECT_EQ(after.c, lp.c);
+    ASSERT_EQ(KXsolveMIP(m, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(IisMip, IisDiscreteOnly, ::testing::ValuesIn(kDiscreteOnly),
+                         [](const ::testing::TestParamInfo<DiscreteOnly> &i) { return std::string(i.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(IisMip, IisAcrossReformulation, ::testing::ValuesIn(kRestrictions),
                          [](const ::testing::TestParamInfo<Restriction> &i) { return std::string(i.param.name); });

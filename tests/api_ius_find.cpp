@@ -1,9 +1,10 @@
 // KXfindIUS on min -x0 - x2 with x0 - x1 <= 1, x2 <= 3, x >= 0: unbounded along x0 = x1
 // + 1, its IUS {x0, x1}.  Fixing x0 at 0 leaves the optimum -3, fixing x1 at 0 the
 // optimum -4, so both columns are sufficient.  The simplex ray and the deletion filter,
-// the integer form through its relaxation, the refusals, the counters, the report and
-// a sub-solve without verdict, a quadratic model, an integer sub-solve that would not
-// end; afterwards every bound, type and setting reads as before.
+// the integer form through its relaxation, a model whose only discrete part is a
+// semicontinuous column, the refusals, the counters, the report and a sub-solve
+// without verdict, a quadratic model, an integer sub-solve that would not end;
+// afterwards every bound, type and setting reads as before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -174,6 +175,38 @@ TEST(IusFind, IntegerModelThroughItsRelaxation) {
     int mipStatus = -1;
     EXPECT_EQ(KXgetInfo(em.model, KX_IINFO_MIP_STATUS, &mipStatus), 0);
     EXPECT_EQ(mipStatus, KX_STATUS_UNBOUNDED);
+  }
+}
+
+// x2 semicontinuous in {0} u [1, 3] and no integer column: the MIP solve ends
+// unbounded and the analysis takes the model as a MIP, although the statistics the
+// host read before the column became semicontinuous count no binaries.
+TEST(IusFind, SemicontinuousColumnWithoutIntegerColumns) {
+  for (int method : {0, 1}) {
+    SCOPED_TRACE(method);
+    EnvModel em;
+    ASSERT_EQ(kxtest::load(em.model, unbounded_lp()), 0);
+    int nBin = -1;
+    ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_BIN, &nBin), 0);
+    EXPECT_EQ(nBin, 0);
+    const int col = 2;
+    const double scL = 1.0, scU = 3.0;
+    ASSERT_EQ(KXloadSemiContData(em.model, 1, &col, &scL, &scU), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveMIP(em.model, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_UNBOUNDED);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_METHOD, method), 0);
+    const State before = read_state(em.model);
+    ASSERT_EQ(KXfindIUS(em.model, 2), 0);
+    EXPECT_EQ(get_ius(em.model).sorted(), std::vector<int>({0, 1}));
+    EXPECT_TRUE(read_state(em.model) == before);
+    int nSc = -1, scCol = -1;
+    double lo = 0.0, up = 0.0;
+    ASSERT_EQ(KXgetSemiContData(em.model, &nSc, &scCol, &lo, &up), 0);
+    EXPECT_EQ(nSc, 1);
+    EXPECT_EQ(scCol, 2);
+    EXPECT_EQ(lo, scL);
+    EXPECT_EQ(up, scU);
   }
 }
 
