@@ -338,3 +338,40 @@ TEST(InfoItems, SolutionSummariesWithoutRecords) {
 }
 
 }  // namespace
+
+// The binary count takes set members and semicontinuous columns in, also when the
+// counts were read before the sets or columns came: each case gives the same count
+// whether or not the statistics were read first.
+TEST(InfoItems, BinaryCountFollowsSetsAndSemicontinuousColumnsLoadedLater) {
+  struct Case {
+    const char *name;
+    bool sets;
+    int binaries;
+  } const cases[] = {{"semicontinuous column", false, 1}, {"set of two members", true, 2}};
+  for (const Case &c : cases) {
+    for (bool readFirst : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (readFirst ? ", counts read first" : ""));
+      EnvModel em;
+      ASSERT_EQ(load_small_lp(em.model), 0);
+      int before = -1;
+      if (readFirst) {
+        ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_BIN, &before), 0);
+        EXPECT_EQ(before, 0);
+      }
+      if (c.sets) {
+        const char types[] = {1, 0};
+        const int starts[] = {0, 2}, members[] = {0, 2};
+        ASSERT_EQ(KXloadSETSData(em.model, 1, types, nullptr, starts, members), 0);
+      } else {
+        const int cols[] = {0};
+        const double lo[] = {2.0}, up[] = {10.0};
+        ASSERT_EQ(KXloadSemiContData(em.model, 1, cols, lo, up), 0);
+      }
+      int binaries = -1, continuous = -1;
+      ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_BIN, &binaries), 0);
+      ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_CONT, &continuous), 0);
+      EXPECT_EQ(binaries, c.binaries);
+      EXPECT_EQ(continuous, 4);
+    }
+  }
+}

@@ -224,6 +224,9 @@ int opt_report_semicont_stats(KXmodel model) {
   if (!counting_gate(model, true, &rc)) return rc;
   ModelStats *s = model->pModelStats;
   s->nSemicont = model->nSCVars;
+  // The binary counts take semicontinuous columns in: counts made before this change
+  // are refreshed at the next query.
+  s->nStatsValid = 0;
   if (s->nSemicont > 0 && can_print(model, 1))
     opt_log_format(model, "\nSemicont variables   :%8d\n", s->nSemicont);
   return 0;
@@ -234,6 +237,9 @@ int opt_report_sets_stats(KXmodel model) {
   if (!counting_gate(model, true, &rc)) return rc;
   ModelStats *s = model->pModelStats;
   s->nSetsStat = model->nSets;
+  // The binary counts take set members in: counts made before this change are
+  // refreshed at the next query.
+  s->nStatsValid = 0;
   s->nSos1Members = s->nSos2Members = s->nSos3Members = s->nCardMembers = 0;
   for (int k = 0; k < model->nSets; ++k) {
     const int len = model->panSETlen[k];
