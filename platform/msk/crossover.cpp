@@ -423,6 +423,15 @@ int crossover_as_given(const Problem &p, Result &res, bool fromPoint) {
         unanswered = true;
       }
     }
+    // An end "infeasible" is a verdict only with a Farkas ray that verifies on the model
+    // as given: Clp's own ray, or the duals of the model's elastic form (res then holds
+    // the ray).
+    if (!unanswered && !fromPoint && end.status() == 1) {
+      std::unique_ptr<double[]> own(end.infeasibilityRay());
+      std::vector<double> y;
+      if (own) y.assign(own.get(), own.get() + m);
+      if (!farkas_certificate(p, y, res)) unanswered = true;
+    }
     res.dualPushTime = now_seconds() - t1;
     res.crossoverIterations = iterations;
     res.crossoverTime = now_seconds() - t0;
@@ -437,7 +446,11 @@ int crossover_as_given(const Problem &p, Result &res, bool fromPoint) {
       return 0;
     }
     if (!fromPoint && (end.status() == 1 || end.status() == 2)) {
-      res.status = end.status() == 1 ? kPrimalInfeasible : kDualInfeasible;
+      if (end.status() == 1) {
+        res.status = kPrimalInfeasible;  // res holds the verified ray
+        return 0;
+      }
+      res.status = kDualInfeasible;
       res.certificate = false;
       if (!ray.empty()) {
         res.x = ray;

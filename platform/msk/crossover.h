@@ -12,10 +12,11 @@ namespace ipm {
 // Replaces res's solution by the basic one and fills the basis statuses (exactly m
 // basic) when the simplex finishes optimal; otherwise leaves the interior solution
 // and hasBasis false.  fromPoint: start from res's point (the values pass); otherwise
-// the dual simplex starts from the slack basis.  Without a point, an infeasible or
-// unbounded verdict of the simplex becomes res's status (a ray of unboundedness in x,
-// with res.certificate, when the simplex has one).  Returns 0, or 2001 when memory
-// ran out.
+// the dual simplex starts from the slack basis.  Without a point, an unbounded verdict
+// of the simplex becomes res's status (a ray of unboundedness in x, with
+// res.certificate, when the simplex has one), and an infeasible one only with a Farkas
+// ray that verifies on the model (res.certificate, in the duals).  Returns 0, or 2001
+// when memory ran out.
 int crossover(const Problem &prob, const Options &opt, Result &res, bool fromPoint = true);
 
 // The same on the columns as given (crossover() first tries the model with its far
@@ -26,6 +27,11 @@ int crossover_as_given(const Problem &prob, Result &res, bool fromPoint);
 // (1e20 and more) scaled by a power of two, x_j = scale_j x'_j, so that its bounds
 // fall to 1e18 at most.  False (out untouched) when no column needs it.
 bool clp_scaled(const Problem &prob, Problem &out, std::vector<double> &scale);
+
+// Whether row multipliers y (either sign; empty for none), or else the row duals of the
+// model's elastic form, give a Farkas ray of the LP that verifies on its conic form: then
+// res holds it as a certificate (bound duals, y, no point).
+bool farkas_certificate(const Problem &prob, const std::vector<double> &y, Result &res);
 
 // Whether the LP has a feasible point: the simplex with zero costs from the slack
 // basis.  Returns 0, or 2001 when memory ran out.

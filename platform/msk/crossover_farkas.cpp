@@ -1,0 +1,154 @@
+// Certificates of the crossover's "infeasible" ends.  Clp's verdict alone is no proof:
+// on the model as given and on its far columns scaled it ended "primal infeasible" on
+// random LPs that the primal simplex finds unbounded, so they have points.  An end
+// "infeasible" counts only with a ray that proves it on the model as given: row
+// multipliers y whose combination y'A the columns' bounds can carry and whose bound
+// y'b lies beyond what those bounds allow.  The ray is checked as the barrier's own
+// ones are, on the conic form of the model.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include <ClpSimplex.hpp>
+
+#include "platform/msk/crossover.h"
+#include "platform/msk/engine/conic.h"
+
+namespace ipm {
+
+namespace {
+
+constexpr double kClpInfinite = 1e20;  // Clp's bounds from here on count as infinite
+
+// The conic form's multipliers z of row multipliers y: a row's lower-bound row takes
+// y_i's positive part, its upper-bound row the negative one (a one-sided row clips the
+// other sign away), an equality -y_i.  The column bounds then carry what of (A'y)_j
+// they can, those of magnitude `far` and more excepted; whatever they do not carry
+// stays in G'z, for the check to weigh.  A ray of Clp, which takes bounds of 1e20 and
+// more for infinite, leaves rounding noise of 1e-16 on such columns: carried by a bound
+// of 1e20, it would cost the ray's gain 1e4.
+std::vector<double> conic_multipliers(const Problem &p, const ConicForm &cf,
+                                      const std::vector<double> &y, double far) {
+  std::vector<double> z(static_cast<size_t>(cf.rows), 0.0);
+  for (int i = 0; i < cf.rows; ++i) {
+    const ConicRow &o = cf.origin[i];
+    if (o.origin == kRowLower) z[i] = std::max(y[o.index], 0.0);
+    else if (o.origin == kRowUpper) z[i] = std::max(-y[o.index], 0.0);
+    else if (o.origin == kRowFix) z[i] = -y[o.index];
+  }
+  auto isColumnRow = [&](int i) {
+    const RowOrigin t = cf.origin[i].origin;
+    return t == kColLower || t == kColUpper || t == kColFix;
+  };
+  for (int j = 0; j < cf.n && j < p.n; ++j) {
+    double t = 0.0;
+    for (int k = cf.G.colStart[j]; k < cf.G.colStart[j + 1]; ++k)
+      if (!isColumnRow(cf.G.rowIndex[k])) t += cf.G.value[k] * z[cf.G.rowIndex[k]];
+    // Column-bound rows: -x_j (lower), +x_j (upper), x_j (fixed); they bring G'z_j to 0
+    // when their sign allows.
+    for (int k = cf.G.colStart[j]; k < cf.G.colStart[j + 1]; ++k) {
+      const int i = cf.G.rowIndex[k];
+      const RowOrigin o = cf.origin[i].origin;
+      if (!(std::fabs(cf.h[i]) < far)) continue;
+      if (o == kColLower && t > 0.0) z[i] = t, t = 0.0;
+      else if (o == kColUpper && t < 0.0) z[i] = -t, t = 0.0;
+      else if (o == kColFix) z[i] = -t, t = 0.0;
+    }
+  }
+  return z;
+}
+
+// The row duals of the model's elastic form: every row may miss its bounds by p_i - n_i
+// at a cost of p_i + n_i.  At a positive optimum they are a Farkas ray of the model.
+bool elastic_ray(const Problem &p, std::vector<double> &y) {
+  const int n = p.n, m = p.m;
+  auto bounds = [](BoundType t, double lo, double up, double &l, double &u) {
+    l = (t == kLower || t == kRanged || t == kFixed) ? lo : -DBL_MAX;
+    u = (t == kUpper || t == kRanged) ? up : t == kFixed ? lo : DBL_MAX;
+  };
+  std::vector<int> start(static_cast<size_t>(n + 2 * m + 1), 0), index;
+  std::vector<double> value, cl, cu, cost(static_cast<size_t>(n), 0.0), rl(m), ru(m);
+  for (int j = 0; j < n; ++j) {
+    double l, u;
+    bounds(p.colType[j], p.blx[j], p.bux[j], l, u);
+    cl.push_back(l), cu.push_back(u);
+    if (!p.a.colStart.empty())
+      for (int k = p.a.colStart[j]; k < p.a.colStart[j + 1]; ++k)
+        index.push_back(p.a.rowIndex[k]), value.push_back(p.a.value[k]);
+    start[j + 1] = static_cast<int>(index.size());
+  }
+  for (int i = 0; i < m; ++i) {
+    bounds(p.rowType[i], p.blc[i], p.buc[i], rl[i], ru[i]);
+    for (double sign : {1.0, -1.0}) {
+      index.push_back(i), value.push_back(sign);
+      cl.push_back(0.0), cu.push_back(DBL_MAX), cost.push_back(1.0);
+      start[cl.size()] = static_cast<int>(index.size());
+    }
+  }
+  if (index.empty()) return false;
+  ClpSimplex model;
+  model.setLogLevel(0);
+  model.loadProblem(n + 2 * m, m, start.data(), index.data(), value.data(), cl.data(), cu.data(),
+                    cost.data(), rl.data(), ru.data());
+  model.dual();
+  if (model.status() != 0) model.primal(0);
+  if (model.status() != 0 || !(model.objectiveValue() > 0.0)) return false;
+  y.assign(model.dualRowSolution(), model.dualRowSolution() + m);
+  return true;
+}
+
+}  // namespace
+
+bool farkas_certificate(const Problem &p, const std::vector<double> &ray, Result &res) {
+  const size_t n = static_cast<size_t>(p.n), m = static_cast<size_t>(p.m);
+  std::vector<std::vector<double>> candidates;
+  if (m > 0 && ray.size() == m) {
+    candidates.push_back(ray);  // Clp's sign convention varies: both signs are tried
+    candidates.push_back(ray);
+    for (double &v : candidates.back()) v = -v;
+  }
+  bool elasticTried = false;
+  ConicForm cf;
+  const char *why = nullptr;
+  if (build_conic(p, cf, &why) != 0) return false;
+  for (size_t k = 0;; ++k) {
+    const size_t c = k / 2;
+    if (c == candidates.size()) {
+      // Clp's own ray, when it left one, does not verify: the elastic form's duals.
+      std::vector<double> elastic;
+      if (elasticTried || !elastic_ray(p, elastic)) return false;
+      elasticTried = true;
+      candidates.push_back(std::move(elastic));
+    }
+    // Each candidate twice: bounds of 1e20 and more left out, then all bounds carrying.
+    const double far = k % 2 == 0 ? kClpInfinite : HUGE_VAL;
+    const std::vector<double> z = conic_multipliers(p, cf, candidates[c], far);
+    if (!verify_certificate(cf, kPrimalInfeasible, {}, z, nullptr)) continue;
+    // The ray as the barrier reports its own: bound duals and y = slc - suc, no point.
+    res.x.assign(n, 0.0);
+    res.xc.assign(m, 0.0);
+    res.slc.assign(m, 0.0), res.suc.assign(m, 0.0);
+    res.slx.assign(n, 0.0), res.sux.assign(n, 0.0), res.snx.assign(n, 0.0);
+    for (int i = 0; i < cf.rows; ++i) {
+      const ConicRow &o = cf.origin[i];
+      const double zi = z[i];
+      switch (o.origin) {
+        case kRowLower: res.slc[o.index] += zi; break;
+        case kRowUpper: res.suc[o.index] += zi; break;
+        case kRowFix: (zi > 0.0 ? res.suc[o.index] : res.slc[o.index]) += std::fabs(zi); break;
+        case kColLower: res.slx[o.index] += zi; break;
+        case kColUpper: res.sux[o.index] += zi; break;
+        case kColFix: (zi > 0.0 ? res.sux[o.index] : res.slx[o.index]) += std::fabs(zi); break;
+        default: break;
+      }
+    }
+    res.y.assign(m, 0.0);
+    for (size_t i = 0; i < m; ++i) res.y[i] = res.slc[i] - res.suc[i];
+    res.certificate = true;
+    return true;
+  }
+}
+
+}  // namespace ipm
