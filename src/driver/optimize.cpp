@@ -487,6 +487,10 @@ int opt_hand_to_reduced(KXmodel m, KXmodel R) {
     }
     const LpNlpSolution *s = m->pSolution;
     LpNlpSolution *rs = R->pSolution;
+    // A reduced model kept from an earlier solve still holds that solve's counts; the
+    // solvers add to them and postsolve adds them to the model's, so they start at 0.
+    rs->dSimIter = rs->dBarIter = rs->dNlpIter = 0.0;
+    for (int k = 0; k < 3; ++k) rs->anSpxCount[k] = 0;
     rs->dSimIterSum = s->dSimIterSum;
     rs->dBarIterSum = s->dBarIterSum;
     for (int k = 0; k < 3; ++k) rs->anSpxCountSum[k] = s->anSpxCountSum[k];
