@@ -8,7 +8,9 @@
 // at zero between two such bounds, and on a second solve from the kept basis it freed a
 // column the first solve had left on such a bound, which lost c_j times 1e20 from the
 // objective; the primal method once ended with a column on such a bound while its
-// reduced cost, within the tolerance, named the other side.  Every answer here is checked on the model as given: the point meets the
+// reduced cost, within the tolerance, named the other side; the dual method once took
+// a row whose activity such bounds carry beyond the infinity 1e30 for one above its
+// infinite bound, and ended on it with an error.  Every answer here is checked on the model as given: the point meets the
 // rows and bounds, and the duals prove the objective optimal.
 #include <gtest/gtest.h>
 
@@ -84,6 +86,24 @@ std::vector<FarCase> far_cases() {
     c.lp.b = {1.0, 1e6};
     c.lp.types = "GL";
     c.lp.a = {{0.0, 1.0}, {-sign, 1.0}};
+    cases.push_back(c);
+  }
+  // Both columns go to a finite bound just below the infinity 1e30, which carries the
+  // activity of the first row beyond 1e30: its infinite side is still met, so the row's
+  // logical stays basic and the optimum is the one on the bounds.
+  for (const bool above : {true, false}) {
+    const double big = above ? 9.9e29 : 6e29, s = above ? 1.0 : -1.0;
+    FarCase c{above ? "row activity beyond the infinity from bounds of 9.9e29"
+                    : "row activity below minus the infinity from bounds of 6e29",
+              {},
+              -2.0 * big,
+              {big, big}};
+    c.lp.c = {-1.0, -1.0};
+    c.lp.l = {0.0, 0.0};
+    c.lp.u = {big, big};
+    c.lp.b = {above ? 0.0 : 5.0, 5.0};
+    c.lp.types = above ? "GL" : "LL";
+    c.lp.a = {{s, s}, {1.0, -1.0}};
     cases.push_back(c);
   }
   return cases;
