@@ -8,7 +8,9 @@
 // at zero between two such bounds, and on a second solve from the kept basis it freed a
 // column the first solve had left on such a bound, which lost c_j times 1e20 from the
 // objective; the primal method once ended with a column on such a bound while its
-// reduced cost, within the tolerance, named the other side.  Every answer here is checked on the model as given: the point meets the
+// reduced cost, within the tolerance, named the other side; the dual method once took
+// a row whose activity such bounds carry beyond the infinity 1e30 for one above its
+// infinite bound, and ended on it with an error.  Every answer here is checked on the model as given: the point meets the
 // rows and bounds, and the duals prove the objective optimal.
 #include <gtest/gtest.h>
 
@@ -86,6 +88,24 @@ std::vector<FarCase> far_cases() {
     c.lp.a = {{0.0, 1.0}, {-sign, 1.0}};
     cases.push_back(c);
   }
+  // Both columns go to a finite bound just below the infinity 1e30, which carries the
+  // activity of the first row beyond 1e30: its infinite side is still met, so the row's
+  // logical stays basic and the optimum is the one on the bounds.
+  for (const bool above : {true, false}) {
+    const double big = above ? 9.9e29 : 6e29, s = above ? 1.0 : -1.0;
+    FarCase c{above ? "row activity beyond the infinity from bounds of 9.9e29"
+                    : "row activity below minus the infinity from bounds of 6e29",
+              {},
+              -2.0 * big,
+              {big, big}};
+    c.lp.c = {-1.0, -1.0};
+    c.lp.l = {0.0, 0.0};
+    c.lp.u = {big, big};
+    c.lp.b = {above ? 0.0 : 5.0, 5.0};
+    c.lp.types = above ? "GL" : "LL";
+    c.lp.a = {{s, s}, {1.0, -1.0}};
+    cases.push_back(c);
+  }
   return cases;
 }
 
@@ -112,8 +132,9 @@ double relative_miss(const DenseLp &lp, const std::vector<double> &x) {
 }
 
 // The bound that the duals y prove for a minimisation: b'y plus, per column, the
-// least of d_j x_j over the column's bounds (d = c - A'y); infinite when y has a
-// wrong sign or a reduced cost points at an infinite bound.
+// least of d_j x_j over the column's bounds (d = c - A'y), however small d_j is
+// beside a finite bound of 1e16, say; infinite when y has a wrong sign or a reduced
+// cost beyond its rounding points at an infinite bound.
 double dual_bound(const DenseLp &lp, const std::vector<double> &y) {
   double bound = 0.0;
   for (int i = 0; i < lp.rows(); ++i) {
@@ -127,9 +148,11 @@ double dual_bound(const DenseLp &lp, const std::vector<double> &y) {
       d -= lp.a[i][j] * y[i];
       size += std::fabs(lp.a[i][j] * y[i]);
     }
-    if (std::fabs(d) <= 1e-9 * (1.0 + size)) continue;
     const double at = d > 0.0 ? lp.l[j] : lp.u[j];
-    if (std::fabs(at) >= kInf) return INFINITY;
+    if (std::fabs(at) >= kInf) {
+      if (std::fabs(d) <= 1e-9 * (1.0 + size)) continue;
+      return INFINITY;
+    }
     bound += d * at;
   }
   return bound;
@@ -169,27 +192,38 @@ TEST(LpFarBounds, EachMethodReachesTheOptimumOnTheModelAsGiven) {
 }
 
 // The bound of 1e16 lies beyond the truncation bound in the model's units but not
-// once the column is scaled for its entry of 1e-3; the tiny cost still names the row.
-TEST(LpFarBounds, ThePrimalMethodLeavesAFarBoundOfAScaledColumn) {
-  FarCase c{"bound 1e16 of a column with an entry of 1e-3", {}, 1e9 - 0.999999,
-            {999999000.0, 1.0}};
-  c.lp.c = {-1e-9, 1e9};
-  c.lp.l = {-1e16, 0.0};
-  c.lp.u = {1e16, kInf};
-  c.lp.b = {1.0, 1e6};
-  c.lp.types = "GL";
-  c.lp.a = {{0.0, 1.0}, {1e-3, 1.0}};
-  for (const bool presolve : {false, true}) {
-    SCOPED_TRACE(presolve ? "presolve" : "no presolve");
-    EnvModel em;
-    ASSERT_EQ(kxtest::load(em.model, c.lp), 0);
-    if (!presolve) {
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+// once the column is scaled for its entry of 1e-3.  With the entry 1e-3 the tiny cost
+// names the row, and the optimum leaves the bound; with -1e-3 the optimum lies on the
+// bound 1e16.  The dual method once started such a column on its other bound, where
+// its reduced cost, below the tolerance, left it.
+TEST(LpFarBounds, EachMethodSeesAFarBoundOfAScaledColumn) {
+  const int methods[] = {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_AUTO};
+  for (const double entry : {1e-3, -1e-3}) {
+    FarCase c = entry > 0.0 ? FarCase{"bound 1e16 of a column with an entry of 1e-3", {},
+                                      1e9 - 0.999999, {999999000.0, 1.0}}
+                            : FarCase{"bound 1e16 of a column with an entry of -1e-3", {},
+                                      1e9 - 1e7, {1e16, 1.0}};
+    c.lp.c = {-1e-9, 1e9};
+    c.lp.l = {-1e16, 0.0};
+    c.lp.u = {1e16, kInf};
+    c.lp.b = {1.0, 1e6};
+    c.lp.types = "GL";
+    c.lp.a = {{0.0, 1.0}, {entry, 1.0}};
+    for (const int method : methods) {
+      for (const bool presolve : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + ", method " + std::to_string(method) +
+                     (presolve ? ", presolve" : ", no presolve"));
+        EnvModel em;
+        ASSERT_EQ(kxtest::load(em.model, c.lp), 0);
+        if (!presolve) {
+          ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+        }
+        int status = -1;
+        ASSERT_EQ(KXoptimize(em.model, method, &status), 0);
+        ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+        expect_optimum(em.model, c);
+      }
     }
-    int status = -1;
-    ASSERT_EQ(KXoptimize(em.model, KX_METHOD_PRIMAL_SIMPLEX, &status), 0);
-    ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
-    expect_optimum(em.model, c);
   }
 }
 

@@ -26,19 +26,21 @@ inline bool dual_movable(int status) {
   return status == SPX_ATLO || status == SPX_ATUP || status == SPX_FREE;
 }
 
-// Primal infeasibility of basis position i (0 when inside its bounds within
-// Reps).  Written without branches: the loops over pivot columns meet feasible
-// and infeasible rows in no predictable order.  The two products give exactly
-// lo - x, x - up or a zero.
-// The same for a value x with bounds lo and up, for loops that hold the arrays
-// in locals.
-inline double dual_infeas_of(double x, double lo, double up, double ftol) {
-  const bool below = x < lo - ftol, above = x > up + ftol;
+// Primal infeasibility of a value x with bounds lo and up (0 when inside them
+// within ftol), for loops that hold the arrays in locals.  A bound at the
+// infinity inf (the bounds are clipped to +-inf) is never violated: finite bounds
+// of 1e25 or 9.9e29 can carry a basic value beyond 1e30, and such a row must not
+// leave the basis for an infinite bound.  Written without branches: the loops
+// over pivot columns meet feasible and infeasible rows in no predictable order.
+// The two products give exactly lo - x, x - up or a zero.
+inline double dual_infeas_of(double x, double lo, double up, double ftol, double inf) {
+  const bool below = (x < lo - ftol) & (lo > -inf), above = (x > up + ftol) & (up < inf);
   return static_cast<double>(below) * (lo - x) + static_cast<double>(!below & above) * (x - up);
 }
+// The same for basis position i.
 inline double dual_row_infeas(const SimplexWork *w, int i) {
   const int j = w->paiHead[i];
-  return dual_infeas_of(w->padXB[i], w->padLower[j], w->padUpper[j], w->dFeasTol);
+  return dual_infeas_of(w->padXB[i], w->padLower[j], w->padUpper[j], w->dFeasTol, w->dInf);
 }
 
 // The bounds of the basic columns by position (padBasBounds), so that the loops over
@@ -55,7 +57,7 @@ inline void dual_set_basic(SimplexWork *w, int i, int j) {
 // dual_row_infeas over the bounds by position: the same value.
 inline double dual_row_infeas_pos(const SimplexWork *w, int i) {
   const double *bb = w->padBasBounds + 2 * i;
-  return dual_infeas_of(w->padXB[i], bb[0], bb[1], w->dFeasTol);
+  return dual_infeas_of(w->padXB[i], bb[0], bb[1], w->dFeasTol, w->dInf);
 }
 
 // True when basis position i is infeasible for the auxiliary problem of dual

@@ -72,9 +72,9 @@ int select_phase2(SimplexWork *w, int psize) {
   w->pivi = row;
   const int j = w->paiHead[row];
   const double x = w->padXB[row];
-  if (x >= w->padUpper[j] + w->dFeasTol) {
+  if (x >= w->padUpper[j] + w->dFeasTol && w->padUpper[j] < w->dInf) {
     w->nLeaveDir = 1;
-  } else if (x <= w->padLower[j] - w->dFeasTol) {
+  } else if (x <= w->padLower[j] - w->dFeasTol && w->padLower[j] > -w->dInf) {
     w->nLeaveDir = 0;
   } else {
     return 2;

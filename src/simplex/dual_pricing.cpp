@@ -309,10 +309,10 @@ void spx_dual_pricing_step(SimplexWork *w) {
       // The classification of reclassify, with the counter kept in a local.
       char *code = w->pachCode;
       const double *bb = w->padBasBounds;
-      const double ftol = w->dFeasTol;
+      const double ftol = w->dFeasTol, inf = w->dInf;
       int newlyInfeasible = 0;
       auto classify = [&](int i) {
-        const int infeasible = dual_infeas_of(xb[i], bb[2 * i], bb[2 * i + 1], ftol) > 0.0;
+        const int infeasible = dual_infeas_of(xb[i], bb[2 * i], bb[2 * i + 1], ftol, inf) > 0.0;
         code[i] = static_cast<char>('1' + infeasible);
         newlyInfeasible += infeasible;
       };
@@ -521,7 +521,7 @@ void spx_dual_pricing_update(SimplexWork *w) {
     return;
   }
   const int n = w->n, m = w->m, nm = n + m;
-  const double reps = w->dFeasTol, ceps = w->dOptTol;
+  const double reps = w->dFeasTol, ceps = w->dOptTol, inf = w->dInf;
   const double *p = w->padPertAmount;
   const int *st = w->panStatus;
   // 1. Values and primal infeasibilities.
@@ -533,10 +533,11 @@ void spx_dual_pricing_update(SimplexWork *w) {
     if (s >= 0) {
       x = w->padXB[s];
       const double lo = w->padLower[j], up = w->padUpper[j];
-      if (x < lo - reps) {
+      // A bound at the infinity is never violated.
+      if (x < lo - reps && lo > -inf) {
         ++npinf;
         pinf += lo - x;
-      } else if (x > up + reps) {
+      } else if (x > up + reps && up < inf) {
         ++npinf;
         pinf += x - up;
       }

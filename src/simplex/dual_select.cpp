@@ -24,15 +24,15 @@ inline Lanes load_lanes(const double *p) {
 // For the two rows at xb (bounds by position at bb, weights at wts): the lanes where
 // delta > 0 and delta^2 >= bound * w, delta and w as full_pricing computes them.  Each
 // lane does the scalar code's operations (delta differs at most in the sign of a zero,
-// which fails delta > 0 either way).
+// which fails delta > 0 either way); a bound at the infinity inf is never violated.
 inline LaneMask pair_may_pass(const double *xb, const double *bb, const double *wts,
-                              double ftol, double bound) {
+                              double ftol, double inf, double bound) {
   const Lanes x = load_lanes(xb), w = load_lanes(wts);
   const Lanes b0 = load_lanes(bb), b1 = load_lanes(bb + 2);
   const Lanes lo = __builtin_shuffle(b0, b1, LaneMask{0, 2});
   const Lanes up = __builtin_shuffle(b0, b1, LaneMask{1, 3});
-  const Lanes zero = {0.0, 0.0}, one = {1.0, 1.0};
-  const LaneMask below = x < lo - ftol, above = x > up + ftol;
+  const Lanes zero = {0.0, 0.0}, one = {1.0, 1.0}, big = {inf, inf};
+  const LaneMask below = (x < lo - ftol) & (lo > -big), above = (x > up + ftol) & (up < big);
   const Lanes delta = below ? lo - x : (above ? x - up : zero);
   const Lanes wt = w > zero ? w : one;
   return (delta * delta >= bound * wt) & (delta > zero);
@@ -40,9 +40,9 @@ inline LaneMask pair_may_pass(const double *xb, const double *bb, const double *
 
 // True when a row of the group of four at xb may pass the first tests of full_pricing.
 inline bool group_may_pass(const double *xb, const double *bb, const double *wts, double ftol,
-                           double bound) {
-  const LaneMask pass = pair_may_pass(xb, bb, wts, ftol, bound) |
-                        pair_may_pass(xb + 2, bb + 4, wts + 2, ftol, bound);
+                           double inf, double bound) {
+  const LaneMask pass = pair_may_pass(xb, bb, wts, ftol, inf, bound) |
+                        pair_may_pass(xb + 2, bb + 4, wts + 2, ftol, inf, bound);
   return (pass[0] | pass[1]) != 0;
 }
 
@@ -66,7 +66,7 @@ int full_pricing(const SimplexWork *w) {
   };
   if (w->nDphase == 2 || w->nDphase == 3) {
     const double *xb = w->padXB, *bb = w->padBasBounds;
-    const double ftol = w->dFeasTol;
+    const double ftol = w->dFeasTol, inf = w->dInf;
     // Most rows lose against the best so far (a feasible row has delta 0).  They
     // are told apart by a product, delta^2 against bound * w, the bound lying a
     // hair below the best score so that every row the exact quotient would prefer
@@ -74,7 +74,7 @@ int full_pricing(const SimplexWork *w) {
     // quotients themselves.
     double bound = bestScore;
     auto price = [&](int i) {
-      const double delta = dual_infeas_of(xb[i], bb[2 * i], bb[2 * i + 1], ftol);
+      const double delta = dual_infeas_of(xb[i], bb[2 * i], bb[2 * i + 1], ftol, inf);
       const double wt = wts[i] > 0.0 ? wts[i] : 1.0;
       const double d2 = delta * delta;
       if (!(d2 >= bound * wt) || !(delta > 0.0) || code[i] == '3') return;
@@ -91,7 +91,7 @@ int full_pricing(const SimplexWork *w) {
     // and the choice is that of the row-by-row loop.
     int i = 0;
     for (; i + kGroup <= m; i += kGroup) {
-      if (group_may_pass(xb + i, bb + 2 * i, wts + i, ftol, bound))
+      if (group_may_pass(xb + i, bb + 2 * i, wts + i, ftol, inf, bound))
         for (int k = i; k < i + kGroup; ++k) price(k);
     }
     for (; i < m; ++i) price(i);
@@ -192,9 +192,9 @@ int spx_dual_select_row_artificial(SimplexWork *w) {
   w->pivi = row;
   const int j = w->paiHead[row];
   const double x = w->padXB[row];
-  if (x >= w->padUpper[j] + w->dFeasTol) {
+  if (x >= w->padUpper[j] + w->dFeasTol && w->padUpper[j] < w->dInf) {
     w->nLeaveDir = 1;
-  } else if (x <= w->padLower[j] - w->dFeasTol) {
+  } else if (x <= w->padLower[j] - w->dFeasTol && w->padLower[j] > -w->dInf) {
     w->nLeaveDir = 0;
   } else {
     return 2;

@@ -2,6 +2,7 @@
 // artificial bounds of mode 3, the row-wise copy with its cross-links, the
 // initial basis and the row partition that puts the entries of columns that may
 // enter first.
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +100,19 @@ bool keeps_given_bound(const SimplexWork *w, int j, int s) {
   return false;
 }
 
+// True when both bounds of structural column j are finite and lie beyond the
+// truncation bound in the model's units: column scaling can bring bounds of 1e16,
+// say, well below it, while the objective still pays c_j times 1e16 for a column
+// left on the wrong one.  Such a column starts free at zero like one whose scaled
+// bounds lie beyond the truncation bound, and goes to the bound its reduced cost
+// names.
+bool far_in_model_units(const SimplexWork *w, int j) {
+  const double lo = w->padLower[j], up = w->padUpper[j];
+  if (lo <= -w->dInf || up >= w->dInf) return false;
+  const double scale = w->padColScale ? w->padColScale[j] : 1.0;
+  return std::fabs(lo * scale) >= w->dBndInf && std::fabs(up * scale) >= w->dBndInf;
+}
+
 }  // namespace
 
 void spx_dual_initial_basis(SimplexWork *w, const int *given) {
@@ -182,7 +196,7 @@ void spx_dual_initial_basis(SimplexWork *w, const int *given) {
     const double lo = w->padLower[j], up = w->padUpper[j];
     if (lo == up)
       st[j] = SPX_FIXED;
-    else if (lo > -tb || up < tb || w->nDphase == 3)
+    else if (((lo > -tb || up < tb) && !far_in_model_units(w, j)) || w->nDphase == 3)
       st[j] = SPX_ATLO;
     else
       st[j] = SPX_FREE;
