@@ -11,15 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "api_qcqp_support.h"
 #include "kavor.h"
 
 namespace {
 
-// c * x_i * x_j (j < 0: a linear term c * x_i), in the objective (row -1) or a row.
-struct Term {
-  int row, i, j;
-  double c;
-};
+using kxqcqp::Term;
 
 struct DualCase {
   const char *name;
@@ -31,36 +28,7 @@ struct DualCase {
 };
 
 int load(KXmodel m, const DualCase &k) {
-  const int n = static_cast<int>(k.lower.size()), rows = static_cast<int>(k.rhs.size());
-  std::vector<double> c(static_cast<size_t>(n), 0.0);
-  std::vector<std::vector<double>> a(static_cast<size_t>(rows), std::vector<double>(static_cast<size_t>(n), 0.0));
-  std::vector<int> qr, q1, q2;
-  std::vector<double> qv;
-  for (const Term &t : k.terms) {
-    if (t.j < 0) {
-      (t.row < 0 ? c[t.i] : a[t.row][t.i]) += t.c;
-      continue;
-    }
-    qr.push_back(t.row);
-    q1.push_back(t.i);
-    q2.push_back(t.j);
-    qv.push_back(t.i == t.j ? 2 * t.c : t.c);
-  }
-  std::vector<int> beg{0}, idx;
-  std::vector<double> val;
-  for (int j = 0; j < n; ++j) {
-    for (int i = 0; i < rows; ++i)
-      if (a[i][j] != 0.0) {
-        idx.push_back(i);
-        val.push_back(a[i][j]);
-      }
-    beg.push_back(static_cast<int>(idx.size()));
-  }
-  int rc = KXloadLPData(m, rows, n, k.sense, 0.0, c.data(), k.rhs.data(), k.rowTypes.c_str(),
-                        static_cast<int>(idx.size()), beg.data(), nullptr, val.data(), idx.data(),
-                        k.lower.data(), k.upper.data());
-  if (rc || qr.empty()) return rc;
-  return KXloadQCData(m, static_cast<int>(qr.size()), qr.data(), q1.data(), q2.data(), qv.data());
+  return kxqcqp::load_terms(m, k.sense, k.terms, k.rowTypes, k.rhs, k.lower, k.upper);
 }
 
 // Value and gradient of the objective (row -1) or a row at x.
