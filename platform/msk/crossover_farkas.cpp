@@ -131,19 +131,7 @@ bool farkas_certificate(const Problem &p, const std::vector<double> &ray, Result
     res.xc.assign(m, 0.0);
     res.slc.assign(m, 0.0), res.suc.assign(m, 0.0);
     res.slx.assign(n, 0.0), res.sux.assign(n, 0.0), res.snx.assign(n, 0.0);
-    for (int i = 0; i < cf.rows; ++i) {
-      const ConicRow &o = cf.origin[i];
-      const double zi = z[i];
-      switch (o.origin) {
-        case kRowLower: res.slc[o.index] += zi; break;
-        case kRowUpper: res.suc[o.index] += zi; break;
-        case kRowFix: (zi > 0.0 ? res.suc[o.index] : res.slc[o.index]) += std::fabs(zi); break;
-        case kColLower: res.slx[o.index] += zi; break;
-        case kColUpper: res.sux[o.index] += zi; break;
-        case kColFix: (zi > 0.0 ? res.sux[o.index] : res.slx[o.index]) += std::fabs(zi); break;
-        default: break;
-      }
-    }
+    for (int i = 0; i < cf.rows; ++i) (void)add_bound_multiplier(cf.origin[i], z[i], res);
     res.y.assign(m, 0.0);
     for (size_t i = 0; i < m; ++i) res.y[i] = res.slc[i] - res.suc[i];
     res.certificate = true;

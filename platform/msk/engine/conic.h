@@ -7,6 +7,7 @@
 // Every row keeps where it came from so the solution maps back to the user's problem.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "platform/msk/engine/ipm.h"
@@ -29,6 +30,22 @@ struct ConicRow {
   int index;  // user row, column, cone or quadratic row
   int aux;    // position inside the cone
 };
+
+// Adds multiplier zi of a conic row that comes from a row or column bound to the bound
+// duals of res (slc, suc, slx, sux; a fixed row or column by the sign of zi); false for
+// the rows of cones and quadratic rows, which the caller maps.
+inline bool add_bound_multiplier(const ConicRow &o, double zi, Result &res) {
+  const double a = std::fabs(zi);
+  switch (o.origin) {
+    case kRowLower: res.slc[o.index] += zi; return true;
+    case kRowUpper: res.suc[o.index] += zi; return true;
+    case kRowFix: (zi > 0.0 ? res.suc[o.index] : res.slc[o.index]) += a; return true;
+    case kColLower: res.slx[o.index] += zi; return true;
+    case kColUpper: res.sux[o.index] += zi; return true;
+    case kColFix: (zi > 0.0 ? res.sux[o.index] : res.slx[o.index]) += a; return true;
+    default: return false;
+  }
+}
 
 struct ConicForm {
   int n = 0, rows = 0;

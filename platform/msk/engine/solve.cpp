@@ -99,13 +99,8 @@ void map_back(const Problem &p, const ConicForm &cf, const std::vector<double> &
   for (int i = 0; i < cf.rows; ++i) {
     const ConicRow &o = cf.origin[i];
     const double zi = cr.z[i];
+    if (add_bound_multiplier(o, zi, res)) continue;
     switch (o.origin) {
-      case kRowLower: res.slc[o.index] += zi; break;
-      case kRowUpper: res.suc[o.index] += zi; break;
-      case kRowFix: (zi > 0.0 ? res.suc[o.index] : res.slc[o.index]) += std::fabs(zi); break;
-      case kColLower: res.slx[o.index] += zi; break;
-      case kColUpper: res.sux[o.index] += zi; break;
-      case kColFix: (zi > 0.0 ? res.sux[o.index] : res.slx[o.index]) += std::fabs(zi); break;
       case kConeMember: {
         const Cone &c = p.cones[o.index];
         double v = zi;
@@ -122,6 +117,7 @@ void map_back(const Problem &p, const ConicForm &cf, const std::vector<double> &
           res.suc[p.qrows[o.index].row] += r2 * (cr.z[a] + cr.z[a + 1]);
         }
         break;
+      default: break;
     }
   }
   if (!ray && !res.certificate && !p.qrows.empty()) {
