@@ -170,25 +170,28 @@ void expect_optimum(KXmodel model, const FarCase &c) {
   EXPECT_NEAR(dual_bound(c.lp, sol.y), c.optimum, tol);
 }
 
-TEST(LpFarBounds, EachMethodReachesTheOptimumOnTheModelAsGiven) {
-  const int methods[] = {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_AUTO};
-  for (const FarCase &c : far_cases()) {
-    for (const int method : methods) {
-      for (const bool presolve : {false, true}) {
-        SCOPED_TRACE(std::string(c.name) + ", method " + std::to_string(method) +
-                     (presolve ? ", presolve" : ", no presolve"));
-        EnvModel em;
-        ASSERT_EQ(kxtest::load(em.model, c.lp), 0);
-        if (!presolve) {
-          ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
-        }
-        int status = -1;
-        ASSERT_EQ(KXoptimize(em.model, method, &status), 0);
-        ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
-        expect_optimum(em.model, c);
+// The primal, dual and automatic methods, each with presolve off and on, end at the
+// case's optimum.
+void expect_each_method_reaches(const FarCase &c) {
+  for (const int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_AUTO}) {
+    for (const bool presolve : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + ", method " + std::to_string(method) +
+                   (presolve ? ", presolve" : ", no presolve"));
+      EnvModel em;
+      ASSERT_EQ(kxtest::load(em.model, c.lp), 0);
+      if (!presolve) {
+        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
       }
+      int status = -1;
+      ASSERT_EQ(KXoptimize(em.model, method, &status), 0);
+      ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+      expect_optimum(em.model, c);
     }
   }
+}
+
+TEST(LpFarBounds, EachMethodReachesTheOptimumOnTheModelAsGiven) {
+  for (const FarCase &c : far_cases()) expect_each_method_reaches(c);
 }
 
 // The bound of 1e16 lies beyond the truncation bound in the model's units but not
@@ -197,7 +200,6 @@ TEST(LpFarBounds, EachMethodReachesTheOptimumOnTheModelAsGiven) {
 // bound 1e16.  The dual method once started such a column on its other bound, where
 // its reduced cost, below the tolerance, left it.
 TEST(LpFarBounds, EachMethodSeesAFarBoundOfAScaledColumn) {
-  const int methods[] = {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_AUTO};
   for (const double entry : {1e-3, -1e-3}) {
     FarCase c = entry > 0.0 ? FarCase{"bound 1e16 of a column with an entry of 1e-3", {},
                                       1e9 - 0.999999, {999999000.0, 1.0}}
@@ -209,21 +211,7 @@ TEST(LpFarBounds, EachMethodSeesAFarBoundOfAScaledColumn) {
     c.lp.b = {1.0, 1e6};
     c.lp.types = "GL";
     c.lp.a = {{0.0, 1.0}, {entry, 1.0}};
-    for (const int method : methods) {
-      for (const bool presolve : {false, true}) {
-        SCOPED_TRACE(std::string(c.name) + ", method " + std::to_string(method) +
-                     (presolve ? ", presolve" : ", no presolve"));
-        EnvModel em;
-        ASSERT_EQ(kxtest::load(em.model, c.lp), 0);
-        if (!presolve) {
-          ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
-        }
-        int status = -1;
-        ASSERT_EQ(KXoptimize(em.model, method, &status), 0);
-        ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
-        expect_optimum(em.model, c);
-      }
-    }
+    expect_each_method_reaches(c);
   }
 }
 
