@@ -1,17 +1,14 @@
 // The kind of a model as the IIS and IUS finders classify it: its counts of integer
-// columns, sets, semicontinuous columns, quadratic, nonlinear and cone nonzeros,
-// columns and rows.
+// columns, quadratic, nonlinear and cone nonzeros, columns and rows.
 #pragma once
 
 #include "kavor.h"
-#include "model/model.h"
 
 struct IisModelKind {
   int nBin = 0, nInt = 0, nQc = 0, nNlp = 0, nNlpObj = 0, nCone = 0, nVars = 0, nCons = 0;
-  int nSets = 0, nSemiCont = 0;
-  // Sets and semicontinuous columns are discrete restrictions that only the integer
-  // solver honours: such a model is solved, and its sub-models re-solved, as a MIP.
-  bool integers() const { return nBin + nInt + nSets + nSemiCont > 0; }
+  // The binary count takes set members and semicontinuous columns in, so a model whose
+  // only discrete part is a set or a semicontinuous column is analysed as a MIP.
+  bool integers() const { return nBin + nInt > 0; }
   bool quadratic() const { return nQc > 0; }
   bool nonlinear() const { return nNlp > 0; }
   bool cones() const { return nCone > 0; }
@@ -29,9 +26,5 @@ inline int iis_read_model_kind(KXmodel model, IisModelKind *k) {
                 {KX_IINFO_NUM_VARS, &k->nVars},         {KX_IINFO_NUM_CONS, &k->nCons}};
   for (const auto &c : counts)
     if (KXgetInfo(model, c.item, c.to)) return KXERR_INTERNAL_ERROR;
-  // Read from the model itself: the statistics behind the information items are a
-  // snapshot that need not match the sets and columns the model holds now.
-  k->nSets = model->nSets > 0 ? model->nSets : 0;
-  k->nSemiCont = model->nSCVars > 0 ? model->nSCVars : 0;
   return 0;
 }
