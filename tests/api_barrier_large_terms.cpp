@@ -66,20 +66,9 @@ std::vector<Case> cases() {
   return v;
 }
 
-// The rows' largest relative miss at x.
+// The largest relative miss at x of a row (by its terms) or a bound (by the value).
 double row_miss(const kxtest::DenseLp &lp, const std::vector<double> &x) {
-  double worst = 0.0;
-  for (int i = 0; i < lp.rows(); ++i) {
-    double act = 0.0, size = std::fabs(lp.b[i]);
-    for (int j = 0; j < lp.cols(); ++j) {
-      act += lp.a[i][j] * x[j];
-      size += std::fabs(lp.a[i][j] * x[j]);
-    }
-    double miss = 0.0;
-    if (lp.types[i] != 'G') miss = std::max(miss, act - lp.b[i]);
-    if (lp.types[i] != 'L') miss = std::max(miss, lp.b[i] - act);
-    worst = std::max(worst, miss / (1.0 + size));
-  }
+  double worst = kxtest::row_relative_miss(lp, x);
   for (int j = 0; j < lp.cols(); ++j)
     worst = std::max({worst, (lp.l[j] - x[j]) / (1.0 + std::fabs(x[j])),
                       (x[j] - lp.u[j]) / (1.0 + std::fabs(x[j]))});

@@ -111,22 +111,11 @@ std::vector<FarCase> far_cases() {
 
 // Largest miss of a row or a bound, relative to the size of its terms.
 double relative_miss(const DenseLp &lp, const std::vector<double> &x) {
-  double worst = 0.0;
+  double worst = kxtest::row_relative_miss(lp, x);
   for (int j = 0; j < lp.cols(); ++j) {
     const double l = lp.l[j], u = lp.u[j];
     if (x[j] < l) worst = std::fmax(worst, (l - x[j]) / (1.0 + std::fabs(l)));
     if (x[j] > u) worst = std::fmax(worst, (x[j] - u) / (1.0 + std::fabs(u)));
-  }
-  for (int i = 0; i < lp.rows(); ++i) {
-    double act = 0.0, size = std::fabs(lp.b[i]);
-    for (int j = 0; j < lp.cols(); ++j) {
-      act += lp.a[i][j] * x[j];
-      size += std::fabs(lp.a[i][j] * x[j]);
-    }
-    double miss = 0.0;
-    if (lp.types[i] != 'G' && act > lp.b[i]) miss = act - lp.b[i];
-    if (lp.types[i] != 'L' && act < lp.b[i]) miss = lp.b[i] - act;
-    worst = std::fmax(worst, miss / (1.0 + size));
   }
   return worst;
 }

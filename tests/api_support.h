@@ -93,6 +93,24 @@ struct DenseLp {
   int cols() const { return static_cast<int>(c.size()); }
 };
 
+// The rows' largest miss at x, each relative to 1 plus the size of its terms
+// (|b_i| + sum_j |a_ij x_j|).
+inline double row_relative_miss(const DenseLp &lp, const std::vector<double> &x) {
+  double worst = 0.0;
+  for (int i = 0; i < lp.rows(); ++i) {
+    double act = 0.0, size = std::fabs(lp.b[i]);
+    for (int j = 0; j < lp.cols(); ++j) {
+      act += lp.a[i][j] * x[j];
+      size += std::fabs(lp.a[i][j] * x[j]);
+    }
+    double miss = 0.0;
+    if (lp.types[i] != 'G' && act > lp.b[i]) miss = act - lp.b[i];
+    if (lp.types[i] != 'L' && act < lp.b[i]) miss = lp.b[i] - act;
+    worst = std::fmax(worst, miss / (1.0 + size));
+  }
+  return worst;
+}
+
 // The optimum of a small model whose columns are all integer, by trying every point of
 // its box; *feasible false (and the result infinite) when no point satisfies the rows.
 inline double brute_force_int(const DenseLp &lp, bool *feasible) {
