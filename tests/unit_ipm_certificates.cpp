@@ -184,4 +184,79 @@ TEST(IpmCertificates, LargeCostsOrRightHandSidesDoNotWidenTheCheck) {
   }
 }
 
+// Primal rays of feasible LPs whose miss the column-bound rows make look small.  Row
+// duals z_r (of the rows' upper sides) and the lower-bound duals of x1 are set; the
+// misses fall on x2.
+TEST(IpmCertificates, BoundRowsNeitherShrinkNorHideAMiss) {
+  struct Case {
+    const char *name;
+    std::vector<std::vector<double>> rows;  // per row (a_1, a_2), each x'a <= rhs
+    std::vector<double> rhs, z;
+    ipm::BoundType x2;
+    double blx2, bux2;
+    bool infeasible;
+  };
+  const Case cases[] = {
+      // x1 + 1e-9 x2 <= -1, x1 >= 0, x2 <= 0: x2 = -1e9 is feasible.  The ray (1; x1's
+      // bound 1) misses x2's column, of entries 1e-9, by all of it; against the unit
+      // entry of x2's bound row that miss looked like a billionth of the column.
+      {"miss of a column of small entries", {{1.0, 1e-9}}, {-1.0}, {1.0}, ipm::kUpper, 0.0,
+       0.0, false},
+      // x1 + x2 <= -1 and -x1 - (1 - 1e-9) x2 <= 0 with x2 >= -1e15: x2 = -1e9,
+      // x1 = 1e9 - 1 is feasible.  The rows' sum leaves 1e-9 on x2, at first sight a
+      // miss within the measures; carried by x2's bound of -1e15 it costs the gain 1e6.
+      {"miss a far bound carries", {{1.0, 1.0}, {-1.0, -(1.0 - 1e-9)}}, {-1.0, 0.0},
+       {1.0, 1.0}, ipm::kLower, -1e15, 0.0, false},
+      // The same with x2 >= -1e3: infeasible, and the bound carries the miss for 1e-6.
+      {"miss a near bound carries", {{1.0, 1.0}, {-1.0, -(1.0 - 1e-9)}}, {-1.0, 0.0},
+       {1.0, 1.0}, ipm::kLower, -1e3, 0.0, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ipm::Problem p;
+    p.n = 2;
+    p.m = static_cast<int>(c.rows.size());
+    p.c = {0.0, 0.0};
+    p.a.rows = p.m;
+    p.a.cols = 2;
+    p.a.colStart = {0};
+    for (int j = 0; j < 2; ++j) {
+      for (int i = 0; i < p.m; ++i)
+        p.a.rowIndex.push_back(i), p.a.value.push_back(c.rows[i][j]);
+      p.a.colStart.push_back(static_cast<int>(p.a.rowIndex.size()));
+    }
+    p.rowType.assign(p.m, ipm::kUpper);
+    p.blc.assign(p.m, 0.0);
+    p.buc = c.rhs;
+    p.colType = {ipm::kLower, c.x2};
+    p.blx = {0.0, c.blx2};
+    p.bux = {0.0, c.bux2};
+    ipm::ConicForm cf;
+    const char *why = nullptr;
+    ASSERT_EQ(ipm::build_conic(p, cf, &why), 0);
+    std::vector<double> z(cf.rows, 0.0);
+    for (int i = 0; i < cf.rows; ++i) {
+      const ipm::ConicRow &o = cf.origin[i];
+      if (o.origin == ipm::kRowUpper) z[i] = c.z[o.index];
+      if (o.origin == ipm::kColLower && o.index == 0) z[i] = 1.0;  // closes x1's column
+    }
+    ipm::carry_column_misses(cf, z, HUGE_VAL);
+    ipm::CertificateCheck chk;
+    EXPECT_EQ(ipm::verify_certificate(cf, ipm::kPrimalInfeasible, {}, z, &chk), c.infeasible)
+        << "residual " << chk.residual << ", weighed " << chk.weighed << ", gain " << chk.gain;
+    // A ray that holds proves it from the rows and bounds alone: the least of (z'A)x
+    // over the box stays above z'b.
+    if (c.infeasible) {
+      double low = 0.0, zb = 0.0;
+      for (int i = 0; i < p.m; ++i) zb += c.z[i] * c.rhs[i];
+      for (int j = 0; j < 2; ++j) {
+        double t = 0.0;
+        for (int i = 0; i < p.m; ++i) t += c.z[i] * c.rows[i][j];
+        if (t != 0.0) low += t * (t > 0.0 ? p.blx[j] : p.bux[j]);
+      }
+      EXPECT_GT(low, zb);
+    }
+  }
+}
+
 }  // namespace

@@ -25,12 +25,12 @@ constexpr double kClpInfinite = 1e20;  // Clp's bounds from here on count as inf
 // The conic form's multipliers z of row multipliers y: a row's lower-bound row takes
 // y_i's positive part, its upper-bound row the negative one (a one-sided row clips the
 // other sign away), an equality -y_i.  The column bounds then carry what of (A'y)_j
-// they can, those of magnitude `far` and more excepted; whatever they do not carry
-// stays in G'z, for the check to weigh.  A ray of Clp, which takes bounds of 1e20 and
-// more for infinite, leaves rounding noise of 1e-16 on such columns: carried by a bound
-// of 1e20, it would cost the ray's gain 1e4.
-std::vector<double> conic_multipliers(const Problem &p, const ConicForm &cf,
-                                      const std::vector<double> &y, double far) {
+// they can, those of magnitude `far` and more excepted (carry_column_misses); whatever
+// they do not carry stays in G'z, for the check to weigh.  A ray of Clp, which takes
+// bounds of 1e20 and more for infinite, leaves rounding noise of 1e-16 on such columns:
+// carried by a bound of 1e20, it would cost the ray's gain 1e4.
+std::vector<double> conic_multipliers(const ConicForm &cf, const std::vector<double> &y,
+                                      double far) {
   std::vector<double> z(static_cast<size_t>(cf.rows), 0.0);
   for (int i = 0; i < cf.rows; ++i) {
     const ConicRow &o = cf.origin[i];
@@ -38,25 +38,7 @@ std::vector<double> conic_multipliers(const Problem &p, const ConicForm &cf,
     else if (o.origin == kRowUpper) z[i] = std::max(-y[o.index], 0.0);
     else if (o.origin == kRowFix) z[i] = -y[o.index];
   }
-  auto isColumnRow = [&](int i) {
-    const RowOrigin t = cf.origin[i].origin;
-    return t == kColLower || t == kColUpper || t == kColFix;
-  };
-  for (int j = 0; j < cf.n && j < p.n; ++j) {
-    double t = 0.0;
-    for (int k = cf.G.colStart[j]; k < cf.G.colStart[j + 1]; ++k)
-      if (!isColumnRow(cf.G.rowIndex[k])) t += cf.G.value[k] * z[cf.G.rowIndex[k]];
-    // Column-bound rows: -x_j (lower), +x_j (upper), x_j (fixed); they bring G'z_j to 0
-    // when their sign allows.
-    for (int k = cf.G.colStart[j]; k < cf.G.colStart[j + 1]; ++k) {
-      const int i = cf.G.rowIndex[k];
-      const RowOrigin o = cf.origin[i].origin;
-      if (!(std::fabs(cf.h[i]) < far)) continue;
-      if (o == kColLower && t > 0.0) z[i] = t, t = 0.0;
-      else if (o == kColUpper && t < 0.0) z[i] = -t, t = 0.0;
-      else if (o == kColFix) z[i] = -t, t = 0.0;
-    }
-  }
+  carry_column_misses(cf, z, far);
   return z;
 }
 
@@ -124,7 +106,7 @@ bool farkas_certificate(const Problem &p, const std::vector<double> &ray, Result
     }
     // Each candidate twice: bounds of 1e20 and more left out, then all bounds carrying.
     const double far = k % 2 == 0 ? kClpInfinite : HUGE_VAL;
-    const std::vector<double> z = conic_multipliers(p, cf, candidates[c], far);
+    const std::vector<double> z = conic_multipliers(cf, candidates[c], far);
     if (!verify_certificate(cf, kPrimalInfeasible, {}, z, nullptr)) continue;
     // The ray as the barrier reports its own: bound duals and y = slc - suc, no point.
     res.x.assign(n, 0.0);

@@ -98,6 +98,14 @@ struct CertificateCheck {
   bool holds = false;
 };
 
+// Sets the multipliers of the column-bound rows of a primal ray z from its other rows:
+// each column's bound rows carry what of that column's combination their signs allow,
+// bounds of magnitude `far` and more excepted; what they cannot carry stays in G'z.  The
+// bound multipliers a ray brings along need not match its row part: a miss left on a
+// column bounded at 5.7e15 is room for points out there, while carried by the bound it
+// costs the ray its gain.
+void carry_column_misses(const ConicForm &cf, std::vector<double> &z, double far);
+
 // Checks the ray of a primal (z) or dual (x) infeasibility verdict on the unscaled cf.
 bool verify_certificate(const ConicForm &cf, Status status, const std::vector<double> &x,
                         const std::vector<double> &z, CertificateCheck *out);

@@ -288,6 +288,14 @@ int solve_as_given(const Problem &prob, const Options &opt, Result &res) {
                     (int)(cfu.socStart.empty() ? 0 : cfu.socStart.size() - 1));
       opt.log(line, opt.logUser);
     }
+    // A linear problem's primal ray is judged with its column-bound multipliers set
+    // from its row part: the bounds carry what they can, at the cost their values put
+    // on the ray's gain.
+    const bool lp = prob.q.rowIndex.empty() && prob.qrows.empty() && prob.cones.empty();
+    auto settle_ray = [&](ConicResult &r) {
+      if (lp && r.status == kPrimalInfeasible && r.z.size() == (size_t)cfu.rows)
+        carry_column_misses(cfu, r.z, HUGE_VAL);
+    };
     ConicResult cr;
     {
       ConicForm cf = cfu;
@@ -296,6 +304,7 @@ int solve_as_given(const Problem &prob, const Options &opt, Result &res) {
       rc = hsd_solve(cf, sc, opt, t0, cr, res);
       if (rc) return rc;
     }
+    settle_ray(cr);
     const bool cert = cr.status == kPrimalInfeasible || cr.status == kDualInfeasible;
     if (cert && !verify_certificate(cfu, cr.status, cr.x, cr.z, nullptr)) {
       // Not a verdict: once more with a hundredfold regularisation from the other
@@ -310,6 +319,7 @@ int solve_as_given(const Problem &prob, const Options &opt, Result &res) {
       const int iters = res.iterations;
       rc = hsd_solve(cf, sc, opt, t0, again, res, 1e-6);
       if (rc) return rc;
+      settle_ray(again);
       res.iterations += iters;
       cr = std::move(again);
     }

@@ -74,11 +74,41 @@ std::vector<double> recession_weights(const ConicForm &cf, double qxSize) {
   return rn;
 }
 
+// Rows of the conic form that hold a column's bound: -x_j (lower), +x_j (upper), x_j
+// (fixed).
+bool column_row(const ConicForm &cf, int i) {
+  const RowOrigin t = cf.origin[static_cast<size_t>(i)].origin;
+  return t == kColLower || t == kColUpper || t == kColFix;
+}
+
 bool linear(const ConicForm &cf) {
   return cf.socStart.size() <= 1 && cf.P.rowIndex.empty();
 }
 
 }  // namespace
+
+void carry_column_misses(const ConicForm &cf, std::vector<double> &z, double far) {
+  for (int j = 0; j < cf.n; ++j) {
+    double t = 0.0;
+    for (int k = cf.G.colStart[j]; k < cf.G.colStart[j + 1]; ++k) {
+      const int i = cf.G.rowIndex[k];
+      if (!column_row(cf, i)) t += cf.G.value[k] * z[static_cast<size_t>(i)];
+    }
+    // Each bound row carries what of t its sign allows; a bound of magnitude `far` and
+    // more carries nothing.
+    for (int k = cf.G.colStart[j]; k < cf.G.colStart[j + 1]; ++k) {
+      const int i = cf.G.rowIndex[k];
+      if (!column_row(cf, i)) continue;
+      double &zi = z[static_cast<size_t>(i)];
+      zi = 0.0;
+      if (!(std::fabs(cf.h[static_cast<size_t>(i)]) < far)) continue;
+      const RowOrigin o = cf.origin[static_cast<size_t>(i)].origin;
+      if (o == kColLower && t > 0.0) zi = t, t = 0.0;
+      else if (o == kColUpper && t < 0.0) zi = -t, t = 0.0;
+      else if (o == kColFix) zi = -t, t = 0.0;
+    }
+  }
+}
 
 bool verify_certificate(const ConicForm &cf, Status status, const std::vector<double> &x,
                         const std::vector<double> &z, CertificateCheck *out) {
@@ -98,11 +128,17 @@ bool verify_certificate(const ConicForm &cf, Status status, const std::vector<do
       }
       c.gain = -hz;
       for (int j = 0; j < n; ++j) {
-        double g = 0.0, gn = 0.0;
+        // gn: the size of the column's own entries.  Its bound rows' unit entries say
+        // nothing of it: a column of entries 1e-5 with a bound 0 <= x_j would have its
+        // misses weighed 1e5 too lightly, and a change of the column's unit would
+        // change the verdict.
+        double g = 0.0, gn = 0.0, gb = 0.0;
         for (int k = cf.G.colStart[j]; k < cf.G.colStart[j + 1]; ++k) {
           g += cf.G.value[k] * zz[cf.G.rowIndex[k]];
-          gn = std::max(gn, std::fabs(cf.G.value[k]));
+          double &size = column_row(cf, cf.G.rowIndex[k]) ? gb : gn;
+          size = std::max(size, std::fabs(cf.G.value[k]));
         }
+        if (gn == 0.0) gn = gb;
         c.residual = std::max(c.residual, std::fabs(g));
         if (weighed && gn > 0.0) c.weighed = std::max(c.weighed, std::fabs(g) / gn * hzSize);
       }
