@@ -200,10 +200,13 @@ bool ray_meets_bounds(ClpSimplex &model, const double *ray, const std::vector<do
 // within the unit box that moves only columns without a bound on that side and keeps
 // each row in its bounds' recession cone.  True (and the direction in ray) when it
 // lowers the costs; the simplex on those bounds has nothing of 1e20 to take for
-// infinite.
+// infinite.  The fall in cost counts relative to the costs' sizes over the box, or with
+// `ownTerms` to those of the terms it sums (a direction that moves no column of large
+// cost).
 bool recession_ray(ClpSimplex &model, const double *costs, const std::vector<double> &cl,
                    const std::vector<double> &cu, const std::vector<double> &rl,
-                   const std::vector<double> &ru, std::vector<double> &ray) {
+                   const std::vector<double> &ru, std::vector<double> &ray,
+                   bool ownTerms = false) {
   const int n = model.numberColumns(), m = model.numberRows();
   std::vector<double> dl(static_cast<size_t>(n)), du(static_cast<size_t>(n));
   std::vector<double> el(static_cast<size_t>(m)), eu(static_cast<size_t>(m));
@@ -227,11 +230,41 @@ bool recession_ray(ClpSimplex &model, const double *costs, const std::vector<dou
   if (dir.status() != 0) dir.primal(0);
   if (dir.status() != 0) return false;
   const double *d = dir.primalColumnSolution();
-  double cost = 0.0;
-  for (int j = 0; j < n; ++j) cost += costs[j] * d[j];
-  if (!(cost < -kRayGain * scale)) return false;
+  double cost = 0.0, terms = 0.0;
+  for (int j = 0; j < n; ++j) cost += costs[j] * d[j], terms += std::fabs(costs[j] * d[j]);
+  if (!(cost < -kRayGain * (ownTerms ? terms : scale))) return false;
   ray.assign(d, d + n);
   return ray_meets_bounds(model, ray.data(), cl, cu, rl, ru);
+}
+
+// Largest reduced cost of the simplex's end that lets a column lower the objective on
+// the unscaled model (negative with room above the column's value, positive with room
+// below it), relative to 1 plus the size of the terms it sums.  Clp's own test of the
+// end runs on its scaled copy, and its status may call a vertex optimal where a column
+// at its only bound lowers the objective by 360 per unit.
+double reduced_cost_miss(ClpSimplex &model, const double *costs, const std::vector<double> &cl,
+                         const std::vector<double> &cu) {
+  const int n = model.numberColumns();
+  const double *xs = model.primalColumnSolution();
+  const double *dj = model.dualColumnSolution();
+  const double *y = model.dualRowSolution();
+  const CoinPackedMatrix *a = model.matrix();
+  const int *start = a->getVectorStarts(), *len = a->getVectorLengths(), *row = a->getIndices();
+  const double *val = a->getElements();
+  double worst = 0.0;
+  for (int j = 0; j < n; ++j) {
+    double size = std::fabs(costs[j]);
+    for (int k = start[j]; k < start[j] + len[j]; ++k) size += std::fabs(val[k] * y[row[k]]);
+    const bool up =
+        !(cu[j] < COIN_DBL_MAX) || xs[j] < cu[j] - kUnscaledTol * (1.0 + std::fabs(cu[j]));
+    const bool down =
+        !(cl[j] > -COIN_DBL_MAX) || xs[j] > cl[j] + kUnscaledTol * (1.0 + std::fabs(cl[j]));
+    double gain = 0.0;
+    if (dj[j] < 0.0 && up) gain = -dj[j];
+    if (dj[j] > 0.0 && down) gain = dj[j];
+    worst = std::max(worst, gain / (1.0 + size));
+  }
+  return worst;
 }
 
 // Largest gain in the objective that a column off its bound brings on the unscaled
@@ -414,6 +447,15 @@ int crossover_as_given(const Problem &p, Result &res, bool fromPoint) {
     std::vector<double> ray;
     if (!unanswered && end.status() == 0 && !nonbasic_at_bounds(end, cl, cu, rl, ru))
       unanswered = true;
+    // Nor is an optimal end whose reduced costs, on the model as given, still let a
+    // column lower the objective without end: when the model's bounds alone give a ray,
+    // that is the verdict.  (Reduced costs off by little, where a basic entry soon stops
+    // the column, leave the objective within its digits: such an end stands.)
+    bool rayEnd = end.status() == 2;
+    if (!unanswered && end.status() == 0 &&
+        reduced_cost_miss(end, p.c.data(), cl, cu) > kUnscaledTol &&
+        recession_ray(end, p.c.data(), cl, cu, rl, ru, ray, true))
+      rayEnd = true, fromPoint = false;
     if (!unanswered && !fromPoint && end.status() == 2) {
       std::unique_ptr<double[]> own(end.unboundedRay());
       if (own) ray.assign(own.get(), own.get() + n);
@@ -445,7 +487,7 @@ int crossover_as_given(const Problem &p, Result &res, bool fromPoint) {
       if (pointMisses) res.status = kNumericalFailure;
       return 0;
     }
-    if (!fromPoint && (end.status() == 1 || end.status() == 2)) {
+    if (!fromPoint && (end.status() == 1 || rayEnd)) {
       if (end.status() == 1) {
         res.status = kPrimalInfeasible;  // res holds the verified ray
         return 0;
