@@ -28,8 +28,8 @@ constexpr double kSettleMove = 1e-14;
 // simplex's optimum is taken again without scaling.
 constexpr double kUnscaledTol = 1e-6;
 
-// Least cost decrease along a direction of the unit box, relative to the costs' sizes
-// there, that makes it a ray.
+// Least cost decrease along a direction of the unit box, relative to the sizes of the
+// cost terms it sums, that makes it a ray: far above their rounding.
 constexpr double kRayGain = 1e-9;
 
 void bounds_of(BoundType t, double lo, double up, double &l, double &u) {
@@ -200,13 +200,12 @@ bool ray_meets_bounds(ClpSimplex &model, const double *ray, const std::vector<do
 // within the unit box that moves only columns without a bound on that side and keeps
 // each row in its bounds' recession cone.  True (and the direction in ray) when it
 // lowers the costs; the simplex on those bounds has nothing of 1e20 to take for
-// infinite.  The fall in cost counts relative to the costs' sizes over the box, or with
-// `ownTerms` to those of the terms it sums (a direction that moves no column of large
-// cost).
+// infinite.  The fall in cost counts relative to the terms it sums, not to the costs'
+// sizes over the whole box: a ray that moves no column of large cost fell by 7e-11 of
+// those, 0.2 of its own terms, and is a ray all the same.
 bool recession_ray(ClpSimplex &model, const double *costs, const std::vector<double> &cl,
                    const std::vector<double> &cu, const std::vector<double> &rl,
-                   const std::vector<double> &ru, std::vector<double> &ray,
-                   bool ownTerms = false) {
+                   const std::vector<double> &ru, std::vector<double> &ray) {
   const int n = model.numberColumns(), m = model.numberRows();
   std::vector<double> dl(static_cast<size_t>(n)), du(static_cast<size_t>(n));
   std::vector<double> el(static_cast<size_t>(m)), eu(static_cast<size_t>(m));
@@ -232,7 +231,7 @@ bool recession_ray(ClpSimplex &model, const double *costs, const std::vector<dou
   const double *d = dir.primalColumnSolution();
   double cost = 0.0, terms = 0.0;
   for (int j = 0; j < n; ++j) cost += costs[j] * d[j], terms += std::fabs(costs[j] * d[j]);
-  if (!(cost < -kRayGain * (ownTerms ? terms : scale))) return false;
+  if (!(cost < -kRayGain * terms)) return false;
   ray.assign(d, d + n);
   return ray_meets_bounds(model, ray.data(), cl, cu, rl, ru);
 }
@@ -454,7 +453,7 @@ int crossover_as_given(const Problem &p, Result &res, bool fromPoint) {
     bool rayEnd = end.status() == 2;
     if (!unanswered && end.status() == 0 &&
         reduced_cost_miss(end, p.c.data(), cl, cu) > kUnscaledTol &&
-        recession_ray(end, p.c.data(), cl, cu, rl, ru, ray, true))
+        recession_ray(end, p.c.data(), cl, cu, rl, ru, ray))
       rayEnd = true, fromPoint = false;
     if (!unanswered && !fromPoint && end.status() == 2) {
       std::unique_ptr<double[]> own(end.unboundedRay());
