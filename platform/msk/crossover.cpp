@@ -10,27 +10,17 @@
 #include <ClpSimplex.hpp>
 #include <CoinFinite.hpp>
 
+#include "platform/msk/crossover_checks.h"
 #include "platform/msk/engine/conic.h"
 
 namespace ipm {
 
 namespace {
 
-// Primal and dual feasibility tolerance of the crossover's simplex.
-constexpr double kCrossoverTol = 1e-7;
-
 // Largest move of a superbasic entry to its bound (relative to 1 + |bound|) that is
 // taken without solving again: rounding level, so that even rows with coefficients of a
 // million change by no more than 1e-8.
 constexpr double kSettleMove = 1e-14;
-
-// Bound violation of the unscaled model (relative to 1 + |bound|) past which the
-// simplex's optimum is taken again without scaling.
-constexpr double kUnscaledTol = 1e-6;
-
-// Least cost decrease along a direction of the unit box, relative to the sizes of the
-// cost terms it sums, that makes it a ray: far above their rounding.
-constexpr double kRayGain = 1e-9;
 
 void bounds_of(BoundType t, double lo, double up, double &l, double &u) {
   l = -COIN_DBL_MAX;
@@ -162,108 +152,6 @@ bool nonbasic_at_bounds(ClpSimplex &model, const std::vector<double> &cl,
   for (int i = 0; i < model.numberRows(); ++i)
     if (!holds(model.getRowStatus(i), rs[i], rl[i], ru[i])) return false;
   return true;
-}
-
-// Whether a ray of the simplex is one of the model: no column or row moves along it
-// towards a finite bound (relative to the ray's largest entry and, for a row, to the
-// size of its terms).  Taking bounds of 1e20 for infinite ones, the simplex finds rays
-// along columns that such a bound stops.
-bool ray_meets_bounds(ClpSimplex &model, const double *ray, const std::vector<double> &cl,
-                      const std::vector<double> &cu, const std::vector<double> &rl,
-                      const std::vector<double> &ru) {
-  const int n = model.numberColumns(), m = model.numberRows();
-  double norm = 0.0;
-  for (int j = 0; j < n; ++j) norm = std::max(norm, std::fabs(ray[j]));
-  if (!(norm > 0.0) || !std::isfinite(norm)) return false;
-  constexpr double kTol = 1e-9;
-  auto meets = [&](double d, double l, double u, double size) {
-    const double t = kTol * (norm + size);
-    return !(l > -COIN_DBL_MAX && d < -t) && !(u < COIN_DBL_MAX && d > t);
-  };
-  std::vector<double> act(static_cast<size_t>(m), 0.0), size(static_cast<size_t>(m), 0.0);
-  const CoinPackedMatrix *a = model.matrix();
-  const int *start = a->getVectorStarts(), *len = a->getVectorLengths(), *row = a->getIndices();
-  const double *val = a->getElements();
-  for (int j = 0; j < n; ++j) {
-    if (!meets(ray[j], cl[j], cu[j], 0.0)) return false;
-    for (int k = start[j]; k < start[j] + len[j]; ++k) {
-      act[row[k]] += val[k] * ray[j];
-      size[row[k]] += std::fabs(val[k] * ray[j]);
-    }
-  }
-  for (int i = 0; i < m; ++i)
-    if (!meets(act[i], rl[i], ru[i], size[i])) return false;
-  return true;
-}
-
-// A ray of the model when the simplex's one runs into a bound: the cheapest direction
-// within the unit box that moves only columns without a bound on that side and keeps
-// each row in its bounds' recession cone.  True (and the direction in ray) when it
-// lowers the costs; the simplex on those bounds has nothing of 1e20 to take for
-// infinite.  The fall in cost counts relative to the terms it sums, not to the costs'
-// sizes over the whole box: a ray that moves no column of large cost fell by 7e-11 of
-// those, 0.2 of its own terms, and is a ray all the same.
-bool recession_ray(ClpSimplex &model, const double *costs, const std::vector<double> &cl,
-                   const std::vector<double> &cu, const std::vector<double> &rl,
-                   const std::vector<double> &ru, std::vector<double> &ray) {
-  const int n = model.numberColumns(), m = model.numberRows();
-  std::vector<double> dl(static_cast<size_t>(n)), du(static_cast<size_t>(n));
-  std::vector<double> el(static_cast<size_t>(m)), eu(static_cast<size_t>(m));
-  double scale = 0.0;
-  for (int j = 0; j < n; ++j) {
-    dl[j] = cl[j] > -COIN_DBL_MAX ? 0.0 : -1.0;
-    du[j] = cu[j] < COIN_DBL_MAX ? 0.0 : 1.0;
-    scale += std::fabs(costs[j]) * (du[j] - dl[j]);
-  }
-  for (int i = 0; i < m; ++i) {
-    el[i] = rl[i] > -COIN_DBL_MAX ? 0.0 : -COIN_DBL_MAX;
-    eu[i] = ru[i] < COIN_DBL_MAX ? 0.0 : COIN_DBL_MAX;
-  }
-  if (!(scale > 0.0)) return false;
-  ClpSimplex dir;
-  dir.setLogLevel(0);
-  dir.loadProblem(*model.matrix(), dl.data(), du.data(), costs, el.data(), eu.data());
-  dir.setPrimalTolerance(kCrossoverTol);
-  dir.setDualTolerance(kCrossoverTol);
-  dir.dual();
-  if (dir.status() != 0) dir.primal(0);
-  if (dir.status() != 0) return false;
-  const double *d = dir.primalColumnSolution();
-  double cost = 0.0, terms = 0.0;
-  for (int j = 0; j < n; ++j) cost += costs[j] * d[j], terms += std::fabs(costs[j] * d[j]);
-  if (!(cost < -kRayGain * terms)) return false;
-  ray.assign(d, d + n);
-  return ray_meets_bounds(model, ray.data(), cl, cu, rl, ru);
-}
-
-// Largest reduced cost of the simplex's end that lets a column lower the objective on
-// the unscaled model (negative with room above the column's value, positive with room
-// below it), relative to 1 plus the size of the terms it sums.  Clp's own test of the
-// end runs on its scaled copy, and its status may call a vertex optimal where a column
-// at its only bound lowers the objective by 360 per unit.
-double reduced_cost_miss(ClpSimplex &model, const double *costs, const std::vector<double> &cl,
-                         const std::vector<double> &cu) {
-  const int n = model.numberColumns();
-  const double *xs = model.primalColumnSolution();
-  const double *dj = model.dualColumnSolution();
-  const double *y = model.dualRowSolution();
-  const CoinPackedMatrix *a = model.matrix();
-  const int *start = a->getVectorStarts(), *len = a->getVectorLengths(), *row = a->getIndices();
-  const double *val = a->getElements();
-  double worst = 0.0;
-  for (int j = 0; j < n; ++j) {
-    double size = std::fabs(costs[j]);
-    for (int k = start[j]; k < start[j] + len[j]; ++k) size += std::fabs(val[k] * y[row[k]]);
-    const bool up =
-        !(cu[j] < COIN_DBL_MAX) || xs[j] < cu[j] - kUnscaledTol * (1.0 + std::fabs(cu[j]));
-    const bool down =
-        !(cl[j] > -COIN_DBL_MAX) || xs[j] > cl[j] + kUnscaledTol * (1.0 + std::fabs(cl[j]));
-    double gain = 0.0;
-    if (dj[j] < 0.0 && up) gain = -dj[j];
-    if (dj[j] > 0.0 && down) gain = dj[j];
-    worst = std::max(worst, gain / (1.0 + size));
-  }
-  return worst;
 }
 
 // Largest gain in the objective that a column off its bound brings on the unscaled
@@ -440,7 +328,31 @@ int crossover_as_given(const Problem &p, Result &res, bool fromPoint) {
       else
         fresh.reset();
     }
-    ClpSimplex &end = fresh ? *fresh : model;
+    // An optimal end whose reduced costs or row duals, on the model as given, still let
+    // a column or row lower the objective, without a ray of the model to show for it,
+    // is taken again from the slack basis without scaling; that end is the answer when
+    // it meets the model and has no such miss.  (Clp ended "optimal" at -1.59e19 on a
+    // model whose optimum is -5.42e21, a row's dual of 711 of the wrong sign.)
+    std::unique_ptr<ClpSimplex> again;
+    {
+      ClpSimplex &last = fresh ? *fresh : model;
+      std::vector<double> none;
+      if (!unanswered && last.status() == 0 &&
+          reduced_cost_miss(last, p.c.data(), cl, cu, rl, ru) > kUnscaledTol &&
+          !recession_ray(last, p.c.data(), cl, cu, rl, ru, none)) {
+        again.reset(new ClpSimplex(last));
+        again->scaling(0);
+        again->allSlackBasis(true);
+        const int more = finish_by_dual(*again, p.c);
+        if (again->status() == 0 &&
+            unscaled_violation(*again, cl, cu, rl, ru) <= kUnscaledTol &&
+            reduced_cost_miss(*again, p.c.data(), cl, cu, rl, ru) <= kUnscaledTol)
+          iterations += more;
+        else
+          again.reset();
+      }
+    }
+    ClpSimplex &end = again ? *again : fresh ? *fresh : model;
     // An optimal end whose basis puts its entries elsewhere than its point has them, or
     // a ray the model's bounds stop, is no answer of the simplex.
     std::vector<double> ray;
@@ -452,7 +364,7 @@ int crossover_as_given(const Problem &p, Result &res, bool fromPoint) {
     // the column, leave the objective within its digits: such an end stands.)
     bool rayEnd = end.status() == 2;
     if (!unanswered && end.status() == 0 &&
-        reduced_cost_miss(end, p.c.data(), cl, cu) > kUnscaledTol &&
+        reduced_cost_miss(end, p.c.data(), cl, cu, rl, ru) > kUnscaledTol &&
         recession_ray(end, p.c.data(), cl, cu, rl, ru, ray))
       rayEnd = true, fromPoint = false;
     if (!unanswered && !fromPoint && end.status() == 2) {

@@ -1,0 +1,52 @@
+// Checks of an end of the crossover's simplex (Clp) on the model as given: whether its
+// rays are rays of the model, the model's own ray when they are not, and whether its
+// reduced costs and row duals still let the objective fall.  cl, cu, rl, ru are the
+// column and row bounds as loaded into the simplex (COIN_DBL_MAX for none).
+#pragma once
+
+#include <vector>
+
+#include <ClpSimplex.hpp>
+
+namespace ipm {
+
+// Primal and dual feasibility tolerance of the crossover's simplex.
+constexpr double kCrossoverTol = 1e-7;
+
+// Bound violation of the unscaled model (relative to 1 + |bound|) past which the
+// simplex's optimum is taken again without scaling.
+constexpr double kUnscaledTol = 1e-6;
+
+// Least cost decrease along a direction of the unit box, relative to the sizes of the
+// cost terms it sums, that makes it a ray: far above their rounding.
+constexpr double kRayGain = 1e-9;
+
+// Whether a ray of the simplex is one of the model: no column or row moves along it
+// towards a finite bound (relative to the ray's largest entry and, for a row, to the
+// size of its terms).  Taking bounds of 1e20 for infinite ones, the simplex finds rays
+// along columns that such a bound stops.
+bool ray_meets_bounds(ClpSimplex &model, const double *ray, const std::vector<double> &cl,
+                      const std::vector<double> &cu, const std::vector<double> &rl,
+                      const std::vector<double> &ru);
+
+// A ray of the model when the simplex's one runs into a bound: the cheapest direction
+// within the unit box that moves only columns without a bound on that side and keeps
+// each row in its bounds' recession cone.  True (and the direction in ray) when it
+// lowers the costs; the simplex on those bounds has nothing of 1e20 to take for
+// infinite.  The fall in cost counts relative to the terms it sums, not to the costs'
+// sizes over the whole box: a ray that moves no column of large cost fell by 7e-11 of
+// those, 0.2 of its own terms, and is a ray all the same.
+bool recession_ray(ClpSimplex &model, const double *costs, const std::vector<double> &cl,
+                   const std::vector<double> &cu, const std::vector<double> &rl,
+                   const std::vector<double> &ru, std::vector<double> &ray);
+
+// Largest reduced cost (or row dual) of the simplex's end that lets a column (or row)
+// lower the objective on the unscaled model (negative with room above its value,
+// positive with room below it), relative to 1 plus the size of the terms it sums.
+// Clp's own test of the end runs on its scaled copy, and its status may call a vertex
+// optimal where a column at its only bound lowers the objective by 360 per unit.
+double reduced_cost_miss(ClpSimplex &model, const double *costs, const std::vector<double> &cl,
+                         const std::vector<double> &cu, const std::vector<double> &rl,
+                         const std::vector<double> &ru);
+
+}  // namespace ipm
