@@ -114,8 +114,9 @@ double relative_miss(const DenseLp &lp, const std::vector<double> &x) {
   double worst = kxtest::row_relative_miss(lp, x);
   for (int j = 0; j < lp.cols(); ++j) {
     const double l = lp.l[j], u = lp.u[j];
-    if (x[j] < l) worst = std::fmax(worst, (l - x[j]) / (1.0 + std::fabs(l)));
-    if (x[j] > u) worst = std::fmax(worst, (x[j] - u) / (1.0 + std::fabs(u)));
+    // A bound at the infinity is no bound: a free column may end beyond 1e30.
+    if (l > -kInf && x[j] < l) worst = std::fmax(worst, (l - x[j]) / (1.0 + std::fabs(l)));
+    if (u < kInf && x[j] > u) worst = std::fmax(worst, (x[j] - u) / (1.0 + std::fabs(u)));
   }
   return worst;
 }
@@ -201,6 +202,101 @@ TEST(LpFarBounds, EachMethodSeesAFarBoundOfAScaledColumn) {
     c.lp.types = "GL";
     c.lp.a = {{0.0, 1.0}, {entry, 1.0}};
     expect_each_method_reaches(c);
+  }
+}
+
+// Presolve on finite bounds beyond its activity limit 1e28.  The elimination pass once
+// took a column with such a bound for a free one and substituted it out, dropping the
+// bound; a doubleton row once moved a column's bound of 9.9e29 onto the other column
+// as an implied bound beyond 1e30, where it is no bound; postsolve once kept a column
+// computed from a row within the infinity 1e30 of a bound it does not have, and counted
+// a free column beyond 1e30 as violating that bound; the rounding of rows whose terms
+// reach 1e33 once sent a postsolved optimum to a re-solve.  Each of these turned a model
+// with a finite optimum into an unbounded (or "infeasible or unbounded") one.
+std::vector<FarCase> presolve_cases() {
+  std::vector<FarCase> cases;
+  // min x0 with x0 + x1 = 0, x0 - x1 <= 1, x0 >= -L, x1 free: the optimum is x0 = -L.
+  for (const double L : {1e28, 9.9e29}) {
+    FarCase c{L < 1e29 ? "column with the lower bound -1e28 in an equality row"
+                       : "column with the lower bound -9.9e29 in an equality row",
+              {},
+              -L,
+              {-L, L}};
+    c.lp.c = {1.0, 0.0};
+    c.lp.l = {-L, -kInf};
+    c.lp.u = {kInf, kInf};
+    c.lp.b = {1.0, 0.0};
+    c.lp.types = "LE";
+    c.lp.a = {{1.0, -1.0}, {1.0, 1.0}};
+    cases.push_back(c);
+  }
+  {
+    // min -x1 with 2 x0 + x1 = 0, x0 >= -9.9e29, x1 free: x1 = 1.98e30, beyond 1e30.
+    FarCase c{"doubleton row carrying a bound of -9.9e29 beyond the infinity", {}, -1.98e30,
+              {-9.9e29, 1.98e30}};
+    c.lp.c = {0.0, -1.0};
+    c.lp.l = {-9.9e29, -kInf};
+    c.lp.u = {kInf, kInf};
+    c.lp.b = {0.0};
+    c.lp.types = "E";
+    c.lp.a = {{2.0, 1.0}};
+    cases.push_back(c);
+  }
+  {
+    // x0 goes to its bound -9.9e29 and the equality row carries the free x2 to 3.97e30;
+    // the row's terms of 3.6e33 leave an absolute miss of 1e17 in double arithmetic,
+    // which postsolve's measure once took for an infeasible point (the optimum is
+    // c0 x0 + c1 x1 + c2 x2 with x2 = (b1 - a10 x0) / a12, worked out to 40 digits).
+    FarCase c{"equality row whose terms reach 3.6e33", {}, -8.3034214922299079308e30,
+              {-9.9e29, 3.1074420393591469, 3.9729061396172145435e30}};
+    c.lp.c = {0.00036556939260148002, -8813.9139596121786, -2.0899209009078739};
+    c.lp.l = {-9.9e29, 3.1074420393591469, -kInf};
+    c.lp.u = {kInf, 3.1074420393591469, kInf};
+    c.lp.b = {-1316336.6388566159, -3353819828.2612562};
+    c.lp.types = "GE";
+    c.lp.a = {{-0.034015361425692059, 14.320374862944369, 0.58934150551071141},
+              {3651.9113348970791, 0.0, 910.01198983685219}};
+    cases.push_back(c);
+  }
+  {
+    // min x0 with x0 <= -1, x0 + x1 + x2 >= 0, x1 = x2, |x1| <= 9.9e29: x0 = -1.98e30.
+    FarCase c{"column without a lower bound computed beyond minus the infinity", {},
+              -1.98e30, {-1.98e30, 9.9e29, 9.9e29}};
+    c.lp.c = {1.0, 0.0, 0.0};
+    c.lp.l = {-kInf, -9.9e29, -kInf};
+    c.lp.u = {kInf, 9.9e29, kInf};
+    c.lp.b = {1.0, 0.0, 0.0};
+    c.lp.types = "GGE";
+    c.lp.a = {{-1.0, 0.0, 0.0}, {1.0, 1.0, 1.0}, {0.0, 1.0, -1.0}};
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+// Each case without presolve, at the presolve levels of the simple passes alone (2),
+// with the elimination pass (18) and with every pass (126), by the dual and the
+// automatic method.
+TEST(LpFarBounds, PresolveKeepsFarFiniteBoundsAtEachLevel) {
+  for (const FarCase &c : presolve_cases()) {
+    for (const int level : {0, 2, 18, 126}) {
+      for (const int method : {KX_METHOD_DUAL_SIMPLEX, KX_METHOD_AUTO}) {
+        SCOPED_TRACE(std::string(c.name) + ", presolve level " + std::to_string(level) +
+                     ", method " + std::to_string(method));
+        EnvModel em;
+        ASSERT_EQ(kxtest::load(em.model, c.lp), 0);
+        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, level), 0);
+        int status = -1;
+        ASSERT_EQ(KXoptimize(em.model, method, &status), 0);
+        ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+        expect_optimum(em.model, c);
+        // The reported primal infeasibility is that of the point: rounding at most,
+        // never the distance of a free column beyond 1e30 from the infinity.
+        double pinf = -1.0, size = 1.0;
+        ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_PINFEAS, &pinf), 0);
+        for (const double v : c.x) size = std::fmax(size, std::fabs(v));
+        EXPECT_LE(pinf, 1e-12 * size);
+      }
+    }
   }
 }
 

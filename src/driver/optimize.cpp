@@ -301,7 +301,16 @@ int reduced_solve(KXmodel m, KXmodel R, PresolveRecord *rec, int method, bool *r
         !R || (R->pSolution && R->pSolution->nBasisStatus != KX_STATUS_UNLOADED &&
                (!m->pPresolveRecord || pre_record_basis_flag(m->pPresolveRecord)));
     if (basisKnown) {
-      if (pinfKnown && pinf > tol) {
+      // The measure of postsolve is absolute: on rows whose terms reach 1e30 and more
+      // (far finite bounds) the rounding of the row activity alone exceeds any
+      // tolerance.  Such a miss is passed over only when it is no more than that
+      // rounding (a few units in the last place of the row's terms) and the duals prove
+      // the objective; a re-solve may still mend any other point.
+      auto rounding = [&]() {
+        return opt_point_relative_miss(m, s->padX) <= kOptPointRoundingMiss &&
+               std::fabs(s->dPobj - s->dDobj) <= tol * (1.0 + std::fabs(s->dPobj));
+      };
+      if (pinfKnown && pinf > tol && !rounding()) {
         log_text(m, "\nPostsolve leads to primal infeasibility (%.8e)", pinf);
         *resolve = true;
       }

@@ -14,3 +14,8 @@ double opt_point_relative_miss(KXmodel model, const double *x);
 // of a few 1e-7 on the rows as given (relaxations of the global optimiser show 3.7e-7);
 // the faults this check is for miss by whole units.
 constexpr double kOptPointMissTol = 1e-6;
+
+// The relative miss that the rounding of a row's activity alone can leave: a few units
+// in the last place of the size of its terms.  Below it an absolute miss, however large
+// (terms of 1e30 and more leave misses of 1e17), says nothing of the point.
+constexpr double kOptPointRoundingMiss = 1e-14;

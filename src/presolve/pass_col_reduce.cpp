@@ -119,9 +119,7 @@ int pre_col_reduce_lp(int j, LpPresolveCtx *ctx) {
         const int k = ek.index;
         const double ak = ek.value;
         const PreImpliedBounds imp = pre_doubleton_implied(ctx->rhs[i], a, ak, L, U);
-        const bool tooWide = (imp.hasLo && imp.lo > ctx->lb[k] && imp.lo <= -1e8) ||
-                             (imp.hasHi && imp.hi < ctx->ub[k] && imp.hi >= 1e8);
-        if (pre_col_reducible(ctx, k) && !tooWide) {
+        if (pre_col_reducible(ctx, k) && !pre_doubleton_too_wide(ctx, k, imp)) {
           if (!pre_push_col_from_row(ctx, rec, i, j, k)) return PRE_R_NOMEM;
           if (!pre_remove_row_lp(i, ctx, rec, counts, 1)) return PRE_R_NOMEM;
           const double t = -ctx->cost[j] / a;

@@ -35,6 +35,12 @@ struct PreImpliedBounds {
 };
 PreImpliedBounds pre_doubleton_implied(double b, double ac, double ao, double lc, double uc);
 
+// Whether the bounds that x_c implies on x_o cannot move onto o: a side beyond -+1e8
+// that would tighten o's bound (its rounding would swamp o's data), or a side at or
+// beyond the infinity where o has no bound (o would take no bound there, and the finite
+// bound of x_c that the side comes from would be lost).
+bool pre_doubleton_too_wide(const LpPresolveCtx *ctx, int o, const PreImpliedBounds &imp);
+
 // Start basis after column c left through doubleton row r onto column o: when c and r
 // were nonbasic and o basic, o takes the bound that c's bound implies on it.
 void pre_doubleton_start_basis(LpPresolveCtx *ctx, int r, int c, int o, double ac, double ao);

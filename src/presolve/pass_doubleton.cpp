@@ -91,6 +91,12 @@ PreImpliedBounds pre_doubleton_implied(double b, double ac, double ao, double lc
   return r;
 }
 
+bool pre_doubleton_too_wide(const LpPresolveCtx *ctx, int o, const PreImpliedBounds &imp) {
+  const double lo = ctx->lb[o], hi = ctx->ub[o];
+  return (imp.hasLo && imp.lo <= -1e8 && (imp.lo > lo || (imp.lo <= -BB_INF && lo <= -BB_INF))) ||
+         (imp.hasHi && imp.hi >= 1e8 && (imp.hi < hi || (imp.hi >= BB_INF && hi >= BB_INF)));
+}
+
 void pre_doubleton_start_basis(LpPresolveCtx *ctx, int r, int c, int o, double ac, double ao) {
   if (!pre_has_basis(ctx)) return;
   const int sc = ctx->colBasis[c];
@@ -193,8 +199,7 @@ int pre_doubleton_eq_lp(LpPresolveCtx *ctx, int r) {
     }
     if (!range_ok(ctx, c, o, imp)) return PRE_R_NONE;
   }
-  if (imp.hasLo && imp.lo > ctx->lb[o] && imp.lo <= -1e8) return PRE_R_NONE;
-  if (imp.hasHi && imp.hi < ctx->ub[o] && imp.hi >= 1e8) return PRE_R_NONE;
+  if (pre_doubleton_too_wide(ctx, o, imp)) return PRE_R_NONE;
 
   // Reduce.
   if (!pre_push_col_from_row(ctx, rec, r, c, o)) return PRE_R_NOMEM;

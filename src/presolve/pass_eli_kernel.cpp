@@ -220,7 +220,10 @@ int pre_eli_choose_pivot(const LpPresolveCtx *ctx, EliWork *wk, int j, const Eli
       static_cast<long long>(fillBase) * (1 + std::min(countLimit / 16, 2));
   const long long c = colVec.size();
   const double lj = ctx->lb[j], uj = ctx->ub[j], ft = wk->ft;
-  bool isFree = lj <= -kBig && uj >= kBig;
+  // Free means without bounds: a finite bound beyond the activity limit kBig still
+  // limits x_j, and substituting j out as free would drop it.  Such a bound counts
+  // only when a row implies it (step below).
+  bool isFree = lj <= -kNone && uj >= kNone;
   double U = uj, L = lj;
   bool foundU = false, foundL = false;
   double colMax = 0.0, minAbs = std::numeric_limits<double>::infinity();
@@ -352,6 +355,9 @@ int pre_eli_check(const LpPresolveCtx *ctx, EliWork *wk, int p, int j, int *fill
   // Bounds of a bounded j that move onto the other column of a doubleton row must leave
   // that column a range.
   const double lj = ctx->lb[j], uj = ctx->ub[j];
+  // A finite bound of j beyond kBig implies no bound on the other column (its share
+  // counts as infinite), so it would be lost with j.
+  if (ok && !isFree && ((lj <= -kBig && lj > -kNone) || (uj >= kBig && uj < kNone))) ok = false;
   if (ok && rowVec.size() == 2 && !isFree && !(lj <= -kNone && uj >= kNone)) {
     const int q = rowVec.index[0] == j ? 1 : 0;
     const int k = rowVec.index[q];

@@ -31,8 +31,10 @@ void pre_measure_set(KXmodel model, const double *x, const double *sl, const dou
                            : (u < kInf && std::fabs(xj - u) < 1e-10) ? -2
                                                                       : -4;
     }
-    if (xj < l) P = std::fmax(P, l - xj);
-    else if (xj > u) P = std::fmax(P, xj - u);
+    // A bound at the infinity is never violated: a free column may end beyond 1e30
+    // when far finite bounds of other columns carry its rows there.
+    if (l > -kInf && xj < l) P = std::fmax(P, l - xj);
+    else if (u < kInf && xj > u) P = std::fmax(P, xj - u);
     if (wantDual) {
       const double dj = d[j];
       const bool fl = l > -kInf, fu = u < kInf;
@@ -73,8 +75,8 @@ int pre_check_basic_solution(KXmodel model) {
   int basic = 0;
   for (int j = 0; j < n; ++j) {
     const double xj = sol->padX[j], l = model->padL[j], u = model->padU[j];
-    if (xj < l) P = std::fmax(P, l - xj);
-    if (xj > u) P = std::fmax(P, xj - u);
+    if (l > -kInf && xj < l) P = std::fmax(P, l - xj);
+    if (u < kInf && xj > u) P = std::fmax(P, xj - u);
   }
   for (int i = 0; i < m; ++i) {
     const char t = model->pachConTypes[i];

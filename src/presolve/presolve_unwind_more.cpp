@@ -33,6 +33,15 @@ double bound_term(double delta, double L, double U, double *inf) {
   return 0.0;
 }
 
+// The value a row gives a column, kept within the column's finite bounds only: a
+// bound at the infinity is no bound, and a free column may take a value beyond it
+// when far finite bounds of other columns carry the row there.
+double within_bounds(double v, double L, double U) {
+  if (L > -kInf && v < L) v = L;
+  if (U < kInf && v > U) v = U;
+  return v;
+}
+
 int nonbasic_status(double x, double L, double U, double tolP) {
   return (L <= -kInf && U >= kInf && std::fabs(x) < tolP) ? -3 : -4;
 }
@@ -88,7 +97,7 @@ bool unwind_col_from_row(UnwindState &u, const int *ints, int pos, const double 
   if (aj == 0.0) return false;
   const double yj = dj / aj;
   double &xj = u.X(j);
-  xj = std::fmax(Lj, std::fmin(rest / aj, Uj));
+  xj = within_bounds(rest / aj, Lj, Uj);
   u.D(j) = 0.0;
   const bool status = u.status();
   *intLen = pos - ip;
@@ -384,7 +393,7 @@ bool unwind_nl_subst(UnwindState &u, const int *ints, int pos, const double *rea
     else rest -= e[t] * u.X(q[t]);
   }
   if (aj == 0.0) return false;
-  u.X(j) = std::fmax(Lj, std::fmin(rest / aj, Uj));
+  u.X(j) = within_bounds(rest / aj, Lj, Uj);
   u.D(j) = 0.0;
   u.y[r] = (gamma * u.X(k) + d) / aj;
   return true;
