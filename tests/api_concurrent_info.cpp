@@ -59,4 +59,31 @@ TEST(ConcurrentOptimizerInfo, AnswersAfterEveryConcurrentSolve) {
   }
 }
 
+// A presolved model keeps its reduced model between solves: a simplex solve after a
+// concurrent one tells no winner, and the next concurrent solve tells its own.
+TEST(ConcurrentOptimizerInfo, KeptReducedModelTellsOnlyTheLastSolve) {
+  EnvModel em;
+  KXmodel m = em.model;
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(KXreadMPSFile(m, (std::string(KAVOR_TEST_DATA) + "/afiro.mps").c_str(), 1), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 2), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_SOLVER_CONCURRENT_OPTMODE, 2), 0);
+  const struct {
+    int method;
+    bool answers;
+  } steps[] = {{KX_METHOD_BARRIER, true},
+               {KX_METHOD_DUAL_SIMPLEX, false},
+               {KX_METHOD_BARRIER, true},
+               {KX_METHOD_PRIMAL_SIMPLEX, false}};
+  for (const auto &step : steps) {
+    SCOPED_TRACE(step.method);
+    int status = -1;
+    ASSERT_EQ(KXoptimize(m, step.method, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+    int winner = -1;
+    EXPECT_EQ(KXgetInfo(m, kConcurrentOptimizerItem, &winner),
+              step.answers ? 0 : KXERR_INFORMATION_NOT_AVAILABLE);
+  }
+}
+
 }  // namespace
