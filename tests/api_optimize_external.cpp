@@ -19,6 +19,10 @@ struct FakeEngine {
   std::map<int, double> dous;
   std::map<int, double> dousAtOptimize;
   int loads = 0, basisLoads = 0, optimizeCalls = 0, method = -1;
+  // A load answered with loadError leaves the task without data; optimize notes every
+  // call on such a task.
+  int loadError = 0, optimizeWithoutData = 0;
+  bool holdsData = false;
   std::vector<int> loadedCs, loadedRs;
   KXextProgressFunc_t progress = nullptr;
   void *progressData = nullptr;
@@ -38,11 +42,17 @@ void *create_task(KXmodel, void *solverData, int *error) {
   *error = 0;
   return solverData;
 }
-void release_task(void **data, ExtSolverRecord *) { *data = nullptr; }
+void release_task(void **data, ExtSolverRecord *) {
+  if (*data) engine(*data)->holdsData = false;
+  *data = nullptr;
+}
 int load_data(KXmodel, void *data, int, int, int, double, const double *, const double *,
               const char *, int, const int *, const int *, const double *, const int *,
               const double *, const double *) {
-  ++engine(data)->loads;
+  FakeEngine *e = engine(data);
+  ++e->loads;
+  if (e->loadError) return e->loadError;
+  e->holdsData = true;
   return 0;
 }
 int load_basis(KXmodel, void *data, const int *cs, const int *rs) {
@@ -63,6 +73,7 @@ int set_dou(KXmodel, void *data, int id, double value) {
 int optimize(KXmodel model, void *data, int method, int *) {
   FakeEngine *e = engine(data);
   ++e->optimizeCalls;
+  if (!e->holdsData) ++e->optimizeWithoutData;
   e->method = method;
   e->dousAtOptimize = e->dous;
   if (e->stream) e->stream(model, "engine line\n");
@@ -276,6 +287,33 @@ TEST_F(ExternalEngine, RecordBasisWarmStartsTheEngineAndLogReachesTheHost) {
   ASSERT_EQ(KXsetModelIntParameter(model, KX_IPARAM_LP_PRINTLEVEL, 0), 0);
   ASSERT_EQ(KXoptimize(model, KX_METHOD_DUAL_SIMPLEX, nullptr), 0);
   EXPECT_EQ(fake.stream, nullptr);
+}
+
+TEST_F(ExternalEngine, FailedLoadLeavesNoTaskForTheNextSolve) {
+  // A cold start, and a warm start from a host basis, whose load into the engine fails.
+  for (const bool warm : {false, true}) {
+    SCOPED_TRACE(warm ? "warm start" : "cold start");
+    KXfreeSolverMemory(model);
+    fake.loads = fake.optimizeCalls = fake.optimizeWithoutData = 0;
+    if (warm) {
+      const int cs[] = {0, KX_BASTYPE_ATLO}, rs[] = {KX_BASTYPE_ATLO, 1};
+      ASSERT_EQ(KXloadBasis(model, cs, rs), 0);
+    }
+    fake.loadError = KXERR_NOT_ENOUGH_MEMORY;
+    int status = -1;
+    EXPECT_EQ(KXoptimize(model, KX_METHOD_DUAL_SIMPLEX, &status), KXERR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(fake.optimizeCalls, 0);
+    // The next solve hands the data over again before the engine optimises.
+    fake.loadError = 0;
+    ASSERT_EQ(KXoptimize(model, KX_METHOD_DUAL_SIMPLEX, &status), 0);
+    EXPECT_EQ(fake.loads, 2);
+    EXPECT_EQ(fake.optimizeCalls, 1);
+    EXPECT_EQ(fake.optimizeWithoutData, 0);
+    EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+    double obj = 0.0;
+    ASSERT_EQ(KXgetObjective(model, &obj), 0);
+    EXPECT_EQ(obj, -12.0);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "driver/ext_solver.h"
@@ -138,6 +139,37 @@ TEST(MskSimplex, ParametersReachTheTask) {
   EXPECT_EQ(rec->getInfo(ext.m, t, 1366, &iters), 0);
   EXPECT_GE(iters, 0.0);
   EXPECT_EQ(rec->getInfo(ext.m, t, 1365, &iters), KXERR_INFORMATION_NOT_AVAILABLE);
+}
+
+// An LP that is primal and dual infeasible: an empty row that no point satisfies, and a
+// column whose cost falls without bound.  The barrier proves the infeasibility without
+// a basis; the engine reports the verdict as the library's own barrier does.
+TEST(MskSimplex, InfeasibilityWithoutABasisIsReported) {
+  struct Case {
+    const char *name;
+    char rowType;
+    double rhs, upper0;
+  } cases[] = {{"empty row >= 4", 'G', 4.0, 7.0}, {"empty row <= -1", 'L', -1.0, kInf}};
+  for (const Case &k : cases) {
+    for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}) {
+      SCOPED_TRACE(std::string(k.name) + (method == KX_METHOD_PRIMAL_SIMPLEX ? ", primal" : ", dual"));
+      int e = 0;
+      KXenv env = KXcreateEnv(&e);
+      KXmodel m = KXcreateModel(env, &e);
+      // min -2 x0 - 2 x1, the row holds no entry, 0 <= x0 <= upper0, x1 >= 0.
+      const double c[] = {-2, -2}, b[] = {k.rhs}, l[] = {0, 0}, u[] = {k.upper0, kInf};
+      const int beg[] = {0, 0, 0};
+      const char types[] = {k.rowType, 0};
+      ASSERT_EQ(KXloadLPData(m, 1, 2, 1, 0.0, c, b, types, 0, beg, nullptr, nullptr, nullptr, l, u), 0);
+      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
+      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_SPLEX_USE_EXTERNAL, 1), 0);
+      int status = -1;
+      EXPECT_EQ(KXoptimize(m, method, &status), 0);
+      EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+      KXdeleteModel(&m);
+      KXdeleteEnv(&env);
+    }
+  }
 }
 
 }  // namespace

@@ -403,7 +403,12 @@ int opt_ext_setup(KXmodel m) {
   err = ext->loadData(m, data, m->nCons, m->nVars, m->nObjSense, m->dObjConst, m->padC, m->padB,
                       m->pachConTypes, m->nNonz, m->paiAcols, m->panAcols, m->padAcoef,
                       m->paiArows, m->padL, m->padU);
-  if (err) return err;
+  if (err) {
+    // A task that did not take the data would be solved as it stands by the next
+    // solve, which then reports the engine's empty model: the model keeps no task.
+    opt_ext_release_task(m);
+    return err;
+  }
   ext_hand_over_params(m, ext, data);
   return 0;
 }

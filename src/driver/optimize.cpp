@@ -352,6 +352,9 @@ int resolve_full(KXmodel m, bool feasible) {
   s->dSimIterSum += s->dSimIter;
   s->dBarIterSum += s->dBarIter;
   for (int k = 0; k < 3; ++k) s->anSpxCountSum[k] += s->anSpxCount[k];
+  // The simplex below delivers the solution, not a concurrent optimizer of the reduced
+  // solve.
+  s->nConcurrentWinner = 0;
   int r = opt_lp_driver(m, KX_METHOD_PRIMAL_SIMPLEX);
   // Another run from the slack basis, the counts of the run before carried.
   auto from_slack = [&](int method) {
@@ -500,6 +503,8 @@ int opt_hand_to_reduced(KXmodel m, KXmodel R) {
     // solvers add to them and postsolve adds them to the model's, so they start at 0.
     rs->dSimIter = rs->dBarIter = rs->dNlpIter = 0.0;
     for (int k = 0; k < 3; ++k) rs->anSpxCount[k] = 0;
+    // Likewise which concurrent optimizer won: postsolve passes it on.
+    rs->nConcurrentWinner = 0;
     rs->dSimIterSum = s->dSimIterSum;
     rs->dBarIterSum = s->dBarIterSum;
     for (int k = 0; k < 3; ++k) rs->anSpxCountSum[k] = s->anSpxCountSum[k];

@@ -467,6 +467,9 @@ int pre_postsolve_lp(KXmodel reduced, KXmodel model, PresolveRecord *record, int
     s->nModelStatus = rs->nModelStatus;
     model->nLastError = reduced->nLastError;
     s->nMethodPlus1 = rs->nMethodPlus1;
+    // Which of the concurrent optimizers delivered the reduced solution is told by the
+    // model's own record as well.
+    s->nConcurrentWinner = rs->nConcurrentWinner;
     s->dSimIter += rs->dSimIter;
     s->dBarIter += rs->dBarIter;
     s->dNlpIter += rs->dNlpIter;

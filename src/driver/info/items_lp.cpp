@@ -44,17 +44,21 @@ bool is_lp_item(int item) {
 int ipm_item(KXmodel m, const LpNlpSolution *s, int item, void *result) {
   const bool qpPath = m->nQCnnz != 0 || (m->pLpOptions && m->pLpOptions->nIpmSol != 0);
   if (!qpPath && s->nIpmStatus == KX_STATUS_UNLOADED) return no_record(item, result, m);
+  // A solve that keeps the interior point as its only solution (quadratic terms, cones,
+  // or no crossover) leaves its figures in the first group and records no interior
+  // status; the second group then holds nothing of that solve.
+  const bool second = qpPath && s->nIpmStatus != KX_STATUS_UNLOADED;
   switch (item) {
     case KX_IINFO_IPM_STATUS:
       info_put_int(result, qpPath ? s->nPrimalStatus : s->nIpmStatus);
       break;
     case KX_DINFO_IPM_POBJ: info_put_double(result, qpPath ? s->dPobj : s->dIpmPobj); break;
-    case KX_DINFO_IPM_DOBJ: info_put_double(result, qpPath ? s->dIpmDobj : s->dDobj); break;
+    case KX_DINFO_IPM_DOBJ: info_put_double(result, second ? s->dIpmDobj : s->dDobj); break;
     case KX_DINFO_IPM_PINFEAS:
-      info_put_double(result, qpPath ? s->dIpmPinfeas : s->dPinfeas);
+      info_put_double(result, second ? s->dIpmPinfeas : s->dPinfeas);
       break;
     case KX_DINFO_IPM_DINFEAS:
-      info_put_double(result, qpPath ? s->dIpmDinfeas : s->dDinfeas);
+      info_put_double(result, second ? s->dIpmDinfeas : s->dDinfeas);
       break;
     default: return KXERR_INFORMATION_NOT_AVAILABLE;
   }
