@@ -100,6 +100,25 @@ TEST(DistBeta, QuantilesOfShapesBelowOne) {
   }
 }
 
+TEST(DistBeta, TinyQuantilesOfUpperLevels) {
+  // A level above 1/2 is solved on the other tail as 1 - x; these quantiles lie far
+  // below the rounding of 1 - x.  References: bisection at 40 digits (mpmath).
+  struct Case {
+    double a, b, p, ref;
+  };
+  const Case cases[] = {
+      {0.01, 100, 0.7, 1.840053014666436e-18},
+      {0.005, 0.05, 0.7, 1.835677921469705e-23},
+      {0.01, 3, 0.7, 7.262070279163302e-17},
+      {0.01, 1, 0.7, 3.23447650962474e-16},
+  };
+  for (const Case &c : cases) {
+    double x = -1;
+    ASSERT_EQ(KXcalcCdfInverseBeta(c.p, c.a, c.b, &x), 0) << c.a << " " << c.b << " " << c.p;
+    EXPECT_TRUE(RelNear(x, c.ref, 1e-6)) << c.a << " " << c.b << " " << c.p << ": " << x;
+  }
+}
+
 TEST(DistBeta, CdfForLargeShapes) {
   // References: the density integrated at 40 digits (mpmath), on 400 panels of the
   // window that holds the tail on x's side of the mean.

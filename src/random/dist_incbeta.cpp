@@ -230,7 +230,16 @@ double dist_incbeta_inv(double a, double b, double lnB, double alpha, int *fault
       if (std::fabs(level_miss(xb, pp, qq, lnB, ap)) < miss || std::isnan(miss)) x = xb;
     }
   }
-  return flip ? 1.0 - x : x;
+  if (!flip) return x;
+  // Found on the other tail, the quantile is 1 - x, which keeps only the absolute
+  // accuracy of x (1e-16): a quantile within rounding of 0 (Beta(0.01, 100) at 0.7 is
+  // 1.8e-18) is found again by bisection on its own tail, and the closer one is kept.
+  double q = 1.0 - x;
+  if (*fault == 0 && q < 1e-10) {
+    const double qb = bisect_level(a, b, lnB, alpha);
+    if (std::fabs(level_miss(qb, a, b, lnB, alpha)) < std::fabs(level_miss(q, a, b, lnB, alpha))) q = qb;
+  }
+  return q;
 }
 
 KXAPI int KXI_calcRegIncompleteBetaFunction(double dX, double dA, double dB, double *pdResult) {
