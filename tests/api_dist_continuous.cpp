@@ -80,6 +80,45 @@ TEST(DistBeta, QuantilesMatchIndependentReferences) {
   }
 }
 
+TEST(DistBeta, QuantilesOfShapesBelowOne) {
+  // References: bisection of the incomplete beta function at 40 digits (mpmath).  The
+  // Newton iteration stopped at its clamped start (0, 1e-30 or 1) for all of these.
+  struct Case {
+    double a, b, p, ref;
+  };
+  const Case cases[] = {
+      {0.1, 0.3, 0.7, 0.27901068501910297},   {0.3, 0.1, 0.3, 0.72098931498089685},
+      {0.3, 0.01, 0.01, 0.019594347311380952}, {0.2, 0.03, 0.1, 0.21020339646214612},
+      {0.05, 0.1, 0.5, 0.0027275039756336249}, {0.01, 0.1, 0.5, 9.334207920375404e-27},
+      {0.03, 0.05, 0.3, 2.1925640248191018e-11}, {0.01, 0.02, 0.7, 0.99495336391242516},
+      {0.01, 0.02, 0.5, 3.1055928275772389e-13},
+  };
+  for (const Case &c : cases) {
+    double x = -1;
+    ASSERT_EQ(KXcalcCdfInverseBeta(c.p, c.a, c.b, &x), 0) << c.a << " " << c.b << " " << c.p;
+    EXPECT_TRUE(RelNear(x, c.ref, 1e-6)) << c.a << " " << c.b << " " << c.p << ": " << x;
+  }
+}
+
+TEST(DistBeta, TinyQuantilesOfUpperLevels) {
+  // A level above 1/2 is solved on the other tail as 1 - x; these quantiles lie far
+  // below the rounding of 1 - x.  References: bisection at 40 digits (mpmath).
+  struct Case {
+    double a, b, p, ref;
+  };
+  const Case cases[] = {
+      {0.01, 100, 0.7, 1.840053014666436e-18},
+      {0.005, 0.05, 0.7, 1.835677921469705e-23},
+      {0.01, 3, 0.7, 7.262070279163302e-17},
+      {0.01, 1, 0.7, 3.23447650962474e-16},
+  };
+  for (const Case &c : cases) {
+    double x = -1;
+    ASSERT_EQ(KXcalcCdfInverseBeta(c.p, c.a, c.b, &x), 0) << c.a << " " << c.b << " " << c.p;
+    EXPECT_TRUE(RelNear(x, c.ref, 1e-6)) << c.a << " " << c.b << " " << c.p << ": " << x;
+  }
+}
+
 TEST(DistBeta, CdfForLargeShapes) {
   // References: the density integrated at 40 digits (mpmath), on 400 panels of the
   // window that holds the tail on x's side of the mean.

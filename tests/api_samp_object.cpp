@@ -99,6 +99,11 @@ TEST(SampleDiscreteTable, CdfHeaderAndSumTolerance) {
   EXPECT_DOUBLE_EQ(r, 0.998);
   const double nan3[] = {0.2, NAN, 0.5};
   EXPECT_EQ(KXsampLoadDiscretePdfTable(d.s, 3, nan3, nullptr), 2340);
+  // A negative probability is refused although the total is 1: its running sums fall.
+  const double negative[] = {0.6, -0.2, 0.6};
+  EXPECT_EQ(KXsampLoadDiscretePdfTable(d.s, 3, negative, nullptr), 2340);
+  ASSERT_EQ(KXsampEvalDistr(d.s, KX_FUNC_CDF, 1, &r), 0);  // kept as loaded
+  EXPECT_DOUBLE_EQ(r, 0.4);
   // Codes without tables.
   Samp normal(KX_DIST_NORMAL);
   EXPECT_EQ(KXsampLoadDiscretePdfTable(normal.s, 3, probs, values), 2341);

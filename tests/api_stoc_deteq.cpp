@@ -475,4 +475,34 @@ TEST(StocDeteq, ChanceIndicatorsSwitchRowsOffOnlyWhenOne) {
   }
 }
 
+// An event of the first stage splits the root into first-stage nodes, one per outcome.
+// min x1 + 1.5 x2 + 4 y1 + 5 y2 with x1 + x2 <= 10, x1 + y1 >= d, x2 + y2 >= 4, x
+// integer; the upper bound of x1 is 4 or 8 (1/2 each) in the first stage, d is 2 or 5
+// (0.3, 0.7) in the second.  Each first-stage node decides for itself: x = (4, 4) at
+// cost 12.8 and x = (5, 4) at cost 11, so EVOBJ is 11.9 in both equivalents, whichever
+// bound comes first.
+TEST(StocDeteq, FirstStageEventWeighsEveryRootByItsProbability) {
+  for (int order = 0; order < 2; ++order) {
+    for (int type : {0, 1}) {
+      EnvModel em;
+      const double c[] = {1, 1.5, 4, 5}, b[] = {10, 3, 4}, lb[] = {0, 0, 0, 0}, ub[] = {8, 1e30, 1e30, 1e30};
+      const int starts[] = {0, 2, 4, 5, 6}, rows[] = {0, 1, 0, 2, 1, 2};
+      const double a[] = {1, 1, 1, 1, 1, 1};
+      ASSERT_EQ(KXloadLPData(em.model, 3, 4, KX_MIN, 0.0, c, b, "LGG", 6, starts, nullptr, a, rows, lb, ub), 0);
+      ASSERT_EQ(KXloadVarType(em.model, "IICC"), 0);
+      const int rs[] = {0, 1, 1}, cs[] = {0, 0, 1, 1};
+      ASSERT_EQ(KXloadStageData(em.model, 2, rs, cs), 0);
+      ASSERT_EQ(KXloadStocParData(em.model, nullptr, nullptr), 0);
+      const double half[] = {0.5, 0.5}, bounds[2][2] = {{4, 8}, {8, 4}}, pd[] = {0.3, 0.7}, d[] = {2, 5};
+      ASSERT_EQ(KXaddDiscreteIndep(em.model, KX_ROW_UPPER_BOUND, 0, -1, 2, half, bounds[order], KX_REPLACE), 0);
+      ASSERT_EQ(KXaddDiscreteIndep(em.model, 1, KX_COL_RHS, -1, 2, pd, d, KX_REPLACE), 0);
+      ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, 0), 0);
+      ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_DETEQ_TYPE, type), 0);
+      int status = 0;
+      ASSERT_EQ(KXsolveSP(em.model, &status), 0) << type;
+      EXPECT_NEAR(evobj(em.model), 11.9, 1e-9) << "deteq type " << type << ", bound order " << order;
+    }
+  }
+}
+
 }  // namespace

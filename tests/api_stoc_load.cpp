@@ -27,6 +27,7 @@ void load_staged_core(KXmodel m) {
 TEST(StocLoadErrors, AddersRefuseWithTheirCodes) {
   const double half[] = {0.5, 0.5}, vals[] = {1.0, 2.0};
   const double p9995[] = {0.5, 0.4995}, p999[] = {0.5, 0.499};
+  const double pNeg[] = {-0.3, 1.3}, pNegBlock[] = {1.3, -0.3}, p10005[] = {1.0005};
   const double one[] = {1.0}, seven[] = {7.0};
   const double normalBad[] = {0.0, -1.0}, normal3[] = {0.0, 1.0, 2.0};
   const struct Case {
@@ -39,6 +40,19 @@ TEST(StocLoadErrors, AddersRefuseWithTheirCodes) {
       {"probabilities adding to 0.999",
        [&](KXmodel m) { return KXaddDiscreteIndep(m, C1, KX_COL_RHS, -1, 2, p999, vals, KX_REPLACE); },
        KXERR_STOCHASTIC_STRUCTURE_INVALID_CDF},
+      // A negative probability is refused even when the sum is 1: it would weigh a
+      // scenario negatively in the equivalent.
+      {"probabilities -0.3 and 1.3",
+       [&](KXmodel m) { return KXaddDiscreteIndep(m, C1, KX_COL_RHS, -1, 2, pNeg, vals, KX_REPLACE); },
+       KXERR_STOCHASTIC_STRUCTURE_INVALID_CDF},
+      {"block realizations of probability 1.3 and -0.3",
+       [&](KXmodel m) {
+         const int starts[] = {0, 1, 2}, rows[] = {C2, C2}, cols[] = {KX_COL_RHS, KX_COL_RHS};
+         return KXaddDiscreteBlocks(m, 1, 2, pNegBlock, starts, rows, cols, nullptr, vals, KX_REPLACE);
+       },
+       KXERR_STOCHASTIC_STRUCTURE_INVALID_CDF},
+      {"one realization of probability 1.0005",
+       [&](KXmodel m) { return KXaddDiscreteIndep(m, C1, KX_COL_RHS, -1, 1, p10005, seven, KX_REPLACE); }, 0},
       {"KX_DIVIDE",
        [&](KXmodel m) { return KXaddDiscreteIndep(m, C1, KX_COL_RHS, -1, 2, half, vals, KX_DIVIDE); },
        KXERR_PARAMETER_OUT_OF_RANGE},

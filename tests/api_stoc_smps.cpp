@@ -137,6 +137,7 @@ TEST(StocSmps, FaultyLinesAreReported) {
                               "     x04       C1                      STG02\nENDATA\n";
   const std::string head = "NAME          BUG\n* a comment\n\nSCENARIOS     DISCRETE                REPLACE\n";
   const std::string sc1 = "  SC SCEN01    ROOT           0.500    STG02\n     RHS       C1             1.000\n";
+  const std::string indep = "NAME BUG\nINDEP DISCRETE\n";
   const std::string longLine = "     RHS       C2             1.000" + std::string(240, ' ') + "x\n";
   const Fault faults[] = {
       {"SC line without its probability", bugTime, head + sc1 + "  SC SCEN02    ROOT\n     RHS  C1  0.0\nENDATA\n",
@@ -156,6 +157,18 @@ TEST(StocSmps, FaultyLinesAreReported) {
        head + sc1 + "ENDATA\n", KXERR_TIME_FILE_ERROR, 8},
       {"period name given twice", "TIME BUG\nPERIODS LP\n x01 C0 S1\n x04 C1 S1\nENDATA\n", head + sc1 + "ENDATA\n",
        KXERR_TIME_FILE_ERROR, 4},
+      // Numbers that are not finite: the outcome or probability would reach the
+      // equivalent unchecked and its solve would report an optimum of nan.
+      {"outcome nan", bugTime, indep + " RHS C1 nan STG02 0.5\n RHS C1 0.0 STG02 0.5\nENDATA\n",
+       KXERR_STOC_FILE_ERROR, 3},
+      {"probability inf", bugTime, indep + " RHS C1 1.0 STG02 0.5\n RHS C1 0.0 STG02 inf\nENDATA\n",
+       KXERR_STOC_FILE_ERROR, 4},
+      {"scenario value beyond the double range", bugTime, head + sc1 + "     RHS       C2             1e400\nENDATA\n",
+       KXERR_STOC_FILE_ERROR, 7},
+      {"distribution parameter nan", bugTime, "NAME BUG\nINDEP NORMAL\n RHS C1 nan STG02 1.0\nENDATA\n",
+       KXERR_STOC_FILE_PARAMETER_VALUE_MISSING, 3},
+      {"second distribution parameter -inf", bugTime, "NAME BUG\nINDEP NORMAL\n RHS C1 1.0 STG02 -inf\nENDATA\n",
+       KXERR_INVALID_DISTRIBUTION_PARAMETER_NUMBER, 3},
   };
   for (const Fault &f : faults) {
     EnvModel em;
@@ -166,6 +179,31 @@ TEST(StocSmps, FaultyLinesAreReported) {
     ASSERT_EQ(KXgetFileError(em.model, &line, text), 0) << f.what;
     EXPECT_EQ(line, f.line) << f.what << ": " << text;
     EXPECT_LT(std::string(text).size(), 256u) << f.what;
+  }
+}
+
+// The core value of an instruction-list parameter in the time file must be a finite
+// number; nan is a faulty time line, not a value for the equivalent.
+TEST(StocSmps, ParameterCoreValueMustBeFinite) {
+  const std::string mpi =
+      "BEGINMODEL NEWS\nVARIABLES\nX 0 0 1e30 C\nY 0 0 1e30 C\nOBJECTIVES\nOBJ MIN\nEP_PUSH_VAR X\n"
+      "EP_PUSH_NUM 1.5\nEP_PUSH_VAR Y\nEP_MULTIPLY\nEP_MINUS\nCONSTRAINTS\nR0 L\nEP_PUSH_VAR X\nEP_PUSH_NUM 200\n"
+      "EP_MINUS\nR1 L\nEP_PUSH_VAR Y\nEP_PUSH_VAR X\nEP_MINUS\nR2 L\nEP_PUSH_VAR Y\nEP_PUSH_SPAR D\nEP_MINUS\n"
+      "ENDMODEL\n";
+  const std::string stoch = "STOCH NEWS\nINDEP DISCRETE\n    INST D 80 T2 0.5\n    INST D 120 T2 0.5\nENDATA\n";
+  for (const char *value : {"nan", "inf", "1e400"}) {
+    EnvModel em;
+    TempFile c("v.mpi", mpi), s("v.stoch", stoch),
+        t("v.time", "TIME NEWS\nPERIODS LP\n    X  R0  T1\n    Y  R1  T2\nSPARS\n    D  T2  " + std::string(value) +
+                        "\nENDATA\n");
+    testing::internal::CaptureStdout();
+    const int rc = KXreadSMPIFile(em.model, c.c_str(), t.c_str(), s.c_str());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, KXERR_TIME_FILE_ERROR) << value;
+    int line = -1;
+    char text[256] = {0};
+    ASSERT_EQ(KXgetFileError(em.model, &line, text), 0) << value;
+    EXPECT_EQ(line, 6) << value << ": " << text;
   }
 }
 

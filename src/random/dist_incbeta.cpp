@@ -4,9 +4,11 @@
 // chosen, Soper's reduction gives a finite part of about qq + (1 - x)(a + b) terms, and a
 // continuation follows when qq is not whole.  The inverse is the Newton iteration of
 // AS 109 from its approximate start, with the accuracy exponent of remark R83 and a
-// start clamped into [1e-30, 1].
+// start clamped into [1e-30, 1]; a result that misses the level is found again by
+// bisection.
 #include "random/dist_incbeta.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "kavor.h"
@@ -25,6 +27,9 @@ constexpr long long kQuickTerms = 1000000LL;
 // Newton steps of the inverse and step halvings (by thirds) within one step.
 constexpr int kMaxNewton = 200;
 constexpr int kMaxShrink = 2000;
+// Bisection steps of the fallback: some 10 geometric halvings of the exponent range
+// and 53 arithmetic ones suffice.
+constexpr int kMaxBisect = 200;
 
 // The series of one tail: I_xx(pp, qq) with cx = 1 - xx and psq = pp + qq.  *converged
 // is false when the terms had not met the accuracy test within `budget` passes.
@@ -91,6 +96,31 @@ double as63(double x, double a, double b, double lnB) {
   const double mirror = series(!flip, kMaxTerms, &converged);
   if (converged) return mirror;
   return series(flip, kMaxTerms, &converged);
+}
+
+// I_x(pp, qq) - level, with the ends of [0, 1] included.
+double level_miss(double x, double pp, double qq, double lnB, double level) {
+  if (x <= 0) return -level;
+  if (x >= 1) return 1.0 - level;
+  return as63(x, pp, qq, lnB) - level;
+}
+
+// The x with I_x(pp, qq) = level by bisection: the geometric midpoint while the bracket
+// spans more than a factor of 2, so that a quantile far below 1 comes out to full
+// relative accuracy, then the arithmetic one.  A quantile below the smallest normal
+// double is returned as that double.
+double bisect_level(double pp, double qq, double lnB, double level) {
+  double lo = DBL_MIN, hi = 1.0;
+  if (level_miss(lo, pp, qq, lnB, level) >= 0) return lo;
+  for (int it = 0; it < kMaxBisect; ++it) {
+    const double mid = hi > 2.0 * lo ? std::sqrt(lo) * std::sqrt(hi) : 0.5 * (lo + hi);
+    if (!(mid > lo && mid < hi)) break;
+    if (level_miss(mid, pp, qq, lnB, level) < 0)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return std::fabs(level_miss(lo, pp, qq, lnB, level)) < std::fabs(level_miss(hi, pp, qq, lnB, level)) ? lo : hi;
 }
 
 }  // namespace
@@ -188,7 +218,28 @@ double dist_incbeta_inv(double a, double b, double lnB, double alpha, int *fault
     x = tx;
     yprev = y;
   }
-  return flip ? 1.0 - x : x;
+  // The iteration can stop far from the level: with shapes below 1 the approximate
+  // start may fall below 1e-30 or beyond 1, and from the clamped start the step, scaled
+  // by the density there, is too small to move x (Beta(0.1, 0.3) at 0.7 stopped at 0,
+  // its quantile being 0.279).  A result that misses the level by more than a
+  // thousandth of it is found again by bisection, and the closer of the two is kept.
+  if (*fault == 0) {
+    const double miss = std::fabs(level_miss(x, pp, qq, lnB, ap));
+    if (!(miss <= 1e-3 * ap)) {
+      const double xb = bisect_level(pp, qq, lnB, ap);
+      if (std::fabs(level_miss(xb, pp, qq, lnB, ap)) < miss || std::isnan(miss)) x = xb;
+    }
+  }
+  if (!flip) return x;
+  // Found on the other tail, the quantile is 1 - x, which keeps only the absolute
+  // accuracy of x (1e-16): a quantile within rounding of 0 (Beta(0.01, 100) at 0.7 is
+  // 1.8e-18) is found again by bisection on its own tail, and the closer one is kept.
+  double q = 1.0 - x;
+  if (*fault == 0 && q < 1e-10) {
+    const double qb = bisect_level(a, b, lnB, alpha);
+    if (std::fabs(level_miss(qb, a, b, lnB, alpha)) < std::fabs(level_miss(q, a, b, lnB, alpha))) q = qb;
+  }
+  return q;
 }
 
 KXAPI int KXI_calcRegIncompleteBetaFunction(double dX, double dA, double dB, double *pdResult) {

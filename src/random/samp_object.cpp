@@ -127,11 +127,15 @@ KXAPI int KXsampLoadDiscretePdfTable(KXsamp pSample, int nLength, const double *
   if (!padProbs) return 0;
   std::memcpy(probs, padProbs, sizeof(double) * n);
   double run = 0;
+  bool signs = true;
   for (int k = 0; k < n; ++k) {
     run += probs[k];
     cdf[SAMP_TABLE_HEADER + k] = run;
+    // A negative probability leaves running sums that fall, which no quantile search
+    // can invert; the table stays loaded as with a wrong total.
+    if (!(probs[k] >= 0.0)) signs = false;
   }
-  return std::fabs(run - 1.0) <= 0.001 ? 0 : KXERR_STOCHASTIC_STRUCTURE_INVALID_CDF;
+  return signs && std::fabs(run - 1.0) <= 0.001 ? 0 : KXERR_STOCHASTIC_STRUCTURE_INVALID_CDF;
 }
 
 KXAPI int KXsampGetDiscretePdfTable(KXsamp pSample, int *pnLength, double *padProbs,

@@ -86,8 +86,17 @@ int first_node(StocData *s, int stage, const int *path, int len, int N, DeteqNam
   s->deteq_count = nr;
   std::vector<int> cols(static_cast<size_t>(nc) + 1);
   std::iota(cols.begin(), cols.end(), colOff);
+  // The root's costs count in full.  Events of the first stage split it into several
+  // first-stage nodes, though, and the others are weighted by their probability as
+  // later nodes; node 0 then takes its own probability as well, or the equivalent
+  // would count its first-stage costs with weight 1 beside theirs.
+  double rootProb = 1.0;
+  if (tree->stage_node_beg && tree->stage_node_beg[1] - tree->stage_node_beg[0] > 1) {
+    rc = sp_node_probability(st, tree, path[0], &rootProb);
+    if (rc) return rc;
+  }
   std::vector<double> c(static_cast<size_t>(nc) + 1, 0.0);
-  for (int j = 0; j < nc; ++j) c[static_cast<size_t>(j)] = 1.0 * (d.cost ? d.cost[j] : 0.0);
+  for (int j = 0; j < nc; ++j) c[static_cast<size_t>(j)] = rootProb * (d.cost ? d.cost[j] : 0.0);
   if (nc > 0) {
     rc = KXmodifyObjective(m, nc, cols.data(), c.data());
     if (!rc && d.lb) rc = KXmodifyLowerBounds(m, nc, cols.data(), d.lb);

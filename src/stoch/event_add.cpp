@@ -24,9 +24,15 @@ int sp_adder_ready(const StocStruct *st) {
 
 bool sp_prob_sum_ok(const double *probs, int n, double *sum) {
   double total = 0.0;
-  for (int k = 0; probs && k < n; ++k) total += probs[k];
+  bool signs = true;
+  for (int k = 0; probs && k < n; ++k) {
+    total += probs[k];
+    // A negative probability (or one that is not a number) makes no distribution, even
+    // when the others make up for it in the sum.
+    if (!(probs[k] >= 0.0)) signs = false;
+  }
   if (sum) *sum = total;
-  return total > 0.999 && total < 1.001;
+  return signs && total > 0.999 && total < 1.001;
 }
 
 int sp_reserve_event(EventTree *tree, int step) {

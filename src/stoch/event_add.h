@@ -30,7 +30,8 @@ int spc_copy_event(StocStruct *st, EventTree *tree, const StocEvent *ev);
 // Shared checks of the adders.
 // 0 when the structure can take events (stages set, core set up), else 2309.
 int sp_adder_ready(const StocStruct *st);
-// True when the probabilities add up to a value strictly between 0.999 and 1.001.
+// True when no probability is negative and they add up to a value strictly between
+// 0.999 and 1.001.
 bool sp_prob_sum_ok(const double *probs, int n, double *sum);
 // Room for one more event: the capacity starts at 100 and grows by step.  0 or 2001.
 int sp_reserve_event(EventTree *tree, int step);

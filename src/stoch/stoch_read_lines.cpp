@@ -1,6 +1,7 @@
 // Data lines of the stoch file: the element a line names, INDEP outcomes and
 // distributions, block realizations, scenarios and chance constraints, and the adds of
 // what was collected.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,11 +16,14 @@ bool SpStocReader::ilist() const { return (s->stoc.sflags & SP_SF_ILIST) != 0; }
 
 bool SpStocReader::mapped() const { return s->spars && s->spars->maps; }
 
+// A field is a number when all of it reads as a finite decimal number: "nan", "inf" and
+// values beyond the double range (1e400) are not, as in the core's MPS file, since a
+// non-finite outcome or probability would reach the equivalent models unchecked.
 bool SpStocReader::number(int k, double *v) const {
   if (k < 0 || k >= nf || f[k].empty()) return false;
   char *end = nullptr;
   *v = std::strtod(f[k].c_str(), &end);
-  return end != f[k].c_str() && *end == '\0';
+  return end != f[k].c_str() && *end == '\0' && std::isfinite(*v);
 }
 
 int SpStocReader::elem_stage(const SpStocElem &e) const {

@@ -1,7 +1,9 @@
 // The time file of an SMPS or SMPI set: its first pass and its reader, which give the
 // stochastic structure its stages (period names, and the stage of every row and column
 // of the core) and collect the stages and core values of the stochastic parameters.
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -249,7 +251,8 @@ class TimeReader {
     if (n < 3) return KXERR_TIME_FILE_ERROR;
     char *end = nullptr;
     const double v = std::strtod(f[2].c_str(), &end);
-    if (end == f[2].c_str() || *end) return KXERR_TIME_FILE_ERROR;
+    // Only a finite decimal number is a core value ("nan", "inf" and 1e400 are not).
+    if (end == f[2].c_str() || *end || !std::isfinite(v)) return KXERR_TIME_FILE_ERROR;
     if (!spars_ || k < 0 || k >= static_cast<int>(spars_->stage.size())) return KXERR_INVALID_STOCHASTIC_PARAMETER_INDEX;
     spars_->stage[static_cast<size_t>(k)] = p;
     spars_->value[static_cast<size_t>(k)] = v;
