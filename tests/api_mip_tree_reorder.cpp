@@ -160,3 +160,39 @@ TEST(ApiMipTreeReorder, OptimaWithTheReorderOffAndOnMatchEnumeration) {
   }
   EXPECT_GT(feasible, count / 3);
 }
+
+// Two equality rows over six integer and two continuous columns (the optimum -9, by
+// enumerating the integer points and solving the two rows for the continuous pair),
+// presolve off.  With the tableau cuts in the tree the search closes nodes whose
+// decisions the reorder's exchange phase then found unneeded; it dropped them also
+// where their parent's other side was already closed, so the open nodes covered that
+// side again, the tree was rebuilt over it after every such close and never ran empty
+// (the branch limit ended it with best bound -9.0839).
+TEST(ApiMipTreeReorder, TheSearchEndsWhenTheExchangeMeetsASettledSide) {
+  kxtest::DenseLp lp;
+  lp.c = {3, -6, -3, 5, -3, -3, 2, 2};
+  lp.l = {-1, 0, 1, -1, -2, 0, 0, -1};
+  lp.u = {2, 1, 4, 1, 0, 1, 1e30, 1e30};
+  lp.a = {{0, 0, -4, 1, 0, 0, -2, 4}, {-5, 0, 3, 4, 5, 0, -2, 1}};
+  lp.types = "EE";
+  lp.b = {-10, -11};
+  for (int treeLevel : {24574, 0x1000 | 0x4000, -1}) {
+    SCOPED_TRACE("tree cut level " + std::to_string(treeLevel));
+    EnvModel em;
+    ASSERT_EQ(load_mip(em.model, lp, "IIIIIICC"), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+    if (treeLevel >= 0) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TREE, treeLevel), 0);
+    }
+    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_RELOPTTOL, 1e-12), 0);
+    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_ABSOPTTOL, 1e-9), 0);
+    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_PEROPTTOL, 1e-12), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_BRANCH_LIMIT, 5000), 0);
+    const Result r = solve(em.model);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, -9.0, 1e-9);
+    EXPECT_NEAR(r.bound, -9.0, 1e-9);
+    expect_rows_met(lp, r.x, "optimum");
+  }
+}

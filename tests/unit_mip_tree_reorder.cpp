@@ -469,3 +469,49 @@ TEST(MipTreeReorder, TheFarSubtreeGoesOnlyWhenTheSavedCostsPruneItWithoutTheDeci
   EXPECT_EQ(c.node_pool.nodes[g.second].parent, c.root_node);
   EXPECT_TRUE(c.node_pool.nodes[g.second].flags & NODE_OPEN);
 }
+
+// The chain of the exchange test with x + y <= 1 (neither z >= 1 nor w >= 1 needed), but
+// one level's other child already closed: that side of its parent is settled, so the
+// decision below it stays, since without it the open nodes would cover the settled side
+// again and the search would go over it once more (after every closed node alike, the
+// tree never ran empty).  Above the kept level nothing can go either.
+TEST(MipTreeReorder, TheExchangeKeepsADecisionWhoseOtherSideIsSettled) {
+  struct Case {
+    const char *name;
+    bool closeSiblingOfA, closeSiblingOfG;
+    int drops;
+  };
+  for (const Case &k : {Case{"A's sibling closed", true, false, 0}, Case{"G's sibling closed", false, true, 1},
+                        Case{"both closed", true, true, 0}}) {
+    SCOPED_TRACE(k.name);
+    ExchangeChain X(miptest::rows({{1, 1, 0, 0}}, "L", {1}, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 1, 1, 1}));
+    BnbContext &c = X.T.c;
+    if (k.closeSiblingOfA) {
+      ASSERT_EQ(node_release(X.a.second, &c), 0);
+    }
+    if (k.closeSiblingOfG) {
+      ASSERT_EQ(node_release(X.g.second, &c), 0);
+    }
+    const int open0 = c.open_nodes;
+    EXPECT_EQ(X.run(), k.drops);
+    EXPECT_EQ(c.open_nodes, open0 - k.drops);
+    const BnbNodePool &pool = c.node_pool;
+    // G stays below the root, and every level from the kept one down stays too.
+    if (k.closeSiblingOfG) {
+      EXPECT_FALSE(both_children(pool.nodes[c.root_node]));
+    }
+    EXPECT_EQ(pool.nodes[X.g.first].parent, c.root_node);
+    if (k.closeSiblingOfA) {
+      EXPECT_EQ(pool.nodes[X.a.first].parent, X.g.first);
+      EXPECT_EQ(pool.nodes[X.p.first].parent, X.a.first);
+    } else {
+      EXPECT_EQ(pool.nodes[X.p.first].parent, X.g.first);
+      EXPECT_EQ(pool.nodes[X.p.second].parent, X.g.first);
+    }
+    // The model at s's state through the tree as it stands, and back at the root.
+    EXPECT_EQ(X.T.lower(3), 1);
+    EXPECT_EQ(X.T.lower(2), k.closeSiblingOfA ? 1 : 0);
+    ASSERT_EQ(node_common_ancestor(X.s.first, c.root_node, &c, nullptr), 0);
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(X.T.lower(j), 0) << j;
+  }
+}

@@ -179,7 +179,10 @@ int Loop::progress_heuristics(int frac) {
       if (ip.intLower[k] < 0 || ip.intUpper[k] > 1) binaryOnly = false;
   }
   if (frac < 15 && binaryOnly) {
-    const int allowance = em > (rootMode() ? 2 : 3) ? *st->room - *st->reserved : 0;
+    // Below the root the enumeration runs over the node's bounds, so its "ENUM" row
+    // holds only in the node's subtree; the pool serves every node, so the tree rounds
+    // enumerate for points alone and add no row.
+    const int allowance = rootMode() && em > 2 ? *st->room - *st->reserved : 0;
     int cuts = 0, err = 0, verdict = 0;
     (void)heu_enum(ctx, std::max(0, allowance), &cuts, &err, &verdict, 1);
     st->activeCuts += cuts;

@@ -2,7 +2,8 @@
 // together with its parent's decision may not need the decisions higher up: when the
 // decisions kept on the path still refute s without an ancestor A's decision, A is
 // taken out of the tree, A's parent G adopts A's two children and A's open sibling
-// goes (the subtree below A now covers G's whole region).
+// goes (the subtree below A now covers G's whole region).  Below a G with one child
+// the other side of G is settled, so only a decision that changes nothing goes there.
 //
 // Dropping A hands every node below it a larger region than the one its bound and its
 // fixings were computed for.  The drop is therefore made only when that subtree is a
@@ -350,7 +351,10 @@ int bnb_reorder_exchange(BnbContext *ctx, int s, BnbChange *d, bool propAllowed,
       if (both_children(*G)) {
         const int sib = G->child1 == anc ? G->child2 : G->child1;
         if (!open_leaf(pool->nodes[sib])) return false;
-      } else if (G->depth == A.depth) {
+      } else if (G->depth == A.depth || A.bin_head >= 0 || A.chg.old != A.chg.new_) {
+        // G's other side is settled already (closed, released or refuted).  Without
+        // A the nodes below would cover it again, and the search would go over it
+        // once more after every such drop; only a decision that changes nothing goes.
         return false;
       }
       return X.plain_below(anc);
