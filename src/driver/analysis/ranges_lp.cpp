@@ -215,8 +215,10 @@ int ratio_test(KXmodel m, int index, double *dec, double *inc, const std::vector
       value = slack[r];
     }
     if (lo <= -kInf && hi >= kInf) continue;
-    const double t1 = lo > -kInf ? (value - lo) / std::fabs(d) : kInf;
-    const double t2 = hi < kInf ? (hi - value) / std::fabs(d) : kInf;
+    // A basic value may lie beyond its bound by up to the feasibility tolerance; such
+    // a variable is at its bound and allows no move towards it, never a negative one.
+    const double t1 = lo > -kInf ? std::max(0.0, value - lo) / std::fabs(d) : kInf;
+    const double t2 = hi < kInf ? std::max(0.0, hi - value) / std::fabs(d) : kInf;
     if (d > 0.0) {
       up = std::min(up, t1);
       down = std::min(down, t2);
