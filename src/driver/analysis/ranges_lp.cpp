@@ -315,6 +315,9 @@ int objective_ranges(KXmodel m, double *dec, double *inc) {
       const double r = s * d[j];
       double v = st == KX_BASTYPE_ATLO ? r : -r;
       if (m->padL[j] == m->padU[j]) v = std::fabs(v);
+      // A reduced cost of the wrong sign within the optimality tolerance: the column
+      // is dual degenerate and enters at once when its cost moves that way.
+      else if (v < 0.0) v = 0.0;
       if ((s < 0 && st == KX_BASTYPE_ATLO) || (s > 0 && st <= KX_BASTYPE_ATUP)) {
         inc[j] = v;
         dec[j] = kInf;
