@@ -5,6 +5,7 @@
 // r0: x0 + x1 = 1 making x1 = 0 basic; the basic variable that is 5e-8 out of its
 // bound is the logical of a second row 0.01 x1 <= -5e-8 (or -0.01 x1 >= 5e-8), so one
 // unit of right-hand side or bound moves it by 0.01 and the miss reads as 5e-6 of range.
+// A last model has the basic column itself beyond its bound.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -73,6 +74,36 @@ TEST_P(RangesNearBound, AVariableJustBeyondItsBoundAllowsNoMoveTowardsIt) {
   EXPECT_EQ(inc[0], 0.0) << c.name;
   EXPECT_GE(dec[1], 0.0) << c.name;
   EXPECT_GE(inc[1], 0.0) << c.name;
+}
+
+// The basic column itself lies beyond its bound: min -x0, x0 + x1 = 1 - 5e-6 with x0
+// in [0, 1] at its upper bound and x1 >= 0 basic at -5e-6, accepted under the
+// feasibility tolerance 1e-5.  Its lower bound cannot rise at all; its upper bound is
+// infinite.
+TEST(RangesNearBoundColumn, ABasicColumnJustBelowItsLowerBoundHasNoRoomAbove) {
+  Session ses;
+  ASSERT_EQ(KXsetModelDouParameter(ses.model, KX_DPARAM_SOLVER_FEASTOL, 1e-5), 0);
+  const double cost[] = {-1.0, 0.0}, l[] = {0.0, 0.0}, u[] = {1.0, kInf}, b[] = {1.0 - 5e-6};
+  const int starts[] = {0, 1, 2}, rowIdx[] = {0, 0};
+  const double val[] = {1.0, 1.0};
+  ASSERT_EQ(KXloadLPData(ses.model, 1, 2, KX_MIN, 0.0, cost, b, "E", 2, starts, nullptr, val,
+                         rowIdx, l, u),
+            0);
+  const int cs[] = {KX_BASTYPE_ATUP, 0}, rs[] = {KX_BASTYPE_ATLO};
+  ASSERT_EQ(KXloadBasis(ses.model, cs, rs), 0);
+  ASSERT_EQ(KXoptimize(ses.model, KX_METHOD_PRIMAL_SIMPLEX, nullptr), 0);
+  std::vector<int> cs2(2), rs2(1);
+  ASSERT_EQ(KXgetBasis(ses.model, cs2.data(), rs2.data()), 0);
+  ASSERT_EQ(cs2[0], KX_BASTYPE_ATUP);
+  ASSERT_GE(cs2[1], 0);
+  std::vector<double> x(2);
+  ASSERT_EQ(KXgetPrimalSolution(ses.model, x.data()), 0);
+  ASSERT_LT(x[1], -1e-6);
+
+  std::vector<double> dec(2, -1.0), inc(2, -1.0);
+  ASSERT_EQ(KXgetBoundRanges(ses.model, dec.data(), inc.data()), 0);
+  EXPECT_EQ(inc[1], 0.0);
+  EXPECT_EQ(dec[1], kInf);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -161,8 +161,9 @@ int ratio_test(KXmodel m, int index, double *dec, double *inc, const std::vector
     const double l = m->padL[j], u = m->padU[j];
     const int st = s->panCstatus[j];
     if (st >= 0 || st == KX_BASTYPE_FNUL) {
-      *inc = l <= -kInf ? kInf : x[j] - l;
-      *dec = u >= kInf ? kInf : u - x[j];
+      // A value beyond its bound within the feasibility tolerance is at that bound.
+      *inc = l <= -kInf ? kInf : std::max(0.0, x[j] - l);
+      *dec = u >= kInf ? kInf : std::max(0.0, u - x[j]);
       return 0;
     }
     if (st == KX_BASTYPE_ATLO) {
