@@ -161,8 +161,9 @@ int ratio_test(KXmodel m, int index, double *dec, double *inc, const std::vector
     const double l = m->padL[j], u = m->padU[j];
     const int st = s->panCstatus[j];
     if (st >= 0 || st == KX_BASTYPE_FNUL) {
-      *inc = l <= -kInf ? kInf : x[j] - l;
-      *dec = u >= kInf ? kInf : u - x[j];
+      // A value beyond its bound within the feasibility tolerance is at that bound.
+      *inc = l <= -kInf ? kInf : std::max(0.0, x[j] - l);
+      *dec = u >= kInf ? kInf : std::max(0.0, u - x[j]);
       return 0;
     }
     if (st == KX_BASTYPE_ATLO) {
@@ -215,8 +216,10 @@ int ratio_test(KXmodel m, int index, double *dec, double *inc, const std::vector
       value = slack[r];
     }
     if (lo <= -kInf && hi >= kInf) continue;
-    const double t1 = lo > -kInf ? (value - lo) / std::fabs(d) : kInf;
-    const double t2 = hi < kInf ? (hi - value) / std::fabs(d) : kInf;
+    // A basic value may lie beyond its bound by up to the feasibility tolerance; such
+    // a variable is at its bound and allows no move towards it, never a negative one.
+    const double t1 = lo > -kInf ? std::max(0.0, value - lo) / std::fabs(d) : kInf;
+    const double t2 = hi < kInf ? std::max(0.0, hi - value) / std::fabs(d) : kInf;
     if (d > 0.0) {
       up = std::min(up, t1);
       down = std::min(down, t2);
@@ -313,6 +316,9 @@ int objective_ranges(KXmodel m, double *dec, double *inc) {
       const double r = s * d[j];
       double v = st == KX_BASTYPE_ATLO ? r : -r;
       if (m->padL[j] == m->padU[j]) v = std::fabs(v);
+      // A reduced cost of the wrong sign within the optimality tolerance: the column
+      // is dual degenerate and enters at once when its cost moves that way.
+      else if (v < 0.0) v = 0.0;
       if ((s < 0 && st == KX_BASTYPE_ATLO) || (s > 0 && st <= KX_BASTYPE_ATUP)) {
         inc[j] = v;
         dec[j] = kInf;
