@@ -15,6 +15,9 @@
 namespace {
 
 constexpr double kEps = 2.220446049250313e-16;
+// A coefficient no larger than this many units in the last place of its terms' sum of
+// magnitudes is what their cancellation leaves of a zero.
+constexpr double kCancelUlps = 16.0;
 
 NbdContext *context(StocData *s) { return s ? static_cast<NbdContext *>(s->nbd_rec) : nullptr; }
 
@@ -144,6 +147,7 @@ int nbd_child_cut_terms(StocData *s, NbdNode *child, NbdCut *cut) {
         const size_t col = static_cast<size_t>(colBase + b.ent_col[e]);
         const double a = r * child->dual[static_cast<size_t>(rowBase + b.ent_row[e])] * b.val[e];
         cut->coef[col] += a;
+        if (col < cut->size.size()) cut->size[col] += std::fabs(a);
         if (atPoint) atX += a * p->primal[col];
       }
     }
@@ -188,6 +192,14 @@ int nbd_add_cut(StocData *s, NbdNode *node, NbdCut *cut, int bucket) {
     for (int j = 0; j < n; ++j) {
       const double a = cut->coef[static_cast<size_t>(j)];
       if (std::fabs(a) <= kEps) continue;
+      // A cancellation residue in the row would only be noise for the node's LP (its
+      // scaling takes it for a real entry and can spoil the solve); a constant taken at
+      // the node's point loses its share of it, so the row still meets the point's value.
+      if (static_cast<size_t>(j) < cut->size.size() &&
+          std::fabs(a) <= kCancelUlps * kEps * cut->size[static_cast<size_t>(j)]) {
+        if (cut->at_point) cut->constant -= a * node->primal[static_cast<size_t>(j)];
+        continue;
+      }
       idx.push_back(j);
       val.push_back(a);
       if (!cut->at_point) cut->constant += a * node->primal[static_cast<size_t>(j)];
@@ -284,6 +296,7 @@ int backward(StocData *s, NbdTree *tree, NbdNode *head) {
       NbdCut cut;
       try {
         cut.coef.assign(static_cast<size_t>(own) + 1, 0.0);
+        cut.size.assign(cut.coef.size(), 0.0);
       } catch (const std::bad_alloc &) {
         return KXERR_NOT_ENOUGH_MEMORY;
       }
@@ -395,6 +408,7 @@ NbdNode *nbd_stage_pass(StocData *s, NbdTree *tree, NbdNode *head, int stage, in
     NbdCut cut;
     try {
       cut.coef.assign(static_cast<size_t>(own_cols(p)) + 1, 0.0);
+      cut.size.assign(cut.coef.size(), 0.0);
     } catch (const std::bad_alloc &) {
       *error = KXERR_NOT_ENOUGH_MEMORY;
       return nullptr;
