@@ -241,7 +241,9 @@ int backward(StocData *s, NbdTree *tree, NbdNode *head) {
   for (NbdNode *n = head; n; n = n->next) {
     int rc = 0;
     if (!current(n)) {
-      if (solve_strict(s, n) || !(n->flags & NBD_N_PRIMAL)) return KXERR_INTERNAL_ERROR;
+      rc = solve_strict(s, n);
+      if (rc == KXERR_USER_INTERRUPT) return rc;
+      if (rc || !(n->flags & NBD_N_PRIMAL)) return KXERR_INTERNAL_ERROR;
     }
     const int own = own_cols(n);
     std::vector<double> theta(n->primal.begin() + own, n->primal.begin() + own + n->nbuckets);
@@ -336,7 +338,9 @@ int backward(StocData *s, NbdTree *tree, NbdNode *head) {
       if (rc) return rc;
       if (n->flags & NBD_N_UNCHANGED) n->flags |= NBD_N_CONVERGED;
       if (!current(n)) {
-        if (solve_strict(s, n) || !(n->flags & NBD_N_PRIMAL)) return KXERR_INTERNAL_ERROR;
+        rc = solve_strict(s, n);
+        if (rc == KXERR_USER_INTERRUPT) return rc;
+        if (rc || !(n->flags & NBD_N_PRIMAL)) return KXERR_INTERNAL_ERROR;
       }
     }
     rc = stash_if_due(n);
