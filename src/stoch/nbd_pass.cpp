@@ -22,8 +22,9 @@ constexpr double kCancelUlps = 16.0;
 NbdContext *context(StocData *s) { return s ? static_cast<NbdContext *>(s->nbd_rec) : nullptr; }
 
 // Feasibility cuts in a row that leave their node's point unchanged before the pass
-// gives up.
+// tightens the node's feasibility tolerance, or gives up when it is at its floor.
 constexpr int kMaxStuckFeasCuts = 20;
+constexpr double kMinFeasTol = 1e-9;
 
 bool current(const NbdNode *n) { return (n->flags & NBD_N_CURRENT) == NBD_N_CURRENT; }
 
@@ -73,6 +74,21 @@ bool cuts_off(const NbdCut &cut, const std::vector<double> &x, int n, double th,
       if (std::fabs(a) > kEps) need -= a * x[static_cast<size_t>(j)];
     }
   return need > th + std::max(std::fabs(th), 1.0) * 0.25 * reltol;
+}
+
+// A node's LP takes a row as met when it misses by less than its feasibility
+// tolerance in the scaled row: a feasibility cut that its point misses by a child's
+// phase-one value of a few 1e-7 can pass as met, and the node stays where the child is
+// infeasible.  The tolerance is cut by ten (down to kMinFeasTol) for the rest of the
+// run; the solver memory goes, so that the next solve sets up with it.  False when it
+// is at the floor already.
+bool tighten_feasibility(NbdNode *p) {
+  KXmodel m = p->sm ? p->sm->model : nullptr;
+  double tol = 0.0;
+  if (!m || KXgetModelDouParameter(m, KX_DPARAM_SOLVER_FEASTOL, &tol) || tol <= kMinFeasTol) return false;
+  if (KXsetModelDouParameter(m, KX_DPARAM_SOLVER_FEASTOL, std::max(0.1 * tol, kMinFeasTol))) return false;
+  KXfreeSolverMemory(m);
+  return true;
 }
 
 }  // namespace
@@ -401,7 +417,8 @@ NbdNode *nbd_stage_pass(StocData *s, NbdTree *tree, NbdNode *head, int stage, in
   // Feasibility cuts that leave the node they are added to at the same point cannot
   // change what its infeasible child sees (a phase-one value at round-off level, say,
   // whose cut is met by the point already): the pass would add the same cut for ever.
-  // Such a run of cuts ends the pass as a numerical failure.
+  // After such a run of cuts the node solves with a tighter feasibility tolerance; at
+  // the tolerance's floor the run ends the pass as a numerical failure.
   const NbdNode *stuckAt = nullptr;
   int stuckRun = 0;
   while (h && (h->sm->flags & NBD_M_LATER) && !h->children.empty()) {
@@ -444,8 +461,11 @@ NbdNode *nbd_stage_pass(StocData *s, NbdTree *tree, NbdNode *head, int stage, in
       stuckRun = p == stuckAt ? stuckRun + 1 : 1;
       stuckAt = p;
       if (stuckRun >= kMaxStuckFeasCuts) {
-        *error = KXERR_NODE_MODEL_NUMERICAL_PROBLEMS;
-        return nullptr;
+        if (!tighten_feasibility(p)) {
+          *error = KXERR_NODE_MODEL_NUMERICAL_PROBLEMS;
+          return nullptr;
+        }
+        stuckRun = 0;
       }
     } else {
       stuckAt = nullptr;
