@@ -482,6 +482,67 @@ TEST(StocNbd, RoundOffFeasibilityCutEnds) {
   }
 }
 
+// Four stages, sampled costs (uniform on [-3, -1] and normal (4, 0.91)) over a tree of
+// 1 x 5 x 7 x 7 outcomes, maximised, one theta column per child (sweep seed 4999).  A
+// stage-1 child stays infeasible at the root's point by a phase-one value of 3.0e-7;
+// its feasibility cut (coefficients up to 7) misses the root's point by that much,
+// which the root's LP takes as met within its feasibility tolerance in the scaled row,
+// so the root stays where it is.  The same cut came back until the run ended 2331;
+// the root's LP now solves with a tighter feasibility tolerance, moves onto the cut and
+// the method ends at the equivalent's optimum.
+TEST(StocNbd, FeasibilityCutTheParentTakesAsMetTightensItsTolerance) {
+  const Loader load = [](KXmodel m) {
+    const double inf = 1e30;
+      const double c[] = {-1.8803737257300837, -0.33631957653017774, -4.7336643359741872, -6.317302351679678,
+          -4.2526364846576499, -1.5155284889914298, -2.7477795705674311, -2.4968771832827015, 1.9264536004850132,
+          -4.6471526905121809, -1.3476652008164844, -4.824106212342075, -5.10114593370725, 1.7757928918474701,
+          -1.2123836831756056, -5.8217784482172439};
+      const double b[] = {7.2444947768760102, -2.6717868980476096, -2.8428029318380772, -6.8274528781405746,
+          3.0522241584833605, -0.80915156682851763, 2.2571718287475542, 10.00389829293716, 18.432852927176341,
+          -17.90999928094509, 5.3542581055075269, -3.5779595352445366, 59.424742826956482, 34.074469179535662,
+          29.077797776366154};
+      const double lb[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -2, -2, 0, 0, 0, -1};
+      const double ub[] = {7, 1, inf, 2, inf, 2, inf, inf, 7, inf, 8, 2, 9, 1, 4, inf};
+      const int starts[] = {0, 6, 12, 19, 26, 30, 38, 42, 48, 53, 56, 58, 61, 65, 67, 71, 73};
+      const int rows[] = {0, 1, 2, 5, 10, 13, 1, 3, 5, 6, 7, 14, 3, 4, 5, 11, 12, 13, 14, 0, 1, 2, 3, 4, 12, 13,
+          3, 7, 9, 14, 3, 5, 7, 11, 13, 14, 2, 4, 6, 7, 10, 11, 6, 7, 8, 12, 13, 14, 6, 7, 8, 9, 12, 10, 11, 14,
+          12, 14, 10, 12, 14, 11, 12, 13, 14, 10, 14, 11, 12, 13, 14, 12, 13};
+      const double a[] = {2.6284107926956461, -2.6907220350509378, -3.5680024236812056, -3.4276111384685626,
+          5.0122848149628316, 1, 3.8593783968238791, 2.0971875661125141, 0.79886380220069797,
+          -2.6384656918440141, 1, 1, -4.7773196518452634, 3.8963979578767534, 2.3123902077740199,
+          2.1148298282808682, 3.3762692193375838, 4.5310038632198006, 3.5194629400103254, 2.8990492130064025,
+          2.5387291272121315, -2.1452006617744539, 1, 2.7102266091217935, 2.3792441354578386,
+          -3.1823692861636776, -1.6565616815467892, 4.053312488169456, -3.3568281966331344, -2.3641403225313709,
+          2.4710284239109979, -2.3666243970047383, -5.0559149995009438, 3.6553623087032969, -3.4607352869512917,
+          -2.5712178013541864, 3.4655347853661453, 2.8277433920390478, -3.0394174112733445, -3.2416863478821685,
+          1, -3.0049170620775811, 1, 1, 1.020226619764226, 1, -1.6040842768553745, 3.1909120083984499,
+          2.5675173831420253, 2.5643963307482678, 3.1284124492798062, -2.3440614641034725, -2.2185030750839276,
+          -3.5394389800801758, -2.482604050564901, 2.7422212385599014, 0.87861825409519911, 2.090778083311057,
+          -0.70138495813838997, -1, -1, 0.71148081379686035, 3.5382608560361244, 2.6468864575538396,
+          -3.6077699950378013, 1.2414881622889444, -1, 1.2214565593416224, 1, 1.7527398377438375,
+          3.4532530656122904, 2.4388745224792365, 2.4096525246192244};
+      const int rs[] = {0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3};
+      const int cs[] = {0, 0, 0, 0, 0, 1, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3};
+    ASSERT_EQ(KXloadLPData(m, 15, 16, KX_MAX, 0.0, c, b, "LGLEGEEEEGLGEEL", 73, starts, nullptr, a, rows, lb, ub), 0);
+    ASSERT_EQ(KXloadStageData(m, 4, rs, cs), 0);
+    ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+    const double uniform[] = {-3, -1}, normal[] = {4, 0.9076083566248434};
+    ASSERT_EQ(KXaddParamDistIndep(m, KX_ROW_OBJECTIVE, 5, -1, KX_DIST_UNIFORM, 2, uniform, KX_REPLACE), 0);
+    ASSERT_EQ(KXaddParamDistIndep(m, KX_ROW_OBJECTIVE, 8, -1, KX_DIST_NORMAL, 2, normal, KX_REPLACE), 0);
+    const double p[] = {0.5, 0.5}, d[] = {0, 0};
+    ASSERT_EQ(KXaddDiscreteIndep(m, KX_ROW_UPPER_BOUND, 11, -1, 2, p, d, KX_ADD), 0);
+    const int sizes[] = {1, 5, 7, 7};
+    ASSERT_EQ(KXloadSampleSizes(m, sizes), 0);
+  };
+  const SpRun de = solve(load, 0);
+  ASSERT_EQ(de.rc, 0);
+  EXPECT_NEAR(de.obj, -115.391429, 1e-6);
+  const SpRun nbd = solve(load, 1, 1);
+  ASSERT_EQ(nbd.rc, 0);
+  EXPECT_EQ(nbd.status, KX_STATUS_BASIC_OPTIMAL);
+  EXPECT_NEAR(nbd.obj, de.obj, 1e-7 * std::fabs(de.obj));
+}
+
 // Stage 0: x0 >= 0 (-5 x0 <= 1) and x1 >= 0 at cost -0.2; stage 1: y >= -3, w >= 0
 // (no entries, its upper bound raised by 3 or 0) and u >= 0 at cost 20 with
 // 3y - u <= -10; stage 2: v >= 0 at cost 20 (upper bound raised by 0, 1 or 4) with

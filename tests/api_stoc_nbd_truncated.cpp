@@ -213,4 +213,46 @@ TEST(StocNbd, PhaseOneValueAtTheRoundOffOfLargeTermsIsNoInfeasibility) {
   EXPECT_NEAR(r.obj, 316.0 / 9.0, 1e-7);
 }
 
+// Stage 0: x0..x3 with x3 free upwards (so at its truncated bound in the first master
+// solve); stage 1 and 2 with penalty columns of cost 20 and random costs; one theta
+// column per child (sweep seed 23348).  The children's duals times x0's linking
+// entries cancel to 3.3e-16 in twenty optimality cuts.  Written into the root's rows,
+// such residues spoiled the warm re-solve of the scaled root (x3 at 1e9 meets them):
+// it came back unbounded and the method ended 2328.  The optimum is the equivalent's.
+TEST(StocNbd, CutCoefficientsThatCancelToRoundOffStayOutOfTheRow) {
+  const Loader load = [](KXmodel m) {
+    const double c[] = {5, 3, -1, 3, -2, 0, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20};
+    const double b[] = {14, -3, -17, 7, 5, -21, -33, -10};
+    const double lb[] = {0, 0, 0, 0, 0, -3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const double inf = 1e30;
+    const double ub[] = {8, 2, 1, inf, 9, 6, inf, inf, inf, inf, inf, inf, inf, inf, inf, inf};
+    const int starts[] = {0, 5, 6, 11, 16, 20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+    const int rows[] = {0, 1, 2, 4, 6, 0, 0, 1, 2, 3, 6, 1, 2, 4, 6, 7, 4, 5, 6, 3, 6, 7,
+                        3, 3, 4, 4, 5, 5, 6, 6, 7, 7};
+    const double a[] = {2, 3, -4, 3, -3, 2, -3, -2, 2, 1, -2, -3, 1, -3, -4, -4, 1, -3, 1, 1, 1, 3,
+                        1, -1, 1, -1, 1, -1, 1, -1, 1, -1};
+    ASSERT_EQ(KXloadLPData(m, 8, 16, KX_MIN, 0.0, c, b, "LGEGLELE", 32, starts, nullptr, a, rows, lb, ub), 0);
+    const int rs[] = {0, 0, 0, 1, 1, 1, 2, 2}, cs[] = {0, 0, 0, 0, 1, 2, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2};
+    ASSERT_EQ(KXloadStageData(m, 3, rs, cs), 0);
+    ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+    const double p4[] = {2.0 / 11, 1.0 / 11, 2.0 / 11, 2.0 / 11, 4.0 / 11};
+    const double v4[] = {-0.44045543627888972, 1.7826997103725692, -3, -5, -0.27587029868517043};
+    const double p13[] = {3.0 / 5, 2.0 / 5}, v13[] = {2, 1};
+    const double p6[] = {1.0 / 9, 2.0 / 9, 3.0 / 9, 3.0 / 9}, v6[] = {23, 23, 19.467235184137071, 22};
+    const double p5[] = {4.0 / 9, 1.0 / 9, 1.0 / 9, 2.0 / 9, 1.0 / 9};
+    const double v5[] = {2.5663512081464348, 0, -2.6388922326926885, -2.7349673461685025, 2.1973080452651876};
+    ASSERT_EQ(KXaddDiscreteIndep(m, KX_ROW_OBJECTIVE, 4, -1, 5, p4, v4, KX_REPLACE), 0);
+    ASSERT_EQ(KXaddDiscreteIndep(m, KX_ROW_UPPER_BOUND, 13, -1, 2, p13, v13, KX_ADD), 0);
+    ASSERT_EQ(KXaddDiscreteIndep(m, KX_ROW_OBJECTIVE, 6, -1, 4, p6, v6, KX_REPLACE), 0);
+    ASSERT_EQ(KXaddDiscreteIndep(m, KX_ROW_OBJECTIVE, 5, -1, 5, p5, v5, KX_REPLACE), 0);
+  };
+  const SpRun de = solve(load, 0);
+  ASSERT_EQ(de.rc, 0);
+  EXPECT_NEAR(de.obj, 42.6687635, 1e-6);
+  const SpRun nbd = solve(load, 1, 1);
+  ASSERT_EQ(nbd.rc, 0);
+  EXPECT_EQ(nbd.status, KX_STATUS_BASIC_OPTIMAL);
+  EXPECT_NEAR(nbd.obj, de.obj, 1e-7 * de.obj);
+}
+
 }  // namespace

@@ -3,7 +3,8 @@
 // and benchmark passes among them), and they call the callback registered now, never
 // the one of an earlier solve.  Inside the callback the current iteration total reads
 // the same as an int and as a double: both include the iterations of the stochastic
-// solve's finished sub-solves.
+// solve's finished sub-solves.  A stop request ends nested Benders within the node
+// solve that received it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -96,6 +97,56 @@ TEST(StocProgressCallback, IterationTotalAgreesInBothForms) {
   EXPECT_NEAR(44.666666667, obj, 1e-8 * 44.67);
   ASSERT_GT(forms.queries, 10);
   EXPECT_EQ(forms.mismatches, 0) << "int " << forms.lastInt << ", double " << forms.lastDouble;
+}
+
+struct StopFrom {
+  int from = 0;  // the call from which on the callback asks to stop; 0 never
+  int calls = 0;
+  int afterStop = 0;
+};
+
+int stop_from(KXmodel, int, void *data) {
+  auto *s = static_cast<StopFrom *>(data);
+  ++s->calls;
+  if (s->from <= 0 || s->calls < s->from) return 0;
+  ++s->afterStop;
+  return 1;
+}
+
+int nbd_with_stop(StopFrom *stop, int *status, int *ocuts) {
+  EnvModel em;
+  if (stocsmps::read_set(em.model, "app0110") != 0) return -1;
+  EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_STOC_METHOD, 1), 0);
+  EXPECT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_BUCKET_SIZE, 1), 0);
+  EXPECT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
+  EXPECT_EQ(KXsetCallback(em.model, stop_from, stop), 0);
+  const int rc = KXsolveSP(em.model, status);
+  EXPECT_EQ(KXgetStocInfo(em.model, 2245, -1, ocuts), 0);
+  return rc;
+}
+
+// Nested Benders with one theta column per child on app0110 calls the callback after
+// every node solve.  A stop request during the rounds was dropped with the node's
+// solve: the node was solved again (and each solve asked the callback again) until the
+// rounds broke down 30 and more calls later, or they never ended.  The stop ends the
+// run within the node solve that received it: code 2023, status unknown, fewer cuts
+// than the full run.
+TEST(StocProgressCallback, StopRequestDuringNestedBendersEndsTheRun) {
+  StopFrom free;
+  int status = 0, fullCuts = 0;
+  ASSERT_EQ(nbd_with_stop(&free, &status, &fullCuts), 0);
+  ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+  ASSERT_GT(free.calls, 400);
+  for (const double part : {0.3, 0.5, 0.7, 0.9}) {
+    StopFrom stop;
+    stop.from = static_cast<int>(part * free.calls);
+    SCOPED_TRACE(stop.from);
+    int cuts = 0;
+    EXPECT_EQ(nbd_with_stop(&stop, &status, &cuts), KXERR_USER_INTERRUPT);
+    EXPECT_EQ(status, KX_STATUS_UNKNOWN);
+    EXPECT_LE(stop.afterStop, 8);
+    EXPECT_LT(cuts, fullCuts);
+  }
 }
 
 }  // namespace

@@ -122,6 +122,10 @@ struct NbdCut {
   // were evaluated at the node's point); otherwise nbd_add_cut folds the point in.
   bool at_point = false;
   std::vector<double> coef;
+  // Per coefficient, the sum of the magnitudes of the terms added into it: a
+  // coefficient within the round-off of its terms is a cancellation residue, not a
+  // slope, and is left out of the cut row.
+  std::vector<double> size;
 };
 
 // Tree (nbd_tree.cpp).

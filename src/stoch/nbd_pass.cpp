@@ -15,12 +15,16 @@
 namespace {
 
 constexpr double kEps = 2.220446049250313e-16;
+// A coefficient no larger than this many units in the last place of its terms' sum of
+// magnitudes is what their cancellation leaves of a zero.
+constexpr double kCancelUlps = 16.0;
 
 NbdContext *context(StocData *s) { return s ? static_cast<NbdContext *>(s->nbd_rec) : nullptr; }
 
 // Feasibility cuts in a row that leave their node's point unchanged before the pass
-// gives up.
+// tightens the node's feasibility tolerance, or gives up when it is at its floor.
 constexpr int kMaxStuckFeasCuts = 20;
+constexpr double kMinFeasTol = 1e-9;
 
 bool current(const NbdNode *n) { return (n->flags & NBD_N_CURRENT) == NBD_N_CURRENT; }
 
@@ -70,6 +74,21 @@ bool cuts_off(const NbdCut &cut, const std::vector<double> &x, int n, double th,
       if (std::fabs(a) > kEps) need -= a * x[static_cast<size_t>(j)];
     }
   return need > th + std::max(std::fabs(th), 1.0) * 0.25 * reltol;
+}
+
+// A node's LP takes a row as met when it misses by less than its feasibility
+// tolerance in the scaled row: a feasibility cut that its point misses by a child's
+// phase-one value of a few 1e-7 can pass as met, and the node stays where the child is
+// infeasible.  The tolerance is cut by ten (down to kMinFeasTol) for the rest of the
+// run; the solver memory goes, so that the next solve sets up with it.  False when it
+// is at the floor already.
+bool tighten_feasibility(NbdNode *p) {
+  KXmodel m = p->sm ? p->sm->model : nullptr;
+  double tol = 0.0;
+  if (!m || KXgetModelDouParameter(m, KX_DPARAM_SOLVER_FEASTOL, &tol) || tol <= kMinFeasTol) return false;
+  if (KXsetModelDouParameter(m, KX_DPARAM_SOLVER_FEASTOL, std::max(0.1 * tol, kMinFeasTol))) return false;
+  KXfreeSolverMemory(m);
+  return true;
 }
 
 }  // namespace
@@ -144,6 +163,7 @@ int nbd_child_cut_terms(StocData *s, NbdNode *child, NbdCut *cut) {
         const size_t col = static_cast<size_t>(colBase + b.ent_col[e]);
         const double a = r * child->dual[static_cast<size_t>(rowBase + b.ent_row[e])] * b.val[e];
         cut->coef[col] += a;
+        if (col < cut->size.size()) cut->size[col] += std::fabs(a);
         if (atPoint) atX += a * p->primal[col];
       }
     }
@@ -188,6 +208,14 @@ int nbd_add_cut(StocData *s, NbdNode *node, NbdCut *cut, int bucket) {
     for (int j = 0; j < n; ++j) {
       const double a = cut->coef[static_cast<size_t>(j)];
       if (std::fabs(a) <= kEps) continue;
+      // A cancellation residue in the row would only be noise for the node's LP (its
+      // scaling takes it for a real entry and can spoil the solve); a constant taken at
+      // the node's point loses its share of it, so the row still meets the point's value.
+      if (static_cast<size_t>(j) < cut->size.size() &&
+          std::fabs(a) <= kCancelUlps * kEps * cut->size[static_cast<size_t>(j)]) {
+        if (cut->at_point) cut->constant -= a * node->primal[static_cast<size_t>(j)];
+        continue;
+      }
       idx.push_back(j);
       val.push_back(a);
       if (!cut->at_point) cut->constant += a * node->primal[static_cast<size_t>(j)];
@@ -229,7 +257,9 @@ int backward(StocData *s, NbdTree *tree, NbdNode *head) {
   for (NbdNode *n = head; n; n = n->next) {
     int rc = 0;
     if (!current(n)) {
-      if (solve_strict(s, n) || !(n->flags & NBD_N_PRIMAL)) return KXERR_INTERNAL_ERROR;
+      rc = solve_strict(s, n);
+      if (rc == KXERR_USER_INTERRUPT) return rc;
+      if (rc || !(n->flags & NBD_N_PRIMAL)) return KXERR_INTERNAL_ERROR;
     }
     const int own = own_cols(n);
     std::vector<double> theta(n->primal.begin() + own, n->primal.begin() + own + n->nbuckets);
@@ -284,6 +314,7 @@ int backward(StocData *s, NbdTree *tree, NbdNode *head) {
       NbdCut cut;
       try {
         cut.coef.assign(static_cast<size_t>(own) + 1, 0.0);
+        cut.size.assign(cut.coef.size(), 0.0);
       } catch (const std::bad_alloc &) {
         return KXERR_NOT_ENOUGH_MEMORY;
       }
@@ -323,7 +354,9 @@ int backward(StocData *s, NbdTree *tree, NbdNode *head) {
       if (rc) return rc;
       if (n->flags & NBD_N_UNCHANGED) n->flags |= NBD_N_CONVERGED;
       if (!current(n)) {
-        if (solve_strict(s, n) || !(n->flags & NBD_N_PRIMAL)) return KXERR_INTERNAL_ERROR;
+        rc = solve_strict(s, n);
+        if (rc == KXERR_USER_INTERRUPT) return rc;
+        if (rc || !(n->flags & NBD_N_PRIMAL)) return KXERR_INTERNAL_ERROR;
       }
     }
     rc = stash_if_due(n);
@@ -384,7 +417,8 @@ NbdNode *nbd_stage_pass(StocData *s, NbdTree *tree, NbdNode *head, int stage, in
   // Feasibility cuts that leave the node they are added to at the same point cannot
   // change what its infeasible child sees (a phase-one value at round-off level, say,
   // whose cut is met by the point already): the pass would add the same cut for ever.
-  // Such a run of cuts ends the pass as a numerical failure.
+  // After such a run of cuts the node solves with a tighter feasibility tolerance; at
+  // the tolerance's floor the run ends the pass as a numerical failure.
   const NbdNode *stuckAt = nullptr;
   int stuckRun = 0;
   while (h && (h->sm->flags & NBD_M_LATER) && !h->children.empty()) {
@@ -395,6 +429,7 @@ NbdNode *nbd_stage_pass(StocData *s, NbdTree *tree, NbdNode *head, int stage, in
     NbdCut cut;
     try {
       cut.coef.assign(static_cast<size_t>(own_cols(p)) + 1, 0.0);
+      cut.size.assign(cut.coef.size(), 0.0);
     } catch (const std::bad_alloc &) {
       *error = KXERR_NOT_ENOUGH_MEMORY;
       return nullptr;
@@ -426,8 +461,11 @@ NbdNode *nbd_stage_pass(StocData *s, NbdTree *tree, NbdNode *head, int stage, in
       stuckRun = p == stuckAt ? stuckRun + 1 : 1;
       stuckAt = p;
       if (stuckRun >= kMaxStuckFeasCuts) {
-        *error = KXERR_NODE_MODEL_NUMERICAL_PROBLEMS;
-        return nullptr;
+        if (!tighten_feasibility(p)) {
+          *error = KXERR_NODE_MODEL_NUMERICAL_PROBLEMS;
+          return nullptr;
+        }
+        stuckRun = 0;
       }
     } else {
       stuckAt = nullptr;

@@ -134,9 +134,12 @@ namespace {
 
 bool nbd_mip(const StocData *s, const NbdNode *node) { return s->results.model_class != 10 && node->et_node == 0; }
 
+// A stop request of the host's callback during the solve ends the node's solve with
+// it, whatever the model's status says: the run is to end, not to solve the node again.
 int nbd_solve_plain(StocData *s, NbdNode *node, int *outcome, bool *powered) {
   *powered = false;
   int rc = nbd_solve_node(s, node, s->opt.reopt, -1, -1, -1.0, -1.0);
+  if (rc == KXERR_USER_INTERRUPT) return rc;
   if (rc == KXERR_NUMERICAL_INSTABILITY || rc == KXERR_ITERATION_LIMIT_REACHED) {
     *powered = true;
     return nbd_power_solve(s, node, outcome);
