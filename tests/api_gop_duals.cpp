@@ -71,6 +71,18 @@ std::vector<DualCase> cases() {
        {-1, -2},
        {3, 2},
        8 * std::sqrt(2.0) - 5},
+      // min -3 x0 + 3 x1 + 3 x0 x1 with x0 (x1 - 3) <= -1 and x0 >= 1/2: the optimum 3
+      // lies on x1 = 1 for every x0 in [1/2, 1], both rows slack there, and the reduced
+      // cost of x1 is 3 + 3 x0.  A re-solve of the model itself from the point leaves
+      // it and reports that cost for another x0.
+      {"on a face of optima",
+       KX_MIN,
+       {{-1, 0, -1, -3}, {-1, 1, -1, 3}, {-1, 0, 1, 3}, {0, 0, -1, -3}, {0, 0, 1, 1}, {1, 0, -1, -2}},
+       "LL",
+       {-1, -1},
+       {-2, 1},
+       {1, 2},
+       3},
   };
 }
 

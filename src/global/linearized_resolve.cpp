@@ -1,0 +1,166 @@
+// Duals, reduced costs and a basis for a point of the input model: the model is
+// linearised at the point and that LP is solved.  The LP keeps the model's rows, takes
+// the gradients at the point as costs and matrix values, and shifts each nonlinear
+// row's right-hand side by the row's linearisation constant, so that the point itself
+// is feasible for it and, when it is a KKT point of the model, optimal.  Every optimal
+// dual of an LP is complementary to every optimal point of it, so the LP's multipliers
+// then meet the KKT conditions at the point, whichever vertex the simplex ends at.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "env/options/lp_options.h"
+#include "global/gop.h"
+#include "model/model.h"
+#include "model/solution.h"
+#include "nlp/reform/il_helpers.h"
+
+namespace {
+
+struct PointLp {
+  std::vector<double> c, b, lo, up, val;
+  std::vector<int> beg, len, idx;
+  std::vector<char> type;
+};
+
+// Reduced costs, duals and the basis of one record into another, clipped to the
+// smaller sizes and to n columns and m rows.
+void copy_multipliers(const LpNlpSolution *from, LpNlpSolution *to, int n, int m) {
+  const int nc = std::min({from->nVarsCap, to->nVarsCap, n}),
+            nr = std::min({from->nConsCap, to->nConsCap, m});
+  if (from->padDj && to->padDj && nc > 0) std::memcpy(to->padDj, from->padDj, sizeof(double) * nc);
+  if (from->padY && to->padY && nr > 0) std::memcpy(to->padY, from->padY, sizeof(double) * nr);
+  if (from->panCstatus && to->panCstatus && nc > 0)
+    std::memcpy(to->panCstatus, from->panCstatus, sizeof(int) * nc);
+  if (from->panRstatus && to->panRstatus && nr > 0)
+    std::memcpy(to->panRstatus, from->panRstatus, sizeof(int) * nr);
+}
+
+bool row_nonlinear(KXmodel R, int i) { return R->panNLPRowLen && R->panNLPRowLen[i] > 0; }
+
+// The LP of R linearised at p: R's costs and matrix values, which hold the gradients
+// at p, its column bounds (integer columns fixed at their values), and
+// right-hand sides b_i - f_i(p) + J_i p for the nonlinear rows, whose instruction-list
+// value f_i already includes b_i.  False when a row value cannot be evaluated at p.
+bool build_point_lp(KXmodel R, const double *p, PointLp &lp) {
+  const int n = R->nVars, m = R->nCons;
+  lp.c.assign(R->padC, R->padC + n);
+  lp.lo.assign(R->padL, R->padL + n);
+  lp.up.assign(R->padU, R->padU + n);
+  for (int j = 0; j < n; ++j)
+    if (R->pachVarTypes && R->pachVarTypes[j] != 'C') lp.lo[j] = lp.up[j] = p[j];
+  lp.b.assign(R->padB, R->padB + m);
+  lp.type.assign(R->pachConTypes, R->pachConTypes + m);
+  lp.type.push_back('\0');
+  std::vector<double> jp(static_cast<size_t>(m), 0.0);
+  for (int j = 0; j < n; ++j) {
+    lp.beg.push_back(static_cast<int>(lp.idx.size()));
+    for (int k = R->paiAcols[j]; k < R->paiAcols[j] + R->panAcols[j]; ++k) {
+      lp.idx.push_back(R->paiArows[k]);
+      lp.val.push_back(R->padAcoef[k]);
+      jp[R->paiArows[k]] += R->padAcoef[k] * p[j];
+    }
+    lp.len.push_back(static_cast<int>(lp.idx.size()) - lp.beg.back());
+  }
+  lp.beg.push_back(static_cast<int>(lp.idx.size()));
+  for (int i = 0; i < m; ++i) {
+    if (!row_nonlinear(R, i)) continue;
+    double f = 0.0;
+    if (KXexecuteInstruct(R, 1, 1, i, 0, 0, 0, p, nullptr, nullptr, &f, nullptr, nullptr, nullptr) != 0 ||
+        !std::isfinite(f))
+      return false;
+    lp.b[i] += jp[i] - f;
+  }
+  return true;
+}
+
+// Solves the LP of R at p and copies its multipliers and basis into I's record; its
+// counts go to the sums.  Nothing is copied unless the LP ends optimal.  A model whose
+// quadratic or conic parts sit outside its instruction list has no linearisation here.
+// 0 or 2001.
+int solve_point_lp(KXmodel R, KXmodel I, const double *p, double *simSum, double *barSum, int *luOk,
+                   int *luStable, int *luTotal) {
+  if (R->nQCnnz > 0 || R->nCones > 0) return 0;
+  PointLp lp;
+  if (!build_point_lp(R, p, lp)) return 0;
+  int err = 0;
+  KXmodel L = KXcreateModel(R->pEnv, &err);
+  if (!L) return err == KXERR_NOT_ENOUGH_MEMORY ? err : 0;
+  if (L->pLpOptions && R->pLpOptions) *L->pLpOptions = *R->pLpOptions;
+  if (L->pdTimeLimit && R->pdTimeLimit) *L->pdTimeLimit = *R->pdTimeLimit;
+  const int n = R->nVars, m = R->nCons;
+  int rc = KXloadLPData(L, m, n, R->nObjSense, 0.0, lp.c.data(), lp.b.data(), lp.type.data(),
+                        static_cast<int>(lp.idx.size()), lp.beg.data(), lp.len.data(), lp.val.data(),
+                        lp.idx.data(), lp.lo.data(), lp.up.data());
+  KXmodel top = I->gop_top_model ? I->gop_top_model : I;
+  if (!rc) rc = gopsub_kxoptimize(L, 0, nullptr, top);
+  if (const LpNlpSolution *s = L->pSolution) {
+    *barSum += s->dBarIter;
+    *simSum += s->dSimIter;
+    *luOk += s->anSpxCount[0];
+    *luStable += s->anSpxCount[1];
+    *luTotal += s->anSpxCount[2];
+    gop_lpsol_add_iters(s, I->pSolution);
+    const bool optimal = s->nModelStatus == KX_STATUS_OPTIMAL || s->nModelStatus == KX_STATUS_BASIC_OPTIMAL;
+    if (rc == 0 && optimal && I->pSolution) copy_multipliers(s, I->pSolution, n, m);
+  }
+  KXdeleteModel(&L);
+  return rc == KXERR_NOT_ENOUGH_MEMORY ? rc : 0;
+}
+
+}  // namespace
+
+int gop_linearized_resolve(KXmodel R, KXmodel I, double *simSum, double *barSum, double *nlpSum,
+                           int *luOk, int *luStable, int *luTotal) {
+  if (!R || !I || R->nVars != I->nVars || R->nCons != I->nCons) return 0;
+  const int n = R->nVars;
+  const bool sameNz = R->nNonz == I->nNonz;
+  if (I->padC && R->padC) std::memcpy(I->padC, R->padC, sizeof(double) * n);
+  if (sameNz && I->padAcoef && R->padAcoef && R->nNonz > 0)
+    std::memcpy(I->padAcoef, R->padAcoef, sizeof(double) * R->nNonz);
+  // The multipliers of the solve that found the point stand until the LP gives its own.
+  const LpNlpSolution *found = R->pSolution;
+  if (found && I->pSolution && lin_status_has_solution(found->nPrimalStatus))
+    copy_multipliers(found, I->pSolution, n, R->nCons);
+  if (!found || !found->padX) return 0;
+  std::vector<double> p(found->padX, found->padX + n), grad(static_cast<size_t>(n) + 1, 0.0);
+  if (R->paiNLPobj && R->nNLPobj > 0 &&
+      KXexecuteInstruct(R, -2, 0, 0, 0, 0, 0, p.data(), nullptr, nullptr, nullptr, grad.data(), nullptr,
+                        nullptr) == 0)
+    for (int k = 0; k < R->nNLPobj; ++k) {
+      const int j = R->paiNLPobj[k];
+      if (j >= 0 && j < n) R->padC[j] = I->padC[j] = grad[j];
+    }
+  if (R->paiNLPcols && R->panNLPcols && R->paiNLPpos)
+    for (int j = 0; j < n; ++j)
+      for (int k = 0; k < R->panNLPcols[j]; ++k) {
+        // Positions of the nonlinear entries are offsets into the column's matrix part.
+        const int at = R->paiAcols[j] + R->paiNLPpos[R->paiNLPcols[j] + k];
+        const int row = R->paiArows[at];
+        double v = 0.0;
+        if (KXexecuteInstruct(R, 2, 1, row, j, 0, 0, p.data(), nullptr, nullptr, nullptr, &v, nullptr,
+                              nullptr) == 0) {
+          R->padAcoef[at] = v;
+          if (sameNz) I->padAcoef[at] = v;
+        }
+      }
+  std::memcpy(R->padL, I->padL, sizeof(double) * n);
+  std::memcpy(R->padU, I->padU, sizeof(double) * n);
+  int rc = 0;
+  try {
+    rc = solve_point_lp(R, I, p.data(), simSum, barSum, luOk, luStable, luTotal);
+  } catch (const std::bad_alloc &) {
+    rc = KXERR_NOT_ENOUGH_MEMORY;
+  }
+  if (GopSolution *g = I->pGopSolution) {
+    g->dSimIter = *simSum;
+    g->dBarIter = *barSum;
+    g->dNlpIter = *nlpSum;
+    g->anRefactor[0] = *luOk;
+    g->anRefactor[1] = *luStable;
+    g->anRefactor[2] = *luTotal;
+  }
+  return rc;
+}
