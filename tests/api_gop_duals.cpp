@@ -83,6 +83,18 @@ std::vector<DualCase> cases() {
        {-2, 1},
        {1, 2},
        3},
+      // min 2 x0 + x0 x1 + x0^2 with x0 + 3 x1 - x0 x1 >= 7 and -2 x1 >= -5: the optimum
+      // -5 lies at (-2, 5/2) on the second row, with dual 1 and reduced costs 1/2 and 0.
+      // The run narrows the bounds of x1 to end at 5/2, which is no bound of the model.
+      {"on a row where the run narrowed a bound",
+       KX_MIN,
+       {{-1, 0, -1, 2}, {-1, 0, 1, 1}, {-1, 0, 0, 1}, {0, 0, -1, 1}, {0, 1, -1, 3}, {0, 0, 1, -1},
+        {1, 1, -1, -2}},
+       "GG",
+       {7, -5},
+       {-2, 1},
+       {0, 4},
+       -5},
   };
 }
 

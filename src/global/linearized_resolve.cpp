@@ -41,14 +41,14 @@ void copy_multipliers(const LpNlpSolution *from, LpNlpSolution *to, int n, int m
 bool row_nonlinear(KXmodel R, int i) { return R->panNLPRowLen && R->panNLPRowLen[i] > 0; }
 
 // The LP of R linearised at p: R's costs and matrix values, which hold the gradients
-// at p, its column bounds (integer columns fixed at their values), and
+// at p, the column bounds lower/upper (integer columns fixed at their values), and
 // right-hand sides b_i - f_i(p) + J_i p for the nonlinear rows, whose instruction-list
 // value f_i already includes b_i.  False when a row value cannot be evaluated at p.
-bool build_point_lp(KXmodel R, const double *p, PointLp &lp) {
+bool build_point_lp(KXmodel R, const double *p, const double *lower, const double *upper, PointLp &lp) {
   const int n = R->nVars, m = R->nCons;
   lp.c.assign(R->padC, R->padC + n);
-  lp.lo.assign(R->padL, R->padL + n);
-  lp.up.assign(R->padU, R->padU + n);
+  lp.lo.assign(lower, lower + n);
+  lp.up.assign(upper, upper + n);
   for (int j = 0; j < n; ++j)
     if (R->pachVarTypes && R->pachVarTypes[j] != 'C') lp.lo[j] = lp.up[j] = p[j];
   lp.b.assign(R->padB, R->padB + m);
@@ -80,11 +80,11 @@ bool build_point_lp(KXmodel R, const double *p, PointLp &lp) {
 // counts go to the sums.  Nothing is copied unless the LP ends optimal.  A model whose
 // quadratic or conic parts sit outside its instruction list has no linearisation here.
 // 0 or 2001.
-int solve_point_lp(KXmodel R, KXmodel I, const double *p, double *simSum, double *barSum, int *luOk,
-                   int *luStable, int *luTotal) {
+int solve_point_lp(KXmodel R, KXmodel I, const double *p, const double *lower, const double *upper,
+                   double *simSum, double *barSum, int *luOk, int *luStable, int *luTotal) {
   if (R->nQCnnz > 0 || R->nCones > 0) return 0;
   PointLp lp;
-  if (!build_point_lp(R, p, lp)) return 0;
+  if (!build_point_lp(R, p, lower, upper, lp)) return 0;
   int err = 0;
   KXmodel L = KXcreateModel(R->pEnv, &err);
   if (!L) return err == KXERR_NOT_ENOUGH_MEMORY ? err : 0;
@@ -112,8 +112,8 @@ int solve_point_lp(KXmodel R, KXmodel I, const double *p, double *simSum, double
 
 }  // namespace
 
-int gop_linearized_resolve(KXmodel R, KXmodel I, double *simSum, double *barSum, double *nlpSum,
-                           int *luOk, int *luStable, int *luTotal) {
+int gop_linearized_resolve(KXmodel R, KXmodel I, const double *lower, const double *upper, double *simSum,
+                           double *barSum, double *nlpSum, int *luOk, int *luStable, int *luTotal) {
   if (!R || !I || R->nVars != I->nVars || R->nCons != I->nCons) return 0;
   const int n = R->nVars;
   const bool sameNz = R->nNonz == I->nNonz;
@@ -150,7 +150,8 @@ int gop_linearized_resolve(KXmodel R, KXmodel I, double *simSum, double *barSum,
   std::memcpy(R->padU, I->padU, sizeof(double) * n);
   int rc = 0;
   try {
-    rc = solve_point_lp(R, I, p.data(), simSum, barSum, luOk, luStable, luTotal);
+    rc = solve_point_lp(R, I, p.data(), lower ? lower : I->padL, upper ? upper : I->padU, simSum, barSum,
+                        luOk, luStable, luTotal);
   } catch (const std::bad_alloc &) {
     rc = KXERR_NOT_ENOUGH_MEMORY;
   }

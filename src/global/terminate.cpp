@@ -251,7 +251,8 @@ int duals_of_point(GopRun &r) {
       for (int j = 0; j < R->nVars; ++j) R->pSolution->padX[j] = I->pSolution->padX[j];
       double sim = r.sim_iter, ipm = r.ipm_iter, nlp = r.nlp_iter;
       int ok = r.num_lufact_ok, stable = r.num_lufact_stb, total = r.num_lufact_tot;
-      rc = gop_linearized_resolve(R, I, &sim, &ipm, &nlp, &ok, &stable, &total);
+      rc = gop_linearized_resolve(R, I, gop_entry_lower(r), gop_entry_upper(r), &sim, &ipm, &nlp, &ok, &stable,
+                                  &total);
     }
   }
   if (R) KXdeleteModel(&R);
