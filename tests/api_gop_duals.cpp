@@ -95,6 +95,17 @@ std::vector<DualCase> cases() {
        {-2, 1},
        {0, 4},
        -5},
+      // min x0 - x1 - 2 x0 x1 with -x1^2/2 <= 0 and x0 + x1 >= 0: the optimum 0 lies at
+      // the origin, with dual -1/2 on the second row and reduced costs 0 and -2.  A
+      // record that the run reset holds zeros there too, which is no point with duals.
+      {"at the origin",
+       KX_MIN,
+       {{-1, 0, -1, 1}, {-1, 1, -1, -1}, {-1, 0, 1, -2}, {0, 1, 1, -0.5}, {1, 0, -1, -2}, {1, 1, -1, -2}},
+       "LL",
+       {0, 0},
+       {-1, -2},
+       {3, 0},
+       0},
   };
 }
 
