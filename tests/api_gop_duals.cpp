@@ -106,6 +106,18 @@ std::vector<DualCase> cases() {
        {-1, -2},
        {3, 0},
        0},
+      // max 2 x0 + x1 - 3 x0 x1 + x0^2 with 2 x0 + x1 - 2 x0 x1 - x1^2 <= -9 over
+      // [-2, -1]^2: the optimum 5 - 2 sqrt(37) lies at (-1, (3 - sqrt(37))/2) on that
+      // row.  The run's objective cutoff must not stop the LP that gives its duals.
+      {"under the run's objective cutoff",
+       KX_MAX,
+       {{-1, 0, -1, 2}, {-1, 1, -1, 1}, {-1, 0, 1, -3}, {-1, 0, 0, 1}, {0, 0, -1, -3}, {0, 0, 0, 1},
+        {1, 0, -1, 2}, {1, 1, -1, 1}, {1, 0, 1, -2}, {1, 1, 1, -1}},
+       "LL",
+       {6, -9},
+       {-2, -2},
+       {-1, -1},
+       5 - 2 * std::sqrt(37.0)},
   };
 }
 

@@ -11,7 +11,6 @@
 #include <new>
 #include <vector>
 
-#include "env/options/lp_options.h"
 #include "global/gop.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -77,9 +76,10 @@ bool build_point_lp(KXmodel R, const double *p, const double *lower, const doubl
 }
 
 // Solves the LP of R at p and copies its multipliers and basis into I's record; its
-// counts go to the sums.  Nothing is copied unless the LP ends optimal.  A model whose
-// quadratic or conic parts sit outside its instruction list has no linearisation here.
-// 0 or 2001.
+// counts go to the sums.  Nothing is copied unless the LP ends optimal.  The LP keeps
+// the environment's LP options: R's may carry the run's objective cutoff, which would
+// stop it at the point.  A model whose quadratic or conic parts sit outside its
+// instruction list has no linearisation here.  0 or 2001.
 int solve_point_lp(KXmodel R, KXmodel I, const double *p, const double *lower, const double *upper,
                    double *simSum, double *barSum, int *luOk, int *luStable, int *luTotal) {
   if (R->nQCnnz > 0 || R->nCones > 0) return 0;
@@ -88,7 +88,6 @@ int solve_point_lp(KXmodel R, KXmodel I, const double *p, const double *lower, c
   int err = 0;
   KXmodel L = KXcreateModel(R->pEnv, &err);
   if (!L) return err == KXERR_NOT_ENOUGH_MEMORY ? err : 0;
-  if (L->pLpOptions && R->pLpOptions) *L->pLpOptions = *R->pLpOptions;
   if (L->pdTimeLimit && R->pdTimeLimit) *L->pdTimeLimit = *R->pdTimeLimit;
   const int n = R->nVars, m = R->nCons;
   int rc = KXloadLPData(L, m, n, R->nObjSense, 0.0, lp.c.data(), lp.b.data(), lp.type.data(),
