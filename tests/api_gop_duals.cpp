@@ -118,6 +118,19 @@ std::vector<DualCase> cases() {
        {-2, -2},
        {-1, -1},
        5 - 2 * std::sqrt(37.0)},
+      // min -2 x0 - 3 x1 - 2 x0 x1 with 2 x0 + x1 <= 3, 3 x0 + 2 x1 >= 3 and x0 x1 >= 0
+      // over [0, 2] x [0, 1]: the optimum -7 lies at (1, 1) on the first row, with dual
+      // -2 and reduced costs 0 and -3.  The solve runs on a reformulation with binary
+      // columns of its own, whose record has no duals for the model's rows.
+      {"solved through a reformulation with binaries",
+       KX_MIN,
+       {{-1, 0, -1, -2}, {-1, 1, -1, -3}, {-1, 0, 1, -2}, {0, 0, -1, 2}, {0, 1, -1, 1}, {1, 0, -1, -3},
+        {1, 1, -1, -2}, {2, 0, 1, 1}},
+       "LLG",
+       {3, -3, 0},
+       {0, 0},
+       {2, 1},
+       -7},
   };
 }
 

@@ -121,6 +121,11 @@ int gop_adjust_logical_sol(KXmodel omodel, KXmodel amodel, double *x);
 int gop_linearized_resolve(KXmodel r, KXmodel i, const double *lower, const double *upper,
                            double *simSum, double *barSum, double *nlpSum, int *luOk, int *luStable,
                            int *luTotal);
+// The same for the point in the LP/NLP record of a continuous model whose nonlinear
+// parts are quadratic terms only (the model as loaded, not a derived one): duals,
+// reduced costs and a basis from the LP of the model linearised at the point.  Nothing
+// is done for other models.  0 or 2001.
+int gop_quadratic_point_duals(KXmodel model);
 
 // ---- Run statistics, traces and loop utilities -------------------------------------------
 int tst_result_printout(KXmodel model, FILE *fp, int integer);

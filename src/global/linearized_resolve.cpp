@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "global/gop.h"
@@ -75,38 +76,104 @@ bool build_point_lp(KXmodel R, const double *p, const double *lower, const doubl
   return true;
 }
 
-// Solves the LP of R at p and copies its multipliers and basis into I's record; its
-// counts go to the sums.  Nothing is copied unless the LP ends optimal.  The LP keeps
-// the environment's LP options: R's may carry the run's objective cutoff, which would
-// stop it at the point.  A model whose quadratic or conic parts sit outside its
-// instruction list has no linearisation here.  0 or 2001.
-int solve_point_lp(KXmodel R, KXmodel I, const double *p, const double *lower, const double *upper,
-                   double *simSum, double *barSum, int *luOk, int *luStable, int *luTotal) {
-  if (R->nQCnnz > 0 || R->nCones > 0) return 0;
-  PointLp lp;
-  if (!build_point_lp(R, p, lower, upper, lp)) return 0;
+// Counters of the LP solves, added to the caller's sums.
+struct LpSums {
+  double *sim, *bar;
+  int *luOk, *luStable, *luTotal;
+};
+
+// Solves lp (the dimensions, sense and time limit of `like`) and copies its
+// multipliers and basis into dst; its counts go to the sums and to dst.  Nothing is
+// copied unless the LP ends optimal.  The LP keeps the environment's LP options: those
+// of `like` may carry a run's objective cutoff, which would stop it at the point.
+// 0 or 2001.
+int solve_lp(const PointLp &lp, KXmodel like, KXmodel lender, LpNlpSolution *dst, const LpSums &sums) {
   int err = 0;
-  KXmodel L = KXcreateModel(R->pEnv, &err);
+  KXmodel L = KXcreateModel(like->pEnv, &err);
   if (!L) return err == KXERR_NOT_ENOUGH_MEMORY ? err : 0;
-  if (L->pdTimeLimit && R->pdTimeLimit) *L->pdTimeLimit = *R->pdTimeLimit;
-  const int n = R->nVars, m = R->nCons;
-  int rc = KXloadLPData(L, m, n, R->nObjSense, 0.0, lp.c.data(), lp.b.data(), lp.type.data(),
+  if (L->pdTimeLimit && like->pdTimeLimit) *L->pdTimeLimit = *like->pdTimeLimit;
+  const int n = like->nVars, m = like->nCons;
+  int rc = KXloadLPData(L, m, n, like->nObjSense, 0.0, lp.c.data(), lp.b.data(), lp.type.data(),
                         static_cast<int>(lp.idx.size()), lp.beg.data(), lp.len.data(), lp.val.data(),
                         lp.idx.data(), lp.lo.data(), lp.up.data());
-  KXmodel top = I->gop_top_model ? I->gop_top_model : I;
-  if (!rc) rc = gopsub_kxoptimize(L, 0, nullptr, top);
+  if (!rc) rc = gopsub_kxoptimize(L, 0, nullptr, lender);
   if (const LpNlpSolution *s = L->pSolution) {
-    *barSum += s->dBarIter;
-    *simSum += s->dSimIter;
-    *luOk += s->anSpxCount[0];
-    *luStable += s->anSpxCount[1];
-    *luTotal += s->anSpxCount[2];
-    gop_lpsol_add_iters(s, I->pSolution);
+    *sums.bar += s->dBarIter;
+    *sums.sim += s->dSimIter;
+    *sums.luOk += s->anSpxCount[0];
+    *sums.luStable += s->anSpxCount[1];
+    *sums.luTotal += s->anSpxCount[2];
+    gop_lpsol_add_iters(s, dst);
     const bool optimal = s->nModelStatus == KX_STATUS_OPTIMAL || s->nModelStatus == KX_STATUS_BASIC_OPTIMAL;
-    if (rc == 0 && optimal && I->pSolution) copy_multipliers(s, I->pSolution, n, m);
+    if (rc == 0 && optimal && dst) copy_multipliers(s, dst, n, m);
   }
   KXdeleteModel(&L);
   return rc == KXERR_NOT_ENOUGH_MEMORY ? rc : 0;
+}
+
+// The LP of R at p solved for I's record.  A model whose quadratic or conic parts sit
+// outside its instruction list has no linearisation here.  0 or 2001.
+int solve_point_lp(KXmodel R, KXmodel I, const double *p, const double *lower, const double *upper,
+                   const LpSums &sums) {
+  if (R->nQCnnz > 0 || R->nCones > 0) return 0;
+  PointLp lp;
+  if (!build_point_lp(R, p, lower, upper, lp)) return 0;
+  return solve_lp(lp, R, I->gop_top_model ? I->gop_top_model : I, I->pSolution, sums);
+}
+
+// The LP of a model with linear and quadratic parts only, linearised at p: costs
+// c + Q0 p, row i with the columns of a_i + Q_i p, and right-hand sides b_i + p'Q_i p/2
+// (the linearisation constant of the quadratic part), over the model's bounds.
+bool build_quadratic_lp(KXmodel M, const double *p, PointLp &lp) {
+  const int n = M->nVars, m = M->nCons;
+  std::vector<std::vector<std::pair<int, double>>> cols(static_cast<size_t>(n));
+  auto add = [&](int row, int j, double v) {
+    for (auto &e : cols[j])
+      if (e.first == row) {
+        e.second += v;
+        return;
+      }
+    cols[j].emplace_back(row, v);
+  };
+  lp.c.assign(M->padC, M->padC + n);
+  lp.lo.assign(M->padL, M->padL + n);
+  lp.up.assign(M->padU, M->padU + n);
+  lp.b.assign(M->padB, M->padB + m);
+  lp.type.assign(M->pachConTypes, M->pachConTypes + m);
+  lp.type.push_back('\0');
+  for (int j = 0; j < n; ++j)
+    for (int k = M->paiAcols[j]; k < M->paiAcols[j] + M->panAcols[j]; ++k)
+      add(M->paiArows[k], j, M->padAcoef[k]);
+  for (int b = 0; b < M->nQCRows; ++b) {
+    const int row = M->paiQCBlockRow[b];
+    if (row < -1 || row >= m) return false;
+    double value = 0.0;
+    for (int t = M->paiQCBlockBeg[b]; t < M->paiQCBlockBeg[b] + M->panQCBlockLen[b]; ++t) {
+      const int i = M->paiQCcols1[t], j = M->paiQCcols2[t];
+      const double q = M->padQCcoef[t];
+      if (i < 0 || i >= n || j < 0 || j >= n) return false;
+      // A term with i != j stands for the symmetric pair, q x_i x_j.
+      value += i == j ? 0.5 * q * p[i] * p[i] : q * p[i] * p[j];
+      if (row < 0) {
+        lp.c[i] += q * p[j];
+        if (i != j) lp.c[j] += q * p[i];
+      } else {
+        add(row, i, q * p[j]);
+        if (i != j) add(row, j, q * p[i]);
+      }
+    }
+    if (row >= 0) lp.b[row] += value;
+  }
+  for (int j = 0; j < n; ++j) {
+    lp.beg.push_back(static_cast<int>(lp.idx.size()));
+    for (const auto &e : cols[j]) {
+      lp.idx.push_back(e.first);
+      lp.val.push_back(e.second);
+    }
+    lp.len.push_back(static_cast<int>(cols[j].size()));
+  }
+  lp.beg.push_back(static_cast<int>(lp.idx.size()));
+  return true;
 }
 
 }  // namespace
@@ -149,8 +216,8 @@ int gop_linearized_resolve(KXmodel R, KXmodel I, const double *lower, const doub
   std::memcpy(R->padU, I->padU, sizeof(double) * n);
   int rc = 0;
   try {
-    rc = solve_point_lp(R, I, p.data(), lower ? lower : I->padL, upper ? upper : I->padU, simSum, barSum,
-                        luOk, luStable, luTotal);
+    rc = solve_point_lp(R, I, p.data(), lower ? lower : I->padL, upper ? upper : I->padU,
+                        LpSums{simSum, barSum, luOk, luStable, luTotal});
   } catch (const std::bad_alloc &) {
     rc = KXERR_NOT_ENOUGH_MEMORY;
   }
@@ -163,4 +230,21 @@ int gop_linearized_resolve(KXmodel R, KXmodel I, const double *lower, const doub
     g->anRefactor[2] = *luTotal;
   }
   return rc;
+}
+
+int gop_quadratic_point_duals(KXmodel M) {
+  LpNlpSolution *s = M ? M->pSolution : nullptr;
+  if (!s || !s->padX || s->nVarsCap < M->nVars || !lin_status_has_solution(s->nModelStatus)) return 0;
+  if (M->nNLPnnz + M->nNLPobj > 0 || M->nCones > 0 || M->nQCCompactPending || gop_count_integers(M) > 0 ||
+      (M->nQCnnz > 0 && !(M->nQCRows > 0 && M->paiQCBlockRow)))
+    return 0;
+  double sim = 0.0, bar = 0.0;
+  int ok = 0, stable = 0, total = 0;
+  try {
+    PointLp lp;
+    if (!build_quadratic_lp(M, s->padX, lp)) return 0;
+    return solve_lp(lp, M, nullptr, s, LpSums{&sim, &bar, &ok, &stable, &total});
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
 }
