@@ -71,6 +71,66 @@ std::vector<DualCase> cases() {
        {-1, -2},
        {3, 2},
        8 * std::sqrt(2.0) - 5},
+      // min -3 x0 + 3 x1 + 3 x0 x1 with x0 (x1 - 3) <= -1 and x0 >= 1/2: the optimum 3
+      // lies on x1 = 1 for every x0 in [1/2, 1], both rows slack there, and the reduced
+      // cost of x1 is 3 + 3 x0.  A re-solve of the model itself from the point leaves
+      // it and reports that cost for another x0.
+      {"on a face of optima",
+       KX_MIN,
+       {{-1, 0, -1, -3}, {-1, 1, -1, 3}, {-1, 0, 1, 3}, {0, 0, -1, -3}, {0, 0, 1, 1}, {1, 0, -1, -2}},
+       "LL",
+       {-1, -1},
+       {-2, 1},
+       {1, 2},
+       3},
+      // min 2 x0 + x0 x1 + x0^2 with x0 + 3 x1 - x0 x1 >= 7 and -2 x1 >= -5: the optimum
+      // -5 lies at (-2, 5/2) on the second row, with dual 1 and reduced costs 1/2 and 0.
+      // The run narrows the bounds of x1 to end at 5/2, which is no bound of the model.
+      {"on a row where the run narrowed a bound",
+       KX_MIN,
+       {{-1, 0, -1, 2}, {-1, 0, 1, 1}, {-1, 0, 0, 1}, {0, 0, -1, 1}, {0, 1, -1, 3}, {0, 0, 1, -1},
+        {1, 1, -1, -2}},
+       "GG",
+       {7, -5},
+       {-2, 1},
+       {0, 4},
+       -5},
+      // min x0 - x1 - 2 x0 x1 with -x1^2/2 <= 0 and x0 + x1 >= 0: the optimum 0 lies at
+      // the origin, with dual -1/2 on the second row and reduced costs 0 and -2.  A
+      // record that the run reset holds zeros there too, which is no point with duals.
+      {"at the origin",
+       KX_MIN,
+       {{-1, 0, -1, 1}, {-1, 1, -1, -1}, {-1, 0, 1, -2}, {0, 1, 1, -0.5}, {1, 0, -1, -2}, {1, 1, -1, -2}},
+       "LL",
+       {0, 0},
+       {-1, -2},
+       {3, 0},
+       0},
+      // max 2 x0 + x1 - 3 x0 x1 + x0^2 with 2 x0 + x1 - 2 x0 x1 - x1^2 <= -9 over
+      // [-2, -1]^2: the optimum 5 - 2 sqrt(37) lies at (-1, (3 - sqrt(37))/2) on that
+      // row.  The run's objective cutoff must not stop the LP that gives its duals.
+      {"under the run's objective cutoff",
+       KX_MAX,
+       {{-1, 0, -1, 2}, {-1, 1, -1, 1}, {-1, 0, 1, -3}, {-1, 0, 0, 1}, {0, 0, -1, -3}, {0, 0, 0, 1},
+        {1, 0, -1, 2}, {1, 1, -1, 1}, {1, 0, 1, -2}, {1, 1, 1, -1}},
+       "LL",
+       {6, -9},
+       {-2, -2},
+       {-1, -1},
+       5 - 2 * std::sqrt(37.0)},
+      // min -2 x0 - 3 x1 - 2 x0 x1 with 2 x0 + x1 <= 3, 3 x0 + 2 x1 >= 3 and x0 x1 >= 0
+      // over [0, 2] x [0, 1]: the optimum -7 lies at (1, 1) on the first row, with dual
+      // -2 and reduced costs 0 and -3.  The solve runs on a reformulation with binary
+      // columns of its own, whose record has no duals for the model's rows.
+      {"solved through a reformulation with binaries",
+       KX_MIN,
+       {{-1, 0, -1, -2}, {-1, 1, -1, -3}, {-1, 0, 1, -2}, {0, 0, -1, 2}, {0, 1, -1, 1}, {1, 0, -1, -3},
+        {1, 1, -1, -2}, {2, 0, 1, 1}},
+       "LLG",
+       {3, -3, 0},
+       {0, 0},
+       {2, 1},
+       -7},
   };
 }
 

@@ -1,10 +1,8 @@
 // Keeping derived models consistent with a box or a point: auxiliary variables from
 // their defining rows (expression - y = 0), objective cut rows, clean-up of column
-// bounds, repair of logical auxiliaries, and the re-solve of the linearised model that
-// gives the input model its duals and basis.
+// bounds and repair of logical auxiliaries.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "env/options/gop_options.h"
@@ -284,85 +282,6 @@ int gop_adjust_logical_sol(KXmodel om, KXmodel am, double *x) {
       case 4: if (a <= bb) var = n; break;
       case 5: if (a >= bb) var = n; break;
     }
-  }
-  return 0;
-}
-
-int gop_linearized_resolve(KXmodel R, KXmodel I, double *simSum, double *barSum, double *nlpSum,
-                           int *luOk, int *luStable, int *luTotal) {
-  if (!R || !I || R->nVars != I->nVars || R->nCons != I->nCons) return 0;
-  const int n = R->nVars;
-  const bool sameNz = R->nNonz == I->nNonz;
-  if (I->padC && R->padC) std::memcpy(I->padC, R->padC, sizeof(double) * n);
-  if (sameNz && I->padAcoef && R->padAcoef && R->nNonz > 0)
-    std::memcpy(I->padAcoef, R->padAcoef, sizeof(double) * R->nNonz);
-  auto copy_duals = [&]() {
-    LpNlpSolution *s = R->pSolution, *d = I->pSolution;
-    if (!s || !d) return;
-    const int nc = std::min(s->nVarsCap, d->nVarsCap), nr = std::min(s->nConsCap, d->nConsCap);
-    if (s->padDj && d->padDj && nc > 0) std::memcpy(d->padDj, s->padDj, sizeof(double) * nc);
-    if (s->padY && d->padY && nr > 0) std::memcpy(d->padY, s->padY, sizeof(double) * nr);
-    if (s->panCstatus && d->panCstatus && nc > 0) std::memcpy(d->panCstatus, s->panCstatus, sizeof(int) * nc);
-    if (s->panRstatus && d->panRstatus && nr > 0) std::memcpy(d->panRstatus, s->panRstatus, sizeof(int) * nr);
-  };
-  if (I->pSolution && R->pSolution && lin_status_has_solution(R->pSolution->nPrimalStatus)) copy_duals();
-  std::vector<double> p(static_cast<size_t>(n), 0.0), grad(static_cast<size_t>(n) + 1, 0.0);
-  if (R->pSolution && R->pSolution->padX) std::memcpy(p.data(), R->pSolution->padX, sizeof(double) * n);
-  if (R->paiNLPobj && R->nNLPobj > 0 &&
-      KXexecuteInstruct(R, -2, 0, 0, 0, 0, 0, p.data(), nullptr, nullptr, nullptr, grad.data(),
-                        nullptr, nullptr) == 0)
-    for (int k = 0; k < R->nNLPobj; ++k) {
-      const int j = R->paiNLPobj[k];
-      if (j >= 0 && j < n) R->padC[j] = I->padC[j] = grad[j];
-    }
-  if (sameNz && R->paiNLPcols && R->panNLPcols && R->paiNLPpos)
-    for (int j = 0; j < n; ++j)
-      for (int k = 0; k < R->panNLPcols[j]; ++k) {
-        // Positions of the nonlinear entries are offsets into the column's matrix part.
-        const int at = R->paiAcols[j] + R->paiNLPpos[R->paiNLPcols[j] + k];
-        const int row = R->paiArows[at];
-        double v = 0.0;
-        if (KXexecuteInstruct(R, 2, 1, row, j, 0, 0, p.data(), nullptr, nullptr, nullptr, &v,
-                              nullptr, nullptr) == 0) {
-          R->padAcoef[at] = v;
-          I->padAcoef[at] = v;
-        }
-      }
-  std::memcpy(R->padL, I->padL, sizeof(double) * n);
-  std::memcpy(R->padU, I->padU, sizeof(double) * n);
-  (void)KXsetModelIntParameter(R, KX_IPARAM_NLP_SOLVE_AS_LP, 0);
-  if (I->pSolution && I->pSolution->padX) {
-    const int rc = KXloadVarStartPoint(R, I->pSolution->padX);
-    if (rc) return rc;
-  }
-  KXfreeSolverMemory(R);
-  mdl_free_lp_solution(&R->pSolution);
-  double itr = 0.0;
-  if (KXgetModelDouParameter(R, KX_DPARAM_NLP_ITRLMT, &itr) == 0)
-    (void)KXsetModelDouParameter(R, KX_DPARAM_NLP_ITRLMT, std::min(10.0 * n, itr));
-  double ft = 0.0;
-  if (KXgetModelDouParameter(I, KX_DPARAM_NLP_FEASTOL, &ft) == 0)
-    (void)KXsetModelDouParameter(R, KX_DPARAM_NLP_FEASTOL, ft);
-  KXmodel top = I->gop_top_model ? I->gop_top_model : I;
-  const int solveRc = gopsub_kxoptimize(R, 0, nullptr, top);
-  LpNlpSolution *s = R->pSolution;
-  if (s) {
-    *barSum += s->dBarIter;
-    *simSum += s->dSimIter;
-    *nlpSum += s->dNlpIter;
-    *luOk += s->anSpxCount[0];
-    *luStable += s->anSpxCount[1];
-    *luTotal += s->anSpxCount[2];
-    if (GopSolution *g = I->pGopSolution) {
-      g->dSimIter = *simSum;
-      g->dBarIter = *barSum;
-      g->dNlpIter = *nlpSum;
-      g->anRefactor[0] = *luOk;
-      g->anRefactor[1] = *luStable;
-      g->anRefactor[2] = *luTotal;
-    }
-    gop_lpsol_add_iters(s, I->pSolution);
-    if (solveRc == 0 && lin_status_has_solution(s->nPrimalStatus)) copy_duals();
   }
   return 0;
 }

@@ -115,8 +115,17 @@ int gop_clip_binary_bounds(KXmodel model);
 int gop_reset_huge_bounds(KXmodel model);
 int gop_tighten_model_bounds(KXmodel model);
 int gop_adjust_logical_sol(KXmodel omodel, KXmodel amodel, double *x);
-int gop_linearized_resolve(KXmodel r, KXmodel i, double *simSum, double *barSum, double *nlpSum,
-                           int *luOk, int *luStable, int *luTotal);
+// Duals, reduced costs and a basis for the point in r's record, written into i's record:
+// the LP of the model linearised at the point over the column bounds lower/upper (null:
+// i's bounds) is solved.  The point and the statuses stay as they are.  0 or 2001.
+int gop_linearized_resolve(KXmodel r, KXmodel i, const double *lower, const double *upper,
+                           double *simSum, double *barSum, double *nlpSum, int *luOk, int *luStable,
+                           int *luTotal);
+// The same for the point in the LP/NLP record of a continuous model whose nonlinear
+// parts are quadratic terms only (the model as loaded, not a derived one): duals,
+// reduced costs and a basis from the LP of the model linearised at the point.  Nothing
+// is done for other models.  0 or 2001.
+int gop_quadratic_point_duals(KXmodel model);
 
 // ---- Run statistics, traces and loop utilities -------------------------------------------
 int tst_result_printout(KXmodel model, FILE *fp, int integer);

@@ -142,8 +142,9 @@ BoxFlow gop_accept_incumbent(GopRun &r, BoxLoop &L, BoxIter &b) {
     if (const int rc = gop_box_copy(c, r.best_box)) return gop_box_fail(r, rc);
     // Duals, reduced costs and a basis for the point from the linearisation at it.
     if (R->pSolution && I->pSolution) {
-      const int rc = gop_linearized_resolve(R, I, &r.sim_iter, &r.ipm_iter, &r.nlp_iter, &r.num_lufact_ok,
-                                            &r.num_lufact_stb, &r.num_lufact_tot);
+      const int rc = gop_linearized_resolve(R, I, gop_entry_lower(r), gop_entry_upper(r), &r.sim_iter,
+                                            &r.ipm_iter, &r.nlp_iter, &r.num_lufact_ok, &r.num_lufact_stb,
+                                            &r.num_lufact_tot);
       if (rc) return gop_box_fail(r, rc);
     }
     const int s = I->pMipSolution ? I->pMipSolution->nMipStatus : I->pSolution ? I->pSolution->nModelStatus : 0;

@@ -59,8 +59,8 @@ int store_point(GopRun &r) {
     if (!I->pSolution && (rc = mdl_init_lp_solution(I))) return rc;
     if ((rc = gop_copy_lpsol(l, &I->pSolution, R->nVars, I->nVars, R->nCons, I->nCons))) return rc;
     r.glob_status = I->pSolution->nModelStatus;
-    if ((rc = gop_linearized_resolve(R, I, &r.sim_iter, &r.ipm_iter, &r.nlp_iter, &r.num_lufact_ok,
-                                     &r.num_lufact_stb, &r.num_lufact_tot)))
+    if ((rc = gop_linearized_resolve(R, I, gop_entry_lower(r), gop_entry_upper(r), &r.sim_iter, &r.ipm_iter,
+                                     &r.nlp_iter, &r.num_lufact_ok, &r.num_lufact_stb, &r.num_lufact_tot)))
       return rc;
   }
   if (!I->pGopSolution && (rc = mdl_alloc_gop_solution(I))) return rc;

@@ -187,3 +187,15 @@ int KXsolveGOP_main(KXmodel model, int *pnStatus) {
     return KXERR_NOT_ENOUGH_MEMORY;
   }
 }
+
+namespace {
+
+bool entry_box_covers(const GopRun &r) {
+  return r.entry_box && r.Imodel && r.entry_box->nvars >= r.Imodel->nVars;
+}
+
+}  // namespace
+
+const double *gop_entry_lower(const GopRun &r) { return entry_box_covers(r) ? r.entry_box->lower : nullptr; }
+
+const double *gop_entry_upper(const GopRun &r) { return entry_box_covers(r) ? r.entry_box->upper : nullptr; }

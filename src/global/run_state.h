@@ -148,3 +148,7 @@ void gop_sums_to_gopsol(const GopRun &r);
 int gop_elapsed(const GopRun &r);
 // Snapshot of the run's statistics into the input model's record, with the limit tests.
 int gop_run_snapshot(GopRun &r);
+// Column bounds of the input model as the run received it, before any reduction of the
+// run narrowed them; null without an entry box over all its columns.
+const double *gop_entry_lower(const GopRun &r);
+const double *gop_entry_upper(const GopRun &r);

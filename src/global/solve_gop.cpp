@@ -278,6 +278,9 @@ int main_loop_road(Call &c, bool fresh) {
     if ((rc = gop_mipsol_to_lpsol(s->pMipSolution, m->pSolution, s->nVars, m->nVars, m->nCons)))
       return rc;
   }
+  // Integer columns that only the reformulation has: the run's record holds no duals
+  // for the model's own rows, which then come from its linearisation at the point.
+  if (subInt && !is_integer(m) && (rc = gop_quadratic_point_duals(m))) return rc;
   if (s->pGopSolution) {
     if (!m->pGopSolution && (rc = mdl_alloc_gop_solution(m))) return rc;
     if ((rc = gop_copy_gopsol(s->pGopSolution, m->pGopSolution, m->nVars))) return rc;

@@ -251,14 +251,25 @@ int duals_of_point(GopRun &r) {
       for (int j = 0; j < R->nVars; ++j) R->pSolution->padX[j] = I->pSolution->padX[j];
       double sim = r.sim_iter, ipm = r.ipm_iter, nlp = r.nlp_iter;
       int ok = r.num_lufact_ok, stable = r.num_lufact_stb, total = r.num_lufact_tot;
-      rc = gop_linearized_resolve(R, I, &sim, &ipm, &nlp, &ok, &stable, &total);
+      rc = gop_linearized_resolve(R, I, gop_entry_lower(r), gop_entry_upper(r), &sim, &ipm, &nlp, &ok, &stable,
+                                  &total);
     }
   }
   if (R) KXdeleteModel(&R);
   return rc == KXERR_NOT_ENOUGH_MEMORY ? rc : 0;
 }
 
-int solution_into_input(GopRun &r) {
+// True when the input model's LP/NLP record holds the global record's point, with
+// the duals of that point.  Asked before the run's statuses go into the record: a
+// record that a nested stage reset holds zeros without a solution status, and must
+// not pass for one that holds a point at the origin.
+bool input_holds_point(const GopRun &r) {
+  const KXmodel I = r.Imodel;
+  const GopSolution *g = I->pGopSolution;
+  return g && g->nXLen >= I->nVars && record_holds_point(I->pSolution, g->padX, I->nVars);
+}
+
+int solution_into_input(GopRun &r, bool held) {
   KXmodel I = r.Imodel;
   const GopSolution *g = I->pGopSolution;
   if (!g || (r.opt_model_mode == 0 && !(r.glob_objval < r.eps))) return 0;
@@ -274,7 +285,6 @@ int solution_into_input(GopRun &r) {
   } else {
     if (!I->pSolution && (rc = mdl_init_lp_solution(I))) return rc;
     LpNlpSolution *s = I->pSolution;
-    const bool held = g->nXLen >= I->nVars && record_holds_point(s, g->padX, I->nVars);
     for (int j = 0; j < std::min({I->nVars, s->nVarsCap, g->nXLen}); ++j) s->padX[j] = g->padX[j];
     s->nModelStatus = s->nPrimalStatus = g->nGopStatus;
     if (lin_status_has_solution(g->nGopStatus)) s->dPobj = g->dObj;
@@ -296,6 +306,7 @@ int solution_into_input(GopRun &r) {
 int gop_terminate(GopRun &r) {
   KXmodel I = r.Imodel;
   const int nsolFound = r.n_incumbent_sol;
+  const bool held = input_holds_point(r);
   int rc = 0;
   if (r.n_incumbent_sol > 0 && r.sol_pool)
     rc = gop_solpool_filter(r.sol_pool, &r.n_incumbent_sol, r.glob_objval, r.optchkmd, r.eps,
@@ -341,7 +352,7 @@ int gop_terminate(GopRun &r) {
     r.errorcode = rc;
   }
   rc = leave_bounds(r);
-  if (!rc) rc = solution_into_input(r);
+  if (!rc) rc = solution_into_input(r, held);
   if (rc && !r.errorcode) r.errorcode = rc;
   (void)tst_result_printout(I, r.fp, r.om_mip);
   store_stats(r, nsolFound, r.n_incumbent_sol);
