@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr double kBigM = 1e8;
+constexpr double kBigM = kMipSetBigM;
 constexpr double kInf = 1e30;
 
 int set_kind(char c) { return c >= '1' && c <= '4' ? c - '0' : static_cast<int>(c); }

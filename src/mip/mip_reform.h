@@ -4,6 +4,10 @@
 
 #include "kavor.h"
 
+// The largest big-M value of a set member row: a member whose own range reaches past it
+// is capped there (and a semicontinuous column of infinite upper bound at its square).
+constexpr double kMipSetBigM = 1e8;
+
 // Appends the rows and binaries of every set and semicontinuous entry that needs them
 // (0 also when none does).  point: null, or the address of the caller's array of one
 // value per column, replaced by a longer one that also holds the new binaries' values.

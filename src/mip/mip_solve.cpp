@@ -13,6 +13,7 @@
 #include "env/options/mip_options.h"
 #include "env/options/nlp_options.h"
 #include "mip/bnb.h"
+#include "mip/mip_cap_verdict.h"
 #include "mip/mip_reform.h"
 #include "mip/mip_prerelax.h"
 #include "mip/mip_report.h"
@@ -580,6 +581,8 @@ int mip_solve_driver(KXmodel model, int *pnStatus, TimeStamp callerStart, int ch
   std::memcpy(model->pMipOptions, &snap.mip, sizeof snap.mip);
   std::memcpy(model->pNlpOptions, &snap.nlp, sizeof snap.nlp);
   KXfreeSolverMemory(model);
+  // A point at the cap of the set reformulation is judged on the model as given.
+  if (err == 0) err = mip_judge_capped_solution(model);
   mdl_free_lp_solution(&model->pSolution);
   model->pSolution = keptSolution;
   mip_report_error(d.report(), model, err, d.ranBnb ? d.ctx : nullptr);
