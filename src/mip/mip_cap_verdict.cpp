@@ -50,6 +50,33 @@ void for_each_semicontinuous(KXmodel m, F f) {
   }
 }
 
+// Whether the nonzero members of every set and the semicontinuous columns at x form a
+// structure the model allows; only then does fixing that structure restrict the model.
+bool structure_allowed(KXmodel m, const double *x, double eps) {
+  if (m->nSets > 0 && m->pachSETtype && m->paiSETbegcol && m->paiSETvarndx) {
+    for (int s = 0; s < m->nSets; ++s) {
+      const int kind = set_kind(m->pachSETtype[s]);
+      const int beg = m->paiSETbegcol[s];
+      const int len = m->panSETlen ? m->panSETlen[s] : m->paiSETbegcol[s + 1] - beg;
+      const int card = m->paiCardnum ? m->paiCardnum[s] : 0;
+      if (!has_member_rows(kind, len, card)) continue;
+      int nonzero = 0, first = -1, last = -1;
+      for (int t = 0; t < len; ++t) {
+        const int j = m->paiSETvarndx[beg + t];
+        if (j < 0 || j >= m->nVars || std::fabs(x[j]) <= eps) continue;
+        ++nonzero;
+        if (first < 0) first = t;
+        last = t;
+      }
+      const int most = kind == 1 ? 1 : kind == 2 ? 2 : card;
+      if (nonzero > most || (kind == 2 && nonzero == 2 && last != first + 1)) return false;
+    }
+  }
+  bool ok = true;
+  for_each_semicontinuous(m, [&](int j, double level) { ok = ok && (x[j] <= eps || x[j] >= level - eps); });
+  return ok;
+}
+
 // A value at or beyond the cap while the column's own bound on that side lies further out.
 bool at_cap(double v, double lo, double up) {
   const double edge = kMipSetBigM * (1.0 - 1e-6);
@@ -154,7 +181,8 @@ int judge(KXmodel m) {
   bool capped = false;
   for_each_set_member(m, [&](int j) { capped = capped || at_cap(x[j], m->padL[j], m->padU[j]); });
   for_each_semicontinuous(m, [&](int j, double) { capped = capped || at_cap(x[j], m->padL[j], m->padU[j]); });
-  if (!capped) return 0;
+  // A point whose nonzero members the sets do not allow gives no structure to judge by.
+  if (!capped || !structure_allowed(m, x, mip_feas_tol(m))) return 0;
   const std::vector<double> point(x, x + n);
   Outcome out;
   const int rc = solve_fixed(m, point.data(), &out);
