@@ -1,7 +1,8 @@
-// MIP solves whose set members or semicontinuous columns have ranges reaching past the
-// big-M of the set reformulation: a point at that big-M is no optimum of the model, so
-// the solve answers unbounded, or the better point beyond it, and leaves models whose
-// optimum lies inside untouched.  Presolve on and off, both senses.
+// MIP solves whose set members or semicontinuous columns have ranges reaching far, up
+// to and past the big-M of the set reformulation: a point at that big-M is no optimum of
+// the model, so the solve answers unbounded, or the better point beyond it, and leaves
+// models whose optimum lies inside untouched; and a binary of such a big-M row slightly
+// off 0 does not free its member.  Presolve on and off, both senses.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -118,6 +119,32 @@ TEST(ApiMipSetCaps, PointsAtTheBigMAreJudgedOnTheModelAsGiven) {
         for (int j : c.setMembers) nonzero += r.x[static_cast<size_t>(j)] != 0.0;
         EXPECT_LE(nonzero, 1);
       }
+    }
+  }
+}
+
+// min -3x0 + x1, x0 - x1 <= 0, x0 in [0, 1], x1 in [0, U], SOS1 {x0, x1}: x0 > 0 needs
+// x1 > 0, so the optimum is 0; a binary of x1 at x1 / U (integral to the usual tolerance)
+// gave -2 at (1, 1).  Semicontinuous x0 in {0} or [2, U], min x0 + 10x1, x0 + x1 >= 0.5:
+// 2 at x0 = 2; the same binary gave 0.5 at x0 = 0.5.
+TEST(ApiMipSetCaps, BinariesOfLargeBigMRowsDoNotFreeTheirMembers) {
+  for (double up : {kInf, 1e8, 5e7, 1e7}) {
+    for (bool presolve : {true, false}) {
+      SCOPED_TRACE(std::to_string(up) + (presolve ? " presolve" : " no presolve"));
+      const CapCase sos{"sos1", {-3, 1}, {0, 0}, {1, up}, {{1, -1}}, {0}, "L", 1, {0, 1}, {}, {}, false, 0};
+      const Result r = solve_case(sos, KX_MIN, presolve);
+      ASSERT_EQ(r.rc, 0);
+      EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+      EXPECT_NEAR(r.obj, 0.0, 1e-9);
+      ASSERT_EQ(r.x.size(), 2u);
+      EXPECT_TRUE(std::fabs(r.x[0]) < 1e-9 || std::fabs(r.x[1]) < 1e-9) << r.x[0] << " " << r.x[1];
+      const CapCase sc{"sc", {1, 10}, {0, 0}, {up, kInf}, {{1, 1}}, {0.5}, "G", 0, {}, {0}, {2}, false, 2};
+      const Result q = solve_case(sc, KX_MIN, presolve);
+      ASSERT_EQ(q.rc, 0);
+      EXPECT_EQ(q.status, KX_STATUS_OPTIMAL);
+      EXPECT_NEAR(q.obj, 2.0, 1e-9);
+      ASSERT_EQ(q.x.size(), 2u);
+      EXPECT_NEAR(q.x[0], 2.0, 1e-9);
     }
   }
 }
