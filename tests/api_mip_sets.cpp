@@ -167,7 +167,8 @@ TEST(ApiMipSets, WriteWithSetsAndSCWritesTheReformulatedModel) {
     ASSERT_EQ(r.rc, 0);
     EXPECT_NEAR(r.obj, c->lp.sense == KX_MAX ? -c->optimum : c->optimum, 1e-6);
   }
-  // An infinite upper level links the column through 1e-8 x - 1e8 b <= 0.
+  // An infinite upper level links the column through x - M b <= 0, M the column's
+  // propagated upper bound capped at 1e8 (x >= 1 bounds it nowhere: 1e8).
   {
     EnvModel em;
     kxtest::DenseLp lp = box_lp(KX_MIN, {1}, {{1}}, {1}, "G", 1e30);
@@ -183,7 +184,7 @@ TEST(ApiMipSets, WriteWithSetsAndSCWritesTheReformulatedModel) {
     ASSERT_EQ(d.s.n, 2);
     ASSERT_EQ(d.s.m, 3);
     using Col = std::vector<std::pair<int, double>>;
-    EXPECT_EQ(d.cols[0], (Col{{0, 1.0}, {1, 1e-8}, {2, 1.0}}));
+    EXPECT_EQ(d.cols[0], (Col{{0, 1.0}, {1, 1.0}, {2, 1.0}}));
     EXPECT_EQ(d.cols[1], (Col{{1, -1e8}, {2, -3.0}}));
     EXPECT_EQ(d.s.rowTypes[1], 'L');
     EXPECT_EQ(d.s.rowTypes[2], 'G');

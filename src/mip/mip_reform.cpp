@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr double kBigM = 1e8;
+constexpr double kBigM = kMipSetBigM;
 constexpr double kInf = 1e30;
 
 int set_kind(char c) { return c >= '1' && c <= '4' ? c - '0' : static_cast<int>(c); }
@@ -221,13 +221,15 @@ void build_rows(KXmodel m, const Plan &p, const std::vector<double> &lo, const s
       continue;
     }
     if (e.kind == 5) {
+      // An infinite upper level takes the propagated upper bound, capped as a set
+      // member's: a row scaled down to 1e-8 x - 1e8 b <= 0 would let a binary of 1e-16 x,
+      // which counts as 0, carry any x between 0 and the level.
       const double u = m->padU[e.column];
-      const bool finite = u < kInf;
-      add_row_entry(b, e.column, finite ? 1.0 : 1e-8);
+      add_row_entry(b, e.column, 1.0);
       add_row(b, 'L', 0.0);
       add_row_entry(b, e.column, 1.0);
       add_row(b, 'G', 0.0);
-      add_col_entry(b, r0, finite ? -u : -kBigM);
+      add_col_entry(b, r0, u < kInf ? -u : -bigM(e.column));
       add_col_entry(b, r0 + 1, -e.level);
       close_column(b);
       continue;

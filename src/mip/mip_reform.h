@@ -4,6 +4,13 @@
 
 #include "kavor.h"
 
+// The largest big-M value of a set member row or of a semicontinuous column of infinite
+// upper bound: a column whose own range reaches past it is capped there.
+constexpr double kMipSetBigM = 1e8;
+// While the reformulation is in the model, a binary whose coefficient is this many times
+// the continuous ones of its row is held to the tight integrality tolerance.
+constexpr double kReformIntTolBigM = 1e4;
+
 // Appends the rows and binaries of every set and semicontinuous entry that needs them
 // (0 also when none does).  point: null, or the address of the caller's array of one
 // value per column, replaced by a longer one that also holds the new binaries' values.

@@ -13,6 +13,7 @@
 #include "env/options/mip_options.h"
 #include "env/options/nlp_options.h"
 #include "mip/bnb.h"
+#include "mip/mip_cap_verdict.h"
 #include "mip/mip_reform.h"
 #include "mip/mip_prerelax.h"
 #include "mip/mip_report.h"
@@ -469,6 +470,8 @@ int drive(Drive &d, int checkStart) {
   lp->nCutRowsInLp = 1;  // the cut pool joins every relaxation solve
   int err = mip_reform_sets_sc(model, nullptr);
   if (err) return err;
+  // Binaries of big-M rows up to 1e8 free their members when slightly off 0: tight tolerance.
+  if (model->nReformColsAdded > 0) mo->dBigMForIntTol = std::fmin(mo->dBigMForIntTol, kReformIntTolBigM);
   // Start points.
   if (!model->pMipSolution) {
     if (mdl_init_mip_solution(model) != 0) return KXERR_NOT_ENOUGH_MEMORY;
@@ -580,6 +583,7 @@ int mip_solve_driver(KXmodel model, int *pnStatus, TimeStamp callerStart, int ch
   std::memcpy(model->pMipOptions, &snap.mip, sizeof snap.mip);
   std::memcpy(model->pNlpOptions, &snap.nlp, sizeof snap.nlp);
   KXfreeSolverMemory(model);
+  if (err == 0) err = mip_judge_capped_solution(model);  // a point at the set big-M cap
   mdl_free_lp_solution(&model->pSolution);
   model->pSolution = keptSolution;
   mip_report_error(d.report(), model, err, d.ranBnb ? d.ctx : nullptr);

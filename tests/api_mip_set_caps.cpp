@@ -1,0 +1,150 @@
+// MIP solves whose set members or semicontinuous columns have ranges reaching far, up
+// to and past the big-M of the set reformulation: a point at that big-M is no optimum of
+// the model, so the solve answers unbounded, or the better point beyond it, and leaves
+// models whose optimum lies inside untouched; and a binary of such a big-M row slightly
+// off 0 does not free its member.  Presolve on and off, both senses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api_mip_support.h"
+#include "api_support.h"
+#include "kavor.h"
+
+using namespace mipapi;
+
+namespace {
+
+constexpr double kInf = 1e30;
+
+struct CapCase {
+  const char *name;
+  std::vector<double> c, l, u;  // in the minimising form; the maximising form negates c
+  std::vector<std::vector<double>> a;
+  std::vector<double> b;
+  std::string rowTypes;
+  char setType;  // 0: no set, else its members are setMembers
+  std::vector<int> setMembers;
+  std::vector<int> scCols;
+  std::vector<double> scLow;
+  bool unbounded;
+  double optimum;  // minimising form, when bounded
+};
+
+std::vector<CapCase> cap_cases() {
+  return {
+      // min -x0 - x1, x0 - x1 <= 1, SOS1 {x0, x1}: x1 alone grows without limit.
+      {"sos1_ray", {-1, -1}, {0, 0}, {kInf, kInf}, {{1, -1}}, {1}, "L", 1, {0, 1}, {}, {}, true, 0},
+      // The same over SOS2 {x0, x2, x1} with x2 <= 3: the neighbours x2, x1 carry the ray.
+      {"sos2_ray",
+       {-1, -1, -1},
+       {0, 0, 0},
+       {kInf, kInf, kInf},
+       {{1, -1, 0}, {0, 0, 1}},
+       {1, 3},
+       "LL",
+       2,
+       {0, 2, 1},
+       {},
+       {},
+       true,
+       0},
+      // A member of infinite lower bound: min x0 + x1, x0 - x1 <= 1, SOS1, x free: x0 alone
+      // falls without limit.
+      {"sos1_negative_ray", {1, 1}, {-kInf, -kInf}, {kInf, kInf}, {{1, -1}}, {1}, "L", 1, {0, 1}, {}, {}, true, 0},
+      // Semicontinuous x0 in {0} or [2, inf), min -x0, x0 - x1 <= 1.
+      {"sc_ray", {-1, 0}, {0, 0}, {kInf, kInf}, {{1, -1}}, {1}, "L", 0, {}, {0}, {2}, true, 0},
+      // min -x0 - x1, x0 + x1 <= 3e8, SOS1: the optimum -3e8 lies past the big-M 1e8.
+      {"sos1_past_bigm", {-1, -1}, {0, 0}, {kInf, kInf}, {{1, 1}}, {3e8}, "L", 1, {0, 1}, {}, {}, false, -3e8},
+      // min -x0 - x1, x0 + x1 <= 5, SOS1: the optimum -5 lies inside.
+      {"sos1_inside", {-1, -1}, {0, 0}, {kInf, kInf}, {{1, 1}}, {5}, "L", 1, {0, 1}, {}, {}, false, -5},
+  };
+}
+
+Result solve_case(const CapCase &c, int sense, bool presolve) {
+  kxtest::DenseLp lp;
+  lp.sense = sense;
+  lp.c = c.c;
+  if (sense == KX_MAX)
+    for (double &v : lp.c) v = -v;
+  lp.l = c.l;
+  lp.u = c.u;
+  lp.a = c.a;
+  lp.b = c.b;
+  lp.types = c.rowTypes;
+  EnvModel em;
+  Result bad;
+  if (load_mip(em.model, lp, std::string(c.c.size(), 'C')) != 0) return bad;
+  if (c.setType) {
+    const int beg[] = {0, static_cast<int>(c.setMembers.size())};
+    const char type[] = {c.setType, 0};
+    if (KXloadSETSData(em.model, 1, type, nullptr, beg, c.setMembers.data()) != 0) return bad;
+  }
+  if (!c.scCols.empty()) {
+    std::vector<double> up;
+    for (int j : c.scCols) up.push_back(c.u[static_cast<size_t>(j)]);
+    if (KXloadSemiContData(em.model, static_cast<int>(c.scCols.size()), c.scCols.data(), c.scLow.data(),
+                           up.data()) != 0)
+      return bad;
+  }
+  if (!presolve && KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0) != 0) return bad;
+  return solve(em.model);
+}
+
+}  // namespace
+
+TEST(ApiMipSetCaps, PointsAtTheBigMAreJudgedOnTheModelAsGiven) {
+  for (const CapCase &c : cap_cases()) {
+    for (int sense : {KX_MIN, KX_MAX}) {
+      for (bool presolve : {true, false}) {
+        SCOPED_TRACE(std::string(c.name) + (sense == KX_MAX ? " max" : " min") +
+                     (presolve ? " presolve" : " no presolve"));
+        const Result r = solve_case(c, sense, presolve);
+        ASSERT_EQ(r.rc, 0);
+        if (c.unbounded) {
+          EXPECT_EQ(r.status, KX_STATUS_UNBOUNDED);
+          continue;
+        }
+        // Past the big-M the point found is feasible but its optimality is not proven.
+        EXPECT_TRUE(r.status == KX_STATUS_OPTIMAL || r.status == KX_STATUS_FEASIBLE) << r.status;
+        const double want = sense == KX_MAX ? -c.optimum : c.optimum;
+        EXPECT_NEAR(r.obj, want, 1e-9 * std::fabs(want));
+        if (std::fabs(c.optimum) < 1e8) {
+          EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+        }
+        ASSERT_EQ(r.x.size(), c.c.size());
+        int nonzero = 0;
+        for (int j : c.setMembers) nonzero += r.x[static_cast<size_t>(j)] != 0.0;
+        EXPECT_LE(nonzero, 1);
+      }
+    }
+  }
+}
+
+// min -3x0 + x1, x0 - x1 <= 0, x0 in [0, 1], x1 in [0, U], SOS1 {x0, x1}: x0 > 0 needs
+// x1 > 0, so the optimum is 0; a binary of x1 at x1 / U (integral to the usual tolerance)
+// gave -2 at (1, 1).  Semicontinuous x0 in {0} or [2, U], min x0 + 10x1, x0 + x1 >= 0.5:
+// 2 at x0 = 2; the same binary gave 0.5 at x0 = 0.5.
+TEST(ApiMipSetCaps, BinariesOfLargeBigMRowsDoNotFreeTheirMembers) {
+  for (double up : {kInf, 1e8, 5e7, 1e7}) {
+    for (bool presolve : {true, false}) {
+      SCOPED_TRACE(std::to_string(up) + (presolve ? " presolve" : " no presolve"));
+      const CapCase sos{"sos1", {-3, 1}, {0, 0}, {1, up}, {{1, -1}}, {0}, "L", 1, {0, 1}, {}, {}, false, 0};
+      const Result r = solve_case(sos, KX_MIN, presolve);
+      ASSERT_EQ(r.rc, 0);
+      EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+      EXPECT_NEAR(r.obj, 0.0, 1e-9);
+      ASSERT_EQ(r.x.size(), 2u);
+      EXPECT_TRUE(std::fabs(r.x[0]) < 1e-9 || std::fabs(r.x[1]) < 1e-9) << r.x[0] << " " << r.x[1];
+      const CapCase sc{"sc", {1, 10}, {0, 0}, {up, kInf}, {{1, 1}}, {0.5}, "G", 0, {}, {0}, {2}, false, 2};
+      const Result q = solve_case(sc, KX_MIN, presolve);
+      ASSERT_EQ(q.rc, 0);
+      EXPECT_EQ(q.status, KX_STATUS_OPTIMAL);
+      EXPECT_NEAR(q.obj, 2.0, 1e-9);
+      ASSERT_EQ(q.x.size(), 2u);
+      EXPECT_NEAR(q.x[0], 2.0, 1e-9);
+    }
+  }
+}
