@@ -8,9 +8,10 @@
 // at zero between two such bounds, and on a second solve from the kept basis it freed a
 // column the first solve had left on such a bound, which lost c_j times 1e20 from the
 // objective; the primal method once ended with a column on such a bound while its
-// reduced cost, within the tolerance, named the other side; the dual method once took
-// a row whose activity such bounds carry beyond the infinity 1e30 for one above its
-// infinite bound, and ended on it with an error.  Every answer here is checked on the model as given: the point meets the
+// reduced cost, within the tolerance, named the other side, and called a model
+// unbounded whose optimum lay more than 1e30 away on a bound of 9.9e29; the dual
+// method once took a row whose activity such bounds carry beyond the infinity 1e30 for
+// one above its infinite bound, and ended on it with an error.  Every answer here is checked on the model as given: the point meets the
 // rows and bounds, and the duals prove the objective optimal.
 #include <gtest/gtest.h>
 
@@ -104,6 +105,43 @@ std::vector<FarCase> far_cases() {
     c.lp.b = {above ? 0.0 : 5.0, 5.0};
     c.lp.types = above ? "GL" : "LL";
     c.lp.a = {{s, s}, {1.0, -1.0}};
+    cases.push_back(c);
+  }
+  // The optimum lies more than 1e30 away from the start on the far side of a finite
+  // bound of 9.9e29, or on a bound more than 1e30 above the lower one: the primal
+  // method once cut its ratio test and its ranges at 1e30 and called these models
+  // unbounded.
+  {
+    FarCase c{"step of 1.98e30 to the lower bound -9.9e29", {}, -9.9e29, {-9.9e29, 9.9e29}};
+    c.lp.c = {1.0, 0.0};
+    c.lp.l = {-9.9e29, -kInf};
+    c.lp.u = {kInf, kInf};
+    c.lp.b = {1.0, 0.0};
+    c.lp.types = "LE";
+    c.lp.a = {{1.0, -1.0}, {1.0, 1.0}};
+    cases.push_back(c);
+  }
+  {
+    FarCase c{"a free column carried to 1.98e30 by a bound of -9.9e29", {}, -1.98e30,
+              {-9.9e29, 1.98e30}};
+    c.lp.c = {0.0, -1.0};
+    c.lp.l = {-9.9e29, -kInf};
+    c.lp.u = {kInf, kInf};
+    c.lp.b = {0.0};
+    c.lp.types = "E";
+    c.lp.a = {{2.0, 1.0}};
+    cases.push_back(c);
+  }
+  {
+    // x1 rises from zero to its upper bound 9.9e29, 1.98e30 above its lower one.
+    FarCase c{"a basic column between bounds 1.98e30 apart", {}, -1.98e30,
+              {-1.98e30, 9.9e29, 9.9e29}};
+    c.lp.c = {1.0, 0.0, 0.0};
+    c.lp.l = {-kInf, -9.9e29, -kInf};
+    c.lp.u = {kInf, 9.9e29, kInf};
+    c.lp.b = {1.0, 0.0, 0.0};
+    c.lp.types = "GGE";
+    c.lp.a = {{-1.0, 0.0, 0.0}, {1.0, 1.0, 1.0}, {0.0, 1.0, -1.0}};
     cases.push_back(c);
   }
   return cases;

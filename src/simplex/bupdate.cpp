@@ -66,7 +66,7 @@ int repair_basis(SimplexWork *w) {
                     r, m, nm);
       if (w->nMethod == 0 && w->padRange) {
         const double lo = w->padLower[in], up = w->padUpper[in];
-        w->padRange[p] = up < inf ? up - lo : inf;
+        w->padRange[p] = spx_basic_range(lo, up, inf);
         w->pachCode[p] = lo > -inf ? 'N' : 'F';
       }
     }

@@ -19,7 +19,7 @@ namespace {
 void set_range_and_code(SimplexWork *w, int p) {
   const int j = w->paiHead[p];
   const double lo = w->padLower[j], up = w->padUpper[j];
-  w->padRange[p] = up < w->dInf ? up - lo : w->dInf;
+  w->padRange[p] = spx_basic_range(lo, up, w->dInf);
   w->pachCode[p] = lo > -w->dInf ? 'N' : 'F';
 }
 
@@ -73,7 +73,7 @@ void crash_given(SimplexWork *w, const int *basis) {
 // Infeasibility of a basic value s of a variable with lower bound lo and range R.
 double infeas(double s, double lo, double range, double inf) {
   if (lo > -inf && s < 0.0) return -s;
-  if (range < inf && s > range) return s - range;
+  if (spx_range_finite(range, inf) && s > range) return s - range;
   return 0.0;
 }
 
@@ -190,8 +190,7 @@ void crash_cold(SimplexWork *w) {
         w->panStatus[j] = best;
         w->paiHead[best] = j;
         w->pachCode[best] = w->padLower[j] <= -inf ? 'F' : 'N';
-        const double rng = w->padUpper[j] - w->padLower[j];
-        w->padRange[best] = w->padUpper[j] < inf ? std::min(rng, inf) : inf;
+        w->padRange[best] = spx_basic_range(w->padLower[j], w->padUpper[j], inf);
         w->nColdStart = 0;
         for (int q = w->paiColStart[j], e = q + L; q < e; ++q) {
           const int i = w->paiColIndex[q];

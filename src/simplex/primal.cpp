@@ -264,7 +264,13 @@ int spx_primal_simplex(SimplexWork *w) {
     if (w->nStat == SPX_STAT_RUNNING && (w->pivi == -1 || w->pivi == -2) && w->pivi == lastPivi &&
         w->pivj == lastPivj && w->pivj >= 0) {
       if (w->nWfact != 0 || u > 0) {
-        if (u > 0 && (w->nWfact != 0 || w->pivi == -2)) w->nWfact = 5;
+        // No verdict on an updated factor, but a fresh one is asked for, also when
+        // the second of two bound flips undid the first.  Such a flip may have moved
+        // basic values only through entries too small for the ratio test (a flip
+        // across a range of 1e22 turns round-off of 1e-16 into steps of 1e6), and
+        // without the fresh factor, and the verdict it allows, the column would go
+        // on flipping back and forth for ever.
+        if (u > 0) w->nWfact = 5;
       } else {
         w->nDataChanged = 1;
         if (w->nPinfCount == 0) {

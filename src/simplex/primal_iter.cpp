@@ -266,9 +266,12 @@ int spx_primal_iterate(SimplexWork *w) {
       w->dStep = theta;
     }
 
+    // Both bounds finite: the bound flip, when nothing blocks or a row blocks only
+    // beyond the other bound (the range of bounds near 1e30 may exceed 1e30 itself).
     const double lo = w->padLower[q], up = w->padUpper[q];
-    const double range = up < inf && lo > -inf ? up - lo : inf;
-    if ((w->dStep < inf || up < inf) && range < inf && range < w->dStep) {
+    const bool boxed = up < inf && lo > -inf;
+    const double range = boxed ? up - lo : inf;
+    if (boxed && (k < 0 || range < w->dStep)) {
       w->pivi = -1;  // bound flip
       w->dStep = range;
       break;
@@ -448,7 +451,7 @@ int spx_primal_iterate(SimplexWork *w) {
   w->dPivot = w->nEnterDir == 1 ? -ar : ar;
   w->nEnterPrevStatus = w->panStatus[q];
   const double lo = w->padLower[q], up = w->padUpper[q];
-  w->padRange[r] = up < inf ? up - lo : inf;
+  w->padRange[r] = spx_basic_range(lo, up, inf);
   w->panStatus[q] = r;
   w->panStatus[l] = newStatus;
   w->paiHead[r] = q;

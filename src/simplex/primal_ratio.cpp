@@ -1,7 +1,15 @@
 // Two-pass (Harris) ratio tests of the primal method.  The first pass bounds the step
 // with bounds relaxed by delta; the second takes, among the rows whose exact ratio
 // lies within that bound, the one with the largest pivot (or a random one when asked).
+//
+// Neither the step nor the ranges stop at the infinity 1e30 of the bounds: a finite
+// bound of 9.9e29 reached from the other side of zero lies more than 1e30 away, and so
+// may an upper bound from its lower one; a test cut at 1e30 would take such a row for
+// one that never blocks and call the LP unbounded.  The step therefore starts without
+// a bound, and a range marks a missing upper bound only when it is the infinity itself
+// (spx_range_finite).
 #include <cmath>
+#include <limits>
 
 #include "simplex/primal.h"
 
@@ -47,6 +55,8 @@ int second_pass(int k, double T, double tau, const LuVector *alpha, int *idx, do
   return result;
 }
 
+constexpr double kNoBound = std::numeric_limits<double>::infinity();
+
 // Visits the entries of alpha in storage order: f(entry, row, value).
 template <typename F> void each_entry(int m, const LuVector *alpha, F f) {
   if (alpha->count < 0) {
@@ -61,7 +71,7 @@ template <typename F> void each_entry(int m, const LuVector *alpha, F f) {
 int spx_primal_ratio_phase2(int m, const LuVector *alpha, const double *x, const double *range,
                             const char *code, double delta, double tau, double inf,
                             int *idx, double *rat, double *theta, int randomTie) {
-  double T = inf;
+  double T = kNoBound;
   int k = 0;
   each_entry(m, alpha, [&](int e, int i, double a) {
     if (a > tau) {
@@ -74,7 +84,7 @@ int spx_primal_ratio_phase2(int m, const LuVector *alpha, const double *x, const
         T = std::min(T, (x[i] + delta) / a);
       }
     } else if (a < -tau) {
-      if (!(range[i] < inf)) return;
+      if (!spx_range_finite(range[i], inf)) return;
       const double r = (x[i] - range[i]) / a;
       if (r < T) {
         idx[k] = e;
@@ -84,7 +94,7 @@ int spx_primal_ratio_phase2(int m, const LuVector *alpha, const double *x, const
       }
     }
   });
-  if (!(T < inf) || k == 0) {
+  if (k == 0) {
     for (int c = 0; c < k; ++c) {
       idx[c] = 0;
       rat[c] = 0.0;
@@ -98,7 +108,7 @@ int spx_primal_ratio_phase2(int m, const LuVector *alpha, const double *x, const
 int spx_primal_ratio_phase1(int m, const LuVector *alpha, const double *x, const double *range,
                             const char *code, double delta, double tau, double inf,
                             int *idx, double *rat, double *theta, int randomTie) {
-  double T = inf;
+  double T = kNoBound;
   int k = 0;
   auto add = [&](int e, double r, double relaxed) {
     if (r < T) {
@@ -117,7 +127,8 @@ int spx_primal_ratio_phase1(int m, const LuVector *alpha, const double *x, const
           break;
         case 'L':
         case 'N':
-          if (range[i] < inf) add(e, (x[i] - range[i]) / a, (x[i] - range[i] - delta) / a);
+          if (spx_range_finite(range[i], inf))
+            add(e, (x[i] - range[i]) / a, (x[i] - range[i] - delta) / a);
           break;
         case 'U':
         case 'X':
@@ -142,7 +153,7 @@ int spx_primal_ratio_phase1(int m, const LuVector *alpha, const double *x, const
       }
     }
   });
-  if (!(T < inf) || k == 0) {
+  if (k == 0) {
     for (int c = 0; c < k; ++c) {
       idx[c] = 0;
       rat[c] = 0.0;

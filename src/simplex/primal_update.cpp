@@ -20,7 +20,11 @@ void say(const SimplexWork *w, int level, const char *text) {
 char classify(const SimplexWork *w, int p) {
   const int h = w->paiHead[p];
   if (!(w->padLower[h] > -w->dInf)) return 'F';
-  return spx_primal_code(w->padXB[p], w->padRange[p], w->dFeasTol);
+  // Without an upper bound a variable is never above it, however far beyond the
+  // infinity 1e30 its value lies.
+  const double range = w->padRange[p];
+  return spx_primal_code(w->padXB[p], spx_range_finite(range, w->dInf) ? range : HUGE_VAL,
+                         w->dFeasTol);
 }
 
 // Composite cost offset of a code: -M for 'B', +M for 'A'.
@@ -296,7 +300,7 @@ int spx_primal_stall_control(SimplexWork *w) {
     double v = 0.0;
     if (x < -reps)
       v = -x;
-    else if (x > w->padRange[i] + reps)
+    else if (spx_range_finite(w->padRange[i], w->dInf) && x > w->padRange[i] + reps)
       v = x - w->padRange[i];
     P += v;
     Pmax = std::max(Pmax, v);

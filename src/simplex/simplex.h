@@ -1,6 +1,8 @@
 // Entry points of the simplex LP solver and the services its parts share.
 #pragma once
 
+#include <cmath>
+
 #include "env/options/lp_options.h"
 #include "simplex/simplex_work.h"
 
@@ -118,3 +120,19 @@ void spx_set_model_status(KXmodel model, int status);
 // it is for statuses without one) and whether the solution is written back; false for
 // an unknown status (result 2015, nothing written).
 bool spx_map_final_status(KXmodel model, int stat, int *result, bool *write);
+
+// ---- Ranges of basic variables of the primal method ---------------------------------
+
+// Range of a basic variable with bounds lo and up: up - lo, or the infinity of the
+// bounds itself when one bound is infinite.  Two finite bounds near that infinity
+// (-9.9e29 and 9.9e29) may lie further apart than it, and such a range still marks an
+// upper bound that blocks; only the infinity itself marks none, so a finite range that
+// would round to it exactly is kept one unit of rounding above it.
+inline double spx_basic_range(double lo, double up, double inf) {
+  if (!(lo > -inf && up < inf)) return inf;
+  const double r = up - lo;
+  return r == inf ? std::nextafter(inf, 2.0 * inf) : r;
+}
+
+// Whether a range of spx_basic_range belongs to a variable with an upper bound.
+inline bool spx_range_finite(double range, double inf) { return range != inf; }
