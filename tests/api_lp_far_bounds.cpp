@@ -35,6 +35,32 @@ struct FarCase {
 
 constexpr double kInf = 1e30;
 
+// min x0 with x0 - x1 <= 1, x0 + x1 = 0, x0 >= -L, x1 free: the optimum is x0 = -L
+// (the primal's ratio test once stopped at 1e30, and the elimination pass once took a
+// bound of 1e28 for none).
+FarCase equality_row_far_lower(double L, const char *name) {
+  FarCase c{name, {}, -L, {-L, L}};
+  c.lp.c = {1.0, 0.0};
+  c.lp.l = {-L, -kInf};
+  c.lp.u = {kInf, kInf};
+  c.lp.b = {1.0, 0.0};
+  c.lp.types = "LE";
+  c.lp.a = {{1.0, -1.0}, {1.0, 1.0}};
+  return c;
+}
+
+// min -x1 with 2 x0 + x1 = 0, x0 >= -9.9e29, x1 free: x1 = 1.98e30, beyond 1e30.
+FarCase doubleton_beyond_infinity(const char *name) {
+  FarCase c{name, {}, -1.98e30, {-9.9e29, 1.98e30}};
+  c.lp.c = {0.0, -1.0};
+  c.lp.l = {-9.9e29, -kInf};
+  c.lp.u = {kInf, kInf};
+  c.lp.b = {0.0};
+  c.lp.types = "E";
+  c.lp.a = {{2.0, 1.0}};
+  return c;
+}
+
 std::vector<FarCase> far_cases() {
   std::vector<FarCase> cases;
   {
@@ -111,27 +137,8 @@ std::vector<FarCase> far_cases() {
   // bound of 9.9e29, or on a bound more than 1e30 above the lower one: the primal
   // method once cut its ratio test and its ranges at 1e30 and called these models
   // unbounded.
-  {
-    FarCase c{"step of 1.98e30 to the lower bound -9.9e29", {}, -9.9e29, {-9.9e29, 9.9e29}};
-    c.lp.c = {1.0, 0.0};
-    c.lp.l = {-9.9e29, -kInf};
-    c.lp.u = {kInf, kInf};
-    c.lp.b = {1.0, 0.0};
-    c.lp.types = "LE";
-    c.lp.a = {{1.0, -1.0}, {1.0, 1.0}};
-    cases.push_back(c);
-  }
-  {
-    FarCase c{"a free column carried to 1.98e30 by a bound of -9.9e29", {}, -1.98e30,
-              {-9.9e29, 1.98e30}};
-    c.lp.c = {0.0, -1.0};
-    c.lp.l = {-9.9e29, -kInf};
-    c.lp.u = {kInf, kInf};
-    c.lp.b = {0.0};
-    c.lp.types = "E";
-    c.lp.a = {{2.0, 1.0}};
-    cases.push_back(c);
-  }
+  cases.push_back(equality_row_far_lower(9.9e29, "step of 1.98e30 to the lower bound -9.9e29"));
+  cases.push_back(doubleton_beyond_infinity("a free column carried to 1.98e30 by a bound of -9.9e29"));
   {
     // x1 rises from zero to its upper bound 9.9e29, 1.98e30 above its lower one.
     FarCase c{"a basic column between bounds 1.98e30 apart", {}, -1.98e30,
@@ -254,32 +261,10 @@ TEST(LpFarBounds, EachMethodSeesAFarBoundOfAScaledColumn) {
 std::vector<FarCase> presolve_cases() {
   std::vector<FarCase> cases;
   // min x0 with x0 + x1 = 0, x0 - x1 <= 1, x0 >= -L, x1 free: the optimum is x0 = -L.
-  for (const double L : {1e28, 9.9e29}) {
-    FarCase c{L < 1e29 ? "column with the lower bound -1e28 in an equality row"
-                       : "column with the lower bound -9.9e29 in an equality row",
-              {},
-              -L,
-              {-L, L}};
-    c.lp.c = {1.0, 0.0};
-    c.lp.l = {-L, -kInf};
-    c.lp.u = {kInf, kInf};
-    c.lp.b = {1.0, 0.0};
-    c.lp.types = "LE";
-    c.lp.a = {{1.0, -1.0}, {1.0, 1.0}};
-    cases.push_back(c);
-  }
-  {
-    // min -x1 with 2 x0 + x1 = 0, x0 >= -9.9e29, x1 free: x1 = 1.98e30, beyond 1e30.
-    FarCase c{"doubleton row carrying a bound of -9.9e29 beyond the infinity", {}, -1.98e30,
-              {-9.9e29, 1.98e30}};
-    c.lp.c = {0.0, -1.0};
-    c.lp.l = {-9.9e29, -kInf};
-    c.lp.u = {kInf, kInf};
-    c.lp.b = {0.0};
-    c.lp.types = "E";
-    c.lp.a = {{2.0, 1.0}};
-    cases.push_back(c);
-  }
+  for (const double L : {1e28, 9.9e29})
+    cases.push_back(equality_row_far_lower(L, L < 1e29 ? "column with the lower bound -1e28 in an equality row"
+                                                       : "column with the lower bound -9.9e29 in an equality row"));
+  cases.push_back(doubleton_beyond_infinity("doubleton row carrying a bound of -9.9e29 beyond the infinity"));
   {
     // x0 goes to its bound -9.9e29 and the equality row carries the free x2 to 3.97e30;
     // the row's terms of 3.6e33 leave an absolute miss of 1e17 in double arithmetic,
