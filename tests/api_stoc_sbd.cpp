@@ -2,7 +2,8 @@
 // the sample programs (the root node as stage 0, each subtree of the root as a further
 // stage), the model KXgetSBDModel returns, the refusals and cut limit of method 3, the
 // verdicts on sub-problems that no master point (or no resolvable one) makes feasible,
-// and the duals and reduced costs of a staged program in either sense.
+// the duals and reduced costs of a staged program in either sense, and a host's stop
+// request during the passes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -469,6 +470,78 @@ TEST(StocSbd, MipSplitMasterCutsAtItsTruncatedBounds) {
     int status = -1;
     EXPECT_EQ(KXsolveSBD(em.model, 2, nullptr, nullptr, &status), KXERR_NODE_MODEL_UNBOUNDED);
     EXPECT_NE(status, KX_STATUS_OPTIMAL);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+struct StopFrom {
+  int from = 0;  // the call from which on the callback asks to stop; 0 never
+  int calls = 0;
+  int afterStop = 0;
+};
+
+int stop_from(KXmodel, int, void *data) {
+  auto *s = static_cast<StopFrom *>(data);
+  ++s->calls;
+  if (s->from <= 0 || s->calls < s->from) return 0;
+  ++s->afterStop;
+  return 1;
+}
+
+// min sum x_k + 0.5 sum y_k with x_{k-1} + y_k >= 3 + 0.3k in stage k (k = 1..3),
+// x in [0, 10], y in [0, 1]: optimum 9.3.  The master's first point x = 0 leaves every
+// sub-problem infeasible, so the passes solve them in phase-one form and then normal.
+int three_stages_with_stop(StopFrom *stop, int *status, double *obj) {
+  EnvModel em;
+  const int K = 3;
+  std::vector<double> c, lb(2 * K, 0.0), ub, b, a(2 * K, 1.0);
+  std::vector<int> beg, row, rs, cs;
+  for (int j = 0; j < 2 * K; ++j) {
+    c.push_back(j < K ? 1.0 : 0.5);
+    ub.push_back(j < K ? 10.0 : 1.0);
+    cs.push_back(j < K ? 0 : j - K + 1);
+    beg.push_back(j);
+    row.push_back(j < K ? j : j - K);
+  }
+  beg.push_back(2 * K);
+  for (int k = 1; k <= K; ++k) {
+    b.push_back(3.0 + 0.3 * k);
+    rs.push_back(k);
+  }
+  EXPECT_EQ(KXloadLPData(em.model, K, 2 * K, KX_MIN, 0.0, c.data(), b.data(), "GGG", 2 * K, beg.data(), nullptr,
+                         a.data(), row.data(), lb.data(), ub.data()),
+            0);
+  EXPECT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
+  EXPECT_EQ(KXsetCallback(em.model, stop_from, stop), 0);
+  const int rc = KXsolveSBD(em.model, K + 1, rs.data(), cs.data(), status);
+  *obj = 0.0;
+  if (rc == 0) {
+    EXPECT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, obj), 0);
+  }
+  return rc;
+}
+
+// A stop request during a sub-problem's solve was dropped with the sub-problem's
+// failure (it only contributes no cut): the passes went on asking the callback, and the
+// run ended optimal, or with 2009 when the interrupted sub-problem had left no
+// solution.  The stop ends the run within the solve that received it.
+TEST(StocSbd, StopRequestDuringSubproblemSolveEndsTheRun) {
+  StopFrom free;
+  int status = 0;
+  double obj = 0.0;
+  ASSERT_EQ(three_stages_with_stop(&free, &status, &obj), 0);
+  ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+  EXPECT_NEAR(obj, 9.3, 1e-7);
+  ASSERT_GT(free.calls, 40);
+  for (const double part : {0.3, 0.45, 0.6, 0.75, 0.9, 1.0}) {
+    StopFrom stop;
+    stop.from = static_cast<int>(part * free.calls);
+    SCOPED_TRACE(stop.from);
+    EXPECT_EQ(three_stages_with_stop(&stop, &status, &obj), KXERR_USER_INTERRUPT);
+    EXPECT_LE(stop.afterStop, 5);
   }
 }
 

@@ -76,7 +76,11 @@ int sbd_power_solve(StocData *s, SbdNode *node) {
   int last = 12, err = 0;
   const bool lp = s->results.model_class == 10;
   for_each_setting(s->opt.reopt, lp, [&](const NodeSettings &w) {
-    (void)sbd_solve_node(s, node, w.method, w.prelevel, w.scale, w.opttol, w.pivtol);
+    // The host's stop request ends the attempts (and the run) at once.
+    if (sbd_solve_node(s, node, w.method, w.prelevel, w.scale, w.opttol, w.pivtol) == KXERR_USER_INTERRUPT) {
+      err = KXERR_USER_INTERRUPT;
+      return true;
+    }
     int st = 0;
     err = sbd_get_status(s, node, &st, nullptr, nullptr);
     if (err) return true;

@@ -265,8 +265,11 @@ int sbd_after_mip(StocData *s, KXmodel m, void *data) {
   return rc ? 1 : 0;
 }
 
+// The host's stop request comes back as the solve's code, which every caller returns:
+// the run is to end, not to read the status of a solve that was cut short.
 int sbd_plain(StocData *s, SbdNode *node) {
   const int rc = sbd_solve_node(s, node, s->opt.reopt, -1, -1, -1.0, -1.0);
+  if (rc == KXERR_USER_INTERRUPT) return rc;
   if (rc == KXERR_NUMERICAL_INSTABILITY || rc == KXERR_ITERATION_LIMIT_REACHED) return sbd_power_solve(s, node);
   return rc;
 }
@@ -294,9 +297,10 @@ int after_restore(StocData *s, SbdNode *node) {
 // solve that ends neither optimal nor, for a form kept from an earlier solve,
 // infeasible or unbounded is a numerical failure.
 int sbd_phase_one(StocData *s, SbdNode *node, bool kept) {
-  (void)sbd_plain(s, node);
+  int rc = sbd_plain(s, node);
+  if (rc == KXERR_USER_INTERRUPT) return rc;
   int st = 0;
-  int rc = status_of(s, node, &st);
+  rc = status_of(s, node, &st);
   if (rc) return rc;
   if (st != 1 && st != 2) return kept && (st == 3 || st == 4) ? KXERR_INTERNAL_ERROR : KXERR_NODE_MODEL_NUMERICAL_PROBLEMS;
   node->status = 0;
@@ -337,7 +341,8 @@ int sbd_check_status(StocData *s, SbdNode *node) {
   bm->flags &= ~SBD_M_UNRESOLVED;
   int st = 0, rc = 0;
   if (bm->flags & SBD_M_HOMOG) {
-    (void)sbd_plain(s, node);
+    rc = sbd_plain(s, node);
+    if (rc == KXERR_USER_INTERRUPT) return rc;
     rc = status_of(s, node, &st);
     if (rc) return rc;
     if (st == 1 || st == 2 || st == 4) {
@@ -347,7 +352,8 @@ int sbd_check_status(StocData *s, SbdNode *node) {
     if (st != 3) return KXERR_NODE_MODEL_NUMERICAL_PROBLEMS;
     rc = sbd_make_elastic(s, node);
     if (rc) return rc;
-    (void)sbd_plain(s, node);
+    rc = sbd_plain(s, node);
+    if (rc == KXERR_USER_INTERRUPT) return rc;
     rc = status_of(s, node, &st);
     if (rc) return rc;
     if (st != 1 && st != 2) return KXERR_NODE_MODEL_NUMERICAL_PROBLEMS;

@@ -210,7 +210,9 @@ int sbd_process_children(StocData *s, SbdNode *root) {
   for (SbdNode *c : root->children) {
     rc = sbd_update_child_rhs(s, c);
     if (rc) return rc;
-    (void)sbd_solve_child_cut(s, c);
+    // A sub-problem that fails contributes no cut this pass; a stop request of the
+    // host's callback during its solve ends the run.
+    if (sbd_solve_child_cut(s, c) == KXERR_USER_INTERRUPT) return KXERR_USER_INTERRUPT;
     if (c->status == 4) return KXERR_NODE_MODEL_UNBOUNDED;
   }
   upper_of_point(s, root);
@@ -256,7 +258,7 @@ int sbd_process_children_ray(StocData *s, SbdNode *root) {
     rc = sbd_update_child_rhs(s, c);
     if (rc) return rc;
     rc = sbd_solve_child_cut(s, c);
-    if (rc == KXERR_NODE_MODEL_UNBOUNDED) return rc;
+    if (rc == KXERR_NODE_MODEL_UNBOUNDED || rc == KXERR_USER_INTERRUPT) return rc;
     rc = sbd_restore_block_model(s, c);
     if (rc) return rc;
   }
