@@ -15,6 +15,7 @@
 #include <new>
 
 #include "driver/analysis/dual_model.h"
+#include "driver/data_check.h"
 #include "driver/ext_solver_task.h"
 #include "driver/host_level.h"
 #include "driver/lp_driver.h"
@@ -165,6 +166,11 @@ int optimize(KXmodel m, int method, int *pnStatus) {
   LpOptions *lp = m->pLpOptions;
 
   if (const int e = opt_begin_solve_call(m)) return e;
+  if (const int e = opt_check_data_numbers(m)) {
+    m->nLastError = e;
+    if (pnStatus) *pnStatus = KX_STATUS_UNKNOWN;
+    return e;
+  }
 
   if (st.keptMerged == 0 && lp->nCutRowsInLp) {
     const int r = pool_merge_into_model(m);

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "env/options/gop_options.h"
+#include "driver/data_check.h"
 #include "global/gop.h"
 #include "global/quad_pending.h"
 #include "global/soc_union.h"
@@ -546,6 +547,12 @@ int solve_gop(KXmodel model, int *pnStatus) {
 KXAPI int KXsolveGOP(KXmodel pModel, int *pnStatus) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (!pModel->pGopOptions) return KXERR_ILLEGAL_NULL_POINTER;
+  if (pModel->nLoadState != KX_STATUS_UNLOADED)
+    if (const int e = opt_check_data_numbers(pModel)) {
+      pModel->nLastError = e;
+      if (pnStatus) *pnStatus = KX_STATUS_UNKNOWN;
+      return e;
+    }
   try {
     return solve_gop(pModel, pnStatus);
   } catch (const std::bad_alloc &) {

@@ -1,6 +1,7 @@
 // The MIP entry point: it resets the model's previous MIP results and hands over to
 // the driver; and the block-decomposed solve step of the driver.
 #include "decomp/block.h"
+#include "driver/data_check.h"
 #include "env/options/lp_options.h"
 #include "mip/bnb.h"
 #include "model/model.h"
@@ -45,6 +46,11 @@ static int solve_mip(KXmodel pModel, int *pnStatus) {
   const TimeStamp start = tim_now();
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (pModel->nLoadState == KX_STATUS_UNLOADED) return KXERR_MODEL_DATA_NOT_LOADED;
+  if (const int e = opt_check_data_numbers(pModel)) {
+    pModel->nLastError = e;
+    if (pnStatus) *pnStatus = KX_STATUS_UNKNOWN;
+    return e;
+  }
   try {
     if (MipSolution *s = pModel->pMipSolution) {
       mip_free_result_arrays(s);

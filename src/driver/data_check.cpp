@@ -1,0 +1,40 @@
+// The number check of a model's data before a solve.
+#include "driver/data_check.h"
+
+#include <cmath>
+
+#include "driver/host_level.h"
+#include "model/model.h"
+
+namespace {
+
+// Finite and not beyond the infinity 1e30 (the negated test also catches NaN).
+bool all_usable(const double *v, int n) {
+  if (!v) return true;
+  for (int i = 0; i < n; ++i)
+    if (!(std::fabs(v[i]) <= 1e30)) return false;
+  return true;
+}
+
+bool no_nan(const double *v, int n) {
+  if (!v) return true;
+  for (int i = 0; i < n; ++i)
+    if (std::isnan(v[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+int opt_check_data_numbers(KXmodel m) {
+  // The library's own working models (relaxations, nodes, sub-solves) hold numbers it
+  // derived itself, such as the large coefficients of a relaxation over far bounds.
+  if (!opt_is_host_level(m)) return 0;
+  bool ok = all_usable(m->padC, m->nVars) && all_usable(m->padB, m->nCons) &&
+            no_nan(m->padL, m->nVars) && no_nan(m->padU, m->nVars) &&
+            all_usable(m->padQCcoef, m->nQCnnz);
+  // Only the entries in use: each column's front part of its span.
+  if (ok && m->padAcoef && m->paiAcols && m->panAcols)
+    for (int j = 0; ok && j < m->nVars; ++j)
+      ok = all_usable(m->padAcoef + m->paiAcols[j], m->panAcols[j]);
+  return ok ? 0 : KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE;
+}
