@@ -106,3 +106,22 @@ TEST(RangesQp, EachLinearRangeCallHandsOver) {
     expect_ranges(dec, inc, *c.expected, c.what);
   }
 }
+
+TEST(RangesQp, WithoutPresolveTheSimplexSolvesTheLinearModel) {
+  // Presolve no longer settles the linear model around the solution, so its solve
+  // reaches the simplex driver, which takes only the LP methods.
+  EnvModel e;
+  load_qp(e.model);
+  ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+  std::vector<double> x;
+  solve(e.model, &x);
+  std::vector<double> cd(3, -1), ci(3, -1), od(3, -1), oi(3, -1), bd(3, -1), bi(3, -1);
+  int status = -1;
+  ASSERT_EQ(KXgetNLPRanges(e.model, &status, cd.data(), ci.data(), od.data(), oi.data(),
+                           bd.data(), bi.data()),
+            0);
+  EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+  expect_ranges(cd, ci, kCon, "constraint");
+  expect_ranges(od, oi, kObj, "objective");
+  expect_ranges(bd, bi, kBnd, "bound");
+}

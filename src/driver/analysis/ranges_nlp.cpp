@@ -140,7 +140,10 @@ int ranges(KXmodel m, int *status, double *conDec, double *conInc, double *objDe
   const int pre = int_param(m, KX_IPARAM_LP_PRELEVEL);
   if (basic == rows) (void)KXloadBasis(m, cst.data(), rst.data());
 
-  int result = KXoptimize(m, KX_METHOD_NLP, nullptr);
+  // The linearised model goes down the LP road (KX_IPARAM_NLP_SOLVE_AS_LP is set),
+  // whose simplex driver knows no nonlinear method: it is solved with the default LP
+  // method, from the loaded basis when there is one.
+  int result = KXoptimize(m, KX_METHOD_AUTO, nullptr);
   (void)KXsetModelIntParameter(m, KX_IPARAM_LP_PRINTLEVEL, print);
   (void)KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, pre);
   (void)KXsetModelDouParameter(m, KX_DPARAM_SOLVER_FEASTOL, feasTol);
