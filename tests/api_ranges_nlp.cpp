@@ -3,6 +3,7 @@
 // it was, and a model without a solution is refused untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -141,4 +142,42 @@ TEST(RangesNlp, WithoutASolutionNothingChanges) {
   EXPECT_EQ(after.types, before.types);
   EXPECT_EQ(KXgetNLPRanges(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
             KXERR_ILLEGAL_NULL_POINTER);
+}
+
+TEST(RangesNlp, CostRangesEqualThoseOfTheLinearModel) {
+  // The cost ranges come after the active row x + y <= 4 got its type back from the
+  // equality it was linearised to; the solve's optimal basis still serves them.
+  EnvModel lin;
+  kxtest::DenseLp lp;
+  lp.c = {3.0, 2.0};
+  lp.l = {0.0, 0.0};
+  lp.u = {1e30, 1e30};
+  lp.b = {4.0, 6.0};
+  lp.types = "LL";
+  lp.a = {{1.0, 1.0}, {1.0, 3.0}};
+  ASSERT_EQ(kxtest::load(lin.model, lp), 0);
+  ASSERT_EQ(KXsetModelIntParameter(lin.model, KX_IPARAM_OBJSENSE, KX_MAX), 0);
+  ASSERT_EQ(KXoptimize(lin.model, KX_METHOD_PRIMAL_SIMPLEX, nullptr), 0);
+  std::vector<double> refDec(2), refInc(2);
+  ASSERT_EQ(KXgetObjectiveRanges(lin.model, refDec.data(), refInc.data()), 0);
+  // x may cost from 2 upwards, y up to 3.
+  EXPECT_NEAR(refDec[0], 1.0, 1e-9);
+  EXPECT_GE(refInc[0], 1e30);
+  EXPECT_GE(refDec[1], 1e30);
+  EXPECT_NEAR(refInc[1], 1.0, 1e-9);
+
+  EnvModel e;
+  nlptest::HostNlp h = small_nlp();
+  nlptest::load(e.model, h);
+  const std::vector<double> start = {1.0, 1.0};
+  ASSERT_EQ(KXloadVarStartPoint(e.model, start.data()), 0);
+  ASSERT_EQ(KXoptimize(e.model, KX_METHOD_NLP, nullptr), 0);
+  std::vector<double> dec(2, -1), inc(2, -1);
+  ASSERT_EQ(KXgetNLPRanges(e.model, nullptr, nullptr, nullptr, dec.data(), inc.data(), nullptr,
+                           nullptr),
+            0);
+  for (int j = 0; j < 2; ++j) {
+    EXPECT_NEAR(std::min(dec[j], 1e30), std::min(refDec[j], 1e30), 1e-6) << j;
+    EXPECT_NEAR(std::min(inc[j], 1e30), std::min(refInc[j], 1e30), 1e-6) << j;
+  }
 }

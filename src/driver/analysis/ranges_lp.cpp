@@ -13,8 +13,10 @@
 //
 // Quadratic, conic and nonlinear models are handed to KXgetNLPRanges, which ranges a
 // linear model built around their solution; while it runs (KX_IPARAM_NLP_SOLVE_AS_LP
-// 1) a model whose only nonlinear part is nonlinear data counts as linear here, and a
-// model that would be handed over again is refused.
+// 1) a model whose only nonlinear part is nonlinear data counts as linear here.  It
+// ranges the linearised model through opt_linearised_ranges, which skips the hand-over
+// (that model still holds its quadratic terms and cone members); a public range call
+// that would hand the model over again while it runs is refused.
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -74,9 +76,10 @@ int hand_over(KXmodel m) {
   return has_nlp_data(m) && !solve_as_lp(m) ? 1 : 0;
 }
 
-// Preamble shared by the three operations: 0 when the ranges can be computed.
-int preamble(KXmodel m, Kind kind) {
-  if (hand_over(m)) return KXERR_INFORMATION_NOT_AVAILABLE;
+// Preamble shared by the three operations: 0 when the ranges can be computed.  The
+// linearised model of KXgetNLPRanges is solved as an LP and ranged as one.
+int preamble(KXmodel m, Kind kind, bool linearised) {
+  if (!linearised && hand_over(m)) return KXERR_INFORMATION_NOT_AVAILABLE;
   const LpNlpSolution *s = m->pSolution;
   // A model without rows (or columns) may have no row (column) statuses at all.
   if (!s || s->nModelStatus != KX_STATUS_BASIC_OPTIMAL ||
@@ -432,6 +435,13 @@ int objective_ranges(KXmodel m, double *dec, double *inc) {
   return 0;
 }
 
+int linear_ranges(KXmodel m, Kind kind, double *dec, double *inc, bool linearised) {
+  const int rc = preamble(m, kind, linearised);
+  if (rc) return rc;
+  if (kind == Kind::Objective) return objective_ranges(m, dec, inc);
+  return ratio_ranges(m, kind, dec, inc);
+}
+
 int ranges(KXmodel m, Kind kind, double *dec, double *inc) {
   if (!m || !dec || !inc) return KXERR_ILLEGAL_NULL_POINTER;
   try {
@@ -446,16 +456,23 @@ int ranges(KXmodel m, Kind kind, double *dec, double *inc) {
         return KXgetNLPRanges(m, nullptr, nullptr, nullptr, dec, inc, nullptr, nullptr);
       return KXgetNLPRanges(m, nullptr, nullptr, nullptr, nullptr, nullptr, dec, inc);
     }
-    int rc = preamble(m, kind);
-    if (rc) return rc;
-    if (kind == Kind::Objective) return objective_ranges(m, dec, inc);
-    return ratio_ranges(m, kind, dec, inc);
+    return linear_ranges(m, kind, dec, inc, false);
   } catch (const std::bad_alloc &) {
     return KXERR_NOT_ENOUGH_MEMORY;
   }
 }
 
 }  // namespace
+
+int opt_linearised_ranges(KXmodel m, int kind, double *dec, double *inc) {
+  if (!m || !dec || !inc) return KXERR_ILLEGAL_NULL_POINTER;
+  const Kind k = kind == 0 ? Kind::Constraint : kind == 1 ? Kind::Objective : Kind::Bound;
+  try {
+    return linear_ranges(m, k, dec, inc, true);
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+}
 
 KXAPI int KXgetConstraintRanges(KXmodel pModel, double *padDec, double *padInc) {
   return ranges(pModel, Kind::Constraint, padDec, padInc);

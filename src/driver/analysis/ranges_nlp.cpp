@@ -2,7 +2,8 @@
 // linear model built around it inside the model itself.  Every column is shifted so
 // that its value is 0 (nonbasic columns fixed there, basic ones keep the distance to
 // their bounds), active inequality rows become equalities with the slacks as right-hand
-// sides, the model is solved as an LP, the linear ranges are taken on that solve, and
+// sides, the model is solved as an LP, the linear ranges are taken on that solve (as
+// an LP, whatever quadratic, conic or nonlinear parts the model still holds), and
 // then the model's data, solution record, presolved model and start point are put back.
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,8 @@
 #include "model/model_life.h"
 
 int opt_nlp_ranges_active(KXmodel model);
+// Constraint (kind 0), objective (1) or bound (2) ranges of the linearised model.
+int opt_linearised_ranges(KXmodel model, int kind, double *dec, double *inc);
 
 namespace {
 
@@ -137,7 +140,10 @@ int ranges(KXmodel m, int *status, double *conDec, double *conInc, double *objDe
   const int pre = int_param(m, KX_IPARAM_LP_PRELEVEL);
   if (basic == rows) (void)KXloadBasis(m, cst.data(), rst.data());
 
-  int result = KXoptimize(m, KX_METHOD_NLP, nullptr);
+  // The linearised model goes down the LP road (KX_IPARAM_NLP_SOLVE_AS_LP is set),
+  // whose simplex driver knows no nonlinear method: it is solved with the default LP
+  // method, from the loaded basis when there is one.
+  int result = KXoptimize(m, KX_METHOD_AUTO, nullptr);
   (void)KXsetModelIntParameter(m, KX_IPARAM_LP_PRINTLEVEL, print);
   (void)KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, pre);
   (void)KXsetModelDouParameter(m, KX_DPARAM_SOLVER_FEASTOL, feasTol);
@@ -146,13 +152,19 @@ int ranges(KXmodel m, int *status, double *conDec, double *conInc, double *objDe
     (void)KXgetInfo(m, KX_IINFO_MODEL_STATUS, &ms);
     if (status) *status = ms;
     if (ms == 1 || ms == 2) {
-      if (conDec && conInc) result = KXgetConstraintRanges(m, conDec, conInc);
+      if (conDec && conInc) result = opt_linearised_ranges(m, 0, conDec, conInc);
       // Statuses of the linearised solve as the set-aside solution had them.
       LpNlpSolution *s = m->pSolution;
       if (s && s->panCstatus && s->panRstatus) {
         for (int j = 0; j < n; ++j)
           if (is_nonbasic(s->panCstatus[j]))
             s->panCstatus[j] = is_nonbasic(cst[j]) ? cst[j] : KX_BASTYPE_SBAS;
+        // An active row given back its inequality type keeps the solution: its
+        // logical stays at the bound it had, so the solve's statuses still hold (the
+        // type change alone would mark them as merely loaded and the cost and bound
+        // ranges below would find no optimal basis).
+        const int modelStatus = s->nModelStatus, basisStatus = s->nBasisStatus,
+                  primalStatus = s->nPrimalStatus;
         const char le = 'L';
         for (int i = 0; i < rows; ++i) {
           if (!is_nonbasic(s->panRstatus[i])) continue;
@@ -160,9 +172,12 @@ int ranges(KXmodel m, int *status, double *conDec, double *conInc, double *objDe
             (void)KXmodifyConstraintType(m, 1, &i, &le);
           s->panRstatus[i] = is_nonbasic(rst[i]) ? rst[i] : KX_BASTYPE_SBAS;
         }
+        s->nModelStatus = modelStatus;
+        s->nBasisStatus = basisStatus;
+        s->nPrimalStatus = primalStatus;
       }
-      if (!result && objDec && objInc) result = KXgetObjectiveRanges(m, objDec, objInc);
-      if (!result && bndDec && bndInc) result = KXgetBoundRanges(m, bndDec, bndInc);
+      if (!result && objDec && objInc) result = opt_linearised_ranges(m, 1, objDec, objInc);
+      if (!result && bndDec && bndInc) result = opt_linearised_ranges(m, 2, bndDec, bndInc);
     } else if (ms != KX_STATUS_CUTOFF) {
       result = KXERR_NUMERICAL_INSTABILITY;
     }
