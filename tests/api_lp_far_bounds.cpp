@@ -61,6 +61,19 @@ FarCase doubleton_beyond_infinity(const char *name) {
   return c;
 }
 
+// min x0 with x0 <= -1, x0 + x1 + x2 >= 0, x1 = x2, |x1| <= 9.9e29: x0 = -1.98e30,
+// beyond minus the infinity, with x1 and x2 on bounds 1.98e30 apart.
+FarCase column_beyond_minus_infinity(const char *name) {
+  FarCase c{name, {}, -1.98e30, {-1.98e30, 9.9e29, 9.9e29}};
+  c.lp.c = {1.0, 0.0, 0.0};
+  c.lp.l = {-kInf, -9.9e29, -kInf};
+  c.lp.u = {kInf, 9.9e29, kInf};
+  c.lp.b = {1.0, 0.0, 0.0};
+  c.lp.types = "GGE";
+  c.lp.a = {{-1.0, 0.0, 0.0}, {1.0, 1.0, 1.0}, {0.0, 1.0, -1.0}};
+  return c;
+}
+
 std::vector<FarCase> far_cases() {
   std::vector<FarCase> cases;
   {
@@ -139,18 +152,8 @@ std::vector<FarCase> far_cases() {
   // unbounded.
   cases.push_back(equality_row_far_lower(9.9e29, "step of 1.98e30 to the lower bound -9.9e29"));
   cases.push_back(doubleton_beyond_infinity("a free column carried to 1.98e30 by a bound of -9.9e29"));
-  {
-    // x1 rises from zero to its upper bound 9.9e29, 1.98e30 above its lower one.
-    FarCase c{"a basic column between bounds 1.98e30 apart", {}, -1.98e30,
-              {-1.98e30, 9.9e29, 9.9e29}};
-    c.lp.c = {1.0, 0.0, 0.0};
-    c.lp.l = {-kInf, -9.9e29, -kInf};
-    c.lp.u = {kInf, 9.9e29, kInf};
-    c.lp.b = {1.0, 0.0, 0.0};
-    c.lp.types = "GGE";
-    c.lp.a = {{-1.0, 0.0, 0.0}, {1.0, 1.0, 1.0}, {0.0, 1.0, -1.0}};
-    cases.push_back(c);
-  }
+  // x1 rises from zero to its upper bound 9.9e29, 1.98e30 above its lower one.
+  cases.push_back(column_beyond_minus_infinity("a basic column between bounds 1.98e30 apart"));
   return cases;
 }
 
@@ -281,18 +284,7 @@ std::vector<FarCase> presolve_cases() {
               {3651.9113348970791, 0.0, 910.01198983685219}};
     cases.push_back(c);
   }
-  {
-    // min x0 with x0 <= -1, x0 + x1 + x2 >= 0, x1 = x2, |x1| <= 9.9e29: x0 = -1.98e30.
-    FarCase c{"column without a lower bound computed beyond minus the infinity", {},
-              -1.98e30, {-1.98e30, 9.9e29, 9.9e29}};
-    c.lp.c = {1.0, 0.0, 0.0};
-    c.lp.l = {-kInf, -9.9e29, -kInf};
-    c.lp.u = {kInf, 9.9e29, kInf};
-    c.lp.b = {1.0, 0.0, 0.0};
-    c.lp.types = "GGE";
-    c.lp.a = {{-1.0, 0.0, 0.0}, {1.0, 1.0, 1.0}, {0.0, 1.0, -1.0}};
-    cases.push_back(c);
-  }
+  cases.push_back(column_beyond_minus_infinity("column without a lower bound computed beyond minus the infinity"));
   return cases;
 }
 

@@ -55,19 +55,25 @@ Data data_of(KXmodel m) {
   return d;
 }
 
-}  // namespace
-
-TEST(RangesNlp, EqualTheRangesOfTheLinearModel) {
-  // The linear model as data gives the reference.
-  EnvModel lin;
+// The linear part of the small model as an LP of its own: c0 x + c1 y with x + y <= 4,
+// x + 3y <= 6, x, y >= 0.
+int load_linear_model(KXmodel m, double c0, double c1) {
   kxtest::DenseLp lp;
-  lp.c = {-3.0, -2.0};
+  lp.c = {c0, c1};
   lp.l = {0.0, 0.0};
   lp.u = {1e30, 1e30};
   lp.b = {4.0, 6.0};
   lp.types = "LL";
   lp.a = {{1.0, 1.0}, {1.0, 3.0}};
-  ASSERT_EQ(kxtest::load(lin.model, lp), 0);
+  return kxtest::load(m, lp);
+}
+
+}  // namespace
+
+TEST(RangesNlp, EqualTheRangesOfTheLinearModel) {
+  // The linear model as data gives the reference.
+  EnvModel lin;
+  ASSERT_EQ(load_linear_model(lin.model, -3.0, -2.0), 0);
   ASSERT_EQ(KXoptimize(lin.model, KX_METHOD_PRIMAL_SIMPLEX, nullptr), 0);
   std::vector<double> refDec(2), refInc(2);
   ASSERT_EQ(KXgetConstraintRanges(lin.model, refDec.data(), refInc.data()), 0);
@@ -148,14 +154,7 @@ TEST(RangesNlp, CostRangesEqualThoseOfTheLinearModel) {
   // The cost ranges come after the active row x + y <= 4 got its type back from the
   // equality it was linearised to; the solve's optimal basis still serves them.
   EnvModel lin;
-  kxtest::DenseLp lp;
-  lp.c = {3.0, 2.0};
-  lp.l = {0.0, 0.0};
-  lp.u = {1e30, 1e30};
-  lp.b = {4.0, 6.0};
-  lp.types = "LL";
-  lp.a = {{1.0, 1.0}, {1.0, 3.0}};
-  ASSERT_EQ(kxtest::load(lin.model, lp), 0);
+  ASSERT_EQ(load_linear_model(lin.model, 3.0, 2.0), 0);
   ASSERT_EQ(KXsetModelIntParameter(lin.model, KX_IPARAM_OBJSENSE, KX_MAX), 0);
   ASSERT_EQ(KXoptimize(lin.model, KX_METHOD_PRIMAL_SIMPLEX, nullptr), 0);
   std::vector<double> refDec(2), refInc(2);

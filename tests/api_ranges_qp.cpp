@@ -55,6 +55,19 @@ void expect_ranges(const std::vector<double> &dec, const std::vector<double> &in
   }
 }
 
+// The three kinds of ranges at once, each against its hand-worked values.
+void expect_all_nlp_ranges(KXmodel m) {
+  std::vector<double> cd(3, -1), ci(3, -1), od(3, -1), oi(3, -1), bd(3, -1), bi(3, -1);
+  int status = -1;
+  ASSERT_EQ(KXgetNLPRanges(m, &status, cd.data(), ci.data(), od.data(), oi.data(), bd.data(),
+                           bi.data()),
+            0);
+  EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+  expect_ranges(cd, ci, kCon, "constraint");
+  expect_ranges(od, oi, kObj, "objective");
+  expect_ranges(bd, bi, kBnd, "bound");
+}
+
 void solve(KXmodel m, std::vector<double> *x) {
   int status = -1;
   ASSERT_EQ(KXoptimize(m, KX_METHOD_NLP, &status), 0);
@@ -72,15 +85,7 @@ TEST(RangesQp, AllThreeKindsAtOnce) {
   load_qp(e.model);
   std::vector<double> x;
   solve(e.model, &x);
-  std::vector<double> cd(3, -1), ci(3, -1), od(3, -1), oi(3, -1), bd(3, -1), bi(3, -1);
-  int status = -1;
-  ASSERT_EQ(KXgetNLPRanges(e.model, &status, cd.data(), ci.data(), od.data(), oi.data(),
-                           bd.data(), bi.data()),
-            0);
-  EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
-  expect_ranges(cd, ci, kCon, "constraint");
-  expect_ranges(od, oi, kObj, "objective");
-  expect_ranges(bd, bi, kBnd, "bound");
+  expect_all_nlp_ranges(e.model);
   // The model holds the quadratic solve's solution again.
   std::vector<double> x2(3);
   ASSERT_EQ(KXgetPrimalSolution(e.model, x2.data()), 0);
@@ -115,13 +120,5 @@ TEST(RangesQp, WithoutPresolveTheSimplexSolvesTheLinearModel) {
   ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
   std::vector<double> x;
   solve(e.model, &x);
-  std::vector<double> cd(3, -1), ci(3, -1), od(3, -1), oi(3, -1), bd(3, -1), bi(3, -1);
-  int status = -1;
-  ASSERT_EQ(KXgetNLPRanges(e.model, &status, cd.data(), ci.data(), od.data(), oi.data(),
-                           bd.data(), bi.data()),
-            0);
-  EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
-  expect_ranges(cd, ci, kCon, "constraint");
-  expect_ranges(od, oi, kObj, "objective");
-  expect_ranges(bd, bi, kBnd, "bound");
+  expect_all_nlp_ranges(e.model);
 }

@@ -99,19 +99,8 @@ TEST(StocProgressCallback, IterationTotalAgreesInBothForms) {
   EXPECT_EQ(forms.mismatches, 0) << "int " << forms.lastInt << ", double " << forms.lastDouble;
 }
 
-struct StopFrom {
-  int from = 0;  // the call from which on the callback asks to stop; 0 never
-  int calls = 0;
-  int afterStop = 0;
-};
-
-int stop_from(KXmodel, int, void *data) {
-  auto *s = static_cast<StopFrom *>(data);
-  ++s->calls;
-  if (s->from <= 0 || s->calls < s->from) return 0;
-  ++s->afterStop;
-  return 1;
-}
+using kxtest::StopFrom;
+using kxtest::stop_from;
 
 int nbd_with_stop(StopFrom *stop, int *status, int *ocuts) {
   EnvModel em;

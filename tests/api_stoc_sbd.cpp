@@ -477,19 +477,8 @@ TEST(StocSbd, MipSplitMasterCutsAtItsTruncatedBounds) {
 
 namespace {
 
-struct StopFrom {
-  int from = 0;  // the call from which on the callback asks to stop; 0 never
-  int calls = 0;
-  int afterStop = 0;
-};
-
-int stop_from(KXmodel, int, void *data) {
-  auto *s = static_cast<StopFrom *>(data);
-  ++s->calls;
-  if (s->from <= 0 || s->calls < s->from) return 0;
-  ++s->afterStop;
-  return 1;
-}
+using kxtest::StopFrom;
+using kxtest::stop_from;
 
 // min sum x_k + 0.5 sum y_k with x_{k-1} + y_k >= 3 + 0.3k in stage k (k = 1..3),
 // x in [0, 10], y in [0, 1]: optimum 9.3.  The master's first point x = 0 leaves every

@@ -212,6 +212,22 @@ inline LpSolution read_solution(KXmodel model, const DenseLp &lp) {
   return sol;
 }
 
+// A progress callback that asks the solver to stop from call `from` on (0: never) and
+// counts the calls it got, and those after its first request.
+struct StopFrom {
+  int from = 0;
+  int calls = 0;
+  int afterStop = 0;
+};
+
+inline int stop_from(KXmodel, int, void *data) {
+  auto *s = static_cast<StopFrom *>(data);
+  ++s->calls;
+  if (s->from <= 0 || s->calls < s->from) return 0;
+  ++s->afterStop;
+  return 1;
+}
+
 }  // namespace kxtest
 
 // External-solver operations that do nothing and report success, for tests that
