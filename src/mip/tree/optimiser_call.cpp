@@ -10,6 +10,7 @@
 #include "mip/tree/tree.h"
 #include "model/model.h"
 #include "runtime/util.h"
+#include "model/queries.h"
 #include "model/solution.h"
 
 namespace {
@@ -59,6 +60,51 @@ void row_rule(const BnbContext *ctx, const KXmodel w, const double *y, double to
       default: break;
     }
   }
+}
+
+// Rows whose largest coefficient is this many times their smallest are big-M rows.
+constexpr double kBigMRowRatio = 1e6;
+
+// The wrong-signed part of each row dual, by the rule above, times the row's largest
+// coefficient, over the big-M rows: the amount by which it misprices the column of that
+// coefficient.  A dual of 2.25e-8, inside every tolerance, misprices the binary of a 6.7e7
+// big-M row by 1.5.
+double weighted_row_dual_violation(const BnbContext *ctx, const KXmodel w, const double *y, double tol) {
+  const double s = ctx->lpdata.objSign;
+  const int m = std::min(w->nCons, ctx->lpdata.nRows);
+  std::vector<double> wrong(static_cast<size_t>(std::max(m, 0)), 0.0);
+  bool any = false;
+  for (int i = 0; i < m; ++i) {
+    const double yp = s * y[i];
+    double v = 0.0;
+    switch (w->pachConTypes[i]) {
+      case 'N': v = std::fabs(yp); break;
+      case 'G': v = std::max(-yp, 0.0); break;
+      case 'L': v = std::max(yp, 0.0); break;
+      default: break;
+    }
+    // Only a violation that the tolerance lets pass can hide behind a large coefficient.
+    if (v > 0.0 && v <= tol) {
+      wrong[static_cast<size_t>(i)] = v;
+      any = true;
+    }
+  }
+  if (!any || !w->paiAcols || !w->paiArows || !w->padAcoef) return 0.0;
+  std::vector<double> amin(wrong.size(), HUGE_VAL), amax(wrong.size(), 0.0);
+  for (int j = 0; j < w->nVars; ++j) {
+    const int b = w->paiAcols[j], len = mdl_col_length(w, j);
+    for (int q = b; q < b + len; ++q) {
+      const int i = w->paiArows[q];
+      const double a = std::fabs(w->padAcoef[q]);
+      if (i < 0 || i >= m || !(wrong[static_cast<size_t>(i)] > 0.0) || a == 0.0) continue;
+      amin[static_cast<size_t>(i)] = std::min(amin[static_cast<size_t>(i)], a);
+      amax[static_cast<size_t>(i)] = std::max(amax[static_cast<size_t>(i)], a);
+    }
+  }
+  double worst = 0.0;
+  for (size_t i = 0; i < wrong.size(); ++i)
+    if (wrong[i] > 0.0 && amax[i] >= kBigMRowRatio * amin[i]) worst = std::max(worst, wrong[i] * amax[i]);
+  return worst;
 }
 
 }  // namespace
@@ -266,7 +312,16 @@ int bnb_check_relaxation_accuracy(BnbContext *ctx, int *result, int *rc, int *bo
     const bool integralViolated = !inaccurate && ctx->lpPrimalInfeas > ctx->feas_tol && ctx->ipdata.nIntCols > 0 &&
                                   sol && sol->padX &&
                                   prop_is_integral(&ctx->ipdata, sol->padX, ctx->int_tol, ctx->rel_int_tol) == 0;
-    if (!inaccurate && !integralViolated) return 0;
+    KXmodel w = ctx->work_model;
+    int scale = 0;
+    (void)KXgetModelIntParameter(w, KX_IPARAM_LP_SCALE, &scale);
+    // Scaling shrinks the dual of a row with a huge coefficient below the optimality
+    // tolerance while that coefficient's column still gains in the model's own terms:
+    // the simplex stops short of the optimum.  Such an answer is solved again without
+    // scaling too.
+    const bool mispriced = !inaccurate && !integralViolated && scale != 0 && sol && sol->padY &&
+                           weighted_row_dual_violation(ctx, w, sol->padY, dtol) > 10.0 * dtol;
+    if (!inaccurate && !integralViolated && !mispriced) return 0;
     if (inaccurate) {
       *boundViolated = 1;
       if (ctx->best_bound > -1e30 && inexactLevel != 0) {
@@ -275,9 +330,6 @@ int bnb_check_relaxation_accuracy(BnbContext *ctx, int *result, int *rc, int *bo
       }
     }
     // Re-solved from a fresh factorisation without scaling.
-    KXmodel w = ctx->work_model;
-    int scale = 0;
-    (void)KXgetModelIntParameter(w, KX_IPARAM_LP_SCALE, &scale);
     (void)KXsetModelIntParameter(w, KX_IPARAM_LP_SCALE, 0);
     KXfreeSolverMemory(w);
     const int r = bnb_optimize(ctx, method, resolve_deadline(timeLimit, loopStart), 1, 1, 1);
