@@ -16,8 +16,10 @@
 //              positive lists from which the pricing forms the auxiliary
 //              problem of dual phase 1.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "simplex/dual_internal.h"
 
@@ -248,6 +250,56 @@ void spx_compute_basic_values(SimplexWork *w) {
     for (int k = 0; k < out.count; ++k) w->padXB[out.indices[k]] = out.values[k];
   }
   w->nXBRelative = 0;
+}
+
+double spx_row_term_floor(SimplexWork *w, int pos) {
+  const int m = w->m, nm = w->n + w->m;
+  std::vector<double> term, rhsVal, outVal;
+  std::vector<int> rhsIdx, outIdx;
+  try {
+    term.assign(static_cast<size_t>(m) + 1, 0.0);
+    rhsVal.assign(static_cast<size_t>(m) + 1, 0.0);
+    outVal.assign(static_cast<size_t>(m) + 1, 0.0);
+    rhsIdx.assign(static_cast<size_t>(m) + 1, 0);
+    outIdx.assign(static_cast<size_t>(m) + 1, 0);
+  } catch (...) {
+    return 0.0;  // no room for the measure: nothing is taken for rounding
+  }
+  // The largest term of each row: its right-hand side or a nonbasic column at a bound.
+  for (int i = 0; i < m; ++i) term[i] = std::fabs(w->padRhs[i]);
+  for (int j = 0; j < nm; ++j) {
+    const int s = w->panStatus[j];
+    double x;
+    if (s == SPX_ATLO || s == SPX_FIXED)
+      x = w->padLower[j];
+    else if (s == SPX_ATUP)
+      x = w->padUpper[j];
+    else
+      continue;
+    if (x == 0.0) continue;
+    const int beg = w->paiColStart[j], end = beg + w->panColCount[j];
+    for (int q = beg; q < end; ++q) {
+      double &t = term[w->paiColIndex[q]];
+      t = std::max(t, std::fabs(w->padColValue[q] * x));
+    }
+  }
+  // Row pos of the basis inverse weighs how far each row's rounding reaches the value.
+  rhsVal[pos] = 1.0;
+  LuVector rhs{-1, rhsIdx.data(), rhsVal.data()};
+  SpxVector out;
+  out.count = -1;
+  out.indices = outIdx.data();
+  out.values = outVal.data();
+  out.nDenseSolves = out.nSparseSolves = 0;
+  out.capacity = m + 1;
+  if (spx_btran(w, &rhs, &out) != 0) return 0.0;
+  double sum = 0.0;
+  if (out.count >= 0) {
+    for (int k = 0; k < out.count; ++k) sum += std::fabs(out.values[k]) * term[out.indices[k]];
+  } else {
+    for (int i = 0; i < m; ++i) sum += std::fabs(outVal[i]) * term[i];
+  }
+  return 16.0 * DBL_EPSILON * sum;
 }
 
 int spx_dual_count_pinf(SimplexWork *w) {

@@ -149,7 +149,7 @@ void fixed_logical_fallback(SimplexWork *w, int nFixedLogicals, double t, int *c
 inline double dir_sign(const SimplexWork *w) { return w->nLeaveDir == 0 ? -1.0 : 1.0; }
 
 // The verdict of a pivot row without breakpoints (below).
-int dual_no_breakpoint_status(const SimplexWork *w);
+int dual_no_breakpoint_status(SimplexWork *w);
 
 // No breakpoint: the row proves primal infeasibility, accepted on a fresh
 // factor only.
@@ -245,7 +245,7 @@ bool textbook_entry(const SimplexWork *w, int j, double alpha, double *ap, doubl
 // scaled data with wide bounds they can still carry the variable the whole way.
 // When they can, the row proves nothing and the run hands over for a recovery pass
 // instead of claiming infeasibility.
-int dual_no_breakpoint_status(const SimplexWork *w) {
+int dual_no_breakpoint_status(SimplexWork *w) {
   if (w->nDphase != 2) return SPX_STAT_INFEASIBLE;
   const double inf = w->dInf, pv = w->dPivTol;
   const int leave = w->paiHead[w->pivi];
@@ -259,7 +259,9 @@ int dual_no_breakpoint_status(const SimplexWork *w) {
     const double lo = w->padLower[j], up = w->padUpper[j];
     reach += freeCol || lo <= -inf || up >= inf ? inf : -a * (up - lo);
   });
-  return reach < gap ? SPX_STAT_INFEASIBLE : SPX_STAT_NUMERIC;
+  // A gap within the rounding of the row terms is no infeasibility either.
+  return reach < gap && gap > spx_row_term_floor(w, w->pivi) ? SPX_STAT_INFEASIBLE
+                                                              : SPX_STAT_NUMERIC;
 }
 
 }  // namespace

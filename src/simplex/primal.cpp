@@ -24,6 +24,15 @@ bool internal_model(const SimplexWork *w) {
   return w->pModel && w->pModel->pLpOptions && w->pModel->pLpOptions->nBnbMode != 0;
 }
 
+// Whether the infeasibility sum lies within the rounding its infeasible basic values
+// carry from the terms of their rows.
+bool infeasibility_is_rounding(SimplexWork *w) {
+  double least = 0.0;
+  for (int p = 0; p < w->m; ++p)
+    if (w->pachCode[p] == 'A' || w->pachCode[p] == 'B') least += spx_row_term_floor(w, p);
+  return w->dPinf <= least;
+}
+
 }  // namespace
 
 void spx_primal_use_partial(SimplexWork *w) {
@@ -422,6 +431,19 @@ int spx_primal_simplex(SimplexWork *w) {
     w->dPrimalObj = w->dObjValue;
     if (w->nTrace >= 1) {
       std::printf("\n#pivot = %g, optimal value = %f", w->dPivots, w->dObjValue);
+      std::fflush(stdout);
+    }
+  }
+  // An infeasibility within the rounding of the row terms proves nothing: with a
+  // column at a bound of 1e20 the basic values are good only to about 1e9, and a
+  // feasible model would be called infeasible.
+  if (exitStep <= 2 && w->nStat == SPX_STAT_INFEASIBLE && rc == SPX_RC_OK &&
+      infeasibility_is_rounding(w)) {
+    w->nStat = SPX_STAT_NUMERIC;
+    ++w->nSwitch;
+    if (w->nTrace >= 1) {
+      std::printf("\nInfeasibility %g within the rounding of the row terms. stat=%d", w->dPinf,
+                  w->nStat);
       std::fflush(stdout);
     }
   }

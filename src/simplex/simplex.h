@@ -51,6 +51,12 @@ void spx_compute_primal_values(SimplexWork *work);
 // Basic values B^-1 (b - N x_N) from the current factor, held as the values themselves
 // (nXBRelative = 0), not measured from the lower bounds.
 void spx_compute_basic_values(SimplexWork *work);
+// The rounding the recomputed basic value at position pos carries from the terms of
+// the rows: a few units of rounding of each row's largest term (its right-hand side
+// or a_ij x_j of a nonbasic column at its bound), weighed by row pos of the basis
+// inverse.  A column at a bound of 1e20 makes terms of 1e25 and values good only to
+// about 1e9; an infeasibility within this floor proves nothing.  Needs a factor.
+double spx_row_term_floor(SimplexWork *work, int pos);
 
 // After a dual run: the duals of logical columns at lower bound or fixed change sign.
 void spx_dual_sign_fix(SimplexWork *work);
