@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "simplex/dual_internal.h"
+#include "simplex/scratch_btran.h"
 
 namespace {
 
@@ -220,12 +221,11 @@ void compute_dinfeas_phase1(SimplexWork *w) {
                w->dErr, w->dNdual);
 }
 
-}  // namespace
-
-void spx_compute_basic_values(SimplexWork *w) {
-  const int n = w->n, m = w->m, nm = n + m;
-  double *r = w->vecWork.values;
-  std::memcpy(r, w->padRhs, sizeof(double) * static_cast<std::size_t>(m));
+// Calls f(j, x) for each nonbasic variable j on a bound x other than 0 (the columns
+// and logicals whose terms move the basic values off the right-hand side).
+template <class F>
+void for_each_nonbasic_at_bound(const SimplexWork *w, F f) {
+  const int nm = w->n + w->m;
   for (int j = 0; j < nm; ++j) {
     const int s = w->panStatus[j];
     double x;
@@ -235,10 +235,20 @@ void spx_compute_basic_values(SimplexWork *w) {
       x = w->padUpper[j];
     else
       continue;
-    if (x == 0.0) continue;
+    if (x != 0.0) f(j, x);
+  }
+}
+
+}  // namespace
+
+void spx_compute_basic_values(SimplexWork *w) {
+  const int m = w->m;
+  double *r = w->vecWork.values;
+  std::memcpy(r, w->padRhs, sizeof(double) * static_cast<std::size_t>(m));
+  for_each_nonbasic_at_bound(w, [&](int j, double x) {
     const int beg = w->paiColStart[j], end = beg + w->panColCount[j];
     for (int q = beg; q < end; ++q) r[w->paiColIndex[q]] -= w->padColValue[q] * x;
-  }
+  });
   w->vecWork.count = -1;
   SpxVector &out = w->vecRow2;
   spx_ftran(w, &w->vecWork, &out, 0);
@@ -253,52 +263,29 @@ void spx_compute_basic_values(SimplexWork *w) {
 }
 
 double spx_row_term_floor(SimplexWork *w, int pos) {
-  const int m = w->m, nm = w->n + w->m;
-  std::vector<double> term, rhsVal, outVal;
-  std::vector<int> rhsIdx, outIdx;
+  const int m = w->m;
+  std::vector<double> term;
+  SpxScratchBtran bt;
   try {
     term.assign(static_cast<size_t>(m) + 1, 0.0);
-    rhsVal.assign(static_cast<size_t>(m) + 1, 0.0);
-    outVal.assign(static_cast<size_t>(m) + 1, 0.0);
-    rhsIdx.assign(static_cast<size_t>(m) + 1, 0);
-    outIdx.assign(static_cast<size_t>(m) + 1, 0);
   } catch (...) {
     return 0.0;  // no room for the measure: nothing is taken for rounding
   }
+  if (!bt.allocate(m)) return 0.0;
   // The largest term of each row: its right-hand side or a nonbasic column at a bound.
   for (int i = 0; i < m; ++i) term[i] = std::fabs(w->padRhs[i]);
-  for (int j = 0; j < nm; ++j) {
-    const int s = w->panStatus[j];
-    double x;
-    if (s == SPX_ATLO || s == SPX_FIXED)
-      x = w->padLower[j];
-    else if (s == SPX_ATUP)
-      x = w->padUpper[j];
-    else
-      continue;
-    if (x == 0.0) continue;
+  for_each_nonbasic_at_bound(w, [&](int j, double x) {
     const int beg = w->paiColStart[j], end = beg + w->panColCount[j];
     for (int q = beg; q < end; ++q) {
       double &t = term[w->paiColIndex[q]];
       t = std::max(t, std::fabs(w->padColValue[q] * x));
     }
-  }
+  });
   // Row pos of the basis inverse weighs how far each row's rounding reaches the value.
-  rhsVal[pos] = 1.0;
-  LuVector rhs{-1, rhsIdx.data(), rhsVal.data()};
-  SpxVector out;
-  out.count = -1;
-  out.indices = outIdx.data();
-  out.values = outVal.data();
-  out.nDenseSolves = out.nSparseSolves = 0;
-  out.capacity = m + 1;
-  if (spx_btran(w, &rhs, &out) != 0) return 0.0;
+  bt.rhs[pos] = 1.0;
+  if (bt.solve(w) != 0) return 0.0;
   double sum = 0.0;
-  if (out.count >= 0) {
-    for (int k = 0; k < out.count; ++k) sum += std::fabs(out.values[k]) * term[out.indices[k]];
-  } else {
-    for (int i = 0; i < m; ++i) sum += std::fabs(outVal[i]) * term[i];
-  }
+  for (int i = 0; i < m; ++i) sum += std::fabs(bt.out[i]) * term[i];
   return 16.0 * DBL_EPSILON * sum;
 }
 

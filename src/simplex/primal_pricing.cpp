@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "simplex/primal.h"
+#include "simplex/scratch_btran.h"
 
 namespace {
 
@@ -429,33 +430,14 @@ int spx_primal_price(SimplexWork *w) {
 bool spx_primal_infeasibility_proven(SimplexWork *w) {
   const int m = w->m, nm = w->n + w->m;
   const double inf = w->dInf;
-  std::vector<double> rhsVal, outVal;
-  std::vector<int> rhsIdx, outIdx;
-  try {
-    rhsVal.assign(static_cast<size_t>(m) + 1, 0.0);
-    outVal.assign(static_cast<size_t>(m) + 1, 0.0);
-    rhsIdx.assign(static_cast<size_t>(m) + 1, 0);
-    outIdx.assign(static_cast<size_t>(m) + 1, 0);
-  } catch (...) {
-    return true;  // no room for the check: the verdict stands as before
-  }
+  SpxScratchBtran bt;
+  if (!bt.allocate(m)) return true;  // no room for the check: the verdict stands as before
   // Duals of the infeasibility alone: -1 for a basic variable below its lower
   // bound, +1 for one above its upper bound.
   for (int i = 0; i < m; ++i)
-    rhsVal[i] = w->pachCode[i] == 'B' ? -1.0 : (w->pachCode[i] == 'A' ? 1.0 : 0.0);
-  LuVector rhs{-1, rhsIdx.data(), rhsVal.data()};
-  SpxVector out;
-  out.count = -1;
-  out.indices = outIdx.data();
-  out.values = outVal.data();
-  out.nDenseSolves = out.nSparseSolves = 0;
-  out.capacity = m + 1;
-  if (spx_btran(w, &rhs, &out) != 0) return true;
-  if (out.count >= 0) {
-    std::vector<double> dense(static_cast<size_t>(m) + 1, 0.0);
-    for (int k = 0; k < out.count; ++k) dense[out.indices[k]] = out.values[k];
-    outVal.swap(dense);
-  }
+    bt.rhs[i] = w->pachCode[i] == 'B' ? -1.0 : (w->pachCode[i] == 'A' ? 1.0 : 0.0);
+  if (bt.solve(w) != 0) return true;
+  const std::vector<double> &outVal = bt.out;
   // Moving a nonbasic variable within its bounds lowers the sum of infeasibilities by
   // at most its reduced cost times its room; a sum short of the infeasibility left
   // proves that no point is feasible.  Rounding-sized reduced costs are left out.
