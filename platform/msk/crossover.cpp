@@ -333,13 +333,16 @@ int crossover_as_given(const Problem &p, Result &res, bool fromPoint) {
     // is taken again from the slack basis without scaling; that end is the answer when
     // it meets the model and has no such miss.  (Clp ended "optimal" at -1.59e19 on a
     // model whose optimum is -5.42e21, a row's dual of 711 of the wrong sign.)
+    // When the model's bounds alone give a ray along such a miss, that ray is the
+    // verdict (below) and the end is not taken again.
     std::unique_ptr<ClpSimplex> again;
+    std::vector<double> missRay;
+    bool missHasRay = false;
     {
       ClpSimplex &last = fresh ? *fresh : model;
-      std::vector<double> none;
       if (!unanswered && last.status() == 0 &&
           reduced_cost_miss(last, p.c.data(), cl, cu, rl, ru) > kUnscaledTol &&
-          !recession_ray(last, p.c.data(), cl, cu, rl, ru, none)) {
+          !(missHasRay = recession_ray(last, p.c.data(), cl, cu, rl, ru, missRay))) {
         again.reset(new ClpSimplex(last));
         again->scaling(0);
         again->allSlackBasis(true);
@@ -362,11 +365,12 @@ int crossover_as_given(const Problem &p, Result &res, bool fromPoint) {
     // column lower the objective without end: when the model's bounds alone give a ray,
     // that is the verdict.  (Reduced costs off by little, where a basic entry soon stops
     // the column, leave the objective within its digits: such an end stands.)
+    // (The end taken again has no such miss: only the first end can have the ray.)
     bool rayEnd = end.status() == 2;
-    if (!unanswered && end.status() == 0 &&
-        reduced_cost_miss(end, p.c.data(), cl, cu, rl, ru) > kUnscaledTol &&
-        recession_ray(end, p.c.data(), cl, cu, rl, ru, ray))
+    if (!unanswered && missHasRay) {
+      ray = std::move(missRay);
       rayEnd = true, fromPoint = false;
+    }
     if (!unanswered && !fromPoint && end.status() == 2) {
       std::unique_ptr<double[]> own(end.unboundedRay());
       if (own) ray.assign(own.get(), own.get() + n);

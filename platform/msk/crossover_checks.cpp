@@ -71,6 +71,20 @@ bool recession_ray(ClpSimplex &model, const double *costs, const std::vector<dou
   return ray_meets_bounds(model, ray.data(), cl, cu, rl, ru);
 }
 
+namespace {
+
+// The objective's fall per unit that reduced cost d brings a variable of value v in
+// [l, u] (bounds of COIN_DBL_MAX for none): -d with room above v, d with room below it.
+double improving(double d, double v, double l, double u) {
+  const bool up = !(u < COIN_DBL_MAX) || v < u - kUnscaledTol * (1.0 + std::fabs(u));
+  const bool down = !(l > -COIN_DBL_MAX) || v > l + kUnscaledTol * (1.0 + std::fabs(l));
+  if (d < 0.0 && up) return -d;
+  if (d > 0.0 && down) return d;
+  return 0.0;
+}
+
+}  // namespace
+
 double reduced_cost_miss(ClpSimplex &model, const double *costs, const std::vector<double> &cl,
                          const std::vector<double> &cu, const std::vector<double> &rl,
                          const std::vector<double> &ru) {
@@ -85,29 +99,14 @@ double reduced_cost_miss(ClpSimplex &model, const double *costs, const std::vect
   for (int j = 0; j < n; ++j) {
     double size = std::fabs(costs[j]);
     for (int k = start[j]; k < start[j] + len[j]; ++k) size += std::fabs(val[k] * y[row[k]]);
-    const bool up =
-        !(cu[j] < COIN_DBL_MAX) || xs[j] < cu[j] - kUnscaledTol * (1.0 + std::fabs(cu[j]));
-    const bool down =
-        !(cl[j] > -COIN_DBL_MAX) || xs[j] > cl[j] + kUnscaledTol * (1.0 + std::fabs(cl[j]));
-    double gain = 0.0;
-    if (dj[j] < 0.0 && up) gain = -dj[j];
-    if (dj[j] > 0.0 && down) gain = dj[j];
-    worst = std::max(worst, gain / (1.0 + size));
+    worst = std::max(worst, improving(dj[j], xs[j], cl[j], cu[j]) / (1.0 + size));
   }
   // A row's dual is the reduced cost of its activity: positive with room below the
   // activity, negative with room above it, the objective falls as it moves.
   const int m = model.numberRows();
   const double *rs = model.primalRowSolution();
-  for (int i = 0; i < m; ++i) {
-    const bool up =
-        !(ru[i] < COIN_DBL_MAX) || rs[i] < ru[i] - kUnscaledTol * (1.0 + std::fabs(ru[i]));
-    const bool down =
-        !(rl[i] > -COIN_DBL_MAX) || rs[i] > rl[i] + kUnscaledTol * (1.0 + std::fabs(rl[i]));
-    double gain = 0.0;
-    if (y[i] < 0.0 && up) gain = -y[i];
-    if (y[i] > 0.0 && down) gain = y[i];
-    worst = std::max(worst, gain / (1.0 + std::fabs(y[i])));
-  }
+  for (int i = 0; i < m; ++i)
+    worst = std::max(worst, improving(y[i], rs[i], rl[i], ru[i]) / (1.0 + std::fabs(y[i])));
   return worst;
 }
 

@@ -25,7 +25,7 @@ bool no_nan(const double *v, int n) {
 
 }  // namespace
 
-int opt_check_data_numbers(KXmodel m) {
+int opt_check_data_numbers(KXmodel m, int *pnStatus) {
   // The library's own working models (relaxations, nodes, sub-solves) hold numbers it
   // derived itself, such as the large coefficients of a relaxation over far bounds.
   if (!opt_is_host_level(m)) return 0;
@@ -36,5 +36,8 @@ int opt_check_data_numbers(KXmodel m) {
   if (ok && m->padAcoef && m->paiAcols && m->panAcols)
     for (int j = 0; ok && j < m->nVars; ++j)
       ok = all_usable(m->padAcoef + m->paiAcols[j], m->panAcols[j]);
-  return ok ? 0 : KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE;
+  if (ok) return 0;
+  m->nLastError = KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE;
+  if (pnStatus) *pnStatus = KX_STATUS_UNKNOWN;
+  return KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE;
 }

@@ -9,5 +9,6 @@
 // Otherwise 2047: a NaN, an infinity or a number beyond the infinity there turns the
 // solvers' arithmetic into NaN or overflow, which would be reported as a solution or
 // keep a solver from ending.  Only models that the host drives are checked; the
-// library's own working models pass.
-int opt_check_data_numbers(KXmodel model);
+// library's own working models pass.  A refusal is the model's last error, and
+// *pnStatus (when given) is set to unknown.
+int opt_check_data_numbers(KXmodel model, int *pnStatus);

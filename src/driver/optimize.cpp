@@ -166,11 +166,7 @@ int optimize(KXmodel m, int method, int *pnStatus) {
   LpOptions *lp = m->pLpOptions;
 
   if (const int e = opt_begin_solve_call(m)) return e;
-  if (const int e = opt_check_data_numbers(m)) {
-    m->nLastError = e;
-    if (pnStatus) *pnStatus = KX_STATUS_UNKNOWN;
-    return e;
-  }
+  if (const int e = opt_check_data_numbers(m, pnStatus)) return e;
 
   if (st.keptMerged == 0 && lp->nCutRowsInLp) {
     const int r = pool_merge_into_model(m);

@@ -548,11 +548,7 @@ KXAPI int KXsolveGOP(KXmodel pModel, int *pnStatus) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (!pModel->pGopOptions) return KXERR_ILLEGAL_NULL_POINTER;
   if (pModel->nLoadState != KX_STATUS_UNLOADED)
-    if (const int e = opt_check_data_numbers(pModel)) {
-      pModel->nLastError = e;
-      if (pnStatus) *pnStatus = KX_STATUS_UNKNOWN;
-      return e;
-    }
+    if (const int e = opt_check_data_numbers(pModel, pnStatus)) return e;
   try {
     return solve_gop(pModel, pnStatus);
   } catch (const std::bad_alloc &) {

@@ -18,27 +18,25 @@ namespace {
 
 constexpr double kInf = 1e30;
 
-int set_kind(char c) { return c >= '1' && c <= '4' ? c - '0' : static_cast<int>(c); }
-
-// The sets whose members get binaries and big-M rows in the reformulation.
-bool has_member_rows(int kind, int len, int card) {
-  return (kind == 1 && len >= 2) || (kind == 2 && len >= 3) ||
-         (kind == 4 && (len >= 2 || (len == 1 && card == 0)));
+// Calls f(set) for each set whose members get binaries and big-M rows in the
+// reformulation (an SOS3's members are binaries of their own).
+template <class F>
+void for_each_big_m_set(KXmodel m, F f) {
+  if (m->nSets <= 0 || !m->pachSETtype || !m->paiSETbegcol || !m->paiSETvarndx) return;
+  for (int s = 0; s < m->nSets; ++s) {
+    const MipSetSpan set = mip_set_span(m, s);
+    if (set.kind != 3 && mip_set_reformulated(set)) f(set);
+  }
 }
 
 template <class F>
 void for_each_set_member(KXmodel m, F f) {
-  if (m->nSets <= 0 || !m->pachSETtype || !m->paiSETbegcol || !m->paiSETvarndx) return;
-  for (int s = 0; s < m->nSets; ++s) {
-    const int beg = m->paiSETbegcol[s];
-    const int len = m->panSETlen ? m->panSETlen[s] : m->paiSETbegcol[s + 1] - beg;
-    const int card = m->paiCardnum ? m->paiCardnum[s] : 0;
-    if (!has_member_rows(set_kind(m->pachSETtype[s]), len, card)) continue;
-    for (int t = 0; t < len; ++t) {
-      const int j = m->paiSETvarndx[beg + t];
+  for_each_big_m_set(m, [&](const MipSetSpan &set) {
+    for (int t = 0; t < set.len; ++t) {
+      const int j = m->paiSETvarndx[set.beg + t];
       if (j >= 0 && j < m->nVars) f(j);
     }
-  }
+  });
 }
 
 template <class F>
@@ -53,26 +51,19 @@ void for_each_semicontinuous(KXmodel m, F f) {
 // Whether the nonzero members of every set and the semicontinuous columns at x form a
 // structure the model allows; only then does fixing that structure restrict the model.
 bool structure_allowed(KXmodel m, const double *x, double eps) {
-  if (m->nSets > 0 && m->pachSETtype && m->paiSETbegcol && m->paiSETvarndx) {
-    for (int s = 0; s < m->nSets; ++s) {
-      const int kind = set_kind(m->pachSETtype[s]);
-      const int beg = m->paiSETbegcol[s];
-      const int len = m->panSETlen ? m->panSETlen[s] : m->paiSETbegcol[s + 1] - beg;
-      const int card = m->paiCardnum ? m->paiCardnum[s] : 0;
-      if (!has_member_rows(kind, len, card)) continue;
-      int nonzero = 0, first = -1, last = -1;
-      for (int t = 0; t < len; ++t) {
-        const int j = m->paiSETvarndx[beg + t];
-        if (j < 0 || j >= m->nVars || std::fabs(x[j]) <= eps) continue;
-        ++nonzero;
-        if (first < 0) first = t;
-        last = t;
-      }
-      const int most = kind == 1 ? 1 : kind == 2 ? 2 : card;
-      if (nonzero > most || (kind == 2 && nonzero == 2 && last != first + 1)) return false;
-    }
-  }
   bool ok = true;
+  for_each_big_m_set(m, [&](const MipSetSpan &set) {
+    int nonzero = 0, first = -1, last = -1;
+    for (int t = 0; t < set.len; ++t) {
+      const int j = m->paiSETvarndx[set.beg + t];
+      if (j < 0 || j >= m->nVars || std::fabs(x[j]) <= eps) continue;
+      ++nonzero;
+      if (first < 0) first = t;
+      last = t;
+    }
+    const int most = set.kind == 1 ? 1 : set.kind == 2 ? 2 : set.card;
+    if (nonzero > most || (set.kind == 2 && nonzero == 2 && last != first + 1)) ok = false;
+  });
   for_each_semicontinuous(m, [&](int j, double level) { ok = ok && (x[j] <= eps || x[j] >= level - eps); });
   return ok;
 }

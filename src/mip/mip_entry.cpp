@@ -46,11 +46,7 @@ static int solve_mip(KXmodel pModel, int *pnStatus) {
   const TimeStamp start = tim_now();
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (pModel->nLoadState == KX_STATUS_UNLOADED) return KXERR_MODEL_DATA_NOT_LOADED;
-  if (const int e = opt_check_data_numbers(pModel)) {
-    pModel->nLastError = e;
-    if (pnStatus) *pnStatus = KX_STATUS_UNKNOWN;
-    return e;
-  }
+  if (const int e = opt_check_data_numbers(pModel, pnStatus)) return e;
   try {
     if (MipSolution *s = pModel->pMipSolution) {
       mip_free_result_arrays(s);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "env/options/mip_options.h"
+#include "mip/mip_reform.h"
 #include "model/model.h"
 
 bool mip_model_is_linear(KXmodel model) {
@@ -87,8 +88,6 @@ int mip_apply_int_fixing(KXmodel model, const IntFixing &fix, bool apply) {
 
 namespace {
 
-int set_kind(char c) { return c >= '1' && c <= '4' ? c - '0' : static_cast<int>(c); }
-
 void set_bound(KXmodel model, int j, double lo, double up, bool setLo, bool setUp) {
   if (setUp) (void)KXmodifyUpperBounds(model, 1, &j, &up);
   if (setLo) (void)KXmodifyLowerBounds(model, 1, &j, &lo);
@@ -115,13 +114,9 @@ int mip_fix_sets_at_point(KXmodel model, const double *x, const double *lb, cons
   auto continuous = [&](int j) { return !types || types[j] == 'C'; };
   int changes = 0;
   for (int s = 0; s < model->nSets && model->paiSETbegcol && model->pachSETtype; ++s) {
-    const int kind = set_kind(model->pachSETtype[s]);
-    const int beg = model->paiSETbegcol[s];
-    const int len = model->panSETlen ? model->panSETlen[s] : model->paiSETbegcol[s + 1] - beg;
-    const int card = model->paiCardnum ? model->paiCardnum[s] : 0;
-    const bool kept = (kind == 1 && len >= 2) || (kind == 4 && (len >= 2 || (len == 1 && card == 0))) ||
-                      (kind == 2 && len >= 3) || kind == 3;
-    if (!kept) continue;
+    const MipSetSpan set = mip_set_span(model, s);
+    if (!mip_set_reformulated(set)) continue;
+    const int kind = set.kind, beg = set.beg, len = set.len;
     for (int t = 0; t < len; ++t) {
       const int j = model->paiSETvarndx[beg + t];
       if (j < 0 || j >= model->nVars || !continuous(j)) continue;

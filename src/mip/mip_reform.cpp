@@ -23,8 +23,6 @@ namespace {
 constexpr double kBigM = kMipSetBigM;
 constexpr double kInf = 1e30;
 
-int set_kind(char c) { return c >= '1' && c <= '4' ? c - '0' : static_cast<int>(c); }
-
 // One set or semicontinuous entry that is reformulated.
 struct Entry {
   int kind;      // 1, 2, 3, 4 as the set types; 5 a semicontinuous column
@@ -34,16 +32,6 @@ struct Entry {
   double level;
   int firstBin;  // position of its first binary among the new columns
 };
-
-bool qualifies(int kind, int len, int card) {
-  switch (kind) {
-    case 1: return len >= 2;
-    case 2: return len >= 3;
-    case 3: return true;
-    case 4: return len >= 2 || (len == 1 && card == 0);
-    default: return false;
-  }
-}
 
 int binaries_of(const Entry &e) {
   switch (e.kind) {
@@ -76,12 +64,13 @@ Plan make_plan(KXmodel m) {
   Plan p;
   if (m->nSets > 0 && m->pachSETtype && m->paiSETbegcol && m->paiSETvarndx) {
     for (int s = 0; s < m->nSets; ++s) {
+      const MipSetSpan set = mip_set_span(m, s);
+      if (!mip_set_reformulated(set)) continue;
       Entry e{};
-      e.kind = set_kind(m->pachSETtype[s]);
-      e.beg = m->paiSETbegcol[s];
-      e.len = m->panSETlen ? m->panSETlen[s] : m->paiSETbegcol[s + 1] - e.beg;
-      e.card = m->paiCardnum ? m->paiCardnum[s] : 0;
-      if (!qualifies(e.kind, e.len, e.card)) continue;
+      e.kind = set.kind;
+      e.beg = set.beg;
+      e.len = set.len;
+      e.card = set.card;
       e.firstBin = p.bins;
       p.entries.push_back(e);
       p.bins += binaries_of(e);
@@ -409,6 +398,26 @@ int reform(KXmodel m, double **point) {
 }
 
 }  // namespace
+
+MipSetSpan mip_set_span(KXmodel m, int s) {
+  MipSetSpan set;
+  const char t = m->pachSETtype[s];
+  set.kind = t >= '1' && t <= '4' ? t - '0' : static_cast<int>(t);
+  set.beg = m->paiSETbegcol[s];
+  set.len = m->panSETlen ? m->panSETlen[s] : m->paiSETbegcol[s + 1] - set.beg;
+  set.card = m->paiCardnum ? m->paiCardnum[s] : 0;
+  return set;
+}
+
+bool mip_set_reformulated(const MipSetSpan &set) {
+  switch (set.kind) {
+    case 1: return set.len >= 2;
+    case 2: return set.len >= 3;
+    case 3: return true;
+    case 4: return set.len >= 2 || (set.len == 1 && set.card == 0);
+    default: return false;
+  }
+}
 
 int mip_reform_sets_sc(KXmodel model, double **point) {
   if (!model) return KXERR_ILLEGAL_NULL_POINTER;

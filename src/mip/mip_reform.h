@@ -11,6 +11,18 @@ constexpr double kMipSetBigM = 1e8;
 // the continuous ones of its row is held to the tight integrality tolerance.
 constexpr double kReformIntTolBigM = 1e4;
 
+// A set of the model as the reformulation reads it: its type (1, 2, 3, 4 for SOS1,
+// SOS2, SOS3 and cardinality sets), its members paiSETvarndx[beg, beg + len) and its
+// cardinality.
+struct MipSetSpan {
+  int kind, beg, len, card;
+};
+MipSetSpan mip_set_span(KXmodel model, int s);
+// Whether the reformulation gives the set binaries and rows: an SOS1 of two members or
+// more, an SOS2 of three or more, every SOS3, a cardinality set of two or more (or of
+// one with cardinality 0).
+bool mip_set_reformulated(const MipSetSpan &set);
+
 // Appends the rows and binaries of every set and semicontinuous entry that needs them
 // (0 also when none does).  point: null, or the address of the caller's array of one
 // value per column, replaced by a longer one that also holds the new binaries' values.

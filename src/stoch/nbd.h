@@ -126,6 +126,11 @@ struct NbdCut {
   // coefficient within the round-off of its terms is a cancellation residue, not a
   // slope, and is left out of the cut row.
   std::vector<double> size;
+  // n zero coefficients with their sizes (may throw std::bad_alloc).
+  void assign(size_t n) {
+    coef.assign(n, 0.0);
+    size.assign(n, 0.0);
+  }
 };
 
 // Tree (nbd_tree.cpp).

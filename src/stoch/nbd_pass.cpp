@@ -55,6 +55,16 @@ int solve_strict(StocData *s, NbdNode *n) {
   return nbd_solve_full(s, n, &outcome);
 }
 
+// Solves a node that is not current again, for a pass that needs its primal values:
+// a failure or a missing point is an internal error, but the host's stop request ends
+// the pass with 2023.
+int resolve_for_primal(StocData *s, NbdNode *n) {
+  if (current(n)) return 0;
+  const int rc = solve_strict(s, n);
+  if (rc == KXERR_USER_INTERRUPT) return rc;
+  return rc || !(n->flags & NBD_N_PRIMAL) ? KXERR_INTERNAL_ERROR : 0;
+}
+
 // A node's objective bounds its true cost from below only when every theta column is
 // bounded by a cut; before its first cut a theta column is held at 0.
 bool objective_bounds_cost(const NbdNode *n) {
@@ -255,12 +265,8 @@ namespace {
 
 int backward(StocData *s, NbdTree *tree, NbdNode *head) {
   for (NbdNode *n = head; n; n = n->next) {
-    int rc = 0;
-    if (!current(n)) {
-      rc = solve_strict(s, n);
-      if (rc == KXERR_USER_INTERRUPT) return rc;
-      if (rc || !(n->flags & NBD_N_PRIMAL)) return KXERR_INTERNAL_ERROR;
-    }
+    int rc = resolve_for_primal(s, n);
+    if (rc) return rc;
     const int own = own_cols(n);
     std::vector<double> theta(n->primal.begin() + own, n->primal.begin() + own + n->nbuckets);
     n->ub = n->obj;
@@ -313,8 +319,7 @@ int backward(StocData *s, NbdTree *tree, NbdNode *head) {
       }
       NbdCut cut;
       try {
-        cut.coef.assign(static_cast<size_t>(own) + 1, 0.0);
-        cut.size.assign(cut.coef.size(), 0.0);
+        cut.assign(static_cast<size_t>(own) + 1);
       } catch (const std::bad_alloc &) {
         return KXERR_NOT_ENOUGH_MEMORY;
       }
@@ -353,11 +358,8 @@ int backward(StocData *s, NbdTree *tree, NbdNode *head) {
       rc = nbd_check_status(s, n, &outcome);
       if (rc) return rc;
       if (n->flags & NBD_N_UNCHANGED) n->flags |= NBD_N_CONVERGED;
-      if (!current(n)) {
-        rc = solve_strict(s, n);
-        if (rc == KXERR_USER_INTERRUPT) return rc;
-        if (rc || !(n->flags & NBD_N_PRIMAL)) return KXERR_INTERNAL_ERROR;
-      }
+      rc = resolve_for_primal(s, n);
+      if (rc) return rc;
     }
     rc = stash_if_due(n);
     if (rc) return rc;
@@ -428,8 +430,7 @@ NbdNode *nbd_stage_pass(StocData *s, NbdTree *tree, NbdNode *head, int stage, in
     NbdNode *p = f->parent;
     NbdCut cut;
     try {
-      cut.coef.assign(static_cast<size_t>(own_cols(p)) + 1, 0.0);
-      cut.size.assign(cut.coef.size(), 0.0);
+      cut.assign(static_cast<size_t>(own_cols(p)) + 1);
     } catch (const std::bad_alloc &) {
       *error = KXERR_NOT_ENOUGH_MEMORY;
       return nullptr;

@@ -276,6 +276,14 @@ int sbd_plain(StocData *s, SbdNode *node) {
 
 int status_of(StocData *s, SbdNode *node, int *st) { return sbd_get_status(s, node, st, nullptr, nullptr); }
 
+// A plain solve and the status it left; a failed solve is read by its status, but the
+// host's stop request ends it with 2023.
+int plain_status(StocData *s, SbdNode *node, int *st) {
+  const int rc = sbd_plain(s, node);
+  if (rc == KXERR_USER_INTERRUPT) return rc;
+  return status_of(s, node, st);
+}
+
 // Power solve after the phase-one form was left: solved or unbounded is captured.
 int after_restore(StocData *s, SbdNode *node) {
   int rc = sbd_power_solve(s, node);
@@ -297,10 +305,8 @@ int after_restore(StocData *s, SbdNode *node) {
 // solve that ends neither optimal nor, for a form kept from an earlier solve,
 // infeasible or unbounded is a numerical failure.
 int sbd_phase_one(StocData *s, SbdNode *node, bool kept) {
-  int rc = sbd_plain(s, node);
-  if (rc == KXERR_USER_INTERRUPT) return rc;
   int st = 0;
-  rc = status_of(s, node, &st);
+  int rc = plain_status(s, node, &st);
   if (rc) return rc;
   if (st != 1 && st != 2) return kept && (st == 3 || st == 4) ? KXERR_INTERNAL_ERROR : KXERR_NODE_MODEL_NUMERICAL_PROBLEMS;
   node->status = 0;
@@ -341,9 +347,7 @@ int sbd_check_status(StocData *s, SbdNode *node) {
   bm->flags &= ~SBD_M_UNRESOLVED;
   int st = 0, rc = 0;
   if (bm->flags & SBD_M_HOMOG) {
-    rc = sbd_plain(s, node);
-    if (rc == KXERR_USER_INTERRUPT) return rc;
-    rc = status_of(s, node, &st);
+    rc = plain_status(s, node, &st);
     if (rc) return rc;
     if (st == 1 || st == 2 || st == 4) {
       node->status = st == 4 ? 4 : 0;
@@ -352,9 +356,7 @@ int sbd_check_status(StocData *s, SbdNode *node) {
     if (st != 3) return KXERR_NODE_MODEL_NUMERICAL_PROBLEMS;
     rc = sbd_make_elastic(s, node);
     if (rc) return rc;
-    rc = sbd_plain(s, node);
-    if (rc == KXERR_USER_INTERRUPT) return rc;
-    rc = status_of(s, node, &st);
+    rc = plain_status(s, node, &st);
     if (rc) return rc;
     if (st != 1 && st != 2) return KXERR_NODE_MODEL_NUMERICAL_PROBLEMS;
     node->status = 0;

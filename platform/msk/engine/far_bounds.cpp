@@ -185,7 +185,7 @@ bool pinned_answer_stands(const Problem &prob, const Problem &pinned, const std:
 }  // namespace
 
 int solve(const Problem &prob, const Options &opt, Result &res) {
-  const bool lp = prob.q.rowIndex.empty() && prob.qrows.empty() && prob.cones.empty();
+  const bool lp = prob.linear();
   const char *why = nullptr;
   if (lp || validate(prob, &why) != 0) return solve_as_given(prob, opt, res);
   try {

@@ -81,6 +81,8 @@ struct Problem {
   std::vector<double> blx, bux;   // size n
   std::vector<QuadRow> qrows;
   std::vector<Cone> cones;
+  // No quadratic objective, quadratic rows or cones: a linear program.
+  bool linear() const { return q.rowIndex.empty() && qrows.empty() && cones.empty(); }
 };
 
 // Progress at the end of an iteration; returning nonzero stops the solve (status kStopped).

@@ -217,7 +217,7 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
   res.certificate = cert;
   if (cr.x.size() == (size_t)cf.n) map_back(prob, cf, cf.h, cr, res);
   res.time = now_seconds() - t0;
-  const bool lp = prob.q.rowIndex.empty() && prob.qrows.empty() && prob.cones.empty();
+  const bool lp = prob.linear();
   const char *road = "barrier";
   if (opt.crossover && lp && (res.status == kOptimal || res.status == kNearOptimal)) {
     if (int rc = crossover(prob, opt, res, true)) return rc;
@@ -291,7 +291,7 @@ int solve_as_given(const Problem &prob, const Options &opt, Result &res) {
     // A linear problem's primal ray is judged with its column-bound multipliers set
     // from its row part: the bounds carry what they can, at the cost their values put
     // on the ray's gain.
-    const bool lp = prob.q.rowIndex.empty() && prob.qrows.empty() && prob.cones.empty();
+    const bool lp = prob.linear();
     auto settle_ray = [&](ConicResult &r) {
       if (lp && r.status == kPrimalInfeasible && r.z.size() == (size_t)cfu.rows)
         carry_column_misses(cfu, r.z, HUGE_VAL);

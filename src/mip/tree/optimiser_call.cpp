@@ -48,17 +48,23 @@ struct DualMeasure {
   }
 };
 
+// The wrong-signed part of a row dual yp (the objective's sign applied): all of it on
+// a free row, its negative part on a G row, its positive part on an L row.
+double wrong_signed_dual(char type, double yp) {
+  switch (type) {
+    case 'N': return std::fabs(yp);
+    case 'G': return std::max(-yp, 0.0);
+    case 'L': return std::max(yp, 0.0);
+    default: return 0.0;
+  }
+}
+
 void row_rule(const BnbContext *ctx, const KXmodel w, const double *y, double tol, double *viol) {
   const double s = ctx->lpdata.objSign;
   const int m = std::min(w->nCons, ctx->lpdata.nRows);
   for (int i = 0; i < m; ++i) {
-    const double yp = s * y[i];
-    switch (w->pachConTypes[i]) {
-      case 'N': if (std::fabs(yp) > tol) *viol = std::max(*viol, std::fabs(yp)); break;
-      case 'G': if (yp < -tol) *viol = std::max(*viol, -yp); break;
-      case 'L': if (yp > tol) *viol = std::max(*viol, yp); break;
-      default: break;
-    }
+    const double v = wrong_signed_dual(w->pachConTypes[i], s * y[i]);
+    if (v > tol) *viol = std::max(*viol, v);
   }
 }
 
@@ -75,14 +81,7 @@ double weighted_row_dual_violation(const BnbContext *ctx, const KXmodel w, const
   std::vector<double> wrong(static_cast<size_t>(std::max(m, 0)), 0.0);
   bool any = false;
   for (int i = 0; i < m; ++i) {
-    const double yp = s * y[i];
-    double v = 0.0;
-    switch (w->pachConTypes[i]) {
-      case 'N': v = std::fabs(yp); break;
-      case 'G': v = std::max(-yp, 0.0); break;
-      case 'L': v = std::max(yp, 0.0); break;
-      default: break;
-    }
+    const double v = wrong_signed_dual(w->pachConTypes[i], s * y[i]);
     // Only a violation that the tolerance lets pass can hide behind a large coefficient.
     if (v > 0.0 && v <= tol) {
       wrong[static_cast<size_t>(i)] = v;
