@@ -1,0 +1,48 @@
+// A ten-row LP whose column 4 rests at a bound of 1e20 (another column lies within
+// 1e25): terms of its rows reach 2e25, so basic values recomputed from a factor are
+// good only to about 1e9.  Its optimum, by two independent simplex codes, is
+// -42562209.1854.  The primal re-solve after the parallel-column pass once flipped
+// that column between its bounds for ever, and both simplex methods then took the
+// rounding left in the basic values for an infeasibility.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kavor.h"
+
+namespace kxtest {
+
+// An LP as the column arrays of KXloadLPData.
+struct SparseLp {
+  int sense = KX_MIN;
+  std::vector<double> c, l, u, b;
+  std::string types;
+  std::vector<int> begin, count, index;
+  std::vector<double> value;
+};
+
+inline int load(KXmodel model, const SparseLp &lp) {
+  return KXloadLPData(model, static_cast<int>(lp.b.size()), static_cast<int>(lp.c.size()), lp.sense, 0.0,
+                      lp.c.data(), lp.b.data(), lp.types.data(), static_cast<int>(lp.value.size()),
+                      lp.begin.data(), lp.count.data(), lp.value.data(), lp.index.data(), lp.l.data(),
+                      lp.u.data());
+}
+
+constexpr double kFarColumnLpOptimum = -42562209.1854;
+
+inline SparseLp far_column_lp() {
+  SparseLp lp;
+  lp.c = {-0.0062265805424183513, 10450.851523066493, -16.625266215554944, 31993.624802776016, -2136.266258560483, 12986.05479734499};
+  lp.l = {203.01833312519526, -1e30, -17943815484588.668, -46.6134759044403, -1e+20, -1.0000000000000001e+25};
+  lp.u = {203.01833312519526, 1e30, 1e30, -46.6134759044403, 1e+20, 1.0000000000000001e+25};
+  lp.b = {2375.9954062315919, 8244639.8008782901, -4172133.2081465721, -5195.0309441549252, -27869.107410971468, -4.9213265647926709, -726.20085690197743, -12366.862633002962, -991201.49427322671, -1.7828270627556253};
+  lp.types = "GGGGGLGGLG";
+  lp.begin = {0, 8, 13, 18, 22, 28, 34};
+  lp.count = {8, 5, 5, 4, 6, 6};
+  lp.index = {0, 1, 2, 3, 4, 5, 7, 8, 4, 5, 6, 7, 8, 1, 2, 5, 7, 8, 1, 2, 5, 8, 0, 1, 2, 3, 4, 7, 0, 1, 2, 3, 4, 7};
+  lp.value = {-9.3856749730843578, 11996.113162430644, -11800.11264181293, -11.841887820920281, 92.220708552066512, -0.042617272913055691, -10.904633248293067, -7508.6967320118174, -0.028787376771285695, 0.0032506206271429167, 16.491667680347145, 0.018821284990741975, 15.955617542482107, -0.4231344148692297, -0.53550075233774053, -1.7675781297999885e-05, 0.00028447607778696001, 0.010346441137784223, 0.27698387849076417, 10.693215058590871, -0.00061158858052243637, -15.456345685765728, -153.99781039802119, -232726.65129117889, 15841.717509144377, 38.299396165397305, 1190.6195728772052, 244.17448627986104, 936.13050175094884, 1414711.7824658945, -96299.51829901262, -232.81651119847641, -7237.6048417267648, -1484.3015219837414};
+  return lp;
+}
+
+}  // namespace kxtest
