@@ -497,3 +497,39 @@ TEST(ApiMipSets, MemberPinnedAtZeroByRoundedRows) {
     }
   }
 }
+
+// max -5x0 + 3x1 - 2x2 + x3 - 2x4, x0 + 2x1 + x3 + x4 >= 5.75, 3x0 = 10.2,
+// x0 + 3x1 + 2x3 = 3.4, x1 integer, x3 in [-3, 2], x4 in [-2, 5], SOS2 {x1, x0, x3, x2}:
+// x0 = 3.4 is nonzero, so x1 and x3 cannot both be, and 3x1 + 2x3 = 0 holds both at 0;
+// x4 = 2.35 gives -21.7.  x3's member row is x3 <= 0 (the rows cap it at 0), a bound the
+// root keeps for the node only; once probing has raised its lower bound to 0 too, x3
+// must keep its rows while its bounds in the solved model still reach 2 (the root once
+// returned x3 = 2 against the third row).
+TEST(ApiMipSets, MemberHeldByItsSetRowKeepsItsRows) {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MAX;
+  lp.c = {-5, 3, -2, 1, -2};
+  lp.a = {{1, 2, 0, 1, 1}, {3, 0, 0, 0, 0}, {1, 3, 0, 2, 0}};
+  lp.b = {5.75, 10.2, 3.4};
+  lp.types = "GEE";
+  lp.l = {0, 0, 0, -3, -2};
+  lp.u = {4, 5, 1, 2, 5};
+  for (int presolve : {0, -1}) {
+    SCOPED_TRACE(std::string("presolve ") + std::to_string(presolve));
+    EnvModel em;
+    ASSERT_EQ(load_mip(em.model, lp, "CICCC"), 0);
+    const char type[] = {2, 0};
+    const int beg[] = {0, 4}, members[] = {1, 0, 3, 2};
+    ASSERT_EQ(KXloadSETSData(em.model, 1, type, nullptr, beg, members), 0);
+    if (presolve == 0) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+    }
+    const Result r = solve(em.model);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, -21.7, 1e-6);
+    ASSERT_EQ(r.x.size(), 5u);
+    expect_rows_met(lp, r.x, "MIP solution");
+    EXPECT_NEAR(r.x[3], 0.0, 1e-9);
+  }
+}
