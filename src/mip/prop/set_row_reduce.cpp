@@ -123,14 +123,8 @@ int prop_reduce_set_rows(BnbContext *ctx, const double *x, ChangeRecord *changes
     if (v != ctx->col_ub[j] || (v != 0.0 && v != 1.0) || (R.basis && R.col_basic(j))) continue;
     // The node bounds may be tighter than the working model's, where a row holds the
     // bound instead (a variable-bound row, say): taken out of its rows, such a column
-    // would be free in the relaxation within its model bounds, so the model's bounds
-    // fix it at v first.
-    if (j < w->nVars) {
-      double fixed = v;
-      if (w->padL[j] != v) R.check(node_modify_lower_bounds(ctx, 1, &j, &fixed));
-      if (w->padU[j] != v) R.check(node_modify_upper_bounds(ctx, 1, &j, &fixed));
-      if (R.err) break;
-    }
+    // would be free in the relaxation within its model bounds.
+    if (j < w->nVars && (w->padL[j] != v || w->padU[j] != v)) continue;
     prop_col_terms(&lp, j, &rows, &coefs);
     takenRows.clear();
     takenRhs.clear();
