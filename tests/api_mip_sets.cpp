@@ -503,9 +503,9 @@ TEST(ApiMipSets, MemberPinnedAtZeroByRoundedRows) {
 // x0 = 3.4 is nonzero, so x1 and x3 cannot both be, and 3x1 + 2x3 = 0 holds both at 0;
 // x4 = 2.35 gives -21.7.  x3's member row is x3 <= 0 (the rows cap it at 0), a bound the
 // root keeps for the node only; once probing has raised its lower bound to 0 too, x3 is
-// fixed and leaves its rows, and must then be fixed in the solved model as well (the
-// root once returned x3 = 2, its model bound, against the third row).
-TEST(ApiMipSets, MemberFixedByNodeBoundsStaysFixedInTheRelaxation) {
+// fixed at the node but not in the solved model, so it must keep its rows (the root
+// once took it out of them and returned x3 = 2, its model bound, against the third row).
+TEST(ApiMipSets, MemberFixedAtTheNodeOnlyKeepsItsRows) {
   kxtest::DenseLp lp;
   lp.sense = KX_MAX;
   lp.c = {-5, 3, -2, 1, -2};
