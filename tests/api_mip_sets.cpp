@@ -450,3 +450,86 @@ TEST(ApiMipSets, NegativeMembersCountAsNonzeroByEnumeration) {
     solve_and_enumerate(c);
   }
 }
+
+// max -5x0 + 5x1 + 2x2 + 5x3 with x0 - 3x1 = a, x2 = b, 3x0 - x1 - 2x2 <= 3a - 2b (and
+// rows that change nothing but the propagation), x3 integer and semicontinuous at 0 or 1, SOS2 {x4, x0, x2, x1}.  The rows pin x1 at 0,
+// but the bound propagated for it is a rounding error just above 0: the optimum takes
+// x0 = a, x2 = b, x3 = 1, x1 = 0, and a member row with the rounding error as the
+// binary's coefficient made the solve miss it (or call the model infeasible).
+TEST(ApiMipSets, MemberPinnedAtZeroByRoundedRows) {
+  const double a = 3.0045838160127607, b = 1.3390814854799737;
+  kxtest::DenseLp lp;
+  lp.sense = KX_MAX;
+  lp.c = {-5, 5, 2, 5, 0};
+  lp.a = {{1, -3, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 1, 0, 0},
+          {0, 0, 0, -1, 0}, {-2, -1, 0, 0, 0}, {3, -1, -2, 0, 0}};
+  lp.b = {a, -2, b, 0, -8.0091676320255214, 6.3355884770783337};
+  lp.types = "EGELGL";
+  lp.l = {0, 0, 0, 0, 0};
+  lp.u = {4, 1, 5, 1, 2};
+  const double optimum = -5 * a + 2 * b + 5;
+  for (int heuristics : {1, 0}) {
+    for (int presolve : {0, -1}) {
+      SCOPED_TRACE(std::string("heuristics ") + std::to_string(heuristics) + ", presolve " +
+                   std::to_string(presolve));
+      EnvModel em;
+      ASSERT_EQ(load_mip(em.model, lp, "CCCIC"), 0);
+      const char type[] = {2, 0};
+      const int beg[] = {0, 4}, members[] = {4, 0, 2, 1};
+      ASSERT_EQ(KXloadSETSData(em.model, 1, type, nullptr, beg, members), 0);
+      const int col[] = {3};
+      const double lo[] = {1}, up[] = {1};
+      ASSERT_EQ(KXloadSemiContData(em.model, 1, col, lo, up), 0);
+      if (!heuristics) {
+        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
+      }
+      if (presolve == 0) {
+        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+      }
+      const Result r = solve(em.model);
+      ASSERT_EQ(r.rc, 0);
+      ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+      EXPECT_NEAR(r.obj, optimum, 1e-6);
+      ASSERT_EQ(r.x.size(), 5u);
+      EXPECT_NEAR(r.x[3], 1.0, 1e-9);
+      expect_rows_met(lp, r.x, "MIP solution");
+    }
+  }
+}
+
+// max -5x0 + 3x1 - 2x2 + x3 - 2x4, x0 + 2x1 + x3 + x4 >= 5.75, 3x0 = 10.2,
+// x0 + 3x1 + 2x3 = 3.4, x1 integer, x3 in [-3, 2], x4 in [-2, 5], SOS2 {x1, x0, x3, x2}:
+// x0 = 3.4 is nonzero, so x1 and x3 cannot both be, and 3x1 + 2x3 = 0 holds both at 0;
+// x4 = 2.35 gives -21.7.  x3's member row is x3 <= 0 (the rows cap it at 0), a bound the
+// root keeps for the node only; once probing has raised its lower bound to 0 too, x3 is
+// fixed at the node but not in the solved model, so it must keep its rows (the root
+// once took it out of them and returned x3 = 2, its model bound, against the third row).
+TEST(ApiMipSets, MemberFixedAtTheNodeOnlyKeepsItsRows) {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MAX;
+  lp.c = {-5, 3, -2, 1, -2};
+  lp.a = {{1, 2, 0, 1, 1}, {3, 0, 0, 0, 0}, {1, 3, 0, 2, 0}};
+  lp.b = {5.75, 10.2, 3.4};
+  lp.types = "GEE";
+  lp.l = {0, 0, 0, -3, -2};
+  lp.u = {4, 5, 1, 2, 5};
+  for (int presolve : {0, -1}) {
+    SCOPED_TRACE(std::string("presolve ") + std::to_string(presolve));
+    EnvModel em;
+    ASSERT_EQ(load_mip(em.model, lp, "CICCC"), 0);
+    const char type[] = {2, 0};
+    const int beg[] = {0, 4}, members[] = {1, 0, 3, 2};
+    ASSERT_EQ(KXloadSETSData(em.model, 1, type, nullptr, beg, members), 0);
+    if (presolve == 0) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+    }
+    const Result r = solve(em.model);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, -21.7, 1e-6);
+    ASSERT_EQ(r.x.size(), 5u);
+    expect_rows_met(lp, r.x, "MIP solution");
+    EXPECT_NEAR(r.x[3], 0.0, 1e-9);
+  }
+}

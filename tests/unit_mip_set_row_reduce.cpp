@@ -33,7 +33,12 @@ struct Reduce {
     c.is_nonlinear = 1;
   }
   ~Reduce() { c.is_nonlinear = 0; }
-  void fix(int j, double v) { c.col_lb[j] = c.col_ub[j] = v; }
+  // Fixes column j at v in the node bounds and in the working model, as probing does.
+  void fix(int j, double v) {
+    c.col_lb[j] = c.col_ub[j] = v;
+    EXPECT_EQ(KXmodifyLowerBounds(c.work_model, 1, &j, &v), 0);
+    EXPECT_EQ(KXmodifyUpperBounds(c.work_model, 1, &j, &v), 0);
+  }
   int run() { return prop_reduce_set_rows(&c, c.node_lp.x, nullptr, 0, nullptr, nullptr); }
   bool has_entry(int i, int j) {
     for (const BbEntry &e : c.lpdata.rowMatrix[i])
@@ -79,6 +84,22 @@ TEST(SetRowReduce, FixedColumnsLeaveTheirRows) {
   int nnz = 0;
   ASSERT_EQ(KXgetLPConstraintDatai(c.work_model, 0, nullptr, nullptr, &nnz, nullptr, nullptr), 0);
   EXPECT_EQ(nnz, 1);
+}
+
+TEST(SetRowReduce, ColumnFixedOnlyAtTheNodeKeepsItsRows) {
+  // r0: x0 + x1 + x2 <= 1; r1: x0 + x3 <= 1.  x0 fixed at 0 in the node bounds only (a
+  // row holds the bound for the relaxation): out of its rows, the relaxation would leave
+  // it free in [0, 1].
+  Reduce R(rows({{1, 1, 1, 0}, {1, 0, 0, 1}}, "LL", {1, 1}, {-1, -1, -1, -1}, {0, 0, 0, 0}, {1, 1, 1, 1}),
+           "BBBB");
+  BnbContext &c = R.c;
+  c.col_ub[0] = 0.0;
+  EXPECT_EQ(R.run(), 0);
+  EXPECT_TRUE(R.has_entry(0, 0));
+  EXPECT_TRUE(R.has_entry(1, 0));
+  int nnz = 0;
+  ASSERT_EQ(KXgetLPConstraintDatai(c.work_model, 1, nullptr, nullptr, &nnz, nullptr, nullptr), 0);
+  EXPECT_EQ(nnz, 2);
 }
 
 TEST(SetRowReduce, SetRowsImpliedByOthersAreDropped) {

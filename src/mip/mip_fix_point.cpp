@@ -70,6 +70,16 @@ void mip_compute_int_fixing(KXmodel model, const double *x, int nCols, bool line
 int mip_apply_int_fixing(KXmodel model, const IntFixing &fix, bool apply) {
   const int k = static_cast<int>(fix.cols.size());
   if (k == 0) return 0;
+  // An integer semicontinuous column is fixed at its value like any integer column;
+  // the bound edits refuse such a column outside its loader, so the fixing and its
+  // restore run under the loader's flag.
+  const int loading = model->nSCLoading;
+  model->nSCLoading = 1;
+  struct Reset {
+    KXmodel m;
+    int v;
+    ~Reset() { m->nSCLoading = v; }
+  } reset{model, loading};
   std::vector<double> lo(fix.lower), up(fix.upper);
   if (!apply) {
     for (int t = 0; t < k; ++t) {
@@ -121,13 +131,15 @@ int mip_fix_sets_at_point(KXmodel model, const double *x, const double *lb, cons
       const int j = model->paiSETvarndx[beg + t];
       if (j < 0 || j >= model->nVars || !continuous(j)) continue;
       if (restore) {
-        set_bound(model, j, lb[j], ub[j], kind == 3, true);
+        set_bound(model, j, lb[j], ub[j], kind == 3 || lb[j] < 0.0, true);
       } else if (kind == 3) {
         const double v = x[j] >= 0.5 ? 1.0 : 0.0;
         set_bound(model, j, v, v, true, true);
         ++changes;
-      } else if (x[j] < eps) {
-        set_bound(model, j, 0.0, 0.0, false, true);
+      } else if (std::fabs(x[j]) <= eps) {
+        // A zero member stays zero on both sides: a member that may be negative would
+        // otherwise move below 0 and count as nonzero.
+        set_bound(model, j, 0.0, 0.0, lb[j] < 0.0, true);
         ++changes;
       }
     }

@@ -22,6 +22,8 @@ namespace {
 
 constexpr double kBigM = kMipSetBigM;
 constexpr double kInf = 1e30;
+// Propagated member bounds below this count as a bound 0 (see member_big_m).
+constexpr double kTinyBigM = 1e-6;
 
 // One set or semicontinuous entry that is reformulated.
 struct Entry {
@@ -192,11 +194,22 @@ std::vector<int> lower_rows(KXmodel m, const Plan &p, const std::vector<double> 
   return rows;
 }
 
+// The big-M value of a member whose propagated bound on its side is `reach`: the bound
+// itself, capped at 1e8, or 0 when the member cannot leave 0 that way.  A bound that
+// propagation leaves just above 0 (rounding of rows that pin the member at 0) would put
+// a binary coefficient of the size of that rounding into the member row, which the LP
+// tolerances cannot tell from 0, and the root solve then reaches a wrong verdict.  Such
+// a member is held at 0 on that side, which moves it by less than the tolerances.
+double member_big_m(double reach) {
+  if (reach > 0.0 && reach < kTinyBigM) return 0.0;
+  return std::min(std::max(reach, 0.0), kBigM);
+}
+
 void build_rows(KXmodel m, const Plan &p, const std::vector<double> &lo, const std::vector<double> &up,
                 Build &b) {
   const int m0 = m->nCons;
-  auto bigM = [&](int j) { return std::min(std::max(up[static_cast<size_t>(j)], 0.0), kBigM); };
-  auto lowM = [&](int j) { return std::min(std::max(-lo[static_cast<size_t>(j)], 0.0), kBigM); };
+  auto bigM = [&](int j) { return member_big_m(up[static_cast<size_t>(j)]); };
+  auto lowM = [&](int j) { return member_big_m(-lo[static_cast<size_t>(j)]); };
   int nLower = 0;
   const std::vector<int> lowerRow = lower_rows(m, p, lo, &nLower);
   const int lowBase = m0 + p.rows;

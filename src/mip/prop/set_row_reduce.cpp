@@ -121,6 +121,10 @@ int prop_reduce_set_rows(BnbContext *ctx, const double *x, ChangeRecord *changes
   for (int j = 0; j < n; ++j) {
     const double v = ctx->col_lb[j];
     if (v != ctx->col_ub[j] || (v != 0.0 && v != 1.0) || (R.basis && R.col_basic(j))) continue;
+    // The node bounds may be tighter than the working model's, where a row holds the
+    // bound instead (a variable-bound row, say): taken out of its rows, such a column
+    // would be free in the relaxation within its model bounds.
+    if (j < w->nVars && (w->padL[j] != v || w->padU[j] != v)) continue;
     prop_col_terms(&lp, j, &rows, &coefs);
     takenRows.clear();
     takenRhs.clear();
