@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "driver/lp_driver.h"
+#include "driver/point_check.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "runtime/util.h"
@@ -186,6 +187,16 @@ void carry_counts(KXmodel m) {
   s->nModelStatus = KX_STATUS_UNKNOWN;
 }
 
+// An optimal end whose point misses the model's own rows or bounds, each measured
+// against the size of its terms.
+bool misses_rows(KXmodel m) {
+  const LpNlpSolution *s = m->pSolution;
+  if (!s || !s->padX) return false;
+  if (s->nPrimalStatus != KX_STATUS_BASIC_OPTIMAL && s->nPrimalStatus != KX_STATUS_OPTIMAL)
+    return false;
+  return opt_point_relative_miss(m, s->padX) > std::fmax(m->pLpOptions->dFeasTol, kOptPointMissTol);
+}
+
 void set_int(KXmodel m, int id, int value) { (void)KXsetModelIntParameter(m, id, value); }
 
 int passes(KXmodel m, int r) {
@@ -247,6 +258,15 @@ int passes(KXmodel m, int r) {
     if (a == SPX_ACT_NONE && released && r == KXERR_NUMERICAL_INSTABILITY)
       a = instability_action(m, text);
     ++k;
+  }
+  if (a != SPX_ACT_NONE && r == 0 && misses_rows(m)) {
+    // The passes are spent and the last run's optimum still fails its check, with a
+    // point that misses the model's rows or bounds by more than their rounding (a basic
+    // value of 2.6e7 on a column bounded by 86): that is no answer, and it is not
+    // reported as one.
+    LpNlpSolution *s = m->pSolution;
+    s->nModelStatus = s->nPrimalStatus = s->nDualStatus = KX_STATUS_UNKNOWN;
+    r = KXERR_NUMERICAL_INSTABILITY;
   }
   return r;
 }
