@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "driver/lp_driver.h"
+#include "driver/point_check.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "runtime/util.h"
@@ -35,6 +36,18 @@ int instability_action(KXmodel m, char *text) {
   warn(m, text, "%s", "\nWarning: numerical instability,\nWarning: optimizing unscaled model...");
   return SPX_ACT_UNSTABLE_SCALED;
 }
+
+// Every column of the model has two finite bounds: no ray exists, and an unbounded
+// (or infeasible-or-unbounded) verdict comes from a bound that the run lost (a scaled
+// bound beyond the infinity).
+bool all_columns_boxed(KXmodel m) {
+  if (!m->padL || !m->padU) return false;
+  for (int j = 0; j < m->nVars; ++j)
+    if (!(m->padL[j] > -1e30) || !(m->padU[j] < 1e30)) return false;
+  return true;
+}
+
+bool ray_verdict(int ps) { return ps == KX_STATUS_UNBOUNDED || ps == KX_STATUS_INFORUNB; }
 
 int check(KXmodel m, int r, char *text) {
   text[0] = '\0';
@@ -66,7 +79,19 @@ int check(KXmodel m, int r, char *text) {
            ddfeas);
       return SPX_ACT_NOT_DUAL_FEAS;
     }
+    if (scale == 0 && ray_verdict(ps) && all_columns_boxed(m)) {
+      warn(m, text, "%s",
+           "\nSevere: unbounded verdict on bounded columns,\nWarning: optimizing unscaled "
+           "model with cold start...");
+      return SPX_ACT_NOT_DUAL_FEAS;
+    }
     return SPX_ACT_NONE;
+  }
+  if (ray_verdict(ps) && all_columns_boxed(m)) {
+    warn(m, text, "%s",
+         "\nWarning: unbounded verdict on bounded columns,\nWarning: optimizing unscaled "
+         "model...");
+    return SPX_ACT_NOT_DUAL_FEAS;
   }
   if (ps == KX_STATUS_BASIC_OPTIMAL && ppfeas > 10.0 * ftol) {
     warn(m, text,
@@ -186,6 +211,16 @@ void carry_counts(KXmodel m) {
   s->nModelStatus = KX_STATUS_UNKNOWN;
 }
 
+// An optimal end whose point misses the model's own rows or bounds, each measured
+// against the size of its terms.
+bool misses_rows(KXmodel m) {
+  const LpNlpSolution *s = m->pSolution;
+  if (!s || !s->padX) return false;
+  if (s->nPrimalStatus != KX_STATUS_BASIC_OPTIMAL && s->nPrimalStatus != KX_STATUS_OPTIMAL)
+    return false;
+  return opt_point_relative_miss(m, s->padX) > std::fmax(m->pLpOptions->dFeasTol, kOptPointMissTol);
+}
+
 void set_int(KXmodel m, int id, int value) { (void)KXsetModelIntParameter(m, id, value); }
 
 int passes(KXmodel m, int r) {
@@ -247,6 +282,16 @@ int passes(KXmodel m, int r) {
     if (a == SPX_ACT_NONE && released && r == KXERR_NUMERICAL_INSTABILITY)
       a = instability_action(m, text);
     ++k;
+  }
+  const bool falseRay = m->pSolution && ray_verdict(m->pSolution->nPrimalStatus);
+  if (a != SPX_ACT_NONE && r == 0 && (misses_rows(m) || falseRay)) {
+    // The passes are spent and the last run's optimum still fails its check, with a
+    // point that misses the model's rows or bounds by more than their rounding (a basic
+    // value of 2.6e7 on a column bounded by 86), or the last run still finds a ray
+    // among bounded columns: that is no answer, and it is not reported as one.
+    LpNlpSolution *s = m->pSolution;
+    s->nModelStatus = s->nPrimalStatus = s->nDualStatus = KX_STATUS_UNKNOWN;
+    r = KXERR_NUMERICAL_INSTABILITY;
   }
   return r;
 }

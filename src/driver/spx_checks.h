@@ -28,7 +28,10 @@ int opt_check_lp_result(KXmodel model, int r, char *text);
 int opt_basis_agrees(KXmodel model);
 
 // Runs the recovery passes after a first simplex run that returned r; returns the
-// result of the last run (2001 at once when a run runs out of memory).  The passes
+// result of the last run (2001 at once when a run runs out of memory), or 2019 with
+// unknown statuses when the passes are spent on an optimum that still fails the check
+// and whose point misses the model's rows or bounds, or on a ray verdict for a model
+// whose columns all have two finite bounds.  The passes
 // change KX_IPARAM_LP_SCALE (the caller restores it) and leave
 // KX_IPARAM_SOLVER_RESTART at 0.
 int opt_spx_recovery_passes(KXmodel model, int r);

@@ -395,6 +395,11 @@ int dual_long_step_artificial(SimplexWork *w, int nFixedLogicals) {
 // ---- Long step, dual phase 2
 // ---------------------------------------------------------------
 
+namespace {
+// Both bounds finite: the column can flip from one to the other.
+inline bool boxed(double lower, double upper, double inf) { return lower > -inf && upper < inf; }
+}  // namespace
+
 int dual_long_step_phase2(SimplexWork *w, int nFixedLogicals) {
   SpxBreakpoint *heap = w->pHeap;
   const double pv = w->dPivTol, inf = w->dInf, ceps = w->dOptTol, reps = w->dFeasTol;
@@ -446,7 +451,7 @@ int dual_long_step_phase2(SimplexWork *w, int nFixedLogicals) {
     }
     const SpxBreakpoint b{idx, ratio};
     if (stopAt.index >= 0 && before(stopAt, b)) return;
-    if (upper[j] - lower[j] > stopRange) stopAt = b;
+    if (!boxed(lower[j], upper[j], inf) || upper[j] - lower[j] > stopRange) stopAt = b;
     heap_push_ordered(heap, &count, b, before);
   });
   fixed_logical_fallback(w, nFixedLogicals, t, &count, false, true);
@@ -464,6 +469,10 @@ int dual_long_step_phase2(SimplexWork *w, int nFixedLogicals) {
       ++popped;
       const int j = dual_break_column(w, last.index);
       const double a = entry_alpha(w, last.index);
+      // A column without a second bound ends the pass: however large the step, it has
+      // no other bound to flip to (a step of 1e36 beyond a range of 1e30 once left a
+      // row's logical at its infinite upper bound).
+      if (!boxed(w->padLower[j], w->padUpper[j], inf)) break;
       const double range = w->padUpper[j] - w->padLower[j];
       const double x = std::fabs(delta / a);
       if (x <= range && (x != range || count == 0)) break;

@@ -283,7 +283,10 @@ int spx_primal_simplex(SimplexWork *w) {
       } else {
         w->nDataChanged = 1;
         if (w->nPinfCount == 0) {
-          if (w->nSwitch >= 3 || std::fabs(w->dEnterRc) >= 100.0 * w->dOptTol) {
+          // Two flips of a column between its own two finite bounds are no ray: only a
+          // turn that finds nothing to block the column is one.
+          const bool flips = w->pivi == -1;
+          if (!flips && (w->nSwitch >= 3 || std::fabs(w->dEnterRc) >= 100.0 * w->dOptTol)) {
             w->nStat = SPX_STAT_UNBOUNDED;
           } else {
             w->nStat = SPX_STAT_NUMERIC;
