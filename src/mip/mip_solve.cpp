@@ -267,11 +267,12 @@ int run_bnb(Drive &d) {
   err = mip_bnb_driver(ctx, 1);
   if (err == KXERR_ITERATION_LIMIT_REACHED) ctx->run_state = 7;
   ws = cur->pMipSolution;
-  // Over quadratic rows known not to be convex, the local solver's "locally infeasible"
-  // proves nothing about the root or node it closed: the run is then reported as
-  // locally infeasible (or locally optimal), not as proven.
+  // Over nonlinear parts not known to be convex (quadratic rows that are not, or general
+  // nonlinear functions, which the nonlinear loaders never declare convex), the local
+  // solver's "locally infeasible" proves nothing about the root or node it closed: the
+  // run is then reported as locally infeasible (or locally optimal), not as proven.
   if (ctx->local_infeasible_closed &&
-      (ws->nNonConvexRoot || (ctx->lpdata.nQuadTerms != 0 && !ctx->lpdata.convex)))
+      (ws->nNonConvexRoot || (ctx->lpdata.nonlinearMarked && !ctx->lpdata.convex)))
     ws->nLocalOpt = 1;
   // 18. After branch and bound.
   if (full && full->pMipSolution) copy_stats(ws, full->pMipSolution);
