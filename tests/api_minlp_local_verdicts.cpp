@@ -70,10 +70,28 @@ kxinst::InstModel linear_without_integer_points() {
   return im;
 }
 
-mipapi::Result solve(kxinst::InstModel im, int prelevel, int heuristics) {
+// x0^2 + x1^2 <= 1 and x0 + x1 >= 1.2 over integers in [-2, 2], minimising x0 + x1: the
+// relaxation has points such as (0.7, 0.7), no integer point meets both rows.
+kxinst::InstModel disc_without_integer_points() {
+  kxinst::InstModel im;
+  im.nVars = 2;
+  im.numbers = {1, 1.2};
+  im.objective.var(0).var(1).op(EP_PLUS);
+  im.rows.push_back(Code().var(0).var(0).op(EP_MULTIPLY).var(1).var(1).op(EP_MULTIPLY).op(EP_PLUS)
+                        .num(0).op(EP_MINUS));
+  im.rows.push_back(Code().var(0).var(1).op(EP_PLUS).num(1).op(EP_MINUS));
+  im.rowTypes = "LG";
+  im.varTypes = "II";
+  im.lower = {-2, -2};
+  im.upper = {2, 2};
+  return im;
+}
+
+mipapi::Result solve(kxinst::InstModel im, int prelevel, int heuristics, bool declareConvex = false) {
   ::EnvModel em;
   mipapi::Result r;
   int rc = im.load(em.model);
+  if (!rc && declareConvex) rc = KXsetModelIntParameter(em.model, KX_IPARAM_NLP_CONVEX, 1);
   if (!rc && prelevel >= 0) rc = KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, prelevel);
   if (!rc && heuristics == 0) rc = KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0);
   if (!rc && heuristics == 0) rc = KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0);
@@ -114,6 +132,24 @@ TEST(ApiMinlpLocalVerdicts, LinearInstructionModelWithoutIntegerPointsStaysInfea
     const mipapi::Result r = solve(linear_without_integer_points(), prelevel, 1);
     ASSERT_EQ(r.rc, 0);
     EXPECT_EQ(r.status, KX_STATUS_INFEASIBLE);
+  }
+}
+
+// A model declared convex (KX_IPARAM_NLP_CONVEX) keeps its proven verdict, with or
+// without a reduced model; undeclared, the verdict is a local one.
+TEST(ApiMinlpLocalVerdicts, DeclaredConvexModelWithoutIntegerPointsStaysInfeasible) {
+  for (bool declared : {true, false}) {
+    for (int prelevel : {0, -1}) {
+      SCOPED_TRACE(std::string(declared ? "declared convex" : "undeclared") + " presolve " +
+                   std::to_string(prelevel));
+      const mipapi::Result r = solve(disc_without_integer_points(), prelevel, 1, declared);
+      ASSERT_EQ(r.rc, 0);
+      if (declared) {
+        EXPECT_EQ(r.status, KX_STATUS_INFEASIBLE);
+      } else {
+        EXPECT_TRUE(r.status == KX_STATUS_INFEASIBLE || r.status == KX_STATUS_LOCAL_INFEASIBLE) << r.status;
+      }
+    }
   }
 }
 
