@@ -56,7 +56,9 @@ void mip_compute_int_fixing(KXmodel model, const double *x, int nCols, bool line
         up = std::max(v, sr);
       }
     } else {
-      const double r = std::trunc(tolInt + v);
+      // The nearest integer: truncating v + tolInt would take a negative value to the
+      // next integer towards zero and free the column over a whole unit.
+      const double r = std::round(v);
       lo = std::min(v, r - tolInt);
       up = std::max(v, r + tolInt);
     }

@@ -14,6 +14,7 @@
 #include "env/options/nlp_options.h"
 #include "mip/bnb.h"
 #include "mip/mip_cap_verdict.h"
+#include "mip/mip_local_verdict.h"
 #include "mip/mip_reform.h"
 #include "mip/mip_prerelax.h"
 #include "mip/mip_report.h"
@@ -61,6 +62,7 @@ struct Drive {
   double knownObj = 0.0;
   int outcome = 0;
   bool provenByCutoff = false;   // presolve found the rest infeasible under the cutoff
+  bool infeasibleUnproven = false;  // a local solver's verdict closed a general nonlinear run
   int printLevel = 0;
   bool stats = false;
   bool ranBnb = false;
@@ -267,16 +269,11 @@ int run_bnb(Drive &d) {
   err = mip_bnb_driver(ctx, 1);
   if (err == KXERR_ITERATION_LIMIT_REACHED) ctx->run_state = 7;
   ws = cur->pMipSolution;
-  // Over quadratic rows known not to be convex, the local solver's "locally infeasible"
-  // proves nothing about the root or node it closed: the run is then reported as
-  // locally infeasible (or locally optimal), not as proven.
-  if (ctx->local_infeasible_closed &&
-      (ws->nNonConvexRoot || (ctx->lpdata.nQuadTerms != 0 && !ctx->lpdata.convex)))
-    ws->nLocalOpt = 1;
+  d.infeasibleUnproven = mip_local_verdict(ctx, cur, model, ws);
   // 18. After branch and bound.
   if (full && full->pMipSolution) copy_stats(ws, full->pMipSolution);
-  if (ws->nLocalOpt) {
-    if (ws->nMipStatus == KX_STATUS_OPTIMAL) ws->nMipStatus = KX_STATUS_LOCAL_OPTIMAL;
+  if (ws->nLocalOpt || d.infeasibleUnproven) {
+    if (ws->nLocalOpt && ws->nMipStatus == KX_STATUS_OPTIMAL) ws->nMipStatus = KX_STATUS_LOCAL_OPTIMAL;
     else if (ws->nMipStatus == KX_STATUS_INFEASIBLE) ws->nMipStatus = KX_STATUS_LOCAL_INFEASIBLE;
   }
   if (ctx->run_state == 8) err = KXERR_SOLVER_TYPE_NOT_KNOWN;
@@ -358,7 +355,9 @@ int run_bnb(Drive &d) {
     case 3: fs->nMipStatus = KX_STATUS_FEASIBLE; break;
     case 4:
     case 5: fs->nMipStatus = fs->nLocalOpt ? KX_STATUS_LOCAL_OPTIMAL : KX_STATUS_OPTIMAL; break;
-    case 2: fs->nMipStatus = fs->nLocalOpt ? KX_STATUS_LOCAL_INFEASIBLE : KX_STATUS_INFEASIBLE; break;
+    case 2:
+      fs->nMipStatus = fs->nLocalOpt || d.infeasibleUnproven ? KX_STATUS_LOCAL_INFEASIBLE : KX_STATUS_INFEASIBLE;
+      break;
     case 1: fs->nMipStatus = KX_STATUS_UNBOUNDED; break;
     default: break;
   }
