@@ -43,6 +43,30 @@ TEST(DistPareto, ReferenceValuesLimitAndRoundTrips) {
         [&](double x, double *f) { return KXcalcCdfPareto(x, sa.first, sa.second, f); });
 }
 
+// Just above the scale the CDF is small, and a large |ln s| beside a large shape left
+// the difference of logarithms few digits (and exp(ln s) missed s itself), so small
+// levels had quantiles below the support.  References: 1 - (s / x)^alpha with mpmath.
+TEST(DistPareto, CdfAndQuantileJustAboveTheScale) {
+  struct Case {
+    double x, s, alpha, want;
+  };
+  for (const Case &c : {Case{1.0000000000001e-100, 1e-100, 1000, 9.9994908385232087e-11},
+                        Case{1.000001e100, 1e100, 1e5, 0.095162536713971552},
+                        Case{3.0000000003, 3, 50, 5.0000004009518529e-9}}) {
+    double r = kxdist::kUntouched;
+    ASSERT_EQ(KXcalcCdfPareto(c.x, c.s, c.alpha, &r), 0) << c.x;
+    EXPECT_TRUE(kxdist::RelNear(r, c.want, 1e-9)) << c.x;
+  }
+  for (double s : {1e-100, 1e-10, 7.0, 1e100}) {
+    for (double p : {1e-300, 1e-20, 1e-12}) {
+      double q = 0;
+      ASSERT_EQ(KXcalcCdfInversePareto(p, s, 1000, &q), 0) << s << " " << p;
+      EXPECT_GE(q, s) << s << " " << p;
+      EXPECT_TRUE(kxdist::RelNear(q, s * (1 + p / 1000), 1e-15)) << s << " " << p;
+    }
+  }
+}
+
 TEST(DistTriangular, ValuesOnEachPieceAndDegenerateForms) {
   const struct {
     double x, pdf, cdf, deriv;

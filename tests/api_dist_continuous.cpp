@@ -279,6 +279,33 @@ TEST(DistF, QuantileRoundTrips) {
         [&](double x, double *f) { return KXcalcCdfFDist(x, d.first, d.second, f); });
 }
 
+// A small d2 beside a large d1 x made t = d1 x / (d2 + d1 x) round to 1, and the CDF
+// came out as 1 with status 0 where much of the mass lies above x; the quantile search
+// then stopped on that false step (d1 1e5, d2 0.01 at 0.3: 1.4e9 with status 0, whose
+// CDF is 0.12).  References: 1 - I_{d2 / (d2 + d1 x)}(d2 / 2, d1 / 2) with mpmath.
+TEST(DistF, CdfWhereTheBetaArgumentRoundsToOne) {
+  struct Case {
+    double x, d1, d2, want;
+  };
+  for (const Case &c : {Case{1.5e9, 1e5, 0.01, 0.121263083510314},
+                        Case{1e12, 1e5, 0.01, 0.14937267780779},
+                        Case{4.7e10, 1e5, 0.5, 0.998324522347234},
+                        Case{1e20, 1, 0.01, 0.22908334169807},
+                        Case{1e10, 100, 0.1, 0.720485891802227}}) {
+    double r = kUntouched;
+    ASSERT_EQ(KXcalcCdfFDist(c.x, c.d1, c.d2, &r), 0) << c.x << " " << c.d1 << " " << c.d2;
+    EXPECT_TRUE(RelNear(r, c.want, 1e-9)) << c.x << " " << c.d1 << " " << c.d2;
+  }
+  // The quantile lies beyond every double the search reaches: a failure, not a point
+  // whose CDF misses the level.
+  double x = 0, f = 0;
+  const int rc = KXcalcCdfInverseFDist(0.3, 1e5, 0.01, &x);
+  if (rc == 0) {
+    ASSERT_EQ(KXcalcCdfFDist(x, 1e5, 0.01, &f), 0);
+    EXPECT_TRUE(RelNear(f, 0.3, 1e-9));
+  }
+}
+
 TEST(DistF, TailLimitsAndTruncation) {
   double r = kUntouched;
   ASSERT_EQ(KXcalcLimitingXFDist(5, 10, 2, &r), 0);

@@ -247,9 +247,9 @@ TEST(DistExponential, QuantileRoundTripsAndEnds) {
   // Only the right tail exists: a small CDF near 0 stays.
   ASSERT_EQ(KXcalcCdfExponential(1e-9, 2, &r), 0);
   EXPECT_TRUE(RelNear(r, 2e-9, 1e-6));
-  // A median above the search box (rate below about 7e-8) cannot be found: the search
-  // ends at its step cap.
-  EXPECT_EQ(KXcalcCdfInverseExponential(0.5, 1e-9, &r), 2349);
+  // A median above 9999999 (rate below about 7e-8) is found as well.
+  ASSERT_EQ(KXcalcCdfInverseExponential(0.5, 1e-9, &r), 0);
+  EXPECT_TRUE(RelNear(r, std::log(2.0) * 1e9, 1e-9));
 }
 
 TEST(DistExponential, ErrorCasesInCheckOrder) {

@@ -225,6 +225,22 @@ TEST(DistNegativeBinomial, QuantileBelowTheMeanOfASkewedDistribution) {
   }
 }
 
+// A mean beyond the int range (tiny p): levels that the CDF has not reached at the
+// largest int have no int quantile.  They came back as 2147483647 with status 0 (and
+// above level 0.5 through an undefined cast of the mean's floor); levels below the
+// int range are still found.
+TEST(DistNegativeBinomial, QuantileBeyondTheIntRange) {
+  for (const auto &rp : {std::pair<double, double>{1e5, 1e-6}, {1.0, 1e-9}}) {
+    int k = kxdist::kUntouchedInt;
+    EXPECT_EQ(KXcalcCdfInverseNegativeBinomial(0.9, rp.first, rp.second, &k), 2348) << rp.first;
+    EXPECT_EQ(k, kxdist::kUntouchedInt) << rp.first;
+  }
+  int k = kxdist::kUntouchedInt;
+  EXPECT_EQ(KXcalcCdfInverseNegativeBinomial(0.3, 1e5, 1e-6, &k), 2348);
+  ASSERT_EQ(KXcalcCdfInverseNegativeBinomial(0.3, 1, 1e-9, &k), 0);
+  EXPECT_EQ(k, 356674943);  // ceil(ln 0.7 / ln(1 - 1e-9)) - 1
+}
+
 TEST(DistNegativeBinomial, LimitsAndQuantileRoundTrips) {
   int k = -1;
   ASSERT_EQ(KXcalcLimitingXNegativeBinomial(5, 0.5, 1, &k), 0);

@@ -106,6 +106,26 @@ TEST(DistSpecial, IncompleteBetaMatchesClosedForms) {
   EXPECT_NEAR(r, 0.5248, 1e-10);
 }
 
+// A tiny x beside a huge second shape: I_x(1, b) = 1 - (1 - x)^b and I_x(a, 1) = x^a
+// in closed form.  The series' factor took ln(1 - x) from the rounded 1 - x, whose
+// error the huge shape multiplied (x 1e-9, b 6.9e8: 2e-8 relative; the negative
+// binomial quantile of r 1 and p 1e-9 at 0.5 came out 20 below 693147180).
+TEST(DistSpecial, IncompleteBetaOfATinyXBesideAHugeShape) {
+  double r = 0;
+  for (const auto &xb : {std::pair<double, double>{1e-9, 693147161}, {1e-6, 1e6}, {1e-4, 1e4}}) {
+    ASSERT_EQ(KXI_calcRegIncompleteBetaFunction(xb.first, 1, xb.second, &r), 0);
+    const double want = -std::expm1(xb.second * std::log1p(-xb.first));
+    EXPECT_NEAR(r, want, 1e-10 * want) << xb.first;
+    // the mirror: I_{1 - x}(b, 1) = (1 - x)^b
+    ASSERT_EQ(KXI_calcRegIncompleteBetaFunction(1 - xb.first, xb.second, 1, &r), 0);
+    const double mirror = std::exp(xb.second * std::log1p(-(1 - (1 - xb.first))));
+    EXPECT_NEAR(r, mirror, 1e-9 * mirror) << xb.first;
+  }
+  int k = 0;
+  ASSERT_EQ(KXcalcCdfInverseNegativeBinomial(0.5, 1, 1e-9, &k), 0);
+  EXPECT_EQ(k, 693147180);  // smallest k with 1 - (1 - p)^(k + 1) >= 0.5
+}
+
 TEST(DistSpecial, IncompleteBetaSumsNegativeBinomialProbabilities) {
   // I_p(r, k + 1) = sum over j <= k of C(r + j - 1, j) p^r (1 - p)^j.
   const double p = 0.35;

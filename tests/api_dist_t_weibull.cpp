@@ -150,6 +150,35 @@ TEST(DistStudentsT, LimitWhenThePeakIsBelowTheLimitDensity) {
   EXPECT_TRUE(std::isfinite(hi));
 }
 
+// Few degrees of freedom put much of the mass at |x| in the millions, where x + s in the
+// CDF's u = (x + s) / (2 s) cancelled (CDF 0 below 0) and u rounded to 1 (CDF 1 above
+// 0), both with status 0.  References: I_{nu / (nu + x^2)}(nu / 2, 1/2) / 2 with mpmath.
+TEST(DistStudentsT, CdfFarOutForFewDegreesOfFreedom) {
+  struct Case {
+    double x, nu, want;
+  };
+  for (const Case &c : {Case{-3e6, 0.001, 0.49055988521157246}, Case{1.5e6, 0.001, 0.50909996671437684},
+                        Case{-1e9, 0.1, 0.052545068332135795}, Case{1e9, 0.1, 0.94745493166786421},
+                        Case{-1e10, 0.01, 0.38545832915096482}, Case{-2e8, 0.3, 0.001130157783153311},
+                        Case{-1e8, 0.5, 3.207009754142229e-5}}) {
+    double r = kxdist::kUntouched;
+    ASSERT_EQ(KXcalcCdfStudentsT(c.x, c.nu, &r), 0) << c.x << " " << c.nu;
+    EXPECT_TRUE(RelNear(r, c.want, 1e-9)) << c.x << " " << c.nu;
+  }
+  // The quantile search met the false step of the CDF: nu 0.1 at 0.1 gave -1606253.8 for
+  // -1604425.7, and nu 0.001 at 0.7 gave 1478803 with status 0 for a quantile near 1e222
+  // (beyond the search box, which is a failure of its own).
+  for (double p : {0.1, 0.9}) {
+    double x = 0, f = 0;
+    ASSERT_EQ(KXcalcCdfInverseStudentsT(p, 0.1, &x), 0) << p;
+    EXPECT_GT(std::fabs(x), 1.6e6) << p;
+    ASSERT_EQ(KXcalcCdfStudentsT(x, 0.1, &f), 0) << p;
+    EXPECT_TRUE(RelNear(f, p, 1e-9)) << p;
+  }
+  double x = 0;
+  EXPECT_NE(KXcalcCdfInverseStudentsT(0.7, 0.001, &x), 0) << x;
+}
+
 TEST(DistStudentsT, ErrorCasesInCheckOrder) {
   kxdist::RunErrCases({
       {"pdf nu=0", [](double *r) { return KXcalcPdfStudentsT(0, 0, r); }, 2348, kUntouched},

@@ -140,6 +140,30 @@ TEST(SampleGenerate, LatinHypercubeHasOnePointPerStratum) {
   EXPECT_LT(std::fabs(v - 1), 0.01);
 }
 
+// Gamma-family samples at scales far from 1: every draw used to fail (2349 with points
+// below 0 above a quantile of 9999999, 2353 with points of 1e-21 for a scale of 1e-200).
+// Under Latin hypercube strata the sample mean lies within a percent of the law's.
+TEST(SampleGenerate, GammaFamilyAtExtremeScales) {
+  struct Case {
+    int code;
+    std::vector<double> params;
+    double mean;
+  };
+  for (const Case &c : {Case{KX_DIST_GAMMA, {1e8, 2}, 2e8}, Case{KX_DIST_GAMMA, {1e-200, 3}, 3e-200},
+                        Case{KX_DIST_EXPONENTIAL, {1e-9}, 1e9}, Case{KX_DIST_CHI_SQUARE, {3e7}, 3e7}}) {
+    Samp sm(c.code, c.params);
+    ASSERT_EQ(KXsampGenerate(sm.s, KX_VARCONTROL_LATIN_HYPERCUBE, 400), 0) << c.mean;
+    const std::vector<double> pts = sm.Points();
+    ASSERT_EQ(pts.size(), 400u);
+    double sum = 0;
+    for (double x : pts) {
+      EXPECT_GT(x, 0) << c.mean;
+      sum += x;
+    }
+    EXPECT_NEAR(sum / 400 / c.mean, 1.0, 0.01) << c.mean;
+  }
+}
+
 TEST(SampleGenerate, TabledPointsAreEntriesAndRaiseTheLargestValue) {
   Samp d(KX_DIST_DISCRETE, {});
   const double probs[] = {0.2, 0.3, 0.5}, values[] = {10, -40, 5};

@@ -56,7 +56,18 @@ int cdf_eval(double x, const FDist &f, double *P) {
   }
   const double t = std::isinf(x) ? 1.0 : f.d1 * x / (f.d2 + f.d1 * x);
   double p = 0.0;
-  const int rc = KXI_calcRegIncompleteBetaFunction(t, f.d1 / 2.0, f.d2 / 2.0, &p);
+  int rc = 0;
+  if (t > 0.5 && !std::isinf(x)) {
+    // Above 1/2 the CDF is 1 - I_w(d2/2, d1/2) with w = 1 - t = d2 / (d2 + d1 x) formed
+    // directly: t itself rounds to 1 once d2 / (d1 x) falls under the rounding of 1, and
+    // the CDF came out as 1 with much of the mass still above x (d1 1e5, d2 0.01 at
+    // 1.5e9: 1 for 0.12).
+    double q = 0.0;
+    rc = KXI_calcRegIncompleteBetaFunction(f.d2 / (f.d2 + f.d1 * x), f.d2 / 2.0, f.d1 / 2.0, &q);
+    p = 1.0 - q;
+  } else {
+    rc = KXI_calcRegIncompleteBetaFunction(t, f.d1 / 2.0, f.d2 / 2.0, &p);
+  }
   if (rc) {
     *P = 0.0;
     return rc;

@@ -17,6 +17,8 @@ constexpr double kOverflow = 1e30;
 constexpr long long kMaxPasses = 100000000LL;
 constexpr double kQuantileLo = 0.0;
 constexpr double kQuantileHi = 9999999.0;
+// Stand-in for an unbounded density in the tail searches.
+constexpr double kHugeDensity = 1e300;
 
 }  // namespace
 
@@ -88,19 +90,70 @@ double dist_incgamma(double alpha, double y, double lng) {
   return 1.0 - factor * g;
 }
 
+namespace {
+
+// The root of g on [lo, hi] by bisection, given a sign change over the interval (g > 0
+// at lo exactly when pos_at_lo).  Ends when the interval no longer shrinks.
+template <typename G>
+double bisect_sign_change(G &g, double lo, double hi, bool pos_at_lo) {
+  for (int i = 0; i < 4000; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    if (!(mid > lo && mid < hi)) break;
+    int st = 0;
+    if ((g(mid, &st) > 0) == pos_at_lo)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+}  // namespace
+
 int dist_gamma_tail_limit(double theta, double alpha, double which, double *result) {
   const double lng = dist_gamma_lngamma(alpha);
-  auto g = [=](double x, int *st) {
+  // The search runs on y = x / theta, where the boxes and start points are those of the
+  // unit scale: the root finder's tolerances are absolute, so a search on x itself
+  // stopped at its first points for a tiny scale (1e-300: limits of 7e-18 for 7e-298)
+  // and met an empty box or its step cap for a huge one.  The density of x at theta y is
+  // the unit-scale density at y divided by theta.  For a shape below 1 the density is
+  // unbounded at 0; it counts there as the largest finite value, since an infinite one
+  // turned the next secant step into NaN (shape 1e-8, scale 2 gave NaN with 2349).
+  auto g = [=](double y, int *st) {
     *st = 0;
-    return dist_gamma_density(x, theta, alpha, lng) - DIST_LIMIT_DENSITY;
+    const double d = dist_gamma_density(y, 1.0, alpha, lng) / theta;
+    return (d < kHugeDensity ? d : kHugeDensity) - DIST_LIMIT_DENSITY;
   };
+  double lo = 0.0, hi = 1e15, y = 0.0;
+  int rc = 0;
   if (alpha > 1) {
-    const double m = theta * (alpha - 1.0);
-    if (which == 1) return dist_root_search(g, m, 1e20, 1.25 * m, 1.5 * m, result, nullptr);
-    return dist_root_search(g, 0.0, m, 0.0, 1e-12, result, nullptr);
+    const double m = alpha - 1.0;
+    if (which == 1) {
+      lo = m;
+      hi = 1e20;
+      rc = dist_root_search(g, lo, hi, 1.25 * m, 1.5 * m, &y, nullptr);
+    } else {
+      hi = m;
+      rc = dist_root_search(g, lo, hi, 0.0, 1e-12, &y, nullptr);
+    }
+  } else {
+    if (which == 2) return KXERR_NO_LIMITING_PDF;
+    rc = dist_root_search(g, lo, hi, alpha, alpha + 1.0, &y, nullptr);
   }
-  if (which == 2) return KXERR_NO_LIMITING_PDF;
-  return dist_root_search(g, 0.0, 1e15, alpha * theta, alpha * theta + 1.0, result, nullptr);
+  // The secant and regula falsi steps can creep at the step cap when the density spans
+  // hundreds of orders of magnitude across the box (the left tail of a scale of 1e-300,
+  // whose root lies near 1e-210).  The density is monotone on each tail's box, so a sign
+  // change between its ends brackets the one root, which bisection then finds.
+  if (rc == KXERR_ROOT_FINDING_ITERATION_LIMIT) {
+    int st = 0;
+    const bool pos_lo = g(lo, &st) > 0;
+    if (pos_lo != (g(hi, &st) > 0)) {
+      y = bisect_sign_change(g, lo, hi, pos_lo);
+      rc = 0;
+    }
+  }
+  *result = theta * y;
+  return rc;
 }
 
 int dist_gamma_truncate(bool cdf, double x, double theta, double alpha, double v, double *out,
@@ -110,24 +163,33 @@ int dist_gamma_truncate(bool cdf, double x, double theta, double alpha, double v
   const bool inside =
       cdf ? (v >= DIST_CDF_BAND_LOW && v <= DIST_CDF_BAND_HIGH) : v >= DIST_TRUNC_DENSITY;
   if (inside) return 0;
-  double r = 0.0;
-  const int rr = dist_gamma_tail_limit(theta, alpha, 1.0, &r);
-  if (alpha <= 1) {
-    // Only the right tail exists; a search at its cap still gives a usable limit.
+  // A CDF value is replaced on its own side only: by 1 beyond the right limit when it
+  // lies above the band, by 0 below the left limit when it lies under it.  A scale so
+  // large that the density never reaches 1e-15 puts the right limit at 0, and every
+  // small CDF value near 0 came out as 1 (Gamma(1e15, 1) at 1e-3: 1 for 1e-18).
+  const bool right = !cdf || v > DIST_CDF_BAND_HIGH;
+  const bool left = !cdf || v < DIST_CDF_BAND_LOW;
+  if (right) {
+    double r = 0.0;
+    const int rr = dist_gamma_tail_limit(theta, alpha, 1.0, &r);
+    if (alpha <= 1) {
+      // Only the right tail exists; a search at its cap still gives a usable limit.
+      if (x > r) {
+        *out = cdf ? 1.0 : 0.0;
+        return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+      }
+      return rr;
+    }
+    if (rr) {
+      *written = false;
+      return rr;
+    }
     if (x > r) {
       *out = cdf ? 1.0 : 0.0;
       return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
     }
-    return rr;
   }
-  if (rr) {
-    *written = false;
-    return rr;
-  }
-  if (x > r) {
-    *out = cdf ? 1.0 : 0.0;
-    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
-  }
+  if (!left || alpha <= 1) return 0;
   double l = 0.0;
   const int rl = dist_gamma_tail_limit(theta, alpha, 2.0, &l);
   if (rl) {
@@ -157,28 +219,30 @@ int dist_gamma_quantile(double theta, double alpha, double p, double *out, bool 
     return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
   }
   const double lng = dist_gamma_lngamma(alpha);
-  // The full CDF at x: 0 with 2347 at x = 0; the untruncated value when a tail search
-  // inside the truncation fails.
-  auto g = [=](double x, int *st) {
+  // The search runs on y = x / theta with the unit scale's box and start points (the
+  // mean and the mean + 1), so that its absolute tolerances mean the same at every
+  // scale; on x itself a tiny scale stopped at the first points (Gamma(1e-300, 1) at 0.5
+  // gave 6.8e-301 for 6.9e-301) and a quantile above 9999999 could not be found (scale
+  // 1e7 and shape 3, or an exponential rate below 7e-8, ended at the step cap with
+  // points outside the box).  The box reaches far enough above the mean for every level
+  // below 1.  The CDF is the full CDF of x = theta y: 0 with 2347 at 0, and the
+  // untruncated value when a tail search inside the truncation fails.
+  auto g = [=](double y, int *st) {
+    const double x = theta * y;
     if (!(x > 0)) {
       *st = KXERR_INVALID_VALUE;
       return 0.0 - p;
     }
     double v = 0.0;
     bool w = false;
-    *st = dist_gamma_truncate(true, x, theta, alpha, dist_incgamma(alpha, x / theta, lng), &v, &w);
+    *st = dist_gamma_truncate(true, x, theta, alpha, dist_incgamma(alpha, y, lng), &v, &w);
     return v - p;
   };
-  // Start points above the box (a mean beyond 9999999) are moved to its upper end, so
-  // that the search walks inside the box instead of along two points that a large mean
-  // leaves equal; a quantile above the box then ends at the step cap.
-  double s1 = alpha * theta, s2 = s1 + 1.0;
-  if (s2 > kQuantileHi) {
-    s1 = kQuantileHi;
-    s2 = kQuantileHi - 1.0;
-  }
+  const double hi = std::fmax(kQuantileHi, 2.0 * alpha + 100.0 * std::sqrt(alpha) + 1000.0);
+  double y = 0.0;
   int last = 0;
-  const int rc = dist_root_search(g, kQuantileLo, kQuantileHi, s1, s2, out, &last);
+  const int rc = dist_root_search(g, kQuantileLo, hi, alpha, alpha + 1.0, &y, &last);
+  *out = theta * y;
   *written = true;
   return rc ? rc : last;
 }

@@ -72,7 +72,12 @@ double tail_series(double xx, double cx, double pp, double qq, double lnB, long 
       psq += 1.0;
     }
   }
-  return sum * std::exp(pp * std::log(xx) + (qq - 1.0) * std::log(cx) - lnB) / pp;
+  // One of xx and cx is the caller's x, the other 1 - x with its rounding: the log of
+  // the rounded one is taken as log1p of minus the exact one, since its rounding error,
+  // multiplied by a huge shape, moved the factor (x 1e-9 beside b 7e8: 2e-8 relative).
+  const double lx = cx < 0.5 ? std::log1p(-cx) : std::log(xx);
+  const double lc = xx < 0.5 ? std::log1p(-xx) : std::log(cx);
+  return sum * std::exp(pp * lx + (qq - 1.0) * lc - lnB) / pp;
 }
 
 // The series for 0 < x < 1 and positive a, b: the series of x's own tail below the mean

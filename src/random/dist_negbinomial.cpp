@@ -150,7 +150,9 @@ KXAPI int KXcalcCdfInverseNegativeBinomial(double dProb, double dR, double dP, i
     lo = 0;
     hi = ceil_int(mu);
   } else {
-    const int f = static_cast<int>(std::floor(mu));  // mu < ceil_int's bound here
+    // A mean beyond the int range (a tiny p) has no int below it to start from; the
+    // cast of its floor was undefined and gave INT_MIN.
+    const int f = ceil_int(std::floor(mu));
     lo = f > 0 ? f - 1 : 0;
     hi = ceil_int(mu + bracket_factor(dR, dP) * mu);
   }
@@ -171,6 +173,9 @@ KXAPI int KXcalcCdfInverseNegativeBinomial(double dProb, double dR, double dP, i
     return 0;
   }
   if (cdf(hi, dR, dP) <= dProb) {
+    // A level that the CDF has not reached at the largest int has no int quantile: the
+    // largest int came back as one with status 0 (r 1e5, p 1e-6, whose mean is 1e11).
+    if (hi == INT_MAX && cdf(hi, dR, dP) < dProb) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
     *pnResult = hi;
     return 0;
   }

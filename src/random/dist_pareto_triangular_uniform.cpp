@@ -52,7 +52,12 @@ KXAPI int KXcalcCdfPareto(double dX, double dScale, double dShape, double *pdRes
     *pdResult = 0.0;
     return 0;
   }
-  const double f = 1.0 - std::exp(dShape * (std::log(dScale) - std::log(dX)));
+  // 1 - (s / x)^alpha = -expm1(alpha ln(s / x)): the difference of the two logarithms
+  // kept few digits beside a large ln s (s 1e-100, shape 1000 at s (1 + 1e-13): 1.14e-10
+  // for 1e-10).  Below 2 s, ln(s / x) is -log1p((x - s) / s) with x - s exact.
+  const double l =
+      dX < 2.0 * dScale ? -std::log1p((dX - dScale) / dScale) : std::log(dScale / dX);
+  const double f = -std::expm1(dShape * l);
   if (f > DIST_CDF_BAND_HIGH && dX > pareto_limit(dScale, dShape)) {
     *pdResult = 1.0;
     return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
@@ -73,7 +78,10 @@ KXAPI int KXcalcCdfInversePareto(double dP, double dScale, double dShape, double
     *pdResult = pareto_limit(dScale, dShape);
     return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
   }
-  *pdResult = std::exp(std::log(dScale) - std::log(1.0 - dP) / dShape);
+  // s (1 - p)^(-1 / alpha) as s times a factor of at least 1: exp(ln s) alone missed s
+  // by its rounding, which put the quantiles of small levels below the support (s 1e-100
+  // at 1e-20: 9.99999999999989e-101).
+  *pdResult = dScale * std::exp(-std::log1p(-dP) / dShape);
   return 0;
 }
 

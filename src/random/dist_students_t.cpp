@@ -72,10 +72,18 @@ int cdf_eval(double x, const StudentT &t, double *f) {
   if (t.nu >= kLargeNu) {
     F = cdf_large_nu(x, t.nu);
   } else {
-    // s = sqrt(x^2 + nu) without overflow for a large |x|.
+    // F = I_u(nu/2, nu/2) with u = (x + s) / (2 s), s = sqrt(x^2 + nu) (hypot: no
+    // overflow for a large |x|).  Once nu / x^2 falls under the rounding of s, x + s
+    // cancels to nothing below 0 and u rounds to 1 above it (x = -3e6 at nu = 0.001
+    // gave a CDF of 0 for 0.49, and x = 1.5e6 gave 1 for 0.51).  The tail of the side
+    // of x is therefore taken as I_w(nu/2, nu/2) with w = nu / (2 s (s + |x|)), the
+    // same value as u below 0 and as 1 - u above, by the symmetry of the law.
     const double s = std::hypot(x, std::sqrt(t.nu));
-    const double u = (x + s) / (2.0 * s);
-    if (const int rc = KXI_calcRegIncompleteBetaFunction(u, t.nu / 2.0, t.nu / 2.0, &F)) return rc;
+    const double w = t.nu / (2.0 * s * (s + std::fabs(x)));
+    double tail = 0;
+    if (const int rc = KXI_calcRegIncompleteBetaFunction(w, t.nu / 2.0, t.nu / 2.0, &tail))
+      return rc;
+    F = x < 0 ? tail : 1.0 - tail;
   }
   if (F >= DIST_CDF_BAND_LOW && F <= DIST_CDF_BAND_HIGH) {
     *f = F;

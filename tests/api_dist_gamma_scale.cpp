@@ -1,0 +1,134 @@
+// Gamma, chi-square and exponential functions at scales far from 1 and shapes far from
+// their usual range: quantiles above 9999999 or below 1e-17, tail limits of tiny
+// scales and of densities unbounded at 0, and small CDF values at huge scales.
+// Reference quantiles solve P(shape, x / scale) = p with mpmath at 30 digits; the
+// exponential ones are the closed form -ln(1 - p) / rate.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "api_dist_support.h"
+#include "kavor.h"
+
+using kxdist::kUntouched;
+using kxdist::RelNear;
+
+namespace {
+
+struct QuantileCase {
+  std::string name;
+  std::function<int(double *)> call;
+  double want;
+};
+
+TEST(DistGammaScale, QuantilesAtExtremeScalesAndShapes) {
+  const std::vector<QuantileCase> cases = {
+      // above the old search box [0, 9999999]: ended at the step cap, some below 0
+      {"gamma scale 1e7 shape 3 at 0.5",
+       [](double *r) { return KXcalcCdfInverseGamma(0.5, 1e7, 3, r); }, 26740603.137235603},
+      {"gamma scale 1.5e7 shape 1 at 0.5",
+       [](double *r) { return KXcalcCdfInverseGamma(0.5, 1.5e7, 1, r); }, 10397207.70839918},
+      {"gamma scale 1e15 shape 1 at 1e-5",
+       [](double *r) { return KXcalcCdfInverseGamma(1e-5, 1e15, 1, r); },
+       -std::log1p(-1e-5) * 1e15},
+      {"exponential rate 1e-9 at 0.5",
+       [](double *r) { return KXcalcCdfInverseExponential(0.5, 1e-9, r); }, 693147180.55994530},
+      {"exponential rate 1e-16 at 0.5",
+       [](double *r) { return KXcalcCdfInverseExponential(0.5, 1e-16, r); },
+       std::log(2.0) * 1e16},
+      {"chi-square 3e7 at 0.5", [](double *r) { return KXcalcCdfInverseChiSquare(0.5, 3e7, r); },
+       29999999.33321},
+      // tiny scales: the search stopped at its first points, or truncated at 7e-18
+      {"gamma scale 1e-200 shape 0.5 at 0.5",
+       [](double *r) { return KXcalcCdfInverseGamma(0.5, 1e-200, 0.5, r); },
+       2.2746821155978637e-201},
+      {"gamma scale 1e-300 shape 1 at 0.3",
+       [](double *r) { return KXcalcCdfInverseGamma(0.3, 1e-300, 1, r); },
+       3.5667494393873237e-301},
+      {"gamma scale 1e-30 shape 30 at 0.7",
+       [](double *r) { return KXcalcCdfInverseGamma(0.7, 1e-30, 30, r); },
+       3.2613253702131726e-29},
+      {"exponential rate 1e20 at 0.5",
+       [](double *r) { return KXcalcCdfInverseExponential(0.5, 1e20, r); },
+       std::log(2.0) * 1e-20},
+      {"exponential rate 1e300 at 0.9",
+       [](double *r) { return KXcalcCdfInverseExponential(0.9, 1e300, r); },
+       std::log(10.0) * 1e-300},
+  };
+  for (const QuantileCase &c : cases) {
+    double r = kUntouched;
+    EXPECT_EQ(c.call(&r), 0) << c.name;
+    EXPECT_TRUE(RelNear(r, c.want, 1e-9)) << c.name;
+  }
+}
+
+// Quantiles over the levels stay in order and map back onto their levels through the
+// library's own CDF, at scales where the search used to fail or stop early.
+TEST(DistGammaScale, QuantileRoundTripsAcrossScales) {
+  for (double scale : {1e-250, 1e-20, 1e-5, 1e9}) {
+    for (double shape : {0.5, 1.0, 4.0}) {
+      double prev = 0;
+      for (double p : kxdist::kLevels) {
+        double x = kUntouched, f = kUntouched;
+        ASSERT_EQ(KXcalcCdfInverseGamma(p, scale, shape, &x), 0)
+            << scale << " " << shape << " " << p;
+        EXPECT_GT(x, prev) << scale << " " << shape << " " << p;
+        prev = x;
+        ASSERT_EQ(KXcalcCdfGamma(x, scale, shape, &f), 0) << scale << " " << shape << " " << p;
+        EXPECT_TRUE(RelNear(f, p, 1e-8)) << scale << " " << shape << " " << p;
+      }
+    }
+  }
+}
+
+// The density at a tail limit lies near 1e-15 (within the root search's tolerance).
+void ExpectLimitDensity(double scale, double shape, double which, const std::string &name) {
+  double x = kUntouched, d = kUntouched;
+  ASSERT_EQ(KXcalcLimitingXGamma(scale, shape, which, &x), 0) << name;
+  ASSERT_TRUE(std::isfinite(x) && x > 0) << name << ": " << x;
+  ASSERT_EQ(KXI_calcPdfGammaForLimit(x, scale, shape, &d), 0) << name;
+  EXPECT_GT(d, 1e-17) << name;
+  EXPECT_LT(d, 1e-13) << name;
+}
+
+TEST(DistGammaScale, TailLimitsAtTinyScalesAndUnboundedDensities) {
+  // a tiny scale: the limit was 7e-18 for 7.2e-298 (right) and so on
+  ExpectLimitDensity(1e-300, 1, 1, "scale 1e-300 shape 1");
+  ExpectLimitDensity(1e-300, 2.5, 1, "scale 1e-300 shape 2.5 right");
+  ExpectLimitDensity(1e-30, 30, 1, "scale 1e-30 shape 30 right");
+  ExpectLimitDensity(1e-8, 30, 2, "scale 1e-8 shape 30 left");
+  // the density at 0 is infinite for a shape below 1: the limit came out NaN with 2349
+  ExpectLimitDensity(0.5, 1e-8, 1, "scale 0.5 shape 1e-8");
+  ExpectLimitDensity(1e12, 0.5, 1, "scale 1e12 shape 0.5");
+  ExpectLimitDensity(1e12, 0.01, 1, "scale 1e12 shape 0.01");
+  double x = kUntouched;
+  ASSERT_EQ(KXcalcLimitingXGamma(1e-300, 1, 1, &x), 0);
+  EXPECT_TRUE(RelNear(x, 1e-300 * 315 * std::log(10.0), 0.02));  // exp(-x / s) / s = 1e-15
+}
+
+TEST(DistGammaScale, DensitiesAndCdfsNearTailLimits) {
+  double r = kUntouched;
+  // The tail search behind these values failed with 2349 (NaN limit); beyond the limit
+  // the density is cut to 0 and the CDF to 1.
+  EXPECT_EQ(KXcalcPdfGamma(30, 0.5, 1e-8, &r), 2353);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(KXcalcCdfGamma(30, 0.5, 1e-8, &r), 2353);
+  EXPECT_EQ(r, 1);
+  r = kUntouched;
+  ASSERT_EQ(KXcalcPdfGamma(1, 0.5, 1e-8, &r), 0);
+  EXPECT_TRUE(RelNear(r, 1e-8 * std::exp(-2.0), 1e-6));  // ~ shape e^-y / (scale y), y = 2
+  // A small CDF value is never replaced by 1, also where the density lies below 1e-15
+  // everywhere and the right limit sits at 0.
+  for (double scale : {1e15, 1e16, 1e40}) {
+    r = kUntouched;
+    ASSERT_EQ(KXcalcCdfGamma(1e-3, scale, 1, &r), 0) << scale;
+    EXPECT_TRUE(RelNear(r, 1e-3 / scale, 1e-9)) << scale;
+    ASSERT_EQ(KXcalcCdfExponential(1e-3, 1 / scale, &r), 0) << scale;
+    EXPECT_TRUE(RelNear(r, 1e-3 / scale, 1e-9)) << scale;
+  }
+}
+
+}  // namespace
