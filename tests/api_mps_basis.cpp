@@ -1,5 +1,6 @@
 // Bases, priorities and start points: loading and checking a basis, the three basis
 // files, priority files and start-point files.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,34 @@ TEST(MpsBasis, TextFile) {
       "  R2                      KX_BASTYPE_BAS \n"
       "  R3                      KX_BASTYPE_ATLO\n";
   EXPECT_EQ(expected, f.read());
+}
+
+TEST(MpsBasis, TextFileWithNamesOfAnyLength) {
+  // Names longer than any fixed buffer are written whole, each line padded to the
+  // longest name plus 5.
+  for (std::size_t len : {std::size_t{300}, std::size_t{5000}}) {
+    SCOPED_TRACE(len);
+    EnvModel em;
+    load_small(em.model);
+    std::string c0(len, 'a'), c1 = "y", c2(len / 2, 'c'), r0 = "r0", r1(len + 1, 'r');
+    char *cols[] = {&c0[0], &c1[0], &c2[0]}, *rows[] = {&r0[0], &r1[0]};
+    ASSERT_EQ(0, KXloadNameData(em.model, nullptr, nullptr, nullptr, nullptr, nullptr, rows, cols,
+                                nullptr));
+    const int cs[3] = {-2, -3, 1}, rs[2] = {0, -1};
+    ASSERT_EQ(0, KXloadBasis(em.model, cs, rs));
+    TempFile f("long.txt");
+    ASSERT_EQ(0, KXwriteBasis(em.model, f.c_str(), 3));
+    const int w = static_cast<int>(len) + 1 + 5;
+    auto line = [w](const std::string &name, const char *token) {
+      std::string l = "  " + name;
+      l.resize(static_cast<std::size_t>(w) + 2, ' ');
+      return l + "    " + std::string(22 - std::strlen(token), ' ') + token + "\n";
+    };
+    EXPECT_EQ(line(c0, "KX_BASTYPE_ATUP") + line(c1, "KX_BASTYPE_FNUL") +
+                  line(c2, "KX_BASTYPE_BAS ") + line(r0, "KX_BASTYPE_BAS ") +
+                  line(r1, "KX_BASTYPE_ATLO"),
+              f.read());
+  }
 }
 
 TEST(MpsBasis, BasisMatrixFile) {
