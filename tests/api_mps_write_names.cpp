@@ -100,6 +100,8 @@ std::vector<Case> cases() {
        "min x + y\nst\nc1" + std::string(300, '\t') + ": x + y >= 2\nend\n", 0, true},
       {"fixed-form names with inner blanks (free)", kFixedMps, kFixedBlankNames, 0, false},
       {"fixed-form names with inner blanks (fixed)", kFixedMps, kFixedBlankNames, 1, true},
+      {"KAVOR title of 300 characters (free)", kKavor,
+       "title " + std::string(300, 't') + "\nmax 3 x + 2 y\nst\nx + y < 4\nend\n", 0, true},
       {"short LP names (free)", kLp, "max 3 x + 2 y\nst\nc1: x + y <= 4\nend\n", 0, true},
   };
 }

@@ -76,10 +76,11 @@ const char *mps_cone_name(KXmodel model, int k, char *buffer);
 // Which names the MPS writer takes from the model in the free or the fixed form: for
 // rows, columns and cones, whether the model's names (as mps_row_name and its twins
 // give them) read back as themselves and distinct, else all of that kind are generated;
-// and the objective name, the generated "OBJ" when the model's cannot be written or
-// equals a row's.
+// the objective name, the generated "OBJ" when the model's cannot be written or
+// equals a row's; and the title, "NO_TITLE" when the model has none or a too long one.
 struct MpsWriteNames {
   bool rows = true, cols = true, cones = true;
+  const char *title = "NO_TITLE";
   const char *objective = "OBJ";
   bool generatedObjective = true;
 };

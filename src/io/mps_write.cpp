@@ -379,10 +379,7 @@ int write_mps(KXmodel model, const char *fileName, int format) {
     w.names = mps_write_names(model, w.free);
     std::vector<int> order, setOf;
     column_order(model, order, setOf);
-    char title[MPS_NUMBER_TEXT];
-    std::snprintf(title, sizeof title, "%s", "NO_TITLE");
-    const char *name = has_text(model->pszTitle) ? model->pszTitle : title;
-    std::fprintf(fp, w.free ? "NAME          %s\n" : "NAME          %8s\n", name);
+    std::fprintf(fp, w.free ? "NAME          %s\n" : "NAME          %8s\n", w.names.title);
     if (model->nObjSense == KX_MAX) write_remark(w, style);
     int ranged = 0;
     rc = write_rows(w, &ranged);

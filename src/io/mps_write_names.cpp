@@ -78,6 +78,11 @@ MpsWriteNames mps_write_names(KXmodel m, bool free) {
       rowKeys.insert(buf);
     }
   }
+  // The NAME line must stay within the reader's line length too.
+  const char *title = m->pszTitle;
+  w.title = title && title[0] && std::strlen(title) <= kFreeNameMax && !std::strpbrk(title, "\r\n")
+                ? title
+                : "NO_TITLE";
   // The objective is a row of the file too: its name must differ from the rows'.
   std::string key;
   const char *obj = m->pszObjName;
