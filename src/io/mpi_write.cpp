@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "io/mpi_format.h"
+#include "io/mpi_lines.h"
 #include "model/model.h"
 #include "nlp/loader/records.h"
 #include "stoch/stoc_data.h"
@@ -20,7 +21,10 @@
 namespace {
 
 constexpr int kNameTooLong = 2057;
-constexpr int kMaxNameWidth = 256;
+// A variable line is the name in the name width, three numbers of 20 characters and
+// the type in 8, with their blanks: 75 characters besides the name.  The reader reads
+// MPI_LINE_CHARS characters of a line, so a wider name would cut its line.
+constexpr int kMaxNameWidth = MPI_LINE_CHARS - (3 + 1 + 3 * 21 + 8);
 
 std::string format(const char *fmt, ...) {
   va_list ap, copy;
