@@ -224,6 +224,29 @@ TEST(MpsBasis, StartPointFile) {
   EXPECT_EQ(KXERR_COULD_NOT_OPEN_FILE, KXreadVarStartPoint(em.model, "/nonexistent/s.sol"));
 }
 
+TEST(MpsBasis, StartPointFileRefusesValuesThatAreNoFiniteNumber) {
+  // NaN, infinities, hexadecimal text and overflowing values are not start values: the
+  // column keeps 0, its status token is still read, and the next lines keep their
+  // meaning; decimal values around them are stored.
+  for (const char *word : {"nan", "-inf", "Infinity", "1e999", "0x10", "-0x1p3"}) {
+    SCOPED_TRACE(word);
+    EnvModel em;
+    ASSERT_EQ(0, KXreadMPSFile(em.model, data_path("mps_free_all.mps").c_str(), 0));
+    TempFile f("start.sol", std::string("X1 ") + word + " 0 KX_BASTYPE_ATLO\nX2 1.25\nX3 " +
+                                word + "\nX10 -2 0 KX_BASTYPE_FNUL\n");
+    ASSERT_EQ(0, KXreadVarStartPoint(em.model, f.c_str()));
+    std::vector<double> x(23, -1);
+    ASSERT_EQ(0, KXgetVarStartPoint(em.model, x.data()));
+    EXPECT_EQ(0.0, x[0]);
+    EXPECT_EQ(1.25, x[1]);
+    EXPECT_EQ(0.0, x[2]);
+    EXPECT_EQ(-2.0, x[9]);
+    const std::vector<int> basis = basis_of(em.model, 23, 6);
+    EXPECT_EQ(-1, basis[0]);
+    EXPECT_EQ(-3, basis[9]);
+  }
+}
+
 TEST(MpsBasis, StartPointsAndPriorities) {
   EnvModel em;
   load_small(em.model);
