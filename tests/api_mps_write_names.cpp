@@ -96,12 +96,12 @@ std::vector<Case> cases() {
        1, false},
       {"LP name of 120 characters (free)", kLp,
        "max 3 " + longName + " + 2 y\nst\nc1: " + longName + " + y <= 4\nend\n", 0, false},
-      {"LP row label with tabs (free)", kLp,
-       "min x + y\nst\nc1" + std::string(300, '\t') + ": x + y >= 2\nend\n", 0, true},
+      {"LP row label with 260 tabs (free)", kLp,
+       "min x + y\nst\nc1" + std::string(260, '\t') + ": x + y >= 2\nend\n", 0, true},
       {"fixed-form names with inner blanks (free)", kFixedMps, kFixedBlankNames, 0, false},
       {"fixed-form names with inner blanks (fixed)", kFixedMps, kFixedBlankNames, 1, true},
-      {"KAVOR title of 300 characters (free)", kKavor,
-       "title " + std::string(300, 't') + "\nmax 3 x + 2 y\nst\nx + y < 4\nend\n", 0, true},
+      {"KAVOR title of 280 characters (free)", kKavor,
+       "title " + std::string(280, 't') + "\nmax 3 x + 2 y\nst\nx + y < 4\nend\n", 0, true},
       {"short LP names (free)", kLp, "max 3 x + 2 y\nst\nc1: x + y <= 4\nend\n", 0, true},
   };
 }
