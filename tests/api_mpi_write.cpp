@@ -207,3 +207,42 @@ TEST(MpiWrite, NumbersAndRefusals) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names as long as a variable line of the reader's 256 characters allows are written
+// and read back; a longer one stops the writer with 2057 rather than leaving a file
+// whose variable line the reader cuts.
+TEST(MpiWrite, LongNamesReadBackOrAreRefused) {
+  for (size_t len : {size_t{181}, size_t{182}, size_t{256}}) {
+    SCOPED_TRACE(len);
+    EnvModel a, b;
+    InstModel im = base(2);
+    im.objective.var(0).var(1).op(EP_PLUS);
+    im.rows.push_back(Code().var(0).var(1).op(EP_MINUS));
+    im.rowTypes = "L";
+    ASSERT_EQ(load(a.model, im, {}), 0);
+    std::string c0(len, 'x'), c1 = "y", r0 = "r";
+    char *cols[] = {&c0[0], &c1[0]}, *rows[] = {&r0[0]};
+    ASSERT_EQ(KXloadNameData(a.model, "long", nullptr, nullptr, nullptr, nullptr, rows, cols, nullptr), 0);
+    ScratchFile f("long.mpi");
+    const int rc = KXwriteMPIFile(a.model, f.c_str());
+    if (len > 181) {
+      EXPECT_EQ(rc, 2057);
+      continue;
+    }
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(KXsetModelIntParameter(b.model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+    ASSERT_EQ(KXsetModelIntParameter(b.model, KX_IPARAM_NLP_LINEARZ, 1), 0);
+    testing::internal::CaptureStdout();
+    const int back = KXreadMPIFile(b.model, f.c_str());
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(back, 0) << f.read();
+    kxmpi::expect_same_lists(kxmpi::lists(a.model, 64, 8), kxmpi::lists(b.model, 64, 8));
+    char name[300] = {0};
+    ASSERT_EQ(KXgetVariableNamej(b.model, 0, name), 0);
+    EXPECT_EQ(name, c0);
+  }
+}
+
+}  // namespace

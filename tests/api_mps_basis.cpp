@@ -1,5 +1,6 @@
 // Bases, priorities and start points: loading and checking a basis, the three basis
 // files, priority files and start-point files.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,34 @@ TEST(MpsBasis, TextFile) {
   EXPECT_EQ(expected, f.read());
 }
 
+TEST(MpsBasis, TextFileWithNamesOfAnyLength) {
+  // Names longer than any fixed buffer are written whole, each line padded to the
+  // longest name plus 5.
+  for (std::size_t len : {std::size_t{300}, std::size_t{5000}}) {
+    SCOPED_TRACE(len);
+    EnvModel em;
+    load_small(em.model);
+    std::string c0(len, 'a'), c1 = "y", c2(len / 2, 'c'), r0 = "r0", r1(len + 1, 'r');
+    char *cols[] = {&c0[0], &c1[0], &c2[0]}, *rows[] = {&r0[0], &r1[0]};
+    ASSERT_EQ(0, KXloadNameData(em.model, nullptr, nullptr, nullptr, nullptr, nullptr, rows, cols,
+                                nullptr));
+    const int cs[3] = {-2, -3, 1}, rs[2] = {0, -1};
+    ASSERT_EQ(0, KXloadBasis(em.model, cs, rs));
+    TempFile f("long.txt");
+    ASSERT_EQ(0, KXwriteBasis(em.model, f.c_str(), 3));
+    const int w = static_cast<int>(len) + 1 + 5;
+    auto line = [w](const std::string &name, const char *token) {
+      std::string l = "  " + name;
+      l.resize(static_cast<std::size_t>(w) + 2, ' ');
+      return l + "    " + std::string(22 - std::strlen(token), ' ') + token + "\n";
+    };
+    EXPECT_EQ(line(c0, "KX_BASTYPE_ATUP") + line(c1, "KX_BASTYPE_FNUL") +
+                  line(c2, "KX_BASTYPE_BAS ") + line(r0, "KX_BASTYPE_BAS ") +
+                  line(r1, "KX_BASTYPE_ATLO"),
+              f.read());
+  }
+}
+
 TEST(MpsBasis, BasisMatrixFile) {
   EnvModel em;
   load_small(em.model);
@@ -193,6 +222,29 @@ TEST(MpsBasis, StartPointFile) {
   EXPECT_EQ(7.0, x[2]);
   EXPECT_EQ(0.0, x[0]);  // the file replaces the whole start point
   EXPECT_EQ(KXERR_COULD_NOT_OPEN_FILE, KXreadVarStartPoint(em.model, "/nonexistent/s.sol"));
+}
+
+TEST(MpsBasis, StartPointFileRefusesValuesThatAreNoFiniteNumber) {
+  // NaN, infinities, hexadecimal text and overflowing values are not start values: the
+  // column keeps 0, its status token is still read, and the next lines keep their
+  // meaning; decimal values around them are stored.
+  for (const char *word : {"nan", "-inf", "Infinity", "1e999", "0x10", "-0x1p3"}) {
+    SCOPED_TRACE(word);
+    EnvModel em;
+    ASSERT_EQ(0, KXreadMPSFile(em.model, data_path("mps_free_all.mps").c_str(), 0));
+    TempFile f("start.sol", std::string("X1 ") + word + " 0 KX_BASTYPE_ATLO\nX2 1.25\nX3 " +
+                                word + "\nX10 -2 0 KX_BASTYPE_FNUL\n");
+    ASSERT_EQ(0, KXreadVarStartPoint(em.model, f.c_str()));
+    std::vector<double> x(23, -1);
+    ASSERT_EQ(0, KXgetVarStartPoint(em.model, x.data()));
+    EXPECT_EQ(0.0, x[0]);
+    EXPECT_EQ(1.25, x[1]);
+    EXPECT_EQ(0.0, x[2]);
+    EXPECT_EQ(-2.0, x[9]);
+    const std::vector<int> basis = basis_of(em.model, 23, 6);
+    EXPECT_EQ(-1, basis[0]);
+    EXPECT_EQ(-3, basis[9]);
+  }
 }
 
 TEST(MpsBasis, StartPointsAndPriorities) {

@@ -81,6 +81,38 @@ TEST(StocSmpsWrite, App0110ReadsBackToTheSameProgram) {
   EXPECT_EQ(KXwriteSMPSFile(none.model, core.c_str(), nullptr, nullptr, 1), KXERR_STOCHASTIC_DATA_NOT_LOADED);
 }
 
+// Names longer than the 255 characters a time or stoch file line can carry: the write
+// is refused with 2025 instead of copying them into fixed buffers.
+TEST(StocSmpsWrite, NamesLongerThanALineHoldsAreRefused) {
+  for (bool rows : {false, true}) {
+    SCOPED_TRACE(rows ? "row names" : "column names");
+    EnvModel a;
+    ASSERT_EQ(read_set(a.model, "app0110"), 0);
+    int n = 0, m = 0;
+    ASSERT_EQ(KXgetInfo(a.model, KX_IINFO_NUM_VARS, &n), 0);
+    ASSERT_EQ(KXgetInfo(a.model, KX_IINFO_NUM_CONS, &m), 0);
+    std::vector<std::string> cn(n), rn(m);
+    std::vector<char *> cp(n), rp(m);
+    for (int j = 0; j < n; ++j) {
+      cn[j] = "C" + std::to_string(j) + (rows ? "" : std::string(300, 'q'));
+      cp[j] = &cn[j][0];
+    }
+    for (int i = 0; i < m; ++i) {
+      rn[i] = "R" + std::to_string(i) + (rows ? std::string(300, 'q') : "");
+      rp[i] = &rn[i][0];
+    }
+    ASSERT_EQ(KXloadNameData(a.model, nullptr, nullptr, nullptr, nullptr, nullptr, rp.data(),
+                             cp.data(), nullptr),
+              0);
+    TempFile core("w.cor"), time("w.time"), stoch("w.stoch");
+    EXPECT_EQ(KXwriteSMPSFile(a.model, core.c_str(), time.c_str(), stoch.c_str(), 0),
+              KXERR_ERROR_IN_INPUT);
+    // The stoch file of app0110 names rows and the right-hand side only.
+    EXPECT_EQ(KXwriteSMPSFile(a.model, nullptr, nullptr, stoch.c_str(), 0),
+              rows ? KXERR_ERROR_IN_INPUT : 0);
+  }
+}
+
 // The newsvendor of the tests below, loaded through the interface without names: order
 // x ([0, 10]) in stage 0, sales y ([0, 10]) in stage 1 with y - x <= 0 and y <= d, the
 // demand d in {2, 6} at 1/2 each replacing the core value d0.

@@ -1,6 +1,7 @@
 // Basis files written from the model's solution record: the basis matrix as a
 // fixed-form MPS file, and the text file of one KX_BASTYPE_* token per column and row.
 // (The binary basis file is read and written by the model interface itself.)
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -102,9 +103,9 @@ int io_write_basis_file(KXmodel m, const char *fileName) {
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
   const LpNlpSolution *s = m->pSolution;
   if (!s) return KXERR_INFORMATION_NOT_AVAILABLE;
-  int n = 0, rows = 0, qc = 0, conennz = 0, nlp = 0, nlpobj = 0;
-  if (KXgetDimensions(m, &n, &rows, nullptr, nullptr, &qc, &conennz, &nlp, &nlpobj, nullptr,
-                      nullptr, nullptr))
+  int n = 0, rows = 0, qc = 0, conennz = 0, nlp = 0, nlpobj = 0, colText = 0, rowText = 0;
+  if (KXgetDimensions(m, &n, &rows, nullptr, nullptr, &qc, &conennz, &nlp, &nlpobj, &colText,
+                      &rowText, nullptr))
     return KXERR_INTERNAL_ERROR;
   int counts[3] = {0, 0, 0};
   if (opt_get_stats_info(m, KX_IINFO_NUM_CONT, &counts[0]) ||
@@ -115,9 +116,12 @@ int io_write_basis_file(KXmodel m, const char *fileName) {
   if ((n > 0 && !s->panCstatus) || (rows > 0 && !s->panRstatus)) return KXERR_INFORMATION_NOT_AVAILABLE;
   if (!fileName) return KXERR_ILLEGAL_NULL_POINTER;
 
-  // Name of each column and row as written: its own, or the fallback text.
-  auto col_name = [m](int j) {
-    std::string name(256, '\0');
+  // Name of each column and row as written: its own, or the fallback text.  The name
+  // getters copy a whole name: the buffer holds the longest, the size of all the
+  // names' text of that kind.
+  const std::size_t nameSize = static_cast<std::size_t>(std::max(colText, rowText)) + 32;
+  auto col_name = [m, nameSize](int j) {
+    std::string name(nameSize, '\0');
     if (KXgetVariableNamej(m, j, &name[0]) || name[0] == '\0') {
       char buf[32];
       std::snprintf(buf, sizeof buf, "  C%-7d", j + 1);
@@ -125,8 +129,8 @@ int io_write_basis_file(KXmodel m, const char *fileName) {
     }
     return std::string(name.c_str());
   };
-  auto row_name = [m](int i) {
-    std::string name(256, '\0');
+  auto row_name = [m, nameSize](int i) {
+    std::string name(nameSize, '\0');
     if (KXgetConstraintNamei(m, i, &name[0]) || name[0] == '\0') {
       char buf[32];
       std::snprintf(buf, sizeof buf, "R%-7d", i + 2);
@@ -135,7 +139,7 @@ int io_write_basis_file(KXmodel m, const char *fileName) {
     return std::string(name.c_str());
   };
   std::size_t longest = 8;
-  std::string buf(256, '\0');
+  std::string buf(nameSize, '\0');
   for (int j = 0; j < n; ++j)
     if (!KXgetVariableNamej(m, j, &buf[0])) longest = std::max(longest, std::strlen(buf.c_str()));
   for (int i = 0; i < rows; ++i)

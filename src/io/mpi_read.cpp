@@ -27,12 +27,8 @@
 
 namespace {
 
-// Order of the number table: ascending, NaN after every number and equal to itself.
-bool number_less(double a, double b) {
-  if (std::isnan(a)) return false;
-  if (std::isnan(b)) return true;
-  return a < b;
-}
+// Order of the number table: ascending (the reader takes finite numbers only).
+bool number_less(double a, double b) { return a < b; }
 
 struct Collected {
   std::vector<double> numbers;
@@ -42,9 +38,11 @@ struct Collected {
 int collect_lines(MpiReader &r, long long n, bool number, Collected &c) {
   for (long long k = 0; k < n; ++k) {
     if (!r.next()) return MPI_FAULT;
-    if (number)
-      c.numbers.push_back(mpi_number(r.line->words[0]));
-    else
+    if (number) {
+      double v;
+      if (!mpi_number(r.line->words[0], &v)) return MPI_FAULT;
+      c.numbers.push_back(v);
+    } else
       c.strings.insert(r.line->words[0]);
   }
   return 0;
@@ -61,8 +59,9 @@ int collect_line(MpiReader &r, Collected &c) {
     if (!w[1] || !mpi_integer(w[1], &n) || n < 1) return MPI_FAULT;
     return collect_lines(r, n, false, c);
   } else if (std::strcmp(op, "EP_PUSH_NUM") == 0) {
-    if (!w[1]) return MPI_FAULT;
-    c.numbers.push_back(mpi_number(w[1]));
+    double v;
+    if (!w[1] || !mpi_number(w[1], &v)) return MPI_FAULT;
+    c.numbers.push_back(v);
   } else if (std::strcmp(op, "EP_VPUSH_NUM") == 0) {
     if (!w[1] || !mpi_integer(w[1], &n)) return MPI_FAULT;
     return collect_lines(r, n, true, c);
@@ -299,7 +298,18 @@ bool MpiReader::next() {
   return true;
 }
 
-double mpi_number(const char *word) { return word ? std::strtod(word, nullptr) : 0.0; }
+bool mpi_number(const char *word, double *value) {
+  *value = 0.0;
+  if (!word) return true;
+  const char *p = word;
+  if (*p == '+' || *p == '-') ++p;
+  // strtod also reads hexadecimal text; the format's numbers are decimal.
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return false;
+  const double v = std::strtod(word, nullptr);
+  if (!std::isfinite(v)) return false;
+  *value = v;
+  return true;
+}
 
 bool mpi_integer(const char *word, int *value) {
   if (!word) return false;

@@ -34,7 +34,7 @@ struct MpiReader {
   int errLine = 0;
   std::string errText;
 
-  std::vector<double> numbers;       // distinct values, sorted ascending (NaN last)
+  std::vector<double> numbers;       // distinct values, sorted ascending
   std::vector<std::string> strings;  // distinct strings, sorted by byte value
   std::vector<std::string> stocNames;  // parameter names in order of first mention
   std::unordered_map<std::string, int> stocIndex;
@@ -56,8 +56,10 @@ struct MpiReader {
   bool next();
 };
 
-// Value of a word read as a decimal number (0 for a word that is no number).
-double mpi_number(const char *word);
+// Reads a word as a decimal number into *value (0 for a word that is no number).  False
+// for a word that spells a value no decimal number gives: "nan", "inf", hexadecimal
+// text, or a number beyond the double range such as 1e999.
+bool mpi_number(const char *word, double *value);
 // True when the word is an integer operand that fits 32 bits; its value in *value.
 bool mpi_integer(const char *word, int *value);
 // True when word begins with keyword.

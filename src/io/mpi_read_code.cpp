@@ -47,14 +47,9 @@ int find_variable(const MpiReader &r, const char *name) {
 }
 
 int find_number(const MpiReader &r, const char *word) {
-  const double v = mpi_number(word);
-  if (std::isnan(v))
-    return !r.numbers.empty() && std::isnan(r.numbers.back())
-               ? static_cast<int>(r.numbers.size()) - 1
-               : -1;
-  auto it = std::lower_bound(r.numbers.begin(), r.numbers.end(), v, [](double a, double b) {
-    return !std::isnan(a) && (std::isnan(b) || a < b);
-  });
+  double v;
+  if (!mpi_number(word, &v)) return -1;
+  auto it = std::lower_bound(r.numbers.begin(), r.numbers.end(), v);
   return it != r.numbers.end() && *it == v ? static_cast<int>(it - r.numbers.begin()) : -1;
 }
 
@@ -228,7 +223,10 @@ int variable_line(MpiReader &r) {
   if (r.line->nwords != 5 || std::strlen(w[4]) != 1) return MPI_FAULT;
   const char t = w[4][0];
   if (t != 'B' && t != 'C' && t != 'I') return MPI_FAULT;
-  r.vars.push_back(MpiVar{w[0], mpi_number(w[1]), mpi_number(w[2]), mpi_number(w[3]), t});
+  double lower, start, upper;
+  if (!mpi_number(w[1], &lower) || !mpi_number(w[2], &start) || !mpi_number(w[3], &upper))
+    return MPI_FAULT;
+  r.vars.push_back(MpiVar{w[0], lower, start, upper, t});
   return 0;
 }
 

@@ -4,6 +4,7 @@
 // strings.  The model is only read; a fault stops the writer at once and the file keeps
 // what was written so far.
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "io/mpi_format.h"
+#include "io/mpi_lines.h"
 #include "model/model.h"
 #include "nlp/loader/records.h"
 #include "stoch/stoc_data.h"
@@ -19,7 +21,10 @@
 namespace {
 
 constexpr int kNameTooLong = 2057;
-constexpr int kMaxNameWidth = 256;
+// A variable line is the name in the name width, three numbers of 20 characters and
+// the type in 8, with their blanks: 75 characters besides the name.  The reader reads
+// MPI_LINE_CHARS characters of a line, so a wider name would cut its line.
+constexpr int kMaxNameWidth = MPI_LINE_CHARS - (3 + 1 + 3 * 21 + 8);
 
 std::string format(const char *fmt, ...) {
   va_list ap, copy;
@@ -117,15 +122,20 @@ int MpiWriter::variables() {
   for (int j = 0; j < n; ++j) {
     const bool inModel = j < m_->nVars;
     const char *name = var_name(j);
+    const double lower = inModel ? m_->padL[j] : v->padLower[j];
+    const double upper = inModel ? m_->padU[j] : v->padUpper[j];
+    const bool hasStart = !inModel || m_->padVarStartPoint;
+    const double start = !inModel ? v->padStart[j] : hasStart ? m_->padVarStartPoint[j] : 0.0;
+    // The reader takes finite decimal numbers only.
+    if (!std::isfinite(lower) || !std::isfinite(upper) || !std::isfinite(start))
+      return KXERR_ERROR_IN_MPI_FILE;
     std::string s = name ? format("   %-*s ", w, name) : format("   %-12s ", format("C%07d", j).c_str());
-    s += format("%20.16g ", inModel ? m_->padL[j] : v->padLower[j]);
-    if (inModel && m_->padVarStartPoint)
-      s += format("%20.16g ", m_->padVarStartPoint[j]);
-    else if (!inModel)
-      s += format("%20.16g ", v->padStart[j]);
+    s += format("%20.16g ", lower);
+    if (hasStart)
+      s += format("%20.16g ", start);
     else
       s += format("%20g ", 0.0);
-    s += format("%20.16g ", inModel ? m_->padU[j] : v->padUpper[j]);
+    s += format("%20.16g ", upper);
     if (inModel && m_->pachVarTypes)
       s += format("%8c", m_->pachVarTypes[j]);
     else if (!inModel)
@@ -139,11 +149,12 @@ int MpiWriter::variables() {
 
 // Value of a number operand: an entry of the number table, a built-in constant, or one
 // of the reserved 1.0, -1.0 and 0.0.
+// A value that is not finite has no decimal text the reader takes and is not written.
 int MpiWriter::number_value(int w, double *value) const {
   if (w >= 0) {
     if (!il_->pNumbers || w >= il_->pNumbers->nCount) return KXERR_ERROR_IN_MPI_FILE;
     *value = il_->pNumbers->padValues[w];
-    return 0;
+    return std::isfinite(*value) ? 0 : KXERR_ERROR_IN_MPI_FILE;
   }
   switch (w) {
     case -1: *value = il_->padConstants[0]; return 0;

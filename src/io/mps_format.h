@@ -73,6 +73,21 @@ const char *mps_row_name(KXmodel model, int i, char *buffer);
 const char *mps_col_name(KXmodel model, int j, char *buffer);
 const char *mps_cone_name(KXmodel model, int k, char *buffer);
 
+// Which names the MPS writer takes from the model in the free or the fixed form: for
+// rows, columns and cones, whether the model's names (as mps_row_name and its twins
+// give them) read back as themselves and distinct, else all of that kind are generated;
+// the objective name, the generated "OBJ" when the model's cannot be written or
+// equals a row's; and the title, "NO_TITLE" when the model has none or a too long one.
+struct MpsWriteNames {
+  bool rows = true, cols = true, cones = true;
+  const char *title = "NO_TITLE";
+  const char *objective = "OBJ";
+  bool generatedObjective = true;
+};
+MpsWriteNames mps_write_names(KXmodel model, bool free);
+// True when a RHS, range or bound set name can be written in the form.
+bool mps_set_name_fits(const char *name, bool free);
+
 // Writes the basis matrix of the model's current basis as a fixed-form MPS file: one
 // equality row per model row, one free column per basic structural column and one
 // ("A%07d") per basic slack.  Returns 0, 2002 (file cannot be created or written),

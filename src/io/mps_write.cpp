@@ -27,19 +27,32 @@ struct Writer {
   double mult = 1.0;  // objective multiplier
   char num[2][MPS_NUMBER_TEXT];
   char nameBuf[3][MPS_NUMBER_TEXT];
+  MpsWriteNames names;  // which of the model's names this form can carry
 
   // Text of a number in this form.
   const char *n(int slot, double v) {
     return free ? mps_format_number(v, num[slot]) : mps_format_fixed_number(v, num[slot]);
   }
-  const char *row(int slot, int i) { return mps_row_name(m, i, nameBuf[slot]); }
-  const char *col(int slot, int j) { return mps_col_name(m, j, nameBuf[slot]); }
+  const char *row(int slot, int i) {
+    if (names.rows) return mps_row_name(m, i, nameBuf[slot]);
+    std::snprintf(nameBuf[slot], MPS_NUMBER_TEXT, "R%07d", i);
+    return nameBuf[slot];
+  }
+  const char *col(int slot, int j) {
+    if (names.cols) return mps_col_name(m, j, nameBuf[slot]);
+    std::snprintf(nameBuf[slot], MPS_NUMBER_TEXT, "C%07d", j);
+    return nameBuf[slot];
+  }
+  const char *cone(int k) {
+    if (names.cones) return mps_cone_name(m, k, nameBuf[0]);
+    std::snprintf(nameBuf[0], MPS_NUMBER_TEXT, "CONE%04d", k);
+    return nameBuf[0];
+  }
+  const char *objective() const { return names.objective; }
+  bool generated_objective() const { return names.generatedObjective; }
 };
 
 bool has_text(const char *s) { return s && s[0]; }
-
-const char *objective_name(KXmodel m) { return has_text(m->pszObjName) ? m->pszObjName : "OBJ"; }
-bool generated_objective(KXmodel m) { return !has_text(m->pszObjName); }
 
 // Column order: index order, except that the members of each set are written
 // together, in the set's member order, where its first member would come.  Returns
@@ -120,10 +133,10 @@ void write_remark(Writer &w, int style) {
 int write_rows(Writer &w, int *ranged) {
   KXmodel m = w.m;
   std::fputs("ROWS\n", w.fp);
-  if (w.free && !generated_objective(m))
-    std::fprintf(w.fp, " N  %s\n", objective_name(m));
+  if (w.free && !w.generated_objective())
+    std::fprintf(w.fp, " N  %s\n", w.objective());
   else
-    std::fprintf(w.fp, " N  %8s\n", objective_name(m));
+    std::fprintf(w.fp, " N  %8s\n", w.objective());
   *ranged = 0;
   for (int i = 0; i < m->nCons; ++i) {
     const char t = m->pachConTypes[i];
@@ -148,8 +161,8 @@ void write_columns(Writer &w, const std::vector<int> &order, const std::vector<i
   KXmodel m = w.m;
   std::FILE *fp = w.fp;
   std::fputs("COLUMNS\n", fp);
-  const char *obj = objective_name(m);
-  const bool genObj = generated_objective(m);
+  const char *obj = w.objective();
+  const bool genObj = w.generated_objective();
   int intCounter = 0;
   bool intOpen = false;
   int openSet[3] = {-1, -1, -1};  // by set type 1, 2, 3
@@ -223,7 +236,7 @@ void write_columns(Writer &w, const std::vector<int> &order, const std::vector<i
 const char *set_name(const Writer &w, const char *set) {
   if (!has_text(set)) return nullptr;
   if (w.free && set[std::strspn(set, " \t")] == '\0') return nullptr;
-  return set;
+  return mps_set_name_fits(set, w.free) ? set : nullptr;
 }
 
 // One RHS or RANGES line: set name (or RHS1), row name, value.
@@ -245,7 +258,7 @@ void vector_line(Writer &w, const char *set, const char *row, double v) {
 void write_rhs_ranges(Writer &w, int ranged) {
   KXmodel m = w.m;
   std::fputs("RHS\n", w.fp);
-  if (m->dObjConst != 0.0) vector_line(w, m->pszRhsName, objective_name(m), -m->dObjConst * w.mult);
+  if (m->dObjConst != 0.0) vector_line(w, m->pszRhsName, w.objective(), -m->dObjConst * w.mult);
   for (int i = 0; i < m->nCons; ++i)
     if (m->padB[i] != 0.0) vector_line(w, m->pszRhsName, w.row(1, i), m->padB[i]);
   if (ranged == 0) return;
@@ -323,7 +336,7 @@ void write_quadratic(Writer &w) {
   if (m->nQCnnz <= 0 || !m->paiQCBlockRow) return;
   for (int b = 0; b < m->nQCRows; ++b) {
     const int row = m->paiQCBlockRow[b];
-    const char *rowName = row < 0 ? objective_name(m) : w.row(1, row);
+    const char *rowName = row < 0 ? w.objective() : w.row(1, row);
     std::fprintf(w.fp, w.free ? "QSECTION      %s\n" : "QSECTION      %8s\n", rowName);
     const double mult = row < 0 ? w.mult : 1.0;
     const int beg = m->paiQCBlockBeg[b];
@@ -339,13 +352,12 @@ void write_quadratic(Writer &w) {
 void write_cones(Writer &w) {
   KXmodel m = w.m;
   if (m->nCones <= 0 || m->nConennz <= 0) return;
-  char coneName[MPS_NUMBER_TEXT];
   for (int k = 0; k < m->nCones; ++k) {
     const int len = m->panConeLen[k];
     if (len <= 0) continue;
     const char *type = m->pachConeTypes[k] == 'Q' ? "QUAD" : "RQUAD";
     std::fprintf(w.fp, w.free ? "CSECTION      %8s   %s  %s\n" : "CSECTION      %8s   %12s  %s\n",
-                 mps_cone_name(m, k, coneName), w.n(0, 0.0), type);
+                 w.cone(k), w.n(0, 0.0), type);
     const int beg = m->paiConebegcone[k];
     for (int p = beg; p < beg + len; ++p)
       std::fprintf(w.fp, w.free ? "    %s \n" : "    %8s \n", w.col(0, m->paiConecols[p]));
@@ -360,16 +372,14 @@ int write_mps(KXmodel model, const char *fileName, int format) {
   std::FILE *fp = std::fopen(fileName, "w");
   if (!fp) return KXERR_COULD_NOT_OPEN_FILE;
   const int style = model->pLpOptions ? model->pLpOptions->nMpsObjStyle : 0;
-  Writer w{model, fp, format == 0 || format == 2, 1.0, {}, {}};
+  Writer w{model, fp, format == 0 || format == 2, 1.0, {}, {}, {}};
 
   int rc = 0;
   try {
+    w.names = mps_write_names(model, w.free);
     std::vector<int> order, setOf;
     column_order(model, order, setOf);
-    char title[MPS_NUMBER_TEXT];
-    std::snprintf(title, sizeof title, "%s", "NO_TITLE");
-    const char *name = has_text(model->pszTitle) ? model->pszTitle : title;
-    std::fprintf(fp, w.free ? "NAME          %s\n" : "NAME          %8s\n", name);
+    std::fprintf(fp, w.free ? "NAME          %s\n" : "NAME          %8s\n", w.names.title);
     if (model->nObjSense == KX_MAX) write_remark(w, style);
     int ranged = 0;
     rc = write_rows(w, &ranged);

@@ -8,6 +8,7 @@
 #include "model/basis_start.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -61,9 +62,19 @@ struct IntArray {
   int make(int n) { return n > 0 ? mem_calloc_ints(&p, n, MEM_HERE) : 0; }
 };
 
-double parse_double(const char *text) {
+// A start value read as a decimal number (0 for a token that is no number).  False
+// for a token that strtod would read as NaN, an infinity, hexadecimal text or a value
+// beyond the double range: none is a start value a solver can use.
+bool parse_double(const char *text, double *value) {
   static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return loc ? strtod_l(text, nullptr, loc) : std::strtod(text, nullptr);
+  *value = 0.0;
+  const char *p = text;
+  if (*p == '+' || *p == '-') ++p;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return false;
+  const double v = loc ? strtod_l(text, nullptr, loc) : std::strtod(text, nullptr);
+  if (!std::isfinite(v)) return false;
+  *value = v;
+  return true;
 }
 
 // Binary basis file: 32-bit little-endian integers.
@@ -241,9 +252,12 @@ int read_start_point(KXmodel md, const char *fileName) {
       log_line(md, "\nSkipping unknown token %s", tok[0]);
       continue;
     }
-    const double value = parse_double(tok[1]);
+    double value = 0.0;
+    const bool usable = parse_double(tok[1], &value);
+    if (!usable) log_line(md, "\nSkipping invalid value %s at line %d", tok[1], lineNo);
     if (columnPart) {
-      md->padVarStartPoint[index] = value;
+      // The line still counts as the column's, so that the rows' lines stay rows.
+      if (usable) md->padVarStartPoint[index] = value;
       ++stored;
     }
     if (got < 4) continue;

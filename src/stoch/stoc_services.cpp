@@ -98,13 +98,27 @@ int spc_get_spar_value(const StocStruct *st, int k, double *value) {
   return 0;
 }
 
+namespace {
+
+// True when a stored name fits the callers' SPC_NAME_SIZE bytes.
+bool fits(const char *s) { return !s || std::strlen(s) < SPC_NAME_SIZE; }
+
+bool fits_at(const int *offsets, const char *text, int count, int k) {
+  return !offsets || !text || k < 0 || k >= count || fits(text + offsets[k]);
+}
+
+}  // namespace
+
 int spc_smps_col_name(KXmodel model, int j, char *name) {
   if (!model || !name) return KXERR_ILLEGAL_NULL_POINTER;
   if (j == KX_COL_RHS) {
+    if (!fits(model->pszRhsName)) return KXERR_ERROR_IN_INPUT;
     std::strcpy(name, model->pszRhsName && model->pszRhsName[0] ? model->pszRhsName : "RHS1");
     return 0;
   }
   if (j < 0) return KXERR_COLUMN_INDEX_OUT_OF_RANGE;
+  if (!fits_at(model->paiVarNameOfs, model->pachVarNames, model->nVars, j))
+    return KXERR_ERROR_IN_INPUT;
   const int rc = KXgetVariableNamej(model, j, name);
   if (rc == KXERR_INFORMATION_NOT_AVAILABLE) {
     char tmp[16];
@@ -118,14 +132,18 @@ int spc_smps_col_name(KXmodel model, int j, char *name) {
 int spc_smps_row_name(KXmodel model, int i, char *name) {
   if (!model || !name) return KXERR_ILLEGAL_NULL_POINTER;
   if (i == KX_ROW_FIXED_BOUND || i == KX_ROW_LOWER_BOUND || i == KX_ROW_UPPER_BOUND) {
+    if (!fits(model->pszBndName)) return KXERR_ERROR_IN_INPUT;
     std::strcpy(name, model->pszBndName && model->pszBndName[0] ? model->pszBndName : "BND1");
     return 0;
   }
   if (i == KX_ROW_OBJECTIVE) {
+    if (!fits(model->pszObjName)) return KXERR_ERROR_IN_INPUT;
     std::strcpy(name, model->pszObjName && model->pszObjName[0] ? model->pszObjName : "OBJ1");
     return 0;
   }
   if (i < 0) return KXERR_ROW_INDEX_OUT_OF_RANGE;
+  if (!fits_at(model->paiConNameOfs, model->pachConNames, model->nCons, i))
+    return KXERR_ERROR_IN_INPUT;
   const int rc = KXgetConstraintNamei(model, i, name);
   if (rc == KXERR_INFORMATION_NOT_AVAILABLE) {
     char tmp[16];

@@ -3,6 +3,8 @@
 // parameter values, SMPS names of positions, and the closing report.
 #pragma once
 
+#include <cstddef>
+
 #include "kavor.h"
 
 struct StocStruct;
@@ -24,6 +26,8 @@ int spc_apply_spar_core_values(StocStruct *st, KXmodel model, const int *rowPos 
 // The value recorded with stochastic parameter k.  2010 without a table, 2317.
 int spc_get_spar_value(const StocStruct *st, int k, double *value);
 // Name of column j (or "C%07d"), of the right-hand-side pseudo-column -5 ("RHS1").
+// name holds SPC_NAME_SIZE bytes; a longer name gives 2025 and is not copied.
+constexpr std::size_t SPC_NAME_SIZE = 256;
 int spc_smps_col_name(KXmodel model, int j, char *name);
 // Name of row i (or "R%07d"), of the bound pseudo-rows -1..-3 ("BND1"), objective -4.
 int spc_smps_row_name(KXmodel model, int i, char *name);

@@ -1,0 +1,98 @@
+// Names the MPS writer can use: a name is written only when the reader reads it back
+// as one name, distinct from the other names of its kind.  In the free form a name is
+// a token: no blank or tab inside, not starting with "$" or "!" (the reader drops the
+// rest of the line from there), and short enough for the line to stay within the
+// reader's line length.  In the fixed form a name fills an 8-character field and must
+// not be longer, nor all blanks.  When one name of a kind fails, every name of that
+// kind is generated, so that the file still reads back into the same model.
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "io/mps_format.h"
+#include "model/model.h"
+
+namespace {
+
+// Longest free-form name: two names, a number and the separators of a data line
+// stay within MPS_LINE_MAX characters.
+constexpr std::size_t kFreeNameMax = 100;
+constexpr std::size_t kFixedNameWidth = 8;
+
+// The name as the reader of the form sees it, or false when it cannot be written.
+bool read_back_key(const char *name, bool free, std::string *key) {
+  if (!name) return false;
+  const std::size_t len = std::strlen(name);
+  if (std::strpbrk(name, "\r\n")) return false;
+  if (free) {
+    if (len > kFreeNameMax) return false;  // written whole, with any filling blanks
+    std::size_t b = 0, e = len;
+    while (b < e && (name[b] == ' ' || name[b] == '\t')) ++b;
+    while (e > b && (name[e - 1] == ' ' || name[e - 1] == '\t')) --e;
+    if (b == e || name[b] == '$' || name[b] == '!') return false;
+    for (std::size_t k = b; k < e; ++k)
+      if (name[k] == ' ' || name[k] == '\t') return false;
+    key->assign(name + b, e - b);
+    return true;
+  }
+  if (len > kFixedNameWidth || std::strchr(name, '\t') || std::strspn(name, " ") == len)
+    return false;
+  // The field is read whole: "X1" written right-aligned reads as "      X1".
+  key->assign(kFixedNameWidth - len, ' ');
+  key->append(name);
+  return true;
+}
+
+// True when every name of the kind can be written and all read back distinct; the
+// keys of the names read back are added to *keys.
+template <class NameOf>
+bool kind_fits(int count, bool free, NameOf name_of, std::set<std::string> *keys) {
+  std::string key;
+  for (int k = 0; k < count; ++k) {
+    if (!read_back_key(name_of(k), free, &key) || !keys->insert(key).second) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool mps_set_name_fits(const char *name, bool free) {
+  std::string key;
+  if (!free && name && std::strlen(name) <= kFixedNameWidth && !std::strpbrk(name, "\t\r\n"))
+    return true;  // a blank set field is a valid fixed-form set name
+  return read_back_key(name, free, &key);
+}
+
+MpsWriteNames mps_write_names(KXmodel m, bool free) {
+  MpsWriteNames w;
+  char buf[MPS_NUMBER_TEXT];
+  std::set<std::string> rowKeys, colKeys, coneKeys;
+  w.rows = kind_fits(m->nCons, free, [&](int i) { return mps_row_name(m, i, buf); }, &rowKeys);
+  w.cols = kind_fits(m->nVars, free, [&](int j) { return mps_col_name(m, j, buf); }, &colKeys);
+  w.cones = kind_fits(m->nCones, free, [&](int k) { return mps_cone_name(m, k, buf); }, &coneKeys);
+  if (!w.rows) {
+    rowKeys.clear();
+    for (int i = 0; i < m->nCons; ++i) {
+      std::snprintf(buf, sizeof buf, "R%07d", i);  // 8 characters: the same in both forms
+      rowKeys.insert(buf);
+    }
+  }
+  // The NAME line must stay within the reader's line length too.
+  const char *title = m->pszTitle;
+  w.title = title && title[0] && std::strlen(title) <= kFreeNameMax && !std::strpbrk(title, "\r\n")
+                ? title
+                : "NO_TITLE";
+  // The objective is a row of the file too: its name must differ from the rows'.
+  std::string key;
+  const char *obj = m->pszObjName;
+  if (obj && obj[0] && read_back_key(obj, free, &key) && !rowKeys.count(key)) {
+    w.objective = obj;
+    w.generatedObjective = false;
+  } else {
+    w.objective = "OBJ";
+    w.generatedObjective = true;
+    if (rowKeys.count(free ? "OBJ" : "     OBJ")) w.rows = false;
+  }
+  return w;
+}
