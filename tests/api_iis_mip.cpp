@@ -1,10 +1,11 @@
 // KXfindIIS on models with integer columns, whose sub-problems go through the MIP
 // solve: the result record of the run survives the edits that the MIP solve makes to
 // the model it searches, the IIS found is checked against MIP solves of the
-// sub-models, a column whose two bounds are both needed keeps the bound search
-// sound, a semicontinuous column keeps its bounds, an IIS found before a MIP solve
-// outlives the solve's reformulation of sets and semicontinuous columns, and a model
-// whose only discrete part is a set or a semicontinuous column is analysed as a MIP.
+// sub-models, a column whose two bounds are both needed keeps the bound search sound
+// and has both listed, a semicontinuous column keeps its bounds, an IIS found before a
+// MIP solve outlives the solve's reformulation of sets and semicontinuous columns, and
+// a model whose only discrete part is a set or a semicontinuous column is analysed as
+// a MIP.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,10 +96,10 @@ TEST(IisMip, ResultSurvivesTheMipSolveEditingTheModel) {
 }
 
 // r1: x0 + 2 x2 - 3 x3 = -5 with x0 fixed at 0, x3 fixed at 2 and x2 binary asks for
-// x2 = 1/2.  The IIS needs both bounds of x0 and of x3; each column is listed once,
-// and the bounds of x1 and x2, which the infeasibility does not need, are not listed
-// (they were, when the lower bound of x0 was dropped untested and every later bound
-// then looked necessary).
+// x2 = 1/2.  The IIS needs both bounds of x0 and of x3, and lists both, and the bounds
+// of x1 and x2, which the infeasibility does not need, are not listed (they were, when
+// the lower bound of x0 was dropped untested and every later bound then looked
+// necessary).
 TEST(IisMip, BothBoundsOfAColumnNeededLeaveTheOtherBoundsOut) {
   EnvModel em;
   KXmodel m = em.model;
@@ -125,13 +126,121 @@ TEST(IisMip, BothBoundsOfAColumnNeededLeaveTheOtherBoundsOut) {
     EXPECT_EQ(iis.sorted_rows(), std::vector<int>({1}));
     std::vector<int> cols = iis.cols;
     std::sort(cols.begin(), cols.end());
-    EXPECT_EQ(cols, std::vector<int>({0, 3}));
+    EXPECT_EQ(cols, std::vector<int>({0, 0, 3, 3}));
     const kxtest::DenseLp after = read_lp(m);
     EXPECT_EQ(after.l, lp.l);
     EXPECT_EQ(after.u, lp.u);
     char types[5] = {0, 0, 0, 0, 0};
     ASSERT_EQ(KXgetVarType(m, types), 0);
     EXPECT_EQ(std::string(types, 4), "CCBC");
+  }
+}
+
+// MIP status of the set iis of lp (its rows, and its bounds with every other bound
+// free) without row dropRow or without bound entry dropBound (-1: the whole set).
+int set_status(KXenv env, const kxtest::DenseLp &lp, const char *colTypes, const Iis &iis,
+               int dropRow, int dropBound) {
+  kxtest::DenseLp sub;
+  sub.c.assign(lp.cols(), 0.0);
+  sub.l.assign(lp.cols(), -kInf);
+  sub.u.assign(lp.cols(), kInf);
+  for (size_t k = 0; k < iis.cols.size(); ++k) {
+    if (static_cast<int>(k) == dropBound) continue;
+    const int j = iis.cols[k];
+    if (iis.types[k] < 0)
+      sub.l[j] = lp.l[j];
+    else
+      sub.u[j] = lp.u[j];
+  }
+  for (size_t k = 0; k < iis.rows.size(); ++k) {
+    if (static_cast<int>(k) == dropRow) continue;
+    const int r = iis.rows[k];
+    sub.b.push_back(lp.b[r]);
+    sub.types += lp.types[r];
+    sub.a.push_back(lp.a[r]);
+  }
+  int err = 0;
+  KXmodel m = KXcreateModel(env, &err);
+  EXPECT_NE(m, nullptr);
+  EXPECT_EQ(kxtest::load(m, sub), 0);
+  EXPECT_EQ(KXloadVarType(m, colTypes), 0);
+  int status = -1;
+  EXPECT_EQ(KXsolveMIP(m, &status), 0);
+  KXdeleteModel(&m);
+  return status;
+}
+
+// Models whose infeasibility needs both bounds of one column: an equation that
+// integrality elsewhere leaves one point of the column's range to rule out.  Listing
+// only one of the two bounds (the other was kept in force during the search, but left
+// out of the result) reported a set that is feasible.
+struct BothBoundsCase {
+  const char *name;
+  kxtest::DenseLp lp;
+  const char *colTypes;
+  int col;  // the column whose two bounds are needed; the IIS row is row 0
+};
+
+std::vector<BothBoundsCase> both_bounds_cases() {
+  std::vector<BothBoundsCase> cases;
+  // r0: -2 x0 + 2 x1 = 1 with x0 continuous and fixed at 0, x1 integer in [0, 1]:
+  // x1 = 1/2.  With x0 <= 0 alone, x0 = -1/2 fits; with x0 >= 0 alone, x0 = 1/2.
+  kxtest::DenseLp a;
+  a.c = {1, 1};
+  a.l = {0, 0};
+  a.u = {0, 1};
+  a.b = {1, 5};
+  a.types = "EL";
+  a.a = {{-2, 2}, {1, 1}};
+  cases.push_back({"continuous fixed column", a, "CI", 0});
+  // r0: x0 + 2 x1 = 2 with x0 integer and fixed at 1, x1 integer in [0, 3]: x0 must be
+  // even.  With x0 <= 1 alone, x0 = 0 fits; with x0 >= 1 alone, x0 = 2.
+  kxtest::DenseLp b;
+  b.c = {1, -1};
+  b.l = {1, 0};
+  b.u = {1, 3};
+  b.b = {2, 7};
+  b.types = "EL";
+  b.a = {{1, 2}, {1, 1}};
+  cases.push_back({"integer fixed column", b, "II", 0});
+  return cases;
+}
+
+TEST(IisMip, ColumnWhoseTwoBoundsAreNeededListsBoth) {
+  for (const BothBoundsCase &c : both_bounds_cases()) {
+    for (int method : {1, 3, 4, 6}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", method " << method);
+      EnvModel em;
+      KXmodel m = em.model;
+      ASSERT_EQ(kxtest::load(m, c.lp), 0);
+      ASSERT_EQ(KXloadVarType(m, c.colTypes), 0);
+      int status = -1;
+      ASSERT_EQ(KXsolveMIP(m, &status), 0);
+      ASSERT_EQ(status, KX_STATUS_INFEASIBLE);
+      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_METHOD, method), 0);
+      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_PRINT_LEVEL, 0), 0);
+      ASSERT_EQ(KXfindIIS(m, 3), 0);
+      const Iis iis = get_iis(m);
+      EXPECT_EQ(iis.sorted_rows(), std::vector<int>({0}));
+      ASSERT_EQ(iis.bndsN, 2);
+      EXPECT_EQ(iis.cols, std::vector<int>({c.col, c.col}));
+      EXPECT_EQ(iis.types[0] + iis.types[1], 0);
+      int counted = -1;
+      ASSERT_EQ(KXgetInfo(m, KX_IINFO_NUM_IIS_BNDS, &counted), 0);
+      EXPECT_EQ(counted, 2);
+      // The set is infeasible, and feasible without any one of its members.
+      EXPECT_EQ(set_status(em.env, c.lp, c.colTypes, iis, -1, -1), KX_STATUS_INFEASIBLE);
+      for (int k = 0; k < iis.bndsN; ++k) {
+        const int without = set_status(em.env, c.lp, c.colTypes, iis, -1, k);
+        EXPECT_TRUE(without == KX_STATUS_OPTIMAL || without == KX_STATUS_FEASIBLE)
+            << "without bound entry " << k << ": " << without;
+      }
+      const int noRow = set_status(em.env, c.lp, c.colTypes, iis, 0, -1);
+      EXPECT_TRUE(noRow == KX_STATUS_OPTIMAL || noRow == KX_STATUS_FEASIBLE) << noRow;
+      const kxtest::DenseLp after = read_lp(m);
+      EXPECT_EQ(after.l, c.lp.l);
+      EXPECT_EQ(after.u, c.lp.u);
+    }
   }
 }
 

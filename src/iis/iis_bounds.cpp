@@ -5,8 +5,8 @@
 // which the working model becomes feasible belongs to the IIS and is put back (in a
 // linear program the column's other bound is then dropped for the rest of the run: an
 // IIS of an LP holds both bounds of one column only when they cross; with integers or
-// crossed bounds the other bound is tested too); a bound that is not needed stays
-// dropped.
+// crossed bounds the other bound is tested too, and listed as well when it is needed
+// in a model with integers); a bound that is not needed stays dropped.
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -68,6 +68,29 @@ int bound_sensitivity_pass(KXmodel model, IisWork *w, IisResult *r) {
   return rc;
 }
 
+// State of a column entry whose two bounds are both needed.
+constexpr int kBothBounds = 2;
+
+// Lists the second bound of every column whose two bounds are both needed, after the
+// column's first one.  Without it the set reported would be feasible.  The list has
+// room for one entry per column of the model (what a caller's buffers hold), so the
+// second bounds are added after the search, as far as that room goes; a linear
+// program keeps one entry per column (its text report names each listed bound's
+// opposite as free).
+void list_second_bounds(IisWork *w, const IisResult *r, int *n_iis_bounds, int *cols,
+                        int *bound_types) {
+  if (w->is_pure_lp) return;
+  const int listed = *n_iis_bounds;
+  for (int k = 0; k < listed && *n_iis_bounds < r->nColsCap; ++k) {
+    const int j = cols[k];
+    if (j < 0 || j >= w->n_cols || w->col_list[j].index != j) continue;
+    if (w->col_list[j].state != kBothBounds) continue;
+    cols[*n_iis_bounds] = j;
+    bound_types[*n_iis_bounds] = -bound_types[k];
+    ++*n_iis_bounds;
+  }
+}
+
 }  // namespace
 
 int iis_bound_step(KXmodel model, IisWork *w, int *, int *, int *, int *, int *n_iis_bounds,
@@ -93,6 +116,7 @@ int iis_bound_step(KXmodel model, IisWork *w, int *, int *, int *, int *, int *n
     }
     while (w->col_pos < n && w->col_list[w->col_pos].state != -1) ++w->col_pos;
     if (w->col_pos >= n) {
+      list_second_bounds(w, r, n_iis_bounds, cols, bound_types);
       (void)iis_trace_now(model, w, 1);
       return lastChange;
     }
@@ -149,8 +173,9 @@ int iis_bound_step(KXmodel model, IisWork *w, int *, int *, int *, int *, int *n
         // The column's other bound is needed as well (integrality elsewhere can leave
         // a single point of the column's range to rule out, or the bounds cross): it
         // stays in force, so that the working model stays infeasible for the tests
-        // that follow.  The result holds one bound per column; this one is not listed.
+        // that follow, and is listed when the search ends (list_second_bounds).
         lastChange = type < 0 ? set_lower(model, j, saved_lower[j]) : set_upper(model, j, saved_upper[j]);
+        e.state = kBothBounds;
         break;
       }
       if (verdict == 0 && e.state == 1) {

@@ -1,6 +1,7 @@
 // Log output of the IIS filters: the run header, the trace table that every step
 // prints (at most one line per 0.85 seconds of process clock unless forced, with a
 // column header every 25 lines) and the summaries of the searches.
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -73,7 +74,8 @@ void iis_under_test(const IisWork *w, const IisResult *r, int *rows, int *bounds
     *bounds = r->nIisBnds - w->col_pos;
   } else {
     *rows = w->n_rows - r->nIisRows - r->nDroppedRows;
-    *bounds = w->n_cols - r->nIisBnds - r->nDroppedBnds;
+    // A column of a model with integers may have both of its bounds listed.
+    *bounds = std::max(0, w->n_cols - r->nIisBnds - r->nDroppedBnds);
   }
 }
 
