@@ -12,6 +12,7 @@
 #include "global/relax/relax.h"
 #include "model/model.h"
 #include "model/solution.h"
+#include "driver/data_check.h"
 #include "driver/log_relay.h"
 #include "env/options/nlp_options.h"
 #include "nlp/loader/records.h"
@@ -305,6 +306,13 @@ int lsq_minimize(LsqRecord *rec, int *status) {
     const NlpVarData *vars = m->pInstructList->pVars;
     for (int k = 0; k < n; ++k)
       x[k] = m->pNlpOptions->nStartPoint == 0 ? 1.0 : vars->padStart[rec->paiParams[k]];
+    // A start that is not a number gives NaN residuals from the first evaluation on,
+    // and no step ever leaves it.
+    for (int k = 0; k < n; ++k)
+      if (!std::isfinite(x[k])) {
+        *status = KX_STATUS_UNKNOWN;
+        return KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE;
+      }
     const double lim = m->pNlpOptions->dIterLimit;
     const int limit = lim >= 2147483647.0 ? 2147483647 : static_cast<int>(lim);
     int info = 0, iter = 0;
@@ -371,6 +379,10 @@ KXAPI int KXsolveLSQ(KXmodel pModel, int *pnStatus) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (!pModel->pInstructList || !pModel->nInstructLoaded)
     return KXERR_INSTRUCTION_LIST_NOT_LOADED;
+  // A NaN or an overflow in the data or the instruction lists' numbers turns every
+  // residual into NaN, and the minimiser's tests, all false on NaN, would end the run
+  // as a local optimum with a NaN sum of squares.
+  if (const int e = opt_check_data_numbers(pModel, pnStatus)) return e;
   int status = KX_STATUS_UNKNOWN, result = 0;
   const bool print = printing(pModel);
   if (print) opt_log_format(pModel, "\nLSQ problem recognition... \n");
