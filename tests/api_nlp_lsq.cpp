@@ -325,3 +325,42 @@ TEST(NlpLsq, IterationLimitStoresTheAcceptedPoint) {
   }
   EXPECT_NEAR(obj, sum, 1e-10 * sum);
 }
+
+// Residuals that overflow.  At the start (e^500 squared is beyond the doubles) no
+// point has a sum of squares: the solve fails with 2019 and stores nothing, where it
+// had stored the start with an infinite objective.  In a difference column of the
+// Jacobian (e^1000 is beyond the doubles, so the residuals of 1e-300 e^(100 t) stop
+// changing with the rate) the factor and the gradient test turned into NaN and the
+// start was called a local optimum although the residuals fall with the scale; the
+// run now stops at its last accepted point, which is feasible, with 2019.
+TEST(NlpLsq, OverflowingResidualsAreNoOptimum) {
+  const std::vector<double> y = {1, 2, 3, 4};
+  {
+    EnvModel e;
+    InstModel im = lsq_model(Fit::Exp, {100, 200, 300, 400}, y);
+    im.start[0] = 1.0;
+    im.start[1] = 5.0;
+    ASSERT_EQ(im.load(e.model), 0);
+    int status = -1;
+    EXPECT_EQ(KXsolveLSQ(e.model, &status), KXERR_NUMERICAL_INSTABILITY);
+    EXPECT_EQ(status, KX_STATUS_UNKNOWN);
+    std::vector<double> x(im.nVars);
+    EXPECT_NE(KXgetPrimalSolution(e.model, x.data()), 0);
+  }
+  EnvModel e;
+  InstModel im = lsq_model(Fit::Exp, {10, 20, 30, 40}, y);
+  im.start[0] = 1e-300;
+  im.start[1] = 100.0;
+  ASSERT_EQ(im.load(e.model), 0);
+  int status = -1;
+  EXPECT_EQ(KXsolveLSQ(e.model, &status), KXERR_NUMERICAL_INSTABILITY);
+  EXPECT_EQ(status, KX_STATUS_FEASIBLE);
+  const std::vector<double> x = primal(e.model, im.nVars);
+  EXPECT_EQ(x[0], 1e-300);
+  EXPECT_EQ(x[1], 100.0);
+  double obj = 0.0, sum = 0.0;
+  ASSERT_EQ(KXgetInfo(e.model, KX_DINFO_POBJ, &obj), 0);
+  for (size_t i = 0; i < y.size(); ++i) sum += x[2 + 2 * i] * x[2 + 2 * i];
+  EXPECT_TRUE(std::isfinite(obj));
+  EXPECT_NEAR(obj, sum, 1e-12 * sum);
+}

@@ -342,17 +342,19 @@ int lsq_minimize(LsqRecord *rec, int *status) {
     // whose sum of squares is reported.  When that fails the run stopped in the
     // evaluation of its start point: no point has residuals, so nothing is stored
     // and the status stays unknown (the stop's error is returned).
+    // Residuals that are not finite there (the run stopped on the start's) are no
+    // point either.
     const int again = determine_columns(rec, x.data(), wa4.data());
-    if (again) {
+    const double f = again ? 0.0 : lsq_euclid_norm(mm, wa4.data());
+    if (again || !std::isfinite(f * f)) {
       *status = KX_STATUS_UNKNOWN;
-      return result ? result : again;
+      return result ? result : (again ? again : KXERR_NUMERICAL_INSTABILITY);
     }
     for (int i = 0; i < mm; ++i) fvec[i] = wa4[i];
     const int rc = mdl_init_lp_solution(m);
     if (rc) return rc;
     LpNlpSolution *s = m->pSolution;
     for (int j = 0; j < m->nVars && j < s->nVarsCap; ++j) s->padX[j] = vars->padStart[j];
-    const double f = lsq_euclid_norm(mm, fvec.data());
     s->dPobj = s->dDobj = f * f;
     s->dPinfeas = s->dDinfeas = 0.0;
     // The minimiser does not know the column bounds: a point outside them is neither a
