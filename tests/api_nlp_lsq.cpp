@@ -1,7 +1,7 @@
 // KXsolveLSQ on least-squares models written as instruction lists: a straight-line
 // fit with its known optimum, the iteration limit, an exponential fit from the unit
 // start, models of other shapes refused with the solution left as it was, and too
-// few data points.
+// few data points, and residuals that overflow.
 #include <gtest/gtest.h>
 
 #include <cmath>
