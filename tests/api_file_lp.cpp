@@ -273,6 +273,11 @@ TEST(FileLp, RefusedFilesGiveTheirCodeAndLine) {
       {"COLUMNS line with six fields", small_file(rows, " X OBJ 1 R1 1 R2\n", rhs), 2584, 6},
       {"row that ROWS does not define", small_file(rows, cols + " Y R3 1\n", rhs), 2583, 9},
       {"value that is no number", small_file(rows, " X OBJ 1 R1 1x\n", rhs), 2583, 6},
+      // Numbers that a solve of the model refuses, also in a column that prices to NaN
+      // and so would never have entered (the run ended "optimal" without it).
+      {"infinite entry", small_file(rows, cols + " Y R2 inf\n", rhs), 2047, 9},
+      {"entry beyond the infinity", small_file(rows, " X OBJ 1 R1 -1e31\n", rhs), 2047, 6},
+      {"infinite cost", small_file(rows, " X OBJ -inf R1 1\n", rhs), 2047, 6},
       {"name of 30 characters", small_file(rows, " " + longName + " R1 1\n", rhs), 2583, 6},
       {"line of 100 characters",
        small_file(rows, " X" + std::string(95, ' ') + "R1 1234\n", rhs), 2583, 6},
