@@ -3,7 +3,8 @@
 // and status unknown, and store no solution.  Before, the nonlinear terms turned them
 // into a NaN objective that the global solve reported as optimal (or searched for
 // without end) and the least-squares solve reported as a local optimum.  A
-// least-squares start value that is not a number is refused when the start is used.
+// least-squares start value that is not a number is refused when the start is used,
+// and a NaN start of a mixed-integer model is no incumbent.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -168,5 +169,31 @@ TEST(ApiNonfiniteInstruct, LeastSquaresStartThatIsNoNumber) {
     double obj = 0.0;
     ASSERT_EQ(KXgetInfo(e.model, KX_DINFO_POBJ, &obj), 0);
     EXPECT_NEAR(obj, 2.0 / 3.0, 1e-10);
+  }
+}
+
+// A start value that is NaN made the start point pass the incumbent check of the
+// mixed-integer solve (the largest violation passed over the NaN) and it stood as
+// the optimum with a NaN objective.  It is no candidate: the search's own optimum
+// of 3 (x0 - 2)^2 + exp(0.5 x1) over integer x0 is reported, (2, -1) with e^-0.5.
+TEST(ApiNonfiniteInstruct, MixedIntegerStartOfNaNIsNoIncumbent) {
+  const std::vector<std::vector<double>> starts = {{kNaN, kNaN}, {kNaN, 0.0}, {0.0, kNaN}};
+  for (const std::vector<double> &start : starts) {
+    SCOPED_TRACE(std::to_string(start[0]) + ", " + std::to_string(start[1]));
+    InstModel im = nonlinear();
+    im.varTypes = "IC";
+    im.start = start;
+    EnvModel e;
+    ASSERT_EQ(im.load(e.model), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveMIP(e.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+    std::vector<double> x(2, kNaN);
+    ASSERT_EQ(KXgetMIPPrimalSolution(e.model, x.data()), 0);
+    EXPECT_NEAR(x[0], 2.0, 1e-6);
+    EXPECT_NEAR(x[1], -1.0, 1e-6);
+    double obj = kNaN;
+    ASSERT_EQ(KXgetInfo(e.model, KX_DINFO_MIP_OBJ, &obj), 0);
+    EXPECT_NEAR(obj, std::exp(-0.5), 1e-6);
   }
 }
