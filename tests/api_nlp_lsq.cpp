@@ -1,7 +1,7 @@
 // KXsolveLSQ on least-squares models written as instruction lists: a straight-line
 // fit with its known optimum, the iteration limit, an exponential fit from the unit
 // start, models of other shapes refused with the solution left as it was, and too
-// few data points, and residuals that overflow.
+// few data points, residuals that overflow, and the objective's constant term.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -363,4 +363,29 @@ TEST(NlpLsq, OverflowingResidualsAreNoOptimum) {
   for (size_t i = 0; i < y.size(); ++i) sum += x[2 + 2 * i] * x[2 + 2 * i];
   EXPECT_TRUE(std::isfinite(obj));
   EXPECT_NEAR(obj, sum, 1e-12 * sum);
+}
+
+// A constant term of the objective is left free by the shape; the reported objective
+// is the objective at the returned point, the sum of squares plus that constant (it
+// was the sum of squares alone).
+TEST(NlpLsq, ObjectiveConstantIsInTheReportedObjective) {
+  for (const double constant : {5.0, -1.5}) {
+    SCOPED_TRACE(constant);
+    EnvModel e;
+    InstModel im = lsq_model(Fit::Line, {1, 2, 3}, {1, 3, 7});
+    im.numbers.push_back(constant);
+    im.objective.num(static_cast<int>(im.numbers.size()) - 1).op(EP_PLUS);
+    ASSERT_EQ(im.load(e.model), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveLSQ(e.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_LOCAL_OPTIMAL);
+    const std::vector<double> x = primal(e.model, im.nVars);
+    EXPECT_NEAR(x[0], -7.0 / 3.0, 1e-6);
+    EXPECT_NEAR(x[1], 3.0, 1e-6);
+    double obj = 0.0, atPoint = 0.0;
+    ASSERT_EQ(KXgetInfo(e.model, KX_DINFO_POBJ, &obj), 0);
+    EXPECT_NEAR(obj, 2.0 / 3.0 + constant, 1e-10);
+    ASSERT_EQ(KXcalcObjFunc(e.model, x.data(), &atPoint), 0);
+    EXPECT_NEAR(obj, atPoint, 1e-10);
+  }
 }

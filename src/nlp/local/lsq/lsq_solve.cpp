@@ -355,7 +355,9 @@ int lsq_minimize(LsqRecord *rec, int *status) {
     if (rc) return rc;
     LpNlpSolution *s = m->pSolution;
     for (int j = 0; j < m->nVars && j < s->nVarsCap; ++j) s->padX[j] = vars->padStart[j];
-    s->dPobj = s->dDobj = f * f;
+    // The objective is the sum of the square columns plus its constant term, which
+    // the shape leaves free.
+    s->dPobj = s->dDobj = f * f + m->dObjConst;
     s->dPinfeas = s->dDinfeas = 0.0;
     // The minimiser does not know the column bounds: a point outside them is neither a
     // local optimum nor feasible for the model, whatever the minimiser's test said.
