@@ -359,7 +359,8 @@ TEST(FileLp, ModelsWithoutEntriesOrRows) {
   }
   // No column at all: the objective is the constant.
   const std::string sol = dir.file("x.sol");
-  const FileRun r = solve_file(dir.write("nocols.mps", small_file(" L R1\n", "", " RHS R1 5 OBJ -2\n")), sol);
+  const std::string nocols = dir.write("nocols.mps", small_file(" L R1\n", "", " RHS R1 5 OBJ -2\n"));
+  const FileRun r = solve_file(nocols, sol);
   ASSERT_EQ(0, r.rc) << r.log;
   EXPECT_TRUE(r.status == KX_STATUS_OPTIMAL || r.status == KX_STATUS_BASIC_OPTIMAL);
   EXPECT_EQ(0, r.cols);

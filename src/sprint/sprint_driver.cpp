@@ -98,7 +98,8 @@ int read_setup(SprintRun *run, RunResources *res, int basketSize, int selectCoun
     // No row or no entry: the sizing by entries per row has nothing to divide.  A
     // column without entries is priced by its cost alone and costs no room, so one
     // basket takes them all.
-    run->basketSize = run->selectCount = static_cast<int>(std::max<std::int64_t>(1, run->columnCount));
+    const std::int64_t all = std::max<std::int64_t>(1, run->columnCount);
+    run->basketSize = run->selectCount = static_cast<int>(all);
   } else if (basketSize == 0) {
     rc = sprint_basket_size(run->columnCount, run->nonzeroCount, m, &run->basketSize,
                             &run->selectCount);
