@@ -273,6 +273,11 @@ TEST(FileLp, RefusedFilesGiveTheirCodeAndLine) {
       {"COLUMNS line with six fields", small_file(rows, " X OBJ 1 R1 1 R2\n", rhs), 2584, 6},
       {"row that ROWS does not define", small_file(rows, cols + " Y R3 1\n", rhs), 2583, 9},
       {"value that is no number", small_file(rows, " X OBJ 1 R1 1x\n", rhs), 2583, 6},
+      // Numbers that a solve of the model refuses, also in a column that prices to NaN
+      // and so would never have entered (the run ended "optimal" without it).
+      {"infinite entry", small_file(rows, cols + " Y R2 inf\n", rhs), 2047, 9},
+      {"entry beyond the infinity", small_file(rows, " X OBJ 1 R1 -1e31\n", rhs), 2047, 6},
+      {"infinite cost", small_file(rows, " X OBJ -inf R1 1\n", rhs), 2047, 6},
       {"name of 30 characters", small_file(rows, " " + longName + " R1 1\n", rhs), 2583, 6},
       {"line of 100 characters",
        small_file(rows, " X" + std::string(95, ' ') + "R1 1234\n", rhs), 2583, 6},
@@ -295,8 +300,6 @@ TEST(FileLp, RefusedFilesGiveTheirCodeAndLine) {
        2583, 5},
       {"COLUMNS section that runs to the end of the file",
        "ROWS\n N OBJ\n L R1\nCOLUMNS\n X OBJ 1 R1 1\n RHSX R1 4\n ENDATA R1 5\n", 2597, -1},
-      {"no constraint row", small_file("", " X OBJ 1\n", ""), 2025, -1},
-      {"no nonzero", small_file(rows, " X OBJ 1\n", rhs), 2025, -1},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -306,6 +309,66 @@ TEST(FileLp, RefusedFilesGiveTheirCodeAndLine) {
     EXPECT_EQ(-1, file_size(sol));
   }
   EXPECT_EQ(KXERR_COULD_NOT_OPEN_FILE, solve_file(dir.file("none.mps"), sol).rc);
+}
+
+// Files without a constraint row, without any entry, or without a column have an
+// answer like any other: each column sits at the bound its cost prefers, and a row
+// without entries holds or not by its right-hand side alone.  The automatic basket
+// sizing divides by the rows and the entries, and the runs ended with 2025.
+TEST(FileLp, ModelsWithoutEntriesOrRows) {
+  TempDir dir;
+  const struct {
+    const char *what;
+    std::string text;
+    double optimum;  // NAN: infeasible
+  } cases[] = {
+      {"no constraint row",
+       "NAME S\nROWS\n N OBJ\nCOLUMNS\n X OBJ 1\n Y OBJ -1\nRHS\n RHS OBJ 4\nBOUNDS\n UP BND Y 3\n"
+       " LO BND X -2\nENDATA\n",
+       -9.0},
+      {"rows without entries",
+       small_file(" L R1\n E R2\n", " X OBJ 1\n Y OBJ -1\n", " RHS R1 5\n", " UP BND Y 3\n"), -3.0},
+      {"bounds that force columns in",
+       small_file(" G R1\n", " X OBJ 1\n Y OBJ -1\n Z OBJ 2\n", " RHS R1 -1\n",
+                  " UP BND Y 3\n LO BND X 2\n FX BND Z 1.5\n"),
+       2.0},
+      {"a row without entries that cannot hold",
+       small_file(" L R1\n", " X OBJ 1\n", " RHS R1 -5\n"), NAN},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string mps = dir.write("empty.mps", c.text);
+    // The plain simplex method on the whole file agrees.
+    EnvModel em;
+    ASSERT_EQ(0, KXreadMPSFile(em.model, mps.c_str(), 0));
+    int status = -1;
+    ASSERT_EQ(0, KXoptimize(em.model, KX_METHOD_PRIMAL_SIMPLEX, &status));
+    if (std::isnan(c.optimum)) {
+      EXPECT_EQ(KX_STATUS_INFEASIBLE, status);
+      const FileRun r = solve_file(mps, dir.file("x.sol"));
+      ASSERT_EQ(0, r.rc) << r.log;
+      EXPECT_EQ(KX_STATUS_INFEASIBLE, r.status);
+      EXPECT_EQ(-1, file_size(dir.file("x.sol")));
+      continue;
+    }
+    double obj = NAN;
+    ASSERT_EQ(0, KXgetInfo(em.model, KX_DINFO_POBJ, &obj));
+    EXPECT_NEAR(c.optimum, obj, 1e-12);
+    expect_solved(mps, c.optimum, dir);
+    std::remove(dir.file("x.sol").c_str());
+  }
+  // No column at all: the objective is the constant.
+  const std::string sol = dir.file("x.sol");
+  const std::string nocols = dir.write("nocols.mps", small_file(" L R1\n", "", " RHS R1 5 OBJ -2\n"));
+  const FileRun r = solve_file(nocols, sol);
+  ASSERT_EQ(0, r.rc) << r.log;
+  EXPECT_TRUE(r.status == KX_STATUS_OPTIMAL || r.status == KX_STATUS_BASIC_OPTIMAL);
+  EXPECT_EQ(0, r.cols);
+  EXPECT_EQ(44 + 8, file_size(sol));
+  double obj = NAN;
+  ASSERT_EQ(0, KXreadSolutionFileLP(sol.c_str(), 0, 0, -1, nullptr, &obj, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(2.0, obj);
 }
 
 TEST(FileLp, ArgumentChecks) {

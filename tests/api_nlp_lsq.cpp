@@ -1,7 +1,7 @@
 // KXsolveLSQ on least-squares models written as instruction lists: a straight-line
 // fit with its known optimum, the iteration limit, an exponential fit from the unit
 // start, models of other shapes refused with the solution left as it was, and too
-// few data points.
+// few data points, residuals that overflow, and the objective's constant term.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -324,4 +324,68 @@ TEST(NlpLsq, IterationLimitStoresTheAcceptedPoint) {
     sum += r * r;
   }
   EXPECT_NEAR(obj, sum, 1e-10 * sum);
+}
+
+// Residuals that overflow.  At the start (e^500 squared is beyond the doubles) no
+// point has a sum of squares: the solve fails with 2019 and stores nothing, where it
+// had stored the start with an infinite objective.  In a difference column of the
+// Jacobian (e^1000 is beyond the doubles, so the residuals of 1e-300 e^(100 t) stop
+// changing with the rate) the factor and the gradient test turned into NaN and the
+// start was called a local optimum although the residuals fall with the scale; the
+// run now stops at its last accepted point, which is feasible, with 2019.
+TEST(NlpLsq, OverflowingResidualsAreNoOptimum) {
+  const std::vector<double> y = {1, 2, 3, 4};
+  {
+    EnvModel e;
+    InstModel im = lsq_model(Fit::Exp, {100, 200, 300, 400}, y);
+    im.start[0] = 1.0;
+    im.start[1] = 5.0;
+    ASSERT_EQ(im.load(e.model), 0);
+    int status = -1;
+    EXPECT_EQ(KXsolveLSQ(e.model, &status), KXERR_NUMERICAL_INSTABILITY);
+    EXPECT_EQ(status, KX_STATUS_UNKNOWN);
+    std::vector<double> x(im.nVars);
+    EXPECT_NE(KXgetPrimalSolution(e.model, x.data()), 0);
+  }
+  EnvModel e;
+  InstModel im = lsq_model(Fit::Exp, {10, 20, 30, 40}, y);
+  im.start[0] = 1e-300;
+  im.start[1] = 100.0;
+  ASSERT_EQ(im.load(e.model), 0);
+  int status = -1;
+  EXPECT_EQ(KXsolveLSQ(e.model, &status), KXERR_NUMERICAL_INSTABILITY);
+  EXPECT_EQ(status, KX_STATUS_FEASIBLE);
+  const std::vector<double> x = primal(e.model, im.nVars);
+  EXPECT_EQ(x[0], 1e-300);
+  EXPECT_EQ(x[1], 100.0);
+  double obj = 0.0, sum = 0.0;
+  ASSERT_EQ(KXgetInfo(e.model, KX_DINFO_POBJ, &obj), 0);
+  for (size_t i = 0; i < y.size(); ++i) sum += x[2 + 2 * i] * x[2 + 2 * i];
+  EXPECT_TRUE(std::isfinite(obj));
+  EXPECT_NEAR(obj, sum, 1e-12 * sum);
+}
+
+// A constant term of the objective is left free by the shape; the reported objective
+// is the objective at the returned point, the sum of squares plus that constant (it
+// was the sum of squares alone).
+TEST(NlpLsq, ObjectiveConstantIsInTheReportedObjective) {
+  for (const double constant : {5.0, -1.5}) {
+    SCOPED_TRACE(constant);
+    EnvModel e;
+    InstModel im = lsq_model(Fit::Line, {1, 2, 3}, {1, 3, 7});
+    im.numbers.push_back(constant);
+    im.objective.num(static_cast<int>(im.numbers.size()) - 1).op(EP_PLUS);
+    ASSERT_EQ(im.load(e.model), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveLSQ(e.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_LOCAL_OPTIMAL);
+    const std::vector<double> x = primal(e.model, im.nVars);
+    EXPECT_NEAR(x[0], -7.0 / 3.0, 1e-6);
+    EXPECT_NEAR(x[1], 3.0, 1e-6);
+    double obj = 0.0, atPoint = 0.0;
+    ASSERT_EQ(KXgetInfo(e.model, KX_DINFO_POBJ, &obj), 0);
+    EXPECT_NEAR(obj, 2.0 / 3.0 + constant, 1e-10);
+    ASSERT_EQ(KXcalcObjFunc(e.model, x.data(), &atPoint), 0);
+    EXPECT_NEAR(obj, atPoint, 1e-10);
+  }
 }

@@ -5,6 +5,7 @@
 
 #include "driver/host_level.h"
 #include "model/model.h"
+#include "nlp/loader/records.h"
 
 namespace {
 
@@ -36,6 +37,13 @@ int opt_check_data_numbers(KXmodel m, int *pnStatus) {
   if (ok && m->padAcoef && m->paiAcols && m->panAcols)
     for (int j = 0; ok && j < m->nVars; ++j)
       ok = all_usable(m->padAcoef + m->paiAcols[j], m->panAcols[j]);
+  // The numbers of the instruction lists: the evaluator computes every nonlinear term
+  // from them, and a NaN or an overflow there ends in a NaN objective or a search
+  // that never closes its gap.
+  if (ok && m->nInstructLoaded && m->pInstructList && m->pInstructList->pNumbers) {
+    const NumberTable *t = m->pInstructList->pNumbers;
+    ok = all_usable(t->padValues, t->nCount);
+  }
   if (ok) return 0;
   m->nLastError = KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE;
   if (pnStatus) *pnStatus = KX_STATUS_UNKNOWN;

@@ -4,8 +4,9 @@
 #include "kavor.h"
 
 // 0 when every number a solver reads from the model's linear and quadratic data is
-// usable: costs, right-hand sides, matrix entries and quadratic coefficients finite and
-// at most 1e30 in size, bounds not NaN (a bound beyond ±1e30 is the infinity).
+// usable: costs, right-hand sides, matrix entries, quadratic coefficients and the
+// numbers of the instruction lists finite and at most 1e30 in size, bounds not NaN (a
+// bound beyond ±1e30 is the infinity).
 // Otherwise 2047: a NaN, an infinity or a number beyond the infinity there turns the
 // solvers' arithmetic into NaN or overflow, which would be reported as a solution or
 // keep a solver from ending.  Only models that the host drives are checked; the

@@ -1,6 +1,7 @@
 // KXsolveFileLP: an LP read column by column from an MPS file, solved by Phase I and
 // Phase II passes over priced baskets of columns, with the result in a binary
 // solution file.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <ctime>
@@ -85,15 +86,21 @@ int read_setup(SprintRun *run, RunResources *res, int basketSize, int selectCoun
   sprint_print(model, "\nNo of nonzeros: %lld\n", static_cast<long long>(run->nonzeroCount));
   sprint_print(model, "\nNo of columns: %lld\n", static_cast<long long>(run->columnCount));
   if (rc) return rc;
-  // The basket sizing divides by both counts, and the column map indexes columns by int.
-  if (m == 0 || run->nonzeroCount == 0 || run->columnCount > INT_MAX) return KXERR_ERROR_IN_INPUT;
+  // The column map indexes columns by int.
+  if (run->columnCount > INT_MAX) return KXERR_ERROR_IN_INPUT;
   if ((rc = mem_malloc_doubles(&res->rhs, m, MEM_HERE)) != 0) return rc;
   rc = sprint_read_rhs(res->reader, &run->rows, m, run->objName, res->rhs, &res->objConst,
                        &run->boundsFlag, run->errorLine);
   if (rc) return rc;
   sprint_print(model, "\nSuccessfully read the RHS.\n");
   res->close_reader();
-  if (basketSize == 0) {
+  if (basketSize == 0 && (m == 0 || run->nonzeroCount == 0)) {
+    // No row or no entry: the sizing by entries per row has nothing to divide.  A
+    // column without entries is priced by its cost alone and costs no room, so one
+    // basket takes them all.
+    const std::int64_t all = std::max<std::int64_t>(1, run->columnCount);
+    run->basketSize = run->selectCount = static_cast<int>(all);
+  } else if (basketSize == 0) {
     rc = sprint_basket_size(run->columnCount, run->nonzeroCount, m, &run->basketSize,
                             &run->selectCount);
     if (rc) return rc;

@@ -129,6 +129,11 @@ int sprint_count_columns(SprintReader *r, NameHash *rows, const char *objName,
       double value = 0.0;
       if (read_pair(rows, objName, line, p, &row, &value))
         return fail_at(r, errorLine, KXERR_MPS_MISSING_VALUE_COLUMNS_SECTION);
+      // An infinite entry (or one beyond the infinity 1e30) prices to NaN or an
+      // infinity, so its column would never enter and the run would end "optimal"
+      // without it; a solve of the model refuses such data, and so does the scan.
+      if (!(std::fabs(value) <= 1e30))
+        return fail_at(r, errorLine, KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE);
       if (row == -2)
         cost = value;
       else

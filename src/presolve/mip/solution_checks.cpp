@@ -97,6 +97,15 @@ int mpre_solution_violations(KXmodel m, double *pfeas, double *intfeas, int *ner
     if (nerr) *nerr = failures > 0 ? failures : 1;
     return 0;
   }
+  // A NaN in the point, a row value or the objective is a failed evaluation: the
+  // maxima below would pass over it, and a point of NaN would count as feasible.
+  bool nan = std::isnan(obj);
+  for (int i = 0; i < nr && !nan; ++i) nan = std::isnan(slack[i]);
+  for (int j = 0; j < n && !nan; ++j) nan = std::isnan(x[j]);
+  if (nan) {
+    if (nerr) *nerr = 1;
+    return 0;
+  }
   double worst = 0.0;
   for (int i = 0; i < nr; ++i) {
     const char t = m->pachConTypes[i];

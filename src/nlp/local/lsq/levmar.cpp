@@ -14,6 +14,12 @@
 namespace {
 constexpr double kEpsMch = DBL_EPSILON;
 constexpr double kDwarf = DBL_MIN;
+
+bool all_finite(int len, const double *v) {
+  for (int i = 0; i < len; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
 }  // namespace
 
 double lsq_euclid_norm(int len, const double *v) {
@@ -245,6 +251,12 @@ void lsq_lm_solve(LsqRecord *rec, double *x, double *fvec, double tol, int limit
   hook(rec, x, fvec, 0, *iter);
   if (*info < 0) return;
   double fnorm = lsq_euclid_norm(m, fvec);
+  // Residuals that overflowed or are NaN at the start leave nothing to compare a step
+  // with: every test below would be decided by NaN.
+  if (!std::isfinite(fnorm)) {
+    *info = -KXERR_NUMERICAL_INSTABILITY;
+    return;
+  }
   double par = 0.0, delta = 0.0, xnorm = 0.0;
   bool first = true;
 
@@ -264,6 +276,14 @@ void lsq_lm_solve(LsqRecord *rec, double *x, double *fvec, double tol, int limit
       x[j] = t;
       if (*info < 0) return;
       for (int i = 0; i < m; ++i) fjac[i + j * m] = (wa4[i] - fvec[i]) / step;
+      // A difference column that overflowed (or met a NaN) would turn the factor, the
+      // gradient test and the step into NaN and end the run as if converged; the run
+      // stops at the last accepted point instead.  A trial point with such residuals
+      // is only a failed step: its reduction counts as -1.
+      if (!all_finite(m, fjac + j * m)) {
+        *info = -KXERR_NUMERICAL_INSTABILITY;
+        return;
+      }
     }
     lsq_qr_factor(m, n, fjac, m, 1, ipvt, wa1, wa2, wa3);
     if (first) {

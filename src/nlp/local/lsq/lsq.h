@@ -42,7 +42,9 @@ void lsq_lm_parameter(int n, double *r, int ldr, const int *ipvt, const double *
 
 // Minimises the sum of squares of the rec->m residuals over rec->n parameters.
 // *info receives the termination code (0 improper input, 1-8 as MINPACK's lmdif with
-// 5 the iteration limit, negative a callback stop), *iter the successful steps.
+// 5 the iteration limit, negative a callback stop, or -2019 when the residuals at the
+// start or a difference column of the Jacobian are not finite), *iter the successful
+// steps.
 void lsq_lm_solve(LsqRecord *rec, double *x, double *fvec, double tol, int limit,
                   double factor, double *diag, double *fjac, int *ipvt, double *qtf,
                   double *wa1, double *wa2, double *wa3, double *wa4, LsqResidualFn fcn,

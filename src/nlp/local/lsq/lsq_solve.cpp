@@ -12,6 +12,7 @@
 #include "global/relax/relax.h"
 #include "model/model.h"
 #include "model/solution.h"
+#include "driver/data_check.h"
 #include "driver/log_relay.h"
 #include "env/options/nlp_options.h"
 #include "nlp/loader/records.h"
@@ -305,6 +306,13 @@ int lsq_minimize(LsqRecord *rec, int *status) {
     const NlpVarData *vars = m->pInstructList->pVars;
     for (int k = 0; k < n; ++k)
       x[k] = m->pNlpOptions->nStartPoint == 0 ? 1.0 : vars->padStart[rec->paiParams[k]];
+    // A start that is not a number gives NaN residuals from the first evaluation on,
+    // and no step ever leaves it.
+    for (int k = 0; k < n; ++k)
+      if (!std::isfinite(x[k])) {
+        *status = KX_STATUS_UNKNOWN;
+        return KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE;
+      }
     const double lim = m->pNlpOptions->dIterLimit;
     const int limit = lim >= 2147483647.0 ? 2147483647 : static_cast<int>(lim);
     int info = 0, iter = 0;
@@ -334,18 +342,22 @@ int lsq_minimize(LsqRecord *rec, int *status) {
     // whose sum of squares is reported.  When that fails the run stopped in the
     // evaluation of its start point: no point has residuals, so nothing is stored
     // and the status stays unknown (the stop's error is returned).
+    // Residuals that are not finite there (the run stopped on the start's) are no
+    // point either.
     const int again = determine_columns(rec, x.data(), wa4.data());
-    if (again) {
+    const double f = again ? 0.0 : lsq_euclid_norm(mm, wa4.data());
+    if (again || !std::isfinite(f * f)) {
       *status = KX_STATUS_UNKNOWN;
-      return result ? result : again;
+      return result ? result : (again ? again : KXERR_NUMERICAL_INSTABILITY);
     }
     for (int i = 0; i < mm; ++i) fvec[i] = wa4[i];
     const int rc = mdl_init_lp_solution(m);
     if (rc) return rc;
     LpNlpSolution *s = m->pSolution;
     for (int j = 0; j < m->nVars && j < s->nVarsCap; ++j) s->padX[j] = vars->padStart[j];
-    const double f = lsq_euclid_norm(mm, fvec.data());
-    s->dPobj = s->dDobj = f * f;
+    // The objective is the sum of the square columns plus its constant term, which
+    // the shape leaves free.
+    s->dPobj = s->dDobj = f * f + m->dObjConst;
     s->dPinfeas = s->dDinfeas = 0.0;
     // The minimiser does not know the column bounds: a point outside them is neither a
     // local optimum nor feasible for the model, whatever the minimiser's test said.
@@ -371,6 +383,10 @@ KXAPI int KXsolveLSQ(KXmodel pModel, int *pnStatus) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (!pModel->pInstructList || !pModel->nInstructLoaded)
     return KXERR_INSTRUCTION_LIST_NOT_LOADED;
+  // A NaN or an overflow in the data or the instruction lists' numbers turns every
+  // residual into NaN, and the minimiser's tests, all false on NaN, would end the run
+  // as a local optimum with a NaN sum of squares.
+  if (const int e = opt_check_data_numbers(pModel, pnStatus)) return e;
   int status = KX_STATUS_UNKNOWN, result = 0;
   const bool print = printing(pModel);
   if (print) opt_log_format(pModel, "\nLSQ problem recognition... \n");
