@@ -123,5 +123,9 @@ int gop_qsub_recover_duals(KXmodel model, const double *x, double *y, const doub
 // (rows m and beyond) carry on their implied bounds, folded back through those rows.
 // Nothing for a cone sub-model.  0 or 2001.
 int gop_qsub_fold_defined_reduced_costs(KXmodel sub, int n, int m, double *dj);
+// Moves the multiplier that a row with a single linear entry left on the column bound
+// it implies back to the row's dual y, at the model's point x (arrays of the model's
+// size).  0 or 2001.
+int gop_qsub_singleton_row_duals(KXmodel model, const double *x, double *y, double *dj);
 // The free cone heads of a cone sub-model (the union count).
 int gop_soc_union_count(KXmodel sub);
