@@ -173,4 +173,49 @@ TEST(GopDuals, DualsAndReducedCostsMeetStationarityAtThePoint) {
   }
 }
 
+// Basis statuses of the global point: a row that the point leaves slack is not reported
+// at its bound.  max 3 x0 + 2 x1 + x0 x1 - x1^2 with x0 <= 5 and -3 x0 + x1 <= -6 over
+// [2, 3] x [0, 3]: the optimum 15.25 lies at (3, 5/2), where both rows are slack
+// (-3 x0 + x1 = -6.5) and x0 sits on its upper bound.  The LP that gives the duals ends
+// at the vertex x1 = 3 of its optimal face, whose second row is tight.
+TEST(GopDuals, RowsSlackAtThePointAreNotReportedAtABound) {
+  const DualCase k{"slack rows",
+                   KX_MAX,
+                   {{-1, 0, -1, 3}, {-1, 1, -1, 2}, {-1, 0, 1, 1}, {-1, 1, 1, -1}, {0, 0, -1, 1}, {1, 0, -1, -3},
+                    {1, 1, -1, 1}},
+                   "LL",
+                   {5, -6},
+                   {2, 0},
+                   {3, 3},
+                   15.25};
+  int err = 0;
+  KXenv env = KXcreateEnv(&err);
+  ASSERT_NE(env, nullptr);
+  KXmodel m = KXcreateModel(env, &err);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(load(m, k), 0);
+  int status = -1;
+  ASSERT_EQ(KXsolveGOP(m, &status), 0);
+  ASSERT_EQ(status, KX_STATUS_OPTIMAL);
+  std::vector<double> x(2), y(2);
+  std::vector<int> cs(2), rs(2);
+  ASSERT_EQ(KXgetPrimalSolution(m, x.data()), 0);
+  ASSERT_EQ(KXgetDualSolution(m, y.data()), 0);
+  ASSERT_EQ(KXgetBasis(m, cs.data(), rs.data()), 0);
+  std::vector<double> g;
+  EXPECT_NEAR(eval(k, -1, x, &g), k.optimum, 1e-6);
+  EXPECT_NEAR(x[0], 3.0, 1e-6);
+  EXPECT_NEAR(x[1], 2.5, 1e-4);
+  EXPECT_EQ(cs[0], KX_BASTYPE_ATUP);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_LT(eval(k, i, x, &g), k.rhs[i] - 0.4);
+    EXPECT_NE(rs[i], KX_BASTYPE_ATLO);
+    EXPECT_NE(rs[i], KX_BASTYPE_ATUP);
+    EXPECT_NEAR(y[i], 0.0, 1e-5);
+  }
+  KXdeleteModel(&m);
+  KXdeleteEnv(&env);
+}
+
 }  // namespace

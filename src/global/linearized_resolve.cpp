@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "env/options/nlp_options.h"
 #include "global/gop.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -76,6 +77,34 @@ bool build_point_lp(KXmodel R, const double *p, const double *lower, const doubl
   return true;
 }
 
+// The LP's basis describes the vertex where the simplex ended, which may lie elsewhere
+// on its optimal face than p when p is optimal only within the tolerances.  A column or
+// inequality row that p holds strictly inside its bounds is not at a bound of p: it is
+// reported superbasic, as the local solver reports such a point, instead of at the bound
+// of the vertex.  The linearisation is exact at p, so the LP's row activities there are
+// the model's.
+void statuses_at_point(const PointLp &lp, const double *p, double tol, LpNlpSolution *s, int n, int m) {
+  auto inside = [tol](double v, double lo, double up) {
+    return v > lo + tol * std::max(1.0, std::fabs(lo)) && v < up - tol * std::max(1.0, std::fabs(up));
+  };
+  const int nc = std::min(s->nVarsCap, n), nr = std::min(s->nConsCap, m);
+  if (s->panCstatus)
+    for (int j = 0; j < nc; ++j)
+      if ((s->panCstatus[j] == KX_BASTYPE_ATLO || s->panCstatus[j] == KX_BASTYPE_ATUP) &&
+          inside(p[j], lp.lo[j], lp.up[j]))
+        s->panCstatus[j] = KX_BASTYPE_SBAS;
+  if (!s->panRstatus || nr <= 0) return;
+  std::vector<double> act(static_cast<size_t>(m), 0.0);
+  for (int j = 0; j < n; ++j)
+    for (int k = lp.beg[j]; k < lp.beg[j] + lp.len[j]; ++k) act[lp.idx[k]] += lp.val[k] * p[j];
+  for (int i = 0; i < nr; ++i) {
+    if (s->panRstatus[i] != KX_BASTYPE_ATLO && s->panRstatus[i] != KX_BASTYPE_ATUP) continue;
+    const double slack = lp.b[i] - act[i], room = tol * std::max(1.0, std::fabs(lp.b[i]));
+    if ((lp.type[i] == 'L' && slack > room) || (lp.type[i] == 'G' && slack < -room))
+      s->panRstatus[i] = KX_BASTYPE_SBAS;
+  }
+}
+
 // Counters of the LP solves, added to the caller's sums.
 struct LpSums {
   double *sim, *bar;
@@ -86,8 +115,9 @@ struct LpSums {
 // multipliers and basis into dst; its counts go to the sums and to dst.  Nothing is
 // copied unless the LP ends optimal.  The LP keeps the environment's LP options: those
 // of `like` may carry a run's objective cutoff, which would stop it at the point.
-// 0 or 2001.
-int solve_lp(const PointLp &lp, KXmodel like, KXmodel lender, LpNlpSolution *dst, const LpSums &sums) {
+// With p given, the basis statuses are those of p (statuses_at_point).  0 or 2001.
+int solve_lp(const PointLp &lp, KXmodel like, KXmodel lender, LpNlpSolution *dst, const LpSums &sums,
+             const double *p) {
   int err = 0;
   KXmodel L = KXcreateModel(like->pEnv, &err);
   if (!L) return err == KXERR_NOT_ENOUGH_MEMORY ? err : 0;
@@ -105,7 +135,10 @@ int solve_lp(const PointLp &lp, KXmodel like, KXmodel lender, LpNlpSolution *dst
     *sums.luTotal += s->anSpxCount[2];
     gop_lpsol_add_iters(s, dst);
     const bool optimal = s->nModelStatus == KX_STATUS_OPTIMAL || s->nModelStatus == KX_STATUS_BASIC_OPTIMAL;
-    if (rc == 0 && optimal && dst) copy_multipliers(s, dst, n, m);
+    if (rc == 0 && optimal && dst) {
+      copy_multipliers(s, dst, n, m);
+      if (p) statuses_at_point(lp, p, like->pNlpOptions ? like->pNlpOptions->dFeasTol : 1e-6, dst, n, m);
+    }
   }
   KXdeleteModel(&L);
   return rc == KXERR_NOT_ENOUGH_MEMORY ? rc : 0;
@@ -118,7 +151,7 @@ int solve_point_lp(KXmodel R, KXmodel I, const double *p, const double *lower, c
   if (R->nQCnnz > 0 || R->nCones > 0) return 0;
   PointLp lp;
   if (!build_point_lp(R, p, lower, upper, lp)) return 0;
-  return solve_lp(lp, R, I->gop_top_model ? I->gop_top_model : I, I->pSolution, sums);
+  return solve_lp(lp, R, I->gop_top_model ? I->gop_top_model : I, I->pSolution, sums, p);
 }
 
 // The LP of a model with linear and quadratic parts only, linearised at p: costs
@@ -243,7 +276,8 @@ int gop_quadratic_point_duals(KXmodel M) {
   try {
     PointLp lp;
     if (!build_quadratic_lp(M, s->padX, lp)) return 0;
-    return solve_lp(lp, M, nullptr, s, LpSums{&sim, &bar, &ok, &stable, &total});
+    const std::vector<double> p(s->padX, s->padX + M->nVars);
+    return solve_lp(lp, M, nullptr, s, LpSums{&sim, &bar, &ok, &stable, &total}, p.data());
   } catch (const std::bad_alloc &) {
     return KXERR_NOT_ENOUGH_MEMORY;
   }

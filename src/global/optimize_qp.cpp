@@ -71,6 +71,8 @@ int take_solution(KXmodel m, KXmodel s, bool integer, bool conic, int status, in
     // is the model's, so its iterations are reported as the model's.
     (void)gop_lpsol_add_iters(s->pSolution, m->pSolution);
     const LpNlpSolution *d = m->pSolution;
+    if (!conic && (rc = gop_qsub_fold_defined_reduced_costs(s, m->nVars, m->nCons, d->padDj))) return rc;
+    if (!conic && (rc = gop_qsub_singleton_row_duals(m, d->padX, d->padY, d->padDj))) return rc;
     return gop_qsub_recover_duals(m, d->padX, d->padY, d->padDj);
   }
   return 0;

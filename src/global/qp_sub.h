@@ -118,5 +118,14 @@ int gop_qsub_recover_eliminated(KXmodel sub, KXmodel model, double *x);
 // the classification eliminated columns, from each eliminated column's reduced cost dj
 // (all three arrays of the model's size).  0 or 2001.
 int gop_qsub_recover_duals(KXmodel model, const double *x, double *y, const double *dj);
+// Adds to dj (the model's n reduced costs, copied from the sub-model's solution) the
+// reduced costs that the sub-model's columns defined by its appended equality rows
+// (rows m and beyond) carry on their implied bounds, folded back through those rows.
+// Nothing for a cone sub-model.  0 or 2001.
+int gop_qsub_fold_defined_reduced_costs(KXmodel sub, int n, int m, double *dj);
+// Moves the multiplier that a row with a single linear entry left on the column bound
+// it implies back to the row's dual y, at the model's point x (arrays of the model's
+// size).  0 or 2001.
+int gop_qsub_singleton_row_duals(KXmodel model, const double *x, double *y, double *dj);
 // The free cone heads of a cone sub-model (the union count).
 int gop_soc_union_count(KXmodel sub);

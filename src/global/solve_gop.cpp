@@ -199,8 +199,12 @@ int take_direct_result(Call &c, bool integer) {
     rc = mdl_init_lp_solution(m);
     rc = rc ? rc : gop_copy_lpsol(s->pSolution, &m->pSolution, s->nVars, m->nVars, s->nCons, m->nCons);
     KXmodel holder = c.quad ? c.quad : m;
-    if (!rc && holder->nCons == m->nCons && holder->nVars == m->nVars)
-      rc = gop_qsub_recover_duals(holder, m->pSolution->padX, m->pSolution->padY, m->pSolution->padDj);
+    if (!rc && holder->nCons == m->nCons && holder->nVars == m->nVars) {
+      LpNlpSolution *d = m->pSolution;
+      rc = gop_qsub_fold_defined_reduced_costs(s, m->nVars, m->nCons, d->padDj);
+      if (!rc && s->nCones == 0) rc = gop_qsub_singleton_row_duals(holder, d->padX, d->padY, d->padDj);
+      rc = rc ? rc : gop_qsub_recover_duals(holder, d->padX, d->padY, d->padDj);
+    }
     rc = rc ? rc : gop_lpsol_to_gopsol(s->pSolution, m->pGopSolution, m->nVars);
   }
   return rc;
