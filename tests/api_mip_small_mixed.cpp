@@ -5,6 +5,7 @@
 // the integer columns with an LP solver for the rest gives.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -62,5 +63,51 @@ TEST(ApiMipSmallMixed, EachModelReachesItsOptimumWithAFeasiblePoint) {
     EXPECT_NEAR(r.obj, c.optimum, 1e-6) << c.file << ": " << c.what;
     EXPECT_NEAR(orig.objective(r.x), r.obj, 1e-6) << c.file;
     EXPECT_LE(orig.violation(r.x), 1e-6) << c.file << ": " << c.what;
+  }
+}
+
+// Semicontinuous x2 in {0} or [1, 1], x4 in {0} or [2, 4] and the semi-integer x5 in
+// {0, 1}; x0 binary.  MIP presolve fixes the continuous x1 (held by the equalities to
+// 1.5992374237821394) with a rounding error of 1.5e-9 and moves it into the equality
+// -3 x0 - 2 x1 + x5 = b, which leaves -3 x0 + x5 = -3e-9: the divisor test on that row
+// read the error as a right-hand side off the multiples of 1 and called the model
+// infeasible.  Optimum at x1 = 1.5992374237821394, x3 = x1 + 0.14284424947422858, the
+// rest 0: -4 x1 - 3 x3.
+TEST(ApiMipSmallMixed, PresolveDivisorTestAllowsTheRoundingOfFixedColumns) {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.c = {-5, -4, 0, -3, -1, -5};
+  lp.l = {0, 0, 0, 0, 0, 0};
+  lp.u = {1, 2, 1, 4, 4, 1};
+  const double r = 1.5992374237821394;
+  lp.a = {{0, 1, 0, 0, 2, 0},   {0, -1, 2, 0, 2, 0},  {0, -1, -2, 0, -2, 3}, {0, -1, -3, 0, 3, -2},
+          {0, 0, 0, 0, -1, 2},  {0, -1, -1, 1, 0, 0}, {-3, -2, 0, 0, 0, 1},  {-3, 0, 3, 0, 3, 1}};
+  lp.b = {r, -r, -0.5992374237821394, -r, 2, 0.14284424947422858, -3.1984748475642788, 0};
+  lp.types = "LLLGLEEG";
+  const std::string types = "BCCCCI";
+  const int scCols[3] = {2, 5, 4};
+  const double scLow[3] = {1, 1, 2}, scUp[3] = {1, 1, 4};
+  const double x1 = r, x3 = r + 0.14284424947422858;
+  const double optimum = -4 * x1 - 3 * x3;
+  for (int level : {-1, 0}) {
+    ::EnvModel em;
+    ASSERT_EQ(mipapi::load_mip(em.model, lp, types), 0);
+    ASSERT_EQ(KXloadSemiContData(em.model, 3, scCols, scLow, scUp), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
+    if (level >= 0) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
+    }
+    const mipapi::Result res = mipapi::solve(em.model);
+    EXPECT_EQ(res.rc, 0) << "presolve level " << level;
+    EXPECT_EQ(res.status, KX_STATUS_OPTIMAL) << "presolve level " << level;
+    if (res.status != KX_STATUS_OPTIMAL) continue;
+    EXPECT_NEAR(res.obj, optimum, 1e-6) << "presolve level " << level;
+    mipapi::expect_rows_met(lp, res.x, "presolve level " + std::to_string(level));
+    for (int k = 0; k < 3; ++k) {
+      const double v = res.x[scCols[k]];
+      EXPECT_TRUE(std::fabs(v) <= 1e-9 || (v >= scLow[k] - 1e-9 && v <= scUp[k] + 1e-9))
+          << "column " << scCols[k] << " at " << v;
+    }
   }
 }
