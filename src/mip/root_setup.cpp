@@ -214,8 +214,10 @@ double round_lower(double lb, double tol) {
   const double f = lb >= 0.0 ? std::floor(lb) : std::floor(lb + tol);
   return lb <= f + tol ? f : f + 1.0;
 }
+// The upper bound takes the same tolerance on both sides of zero: a bound a rounding
+// error below an integer (say -4e-16 after propagation) stays at that integer.
 double round_upper(double ub, double tol) {
-  return ub >= 0.0 ? std::floor(ub + tol) : std::floor(ub);
+  return std::floor(ub + tol);
 }
 
 // Step 22: continuous columns that are integral at every integer point become implied

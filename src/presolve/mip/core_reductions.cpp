@@ -208,8 +208,10 @@ int mpre_core_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
       if (pre_row_coef_gcd(ctx->lp, ctx->ip, ctx->colCount.data(), &g, &rg, i, 1e-9, 0.5, nullptr,
                            &nCont, nullptr) == 1 &&
           g >= 1) {
+        // The right-hand side may carry the rounding error of columns fixed and moved
+        // into it (a few 1e-9): only a miss beyond the row tolerance is infeasible.
         const double q = b / g;
-        if (std::fabs(q - std::floor(q + 0.5)) > 1e-9 * std::max(1.0, std::fabs(q)))
+        if (std::fabs(b - g * std::floor(q + 0.5)) > row_tol(b))
           return MPRE_INFEASIBLE;
       }
     }

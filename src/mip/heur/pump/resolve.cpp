@@ -204,9 +204,13 @@ int heu_fp_incumbent_resolve(BnbContext *ctx, double timeLimit, int basisFlag, i
         z = rec.objective;
         double est = z;
         std::vector<int> moves;
+        // Only moves between 0 and 1 inside the column's own bounds: a general integer
+        // column at 1 with lower bound 1 may not go to 0, and the rows it is checked
+        // against were strengthened for the column's bounds and say nothing outside them.
         for (int q = 0; q < nInt; ++q) {
           const int c = fp_col(ctx, q), cls = fp_class(ctx, c);
           const double cost = w->padC[c];
+          if (refL[q] > 0 || refU[q] < 1) continue;
           if ((cls == 4 || cls == 22) && rec.x[c] == 1.0 && s * cost > 0.0 &&
               heu_fp_move_keeps_rows(ctx, c, 0.0, rec.x, rec.slacks, FP_ZERO_TOL)) {
             est -= cost * rec.x[c];
