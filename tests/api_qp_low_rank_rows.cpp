@@ -6,6 +6,8 @@
 // and x1 = 0; for b = 3 the row is slack and x2 = -0.75 (objective -2.25), for b = -2.2
 // it binds: 3x2 + 0.5x2^2 = -2.2 gives x2 = -3 + sqrt(4.6) and the objective
 // 6x2 + 4x2^2.  The maximisation of the negated model (a 'G' row) has the same point.
+// A table of four-column models with rank-deficient blocks follows, their optima from
+// enumerating the integer columns with an independent nonlinear solver.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -132,6 +134,119 @@ TEST(QpLowRankRows, DualsSatisfyTheOptimalityConditions) {
       if (d < -1e-6) {
         EXPECT_NEAR(x[j], kU[j], 1e-6) << "column " << j;
       }
+    }
+  }
+}
+
+// Four columns, two rows, quadratic parts of 0.5 x'Px (row 2 of P is the objective).
+struct Swept {
+  const char *name;
+  double c[4], l[4], u[4];
+  char rt[3];
+  double b[2];
+  double A[2][4];
+  double P[3][4][4];
+  const char *types;
+  double scale;  // multiplies costs, rows and right-hand sides
+  double optimum;
+};
+
+const Swept kSwept[] = {
+    // Row 0 of rank 3 with integer x0; the optimum -25 has x1 = -4, x3 = 2.
+    {"rank3-int",
+     {0, 4, 4, -6},
+     {-5, -4, -1, 0},
+     {-2, -2, 0, 2},
+     "LL",
+     {29, 8},
+     {{-1, 0, 0, 0}, {1, -4, 1, 1}},
+     {{{9, -5, -4, -5}, {-5, 5, 0, 3}, {-4, 0, 9, 1}, {-5, 3, 1, 3}}, {}, {}},
+     "ICCC",
+     1,
+     -25},
+    // Row 0 of rank 3, continuous, the row binds.
+    {"rank3-cont",
+     {-4, -6, -3, 0},
+     {-3, 0, -3, -4},
+     {-1, 6, 2, -3},
+     "LL",
+     {44, -6},
+     {{-3, -3, -3, 1}, {0, 0, 3, 0}},
+     {{{6, 2, 2, -2}, {2, 9, 6, -5}, {2, 6, 8, -4}, {-2, -5, -4, 3}}, {}, {}},
+     "CCCC",
+     1,
+     -7.2637378},
+    // Large coefficients: a concave 'G' row of rank 1, an 'L' row and an objective of
+    // rank 2, whose zero directions must not leave rounding-level entries in the rows.
+    {"scaled-int",
+     {-1, -6, -4, -1},
+     {-1, 0, -5, 0},
+     {0, 1, 0, 6},
+     "GL",
+     {-12, 21},
+     {{-3, 0, 0, -2}, {0, 3, 0, 0}},
+     {{{-1, -1, 2, 2}, {-1, -1, 2, 2}, {2, 2, -4, -4}, {2, 2, -4, -4}},
+      {{6, 5, 8, 4}, {5, 6, 8, 2}, {8, 8, 12, 4}, {4, 2, 4, 4}},
+      {{2, -1, 0, 0}, {-1, 1, 2, 0}, {0, 2, 8, 0}, {0, 0, 0, 0}}},
+     "CCIC",
+     1000,
+     -7.7838822},
+};
+
+double swept_value(const Swept &t, int r, const double *x) {
+  double v = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    v += (r < 2 ? t.A[r][i] : t.c[i]) * t.scale * x[i];
+    for (int j = 0; j < 4; ++j) v += 0.5 * t.P[r][i][j] * t.scale * x[i] * x[j];
+  }
+  return v;
+}
+
+TEST(QpLowRankRows, SweptModelsReachTheirOptima) {
+  for (const Swept &t : kSwept) {
+    SCOPED_TRACE(t.name);
+    EnvModel em;
+    const int beg[] = {0, 2, 4, 6, 8}, idx[] = {0, 1, 0, 1, 0, 1, 0, 1};
+    double val[8], c[4], b[2];
+    for (int j = 0; j < 4; ++j) {
+      c[j] = t.scale * t.c[j];
+      val[2 * j] = t.scale * t.A[0][j];
+      val[2 * j + 1] = t.scale * t.A[1][j];
+    }
+    for (int r = 0; r < 2; ++r) b[r] = t.scale * t.b[r];
+    ASSERT_EQ(KXloadLPData(em.model, 2, 4, KX_MIN, 0.0, c, b, t.rt, 8, beg, nullptr, val, idx, t.l, t.u), 0);
+    std::vector<int> qr, q1, q2;
+    std::vector<double> qv;
+    for (int r = 0; r < 3; ++r)
+      for (int i = 0; i < 4; ++i)
+        for (int j = i; j < 4; ++j)
+          if (t.P[r][i][j] != 0.0) {
+            qr.push_back(r < 2 ? r : -1);
+            q1.push_back(i);
+            q2.push_back(j);
+            qv.push_back(t.scale * t.P[r][i][j]);
+          }
+    ASSERT_EQ(KXloadQCData(em.model, static_cast<int>(qr.size()), qr.data(), q1.data(), q2.data(), qv.data()), 0);
+    ASSERT_EQ(KXloadVarType(em.model, t.types), 0);
+    int status = -1;
+    ASSERT_EQ(KXoptimizeQP(em.model, &status), 0);
+    ASSERT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+    double obj = 0.0;
+    std::vector<double> x(4);
+    if (std::string(t.types).find('I') != std::string::npos)
+      ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
+    else
+      ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+    const double tol = 1e-6 * t.scale * (1.0 + std::fabs(t.optimum));
+    EXPECT_NEAR(swept_value(t, 2, x.data()), t.scale * t.optimum, tol);
+    for (int r = 0; r < 2; ++r) {
+      const double g = swept_value(t, r, x.data()), rhs = t.scale * t.b[r];
+      if (t.rt[r] == 'L') EXPECT_LE(g, rhs + tol) << "row " << r;
+      else EXPECT_GE(g, rhs - tol) << "row " << r;
+    }
+    for (int j = 0; j < 4; ++j) {
+      EXPECT_GE(x[j], t.l[j] - 1e-7) << "column " << j;
+      EXPECT_LE(x[j], t.u[j] + 1e-7) << "column " << j;
     }
   }
 }

@@ -238,10 +238,16 @@ struct Builder {
       if (row >= 0) w.rhs[row] += method > 0 ? 0.5 * sq : -0.5 * sq;
       return ys;
     }
+    // A linear part orthogonal to an eigenvector leaves only rounding in its d; such a
+    // d stays out of the row, where an entry many orders below the others derails the
+    // barrier solve of the sub-model.
+    double aBig = 0.0;
+    for (double v : a) aBig = std::max(aBig, std::fabs(v));
     for (int i = 0; i < s; ++i) {
       const double *v = &e.Z[static_cast<size_t>(i) * s];
       double d = 0.0;
       for (int j = 0; j < s; ++j) d += v[j] * a[j];
+      if (std::fabs(d) <= w.fltTol * aBig) d = 0.0;
       double lam = e.w[i];
       // In the objective, an eigenvalue of the wrong sign for the sense but within the
       // tolerance that the convexity test allows is rounding of a zero one: a term
