@@ -99,6 +99,17 @@ struct Eigen {
   int count_below(double t) const {
     return static_cast<int>(std::count_if(w.begin(), w.end(), [t](double v) { return v < t; }));
   }
+  // Eigenvalues within tol times the block's scale are rounding of a zero eigenvalue of
+  // a singular matrix (a sum of fewer squares than columns) and become exactly 0.  Left
+  // as they are, one of the wrong sign makes a convex row look nonconvex, and a rewrite
+  // lam*y^2 with y shifted by d/lam puts a term of order d^2/lam into the right-hand
+  // side, which breaks the cone and the convex forms alike.
+  void snap_zeros(double tol) {
+    double scale = 1.0;
+    for (double v : w) scale = std::max(scale, std::fabs(v));
+    for (double &v : w)
+      if (std::fabs(v) <= tol * scale) v = 0.0;
+  }
 };
 
 int local_index(const Block &b, int col) {
@@ -227,10 +238,16 @@ struct Builder {
       if (row >= 0) w.rhs[row] += method > 0 ? 0.5 * sq : -0.5 * sq;
       return ys;
     }
+    // A linear part orthogonal to an eigenvector leaves only rounding in its d; such a
+    // d stays out of the row, where an entry many orders below the others derails the
+    // barrier solve of the sub-model.
+    double aBig = 0.0;
+    for (double v : a) aBig = std::max(aBig, std::fabs(v));
     for (int i = 0; i < s; ++i) {
       const double *v = &e.Z[static_cast<size_t>(i) * s];
       double d = 0.0;
       for (int j = 0; j < s; ++j) d += v[j] * a[j];
+      if (std::fabs(d) <= w.fltTol * aBig) d = 0.0;
       double lam = e.w[i];
       // In the objective, an eigenvalue of the wrong sign for the sense but within the
       // tolerance that the convexity test allows is rounding of a zero one: a term
@@ -273,6 +290,7 @@ struct Builder {
       if (s > kMaxBlock) return false;
       Eigen e;
       if (!decomposed(-1, b, e)) continue;
+      e.snap_zeros(tol);
       if (minimise ? e.lmin() < -tol : e.lmax() > tol) convex = conic = false;
       const int below = e.count_below(-tol);
       const bool keepAsIs = static_cast<int>(b.terms.size()) <= s || (minimise && below > 5) ||
@@ -304,6 +322,7 @@ struct Builder {
       if (s > kMaxBlock) return false;
       Eigen e;
       if (!decomposed(r, b, e)) continue;
+      e.snap_zeros(w.fltTol);
       const bool nonconvex = (t == 'G' && e.lmax() > 0) || (t == 'L' && e.lmin() < 0);
       bool thisPassed = false;
       if (nonconvex) {
