@@ -46,15 +46,24 @@ int prop_mark_big_coef_columns(BbLpData *d, BbIpData *ip, double ratio, double r
   std::vector<int> cand;
   for (int i = 0; i < d->nRows; ++i) {
     if ((d->rowFlags[i] & ROWF_REMOVED) || !big_m_row_class(d->rowClass[i])) continue;
-    double s2 = 0.0;
-    int nc = 0;
-    for (const BbEntry &e : d->rowMatrix[i])
-      if (ip->colToInt[e.index] < 0 && e.value != 0.0) {
+    // The scale the binaries are measured against: the continuous columns of the row,
+    // or, in a row of integer columns only, its open general integers.  A binary of
+    // coefficient 1e8 next to an integer x (x <= 1e8 b, a set member of infinite bound)
+    // lets x reach 1 from b = 1e-8, which the plain tolerance counts as 0.
+    double s2 = 0.0, s2Int = 0.0;
+    int nc = 0, nInt = 0;
+    for (const BbEntry &e : d->rowMatrix[i]) {
+      if (e.value == 0.0) continue;
+      if (ip->colToInt[e.index] < 0) {
         s2 += e.value * e.value;
         ++nc;
+      } else if (!int_binary(ip, e.index) && lower[e.index] != upper[e.index]) {
+        s2Int += e.value * e.value;
+        ++nInt;
       }
-    if (nc == 0) continue;
-    const double w = std::sqrt(s2) / nc;
+    }
+    if (nc == 0 && nInt == 0) continue;
+    const double w = nc > 0 ? std::sqrt(s2) / nc : std::sqrt(s2Int) / nInt;
     double r = rhs[i], amax = 0.0;
     int terms = 0;
     cand.clear();
