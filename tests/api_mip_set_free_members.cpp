@@ -1,0 +1,138 @@
+// MIP solves over sets whose members have an infinite bound, so that their big-M rows
+// carry coefficients of 1e8: an integer member is not freed by a binary slightly off 0,
+// and the tableau cuts derived from those rows keep the optimum.  Checked against
+// optima found by hand on the model as given; presolve on and off.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api_mip_support.h"
+#include "api_support.h"
+#include "kavor.h"
+
+using namespace mipapi;
+
+namespace {
+
+constexpr double kInf = 1e30;
+
+int nonzero_members(const std::vector<double> &x, const std::vector<int> &members) {
+  int count = 0;
+  for (int j : members) count += std::fabs(x[static_cast<size_t>(j)]) > 1e-9;
+  return count;
+}
+
+Result solve_with_set(const kxtest::DenseLp &lp, const std::string &types, const std::vector<int> &members,
+                      bool presolve) {
+  EnvModel em;
+  Result bad;
+  if (load_mip(em.model, lp, types) != 0) return bad;
+  const int beg[] = {0, static_cast<int>(members.size())};
+  const char type[] = {1, 0};
+  if (KXloadSETSData(em.model, 1, type, nullptr, beg, members.data()) != 0) return bad;
+  if (!presolve && KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0) != 0) return bad;
+  return solve(em.model);
+}
+
+}  // namespace
+
+// min e1 + e2, x1 + 2 x2 - e1 + e2 = -3, SOS1 {x0, x1, x2} of integers, x1 >= -2, x2
+// free.  One member alone reaches -3 only as far as x1 = -2 or x2 = -1 or -2, each one
+// short by 1: the optimum is 1.  The binaries of x1 and x2 at 1e-8 and 2e-8 (integral
+// to the usual tolerance) let both members move and gave 0 at x1 = 1, x2 = -2.
+TEST(ApiMipSetFreeMembers, IntegerMembersOfInfiniteRangeMeetTheSet) {
+  struct Bounds {
+    const char *name;
+    double l0, u0, l2;
+  };
+  const Bounds cases[] = {{"x0 free", -kInf, kInf, -kInf},
+                          {"x0 in [-1, 0]", -1, 0, -kInf},
+                          {"x2 >= -10", -kInf, kInf, -10},
+                          {"x0 in [-1, 0], x2 >= -10", -1, 0, -10}};
+  for (const Bounds &b : cases) {
+    for (bool presolve : {true, false}) {
+      SCOPED_TRACE(std::string(b.name) + (presolve ? " presolve" : " no presolve"));
+      kxtest::DenseLp lp;
+      lp.c = {0, 0, 0, 1, 1};
+      lp.l = {b.l0, -2, b.l2, 0, 0};
+      lp.u = {b.u0, kInf, kInf, kInf, kInf};
+      lp.a = {{0, 1, 2, -1, 1}};
+      lp.b = {-3};
+      lp.types = "E";
+      const Result r = solve_with_set(lp, "IIICC", {0, 1, 2}, presolve);
+      ASSERT_EQ(r.rc, 0);
+      EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+      EXPECT_NEAR(r.obj, 1.0, 1e-9);
+      ASSERT_EQ(r.x.size(), 5u);
+      EXPECT_LE(nonzero_members(r.x, {0, 1, 2}), 1) << r.x[0] << " " << r.x[1] << " " << r.x[2];
+      expect_rows_met(lp, r.x, "rows");
+    }
+  }
+}
+
+// Four rows over x0 >= 0 and x1 free (integers), x2 <= 2, x3 >= -1, with elastic columns
+// on every row (a second one on the equalities); only the two of row 1 cost.  SOS1
+// {x0, x1}.  x0 = 0, x1 = -3 meets row 1 exactly, and rows 0, 2, 3, 4 then hold with
+// x2 = -8/3, x3 = -1 and free elastic columns: the optimum is 0.  A mixed-integer cut
+// from the tableau of the big-M rows of x1 had coefficients of 1e-8 on the free x1, at
+// the size of the rounding error of those rows, and cut that point off: 1 was reported
+// with presolve off.  The same as a plain MIP (the set's rows written out) is solved too.
+TEST(ApiMipSetFreeMembers, TableauCutsOfBigMRowsKeepTheOptimum) {
+  const std::vector<std::vector<double>> a0 = {
+      {0, 3, 3, -2}, {-3, -1, 0, 0}, {0, 0, -3, 3}, {0, -3, 0, -2}, {2, 3, 3, 2}};
+  const std::string rowTypes = "GEGEL";
+  kxtest::DenseLp lp;
+  lp.b = {0, 3, 5, -3, 1};
+  lp.types = rowTypes;
+  lp.c = {0, 0, 0, 0};
+  lp.l = {0, -kInf, -kInf, -1};
+  lp.u = {kInf, kInf, 2, kInf};
+  lp.a = a0;
+  auto add_column = [&](int row, double v, double cost) {
+    for (size_t i = 0; i < lp.a.size(); ++i) lp.a[i].push_back(static_cast<int>(i) == row ? v : 0.0);
+    lp.c.push_back(cost);
+    lp.l.push_back(0);
+    lp.u.push_back(kInf);
+  };
+  for (int k = 0; k < 5; ++k) add_column(k, rowTypes[static_cast<size_t>(k)] == 'G' ? 1 : -1, k == 1 ? 1 : 0);
+  for (int k : {1, 3}) add_column(k, 1, k == 1 ? 1 : 0);
+  const std::string types = "IICC" + std::string(7, 'C');
+  for (bool presolve : {true, false}) {
+    SCOPED_TRACE(presolve ? "presolve" : "no presolve");
+    const Result r = solve_with_set(lp, types, {0, 1}, presolve);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, 0.0, 1e-9);
+    ASSERT_EQ(r.x.size(), lp.c.size());
+    EXPECT_LE(nonzero_members(r.x, {0, 1}), 1);
+    expect_rows_met(lp, r.x, "rows");
+  }
+  // The reformulated model as a plain MIP: binaries b0, b1 with x0 <= 1e8 b0,
+  // x1 <= 1e8 b1, x1 >= -1e8 b1, b0 + b1 <= 1.
+  kxtest::DenseLp plain = lp;
+  for (auto &row : plain.a) row.insert(row.end(), {0.0, 0.0});
+  plain.c.insert(plain.c.end(), {0, 0});
+  plain.l.insert(plain.l.end(), {0, 0});
+  plain.u.insert(plain.u.end(), {1, 1});
+  const size_t n = plain.c.size();
+  auto add_row = [&](std::vector<std::pair<size_t, double>> terms, char type, double rhs) {
+    std::vector<double> row(n, 0.0);
+    for (auto &t : terms) row[t.first] = t.second;
+    plain.a.push_back(row);
+    plain.types.push_back(type);
+    plain.b.push_back(rhs);
+  };
+  add_row({{0, 1}, {n - 2, -1e8}}, 'L', 0);
+  add_row({{1, 1}, {n - 1, -1e8}}, 'L', 0);
+  add_row({{n - 2, 1}, {n - 1, 1}}, 'L', 1);
+  add_row({{1, 1}, {n - 1, 1e8}}, 'G', 0);
+  EnvModel em;
+  ASSERT_EQ(load_mip(em.model, plain, types + "BB"), 0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+  const Result r = solve(em.model);
+  ASSERT_EQ(r.rc, 0);
+  EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+  EXPECT_NEAR(r.obj, 0.0, 1e-9);
+}
