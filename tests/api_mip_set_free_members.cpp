@@ -136,3 +136,45 @@ TEST(ApiMipSetFreeMembers, TableauCutsOfBigMRowsKeepTheOptimum) {
   EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
   EXPECT_NEAR(r.obj, 0.0, 1e-9);
 }
+
+// An integer member at the big-M 1e8 of its set row, with its own range going on: the
+// solve fixed it there to judge the point and reported that cap as the optimum.  max x0
+// + x1, x1 <= 5, SOS1 {x0, x1}, x0 integer >= -1 without upper bound: unbounded.  min
+// -x0 - x1, x0 + x1 <= R: -R past the cap for an integral R; for R = 3e8 + 0.5 the
+// optimum -3e8 lies past the cap too, and the point at the cap is no more than feasible.
+TEST(ApiMipSetFreeMembers, IntegerMemberAtTheBigMIsNotTakenAsOptimal) {
+  for (bool presolve : {true, false}) {
+    SCOPED_TRACE(presolve ? "presolve" : "no presolve");
+    kxtest::DenseLp ray;
+    ray.sense = KX_MAX;
+    ray.c = {1, 1};
+    ray.l = {-1, 0};
+    ray.u = {kInf, kInf};
+    ray.a = {{0, 1}};
+    ray.b = {5};
+    ray.types = "L";
+    const Result r = solve_with_set(ray, "IC", {0, 1}, presolve);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_UNBOUNDED);
+    for (double rhs : {3e8, 3e8 + 0.5}) {
+      SCOPED_TRACE(rhs);
+      kxtest::DenseLp past;
+      past.c = {-1, -1};
+      past.l = {0, 0};
+      past.u = {kInf, kInf};
+      past.a = {{1, 1}};
+      past.b = {rhs};
+      past.types = "L";
+      const Result q = solve_with_set(past, "IC", {0, 1}, presolve);
+      ASSERT_EQ(q.rc, 0);
+      EXPECT_EQ(q.status, KX_STATUS_FEASIBLE);
+      ASSERT_EQ(q.x.size(), 2u);
+      EXPECT_LE(nonzero_members(q.x, {0, 1}), 1);
+      expect_rows_met(past, q.x, "rows");
+      if (rhs == 3e8) {
+        EXPECT_NEAR(q.obj, -3e8, 1e-6);
+      }
+      EXPECT_LE(q.obj, -1e8 * (1 - 1e-9));
+    }
+  }
+}

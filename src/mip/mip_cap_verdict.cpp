@@ -91,6 +91,17 @@ void fixing_bounds(KXmodel m, const double *x, const IntFixing &fix, double eps,
     const size_t k = static_cast<size_t>(j);
     if (lo[k] <= 0.0 && up[k] >= 0.0) lo[k] = up[k] = 0.0;
   };
+  // An integer column at the cap keeps its own range: fixed there, it would hide the
+  // part of the model the cap cut off.
+  auto release_capped = [&](int j) {
+    const size_t k = static_cast<size_t>(j);
+    if (at_cap(x[j], m->padL[j], m->padU[j])) {
+      lo[k] = fix.lb[k];
+      up[k] = fix.ub[k];
+    }
+  };
+  for_each_set_member(m, release_capped);
+  for_each_semicontinuous(m, [&](int j, double) { release_capped(j); });
   for_each_set_member(m, [&](int j) {
     if (std::fabs(x[j]) <= eps) fix_zero(j);
   });
@@ -116,6 +127,21 @@ void set_all_bounds(KXmodel m, std::vector<int> &cols, std::vector<double> &lo, 
     (void)KXmodifyLowerBounds(m, n, cols.data(), lo.data());
   }
   m->nSCLoading = loading;
+}
+
+// Whether every integer set member and semicontinuous column that sits at the cap in x
+// has an integral value in y.
+bool capped_integers_integral(KXmodel m, const double *x, const double *y) {
+  bool ok = true;
+  auto test = [&](int j) {
+    const char type = m->pachVarTypes ? m->pachVarTypes[j] : 'C';
+    if (type == 'C' || !at_cap(x[j], m->padL[j], m->padU[j])) return;
+    const double v = y[j];
+    ok = ok && std::fabs(v - std::round(v)) <= std::max(1e-6, 1e-12 * std::fabs(v));
+  };
+  for_each_set_member(m, test);
+  for_each_semicontinuous(m, [&](int j, double) { test(j); });
+  return ok;
 }
 
 struct Outcome {
@@ -191,6 +217,13 @@ int judge(KXmodel m) {
   if (out.status != KX_STATUS_OPTIMAL && out.status != KX_STATUS_BASIC_OPTIMAL) return 0;
   const double tol = 1e-9 * std::max(1.0, std::fabs(s->dMipObj));
   if (sense * (out.obj - s->dMipObj) >= -tol) return 0;
+  if (!capped_integers_integral(m, point.data(), out.x.data())) {
+    // The better point leaves an integer column at the cap fractional, so it is no
+    // solution; but the optimum may lie beyond the cap: the point found stays, unproven.
+    s->nMipStatus = KX_STATUS_FEASIBLE;
+    s->dBestBound = -sense * kInf;
+    return 0;
+  }
   // The cap kept the search from a better point: that point stands, and nothing bounds
   // the optimum but the model itself.
   std::memcpy(s->padX, out.x.data(), sizeof(double) * static_cast<size_t>(n));
