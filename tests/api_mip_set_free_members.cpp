@@ -178,3 +178,99 @@ TEST(ApiMipSetFreeMembers, IntegerMemberAtTheBigMIsNotTakenAsOptimal) {
     }
   }
 }
+
+namespace {
+
+struct SetCase {
+  kxtest::DenseLp lp;
+  std::string types;
+  std::vector<std::vector<int>> sos1;
+  std::vector<int> scCols;
+  std::vector<double> scLow, scUp;
+};
+
+Result solve_set_case(const SetCase &c, bool presolve) {
+  EnvModel em;
+  Result bad;
+  if (load_mip(em.model, c.lp, c.types) != 0) return bad;
+  std::vector<int> beg{0}, members;
+  std::string kinds;
+  for (const auto &s : c.sos1) {
+    members.insert(members.end(), s.begin(), s.end());
+    beg.push_back(static_cast<int>(members.size()));
+    kinds.push_back(1);
+  }
+  if (KXloadSETSData(em.model, static_cast<int>(c.sos1.size()), kinds.c_str(), nullptr, beg.data(), members.data()) !=
+      0)
+    return bad;
+  if (KXloadSemiContData(em.model, static_cast<int>(c.scCols.size()), c.scCols.data(), c.scLow.data(),
+                         c.scUp.data()) != 0)
+    return bad;
+  if (!presolve && KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0) != 0) return bad;
+  return solve(em.model);
+}
+
+}  // namespace
+
+// SOS1 {x0, x3}, x0 free, x3 <= 1, semicontinuous x1 in {0} or [2.5, 3], x2 in {0, 2}.
+// The rows pin x0 at 1.7341699803938637, so x3 = 0 and the optimum is 5 x0 - 9 =
+// -0.32915009803068 (x1 = 3), found by enumerating the set and semicontinuous structures
+// with an LP solver.  With x0 fixed, its row x0 - 1e8 b0 <= 0 asks only b0 >= 1.7e-8,
+// which the plain tolerance takes for 0: x3 = 1 came back, -2.329 with presolve off.
+TEST(ApiMipSetFreeMembers, MemberPinnedByItsBoundsKeepsItsBinaryOn) {
+  SetCase c;
+  c.lp.c = {5, -3, 2, -2};
+  c.lp.l = {-kInf, 0, 0, -kInf};
+  c.lp.u = {kInf, 3, 2, 1};
+  c.lp.a = {{-2, 0, 3, 1}, {2, -1, 0, 0}, {-1, 0, 0, 0}, {0, 0, -1, 0},
+            {1, -3, -1, 2}, {0, -2, 0, -1}, {0, -1, -2, -2}};
+  c.lp.b = {4.531660039212273, -0.3109333027770238, -1.7341699803938637, -4,
+            -9.6036498103003911, -5.5585465271295025, -8.7792732635647504};
+  c.lp.types = "LGLGGLG";
+  c.types = "CCCC";
+  c.sos1 = {{0, 3}};
+  c.scCols = {2, 1};
+  c.scLow = {2, 2.5};
+  c.scUp = {2, 3};
+  for (bool presolve : {true, false}) {
+    SCOPED_TRACE(presolve ? "presolve" : "no presolve");
+    const Result r = solve_set_case(c, presolve);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, 5 * 1.7341699803938637 - 9, 1e-7);
+    ASSERT_EQ(r.x.size(), 4u);
+    EXPECT_LE(nonzero_members(r.x, {0, 3}), 1) << r.x[0] << " " << r.x[3];
+    expect_rows_met(c.lp, r.x, "rows");
+  }
+}
+
+// SOS1 {x6, x5} and {x8, x2}, x8 free with cost 2 and only a -2 x8 in a '>=' row: x8 falls
+// without limit once x2 = 0, from the point the search finds, so the model is unbounded.
+// That point had x8 at the cap -1e8 and x5 = 1e-7 beside x6 = 1.25 (x5 held at 0 by its
+// binary to the feasibility tolerance only); judged as two nonzero members, the point was
+// left unjudged and reported optimal at -2e8.
+TEST(ApiMipSetFreeMembers, MemberAtTheToleranceDoesNotHideTheRay) {
+  SetCase c;
+  c.lp.c = {2, 3, -5, 5, -3, -5, 3, 0, 2};
+  c.lp.l = {0, 0, -kInf, 0, 0, -kInf, -kInf, 0, -kInf};
+  c.lp.u = {2, 4, 3, 2, 4, 1, 5, 2, 2};
+  c.lp.a = {{2, 0, 0, -2, 2, 0, -1, 0, 0},
+            {1, -3, 0, 3, 2, 3, -2, 0, 0},
+            {0, 0, 0, 0, -3, 3, -2, 0, 0},
+            {0, 0, -3, 0, -1, 0, 0, 0, -2},
+            {0, 0, 1, 1, 0, -2, 0, -1, 0}};
+  c.lp.b = {7.6012938904892202, 5.1259997354885023, -1.2568287508010818, -1.1817905780614799,
+            -4.7840718554729538};
+  c.lp.types = "LLLGG";
+  c.types = "CCCIICCCC";
+  c.sos1 = {{6, 5}, {8, 2}};
+  c.scCols = {3, 4};
+  c.scLow = {0.5, 2};
+  c.scUp = {2, 4};
+  for (bool presolve : {true, false}) {
+    SCOPED_TRACE(presolve ? "presolve" : "no presolve");
+    const Result r = solve_set_case(c, presolve);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_UNBOUNDED);
+  }
+}

@@ -48,6 +48,11 @@ void for_each_semicontinuous(KXmodel m, F f) {
   }
 }
 
+// The size below which a member counts as 0 when the point is judged: the search holds
+// a member at 0 through its row x - u b <= 0 only to the feasibility tolerance, so a
+// member with a binary of 0 may sit just past that tolerance.
+double member_zero_tol(KXmodel m) { return 10.0 * mip_feas_tol(m); }
+
 // Whether the nonzero members of every set and the semicontinuous columns at x form a
 // structure the model allows; only then does fixing that structure restrict the model.
 bool structure_allowed(KXmodel m, const double *x, double eps) {
@@ -158,7 +163,7 @@ int solve_fixed(KXmodel m, const double *x, Outcome *out) {
   if (rc) return rc;
   double tolInt = 1e-6;
   (void)KXgetModelDouParameter(m, KX_DPARAM_MIP_INTTOL, &tolInt);
-  const double eps = mip_feas_tol(m);
+  const double eps = member_zero_tol(m);
   mip_compute_int_fixing(m, x, m->nVars, true, tolInt, eps, &fix);
   std::vector<double> lo, up;
   fixing_bounds(m, x, fix, eps, lo, up);
@@ -199,7 +204,7 @@ int judge(KXmodel m) {
   for_each_set_member(m, [&](int j) { capped = capped || at_cap(x[j], m->padL[j], m->padU[j]); });
   for_each_semicontinuous(m, [&](int j, double) { capped = capped || at_cap(x[j], m->padL[j], m->padU[j]); });
   // A point whose nonzero members the sets do not allow gives no structure to judge by.
-  if (!capped || !structure_allowed(m, x, mip_feas_tol(m))) return 0;
+  if (!capped || !structure_allowed(m, x, member_zero_tol(m))) return 0;
   const std::vector<double> point(x, x + n);
   Outcome out;
   const int rc = solve_fixed(m, point.data(), &out);
