@@ -274,3 +274,35 @@ TEST(ApiMipSetFreeMembers, MemberAtTheToleranceDoesNotHideTheRay) {
     EXPECT_EQ(r.status, KX_STATUS_UNBOUNDED);
   }
 }
+
+// max 5x0 - 2x1 - 5x2 - 5x3 + x4 - 3x5, SOS1 {x0, x4, x2}, x4 <= 3 without lower bound,
+// x2 >= -3, semicontinuous x5 in {0} or [0.5, 2.5] and integer x3 in {0} or [1, 2].  x2 =
+// -3 carries the optimum; x4 = 0 then leaves -3x5 <= -1.91178342002463: 15 -
+// 1.9117834200246282.  The pump's re-solve of its point offered x4 = -0.137 with the
+// binary of x4 at 1.4e-9 (x4 + 1e8 b >= 0), integral only to the plain tolerance:
+// 13.3627 was reported with presolve off.
+TEST(ApiMipSetFreeMembers, HeuristicPointsKeepBigMSwitchesIntegral) {
+  SetCase c;
+  c.lp.sense = KX_MAX;
+  c.lp.c = {5, -2, -5, -5, 1, -3};
+  c.lp.l = {-2, 0, -3, 0, -kInf, 0};
+  c.lp.u = {2, 1, kInf, 2, 3, 2.5};
+  c.lp.a = {{0, 0, 3, -1, 0, -1}, {0, -1, 0, 0, 3, -3}, {0, 0, 0, 0, 0, 0}};
+  c.lp.b = {-2.3039278066748761, -1.9117834200246282, 2};
+  c.lp.types = "LLL";
+  c.types = "CBCICC";
+  c.sos1 = {{0, 4, 2}};
+  c.scCols = {5, 3};
+  c.scLow = {0.5, 1};
+  c.scUp = {2.5, 2};
+  for (bool presolve : {true, false}) {
+    SCOPED_TRACE(presolve ? "presolve" : "no presolve");
+    const Result r = solve_set_case(c, presolve);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, 15 - 1.9117834200246282, 1e-7);
+    ASSERT_EQ(r.x.size(), 6u);
+    EXPECT_LE(nonzero_members(r.x, {0, 4, 2}), 1) << r.x[0] << " " << r.x[4] << " " << r.x[2];
+    expect_rows_met(c.lp, r.x, "rows");
+  }
+}
