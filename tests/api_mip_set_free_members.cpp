@@ -306,3 +306,37 @@ TEST(ApiMipSetFreeMembers, HeuristicPointsKeepBigMSwitchesIntegral) {
     expect_rows_met(c.lp, r.x, "rows");
   }
 }
+
+// max -x0 + x1 + x2 - 4x3 - 4x4 + 3x5 - x6 - 5x7 - 5x8 + x9 over three rows that split
+// into independent parts, SOS1 {x0, x7} with x0 integer in [-3, 1] and x7 free,
+// semicontinuous x4 in {0} or [1, 3]: the optimum 16.120416 (x0 = 1, x7 = 0, x5 =
+// 3.3735) comes from enumerating both members with an LP solver.  The part with the set
+// went to a MIP of its own without the big-M bound for the tight tolerance, which let
+// the binary of x7 sit at 2e-9 beside x7 = 0.21: 16.9558 with presolve on.
+TEST(ApiMipSetFreeMembers, ComponentSolvesKeepBigMSwitchesIntegral) {
+  SetCase c;
+  c.lp.sense = KX_MAX;
+  c.lp.c = {-1, 1, 1, -4, -4, 3, -1, -5, -5, 1};
+  c.lp.l = {-3, 0, 0, 0, 0, 0, 0, -kInf, 0, -3};
+  c.lp.u = {1, 1, 3, 5, 3, 4, 1, kInf, 3, 3};
+  c.lp.a = {{0, 1, 3, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, -2, 0, 0, 0}, {-2, 0, -2, -1, 0, 1, 0, -3, 3, -1}};
+  c.lp.b = {2.6031497725239126, -2, -7.6265278364794442};
+  c.lp.types = "GGL";
+  c.types = "IICCCCBCCC";
+  c.sos1 = {{0, 7}};
+  c.scCols = {4};
+  c.scLow = {1};
+  c.scUp = {3};
+  // x0 = 1, x1 = 1, x2 = 3, x9 = 3, and the last row at equality: x5 = 11 - 7.62652783...
+  const double optimum = -1 + 1 + 3 + 3 * (11 - 7.6265278364794442) + 3;
+  for (bool presolve : {true, false}) {
+    SCOPED_TRACE(presolve ? "presolve" : "no presolve");
+    const Result r = solve_set_case(c, presolve);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, optimum, 1e-7);
+    ASSERT_EQ(r.x.size(), 10u);
+    EXPECT_LE(nonzero_members(r.x, {0, 7}), 1) << r.x[0] << " " << r.x[7];
+    expect_rows_met(c.lp, r.x, "rows");
+  }
+}
