@@ -489,6 +489,38 @@ TEST_P(IisDiscreteOnly, ModelWithoutIntegerColumnsIsAnalysedAsMip) {
   }
 }
 
+// A pure LP solved by KXsolveMIP keeps its status in the MIP record only.  Row 1 is
+// empty with right-hand side 1 (0 = 1), rows 3 and 4 ask 3 x1 = 6 and x1 >= 4 of
+// x1 = -2: the analysis of that last solve finds an IIS, here as after KXoptimize,
+// instead of answering that no solve is known.
+TEST(IisMip, PureLpSolvedAsMipIsAnalysed) {
+  kxtest::DenseLp lp;
+  lp.c = {1, 1};
+  lp.l = {-kInf, -2};
+  lp.u = {0, -2};
+  lp.b = {5, 1, 4, 6, 4};
+  lp.types = "GELEG";
+  lp.a = {{-1, 0}, {0, 0}, {0, 0}, {0, 3}, {0, 1}};
+  for (bool asMip : {true, false}) {
+    SCOPED_TRACE(asMip ? "KXsolveMIP" : "KXoptimize");
+    EnvModel em;
+    KXmodel m = em.model;
+    ASSERT_EQ(kxtest::load(m, lp), 0);
+    int status = -1;
+    ASSERT_EQ(asMip ? KXsolveMIP(m, &status) : KXoptimize(m, 0, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_INFEASIBLE);
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_PRINT_LEVEL, 0), 0);
+    ASSERT_EQ(KXfindIIS(m, 1), 0);
+    const Iis iis = get_iis(m);
+    ASSERT_FALSE(iis.rows.empty());
+    // Every IIS here is the empty row alone, or rows 3 and 4 with the bounds of x1.
+    const std::vector<int> rows = iis.sorted_rows();
+    EXPECT_TRUE(rows == std::vector<int>({1}) || rows == std::vector<int>({3, 4}) || rows == std::vector<int>({3}) ||
+                rows == std::vector<int>({4}))
+        << rows.size();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(IisMip, IisDiscreteOnly, ::testing::ValuesIn(kDiscreteOnly),
                          [](const ::testing::TestParamInfo<DiscreteOnly> &i) { return std::string(i.param.name); });
 

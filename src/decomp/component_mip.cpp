@@ -123,6 +123,10 @@ int dec_solve_component_mip(BnbContext *ctx, int, const int *columnStart,
     (void)KXsetModelDouParameter(sub, KX_DPARAM_MIP_PEROPTTOL, 1e-8);
     (void)KXsetModelDouParameter(sub, KX_DPARAM_MIP_INTTOL, 1e-7);
     (void)KXsetModelDouParameter(sub, KX_DPARAM_MIP_RELINTTOL, 1e-8);
+    // The component may hold the big-M rows of a set reformulation, which the solve of
+    // the whole model marks by a lower bound for the tight tolerance of their binaries.
+    if (ctx->bigm_for_inttol > 0.0)
+      (void)KXsetModelDouParameter(sub, KX_DPARAM_MIP_BIGM_FOR_INTTOL, ctx->bigm_for_inttol);
     (void)KXsetCallback(sub, dec_component_progress, ctx);
     (void)KXsetModelIntParameter(sub, KX_IPARAM_OBJSENSE, lp.objSign == 1.0 ? 1 : -1);
     // 4. Rows, with the fixed columns moved into the right-hand sides.

@@ -26,7 +26,10 @@ namespace {
 // 0 when the last solve left a status that an IIS can explain.
 int check_last_solve(KXmodel model, const IisModelKind &k) {
   int status = 0, rc;
-  if (k.integers()) {
+  // A model without integer columns that was last solved by the MIP solve keeps its
+  // status in the MIP record only (that solve leaves the LP record as it found it).
+  const bool mipSolved = !k.integers() && !model->pSolution && model->pMipSolution;
+  if (k.integers() || mipSolved) {
     if (!model->pMipSolution) return KXERR_INFORMATION_NOT_AVAILABLE;
     rc = KXgetInfo(model, KX_IINFO_MIP_STATUS, &status);
   } else {

@@ -48,6 +48,11 @@ void for_each_semicontinuous(KXmodel m, F f) {
   }
 }
 
+// The size below which a member counts as 0 when the point is judged: the search holds
+// a member at 0 through its row x - u b <= 0 only to the feasibility tolerance, so a
+// member with a binary of 0 may sit just past that tolerance.
+double member_zero_tol(KXmodel m) { return 10.0 * mip_feas_tol(m); }
+
 // Whether the nonzero members of every set and the semicontinuous columns at x form a
 // structure the model allows; only then does fixing that structure restrict the model.
 bool structure_allowed(KXmodel m, const double *x, double eps) {
@@ -91,6 +96,17 @@ void fixing_bounds(KXmodel m, const double *x, const IntFixing &fix, double eps,
     const size_t k = static_cast<size_t>(j);
     if (lo[k] <= 0.0 && up[k] >= 0.0) lo[k] = up[k] = 0.0;
   };
+  // An integer column at the cap keeps its own range: fixed there, it would hide the
+  // part of the model the cap cut off.
+  auto release_capped = [&](int j) {
+    const size_t k = static_cast<size_t>(j);
+    if (at_cap(x[j], m->padL[j], m->padU[j])) {
+      lo[k] = fix.lb[k];
+      up[k] = fix.ub[k];
+    }
+  };
+  for_each_set_member(m, release_capped);
+  for_each_semicontinuous(m, [&](int j, double) { release_capped(j); });
   for_each_set_member(m, [&](int j) {
     if (std::fabs(x[j]) <= eps) fix_zero(j);
   });
@@ -118,6 +134,21 @@ void set_all_bounds(KXmodel m, std::vector<int> &cols, std::vector<double> &lo, 
   m->nSCLoading = loading;
 }
 
+// Whether every integer set member and semicontinuous column that sits at the cap in x
+// has an integral value in y.
+bool capped_integers_integral(KXmodel m, const double *x, const double *y) {
+  bool ok = true;
+  auto test = [&](int j) {
+    const char type = m->pachVarTypes ? m->pachVarTypes[j] : 'C';
+    if (type == 'C' || !at_cap(x[j], m->padL[j], m->padU[j])) return;
+    const double v = y[j];
+    ok = ok && std::fabs(v - std::round(v)) <= std::max(1e-6, 1e-12 * std::fabs(v));
+  };
+  for_each_set_member(m, test);
+  for_each_semicontinuous(m, [&](int j, double) { test(j); });
+  return ok;
+}
+
 struct Outcome {
   int status = KX_STATUS_UNKNOWN;
   double obj = 0.0;
@@ -132,7 +163,7 @@ int solve_fixed(KXmodel m, const double *x, Outcome *out) {
   if (rc) return rc;
   double tolInt = 1e-6;
   (void)KXgetModelDouParameter(m, KX_DPARAM_MIP_INTTOL, &tolInt);
-  const double eps = mip_feas_tol(m);
+  const double eps = member_zero_tol(m);
   mip_compute_int_fixing(m, x, m->nVars, true, tolInt, eps, &fix);
   std::vector<double> lo, up;
   fixing_bounds(m, x, fix, eps, lo, up);
@@ -173,7 +204,7 @@ int judge(KXmodel m) {
   for_each_set_member(m, [&](int j) { capped = capped || at_cap(x[j], m->padL[j], m->padU[j]); });
   for_each_semicontinuous(m, [&](int j, double) { capped = capped || at_cap(x[j], m->padL[j], m->padU[j]); });
   // A point whose nonzero members the sets do not allow gives no structure to judge by.
-  if (!capped || !structure_allowed(m, x, mip_feas_tol(m))) return 0;
+  if (!capped || !structure_allowed(m, x, member_zero_tol(m))) return 0;
   const std::vector<double> point(x, x + n);
   Outcome out;
   const int rc = solve_fixed(m, point.data(), &out);
@@ -191,6 +222,13 @@ int judge(KXmodel m) {
   if (out.status != KX_STATUS_OPTIMAL && out.status != KX_STATUS_BASIC_OPTIMAL) return 0;
   const double tol = 1e-9 * std::max(1.0, std::fabs(s->dMipObj));
   if (sense * (out.obj - s->dMipObj) >= -tol) return 0;
+  if (!capped_integers_integral(m, point.data(), out.x.data())) {
+    // The better point leaves an integer column at the cap fractional, so it is no
+    // solution; but the optimum may lie beyond the cap: the point found stays, unproven.
+    s->nMipStatus = KX_STATUS_FEASIBLE;
+    s->dBestBound = -sense * kInf;
+    return 0;
+  }
   // The cap kept the search from a better point: that point stands, and nothing bounds
   // the optimum but the model itself.
   std::memcpy(s->padX, out.x.data(), sizeof(double) * static_cast<size_t>(n));

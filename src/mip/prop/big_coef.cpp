@@ -30,6 +30,30 @@ bool integral(double v, double tol) {
   return std::fabs(std::trunc(a + 0.5) - a) <= tol;
 }
 
+// A row whose other columns are fixed leaves one binary b with a coefficient a so
+// large beside the rest r of the row that it asks b >= r / a (or b <= 1 - ...) with
+// r / a far below the integrality tolerance: a switch x <= 1e8 b of a set member whose
+// x the bounds pin at a positive value.  The plain tolerance takes b = r / a for 0 and
+// frees the rest of the set; b is held to the tight tolerance.
+template <class Flag>
+void singleton_switch(const BbLpData *d, const BbIpData *ip, int i, double ratio, const double *lower,
+                      const double *upper, const double *rhs, Flag flag) {
+  double r = rhs[i], a = 0.0;
+  int open = -1;
+  for (const BbEntry &e : d->rowMatrix[i]) {
+    if (e.value == 0.0) continue;
+    if (lower[e.index] == upper[e.index]) {
+      r -= e.value * lower[e.index];
+    } else if (open < 0) {
+      open = e.index;
+      a = e.value;
+    } else {
+      return;
+    }
+  }
+  if (open >= 0 && int_binary(ip, open) && std::fabs(a) >= ratio * std::max(1.0, std::fabs(r))) flag(open);
+}
+
 }  // namespace
 
 int prop_mark_big_coef_columns(BbLpData *d, BbIpData *ip, double ratio, double ratio2,
@@ -45,16 +69,30 @@ int prop_mark_big_coef_columns(BbLpData *d, BbIpData *ip, double ratio, double r
   };
   std::vector<int> cand;
   for (int i = 0; i < d->nRows; ++i) {
-    if ((d->rowFlags[i] & ROWF_REMOVED) || !big_m_row_class(d->rowClass[i])) continue;
-    double s2 = 0.0;
-    int nc = 0;
-    for (const BbEntry &e : d->rowMatrix[i])
-      if (ip->colToInt[e.index] < 0 && e.value != 0.0) {
+    if (d->rowFlags[i] & ROWF_REMOVED) continue;
+    if (d->rowClass[i] == ROWCLASS_SINGLETON) {
+      singleton_switch(d, ip, i, ratio, lower, upper, rhs, flag);
+      continue;
+    }
+    if (!big_m_row_class(d->rowClass[i])) continue;
+    // The scale the binaries are measured against: the continuous columns of the row,
+    // or, in a row of integer columns only, its open general integers.  A binary of
+    // coefficient 1e8 next to an integer x (x <= 1e8 b, a set member of infinite bound)
+    // lets x reach 1 from b = 1e-8, which the plain tolerance counts as 0.
+    double s2 = 0.0, s2Int = 0.0;
+    int nc = 0, nInt = 0;
+    for (const BbEntry &e : d->rowMatrix[i]) {
+      if (e.value == 0.0) continue;
+      if (ip->colToInt[e.index] < 0) {
         s2 += e.value * e.value;
         ++nc;
+      } else if (!int_binary(ip, e.index) && lower[e.index] != upper[e.index]) {
+        s2Int += e.value * e.value;
+        ++nInt;
       }
-    if (nc == 0) continue;
-    const double w = std::sqrt(s2) / nc;
+    }
+    if (nc == 0 && nInt == 0) continue;
+    const double w = nc > 0 ? std::sqrt(s2) / nc : std::sqrt(s2Int) / nInt;
     double r = rhs[i], amax = 0.0;
     int terms = 0;
     cand.clear();

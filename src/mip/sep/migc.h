@@ -75,3 +75,10 @@ int migc_flow_cut_vub_column(BnbContext *ctx, CutWorkspace *work, CutCandidate *
 // The number of terms removed or replaced.
 int migc_drop_small_coefs(const BnbContext *ctx, const CutWorkspace *work, int sense, double *rhs, int len,
                           int *indices, double *coefs, const double *x, double eff);
+// Whether a term of the cut lies below the tiny-coefficient threshold on a column that
+// has no bound on the side where it loosens the cut's slack.  Such a coefficient is of
+// the size of the rounding error of the tableau row (rows of coefficient 1e8 leave
+// errors near 1e-8 on every term), and the column's unbounded range turns that error
+// into an arbitrary violation of feasible points: the cut cannot be trusted.
+bool migc_tiny_term_on_unbounded_column(const BnbContext *ctx, const CutWorkspace *work, int sense, int len,
+                                        const int *indices, const double *coefs);

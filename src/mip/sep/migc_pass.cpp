@@ -379,6 +379,11 @@ int Pass::finish_candidate() {
   knap_cut_violation(len, sense, vals.data(), rhs, x, lb, ub, cols.data(), &eff, 0);
   if (migc_drop_small_coefs(ctx, work, sense, &rhs, len, cols.data(), vals.data(), x, eff) > 0)
     knap_cut_violation(len, sense, vals.data(), rhs, x, lb, ub, cols.data(), &eff, 0);
+  if (migc_tiny_term_on_unbounded_column(ctx, work, sense, len, cols.data(), vals.data())) {
+    cand->sense = 0;
+    cand->nnz = 0;
+    return 0;
+  }
   // Step 12: acceptance.
   const bool weak = !(eff > rr.minEff) || (len >= 1000 && len >= row.longRowLimit && eff < 0.5);
   if (!weak) {

@@ -90,3 +90,20 @@ int migc_drop_small_coefs(const BnbContext *ctx, const CutWorkspace *work, int s
   }
   return removed;
 }
+
+bool migc_tiny_term_on_unbounded_column(const BnbContext *ctx, const CutWorkspace *work, int sense, int len,
+                                        const int *indices, const double *coefs) {
+  const int n = ctx->lpdata.nCols;
+  double maxAbs = 0.0;
+  for (int k = 0; k < len; ++k) maxAbs = std::max(maxAbs, std::fabs(coefs[k]));
+  const double thr = std::min(9.999999999999999e-6, 1e-6 * maxAbs);
+  const double sigma = sense >= 0 ? 1.0 : -1.0;
+  for (int k = 0; k < len; ++k) {
+    const int c = indices[k];
+    const double a = coefs[k];
+    if (c < 0 || c >= n || a == 0.0 || !(std::fabs(a) < thr)) continue;
+    // A <= cut is loosened by a term growing: x_c rising for sigma*a > 0, falling otherwise.
+    if (sigma * a > 0.0 ? work->ub[c] >= 1e28 : work->lb[c] <= -1e28) return true;
+  }
+  return false;
+}

@@ -192,6 +192,25 @@ void heu_fp_zero_row_weights(BnbContext *ctx, int j, double *weights, const int 
   });
 }
 
+namespace {
+
+// Whether every big-coefficient binary (a big-M switch) is integral at x to the tight
+// tolerance of the search: slightly off 0 it already frees the columns it switches.
+bool switches_integral(const BnbContext *ctx, const double *x) {
+  const BbIpData &ip = ctx->ipdata;
+  const std::vector<unsigned> &flags = ctx->lpdata.colFlags;
+  const double tol = ctx->int_tol, exact = std::max(std::min(tol * tol, 1e-10), 1e-16);
+  for (int k = 0; k < ip.nIntCols; ++k) {
+    const int j = ip.intCols[k];
+    if (j < 0 || static_cast<size_t>(j) >= flags.size() || !(flags[j] & BB_COLF_BIG_COEF)) continue;
+    const double f = std::fabs(x[j] - std::floor(x[j]));
+    if (std::min(f, 1.0 - f) > exact) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int heu_fp_offer(BnbContext *ctx, const double *x, double z, int code, int *stored) {
   *stored = 0;
   double primal = 0.0, integer = 0.0;
@@ -200,7 +219,7 @@ int heu_fp_offer(BnbContext *ctx, const double *x, double z, int code, int *stor
   const int v = bnb_solution_violations(ctx, x, &primal, &integer, &nerr);
   if (v < 0) return KXERR_NOT_ENOUGH_MEMORY;
   if (v != 1 || nerr || primal > std::max(10.0 * ctx->feas_tol, 1e-6) ||
-      integer > std::max(ctx->int_tol, 1e-6))
+      integer > std::max(ctx->int_tol, 1e-6) || !switches_integral(ctx, x))
     return 0;
   const double before = ctx->incumbent_obj;
   const int hadIncumbent = ctx->bnb_status == 3;
