@@ -38,28 +38,14 @@ kxtest::SparseLp boxed_flip_lp() {
 
 TEST(LpBoxedFlipVerdict, TwoFlipsOfABoxedColumnAreNoRay) {
   const kxtest::SparseLp lp = boxed_flip_lp();
-  const int methods[] = {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX};
-  const int levels[] = {0, 126};
-  for (int method : methods) {
-    for (int level : levels) {
-      SCOPED_TRACE("method " + std::to_string(method) + " presolve " + std::to_string(level));
-      int err = 0;
-      KXenv env = KXcreateEnv(&err);
-      ASSERT_NE(env, nullptr);
-      KXmodel m = KXcreateModel(env, &err);
-      ASSERT_NE(m, nullptr);
-      ASSERT_EQ(0, kxtest::load(m, lp));
-      ASSERT_EQ(0, KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, level));
-      int status = -1;
-      EXPECT_EQ(0, KXoptimize(m, method, &status));
-      EXPECT_EQ(KX_STATUS_BASIC_OPTIMAL, status);
-      double obj = 0.0;
-      EXPECT_EQ(0, KXgetInfo(m, KX_DINFO_POBJ, &obj));
-      EXPECT_NEAR(obj, kOptimum, 1e-8);
-      KXdeleteModel(&m);
-      KXdeleteEnv(&env);
-    }
-  }
+  kxtest::solve_each(lp, {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}, {0, 126},
+                     [&](KXmodel m, int rc, int status) {
+    EXPECT_EQ(0, rc);
+    EXPECT_EQ(KX_STATUS_BASIC_OPTIMAL, status);
+    double obj = 0.0;
+    EXPECT_EQ(0, KXgetInfo(m, KX_DINFO_POBJ, &obj));
+    EXPECT_NEAR(obj, kOptimum, 1e-8);
+  });
 }
 
 }  // namespace

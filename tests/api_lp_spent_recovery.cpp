@@ -61,38 +61,23 @@ double relative_miss(const kxtest::SparseLp &lp, const std::vector<double> &x) {
 
 TEST(LpSpentRecovery, OptimumThatMissesTheRowsIsNoAnswer) {
   const kxtest::SparseLp lp = tiny_entry_lp();
-  const int methods[] = {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_AUTO};
-  const int levels[] = {0, 126};
-  for (int method : methods) {
-    for (int level : levels) {
-      SCOPED_TRACE("method " + std::to_string(method) + " presolve " + std::to_string(level));
-      int err = 0;
-      KXenv env = KXcreateEnv(&err);
-      ASSERT_NE(env, nullptr);
-      KXmodel m = KXcreateModel(env, &err);
-      ASSERT_NE(m, nullptr);
-      ASSERT_EQ(0, kxtest::load(m, lp));
-      ASSERT_EQ(0, KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, level));
-      int status = -1;
-      const int rc = KXoptimize(m, method, &status);
-      if (rc == 0 && (status == KX_STATUS_BASIC_OPTIMAL || status == KX_STATUS_OPTIMAL)) {
-        // An optimum is the true one and its point keeps the rows.
-        std::vector<double> x(lp.c.size());
-        ASSERT_EQ(0, KXgetPrimalSolution(m, x.data()));
-        EXPECT_LE(relative_miss(lp, x), 1e-6);
-        double obj = 0.0;
-        EXPECT_EQ(0, KXgetInfo(m, KX_DINFO_POBJ, &obj));
-        EXPECT_NEAR(obj, kOptimum, 1e-6 * std::fabs(kOptimum));
-      } else {
-        // Otherwise the run says it has no answer.
-        EXPECT_NE(0, rc) << "status " << status;
-        EXPECT_NE(KX_STATUS_BASIC_OPTIMAL, status);
-        EXPECT_NE(KX_STATUS_INFEASIBLE, status);
-      }
-      KXdeleteModel(&m);
-      KXdeleteEnv(&env);
+  kxtest::solve_each(lp, {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_AUTO}, {0, 126},
+                     [&](KXmodel m, int rc, int status) {
+    if (rc == 0 && (status == KX_STATUS_BASIC_OPTIMAL || status == KX_STATUS_OPTIMAL)) {
+      // An optimum is the true one and its point keeps the rows.
+      std::vector<double> x(lp.c.size());
+      ASSERT_EQ(0, KXgetPrimalSolution(m, x.data()));
+      EXPECT_LE(relative_miss(lp, x), 1e-6);
+      double obj = 0.0;
+      EXPECT_EQ(0, KXgetInfo(m, KX_DINFO_POBJ, &obj));
+      EXPECT_NEAR(obj, kOptimum, 1e-6 * std::fabs(kOptimum));
+    } else {
+      // Otherwise the run says it has no answer.
+      EXPECT_NE(0, rc) << "status " << status;
+      EXPECT_NE(KX_STATUS_BASIC_OPTIMAL, status);
+      EXPECT_NE(KX_STATUS_INFEASIBLE, status);
     }
-  }
+  });
 }
 
 }  // namespace

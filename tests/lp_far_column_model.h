@@ -6,6 +6,9 @@
 // rounding left in the basic values for an infeasibility.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,30 @@ inline int load(KXmodel model, const SparseLp &lp) {
                       lp.c.data(), lp.b.data(), lp.types.data(), static_cast<int>(lp.value.size()),
                       lp.begin.data(), lp.count.data(), lp.value.data(), lp.index.data(), lp.l.data(),
                       lp.u.data());
+}
+
+// Solves lp in a fresh environment by each method at each LP presolve level and hands
+// every run's model, return code and status to check, under a trace of the settings.
+template <class Check>
+void solve_each(const SparseLp &lp, std::initializer_list<int> methods, std::initializer_list<int> levels,
+                Check check) {
+  for (int method : methods) {
+    for (int level : levels) {
+      SCOPED_TRACE("method " + std::to_string(method) + " presolve " + std::to_string(level));
+      int err = 0;
+      KXenv env = KXcreateEnv(&err);
+      KXmodel m = env ? KXcreateModel(env, &err) : nullptr;
+      if (!m || load(m, lp) != 0 || KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, level) != 0) {
+        ADD_FAILURE() << "the model could not be set up";
+      } else {
+        int status = -1;
+        const int rc = KXoptimize(m, method, &status);
+        check(m, rc, status);
+      }
+      if (m) KXdeleteModel(&m);
+      if (env) KXdeleteEnv(&env);
+    }
+  }
 }
 
 constexpr double kFarColumnLpOptimum = -42562209.1854;
