@@ -269,6 +269,7 @@ int delete_constraints(KXmodel m, int n, const int *rows) {
   if (LpNlpSolution *s = m->pSolution) {
     if (s->nPrimalStatus != KX_STATUS_UNLOADED) s->nPrimalStatus = KX_STATUS_UNKNOWN;
     s->nMethodPlus1 = 0;
+    mdl_compact_lp_solution_rows(m, map.data(), oldRows);
     if ((s->nBasisStatus == KX_STATUS_BASIC_OPTIMAL || s->nBasisStatus == KX_STATUS_LOADED) &&
         s->panRstatus) {
       s->nBasisStatus = KX_STATUS_LOADED;
@@ -495,6 +496,7 @@ int delete_variables(KXmodel m, int n, const int *cols) {
     s->nModelStatus = KX_STATUS_UNKNOWN;
     if (s->nPrimalStatus != KX_STATUS_UNLOADED) s->nPrimalStatus = KX_STATUS_UNKNOWN;
     s->nMethodPlus1 = 0;
+    mdl_compact_lp_solution_cols(m, map.data(), oldCols);
     if ((s->nBasisStatus == KX_STATUS_BASIC_OPTIMAL || s->nBasisStatus == KX_STATUS_LOADED) &&
         s->panCstatus) {
       s->nBasisStatus = KX_STATUS_LOADED;

@@ -276,6 +276,11 @@ struct IusResult {
 // part of the model's LP.
 int mdl_lp_row_count(KXmodel model);
 
+// After a deletion: the kept rows' (columns') values of the LP/NLP solution move to
+// their new indices; map gives each old index its new one, -1 for a deleted one.
+void mdl_compact_lp_solution_rows(KXmodel model, const int *map, int oldRows);
+void mdl_compact_lp_solution_cols(KXmodel model, const int *map, int oldCols);
+
 // Make or re-size; each returns 0 or KXERR_NOT_ENOUGH_MEMORY, in which case the record
 // is freed whole and its pointer cleared.
 int mdl_init_lp_solution(KXmodel model);
