@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cmath>
+#include <vector>
 
 #include "simplex/simplex.h"
 
@@ -124,6 +125,20 @@ int check_terminate_artificial(SimplexWork *w, int *rescaled, double *savedScale
 // (fresh factor, no perturbation): "infeasible or unbounded" when the phase-1 values
 // describe a ray of the primal, otherwise a hand-over to the primal method.
 int spx_dual_phase1_verdict(SimplexWork *w);
+// Boxed columns at far bounds whose reduced costs, inside the tolerance, name the other
+// bound.  The basis of the run's first optimal verdict is kept while such columns are
+// moved, and taken back when the run then ends without an optimum.
+struct DualFarFlipState {
+  std::vector<int> status, head;  // panStatus and paiHead before the first move
+  bool saved = false;
+  int rounds = 0;
+};
+// At the loop's end (fresh factor): on an optimal verdict of phase 2 with no
+// perturbation, moves those columns when together they leave more of the objective
+// than eps0 allows (relative to the objective); after moves, on an end without an
+// optimum, restores the kept basis.  True when the run goes on (status running, a fresh
+// factor requested).
+bool spx_dual_far_bound_turn(SimplexWork *w, DualFarFlipState *s, double eps0);
 
 // ---- Ratio tests
 // ---------------------------------------------------------------------

@@ -132,112 +132,119 @@ int spx_dual_simplex(SimplexWork *w) {
     if (w->nFct & 1) ++w->nFct;
 
     bool toExit = false;
+    DualFarFlipState far;
     for (;;) {
-      // 1.
-      if (w->nStat != SPX_STAT_RUNNING && psize == 0) {
-        toExit = true;
-        break;
-      }
-      // 2. Factor maintenance.
-      if (w->nWfact != 0 || w->pivi >= 0) {
-        int r;
-        do {
-          r = bupdate(w);
-        } while (r == 1 || r == 4);
-        w->pivi = -1;
-        if (r == 2) {
-          if (w->nTrace > 1)
-            dual_print(
-                "\nbupdate() returned %d. Out of memory or numeric "
-                "problem in bupdate().",
-                r);
-          code = SPX_RC_NOMEM;
+      for (;;) {
+        // 1.
+        if (w->nStat != SPX_STAT_RUNNING && psize == 0) {
+          toExit = true;
           break;
         }
-        if (r == 3) {
-          if (w->nSwitch > 4) {
+        // 2. Factor maintenance.
+        if (w->nWfact != 0 || w->pivi >= 0) {
+          int r;
+          do {
+            r = bupdate(w);
+          } while (r == 1 || r == 4);
+          w->pivi = -1;
+          if (r == 2) {
             if (w->nTrace > 1)
               dual_print(
                   "\nbupdate() returned %d. Out of memory or numeric "
                   "problem in bupdate().",
                   r);
+            code = SPX_RC_NOMEM;
+            break;
+          }
+          if (r == 3) {
+            if (w->nSwitch > 4) {
+              if (w->nTrace > 1)
+                dual_print(
+                    "\nbupdate() returned %d. Out of memory or numeric "
+                    "problem in bupdate().",
+                    r);
+              code = SPX_RC_NUMERIC;
+              break;
+            }
+            if (w->nTrace > 1) dual_print("\nbupdate() returned %d. Switching to primal.", 3);
+            w->nStat = SPX_STAT_NUMERIC;
+            ++w->nSwitch;
+            toExit = true;
+            break;
+          }
+        }
+        // 3. Duals after a fresh factor.
+        psize = spx_lu_update_count(w);
+        if (psize == 0) {
+          spx_final_check(w);
+          spx_dual_phase1_step(w);
+          if (w->nStat == SPX_STAT_NUMERIC) {
+            spx_trace_dual_line(w);
+            toExit = true;
+            break;
+          }
+          spx_dual_phase_switch(w);
+          spx_dual_pricing_init(w);
+          spx_dual_pricing_update(w);
+        }
+        // 4. Termination.
+        const int tr = w->nDphase == 3
+                           ? check_terminate_artificial(w, &rescaled, &savedScale, ceps0)
+                           : check_terminate(w, &rescaled, &savedScale, ceps0);
+        if (tr < 0) {
+          spx_trace_dual_line(w);
+          code = SPX_RC_INTERRUPT;
+          break;
+        }
+        if (w->nStat == SPX_STAT_ITERLIMIT || w->nStat == SPX_STAT_TIMELIMIT ||
+            w->nStat == SPX_STAT_CUTOFF) {
+          spx_trace_dual_line(w);
+          toExit = true;
+          break;
+        }
+        // 5. Progress after a fresh factor.
+        if (psize == 0 && w->nWfact == 0) {
+          if (w->nDphase == 3)
+            check_progress_artificial(w, ceps0);
+          else if (w->nDphase == 2)
+            check_progress_phase2(w);
+          else
+            check_progress_phase1(w);
+          if (w->nFct & 1) {
+            w->nDegCheckD = w->nDegit;
+            w->dIterCheckD = w->dPivots;
+          }
+          spx_trace_dual_line(w);
+        }
+        // 6 to 8.
+        if (w->nStat == SPX_STAT_NUMERIC) {
+          toExit = true;
+          break;
+        }
+        if (w->nWfact != 0) continue;
+        if (w->nStat != SPX_STAT_RUNNING) {
+          w->nWfact = spx_refactor_test(w);
+          continue;
+        }
+        // 9. One iteration.
+        const int gr = getrow(w, &nfix);
+        if (w->pivi >= 0 && w->pivj >= 0) ++w->nDualPivots;
+        if (gr == 1) {
+          if (w->nTrace > 1) dual_print("\ngetrow() returned %d. Switching to primal.", 1);
+          if (w->nSwitch > 4 || (opts && opts->nBnbMode)) {
             code = SPX_RC_NUMERIC;
             break;
           }
-          if (w->nTrace > 1) dual_print("\nbupdate() returned %d. Switching to primal.", 3);
           w->nStat = SPX_STAT_NUMERIC;
           ++w->nSwitch;
           toExit = true;
           break;
         }
+        if (w->nWfact == 0) w->nWfact = spx_refactor_test(w);
       }
-      // 3. Duals after a fresh factor.
-      psize = spx_lu_update_count(w);
-      if (psize == 0) {
-        spx_final_check(w);
-        spx_dual_phase1_step(w);
-        if (w->nStat == SPX_STAT_NUMERIC) {
-          spx_trace_dual_line(w);
-          toExit = true;
-          break;
-        }
-        spx_dual_phase_switch(w);
-        spx_dual_pricing_init(w);
-        spx_dual_pricing_update(w);
-      }
-      // 4. Termination.
-      const int tr = w->nDphase == 3 ? check_terminate_artificial(w, &rescaled, &savedScale, ceps0)
-                                     : check_terminate(w, &rescaled, &savedScale, ceps0);
-      if (tr < 0) {
-        spx_trace_dual_line(w);
-        code = SPX_RC_INTERRUPT;
-        break;
-      }
-      if (w->nStat == SPX_STAT_ITERLIMIT || w->nStat == SPX_STAT_TIMELIMIT ||
-          w->nStat == SPX_STAT_CUTOFF) {
-        spx_trace_dual_line(w);
-        toExit = true;
-        break;
-      }
-      // 5. Progress after a fresh factor.
-      if (psize == 0 && w->nWfact == 0) {
-        if (w->nDphase == 3)
-          check_progress_artificial(w, ceps0);
-        else if (w->nDphase == 2)
-          check_progress_phase2(w);
-        else
-          check_progress_phase1(w);
-        if (w->nFct & 1) {
-          w->nDegCheckD = w->nDegit;
-          w->dIterCheckD = w->dPivots;
-        }
-        spx_trace_dual_line(w);
-      }
-      // 6 to 8.
-      if (w->nStat == SPX_STAT_NUMERIC) {
-        toExit = true;
-        break;
-      }
-      if (w->nWfact != 0) continue;
-      if (w->nStat != SPX_STAT_RUNNING) {
-        w->nWfact = spx_refactor_test(w);
-        continue;
-      }
-      // 9. One iteration.
-      const int gr = getrow(w, &nfix);
-      if (w->pivi >= 0 && w->pivj >= 0) ++w->nDualPivots;
-      if (gr == 1) {
-        if (w->nTrace > 1) dual_print("\ngetrow() returned %d. Switching to primal.", 1);
-        if (w->nSwitch > 4 || (opts && opts->nBnbMode)) {
-          code = SPX_RC_NUMERIC;
-          break;
-        }
-        w->nStat = SPX_STAT_NUMERIC;
-        ++w->nSwitch;
-        toExit = true;
-        break;
-      }
-      if (w->nWfact == 0) w->nWfact = spx_refactor_test(w);
+      // Columns left at far bounds that their reduced costs do not name.
+      if (!toExit || art || !spx_dual_far_bound_turn(w, &far, ceps0)) break;
+      toExit = false;
     }
 
     if (toExit) {

@@ -230,7 +230,10 @@ int spx_put_solution(KXmodel model) {
         ++moved;
         pobjShift -= amt;
       } else if ((bs == KX_BASTYPE_ATLO && d < 0.0) || (bs == KX_BASTYPE_ATUP && d > 0.0) ||
-                 (bs >= 0 && d != 0.0)) {
+                 ((bs >= 0 || bs == KX_BASTYPE_FNUL) && d != 0.0)) {
+        // A boxed column left free between bounds beyond the truncation bound (at zero,
+        // between -1.6e19 and 8e28) can move either way: any reduced cost there is
+        // infeasible, as for a basic column.
         dm.add(std::fabs(dd), std::fabs(dd) / (std::fabs(c) + 1.0));
       }
     } else if (lf) {
