@@ -76,7 +76,10 @@ void cut_coefs(const Row &r, double delta, double B, double f0, bool flagA, int 
       }
       const double q = ap / delta;
       double F = up_round(q, r.eps0);
-      double ml = usableLink && m > 1.5 ? m : (g != 0.0 ? g : 0.0);
+      // The lifting takes the column as 0 or ml plus a whole number: an integer column
+      // linked at a fractional m is 0 or at least ceil(m), and lifting on m itself
+      // would cut off its smallest nonzero values.
+      double ml = usableLink && m > 1.5 ? std::ceil(m - r.ft) : (g != 0.0 ? g : 0.0);
       if (eligible && q > 0.0 && ml != 0.0) {
         const double qm = q * ml;
         const double F2 = qm >= 1e8 ? qm : std::ceil(qm - r.eps0);
