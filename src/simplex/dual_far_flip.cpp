@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "simplex/dual_internal.h"
+#include "simplex/scratch_solve.h"
 
 namespace {
 
@@ -47,22 +48,14 @@ double wrong_sign_cost(const SimplexWork *w, int j) {
 
 // How far column j may move from its bound towards the other one before a basic
 // column meets one of its bounds, at most its range; -1 when the solve fails.
-double step_room(SimplexWork *w, int j, std::vector<double> &rhs, std::vector<double> &out,
-                 std::vector<int> &rhsIdx, std::vector<int> &outIdx) {
+double step_room(SimplexWork *w, int j, SpxScratchSolve &solve) {
   const int m = w->m;
   const double range = w->padUpper[j] - w->padLower[j];
   const double dir = w->panStatus[j] == SPX_ATLO ? 1.0 : -1.0;
-  std::fill(rhs.begin(), rhs.end(), 0.0);
+  std::fill(solve.rhs.begin(), solve.rhs.end(), 0.0);
   for (int q = w->paiColStart[j], e = q + w->panColCount[j]; q < e; ++q)
-    rhs[w->paiColIndex[q]] = w->padColValue[q];
-  LuVector in{-1, rhsIdx.data(), rhs.data()};
-  SpxVector res;
-  res.count = -1;
-  res.indices = outIdx.data();
-  res.values = out.data();
-  res.nDenseSolves = res.nSparseSolves = 0;
-  res.capacity = m + 1;
-  if (spx_ftran(w, &in, &res, 0) != 0) return -1.0;
+    solve.rhs[w->paiColIndex[q]] = w->padColValue[q];
+  if (solve.ftran(w) != 0) return -1.0;
   const double inf = w->dInf;
   double room = range;
   auto block = [&](int i, double alpha) {
@@ -78,11 +71,7 @@ double step_room(SimplexWork *w, int j, std::vector<double> &rhs, std::vector<do
     else if (a < 0.0 && w->padUpper[h] < inf)
       room = std::min(room, std::max(0.0, w->padUpper[h] - x) / -a);
   };
-  if (res.count < 0) {
-    for (int i = 0; i < m; ++i) block(i, out[i]);
-  } else {
-    for (int k = 0; k < res.count; ++k) block(res.indices[k], res.values[k]);
-  }
+  for (int i = 0; i < m; ++i) block(i, solve.out[i]);
   return room;
 }
 
@@ -102,12 +91,11 @@ bool far_bound_moves(SimplexWork *w, double eps0, std::vector<int> *moving) {
   }
   if (!(loss > allowed)) return false;
   // The ranges overstate the loss where the rows stop the column early.
-  const size_t size = static_cast<size_t>(w->m) + 1;
-  std::vector<double> rhs(size, 0.0), out(size, 0.0);
-  std::vector<int> rhsIdx(size, 0), outIdx(size, 0);
+  SpxScratchSolve solve;
+  if (!solve.allocate(w->m)) return false;
   loss = 0.0;
   for (const int j : cand) {
-    const double room = step_room(w, j, rhs, out, rhsIdx, outIdx);
+    const double room = step_room(w, j, solve);
     if (room < 0.0) return false;
     const double gain = wrong_sign_cost(w, j) * room;
     if (gain > allowed / nm) {

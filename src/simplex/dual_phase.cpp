@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "simplex/dual_internal.h"
-#include "simplex/scratch_btran.h"
+#include "simplex/scratch_solve.h"
 
 namespace {
 
@@ -265,7 +265,7 @@ void spx_compute_basic_values(SimplexWork *w) {
 double spx_row_term_floor(SimplexWork *w, int pos) {
   const int m = w->m;
   std::vector<double> term;
-  SpxScratchBtran bt;
+  SpxScratchSolve bt;
   try {
     term.assign(static_cast<size_t>(m) + 1, 0.0);
   } catch (...) {
@@ -283,7 +283,7 @@ double spx_row_term_floor(SimplexWork *w, int pos) {
   });
   // Row pos of the basis inverse weighs how far each row's rounding reaches the value.
   bt.rhs[pos] = 1.0;
-  if (bt.solve(w) != 0) return 0.0;
+  if (bt.btran(w) != 0) return 0.0;
   double sum = 0.0;
   for (int i = 0; i < m; ++i) sum += std::fabs(bt.out[i]) * term[i];
   return 16.0 * DBL_EPSILON * sum;

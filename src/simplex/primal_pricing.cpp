@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "simplex/primal.h"
-#include "simplex/scratch_btran.h"
+#include "simplex/scratch_solve.h"
 
 namespace {
 
@@ -430,13 +430,13 @@ int spx_primal_price(SimplexWork *w) {
 bool spx_primal_infeasibility_proven(SimplexWork *w) {
   const int m = w->m, nm = w->n + w->m;
   const double inf = w->dInf;
-  SpxScratchBtran bt;
+  SpxScratchSolve bt;
   if (!bt.allocate(m)) return true;  // no room for the check: the verdict stands as before
   // Duals of the infeasibility alone: -1 for a basic variable below its lower
   // bound, +1 for one above its upper bound.
   for (int i = 0; i < m; ++i)
     bt.rhs[i] = w->pachCode[i] == 'B' ? -1.0 : (w->pachCode[i] == 'A' ? 1.0 : 0.0);
-  if (bt.solve(w) != 0) return true;
+  if (bt.btran(w) != 0) return true;
   const std::vector<double> &outVal = bt.out;
   // Moving a nonbasic variable within its bounds lowers the sum of infeasibilities by
   // at most its reduced cost times its room; a sum short of the infeasibility left

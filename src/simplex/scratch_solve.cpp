@@ -1,6 +1,6 @@
-#include "simplex/scratch_btran.h"
+#include "simplex/scratch_solve.h"
 
-bool SpxScratchBtran::allocate(int m) {
+bool SpxScratchSolve::allocate(int m) {
   try {
     const size_t size = static_cast<size_t>(m) + 1;
     rhs.assign(size, 0.0);
@@ -14,7 +14,11 @@ bool SpxScratchBtran::allocate(int m) {
   return true;
 }
 
-int SpxScratchBtran::solve(SimplexWork *w) {
+int SpxScratchSolve::btran(SimplexWork *w) { return solve(w, true); }
+
+int SpxScratchSolve::ftran(SimplexWork *w) { return solve(w, false); }
+
+int SpxScratchSolve::solve(SimplexWork *w, bool transposed) {
   LuVector in{-1, rhsIdx_.data(), rhs.data()};
   SpxVector res;
   res.count = -1;
@@ -22,7 +26,7 @@ int SpxScratchBtran::solve(SimplexWork *w) {
   res.values = out.data();
   res.nDenseSolves = res.nSparseSolves = 0;
   res.capacity = m_ + 1;
-  if (const int rc = spx_btran(w, &in, &res)) return rc;
+  if (const int rc = transposed ? spx_btran(w, &in, &res) : spx_ftran(w, &in, &res, 0)) return rc;
   if (res.count >= 0) {
     std::vector<double> dense(static_cast<size_t>(m_) + 1, 0.0);
     for (int k = 0; k < res.count; ++k) dense[res.indices[k]] = res.values[k];
