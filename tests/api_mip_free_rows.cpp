@@ -1,6 +1,7 @@
 // Free ('N') rows bound nothing in a MIP: a free row whose only open continuous entry is
 // one column must not make that column an implied integer (the rounding of its bounds
-// then cut off the optimum or left the search infeasible).
+// then cut off the optimum or left the search infeasible), and presolve must not derive
+// column bounds from a free row as if it were an equality.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -63,6 +64,22 @@ FreeRowCase free_row_beside_an_equality() {
   return c;
 }
 
+// min 3x0 + 2x2 + 2x3, -3x0 - x1 + x2 + 2x3 >= -1, free 3x0 + x3 (rhs 12), 4x3 = 12,
+// x0 in [0, 4], x1 in [0, 3], x2 in [0, 5] continuous, x3 in 0..3 integer: x3 = 3 and the
+// optimum 6 lies at x0 = x2 = 0 (x1 anywhere in [0, 3]).  Presolve read the free row as
+// 3x0 + x3 = 12, raised x0 to 3 and reported 19.
+kxtest::DenseLp free_row_over_a_fixed_integer() {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.c = {3, 0, 2, 2};
+  lp.l = {0, 0, 0, 0};
+  lp.u = {4, 3, 5, 3};
+  lp.a = {{-3, -1, 1, 2}, {3, 0, 0, 1}, {0, 0, 0, 4}};
+  lp.b = {-1, 12, 12};
+  lp.types = "GNE";
+  return lp;
+}
+
 // Rows other than the free ones hold at x to 1e-6.
 void expect_constraints_met(const kxtest::DenseLp &lp, const std::vector<double> &x) {
   for (int i = 0; i < lp.rows(); ++i) {
@@ -97,5 +114,27 @@ TEST(ApiMipFreeRows, AFreeRowDoesNotMakeItsColumnIntegral) {
       for (size_t j = 0; j < c.point.size(); ++j) EXPECT_NEAR(r.x[j], c.point[j], 1e-6) << "column " << j;
       expect_constraints_met(c.lp, r.x);
     }
+  }
+}
+
+TEST(ApiMipFreeRows, PresolveTakesNoBoundFromAFreeRow) {
+  const kxtest::DenseLp lp = free_row_over_a_fixed_integer();
+  for (int level : {0, -1}) {
+    SCOPED_TRACE(level == 0 ? "presolve off" : "presolve on");
+    EnvModel em;
+    ASSERT_EQ(load_mip(em.model, lp, "CCCI"), 0);
+    if (level >= 0) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
+    }
+    const Result r = solve(em.model);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+    if (r.status != KX_STATUS_OPTIMAL) continue;
+    EXPECT_NEAR(r.obj, 6.0, 1e-7);
+    ASSERT_EQ(r.x.size(), 4u);
+    EXPECT_NEAR(r.x[0], 0.0, 1e-6);
+    EXPECT_NEAR(r.x[2], 0.0, 1e-6);
+    EXPECT_NEAR(r.x[3], 3.0, 1e-6);
+    expect_constraints_met(lp, r.x);
   }
 }
