@@ -262,7 +262,9 @@ void pre_col_implied_bounds_rows(MipPresolveCtx *ctx, int col, int useObjective,
   for (const BbEntry &e : lp->colMatrix[col]) {
     const int r = e.index;
     const double a = e.value;
-    if (lp->rowFlags[r] & (BB_ROW_REMOVED | BB_ROW_NONLINEAR)) continue;
+    // A free row has no slack in its counters, which then read like an equality's; it
+    // bounds nothing.
+    if ((lp->rowFlags[r] & (BB_ROW_REMOVED | BB_ROW_NONLINEAR)) || lp->rowSense[r] == BB_SENSE_N) continue;
     if (std::fabs(a) <= 1e-8) continue;
     const int c = lp->rowClass[r];
     if (special_class(c)) *inSpecialRow = 1, *allSetRows = 0;
@@ -288,7 +290,9 @@ int pre_col_implied_bounds(const BbLpData *lp, const BbIpData *ip, const double 
   for (const BbEntry &e : lp->colMatrix[col]) {
     const int r = e.index;
     const double a = e.value;
-    if (a == 0.0 || (lp->rowFlags[r] & (BB_ROW_REMOVED | BB_ROW_NONLINEAR | BB_ROW_INEXACT))) continue;
+    if (a == 0.0 || (lp->rowFlags[r] & (BB_ROW_REMOVED | BB_ROW_NONLINEAR | BB_ROW_INEXACT)) ||
+        lp->rowSense[r] == BB_SENSE_N)
+      continue;
     if ((skipRow && skipRow[r]) || !(std::fabs(rhs[r]) < 1e8)) continue;
     Side s = row_side(lp, r);
     take_out(&s, a, L, U);

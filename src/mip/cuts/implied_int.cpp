@@ -105,7 +105,8 @@ struct RowRule {
 
   template <typename Accept>
   void visit(int i, Accept accept) {
-    if (nonlinear_row(lp, i)) return;
+    // A free row bounds nothing: its one open column is not tied to the integer part.
+    if (nonlinear_row(lp, i) || lp->rowSense[i] == BB_SENSE_N) return;
     double d = 1.0;
     int v = -1;
     if (count[i] == 2) {
