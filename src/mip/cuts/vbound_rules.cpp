@@ -361,13 +361,28 @@ void Rules::class33(int r) {
 void Rules::activity(int r) {
   const BbLpData &lp = v.lp;
   if (lp.rowFlags[r] & 2u) return;  // inexact activity: no switch is read from it
-  if (static_cast<int>(lp.termCount.size()) <= r || static_cast<int>(lp.minResidual.size()) <= r)
-    return;
-  const int F = lp.termCount[r], sense = lp.rowSense[r];
-  const bool side1 = lp.minCount[r] == F && (sense == BB_SENSE_L || sense == BB_SENSE_E);
-  const bool side2 = lp.maxCount[r] == F && (sense == BB_SENSE_G || sense == BB_SENSE_E);
+  // The residuals are taken under the bounds the switches are read with: the row's
+  // activity counters follow the propagated bounds, which can be tighter (a raised
+  // lower bound), and a switch read from them would force a column to a bound it does
+  // not have here.
+  const int sense = lp.rowSense[r];
+  bool minFinite = true, maxFinite = true;
+  double minAct = 0.0, maxAct = 0.0;
+  for (const BbEntry &e : lp.rowMatrix[r]) {
+    const int k = e.index;
+    const double a = e.value;
+    if (a == 0.0) continue;
+    const double lo = v.lb[k], hi = v.ub[k];
+    const bool loFinite = lo > -BB_ACT_INF, hiFinite = hi < BB_ACT_INF;
+    if (a > 0.0 ? loFinite : hiFinite) minAct += a * (a > 0.0 ? lo : hi);
+    else minFinite = false;
+    if (a > 0.0 ? hiFinite : loFinite) maxAct += a * (a > 0.0 ? hi : lo);
+    else maxFinite = false;
+  }
+  const bool side1 = minFinite && (sense == BB_SENSE_L || sense == BB_SENSE_E);
+  const bool side2 = maxFinite && (sense == BB_SENSE_G || sense == BB_SENSE_E);
   if (!side1 && !side2) return;
-  const double RL = lp.minResidual[r], RU = lp.maxResidual[r];
+  const double RL = v.b(r) - minAct, RU = v.b(r) - maxAct;
   struct Switch {
     int lit;
     int dir;
