@@ -48,6 +48,14 @@ void for_each_semicontinuous(KXmodel m, F f) {
   }
 }
 
+// Every set member and semicontinuous column: the columns whose big-M cap the verdict
+// looks at.
+template <class F>
+void for_each_capped_kind(KXmodel m, F f) {
+  for_each_set_member(m, f);
+  for_each_semicontinuous(m, [&](int j, double) { f(j); });
+}
+
 // The size below which a member counts as 0 when the point is judged: the search holds
 // a member at 0 through its row x - u b <= 0 only to the feasibility tolerance, so a
 // member with a binary of 0 may sit just past that tolerance.
@@ -105,8 +113,7 @@ void fixing_bounds(KXmodel m, const double *x, const IntFixing &fix, double eps,
       up[k] = fix.ub[k];
     }
   };
-  for_each_set_member(m, release_capped);
-  for_each_semicontinuous(m, [&](int j, double) { release_capped(j); });
+  for_each_capped_kind(m, release_capped);
   for_each_set_member(m, [&](int j) {
     if (std::fabs(x[j]) <= eps) fix_zero(j);
   });
@@ -122,8 +129,7 @@ void fixing_bounds(KXmodel m, const double *x, const IntFixing &fix, double eps,
 void set_all_bounds(KXmodel m, std::vector<int> &cols, std::vector<double> &lo, std::vector<double> &up,
                     bool lowerFirst) {
   const int n = static_cast<int>(cols.size());
-  const int loading = m->nSCLoading;
-  m->nSCLoading = 1;
+  const MipScBoundEdits scEdits(m);
   if (lowerFirst) {
     (void)KXmodifyLowerBounds(m, n, cols.data(), lo.data());
     (void)KXmodifyUpperBounds(m, n, cols.data(), up.data());
@@ -131,7 +137,6 @@ void set_all_bounds(KXmodel m, std::vector<int> &cols, std::vector<double> &lo, 
     (void)KXmodifyUpperBounds(m, n, cols.data(), up.data());
     (void)KXmodifyLowerBounds(m, n, cols.data(), lo.data());
   }
-  m->nSCLoading = loading;
 }
 
 // Whether every integer set member and semicontinuous column that sits at the cap in x
@@ -144,8 +149,7 @@ bool capped_integers_integral(KXmodel m, const double *x, const double *y) {
     const double v = y[j];
     ok = ok && std::fabs(v - std::round(v)) <= std::max(1e-6, 1e-12 * std::fabs(v));
   };
-  for_each_set_member(m, test);
-  for_each_semicontinuous(m, [&](int j, double) { test(j); });
+  for_each_capped_kind(m, test);
   return ok;
 }
 
@@ -201,8 +205,7 @@ int judge(KXmodel m) {
   if (n <= 0 || !s->padX || s->nXLen < n || !m->padL || !m->padU || !mip_model_is_linear(m)) return 0;
   const double *x = s->padX;
   bool capped = false;
-  for_each_set_member(m, [&](int j) { capped = capped || at_cap(x[j], m->padL[j], m->padU[j]); });
-  for_each_semicontinuous(m, [&](int j, double) { capped = capped || at_cap(x[j], m->padL[j], m->padU[j]); });
+  for_each_capped_kind(m, [&](int j) { capped = capped || at_cap(x[j], m->padL[j], m->padU[j]); });
   // A point whose nonzero members the sets do not allow gives no structure to judge by.
   if (!capped || !structure_allowed(m, x, member_zero_tol(m))) return 0;
   const std::vector<double> point(x, x + n);

@@ -72,16 +72,8 @@ void mip_compute_int_fixing(KXmodel model, const double *x, int nCols, bool line
 int mip_apply_int_fixing(KXmodel model, const IntFixing &fix, bool apply) {
   const int k = static_cast<int>(fix.cols.size());
   if (k == 0) return 0;
-  // An integer semicontinuous column is fixed at its value like any integer column;
-  // the bound edits refuse such a column outside its loader, so the fixing and its
-  // restore run under the loader's flag.
-  const int loading = model->nSCLoading;
-  model->nSCLoading = 1;
-  struct Reset {
-    KXmodel m;
-    int v;
-    ~Reset() { m->nSCLoading = v; }
-  } reset{model, loading};
+  // An integer semicontinuous column is fixed at its value like any integer column.
+  const MipScBoundEdits scEdits(model);
   std::vector<double> lo(fix.lower), up(fix.upper);
   if (!apply) {
     for (int t = 0; t < k; ++t) {
@@ -105,14 +97,10 @@ void set_bound(KXmodel model, int j, double lo, double up, bool setLo, bool setU
   if (setLo) (void)KXmodifyLowerBounds(model, 1, &j, &lo);
 }
 
-// The bound edits refuse semicontinuous columns outside their own loader; fixing the
-// structure of such a column at a point is an edit of exactly that kind, so it runs
-// under the loader's flag.
+// Fixing the structure of a semicontinuous column at a point.
 void set_sc_bound(KXmodel model, int j, double lo, double up, bool setLo, bool setUp) {
-  const int loading = model->nSCLoading;
-  model->nSCLoading = 1;
+  const MipScBoundEdits scEdits(model);
   set_bound(model, j, lo, up, setLo, setUp);
-  model->nSCLoading = loading;
 }
 
 }  // namespace

@@ -5,6 +5,22 @@
 #include <vector>
 
 #include "kavor.h"
+#include "model/model.h"
+
+// The bound edits refuse semicontinuous columns outside their own loader; fixing such
+// a column at a point (and putting it back) is an edit of exactly that kind, so it runs
+// while this scope holds the loader's flag.
+class MipScBoundEdits {
+ public:
+  explicit MipScBoundEdits(KXmodel m) : m_(m), saved_(m->nSCLoading) { m->nSCLoading = 1; }
+  ~MipScBoundEdits() { m_->nSCLoading = saved_; }
+  MipScBoundEdits(const MipScBoundEdits &) = delete;
+  MipScBoundEdits &operator=(const MipScBoundEdits &) = delete;
+
+ private:
+  KXmodel m_;
+  int saved_;
+};
 
 // The model's own bounds and the new bounds of the integer columns fixed at a point.
 struct IntFixing {

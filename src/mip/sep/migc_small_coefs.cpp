@@ -9,13 +9,22 @@
 #include "mip/cuts/workspace.h"
 #include "mip/sep/migc.h"
 
+namespace {
+
+// Terms below this size beside the cut's largest are tiny.
+double tiny_coef_threshold(int len, const double *coefs) {
+  double maxAbs = 0.0;
+  for (int k = 0; k < len; ++k) maxAbs = std::max(maxAbs, std::fabs(coefs[k]));
+  return std::min(9.999999999999999e-6, 1e-6 * maxAbs);
+}
+
+}  // namespace
+
 int migc_drop_small_coefs(const BnbContext *ctx, const CutWorkspace *work, int sense, double *rhs, int len,
                           int *indices, double *coefs, const double *x, double eff) {
   const int n = ctx->lpdata.nCols;
   const double *lb = work->lb, *ub = work->ub;
-  double maxAbs = 0.0;
-  for (int k = 0; k < len; ++k) maxAbs = std::max(maxAbs, std::fabs(coefs[k]));
-  const double thr = std::min(9.999999999999999e-6, 1e-6 * maxAbs);
+  const double thr = tiny_coef_threshold(len, coefs);
   bool any = false;
   for (int k = 0; k < len && !any; ++k)
     if (coefs[k] != 0.0 && std::fabs(coefs[k]) < thr) any = true;
@@ -94,9 +103,7 @@ int migc_drop_small_coefs(const BnbContext *ctx, const CutWorkspace *work, int s
 bool migc_tiny_term_on_unbounded_column(const BnbContext *ctx, const CutWorkspace *work, int sense, int len,
                                         const int *indices, const double *coefs) {
   const int n = ctx->lpdata.nCols;
-  double maxAbs = 0.0;
-  for (int k = 0; k < len; ++k) maxAbs = std::max(maxAbs, std::fabs(coefs[k]));
-  const double thr = std::min(9.999999999999999e-6, 1e-6 * maxAbs);
+  const double thr = tiny_coef_threshold(len, coefs);
   const double sigma = sense >= 0 ? 1.0 : -1.0;
   for (int k = 0; k < len; ++k) {
     const int c = indices[k];
