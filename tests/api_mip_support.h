@@ -37,13 +37,14 @@ inline Result solve(KXmodel m) {
   return r;
 }
 
-// Expects the point x to meet every row of lp to 1e-6 (absolute).
+// Expects the point x to meet every bounded row of lp to 1e-6 (absolute).
 inline void expect_rows_met(const kxtest::DenseLp &lp, const std::vector<double> &x,
                             const std::string &where) {
   for (int i = 0; i < lp.rows(); ++i) {
     double act = 0.0;
     for (int j = 0; j < lp.cols(); ++j) act += lp.a[i][j] * x[j];
     const char t = lp.types[i];
+    if (t == 'N') continue;  // a free row holds no bound
     EXPECT_TRUE(t == 'L' ? act <= lp.b[i] + 1e-6 : t == 'G' ? act >= lp.b[i] - 1e-6
                                                           : std::fabs(act - lp.b[i]) <= 1e-6)
         << where << " row " << i;

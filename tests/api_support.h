@@ -104,6 +104,7 @@ inline double row_relative_miss(const DenseLp &lp, const std::vector<double> &x)
       size += std::fabs(lp.a[i][j] * x[j]);
     }
     double miss = 0.0;
+    if (lp.types[i] == 'N') continue;  // a free row holds no bound
     if (lp.types[i] != 'G' && act > lp.b[i]) miss = act - lp.b[i];
     if (lp.types[i] != 'L' && act < lp.b[i]) miss = lp.b[i] - act;
     worst = std::fmax(worst, miss / (1.0 + size));

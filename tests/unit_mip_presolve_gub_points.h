@@ -18,7 +18,7 @@
 namespace mpretest {
 
 inline bool holds(double act, char s, double b) {
-  return s == 'L' ? act <= b + 1e-9 : s == 'G' ? act >= b - 1e-9 : std::fabs(act - b) <= 1e-9;
+  return s == 'N' || (s == 'L' ? act <= b + 1e-9 : s == 'G' ? act >= b - 1e-9 : std::fabs(act - b) <= 1e-9);
 }
 
 // The live rows of the working copy hold at x (over its live columns).
