@@ -49,3 +49,10 @@ int opt_check_data_numbers(KXmodel m, int *pnStatus) {
   if (pnStatus) *pnStatus = KX_STATUS_UNKNOWN;
   return KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE;
 }
+
+int opt_column_without_value(KXmodel m) {
+  if (!m->padL || !m->padU) return -1;
+  for (int j = 0; j < m->nVars; ++j)
+    if (m->padL[j] >= 1e30 || m->padU[j] <= -1e30) return j;
+  return -1;
+}

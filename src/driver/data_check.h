@@ -13,3 +13,9 @@
 // library's own working models pass.  A refusal is the model's last error, and
 // *pnStatus (when given) is set to unknown.
 int opt_check_data_numbers(KXmodel model, int *pnStatus);
+
+// The first column that can take no value, or -1 when there is none: a lower bound at
+// or above +1e30 asks for x >= +infinity and an upper bound at or below -1e30 for
+// x <= -infinity.  A model with such a column has no feasible point, however its rows
+// read; the solvers would otherwise take the infinity for a value and report it.
+int opt_column_without_value(KXmodel model);

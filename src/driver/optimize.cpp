@@ -189,6 +189,11 @@ int optimize(KXmodel m, int method, int *pnStatus) {
     spx_srand(1);  // the simplex draws its perturbations and tie-breaks from this generator
   }
 
+  // A column asked to lie at or beyond the infinity leaves no point: no road is taken,
+  // since each would take the infinity for a value.
+  if (st.host && opt_column_without_value(m) >= 0)
+    return finish(st, opt_eval_column_without_value(m), pnStatus, t0);
+
   const bool quad = m->nQCnnz > 0, cones = m->nConennz > 0, nonlin = has_nonlinear(m);
   const int asLp = solve_as_lp(m);
 

@@ -1,5 +1,6 @@
 // Models without a solver's work: columns but no rows, where every column goes to a
-// bound, and rows but no columns, where every slack equals its right-hand side.
+// bound, rows but no columns, where every slack equals its right-hand side, and models
+// with a column that can take no value, which are infeasible.
 #include <cmath>
 
 #include "driver/host_level.h"
@@ -10,6 +11,14 @@
 #include "runtime/callback.h"
 
 namespace {
+
+// No point: primal infeasible, with the dual unbounded.
+void mark_infeasible(LpNlpSolution *s) {
+  s->nDualStatus = KX_STATUS_UNBOUNDED;
+  s->nModelStatus = KX_STATUS_INFEASIBLE;
+  s->nPrimalStatus = KX_STATUS_INFEASIBLE;
+  s->nBasisStatus = KX_STATUS_INFEASIBLE;
+}
 
 // A model with columns but no rows: every column goes to the bound its cost points
 // to, or to the bound of smaller magnitude when it has no cost.
@@ -56,6 +65,18 @@ int eval_columns_only(KXmodel m, LpNlpSolution *s) {
     s->dPinfeas = 0.0;
     s->dDinfeas = 0.0;
   }
+  // A column whose lower bound lies above its upper bound has no value between them:
+  // the model has no point, whatever an unbounded cost elsewhere says.
+  const double tol = m->pLpOptions->dFeasTol;
+  double worst = 0.0;
+  for (int j = 0; j < n; ++j) worst = std::fmax(worst, m->padL[j] - m->padU[j]);
+  if (worst > tol) {
+    mark_infeasible(s);
+    s->dPobj = m->dObjConst;
+    for (int j = 0; j < n; ++j) s->dPobj += m->padC[j] * s->padX[j];
+    s->dDobj = s->dPobj;
+    s->dPinfeas = worst;
+  }
   return 0;
 }
 
@@ -74,15 +95,26 @@ void eval_rows_only(KXmodel m, LpNlpSolution *s) {
     const bool violated = (t == 'E' && std::fabs(b) > tol) || (t == 'G' && b > tol) ||
                           (t == 'L' && b < -tol);
     if (!violated) continue;
-    s->nDualStatus = KX_STATUS_UNBOUNDED;
-    s->nModelStatus = KX_STATUS_INFEASIBLE;
-    s->nPrimalStatus = KX_STATUS_INFEASIBLE;
-    s->nBasisStatus = KX_STATUS_INFEASIBLE;
+    mark_infeasible(s);
     if (std::fabs(b) > worst) worst = std::fabs(b);
   }
   s->dDobj = s->dPobj;
   s->dPinfeas = worst;
   s->dDinfeas = 0.0;
+}
+
+// The end-of-stage progress call of an evaluation: 2023 when the callback asks to stop.
+int end_of_stage_call(KXmodel m, LpNlpSolution *s, int host) {
+  int r = 0;
+  s->nFinalCallback = 1;
+  if (m->pfCallback) {
+    int a = env_callback_dispatch(m, s->tsSolveStart, -1.0, KX_LOC_PRIMAL, host);
+    if (a == 0 && m->pfCallback)
+      a = env_callback_dispatch(m, s->tsSolveStart, -1.0, KX_LOC_PRIMAL, host);
+    if (a != 0) r = KXERR_USER_INTERRUPT;
+  }
+  s->nFinalCallback = 0;
+  return r;
 }
 
 }  // namespace
@@ -110,14 +142,21 @@ int opt_eval_trivial(KXmodel m) {
     s->nPrimalStatus = KX_STATUS_BASIC_OPTIMAL;
     s->nBasisStatus = KX_STATUS_BASIC_OPTIMAL;
   }
-  int r = 0;
-  s->nFinalCallback = 1;
-  if (m->pfCallback) {
-    int a = env_callback_dispatch(m, s->tsSolveStart, -1.0, KX_LOC_PRIMAL, host);
-    if (a == 0 && m->pfCallback)
-      a = env_callback_dispatch(m, s->tsSolveStart, -1.0, KX_LOC_PRIMAL, host);
-    if (a != 0) r = KXERR_USER_INTERRUPT;
+  return end_of_stage_call(m, s, host);
+}
+
+int opt_eval_column_without_value(KXmodel m) {
+  if (!m || !m->pLpOptions) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!m->pSolution) {
+    const int e = mdl_init_lp_solution(m);
+    if (e) return e;
   }
-  s->nFinalCallback = 0;
-  return r;
+  LpNlpSolution *s = m->pSolution;
+  s->dBarIter = s->dSimIter = 0.0;
+  s->anSpxCount[0] = s->anSpxCount[1] = s->anSpxCount[2] = 0;
+  mark_infeasible(s);
+  s->dPobj = s->dDobj = m->dObjConst;
+  s->dPinfeas = 1e30;  // the column misses its bound by the infinity
+  s->dDinfeas = 0.0;
+  return end_of_stage_call(m, s, opt_is_host_level(m));
 }

@@ -501,7 +501,9 @@ int solve_gop(KXmodel model, int *pnStatus) {
   // The reduced model keeps no semicontinuous columns or sets: a model with them is
   // solved as it is.
   int rc = 0;
-  if (model->nSCVars > 0 || model->nSets > 0) c.redStatus = KX_STATUS_UNLOADED;
+  // A column asked to lie at or beyond the infinity leaves the model without a point.
+  if (opt_column_without_value(model) >= 0) c.redStatus = KX_STATUS_INFEASIBLE;
+  else if (model->nSCVars > 0 || model->nSets > 0) c.redStatus = KX_STATUS_UNLOADED;
   else rc = KXmodelReduction(&c.reduced, model, &c.redStatus);
   if (rc) return rc;
   if (c.redStatus != KX_STATUS_LOADED && c.reduced) KXdeleteModel(&c.reduced);

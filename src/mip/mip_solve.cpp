@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include "driver/data_check.h"
+#include "driver/host_level.h"
 #include "env/options/gop_options.h"
 #include "env/options/lp_options.h"
 #include "env/options/mip_options.h"
@@ -452,6 +454,8 @@ int drive(Drive &d, int checkStart) {
   KXmodel model = d.model;
   MipOptions *mo = model->pMipOptions;
   d.printLevel = mo->nPrintLevel;
+  // Read before the markers of the search are set on the model.
+  const bool withoutValue = opt_is_host_level(model) && opt_column_without_value(model) >= 0;
   (void)KXsetModelIntParameter(model, KX_IPARAM_NLP_FEASCHK, 0);
   (void)KXsetModelIntParameter(model, KX_IPARAM_SOLVER_IPMSOL, 0);
   (void)KXsetModelIntParameter(model, KX_IPARAM_SOLVER_IUSOL, 0);
@@ -486,6 +490,13 @@ int drive(Drive &d, int checkStart) {
     ms->nFpIter = 0;
     ms->dFpDist = 0.0;
     ms->tsHeu = TimeStamp{0, 0};
+  }
+  if (withoutValue) {
+    // A column asked to lie at or beyond the infinity: no point, and the search would
+    // take the infinity for a value.
+    model->pMipSolution->nMipStatus = KX_STATUS_INFEASIBLE;
+    mip_log(d.report(), "\nProblem found infeasible: a column has no value within its bounds.\n");
+    return 0;
   }
   if (checkStart) {
     if (model->padVarStartPoint) {

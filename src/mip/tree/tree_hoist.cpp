@@ -194,7 +194,11 @@ int hoist_branching(BnbContext *ctx, int s, int x, int t, int *U, int *D, int *b
 
 int bnb_global_int_bound(BnbContext *ctx, int j, int upper, int value) {
   BbIpData &ip = ctx->ipdata;
-  const double v = value;
+  // An integer bound at its infinite end is no bound: the f64 bounds get the infinity,
+  // not the integer marker, which would otherwise reach the relaxation as a finite
+  // bound near -2^31 or 2^31 and hold the column there.
+  const bool infinite = upper ? value >= 2147483645 : value <= -2147483646;
+  const double v = infinite ? (upper ? 1e30 : -1e30) : value;
   const bool wasFixed = ctx->col_lb[j] == ctx->col_ub[j];
   if (upper) ctx->col_ub[j] = std::min(ctx->col_ub[j], v);
   else ctx->col_lb[j] = std::max(ctx->col_lb[j], v);
