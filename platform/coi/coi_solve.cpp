@@ -31,6 +31,9 @@ constexpr double kInf = 1e20;
 // towards an infinite bound: no finite bound of a model lies out there, and the steps
 // the solver takes at it no longer register in its objective.
 constexpr double kRunawayValue = 1e10;
+// Share of a row's right-hand side (at least 1) within which a row value counts as meeting
+// the row exactly, up to rounding (see CoiNlp::rowsMet).
+constexpr double kRoundingShare = 1e-9;
 
 std::recursive_mutex &solver_lock() {
   static std::recursive_mutex lock;
@@ -337,6 +340,16 @@ class CoiNlp : public Ipopt::TNLP {
     return worst;
   }
 
+  // Whether the row values gv meet every one of Ipopt's rows up to rounding: a violation
+  // of at most kRoundingShare of the row's right-hand side (at least 1).
+  bool rowsMet(const double *gv) const {
+    for (size_t k = 0; k < coiRow.size(); ++k) {
+      const int i = coiRow[k];
+      if (violation(i, gv[k]) > kRoundingShare * std::max(1.0, std::fabs(M.rhs(i)))) return false;
+    }
+    return true;
+  }
+
   CoiModel &M;
   std::vector<int> ipRow, coiRow;
   std::vector<int> constantRows;  // rows of fixed columns only, kept from Ipopt
@@ -365,9 +378,11 @@ class CoiNlp : public Ipopt::TNLP {
   CoiLineSearchStall lineSearch;
 };
 
-// The run's outcome as a pair (solver status, model status).
+// The run's outcome as a pair (solver status, model status); `feasible` tells whether the
+// final point meets the rows and bounds within the feasibility tolerance, `met` whether
+// it meets them up to rounding.
 void outcome(Ipopt::ApplicationReturnStatus r, const CoiModel &M, const CoiNlp &nlp,
-             bool feasible, int *solsta, int *modsta) {
+             bool feasible, bool met, int *solsta, int *modsta) {
   const int k = feasible ? 7 : 6;
   if (M.tooManyErrors() || nlp.startFailed) {
     *solsta = 5;
@@ -385,8 +400,14 @@ void outcome(Ipopt::ApplicationReturnStatus r, const CoiModel &M, const CoiNlp &
       *modsta = 7;
       break;
     case Ipopt::Infeasible_Problem_Detected:
+      // The solver can declare local infeasibility from its restoration phase at a point
+      // that meets every row and bound: at a row whose gradient vanishes there (the apex
+      // of a cone x'Qx <= 0) its infeasibility measure is stationary although it is zero.
+      // Such a point is handed back as a feasible point, not as proof of none.  A point
+      // that is only within the feasibility tolerance keeps the verdict: the solver
+      // measures its rows scaled and may rightly find it short.
       *solsta = 1;
-      *modsta = 5;
+      *modsta = feasible && met && nlp.haveFinal ? 7 : 5;
       break;
     case Ipopt::Diverging_Iterates:
       *solsta = 1;
@@ -526,7 +547,8 @@ void report(Ipopt::ApplicationReturnStatus r, CoiModel &M, CoiNlp &nlp) {
     if (x[j] < M.lower(j) - M.settings().feasTol || x[j] > M.upper(j) + M.settings().feasTol)
       feasible = false;
   int solsta = 4, modsta = 6;
-  outcome(r, M, nlp, feasible, &solsta, &modsta);
+  const bool met = feasible && nlp.rowsMet(gv.data());
+  outcome(r, M, nlp, feasible, met, &solsta, &modsta);
   // A row of fixed columns that its values violate is met by no point at all: whatever
   // Ipopt found for the other rows, the model is infeasible.
   if (constantViolated && solsta == 1 && (modsta == 1 || modsta == 2 || modsta == 7)) modsta = 5;

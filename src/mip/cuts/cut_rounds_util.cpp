@@ -30,6 +30,10 @@ int cut_solve(BnbContext *ctx, int site) {
   (void)prop_work_grow(ctx);
   bnb_solve_relaxation(ctx, &status, ctx->has_time_limit ? ctx->time_limit : -1.0, -1, 4, ctx->fwork, 1,
                        &violated, 1, mip_best_bound(ctx), 1, site);
+  // The callers close the root or node they re-solve on an infeasible answer.  When the
+  // answer is the local solver's "locally infeasible" that closure is noted as the node
+  // loop notes it: over a relaxation that is not convex it proves nothing.
+  if (status == RELAX_INFEASIBLE && ctx->relax_local_infeasible) ctx->local_infeasible_closed = 1;
   return status;
 }
 
