@@ -36,7 +36,14 @@ struct View {
   bool small_int(int j) const { return integer(j) && ub[j] - lb[j] <= 1.0; }
   double s_of(int r) const { return lp.rowSense[r] == BB_SENSE_G ? -1.0 : 1.0; }
   int cls(int r) const { return lp.rowClass[r]; }
+  // Right-hand side of row r with the fixed columns' share moved out (the workspace's).
   double b(int r) const { return w->rhs[r]; }
+  // Row r's own right-hand side, the one the workspace's copy starts from.
+  double own_rhs(int r) const {
+    KXmodel md = ctx->work_model;
+    if (md && r < md->nCons) return md->padB[r];
+    return static_cast<int>(lp.rhs.size()) > r ? lp.rhs[r] : 0.0;
+  }
 
   // val(literal) at x; 0 for codes without a column.
   double val(int lit) const {

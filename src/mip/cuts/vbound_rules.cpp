@@ -364,7 +364,10 @@ void Rules::activity(int r) {
   // The residuals are taken under the bounds the switches are read with: the row's
   // activity counters follow the propagated bounds, which can be tighter (a raised
   // lower bound), and a switch read from them would force a column to a bound it does
-  // not have here.
+  // not have here.  The sums take every column, the fixed ones with their value, so
+  // they are measured against the row's own right-hand side: the workspace's copy has
+  // the fixed columns' share moved out already, and a fixed column counted there and
+  // here would shift both residuals by its share.
   const int sense = lp.rowSense[r];
   bool minFinite = true, maxFinite = true;
   double minAct = 0.0, maxAct = 0.0;
@@ -382,7 +385,8 @@ void Rules::activity(int r) {
   const bool side1 = minFinite && (sense == BB_SENSE_L || sense == BB_SENSE_E);
   const bool side2 = maxFinite && (sense == BB_SENSE_G || sense == BB_SENSE_E);
   if (!side1 && !side2) return;
-  const double RL = v.b(r) - minAct, RU = v.b(r) - maxAct;
+  const double b = v.own_rhs(r);
+  const double RL = b - minAct, RU = b - maxAct;
   struct Switch {
     int lit;
     int dir;

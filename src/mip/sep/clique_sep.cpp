@@ -49,7 +49,14 @@ void clique_row_neighbours(CliqueRun &R, int j, int p, std::vector<int> &lits) {
 // was offered, else the add's result.
 int integer_conflict_cut(CliqueRun &R, int j, int p, int l) {
   const int c = R.column(l);
-  const double lo = R.lb[c], up = R.ub[c], r = up - lo;
+  // The graph's literals of c mean what they meant under the global bounds c had when
+  // they were found, and the global bounds only tighten since: a column that is binary
+  // there has binary literals (n + c is x_c = 0, not x_c below u_c), however wide the
+  // bounds the round separates under.  The range is read from both.
+  const BnbContext *ctx = R.ctx;
+  const double lo = ctx->col_lb ? std::max(R.lb[c], ctx->col_lb[c]) : R.lb[c];
+  const double up = ctx->col_ub ? std::min(R.ub[c], ctx->col_ub[c]) : R.ub[c];
+  const double r = up - lo;
   if (!(r > 1.5) || !(std::fabs(lo) < 1e28) || !(std::fabs(up) < 1e28)) return 0;
   const bool above = l < R.n;  // literal: x_c above its lower bound
   const double aj = p == 0 ? r : -r, ac = above ? 1.0 : -1.0;
