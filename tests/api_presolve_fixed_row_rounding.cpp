@@ -1,12 +1,14 @@
 // LP presolve on an equality row whose columns are all fixed, with terms near 3e9:
 // taking them into the right-hand side leaves a residual of a few units of the last
 // place of those terms (here 9.5e-7), above the feasibility tolerance of 1e-7 though
-// the row holds to 1e-16 of its size.  Presolve once called such a model infeasible;
-// solved with and without presolve it has the same optimum.
+// the row holds to 1e-16 of its size.  Presolve once called such a model infeasible,
+// as an equality and, through the slack column of the inequality, as a singleton
+// equality of that slack; solved with and without presolve it has the same optimum.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "api_support.h"
 
@@ -48,16 +50,43 @@ TEST(PresolveFixedRowRounding, RowOfFixedColumnsWithinRoundingIsFeasible) {
   }
 }
 
+TEST(PresolveFixedRowRounding, SlackOfFixedColumnsWithinRoundingIsFeasible) {
+  // The row as an inequality: presolve gives it a slack column, and once x and y are
+  // fixed the row is a singleton equality of that slack, which takes the residual of
+  // the terms (-9.5e-7 one way) for its value.  Its bound 0 holds to 1e-16 of the size
+  // of the row's terms.
+  for (const char type : {'L', 'G'}) {
+    for (const int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}) {
+      SCOPED_TRACE(std::string("row ") + type + ", method " + std::to_string(method));
+      kxtest::DenseLp lp = fixed_row_lp();
+      lp.types[0] = type;
+      EnvModel em;
+      ASSERT_EQ(kxtest::load(em.model, lp), 0);
+      int status = -1;
+      ASSERT_EQ(KXoptimize(em.model, method, &status), 0);
+      ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+      double obj = 0.0;
+      ASSERT_EQ(KXgetObjective(em.model, &obj), 0);
+      EXPECT_NEAR(obj, 1.0, 1e-12);
+    }
+  }
+}
+
 TEST(PresolveFixedRowRounding, RowMissedBeyondRoundingIsInfeasible) {
-  // The same row with b off by 1e4, 1e-6 of the size of its terms, proves the model
-  // infeasible.
-  kxtest::DenseLp lp = fixed_row_lp();
-  lp.b[0] += 1e4;
-  EnvModel em;
-  ASSERT_EQ(kxtest::load(em.model, lp), 0);
-  int status = -1;
-  ASSERT_EQ(KXoptimize(em.model, KX_METHOD_DUAL_SIMPLEX, &status), 0);
-  EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+  // The same row with b moved by 1e4, 1e-6 of the size of its terms, against its sense
+  // proves the model infeasible, as an equality and as an inequality.
+  const std::pair<char, double> cases[] = {{'E', 1e4}, {'L', -1e4}, {'G', 1e4}};
+  for (const auto &[type, shift] : cases) {
+    SCOPED_TRACE(std::string("row ") + type);
+    kxtest::DenseLp lp = fixed_row_lp();
+    lp.types[0] = type;
+    lp.b[0] += shift;
+    EnvModel em;
+    ASSERT_EQ(kxtest::load(em.model, lp), 0);
+    int status = -1;
+    ASSERT_EQ(KXoptimize(em.model, KX_METHOD_DUAL_SIMPLEX, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+  }
 }
 
 }  // namespace

@@ -168,7 +168,14 @@ int pre_core_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCoun
       const double tol = ctx->feasTol;
       double x = ctx->rhs[i] / a;
       const double L = ctx->lb[j], U = ctx->ub[j];
-      if (x < L - tol || x > U + tol) return PRE_R_INFEASIBLE;
+      if (x < L - tol || x > U + tol) {
+        // The right-hand side holds the rounding of the terms the fixings took into it
+        // (a slack of -7e-7 is left where terms of 7e6 cancel): as for the other row
+        // tests, only a miss of the row beyond the tolerance relative to the size of
+        // its terms proves infeasibility.  Within it the column takes the bound.
+        const double miss = std::fabs(a) * (x < L ? L - x : x - U);
+        if (!(miss <= tol * (1.0 + row_term_size(ctx, i)))) return PRE_R_INFEASIBLE;
+      }
       x = std::fmin(std::fmax(x, L), U);
       ctx->lb[j] = x;
       if (x != L) prop_lb_changed(w, j, L, x);
