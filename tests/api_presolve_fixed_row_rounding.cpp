@@ -72,6 +72,27 @@ TEST(PresolveFixedRowRounding, SlackOfFixedColumnsWithinRoundingIsFeasible) {
   }
 }
 
+TEST(PresolveFixedRowRounding, FullyPresolvedPointWithinRoundingIsPrimalOptimal) {
+  // With z fixed as well presolve solves the whole model; the row's residual is the
+  // rounding of its terms, and the point is the optimum by its primal status too.
+  for (const char type : {'E', 'L'}) {
+    SCOPED_TRACE(std::string("row ") + type);
+    kxtest::DenseLp lp = fixed_row_lp();
+    lp.types[0] = type;
+    lp.l[2] = lp.u[2] = 1.0;
+    EnvModel em;
+    ASSERT_EQ(kxtest::load(em.model, lp), 0);
+    int status = -1, primal = -1;
+    ASSERT_EQ(KXoptimize(em.model, KX_METHOD_DUAL_SIMPLEX, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+    ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_PRIMAL_STATUS, &primal), 0);
+    EXPECT_EQ(primal, KX_STATUS_BASIC_OPTIMAL);
+    double obj = 0.0;
+    ASSERT_EQ(KXgetObjective(em.model, &obj), 0);
+    EXPECT_NEAR(obj, 1.0, 1e-12);
+  }
+}
+
 TEST(PresolveFixedRowRounding, RowMissedBeyondRoundingIsInfeasible) {
   // The same row with b moved by 1e4, 1e-6 of the size of its terms, against its sense
   // proves the model infeasible, as an equality and as an inequality.
