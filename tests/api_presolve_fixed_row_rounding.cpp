@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "api_support.h"
 
@@ -90,6 +91,57 @@ TEST(PresolveFixedRowRounding, FullyPresolvedPointWithinRoundingIsPrimalOptimal)
     double obj = 0.0;
     ASSERT_EQ(KXgetObjective(em.model, &obj), 0);
     EXPECT_NEAR(obj, 1.0, 1e-12);
+  }
+}
+
+// An LP whose equality rows fix every column but one when the elimination pass
+// substitutes through them: the slack of the last row is then a singleton whose value
+// is the residual of terms of 2e5, -1.3e-7.
+kxtest::DenseLp eliminated_slack_lp() {
+  kxtest::DenseLp lp;
+  lp.c = {3000, -1000, 0, 0, 0};
+  lp.l = {-6, -4, -12.757851514458096176, -3.989357713215115897, -3.2560826213515117189};
+  lp.u = {-1, -1, -5.2456525677372276562, 5.44961912345436694238, -0.8140206553378779297};
+  lp.types = "EEELLEL";
+  lp.b = {40.1642819528879968516, 0, 0, -101941.09242555306992, 486170.007139235211071,
+          -13706546.04171596095, -188712.27202673818101};
+  lp.a = {{-4.2316397351831929186, 0, -2.8165120261027807302, 0, 0},
+          {-433136.73266320925904, -264225.56440827687038, 172857.829351722990396,
+           -504433.5163514171727, 0},
+          {0, 0.96802049762440256497, 0, 0, -1.1891841948686221464},
+          {-13927.883801540074273, 41783.6514046202210011, 0, -27.855767603080149541, 0},
+          {-40367.085637667616538, 0, -26911.390425111745571, -53822.780850223491143, 0},
+          {7194.69624902915802522, 0, 0, 7194696.24902915768325, 0},
+          {0, 67816.0967789577698568, -135.63219355791554221, 0, 0}};
+  return lp;
+}
+
+TEST(PresolveFixedRowRounding, EliminatedSlackWithinRoundingIsFeasible) {
+  double want = 0.0;
+  {
+    EnvModel em;
+    ASSERT_EQ(kxtest::load(em.model, eliminated_slack_lp()), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+    int status = -1;
+    ASSERT_EQ(KXoptimize(em.model, KX_METHOD_DUAL_SIMPLEX, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+    ASSERT_EQ(KXgetObjective(em.model, &want), 0);
+  }
+  for (const int level : {16, 126}) {
+    SCOPED_TRACE("presolve level " + std::to_string(level));
+    EnvModel em;
+    const kxtest::DenseLp lp = eliminated_slack_lp();
+    ASSERT_EQ(kxtest::load(em.model, lp), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, level), 0);
+    int status = -1;
+    ASSERT_EQ(KXoptimize(em.model, KX_METHOD_DUAL_SIMPLEX, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+    double obj = 0.0;
+    std::vector<double> x(5, 0.0);
+    ASSERT_EQ(KXgetObjective(em.model, &obj), 0);
+    ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+    EXPECT_NEAR(obj, want, 1e-9 * (1.0 + std::fabs(want)));
+    EXPECT_LE(kxtest::row_relative_miss(lp, x), 1e-12);
   }
 }
 
