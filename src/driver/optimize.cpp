@@ -320,6 +320,14 @@ int reduced_solve(KXmodel m, KXmodel R, PresolveRecord *rec, int method, bool *r
       if (pinfKnown && pinf > tol && !rounding()) {
         log_text(m, "\nPostsolve leads to primal infeasibility (%.8e)", pinf);
         *resolve = true;
+      } else if (pinfKnown && pinf > tol && !R && primal == KX_STATUS_UNKNOWN &&
+                 (s->nModelStatus == KX_STATUS_OPTIMAL ||
+                  s->nModelStatus == KX_STATUS_BASIC_OPTIMAL)) {
+        // Postsolve judged the point of a fully presolved model by the absolute miss
+        // alone; a miss that is the rounding of the row's terms leaves the point the
+        // model's optimum, and its primal status says so.
+        s->nPrimalStatus = s->nModelStatus;
+        *feasible = p == 0;
       }
       if (KXgetInfo(m, KX_DINFO_DINFEAS, &dinf) == 0 && dinf > tol) {
         log_text(m, "\nPostsolve leads to dual infeasibility (%.8e)", dinf);

@@ -158,7 +158,11 @@ int row_phase(EliPass &s, int fillLimit, int countLimit) {
       }
       double x = ctx->rhs[i] / a;
       const double L = ctx->lb[c], U = ctx->ub[c];
-      if (x < L - wk.ft || x > U + wk.ft) {
+      if ((x < L - wk.ft || x > U + wk.ft) &&
+          !(std::fabs(a) * (x < L ? L - x : x - U) <= wk.ft * (1.0 + pre_row_term_size(ctx, i)))) {
+        // Within the tolerance relative to the row's terms the miss is the rounding of
+        // the terms taken into the right-hand side (a slack of -1.3e-7 beside terms of
+        // 2e5): the column takes the bound.
         *s.infeasible = 1;
         return done;
       }

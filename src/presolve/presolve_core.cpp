@@ -50,25 +50,6 @@ RowAction test_row(const LpPresolveCtx *ctx, int i, double tol) {
   return KEEP;
 }
 
-// The size of the terms of row i as loaded: |b_i| plus, for each entry, |a_ij| times
-// the largest finite bound of its column.  Fixing a column moves its term into the
-// right-hand side, with that term's rounding.
-double row_term_size(const LpPresolveCtx *ctx, int i) {
-  const KXmodel m = ctx->model;
-  if (!m || i >= m->nCons || !m->padB) return 0.0;
-  double size = std::fabs(m->padB[i]);
-  if (!m->paiAcols || !m->panAcols || !m->paiArows || !m->padAcoef) return size;
-  const int n = std::min(m->nVars, ctx->work->nModelCols);
-  for (int j = 0; j < n; ++j) {
-    double mag = 0.0;
-    if (ctx->lb[j] > -1e30) mag = std::fabs(ctx->lb[j]);
-    if (ctx->ub[j] < 1e30) mag = std::fmax(mag, std::fabs(ctx->ub[j]));
-    for (int k = m->paiAcols[j]; k < m->paiAcols[j] + m->panAcols[j]; ++k)
-      if (m->paiArows[k] == i) size += std::fabs(m->padAcoef[k]) * mag;
-  }
-  return size;
-}
-
 // A nonlinear row whose nonlinear columns have all left the model: its nonlinear part
 // is a constant, which the full model's function callback gives at the fixed values;
 // the row goes on as a linear row with that value taken off its right-hand side.
@@ -121,6 +102,23 @@ int linearise_row(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *co
 
 }  // namespace
 
+// Fixing a column moves its term into the right-hand side, with that term's rounding.
+double pre_row_term_size(const LpPresolveCtx *ctx, int i) {
+  const KXmodel m = ctx->model;
+  if (!m || i >= m->nCons || !m->padB) return 0.0;
+  double size = std::fabs(m->padB[i]);
+  if (!m->paiAcols || !m->panAcols || !m->paiArows || !m->padAcoef) return size;
+  const int n = std::min(m->nVars, ctx->work->nModelCols);
+  for (int j = 0; j < n; ++j) {
+    double mag = 0.0;
+    if (ctx->lb[j] > -1e30) mag = std::fabs(ctx->lb[j]);
+    if (ctx->ub[j] < 1e30) mag = std::fmax(mag, std::fabs(ctx->ub[j]));
+    for (int k = m->paiAcols[j]; k < m->paiAcols[j] + m->panAcols[j]; ++k)
+      if (m->paiArows[k] == i) size += std::fabs(m->padAcoef[k]) * mag;
+  }
+  return size;
+}
+
 int pre_core_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts,
                         int first, int final, int eliDone, int *rowsRewritten) {
   BbLpData *w = ctx->work;
@@ -143,7 +141,7 @@ int pre_core_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCoun
       // relative to the size of the row's terms, the measure by which a postsolved
       // point is judged.  A row within it stays for the simplex; an empty one has
       // nothing left to meet.
-      const double relTol = ctx->feasTol * (1.0 + row_term_size(ctx, i));
+      const double relTol = ctx->feasTol * (1.0 + pre_row_term_size(ctx, i));
       if (test_row(ctx, i, relTol) == INFEASIBLE) return PRE_R_INFEASIBLE;
       act = empty_row(w, i) ? REMOVE : KEEP;
     }
@@ -168,7 +166,14 @@ int pre_core_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCoun
       const double tol = ctx->feasTol;
       double x = ctx->rhs[i] / a;
       const double L = ctx->lb[j], U = ctx->ub[j];
-      if (x < L - tol || x > U + tol) return PRE_R_INFEASIBLE;
+      if (x < L - tol || x > U + tol) {
+        // The right-hand side holds the rounding of the terms the fixings took into it
+        // (a slack of -7e-7 is left where terms of 7e6 cancel): as for the other row
+        // tests, only a miss of the row beyond the tolerance relative to the size of
+        // its terms proves infeasibility.  Within it the column takes the bound.
+        const double miss = std::fabs(a) * (x < L ? L - x : x - U);
+        if (!(miss <= tol * (1.0 + pre_row_term_size(ctx, i)))) return PRE_R_INFEASIBLE;
+      }
       x = std::fmin(std::fmax(x, L), U);
       ctx->lb[j] = x;
       if (x != L) prop_lb_changed(w, j, L, x);

@@ -125,6 +125,11 @@ void pre_row_activity_add(BbLpData *lp, int row, double a, double lo, double hi,
 void pre_row_activity_update(BbLpData *lp, int row, double aOld, double aNew, double lo,
                              double hi, int loFinite, int hiFinite);
 int pre_row_is_redundant(const BbLpData *lp, int row, double feasTol, double fixTol);
+// The size of the terms of row i as loaded: |b_i| plus, for each entry, |a_ij| times the
+// largest finite bound of its column (its value once fixed).  A miss of a row proves
+// infeasibility only beyond the feasibility tolerance times 1 + this size: the
+// right-hand side holds the rounding of every term that a fixing took into it.
+double pre_row_term_size(const LpPresolveCtx *ctx, int i);
 
 // The working copy of model: the row-activity record with bound copies and activity
 // arrays, spareCols column slots for slack columns and coefficients below dropTol left

@@ -57,6 +57,7 @@ struct ConicForm {
   double cfix = 0.0;
   std::vector<ConicRow> origin;     // per row
   std::vector<int> qrowBlock;       // per quadratic row: its SOC block
+  std::vector<double> qrowLift;     // per quadratic row: the lift L of its cone (t2 = L)
   std::vector<int> coneBlock;       // per user cone: its SOC block
 };
 

@@ -287,13 +287,18 @@ int build_conic(const Problem &p, ConicForm &cf, const char **why) {
         soc.add(row, 0.0, {kConeMember, (int)c, (int)t});
       }
     }
-    // Quadratic rows: u - a'x >= 1/2 |Fx|^2 as (t1, t2, w) = (u - a'x, 1, Fx) in the
-    // rotated cone, mixed by T into a standard one.  A row whose quadratic part lies on
+    // Quadratic rows: u - a'x >= 1/2 |Fx|^2 as (t1, t2, w) = ((u - a'x) / L, L, Fx) in the
+    // rotated cone, mixed by T into a standard one.  The lift L = sqrt(max(1, |u|))
+    // keeps t1 and t2 of one size where the row is active (|Fx|^2 of the order of |u|):
+    // with t2 = 1 a row of terms of 5e8 holds t2 only as the difference of two members
+    // of 3.6e8, whose residuals of a few 1e-9 of their size already move t2, and with it
+    // the row, by a third.  A row whose quadratic part lies on
     // fixed columns only is an ordinary linear row, those columns substituted at their
     // values (their terms become linear terms and a constant): its cone would hold no
     // member that can move but through tau, like the lifting's t2, and such cones make
     // the iterations cycle without converging.
     cf.qrowBlock.assign(p.qrows.size(), -1);
+    cf.qrowLift.assign(p.qrows.size(), 1.0);
     for (size_t r = 0; r < p.qrows.size(); ++r) {
       const QuadRow &qr = p.qrows[r];
       std::vector<std::pair<int, double>> a = arow[qr.row];
@@ -316,9 +321,11 @@ int build_conic(const Problem &p, ConicForm &cf, const char **why) {
       }
       cf.qrowBlock[r] = (int)blockStart.size();
       blockStart.push_back((int)soc.h.size());
-      for (auto &e : a) e.second *= r2;
-      soc.add(a, (u + 1.0) * r2, {kQRowPart, (int)r, 0});
-      soc.add(a, (u - 1.0) * r2, {kQRowPart, (int)r, 1});
+      const double lift = std::sqrt(std::max(1.0, std::fabs(u)));
+      cf.qrowLift[r] = lift;
+      for (auto &e : a) e.second *= r2 / lift;
+      soc.add(a, (u / lift + lift) * r2, {kQRowPart, (int)r, 0});
+      soc.add(a, (u / lift - lift) * r2, {kQRowPart, (int)r, 1});
       const int d = (int)idx.size();
       for (int e = 0; e < k; ++e) {
         std::vector<std::pair<int, double>> row;

@@ -14,6 +14,7 @@
 
 #include "platform/msk/engine/cones.h"
 #include "platform/msk/engine/kkt.h"
+#include "platform/msk/engine/qrow_miss.h"
 #include "platform/msk/engine/term_sizes.h"
 
 namespace ipm {
@@ -263,6 +264,7 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
         }
         relP = std::max(relP, res / size);
       }
+      relP = std::max(relP, qrow_relative_miss(cf, sc, Gx, Gxa, tau));
       for (int j = 0; j < n; ++j) {
         const double size = tau * (sc.D[j] * sc.cscale + std::fabs(cf.q[j])) + Pxa[j] + Gtza[j];
         relD = std::max(relD, std::fabs(rx[j]) / size);

@@ -114,7 +114,8 @@ void map_back(const Problem &p, const ConicForm &cf, const std::vector<double> &
       case kQRowPart:
         if (o.aux == 0) {
           const int a = cf.socStart[cf.qrowBlock[o.index]];
-          res.suc[p.qrows[o.index].row] += r2 * (cr.z[a] + cr.z[a + 1]);
+          res.suc[p.qrows[o.index].row] +=
+              r2 * (cr.z[a] + cr.z[a + 1]) / cf.qrowLift[o.index];
         }
         break;
       default: break;

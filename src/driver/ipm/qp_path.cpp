@@ -214,6 +214,18 @@ int opt_solve_qp_nlp(KXmodel m, int code) {
     if (r == KXERR_MODEL_NOT_CONVEX && m->pSolution)
       m->pSolution->nModelStatus = KX_STATUS_NUMERICAL_ERROR;
   }
+  if (p == KXERR_NUMERICAL_INSTABILITY && R && (code == 0 || code == 3)) {
+    // The barrier gave no answer on the reduced model (postsolve found no usable point
+    // there): the substitutions of presolve can leave rows of far larger terms than the
+    // model's own, and the full model decides.
+    if (m->pfLogRelay && lp->nPrintLevel > 0)
+      m->pfLogRelay(m, "\nNo barrier answer on the reduced model; solving the full model ...",
+                    m->pvLogData);
+    opt_discard_presolved_model(m);
+    if (m->pSolution) m->pSolution->nBasisStatus = KX_STATUS_UNLOADED;
+    m->nLastError = 0;  // the reduced solve's error is not the answer
+    return opt_dispatch_nlp_solver(m, code, L);
+  }
   if (p == KXERR_INTERNAL_ERROR) {
     // The record could not be mapped back: the full model is solved without presolve
     // (the record and the reduced model are dropped, the next solve presolves again).
