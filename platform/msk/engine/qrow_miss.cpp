@@ -1,6 +1,6 @@
 // The rotated cone of a quadratic row u - a'x >= 1/2 |Fx|^2 holds (t1, t2, w) =
-// (u - a'x, 1, Fx), mixed into a standard cone whose first two members carry u - a'x + 1
-// and u - a'x - 1 (over sqrt 2).  Measured against the cone's leading entries, which
+// ((u - a'x) / L, L, Fx), mixed into a standard cone whose first two members carry
+// (u - a'x) / L + L and (u - a'x) / L - L (over sqrt 2), L the row's lift.  Measured against the cone's leading entries, which
 // hold u and a'x, a residual of the members w = Fx looks small when u and a'x are large
 // beside the row's slack; yet it moves |Fx|^2 by twice |Fx| times that residual, so a
 // row of terms of 5e8 whose w holds 3e4 misses by 5e5 at a relative cone residual of
