@@ -14,6 +14,7 @@
 #include <new>
 #include <vector>
 
+#include "model/model.h"
 #include "simplex/primal.h"
 #include "simplex/scratch_solve.h"
 
@@ -114,6 +115,8 @@ bool ends_without_optimum(int stat) {
 bool spx_primal_admit_far_gain(SimplexWork *w) {
   if (!w || w->m <= 0 || w->nPinfCount != 0 || !w->padY) return false;
   if (w->nFarGainAdmits >= kMaxFarGainAdmits) return false;
+  // The node solves of a branch and bound keep the verdicts their tolerance gives.
+  if (w->pModel && w->pModel->pLpOptions && w->pModel->pLpOptions->nBnbMode != 0) return false;
   try {
     if (!admit(w)) return false;
     ++w->nFarGainAdmits;
