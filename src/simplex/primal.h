@@ -51,9 +51,10 @@ struct SpxPrimalFarGainState {
 };
 // Keeps the basis the admission was priced on; false without memory.
 bool spx_primal_far_gain_save(SimplexWork *work, SpxPrimalFarGainState *state);
-// When the run, after an admission, reaches a verdict other than an optimum (a ray, an
-// infeasibility, a hand-over), the saved basis and tolerance come back and the run goes
-// on from them with no more admissions.  0, or 1 when memory runs out.
+// When the run, after an admission, loses primal feasibility or reaches a verdict other
+// than an optimum (a ray, an infeasibility, a hand-over), the saved basis and tolerance
+// come back and the run goes on from them with no more admissions.  0, or 1 when memory
+// runs out.
 int spx_primal_far_gain_undo(SimplexWork *work, SpxPrimalFarGainState *state);
 // Duals of the composite costs, brought up to date (recomputed or updated).
 void spx_primal_duals(SimplexWork *work, bool devex);

@@ -5,9 +5,9 @@
 // -2.9e-14 whose basic columns may move by 2e19) leaves 5.7e5 of the objective on the
 // table against an optimum of 0.02.  The tolerance of the run then drops below the
 // largest such reduced cost so that the column can enter.  The basis before is primal
-// feasible: a run after the admission that ends without an optimum (a ray through
-// bounds the scaled work holds as infinite, an infeasibility of rounding) goes back to
-// it, with its own tolerance, and ends as it would have.
+// feasible: a run after the admission that loses that feasibility or ends without an
+// optimum (a ray through bounds the scaled work holds as infinite, an infeasibility of
+// rounding) goes back to it, with its own tolerance, and ends as it would have.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -139,9 +139,9 @@ bool spx_primal_far_gain_save(SimplexWork *w, SpxPrimalFarGainState *s) {
 }
 
 int spx_primal_far_gain_undo(SimplexWork *w, SpxPrimalFarGainState *s) {
-  if (!s->saved || !ends_without_optimum(w->nStat)) return 0;
-  // A ray with bounded phase-1 costs asks for a larger penalty, not for this.
-  if (w->nStat == SPX_STAT_UNBOUNDED && w->nPinfCount > 0) return 0;
+  // From a feasible basis the primal method loses feasibility only through rounding,
+  // which at such bounds comes back as often as it is repaired.
+  if (!s->saved || !(ends_without_optimum(w->nStat) || w->nPinfCount > 0)) return 0;
   std::copy(s->status.begin(), s->status.end(), w->panStatus);
   std::copy(s->head.begin(), s->head.end(), w->paiHead);
   s->saved = false;
