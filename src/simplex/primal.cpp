@@ -118,6 +118,7 @@ int spx_primal_simplex(SimplexWork *w) {
   w->nRestartCount = 0;
   w->nRestarts = 0;
   w->nLossEvents = 0;
+  w->nFarGainAdmits = 0;
   w->nRandomTie = 0;
   w->nPert = 0;
   w->nCycPos = -1;
@@ -150,6 +151,7 @@ int spx_primal_simplex(SimplexWork *w) {
   if (w->nFct & 1) ++w->nFct;
 
   int rc = SPX_RC_OK;
+  SpxPrimalFarGainState farGain;
   int exitStep = 1;  // 1: full exit, 2: from the infeasibility check, 3, 4: direct exits
   int prevNpinf = w->nPinfCount < 0 ? 1 : w->nPinfCount;
   bool prevIterated = false;
@@ -217,6 +219,12 @@ int spx_primal_simplex(SimplexWork *w) {
       if (w->nPivSinceFactor == 0) {
         w->nDataChanged = 0;
         const int pr = spx_primal_price(w);
+        if (w->nFarGainAdmits > 0 && !farGain.saved && !farGain.spent &&
+            !spx_primal_far_gain_save(w, &farGain)) {
+          rc = SPX_RC_NOMEM;
+          exitStep = 4;
+          break;
+        }
         spx_trace_primal_line(w);
         if (pr != 0) break;
         if (verifyInfeas && w->nDinfCount == 0 && w->nStat == SPX_STAT_RUNNING) {
@@ -387,6 +395,13 @@ int spx_primal_simplex(SimplexWork *w) {
       if (w->nStat != SPX_STAT_OPTIMAL) w->nRatioType = 3;
       w->nDataChanged = 1;
       w->nStat = SPX_STAT_RUNNING;
+    }
+    // A run that ends without an optimum after a column was let in for the gain of a
+    // long step goes back to the feasible basis before it.
+    if (spx_primal_far_gain_undo(w, &farGain) != 0) {
+      rc = SPX_RC_NOMEM;
+      exitStep = 4;
+      break;
     }
     if (w->nStat == SPX_STAT_RUNNING && w->nIterLimit >= 0 &&
         w->dPivots + w->dIterOffset >= w->nIterLimit)

@@ -15,6 +15,8 @@
 //   i by -theta alpha_i.
 #pragma once
 
+#include <vector>
+
 #include "simplex/simplex.h"
 
 // Method arrays of one run (plpini allocates them).
@@ -33,6 +35,27 @@ int spx_primal_price(SimplexWork *work);
 // column can still remove the whole infeasibility; then an infeasibility verdict is
 // not proven.  Needs a current factor.
 bool spx_primal_infeasibility_proven(SimplexWork *work);
+// With the point feasible and no candidate left: whether a nonbasic column whose reduced
+// cost lies inside the optimality tolerance, with the improving sign and above the
+// rounding of its terms, may still move so far before a basic column meets a bound that
+// the objective gains more than the tolerance allows.  The run's tolerance then drops
+// below the largest such reduced cost; true when it did.  Needs current duals and a
+// factor.
+bool spx_primal_admit_far_gain(SimplexWork *work);
+// The basis and tolerance of a primal run before such an admission.
+struct SpxPrimalFarGainState {
+  std::vector<int> status, head;
+  double tol = 0.0;
+  bool saved = false;
+  bool spent = false;  // the basis came back once: no more admissions, no more saves
+};
+// Keeps the basis the admission was priced on; false without memory.
+bool spx_primal_far_gain_save(SimplexWork *work, SpxPrimalFarGainState *state);
+// When the run, after an admission, loses primal feasibility or reaches a verdict other
+// than an optimum (a ray, an infeasibility, a hand-over), the saved basis and tolerance
+// come back and the run goes on from them with no more admissions.  0, or 1 when memory
+// runs out.
+int spx_primal_far_gain_undo(SimplexWork *work, SpxPrimalFarGainState *state);
 // Duals of the composite costs, brought up to date (recomputed or updated).
 void spx_primal_duals(SimplexWork *work, bool devex);
 // Reduced cost c_j - y^T a_j of one column.

@@ -51,6 +51,11 @@ void spx_compute_primal_values(SimplexWork *work);
 // Basic values B^-1 (b - N x_N) from the current factor, held as the values themselves
 // (nXBRelative = 0), not measured from the lower bounds.
 void spx_compute_basic_values(SimplexWork *work);
+// At an optimal end with a factor: when the basic values miss their rows by more than
+// rounding (relative to the rows' terms), refines them with residuals summed in
+// extended precision and the same factor, and recomputes the objective value; true when
+// the values changed.
+bool spx_refine_basic_values(SimplexWork *work);
 // The rounding the recomputed basic value at position pos carries from the terms of
 // the rows: a few units of rounding of each row's largest term (its right-hand side
 // or a_ij x_j of a nonbasic column at its bound), weighed by row pos of the basis

@@ -322,6 +322,8 @@ struct SimplexWork {
   int nRestartCount;     // primal perturbation restarts
   int nRestarts;         // primal restarts from plpini
   int nLossEvents;       // losses of feasibility
+  int nFarGainAdmits;    // primal: columns admitted for their gain over a long step
+  double dFarGainTol;    // primal: the optimality tolerance before the admission
   int nRefacFreqEntry;   // refactorisation frequency at entry of the run
   int nStartBasis;       // the run started from a given basis
   double dLastObj;       // stall-control records

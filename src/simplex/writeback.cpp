@@ -62,6 +62,7 @@ int spx_put_solution(KXmodel model) {
   const double ceps = w->dOptTol;
   const double pft = model->pLpOptions ? model->pLpOptions->dPertFeasTol : 0.0;
 
+  if (stat == SPX_STAT_OPTIMAL) (void)spx_refine_basic_values(w);
   spx_compute_primal_values(w);
 
   // Statuses and objectives.
