@@ -308,6 +308,13 @@ int sbd_phase_one(StocData *s, SbdNode *node, bool kept) {
   int st = 0;
   int rc = plain_status(s, node, &st);
   if (rc) return rc;
+  // Every row of the phase-one form is elastic, so only the columns' own bounds (crossed
+  // bounds, an integer column without an integer in its range) can make it infeasible:
+  // the sub-problem is then infeasible whatever the master's point.
+  if (!kept && st == 3) {
+    sbd_log(s, 1, "\nSub-problem of stage %d is infeasible at every master point (its column bounds)", node->stage);
+    return KXERR_NODE_MODEL_INFEASIBLE;
+  }
   if (st != 1 && st != 2) return kept && (st == 3 || st == 4) ? KXERR_INTERNAL_ERROR : KXERR_NODE_MODEL_NUMERICAL_PROBLEMS;
   node->status = 0;
   double obj = 0.0;
