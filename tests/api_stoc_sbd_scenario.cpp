@@ -1,6 +1,7 @@
 // Stage-block decomposition through KXsolveSP decomposes the program's one scenario,
 // not the core: whatever the benchmark scenario, and also when the program is solved
-// again (the benchmark's model then exists, and no scenario is applied on the way).
+// again (the benchmark's model then exists, and no scenario is applied on the way), and
+// KXsolveSBD solves the model's current data after an edit.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -60,6 +61,31 @@ TEST(StocSbdScenario, TheScenarioIsDecomposedInEverySolve) {
       EXPECT_NEAR(x[0], 4.0, 1e-9);
       EXPECT_NEAR(x[1], 1.0, 1e-9);
     }
+  }
+}
+
+// KXsolveSBD on a model whose right-hand side changed after the first solve: min x +
+// 0.5 y, x + y >= 3 (then 4) in stage 1, x in [0, 10], y in [0, 1]; 2.5, then 3.5 with
+// x = 3 (the second solve gave 2.5 again).
+TEST(StocSbdScenario, StagedSolveAfterAnEdit) {
+  EnvModel em;
+  const double c[] = {1, 0.5}, b[] = {3}, lb[] = {0, 0}, ub[] = {10, 1};
+  const int starts[] = {0, 1, 2}, rows[] = {0, 0};
+  const double a[] = {1, 1};
+  ASSERT_EQ(KXloadLPData(em.model, 1, 2, KX_MIN, 0.0, c, b, "G", 2, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {1}, cs[] = {0, 1};
+  for (double d : {3.0, 4.0}) {
+    SCOPED_TRACE(d);
+    const int row[] = {0};
+    ASSERT_EQ(KXmodifyRHS(em.model, 1, row, &d), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveSBD(em.model, 2, rs, cs, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+    double obj = 0.0, x[2] = {-1, -1};
+    ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
+    EXPECT_NEAR(obj, d - 0.5, 1e-9);
+    ASSERT_EQ(KXgetPrimalSolution(em.model, x), 0);
+    EXPECT_NEAR(x[0], d - 1.0, 1e-9);
   }
 }
 
