@@ -253,6 +253,28 @@ TEST(CorrInduce, ArgumentChecks) {
             KXERR_INVALID_SAMPLE_SIZE);
 }
 
+// A target entry that is no number is refused for every type: NaN passed the
+// factorisation's pivot tests, and the call succeeded without the target.
+TEST(CorrInduce, NonFiniteTargetEntriesAreRefused) {
+  Env e;
+  Samp a(e.env, KX_DIST_NORMAL, {0, 1}, 50, 1), b(e.env, KX_DIST_NORMAL, {0, 1}, 50, 2),
+      c(e.env, KX_DIST_NORMAL, {0, 1}, 50, 3);
+  KXsamp s[3] = {a.s, b.s, c.s};
+  const int rows[] = {0, 1, 2, 1}, cols[] = {0, 1, 2, 0};
+  for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    SCOPED_TRACE(bad);
+    for (int type : {KX_CORR_PEARSON, KX_CORR_KENDALL, KX_CORR_SPEARMAN}) {
+      SCOPED_TRACE(type);
+      const double vals[] = {1, 1, 1, bad};
+      EXPECT_EQ(KXsampInduceCorrelation(s, 3, type, 4, rows, cols, vals), KXERR_ERROR_IN_INPUT);
+      EXPECT_TRUE(a.induced().empty());
+      const double diag[] = {bad, 1, 1, 0.5};
+      EXPECT_EQ(KXsampInduceCorrelation(s, 3, type, 4, rows, cols, diag), KXERR_ERROR_IN_INPUT);
+      EXPECT_TRUE(c.induced().empty());
+    }
+  }
+}
+
 TEST(CorrInduce, DiscreteSamplesRearrangeTheirEntryIndices) {
   Env e;
   int err = 0;

@@ -107,6 +107,11 @@ TEST(StocSampling, TargetCorrelationIsInduced) {
   const int d0[] = {0, 0}, d1[] = {1};
   EXPECT_EQ(KXloadCorrelationMatrix(m, 2, KX_CORR_SPEARMAN, 2, d0, d0, twice), KXERR_PARAMETER_OUT_OF_RANGE);
   EXPECT_EQ(KXloadCorrelationMatrix(m, 2, KX_CORR_SPEARMAN, 1, d1, d1, big), KXERR_PARAMETER_OUT_OF_RANGE);
+  for (double none : {std::nan(""), HUGE_VAL}) {
+    const double w[] = {none};
+    EXPECT_EQ(KXloadCorrelationMatrix(m, 2, KX_CORR_SPEARMAN, 1, i1, i2, w), KXERR_PARAMETER_OUT_OF_RANGE);
+    EXPECT_EQ(KXloadCorrelationMatrix(m, 2, KX_CORR_SPEARMAN, 1, d1, d1, w), KXERR_PARAMETER_OUT_OF_RANGE);
+  }
   // The stored target, its added diagonal included.
   int nnz = 0, r[4] = {-1, -1, -1, -1}, c[4] = {-1, -1, -1, -1};
   double t[4] = {0, 0, 0, 0};

@@ -241,6 +241,69 @@ TEST(StocSbd, StageInfeasibleAtEveryMasterPoint) {
   }
 }
 
+// Sub-problems whose own column bounds cross: no master point makes them feasible, and
+// the program (its deterministic equivalent) is infeasible.  The decomposition ends with
+// the infeasible-sub-problem code; it must not take the pass that adds no cut for
+// convergence and report the master's point as optimal.
+struct CrossedStageBound {
+  const char *name;
+  int bound;     // the column bound the one outcome replaces
+  double value;  // the outcome
+};
+
+// min x + y with x <= 1 in stage 0 and x + y >= 1 in stage 1, x in [0, 1], y in [0, 2]; one
+// scenario whose outcome moves a bound of y across the other.
+void load_crossed_bound(KXmodel m, const CrossedStageBound &c) {
+  const double cost[] = {1, 1}, b[] = {1, 1}, lb[] = {0, 0}, ub[] = {1, 2};
+  const int starts[] = {0, 2, 3}, rows[] = {0, 1, 1};
+  const double a[] = {1, 1, 1};
+  ASSERT_EQ(KXloadLPData(m, 2, 2, KX_MIN, 0.0, cost, b, "LG", 3, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {0, 1}, cs[] = {0, 1};
+  ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double p[] = {1.0};
+  ASSERT_EQ(KXaddDiscreteIndep(m, c.bound, 1, -1, 1, p, &c.value, KX_REPLACE), 0);
+  ASSERT_EQ(KXsetModelStocIntParameter(m, KX_IPARAM_STOC_CALC_EVPI, 0), 0);
+}
+
+TEST(StocSbd, CrossedBoundsOfAStageAreInfeasible) {
+  const CrossedStageBound cases[] = {
+      {"upper bound below the lower", KX_ROW_UPPER_BOUND, -1.0},
+      {"lower bound above the upper", KX_ROW_LOWER_BOUND, 3.0},
+  };
+  for (const CrossedStageBound &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int method : {0, 3}) {
+      SCOPED_TRACE(method);
+      EnvModel em;
+      ASSERT_NO_FATAL_FAILURE(load_crossed_bound(em.model, c));
+      ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, method), 0);
+      int status = -1;
+      const int rc = KXsolveSP(em.model, &status);
+      if (method == 0) {
+        ASSERT_EQ(rc, 0);
+        EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+        continue;
+      }
+      EXPECT_EQ(rc, KXERR_NODE_MODEL_INFEASIBLE);
+      EXPECT_NE(status, KX_STATUS_OPTIMAL);
+      EXPECT_NE(status, KX_STATUS_BASIC_OPTIMAL);
+    }
+  }
+  // The same through KXsolveSBD in three stages: x + y >= 1 in stage 1 can be met, z in
+  // [2, 1] of stage 2 (with x + z >= 0) cannot.
+  EnvModel em;
+  const double cost[] = {1, 1, 1}, b[] = {1, 0}, lb[] = {0, 0, 2}, ub[] = {3, 3, 1};
+  const int starts[] = {0, 2, 3, 4}, rows[] = {0, 1, 0, 1};
+  const double a[] = {1, 1, 1, 1};
+  ASSERT_EQ(KXloadLPData(em.model, 2, 3, KX_MIN, 0.0, cost, b, "GG", 4, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {1, 2}, cs[] = {0, 1, 2};
+  int status = -1;
+  EXPECT_EQ(KXsolveSBD(em.model, 3, rs, cs, &status), KXERR_NODE_MODEL_INFEASIBLE);
+  EXPECT_NE(status, KX_STATUS_OPTIMAL);
+  EXPECT_NE(status, KX_STATUS_BASIC_OPTIMAL);
+}
+
 // min -x0 + 3 x1 - 4 x2 + 3 x3 with x2 integer in [-1, 0], x0 <= 1, x1 >= -1, stage 0:
 // 2 x1 <= -1; stage 1: x2 + 3 x3 = -4, 4 x0 + x2 + x3 = -3 with x3 in [-2, -1].  The
 // first master point x0 = 1 leaves the sub-problem infeasible; its feasibility cut

@@ -1,9 +1,10 @@
 // SMPS file sets read into a model: the bug and app0110 sets of the sample data (in
-// tests/data/stoch), their trees, equivalents and solutions, and the faults of the
-// time and stoch readers with the line they report.
+// tests/data/stoch), their trees, equivalents and solutions, a fixed-form core with
+// short names, and the faults of the time and stoch readers with the line they report.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -223,6 +224,63 @@ TEST(StocSmps, ExplicitTimeFormAndIndependentEvents) {
   int status = -1;
   ASSERT_EQ(KXsolveSP(em.model, &status), 0);
   EXPECT_NEAR(info_dbl(em.model, KX_DINFO_STOC_EVOBJ), 0.5, 1e-9);
+}
+
+// A fixed-form core whose names are shorter than their 8-character fields ("RHS", "X"):
+// the core reader keeps them with their blanks, which no token of the time and stoch
+// files could match.  min x + 3y, x <= 10 (stage 0), x + y >= d with y <= 5 (stage 1),
+// d = 4 or 6 at 0.5 each: x = 6 covers both, 6.  Read in both forms, and written in the
+// fixed form and read back.
+std::string fixed_line(const char *f2, const char *f3, const char *v4, const char *f5 = "", const char *v6 = "") {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "    %-8s  %-8s  %12s   %-8s  %12s", f2, f3, v4, f5, v6);
+  std::string line(buf);
+  return line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
+}
+
+// " UP" bound line: set, column and value in the fixed fields, then an optional period and
+// probability.
+std::string up_line(const char *value, const char *rest = "") {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, " UP %-8s  %-8s  %12s%s\n", "BND", "Y", value, rest);
+  return buf;
+}
+
+TEST(StocSmps, FixedFormCoreWithShortNames) {
+  const std::string core = "NAME          TINY\nROWS\n N  COST\n L  LIM\n G  DEM\nCOLUMNS\n" +
+                           fixed_line("X", "COST", "1", "LIM", "1") + fixed_line("X", "DEM", "1") +
+                           fixed_line("Y", "COST", "3", "DEM", "1") + "RHS\n" +
+                           fixed_line("RHS", "LIM", "10", "DEM", "3") + "BOUNDS\n" + up_line("5") + "ENDATA\n";
+  const std::string time = "TIME          TINY\nPERIODS\n    X         LIM                      T1\n"
+                           "    Y         DEM                      T2\nENDATA\n";
+  const std::string stoch = "STOCH         TINY\nINDEP         DISCRETE\n" + fixed_line("RHS", "DEM", "4", "T2", "0.5") +
+                            fixed_line("RHS", "DEM", "6", "T2", "0.5") + up_line("5", "   T2        1") + "ENDATA\n";
+  TempFile c("f.cor", core), t("f.time", time), s("f.stoch", stoch);
+  TempFile wc("w.cor"), wt("w.time"), ws("w.stoch");
+  for (int format : {0, 1, 3}) {
+    SCOPED_TRACE(format);
+    for (bool again : {false, true}) {
+      SCOPED_TRACE(again);
+      if (again && format == 0) continue;
+      EnvModel em;
+      if (again) {
+        EnvModel first;
+        ASSERT_EQ(KXreadSMPSFile(first.model, c.c_str(), t.c_str(), s.c_str(), format), 0);
+        ASSERT_EQ(KXwriteSMPSFile(first.model, wc.c_str(), wt.c_str(), ws.c_str(), format), 0);
+        ASSERT_EQ(KXreadSMPSFile(em.model, wc.c_str(), wt.c_str(), ws.c_str(), format), 0);
+      } else {
+        ASSERT_EQ(KXreadSMPSFile(em.model, c.c_str(), t.c_str(), s.c_str(), format), 0);
+      }
+      EXPECT_EQ(info_int(em.model, 2220), 2);
+      int status = -1;
+      ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+      EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+      EXPECT_NEAR(info_dbl(em.model, KX_DINFO_STOC_EVOBJ), 6.0, 1e-9);
+      char name[256] = {0};
+      ASSERT_EQ(KXgetVariableNamej(em.model, 1, name), 0);
+      EXPECT_STREQ(name, "Y");
+    }
+  }
 }
 
 TEST(StocSmps, PathsAndOpenErrors) {

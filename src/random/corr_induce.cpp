@@ -106,6 +106,9 @@ int corr_induce_scores(KXenv env, int d, int n, std::vector<std::vector<double>>
   std::vector<double> val(nnz);
   for (int e = 0; e < nnz; ++e) {
     if (rows[e] < 0 || rows[e] >= d || cols[e] < 0 || cols[e] >= d) return KXERR_ERROR_IN_INPUT;
+    // A NaN entry passes the factorisation's pivot tests and leaves a factor that
+    // reorders nothing: the call would succeed without the target.
+    if (!std::isfinite(values[e])) return KXERR_ERROR_IN_INPUT;
     lo[e] = std::min(rows[e], cols[e]);
     hi[e] = std::max(rows[e], cols[e]);
     pos[e] = e;

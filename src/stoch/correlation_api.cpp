@@ -2,6 +2,7 @@
 // reach, a parameter's own generator and its sample.  A parameter is named by its
 // index (an instruction-list parameter's index, or for a linear core its event's place
 // in the stage-sorted event list) or by the (row, column) of its element.
+#include <cmath>
 #include <vector>
 
 #include "factor/containers.h"
@@ -42,6 +43,8 @@ SparseMat *build_target(int N, int nDim, int nnz, const int *r1, const int *r2, 
   int ndiag = 0;
   for (int k = 0; k < nnz; ++k) {
     if (r1[k] < 0 || r1[k] >= N || r2[k] < 0 || r2[k] >= N) return fail(KXERR_INDEX_OUT_OF_RANGE);
+    // A coefficient that is no number is no correlation (NaN would pass every range test).
+    if (!std::isfinite(v[k])) return fail(KXERR_PARAMETER_OUT_OF_RANGE);
     if (r1[k] == r2[k]) {
       if (v[k] > 1.0 + kUnitSlack || v[k] < -1.0 - kUnitSlack) return fail(KXERR_PARAMETER_OUT_OF_RANGE);
       ++diag[static_cast<size_t>(r1[k])];

@@ -166,6 +166,17 @@ int nbd_phase_one(StocData *s, NbdNode *node, bool mip, int *outcome, bool *done
     *done = true;
     return 0;
   }
+  // Below the root the same holds for the node's own column bounds (crossed, or an
+  // integer column without an integer in its range) and the feasibility cuts of its
+  // children, which read its own columns only: no right-hand side that its parent's
+  // point gives can make it feasible, so the program is infeasible.  The point of the
+  // failed solve is no phase-one solution, and a cut from it would not stop the pass.
+  if (status == KX_STATUS_INFEASIBLE) {
+    *outcome = KX_STATUS_INFEASIBLE;
+    nbd_model_log(node->sm->model, 1, "\nNode %d is infeasible at every point of its parent (its phase-one form is)",
+                  node->et_node);
+    return KXERR_NODE_MODEL_INFEASIBLE;
+  }
   rc = node_model_status(node->sm->model, mip, &status, &obj);
   if (rc) return rc;
   // A right-hand side b - T x formed from large terms (a parent's column at a truncated
@@ -308,6 +319,13 @@ int sbd_phase_one(StocData *s, SbdNode *node, bool kept) {
   int st = 0;
   int rc = plain_status(s, node, &st);
   if (rc) return rc;
+  // Every row of the phase-one form is elastic, so only the columns' own bounds (crossed
+  // bounds, an integer column without an integer in its range) can make it infeasible:
+  // the sub-problem is then infeasible whatever the master's point.
+  if (!kept && st == 3) {
+    sbd_log(s, 1, "\nSub-problem of stage %d is infeasible at every master point (its column bounds)", node->stage);
+    return KXERR_NODE_MODEL_INFEASIBLE;
+  }
   if (st != 1 && st != 2) return kept && (st == 3 || st == 4) ? KXERR_INTERNAL_ERROR : KXERR_NODE_MODEL_NUMERICAL_PROBLEMS;
   node->status = 0;
   double obj = 0.0;

@@ -207,12 +207,17 @@ int sbd_process_children(StocData *s, SbdNode *root) {
   if (rc) return rc;
   if (root->primal.empty()) return KXERR_INTERNAL_ERROR;
   root->upper = root->obj;
+  SbdTree *t = context(s)->tree;
   for (SbdNode *c : root->children) {
     rc = sbd_update_child_rhs(s, c);
     if (rc) return rc;
-    // A sub-problem that fails contributes no cut this pass; a stop request of the
-    // host's callback during its solve ends the run.
-    if (sbd_solve_child_cut(s, c) == KXERR_USER_INTERRUPT) return KXERR_USER_INTERRUPT;
+    // A sub-problem that fails contributes no cut this pass (its error is kept for the
+    // loop, which must not take a pass without cuts for convergence then); a stop
+    // request of the host's callback during its solve ends the run, and so does a
+    // sub-problem that no master point can make feasible.
+    const int crc = sbd_solve_child_cut(s, c);
+    if (crc == KXERR_USER_INTERRUPT || crc == KXERR_NODE_MODEL_INFEASIBLE) return crc;
+    if (crc && t && !t->child_error) t->child_error = crc;
     if (c->status == 4) return KXERR_NODE_MODEL_UNBOUNDED;
   }
   upper_of_point(s, root);

@@ -94,6 +94,7 @@ int passes(StocData *s, SbdContext *ctx, int *solStatus, bool *finish) {
   *finish = false;
   for (;;) {
     const int o0 = t->ocuts, f0 = t->fcuts;
+    t->child_error = 0;
     if (s->opt.sbd_maxcuts >= 0 && t->ocuts + t->fcuts >= s->opt.sbd_maxcuts) return KXERR_CUT_LIMIT_REACHED;
     bool candidateRound = true;
     while (candidateRound) {
@@ -156,6 +157,14 @@ int passes(StocData *s, SbdContext *ctx, int *solStatus, bool *finish) {
       return KXERR_NODE_MODEL_NUMERICAL_PROBLEMS;
     }
     if (t->ocuts == o0 && t->fcuts == f0) {
+      // No cut moves the master any more.  When a sub-problem failed at its point, the
+      // point's value is unknown (Z(U) is 1e30) and the gap test was never met: the run
+      // ends with that failure, not with the master's point as an optimum.
+      if (t->child_error) {
+        sbd_log(s, 1, "\nError: A sub-problem failed (error %d) and no cut was added (pass %d)", t->child_error,
+                t->pass);
+        return t->child_error;
+      }
       *finish = true;
       return 0;
     }

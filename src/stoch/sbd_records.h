@@ -102,6 +102,8 @@ struct SbdNode {
 
 struct SbdTree {
   int ocuts = 0, fcuts = 0, pass = 0, lines = 0;
+  // The first error of a sub-problem solve in the current pass (0 when all solved).
+  int child_error = 0;
   double reltol = 1e-7, abstol = 1e-7;
   SbdNode *root = nullptr;
   double absgap = 0.0, relgap = 0.0;

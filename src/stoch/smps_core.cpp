@@ -1,6 +1,7 @@
 // The core readers of the SMPS and SMPI file sets (an MPS or MPI file into the model,
 // with the print levels quietened and the default names set), and the services the
 // time and stoch readers share: the failing-line report, name lists and lookups.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -114,6 +115,50 @@ struct QuietRead {
   }
 };
 
+std::string trimmed(const char *text) {
+  std::string t(text ? text : "");
+  const size_t b = t.find_first_not_of(' '), e = t.find_last_not_of(' ');
+  return b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
+}
+
+// The names of rows (cols false) or columns without their blanks, into *out; false when
+// two of them would then be the same (the names are kept as read).
+bool trimmed_names(KXmodel m, bool cols, int count, int width, std::vector<std::string> *out) {
+  std::vector<char> buf(static_cast<size_t>(width > 0 ? width : 0) + 256, '\0');
+  out->assign(static_cast<size_t>(count), std::string());
+  std::vector<std::string> sorted;
+  for (int k = 0; k < count; ++k) {
+    buf[0] = '\0';
+    const int rc = cols ? KXgetVariableNamej(m, k, buf.data()) : KXgetConstraintNamei(m, k, buf.data());
+    if (rc) return false;
+    (*out)[static_cast<size_t>(k)] = trimmed(buf.data());
+  }
+  sorted = *out;
+  std::sort(sorted.begin(), sorted.end());
+  return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+}
+
+// A fixed-form core keeps every name as it stands in its 8-character field, blanks
+// included ("RHS" in columns 5-7 is "RHS" and five blanks), while the time and stoch
+// files name rows, columns and vectors by blank-free tokens: no line of theirs could
+// name such a row, column or vector.  The names lose their leading and trailing blanks
+// (the rows', or the columns', only when no two of them become the same).
+int trim_fixed_form_names(KXmodel m) {
+  int n = 0, rows = 0, cw = 0, rw = 0;
+  int rc = KXgetDimensions(m, &n, &rows, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &cw, &rw, nullptr);
+  if (rc) return rc;
+  std::vector<std::string> rn, cn;
+  const bool rowsOk = trimmed_names(m, false, rows, rw, &rn), colsOk = trimmed_names(m, true, n, cw, &cn);
+  std::vector<char *> rp, cp;
+  for (std::string &t : rn) rp.push_back(&t[0]);
+  for (std::string &t : cn) cp.push_back(&t[0]);
+  const std::string obj = trimmed(m->pszObjName), rhs = trimmed(m->pszRhsName), rng = trimmed(m->pszRngName),
+                    bnd = trimmed(m->pszBndName);
+  return KXloadNameData(m, nullptr, m->pszObjName ? obj.c_str() : nullptr, m->pszRhsName ? rhs.c_str() : nullptr,
+                        m->pszRngName ? rng.c_str() : nullptr, m->pszBndName ? bnd.c_str() : nullptr,
+                        rowsOk && rows > 0 ? rp.data() : nullptr, colsOk && n > 0 ? cp.data() : nullptr, nullptr);
+}
+
 }  // namespace
 
 int sp_read_core_mps(KXmodel model, const char *path, int type) {
@@ -128,6 +173,11 @@ int sp_read_core_mps(KXmodel model, const char *path, int type) {
   if (rc == KXERR_ERROR_IN_MPS_FILE) return KXERR_CORE_MPS_ERROR;
   if (rc == KXERR_COULD_NOT_OPEN_FILE) return KXERR_UNABLE_TO_OPEN_CORE_FILE;
   if (rc) return rc;
+  // Formats 0 and 2 are the free form, every other value the fixed form.
+  if (type != 0 && type != 2) {
+    rc = trim_fixed_form_names(model);
+    if (rc) return rc;
+  }
   if (!model->nSortedCols) {
     rc = mdl_sort_column_entries(model);
     if (rc) return rc;

@@ -8,6 +8,7 @@
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_mem.h"
 #include "stoch/event_tree_ops.h"
+#include "stoch/scenario_model.h"
 #include "stoch/stage_blocks.h"
 
 namespace {
@@ -82,7 +83,12 @@ int spc_solve_decomp(StocData *s, int method, int *status) {
         sp_log(s, 1, "\nWarning: slave models have %d integers.", I - M);
         sp_log(s, 1, "\nWarning: global feasibility cannot be guaranteed.\n");
       }
-      rc = method == 3 ? sbd_solve(s, &sub) : nbd_solve(s, &sub);
+      // The stage-block decomposition reads the stage blocks as they stand, so the one
+      // scenario it fits must be applied to them: the driver left the core values there
+      // (a benchmark solve applies its scenario only when it builds its model, that is
+      // in the first solve of the program).
+      if (method == 3) rc = spc_apply_scenario(s, 0, nullptr);
+      if (!rc) rc = method == 3 ? sbd_solve(s, &sub) : nbd_solve(s, &sub);
       if (M != I && (sub == KX_STATUS_OPTIMAL || sub == KX_STATUS_BASIC_OPTIMAL)) sub = KX_STATUS_UNKNOWN;
     }
   }

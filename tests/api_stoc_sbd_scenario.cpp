@@ -1,0 +1,92 @@
+// Stage-block decomposition through KXsolveSP decomposes the program's one scenario,
+// not the core: whatever the benchmark scenario, and also when the program is solved
+// again (the benchmark's model then exists, and no scenario is applied on the way), and
+// KXsolveSBD solves the model's current data after an edit.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "api_support.h"
+#include "kavor.h"
+
+namespace {
+
+// min x + 0.5 y with x <= 10 in stage 0 and x + y >= d in stage 1, x in [0, 10] and y in
+// [0, 1]; the core holds d = 3, the one scenario d = 5: x = 4, y = 1 and 4.5 (the core
+// alone gives 2.5).
+void load_one_scenario(KXmodel m) {
+  const double c[] = {1, 0.5}, b[] = {10, 3}, lb[] = {0, 0}, ub[] = {10, 1};
+  const int starts[] = {0, 2, 3}, rows[] = {0, 1, 1};
+  const double a[] = {1, 1, 1};
+  ASSERT_EQ(KXloadLPData(m, 2, 2, KX_MIN, 0.0, c, b, "LG", 3, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {0, 1}, cs[] = {0, 1};
+  ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double p[] = {1.0}, d[] = {5.0};
+  ASSERT_EQ(KXaddDiscreteIndep(m, 1, KX_COL_RHS, -1, 1, p, d, KX_REPLACE), 0);
+  ASSERT_EQ(KXsetModelStocIntParameter(m, KX_IPARAM_STOC_CALC_EVPI, 0), 0);
+}
+
+struct SolveRun {
+  const char *name;
+  int benchmark;             // KX_IPARAM_STOC_BENCHMARK_SCEN; 1 leaves the default
+  std::vector<int> methods;  // solves in turn; each must give the scenario's optimum
+};
+
+TEST(StocSbdScenario, TheScenarioIsDecomposedInEverySolve) {
+  const SolveRun runs[] = {
+      {"again", 1, {3, 3, 3}},
+      {"after the equivalent", 1, {0, 3}},
+      {"after nested Benders", 1, {1, 3}},
+      {"without a benchmark", -5, {3}},
+      {"core values as benchmark", -1, {3, 3}},
+  };
+  for (const SolveRun &r : runs) {
+    SCOPED_TRACE(r.name);
+    EnvModel em;
+    ASSERT_NO_FATAL_FAILURE(load_one_scenario(em.model));
+    if (r.benchmark != 1) {
+      ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_BENCHMARK_SCEN, r.benchmark), 0);
+    }
+    for (size_t k = 0; k < r.methods.size(); ++k) {
+      SCOPED_TRACE(k);
+      ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, r.methods[k]), 0);
+      int status = -1;
+      ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+      EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+      double obj = 0.0, x[2] = {-1, -1};
+      ASSERT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &obj), 0);
+      EXPECT_NEAR(obj, 4.5, 1e-9);
+      ASSERT_EQ(KXgetScenarioPrimalSolution(em.model, 0, x, nullptr), 0);
+      EXPECT_NEAR(x[0], 4.0, 1e-9);
+      EXPECT_NEAR(x[1], 1.0, 1e-9);
+    }
+  }
+}
+
+// KXsolveSBD on a model whose right-hand side changed after the first solve: min x +
+// 0.5 y, x + y >= 3 (then 4) in stage 1, x in [0, 10], y in [0, 1]; 2.5, then 3.5 with
+// x = 3 (the second solve gave 2.5 again).
+TEST(StocSbdScenario, StagedSolveAfterAnEdit) {
+  EnvModel em;
+  const double c[] = {1, 0.5}, b[] = {3}, lb[] = {0, 0}, ub[] = {10, 1};
+  const int starts[] = {0, 1, 2}, rows[] = {0, 0};
+  const double a[] = {1, 1};
+  ASSERT_EQ(KXloadLPData(em.model, 1, 2, KX_MIN, 0.0, c, b, "G", 2, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {1}, cs[] = {0, 1};
+  for (double d : {3.0, 4.0}) {
+    SCOPED_TRACE(d);
+    const int row[] = {0};
+    ASSERT_EQ(KXmodifyRHS(em.model, 1, row, &d), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveSBD(em.model, 2, rs, cs, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+    double obj = 0.0, x[2] = {-1, -1};
+    ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
+    EXPECT_NEAR(obj, d - 0.5, 1e-9);
+    ASSERT_EQ(KXgetPrimalSolution(em.model, x), 0);
+    EXPECT_NEAR(x[0], d - 1.0, 1e-9);
+  }
+}
+
+}  // namespace
