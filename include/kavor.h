@@ -1159,6 +1159,9 @@ KXAPI int KXgetParamDescription(void *pHandle, int nParameter, char *pachDescrip
 KXAPI int KXreadMPSFile(KXmodel pModel, const char *pszFname, int nFormat);
 KXAPI int KXreadMPSFileFR(KXmodel pModel, const char *pszFname, int nFormat, int nObjOrdinal,
                           int nKeepFreeRows);
+/* Formats 0 and 2 write the free form, others the fixed form; a model with cones is
+   written in the free form only (the fixed form gives KXERR_FEATURE_NOT_YET_SUPPORTED
+   and creates no file). */
 KXAPI int KXwriteMPSFile(KXmodel pModel, const char *pszFname, int nFormat);
 /* The explicit dual of a linear model, in the fixed form when nFixed is set; its costs
    are negated for nObjSense KX_MIN. */

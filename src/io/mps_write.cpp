@@ -3,7 +3,8 @@
 // The writer only reads the model.  Sections follow the reader's order: NAME, an
 // optional remark block with OBJSENSE for maximisation models, ROWS, COLUMNS (with
 // integer and set markers), RHS, RANGES, BOUNDS, the quadratic blocks, the cones and
-// ENDATA.  Format values 0 and 2 write the free form, all others the fixed form.
+// ENDATA.  Format values 0 and 2 write the free form, all others the fixed form; a
+// model with cones is written in the free form only.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -289,8 +290,20 @@ void write_bounds(Writer &w, const std::vector<int> &order) {
       const double start = u < 1.0 ? u : 1.0;
       if (scl != 0.0 || start != 0.0) std::fprintf(fp, " LO %-8s  %8s  %12s\n", B, name, w.n(0, scl));
     };
-    if (!w.free) {
+    // BV sets [0, 1]: a binary column whose bounds were tightened inside [0, 1] gets
+    // them written after its BV line, so that it reads back with type and bounds.
+    auto binary_lines = [&]() {
+      std::fprintf(fp, w.free ? " BV %-8s  %s\n" : " BV %-8s  %8s\n", B, name);
+      const char *layout = w.free ? " %s %-8s  %s  %s\n" : " %s %-8s  %8s  %12s\n";
       if (l == u) {
+        std::fprintf(fp, layout, "FX", B, name, w.n(0, l));
+        return;
+      }
+      if (l != 0.0) std::fprintf(fp, layout, "LO", B, name, w.n(0, l));
+      if (u != 1.0) std::fprintf(fp, layout, "UP", B, name, w.n(0, u));
+    };
+    if (!w.free) {
+      if (l == u && type != 'B') {
         std::fprintf(fp, " FX %-8s  %8s  %12s\n", B, name, w.n(0, l));
         continue;
       }
@@ -299,7 +312,7 @@ void write_bounds(Writer &w, const std::vector<int> &order) {
         continue;
       }
       if (type == 'B') {
-        std::fprintf(fp, " BV %-8s  %8s\n", B, name);
+        binary_lines();
         continue;
       }
       if (l <= -kInf) {
@@ -313,12 +326,12 @@ void write_bounds(Writer &w, const std::vector<int> &order) {
         sc_lines();
         continue;
       }
-      if (l == u) {
+      if (l == u && type != 'B') {
         std::fprintf(fp, " FX %-8s  %s  %s\n", B, name, w.n(0, l));
         continue;
       }
       if (type == 'B') {
-        std::fprintf(fp, " BV %-8s  %s\n", B, name);
+        binary_lines();
         continue;
       }
       if (l <= -kInf) {
@@ -349,9 +362,17 @@ void write_quadratic(Writer &w) {
   }
 }
 
+// True when some cone has members, i.e. write_cones writes a cone section.
+bool has_cone_members(KXmodel m) {
+  if (m->nCones <= 0 || m->nConennz <= 0 || !m->panConeLen) return false;
+  for (int k = 0; k < m->nCones; ++k)
+    if (m->panConeLen[k] > 0) return true;
+  return false;
+}
+
 void write_cones(Writer &w) {
   KXmodel m = w.m;
-  if (m->nCones <= 0 || m->nConennz <= 0) return;
+  if (!has_cone_members(m)) return;
   for (int k = 0; k < m->nCones; ++k) {
     const int len = m->panConeLen[k];
     if (len <= 0) continue;
@@ -369,10 +390,14 @@ int write_mps(KXmodel model, const char *fileName, int format) {
   if (model->nLoadState == KX_STATUS_UNLOADED || model->nCbLocation < 0)
     return KXERR_INFORMATION_NOT_AVAILABLE;
   if (!fileName) return KXERR_ILLEGAL_NULL_POINTER;
+  const bool freeForm = format == 0 || format == 2;
+  // Cone sections are read in the free form only: a fixed-form file with cones could
+  // not be read back, so it is not written at all.
+  if (!freeForm && has_cone_members(model)) return KXERR_FEATURE_NOT_YET_SUPPORTED;
   std::FILE *fp = std::fopen(fileName, "w");
   if (!fp) return KXERR_COULD_NOT_OPEN_FILE;
   const int style = model->pLpOptions ? model->pLpOptions->nMpsObjStyle : 0;
-  Writer w{model, fp, format == 0 || format == 2, 1.0, {}, {}, {}};
+  Writer w{model, fp, freeForm, 1.0, {}, {}, {}};
 
   int rc = 0;
   try {
