@@ -85,6 +85,41 @@ TEST(MpsWriteKinds, TightenedBinariesKeepTheOptimum) {
   }
 }
 
+// max x s.t. x <= 0.7, x binary and semicontinuous in {0} or [0.5, 1]: integrality
+// leaves only x = 0.  Read back as a continuous semicontinuous column it gave 0.7.
+TEST(MpsWriteKinds, SemicontinuousBinaryKeepsItsType) {
+  for (int format : {0, 1}) {
+    EnvModel em;
+    const double c[1] = {1}, b[1] = {0.7}, a[1] = {1}, l[1] = {0}, u[1] = {1};
+    const int starts[2] = {0, 1}, rows[1] = {0};
+    ASSERT_EQ(0, KXloadLPData(em.model, 1, 1, KX_MAX, 0.0, c, b, "L", 1, starts, nullptr, a, rows,
+                              l, u));
+    ASSERT_EQ(0, KXloadVarType(em.model, "B"));
+    const int col[1] = {0};
+    const double scLower[1] = {0.5}, scUpper[1] = {1.0};
+    ASSERT_EQ(0, KXloadSemiContData(em.model, 1, col, scLower, scUpper));
+    int rc = -1;
+    const Snapshot back = write_and_read(em, em.model, format, &rc);
+    ASSERT_EQ(0, rc) << "format " << format;
+    ASSERT_EQ(1, back.n);
+    EXPECT_EQ('B', back.colTypes[0]) << "format " << format;
+    EXPECT_EQ(std::vector<int>{0}, back.scCols);
+    EXPECT_EQ(std::vector<double>{0.5}, back.scLower);
+    EXPECT_EQ(std::vector<double>{1.0}, back.scUpper);
+
+    TempFile f("sc_binary.mps");
+    ASSERT_EQ(0, KXwriteMPSFile(em.model, f.c_str(), format));
+    KXmodel again = em.fresh();
+    ASSERT_EQ(0, KXreadMPSFile(again, f.c_str(), format));
+    int status = -1;
+    ASSERT_EQ(0, KXsolveMIP(again, &status));
+    EXPECT_EQ(KX_STATUS_OPTIMAL, status) << "format " << format;
+    double obj = -1.0;
+    ASSERT_EQ(0, KXgetInfo(again, KX_DINFO_MIP_OBJ, &obj));
+    EXPECT_NEAR(0.0, obj, 1e-9) << "format " << format;
+  }
+}
+
 // t >= ||(x1, x2)|| and 2 u v >= w^2: the cone sections of the free form.
 void load_cones(KXmodel m) {
   const int n = 6;

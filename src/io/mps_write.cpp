@@ -286,6 +286,9 @@ void write_bounds(Writer &w, const std::vector<int> &order) {
       // starts the semicontinuous lower bound at min(upper, 1), so LO is written
       // whenever the kept value differs from that start or is not 0.
       const double scl = m->padSClower[scPos - 1];
+      // A binary column lies outside the integer markers: BV, read before SC, keeps
+      // its type (SC then sets the bounds).
+      if (type == 'B') std::fprintf(fp, w.free ? " BV %-8s  %s\n" : " BV %-8s  %8s\n", B, name);
       std::fprintf(fp, " SC %-8s  %8s  %12s\n", B, name, w.n(0, u));
       const double start = u < 1.0 ? u : 1.0;
       if (scl != 0.0 || start != 0.0) std::fprintf(fp, " LO %-8s  %8s  %12s\n", B, name, w.n(0, scl));
