@@ -1,6 +1,6 @@
-// MPS files written for column kinds and cones that the plain bound lines do not carry:
-// binary columns whose bounds were tightened inside [0, 1], and cones, whose sections
-// only the free form reads.  Whatever the writer returns 0 for must read back into the
+// MPS files written for columns and cones that the plain bound lines do not carry:
+// binary columns whose bounds were tightened inside [0, 1], upper bounds of -infinity,
+// and cones, whose sections only the free form reads.  Whatever the writer returns 0 for must read back into the
 // same model; what the form cannot hold is refused before a file is created.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -117,6 +117,37 @@ TEST(MpsWriteKinds, SemicontinuousBinaryKeepsItsType) {
     double obj = -1.0;
     ASSERT_EQ(0, KXgetInfo(again, KX_DINFO_MIP_OBJ, &obj));
     EXPECT_NEAR(0.0, obj, 1e-9) << "format " << format;
+  }
+}
+
+// min x0 + x1 s.t. x0 + x1 >= 1, x1 in [0, 10], x0 with an upper bound of -infinity:
+// no x0 exists, so the model is infeasible.  Without an UP line the bound read back as
+// +infinity and the copy solved.
+TEST(MpsWriteKinds, UpperBoundOfMinusInfinityReadsBack) {
+  struct Case {
+    double l0, u0;
+  };
+  for (const Case &k : {Case{0.0, -1e30}, Case{-1e30, -1e31}, Case{-5.0, -1e30}}) {
+    for (int format : {0, 1}) {
+      EnvModel em;
+      const double c[2] = {1, 1}, b[1] = {1}, a[2] = {1, 1}, l[2] = {k.l0, 0}, u[2] = {k.u0, 10};
+      const int starts[3] = {0, 1, 2}, rows[2] = {0, 0};
+      ASSERT_EQ(0, KXloadLPData(em.model, 1, 2, KX_MIN, 0.0, c, b, "G", 2, starts, nullptr, a,
+                                rows, l, u));
+      int rc = -1;
+      const Snapshot back = write_and_read(em, em.model, format, &rc);
+      ASSERT_EQ(0, rc);
+      EXPECT_LE(back.u[0], -1e30) << "lower " << k.l0 << " format " << format;
+      EXPECT_EQ(k.l0 <= -1e30 ? -1e30 : k.l0, back.l[0]) << "format " << format;
+
+      TempFile f("minus_inf.mps");
+      ASSERT_EQ(0, KXwriteMPSFile(em.model, f.c_str(), format));
+      KXmodel again = em.fresh();
+      ASSERT_EQ(0, KXreadMPSFile(again, f.c_str(), format));
+      int status = -1;
+      ASSERT_EQ(0, KXoptimize(again, 0, &status));
+      EXPECT_EQ(KX_STATUS_INFEASIBLE, status) << "lower " << k.l0 << " format " << format;
+    }
   }
 }
 

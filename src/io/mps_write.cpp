@@ -279,7 +279,10 @@ void write_bounds(Writer &w, const std::vector<int> &order) {
     const char *name = w.col(0, j);
     const double l = m->padL[j], u = m->padU[j];
     const char type = m->pachVarTypes ? m->pachVarTypes[j] : 'C';
-    const bool upFinite = std::fabs(u) < kInf;
+    // Only an upper bound of +infinity goes without an UP line: a file without one
+    // reads back +infinity, so an upper bound of -infinity (an empty column range) is
+    // written out.
+    const bool upFinite = u < kInf;
     const int scPos = scActive ? m->paiSCpos[j] : 0;
     auto sc_lines = [&]() {
       // Semicontinuous columns keep the fixed layout in both forms.  The reader
